@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -43,6 +44,16 @@ struct GatheredPiece {
   int64_t at;
 };
 
+// Gathered pieces that follow one another in the file, in the file's
+// order, from the run's offset on: `count` bytes in all. A window's line
+// piece mostly continues the run of the window beside it, so the index
+// holds a node per run of lines rather than per piece, and a piece costs a
+// look-up in a small tree and an append.
+struct GatheredRun {
+  int64_t count = 0;
+  std::deque<GatheredPiece> pieces;
+};
+
 // A part of a gather's memory, filled from its start and used again once
 // every piece in it has gone out.
 struct GatherChunk {
@@ -51,10 +62,14 @@ struct GatherChunk {
   int64_t live = 0;  // pieces in it not yet sent
 };
 
-// The writes a handle keeps back until they go out together, by their
-// offsets in the file; no two of them share a byte.
+// The writes a handle keeps back until they go out together, in runs by
+// their offsets in the file; no two of them share a byte, and no two runs
+// follow one another.
 struct Gather {
-  std::map<int64_t, GatheredPiece> pieces;
+  std::map<int64_t, GatheredRun> runs;
+  // The run the next piece most likely continues (the next line's, as a
+  // window goes down its lines), or the end.
+  std::map<int64_t, GatheredRun>::iterator hint = runs.end();
   std::vector<GatherChunk> chunks;  // none while no piece waits
   std::vector<size_t> spare;        // chunks with nothing in them
   size_t current = SIZE_MAX;        // the chunk being filled
@@ -241,18 +256,26 @@ bool SameAs(const DKFileRecord* a, const DKFileRecord* b) {
   return a == b || (a->known && b->known && a->dev == b->dev && a->ino == b->ino);
 }
 
-bool HasPieces(const DKFileRecord* r) { return r->gather && !r->gather->pieces.empty(); }
+bool HasPieces(const DKFileRecord* r) { return r->gather && !r->gather->runs.empty(); }
 
-using PieceAt = std::map<int64_t, GatheredPiece>::iterator;
+using RunAt = std::map<int64_t, GatheredRun>::iterator;
 
-// The first piece that meets [offset, offset + count), or the end.
-PieceAt FirstMeeting(Gather& g, int64_t offset, int64_t count) {
-  auto next = g.pieces.lower_bound(offset);
-  if (next != g.pieces.begin()) {
+// The first run that meets [offset, offset + count), or the end.
+RunAt FirstMeeting(Gather& g, int64_t offset, int64_t count) {
+  auto next = g.runs.lower_bound(offset);
+  if (next != g.runs.begin()) {
     auto prev = std::prev(next);
     if (prev->first + prev->second.count > offset) return prev;
   }
-  return next != g.pieces.end() && next->first < offset + count ? next : g.pieces.end();
+  return next != g.runs.end() && next->first < offset + count ? next : g.runs.end();
+}
+
+// True when [offset, offset + count) continues the hinted run and meets no
+// run after it: then it meets none at all.
+bool ContinuesHint(const Gather& g, int64_t offset, int64_t count) {
+  if (g.hint == g.runs.end() || g.hint->first + g.hint->second.count != offset) return false;
+  const auto next = std::next(g.hint);
+  return next == g.runs.end() || next->first >= offset + count;
 }
 
 // Writes the pieces back to back from `offset`, taking up what a short
@@ -274,31 +297,40 @@ int PwritevRaw(int fd, iovec* pieces, int count, int64_t offset) {
   return 0;
 }
 
-// Sends the pieces from `first` up to `last`, those that follow one
-// another in the file in one transfer, and forgets them, their chunks
-// freed as they empty: 0, or the error number of a failed transfer (the
-// pieces are dropped all the same, and the error kept for the close).
-int SendRange(DKFileRecord* r, PieceAt first, PieceAt last) {
+// Sends the runs from `first` up to `last`, those that follow one another
+// in the file in one transfer, and forgets them, their chunks freed as they
+// empty: 0, or the error number of a failed transfer (the pieces are
+// dropped all the same, and the error kept for the close).
+int SendRange(DKFileRecord* r, RunAt first, RunAt last) {
   Gather& g = *r->gather;
   std::vector<iovec> run;
   int error = 0;
-  for (PieceAt i = first; i != last;) {
-    const int64_t from = i->first;
-    int64_t end = from;
+  int64_t from = 0, end = 0;
+  auto send = [&] {
+    if (!run.empty() && error == 0) error = PwritevRaw(r->fd, run.data(), static_cast<int>(run.size()), from);
     run.clear();
-    for (; i != last && i->first == end && run.size() < IOV_MAX; ++i) {
-      GatherChunk& c = g.chunks[i->second.chunk];
-      run.push_back({c.bytes.get() + i->second.at, static_cast<size_t>(i->second.count)});
-      end += i->second.count;
+    from = end;
+  };
+  for (RunAt i = first; i != last; ++i) {
+    if (i->first != end) {
+      send();
+      from = end = i->first;
+    }
+    for (const GatheredPiece& p : i->second.pieces) {
+      if (run.size() == IOV_MAX) send();
+      GatherChunk& c = g.chunks[p.chunk];
+      run.push_back({c.bytes.get() + p.at, static_cast<size_t>(p.count)});
+      end += p.count;
       if (--c.live == 0) {
         c.used = 0;
-        if (i->second.chunk != g.current) g.spare.push_back(i->second.chunk);
+        if (p.chunk != g.current) g.spare.push_back(p.chunk);
       }
     }
-    if (error == 0) error = PwritevRaw(r->fd, run.data(), static_cast<int>(run.size()), from);
   }
-  g.pieces.erase(first, last);
-  if (g.pieces.empty()) {
+  send();
+  g.runs.erase(first, last);
+  g.hint = g.runs.end();
+  if (g.runs.empty()) {
     // An idle handle holds no memory for what it might gather next.
     --gGathering;
     g.chunks.clear();
@@ -310,17 +342,17 @@ int SendRange(DKFileRecord* r, PieceAt first, PieceAt last) {
 }
 
 // Sends out what the record gathered (with `count` not negative, only
-// the pieces that meet [offset, offset + count): the others do not care
+// the runs that meet [offset, offset + count): the others do not care
 // which goes first, and wait on for the pieces that continue them): 0 or
 // the error number, as SendRange. Raises nothing, so that it can run at
 // exit.
 int SendGathered(DKFileRecord* r, int64_t offset = 0, int64_t count = -1) {
   if (!HasPieces(r)) return 0;
   Gather& g = *r->gather;
-  if (count < 0) return SendRange(r, g.pieces.begin(), g.pieces.end());
-  PieceAt first = FirstMeeting(g, offset, count);
-  PieceAt last = first;
-  while (last != g.pieces.end() && last->first < offset + count) ++last;
+  if (count < 0) return SendRange(r, g.runs.begin(), g.runs.end());
+  RunAt first = FirstMeeting(g, offset, count);
+  RunAt last = first;
+  while (last != g.runs.end() && last->first < offset + count) ++last;
   return first == last ? 0 : SendRange(r, first, last);
 }
 
@@ -330,10 +362,9 @@ int SendGathered(DKFileRecord* r, int64_t offset = 0, int64_t count = -1) {
 int MakeRoom(DKFileRecord* r) {
   Gather& g = *r->gather;
   int error = 0;
-  for (PieceAt i = g.pieces.begin(); i != g.pieces.end() && error == 0;) {
-    PieceAt j = std::next(i);
+  for (RunAt i = g.runs.begin(); i != g.runs.end() && error == 0;) {
     int64_t end = i->first + i->second.count;
-    for (; j != g.pieces.end() && j->first == end; ++j) end += j->second.count;
+    RunAt j = std::next(i);
     if (end - i->first >= kLongRun) {
       error = SendRange(r, i, j);
       if (!HasPieces(r)) break;
@@ -689,7 +720,8 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
   Gather& g = *r->gather;
   // A piece that meets one gathered before sends that out first, so that
   // the later bytes are the ones left.
-  if (const int error = SendGathered(r, offset, count)) failed(error);
+  if (!ContinuesHint(g, offset, count))
+    if (const int error = SendGathered(r, offset, count)) failed(error);
   if (g.current == SIZE_MAX || g.chunks[g.current].used + count > kGatherChunk) {
     g.current = SIZE_MAX;
     if (g.spare.empty() && static_cast<int64_t>(g.chunks.size()) * kGatherChunk >= gGatherLimit)
@@ -708,10 +740,38 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
   r->size = std::max(r->size, offset + count);
   GatherChunk& c = g.chunks[g.current];
   std::memcpy(c.bytes.get() + c.used, buffer, static_cast<size_t>(count));
-  if (g.pieces.empty()) ++gGathering;
-  g.pieces.emplace(offset, GatheredPiece{count, g.current, c.used});
+  if (g.runs.empty()) ++gGathering;
+  const GatheredPiece piece{count, g.current, c.used};
   c.used += count;
   ++c.live;
+  // Nothing gathered meets the piece now: it continues the run before it,
+  // or starts one, and joins the run it reaches.
+  const bool hinted = ContinuesHint(g, offset, count);
+  RunAt next = hinted ? std::next(g.hint) : g.runs.lower_bound(offset);
+  RunAt at = hinted ? g.hint : next == g.runs.begin() ? g.runs.end() : std::prev(next);
+  if (at != g.runs.end() && at->first + at->second.count == offset) {
+    at->second.pieces.push_back(piece);
+    at->second.count += count;
+  } else {
+    at = g.runs.emplace_hint(next, offset, GatheredRun{count, {piece}});
+  }
+  if (next == g.runs.end() || next->first != offset + count) {
+    g.hint = next;
+    return;
+  }
+  // The smaller run's pieces move, so that windows written in any order
+  // cost no more than a move per piece for each doubling of its run.
+  std::deque<GatheredPiece>& mine = at->second.pieces;
+  std::deque<GatheredPiece>& theirs = next->second.pieces;
+  if (mine.size() >= theirs.size()) {
+    mine.insert(mine.end(), theirs.begin(), theirs.end());
+  } else {
+    mine.swap(theirs);
+    mine.insert(mine.begin(), theirs.begin(), theirs.end());
+  }
+  at->second.count += next->second.count;
+  g.runs.erase(next);
+  g.hint = at;
 }
 
 void PutBlocks(FILE* fp, int first, int count, const void* buffer) {

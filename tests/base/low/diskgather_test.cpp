@@ -72,6 +72,17 @@ TEST_F(DiskFileTest, GatheredPiecesAreWhatLaterTransfersSee) {
       {"a piece past the end", {{'g', 2990, 30}, {'g', 3100, 10}, {'r', 2980, 200}, {'o', 3000, 200}}},
       {"pieces apart, read spaced", {{'g', 600, 10}, {'g', 1600, 10}, {'v', 590, 1000}}},
       {"nothing read before the close", {{'g', 5, 5}, {'g', 2000, 40}, {'g', 10, 5}}},
+      {"a piece joining the pieces on either side", {{'g', 100, 50}, {'g', 200, 50}, {'g', 150, 50}, {'o', 90, 170}}},
+      {"pieces right to left, then one over their middle",
+       {{'g', 300, 50}, {'g', 250, 50}, {'g', 200, 50}, {'g', 260, 10}, {'r', 190, 170}}},
+      {"lines down a column, then the column beside them",
+       {{'g', 100, 10},
+        {'g', 200, 10},
+        {'g', 300, 10},
+        {'g', 110, 90},
+        {'g', 210, 90},
+        {'g', 310, 10},
+        {'o', 95, 230}}},
   };
   const std::string path = dir.file("gather.dat");
   for (const Case& c : cases) {
