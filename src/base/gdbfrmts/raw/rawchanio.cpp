@@ -249,10 +249,11 @@ void WriteRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, i
 // of 512-byte blocks in the window buffer, for channels sharing one line
 // layout (start offset, pixel offset Q, line offset L). Only the window's
 // bytes of each line are loaded; a write that replaces every byte of the
-// loaded blocks but the first and last loads only those two.
+// loaded blocks but the first and last loads only those two. `more` says
+// that the caller's next call writes the lines after these.
 void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth,
                int bufferHeight, int listLength, int64_t start, int64_t pixelOffset, int64_t lineOffset,
-               std::vector<Member>& members) {
+               std::vector<Member>& members, bool more = false) {
   if (members.empty()) return;
   const int64_t q = pixelOffset, l = lineOffset;
   const bool rows = WholePixelRows(members, code, q, listLength, xSize, bufferWidth);
@@ -309,9 +310,10 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   // make the kernel clear whole pages ahead, so they are kept to the ends
   // of the window.
   const bool fillsWindow = func != 0 && wholePixels;
-  // Every line but the last is then written as it stands; the last goes
-  // through its blocks, so that a file that ends inside them grows to the
-  // same block end as a window written through blocks.
+  // Every line but the window's last is then written as it stands; the
+  // last goes through its blocks, so that a file that ends inside them
+  // grows to the same block end as a window written through blocks. The
+  // blocks of a line that more lines follow reach no further than theirs.
   const bool lineWrites = fillsWindow && l > span && l - span > kWriteGap;
   // Such a line is a piece that the window beside this one continues: it
   // waits with the handle for the pieces it adjoins, so that the lines of
@@ -334,7 +336,7 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
       DKWriteThrough(fp, buffer, blockStart, blockBytes);
   };
   auto load = [&](int64_t line) {
-    if (lineWrites && line + 1 < windowEnd) {
+    if (lineWrites && (line + 1 < windowEnd || more)) {
       if (loaded) writeBack();
       const int64_t b = line * l + start;
       if (b < 0) IMPErrMsg(133, IMP_ERROR);
@@ -1021,7 +1023,7 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
       }
       std::vector<Member> members{{buffer + plane * i, 0, 1, false, &Mov8U, -1, nullptr}};
       BlockLoop(fp, 1, -1, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), xSize, static_cast<int>(k), 1,
-                start, 1, l, members);
+                start, 1, l, members, more);
     }
     if (splitter.Running()) splitter.Written(piece);
     if (sender.Running()) sender.Sent(piece);
