@@ -271,11 +271,11 @@ RunAt FirstMeeting(Gather& g, int64_t offset, int64_t count) {
 }
 
 // True when [offset, offset + count) continues the hinted run and meets no
-// run after it: then it meets none at all.
-bool ContinuesHint(const Gather& g, int64_t offset, int64_t count) {
+// run after it (then it meets none at all); `next` is then the run after.
+bool ContinuesHint(Gather& g, int64_t offset, int64_t count, RunAt* next) {
   if (g.hint == g.runs.end() || g.hint->first + g.hint->second.count != offset) return false;
-  const auto next = std::next(g.hint);
-  return next == g.runs.end() || next->first >= offset + count;
+  *next = std::next(g.hint);
+  return *next == g.runs.end() || (*next)->first >= offset + count;
 }
 
 // Writes the pieces back to back from `offset`, taking up what a short
@@ -720,7 +720,9 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
   Gather& g = *r->gather;
   // A piece that meets one gathered before sends that out first, so that
   // the later bytes are the ones left.
-  if (!ContinuesHint(g, offset, count))
+  RunAt next = g.runs.end();
+  bool hinted = ContinuesHint(g, offset, count, &next);
+  if (!hinted)
     if (const int error = SendGathered(r, offset, count)) failed(error);
   if (g.current == SIZE_MAX || g.chunks[g.current].used + count > kGatherChunk) {
     g.current = SIZE_MAX;
@@ -746,8 +748,9 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
   ++c.live;
   // Nothing gathered meets the piece now: it continues the run before it,
   // or starts one, and joins the run it reaches.
-  const bool hinted = ContinuesHint(g, offset, count);
-  RunAt next = hinted ? std::next(g.hint) : g.runs.lower_bound(offset);
+  // Every send forgets the hint: while it stands, nothing went out since.
+  hinted = hinted && g.hint != g.runs.end();
+  if (!hinted) next = g.runs.lower_bound(offset);
   RunAt at = hinted ? g.hint : next == g.runs.begin() ? g.runs.end() : std::prev(next);
   if (at != g.runs.end() && at->first + at->second.count == offset) {
     at->second.pieces.push_back(piece);
