@@ -43,6 +43,7 @@
 #include "cv/cvcom/webserver.h"
 #include "cv/cvcom/wmthandler.h"
 #include "cv/drawingstrategy.h"
+#include "cv/editing/layoutgrid.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
@@ -321,4 +322,5 @@ void TKVAppInstallMapModel() {
   // through these.
   WMTInstallHandlerMaker();
   LFIInstallHandlerMaker();
+  RegisterLayoutGrid();
 }
