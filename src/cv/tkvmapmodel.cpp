@@ -44,6 +44,7 @@
 #include "cv/cvcom/wmthandler.h"
 #include "cv/drawingstrategy.h"
 #include "cv/editing/layoutgrid.h"
+#include "cv/editing/pedmeasure.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
@@ -323,4 +324,5 @@ void TKVAppInstallMapModel() {
   WMTInstallHandlerMaker();
   LFIInstallHandlerMaker();
   RegisterLayoutGrid();
+  RegisterMeasureMode();
 }

@@ -58,6 +58,7 @@ class ZYQ_API DigitizePolyline : public XOMEvObject {
   int CompletedRefresh(const XOMRect* rect, double sx, double sy);
 
   int GetVertexCount() const { return mnCountVertices; }
+  int GetMaxCount() const { return mnMaxCount; }
   const GDBVertex* GetLayerVertices() const { return vertices; }
   const GDBVertex& GetCurrentPoint() const { return current; }
   double GetRasterWidth() const { return rasterWidth; }
