@@ -44,6 +44,7 @@
 #include "cv/cvcom/wmthandler.h"
 #include "cv/drawingstrategy.h"
 #include "cv/editing/layoutgrid.h"
+#include "cv/editing/pedbuild.h"
 #include "cv/editing/pedmeasure.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
@@ -325,4 +326,5 @@ void TKVAppInstallMapModel() {
   LFIInstallHandlerMaker();
   RegisterLayoutGrid();
   RegisterMeasureMode();
+  RegisterBuildModes();
 }

@@ -21,6 +21,8 @@
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/xom/containers.h"
+#include "base/xom/dispatcher.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/maparea.h"
@@ -28,6 +30,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/fsmped.h"
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
 #include "defaulttablefixture.h"
@@ -36,6 +39,7 @@
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
 #include "wux/display.h"
+#include "wux/events.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
@@ -159,6 +163,54 @@ struct ScreenView {
     for (uint32_t p : pixels)
       if (p == rgb) return 1;
     return 0;
+  }
+};
+
+// An edit-mode machine fed left-button gestures and keys from a stand-in
+// cursor, each followed by the queues' work. A scene starts it once the
+// mode classes are registered, so that the machine makes the real modes.
+struct MachineDriver {
+  TYRNObject* source = nullptr;
+  FSMPED* machine = nullptr;
+  MachineDriver() = default;
+  ~MachineDriver() { Stop(); }
+  void Start() {
+    source = new TYRNObject(nullptr, "Cursor");
+    machine = new FSMPED(nullptr, "FSMPED");
+    machine->SetEventSource(source);
+  }
+  // A scene that owns the view stops the machine before the view goes.
+  void Stop() {
+    if (machine) machine->DestroyNow();
+    if (source) source->DestroyNow();
+    machine = nullptr;
+    source = nullptr;
+  }
+  MachineDriver(const MachineDriver&) = delete;
+  MachineDriver& operator=(const MachineDriver&) = delete;
+  static void Pump() {
+    XOMGetDispatcher()->InstallAppDispatcher([](int) { return 0; });
+    XOMGetDispatcher()->DispatchLoop(EvAllButLowest);
+  }
+  template <class Event>
+  void Mouse(double x, double y) {
+    auto* e = new Event(source);
+    e->Button = 1;
+    e->RasterX = x;
+    e->RasterY = y;
+    source->SendEvent(e);
+    Pump();
+  }
+  void Click(double x, double y) {
+    Mouse<CURMouseButtonMotionEvent>(x, y);
+    Mouse<CURMouseButtonPressEvent>(x, y);
+    Mouse<CURMouseButtonReleaseEvent>(x, y);
+  }
+  void Key(int key) {
+    auto* e = new WUXKeyPressEvent(source);
+    e->key = key;
+    source->SendEvent(e);
+    Pump();
   }
 };
 

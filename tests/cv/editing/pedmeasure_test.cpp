@@ -53,13 +53,10 @@ TEST(PEDMeasure, AzimuthsAnglesAndRoundShapes) {
 }
 
 // A measuring machine over a view of a metric area 1000 m on a side.
-struct MeasureScene {
+struct MeasureScene : editingtest::MachineDriver {
   EditingApp app;
   TYRNMapArea* area;
   std::unique_ptr<ScreenView> shown;
-  TYRNObject* source = new TYRNObject(nullptr, "Cursor");
-  FSMPED* machine = new FSMPED(nullptr, "FSMPED");
-
   explicit MeasureScene(const char* geosys) : area(dynamic_cast<TYRNMapArea*>(app.map->GetCurrentArea())) {
     ProjInfo_t p;
     Geosys2ProjInfo(&p, geosys, 0, 0, 1, 1);
@@ -67,38 +64,13 @@ struct MeasureScene {
     area->SetGroundExtents(0, 0, 1000, 1000);
     shown = std::make_unique<ScreenView>(app.map, area, 120);
     app.project->SetActiveObject(area);
-    machine->SetEventSource(source);
+    Start();
   }
   ~MeasureScene() {
-    machine->DestroyNow();
-    source->DestroyNow();
+    Stop();
     WPrefFree();
   }
   PEDMeasure* Mode() { return dynamic_cast<PEDMeasure*>(machine->GetCurrentMode()); }
-  static void Pump() {
-    XOMGetDispatcher()->InstallAppDispatcher([](int) { return 0; });
-    XOMGetDispatcher()->DispatchLoop(EvAllButLowest);
-  }
-  template <class Event>
-  void Mouse(double x, double y) {
-    auto* e = new Event(source);
-    e->Button = 1;
-    e->RasterX = x;
-    e->RasterY = y;
-    source->SendEvent(e);
-    Pump();
-  }
-  void Click(double x, double y) {
-    Mouse<CURMouseButtonMotionEvent>(x, y);
-    Mouse<CURMouseButtonPressEvent>(x, y);
-    Mouse<CURMouseButtonReleaseEvent>(x, y);
-  }
-  void Key(int key) {
-    auto* e = new WUXKeyPressEvent(source);
-    e->key = key;
-    source->SendEvent(e);
-    Pump();
-  }
   // The view position of the point of the area's paper at the fractions
   // u across and v down.
   void At(double u, double v, double* x, double* y) {
