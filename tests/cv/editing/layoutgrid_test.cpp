@@ -192,7 +192,7 @@ TEST(LayoutGrid, StoredGridsComeBackMendedWithTheirMap) {
     EXPECT_DOUBLE_EQ(again->GetSpacingX(), 2.5);
     EXPECT_EQ(again->GetColor().GetBlue(), 30);
     EXPECT_EQ(again->GetSnapToGrid(), 1);
-    EXPECT_EQ(again->IsDisplayable(), 1);
+    EXPECT_EQ(again->GetDisplayable(), 1);
     back->DestroyNow();
   });
 }
