@@ -232,6 +232,15 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
   }
 }
 
+// The byte loops of the filters run as vectors of 16 bytes on the base
+// x86-64 instruction set; they are also built for processors with 32-byte
+// vectors, the one to run picked when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZYQ_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZYQ_FILTER_CLONES
+#endif
+
 // By value: std::min's reference makes the compiler pick addresses, and
 // the loops then stay scalar.
 inline unsigned char Min8(unsigned char a, unsigned char b) { return a < b ? a : b; }
@@ -240,15 +249,30 @@ inline unsigned char Max8(unsigned char a, unsigned char b) { return a < b ? b :
 // Sorts each column of three rows into its low, middle and high value.
 // The outputs are apart from the rows, which the compiler cannot know:
 // without saying so the loop stays scalar.
-void SortColumns(const unsigned char* __restrict a, const unsigned char* __restrict b,
-                 const unsigned char* __restrict c, unsigned char* __restrict low, unsigned char* __restrict mid,
-                 unsigned char* __restrict high, int width) {
+ZYQ_FILTER_CLONES void SortColumns(const unsigned char* __restrict a, const unsigned char* __restrict b,
+                                   const unsigned char* __restrict c, unsigned char* __restrict low,
+                                   unsigned char* __restrict mid, unsigned char* __restrict high, int width) {
   for (int x = 0; x < width; ++x) {
     const unsigned char l = Min8(a[x], b[x]), h = Max8(a[x], b[x]);
     low[x] = Min8(l, c[x]);
     const unsigned char m = Max8(l, c[x]);
     mid[x] = Min8(m, h);
     high[x] = Max8(m, h);
+  }
+}
+
+// The median of three neighbouring sorted columns at each pixel: the
+// largest low, the middle middle and the smallest high.
+ZYQ_FILTER_CLONES void MedianOfColumns(const unsigned char* __restrict low, const unsigned char* __restrict mid,
+                                       const unsigned char* __restrict high, unsigned char* __restrict out, int count) {
+  for (int i = 0; i < count; ++i) {
+    const unsigned char* l = low + i;
+    const unsigned char* m = mid + i;
+    const unsigned char* h = high + i;
+    const unsigned char lo = Max8(Max8(l[0], l[1]), l[2]);
+    const unsigned char hi = Min8(Min8(h[0], h[1]), h[2]);
+    const unsigned char mm = Max8(Min8(m[0], m[1]), Min8(Max8(m[0], m[1]), m[2]));
+    out[i] = Max8(Min8(lo, hi), Min8(Max8(lo, hi), mm));
   }
 }
 
@@ -266,15 +290,7 @@ void Median3x3Bytes(const TYRNFilterWindow& w, int j, int xExtent, unsigned char
   unsigned char* mid = scratch + width;
   unsigned char* high = scratch + 2 * width;
   SortColumns(w.ByteRow(j), w.ByteRow(j + 1), w.ByteRow(j + 2), low, mid, high, width);
-  for (int i = 0; i < xExtent; ++i) {
-    const unsigned char* l = low + i;
-    const unsigned char* m = mid + i;
-    const unsigned char* h = high + i;
-    const unsigned char lo = Max8(Max8(l[0], l[1]), l[2]);
-    const unsigned char hi = Min8(Min8(h[0], h[1]), h[2]);
-    const unsigned char mm = Max8(Min8(m[0], m[1]), Min8(Max8(m[0], m[1]), m[2]));
-    out[i] = Max8(Min8(lo, hi), Min8(Max8(lo, hi), mm));
-  }
+  MedianOfColumns(low, mid, high, out, xExtent);
   if (w.valid.empty()) return;
   const unsigned char* va = w.ValidRow(j);
   const unsigned char* vb = w.ValidRow(j + 1);
@@ -868,3 +884,5 @@ TYRNObject* TYRNFilter::Create(TYRNObject* parent, const char* name, PTNSubTree*
   }
   return nullptr;
 }
+
+#undef ZYQ_FILTER_CLONES
