@@ -4,17 +4,21 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/devices.h"
@@ -28,8 +32,10 @@
 #include "base/render/objects/tyrntask.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrntileregion.h"
 #include "base/render/renderers/renderport.h"
 #include "base/xom/color.h"
+#include "base/xom/containers.h"
 #include "base/xom/omxcolor.h"
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
@@ -45,6 +51,7 @@
 #include "cv/tkvapp.h"
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nwtest.h"
+#include "polygonfilefixture.h"
 #include "styletablefixture.h"
 #include "testsupport.h"
 #include "vectorlayerfixture.h"
@@ -56,24 +63,9 @@ namespace {
 using styletabletest::gCurrent;
 using styletabletest::StyleFileProject;
 
-struct Styled {
-  const char* key;
-  int priority;
-  uint32_t rgb;
-};
-
-OMXColor2_t Rgb(uint32_t rgb) {
-  OMXColor2_t c{};
-  c.space = OMX_RGB;
-  c.c.byte[0] = static_cast<uint8_t>(rgb >> 16);
-  c.c.byte[1] = static_cast<uint8_t>(rgb >> 8);
-  c.c.byte[2] = static_cast<uint8_t>(rgb);
-  return c;
-}
-
-std::vector<GDBVertex> Square(double x0, double y0, double x1, double y1) {
-  return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
-}
+using polygonfiletest::Rgb;
+using polygonfiletest::Square;
+using polygonfiletest::Styled;
 
 // A native file of polygons on ground (0, 0)-(100, 100), each styled by its
 // key, shown in a map of one area and drawn by a 64 x 64 view.
@@ -95,26 +87,8 @@ struct VectorScene {
     ARTInitSystem();
     TKVAppInstallMapModel();
     const std::string path = project.dir.file("parcels.zyq");
-    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
-    EXPECT_NE(fp, nullptr);
-    GDBLayer_t* created = GDBCreateLayer(fp, "Parcels", "D", "");
-    const int segment = GDBLayer2Segment(created);
-    GDBSetLayerType(created, GDB_LTYPE_WHOLE_POLYGONS);
-    GDBAddField(created, "REPCode", GDB_FIELD_STRING, nullptr);
-    for (const auto& shape : shapes) {
-      const int id = GDBCreateShape(created, -1);
-      GDBSetVertices(created, id, static_cast<int>(shape.first.size()), shape.first.data());
-      LUTSetRepCode(created, id, shape.second);
-    }
-    GDBClose(fp);
-
-    table = new RSTIndirect(1, "Parcels", 0);
-    table->CreateGroup("Group", 0, 0);
-    int code = 0;
-    for (const Styled& s : styles) {
-      const OMXColor2_t c = Rgb(s.rgb);
-      table->AddStyle(REPCreatePolygonFill(s.key, ++code, 0, s.priority, 0, nullptr, &c, 100), s.key, 0);
-    }
+    const int segment = polygonfiletest::WritePolygonFile(path, shapes);
+    table = polygonfiletest::PolygonFillTable(styles);
     map = new TYRNMap(gCurrent, "Map");
     map->SetPaperSize(0, 0, 100, 100);
     area = map->FindAreaByIndex(map->NewArea(-1, -1));
@@ -153,6 +127,12 @@ struct VectorScene {
   static uint32_t Pixel(const std::vector<uint32_t>& picture, int col, int row) {
     return picture[static_cast<size_t>(row) * 64 + col];
   }
+  // The view's picture, with the colour each ground point must show.
+  struct Probe {
+    double x, y;
+    uint32_t rgb;
+  };
+  std::vector<uint32_t> ExpectPicture(const std::vector<Probe>& probes);
 };
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
@@ -167,6 +147,15 @@ std::string Dump(const std::vector<uint32_t>& picture) {
     dump += '\n';
   }
   return dump;
+}
+
+std::vector<uint32_t> VectorScene::ExpectPicture(const std::vector<Probe>& probes) {
+  std::vector<uint32_t> picture = Picture();
+  EXPECT_EQ(picture.size(), 64u * 64u);
+  if (picture.size() != 64u * 64u) return picture;
+  const std::string dump = Dump(picture);
+  for (const Probe& p : probes) EXPECT_EQ(At(picture, p.x, p.y), p.rgb) << p.x << "," << p.y << "\n" << dump;
+  return picture;
 }
 
 // The shapes are filed so that drawing them by id would put the lowest
@@ -184,16 +173,10 @@ TEST(OMXDisplayRenderer, AVectorLayerDrawsItsStyledShapesInPriorityOrderWithinIt
   ASSERT_NE(head, nullptr);
   EXPECT_STREQ(head->GetClassName(), "TYRNOMXDisplayRenderer");
   EXPECT_STREQ(head->GetNameRef(), "Renderer");
-  const std::vector<uint32_t> picture = scene.Picture();
+  const std::vector<uint32_t> picture = scene.ExpectPicture(
+      {{22, 22, kRed}, {78, 50, kRed}, {27, 50, kGreen}, {40, 50, kBlue}, {60, 65, kBlue}, {77, 25, kRed}});
   ASSERT_EQ(picture.size(), 64u * 64u);
   const std::string dump = Dump(picture);
-  struct Probe {
-    double x, y;
-    uint32_t rgb;
-  } const probes[] = {
-      {22, 22, kRed}, {78, 50, kRed}, {27, 50, kGreen}, {40, 50, kBlue}, {60, 65, kBlue}, {77, 25, kRed},
-  };
-  for (const Probe& p : probes) EXPECT_EQ(scene.At(picture, p.x, p.y), p.rgb) << p.x << "," << p.y << "\n" << dump;
   // The sliver, less than a pixel wide, is one column of its colour.
   int yellow = 0;
   std::set<int> columns;
@@ -225,7 +208,6 @@ TEST(OMXDisplayRenderer, AVectorLayerDrawsItsStyledShapesInPriorityOrderWithinIt
     EXPECT_DOUBLE_EQ(OMXGetRep2PixScale(renderer->GetVDS()),
                      scaled ? renderer->GetPixelsPerPaperUnit() * scene.area->GetScaleFactor() : 2.5);
   }
-  wysiwyg->SetScaleMode(0);
   areaView->DestroyNow();
 
   // A group whose layers are all hidden connects none and draws nowhere.
@@ -241,6 +223,26 @@ TEST(OMXDisplayRenderer, AVectorLayerDrawsItsStyledShapesInPriorityOrderWithinIt
   EXPECT_EQ(hidden->GetActiveArea()->height, 0);
   hidden->DestroyNow();
   group->DestroyNow();
+}
+
+// An area clipped by the outline of one of its shapes draws its vectors
+// only inside that outline.
+TEST(OMXDisplayRenderer, AClippedAreaDrawsOnlyInsideItsOutline) {
+  VectorScene scene(
+      {{Square(10, 10, 90, 90), "low"}, {Square(25, 25, 65, 65), "mid"}, {Square(40, 40, 50, 50), "high"}},
+      {{"low", 1, kRed}, {"mid", 3, kGreen}, {"high", 5, kBlue}});
+  const int outline[] = {1};
+  scene.layer->SetSelection(outline, 1);
+  ASSERT_NE(scene.area->AddClipBitmapForLayer(scene.layer, 1), nullptr);
+  ASSERT_NE(scene.area->GetClipPolygon(), nullptr);
+  scene.area->SetClippingEnabled(1);
+  scene.area->UpdateClipping();
+  scene.ExpectPicture({{28, 28, kGreen},
+                       {62, 50, kGreen},
+                       {45, 45, kBlue},
+                       {15, 15, 0xFFFFFF},
+                       {80, 50, 0xFFFFFF},
+                       {50, 85, 0xFFFFFF}});
 }
 
 // ---------------------------------------------------------------- shapes
@@ -441,6 +443,39 @@ TEST(OMXRenderer, ALayerInAnotherProjectionIsTransformedAndAFailingRingSkipped) 
   task.Uninstall();
   EXPECT_EQ(gRecorded.lines, 1);
   ARTDestroyStyle(line);
+}
+
+// An area layer whose arcs cannot be found does not link into a topology:
+// its shapes draw nothing, and the trace says why.
+TEST(OMXRenderer, AnAreaLayerWhoseTopologyCannotLinkDrawsNothing) {
+  RingLayer rings;
+  GDBLayer_t* areas = GDBCreateLayer(rings.gdb->fp, "Areas", "D", "");
+  GDBSetLayerType(areas, GDB_LTYPE_TOPO_AREAS);
+  GDBAddField(areas, "ArcIdList", GDB_FIELD_COUNTED_INT, nullptr);
+  GDBSetMetaDataEntry(areas->fp, GDB_SEG_VECTOR, areas->nSegment, "ARC_REF", "nosuch");
+  const std::vector<GDBVertex> square = Square(0, 0, 5, 5);
+  const int id = GDBCreateShape(areas, -1);
+  GDBSetVertices(areas, id, 5, square.data());
+  ASSERT_EQ(GDBIsTopoLayer(areas), GDB_TOPO_AREAS);
+  auto* layer = new vectorlayertest::TreeLayer(areas);
+  const OMXColor2_t red = Rgb(kRed);
+  ARTStyle_t* fill = REPCreatePolygonFill("fill", 1, 0, 1, 0, nullptr, &red, 100);
+  Recorder recorder;
+  TYRNDrawItem item;
+  item.style = fill;
+  item.partIndex = 0;
+  item.styleList = rings.list;
+  item.layer = layer;
+  item.shapeId = id;
+  const TYRNPlacement placement{0, 0, 10, 10};
+  TraceCapture trace(1);
+  GetTYRNRegistry()->SetDebugMode("TYRNOMXRenderer", 1);
+  recorder.DrawShape(&item, &placement, 1);
+  GetTYRNRegistry()->SetDebugMode("TYRNOMXRenderer", 0);
+  EXPECT_EQ(gRecorded.lines + gRecorded.polygons + gRecorded.areas, 0);
+  EXPECT_NE(trace.text().find("<GDBLinkTopoLayers() fails.>\n"), std::string::npos) << trace.text();
+  layer->DestroyNow();
+  ARTDestroyStyle(fill);
 }
 
 // A point without a style is a small cross in its layer's colour, red for a

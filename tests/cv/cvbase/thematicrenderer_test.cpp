@@ -22,6 +22,7 @@
 #include "base/xom/rect.h"
 #include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/rst.h"
+#include "polygonfilefixture.h"
 
 namespace thematicrenderer_test {
 
@@ -31,14 +32,7 @@ using namespace bytetest;
 
 constexpr unsigned char kUnder = 7;
 
-OMXColor2_t Rgb(uint32_t rgb) {
-  OMXColor2_t c{};
-  c.space = OMX_RGB;
-  c.c.byte[0] = static_cast<uint8_t>(rgb >> 16);
-  c.c.byte[1] = static_cast<uint8_t>(rgb >> 8);
-  c.c.byte[2] = static_cast<uint8_t>(rgb);
-  return c;
-}
+using polygonfiletest::Rgb;
 
 // Takes every pixel it is handed and writes nothing.
 class RecordingOperator : public TYRNPixelOperator {

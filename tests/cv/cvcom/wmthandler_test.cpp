@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../cvbase/eventlog.h"
+#include "../cvbase/polygonfilefixture.h"
 #include "../cvbase/styletablefixture.h"
 #include "../cvbase/utmrgbfile.h"
 #include "base/gdb/core/gdbclose.h"
@@ -53,6 +54,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvcom/gwsview.h"
@@ -60,6 +62,7 @@
 #include "cv/cvcom/srsconvert.h"
 #include "cv/cvcom/webserver.h"
 #include "cv/tkvapp.h"
+#include "gearkit/gdidevice.h"
 #include "testsupport.h"
 
 namespace wmthandler_test {
@@ -120,6 +123,7 @@ class WMTHandlerTest : public ::testing::Test {
   void TearDown() override {
     handler->DestroyNow();
     for (TYRNMap* m : maps) m->DestroyNow();
+    for (TYRNObject* o : late) o->DestroyNow();
     Pump();
     GetMessageCentre()->ClearMessages();
   }
@@ -167,6 +171,8 @@ class WMTHandlerTest : public ::testing::Test {
   TYRNMap* map = nullptr;
   TYRNMapArea* area = nullptr;
   WMTHandler* handler = nullptr;
+  // What the maps' layers use, destroyed after them.
+  std::vector<TYRNObject*> late;
 };
 
 const char* const kWidthRange = "Valid range is between 1 and 1500";
@@ -618,6 +624,60 @@ TEST_F(WMTHandlerTest, ClientsGetTheMapOverTheSocketAsJpegOrNativeFile) {
   EXPECT_EQ(Exchange(server, map + "&Format=TIFF"), "");
   DestroyWebServer();
   DestroyWebServerFactory();
+}
+
+// A vector layer comes back in its styles' colours: the server draws it
+// through the same memory device as a viewer window.
+TEST_F(WMTHandlerTest, TheImageAnswerShowsAVectorLayerInItsColours) {
+  static bool devices = (GDIRegisterDevices(), true);
+  (void)devices;
+  using polygonfiletest::Square;
+  const std::string path = project.dir.file("parcels.zyq");
+  const int segment =
+      polygonfiletest::WritePolygonFile(path, {{Square(0, 0, 100, 100), "low"}, {Square(10, 60, 40, 90), "high"}});
+  RSTIndirect* table = polygonfiletest::PolygonFillTable({{"low", 1, 0xFF0000}, {"high", 5, 0x0000FF}});
+  auto* layer = new TYRNMapVectorLayer(project.Files()->OpenFile(path.c_str(), "r"), segment, table, 1);
+  layer->SetName("parcels");
+  map->AddLayer(layer, area, 1, 0, 0);
+  layer->SetRST(table);
+  layer->SetDisplayable(1);
+  late.push_back(table);
+
+  SetWebServerFactory(new WebServerFactory(-1));
+  StartWebServer();
+  auto* server = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+  ASSERT_NE(server, nullptr);
+  const ANCRect paper = area->GetPaperRect();
+  char box[200];
+  std::snprintf(box, sizeof box, "%.17g,%.17g,%.17g,%.17g", std::min(paper.x0, paper.x1), std::min(paper.y0, paper.y1),
+                std::max(paper.x0, paper.x1), std::max(paper.y0, paper.y1));
+  const int size = 50;
+  int w = 0, h = 0;
+  std::vector<uint8_t> planes[3];
+  ASSERT_TRUE(ReadNativeAnswer(Exchange(server, std::string("Image?Request=Map&SRS=NONE&BBox=") + box +
+                                                    "&Width=50&Height=50&Format=zyq&Layers=parcels"),
+                               project.dir.file("answer.zyq"), &w, &h, planes));
+  DestroyWebServer();
+  DestroyWebServerFactory();
+  ASSERT_EQ(w, size);
+  ASSERT_EQ(h, size);
+  // The pixel that shows ground point (x, y): the box spans the area's
+  // paper, north up.
+  auto at = [&](double x, double y) {
+    double px = 0, py = 0;
+    area->GeorefToPaper(x, y, &px, &py);
+    const double x0 = std::min(paper.x0, paper.x1), x1 = std::max(paper.x0, paper.x1);
+    const double y0 = std::min(paper.y0, paper.y1), y1 = std::max(paper.y0, paper.y1);
+    const int col = static_cast<int>((px - x0) / (x1 - x0) * size),
+              row = static_cast<int>((y1 - py) / (y1 - y0) * size);
+    const size_t i = static_cast<size_t>(std::clamp(row, 0, size - 1)) * size + std::clamp(col, 0, size - 1);
+    return (uint32_t{planes[0][i]} << 16) | (uint32_t{planes[1][i]} << 8) | planes[2][i];
+  };
+  struct Probe {
+    double x, y;
+    uint32_t rgb;
+  } const probes[] = {{25, 75, 0x0000FF}, {75, 25, 0xFF0000}, {75, 75, 0xFF0000}, {25, 25, 0xFF0000}};
+  for (const Probe& p : probes) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.x << "," << p.y;
 }
 
 // The program as a user starts it on a machine without a display: a map
