@@ -204,7 +204,9 @@ void TYRNOMXDisplayRenderer::PrepareScale(TYRNMapArea* area) {
   TYRNWysiwyg* wysiwyg = project ? dynamic_cast<TYRNWysiwyg*>(project->GetNamedChild("Wysiwyg")) : nullptr;
   TYRNTKVViewLayer* view = GetTKVViewLayer();
   double scale = GetPixelsPerPaperUnit() * factor;
-  if ((!wysiwyg || !wysiwyg->GetScaleMode()) && view && view->GetMapArea()) scale = kOMXFixedRep2Pix;
+  // Only a project that keeps symbols at their screen size says so; an
+  // area of no project scales them with the map.
+  if (wysiwyg && !wysiwyg->GetScaleMode() && view && view->GetMapArea()) scale = kOMXFixedRep2Pix;
   OMXSetRep2PixScale(vds, scale);
   drawingScale = OMXGroundPerPaper(area, drawingScale);
 }

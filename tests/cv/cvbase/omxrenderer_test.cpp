@@ -208,6 +208,20 @@ TEST(OMXDisplayRenderer, AVectorLayerDrawsItsStyledShapesInPriorityOrderWithinIt
     EXPECT_DOUBLE_EQ(OMXGetRep2PixScale(renderer->GetVDS()),
                      scaled ? renderer->GetPixelsPerPaperUnit() * scene.area->GetScaleFactor() : 2.5);
   }
+  // Symbols scale with the map in a view of the whole map, and for an area
+  // that belongs to no project.
+  auto* mapRenderer = static_cast<TYRNOMXRenderer*>(scene.view->GetHeadRenderer());
+  mapRenderer->PrepareScale(scene.area);
+  EXPECT_DOUBLE_EQ(OMXGetRep2PixScale(mapRenderer->GetVDS()),
+                   mapRenderer->GetPixelsPerPaperUnit() * scene.area->GetScaleFactor());
+  auto* loose = new TYRNMap(nullptr, "Loose");
+  loose->SetPaperSize(0, 0, 100, 100);
+  TYRNMapArea* looseArea = loose->FindAreaByIndex(loose->NewArea(-1, -1));
+  ASSERT_NE(looseArea, nullptr);
+  renderer->PrepareScale(looseArea);
+  EXPECT_DOUBLE_EQ(OMXGetRep2PixScale(renderer->GetVDS()),
+                   renderer->GetPixelsPerPaperUnit() * looseArea->GetScaleFactor());
+  loose->DestroyNow();
   areaView->DestroyNow();
 
   // A group whose layers are all hidden connects none and draws nowhere.
