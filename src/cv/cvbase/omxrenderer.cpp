@@ -572,8 +572,21 @@ int TYRNOMXRendClip::ClipBitmapMask(VDS_t* vds, TYRNTileLayer* aoi, const TYRNDR
   const int64_t bytes = bits / 8 + 1;
   if (bytes <= 0 || static_cast<uint64_t>(bytes) > std::numeric_limits<size_t>::max()) return 0;
   std::vector<uint8_t> mask(static_cast<size_t>(bytes), 0);
-  if (x1 > x0 && y1 > y0)
-    TYRNResampleBitBufferFromTileLayer(mask.data(), vds->pixWidth, vds->pixHeight, aoi, x0, y0, x1 - x0, y1 - y0);
+  // The part of the area of interest the device covers keeps its pixels:
+  // a device that reaches past the layer (the last tiles of a view) is
+  // masked there, not given the layer stretched to its size.
+  const int w = x1 - x0, h = y1 - y0;
+  if (w > 0 && h > 0) {
+    std::vector<uint8_t> piece(static_cast<size_t>(int64_t{w} * h / 8 + 1), 0);
+    TYRNResampleBitBufferFromTileLayer(piece.data(), w, h, aoi, x0, y0, w, h);
+    const int dx = x0 - static_cast<int>(tile->x), dy = y0 - static_cast<int>(tile->y);
+    for (int y = 0; y < h && dy + y < vds->pixHeight; ++y)
+      for (int x = 0; x < w && dx + x < vds->pixWidth; ++x) {
+        const int64_t from = int64_t{y} * w + x, to = int64_t{dy + y} * vds->pixWidth + dx + x;
+        if (piece[static_cast<size_t>(from >> 3)] & (0x80 >> (from & 7)))
+          mask[static_cast<size_t>(to >> 3)] |= static_cast<uint8_t>(0x80 >> (to & 7));
+      }
+  }
   OMXSetClippingMask(vds, mask.data());
   return 1;
 }

@@ -259,6 +259,34 @@ TEST(OMXDisplayRenderer, AClippedAreaDrawsOnlyInsideItsOutline) {
                        {50, 85, 0xFFFFFF}});
 }
 
+// A raster-masked area draws where its area-of-interest bits are set,
+// read at the device's size with the top rows on top.
+TEST(OMXDisplayRenderer, ARasterMaskedAreaDrawsWhereItsMaskIsSet) {
+  VectorScene scene({{Square(0, 0, 100, 100), "low"}}, {{"low", 1, kRed}});
+  scene.area->SetClipMode(2);
+  TYRNGeoref georef(nullptr, "Mask");
+  georef.SetXYSize(64, 64);
+  auto* mask = new TYRNTileLayer(nullptr, "Mask", &georef, 10, 3, 0, 64, 64);
+  {
+    TYRNTileLayerIter bits(mask, 0, 0, 64, 64);
+    for (int i = 0; i < 64 * 64; ++i) bits.SetValue(i % 64 < 32 && i / 64 < 32 ? 1 : 0);
+  }
+  TYRNRenderer* renderer = scene.view->GetHeadRenderer();
+  ASSERT_NE(renderer, nullptr);
+  renderer->GetPortInfoRef(TYRNOMXRenderer::kAOIPort)->SetLayer(mask, 0);
+  const std::vector<uint32_t> picture = scene.Picture();
+  ASSERT_EQ(picture.size(), 64u * 64u);
+  const std::string dump = Dump(picture);
+  struct Probe {
+    int col, row;
+    uint32_t rgb;
+  } const probes[] = {{20, 20, kRed}, {45, 20, 0xFFFFFF}, {20, 45, 0xFFFFFF}, {45, 45, 0xFFFFFF}};
+  for (const Probe& p : probes)
+    EXPECT_EQ(VectorScene::Pixel(picture, p.col, p.row), p.rgb) << p.col << "," << p.row << "\n" << dump;
+  renderer->GetPortInfoRef(TYRNOMXRenderer::kAOIPort)->SetLayer(nullptr, 0);
+  mask->DestroyNow();
+}
+
 // ---------------------------------------------------------------- shapes
 
 // What the shape and clip logic asks of a device, counted.
