@@ -16,9 +16,12 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/render/objects/tyrntile.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrntileregion.h"
 #include "base/render/renderers/renderport.h"
 #include "base/vector/geometry/polyclip.h"
 #include "base/xom/color.h"
+#include "base/xom/containers.h"
 #include "base/xom/omxcolor.h"
 #include "base/xom/rect.h"
 #include "cv/cvbase/maparea.h"
@@ -156,7 +159,42 @@ void TYRNOMXDisplayRenderer::RenderRegion(TYRNTileLayer* red, TYRNTileLayer* gre
   // A style changed since the last region must not be drawn from a cache.
   TYRNColorQuickStyleCache::GetInstance()->Clear();
   TYRNDefaultQuickStyleCache::GetInstance()->Clear();
-  TYRNRenderer::RenderRegion(red, green, blue, range, pixels, packed, pixmap);
+  TYRNTKVViewLayer* view = GetTKVViewLayer();
+  if (!view || !red || !green || !blue || !range || !pixels) return;
+  // The tiles still to draw are merged into one buffer: a shape crossing
+  // tile edges is drawn once, not once per tile it touches.
+  TYRNTileAmalgamater* merger = TYRNTileAmalgamater::GetInstance(view);
+  if (!merger->CreateMinimalRegion(red, green, blue, range->y, range->height, range->x, range->width, 1)) return;
+  XOMBag* merged = merger->MergeTilesIntoBuffers(1);
+  if (!merged) return;
+  // The merge's locks pass to the tiles this drawing validates, which
+  // gives them back when the drawing ends.
+  XOMBag* touched = GetTilesToValidateBag();
+  XOMIter it;
+  for (XOMObject* o = it.Start(merged); o; o = it.Next()) {
+    if (touched)
+      touched->Add(o);
+    else
+      static_cast<TYRNTile*>(o)->DecLockCount();
+  }
+  delete merged;
+  const TYRNDRect buffer{double(merger->GetTileXOffset()), double(merger->GetTileYOffset()),
+                         double(merger->GetColTileSize()), double(merger->GetRowTileSize())};
+  TYRNDRect active = TYRNIntersectRects(
+      TYRNDRect{double(pixels->x), double(pixels->y), double(pixels->width), double(pixels->height)}, buffer);
+  if (active.width > 0) active.x -= buffer.x, active.y -= buffer.y;
+  DrawIntoBuffers(merger->GetRedDataRef(), merger->GetGreenDataRef(), merger->GetBlueDataRef(), &active, &buffer);
+  // A cancelled drawing leaves the tiles as they were: half a picture
+  // must not pass for a drawn one.
+  if (TYRNTaskCheckCancel()) return;
+  merger->SplitBuffersIntoTiles(1);
+  if (!packed) return;
+  for (int row = merger->GetStartRow(); row <= merger->GetEndRow(); ++row)
+    for (int col = merger->GetStartCol(); col <= merger->GetEndCol(); ++col) {
+      TYRNTile *r = red->GetTileRef2(col, row), *g = green->GetTileRef2(col, row), *b = blue->GetTileRef2(col, row);
+      if (r && g && b && !(r->IsValid() && g->IsValid() && b->IsValid()))
+        PackTilesWithinPackedLayer(r, g, b, packed, pixmap);
+    }
 }
 
 void TYRNOMXDisplayRenderer::DrawIntoBuffers(uint8_t* red, uint8_t* green, uint8_t* blue, const TYRNDRect* active,

@@ -287,6 +287,51 @@ TEST(OMXDisplayRenderer, ARasterMaskedAreaDrawsWhereItsMaskIsSet) {
   mask->DestroyNow();
 }
 
+// The tiles still to draw are drawn as one buffer, which goes back into
+// the tiles only when the drawing was not cancelled.
+TEST(OMXDisplayRenderer, ACancelledRegionLeavesItsTilesAsTheyWere) {
+  struct Painter : TYRNOMXDisplayRenderer {
+    int cancel = 0;
+    Painter(TYRNObject* parent) : TYRNOMXDisplayRenderer(parent, "Painter") {}
+    void DrawIntoBuffers(uint8_t* red, uint8_t* green, uint8_t* blue, const TYRNDRect*,
+                         const TYRNDRect* buffer) override {
+      const size_t n = static_cast<size_t>(buffer->width) * static_cast<size_t>(buffer->height);
+      std::memset(red, 0x11, n);
+      std::memset(green, 0x22, n);
+      std::memset(blue, 0x33, n);
+      if (cancel) TYRNTaskCancel();
+    }
+  };
+  VectorScene scene({{Square(10, 10, 90, 90), "low"}}, {{"low", 1, kRed}});
+  TYRNTileLayer* layers[3] = {scene.view->GetRedLayer(), scene.view->GetGreenLayer(), scene.view->GetBlueLayer()};
+  const int columns = (63 / layers[0]->GetTileXSize()), rows = (63 / layers[0]->GetTileYSize());
+  const XOMTRect<int> range(0, 0, columns, rows);
+  const XOMRect pixels(0, 0, 64, 64);
+  for (int cancel : {1, 0}) {
+    Painter painter(scene.view);
+    painter.cancel = cancel;
+    TYRNTask task(nullptr, "Drawing");
+    task.InstallAsCurrent();
+    painter.RenderRegion(layers[0], layers[1], layers[2], &range, &pixels, nullptr, nullptr);
+    task.Uninstall();
+    std::vector<int> firsts, lasts;
+    for (int k = 0; k < 3; ++k) {
+      TYRNTile* first = layers[k]->GetTileRef2(0, 0);
+      TYRNTile* last = layers[k]->GetTileRef2(columns, rows);
+      firsts.push_back(first->GetDataRef()[0]);
+      lasts.push_back(last->GetDataRef()[static_cast<size_t>(last->GetMemSize()) - 1]);
+    }
+    const std::vector<int> painted{0x11, 0x22, 0x33};
+    EXPECT_EQ(firsts == painted, !cancel) << cancel;
+    EXPECT_EQ(lasts == painted, !cancel) << cancel;
+    // The drawing's locks are given back as a whole view drawing would.
+    XOMBag* touched = painter.GetTilesToValidateBag();
+    XOMIter it;
+    for (XOMObject* o = it.Start(touched); o; o = it.Next()) static_cast<TYRNTile*>(o)->DecLockCount();
+    touched->Empty();
+  }
+}
+
 // ---------------------------------------------------------------- shapes
 
 // What the shape and clip logic asks of a device, counted.
