@@ -1,0 +1,260 @@
+// The project view: the list panel at the side of the main viewer window,
+// a tab control with the maps tree (the project, its maps, their areas and
+// style tables) and the files tree (the open files and the representation
+// files). Every line of both trees is a GenericItem bound to one object of
+// the project: it follows the object, dies with it and makes it the active
+// object when the user selects it.
+#pragma once
+
+#include <string>
+
+#include "base/render/objects/tyrnobject.h"
+#include "platform/export/zyqapi.h"
+#include "wux/yxt/yxttree.h"
+
+class FMGDBFile;
+class PTNSubTree;
+class TYRNMap;
+class TYRNMapArea;
+class TYRNProject;
+class TYRNProjectView;
+class TYRNViewWindow;
+class WUXParent;
+class XOMEvent;
+class YXTTabControl;
+
+class ZYQ_API GenericItem : public YXTTreeItem {
+ public:
+  GenericItem(YXTTreeItem* parent, TYRNProject* project, const char* label, const char* icon, int flags);
+  GenericItem(YXTTree* tree, TYRNProject* project, const char* label, const char* icon, int flags);
+  ~GenericItem() override;
+  const char* GetClassName() const override { return "GenericItem"; }
+
+  // ---- the item's own operations; unless overridden they do nothing ----
+  virtual void AddChildFor(int mapId, int areaNumber, int layerId, int rstIndex);
+  virtual void AddRSTChild(int index);
+  virtual void AreaRemoved(int areaNumber);
+  virtual void AddAreaChildAndEdit(int areaNumber);
+  virtual void MapClosed(int mapId);
+  virtual void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex);
+  virtual void Populate() {}
+  virtual int GetKind() const = 0;
+  virtual TYRNMap* GetMap() const { return nullptr; }
+  virtual TYRNMapArea* GetArea() const { return nullptr; }
+  virtual int IsCutable() const;
+  virtual int IsCopyable() const;
+  virtual int IsPastable() const;
+  virtual TYRNProjectView* GetProjectView() const { return projectView; }
+  virtual TYRNViewWindow* GetViewWindow() const;
+  virtual void SetProjectView(TYRNProjectView* view) { projectView = view; }
+  virtual void ClosePanels() {}
+  // Removes every callback the item holds on others.
+  virtual void Detach() {}
+
+  // Rebinds the item; the old object's callbacks on the item go.
+  void SetObject(TYRNObject* object);
+  TYRNObject* GetObject() const { return object; }
+  TYRNProject* GetProject() const { return project; }
+  // The two image names, "tl_10x16_dots.bmp" and the item's own icon.
+  const std::string& GetIconText() const { return iconText; }
+  void SetIconPrefix(const char* name);
+  void SetIconSuffix(const char* name);
+  // The first item of the subtree (this one included) bound to the object.
+  GenericItem* FindItemFor(const TYRNObject* wanted);
+
+  // ---- the tree item's hooks ----
+  int IsValidName(char*&) override { return 1; }
+  int ActionWhenDropped(YXTTreeItem*) override { return 1; }
+  int ActionWhenDroppedInBetween(YXTTreeItem*, YXTTreeItem*) override { return 0; }
+  void ActionWhenSelected(YXTTIRelPosition position) override;
+  void ActionWhenDoubleClicked() override;
+
+ protected:
+  // The object went: panels close, the item lets go of everything and
+  // leaves the tree.
+  virtual void ObjectGone();
+  // Takes the item out of its parent and its tree and deletes it.
+  void Vanish();
+
+ private:
+  void SetIcons();
+  static void ObjectDestroyedCB(XOMEvent* event);
+
+  TYRNObject* object = nullptr;
+  TYRNProject* project = nullptr;
+  TYRNProjectView* projectView = nullptr;
+  std::string prefix = "tl_10x16_dots.bmp";
+  std::string suffix;
+  std::string iconText;
+};
+
+// The root of the maps tree: bound to the project, one item per map the
+// user may see.
+class ZYQ_API ProjectItem : public GenericItem {
+ public:
+  ProjectItem(YXTTree* tree, TYRNProject* project, TYRNProjectView* view);
+  ~ProjectItem() override;
+  int GetKind() const override { return 4; }
+  void AddChildFor(int mapId, int areaNumber, int layerId, int rstIndex) override;
+  void Populate() override;
+  void Detach() override;
+  int IsValidParent(YXTTreeItem* item) override;
+
+ private:
+  static void MapOpenedCB(XOMEvent* event);
+};
+
+class ZYQ_API MapItem : public GenericItem {
+ public:
+  MapItem(GenericItem* parent, TYRNProject* project, TYRNMap* map);
+  ~MapItem() override;
+  int GetKind() const override { return 3; }
+  TYRNMap* GetMap() const override;
+  int GetMapId() const { return mapId; }
+  void MapClosed(int mapId) override;
+  void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex) override;
+  void Detach() override;
+  void ActionWhenNameChanged() override;
+
+ private:
+  static void MapClosedCB(XOMEvent* event);
+  static void DescriptionChangedCB(XOMEvent* event);
+  int mapId = -1;
+};
+
+// The root of the files tree.
+class ZYQ_API TYRNFileListTI : public GenericItem {
+ public:
+  TYRNFileListTI(YXTTree* tree, TYRNProject* project, TYRNProjectView* view);
+  ~TYRNFileListTI() override;
+  const char* GetClassName() const override { return "TYRNFileListTI"; }
+  int GetKind() const override { return 16; }
+  void Populate() override;
+  void Detach() override;
+  // Adds the item of one file entry through the file-item factory; null
+  // for an entry that gets none.
+  GenericItem* AddFileItem(FMGDBFile* entry);
+  // The item of a file entry: a direct child, or a child of the
+  // "Representation Files" node.
+  GenericItem* FindFileItem(const FMGDBFile* entry);
+  // The "Representation Files" node, made when asked and missing.
+  GenericItem* GetRepresentationFiles(int create);
+
+ private:
+  static void FileAddedCB(XOMEvent* event);
+  static void FileRemovedCB(XOMEvent* event);
+};
+
+// The node of the files tree that gathers the style-table and symbol files.
+class ZYQ_API RepresentationFilesItem : public GenericItem {
+ public:
+  RepresentationFilesItem(GenericItem* parent, TYRNProject* project);
+  const char* GetClassName() const override { return "RepresentationFilesItem"; }
+  int GetKind() const override { return 52; }
+  int CompareItems(YXTTreeItem*) override { return -1; }
+  void BuildPopupMenu() override;
+};
+
+class ZYQ_API TYRNCVTree : public YXTTree {
+ public:
+  TYRNCVTree(WUXParent* parent, const char* name, const char* label, const WUXResList& resources);
+  ~TYRNCVTree() override;
+  const char* GetClassName() const override { return "TYRNCVTree"; }
+  const char* GetLabel() const { return label.c_str(); }
+  // A tree bound to another project clears its header text.
+  void SetProject(TYRNProject* project);
+  TYRNProject* GetProject() const { return project; }
+  // The project view that holds the tree.
+  TYRNProjectView* GetProjectView() const { return view; }
+  void SetProjectView(TYRNProjectView* owner) { view = owner; }
+  // The inactive selection look, on while the map view holds the input.
+  void SetAlternateLook(int on);
+  int GetAlternateLook() const { return alternateLook; }
+  // The popup the tree built last, for whoever shows it.
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+
+ protected:
+  // A fresh popup named so in place of the one before.
+  WUXPopupItem* NewPopup(const char* name);
+
+ private:
+  std::string label;
+  TYRNProject* project = nullptr;
+  TYRNProjectView* view = nullptr;
+  int alternateLook = 0;
+};
+
+class ZYQ_API TYRNMapTree : public TYRNCVTree {
+ public:
+  TYRNMapTree(WUXParent* parent, const char* name, const WUXResList& resources);
+  const char* GetClassName() const override { return "TYRNMapTree"; }
+  void BuildPopupMenu() override;
+};
+
+class ZYQ_API TYRNFileTree : public TYRNCVTree {
+ public:
+  TYRNFileTree(WUXParent* parent, const char* name, const WUXResList& resources);
+  const char* GetClassName() const override { return "TYRNFileTree"; }
+  void BuildPopupMenu() override;
+};
+
+class ZYQ_API TYRNProjectView : public TYRNObject {
+ public:
+  enum { kMapsTab = 0, kFilesTab = 1, kTreeCount = 2 };
+  TYRNProjectView(TYRNObject* mainView, WUXParent* parent, int width, int height, TYRNProject* project);
+  ~TYRNProjectView() override;
+  const char* GetClassName() const override { return "TYRNProjectView"; }
+
+  void SetProject(TYRNProject* project);
+  TYRNProject* GetProject() const { return project; }
+  YXTTabControl* GetTabControl() const { return tabControl; }
+  TYRNCVTree* GetTree(int index) const;
+  TYRNCVTree* GetCurrentTree() const;
+  int GetCurrentTab() const;
+  // The window that holds the view (its parent object).
+  TYRNViewWindow* GetViewWindow() const;
+  void SetViewHasInput(int flag);
+  int IsViewHoldingInput() const;
+  void RedrawCurrentTree();
+  // Selects the item of the object in the current tree.
+  void SelectObject(TYRNObject* object);
+  // A new "ProjectViewState" node (the caller's).
+  PTNSubTree* SaveState() const;
+  void RestoreState(const PTNSubTree* state);
+
+ private:
+  void BuildTrees();
+  void DestroyRoots();
+  static void ProjectGoneCB(XOMEvent* event);
+  static void TabSelectedCB(XOMEvent* event);
+  static void GeometryCB(XOMEvent* event);
+  static void ParentPopupCB(XOMEvent* event);
+
+  YXTTabControl* tabControl = nullptr;
+  TYRNCVTree* trees[kTreeCount] = {nullptr, nullptr};
+  TYRNProject* project = nullptr;
+  XOMEvObject* watchedParent = nullptr;
+};
+
+// What the view asks of pieces built elsewhere: the items of files and of
+// layers. A null entry leaves those items out.
+struct TYRNProjectViewHooks {
+  // The item of one file entry under the files tree's root, by kind: 62 a
+  // style-table file and 3 a symbol file (both file themselves under
+  // root->GetRepresentationFiles(1)), 19 any other file.
+  GenericItem* (*makeFileItem)(TYRNFileListTI* root, FMGDBFile* entry, int kind);
+  // The tree was told that the window switched to the tree (or back).
+  void (*treeSwitched)(TYRNViewWindow* window, TYRNCVTree* tree);
+};
+// Answers the table installed before; null empties it.
+ZYQ_API const TYRNProjectViewHooks* TYRNSetProjectViewHooks(const TYRNProjectViewHooks* hooks);
+
+// The project view of a viewer window, or null.
+ZYQ_API TYRNProjectView* TYRNGetProjectView(TYRNViewWindow* window);
+// Fills the viewer window's project-view seams.
+ZYQ_API void TYRNInstallProjectViewSeams();
+
+// Creates an empty style-table file (kind 62, extension "rst") or symbol
+// file (kind 3, extension "sym") at the path: 1 on success, 0 on failure,
+// leaving no broken file behind.
+ZYQ_API int CreateRepresentationFile(const char* path, int kind);

@@ -1,0 +1,320 @@
+#include "cv/projectview.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
+#include "base/xom/dispatcher.h"
+#include "base/xom/parsetree.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnaction.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
+#include "cv/widgetfactories.h"
+#include "cvbase/styletablefixture.h"
+#include "platform/nw/nwtest.h"
+#include "testsupport.h"
+#include "wux/display.h"
+#include "wux/menu.h"
+#include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
+
+namespace projectview_test {
+
+namespace {
+
+const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
+
+void Deliver() {
+  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+  gpoDispatcher->DispatchLoop(EvAllButLowest);
+}
+
+// The file items that come later, standing in: a style-table or symbol file
+// files itself under "Representation Files"; any other file gets an item
+// with a layer item (kind 7) and a plain child (kind 17).
+class StandInItem : public GenericItem {
+ public:
+  StandInItem(YXTTreeItem* parent, TYRNProject* project, const char* label, int kind, TYRNObject* object)
+      : GenericItem(parent, project, label, "tl_file.bmp", 0), kind(kind) {
+    SetObject(object);
+  }
+  int GetKind() const override { return kind; }
+  int kind;
+};
+
+const TYRNProjectViewHooks kStandIns = [] {
+  TYRNProjectViewHooks hooks{};
+  hooks.makeFileItem = [](TYRNFileListTI* root, FMGDBFile* entry, int kind) -> GenericItem* {
+    if (kind == GDB_FORMAT_RST || kind == GDB_FORMAT_NATIVE)
+      return new StandInItem(root->GetRepresentationFiles(1), root->GetProject(), entry->GetPath(), 19, entry);
+    auto* item = new StandInItem(root, root->GetProject(), entry->GetPath(), 19, entry);
+    new StandInItem(item, root->GetProject(), "Layer", 7, nullptr);
+    auto* other = new StandInItem(item, root->GetProject(), "Other", 17, nullptr);
+    new StandInItem(other, root->GetProject(), "Leaf", 17, nullptr);
+    return item;
+  };
+  return hooks;
+}();
+
+const TYRNProjectHooks kSerials = [] {
+  TYRNProjectHooks links{};
+  links.mapSerial = [](TYRNObject* object) {
+    auto* map = dynamic_cast<TYRNMap*>(object);
+    return map ? static_cast<int>(map->GetUniqueId()) : -1;
+  };
+  return links;
+}();
+
+std::vector<std::string> Labels(const YXTTreeItem* item) {
+  std::vector<std::string> labels;
+  for (int i = 0; item && i < item->GetCount(); ++i) labels.push_back(item->GetItem(i)->GetText());
+  return labels;
+}
+
+std::vector<std::string> Names(const WUXParent* parent) {
+  std::vector<std::string> names;
+  for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i)
+    names.push_back(parent->GetChildren()[i]->GetName());
+  return names;
+}
+
+class ProjectViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NWTestReset(800, 600, 24);
+    ALLRegister();
+    ARTInitSystem();
+    InstallWidgetFactories();
+    formerHooks = TYRNSetProjectViewHooks(&kStandIns);
+    formerLinks = TYRNSetProjectHooks(&kSerials);
+    TYRNSetProjectAppHooks(&styletabletest::kAppLinks);
+    formerApp = SetTKVApp(new TKVApp("Test", 1, styletabletest::gArgv));
+    project = styletabletest::gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
+    display.reset(new WUXDisplay("Screen", wuxEnd));
+    window = new WUXWindow(display.get(), "W", wuxEnd);
+    owner = new TYRNObject(nullptr, "MainView");
+  }
+  void TearDown() override {
+    owner->DestroyNow();
+    window->DestroyNow();
+    display.reset();
+    project->DestroyNow();
+    styletabletest::gCurrent = nullptr;
+    Deliver();
+    TKVApp* app = GetTKVApp();
+    SetTKVApp(formerApp);
+    app->DestroyNow();
+    TYRNSetProjectAppHooks(nullptr);
+    TYRNSetProjectHooks(formerLinks);
+    TYRNSetProjectViewHooks(formerHooks);
+  }
+  TYRNProjectView* MakeView() { return new TYRNProjectView(owner, window, 200, 300, project); }
+  FMFileManager* Files() const { return project->GetFileManager(); }
+  TYRNMap* NewMap(const char* description, int visible = 1) {
+    auto* map = new TYRNMap(nullptr, description);
+    map->SetDescription(description);
+    map->SetUserVisible(visible);
+    map->ChangeParent(project);
+    return map;
+  }
+  static YXTTreeItem* Root(TYRNProjectView* view, int tab) { return view->GetTree(tab)->GetRoot(); }
+
+  TempDir dir;
+  std::unique_ptr<WUXDisplay> display;
+  WUXWindow* window = nullptr;
+  TYRNObject* owner = nullptr;
+  TYRNProject* project = nullptr;
+  TKVApp* formerApp = nullptr;
+  const TYRNProjectViewHooks* formerHooks = nullptr;
+  const TYRNProjectHooks* formerLinks = nullptr;
+};
+
+TEST_F(ProjectViewTest, TheMapsTreeListsTheMapsAUserMaySeeAndSelectingOneMakesItActive) {
+  TYRNMap* roads = NewMap("Roads");
+  NewMap("Scratch", 0);
+  TYRNProjectView* view = MakeView();
+  EXPECT_STREQ(view->GetNameRef(), "Root_of_all_Evil");
+  EXPECT_STREQ(view->GetTabControl()->GetName(), "ProjectViewTC");
+  EXPECT_STREQ(view->GetTree(0)->GetName(), "MapTree");
+  EXPECT_STREQ(view->GetTree(1)->GetName(), "FileTree");
+  YXTTreeItem* maps = Root(view, 0);
+  ASSERT_NE(maps, nullptr);
+  EXPECT_STREQ(maps->GetText(), "Maps");
+  EXPECT_EQ(Labels(maps), std::vector<std::string>{"Roads"});
+  // A map opened later joins; a hidden one does not.
+  TYRNMap* rivers = NewMap("Rivers");
+  NewMap("Hidden later", 0);
+  project->GetMaps();
+  Deliver();
+  EXPECT_EQ(Labels(maps), (std::vector<std::string>{"Roads", "Rivers"}));
+
+  auto* item = static_cast<GenericItem*>(maps->GetItem(0));
+  EXPECT_EQ(item->GetKind(), 3);
+  EXPECT_EQ(item->GetIconText(), "tl_10x16_dots.bmp tl_map.bmp");
+  item->ActionWhenSelected(1);
+  EXPECT_EQ(project->GetActiveObject(nullptr), roads);
+  // The label follows the map's description.
+  roads->SetDescription("Main roads");
+  EXPECT_STREQ(item->GetText(), "Main roads");
+
+  // A closed map takes its item with it.
+  rivers->DestroyNow();
+  Deliver();
+  EXPECT_EQ(Labels(maps), std::vector<std::string>{"Main roads"});
+}
+
+TEST_F(ProjectViewTest, FileItemsFollowTheFileManagerAndTheRepresentationNodeGoesWithItsLastFile) {
+  const std::string rivers = dir.file("Rivers.rst"), lakes = dir.file("Lakes.rst");
+  styletabletest::WriteRiversStyleFile(rivers);
+  styletabletest::WriteRiversStyleFile(lakes);
+  TYRNProjectView* view = MakeView();
+  YXTTreeItem* files = Root(view, 1);
+  ASSERT_NE(files, nullptr);
+  EXPECT_STREQ(files->GetText(), "Files");
+
+  // Hidden entries stay out of sight unless debugging; a visible file
+  // opened twice has one item.
+  const int hidden = Files()->OpenHiddenFile(kSample.c_str(), "r");
+  ASSERT_GE(hidden, 0);
+  EXPECT_EQ(files->GetCount(), 0);
+  Files()->CloseFile(hidden, 1);
+  DebugON();
+  const int debugged = Files()->OpenHiddenFile(kSample.c_str(), "r");
+  DebugOFF();
+  EXPECT_EQ(files->GetCount(), 1);
+  Files()->CloseFile(debugged, 1);
+  EXPECT_EQ(files->GetCount(), 0);
+  const int sample = Files()->OpenFile(kSample.c_str(), "r");
+  ASSERT_GE(Files()->OpenFile(kSample.c_str(), "r"), 0);
+  EXPECT_EQ(files->GetCount(), 1);
+
+  // Both style tables gather under one node that sorts first.
+  const int first = Files()->OpenFile(rivers.c_str(), "r");
+  const int second = Files()->OpenFile(lakes.c_str(), "r");
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  view->GetTree(1)->RemakeTree();
+  ASSERT_EQ(Labels(files), (std::vector<std::string>{"Representation Files", kSample}));
+  YXTTreeItem* node = files->GetItem(0);
+  EXPECT_EQ(static_cast<GenericItem*>(node)->GetKind(), 52);
+  EXPECT_EQ(node->GetCount(), 2);
+  Files()->CloseFile(first, 1);
+  ASSERT_EQ(Labels(files), (std::vector<std::string>{"Representation Files", kSample}));
+  EXPECT_EQ(Labels(node), std::vector<std::string>{lakes});
+  Files()->CloseFile(second, 1);
+  EXPECT_EQ(Labels(files), std::vector<std::string>{kSample});
+  Files()->CloseFile(sample, 1);
+  Files()->CloseFile(sample, 1);
+}
+
+TEST_F(ProjectViewTest, TheSavedStateBringsBackTheTabAndTheExpandedItemsByPosition) {
+  NewMap("Roads");
+  const int sample = Files()->OpenFile(kSample.c_str(), "r");
+  ASSERT_GE(sample, 0);
+  TYRNProjectView* view = MakeView();
+  YXTTreeItem* maps = Root(view, 0);
+  YXTTreeItem* files = Root(view, 1);
+  ASSERT_EQ(files->GetCount(), 1);
+  YXTTreeItem* fileItem = files->GetItem(0);
+  maps->SetState(YXTCollapsed, 0);
+  files->SetState(YXTExpanded, 0);
+  fileItem->SetState(YXTExpanded, 0);
+  fileItem->GetItem(0)->SetState(YXTExpanded, 0);
+  fileItem->GetItem(1)->SetState(YXTExpanded, 0);
+  view->GetTabControl()->SelectTab(1);
+  ASSERT_EQ(view->GetCurrentTab(), 1);
+
+  std::unique_ptr<PTNSubTree> state(view->SaveState());
+  EXPECT_STREQ(state->GetName(), "ProjectViewState");
+  EXPECT_EQ(state->GetChildAsInteger("SelectedTab"), 1);
+  EXPECT_EQ(state->GetChildAsInteger("TreeCount"), 2);
+  auto* fileNode = dynamic_cast<PTNSubTree*>(dynamic_cast<PTNSubTree*>(state->GetChild("Item_1"))->GetChild("Item_0"));
+  ASSERT_NE(fileNode, nullptr);
+  // The layer item is left out but keeps its number.
+  EXPECT_EQ(fileNode->GetChild("Item_0"), nullptr);
+  EXPECT_NE(fileNode->GetChild("Item_1"), nullptr);
+  EXPECT_EQ(dynamic_cast<PTNSubTree*>(state->GetChild("Item_0"))->GetChild("ChildCount"), nullptr);
+
+  // Everything otherwise, then back.
+  view->GetTabControl()->SelectTab(0);
+  maps->SetState(YXTExpanded, 0);
+  files->SetState(YXTCollapsed, 0);
+  fileItem->SetState(YXTCollapsed, 0);
+  fileItem->GetItem(1)->SetState(YXTCollapsed, 0);
+  fileItem->GetItem(0)->SetState(YXTCollapsed, 0);
+  view->RestoreState(state.get());
+  EXPECT_EQ(view->GetCurrentTab(), 1);
+  EXPECT_EQ(maps->GetState(), YXTCollapsed);
+  EXPECT_EQ(files->GetState(), YXTExpanded);
+  EXPECT_EQ(fileItem->GetState(), YXTExpanded);
+  EXPECT_EQ(fileItem->GetItem(1)->GetState(), YXTExpanded);
+  EXPECT_EQ(fileItem->GetItem(0)->GetState(), YXTCollapsed) << "a layer item was restored";
+  Files()->CloseFile(sample, 1);
+}
+
+TEST_F(ProjectViewTest, TheMapsTreePopupHoldsTheProjectActionsInOrder) {
+  std::vector<TYRNAction*> made;
+  for (const char* name : {"Paste", "SaveProject", "SaveProjectAs", "Open", "NewProject", "NewMap"})
+    made.push_back(new TYRNAction(GetActionRegistry(), name, nullptr));
+  TYRNProjectView* view = MakeView();
+  auto* tree = static_cast<TYRNMapTree*>(view->GetTree(0));
+  const std::vector<std::string> plain{"PastePI", "SEPARATOR",    "SaveProjectPI", "SaveProjectAsPI", "SEPARATOR",
+                                       "OpenPI",  "NewProjectPI", "SEPARATOR",     "NewMapPI"};
+  tree->BuildPopupMenu();
+  ASSERT_NE(tree->GetPopupMenu(), nullptr);
+  EXPECT_STREQ(tree->GetPopupMenu()->GetName(), "TYRNMapTreePopup");
+  EXPECT_EQ(Names(tree->GetPopupMenu()), plain);
+  EXPECT_FALSE(tree->GetPopupMenu()->GetChildren().Find("SaveProjectPI")->IsSensitive());
+
+  SetModifiedAndNotify(project, 1);
+  made.push_back(new TYRNAction(GetActionRegistry(), "OpenLayerManager", nullptr));
+  tree->BuildPopupMenu();
+  std::vector<std::string> withManager = plain;
+  withManager.insert(withManager.end(), {"SEPARATOR", "OpenLayerManagerPI"});
+  EXPECT_EQ(Names(tree->GetPopupMenu()), withManager);
+  EXPECT_TRUE(tree->GetPopupMenu()->GetChildren().Find("SaveProjectPI")->IsSensitive());
+  for (TYRNAction* action : made) action->DestroyNow();
+}
+
+TEST_F(ProjectViewTest, NewRepresentationFilesAreMadeWithTheirLayoutAndNothingIsLeftOnFailure) {
+  // A symbol file: 512 by 512, no channels, one layer "Symbol".
+  const std::string symbols = dir.file("Marks.txt");
+  ASSERT_EQ(CreateRepresentationFile(symbols.c_str(), 3), 1) << IMPErrString();
+  const std::string made = dir.file("Marks.sym");
+  FILE* fp = GDBOpen(made.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = nullptr;
+  for (int segment = 1; segment < 16 && !layer; ++segment) layer = GDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_STREQ(layer->pszName, "Symbol");
+  EXPECT_STREQ(layer->pszDescription, "Marks");
+  std::vector<std::string> fields;
+  for (int i = 0; i < layer->nFields; ++i) fields.push_back(layer->pasFieldDefn[i].pszName);
+  EXPECT_EQ(fields, (std::vector<std::string>{"Angle", "REPCode", "TextString", "RingStart", "GroupId", "GroupDesc"}));
+  GDBClose(fp);
+
+  // A style table goes to the same name with "rst".
+  ASSERT_EQ(CreateRepresentationFile(dir.file("Legend.gtd").c_str(), 62), 1);
+  EXPECT_EQ(access(dir.file("Legend.rst").c_str(), F_OK), 0);
+
+  // Nothing for no path or a folder that does not exist.
+  EXPECT_EQ(CreateRepresentationFile(nullptr, 3), 0);
+  EXPECT_EQ(CreateRepresentationFile((dir.path() + "/missing/Marks.sym").c_str(), 3), 0);
+}
+
+}  // namespace
+
+}  // namespace projectview_test
