@@ -4,12 +4,57 @@
 
 #include "base/low/debug.h"
 #include "base/render/objects/clipboard.h"
+#include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/activeobjects.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/projectview.h"
+#include "cv/stylecommands.h"
 #include "cv/viewwindow.h"
+
+namespace {
+
+XOMColor kBlue(0, 0, 255), kBlack(0, 0, 0);
+
+// The window of the item is the one the user works in.
+bool InCurrentWindow(const GenericItem* item) {
+  TYRNProject* p = item->GetProject();
+  return p && item->GetViewWindow() && static_cast<TYRNObject*>(item->GetViewWindow()) == p->GetViewWindow();
+}
+
+TYRNObject* ManagerMap(const TYRNProject* project) {
+  auto* manager = project ? dynamic_cast<TYRNActiveObjectManager*>(project->GetActiveObjectManager()) : nullptr;
+  return manager ? manager->GetMap() : nullptr;
+}
+
+// Tables held by the program for itself (their file entry is internal) and
+// tables hidden from the user get no item.
+bool IsShownRST(const RSTAbstract* rst) {
+  if (!rst || !rst->IsUserVisible()) return false;
+  auto* table = dynamic_cast<const RST*>(rst);
+  FMFileManager* files = GetProjectFileManager();
+  return !(table && files && table->GetFileId() != -1 && files->IsHidden(table->GetFileId()));
+}
+
+int PositionIn(const TYRNObject* parent, const TYRNObject* child) {
+  for (int i = 0; i < parent->GetChildCount(); ++i)
+    if (parent->GetChild(i) == child) return i;
+  return -1;
+}
+
+void SetTextColour(GenericItem* item, bool active) {
+  item->Change(YXTResNormalTextColor, active ? &kBlue : &kBlack, wuxEnd);
+}
+
+}  // namespace
 
 // ------------------------------------------------------------ GenericItem
 
@@ -172,7 +217,13 @@ MapItem::MapItem(GenericItem* parent, TYRNProject* project, TYRNMap* map)
       mapId(project && map ? map->GetUniqueId() : -1) {
   SetObject(map);
   if (project) project->AddCallback(MAPClosedEvent::Code, MapClosedCB, EvImmediate, this, nullptr);
-  if (map) map->AddCallback(MAPDescriptionChangedEvent::Code, DescriptionChangedCB, EvImmediate, this, nullptr);
+  if (map) {
+    map->AddCallback(MAPDescriptionChangedEvent::Code, DescriptionChangedCB, EvImmediate, this, nullptr);
+    map->AddCallback(MAPAreaAddedEvent::Code, AreaAddedCB, EvUrgent, this, nullptr);
+    map->AddCallback(MAPRSTAddedEvent::Code, RSTAddedCB, EvImmediate, this, nullptr);
+  }
+  if (TYRNViewWindow* window = GetViewWindow())
+    window->AddCallback(JActiveObjectChangedEvent::Code, ActiveChangedCB, EvUrgent, this, nullptr);
 }
 
 MapItem::~MapItem() { Detach(); }
@@ -181,8 +232,8 @@ TYRNMap* MapItem::GetMap() const { return dynamic_cast<TYRNMap*>(GetObject()); }
 
 void MapItem::Detach() {
   if (TYRNProject* p = GetProject()) p->RemoveCallback(MAPClosedEvent::Code, MapClosedCB, EvAny, this, nullptr);
-  if (TYRNMap* map = GetMap())
-    map->RemoveCallback(MAPDescriptionChangedEvent::Code, DescriptionChangedCB, EvAny, this, nullptr);
+  if (TYRNMap* map = GetMap()) map->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (TYRNViewWindow* window = GetViewWindow()) window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
 }
 
 void MapItem::MapClosed(int closedId) {
@@ -200,11 +251,15 @@ void MapItem::UpdateLook(int, int, int, int) {
   if (!map) return;
   SetText(map->GetDescription(), 0);
   SetIconSuffix("tl_map.bmp");
+  SetTextColour(this, ManagerMap(GetProject()) == map && InCurrentWindow(this));
 }
 
 void MapItem::ActionWhenNameChanged() {
   TYRNMap* map = GetMap();
-  if (map) map->SetDescription(GetText());
+  if (!map) return;
+  if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->StartNewUndoStep("@MapName:Map Name", map);
+  map->UndoMark();
+  map->SetDescription(GetText());
 }
 
 void MapItem::MapClosedCB(XOMEvent* event) {
@@ -213,4 +268,198 @@ void MapItem::MapClosedCB(XOMEvent* event) {
 
 void MapItem::DescriptionChangedCB(XOMEvent* event) {
   static_cast<MapItem*>(event->GetTarget())->UpdateLook(-1, -1, -1, -1);
+}
+
+// ------------------------------------------------------------ MapItem's children
+
+void MapItem::Populate() {
+  TYRNMap* map = GetMap();
+  if (!map) return;
+  for (int i = 0; i < map->GetChildCount(); ++i)
+    if (auto* area = dynamic_cast<TYRNMapArea*>(map->GetChild(i))) AddChildFor(mapId, area->GetAreaId(), -1, -1);
+  for (int n = 0; n < map->GetRSTCount(); ++n)
+    if (RSTAbstract* rst = map->GetRST(n)) AddRSTChild(rst->GetUniqueId());
+  if (TYRNViewWindow* window = GetViewWindow()) window->SendEvent(new JActiveObjectChangedEvent(window));
+}
+
+void MapItem::AddChildFor(int id, int areaNumber, int, int) {
+  TYRNMap* map = GetMap();
+  if (id != mapId || !map) return;
+  TYRNMapArea* area = map->FindAreaByIndex(areaNumber);
+  if (!area) return;
+  for (int i = 0; i < GetCount(); ++i)
+    if (auto* existing = dynamic_cast<AreaItem*>(GetItem(i)))
+      if (existing->GetArea() == area) return;
+  (new AreaItem(this, GetProject(), map, area))->Populate();
+}
+
+void MapItem::AddRSTChild(int rstIndex) {
+  TYRNMap* map = GetMap();
+  RSTAbstract* rst = map ? map->FindRSTById(rstIndex) : nullptr;
+  if (!IsShownRST(rst)) return;
+  for (int i = 0; i < GetCount(); ++i)
+    if (auto* existing = dynamic_cast<RstItem*>(GetItem(i)))
+      if (existing->GetRST() == rst) return;
+  new RstItem(this, GetProject(), map, rst);
+}
+
+void MapItem::AreaAddedCB(XOMEvent* event) {
+  auto* item = static_cast<MapItem*>(event->GetTarget());
+  auto* added = static_cast<MAPAreaAddedEvent*>(event);
+  item->AddChildFor(item->mapId, added->AreaId, -1, -1);
+  if (item->GetTree()) item->GetTree()->Draw();
+}
+
+void MapItem::RSTAddedCB(XOMEvent* event) {
+  auto* item = static_cast<MapItem*>(event->GetTarget());
+  item->AddRSTChild(static_cast<MAPRSTAddedEvent*>(event)->RSTId);
+  if (item->GetTree()) item->GetTree()->Draw();
+}
+
+void MapItem::ActiveChangedCB(XOMEvent* event) {
+  static_cast<MapItem*>(event->GetTarget())->UpdateLook(-1, -1, -1, -1);
+}
+
+// ------------------------------------------------------------ AreaItem
+
+AreaItem::AreaItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, TYRNMapArea* area)
+    : GenericItem(parent, project, area ? area->GetDescription() : nullptr, "tl_area.bmp", 0),
+      map(map),
+      areaNumber(area ? area->GetAreaId() : -1) {
+  SetObject(area);
+  if (map) {
+    map->AddCallback(MAPAreaRemovedEvent::Code, AreaRemovedCB, EvUrgent, this, nullptr);
+    map->AddCallback(WObjectDestroyEvent::Code, MapGoneCB, EvImmediate, this, nullptr);
+  }
+}
+
+AreaItem::~AreaItem() { Detach(); }
+
+TYRNMapArea* AreaItem::GetArea() const { return dynamic_cast<TYRNMapArea*>(GetObject()); }
+
+void AreaItem::Detach() {
+  if (map) map->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  map = nullptr;
+}
+
+void AreaItem::Populate() {
+  TYRNMapArea* area = GetArea();
+  if (!area || !TYRNProjectViewSeams().makeLayerItem) return;
+  for (int i = 0; i < area->GetChildCount(); ++i)
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(area->GetChild(i)))
+      if (layer->IsUserVisible())
+        if (GenericItem* item = TYRNProjectViewSeams().makeLayerItem(this, layer)) item->Populate();
+}
+
+void AreaItem::AreaRemoved(int number) {
+  if (number != areaNumber) return;
+  Debug("Area Removed \n");
+  ClosePanels();
+  Detach();
+  SetObject(nullptr);
+  Vanish();
+}
+
+void AreaItem::UpdateLook(int, int, int, int) {
+  TYRNMapArea* area = GetArea();
+  if (!area) return;
+  SetText(area->GetDescription(), 0);
+  auto* manager =
+      GetProject() ? dynamic_cast<TYRNActiveObjectManager*>(GetProject()->GetActiveObjectManager()) : nullptr;
+  SetTextColour(this, manager && manager->GetActiveArea() == area && InCurrentWindow(this));
+}
+
+void AreaItem::ActionWhenNameChanged() {
+  TYRNMapArea* area = GetArea();
+  if (!area) return;
+  if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->StartNewUndoStep("@maparea_undo_name:Area Name", area);
+  area->UndoMark();
+  area->SetDescription(GetText());
+}
+
+int AreaItem::CompareItems(YXTTreeItem* other) {
+  auto* area = dynamic_cast<AreaItem*>(other);
+  if (!area) return -1;
+  if (!map || !GetArea() || !area->GetArea()) return 0;
+  return PositionIn(map, GetArea()) - PositionIn(map, area->GetArea());
+}
+
+void AreaItem::AreaRemovedCB(XOMEvent* event) {
+  static_cast<AreaItem*>(event->GetTarget())->AreaRemoved(static_cast<MAPAreaRemovedEvent*>(event)->AreaId);
+}
+
+void AreaItem::MapGoneCB(XOMEvent* event) {
+  auto* item = static_cast<AreaItem*>(event->GetTarget());
+  if (event->GetSource() == item->map) item->ObjectGone();
+}
+
+// ------------------------------------------------------------ RstItem
+
+RstItem::RstItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, RSTAbstract* rst)
+    : GenericItem(parent, project, rst ? rst->GetName() : nullptr, "tl_rst.bmp", 0),
+      map(map),
+      rstIndex(rst ? rst->GetUniqueId() : -1) {
+  SetObject(rst);
+  if (map) {
+    map->AddCallback(MAPRSTRemovedEvent::Code, RSTRemovedCB, EvImmediate, this, nullptr);
+    map->AddCallback(WObjectDestroyEvent::Code, MapGoneCB, EvImmediate, this, nullptr);
+  }
+}
+
+RstItem::~RstItem() { Detach(); }
+
+RSTAbstract* RstItem::GetRST() const { return dynamic_cast<RSTAbstract*>(GetObject()); }
+
+void RstItem::Detach() {
+  if (map) map->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  map = nullptr;
+}
+
+void RstItem::UpdateLook(int, int, int, int index) {
+  RSTAbstract* rst = GetRST();
+  if (!rst) return;
+  SetText(rst->GetName(), 0);
+  if (index == rstIndex) {
+    SetIconSuffix("tl_rstlink.bmp");
+    linked = 1;
+  } else if (linked) {
+    SetIconSuffix("tl_rst.bmp");
+    linked = 0;
+  }
+}
+
+void RstItem::ActionWhenNameChanged() {
+  if (RSTAbstract* rst = GetRST()) rst->SetName(GetText());
+}
+
+int RstItem::CompareItems(YXTTreeItem* other) { return dynamic_cast<AreaItem*>(other) ? 1 : 0; }
+
+int RstItem::IsValidParent(YXTTreeItem* item) {
+  RSTAbstract* rst = GetRST();
+  auto* dropped = dynamic_cast<GenericItem*>(item);
+  return rst && rst->IsVectorRST() && dropped && dropped->GetKind() == 12 &&
+         strcmp(dropped->GetClassName(), "TYRNMapVectorLayerTI") == 0;
+}
+
+int RstItem::ActionWhenDropped(YXTTreeItem* item) {
+  if (!IsValidParent(item)) return 1;
+  auto* dropped = static_cast<GenericItem*>(item);
+  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(dropped->GetObject());
+  auto* rst = dynamic_cast<RST*>(GetRST());
+  if (!layer || !rst) return 1;
+  SetLayerRST(layer, rst, 1, 0);
+  layer->SetUseDefaultRST(map && map->GetDefaultRSTId() == rstIndex);
+  dropped->SelectAndHighligth(0);
+  return 1;
+}
+
+void RstItem::RSTRemovedCB(XOMEvent* event) {
+  auto* item = static_cast<RstItem*>(event->GetTarget());
+  if (static_cast<MAPRSTRemovedEvent*>(event)->RSTId != item->rstIndex) return;
+  item->ObjectGone();
+}
+
+void RstItem::MapGoneCB(XOMEvent* event) {
+  auto* item = static_cast<RstItem*>(event->GetTarget());
+  if (event->GetSource() == item->map) item->ObjectGone();
 }

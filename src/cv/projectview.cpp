@@ -115,6 +115,8 @@ const TYRNProjectViewHooks* TYRNSetProjectViewHooks(const TYRNProjectViewHooks* 
   return former;
 }
 
+const TYRNProjectViewHooks& TYRNProjectViewSeams() { return *gHooks; }
+
 // ------------------------------------------------------------ trees
 
 TYRNCVTree::TYRNCVTree(WUXParent* parent, const char* name, const char* label, const WUXResList& resources)

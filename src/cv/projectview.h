@@ -13,6 +13,8 @@
 #include "wux/yxt/yxttree.h"
 
 class FMGDBFile;
+class RSTAbstract;
+class TYRNMapLayer;
 class PTNSubTree;
 class TYRNMap;
 class TYRNMapArea;
@@ -111,15 +113,73 @@ class ZYQ_API MapItem : public GenericItem {
   int GetKind() const override { return 3; }
   TYRNMap* GetMap() const override;
   int GetMapId() const { return mapId; }
+  // Area items, then the items of the style tables a user may see.
+  void Populate() override;
+  void AddChildFor(int mapId, int areaNumber, int layerId, int rstIndex) override;
+  // rstIndex: the style table's id in the map.
+  void AddRSTChild(int rstIndex) override;
   void MapClosed(int mapId) override;
   void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex) override;
   void Detach() override;
+  // One undo step "@MapName:Map Name", then the map takes the label.
   void ActionWhenNameChanged() override;
 
  private:
   static void MapClosedCB(XOMEvent* event);
   static void DescriptionChangedCB(XOMEvent* event);
+  static void AreaAddedCB(XOMEvent* event);
+  static void RSTAddedCB(XOMEvent* event);
+  static void ActiveChangedCB(XOMEvent* event);
   int mapId = -1;
+};
+
+class ZYQ_API AreaItem : public GenericItem {
+ public:
+  AreaItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, TYRNMapArea* area);
+  ~AreaItem() override;
+  int GetKind() const override { return 2; }
+  TYRNMap* GetMap() const override { return map; }
+  TYRNMapArea* GetArea() const override;
+  int GetAreaNumber() const { return areaNumber; }
+  void Populate() override;
+  void AreaRemoved(int areaNumber) override;
+  void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex) override;
+  void Detach() override;
+  void ActionWhenNameChanged() override;
+  // Before style-table items; among areas in the map's child order.
+  int CompareItems(YXTTreeItem* other) override;
+
+ private:
+  static void AreaRemovedCB(XOMEvent* event);
+  static void MapGoneCB(XOMEvent* event);
+  TYRNMap* map = nullptr;
+  int areaNumber = -1;
+};
+
+class ZYQ_API RstItem : public GenericItem {
+ public:
+  RstItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, RSTAbstract* rst);
+  ~RstItem() override;
+  int GetKind() const override { return 5; }
+  TYRNMap* GetMap() const override { return map; }
+  RSTAbstract* GetRST() const;
+  int GetRSTIndex() const { return rstIndex; }
+  // Marked "tl_rstlink.bmp" while rstIndex is its own (the style table of
+  // the active vector layer).
+  void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex) override;
+  void Detach() override;
+  void ActionWhenNameChanged() override;
+  int CompareItems(YXTTreeItem* other) override;
+  // A vector layer's item (kind 12) may be dropped on a vector table only.
+  int IsValidParent(YXTTreeItem* item) override;
+  int ActionWhenDropped(YXTTreeItem* item) override;
+
+ private:
+  static void RSTRemovedCB(XOMEvent* event);
+  static void MapGoneCB(XOMEvent* event);
+  TYRNMap* map = nullptr;
+  int rstIndex = -1;
+  int linked = 0;
 };
 
 // The root of the files tree.
@@ -243,11 +303,15 @@ struct TYRNProjectViewHooks {
   // style-table file and 3 a symbol file (both file themselves under
   // root->GetRepresentationFiles(1)), 19 any other file.
   GenericItem* (*makeFileItem)(TYRNFileListTI* root, FMGDBFile* entry, int kind);
+  // The item of a map layer under its area's item (kinds 7 to 12).
+  GenericItem* (*makeLayerItem)(AreaItem* area, TYRNMapLayer* layer);
   // The tree was told that the window switched to the tree (or back).
   void (*treeSwitched)(TYRNViewWindow* window, TYRNCVTree* tree);
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNProjectViewHooks* TYRNSetProjectViewHooks(const TYRNProjectViewHooks* hooks);
+// The table in use; never null.
+const TYRNProjectViewHooks& TYRNProjectViewSeams();
 
 // The project view of a viewer window, or null.
 ZYQ_API TYRNProjectView* TYRNGetProjectView(TYRNViewWindow* window);

@@ -12,12 +12,15 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -313,6 +316,70 @@ TEST_F(ProjectViewTest, NewRepresentationFilesAreMadeWithTheirLayoutAndNothingIs
   // Nothing for no path or a folder that does not exist.
   EXPECT_EQ(CreateRepresentationFile(nullptr, 3), 0);
   EXPECT_EQ(CreateRepresentationFile((dir.path() + "/missing/Marks.sym").c_str(), 3), 0);
+}
+
+// A vector layer's item of the later layer items, standing in.
+class VectorLayerItem : public StandInItem {
+ public:
+  using StandInItem::StandInItem;
+  const char* GetClassName() const override { return "TYRNMapVectorLayerTI"; }
+};
+
+TEST_F(ProjectViewTest, MapItemsHoldTheirAreasAndVisibleStyleTablesAndGoWithTheirMap) {
+  TYRNMap* map = NewMap("Roads");
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(area, nullptr);
+  const int vectorId = map->NewRST(1, 0, 1);
+  map->NewRST(1, 0, 0);
+  const int rasterId = map->NewRST(0, 0, 1);
+  TYRNProjectView* view = MakeView();
+  YXTTreeItem* mapItem = Root(view, 0)->GetItem(0);
+  ASSERT_NE(mapItem, nullptr);
+  view->GetTree(0)->RemakeTree();
+  ASSERT_EQ(mapItem->GetCount(), 3) << "the hidden style table has an item";
+  EXPECT_EQ(static_cast<GenericItem*>(mapItem->GetItem(0))->GetKind(), 2);
+  auto* vectorItem = static_cast<RstItem*>(mapItem->GetItem(1));
+  auto* rasterItem = static_cast<RstItem*>(mapItem->GetItem(2));
+  EXPECT_EQ(vectorItem->GetRSTIndex(), vectorId);
+  EXPECT_EQ(rasterItem->GetRSTIndex(), rasterId);
+  // A hidden table added later gets no item either.
+  map->NewRST(1, 0, 0);
+  EXPECT_EQ(mapItem->GetCount(), 3);
+
+  // The table of the active vector layer is marked, and unmarked after.
+  vectorItem->UpdateLook(-1, -1, -1, vectorId);
+  EXPECT_EQ(vectorItem->GetIconText(), "tl_10x16_dots.bmp tl_rstlink.bmp");
+  vectorItem->UpdateLook(-1, -1, -1, rasterId);
+  EXPECT_EQ(vectorItem->GetIconText(), "tl_10x16_dots.bmp tl_rst.bmp");
+
+  // A vector layer's item dropped on a raster table does nothing.
+  VectorLayerItem dropped(nullptr, project, "Layer", 12, nullptr);
+  EXPECT_EQ(rasterItem->IsValidParent(&dropped), 0);
+  EXPECT_EQ(rasterItem->ActionWhenDropped(&dropped), 1);
+  EXPECT_EQ(dropped.IsSelected(), 0);
+
+  // Renaming is one undo step; undo brings the old name back to the label.
+  TYRNUndoManager* undo = TYRNUndoManager::Get();
+  StringList before = undo->GetUndoList();
+  const int steps = before ? CountStringList(before) : 0;
+  DestroyStringList(before);
+  auto* item = static_cast<MapItem*>(mapItem);
+  item->SetText("Main roads", 0);
+  item->ActionWhenNameChanged();
+  EXPECT_STREQ(map->GetDescription(), "Main roads");
+  StringList after = undo->GetUndoList();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(CountStringList(after), steps + 1);
+  EXPECT_STREQ(after[0], "Undo Map Name");
+  DestroyStringList(after);
+  ASSERT_EQ(undo->Undo(), 1);
+  EXPECT_STREQ(map->GetDescription(), "Roads");
+  EXPECT_STREQ(item->GetText(), "Roads");
+
+  // Closing the map takes the item and all below it (ASan sees the rest).
+  map->DestroyNow();
+  Deliver();
+  EXPECT_EQ(Root(view, 0)->GetCount(), 0);
 }
 
 }  // namespace

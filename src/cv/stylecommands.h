@@ -1,0 +1,58 @@
+// The commands on a map's style tables and their symbol files: adding,
+// creating, removing and linking tables, and making, linking and
+// unlinking symbol sets. They keep nothing between calls and guard the
+// user's unsaved work: what is new is asked about and handed to the save
+// panel, and a removal runs only once that panel closed without cancel.
+#pragma once
+
+#include "base/render/objects/tyrnobject.h"
+#include "platform/export/zyqapi.h"
+
+class RST;
+class RSTAbstract;
+class TYRNMap;
+class TYRNMapLayer;
+class XOMArray;
+
+// One symbol file of a style table, as an entry of the save panel's list.
+class ZYQ_API TYRNSymbolDataSet : public TYRNObject {
+ public:
+  TYRNSymbolDataSet(RSTAbstract* rst, int index);
+  const char* GetClassName() const override { return "TYRNSymbolDataSet"; }
+  RSTAbstract* GetRST() const { return rst; }
+  int GetIndex() const { return index; }
+  const char* GetFileName() const;
+  void Clear();
+
+ private:
+  RSTAbstract* rst;
+  int index;
+};
+
+// What the commands ask of pieces built elsewhere. A null entry leaves the
+// step out (a question then answers its first button).
+struct TYRNStyleCommandHooks {
+  // A question window of that name: the number (from 1) of the button
+  // pressed, 0 when closed without an answer.
+  int (*ask)(const char* name, const char* title, const char* message, const char* buttons);
+  // The save panel over the list (the panel's to destroy); done(data, 1)
+  // when it closed without cancel, done(data, 0) when cancelled.
+  void (*showSavePanel)(XOMArray* list, void (*done)(void* data, int saved), void* data);
+};
+ZYQ_API const TYRNStyleCommandHooks* TYRNSetStyleCommandHooks(const TYRNStyleCommandHooks* hooks);
+
+// A table counts as new without a file of its own, or when its file entry
+// is one the program keeps for itself.
+ZYQ_API int IsNewRST(const RSTAbstract* rst);
+
+ZYQ_API void AddRSTFromFile(TYRNMap* map, const char* path);
+ZYQ_API void NewVectorRST(TYRNMap* map);
+ZYQ_API void RemoveRSTFromMap(TYRNMap* map, RSTAbstract* rst);
+// Links the vector layer to the table; a direct table with styles is
+// cleared first when the user agrees.
+ZYQ_API void SetLayerRST(TYRNMapLayer* layer, RST* rst, int clearFlagA, int clearFlagB);
+// Adds a symbol set under a name no table uses yet.
+ZYQ_API void NewSymbol(RSTAbstract* rst);
+// 1 when the file was linked; otherwise the "File Not Linked" message.
+ZYQ_API int LinkSymbolFile(RSTAbstract* rst, const char* path);
+ZYQ_API void UnlinkSymbolSet(RSTAbstract* rst, int index);
