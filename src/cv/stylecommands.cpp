@@ -187,7 +187,7 @@ void NewSymbol(RSTAbstract* rst) {
 
 int LinkSymbolFile(RSTAbstract* rst, const char* path) {
   if (!rst || !path) return 0;
-  if (rst->LinkSymbolDataSet(path) >= 0) return 1;
+  if (rst->LinkSymbolDataSet(path) > 0) return 1;
   char text[1024];
   std::snprintf(text, sizeof text, "'%s' %s", path, NLSLookup("@FileNotLinked:can not be used as a symbol file."));
   Ask("FileNotLinked", "@FileNotLinkedW:File Not Linked", text, "@@OK");

@@ -26,8 +26,8 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "cv/widgetfactories.h"
-#include "cvbase/styletablefixture.h"
 #include "platform/nw/nwtest.h"
+#include "projectfixture.h"
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/menu.h"
@@ -40,10 +40,7 @@ namespace {
 
 const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
 
-void Deliver() {
-  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-  gpoDispatcher->DispatchLoop(EvAllButLowest);
-}
+using projectfixture::Deliver;
 
 // The file items that come later, standing in: a style-table or symbol file
 // files itself under "Representation Files"; any other file gets an item
@@ -72,15 +69,6 @@ const TYRNProjectViewHooks kStandIns = [] {
   return hooks;
 }();
 
-const TYRNProjectHooks kSerials = [] {
-  TYRNProjectHooks links{};
-  links.mapSerial = [](TYRNObject* object) {
-    auto* map = dynamic_cast<TYRNMap*>(object);
-    return map ? static_cast<int>(map->GetUniqueId()) : -1;
-  };
-  return links;
-}();
-
 std::vector<std::string> Labels(const YXTTreeItem* item) {
   std::vector<std::string> labels;
   for (int i = 0; item && i < item->GetCount(); ++i) labels.push_back(item->GetItem(i)->GetText());
@@ -94,55 +82,19 @@ std::vector<std::string> Names(const WUXParent* parent) {
   return names;
 }
 
-class ProjectViewTest : public ::testing::Test {
+class ProjectViewTest : public projectfixture::ProjectFixture {
  protected:
   void SetUp() override {
-    NWTestReset(800, 600, 24);
-    ALLRegister();
-    ARTInitSystem();
-    InstallWidgetFactories();
+    ProjectFixture::SetUp();
     formerHooks = TYRNSetProjectViewHooks(&kStandIns);
-    formerLinks = TYRNSetProjectHooks(&kSerials);
-    TYRNSetProjectAppHooks(&styletabletest::kAppLinks);
-    formerApp = SetTKVApp(new TKVApp("Test", 1, styletabletest::gArgv));
-    project = styletabletest::gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
-    display.reset(new WUXDisplay("Screen", wuxEnd));
-    window = new WUXWindow(display.get(), "W", wuxEnd);
-    owner = new TYRNObject(nullptr, "MainView");
   }
   void TearDown() override {
-    owner->DestroyNow();
-    window->DestroyNow();
-    display.reset();
-    project->DestroyNow();
-    styletabletest::gCurrent = nullptr;
-    Deliver();
-    TKVApp* app = GetTKVApp();
-    SetTKVApp(formerApp);
-    app->DestroyNow();
-    TYRNSetProjectAppHooks(nullptr);
-    TYRNSetProjectHooks(formerLinks);
     TYRNSetProjectViewHooks(formerHooks);
+    ProjectFixture::TearDown();
   }
   TYRNProjectView* MakeView() { return new TYRNProjectView(owner, window, 200, 300, project); }
-  FMFileManager* Files() const { return project->GetFileManager(); }
-  TYRNMap* NewMap(const char* description, int visible = 1) {
-    auto* map = new TYRNMap(nullptr, description);
-    map->SetDescription(description);
-    map->SetUserVisible(visible);
-    map->ChangeParent(project);
-    return map;
-  }
   static YXTTreeItem* Root(TYRNProjectView* view, int tab) { return view->GetTree(tab)->GetRoot(); }
-
-  TempDir dir;
-  std::unique_ptr<WUXDisplay> display;
-  WUXWindow* window = nullptr;
-  TYRNObject* owner = nullptr;
-  TYRNProject* project = nullptr;
-  TKVApp* formerApp = nullptr;
   const TYRNProjectViewHooks* formerHooks = nullptr;
-  const TYRNProjectHooks* formerLinks = nullptr;
 };
 
 TEST_F(ProjectViewTest, TheMapsTreeListsTheMapsAUserMaySeeAndSelectingOneMakesItActive) {
