@@ -301,6 +301,7 @@ TYRNProjectView::TYRNProjectView(TYRNObject* mainView, WUXParent* parent, int wi
   tabControl = new YXTTabControl(parent, "ProjectViewTC", wuxXSize, width, wuxYSize, height, wuxEnd);
   tabControl->AddCallback(YXTTabSelectEvent::Code, TabSelectedCB, EvImmediate, this, nullptr);
   tabControl->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvNormal, this, nullptr);
+  tabControl->AddCallback(WObjectDestroyEvent::Code, WidgetGoneCB, EvImmediate, this, nullptr);
   watchedParent = parent ? parent->GetParent() : nullptr;
   if (watchedParent) watchedParent->AddCallback(WUXPopupEvent::Code, ParentPopupCB, EvUrgent, this, nullptr);
   SetProject(shown);
@@ -346,11 +347,13 @@ void TYRNProjectView::SetProject(TYRNProject* newProject) {
 }
 
 void TYRNProjectView::BuildTrees() {
+  if (!tabControl) return;
   const int width = tabControl->GetClientXSize(), height = tabControl->GetClientYSize();
   DebugOver(2, "Tree X Size : %d Y Size : % d\n", width, height);
   if (!trees[kMapsTab]) trees[kMapsTab] = new TYRNMapTree(tabControl, "MapTree", TreeResources(width, height, 1));
   if (!trees[kFilesTab]) trees[kFilesTab] = new TYRNFileTree(tabControl, "FileTree", TreeResources(width, height, 0));
   for (TYRNCVTree* tree : trees) {
+    tree->AddCallback(WObjectDestroyEvent::Code, WidgetGoneCB, EvImmediate, this, nullptr);
     tree->SetProjectView(this);
     tree->SetProject(project);
   }
@@ -424,9 +427,19 @@ void TYRNProjectView::TabSelectedCB(XOMEvent* event) {
 
 void TYRNProjectView::GeometryCB(XOMEvent* event) {
   auto* view = static_cast<TYRNProjectView*>(event->GetTarget());
+  if (!view->tabControl) return;
   const int width = view->tabControl->GetClientXSize(), height = view->tabControl->GetClientYSize();
   for (TYRNCVTree* tree : view->trees)
     if (tree && (tree->GetXSize() != width || tree->GetYSize() != height)) tree->Resize(width, height);
+}
+
+void TYRNProjectView::WidgetGoneCB(XOMEvent* event) {
+  // The toolkit window went first and takes the trees and their items:
+  // the view must not reach them afterwards.
+  auto* view = static_cast<TYRNProjectView*>(event->GetTarget());
+  if (event->GetSource() == view->tabControl) view->tabControl = nullptr;
+  for (TYRNCVTree*& tree : view->trees)
+    if (event->GetSource() == tree) tree = nullptr;
 }
 
 void TYRNProjectView::ParentPopupCB(XOMEvent* event) {

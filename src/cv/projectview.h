@@ -289,6 +289,7 @@ class ZYQ_API TYRNProjectView : public TYRNObject {
   static void TabSelectedCB(XOMEvent* event);
   static void GeometryCB(XOMEvent* event);
   static void ParentPopupCB(XOMEvent* event);
+  static void WidgetGoneCB(XOMEvent* event);
 
   YXTTabControl* tabControl = nullptr;
   TYRNCVTree* trees[kTreeCount] = {nullptr, nullptr};

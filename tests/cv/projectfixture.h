@@ -53,7 +53,7 @@ class ProjectFixture : public ::testing::Test {
   }
   void TearDown() override {
     owner->DestroyNow();
-    window->DestroyNow();
+    if (window) window->DestroyNow();
     display.reset();
     project->DestroyNow();
     styletabletest::gCurrent = nullptr;

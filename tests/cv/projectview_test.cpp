@@ -270,6 +270,20 @@ TEST_F(ProjectViewTest, NewRepresentationFilesAreMadeWithTheirLayoutAndNothingIs
   EXPECT_EQ(CreateRepresentationFile((dir.path() + "/missing/Marks.sym").c_str(), 3), 0);
 }
 
+TEST_F(ProjectViewTest, AViewWhoseWindowWentFirstLetsGoOfItsTrees) {
+  NewMap("Roads");
+  TYRNProjectView* view = MakeView();
+  window->DestroyNow();
+  window = nullptr;
+  EXPECT_EQ(view->GetTree(0), nullptr);
+  EXPECT_EQ(view->GetTabControl(), nullptr);
+  // A map opened now reaches no item that went with the window.
+  NewMap("Rivers");
+  project->GetMaps();
+  Deliver();
+  view->SetProject(nullptr);
+}
+
 // A vector layer's item of the later layer items, standing in.
 class VectorLayerItem : public StandInItem {
  public:
