@@ -257,6 +257,15 @@ int OMXAreColorsNear(const OMXColor2_t* a, const OMXColor2_t* b, int tolerance) 
   return ComponentsWithin(*a, *b, tolerance);
 }
 
+OMXColor2_t OMXMakeRGB(uint8_t red, uint8_t green, uint8_t blue) {
+  OMXColor2_t colour{};
+  colour.space = OMX_RGB;
+  colour.c.byte[0] = red;
+  colour.c.byte[1] = green;
+  colour.c.byte[2] = blue;
+  return colour;
+}
+
 int OMXStrToColor(const char* text, OMXColor2_t* destination) {
   if (!text || !destination) return 0;
   while (*text == ' ' || *text == '\t') ++text;

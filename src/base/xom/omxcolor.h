@@ -45,6 +45,8 @@ ZYQ_API int OMXAreColorsEqual(const OMXColor2_t* a, const OMXColor2_t* b);
 // 1 when both colours are in the same grey, RGB, CMYK or HLS space and no
 // component differs by more than the tolerance, else 0.
 ZYQ_API int OMXAreColorsNear(const OMXColor2_t* a, const OMXColor2_t* b, int tolerance);
+// An RGB colour of the components, without palette.
+ZYQ_API OMXColor2_t OMXMakeRGB(uint8_t red, uint8_t green, uint8_t blue);
 // Reads the text form of a colour: a keyword ("RGB", "CMYK", "HLS",
 // "PANTONE", "GREY" or any beginning of one, none meaning RGB) and its
 // numbers separated by commas. 1 on success; 0, with the destination

@@ -73,15 +73,6 @@ const TYRNTransparencyNoDataValue* NoDataOf(const TYRNMapRasterLayer* layer) {
   return applied && applied->IsValidTransparent() ? applied : nullptr;
 }
 
-OMXColor2_t Rgb(unsigned char red, unsigned char green, unsigned char blue) {
-  OMXColor2_t colour{};
-  colour.space = OMX_RGB;
-  colour.c.byte[0] = red;
-  colour.c.byte[1] = green;
-  colour.c.byte[2] = blue;
-  return colour;
-}
-
 // One class of one raster fill; a transparent class still has its colour.
 void AddClass(RSTAbstract* rst, const char* name, int code, int group, const OMXColor2_t& colour, bool transparent,
               const char* key, bool quickly) {
@@ -458,9 +449,9 @@ void TYRNMapThematicLayer::GenerateBitmapClasses() {
   const int group = rst->CreateGroup("Styles", -1, 1);
   unsigned char red = 0, green = 0, blue = 0;
   if (TYRNColor* colour = bitmap->GetColor()) colour->GetRGBColor(&red, &green, &blue);
-  AddClass(rst, "@Background:Background", 0, group, Rgb(0, 0, 0), true, "0", false);
+  AddClass(rst, "@Background:Background", 0, group, OMXMakeRGB(0, 0, 0), true, "0", false);
   const char* name = bitmap->GetBitmapDescription() ? bitmap->GetBitmapDescription() : bitmap->GetDescription();
-  AddClass(rst, name ? name : "", 1, group, Rgb(red, green, blue), false, "1", false);
+  AddClass(rst, name ? name : "", 1, group, OMXMakeRGB(red, green, blue), false, "1", false);
 }
 
 template <class Colour>
@@ -488,8 +479,8 @@ void TYRNMapThematicLayer::GenerateBinClasses(TYRNMapRasterLayer* from, const ch
     char* label = nullptr;
     colour(value, rgb, &label);
     const bool transparent = noData && noData->IsNoDataValue(value);
-    AddClass(rst, keysAreNames || !label ? key : label, code++, group, Rgb(rgb[0], rgb[1], rgb[2]), transparent, key,
-             true);
+    AddClass(rst, keysAreNames || !label ? key : label, code++, group, OMXMakeRGB(rgb[0], rgb[1], rgb[2]), transparent,
+             key, true);
     std::free(label);
   }
 }

@@ -8,6 +8,7 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/render/objects/tyrntilemanager.h"
 #include "base/render/renderers/layerrenderers.h"
+#include "base/render/renderers/tyrnhistogram.h"
 #include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
 #include "styletablefixture.h"
