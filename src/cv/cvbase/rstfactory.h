@@ -26,8 +26,9 @@ class ZYQ_API RSTFactory {
   // The layer's own table of a kind (0 shared, 1 direct, 8 default; -1 as
   // 0); null for any other kind.
   static RSTAbstract* GetLayerRST(TYRNMapVectorLayer* layer, int type);
-  // A new table: the default styles for kind 8, else a working copy of the
-  // layer's table of the kind; null when there is nothing to copy.
+  // A new table: for kind 8 one holding the default styles the layer's
+  // shapes take (none when it has no shapes), else a working copy of the
+  // layer's table of the kind, null when the layer has none.
   static RSTAbstract* GetVectorRSTCopy(TYRNMapVectorLayer* layer, int type, int all);
   // The list with the keys that the layer's shapes use in a table of
   // rst's kind, sorted, each once; text styles only when asked.
