@@ -29,6 +29,7 @@
 #include "cv/cvcom/xmlproject.h"
 #include "cv/mainview.h"
 #include "cv/mapcommands.h"
+#include "cv/rastercommands.h"
 #include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
 #include "cv/viewerpanels.h"
@@ -424,4 +425,5 @@ void RegisterToolCommands() {
   for (const char* name : {"FileUtility", "Import", "Link", "ExportToNew", "Reproject", "Subset", "Transfer"})
     BindActionHandler(name, FileUtilityCB, nullptr);
   for (const char* name : {"Preferences", "Properties", "LaunchDovire"}) BindActionHandler(name, PanelCB, nullptr);
+  RegisterRasterToolCommands();
 }

@@ -4,14 +4,17 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
+#include "base/xom/dispatcher.h"
 #include "cv/initmanager.h"
 #include "cv/startup.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
 #include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
 #include "testsupport.h"
 #include "wux/win/winmain.h"
 
@@ -45,6 +48,18 @@ inline bool StartLikeTheProgram(const TempDir& dir, const char* preferences, con
   frame.argv = argv;
   CreateInitManager(&frame)->Start();
   return true;
+}
+
+// Runs the program's events until done() holds; false after 30 s.
+template <class Done>
+bool PumpUntil(Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < end) {
+    NWTestPumpUntilIdle(200);
+    gpoDispatcher->Dispatch(EvAllButLowest);
+    if (done()) return true;
+  }
+  return false;
 }
 
 }  // namespace programstart

@@ -41,16 +41,7 @@ namespace {
 const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
 const char kPreferences[] = "DefaultEnhancement: 1\nResampleMethod: Nearest\n";
 
-template <class Done>
-bool PumpUntil(Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < end) {
-    NWTestPumpUntilIdle(200);
-    gpoDispatcher->Dispatch(EvAllButLowest);
-    if (done()) return true;
-  }
-  return false;
-}
+using programstart::PumpUntil;
 
 TYRNProject* Project() { return GetTKVApp() ? GetTKVApp()->GetProject(0) : nullptr; }
 
