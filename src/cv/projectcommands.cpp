@@ -16,6 +16,7 @@
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnwriter.h"
+#include "cv/analysiscommands.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
@@ -426,4 +427,5 @@ void RegisterToolCommands() {
     BindActionHandler(name, FileUtilityCB, nullptr);
   for (const char* name : {"Preferences", "Properties", "LaunchDovire"}) BindActionHandler(name, PanelCB, nullptr);
   RegisterRasterToolCommands();
+  RegisterAnalysisCommands();
 }

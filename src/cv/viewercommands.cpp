@@ -4,11 +4,13 @@
 
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
+#include "cv/editing/selection.h"
 #include "cv/tkvapp.h"
 #include "cv/viewwindow.h"
 
@@ -83,6 +85,30 @@ TYRNViewWindow* ViewerWindow() {
 TYRNMap* ViewerCurrentMap() {
   TYRNProject* project = ViewerProject();
   return project ? dynamic_cast<TYRNMap*>(project->GetCurrentMap()) : nullptr;
+}
+
+namespace {
+
+void CollectSelectedLayers(TYRNObject* object, TYRNMapVectorLayer** layers, int capacity, int* count) {
+  for (int i = 0; i < object->GetChildCount(); ++i) {
+    TYRNObject* child = object->GetChild(i);
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>(child);
+    Selection* selection = layer ? layer->GetSelection() : nullptr;
+    if (selection && selection->GetCount() > 0) {
+      if (*count < capacity) layers[*count] = layer;
+      ++*count;
+    } else if (!layer) {
+      CollectSelectedLayers(child, layers, capacity, count);
+    }
+  }
+}
+
+}  // namespace
+
+int ViewerSelectedLayers(TYRNMap* map, TYRNMapVectorLayer** layers, int capacity) {
+  int count = 0;
+  if (map) CollectSelectedLayers(map, layers, layers ? capacity : 0, &count);
+  return count;
 }
 
 void RunViewerCommand(const char* name) {

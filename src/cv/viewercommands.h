@@ -11,6 +11,7 @@
 
 class TYRNAction;
 class TYRNMap;
+class TYRNMapVectorLayer;
 class TYRNObject;
 class TYRNProject;
 class TYRNViewWindow;
@@ -77,5 +78,8 @@ ZYQ_API TYRNProject* ViewerProject();
 ZYQ_API TYRNViewWindow* ViewerWindow();
 // The map the project's viewer window shows, else the project's first map.
 ZYQ_API TYRNMap* ViewerCurrentMap();
+// How many vector layers of the map hold selected shapes; the first
+// capacity of them, in the order of the map's tree, go to layers.
+ZYQ_API int ViewerSelectedLayers(TYRNMap* map, TYRNMapVectorLayer** layers, int capacity);
 // Runs the named command with no target and no values.
 ZYQ_API void RunViewerCommand(const char* name);

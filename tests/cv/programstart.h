@@ -9,8 +9,13 @@
 #include <string>
 
 #include "base/xom/dispatcher.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/initmanager.h"
 #include "cv/startup.h"
+#include "cv/tkvapp.h"
+#include "cv/viewercommands.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
 #include "platform/nw/nw.h"
@@ -60,6 +65,19 @@ bool PumpUntil(Done done) {
     if (done()) return true;
   }
   return false;
+}
+
+// The RGB layer the started program's viewer window shows, once it shows
+// one; null when none came within the wait.
+inline TYRNMapRGBLayer* ShownRGBLayer() {
+  TYRNMapRGBLayer* layer = nullptr;
+  PumpUntil([&] {
+    TYRNProject* project = GetTKVApp() ? GetTKVApp()->GetProject(0) : nullptr;
+    TYRNMap* map = project && project->GetViewWindow() ? ViewerCurrentMap() : nullptr;
+    layer = map ? dynamic_cast<TYRNMapRGBLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer")) : nullptr;
+    return layer != nullptr;
+  });
+  return layer;
 }
 
 }  // namespace programstart

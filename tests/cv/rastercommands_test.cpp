@@ -69,13 +69,8 @@ TEST(RasterCommands, TheEnhancementTrimContrastAndToolCommandsActOnTheRGBLayer) 
     ASSERT_NE(fp, nullptr);
     GDBClose(fp);
     ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
-    TYRNMapRGBLayer* layer = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-      TYRNProject* project = GetTKVApp() ? GetTKVApp()->GetProject(0) : nullptr;
-      TYRNMap* map = project && project->GetViewWindow() ? ViewerCurrentMap() : nullptr;
-      layer = map ? dynamic_cast<TYRNMapRGBLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer")) : nullptr;
-      return layer != nullptr;
-    }));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
 
     // The trim commands only change the settings; the next enhancement
     // takes them, in one undo step.

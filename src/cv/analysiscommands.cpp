@@ -1,0 +1,244 @@
+#include "cv/analysiscommands.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnvectorlayer.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/layerport.h"
+#include "cv/cvbase/mappctlayer.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/viewercommands.h"
+#include "cv/viewwindow.h"
+#include "wux/display.h"
+
+namespace {
+
+TYRNAnalysisHooks gNoAnalysis{};
+const TYRNAnalysisHooks* gAnalysis = &gNoAnalysis;
+
+const char* const kQueries[] = {"SQ_FullyWithin",         "SQ_PartiallyWithin", "SQ_WithinDistance",
+                                "SQ_FullyWithinDistance", "SQ_Intersect",       "SQ_Contains"};
+
+void Warn(const char* title, const char* text) {
+  if (WUXDisplay* display = WUXDisplay::GetDefaultDisplay()) display->PopupDialog(1, title, text, "@@OK", 1);
+}
+
+const char kNoBuild[] =
+    "@NoOverviewBuildingSupport:Overview building is not supported at the moment. \nPlease make sure that your file "
+    "format supports \nthis feature, and that your file is writable.";
+const char kNoDelete[] =
+    "@NoOverviewDeleteSupport:Overview deletion is not supported at the moment. \nPlease make sure that your file "
+    "format supports \nthis feature and that there are actual overviews \nto be deleted.";
+
+TYRNObject* TargetOrActive(TYRNObject* target) {
+  TYRNProject* project = ViewerProject();
+  return target ? target : project ? project->GetActiveObject(nullptr) : nullptr;
+}
+
+// A file-manager entry stands for its file object.
+TYRNFile* FileOf(TYRNObject* object) {
+  if (auto* file = dynamic_cast<TYRNFile*>(object)) return file;
+  if (auto* entry = dynamic_cast<FMGDBFile*>(object)) return entry->GetTYRNFile();
+  return nullptr;
+}
+
+// ---------------------------------------------------------- spatial queries
+
+VORNNode* SpatialQueryCB(TYRNAction* action, TYRNObject*, int argc, VORNNode**) {
+  const int kind = SpatialQueryKind(action ? action->GetNameRef() : nullptr);
+  TYRNViewWindow* window = ViewerWindow();
+  TYRNMap* map = window ? window->GetMap() : nullptr;
+  if (kind < 0 || !map) return nullptr;
+  if (kind == 0 && ViewerSelectedLayers(map, nullptr, 0) == 0) {
+    Warn("@SelectionNeeded:Selection Needed",
+         "@Action_SpatialQuery_NeedSelection:Please select polygon(s) to run this operator.");
+    return nullptr;
+  }
+  auto* query = dynamic_cast<TYRNSpatialQuery*>(window->GetNamedChild("SpatialQuery"));
+  const bool distance = kind == 2 || kind == 3;
+  const bool setUp = argc == 1 || (distance && (!query || query->GetKind() != kind || query->GetDistance() == 0 ||
+                                                query->GetDistanceSetting() == 0));
+  if (setUp) {
+    if (query) query->DestroyNow();
+    query = gAnalysis->newSpatialQuery ? gAnalysis->newSpatialQuery(window, kind) : nullptr;
+    if (query) query->PopupPanel();
+    return nullptr;
+  }
+  if (!query) query = gAnalysis->newSpatialQuery ? gAnalysis->newSpatialQuery(window, kind) : nullptr;
+  if (!query) return nullptr;
+  query->SetKind(kind);
+  query->Run();
+  return nullptr;
+}
+
+// ---------------------------------------------------------- overviews
+
+VORNNode* BuildPyramidsCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  TYRNObject* object = TargetOrActive(target);
+  GDBInfo_s* driver = nullptr;
+  TYRNObject* subject = nullptr;
+  if (auto* layer = dynamic_cast<TYRNRasterLayer*>(object)) {
+    driver = layer->GetGDBInfo();
+    subject = layer;
+  } else if (TYRNFile* file = FileOf(object)) {
+    driver = file->GetGDBInfo();
+    subject = file;
+  }
+  if (!subject || !driver || !driver->BuildOverviews) {
+    Warn(nullptr, kNoBuild);
+    return nullptr;
+  }
+  if (gAnalysis->pyramidPanel) gAnalysis->pyramidPanel(subject);
+  return nullptr;
+}
+
+// Deletes the overviews of the channel (0: every channel): how many went.
+int DeleteOverviews(FILE* fp, int channel) {
+  int count = 0, deleted = 0;
+  GDBOverview* overviews = fp ? GDBGetOverviews(fp, &count) : nullptr;
+  for (int i = 0; i < count; ++i)
+    if (channel == 0 || overviews[i].baseChannel == channel) deleted += GDBDeleteOverview(fp, &overviews[i]) ? 1 : 0;
+  std::free(overviews);
+  return deleted;
+}
+
+VORNNode* DeletePyramidsCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  TYRNObject* object = TargetOrActive(target);
+  FILE* fp = nullptr;
+  int deleted = 0;
+  if (auto* layer = dynamic_cast<TYRNRasterLayer*>(object)) {
+    fp = layer->GetFilePointer();
+    deleted = DeleteOverviews(fp, layer->GetIndex());
+    if (deleted) layer->SetLayerOverviews(0);
+  } else if (TYRNFile* file = FileOf(object)) {
+    fp = file->GetFilePointer();
+    deleted = DeleteOverviews(fp, 0);
+    if (deleted)
+      for (int i = 0; i < file->GetChildCount(); ++i)
+        if (auto* channel = dynamic_cast<TYRNRasterLayer*>(file->GetChild(i))) channel->SetLayerOverviews(0);
+  }
+  if (!deleted) {
+    Warn(nullptr, kNoDelete);
+    return nullptr;
+  }
+  {
+    ViewerBusyCursor busy;
+    GDBCompress(fp);
+  }
+  if (TYRNViewWindow* window = ViewerWindow()) window->SendEvent(new JActiveObjectChangedEvent(window));
+  return nullptr;
+}
+
+// ---------------------------------------------------------- spreadsheet
+
+// The image channel a raster map layer shows in its table, or null.
+TYRNRasterLayer* TableChannel(TYRNObject* object) {
+  if (auto* channel = dynamic_cast<TYRNRasterLayer*>(object)) return channel->IsA("TYRNImageLayer") ? channel : nullptr;
+  auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+  const char* port = dynamic_cast<TYRNMapPCTLayer*>(object) || dynamic_cast<TYRNMapThematicLayer*>(object) ? "PCTImage"
+                     : dynamic_cast<TYRNMapRGBLayer*>(object)                                              ? "RedImage"
+                                                                                                           : nullptr;
+  TYRNMapLayerPort* bound = layer && port ? layer->FindPort(port) : nullptr;
+  return bound ? dynamic_cast<TYRNRasterLayer*>(bound->GetObject()) : nullptr;
+}
+
+// The join layer of the channel, made with default attributes when the
+// user agrees; null when there is none.
+TYRNObject* ChannelTable(TYRNRasterLayer* channel) {
+  FILE* fp = channel->GetFilePointer();
+  const int number = channel->GetIndex();
+  if (GDBGetNumberJoins(fp, 2, number) == 0) {
+    int perimeter = 0;
+    // Without the question there is no consent: the file stays as it is.
+    if (!gAnalysis->checkQuestion ||
+        !gAnalysis->checkQuestion(
+            "@CREATE_PREFERENCE_MESSAGE:No raster attributes exist.\nCreate default attributes?\n\n\n",
+            "@ATTRIBUTE_MANAGER_PREFERENCE_CKLABEL:Compute Perimeter", &perimeter))
+      return nullptr;
+    GDBLayer_t* attributes = GDBCreateLayer(fp, "Attribute", "Raster Attributes", nullptr);
+    if (!attributes) return nullptr;
+    {
+      ViewerBusyCursor busy;
+      if (gAnalysis->rasterAttributes && gAnalysis->rasterAttributes(channel, attributes, perimeter))
+        GDBRasterAddJoin(fp, number, attributes, 0);
+    }
+    GDBLayerFree(attributes);
+  }
+  return gAnalysis->openSpreadsheet ? gAnalysis->openSpreadsheet(channel) : nullptr;
+}
+
+VORNNode* SpreadSheetCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  TYRNObject* object = TargetOrActive(target);
+  if (!dynamic_cast<TYRNBaseLayer*>(object) && !dynamic_cast<TYRNLayer*>(object)) {
+    TYRNMap* map = ViewerCurrentMap();
+    object = map ? map->GetActiveLayer() : nullptr;
+  }
+  if (!object) return nullptr;
+  TYRNObject* window = nullptr;
+  if (dynamic_cast<TYRNMapVectorLayer*>(object)) {
+    window = gAnalysis->findSpreadsheet ? gAnalysis->findSpreadsheet(object) : nullptr;
+    if (!window && gAnalysis->openSpreadsheet) window = gAnalysis->openSpreadsheet(object);
+  } else if (dynamic_cast<TYRNVectorLayer*>(object)) {
+    window = gAnalysis->openSpreadsheet ? gAnalysis->openSpreadsheet(object) : nullptr;
+  } else if (TYRNRasterLayer* channel = TableChannel(object)) {
+    window = ChannelTable(channel);
+  } else {
+    return nullptr;
+  }
+  if (window && gAnalysis->popupSpreadsheet) gAnalysis->popupSpreadsheet(window);
+  if (TYRNViewWindow* viewer = ViewerWindow()) viewer->SendEvent(new UIConditionChangedEvent(viewer));
+  return nullptr;
+}
+
+// ---------------------------------------------------------- panels
+
+VORNNode* AnalysisPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
+  const char* name = action ? action->GetNameRef() : nullptr;
+  TYRNViewWindow* window = ViewerWindow();
+  if (!name || !gAnalysis->analysisPanel) return nullptr;
+  TYRNObject* object = target;
+  if (!object) {
+    TYRNMap* map = ViewerCurrentMap();
+    object = map ? map->GetActiveLayer() : nullptr;
+  }
+  gAnalysis->analysisPanel(name, object, window);
+  return nullptr;
+}
+
+}  // namespace
+
+const TYRNAnalysisHooks* TYRNSetAnalysisHooks(const TYRNAnalysisHooks* hooks) {
+  const TYRNAnalysisHooks* former = gAnalysis == &gNoAnalysis ? nullptr : gAnalysis;
+  gAnalysis = hooks ? hooks : &gNoAnalysis;
+  return former;
+}
+
+int SpatialQueryKind(const char* name) {
+  for (int kind = 0; kind < 6; ++kind)
+    if (name && !strcasecmp(name, kQueries[kind])) return kind;
+  return -1;
+}
+
+void RegisterAnalysisCommands() {
+  for (const char* name : kQueries) BindActionHandler(name, SpatialQueryCB, nullptr);
+  BindActionHandler("BuildPyramids", BuildPyramidsCB, nullptr);
+  BindActionHandler("DeletePyramids", DeletePyramidsCB, nullptr);
+  BindActionHandler("SpreadSheet", SpreadSheetCB, nullptr);
+  for (const char* name : {"Aggregate Attributes", "Dissolve Attributes", "Buffer", "Record Viewer", "LayerOverlay",
+                           "BandCalculate", "ImportAsciiTablePoint", "AreaNeighbors"})
+    BindActionHandler(name, AnalysisPanelCB, nullptr);
+}

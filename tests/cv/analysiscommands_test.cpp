@@ -1,0 +1,207 @@
+#include "cv/analysiscommands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/joins.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/layerport.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
+#include "cv/viewercommands.h"
+#include "cv/viewwindow.h"
+#include "programstart.h"
+#include "testsupport.h"
+#include "wux/display.h"
+
+namespace analysiscommands_test {
+
+namespace {
+
+using programstart::PumpUntil;
+
+std::vector<std::string> gBoxes;
+int RecordBox(WUXDisplay*, WUXDialogType, const char* title, char** lines, char**, int) {
+  std::string text = std::string(title ? title : "") + ":";
+  for (char** line = lines; line && *line; ++line) text += std::string("\n") + *line;
+  gBoxes.push_back(text);
+  return 1;
+}
+// The boxes shown since the last call, joined.
+std::string TakeBoxes() {
+  std::string all;
+  for (const std::string& box : gBoxes) all += box + "|";
+  gBoxes.clear();
+  return all;
+}
+
+void Invoke(const char* name, TYRNObject* target = nullptr, std::vector<VORNNode*> values = {}) {
+  TYRNAction* action = FindAction(name);
+  ASSERT_NE(action, nullptr) << name;
+  FreeValueNode(action->Invoke(target, static_cast<int>(values.size()), values.data()));
+  for (VORNNode* value : values) FreeValueNode(value);
+}
+
+// The window's query, standing in for the query panels: its panel leaves
+// the distance and setting of the case.
+double gDistance = 0;
+int gSetting = 0;
+int gPanels = 0, gRuns = 0;
+struct Query : TYRNSpatialQuery {
+  using TYRNSpatialQuery::TYRNSpatialQuery;
+  double distance = 0;
+  int setting = 0;
+  double GetDistance() const override { return distance; }
+  int GetDistanceSetting() const override { return setting; }
+  void PopupPanel() override {
+    ++gPanels;
+    distance = gDistance;
+    setting = gSetting;
+  }
+  void Run() override { ++gRuns; }
+};
+
+int gPyramidPanels = 0;
+int gQuestions = 0;
+int gActiveChanged = 0;
+void ActiveChangedCB(XOMEvent*) { ++gActiveChanged; }
+
+const int kWidth = 30, kHeight = 24;
+
+std::vector<uint8_t> Pixels(int channel) {
+  std::vector<uint8_t> pixels(kWidth * kHeight);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 7 + channel * 31) % 251);
+  return pixels;
+}
+
+int ValidOverviews(FILE* fp, int channel) {
+  int count = 0, valid = 0;
+  GDBOverview* overviews = GDBGetOverviews(fp, &count);
+  for (int i = 0; i < count; ++i) valid += overviews[i].baseChannel == channel && overviews[i].valid;
+  std::free(overviews);
+  return valid;
+}
+
+TEST(AnalysisCommands, QueriesOverviewsAndTheAttributeTableInTheStartedProgram) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    // Three channels with overviews of the third alone.
+    const std::string path = dir.file("scene.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kWidth, kHeight, 3, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    for (int channel = 1; channel <= 3; ++channel) {
+      std::vector<uint8_t> pixels = Pixels(channel);
+      GDBByteChanIO(fp, 1, 0, 0, kWidth, kHeight, pixels.data(), kWidth, kHeight, 1, &channel);
+    }
+    const int third = 3;
+    ASSERT_EQ(GDBBuildOverviews(fp, 1, &third, 3, 0, "NEAREST", nullptr, nullptr), 1);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    WUXDialogShower former = WUXSetDialogShower(RecordBox);
+    TYRNViewWindow* window = ViewerWindow();
+    ASSERT_NE(window, nullptr);
+
+    // Queries on an empty selection: only "fully within" asks for one.
+    TYRNAnalysisHooks hooks{};
+    hooks.newSpatialQuery = [](TYRNViewWindow* owner, int kind) -> TYRNSpatialQuery* { return new Query(owner, kind); };
+    hooks.pyramidPanel = [](TYRNObject*) { ++gPyramidPanels; };
+    hooks.checkQuestion = [](const char* question, const char*, int*) {
+      ++gQuestions;
+      EXPECT_NE(std::string(question).find("No raster attributes exist."), std::string::npos);
+      return 0;
+    };
+    TYRNSetAnalysisHooks(&hooks);
+    Invoke("SQ_Intersect");
+    EXPECT_EQ(TakeBoxes(), "");
+    EXPECT_EQ(gRuns, 1);
+    Invoke("SQ_FullyWithin");
+    EXPECT_NE(TakeBoxes().find("Selection Needed:\nPlease select polygon(s) to run this operator."), std::string::npos);
+    EXPECT_EQ(gRuns, 1);
+
+    // A distance query sets itself up first; once its panel left a distance
+    // and a setting it runs. One argument always brings the panel back.
+    gPanels = 0;
+    gRuns = 0;
+    gDistance = 0;
+    Invoke("SQ_WithinDistance");
+    EXPECT_EQ(gPanels, 1);
+    Invoke("SQ_WithinDistance");
+    EXPECT_EQ(gPanels, 2) << "a zero distance ran";
+    gDistance = 50;
+    gSetting = 1;
+    Invoke("SQ_WithinDistance");
+    Invoke("SQ_WithinDistance");
+    EXPECT_EQ(gPanels, 3);
+    EXPECT_EQ(gRuns, 1);
+    Invoke("SQ_Intersect", nullptr, {NewNumberValue(1)});
+    EXPECT_EQ(gPanels, 4);
+    EXPECT_EQ(gRuns, 1);
+    EXPECT_EQ(window->GetChildCount("SpatialQuery", nullptr), 1) << "an old query was left behind";
+
+    // Overviews: a channel without its own is refused; its own go, the
+    // file is compacted and reads back whole.
+    auto* red = dynamic_cast<TYRNRasterLayer*>(layer->FindPort("RedImage")->GetObject());
+    ASSERT_NE(red, nullptr);
+    FILE* file = red->GetFilePointer();
+    TYRNLayer* thirdChannel = red->GetTYRNFile()->GetLayerRef(2, 3);
+    auto* channel3 = dynamic_cast<TYRNRasterLayer*>(thirdChannel);
+    ASSERT_NE(channel3, nullptr);
+    channel3->SetLayerOverviews(1);
+    window->AddCallback(JActiveObjectChangedEvent::Code, ActiveChangedCB, EvImmediate, nullptr, nullptr);
+    Invoke("DeletePyramids", red);
+    EXPECT_NE(TakeBoxes().find("Overview deletion is not supported"), std::string::npos);
+    EXPECT_EQ(ValidOverviews(file, 3), 1);
+    Invoke("DeletePyramids", channel3);
+    EXPECT_EQ(TakeBoxes(), "");
+    EXPECT_EQ(ValidOverviews(file, 3), 0);
+    EXPECT_EQ(channel3->LayerHasOverviews(), 0);
+    EXPECT_EQ(gActiveChanged, 1);
+    EXPECT_EQ(ViewerBusyCursor::Depth(), 0);
+    for (int channel = 1; channel <= 3; ++channel) {
+      std::vector<uint8_t> back(kWidth * kHeight);
+      GDBByteChanIO(file, 0, 0, 0, kWidth, kHeight, back.data(), kWidth, kHeight, 1, &channel);
+      EXPECT_EQ(back, Pixels(channel)) << "channel " << channel;
+    }
+
+    // Building: a native file shows the panel; a format that cannot build
+    // overviews warns.
+    Invoke("BuildPyramids", red);
+    EXPECT_EQ(gPyramidPanels, 1);
+    FILE* memory = GDBCreate(GDB_FORMAT_MEMORY, "mem", 10, 10, 0, 1, "");
+    ASSERT_NE(memory, nullptr);
+    Invoke("BuildPyramids", fp2TYRNFile(memory));
+    EXPECT_NE(TakeBoxes().find("Overview building is not supported"), std::string::npos);
+    EXPECT_EQ(gPyramidPanels, 1);
+    GDBClose(memory);
+
+    // The attribute table of a channel without attributes asks first; a
+    // refusal leaves the file without a join.
+    Invoke("SpreadSheet", layer);
+    EXPECT_EQ(gQuestions, 1);
+    EXPECT_EQ(GDBGetNumberJoins(file, 2, 1), 0);
+    TYRNSetAnalysisHooks(nullptr);
+    WUXSetDialogShower(former);
+  });
+}
+
+}  // namespace
+
+}  // namespace analysiscommands_test
