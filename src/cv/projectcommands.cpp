@@ -28,6 +28,7 @@
 #include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvcom/xmlproject.h"
+#include "cv/editcommands.h"
 #include "cv/mainview.h"
 #include "cv/mapcommands.h"
 #include "cv/rastercommands.h"
@@ -428,4 +429,5 @@ void RegisterToolCommands() {
   for (const char* name : {"Preferences", "Properties", "LaunchDovire"}) BindActionHandler(name, PanelCB, nullptr);
   RegisterRasterToolCommands();
   RegisterAnalysisCommands();
+  RegisterEditCommands();
 }

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
@@ -78,6 +82,17 @@ inline TYRNMapRGBLayer* ShownRGBLayer() {
     return layer != nullptr;
   });
   return layer;
+}
+
+// Starts on a new native file of 8-bit channels; the RGB layer shown, or
+// null.
+inline TYRNMapRGBLayer* StartOnNewImage(const TempDir& dir, int width, int height, int bands) {
+  const std::string path = dir.file("scene.zyq");
+  ALLRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), width, height, bands, 1, "BAND");
+  if (!fp) return nullptr;
+  GDBClose(fp);
+  return StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path) ? ShownRGBLayer() : nullptr;
 }
 
 }  // namespace programstart

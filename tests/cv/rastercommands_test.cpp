@@ -63,13 +63,7 @@ TEST(RasterCommands, TheEnhancementTrimContrastAndToolCommandsActOnTheRGBLayer) 
   IN_FRESH_PROCESS([] {
     unsetenv("DISPLAY");
     TempDir dir;
-    const std::string path = dir.file("five.zyq");
-    ALLRegister();
-    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 16, 12, 5, 1, "BAND");
-    ASSERT_NE(fp, nullptr);
-    GDBClose(fp);
-    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
-    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    TYRNMapRGBLayer* layer = programstart::StartOnNewImage(dir, 16, 12, 5);
     ASSERT_NE(layer, nullptr);
 
     // The trim commands only change the settings; the next enhancement

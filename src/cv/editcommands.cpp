@@ -1,0 +1,209 @@
+#include "cv/editcommands.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/gdb/vector/shapes.h"
+#include "base/render/objects/tyrnundo.h"
+#include "base/render/renderers/tyrncolor.h"
+#include "cv/colorselect.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/selection.h"
+#include "cv/viewercommands.h"
+#include "cv/viewwindow.h"
+#include "wux/events.h"
+#include "wux/window.h"
+
+namespace {
+
+void InstallOwnMode(TYRNViewWindow* window, const char* name) {
+  if (FSMPED* machine = window->GetEditMachine()) machine->InstallModeByName(name, 1, 1);
+}
+
+const TYRNEditToolHooks kOwnEditTools = [] {
+  TYRNEditToolHooks hooks{};
+  hooks.installMode = InstallOwnMode;
+  return hooks;
+}();
+const TYRNEditToolHooks* gEdit = &kOwnEditTools;
+
+// Each vector tool has its own instance of a mode, found under the mode's
+// name and the tool.
+void InstallToolMode(TYRNViewWindow* window, const char* mode) {
+  if (!window || !mode || !gEdit->installMode) return;
+  void* tool = gEdit->currentTool ? gEdit->currentTool(window) : nullptr;
+  char name[160];
+  if (tool)
+    std::snprintf(name, sizeof name, "%s-%p", mode, tool);
+  else
+    std::snprintf(name, sizeof name, "%s", mode);
+  gEdit->installMode(window, name);
+}
+
+struct ModeCommand {
+  const char* command;
+  const char* mode;
+};
+const ModeCommand kToolModes[] = {{"VETFind", "PEDFind"},
+                                  {"VETAddVertex", "PEDAddVertex"},
+                                  {"VETExtend", "PEDSnap"},
+                                  {"VETMerge", "PEDMerge"},
+                                  {"VETBreak", "PEDBreak"}};
+
+VORNNode* ToolModeCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+  const char* name = action ? action->GetNameRef() : nullptr;
+  TYRNViewWindow* window = ViewerWindow();
+  if (!name || !window) return nullptr;
+  for (const ModeCommand& entry : kToolModes)
+    if (!strcasecmp(name, entry.command)) InstallToolMode(window, entry.mode);
+  if (!strcasecmp(name, "VETJoin") || !strcasecmp(name, "VETSplit")) {
+    const int type = gEdit->editedLayerType ? gEdit->editedLayerType(window) : -1;
+    const int closed = gEdit->editedShapeClosed ? gEdit->editedShapeClosed(window) : 0;
+    InstallToolMode(window, JoinSplitMode(!strcasecmp(name, "VETSplit"), type, closed));
+  }
+  return nullptr;
+}
+
+VORNNode* RotateCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+  TYRNViewWindow* window = ViewerWindow();
+  if (!window || !gEdit->installMode) return nullptr;
+  gEdit->installMode(window, "PEDRotate");
+  if (action && !strcasecmp(action->GetNameRef(), "RotationByAngle") && gEdit->toolCommand)
+    gEdit->toolCommand(window, "RotationByAngle");
+  return nullptr;
+}
+
+VORNNode* ToolCommandCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+  TYRNViewWindow* window = ViewerWindow();
+  if (window && action && gEdit->toolCommand) gEdit->toolCommand(window, action->GetNameRef());
+  return nullptr;
+}
+
+// Two vertices are the same point when x and y both differ by less than
+// this.
+const double kCloseTolerance = 1e-9;
+
+VORNNode* CloseShapeCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  TYRNProject* project = ViewerProject();
+  auto* layer = project ? dynamic_cast<TYRNMapVectorLayer*>(project->GetActiveObject("MapActiveLayer")) : nullptr;
+  Selection* selection = layer ? layer->GetSelection() : nullptr;
+  if (!selection || selection->GetCount() != 1 || !layer->GetGDBLayer()) return nullptr;
+  const int id = selection->GetShapeId(0);
+  int count = 0;
+  const GDBVertex* vertices = GDBGetVerticesRef(layer->GetGDBLayer(), id, &count);
+  if (!vertices || count <= 0) return nullptr;
+  const GDBVertex& first = vertices[0];
+  const GDBVertex& last = vertices[count - 1];
+  if (std::fabs(first.x - last.x) < kCloseTolerance && std::fabs(first.y - last.y) < kCloseTolerance) return nullptr;
+  std::vector<GDBVertex> closed(vertices, vertices + count);
+  closed.push_back(first);
+  if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->StartNewUndoStep("@CloseShape:Close Shape");
+  layer->SetShapeVertices(id, static_cast<int>(closed.size()), closed.data());
+  return nullptr;
+}
+
+// ---------------------------------------------------------- symbol data sets
+
+// The target when given (never replaced), else the active object; either
+// must be a style table.
+TYRNObject* StyleTable(TYRNObject* target) {
+  TYRNProject* project = ViewerProject();
+  TYRNObject* table = target ? target : project ? project->GetActiveObject(nullptr) : nullptr;
+  return table && table->IsA("RST") ? table : nullptr;
+}
+
+VORNNode* SymbolDatasetCB(TYRNAction* action, TYRNObject* target, int argc, VORNNode** argv) {
+  const char* name = action ? action->GetNameRef() : "";
+  TYRNObject* table = StyleTable(target);
+  if (!table) return nullptr;
+  if (!strcasecmp(name, "CreateSymbolDataset")) {
+    if (gEdit->newSymbol) gEdit->newSymbol(table);
+    return nullptr;
+  }
+  if (!strcasecmp(name, "LinkSymbolDataset")) {
+    if (gEdit->linkSymbolSet) gEdit->linkSymbolSet(table);
+    return nullptr;
+  }
+  int index = -1;
+  const bool byName = strcasestr(name, "ByName") != nullptr;
+  if (byName) {
+    const char* file = ViewerArgText(argc, argv, 0);
+    if (!file || !gEdit->symbolFileIndex) return nullptr;
+    index = gEdit->symbolFileIndex(table, file);
+  } else if (argc >= 1 && argv && argv[0] && argv[0]->kind == VORN_NUMBER) {
+    index = static_cast<int>(argv[0]->value.number);
+  }
+  if (index < 0) return nullptr;
+  void (*operation)(TYRNObject*, int) = !strncasecmp(name, "Unlink", 6) ? gEdit->unlinkSymbolSet : gEdit->editSymbolSet;
+  if (operation) operation(table, index);
+  return nullptr;
+}
+
+// ---------------------------------------------------------- colour
+
+void PanelColourCB(XOMEvent* event) {
+  auto* panel = dynamic_cast<ColorPanel*>(event->GetSource());
+  TYRNProject* project = ViewerProject();
+  if (panel && project && panel->GetColorObject()) project->SetCurrentColor(panel->GetColorObject());
+}
+
+VORNNode* ColorSelectorCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  TYRNProject* project = ViewerProject();
+  TYRNViewWindow* window = ViewerWindow();
+  if (!project) return nullptr;
+  TYRNColor* current = project->GetCurrentColor();
+  const XOMColor colour = current ? current->GetXOMColor() : XOMColor{};
+  if (TYRNObject* former = project->GetNamedChild("CurrentColorPanel")) former->DestroyNow();
+  auto* panel = new ColorPanel(window ? static_cast<WUXParent*>(window->GetToolkitWindow()) : nullptr, project,
+                               "CurrentColorPanel", "@ColorSelection:Color Selection", &colour);
+  auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(project->GetActiveObject(nullptr));
+  if (rgb && rgb->GetAppliedEnhancement() > 1) panel->SetColorSpace(3);
+  panel->AddCallback(WUXValueChangedEvent::Code, PanelColourCB, EvNormal, nullptr, nullptr);
+  panel->Popup(0);
+  return nullptr;
+}
+
+}  // namespace
+
+const TYRNEditToolHooks* TYRNSetEditToolHooks(const TYRNEditToolHooks* hooks) {
+  const TYRNEditToolHooks* former = gEdit;
+  gEdit = hooks ? hooks : &kOwnEditTools;
+  return former;
+}
+
+const char* JoinSplitMode(int split, int layerType, int closed) {
+  int polygon = -1;
+  if (layerType == 0) polygon = closed ? 1 : 0;
+  if (layerType == 2 || layerType == 4) polygon = 1;
+  if (layerType == 1 || layerType == 6) polygon = 0;
+  if (polygon < 0) return nullptr;
+  if (split) return polygon ? "PEDSplitPolygon" : "PEDSplit";
+  return polygon ? "PEDJoinPolygon" : "PEDJoin";
+}
+
+void RegisterEditCommands() {
+  for (const ModeCommand& entry : kToolModes) BindActionHandler(entry.command, ToolModeCB, nullptr);
+  BindActionHandler("VETJoin", ToolModeCB, nullptr);
+  BindActionHandler("VETSplit", ToolModeCB, nullptr);
+  BindActionHandler("FreeRotation", RotateCB, nullptr);
+  BindActionHandler("RotationByAngle", RotateCB, nullptr);
+  for (const char* name :
+       {"VETReverse",       "MirrorX",      "MirrorY",        "StartVertex",        "PreviousVertex", "MidVertex",
+        "NextVertex",       "EndVertex",    "ShowVertices",   "VertexPanel",        "NewPoints",      "NewLine",
+        "NewTrace",         "NewRectangle", "NewSquare",      "NewRectangleSquare", "NewEllipse",     "NewCircle",
+        "NewEllipseCircle", "NewPolygon",   "PolygonSeeding", "RasterEditing",      "EraseLine",      "EraseFill",
+        "ErasePolygon",     "EraseEditing", "RasterFill"})
+    BindActionHandler(name, ToolCommandCB, nullptr);
+  BindActionHandler("CloseShape", CloseShapeCB, nullptr);
+  for (const char* name : {"CreateSymbolDataset", "LinkSymbolDataset", "UnlinkSymbolDatasetByIndex",
+                           "UnlinkSymbolDatasetByName", "EditSymbolDatasetByIndex", "EditSymbolDatasetByName"})
+    BindActionHandler(name, SymbolDatasetCB, nullptr);
+  BindActionHandler("ColorSelector", ColorSelectorCB, nullptr);
+}
