@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -9,16 +11,30 @@
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
+#include "base/omxrst/artparams.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnundo.h"
+#include "base/render/renderers/tyrncolor.h"
+#include "base/xom/color.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapbitmaplayer.h"
+#include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/mappctlayer.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/questionpanel.h"
+#include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/selectionsbox.h"
 #include "cv/mainview.h"
 #include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
@@ -135,6 +151,215 @@ VORNNode* LayerCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
     SaveLayer(layer);
   else
     RemoveLayer(layer);
+  return nullptr;
+}
+
+// ------------------------------------------------------ map, area, layer
+
+TYRNMap* MapOf(TYRNObject* object) {
+  for (; object; object = object->GetParent())
+    if (auto* map = dynamic_cast<TYRNMap*>(object)) return map;
+  return nullptr;
+}
+
+WUXParent* AppDisplay() {
+  TKVApp* app = GetTKVApp();
+  return app ? app->GetDisplay() : nullptr;
+}
+
+WUXParent* WindowElement() {
+  TYRNViewWindow* window = ViewerWindow();
+  if (window && window->GetToolkitWindow()) return window->GetToolkitWindow();
+  return AppDisplay();
+}
+
+// The map of the command's target, or the current map; with none, a new
+// map (with its first area) is made and null answered.
+TYRNMap* TargetMapOrNew(TYRNObject* target, bool* stop) {
+  *stop = false;
+  if (target) {
+    TYRNMap* map = dynamic_cast<TYRNMap*>(target);
+    if (!map && (dynamic_cast<TYRNMapArea*>(target) || dynamic_cast<TYRNBaseLayer*>(target))) map = MapOf(target);
+    *stop = !map;
+    return map;
+  }
+  if (TYRNMap* map = ViewerCurrentMap()) return map;
+  NewMap(ViewerProject(), 1);
+  *stop = true;
+  return nullptr;
+}
+
+VORNNode* NewAreaCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  bool stop = false;
+  TYRNMap* map = TargetMapOrNew(target, &stop);
+  if (!stop && map) NewAreaAtDefaultScale(map);
+  return nullptr;
+}
+
+VORNNode* AddLayerCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  TYRNMapArea* area = dynamic_cast<TYRNMapArea*>(target);
+  if (auto* layer = dynamic_cast<TYRNMapLayer*>(target)) area = dynamic_cast<TYRNMapArea*>(layer->GetParent());
+  TYRNMap* map = dynamic_cast<TYRNMap*>(target);
+  if (target && !area && !map) return nullptr;
+  if (!target) {
+    map = ViewerCurrentMap();
+    if (!map) {
+      NewMap(ViewerProject(), 1);
+      map = ViewerCurrentMap();
+    }
+  }
+  if (map && !(area = map->GetCurrentArea())) {
+    NewAreaAtDefaultScale(map);
+    area = map->GetCurrentArea();
+  }
+  OpenAddLayerWizard(area, AppDisplay());
+  return nullptr;
+}
+
+VORNNode* NewLayerPanelCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+  struct Panel {
+    const char* name;
+    const char* title;
+    const char* help;
+  };
+  static const Panel kPanels[] = {
+      {"NewImageLayer", "@NewImageLayer:New Raster Layer", "Vezide_Rozezi|New_Raster_Layer"},
+      {"NewVectorLayer", "@NewVectorLayer:New Vector Layer", "Vezide_Rozezi|New_Vector_Layer"},
+      {"NewBitmapLayer", "@NewBitmp:New Bitmap", "Vezide_Rozezi|New_Bitmap_Layer"},
+  };
+  TKVApp* app = GetTKVApp();
+  TYRNMapArea* area = app ? dynamic_cast<TYRNMapArea*>(app->GetActiveArea()) : nullptr;
+  if (!area || !TYRNViewerPanels().newLayerPanel) return nullptr;
+  for (const Panel& panel : kPanels)
+    if (!strcasecmp(action->GetNameRef(), panel.name))
+      TYRNViewerPanels().newLayerPanel(panel.name, panel.title, panel.help, area, WindowElement());
+  return nullptr;
+}
+
+// A layer that takes a colour: vector and bitmap layers themselves, a
+// thematic layer through the first style of its table when it classes a
+// bitmap.
+void ColourLayer(TYRNObject* target, int red, int green, int blue) {
+  auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(target);
+  if (thematic) {
+    if (!dynamic_cast<TYRNMapBitmapLayer*>(thematic->GetSourceLayer())) return;
+    RSTAbstract* table = thematic->GetRST(0);
+    ARTStyle_t* style = table ? table->GetStyleByKey("1") : nullptr;
+    ARTStyle_t* copy = style ? ARTCreateStyleCopy(style) : nullptr;
+    if (!copy) return;
+    const int32_t packed = (red & 255) << 16 | (green & 255) << 8 | (blue & 255);
+    ARTSetStyleParam(copy, 0, ART_PARAM_COLOR, ART_TYPE_PACKED_COLOR, ARTValue_t::Ptr(&packed));
+    if (table->ModifyStyle(copy, 1) != 0) ARTDestroyStyle(copy);
+    thematic->SendEvent(new VLYRColorChangedEvent(thematic));
+    return;
+  }
+  auto* layer = dynamic_cast<TYRNMapLayer*>(target);
+  if (!dynamic_cast<TYRNMapVectorLayer*>(target) && !dynamic_cast<TYRNMapBitmapLayer*>(target)) return;
+  const TYRNColor colour(nullptr, "TmpColor", static_cast<unsigned char>(red & 255),
+                         static_cast<unsigned char>(green & 255), static_cast<unsigned char>(blue & 255));
+  layer->SetColor(&colour, 1, 1);
+}
+
+VORNNode* ChangeLayerColorByNameCB(TYRNAction*, TYRNObject* target, int argc, VORNNode** argv) {
+  const char* name = argc == 1 ? ViewerArgText(argc, argv, 0) : nullptr;
+  XOMColor colour;
+  if (name && colour.SetByName(name)) ColourLayer(target, colour.GetRed(), colour.GetGreen(), colour.GetBlue());
+  return nullptr;
+}
+
+VORNNode* ChangeLayerColorByColorCB(TYRNAction*, TYRNObject* target, int argc, VORNNode** argv) {
+  if (argc != 3 || !argv) return nullptr;
+  int rgb[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!argv[i] || argv[i]->kind != VORN_NUMBER || !std::isfinite(argv[i]->value.number)) return nullptr;
+    // Truncated, then only the low eight bits: 300 is 44. The double is
+    // cut down in 64 bits so that large values cannot overflow.
+    rgb[i] = static_cast<int>(static_cast<int64_t>(std::fmod(argv[i]->value.number, 4294967296.0)) & 255);
+  }
+  ColourLayer(target, rgb[0], rgb[1], rgb[2]);
+  return nullptr;
+}
+
+VORNNode* LayerToggleDisplayCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  TYRNProject* project = ViewerProject();
+  TYRNObject* object = target ? target : project ? project->GetActiveObject("MapActiveLayer") : nullptr;
+  if (auto* layer = dynamic_cast<TYRNBaseLayer*>(object)) layer->SetDisplayable(!layer->IsDisplayable());
+  return nullptr;
+}
+
+VORNNode* LayerToggleSelectableCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  TYRNProject* project = ViewerProject();
+  TYRNObject* object = target ? target : project ? project->GetActiveObject(nullptr) : nullptr;
+  auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+  if (!layer) return nullptr;
+  layer->SetSelectable(!layer->IsSelectable());
+  // The items that depend on selectable layers are worked out again.
+  if (TYRNViewWindow* window = ViewerWindow()) window->UpdateSensitivity();
+  return nullptr;
+}
+
+VORNNode* PanelOnlyCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  if (TYRNViewerPanels().layerManager) TYRNViewerPanels().layerManager();
+  return nullptr;
+}
+
+VORNNode* SetRepCodeCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  TKVApp* app = GetTKVApp();
+  TYRNMap* map = app ? dynamic_cast<TYRNMap*>(app->GetActiveMap()) : nullptr;
+  if (!map || !TYRNViewerPanels().repCodeSelection) return nullptr;
+  TYRNViewWindow* window = ViewerWindow();
+  SelectionsBoundingBox* box = window ? GetSelectionsBoundingBox(window->GetView()) : nullptr;
+  TYRNViewerPanels().repCodeSelection(map, box && box->CountSelected() > 0, WindowElement());
+  return nullptr;
+}
+
+VORNNode* EditRSTCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  const TYRNViewerPanelHooks& panels = TYRNViewerPanels();
+  TYRNProject* project = ViewerProject();
+  TYRNObject* object = target;
+  if (!dynamic_cast<TYRNMapLayer*>(object) && !dynamic_cast<RSTAbstract*>(object) && !dynamic_cast<FMGDBFile*>(object))
+    object = project ? project->GetActiveObject(nullptr) : nullptr;
+  if (!object) return nullptr;
+  WUXParent* parent = WindowElement();
+  if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) {
+    const bool needsTable =
+        (dynamic_cast<TYRNMapRGBLayer*>(layer) && static_cast<TYRNMapRGBLayer*>(layer)->GetEnhancementKind() > 1) ||
+        dynamic_cast<TYRNMapBitmapLayer*>(layer);
+    const bool direct = dynamic_cast<TYRNMapThematicLayer*>(layer) || dynamic_cast<TYRNMapVectorLayer*>(layer) ||
+                        dynamic_cast<TYRNMapPCTLayer*>(layer);
+    if (needsTable && !(panels.linkNewRST && panels.linkNewRST(layer))) return nullptr;
+    if ((needsTable || direct) && panels.layerRepresentationEditor) panels.layerRepresentationEditor(layer, parent);
+  } else if (dynamic_cast<RSTAbstract*>(object)) {
+    TYRNObject* active = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
+    const bool ownTable =
+        !dynamic_cast<TYRNMapLayer*>(active) || active->Verify("TYRNRGBVectorLayer") || active->Verify("TYRNMetaLayer");
+    if (ownTable && panels.representationEditor)
+      panels.representationEditor(object, nullptr, parent);
+    else if (!ownTable && panels.layerRepresentationEditor)
+      panels.layerRepresentationEditor(active, parent);
+  } else if (panels.representationEditor) {
+    panels.representationEditor(nullptr, object->GetNameRef(), parent);
+  }
+  return nullptr;
+}
+
+VORNNode* UndoCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+  TYRNUndoManager* undo = TYRNUndoManager::Get();
+  if (!undo) return nullptr;
+  if (!strcasecmp(action->GetNameRef(), "Undo")) {
+    if (undo->CanUndo()) undo->Undo();
+  } else if (undo->CanRedo()) {
+    undo->Redo();
+  }
+  return nullptr;
+}
+
+VORNNode* TraceCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+  if (!strcasecmp(action->GetNameRef(), "SaveMapAs")) {
+    ::Debug("<SaveMapAsCB()>\n");
+  } else {
+    ViewerBusyCursor busy;
+  }
   return nullptr;
 }
 
@@ -310,11 +535,36 @@ void OpenPolygonSeedPanel(TYRNMap* map, WUXParent* parent) {
 
 // ------------------------------------------------------------ commands
 
-void RegisterMapCommands() { BindActionHandler("NewMap", NewMapCB, nullptr); }
+void RegisterMapCommands() {
+  BindActionHandler("NewMap", NewMapCB, nullptr);
+  BindActionHandler("LoadMap", TraceCB, nullptr);
+  BindActionHandler("SaveMapAs", TraceCB, nullptr);
+}
 
-void RegisterAreaCommands() { BindActionHandler("Delete", DeleteCB, nullptr); }
+void RegisterAreaCommands() {
+  BindActionHandler("NewArea", NewAreaCB, nullptr);
+  BindActionHandler("Delete", DeleteCB, nullptr);
+}
 
 void RegisterLayerCommands() {
+  BindActionHandler("AddLayer", AddLayerCB, nullptr);
+  for (const char* name : {"NewImageLayer", "NewVectorLayer", "NewBitmapLayer"})
+    BindActionHandler(name, NewLayerPanelCB, nullptr);
   BindActionHandler("SaveMapLayer", LayerCB, nullptr);
   BindActionHandler("RemoveMapLayer", LayerCB, nullptr);
+  BindActionHandler("ChangeLayerColorByName", ChangeLayerColorByNameCB, nullptr);
+  BindActionHandler("ChangeLayerColorByColor", ChangeLayerColorByColorCB, nullptr);
+  BindActionHandler("LayerToggleDisplay", LayerToggleDisplayCB, nullptr);
+}
+
+void RegisterLayerToolCommands() {
+  BindActionHandler("SetRepCode", SetRepCodeCB, nullptr);
+  BindActionHandler("EditRST", EditRSTCB, nullptr);
+  BindActionHandler("LayerToggleSelectable", LayerToggleSelectableCB, nullptr);
+  BindActionHandler("OpenLayerManager", PanelOnlyCB, nullptr);
+}
+
+void RegisterUndoCommands() {
+  BindActionHandler("Undo", UndoCB, nullptr);
+  BindActionHandler("Redo", UndoCB, nullptr);
 }

@@ -33,6 +33,7 @@
 #include "cv/mapcommands.h"
 #include "cv/rastercommands.h"
 #include "cv/tkvapp.h"
+#include "cv/viewcommands.h"
 #include "cv/viewercommands.h"
 #include "cv/viewerpanels.h"
 #include "cv/viewwindow.h"
@@ -430,4 +431,6 @@ void RegisterToolCommands() {
   RegisterRasterToolCommands();
   RegisterAnalysisCommands();
   RegisterEditCommands();
+  RegisterViewStateCommands();
+  RegisterLayerToolCommands();
 }

@@ -111,6 +111,12 @@ int ViewerSelectedLayers(TYRNMap* map, TYRNMapVectorLayer** layers, int capacity
   return count;
 }
 
+void ViewerSetCommandButtonPressed(TYRNViewWindow* window, TYRNAction* action, int pressed) {
+  const TYRNPEDModeHooks& hooks = *gPEDHooks;
+  XOMEvObject* button = window && action && hooks.findButton ? hooks.findButton(window, action) : nullptr;
+  if (button && hooks.setPressed) hooks.setPressed(button, pressed);
+}
+
 void RunViewerCommand(const char* name) {
   if (TYRNAction* action = FindAction(name)) FreeValueNode(action->Invoke(nullptr, 0, nullptr));
 }
@@ -136,10 +142,8 @@ void BindViewerCommands() {
 }
 
 // The groups that come with later pieces of the viewer.
-void RegisterViewCommands() {}
 void RegisterClipboardCommands() {}
 void RegisterGroupCommands() {}
-void RegisterUndoCommands() {}
 
 // ----------------------------------------------------------- edit modes
 

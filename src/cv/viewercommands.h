@@ -35,6 +35,8 @@ ZYQ_API void RegisterAreaCommands();
 ZYQ_API void RegisterLayerCommands();
 ZYQ_API void RegisterUndoCommands();
 ZYQ_API void RegisterToolCommands();
+// The layer commands that the tool commands bind.
+ZYQ_API void RegisterLayerToolCommands();
 ZYQ_API void RegisterPEDModeCommands();
 
 // The edit-mode toggle: the named mode, or back to "PEDDefault" when that
@@ -59,6 +61,9 @@ struct TYRNPEDModeHooks {
 ZYQ_API const TYRNPEDModeHooks* TYRNSetPEDModeHooks(const TYRNPEDModeHooks* hooks);
 
 // ---- what every handler uses ----
+
+// Shows the command's tool button of the window pressed or released.
+ZYQ_API void ViewerSetCommandButtonPressed(TYRNViewWindow* window, TYRNAction* action, int pressed);
 
 // The busy cursor for the life of the object: every path out of a handler
 // switches it off again.

@@ -52,6 +52,20 @@ struct TYRNViewerPanelHooks {
   int (*openGLAvailable)();
   void (*cubeViewer)(TYRNObject* view, TYRNObject* layer);
   void (*seedPanel)(TYRNMap* map, WUXParent* parent);
+  // ---- map layers ----
+  // The new-layer panel of a kind ("NewImageLayer", "NewVectorLayer",
+  // "NewBitmapLayer") for the area, with its title and help key.
+  void (*newLayerPanel)(const char* name, const char* title, const char* helpKey, TYRNMapArea* area, WUXParent* parent);
+  void (*layerManager)();
+  // The representation-code selection for the map's selected shapes
+  // (selected 1) or for its current vector layer.
+  void (*repCodeSelection)(TYRNMap* map, int selected, WUXParent* parent);
+  // Links a new classification style table to the layer; 0 when none.
+  int (*linkNewRST)(TYRNObject* layer);
+  void (*layerRepresentationEditor)(TYRNObject* layer, WUXParent* parent);
+  // The editor of a style table, or of the indirect table of that name
+  // when the table is null.
+  void (*representationEditor)(TYRNObject* table, const char* indirectName, WUXParent* parent);
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNViewerPanelHooks* TYRNSetViewerPanelHooks(const TYRNViewerPanelHooks* hooks);

@@ -165,6 +165,11 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   TYRNUpdateItem* GetUpdateItem() const { return updateItem; }
   const char* GetTitle() const { return title; }
   int* GetScaleTable() { return scaleTable; }
+  // Entry 0 for an index outside the table.
+  int GetScale(int index) const { return scaleTable[index >= 0 && index < 21 ? index : 0]; }
+  // A chained window follows the zooms and pans of the others.
+  int IsChained() const { return chained; }
+  void SetChained(int on) { chained = on != 0; }
 
   // Callbacks: the map list's show-map entry (the map is the user data)
   // and a subclass's split area.
@@ -246,6 +251,7 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   WUXScrollBar* yScrollBar = nullptr;
   MessageBar* messageBar = nullptr;
   int scaleTable[21] = {};
+  int chained = 0;
   int hasButconBar = 0, hasProjectView = 0, hasMessageBar = 0, hasOverview = 0;
   char* title = nullptr;
   TYRNUpdateItem* updateItem = nullptr;

@@ -17,6 +17,7 @@
 #include "cv/overview.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
+#include "cv/viewcommands.h"
 #include "cv/viewerhelpers.h"
 #include "cv/wuxview.h"
 
@@ -219,6 +220,7 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.createEditMachine, CreateEditMachine);
   FillEmpty(windowSeams.attachPedObserver, AttachEditMachine);
   FillEmpty(windowSeams.reinstallEditMode, ReinstallEditMode);
+  FillEmpty(windowSeams.fillScaleTable, ViewerFillScaleTable);
   TYRNSetViewWindowHooks(&windowSeams);
   TYRNInstallOverviews();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);

@@ -14,6 +14,7 @@
 #include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/selectionsbox.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
 #include "cv/tkvprefs.h"
@@ -232,6 +233,14 @@ void ViewZoomer::ZoomToLayerCentre(TYRNMapLayer* layer) {
       break;
   }
   view->UpdateCursor();
+}
+
+void ViewZoomer::ZoomToSelectionBox() {
+  SelectionsBoundingBox* box = GetSelectionsBoundingBox(view);
+  GDBVertex lower{}, upper{};
+  if (!box || !box->ComputeSelectionPaperBounds(&lower, &upper)) return;
+  view->ZoomToPaperRect(lower.x, lower.y, upper.x - lower.x, upper.y - lower.y);
+  RecordAndNotify();
 }
 
 void ViewZoomer::ZoomToRegion(int x0, int y0, int x1, int y1) {

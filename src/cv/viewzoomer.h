@@ -40,6 +40,11 @@ class ZYQ_API ViewZoomer {
   int ZoomByFactor(double factor);
   int ZoomIn() { return ZoomByFactor(2.0); }
   int ZoomOut() { return ZoomByFactor(0.5); }
+  // Shows the whole paper at that many view pixels; 1 when the size
+  // changed. The caller refreshes.
+  int SetPaperExtent(double width, double height) { return SetRasterSizeIfChanged(width, height); }
+  // The bounds of the view's selected shapes; nothing without a selection.
+  void ZoomToSelectionBox();
   // View pixels; the region is cut to the shown area (or the paper).
   void ZoomToRegion(int x0, int y0, int x1, int y1);
   // View pixels, cut at the edges of the shown area.

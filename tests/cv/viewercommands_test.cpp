@@ -10,23 +10,37 @@
 #include <string>
 #include <vector>
 
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/repbuilders.h"
+#include "base/render/objects/tyrnundo.h"
+#include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapbitmaplayer.h"
+#include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/mapthematiclayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/questionpanel.h"
+#include "cv/cvbase/rst.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/mapcommands.h"
+#include "cv/messagebar.h"
 #include "cv/projectcommands.h"
 #include "cv/tkvapp.h"
+#include "cv/viewcommands.h"
 #include "cv/viewerpanels.h"
 #include "cv/viewwindow.h"
+#include "cv/viewzoomer.h"
+#include "cv/wuxview.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
 #include "testsupport.h"
@@ -147,7 +161,11 @@ TEST(ViewerCommands, TheShippedCommandsRunInTheStartedProgram) {
     EXPECT_EQ(FindAction("openmessagecentre"), FindAction("OpenMessageCentre"));
     ASSERT_NE(FindAction("OpenProject"), nullptr);
     EXPECT_NE(FindAction("OpenProject")->GetHandler(), nullptr);
-    EXPECT_EQ(FindAction("ZoomIn"), nullptr);
+    EXPECT_EQ(BindActionHandler(
+                  "NotInTheActionsFile", [](TYRNAction*, TYRNObject*, int, VORNNode**) -> VORNNode* { return nullptr; },
+                  nullptr),
+              nullptr);
+    EXPECT_EQ(FindAction("NotInTheActionsFile"), nullptr);
 
     // The message centre comes up once and is raised the second time.
     FreeValueNode(Command("openmessagecentre"));
@@ -334,6 +352,279 @@ TEST(ViewerCommands, TheProjectDescriptionReplacesTheTargetOnlyWhenComplete) {
   }
   EXPECT_EQ(ExportProjectDescription(project, (dir.path() + "/missing/p.xml").c_str()), 0);
   TYRNSetProjectDescriptionWriter(former);
+}
+
+TEST(ViewerCommands, ZoomScalesStartAtTheBracketOfTheShownScale) {
+  const int* table = ViewerScaleTable();
+  struct Case {
+    double scale;
+    int start;
+  } cases[] = {{600000, 6}, {1e9, 0}, {100000000, 0}, {60000000, 0}, {2500, 13}, {1000, 14}, {30, 14}};
+  for (const Case& c : cases) EXPECT_EQ(ViewerScaleStartIndex(table, c.scale), c.start) << c.scale;
+}
+
+// The project tree, standing in for the project view: labelled items
+// under an unlabelled root.
+struct TreeItem {
+  std::string label;
+  std::vector<TreeItem> children;
+};
+TreeItem gTree{"", {{"a", {{"x", {}}, {"b", {}}}}, {"b", {}}}};
+void* gSelectedItem = nullptr;
+int gTabletOpen = 0;
+int gLocked = 0;
+std::vector<std::string> gPanels;
+
+const TYRNViewCommandHooks kViewStandIns = [] {
+  TYRNViewCommandHooks hooks{};
+  hooks.treeRoot = [](TYRNViewWindow*) -> void* { return &gTree; };
+  hooks.treeChildCount = [](void* item) { return static_cast<int>(static_cast<TreeItem*>(item)->children.size()); };
+  hooks.treeChild = [](void* item, int i) -> void* { return &static_cast<TreeItem*>(item)->children[i]; };
+  hooks.treeLabel = [](void* item) { return static_cast<TreeItem*>(item)->label.c_str(); };
+  hooks.treeSelect = [](TYRNViewWindow*, void* item) { gSelectedItem = item; };
+  hooks.tabletIsOpen = [] { return gTabletOpen; };
+  hooks.openTablet = [](int open) { gTabletOpen = open; };
+  hooks.toggleLock = [](TYRNViewWindow*) { return gLocked = !gLocked; };
+  hooks.namedRegions = [] { gPanels.push_back("regions"); };
+  hooks.gpsTool = [](WUXDisplay*, const char* port, const char* mode, int baud, int parity, int bits, int stops) {
+    gPanels.push_back(std::string(port) + " " + mode + " " + std::to_string(baud) + " " + std::to_string(parity) + " " +
+                      std::to_string(bits) + " " + std::to_string(stops));
+  };
+  return hooks;
+}();
+
+std::string MessageShown(TYRNViewWindow* window) {
+  MessageBarPane* pane = window->GetMessageBar() ? window->GetMessageBar()->FindPane("Messages") : nullptr;
+  const char* text = pane ? pane->GetShownText() : nullptr;
+  return text ? text : "";
+}
+
+TEST(ViewerCommands, ViewZoomAndWindowStateCommands) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample));
+    ASSERT_TRUE(PumpUntil([] {
+      auto* window = Project() ? dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow()) : nullptr;
+      return window && window->GetView() && window->GetArea() && !window->GetView()->IsRasterSizePending();
+    }));
+    TYRNProject* project = Project();
+    auto* window = dynamic_cast<TYRNViewWindow*>(project->GetViewWindow());
+    TYRNWUXView* view = window->GetView();
+    TYRNMap* map = window->GetMap();
+    TYRNMapArea* area = window->GetArea();
+    const TYRNViewCommandHooks* formerHooks = TYRNSetViewCommandHooks(&kViewStandIns);
+    const TYRNPEDModeHooks* formerPED = TYRNSetPEDModeHooks(&kStandIn);
+
+    // The window's scale table, entry 0 outside it.
+    EXPECT_EQ(window->GetScale(0), 100000000);
+    EXPECT_EQ(window->GetScale(20), 25);
+    EXPECT_EQ(window->GetScale(-1), 100000000);
+    EXPECT_EQ(window->GetScale(21), 100000000);
+
+    FreeValueNode(Command("ZoomIn"));
+    EXPECT_EQ(MessageShown(window), "Zooming In...");
+    // Out until the view refuses: the message goes and the cursor is the
+    // normal one again.
+    double width = view->GetRasterXSize();
+    for (int i = 0; i < 40; ++i) {
+      FreeValueNode(Command("ZoomOut"));
+      if (view->GetRasterXSize() == width) break;
+      width = view->GetRasterXSize();
+    }
+    ASSERT_EQ(view->GetRasterXSize(), width) << "the view never refused to zoom out";
+    EXPECT_EQ(MessageShown(window), "");
+    EXPECT_EQ(GetTKVApp()->GetDisplay()->GetCursor(), 0);
+
+    // A scale item shows the area at the scale it names.
+    const double k = ViewerPixelSizeFactor();
+    ASSERT_GT(k, 0);
+    const int start = ViewerScaleStartIndex(window->GetScaleTable(), ViewerCurrentScale(window, area));
+    FreeValueNode(Command("ZoomToRatio2"));
+    EXPECT_NEAR(ViewerCurrentScale(window, area), window->GetScale(start + 1), 1e-6 * window->GetScale(start + 1));
+
+    // Without an area: item 3 is the paper at one view pixel per k, the
+    // overview the whole map.
+    window->ShowArea(map, nullptr);
+    view = window->GetView();
+    ASSERT_NE(view, nullptr);
+    TYRNPaperRect paper{};
+    map->GetPaperRect(&paper);
+    FreeValueNode(Command("ZoomToRatio3"));
+    EXPECT_NEAR(view->GetRasterXSize(), (paper.x + paper.width) * k, 1.0);
+    FreeValueNode(Command("ZoomOverviewMap"));
+    const double whole = view->GetRasterXSize();
+    FreeValueNode(Command("ZoomIn"));
+    ASSERT_NE(view->GetRasterXSize(), whole);
+    FreeValueNode(Command("ZoomToOverview"));
+    EXPECT_EQ(view->GetRasterXSize(), whole);
+    // Only an image layer's pixels can be shown one to one.
+    project->SetActiveObject(map);
+    FreeValueNode(Command("ZoomIn"));
+    const double zoomed = view->GetRasterXSize();
+    FreeValueNode(Command("ZoomLayerOneToOne"));
+    EXPECT_EQ(view->GetRasterXSize(), zoomed);
+    window->ShowArea(map, area);
+
+    // A path of labels each after "|"; without the leading one it names
+    // nothing.
+    struct PathCase {
+      const char* path;
+      void* selected;
+    } paths[] = {{"|a|b", &gTree.children[0].children[1]},
+                 {"|A|X", &gTree.children[0].children[0]},
+                 {"|b", &gTree.children[1]},
+                 {"a|b", nullptr},
+                 {"|a|c", nullptr}};
+    for (const PathCase& c : paths) {
+      gSelectedItem = nullptr;
+      FreeValueNode(Command("SelectTreeItem", nullptr, {NewStringValue(c.path)}));
+      EXPECT_EQ(gSelectedItem, c.selected) << c.path;
+    }
+    FreeValueNode(Command("SelectTreeItem"));
+    EXPECT_EQ(gSelectedItem, nullptr);
+
+    // Both tablet items toggle.
+    FreeValueNode(Command("StopTabletDigitizing"));
+    EXPECT_EQ(gTabletOpen, 1);
+    FreeValueNode(Command("StopTabletDigitizing"));
+    EXPECT_EQ(gTabletOpen, 0);
+    FreeValueNode(Command("StartTabletDigitizing"));
+    EXPECT_EQ(gTabletOpen, 1);
+
+    // Window states, with their buttons pressed while on.
+    FreeValueNode(Command("ChainedWindow"));
+    EXPECT_EQ(window->IsChained(), 1);
+    EXPECT_EQ(gButtons["ChainedWindow"].pressed, 1);
+    FreeValueNode(Command("ChainedWindow"));
+    EXPECT_EQ(window->IsChained(), 0);
+    EXPECT_EQ(gButtons["ChainedWindow"].pressed, 0);
+    FreeValueNode(Command("LockWindow"));
+    EXPECT_EQ(gButtons["LockWindow"].pressed, 1);
+    const int tree = window->HasProjectView();
+    FreeValueNode(Command("ToggleTreelist", GetTKVApp()));
+    EXPECT_EQ(window->HasProjectView(), !tree);
+    FreeValueNode(Command("ToggleTreelist"));
+    EXPECT_EQ(window->HasProjectView(), tree);
+
+    // Every map flips on its own.
+    FreeValueNode(Command("NewMap"));
+    ASSERT_EQ(project->GetMaps().GetCount(), 2);
+    auto* first = dynamic_cast<TYRNAbstractMap*>(static_cast<TYRNObject*>(project->GetMaps()[0]));
+    auto* second = dynamic_cast<TYRNAbstractMap*>(static_cast<TYRNObject*>(project->GetMaps()[1]));
+    ASSERT_TRUE(first && second);
+    first->SetTileCaching(1);
+    second->SetTileCaching(0);
+    FreeValueNode(Command("CacheTile"));
+    EXPECT_EQ(first->IsTileCachingOn(), 0);
+    EXPECT_EQ(second->IsTileCachingOn(), 1);
+
+    FreeValueNode(Command("ViewNamedRegions"));
+    FreeValueNode(Command("GPSTool"));
+    EXPECT_EQ(gPanels, (std::vector<std::string>{"regions", "COM1 r 4800 0 8 1"}));
+    TYRNSetPEDModeHooks(formerPED);
+    TYRNSetViewCommandHooks(formerHooks);
+  });
+}
+
+TYRNObject* gEditedLayer = nullptr;
+int gColourEvents = 0;
+
+TEST(ViewerCommands, MapAreaLayerAndUndoCommands) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample));
+    auto shownLayer = [] {
+      TYRNViewWindow* window = Project() ? dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow()) : nullptr;
+      TYRNMap* map = window ? window->GetMap() : nullptr;
+      return map ? dynamic_cast<TYRNMapLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer|TYRNMapPCTLayer")) : nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return shownLayer() != nullptr; }));
+    TYRNProject* project = Project();
+    TYRNMapLayer* shown = shownLayer();
+    project->SetActiveObject(shown);
+    ASSERT_EQ(project->GetActiveObject("MapActiveLayer"), shown);
+
+    // Display flips and flips back.
+    const int displayed = shown->IsDisplayable();
+    FreeValueNode(Command("LayerToggleDisplay"));
+    EXPECT_EQ(shown->IsDisplayable(), !displayed);
+    FreeValueNode(Command("LayerToggleDisplay", shown));
+    EXPECT_EQ(shown->IsDisplayable(), displayed);
+
+    // The class "1" of a thematic layer over a bitmap takes the colour,
+    // each number cut to its low eight bits.
+    auto* table = new RST(0, "Classes", 0);
+    table->ClearAllStyles(0, 0);
+    if (!table->GetGroupById(0)) table->CreateGroup("Group", 0, 0);
+    OMXColor2_t black{};
+    black.space = OMX_RGB;
+    table->AddStyle(REPCreateRasterFill("1", 100, 0, 1, 0, nullptr, &black, 100), "1", 0);
+    auto* thematic = new TYRNMapThematicLayer(new TYRNMapBitmapLayer(), table);
+    thematic->AddCallback(
+        VLYRColorChangedEvent::Code, [](XOMEvent*) { ++gColourEvents; }, EvImmediate, nullptr, nullptr);
+    auto colourOfClass = [&] {
+      int32_t packed = -1;
+      ARTGetStyleParam(table->GetStyleByKey("1"), 0, ART_PARAM_INTCOLOR, &packed);
+      return packed;
+    };
+    FreeValueNode(Command("ChangeLayerColorByColor", thematic, {NewNumberValue(300), NewNumberValue(20)}));
+    EXPECT_EQ(gColourEvents, 0);
+    FreeValueNode(
+        Command("ChangeLayerColorByColor", thematic, {NewNumberValue(300), NewNumberValue(20), NewNumberValue(10)}));
+    EXPECT_EQ(colourOfClass(), 44 << 16 | 20 << 8 | 10);
+    EXPECT_EQ(gColourEvents, 1);
+
+    // A vector layer takes a named colour, given alone.
+    auto* vector = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+    auto colourOf = [](TYRNMapLayer* layer) {
+      unsigned char rgb[3] = {1, 1, 1};
+      if (TYRNColor* colour = layer->GetColor()) colour->GetRGBColor(&rgb[0], &rgb[1], &rgb[2]);
+      return std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]);
+    };
+    const std::string before = colourOf(vector);
+    FreeValueNode(Command("ChangeLayerColorByName", vector, {NewStringValue("red"), NewStringValue("blue")}));
+    EXPECT_EQ(colourOf(vector), before);
+    FreeValueNode(Command("ChangeLayerColorByName", vector, {NewStringValue("red")}));
+    EXPECT_EQ(colourOf(vector), "255 0 0");
+
+    // The editor opens for the layer named, not the active one.
+    TYRNViewerPanelHooks panels{};
+    panels.layerRepresentationEditor = [](TYRNObject* layer, WUXParent*) { gEditedLayer = layer; };
+    const TYRNViewerPanelHooks* formerPanels = TYRNSetViewerPanelHooks(&panels);
+    FreeValueNode(Command("EditRST", vector));
+    EXPECT_EQ(gEditedLayer, vector);
+    TYRNSetViewerPanelHooks(formerPanels);
+    vector->DestroyNow();
+    thematic->DestroyNow();
+
+    // Nothing to undo or redo: nothing happens.
+    TYRNUndoManager* undo = TYRNUndoManager::Get();
+    ASSERT_NE(undo, nullptr);
+    while (undo->CanUndo()) undo->Undo();
+    while (undo->CanRedo()) undo->Redo();
+    FreeValueNode(Command("Undo"));
+    FreeValueNode(Command("Redo"));
+    EXPECT_EQ(undo->CanUndo(), 0);
+
+    // With no map at all, a new area is a new map with its one area.
+    while (project->GetMaps().GetCount())
+      project->CloseMap(
+          static_cast<int>(static_cast<TYRNMap*>(static_cast<TYRNObject*>(project->GetMaps()[0]))->GetUniqueId()));
+    PumpUntil([] { return true; });
+    FreeValueNode(Command("NewArea"));
+    ASSERT_EQ(project->GetMaps().GetCount(), 1);
+    auto* map = static_cast<TYRNMap*>(static_cast<TYRNObject*>(project->GetMaps()[0]));
+    auto areas = [map] {
+      int n = 0;
+      for (int i = 0; i < map->GetChildCount(); ++i) n += dynamic_cast<TYRNMapArea*>(map->GetChild(i)) != nullptr;
+      return n;
+    };
+    EXPECT_EQ(areas(), 1);
+    FreeValueNode(Command("NewArea", map));
+    EXPECT_EQ(areas(), 2);
+  });
 }
 
 }  // namespace
