@@ -1128,7 +1128,8 @@ void TYRNViewWindow::HandleEvent(XOMEvent* event) {
       OnMapChanged();
       break;
     case JEnhancementMapChangeEvent::Code:
-      if (Seams().updateEnhanceItem) Seams().updateEnhanceItem(this);
+      if (Seams().updateEnhanceItem)
+        Seams().updateEnhanceItem(this, static_cast<JEnhancementMapChangeEvent*>(event)->value);
       break;
     default:
       break;

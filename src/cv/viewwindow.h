@@ -303,7 +303,8 @@ struct TYRNViewWindowHooks {
   void (*labelZoomScales)(TYRNViewWindow* window, int byScale);
   // The colour buttons of the active layer's style.
   void (*updateColourButtons)(TYRNViewWindow* window, TYRNObject* layer);
-  void (*updateEnhanceItem)(TYRNViewWindow* window);
+  // The map's enhancement changed to the kind.
+  void (*updateEnhanceItem)(TYRNViewWindow* window, int kind);
   // The manager made by CreateToolbarManager takes the display tool bar.
   void (*takeDisplayToolbar)(TYRNObject* manager, YXTButconBar* bar);
   // ---- window factory and application ----

@@ -19,6 +19,7 @@
 #include "cv/tkvcursor.h"
 #include "cv/viewcommands.h"
 #include "cv/viewerhelpers.h"
+#include "cv/viewwindowcommands.h"
 #include "cv/wuxview.h"
 
 // ------------------------------------------------------------ base factory
@@ -186,6 +187,13 @@ void ReinstallEditMode(FSMPED* machine) {
   machine->InstallMode(mode, 1, 1);
 }
 
+void LabelZoomScales(TYRNViewWindow* window, int byScale) {
+  if (byScale)
+    LabelZoomItemsByScale(window);
+  else
+    LabelZoomItemsByPercent(window);
+}
+
 // Each entry is filled only where the table has none yet, so that a
 // table put in place before (a fuller one, or a test's stand-ins) keeps
 // its own.
@@ -221,6 +229,8 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.attachPedObserver, AttachEditMachine);
   FillEmpty(windowSeams.reinstallEditMode, ReinstallEditMode);
   FillEmpty(windowSeams.fillScaleTable, ViewerFillScaleTable);
+  FillEmpty(windowSeams.labelZoomScales, LabelZoomScales);
+  FillEmpty(windowSeams.updateEnhanceItem, ViewerUpdateEnhanceItem);
   TYRNSetViewWindowHooks(&windowSeams);
   TYRNInstallOverviews();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);

@@ -12,6 +12,7 @@
 
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/repbuilders.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/tyrncolor.h"
@@ -39,6 +40,7 @@
 #include "cv/viewcommands.h"
 #include "cv/viewerpanels.h"
 #include "cv/viewwindow.h"
+#include "cv/viewwindowcommands.h"
 #include "cv/viewzoomer.h"
 #include "cv/wuxview.h"
 #include "platform/nw/nwtest.h"
@@ -46,6 +48,7 @@
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/menu.h"
 #include "wux/window.h"
 
 namespace viewercommands_test {
@@ -524,6 +527,142 @@ TEST(ViewerCommands, ViewZoomAndWindowStateCommands) {
     EXPECT_EQ(gPanels, (std::vector<std::string>{"regions", "COM1 r 4800 0 8 1"}));
     TYRNSetPEDModeHooks(formerPED);
     TYRNSetViewCommandHooks(formerHooks);
+  });
+}
+
+// The window's pull icons, standing in for the editing tools: lists of
+// items, each selected or not and enabled or not.
+struct IconItem {
+  std::string name;
+  int selected = 0, enabled = 1;
+};
+struct PullIcon {
+  std::map<std::string, std::vector<IconItem>> lists;
+  std::string current;
+  IconItem* Find(const char* list, const char* item) {
+    for (IconItem& i : lists[list ? list : ""])
+      if (i.name == item) return &i;
+    return nullptr;
+  }
+};
+PullIcon gMeasureIcon, gEnhanceIcon;
+std::string gUnits[3];
+
+const TYRNPullIconHooks kIconStandIns = [] {
+  TYRNPullIconHooks hooks{};
+  hooks.findIcon = [](TYRNViewWindow*, const char* kind) -> void* {
+    return std::string(kind) == "PEDMeasureBBD" ? &gMeasureIcon : &gEnhanceIcon;
+  };
+  hooks.itemCount = [](void* icon, const char* list) {
+    return static_cast<int>(static_cast<PullIcon*>(icon)->lists[list].size());
+  };
+  hooks.itemName = [](void* icon, const char* list, int i) {
+    return static_cast<PullIcon*>(icon)->lists[list][i].name.c_str();
+  };
+  hooks.isSelected = [](void* icon, const char* list, const char* item) {
+    IconItem* found = static_cast<PullIcon*>(icon)->Find(list, item);
+    return found ? found->selected : 0;
+  };
+  hooks.setSelected = [](void* icon, const char* list, const char* item, int on) {
+    if (IconItem* found = static_cast<PullIcon*>(icon)->Find(list, item)) found->selected = on;
+  };
+  hooks.setEnabled = [](void* icon, const char* list, const char* item, int on) {
+    if (IconItem* found = static_cast<PullIcon*>(icon)->Find(list, item)) found->enabled = on;
+  };
+  hooks.setCurrentItem = [](void* icon, const char* item) { static_cast<PullIcon*>(icon)->current = item; };
+  hooks.measureUnit = [](int which) { return gUnits[which].c_str(); };
+  hooks.setMeasureUnit = [](int which, const char* name) { gUnits[which] = name; };
+  return hooks;
+}();
+
+std::vector<IconItem> Items(std::initializer_list<const char*> names) {
+  std::vector<IconItem> items;
+  for (const char* name : names) items.push_back({name, 0, 1});
+  return items;
+}
+
+TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample));
+    ASSERT_TRUE(PumpUntil([] {
+      auto* window = Project() ? dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow()) : nullptr;
+      return window && window->GetView() && window->GetArea() && !window->GetView()->IsRasterSizePending();
+    }));
+    auto* window = dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow());
+    TYRNMap* map = window->GetMap();
+    TYRNMapArea* area = window->GetArea();
+    ASSERT_NE(window->GetToolkitWindow(), nullptr);
+    auto* view = new WUXMenuItem(window->GetToolkitWindow(), "ViewMI", wuxEnd);
+    auto* zoomTo = new WUXMenuItem(view, "ZoomToMI", wuxEnd);
+    auto* overview = new WUXMenuItem(zoomTo, "ZoomToOverviewMI", wuxEnd);
+    auto* ratio = new WUXMenuItem(zoomTo, "ZoomToRatioMI", wuxEnd);
+    std::vector<WUXMenuItem*> items;
+    for (int i = 1; i <= 7; ++i)
+      items.push_back(new WUXMenuItem(ratio, ("ZoomToRatio" + std::to_string(i) + "MI").c_str(), wuxEnd));
+    auto texts = [&] {
+      std::string all;
+      for (WUXMenuItem* item : items) all += std::string(item->GetText() ? item->GetText() : "-") + ";";
+      return all;
+    };
+    const TYRNPullIconHooks* formerIcons = TYRNSetPullIconHooks(&kIconStandIns);
+    gMeasureIcon.lists["LinearUnits"] = Items({"Point", "Inche", "Pica", "Millimeter", "Meter"});
+    gMeasureIcon.lists["AreaUnits"] = Items({"Square mm", "Square Inches", "Square Meters"});
+    gMeasureIcon.lists["AngleUnits"] = Items({"Degrees", "Decimal Degrees", "Radians"});
+
+    // Shown at 1:600,000 the items start at 1,000,000; finer than 1:2,500
+    // they are the seven finest.
+    TYRNPaperRect paper{};
+    map->GetPaperRect(&paper);
+    auto showAt = [&](double scale) {
+      const double width = paper.width * ViewerPixelSizeFactor() * area->GetScale() / scale;
+      window->GetView()->GetZoomer()->SetPaperExtent(width, width * paper.height / paper.width);
+      ASSERT_NEAR(ViewerCurrentScale(window, area), scale, scale * 1e-6);
+    };
+    struct Case {
+      double scale;
+      const char* items;
+    } cases[] = {{600000, "1,000,000;500,000;250,000;100,000;50,000;25,000;10,000;"},
+                 {1000, "2,500;1,000;500;250;100;50;25;"}};
+    for (const Case& c : cases) {
+      showAt(c.scale);
+      LabelZoomItemsByScale(window);
+      EXPECT_EQ(texts(), c.items) << c.scale;
+    }
+    EXPECT_STREQ(items[0]->GetHintText(), "Zoom of 2,500");
+    EXPECT_STREQ(ratio->GetText(), "Zoom Scale");
+    EXPECT_STREQ(overview->GetText(), "Zoom to Overview of Area");
+
+    // Without an area the actions' texts, as percentages.
+    window->SetArea(nullptr);
+    EXPECT_EQ(texts(), "Zoom 25%;Zoom 50%;Zoom 100%;Zoom 200%;Zoom 400%;Zoom 800%;Zoom 1600%;");
+    EXPECT_STREQ(ratio->GetText(), "Zoom Percent");
+    EXPECT_STREQ(overview->GetText(), "Zoom to Overview");
+    EXPECT_EQ(gMeasureIcon.Find("LinearUnits", "Millimeter")->enabled, 1);
+
+    // Paper units go when an area is shown; a chosen one becomes metres.
+    ViewerChooseUnit(window, "LinearUnits", "Millimeter");
+    EXPECT_EQ(gUnits[0], "Millimeter");
+    window->SetArea(area);
+    EXPECT_EQ(gUnits[0], "Meter");
+    EXPECT_EQ(gMeasureIcon.Find("LinearUnits", "Millimeter")->enabled, 0);
+    EXPECT_EQ(gMeasureIcon.Find("LinearUnits", "Millimeter")->selected, 0);
+    EXPECT_EQ(gMeasureIcon.Find("LinearUnits", "Meter")->selected, 1);
+    ViewerChooseUnit(window, "AngleUnits", "Degrees");
+    EXPECT_EQ(gUnits[2], "Degrees");
+    EXPECT_EQ(gMeasureIcon.Find("AngleUnits", "Decimal Degrees")->selected, 1);
+    EXPECT_EQ(gMeasureIcon.Find("AngleUnits", "Radians")->selected, 0);
+
+    // The enhancement of the map shows on its icon.
+    auto* change = new JEnhancementMapChangeEvent(map);
+    change->value = 10;
+    map->SendEvent(change);
+    PumpUntil([] { return !gEnhanceIcon.current.empty(); });
+    EXPECT_EQ(gEnhanceIcon.current, "Linear");
+    EXPECT_STREQ(GetSurroundElementLabel(5), "North Arrow");
+    EXPECT_EQ(GetSurroundElementLabel(8), nullptr);
+    TYRNSetPullIconHooks(formerIcons);
   });
 }
 
