@@ -11,6 +11,7 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
 #include "cv/editing/selection.h"
+#include "cv/launchcommands.h"
 #include "cv/tkvapp.h"
 #include "cv/viewwindow.h"
 
@@ -124,6 +125,9 @@ void RunViewerCommand(const char* name) {
 // ------------------------------------------------------------ start-up
 
 void RegisterViewerCommands() {
+  // Configured "EXEC" and "VORN" commands take their handlers as the file
+  // is read.
+  InstallLauncherHandlers();
   if (!LoadActionDefinitions("actions")) return;
   BindViewerCommands();
 }
@@ -139,6 +143,7 @@ void BindViewerCommands() {
   RegisterUndoCommands();
   RegisterToolCommands();
   RegisterPEDModeCommands();
+  RegisterDebugCommands();
 }
 
 // The groups that come with later pieces of the viewer.

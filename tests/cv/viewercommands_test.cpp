@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/low/imperror.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/render/objects/tyrnevents.h"
@@ -33,6 +34,7 @@
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/launchcommands.h"
 #include "cv/mapcommands.h"
 #include "cv/messagebar.h"
 #include "cv/projectcommands.h"
@@ -666,6 +668,37 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
   });
 }
 
+// A configured outside program gets the argument text as words, each as
+// written: nothing in it is run by a command interpreter.
+TEST(ViewerCommands, ALaunchedProgramGetsItsArgumentsAsWritten) {
+  TempDir dir;
+  const std::string program = dir.file("echoargs");
+  WriteFile(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$PWD/args.txt\"; done\n");
+  chmod(program.c_str(), 0755);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const std::string arguments = "plain \"two words\" a;touch\\ pwned $(touch pwned2) `touch pwned3`";
+  FreeValueNode(
+      RunProgramCommand(nullptr, nullptr, 3,
+                        std::vector<VORNNode*>{NewStringValue(program.c_str()), NewStringValue(dir.path().c_str()),
+                                               NewStringValue(arguments.c_str())}
+                            .data()));
+  EXPECT_EQ(chdir(here), 0);
+  EXPECT_EQ(ReadFile(dir.file("args.txt")), "plain\ntwo words\na;touch\\\npwned\n$(touch\npwned2)\n`touch\npwned3`\n");
+  for (const char* made : {"pwned", "pwned2", "pwned3"})
+    EXPECT_NE(access(dir.file(made).c_str(), F_OK), 0) << made << " was made by a shell";
+
+  // A missing script is reported with its path.
+  const std::string missing = dir.file("missing.vrn");
+  std::vector<VORNNode*> values{NewStringValue(missing.c_str())};
+  IMPSetErrno(0);
+  FreeValueNode(ProcessFileCommand(nullptr, nullptr, 1, values.data()));
+  FreeValueNode(values[0]);
+  EXPECT_EQ(IMPErrno(), 77);
+  EXPECT_NE(std::string(IMPErrString() ? IMPErrString() : "").find("File " + missing + " not found"),
+            std::string::npos);
+}
+
 TYRNObject* gEditedLayer = nullptr;
 int gColourEvents = 0;
 
@@ -737,6 +770,19 @@ TEST(ViewerCommands, MapAreaLayerAndUndoCommands) {
     TYRNSetViewerPanelHooks(formerPanels);
     vector->DestroyNow();
     thematic->DestroyNow();
+
+    // The developers' commands run; the sniffer opens through its seam.
+    static std::string sniffed;
+    TYRNDebugWindowHooks windows{};
+    windows.sniffer = [](const char* codes, const char* sources, const char* targets) {
+      sniffed = std::string(codes) + sources + targets;
+    };
+    const TYRNDebugWindowHooks* formerWindows = TYRNSetDebugWindowHooks(&windows);
+    FreeValueNode(Command("MemoryReport"));
+    EXPECT_EQ(sniffed, "");
+    FreeValueNode(Command("LaunchSniffer"));
+    EXPECT_EQ(sniffed, "***");
+    TYRNSetDebugWindowHooks(formerWindows);
 
     // Nothing to undo or redo: nothing happens.
     TYRNUndoManager* undo = TYRNUndoManager::Get();
