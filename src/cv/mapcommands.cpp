@@ -45,6 +45,7 @@
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/pixmap.h"
+#include "wux/window.h"
 
 namespace {
 
