@@ -678,11 +678,10 @@ TEST(ViewerCommands, ALaunchedProgramGetsItsArgumentsAsWritten) {
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   const std::string arguments = "plain \"two words\" a;touch\\ pwned $(touch pwned2) `touch pwned3`";
-  FreeValueNode(
-      RunProgramCommand(nullptr, nullptr, 3,
-                        std::vector<VORNNode*>{NewStringValue(program.c_str()), NewStringValue(dir.path().c_str()),
-                                               NewStringValue(arguments.c_str())}
-                            .data()));
+  std::vector<VORNNode*> launch{NewStringValue(program.c_str()), NewStringValue(dir.path().c_str()),
+                                NewStringValue(arguments.c_str())};
+  FreeValueNode(RunProgramCommand(nullptr, nullptr, 3, launch.data()));
+  for (VORNNode* value : launch) FreeValueNode(value);
   EXPECT_EQ(chdir(here), 0);
   EXPECT_EQ(ReadFile(dir.file("args.txt")), "plain\ntwo words\na;touch\\\npwned\n$(touch\npwned2)\n`touch\npwned3`\n");
   for (const char* made : {"pwned", "pwned2", "pwned3"})
