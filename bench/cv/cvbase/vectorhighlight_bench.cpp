@@ -40,6 +40,7 @@
 #include "cv/tkvapp.h"
 #include "cv/tkvprefs.h"
 #include "gearkit/gdidevice.h"
+#include "shellproject.h"
 
 namespace vectorhighlight_bench {
 
@@ -48,8 +49,6 @@ namespace {
 constexpr int kGrid = 100, kWidth = 1280, kHeight = 1024, kSides = 8;
 constexpr double kCell = 10.0;
 
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
 TYRNProject* gCurrent = nullptr;
 double gBox[4] = {0, 0, 0, 0};
 
@@ -107,23 +106,8 @@ struct Scene {
 Scene& GetScene() {
   static Scene scene = [] {
     Scene s;
-    ALLRegister();
-    ARTInitSystem();
-    static const TYRNProjectAppHooks links = [] {
-      TYRNProjectAppHooks l{};
-      l.getProject = [](TKVApp*) { return gCurrent; };
-      l.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
-      return l;
-    }();
-    TYRNSetProjectAppHooks(&links);
-    SetTKVApp(new TKVApp("Bench", 1, gArgv));
-    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-    gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
-    RegisterDefaultTableClasses();
-    IMPSetZYQHome(BenchDir().c_str());
-    TYRNInitialDisplay::Initialize();
+    gCurrent = StartShellProject();
     GDIRegisterDevices();
-    TKVAppInstallMapModel();
     static const TYRNHighLightRendererHooks box = {[](double* out) {
       for (int k = 0; k < 4; ++k) out[k] = gBox[k];
       return 1;

@@ -41,6 +41,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvcom/webserver.h"
 #include "cv/tkvapp.h"
+#include "shellproject.h"
 
 namespace featureinfo_bench {
 
@@ -51,8 +52,6 @@ constexpr int kFeatures = kGrid * kGrid;
 constexpr double kCell = 10.0;
 const char* const kFilter = "Code >= 0";
 
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
 TYRNProject* gCurrent = nullptr;
 
 // Shape i: the square of grid cell i, and its ten fields.
@@ -132,22 +131,8 @@ struct Scene {
 Scene& GetScene() {
   static Scene scene = [] {
     Scene s;
-    ALLRegister();
-    ARTInitSystem();
-    static const TYRNProjectAppHooks links = [] {
-      TYRNProjectAppHooks l{};
-      l.getProject = [](TKVApp*) { return gCurrent; };
-      l.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
-      return l;
-    }();
-    TYRNSetProjectAppHooks(&links);
-    SetTKVApp(new TKVApp("Bench", 1, gArgv));
-    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-    gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
+    gCurrent = StartShellProject();
     GetTKVApp()->SetProject(gCurrent);
-    RegisterDefaultTableClasses();
-    TYRNInitialDisplay::Initialize();
-    TKVAppInstallMapModel();
     auto* map = new TYRNMap(gCurrent, "Sheet");
     TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
     int segment = -1;
