@@ -39,7 +39,9 @@
 #include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
+#include "polygonref.h"
 #include "shellproject.h"
+#include "timedcommand.h"
 
 namespace vectorclip_bench {
 
@@ -48,14 +50,7 @@ namespace {
 constexpr int kGrid = 100, kSize = 4096, kSides = 8;
 constexpr double kCell = double(kSize) / kGrid;
 
-std::vector<GDBVertex> Octagon(double cx, double cy, double r) {
-  std::vector<GDBVertex> ring;
-  for (int i = 0; i <= kSides; ++i) {
-    const double a = 2 * M_PI * (i % kSides) / kSides;
-    ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 0});
-  }
-  return ring;
-}
+std::vector<GDBVertex> Octagon(double cx, double cy, double r) { return RegularRing(cx, cy, r, kSides); }
 
 template <class Visit>
 void ForEachPolygon(Visit visit) {
@@ -93,20 +88,11 @@ std::string WriteNativeFile(int* segment) {
 
 // The same polygons as a GeoPackage, by way of a CSV of WKT.
 bool WriteGeoPackage(const std::string& gpkg) {
-  const std::string csv = BenchDir() + "/polygons.csv";
-  FILE* f = std::fopen(csv.c_str(), "w");
-  if (!f) return false;
-  std::fprintf(f, "WKT,id\n");
-  int id = 0;
+  PolygonCsv csv(BenchDir() + "/polygons.csv");
   ForEachPolygon([&](const std::vector<GDBVertex>& outer, const std::vector<GDBVertex>& hole) {
-    std::fprintf(f, "\"POLYGON ((");
-    for (size_t i = 0; i < outer.size(); ++i) std::fprintf(f, "%s%.17g %.17g", i ? "," : "", outer[i].x, outer[i].y);
-    std::fprintf(f, "),(");
-    for (size_t i = 0; i < hole.size(); ++i) std::fprintf(f, "%s%.17g %.17g", i ? "," : "", hole[i].x, hole[i].y);
-    std::fprintf(f, "))\",%d\n", id++);
+    csv.Add({&outer, &hole});
   });
-  std::fclose(f);
-  return std::system(("ogr2ogr -q -f GPKG " + gpkg + " " + csv + " -nln polygons").c_str()) == 0;
+  return csv.ToGeoPackage(gpkg, "polygons");
 }
 
 struct Scene {
@@ -181,19 +167,11 @@ void BM_RasterizeGdal(benchmark::State& state) {
   const std::string command = "gdal_rasterize -q -burn 1 -ot Byte -init 0 -te 0 0 " + std::to_string(kSize) + " " +
                               std::to_string(kSize) + " -ts " + std::to_string(kSize) + " " + std::to_string(kSize) +
                               " -l polygons " + gpkg + " " + out;
-  double seconds = 0;
-  for (auto _ : state) {
-    std::remove(out.c_str());
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return state.SkipWithError("gdal_rasterize failed");
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  FILE* p = popen(("gdalinfo -stats " + out + " 2>/dev/null").c_str(), "r");
-  char line[512];
-  while (p && std::fgets(line, sizeof line, p))
-    if (const char* mean = std::strstr(line, "STATISTICS_MEAN=")) state.counters["set_fraction"] = std::atof(mean + 16);
-  if (p) pclose(p);
-  if (gOurs > 0) state.counters["gdal_rasterize_over_ours"] = seconds / double(state.iterations()) / gOurs;
+  const double seconds = TimedCommand(state, command, out, "gdal_rasterize");
+  if (seconds < 0) return;
+  const double mean = GdalRasterMean(out);
+  if (mean >= 0) state.counters["set_fraction"] = mean;
+  if (gOurs > 0) state.counters["gdal_rasterize_over_ours"] = seconds / gOurs;
 }
 BENCHMARK(BM_RasterizeGdal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

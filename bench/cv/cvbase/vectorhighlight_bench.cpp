@@ -40,7 +40,9 @@
 #include "cv/tkvapp.h"
 #include "cv/tkvprefs.h"
 #include "gearkit/gdidevice.h"
+#include "polygonref.h"
 #include "shellproject.h"
+#include "timedcommand.h"
 
 namespace vectorhighlight_bench {
 
@@ -52,14 +54,7 @@ constexpr double kCell = 10.0;
 TYRNProject* gCurrent = nullptr;
 double gBox[4] = {0, 0, 0, 0};
 
-std::vector<GDBVertex> Octagon(double cx, double cy, double r) {
-  std::vector<GDBVertex> ring;
-  for (int i = 0; i <= kSides; ++i) {
-    const double a = 2 * M_PI * (i % kSides) / kSides;
-    ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 0});
-  }
-  return ring;
-}
+std::vector<GDBVertex> Octagon(double cx, double cy, double r) { return RegularRing(cx, cy, r, kSides); }
 
 template <class Visit>
 void ForEachPolygon(Visit visit) {
@@ -82,18 +77,9 @@ std::string WriteNativeFile(int* segment) {
 }
 
 bool WriteGeoPackage(const std::string& gpkg) {
-  const std::string csv = BenchDir() + "/highlight.csv";
-  FILE* f = std::fopen(csv.c_str(), "w");
-  if (!f) return false;
-  std::fprintf(f, "WKT,id\n");
-  int id = 0;
-  ForEachPolygon([&](const std::vector<GDBVertex>& ring) {
-    std::fprintf(f, "\"POLYGON ((");
-    for (size_t i = 0; i < ring.size(); ++i) std::fprintf(f, "%s%.17g %.17g", i ? "," : "", ring[i].x, ring[i].y);
-    std::fprintf(f, "))\",%d\n", id++);
-  });
-  std::fclose(f);
-  return std::system(("ogr2ogr -q -f GPKG " + gpkg + " " + csv + " -nln polygons").c_str()) == 0;
+  PolygonCsv csv(BenchDir() + "/highlight.csv");
+  ForEachPolygon([&](const std::vector<GDBVertex>& ring) { csv.Add({&ring}); });
+  return csv.ToGeoPackage(gpkg, "polygons");
 }
 
 struct Scene {
@@ -174,14 +160,9 @@ void BM_HighlightGdal(benchmark::State& state) {
   const std::string command = "gdal_rasterize -q -burn 1 -ot Byte -init 0 -te 0 0 " + extent + " " + extent + " -ts " +
                               std::to_string(kWidth) + " " + std::to_string(kHeight) + " -l polygons " + gpkg + " " +
                               out;
-  double seconds = 0;
-  for (auto _ : state) {
-    std::remove(out.c_str());
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return state.SkipWithError("gdal_rasterize failed");
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  if (gOurs > 0) state.counters["gdal_rasterize_over_ours"] = seconds / double(state.iterations()) / gOurs;
+  const double seconds = TimedCommand(state, command, out, "gdal_rasterize");
+  if (seconds < 0) return;
+  if (gOurs > 0) state.counters["gdal_rasterize_over_ours"] = seconds / gOurs;
 }
 BENCHMARK(BM_HighlightGdal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

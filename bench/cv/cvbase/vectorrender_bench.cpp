@@ -36,7 +36,9 @@
 #include "cv/tkvapp.h"
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nwtest.h"
+#include "polygonref.h"
 #include "shellproject.h"
+#include "timedcommand.h"
 
 namespace vectorrender_bench {
 
@@ -74,18 +76,9 @@ std::string WriteNativeFile(int* segment) {
 }
 
 bool WriteGeoPackage(const std::string& gpkg) {
-  const std::string csv = BenchDir() + "/squares.csv";
-  FILE* f = std::fopen(csv.c_str(), "w");
-  if (!f) return false;
-  std::fprintf(f, "WKT,id\n");
-  int id = 0;
-  ForEachSquare([&](const std::vector<GDBVertex>& ring) {
-    std::fprintf(f, "\"POLYGON ((");
-    for (size_t i = 0; i < ring.size(); ++i) std::fprintf(f, "%s%.17g %.17g", i ? "," : "", ring[i].x, ring[i].y);
-    std::fprintf(f, "))\",%d\n", id++);
-  });
-  std::fclose(f);
-  return std::system(("ogr2ogr -q -f GPKG " + gpkg + " " + csv + " -nln squares").c_str()) == 0;
+  PolygonCsv csv(BenchDir() + "/squares.csv");
+  ForEachSquare([&](const std::vector<GDBVertex>& ring) { csv.Add({&ring}); });
+  return csv.ToGeoPackage(gpkg, "squares");
 }
 
 struct Scene {
@@ -155,20 +148,11 @@ void BM_RasterizeGdal(benchmark::State& state) {
   const std::string command = "gdal_rasterize -q -burn 1 -ot Byte -init 0 -te 0 0 " + std::to_string(kWidth) + " " +
                               std::to_string(kHeight) + " -ts " + std::to_string(kWidth) + " " +
                               std::to_string(kHeight) + " -l squares " + gpkg + " " + out;
-  double seconds = 0;
-  for (auto _ : state) {
-    std::remove(out.c_str());
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return state.SkipWithError("gdal_rasterize failed");
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  FILE* p = popen(("gdalinfo -stats " + out + " 2>/dev/null").c_str(), "r");
-  char line[512];
-  while (p && std::fgets(line, sizeof line, p))
-    if (const char* mean = std::strstr(line, "STATISTICS_MEAN="))
-      state.counters["covered_fraction"] = std::atof(mean + 16);
-  if (p) pclose(p);
-  if (gOurs > 0) state.counters["gdal_rasterize_over_ours"] = seconds / double(state.iterations()) / gOurs;
+  const double seconds = TimedCommand(state, command, out, "gdal_rasterize");
+  if (seconds < 0) return;
+  const double mean = GdalRasterMean(out);
+  if (mean >= 0) state.counters["covered_fraction"] = mean;
+  if (gOurs > 0) state.counters["gdal_rasterize_over_ours"] = seconds / gOurs;
 }
 BENCHMARK(BM_RasterizeGdal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
