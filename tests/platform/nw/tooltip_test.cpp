@@ -116,8 +116,13 @@ TEST_F(ToolTipTest, TextsChangeWrapAndKeepTheirAmpersand) {
   ti.lpszText = "a&b";
   NWSendMessage(tips, NW_TTM_SETTOOLINFO, 0, (NWLPARAM)&ti);
   EXPECT_STREQ(NWTestToolText(tips, 0), "a&b");
-  NWTestMouseMove(400, 400);
-  Rest(150, 120);
+  // On the X server the pointer's moves arrive when the server sends them:
+  // the tip is measured once it shows the new text.
+  const int wrappedW = wrapped.right - wrapped.left;
+  for (int tries = 0; tries < 20 && (!Shown() || TipRect().right - TipRect().left == wrappedW); ++tries) {
+    NWTestMouseMove(400, 400);
+    Rest(150, 120);
+  }
   int prefixed = TipRect().right - TipRect().left;
   NWSendMessage(tips, NW_TTM_DELTOOL, 0, (NWLPARAM)&ti);
   EXPECT_FALSE(Shown());
