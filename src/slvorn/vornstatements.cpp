@@ -484,7 +484,7 @@ int ViewerShows(const char* path) {
   return ShowHelpTopic(path);
 }
 
-VORNHelpSource gHelp = {ViewerShows, nullptr, nullptr, nullptr};
+VORNHelpSource gHelp = {ViewerShows, VORNHelpTopicText, VORNHelpKeys, VORNHelpRelated};
 
 constexpr int kPageLines = 24;
 constexpr size_t kLongestLine = 255;

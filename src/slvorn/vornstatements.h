@@ -17,13 +17,13 @@ void VORNAliasClear();
 // LOCAL, GLOBAL, IMPORT, LET, DEFINE, UNDEFINE, ALIAS, DELETE, SYSTEM, VORN.
 void VORNRegisterDeclarationHandlers();
 
-// Where HELP and KEY find their texts until the help documents exist: the
-// help viewer (1 when it showed the topic path; by default the help
-// viewer of "vorn.hlk"), the formatted text of a topic path ("A|B"; null
-// when there is none), the subtopics and see-also entries of a topic
-// (short names with their full paths) and the help keys matching a word
-// with their descriptions and topic paths. Any of them may be missing.
-// Gives the former source.
+// Where HELP and KEY find their texts: the help viewer (1 when it showed
+// the topic path; by default the help viewer of "vorn.hlk"), the
+// formatted text of a topic path ("A|B"; null when there is none), the
+// subtopics and see-also entries of a topic (short names with their full
+// paths) and the help keys matching a word with their descriptions and
+// topic paths; by default the help documents answer these. Any of them
+// may be missing. Gives the former source.
 struct VORNHelpTopic {
   std::string name;
   std::string path;
@@ -36,6 +36,12 @@ struct VORNHelpSource {
   void (*relatedTopics)(const char* path, std::vector<VORNHelpTopic>* subtopics, std::vector<VORNHelpTopic>* seeAlso);
 };
 VORNHelpSource VORNSetHelpSource(const VORNHelpSource& source);
+// The source the interpreter starts with behind its viewer: the help
+// documents themselves, loaded on first use and kept for the run.
+const char* VORNHelpTopicText(const char* path);
+void VORNHelpRelated(const char* path, std::vector<VORNHelpTopic>* subtopics, std::vector<VORNHelpTopic>* seeAlso);
+void VORNHelpKeys(const char* word, std::vector<std::string>* keys, std::vector<std::string>* descriptions,
+                  std::vector<std::string>* topics);
 
 // The interpreter's help viewer: opened for a help link file (replacing
 // one opened before), then asked to show topics (1 when it did; 0 with

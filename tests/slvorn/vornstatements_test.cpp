@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/low/environment.h"
+#include "base/low/heap.h"
 #include "base/low/prmfile.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
@@ -283,6 +285,29 @@ TEST_F(Statements, HelpBrowsesTopicsAndKeyPagesItsMatches) {
   EXPECT_NE(paged.find("line 30\n" + std::string(255, 'w') + "\n" + std::string(45, 'w') + "\n"), std::string::npos)
       << paged;
   VORNSetHelpSource(former);
+}
+
+// HELP reads the help documents themselves: found in the test's folder.
+TEST_F(Statements, HelpBrowsesTheHelpDocuments) {
+  TempDir dir;
+  static std::string folder;
+  folder = dir.path();
+  WriteFile(dir.file("VORNTEST.HLP"),
+            "The test help.\n1 Print\nWrites values.\nSee Also: {..|Load}Load\n2 Format\nHow they look.\n1 Load\n"
+            "Reads.\n");
+  IMPFindFileFunc search = IMPOverrideFindFileFunc([](const char* subdirectory, const char* name) -> char* {
+    const std::string path = folder + "/" + name + ".HLP";
+    return std::string(subdirectory) == "hlp" && DKCheck(path.c_str()) ? _HString(path.c_str()) : nullptr;
+  });
+  const VORNHelpSource former = VORNSetHelpSource({nullptr, VORNHelpTopicText, nullptr, VORNHelpRelated});
+  const VORNReadLineHook hook = VORNSetReadLineHook(AnswerAndEcho);
+  vorntest::Run::input.assign({"pr", "", ""});
+  EXPECT_EQ(Printed("HELP vorntest\n"),
+            " The test help.\n\nSubtopics:\nPrint     Load\nvorntest subtopic?  Writes values.\n\n See Also: Load\n\n"
+            "Subtopics:\nFormat\nPrint subtopic? VORNTEST subtopic? ");
+  VORNSetReadLineHook(hook);
+  VORNSetHelpSource(former);
+  IMPOverrideFindFileFunc(search);
 }
 
 TEST_F(Statements, HelpOffersTheViewerFirst) {
