@@ -74,9 +74,18 @@ dn* ParseTrapped(dn* (*parse)(const char*), const std::string& path) {
   return tree;
 }
 
+std::string UpperExtension(const std::string& name) {
+  const size_t dot = name.find_last_of("./");
+  return dot != std::string::npos && name[dot] == '.' ? HelpUpper(name.substr(dot + 1)) : "";
+}
+
 dn* ParseDocument(const std::string& name) {
   if (HeapText found{FindDocumentFile("hlp", name)}) return ParseTrapped(HLPParse, found.get());
-  if (HeapText found{FindDocumentFile("pro", name)}) return ParseTrapped(VRNParse, found.get());
+  // The procedure search takes a name with an extension as it stands, so
+  // a help file named with its path is found there too: it stays a help
+  // file.
+  if (HeapText found{FindDocumentFile("pro", name)})
+    return ParseTrapped(UpperExtension(found.get()) == "HLP" ? HLPParse : VRNParse, found.get());
   if (const char* master = IMPGetEnv("MASTER")) {
     const std::string lower = LowerText(name);
     for (const char* form :
@@ -86,8 +95,7 @@ dn* ParseDocument(const std::string& name) {
     }
   }
   if (DKCheck(name.c_str())) {
-    const size_t dot = name.find_last_of("./");
-    const std::string extension = dot != std::string::npos && name[dot] == '.' ? HelpUpper(name.substr(dot + 1)) : "";
+    const std::string extension = UpperExtension(name);
     if (extension == "HLP") return ParseTrapped(HLPParse, name);
     if (extension == "VRN") return ParseTrapped(VRNParse, name);
     return ParseTrapped(FORTRANParse, name);
@@ -156,9 +164,11 @@ std::string Component(const dn* topic, const dn* through) {
   return component;
 }
 
+// Reported without unwinding: the help window asks for paths outside any
+// error trap of its own, and a too long path only leaves that path empty.
 bool PathTooLong(const std::string& path) {
   if (path.size() < HLP_PATH_SIZE) return false;
-  IMPErrChar(999, IMP_ERROR, "help", "subtopic path too long");
+  IMPErrChar(999, IMP_WARNING, "help", "subtopic path too long");
   return true;
 }
 
@@ -294,8 +304,11 @@ void ResolveInclude(IncludeWork& work, dn* p) {
     BecomeMissing(p);
     return;
   }
-  dn* options = p->child;
-  p->child = nullptr;
+  std::vector<dn*> options;
+  while (dn* o = p->child) {
+    UnlinkDNode(o);
+    options.push_back(o);
+  }
   const int requested = p->level;
   p->type = topic->type;
   SetDNodeText(p, topic->text);
@@ -306,8 +319,7 @@ void ResolveInclude(IncludeWork& work, dn* p) {
   ShiftDNodeLevels(p, topic->level - requested);
   p->next = savedNext;
   work.copies.insert(p);
-  for (dn* o = options; o;) {
-    dn* following = o->next;
+  for (dn* o : options) {
     if (o->text && strcasecmp(o->text, "nosubtopics") == 0) {
       for (dn* c = p->child; c;) {
         dn* after = c->next;
@@ -317,10 +329,7 @@ void ResolveInclude(IncludeWork& work, dn* p) {
     } else {
       std::fprintf(stderr, "Unrecognised @include option:%s\n", o->text ? o->text : "");
     }
-    o->parent = nullptr;
-    o->next = nullptr;
     DeleteDNode(o);
-    o = following;
   }
   FitLevel(work, p);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
@@ -21,6 +22,22 @@ size_t TextBlockSize(const dn* node) {
   return size;
 }
 
+// The last child of each parent that NewDNode appended to: trees are
+// built in document order, so a parser's long list of siblings is not
+// walked again for every new one. An entry is trusted only while it is
+// still its parent's last child; unlinking or freeing either node forgets
+// it, so it never names freed memory. One help operation at a time.
+std::unordered_map<const dn*, dn*>& Tails() {
+  static std::unordered_map<const dn*, dn*> tails;
+  return tails;
+}
+
+void ForgetTail(const dn* parent, const dn* child) {
+  auto& tails = Tails();
+  auto at = tails.find(parent);
+  if (at != tails.end() && (!child || at->second == child)) tails.erase(at);
+}
+
 }  // namespace
 
 dn* NewDNode(dn* parent, uint32_t type) {
@@ -28,15 +45,22 @@ dn* NewDNode(dn* parent, uint32_t type) {
   node->type = type;
   node->parent = parent;
   if (parent) {
-    dn** end = &parent->child;
-    while (*end) end = &(*end)->next;
-    *end = node;
+    dn*& tail = Tails()[parent];
+    if (tail && tail->parent == parent && !tail->next && parent->child) {
+      tail->next = node;
+    } else {
+      dn** end = &parent->child;
+      while (*end) end = &(*end)->next;
+      *end = node;
+    }
+    tail = node;
   }
   return node;
 }
 
 void UnlinkDNode(dn* node) {
   if (!node) return;
+  if (node->parent) ForgetTail(node->parent, node);
   if (node->parent) {
     for (dn** p = &node->parent->child; *p; p = &(*p)->next)
       if (*p == node) {
@@ -51,6 +75,7 @@ void UnlinkDNode(dn* node) {
 void DeleteDNode(dn* node) {
   if (!node) return;
   if (node->parent) UnlinkDNode(node);
+  ForgetTail(node, nullptr);
   while (dn* c = node->child) {
     node->child = c->next;
     c->parent = nullptr;

@@ -84,6 +84,15 @@ TEST(HelpGen, FileNamesSplitTheSourceFormIntoFilesListedInTheContents) {
     EXPECT_EQ(ReadFile(dir.file("FIRST.HLP")), "1\tOne\n In the first.\n\n");
     EXPECT_EQ(ReadFile(dir.file("SECOND.HLP")), "1\tTwo\n In the second.\n\n");
     EXPECT_EQ(ReadFile(dir.file("toc.txt")), "start.HLP\nFIRST.HLP\nSECOND.HLP\n");
+    // A name that leaves no file of the folder is reported, and what
+    // follows it is written nowhere.
+    Warnings warnings;
+    helpfixture::Parsed bad;
+    helpfixture::ParseFixture(bad, dir, "bad.hlp", "@filename{..}\n1 Lost\nNowhere.\n", HLPParse);
+    EmitHLPDocument(bad.tree);
+    EXPECT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(ReadFile(dir.file("toc.txt")), "start.HLP\nFIRST.HLP\nSECOND.HLP\n");
+    EXPECT_EQ(ReadFile(dir.file("SECOND.HLP")), "1\tTwo\n In the second.\n\n");
     HLPSetOutput(stdout);
     std::fclose(before);
   });

@@ -129,6 +129,32 @@ TEST(HelpLookup, FindsTopicsByPathAndListsTheirNeighbours) {
   DeleteDNode(forest);
 }
 
+// A document named by its file's path is read by its extension, also
+// where the procedure search takes the name as it stands.
+TEST(HelpLookup, ADocumentNamedByItsPathIsReadByItsExtension) {
+  TempDir dir;
+  WriteFile(dir.file("named.hlp"), "1 Only\nText.\n");
+  dn* forest = InitHelpTrees();
+  const std::string path = dir.file("named.hlp") + "|only";
+  const dn* topic = FindTopic(forest, path.c_str());
+  ASSERT_NE(topic, nullptr);
+  EXPECT_EQ(helpfixture::Dump(topic), "TOPIC1'Only'(TEXT'Text.\\n')");
+  DeleteDNode(forest);
+}
+
+TEST(HelpLookup, ATooLongPathIsReportedAndLeftEmpty) {
+  Warnings warnings;
+  dn* root = NewDNode(nullptr, DN_TOPIC);
+  SetDNodeText(root, "DOC");
+  dn* topic = NewDNode(root, DN_TOPIC);
+  SetDNodeText(topic, std::string(600, 't').c_str());
+  EXPECT_EQ(PathOf(topic), "");
+  EXPECT_EQ(GetSubtopicList(root), nullptr);
+  ASSERT_EQ(warnings.seen.size(), 2u);
+  EXPECT_NE(warnings.seen[0].find("subtopic path too long"), std::string::npos) << warnings.seen[0];
+  DeleteDNode(root);
+}
+
 // The providers the help window calls, with the keyword index files of a
 // group tree: found once per process, so in a process of its own.
 TEST(HelpLookup, ProvidersFindFormatAndSearchThroughTheIndexFiles) {

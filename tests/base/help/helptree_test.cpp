@@ -39,6 +39,14 @@ TEST(HelpTree, DeleteRelinksSiblingsAndFreesWholeForests) {
   Node(root, DN_TEXT, "c");
   DeleteDNode(middle);
   EXPECT_EQ(Children(root), (std::vector<std::string>{"a", "c"}));
+  // Appending after the last child went or was taken out.
+  DeleteDNode(root->child->next);
+  Node(root, DN_TEXT, "d");
+  dn* taken = Node(root, DN_TEXT, "e");
+  UnlinkDNode(taken);
+  Node(root, DN_TEXT, "f");
+  EXPECT_EQ(Children(root), (std::vector<std::string>{"a", "d", "f"}));
+  DeleteDNode(taken);
   // A forest with several trees goes at once; the sanitizer sees every byte.
   dn* forest = InitHelpTrees();
   EXPECT_EQ(forest->type, DN_FOREST_ROOT);
