@@ -81,9 +81,10 @@ if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client im
 # libsqliteodbc) reading the table the ODBC plug-in reads; findutils' find
 # (wild-card file lists and the file dialog's listing of a large folder);
 # numpy and scikit-learn (the classifiers and K-means); ImageMagick's
-# composite (the display blend of two frames).
+# composite (the display blend of two frames); grep (counting the heading
+# lines of a large help file).
 if [ "${1:-}" = bench ]; then
-  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils python3-sklearn imagemagick)
+  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils python3-sklearn imagemagick grep)
 fi
 
 # Real census tracts for the ring-orientation case against GEOS: the
