@@ -8,17 +8,10 @@
 #include <cstdio>
 
 #include "base/low/progress.h"
+#include "base/raster/channelwindow.h"
 #include "platform/export/zyqapi.h"
 
 struct SigRecord;
-
-// x offset, y offset, width and height of a rectangle of a channel.
-struct ChannelWindow {
-  int32_t xOffset;
-  int32_t yOffset;
-  int32_t width;
-  int32_t height;
-};
 
 // Answers non-zero when output pixel (x, y) is to be classified.
 typedef int (*SigPixelFilter)(int x, int y, void* data);
