@@ -2,6 +2,7 @@
 
 #include "base/gdb/core/gdbinit.h"
 #include "base/gdbfrmts/driversinit.h"
+#include "base/geomodel/geomodelinit.h"
 #include "base/omxrst/omxinit.h"
 #include "base/render/objects/tyrninit.h"
 #include "base/render/renderers/renderersinit.h"
@@ -14,6 +15,7 @@ void ZYQInitLayers() {
   VCTGeometryInitLayer();
   OMXInitLayer();
   TYRNRenderersInitLayer();
+  GEOInitLayer();
 }
 
 namespace {

@@ -44,9 +44,15 @@ const TRNSeamHooks kStandIn = {
     },
     [](void* t) { delete static_cast<LinearFit*>(t); }};
 
+// Installs the hooks (none for null) for its lifetime and puts back those
+// the library installed at start-up.
 struct StandInScope {
-  StandInScope() { TRNSetSeamHooks(&kStandIn); }
-  ~StandInScope() { TRNSetSeamHooks(nullptr); }
+  explicit StandInScope(const TRNSeamHooks* hooks = &kStandIn) {
+    if (const TRNSeamHooks* installed = TRNGetSeamHooks()) saved = *installed;
+    TRNSetSeamHooks(hooks);
+  }
+  ~StandInScope() { TRNSetSeamHooks(saved.TRNAllocate ? &saved : nullptr); }
+  TRNSeamHooks saved{};
 };
 
 // The fields of a parameter file.
@@ -244,10 +250,22 @@ TEST(StudyArea, UniverseWithoutTransformation) {
   WriteParams(dir.file("curparam.dat"), 10, 20, 30, 60, "1 1");
   ProjInfo_t proj;
   double e[4] = {1, 2, 3, 4};
+  StandInScope none(nullptr);
   TraceCapture trace(1);
   EXPECT_EQ(1, GetVEMBLStudyAreaProjection(dir.file("a.map").c_str(), &proj, nullptr, e, nullptr));
   EXPECT_NE(std::string::npos, trace.text().find("no polynomial transformation"));
   EXPECT_EQ((std::vector<double>{1, 2, 3, 4}), std::vector<double>(e, e + 4));
+}
+
+// The library's own polynomial fit through the two corners gives the
+// universe twice the corner span.
+TEST(StudyArea, UniverseThroughTheLibrarysFit) {
+  TempDir dir;
+  WriteParams(dir.file("curparam.dat"), 10, 20, 30, 60, "1 1");
+  ProjInfo_t proj;
+  double e[4] = {1, 2, 3, 4};
+  EXPECT_EQ(1, GetVEMBLStudyAreaProjection(dir.file("a.map").c_str(), &proj, nullptr, e, nullptr));
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR((std::vector<double>{10000, 20000, 50000, 100000})[i], e[i], 1e-6) << i;
 }
 
 // Windows: corners in map units, the default window, keys in order,

@@ -1,0 +1,6 @@
+// The start-up of the geometric correction layer.
+#pragma once
+
+// Installs the model dispatcher into the seams that the drivers below it
+// call (the VEMBL readers' two-point polynomial fit).
+void GEOInitLayer();
