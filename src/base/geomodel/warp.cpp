@@ -715,7 +715,8 @@ int Warp(WarpOptions* options) {
   } else {
     cache.channels = o.channelCount;
     cache.sourceChannels = o.inputChannels;
-    for (int j = 0; j < o.channelCount; ++j)
+    // Bitmap sources name segments, which the bit-channel reader checks.
+    for (int j = 0; j < o.channelCount && !o.bitChannelInput; ++j)
       if (GDBChanType(o.inputFile, o.inputChannels[j]) == 0)
         IMPErrInt(11, IMP_ERROR, "inputChannels", o.inputChannels[j], j);
     if (!AttachMemory(cache)) SizeCache(cache, o, LinesNeeded(mode));

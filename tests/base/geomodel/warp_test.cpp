@@ -168,6 +168,16 @@ TEST(WarpImage, BitmapsGoByNearestNeighbour) {
   std::vector<uint8_t> back(8, 0);
   GDBBitmapIO(dst.fp(), 0, d, 0, 0, 16, 4, back.data(), 16, 4);
   EXPECT_EQ(back, std::vector<uint8_t>({0x0F, 0x00, 0x0A, 0xA5, 0x08, 0x11, 0x0F, 0xF0}));
+  // Into an 8-bit channel the bitmap arrives as 0 and 255.
+  ASSERT_GT(s, 1);  // a segment number beyond the file's one channel
+  r.o.bitmapOutput = 0;
+  r.o.resampling = 1;
+  const int32_t channel = 1;
+  r.o.outputChannels = &channel;
+  ASSERT_EQ(WarpImage(&r.o), 1) << IMPErrString();
+  std::vector<float> line;
+  for (int x = 0; x < 16; ++x) line.push_back(dst.At(x, 0));
+  EXPECT_EQ(line, std::vector<float>({0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(WarpImage, ASourceInMemoryIsUsedInPlace) {
