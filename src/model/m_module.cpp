@@ -1,0 +1,493 @@
+#include "model/m_module.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/imperror.h"
+#include "base/low/imptime.h"
+#include "base/low/vocabulary.h"
+#include "base/xom/parsetree.h"
+#include "model/m_event.h"
+#include "model/m_parameter.h"
+#include "model/m_staticmodule.h"
+#include "model/m_staticparam.h"
+
+namespace {
+
+bool IsLeaf(const XOMParseTreeNode* node, const char* className) {
+  return std::strcmp(node->GetClassName(), className) == 0;
+}
+
+std::vector<std::string> BarParts(const char* text) {
+  std::vector<std::string> parts(1);
+  for (const char* p = text; *p; ++p) {
+    if (*p == '|')
+      parts.emplace_back();
+    else
+      parts.back() += *p;
+  }
+  return parts;
+}
+
+const char* const kResampleNames[] = {"NEAREST", "BILINEAR", "CUBIC"};
+
+void SendLogEvent(MModule* module) { module->SendEvent(new MModuleLogEvent(module)); }
+
+void AddInteger(PTNSubTree* tree, const char* key, int value) { tree->AddChild(new PTNInteger(key, value)); }
+
+void AddBool(PTNSubTree* tree, const char* key, int value) { tree->AddChild(new PTNBool(key, value)); }
+
+}  // namespace
+
+MModule::MModule(int moduleId, MStaticModule* definition, MModel* model)
+    : model_(model),
+      definition_(definition),
+      shortName_(definition ? definition->GetShortName() : ""),
+      longName_(definition ? definition->GetLongName() : ""),
+      moduleId_(moduleId) {
+  DebugOver(0, "<MModule::MModule %d>\n", moduleId);
+  if (!definition_) return;
+  if (definition_->IsMegaModule())
+    MakeInnerModules();
+  else
+    checkingScripts_ = definition_->IsCheckingScripts();
+  MakeParameters(true);
+  WatchParameters();
+  RequestConfigChange(this);
+}
+
+MModule::MModule(MModel* model, const PTNSubTree* subtree, MModule* parent)
+    : model_(model),
+      definition_(nullptr),
+      parent_(parent),
+      shortName_("MISSINGFILENAME"),
+      longName_("MISSINGLONGFILENAME"),
+      moduleId_(-1) {
+  // The model ends this batch once all its modules are read.
+  BeginConfigBatch();
+  Initialize(subtree);
+  if (!definition_) return;
+  checkingScripts_ = definition_->IsCheckingScripts();
+  if (parent_) return;
+  SetCurrentIndex(currentIndex_);
+  WatchParameters();
+  RequestConfigChange(this);
+}
+
+MModule::~MModule() {
+  DebugOver(0, "<MModule::~MModule>\n");
+  BeginConfigBatch();
+  UnwatchParameters();
+  inputParameters_.DestroyContents();
+  outputParameters_.DestroyContents();
+  inner_.DestroyContents();
+}
+
+int MModule::Validate() const {
+  DebugOver(0, "<MModule::Validate>\n");
+  return inputParameters_.Validate() && outputParameters_.Validate();
+}
+
+void MModule::MakeInnerModules() {
+  const char* names = definition_->GetSubModuleNames();
+  if (!names) return;
+  for (const std::string& name : BarParts(names)) {
+    MStaticModule* inner = MStaticModule::GetNamedStaticModule(name.c_str());
+    if (!inner) {
+      DebugOver(0, "<MModule[%s]::MModule - inner module %s not found>\n", shortName_.c_str(), name.c_str());
+      continue;
+    }
+    auto* module = new MModule(0, inner, nullptr);
+    module->parent_ = this;
+    inner_.Add(module);
+  }
+  SetCurrentIndex(0);
+}
+
+void MModule::SetCurrentIndex(int index) {
+  currentIndex_ = index;
+  current_ = index >= 0 && index < inner_.GetCount() ? static_cast<MModule*>(inner_[index]) : nullptr;
+}
+
+void MModule::MakeParameters(bool withDependencies) {
+  const XOMArray& inputs = definition_->GetInputParameters();
+  for (int i = 0; i < inputs.GetCount(); ++i)
+    inputParameters_.Add(new MParameter(this, static_cast<MStaticParameter*>(inputs[i])));
+  if (withDependencies)
+    for (int i = 0; i < inputParameters_.GetCount(); ++i) {
+      auto* parameter = static_cast<MParameter*>(inputParameters_[i]);
+      parameter->WatchDependantParams();
+      parameter->UpdateFromDependantParams();
+    }
+  const XOMArray& outputs = definition_->GetOutputParameters();
+  for (int i = 0; i < outputs.GetCount(); ++i)
+    outputParameters_.Add(new MParameter(this, static_cast<MStaticParameter*>(outputs[i])));
+}
+
+void MModule::SetModel(MModel* model) {
+  model_ = model;
+  for (int i = 0; i < inner_.GetCount(); ++i) static_cast<MModule*>(inner_[i])->SetModel(model);
+}
+
+MParameter* MModule::GetNamedParameter(const char* name) const {
+  const MModule* module = GetCurrentModule();
+  for (const XOMArray* list : {&module->inputParameters_, &module->outputParameters_})
+    for (int i = 0; i < list->GetCount(); ++i) {
+      auto* parameter = static_cast<MParameter*>((*list)[i]);
+      if (IMPSameName(parameter->GetDefinition()->GetName(), name)) return parameter;
+    }
+  return nullptr;
+}
+
+MParameter* MModule::GetNamedExportedParameter(const char* name) const {
+  const MModule* module = GetCurrentModule();
+  for (const XOMArray* list : {&module->inputParameters_, &module->outputParameters_})
+    for (int i = 0; i < list->GetCount(); ++i) {
+      auto* parameter = static_cast<MParameter*>((*list)[i]);
+      if (IMPSameName(parameter->GetExportedName(), name)) return parameter;
+    }
+  return nullptr;
+}
+
+MParameter* MModule::GetInputParameter(int index) const {
+  const XOMArray& list = GetCurrentModule()->inputParameters_;
+  return index >= 0 && index < list.GetCount() ? static_cast<MParameter*>(list[index]) : nullptr;
+}
+
+MParameter* MModule::GetOutputParameter(int index) const {
+  const XOMArray& list = GetCurrentModule()->outputParameters_;
+  return index >= 0 && index < list.GetCount() ? static_cast<MParameter*>(list[index]) : nullptr;
+}
+
+int MModule::GetParameterCount(int kind) const {
+  const MModule* module = GetCurrentModule();
+  return kind == 0 ? module->inputParameters_.GetCount() : kind == 1 ? module->outputParameters_.GetCount() : 0;
+}
+
+XOMArray* MModule::GetParameterList(int kind) {
+  return kind == 0 ? &inputParameters_ : kind == 1 ? &outputParameters_ : nullptr;
+}
+
+int MModule::GetParameterGroupCount() const {
+  MStaticModule* definition = GetCurrentModule()->definition_;
+  return definition ? definition->GetParameterGroupCount() : 0;
+}
+
+const char* MModule::GetParameterGroupName(int n) const {
+  MStaticModule* definition = GetCurrentModule()->definition_;
+  return definition ? definition->GetParameterGroupName(n) : nullptr;
+}
+
+const char* MModule::GetConfigChangeArgs() const { return definition_ ? definition_->GetConfigChangeArgs() : ""; }
+const char* MModule::GetComment() const { return definition_ ? definition_->GetComment() : ""; }
+const char* MModule::GetHelpFile() const { return definition_ ? definition_->GetHelpFile() : ""; }
+const char* MModule::GetIconFileName() const { return definition_ ? definition_->GetIconFileName() : ""; }
+int MModule::IsMegaModule() const { return definition_ && definition_->IsMegaModule(); }
+
+// ---- progress ----
+
+void MModule::SetProgressFunction(IMPProgressFunc function, void* client, int scale) {
+  progress_ = function ? function : IMPDummyProgress;
+  progressClient_ = client;
+  progressScale_ = scale;
+  lastStep_ = -1;
+  lastFraction_ = 0;
+}
+
+int MModule::ProgressForwarder(double fraction, const char* message, void* client) {
+  return client ? static_cast<MModule*>(client)->SetProgress(fraction, message) : 1;
+}
+
+int MModuleProgressCallback(double fraction, const char* message, void* client) {
+  return MModule::GetProgressFunction()(fraction, message, client);
+}
+
+IMPProgressFunc MModule::GetProgressFunction() { return ProgressForwarder; }
+
+int MModule::SetProgress(double fraction, const char* message) {
+  if (!message) message = shortName_.c_str();
+  int step = static_cast<int>(progressScale_ * fraction + 0.001);
+  if (step > lastStep_ || (step < lastStep_ && step >= 0)) {
+    lastStep_ = step;
+    lastFraction_ = fraction;
+    SendEvent(new MExecutionChangeEvent(this));
+  }
+  int result = progress_(fraction, message, progressClient_);
+  if (!result) abort_ = 1;
+  return abort_ ? 0 : result;
+}
+
+// ---- log ----
+
+void MModule::AppendToLog(const std::string& text) {
+  log_ += text;
+  SendLogEvent(this);
+}
+
+void MModule::WriteToLog(const char* text, int noError) {
+  DebugOver(2, "<MModule[%s]::WriteToLog(%s)>\n", shortName_.c_str(), text ? text : "");
+  if (!text) return;
+  if (!noError) errorReported_ = 1;
+  AppendToLog(text);
+}
+
+void MModule::ReportIMPError(int number, const char* text, void* context) {
+  (void)context;
+  errorReported_ = 1;
+  if (!text) return;
+  char line[256];
+  std::snprintf(line, sizeof line, "%s Module | %d IMP Error | %s\n", shortName_.c_str(), number, text);
+  AppendToLog(line);
+}
+
+void MModule::AppendFileToLog(const char* path) {
+  errorReported_ = 1;
+  if (!path) return;
+  std::string text;
+  FILE* file = IMPWithoutFatal([&] { return DKCheck(path) ? DKOpen(path, 4, "r") : nullptr; });
+  if (file) {
+    DKCloser closer(file);
+    while (const char* line = DKReadLine(file)) text += std::string("\n") + line;
+  }
+  AppendToLog(text);
+}
+
+void MModule::WriteTextToFile(const char* text, const char* path) {
+  if (!text) return;
+  errorReported_ = 1;
+  if (!path) return;
+  FILE* file = IMPWithoutFatal([&] { return DKOpen(path, 4, "w"); });
+  if (!file) return;
+  DKCloser closer(file);
+  std::fputs(text, file);
+  std::fputc('\n', file);
+}
+
+void MModule::ClearLog() {
+  log_.clear();
+  errorReported_ = 0;
+  SendLogEvent(this);
+}
+
+void MModule::LogExecutionTime() {
+  char date[64] = "", time[64] = "";
+  IMPTime(date, 7);
+  IMPTime(time, 5);
+  AppendToLog(std::string("\n\n") + "Time of execution" + " : " + date + "  " + time + "\n");
+}
+
+// ---- configuration changes ----
+
+void MModule::EndConfigBatch() {
+  if (configBatch_ > 0) --configBatch_;
+  if (configBatch_ == 0 && configPending_) RequestConfigChange(this);
+}
+
+void MModule::RequestConfigChange(void* changed) {
+  if (configBatch_ > 0) {
+    configPending_ = 1;
+    return;
+  }
+  configPending_ = 0;
+  if (!definition_) return;
+  // Changes the function itself makes wait in this batch instead of
+  // calling it again from inside.
+  BeginConfigBatch();
+  definition_->ConfigChange(this, changed);
+  --configBatch_;
+  configPending_ = 0;
+}
+
+void MModule::ParameterChangedCB(XOMEvent* event) {
+  static_cast<MModule*>(event->GetTarget())->RequestConfigChange(event->GetSource());
+}
+
+void MModule::WatchParameters() {
+  for (XOMArray* list : {&inputParameters_, &outputParameters_})
+    for (int i = 0; i < list->GetCount(); ++i)
+      static_cast<MParameter*>((*list)[i])
+          ->AddCallback(MValueChangedEvent::Code, ParameterChangedCB, EvImmediate, this, nullptr);
+  for (int code : {int(MPipeAttachedEvent::Code), int(MPipeDetachedEvent::Code), int(MPipeChangedEvent::Code)})
+    AddCallback(code, ParameterChangedCB, EvImmediate, this, nullptr);
+}
+
+void MModule::UnwatchParameters() {
+  for (XOMArray* list : {&inputParameters_, &outputParameters_})
+    for (int i = 0; i < list->GetCount(); ++i)
+      static_cast<MParameter*>((*list)[i])
+          ->RemoveCallback(MValueChangedEvent::Code, ParameterChangedCB, EvAny, this, nullptr);
+  RemoveCallback(-1, ParameterChangedCB, EvAny, this, nullptr);
+}
+
+int MModule::SetModuleDirty(int dirty) {
+  if (dirty_ != dirty) {
+    dirty_ = dirty;
+    SendEvent(new MValueChangedEvent(this));
+  }
+  return 1;
+}
+
+// ---- copying and the model file ----
+
+void MModule::Copy(MModule* target, const MModule* source) {
+  DebugOver(0, "<MModule::Copy %d>\n", source->moduleId_);
+  target->resampleMode_ = source->resampleMode_;
+  target->compact_ = source->compact_;
+  target->iconVisible_ = source->iconVisible_;
+  target->iconRegistered_ = source->iconRegistered_;
+  target->portPages_ = source->portPages_;
+  target->current_ = nullptr;
+  target->BeginConfigBatch();
+  if (source->IsMegaModule()) {
+    target->inner_.DestroyContents();
+    for (int i = 0; i < source->inner_.GetCount(); ++i) {
+      auto* from = static_cast<MModule*>(source->inner_[i]);
+      auto* copy = new MModule(0, from->definition_, nullptr);
+      copy->parent_ = target;
+      Copy(copy, from);
+      target->inner_.Add(copy);
+    }
+    target->SetCurrentIndex(0);
+  }
+  int count = std::min(target->inputParameters_.GetCount(), source->inputParameters_.GetCount());
+  for (int i = 0; i < count; ++i)
+    MParameter::Copy(static_cast<MParameter*>(target->inputParameters_[i]),
+                     static_cast<MParameter*>(source->inputParameters_[i]));
+  if (target->parent_) {
+    // Inner modules change with their mega module, which asks for the
+    // change itself.
+    target->configPending_ = 0;
+    target->EndConfigBatch();
+    return;
+  }
+  target->WatchParameters();
+  target->RequestConfigChange(target);
+  target->EndConfigBatch();
+}
+
+void MModule::Initialize(const PTNSubTree* subtree) {
+  DebugOver(0, "<MModule::Initialize>\n");
+  shortName_ = "MISSINGMODULENAMESTRING";
+  longName_ = "MISSINGMODULELONGNAMESTRING";
+  const XOMArray& children = subtree->GetChildren();
+  // The name decides the definition that the other keys fill in, so it is
+  // taken first wherever the file puts it.
+  const XOMParseTreeNode* nameNode = subtree->GetChild("Name", "PTNString");
+  if (!nameNode) {
+    IMPError(-1, IMP_WARNING, "Module `%s' or `%s' cannot be found\n", shortName_.c_str(), longName_.c_str());
+    shortName_.clear();
+    longName_.clear();
+    return;
+  }
+  std::vector<std::string> parts = BarParts(static_cast<const PTNString*>(nameNode)->GetValue());
+  shortName_ = parts[0];
+  if (parts.size() == 2) longName_ = parts[1];
+  definition_ = MStaticModule::GetNamedStaticModule(shortName_.c_str());
+  bool byLongName = false;
+  if (!definition_) {
+    definition_ = MStaticModule::GetLongNamedStaticModule(shortName_.c_str());
+    byLongName = definition_ != nullptr;
+  }
+  if (!definition_) {
+    IMPError(-1, IMP_WARNING, "Module `%s' or `%s' cannot be found\n", shortName_.c_str(), longName_.c_str());
+    shortName_.clear();
+    longName_.clear();
+    return;
+  }
+  if (byLongName) {
+    shortName_.clear();
+    longName_.clear();
+  }
+  MakeParameters(false);
+  for (int i = 0; i < children.GetCount(); ++i) {
+    auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
+    const char* key = node->GetName();
+    DebugOver(0, "<MModule::Initialize:GetName %s>\n", key);
+    if (node == nameNode) continue;
+    bool isText = IsLeaf(node, "PTNString"), isBool = IsLeaf(node, "PTNBool");
+    bool isInt = IsLeaf(node, "PTNInteger"), isTree = IsLeaf(node, "PTNSubTree");
+    int number = isInt    ? static_cast<const PTNInteger*>(node)->GetValue()
+                 : isBool ? static_cast<const PTNBool*>(node)->GetValue()
+                          : 0;
+    const auto* tree = isTree ? static_cast<const PTNSubTree*>(node) : nullptr;
+    if (isBool && IMPSameName(key, "IsCompactLook")) {
+      compact_ = number;
+    } else if (isText && IMPSameName(key, "ResampleMode")) {
+      const char* mode = static_cast<const PTNString*>(node)->GetValue();
+      for (int m = 0; m < 3; ++m)
+        if (IMPSameName(mode, kResampleNames[m])) resampleMode_ = m + 1;
+    } else if (isBool && IMPSameName(key, "IsIconVisible")) {
+      iconVisible_ = number;
+    } else if (isInt && IMPSameName(key, "SubModuleIndex")) {
+      currentIndex_ = number;
+    } else if (isInt && IMPSameName(key, "XLocation")) {
+      position_.x = number;
+    } else if (isInt && IMPSameName(key, "YLocation")) {
+      position_.y = number;
+    } else if (isInt && IMPSameName(key, "ModuleId")) {
+      moduleId_ = number;
+    } else if (isTree && IMPSameName(key, "SubModules")) {
+      const XOMArray& inner = tree->GetChildren();
+      for (int k = 0; k < inner.GetCount(); ++k) {
+        auto* child = static_cast<const XOMParseTreeNode*>(inner[k]);
+        if (!IsLeaf(child, "PTNSubTree")) continue;
+        auto* module = new MModule(model_, static_cast<const PTNSubTree*>(child), this);
+        if (module->definition_)
+          inner_.Add(module);
+        else
+          delete module;
+      }
+    } else if (isTree && (IMPSameName(key, "InputParameters") || IMPSameName(key, "OutputParameters"))) {
+      const XOMArray& list = tree->GetChildren();
+      for (int k = 0; k < list.GetCount(); ++k) {
+        auto* child = static_cast<const XOMParseTreeNode*>(list[k]);
+        if (!IsLeaf(child, "PTNSubTree")) continue;
+        const auto* entry = static_cast<const PTNSubTree*>(child);
+        const XOMArray& fields = entry->GetChildren();
+        auto* first = fields.GetCount() ? static_cast<const XOMParseTreeNode*>(fields[0]) : nullptr;
+        const char* name = first && IsLeaf(first, "PTNString") && IMPSameName(first->GetName(), "Name")
+                               ? static_cast<const PTNString*>(first)->GetValue()
+                               : nullptr;
+        MParameter* parameter = name ? GetNamedParameter(name) : nullptr;
+        if (parameter)
+          parameter->Initialize(entry);
+        else
+          IMPError(-1, IMP_WARNING, "UPDATE YOUR MODULE %s TO THE CURRENT VERSION.\nUnknown parameter %s\n",
+                   shortName_.c_str(), name ? name : "");
+      }
+    } else {
+      DebugOver(0, "<MModule::Initialize - Unknown token in model>\n");
+    }
+  }
+}
+
+PTNSubTree* MModule::Serialize() const {
+  auto* tree = new PTNSubTree("MModule");
+  tree->AddChild(new PTNString("Name", definition_ ? definition_->GetShortName() : shortName_.c_str()));
+  AddInteger(tree, "SubModuleIndex", currentIndex_);
+  AddBool(tree, "IsCompactLook", compact_);
+  AddInteger(tree, "ModuleId", moduleId_);
+  AddBool(tree, "IsIconVisible", iconVisible_);
+  AddInteger(tree, "XLocation", position_.x);
+  AddInteger(tree, "YLocation", position_.y);
+  tree->AddChild(new PTNString("ResampleMode", resampleMode_ == 2 || resampleMode_ == 3
+                                                   ? kResampleNames[resampleMode_ - 1]
+                                                   : kResampleNames[0]));
+  if (!inner_.IsEmpty()) {
+    auto* sub = new PTNSubTree("SubModules");
+    for (int i = 0; i < inner_.GetCount(); ++i) sub->AddChild(static_cast<MModule*>(inner_[i])->Serialize());
+    tree->AddChild(sub);
+  }
+  const char* keys[] = {"InputParameters", "OutputParameters"};
+  const XOMArray* lists[] = {&inputParameters_, &outputParameters_};
+  for (int l = 0; l < 2; ++l) {
+    if (lists[l]->IsEmpty()) continue;
+    auto* sub = new PTNSubTree(keys[l]);
+    for (int i = 0; i < lists[l]->GetCount(); ++i) sub->AddChild(static_cast<MParameter*>((*lists[l])[i])->Serialize());
+    tree->AddChild(sub);
+  }
+  return tree;
+}

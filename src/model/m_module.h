@@ -1,0 +1,146 @@
+// One module of a model: an instance of a module definition with its own
+// parameters, placement, log, progress and execution state.
+#pragma once
+
+#include "base/xom/containers.h"
+#include "base/xom/events.h"
+
+#include <string>
+
+#include "base/low/progress.h"
+#include "model/m_point.h"
+
+class MModel;
+class MParameter;
+class MStaticModule;
+class PTNSubTree;
+
+class MModule : public XOMEvObject {
+ public:
+  MModule(int moduleId, MStaticModule* definition, MModel* model);
+  // From a model file's module subtree; without a definition the module
+  // is left empty (GetDefinition() null) for the caller to destroy.
+  MModule(MModel* model, const PTNSubTree* subtree, MModule* parent);
+  ~MModule() override;
+
+  int Validate() const override;
+  const char* GetClassName() const override { return "MModule"; }
+
+  static void Copy(MModule* target, const MModule* source);
+  PTNSubTree* Serialize() const;
+  void Initialize(const PTNSubTree* subtree);
+  void SetModel(MModel* model);
+  MModel* GetModel() const { return model_; }
+
+  MStaticModule* GetDefinition() const { return definition_; }
+  const char* GetShortName() const { return shortName_.c_str(); }
+  const char* GetLongName() const { return longName_.c_str(); }
+  int GetModuleId() const { return moduleId_; }
+  void SetModuleId(int id) { moduleId_ = id; }
+  const MPoint& GetPosition() const { return position_; }
+  void SetPosition(const MPoint& point) { position_ = point; }
+  int GetResampleMode() const { return resampleMode_; }
+
+  // Mega modules: the inner modules, one of which is current.
+  MModule* GetCurrentModule() const { return current_ ? current_ : const_cast<MModule*>(this); }
+  int GetCurrentIndex() const { return currentIndex_; }
+  void SetCurrentIndex(int index);
+  MModule* GetParentModule() const { return parent_; }
+  XOMArray& GetInnerModules() { return inner_; }
+
+  // Parameters (for a mega module: of its current inner module).
+  MParameter* GetNamedParameter(const char* name) const;
+  MParameter* GetNamedExportedParameter(const char* name) const;
+  MParameter* GetInputParameter(int index) const;
+  MParameter* GetOutputParameter(int index) const;
+  int GetParameterCount(int kind) const;
+  // The module's own list (0 inputs, 1 outputs), never its inner module's.
+  XOMArray* GetParameterList(int kind);
+
+  int GetParameterGroupCount() const;
+  const char* GetParameterGroupName(int n) const;
+  const char* GetConfigChangeArgs() const;
+  const char* GetComment() const;
+  const char* GetHelpFile() const;
+  const char* GetIconFileName() const;
+  int IsMegaModule() const;
+
+  // Progress of long-running routines.
+  void SetProgressFunction(IMPProgressFunc function, void* client, int scale);
+  static IMPProgressFunc GetProgressFunction();
+  void* GetSelf() { return this; }
+  int SetProgress(double fraction, const char* message);
+
+  // Log and error reporting.
+  void WriteToLog(const char* text, int noError);
+  void ReportIMPError(int number, const char* text, void* context);
+  void AppendFileToLog(const char* path);
+  void WriteTextToFile(const char* text, const char* path);
+  void ClearLog();
+  void LogExecutionTime();
+  const char* GetLog() const { return log_.c_str(); }
+
+  // Configuration changes, held back while a batch is open.
+  void BeginConfigBatch() { ++configBatch_; }
+  void EndConfigBatch();
+  void RequestConfigChange(void* changed);
+  void ClearPendingConfigChange() { configPending_ = 0; }
+  int IsConfigChangePending() const { return configPending_; }
+
+  void WatchParameters();
+  void UnwatchParameters();
+
+  int SetModuleDirty(int dirty);
+  int IsDirty() const { return dirty_; }
+  int IsFailed() const { return failed_; }
+  void SetFailed(int failed) { failed_ = failed; }
+  int IsAborted() const { return abort_; }
+  void SetAbort(int abort) { abort_ = abort; }
+  int IsErrorReported() const { return errorReported_; }
+  int IsCheckingScripts() const { return checkingScripts_; }
+  void SetCheckingScripts(int flag) { checkingScripts_ = flag; }
+
+ private:
+  void MakeParameters(bool withDependencies);
+  void MakeInnerModules();
+  void AppendToLog(const std::string& text);
+  static int ProgressForwarder(double fraction, const char* message, void* client);
+  static void ParameterChangedCB(XOMEvent* event);
+
+  MModel* model_;
+  MStaticModule* definition_;
+  MModule* current_ = nullptr;
+  MModule* parent_ = nullptr;
+  int currentIndex_ = 0;
+  std::string shortName_;
+  std::string longName_;
+  int moduleId_;
+  XOMArray inputParameters_;
+  XOMArray outputParameters_;
+  XOMArray inner_;
+  MPoint position_{200, 100};
+  std::string log_;
+  int resampleMode_ = 1;
+  int compact_ = 0;
+  int selected_ = 0;
+  int sensitive_ = 1;
+  int iconVisible_ = 1;
+  int iconRegistered_ = 0;
+  int dirty_ = 1;
+  int failed_ = 0;
+  int abort_ = 0;
+  int errorReported_ = 0;
+  int portPages_ = 0;
+  int checkingScripts_ = 0;
+  IMPProgressFunc progress_ = IMPDummyProgress;
+  void* progressClient_ = nullptr;
+  int progressScale_ = 10;
+  int lastStep_ = -1;
+  double lastFraction_ = 0;
+  int configBatch_ = 0;
+  int configPending_ = 0;
+};
+
+// The progress forwarder process functions hand to library routines, with
+// the module as its client.
+int MModuleProgressCallback(double fraction, const char* message, void* client);

@@ -1,0 +1,379 @@
+#include "model/m_parameter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/low/debug.h"
+#include "base/low/vocabulary.h"
+#include "base/xom/parsetree.h"
+#include "model/m_event.h"
+#include "model/m_module.h"
+#include "model/m_staticparam.h"
+
+namespace {
+
+// Splits at every delimiter, keeping empty items.
+std::vector<std::string> Items(const std::string& text, char delimiter) {
+  std::vector<std::string> items(1);
+  for (char c : text) {
+    if (c == delimiter)
+      items.emplace_back();
+    else
+      items.back() += c;
+  }
+  return items;
+}
+
+bool IsLeaf(const XOMParseTreeNode* node, const char* className) {
+  return std::strcmp(node->GetClassName(), className) == 0;
+}
+
+}  // namespace
+
+MParameter::MParameter(MModule* module, MStaticParameter* definition)
+    : module_(module),
+      definition_(definition),
+      name_(definition->GetName()),
+      value_(definition->GetValue()),
+      validValues_(definition->GetValueList()) {
+  DebugOver(3, "<MParameter::MParameter>\n");
+  RecountItems();
+}
+
+MParameter::~MParameter() {
+  DebugOver(0, "<MParameter::~MParameter>\n");
+  if (source_) source_->RemoveCallback(MValueChangedEvent::Code, ImportCallback, EvAny, this, nullptr);
+}
+
+int MParameter::Validate() const {
+  DebugOver(1, "<MParameter::Validate>\n");
+  return 1;
+}
+
+const char* MParameter::GetClassName() const {
+  DebugOver(2, "<MParameter::GetClassName>\n");
+  return "MParameter";
+}
+
+void MParameter::Copy(MParameter* target, const MParameter* source) {
+  DebugOver(0, "<MParameter::Copy>\n");
+  target->name_ = source->name_;
+  target->value_ = source->value_;
+  target->validValues_ = source->validValues_;
+  target->required_ = source->required_;
+  target->enabled_ = source->enabled_;
+  target->further_ = source->further_;
+  target->RecountItems();
+}
+
+double MParameter::GetDoubleValue() const { return MReadNumber(value_.c_str()); }
+float MParameter::GetFloatValue() const { return static_cast<float>(GetDoubleValue()); }
+
+int MParameter::GetIntValue(double* real) const {
+  double value = GetDoubleValue();
+  if (real) *real = value;
+  return std::isfinite(value) && std::fabs(value) < 2147483648.0 ? static_cast<int>(value) : 0;
+}
+
+short MParameter::GetShortValue(double* real) const {
+  double value = GetDoubleValue();
+  if (real) *real = value;
+  return std::isfinite(value) && std::fabs(value) < 32768.0 ? static_cast<short>(value) : 0;
+}
+
+char MParameter::GetCharValue() const { return value_.empty() ? '\0' : value_[0]; }
+
+StringList MParameter::GetStringListValue() const {
+  StringList list = nullptr;
+  if (value_.empty()) return list;
+  for (const std::string& item : Items(value_, ',')) list = AddStringToList(list, item.c_str());
+  return list;
+}
+
+std::vector<double> MParameter::GetDoubleArrayValue() const {
+  std::vector<double> values;
+  if (value_.empty()) return values;
+  for (const std::string& item : Items(value_, ',')) values.push_back(MReadNumber(item.c_str()));
+  return values;
+}
+
+void MParameter::RecountItems() {
+  int type = definition_->GetValueType();
+  if (type >= kMStringList && type <= kMDoubleList)
+    listItems_ = value_.empty() ? 0 : static_cast<int>(Items(value_, ',').size());
+}
+
+int MParameter::ChangeValue(const std::string& text, bool recount) {
+  value_ = text;
+  if (recount) RecountItems();
+  modified_ = 1;
+  SendEvent(new MValueChangedEvent(this));
+  return module_ ? module_->SetModuleDirty(1) : 1;
+}
+
+int MParameter::SetValue(const char* text) {
+  std::string value = text ? text : "";
+  if (value == value_) return 0;
+  return ChangeValue(value, true);
+}
+
+int MParameter::SetValueInt(int n) {
+  std::string value = std::to_string(n);
+  if (IMPSameName(value.c_str(), value_.c_str())) return 0;
+  return ChangeValue(value, false);
+}
+
+int MParameter::SetValueReal(double x) {
+  const char* format = (x > -1 && x < 1)             ? "%2.10f"
+                       : (x >= 1 && x < 1000)        ? "%4.8f"
+                       : (x > -1000 && x <= -1)      ? "%5.8f"
+                       : (x >= 1000 && x < 100000)   ? "%7.8f"
+                       : (x > -100000 && x <= -1000) ? "%8.8f"
+                                                     : "%24.16E";
+  return ChangeValue(MFormatNumber(format, x), false);
+}
+
+int MParameter::SetValidValues(const char* text) {
+  std::string list = text ? text : "";
+  if (list == validValues_) return 0;
+  validValues_ = list;
+  modified_ = 1;
+  SendEvent(new MValueChangedEvent(this));
+  return module_ ? module_->SetModuleDirty(1) : 1;
+}
+
+void MParameter::ResetValidValues() { validValues_ = definition_->GetValueList(); }
+
+int MParameter::IsReady() const {
+  DebugOver(3, "<MParameter::IsReady>\n");
+  if (!definition_->IsMandatory() || !enabled_) return 1;
+  return HasValue() && IsValueValid(value_.c_str());
+}
+
+int MParameter::IsNumericText(const char* text) {
+  if (!text || !*text) return 0;
+  for (const char* p = text; *p; ++p)
+    if (!std::strchr("0123456789eE +-.", *p)) return 0;
+  return 1;
+}
+
+int MParameter::IsValueValid(const char* text) const {
+  std::string value = text ? text : "";
+  if (value.empty()) return !(definition_->IsMandatory() && enabled_);
+  double minimum = MReadNumber(definition_->GetMinimum());
+  double maximum = MReadNumber(definition_->GetMaximum());
+  // The integer limits as the definition's whole parts, clamped so that
+  // limits beyond an int's range do not overflow.
+  auto whole = [](double v) {
+    return v >= 2147483647.0 ? 2147483647.0 : v <= -2147483648.0 ? -2147483648.0 : std::trunc(v);
+  };
+  auto inIntRange = [&](const std::string& item) {
+    double n = std::trunc(MReadNumber(item.c_str()));
+    return IsNumericText(item.c_str()) && whole(minimum) <= n && n <= whole(maximum);
+  };
+  auto inRealRange = [&](const std::string& item) {
+    double n = MReadNumber(item.c_str());
+    return IsNumericText(item.c_str()) && minimum <= n && n <= maximum;
+  };
+  int type = definition_->GetValueType();
+  if (definition_->GetControlType() == kMTextFieldList) {
+    std::vector<std::string> items = Items(value, ',');
+    int n = static_cast<int>(items.size());
+    int low = definition_->GetIndexMin(), high = definition_->GetIndexMax();
+    if ((low != 0 && n < low) || (high != 0 && n > high)) return 0;
+    for (const std::string& item : items) {
+      if (type == kMIntList && !inIntRange(item)) return 0;
+      if ((type == kMFloatList || type == kMDoubleList) && !inRealRange(item)) return 0;
+    }
+    return 1;
+  }
+  if (type == kMInt && !(inIntRange(value) && inRealRange(value))) return 0;
+  if ((type == kMFloat || type == kMDouble) && !inRealRange(value)) return 0;
+  if (module_ && !definition_->ParameterCheck(module_, value.c_str())) return 0;
+  return 1;
+}
+
+void MParameter::DependencyCallback(XOMEvent* event) {
+  static_cast<MParameter*>(event->GetTarget())->UpdateFromDependantParams();
+}
+
+void MParameter::WatchDependantParams() {
+  if (!module_) return;
+  for (const std::string& name : definition_->GetDependantParamNames())
+    if (MParameter* other = module_->GetNamedParameter(name.c_str()))
+      other->AddCallback(MValueChangedEvent::Code, DependencyCallback, EvImmediate, this, nullptr);
+}
+
+void MParameter::SetEnabledByRule(bool holds) {
+  if (holds && !enabled_) {
+    SetValue(definition_->GetValue());
+    enabled_ = 1;
+  } else if (!holds && enabled_) {
+    SetValue(definition_->GetDependantOffValue());
+    enabled_ = 0;
+  }
+}
+
+void MParameter::UpdateFromDependantParams() {
+  const std::vector<std::string>& names = definition_->GetDependantParamNames();
+  const std::vector<std::string>& conditions = definition_->GetDependantParamValues();
+  if (names.empty() || !module_) return;
+  bool holds = true;
+  for (size_t i = 0; i < names.size() && holds; ++i) {
+    MParameter* other = module_->GetNamedParameter(names[i].c_str());
+    // A parameter the module lacks counts as an empty one.
+    const char* value = other ? other->GetValue() : "";
+    bool present = *value != '\0';
+    bool met = false;
+    for (const std::string& accepted : Items(conditions[i], ':')) {
+      if (IMPSameName(accepted.c_str(), "_NotEmpty"))
+        met = met || present;
+      else if (IMPSameName(accepted.c_str(), "_Empty"))
+        met = met || !present;
+      else
+        met = met || IMPSameName(accepted.c_str(), value);
+    }
+    holds = met;
+  }
+  SetEnabledByRule(holds);
+}
+
+void MParameter::SetExported(int flag) {
+  exported_ = flag;
+  if (!flag) exportedName_.clear();
+}
+
+void MParameter::SetExportedName(const char* name) { exportedName_ = name ? name : ""; }
+const char* MParameter::GetExportedName() const {
+  return exportedName_.empty() ? name_.c_str() : exportedName_.c_str();
+}
+void MParameter::SetImportedName(const char* name) { importedName_ = name ? name : ""; }
+
+void MParameter::SetImported(int flag) {
+  imported_ = flag;
+  if (!flag) ImportFrom(nullptr);
+}
+
+void MParameter::ImportCallback(XOMEvent* event) {
+  auto* importer = static_cast<MParameter*>(event->GetTarget());
+  auto* source = static_cast<MParameter*>(event->GetSource());
+  if (!importer || !source) return;
+  // An output's value exists only after its module ran: the importer is
+  // told that it changed, with a blank that marks it as not empty.
+  bool isOutput = source->GetDefinition()->GetParameterType() == kMOutputParameter;
+  importer->SetValue(isOutput ? " " : source->GetValue());
+}
+
+void MParameter::ImportFrom(MParameter* source) {
+  if (source_) source_->RemoveCallback(MValueChangedEvent::Code, ImportCallback, EvAny, this, nullptr);
+  source_ = source;
+  imported_ = source ? 1 : 0;
+  if (source) source->AddCallback(MValueChangedEvent::Code, ImportCallback, EvNormal, this, nullptr);
+}
+
+int MParameter::IsImportCompatible(const MParameter* other) const {
+  if (!other) return 0;
+  int otherType = other->GetDefinition()->GetValueType();
+  switch (definition_->GetValueType()) {
+    case kMString: {
+      int control = definition_->GetControlType();
+      switch (control) {
+        case kMRadioButton:
+        case kMSlider:
+        case kMLayerSelector:
+        case kMGeoEdit:
+        case 12:
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case kMCheckBox:
+          return 0;
+        case kMRadioManager:
+        case kMOptionMenu:
+        case kMList: {
+          int otherControl = other->GetDefinition()->GetControlType();
+          if (otherControl != kMRadioManager && otherControl != kMOptionMenu && otherControl != kMList) return 0;
+          for (const std::string& valid : Items(validValues_, '|'))
+            if (IMPSameName(valid.c_str(), other->GetValue())) return 1;
+          return 0;
+        }
+        default:
+          return 1;
+      }
+    }
+    case kMChar:
+      return otherType == kMString || otherType == kMChar;
+    case kMInt:
+    case kMFloat:
+    case kMDouble:
+      return otherType == kMInt || otherType == kMFloat || otherType == kMDouble;
+    case kMBool:
+      return otherType == kMBool;
+    case kMStringList:
+      return otherType == kMString || otherType == kMStringList;
+    default:
+      return 0;
+  }
+}
+
+PTNSubTree* MParameter::Serialize() const {
+  DebugOver(0, "<MParameter::Serialize>\n");
+  auto* tree = new PTNSubTree("MParameter");
+  auto addText = [&](const char* key, const char* value) { tree->AddChild(new PTNString(key, value)); };
+  auto addBool = [&](const char* key, int value) { tree->AddChild(new PTNBool(key, value)); };
+  auto addInt = [&](const char* key, int value) { tree->AddChild(new PTNInteger(key, value)); };
+  addText("Name", definition_->GetName());
+  addText("Value", definition_->GetParameterType() == kMOutputParameter ? "" : value_.c_str());
+  addBool("IsRequired", required_);
+  addBool("IsExported", exported_);
+  if (exported_) {
+    addText("ExportedName", GetExportedName());
+    addInt("ExportedModuleId", module_ ? module_->GetModuleId() : exportedModuleId_);
+  }
+  if (source_) {
+    addText("ImportedName", importedName_.c_str());
+    addInt("ImportedModuleId", source_->GetModule() ? source_->GetModule()->GetModuleId() : importedModuleId_);
+  }
+  addBool("IsImported", source_ != nullptr);
+  return tree;
+}
+
+void MParameter::Initialize(const PTNSubTree* tree) {
+  DebugOver(0, "<MParameter::Initialize>\n");
+  const XOMArray& children = tree->GetChildren();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
+    const char* key = node->GetName();
+    DebugOver(0, "<MParameter::Initialize:GetName %s>\n", key);
+    bool isText = IsLeaf(node, "PTNString"), isBool = IsLeaf(node, "PTNBool"), isInt = IsLeaf(node, "PTNInteger");
+    const char* text = isText ? static_cast<const PTNString*>(node)->GetValue() : "";
+    int flag = isBool ? static_cast<const PTNBool*>(node)->GetValue() : 0;
+    int number = isInt ? static_cast<const PTNInteger*>(node)->GetValue() : 0;
+    if (isBool && IMPSameName(key, "IsRequired")) {
+      required_ = flag;
+    } else if (isBool && IMPSameName(key, "IsExported")) {
+      exported_ = flag;
+    } else if (isBool && IMPSameName(key, "IsImported")) {
+      imported_ = flag;
+    } else if (isText && IMPSameName(key, "Value")) {
+      value_ = text;
+      RecountItems();
+    } else if (isText && IMPSameName(key, "ExportedName")) {
+      exportedName_ = text;
+    } else if (isText && IMPSameName(key, "ImportedName")) {
+      importedName_ = text;
+    } else if (isInt && IMPSameName(key, "ExportedModuleId")) {
+      exportedModuleId_ = number;
+    } else if (isInt && IMPSameName(key, "ImportedModuleId")) {
+      importedModuleId_ = number;
+    } else if ((isText && IMPSameName(key, "Name")) || (isInt && IMPSameName(key, "ParameterId"))) {
+      // Found the parameter; nothing to keep.
+    } else {
+      DebugOver(0, "<MParameter::Initialize - Unknown token in model>\n");
+    }
+  }
+}

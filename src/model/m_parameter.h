@@ -1,0 +1,103 @@
+// One named value of a module instance: an option of its process function
+// or a value the function leaves behind, held as text.
+#pragma once
+
+#include "base/xom/events.h"
+
+#include <string>
+#include <vector>
+
+#include "base/low/stringlist.h"
+
+class MModule;
+class MStaticParameter;
+class PTNSubTree;
+
+class MParameter : public XOMEvObject {
+ public:
+  MParameter(MModule* module, MStaticParameter* definition);
+  ~MParameter() override;
+
+  int Validate() const override;
+  const char* GetClassName() const override;
+
+  // Takes the source's value, valid values and flags; no event, and the
+  // export and import state stays.
+  static void Copy(MParameter* target, const MParameter* source);
+
+  MModule* GetModule() const { return module_; }
+  MStaticParameter* GetDefinition() const { return definition_; }
+  const char* GetName() const { return name_.c_str(); }
+  const char* GetValue() const { return value_.c_str(); }
+  int HasValue() const { return !value_.empty(); }
+  const char* GetValidValues() const { return validValues_.c_str(); }
+  double GetDoubleValue() const;
+  float GetFloatValue() const;
+  int GetIntValue(double* real = nullptr) const;
+  short GetShortValue(double* real = nullptr) const;
+  char GetCharValue() const;
+  StringList GetStringListValue() const;
+  std::vector<double> GetDoubleArrayValue() const;
+  int GetListItemCount() const { return listItems_; }
+
+  // Each answers what marking the module dirty answers, 0 when the value
+  // did not change.
+  int SetValue(const char* text);
+  int SetValueInt(int value);
+  int SetValueReal(double value);
+  int SetValidValues(const char* text);
+  void ResetValidValues();
+
+  int IsReady() const;
+  int IsValueValid(const char* text) const;
+  static int IsNumericText(const char* text);
+
+  int IsEnabled() const { return enabled_; }
+  int IsModified() const { return modified_; }
+  int IsRequired() const { return required_; }
+
+  // Dependencies on other parameters of the module.
+  void WatchDependantParams();
+  void UpdateFromDependantParams();
+
+  void SetExported(int flag);
+  int IsExported() const { return exported_; }
+  void SetExportedName(const char* name);
+  const char* GetExportedName() const;
+  void SetImportedName(const char* name);
+  const char* GetImportedName() const { return importedName_.empty() ? nullptr : importedName_.c_str(); }
+  void SetImported(int flag);
+  int IsImported() const { return imported_; }
+  // Follows the source's value from now on; null ends the link.
+  void ImportFrom(MParameter* source);
+  MParameter* GetImportSource() const { return source_; }
+  int IsImportCompatible(const MParameter* other) const;
+
+  PTNSubTree* Serialize() const;
+  void Initialize(const PTNSubTree* tree);
+
+ private:
+  int ChangeValue(const std::string& text, bool recount);
+  void RecountItems();
+  void SetEnabledByRule(bool holds);
+  static void ImportCallback(XOMEvent* event);
+  static void DependencyCallback(XOMEvent* event);
+
+  MModule* module_;
+  MStaticParameter* definition_;
+  std::string name_;
+  std::string value_;
+  std::string validValues_;
+  int required_ = 1;
+  int enabled_ = 1;
+  int further_ = 1;
+  int modified_ = 0;
+  MParameter* source_ = nullptr;
+  int exported_ = 0;
+  int imported_ = 0;
+  std::string exportedName_;
+  std::string importedName_;
+  int exportedModuleId_ = -1;
+  int importedModuleId_ = -1;
+  int listItems_ = 0;
+};

@@ -1,0 +1,57 @@
+// Stand-ins of the model tests: a module kind that the library reads under
+// "MSBatchModule" the way the real kinds hand their common keys to the
+// definition, and definitions made from parse-tree text.
+#pragma once
+
+#include <string>
+
+#include "base/low/diskfile.h"
+#include "base/xom/parsetree.h"
+#include "model/m_staticmodule.h"
+#include "testsupport.h"
+
+namespace modeltest {
+
+class StandInKind : public MStaticModule {
+ public:
+  int Execute(MModule*) override { return 1; }
+  void MakeMega(const char* names) { SetMegaModule(names); }
+};
+
+inline MStaticModule* ReadStandIn(const PTNSubTree* subtree) {
+  auto* kind = new StandInKind;
+  if (auto* common = static_cast<const PTNSubTree*>(subtree->GetChild("MStaticModule", "PTNSubTree")))
+    kind->Initialize(common);
+  return kind;
+}
+
+// The subtree of the text's first node, read the way files are read.
+inline PTNSubTree* ParseText(const std::string& text) {
+  TempDir dir;
+  std::string path = dir.file("tree.txt");
+  WriteFile(path, text);
+  FILE* file = DKOpen(path.c_str(), 4, "r");
+  PTNSubTree root("Root");
+  root.BuildFromFile(file);
+  DKClose(file);
+  auto* first = static_cast<PTNSubTree*>(root.GetChildren()[0]);
+  root.GetChildren().Remove(first);
+  return first;
+}
+
+// A definition of the stand-in kind whose "MStaticModule" subtree holds the
+// lines given.
+inline StandInKind* MakeDefinition(const std::string& commonKeys) {
+  PTNSubTree* tree = ParseText("(MSBatchModule SubTree\n(MStaticModule SubTree\n" + commonKeys + ")\n)\n");
+  auto* definition = static_cast<StandInKind*>(ReadStandIn(tree));
+  delete tree;
+  return definition;
+}
+
+// A parameter definition's subtree lines.
+inline std::string Parameter(const std::string& keys) { return "(MStaticParameter SubTree\n" + keys + ")\n"; }
+inline std::string InputGroup(const std::string& parameters) {
+  return "(InputParameters SubTree\n" + parameters + ")\n";
+}
+
+}  // namespace modeltest
