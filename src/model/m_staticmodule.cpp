@@ -329,7 +329,14 @@ void MStaticModule::ReadModuleDefinitions(const char* path) {
     DKCloser closer(file);
     PTNSubTree root("Root");
     root.BuildFromFile(file);
-    const XOMArray& children = root.GetChildren();
+    // The file's own root node is "Root"; a file of bare definitions reads
+    // the same.
+    const PTNSubTree* top = &root;
+    if (root.GetChildren().GetCount() == 1)
+      if (auto* only = static_cast<const XOMParseTreeNode*>(root.GetChildren()[0]);
+          IsLeaf(only, "PTNSubTree") && IMPSameName(only->GetName(), "Root"))
+        top = static_cast<const PTNSubTree*>(only);
+    const XOMArray& children = top->GetChildren();
     for (int i = 0; i < children.GetCount(); ++i) {
       auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
       if (!IsLeaf(node, "PTNSubTree")) continue;
