@@ -5,7 +5,7 @@
 #include "model/m_bbox.h"
 
 int32_t MViewTransform::Round(double v) {
-  return static_cast<int32_t>(v > 0 ? v + 0.5 + 0.0000001 : v + 0.5 - 0.0000001);
+  return static_cast<int32_t>(v > 0 ? v + 0.5 + 0.0000001 : v - 0.5 - 0.0000001);
 }
 
 void MViewTransform::Forward(int32_t& x, int32_t& y) const {

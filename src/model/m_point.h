@@ -52,8 +52,8 @@ class MViewTransform {
   double GetOffsetX() const { return offsetX_; }
   double GetOffsetY() const { return offsetY_; }
 
-  // Rounds half away from the cell's lower side, with a small bias so that
-  // values a hair off a half land consistently.
+  // Rounds halves away from zero, with a small bias so that values a hair
+  // off a half land the same way; whole numbers of either sign stay.
   static int32_t Round(double value);
 
  private:
