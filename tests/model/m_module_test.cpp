@@ -1,0 +1,186 @@
+#include "model/m_module.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "base/low/environment.h"
+#include "base/low/impinfo.h"
+#include "base/xom/parsetree.h"
+#include "model/m_event.h"
+#include "model/m_parameter.h"
+#include "model/m_staticmodule.h"
+#include "modeltest.h"
+#include "testsupport.h"
+
+namespace m_module_test {
+
+namespace {
+
+using modeltest::InputGroup;
+using modeltest::MakeDefinition;
+using modeltest::Parameter;
+
+int gEvents = 0;
+void CountEvent(XOMEvent*) { ++gEvents; }
+
+int gChanges = 0;
+int CountChange(MModule*, void*) { return ++gChanges; }
+
+int Refuses(double, const char*, void*) { return 0; }
+
+const char* kTwoParameters =
+    "(Name String \"Blend|Blend images\")\n"
+    "(ConfigChangePF String \"ModuleTestChangePF\")\n"
+    "(InputParameters SubTree\n(GroupName String \"Main\")\n"
+    "(MStaticParameter SubTree\n(Name String \"Weight\")\n(Value String \"0.5\")\n)\n)\n"
+    "(OutputParameters SubTree\n"
+    "(MStaticParameter SubTree\n(Name String \"Mean\")\n(ParameterType String \"OutputParameterType\")\n)\n)\n";
+
+struct Blend {
+  Blend() { RegisterProcessFunction("ModuleTestChangePF", "", CountChange); }
+  std::unique_ptr<modeltest::StandInKind> definition{MakeDefinition(kTwoParameters)};
+};
+
+}  // namespace
+
+TEST(ModuleInstance, ProgressSendsAnEventPerNewStep) {
+  Blend blend;
+  MModule module(3, blend.definition.get(), nullptr);
+  gEvents = 0;
+  module.AddCallback(MExecutionChangeEvent::Code, CountEvent, EvImmediate, nullptr, nullptr);
+  module.SetProgressFunction(IMPDummyProgress, nullptr, 10);
+  struct Step {
+    double fraction;
+    int events;
+  } steps[] = {{0.05, 1}, {0.08, 1}, {0.1, 2}, {0.5, 3}, {0.3, 4}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(module.SetProgress(s.fraction, nullptr), 1);
+    EXPECT_EQ(gEvents, s.events) << s.fraction;
+  }
+  // A refusing progress function stops every later report.
+  module.SetProgressFunction(Refuses, nullptr, 10);
+  EXPECT_EQ(module.SetProgress(0.6, "x"), 0);
+  module.SetProgressFunction(IMPDummyProgress, nullptr, 10);
+  EXPECT_EQ(module.SetProgress(0.7, "x"), 0);
+  EXPECT_TRUE(module.IsAborted());
+  // The forwarder handed to library routines reaches the module.
+  module.SetAbort(0);
+  EXPECT_EQ(MModule::GetProgressFunction()(0.9, nullptr, module.GetSelf()), 1);
+  EXPECT_EQ(MModuleProgressCallback(0.95, nullptr, module.GetSelf()), 1);
+}
+
+TEST(ModuleInstance, TheLogAndItsErrorFlag) {
+  Blend blend;
+  MModule module(3, blend.definition.get(), nullptr);
+  gEvents = 0;
+  module.AddCallback(2226, CountEvent, EvImmediate, nullptr, nullptr);
+  module.WriteToLog(nullptr, 0);
+  EXPECT_STREQ(module.GetLog(), "");
+  EXPECT_FALSE(module.IsErrorReported());
+  EXPECT_EQ(gEvents, 0);
+  module.WriteToLog("note\n", 1);
+  EXPECT_FALSE(module.IsErrorReported());
+  module.WriteToLog("bad\n", 0);
+  EXPECT_TRUE(module.IsErrorReported());
+  EXPECT_STREQ(module.GetLog(), "note\nbad\n");
+  std::string longText(400, 'x');
+  module.ReportIMPError(7, longText.c_str(), nullptr);
+  std::string log = module.GetLog();
+  EXPECT_EQ(log.size(), std::string("note\nbad\n").size() + 255);
+  EXPECT_EQ(log.substr(9, 29), "Blend Module | 7 IMP Error | ");
+  TempDir dir;
+  WriteFile(dir.file("report.txt"), "one\ntwo\n");
+  module.ClearLog();
+  EXPECT_FALSE(module.IsErrorReported());
+  module.AppendFileToLog(dir.file("report.txt").c_str());
+  EXPECT_STREQ(module.GetLog(), "\none\ntwo");
+  module.WriteTextToFile("saved", dir.file("out.txt").c_str());
+  EXPECT_EQ(ReadFile(dir.file("out.txt")), "saved\n");
+  // Every change of the log is announced; writing a file is not one.
+  EXPECT_EQ(gEvents, 5);
+}
+
+TEST(ModuleInstance, ACopyTakesInputValuesButNotOutputs) {
+  Blend blend;
+  MModule source(1, blend.definition.get(), nullptr);
+  MModule target(2, blend.definition.get(), nullptr);
+  source.GetNamedParameter("weight")->SetValue("0.75");
+  source.GetNamedParameter("Mean")->SetValue("12");
+  MModule::Copy(&target, &source);
+  EXPECT_STREQ(target.GetNamedParameter("Weight")->GetValue(), "0.75");
+  EXPECT_STREQ(target.GetNamedParameter("Mean")->GetValue(), "");
+  EXPECT_EQ(target.GetParameterCount(0), 1);
+  EXPECT_EQ(target.GetParameterCount(1), 1);
+  EXPECT_EQ(target.GetParameterCount(2), 0);
+  EXPECT_STREQ(target.GetParameterGroupName(0), "Main");
+}
+
+TEST(ModuleInstance, ConfigurationChangesWaitForTheBatch) {
+  Blend blend;
+  gChanges = 0;
+  MModule module(1, blend.definition.get(), nullptr);
+  EXPECT_EQ(gChanges, 1);  // the new module itself
+  module.GetNamedParameter("Weight")->SetValue("0.1");
+  EXPECT_EQ(gChanges, 2);
+  module.BeginConfigBatch();
+  module.GetNamedParameter("Weight")->SetValue("0.2");
+  module.GetNamedParameter("Weight")->SetValue("0.3");
+  EXPECT_EQ(gChanges, 2);
+  module.EndConfigBatch();
+  EXPECT_EQ(gChanges, 3);
+}
+
+TEST(ModuleInstance, ModelFileSubtreesAndMegaModules) {
+  TempDir home;
+  mkdir(home.file("etc").c_str(), 0755);
+  auto definition = [](const char* name, const char* parameter) {
+    return std::string("(MSBatchModule SubTree\n(MStaticModule SubTree\n(Name String \"") + name + "\")\n" +
+           InputGroup(Parameter(std::string("(Name String \"") + parameter + "\")\n")) + ")\n)\n";
+  };
+  WriteFile(home.file("etc/modules.def"),
+            "(Root SubTree\n" + definition("Inner1|First inner", "Alpha") + definition("Inner2", "Beta") + ")\n");
+  IN_FRESH_PROCESS([&] {
+    IMPSetZYQHome(home.path().c_str());
+    IMPInfo.argc = 0;
+    MStaticModule::RegisterNodeReader("MSBatchModule", modeltest::ReadStandIn);
+    // Keys in any order: the name is found first.
+    std::unique_ptr<PTNSubTree> tree(modeltest::ParseText(
+        "(MModule SubTree\n(XLocation Integer 40)\n(Name String \"inner1\")\n(YLocation Integer 70)\n"
+        "(ModuleId Integer 9)\n(ResampleMode String \"CUBIC\")\n"
+        "(InputParameters SubTree\n(MParameter SubTree\n(Name String \"Alpha\")\n(Value String \"7\")\n)\n)\n)\n"));
+    MModule placed(nullptr, tree.get(), nullptr);
+    ASSERT_NE(placed.GetDefinition(), nullptr);
+    EXPECT_EQ(placed.GetPosition(), MPoint(40, 70));
+    EXPECT_EQ(placed.GetModuleId(), 9);
+    EXPECT_EQ(placed.GetResampleMode(), 3);
+    EXPECT_STREQ(placed.GetNamedParameter("Alpha")->GetValue(), "7");
+    std::unique_ptr<PTNSubTree> written(placed.Serialize());
+    EXPECT_EQ(written->GetChildAsInteger("XLocation"), 40);
+    EXPECT_STREQ(written->GetChildAsString("ResampleMode"), "CUBIC");
+
+    Warnings warnings;
+    std::unique_ptr<PTNSubTree> unknown(
+        modeltest::ParseText("(MModule SubTree\n(Name String \"Nowhere|Lost\")\n(XLocation Integer 1)\n)\n"));
+    MModule dropped(nullptr, unknown.get(), nullptr);
+    EXPECT_EQ(dropped.GetDefinition(), nullptr);
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_NE(warnings.seen[0].find("Module `Nowhere' or `Lost' cannot be found"), std::string::npos);
+
+    // A mega module answers for its current inner module only.
+    modeltest::StandInKind mega;
+    mega.MakeMega("Inner1|Inner2");
+    MModule module(1, &mega, nullptr);
+    ASSERT_EQ(module.GetInnerModules().GetCount(), 2);
+    EXPECT_NE(module.GetNamedParameter("Alpha"), nullptr);
+    EXPECT_EQ(module.GetNamedParameter("Beta"), nullptr);
+    module.SetCurrentIndex(1);
+    EXPECT_EQ(module.GetNamedParameter("Alpha"), nullptr);
+    EXPECT_NE(module.GetNamedParameter("Beta"), nullptr);
+    EXPECT_EQ(module.GetParameterList(0)->GetCount(), 0);
+  });
+}
+
+}  // namespace m_module_test
