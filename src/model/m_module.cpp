@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
@@ -33,6 +35,18 @@ std::vector<std::string> BarParts(const char* text) {
 }
 
 const char* const kResampleNames[] = {"NEAREST", "BILINEAR", "CUBIC"};
+
+// The parameters that name a field of the layer a module works on.
+std::vector<std::string> FieldParameterNames() {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 6; ++i) names.push_back("NumericFieldName" + std::to_string(i));
+  for (int i = 1; i <= 10; ++i) names.push_back("FieldName" + std::to_string(i));
+  return names;
+}
+
+const char kDefaultProjection[] = "4|0|METRE           |0|1|10000|-1|Not required|10000|10000";
+// The longest list of field names a parameter takes, without its end.
+const size_t kMaxFieldList = 1023;
 
 void SendLogEvent(MModule* module) { module->SendEvent(new MModuleLogEvent(module)); }
 
@@ -320,6 +334,50 @@ void MModule::UnwatchParameters() {
       static_cast<MParameter*>((*list)[i])
           ->RemoveCallback(MValueChangedEvent::Code, ParameterChangedCB, EvAny, this, nullptr);
   RemoveCallback(-1, ParameterChangedCB, EvAny, this, nullptr);
+}
+
+void MModule::UpdateGeoParameters() {
+  if (MParameter* projection = GetNamedParameter("Projection")) {
+    const char* value = projection->GetDefinition()->GetValue();
+    projection->SetValue("");
+    projection->SetValue(*value ? value : kDefaultProjection);
+  }
+  for (const std::string& name : FieldParameterNames()) {
+    MParameter* parameter = GetNamedParameter(name.c_str());
+    if (!parameter) continue;
+    parameter->SetValue("");
+    parameter->SetValue(parameter->GetDefinition()->GetValue());
+    parameter->SetValidValues("");
+    parameter->SetValidValues(parameter->GetDefinition()->GetValueList());
+  }
+}
+
+void MModule::FillParametersFromLayer(FILE* fp, int kind, int layer) {
+  const GDBLayer_t* attributes = nullptr;
+  if (kind == 2)
+    attributes = GDBRasterGetJoinLayer(fp, layer, nullptr);
+  else if (kind == 116 || kind == 65652 || kind == 131188 || kind == 262260 || kind == 524404)
+    attributes = GDBGetLayer(fp, layer);
+  if (attributes) FillFieldParameters(attributes);
+}
+
+void MModule::FillFieldParameters(const GDBLayer_t* attributes) {
+  for (const std::string& name : FieldParameterNames()) {
+    MParameter* parameter = GetNamedParameter(name.c_str());
+    if (!parameter) continue;
+    bool numericOnly = name == "NumericFieldName1";
+    std::string list = "(z-coord)";
+    for (int i = 0; i < GDBGetNumFields(attributes); ++i) {
+      int type = GDBGetFieldType(attributes, i);
+      if (type == GDB_FIELD_COUNTED_INT || (numericOnly && type == GDB_FIELD_STRING)) continue;
+      std::string entry = std::string("|") + GDBGetFieldName(attributes, i);
+      // A list that would grow too long ends with the last whole name.
+      if (list.size() + entry.size() > kMaxFieldList) break;
+      list += entry;
+    }
+    parameter->SetValue("");
+    parameter->SetValidValues(list.c_str());
+  }
 }
 
 int MModule::SetModuleDirty(int dirty) {

@@ -5,11 +5,13 @@
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/low/progress.h"
 #include "model/m_point.h"
 
+struct GDBLayer_t;
 class MModel;
 class MParameter;
 class MStaticModule;
@@ -89,6 +91,14 @@ class MModule : public XOMEvObject {
 
   void WatchParameters();
   void UnwatchParameters();
+
+  // The layer-dependent parameters: "Projection" and the field-name
+  // parameters go back to their definitions' values and lists.
+  void UpdateGeoParameters();
+  // Offers the fields of the layer's attribute table (a raster channel's
+  // joined table or a vector layer itself) to the field-name parameters.
+  void FillParametersFromLayer(FILE* fp, int kind, int layer);
+  void FillFieldParameters(const GDBLayer_t* attributes);
 
   int SetModuleDirty(int dirty);
   int IsDirty() const { return dirty_; }

@@ -6,8 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdbfrmts/memory/memory.h"
 #include "base/low/environment.h"
 #include "base/low/impinfo.h"
+#include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
 #include "model/m_parameter.h"
@@ -181,6 +186,35 @@ TEST(ModuleInstance, ModelFileSubtreesAndMegaModules) {
     EXPECT_NE(module.GetNamedParameter("Beta"), nullptr);
     EXPECT_EQ(module.GetParameterList(0)->GetCount(), 0);
   });
+}
+
+TEST(ModuleInstance, FieldParametersAreOfferedTheLayersFields) {
+  std::string parameters;
+  for (const char* name : {"FieldName1", "NumericFieldName1", "NumericFieldName2"})
+    parameters += Parameter(std::string("(Name String \"") + name + "\")\n(ValueList String \"none\")\n");
+  std::unique_ptr<modeltest::StandInKind> definition(
+      MakeDefinition("(Name String \"Fields\")\n" + InputGroup(parameters)));
+  MModule module(1, definition.get(), nullptr);
+  MRYRegister();
+  FILE* mem = GDBCreate(GDB_FORMAT_MEMORY, "fields", 10, 10, 0, 1, "");
+  ASSERT_NE(mem, nullptr);
+  GDBLayer_t* layer = GDBCreateLayer(mem, "roads", "", nullptr);
+  ASSERT_NE(layer, nullptr);
+  GDBField none{};
+  GDBAddField(layer, "Width", GDB_FIELD_DOUBLE, &none);
+  none.s = const_cast<char*>("");
+  GDBAddField(layer, "Label", GDB_FIELD_STRING, &none);
+  none = GDBField{};
+  GDBAddField(layer, "Lanes", GDB_FIELD_COUNTED_INT, &none);
+  module.GetNamedParameter("FieldName1")->SetValue("Width");
+  module.FillParametersFromLayer(mem, 116, layer->nSegment);
+  EXPECT_STREQ(module.GetNamedParameter("FieldName1")->GetValidValues(), "(z-coord)|Width|Label");
+  EXPECT_STREQ(module.GetNamedParameter("FieldName1")->GetValue(), "");
+  EXPECT_STREQ(module.GetNamedParameter("NumericFieldName2")->GetValidValues(), "(z-coord)|Width|Label");
+  EXPECT_STREQ(module.GetNamedParameter("NumericFieldName1")->GetValidValues(), "(z-coord)|Width");
+  module.UpdateGeoParameters();
+  EXPECT_STREQ(module.GetNamedParameter("NumericFieldName1")->GetValidValues(), "none");
+  GDBClose(mem);
 }
 
 }  // namespace m_module_test
