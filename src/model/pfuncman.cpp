@@ -1,7 +1,13 @@
 #include "model/pfuncman.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -18,29 +24,61 @@ PFTableEntry::PFTableEntry(const char* name, const char* library, ProcessFunctio
 namespace {
 
 XOMArray* gTable = nullptr;
+// The entries by their names in lower case: every model start and every
+// parameter check looks names up, and a walk over hundreds of names
+// compared ignoring case cost ten times a hashed look-up. The keys view
+// texts the index owns.
+struct NameIndex {
+  std::unordered_map<std::string_view, PFTableEntry*> entries;
+  std::vector<std::unique_ptr<std::string>> keys;
+};
+NameIndex* gIndex = nullptr;
 
 void DestroyTable() {
   if (!gTable) return;
   gTable->DestroyContents();
   delete gTable;
   gTable = nullptr;
+  delete gIndex;
+  gIndex = nullptr;
 }
 
 XOMArray& Table() {
   if (!gTable) {
     gTable = new XOMArray;
+    gIndex = new NameIndex;
     IMPAtExit(DestroyTable);
   }
   return *gTable;
 }
 
+std::string LowerCase(const char* name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
 PFTableEntry* EntryAt(int index) { return static_cast<PFTableEntry*>(Table()[index]); }
 
 PFTableEntry* FindEntry(const char* name) {
-  XOMArray& table = Table();
-  for (int i = 0; i < table.GetCount(); ++i)
-    if (IMPSameName(EntryAt(i)->GetName(), name)) return EntryAt(i);
-  return nullptr;
+  Table();
+  char small[128];
+  size_t length = std::strlen(name);
+  if (length < sizeof small) {
+    for (size_t i = 0; i < length; ++i) small[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    auto found = gIndex->entries.find(std::string_view(small, length));
+    return found == gIndex->entries.end() ? nullptr : found->second;
+  }
+  std::string key = LowerCase(name);
+  auto found = gIndex->entries.find(key);
+  return found == gIndex->entries.end() ? nullptr : found->second;
+}
+
+void AddEntry(const char* name, const char* library, ProcessFunction function) {
+  auto* entry = new PFTableEntry(name, library, function);
+  Table().Add(entry);
+  gIndex->keys.push_back(std::make_unique<std::string>(LowerCase(name)));
+  gIndex->entries.emplace(*gIndex->keys.back(), entry);
 }
 
 // Runtime messages raised while a module runs name the module: it takes
@@ -64,7 +102,7 @@ class ProgramNameScope {
 
 void RegisterProcessFunction(const char* name, const char* library, ProcessFunction function) {
   if (!name || FindEntry(name)) return;
-  Table().Add(new PFTableEntry(name, library ? library : "", function));
+  AddEntry(name, library ? library : "", function);
 }
 
 ProcessFunction FindProcessFunction(const char* name, const char* library) {
@@ -74,7 +112,7 @@ ProcessFunction FindProcessFunction(const char* name, const char* library) {
   void* entry = IMPWithoutFatal([&] { return IMPGetSymbol(library, name, 0); });
   if (!entry) return nullptr;
   auto function = reinterpret_cast<ProcessFunction>(entry);
-  Table().Add(new PFTableEntry(name, library, function));
+  AddEntry(name, library, function);
   return function;
 }
 
