@@ -10,6 +10,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/imptime.h"
+#include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
@@ -200,6 +201,59 @@ const char* MModule::GetComment() const { return definition_ ? definition_->GetC
 const char* MModule::GetHelpFile() const { return definition_ ? definition_->GetHelpFile() : ""; }
 const char* MModule::GetIconFileName() const { return definition_ ? definition_->GetIconFileName() : ""; }
 int MModule::IsMegaModule() const { return definition_ && definition_->IsMegaModule(); }
+
+// ---- files named by parameters ----
+
+XOMArray* MModule::CollectFileParameters(int controlType, XOMArray& into) {
+  into.Empty();
+  const XOMArray& inputs = GetCurrentModule()->inputParameters_;
+  for (int i = 0; i < inputs.GetCount(); ++i) {
+    auto* parameter = static_cast<MParameter*>(inputs[i]);
+    if (parameter->GetDefinition()->GetControlType() == controlType) into.Add(parameter);
+  }
+  return &into;
+}
+
+StringList MModule::FileNames(int controlType, XOMArray& into) {
+  StringList names = nullptr;
+  XOMArray* list = CollectFileParameters(controlType, into);
+  for (int i = 0; i < list->GetCount(); ++i)
+    names = AddStringToList(names, static_cast<MParameter*>((*list)[i])->GetValue());
+  return names;
+}
+
+XOMArray* MModule::GetReadFileParameters() { return CollectFileParameters(kMFileSelectorRead, readFiles_); }
+XOMArray* MModule::GetWriteFileParameters() { return CollectFileParameters(kMFileSelectorWrite, writeFiles_); }
+XOMArray* MModule::GetAppendFileParameters() { return CollectFileParameters(kMFileSelectorAppend, appendFiles_); }
+StringList MModule::GetReadFileNames() { return FileNames(kMFileSelectorRead, readFiles_); }
+StringList MModule::GetWriteFileNames() { return FileNames(kMFileSelectorWrite, writeFiles_); }
+StringList MModule::GetAppendFileNames() { return FileNames(kMFileSelectorAppend, appendFiles_); }
+int MModule::HasReadFileParameter() { return !GetReadFileParameters()->IsEmpty(); }
+int MModule::HasWriteFileParameter() { return !GetWriteFileParameters()->IsEmpty(); }
+int MModule::HasAppendFileParameter() { return !GetAppendFileParameters()->IsEmpty(); }
+
+char* MModule::GetFileNamePart(const char* path) {
+  if (!path) return nullptr;
+  GlobPtr glob(IMPFile2Glob(path, 0));
+  return glob ? IMPGetFilename(glob.get(), 0) : nullptr;
+}
+
+StringList MModule::GetSubModuleNames() const {
+  const char* names = definition_ ? definition_->GetSubModuleNames() : nullptr;
+  StringList list = nullptr;
+  if (!names) return list;
+  for (const std::string& name : BarParts(names)) {
+    // Looking the definition up makes sure the library is loaded.
+    MStaticModule::GetNamedStaticModule(name.c_str());
+    list = AddStringToList(list, name.c_str());
+  }
+  return list;
+}
+
+int MModule::GetSubModuleCount() const {
+  HeapList names(GetSubModuleNames());
+  return CountStringList(names.get());
+}
 
 // ---- progress ----
 

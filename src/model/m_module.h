@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/low/progress.h"
+#include "base/low/stringlist.h"
 #include "model/m_point.h"
 
 struct GDBLayer_t;
@@ -67,6 +68,24 @@ class MModule : public XOMEvObject {
   const char* GetIconFileName() const;
   int IsMegaModule() const;
 
+  // The input parameters (of the current inner module) that name files to
+  // read, write or append to: the list is rebuilt on each call.
+  XOMArray* GetReadFileParameters();
+  XOMArray* GetWriteFileParameters();
+  XOMArray* GetAppendFileParameters();
+  // New lists of those parameters' values.
+  StringList GetReadFileNames();
+  StringList GetWriteFileNames();
+  StringList GetAppendFileNames();
+  int HasReadFileParameter();
+  int HasWriteFileParameter();
+  int HasAppendFileParameter();
+  // A new text with the file-name part of the path.
+  static char* GetFileNamePart(const char* path);
+  // The inner modules' names of a mega module's definition, as a new list.
+  StringList GetSubModuleNames() const;
+  int GetSubModuleCount() const;
+
   // Progress of long-running routines.
   void SetProgressFunction(IMPProgressFunc function, void* client, int scale);
   static IMPProgressFunc GetProgressFunction();
@@ -112,6 +131,8 @@ class MModule : public XOMEvObject {
 
  private:
   void MakeParameters(bool withDependencies);
+  XOMArray* CollectFileParameters(int controlType, XOMArray& into);
+  StringList FileNames(int controlType, XOMArray& into);
   void MakeInnerModules();
   void AppendToLog(const std::string& text);
   static int ProgressForwarder(double fraction, const char* message, void* client);
@@ -128,6 +149,7 @@ class MModule : public XOMEvObject {
   XOMArray inputParameters_;
   XOMArray outputParameters_;
   XOMArray inner_;
+  XOMArray readFiles_, writeFiles_, appendFiles_;
   MPoint position_{200, 100};
   std::string log_;
   int resampleMode_ = 1;

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/low/debug.h"
+#include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
@@ -25,6 +27,30 @@ std::vector<std::string> Items(const std::string& text, char delimiter) {
   }
   return items;
 }
+
+struct LayerKind {
+  int code;
+  const char* key;
+};
+
+const LayerKind kLayerKinds[] = {{2, "@@Imagery"},
+                                 {101, "@MFormatSelector-BitLayers:BIT Layers"},
+                                 {116, "@MFormatSelector-VecLayers:VEC Layers"},
+                                 {121, "@MFormatSelector-SigLayers:SIG Layers"},
+                                 {140, "@MFormatSelector-TexLayers:TEX Layers"},
+                                 {150, "@MFormatSelector-GeoLayers:GEO Layers"},
+                                 {170, "@MFormatSelector-LUTLayers:LUT Layers"},
+                                 {171, "@MFormatSelector-PCTLayers:PCT Layers"},
+                                 {180, "@MFormatSelector-BinLayers:BIN Layers"},
+                                 {214, "@MFormatSelector-GCPLayers:GCP Layers"},
+                                 {160, "@MFormatSelector-ORBLayers:ORB Layers"},
+                                 {181, "@MFormatSelector-ArrLayers:ARR Layers"},
+                                 {65652, "@MFormatSelector-TableLayers:Table Layers"},
+                                 {131188, "@MFormatSelector-PointLayers:Point Layers"},
+                                 {262260, "@MFormatSelector-LineLayers:Line Layers"},
+                                 {524404, "@MFormatSelector-AreaLayers:Area Layers"},
+                                 {172, "@MFormatSelector-BLUTLayers:BLUT Layers"},
+                                 {173, "@MFormatSelector-BPCTLayers:BPCT Layers"}};
 
 bool IsLeaf(const XOMParseTreeNode* node, const char* className) {
   return std::strcmp(node->GetClassName(), className) == 0;
@@ -318,6 +344,59 @@ int MParameter::IsImportCompatible(const MParameter* other) const {
     default:
       return 0;
   }
+}
+
+int MParameter::FormatSupportsKind(int format, int code) {
+  if (code == 150) return 1;
+  // Kinds that only the native raster format keeps.
+  if (code == 121 || code == 160 || code == 180 || code == 181) return format == GDB_FORMAT_NATIVE;
+  // A number outside the driver table is an error of the table's: here it
+  // is a format that stores nothing more.
+  const GDBInfo_s* info = IMPWithoutFatal(
+      [&] { return IMPTrapValue<const GDBInfo_s*>(nullptr, [&] { return GDBGetFormatInfo(format); }); });
+  if (!info) return 0;
+  switch (code) {
+    case 2:
+      return info->ByteChanIO || info->IntChanIO || info->RealChanIO;
+    case 101:
+      return info->BitmapIO != nullptr;
+    case 140:
+      return info->TextAccess || info->TextRead || info->TextWrite;
+    case 170:
+      return info->LutIO != nullptr;
+    case 171:
+      return info->PctIO != nullptr;
+    case 172:
+      return info->BreakPointLutIO != nullptr;
+    case 173:
+      return info->BreakPointPctIO != nullptr;
+    case 214:
+      return info->GcpIO != nullptr;
+    case 116:
+    case 65652:
+    case 131188:
+    case 262260:
+    case 524404:
+      return info->CreateLayer || info->VectorIO || info->CreateShape || info->SetShape;
+    default:
+      return 0;
+  }
+}
+
+StringList MParameter::GetFormatKindNames(int format) {
+  StringList names = nullptr;
+  formatKinds_.clear();
+  for (size_t row = 0; row < sizeof kLayerKinds / sizeof kLayerKinds[0]; ++row) {
+    if (!FormatSupportsKind(format, kLayerKinds[row].code)) continue;
+    names = AddStringToList(names, kLayerKinds[row].key);
+    formatKinds_.push_back(static_cast<int>(row));
+  }
+  return names;
+}
+
+int MParameter::GetFormatKindCode(int row) const {
+  if (row < 0 || row >= static_cast<int>(formatKinds_.size())) return -1;
+  return kLayerKinds[formatKinds_[row]].code;
 }
 
 PTNSubTree* MParameter::Serialize() const {

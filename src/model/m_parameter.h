@@ -73,6 +73,14 @@ class MParameter : public XOMEvObject {
   MParameter* GetImportSource() const { return source_; }
   int IsImportCompatible(const MParameter* other) const;
 
+  // The layer kinds a format can store, for a "FormatSelector": a new
+  // list of their display-name keys in table order (the rows' codes kept
+  // for GetFormatKindCode).
+  StringList GetFormatKindNames(int format);
+  // The kind code of a row of the last GetFormatKindNames list; -1 outside.
+  int GetFormatKindCode(int row) const;
+  static int FormatSupportsKind(int format, int code);
+
   PTNSubTree* Serialize() const;
   void Initialize(const PTNSubTree* tree);
 
@@ -100,4 +108,5 @@ class MParameter : public XOMEvObject {
   int exportedModuleId_ = -1;
   int importedModuleId_ = -1;
   int listItems_ = 0;
+  std::vector<int> formatKinds_;
 };

@@ -217,4 +217,22 @@ TEST(ModuleInstance, FieldParametersAreOfferedTheLayersFields) {
   GDBClose(mem);
 }
 
+TEST(ModuleInstance, FileParametersByTheirSelectors) {
+  std::string parameters;
+  const char* controls[][2] = {
+      {"In1", "FileSelector_r"}, {"Out", "FileSelector_w"}, {"In2", "FileSelector_r"}, {"Text", "TextField"}};
+  for (auto& c : controls)
+    parameters += Parameter(std::string("(Name String \"") + c[0] + "\")\n(ControlType String \"" + c[1] + "\")\n");
+  std::unique_ptr<modeltest::StandInKind> definition(
+      MakeDefinition("(Name String \"Files\")\n" + InputGroup(parameters)));
+  MModule module(1, definition.get(), nullptr);
+  module.GetNamedParameter("In1")->SetValue("/data/a.zyq");
+  module.GetNamedParameter("In2")->SetValue("/data/b.zyq");
+  EXPECT_EQ(TakeList(module.GetReadFileNames()), (std::vector<std::string>{"/data/a.zyq", "/data/b.zyq"}));
+  EXPECT_EQ(module.GetWriteFileParameters()->GetCount(), 1);
+  EXPECT_TRUE(module.HasWriteFileParameter());
+  EXPECT_FALSE(module.HasAppendFileParameter());
+  EXPECT_EQ(TakeText(MModule::GetFileNamePart("/data/b.zyq")), "b.zyq");
+}
+
 }  // namespace m_module_test

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
@@ -195,6 +197,28 @@ TEST(Parameter, TheModelFileSubtreeReadsBack) {
   EXPECT_STREQ(other["S"]->GetValue(), "a,b");
   EXPECT_STREQ(other["S"]->GetExportedName(), "Shared");
   EXPECT_TRUE(other["S"]->IsExported());
+}
+
+TEST(Parameter, FormatSelectorsOfferTheKindsAFormatStores) {
+  MRYRegister();
+  ModuleWith m(Parameter("(Name String \"Format\")\n(ControlType String \"FormatSelector\")\n"));
+  MParameter* format = m["Format"];
+  std::vector<std::string> memory = TakeList(format->GetFormatKindNames(GDB_FORMAT_MEMORY));
+  ASSERT_FALSE(memory.empty());
+  EXPECT_EQ(memory[0], "@MFormatSelector-VecLayers:VEC Layers");
+  EXPECT_EQ(format->GetFormatKindCode(0), 116);
+  EXPECT_TRUE(MParameter::FormatSupportsKind(GDB_FORMAT_MEMORY, 116));
+  EXPECT_FALSE(MParameter::FormatSupportsKind(GDB_FORMAT_MEMORY, 121));
+  EXPECT_TRUE(MParameter::FormatSupportsKind(GDB_FORMAT_NATIVE, 180));
+  // A format no driver serves stores only georeferencing; so does a number
+  // beyond the driver table.
+  Warnings shown;
+  EXPECT_EQ(TakeList(format->GetFormatKindNames(198)),
+            (std::vector<std::string>{"@MFormatSelector-GeoLayers:GEO Layers"}));
+  EXPECT_EQ(TakeList(format->GetFormatKindNames(999)),
+            (std::vector<std::string>{"@MFormatSelector-GeoLayers:GEO Layers"}));
+  EXPECT_EQ(format->GetFormatKindCode(0), 150);
+  EXPECT_EQ(format->GetFormatKindCode(1), -1);
 }
 
 }  // namespace m_parameter_test
