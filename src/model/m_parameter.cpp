@@ -1,5 +1,6 @@
 #include "model/m_parameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +71,11 @@ MParameter::MParameter(MModule* module, MStaticParameter* definition)
 
 MParameter::~MParameter() {
   DebugOver(0, "<MParameter::~MParameter>\n");
-  if (source_) source_->RemoveCallback(MValueChangedEvent::Code, ImportCallback, EvAny, this, nullptr);
+  ImportFrom(nullptr);
+  for (MParameter* importer : importers_) {
+    importer->source_ = nullptr;
+    importer->imported_ = 0;
+  }
 }
 
 int MParameter::Validate() const {
@@ -293,10 +298,16 @@ void MParameter::ImportCallback(XOMEvent* event) {
 }
 
 void MParameter::ImportFrom(MParameter* source) {
-  if (source_) source_->RemoveCallback(MValueChangedEvent::Code, ImportCallback, EvAny, this, nullptr);
+  if (source_) {
+    source_->RemoveCallback(MValueChangedEvent::Code, ImportCallback, EvAny, this, nullptr);
+    std::vector<MParameter*>& list = source_->importers_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
   source_ = source;
   imported_ = source ? 1 : 0;
-  if (source) source->AddCallback(MValueChangedEvent::Code, ImportCallback, EvNormal, this, nullptr);
+  if (!source) return;
+  source->AddCallback(MValueChangedEvent::Code, ImportCallback, EvNormal, this, nullptr);
+  source->importers_.push_back(this);
 }
 
 int MParameter::IsImportCompatible(const MParameter* other) const {

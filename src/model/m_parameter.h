@@ -101,6 +101,9 @@ class MParameter : public XOMEvObject {
   int further_ = 1;
   int modified_ = 0;
   MParameter* source_ = nullptr;
+  // The parameters that import this one's value: they forget this source
+  // when it goes, whichever module goes first.
+  std::vector<MParameter*> importers_;
   int exported_ = 0;
   int imported_ = 0;
   std::string exportedName_;

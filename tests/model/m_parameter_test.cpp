@@ -181,6 +181,17 @@ TEST(Parameter, ImportsFollowTheirSourceThroughTheQueue) {
   delete dispatcher;
 }
 
+TEST(Parameter, AnImporterOutlivesItsSource) {
+  auto source = std::make_unique<ModuleWith>(Parameter("(Name String \"In\")\n"));
+  ModuleWith target(Parameter("(Name String \"From\")\n"));
+  target["From"]->ImportFrom((*source)["In"]);
+  source.reset();
+  EXPECT_EQ(target["From"]->GetImportSource(), nullptr);
+  EXPECT_FALSE(target["From"]->IsImported());
+  std::unique_ptr<PTNSubTree> tree(target["From"]->Serialize());
+  EXPECT_EQ(tree->GetChild("ImportedModuleId"), nullptr);
+}
+
 TEST(Parameter, TheModelFileSubtreeReadsBack) {
   ModuleWith m(Parameter("(Name String \"S\")\n"));
   m["S"]->SetValue("a,b");
