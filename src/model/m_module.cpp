@@ -14,26 +14,12 @@
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
+#include "model/m_keys.h"
 #include "model/m_parameter.h"
 #include "model/m_staticmodule.h"
 #include "model/m_staticparam.h"
 
 namespace {
-
-bool IsLeaf(const XOMParseTreeNode* node, const char* className) {
-  return std::strcmp(node->GetClassName(), className) == 0;
-}
-
-std::vector<std::string> BarParts(const char* text) {
-  std::vector<std::string> parts(1);
-  for (const char* p = text; *p; ++p) {
-    if (*p == '|')
-      parts.emplace_back();
-    else
-      parts.back() += *p;
-  }
-  return parts;
-}
 
 const char* const kResampleNames[] = {"NEAREST", "BILINEAR", "CUBIC"};
 
@@ -109,7 +95,7 @@ int MModule::Validate() const {
 void MModule::MakeInnerModules() {
   const char* names = definition_->GetSubModuleNames();
   if (!names) return;
-  for (const std::string& name : BarParts(names)) {
+  for (const std::string& name : MSplitFields(names, '|')) {
     MStaticModule* inner = MStaticModule::GetNamedStaticModule(name.c_str());
     if (!inner) {
       DebugOver(0, "<MModule[%s]::MModule - inner module %s not found>\n", shortName_.c_str(), name.c_str());
@@ -242,7 +228,7 @@ StringList MModule::GetSubModuleNames() const {
   const char* names = definition_ ? definition_->GetSubModuleNames() : nullptr;
   StringList list = nullptr;
   if (!names) return list;
-  for (const std::string& name : BarParts(names)) {
+  for (const std::string& name : MSplitFields(names, '|')) {
     // Looking the definition up makes sure the library is loaded.
     MStaticModule::GetNamedStaticModule(name.c_str());
     list = AddStringToList(list, name.c_str());
@@ -494,7 +480,7 @@ void MModule::Initialize(const PTNSubTree* subtree) {
     longName_.clear();
     return;
   }
-  std::vector<std::string> parts = BarParts(static_cast<const PTNString*>(nameNode)->GetValue());
+  std::vector<std::string> parts = MSplitFields(static_cast<const PTNString*>(nameNode)->GetValue(), '|');
   shortName_ = parts[0];
   if (parts.size() == 2) longName_ = parts[1];
   definition_ = MStaticModule::GetNamedStaticModule(shortName_.c_str());
@@ -519,8 +505,8 @@ void MModule::Initialize(const PTNSubTree* subtree) {
     const char* key = node->GetName();
     DebugOver(0, "<MModule::Initialize:GetName %s>\n", key);
     if (node == nameNode) continue;
-    bool isText = IsLeaf(node, "PTNString"), isBool = IsLeaf(node, "PTNBool");
-    bool isInt = IsLeaf(node, "PTNInteger"), isTree = IsLeaf(node, "PTNSubTree");
+    bool isText = MIsLeaf(node, "PTNString"), isBool = MIsLeaf(node, "PTNBool");
+    bool isInt = MIsLeaf(node, "PTNInteger"), isTree = MIsLeaf(node, "PTNSubTree");
     int number = isInt    ? static_cast<const PTNInteger*>(node)->GetValue()
                  : isBool ? static_cast<const PTNBool*>(node)->GetValue()
                           : 0;
@@ -545,7 +531,7 @@ void MModule::Initialize(const PTNSubTree* subtree) {
       const XOMArray& inner = tree->GetChildren();
       for (int k = 0; k < inner.GetCount(); ++k) {
         auto* child = static_cast<const XOMParseTreeNode*>(inner[k]);
-        if (!IsLeaf(child, "PTNSubTree")) continue;
+        if (!MIsLeaf(child, "PTNSubTree")) continue;
         auto* module = new MModule(model_, static_cast<const PTNSubTree*>(child), this);
         if (module->definition_)
           inner_.Add(module);
@@ -556,11 +542,11 @@ void MModule::Initialize(const PTNSubTree* subtree) {
       const XOMArray& list = tree->GetChildren();
       for (int k = 0; k < list.GetCount(); ++k) {
         auto* child = static_cast<const XOMParseTreeNode*>(list[k]);
-        if (!IsLeaf(child, "PTNSubTree")) continue;
+        if (!MIsLeaf(child, "PTNSubTree")) continue;
         const auto* entry = static_cast<const PTNSubTree*>(child);
         const XOMArray& fields = entry->GetChildren();
         auto* first = fields.GetCount() ? static_cast<const XOMParseTreeNode*>(fields[0]) : nullptr;
-        const char* name = first && IsLeaf(first, "PTNString") && IMPSameName(first->GetName(), "Name")
+        const char* name = first && MIsLeaf(first, "PTNString") && IMPSameName(first->GetName(), "Name")
                                ? static_cast<const PTNString*>(first)->GetValue()
                                : nullptr;
         MParameter* parameter = name ? GetNamedParameter(name) : nullptr;

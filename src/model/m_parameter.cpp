@@ -12,22 +12,11 @@
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
+#include "model/m_keys.h"
 #include "model/m_module.h"
 #include "model/m_staticparam.h"
 
 namespace {
-
-// Splits at every delimiter, keeping empty items.
-std::vector<std::string> Items(const std::string& text, char delimiter) {
-  std::vector<std::string> items(1);
-  for (char c : text) {
-    if (c == delimiter)
-      items.emplace_back();
-    else
-      items.back() += c;
-  }
-  return items;
-}
 
 struct LayerKind {
   int code;
@@ -52,10 +41,6 @@ const LayerKind kLayerKinds[] = {{2, "@@Imagery"},
                                  {524404, "@MFormatSelector-AreaLayers:Area Layers"},
                                  {172, "@MFormatSelector-BLUTLayers:BLUT Layers"},
                                  {173, "@MFormatSelector-BPCTLayers:BPCT Layers"}};
-
-bool IsLeaf(const XOMParseTreeNode* node, const char* className) {
-  return std::strcmp(node->GetClassName(), className) == 0;
-}
 
 }  // namespace
 
@@ -119,21 +104,21 @@ char MParameter::GetCharValue() const { return value_.empty() ? '\0' : value_[0]
 StringList MParameter::GetStringListValue() const {
   StringList list = nullptr;
   if (value_.empty()) return list;
-  for (const std::string& item : Items(value_, ',')) list = AddStringToList(list, item.c_str());
+  for (const std::string& item : MSplitFields(value_, ',')) list = AddStringToList(list, item.c_str());
   return list;
 }
 
 std::vector<double> MParameter::GetDoubleArrayValue() const {
   std::vector<double> values;
   if (value_.empty()) return values;
-  for (const std::string& item : Items(value_, ',')) values.push_back(MReadNumber(item.c_str()));
+  for (const std::string& item : MSplitFields(value_, ',')) values.push_back(MReadNumber(item.c_str()));
   return values;
 }
 
 void MParameter::RecountItems() {
   int type = definition_->GetValueType();
   if (type >= kMStringList && type <= kMDoubleList)
-    listItems_ = value_.empty() ? 0 : static_cast<int>(Items(value_, ',').size());
+    listItems_ = value_.empty() ? 0 : static_cast<int>(MSplitFields(value_, ',').size());
 }
 
 int MParameter::ChangeValue(const std::string& text, bool recount) {
@@ -210,7 +195,7 @@ int MParameter::IsValueValid(const char* text) const {
   };
   int type = definition_->GetValueType();
   if (definition_->GetControlType() == kMTextFieldList) {
-    std::vector<std::string> items = Items(value, ',');
+    std::vector<std::string> items = MSplitFields(value, ',');
     int n = static_cast<int>(items.size());
     int low = definition_->GetIndexMin(), high = definition_->GetIndexMax();
     if ((low != 0 && n < low) || (high != 0 && n > high)) return 0;
@@ -258,7 +243,7 @@ void MParameter::UpdateFromDependantParams() {
     const char* value = other ? other->GetValue() : "";
     bool present = *value != '\0';
     bool met = false;
-    for (const std::string& accepted : Items(conditions[i], ':')) {
+    for (const std::string& accepted : MSplitFields(conditions[i], ':')) {
       if (IMPSameName(accepted.c_str(), "_NotEmpty"))
         met = met || present;
       else if (IMPSameName(accepted.c_str(), "_Empty"))
@@ -334,7 +319,7 @@ int MParameter::IsImportCompatible(const MParameter* other) const {
         case kMList: {
           int otherControl = other->GetDefinition()->GetControlType();
           if (otherControl != kMRadioManager && otherControl != kMOptionMenu && otherControl != kMList) return 0;
-          for (const std::string& valid : Items(validValues_, '|'))
+          for (const std::string& valid : MSplitFields(validValues_, '|'))
             if (IMPSameName(valid.c_str(), other->GetValue())) return 1;
           return 0;
         }
@@ -439,7 +424,7 @@ void MParameter::Initialize(const PTNSubTree* tree) {
     auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
     const char* key = node->GetName();
     DebugOver(0, "<MParameter::Initialize:GetName %s>\n", key);
-    bool isText = IsLeaf(node, "PTNString"), isBool = IsLeaf(node, "PTNBool"), isInt = IsLeaf(node, "PTNInteger");
+    bool isText = MIsLeaf(node, "PTNString"), isBool = MIsLeaf(node, "PTNBool"), isInt = MIsLeaf(node, "PTNInteger");
     const char* text = isText ? static_cast<const PTNString*>(node)->GetValue() : "";
     int flag = isBool ? static_cast<const PTNBool*>(node)->GetValue() : 0;
     int number = isInt ? static_cast<const PTNInteger*>(node)->GetValue() : 0;

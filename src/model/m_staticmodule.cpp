@@ -17,6 +17,7 @@
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
+#include "model/m_keys.h"
 #include "model/m_staticparam.h"
 #include "model/pfgroups.h"
 
@@ -54,23 +55,7 @@ XOMArray& ModuleList() {
   return *gModules;
 }
 
-bool IsLeaf(const XOMParseTreeNode* node, const char* className) {
-  return std::strcmp(node->GetClassName(), className) == 0;
-}
-
 const char* LeafText(const XOMParseTreeNode* node) { return static_cast<const PTNString*>(node)->GetValue(); }
-
-// Splits at every bar, keeping empty parts.
-std::vector<std::string> BarParts(const char* text) {
-  std::vector<std::string> parts(1);
-  for (const char* p = text; *p; ++p) {
-    if (*p == '|')
-      parts.emplace_back();
-    else
-      parts.back() += *p;
-  }
-  return parts;
-}
 
 template <class Match>
 MStaticModule* FindDefinition(Match match) {
@@ -117,13 +102,13 @@ void MStaticModule::Initialize(const PTNSubTree* subtree) {
   for (int i = 0; i < children.GetCount(); ++i) {
     auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
     const char* key = node->GetName();
-    bool isText = IsLeaf(node, "PTNString");
-    bool isTree = IsLeaf(node, "PTNSubTree");
+    bool isText = MIsLeaf(node, "PTNString");
+    bool isTree = MIsLeaf(node, "PTNSubTree");
     auto text = [&](const char* k) { return isText && IMPSameName(key, k); };
     auto tree = [&](const char* k) { return isTree && IMPSameName(key, k); };
     const auto* list = isTree ? static_cast<const PTNSubTree*>(node) : nullptr;
     if (text("Name")) {
-      std::vector<std::string> parts = BarParts(LeafText(node));
+      std::vector<std::string> parts = MSplitFields(LeafText(node), '|');
       shortName_ = parts[0];
       if (parts.size() == 2) longName_ = parts[1];
     } else if (text("IconFileName")) {
@@ -144,7 +129,7 @@ void MStaticModule::Initialize(const PTNSubTree* subtree) {
       categoryList_ = LeafText(node);
     } else if (text("ModelFileName")) {
       modelFile_ = LeafText(node);
-    } else if (IMPSameName(key, "IsCheckingScripts") && IsLeaf(node, "PTNBool")) {
+    } else if (IMPSameName(key, "IsCheckingScripts") && MIsLeaf(node, "PTNBool")) {
       checkingScripts_ = static_cast<const PTNBool*>(node)->GetValue();
     } else if (text("ConfigChangeArgs")) {
       configChangeArgs_ = LeafText(node);
@@ -188,7 +173,7 @@ void MStaticModule::ReadPortList(const PTNSubTree* list, XOMArray& into, int exp
   const XOMArray& children = list->GetChildren();
   for (int i = 0; i < children.GetCount(); ++i) {
     auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
-    if (!IsLeaf(node, "PTNSubTree")) continue;
+    if (!MIsLeaf(node, "PTNSubTree")) continue;
     XOMObject* port = reader ? reader(this, static_cast<const PTNSubTree*>(node), expectedType) : nullptr;
     if (port)
       into.Add(port);
@@ -209,10 +194,10 @@ void MStaticModule::ReadParameterGroup(const PTNSubTree* list) {
   const XOMArray& children = list->GetChildren();
   for (int i = 0; i < children.GetCount(); ++i) {
     auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
-    if (IMPSameName(node->GetName(), "GroupName") && IsLeaf(node, "PTNString")) {
+    if (IMPSameName(node->GetName(), "GroupName") && MIsLeaf(node, "PTNString")) {
       groupNames_[group] = LeafText(node);
       groupName = groupNames_[group].c_str();
-    } else if (IMPSameName(node->GetName(), "MStaticParameter") && IsLeaf(node, "PTNSubTree")) {
+    } else if (IMPSameName(node->GetName(), "MStaticParameter") && MIsLeaf(node, "PTNSubTree")) {
       inputParameters_.Add(new MStaticParameter(this, static_cast<const PTNSubTree*>(node), groupName, 0));
     } else {
       DebugOver(0, "<MStaticModule::Initialize - Unknown token in modules.def>\n");
@@ -225,7 +210,7 @@ void MStaticModule::ReadOutputParameters(const PTNSubTree* list) {
   const XOMArray& children = list->GetChildren();
   for (int i = 0; i < children.GetCount(); ++i) {
     auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
-    if (IsLeaf(node, "PTNSubTree"))
+    if (MIsLeaf(node, "PTNSubTree"))
       outputParameters_.Add(new MStaticParameter(this, static_cast<const PTNSubTree*>(node), nullptr, 1));
   }
 }
@@ -334,12 +319,12 @@ void MStaticModule::ReadModuleDefinitions(const char* path) {
     const PTNSubTree* top = &root;
     if (root.GetChildren().GetCount() == 1)
       if (auto* only = static_cast<const XOMParseTreeNode*>(root.GetChildren()[0]);
-          IsLeaf(only, "PTNSubTree") && IMPSameName(only->GetName(), "Root"))
+          MIsLeaf(only, "PTNSubTree") && IMPSameName(only->GetName(), "Root"))
         top = static_cast<const PTNSubTree*>(only);
     const XOMArray& children = top->GetChildren();
     for (int i = 0; i < children.GetCount(); ++i) {
       auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
-      if (!IsLeaf(node, "PTNSubTree")) continue;
+      if (!MIsLeaf(node, "PTNSubTree")) continue;
       auto reader = Seams().readers.find(node->GetName());
       if (reader == Seams().readers.end()) continue;
       MStaticModule* definition = reader->second(static_cast<const PTNSubTree*>(node));

@@ -11,6 +11,7 @@
 #include "base/low/impinfo.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
+#include "model/m_keys.h"
 #include "model/m_staticmodule.h"
 
 namespace {
@@ -65,23 +66,9 @@ const char* ByCode(const NamedCode (&table)[N], int code) {
   return nullptr;
 }
 
-bool IsLeaf(const XOMParseTreeNode* node, const char* className) {
-  return std::strcmp(node->GetClassName(), className) == 0;
-}
-
 // Splits "name|value|name|value..." into the two lists.
 void ReadPairs(const char* text, std::vector<std::string>& names, std::vector<std::string>& values) {
-  std::vector<std::string> fields;
-  std::string field;
-  for (const char* p = text;; ++p) {
-    if (*p == '|' || !*p) {
-      fields.push_back(field);
-      field.clear();
-      if (!*p) break;
-    } else {
-      field += *p;
-    }
-  }
+  std::vector<std::string> fields = MSplitFields(text, '|');
   for (size_t i = 0; i + 1 < fields.size(); i += 2) {
     names.push_back(fields[i]);
     values.push_back(fields[i + 1]);
@@ -122,14 +109,14 @@ void MStaticParameter::Initialize(const PTNSubTree* tree) {
   for (int i = 0; i < children.GetCount(); ++i) {
     auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
     const char* key = node->GetName();
-    auto text = [&](const char* k) { return IMPSameName(key, k) && IsLeaf(node, "PTNString"); };
-    auto number = [&](const char* k) { return IMPSameName(key, k) && IsLeaf(node, "PTNInteger"); };
-    auto flag = [&](const char* k) { return IMPSameName(key, k) && IsLeaf(node, "PTNBool"); };
-    const char* s = IsLeaf(node, "PTNString") ? static_cast<const PTNString*>(node)->GetValue() : nullptr;
+    auto text = [&](const char* k) { return IMPSameName(key, k) && MIsLeaf(node, "PTNString"); };
+    auto number = [&](const char* k) { return IMPSameName(key, k) && MIsLeaf(node, "PTNInteger"); };
+    auto flag = [&](const char* k) { return IMPSameName(key, k) && MIsLeaf(node, "PTNBool"); };
+    const char* s = MIsLeaf(node, "PTNString") ? static_cast<const PTNString*>(node)->GetValue() : nullptr;
     if (!s) s = "";
-    int n = IsLeaf(node, "PTNInteger") ? static_cast<const PTNInteger*>(node)->GetValue()
-            : IsLeaf(node, "PTNBool")  ? static_cast<const PTNBool*>(node)->GetValue()
-                                       : 0;
+    int n = MIsLeaf(node, "PTNInteger") ? static_cast<const PTNInteger*>(node)->GetValue()
+            : MIsLeaf(node, "PTNBool")  ? static_cast<const PTNBool*>(node)->GetValue()
+                                        : 0;
     if (text("ValueType")) {
       valueType_ = ConvertStringToDataType(s);
       list_ = valueType_ >= kMStringList && valueType_ <= kMDoubleList;

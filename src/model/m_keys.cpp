@@ -1,0 +1,20 @@
+#include "model/m_keys.h"
+
+#include <cstring>
+
+#include "base/xom/parsetree.h"
+
+bool MIsLeaf(const XOMParseTreeNode* node, const char* className) {
+  return node && std::strcmp(node->GetClassName(), className) == 0;
+}
+
+std::vector<std::string> MSplitFields(const std::string& text, char delimiter) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == delimiter)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
