@@ -115,6 +115,19 @@ std::vector<double> MParameter::GetDoubleArrayValue() const {
   return values;
 }
 
+std::vector<float> MParameter::GetFloatArrayValue() const {
+  std::vector<float> values;
+  for (double v : GetDoubleArrayValue()) values.push_back(static_cast<float>(v));
+  return values;
+}
+
+std::vector<int> MParameter::GetIntArrayValue() const {
+  std::vector<int> values;
+  for (double v : GetDoubleArrayValue())
+    values.push_back(std::isfinite(v) && std::fabs(v) < 2147483648.0 ? static_cast<int>(v) : 0);
+  return values;
+}
+
 void MParameter::RecountItems() {
   int type = definition_->GetValueType();
   if (type >= kMStringList && type <= kMDoubleList)

@@ -37,7 +37,10 @@ class MParameter : public XOMEvObject {
   short GetShortValue(double* real = nullptr) const;
   char GetCharValue() const;
   StringList GetStringListValue() const;
+  // One element per comma-separated item (integers truncated).
   std::vector<double> GetDoubleArrayValue() const;
+  std::vector<float> GetFloatArrayValue() const;
+  std::vector<int> GetIntArrayValue() const;
   int GetListItemCount() const { return listItems_; }
 
   // Each answers what marking the module dirty answers, 0 when the value

@@ -127,8 +127,11 @@ TEST(Parameter, IntegerLimitsAndReadiness) {
   EXPECT_FALSE(m["I"]->IsReady());
   m["I"]->SetValue("7");
   EXPECT_TRUE(m["I"]->IsReady());
-  m["L"]->SetValue("1,2");
-  EXPECT_EQ(m["L"]->GetListItemCount(), 2);
+  m["L"]->SetValue("1,2.7,-3.5");
+  EXPECT_EQ(m["L"]->GetListItemCount(), 3);
+  EXPECT_EQ(m["L"]->GetIntArrayValue(), (std::vector<int>{1, 2, -3}));
+  EXPECT_EQ(m["L"]->GetDoubleArrayValue(), (std::vector<double>{1, 2.7, -3.5}));
+  EXPECT_EQ(TakeList(m["L"]->GetStringListValue()), (std::vector<std::string>{"1", "2.7", "-3.5"}));
 }
 
 TEST(Parameter, ADependencyEnablesAndDisables) {
