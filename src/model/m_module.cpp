@@ -1,17 +1,24 @@
 #include "model/m_module.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/imptime.h"
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
 #include "model/m_keys.h"
@@ -418,6 +425,52 @@ void MModule::FillFieldParameters(const GDBLayer_t* attributes) {
     parameter->SetValue("");
     parameter->SetValidValues(list.c_str());
   }
+}
+
+int MModule::GeorefFromLayerExtents(GDBLayer_t* layer, ProjInfo_t* georef, int* pixels, int* lines) {
+  InitProjInfo(georef, 0);
+  if (layer) GDBGetProjectionInfo(layer, georef);
+  if (strncasecmp(georef->grid_units, "PIXEL", 5) == 0) {
+    *pixels = *lines = 512;
+    return 1;
+  }
+  GDBVertex low{}, high{};
+  if (!layer || !GDBGetExtents(layer, &low, &high)) {
+    WriteToLog("The vector layer has no extents to make a raster of.\n", 0);
+    return 0;
+  }
+  MParameter* xParameter = GetNamedParameter("XPixSize");
+  MParameter* yParameter = GetNamedParameter("YPixSize");
+  double xSize = xParameter ? xParameter->GetDoubleValue() : 0;
+  double ySize = yParameter ? yParameter->GetDoubleValue() : 0;
+  if (!(xSize > 0) || !(ySize > 0) || !std::isfinite(xSize) || !std::isfinite(ySize)) {
+    WriteToLog("The pixel sizes XPixSize and YPixSize must be positive numbers.\n", 0);
+    return 0;
+  }
+  // Sizes in metres on a geographic layer become degrees: a degree of
+  // latitude is 111 km, one of longitude shrinks with the cosine.
+  const double kDegreesPerMetre = 9.00900900900901e-6;
+  if (DecodeGeosys(georef->geosys, nullptr) == 3) {
+    const double kPi = 3.14159265358979323846;
+    ySize *= kDegreesPerMetre;
+    xSize = xSize * std::fabs(std::cos((low.y + high.y) / 2 * kPi / 180)) * kDegreesPerMetre;
+  }
+  double columns = std::floor((high.x - low.x) / xSize) + 1;
+  double rows = std::floor((high.y - low.y) / ySize) + 1;
+  // A raster the native file cannot hold, or one of more than a tera-pixel,
+  // comes from a pixel size typed wrong, not from a wish for it.
+  if (!(columns >= 1 && rows >= 1 && columns <= 2147483647.0 && rows <= 2147483647.0 &&
+        columns * rows <= 1099511627776.0)) {
+    WriteToLog("The pixel sizes give a raster too large to make.\n", 0);
+    return 0;
+  }
+  *pixels = static_cast<int>(columns);
+  *lines = static_cast<int>(rows);
+  georef->ul_x = low.x;
+  georef->ul_y = high.y;
+  georef->pixel_x = xSize;
+  georef->pixel_y = -ySize;
+  return 1;
 }
 
 int MModule::SetModuleDirty(int dirty) {

@@ -13,6 +13,7 @@
 #include "model/m_point.h"
 
 struct GDBLayer_t;
+struct ProjInfo_t;
 class MModel;
 class MParameter;
 class MStaticModule;
@@ -118,6 +119,13 @@ class MModule : public XOMEvObject {
   // joined table or a vector layer itself) to the field-name parameters.
   void FillParametersFromLayer(FILE* fp, int kind, int layer);
   void FillFieldParameters(const GDBLayer_t* attributes);
+
+  // The raster grid that covers the vector layer's extents at the pixel
+  // sizes of the parameters "XPixSize" and "YPixSize" (in metres on a
+  // geographic layer), 512 by 512 for a layer in pixel units. 0, with the
+  // reason in the log, for sizes that are not positive or a grid too large
+  // to make.
+  int GeorefFromLayerExtents(GDBLayer_t* layer, ProjInfo_t* georef, int* pixels, int* lines);
 
   int SetModuleDirty(int dirty);
   int IsDirty() const { return dirty_; }

@@ -9,10 +9,13 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/environment.h"
 #include "base/low/impinfo.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
 #include "model/m_parameter.h"
@@ -233,6 +236,47 @@ TEST(ModuleInstance, FileParametersByTheirSelectors) {
   EXPECT_TRUE(module.HasWriteFileParameter());
   EXPECT_FALSE(module.HasAppendFileParameter());
   EXPECT_EQ(TakeText(MModule::GetFileNamePart("/data/b.zyq")), "b.zyq");
+}
+
+TEST(ModuleInstance, AGridOverAVectorLayersExtents) {
+  std::string parameters = Parameter("(Name String \"XPixSize\")\n") + Parameter("(Name String \"YPixSize\")\n");
+  std::unique_ptr<modeltest::StandInKind> definition(
+      MakeDefinition("(Name String \"Grid\")\n" + InputGroup(parameters)));
+  MModule module(1, definition.get(), nullptr);
+  MRYRegister();
+  FILE* mem = GDBCreate(GDB_FORMAT_MEMORY, "extents", 10, 10, 0, 1, "");
+  ASSERT_NE(mem, nullptr);
+  GDBLayer_t* layer = GDBCreateLayer(mem, "parcels", "", nullptr);
+  ASSERT_NE(layer, nullptr);
+  const GDBVertex low{0, 0, 0}, high{100, 50, 0};
+  _GDBSetExtents(layer, &low, &high);
+  struct Case {
+    const char* x;
+    const char* y;
+    int ok;
+    int pixels, lines;
+  } cases[] = {{"10", "10", 1, 11, 6},
+               {"0", "10", 0, 0, 0},
+               {"10", "-1", 0, 0, 0},
+               {"x", "10", 0, 0, 0},
+               {"1e-9", "1e-9", 0, 0, 0}};
+  for (const Case& c : cases) {
+    module.GetNamedParameter("XPixSize")->SetValue(c.x);
+    module.GetNamedParameter("YPixSize")->SetValue(c.y);
+    module.ClearLog();
+    ProjInfo_t georef{};
+    int pixels = 0, lines = 0;
+    EXPECT_EQ(module.GeorefFromLayerExtents(layer, &georef, &pixels, &lines), c.ok) << c.x << " " << c.y;
+    EXPECT_EQ(module.IsErrorReported(), !c.ok) << c.x << " " << c.y;
+    if (!c.ok) continue;
+    EXPECT_EQ(pixels, c.pixels);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(georef.ul_x, 0);
+    EXPECT_EQ(georef.ul_y, 50);
+    EXPECT_EQ(georef.pixel_x, 10);
+    EXPECT_EQ(georef.pixel_y, -10);
+  }
+  GDBClose(mem);
 }
 
 }  // namespace m_module_test
