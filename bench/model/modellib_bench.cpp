@@ -168,6 +168,7 @@ void BM_BuildFromFileReference(benchmark::State& state) {
 void BM_Ratio(benchmark::State& state) {
   for (auto _ : state) {
   }
+  std::remove(LibraryFile());
   if (gTableOurs <= 0 || gTableMap <= 0 || gLibraryOurs <= 0 || gLibraryTree <= 0)
     return state.SkipWithError("a side did not run");
   state.counters["lookup ours/map"] = gTableOurs / gTableMap;
