@@ -116,6 +116,22 @@ double GDBSetValue(GDBLayer_t* layer, int id, int field, double x) {
   return stored;
 }
 
+const char* GDBFormatNumber(const char* format, int type, double number) {
+  Clear();
+  if (type == GDB_FIELD_INTEGER) {
+    if (FormatFits(format, kRealConversions))
+      Print(format, number);
+    else
+      Print(FormatFits(format, kIntegerConversions) ? format : "%d", static_cast<int32_t>(number));
+    return gText.data();
+  }
+  bool own = FormatFits(format, kRealConversions);
+  Print(own ? format : "%f", number);
+  // A fixed count of decimals would show a small value as 0.
+  if (own && std::atof(gText.data()) == 0 && number != 0) Print("%g", number);
+  return gText.data();
+}
+
 const char* GDBGetValueString(GDBLayer_t* layer, int id, int field) {
   Clear();
   const GDBField* value = GDBGetFieldValue(layer, id, field);
@@ -127,12 +143,7 @@ const char* GDBGetValueString(GDBLayer_t* layer, int id, int field) {
     case GDB_FIELD_FLOAT:
     case GDB_FIELD_DOUBLE: {
       if (GDBIsNoData(layer, value, field)) return std::strcpy(gText.data(), "NoData");
-      double number = GDBFieldNumber(type, *value);
-      bool own = FormatFits(format, kRealConversions);
-      Print(own ? format : "%f", number);
-      // A fixed count of decimals would show a small value as 0.
-      if (own && std::atof(gText.data()) == 0 && number != 0) Print("%g", number);
-      return gText.data();
+      return GDBFormatNumber(format, type, GDBFieldNumber(type, *value));
     }
     case GDB_FIELD_STRING: {
       const char* noData = GDBGetQuickFieldNoDataString(layer, field);
@@ -145,11 +156,7 @@ const char* GDBGetValueString(GDBLayer_t* layer, int id, int field) {
     }
     case GDB_FIELD_INTEGER: {
       if (GDBIsNoData(layer, value, field)) return std::strcpy(gText.data(), "NoData");
-      if (FormatFits(format, kRealConversions))
-        Print(format, static_cast<double>(value->i));
-      else
-        Print(FormatFits(format, kIntegerConversions) ? format : "%d", value->i);
-      return gText.data();
+      return GDBFormatNumber(format, type, value->i);
     }
     case GDB_FIELD_COUNTED_INT: {
       const int32_t* list = value->l;

@@ -18,6 +18,12 @@ ZYQ_API double GDBSetValue(GDBLayer_t* layer, int id, int field, double x);
 // the next call: "" for a missing value, null for an unknown field type.
 // A format that does not fit the field's type is not used.
 ZYQ_API const char* GDBGetValueString(GDBLayer_t* layer, int id, int field);
+// A number of the type (float, double or integer) in a display format the
+// way GDBGetValueString shows a field value, in the same buffer: the
+// format is used only when it holds one conversion fit for the number,
+// else "%f" (reals) or "%d" (integers); an integer goes through a real
+// format as a double.
+ZYQ_API const char* GDBFormatNumber(const char* format, int type, double value);
 // Parses text into a value of the type (a string takes a heap copy; a list
 // is split at ':', ',' and ' ').
 ZYQ_API void GDBSetFieldValueString(GDBField* value, int type, const char* text);
