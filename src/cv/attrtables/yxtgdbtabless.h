@@ -36,6 +36,7 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
   int GetCurrentShape() const { return currentShape; }
   int GetCurrentField() const { return currentField; }
   void SetCurrentShape(int shape) { currentShape = shape; }
+  void SetCurrentField(int field) { currentField = field; }
 
   void SelectRow(int row, int onlyIfUnselected) override;
   void ToggleCurrentRecordSelection();
