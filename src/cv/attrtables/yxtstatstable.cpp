@@ -66,7 +66,9 @@ const char* FormatResult(const char* format, int columnType, const GDBFatField& 
 
 void YXTStatsTable::Construct(const char* tableName) {
   name = tableName;
-  GetPixmap()->AddCallback(WUXButtonPressEvent::Code, MouseCB, EvImmediate, this, nullptr);
+  // A table made without resources has no pixmap yet.
+  if (WUXPixmap* pixmap = GetPixmap())
+    pixmap->AddCallback(WUXButtonPressEvent::Code, MouseCB, EvImmediate, this, nullptr);
   choiceMenu = new WUXPopupItem(this, "StatsChoicePopupMenu", wuxEnd);
   for (int s = 0; s < kStatisticCount; ++s) {
     choices[s] = new WUXCheckBox(choiceMenu, kStatistics[s].entry, wuxText, kStatistics[s].text, wuxEnd);

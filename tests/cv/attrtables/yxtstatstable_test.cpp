@@ -106,8 +106,8 @@ TEST_F(StatsTest, NumericColumnsAgreeWithPythonsStatistics) {
   EXPECT_NEAR(value(6), oracle[2], 5e-5);
   EXPECT_DOUBLE_EQ(value(7), 16.75);
   // The text column: its count and its most frequent text, nothing else.
-  EXPECT_EQ(Column(1 + kName), (std::vector<std::string>{"Count=3", "Min=", "Max=", "Mean=", "Median=", "Mode=b",
-                                                         "Std Dev=", "Sum="}));
+  EXPECT_EQ(Column(1 + kName),
+            (std::vector<std::string>{"Count=3", "Min=", "Max=", "Mean=", "Median=", "Mode=b", "Std Dev=", "Sum="}));
 }
 
 TEST_F(StatsTest, ASelectionOfNoDataValuesCountsNoneAndShowsNoData) {
@@ -115,9 +115,9 @@ TEST_F(StatsTest, ASelectionOfNoDataValuesCountsNoneAndShowsNoData) {
   GDBSetFieldNoDataValue(gdb, kCount, "-99");
   MakeStats();
   Select({a, b});
-  EXPECT_EQ(Column(1 + kCount), (std::vector<std::string>{"Count=0", "Min=NoData", "Max=NoData", "Mean=NoData",
-                                                          "Median=NoData", "Mode=NoData", "Std Dev=NoData",
-                                                          "Sum=NoData"}));
+  EXPECT_EQ(Column(1 + kCount),
+            (std::vector<std::string>{"Count=0", "Min=NoData", "Max=NoData", "Mean=NoData", "Median=NoData",
+                                      "Mode=NoData", "Std Dev=NoData", "Sum=NoData"}));
 }
 
 TEST_F(StatsTest, ChoosingStatisticsSizesTheTableAndIsKeptInThePreferences) {
