@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -42,11 +43,17 @@ bool FormatFits(const char* format, const char* conversions) {
     }
     ++p;
     while (*p && std::strchr("-+ #0", *p)) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
+    // A width or precision of more than three digits would have one value
+    // fill megabytes.
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) ++digits;
     if (*p == '.') {
       ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+      int decimals = 0;
+      for (; *p >= '0' && *p <= '9'; ++p) ++decimals;
+      digits = std::max(digits, decimals);
     }
+    if (digits > 3) return false;
     if (*p == 'l') ++p;
     if (!*p || !std::strchr(conversions, *p)) return false;
     ++found;

@@ -57,6 +57,7 @@ TEST_F(ValuesTest, NumbersRoundOrTruncate) {
 }
 
 TEST_F(ValuesTest, TextInTheFieldsFormat) {
+  const std::string wide = std::string(115, ' ') + "2.500";
   struct Case {
     int field;
     const char* format;
@@ -64,10 +65,16 @@ TEST_F(ValuesTest, TextInTheFieldsFormat) {
     const char* text;
   } cases[] = {
       {1, "%.2f", 0.001, "0.001"},  // a fixed format would show 0.00
-      {1, "%.2f", 0, "0.00"},      {1, "%.2f", 3.14159, "3.14"},
-      {2, "%8.3f", 7, "   7.000"},                              // an integer printed as a real
-      {2, "%5d", 7, "    7"},      {1, "%s", 1.5, "1.500000"},  // a format for another type is not used
+      {1, "%.2f", 0, "0.00"},
+      {1, "%.2f", 3.14159, "3.14"},
+      {2, "%8.3f", 7, "   7.000"},  // an integer printed as a real
+      {2, "%5d", 7, "    7"},
+      {1, "%s", 1.5, "1.500000"},  // a format for another type is not used
       {2, "%d %d", 7, "7"},
+      // A width read from a file that would fill megabytes is not used.
+      {2, "%999999999d", 7, "7"},
+      {1, "%.99999f", 2.5, "2.500000"},
+      {1, "%120.3f", 2.5, wide.c_str()},
   };
   for (const Case& c : cases) {
     GDBSetFieldFormat(layer_, c.field, c.format);
