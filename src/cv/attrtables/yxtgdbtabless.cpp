@@ -464,8 +464,9 @@ int YXTGDBTableSS::ReplaceInCell(int shape, int field, const char* text, const c
     Message(3, "@InvalidReplacementData:Invalid Data", reason ? reason : "", "@@OK");
     return 0;
   }
-  // Each replacement is a change of its own to undo.
-  TYRNUndoManager::Get()->StartNewUndoStep("Field Edit", GetLayer());
+  // Each replacement is a change of its own to undo, unless the caller
+  // gathers them in its own step.
+  if (!undoStepOpen) TYRNUndoManager::Get()->StartNewUndoStep("Field Edit", GetLayer());
   const int type = GDBGetFieldType(gdb, field);
   GDBField value{};
   GDBSetFieldValueString(&value, type, changed.text);
@@ -499,8 +500,9 @@ int YXTGDBTableSS::FindInTable(const char* text, int ignoreCase, int partialMatc
                                int selectedOnlyRows, int showMessages) {
   int count = 0;
   free(GetHighlightedColumns(&count));
-  // Without a highlighted column the limit cannot apply: the whole table is
-  // searched.
+  // Without a highlighted column the limit cannot apply: the user says
+  // whether the whole table is searched instead.
+  if (limit && count == 0 && !ConfirmWholeTableSearch()) return 0;
   const int useLimit = limit && count > 0;
   if (startShape != -1 || restart) {
     firstMatchRow = firstMatchColumn = startRow = findRow = findColumn = -1;
@@ -589,15 +591,18 @@ void YXTGDBTableSS::EndRecordSearch(int limit) {
   startShape = startRow = findShape = findRow = firstMatchShape = firstMatchRow = -1;
 }
 
+int YXTGDBTableSS::ConfirmWholeTableSearch() {
+  return Message(2, "@FindError:Find Error",
+                 "No fields selected for limit search to field(s) option.  Search entire table?", "@@Yes|@@No") == 1;
+}
+
 int YXTGDBTableSS::FindInRecord(const char* text, int ignoreCase, int partialMatch, int limit, int restart,
                                 int selectedRecords) {
   int count = 0;
   free(GetHighlightedRows(&count));
   int useLimit = limit;
   if (limit && count == 0) {
-    if (Message(2, "@FindError:Find Error",
-                "No fields selected for limit search to field(s) option.  Search entire table?", "@@Yes|@@No") != 1)
-      return 0;
+    if (!ConfirmWholeTableSearch()) return 0;
     useLimit = 0;
   }
   if ((startShape == -1 && startRow == -1 && firstMatchRow != -1 && firstMatchColumn != -1) || restart)

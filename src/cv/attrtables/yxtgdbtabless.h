@@ -58,6 +58,9 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
   // A new heap text (freed with free()), or null when nothing matches.
   static char* ReplaceInText(const char* cellText, const char* text, const char* replacement, int ignoreCase,
                              int partialMatch);
+  // While a caller holds an undo step open (the find and replace dialog
+  // names its own), replacements go into it instead of a step each.
+  void SetUndoStepOpen(int open) { undoStepOpen = open; }
   // 0 when a refused replacement must stop a replace-all.
   int ReplaceInCell(int shape, int field, const char* text, const char* replacement, int ignoreCase, int partialMatch,
                     int write);
@@ -92,6 +95,8 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
   int IsProtectedHeading(int index);
   void RebuildSelectedIndex();
   void EndRecordSearch(int limit);
+  // Asked when the search is limited to fields and none is highlighted.
+  int ConfirmWholeTableSearch();
   int FindInTable(const char* text, int ignoreCase, int partialMatch, int limit, int restart, int selectedOnlyRows,
                   int showMessages);
   int FindInRecord(const char* text, int ignoreCase, int partialMatch, int limit, int restart, int selectedRecords);
@@ -100,6 +105,7 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
   int Message(int type, const char* title, const char* text, const char* buttons);
 
   int selectedOnly = 0;
+  int undoStepOpen = 0;
   int tableDisplay = 1;
   int currentShape = -1;
   int currentField = -1;
