@@ -150,7 +150,7 @@ void YXTSpreadSheet::Construct() {
   char name[256];
   std::snprintf(name, sizeof name, "%sGDB", GetName() ? GetName() : "");
   grid = new YXTGDBTableSS(this, name, YXTResOptions, static_cast<int>(GetCursorOptions()));
-  grid->SetContinuousScroll(0, grid->GetContinuousScroll() & 2);
+  grid->SetContinuousScroll(0, 0);
 
   recordArea = new WUXArea(this, "RecArea", wuxMargin, 0, wuxResizable, 3, wuxEnd);
   recordLabel = new WUXLabel(recordArea, "CurRecL", wuxText, "@CurrentRecord:Current Record: ", wuxEnd);
@@ -188,11 +188,7 @@ void YXTSpreadSheet::Construct() {
 }
 
 YXTSpreadSheet::~YXTSpreadSheet() {
-  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) {
-    XOMContainer* queued =
-        dispatcher->FetchMatchingEvents(EvAny, JSelectionChangeEvent::Code, nullptr, nullptr, SelectionChangeCB, this);
-    delete queued;
-  }
+  DestroyMatchingEvents(EvAny, JSelectionChangeEvent::Code, nullptr, this, SelectionChangeCB, nullptr);
   DetachLayer();
   if (GetParent()) GetParent()->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (grid) grid->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -660,9 +656,7 @@ void YXTSpreadSheet::VectorChangeCB(XOMEvent* event) {
 
 void YXTSpreadSheet::GeometryCB(XOMEvent* event) {
   auto* self = static_cast<YXTSpreadSheet*>(event->GetTarget());
-  if (XOMDispatcher* dispatcher = XOMGetDispatcher())
-    delete dispatcher->FetchMatchingEvents(EvAny, WUXGeometryEvent::Code, event->GetSource(), self, GeometryCB,
-                                           nullptr);
+  DestroyMatchingEvents(EvAny, WUXGeometryEvent::Code, event->GetSource(), self, GeometryCB, nullptr);
   DebugOver(2, "<YXTSpreadsheet::Geometry requested by YXTSpreadsheet>\n");
   self->Relayout();
 }
