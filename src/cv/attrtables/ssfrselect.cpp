@@ -87,6 +87,7 @@ void SSFRSelect::Build() {
   // Closing only pops the dialog down: the window keeps it for its next
   // command.
   window->AddCallback(WUXCloseRequestEvent::Code, EventCB, EvImmediate, nullptr, this);
+  window->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, nullptr, this);
   for (int code : {static_cast<int>(WUXPopupEvent::Code), static_cast<int>(WUXGeometryEvent::Code)})
     window->AddCallback(code, EventCB, EvUrgent, nullptr, this);
   tabs = new YXTTabControl(window, "SSFRTabCon", wuxEnd);
@@ -240,6 +241,8 @@ void SSFRSelect::EventCB(XOMEvent* event) {
         self->window->RemoveCallback(-1, nullptr, EvAny, nullptr, self);
         self->window = nullptr;
       }
+    } else if (!self->tabs) {
+      return;
     } else if (!self->layer->IsWritable()) {
       self->tabs->SetTabSensitive(0, 1);
       self->pages[1]->SetSensitive(0);
@@ -258,7 +261,11 @@ void SSFRSelect::EventCB(XOMEvent* event) {
     return;
   }
   if (source == self->window) {
-    if (code == WUXCloseRequestEvent::Code) {
+    if (code == WObjectDestroyEvent::Code) {
+      // The dialog went with the spreadsheet window.
+      self->window = nullptr;
+      self->tabs = nullptr;
+    } else if (code == WUXCloseRequestEvent::Code) {
       self->window->Popdown();
     } else if (code == WUXPopupEvent::Code) {
       if (self->minWidth == 0) self->SetMinimumSize(self->window->GetXSize(), self->window->GetYSize());

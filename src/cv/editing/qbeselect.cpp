@@ -19,6 +19,7 @@
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
@@ -161,13 +162,13 @@ QBESelect::QBESelect(WUXParent* parentElement, GDBLayer_t* queried, int allowSav
 }
 
 QBESelect::~QBESelect() {
-  if (prompt) prompt->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-  if (window) {
-    window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  for (WUXWindow* own : {prompt, window}) {
+    if (!own) continue;
+    own->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
     if (XOMDispatcher* dispatcher = XOMGetDispatcher())
-      dispatcher->RequestDeferredDelete(window);
+      dispatcher->RequestDeferredDelete(own);
     else
-      window->DestroyNow();
+      own->DestroyNow();
   }
 }
 
@@ -222,7 +223,7 @@ void QBESelect::LoadEquation() {
     RefreshStatementList(0, -1);
     return;
   }
-  IMPTrapHere([&] {
+  IMPTrapCallHere([&] {
     const char* text = Entry("QBE_EQUATION_%d", FindEquationIndex(currentEquation.c_str()));
     const std::vector<Token> tokens = text ? Split(text) : std::vector<Token>();
     // Every statement is four parts; a text of another length is not one
@@ -307,7 +308,7 @@ int QBESelect::ConfirmReplace(const char* name) {
 void QBESelect::_SaveEquation() {
   DebugOver(2, "<QBESelect::_SaveEquation>\n");
   if (!hasNewEquation) return;
-  IMPTrapHere([&] {
+  IMPTrapCallHere([&] {
     int n = 1;
     while (Entry("QBE_NAME_%d", n)) ++n;
     SetEntry("QBE_NAME_%d", n, newEquation.c_str());
@@ -650,7 +651,8 @@ void QBESelect::BuildQBEDialog() {
   WUXArrangeGrid(WUXOHorizontal, 5, 0, 0, row);
   WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, equationArea, wuxElement, mainArea, wuxElement, bottomArea, wuxEnd);
   for (int code : {static_cast<int>(WUXCloseRequestEvent::Code), static_cast<int>(WUXPopdownEvent::Code),
-                   static_cast<int>(WUXGeometryEvent::Code), static_cast<int>(WUXPopupEvent::Code)})
+                   static_cast<int>(WUXGeometryEvent::Code), static_cast<int>(WUXPopupEvent::Code),
+                   static_cast<int>(WObjectDestroyEvent::Code)})
     listen(window, code);
 }
 
@@ -819,6 +821,7 @@ void QBESelect::PromptEquationName() {
          {static_cast<XOMEvObject*>(accept), static_cast<XOMEvObject*>(cancel), static_cast<XOMEvObject*>(promptField)})
       e->AddCallback(WUXSelectEvent::Code, PromptCB, EvImmediate, nullptr, this);
     prompt->AddCallback(WUXCloseRequestEvent::Code, PromptCB, EvImmediate, nullptr, this);
+    prompt->AddCallback(WObjectDestroyEvent::Code, PromptCB, EvImmediate, nullptr, this);
   }
   if (!promptField) return;
   promptField->SetText(currentEquation.empty() || IsNew(currentEquation) ? "" : currentEquation.c_str(), 0);
@@ -834,6 +837,12 @@ void QBESelect::PromptCB(XOMEvent* event) {
   auto* self = static_cast<QBESelect*>(event->GetUserData());
   auto* source = dynamic_cast<WUXElement*>(event->GetSource());
   const char* name = source ? source->GetName() : "";
+  // A prompt that goes with its parent is no longer the dialog's.
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    self->prompt = nullptr;
+    self->promptField = nullptr;
+    return;
+  }
   if (event->GetCode() == WUXSelectEvent::Code && (!strcasecmp(name, "AcceptB") || !strcasecmp(name, "InputTF"))) {
     self->Accept();
     return;
@@ -872,7 +881,16 @@ void QBESelect::EventCB(XOMEvent* event) {
   const int code = event->GetCode();
   const int selectedRow = self->statementList ? self->statementList->GetSelection() : -1;
   if (source == self->window) {
-    if (code == WUXGeometryEvent::Code) {
+    if (code == WObjectDestroyEvent::Code) {
+      // The dialog's window went with its parent: the buttons and lists
+      // went with it.
+      self->window = nullptr;
+      self->equationMenu = self->operatorMenu = nullptr;
+      self->attributeList = self->valueList = self->statementList = nullptr;
+      self->valueRadio = self->connectiveRadio = nullptr;
+      self->builderText = nullptr;
+      self->okButton = self->saveButton = self->saveAsButton = nullptr;
+    } else if (code == WUXGeometryEvent::Code) {
       self->ResizeElements();
     } else if (code == WUXPopupEvent::Code) {
       if (self->minWidth == 0 && self->window->GetXSize() > 0 && self->window->GetYSize() > 0) {
