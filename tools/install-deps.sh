@@ -67,7 +67,8 @@ if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client im
 # its command line also reads the study-area store's keys),
 # scipy (also a test package) and OpenCV (neighbourhood filters and
 # labelling); gdal-bin and numpy
-# (histograms); gdal-bin's ogr2ogr (polygon clipping, and GML written for
+# (histograms); gdal-bin's ogr2ogr (polygon clipping, query by example's
+# where clause, and GML written for
 # the map server's feature queries); gdal-bin's gdalwarp
 # and gdal_rasterize (raster clipping, clip masks of vector shapes); gdal-bin and
 # cgi-mapserver, also kept running as a FastCGI responder by spawn-fcgi (map

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -34,4 +35,19 @@ inline void ReportRatio(benchmark::State& state, double ours, double reference, 
   }
   if (ours <= 0 || reference <= 0) return state.SkipWithError("a side did not run");
   state.counters[counter] = ours / reference;
+}
+
+// Times the body once per benchmark iteration (the case runs on manual
+// time) and answers the mean seconds of one run, or -1 without runs.
+template <class Body>
+double TimedBody(benchmark::State& state, Body body) {
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(s);
+    total += s;
+  }
+  return state.iterations() ? total / static_cast<double>(state.iterations()) : -1;
 }
