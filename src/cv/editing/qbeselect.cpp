@@ -23,6 +23,7 @@
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/render/renderers/abstractmap.h"
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/fieldlist.h"
@@ -52,7 +53,8 @@ std::string Trim(const std::string& s) {
 
 bool SameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-bool IsNew(const std::string& name) { return SameNoCase(name, NLSLookup("@@New")); }
+// The menu's first item, as its key or as the catalogue's text of it.
+bool IsNew(const std::string& name) { return SameNoCase(name, "@@New") || SameNoCase(name, NLSLookup("@@New")); }
 
 // One part of a statement: its text without quotes and the quote it had.
 struct Token {
