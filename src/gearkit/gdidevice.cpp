@@ -214,10 +214,15 @@ void GDIScreenFill(OMXDeviceFuncs_t* t) {
   GDIScreenFunctions(t);
 }
 
-// The printer and its PostScript form draw with the printing subsystem;
-// until it is here they are known by their description and draw nothing.
-void GDIPrinterFill(OMXDeviceFuncs_t* t) { SetName(t, "GDIPRNScreen"); }
-void GDIPSGFill(OMXDeviceFuncs_t* t) { SetName(t, "GDI PostScript Level 2"); }
+void GDIPrinterFill(OMXDeviceFuncs_t* t) {
+  SetName(t, "GDIPRNScreen");
+  GDIPrinterFunctions(t);
+}
+
+void GDIPSGFill(OMXDeviceFuncs_t* t) {
+  GDIPSGFunctions(t);
+  SetName(t, "GDI PostScript Level 2");
+}
 
 void GDIMemFill(OMXDeviceFuncs_t* t) {
   SetName(t, "GDIMEMDevice");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/omxrst/psdevice.h"
 #include "base/omxrst/vds.h"
 #include "platform/nw/nw.h"
 
@@ -15,6 +16,8 @@ class WUXElement;
 struct gpc_polygon;
 struct GDIPrintJob_t;
 class GDIPlusRenderer;
+struct NWPrinterHandle;
+struct NWDevMode;
 
 struct GDIBrushCache_t {
   OMXColor2_t color;
@@ -56,14 +59,38 @@ struct GDIDevice_t {
   int32_t dibStride;
 };
 
-// The physical printing offsets of a print job, in device pixels; the
-// printer device fills them in when it prints.
+// The settings of one print job, owned by the print view; the set-up step
+// and the printer devices fill in what the printer answers.
+typedef PSGPlate_t GDIPlate_t;
 struct GDIPrintJob_t {
-  double offsetX;
+  int32_t separateColors;  // one page per colour plate, PostScript only
+  int32_t negativeImage;
+  int32_t registrationMarks;
+  int32_t cropMarks;
+  int32_t labelMarks;
+  int32_t convertToCMYK;  // only the four process plates
+  int32_t mirror;
+  char* outputFile;  // malloc; set when printing to a file
+  NWHDC printerDC;
+  GDIPlate_t* plates;    // ended by an entry without a name
+  double resolution;     // dots per inch
+  int32_t printQuality;  // 75, 150 or -1 (the printer's own)
+  int32_t printToFile;
+  int32_t scaling;  // 0 actual size, 1 fit to page, 2 print screen
+  int32_t overlap;
+  int32_t fullWysiwyg;
+  int32_t postScript;   // the printer takes PostScript through escapes
+  int32_t orientation;  // 1 portrait, 2 landscape
+  int32_t copies;       // -1 once the job was cancelled
+  int32_t scale;        // percent
+  double paperWidth;    // millimetres, -1 unknown
+  double paperHeight;
+  int32_t colorMode;  // 1 monochrome, 2 colour
+  double offsetX;     // device pixels the printer cannot print on
   double offsetY;
-  void* printer;  // the printer handle of the alpha drawing facade
-  double resolution;
-  int32_t postScript;
+  int32_t patternDeclined;
+  int32_t transparencyDeclined;
+  NWPrinterHandle* printer;
 };
 
 // Registers the nine devices in their order; called once at start-up.
@@ -150,3 +177,43 @@ struct GDIWrapLine {
 };
 std::vector<GDIWrapLine> GDIWrapLines(const char* text, const std::vector<double>& widths, double spaceWidth,
                                       double boxWidth);
+
+// The printer devices. Setup shows the print set-up dialog, makes the
+// printer DC and starts the document; 1 when the document has started.
+int GDIPrinterSetup(VDS_t* vds, GDIPrintJob_t* job, WUXElement* owner);
+// The job's orientation, copies, scale, paper size and resolution from a
+// printer's device mode.
+void GDIReadDevMode(GDIPrintJob_t* job, const NWDevMode* mode);
+// Starts the document on the job's printer DC; 1 when it has started.
+int GDIStartDocument(VDS_t* vds, GDIPrintJob_t* job, NWHWND owner);
+void GDIPrinterFunctions(OMXDeviceFuncs_t* table);
+void GDIPSGFunctions(OMXDeviceFuncs_t* table);
+// Sends PostScript through the drawing DC, in as many escapes as its
+// length needs.
+int GDIPassThrough(VDS_t* vds, const char* text, int length);
+// Formats and sends one line through GDIPassThrough.
+int GDIPSPrintf(VDS_t* vds, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void GDIPSClipPath(VDS_t* vds);
+void GDIPSPatternFill(VDS_t* vds, const NWPoint* points, int count, const int32_t* flags);
+void _GDIDrawTransparentPatternPrintPolygon(VDS_t* vds, const NWPoint* points, int count);
+void GDIPSTransparentFill(VDS_t* vds, const NWPoint* points, int count);
+int GDIPrinterFilledPolygon(VDS_t* vds, const GDBVertex* vertices, int count);
+int GDIPrinterManyFilledPolygons(VDS_t* vds, const GDBVertex* vertices, const int32_t* flags, int count);
+// The pattern (pattern != 0) or transparency warning; nonzero: skip.
+int GDIPrinterWarn(VDS_t* vds, int pattern);
+// Whether a document is printing, and its end: the flag cleared and the
+// abort dialog gone.
+int GDIPrintingActive();
+void GDIEndPrinting();
+// The abort dialog of the document printing, or null.
+NWHWND GDIAbortDialog();
+
+// Help topics of the print dialogs go to the toolkit's help through this
+// seam; until the toolkit installs its own, topics are traced.
+typedef void (*GDIHelpTopicFunc)(const char* topic);
+void GDISetHelpTopicFunc(GDIHelpTopicFunc func);
+void GDIShowHelpTopic(const char* topic);
+// The set-up dialog's hook and the two option dialogs, modal, on the job.
+uintptr_t GDIPrintSetupHook(NWHWND dialog, uint32_t message, NWWPARAM wParam, NWLPARAM lParam);
+int GDIPrintOptionDialog(NWHWND owner, GDIPrintJob_t* job);
+int GDIColorSeparationDialog(NWHWND owner, GDIPrintJob_t* job);

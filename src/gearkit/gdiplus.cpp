@@ -108,18 +108,21 @@ class GDIPlusRenderer {
 };
 
 // The printer form: nothing on a window device or without a job; its
-// pattern fills go to the printer's own pattern paths once they exist.
+// pattern fills go to the printer's own pattern paths, the PostScript
+// dictionary or the replayed tiles.
 class GDIPlusPrinterRenderer : public GDIPlusRenderer {
  public:
   using GDIPlusRenderer::GDIPlusRenderer;
   int FillPolygon(VDS_t* vds, const GDBVertex* vertices, int count) override {
     GDIDevice_t* d = GDIRecord(vds);
     if (!d || d->windowFlag || !d->printJob) return 0;
+    if (vds->fillKind == OMX_FILL_PATTERN) return GDIPrinterFilledPolygon(vds, vertices, count);
     return GDIPlusRenderer::FillPolygon(vds, vertices, count);
   }
   int FillRings(VDS_t* vds, const GDBVertex* vertices, int count, const int32_t* flags) override {
     GDIDevice_t* d = GDIRecord(vds);
     if (!d || d->windowFlag || !d->printJob) return 0;
+    if (vds->fillKind == OMX_FILL_PATTERN) return GDIPrinterManyFilledPolygons(vds, vertices, flags, count);
     if (!d->printJob->postScript) return GDIPlusRenderer::FillPolygon(vds, vertices, count);
     return GDIPlusRenderer::FillRings(vds, vertices, count, flags);
   }
@@ -132,12 +135,14 @@ namespace {
 int RendererFilledPolygon(VDS_t* vds, const GDBVertex* vertices, int count) {
   GDIDevice_t* d = GDIRecord(vds);
   if (d && d->renderer) return d->renderer->FillPolygon(vds, vertices, count);
+  if (d && d->printJob) return GDIPrinterFilledPolygon(vds, vertices, count);
   return GDIFilledPolygon(vds, vertices, count);
 }
 
 int RendererManyFilledPolygons(VDS_t* vds, const GDBVertex* vertices, const int32_t* flags, int count) {
   GDIDevice_t* d = GDIRecord(vds);
   if (d && d->renderer) return d->renderer->FillRings(vds, vertices, count, flags);
+  if (d && d->printJob) return GDIPrinterManyFilledPolygons(vds, vertices, flags, count);
   return GDIManyFilledPolygons(vds, vertices, flags, count);
 }
 

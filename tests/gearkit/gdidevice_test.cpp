@@ -36,8 +36,8 @@ TEST(GdiRegistration, NineDevicesInOrderWithTheirTables) {
     } cases[] = {
         {"Screen", 1, "Screen", true},
         {"GDIScreen", 17, "GDIScreen", true},
-        {"GDIPRNScreen", 27, "GDIPRNScreen", false},
-        {"GDI PostScript Level 2", 2, "GDI PostScript Level 2", false},
+        {"GDIPRNScreen", 27, "GDIPRNScreen", true},
+        {"GDI PostScript Level 2", 2, "GDI PostScript Level 2", true},
         {"GDIMEMDevice", 20, "GDIMEMDevice", true},
         {"GDIZYQDSK file", 26, "GDIZYQDSK file", false},
         {"GDITIFF file", 26, "GDITIFF file", false},

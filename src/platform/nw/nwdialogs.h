@@ -112,6 +112,11 @@ NW_API int NWBrowseForFolder(NWBrowseInfo* info, char* path, int size);
 // on the headless screen, the dialog is cancelled.
 typedef void (*NWTestDialogCallback)(NWHWND dialog, void* data);
 NW_API void NWTestOnDialogIdle(NWTestDialogCallback callback, void* data);
+// Runs a dialog window its caller built as a modal one: the owner is
+// disabled and the loop runs until *done turns true or the window goes; a
+// test acts in it as in the standard dialogs (NWTestOnDialogIdle,
+// NWTestOpenDialog).
+NW_API void NWRunModalDialog(NWHWND dialog, const bool* done);
 // The innermost open file dialog or folder browser, or null.
 NW_API NWHWND NWTestOpenDialog();
 

@@ -67,6 +67,10 @@ NW_API void NWTestOnMessageBox(NWTestBoxCallback callback, void* data);
 // Windows learn of it only from a WM_SYSCOLORCHANGE the test sends.
 NW_API void NWTestSetSysColor(int index, NWCOLORREF color);
 
+// While set, the alpha drawing facade refuses to start (NWGpStartup
+// answers an error), as on a system without it.
+NW_API void NWTestRefuseGpStartup(int refuse);
+
 // Tool-tip controls keep their tools for tests.
 NW_API int NWTestToolCount(NWHWND tooltip);
 NW_API const char* NWTestToolText(NWHWND tooltip, int index);

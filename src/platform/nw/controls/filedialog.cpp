@@ -550,6 +550,17 @@ void ResetDialogs() {
 
 using namespace nw;
 
+void NWRunModalDialog(NWHWND dialog, const bool* done) {
+  if (!dialog || !done || !IsLive(dialog)) return;
+  NWHWND owner = NWGetWindow(dialog, NW_GW_OWNER);
+  const bool reenable = owner && IsLive(owner) && owner->enabled;
+  if (reenable) NWEnableWindow(owner, 0);
+  EnterDialog(dialog);
+  RunDialogLoop(dialog, done);
+  LeaveDialog(dialog);
+  if (reenable && IsLive(owner)) NWEnableWindow(owner, 1);
+}
+
 int NWGetOpenFileName(NWOpenFileName* options) { return FileDialog(options); }
 
 int NWGetSaveFileName(NWOpenFileName* options) { return FileDialog(options); }

@@ -8,6 +8,7 @@
 
 #include "platform/nw/gdi/gdiint.h"
 #include "platform/nw/gdi/printint.h"
+#include "platform/nw/nwtest.h"
 
 struct NWGpGraphics {
   NWHDC dc = nullptr;
@@ -121,9 +122,16 @@ int Check(bool ok) { return !Started() ? NW_GP_NOT_INITIALIZED : ok ? NW_GP_OK :
 
 }  // namespace
 
+namespace {
+bool gRefuseStartup = false;
+}  // namespace
+
+void NWTestRefuseGpStartup(int refuse) { gRefuseStartup = refuse != 0; }
+
 int NWGpStartup(uintptr_t* token, const NWGpStartupInput* input, void* output) {
   (void)output;
   if (!token || !input) return NW_GP_INVALID_PARAMETER;
+  if (gRefuseStartup) return NW_GP_GENERIC_ERROR;
   if (input->version != 1) return NW_GP_UNSUPPORTED_VERSION;
   std::lock_guard<std::mutex> g(F().lock);
   *token = F().next++;
