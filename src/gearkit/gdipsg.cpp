@@ -111,9 +111,11 @@ int GDIPSGOpen(VDS_t* vds, va_list* args) {
 
 // The plate of this page with its marks, screen and colour procedures.
 void SetUpPlate(VDS_t* vds, PSGDevice_t* dev) {
+  // Converted to CMYK, only the four process plates print.
+  const int last = dev->spotAsProcess ? std::min(dev->lastPlate, 3) : dev->lastPlate;
   int index = dev->currentPlate;
-  while (dev->plates && index <= dev->lastPlate && dev->plates[index].enabled != 1) ++index;
-  if (!dev->plates || index > dev->lastPlate) return;
+  while (dev->plates && index <= last && dev->plates[index].enabled != 1) ++index;
+  if (!dev->plates || index > last) return;
   const GDIPlate_t& plate = dev->plates[index];
   const double r = PSGGetImageRes(vds), offx = dev->offsetX, offy = dev->offsetY;
   const double* b = dev->bbox;

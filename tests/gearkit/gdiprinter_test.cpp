@@ -30,6 +30,12 @@ std::string gTrace;
 void KeepTrace(const char* text) { gTrace += text; }
 
 std::vector<std::string> gTopics;
+
+std::string TextOf(NWHWND window) {
+  char text[256] = "";
+  NWGetWindowText(window, text, sizeof text);
+  return text;
+}
 void KeepTopic(const char* topic) { gTopics.push_back(topic); }
 
 // The file without the empty lines the printer puts around every text it
@@ -204,6 +210,9 @@ TEST_F(GdiPrinter, TheDocumentStartsOnThePrintersPageAndTracesIt) {
   EXPECT_EQ(j.job.separateColors, 0);
   NWHWND abort = GDIAbortDialog();
   ASSERT_NE(abort, nullptr);
+  char cls[32] = "";
+  NWGetClassName(abort, cls, sizeof cls);
+  EXPECT_STREQ(cls, "GDIAbortDlg");
   EXPECT_EQ(NWGetProp(abort, "CANCEL_PRINT"), &j.job);
   EXPECT_EQ(NWGetProp(abort, "CANCEL_VDS"), vds_);
   EXPECT_EQ(GDIPrintingActive(), 1);
@@ -353,8 +362,8 @@ TEST_F(GdiPrinter, ThePatternWarningComesOnceAndItsCancelEndsTheJob) {
       &boxes);
   OMXRedraw(vds_);
   Pattern(2);
-  Square(0, 0, 250, 250);
-  EXPECT_TRUE(boxes.empty()) << "a small polygon warns of nothing";
+  Square(0, 0, 2500, 2500);
+  EXPECT_TRUE(boxes.empty()) << "2500 pixels each way warns of nothing";
   Pattern(2);
   Square(0, 0, 2600, 100);
   Pattern(2);
@@ -420,32 +429,56 @@ TEST_F(GdiPrinter, TransparencyOnPdfBlendsWithThePaper) {
 // PostScript printer, print to file asked and stored, Help's topic; a
 // cancelled dialog starts nothing.
 TEST_F(GdiPrinter, TheSetUpDialogStartsTheDocumentItsUserChose) {
-  bool pdfOff = false, psOn = false;
-  int flags = 0;
+  bool pdfOff = false, psOn = false, pdfOffAgain = false;
+  uint32_t flags = 0;
+  std::vector<int> extras;
+  std::string separationText, saveTitle, saveName;
+  void* jobProp = nullptr;
+  auto choose = [](NWHWND d, int index) {
+    NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
+    if (index < 0) index = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0)) + index;
+    NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(index), 0);
+    NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE), reinterpret_cast<NWLPARAM>(box));
+  };
   script_.steps = {[&](NWHWND d) {
+                     if (auto* rec = static_cast<NWPrintDialog*>(NWGetProp(d, "TKV_PRNDLG"))) {
+                       flags = rec->flags;
+                       for (int i = 0; i < rec->buttonCount; ++i) extras.push_back(rec->buttons[i].id);
+                     }
+                     jobProp = NWGetProp(d, "TKV_VDS");
+                     separationText = ControlText(d, 100);
                      pdfOff = !NWIsWindowEnabled(NWGetDlgItem(d, 100));
                      ClickControl(d, 9);
-                     NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
-                     const int n = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0));
-                     NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(n - 1), 0);
-                     NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE),
-                                   reinterpret_cast<NWLPARAM>(box));
+                     choose(d, -1);  // the PostScript file printer, the last one
                    },
                    [&](NWHWND d) {
                      psOn = NWIsWindowEnabled(NWGetDlgItem(d, 100)) != 0;
+                     choose(d, -2);
+                   },
+                   [&](NWHWND d) {
+                     pdfOffAgain = !NWIsWindowEnabled(NWGetDlgItem(d, 100));
+                     choose(d, -1);
                      ClickControl(d, NW_PD_TOFILE);
                      ClickControl(d, NW_IDOK);
                    },
                    [&](NWHWND d) {
-                     flags = 1;
+                     saveTitle = TextOf(d);
+                     saveName = ControlText(d, NW_FD_NAME);
                      TypeName(d, File("tofile.prn"));
                      ClickControl(d, NW_IDOK);
                    }};
   Job j;
   ASSERT_EQ(GDIPrinterSetup(vds_, &j.job, owner_), 1);
+  EXPECT_EQ(flags, uint32_t{NW_PD_NOSELECTION | NW_PD_PRINTSETUP | NW_PD_SHOWHELP | NW_PD_ENABLESETUPHOOK |
+                            NW_PD_ENABLESETUPTEMPLATE | NW_PD_NONETWORKBUTTON});
+  EXPECT_EQ(extras, (std::vector<int>{100, 102, 9}));
+  EXPECT_EQ(jobProp, &j.job);
+  EXPECT_EQ(separationText, "Colour Separation...") << "the key's text, not the key";
   EXPECT_TRUE(pdfOff);
   EXPECT_TRUE(psOn);
-  EXPECT_EQ(flags, 1) << "the save dialog was asked";
+  EXPECT_TRUE(pdfOffAgain);
+  EXPECT_EQ(saveTitle, "Print to File");
+  EXPECT_EQ(saveName, "FileName.prn");
   EXPECT_EQ(j.job.printToFile, 1);
   ASSERT_NE(j.job.outputFile, nullptr);
   EXPECT_EQ(std::string(j.job.outputFile), File("tofile.prn"));
@@ -456,7 +489,9 @@ TEST_F(GdiPrinter, TheSetUpDialogStartsTheDocumentItsUserChose) {
   OMXRedraw(vds_);
   OMXFlush(vds_);
   OMXCloseDevice(vds_);
-  EXPECT_EQ(Count(ReadFile(File("tofile.prn")), "%%Page:"), 1);
+  const std::string printed = ReadFile(File("tofile.prn"));
+  EXPECT_EQ(Count(printed, "%%Page:"), 1);
+  EXPECT_NE(printed.find("%%Title: PrintFile\n"), std::string::npos);
 
   // Cancel: no DC, no document.
   script_.steps.push_back([](NWHWND d) { ClickControl(d, NW_IDCANCEL); });
@@ -600,19 +635,25 @@ TEST_F(GdiPrinter, TheSeparationDialogEditsThePlates) {
   EXPECT_EQ(gTopics.size(), 0u);
 }
 
-// Four process plates: four pages, each with the prolog, its own colour,
-// screen and marks; the Black plate overprints with its own registration
-// marks; a system-font text leaves and re-enters the dictionary, its font
-// downloaded once per page; a text far off the page is not sent.
+// The pages of a separation file, each from its prolog on.
+std::vector<std::string> PlatePages(const std::string& ps) {
+  std::vector<std::string> pages;
+  const std::string start = "true setglobal globaldict /TkvDict 100 dict dup begin\n";
+  for (size_t at = ps.find(start); at != std::string::npos;) {
+    const size_t next = ps.find(start, at + 1);
+    pages.push_back(ps.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return pages;
+}
+
+// Four process plates of a job with every mark, negative and mirrored:
+// four pages, each with the prolog, its own colour, screen and marks; the
+// Black plate overprints with its own registration marks; a system-font
+// text leaves and re-enters the dictionary, its font downloaded once per
+// page; a text far off the page is not sent. With convert to CMYK the
+// selected spot plate is not printed.
 TEST_F(GdiPrinter, SeparationsPrintOnePagePerPlate) {
-  Job j;
-  j.job.separateColors = 1;
-  j.job.registrationMarks = j.job.cropMarks = j.job.labelMarks = 1;
-  j.plates[4].enabled = 0;
-  std::free(j.plates[0].name);
-  j.plates[0].name = strdup("Cyan (a)");
-  ASSERT_TRUE(Start(j, NW_PS_PRINTER, "GDI PostScript Level 2", File("plates.ps")));
-  ASSERT_EQ(j.job.postScript, 1);
   NWLogFont* lf = static_cast<NWLogFont*>(std::calloc(1, sizeof(NWLogFont)));
   lf->lfHeight = -20;
   std::strcpy(lf->lfFaceName, "DejaVu Sans");
@@ -625,41 +666,70 @@ TEST_F(GdiPrinter, SeparationsPrintOnePagePerPlate) {
                                          OMX_SCRIPT_WESTERN);
   else
     std::free(lf);
-  for (int page = 0; page < 4; ++page) {
-    OMXRedraw(vds_);
-    OMXSetRgbColor(vds_, 0, 0, 0);
-    OMXSetCmykColor(vds_, 100, 100, 100, 100);
-    Square(10, 10, 400, 250);
-    vds_->font = font;
-    OMXSetFontSize(vds_, 5);
-    GDBVertex at{50, 50, 0}, far{50, 50000, 0};
-    OMXDrawText(vds_, "Map", &at);
-    OMXDrawText(vds_, "Map", &at);
-    OMXDrawText(vds_, "Lost", &far);
-    OMXFlush(vds_);
-  }
-  OMXCloseDevice(vds_);
-  const std::string ps = Lines(ReadFile(File("plates.ps")));
-  EXPECT_EQ(Count(ps, "%%Page:"), 4);
-  EXPECT_EQ(Count(ps, "true setglobal globaldict /TkvDict 100 dict dup begin\n"), 4);
-  EXPECT_EQ(Count(ps, "end put false setglobal %TkvDict\n"), 4);
-  EXPECT_EQ(Count(ps, "TkvDict begin\n%%BeginPageSetup\n"), 4);
-  for (const char* colour : {"CYAN", "MAGENTA", "YELLOW", "BLACK"})
-    EXPECT_GE(Count(ps, std::string(colour) + " setupcolor\n"), 1) << colour;
-  for (const char* screen :
-       {"60.00 15.00 /@dot @d\n", "60.00 75.00 /@dot @d\n", "60.00 0.00 /@dot @d\n", "60.00 45.00 /@dot @d\n"})
-    EXPECT_GE(Count(ps, screen), 1) << screen;
-  EXPECT_EQ(Count(ps, " @ddr\n"), 1);
-  EXPECT_EQ(Count(ps, " @dr\n"), 3);
-  EXPECT_EQ(Count(ps, "true @so\n") > 0, true);
-  EXPECT_NE(ps.find("(Plate Cyan \\(a\\)) @t\n"), std::string::npos);
-  EXPECT_EQ(ps.find("Lost"), std::string::npos);
-  const std::vector<std::string> inks = Inks(File("plates.ps"));
-  ASSERT_EQ(inks.size(), 4u);
-  for (const std::string& line : inks) {
-    double c, m, y, k;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf %lf", &c, &m, &y, &k), 4) << line;
-    EXPECT_GT(c + m + y + k, 0.01) << line;
+  struct Case {
+    int convert, pages;
+    const char* file;
+  } cases[] = {{0, 4, "plates.ps"}, {1, 4, "cmyk.ps"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Job j;
+    j.job.separateColors = 1;
+    j.job.registrationMarks = j.job.cropMarks = j.job.labelMarks = j.job.negativeImage = j.job.mirror = 1;
+    j.job.convertToCMYK = c.convert;
+    j.plates[4].enabled = c.convert;
+    std::free(j.plates[0].name);
+    j.plates[0].name = strdup("Cyan (a)");
+    ASSERT_TRUE(Start(j, NW_PS_PRINTER, "GDI PostScript Level 2", File(c.file)));
+    ASSERT_EQ(j.job.postScript, 1);
+    for (int page = 0; page < c.pages; ++page) {
+      OMXRedraw(vds_);
+      OMXSetCmykColor(vds_, 100, 100, 100, 100);
+      Square(10, 10, 400, 250);
+      vds_->font = font;
+      OMXSetFontSize(vds_, 5);
+      GDBVertex at{50, 50, 0}, far{50, 50000, 0};
+      OMXDrawText(vds_, "Map", &at);
+      OMXDrawText(vds_, "Map", &at);
+      OMXDrawText(vds_, "Lost", &far);
+      OMXFlush(vds_);
+    }
+    OMXCloseDevice(vds_);
+    const std::string ps = Lines(ReadFile(File(c.file)));
+    EXPECT_EQ(Count(ps, "%%Page:"), c.pages);
+    EXPECT_EQ(Count(ps, "SPOT setupcolor"), 0);
+    const std::vector<std::string> pages = PlatePages(ps);
+    ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+    const struct {
+      const char *colour, *screen, *marks, *overprint;
+    } plates[] = {{"CYAN", "60.00 15.00 /@dot @d\n", " @dr\n", "false @so\n"},
+                  {"MAGENTA", "60.00 75.00 /@dot @d\n", " @dr\n", "false @so\n"},
+                  {"YELLOW", "60.00 0.00 /@dot @d\n", " @dr\n", "false @so\n"},
+                  {"BLACK", "60.00 45.00 /@dot @d\n", " @ddr\n", "true @so\n"}};
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(plates[i].colour);
+      const std::string& page = pages[i];
+      EXPECT_NE(page.find("end put false setglobal %TkvDict\nTkvDict begin\n%%BeginPageSetup\n0 setgray\n"),
+                std::string::npos);
+      EXPECT_NE(page.find("rectfill\n1 setgray\n"), std::string::npos);
+      EXPECT_NE(page.find("-1 1 scale\n"), std::string::npos);
+      EXPECT_EQ(Count(page, plates[i].marks), 1);
+      EXPECT_EQ(Count(page, "true @so\n") > 0, i == 3);
+      const std::string reenter = std::string("TkvDict begin\nTkvMatrix setmatrix\n") + plates[i].colour +
+                                  " setupcolor\n" + plates[i].overprint + plates[i].screen;
+      EXPECT_NE(page.find(std::string(plates[i].overprint) + plates[i].colour + " setupcolor\n" + plates[i].screen +
+                          "%%EndPageSetup\n"),
+                std::string::npos);
+      // The font's download and the two texts; the far one is not sent.
+      EXPECT_EQ(Count(page, reenter), 3);
+    }
+    EXPECT_NE(pages[0].find("(Plate Cyan \\(a\\)) @t\n"), std::string::npos);
+    const std::vector<std::string> inks = Inks(File(c.file));
+    ASSERT_EQ(static_cast<int>(inks.size()), c.pages);
+    for (int i = 0; i < 4; ++i) {
+      double cyan, magenta, yellow, black;
+      ASSERT_EQ(std::sscanf(inks[i].c_str(), "%lf %lf %lf %lf", &cyan, &magenta, &yellow, &black), 4) << inks[i];
+      EXPECT_GT(cyan + magenta + yellow + black, 0.01) << inks[i];
+    }
   }
 }
 
