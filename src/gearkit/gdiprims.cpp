@@ -543,9 +543,12 @@ int GDISetPattern(VDS_t* vds, OMXPattern_t* pattern) {
     NWDeleteObject(key);
     return 0;
   }
-  // On a printer the cell is recorded and played into each fill.
-  NWRect frame{0, 0, static_cast<int32_t>(vds->pixWidth * 2540 / std::max(k, 1e-9)),
-               static_cast<int32_t>(vds->pixHeight * 2540 / std::max(k, 1e-9))};
+  // On a printer the cell is recorded and played into each fill; its
+  // frame is the cell's size at the printer's dots per inch, so that a
+  // replay onto a tile of the cell's pixels draws it at its own size.
+  const double dpi = d->printJob && d->printJob->resolution > 0 ? d->printJob->resolution : k;
+  NWRect frame{0, 0, static_cast<int32_t>(vds->pixWidth * 2540 / std::max(dpi, 1e-9)),
+               static_cast<int32_t>(vds->pixHeight * 2540 / std::max(dpi, 1e-9))};
   d->tileDC = NWCreateEnhMetaFile(dc, nullptr, &frame, nullptr);
   return d->tileDC ? 0 : 1;
 }

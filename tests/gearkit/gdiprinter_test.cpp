@@ -142,6 +142,19 @@ class GdiPrinter : public PixmapTest {
     return TextLines(out);
   }
 
+  // The pixels of the one page Ghostscript draws of a file at the
+  // resolution, width x height RGB triples.
+  std::string Render(const std::string& file, int dpi, int width, int height) {
+    int status = 0;
+    const std::string out = CommandOutput("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + std::to_string(dpi) +
+                                              " -sOutputFile='" + file + ".ppm' '" + file + "' 2>&1",
+                                          &status);
+    EXPECT_EQ(status, 0) << out;
+    const std::string ppm = ReadFile(file + ".ppm");
+    const size_t size = size_t(width) * height * 3;
+    return ppm.size() >= size ? ppm.substr(ppm.size() - size) : std::string();
+  }
+
   void Square(double x0, double y0, double x1, double y1) {
     GDBVertex r[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
     OMXFilledPolygon(vds_, r, 4);
@@ -153,10 +166,13 @@ class GdiPrinter : public PixmapTest {
     const double extent[4] = {0, 0, 1, 1}, spacing[2] = {0, 0};
     ASSERT_EQ(OMXSetPattern(vds_, 7, 1, extent, nullptr, spacing, 0, 0), 0);
     OMXSetRgbColor(vds_, 0, 120, 0);
+    const double width = vds_->lineWidth;
+    vds_->lineWidth = 0.05;  // one pixel
     for (int i = 0; i < polylines; ++i) {
       GDBVertex line[2] = {{0.1, 0.05 + 0.9 * i / polylines, 0}, {0.9, 0.05 + 0.9 * i / polylines, 0}};
       OMXLine(vds_, line, 2);
     }
+    vds_->lineWidth = width;
     OMXEndPattern(vds_);
     OMXSetRep2PixScale(vds_, 1);
   }
@@ -397,6 +413,33 @@ TEST_F(GdiPrinter, ThePatternWarningComesOnceAndItsCancelEndsTheJob) {
   EXPECT_NE(access(File("declined.pdf").c_str(), F_OK), 0);
 }
 
+// The replayed tiles keep the pattern's origin: two patterned squares at
+// different heights show their stripes on the same rows.
+TEST_F(GdiPrinter, ReplayedTilesStayInPhaseAcrossPolygons) {
+  Job j;
+  ASSERT_TRUE(Start(j, NW_PDF_PRINTER, "GDIPRNScreen", File("phase.pdf")));
+  OMXRedraw(vds_);
+  Pattern(2);
+  Square(20, 20, 200, 280);
+  Pattern(2);
+  Square(240, 33, 420, 271);
+  OMXFlush(vds_);
+  OMXCloseDevice(vds_);
+  const std::string ppm = Render(File("phase.pdf"), 300, 450, 300);
+  ASSERT_FALSE(ppm.empty());
+  auto green = [&](int x, int y) {
+    const auto* p = reinterpret_cast<const unsigned char*>(ppm.data() + (size_t(y) * 450 + x) * 3);
+    return p[1] > p[0] + 40 && p[1] > p[2] + 40;
+  };
+  std::vector<int> left, right;
+  for (int y = 40; y < 260; ++y) {
+    if (green(110, y)) left.push_back(y);
+    if (green(330, y)) right.push_back(y);
+  }
+  EXPECT_GE(left.size(), 10u);
+  EXPECT_EQ(left, right);
+}
+
 // With the alpha renderer a half-transparent red patch on white averages
 // pink in the PDF.
 TEST_F(GdiPrinter, TransparencyOnPdfBlendsWithThePaper) {
@@ -408,19 +451,12 @@ TEST_F(GdiPrinter, TransparencyOnPdfBlendsWithThePaper) {
   Square(0, 0, 450, 300);
   OMXFlush(vds_);
   OMXCloseDevice(vds_);
-  int status = 0;
-  const std::string out = CommandOutput("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r20 -sOutputFile='" +
-                                            File("alpha.ppm") + "' '" + File("alpha.pdf") + "' 2>&1",
-                                        &status);
-  ASSERT_EQ(status, 0) << out;
-  const std::string ppm = ReadFile(File("alpha.ppm"));
-  // The header's three numbers, then the pixels.
-  size_t at = 0;
-  for (int fields = 0; fields < 4; ++fields) at = ppm.find_first_of(" \n", at) + 1;
+  const std::string ppm = Render(File("alpha.pdf"), 20, 30, 20);
+  ASSERT_FALSE(ppm.empty());
   double sum[3] = {0, 0, 0};
-  const size_t pixels = (ppm.size() - at) / 3;
+  const size_t pixels = ppm.size() / 3;
   for (size_t i = 0; i < pixels; ++i)
-    for (int c = 0; c < 3; ++c) sum[c] += static_cast<unsigned char>(ppm[at + 3 * i + c]);
+    for (int c = 0; c < 3; ++c) sum[c] += static_cast<unsigned char>(ppm[3 * i + c]);
   const double expect[3] = {255, 128, 128};
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(sum[c] / pixels, expect[c], 25.5) << c;
 }
