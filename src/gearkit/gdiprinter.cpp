@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,7 +18,6 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/llrprims.h"
 #include "base/vector/geometry/polyclip.h"
-#include "base/xom/xomformat.h"
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nwgdi.h"
 #include "platform/nw/nwprint.h"
@@ -64,6 +64,24 @@ const PaperSize* PaperOf(int code) {
     for (int c : p.codes)
       if (c == code) return &p;
   return nullptr;
+}
+
+// A formatted text of any length.
+std::string Format(const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  char small[256];
+  const int n = std::vsnprintf(small, sizeof small, format, args);
+  std::string out;
+  if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+    out.assign(small, static_cast<size_t>(n));
+  } else if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(&out[0], out.size(), format, again);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(again);
+  return out;
 }
 
 void Warn(const char* key) { IMPError(2, IMP_WARNING, "%s", NLSLookup(key)); }
@@ -314,9 +332,16 @@ int GDIPrinterSetup(VDS_t* vds, GDIPrintJob_t* job, WUXElement* owner) {
     GDIReportLastError();
     Warn("@WarningPrinterProblem:Problem with printer, canceling job");
     Debug("[GDIPRN] :CreateDC() == NULL !>\n");
-    return 0;
+  } else if (GDIStartDocument(vds, job, ownerWindow)) {
+    return 1;
   }
-  return GDIStartDocument(vds, job, ownerWindow);
+  // No document: the printer's DC and handle are not kept for a device
+  // that will not open.
+  if (job->printerDC) NWDeleteDC(job->printerDC);
+  job->printerDC = nullptr;
+  if (job->printer) NWClosePrinter(job->printer);
+  job->printer = nullptr;
+  return 0;
 }
 
 namespace {
@@ -438,7 +463,7 @@ int GDIPassThrough(VDS_t* vds, const char* text, int length) {
 int GDIPSPrintf(VDS_t* vds, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = XOMVFormat(format, args);
+  const std::string text = Format(format, args);
   va_end(args);
   return GDIPassThrough(vds, text.data(), static_cast<int>(text.size()));
 }
@@ -504,7 +529,7 @@ void GDIPSPaintLine(VDS_t* vds, int end, const char* format, ...) {
   if (!format) return;
   va_list args;
   va_start(args, format);
-  const std::string text = XOMVFormat(format, args);
+  const std::string text = Format(format, args);
   va_end(args);
   ++gPaint.lines;
   GDIPassThrough(vds, text.data(), static_cast<int>(text.size()));

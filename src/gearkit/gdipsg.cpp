@@ -66,8 +66,10 @@ void ForgetCachedState(PSGDevice_t* dev) {
   dev->colorWritten = dev->joinWritten = dev->endWritten = dev->widthWritten = dev->fontWritten = 0;
 }
 
+// The context's pattern record and its cell, both its own.
 void DropPattern(VDS_t* vds) {
-  OMXFreePattern(vds->pattern);
+  if (vds->pattern) std::free(vds->pattern->cell);
+  std::free(vds->pattern);
   vds->pattern = nullptr;
 }
 
@@ -209,7 +211,9 @@ int GDIPSGClose(VDS_t* vds) {
   PSGDevice_t* dev = PSGGetPostScriptDevice(vds);
   NWHDC dc = PrinterDC(vds);
   if (!dev) return 0;
-  if (dc && NWEndDoc(dc) <= 0) Debug("[GDIPRN] EndDoc() failed! \n");
+  auto* state = static_cast<GDIPSGState*>(vds->printerState);
+  // A cancelled document was abandoned already.
+  if (dc && !(state->job && state->job->copies == -1) && NWEndDoc(dc) <= 0) Debug("[GDIPRN] EndDoc() failed! \n");
   DestroyStringList(dev->usedFonts);
   if (dev->clip) {
     gpc_free_polygon(dev->clip);
@@ -218,7 +222,6 @@ int GDIPSGClose(VDS_t* vds) {
   std::free(dev);
   vds->devInfo->priv = nullptr;
   // The document's printer goes with it, as on the other printer device.
-  auto* state = static_cast<GDIPSGState*>(vds->printerState);
   if (GDIPrintJob_t* job = state->job) {
     if (job->printer) NWClosePrinter(job->printer);
     job->printer = nullptr;

@@ -536,6 +536,19 @@ TEST_F(GdiPrinter, TheSetUpDialogStartsTheDocumentItsUserChose) {
   EXPECT_EQ(k.job.printerDC, nullptr);
   EXPECT_EQ(GDIPrintingActive(), 0);
   EXPECT_EQ(GDIAbortDialog(), nullptr);
+
+  // The file's name not given: the printer is let go again.
+  script_.steps.push_back([](NWHWND d) {
+    ClickControl(d, NW_PD_TOFILE);
+    ClickControl(d, NW_IDOK);
+  });
+  script_.steps.push_back([](NWHWND d) { ClickControl(d, NW_IDCANCEL); });
+  Job f;
+  EXPECT_EQ(GDIPrinterSetup(vds_, &f.job, owner_), 0);
+  EXPECT_NE(gTrace.find("[GDIPRN] GetSaveFileName() failed!\n"), std::string::npos);
+  EXPECT_EQ(f.job.printerDC, nullptr);
+  EXPECT_EQ(f.job.printer, nullptr);
+  EXPECT_EQ(GDIAbortDialog(), nullptr);
 }
 
 // Print to file cancelled: the trace and no job.
