@@ -263,7 +263,10 @@ int GDIStartDocument(VDS_t* vds, GDIPrintJob_t* job, NWHWND owner) {
   }
   job->postScript = PostScriptEscape(dc) ? 1 : 0;
   if (!job->postScript) job->separateColors = 0;
-  NWDocInfo doc{"PrintFile", job->outputFile, nullptr};
+  // A print server's queue takes PDF or PostScript, chosen when the
+  // document starts: separations ask for PostScript, and what the started
+  // document accepts is what the job may send.
+  NWDocInfo doc{"PrintFile", job->outputFile, job->separateColors ? "PostScript" : nullptr};
   if (NWStartDoc(dc, &doc) <= 0) {
     Debug("[GDIPRN] StartDoc() failed! \n");
     GDIReportLastError();
@@ -271,6 +274,8 @@ int GDIStartDocument(VDS_t* vds, GDIPrintJob_t* job, NWHWND owner) {
     gPrinting.active = false;
     return 0;
   }
+  job->postScript = PostScriptEscape(dc) ? 1 : 0;
+  if (!job->postScript) job->separateColors = 0;
   if (!(job->paperWidth > 0) || !(job->paperHeight > 0) || !(job->resolution > 0) || job->copies <= 0) {
     Debug("[GDIPRN]Error: Width or height or DPI is not valid \n");
     return FailStartedDocument(job);
