@@ -4,9 +4,11 @@
 // Ghostscript.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../wux/win/pixfixture.h"
@@ -20,6 +22,7 @@
 #include "platform/nw/nwlistview.h"
 #include "platform/nw/nwprint.h"
 #include "platform/nw/nwtest.h"
+#include "printserver.h"
 #include "testsupport.h"
 
 namespace gdiprinter_test {
@@ -51,6 +54,16 @@ int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// A paper of 1.5 by 1 inch at 300 dpi: 450 by 300 pixels.
+NWDevMode SmallPaper() {
+  NWDevMode m{};
+  m.fields = NW_DM_PAPERWIDTH | NW_DM_PAPERLENGTH | NW_DM_PRINTQUALITY;
+  m.paperWidth = 381;
+  m.paperLength = 254;
+  m.printQuality = 300;
+  return m;
 }
 
 // A job as the print view makes it: zeroed, full WYSIWYG, the printer's
@@ -116,11 +129,7 @@ class GdiPrinter : public PixmapTest {
   // The job's document started on a file printer with a paper of 1.5 by 1
   // inch at 300 dpi, and the device opened on it.
   bool Start(Job& j, const char* printer, const char* device, const std::string& file) {
-    NWDevMode m{};
-    m.fields = NW_DM_PAPERWIDTH | NW_DM_PAPERLENGTH | NW_DM_PRINTQUALITY;
-    m.paperWidth = 381;
-    m.paperLength = 254;
-    m.printQuality = 300;
+    NWDevMode m = SmallPaper();
     GDIReadDevMode(&j.job, &m);
     j.job.printerDC = NWCreateDC("nw-cups", printer, "file:", &m);
     j.job.outputFile = strdup(file.c_str());
@@ -780,6 +789,49 @@ TEST_F(GdiPrinter, SeparationsPrintOnePagePerPlate) {
       EXPECT_GT(cyan + magenta + yellow + black, 0.01) << inks[i];
     }
   }
+}
+
+// The same separation job on a queue of the tests' own print server: the
+// queue is asked for PostScript and its file holds the four plates.
+class GdiPrinterQueue : public GdiPrinter {
+ protected:
+  static void SetUpTestSuite() { TestPrintServer::Start(); }
+  static void TearDownTestSuite() { TestPrintServer::Stop(); }
+};
+
+TEST_F(GdiPrinterQueue, SeparationsReachTheQueueAsOnePagePerPlate) {
+  if (!TestPrintServer::why.empty() || TestPrintServer::root.empty()) GTEST_SKIP() << TestPrintServer::why;
+  IN_FRESH_PROCESS([&] {
+    const std::string queued = TestPrintServer::root + "/out/nwq";
+    unlink(queued.c_str());
+    Job j;
+    j.job.separateColors = 1;
+    j.plates[4].enabled = 0;
+    NWDevMode m = SmallPaper();
+    GDIReadDevMode(&j.job, &m);
+    j.job.printerDC = NWCreateDC("nw-cups", "nwq", "cups:", &m);
+    ASSERT_NE(j.job.printerDC, nullptr);
+    NWOpenPrinter("nwq", &j.job.printer);
+    ASSERT_EQ(GDIStartDocument(vds_, &j.job, OwnerWindow()), 1);
+    ASSERT_EQ(j.job.postScript, 1);
+    static const double page[4] = {0, 0, 38.1, 25.4};
+    ASSERT_EQ(OMXOpenDevice(vds_, "GDI PostScript Level 2", &j.job, owner_, page), 1);
+    for (int plate = 0; plate < 4; ++plate) {
+      OMXRedraw(vds_);
+      OMXSetCmykColor(vds_, 100, 100, 100, 100);
+      Square(10, 10, 400, 250);
+      OMXFlush(vds_);
+    }
+    OMXCloseDevice(vds_);
+    // The server hands the job to its back end when it likes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (access(queued.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string ps = ReadFile(queued);
+    EXPECT_EQ(ps.compare(0, 14, "%!PS-Adobe-3.0"), 0);
+    EXPECT_EQ(Count(ps, "%%Page:"), 4);
+    EXPECT_EQ(Count(Lines(ps), "TkvDict begin\n%%BeginPageSetup\n"), 4);
+  });
 }
 
 }  // namespace
