@@ -44,6 +44,7 @@
 #include "cv/cvcom/wmthandler.h"
 #include "cv/drawingstrategy.h"
 #include "cv/editing/layoutgrid.h"
+#include "cv/editing/mapselectors.h"
 #include "cv/editing/pedbuild.h"
 #include "cv/editing/pedmeasure.h"
 #include "cv/scriptrun.h"
@@ -327,4 +328,6 @@ void TKVAppInstallMapModel() {
   RegisterLayoutGrid();
   RegisterMeasureMode();
   RegisterBuildModes();
+  // Every map picks and selects through a selector of its own.
+  if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }

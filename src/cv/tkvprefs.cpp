@@ -346,6 +346,9 @@ int TKVAppPreferences::SetSelectionConsiderInterior(int on) {
   return WriteBoolIfChanged(kSelectionConsiderInterior, on);
 }
 int TKVAppPreferences::GetSelectionConstraintToLayer() { return ReadBool(kSelectionConstraintToLayer); }
+int TKVAppPreferences::SetSelectionConstraintToLayer(int on) {
+  return WriteBoolIfChanged(kSelectionConstraintToLayer, on);
+}
 int TKVAppPreferences::GetSelectionFullyContained() { return ReadBool(kSelectionFullyContained); }
 int TKVAppPreferences::SetSelectionFullyContained(int on) { return WriteBoolIfChanged(kSelectionFullyContained, on); }
 int TKVAppPreferences::GetPointSelectionHighlightPoint() { return ReadBool(kPointSelectionHighlightPoint); }

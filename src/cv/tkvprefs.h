@@ -58,6 +58,7 @@ class ZYQ_API TKVAppPreferences {
   static int GetSelectionConsiderInterior();
   static int SetSelectionConsiderInterior(int on);
   static int GetSelectionConstraintToLayer();
+  static int SetSelectionConstraintToLayer(int on);
   static int GetSelectionFullyContained();
   static int SetSelectionFullyContained(int on);
   static int GetPointSelectionHighlightPoint();

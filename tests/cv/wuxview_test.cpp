@@ -81,12 +81,28 @@ TEST_F(WUXViewTest, AskedForNoSizeTheViewFitsThePaperInThePixmap) {
       {200, 100, 400, "wide paper fills the pixmap's width"},
       {100, 200, 150, "tall paper takes its width from the pixmap's height"},
       {400, 300, 400, "paper of the pixmap's aspect fills it"},
+      {100, 100, 300, "square paper takes the pixmap's height"},
   };
   for (const Case& c : cases) {
     TYRNWUXView* view = NewView(NewMap(c.paperWidth, c.paperHeight));
     EXPECT_NEAR(view->GetRasterXSize(), c.rasterWidth, 1e-9) << c.what;
     EXPECT_NEAR(view->GetRasterYSize(), c.rasterWidth * c.paperHeight / c.paperWidth, 1.0) << c.what;
   }
+  // Sizes given are used as they are, whatever the paper.
+  TYRNWUXView* given = NewView(NewMap(100, 100), nullptr, 800, 600);
+  EXPECT_EQ(given->GetRasterXSize(), 800);
+  EXPECT_EQ(given->GetRasterYSize(), 600);
+}
+
+TEST_F(WUXViewTest, WithoutADrawingStrategyARefreshDrawsNothingAndAnswers0) {
+  TYRNWUXViewHooks none{};
+  const TYRNWUXViewHooks former = TYRNSetWUXViewHooks(&none);
+  TYRNWUXView* view = NewView(NewMap(200, 100));
+  EXPECT_EQ(view->GetDrawingStrategy(), nullptr);
+  gRefreshes.clear();
+  EXPECT_EQ(view->Refresh(nullptr, 0), 0);
+  EXPECT_TRUE(gRefreshes.empty());
+  TYRNSetWUXViewHooks(&former);
 }
 
 TEST_F(WUXViewTest, APaperRectangleOfNoWidthZoomsToTheLargestRaster) {

@@ -125,8 +125,10 @@ void TYRNLabelManager::MapDestroyedRenameCB(XOMEvent* event) {
     map->RemoveCallback(WObjectDestroyEvent::Code, MapDestroyedRenameCB, EvImmediate, self, nullptr);
   TYRNLabelFileManager* files = self->fileManager;
   // The file took the source's name while the project had none; saved,
-  // the project now names it.
-  if (files && !self->labelFileDeleted && self->projectSaving && files->IsNewlyCreated() && files->IsNamedAfterSource())
+  // the project now names it. A file left without label layers is deleted
+  // instead, whichever of the two map callbacks the map runs first.
+  if (files && !self->labelFileDeleted && self->projectSaving && !files->HoldsNoVectorSegment() &&
+      files->IsNewlyCreated() && files->IsNamedAfterSource())
     files->RenameAfterProject();
 }
 

@@ -27,6 +27,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
@@ -80,6 +81,8 @@ bool SortsBefore(TYRNObject* a, TYRNObject* b) {
 }  // namespace
 
 void TYRNSetMapHooks(const TYRNMapHooks* seams) { gSeams = seams ? *seams : TYRNMapHooks{}; }
+
+const TYRNMapHooks& TYRNGetMapHooks() { return gSeams; }
 
 TYRNLayer* TYRNMap::CreateLayerFromFile(const char* fileReference, int kind, int number, const char* name) {
   if (!fileReference || !gSeams.createLayerFromFile) return nullptr;
@@ -525,9 +528,12 @@ int TYRNMap::GetVectorLayerCount() const {
 TYRNObject* TYRNMap::GetActiveObjectLink() const { return GetLink("MapActiveObjectLink", 0); }
 
 TYRNObject* TYRNMap::GetActiveObject(const char* member) const {
-  // The link child keeps its members as links of the member's name.
+  // The link child keeps its members as links of the member's name, after
+  // the prefix of the window it serves: it alone knows that prefix.
   TYRNObject* link = GetActiveObjectLink();
-  return link && member ? link->GetLink(member, 0) : nullptr;
+  if (!link || !member) return nullptr;
+  if (auto* active = dynamic_cast<TYRNActiveObjectLink*>(link)) return active->GetActiveObject(member);
+  return link->GetLink(member, 0);
 }
 
 TYRNMapArea* TYRNMap::GetCurrentArea() const {

@@ -49,6 +49,7 @@ struct TYRNMapHooks {
                                     const char* name);
 };
 ZYQ_API void TYRNSetMapHooks(const TYRNMapHooks* seams);
+ZYQ_API const TYRNMapHooks& TYRNGetMapHooks();
 
 // What the map asks of vector layers, built later, and of the data access
 // layer. A null entry leaves that step out.
