@@ -47,6 +47,7 @@
 #include "cv/editing/mapselectors.h"
 #include "cv/editing/pedbuild.h"
 #include "cv/editing/pedmeasure.h"
+#include "cv/editing/pedselection.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
@@ -328,6 +329,7 @@ void TKVAppInstallMapModel() {
   RegisterLayoutGrid();
   RegisterMeasureMode();
   RegisterBuildModes();
+  RegisterSelectionModes();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }

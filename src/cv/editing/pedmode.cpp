@@ -20,12 +20,14 @@
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/clickfinder.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/mapselectors.h"
 #include "cv/editing/selection.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
@@ -173,6 +175,63 @@ void PEDMode::DefaultEscape() {
   PEDMode* current = machine ? machine->GetCurrentMode() : nullptr;
   if (!machine || (current && !strcasecmp(current->GetNameRef(), "PEDDefault"))) return;
   machine->InstallDefault(1, 1);
+}
+
+// ---- selecting ----
+
+int PEDMode::SelectionCode(int modifiers) {
+  switch (modifiers) {
+    case 1:
+      return kSelectAdd;
+    case 4:
+      return kSelectToggle;
+    case 5:
+      return kSelectWithinSelection;
+    default:
+      return kSelectReplace;
+  }
+}
+
+namespace {
+
+// The map of the active view and its selector, or null for either.
+TYRNMap* SelectingMap(const PEDMode* mode, SelectorAbstract** selector) {
+  TYRNWUXView* view = mode->GetMachine() ? ActiveView() : nullptr;
+  TYRNMap* map = view ? view->GetTYRNMap() : nullptr;
+  *selector = TYRNGetMapSelector(map);
+  return *selector ? map : nullptr;
+}
+
+}  // namespace
+
+int PEDMode::SelectAt(double x, double y, int modifiers, int) {
+  SelectorAbstract* selector = nullptr;
+  TYRNMap* map = SelectingMap(this, &selector);
+  if (!map) return 0;
+  int layerId = -1;
+  int id = selector->Pick(x, y, &layerId, SelectionCode(modifiers), kSelectAnyKind);
+  if (id == -1) id = selector->Pick(x, y, &layerId, SelectionCode(modifiers), kSelectAnyKind);
+  map->SendEvent(new MAPSelectionChangedEvent(map));
+  return id != -1 ? 1 : 0;
+}
+
+int PEDMode::SelectInBox(double x1, double y1, double x2, double y2, int modifiers, int) {
+  SelectorAbstract* selector = nullptr;
+  TYRNMap* map = SelectingMap(this, &selector);
+  if (!map) return 0;
+  SelectorRegion box;
+  box.corner[0] = {x1, y1, 0};
+  box.corner[1] = {x2, y2, 0};
+  selector->SelectInRegion(SelectionCode(modifiers), kSelectAnyKind, kSearchRectangle, box);
+  map->SendEvent(new MAPSelectionChangedEvent(map));
+  return 1;
+}
+
+int PEDMode::SelectTextAt(double x, double y, int modifiers, int) {
+  SelectorAbstract* selector = nullptr;
+  if (!SelectingMap(this, &selector)) return 0;
+  int layerId = -1;
+  return selector->PickText(x, y, &layerId, SelectionCode(modifiers), kSelectAnyKind) != -1 ? 1 : 0;
 }
 
 // ---- message and cursors ----

@@ -105,6 +105,18 @@ class ZYQ_API PEDMode : public TYRNObject {
   virtual void SetEditCursor();
   virtual void SetNormalCursor();
 
+  // ---- selecting through the map's selector, at view positions ----
+  // The selection operation of a modifier state: Shift adds (1), Control
+  // toggles (2), both select within the selection (3), else replace (0).
+  static int SelectionCode(int modifiers);
+  // Picks at the point (once more when the first try finds nothing), then
+  // the map announces the change; 1 when something was found. Nothing
+  // without a machine or an active view.
+  int SelectAt(double x, double y, int modifiers, int flag);
+  int SelectInBox(double x1, double y1, double x2, double y2, int modifiers, int flag);
+  // Texts only, without the retry and the announcement.
+  int SelectTextAt(double x, double y, int modifiers, int flag);
+
   // The base behaviour of Escape, whatever the mode's own class: back to
   // "PEDDefault".
   void DefaultEscape();

@@ -1,0 +1,194 @@
+#include "cv/editing/pedselection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/render/objects/tyrnundo.h"
+#include "cv/cvbase/mapevents.h"
+#include "cv/editing/mapselectors.h"
+#include "cv/editing/selection.h"
+#include "cv/editing/selectionsbox.h"
+#include "editingfixture.h"
+#include "testsupport.h"
+
+namespace pedselection_test {
+namespace {
+
+using editingtest::EditingApp;
+using editingtest::ScreenView;
+using editingtest::Square;
+using Ids = std::vector<int>;
+
+// Three squares and two frame points on a view of 200 pixels, the
+// machine in "PEDElement".
+struct Scene : editingtest::MachineDriver {
+  EditingApp app;
+  TYRNMapVectorLayer* layer = nullptr;
+  std::unique_ptr<ScreenView> shown;
+  TYRNWUXViewHooks former{};
+  int announced = 0;
+  Scene() {
+    layer = app.AddLayer({{Square(10, 10, 20, 20)},
+                          {Square(40, 40, 50, 50)},
+                          {Square(70, 70, 80, 80)},
+                          {{{0, 0, 0}}},
+                          {{{100, 100, 0}}}});
+    TYRNWUXViewHooks hooks = TYRNSetWUXViewHooks(nullptr);
+    former = hooks;
+    hooks.createSelectionBox = [](TYRNWUXView* view) -> TYRNObject* { return new SelectionsBoundingBox(view); };
+    TYRNSetWUXViewHooks(&hooks);
+    shown = std::make_unique<ScreenView>(app.map, layer->GetArea(), 200);
+    TYRNUndoManager::Get()->EnableUndo();
+    app.map->AddCallback(
+        MAPSelectionChangedEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate,
+        nullptr, &announced);
+    Pump();
+    Start();
+    machine->InstallModeByName("PEDElement", 1, 1);
+  }
+  ~Scene() {
+    Stop();
+    shown.reset();
+    TYRNSetWUXViewHooks(&former);
+  }
+  GDBVertex At(double x, double y) const {
+    GDBVertex v{0, 0, 0};
+    editingtest::LayerToScreen(layer, shown->view, x, y, &v.x, &v.y);
+    return v;
+  }
+  template <class Event>
+  void Send(const GDBVertex& p, int modifiers) {
+    auto* e = new Event(source);
+    e->Button = 1;
+    e->Modifiers = modifiers;
+    e->RasterX = p.x;
+    e->RasterY = p.y;
+    source->SendEvent(e);
+    Pump();
+  }
+  void Click(const GDBVertex& p, int modifiers) {
+    Send<CURMouseButtonMotionEvent>(p, modifiers);
+    Send<CURMouseButtonPressEvent>(p, modifiers);
+    Send<CURMouseButtonReleaseEvent>(p, modifiers);
+  }
+  // Press at a, drag through the points, release at the last.
+  void Drag(const GDBVertex& a, const std::vector<GDBVertex>& through, int modifiers) {
+    Send<CURMouseButtonMotionEvent>(a, modifiers);
+    Send<CURMouseButtonPressEvent>(a, modifiers);
+    for (const GDBVertex& p : through) Send<CURMouseButtonMotionEvent>(p, modifiers);
+    Send<CURMouseButtonReleaseEvent>(through.back(), modifiers);
+  }
+  Ids Selected() const {
+    Selection* s = layer->GetSelection();
+    return Ids(s->GetShapeIds(), s->GetShapeIds() + s->GetCount());
+  }
+  PEDSelection* Mode() const { return dynamic_cast<PEDSelection*>(machine->GetCurrentMode()); }
+  const char* ModeName() const { return machine->GetCurrentMode()->GetNameRef(); }
+};
+
+TEST(PEDSelection, ClicksSelectByTheirModifiersAndBoxesSelectWhatTheyHold) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.Mode(), nullptr);
+    EXPECT_STREQ(s.ModeName(), "PEDElement");
+    struct Step {
+      double x, y;
+      int modifiers;
+      Ids selected;
+    };
+    const Step clicks[] = {
+        {45, 45, 0, {1}},     // a plain click replaces
+        {75, 75, 1, {1, 2}},  // Shift adds
+        {45, 45, 4, {2}},     // Control toggles
+        {30, 60, 0, {}},      // a plain click on nothing clears
+    };
+    int announced = 0;
+    for (const Step& c : clicks) {
+      SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.modifiers);
+      s.Click(s.At(c.x, c.y), c.modifiers);
+      EXPECT_EQ(s.Selected(), c.selected);
+      EXPECT_EQ(s.announced, ++announced);
+    }
+    EXPECT_EQ(PEDMode::SelectionCode(5), kSelectWithinSelection);
+
+    // A box around the first square selects it.
+    s.Drag(s.At(5, 5), {s.At(15, 15), s.At(25, 25)}, 0);
+    EXPECT_EQ(s.Selected(), Ids({0}));
+    // Shift-pressed on the selected square, the drag pulls a box and adds.
+    s.Drag(s.At(15, 15), {s.At(60, 60), s.At(85, 85)}, 1);
+    EXPECT_EQ(s.Selected(), Ids({0, 1, 2}));
+    EXPECT_EQ(editingtest::Vertices(s.layer, 0).front().x, 10) << "not moved";
+    // A box dragged back to its start has no size: it selects at the point.
+    s.Drag(s.At(45, 45), {s.At(60, 60), s.At(45, 45)}, 0);
+    EXPECT_EQ(s.Selected(), Ids({1}));
+  });
+}
+
+TEST(PEDElement, ADragOnTheSelectionMovesItAsOneStepAndEscapePutsItBack) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    s.Click(s.At(45, 45), 0);
+    ASSERT_EQ(s.Selected(), Ids({1}));
+    // The boxes of a viewer window's views follow the selection; this view
+    // is in no window.
+    GetSelectionsBoundingBox(s.shown->view)->Recompute();
+    const std::vector<GDBVertex> before = editingtest::Vertices(s.layer, 1);
+
+    // Escape during a move (grabbed by its edge): the shape goes back, the
+    // mode stays.
+    s.Send<CURMouseButtonMotionEvent>(s.At(40, 45), 0);
+    s.Send<CURMouseButtonPressEvent>(s.At(40, 45), 0);
+    s.Send<CURMouseButtonMotionEvent>(s.At(50, 45), 0);
+    ASSERT_TRUE(s.Mode()->IsMoving());
+    s.Key(WUXKeyEscape);
+    EXPECT_FALSE(s.Mode()->IsMoving());
+    EXPECT_STREQ(s.ModeName(), "PEDElement");
+    s.Send<CURMouseButtonReleaseEvent>(s.At(50, 45), 0);
+    EXPECT_EQ(editingtest::Vertices(s.layer, 1).front().x, before.front().x);
+
+    // A drag by 10 layer units east moves the square and makes one step.
+    s.Drag(s.At(40, 45), {s.At(45, 45), s.At(50, 45)}, 0);
+    const std::vector<GDBVertex> after = editingtest::Vertices(s.layer, 1);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_NEAR(after[i].x, before[i].x + 10, 0.6) << i;
+      EXPECT_NEAR(after[i].y, before[i].y, 0.6) << i;
+    }
+    const std::vector<std::string> steps = TakeList(TYRNUndoManager::Get()->GetUndoList());
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "Undo Apply Tranformation");
+
+    // With nothing moving, Escape returns to the default mode.
+    s.Key(WUXKeyEscape);
+    EXPECT_STREQ(s.ModeName(), "PEDDefault");
+  });
+}
+
+TEST(PEDRotate, APressOnTheCentreMovesItAndLeavesTheShapes) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    s.Click(s.At(45, 45), 0);
+    SelectionsBoundingBox* box = GetSelectionsBoundingBox(s.shown->view);
+    box->Recompute();
+    s.machine->InstallModeByName("PEDRotate", 1, 1);
+    ASSERT_STREQ(s.ModeName(), "PEDRotate");
+    const GDBVertex centre = box->GetCentre();
+    double rx = 0, ry = 0;
+    GDBVertex onScreen{0, 0, 0};
+    s.shown->view->MapToRaster(centre.x, centre.y, &rx, &ry);
+    s.shown->view->ViewLayerToView(rx, ry, &onScreen.x, &onScreen.y);
+    const std::vector<GDBVertex> before = editingtest::Vertices(s.layer, 1);
+    const GDBVertex to{onScreen.x + 30, onScreen.y, 0};
+    s.Drag(onScreen, {{onScreen.x + 15, onScreen.y, 0}, to}, 0);
+    EXPECT_GT(box->GetCentre().x, centre.x + 1);
+    EXPECT_NEAR(box->GetCentre().y, centre.y, 1e-6);
+    EXPECT_EQ(editingtest::Vertices(s.layer, 1).front().x, before.front().x);
+    EXPECT_FALSE(dynamic_cast<PEDRotate*>(s.Mode())->IsMovingCentre());
+  });
+}
+
+}  // namespace
+}  // namespace pedselection_test
