@@ -47,6 +47,7 @@
 #include "cv/editing/mapselectors.h"
 #include "cv/editing/pedbuild.h"
 #include "cv/editing/pedmeasure.h"
+#include "cv/editing/pedsearch.h"
 #include "cv/editing/pedselection.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
@@ -330,6 +331,7 @@ void TKVAppInstallMapModel() {
   RegisterMeasureMode();
   RegisterBuildModes();
   RegisterSelectionModes();
+  RegisterSearchModes();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }

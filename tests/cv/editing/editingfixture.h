@@ -20,17 +20,22 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/tkvlut.h"
+#include "base/render/objects/tyrnundo.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
+#include "cv/editing/selection.h"
+#include "cv/editing/selectionsbox.h"
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
 #include "defaulttablefixture.h"
@@ -228,5 +233,72 @@ inline void LayerToScreen(TYRNMapVectorLayer* layer, TYRNWUXView* view, double x
   view->MapToRaster(px, py, &rx, &ry);
   view->ViewLayerToView(rx, ry, vx, vy);
 }
+
+// Three squares and two frame points on a view of 200 pixels with a
+// selections box, undo on, and the machine in the mode; fed gestures with
+// modifiers.
+struct SquaresScene : MachineDriver {
+  EditingApp app;
+  TYRNMapVectorLayer* layer = nullptr;
+  std::unique_ptr<ScreenView> shown;
+  TYRNWUXViewHooks former{};
+  int announced = 0;
+  explicit SquaresScene(const char* mode) {
+    layer = app.AddLayer({{Square(10, 10, 20, 20)},
+                          {Square(40, 40, 50, 50)},
+                          {Square(70, 70, 80, 80)},
+                          {{{0, 0, 0}}},
+                          {{{100, 100, 0}}}});
+    TYRNWUXViewHooks hooks = TYRNSetWUXViewHooks(nullptr);
+    former = hooks;
+    hooks.createSelectionBox = [](TYRNWUXView* view) -> TYRNObject* { return new SelectionsBoundingBox(view); };
+    TYRNSetWUXViewHooks(&hooks);
+    shown = std::make_unique<ScreenView>(app.map, layer->GetArea(), 200);
+    TYRNUndoManager::Get()->EnableUndo();
+    app.map->AddCallback(
+        MAPSelectionChangedEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate,
+        nullptr, &announced);
+    Pump();
+    Start();
+    machine->InstallModeByName(mode, 1, 1);
+  }
+  ~SquaresScene() {
+    Stop();
+    shown.reset();
+    TYRNSetWUXViewHooks(&former);
+  }
+  GDBVertex At(double x, double y) const {
+    GDBVertex v{0, 0, 0};
+    LayerToScreen(layer, shown->view, x, y, &v.x, &v.y);
+    return v;
+  }
+  template <class Event>
+  void Send(const GDBVertex& p, int modifiers) {
+    auto* e = new Event(source);
+    e->Button = 1;
+    e->Modifiers = modifiers;
+    e->RasterX = p.x;
+    e->RasterY = p.y;
+    source->SendEvent(e);
+    Pump();
+  }
+  void Click(const GDBVertex& p, int modifiers) {
+    Send<CURMouseButtonMotionEvent>(p, modifiers);
+    Send<CURMouseButtonPressEvent>(p, modifiers);
+    Send<CURMouseButtonReleaseEvent>(p, modifiers);
+  }
+  // Press at a, drag through the points, release at the last.
+  void Drag(const GDBVertex& a, const std::vector<GDBVertex>& through, int modifiers) {
+    Send<CURMouseButtonMotionEvent>(a, modifiers);
+    Send<CURMouseButtonPressEvent>(a, modifiers);
+    for (const GDBVertex& p : through) Send<CURMouseButtonMotionEvent>(p, modifiers);
+    Send<CURMouseButtonReleaseEvent>(through.back(), modifiers);
+  }
+  std::vector<int> Selected() const {
+    Selection* s = layer->GetSelection();
+    return std::vector<int>(s->GetShapeIds(), s->GetShapeIds() + s->GetCount());
+  }
+  const char* ModeName() const { return machine->GetCurrentMode()->GetNameRef(); }
+};
 
 }  // namespace editingtest

@@ -22,71 +22,9 @@ using editingtest::ScreenView;
 using editingtest::Square;
 using Ids = std::vector<int>;
 
-// Three squares and two frame points on a view of 200 pixels, the
-// machine in "PEDElement".
-struct Scene : editingtest::MachineDriver {
-  EditingApp app;
-  TYRNMapVectorLayer* layer = nullptr;
-  std::unique_ptr<ScreenView> shown;
-  TYRNWUXViewHooks former{};
-  int announced = 0;
-  Scene() {
-    layer = app.AddLayer({{Square(10, 10, 20, 20)},
-                          {Square(40, 40, 50, 50)},
-                          {Square(70, 70, 80, 80)},
-                          {{{0, 0, 0}}},
-                          {{{100, 100, 0}}}});
-    TYRNWUXViewHooks hooks = TYRNSetWUXViewHooks(nullptr);
-    former = hooks;
-    hooks.createSelectionBox = [](TYRNWUXView* view) -> TYRNObject* { return new SelectionsBoundingBox(view); };
-    TYRNSetWUXViewHooks(&hooks);
-    shown = std::make_unique<ScreenView>(app.map, layer->GetArea(), 200);
-    TYRNUndoManager::Get()->EnableUndo();
-    app.map->AddCallback(
-        MAPSelectionChangedEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate,
-        nullptr, &announced);
-    Pump();
-    Start();
-    machine->InstallModeByName("PEDElement", 1, 1);
-  }
-  ~Scene() {
-    Stop();
-    shown.reset();
-    TYRNSetWUXViewHooks(&former);
-  }
-  GDBVertex At(double x, double y) const {
-    GDBVertex v{0, 0, 0};
-    editingtest::LayerToScreen(layer, shown->view, x, y, &v.x, &v.y);
-    return v;
-  }
-  template <class Event>
-  void Send(const GDBVertex& p, int modifiers) {
-    auto* e = new Event(source);
-    e->Button = 1;
-    e->Modifiers = modifiers;
-    e->RasterX = p.x;
-    e->RasterY = p.y;
-    source->SendEvent(e);
-    Pump();
-  }
-  void Click(const GDBVertex& p, int modifiers) {
-    Send<CURMouseButtonMotionEvent>(p, modifiers);
-    Send<CURMouseButtonPressEvent>(p, modifiers);
-    Send<CURMouseButtonReleaseEvent>(p, modifiers);
-  }
-  // Press at a, drag through the points, release at the last.
-  void Drag(const GDBVertex& a, const std::vector<GDBVertex>& through, int modifiers) {
-    Send<CURMouseButtonMotionEvent>(a, modifiers);
-    Send<CURMouseButtonPressEvent>(a, modifiers);
-    for (const GDBVertex& p : through) Send<CURMouseButtonMotionEvent>(p, modifiers);
-    Send<CURMouseButtonReleaseEvent>(through.back(), modifiers);
-  }
-  Ids Selected() const {
-    Selection* s = layer->GetSelection();
-    return Ids(s->GetShapeIds(), s->GetShapeIds() + s->GetCount());
-  }
+struct Scene : editingtest::SquaresScene {
+  Scene() : SquaresScene("PEDElement") {}
   PEDSelection* Mode() const { return dynamic_cast<PEDSelection*>(machine->GetCurrentMode()); }
-  const char* ModeName() const { return machine->GetCurrentMode()->GetNameRef(); }
 };
 
 TEST(PEDSelection, ClicksSelectByTheirModifiersAndBoxesSelectWhatTheyHold) {
