@@ -47,6 +47,7 @@
 #include "cv/editing/mapselectors.h"
 #include "cv/editing/pedbuild.h"
 #include "cv/editing/pedmeasure.h"
+#include "cv/editing/pedroam.h"
 #include "cv/editing/pedsearch.h"
 #include "cv/editing/pedselection.h"
 #include "cv/scriptrun.h"
@@ -332,6 +333,7 @@ void TKVAppInstallMapModel() {
   RegisterBuildModes();
   RegisterSelectionModes();
   RegisterSearchModes();
+  RegisterRoamMode();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }

@@ -1,0 +1,91 @@
+#include "cv/editing/pedroam.h"
+
+#include "base/low/debug.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/fmowner.h"
+#include "cv/cvbase/project.h"
+#include "cv/tkvapp.h"
+#include "cv/wuxview.h"
+
+namespace {
+
+constexpr int kArrowCursor = 0;
+constexpr int kCrossHairCursor = 7;
+constexpr int kHandCursor = 16;
+constexpr double kFastFactor = 5.0;
+
+}  // namespace
+
+PEDELT::PEDELT(TYRNObject* parent, const char* name) : PEDMode(parent, name) {
+  static const int registered = [] {
+    GetTYRNRegistry()->RegisterClass(nullptr, "PEDELT", "PEDMode", Create);
+    return 1;
+  }();
+  (void)registered;
+}
+
+TYRNObject* PEDELT::Create(TYRNObject* parent, const char* name, PTNSubTree*) { return new PEDELT(parent, name); }
+
+int PEDELT::LeftButtonPressed(TKVMouseButtonEvent* event) {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  if (!view) return 0;
+  Debug("Starting drag mode.  Mouse position (%f, %f).\n", event->RasterX, event->RasterY);
+  view->SetCursorDrawing(0);
+  dragX = event->RasterX;
+  dragY = event->RasterY;
+  startX = view->GetViewportXOff();
+  startY = view->GetViewportYOff();
+  dragging = 1;
+  moved = 0;
+  fast = fastDrags;
+  SetCursor(kHandCursor);
+  return 0;
+}
+
+int PEDELT::LeftDrag(TKVMouseButtonEvent* event) {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  if (!view || !dragging) return 0;
+  moved = 1;
+  const double factor = fast ? kFastFactor : 1.0;
+  const double dx = (event->RasterX - dragX) * factor, dy = (event->RasterY - dragY) * factor;
+  Debug("Left drag.  Distance covered: (%f, %f).\n", dx, dy);
+  const int x = static_cast<int>(view->GetViewportXOff() - dx);
+  const int y = static_cast<int>(view->GetViewportYOff() - dy);
+  Debug("New viewport position: (%d, %d).\n", x, y);
+  view->SetViewportClamped(x, y);
+  dragX = event->RasterX;
+  dragY = event->RasterY;
+  return 0;
+}
+
+void PEDELT::EndDrag() {
+  Debug("Button released while in ELT drag mode.\n");
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  if (view) view->SetCursorDrawing(1);
+  // A press that never moved the view leaves the view and the project as
+  // they were.
+  if (view && dragging && moved) {
+    SendFullRefreshRequest(view);
+    TKVApp* app = GetTKVApp();
+    if (TYRNProject* project = app ? app->GetProject(0) : nullptr) SetModifiedAndNotify(project, 1);
+  }
+  dragging = moved = fast = 0;
+  SetCursor(kArrowCursor);
+}
+
+int PEDELT::EscapePressed(WUXKeyEvent*) {
+  Debug("Escape pressed while in ELT drag mode.\n");
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  if (dragging && view) {
+    Debug("Resetting to start position.\n");
+    view->SetViewportOrigin(startX, startY);
+    view->SetCursorDrawing(1);
+    dragging = moved = fast = 0;
+  }
+  SetCursor(kCrossHairCursor);
+  DefaultEscape();
+  return 0;
+}
+
+void RegisterRoamMode() { GetTYRNRegistry()->RegisterClass(nullptr, "PEDELT", "PEDMode", PEDELT::Create); }

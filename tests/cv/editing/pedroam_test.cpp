@@ -1,0 +1,75 @@
+#include "cv/editing/pedroam.h"
+
+#include <gtest/gtest.h>
+
+#include "cv/cvbase/fmowner.h"
+#include "editingfixture.h"
+#include "testsupport.h"
+
+namespace pedroam_test {
+namespace {
+
+// The view zoomed in by 4, so that it has room to roam, its viewport in
+// the middle of the raster.
+struct Scene : editingtest::SquaresScene {
+  Scene() : SquaresScene("PEDELT") {
+    shown->view->ZoomByFactor(4.0);
+    Pump();
+    shown->view->SetViewportClamped(300, 300);
+    Pump();
+  }
+  PEDELT* Mode() const { return dynamic_cast<PEDELT*>(machine->GetCurrentMode()); }
+  int X() const { return shown->view->GetViewportXOff(); }
+  int Y() const { return shown->view->GetViewportYOff(); }
+};
+
+TEST(PEDELT, ADragMovesTheViewWithThePointerAndFastFiveTimesAsFar) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.Mode(), nullptr);
+    struct Case {
+      int fast;
+      double dx, dy;
+      int moveX, moveY;
+    };
+    for (const Case& c : {Case{0, -10, 6, 10, -6}, Case{1, -4, 2, 20, -10}}) {
+      SCOPED_TRACE(c.fast);
+      s.Mode()->SetFast(c.fast);
+      const int x = s.X(), y = s.Y();
+      s.Drag({100, 100, 0}, {{100 + c.dx / 2, 100 + c.dy / 2, 0}, {100 + c.dx, 100 + c.dy, 0}}, 0);
+      EXPECT_EQ(s.X() - x, c.moveX);
+      EXPECT_EQ(s.Y() - y, c.moveY);
+      EXPECT_STREQ(s.ModeName(), "PEDELT");
+    }
+  });
+}
+
+TEST(PEDELT, EscapeRestoresTheStartAndAStillDragChangesNothing) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.Mode(), nullptr);
+    // A press and release without moving: no refresh, nothing modified.
+    TYRNProject* project = s.app.project;
+    SetModifiedAndNotify(project, 0);
+    s.shown->view->SetNeedsFullRefresh(0);
+    const int x = s.X(), y = s.Y();
+    s.Click({100, 100, 0}, 0);
+    EXPECT_FALSE(s.shown->view->NeedsFullRefresh());
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_EQ(s.X(), x);
+
+    // Escape in the middle of a drag: back to the start, then the default.
+    s.Send<CURMouseButtonMotionEvent>({100, 100, 0}, 0);
+    s.Send<CURMouseButtonPressEvent>({100, 100, 0}, 0);
+    s.Send<CURMouseButtonMotionEvent>({80, 90, 0}, 0);
+    s.Send<CURMouseButtonMotionEvent>({70, 80, 0}, 0);
+    ASSERT_NE(s.X(), x);
+    s.Key(WUXKeyEscape);
+    EXPECT_EQ(s.X(), x);
+    EXPECT_EQ(s.Y(), y);
+    EXPECT_STREQ(s.ModeName(), "PEDDefault");
+  });
+}
+
+}  // namespace
+}  // namespace pedroam_test
