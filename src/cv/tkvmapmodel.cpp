@@ -50,6 +50,7 @@
 #include "cv/editing/pedroam.h"
 #include "cv/editing/pedsearch.h"
 #include "cv/editing/pedselection.h"
+#include "cv/editing/pedzoom.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
@@ -334,6 +335,7 @@ void TKVAppInstallMapModel() {
   RegisterSelectionModes();
   RegisterSearchModes();
   RegisterRoamMode();
+  RegisterZoomMode();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }
