@@ -13,12 +13,47 @@
 // the 64-bit keys.
 static constexpr int64_t kAreaStride = 65536;
 
+RenderingMap::RenderingMap() : RenderingMap("RenderingMap") {}
+
+RenderingMap::RenderingMap(const char* name) : TYRNObject(nullptr, name), entries(new XOMArray) {
+  mcRegisterTYRNClass("RenderingMap", "TYRNObject", nullptr);
+}
+
+RenderingMap::~RenderingMap() {
+  while (GetEntryCount() > 0) RemoveEntry(GetEntryCount() - 1);
+  delete entries;
+}
+
+void RenderingMap::DestroyRespond() {
+  value = 0;
+  while (GetEntryCount() > 0) RemoveEntry(GetEntryCount() - 1);
+  TYRNObject::DestroyRespond();
+}
+
+void RenderingMap::AddEntry(TYRNObject* entry) {
+  if (entry) entries->Add(entry);
+}
+
+int RenderingMap::GetEntryCount() const { return entries->GetCount(); }
+
+TYRNObject* RenderingMap::GetEntry(int index) const {
+  return index >= 0 && index < GetEntryCount() ? static_cast<TYRNObject*>((*entries)[index]) : nullptr;
+}
+
+void RenderingMap::RemoveEntry(int index) {
+  TYRNObject* entry = GetEntry(index);
+  if (!entry) return;
+  entries->Remove(entry);
+  entries->Pack();
+  entry->DestroyNow();
+}
+
 LayerRenderingMap::LayerRenderingMap(TYRNMapLayer* mapLayer, int itemKind)
-    : TYRNObject(nullptr, "LayerRenderingMap"),
+    : RenderingMap("LayerRenderingMap"),
       layer(mapLayer),
       kind(itemKind),
       renderFlag(mapLayer ? mapLayer->IsDisplayable() : 0) {
-  mcRegisterTYRNClass("LayerRenderingMap", "TYRNObject", nullptr);
+  mcRegisterTYRNClass("LayerRenderingMap", "RenderingMap", nullptr);
 }
 
 LayerItemArray::LayerItemArray(int64_t groupPriority)

@@ -13,8 +13,37 @@
 class TYRNMapLayer;
 class XOMArray;
 
+// The base of the renderers' rendering maps: an object without parent
+// that owns an ordered list of entries, which go with it, the last first.
+class ZYQ_API RenderingMap : public TYRNObject {
+ public:
+  RenderingMap();
+  ~RenderingMap() override;
+  const char* GetClassName() const override { return "RenderingMap"; }
+  void DestroyRespond() override;
+
+  // Takes the entry over.
+  void AddEntry(TYRNObject* entry);
+  int GetEntryCount() const;
+  TYRNObject* GetEntry(int index) const;
+  // Destroys the entry at the index; nothing out of range.
+  virtual void RemoveEntry(int index);
+  int GetValue() const { return value; }
+  void SetValue(int v) { value = v; }
+  int GetFlag() const { return flag; }
+  void SetFlag(int on) { flag = on; }
+
+ protected:
+  explicit RenderingMap(const char* name);
+
+ private:
+  XOMArray* entries;
+  int value = 0;
+  int flag = 1;
+};
+
 // One layer of a group, with the flag that says whether it is drawn.
-class ZYQ_API LayerRenderingMap : public TYRNObject {
+class ZYQ_API LayerRenderingMap : public RenderingMap {
  public:
   // The render flag starts as the layer's displayable flag.
   LayerRenderingMap(TYRNMapLayer* layer, int kind);

@@ -287,6 +287,32 @@ TEST_F(RenderQueueTest, QueuesOfTheSameMapStateAreEqual) {
   EXPECT_EQ(RenderingQueuesEqual(before.get(), nullptr), 0);
 }
 
+// A rendering map owns its entries: they go with it, the last first, and
+// the names keep telling the base and the layer entries apart.
+TEST(RenderingMap, ItsEntriesGoWithItTheLastFirst) {
+  static std::vector<const XOMEvObject*> gone;
+  gone.clear();
+  auto* map = new RenderingMap;
+  EXPECT_STREQ(map->GetNameRef(), "RenderingMap");
+  EXPECT_EQ(map->GetFlag(), 1);
+  EXPECT_EQ(map->GetValue(), 0);
+  std::vector<TYRNObject*> entries;
+  for (const char* name : {"first", "second", "third"}) {
+    auto* entry = new TYRNObject(nullptr, name);
+    entry->AddCallback(
+        WObjectDestroyEvent::Code, [](XOMEvent* e) { gone.push_back(e->GetSource()); }, EvImmediate, nullptr, nullptr);
+    map->AddEntry(entry);
+    entries.push_back(entry);
+  }
+  ASSERT_EQ(map->GetEntryCount(), 3);
+  map->SetValue(7);
+  map->DestroyNow();
+  EXPECT_EQ(gone, (std::vector<const XOMEvObject*>{entries[2], entries[1], entries[0]}));
+  LayerRenderingMap item(nullptr, 0);
+  EXPECT_STREQ(item.GetNameRef(), "LayerRenderingMap");
+  EXPECT_EQ(item.GetEntryCount(), 0);
+}
+
 }  // namespace
 
 }  // namespace renderqueue_test
