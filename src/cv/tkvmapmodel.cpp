@@ -46,6 +46,7 @@
 #include "cv/editing/layoutgrid.h"
 #include "cv/editing/mapselectors.h"
 #include "cv/editing/pedbuild.h"
+#include "cv/editing/pedlayout.h"
 #include "cv/editing/pedmeasure.h"
 #include "cv/editing/pedroam.h"
 #include "cv/editing/pedsearch.h"
@@ -336,6 +337,7 @@ void TKVAppInstallMapModel() {
   RegisterSearchModes();
   RegisterRoamMode();
   RegisterZoomMode();
+  RegisterLayoutMode();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }

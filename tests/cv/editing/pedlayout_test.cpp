@@ -1,0 +1,107 @@
+#include "cv/editing/pedlayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/render/objects/tyrnundo.h"
+#include "editingfixture.h"
+#include "testsupport.h"
+
+namespace pedlayout_test {
+namespace {
+
+// A paper of 200 by 100 mm with two areas on it, the whole paper on a
+// view of 200 pixels, the machine in "PEDLayout".
+struct Scene : editingtest::MachineDriver {
+  editingtest::EditingApp app;
+  std::unique_ptr<editingtest::ScreenView> shown;
+  TYRNMapArea* a = nullptr;
+  TYRNMapArea* b = nullptr;
+  Scene() {
+    app.map->SetPaperSize(0, 0, 200, 100);
+    // Ground in metres at 1:1000, one paper millimetre a metre.
+    a = new TYRNMapArea(app.map, 20, 20, 0, 0, 0, 0, 40, 40, 1000, "A", 1);
+    b = new TYRNMapArea(app.map, 100, 20, 0, 0, 0, 0, 60, 30, 1000, "B", 1);
+    app.map->AdoptArea(a);
+    app.map->AdoptArea(b);
+    shown = std::make_unique<editingtest::ScreenView>(app.map, nullptr, 200);
+    TYRNUndoManager::Get()->EnableUndo();
+    Start();
+    machine->InstallModeByName("PEDLayout", 1, 1);
+  }
+  ~Scene() {
+    Stop();
+    shown.reset();
+  }
+  PEDLayout* Mode() const { return dynamic_cast<PEDLayout*>(machine->GetCurrentMode()); }
+  GDBVertex View(double px, double py) const {
+    double rx = 0, ry = 0;
+    GDBVertex v{0, 0, 0};
+    shown->view->MapToRaster(px, py, &rx, &ry);
+    shown->view->ViewLayerToView(rx, ry, &v.x, &v.y);
+    return v;
+  }
+  void Drag(const GDBVertex& from, const GDBVertex& to) {
+    Mouse<CURMouseButtonMotionEvent>(from.x, from.y);
+    Mouse<CURMouseButtonPressEvent>(from.x, from.y);
+    Mouse<CURMouseButtonMotionEvent>((from.x + to.x) / 2, (from.y + to.y) / 2);
+    Mouse<CURMouseButtonMotionEvent>(to.x, to.y);
+    Mouse<CURMouseButtonReleaseEvent>(to.x, to.y);
+  }
+};
+
+TEST(PEDLayout, TwoFramedAreasMoveTogetherAndStopAtThePaperEdge) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.Mode(), nullptr);
+    ASSERT_NE(s.a, nullptr);
+    ASSERT_NE(s.b, nullptr);
+    s.Mode()->AddArea(s.a, 0);
+    s.Mode()->AddArea(s.b, 0);
+    ASSERT_EQ(s.Mode()->GetFrames().size(), 2u);
+    ASSERT_NEAR(s.b->GetPaperRect().x1, 160, 1e-6);
+    ASSERT_NEAR(s.b->GetPaperRect().y1, 50, 1e-6);
+    // Two frames: no handles, the inside (within 5 pixels) of either.
+    const GDBVertex corner = s.View(20, 60);
+    const GDBVertex nearB = s.View(160, 35);
+    EXPECT_EQ(s.Mode()->HitTest(corner.x, corner.y), 8);
+    EXPECT_EQ(s.Mode()->HitTest(nearB.x + 4, nearB.y), 8);
+    EXPECT_EQ(s.Mode()->HitTest(nearB.x + 9, nearB.y), -1);
+
+    // Dragged 80 mm to the right, B would leave the paper: both stop where
+    // B meets the edge, 40 mm on.
+    s.Drag(s.View(40, 40), s.View(120, 40));
+    const ANCRect ra = s.a->GetPaperRect(), rb = s.b->GetPaperRect();
+    EXPECT_NEAR(rb.x1, 200, 0.6);
+    EXPECT_NEAR(rb.x0, 140, 0.6);
+    EXPECT_NEAR(ra.x0, 60, 0.6);
+    EXPECT_NEAR(ra.y0, 20, 0.6);
+    const std::vector<std::string> steps = TakeList(TYRNUndoManager::Get()->GetUndoList());
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "Undo Layout mode");
+  });
+}
+
+TEST(PEDLayout, ACornerDragWithKeepAspectKeepsTheRatioAndAGoneAreaDropsItsFrame) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.Mode(), nullptr);
+    s.Mode()->AddArea(s.b, 1);
+    ASSERT_EQ(s.Mode()->GetFrames().size(), 1u);
+    const GDBVertex handle = s.View(160, 50);  // x2, y2: handle 2
+    EXPECT_EQ(s.Mode()->HitTest(handle.x + 3, handle.y - 3), 2);
+    s.Drag(handle, s.View(180, 60));
+    const ANCRect r = s.b->GetPaperRect();
+    EXPECT_NEAR((r.x1 - r.x0) / (r.y1 - r.y0), 2.0, 0.05);
+    EXPECT_GT(r.y1 - r.y0, 30 + 5);
+
+    s.b->DestroyNow();
+    EXPECT_TRUE(s.Mode()->GetFrames().empty());
+  });
+}
+
+}  // namespace
+}  // namespace pedlayout_test
