@@ -17,8 +17,8 @@ class ZYQ_API PEDELT : public PEDMode {
   int EscapePressed(WUXKeyEvent* key) override;
   int LeftButtonPressed(TKVMouseButtonEvent* event) override;
   int LeftDrag(TKVMouseButtonEvent* event) override;
-  int LeftButtonReleased(TKVMouseButtonEvent* event) override { return EndDrag(), 0; }
-  int LeftDragReleased(TKVMouseButtonEvent* event) override { return EndDrag(), 0; }
+  int LeftButtonReleased(TKVMouseButtonEvent*) override { return EndDrag(), 0; }
+  int LeftDragReleased(TKVMouseButtonEvent*) override { return EndDrag(), 0; }
   // The view moves with the drag itself, never by edge scrolling.
   int AfterMouseEvent(TKVMouseButtonEvent*) override { return 0; }
 
