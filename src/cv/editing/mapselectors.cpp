@@ -166,6 +166,13 @@ TYRNRasterLayer* SelectableRaster(TYRNMapLayer* layer, int anyRGB) {
   return nullptr;
 }
 
+// The classes of an image live in its class table, joined on first use.
+GDBLayer_t* ClassTable(TYRNRasterLayer* raster) {
+  if (!raster) return nullptr;
+  GDBLayer_t* classes = raster->GetGDBLayer();
+  return classes ? classes : raster->InitializeJoin(nullptr);
+}
+
 // The live object that announces a data layer's selection changes.
 XOMEvObject* SelectionAnnouncer(GDBLayer_t* data) {
   if (!data || !data->poOwner) return nullptr;
@@ -436,8 +443,7 @@ void VShapeSelector::SelectInRegion(int mode, SelectorFilter filter, void* filte
 // ------------------------------------------------------------ raster items
 
 GDBLayer_t* RasterSelector::DataLayerOf(TYRNMapLayer* layer) {
-  TYRNRasterLayer* raster = layer ? SelectableRaster(layer, 1) : nullptr;
-  return raster ? raster->GetGDBLayer() : nullptr;
+  return ClassTable(layer ? SelectableRaster(layer, 1) : nullptr);
 }
 
 GDBLayer_t* RasterSelector::GetLayerHandle(int layerId) { return DataLayerOf(GetMapLayer(layerId)); }
@@ -504,7 +510,7 @@ void RasterSelector::SelectInRegion(int mode, SelectorFilter filter, void* filte
   for (int i = 0; i < layers->GetCount(); ++i) {
     TYRNMapLayer* layer = LayerAt(layers.get(), i);
     TYRNRasterLayer* raster = SelectableRaster(layer, 0);
-    GDBLayer_t* gdb = raster ? raster->GetGDBLayer() : nullptr;
+    GDBLayer_t* gdb = ClassTable(raster);
     if (!gdb || !LayerTakesPart(layer, viewArea, activeId)) continue;
     LayerRegion local;
     if (!ToLayer(layer, searchType, paper, &local) || !MeetsExtent(layer, local)) continue;
@@ -793,7 +799,7 @@ void CompositeSelector::WatchDataLayers(const TYRNMapLayer* leaving) {
     if (auto* vector = dynamic_cast<TYRNMapVectorLayer*>(layer))
       data = vector->GetDataLayer();
     else if (TYRNRasterLayer* raster = SelectableRaster(layer, 0))
-      data = SelectionAnnouncer(raster->GetGDBLayer());
+      data = SelectionAnnouncer(ClassTable(raster));
     if (!data || std::find(watched.begin(), watched.end(), data) != watched.end()) continue;
     data->AddCallback(WObjectDestroyEvent::Code, DataDestroyedCB, EvImmediate, this, nullptr);
     data->AddCallback(JSelectionChangeEvent::Code, DataSelectionCB, EvImmediate, this, nullptr);

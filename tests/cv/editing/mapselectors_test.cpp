@@ -4,15 +4,22 @@
 
 #include <vector>
 
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/rings.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/cvbase/activeobjects.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/editing/selection.h"
 #include "editingfixture.h"
+#include "rasterlayerfixture.h"
 #include "testsupport.h"
 
 namespace mapselectors_test {
@@ -209,6 +216,56 @@ TEST(MapSelectors, TheCompositeRelaysTheDataLayersSelectionEventsUntilTheyLeave)
     EXPECT_EQ(relayed, before + 1);
     EXPECT_EQ(value, 2);
   });
+}
+
+// The classes of a grey image with a class table of three records.
+class RasterSelectorTest : public rasterlayertest::RasterLayerTest {};
+
+TEST_F(RasterSelectorTest, ADeselectedClassLeavesTheOthersInTheirOrder) {
+  TempDir dir;
+  auto* map = new TYRNMap(styletabletest::gCurrent, "Sheet");
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  const std::string path = dir.file("classes.zyq");
+  FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  std::vector<uint8_t> pixels(64, 1);
+  int channel = 1;
+  GDBByteChanIOLow(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &channel);
+  GDBLayer_t* table = GDBRasterCreateJoin(fp, 1, "Class", "Classes", "Class table");
+  ASSERT_NE(table, nullptr);
+  for (int value : {1, 2, 3}) {
+    GDBField field{};
+    field.i = value;
+    GDBSetFieldValue(table, GDBCreateShape(table, -1), GDBGetFieldIndex(table, "Class"), field);
+  }
+  GDBClose(fp);
+  FMFileManager* files = GetProjectFileManager();
+  auto* image =
+      static_cast<TYRNRasterLayer*>(files->GetTYRNFile(files->OpenFile(path.c_str(), "r"))->GetLayerRef(2, 1));
+  ASSERT_NE(image, nullptr);
+  auto* grey = new TYRNMapRGBLayer(image, nullptr, nullptr, -1);
+  map->AddLayerToArea(grey, area, 1);
+  {
+    SelectionContext context(map, nullptr);
+    RasterSelector selector(&context);
+    const int id = grey->GetLayerId();
+    GDBLayer_t* classes = selector.GetLayerHandle(id);
+    ASSERT_NE(classes, nullptr);
+    EXPECT_EQ(selector.AcceptsKind(kSelectVectorKind), 0);
+    selector.SelectAllInLayer(id, kSelectRasterKind);
+    const int* held = GDBGetLayerSelectionRef(classes);
+    ASSERT_EQ(GDBGetLayerSelectionCount(classes), 3);
+    const std::vector<int> all(held, held + 3);
+    selector.Deselect(id, all[1], kSelectRasterKind);
+    held = GDBGetLayerSelectionRef(classes);
+    EXPECT_EQ(std::vector<int>(held, held + GDBGetLayerSelectionCount(classes)), (std::vector<int>{all[0], all[2]}));
+    EXPECT_EQ(selector.IsSelected(id, all[1]), 0);
+    EXPECT_EQ(selector.IsSelected(id, all[2]), 1);
+    selector.Deselect(id, all[0], kSelectVectorKind);  // not its kind: nothing
+    EXPECT_EQ(GDBGetLayerSelectionCount(classes), 2);
+  }
+  map->DestroyNow();
+  editingtest::MachineDriver::Pump();
 }
 
 }  // namespace
