@@ -17,6 +17,7 @@
 #include "cv/overview.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
+#include "cv/updateitem.h"
 #include "cv/viewcommands.h"
 #include "cv/viewerhelpers.h"
 #include "cv/viewwindowcommands.h"
@@ -233,6 +234,7 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.updateEnhanceItem, ViewerUpdateEnhanceItem);
   TYRNSetViewWindowHooks(&windowSeams);
   TYRNInstallOverviews();
+  TYRNInstallUpdateItems();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);
