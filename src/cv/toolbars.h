@@ -10,6 +10,7 @@
 #include "cv/guiconfig.h"
 #include "platform/export/zyqapi.h"
 
+class TBToolbar;
 class TYRNViewWindow;
 class WUXArea;
 class WUXResList;
@@ -32,6 +33,25 @@ class ZYQ_API TBDockingStation : public TYRNFactoryBuilder {
   void SetMargin(int value) { margin = value; }
   void SetArea(WUXArea* built);
   WUXArea* GetArea() const;
+
+  // ---- the grid of tool bars ----
+  // The first tool bar at the cell, or null.
+  TBToolbar* FindToolbarAt(int column, int row) const;
+  // The first tool bar whose looked-up label is the looked-up name, case
+  // ignored.
+  TBToolbar* FindToolbarByLabel(const char* name) const;
+  // Sorts and renumbers the bars, sizes the area and places the bars.
+  void Layout();
+  // Tool bars first, by row, column and address; then renumbered so that
+  // rows and the cells of each row run on from 1.
+  void SortTollbars();
+  void RenumberToolbars();
+  // Sizes the area to hold its visible bars (twice its border added).
+  void Geometry();
+  void ArrangeHorizontal();
+  void ArrangeVertical();
+  void SetAllVisible(int flag);
+  int IsVisible() const;
 
  private:
   int margin = 2;

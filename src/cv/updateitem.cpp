@@ -602,10 +602,10 @@ void TYRNUpdateItem::StatusChangeActiveObject(TYRNProject* project) {
   auto* manager = project ? dynamic_cast<TYRNActiveObjectManager*>(project->GetActiveObjectManager()) : nullptr;
   TYRNObject* object = manager ? manager->Find(nullptr) : nullptr;
   if (object)
-    DebugOver(1, "<TYRNUpdateItem::StatusChangeActiveObject(%s/%s)>\n", object->GetClassName(),
-              object->GetNameRef() ? object->GetNameRef() : "");
+    Debug("<TYRNUpdateItem::StatusChangeActiveObject(%s/%s)>\n", object->GetClassName(),
+          object->GetNameRef() ? object->GetNameRef() : "");
   else
-    DebugOver(1, "<TYRNUpdateItem::StatusChangeActiveObject(NULL)>\n");
+    Debug("<TYRNUpdateItem::StatusChangeActiveObject(NULL)>\n");
   bool* t = state->terms;
   for (int i = kActiveObject; i <= kFMFileIsVEMBLQuad; ++i) t[i] = false;
   if (!object) return;

@@ -17,6 +17,7 @@
 #include "cv/overview.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
+#include "cv/toolbarconfig.h"
 #include "cv/updateitem.h"
 #include "cv/viewcommands.h"
 #include "cv/viewerhelpers.h"
@@ -235,6 +236,7 @@ void TKVAppInstallViewWindows() {
   TYRNSetViewWindowHooks(&windowSeams);
   TYRNInstallOverviews();
   TYRNInstallUpdateItems();
+  TBInstallToolbarConfig();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);

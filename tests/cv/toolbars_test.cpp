@@ -24,6 +24,7 @@
 #include "guitestsupport.h"
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
+#include "viewerapptest.h"
 #include "windowseams.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutcon.h"
@@ -146,25 +147,12 @@ class StationWindow : public TYRNViewWindow {
 
 // A viewer window of a project, with the program's widgets and the
 // commands the tool bars and menus name.
-class StationTest : public LegacyTest {
+class StationTest : public ViewerAppTest {
  protected:
   void SetUp() override {
     LegacyTest::SetUp();
     if (IsSkipped()) return;
-    StartLayer();
-    static char program[] = "brisel";
-    static char* plain[] = {program, nullptr};
-    app = new TKVApp("Test", 1, plain);
-    formerApp = SetTKVApp(app);
-    TKVAppInstallMapModel();
-    RegisterToolbarClasses();
-    RegisterMenuItemClasses();
-    widgets = std::make_unique<ProgramWidgets>();
-    actions =
-        std::make_unique<TestActions>(std::vector<std::string>{"ZoomIn", "ZoomOut", "Pan", "OpenProject"}, Record);
-    formerViewSeams = TYRNSetWUXViewHooks(&kViewSeams);
-    formerWindowSeams = TYRNSetViewWindowHooks(&kWindowSeams);
-    project = new TYRNProject(nullptr, "Project");
+    StartViewer({"ZoomIn", "ZoomOut", "Pan", "OpenProject"}, Record);
     auto* map = new TYRNMap(project, "Map");
     map->SetPaperSize(0, 0, 200, 200);
     auto* area = new TYRNMapArea(map, 0, 0, 200, 200, 0, 0, 200, 200, 1000, "A", 1);
@@ -175,26 +163,7 @@ class StationTest : public LegacyTest {
     events.clear();
     RecordingPulldownFactory::attached.clear();
   }
-  void TearDown() override {
-    if (IsSkipped()) return;
-    project->DestroyNow();
-    Pump();
-    actions.reset();
-    widgets.reset();
-    TYRNSetViewWindowHooks(formerWindowSeams);
-    TYRNSetWUXViewHooks(&formerViewSeams);
-    SetTKVApp(formerApp);
-    app->DestroyNow();
-    LegacyTest::TearDown();
-  }
 
-  TKVApp* app = nullptr;
-  TKVApp* formerApp = nullptr;
-  std::unique_ptr<ProgramWidgets> widgets;
-  std::unique_ptr<TestActions> actions;
-  TYRNWUXViewHooks formerViewSeams{};
-  const TYRNViewWindowHooks* formerWindowSeams = nullptr;
-  TYRNProject* project = nullptr;
   StationWindow* window = nullptr;
 };
 

@@ -1,0 +1,294 @@
+#include "cv/toolbarconfig.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../gearkit/legacyfixture.h"
+#include "base/low/nls.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/xom/containers.h"
+#include "base/xom/dispatcher.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/messagecentre.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/dockingstations.h"
+#include "cv/menuitems.h"
+#include "cv/tkvapp.h"
+#include "cv/toolbars.h"
+#include "cv/viewwindow.h"
+#include "gearkit/legacylayer.h"
+#include "guitestsupport.h"
+#include "testsupport.h"
+#include "viewerapptest.h"
+#include "windowseams.h"
+#include "wux/button.h"
+#include "wux/menu.h"
+#include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
+
+namespace toolbarconfig_test {
+
+namespace {
+
+// A viewer window that shows its tool bars the way the main window will:
+// a docking manager, the configuration read or built, the station areas
+// placed around the working area.
+class ToolbarWindow : public TYRNViewWindow {
+ public:
+  ToolbarWindow(TYRNObject* parent, const char* name) : TYRNViewWindow(parent, name) {}
+  void InitButconBarState() override {}
+  void ShowToolbars() {
+    dockingManager = new TBDSManager(this);
+    config = TBBuildWindowToolbars(this, dockingManager);
+    for (int side = 0; side < 4; ++side) dockAreas[side] = dockingManager->GetStationArea(side);
+    Redraw();
+  }
+  void DestroyRespond() override {
+    delete dockingManager;
+    dockingManager = nullptr;
+    TYRNViewWindow::DestroyRespond();
+  }
+  TBToolbarConfig* config = nullptr;
+};
+
+class ToolbarConfigTest : public ViewerAppTest {
+ protected:
+  void SetUp() override {
+    LegacyTest::SetUp();
+    if (IsSkipped()) return;
+    StartViewer({"NewProject", "OpenProject", "Undo", "Redo", "ZoomIn", "ZoomOut", "SpreadSheet"}, nullptr);
+    TBInstallToolbarConfig();
+    GetMessageCentre()->ClearMessages();
+  }
+  ToolbarWindow* NewWindow() {
+    auto* window = new ToolbarWindow(project, "Viewer");
+    window->Build(project, nullptr, nullptr, "Viewer", 640, 400, 20, 20);
+    window->ShowToolbars();
+    Pump();
+    return window;
+  }
+  static std::string Messages() {
+    std::string all;
+    TYRNMessageCentre* centre = GetMessageCentre();
+    for (int i = 0; i < centre->GetChildCount(); ++i)
+      if (auto* message = dynamic_cast<TYRNMessage*>(centre->GetChild(i)))
+        for (const std::string& line : TakeList(message->GetAllLines())) all += line + "\n";
+    return all;
+  }
+
+  TempDir dir;
+};
+
+std::vector<TBToolbar*> Bars(const TBToolbarConfig* config) {
+  std::unique_ptr<XOMArray> all(config->GetToolbars());
+  std::vector<TBToolbar*> bars;
+  for (int i = 0; i < all->GetCount(); ++i) bars.push_back(static_cast<TBToolbar*>((*all)[i]));
+  return bars;
+}
+
+TBToolbar* BarNamed(const TBToolbarConfig* config, const char* name) {
+  for (TBToolbar* bar : Bars(config))
+    if (std::string(bar->GetNameRef()) == name) return bar;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- stations
+
+// A bar of the given size at the cell.
+TBToolbar* SizedBar(TBDockingStation* station, const char* name, int column, int row, int width, int height) {
+  auto* toolbar = new TBToolbar(station, name);
+  toolbar->SetPosition(column, row);
+  auto* bar = new YXTButconBar(station->GetArea(), name, wuxEnd);
+  bar->Resize(width, height);
+  toolbar->SetElement(bar);
+  return toolbar;
+}
+
+TEST_F(ToolbarConfigTest, StationsRenumberTheirBarsSizeTheirAreaAndStackTheRows) {
+  auto* window = new WUXWindow(WUGetPrimaryDisplay(), "Stations", wuxEnd);
+  auto station = std::make_unique<TBDockingStation>(nullptr, "DS0");
+  station->SetArea(new WUXArea(window, "Area", wuxResizable, 3, wuxFrame, 0, wuxMargin, 0, wuxEnd));
+  TBToolbar* first = SizedBar(station.get(), "first", 1, 1, 40, 20);
+  TBToolbar* third = SizedBar(station.get(), "third", 3, 1, 30, 20);
+  TBToolbar* low = SizedBar(station.get(), "low", 1, 4, 50, 20);
+  station->Layout();
+  EXPECT_EQ(std::make_pair(first->GetColumn(), first->GetRow()), std::make_pair(1, 1));
+  EXPECT_EQ(std::make_pair(third->GetColumn(), third->GetRow()), std::make_pair(2, 1));
+  EXPECT_EQ(std::make_pair(low->GetColumn(), low->GetRow()), std::make_pair(1, 2));
+  EXPECT_EQ(station->GetArea()->GetXSize(), 70);
+  EXPECT_EQ(station->GetArea()->GetYSize(), 40);
+
+  // A hidden bar takes no room; three rows of one height stack.
+  TBToolbar* middle = SizedBar(station.get(), "middle", 2, 1, 25, 20);
+  third->SetPosition(3, 1);
+  TBToolbar* bottom = SizedBar(station.get(), "bottom", 1, 3, 10, 20);
+  middle->SetVisible(0);
+  station->Layout();
+  station->GetArea()->ChangeGeometry();
+  EXPECT_EQ(station->GetArea()->GetXSize(), 70);
+  EXPECT_EQ(station->GetArea()->GetYSize(), 60);
+  auto x = [](TBToolbar* bar) { return bar->GetElement()->GetXOff(); };
+  auto y = [](TBToolbar* bar) { return bar->GetElement()->GetYOff(); };
+  EXPECT_EQ(x(third), x(first) + 40) << "right of the last shown bar of its row";
+  EXPECT_EQ(y(third), y(first));
+  EXPECT_EQ(y(low), y(first) + 20);
+  EXPECT_EQ(y(bottom), y(low) + 20) << "the third row below the second";
+
+  // Without bars: twice the border, or 1 by 1 without one; a side that is
+  // none is only traced.
+  struct Empty {
+    int frame;
+  } empties[] = {{0}, {1}};
+  for (const Empty& e : empties) {
+    TBDockingStation bare(nullptr, "DS9");
+    auto* area = new WUXArea(window, "Bare", wuxResizable, 3, wuxFrame, e.frame, wuxMargin, 0, wuxEnd);
+    area->Resize(33, 33);
+    bare.SetArea(area);
+    bare.SetPosition(5);
+    TraceCapture trace(2);
+    GetTYRNRegistry()->SetDebugMode("TBDockingStation", 2);
+    bare.Layout();
+    GetTYRNRegistry()->SetDebugMode("TBDockingStation", 0);
+    const int expected = area->GetFrameWidth() > 0 ? 2 * area->GetFrameWidth() : 1;
+    if (e.frame) EXPECT_GT(area->GetFrameWidth(), 0);
+    EXPECT_EQ(area->GetXSize(), expected);
+    EXPECT_EQ(area->GetYSize(), expected);
+    EXPECT_NE(trace.text().find("Invalid position for docking station DS9\n"), std::string::npos) << trace.text();
+  }
+  station.reset();
+  window->DestroyNow();
+}
+
+TEST_F(ToolbarConfigTest, AToolbarKeepsOneFactoryUntilItIsDestroyed) {
+  TYRNOwned<TBDockingStation> station(new TBDockingStation(nullptr, "DS0"));
+  auto* toolbar = new TBToolbar(station.get(), "@@Zoom");
+  TYRNFactory* factory = toolbar->GetFactory();
+  ASSERT_NE(factory, nullptr);
+  EXPECT_STREQ(factory->GetClassName(), "TBToolbarFactory");
+  EXPECT_EQ(toolbar->GetFactory(), factory);
+  factory->DestroyNow();
+  EXPECT_EQ(toolbar->GetFactoryRef(), nullptr);
+  TYRNFactory* again = toolbar->GetFactory();
+  ASSERT_NE(again, nullptr);
+  toolbar->DestroyNow();
+  EXPECT_FALSE(GetTYRNRegistry()->Verify(again, nullptr));
+}
+
+// ---------------------------------------------------------------- configuration
+
+TEST_F(ToolbarConfigTest, TheDefaultSetIsNineBarsInTwoRowsOfTheTopStation) {
+  TYRNOwned<TBToolbarConfig> config(new TBToolbarConfig(nullptr, "TBToolbarConfig"));
+  BuildDefaultToolbars(config.get());
+  ASSERT_EQ(config->GetChildCount(), 1);
+  auto* station = static_cast<TBDockingStation*>(config->GetChild(0));
+  EXPECT_STREQ(station->GetNameRef(), "DS0");
+  EXPECT_EQ(station->GetPosition(), 0);
+  const std::vector<std::string> order{"@@Project", "@@Maps",    "@@Clipboard", "@@Zoom",  "@@Tools",
+                                       "@@Window",  "@@Editing", "@@Display",   "@@Raster"};
+  std::vector<std::string> names;
+  for (TBToolbar* bar : Bars(config.get())) {
+    names.push_back(bar->GetNameRef());
+    EXPECT_EQ(bar->IsSystemToolbar(), 1);
+  }
+  EXPECT_EQ(names, order);
+  station->SortTollbars();
+  for (TBToolbar* bar : Bars(config.get())) EXPECT_LE(bar->GetRow(), 2) << bar->GetNameRef();
+  EXPECT_EQ(station->FindToolbarAt(1, 2), BarNamed(config.get(), "@@Editing"));
+  EXPECT_EQ(station->FindToolbarAt(6, 1), BarNamed(config.get(), "@@Tools"));
+  TBToolbar* clipboard = BarNamed(config.get(), "@@Clipboard");
+  ASSERT_EQ(clipboard->GetChildCount(), 5);
+  EXPECT_EQ(static_cast<TBButton*>(clipboard->GetChild(3))->GetFirstInGroup(), 1) << "Undo starts a group";
+}
+
+TEST_F(ToolbarConfigTest, TheShippedFileIsReadUntilTheFirstToggleWritesTheUsersOwn) {
+  ScopedEnv user("ZYQUSER", dir.path().c_str());
+  ScopedEnv group("ZYQGROUP", ZYQ_SOURCE_SHARE);
+  ToolbarWindow* window = NewWindow();
+  ASSERT_NE(window->config, nullptr);
+  EXPECT_EQ(Messages().find("Failed to read toolbar"), std::string::npos) << Messages();
+  std::unique_ptr<char, HeapFree> shipped(app->GetToolbarConfigFile(1));
+  EXPECT_EQ(std::string(shipped.get()), std::string(ZYQ_SOURCE_SHARE) + "/etc/toolbars.cfg");
+  // Read for a window of its own: a window keeps one configuration.
+  TYRNOwned<TYRNViewWindow> reader(new TYRNViewWindow(project, "Reader"));
+  TBToolbarConfig* whole = ReadObjectsFromFile(shipped.get(), reader.get());
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(Bars(whole).size(), 9u);
+  // Only bars with commands are built; "Spreadsheet" finds "SpreadSheet".
+  std::vector<std::string> built;
+  for (TBToolbar* bar : Bars(window->config)) built.push_back(bar->GetNameRef());
+  EXPECT_EQ(built, (std::vector<std::string>{"@@Project", "@@Clipboard", "@@Zoom", "@@Tools"}));
+  TBToolbar* tools = BarNamed(window->config, "@@Tools");
+  ASSERT_NE(tools, nullptr);
+  ASSERT_NE(tools->GetElement(), nullptr);
+  EXPECT_EQ(tools->GetElement()->GetButcons().GetCount(), 1);
+  TBDockingStation* top = window->GetDockingManager()->FindStation(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetArea(), window->GetDockingManager()->GetStationArea(0));
+
+  // The Toolbars menu's check box hides the bar, writes the user's file and
+  // lays the station out without it.
+  auto* bar = new WUXMenuItem(window->GetToolkitWindow(), "Bar", wuxEnd);
+  WUXElement* menu = window->config->BuildToolbarsMenu(bar);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_STREQ(menu->GetName(), "ToolbarsMI");
+  TBToolbar* clipboard = BarNamed(window->config, "@@Clipboard");
+  ASSERT_NE(clipboard->GetElement(), nullptr);
+  const std::string boxName = std::string(NLSLookup("@@Clipboard")) + "CB";
+  auto* box = dynamic_cast<WUXCheckBox*>(static_cast<WUXParent*>(menu)->FindElement(boxName.c_str()));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetPressed(), 1);
+  TBToolbar* project = BarNamed(window->config, "@@Project");
+  TBToolbar* zoom = BarNamed(window->config, "@@Zoom");
+  auto right = [](TBToolbar* bar) { return bar->GetElement()->GetXOff() + bar->GetElement()->GetXSize(); };
+  EXPECT_EQ(zoom->GetElement()->GetXOff(), right(clipboard));
+  box->SendEvent(new WUXSelectEvent);
+  Pump();
+  EXPECT_EQ(box->GetPressed(), 0);
+  EXPECT_EQ(clipboard->GetVisible(), 0);
+  EXPECT_FALSE(clipboard->GetElement()->IsVisible());
+  EXPECT_EQ(zoom->GetElement()->GetXOff(), right(project)) << "the zoom bar takes the clipboard's place";
+  const std::string written = ReadFile(dir.file("toolbars.prf"));
+  EXPECT_NE(written.find("TBToolbarConfig"), std::string::npos);
+
+  // From now on the user's file is read.
+  std::unique_ptr<char, HeapFree> path(app->GetToolbarConfigFile(1));
+  EXPECT_EQ(std::string(path.get()), dir.file("toolbars.prf"));
+  TBToolbarConfig* read = ReadObjectsFromFile(path.get(), reader.get());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(BarNamed(read, "@@Clipboard")->GetVisible(), 0);
+  EXPECT_EQ(BarNamed(read, "@@Zoom")->GetVisible(), 1);
+}
+
+TEST_F(ToolbarConfigTest, AWronglyRootedFileGivesTheDefaultsAndAnUnwritableOneWarns) {
+  ScopedEnv user("ZYQUSER", dir.path().c_str());
+  ScopedEnv group("ZYQGROUP", dir.path().c_str());
+  WriteFile(dir.file("toolbars.prf"), "(MenuGUIConfig SubTree\n  (Name String \"Menus\")\n)\n");
+  ToolbarWindow* window = NewWindow();
+  ASSERT_NE(window->config, nullptr);
+  EXPECT_STREQ(window->config->GetNameRef(), "TBToolbarConfig");
+  for (TBToolbar* bar : Bars(window->config)) EXPECT_EQ(bar->IsSystemToolbar(), 1);
+  EXPECT_NE(BarNamed(window->config, "@@Zoom"), nullptr);
+  EXPECT_NE(Messages().find("Failed to read toolbar configuration file\n\t" + dir.file("toolbars.prf")),
+            std::string::npos)
+      << Messages();
+
+  // The user's folder cannot take the file: a warning, and the bar stays
+  // hidden.
+  ScopedEnv nowhere("ZYQUSER", dir.file("missing/folder").c_str());
+  TBToolbar* zoom = BarNamed(window->config, "@@Zoom");
+  Dialogs().clear();
+  window->config->ToggleToolbarVisibility(zoom, 1);
+  EXPECT_EQ(zoom->GetVisible(), 0);
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_NE(Dialogs()[0].text.find("Failed to write toolbar configuration file"), std::string::npos)
+      << Dialogs()[0].text;
+  EXPECT_NE(Dialogs()[0].text.find(dir.file("missing/folder/toolbars.prf")), std::string::npos) << Dialogs()[0].text;
+}
+
+}  // namespace
+
+}  // namespace toolbarconfig_test
