@@ -29,6 +29,7 @@
 #include "cv/viewwindow.h"
 #include "gearkit/wpref.h"
 #include "guitestsupport.h"
+#include "headlessapp.h"
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
 #include "windowseams.h"
@@ -62,31 +63,15 @@ struct Named : TYRNObject {
   std::string className;
 };
 
-struct TypedVectorLayer : TYRNMapVectorLayer {
-  GDBLayer_t* gdb;
-  explicit TypedVectorLayer(GDBLayer_t* layer) : TYRNMapVectorLayer(-1, -1, nullptr, 0), gdb(layer) {
-    SetDisplayable(1);
-  }
-  GDBLayer_t* GetGDBLayer() override { return gdb; }
-  using TYRNMapVectorLayer::StoreSelectable;
-};
-
 int gTests = 0;
 int CountingTest(TYRNAction*, TYRNObject*) { return ++gTests, 1; }
 int Refuse(TYRNAction*, TYRNObject*) { return 0; }
 
-class UpdateItemTest : public ::testing::Test {
+class UpdateItemTest : public HeadlessAppTest {
  protected:
   void SetUp() override {
-    NWTestReset(800, 600, 24);
-    static char program[] = "brisel";
-    static char* argv[] = {program, nullptr};
-    app = new TKVApp("Test", 1, argv);
-    formerApp = SetTKVApp(app);
-    TKVAppInstallMapModel();
+    HeadlessAppTest::SetUp();
     formerViewSeams = TYRNSetWUXViewHooks(&kViewSeams);
-    display.reset(new WUXDisplay("Screen", wuxEnd));
-    toplevel = new WUXWindow(display.get(), "W", wuxEnd);
     project = new TYRNProject(nullptr, "Project");
     window = new TYRNViewWindow(project, "Viewer");
     project->SetViewWindow(window);
@@ -96,11 +81,7 @@ class UpdateItemTest : public ::testing::Test {
   void TearDown() override {
     project->DestroyNow();
     TYRNSetWUXViewHooks(&formerViewSeams);
-    toplevel->DestroyNow();
-    display.reset();
-    OwnDispatcher::Drain();
-    SetTKVApp(formerApp);
-    app->DestroyNow();
+    HeadlessAppTest::TearDown();
     WPrefFree();
   }
   TYRNActiveObjectManager* Manager() const {
@@ -118,11 +99,6 @@ class UpdateItemTest : public ::testing::Test {
   }
   int Term(const char* name) const { return item->TYRNUpdateItem::GetTermValue(item->GetTermIndex(name)); }
 
-  OwnDispatcher dispatcher;
-  TKVApp* app = nullptr;
-  TKVApp* formerApp = nullptr;
-  std::unique_ptr<WUXDisplay> display;
-  WUXWindow* toplevel = nullptr;
   TYRNProject* project = nullptr;
   TYRNViewWindow* window = nullptr;
   Rules* item = nullptr;
