@@ -30,6 +30,14 @@
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/nw/nwtest.h"
+#include "pngread.h"
+
 namespace toolbarconfig_test {
 
 namespace {
@@ -287,6 +295,112 @@ TEST_F(ToolbarConfigTest, AWronglyRootedFileGivesTheDefaultsAndAnUnwritableOneWa
   EXPECT_NE(Dialogs()[0].text.find("Failed to write toolbar configuration file"), std::string::npos)
       << Dialogs()[0].text;
   EXPECT_NE(Dialogs()[0].text.find(dir.file("missing/folder/toolbars.prf")), std::string::npos) << Dialogs()[0].text;
+}
+
+// ---------------------------------------------------------------- on the X server
+
+// Runs the dispatchers until the condition holds, for at most 3 s.
+template <class Done>
+bool PumpUntil(Done done) {
+  for (int round = 0; round < 300; ++round) {
+    NWTestPumpUntilIdle(1000);
+    ViewerAppTest::Pump();
+    if (done()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// Pixels of the rectangle that differ from its first one.
+int Marked(const Decoded& picture, const NWRect& r) {
+  int marked = 0;
+  if (r.left < 0 || r.top < 0 || r.left >= picture.w || r.top >= picture.h) return 0;
+  const uint32_t ground = picture.px[static_cast<size_t>(r.top) * picture.w + r.left];
+  for (int y = r.top; y < std::min<int>(r.bottom, picture.h); ++y)
+    for (int x = r.left; x < std::min<int>(r.right, picture.w); ++x)
+      marked += picture.px[static_cast<size_t>(y) * picture.w + x] != ground;
+  return marked;
+}
+
+using ToolbarsOnX = ToolbarConfigTest;
+
+// The window's picture from the server, kept where the run keeps its
+// pictures (ZYQ_TEST_PICTURES) or in the case's folder.
+Decoded Picture(NWHWND top, const TempDir& dir, const char* name) {
+  const char* kept = std::getenv("ZYQ_TEST_PICTURES");
+  const std::string path = (kept ? std::string(kept) : dir.path()) + "/" + name;
+  EXPECT_EQ(NWTestWritePNG(top, path.c_str()), 1) << path;
+  return ReadPng(path);
+}
+
+TEST_F(ToolbarsOnX, TheShippedMenuAndToolBarsShowAndAClipboardUntickRemovesItsBar) {
+  if (!NWTestNativeDisplay()) GTEST_SKIP() << "the X11 back end only";
+  ScopedEnv user("ZYQUSER", dir.path().c_str());
+  ScopedEnv group("ZYQGROUP", ZYQ_SOURCE_SHARE);
+  TestActions secondRow({"NewText", "OpenVecEditTools"});
+  // The menus' Toolbars entry asks the current project's window.
+  static TYRNProject* current;
+  current = project;
+  TYRNProjectAppHooks links{};
+  links.getProject = [](TKVApp*) { return current; };
+  struct Restore {
+    const TYRNProjectAppHooks* former;
+    ~Restore() {
+      TYRNSetProjectAppHooks(former);
+      current = nullptr;
+    }
+  } restore{TYRNSetProjectAppHooks(&links)};
+  ToolbarWindow* window = NewWindow();
+  TYRNOwned<GUIConfig> menus(MenuGUIConfig::CreateConfig("menu"));
+  ASSERT_NE(menus, nullptr);
+  menus->CreateGUIItems(window->GetToolkitWindow());
+  window->Activate();
+  auto* top = static_cast<NWHWND>(window->GetToolkitWindow()->GetNTVElement());
+  ASSERT_TRUE(PumpUntil([&] { return NWTestNativeWindow(top) != 0; }));
+
+  auto rectOf = [&](TBToolbar* bar) {
+    NWRect r{}, frame{};
+    NWGetWindowRect(top, &frame);
+    NWGetWindowRect(static_cast<NWHWND>(bar->GetElement()->GetPixmap()->GetNTVElement()), &r);
+    return NWRect{r.left - frame.left, r.top - frame.top, r.right - frame.left, r.bottom - frame.top};
+  };
+  TBToolbar* project = BarNamed(window->config, "@@Project");
+  TBToolbar* editing = BarNamed(window->config, "@@Editing");
+  TBToolbar* clipboard = BarNamed(window->config, "@@Clipboard");
+  ASSERT_TRUE(project && editing && clipboard);
+  // What the server was sent is drawn once the first bar shows.
+  Decoded shown;
+  PumpUntil([&] {
+    shown = Picture(top, dir, "toolbars-shown.png");
+    return shown.w > 0 && Marked(shown, rectOf(project)) > 40;
+  });
+  ASSERT_GT(shown.w, 0);
+  EXPECT_GT(Marked(shown, rectOf(project)), 40) << "the first row's buttons";
+  EXPECT_GT(Marked(shown, rectOf(editing)), 40) << "the second row's buttons";
+  EXPECT_GE(rectOf(editing).top, rectOf(project).bottom) << "two rows";
+  NWPoint client{0, 0};
+  NWClientToScreen(top, &client);
+  NWRect frame{};
+  NWGetWindowRect(top, &frame);
+  const int strip = NWGetSystemMetrics(NW_SM_CYMENU);
+  EXPECT_GT(Marked(shown, NWRect{client.x - frame.left, client.y - strip - frame.top, client.x - frame.left + 200,
+                                 client.y - frame.top}),
+            20)
+      << "the menu bar";
+
+  // Unticking the clipboard's box takes its bar off the picture.
+  const NWRect was = rectOf(clipboard);
+  auto* menu = static_cast<WUXParent*>(window->config->BuildToolbarsMenu(nullptr));
+  ASSERT_NE(menu, nullptr) << "the View menu's TOGGLE_TOOLBARS entry built it";
+  auto* box = menu->FindElement((std::string(NLSLookup("@@Clipboard")) + "CB").c_str());
+  ASSERT_NE(box, nullptr);
+  box->SendEvent(new WUXSelectEvent);
+  TBToolbar* zoom = BarNamed(window->config, "@@Zoom");
+  EXPECT_TRUE(PumpUntil([&] { return rectOf(zoom).left == was.left; }))
+      << "the zoom bar moved into the clipboard's place";
+  EXPECT_FALSE(clipboard->GetElement()->IsVisible());
+  const Decoded after = Picture(top, dir, "toolbars-clipboard-off.png");
+  EXPECT_GT(Marked(after, rectOf(zoom)), 40) << "the zoom bar is drawn where the clipboard's was";
 }
 
 }  // namespace

@@ -17,11 +17,14 @@
 #include "windowseams.h"
 
 class ViewerAppTest : public LegacyTest {
- protected:
+ public:
+  // Delivers what is queued, without waiting for input.
   static void Pump() {
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     gpoDispatcher->DispatchLoop(EvAllButLowest);
   }
+
+ protected:
   // For SetUp, after LegacyTest::SetUp.
   void StartViewer(std::vector<std::string> commands, TYRNActionHandler handler) {
     StartLayer();
