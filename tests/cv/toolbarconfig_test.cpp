@@ -35,8 +35,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/xom/parsetree.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/tyrnaction.h"
+#include "cv/updateitem.h"
 #include "platform/nw/nwtest.h"
 #include "pngread.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include "xtestclick.h"
 
 namespace toolbarconfig_test {
 
@@ -322,7 +329,51 @@ int Marked(const Decoded& picture, const NWRect& r) {
   return marked;
 }
 
-using ToolbarsOnX = ToolbarConfigTest;
+// The user's and the installed files of the case, the project current,
+// and a window with the shipped tool bars and menus shown on the server.
+class ToolbarsOnX : public ToolbarConfigTest {
+ protected:
+  void SetUp() override {
+    ToolbarConfigTest::SetUp();
+    if (IsSkipped()) return;
+    user = std::make_unique<ScopedEnv>("ZYQUSER", dir.path().c_str());
+    group = std::make_unique<ScopedEnv>("ZYQGROUP", ZYQ_SOURCE_SHARE);
+    current = project;
+    static const TYRNProjectAppHooks links = [] {
+      TYRNProjectAppHooks table{};
+      table.getProject = [](TKVApp*) { return current; };
+      return table;
+    }();
+    formerLinks = TYRNSetProjectAppHooks(&links);
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    menus.reset();
+    ToolbarConfigTest::TearDown();
+    TYRNSetProjectAppHooks(formerLinks);
+    current = nullptr;
+    group.reset();
+    user.reset();
+  }
+  // Null, with the failure recorded, when the server never showed it.
+  ToolbarWindow* ShowWindow() {
+    ToolbarWindow* window = NewWindow();
+    menus.reset(MenuGUIConfig::CreateConfig("menu"));
+    EXPECT_NE(menus, nullptr);
+    if (!menus) return nullptr;
+    menus->CreateGUIItems(window->GetToolkitWindow());
+    window->Activate();
+    top = static_cast<NWHWND>(window->GetToolkitWindow()->GetNTVElement());
+    EXPECT_TRUE(PumpUntil([&] { return NWTestNativeWindow(top) != 0; }));
+    return NWTestNativeWindow(top) ? window : nullptr;
+  }
+
+  static inline TYRNProject* current = nullptr;
+  const TYRNProjectAppHooks* formerLinks = nullptr;
+  std::unique_ptr<ScopedEnv> user, group;
+  TYRNOwned<GUIConfig> menus;
+  NWHWND top = nullptr;
+};
 
 // The window's picture from the server, kept where the run keeps its
 // pictures (ZYQ_TEST_PICTURES) or in the case's folder.
@@ -335,28 +386,9 @@ Decoded Picture(NWHWND top, const TempDir& dir, const char* name) {
 
 TEST_F(ToolbarsOnX, TheShippedMenuAndToolBarsShowAndAClipboardUntickRemovesItsBar) {
   if (!NWTestNativeDisplay()) GTEST_SKIP() << "the X11 back end only";
-  ScopedEnv user("ZYQUSER", dir.path().c_str());
-  ScopedEnv group("ZYQGROUP", ZYQ_SOURCE_SHARE);
   TestActions secondRow({"NewText", "OpenVecEditTools"});
-  // The menus' Toolbars entry asks the current project's window.
-  static TYRNProject* current;
-  current = project;
-  TYRNProjectAppHooks links{};
-  links.getProject = [](TKVApp*) { return current; };
-  struct Restore {
-    const TYRNProjectAppHooks* former;
-    ~Restore() {
-      TYRNSetProjectAppHooks(former);
-      current = nullptr;
-    }
-  } restore{TYRNSetProjectAppHooks(&links)};
-  ToolbarWindow* window = NewWindow();
-  TYRNOwned<GUIConfig> menus(MenuGUIConfig::CreateConfig("menu"));
-  ASSERT_NE(menus, nullptr);
-  menus->CreateGUIItems(window->GetToolkitWindow());
-  window->Activate();
-  auto* top = static_cast<NWHWND>(window->GetToolkitWindow()->GetNTVElement());
-  ASSERT_TRUE(PumpUntil([&] { return NWTestNativeWindow(top) != 0; }));
+  ToolbarWindow* window = ShowWindow();
+  ASSERT_NE(window, nullptr);
 
   auto rectOf = [&](TBToolbar* bar) {
     NWRect r{}, frame{};
@@ -401,6 +433,89 @@ TEST_F(ToolbarsOnX, TheShippedMenuAndToolBarsShowAndAClipboardUntickRemovesItsBa
   EXPECT_FALSE(clipboard->GetElement()->IsVisible());
   const Decoded after = Picture(top, dir, "toolbars-clipboard-off.png");
   EXPECT_GT(Marked(after, rectOf(zoom)), 40) << "the zoom bar is drawn where the clipboard's was";
+}
+
+// Dark pixels (text drawn sensitive) in a band of rows of the picture.
+int DarkPixels(const Decoded& picture, int top, int bottom) {
+  int dark = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, picture.h); ++y)
+    for (int x = 0; x < picture.w; ++x) {
+      const uint32_t p = picture.px[static_cast<size_t>(y) * picture.w + x];
+      dark += ((p >> 16) & 0xff) < 64 && ((p >> 8) & 0xff) < 64 && (p & 0xff) < 64;
+    }
+  return dark;
+}
+
+TEST_F(ToolbarsOnX, TheFileMenuOpenedByTheUserGreysSaveProjectUntilTheProjectIsModified) {
+  if (!NWTestNativeDisplay()) GTEST_SKIP() << "the X11 back end only";
+  // The window answers the actions' rules.
+  const TYRNViewWindowHooks* formerSeams = TYRNSetViewWindowHooks(nullptr);
+  TYRNSetViewWindowHooks(formerSeams);
+  struct Restore {
+    const TYRNViewWindowHooks* seams;
+    ~Restore() {
+      TYRNSetViewWindowHooks(seams);
+      TYRNSetActionTracker(nullptr);
+    }
+  } restore{formerSeams};
+  TYRNInstallUpdateItems();
+  // The shipped rule of the command.
+  PTNSubTree info("InstanceInfo");
+  info.AddChild(new PTNString("UserName", "@SaveProject:Save Project"));
+  info.AddChild(new PTNString("Precondition", "ProjectModified"));
+  const char* none[] = {"", nullptr};
+  info.AddChild(new PTNStringList("Classes", const_cast<char**>(none)));
+  TYRNOwned<TYRNAction> save(new TYRNAction(GetActionRegistry(), "SaveProject", &info));
+
+  ToolbarWindow* window = ShowWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GetUpdateItem(), nullptr);
+  auto* fileMenu = static_cast<WUXParent*>(window->GetToolkitWindow()->FindElement("FileMI"));
+  ASSERT_NE(fileMenu, nullptr);
+  WUXElement* saveItem = fileMenu->FindElement("SaveProjectMI");
+  ASSERT_NE(saveItem, nullptr);
+  EXPECT_FALSE(saveItem->IsSensitive());
+
+  // The user opens File: the pull-down shows New and Open drawn dark and
+  // Save greyed.
+  static Display* peer;
+  peer = XOpenDisplay(nullptr);
+  ASSERT_NE(peer, nullptr);
+  static int rowCount;
+  static Decoded pulled;
+  static std::string pulledPath;
+  pulled = Decoded{};
+  pulledPath = dir.file("file-menu.png");
+  if (const char* kept = std::getenv("ZYQ_TEST_PICTURES")) pulledPath = std::string(kept) + "/file-menu.png";
+  rowCount = NWGetMenuItemCount(static_cast<NWHMENU>(fileMenu->GetNTVElement()));
+  ASSERT_GE(rowCount, 3);
+  NWTestOnMenuIdle(
+      [](void*) {
+        NWHWND pull = NWTestMenuWindow(0);
+        if (pulled.w > 0 || !pull || !NWTestNativeWindow(pull)) return;
+        if (NWTestWritePNG(pull, pulledPath.c_str()) != 1) return;
+        pulled = ReadPng(pulledPath);
+        // Away from the menu: it closes.
+        ClickThroughServer(peer, 5, 1000);
+      },
+      nullptr);
+  NWPoint client{0, 0};
+  NWClientToScreen(top, &client);
+  const int strip = NWGetSystemMetrics(NW_SM_CYMENU);
+  ClickThroughServer(peer, client.x + 15, client.y - strip / 2);
+  EXPECT_TRUE(PumpUntil([] { return pulled.w > 0; }));
+  NWTestOnMenuIdle(nullptr, nullptr);
+  XCloseDisplay(peer);
+  ASSERT_GT(pulled.w, 0);
+  const int rowHeight = (pulled.h - 4) / rowCount;
+  auto row = [&](int index) { return DarkPixels(pulled, 2 + index * rowHeight, 2 + (index + 1) * rowHeight); };
+  EXPECT_GT(row(0), 10) << "New Project";
+  EXPECT_GT(row(1), 10) << "Open Project";
+  EXPECT_LT(row(2), row(0) / 4) << "Save Project greyed";
+
+  // Once the project is modified, saving is possible.
+  SetModifiedAndNotify(project, 1);
+  EXPECT_TRUE(PumpUntil([&] { return saveItem->IsSensitive() != 0; }));
 }
 
 }  // namespace

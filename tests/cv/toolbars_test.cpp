@@ -39,8 +39,7 @@
 #include "pngread.h"
 
 // Last: Xlib's macros would clash with the names above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "xtestclick.h"
 
 namespace toolbars_test {
 
@@ -250,13 +249,6 @@ int Marked(const Decoded& picture, int left, int top, int right, int bottom) {
     for (int x = std::max(left, 0); x < std::min(right, picture.w); ++x)
       marked += picture.px[static_cast<size_t>(y) * picture.w + x] != ground;
   return marked;
-}
-
-void ClickThroughServer(Display* peer, int x, int y) {
-  XTestFakeMotionEvent(peer, DefaultScreen(peer), x, y, 0);
-  XTestFakeButtonEvent(peer, 1, True, 0);
-  XTestFakeButtonEvent(peer, 1, False, 0);
-  XSync(peer, False);
 }
 
 bool Happened(const std::string& what) {
