@@ -6,6 +6,7 @@
 
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/utilities.h"
 #include "base/vector/geometry/worklists.h"
 
 namespace {
@@ -405,4 +406,12 @@ double GetTriangleAreaFromSides(double a, double b, double c) {
   if (a < b) std::swap(a, b);
   double p = (a + (b + c)) * (c - (a - b)) * (c + (a - b)) * (a + (b - c));
   return p > 0 ? 0.25 * std::sqrt(p) : 0;
+}
+
+int CompareSignificantDigits(double a, double b, int digits) {
+  int integerDigits = 0;
+  for (double m = std::fabs(a); m >= 1.0; m *= 0.1) ++integerDigits;
+  const double scaled = PowInt(10.0, digits - integerDigits) * (a - b);
+  if (std::fabs(scaled) < 1.0) return 0;
+  return scaled >= 0.0 ? 1 : -1;
 }

@@ -61,3 +61,8 @@ int DoesPolylineCrossRect(const GDBVertex* vertices, int count, double xmin, dou
 ZYQ_API int GetIntervalPoints(const GDBVertex* vertices, int count, double interval, GDBVertex** out);
 // The area of the triangle with these side lengths, in any order.
 double GetTriangleAreaFromSides(double a, double b, double c);
+
+// -1, 0 or 1 as a is below, equal to or above b at `digits` significant
+// digits. The scale follows the digits of a's integer part alone, so the
+// comparison is not symmetric; the vector code compares coordinates at 13.
+ZYQ_API int CompareSignificantDigits(double a, double b, int digits);

@@ -374,6 +374,11 @@ TEST(LayerGeometry, ClipVectorKeepsThePartInside) {
       {2, 2, 3, 3, 1, 2, 2, 3, 3},          // wholly inside
       {-5, -5, -1, 20, 0, -5, -5, -1, 20},  // left of the box
       {-5, 5, 5, 15, 1, 0, 10, 0, 10},      // touches the corner only
+      {0, 0, 10, 0, 1, 0, 0, 10, 0},        // on the lower edge: kept whole
+      {10, 2, 10, 8, 1, 10, 2, 10, 8},      // on the right edge
+      {-5, -5, 15, 15, 1, 0, 0, 10, 10},    // diagonal through: cut at both ends
+      {-3, 8, 7, 18, 0, -3, 8, 7, 18},      // passes outside the upper-left corner
+      {12, -4, 16, 2, 0, 12, -4, 16, 2},    // passes outside the lower-right corner
   };
   for (const Case& c : cases) {
     double x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
@@ -385,6 +390,33 @@ TEST(LayerGeometry, ClipVectorKeepsThePartInside) {
   }
   double x1 = 1, y1 = 1, x2 = 2, y2 = 2;
   EXPECT_EQ(ClipVector(&x1, &y1, &x2, &y2, 10, 0, 0, 10), 0);  // inverted rectangle
+  // A rectangle of no width or no height holds no part of any segment.
+  x1 = 5, y1 = 0, x2 = 5, y2 = 10;
+  EXPECT_EQ(ClipVector(&x1, &y1, &x2, &y2, 5, 5, 0, 10), 0);
+  EXPECT_EQ(ClipVector(&x1, &y1, &x2, &y2, 0, 10, 3, 3), 0);
+  EXPECT_EQ(x1, 5);
+  EXPECT_EQ(y2, 10);
+}
+
+TEST(LayerGeometry, Clip3DVectorFollowsZToTheCut) {
+  struct Case {
+    double p[6];
+    double xmin, xmax, ymin, ymax;
+    int inside;
+    double q[6];
+  } cases[] = {
+      {{-1, 0, 0, 1, 0, 10}, 0, 2, -1, 1, 1, {0, 0, 5, 1, 0, 10}},
+      {{0, -4, 0, 0, 4, 8}, -1, 1, -2, 2, 1, {0, -2, 2, 0, 2, 6}},   // cut below and above
+      {{3, 5, 1, 1, 1, 3}, 0, 2, 0, 4, 1, {2, 3, 2, 1, 1, 3}},       // first point above, then right
+      {{-3, 0, 0, -1, 0, 1}, 0, 2, -1, 1, 0, {-3, 0, 0, -1, 0, 1}},  // wholly left
+      {{0, 5, 0, 2, 6, 0}, 0, 2, -1, 1, 0, {0, 5, 0, 2, 6, 0}},      // wholly above
+  };
+  for (const Case& c : cases) {
+    double v[6];
+    std::copy(c.p, c.p + 6, v);
+    EXPECT_EQ(Clip3DVector(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], c.xmin, c.xmax, c.ymin, c.ymax), c.inside);
+    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(v[k], c.q[k]) << k;
+  }
 }
 
 }  // namespace

@@ -209,4 +209,23 @@ TEST(SegmentsTest, DouglasKernelAndWalker) {
   EXPECT_EQ(one.NextSegment(&s[0], &s[1], &s[2], &s[3]), 0);
 }
 
+TEST(SegmentsTest, SignificantDigitComparison) {
+  struct Case {
+    double a, b;
+    int digits, expected;
+  } cases[] = {
+      {123456.0, 123456.00000005, 13, 0},  // half a unit of the 13th digit
+      {123456.0, 123456.0000002, 13, -1},  // two units
+      {123456.0000002, 123456.0, 13, 1},
+      {0.5, 0.6, 13, -1},
+      {0.5, 0.5, 13, 0},
+      {-250.0, -250.00000000001, 13, 0},  // the digits of |a| set the scale
+      {1e-14, 0.0, 13, 0},                // below 1 the scale is 10^digits
+      {2e-13, 0.0, 13, 1},
+      {1e14, 1e14 + 0.5, 13, 0},  // past the digits the scale stays 1
+      {1e14, 1e14 + 2.0, 13, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompareSignificantDigits(c.a, c.b, c.digits), c.expected) << c.a << " " << c.b;
+}
+
 }  // namespace segments_test
