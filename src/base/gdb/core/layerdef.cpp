@@ -1,5 +1,7 @@
 #include "base/gdb/core/layerdef.h"
 
+#include <strings.h>
+
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 
@@ -27,4 +29,21 @@ GDBLayer_t* LayerDef::GetGDBLayer() const {
     default:
       return nullptr;
   }
+}
+
+void LayerDef::SetAttDef(int fieldIndex, AggrFuncType func, int weightField, const char* outputName,
+                         GDBField defaultValue) {
+  AttDefs.emplace_back(fieldIndex, func, weightField, outputName, defaultValue);
+}
+
+int LayerDef::SetAttDef(const char* fieldName) {
+  if (!fieldName) return 0;
+  int field = ATTAGGR_Z_COORD;
+  if (strcasecmp(fieldName, "(z-coord)") != 0) {
+    GDBLayer_t* layer = GetGDBLayer();
+    field = layer ? GDBGetFieldIndex(layer, fieldName) : -1;
+    if (field < 0) return 0;
+  }
+  SetAttDef(field, AGGR_NONE, -1, fieldName, GDBField{});
+  return 1;
 }

@@ -24,11 +24,9 @@ double Unset() {
   return unset;
 }
 
-bool KindKnown(int kind) { return kind >= GDB_AGGR_FIRST_VALID && kind <= GDB_AGGR_FIRST_VALID2; }
+bool KindKnown(int kind) { return kind >= AGGR_NONE && kind <= AGGR_BASED_ON; }
 
-bool TakesFirst(int kind) {
-  return kind == GDB_AGGR_FIRST || kind == GDB_AGGR_FIRST_VALID || kind == GDB_AGGR_FIRST_VALID2;
-}
+bool TakesFirst(int kind) { return kind == AGGR_FIRST || kind == AGGR_NONE || kind == AGGR_BASED_ON; }
 
 bool IsTextual(int type) { return type == GDB_FIELD_STRING || type == GDB_FIELD_COUNTED_INT; }
 
@@ -96,16 +94,16 @@ struct Work {
 
 double StartValue(int kind) {
   switch (kind) {
-    case GDB_AGGR_SUM:
-    case GDB_AGGR_MEAN:
-    case GDB_AGGR_STDDEV:
-    case GDB_AGGR_COUNT:
-    case GDB_AGGR_NUM_SHAPES:
-    case GDB_AGGR_WEIGHTED:
+    case AGGR_SUM:
+    case AGGR_MEAN:
+    case AGGR_STDDEV:
+    case AGGR_VALID_COUNT:
+    case AGGR_COUNT:
+    case AGGR_WEIGHTED:
       return 0.0;
-    case GDB_AGGR_MIN:
+    case AGGR_MIN:
       return DBL_MAX;
-    case GDB_AGGR_MAX:
+    case AGGR_MAX:
       return -DBL_MAX;
     default:
       return Unset();
@@ -129,22 +127,22 @@ void TakeText(Work& w, int fieldType, const GDBField* value) {
 int* GDBGetAggrFieldTypes(GDBLayer_t* layer, const AttAggrDef* defs, int defCount) {
   if (defCount < 0 || (defCount > 0 && !defs)) return nullptr;
   for (int i = 0; i < defCount; ++i)
-    if (!KindKnown(defs[i].eFunc)) return nullptr;
+    if (!KindKnown(defs[i].GetAggrFunc())) return nullptr;
   int* types = static_cast<int*>(std::calloc(static_cast<size_t>(defCount) + 1, sizeof(int)));
   for (int i = 0; i < defCount; ++i) {
-    switch (defs[i].eFunc) {
-      case GDB_AGGR_MEAN:
-      case GDB_AGGR_MEDIAN:
-      case GDB_AGGR_STDDEV:
-      case GDB_AGGR_WEIGHTED:
+    switch (defs[i].GetAggrFunc()) {
+      case AGGR_MEAN:
+      case AGGR_MEDIAN:
+      case AGGR_STDDEV:
+      case AGGR_WEIGHTED:
         types[i] = GDB_FIELD_DOUBLE;
         break;
-      case GDB_AGGR_COUNT:
-      case GDB_AGGR_NUM_SHAPES:
+      case AGGR_VALID_COUNT:
+      case AGGR_COUNT:
         types[i] = GDB_FIELD_INTEGER;
         break;
       default:
-        types[i] = defs[i].nFieldIndex < 0 ? GDB_FIELD_INTEGER : GDBGetFieldType(layer, defs[i].nFieldIndex);
+        types[i] = defs[i].GetFieldIndex() < 0 ? GDB_FIELD_INTEGER : GDBGetFieldType(layer, defs[i].GetFieldIndex());
     }
   }
   return types;
@@ -159,17 +157,17 @@ GDBFatField* GDBGetAggrField(GDBLayer_t* layer, const int* ids, int count, const
     Work& w = work[i];
     const AttAggrDef& def = defs[i];
     w.type = types[i];
-    w.value = StartValue(def.eFunc);
-    if (def.nFieldIndex >= 0 && IsTextual(GDBGetFieldType(layer, def.nFieldIndex))) {
+    w.value = StartValue(def.GetAggrFunc());
+    if (def.GetFieldIndex() >= 0 && IsTextual(GDBGetFieldType(layer, def.GetFieldIndex()))) {
       w.noData = Unset();
-      if (const char* text = GDBGetFieldNoDataValue(layer, def.nFieldIndex)) {
+      if (const char* text = GDBGetFieldNoDataValue(layer, def.GetFieldIndex())) {
         w.noDataText = text;
         w.hasNoDataText = true;
       }
     } else {
-      w.noData = NoDataNumber(layer, def.nFieldIndex);
+      w.noData = NoDataNumber(layer, def.GetFieldIndex());
     }
-    if (def.eFunc == GDB_AGGR_WEIGHTED) w.noDataWeight = NoDataNumber(layer, def.nWeightField);
+    if (def.GetAggrFunc() == AGGR_WEIGHTED) w.noDataWeight = NoDataNumber(layer, def.GetWeightField());
   }
   std::free(types);
 
@@ -178,67 +176,67 @@ GDBFatField* GDBGetAggrField(GDBLayer_t* layer, const int* ids, int count, const
     for (int i = 0; i < defCount; ++i) {
       Work& w = work[i];
       const AttAggrDef& def = defs[i];
-      const int kind = def.eFunc;
+      const int kind = def.GetAggrFunc();
       if (IsTextual(w.type)) {
-        const int fieldType = GDBGetFieldType(layer, def.nFieldIndex);
+        const int fieldType = GDBGetFieldType(layer, def.GetFieldIndex());
         // An empty text is no text: records keep a missing one as "".
-        const GDBField* value = GDBGetFieldValue(layer, id, def.nFieldIndex);
+        const GDBField* value = GDBGetFieldValue(layer, id, def.GetFieldIndex());
         if (!value) continue;
         if (fieldType == GDB_FIELD_STRING &&
             (!value->s || !*value->s || (w.hasNoDataText && strcasecmp(value->s, w.noDataText.c_str()) == 0)))
           continue;
         if (TakesFirst(kind) && k == 0)
           TakeText(w, fieldType, value);
-        else if (kind == GDB_AGGR_LAST && k == count - 1)
+        else if (kind == AGGR_LAST && k == count - 1)
           TakeText(w, fieldType, value);
-        else if (kind == GDB_AGGR_MODE && fieldType == GDB_FIELD_STRING)
+        else if (kind == AGGR_MODE && fieldType == GDB_FIELD_STRING)
           ++w.modeTexts[value->s];
         continue;
       }
       double v;
-      if (def.nFieldIndex < 0) {
+      if (def.GetFieldIndex() < 0) {
         v = id;
       } else {
-        v = GDBGetValue(layer, id, def.nFieldIndex);
+        v = GDBGetValue(layer, id, def.GetFieldIndex());
         if (v == w.noData) continue;
       }
       switch (kind) {
-        case GDB_AGGR_FIRST:
-        case GDB_AGGR_FIRST_VALID:
-        case GDB_AGGR_FIRST_VALID2:
+        case AGGR_FIRST:
+        case AGGR_NONE:
+        case AGGR_BASED_ON:
           if (w.value == Unset()) w.value = v;
           break;
-        case GDB_AGGR_LAST:
+        case AGGR_LAST:
           w.value = v;
           break;
-        case GDB_AGGR_SUM:
+        case AGGR_SUM:
           w.value += v;
           break;
-        case GDB_AGGR_MEAN:
+        case AGGR_MEAN:
           w.value += v;
           ++w.count;
           break;
-        case GDB_AGGR_MIN:
+        case AGGR_MIN:
           if (v < w.value) w.value = v;
           break;
-        case GDB_AGGR_MAX:
+        case AGGR_MAX:
           if (v > w.value) w.value = v;
           break;
-        case GDB_AGGR_MODE:
+        case AGGR_MODE:
           ++w.modeValues[v];
           break;
-        case GDB_AGGR_MEDIAN:
-        case GDB_AGGR_STDDEV:
+        case AGGR_MEDIAN:
+        case AGGR_STDDEV:
           w.values.push_back(v);
           break;
-        case GDB_AGGR_COUNT:
+        case AGGR_VALID_COUNT:
           w.value += 1.0;
           break;
-        case GDB_AGGR_NUM_SHAPES:
+        case AGGR_COUNT:
           w.value = count;
           break;
-        case GDB_AGGR_WEIGHTED: {
-          const double weight = GDBGetValue(layer, id, def.nWeightField);
+        case AGGR_WEIGHTED: {
+          const double weight = GDBGetValue(layer, id, def.GetWeightField());
           if (weight == w.noDataWeight) break;
           w.value += weight * v;
           w.weights += weight;
@@ -251,11 +249,11 @@ GDBFatField* GDBGetAggrField(GDBLayer_t* layer, const int* ids, int count, const
   if (count > 0) {
     for (int i = 0; i < defCount; ++i) {
       Work& w = work[i];
-      switch (defs[i].eFunc) {
-        case GDB_AGGR_MEAN:
+      switch (defs[i].GetAggrFunc()) {
+        case AGGR_MEAN:
           w.value = w.count ? w.value / w.count : Unset();
           break;
-        case GDB_AGGR_MODE:
+        case AGGR_MODE:
           if (IsTextual(w.type)) {
             if (w.type != GDB_FIELD_STRING) break;
             GDBField text;
@@ -271,13 +269,13 @@ GDBFatField* GDBGetAggrField(GDBLayer_t* layer, const int* ids, int count, const
             w.value = w.modeValues.empty() ? Unset() : MostFrequent(w.modeValues);
           }
           break;
-        case GDB_AGGR_MEDIAN:
+        case AGGR_MEDIAN:
           w.value = w.values.empty() ? Unset() : Median(w.values);
           break;
-        case GDB_AGGR_STDDEV:
+        case AGGR_STDDEV:
           w.value = w.values.empty() ? Unset() : SampleDeviation(w.values, Mean(w.values));
           break;
-        case GDB_AGGR_WEIGHTED:
+        case AGGR_WEIGHTED:
           w.value = w.weights == 0.0 ? Unset() : w.value / w.weights;
           break;
       }
@@ -352,29 +350,29 @@ GDBField* GDBGetAggrField(GDBLayer_t* layer, const int* ids, int count, int fiel
   for (double v : values) sum += v;
 
   switch (kind) {
-    case GDB_AGGR_FIRST:
-    case GDB_AGGR_LAST: {
-      const int id = ids[kind == GDB_AGGR_FIRST ? 0 : count - 1];
+    case AGGR_FIRST:
+    case AGGR_LAST: {
+      const int id = ids[kind == AGGR_FIRST ? 0 : count - 1];
       if (type == GDB_FIELD_STRING) {
         const GDBField* value = GDBGetFieldValue(layer, id, field);
         GDBField text;
         text.s = _HString(value ? value->s : nullptr);
         return result(text);
       }
-      return inType(values[kind == GDB_AGGR_FIRST ? 0 : count - 1]);
+      return inType(values[kind == AGGR_FIRST ? 0 : count - 1]);
     }
-    case GDB_AGGR_SUM:
+    case AGGR_SUM:
       return inType(sum);
-    case GDB_AGGR_MEAN: {
+    case AGGR_MEAN: {
       GDBField mean;
       mean.d = sum / count;
       return result(mean);
     }
-    case GDB_AGGR_MIN:
+    case AGGR_MIN:
       return inType(*std::min_element(values.begin(), values.end()));
-    case GDB_AGGR_MAX:
+    case AGGR_MAX:
       return inType(*std::max_element(values.begin(), values.end()));
-    case GDB_AGGR_MODE: {
+    case AGGR_MODE: {
       if (type == GDB_FIELD_STRING) {
         std::map<std::string, int> texts;
         for (int k = 0; k < count; ++k) {
@@ -389,17 +387,17 @@ GDBField* GDBGetAggrField(GDBLayer_t* layer, const int* ids, int count, int fiel
       for (double v : values) ++counts[v];
       return inType(MostFrequent(counts));
     }
-    case GDB_AGGR_MEDIAN: {
+    case AGGR_MEDIAN: {
       GDBField median;
       median.d = Median(values);
       return result(median);
     }
-    case GDB_AGGR_STDDEV: {
+    case AGGR_STDDEV: {
       GDBField deviation;
       deviation.d = SampleDeviation(values, sum / count);
       return result(deviation);
     }
-    case GDB_AGGR_WEIGHTED: {
+    case AGGR_WEIGHTED: {
       double weighted = 0.0, weights = 0.0;
       for (int k = 0; k < count; ++k) {
         const double w = GDBGetValue(layer, ids[k], weightField);
@@ -421,25 +419,25 @@ const char* GDBGetAggrOutputName(AggrFuncType kind, const char* field, const cha
   if (!field) field = "";
   if (!weightField) weightField = "";
   switch (kind) {
-    case GDB_AGGR_FIRST:
+    case AGGR_FIRST:
       return MkName("FIRST(%s)", field);
-    case GDB_AGGR_LAST:
+    case AGGR_LAST:
       return MkName("LAST(%s)", field);
-    case GDB_AGGR_SUM:
+    case AGGR_SUM:
       return MkName("SUM(%s)", field);
-    case GDB_AGGR_MEAN:
+    case AGGR_MEAN:
       return MkName("MEAN(%s)", field);
-    case GDB_AGGR_MIN:
+    case AGGR_MIN:
       return MkName("MIN(%s)", field);
-    case GDB_AGGR_MAX:
+    case AGGR_MAX:
       return MkName("MAX(%s)", field);
-    case GDB_AGGR_MODE:
+    case AGGR_MODE:
       return MkName("MODE(%s)", field);
-    case GDB_AGGR_MEDIAN:
+    case AGGR_MEDIAN:
       return MkName("MEDIAN(%s)", field);
-    case GDB_AGGR_STDDEV:
+    case AGGR_STDDEV:
       return MkName("STDDEV(%s)", field);
-    case GDB_AGGR_WEIGHTED:
+    case AGGR_WEIGHTED:
       return MkName("WEIGHTED(%s/%s)", field, weightField);
     default:
       return MkName("%s", field);
@@ -447,29 +445,29 @@ const char* GDBGetAggrOutputName(AggrFuncType kind, const char* field, const cha
 }
 
 double GDBAggregateValues(const float* values, int count, AggrFuncType kind) {
-  if (!values || count < 1 || kind < GDB_AGGR_FIRST || kind > GDB_AGGR_STDDEV) return 0.0;
+  if (!values || count < 1 || kind < AGGR_FIRST || kind > AGGR_STDDEV) return 0.0;
   std::vector<double> v(values, values + count);
   double sum = 0.0;
   for (double x : v) sum += x;
   switch (kind) {
-    case GDB_AGGR_FIRST:
+    case AGGR_FIRST:
       return v.front();
-    case GDB_AGGR_LAST:
+    case AGGR_LAST:
       return v.back();
-    case GDB_AGGR_SUM:
+    case AGGR_SUM:
       return sum;
-    case GDB_AGGR_MEAN:
+    case AGGR_MEAN:
       return sum / count;
-    case GDB_AGGR_MIN:
+    case AGGR_MIN:
       return *std::min_element(v.begin(), v.end());
-    case GDB_AGGR_MAX:
+    case AGGR_MAX:
       return *std::max_element(v.begin(), v.end());
-    case GDB_AGGR_MODE: {
+    case AGGR_MODE: {
       std::map<int64_t, int> counts;
       for (double x : v) ++counts[static_cast<int64_t>(std::trunc(x))];
       return static_cast<double>(MostFrequent(counts));
     }
-    case GDB_AGGR_MEDIAN:
+    case AGGR_MEDIAN:
       return Median(v);
     default: {
       const float mean = static_cast<float>(sum / count);

@@ -7,37 +7,9 @@
 
 #include <cstdint>
 
+#include "base/gdb/vector/attaggrdef.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "platform/export/zyqapi.h"
-
-// The aggregation kind.
-typedef int AggrFuncType;
-enum {
-  GDB_AGGR_FIRST_VALID = -1,  // first valid value, named as the field
-  GDB_AGGR_FIRST = 0,
-  GDB_AGGR_LAST = 1,
-  GDB_AGGR_SUM = 2,
-  GDB_AGGR_MEAN = 3,
-  GDB_AGGR_MIN = 4,
-  GDB_AGGR_MAX = 5,
-  GDB_AGGR_MODE = 6,
-  GDB_AGGR_MEDIAN = 7,
-  GDB_AGGR_STDDEV = 8,
-  GDB_AGGR_COUNT = 9,        // count of valid values
-  GDB_AGGR_NUM_SHAPES = 10,  // number of shapes in the group
-  GDB_AGGR_WEIGHTED = 11,    // weighted mean
-  GDB_AGGR_FIRST_VALID2 = 12
-};
-
-// One aggregation definition of the analyses that group shapes; the
-// aggregation reads the field, the kind and the weight field.
-struct ZYQ_API AttAggrDef {
-  int32_t nFieldIndex;  // -1: the shape id is the value
-  AggrFuncType eFunc;
-  int32_t nWeightField;  // WEIGHTED only
-  char* pszOutputName;   // owned by the analysis
-  GDBField uDefault;
-};
 
 // One aggregated value: its type code and the value (a text or a counted
 // list is owned by the element).

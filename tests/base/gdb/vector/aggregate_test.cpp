@@ -52,10 +52,9 @@ AttAggrDef Def(int field, int kind, int weight = -1) { return AttAggrDef{field, 
 
 TEST_F(AggregateTest, ListFormComputesEveryKindInOnePass) {
   std::vector<int> ids = Group({1, 2, 2, 3, 3}, {1, 1, 1, 1, 1});
-  std::vector<AttAggrDef> defs = {Def(0, GDB_AGGR_MODE),   Def(0, GDB_AGGR_MEDIAN), Def(0, GDB_AGGR_MEAN),
-                                  Def(0, GDB_AGGR_STDDEV), Def(0, GDB_AGGR_COUNT),  Def(0, GDB_AGGR_NUM_SHAPES),
-                                  Def(0, GDB_AGGR_SUM),    Def(0, GDB_AGGR_MIN),    Def(0, GDB_AGGR_MAX),
-                                  Def(0, GDB_AGGR_FIRST),  Def(0, GDB_AGGR_LAST),   Def(-1, GDB_AGGR_SUM)};
+  std::vector<AttAggrDef> defs = {Def(0, AGGR_MODE),        Def(0, AGGR_MEDIAN), Def(0, AGGR_MEAN), Def(0, AGGR_STDDEV),
+                                  Def(0, AGGR_VALID_COUNT), Def(0, AGGR_COUNT),  Def(0, AGGR_SUM),  Def(0, AGGR_MIN),
+                                  Def(0, AGGR_MAX),         Def(0, AGGR_FIRST),  Def(0, AGGR_LAST), Def(-1, AGGR_SUM)};
   GDBFatField* r = GDBGetAggrField(layer_, ids.data(), 5, defs.data(), static_cast<int>(defs.size()));
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r[0].nType, GDB_FIELD_INTEGER);
@@ -78,7 +77,7 @@ TEST_F(AggregateTest, ListFormComputesEveryKindInOnePass) {
 
   // An even count takes the mean of the middle two; float SUM stays float.
   ids = Group({4, 1, 3, 2});
-  AttAggrDef median[] = {Def(0, GDB_AGGR_MEDIAN), Def(1, GDB_AGGR_SUM), Def(0, GDB_AGGR_MEAN)};
+  AttAggrDef median[] = {Def(0, AGGR_MEDIAN), Def(1, AGGR_SUM), Def(0, AGGR_MEAN)};
   r = GDBGetAggrField(layer_, ids.data(), 4, median, 3);
   EXPECT_DOUBLE_EQ(r[0].uValue.d, 2.5);
   EXPECT_EQ(r[1].nType, GDB_FIELD_FLOAT);
@@ -96,8 +95,8 @@ TEST_F(AggregateTest, NoDataAndEmptyGroupsGiveZeroOrTheNoDataValue) {
     int empty;
   };
   const Case cases[] = {
-      {GDB_AGGR_SUM, 0, 0},   {GDB_AGGR_COUNT, 0, 0},   {GDB_AGGR_NUM_SHAPES, 0, 0}, {GDB_AGGR_MIN, -9, -9},
-      {GDB_AGGR_MAX, -9, -9}, {GDB_AGGR_FIRST, -9, -9}, {GDB_AGGR_LAST, -9, -9},     {GDB_AGGR_MODE, -9, -9},
+      {AGGR_SUM, 0, 0},   {AGGR_VALID_COUNT, 0, 0}, {AGGR_COUNT, 0, 0},  {AGGR_MIN, -9, -9},
+      {AGGR_MAX, -9, -9}, {AGGR_FIRST, -9, -9},     {AGGR_LAST, -9, -9}, {AGGR_MODE, -9, -9},
   };
   for (const Case& c : cases) {
     AttAggrDef def = Def(0, c.kind);
@@ -113,7 +112,7 @@ TEST_F(AggregateTest, NoDataAndEmptyGroupsGiveZeroOrTheNoDataValue) {
   const struct {
     int kind;
     double empty;
-  } doubles[] = {{GDB_AGGR_MEAN, 0}, {GDB_AGGR_STDDEV, 0}, {GDB_AGGR_WEIGHTED, 0}, {GDB_AGGR_MEDIAN, -9}};
+  } doubles[] = {{AGGR_MEAN, 0}, {AGGR_STDDEV, 0}, {AGGR_WEIGHTED, 0}, {AGGR_MEDIAN, -9}};
   for (const auto& c : doubles) {
     AttAggrDef def = Def(0, c.kind, 2);
     GDBFatField* all = GDBGetAggrField(layer_, ids.data(), 2, &def, 1);
@@ -127,7 +126,7 @@ TEST_F(AggregateTest, NoDataAndEmptyGroupsGiveZeroOrTheNoDataValue) {
 
 TEST_F(AggregateTest, WeightedMeanSkipsNoDataWeights) {
   std::vector<int> ids = Group({10, 20}, {1, 3});
-  AttAggrDef def = Def(0, GDB_AGGR_WEIGHTED, 2);
+  AttAggrDef def = Def(0, AGGR_WEIGHTED, 2);
   GDBFatField* r = GDBGetAggrField(layer_, ids.data(), 2, &def, 1);
   EXPECT_DOUBLE_EQ(r[0].uValue.d, 17.5);
   std::free(r);
@@ -139,7 +138,7 @@ TEST_F(AggregateTest, WeightedMeanSkipsNoDataWeights) {
   std::free(r);
   // The single-field form weighs the same way.
   ids = Group({10, 20}, {1, 3});
-  GDBField* single = GDBGetAggrField(layer_, ids.data(), 2, 0, GDB_AGGR_WEIGHTED, 2);
+  GDBField* single = GDBGetAggrField(layer_, ids.data(), 2, 0, AGGR_WEIGHTED, 2);
   ASSERT_NE(single, nullptr);
   EXPECT_DOUBLE_EQ(single->d, 17.5);
   std::free(single);
@@ -147,7 +146,7 @@ TEST_F(AggregateTest, WeightedMeanSkipsNoDataWeights) {
 
 TEST_F(AggregateTest, TextFieldsTakeFirstLastAndMode) {
   std::vector<int> ids = Group({0, 0, 0, 0}, {}, {nullptr, "b", "a", "b"});
-  AttAggrDef defs[] = {Def(3, GDB_AGGR_FIRST), Def(3, GDB_AGGR_LAST), Def(3, GDB_AGGR_MODE), Def(3, GDB_AGGR_SUM)};
+  AttAggrDef defs[] = {Def(3, AGGR_FIRST), Def(3, AGGR_LAST), Def(3, AGGR_MODE), Def(3, AGGR_SUM)};
   GDBFatField* r = GDBGetAggrField(layer_, ids.data(), 4, defs, 4);
   EXPECT_EQ(r[0].nType, GDB_FIELD_STRING);
   EXPECT_EQ(r[0].uValue.s, nullptr);  // the first shape has no text: no value, though later ones do
@@ -166,36 +165,36 @@ TEST_F(AggregateTest, TextFieldsTakeFirstLastAndMode) {
 
 TEST_F(AggregateTest, UnknownKindsAndNamesAndPlainValues) {
   std::vector<int> ids = Group({1});
-  AttAggrDef defs[] = {Def(0, GDB_AGGR_SUM), Def(0, 13)};
+  AttAggrDef defs[] = {Def(0, AGGR_SUM), Def(0, 13)};
   EXPECT_EQ(GDBGetAggrField(layer_, ids.data(), 1, defs, 2), nullptr);
   EXPECT_EQ(GDBGetAggrFieldTypes(layer_, defs, 2), nullptr);
 
-  EXPECT_STREQ(GDBGetAggrOutputName(GDB_AGGR_WEIGHTED, "Pop", "Area"), "WEIGHTED(Pop/Area)");
-  EXPECT_STREQ(GDBGetAggrOutputName(GDB_AGGR_NUM_SHAPES, "Pop", nullptr), "Pop");
-  EXPECT_STREQ(GDBGetAggrOutputName(GDB_AGGR_MEDIAN, "Pop", nullptr), "MEDIAN(Pop)");
+  EXPECT_STREQ(GDBGetAggrOutputName(AGGR_WEIGHTED, "Pop", "Area"), "WEIGHTED(Pop/Area)");
+  EXPECT_STREQ(GDBGetAggrOutputName(AGGR_COUNT, "Pop", nullptr), "Pop");
+  EXPECT_STREQ(GDBGetAggrOutputName(AGGR_MEDIAN, "Pop", nullptr), "MEDIAN(Pop)");
   EXPECT_STREQ(GDBGetAggrOutputName(42, "Pop", nullptr), "Pop");
 
   const float mode[] = {2.7f, 2.2f, 3.9f};
-  EXPECT_DOUBLE_EQ(GDBAggregateValues(mode, 3, GDB_AGGR_MODE), 2.0);
+  EXPECT_DOUBLE_EQ(GDBAggregateValues(mode, 3, AGGR_MODE), 2.0);
   const float v[] = {1, 2, 2, 3, 3};
-  EXPECT_NEAR(GDBAggregateValues(v, 5, GDB_AGGR_STDDEV), 0.83666, 5e-6);
-  EXPECT_DOUBLE_EQ(GDBAggregateValues(v, 4, GDB_AGGR_MEDIAN), 2.0);
-  EXPECT_DOUBLE_EQ(GDBAggregateValues(v, 5, GDB_AGGR_COUNT), 0.0);
-  EXPECT_DOUBLE_EQ(GDBAggregateValues(v, 0, GDB_AGGR_SUM), 0.0);
+  EXPECT_NEAR(GDBAggregateValues(v, 5, AGGR_STDDEV), 0.83666, 5e-6);
+  EXPECT_DOUBLE_EQ(GDBAggregateValues(v, 4, AGGR_MEDIAN), 2.0);
+  EXPECT_DOUBLE_EQ(GDBAggregateValues(v, 5, AGGR_VALID_COUNT), 0.0);
+  EXPECT_DOUBLE_EQ(GDBAggregateValues(v, 0, AGGR_SUM), 0.0);
 }
 
 TEST_F(AggregateTest, SingleFieldFormTypesItsResult) {
   std::vector<int> ids = Group({2, 3, 3, 1000000});
-  GDBField* sum = GDBGetAggrField(layer_, ids.data(), 2, 0, GDB_AGGR_SUM, -1);
+  GDBField* sum = GDBGetAggrField(layer_, ids.data(), 2, 0, AGGR_SUM, -1);
   EXPECT_EQ(sum->i, 5);
-  GDBField* mean = GDBGetAggrField(layer_, ids.data(), 2, 0, GDB_AGGR_MEAN, -1);
+  GDBField* mean = GDBGetAggrField(layer_, ids.data(), 2, 0, AGGR_MEAN, -1);
   EXPECT_DOUBLE_EQ(mean->d, 2.5);
-  GDBField* mode = GDBGetAggrField(layer_, ids.data(), 4, 0, GDB_AGGR_MODE, -1);
+  GDBField* mode = GDBGetAggrField(layer_, ids.data(), 4, 0, AGGR_MODE, -1);
   EXPECT_EQ(mode->i, 3);
   for (GDBField* f : {sum, mean, mode}) std::free(f);
-  EXPECT_EQ(GDBGetAggrField(layer_, ids.data(), 2, 0, GDB_AGGR_COUNT, -1), nullptr);
-  EXPECT_EQ(GDBGetAggrField(layer_, ids.data(), 0, 0, GDB_AGGR_SUM, -1), nullptr);
-  EXPECT_EQ(GDBGetAggrField(layer_, ids.data(), 2, 3, GDB_AGGR_SUM, -1), nullptr);  // text
+  EXPECT_EQ(GDBGetAggrField(layer_, ids.data(), 2, 0, AGGR_VALID_COUNT, -1), nullptr);
+  EXPECT_EQ(GDBGetAggrField(layer_, ids.data(), 0, 0, AGGR_SUM, -1), nullptr);
+  EXPECT_EQ(GDBGetAggrField(layer_, ids.data(), 2, 3, AGGR_SUM, -1), nullptr);  // text
 }
 
 }  // namespace
