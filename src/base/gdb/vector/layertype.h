@@ -21,6 +21,7 @@ enum {
   GDB_LTYPE_ARCS = 6,
   GDB_LTYPE_TABLE = 7
 };
+typedef unsigned GDBLayerType_e;
 // Classes of one shape: 4 area, 5 point, 6 line, 7 no geometry.
 enum { GDB_SHAPE_AREA = 4, GDB_SHAPE_POINT = 5, GDB_SHAPE_LINE = 6, GDB_SHAPE_NONE = 7 };
 

@@ -22,6 +22,8 @@ class ZYQ_API VPRR {
   bool IsValid() const;
   // Map units times 100, truncated toward zero.
   static long UU2Uors(double value);
+  long Width() const { return static_cast<long>(nXMax) - nXMin; }
+  long Height() const { return static_cast<long>(nYMax) - nYMin; }
 
   // A coordinate beyond the 32-bit range of a member is held at its limit.
   int32_t nXMin;

@@ -27,6 +27,20 @@ TEST(VPRR, UnitsOfResolutionAndValidity) {
   EXPECT_EQ(r.nYMax, 4);
 }
 
+TEST(VPRR, WidthHeightAndCopies) {
+  const VPRR r(100, 20, 350, 70);
+  EXPECT_EQ(r.Width(), 250);
+  EXPECT_EQ(r.Height(), 50);
+  VPRR copy(r);
+  EXPECT_EQ(copy.Width(), 250);
+  VPRR assigned(0, 0, 1, 1);
+  assigned = r;
+  EXPECT_EQ(assigned.nYMin, 20);
+  EXPECT_EQ(assigned.Height(), 50);
+  // The widest range does not wrap round.
+  EXPECT_EQ(VPRR(INT32_MIN, 0, INT32_MAX, 0).Width(), 4294967295L);
+}
+
 TEST(VPRR, ShapesGiveTheirCornersAndFarCoordinatesSaturate) {
   GDBVertex one[] = {{1.239, -2.5, 0}};
   const GDBShape point = {one, 1, nullptr};
