@@ -14,6 +14,7 @@
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
 #include "base/omxrst/rstschema.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnfile.h"
 
 namespace {
@@ -88,6 +89,15 @@ void OMXInitLayer() {
   GDBStyleHooks styles = GDBGetStyleHooks();
   styles.CopyStyleList = [](const ARTStyleList_t* list) { return ARTCopyStyleList(list); };
   styles.DestroyStyleList = ARTDestroyStyleList;
+  // Shapes group by the code their representation key selects.
+  styles.LookupStyleCount = [](const ARTStyleList_t* list) { return list && list->lut ? list->styleCount : -1; };
+  styles.LookupRepCode = [](const ARTStyleList_t* list, GDBLayer_t* layer, int shapeId, int* code) {
+    const TKVLutEntry_t* entry =
+        list && list->lut ? LUTGetEntryByKey(list->lut, LUTGetRepCode2(layer, shapeId)) : nullptr;
+    if (!entry) return 0;
+    *code = entry->repCode;
+    return 1;
+  };
   GDBSetStyleHooks(&styles);
   // Drawing-exchange files keep their representation schema beside them.
   GDBSchemaHooks schema = GDBGetSchemaHooks();

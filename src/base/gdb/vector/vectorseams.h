@@ -16,6 +16,12 @@ struct GDBStyleHooks {
   // A deep copy of a style list (null for null), and its release.
   ARTStyleList_t* (*CopyStyleList)(const ARTStyleList_t* list);
   void (*DestroyStyleList)(ARTStyleList_t* list);
+  // The number of styles of a list with a look-up table; -1 when it has
+  // none.
+  int (*LookupStyleCount)(const ARTStyleList_t* list);
+  // The code of the look-up table entry that the shape's representation
+  // key selects: 1 with *code, 0 when the table has no entry for the key.
+  int (*LookupRepCode)(const ARTStyleList_t* list, GDBLayer_t* layer, int shapeId, int* code);
 };
 
 struct GDBEditCheckHooks {
