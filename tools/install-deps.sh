@@ -102,15 +102,18 @@ if [ "${1:-}" = test ] && [ ! -f build/testdata/spdata/boston_tracts.shp ]; then
   rm -rf "$spdata_tmp"
 fi
 
-# A real DEM for the image filters' comparison with scipy: elev.tif of
-# r-cran-terra, fetched (not installed) the same way.
-if [ "${1:-}" = test ] && [ ! -f build/testdata/terra/elev.tif ]; then
+# A real DEM for the image filters' comparison with scipy (elev.tif) and
+# the districts of Luxembourg for the attribute aggregation's comparison
+# with ogr2ogr (lux.shp) of r-cran-terra, fetched (not installed) the same
+# way.
+if [ "${1:-}" = test ] && { [ ! -f build/testdata/terra/elev.tif ] || [ ! -f build/testdata/terra/lux.shp ]; }; then
   terra_tmp=$(mktemp -d)
   if (cd "$terra_tmp" && apt-get download -qq r-cran-terra >/dev/null 2>&1 && dpkg -x r-cran-terra_*.deb x); then
     mkdir -p build/testdata/terra
     cp "$terra_tmp"/x/usr/lib/R/site-library/terra/ex/elev.tif build/testdata/terra/
+    cp "$terra_tmp"/x/usr/lib/R/site-library/terra/ex/lux.* build/testdata/terra/
   else
-    echo "r-cran-terra could not be fetched; the DEM filter case will be skipped"
+    echo "r-cran-terra could not be fetched; the DEM filter and aggregation cases will be skipped"
   fi
   rm -rf "$terra_tmp"
 fi
