@@ -14,11 +14,16 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbseams.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/omxinit.h"
+#include "base/omxrst/tkvlut.h"
 
 namespace shapegroup_test {
 
@@ -244,6 +249,35 @@ TEST_F(ShapeGroupTest, StyleCodesSplitGroups) {
   using G = std::vector<std::pair<int, std::vector<int>>>;
   EXPECT_EQ(Groups(g), (G{{0, {a, c}}, {0, {b}}, {0, {d}}}));
   GDBSetStyleHooks(&saved);
+}
+
+// The style library's own look-ups, as its start-up gives them to the
+// grouping; the hooks it sets are put back after.
+TEST_F(ShapeGroupTest, StyleCodesOfTheStyleLibrary) {
+  const GDBStyleHooks styles = GDBGetStyleHooks();
+  const GDBVectorUpgradeHooks upgrade = GDBGetVectorUpgradeHooks();
+  const GDBSchemaHooks schema = GDBGetSchemaHooks();
+  OMXInitLayer();
+  ARTInitSystem();
+  ARTStyleList_t* list = ARTAllocStyleList();
+  RSTCreateLut(list);
+  for (auto [key, code] : {std::pair<const char*, int>{"Roads", 5}, {"Lanes", 5}, {"Rivers", 6}})
+    LUTAddEntry(list->lut, key, key, code, nullptr, -1);
+  ASSERT_EQ(LUTSetRepCodeField(layer_, "NAME"), 1);
+  std::vector<int> ids;
+  for (const char* key : {"Roads", "Rivers", "Lanes", "Unknown", "Roads"}) ids.push_back(Add({{0, 0, 0}}, key));
+  ShapeGroup groups;
+  ASSERT_EQ(groups.SetShapeIds(layer_, 0), 1);
+  ARTStyleList_t* bare = ARTAllocStyleList();
+  EXPECT_EQ(groups.RSTGrouping(bare), 0);  // no look-up table
+  ARTDestroyStyleList(bare);
+  ASSERT_EQ(groups.RSTGrouping(list), 1);
+  using G = std::vector<std::pair<int, std::vector<int>>>;
+  EXPECT_EQ(Groups(groups), (G{{0, {ids[0], ids[2], ids[4]}}, {0, {ids[1]}}, {0, {ids[3]}}}));
+  ARTDestroyStyleList(list);
+  GDBSetStyleHooks(&styles);
+  GDBSetVectorUpgradeHooks(&upgrade);
+  GDBSetSchemaHooks(&schema);
 }
 
 }  // namespace shapegroup_test
