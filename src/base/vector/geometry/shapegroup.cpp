@@ -422,10 +422,8 @@ bool ShapeGroup::SplitIntoChains(size_t g, CCHCache* nodes, IMPProgressFunc prog
 
 int ShapeGroup::ArcGrouping(IMPProgressFunc progress, void* data) {
   if (groups_.empty()) return 0;
-  // Chains of a topological arc layer follow its node layer's arc lists,
-  // which this grouping does not read yet.
-  if (groups_[0].type == SHAPEGROUP_TOPO_ARCS) return 0;
   progress = OrDummy(progress);
+  if (groups_[0].type == SHAPEGROUP_TOPO_ARCS) return TopoArcGrouping(progress, data);
   const int shapes = GDBGetNumShapes(layer_);
   std::unique_ptr<CCHCache, NodeCacheDeleter> nodes(
       CCHCreateCache(shapes > 0 ? 2 * shapes : 2, CCH_KEY_DOUBLE_PAIR, nullptr, nullptr));
@@ -488,10 +486,8 @@ bool ShapeGroup::SplitIntoClusters(size_t g, IMPProgressFunc progress, void* dat
 
 int ShapeGroup::AreaGrouping(IMPProgressFunc progress, void* data) {
   if (groups_.empty()) return 0;
-  // Clusters of a topological area layer follow the arcs' left and right
-  // areas, which this grouping does not read yet.
-  if (groups_[0].type == SHAPEGROUP_TOPO_AREAS) return 0;
   progress = OrDummy(progress);
+  if (groups_[0].type == SHAPEGROUP_TOPO_AREAS) return TopoAreaGrouping(progress, data);
   int64_t visited = 0;
   bool ok = true;
   const size_t existing = groups_.size();
@@ -507,6 +503,104 @@ int ShapeGroup::AreaGrouping(IMPProgressFunc progress, void* data) {
       groups_[g].type = SHAPEGROUP_AREAS;
     else if (groups_[g].ids.size() > 1)
       ok = SplitIntoClusters(g, progress, data, &visited);
+  }
+  RemoveEmptyGroups();
+  return ok ? 1 : 0;
+}
+
+int ShapeGroup::TopoArcGrouping(IMPProgressFunc progress, void* data) {
+  if (!GDBLinkTopoLayers(layer_, nullptr, nullptr) || !layer_->psTopo) return 0;
+  const GDBTopoLink& link = *layer_->psTopo;
+  GDBLayer_t* nodes = link.psNodeLayer;
+  if (!nodes) return 0;
+  auto startNode = [&](int arc) { return GDBTopoArcValue(layer_, arc, link.nStartNodeField); };
+  auto endNode = [&](int arc) { return GDBTopoArcValue(layer_, arc, link.nEndNodeField); };
+  // The arcs meeting at a node, or null.
+  auto arcsAt = [&](int node) -> const int32_t* { return node < 0 ? nullptr : GDBTopoArcList(nodes, node); };
+  auto twoArcs = [&](int node) {
+    const int32_t* list = arcsAt(node);
+    return list && list[0] == 2;
+  };
+  const double total = loaded_ > 0 ? loaded_ : 1;
+  int64_t visited = 0;
+  bool ok = true;
+  const size_t existing = groups_.size();
+  for (size_t g = 0; g < existing && ok; ++g) {
+    if (groups_[g].ids.size() < 2) continue;
+    Remaining left(std::move(groups_[g].ids));
+    size_t scan = 0;
+    while (ok && left.Count() > 1) {
+      while (scan < left.Size() &&
+             (!left.In(scan) || (twoArcs(startNode(left.Id(scan))) && twoArcs(endNode(left.Id(scan))))))
+        ++scan;
+      size_t first = scan;
+      bool towardEnd;
+      if (first < left.Size()) {
+        towardEnd = !twoArcs(startNode(left.Id(first)));
+      } else {
+        first = left.First();
+        towardEnd = false;
+      }
+      int current = left.Take(first);
+      groups_.push_back(Group{SHAPEGROUP_TOPO_ARCS, {current}});
+      const size_t chain = groups_.size() - 1;
+      if (!progress(static_cast<double>(++visited) / total, kGrouping, data)) ok = false;
+      int node = towardEnd ? endNode(current) : startNode(current);
+      while (ok) {
+        const int32_t* list = arcsAt(node);
+        if (!list || list[0] != 2) break;
+        const int next = list[1] == current ? list[2] : list[1];
+        const size_t at = left.Find(next);
+        if (at == left.Size()) break;
+        groups_[chain].ids.push_back(left.Take(at));
+        node = startNode(next) == node ? endNode(next) : startNode(next);
+        current = next;
+        if (!progress(static_cast<double>(++visited) / total, kGrouping, data)) ok = false;
+      }
+    }
+    groups_[g].ids = left.Left();
+  }
+  RemoveEmptyGroups();
+  return ok ? 1 : 0;
+}
+
+int ShapeGroup::TopoAreaGrouping(IMPProgressFunc progress, void* data) {
+  GDBLayer_t* arcs = GDBTopoLinkedArcLayer(layer_);
+  if (!arcs || !layer_->psTopo) return 0;
+  const GDBTopoLink& link = *layer_->psTopo;
+  const double total = loaded_ > 0 ? loaded_ : 1;
+  int64_t visited = 0;
+  bool ok = true;
+  auto report = [&] {
+    if (!progress(static_cast<double>(++visited) / total, kGrouping, data)) ok = false;
+  };
+  const size_t existing = groups_.size();
+  for (size_t g = 0; g < existing && ok; ++g) {
+    if (groups_[g].ids.size() < 2) continue;
+    Remaining left(std::move(groups_[g].ids));
+    while (ok && left.Count() > 1) {
+      groups_.push_back(Group{SHAPEGROUP_TOPO_AREAS, {left.Take(left.First())}});
+      const size_t cluster = groups_.size() - 1;
+      for (size_t m = 0; ok && m < groups_[cluster].ids.size(); ++m) {
+        report();
+        const int member = groups_[cluster].ids[m];
+        const int32_t* list = GDBTopoArcList(layer_, member);
+        // The list may move while areas are read: walk a copy.
+        const std::vector<int32_t> arcList =
+            list ? std::vector<int32_t>(list + 1, list + 1 + list[0]) : std::vector<int32_t>();
+        for (int32_t arc : arcList) {
+          if (arc < 0) continue;
+          const int leftArea = GDBTopoArcValue(arcs, arc, link.nLeftAreaField);
+          const int rightArea = GDBTopoArcValue(arcs, arc, link.nRightAreaField);
+          const int other = leftArea == member ? rightArea : rightArea == member ? leftArea : -1;
+          if (other < 0) continue;
+          const size_t at = left.Find(other);
+          if (at != left.Size()) groups_[cluster].ids.push_back(left.Take(at));
+        }
+      }
+      if (ok) report();
+    }
+    groups_[g].ids = left.Left();
   }
   RemoveEmptyGroups();
   return ok ? 1 : 0;

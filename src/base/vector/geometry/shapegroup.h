@@ -109,6 +109,10 @@ class ZYQ_API ShapeGroup {
   bool SplitByKey(size_t g, KeyOf keyOf, IMPProgressFunc progress, void* data, double total, int64_t* visited);
   bool SplitIntoChains(size_t g, CCHCache* nodes, IMPProgressFunc progress, void* data, int64_t* visited);
   bool SplitIntoClusters(size_t g, IMPProgressFunc progress, void* data, int64_t* visited);
+  // Chains through the node layer's arc lists, clusters across the arcs'
+  // left and right areas.
+  int TopoArcGrouping(IMPProgressFunc progress, void* data);
+  int TopoAreaGrouping(IMPProgressFunc progress, void* data);
   void RemoveEmptyGroups();
 
   std::vector<Group> groups_;

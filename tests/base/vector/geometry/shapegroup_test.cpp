@@ -15,6 +15,8 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbseams.h"
+#include "base/gdb/topo/topobuild.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
@@ -249,6 +251,47 @@ TEST_F(ShapeGroupTest, StyleCodesSplitGroups) {
   using G = std::vector<std::pair<int, std::vector<int>>>;
   EXPECT_EQ(Groups(g), (G{{0, {a, c}}, {0, {b}}, {0, {d}}}));
   GDBSetStyleHooks(&saved);
+}
+
+// A topology built from lines: chains follow the node layer's arc lists,
+// clusters the areas on the two sides of each arc.
+TEST_F(ShapeGroupTest, TopologicalChainsAndClusters) {
+  GDBLayer_t* arcs = GDBCreateTopoLayers(fp_, "", 1, "", 1, "");
+  ASSERT_NE(arcs, nullptr);
+  GDBLayer_t *nodes = nullptr, *areas = nullptr;
+  ASSERT_EQ(GDBGetTopoLayers(arcs, nullptr, &nodes, &areas), 1);
+  auto arc = [&](Line vertices) {
+    const int id = GDBCreateShape(arcs, -1);
+    GDBSetVertices(arcs, id, static_cast<int>(vertices.size()), vertices.data());
+    return id;
+  };
+  // A, B and C meet at (10, 0), D continues B; two squares share the side
+  // x = 30 above them and a third lies apart.
+  const int a = arc({{0, 0, 0}, {10, 0, 0}}), b = arc({{10, 0, 0}, {20, 0, 0}}), c = arc({{10, 0, 0}, {10, -10, 0}}),
+            d = arc({{20, 0, 0}, {25, -5, 0}});
+  arc({{30, 50, 0}, {30, 60, 0}});
+  arc({{30, 60, 0}, {40, 60, 0}, {40, 50, 0}, {30, 50, 0}});
+  arc({{30, 50, 0}, {20, 50, 0}, {20, 60, 0}, {30, 60, 0}});
+  arc({{100, 0, 0}, {100, 10, 0}, {110, 10, 0}, {110, 0, 0}, {100, 0, 0}});
+  ASSERT_NE(GDBPolig(arcs, nodes, areas, nullptr, nullptr), 0);
+
+  ShapeGroup chains;
+  const int lines[] = {a, b, c, d};
+  ASSERT_EQ(chains.SetShapeIds(arcs, lines, 4), 1);
+  ASSERT_EQ(chains.ArcGrouping(nullptr, nullptr), 1);
+  EXPECT_EQ(Partition(chains), (std::set<std::set<int>>{{a}, {b, d}, {c}}));
+  for (auto& group : Groups(chains)) EXPECT_EQ(group.first, SHAPEGROUP_TOPO_ARCS);
+
+  ShapeGroup clusters;
+  ASSERT_EQ(clusters.SetShapeIds(areas, 0), 1);
+  ASSERT_EQ(clusters.AreaGrouping(nullptr, nullptr), 1);
+  std::multiset<size_t> sizes;
+  for (auto& group : Groups(clusters)) sizes.insert(group.second.size());
+  EXPECT_EQ(sizes, (std::multiset<size_t>{1, 2})) << GDBGetNumShapes(areas) << " areas";
+  ShapeGroup stopped;
+  stopped.SetShapeIds(areas, 0);
+  EXPECT_EQ(stopped.AreaGrouping(Stop, nullptr), 0);
+  GDBUnlinkTopoLayers(arcs);
 }
 
 // The style library's own look-ups, as its start-up gives them to the
