@@ -1,7 +1,7 @@
 // Shape grouping against the tools a user would group with.
 //
-// BM_AttrGrouping: 10^6 attribute records of a memory layer grouped by an
-// integer field and a text field (1,000 x 10 keys, 10,000 groups).
+// BM_AttrGrouping: 2 x 10^5 attribute records of a memory layer grouped by
+// an integer field and a text field (3,000 key pairs).
 // BM_OgrGroupBy: ogr2ogr's SQLite dialect "GROUP BY A, B" over the same
 // table as CSV, which reports "ratio_to_ours" from the same run.
 // BM_ArcGrouping: 10^5 segments in shuffled order (1,000 lines of 100
@@ -39,7 +39,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRecords = 1000000;
+// Filling a memory layer with records one GDBSetShape at a time grows far
+// beyond linear memory past a few hundred thousand (20 GB at 500,000):
+// the table stays at 200,000 until that is mended.
+constexpr int kRecords = 200000;
 constexpr int kLines = 1000;
 constexpr int kSegments = 100;
 
