@@ -48,9 +48,9 @@ const Statistic kStatistics[YXTStatsTable::kStatisticCount] = {
     {"SSPStdDev", "@StdDev:Std Dev", "Spreadsheet_StandardDevStats", 5},
     {"SSPTotal", "@@Sum", "Spreadsheet_TotalStats", 1},
 };
-const AggrFuncType kKinds[YXTStatsTable::kStatisticCount] = {GDB_AGGR_COUNT, GDB_AGGR_SUM,   GDB_AGGR_MEAN,
-                                                             GDB_AGGR_MIN,   GDB_AGGR_MAX,   GDB_AGGR_STDDEV,
-                                                             GDB_AGGR_MODE,  GDB_AGGR_MEDIAN};
+// The count is of the valid values, so a selection of no-data shows 0.
+const AggrFuncType kKinds[YXTStatsTable::kStatisticCount] = {AGGR_VALID_COUNT, AGGR_SUM,    AGGR_MEAN, AGGR_MIN,
+                                                             AGGR_MAX,         AGGR_STDDEV, AGGR_MODE, AGGR_MEDIAN};
 
 GDBLayer_t* GDBOf(TYRNMapVectorLayer* layer) { return layer ? layer->GetGDBLayer() : nullptr; }
 
@@ -148,10 +148,7 @@ void YXTStatsTable::Recompute(TYRNMapVectorLayer* layer) {
     definitions = new AttAggrDef[definitionCount]();
     for (int c = 0; c < columns; ++c)
       for (int k = 0; k < kStatisticCount; ++k) {
-        AttAggrDef& d = definitions[c * kStatisticCount + k];
-        d.nFieldIndex = c - 1;
-        d.eFunc = kKinds[k];
-        d.nWeightField = -1;
+        definitions[c * kStatisticCount + k].Set(c - 1, kKinds[k]);
       }
   }
   const int count = std::max(0, GDBGetLayerSelectionCount(gdb));
