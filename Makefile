@@ -31,16 +31,18 @@ XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
 # tests keep for their user (preferences, style-file lists, display
 # settings) never reaches the account of whoever runs them.
 TEST_HOME := $(CURDIR)/$(TEST_DIR)/home
+# Pictures that the X server cases take of what a person would see.
+TEST_PICTURES := $(CURDIR)/$(TEST_DIR)/pictures
 
 test:
 	@tools/install-deps.sh test
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYQ_SANITIZE=ON -DZYQ_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	mkdir -p $(TEST_HOME)
-	HOME=$(TEST_HOME) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300
+	mkdir -p $(TEST_HOME) $(TEST_PICTURES)
+	HOME=$(TEST_HOME) ZYQ_TEST_PICTURES=$(TEST_PICTURES) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300
 
 test-all: test
-	HOME=$(TEST_HOME) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
+	HOME=$(TEST_HOME) ZYQ_TEST_PICTURES=$(TEST_PICTURES) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
 
 bench: deps
 	@tools/install-deps.sh bench
