@@ -71,6 +71,10 @@ NW_API void NWTestSetSysColor(int index, NWCOLORREF color);
 // answers an error), as on a system without it.
 NW_API void NWTestRefuseGpStartup(int refuse);
 
+// While set, the two file printers are gone, as on a system with no
+// printer at all (the print server's queues stay).
+NW_API void NWTestHideBuiltInPrinters(int hide);
+
 // Tool-tip controls keep their tools for tests.
 NW_API int NWTestToolCount(NWHWND tooltip);
 NW_API const char* NWTestToolText(NWHWND tooltip, int index);

@@ -15,6 +15,7 @@
 
 #include "platform/nw/gdi/printint.h"
 #include "platform/nw/nwprint.h"
+#include "platform/nw/nwtest.h"
 
 namespace nw {
 
@@ -216,12 +217,25 @@ std::unique_ptr<SpoolSink> OpenCupsJob(const SpoolJob& job) {
 
 }  // namespace nw
 
+namespace nw {
+
+namespace {
+bool gBuiltInHidden = false;
+}  // namespace
+
+bool BuiltInPrintersHidden() { return gBuiltInHidden; }
+
+}  // namespace nw
+
 using namespace nw;
+
+void NWTestHideBuiltInPrinters(int hide) { gBuiltInHidden = hide != 0; }
 
 int NWEnumPrinters(char* names, int size) {
   std::string all;
   for (const std::string& n : CupsDestinations(nullptr)) all.append(n).push_back('\0');
-  for (const char* n : {NW_PDF_PRINTER, NW_PS_PRINTER}) all.append(n).push_back('\0');
+  if (!gBuiltInHidden)
+    for (const char* n : {NW_PDF_PRINTER, NW_PS_PRINTER}) all.append(n).push_back('\0');
   all.push_back('\0');
   if (names && size > 0) {
     size_t n = std::min(all.size(), (size_t)size);

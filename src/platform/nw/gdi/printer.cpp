@@ -613,7 +613,7 @@ bool DefaultMode(const char* device, NWDevMode* mode, QueueCaps* caps) {
   }
   QueueCaps own{};
   if (!caps) caps = &own;
-  if (!IsBuiltIn(device)) {
+  if (!IsBuiltIn(device) || BuiltInPrintersHidden()) {
     if (!CupsQueueCaps(device, caps)) return false;
     *mode = caps->mode;
     return true;

@@ -28,6 +28,8 @@ bool PrintDeviceCaps(NWHDC hdc, int index, int* value);
 // The print server's destinations ("name" or "name/instance") and, in
 // *defaultName when asked, the user's default one ("" without one).
 std::vector<std::string> CupsDestinations(std::string* defaultName);
+// Whether a test has switched the two file printers off.
+bool BuiltInPrintersHidden();
 // What a print server's queue offers, asked when its DC is made.
 struct QueueCaps {
   NWDevMode mode;  // its defaults
