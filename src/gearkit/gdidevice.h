@@ -110,6 +110,9 @@ NWPoint* GDIVertsToPoints(VDS_t* vds, const GDBVertex* vertices, int* count, int
 int GDIPointCapacity();
 double GDIGetResolution(VDS_t* vds);
 void GDIReportLastError();
+// The width and height in millimetres of a Windows paper code; 0 for a
+// code without a size.
+int GDIPaperSizeMM(int code, double* width, double* height);
 int GDIGetHWND(VDS_t* vds);
 
 // Shared primitives.

@@ -66,6 +66,18 @@ const PaperSize* PaperOf(int code) {
   return nullptr;
 }
 
+}  // namespace
+
+int GDIPaperSizeMM(int code, double* width, double* height) {
+  const PaperSize* p = PaperOf(code);
+  if (!p) return 0;
+  *width = p->width;
+  *height = p->height;
+  return 1;
+}
+
+namespace {
+
 // A formatted text of any length.
 std::string Format(const char* format, va_list args) {
   va_list again;

@@ -24,6 +24,7 @@
 #include "base/xom/lscstring.h"
 #include "gearkit/compat.h"
 #include "gearkit/gdidevice.h"
+#include "gearkit/pmi.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
@@ -188,8 +189,8 @@ void LegacyLayerInit(int argc, char** argv, const char* appName) {
 
   CMLRegister();
   MRYRegister();
-  // The legacy drawing context (format 25) and the print manager join here
-  // once they exist.
+  // The legacy drawing context (format 25) joins here once it exists.
+  PMIRegisterApplication(gCurrent->display, appName);
   LSCString::InitClass();
   _IMPAtExit(LSCString::UnInitClass, "xinit", 789);
 
