@@ -1,6 +1,6 @@
 // Clipping one shape by one polygon shape of a clip layer. The clipping
-// by areas is built above this library and installs itself here; until
-// then nothing can be clipped and every call answers null.
+// by areas installs itself here at the library's start-up; until then
+// nothing can be clipped and every call answers null.
 #pragma once
 
 #include "platform/export/zyqapi.h"

@@ -1,6 +1,11 @@
 #include "base/vector/geometry/geometryinit.h"
 
+#include "base/gdb/topo/topoedit.h"
 #include "base/gdb/vector/measures.h"
+#include "base/vector/geometry/areamerge.h"
 #include "base/vector/geometry/ringorder.h"
 
-void VCTGeometryInitLayer() { GDBSetVerticesOrderFunc(GDBMakeVerticesOrder); }
+void VCTGeometryInitLayer() {
+  GDBSetVerticesOrderFunc(GDBMakeVerticesOrder);
+  GDBSetPolygonUnionFunc(gpc_Merge2ShapeArea2);
+}

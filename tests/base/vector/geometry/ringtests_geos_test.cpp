@@ -1,6 +1,6 @@
-// Ring relations and point placement against GEOS, on random rings snapped
-// to a coarse grid so that shared edges, touching corners and points on
-// boundaries come up often.
+// Ring relations, point placement and area merging against GEOS, on
+// random rings snapped to a coarse grid so that shared edges, touching
+// corners and points on boundaries come up often.
 #include <gtest/gtest.h>
 
 #ifdef ZYQ_HAVE_GEOS
@@ -23,6 +23,7 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
+#include "base/vector/geometry/areamerge.h"
 #include "base/vector/geometry/ringorder.h"
 #include "base/vector/geometry/ringtests.h"
 #include "testsupport.h"
@@ -216,6 +217,131 @@ TEST(RingsAgainstGeos, PointsAgainstPreparedRings) {
     }
     GEOSGeom_destroy_r(h, g);
   }
+  GEOS_finish_r(h);
+}
+
+namespace {
+
+// A shape's area after putting it in standard ring order: outer rings
+// clockwise count positive, holes negative.
+double ShapeArea(GDBLayer_t* layer, GDBShape* shape) {
+  if (!shape) return 0;
+  GDBShape* normal = NormalizeShape(layer, shape, 0);
+  double twice = 0;
+  for (int r = 0; r < GDBGetRingCount(layer, normal, nullptr); ++r) {
+    GDBShape* ring = GDBGetRingRef(layer, normal, r, nullptr);
+    for (int i = 0; i + 1 < ring->nVertices; ++i)
+      twice +=
+          ring->pasVertices[i + 1].x * ring->pasVertices[i].y - ring->pasVertices[i].x * ring->pasVertices[i + 1].y;
+  }
+  GDBShapeFree(layer, normal);
+  return twice / 2;
+}
+
+// A grid rectangle, sometimes with a rectangular hole.
+std::vector<Ring> RandomHoledPolygon(std::mt19937& rng) {
+  std::uniform_int_distribution<int> coord(0, 10), size(3, 8);
+  if (rng() % 3 == 0) return {RandomRing(rng)};
+  int x0 = coord(rng), y0 = coord(rng), x1 = x0 + size(rng), y1 = y0 + size(rng);
+  std::vector<Ring> rings = {{{double(x0), double(y0), 0},
+                              {double(x0), double(y1), 0},
+                              {double(x1), double(y1), 0},
+                              {double(x1), double(y0), 0},
+                              {double(x0), double(y0), 0}}};
+  if (rng() % 2) {
+    std::uniform_int_distribution<int> hx(x0 + 1, x1 - 2), hy(y0 + 1, y1 - 2);
+    int a = hx(rng), b = hy(rng);
+    int c = std::uniform_int_distribution<int>(a + 1, x1 - 1)(rng),
+        d = std::uniform_int_distribution<int>(b + 1, y1 - 1)(rng);
+    rings.push_back({{double(a), double(b), 0},
+                     {double(c), double(b), 0},
+                     {double(c), double(d), 0},
+                     {double(a), double(d), 0},
+                     {double(a), double(b), 0}});
+  }
+  return rings;
+}
+
+struct MergeLayer {
+  FILE* fp;
+  GDBLayer_t* layer;
+  MergeLayer() {
+    MRYRegister();
+    fp = GDBCreate(GDB_FORMAT_MEMORY, "merge", 10, 10, 0, 1, "");
+    layer = GDBCreateLayer(fp, "L", "D", "");
+    GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  }
+  ~MergeLayer() { GDBClose(fp); }
+  // In standard ring order, as the merge's callers hand shapes over.
+  GDBShape* Shape(const std::vector<Ring>& rings) {
+    GDBShape* s = GDBShapeAlloc(layer);
+    for (auto& r : rings) GDBAddRingToShape(layer, s, r.data(), static_cast<int>(r.size()));
+    GDBShape* normal = NormalizeShape(layer, s, 0);
+    GDBShapeFree(layer, s);
+    return normal;
+  }
+};
+
+// Union and intersection areas of one pair, ours against GEOS's; false
+// when GEOS finds a polygon invalid and nothing was compared.
+bool CompareMerges(GEOSContextHandle_t h, MergeLayer& m, const std::vector<Ring>& a, const std::vector<Ring>& b,
+                   const std::string& what) {
+  GEOSGeometry *ga = PolygonWithHoles(h, a), *gb = PolygonWithHoles(h, b);
+  bool valid = GEOSisValid_r(h, ga) == 1 && GEOSisValid_r(h, gb) == 1;
+  if (valid) {
+    GDBShape *sa = m.Shape(a), *sb = m.Shape(b);
+    for (int mode = 1; mode <= 2; ++mode) {
+      GEOSGeometry* g = mode == 1 ? GEOSUnion_r(h, ga, gb) : GEOSIntersection_r(h, ga, gb);
+      double want = 0;
+      GEOSArea_r(h, g, &want);
+      GEOSGeom_destroy_r(h, g);
+      GDBShape* merged = Merge2ShapeArea(m.layer, sa, m.layer, sb, m.layer, mode);
+      double got = ShapeArea(m.layer, merged);
+      // A union of shapes that only touch is null: both stay as they are.
+      if (!merged && mode == 1) got = ShapeArea(m.layer, sa) + ShapeArea(m.layer, sb);
+      EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, want)) << what << (mode == 1 ? " union" : " intersection");
+      GDBShapeFree(m.layer, merged);
+    }
+    GDBShapeFree(m.layer, sa);
+    GDBShapeFree(m.layer, sb);
+  }
+  GEOSGeom_destroy_r(h, ga);
+  GEOSGeom_destroy_r(h, gb);
+  return valid;
+}
+
+Ring Square(double x0, double y0, double x1, double y1) {
+  return {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}, {x0, y0, 0}};
+}
+
+}  // namespace
+
+TEST(MergeAgainstGeos, AdjacentSquares) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  MergeLayer m;
+  const Ring base = Square(0, 0, 2, 2);
+  struct Case {
+    const char* name;
+    Ring other;
+  } cases[] = {
+      {"shared edge", Square(2, 0, 4, 2)},
+      {"partly shared edge", Square(2, 1, 4, 3)},
+      {"shared corner", Square(2, 2, 4, 4)},
+      {"identical", Square(0, 0, 2, 2)},
+      {"vertex on an edge", {{2, 1, 0}, {4, 2, 0}, {4, 0, 0}, {2, 1, 0}}},
+  };
+  for (auto& c : cases) EXPECT_TRUE(CompareMerges(h, m, {base}, {c.other}, c.name));
+  GEOS_finish_r(h);
+}
+
+TEST(MergeAgainstGeos, RandomPolygonsWithHoles) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  MergeLayer m;
+  std::mt19937 rng(1783);
+  int compared = 0;
+  for (int k = 0; compared < 200 && k < 2000; ++k)
+    compared += CompareMerges(h, m, RandomHoledPolygon(rng), RandomHoledPolygon(rng), "pair " + std::to_string(k));
+  EXPECT_EQ(compared, 200);
   GEOS_finish_r(h);
 }
 
