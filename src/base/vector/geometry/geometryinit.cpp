@@ -3,9 +3,12 @@
 #include "base/gdb/topo/topoedit.h"
 #include "base/gdb/vector/measures.h"
 #include "base/vector/geometry/areamerge.h"
+#include "base/vector/geometry/clipareas.h"
+#include "base/vector/geometry/clipshape.h"
 #include "base/vector/geometry/ringorder.h"
 
 void VCTGeometryInitLayer() {
   GDBSetVerticesOrderFunc(GDBMakeVerticesOrder);
   GDBSetPolygonUnionFunc(gpc_Merge2ShapeArea2);
+  GDBSetClipShapeFunc(GDBClipShapeByArea);
 }

@@ -2,6 +2,6 @@
 #pragma once
 
 // Gives the data access layer the ring orientation it applies whenever it
-// measures a polygon and the polygon union it joins shapes with. Called
-// once by the library's start-up.
+// measures a polygon and the polygon union it joins shapes with, and
+// installs the clipping by areas. Called once by the library's start-up.
 void VCTGeometryInitLayer();
