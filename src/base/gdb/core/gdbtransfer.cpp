@@ -40,6 +40,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeselected.h"
 #include "base/gdb/vector/shapeupkeep.h"
+#include "base/gdb/vector/vectorcalls.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
@@ -95,6 +96,7 @@ struct ClipRect {
   double xmin, ymin, xmax, ymax;
 };
 ClipRect gClip;
+GDBTransferAreaClipFunc gAreaClip = nullptr;
 
 int ClipShape(GDBLayer_t* source, int id, GDBShape* sourceShape, GDBLayer_t* destination, GDBShape* destinationShape,
               int first, void** state, int option);
@@ -847,6 +849,28 @@ int Transfer::Run() {
 
 // ---- clipping ----
 
+// The rings of an area cut to the window go into the destination shape
+// when the destination keeps ring starts, else each ring becomes a shape
+// of its own with the record; 1 when the destination shape is to be
+// written.
+int WriteClippedArea(GDBLayer_t* source, GDBLayer_t* destination, GDBShape* destinationShape, GDBShape* clipped,
+                     bool rings) {
+  GDBOwnedShape owned(source, clipped);
+  if (!clipped || clipped->nVertices == 0) return 0;
+  int count = GDBGetRingCount(source, clipped, nullptr);
+  for (int ring = 0; ring < count; ++ring) {
+    int first = 0, last = -1;
+    if (!GDBGetRingInfo(source, clipped, ring, &first, &last, nullptr)) continue;
+    if (rings) {
+      GDBAddRingToShape(destination, destinationShape, clipped->pasVertices + first, last - first + 1);
+      continue;
+    }
+    GDBShape piece = {clipped->pasVertices + first, last - first + 1, destinationShape->pasRecord};
+    GDBSetShape(destination, GDBCreateShape(destination, -1), &piece);
+  }
+  return rings && destinationShape->nVertices > 0;
+}
+
 int ClipShape(GDBLayer_t* source, int, GDBShape* sourceShape, GDBLayer_t* destination, GDBShape* destinationShape, int,
               void**, int) {
   if (!sourceShape || sourceShape->nVertices == 0) return 1;
@@ -859,10 +883,14 @@ int ClipShape(GDBLayer_t* source, int, GDBShape* sourceShape, GDBLayer_t* destin
     std::free(list);
     list = static_cast<int32_t*>(std::calloc(1, sizeof(int32_t)));
   }
-  if (GDBGetLayerType(source, 0) != GDB_LTYPE_ARCS && GDBIsShapeClosed(source, sourceShape))
-    IMPError(-1, IMP_ERROR, "%s",
-             NLSLookup("@ClipAreasUnavailable:Areas cannot be clipped to a window: the polygon clipper is not "
-                       "available.\n"));
+  if (GDBGetLayerType(source, 0) != GDB_LTYPE_ARCS && GDBIsShapeClosed(source, sourceShape)) {
+    if (!gAreaClip)
+      IMPError(-1, IMP_ERROR, "%s",
+               NLSLookup("@ClipAreasUnavailable:Areas cannot be clipped to a window: the polygon clipper is not "
+                         "available.\n"));
+    return WriteClippedArea(source, destination, destinationShape,
+                            gAreaClip(source, sourceShape, gClip.xmin, gClip.ymin, gClip.xmax, gClip.ymax), rings);
+  }
   const int32_t* list = _GDBGetRingStartList(source, sourceShape);
   int ringCount = GDBGetRingCount(source, sourceShape, list);
   std::vector<std::vector<GDBVertex>> pieces;
@@ -1000,3 +1028,9 @@ void GDBSetNativeTransferHooks(const GDBNativeTransferHooks* hooks) {
   gNative = hooks ? *hooks : GDBNativeTransferHooks{};
 }
 const GDBNativeTransferHooks& GDBGetNativeTransferHooks() { return gNative; }
+
+GDBTransferAreaClipFunc GDBSetTransferAreaClipFunc(GDBTransferAreaClipFunc clip) {
+  GDBTransferAreaClipFunc before = gAreaClip;
+  gAreaClip = clip;
+  return before;
+}

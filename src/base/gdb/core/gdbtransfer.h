@@ -15,6 +15,9 @@
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/vectorcopy.h"
 
+struct GDBLayer_t;
+struct GDBShape;
+
 // Flag bits of a request and its entries.
 enum {
   GDB_TRANSFER_METADATA = 1,           // metadata, and an entry in the layer-reference map
@@ -68,6 +71,14 @@ struct ZYQ_API GDBTransferInfo {
   int nLayerCount;
   GDBTransferLayerInfo** papsLayers;  // owned
 };
+
+// Cuts an area to a transfer's rectangle: a new shape of the source
+// layer's layout holding the part inside, or null when none is. The
+// clipping by areas installs it from its start-up; until then an area
+// cannot be clipped to a window. Answers the function installed before.
+typedef GDBShape* (*GDBTransferAreaClipFunc)(GDBLayer_t* source, const GDBShape* shape, double xmin, double ymin,
+                                             double xmax, double ymax);
+GDBTransferAreaClipFunc GDBSetTransferAreaClipFunc(GDBTransferAreaClipFunc clip);
 
 // A new request with the defaults above.
 ZYQ_API GDBTransferInfo* GDBCreateTransfer();

@@ -191,6 +191,13 @@ GDBShape* GDBClipShapeByArea(GDBLayer_t* layer, const GDBShape* shape, GDBLayer_
   return Merge2ShapeArea(layer, area.shape, clipLayer, clip.shape, outputLayer, 2);
 }
 
+GDBShape* GDBClipAreaToWindow(GDBLayer_t* layer, const GDBShape* shape, double xmin, double ymin, double xmax,
+                              double ymax) {
+  GDBVertex frame[5] = {{xmin, ymin, 0}, {xmin, ymax, 0}, {xmax, ymax, 0}, {xmax, ymin, 0}, {xmin, ymin, 0}};
+  GDBShape window{frame, 5, nullptr};
+  return GDBClipShapeByArea(layer, shape, layer, &window, layer, 0, 1);
+}
+
 void GDBGetClipLayer(GDBLayer_t* input, GDBLayer_t* clipLayer, GDBLayer_t* outputLayer, int keep) {
   if (!input || !clipLayer || !outputLayer) return;
   ProjInfo_t inProj, clipProj, geoProj;

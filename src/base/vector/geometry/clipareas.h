@@ -15,6 +15,10 @@ struct GDBShape;
 // no point as a line.
 GDBShape* GDBClipShapeByArea(GDBLayer_t* layer, const GDBShape* shape, GDBLayer_t* clipLayer, const GDBShape* clipShape,
                              GDBLayer_t* outputLayer, int lines, int keep);
+// The part of an area inside the rectangle, in the layer's own layout (the
+// clipped transfer's cut of areas to its window); null when none is.
+GDBShape* GDBClipAreaToWindow(GDBLayer_t* layer, const GDBShape* shape, double xmin, double ymin, double xmax,
+                              double ymax);
 // A one-vertex shape (z 0), or null.
 ZYQ_API GDBShape* MergePointInArea(GDBLayer_t* pointLayer, const GDBShape* point, GDBLayer_t* areaLayer,
                                    const GDBShape* area, GDBLayer_t* outputLayer, int keep);

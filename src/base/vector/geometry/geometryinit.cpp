@@ -1,5 +1,6 @@
 #include "base/vector/geometry/geometryinit.h"
 
+#include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/topo/topoedit.h"
 #include "base/gdb/vector/measures.h"
 #include "base/vector/geometry/areamerge.h"
@@ -11,4 +12,5 @@ void VCTGeometryInitLayer() {
   GDBSetVerticesOrderFunc(GDBMakeVerticesOrder);
   GDBSetPolygonUnionFunc(gpc_Merge2ShapeArea2);
   GDBSetClipShapeFunc(GDBClipShapeByArea);
+  GDBSetTransferAreaClipFunc(GDBClipAreaToWindow);
 }

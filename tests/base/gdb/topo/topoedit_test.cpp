@@ -270,10 +270,12 @@ TEST_F(ShapeEditTest, AJoinThatCannotExtendLosesNothing) {
 TEST_F(ShapeEditTest, JoiningPolygonsWithoutAUnionChangesNothing) {
   GDBLayer_t* layer = Plain({Square(0, 0, 10), Square(10, 0, 10)});
   GDBSetLayerType(layer, GDB_LTYPE_WHOLE_POLYGONS);
+  // The library's start-up installs the clipper's union: take it away.
+  GDBPolygonUnionFunc before = GDBSetPolygonUnionFunc(nullptr);
   EXPECT_EQ(GDBJoinShapes(layer, 0, 1), 0);
   EXPECT_EQ(Ids(layer), (std::vector<int>{0, 1}));
   // With a union installed the kept shape takes it.
-  GDBPolygonUnionFunc before = GDBSetPolygonUnionFunc([](GDBLayer_t* l, const GDBShape*, const GDBShape*) {
+  GDBSetPolygonUnionFunc([](GDBLayer_t* l, const GDBShape*, const GDBShape*) {
     GDBShape* u = GDBShapeAlloc(l);
     Line outline = {{0, 0, 0}, {0, 10, 0}, {20, 10, 0}, {20, 0, 0}, {0, 0, 0}};
     u->pasVertices = GDBVertexCopy(outline.data(), 5);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -301,7 +302,7 @@ TEST_F(GDBTransfer, ClippedLinesBecomeNewShapesOfAPlainLineLayer) {
   EXPECT_EQ(GDBFetchMetaDataEntry(dst, 116, e->nDstLayer, "NODE_REF"), nullptr);
 }
 
-TEST_F(GDBTransfer, ClippingAreasNeedsThePolygonClipper) {
+TEST_F(GDBTransfer, AreasAreClippedToTheWindowByThePolygonClipper) {
   FILE* src = Make("src.zyq", 16, 16, 1, 1);
   FILE* dst = Make("dst.zyq", 16, 16, 1, 1);
   GDBLayer_t* areas = GDBCreateLayer(src, "areas", "", "");
@@ -315,10 +316,32 @@ TEST_F(GDBTransfer, ClippingAreasNeedsThePolygonClipper) {
   GDBTransferLayerInfo* e = GDBAddTransferLayer(r.get(), src, 116, areas->nSegment, nullptr, 0);
   e->bClipGeo = 1;
   e->dfClipWidth = e->dfClipHeight = 10;
-  // Never copied whole, never dropped quietly.
+  // Without the clipper: never copied whole, never dropped quietly.
+  GDBTransferAreaClipFunc clipper = GDBSetTransferAreaClipFunc(nullptr);
   EXPECT_EQ(GDBTransferLayers(r.get()), 0);
+  GDBSetTransferAreaClipFunc(clipper);
   EXPECT_NE(std::string(imp_errstring).find("polygon clipper"), std::string::npos) << imp_errstring;
   EXPECT_EQ(GDBGetTransferInProgress(), 0);
+  // With it the area is cut to the window's corner of the square.
+  ASSERT_NE(clipper, nullptr);
+  e->nDstLayer = 0;
+  ASSERT_EQ(GDBTransferLayers(r.get()), 1) << imp_errstring;
+  GDBLayer_t* cut = GDBGetLayer(dst, e->nDstLayer);
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(GDBGetNumShapes(cut), 1);
+  GDBShape* got = GDBGetShapeRef(cut, GDBGetFirst(cut));
+  ASSERT_NE(got, nullptr);
+  double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9, twice = 0;
+  for (int i = 0; i < got->nVertices; ++i) {
+    const GDBVertex &v = got->pasVertices[i], &w = got->pasVertices[(i + 1) % got->nVertices];
+    minX = std::min(minX, v.x), minY = std::min(minY, v.y), maxX = std::max(maxX, v.x), maxY = std::max(maxY, v.y);
+    twice += v.x * w.y - w.x * v.y;
+  }
+  EXPECT_EQ(minX, 1);
+  EXPECT_EQ(minY, 1);
+  EXPECT_EQ(maxX, 10);
+  EXPECT_EQ(maxY, 10);
+  EXPECT_NEAR(std::fabs(twice) / 2, 81, 1e-9);
 }
 
 TEST_F(GDBTransfer, AvhrrSourcesDateTheDestination) {

@@ -108,7 +108,9 @@ TEST_F(ClipTest, ShapesKeepTheirSideOfTheArea) {
     }
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(Parts(out_, got), c.parts);
-    if (got->nVertices == 1) EXPECT_EQ(got->pasVertices[0].z, 0);
+    if (got->nVertices == 1) {
+      EXPECT_EQ(got->pasVertices[0].z, 0);
+    }
   }
   // An open clip ring clips nothing.
   EXPECT_EQ(Clip({{{-1, 1, 0}, {3, 1, 0}}}, {{{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}}}, 1), nullptr);
