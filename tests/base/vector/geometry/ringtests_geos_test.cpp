@@ -23,7 +23,11 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/geometry/areamerge.h"
+#include "base/vector/geometry/clipareas.h"
 #include "base/vector/geometry/ringorder.h"
 #include "base/vector/geometry/ringtests.h"
 #include "testsupport.h"
@@ -120,16 +124,25 @@ int GeosClockwise(GEOSContextHandle_t h, const GEOSGeometry* ring) {
   return ccw ? 0 : 1;
 }
 
+std::string TractsPath() { return std::string(ZYQ_SPDATA_DIR) + "/boston_tracts.shp"; }
+
+// The tracts as CSV lines with their geometry as WKT; empty when ogr2ogr
+// fails.
+std::string TractsCsv() {
+  int status = 0;
+  std::string csv = CommandOutput("ogr2ogr -f CSV /vsistdout/ '" + TractsPath() + "' -lco GEOMETRY=AS_WKT", &status);
+  return status == 0 ? csv : std::string();
+}
+
 }  // namespace
 
 // Census tracts of a real city, every ring stored against its sense: once
 // ordered, each outer ring and hole turns the way GEOS normalises it.
 TEST(RingsAgainstGeos, OrientationOfRealTracts) {
-  const std::string shp = std::string(ZYQ_SPDATA_DIR) + "/boston_tracts.shp";
-  if (access(shp.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << shp << " (fetched by tools/install-deps.sh test)";
-  int status = 0;
-  const std::string csv = CommandOutput("ogr2ogr -f CSV /vsistdout/ '" + shp + "' -lco GEOMETRY=AS_WKT", &status);
-  ASSERT_EQ(status, 0);
+  if (access(TractsPath().c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no " << TractsPath() << " (fetched by tools/install-deps.sh test)";
+  const std::string csv = TractsCsv();
+  ASSERT_FALSE(csv.empty());
   MRYRegister();
   FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "tracts", 10, 10, 0, 1, "");
   ASSERT_NE(fp, nullptr);
@@ -343,6 +356,60 @@ TEST(MergeAgainstGeos, RandomPolygonsWithHoles) {
     compared += CompareMerges(h, m, RandomHoledPolygon(rng), RandomHoledPolygon(rng), "pair " + std::to_string(k));
   EXPECT_EQ(compared, 200);
   GEOS_finish_r(h);
+}
+
+// The census tracts clipped by two overlapping rectangles over the city
+// centre: the area kept is the area of GEOS's intersection with their
+// union.
+TEST(MergeAgainstGeos, ClippingRealTracts) {
+  if (access(TractsPath().c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no " << TractsPath() << " (fetched by tools/install-deps.sh test)";
+  const std::string csv = TractsCsv();
+  ASSERT_FALSE(csv.empty());
+  MergeLayer m;
+  GDBLayer_t* clip = GDBCreateLayer(m.fp, "C", "D", "");
+  GDBLayer_t* out = GDBCreateLayer(m.fp, "O", "D", "");
+  GDBAddField(out, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  ProjInfo_t geo;
+  InitProjInfo(&geo, 0);
+  Geosys2ProjInfo(&geo, "LONG/LAT D000", 0, 0, 1, 1);
+  GDBSetProjectionInfo(m.layer, &geo);
+  GDBSetProjectionInfo(clip, &geo);
+  GEOSContextHandle_t h = GEOS_init_r();
+  const std::vector<Ring> rects = {Square(-71.2, 42.25, -71.0, 42.4), Square(-71.1, 42.3, -70.9, 42.45)};
+  GEOSGeometry *first = PolygonWithHoles(h, {rects[0]}), *second = PolygonWithHoles(h, {rects[1]});
+  GEOSGeometry* window = GEOSUnion_r(h, first, second);
+  GEOSGeom_destroy_r(h, first);
+  GEOSGeom_destroy_r(h, second);
+  for (const Ring& r : rects) {
+    GDBShape s{const_cast<GDBVertex*>(r.data()), static_cast<int>(r.size()), nullptr};
+    GDBSetShape(clip, GDBCreateShape(clip, -1), &s);
+  }
+  std::istringstream lines(csv);
+  std::string line;
+  double want = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("\"POLYGON", 0) != 0 && line.rfind("\"MULTIPOLYGON", 0) != 0) continue;
+    for (const std::vector<Ring>& polygon : ParseWktPolygons(line.substr(1, line.find('"', 1) - 1))) {
+      GEOSGeometry* g = PolygonWithHoles(h, polygon);
+      GEOSGeometry* cut = GEOSIntersection_r(h, g, window);
+      double area = 0;
+      GEOSArea_r(h, cut, &area);
+      want += area;
+      GEOSGeom_destroy_r(h, cut);
+      GEOSGeom_destroy_r(h, g);
+      GDBShape* s = m.Shape(polygon);
+      GDBSetShape(m.layer, GDBCreateShape(m.layer, -1), s);
+      GDBShapeFree(m.layer, s);
+    }
+  }
+  GEOSGeom_destroy_r(h, window);
+  GEOS_finish_r(h);
+  GDBGetClipLayer(m.layer, clip, out, 1);
+  double got = 0;
+  for (int id = GDBGetFirst(out); id != -1; id = GDBGetNext(out, id)) got += ShapeArea(out, GDBGetShapeRef(out, id));
+  EXPECT_GT(want, 0.01);
+  EXPECT_NEAR(got, want, 1e-9 * want);
 }
 
 }  // namespace ringtests_geos_test
