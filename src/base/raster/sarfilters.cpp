@@ -8,6 +8,7 @@
 
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
@@ -66,7 +67,9 @@ struct Detection {
 
 class SpeckleKernel : public FilterKernel {
  public:
-  SpeckleKernel(const SARFilterParms_t& p, int fx, int fy) : p_(p), fx_(fx), fy_(fy) {
+  // `invalid` reports a decibel value of 0 or less (error 100).
+  SpeckleKernel(const SARFilterParms_t& p, int fx, int fy, const char* invalid)
+      : p_(p), fx_(fx), fy_(fy), invalid_(invalid) {
     const double looks = p.looks;
     cu_ = std::sqrt(1 / looks);
     cmax_ = std::sqrt(1 + 2 / looks);
@@ -154,7 +157,7 @@ class SpeckleKernel : public FilterKernel {
     }
     if (format_ == SAR_AMPLITUDE) return v * v;
     if (format_ == SAR_DECIBELS) {
-      if (v <= 0) IMPError(100, IMP_ERROR, NLSLookup("@InvalidPixelValueFound_NUM_:Invalid pixel value found: %f"), v);
+      if (v <= 0) IMPError(100, IMP_ERROR, NLSLookup(invalid_), v);
       return std::pow(10.0, v / 10);
     }
     return v;
@@ -413,6 +416,7 @@ class SpeckleKernel : public FilterKernel {
 
   SARFilterParms_t p_;
   int fx_, fy_, hx_, hy_;
+  const char* invalid_;
   double cu_, cmax_, au_, amax_;
   int start_;
   bool touzi_;
@@ -425,6 +429,28 @@ class SpeckleKernel : public FilterKernel {
   int x_ = 0;
 };
 
+// Touzi works on a square of at least 5 x 5: smaller sizes are raised
+// with a warning and the height follows the width.
+void TouziSize(int* fx, int* fy) {
+  if (*fx < 5 || *fy < 5) {
+    IMPError(0, IMP_WARNING,
+             NLSLookup("@ChangingFilterSize_NUM_NUM_ToMinSize:Changing the filter size (%d,%d)\nto the minimum "
+                       "Touzi filter size (5,5)."),
+             *fx, *fy);
+    *fx = std::max(*fx, 5);
+    *fy = std::max(*fy, 5);
+  }
+  if (*fx != *fy) *fy = *fx;
+}
+
+// Parameter error 11 naming the field unless the window lies in the file.
+void CheckWindow(FILE* fp, int x, int y, int width, int height) {
+  int pixels = 0, lines = 0;
+  GDBSizeInfo(fp, &pixels, &lines, nullptr);
+  if (x < 0 || width <= 0 || static_cast<int64_t>(x) + width > pixels) IMPErrInt(11, IMP_ERROR, "width", width, -1);
+  if (y < 0 || height <= 0 || static_cast<int64_t>(y) + height > lines) IMPErrInt(11, IMP_ERROR, "height", height, -1);
+}
+
 }  // namespace
 
 int SARSpeckleFilterFK(SARFilterParms_t* p, ProgressFunc progress, void* data) {
@@ -434,18 +460,30 @@ int SARSpeckleFilterFK(SARFilterParms_t* p, ProgressFunc progress, void* data) {
     CheckFilterSize("fy", p->fy);
     if (!(p->looks > 0)) IMPErrReal(177, IMP_ERROR, "looks", p->looks, -1);
     int fx = p->fx, fy = p->fy;
-    if (p->kind == SAR_TOUZI) {
-      if (fx < 5 || fy < 5) {
-        IMPError(0, IMP_WARNING,
-                 NLSLookup("@ChangingFilterSize_NUM_NUM_ToMinSize:Changing the filter size (%d,%d)\nto the minimum "
-                           "Touzi filter size (5,5)."),
-                 fx, fy);
-        fx = std::max(fx, 5);
-        fy = std::max(fy, 5);
-      }
-      if (fx != fy) fy = fx;
-    }
-    SpeckleKernel kernel(*p, fx, fy);
+    if (p->kind == SAR_TOUZI) TouziSize(&fx, &fy);
+    SpeckleKernel kernel(*p, fx, fy, "@InvalidPixelValueFound_NUM_:Invalid pixel value found: %f");
     return RunFilterFrame(p->io, fx, fy, p->keep, "Sar Speckle Filter", progress, data, kernel);
+  });
+}
+
+int SARSpeckleFilter(SARSpeckleParms_t* r, ProgressFunc progress, void* data) {
+  return IMPTrapValue(0, [&] {
+    if (!r) IMPErrChar(11, IMP_ERROR, "parms", "(null)");
+    int fx = r->FiltPixels, fy = r->FiltLines;
+    if (r->filterType == SAR_TOUZI) TouziSize(&fx, &fy);
+    CheckFilterSize("FiltPixels", fx);
+    CheckFilterSize("FiltLines", fy);
+    if (!(r->NumberLooks > 0)) IMPErrReal(11, IMP_ERROR, "NumberLooks", r->NumberLooks, -1);
+    CheckWindow(r->inputFile, r->inputXOffset, r->inputYOffset, r->width, r->height);
+    CheckWindow(r->outputFile, r->outputXOffset, r->outputYOffset, r->width, r->height);
+    const FilterIO_t io{r->inputFile,     r->outputFile,   r->maskFile,      r->inputChannel,
+                        r->outputChannel, r->maskSegment,  r->width,         r->height,
+                        r->inputXOffset,  r->inputYOffset, r->outputXOffset, r->outputYOffset};
+    const float edge = r->edgeThreshold > 0 ? r->edgeThreshold : SAR_DEFAULT_EDGE_THRESHOLD;
+    const SARFilterParms_t p{
+        r->filterType,        io,  fx, fy, r->ImageType, r->NumberLooks, r->DampFactor, 0, r->ContourThreshold,
+        r->GradientThreshold, edge};
+    SpeckleKernel kernel(p, fx, fy, "@InvalidPixelFound_NUM_:Invalid pixel value found: %f.");
+    return RunFilterFrame(io, fx, fy, 0, "Sar Speckle Filter", progress, data, kernel);
   });
 }

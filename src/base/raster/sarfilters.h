@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "base/raster/spatialfilters.h"
 #include "platform/export/zyqapi.h"
@@ -43,3 +44,36 @@ struct SARFilterParms_t {
 // every kind but Touzi). Touzi works on a square of at least 5 x 5 and
 // warns when asked for less.
 ZYQ_API int SARSpeckleFilterFK(SARFilterParms_t* parms, ProgressFunc progress, void* data);
+
+// When a request of SARSpeckleFilter leaves the edge threshold at 0: a half
+// window at most this dark against the other is an edge, the line
+// detector's usual ratio.
+constexpr float SAR_DEFAULT_EDGE_THRESHOLD = 0.5f;
+
+// A request of SARSpeckleFilter: one window of a channel into a window of
+// the same size of another, optionally only under a bitmap.
+struct SARSpeckleParms_t {
+  int32_t filterType;  // the kinds above; any other value the block average
+  FILE* inputFile;
+  FILE* outputFile;
+  FILE* maskFile;
+  int32_t inputChannel;
+  int32_t outputChannel;
+  int32_t maskSegment;  // 0 or less: no mask
+  int32_t width, height;
+  int32_t inputXOffset, inputYOffset;  // also of the mask
+  int32_t outputXOffset, outputYOffset;
+  int32_t FiltPixels, FiltLines;
+  int32_t ImageType;  // SAR_AMPLITUDE, SAR_INTENSITY or SAR_DECIBELS
+  float NumberLooks;
+  float DampFactor;
+  float ContourThreshold;   // Touzi line ratio
+  float GradientThreshold;  // Touzi change of the coefficient of variation
+  float edgeThreshold;      // Touzi edge ratio; 0 or less: the default above
+};
+
+// The speckle filters of SARFilterParms_t with pixels outside the mask
+// written as 0. Both windows must lie inside their files. 1 when the
+// window was written; 0 when the progress function asked to stop or an
+// error was raised (error 100 for a decibel value of 0 or less).
+ZYQ_API int SARSpeckleFilter(SARSpeckleParms_t* parms, ProgressFunc progress, void* data);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ using filtertest::kRealOut;
 
 SARFilterParms_t Parms(const FilterFile& file, int kind, int in, int format, int fx = 3, int fy = 3) {
   return SARFilterParms_t{kind, file.Io(in, kRealOut), fx, fy, format, 4.0f, 1.0f, 1, 0.3f, 0.05f, 0.8f};
+}
+
+// The whole file from channel `in` to `out`, four looks, 3 x 3.
+SARSpeckleParms_t Request(const FilterFile& file, int kind, int in, int out, int format, int fx = 3, int fy = 3) {
+  const FilterIO_t io = file.Io(in, out);
+  return SARSpeckleParms_t{
+      kind, io.inputFile, io.outputFile, io.maskFile, in,   out,  0,    io.width, io.height, 0, 0, 0, 0,
+      fx,   fy,           format,        4.0f,        1.0f, 0.5f, 0.2f, 0};
 }
 
 std::string Description(const FilterFile& file, int channel) {
@@ -209,7 +218,109 @@ np.array(out, dtype=np.float32).tofile(sys.argv[2])
     const float* want = reinterpret_cast<const float*>(expected.data()) + k * n;
     for (size_t i = 0; i < n; ++i)
       ASSERT_NEAR(want[i], got[i], 1e-3 * (1 + std::fabs(want[i]))) << kinds[k] << " at " << i;
+    if (kinds[k] > SAR_FROST) continue;
+    // The entry with its own request reads the same formulas.
+    SARSpeckleParms_t r = Request(file, kinds[k], kRealIn, kRealOut, SAR_INTENSITY, 5, 3);
+    file.Fill(kRealOut, -1);
+    ASSERT_EQ(1, SARSpeckleFilter(&r, nullptr, nullptr)) << IMPErrString();
+    const std::vector<float> again = file.Get(kRealOut);
+    for (size_t i = 0; i < n; ++i)
+      ASSERT_NEAR(want[i], again[i], 1e-3 * (1 + std::fabs(want[i]))) << kinds[k] << " at " << i;
   }
+}
+
+TEST(SarSpeckleFilter, FlatWindowsBordersSignsAndRounding) {
+  FilterFile flat(5, 5);
+  flat.Fill(kRealIn, 4);
+  struct Flat {
+    int kind;
+    float value;
+  } flats[] = {{SAR_LEE, 4}, {SAR_KUAN, 4},      {SAR_ENHANCED_LEE, 4},      {SAR_GAMMA_MAP, 4},
+               {9, 4},       {SAR_LAPLACIAN, 0}, {SAR_STANDARD_DEVIATION, 0}};
+  for (const Flat& c : flats) {
+    SCOPED_TRACE(c.kind);
+    SARSpeckleParms_t r = Request(flat, c.kind, kRealIn, kRealOut, SAR_INTENSITY);
+    ASSERT_EQ(1, SARSpeckleFilter(&r, nullptr, nullptr)) << IMPErrString();
+    for (float v : flat.Get(kRealOut)) ASSERT_NEAR(c.value, v, 1e-4);
+  }
+
+  // The corner's window repeats the first line and column: rows 0, 0, 1
+  // and columns 0, 0, 1 of 3r + c sum to 12.
+  FilterFile ramp(3, 3);
+  ramp.Put(kRealIn, 0, 0, 3, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+  SARSpeckleParms_t r = Request(ramp, 9, kRealIn, kRealOut, SAR_INTENSITY);
+  ASSERT_EQ(1, SARSpeckleFilter(&r, nullptr, nullptr));
+  EXPECT_NEAR(12.0 / 9, ramp.Get(kRealOut)[0], 1e-6);
+  EXPECT_NEAR((4 + 5 + 5 + 7 + 8 + 8 + 7 + 8 + 8) / 9.0, ramp.Get(kRealOut)[8], 1e-6);
+
+  // Amplitude 1 among 3s: 1 - (8 x 9 + 1) / 9 in power, -8/3 in amplitude.
+  FilterFile dip(3, 3);
+  dip.Put(kRealIn, 0, 0, 3, 3, {3, 3, 3, 3, 1, 3, 3, 3, 3});
+  r = Request(dip, SAR_LAPLACIAN, kRealIn, kRealOut, SAR_AMPLITUDE);
+  ASSERT_EQ(1, SARSpeckleFilter(&r, nullptr, nullptr));
+  EXPECT_NEAR(-8.0 / 3, dip.Get(kRealOut)[4], 1e-5);
+
+  // Into a signed integer channel 2.5 becomes 3 and -2.5 becomes -2.
+  TempDir dir;
+  FILE* fp = IDBCreate(dir.file("i.zyq").c_str(), 3, 3, 0, 1, 0, 1, "PIXEL");
+  ASSERT_NE(nullptr, fp);
+  struct Rounded {
+    int kind;
+    std::vector<float> in;
+    int32_t centre;
+  } rounded[] = {{9, std::vector<float>(9, 2.5f), 3},
+                 {SAR_LAPLACIAN, {2.8125f, 2.8125f, 2.8125f, 2.8125f, 0, 2.8125f, 2.8125f, 2.8125f, 2.8125f}, -2}};
+  for (Rounded& c : rounded) {
+    SCOPED_TRACE(c.kind);
+    int two = 2;
+    GDBRealChanIO(fp, 1, 0, 0, 3, 3, c.in.data(), 3, 3, 1, &two);
+    SARSpeckleParms_t q{c.kind, fp, fp, fp, 2, 1, 0, 3, 3, 0, 0, 0, 0, 3, 3, SAR_INTENSITY, 1, 1, 0.5f, 0.2f, 0};
+    ASSERT_EQ(1, SARSpeckleFilter(&q, nullptr, nullptr)) << IMPErrString();
+    int32_t out[9];
+    int one = 1;
+    GDBIntChanIO(fp, 0, 0, 0, 3, 3, out, 3, 3, 1, &one);
+    EXPECT_EQ(c.centre, out[4]);
+  }
+  IDBClose(fp);
+}
+
+TEST(SarSpeckleFilter, MaskTouziSizeAndRefusals) {
+  FilterFile file(6, 6);
+  std::vector<float> v;
+  for (int i = 0; i < 36; ++i) v.push_back(static_cast<float>(1 + (i * 7) % 11));
+  file.Put(kRealIn, 0, 0, 6, 6, v);
+  SARSpeckleParms_t r = Request(file, SAR_LEE, kRealIn, kRealOut, SAR_INTENSITY);
+  ASSERT_EQ(1, SARSpeckleFilter(&r, nullptr, nullptr));
+  const std::vector<float> whole = file.Get(kRealOut);
+  std::vector<std::pair<int, int>> set;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x)
+      if ((x + y) % 2) set.push_back({x, y});
+  r.maskSegment = file.Mask(set);
+  ASSERT_EQ(1, SARSpeckleFilter(&r, nullptr, nullptr));
+  const std::vector<float> masked = file.Get(kRealOut);
+  for (int i = 0; i < 36; ++i) EXPECT_EQ((i / 6 + i % 6) % 2 ? whole[i] : 0.0f, masked[i]) << i;
+
+  Warnings w;
+  r = Request(file, SAR_TOUZI, kRealIn, kRealOut, SAR_INTENSITY);
+  ASSERT_EQ(1, SARSpeckleFilter(&r, nullptr, nullptr)) << IMPErrString();
+  ASSERT_EQ(1u, w.seen.size());
+  EXPECT_NE(std::string::npos,
+            w.seen[0].find("Changing the filter size (3,3)\nto the minimum Touzi filter size (5,5)."))
+      << w.seen[0];
+  EXPECT_EQ("Touzi Filter (DBIC=3 FLSZ=5,5)", Description(file, kRealOut));
+
+  file.Fill(kRealIn, 0);
+  r = Request(file, SAR_LEE, kRealIn, kRealOut, SAR_DECIBELS);
+  EXPECT_EQ(0, SARSpeckleFilter(&r, nullptr, nullptr));
+  EXPECT_EQ(100, IMPErrno());
+  EXPECT_NE(nullptr, std::strstr(IMPErrString(), "Invalid pixel value found: 0.000000.")) << IMPErrString();
+
+  // A window reaching past the file is refused before anything is read.
+  r = Request(file, SAR_LEE, kRealIn, kRealOut, SAR_INTENSITY);
+  r.inputYOffset = 2;
+  EXPECT_EQ(0, SARSpeckleFilter(&r, nullptr, nullptr));
+  EXPECT_EQ(11, IMPErrno());
 }
 
 }  // namespace sarfilters_test
