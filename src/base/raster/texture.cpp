@@ -49,7 +49,6 @@ class PairCounter {
   // band's rows, into out[1 ... 13].
   void Measure(const std::vector<const uint8_t*>& rows, int x, float* out) {
     float homogeneity = 0, contrast = 0, dissimilarity = 0, inverse = 0, sum = 0, squares = 0, products = 0;
-    touched_.clear();
     for (const Offset& o : offsets_) {
       const int r0 = std::max(0, -o.dy), r1 = std::min(fh_, fh_ - o.dy);
       const int c0 = std::max(0, -o.dx), c1 = std::min(fw_, fw_ - o.dx);
@@ -84,28 +83,25 @@ class PairCounter {
     out[TEX_MEAN] = mean;
     out[TEX_STDDEV] = std::sqrt(std::max(0.0f, variance));
     out[TEX_CORRELATION] = std::fabs(variance) < 1e-8f ? 0.0f : (products / n - mean * mean) / variance;
-    float asmSum = 0, entropy = 0;
-    for (int cell : touched_) {
-      const float p = cells_[cell] / n2;
-      asmSum += p * p;
-      entropy -= p * std::log(p);
-      cells_[cell] = 0;
-    }
-    out[TEX_ASM] = asmSum;
-    out[TEX_ENTROPY] = entropy;
-    float gldvAsm = 0, gldvEntropy = 0;
-    for (int k : touchedDifferences_) {
-      const float v = differences_[k] / n;
-      gldvAsm += v * v;
-      gldvEntropy -= v * std::log(v);
-      differences_[k] = 0;
-    }
-    touchedDifferences_.clear();
-    out[TEX_GLDV_ASM] = gldvAsm;
-    out[TEX_GLDV_ENTROPY] = gldvEntropy;
+    Moments(cells_, touched_, n2, &out[TEX_ASM], &out[TEX_ENTROPY]);
+    Moments(differences_, touchedDifferences_, n, &out[TEX_GLDV_ASM], &out[TEX_GLDV_ENTROPY]);
   }
 
  private:
+  // The angular second moment and entropy of the touched counts as
+  // fractions of the total; the counts are cleared for the next window.
+  static void Moments(std::vector<int32_t>& counts, std::vector<int>& touched, float total, float* moment,
+                      float* entropy) {
+    *moment = *entropy = 0;
+    for (int k : touched) {
+      const float p = counts[k] / total;
+      *moment += p * p;
+      *entropy -= p * std::log(p);
+      counts[k] = 0;
+    }
+    touched.clear();
+  }
+
   void Touch(int cell) {
     if (cells_[cell]++ == 0) touched_.push_back(cell);
   }
