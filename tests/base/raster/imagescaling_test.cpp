@@ -97,10 +97,17 @@ TEST(ScaleImage, EqualPopulationIntoSignedShorts) {
   EXPECT_NE(std::string::npos, w.seen[0].find("Using [-32767,32767] for quantization output range.")) << w.seen[0];
   const std::vector<int32_t> out = file.Values(2);
   for (int i = 0; i < 100; ++i) {
-    if (v[i] == 0) EXPECT_EQ(-32767, out[i]);
-    if (v[i] == 99) EXPECT_GT(out[i], 32000);
-    for (int j = 0; j < 100; ++j)
-      if (v[i] < v[j]) EXPECT_LT(out[i], out[j]) << v[i] << " " << v[j];
+    if (v[i] == 0) {
+      EXPECT_EQ(-32767, out[i]);
+    }
+    if (v[i] == 99) {
+      EXPECT_GT(out[i], 32000);
+    }
+    for (int j = 0; j < 100; ++j) {
+      if (v[i] < v[j]) {
+        EXPECT_LT(out[i], out[j]) << v[i] << " " << v[j];
+      }
+    }
   }
 }
 
