@@ -14,6 +14,7 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdb/sensor/segdata.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
@@ -135,6 +136,23 @@ TEST(SARSigma, ChecksAndArraysFromSegments) {
   EXPECT_EQ(0.0f, amp[1]);
   EXPECT_NEAR(std::sqrt(1.5 * 0.5), amp[2], 1e-6);  // sin 30 degrees
   EXPECT_EQ(nullptr, GDBFetchMetaDataEntry(file.fp(), 2, 3, "NO_DATA_VALUE"));
+}
+
+TEST(SARSigma, AlternatingPolarisationSkipsTheFirstTableForChannelTwo) {
+  RadarFile file(3, {0, 0, 0}, {2, 4, 6});
+  GDBSatEphemeris orbit;
+  std::memset(&orbit, 0, sizeof orbit);
+  std::strcpy(orbit.SceneID, "asa_app_1p");
+  orbit.Type = GDB_ORBIT_NO_DATA;
+  ASSERT_EQ(0, GDBSatEphemerisIO(file.fp(), 1, 0, &orbit)) << IMPErrString();
+  file.Array({0, 0, 0, 0, 0, 0, 0, 0, 0});
+  file.Array({1, 1, 1});     // the first channel's table
+  file.Array({2, 2, 2});     // the second channel's
+  file.Array({30, 30, 30});  // third of one line: the incidence angles
+  RequestPtr r(file.Request(1, 2));
+  r->nFirstChannel = 2;
+  ASSERT_EQ(1, SARSigma(r.get())) << IMPErrString();
+  EXPECT_EQ((std::vector<float>{1, 4, 9}), file.Output());  // v^2 / 2 x sin 30
 }
 
 TEST(SARSigma, ComplexDataAndSmallMemory) {
