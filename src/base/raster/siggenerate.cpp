@@ -124,9 +124,15 @@ void Finish(int k, int n, SigRecord& sig, const double* sums, Messages& messages
   Cholesky(n, c, sig.ICovariance);
 }
 
+// The statistics have room for 16 channels.
+void CheckChannels(int n) {
+  if (n < 1 || n > SIG_MAX_CHANNELS) IMPErrInt(11, IMP_ERROR, "channelCount", n, -1);
+}
+
 }  // namespace
 
 double* SigGenInitialize(int count, SigRecord** sigs, int n) {
+  CheckChannels(n);
   for (int k = 0; k < count; ++k) {
     for (int i = 0; i < n; ++i) sigs[k]->Mean[i] = sigs[k]->StdDev[i] = 0;
     sigs[k]->Samples = 0;
@@ -161,6 +167,7 @@ void SigGenAccumulate(int count, SigRecord** sigs, int n, double* accumulator, c
 }
 
 void SigGenPostProcess(int count, SigRecord** sigs, int n, double* accumulator) {
+  CheckChannels(n);
   Messages messages;
   for (int k = 0; k < count; ++k) {
     SigRecord& sig = *sigs[k];
@@ -174,6 +181,7 @@ void SigGenPostProcess(int count, SigRecord** sigs, int n, double* accumulator) 
 int SigGenerate(FILE* image, FILE* training, int count, SigRecord** sigs, int n, const int* channels,
                 int trainingChannel, int xOffset, int yOffset, int width, int height, IMPProgressFunc progress,
                 void* progressData) {
+  CheckChannels(n);
   if (progress) progress(-1.0, nullptr, progressData);
   std::vector<float> pixels(static_cast<size_t>(n) * (width > 0 ? width : 0));
   std::vector<uint8_t> codes(width > 0 ? width : 0);

@@ -158,6 +158,13 @@ for c in (1, 2, 3):
     EXPECT_EQ(std::vector<int32_t>(codes.begin(), codes.end() - kW), image.Codes());
   }
 
+  // Seventeen channels do not fit the record.
+  EXPECT_EQ(0, IMPTrapValue(0, [&] {
+              return SigGenerate(image.fp(), training.fp(), 3, sigs.data(), 17, image.channels(), 1, 0, 0, kW, kH,
+                                 nullptr, nullptr);
+            }));
+  EXPECT_EQ(11, IMPErrno());
+
   // A zero answer stops at once.
   progress = Progress();
   progress.stopAt = 3;
