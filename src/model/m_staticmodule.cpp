@@ -19,6 +19,7 @@
 #include "base/xom/parsetree.h"
 #include "model/m_keys.h"
 #include "model/m_staticparam.h"
+#include "model/m_staticport.h"
 #include "model/pfgroups.h"
 
 namespace {
@@ -31,8 +32,9 @@ struct NameLess {
 
 struct LibrarySeams {
   std::map<std::string, MLibraryNodeReader, NameLess> readers;
-  MStaticPortReader portReader = nullptr;
-  MCategoryFiler categoryFiler = nullptr;
+  MStaticPortReader portReader = MReadStaticPort;
+  MCategoryFiler categoryFiler = MFileIntoCategory;
+  LibrarySeams() { readers["MCategory"] = MReadTopCategory; }
 };
 
 LibrarySeams& Seams() {
@@ -85,8 +87,12 @@ void MStaticModule::RegisterNodeReader(const char* nodeName, MLibraryNodeReader 
     Seams().readers.erase(nodeName);
 }
 
-void MStaticModule::SetStaticPortReader(MStaticPortReader reader) { Seams().portReader = reader; }
-void MStaticModule::SetCategoryFiler(MCategoryFiler filer) { Seams().categoryFiler = filer; }
+void MStaticModule::SetStaticPortReader(MStaticPortReader reader) {
+  Seams().portReader = reader ? reader : MReadStaticPort;
+}
+void MStaticModule::SetCategoryFiler(MCategoryFiler filer) {
+  Seams().categoryFiler = filer ? filer : MFileIntoCategory;
+}
 
 int MStaticModule::Validate() const {
   if (shortName_.empty()) return 1;

@@ -50,7 +50,8 @@ class MStaticModule : public XOMEvObject {
   static int IsModuleListLoaded();
 
   // The library's seams for the node kinds, port definitions and the
-  // category tree; null removes one.
+  // category tree; a null node reader removes one, a null port reader or
+  // filer puts the library's own back.
   static void RegisterNodeReader(const char* nodeName, MLibraryNodeReader reader);
   static void SetStaticPortReader(MStaticPortReader reader);
   static void SetCategoryFiler(MCategoryFiler filer);
