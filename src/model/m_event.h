@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/m_bbox.h"
+
 // An event that carries nothing beyond the base event's fields.
 template <int kCode>
 class MPlainEvent : public XOMEvent {
@@ -92,3 +94,51 @@ class MRepaintEvent : public MPlainEvent<2219> {
   XOMEvent* Duplicate() const override { return new MRepaintEvent(*this); }
   int32_t updateScrollBars = 0;
 };
+
+class MModelBBoxChangedEvent : public MPlainEvent<2204> {
+ public:
+  using MPlainEvent::MPlainEvent;
+  const char* GetClassName() const override { return "MModelBBoxChangedEvent"; }
+  XOMEvent* Duplicate() const override { return new MModelBBoxChangedEvent(*this); }
+};
+class MPrePipeChangeEvent : public MPlainEvent<2212> {
+ public:
+  using MPlainEvent::MPlainEvent;
+  const char* GetClassName() const override { return "MPrePipeChangeEvent"; }
+  XOMEvent* Duplicate() const override { return new MPrePipeChangeEvent(*this); }
+};
+class MPortChangedEvent : public MPlainEvent<2216> {
+ public:
+  using MPlainEvent::MPlainEvent;
+  const char* GetClassName() const override { return "MPortChangedEvent"; }
+  XOMEvent* Duplicate() const override { return new MPortChangedEvent(*this); }
+};
+class MPortDestroyEvent : public MPlainEvent<2240> {
+ public:
+  using MPlainEvent::MPlainEvent;
+  const char* GetClassName() const override { return "MPortDestroyEvent"; }
+  XOMEvent* Duplicate() const override { return new MPortDestroyEvent(*this); }
+};
+
+// The region events of the model: the objects that change, or the
+// rectangle to repaint when `rectSet` is on. The objects are shared with
+// the model, never owned.
+template <int kCode>
+class MRegionEvent : public MPlainEvent<kCode> {
+ public:
+  using MPlainEvent<kCode>::MPlainEvent;
+  MRegionEvent(const MRegionEvent& other) : MPlainEvent<kCode>(other), rect(other.rect), rectSet(other.rectSet) {
+    for (int i = 0; i < other.objects.GetCount(); ++i) objects.Add(other.objects[i]);
+  }
+  ~MRegionEvent() override { objects.Empty(); }
+  XOMEvent* Duplicate() const override { return new MRegionEvent(*this); }
+  void SetRect(const MBBox& box) {
+    rect = box;
+    rectSet = 1;
+  }
+  XOMArray objects;
+  MBBox rect;
+  int rectSet = 0;
+};
+typedef MRegionEvent<2202> MModelPreChangeEvent;
+typedef MRegionEvent<2203> MModelChangedEvent;

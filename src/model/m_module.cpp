@@ -57,11 +57,14 @@ MModule::MModule(int moduleId, MStaticModule* definition, MModel* model)
       longName_(definition ? definition->GetLongName() : ""),
       moduleId_(moduleId) {
   DebugOver(0, "<MModule::MModule %d>\n", moduleId);
+  MakePortAreas();
   if (!definition_) return;
   if (definition_->IsMegaModule())
     MakeInnerModules();
   else
     checkingScripts_ = definition_->IsCheckingScripts();
+  MakePorts();
+  UpdateLayout();
   MakeParameters(true);
   WatchParameters();
   RequestConfigChange(this);
@@ -76,6 +79,7 @@ MModule::MModule(MModel* model, const PTNSubTree* subtree, MModule* parent)
       moduleId_(-1) {
   // The model ends this batch once all its modules are read.
   BeginConfigBatch();
+  MakePortAreas();
   Initialize(subtree);
   if (!definition_) return;
   checkingScripts_ = definition_->IsCheckingScripts();
@@ -92,6 +96,10 @@ MModule::~MModule() {
   inputParameters_.DestroyContents();
   outputParameters_.DestroyContents();
   inner_.DestroyContents();
+  for (MPortArea*& area : areas_) {
+    delete area;
+    area = nullptr;
+  }
 }
 
 int MModule::Validate() const {

@@ -10,12 +10,16 @@
 
 #include "base/low/progress.h"
 #include "base/low/stringlist.h"
+#include "model/m_bbox.h"
 #include "model/m_point.h"
 
 struct GDBLayer_t;
 struct ProjInfo_t;
 class MModel;
 class MParameter;
+class MPipe;
+class MPort;
+class MPortArea;
 class MStaticModule;
 class PTNSubTree;
 
@@ -137,7 +141,63 @@ class MModule : public XOMEvObject {
   int IsCheckingScripts() const { return checkingScripts_; }
   void SetCheckingScripts(int flag) { checkingScripts_ = flag; }
 
+  // Ports in their four areas (0 inputs, 1 outputs, 2 secondary inputs,
+  // 3 secondary outputs); a mega module answers with its current inner
+  // module's.
+  MPortArea* GetPortAreaAt(int index) const;
+  // The module's own area, where its ports are made.
+  MPortArea* GetOwnPortArea(int index) const { return index >= 0 && index < 4 ? areas_[index] : nullptr; }
+  MPortArea* GetPortArea(int portType, int secondary) const;
+  MPort* GetNamedPort(const char* name) const;
+  // A port's type, validity, highlight or width changed.
+  void PortChanged(MPort* port);
+  // Run from its control panel with the layers chosen there.
+  int IsDirectRun() const { return directRun_; }
+  void SetDirectRun(int flag) { directRun_ = flag; }
+
+  // The drawn form: body, areas and bounding box.
+  const MBBox& GetBody() const { return body_; }
+  const MBBox& GetBBox() const { return bbox_; }
+  int IsCompactLook() const { return compact_; }
+  int IsSelected() const { return selected_; }
+  int IsSensitive() const { return sensitive_; }
+  int GetShadeWidth() const { return shadeWidth_; }
+  int SetAttachments(int input, int output, int secInput, int secOutput);
+  int GetInputAreaAttachment() const { return attach_[compact_ ? 1 : 0][0]; }
+  int GetOutputAreaAttachment() const { return attach_[compact_ ? 1 : 0][1]; }
+  int GetSecInputAreaAttachment() const { return attach_[compact_ ? 1 : 0][2]; }
+  int GetSecOutputAreaAttachment() const { return attach_[compact_ ? 1 : 0][3]; }
+  static const char* ConvertAttachmentToString(int side);
+  static int ConvertStringToAttachment(const char* text);
+  static int GetNextAttachment(int side);
+  static int GetPrevAttachment(int side);
+  void Rotate(int clockwise);
+  void SetCompactLook(int flag);
+  void SetShadeWidth(int width, int withEvents);
+  void SetSelected(int flag);
+  void SetIconVisible(int flag);
+  void MoveTopLeft(const MPoint& point);
+  void UpdateMega();
+  void UpdateLayout();
+  void ArrangePortAreas();
+  void UpdateBoundingBox();
+  void RepositionPipes();
+  void CollectPipes(XOMArray& into) const;
+  int ContainsPoint(const MPoint& point) const { return body_.Contains(point.x, point.y); }
+  int IsComment() const;
+  int ResizeComment(int width, int height);
+  int IsOnCommentResizeHandle(const MPoint& point) const;
+  void EnsureInsideModelArea();
+  void SetSensitive(int flag);
+  void SetInputPortsSensitive(int flag);
+  void SetOutputPortsSensitive(int flag);
+  void SetPortsSensitive(int flag, MPort* except);
+  void UpdateSensitivity(int flag);
+
  private:
+  void MakePortAreas();
+  void MakePorts();
+  void LayoutMergeOrSplit(bool merge);
   void MakeParameters(bool withDependencies);
   XOMArray* CollectFileParameters(int controlType, XOMArray& into);
   StringList FileNames(int controlType, XOMArray& into);
@@ -179,6 +239,12 @@ class MModule : public XOMEvObject {
   double lastFraction_ = 0;
   int configBatch_ = 0;
   int configPending_ = 0;
+  MPortArea* areas_[4] = {nullptr, nullptr, nullptr, nullptr};
+  int directRun_ = 0;
+  MBBox body_{169, 70, 62, 60};
+  MBBox bbox_{169, 70, 62, 60};
+  int attach_[2][4] = {{0, 1, 2, 3}, {2, 3, 1, 0}};
+  int shadeWidth_ = 2;
 };
 
 // The progress forwarder process functions hand to library routines, with

@@ -66,8 +66,10 @@ const char* MPortLayerTypeKeyword(int type) {
 }
 
 MStaticPort::MStaticPort(MStaticModule* module, const PTNSubTree* tree, int expectedType)
-    : module_(module), expectedType_(expectedType) {
+    : module_(module), portType_(expectedType), expectedType_(expectedType) {
   DebugOver(3, "<MStaticPort::MStaticPort>");
+  // A port without "PortType" is of the kind of the list it stands in, so
+  // that an output list does not make inputs.
   if (tree) Initialize(tree);
 }
 

@@ -54,4 +54,13 @@ inline std::string InputGroup(const std::string& parameters) {
   return "(InputParameters SubTree\n" + parameters + ")\n";
 }
 
+// A port list ("InputPorts", "OutputPorts", ...) of `count` ports named
+// <prefix>1, <prefix>2 ... with the extra keys given for each.
+inline std::string PortList(const char* list, int count, const char* prefix, const std::string& keys = "") {
+  std::string text = std::string("(") + list + " SubTree\n";
+  for (int i = 1; i <= count; ++i)
+    text += "(MStaticPort SubTree\n(Name String \"" + std::string(prefix) + std::to_string(i) + "\")\n" + keys + ")\n";
+  return text + ")\n";
+}
+
 }  // namespace modeltest

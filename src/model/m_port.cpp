@@ -1,0 +1,760 @@
+#include "model/m_port.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/geomodel/reproject.h"
+#include "base/low/debug.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/impexit.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
+#include "base/xom/parsetree.h"
+#include "model/m_event.h"
+#include "model/m_keys.h"
+#include "model/m_model.h"
+#include "model/m_module.h"
+#include "model/m_pipe.h"
+#include "model/m_portarea.h"
+#include "model/m_staticmodule.h"
+#include "model/m_staticport.h"
+
+namespace {
+
+// The names of the temporary files this process made: only these may be
+// deleted when their last holder lets go, whatever a file's metadata says,
+// so that a user's file that inherited the temporary mark survives.
+std::set<std::string>& OwnTemporaryFiles() {
+  static std::set<std::string> names;
+  return names;
+}
+
+bool IsStrictType(int type) {
+  switch (type) {
+    case kMPortLUT:
+    case kMPortPCT:
+    case kMPortLUTBreak:
+    case kMPortPCTBreak:
+    case kMPortGCP:
+    case kMPortORB:
+    case kMPortGEO:
+    case kMPortBIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<std::string>* gDeleteAtExit = nullptr;
+
+void DeleteLeftovers() {
+  if (!gDeleteAtExit) return;
+  for (const std::string& name : *gDeleteAtExit) unlink(name.c_str());
+  delete gDeleteAtExit;
+  gDeleteAtExit = nullptr;
+}
+
+}  // namespace
+
+void MMarkTemporaryFile(FILE* fp) { GDBSetMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE", "TRUE"); }
+
+void MRegisterFileToDelete(const char* name) {
+  if (!name) return;
+  if (!gDeleteAtExit) {
+    gDeleteAtExit = new std::vector<std::string>;
+    IMPAtExit(DeleteLeftovers);
+  }
+  gDeleteAtExit->push_back(name);
+}
+
+char* MNewTemporaryLayerName() {
+  char* name = GetModelTempFileName();
+  if (!name) return nullptr;
+  // The name was just made as an empty file of ours; nobody else may read
+  // what the engine writes there.
+  chmod(name, 0600);
+  OwnTemporaryFiles().insert(name);
+  return name;
+}
+
+int MIsOwnTemporaryFile(const char* name) { return name && OwnTemporaryFiles().count(name) ? 1 : 0; }
+
+void MReleaseLayerFile(FILE* fp) {
+  if (!fp || fpDereference(fp) > 0) return;
+  const char* recorded = fp2filename(fp);
+  std::string name = recorded ? recorded : "";
+  const char* mark = GDBFetchMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE");
+  bool temporary = mark && IMPSameName(mark, "TRUE");
+  DebugOver(2, "<MReleaseLayerFile(%s) - closing file>", name.c_str());
+  GDBClose(fp);
+  if (!temporary) return;
+  if (!MIsOwnTemporaryFile(name.c_str())) {
+    DebugOver(1, "<MReleaseLayerFile(%s) - marked temporary but not made here: kept>", name.c_str());
+    return;
+  }
+  DebugOver(2, "<MReleaseLayerFile(%s) - deleting file>", name.c_str());
+  OwnTemporaryFiles().erase(name);
+  if (unlink(name.c_str()) != 0) MRegisterFileToDelete(name.c_str());
+  if (name.size() >= 3) {
+    std::string aux = name.substr(0, name.size() - 3) + "aux";
+    struct stat info;
+    if (stat(aux.c_str(), &info) == 0 && unlink(aux.c_str()) != 0) MRegisterFileToDelete(aux.c_str());
+  }
+}
+
+void ZeroFillChannel(FILE* fp, int channel, int channelType) {
+  if (channelType < 1 || channelType > 4) return;
+  int pixels = GDBChanXSize(fp);
+  int lines = GDBChanYSize(fp);
+  // One line of the widest type serves every type.
+  std::vector<float> line(static_cast<size_t>(pixels > 0 ? pixels : 1), 0.0f);
+  for (int y = 0; y < lines; ++y) {
+    if (channelType == 4)
+      GDBRealChanIO(fp, 1, 0, y, pixels, 1, line.data(), pixels, 1, 1, &channel);
+    else
+      GDBIntChanIO(fp, 1, 0, y, pixels, 1, reinterpret_cast<int32_t*>(line.data()), pixels, 1, 1, &channel);
+  }
+  GDBSync(fp);
+}
+
+MPort::MPort(MModule* module, MStaticPort* staticPort)
+    : module_(module), staticPort_(staticPort), type_(staticPort ? staticPort->GetType() : kMPortAny) {
+  if (staticPort) {
+    name_ = staticPort->GetName();
+    mandatory_ = staticPort->IsMandatory();
+    fat_ = staticPort->IsFatPort();
+  }
+  if (MPortArea* area = GetArea()) {
+    portId_ = area->NextPortId();
+    area->AddPort(this);
+  }
+  AddCallback(MPortChangedEvent::Code, ChangedCB, EvImmediate, nullptr, nullptr);
+}
+
+MPort::~MPort() {
+  SendEvent(new MPortDestroyEvent(this));
+  ClearLayers(kMExternalLayers);
+  ClearLayers(kMInternalLayers);
+  RemoveCallback(MPortChangedEvent::Code, ChangedCB, EvAny, nullptr, nullptr);
+  if (module_) {
+    if (MModel* model = module_->GetModel())
+      if (model->GetSelectedPort() == this) model->ForgetSelectedPort();
+    for (int i = 0; i < 4; ++i)
+      if (MPortArea* area = module_->GetOwnPortArea(i)) area->RemovePort(this);
+  }
+  DetachPipe(1);
+  module_ = nullptr;
+}
+
+int MPort::Validate() const {
+  DebugOver(3, "<MPort::Validate>");
+  return 1;
+}
+
+void MPort::ChangedCB(XOMEvent* event) {
+  auto* port = static_cast<MPort*>(event->GetSource());
+  if (port->module_) port->module_->PortChanged(port);
+}
+
+MStaticPort* MPort::FindStaticPort(const char* name) const {
+  MStaticModule* definition = module_ ? module_->GetDefinition() : nullptr;
+  return definition ? static_cast<MStaticPort*>(definition->GetNamedPort(name)) : nullptr;
+}
+
+MPortArea* MPort::GetArea() const {
+  if (!module_ || !staticPort_) return nullptr;
+  return module_->GetPortArea(staticPort_->GetPortType(), staticPort_->IsSecondary());
+}
+
+int MPort::IsOutput() const { return staticPort_ && staticPort_->GetPortType() == kMOutputPortType; }
+
+PTNSubTree* MPort::Serialize() const {
+  auto* tree = new PTNSubTree("MPort");
+  if (staticPort_ && staticPort_->IsTemplate()) tree->AddChild(new PTNString("StaticName", staticPort_->GetName()));
+  tree->AddChild(new PTNString("Name", name_.c_str()));
+  tree->AddChild(new PTNBool("IsFatPort", fat_));
+  tree->AddChild(new PTNString("Type", MPortDataTypeName(type_)));
+  tree->AddChild(new PTNBool("IsRequired", required_));
+  tree->AddChild(new PTNInteger("PortId", portId_));
+  tree->AddChild(new PTNInteger("AttachedPipeId", pipeId_));
+  return tree;
+}
+
+void MPort::Initialize(const PTNSubTree* tree) {
+  name_.clear();
+  staticPort_ = nullptr;
+  DebugOver(3, "<MPort::Initialize>");
+  const XOMArray& children = tree->GetChildren();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
+    const char* key = node->GetName();
+    bool isText = MIsLeaf(node, "PTNString");
+    bool isInt = MIsLeaf(node, "PTNInteger");
+    bool isBool = MIsLeaf(node, "PTNBool");
+    const char* text = isText ? static_cast<const PTNString*>(node)->GetValue() : nullptr;
+    int number = isInt    ? static_cast<const PTNInteger*>(node)->GetValue()
+                 : isBool ? static_cast<const PTNBool*>(node)->GetValue()
+                          : 0;
+    if (isText && IMPSameName(key, "StaticName")) {
+      staticPort_ = FindStaticPort(text);
+    } else if (isText && IMPSameName(key, "Name")) {
+      name_ = text;
+      if (!staticPort_) staticPort_ = FindStaticPort(text);
+    } else if (isBool && IMPSameName(key, "IsMandatory")) {
+      mandatory_ = number;
+    } else if (isBool && IMPSameName(key, "IsFatPort")) {
+      fat_ = number;
+    } else if (isText && IMPSameName(key, "Type")) {
+      type_ = MPortDataTypeFromName(text);
+    } else if (isInt && IMPSameName(key, "PortId")) {
+      portId_ = number;
+    } else if (isInt && IMPSameName(key, "AttachedPipeId")) {
+      pipeId_ = number;
+    } else if (isBool && IMPSameName(key, "IsRequired")) {
+      required_ = number;
+    } else {
+      DebugOver(0, "<MPort::Initialize - Unknown token in model>");
+    }
+  }
+}
+
+MPort::LayerList& MPort::List(int selector) {
+  if (selector == kMDefaultLayers) selector = defaultList_;
+  return selector == kMExternalLayers ? external_ : internal_;
+}
+
+const MPort::LayerList& MPort::List(int selector) const { return const_cast<MPort*>(this)->List(selector); }
+
+int MPort::GetLayerCount(int selector) const { return List(selector).Count(); }
+
+FILE* MPort::GetLayerFile(int index, int selector) const {
+  const LayerList& list = List(selector);
+  return index >= 0 && index < list.Count() ? list.files[index] : nullptr;
+}
+
+int MPort::GetLayerNumber(int index, int selector) const {
+  const LayerList& list = List(selector);
+  return index >= 0 && index < list.Count() ? list.numbers[index] : 0;
+}
+
+int MPort::GetLayerType(int index, int selector) const {
+  const LayerList& list = List(selector);
+  return index >= 0 && index < list.Count() ? list.types[index] : -1;
+}
+
+const int* MPort::GetLayerNumbers(int selector) const {
+  const LayerList& list = List(selector);
+  return list.numbers.empty() ? nullptr : list.numbers.data();
+}
+
+int MPort::SetLayer(FILE* fp, int number, int type, int index, int selector) {
+  DebugOver(3, "<MPort[%s]::SetLayer(%s,%d,%d,%d,%d)>", name_.c_str(), fp2name(fp), number, type, index, selector);
+  if (MIsBreakpointPair(type_, type)) SetType(type, 1);
+  int layerMax = staticPort_ ? staticPort_->GetLayerMax() : 1;
+  if (index < 0 || index >= layerMax) return 0;
+  if (type_ == kMPortRaster && fp) {
+    int channels = GDBChanNum(fp);
+    if (channels >= 1 && number > channels) return 0;
+  }
+  if ((type_ == kMPortRaster || type_ == kMPortBitmap) && type != type_) return 0;
+  if (MIsVectorType(type_) && !MIsVectorType(type)) return 0;
+  if (IsStrictType(type_) && type != type_) return 0;
+  LayerList& list = List(selector);
+  if (index >= list.Count()) {
+    list.files.resize(index + 1, nullptr);
+    list.numbers.resize(index + 1, 0);
+    list.types.resize(index + 1, -1);
+  }
+  if (list.files[index] == fp && list.numbers[index] == number && (list.types[index] & 0xffff) == (type & 0xffff))
+    return 1;
+  SendEvent(new MValueChangedEvent(this));
+  FILE* previous = list.files[index];
+  list.files[index] = fp;
+  list.numbers[index] = number;
+  list.types[index] = type;
+  if (fp) fpReference(fp);
+  if (previous) MReleaseLayerFile(previous);
+  if (module_ && module_->IsDirectRun()) layersGiven_ = 1;
+  return 1;
+}
+
+void MPort::ForgetFile(FILE* fp) {
+  for (LayerList* list : {&external_, &internal_})
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->files[i] == fp) {
+        list->files[i] = nullptr;
+        list->numbers[i] = 0;
+        list->types[i] = -1;
+      }
+}
+
+void MPort::ClearLayers(int selector) {
+  DebugOver(3, "<MPort::ClearLayers[%s]>", name_.c_str());
+  LayerList& list = List(selector);
+  LayerList gone;
+  std::swap(gone, list);
+  for (FILE* fp : gone.files)
+    if (fp) MReleaseLayerFile(fp);
+}
+
+void MPort::CopyLayers(int from, int to) {
+  if (List(from).files.data() == List(to).files.data()) return;
+  ClearLayers(to);
+  const LayerList& source = List(from);
+  for (int i = 0; i < source.Count(); ++i) SetLayer(source.files[i], source.numbers[i], source.types[i], i, to);
+}
+
+void MPort::SetPLDefault(int selector) {
+  if (selector == defaultList_) return;
+  DebugOver(3, "<MPort[%s]:SetPLDefault(%d)>", name_.c_str(), selector);
+  defaultList_ = selector;
+}
+
+int MPort::GetSegmentType() const {
+  switch (type_) {
+    case 101:
+    case 116:
+    case 121:
+    case 140:
+    case 150:
+    case 160:
+    case 170:
+    case 171:
+    case 172:
+    case 173:
+    case 180:
+    case 181:
+    case 214:
+    case kMPortTable:
+    case kMPortPoint:
+    case kMPortLine:
+    case kMPortArea:
+      return type_;
+    default:
+      return -1;
+  }
+}
+
+int MPort::SupportsMasterResampling() const {
+  return type_ == kMPortRaster || type_ == kMPortBitmap || type_ == kMPortGCP || MIsVectorType(type_);
+}
+
+int MPort::ZeroDependentConnected() const {
+  if (!staticPort_ || !module_ || !*staticPort_->GetZeroLayerPortName()) return 0;
+  MPort* other = module_->GetNamedPort(staticPort_->GetZeroLayerPortName());
+  return other && other->IsConnected();
+}
+
+int MPort::SetupRasterLayers(int count, int pixels, int lines, int channelType, const ProjInfo_t* georef) {
+  char* name = MNewTemporaryLayerName();
+  FILE* fp = name ? GDBCreate(3, name, pixels, lines, count, channelType, "BAND NOZERO") : nullptr;
+  DebugOver(2, "<MPort::SetupRasterLayers(%s,%d,%d,%d,...)>", name ? name : "", pixels, lines, count);
+  if (!fp) {
+    if (name) {
+      unlink(name);
+      MIsOwnTemporaryFile(name);
+    }
+    std::free(name);
+    return 0;
+  }
+  bool zero = ZeroDependentConnected();
+  for (int j = 1; j <= count; ++j) {
+    if (zero) ZeroFillChannel(fp, j, channelType);
+    SetLayer(fp, j, kMPortRaster, j - 1, kMDefaultLayers);
+  }
+  MMarkTemporaryFile(fp);
+  if (georef) GDBProjectionIO(fp, 1, const_cast<ProjInfo_t*>(georef));
+  GDBSync(fp);
+  // The creation's own reference goes last, so that the layers above hold
+  // the file open on their own.
+  MReleaseLayerFile(fp);
+  std::free(name);
+  return 1;
+}
+
+namespace {
+
+// A new native file for a port's or a pipe's layers; null after the
+// "not created" warning.
+FILE* CreateLayerFile(int format, const char* given, int pixels, int lines, int channels, int channelType,
+                      const char* options, std::string* nameOut) {
+  char* fresh = given ? nullptr : MNewTemporaryLayerName();
+  std::string name = given ? given : fresh ? fresh : "";
+  std::free(fresh);
+  FILE* fp = name.empty() ? nullptr
+                          : GDBCreate(format ? format : 3, name.c_str(), pixels, lines, channels, channelType, options);
+  if (!fp) {
+    if (!name.empty() && (!given || MIsOwnTemporaryFile(name.c_str()))) unlink(name.c_str());
+    MWarnFileNotCreated(name.c_str());
+    return nullptr;
+  }
+  *nameOut = name;
+  return fp;
+}
+
+}  // namespace
+
+void MWarnFileNotCreated(const char* name) {
+  IMPError(-1, IMP_WARNING,
+           "The file `%s' could not be created.\nThere is not enough disk space or there was a write failure",
+           name ? name : "");
+}
+
+FILE* MCreateLayerFile(int format, const char* name, int pixels, int lines, int channels, int channelType,
+                       const char* options) {
+  std::string made;
+  return CreateLayerFile(format, name, pixels, lines, channels, channelType, options, &made);
+}
+
+int MClampLayerCount(const MStaticPort* port, int count) {
+  if (!port) return count;
+  if (count > port->GetLayerMax()) return port->GetLayerMax();
+  if (count < port->GetLayerMin()) return port->GetLayerMin();
+  return count;
+}
+
+int MPort::SetupLayersBasedOnMaster(int temporary, int format, const char* fileName, int count) {
+  DebugOver(2, "<MPipe[%s on %s]::SetupLayersBasedOnMaster()>", name_.c_str(), module_ ? module_->GetShortName() : "");
+  MStaticPort* masterStatic = staticPort_ ? staticPort_->GetMasterPort() : nullptr;
+  if (!masterStatic) {
+    DebugOver(1, "<MPort::SetupLayersBasedOnMaster: No master port ... can't proceed>");
+    return 0;
+  }
+  MPort* master = module_->GetNamedPort(masterStatic->GetName());
+  if (!master || master->GetLayerCount(kMDefaultLayers) == 0) {
+    DebugOver(1, "<MasterPort[%s] has zero layers in cache ... failed>", masterStatic->GetName());
+    return 0;
+  }
+  ClearLayers(kMDefaultLayers);
+  int n = count ? count : MClampLayerCount(staticPort_, master->GetLayerCount(kMDefaultLayers));
+  int masterType = master->GetLayerType(0, kMDefaultLayers);
+  FILE* masterFile = master->GetLayerFile(0, kMDefaultLayers);
+  FILE* fp = nullptr;
+  if (masterType == kMPortRaster && type_ == kMPortRaster) {
+    int channelType = GDBChanType(masterFile, master->GetLayerNumber(0, kMDefaultLayers));
+    if (staticPort_->GetSubType() >= 1 && staticPort_->GetSubType() <= 4) channelType = staticPort_->GetSubType();
+    fp = MCreateLayerFile(format, fileName, GDBChanXSize(masterFile), GDBChanYSize(masterFile), n, channelType,
+                          "BAND NOZERO");
+    if (!fp) return 0;
+    DebugOver(2, "<GDBCreate(%s,%d,%d,%d,...) for port layer cache>", fp2name(fp), GDBChanXSize(fp), GDBChanYSize(fp),
+              n);
+    bool zero = ZeroDependentConnected();
+    for (int j = 1; j <= n; ++j) {
+      SetLayer(fp, j, kMPortRaster, j - 1, kMDefaultLayers);
+      if (zero) ZeroFillChannel(fp, j, channelType);
+    }
+    ProjInfo_t georef;
+    if (GDBProjectionIO(masterFile, 0, &georef) >= 0) GDBProjectionIO(fp, 1, &georef);
+  } else if (masterType == type_ && IsStrictType(type_ & 0xffff) && type_ != kMPortGEO) {
+    fp = MCreateLayerFile(format, fileName, 512, 512, 0, 1, "BAND");
+    if (!fp) return 0;
+    for (int i = 0; i < n; ++i)
+      SetLayer(fp, GDBSegCreate(fp, MPortDataTypeName(type_), "", type_), type_, i, kMDefaultLayers);
+  } else {
+    DebugOver(1, "<Attempt to setup unknown layer type (%d) in SetupLayersBasedOnMaster()>", masterType);
+    return 0;
+  }
+  if (temporary) MMarkTemporaryFile(fp);
+  GDBSync(fp);
+  MReleaseLayerFile(fp);
+  return 1;
+}
+
+namespace {
+
+bool SameRegion(FILE* fp, const ProjInfo_t& required, int pixels, int lines, bool raster) {
+  ProjInfo_t georef;
+  if (GDBProjectionIO(fp, 0, &georef) < 0) return false;
+  if (!ProjCompatible(&georef, &required)) return false;
+  if (!raster) return true;
+  return georef.ul_x == required.ul_x && georef.ul_y == required.ul_y && georef.pixel_x == required.pixel_x &&
+         georef.pixel_y == required.pixel_y && GDBChanXSize(fp) == pixels && GDBChanYSize(fp) == lines;
+}
+
+}  // namespace
+
+int MPort::SetInternalLayers() {
+  DebugOver(2, "<MPort[%s]::SetInternalLayers() ...", name_.c_str());
+  if (external_.Count() == 0) {
+    DebugOver(2, " no external layers - no action>");
+    return 1;
+  }
+  MStaticPort* masterStatic = staticPort_ ? staticPort_->GetMasterPort() : nullptr;
+  MPort* master = masterStatic && module_ ? module_->GetNamedPort(masterStatic->GetName()) : nullptr;
+  FILE* masterFile = master ? master->GetLayerFile(0, kMDefaultLayers) : nullptr;
+  ProjInfo_t required;
+  if (!masterFile || GDBProjectionIO(masterFile, 0, &required) < 0) {
+    DebugOver(2, " no region, using external layers.>");
+    CopyLayers(kMExternalLayers, kMInternalLayers);
+    return 1;
+  }
+  bool raster = type_ == kMPortRaster || type_ == kMPortBitmap;
+  int pixels = raster ? GDBChanXSize(masterFile) : 1;
+  int lines = raster ? GDBChanYSize(masterFile) : 1;
+  bool match = true;
+  for (int i = 0; i < external_.Count() && match; ++i)
+    match = external_.files[i] && SameRegion(external_.files[i], required, pixels, lines, raster);
+  if (match) {
+    DebugOver(2, " region matches, using external layers.>");
+    CopyLayers(kMExternalLayers, kMInternalLayers);
+    return 1;
+  }
+  DebugOver(2, "<MPort[%s]: Internal representation will require a transformation from the external form ... >",
+            name_.c_str());
+  if (type_ != kMPortRaster) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Projection and/or resolution of input port\n%s on module %s does not match the\nrequired "
+                  "region, and the system cannot yet compensate.\n",
+                  name_.c_str(), module_->GetShortName());
+    module_->ReportIMPError(-1, text, nullptr);
+    module_->SetFailed(1);
+    return 0;
+  }
+  return ResampleInto(required, pixels, lines);
+}
+
+namespace {
+
+struct ResampleProgress {
+  MModule* module;
+  std::string label;
+  const char* port;
+  double base;
+  double share;
+  bool stopped;
+};
+ResampleProgress* gResampleProgress = nullptr;
+
+void ForwardResampleProgress(double fraction) {
+  ResampleProgress* p = gResampleProgress;
+  if (!p || p->stopped) return;
+  char text[256];
+  std::snprintf(text, sizeof text, "%s for port %s of %s module", p->label.c_str(), p->port, p->module->GetShortName());
+  if (!p->module->SetProgress(p->base + p->share * fraction, text)) p->stopped = true;
+}
+
+}  // namespace
+
+int MPort::ResampleInto(const ProjInfo_t& required, int pixels, int lines) {
+  int n = external_.Count();
+  int former = defaultList_;
+  defaultList_ = kMInternalLayers;
+  FILE* first = external_.files[0];
+  int made = SetupRasterLayers(n, pixels, lines, GDBChanType(first, external_.numbers[0]), &required);
+  defaultList_ = former;
+  if (!made) return 0;
+  ResampleProgress progress{module_, "", name_.c_str(), 0, 1.0 / n, false};
+  gResampleProgress = &progress;
+  int ok = 1;
+  for (int i = 0; i < n && ok && !progress.stopped; ++i) {
+    FILE* out = internal_.files[i];
+    int32_t inChannel = external_.numbers[i];
+    int32_t outChannel = internal_.numbers[i];
+    ZeroFillChannel(out, outChannel, GDBChanType(out, outChannel));
+    WarpOptions options;
+    InitWarpOptions(&options);
+    options.inputFile = external_.files[i];
+    options.outputFile = out;
+    options.channelCount = 1;
+    options.inputChannels = &inChannel;
+    options.outputChannels = &outChannel;
+    options.resampling = module_->GetResampleMode();
+    options.stripProgress = ForwardResampleProgress;
+    progress.base = static_cast<double>(i) / n;
+    progress.label = "Sub/Supersetting";
+    if (MMosaicImage(&options)) continue;
+    progress.label = "Reprojecting";
+    InitWarpOptions(&options);
+    options.inputFile = external_.files[i];
+    options.outputFile = out;
+    options.channelCount = 1;
+    options.inputChannels = &inChannel;
+    options.outputChannels = &outChannel;
+    options.resampling = module_->GetResampleMode();
+    options.stripProgress = ForwardResampleProgress;
+    if (ReprojectImage(&options)) continue;
+    ProjInfo_t external;
+    GDBProjectionIO(external_.files[i], 0, &external);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Unable to establish a meaningful transformation between\nexternal(%s), and internal (%s) "
+                  "projections\non port %s of module %s.",
+                  external.geosys, required.geosys, name_.c_str(), module_->GetShortName());
+    module_->ReportIMPError(-1, text, nullptr);
+    module_->SetFailed(1);
+    ok = 0;
+  }
+  gResampleProgress = nullptr;
+  if (ok && progress.stopped) return 0;
+  return ok;
+}
+
+namespace {
+
+int NoMosaic(WarpOptions*) { return 0; }
+MMosaicFunc gMosaic = NoMosaic;
+
+}  // namespace
+
+void MSetMosaicImage(MMosaicFunc function) { gMosaic = function ? function : NoMosaic; }
+int MMosaicImage(WarpOptions* options) { return gMosaic(options); }
+
+int MPort::AttachPipe(MPipe* pipe) {
+  if (connected_) {
+    DebugOver(1, "<MPort::AttachPipe> Port is already attached to a pipe!");
+    return 0;
+  }
+  connected_ = 1;
+  pipe_ = pipe;
+  pipeId_ = pipe ? pipe->GetPipeId() : -1;
+  SendEvent(new MPortConnectedEvent(this));
+  if (module_) module_->SetModuleDirty(1);
+  return 1;
+}
+
+void MPort::DetachPipe(int tellPipe) {
+  DebugOver(3, "<MPort::DetachPipe>");
+  if (!pipe_) return;
+  MPipe* pipe = pipe_;
+  pipe_ = nullptr;
+  pipeId_ = -1;
+  connected_ = 0;
+  SendEvent(new MPortDisconnectedEvent(this));
+  if (tellPipe) pipe->RemovePort(this);
+  if (module_) {
+    module_->SetModuleDirty(1);
+    module_->SendEvent(new MPipeDetachedEvent(module_));
+  }
+}
+
+int MPort::FetchLayersFromPipe() {
+  if (!pipe_) return 0;
+  int n = pipe_->GetLayerCount();
+  int layerMin = staticPort_ ? staticPort_->GetLayerMin() : 0;
+  int layerMax = staticPort_ ? staticPort_->GetLayerMax() : 1;
+  if (n < layerMin || n > layerMax) {
+    module_->SetFailed(1);
+    module_->ClearLog();
+    module_->LogExecutionTime();
+    MPort* upstream = pipe_->GetIncomingPort();
+    MModule* upModule = upstream ? upstream->GetModule() : nullptr;
+    std::string prefix;
+    char part[256];
+    if (upModule && IMPSameName(upModule->GetShortName(), "Merge")) {
+      prefix = "The output pipe of Merge has\n";
+    } else if (upstream && upstream->GetStaticPort() && *upstream->GetStaticPort()->GetLabel()) {
+      std::snprintf(part, sizeof part, "The port `%s' has\n", upstream->GetStaticPort()->GetLabel());
+      prefix = part;
+    } else {
+      std::snprintf(part, sizeof part, "The `%s' port has\n", upstream ? upstream->GetName() : "");
+      prefix = part;
+    }
+    const char* label = staticPort_ ? staticPort_->GetLabel() : "";
+    char text[1024];
+    if (n < layerMin)
+      std::snprintf(text, sizeof text,
+                    "\nNot Enough Incoming Data Layers!!!\n\n%s%d data layers, but the\ninput port `%s' requires "
+                    "at\nleast %d layers.\n",
+                    prefix.c_str(), n, label, layerMin);
+    else
+      std::snprintf(text, sizeof text,
+                    "\nToo Many Incoming Data Layers!!!\n\n%s%d data layers, but the\ninput port `%s' "
+                    "requires\nat most %d layers.\n",
+                    prefix.c_str(), n, label, layerMax);
+    module_->WriteToLog(text, 0);
+    return 0;
+  }
+  for (int i = 0; i < n; ++i)
+    if (!SetLayer(pipe_->GetLayerFile(i), pipe_->GetLayerNumber(i), pipe_->GetLayerType(i), i, kMDefaultLayers))
+      return 0;
+  return 1;
+}
+
+int MPort::IsSatisfied(int mode) const {
+  bool direct = module_ && module_->IsDirectRun();
+  if (connected_ && !direct) {
+    if (!pipe_ || invalid_) return 0;
+    if (mode == 1 && !pipe_->HasValidData()) return 0;
+  }
+  if (staticPort_ && staticPort_->IsMandatory()) return direct ? layersGiven_ : connected_;
+  return 1;
+}
+
+void MPort::SetType(int type, int renumber) {
+  if (type != type_) {
+    type_ = type;
+    SendEvent(new MPortChangedEvent(this));
+  }
+  if (!renumber || !module_) return;
+  MPortArea* area = module_->GetPortArea(IsOutput() ? kMOutputPortType : kMInputPortType, 0);
+  int count = 0;
+  for (int i = 0; area && i < area->GetPortCount(); ++i) {
+    MPort* port = area->GetPort(i);
+    if (port->type_ != type_) continue;
+    ++count;
+    if (port->staticPort_ && port->staticPort_->IsTemplate()) port->MakeTemplateName(count);
+  }
+}
+
+void MPort::MakeTemplateName(int n) {
+  if (n < 1) {
+    n = 1;
+    for (int a = 0; module_ && a < 4; ++a) {
+      MPortArea* area = module_->GetPortAreaAt(a);
+      for (int i = 0; area && i < area->GetPortCount(); ++i) {
+        MPort* port = area->GetPort(i);
+        if (port != this && port->IsOutput() == IsOutput() && port->type_ == type_) ++n;
+      }
+    }
+  }
+  name_ = std::string(IsOutput() ? "Output" : "Input") + MPortDataTypeName(type_) + std::to_string(n);
+}
+
+void MPort::SetFat(int flag) {
+  if (flag == fat_) return;
+  fat_ = flag;
+  SendEvent(new MPortChangedEvent(this));
+}
+
+void MPort::SetHighlighted(int flag) {
+  if (flag == highlighted_) return;
+  highlighted_ = flag;
+  SendEvent(new MPortChangedEvent(this));
+}
+
+void MPort::SetInvalid(int flag) {
+  if (flag == invalid_) return;
+  invalid_ = flag;
+  if (pipe_) pipe_->SetInvalid(flag);
+  ClearLayers(kMDefaultLayers);
+  SendEvent(new MPortChangedEvent(this));
+}
+
+void MPort::Move(const MPoint& point) {
+  DebugOver(3, "<MPort::Move>");
+  box_.x = point.x;
+  box_.y = point.y;
+}
+
+void MPort::Resize(int width, int height) {
+  DebugOver(3, "<MPort::Resize>");
+  box_.width = width;
+  box_.height = height;
+}
+
+int MPort::ContainsPoint(const MPoint& point) const {
+  return point.x >= box_.x && point.x < box_.x + box_.width && point.y >= box_.y && point.y < box_.y + box_.height;
+}
