@@ -123,15 +123,13 @@ class MPortDestroyEvent : public MPlainEvent<2240> {
 // The region events of the model: the objects that change, or the
 // rectangle to repaint when `rectSet` is on. The objects are shared with
 // the model, never owned.
-template <int kCode>
-class MRegionEvent : public MPlainEvent<kCode> {
+class MModelRegionEvent : public XOMEvent {
  public:
-  using MPlainEvent<kCode>::MPlainEvent;
-  MRegionEvent(const MRegionEvent& other) : MPlainEvent<kCode>(other), rect(other.rect), rectSet(other.rectSet) {
+  explicit MModelRegionEvent(XOMEvObject* source) : XOMEvent(source) {}
+  MModelRegionEvent(const MModelRegionEvent& other) : XOMEvent(other), rect(other.rect), rectSet(other.rectSet) {
     for (int i = 0; i < other.objects.GetCount(); ++i) objects.Add(other.objects[i]);
   }
-  ~MRegionEvent() override { objects.Empty(); }
-  XOMEvent* Duplicate() const override { return new MRegionEvent(*this); }
+  ~MModelRegionEvent() override { objects.Empty(); }
   void SetRect(const MBBox& box) {
     rect = box;
     rectSet = 1;
@@ -140,5 +138,18 @@ class MRegionEvent : public MPlainEvent<kCode> {
   MBBox rect;
   int rectSet = 0;
 };
-typedef MRegionEvent<2202> MModelPreChangeEvent;
-typedef MRegionEvent<2203> MModelChangedEvent;
+
+class MModelPreChangeEvent : public MModelRegionEvent {
+ public:
+  enum { Code = 2202 };
+  explicit MModelPreChangeEvent(XOMEvObject* source = nullptr) : MModelRegionEvent(source) {}
+  XOMEvent* Duplicate() const override { return new MModelPreChangeEvent(*this); }
+  int GetCode() const override { return Code; }
+};
+class MModelChangedEvent : public MModelRegionEvent {
+ public:
+  enum { Code = 2203 };
+  explicit MModelChangedEvent(XOMEvObject* source = nullptr) : MModelRegionEvent(source) {}
+  XOMEvent* Duplicate() const override { return new MModelChangedEvent(*this); }
+  int GetCode() const override { return Code; }
+};

@@ -1,0 +1,190 @@
+#include "model/m_model.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/xom/dispatcher.h"
+#include "model/m_event.h"
+#include "model/m_module.h"
+#include "model/m_pipe.h"
+#include "model/m_pipenet.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
+#include "model/m_staticport.h"
+#include "modeltest.h"
+
+namespace m_model_test {
+
+namespace {
+
+using modeltest::MakeDefinition;
+using modeltest::PortList;
+
+std::vector<std::string> gLog;
+void Record(XOMEvent* event) {
+  if (event->GetCode() != MModelChangedEvent::Code && event->GetCode() != MModelPreChangeEvent::Code) return;
+  auto* region = static_cast<MModelRegionEvent*>(event);
+  gLog.push_back(std::to_string(event->GetCode()) +
+                 (region->rectSet
+                      ? " rect " + std::to_string(region->rect.width) + "x" + std::to_string(region->rect.height)
+                      : " objects " + std::to_string(region->objects.GetCount())));
+}
+
+// A model with a dispatcher of its own, for the queued relays and the
+// deferred deletions.
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gLog.clear();
+    dispatcher = new XOMDispatcher;
+    dispatcher->InstallAppDispatcher([](int) { return 0; });
+    const std::string kind = "(Type String \"Raster\")\n";
+    filter.reset(MakeDefinition("(Name String \"Filter\")\n" + PortList("InputPorts", 2, "In", kind) +
+                                PortList("OutputPorts", 1, "Out", kind)));
+    lut.reset(MakeDefinition("(Name String \"Tables\")\n" +
+                             PortList("InputPorts", 1, "Lut", "(Type String \"LUT\")\n") +
+                             PortList("OutputPorts", 1, "Break", "(Type String \"LUT\")\n") +
+                             PortList("SecInputPorts", 1, "Any", "(Type String \"Any\")\n(IsSecondary Bool TRUE)\n")));
+    model.reset(new MModel(nullptr, "work.mod"));
+  }
+  void TearDown() override {
+    model.reset();
+    Drain();
+    delete dispatcher;
+  }
+  void Drain() { dispatcher->DispatchLoop(EvAllButLowest); }
+  MModule* Add(MStaticModule* definition, int id, MPoint at) {
+    auto* module = new MModule(id, definition, nullptr);
+    module->SetPosition(at);
+    module->UpdateLayout();
+    model->AddModule(module);
+    return module;
+  }
+  static MPort* In(MModule* m, int i) { return m->GetPortAreaAt(0)->GetPort(i); }
+  static MPort* Out(MModule* m) { return m->GetPortAreaAt(1)->GetPort(0); }
+
+  XOMDispatcher* dispatcher = nullptr;
+  std::unique_ptr<modeltest::StandInKind> filter, lut;
+  std::unique_ptr<MModel> model;
+};
+
+}  // namespace
+
+TEST_F(ModelTest, IdsNamesAndMembership) {
+  EXPECT_EQ(model->GetNewModuleId(), 0);
+  for (int id : {0, 3, 7}) Add(filter.get(), id, MPoint(100 * id, 100));
+  EXPECT_EQ(model->GetNewModuleId(), 8);
+  EXPECT_EQ(model->GetModuleViaId(3)->GetModuleId(), 3);
+  EXPECT_EQ(model->GetModuleViaName("FILTER")->GetModuleId(), 0);
+
+  model->SetModified(0);
+  MModule stranger(9, filter.get(), nullptr);
+  model->DeleteModule(&stranger);
+  EXPECT_EQ(model->GetModuleCount(), 3);
+  EXPECT_FALSE(model->IsModified());
+
+  struct Case {
+    const char* name;
+    int untitled;
+  } names[] = {{"Untitled3.mod", 1}, {"untitled.mod", 1}, {"__single.mod", 1},
+               {"__CLIPBD.mod", 1},  {"work.mod", 0},     {"MyUntitled.mod", 0}};
+  for (const Case& c : names) EXPECT_EQ(MModel(nullptr, c.name).IsUntitled(), c.untitled) << c.name;
+  EXPECT_TRUE(MModel(nullptr, nullptr).IsUntitled());
+}
+
+TEST_F(ModelTest, ConnectionRules) {
+  MModule* a = Add(filter.get(), 0, MPoint(100, 100));
+  MModule* b = Add(filter.get(), 1, MPoint(300, 150));
+  MModule* c = Add(filter.get(), 2, MPoint(300, 300));
+  EXPECT_FALSE(model->ConnectPorts(In(a, 0), In(b, 0)));
+  ASSERT_TRUE(model->ConnectPorts(Out(a), In(b, 0)));
+  ASSERT_TRUE(model->ConnectPorts(In(c, 1), Out(a)));
+  EXPECT_EQ(model->GetPipeCount(), 1);
+  MPipe* pipe = Out(a)->GetPipe();
+  EXPECT_EQ(pipe->GetOutgoingPortCount(), 2);
+  EXPECT_EQ(In(c, 1)->GetPipe(), pipe);
+  EXPECT_EQ(pipe->GetPortDataType(), kMPortRaster);
+  // An input that already has its pipe, and a loop back to a.
+  EXPECT_FALSE(model->ConnectPorts(Out(c), In(b, 0)));
+  EXPECT_FALSE(model->ConnectPorts(Out(b), In(a, 0)));
+  EXPECT_TRUE(model->AreModulesForwardConnected(a, c));
+  EXPECT_FALSE(model->AreModulesForwardConnected(c, a));
+
+  // The two routes share their start and part at a T.
+  MPipeNetwork* network = pipe->GetNetwork();
+  ASSERT_EQ(network->GetPathCount(), 2);
+  int tees = 0, shared = 0;
+  for (int i = 0; i < network->GetNodeCount(); ++i) {
+    tees += network->GetNode(i)->GetKind() == 2;
+    shared += network->GetNode(i)->GetPathCount() == 2;
+  }
+  EXPECT_EQ(tees, 1);
+  EXPECT_GE(shared, 2);
+
+  // One of two outgoing ports goes: the pipe stays; the incoming port
+  // goes: every outgoing port is let go and the pipe with them.
+  pipe->RemovePort(In(b, 0));
+  EXPECT_EQ(model->GetPipeCount(), 1);
+  EXPECT_FALSE(In(b, 0)->IsConnected());
+  EXPECT_EQ(network->GetPathCount(), 1);
+  ASSERT_TRUE(model->ConnectPorts(Out(a), In(b, 0)));
+  pipe->RemovePort(Out(a));
+  EXPECT_EQ(model->GetPipeCount(), 0);
+  EXPECT_FALSE(In(b, 0)->IsConnected());
+  EXPECT_FALSE(In(c, 1)->IsConnected());
+  EXPECT_FALSE(Out(a)->IsConnected());
+  Drain();
+}
+
+TEST_F(ModelTest, BreakpointTablesAndAnyPortsTakeTheTypeTheyAreGiven) {
+  MModule* from = Add(lut.get(), 0, MPoint(100, 100));
+  MModule* to = Add(lut.get(), 1, MPoint(300, 100));
+  Out(from)->SetType(kMPortLUTBreak, 0);
+  ASSERT_TRUE(model->ConnectPorts(Out(from), In(to, 0)));
+  EXPECT_EQ(In(to, 0)->GetType(), kMPortLUTBreak);
+  MModule* raster = Add(filter.get(), 2, MPoint(100, 300));
+  MPort* any = to->GetPortAreaAt(2)->GetPort(0);
+  ASSERT_NE(any, nullptr);
+  ASSERT_TRUE(model->ConnectPorts(Out(raster), any));
+  EXPECT_EQ(any->GetPipe()->GetPortDataType(), kMPortRaster);
+}
+
+TEST_F(ModelTest, SelectionByBoxAndTheRegionEventsOfAMove) {
+  MModule* a = Add(filter.get(), 0, MPoint(100, 100));
+  MModule* b = Add(filter.get(), 1, MPoint(400, 100));
+  const MBBox& box = a->GetBBox();
+  model->SelectModulesInBBox(MBBox(box.x - 1, box.y - 1, box.width + 2, box.height + 2), 0);
+  EXPECT_EQ(model->GetSelectedModuleCount(), 1);
+  EXPECT_TRUE(a->IsSelected());
+  // Cutting b's box only selects it when touching counts.
+  const MBBox& other = b->GetBBox();
+  MBBox part(other.x + 5, other.y + 5, 10, 10);
+  model->SelectModulesInBBox(part, 0);
+  EXPECT_FALSE(b->IsSelected());
+  model->SelectModulesInBBox(part, 1);
+  EXPECT_TRUE(b->IsSelected());
+  model->DeselectAll();
+  EXPECT_EQ(model->GetSelectedModuleCount(), 0);
+  Drain();
+
+  model->AddCallback(-1, Record, EvImmediate, nullptr, nullptr);
+  gLog.clear();
+  model->MoveModule(a, MPoint(10, 10));
+  Drain();
+  std::vector<std::string> moved{"2202 objects 1", "2203 objects 1"};
+  EXPECT_EQ(gLog, moved);
+
+  // Progress steps of a running module come as the bar below its body.
+  gLog.clear();
+  a->SetProgressFunction(IMPDummyProgress, nullptr, 10);
+  a->SetProgress(0.5, nullptr);
+  Drain();
+  std::vector<std::string> bar{"2203 rect 58x5"};
+  EXPECT_EQ(gLog, bar);
+  model->RemoveCallback(-1, Record, EvAny, nullptr, nullptr);
+}
+
+}  // namespace m_model_test
