@@ -16,6 +16,8 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/geomodel/reproject.h"
 #include "base/low/debug.h"
+#include "base/low/directory.h"
+#include "base/low/environment.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
@@ -30,6 +32,7 @@
 #include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
 #include "model/m_staticport.h"
+#include "platform/registry/registry.h"
 
 namespace {
 
@@ -80,11 +83,11 @@ void MRegisterFileToDelete(const char* name) {
 }
 
 char* MNewTemporaryLayerName() {
+  // Without a user tree of its own the user's configuration folder is the
+  // home of the temporary files; on a first run it may not exist yet.
+  if (!IMPIsDirectory(IMPGetUserHome())) PLTUserConfigDir(1);
   char* name = GetModelTempFileName();
   if (!name) return nullptr;
-  // The name was just made as an empty file of ours; nobody else may read
-  // what the engine writes there.
-  chmod(name, 0600);
   OwnTemporaryFiles().insert(name);
   return name;
 }
@@ -358,17 +361,9 @@ int MPort::ZeroDependentConnected() const {
 }
 
 int MPort::SetupRasterLayers(int count, int pixels, int lines, int channelType, const ProjInfo_t* georef) {
-  char* name = MNewTemporaryLayerName();
-  FILE* fp = name ? GDBCreate(3, name, pixels, lines, count, channelType, "BAND NOZERO") : nullptr;
-  DebugOver(2, "<MPort::SetupRasterLayers(%s,%d,%d,%d,...)>", name ? name : "", pixels, lines, count);
-  if (!fp) {
-    if (name) {
-      unlink(name);
-      MIsOwnTemporaryFile(name);
-    }
-    std::free(name);
-    return 0;
-  }
+  FILE* fp = MCreateLayerFile(3, nullptr, pixels, lines, count, channelType, "BAND NOZERO");
+  DebugOver(2, "<MPort::SetupRasterLayers(%s,%d,%d,%d,...)>", fp2name(fp), pixels, lines, count);
+  if (!fp) return 0;
   bool zero = ZeroDependentConnected();
   for (int j = 1; j <= count; ++j) {
     if (zero) ZeroFillChannel(fp, j, channelType);
@@ -380,7 +375,6 @@ int MPort::SetupRasterLayers(int count, int pixels, int lines, int channelType, 
   // The creation's own reference goes last, so that the layers above hold
   // the file open on their own.
   MReleaseLayerFile(fp);
-  std::free(name);
   return 1;
 }
 
@@ -393,8 +387,13 @@ FILE* CreateLayerFile(int format, const char* given, int pixels, int lines, int 
   char* fresh = given ? nullptr : MNewTemporaryLayerName();
   std::string name = given ? given : fresh ? fresh : "";
   std::free(fresh);
+  // The native driver makes only new files: the empty file that reserved
+  // the name gives way just before it.
+  if (!given && !name.empty()) unlink(name.c_str());
   FILE* fp = name.empty() ? nullptr
                           : GDBCreate(format ? format : 3, name.c_str(), pixels, lines, channels, channelType, options);
+  // Nobody else may read what the engine keeps in its own files.
+  if (fp && !given) chmod(name.c_str(), 0600);
   if (!fp) {
     if (!name.empty() && (!given || MIsOwnTemporaryFile(name.c_str()))) unlink(name.c_str());
     MWarnFileNotCreated(name.c_str());
