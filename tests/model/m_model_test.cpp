@@ -1,11 +1,16 @@
 #include "model/m_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/fptable.h"
 #include "base/xom/dispatcher.h"
 #include "model/m_event.h"
 #include "model/m_module.h"
@@ -15,6 +20,7 @@
 #include "model/m_portarea.h"
 #include "model/m_staticport.h"
 #include "modeltest.h"
+#include "testsupport.h"
 
 namespace m_model_test {
 
@@ -185,6 +191,54 @@ TEST_F(ModelTest, SelectionByBoxAndTheRegionEventsOfAMove) {
   std::vector<std::string> bar{"2203 rect 58x5"};
   EXPECT_EQ(gLog, bar);
   model->RemoveCallback(-1, Record, EvAny, nullptr, nullptr);
+}
+
+TEST_F(ModelTest, APipeCachesLayersShapedAfterItsModulesMasterInput) {
+  TempDir dir;
+  IDBRegister();
+  std::unique_ptr<modeltest::StandInKind> up(
+      MakeDefinition("(Name String \"Up\")\n" +
+                     PortList("InputPorts", 1, "Source", "(Type String \"Raster\")\n(LayerMax Integer 4)\n") +
+                     PortList("OutputPorts", 1, "Result",
+                              "(Type String \"Raster\")\n(LayerMax Integer 4)\n(MasterPort String \"Source1\")\n")));
+  MModule* feed = Add(filter.get(), 0, MPoint(100, 100));
+  MModule* middle = Add(up.get(), 1, MPoint(300, 100));
+  MModule* down = Add(filter.get(), 2, MPoint(500, 100));
+  ASSERT_TRUE(model->ConnectPorts(Out(feed), In(middle, 0)));
+  ASSERT_TRUE(model->ConnectPorts(Out(middle), In(down, 0)));
+  MPipe* source = Out(feed)->GetPipe();
+  MPipe* cache = Out(middle)->GetPipe();
+  FILE* image = GDBCreate(3, dir.file("two.pix").c_str(), 8, 8, 2, 1, "BAND");
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(source->SetLayer(image, 1, kMPortRaster, 0), 1);
+  ASSERT_EQ(source->SetLayer(image, 2, kMPortRaster, 1), 1);
+  GDBClose(image);
+  ASSERT_EQ(In(middle, 0)->FetchLayersFromPipe(), 1);
+
+  ASSERT_EQ(cache->SetupCacheFromPort(), 1);
+  ASSERT_EQ(cache->GetLayerCount(), 2);
+  FILE* made = cache->GetLayerFile(0);
+  std::string name = fp2filename(made);
+  EXPECT_TRUE(MIsOwnTemporaryFile(name.c_str()));
+  // Nothing changed upstream: the same files serve again.
+  ASSERT_EQ(cache->SetupCacheFromPort(), 1);
+  EXPECT_EQ(cache->GetLayerFile(0), made);
+  EXPECT_EQ(cache->GetLayerFile(1), made);
+  // Built but not yet valid until the upstream module succeeded.
+  EXPECT_EQ(cache->HasValidData(), 0);
+  cache->SetStale(0);
+  EXPECT_EQ(cache->HasValidData(), 1);
+
+  // A port downstream holds the files on after the cache lets go.
+  ASSERT_EQ(In(down, 0)->SetLayer(made, 1, kMPortRaster, 0, kMExternalLayers), 1);
+  cache->ClearLayers();
+  EXPECT_EQ(cache->HasValidData(), 0);
+  struct stat info;
+  EXPECT_EQ(stat(name.c_str(), &info), 0);
+  In(down, 0)->ClearLayers(kMExternalLayers);
+  EXPECT_NE(stat(name.c_str(), &info), 0);
+  In(middle, 0)->ClearLayers(kMExternalLayers);
+  source->ClearLayers();
 }
 
 }  // namespace m_model_test

@@ -235,6 +235,18 @@ TEST(Port, InternalLayersFitTheMasterRegion) {
   other->ClearLayers(kMInternalLayers);
   EXPECT_FALSE(Exists(temporary));
 
+  // A sub- and supersetting step that manages takes the place of the
+  // reprojection.
+  static int mosaics;
+  mosaics = 0;
+  MSetMosaicImage([](WarpOptions*) { return ++mosaics; });
+  ASSERT_EQ(other->SetInternalLayers(), 1);
+  MSetMosaicImage(nullptr);
+  EXPECT_EQ(mosaics, 1);
+  internal = other->GetLayerFile(0, kMInternalLayers);
+  EXPECT_EQ(Pixels(internal, other->GetLayerNumber(0, kMInternalLayers)), std::vector<uint8_t>(64, 0));
+  other->ClearLayers(kMInternalLayers);
+
   // A vector port in another system cannot be brought over: the module
   // fails with the reason.
   MPort* lines = ported["Lines"];
