@@ -23,6 +23,7 @@
 #include "base/low/impexit.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
 #include "model/m_keys.h"
@@ -287,10 +288,31 @@ int MPort::SetLayer(FILE* fp, int number, int type, int index, int selector) {
   list.files[index] = fp;
   list.numbers[index] = number;
   list.types[index] = type;
-  if (fp) fpReference(fp);
+  if (fp) {
+    fpReference(fp);
+    // A file closed elsewhere (the file manager's close) must not leave
+    // the port holding a handle that is gone.
+    if (TYRNFile* object = TYRNFileOfHandle(fp)) {
+      watchedFiles_.emplace_back(object, fp);
+      object->AddCallback(WObjectDestroyEvent::Code, FileGoneCB, EvImmediate, this, nullptr);
+    }
+  }
   if (previous) MReleaseLayerFile(previous);
   if (module_ && module_->IsDirectRun()) layersGiven_ = 1;
   return 1;
+}
+
+void MPort::FileGoneCB(XOMEvent* event) {
+  auto* port = static_cast<MPort*>(event->GetTarget());
+  auto& watched = port->watchedFiles_;
+  for (size_t i = 0; i < watched.size();) {
+    if (watched[i].first == event->GetSource()) {
+      port->ForgetFile(watched[i].second);
+      watched.erase(watched.begin() + i);
+    } else {
+      ++i;
+    }
+  }
 }
 
 void MPort::ForgetFile(FILE* fp) {

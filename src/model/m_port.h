@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/m_bbox.h"
@@ -108,6 +109,7 @@ class MPort : public XOMEvObject {
   int ZeroDependentConnected() const;
   int ResampleInto(const ProjInfo_t& georef, int pixels, int lines);
   void ForgetFile(FILE* fp);
+  static void FileGoneCB(XOMEvent* event);
   static void ChangedCB(XOMEvent* event);
 
   MModule* module_;
@@ -130,6 +132,8 @@ class MPort : public XOMEvObject {
   LayerList external_;
   LayerList internal_;
   MBBox box_{0, 0, 12, 12};
+  // The file objects whose going clears the slots of their handle.
+  std::vector<std::pair<XOMEvObject*, FILE*>> watchedFiles_;
 };
 
 struct WarpOptions;

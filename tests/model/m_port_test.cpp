@@ -19,6 +19,7 @@
 #include "base/low/fptable.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnfile.h"
 #include "model/m_event.h"
 #include "model/m_module.h"
 #include "model/m_staticport.h"
@@ -119,6 +120,22 @@ TEST(Port, SetLayerRefusesWhatThePortCannotHold) {
   image->ClearLayers(kMExternalLayers);
   table->ClearLayers(kMExternalLayers);
   EXPECT_EQ(fpGetRefCount(three), before);
+
+  // A file closed elsewhere leaves empty slots; the count stays.
+  FILE* gone = Raster(dir.file("gone.pix"), 2, nullptr, 0, 0, 1, 1);
+  MPort* stack = ported["Stack"];
+  ASSERT_EQ(stack->SetLayer(gone, 1, kMPortRaster, 0, kMExternalLayers), 1);
+  ASSERT_EQ(stack->SetLayer(three, 1, kMPortRaster, 1, kMExternalLayers), 1);
+  ASSERT_EQ(stack->SetLayer(gone, 2, kMPortRaster, 2, kMExternalLayers), 1);
+  TYRNFile* object = fp2TYRNFile(gone);
+  object->SendEvent(new WObjectDestroyEvent(object));
+  EXPECT_EQ(stack->GetLayerCount(kMExternalLayers), 3);
+  EXPECT_EQ(stack->GetLayerFile(0, kMExternalLayers), nullptr);
+  EXPECT_EQ(stack->GetLayerType(2, kMExternalLayers), -1);
+  EXPECT_EQ(stack->GetLayerFile(1, kMExternalLayers), three);
+  stack->ClearLayers(kMExternalLayers);
+  while (fpGetRefCount(gone) > 1) fpDereference(gone);
+  GDBClose(gone);
   GDBClose(three);
   GDBClose(none);
 }
