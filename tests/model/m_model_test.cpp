@@ -50,10 +50,11 @@ class ModelTest : public ::testing::Test {
     const std::string kind = "(Type String \"Raster\")\n";
     filter.reset(MakeDefinition("(Name String \"Filter\")\n" + PortList("InputPorts", 2, "In", kind) +
                                 PortList("OutputPorts", 1, "Out", kind)));
-    lut.reset(MakeDefinition("(Name String \"Tables\")\n" +
-                             PortList("InputPorts", 1, "Lut", "(Type String \"LUT\")\n") +
-                             PortList("OutputPorts", 1, "Break", "(Type String \"LUT\")\n") +
-                             PortList("SecInputPorts", 1, "Any", "(Type String \"Any\")\n(IsSecondary Bool TRUE)\n")));
+    lut.reset(
+        MakeDefinition("(Name String \"Tables\")\n" + PortList("InputPorts", 1, "Lut", "(Type String \"LUT\")\n") +
+                       PortList("OutputPorts", 1, "Break", "(Type String \"LUT\")\n") +
+                       PortList("SecInputPorts", 1, "Any", "(Type String \"Any\")\n(IsSecondary Bool TRUE)\n") +
+                       PortList("SecOutputPorts", 1, "Spare", "(Type String \"Any\")\n(IsSecondary Bool TRUE)\n")));
     model.reset(new MModel(nullptr, "work.mod"));
   }
   void TearDown() override {
@@ -156,6 +157,10 @@ TEST_F(ModelTest, BreakpointTablesAndAnyPortsTakeTheTypeTheyAreGiven) {
   ASSERT_NE(any, nullptr);
   ASSERT_TRUE(model->ConnectPorts(Out(raster), any));
   EXPECT_EQ(any->GetPipe()->GetPortDataType(), kMPortRaster);
+  // From an Any output the pipe takes the type of the input it feeds.
+  MPort* spare = from->GetPortAreaAt(3)->GetPort(0);
+  ASSERT_TRUE(model->ConnectPorts(spare, In(raster, 1)));
+  EXPECT_EQ(spare->GetPipe()->GetPortDataType(), kMPortRaster);
 }
 
 TEST_F(ModelTest, SelectionByBoxAndTheRegionEventsOfAMove) {
