@@ -5,19 +5,14 @@
 // in the run's folder under $TMPDIR and removed at exit.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "base/gdb/core/gdbclose.h"
-#include "base/gdb/core/gdbopen.h"
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/shp/shp.h"
-#include "base/low/imperror.h"
 #include "benchdir.h"
 #include "timedcommand.h"
+#include "timedreads.h"
 
 namespace shapefile_bench {
 
@@ -54,29 +49,7 @@ void BM_GDBGetShape(benchmark::State& state) {
   if (!HaveGdal()) return state.SkipWithError("gdal-bin is not installed");
   if (!MakeFile()) return state.SkipWithError("ogr2ogr could not make the shapefile");
   SHPRegister();
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    FILE* fp = GDBOpen(Shapefile().c_str(), "r");
-    if (!fp) return state.SkipWithError(imp_errstring ? imp_errstring : "open failed");
-    GDBLayer_t* layer = GDBGetLayer(fp, 1);
-    double sum = 0;
-    int64_t shapes = 0;
-    for (int id = GDBGetNext(layer, -1); id != -1; id = GDBGetNext(layer, id)) {
-      GDBShape* shape = GDBGetShape(layer, id);
-      if (shape && shape->nVertices > 0) sum += shape->pasVertices[0].x + shape->pasRecord[0].i;
-      GDBShapeFree(layer, shape);
-      ++shapes;
-    }
-    benchmark::DoNotOptimize(sum);
-    GDBClose(fp);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    total += s;
-    state.SetIterationTime(s);
-    if (shapes != kPoints) return state.SkipWithError("not every shape was read");
-  }
-  gOurs = total / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations() * int64_t{kPoints});
+  gOurs = TimedShapeReads(state, Shapefile(), kPoints);
 }
 BENCHMARK(BM_GDBGetShape)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

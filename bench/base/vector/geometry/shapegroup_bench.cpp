@@ -1,7 +1,8 @@
 // Shape grouping against the tools a user would group with.
 //
-// BM_AttrGrouping: 2 x 10^5 attribute records of a memory layer grouped by
-// an integer field and a text field (3,000 key pairs).
+// BM_AttrGrouping: 10^6 attribute records of a memory layer, filled one
+// GDBCreateShape + GDBSetShape at a time, grouped by an integer field and
+// a text field (3,000 key pairs).
 // BM_OgrGroupBy: ogr2ogr's SQLite dialect "GROUP BY A, B" over the same
 // table as CSV, which reports "ratio_to_ours" from the same run.
 // BM_ArcGrouping: 10^5 segments in shuffled order (1,000 lines of 100
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,10 +41,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Filling a memory layer with records one GDBSetShape at a time grows far
-// beyond linear memory past a few hundred thousand (20 GB at 500,000):
-// the table stays at 200,000 until that is mended.
-constexpr int kRecords = 200000;
+constexpr int kRecords = 1000000;
 constexpr int kLines = 1000;
 constexpr int kSegments = 100;
 
@@ -72,7 +71,8 @@ FILE* Memory() {
   return fp;
 }
 
-int KeyA(int k) { return (k * 7919) % 1000; }
+// In 64 bits: k * 7919 leaves int past 271,183 records.
+int KeyA(int k) { return static_cast<int>((int64_t{k} * 7919) % 1000); }
 std::string KeyB(int k) { return "k" + std::to_string((k / 3) % 10); }
 
 // The records: an integer A and a text B, no vertices.
