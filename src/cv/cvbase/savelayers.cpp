@@ -34,6 +34,7 @@
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/saveaspanel.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "wux/display.h"
 #include "wux/yxt/yxtcustomdialog.h"
@@ -529,3 +530,22 @@ SVLLayerSaveCriteria* SVLCriteriaIterator::First() {
 SVLLayerSaveCriteria* SVLCriteriaIterator::Next() { return Pass(); }
 
 void SVLCriteriaIterator::End() { list = nullptr; }
+
+// ------------------------------------------------------------ save-as panel
+
+namespace {
+const LYRSaveAsPanelHooks kNoSaveAsPanel{};
+const LYRSaveAsPanelHooks* gSaveAsPanel = &kNoSaveAsPanel;
+}  // namespace
+
+const LYRSaveAsPanelHooks* LYRSetSaveAsPanelHooks(const LYRSaveAsPanelHooks* hooks) {
+  const LYRSaveAsPanelHooks* former = gSaveAsPanel == &kNoSaveAsPanel ? nullptr : gSaveAsPanel;
+  gSaveAsPanel = hooks ? hooks : &kNoSaveAsPanel;
+  return former;
+}
+
+WUXWindow* LYRSaveAsPanelInstance(TYRNObject* object, int asNewFile, int attributeLayer) {
+  return gSaveAsPanel->instance ? gSaveAsPanel->instance(object, asNewFile, attributeLayer) : nullptr;
+}
+
+int LYRSaveAsPanelFailed(WUXWindow* panel) { return !panel || !gSaveAsPanel->failed || gSaveAsPanel->failed(panel); }

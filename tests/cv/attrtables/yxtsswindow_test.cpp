@@ -1,0 +1,212 @@
+#include "cv/attrtables/yxtsswindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "attrtablefixture.h"
+#include "base/low/utilities.h"
+#include "cv/cvbase/saveaspanel.h"
+#include "gearkit/wpref.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
+
+namespace yxtsswindow_test {
+namespace {
+
+// The questions shown and the button (from 1) each one is answered with.
+std::vector<std::string> gQuestions;
+int gAnswer = 1;
+int Ask(WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
+  std::string text;
+  for (int i = 0; lines && lines[i]; ++i) text += (i ? "\n" : "") + std::string(lines[i]);
+  gQuestions.push_back(text);
+  return gAnswer;
+}
+
+// The save-as panel as a user answers it: a round after it shows, it
+// closes saved or not; or, instead, something destroys the layer while it
+// is up.
+struct PanelScript {
+  int saves = 0;
+  TYRNObject* destroyInstead = nullptr;
+  int opened = 0;
+  std::string title;
+};
+PanelScript gScript;
+WUXDisplay* gDisplay = nullptr;
+TYRNMapVectorLayer* gSavedLayer = nullptr;
+
+void PanelRoundCB(XOMEvent* event) {
+  auto* panel = static_cast<WUXWindow*>(event->GetTarget());
+  panel->RemoveCallback(-1, PanelRoundCB, EvAny, panel, nullptr);
+  gScript.title = panel->GetText() ? panel->GetText() : "";
+  if (gScript.destroyInstead) {
+    TYRNObject* victim = gScript.destroyInstead;
+    gScript.destroyInstead = nullptr;
+    victim->DestroyNow();
+    // The panel stays (hidden): the wait must end by the window's closing.
+    panel->Popdown();
+    return;
+  }
+  if (gScript.saves && gSavedLayer) gSavedLayer->SetInMemory(0);
+  panel->Popdown();
+  panel->Destroy();
+}
+WUXWindow* MakePanel(TYRNObject* object, int, int) {
+  ++gScript.opened;
+  gSavedLayer = static_cast<TYRNMapVectorLayer*>(object);
+  auto* panel = new WUXWindow(gDisplay, "SaveAsPanel", wuxEnd);
+  // The user's answer comes in a later round of the dispatcher.
+  panel->AddCallback(WUXGeometryEvent::Code, PanelRoundCB, EvNormal, panel, nullptr);
+  panel->SendEvent(new WUXGeometryEvent);
+  return panel;
+}
+int PanelFailed(WUXWindow*) { return !gScript.saves; }
+const LYRSaveAsPanelHooks kPanel{MakePanel, PanelFailed};
+
+class SSWindowTest : public attrtabletest::AttrTableTest<YXTGDBTableSS> {
+ protected:
+  void SetUp() override {
+    AttrTableTest::SetUp();
+    WPrefFree();
+    gQuestions.clear();
+    gAnswer = 1;
+    gScript = PanelScript{};
+    formerShower = WUXSetDialogShower(Ask);
+    formerPanel = LYRSetSaveAsPanelHooks(&kPanel);
+    holder = new TYRNObject(nullptr, "Holder");
+    layer->ChangeParent(holder);
+    layer->SetName("Roads");
+    for (int i = 0; i < 3; ++i) AddShape("n", i, i);
+    OpenDisplay();
+    gDisplay = display_;
+  }
+  void TearDown() override {
+    Drain();
+    if (YXTSSWindow* w = YXTSSWindow::FindForLayer(gdb)) w->DestroyNow();
+    Drain();
+    if (const WUXArray* z = WUXWindow::GetZOrder())
+      for (int i = 0; i < z->GetCount(); ++i) ADD_FAILURE() << static_cast<WUXWindow*>((*z)[i])->GetName();
+    LYRSetSaveAsPanelHooks(formerPanel);
+    WUXSetDialogShower(formerShower);
+    AttrTableTest::TearDown();
+    holder->DestroyNow();
+    WPrefFree();
+  }
+  YXTSSWindow* Open() {
+    OpenSSWindow(display_, layer, 1, -1, nullptr);
+    Drain();
+    return YXTSSWindow::FindForLayer(gdb);
+  }
+  void Drain() {
+    for (int i = 0; i < 200 && dispatcher.Dispatch(EvLow); ++i) {
+    }
+  }
+  void Close(YXTSSWindow* w) {
+    w->Popdown();
+    Drain();
+  }
+  WUXDialogShower formerShower = nullptr;
+  const LYRSaveAsPanelHooks* formerPanel = nullptr;
+  TYRNObject* holder = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SSWindowTest, TitlesAndFindingTheWindowOfALayer) {
+  EXPECT_EQ(YXTSSWindow::FindForLayer(gdb), nullptr);
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const std::string title = w->GetText();
+  EXPECT_EQ(title.rfind("Attribute Manager: attr - ", 0), 0u) << title;
+  EXPECT_NE(title.find(" [VEC] Roads:"), std::string::npos) << title;
+  EXPECT_EQ(std::string(w->GetName()).rfind("SSWindow attr - ", 0), 0u) << w->GetName();
+  EXPECT_EQ(YXTSSWindow::FindForMapLayer(layer), w) << "a second request finds the same window";
+  layer->SetInMemory(1);
+  w->RefreshTitle();
+  EXPECT_NE(std::string(w->GetText()).find(" (In Memory)"), std::string::npos) << w->GetText();
+  ASSERT_NE(w->GetTableBar(), nullptr);
+  ASSERT_NE(w->GetSaveButton(), nullptr);
+  EXPECT_EQ(std::string(w->GetSaveButton()->GetName()), std::string(w->GetName()) + "-SaveSpreadsheetBBD");
+  EXPECT_NE(w->GetSaveButton()->FindButcon(w->GetTableBar()), nullptr);
+}
+
+TEST_F(SSWindowTest, ClosingANewLayerAsksAndKeepsTheWindowUntilItIsSaved) {
+  struct Case {
+    int answer;  // 1 Yes, 2 No
+    int saves;
+    int staysOpen;
+  } cases[] = {{2, 0, 0}, {1, 0, 1}, {1, 1, 0}};
+  for (const Case& c : cases) {
+    YXTSSWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->IsNewLayer()) << "a memory layer has no file of its own";
+    gQuestions.clear();
+    gAnswer = c.answer;
+    gScript = PanelScript{};
+    gScript.saves = c.saves;
+    Close(w);
+    ASSERT_EQ(gQuestions.size(), 1u);
+    EXPECT_EQ(gQuestions[0], "\"Roads\" is a new layer.\nDo you want to save it?");
+    EXPECT_EQ(gScript.opened, c.answer == 1);
+    YXTSSWindow* after = YXTSSWindow::FindForLayer(gdb);
+    EXPECT_EQ(after != nullptr, c.staysOpen) << c.answer << c.saves;
+    if (after) {
+      EXPECT_TRUE(after->IsShowing());
+      after->DestroyNow();
+    }
+    layer->SetInMemory(0);
+  }
+}
+
+TEST_F(SSWindowTest, TheNestedWaitEndsWhenTheLayerGoesMeanwhile) {
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  gAnswer = 1;
+  gScript.destroyInstead = layer;
+  Close(w);
+  layer = nullptr;
+  EXPECT_EQ(YXTSSWindow::FindForLayer(gdb), nullptr);
+}
+
+TEST_F(SSWindowTest, PreferencesOfOneWindowOpenTheNext) {
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->IsButtonBarShown());
+  EXPECT_STREQ(WPrefFetch("SS_Preference_Toolbar"), "ON");
+  w->ShowButtonBar(0);
+  gAnswer = 2;
+  Close(w);
+  EXPECT_STREQ(WPrefFetch("SS_Preference_Toolbar"), "OFF");
+  w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->IsButtonBarShown());
+  EXPECT_FALSE(w->GetTableBar()->IsVisible());
+  EXPECT_FALSE(w->GetRecordBar()->IsVisible());
+}
+
+TEST_F(SSWindowTest, SelectedRecordsNeedASelectionAndRealizingEnlargesToTheMinimum) {
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->ShowSelectedRecords();
+  EXPECT_FALSE(w->ShowsSelectedRecords()) << "nothing selected: all records stay";
+  const int first = GDBGetFirst(gdb);
+  GDBSetLayerSelection(gdb, &first, 1);
+  w->ShowSelectedRecords();
+  EXPECT_TRUE(w->ShowsSelectedRecords());
+  w->ShowAllRecords();
+  EXPECT_FALSE(w->ShowsSelectedRecords());
+
+  w->ResizeClientRegion(500, 100);
+  w->SendEvent(new WUXRealizeEvent);
+  Drain();
+  EXPECT_GE(w->GetMinHeight(), 100);
+  EXPECT_GE(w->GetClientYSize(), w->GetMinHeight());
+  EXPECT_GE(w->GetClientXSize(), 380);
+}
+
+}  // namespace yxtsswindow_test
