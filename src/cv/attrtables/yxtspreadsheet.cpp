@@ -135,6 +135,8 @@ WUXHintBroadcaster* YXTSpreadSheet::GetHintBroadcaster() {
   return gHints;
 }
 
+int YXTSpreadSheet::IsSamePreferenceText(const char* stored, const char* key) { return SameText(stored, key); }
+
 unsigned YXTSpreadSheet::GetCursorOptions() {
   static const CursorChoice enter[] = {{"@SelectEntireField:Select Entire Cell", 2},
                                        {"@GoToStartOfField:Go To Start Of Cell", 4},

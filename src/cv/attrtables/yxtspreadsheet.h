@@ -51,6 +51,9 @@ class ZYQ_API YXTSpreadSheet : public WUXArea {
   // The grid's option word from the cursor preferences; a missing
   // preference is added with its default.
   static unsigned GetCursorOptions();
+  // Preference values are message keys: 1 when the texts behind the
+  // stored value and the key are the same, letter case ignored.
+  static int IsSamePreferenceText(const char* stored, const char* key);
   void GoToFirstRecord();
   void GoToPreviousRecord();
   void GoToNextRecord();

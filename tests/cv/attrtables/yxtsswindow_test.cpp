@@ -7,10 +7,14 @@
 
 #include "attrtablefixture.h"
 #include "base/low/utilities.h"
+#include "cv/attrtables/sspreferences.h"
+#include "cv/attrtables/yxtstatstable.h"
 #include "cv/cvbase/saveaspanel.h"
 #include "gearkit/wpref.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/list.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 
@@ -207,6 +211,47 @@ TEST_F(SSWindowTest, SelectedRecordsNeedASelectionAndRealizingEnlargesToTheMinim
   EXPECT_GE(w->GetMinHeight(), 100);
   EXPECT_GE(w->GetClientYSize(), w->GetMinHeight());
   EXPECT_GE(w->GetClientXSize(), 380);
+}
+
+TEST_F(SSWindowTest, PreferencesDialogWritesOnlyChangesAndAppliesThem) {
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const int first = GDBGetFirst(gdb);
+  GDBSetLayerSelection(gdb, &first, 1);
+  w->GetSpreadSheet()->UpdateStatistics(w->GetLayerObject());
+  ASSERT_TRUE(w->GetSpreadSheet()->IsStatisticsShown());
+  WPrefSet("Spreadsheet_CursorLeaveCell", "Somewhere Else");
+  YXTGDBTableSS* grid = w->GetSpreadSheet()->GetTable();
+  grid->SetOptions(0);
+  auto press = [&](SSPreferences* p, const char* name) {
+    auto* button = static_cast<WUXElement*>(p->GetDialog()->FindElement(name));
+    ASSERT_NE(button, nullptr) << name;
+    auto* select = new WUXSelectEvent;
+    select->button = 1;
+    button->SendEvent(select);
+    Drain();
+  };
+
+  auto* prefs = new SSPreferences(w);
+  WUXOptionMenu* leave = prefs->GetLeaveMenu();
+  ASSERT_NE(leave, nullptr);
+  EXPECT_EQ(leave->GetSelection(), 0) << "an unknown text shows the first choice";
+  EXPECT_NE(std::string(leave->GetText() ? leave->GetText() : "").find("Moves To Next Field"), std::string::npos);
+  press(prefs, "SSPOk");
+  EXPECT_EQ(grid->GetOptions(), 0u) << "nothing changed: the window is not told";
+  EXPECT_STREQ(WPrefFetch("Spreadsheet_CountStats"), "ON");
+
+  prefs = new SSPreferences(w);
+  for (int i = 0; i < SSPreferences::kStatisticCount; ++i) prefs->GetStatisticBox(i)->SetPressed(0, 0);
+  press(prefs, "SSPOk");
+  EXPECT_STREQ(WPrefFetch("Spreadsheet_MedianStats"), "OFF");
+  EXPECT_NE(grid->GetOptions(), 0u) << "the grid takes the cursor options again";
+  EXPECT_FALSE(w->GetSpreadSheet()->IsStatisticsShown());
+
+  prefs = new SSPreferences(w);
+  prefs->GetStatisticBox(0)->SetPressed(1, 0);
+  press(prefs, "SSPCancel");
+  EXPECT_STREQ(WPrefFetch("Spreadsheet_CountStats"), "OFF") << "Cancel writes nothing";
 }
 
 }  // namespace yxtsswindow_test
