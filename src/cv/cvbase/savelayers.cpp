@@ -13,6 +13,7 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/ggj/ggj.h"
+#include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -29,10 +30,12 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/saveaspanel.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -549,3 +552,121 @@ WUXWindow* LYRSaveAsPanelInstance(TYRNObject* object, int asNewFile, int attribu
 }
 
 int LYRSaveAsPanelFailed(WUXWindow* panel) { return !panel || !gSaveAsPanel->failed || gSaveAsPanel->failed(panel); }
+
+// ------------------------------------------------------------ the saver
+
+TYRNLayer* GetMainPortLayer(TYRNMapLayer* layer) {
+  if (!layer) return nullptr;
+  for (const char* name : {"Vector", "RedImage", "PCTImage", "BitmapImage"})
+    if (TYRNMapLayerPort* port = layer->FindPort(name)) return AsLayer(port->GetObject());
+  return nullptr;
+}
+
+FMFileManager* SVLNewLayersSaver::Files() const { return project ? project->GetFileManager() : nullptr; }
+
+void SVLNewLayersSaver::Run() {
+  if (!list) return;
+  {
+    SVLCriteriaIterator criteria(list, 0);
+    for (SVLLayerSaveCriteria* c = criteria.First(); c; c = criteria.Next()) SaveCriteria(c);
+  }
+  while (list->GetChildCount() > 0) {
+    TYRNObject* first = list->GetChild(0);
+    if (first->IsA("SVLLayerSaveCriteria")) static_cast<SVLLayerSaveCriteria*>(first)->ReleaseSourceFiles(Files());
+    first->DestroyNow();
+  }
+}
+
+FMGDBFile* SVLNewLayersSaver::OpenDestination(SVLLayerSaveCriteria* criteria) {
+  FMFileManager* files = Files();
+  const char* name = criteria->GetDestinationFileName();
+  if (!files || !name || !DKCheck(name)) return nullptr;
+  const int id = criteria->GetSurround() ? files->OpenFile(name, "r+") : files->OpenFileRelative(name, "r+");
+  return files->FindById(id);
+}
+
+FMGDBFile* SVLNewLayersSaver::CreateDestination(SVLLayerSaveCriteria* criteria, const char* path) {
+  FMFileManager* files = Files();
+  TYRNLayer* main = GetMainPortLayer(criteria->GetMapLayer());
+  TYRNFile* source = main ? main->GetTYRNFile() : nullptr;
+  if (!files || !path || !source || DKCheck(path)) return nullptr;
+  const int id = IMPWithoutFatal(
+      [&] { return files->CreateFile(kNativeFormat, path, source->GetXSize(), source->GetYSize(), 0, 1, ""); });
+  return files->FindById(id);
+}
+
+GDBTransferInfo* SVLNewLayersSaver::Transfer(SVLLayerSaveCriteria* criteria, FMGDBFile* destination, int newFile) {
+  TYRNFile* file = destination->GetTYRNFile();
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->nFlags = newFile ? 59 : 51;
+  request->fpDst = destination->GetGDBFile();
+  for (int i = 0; i < criteria->GetChildCount(); ++i)
+    if (criteria->GetChild(i)->Verify("SVLLayerPortPair"))
+      static_cast<SVLLayerPortPair*>(criteria->GetChild(i))->PrepareTransfer(request, file);
+  const int done = IMPWithoutFatal([&] { return IMPTrapValue(0, [&] { return GDBTransferLayers(request); }); });
+  if (!done) {
+    GDBDestroyTransfer(request);
+    return nullptr;
+  }
+  if (file) file->Commit();
+  return request;
+}
+
+int SVLNewLayersSaver::SaveCriteria(SVLLayerSaveCriteria* criteria) {
+  TYRNMapLayer* layer = criteria ? criteria->GetMapLayer() : nullptr;
+  FMFileManager* files = Files();
+  if (!layer || !files || !criteria->GetDestinationFileName()) return 0;
+  const int type = criteria->GetSaveType();
+  if (type != 0 && type != 1) return 0;
+  const HeapText target(_HString(criteria->GetDestinationFileName()));
+  // A new file over an existing one is made beside it and renamed over it
+  // once complete, so that a failed save loses nothing.
+  const int replacing = type == 1 && DKCheck(target.get());
+  const HeapText written(replacing ? HSPrintf("%s.saving.zyq", target.get()) : _HString(target.get()));
+  if (replacing) unlink(written.get());
+  FMGDBFile* destination = type == 0 ? OpenDestination(criteria) : CreateDestination(criteria, written.get());
+  if (!destination) return 0;
+
+  if (criteria->GetLabel()) layer->SetDescription(criteria->GetLabel());
+  auto* vector = layer->IsA("TYRNMapVectorLayer") ? static_cast<TYRNMapVectorLayer*>(layer) : nullptr;
+  const HeapText specialField(vector && vector->GetSpecialFieldName(1) ? _HString(vector->GetSpecialFieldName(1))
+                                                                       : nullptr);
+  if (criteria->GetLabel()) {
+    XOMArray* sources = layer->GetSourceLayers();
+    for (int i = 0; i < sources->GetCount(); ++i)
+      if (TYRNLayer* source = AsLayer(static_cast<TYRNObject*>((*sources)[i])))
+        source->SetDescription(criteria->GetLabel());
+    delete sources;
+  }
+  layer->Commit();
+
+  GDBTransferInfo* request = Transfer(criteria, destination, type == 1);
+  int ok = request != nullptr;
+  if (ok && replacing) {
+    // The complete file takes the old one's place and is opened there.
+    const int id = destination->GetFileId();
+    files->CloseFile(id, 1);
+    ok = rename(written.get(), target.get()) == 0;
+    destination = ok ? files->FindById(files->OpenFileRelative(target.get(), "r+")) : nullptr;
+    ok = ok && destination;
+  } else if (!ok && type == 1) {
+    files->CloseFile(destination->GetFileId(), 1);
+    unlink(written.get());
+    return 0;
+  }
+  if (!ok) {
+    if (replacing) unlink(written.get());
+    if (request) GDBDestroyTransfer(request);
+    return 0;
+  }
+  TYRNMapArea* area = layer->GetArea();
+  for (int i = 0; i < criteria->GetChildCount(); ++i)
+    if (criteria->GetChild(i)->Verify("SVLLayerPortPair"))
+      static_cast<SVLLayerPortPair*>(criteria->GetChild(i))->CompleteTransfer(destination->GetTYRNFile(), area);
+  GDBDestroyTransfer(request);
+  if (vector && specialField) vector->SetSpecialField(1, specialField.get(), 1);
+  layer->SetInMemory(0);
+  layer->Commit();
+  if (TYRNFile* file = destination->GetTYRNFile()) file->Commit();
+  return 1;
+}

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "base/render/objects/tyrnobject.h"
+#include "base/xom/events.h"
 #include "cv/cvbase/layervisitor.h"
 #include "platform/export/zyqapi.h"
 
@@ -192,4 +193,34 @@ class ZYQ_API SVLCriteriaIterator {
   SVLLayerSaveCriteriaList* list;
   int index = 0;
   int skip;
+};
+
+// The file layer bound to the map layer's main port (its vector, red,
+// pseudo-colour or bitmap source), or null.
+ZYQ_API TYRNLayer* GetMainPortLayer(TYRNMapLayer* layer);
+
+class FMGDBFile;
+
+// Writes the chosen layers into their destination files through their
+// save criteria, re-points the maps' ports at the written layers, then
+// releases and destroys every criteria of the list. A new file that
+// replaces an existing one is written beside it and takes its place only
+// once it is complete.
+class ZYQ_API SVLNewLayersSaver : public XOMEvObject {
+ public:
+  SVLNewLayersSaver(SVLLayerSaveCriteriaList* list, TYRNProject* project) : list(list), project(project) {}
+  const char* GetClassName() const override { return "SVLNewLayersSaver"; }
+  void Run();
+  // 1 when the criteria's layer was written.
+  int SaveCriteria(SVLLayerSaveCriteria* criteria);
+
+ private:
+  FMGDBFile* OpenDestination(SVLLayerSaveCriteria* criteria);
+  FMGDBFile* CreateDestination(SVLLayerSaveCriteria* criteria, const char* path);
+  // The request that ran, for the ports to be re-pointed; null on failure.
+  GDBTransferInfo* Transfer(SVLLayerSaveCriteria* criteria, FMGDBFile* destination, int newFile);
+  FMFileManager* Files() const;
+
+  SVLLayerSaveCriteriaList* list;
+  TYRNProject* project;
 };

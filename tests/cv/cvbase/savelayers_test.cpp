@@ -6,10 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "../../base/gdbfrmts/zyqdsk/zyqdsk_reader.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/diskfile.h"
+#include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnfile.h"
+#include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "paneltestsupport.h"
 #include "styletablefixture.h"
@@ -226,6 +236,75 @@ TEST_F(SaveLayersTest, DestinationsAreCheckedAndNamed) {
   EXPECT_NE(stat((dir + "fresh").c_str(), &st), 0);
   EXPECT_NE(stat((dir + "fresh.zyq").c_str(), &st), 0) << "no empty trial file stays on disk";
   EXPECT_EQ(SVLTestCreateFile(nullptr, nullptr), 0);
+}
+
+namespace {
+// The vector segments a native file holds, read from its bytes.
+int VectorSegments(const std::string& path) {
+  zyqtest::File f(path);
+  int count = 0;
+  for (int s = 1; s <= f.h.tableBlocks * 16; ++s) {
+    const zyqtest::Entry e = f.entry(s);
+    count += (e.state == 'A' || e.state == 'L') && e.type == 116;
+  }
+  return count;
+}
+}  // namespace
+
+TEST_F(SaveLayersTest, NewLayersAreWrittenIntoNewAndExistingFilesAndShownFromThere) {
+  TYRNInstallVectorLayerHooks();
+  const std::string source = project.dir.file("roads.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, source.c_str(), 8, 8, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* created = GDBCreateLayer(fp, "Roads", "D", "");
+  const int segment = GDBLayer2Segment(created);
+  GDBSetLayerType(created, 5);
+  for (double x : {1.0, 2.0, 3.0}) {
+    const GDBVertex at{x, x, 0};
+    GDBSetVertices(created, GDBCreateShape(created, -1), 1, &at);
+  }
+  GDBClose(fp);
+  FMFileManager* files = project.Files();
+  auto* layer = new TYRNMapVectorLayer(files->OpenFile(source.c_str(), "r+"), segment, nullptr, 0);
+  map->AddLayer(layer, area, 0, 0, 1);
+  layer->SetInMemory(1);
+  // A file of the chosen name exists: it is replaced, and only by a whole file.
+  const std::string target = project.dir.file("saved.zyq");
+  FILE* old = fopen(target.c_str(), "w");
+  fputs("old", old);
+  fclose(old);
+
+  {
+    SVLLayerSaveCriteriaList list(gCurrent, nullptr);
+    ASSERT_EQ(list.GetChildCount(), 1);
+    auto* criteria = static_cast<SVLLayerSaveCriteria*>(list.GetChild(0));
+    ASSERT_EQ(criteria->SetDestination("Saved Roads", target.c_str(), 1, 0), 1);
+    SVLNewLayersSaver saver(&list, gCurrent);
+    saver.Run();
+    EXPECT_EQ(list.GetChildCount(), 0) << "every criteria goes after the run";
+  }
+  EXPECT_FALSE(layer->IsInMemory());
+  EXPECT_STREQ(layer->GetDescription(), "Saved Roads");
+  EXPECT_EQ(zyqtest::File(target).h.magic.substr(0, 3), std::string("ZYQ").substr(0, 3));
+  EXPECT_EQ(VectorSegments(target), 1);
+  EXPECT_FALSE(DKCheck((target + ".saving.zyq").c_str())) << "no trial file is left beside it";
+  TYRNLayer* shown = GetMainPortLayer(layer);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(std::string(shown->GetFilename() ? shown->GetFilename() : "").find("saved.zyq"), std::string::npos)
+      << "the map layer now shows the written file";
+
+  // Into the existing file (type 0): the layer is added beside the first.
+  auto* second = new TYRNMapVectorLayer(files->OpenFile(source.c_str(), "r+"), segment, nullptr, 0);
+  map->AddLayer(second, area, 0, 0, 1);
+  second->SetInMemory(1);
+  {
+    SVLLayerSaveCriteriaList list(gCurrent, nullptr, second);
+    auto* criteria = static_cast<SVLLayerSaveCriteria*>(list.GetChild(0));
+    ASSERT_EQ(criteria->SetDestination("More Roads", target.c_str(), 0, 1), 1);
+    SVLNewLayersSaver(&list, gCurrent).Run();
+  }
+  EXPECT_FALSE(second->IsInMemory());
+  EXPECT_EQ(VectorSegments(target), 2);
 }
 
 }  // namespace savelayers_test
