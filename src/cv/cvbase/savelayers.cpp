@@ -439,9 +439,11 @@ int SVLTestCreateFile(FILE* file, const char* path) {
     height = GDBChanYSize(file);
   }
   IMPFatalScope trappable;
-  FILE* created = IMPTrapValue<FILE*>(nullptr, [&] { return GDBCreate(kNativeFormat, path, width, height, 0, 1, ""); });
+  // The data access layer traps its own errors; with them made non-fatal a
+  // failed creation answers null.
+  FILE* created = GDBCreate(kNativeFormat, path, width, height, 0, 1, "");
   if (!created) return 0;
-  IMPTrap([&] { GDBClose(created); });
+  GDBClose(created);
   // The trial must not look like a file the user made: the real one is
   // written only once the user's layers are transferred.
   unlink(path);
@@ -603,7 +605,7 @@ GDBTransferInfo* SVLNewLayersSaver::Transfer(SVLLayerSaveCriteria* criteria, FMG
   for (int i = 0; i < criteria->GetChildCount(); ++i)
     if (criteria->GetChild(i)->Verify("SVLLayerPortPair"))
       static_cast<SVLLayerPortPair*>(criteria->GetChild(i))->PrepareTransfer(request, file);
-  const int done = IMPWithoutFatal([&] { return IMPTrapValue(0, [&] { return GDBTransferLayers(request); }); });
+  const int done = IMPWithoutFatal([&] { return GDBTransferLayers(request); });
   if (!done) {
     GDBDestroyTransfer(request);
     return nullptr;
