@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include <initializer_list>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -434,7 +434,10 @@ void MModel::SetSensitivities(MPort* port) {
         m->SetOutputPortsSensitive(0);
       else
         m->SetInputPortsSensitive(0);
-      for (int areaIndex : output ? std::initializer_list<int>{0, 2} : std::initializer_list<int>{1, 3}) {
+      // The areas on the side that can take this port: copied, so no
+      // temporary list's storage is read after its expression ends.
+      const std::array<int, 2> areas = output ? std::array<int, 2>{0, 2} : std::array<int, 2>{1, 3};
+      for (int areaIndex : areas) {
         MPortArea* area = m->GetPortAreaAt(areaIndex);
         for (int k = 0; area && k < area->GetPortCount(); ++k) {
           MPort* other = area->GetPort(k);

@@ -23,6 +23,7 @@
 #include "model/m_event.h"
 #include "model/m_keys.h"
 #include "model/m_parameter.h"
+#include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
 #include "model/m_staticparam.h"
 

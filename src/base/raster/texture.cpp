@@ -158,11 +158,8 @@ int TextureMeasures(TextureParms_t* p, IMPProgressFunc progress, void* data) {
     const int hw = (fw - 1) / 2, hh = (fh - 1) / 2, count = p->measureCount;
     const bool invariant = p->directionInvariant != 0;
     const int d = invariant ? std::max(1, std::abs(p->spatialX)) : 0;
-    std::vector<Offset> offsets;
-    if (invariant)
-      offsets = {{d, 0}, {d, d}, {0, d}, {-d, d}};
-    else
-      offsets = {{p->spatialX, p->spatialY}};
+    const std::vector<Offset> offsets = invariant ? std::vector<Offset>{{d, 0}, {d, d}, {0, d}, {-d, d}}
+                                                  : std::vector<Offset>{{p->spatialX, p->spatialY}};
     bool matrix = false, vector = false;
     for (int m = 0; m < count; ++m) {
       matrix = matrix || p->measures[m] == TEX_ASM || p->measures[m] == TEX_ENTROPY;
