@@ -432,9 +432,13 @@ int SelectionNode::LayerToScreen(const GDBVertex& point, double* x, double* y) c
   TYRNWUXView* v = View();
   TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
   double px = 0, py = 0, rx = 0, ry = 0;
-  if (!v || !area || !area->LayerGeorefToPaper(layer, point.x, point.y, &px, &py)) return 0;
+  if (!v || !area) return 0;
+  // Off the area the conversion holds as well; the move limits are such
+  // offsets.
+  area->LayerGeorefToPaper(layer, point.x, point.y, &px, &py);
   v->MapToRaster(px, py, &rx, &ry);
-  return v->ViewLayerToView(rx, ry, x, y);
+  v->ViewLayerToView(rx, ry, x, y);
+  return 1;
 }
 
 int SelectionNode::ScreenToLayer(double x, double y, GDBVertex* out) const {
@@ -445,7 +449,11 @@ int SelectionNode::ScreenToLayer(double x, double y, GDBVertex* out) const {
   if (!v || !area) return 0;
   v->ViewToViewLayer(x, y, &rx, &ry);
   v->RasterToMap(rx, ry, &px, &py);
-  return area->PaperToLayerGeoref(px, py, layer, &out->x, &out->y);
+  // A position off the area converts all the same (the area only reports
+  // that it lies outside): a drag's displacement is measured from the
+  // view's corner, which seldom lies on the area.
+  area->PaperToLayerGeoref(px, py, layer, &out->x, &out->y);
+  return 1;
 }
 
 void SelectionNode::UpdateMoveLimits() {
