@@ -229,7 +229,10 @@ void TYRNMapVectorLayer::GetPointSymbolBox(const GDBVertex* ring, int count, int
     corners[2 * i] = ax + (turn ? x * c - y * s : x);
     corners[2 * i + 1] = ay + (turn ? x * s + y * c : y);
   }
-  if (paper) area->PaperVerticesToLayerGeoref(corners, this, corners, 4);
+  // The corners are pairs, not the three-double vertices that the area's
+  // vertex conversion walks.
+  for (int i = 0; paper && i < 4; ++i)
+    area->PaperToLayerGeoref(corners[2 * i], corners[2 * i + 1], this, &corners[2 * i], &corners[2 * i + 1]);
   GDBVertex boxMin{corners[0], corners[1], min->z}, boxMax{corners[0], corners[1], max->z};
   for (int i = 1; i < 4; ++i) {
     boxMin.x = std::min(boxMin.x, corners[2 * i]), boxMin.y = std::min(boxMin.y, corners[2 * i + 1]);

@@ -1,0 +1,170 @@
+// The viewer's vector editing tools: edit modes working on exactly one
+// selected shape, whose vertices the active map's vertex selection holds.
+// The tools manager makes the tools as modes of one viewer's edit-mode
+// machine, owns the entity editors that do the geometry, and keeps the
+// tool window's buttons in step through the button table the window
+// gives it. The find tool selects shapes and vertices by click or
+// rectangle, drags the selected vertices and deletes vertices or shapes.
+#pragma once
+
+#include <cstdint>
+
+#include "cv/editing/pedmode.h"
+#include "platform/export/zyqapi.h"
+
+class DigitizeCircle;
+class DigitizeRectangle;
+class DigitizeSquare;
+class FSMPED;
+class NodeEditor;
+class SelectionNode;
+class SplitEditor;
+class TYRNMap;
+
+// Tool-button indexes of the tool window.
+enum PEDVectorToolButton {
+  kVTFind = 0,
+  kVTReverse = 1,
+  kVTAddVertex = 2,
+  kVTJoin = 3,
+  kVTSplit = 4,
+  kVTExtend = 5,
+  kVTMerge = 6,
+  kVTClose = 7,
+  kVTMirror = 8,
+  kVTRotation = 9,
+  kVTBreak = 10,
+  kVTButtonCount = 11
+};
+
+// What the tools do to the tool window's buttons; the window fills it,
+// a missing entry does nothing.
+struct PEDVectorToolButtons {
+  void* window;
+  void (*setToolSensitive)(void* window, int index, int sensitive);
+  void (*setToolPressed)(void* window, int index, int pressed);
+  void (*setVertexButtons)(void* window, int start, int previous, int mid, int next, int end);
+  void (*disableVertexButtons)(void* window);
+  void (*setShowVerticesSensitive)(void* window, int sensitive);
+};
+
+class ZYQ_API PEDVectorToolsMgr : public XOMEvObject {
+ public:
+  // The tools become children of the machine.
+  PEDVectorToolsMgr(FSMPED* machine, const PEDVectorToolButtons* buttons);
+  ~PEDVectorToolsMgr() override;
+  const char* GetClassName() const override { return "PEDVectorToolsMgr"; }
+
+  // "%s-%p" of the tool's base name and this manager.
+  void ToolName(const char* base, char* out, int size) const;
+  void BuildVectorTools();
+  // The active map's vertex selection, none without an active map; the
+  // editors are made on the first call that finds one.
+  SelectionNode* GetSelectionNode();
+  NodeEditor* GetNodeEditor() const { return nodeEditor; }
+  SplitEditor* GetSplitEditor() const { return splitEditor; }
+  // Hands the current vertex selection to every editor.
+  void BindEditors();
+  FSMPED* GetMachine() const { return machine; }
+  const PEDVectorToolButtons& GetButtons() const { return buttons; }
+
+  // Set when a vector tool was left for another kind of mode: the next
+  // vector tool entered flushes the selection first. One flag per viewer,
+  // so that two viewers never flush each other's selection.
+  int GetFlushPending() const { return flushPending; }
+  void SetFlushPending(int on) { flushPending = on ? 1 : 0; }
+
+  static TYRNMap* ActiveMap();
+
+ private:
+  FSMPED* machine = nullptr;
+  PEDVectorToolButtons buttons{};
+  SelectionNode* selectionNode = nullptr;
+  NodeEditor* nodeEditor = nullptr;
+  SplitEditor* splitEditor = nullptr;
+  int32_t editorsCreated = 0;
+  int32_t flushPending = 0;
+};
+
+class ZYQ_API PEDVectorTools : public PEDMode {
+ public:
+  PEDVectorTools(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  ~PEDVectorTools() override;
+  const char* GetClassName() const override { return "PEDVectorTools"; }
+
+  void EnteringMode() override;
+  void LeavingMode() override;
+  void ActivateObject(TYRNObject* object) override;
+  int RightButtonReleased(TKVMouseButtonEvent* event) override;
+  void ImpendingRefresh(XOMRect* rect) override;
+  void CompletedRefresh(XOMRect* rect) override;
+
+  // View positions of the pointer.
+  void Find(double x, double y);
+  void FindNode(double x, double y, int modifiers);
+  void FindNodeWindow(double x1, double y1, double x2, double y2, int modifiers);
+  void DigitizeFindNodeWindow(TKVMouseButtonEvent* event);
+  void FlushSelection();
+  void FlushSelectionIfNeeded();
+  void UpdateToolButtons();
+  void ReleaseToolButtons();
+  void ShowMessage(const char* text);
+
+  int GetShapeFound() const { return shapeFound; }
+  PEDVectorToolsMgr* GetManager() const { return manager; }
+  void ForgetManager() { manager = nullptr; }
+
+ protected:
+  void SetToolSensitive(int index, int sensitive);
+  void SetToolPressed(int index, int pressed);
+  SelectionNode* Node();
+  void DiscardFindRectangle();
+
+  int32_t shapeFound = 0;
+  PEDVectorToolsMgr* manager = nullptr;
+  DigitizeRectangle* findRectangle = nullptr;
+  double rectangleX = 0.0;
+  double rectangleY = 0.0;
+};
+
+class ZYQ_API PEDFind : public PEDVectorTools {
+ public:
+  PEDFind(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  ~PEDFind() override;
+  const char* GetClassName() const override { return "PEDFind"; }
+
+  void EnteringMode() override;
+  void LeavingMode() override;
+  void ActivateObject(TYRNObject* object) override;
+  int DeletePressed(WUXKeyEvent* key) override;
+  int LeftButtonPressed(TKVMouseButtonEvent* event) override;
+  int LeftButtonReleased(TKVMouseButtonEvent* event) override;
+  int LeftDrag(TKVMouseButtonEvent* event) override;
+  int LeftDragReleased(TKVMouseButtonEvent* event) override;
+  int LeftDragRightPressed(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int LeftDragRightReleased(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int TwoButtonDrag(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int TwoButtonDragLeftReleased(TKVMouseButtonEvent* event) override { return LeftDragReleased(event); }
+  int TwoButtonDragRightReleased(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  void ImpendingRefresh(XOMRect* rect) override;
+  void CompletedRefresh(XOMRect* rect) override;
+
+ private:
+  void MoveDrag(double x, double y);
+  void FindInWindow(TKVMouseButtonEvent* event);
+  int ReadOnly() const;
+  void DragPosition(TKVMouseButtonEvent* event, double* x, double* y);
+
+  double referenceX = 0.0;
+  double referenceY = 0.0;
+  int32_t pressedVertex = -1;
+  int32_t pressedRing = -1;
+  int32_t hit = 0;
+  int32_t moveVertices = 0;
+  int32_t dragStart = 1;
+  DigitizeCircle* circle = nullptr;
+  DigitizeSquare* square = nullptr;
+};
+
+// Registers the tool classes with the object registry.
+ZYQ_API void RegisterVectorToolModes();

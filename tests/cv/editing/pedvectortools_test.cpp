@@ -1,0 +1,132 @@
+#include "cv/editing/pedvectortools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/render/objects/tyrnundo.h"
+#include "cv/cvbase/selectionnode.h"
+#include "cv/editing/selectionsbox.h"
+#include "editingfixture.h"
+#include "testsupport.h"
+
+namespace pedvectortools_test {
+namespace {
+
+using Ids = std::vector<int>;
+
+// What the tool window would show: -1 absent, else sensitive.
+struct Buttons {
+  static inline int sensitive[kVTButtonCount];
+  static inline int pressed[kVTButtonCount];
+  static PEDVectorToolButtons Table() {
+    for (int i = 0; i < kVTButtonCount; ++i) sensitive[i] = pressed[i] = 0;
+    PEDVectorToolButtons t{};
+    t.setToolSensitive = [](void*, int i, int on) {
+      sensitive[i] = on;
+      pressed[i] = 0;
+    };
+    t.setToolPressed = [](void*, int i, int on) {
+      sensitive[i] = 1;
+      pressed[i] = on;
+    };
+    return t;
+  }
+  static std::string Row() {
+    std::string row;
+    for (int i = 1; i < kVTButtonCount; ++i) row += sensitive[i] ? '1' : '0';
+    return row;
+  }
+};
+
+// The squares scene with a group of two lines added to its layer and the
+// find tool of a manager in the machine.
+struct Scene : editingtest::SquaresScene {
+  PEDVectorToolsMgr* manager = nullptr;
+  PEDFind* find = nullptr;
+  Scene() : SquaresScene("PEDDefault") {
+    app.map->GetSelectionNode()->SetView(shown->view);
+    GetSelectionsBoundingBox(shown->view);
+    const PEDVectorToolButtons table = Buttons::Table();
+    manager = new PEDVectorToolsMgr(machine, &table);
+    char name[160];
+    manager->ToolName("PEDFind", name, sizeof name);
+    find = dynamic_cast<PEDFind*>(machine->GetNamedChild(name));
+    machine->InstallModeByName(name, 1, 1);
+  }
+  ~Scene() {
+    delete manager;
+    Stop();
+  }
+  SelectionNode* Node() const { return app.map->GetSelectionNode(); }
+};
+
+TEST(PEDFind, ClicksFindOneEditableShapeAndSetTheButtonsByItsKind) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.find, nullptr);
+    EXPECT_EQ(s.machine->GetCurrentMode(), s.find);
+    EXPECT_EQ(Buttons::pressed[kVTFind], 1);
+    EXPECT_EQ(Buttons::Row(), "0000000000") << "nothing to edit yet";
+    // A closed square of a writable native file: split but no join,
+    // extend or merge.
+    s.Click(s.At(45, 45), 0);
+    EXPECT_EQ(s.Selected(), Ids({1}));
+    EXPECT_EQ(s.find->GetShapeFound(), 1);
+    EXPECT_EQ(s.Node()->GetShapeId(), 1);
+    EXPECT_EQ(Buttons::Row(), "1101001111");
+    // A one-vertex shape: nothing.
+    s.Click(s.At(100, 100), 0);
+    EXPECT_EQ(s.Selected(), Ids({4}));
+    EXPECT_EQ(Buttons::Row(), "0000000000");
+    // Two shapes selected are flushed.
+    s.layer->AddToSelection(1);
+    s.find->FlushSelectionIfNeeded();
+    EXPECT_EQ(s.Selected(), Ids());
+    EXPECT_EQ(s.find->GetShapeFound(), 0);
+  });
+}
+
+TEST(PEDFind, AVertexDragMovesItAsOneUndoStepAndDeleteTakesNodesOrTheShape) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.find, nullptr);
+    s.Click(s.At(45, 45), 0);
+    ASSERT_EQ(s.find->GetShapeFound(), 1);
+    // Press on the corner (40, 40), drag it to (43, 34).
+    s.Drag(s.At(40, 40), {s.At(41, 38), s.At(43, 34)}, 0);
+    std::vector<GDBVertex> moved = editingtest::Vertices(s.layer, 1);
+    ASSERT_EQ(moved.size(), 5u);
+    EXPECT_NEAR(moved[0].x, 43, 0.6);
+    EXPECT_NEAR(moved[0].y, 34, 0.6);
+    EXPECT_NEAR(moved[4].x, moved[0].x, 1e-9) << "the closing vertex goes along";
+    EXPECT_EQ(moved[2].x, 50);
+    TYRNUndoManager::Get()->Undo();
+    EXPECT_EQ(editingtest::Vertices(s.layer, 1)[0].x, 40) << "one undo step";
+
+    // A short press and release on empty map acts as a click there:
+    // nothing selected, nothing found.
+    s.Drag(s.At(30, 60), {s.At(32, 61)}, 0);
+    EXPECT_EQ(s.Selected(), Ids());
+
+    // Delete with a vertex selected removes only that vertex.
+    s.Click(s.At(15, 15), 0);
+    ASSERT_EQ(s.Selected(), Ids({0}));
+    s.Click(s.At(20, 10), 0);
+    ASSERT_EQ(s.Node()->CountSelectedNodes(), 1);
+    s.find->DeletePressed(nullptr);
+    EXPECT_EQ(editingtest::Vertices(s.layer, 0).size(), 4u);
+    // With none selected the shape goes, and comes back with undo.
+    s.Click(s.At(75, 75), 0);
+    ASSERT_EQ(s.Selected(), Ids({2}));
+    s.find->DeletePressed(nullptr);
+    EXPECT_EQ(GDBGetShapeRef(s.layer->GetGDBLayer(), 2), nullptr);
+    TYRNUndoManager::Get()->Undo();
+    EXPECT_EQ(editingtest::Vertices(s.layer, 2).size(), 5u);
+  });
+}
+
+}  // namespace
+}  // namespace pedvectortools_test
