@@ -241,22 +241,24 @@ void PEDVectorTools::FlushSelectionIfNeeded() {
 
 void PEDVectorTools::Find(double x, double y) {
   Debug("PEDVectorTools::Find()\n");
-  SelectAt(x, y, 0, 0);
-  FlushSelectionIfNeeded();
-  if (!shapeFound) {
-    ReleaseToolButtons();
-    return;
-  }
+  const int found = SelectAt(x, y, 0, 0);
+  // What was picked, before the flush takes a group member away again.
   SelectionNode* node = Node();
   TYRNMapVectorLayer* layer = node ? node->GetLayer() : nullptr;
-  if (!layer || GDBGetGroupId(layer->GetGDBLayer(), node->GetShapeId()) <= 0) {
-    UpdateToolButtons();
+  const int id = node ? node->GetShapeId() : -1;
+  const int member = found > 0 && layer && id >= 0 && GDBGetGroupId(layer->GetGDBLayer(), id) > 0;
+  FlushSelectionIfNeeded();
+  if (member) {
+    if (layer->GetSelection() && layer->GetSelection()->GetCount()) layer->RemoveFromSelection(id);
+    node->Update(-1, layer);
+    ShowMessage("@VALID_ENTITY: You must select a valid entity!");
+    shapeFound = 0;
     return;
   }
-  layer->RemoveFromSelection(node->GetShapeId());
-  node->Update(-1, layer);
-  ShowMessage("@VALID_ENTITY: You must select a valid entity!");
-  shapeFound = 0;
+  if (shapeFound)
+    UpdateToolButtons();
+  else
+    ReleaseToolButtons();
 }
 
 void PEDVectorTools::FindNode(double x, double y, int modifiers) {

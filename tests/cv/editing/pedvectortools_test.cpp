@@ -16,6 +16,7 @@ namespace pedvectortools_test {
 namespace {
 
 using Ids = std::vector<int>;
+constexpr int kControlStateForTest = 4;
 
 // What the tool window would show: -1 absent, else sensitive.
 struct Buttons {
@@ -125,6 +126,37 @@ TEST(PEDFind, AVertexDragMovesItAsOneUndoStepAndDeleteTakesNodesOrTheShape) {
     EXPECT_EQ(GDBGetShapeRef(s.layer->GetGDBLayer(), 2), nullptr);
     TYRNUndoManager::Get()->Undo();
     EXPECT_EQ(editingtest::Vertices(s.layer, 2).size(), 5u);
+  });
+}
+
+TEST(PEDFind, GroupMembersAreRefusedAndReadOnlyLayersAreNotEdited) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.find, nullptr);
+    TYRNMapVectorLayer* grouped = s.app.AddLayer({{editingtest::Square(60, 10, 70, 20), 7}});
+    ASSERT_NE(grouped, nullptr);
+    editingtest::MachineDriver::Pump();
+    s.Click(s.At(65, 15), 0);
+    EXPECT_EQ(grouped->GetSelection()->GetCount(), 0);
+    EXPECT_EQ(s.find->GetShapeFound(), 0);
+    EXPECT_STREQ(s.find->GetMessage(), "@VALID_ENTITY: You must select a valid entity!");
+
+    // Control on a vertex toggles it and does not drag it.
+    s.Click(s.At(45, 45), 0);
+    ASSERT_EQ(s.find->GetShapeFound(), 1);
+    s.Click(s.At(50, 50), kControlStateForTest);
+    EXPECT_TRUE(s.Node()->IsNodeSelected(2, 0));
+    s.Drag(s.At(50, 40), {s.At(55, 35)}, kControlStateForTest);
+    EXPECT_EQ(editingtest::Vertices(s.layer, 1)[1].x, 50) << "not dragged";
+
+    // Read-only: neither a drag nor Delete changes the file.
+    s.layer->SetWritable(0);
+    s.Drag(s.At(50, 50), {s.At(52, 53), s.At(55, 57)}, 0);
+    s.find->DeletePressed(nullptr);
+    const std::vector<GDBVertex> kept = editingtest::Vertices(s.layer, 1);
+    ASSERT_EQ(kept.size(), 5u);
+    EXPECT_EQ(kept[2].x, 50);
+    EXPECT_EQ(kept[2].y, 50);
   });
 }
 
