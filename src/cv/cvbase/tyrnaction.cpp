@@ -208,6 +208,11 @@ const char* TYRNAction::SetHintText(const char* text) {
   return pszHintText;
 }
 
+const char* TYRNAction::SetUserName(const char* text) {
+  Replace(&pszUserName, text);
+  return pszUserName;
+}
+
 const char* TYRNAction::SetArguments(const char* text) {
   Replace(&pszArguments, text);
   return pszArguments;

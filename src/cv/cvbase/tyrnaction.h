@@ -77,6 +77,8 @@ class ZYQ_API TYRNAction : public TYRNObject {
   void SetAcceleratorText(const char* text);
   // Each replaces the stored copy and answers the new one.
   const char* SetHintText(const char* text);
+  // The caption the action's items show.
+  const char* SetUserName(const char* text);
   const char* SetArguments(const char* text);
   const char* SetIcon(const char* text);
 
