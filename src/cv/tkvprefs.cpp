@@ -14,6 +14,7 @@
 #include "base/render/objects/tyrntilemanager.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/color.h"
+#include "cv/maplayertreeitems.h"
 #include "gearkit/wpref.h"
 
 namespace {
@@ -303,9 +304,9 @@ int GroundToPixels(double distance, int unit, double* pixels) {
   return 1;
 }
 
-// Filled when the viewer exists: walks the current project and brings the
-// tree-list legends of its views up to date.
-void RefreshTreeListLegends() {}
+// Walks the current project and brings the tree-list legends of its
+// window up to date.
+void RefreshTreeListLegends() { TYRNRefreshTreeListLegends(); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "cv/editing/pedmode.h"
 #include "cv/editing/selectionsbox.h"
 #include "cv/mainview.h"
+#include "cv/maplayertreeitems.h"
 #include "cv/messagebar.h"
 #include "cv/overview.h"
 #include "cv/tkvapp.h"
@@ -234,6 +235,7 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.labelZoomScales, LabelZoomScales);
   FillEmpty(windowSeams.updateEnhanceItem, ViewerUpdateEnhanceItem);
   TYRNSetViewWindowHooks(&windowSeams);
+  TYRNInstallMapLayerItems();
   TYRNInstallOverviews();
   TYRNInstallUpdateItems();
   TBInstallToolbarConfig();

@@ -1,0 +1,301 @@
+// Map-layer items of the project view and their legend entries.
+#include "cv/maplayertreeitems.h"
+
+#include <set>
+
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/xom/color.h"
+#include "base/xom/events.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/activeobjects.h"
+#include "cv/cvbase/layerport.h"
+#include "cv/cvbase/layervisitor.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnaction.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvprefs.h"
+#include "cv/viewwindow.h"
+#include "wux/menu.h"
+
+namespace {
+
+const char kDots[] = "tl_10x16_dots.bmp";
+
+// The layer events that change what the item shows.
+const int kRefreshCodes[] = {LYRModifiedEvent::Code, JDescriptionChangedEvent::Code, LYRPropertiesChangedEvent::Code,
+                             1057};
+
+TYRNObject* CurrentLayerOf(TYRNProject* project) {
+  auto* manager = project ? dynamic_cast<TYRNActiveObjectManager*>(project->GetActiveObjectManager()) : nullptr;
+  return manager ? manager->GetCurrent(nullptr) : nullptr;
+}
+
+YXTTree* CurrentTree() {
+  TYRNProject* project = TYRNGetCurrentProject();
+  auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+  TYRNProjectView* view = TYRNGetProjectView(window);
+  return view ? view->GetCurrentTree() : nullptr;
+}
+
+// The legends of the current window's tree follow the preference. A
+// layer without an item (hidden, a clipping layer) is passed over, so that
+// it does not end the walk for the layers after it.
+class LegendRefreshCallback : public TYRNLayerCallback {
+ public:
+  explicit LegendRefreshCallback(YXTTree* tree) : tree(tree) {}
+  int Visit(TYRNObject* object) override {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    auto* root = tree ? dynamic_cast<GenericItem*>(tree->GetRoot()) : nullptr;
+    if (!root) return 0;
+    if (!layer || !layer->IsUserVisible()) return 1;
+    auto* item = dynamic_cast<TYRNMapLayerTI*>(root->FindItemFor(layer));
+    if (!item) return 1;
+    if (TKVAppPreferences::GetShowTreeListLegend()) {
+      item->AddPlaceholderLegend();
+    } else {
+      item->RemoveLegendItems();
+      tree->RemakeTree();
+    }
+    return 1;
+  }
+
+ private:
+  YXTTree* tree;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------ layer items
+
+TYRNMapLayerTI::TYRNMapLayerTI(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent, const char* icon)
+    : GenericItem(parent, layer ? layer->GetProject() : nullptr, layer ? layer->GetDescription() : "", icon, 0),
+      layer(layer) {
+  mcRegisterTYRNClass("TYRNMapLayerTI", "GenericItem", nullptr);
+  if (view) SetProjectView(view);
+  Change(YXTResShowCheckBox, 1, wuxEnd);
+  SetObject(layer);
+  AddWatches();
+  SetState(YXTCollapsed, 0);
+}
+
+TYRNMapLayerTI::~TYRNMapLayerTI() { RemoveWatches(); }
+
+TYRNMap* TYRNMapLayerTI::GetMap() const { return layer ? layer->GetMap() : nullptr; }
+TYRNMapArea* TYRNMapLayerTI::GetArea() const { return layer ? layer->GetArea() : nullptr; }
+
+void TYRNMapLayerTI::Detach() { RemoveWatches(); }
+
+void TYRNMapLayerTI::ObjectGone() {
+  RemoveWatches();
+  layer = nullptr;
+  GenericItem::ObjectGone();
+}
+
+void TYRNMapLayerTI::AddWatches() {
+  if (!layer) return;
+  watchedArea = layer->GetArea();
+  if (watchedArea) watchedArea->AddCallback(ARELayerRemovedEvent::Code, AreaCB, EvUrgent, this, nullptr);
+  for (int code : kRefreshCodes) layer->AddCallback(code, LayerCB, EvUrgent, this, nullptr);
+  RefreshAppearance();
+}
+
+void TYRNMapLayerTI::RemoveWatches() {
+  if (watchedArea) watchedArea->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  watchedArea = nullptr;
+  if (layer)
+    for (int code : kRefreshCodes) layer->RemoveCallback(code, LayerCB, EvAny, this, nullptr);
+}
+
+void TYRNMapLayerTI::AreaCB(XOMEvent* event) {
+  auto* item = static_cast<TYRNMapLayerTI*>(event->GetTarget());
+  auto* removed = static_cast<ARELayerRemovedEvent*>(event);
+  if (!item->layer || removed->LayerId != item->layer->GetLayerId()) return;
+  item->RemoveWatches();
+  item->SetObject(nullptr);
+  item->layer = nullptr;
+  item->Vanish();
+}
+
+void TYRNMapLayerTI::LayerCB(XOMEvent* event) { static_cast<TYRNMapLayerTI*>(event->GetTarget())->RefreshAppearance(); }
+
+void TYRNMapLayerTI::RefreshAppearance() {
+  if (!layer) return;
+  XOMColor colour(0, 0, 0);
+  const int active = CurrentLayerOf(GetProject()) == layer;
+  const int displayable = layer->IsDisplayable();
+  const int writable = layer->IsWritable();
+  const char* icon = nullptr;
+  if (!displayable) colour = XOMColor(100, 100, 100);
+  SetChecked(displayable, 0);
+  if (!writable) icon = displayable ? "tl_readonly.bmp" : "tl_readonly_off.bmp";
+  if (!layer->IsDrawable()) {
+    colour = XOMColor(255, 0, 0);
+  } else if (active && displayable) {
+    colour = XOMColor(0, 0, 255);
+    if (writable) icon = "tl_pencilfocus.bmp";
+  } else if (active) {
+    colour = XOMColor(128, 128, 255);
+  }
+  SetIconSuffix(icon ? icon : kDots);
+  Change(YXTResNormalTextColor, &colour, YXTResSelectedTextColor, &colour, wuxEnd);
+  SetText(layer->GetDescription() ? layer->GetDescription() : "", 0);
+}
+
+void TYRNMapLayerTI::ActionWhenNameChanged() {
+  if (layer) layer->SetDescription(GetText());
+}
+
+void TYRNMapLayerTI::ActionWhenChecked() {
+  if (layer) layer->SetDisplayable(1);
+  DisplayableChanged();
+}
+
+void TYRNMapLayerTI::ActionWhenUnChecked() {
+  if (layer) layer->SetDisplayable(0);
+  DisplayableChanged();
+}
+
+void TYRNMapLayerTI::ActionWhenDeleteKey() {
+  if (!layer || layer->GetMetaLayer()) return;
+  if (TYRNAction* remove = FindAction("RemoveMapLayer")) remove->Invoke(layer, 0, nullptr);
+}
+
+int TYRNMapLayerTI::CompareItems(YXTTreeItem* other) {
+  auto* item = dynamic_cast<GenericItem*>(other);
+  if (!item) return 0;
+  if (item->GetKind() == 43) return -1;
+  auto* sibling = dynamic_cast<TYRNMapLayerTI*>(other);
+  TYRNMapArea* area = GetArea();
+  if (!sibling || !area || !sibling->layer || sibling->GetArea() != area) return 0;
+  int mine = -1, theirs = -1;
+  for (int i = 0; i < area->GetChildCount(); ++i) {
+    if (area->GetChild(i) == layer) mine = i;
+    if (area->GetChild(i) == sibling->layer) theirs = i;
+  }
+  return mine < theirs ? 1 : mine > theirs ? -1 : 0;
+}
+
+void TYRNMapLayerTI::DisplayableChanged() {
+  if (!layer) return;
+  if (layer->IsDisplayable()) {
+    legendWanted = 1;
+    AddPlaceholderLegend();
+  } else {
+    legendWanted = 0;
+    SetState(YXTCollapsed, 0);
+    RemoveLegendItems();
+    if (YXTTree* tree = GetTree()) tree->RemakeTree();
+  }
+  RefreshAppearance();
+}
+
+// ------------------------------------------------------------------ legend
+
+void TYRNMapLayerTI::UpdateLegend() {
+  if (legendWanted != 1) {
+    SetState(YXTCollapsed, 0);
+    return;
+  }
+  TYRNProject* project = GetProject();
+  TYRNObject* activeMap = project ? project->GetCurrentMap() : nullptr;
+  if (activeMap && activeMap != GetMap()) {
+    RemoveLegendItems();
+    AddPlaceholderLegend();
+    return;
+  }
+  if (legendState == kNoLegend || legendState == kPlaceholderLegend) {
+    RemoveLegendItems();
+    if (BuildLegend(layer) == 0) AddPlaceholderLegend();
+  } else if (legendState == kLegendToRebuild) {
+    RebuildLegend();
+  }
+}
+
+void TYRNMapLayerTI::RefreshLegend() {
+  UpdateLegend();
+  if (legendState == kNoLegend || legendState == kPlaceholderLegend) SetState(YXTCollapsed, 0);
+  if (YXTTree* tree = GetTree()) tree->RemakeTree();
+}
+
+void TYRNMapLayerTI::RemoveLegendItems() {
+  while (GetCount() > 0) delete GetItem(GetCount() - 1);
+  legendState = kNoLegend;
+}
+
+void TYRNMapLayerTI::AddPlaceholderLegend() {
+  if (!layer || !layer->IsDisplayable() || !TKVAppPreferences::GetShowTreeListLegend() || legendState != kNoLegend)
+    return;
+  auto* placeholder = new TYRNMapLayerLegendTI(GetProjectView(), this, kDots, 0);
+  placeholder->SetText("@DummyLegend:No Legend to Display", 0);
+  legendState = kPlaceholderLegend;
+  if (YXTTree* tree = GetTree()) tree->RemakeTree();
+}
+
+int TYRNMapLayerTI::BuildLegend(TYRNMapLayer*) { return 1; }
+
+// ------------------------------------------------------------------- menus
+
+int TYRNGunsFromOneFile(const TYRNMapLayer* layer) {
+  if (!layer) return 1;
+  std::set<int> files;
+  for (const char* gun : {"RedImage", "GreenImage", "BlueImage"})
+    if (TYRNMapLayerPort* port = layer->FindPort(gun))
+      if (port->GetFileId() != -1) files.insert(port->GetFileId());
+  return files.size() <= 1;
+}
+
+void TYRNMapLayerTI::BuildSaveMenuItems(WUXParent* menu) {
+  if (!menu || !layer) return;
+  if (TYRNAction* save = FindAction("SaveMapLayer"))
+    if (WUXElement* item = save->CreatePopupItem(menu, layer)) item->SetSensitive(layer->IsModified());
+  if (TYRNAction* saveAs = FindAction("SaveAsMapLayer"))
+    if (WUXElement* item = saveAs->CreatePopupItem(menu, layer)) item->SetSensitive(TYRNGunsFromOneFile(layer));
+}
+
+// ------------------------------------------------------------ legend items
+
+TYRNMapLayerLegendTI::TYRNMapLayerLegendTI(TYRNProjectView* view, YXTTreeItem* parent, const char* icon, int)
+    : GenericItem(parent,
+                  dynamic_cast<GenericItem*>(parent) ? static_cast<GenericItem*>(parent)->GetProject() : nullptr, "",
+                  icon, 0) {
+  mcRegisterTYRNClass("TYRNMapLayerLegendTI", "GenericItem", nullptr);
+  if (view) SetProjectView(view);
+}
+
+TYRNMapLayer* TYRNMapLayerLegendTI::GetLayer() const {
+  auto* owner = dynamic_cast<TYRNMapLayerTI*>(GetParent());
+  return owner ? owner->GetLayer() : nullptr;
+}
+
+void TYRNMapLayerLegendTI::ActionWhenSelected(YXTTIRelPosition position) {
+  TYRNMapLayer* layer = GetLayer();
+  if (position == 1 && layer && GetProject()) GetProject()->SetActiveObject(layer);
+}
+
+// ----------------------------------------------------------- installation
+
+void TYRNRefreshTreeListLegends() {
+  YXTTree* tree = CurrentTree();
+  TYRNProject* project = TYRNGetCurrentProject();
+  if (!tree || !project) return;
+  LegendRefreshCallback refresh(tree);
+  TYRNLayerVisitor visitor;
+  visitor.VisitMaps(&refresh, project);
+  tree->RemakeTree();
+}
+
+void TYRNInstallMapLayerItems() {
+  static TYRNProjectViewHooks hooks;
+  const TYRNProjectViewHooks* former = TYRNSetProjectViewHooks(nullptr);
+  hooks = former ? *former : TYRNProjectViewHooks{};
+  if (!hooks.makeLayerItem)
+    hooks.makeLayerItem = [](AreaItem* area, TYRNMapLayer* layer) -> GenericItem* {
+      return new TYRNMapLayerTI(area->GetProjectView(), layer, area, kDots);
+    };
+  TYRNSetProjectViewHooks(&hooks);
+}

@@ -1,0 +1,151 @@
+#include "cv/maplayertreeitems.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/render/objects/tyrnregistry.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvprefs.h"
+#include "projectfixture.h"
+
+namespace maplayertreeitems_test {
+
+namespace {
+
+using projectfixture::Deliver;
+
+class PlainLayer : public TYRNMapLayer {
+ public:
+  explicit PlainLayer(const char* description) : TYRNMapLayer(nullptr) {
+    SetName(description);
+    SetDescription(description);
+  }
+  const char* GetTypeDescription() const override { return "Plain layer"; }
+  const char* const* GetSourcePortNames() const override { return nullptr; }
+  ProjInfo_t* GetProjection() override { return nullptr; }
+  GDBLayer_t* GetGDBLayer() override { return nullptr; }
+};
+
+class MapLayerItemTest : public projectfixture::ProjectFixture {
+ protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    GetTYRNRegistry()->RegisterClass(nullptr, "TYRNBaseLayer", "TYRNUndo", nullptr);
+    GetTYRNRegistry()->RegisterClass(nullptr, "TYRNMapLayer", "TYRNBaseLayer", nullptr);
+    formerHooks = TYRNSetProjectViewHooks(nullptr);
+    TYRNSetProjectViewHooks(formerHooks);
+    TYRNInstallMapLayerItems();
+    legends = TKVAppPreferences::GetShowTreeListLegend();
+    map = NewMap("Roads");
+    area = map->FindAreaByIndex(map->NewArea(-1, -1));
+    layer = new PlainLayer("Streets");
+    area->AddLayer(layer, 0, 1);
+    view = new TYRNProjectView(owner, window, 200, 300, project);
+    Deliver();
+  }
+  void TearDown() override {
+    TKVAppPreferences::SetShowTreeListLegend(legends);
+    TYRNSetProjectViewHooks(formerHooks);
+    ProjectFixture::TearDown();
+  }
+  TYRNMapLayerTI* Item() const {
+    auto* root = dynamic_cast<GenericItem*>(view->GetTree(0)->GetRoot());
+    return root ? dynamic_cast<TYRNMapLayerTI*>(root->FindItemFor(layer)) : nullptr;
+  }
+  static std::string Colour(const YXTTreeItem* item) {
+    const XOMColor* c = item->GetOwnColor(YXTResNormalTextColor);
+    return c ? std::to_string(c->red) + "," + std::to_string(c->green) + "," + std::to_string(c->blue) : "none";
+  }
+  static std::string Icon(const GenericItem* item) {
+    const std::string& text = item->GetIconText();
+    return text.substr(text.rfind(' ') + 1);
+  }
+
+  const TYRNProjectViewHooks* formerHooks = nullptr;
+  int legends = 1;
+  TYRNMap* map = nullptr;
+  TYRNMapArea* area = nullptr;
+  PlainLayer* layer = nullptr;
+  TYRNProjectView* view = nullptr;
+};
+
+TEST_F(MapLayerItemTest, TheItemsColourCheckBoxAndIconTellTheLayersState) {
+  struct Case {
+    const char* what;
+    int writable, displayable, drawable, active;
+    const char* colour;
+    int checked;
+    const char* icon;
+  } cases[] = {
+      {"hidden and read-only", 0, 0, 1, 0, "100,100,100", 0, "tl_readonly_off.bmp"},
+      {"shown and read-only", 0, 1, 1, 0, "0,0,0", 1, "tl_readonly.bmp"},
+      {"active, shown and writable", 1, 1, 1, 1, "0,0,255", 1, "tl_pencilfocus.bmp"},
+      {"active and hidden", 1, 0, 1, 1, "128,128,255", 0, "tl_10x16_dots.bmp"},
+      {"ports not all bound", 1, 1, 0, 1, "255,0,0", 1, "tl_10x16_dots.bmp"},
+  };
+  auto* other = new PlainLayer("Rails");
+  area->AddLayer(other, 0, 1);
+  TYRNMapLayerTI* item = Item();
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetKind(), 12);
+  EXPECT_STREQ(item->GetText(), "Streets");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer->SetWritable(c.writable);
+    layer->SetDisplayable(c.displayable);
+    layer->SetDrawable(c.drawable);
+    project->SetActiveObject(c.active ? layer : other);
+    item->RefreshAppearance();
+    EXPECT_EQ(Colour(item), c.colour);
+    EXPECT_EQ(item->IsChecked(), c.checked);
+    EXPECT_EQ(Icon(item), c.icon);
+  }
+}
+
+TEST_F(MapLayerItemTest, TheCheckBoxShowsAndHidesTheLayerARenameDescribesItAndRemovalEndsTheItem) {
+  TYRNMapLayerTI* item = Item();
+  ASSERT_NE(item, nullptr);
+  layer->SetDisplayable(1);
+  item->SetChecked(0, 1);
+  EXPECT_FALSE(layer->IsDisplayable());
+  item->SetChecked(1, 1);
+  EXPECT_TRUE(layer->IsDisplayable());
+  item->SetText("Main streets", 0);
+  item->ActionWhenNameChanged();
+  EXPECT_STREQ(layer->GetDescription(), "Main streets");
+
+  YXTTreeItem* parent = item->GetParent();
+  const int before = parent->GetCount();
+  auto* removed = new ARELayerRemovedEvent(area);
+  removed->LayerId = layer->GetLayerId();
+  area->SendEvent(removed);
+  Deliver();
+  EXPECT_EQ(Item(), nullptr);
+  EXPECT_EQ(parent->GetCount(), before - 1);
+}
+
+TEST_F(MapLayerItemTest, ThePlaceholderLegendFollowsThePreferenceOnEveryItem) {
+  TYRNMapLayerTI* item = Item();
+  ASSERT_NE(item, nullptr);
+  layer->SetDisplayable(1);
+  TKVAppPreferences::SetShowTreeListLegend(0);
+  item->RemoveLegendItems();
+  item->AddPlaceholderLegend();
+  EXPECT_EQ(item->GetCount(), 0);
+  EXPECT_EQ(item->GetLegendState(), TYRNMapLayerTI::kNoLegend);
+
+  TKVAppPreferences::SetShowTreeListLegend(1);
+  item->AddPlaceholderLegend();
+  ASSERT_EQ(item->GetCount(), 1);
+  EXPECT_STREQ(item->GetItem(0)->GetText(), "No Legend to Display");
+  EXPECT_EQ(static_cast<GenericItem*>(item->GetItem(0))->GetKind(), 14);
+  EXPECT_EQ(item->GetLegendState(), TYRNMapLayerTI::kPlaceholderLegend);
+}
+
+}  // namespace
+
+}  // namespace maplayertreeitems_test
