@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/render/objects/tyrnobject.h"
+#include "cv/sessionevents.h"
 #include "gearkit/wuevents.h"
 #include "wux/yxt/yxtevents.h"
 
@@ -35,7 +36,8 @@ void ExpectCodeAndName(const EventCase& c) {
 }
 
 // Every event class of the program's vocabularies, by code and name: the
-// application's, the legacy image windows' and the composite widgets'.
+// application's, the legacy image windows', the composite widgets' and
+// the classification tools'.
 TEST(EventVocabulary, CodesAndClassNames) {
 #define EV(Code, Name)                                           \
   {                                                              \
@@ -111,6 +113,16 @@ TEST(EventVocabulary, CodesAndClassNames) {
       EV(620, YXTNewTextEnteredEvent),
       EV(621, YXTSelectEvent),
       EV(622, YXTButconDefnUpdateEvent),
+      EV(130000, WSigObjectChangeEvent),
+      EV(130007, WMSLoadAreaEvent),
+      EV(130008, WCurrentClassChangeEvent),
+      EV(130011, WClassInfoListInitEvent),
+      EV(130012, WSigInvalidEvent),
+      EV(130014, WSessionSyncEvent),
+      EV(130015, WSessionSyncRequestEvent),
+      EV(130016, WAlgChangeEvent),
+      EV(130017, WSigComputeEvent),
+      EV(130018, WMSClassifyPanelUp),
   };
 #undef EV
   int legacy = 0;
