@@ -1,7 +1,9 @@
-// The classification tools' own events (codes 130000 to 130018). They
-// carry no data of their own: the code says what happened and the source
-// (a session, a class list, a signature object, a calculation or a panel)
-// says to whom. Also the shared pair of progress windows of the tools.
+// The classification tools' own events: the session events (codes 130000
+// to 130018), which carry no data of their own (the code says what
+// happened and the source, a session, a class list, a signature object, a
+// calculation or a panel, says to whom), and the class events (codes 3726
+// to 3732), which name the classes concerned. Also the shared pair of
+// progress windows of the tools.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "cv/cvbase/mapevents.h"
 #include "platform/export/zyqapi.h"
 
+class TYRNClassInfo;
 class WUXMonitor;
 
 // A signature or its display settings changed.
@@ -39,6 +42,37 @@ class ZYQ_API WSigInvalidEvent : public XOMEvent {
   APP_EVENT_OPERATIONS(WSigInvalidEvent, 130012)
   int32_t Words[3] = {0, 0, 0};
 };
+
+// A change of one class. The sender fills what its event carries: the
+// class, for a merge the class that receives it, for a value change the
+// previous value. The classes are not owned by the event or its copies.
+#define CLASS_EVENT_CLASS(Name, CodeValue) \
+  class ZYQ_API Name : public XOMEvent {   \
+   public:                                 \
+    Name() : XOMEvent(nullptr) {}          \
+    APP_EVENT_OPERATIONS(Name, CodeValue)  \
+    TYRNClassInfo* classInfo = nullptr;    \
+    TYRNClassInfo* otherClass = nullptr;   \
+    int32_t oldValue = 0;                  \
+  }
+
+// A class's value changed (after the JClassChangeEvent of the change).
+CLASS_EVENT_CLASS(JClassValueChangeEvent, 3726);
+// A class was created.
+CLASS_EVENT_CLASS(JClassCreationEvent, 3727);
+// The name, description, colour, value or aggregate sources of a class
+// changed.
+CLASS_EVENT_CLASS(JClassChangeEvent, 3728);
+// A class was destroyed.
+CLASS_EVENT_CLASS(JClassDeletionEvent, 3729);
+// A class is merged into otherClass, just before it goes.
+CLASS_EVENT_CLASS(JClassMergeEvent, 3730);
+// A class was created whose signature is not valid.
+CLASS_EVENT_CLASS(JSigInvalidEvent, 3731);
+// The threshold or the bias of a signature changed.
+CLASS_EVENT_CLASS(JSigValidChangeEvent, 3732);
+
+#undef CLASS_EVENT_CLASS
 
 // One of the two shared progress windows of the classification tools,
 // made on first use on the toolkit's display: both are named "MS_Monitor"

@@ -123,6 +123,13 @@ TEST(EventVocabulary, CodesAndClassNames) {
       EV(130016, WAlgChangeEvent),
       EV(130017, WSigComputeEvent),
       EV(130018, WMSClassifyPanelUp),
+      EV(3726, JClassValueChangeEvent),
+      EV(3727, JClassCreationEvent),
+      EV(3728, JClassChangeEvent),
+      EV(3729, JClassDeletionEvent),
+      EV(3730, JClassMergeEvent),
+      EV(3731, JSigInvalidEvent),
+      EV(3732, JSigValidChangeEvent),
   };
 #undef EV
   int legacy = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "guitestsupport.h"
@@ -44,6 +45,28 @@ TEST(SessionEvents, DuplicatesKeepBaseFieldsAndWords) {
   EXPECT_EQ(words[0], 11);
   EXPECT_EQ(words[1], -12);
   EXPECT_EQ(words[2], 13);
+}
+
+// A class event's copy names the same classes and old value, and holds
+// the classes by pointer, not in a 32-bit word.
+TEST(SessionEvents, ClassEventCopiesKeepTheirClasses) {
+  static_assert(sizeof(JClassMergeEvent::classInfo) == sizeof(void*), "a class is held by pointer");
+  JClassMergeEvent fresh;
+  EXPECT_EQ(fresh.classInfo, nullptr);
+  EXPECT_EQ(fresh.otherClass, nullptr);
+  auto* gone = reinterpret_cast<TYRNClassInfo*>(uintptr_t{0x7fff00001230});
+  auto* kept = reinterpret_cast<TYRNClassInfo*>(uintptr_t{0x7fff00004560});
+  JClassMergeEvent merge;
+  merge.classInfo = gone;
+  merge.otherClass = kept;
+  merge.oldValue = 9;
+  merge.SetSource(reinterpret_cast<XOMEvObject*>(0x60));
+  std::unique_ptr<XOMEvent> copy(merge.Duplicate());
+  auto* c = static_cast<JClassMergeEvent*>(copy.get());
+  EXPECT_EQ(c->classInfo, gone);
+  EXPECT_EQ(c->otherClass, kept);
+  EXPECT_EQ(c->oldValue, 9);
+  EXPECT_EQ(c->GetSource(), merge.GetSource());
 }
 
 // Both shared monitors are "MS_Monitor" windows with the waiting message;
