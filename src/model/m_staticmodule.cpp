@@ -18,6 +18,7 @@
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "model/m_keys.h"
+#include "model/m_modkinds.h"
 #include "model/m_staticparam.h"
 #include "model/m_staticport.h"
 #include "model/pfgroups.h"
@@ -34,7 +35,11 @@ struct LibrarySeams {
   std::map<std::string, MLibraryNodeReader, NameLess> readers;
   MStaticPortReader portReader = MReadStaticPort;
   MCategoryFiler categoryFiler = MFileIntoCategory;
-  LibrarySeams() { readers["MCategory"] = MReadTopCategory; }
+  LibrarySeams() {
+    readers["MCategory"] = MReadTopCategory;
+    readers["MSMegaModule"] = MReadMegaModule;
+    readers["MSBatchModule"] = MReadBatchModule;
+  }
 };
 
 LibrarySeams& Seams() {
