@@ -17,6 +17,7 @@
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
+#include "model/m_imexport.h"
 #include "model/m_keys.h"
 #include "model/m_modkinds.h"
 #include "model/m_staticparam.h"
@@ -303,6 +304,7 @@ int MStaticModule::IsModuleListLoaded() { return gModules != nullptr; }
 void MStaticModule::InitializeModuleList() {
   DebugOver(2, "<MStaticModule::InitializeModuleList>\n");
   RegisterImageProcessFunctions();
+  RegisterImExportProcessFunctions();
   RegisterGISProcessFunctions();
   RegisterReprojectionProcessFunctions();
   RegisterViewerProcessFunctions();
