@@ -167,15 +167,6 @@ int LSCFlushDuplicatedPoint(GDBVertex* vertices, int count) {
   return kept;
 }
 
-void LSCReverseArrayOfVertices(GDBVertex* vertices, int count) {
-  if (!vertices) return;
-  for (int i = 0, j = count - 1; i < j; ++i, --j) {
-    GDBVertex t = vertices[i];
-    vertices[i] = vertices[j];
-    vertices[j] = t;
-  }
-}
-
 // ---- 2-D matrices ----
 
 void CopyMatrix(const double* source, double* destination) { std::memmove(destination, source, 6 * sizeof(double)); }

@@ -57,7 +57,6 @@ ZYQ_API int LSCCalcExtents(GDBLayer_t* layer, GDBVertex* min, GDBVertex* max);
 // Drops in place every vertex equal (x and y) to the last kept one; the
 // number kept, 0 for no vertices.
 ZYQ_API int LSCFlushDuplicatedPoint(GDBVertex* vertices, int count);
-ZYQ_API void LSCReverseArrayOfVertices(GDBVertex* vertices, int count);
 
 // ---- 2-D matrices ----
 ZYQ_API void CopyMatrix(const double* source, double* destination);

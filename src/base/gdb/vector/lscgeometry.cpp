@@ -46,6 +46,15 @@ double GetDistance(const GDBVertex* a, const GDBVertex* b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+void LSCReverseArrayOfVertices(GDBVertex* vertices, int count) {
+  if (!vertices) return;
+  for (int i = 0, j = count - 1; i < j; ++i, --j) {
+    GDBVertex t = vertices[i];
+    vertices[i] = vertices[j];
+    vertices[j] = t;
+  }
+}
+
 int IsOnTheLine(const GDBVertex* a, const GDBVertex* b, const GDBVertex* q) {
   return InRange(q->x, a->x, b->x) && InRange(q->y, a->y, b->y) ? 1 : 0;
 }

@@ -15,6 +15,8 @@ ZYQ_API int LSCEqualOrLessThan(double a, double b);
 ZYQ_API int LSCEqualOrGreaterThan(double a, double b);
 // The Euclidean distance in x and y.
 ZYQ_API double GetDistance(const GDBVertex* a, const GDBVertex* b);
+// Reverses the order of the vertices in place.
+ZYQ_API void LSCReverseArrayOfVertices(GDBVertex* vertices, int count);
 // 1 when q lies in the bounding box of segment a-b (within the tolerance);
 // q is taken to lie on the line already.
 ZYQ_API int IsOnTheLine(const GDBVertex* a, const GDBVertex* b, const GDBVertex* q);
