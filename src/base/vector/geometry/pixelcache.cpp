@@ -67,6 +67,19 @@ int pixelCache::Hash(const void* key) {
   const uint32_t p = static_cast<uint32_t>(buckets_);
   const unsigned char* bytes = static_cast<const unsigned char*>(key);
   uint32_t h = 0;
+  if (p <= (1u << 24)) {
+    // h * 256 never wraps below 2^24 buckets, so the byte-wise fold equals
+    // one remainder per element, in 64 bits: four times fewer divisions.
+    uint64_t wide = 0;
+    for (int e = 0; e < tupleLength_; ++e) {
+      uint32_t element;
+      std::memcpy(&element, bytes + 4 * e, sizeof element);
+      const uint32_t ordered = (element & 0xffu) << 24 | (element & 0xff00u) << 8 | (element >> 8 & 0xff00u) |
+                               element >> 24;  // the fold takes the least significant byte first
+      wide = ((wide << 32) | ordered) % p;
+    }
+    return current_ = static_cast<int>(wide);
+  }
   for (int e = 0; e < tupleLength_; ++e) {
     uint32_t element;
     std::memcpy(&element, bytes + 4 * e, sizeof element);

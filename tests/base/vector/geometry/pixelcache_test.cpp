@@ -81,6 +81,20 @@ TEST(PixelCacheTest, BucketCountsHashesAndKeyRules) {
   ASSERT_EQ(ints.Initialize(PIXELKEY_INT, 1, 11), 1);
   const int32_t one = 1;
   EXPECT_EQ(ints.Hash(&one), 5);  // bytes 01 00 00 00 folded modulo 11
+  // Longer keys, negative elements, a large table: the fold byte by byte.
+  for (int64_t request : {101, 400000}) {
+    pixelCache tuples;
+    ASSERT_EQ(tuples.Initialize(PIXELKEY_INT, 3, request), 1);
+    const uint32_t p = static_cast<uint32_t>(tuples.BucketCount());
+    for (int32_t seed = -40; seed < 40; ++seed) {
+      const int32_t key[3] = {seed * 7919, -seed, seed * seed * 65537};
+      uint32_t h = 0;
+      for (int32_t element : key)
+        for (int shift = 0; shift < 32; shift += 8)
+          h = (h * 256u + (static_cast<uint32_t>(element) >> shift & 0xffu)) % p;
+      ASSERT_EQ(tuples.Hash(key), static_cast<int>(h)) << seed << " of " << p;
+    }
+  }
 
   pixelCache floats;
   ASSERT_EQ(floats.Initialize(PIXELKEY_FLOAT, 2, 7), 1);
