@@ -1,0 +1,379 @@
+#include "base/vector/analysis/dissolve.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/layerref.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/shapeselected.h"
+#include "base/gdb/vector/vectorcopy.h"
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/low/tempnames.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
+#include "base/raster/layeroverlay.h"
+#include "base/render/objects/tyrnvectorlayer.h"
+#include "base/vector/analysis/aggregateshapes.h"
+#include "base/vector/geometry/shapegroup.h"
+
+namespace {
+
+// A text with the layer name put in for its one "%s".
+std::string Named(const char* pattern, const std::string& name) {
+  std::string out(pattern);
+  out.replace(out.find("%s"), 2, name);
+  return out;
+}
+
+// Appends one int to a counted list (count first), growing it.
+int32_t* AppendToCountedList(int32_t* list, int32_t value) {
+  const int32_t n = list ? list[0] : 0;
+  auto* grown = static_cast<int32_t*>(realloc(list, sizeof(int32_t) * (static_cast<size_t>(n) + 2)));
+  if (!grown) return list;
+  grown[0] = n + 1;
+  grown[n + 1] = value;
+  return grown;
+}
+
+// A file without channels of the input's format, size and georeferencing.
+FILE* CreateLike(FILE* in, const char* name) {
+  FILE* fp = GDBCreate(fp2type(in), name, GDBChanXSize(in), GDBChanYSize(in), 0, 1, "");
+  if (!fp) return nullptr;
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  GDBProjectionIO(in, 0, &projection);
+  GDBProjectionIO(fp, 1, &projection);
+  return fp;
+}
+
+}  // namespace
+
+DLLayer::DLLayer(DLWindowState* state) : WindowState(state) {
+  const LayerDef& in = state->InputLayer;
+  const LayerDef& out = state->OutputLayer;
+  InLayerDef.Set(in.GetFILEPtr(), in.GetType(), in.GetIndex(), 0);
+  OutLayerDef.Set(out.GetFILEPtr(), out.GetType(), out.GetIndex(), 0);
+  TargetLayerDef.Set(nullptr, -1, -1, 0);
+  InputGDBLayer = InLayerDef.GetGDBLayer();
+  ShapeCount = InputGDBLayer ? GDBGetNumShapes(InputGDBLayer) : 0;
+  NewOutputLayer = state->OutputSegment == -1 ? 1 : 0;
+  UseAllShapes = 1;
+  if (state->SelectedOnly == 1 && InputGDBLayer && GDBGetLayerSelectionCount(InputGDBLayer) != ShapeCount)
+    UseAllShapes = 0;
+}
+
+DLLayer::~DLLayer() {
+  delete Groups;
+  delete Aggregator;
+}
+
+int DLLayer::GetMatchedFields(int* fields, int* count) {
+  *count = 0;
+  for (const AttAggrDef& def : WindowState->InputLayer.GetAttDefs())
+    if (def.GetAggrFunc() == AGGR_BASED_ON) fields[(*count)++] = def.GetFieldIndex();
+  return *count > 0 ? 1 : 0;
+}
+
+int DLLayer::GetAttrGroupData(const int* ids, int count) {
+  delete Groups;
+  Groups = new ShapeGroup();
+  if (UseAllShapes == 1) {
+    if (!Groups->SetShapeIds(InputGDBLayer, 0)) return 0;
+  } else {
+    if (!ids) {
+      ids = GDBGetLayerSelectionRef(InputGDBLayer);
+      count = GDBGetLayerSelectionCount(InputGDBLayer);
+    }
+    if (!Groups->SetShapeIds(InputGDBLayer, ids, count)) return 0;
+  }
+  // Sized by the definitions rather than the fields: each key is one of
+  // them, whatever field number it names.
+  std::vector<int> keys(WindowState->InputLayer.GetAttDefs().size() + 1);
+  int keyCount = 0;
+  if (GetMatchedFields(keys.data(), &keyCount)) return Groups->AttrGrouping(keys.data(), keyCount, nullptr, nullptr);
+  if (WindowState->UseStyleList == 1 && WindowState->StyleList) return Groups->RSTGrouping(WindowState->StyleList);
+  return 1;
+}
+
+DLOperateType DLLayer::GetOutFileType() {
+  FILE* out = OutLayerDef.GetFILEPtr();
+  if (!out) return DL_OP_NEW_FILE;
+  // A layer still to be made has the georeferencing of its file.
+  LayerDef compared = OutLayerDef;
+  if (OutLayerDef.GetType() == LAYERDEF_VECTOR && !OutLayerDef.GetGDBLayer()) compared.Set(out, LAYERDEF_IMAGE, 1, 0);
+  if (!LayerOverlay::IsCompataible(compared, InLayerDef)) return DL_OP_INVALID;
+  const int number = OutLayerDef.GetIndex();
+  if (out == InLayerDef.GetFILEPtr()) {
+    if (number == InLayerDef.GetIndex()) return DL_OP_IN_PLACE;
+    return number == -1 ? DL_OP_SAME_FILE_NEW_LAYER : DL_OP_SAME_FILE_REPLACE_LAYER;
+  }
+  return number == -1 ? DL_OP_OTHER_FILE_NEW_LAYER : DL_OP_OTHER_FILE_REPLACE_LAYER;
+}
+
+int DLLayer::IsFileToModify(FILE* fp) {
+  const int format = fp ? fp2type(fp) : 0;
+  if (format <= 0) return 0;
+  const GDBInfo_s* info = GDBGetFormatInfo(format);
+  if (!info) return 0;
+  return info->Caps.CanModifyShapes == 1 && info->Caps.CanModifyAttributes == 1 ? 1 : 0;
+}
+
+GDBLayer_t* DLLayer::AddVectorSegments(FILE* fp, DLOutLayerType kind, LayerDef& def) {
+  if (kind == DL_OUT_RASTER || kind < DL_OUT_PLAIN || kind > DL_OUT_WHOLE_POLYGONS) return nullptr;
+  const std::string& name = WindowState->LayerName;
+  const char* description = WindowState->LayerDescription.c_str();
+  GDBLayer_t* made = nullptr;
+  GDBLayer_t* nodes = nullptr;
+  switch (kind) {
+    case DL_OUT_TOPO_ARCS:
+      made = GDBCreateLayer(fp, Named("Arc-%s", name).c_str(), description, "");
+      if (made) nodes = GDBCreateLayer(fp, Named("Node-%s", name).c_str(), description, "");
+      if (made && nodes) {
+        GDBAddField(made, "StartNodeId", GDB_FIELD_INTEGER, nullptr);
+        GDBAddField(made, "EndNodeId", GDB_FIELD_INTEGER, nullptr);
+        GDBAddField(nodes, "ArcIdList", GDB_FIELD_COUNTED_INT, nullptr);
+        GDBSetLayerType(made, GDB_LTYPE_TOPO_ARCS);
+        GDBSetLayerType(nodes, GDB_LTYPE_TOPO_NODES);
+        GDBSetVectorLayerREF(made, "NODE_REF", nodes);
+        GDBSetVectorLayerREF(nodes, "ARC_REF", made);
+        if (!GDBLinkTopoLayers(made, nodes, nullptr)) made = nullptr;
+      } else {
+        made = nullptr;
+      }
+      break;
+    case DL_OUT_ARCS:
+      made = GDBCreateLayer(fp, Named("Arc-%s", name).c_str(), description, "");
+      break;
+    default:
+      made = GDBCreateLayer(fp, name.c_str(), description, "");
+      if (made && kind == DL_OUT_TOPO_NODES) GDBSetLayerType(made, GDB_LTYPE_TOPO_NODES);
+      if (made && kind == DL_OUT_WHOLE_POLYGONS) GDBSetLayerType(made, GDB_LTYPE_WHOLE_POLYGONS);
+      break;
+  }
+  if (!made) {
+    def.Set(nullptr, LAYERDEF_VECTOR, -1, 0);
+    return nullptr;
+  }
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  if (InputGDBLayer && GDBGetProjectionInfo(InputGDBLayer, &projection)) {
+    GDBSetProjectionInfo(made, &projection);
+    if (nodes) GDBSetProjectionInfo(nodes, &projection);
+  }
+  def.Set(fp, LAYERDEF_VECTOR, GDBLayer2Segment(made), 0);
+  return made;
+}
+
+GDBLayer_t* DLLayer::CreateNewLayer(DLOutLayerType kind) {
+  // The raster output's file (one channel and its joined table) belongs
+  // to the raster dissolve.
+  if (kind == DL_OUT_RASTER) return nullptr;
+  FILE* fp = CreateLike(InLayerDef.GetFILEPtr(), WindowState->OutputFileName.c_str());
+  return fp ? AddVectorSegments(fp, kind, OutLayerDef) : nullptr;
+}
+
+GDBLayer_t* DLLayer::CreateOutputLayer(DLOutLayerType kind) {
+  if (WindowState->ExistingOutputLayer) return WindowState->ExistingOutputLayer;
+  // Never over a file the user already has.
+  if (DKCheck(WindowState->OutputFileName.c_str())) return nullptr;
+  SetOutLayer(nullptr, -1, InLayerDef.GetType(), 1);
+  return CreateNewLayer(kind);
+}
+
+GDBLayer_t* DLLayer::GetOutLayer(DLOutLayerType kind) {
+  switch (OperateType) {
+    case DL_OP_IN_PLACE:
+    case DL_OP_SAME_FILE_REPLACE_LAYER:
+    case DL_OP_OTHER_FILE_REPLACE_LAYER:
+      return TargetLayerDef.GetGDBLayer();
+    case DL_OP_NEW_FILE:
+      return CreateOutputLayer(kind);
+    default:
+      return OutLayerDef.GetGDBLayer();
+  }
+}
+
+void DLLayer::SetOutLayer(FILE* fp, int number, int kind, int isNew) {
+  OutLayerDef.Set(fp, kind, number, 0);
+  NewOutputLayer = isNew;
+}
+
+int DLLayer::SetTargetFile(DLOperateType type, DLOutLayerType kind) {
+  switch (type) {
+    case DL_OP_IN_PLACE:
+    case DL_OP_SAME_FILE_REPLACE_LAYER:
+    case DL_OP_OTHER_FILE_REPLACE_LAYER: {
+      // The result is made apart and copied over the old layers only once
+      // it is complete.
+      FILE* temp = CreateLike(InLayerDef.GetFILEPtr(), IMPTempName());
+      return temp && AddVectorSegments(temp, kind, TargetLayerDef) ? 1 : 0;
+    }
+    case DL_OP_SAME_FILE_NEW_LAYER:
+    case DL_OP_OTHER_FILE_NEW_LAYER: {
+      GDBLayer_t* made = AddVectorSegments(OutLayerDef.GetFILEPtr(), kind, OutLayerDef);
+      if (!made) return 0;
+      made->bDirectWrite = 1;
+      return 1;
+    }
+    case DL_OP_NEW_FILE:
+      return CreateNewLayer(kind) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int DLLayer::GetChannelAdded(FILE* fp, int kind) {
+  return kind == LAYERDEF_IMAGE ? GDBChanNum(fp) : GDBSegCount(fp, GDB_SEG_VECTOR);
+}
+
+int DLLayer::IsSegmentInFile(FILE* fp, int number, int* kind) {
+  if (!fp || number == -1) return 0;
+  if (GDBSegExist(fp, GDB_SEG_VECTOR, number)) {
+    *kind = LAYERDEF_VECTOR;
+    return 1;
+  }
+  if (number >= 1 && number <= GDBChanNum(fp)) {
+    *kind = LAYERDEF_IMAGE;
+    return 1;
+  }
+  return 0;
+}
+
+GDBLayer_t* DLLayer::SetLayerFromExistingFile(FILE* fp, int number) {
+  const bool rasterInput = InLayerDef.GetType() == LAYERDEF_IMAGE;
+  int kind = 0;
+  if (IsSegmentInFile(fp, number, &kind)) {
+    if (kind == InLayerDef.GetType()) {
+      if (fp != InLayerDef.GetFILEPtr() || rasterInput) {
+        SetOutLayer(fp, number, kind, 0);
+        return kind == LAYERDEF_VECTOR ? OutLayerDef.GetGDBLayer() : nullptr;
+      }
+      GDBLayer_t* layer = GDBGetLayer(fp, number);
+      GDBTopoLink* topo = InputGDBLayer ? InputGDBLayer->psTopo : nullptr;
+      const bool ownTopology =
+          topo && layer && (layer == topo->psArcLayer || layer == topo->psAreaLayer || layer == topo->psNodeLayer);
+      if (layer && !ownTopology) {
+        SetOutLayer(fp, number, LAYERDEF_VECTOR, 0);
+        return layer;
+      }
+    }
+  } else if (!rasterInput && fp) {
+    GDBLayer_t* made = GDBCreateLayer(fp, WindowState->LayerName.c_str(), WindowState->LayerDescription.c_str(), "");
+    if (made) {
+      SetOutLayer(fp, GDBLayer2Segment(made), LAYERDEF_VECTOR, 1);
+      return made;
+    }
+  }
+  OutLayerDef.SetFILEPtr(nullptr);
+  NewOutputLayer = 0;
+  return nullptr;
+}
+
+void DLLayer::DeleteMetaEntry(FILE* fp, int number, const char* key) {
+  if (GDBFetchMetaDataEntry(fp, GDB_SEG_VECTOR, number, key))
+    GDBDeleteMetaDataEntries(fp, GDB_SEG_VECTOR, number, key, nullptr, 1);
+}
+
+int DLLayer::CopyLayer(FILE* source, int sourceNumber, FILE* destination, int destinationNumber) {
+  // The caller learns whether the copy is whole: a replacement must not
+  // go on over a half-copied layer.
+  IMPFatalScope trappable(0);
+  const GDBVectorCpOps none{};
+  return GDBVectorCp(source, sourceNumber, destination, destinationNumber, &none, 0) > 0 ? 1 : 0;
+}
+
+int DLLayer::BeginProcessMonitor(const char* message) {
+  PMStartProcess();
+  return WindowState->Progress(0.0, NLSLookup(message), WindowState->ProgressData);
+}
+
+int DLLayer::StartProcessMonitor(const char* message) {
+  MonitorActive = 0;
+  if (!WindowState->ProgressData) return 1;
+  if (!WindowState->Progress || !BeginProcessMonitor(message)) return 0;
+  ProgressDone = ProgressStep = 0;
+  MonitorActive = 1;
+  return 1;
+}
+
+int DLLayer::AdvanceProcessMonitor(int units, const char* message) {
+  if (MonitorActive != 1 || ShapeCount <= 0) return 1;
+  ProgressDone += units;
+  const double fraction = static_cast<double>(ProgressDone) / static_cast<double>(ShapeCount);
+  const int step = static_cast<int>(fraction * 20.0);
+  if (step <= ProgressStep) return 1;
+  if (!WindowState->Progress(fraction, NLSLookup(message), WindowState->ProgressData)) {
+    MonitorActive = 0;
+    return 0;
+  }
+  ProgressStep = step;
+  return 1;
+}
+
+int DLLayer::GetTotalVertexNum(GDBLayer_t* layer, const int* ids, int count, int* total, int* largest) {
+  *total = 0;
+  if (largest) *largest = 0;
+  for (int k = 0; k < count; ++k) {
+    int n = 0;
+    GDBGetVerticesRef(layer, ids[k], &n);
+    *total += n;
+    if (largest && n > *largest) *largest = n;
+  }
+  return 1;
+}
+
+int DLLayer::AllocShapeVertexMem(GDBShape* shape, int vertexCount, int partCount) {
+  free(shape->pasVertices);
+  shape->pasVertices =
+      vertexCount > 0 ? static_cast<GDBVertex*>(calloc(static_cast<size_t>(vertexCount), sizeof(GDBVertex))) : nullptr;
+  shape->nVertices = 0;
+  if (shape->pasRecord) {
+    GDBField& rings = shape->pasRecord[RingIndex];
+    free(rings.l);
+    rings.l = static_cast<int32_t*>(calloc(static_cast<size_t>(partCount < 0 ? 0 : partCount) + 2, sizeof(int32_t)));
+  }
+  return 1;
+}
+
+int DLLayer::DLAddRingToShape(GDBShape* shape, const GDBVertex* vertices, int count) {
+  if (count <= 0) return 1;
+  if (shape->nVertices > 0 && shape->pasRecord)
+    shape->pasRecord[RingIndex].l = AppendToCountedList(shape->pasRecord[RingIndex].l, shape->nVertices);
+  const size_t total = static_cast<size_t>(shape->nVertices) + static_cast<size_t>(count);
+  auto* grown = static_cast<GDBVertex*>(realloc(shape->pasVertices, total * sizeof(GDBVertex)));
+  if (!grown) return 0;
+  memcpy(grown + shape->nVertices, vertices, static_cast<size_t>(count) * sizeof(GDBVertex));
+  shape->pasVertices = grown;
+  shape->nVertices = static_cast<int32_t>(total);
+  return 1;
+}
+
+int DLLayer::GetUnSelectedShapeIds(int** ids) {
+  *ids = static_cast<int*>(malloc(sizeof(int) * (static_cast<size_t>(ShapeCount) + 1)));
+  int n = 0;
+  for (int id = GDBGetNext(InputGDBLayer, -1); id >= 0 && n < ShapeCount; id = GDBGetNext(InputGDBLayer, id))
+    if (!GDBIsShapeSelected(InputGDBLayer, id)) (*ids)[n++] = id;
+  return n;
+}
+
+int DLLayer::GetUnUsedShapeIds(int** ids) {
+  *ids = static_cast<int*>(malloc(sizeof(int) * (UnusedIds.size() + 1)));
+  int n = 0;
+  for (const auto& entry : UnusedIds) (*ids)[n++] = entry.first;
+  return n;
+}

@@ -1,0 +1,136 @@
+// What every dissolve shares: the parameters a wizard fills, the choice of
+// where the result goes (the input layer itself, a new or existing layer
+// in the same or another file, or a new file), the grouping of the input
+// shapes by key fields or style codes, progress in twentieths, and the
+// building of multi-part shapes. The dissolves of arcs, areas, nodes,
+// unstructured layers and rasters derive from DLLayer and follow one run
+// protocol in their StartDissolve.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include "base/gdb/core/layerdef.h"
+#include "base/low/progress.h"
+#include "platform/export/zyqapi.h"
+
+class DLAggregateShapes;
+class ShapeGroup;
+struct ARTStyleList_t;
+struct GDBLayer_t;
+struct GDBShape;
+struct GDBVertex;
+
+// Filled by the caller, who frees it only after the dissolve object.
+struct ZYQ_API DLWindowState {
+  // 0 adjacent features into the input itself, 1 adjacent features into
+  // another output, 2 all features of a key, adjacency ignored.
+  int DissolveMode = 0;
+  LayerDef InputLayer;   // its definitions name the keys and aggregations
+  LayerDef OutputLayer;  // no file: a new one; number -1: a new layer
+  GDBLayer_t* ExistingOutputLayer = nullptr;
+  std::string OutputFileName;
+  std::string LayerName;
+  std::string LayerDescription;
+  int OutputSegment = -1;
+  IMPProgressFunc Progress = nullptr;
+  void* ProgressData = nullptr;  // progress is reported only when set
+  ARTStyleList_t* StyleList = nullptr;
+  int UseStyleList = 0;
+  int SelectedOnly = 0;
+  int NewOutputFile = 0;
+  int DiagonalConnect = 0;
+};
+
+enum DLOperateType {
+  DL_OP_IN_PLACE = 0,
+  DL_OP_SAME_FILE_NEW_CHANNEL = 1,
+  DL_OP_OTHER_FILE_NEW_CHANNEL = 2,
+  DL_OP_SAME_FILE_NEW_LAYER = 3,
+  DL_OP_OTHER_FILE_NEW_LAYER = 4,
+  DL_OP_SAME_FILE_REPLACE_CHANNEL = 5,
+  DL_OP_OTHER_FILE_REPLACE_CHANNEL = 6,
+  DL_OP_SAME_FILE_REPLACE_LAYER = 7,
+  DL_OP_OTHER_FILE_REPLACE_LAYER = 8,
+  DL_OP_NEW_FILE = 9,
+  DL_OP_MODEL = 10,
+  DL_OP_INVALID = 11
+};
+
+// The kind of layer(s) AddVectorSegments creates.
+enum DLOutLayerType {
+  DL_OUT_PLAIN = 0,
+  DL_OUT_TOPO_ARCS = 1,
+  DL_OUT_TOPO_NODES = 2,
+  DL_OUT_ARCS = 3,
+  DL_OUT_RASTER = 4,
+  DL_OUT_WHOLE_POLYGONS = 5
+};
+
+class ZYQ_API DLLayer {
+ public:
+  explicit DLLayer(DLWindowState* state);
+  virtual ~DLLayer();
+  // Two objects owning one grouping and one aggregator would free them
+  // twice.
+  DLLayer(const DLLayer&) = delete;
+  DLLayer& operator=(const DLLayer&) = delete;
+
+  // The layer holding the result, or null when the run did not complete.
+  virtual GDBLayer_t* StartDissolve() = 0;
+
+  // The input ids the run did not use, ascending, in a new array the
+  // caller frees with free(); answers their number.
+  int GetUnUsedShapeIds(int** ids);
+  int GetUnUsedIdNum() const { return static_cast<int>(UnusedIds.size()); }
+
+ protected:
+  int GetAttrGroupData(const int* ids, int count);
+  int GetMatchedFields(int* fields, int* count);
+  DLOperateType GetOutFileType();
+  int IsFileToModify(FILE* fp);
+  int SetTargetFile(DLOperateType type, DLOutLayerType kind);
+  GDBLayer_t* AddVectorSegments(FILE* fp, DLOutLayerType kind, LayerDef& def);
+  GDBLayer_t* CreateNewLayer(DLOutLayerType kind);
+  GDBLayer_t* CreateOutputLayer(DLOutLayerType kind);
+  GDBLayer_t* GetOutLayer(DLOutLayerType kind);
+  void SetOutLayer(FILE* fp, int number, int kind, int isNew);
+  int GetChannelAdded(FILE* fp, int kind);
+  int IsSegmentInFile(FILE* fp, int number, int* kind);
+  GDBLayer_t* SetLayerFromExistingFile(FILE* fp, int number);
+  void DeleteMetaEntry(FILE* fp, int number, const char* key);
+  // 1 when the whole layer was copied (destination 0: into a new layer);
+  // an error of the copy is trapped and answers 0.
+  int CopyLayer(FILE* source, int sourceNumber, FILE* destination, int destinationNumber);
+
+  int BeginProcessMonitor(const char* message);
+  int StartProcessMonitor(const char* message);
+  int AdvanceProcessMonitor(int units, const char* message);
+  void StopProcessMonitor() {}
+
+  int GetTotalVertexNum(GDBLayer_t* layer, const int* ids, int count, int* total, int* largest);
+  int AllocShapeVertexMem(GDBShape* shape, int vertexCount, int partCount);
+  int DLAddRingToShape(GDBShape* shape, const GDBVertex* vertices, int count);
+  // The shapes not selected, in id order, in a new array (free()).
+  int GetUnSelectedShapeIds(int** ids);
+
+  DLWindowState* WindowState;
+  ShapeGroup* Groups = nullptr;
+  DLAggregateShapes* Aggregator = nullptr;
+  LayerDef InLayerDef;
+  LayerDef OutLayerDef;
+  LayerDef TargetLayerDef;
+  GDBLayer_t* InputGDBLayer = nullptr;
+  int ShapeCount = 0;
+  int ProgressDone = 0;
+  int ProgressStep = 0;
+  int RingIndex = 0;
+  int MonitorActive = 0;
+  int NewOutputLayer = 0;
+  int UseAllShapes = 1;
+  DLOperateType OperateType = DL_OP_NEW_FILE;
+  std::map<int, int> UnusedIds;
+  std::map<int, std::set<int>> MergedMembers;
+};
