@@ -1,5 +1,6 @@
 #include "base/vector/analysis/dissolve.h"
 
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -295,6 +296,38 @@ int DLLayer::CopyLayer(FILE* source, int sourceNumber, FILE* destination, int de
   IMPFatalScope trappable(0);
   const GDBVectorCpOps none{};
   return GDBVectorCp(source, sourceNumber, destination, destinationNumber, &none, 0) > 0 ? 1 : 0;
+}
+
+int DLLayer::AddNewFieldsToTargetLayer(GDBLayer_t* target, GDBLayer_t* source, std::map<int, int>& fieldMap) {
+  std::set<int> taken;
+  for (const auto& entry : fieldMap) taken.insert(entry.second);
+  const int sourceFields = GDBGetNumFields(source);
+  for (int f = 0; f < sourceFields; ++f) {
+    const char* name = GDBGetFieldName(source, f);
+    // An aggregated name such as "SUM(POP)" matches on the part its
+    // parentheses allow; a span too short for that falls back to the name.
+    size_t length = strlen(name);
+    const char* open = strchr(name, '(');
+    const char* close = open ? strchr(open, ')') : nullptr;
+    if (close && close - open > 3) length = static_cast<size_t>(close - open - 3);
+    int match = -1;
+    const int targetFields = GDBGetNumFields(target);
+    for (int t = 0; t < targetFields && match < 0; ++t)
+      if (!taken.count(t) && strncasecmp(name, GDBGetFieldName(target, t), length) == 0) match = t;
+    if (match < 0) {
+      match = GDBAddField(target, name, GDBGetFieldType(source, f), nullptr);
+      if (match < 0) continue;
+      GDBDefn* added = GDBGetFieldDefn(target, match);
+      const GDBDefn* from = GDBGetFieldDefn(source, f);
+      if (added && from && from->pszFormat) {
+        free(added->pszFormat);
+        added->pszFormat = strdup(from->pszFormat);
+      }
+    }
+    taken.insert(match);
+    fieldMap[f] = match;
+  }
+  return 1;
 }
 
 int DLLayer::BeginProcessMonitor(const char* message) {

@@ -104,6 +104,10 @@ class ZYQ_API DLLayer {
   // 1 when the whole layer was copied (destination 0: into a new layer);
   // an error of the copy is trapped and answers 0.
   int CopyLayer(FILE* source, int sourceNumber, FILE* destination, int destinationNumber);
+  // Maps each source field to the first target field of a matching name
+  // (without regard to case) that no earlier source field took, adding a
+  // field of the source's name, type and format where none is left.
+  int AddNewFieldsToTargetLayer(GDBLayer_t* target, GDBLayer_t* source, std::map<int, int>& fieldMap);
 
   int BeginProcessMonitor(const char* message);
   int StartProcessMonitor(const char* message);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ namespace {
 // not part of it, so the layer written is the result.
 class TestDissolve : public DLLayer {
  public:
+  using DLLayer::AddNewFieldsToTargetLayer;
   using DLLayer::AdvanceProcessMonitor;
   using DLLayer::CopyLayer;
   using DLLayer::CreateOutputLayer;
@@ -317,6 +319,22 @@ TEST_F(DissolveTest, RingsAppendWithTheirStartsAndUnusedIdsComeAscending) {
   ASSERT_EQ(d.GetUnUsedShapeIds(&ids), 3);
   EXPECT_EQ(std::vector<int>(ids, ids + 3), std::vector<int>({2, 5, 9}));
   free(ids);
+}
+
+TEST_F(DissolveTest, TwoSourceFieldsMatchingOneTargetFieldMapTheFirstOnly) {
+  GDBLayer_t* source = GDBCreateLayer(in_, "Source", "", "");
+  GDBAddField(source, "kind", GDB_FIELD_INTEGER, nullptr);
+  GDBAddField(source, "Area", GDB_FIELD_DOUBLE, nullptr);
+  GDBAddField(source, "KIN", GDB_FIELD_INTEGER, nullptr);
+  std::map<int, int> fields;
+  ASSERT_EQ(TestDissolve(&state_).AddNewFieldsToTargetLayer(zones_, source, fields), 1);
+  // "kind" takes KIND; "KIN" would match it too, finds it taken and gets a
+  // field of its own.
+  ASSERT_EQ(GDBGetNumFields(zones_), 4);
+  EXPECT_EQ(fields, (std::map<int, int>{{0, kind_}, {1, 2}, {2, 3}}));
+  EXPECT_STREQ(GDBGetFieldName(zones_, 2), "Area");
+  EXPECT_EQ(GDBGetFieldType(zones_, 2), GDB_FIELD_DOUBLE);
+  EXPECT_STREQ(GDBGetFieldName(zones_, 3), "KIN");
 }
 
 }  // namespace
