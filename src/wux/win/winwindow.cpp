@@ -194,7 +194,11 @@ int WindowIsObscured(WUXWindow* window, XOMRect* rect) {
   return 0;
 }
 
-int WindowMenubarYSize(WUXWindow*) { return NWGetSystemMetrics(NW_SM_CYMENU); }
+// The native menu bar lies in the window's frame, outside its client area
+// (the frame metrics and the window rectangle count it): the toolkit's own
+// client keeps no room for it, or the bar would be counted twice and the
+// contents pushed down under an empty band.
+int WindowMenubarYSize(WUXWindow*) { return 0; }
 
 void WindowDestroy(WUXWindow* window) {
   WINWindowRecord* r = Rec(window);

@@ -352,6 +352,22 @@ TEST_F(MenuTest, EntriesAreMeasuredAndDrawnByTheToolkit) {
     }
 }
 
+// The bar lies in the window's frame, above its client: the client keeps
+// the toolkit's whole size with its first row at the top, and the window
+// is taller than the client by the bar alone.
+TEST_F(MenuTest, TheMenuBarIsCountedOnceAboveTheClient) {
+  new WUXMenuItem(window_, "FileMI", wuxText, "File", wuxEnd);
+  auto* label = new WUXLabel(window_, "L", wuxText, "Label", wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  Show();
+  NWRect client{}, outer{};
+  NWGetClientRect(Hwnd(window_), &client);
+  NWGetWindowRect(Hwnd(window_), &outer);
+  EXPECT_EQ(client.bottom, 400);
+  EXPECT_EQ(window_->GetYSize(), 400);
+  EXPECT_EQ(outer.bottom - outer.top, 400 + NWGetSystemMetrics(NW_SM_CYMENU));
+  EXPECT_EQ(Placed(Hwnd(label)).top, 0);
+}
+
 }  // namespace
 
 }  // namespace winmenu_test
