@@ -80,7 +80,7 @@ int NodeEditor::JoinEntityToDigPolyline(int n, const GDBVertex* points) {
   std::vector<GDBVertex> joined;
   joined.reserve(old.size() + static_cast<size_t>(n) - 1);
   if (continuationVertex != 0) {
-    joined = old;
+    joined.insert(joined.end(), old.begin(), old.end());
     joined.insert(joined.end(), points + 1, points + n);
   } else {
     for (int i = n - 1; i >= 1; --i) joined.push_back(points[i]);
