@@ -15,6 +15,7 @@
 #include "base/omxrst/drawing.h"
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nwtest.h"
+#include "scatteredpolygons.h"
 
 namespace gdipolygons_bench {
 
@@ -24,25 +25,8 @@ constexpr int kSide = 2048;
 constexpr int kPolygons = 100000;
 constexpr int kVertices = 10;
 
-// Small star-like polygons scattered over the raster, as a map's
-// parcels are.
 const std::vector<GDBVertex>& Polygons() {
-  static const std::vector<GDBVertex> all = [] {
-    std::vector<GDBVertex> v;
-    uint32_t noise = 119;
-    auto next = [&] {
-      noise = noise * 1664525u + 1013904223u;
-      return (noise >> 8) / double(1u << 24);
-    };
-    for (int p = 0; p < kPolygons; ++p) {
-      const double cx = 20 + next() * (kSide - 40), cy = 20 + next() * (kSide - 40);
-      for (int i = 0; i < kVertices; ++i) {
-        const double a = 2 * M_PI * i / kVertices, r = 4 + 12 * next();
-        v.push_back({cx + r * std::cos(a) + 0.3, cy + r * std::sin(a) + 0.7, 0});
-      }
-    }
-    return v;
-  }();
+  static const std::vector<GDBVertex> all = ScatteredPolygons(119u, kSide, kPolygons, kVertices);
   return all;
 }
 
