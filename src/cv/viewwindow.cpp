@@ -291,6 +291,13 @@ int TYRNViewWindow::Activate() {
   if (!toolkitWindow) return 0;
   if (TYRNProject* project = ProjectOf(this)) project->SetViewWindow(this);
   if (!toolkitWindow->IsShowing()) OnFirstPopup(toolkitWindow);
+  // The window takes the size of its pixmap and bars before it shows: the
+  // first size, from its children as built (tool bars in one long row),
+  // would place it for a width it does not keep.
+  if (!toolkitWindow->IsRealized()) {
+    toolkitWindow->RealizeShell();
+    RecalculateWindow();
+  }
   toolkitWindow->Popup(0, static_cast<WUXWindow*>(nullptr));
   return 1;
 }

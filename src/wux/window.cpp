@@ -236,6 +236,14 @@ void WUXWindow::Resize(int w, int h) {
   }
   outerWidth = w;
   outerHeight = h + actionRowHeight + menuBarHeight;
+  // A window laid out again between its realisation and its first popup
+  // would otherwise show off-centre, or partly off the display, at the
+  // place its first size gave it.
+  if (centred && !showing && parent && display) {
+    Centre();
+    x += frameDx;
+    y += frameDy;
+  }
   if (IsRealized()) {
     NTVChangeGeometry();
     SendEvent(new WUXGeometryEvent);
@@ -261,6 +269,7 @@ void WUXWindow::ResizeIdle(void* data) {
 }
 
 void WUXWindow::Move(int nx, int ny) {
+  centred = 0;
   x = nx;
   y = ny;
   if (IsRealized()) {
@@ -339,7 +348,22 @@ void WUXWindow::RealizeShell() {
   for (WUXElement* child : all)
     if (children.IsMember(child)) child->ComputeGeometry();
 
+  int centreX = 0, centreY = 0;
   if ((x == -1000 || y == -1000) && parent && display) {
+    Centre();
+    centred = 1;
+    centreX = x;
+    centreY = y;
+  }
+  SendEvent(new WUXRealizeEvent);
+  NTVRealize();
+  // Once realised the offsets may be the client area's, inside the frame.
+  frameDx = centred ? x - centreX : 0;
+  frameDy = centred ? y - centreY : 0;
+}
+
+void WUXWindow::Centre() {
+  {
     XOMRect screen = display->GetRect();
     XOMRect reference = screen;
     WUXWindow* around = nullptr;
@@ -359,8 +383,6 @@ void WUXWindow::RealizeShell() {
     if (x + outerWidth > screen.x + screen.width) x = screen.x + screen.width - 2 * d - outerWidth;
     if (y + outerHeight > screen.y + screen.height) y = screen.y + screen.height - 2 * d - outerHeight;
   }
-  SendEvent(new WUXRealizeEvent);
-  NTVRealize();
 }
 
 void WUXWindow::ChangeGeometry() {
@@ -421,6 +443,7 @@ void WUXWindow::Popup(int modalFlag, const WUXArray* disable) {
   }
   if (!showing) {
     showing = 1;
+    centred = 0;
     SendEvent(new WUXPopupEvent);
   }
 }

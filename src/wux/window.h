@@ -183,12 +183,19 @@ class WUX_API WUXWindow : public WUXParent {
   int requestedHeight = 0;
   int windowData = -1;
   int windowStyle = 0;
+  // Set while the window's place is the centred one it got when realised
+  // and it has not been shown yet: a resize before then centres it again.
+  int centred = 0;
+  int frameDx = 0, frameDy = 0;
 
  private:
   static void ActiveWindowChangedCB(XOMEvent* event);
   static void ResizeIdle(void* window);
   static void MoveIdle(void* window);
   int DefaultMargin() const;
+  // Centres the window on its owner window, else on the display, kept
+  // inside the display's right and bottom edges.
+  void Centre();
   // Lays out the action row below the client area at the current width:
   // recorded (_Move) while realising, requested (Move) after a resize.
   void LayoutActions(bool record);

@@ -79,6 +79,31 @@ TEST_F(WUXWindowTest, TheFirstPopupCentresTheWindowOnTheDisplay) {
   EXPECT_EQ(inner->GetYOff(), 275);
 }
 
+// A window laid out again between its realisation and its first popup (a
+// viewer whose tool bars first stand in one long row) is centred for the
+// size it shows with, not left where its first size put it; once shown,
+// or once placed by its owner, a resize keeps its place.
+TEST_F(WUXWindowTest, AResizeBeforeTheFirstPopupCentresTheWindowAgain) {
+  auto* wide = new RecWindow(display, "Wide", wuxXSize, 1500, wuxYSize, 300, wuxResizable, 3, wuxEnd);
+  wide->RealizeShell();
+  EXPECT_EQ(wide->GetXOff(), 800 - 6 - 1500);
+  wide->Resize(400, 200);
+  EXPECT_EQ(wide->GetXOff(), 200);
+  EXPECT_EQ(wide->GetYOff(), 200);
+  wide->Popup(0, static_cast<const WUXArray*>(nullptr));
+  EXPECT_EQ(wide->GetXOff(), 200);
+  wide->Resize(600, 300);
+  EXPECT_EQ(wide->GetXOff(), 200);
+  EXPECT_EQ(wide->GetYOff(), 200);
+
+  auto* placed = new RecWindow(display, "Placed", wuxXSize, 200, wuxYSize, 100, wuxResizable, 3, wuxEnd);
+  placed->RealizeShell();
+  placed->Move(40, 30);
+  placed->Resize(300, 150);
+  EXPECT_EQ(placed->GetXOff(), 40);
+  EXPECT_EQ(placed->GetYOff(), 30);
+}
+
 TEST_F(WUXWindowTest, PopupAndPopdownSendTheirEventsOnlyOnChange) {
   auto* w = new RecWindow(display, "W", wuxEnd);
   EventLog log;
