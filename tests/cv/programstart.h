@@ -20,6 +20,7 @@
 #include "cv/startup.h"
 #include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
+#include "cv/widgetfactories.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
 #include "platform/nw/nw.h"
@@ -49,6 +50,9 @@ inline bool StartLikeTheProgram(const TempDir& dir, const char* preferences, con
   SetupProgramHome();
   PrepareParameterFile(argc, argv);
   WUSetShutdownFunction(HShutdown);
+  // Without the program's element factories the actions make no menu
+  // entries or tool buttons, and the window would lack its tool-bar rows.
+  InstallWidgetFactories();
   LegacyLayerInit(argc, argv, "brisel");
   WUDispatchEvents(EvLow);
   if (beforeStages) beforeStages();

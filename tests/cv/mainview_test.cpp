@@ -1,0 +1,314 @@
+#include "cv/mainview.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../gearkit/legacyfixture.h"
+#include "base/low/stringlist.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/messagecentre.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/dockingstations.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedoverview.h"
+#include "cv/overview.h"
+#include "cv/projectview.h"
+#include "cv/toolbarconfig.h"
+#include "cv/wuxview.h"
+#include "gearkit/wpref.h"
+#include "guitestsupport.h"
+#include "testsupport.h"
+#include "viewerapptest.h"
+#include "windowseams.h"
+#include "wux/events.h"
+#include "wux/menu.h"
+#include "wux/pixmap.h"
+#include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtsplitter.h"
+#include "wux/yxt/yxttabcontrol.h"
+
+namespace mainview_test {
+
+namespace {
+
+std::vector<std::string> ChildNames(const WUXElement* element) {
+  std::vector<std::string> names;
+  auto* parent = dynamic_cast<const WUXParent*>(element);
+  for (int i = 0; parent && i < parent->GetNumChildren(); ++i) names.push_back(parent->GetChildren()[i]->GetName());
+  return names;
+}
+
+// The project's main window on the headless screen, with the program's
+// widgets, project view and overview, the installed (or no) configuration
+// files and the commands its menus name.
+class MainViewTest : public ViewerAppTest {
+ protected:
+  void SetUp() override {
+    LegacyTest::SetUp();
+    if (IsSkipped()) return;
+    StartViewer({"CloneViewWindow", "ZoomToOverview", "ZoomIn", "ZoomOut", "ZoomOneToOne", "ZoomToNamedRegion",
+                 "ShapeCut", "ShapeCopy", "ShapePaste", "OpenVecEditTools", "SetRepCode", "NewProject", "OpenProject",
+                 "SaveProject", "Undo", "Redo", "Pan"},
+                nullptr);
+    TBInstallToolbarConfig();
+    windowSeams = kWindowSeams;
+    TYRNSetViewWindowHooks(&windowSeams);
+    TYRNInstallProjectViewSeams();
+    TYRNInstallOverviews();
+    user = std::make_unique<ScopedEnv>("ZYQUSER", dir.path().c_str());
+    current = project;
+    static const TYRNProjectAppHooks links = [] {
+      TYRNProjectAppHooks table{};
+      table.getProject = [](TKVApp*) { return current; };
+      return table;
+    }();
+    formerLinks = TYRNSetProjectAppHooks(&links);
+    // The application forgets the project when it is destroyed.
+    app->SetProject(project);
+    GetMessageCentre()->ClearMessages();
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    WPrefDeleteKeys("menu", 0);
+    ViewerAppTest::TearDown();
+    TYRNSetProjectAppHooks(formerLinks);
+    current = nullptr;
+    group.reset();
+    user.reset();
+  }
+  // The installed files; without them the user's own files, which hold
+  // no configuration, come first.
+  void Installed(bool shipped) {
+    group = std::make_unique<ScopedEnv>("ZYQGROUP", ZYQ_SOURCE_SHARE);
+    if (shipped) return;
+    for (const char* name : {"menu.prf", "toolbars.prf"}) WriteFile(dir.file(name), "not a configuration\n");
+  }
+  TYRNMap* NewMap(const char* name, const char* description) {
+    auto* map = new TYRNMap(project, name);
+    map->SetPaperSize(0, 0, 200, 200);
+    map->SetDescription(description);
+    return map;
+  }
+  static TYRNMapArea* NewArea(TYRNMap* map) {
+    auto* area = new TYRNMapArea(map, 0, 0, 200, 200, 0, 0, 200, 200, 1000, "A", 1);
+    map->AdoptArea(area);
+    return area;
+  }
+  TYRNMainView* NewWindow(TYRNMap* map, int overview = 0) {
+    auto* window = new TYRNMainView(project, "CommonViewer");
+    window->ShowOverview(overview);
+    window->Build(project, map, map ? map->GetCurrentArea() : nullptr, "Main", 320, 240, 20, 20);
+    project->SetViewWindow(window);
+    Pump();
+    return window;
+  }
+  static std::string Messages() {
+    std::string all;
+    TYRNMessageCentre* centre = GetMessageCentre();
+    for (int i = 0; i < centre->GetChildCount(); ++i)
+      if (auto* message = dynamic_cast<TYRNMessage*>(centre->GetChild(i)))
+        for (const std::string& line : TakeList(message->GetAllLines())) all += line + "\n";
+    return all;
+  }
+
+  static inline TYRNProject* current = nullptr;
+  const TYRNProjectAppHooks* formerLinks = nullptr;
+  TYRNViewWindowHooks windowSeams{};
+  TempDir dir;
+  std::unique_ptr<ScopedEnv> user, group;
+};
+
+// ------------------------------------------------------------ the left pane
+
+TEST_F(MainViewTest, TheLeftPaneHoldsTheProjectViewAboveTheOverviewAndFollowsTheFlag) {
+  Installed(true);
+  TYRNMap* map = NewMap("Map", "Scene");
+  NewArea(map);
+  TYRNMainView* window = NewWindow(map, 1);
+  YXTSplitter* splitter = window->GetSplitter();
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_STREQ(splitter->GetName(), "Splitter");
+  WUXArea* left = splitter->GetLeftArea();
+  EXPECT_EQ(ChildNames(left), (std::vector<std::string>{"ProjectViewTC", "OverviewA"}));
+  ASSERT_NE(TYRNGetProjectView(window), nullptr);
+  EXPECT_NE(window->GetNamedChild("MapTreeListDefaultObject"), nullptr);
+  EXPECT_NE(window->GetNamedChild("MapFileListDefaultObject"), nullptr);
+  // The view lies right of the pane while it shows, at the left edge
+  // while it is hidden.
+  WUXArea* right = splitter->GetRightArea();
+  struct Step {
+    int shown;
+  } steps[] = {{1}, {0}, {1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.shown);
+    window->ShowProjectView(s.shown);
+    window->Redraw();
+    Pump();
+    EXPECT_EQ(left->IsVisible() != 0, s.shown != 0);
+    if (s.shown)
+      EXPECT_GE(right->GetXOff(), left->GetXSize());
+    else
+      EXPECT_EQ(right->GetXOff(), 0);
+  }
+  // The overview shares the pane's height with the project view, below it.
+  WUXElement* tabs = TYRNGetProjectView(window)->GetTabControl();
+  WUXElement* holder = window->GetOverviewHolder();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(holder->IsVisible());
+  EXPECT_GE(holder->GetYOff(), tabs->GetYOff() + tabs->GetYSize());
+  EXPECT_GT(holder->GetYSize(), 0);
+}
+
+TEST_F(MainViewTest, WithTheFileListTabActionsTargetTheFileListObject) {
+  Installed(true);
+  TYRNMainView* window = NewWindow(nullptr);
+  TYRNProjectView* view = TYRNGetProjectView(window);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(window->GetDefaultObject(), window->GetNamedChild("MapTreeListDefaultObject"));
+  view->GetTabControl()->SelectTab(1);
+  Pump();
+  EXPECT_EQ(window->GetDefaultObject(), window->GetNamedChild("MapFileListDefaultObject"));
+}
+
+// ------------------------------------------------------------ the overview
+
+TEST_F(MainViewTest, EachCrossingOfTheOverviewMakesAndEndsItsModeOnOneMachine) {
+  Installed(true);
+  TYRNMap* map = NewMap("Map", "Scene");
+  NewArea(map);
+  TYRNMainView* window = NewWindow(map, 1);
+  auto* surface =
+      dynamic_cast<WUXPixmap*>(static_cast<WUXParent*>(window->GetOverviewHolder())->FindElement("OverviewP"));
+  ASSERT_NE(surface, nullptr);
+  FSMPED* machine = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    surface->SendEvent(new WUXEnterEvent(surface));
+    Pump();
+    PEDOverview* mode = window->GetOverviewMode();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_STREQ(mode->GetNameRef(), "PEDOverview");
+    ASSERT_NE(window->GetOverviewMachine(), nullptr);
+    EXPECT_STREQ(window->GetOverviewMachine()->GetNameRef(), "FSMPEDOverview");
+    EXPECT_EQ(window->GetOverviewMachine()->GetCurrentMode(), mode);
+    if (machine) EXPECT_EQ(window->GetOverviewMachine(), machine);
+    machine = window->GetOverviewMachine();
+    surface->SendEvent(new WUXLeaveEvent(surface));
+    Pump();
+    EXPECT_EQ(window->GetOverviewMode(), nullptr);
+    EXPECT_EQ(machine->GetNamedChild("PEDOverview"), nullptr);
+  }
+  int machines = 0;
+  for (int i = 0; i < window->GetChildCount(); ++i)
+    machines += std::string(window->GetChild(i)->GetNameRef()) == "FSMPEDOverview";
+  EXPECT_EQ(machines, 1);
+}
+
+// ------------------------------------------------------------ the pop-up
+
+TEST_F(MainViewTest, TheViewPopupListsTheMapsInOrderAndChoosingOneShowsIt) {
+  Installed(true);
+  TYRNMap* first = NewMap("Map", "Scene");
+  NewArea(first);
+  TYRNMap* second = NewMap("Map(2)", "Roads");
+  TYRNMainView* window = NewWindow(first);
+  WUXPopupItem* popup = window->BuildViewPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_STREQ(popup->GetName(), "ViewPopupPI");
+  WUXElement* maps = popup->FindElement("ViewMapPI");
+  ASSERT_NE(maps, nullptr);
+  EXPECT_EQ(ChildNames(maps), (std::vector<std::string>{"Map_1PI", "Map_2PI"}));
+  EXPECT_STREQ(popup->FindElement("ViewMapPI|Map_2PI")->GetText(), "Roads");
+  // Commands that are not there give no item; the others keep their order.
+  EXPECT_EQ(ChildNames(popup->FindElement("NewShapesPI")), std::vector<std::string>{});
+  EXPECT_EQ(ChildNames(popup->FindElement("ZoomViewToPI")),
+            (std::vector<std::string>{"ZoomToOverviewPI", "ZoomInPI", "ZoomOutPI", "ZoomOneToOnePI", "ZoomToRatioPI",
+                                      "ZoomToNamedRegionsPI"}));
+  // No cursor over an image, and an area without named regions.
+  EXPECT_FALSE(popup->FindElement("ZoomViewToPI|ZoomOneToOnePI")->IsSensitive());
+  WUXElement* regions = popup->FindElement("ZoomViewToPI|ZoomToNamedRegionsPI");
+  EXPECT_FALSE(regions->IsSensitive());
+  EXPECT_EQ(ChildNames(regions), std::vector<std::string>{"ZoomToNamedRegionsChildMI"});
+
+  WUXElement* item = popup->FindElement("ViewMapPI|Map_2PI");
+  item->SendEvent(new WUXSelectEvent(item));
+  Pump();
+  EXPECT_EQ(window->GetMap(), second);
+  // A second request replaces the first pop-up.
+  WUXPopupItem* again = window->BuildViewPopup();
+  EXPECT_EQ(window->GetViewPopup(), again);
+  int popups = 0;
+  for (const std::string& name : ChildNames(window->GetToolkitWindow())) popups += name == "ViewPopupPI";
+  EXPECT_EQ(popups, 1);
+}
+
+// ---------------------------------------------------- menus and tool bars
+
+TEST_F(MainViewTest, TheShippedFilesGiveTheirMenusWithHelpLastAndTheirToolBarsSilently) {
+  Installed(true);
+  TYRNMainView* window = NewWindow(nullptr);
+  window->Activate();
+  Pump();
+  WUXWindow* top = window->GetToolkitWindow();
+  std::vector<std::string> bar;
+  for (const std::string& name : ChildNames(top))
+    if (dynamic_cast<WUXMenuItem*>(top->FindElement(name.c_str()))) bar.push_back(name);
+  ASSERT_GE(bar.size(), 2u);
+  EXPECT_EQ(bar.front(), "FileMI");
+  EXPECT_EQ(bar.back(), "HelpMI");
+  EXPECT_EQ(ChildNames(top->FindElement("HelpMI")),
+            (std::vector<std::string>{"GeneralMI", "UpdateMI", "SEPARATOR", "AboutCVMI"}));
+  EXPECT_NE(window->GetMenuConfig(), nullptr);
+  EXPECT_EQ(Messages().find("Failed to read toolbar configuration file"), std::string::npos) << Messages();
+  // The tool bars stand in the north station above the view, with buttons.
+  TBDSManager* manager = window->GetDockingManager();
+  ASSERT_NE(manager, nullptr);
+  WUXArea* north = manager->GetStationArea(0);
+  ASSERT_NE(north, nullptr);
+  EXPECT_TRUE(north->IsVisible());
+  EXPECT_GT(north->GetYSize(), 0);
+  EXPECT_GE(window->GetWorkingArea()->GetYOff(), north->GetYOff() + north->GetYSize());
+  int buttons = 0;
+  for (int i = 0; i < north->GetNumChildren(); ++i)
+    if (auto* bars = dynamic_cast<YXTButconBar*>(north->GetChildren()[i])) buttons += bars->GetButcons().GetCount();
+  EXPECT_GT(buttons, 0);
+  // Shown again after it was hidden, it keeps one Help menu.
+  window->Popdown();
+  window->Activate();
+  Pump();
+  int helps = 0;
+  for (const std::string& name : ChildNames(top)) helps += name == "HelpMI";
+  EXPECT_EQ(helps, 1);
+}
+
+TEST_F(MainViewTest, UnreadableConfigurationFilesGiveTheDefaultBarsAndHelpWithThePreferenceEntries) {
+  Installed(false);
+  WPrefAdd("menu", "proc \"Run proc\" HelpMI ProcMI");
+  TYRNMainView* window = NewWindow(nullptr);
+  window->Activate();
+  Pump();
+  const std::string messages = Messages();
+  const std::string text = "Failed to read toolbar configuration file";
+  const size_t at = messages.find(text);
+  EXPECT_NE(at, std::string::npos) << messages;
+  EXPECT_EQ(messages.find(text, at + 1), std::string::npos) << "posted twice:\n" << messages;
+  ASSERT_NE(window->GetToolbarConfig(), nullptr);
+  EXPECT_GT(window->GetToolbarConfig()->GetChildCount(), 0);
+  WUXWindow* top = window->GetToolkitWindow();
+  std::vector<std::string> bar;
+  for (const std::string& name : ChildNames(top))
+    if (dynamic_cast<WUXMenuItem*>(top->FindElement(name.c_str()))) bar.push_back(name);
+  EXPECT_EQ(bar, std::vector<std::string>{"HelpMI"});
+  EXPECT_EQ(ChildNames(top->FindElement("HelpMI")),
+            (std::vector<std::string>{"GeneralMI", "UpdateMI", "SEPARATOR", "AboutCVMI", "ProcMI"}));
+  EXPECT_STREQ(top->FindElement("HelpMI|ProcMI")->GetText(), "Run proc");
+}
+
+}  // namespace
+
+}  // namespace mainview_test
