@@ -372,6 +372,28 @@ Shown FindShown(Display* display, const char* cls, const char* title = nullptr) 
   return found;
 }
 
+// The program's viewer window: the largest shown top-level main window,
+// not the start-up image, which may stand above it for its five seconds.
+Shown FindViewer(Display* display) {
+  Shown found;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
+    XClassHint hint{};
+    if (!XGetClassHint(display, children[i], &hint)) continue;
+    const bool main = hint.res_class && strncmp(hint.res_class, "WUX_MAIN", 8) == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    if (main && (!found.xid || a.width * a.height > found.attributes.width * found.attributes.height))
+      found = Shown{children[i], static_cast<int>(i), a};
+  }
+  if (children) XFree(children);
+  return found;
+}
+
 // The program's end, at most a minute away; -1 when it did not end (it
 // is then killed).
 int EndStatus(pid_t pid) {
@@ -396,13 +418,13 @@ TEST(BriselStartOnX, AStartUpWarningStandsAboveTheViewerWithTheFocus) {
   Shown box, viewer;
   const bool up = WaitFor([&] {
     box = FindShown(display, "WUX_POPUP", "Warning");
-    viewer = FindShown(display, "WUX_MAIN");
+    viewer = FindViewer(display);
     return StartedUp(dir) && box.xid && viewer.xid;
   });
   // What the program does last at start-up has reached the server.
   std::this_thread::sleep_for(std::chrono::seconds(1));
   box = FindShown(display, "WUX_POPUP", "Warning");
-  viewer = FindShown(display, "WUX_MAIN");
+  viewer = FindViewer(display);
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);
@@ -447,7 +469,7 @@ TEST(BriselStartOnX, TheCloseButtonEndsTheProgramAndSavesThePreferences) {
   ASSERT_NE(display, nullptr);
   Shown viewer;
   const bool up = WaitFor([&] {
-    viewer = FindShown(display, "WUX_MAIN");
+    viewer = FindViewer(display);
     return StartedUp(dir) && viewer.xid;
   });
   if (up) {
@@ -464,7 +486,10 @@ TEST(BriselStartOnX, TheCloseButtonEndsTheProgramAndSavesThePreferences) {
   XCloseDisplay(display);
   const int status = EndStatus(pid);
   ASSERT_TRUE(up) << "no viewer window shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
-  EXPECT_EQ(status, 0) << "-1: the program did not end; trace:\n" << ReadFile(dir.file("trace")).substr(0, 6000);
+  // What the program did last tells why it did not end.
+  const std::string trace = ReadFile(dir.file("trace"));
+  EXPECT_EQ(status, 0) << "-1: the program did not end; end of the trace:\n"
+                       << trace.substr(trace.size() > 6000 ? trace.size() - 6000 : 0);
   EXPECT_NE(ReadFile(dir.file("brisel.prf")).find("AutoFileCollapseLevel"), std::string::npos);
 }
 

@@ -10,9 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,8 +41,11 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/dockingstations.h"
 #include "cv/initmanager.h"
+#include "cv/mainview.h"
 #include "cv/messagebar.h"
+#include "cv/projectview.h"
 #include "cv/startup.h"
 #include "cv/tkvapp.h"
 #include "cv/viewwindow.h"
@@ -60,8 +60,17 @@
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
+#include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxttabcontrol.h"
+#include "wux/yxt/yxttree.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace viewmilestone_test {
 
@@ -657,6 +666,78 @@ TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
   }
 }
 
+// Where a case keeps a picture for a person to look at: the run's picture
+// folder (ZYQ_TEST_PICTURES), else the case's own.
+std::string PicturePath(const TempDir& dir, const char* name) {
+  const char* kept = std::getenv("ZYQ_TEST_PICTURES");
+  return (kept && *kept ? std::string(kept) : dir.path()) + "/" + name;
+}
+
+// A user's start on the sample as the workbench shows it: the shipped
+// menus with Help last, the tool bars in a row above the view, the project
+// tree holding the file's map with its area, and the image in the view.
+TEST(ViewMilestone, TheWorkbenchShowsItsMenusToolBarsProjectTreeAndTheImage) {
+  if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNWUXView* view = StartAndDraw(dir);
+    ASSERT_NE(view, nullptr);
+    auto* window = dynamic_cast<TYRNMainView*>(GetTKVApp()->GetProject(0)->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    WUXWindow* top = window->GetToolkitWindow();
+    std::vector<std::string> menus;
+    for (int i = 0; i < top->GetNumChildren(); ++i)
+      if (dynamic_cast<WUXMenuItem*>(top->GetChildren()[i])) menus.push_back(top->GetChildren()[i]->GetName());
+    ASSERT_GE(menus.size(), 2u);
+    EXPECT_EQ(menus.front(), "FileMI");
+    EXPECT_EQ(menus.back(), "HelpMI");
+    EXPECT_NE(top->FindElement("HelpMI|AboutCVMI"), nullptr);
+
+    // The bars stand in a row above the working area and hold buttons.
+    WUXElement* north = window->GetDockingManager() ? window->GetDockingManager()->GetStationArea(0) : nullptr;
+    ASSERT_NE(north, nullptr);
+    EXPECT_TRUE(north->IsVisible());
+    EXPECT_LE(north->GetYOff() + north->GetYSize(), window->GetWorkingArea()->GetYOff());
+    int buttons = 0;
+    for (int i = 0; i < static_cast<WUXParent*>(north)->GetNumChildren(); ++i)
+      if (auto* bar = dynamic_cast<YXTButconBar*>(static_cast<WUXParent*>(north)->GetChildren()[i]))
+        buttons += bar->IsVisible() ? bar->GetButcons().GetCount() : 0;
+    EXPECT_GT(buttons, 5);
+
+    // The maps tree: the project, the file's map, its area.
+    TYRNProjectView* projectView = TYRNGetProjectView(window);
+    ASSERT_NE(projectView, nullptr);
+    EXPECT_TRUE(projectView->GetTabControl()->IsVisible());
+    YXTTreeItem* root = projectView->GetTree(0) ? projectView->GetTree(0)->GetRoot() : nullptr;
+    ASSERT_NE(root, nullptr);
+    TYRNMap* map = view->GetTYRNMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->GetDescription(), nullptr);
+    YXTTreeItem* mapItem = root->FindImmediateChildByText(map->GetDescription());
+    ASSERT_NE(mapItem, nullptr) << map->GetDescription();
+    TYRNMapArea* area = map->GetCurrentArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(mapItem->GetCount(), 1);
+    EXPECT_EQ(static_cast<GenericItem*>(mapItem->GetItem(0))->GetObject(), area);
+
+    // The view right of the project view shows the image: most of its
+    // pixels are not the view's background.
+    const Picture shown = PixmapPicture(view->GetPixmap());
+    const XOMColor back = view->GetPixmap()->GetBackground();
+    const uint32_t background = (uint32_t(back.GetRed()) << 16) | (uint32_t(back.GetGreen()) << 8) | back.GetBlue();
+    long image = 0;
+    for (uint32_t px : shown.px) image += px != background;
+    EXPECT_GT(image, static_cast<long>(shown.px.size()) / 2);
+    NWPoint pane{0, 0}, pixmap{0, 0};
+    NWClientToScreen(static_cast<NWHWND>(projectView->GetTabControl()->GetNTVElement()), &pane);
+    NWClientToScreen(Hwnd(view->GetPixmap()), &pixmap);
+    EXPECT_GE(pixmap.x, pane.x + projectView->GetTabControl()->GetXSize());
+
+    const std::string picture = PicturePath(dir, "workbench-headless.png");
+    EXPECT_EQ(NWTestWritePNG(static_cast<NWHWND>(top->GetNTVElement()), picture.c_str()), 1) << picture;
+  });
+}
+
 // What the headless screen shows of the program's viewer: the pixmap's
 // pixels, its place in its top-level window and that window's size.
 struct Reference {
@@ -755,7 +836,31 @@ struct OnServer {
   bool connected = false;
   long differ = -1;
   Picture shown;
+  // Where that window stands on the screen, and the screen's size.
+  int x = 0, y = 0, w = 0, h = 0;
+  int screenW = 0, screenH = 0;
 };
+
+// Keeps the whole window as the server shows it, as a binary PPM.
+void KeepWindowPicture(Display* display, Window window, const std::string& path) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display, window, &a)) return;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                            AllPlanes, ZPixmap);
+  if (!image) return;
+  if (FILE* fp = std::fopen(path.c_str(), "wb")) {
+    std::fprintf(fp, "P6\n%d %d\n255\n", a.width, a.height);
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, fp);
+      }
+    std::fclose(fp);
+  }
+  XDestroyImage(image);
+}
 
 // Starts the program on the X server as a user does and waits until the
 // pixmap of its viewer window shows what the headless screen holds, for at
@@ -782,15 +887,24 @@ OnServer StartOnServer(const TempDir& dir, const Reference& ref) {
     // The program's first completed refresh shows the picture; until then
     // the window is missing or still shows its background.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    Window best = 0;
     while (seen.differ != 0 && std::chrono::steady_clock::now() < end) {
       for (Window window : WindowsOfSize(display, ref.windowW, ref.windowH)) {
         Picture picture;
         if (!ServerPixmap(display, window, ref, &picture)) continue;
         long differ = 0;
         for (size_t i = 0; i < picture.px.size(); ++i) differ += picture.px[i] != ref.pixmap.px[i];
-        if (seen.differ < 0 || differ < seen.differ) seen.differ = differ, seen.shown = picture;
+        if (seen.differ < 0 || differ < seen.differ) seen.differ = differ, seen.shown = picture, best = window;
       }
       if (seen.differ != 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (best) {
+      XWindowAttributes a{};
+      XGetWindowAttributes(display, best, &a);
+      seen.x = a.x, seen.y = a.y, seen.w = a.width, seen.h = a.height;
+      seen.screenW = DisplayWidth(display, DefaultScreen(display));
+      seen.screenH = DisplayHeight(display, DefaultScreen(display));
+      KeepWindowPicture(display, best, PicturePath(dir, "workbench-x11.ppm"));
     }
     XCloseDisplay(display);
   }
@@ -825,6 +939,18 @@ TEST_F(BriselOnX, TheServerShowsWhatTheHeadlessScreenHolds) {
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_EQ(seen.differ, 0) << "pixels of the viewer's pixmap that differ (-1: no window of " << ref.windowW << " x "
                             << ref.windowH << " shown)";
+  // The workbench stands wholly on the screen, centred on it.
+  ASSERT_GT(seen.w, 0);
+  SCOPED_TRACE(::testing::Message() << "window at " << seen.x << ", " << seen.y << " of " << seen.w << " x " << seen.h
+                                    << " on " << seen.screenW << " x " << seen.screenH);
+  EXPECT_GE(seen.x, 0);
+  EXPECT_GE(seen.y, 0);
+  EXPECT_LE(seen.x + seen.w, seen.screenW);
+  EXPECT_LE(seen.y + seen.h, seen.screenH);
+  EXPECT_LE(std::abs(2 * seen.x + seen.w - seen.screenW), 16) << "not centred across";
+  // The menu bar lies in the native frame, outside the size the toolkit
+  // centres: the window may stand lower by its height.
+  EXPECT_LE(std::abs(2 * seen.y + seen.h - seen.screenH), 16 + 2 * 24) << "not centred down";
 }
 
 // How a picture of the view shows the sample fitted into it: the box of the
