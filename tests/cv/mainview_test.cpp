@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../gearkit/legacyfixture.h"
@@ -21,12 +22,14 @@
 #include "cv/wuxview.h"
 #include "gearkit/wpref.h"
 #include "guitestsupport.h"
+#include "platform/nw/nw.h"
 #include "testsupport.h"
 #include "viewerapptest.h"
 #include "windowseams.h"
 #include "wux/events.h"
 #include "wux/menu.h"
 #include "wux/pixmap.h"
+#include "wux/scrollbar.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtsplitter.h"
@@ -75,6 +78,7 @@ class MainViewTest : public ViewerAppTest {
   void TearDown() override {
     if (IsSkipped()) return;
     WPrefDeleteKeys("menu", 0);
+    WPrefDeleteKeys("disable-menu", 0);
     ViewerAppTest::TearDown();
     TYRNSetProjectAppHooks(formerLinks);
     current = nullptr;
@@ -162,6 +166,37 @@ TEST_F(MainViewTest, TheLeftPaneHoldsTheProjectViewAboveTheOverviewAndFollowsThe
   EXPECT_TRUE(holder->IsVisible());
   EXPECT_GE(holder->GetYOff(), tabs->GetYOff() + tabs->GetYSize());
   EXPECT_GT(holder->GetYSize(), 0);
+}
+
+// The user drags the bar as far left as it goes: the pane keeps its
+// minimum and the view takes the rest once the bar is let go.
+TEST_F(MainViewTest, DraggingTheBarLeavesThePaneFortyPixelsAndTheViewTheRest) {
+  Installed(true);
+  TYRNMap* map = NewMap("Map", "Scene");
+  NewArea(map);
+  TYRNMainView* window = NewWindow(map);
+  window->Activate();
+  Pump();
+  WUXArea* left = window->GetSplitter()->GetLeftArea();
+  WUXArea* right = window->GetSplitter()->GetRightArea();
+  ASSERT_GT(left->GetXSize(), 40);
+  auto hwnd = static_cast<NWHWND>(window->GetToolkitWindow()->GetNTVElement());
+  const int bar = left->GetWinXOff() + left->GetXSize() + 3;
+  const int y = left->GetWinYOff() + 100;
+  for (auto [message, keys, x] : {std::tuple<uint32_t, NWWPARAM, int>{NW_WM_LBUTTONDOWN, NW_MK_LBUTTON, bar},
+                                  {NW_WM_MOUSEMOVE, NW_MK_LBUTTON, 2},
+                                  {NW_WM_LBUTTONUP, 0, 2}}) {
+    NWSendMessage(hwnd, message, keys, NW_MAKELONG(x, y));
+    Pump();
+  }
+  // The toolkit holds the drag line, which runs 3 pixels right of the
+  // pane's edge, 40 pixels from the pane's left edge.
+  EXPECT_EQ(left->GetXSize() + 3, 40);
+  EXPECT_EQ(right->GetXOff(), left->GetXSize() + window->GetSplitter()->GetGap());
+  // The view's pixmap and bars fill the wider pane.
+  const WUXPixmap* pixmap = window->GetPixmap();
+  const int bars = window->GetYScrollBar()->IsVisible() ? window->GetYScrollBar()->GetXSize() : 0;
+  EXPECT_EQ(pixmap->GetXSize() + bars, right->GetClientXSize());
 }
 
 TEST_F(MainViewTest, WithTheFileListTabActionsTargetTheFileListObject) {
@@ -286,9 +321,12 @@ TEST_F(MainViewTest, TheShippedFilesGiveTheirMenusWithHelpLastAndTheirToolBarsSi
   EXPECT_EQ(helps, 1);
 }
 
+// The preference entries apply once, after Help: a disabled entry is gone,
+// an added one runs its command.
 TEST_F(MainViewTest, UnreadableConfigurationFilesGiveTheDefaultBarsAndHelpWithThePreferenceEntries) {
   Installed(false);
   WPrefAdd("menu", "proc \"Run proc\" HelpMI ProcMI");
+  WPrefAdd("disable-menu", "HelpMI UpdateMI");
   TYRNMainView* window = NewWindow(nullptr);
   window->Activate();
   Pump();
@@ -305,7 +343,7 @@ TEST_F(MainViewTest, UnreadableConfigurationFilesGiveTheDefaultBarsAndHelpWithTh
     if (dynamic_cast<WUXMenuItem*>(top->FindElement(name.c_str()))) bar.push_back(name);
   EXPECT_EQ(bar, std::vector<std::string>{"HelpMI"});
   EXPECT_EQ(ChildNames(top->FindElement("HelpMI")),
-            (std::vector<std::string>{"GeneralMI", "UpdateMI", "SEPARATOR", "AboutCVMI", "ProcMI"}));
+            (std::vector<std::string>{"GeneralMI", "SEPARATOR", "AboutCVMI", "ProcMI"}));
   EXPECT_STREQ(top->FindElement("HelpMI|ProcMI")->GetText(), "Run proc");
 }
 
