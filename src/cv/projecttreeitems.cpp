@@ -330,10 +330,26 @@ AreaItem::AreaItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, TYRN
   if (map) {
     map->AddCallback(MAPAreaRemovedEvent::Code, AreaRemovedCB, EvUrgent, this, nullptr);
     map->AddCallback(WObjectDestroyEvent::Code, MapGoneCB, EvImmediate, this, nullptr);
+    // A layer added to the area later (a file opened into it, a layer
+    // dropped or moved there) gets its item as well.
+    map->AddCallback(ARELayerAddedEvent::Code, LayerAddedCB, EvUrgent, this, nullptr);
   }
 }
 
 AreaItem::~AreaItem() { Detach(); }
+
+void AreaItem::LayerAddedCB(XOMEvent* event) {
+  auto* item = static_cast<AreaItem*>(event->GetTarget());
+  auto* added = static_cast<ARELayerAddedEvent*>(event);
+  TYRNMapArea* area = item->GetArea();
+  if (added->AreaId != item->areaNumber || !area || !TYRNProjectViewSeams().makeLayerItem) return;
+  TYRNMapLayer* layer = area->FindLayerById(added->LayerId);
+  if (!layer || !layer->IsUserVisible()) return;
+  for (int i = 0; i < item->GetCount(); ++i)
+    if (auto* existing = dynamic_cast<GenericItem*>(item->GetItem(i)))
+      if (existing->GetObject() == layer) return;
+  if (GenericItem* made = TYRNProjectViewSeams().makeLayerItem(item, layer)) made->Populate();
+}
 
 TYRNMapArea* AreaItem::GetArea() const { return dynamic_cast<TYRNMapArea*>(GetObject()); }
 

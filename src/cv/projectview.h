@@ -152,6 +152,7 @@ class ZYQ_API AreaItem : public GenericItem {
  private:
   static void AreaRemovedCB(XOMEvent* event);
   static void MapGoneCB(XOMEvent* event);
+  static void LayerAddedCB(XOMEvent* event);
   TYRNMap* map = nullptr;
   int areaNumber = -1;
 };
