@@ -238,6 +238,81 @@ void TYRNMapLayerTI::AddPlaceholderLegend() {
 
 int TYRNMapLayerTI::BuildLegend(TYRNMapLayer*) { return 1; }
 
+// ------------------------------------------------------------ drag and drop
+
+namespace {
+
+// A neighbour of a drop: kind 43 counts as none.
+GenericItem* DropNeighbour(YXTTreeItem* item) {
+  auto* generic = dynamic_cast<GenericItem*>(item);
+  return generic && generic->GetKind() != 43 ? generic : nullptr;
+}
+
+int IsLayerOrMetaItem(const GenericItem* item) {
+  const int kind = item->GetKind();
+  return (kind >= 7 && kind <= 12) || kind == 18;
+}
+
+}  // namespace
+
+int TYRNMapLayerTI::ActionWhenDropped(YXTTreeItem* target) {
+  auto* item = dynamic_cast<GenericItem*>(target);
+  TYRNMapLayer* moved = layer;
+  if (!item || !moved || item->GetKind() != 2) return 0;
+  TYRNMapArea* to = item->GetArea();
+  TYRNMapArea* from = moved->GetArea();
+  if (!to) return 0;
+  if (to == from) return 1;
+  // The item goes with the layer's removal: nothing of it is used below.
+  if (from) from->RemoveLayer(moved->GetLayerId());
+  to->AddLayer(moved, 0, 1);
+  return 1;
+}
+
+int TYRNMapLayerTI::ActionWhenDroppedInBetween(YXTTreeItem* previous, YXTTreeItem* next) {
+  TYRNMapLayer* moved = layer;
+  if (!moved) return 0;
+  GenericItem* before = DropNeighbour(previous);
+  GenericItem* after = DropNeighbour(next);
+  for (GenericItem* neighbour : {before, after})
+    if (neighbour && !IsLayerOrMetaItem(neighbour)) return 0;
+  GenericItem* first = before ? before : after;
+  auto* firstLayer = dynamic_cast<TYRNMapLayerTI*>(first);
+  auto* parentItem = dynamic_cast<GenericItem*>(GetParent());
+  TYRNMapArea* area = moved->GetArea();
+  if (parentItem && parentItem->GetKind() == 2 && firstLayer && firstLayer->layer && firstLayer->GetArea() &&
+      firstLayer->GetArea() != area) {
+    TYRNMapArea* to = firstLayer->GetArea();
+    TYRNMap* map = moved->GetMap();
+    if (!map) return 0;
+    int mismatch = 0;
+    // The user declined a layer of another projection: nothing moves.
+    if (!to->CheckLayerProjection(moved->GetGeorefRef(), &mismatch)) return 0;
+    if (moved->GetMetaLayer())
+      moved->LeaveMetaLayer();
+    else
+      map->RemoveLayersOfSource(moved->GetLayerId());
+    TYRNMapArea* target = mismatch ? map->FindAreaByIndex(map->NewArea(25.4, 25.4)) : to;
+    if (!target) target = to;
+    map->AddLayer(moved, target, 1, 1, 1);
+    if (target != to) return 1;
+    area = to;
+  }
+  if (!area) return 0;
+  // Before the next neighbour's layer, else after the previous one's.
+  auto* afterLayer = dynamic_cast<TYRNMapLayerTI*>(after);
+  TYRNObject* anchor = afterLayer && afterLayer->layer && afterLayer->GetArea() == area ? afterLayer->layer : nullptr;
+  if (!anchor && firstLayer == before && firstLayer && firstLayer->layer && firstLayer->GetArea() == area) {
+    const int count = area->GetChildCount();
+    int i = 0;
+    while (i < count && area->GetChild(i) != firstLayer->layer) ++i;
+    for (int j = i + 1; j < count && !anchor; ++j)
+      if (area->GetChild(j) != moved) anchor = area->GetChild(j);
+  }
+  area->MoveLayer(moved, anchor, 0);
+  return 1;
+}
+
 // ------------------------------------------------------------------- menus
 
 int TYRNGunsFromOneFile(const TYRNMapLayer* layer) {

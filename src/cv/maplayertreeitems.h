@@ -33,6 +33,12 @@ class ZYQ_API TYRNMapLayerTI : public GenericItem {
   void ActionWhenUnChecked() override;
   void ActionWhenDeleteKey() override;
   int CompareItems(YXTTreeItem* other) override;
+  // Dropped on an area item: the layer moves into that area.
+  int ActionWhenDropped(YXTTreeItem* target) override;
+  // Dropped between two layer items: the layer moves there, into their
+  // area when it is another one (a new area of the map when the layer's
+  // projection does not suit that area's).
+  int ActionWhenDroppedInBetween(YXTTreeItem* previous, YXTTreeItem* next) override;
 
   // ---- look and legend ----
   virtual void RefreshAppearance();

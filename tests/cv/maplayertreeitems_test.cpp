@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/render/objects/tyrnregistry.h"
 #include "cv/cvbase/maparea.h"
@@ -126,6 +127,62 @@ TEST_F(MapLayerItemTest, TheCheckBoxShowsAndHidesTheLayerARenameDescribesItAndRe
   Deliver();
   EXPECT_EQ(Item(), nullptr);
   EXPECT_EQ(parent->GetCount(), before - 1);
+}
+
+// Drag and drop in the tree: onto another area's item the layer moves
+// there; between two layers of another area it joins them there when its
+// projection suits the area, and gets a new area of the map when not.
+TEST_F(MapLayerItemTest, ADroppedLayerMovesToTheAreaItLandsInOrToANewAreaWhenItsProjectionDiffers) {
+  auto* root = dynamic_cast<GenericItem*>(view->GetTree(0)->GetRoot());
+  ASSERT_NE(root, nullptr);
+  TYRNMapArea* other = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(other, nullptr);
+  auto* first = new PlainLayer("Rivers");
+  auto* second = new PlainLayer("Lakes");
+  other->AddLayer(first, 0, 1);
+  other->AddLayer(second, 0, 1);
+  Deliver();
+  auto itemOf = [&](TYRNObject* object) { return root->FindItemFor(object); };
+  ASSERT_NE(Item(), nullptr);
+  ASSERT_NE(itemOf(other), nullptr);
+
+  // Onto the other area's item.
+  EXPECT_EQ(Item()->ActionWhenDropped(itemOf(other)), 1);
+  Deliver();
+  EXPECT_EQ(layer->GetArea(), other);
+  EXPECT_EQ(area->GetLayerCount(), 0);
+  ASSERT_NE(Item(), nullptr);
+  EXPECT_EQ(Item()->GetParent(), itemOf(other));
+  // And back onto its first area's item.
+  EXPECT_EQ(Item()->ActionWhenDropped(itemOf(area)), 1);
+  Deliver();
+  ASSERT_EQ(layer->GetArea(), area);
+
+  // Between two layers of an area that takes any projection: it stands
+  // before the next one there.
+  other->SetFitToFirstLayer(1);
+  EXPECT_EQ(Item()->ActionWhenDroppedInBetween(itemOf(first), itemOf(second)), 1);
+  Deliver();
+  EXPECT_EQ(layer->GetArea(), other);
+  std::vector<TYRNObject*> order;
+  for (int i = 0; i < other->GetChildCount(); ++i)
+    if (other->GetChild(i)->IsA("TYRNMapLayer")) order.push_back(other->GetChild(i));
+  EXPECT_EQ(order, (std::vector<TYRNObject*>{first, layer, second}));
+
+  // An area of another projection: the layer gets an area of its own.
+  ASSERT_EQ(Item()->ActionWhenDropped(itemOf(area)), 1);
+  Deliver();
+  other->SetFitToFirstLayer(0);
+  int areas = 0;
+  for (int i = 0; i < map->GetChildCount(); ++i) areas += dynamic_cast<TYRNMapArea*>(map->GetChild(i)) != nullptr;
+  EXPECT_EQ(Item()->ActionWhenDroppedInBetween(itemOf(first), itemOf(second)), 1);
+  Deliver();
+  int now = 0;
+  for (int i = 0; i < map->GetChildCount(); ++i) now += dynamic_cast<TYRNMapArea*>(map->GetChild(i)) != nullptr;
+  EXPECT_EQ(now, areas + 1);
+  EXPECT_NE(layer->GetArea(), other);
+  EXPECT_NE(layer->GetArea(), area);
+  EXPECT_EQ(other->GetLayerCount(), 2);
 }
 
 TEST_F(MapLayerItemTest, ThePlaceholderLegendFollowsThePreferenceOnEveryItem) {
