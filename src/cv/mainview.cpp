@@ -119,8 +119,8 @@ void TYRNMainView::DestroyRespond() {
     mode->DestroyNow();
   }
   overviewMachine = nullptr;
+  if (overviewPixmap) overviewPixmap->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   overviewPixmap = nullptr;
-  if (overviewHolder) overviewHolder->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   for (GUIConfig** config : {&menuConfig, &toolbarGUIConfig})
     if (GUIConfig* gone = *config) {
       *config = nullptr;
