@@ -596,7 +596,9 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
     TYRNMap* map = window->GetMap();
     TYRNMapArea* area = window->GetArea();
     ASSERT_NE(window->GetToolkitWindow(), nullptr);
-    auto* view = new WUXMenuItem(window->GetToolkitWindow(), "ViewMI", wuxEnd);
+    // The shipped View menu, which the zoom menus are looked for in.
+    auto* view = dynamic_cast<WUXParent*>(window->GetToolkitWindow()->FindElement("ViewMI"));
+    if (!view) view = new WUXMenuItem(window->GetToolkitWindow(), "ViewMI", wuxEnd);
     auto* zoomTo = new WUXMenuItem(view, "ZoomToMI", wuxEnd);
     auto* overview = new WUXMenuItem(zoomTo, "ZoomToOverviewMI", wuxEnd);
     auto* ratio = new WUXMenuItem(zoomTo, "ZoomToRatioMI", wuxEnd);
