@@ -6,6 +6,7 @@
 #include "base/omxrst/omxinit.h"
 #include "base/render/objects/tyrninit.h"
 #include "base/render/renderers/renderersinit.h"
+#include "base/vector/analysis/analysisinit.h"
 #include "base/vector/geometry/geometryinit.h"
 
 void ZYQInitLayers() {
@@ -15,6 +16,7 @@ void ZYQInitLayers() {
   VCTGeometryInitLayer();
   OMXInitLayer();
   TYRNRenderersInitLayer();
+  VCTAnalysisInitLayer();
   GEOInitLayer();
 }
 
