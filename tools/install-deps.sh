@@ -103,6 +103,30 @@ if [ "${1:-}" = test ] && [ ! -f build/testdata/spdata/boston_tracts.shp ]; then
   rm -rf "$spdata_tmp"
 fi
 
+# The storm tracks of r-cran-sf (storms_xyz.shp) and the census tracts of
+# New York state of r-cran-spdata (NY8_utm18.shp), for the noding and the
+# shared-stretch finder against GEOS, fetched (not installed) the same way.
+if [ "${1:-}" = test ] && [ ! -f build/testdata/sf/storms_xyz.shp ]; then
+  sf_tmp=$(mktemp -d)
+  if (cd "$sf_tmp" && apt-get download -qq r-cran-sf >/dev/null 2>&1 && dpkg -x r-cran-sf_*.deb x); then
+    mkdir -p build/testdata/sf
+    cp "$sf_tmp"/x/usr/lib/R/site-library/sf/shape/storms_xyz.* build/testdata/sf/
+  else
+    echo "r-cran-sf could not be fetched; the storm-track case will be skipped"
+  fi
+  rm -rf "$sf_tmp"
+fi
+if [ "${1:-}" = test ] && [ ! -f build/testdata/spdata/NY8_utm18.shp ]; then
+  ny8_tmp=$(mktemp -d)
+  if (cd "$ny8_tmp" && apt-get download -qq r-cran-spdata >/dev/null 2>&1 && dpkg -x r-cran-spdata_*.deb x); then
+    mkdir -p build/testdata/spdata
+    cp "$ny8_tmp"/x/usr/lib/R/site-library/spData/shapes/NY8_utm18.* build/testdata/spdata/
+  else
+    echo "r-cran-spdata could not be fetched; the NY8 tracts case will be skipped"
+  fi
+  rm -rf "$ny8_tmp"
+fi
+
 # A real DEM for the image filters' comparison with scipy (elev.tif) and
 # the districts of Luxembourg for the attribute aggregation's comparison
 # with ogr2ogr (lux.shp) of r-cran-terra, fetched (not installed) the same

@@ -66,9 +66,12 @@ void CollectSegments(Collection& c, GDBLayer_t** layers, int count, IMPProgressF
       GDBVertex* v = GDBGetVertices(layer, id, &n);
       c.shapes.push_back(ShapeLine{layer, static_cast<int>(c.layers.size()) - 1, id,
                                    std::unique_ptr<GDBVertex, HeapFree>(v), v ? n : 0});
-      for (int i = 1; i < n; ++i) {
-        if (std::fabs(v[i].x - v[i - 1].x) < 1e-9 && std::fabs(v[i].y - v[i - 1].y) < 1e-9) continue;
-        c.segments.emplace_back(layer, id, i, &v[i - 1], &v[i]);
+      // A repeated vertex makes no segment; the next one starts at the
+      // vertex it repeats, so that successive segments share an end.
+      for (int i = 1, before = 0; i < n; ++i) {
+        if (std::fabs(v[i].x - v[before].x) < 1e-9 && std::fabs(v[i].y - v[before].y) < 1e-9) continue;
+        c.segments.emplace_back(layer, id, i, &v[before], &v[i]);
+        before = i;
       }
     }
   }
@@ -88,25 +91,32 @@ void Record(std::vector<CIntersection>& out, const CLineSegment* s, const GDBVer
 // A touch or an overlap records every end point of either segment that
 // lies on the other, on both: the other line is cut there, and a line
 // whose inner vertex it is is cut there as well.
-void Classify(std::vector<CIntersection>& out, const CLineSegment* p, const CLineSegment* q) {
+// Successive segments of one line meet at their common vertex, which is no
+// meeting point; it is passed as shared.
+void Classify(std::vector<CIntersection>& out, const CLineSegment* p, const CLineSegment* q, const GDBVertex* shared) {
   GDBVertex at{};
   const char code = PlaneSweepSegSegInt(p->start, p->end, q->start, q->end, &at);
   if (code == '0') return;
+  auto both = [&](const GDBVertex& point) {
+    if (shared && PlaneSweepSamePoint(shared, &point)) return;
+    Record(out, p, point);
+    Record(out, q, point);
+  };
   if (code == '1') {
-    Record(out, p, at);
-    Record(out, q, at);
+    both(at);
     return;
   }
   for (const GDBVertex* e : {q->start, q->end})
-    if (OnSegment(p, e)) {
-      Record(out, p, *e);
-      Record(out, q, *e);
-    }
+    if (OnSegment(p, e)) both(*e);
   for (const GDBVertex* e : {p->start, p->end})
-    if (OnSegment(q, e)) {
-      Record(out, p, *e);
-      Record(out, q, *e);
-    }
+    if (OnSegment(q, e)) both(*e);
+}
+
+// The vertex two segments of one line have in common, or null.
+const GDBVertex* SharedVertex(const CLineSegment* a, const CLineSegment* b) {
+  if (a->start == b->start || a->start == b->end) return a->start;
+  if (a->end == b->start || a->end == b->end) return a->end;
+  return nullptr;
 }
 
 bool SameShape(const CLineSegment* a, const CLineSegment* b) {
@@ -226,12 +236,19 @@ void IntersectLayers(GDBLayer_t** layers, int count, IMPProgressFunc progress, v
   for (size_t from = 0; from < keyed.size();) {
     size_t to = from;
     cuts.clear();
-    while (to < keyed.size() && keyed[to].layerIndex == keyed[from].layerIndex &&
-           keyed[to].shapeId == keyed[from].shapeId)
-      cuts.push_back(keyed[to++].cut);
     GDBLayer_t* layer = c.layers[static_cast<size_t>(keyed[from].layerIndex)];
     const ShapeLine* s = byId[layer][keyed[from].shapeId];
+    const GDBVertex *first = s->vertices.get(), *last = first + s->count - 1;
+    while (to < keyed.size() && keyed[to].layerIndex == keyed[from].layerIndex &&
+           keyed[to].shapeId == keyed[from].shapeId) {
+      // A meeting at the line's own first or last vertex cuts nothing off:
+      // a line only touched there is left as it is.
+      const GDBVertex x{keyed[to].cut.x, keyed[to].cut.y, 0.0};
+      if (!PlaneSweepSamePoint(&x, first) && !PlaneSweepSamePoint(&x, last)) cuts.push_back(keyed[to].cut);
+      ++to;
+    }
     from = to;
+    if (cuts.empty()) continue;
     auto pieces = CutShape(s->vertices.get(), s->count, cuts.data(), cuts.size());
     if (pieces.empty()) continue;
     RecordOwner record{layer, GDBGetRecord(layer, s->id)};
@@ -434,11 +451,11 @@ void ComputeAllIntersections(std::vector<CIntersection>& out, const std::vector<
         const auto& r = active.ranges[i];
         if (r.second < low || r.first > high) continue;
         const CLineSegment* other = active.segments[i];
-        if (SameShape(s, other)) continue;
+        const GDBVertex* shared = SameShape(s, other) ? SharedVertex(s, other) : nullptr;
         if (other->id < s->id)
-          Classify(out, other, s);
+          Classify(out, other, s, shared);
         else
-          Classify(out, s, other);
+          Classify(out, s, other, shared);
       }
       active.Add(s);
     } else {

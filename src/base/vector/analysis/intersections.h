@@ -13,15 +13,16 @@
 
 struct GDBLayer_t;
 
-// Empties out and fills it with every meeting point of segments of
-// different shapes, each recorded for every segment it lies on, ordered by
-// segment id. A null progress never cancels; a cancel is error 3.
+// Empties out and fills it with every meeting point of two segments (of
+// one line too, but not the vertex two successive segments share), each
+// recorded for every segment it lies on, ordered by segment id. A null progress never cancels; a cancel is error 3.
 ZYQ_API void ComputeAllIntersections(std::vector<CIntersection>& out, const std::vector<const CLineSegment*>& segments,
                                      IMPProgressFunc progress, void* data);
 
-// Cuts the shapes of the layers in place at every point where a segment of
-// another shape crosses or touches them; the pieces after the first become
-// new shapes with a copy of the attributes. Null layers and layers that are
+// Cuts the shapes of the layers in place at every point where another
+// segment crosses or touches them (a line crossing itself too); the pieces
+// after the first become new shapes with a copy of the attributes, z 0.
+// A line only touched at its own ends is left as it is. Null layers and layers that are
 // neither writable nor changed are left alone.
 ZYQ_API void VCTIntersectLayers(GDBLayer_t** layers, int count, IMPProgressFunc progress, void* data);
 

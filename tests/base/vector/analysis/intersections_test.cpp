@@ -119,6 +119,11 @@ TEST_F(IntersectTest, TouchesOverlapsAndSharedVertices) {
        {{{5, -1, 0}, {5, 11, 0}}, {{0, 0, 0}, {10, 0, 0}}, {{0, 10, 0}, {10, 10, 0}}},
        {"(5.0,-1.0)(5.0,0.0)", "(0.0,0.0)(5.0,0.0)", "(0.0,10.0)(5.0,10.0)", "(5.0,0.0)(5.0,10.0)",
         "(5.0,10.0)(5.0,11.0)", "(5.0,0.0)(10.0,0.0)", "(5.0,10.0)(10.0,10.0)"}},
+      // A loop is cut where the line crosses itself; a repeated vertex
+      // is no crossing.
+      {"line crossing itself",
+       {{{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {5, 5, 0}, {5, -5, 0}}},
+       {"(0.0,0.0)(5.0,0.0)", "(5.0,0.0)(10.0,0.0)(5.0,5.0)(5.0,0.0)", "(5.0,0.0)(5.0,-5.0)"}},
   };
   for (const Case& c : cases) {
     GDBLayer_t* layer = NewLayer(c.what);
