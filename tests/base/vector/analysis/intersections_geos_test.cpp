@@ -235,6 +235,76 @@ TEST(NodingAgainstGeos, StormTracks) {
   ExpectSameNoding(tracks, "storm tracks");
 }
 
+// The boundaries of New York's census tracts as lines, one per ring: the
+// stretches the finder records for each pair are the paths GEOS finds the
+// two share, forward and backward, in length.
+TEST(SharedPathsAgainstGeos, TractBoundaries) {
+  const std::string path = std::string(ZYQ_SPDATA_DIR) + "/NY8_utm18.shp";
+  if (access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << path << " (fetched by tools/install-deps.sh test)";
+  const std::vector<Line> rings = ReadLines(path);
+  ASSERT_GT(rings.size(), 280u);
+  MRYRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "tracts", 10, 10, 0, 1, "");
+  GDBLayer_t* layer = GDBCreateLayer(fp, "Boundaries", "", "");
+  std::vector<int> ids;
+  for (const Line& r : rings) {
+    ids.push_back(GDBCreateShape(layer, -1));
+    GDBSetVertices(layer, ids.back(), static_cast<int>(r.size()), r.data());
+  }
+  std::map<int, size_t> index;
+  for (size_t i = 0; i < ids.size(); ++i) index[ids[i]] = i;
+  CheckDupArcs finder;
+  finder.SetLayer(LayerDef(fp, LAYERDEF_VECTOR, GDBLayer2Segment(layer), 0));
+  ASSERT_EQ(finder.FindDupArcs(), 1);
+
+  // Length along a ring between two vertex indexes.
+  auto along = [&](const Line& r, int a, int b) {
+    double d = 0;
+    for (int k = std::min(a, b); k < std::max(a, b); ++k) d += std::hypot(r[k + 1].x - r[k].x, r[k + 1].y - r[k].y);
+    return d;
+  };
+  std::map<std::pair<size_t, size_t>, std::pair<double, double>> ours, geos;
+  for (const DupArcEntry& e : finder.GetResult())
+    for (const DupSegInfo_t& s : e.stretches) {
+      const size_t x = index[e.shapeId], y = index[s.otherShape];
+      auto& lengths = ours[{std::min(x, y), std::max(x, y)}];
+      (s.start < s.end ? lengths.first : lengths.second) += along(rings[x], s.start, s.end);
+    }
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::vector<GEOSGeometry*> lines;
+  for (const Line& r : rings) lines.push_back(LineString(h, r));
+  auto length = [&](const GEOSGeometry* g) {
+    double d = 0;
+    GEOSLength_r(h, g, &d);
+    return d;
+  };
+  int pairs = 0;
+  for (size_t i = 0; i < rings.size(); ++i)
+    for (size_t j = i + 1; j < rings.size(); ++j) {
+      if (!GEOSIntersects_r(h, lines[i], lines[j])) continue;
+      GEOSGeometry* shared = GEOSSharedPaths_r(h, lines[i], lines[j]);
+      ASSERT_NE(shared, nullptr);
+      const double forward = length(GEOSGetGeometryN_r(h, shared, 0)),
+                   backward = length(GEOSGetGeometryN_r(h, shared, 1));
+      GEOSGeom_destroy_r(h, shared);
+      if (forward > 0 || backward > 0) geos[{i, j}] = {forward, backward};
+      ++pairs;
+    }
+  for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(h, g);
+  GEOS_finish_r(h);
+  GDBClose(fp);
+  EXPECT_GT(pairs, 500);
+  EXPECT_GT(geos.size(), 500u);
+  EXPECT_EQ(ours.size(), geos.size());
+  int shown = 0;
+  for (const auto& [pair, want] : geos) {
+    const auto got = ours.count(pair) ? ours[pair] : std::make_pair(0.0, 0.0);
+    if ((std::fabs(got.first - want.first) > 1e-6 || std::fabs(got.second - want.second) > 1e-6) && shown++ < 10)
+      ADD_FAILURE() << "rings " << pair.first << ", " << pair.second << ": forward " << got.first << " / " << want.first
+                    << ", backward " << got.second << " / " << want.second;
+  }
+}
+
 }  // namespace intersections_geos_test
 
 #endif  // ZYQ_HAVE_GEOS
