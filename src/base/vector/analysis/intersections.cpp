@@ -123,30 +123,118 @@ bool SameShape(const CLineSegment* a, const CLineSegment* b) {
   return a->layer == b->layer && a->shapeId == b->shapeId;
 }
 
-// The live segments of the sweep, with their y ranges beside them so that
-// the scan over them stays in cache.
-struct Active {
-  std::vector<const CLineSegment*> segments;
-  std::vector<std::pair<double, double>> ranges;
-  std::unordered_map<const CLineSegment*, size_t> position;
+// The live segments of the sweep in bands of y, so that a new segment is
+// tested only against those whose y range can meet its own. A segment is
+// listed in every band its range covers, one covering too many bands in a
+// list of wide ones that every new segment scans; a wide new segment scans
+// all live ones. A pair is tested in the lowest band both lie in, so once.
+// Removal only marks; the lists are compacted as they are scanned.
+class Active {
+ public:
+  explicit Active(const std::vector<const CLineSegment*>& segments) {
+    double low = 0.0, high = 0.0, spans = 0.0;
+    bool first = true;
+    for (const CLineSegment* s : segments) {
+      const double a = std::min(s->start->y, s->end->y), b = std::max(s->start->y, s->end->y);
+      low = first ? a : std::min(low, a);
+      high = first ? b : std::max(high, b);
+      spans += b - a;
+      first = false;
+    }
+    low_ = low;
+    const double mean = segments.empty() ? 0.0 : spans / static_cast<double>(segments.size());
+    height_ = std::max({2.0 * mean, (high - low) / 1e9, 1e-300});
+  }
+  // The segments the new one is to be tested against.
+  template <typename F>
+  void Candidates(const CLineSegment* s, F&& test) {
+    const Entry n = Make(s);
+    auto meets = [&](const Entry& e) { return !(e.high < n.low || e.low > n.high); };
+    if (n.wide) {
+      Scan(all_, [&](const Entry& e) {
+        if (meets(e)) test(e.segment);
+      });
+      return;
+    }
+    Scan(wide_, [&](const Entry& e) {
+      if (meets(e)) test(e.segment);
+    });
+    for (int64_t b = n.first; b <= n.last; ++b) {
+      auto at = bands_.find(b);
+      if (at == bands_.end()) continue;
+      Scan(at->second, [&](const Entry& e) {
+        if (b == std::max(n.first, e.first) && meets(e)) test(e.segment);
+      });
+    }
+  }
   void Add(const CLineSegment* s) {
-    position[s] = segments.size();
-    segments.push_back(s);
-    ranges.emplace_back(std::min(s->start->y, s->end->y), std::max(s->start->y, s->end->y));
+    const uint32_t index = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(Make(s));
+    position_[s] = index;
+    const Entry& e = entries_.back();
+    all_.push_back(index);
+    if (e.wide)
+      wide_.push_back(index);
+    else
+      for (int64_t b = e.first; b <= e.last; ++b) bands_[b].push_back(index);
+    ++live_;
   }
   void Remove(const CLineSegment* s) {
-    auto at = position.find(s);
-    if (at == position.end()) return;
-    const size_t i = at->second;
-    position.erase(at);
-    if (i + 1 != segments.size()) {
-      segments[i] = segments.back();
-      ranges[i] = ranges.back();
-      position[segments[i]] = i;
-    }
-    segments.pop_back();
-    ranges.pop_back();
+    auto at = position_.find(s);
+    if (at == position_.end()) return;
+    entries_[at->second].dead = true;
+    position_.erase(at);
+    --live_;
+    if (all_.size() > 64 && all_.size() > 2 * live_) Compact(all_);
   }
+
+ private:
+  struct Entry {
+    const CLineSegment* segment;
+    double low, high;
+    int64_t first, last;
+    bool wide;
+    bool dead;
+  };
+  static constexpr int64_t kMostBands = 64;
+
+  int64_t Band(double y) const {
+    const double b = std::floor((y - low_) / height_);
+    return static_cast<int64_t>(std::max(-4e18, std::min(4e18, b)));
+  }
+  Entry Make(const CLineSegment* s) const {
+    const double low = std::min(s->start->y, s->end->y) - 1e-9, high = std::max(s->start->y, s->end->y) + 1e-9;
+    const int64_t first = Band(low), last = Band(high);
+    return Entry{s, low, high, first, last, last - first >= kMostBands, false};
+  }
+  template <typename F>
+  void Scan(std::vector<uint32_t>& list, F&& visit) {
+    for (size_t i = 0; i < list.size();) {
+      const Entry& e = entries_[list[i]];
+      if (e.dead) {
+        list[i] = list.back();
+        list.pop_back();
+        continue;
+      }
+      visit(e);
+      ++i;
+    }
+  }
+  void Compact(std::vector<uint32_t>& list) {
+    size_t kept = 0;
+    for (uint32_t i : list)
+      if (!entries_[i].dead) list[kept++] = i;
+    list.resize(kept);
+  }
+
+  double low_ = 0.0;
+  double height_ = 1.0;
+  std::vector<Entry> entries_;
+  std::unordered_map<const CLineSegment*, uint32_t> position_;
+  std::unordered_map<int64_t, std::vector<uint32_t>> bands_;
+  std::vector<uint32_t> wide_;
+  std::vector<uint32_t> all_;
+  size_t live_ = 0;
 };
 
 void TraceIntersection(const CIntersection& i) {
@@ -420,20 +508,24 @@ void ComputeAllIntersections(std::vector<CIntersection>& out, const std::vector<
   out.clear();
   if (!progress) progress = IMPDummyProgress;
   CEventQueue queue;
-  size_t live = 0;
+  std::vector<const CLineSegment*> swept;
   for (const CLineSegment* s : segments) {
     if (!s || PlaneSweepSamePoint(s->start, s->end)) continue;
+    if (!std::isfinite(s->start->x) || !std::isfinite(s->start->y) || !std::isfinite(s->end->x) ||
+        !std::isfinite(s->end->y))
+      continue;
     CLineSegment* m = const_cast<CLineSegment*>(s);
     queue.insert(new CEndpointEvent(SWEEP_START, m));
     queue.insert(new CEndpointEvent(SWEEP_END, m));
-    ++live;
+    swept.push_back(s);
   }
+  const size_t live = swept.size();
   // Every pair of segments whose x ranges meet is tested: a segment stays
   // live until the sweep has moved past the x of its end, so that touches
   // at one x are found whatever the order of the events there. Testing
   // pairs instead of status neighbours keeps nearly parallel and
   // overlapping segments from hiding meetings behind a misordered status.
-  Active active;
+  Active active(swept);
   std::vector<const CLineSegment*> ending;
   double endingKey = 0.0;
   size_t ended = 0;
@@ -446,17 +538,13 @@ void ComputeAllIntersections(std::vector<CIntersection>& out, const std::vector<
     }
     const CLineSegment* s = static_cast<CEndpointEvent*>(event.get())->segment;
     if (event->kind == SWEEP_START) {
-      const double low = std::min(s->start->y, s->end->y) - 1e-9, high = std::max(s->start->y, s->end->y) + 1e-9;
-      for (size_t i = 0; i < active.segments.size(); ++i) {
-        const auto& r = active.ranges[i];
-        if (r.second < low || r.first > high) continue;
-        const CLineSegment* other = active.segments[i];
+      active.Candidates(s, [&](const CLineSegment* other) {
         const GDBVertex* shared = SameShape(s, other) ? SharedVertex(s, other) : nullptr;
         if (other->id < s->id)
           Classify(out, other, s, shared);
         else
           Classify(out, s, other, shared);
-      }
+      });
       active.Add(s);
     } else {
       ending.push_back(s);

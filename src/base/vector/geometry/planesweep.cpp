@@ -31,10 +31,8 @@ bool IsVertical(const CLineSegment* s) { return Compare13(s->start->x, s->end->x
 // The key order of the event queue without the tie on sequence numbers:
 // -1, 0 (same point and kind) or 1.
 int ComparePointAndKind(const CSweepEvent* a, const CSweepEvent* b) {
-  const double ax = PlaneSweepKey(a->point->x), bx = PlaneSweepKey(b->point->x);
-  if (ax != bx) return ax < bx ? -1 : 1;
-  const double ay = PlaneSweepKey(a->point->y), by = PlaneSweepKey(b->point->y);
-  if (ay != by) return ay < by ? -1 : 1;
+  if (a->keyX != b->keyX) return a->keyX < b->keyX ? -1 : 1;
+  if (a->keyY != b->keyY) return a->keyY < b->keyY ? -1 : 1;
   if (a->kind != b->kind) return a->kind < b->kind ? -1 : 1;
   return 0;
 }
@@ -89,7 +87,15 @@ CPixelEdge::CPixelEdge(CHotPixel* pixel_, char side_, const GDBVertex& a, const 
   end = &points[aFirst ? 1 : 0];
 }
 
-CSweepEvent::CSweepEvent(int kind_, const GDBVertex* point_) : kind(kind_), point(point_), sequence(++gEventCounter) {}
+CSweepEvent::CSweepEvent(int kind_, const GDBVertex* point_) : kind(kind_), point(nullptr), sequence(++gEventCounter) {
+  if (point_) SetPoint(point_);
+}
+
+void CSweepEvent::SetPoint(const GDBVertex* point_) {
+  point = point_;
+  keyX = PlaneSweepKey(point->x);
+  keyY = PlaneSweepKey(point->y);
+}
 
 bool CSweepEvent::matches(const CSweepEvent& other) const {
   return point->x == other.point->x && point->y == other.point->y && kind == other.kind;
@@ -104,7 +110,7 @@ CIntersectionEvent::CIntersectionEvent(const GDBVertex& point_, char code_, CLin
 CIntersectionEvent::CIntersectionEvent(int kind_, const GDBVertex& point_, char code_, CLineSegment* first,
                                        CLineSegment* second)
     : CSweepEvent(kind_, nullptr), own(point_), code(code_), segments{first, second} {
-  point = &own;
+  SetPoint(&own);
 }
 
 CPixelEdgeEvent::CPixelEdgeEvent(const GDBVertex& point_, char code_, CPixelEdge* edge, CLineSegment* other)
@@ -112,7 +118,7 @@ CPixelEdgeEvent::CPixelEdgeEvent(const GDBVertex& point_, char code_, CPixelEdge
 
 CPixelEvent::CPixelEvent(const GDBVertex& point_, CHotPixel* pixel_, char side_, CLineSegment* segment_)
     : CSweepEvent(SWEEP_PIXEL_CROSSING, nullptr), own(point_), pixel(pixel_), side(side_), segment(segment_) {
-  point = &own;
+  SetPoint(&own);
 }
 
 bool SweepEventLess::operator()(const CSweepEvent* a, const CSweepEvent* b) const {

@@ -68,9 +68,14 @@ class ZYQ_API CSweepEvent {
   int32_t kind;
   const GDBVertex* point;
   int32_t sequence;
+  // The point's coordinates rounded to 13 digits, the queue's keys; set
+  // with the point.
+  double keyX = 0.0;
+  double keyY = 0.0;
 
  protected:
   CSweepEvent(int kind, const GDBVertex* point);
+  void SetPoint(const GDBVertex* point);
 };
 
 // Kind 1 at the segment's end or kind 2 at its start; the point is the

@@ -1,0 +1,285 @@
+// Noding and shared stretches against GEOS in the same run: GDBIntersect of
+// 10^5 and 10^6 random short segments and of the storm tracks of sf tiled
+// to 10^5 segments, against GEOSNode of the same lines; FindDupArcs on the
+// New York tract boundaries tiled to 10^5 rings, against GEOSSharedPaths
+// over the pairs whose boxes meet (found by an STRtree, timed with it).
+// Each ratio case reports "ours_over_geos". The data files are those
+// tools/install-deps.sh test fetches; without them those cases are skipped.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/layerdef.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/overlay.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/low/vocabulary.h"
+#include "base/vector/geometry/duparcs.h"
+#include "commandtext.h"
+
+#ifdef ZYQ_HAVE_GEOS
+#include <geos_c.h>
+#endif
+
+namespace intersections_bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Line = std::vector<GDBVertex>;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// n segments of length up to 20 in a square that keeps about the same
+// number of crossings per segment whatever n.
+std::vector<Line> RandomSegments(int n) {
+  std::mt19937 rng(static_cast<unsigned>(n));
+  const double side = 10.0 * std::sqrt(static_cast<double>(n));
+  std::uniform_real_distribution<double> at(0, side), step(-10, 10);
+  std::vector<Line> lines(static_cast<size_t>(n));
+  for (Line& l : lines) {
+    const GDBVertex a{at(rng), at(rng), 0};
+    l = {a, GDBVertex{a.x + step(rng), a.y + step(rng), 0}};
+  }
+  return lines;
+}
+
+// The features of a data set, one line per ring or line string, from
+// ogr2ogr's WKT.
+std::vector<Line> ReadLines(const std::string& path) {
+  const std::string csv = CommandText("ogr2ogr -f CSV /vsistdout/ '" + path + "' -lco GEOMETRY=AS_WKT 2>/dev/null");
+  std::vector<Line> lines;
+  size_t at = 0;
+  while ((at = csv.find("\"", at)) != std::string::npos) {
+    const size_t end = csv.find('"', at + 1);
+    if (end == std::string::npos) break;
+    const std::string wkt = csv.substr(at + 1, end - at - 1);
+    at = end + 1;
+    const bool z = wkt.find(" Z ") != std::string::npos;
+    int depth = 0;
+    for (size_t i = 0; i < wkt.size(); ++i) {
+      const char c = wkt[i];
+      if (c == '(') {
+        ++depth;
+        lines.emplace_back();
+      } else if (c == ')') {
+        --depth;
+      } else if (depth > 0 && (c == '-' || c == '.' || (c >= '0' && c <= '9'))) {
+        char* stop = nullptr;
+        const double x = std::strtod(wkt.c_str() + i, &stop);
+        const double y = std::strtod(stop, &stop);
+        if (z) std::strtod(stop, &stop);
+        lines.back().push_back(GDBVertex{x, y, 0});
+        i = static_cast<size_t>(stop - wkt.c_str()) - 1;
+      }
+    }
+  }
+  std::vector<Line> kept;
+  for (Line& l : lines)
+    if (l.size() >= 2) kept.push_back(std::move(l));
+  return kept;
+}
+
+// Copies of the lines side by side on a square grid until there are at
+// least `wanted` of what count() counts.
+template <typename Count>
+std::vector<Line> Tiled(const std::vector<Line>& lines, size_t wanted, Count count) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  size_t per = 0;
+  for (const Line& l : lines) {
+    per += count(l);
+    for (const GDBVertex& v : l) {
+      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+      y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+  }
+  std::vector<Line> out;
+  if (per == 0) return out;
+  const size_t copies = (wanted + per - 1) / per;
+  const size_t side = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(copies))));
+  for (size_t k = 0; k < copies; ++k) {
+    const double dx = static_cast<double>(k % side) * (x1 - x0) * 1.01,
+                 dy = static_cast<double>(k / side) * (y1 - y0) * 1.01;
+    for (const Line& l : lines) {
+      Line m = l;
+      for (GDBVertex& v : m) v.x += dx, v.y += dy;
+      out.push_back(std::move(m));
+    }
+  }
+  return out;
+}
+
+struct MemoryLayer {
+  FILE* fp;
+  GDBLayer_t* layer;
+  explicit MemoryLayer(const std::vector<Line>& lines) {
+    MRYRegister();
+    fp = GDBCreate(GDB_FORMAT_MEMORY, "bench", 10, 10, 0, 1, "");
+    layer = GDBCreateLayer(fp, "L", "", "");
+    for (const Line& l : lines) GDBSetVertices(layer, GDBCreateShape(layer, -1), static_cast<int>(l.size()), l.data());
+  }
+  ~MemoryLayer() { GDBClose(fp); }
+};
+
+std::map<std::string, double> gOurs;
+
+void Ours(benchmark::State& state, const std::string& name, const std::vector<Line>& lines) {
+  if (lines.empty()) return state.SkipWithError("no data (tools/install-deps.sh test fetches it)");
+  double total = 0;
+  for (auto _ : state) {
+    MemoryLayer m(lines);
+    const auto from = Clock::now();
+    GDBIntersect(&m.layer, 1, nullptr, nullptr);
+    const double s = Seconds(from);
+    state.SetIterationTime(s);
+    total += s;
+  }
+  gOurs[name] = total / static_cast<double>(state.iterations());
+}
+
+#ifdef ZYQ_HAVE_GEOS
+GEOSGeometry* LineString(GEOSContextHandle_t h, const Line& l) {
+  GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(l.size()), 2);
+  for (size_t i = 0; i < l.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), l[i].x, l[i].y);
+  return GEOSGeom_createLineString_r(h, seq);
+}
+
+void Geos(benchmark::State& state, const std::string& name, const std::vector<Line>& lines) {
+  if (lines.empty()) return state.SkipWithError("no data (tools/install-deps.sh test fetches it)");
+  GEOSContextHandle_t h = GEOS_init_r();
+  double total = 0;
+  for (auto _ : state) {
+    std::vector<GEOSGeometry*> parts;
+    for (const Line& l : lines) parts.push_back(LineString(h, l));
+    GEOSGeometry* all =
+        GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+    const auto from = Clock::now();
+    GEOSGeometry* noded = GEOSNode_r(h, all);
+    const double s = Seconds(from);
+    benchmark::DoNotOptimize(noded);
+    GEOSGeom_destroy_r(h, noded);
+    GEOSGeom_destroy_r(h, all);
+    state.SetIterationTime(s);
+    total += s;
+  }
+  GEOS_finish_r(h);
+  if (gOurs.count(name) && total > 0)
+    state.counters["ours_over_geos"] = gOurs[name] / (total / static_cast<double>(state.iterations()));
+}
+#endif
+
+const std::vector<Line>& Storms() {
+  static const std::vector<Line> lines = Tiled(ReadLines(std::string(ZYQ_TESTDATA_DIR) + "/sf/storms_xyz.shp"), 100000,
+                                               [](const Line& l) { return l.size() - 1; });
+  return lines;
+}
+
+const std::vector<Line>& Tracts() {
+  static const std::vector<Line> lines = Tiled(ReadLines(std::string(ZYQ_TESTDATA_DIR) + "/spdata/NY8_utm18.shp"),
+                                               100000, [](const Line&) { return size_t{1}; });
+  return lines;
+}
+
+const std::vector<Line>& Segments(int n) {
+  static std::map<int, std::vector<Line>> cache;
+  auto at = cache.find(n);
+  if (at == cache.end()) at = cache.emplace(n, RandomSegments(n)).first;
+  return at->second;
+}
+
+void BM_IntersectRandom(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Ours(state, "random" + std::to_string(n), Segments(n));
+}
+BENCHMARK(BM_IntersectRandom)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_IntersectStorms(benchmark::State& state) { Ours(state, "storms", Storms()); }
+BENCHMARK(BM_IntersectStorms)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_FindDupArcsTracts(benchmark::State& state) {
+  if (Tracts().empty()) return state.SkipWithError("no data (tools/install-deps.sh test fetches it)");
+  double total = 0;
+  for (auto _ : state) {
+    MemoryLayer m(Tracts());
+    const auto from = Clock::now();
+    CheckDupArcs finder;
+    finder.SetLayer(LayerDef(m.fp, LAYERDEF_VECTOR, GDBLayer2Segment(m.layer), 0));
+    finder.FindDupArcs();
+    const double s = Seconds(from);
+    benchmark::DoNotOptimize(finder.GetResult().size());
+    state.SetIterationTime(s);
+    total += s;
+  }
+  gOurs["tracts"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FindDupArcsTracts)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+#ifdef ZYQ_HAVE_GEOS
+void BM_GeosNodeRandom(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Geos(state, "random" + std::to_string(n), Segments(n));
+}
+BENCHMARK(BM_GeosNodeRandom)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_GeosNodeStorms(benchmark::State& state) { Geos(state, "storms", Storms()); }
+BENCHMARK(BM_GeosNodeStorms)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_GeosSharedPathsTracts(benchmark::State& state) {
+  if (Tracts().empty()) return state.SkipWithError("no data (tools/install-deps.sh test fetches it)");
+  GEOSContextHandle_t h = GEOS_init_r();
+  double total = 0;
+  for (auto _ : state) {
+    std::vector<GEOSGeometry*> lines;
+    for (const Line& l : Tracts()) lines.push_back(LineString(h, l));
+    const auto from = Clock::now();
+    GEOSSTRtree* tree = GEOSSTRtree_create_r(h, 10);
+    for (size_t i = 0; i < lines.size(); ++i) GEOSSTRtree_insert_r(h, tree, lines[i], reinterpret_cast<void*>(i));
+    struct Query {
+      GEOSContextHandle_t h;
+      std::vector<GEOSGeometry*>* lines;
+      size_t self;
+      size_t shared;
+    } q{h, &lines, 0, 0};
+    for (size_t i = 0; i < lines.size(); ++i) {
+      q.self = i;
+      GEOSSTRtree_query_r(
+          h, tree, lines[i],
+          [](void* item, void* data) {
+            auto* q = static_cast<Query*>(data);
+            const size_t j = reinterpret_cast<size_t>(item);
+            if (j <= q->self) return;
+            GEOSGeometry* paths = GEOSSharedPaths_r(q->h, (*q->lines)[q->self], (*q->lines)[j]);
+            if (paths) {
+              ++q->shared;
+              GEOSGeom_destroy_r(q->h, paths);
+            }
+          },
+          &q);
+    }
+    GEOSSTRtree_destroy_r(h, tree);
+    const double s = Seconds(from);
+    benchmark::DoNotOptimize(q.shared);
+    for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(h, g);
+    state.SetIterationTime(s);
+    total += s;
+  }
+  GEOS_finish_r(h);
+  if (gOurs.count("tracts") && total > 0)
+    state.counters["ours_over_geos"] = gOurs["tracts"] / (total / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_GeosSharedPathsTracts)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+#endif
+
+}  // namespace
+
+}  // namespace intersections_bench
