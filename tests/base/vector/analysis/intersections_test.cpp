@@ -119,6 +119,11 @@ TEST_F(IntersectTest, TouchesOverlapsAndSharedVertices) {
        {{{5, -1, 0}, {5, 11, 0}}, {{0, 0, 0}, {10, 0, 0}}, {{0, 10, 0}, {10, 10, 0}}},
        {"(5.0,-1.0)(5.0,0.0)", "(0.0,0.0)(5.0,0.0)", "(0.0,10.0)(5.0,10.0)", "(5.0,0.0)(5.0,10.0)",
         "(5.0,10.0)(5.0,11.0)", "(5.0,0.0)(10.0,0.0)", "(5.0,10.0)(10.0,10.0)"}},
+      // Everything at one x meets: the inner vertex ends both its
+      // segments there, yet the line starting on it still cuts the other.
+      {"start on an inner vertex at the last x of its segments",
+       {{{0, 0, 0}, {5, 3, 0}, {5, 1, 0}}, {{5, 3, 0}, {9, 9, 0}}},
+       {"(0.0,0.0)(5.0,3.0)", "(5.0,3.0)(9.0,9.0)", "(5.0,3.0)(5.0,1.0)"}},
       // A loop is cut where the line crosses itself; a repeated vertex
       // is no crossing.
       {"line crossing itself",
