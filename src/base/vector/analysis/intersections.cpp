@@ -393,19 +393,20 @@ struct Grid {
     }
     return true;
   }
-  // Every cell the segment's stretch over each grid column passes, column
-  // by column, so that no cell it touches is missed.
+  // Every cell of this grid within one cell of the segment's stretch over
+  // each grid column, column by column, so that no cell it touches is
+  // missed.
   template <typename F>
   void CellsAlong(const CLineSegment* s, F&& visit) const {
     const double xlo = std::min(s->start->x, s->end->x), xhi = std::max(s->start->x, s->end->x);
     const double dx = s->end->x - s->start->x, dy = s->end->y - s->start->y;
-    const int64_t first = static_cast<int64_t>(std::floor(xlo / size)),
-                  last = static_cast<int64_t>(std::floor(xhi / size));
+    const int64_t first = static_cast<int64_t>(std::floor(xlo / size)) - 1;
+    const int64_t last = static_cast<int64_t>(std::floor(xhi / size)) + 1;
     for (int64_t ix = first; ix <= last; ++ix) {
       double ya = s->start->y, yb = s->end->y;
       if (dx != 0.0) {
-        const double xa = std::max(xlo, size * static_cast<double>(ix));
-        const double xb = std::min(xhi, size * static_cast<double>(ix + 1));
+        const double xa = std::min(xhi, std::max(xlo, size * static_cast<double>(ix)));
+        const double xb = std::max(xlo, std::min(xhi, size * static_cast<double>(ix + 1)));
         ya = s->start->y + dy * (xa - s->start->x) / dx;
         yb = s->start->y + dy * (xb - s->start->x) / dx;
       }
@@ -439,18 +440,34 @@ void MergeLayers(GDBLayer_t** layers, int count, double tolerance, IMPProgressFu
 
   // The segments through each candidate; a cell is kept when one of them
   // neither starts nor ends at the point that made it.
+  // The candidates are found through buckets about one segment long, so
+  // that neither a small tolerance on long segments nor a large one costs
+  // a walk over many empty cells.
+  double lengths = 0.0;
+  for (const CLineSegment* s : c.pointers) lengths += std::hypot(s->end->x - s->start->x, s->end->y - s->start->y);
+  const double mean = c.pointers.empty() ? 0.0 : lengths / static_cast<double>(c.pointers.size());
+  const Grid coarse{std::max(tolerance, mean), 0.0};
+  std::unordered_map<Cell, std::vector<Cell>, CellHash> buckets;
+  for (const auto& candidate : hot) {
+    const GDBVertex m = grid.Centre(candidate.first);
+    buckets[coarse.Of(m.x, m.y)].push_back(candidate.first);
+  }
   std::unordered_map<const CLineSegment*, std::vector<Cell>> through;
   const double total = static_cast<double>(std::max<size_t>(c.pointers.size(), 1));
   size_t done = 0;
   for (const CLineSegment* s : c.pointers) {
     Advance(progress, data, static_cast<double>(done++) / total, "Merging shapes");
-    grid.CellsAlong(s, [&](const Cell& cell) {
-      auto at = hot.find(cell);
-      if (at == hot.end() || !grid.Crosses(s, cell)) return;
-      through[s].push_back(cell);
-      const GDBVertex& m = at->second.maker;
-      const bool incident = (s->start->x == m.x && s->start->y == m.y) || (s->end->x == m.x && s->end->y == m.y);
-      if (!incident) at->second.kept = true;
+    coarse.CellsAlong(s, [&](const Cell& bucket) {
+      auto in = buckets.find(bucket);
+      if (in == buckets.end()) return;
+      for (const Cell& cell : in->second) {
+        if (!grid.Crosses(s, cell)) continue;
+        HotCell& h = hot[cell];
+        through[s].push_back(cell);
+        const GDBVertex& m = h.maker;
+        const bool incident = (s->start->x == m.x && s->start->y == m.y) || (s->end->x == m.x && s->end->y == m.y);
+        if (!incident) h.kept = true;
+      }
     });
   }
 

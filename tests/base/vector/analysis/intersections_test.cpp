@@ -178,6 +178,18 @@ TEST_F(IntersectTest, MergeElementsSnapsCrossingsToCellCentres) {
   Add(c, {{-0.9, -3, 0}, {-0.9, 3, 0}}, "d");
   GDBMergeElements(&c, 1, 1.0, nullptr, nullptr);
   EXPECT_EQ(Texts(c), (std::vector<std::string>{"(-0.5,0.5)(-5.0,0.2)", "(-0.9,-3.0)(-0.5,0.5)(-0.9,3.0)"}));
+
+  // A grid ten million cells across the lines: the crossing still goes to
+  // its cell's centre, found without walking the cells.
+  GDBLayer_t* d = NewLayer("D");
+  Add(d, {{0.0004, 0.0004, 0}, {1e4, 1e4, 0}}, "e");
+  Add(d, {{0, 10000.0008, 0}, {10000.0008, 0, 0}}, "f");
+  GDBMergeElements(&d, 1, 1e-3, nullptr, nullptr);
+  for (const Shape& s : Shapes(d)) {
+    ASSERT_EQ(s.line.size(), 3u);
+    EXPECT_NEAR(s.line[1].x, 5000.0005, 1e-7);
+    EXPECT_NEAR(s.line[1].y, 5000.0005, 1e-7);
+  }
 }
 
 }  // namespace intersections_test
