@@ -89,58 +89,40 @@ if [ "${1:-}" = bench ]; then
   packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils python3-sklearn imagemagick grep)
 fi
 
-# Real census tracts for the ring-orientation case against GEOS: the
-# shapes of r-cran-spdata, fetched (not installed) into the test build's
-# data folder. Without them that case is skipped.
-if [ "${1:-}" = test ] && [ ! -f build/testdata/spdata/boston_tracts.shp ]; then
-  spdata_tmp=$(mktemp -d)
-  if (cd "$spdata_tmp" && apt-get download -qq r-cran-spdata >/dev/null 2>&1 && dpkg -x r-cran-spdata_*.deb x); then
-    mkdir -p build/testdata/spdata
-    cp "$spdata_tmp"/x/usr/lib/R/site-library/spData/shapes/boston_tracts.* build/testdata/spdata/
+# Copies files of a Debian package into build/testdata/<folder> without
+# installing it: fetch_test_data package folder source-folder what-is-skipped
+# file-pattern... Without the package the cases that read them are skipped.
+fetch_test_data() {
+  local package=$1 folder=$2 from=$3 skipped=$4 tmp
+  shift 4
+  tmp=$(mktemp -d)
+  if (cd "$tmp" && apt-get download -qq "$package" >/dev/null 2>&1 && dpkg -x "$package"_*.deb x); then
+    mkdir -p "build/testdata/$folder"
+    for pattern in "$@"; do cp "$tmp"/x/"$from"/$pattern "build/testdata/$folder/"; done
   else
-    echo "r-cran-spdata could not be fetched; the real-tracts case will be skipped"
+    echo "$package could not be fetched; $skipped will be skipped"
   fi
-  rm -rf "$spdata_tmp"
-fi
+  rm -rf "$tmp"
+}
 
-# The storm tracks of r-cran-sf (storms_xyz.shp) and the census tracts of
-# New York state of r-cran-spdata (NY8_utm18.shp), for the noding and the
-# shared-stretch finder against GEOS, fetched (not installed) the same way.
-if [ "${1:-}" = test ] && [ ! -f build/testdata/sf/storms_xyz.shp ]; then
-  sf_tmp=$(mktemp -d)
-  if (cd "$sf_tmp" && apt-get download -qq r-cran-sf >/dev/null 2>&1 && dpkg -x r-cran-sf_*.deb x); then
-    mkdir -p build/testdata/sf
-    cp "$sf_tmp"/x/usr/lib/R/site-library/sf/shape/storms_xyz.* build/testdata/sf/
-  else
-    echo "r-cran-sf could not be fetched; the storm-track case will be skipped"
+if [ "${1:-}" = test ]; then
+  # Real census tracts of Boston for the ring-orientation case and of New
+  # York state for the shared-stretch finder, against GEOS.
+  if [ ! -f build/testdata/spdata/boston_tracts.shp ] || [ ! -f build/testdata/spdata/NY8_utm18.shp ]; then
+    fetch_test_data r-cran-spdata spdata usr/lib/R/site-library/spData/shapes "the real-tracts cases" \
+      'boston_tracts.*' 'NY8_utm18.*'
   fi
-  rm -rf "$sf_tmp"
-fi
-if [ "${1:-}" = test ] && [ ! -f build/testdata/spdata/NY8_utm18.shp ]; then
-  ny8_tmp=$(mktemp -d)
-  if (cd "$ny8_tmp" && apt-get download -qq r-cran-spdata >/dev/null 2>&1 && dpkg -x r-cran-spdata_*.deb x); then
-    mkdir -p build/testdata/spdata
-    cp "$ny8_tmp"/x/usr/lib/R/site-library/spData/shapes/NY8_utm18.* build/testdata/spdata/
-  else
-    echo "r-cran-spdata could not be fetched; the NY8 tracts case will be skipped"
+  # Storm tracks for the noding against GEOS.
+  if [ ! -f build/testdata/sf/storms_xyz.shp ]; then
+    fetch_test_data r-cran-sf sf usr/lib/R/site-library/sf/shape "the storm-track case" 'storms_xyz.*'
   fi
-  rm -rf "$ny8_tmp"
-fi
-
-# A real DEM for the image filters' comparison with scipy (elev.tif) and
-# the districts of Luxembourg for the attribute aggregation's comparison
-# with ogr2ogr (lux.shp) of r-cran-terra, fetched (not installed) the same
-# way.
-if [ "${1:-}" = test ] && { [ ! -f build/testdata/terra/elev.tif ] || [ ! -f build/testdata/terra/lux.shp ]; }; then
-  terra_tmp=$(mktemp -d)
-  if (cd "$terra_tmp" && apt-get download -qq r-cran-terra >/dev/null 2>&1 && dpkg -x r-cran-terra_*.deb x); then
-    mkdir -p build/testdata/terra
-    cp "$terra_tmp"/x/usr/lib/R/site-library/terra/ex/elev.tif build/testdata/terra/
-    cp "$terra_tmp"/x/usr/lib/R/site-library/terra/ex/lux.* build/testdata/terra/
-  else
-    echo "r-cran-terra could not be fetched; the DEM filter and aggregation cases will be skipped"
+  # A real DEM for the image filters' comparison with scipy (elev.tif) and
+  # the districts of Luxembourg for the attribute aggregation's comparison
+  # with ogr2ogr (lux.shp).
+  if [ ! -f build/testdata/terra/elev.tif ] || [ ! -f build/testdata/terra/lux.shp ]; then
+    fetch_test_data r-cran-terra terra usr/lib/R/site-library/terra/ex "the DEM filter and aggregation cases" \
+      elev.tif 'lux.*'
   fi
-  rm -rf "$terra_tmp"
 fi
 
 missing=()
