@@ -97,6 +97,14 @@ TEST(PlaneSweepTest, StatusPlacementOverlapAndReversal) {
   status.remove(&a);
   status.remove(&a);
   EXPECT_EQ(status.size(), 2);
+  // The verticals at the x where a segment starts.
+  std::vector<CLineSegment*> found;
+  EXPECT_FALSE(status.verticals(&vertical, found));
+  EXPECT_TRUE(status.insert(&vertical, vertical.start, &overlap));
+  const GDBVertex w0{5, 20, 0}, w1{9, 21, 0};
+  CLineSegment starting(nullptr, 6, 1, &w0, &w1);
+  EXPECT_TRUE(status.verticals(&starting, found));
+  EXPECT_EQ(found, (std::vector<CLineSegment*>{&vertical}));
   // On a vertical segment a point lies only strictly between its ends; on
   // another one wherever the cross product is in the band, past its ends.
   const GDBVertex middle{5, 5, 0}, endPoint{5, 10, 0}, beyond{5, 12, 0}, farOnLine{20, 0, 0};
