@@ -158,6 +158,12 @@ TEST_F(IntersectTest, UnchangedReadOnlyLayersAndCancelLeaveShapesAlone) {
   EXPECT_EQ(IMPErrno(), 3);
   EXPECT_EQ(Texts(a_), (std::vector<std::string>{"(0.0,0.0)(10.0,10.0)"}));
   EXPECT_EQ(Texts(b_), (std::vector<std::string>{"(0.0,10.0)(10.0,0.0)"}));
+  struct StopMerging {
+    static int At(double, const char* message, void*) { return std::string(message) != "Merging shapes"; }
+  };
+  EXPECT_EQ(IMPTrap([&] { GDBMergeElements(layers, 2, 0.3, StopMerging::At, nullptr); }), 0);
+  EXPECT_EQ(IMPErrno(), 3);
+  EXPECT_EQ(Texts(a_), (std::vector<std::string>{"(0.0,0.0)(10.0,10.0)"}));
 }
 
 // Snap rounding at tolerance 1: the crossing at (10.2, 20.7) becomes the
