@@ -34,6 +34,7 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
+#include "cv/overview.h"
 
 namespace {
 
@@ -244,7 +245,15 @@ void TYRNOMXDisplayRenderer::PrepareScale(TYRNMapArea* area) {
   double scale = GetPixelsPerPaperUnit() * factor;
   // Only a project that keeps symbols at their screen size says so; an
   // area of no project scales them with the map.
-  if (wysiwyg && !wysiwyg->GetScaleMode() && view && view->GetMapArea()) scale = kOMXFixedRep2Pix;
+  if (wysiwyg && !wysiwyg->GetScaleMode() && view && view->GetMapArea()) {
+    scale = kOMXFixedRep2Pix;
+    // An overview shrinks its symbols as far as it shrinks the main view.
+    if (auto* overview = dynamic_cast<TYRNOverview*>(view->GetView())) {
+      auto* main = dynamic_cast<TYRNRasterView*>(project->GetActiveView());
+      if (main && main->GetViewportXSize() > 0)
+        scale *= static_cast<double>(overview->GetViewportXSize()) / main->GetViewportXSize();
+    }
+  }
   OMXSetRep2PixScale(vds, scale);
   drawingScale = OMXGroundPerPaper(area, drawingScale);
 }

@@ -33,6 +33,7 @@
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntileregion.h"
+#include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/renderport.h"
 #include "base/xom/color.h"
 #include "base/xom/containers.h"
@@ -48,9 +49,11 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
+#include "cv/overview.h"
 #include "cv/tkvapp.h"
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nwtest.h"
+#include "pngread.h"
 #include "polygonfilefixture.h"
 #include "styletablefixture.h"
 #include "testsupport.h"
@@ -76,11 +79,13 @@ struct VectorScene {
   TYRNMapVectorLayer* layer = nullptr;
   RSTIndirect* table = nullptr;
   TYRNTKVViewLayer* view = nullptr;
+  int size;
 
   // ground: the part of the ground the area shows (x0, y0, x1, y1), or
-  // null for the layer's extents.
+  // null for the layer's extents; size: the view's width and height.
   VectorScene(const std::vector<std::pair<std::vector<GDBVertex>, const char*>>& shapes,
-              const std::vector<Styled>& styles, const double* ground = nullptr, int printMode = 0) {
+              const std::vector<Styled>& styles, const double* ground = nullptr, int printMode = 0, int size = 64)
+      : size(size) {
     NWTestReset(640, 480, 24);
     static bool devices = (GDIRegisterDevices(), true);
     (void)devices;
@@ -97,7 +102,7 @@ struct VectorScene {
     map->AddLayer(layer, area, 1, 0, 0);
     layer->SetRST(table);
     if (ground) area->SetGroundExtents(ground[0], ground[1], ground[2], ground[3]);
-    view = static_cast<TYRNTKVViewLayer*>(map->CreateViewLayer(nullptr, nullptr, 64, 64, printMode));
+    view = static_cast<TYRNTKVViewLayer*>(map->CreateViewLayer(nullptr, nullptr, size, size, printMode));
     view->CreateRenderingChain();
   }
   ~VectorScene() {
@@ -107,12 +112,12 @@ struct VectorScene {
   }
   // The view's picture as 0xRRGGBB, row by row from the top.
   std::vector<uint32_t> Picture() {
-    XOMRect all(0, 0, 64, 64);
+    XOMRect all(0, 0, size, size);
     unsigned char* planes[3] = {nullptr, nullptr, nullptr};
     view->GetRenderedBuffers(&all, &planes[0], &planes[1], &planes[2]);
     std::vector<uint32_t> out;
     if (!planes[0]) return out;
-    for (int i = 0; i < 64 * 64; ++i)
+    for (int i = 0; i < size * size; ++i)
       out.push_back((uint32_t{planes[0][i]} << 16) | (uint32_t{planes[1][i]} << 8) | planes[2][i]);
     for (unsigned char* plane : planes) std::free(plane);
     return out;
@@ -122,10 +127,10 @@ struct VectorScene {
     double px = 0, py = 0, col = 0, row = 0;
     area->GeorefToPaper(x, y, &px, &py);
     view->MapToRaster(px, py, &col, &row);
-    return Pixel(picture, static_cast<int>(col), static_cast<int>(row));
+    return Pixel(picture, static_cast<int>(col), static_cast<int>(row), size);
   }
-  static uint32_t Pixel(const std::vector<uint32_t>& picture, int col, int row) {
-    return picture[static_cast<size_t>(row) * 64 + col];
+  static uint32_t Pixel(const std::vector<uint32_t>& picture, int col, int row, int width = 64) {
+    return picture[static_cast<size_t>(row) * width + col];
   }
   // The view's picture, with the colour each ground point must show.
   struct Probe {
@@ -208,6 +213,39 @@ TEST(OMXDisplayRenderer, AVectorLayerDrawsItsStyledShapesInPriorityOrderWithinIt
     EXPECT_DOUBLE_EQ(OMXGetRep2PixScale(renderer->GetVDS()),
                      scaled ? renderer->GetPixelsPerPaperUnit() * scene.area->GetScaleFactor() : 2.5);
   }
+  // An overview of the area shrinks them with it: its 32 pixels across
+  // against the 128 of the project's active view give a quarter of 2.5.
+  wysiwyg->SetScaleMode(0);
+  struct MainView : TYRNRasterView {
+    MainView(TYRNMap* map, TYRNMapArea* area) : TYRNRasterView(nullptr, "Main", map, area) {}
+  } mainView(scene.map, scene.area);
+  mainView.SetRasterSize(200, 200);
+  mainView.SetViewport(0, 0, 128, 128);
+  static TYRNRasterView* gMain = nullptr;
+  gMain = &mainView;
+  TYRNProjectHooks links = *TYRNGetProjectHooks();
+  links.windowView = [](TYRNObject*) -> TYRNObject* { return gMain; };
+  const TYRNProjectHooks* formerLinks = TYRNSetProjectHooks(&links);
+  TYRNObject window(nullptr, "Window");
+  gCurrent->SetViewWindow(&window);
+  auto* overview = new TYRNOverview(nullptr, "Overview", nullptr, nullptr, scene.map, scene.area);
+  overview->Fit(32, 32);
+  ASSERT_EQ(overview->GetViewportXSize(), 32);
+  auto* overviewLayer = static_cast<TYRNTKVViewLayer*>(scene.map->CreateViewLayer(overview, scene.area, 32, 32, 0));
+  overviewLayer->CreateRenderingChain();
+  auto* small = dynamic_cast<TYRNOMXRenderer*>(overviewLayer->GetHeadRenderer());
+  ASSERT_NE(small, nullptr);
+  small->PrepareScale(scene.area);
+  EXPECT_DOUBLE_EQ(OMXGetRep2PixScale(small->GetVDS()), 2.5 * 32 / 128);
+  // A plain view beside it keeps 2.5.
+  renderer->PrepareScale(scene.area);
+  EXPECT_DOUBLE_EQ(OMXGetRep2PixScale(renderer->GetVDS()), 2.5);
+  gCurrent->SetViewWindow(nullptr);
+  TYRNSetProjectHooks(formerLinks);
+  overviewLayer->DestroyNow();
+  overview->DestroyNow();
+  wysiwyg->SetScaleMode(1);
+
   // Symbols scale with the map in a view of the whole map, and for an area
   // that belongs to no project.
   auto* mapRenderer = static_cast<TYRNOMXRenderer*>(scene.view->GetHeadRenderer());
@@ -241,6 +279,66 @@ TEST(OMXDisplayRenderer, AVectorLayerDrawsItsStyledShapesInPriorityOrderWithinIt
 
 // An area clipped by the outline of one of its shapes draws its vectors
 // only inside that outline.
+// The stored picture of the twenty-shape sheet; made again with
+// ZYQ_GOLDEN_UPDATE=1 (and looked at before it is committed), never
+// written otherwise.
+std::string SheetPicture() { return std::string(ZYQ_CVBASE_DATA) + "/vectorsheet.png"; }
+
+// Twenty shapes of three styles at part priorities 1, 5 and 3, filed with
+// the highest first: two wide bands of the lowest style under nine cells,
+// each a square of the middle style overlapped by one of the highest.
+// Drawn at 256 x 256 the probes show the order, and the whole picture
+// equals the stored one: at most 0.2 % of the pixels (131) may differ by
+// more than 2 in a channel, which allows an edge pixel to round the other
+// way but not a shape to move, change colour or go missing.
+TEST(OMXDisplayRenderer, TwentyShapesAt256PixelsEqualTheStoredPicture) {
+  polygonfiletest::Shapes shapes;
+  std::vector<std::vector<GDBVertex>> low = {Square(2, 2, 98, 48), Square(2, 52, 98, 98)};
+  for (int pass = 0; pass < 2; ++pass)
+    for (int cell = 0; cell < 9; ++cell) {
+      const double ox = 5 + 30 * (cell % 3), oy = 5 + 30 * (cell / 3);
+      shapes.push_back(pass == 0 ? std::make_pair(Square(ox + 12, oy + 12, ox + 27, oy + 27), "high")
+                                 : std::make_pair(Square(ox + 3, oy + 3, ox + 18, oy + 18), "mid"));
+    }
+  for (auto& band : low) shapes.push_back({band, "low"});
+  ASSERT_EQ(shapes.size(), 20u);
+  VectorScene scene(shapes, {{"low", 1, kRed}, {"high", 5, kBlue}, {"mid", 3, kGreen}}, nullptr, 0, 256);
+  const std::vector<uint32_t> picture = scene.Picture();
+  ASSERT_EQ(picture.size(), 256u * 256u);
+  // In every cell: the middle style's square alone, the overlap in the
+  // highest, and the band between the cells in the lowest.
+  for (int cell = 0; cell < 9; ++cell) {
+    const double ox = 5 + 30 * (cell % 3), oy = 5 + 30 * (cell / 3);
+    SCOPED_TRACE(cell);
+    if (oy + 6 < 48 || oy + 6 > 52) EXPECT_EQ(scene.At(picture, ox + 6, oy + 6), kGreen);
+    EXPECT_EQ(scene.At(picture, ox + 15, oy + 15), kBlue);
+    EXPECT_EQ(scene.At(picture, ox + 24, oy + 24), kBlue);
+    if (oy + 24 < 48 || oy + 24 > 52) EXPECT_EQ(scene.At(picture, ox + 6, oy + 24), kRed);
+  }
+  EXPECT_EQ(scene.At(picture, 3, 50), 0xFFFFFFu) << "between the bands";
+
+  if (const char* update = std::getenv("ZYQ_GOLDEN_UPDATE"); update && std::string(update) == "1") {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = image.height = 256;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb;
+    for (uint32_t p : picture) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    ASSERT_TRUE(png_image_write_to_file(&image, SheetPicture().c_str(), 0, rgb.data(), 0, nullptr));
+  }
+  const Decoded stored = ReadPng(SheetPicture());
+  ASSERT_EQ(stored.w, 256) << SheetPicture();
+  ASSERT_EQ(stored.h, 256);
+  int differ = 0;
+  for (size_t i = 0; i < picture.size(); ++i)
+    for (int shift : {16, 8, 0})
+      if (std::abs(int((picture[i] >> shift) & 0xFF) - int((stored.px[i] >> shift) & 0xFF)) > 2) {
+        ++differ;
+        break;
+      }
+  EXPECT_LE(differ, 131);
+}
+
 TEST(OMXDisplayRenderer, AClippedAreaDrawsOnlyInsideItsOutline) {
   VectorScene scene(
       {{Square(10, 10, 90, 90), "low"}, {Square(25, 25, 65, 65), "mid"}, {Square(40, 40, 50, 50), "high"}},
