@@ -27,6 +27,7 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/pvrtable.h"
+#include "cv/cvbase/renderstylemgr.h"
 #include "cv/cvbase/rstquadtree.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -362,12 +363,28 @@ void TYRNHighLightRenderer::DrawLayer(TYRNMapVectorLayer* layer, const XOMRect& 
   // area's vertex by vertex.
   TYRNGeoref* own = layer->GetGeorefRef();
   const bool reproject = own && area->GetGeorefRef() && !own->IsGeosysCompatible(area->GetGeorefRef());
+  // Symbol outlines are laid out from the point's ground, so the enhancer
+  // is given the way from the area's ground to the view's pixels.
+  TYRNOwned<TYRNGeoref> toView(new TYRNGeoref(nullptr, "HighlightViewGeoref"));
+  const double viewWidth = view->GetXSize(), viewHeight = view->GetYSize();
+  double corner[2][2] = {{0, 0}, {0, 0}};
+  for (int k = 0; k < 2; ++k) {
+    double px = 0, py = 0;
+    view->RasterToMap(k * viewWidth, k * viewHeight, &px, &py);
+    area->PaperToGeoref(px, py, &corner[k][0], &corner[k][1]);
+  }
+  const bool placed = viewWidth > 0 && viewHeight > 0;
+  if (placed) {
+    toView->SetXYSize(viewWidth, viewHeight);
+    toView->SetULLRCorners(corner[0][0], corner[0][1], corner[1][0], corner[1][1]);
+  }
   for (LayerPVREntry* e = table.First(); e && !TYRNTaskCheckCancel(); e = table.Next())
-    DrawShape(layer, e->shapeId, buffer, tileHeight, reproject);
+    DrawShape(layer, e, buffer, tileHeight, reproject, placed ? toView.get() : nullptr);
 }
 
-void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, int shapeId, const XOMRect& buffer, double tileHeight,
-                                      bool reproject) {
+void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, const LayerPVREntry* entry, const XOMRect& buffer,
+                                      double tileHeight, bool reproject, TYRNGeoref* toView) {
+  const int shapeId = entry->shapeId;
   GDBLayer_t* gdb = layer->GetGDBLayer();
   TYRNMapArea* area = layer->GetArea();
   TYRNTKVViewLayer* view = View();
@@ -379,7 +396,14 @@ void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, int shapeId, co
   const int type = GDBGetShapeType(gdb, shapeId);
   const int passes = type == 2 || type == 4 ? 2 : 1;
   TYRNHighlightItem item;
-  item.georef = layer->GetGeorefRef();
+  // The part that drew the shape tells points of symbols and texts how to
+  // show their selection.
+  if (const StylePartRef* ref = entry->partRef) {
+    item.style = ref->GetStyle();
+    item.part = ref->GetPartIndex();
+    item.styleList = ref->GetStyleList();
+  }
+  item.georef = toView;
   item.layer = gdb;
   item.shapeId = shapeId;
   const TYRNHighlightPlacement placement{static_cast<double>(buffer.x), static_cast<double>(buffer.y), tileHeight};

@@ -12,7 +12,9 @@
 #include "cv/cvbase/vectorhighlightenhancer.h"
 #include "platform/export/zyqapi.h"
 
+class LayerPVREntry;
 class PTNSubTree;
+class TYRNGeoref;
 class TYRNMap;
 class TYRNMapVectorLayer;
 class TYRNTKVViewLayer;
@@ -68,7 +70,9 @@ class ZYQ_API TYRNHighLightRenderer : public TYRNRenderer {
   void RemoveListeners();
   void DrawIntoBuffers(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect& buffer);
   void DrawLayer(TYRNMapVectorLayer* layer, const XOMRect& buffer, double tileHeight);
-  void DrawShape(TYRNMapVectorLayer* layer, int shapeId, const XOMRect& buffer, double tileHeight, bool reproject);
+  // toView: from the area's ground to the view's pixels (null: unknown).
+  void DrawShape(TYRNMapVectorLayer* layer, const LayerPVREntry* entry, const XOMRect& buffer, double tileHeight,
+                 bool reproject, TYRNGeoref* toView);
   void DrawAreaFrames(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect& buffer);
 
   TYRNMap* map = nullptr;

@@ -45,6 +45,11 @@ double SelectionDeviceWidth(VDS_t* vds, double width) {
   return perPixel > 0 ? width / perPixel : width;
 }
 
+ARTStyleList_t* StyleListOf(const TYRNHighlightItem& item) {
+  if (item.styleList) return item.styleList;
+  return item.table ? item.table->GetREPStyleList() : nullptr;
+}
+
 }  // namespace
 
 TYRNVectorHighlightEnhancer::TYRNVectorHighlightEnhancer(TYRNObject* parent, const char* name, TYRNObject* source)
@@ -123,7 +128,7 @@ void TYRNVectorHighlightEnhancer::DrawSymbolOutline(const GDBVertex& at, const A
                                                     const TYRNHighlightItem& item, VDS_t* vds,
                                                     const TYRNHighlightPlacement& placement) {
   const ARTSymbolStruct_t* symbol = nullptr;
-  ARTStyleList_t* list = item.table ? item.table->GetREPStyleList() : nullptr;
+  ARTStyleList_t* list = StyleListOf(item);
   if (!list || ARTGetPartParam(part, ART_PARAM_SYMBOLID, &symbol) != 0 || !symbol) return;
   int setIndex = symbol->fileName && *symbol->fileName ? ARTGetSymbolFileIndex(list, symbol->fileName) : 0;
   if (setIndex < 0) setIndex = 0;
@@ -167,20 +172,20 @@ void TYRNVectorHighlightEnhancer::DrawSelectedPoint(const GDBVertex* vertices, i
     if (!(pointHighlightPoint && point.set)) return;
   } else if (part->primitive == kSelectedTextPrimitive) {
     isText = true;
-    GDBShape* shape = item.layer ? GDBGetShapeRef(item.layer, item.shapeId) : nullptr;
-    if (textHighlightText && shape) {
-      // The text is drawn again as its part says, in the text colour.
+    if (textHighlightText && item.layer && count > 0) {
+      // The text is drawn again as its part says, in the text colour, where
+      // the renderer put it on the device.
+      GDBShape placed{const_cast<GDBVertex*>(vertices), count, nullptr};
       ARTDrawContext_t context{};
       context.vds = vds;
-      context.list = item.table ? item.table->GetREPStyleList() : nullptr;
+      context.list = StyleListOf(item);
       context.overrideColor = &text.color;
       context.groundDivisor = 1.0;
       if (ARTPrimFunc_t draw = ARTGetPrimFunc(part->primitive))
-        draw(&context, item.layer, item.shapeId, shape, part->values);
+        draw(&context, item.layer, item.shapeId, &placed, part->values);
     }
     if (!(textHighlightPoint && text.set)) return;
   }
-  (void)count;
   const Pen& pen = isText ? text : point;
   if (!pen.set) return;
   const GDBVertex square[5] = {{at.x - 5, at.y - 5, 0},

@@ -15,16 +15,19 @@ class RSTAbstract;
 class TYRNGeoref;
 struct ARTPart_t;
 struct ARTStyle_t;
+struct ARTStyleList_t;
 struct GDBLayer_t;
 struct GDBVertex;
 
 // What the highlight renderer knows of the shape it draws: the style and
-// the part that drew it, their table, the layer's georeferencing, the
-// data-access layer and the shape.
+// the part that drew it, their table or the style list they come from
+// (the list wins), the georeferencing from the shape's ground to the
+// device's pixels, the data-access layer and the shape.
 struct TYRNHighlightItem {
   ARTStyle_t* style = nullptr;
   int part = -1;
   RSTAbstract* table = nullptr;
+  ARTStyleList_t* styleList = nullptr;
   TYRNGeoref* georef = nullptr;
   GDBLayer_t* layer = nullptr;
   int32_t shapeId = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,16 +14,24 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
+#include "base/omxrst/repbuilders.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/color.h"
+#include "base/xom/omxcolor.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/rst.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/selection.h"
@@ -75,7 +84,16 @@ struct Sheet {
     const int segment = GDBLayer2Segment(created);
     GDBSetLayerType(created, layerType);
     GDBAddField(created, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    if (layerType == 5) GDBAddField(created, "REPCode", GDB_FIELD_STRING, nullptr);
     for (double x0 : {10.0, 40.0, 70.0}) {
+      if (layerType == 5) {
+        // A point in the middle of where the square would be.
+        const GDBVertex point{x0 + 10, 20, 0};
+        const int id = GDBCreateShape(created, -1);
+        GDBSetVertices(created, id, 1, &point);
+        LUTSetRepCode(created, id, "pt");
+        continue;
+      }
       if (layerType == 1) {
         // A line along the middle of where the square would be.
         const GDBVertex line[] = {{x0, 20, 0}, {x0 + 20, 20, 0}};
@@ -91,6 +109,14 @@ struct Sheet {
       }
       GDBSetShape(created, GDBCreateShape(created, -1), shape);
       GDBShapeFree(created, shape);
+    }
+    // Two more points keep the three inside the layer's extents, so that
+    // their symbols are not cut at the area's edge.
+    for (const GDBVertex& corner : {GDBVertex{0, 0, 0}, GDBVertex{100, 40, 0}}) {
+      if (layerType != 5) break;
+      const int id = GDBCreateShape(created, -1);
+      GDBSetVertices(created, id, 1, &corner);
+      LUTSetRepCode(created, id, "pt");
     }
     GDBClose(fp);
     polygons = new TYRNMapVectorLayer(app.Files()->OpenFile(path.c_str(), "r+"), segment, nullptr, 0);
@@ -279,6 +305,69 @@ TEST(TYRNHighLightRenderer, SelectedLinesTakeTheSelectionWidth) {
       // The unselected lines keep the layer's own colours.
       EXPECT_NE(sheet.At(pixels, 20, 20), 0x00FF00u);
     }
+  });
+}
+
+// The part that drew a point reaches the enhancer: a point drawn by a
+// symbol shows the symbol's outline (a square ring 3 ground units about
+// the point) in the point selection colour; the other points do not.
+TEST(TYRNHighLightRenderer, ASelectedSymbolPointShowsTheSymbolsOutline) {
+  IN_FRESH_PROCESS([] {
+    ARTInitSystem();
+    MRYRegister();
+    auto* table = new RSTIndirect(1, "Points", 0);
+    table->CreateGroup("Group", 0, 0);
+    ARTStyleList_t* list = table->GetREPStyleList();
+    ASSERT_EQ(ARTCreateSymbolDataSet(list, "highlightsyms", GDB_FORMAT_MEMORY), 1);
+    GDBLayer_t* symbols = list->symbols[0].layer;
+    const GDBVertex ring[5] = {{-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-3, 3, 0}, {-3, -3, 0}};
+    const int32_t square = GDBCreateShape(symbols, -1);
+    GDBSetVertices(symbols, square, 5, ring);
+    ASSERT_NE(ARTSetSymbolUsingIndex(list, 1, "square", &square, 1, 0), 0);
+    const ARTSymbolStruct_t symbol{1, nullptr};
+    OMXColor2_t black{};
+    black.space = OMX_RGB;
+    table->AddStyle(REPCreatePointSymbol("pt", 1, 0, 1, 0, nullptr, &black, 1, &symbol, 0), "pt", 0);
+    {
+      Sheet sheet(5);
+      sheet.polygons->SetRST(table);
+      XOMColor magenta(255, 0, 255);
+      TKVAppPreferences::SetPointSelectionColor(&magenta);
+      TKVAppPreferences::SetPointSelectionHighlightVertices(1);
+      TKVAppPreferences::SetPointSelectionHighlightPoint(0);
+      sheet.MakeView();
+      ASSERT_NE(sheet.Highlight(), nullptr);
+      // Magenta pixels within the window about a ground point, and whether
+      // each of the four sides of the ring shows.
+      auto around = [&](const std::vector<uint32_t>& pixels, double gx, int* sides) {
+        int c = 0, r = 0, found = 0;
+        sheet.ViewPixel(gx, 20, &c, &r);
+        *sides = 0;
+        for (int dy = -12; dy <= 12; ++dy)
+          for (int dx = -12; dx <= 12; ++dx) {
+            const int x = c + dx, y = r + dy;
+            if (x < 0 || y < 0 || x >= 200 || y >= 200 || pixels[static_cast<size_t>(y) * 200 + x] != 0xFF00FFu)
+              continue;
+            ++found;
+            if (std::abs(dy) <= 2) *sides |= dx < 0 ? 1 : 2;
+            if (std::abs(dx) <= 2) *sides |= dy < 0 ? 4 : 8;
+          }
+        return found;
+      };
+      int sides = 0;
+      EXPECT_EQ(around(sheet.Pixels(), 20, &sides), 0) << "nothing selected";
+      sheet.Select({0});
+      const std::vector<uint32_t> pixels = sheet.Pixels();
+      ASSERT_FALSE(pixels.empty());
+      EXPECT_GT(around(pixels, 20, &sides), 8);
+      EXPECT_EQ(sides, 15) << "all four sides of the ring";
+      int c = 0, r = 0;
+      sheet.ViewPixel(20, 20, &c, &r);
+      EXPECT_NE(pixels[static_cast<size_t>(r) * 200 + c], 0xFF00FFu) << "the point itself is not marked";
+      EXPECT_EQ(around(pixels, 50, &sides), 0) << "the unselected point";
+    }
+    ARTCloseSymbolDataSetUsingIndex(list, 0);
+    table->DestroyNow();
   });
 }
 
