@@ -275,6 +275,11 @@ int FMFileManager::IsHidden(int id) const {
   return entry ? entry->IsHidden() : 0;
 }
 
+int FMFileManager::GetLayerCount(int id) const {
+  FMGDBFile* entry = FindById(id);
+  return entry ? entry->GetUseCount() : 0;
+}
+
 int FMFileManager::IsUserVisible(int id) const {
   FMGDBFile* entry = FindById(id);
   return entry ? entry->IsUserVisible() : 0;

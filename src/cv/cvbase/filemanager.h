@@ -66,6 +66,9 @@ class ZYQ_API FMFileManager : public TYRNObject {
   ARTStyleList_t* GetRepTable(int id, int layer) const;
   int SetRepTable(int id, int layer, ARTStyleList_t* table);
   int IsHidden(int id) const;
+  // The use count of the file's entry: how many layers hold it open; 0
+  // without an entry.
+  int GetLayerCount(int id) const;
   int IsUserVisible(int id) const;
   FMGDBFile* SetUserVisible(int id, int flag);
   int SetFileName(int id, const char* newName);

@@ -1,6 +1,7 @@
 #include "cv/cvbase/graphobject.h"
 
 #include <memory>
+#include <string>
 
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -8,6 +9,9 @@
 #include "base/xom/containers.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/project.h"
 
 namespace {
 
@@ -137,4 +141,35 @@ bool TYRNGraphObject::PriorityLess(TYRNObject* a, TYRNObject* b) {
 
 TYRNObject* CreateGraphObject(TYRNObject* parent, const char* name, PTNSubTree* tree) {
   return RestoreGraphObject<TYRNGraphObject>(parent, name, tree);
+}
+
+// ---- hidden files of selectable layers ----
+
+int ReopenHiddenFilesVisitor::Test(const TYRNObject& object) {
+  const auto* layer = dynamic_cast<const TYRNMapLayer*>(&object);
+  return layer && layer->IsSelectable() ? 1 : 0;
+}
+
+int ReopenHiddenFilesVisitor::Visit(const TYRNObject& object) {
+  const auto* layer = dynamic_cast<const TYRNMapLayer*>(&object);
+  if (!layer) return 1;
+  const int id = layer->GetFileId();
+  FMFileManager* files = id != -1 ? GetProjectFileManager() : nullptr;
+  if (!files || !files->IsHidden(id)) return 1;
+  const char* name = files->GetFileName(id);
+  if (!name) return 1;
+  // The name belongs to the entry, which the open may change.
+  const std::string path(name);
+  files->OpenHiddenFile(path.c_str(), files->GetLayerCount(id) == 1 ? "r" : "r+");
+  return 1;
+}
+
+// ---- the classification report's tie ----
+
+void ClassificationReportTieDestroyedCB(XOMEvent* event) {
+  if (!event) return;
+  XOMEvObject* tie = event->GetSource();
+  XOMEvObject* report = event->GetTarget();
+  if (!tie || !report) return;
+  tie->RemoveCallback(JCurrentProjectChangedEvent::Code, nullptr, EvImmediate, report, nullptr);
 }

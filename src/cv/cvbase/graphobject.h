@@ -6,12 +6,14 @@
 #pragma once
 
 #include "base/render/objects/tyrnobject.h"
+#include "base/render/objects/tyrnvisitor.h"
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;
 class TYRNGeoref;
 class TYRNViewLayer;
 class XOMContainer;
+class XOMEvent;
 struct VDS_t;
 
 // Turns coordinates of a view layer into device pixels of a tile whose
@@ -101,3 +103,18 @@ TYRNObject* RestoreGraphObject(TYRNObject* parent, const char* name, PTNSubTree*
   object->DestroyNow();
   return nullptr;
 }
+
+// Opens again, hidden, the hidden source file of each selectable map layer
+// it visits, so that the layer's file entry stays open while the layer
+// needs it: read-only when the entry serves one layer, else for writing.
+class ZYQ_API ReopenHiddenFilesVisitor : public TYRNVisitor {
+ public:
+  int Test(const TYRNObject& object) override;
+  int Visit(const TYRNObject& object) override;
+};
+
+// The classification tools register this on the destroy event of the
+// object they tie the classification report to, with the report as the
+// target: the object going takes the report's current-project callback on
+// it along.
+ZYQ_API void ClassificationReportTieDestroyedCB(XOMEvent* event);

@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "base/omxrst/artregistry.h"
 #include "base/xom/containers.h"
+#include "base/xom/events.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/tkvapp.h"
 #include "eventlog.h"
+#include "polygonfilefixture.h"
+#include "styletablefixture.h"
 
 namespace graphobject_test {
 
@@ -99,6 +108,62 @@ TEST(ViewConverter, RasterToDeviceFlipsAndGeorefNeedsAGeoref) {
   EXPECT_EQ(plain.GeorefToDevice(1, 2, &x, &y), 0);
   GeorefViewConverter placed(0, 0, 10, nullptr, nullptr);
   EXPECT_EQ(placed.GeorefToRaster(1, 2, &x, &y), 0);
+}
+
+// A selectable layer on a hidden file takes one more use of the file's
+// entry; an unselectable layer is not visited, and a file the user opened
+// is left alone.
+TEST(ReopenHiddenFilesVisitor, OpensTheHiddenFileOfASelectableLayerAgain) {
+  styletabletest::StyleFileProject project;
+  ARTInitSystem();
+  TKVAppInstallMapModel();
+  const std::string hiddenPath = project.dir.file("hidden.zyq"), shownPath = project.dir.file("shown.zyq");
+  const int segment = polygonfiletest::WritePolygonFile(hiddenPath, {{polygonfiletest::Square(0, 0, 10, 10), "a"}});
+  polygonfiletest::WritePolygonFile(shownPath, {{polygonfiletest::Square(0, 0, 10, 10), "a"}});
+  FMFileManager* files = GetProjectFileManager();
+  ASSERT_NE(files, nullptr);
+  const int hidden = files->OpenHiddenFile(hiddenPath.c_str(), "r");
+  const int shown = files->OpenFile(shownPath.c_str(), "r");
+  ASSERT_NE(hidden, -1);
+  ASSERT_NE(shown, -1);
+  auto* onHidden = new TYRNMapVectorLayer(hidden, segment, nullptr, 0);
+  auto* onShown = new TYRNMapVectorLayer(shown, segment, nullptr, 0);
+  ReopenHiddenFilesVisitor visitor;
+  onHidden->SetSelectable(0);
+  EXPECT_EQ(visitor.Test(*onHidden), 0);
+  onHidden->SetSelectable(1);
+  onShown->SetSelectable(1);
+  EXPECT_EQ(visitor.Test(*onHidden), 1);
+  TYRNObject plain(nullptr, "Plain");
+  EXPECT_EQ(visitor.Test(plain), 0);
+  const int hiddenUses = files->GetLayerCount(hidden), shownUses = files->GetLayerCount(shown);
+  EXPECT_GE(hiddenUses, 1);
+  EXPECT_EQ(visitor.Visit(*onHidden), 1);
+  EXPECT_EQ(files->GetLayerCount(hidden), hiddenUses + 1);
+  EXPECT_EQ(files->IsHidden(hidden), 1);
+  EXPECT_EQ(visitor.Visit(*onShown), 1);
+  EXPECT_EQ(files->GetLayerCount(shown), shownUses);
+  EXPECT_EQ(files->GetLayerCount(-5), 0) << "no entry";
+  onHidden->DestroyNow();
+  onShown->DestroyNow();
+}
+
+void NoteProjectChange(XOMEvent* event) { ++*static_cast<int*>(event->GetUserData()); }
+
+// The object the report is tied to goes: the report's current-project
+// callback on it goes along, other objects' callbacks stay.
+TEST(ClassificationReport, ItsTieGoingTakesTheReportsProjectCallbackAlong) {
+  auto* tie = new TYRNObject(nullptr, "Tie");
+  TYRNObject report(nullptr, "Report"), other(nullptr, "Other");
+  int reportCalls = 0, otherCalls = 0;
+  tie->AddCallback(JCurrentProjectChangedEvent::Code, NoteProjectChange, EvImmediate, &report, &reportCalls);
+  tie->AddCallback(JCurrentProjectChangedEvent::Code, NoteProjectChange, EvImmediate, &other, &otherCalls);
+  tie->AddCallback(WObjectDestroyEvent::Code, ClassificationReportTieDestroyedCB, EvImmediate, &report, nullptr);
+  tie->SendEvent(new WObjectDestroyEvent(tie));
+  tie->SendEvent(new JCurrentProjectChangedEvent(tie));
+  EXPECT_EQ(reportCalls, 0);
+  EXPECT_EQ(otherCalls, 1);
+  tie->DestroyNow();
 }
 
 }  // namespace
