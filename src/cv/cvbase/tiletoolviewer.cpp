@@ -12,7 +12,9 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnnodata.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrnenhance.h"
 #include "base/render/renderers/tyrnenhancement.h"
 #include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/containers.h"
@@ -255,6 +257,42 @@ void TYRNTileToolViewer::EnhanceCombined(const TYRNEnhancement& enhancement) {
       lut->SetFrom(table);
     }
     layer->SetEnhancementRange(enhancement.GetType(), 0);
+  }
+  thumbnails->SendEvent(new JMapChangedEvent(thumbnails));
+}
+
+void TYRNTileToolViewer::EnhanceEach(const TYRNEnhancement& enhancement) {
+  if (!thumbnails) return;
+  const int type = enhancement.GetType();
+  for (TYRNMapArea* area : AreasOf(thumbnails)) {
+    if (!area->IsUserVisible()) continue;
+    auto* layer = dynamic_cast<TYRNMapRGBLayer*>(LayerOf(area));
+    TYRNMapLayerPort* red = layer ? layer->FindPort("RedLUT") : nullptr;
+    if (!red) continue;
+    TYRNLUT* table = nullptr;
+    if (type != TYRN_ENHANCE_NONE) {
+      TYRNMapLayerPort* image = layer->FindPort("RedImage");
+      auto* raster = image ? dynamic_cast<TYRNRasterLayer*>(image->GetObject()) : nullptr;
+      // The stored histogram of the whole channel, else one counted over
+      // its full-resolution tiles.
+      TYRNHistogram* histogram = raster ? raster->BuildActualHistogram() : nullptr;
+      if (!histogram) continue;
+      if (histogram->GetParent() != raster) histogram->ChangeParent(raster);
+      TYRNLUT* computed = histogram->ComputeEnhancement(enhancement);
+      if (!computed) continue;
+      // An enhancement that brings a table of its own fills that one: each
+      // thumbnail keeps a copy.
+      if (computed == enhancement.GetLUT()) {
+        table = new TYRNLUT(red, "EnhancementLUT");
+        table->SetFrom(computed);
+      } else {
+        table = computed;
+        table->ChangeParent(red);
+      }
+    }
+    for (const char* name : {"RedLUT", "GreenLUT", "BlueLUT"})
+      if (TYRNMapLayerPort* port = layer->FindPort(name)) port->SetObject(table);
+    layer->SetEnhancementRange(type, 0);
   }
   thumbnails->SendEvent(new JMapChangedEvent(thumbnails));
 }

@@ -42,6 +42,9 @@ class ZYQ_API TYRNTileToolViewer : public TYRNObject {
   // (*created tells which).
   TYRNHistogram* GetCombinedHistogram(int* created);
   void EnhanceCombined(const TYRNEnhancement& enhancement);
+  // Stretches every shown thumbnail by its own histogram ("NONE" takes
+  // the tables away).
+  void EnhanceEach(const TYRNEnhancement& enhancement);
 
   TYRNMap* GetThumbnailMap() const { return thumbnails; }
 

@@ -9,10 +9,12 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/renderers/tyrnenhance.h"
 #include "base/render/renderers/tyrnenhancement.h"
 #include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/containers.h"
@@ -37,10 +39,16 @@ struct Viewer : TYRNTileToolViewer {
 class TileToolTest : public ::testing::Test {
  protected:
   void SetUp() override { TKVAppInstallMapModel(); }
-  void Build(Viewer* viewer, int channels) {
+  // ramps: channel c holds the values 50 (c - 1) to 50 (c - 1) + 63.
+  void Build(Viewer* viewer, int channels, bool ramps = false) {
     const std::string path = project.dir.file("bands.zyq");
     FILE* fp = GDBCreate(3, path.c_str(), 8, 8, channels, 1, "BAND");
     ASSERT_NE(fp, nullptr);
+    for (int c = 1; ramps && c <= channels; ++c) {
+      uint8_t pixels[64];
+      for (int i = 0; i < 64; ++i) pixels[i] = static_cast<uint8_t>(50 * (c - 1) + i);
+      GDBByteChanIO(fp, 1, 0, 0, 8, 8, pixels, 8, 8, 1, &c);
+    }
     GDBClose(fp);
     const int id = project.Files()->OpenFile(path.c_str(), "r");
     XOMArray layers;
@@ -133,6 +141,57 @@ TEST_F(TileToolTest, OneCombinedStretchForEveryShownThumbnail) {
       EXPECT_TRUE(lut->IsSame(&table)) << name;
     }
   }
+  viewer->GetThumbnailMap()->RemoveCallback(-1, nullptr, EvAny, nullptr, &log);
+}
+
+// Each shown thumbnail is stretched over its own values, in a table of its
+// own under its red table port; "NONE" takes the tables away.
+TEST_F(TileToolTest, EachShownThumbnailGetsAStretchOfItsOwn) {
+  TYRNOwned<Viewer> viewer(new Viewer(3));
+  Build(viewer.get(), 3, true);
+  viewer->ShowChannels(0, "1,3");
+  auto layerOf = [&](int n) {
+    TYRNMapArea* area = viewer->FindThumbnail(n);
+    TYRNMapRGBLayer* layer = nullptr;
+    for (int i = 0; area && !layer && i < area->GetChildCount(); ++i)
+      layer = dynamic_cast<TYRNMapRGBLayer*>(area->GetChild(i));
+    return layer;
+  };
+  auto tableOf = [&](int n, const char* port) {
+    TYRNMapLayerPort* p = layerOf(n) ? layerOf(n)->FindPort(port) : nullptr;
+    return p ? dynamic_cast<TYRNLUT*>(p->GetObject()) : nullptr;
+  };
+  TYRNLUT* hiddenBefore = tableOf(2, "RedLUT");
+  ModelEventLog log;
+  log.Watch(viewer->GetThumbnailMap(), JMapChangedEvent::Code);
+  // The enhancement's own table is only filled: the thumbnails keep copies.
+  TYRNOwned<TYRNLUT> scratch(new TYRNLUT(nullptr, "Scratch"));
+  for (TYRNLUT* given : {static_cast<TYRNLUT*>(nullptr), scratch.get()}) {
+    SCOPED_TRACE(given ? "with a table" : "without a table");
+    log.codes.clear();
+    viewer->EnhanceEach(TYRNEnhancement(2, given, 0.0, 0, 0, 0));
+    EXPECT_EQ(log.Count(JMapChangedEvent::Code), 1);
+    TYRNLUT* first = tableOf(1, "RedLUT");
+    TYRNLUT* third = tableOf(3, "RedLUT");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(first, third);
+    EXPECT_NE(first, given);
+    EXPECT_EQ(first->GetParent(), layerOf(1)->FindPort("RedLUT"));
+    for (const char* port : {"GreenLUT", "BlueLUT"}) {
+      EXPECT_EQ(tableOf(1, port), first) << port;
+      EXPECT_EQ(tableOf(3, port), third) << port;
+    }
+    // Each runs from its own darkest to its own brightest value.
+    EXPECT_LT(first->LookUp(1), 10);
+    EXPECT_GT(first->LookUp(62), 245);
+    EXPECT_LT(third->LookUp(101), 10);
+    EXPECT_GT(third->LookUp(162), 245);
+    EXPECT_GT(first->LookUp(101), third->LookUp(101));
+    EXPECT_EQ(tableOf(2, "RedLUT"), hiddenBefore) << "a hidden thumbnail is left as it was";
+  }
+  viewer->EnhanceEach(TYRNEnhancement(TYRN_ENHANCE_NONE, nullptr, 0.0, 0, 0, 0));
+  for (const char* port : {"RedLUT", "GreenLUT", "BlueLUT"}) EXPECT_EQ(tableOf(1, port), nullptr) << port;
   viewer->GetThumbnailMap()->RemoveCallback(-1, nullptr, EvAny, nullptr, &log);
 }
 
