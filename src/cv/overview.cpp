@@ -5,15 +5,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 
+#include "base/gdb/vector/gdbgeometry.h"
 #include "base/low/debug.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/viewlayer.h"
+#include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvprefs.h"
@@ -304,7 +311,71 @@ TYRNSubsetOverview::TYRNSubsetOverview(TYRNObject* parent, const char* name, WUX
   InstallMouse(1);
 }
 
-TYRNSubsetOverview::~TYRNSubsetOverview() { InstallMouse(0); }
+TYRNSubsetOverview::~TYRNSubsetOverview() {
+  InstallMouse(0);
+  delete geometry;
+}
+
+void TYRNSubsetOverview::SetSubsetGeometry(GDBGeometryIF* next, const TYRNGeoref* georef) {
+  if (next != geometry) delete geometry;
+  geometry = next;
+  if (georefCopy) georefCopy->DestroyNow();
+  georefCopy = nullptr;
+  if (georef) {
+    georefCopy = new TYRNGeoref(this, "GeorefCopy");
+    georefCopy->SetFrom(georef);
+  }
+  InstallMouse(geometry && georefCopy ? 0 : 1);
+}
+
+void TYRNSubsetOverview::DrawGeometry(unsigned char* planes[3], const GDBGeometryIF* part) {
+  TYRNMap* m = GetMap();
+  TYRNMapArea* area = m ? m->GetCurrentArea() : nullptr;
+  if (!part || !area) return;
+  const GDBGeometryType_t type = part->GetGeometryType();
+  if (type == GDBGT_Rectangle) return;
+  if (type == GDBGT_MultiGeometry) {
+    std::unique_ptr<GDBGeometryIterator> parts(part->GetIterator());
+    for (parts->First(); !parts->IsDone(); parts->Next())
+      if (parts->Current() != part) DrawGeometry(planes, parts->Current());
+    return;
+  }
+  const GDBVertex* vertices = part->GetVertices();
+  const int count = part->GetCount();
+  if (!vertices || count < 1) return;
+  TYRNGeoref* target = area->GetGeorefRef();
+  const bool convert = georefCopy && target && !georefCopy->IsGeosysCompatible(target);
+  unsigned char rgb[3] = {0, 0, 0};
+  if (boxColor) boxColor->GetRGBColor(&rgb[0], &rgb[1], &rgb[2]);
+  const int w = pixmapRegion.width, h = pixmapRegion.height;
+  auto put = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+    for (int c = 0; c < 3; ++c) planes[c][i] = rgb[c];
+  };
+  bool havePrevious = false;
+  double px = 0, py = 0;
+  for (int i = 0; i < count; ++i) {
+    double x = vertices[i].x, y = vertices[i].y, paperX = 0, paperY = 0, col = 0, row = 0;
+    // A vertex that cannot be brought into the area breaks the line.
+    if (convert && !georefCopy->GeorefToGeoref(x, y, target, &x, &y)) {
+      havePrevious = false;
+      continue;
+    }
+    area->GeorefToPaper(x, y, &paperX, &paperY);
+    MapToRaster(paperX, paperY, &col, &row);
+    col -= cachedRegion.x, row -= cachedRegion.y;
+    if (!havePrevious) put(static_cast<int>(std::floor(col)), static_cast<int>(std::floor(row)));
+    if (havePrevious) {
+      // One pixel per step along the longer axis.
+      const int steps = static_cast<int>(std::ceil(std::max(std::fabs(col - px), std::fabs(row - py))));
+      for (int k = 1; k <= steps && steps < (1 << 20); ++k)
+        put(static_cast<int>(std::floor(px + (col - px) * k / steps)),
+            static_cast<int>(std::floor(py + (row - py) * k / steps)));
+    }
+    px = col, py = row, havePrevious = true;
+  }
+}
 
 void TYRNSubsetOverview::InstallMouse(int on) {
   if (!pixmap || on == mouse) return;
@@ -338,8 +409,30 @@ void TYRNSubsetOverview::SetTileSize(double width, double height) {
   tileHeight = height;
 }
 
+void TYRNSubsetOverview::SetTileSizeFromImage(double pixelsAcross, double pixelsDown) {
+  TYRNMap* m = GetMap();
+  TYRNMapArea* area = m ? m->GetCurrentArea() : nullptr;
+  TYRNMapLayer* first = area ? area->GetFirstLayer() : nullptr;
+  std::unique_ptr<XOMArray> sources(first ? first->GetSourceLayers() : nullptr);
+  XOMObject* source = sources && sources->GetCount() > 0 ? static_cast<XOMObject*>((*sources)[0]) : nullptr;
+  TYRNGeoref* georef = nullptr;
+  if (auto* raster = dynamic_cast<TYRNRasterLayer*>(source)) georef = raster->GetFileGeorefRef();
+  if (auto* vector = dynamic_cast<TYRNVectorLayer*>(source)) georef = vector->GetGeorefRef();
+  if (!georef) return;
+  double x[2] = {0, pixelsAcross}, y[2] = {0, pixelsDown}, px[2] = {0, 0}, py[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    if (!georef->RasterToGeoref(x[k], y[k], &x[k], &y[k])) return;
+    area->GeorefToPaper(x[k], y[k], &px[k], &py[k]);
+  }
+  SetTileSize(px[1] - px[0], py[0] - py[1]);
+}
+
 void TYRNSubsetOverview::DrawBox(unsigned char* red, unsigned char* green, unsigned char* blue, const double* given) {
   const double* b = given ? given : box;
+  if (geometry && red && green && blue) {
+    unsigned char* planes[3] = {red, green, blue};
+    DrawGeometry(planes, geometry);
+  }
   if (across > 1 || down > 1) {
     const double w = b[2] / std::max(across, 1) - overlapAcross, h = b[3] / std::max(down, 1) - overlapDown;
     for (int row = 0; row < down; ++row)
@@ -363,7 +456,7 @@ void TYRNSubsetOverview::DrawBox(unsigned char* red, unsigned char* green, unsig
       }
     return;
   }
-  TYRNPixmapOverview::DrawBox(red, green, blue, b);
+  if (!geometry) TYRNPixmapOverview::DrawBox(red, green, blue, b);
 }
 
 void TYRNSubsetOverview::SetBox(double x1, double y1, double x2, double y2) {

@@ -8,7 +8,9 @@
 #include "base/render/renderers/rasterview.h"
 #include "platform/export/zyqapi.h"
 
+class GDBGeometryIF;
 class TYRNColor;
+class TYRNGeoref;
 class TYRNMap;
 class TYRNMapArea;
 class TYRNOverview;
@@ -108,10 +110,23 @@ class ZYQ_API TYRNSubsetOverview : public TYRNPixmapOverview {
   // Keeps the box inside the cached pixmap region.
   void SetBox(double x1, double y1, double x2, double y2) override;
 
+  // Outlines the geometry (taken over; null for none), given in the
+  // georeferencing (copied), in place of the plain box. With both the box
+  // can no longer be dragged.
+  void SetSubsetGeometry(GDBGeometryIF* geometry, const TYRNGeoref* georef);
+  const GDBGeometryIF* GetSubsetGeometry() const { return geometry; }
+  // 1 while the mouse moves and resizes the box.
+  int IsBoxEditable() const { return mouse; }
+
   void ResetTiles();
   void SetTileCounts(int across, int down);
   void SetTileOverlap(double across, double down);
   void SetTileSize(double width, double height);
+  // The tile size of that many pixels of the image the current area shows
+  // first, in paper units; nothing without such an image.
+  void SetTileSizeFromImage(double across, double down);
+  double GetTileWidth() const { return tileWidth; }
+  double GetTileHeight() const { return tileHeight; }
 
   // 0 outside; 1-4 the top, right, bottom and left edges; 5-8 the
   // top-left, top-right, bottom-right and bottom-left corners; 9 inside.
@@ -124,6 +139,11 @@ class ZYQ_API TYRNSubsetOverview : public TYRNPixmapOverview {
  private:
   static void MouseCB(XOMEvent* event);
   void InstallMouse(int on);
+  void DrawGeometry(unsigned char* planes[3], const GDBGeometryIF* part);
+
+  GDBGeometryIF* geometry = nullptr;
+  // The child "GeorefCopy", or null.
+  TYRNGeoref* georefCopy = nullptr;
 
   double dragX = -1, dragY = -1;
   int handle = 0;

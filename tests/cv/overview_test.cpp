@@ -4,12 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/vector/gdbgeometry.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/pedoverview.h"
 #include "cv/overview.h"
@@ -295,6 +308,104 @@ TEST_F(SubsetTest, ThreeByTwoTilesDrawSixBoxesCoveringTheBox) {
   EXPECT_EQ(Front(pixmap, 20, 20), 0x5A5A5Au);
   EXPECT_EQ(Front(pixmap, 60, 40), 0x5A5A5Au);
   EXPECT_EQ(Front(pixmap, 75, 20), 0x5A5A5Au);
+}
+
+// A geometry is outlined in the box colour where the area puts its
+// ground, in place of the plain box: the nested line shows, the rectangle
+// part does not, and with a georeferencing the box no longer takes the
+// mouse. Taking the geometry away brings the box and the mouse back.
+TEST_F(SubsetTest, AGeometryIsOutlinedInPlaceOfTheBoxAndFreezesIt) {
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(area, nullptr);
+  // The area covers the paper, one ground unit to the millimetre.
+  area->SetPaperExtents(0, 0, 100, 75);
+  area->SetPaperConstant();
+  area->SetGroundExtents(0, 0, 100, 75);
+  ASSERT_EQ(map->GetCurrentArea(), area);
+  subset->SetBox(10, 10, 70, 50);
+  Settle();
+  ASSERT_EQ(Front(pixmap, 10, 30), 0xFF0000u) << "the plain box before";
+  EXPECT_EQ(subset->IsBoxEditable(), 1);
+
+  const GDBVertex line[2] = {{20, 40, 0}, {60, 40, 0}};
+  const GDBVertex corners[2] = {{5, 5, 0}, {95, 70, 0}};
+  GDBGMultiGeometry inner;
+  inner.AddShapes(line, 2, nullptr);
+  auto* outer = new GDBGMultiGeometry();
+  outer->AddGeometry(&inner);
+  const GDBGRectangle rectangle(&corners[0], &corners[1]);
+  outer->AddGeometry(&rectangle);
+  TYRNOwned<TYRNGeoref> georef(new TYRNGeoref(nullptr, "Ground"));
+  if (area->GetGeorefRef()) georef->SetFrom(area->GetGeorefRef());
+  subset->SetSubsetGeometry(outer, georef.get());
+  EXPECT_EQ(subset->IsBoxEditable(), 0);
+  ASSERT_NE(subset->GetNamedChild("GeorefCopy"), nullptr);
+  subset->SetBox(10, 10, 70, 50);
+  Settle();
+  // Where the line's ends and middle fall on the overview.
+  auto pixel = [&](double gx, double gy, int* col, int* row) {
+    double px = 0, py = 0, c = 0, r = 0;
+    area->GeorefToPaper(gx, gy, &px, &py);
+    subset->MapToRaster(px, py, &c, &r);
+    *col = static_cast<int>(std::floor(c)), *row = static_cast<int>(std::floor(r));
+  };
+  int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  pixel(20, 40, &c0, &r0);
+  pixel(60, 40, &c1, &r1);
+  ASSERT_EQ(r0, r1);
+  // 0.8 pixels a millimetre, one ground unit a millimetre.
+  EXPECT_EQ(c0, 16);
+  EXPECT_EQ(c1, 48);
+  for (int c : {c0, (c0 + c1) / 2, c1}) EXPECT_EQ(Front(pixmap, c, r0), 0xFF0000u) << c;
+  EXPECT_NE(Front(pixmap, (c0 + c1) / 2, r0 + 3), 0xFF0000u) << "one pixel wide";
+  EXPECT_NE(Front(pixmap, 10, 30), 0xFF0000u) << "no plain box";
+  int rc = 0, rr = 0;
+  pixel(5, 40, &rc, &rr);
+  EXPECT_NE(Front(pixmap, rc, rr), 0xFF0000u) << "the rectangle part is not drawn";
+
+  subset->SetSubsetGeometry(nullptr, nullptr);
+  EXPECT_EQ(subset->IsBoxEditable(), 1);
+  EXPECT_EQ(subset->GetNamedChild("GeorefCopy"), nullptr);
+  subset->SetBox(10, 10, 70, 50);
+  Settle();
+  EXPECT_EQ(Front(pixmap, 10, 30), 0xFF0000u) << "the plain box again";
+}
+
+// Tiles of so many image pixels: the pixels' ground through the image's
+// georeferencing, then the area's paper; without an image nothing changes.
+TEST_F(SubsetTest, TilesTakeTheirSizeFromPixelsOfTheAreasFirstImage) {
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(area, nullptr);
+  subset->SetTileSize(7, 7);
+  subset->SetTileSizeFromImage(4, 2);
+  EXPECT_EQ(subset->GetTileWidth(), 7) << "no image yet";
+
+  ALLRegister();
+  TempDir dir;
+  const std::string path = dir.file("image.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 20, 10, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  char geosys[32] = "METRE";
+  double x = 1000, w = 10, y = 5000, h = -10;
+  GDBGeorefIO(fp, 1, geosys, &x, &w, &y, &h);
+  auto* image = static_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(2, 1));
+  ASSERT_NE(image, nullptr);
+  auto* layer = new TYRNMapRGBLayer(image, nullptr, nullptr, -1);
+  map->AddLayer(layer, area, 1, 0, 0);
+  ASSERT_EQ(map->GetCurrentArea(), area);
+  ASSERT_NE(area->GetFirstLayer(), nullptr);
+  subset->SetTileSizeFromImage(4, 2);
+  // Pixel (0, 0) lies at ground (1000, 5000), pixel (4, 2) at (1040, 4980).
+  double px0 = 0, py0 = 0, px1 = 0, py1 = 0;
+  area->GeorefToPaper(1000, 5000, &px0, &py0);
+  area->GeorefToPaper(1040, 4980, &px1, &py1);
+  EXPECT_GT(px1 - px0, 0);
+  EXPECT_NEAR(subset->GetTileWidth(), px1 - px0, 1e-9);
+  EXPECT_NEAR(subset->GetTileHeight(), py0 - py1, 1e-9);
+  EXPECT_NEAR(subset->GetTileWidth() / std::fabs(subset->GetTileHeight()), 2.0, 1e-9) << "40 by 20 metres";
+  layer->DestroyNow();
+  Settle();
+  GDBClose(fp);
 }
 
 }  // namespace
