@@ -555,6 +555,18 @@ void TYRNWUXView::ClearOutside(XOMRect* rect) {
   if (bottom < height) drawContext->ClearArea(0, bottom, width, height - bottom);
 }
 
+void TYRNWUXView::SetDrawingStrategy(TYRNObject* next) {
+  if (next && next->GetParent() != this) return;
+  strategy = next;
+}
+
+void TYRNWUXView::RemoveChild(TYRNObject* child) {
+  TYRNRasterView::RemoveChild(child);
+  if (!child || child != strategy) return;
+  TYRNObject* fallback = GetNamedChild("Default Strategy");
+  strategy = fallback != child ? fallback : nullptr;
+}
+
 void TYRNWUXView::AttachDefaultStrategy() {
   strategy = GetNamedChild("Default Strategy");
   if (!strategy && gSeams.createDefaultStrategy) strategy = gSeams.createDefaultStrategy(this);

@@ -59,6 +59,7 @@ class TYRNWUXView : public TYRNRasterView {
   const char* GetClassName() const override { return "TYRNWUXView"; }
   int Serialize(PTNSubTree* info) const override;
   void DestroyRespond() override;
+  void RemoveChild(TYRNObject* child) override;
   int Refresh(XOMRect* rect, int flags) override;
   void SetPaperViewport(double x, double y, double width, double height) override;
   double GetMinXDPmm() override;
@@ -89,6 +90,10 @@ class TYRNWUXView : public TYRNRasterView {
   void ClearOutside(XOMRect* rect);
   void AttachDefaultStrategy();
   TYRNObject* GetDrawingStrategy() const { return strategy; }
+  // Every refresh from now on goes through the strategy, one of the
+  // view's children; the one it replaces stays a child. Null draws
+  // nothing. A strategy that leaves the view hands over to the default.
+  void SetDrawingStrategy(TYRNObject* next);
 
   WUXPixmap* GetPixmap() const { return pixmap; }
   WUXDrawContext* GetDrawContext() const { return drawContext; }

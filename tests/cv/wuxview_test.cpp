@@ -34,6 +34,8 @@ namespace {
 // What the view asked of its drawing strategy, in order; a null
 // rectangle is written as "all".
 std::vector<std::string> gRefreshes;
+// The strategy each refresh went through.
+std::vector<TYRNObject*> gStrategies;
 TYRNObject* gActiveView = nullptr;
 
 std::string Text(const XOMRect* rect) {
@@ -45,7 +47,8 @@ std::string Text(const XOMRect* rect) {
 const TYRNWUXViewHooks kSeams = [] {
   TYRNWUXViewHooks seams{};
   seams.createDefaultStrategy = [](TYRNWUXView* view) { return new TYRNObject(view, "Default Strategy"); };
-  seams.refreshStrategy = [](TYRNObject*, XOMRect* rect, int) {
+  seams.refreshStrategy = [](TYRNObject* strategy, XOMRect* rect, int) {
+    gStrategies.push_back(strategy);
     gRefreshes.push_back(Text(rect));
     return 1;
   };
@@ -103,6 +106,35 @@ TEST_F(WUXViewTest, WithoutADrawingStrategyARefreshDrawsNothingAndAnswers0) {
   EXPECT_EQ(view->Refresh(nullptr, 0), 0);
   EXPECT_TRUE(gRefreshes.empty());
   TYRNSetWUXViewHooks(&former);
+}
+
+// A frame tool's strategy takes over the refreshes; the default stays a
+// child of the view and takes them back when the frame strategy goes.
+TEST_F(WUXViewTest, AnInstalledStrategyTakesTheRefreshesUntilItGoes) {
+  TYRNWUXView* view = NewView(NewMap(200, 100));
+  TYRNObject* fallback = view->GetDrawingStrategy();
+  ASSERT_NE(fallback, nullptr);
+  auto* frames = new TYRNObject(view, "Loop_Frames");
+  view->SetDrawingStrategy(frames);
+  EXPECT_EQ(view->GetDrawingStrategy(), frames);
+  gStrategies.clear();
+  EXPECT_EQ(view->Refresh(nullptr, 0), 1);
+  EXPECT_EQ(gStrategies, std::vector<TYRNObject*>{frames});
+  EXPECT_EQ(view->GetNamedChild("Default Strategy"), fallback) << "the former strategy is kept";
+  // An object that is not the view's child is no strategy of it.
+  auto* stranger = new TYRNObject(nullptr, "Stranger");
+  view->SetDrawingStrategy(stranger);
+  EXPECT_EQ(view->GetDrawingStrategy(), frames);
+  stranger->DestroyNow();
+  frames->DestroyNow();
+  EXPECT_EQ(view->GetDrawingStrategy(), fallback);
+  gStrategies.clear();
+  view->Refresh(nullptr, 0);
+  EXPECT_EQ(gStrategies, std::vector<TYRNObject*>{fallback});
+  view->SetDrawingStrategy(nullptr);
+  EXPECT_EQ(view->Refresh(nullptr, 0), 0);
+  view->SetDrawingStrategy(fallback);
+  EXPECT_EQ(view->GetDrawingStrategy(), fallback);
 }
 
 TEST_F(WUXViewTest, APaperRectangleOfNoWidthZoomsToTheLargestRaster) {
