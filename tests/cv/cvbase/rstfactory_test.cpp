@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
+#include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnpct.h"
@@ -31,7 +33,9 @@
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/mappctlayer.h"
 #include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstmgr.h"
 #include "defaulttablefixture.h"
 #include "fmtestsupport.h"
@@ -177,6 +181,50 @@ TEST_F(RSTFactoryRaster, ABitmapLayerGetsOneFilledStyleInItsColour) {
   EXPECT_EQ(rst->GetPrimitiveType(style->parts[0]), ART_PRIM_POLYGON);
   EXPECT_EQ(FirstPartColour(style), (std::vector<int>{200, 40, 7}));
   rst->DestroyNow();
+}
+
+// A thematic layer's classes become vector copies of its raster styles in
+// "Thematic Rasters %s": only the classes it shows unless all are asked;
+// types other than its own have no defaults.
+TEST_F(RSTFactoryRaster, AThematicLayerGetsVectorCopiesOfTheClassesItShows) {
+  TYRNOwned<RST> classes(new RST(0, "Classes", 0));
+  if (!classes->GetGroupById(0)) classes->CreateGroup("Classes", 0, 0);
+  const struct {
+    const char* key;
+    uint32_t rgb;
+  } fills[] = {{"10", 0xC80000}, {"20", 0x00C800}, {"30", 0x0000C8}};
+  int code = 10;
+  for (const auto& f : fills) {
+    OMXColor2_t colour = OMXMakeRGB(f.rgb >> 16, (f.rgb >> 8) & 0xFF, f.rgb & 0xFF);
+    classes->AddStyle(REPCreateRasterFill(f.key, code++, 0, 1, 0, nullptr, &colour, 100), f.key, 0);
+  }
+  TYRNOwned<TYRNMapThematicLayer> layer(
+      new TYRNMapThematicLayer(new TYRNMapPCTLayer(ThreeClassImage({})), classes.get()));
+  ASSERT_EQ(layer->GetRST(0), classes.get());
+  layer->SetClassVisible(classes.get(), "20", 0, 0);
+  ASSERT_EQ(layer->IsClassValueUsed(classes.get(), "20"), 0);
+  const std::string name = std::string("Thematic Rasters ") + layer->GetNameRef();
+  for (int all : {0, 1}) {
+    SCOPED_TRACE(all);
+    RSTAbstract* made = RSTFactory::CreateRST(layer.get(), 16, all);
+    ASSERT_NE(made, nullptr);
+    std::vector<std::string> keys;
+    for (const Group& g : Groups(made)) {
+      EXPECT_EQ(g.name, name);
+      keys.insert(keys.end(), g.keys.begin(), g.keys.end());
+    }
+    auto has = [&](const char* key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    EXPECT_TRUE(has("10"));
+    EXPECT_TRUE(has("30"));
+    EXPECT_EQ(has("20"), all == 1) << "the hidden class only when all are asked";
+    const ARTStyle_t* copy = made->GetStyleByKey("30");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_GE(copy->partCount, 1);
+    EXPECT_EQ(made->GetPrimitiveType(copy->parts[0]), ART_PRIM_POLYGON) << "a vector copy";
+    EXPECT_EQ(FirstPartColour(copy), (std::vector<int>{0, 0, 200}));
+    made->DestroyNow();
+  }
+  EXPECT_EQ(RSTFactory::CreateRST(layer.get(), 2, 1), nullptr);
 }
 
 // A layer whose data is a vector layer of a memory file.
