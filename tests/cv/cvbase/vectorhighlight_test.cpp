@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
@@ -21,6 +24,7 @@
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/proj/gctpconv.h"
+#include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -368,6 +372,84 @@ TEST(TYRNHighLightRenderer, ASelectedSymbolPointShowsTheSymbolsOutline) {
     }
     ARTCloseSymbolDataSetUsingIndex(list, 0);
     table->DestroyNow();
+  });
+}
+
+// A polygon in longitude and latitude shown on a Mercator area: its ring
+// that reaches the pole cannot be brought onto the map and is left out,
+// while its other ring is still filled.
+TEST(TYRNHighLightRenderer, OnlyTheRingThatCannotBeTransformedIsLeftOut) {
+  IN_FRESH_PROCESS([] {
+    Sheet sheet;
+    // The projection engine reads its earth models from the etc folder.
+    for (const char* table : {"ellips.txt", "datum.txt"})
+      std::filesystem::copy_file(std::string(ZYQ_SOURCE_SHARE) + "/etc/" + table, defaulttabletest::gEtc + "/" + table,
+                                 std::filesystem::copy_options::overwrite_existing);
+    // The sheet's own layer makes way for one on the globe.
+    sheet.polygons->DestroyNow();
+    Pump();
+    const std::string path = sheet.app.dir.file("globe.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 360, 180, 1, 1, "BAND");
+    char geosys[32] = "LONG/LAT    D000";
+    double ulx = -180, width = 1, uly = 90, height = -1;
+    GDBGeorefIO(fp, 1, geosys, &ulx, &width, &uly, &height);
+    GDBLayer_t* created = GDBCreateLayer(fp, "Globe", "D", "");
+    const int segment = GDBLayer2Segment(created);
+    ProjInfo_t longLat{}, mercator{};
+    Geosys2ProjInfo(&longLat, "LONG/LAT    D000", 0, 0, 1, 1);
+    Geosys2ProjInfo(&mercator, "MER         D000", 0, 0, 1, 1);
+    ASSERT_TRUE(created->psInfo && created->psInfo->SetProjectionInfo);
+    created->psInfo->SetProjectionInfo(created, &longLat);
+    GDBSetLayerType(created, 2);
+    GDBAddField(created, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    GDBShape* shape = GDBShapeAlloc(created);
+    const GDBVertex south[] = {{10, 10, 0}, {30, 10, 0}, {30, 30, 0}, {10, 30, 0}, {10, 10, 0}};
+    const GDBVertex pole[] = {{40, 70, 0}, {60, 70, 0}, {60, 90, 0}, {40, 90, 0}, {40, 70, 0}};
+    GDBAddRingToShape(created, shape, south, 5);
+    GDBAddRingToShape(created, shape, pole, 5);
+    GDBSetShape(created, GDBCreateShape(created, -1), shape);
+    GDBShapeFree(created, shape);
+    GDBClose(fp);
+    auto* globe = new TYRNMapVectorLayer(sheet.app.Files()->OpenFile(path.c_str(), "r"), segment, nullptr, 0);
+    sheet.map->AddLayer(globe, sheet.area, 0, 0, 1);
+    double x = 0, y = 0;
+    ASSERT_EQ(GCTPTransform(&longLat, 60, 90, &mercator, &x, &y), 0) << "the pole has no place on the map";
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(GCTPTransform(&longLat, 5, 5, &mercator, &x0, &y0), 1);
+    ASSERT_EQ(GCTPTransform(&longLat, 70, 80, &mercator, &x1, &y1), 1);
+    sheet.area->SetProjection(&mercator);
+    sheet.area->SetGroundExtents(x0, y0, x1, y1);
+    Pump();
+    XOMColor blue(0, 0, 255);
+    TKVAppPreferences::SetPolygonSelectionFillColor(&blue);
+    TKVAppPreferences::SetPolygonSelectionOpacity(100);
+    sheet.MakeView();
+    const int ids[1] = {0};
+    globe->GetSelection()->SetShapes(ids, 1);
+    double px = 0, py = 0;
+    sheet.area->GeorefToPaper(x0, y0, &gBox[0], &gBox[1]);
+    sheet.area->GeorefToPaper(x1, y1, &gBox[2], &gBox[3]);
+    if (gBox[1] > gBox[3]) std::swap(gBox[1], gBox[3]);
+    gHasBox = 1;
+    GetTYRNRegistry()->SetDebugMode("TYRNHighLightRenderer", 1);
+    TraceCapture trace(1);
+    const std::vector<uint32_t> pixels = sheet.Pixels();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_NE(trace.text().find("Could not transform shape 0\n"), std::string::npos);
+    // The middle of the southern ring is filled, that of the polar ring
+    // (a place the map has) is not.
+    auto at = [&](double lon, double lat) {
+      double gx = 0, gy = 0, rx = 0, ry = 0;
+      EXPECT_EQ(GCTPTransform(&longLat, lon, lat, &mercator, &gx, &gy), 1);
+      sheet.area->GeorefToPaper(gx, gy, &px, &py);
+      sheet.view->MapToRaster(px, py, &rx, &ry);
+      EXPECT_TRUE(rx >= 0 && ry >= 0 && rx < 200 && ry < 200) << rx << "," << ry;
+      return rx >= 0 && ry >= 0 && rx < 200 && ry < 200
+                 ? pixels[static_cast<size_t>(ry) * 200 + static_cast<size_t>(rx)]
+                 : 0u;
+    };
+    EXPECT_EQ(at(20, 20), 0x0000FFu);
+    EXPECT_NE(at(50, 80), 0x0000FFu);
   });
 }
 
