@@ -370,15 +370,8 @@ TEST_F(GdiMem, TheSceneEqualsItsStoredPicture) {
   GDIDetachRenderer(v);
   DrawScene(v);
   std::vector<uint32_t> px = Pixels(v);
-  if (const char* update = std::getenv("ZYQ_GOLDEN_UPDATE"); update && std::string(update) == "1") {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = img.height = 256;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb;
-    for (uint32_t p : px) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    ASSERT_TRUE(png_image_write_to_file(&img, GoldenScene().c_str(), 0, rgb.data(), 0, nullptr));
-  }
+  if (const char* update = std::getenv("ZYQ_GOLDEN_UPDATE"); update && std::string(update) == "1")
+    ASSERT_TRUE(WritePng(GoldenScene(), px, 256, 256));
   Decoded golden = ReadPng(GoldenScene());
   ASSERT_EQ(golden.w, 256);
   ASSERT_EQ(golden.h, 256);

@@ -317,15 +317,8 @@ TEST(OMXDisplayRenderer, TwentyShapesAt256PixelsEqualTheStoredPicture) {
   }
   EXPECT_EQ(scene.At(picture, 3, 50), 0xFFFFFFu) << "between the bands";
 
-  if (const char* update = std::getenv("ZYQ_GOLDEN_UPDATE"); update && std::string(update) == "1") {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = image.height = 256;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb;
-    for (uint32_t p : picture) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    ASSERT_TRUE(png_image_write_to_file(&image, SheetPicture().c_str(), 0, rgb.data(), 0, nullptr));
-  }
+  if (const char* update = std::getenv("ZYQ_GOLDEN_UPDATE"); update && std::string(update) == "1")
+    ASSERT_TRUE(WritePng(SheetPicture(), picture, 256, 256));
   const Decoded stored = ReadPng(SheetPicture());
   ASSERT_EQ(stored.w, 256) << SheetPicture();
   ASSERT_EQ(stored.h, 256);
