@@ -151,6 +151,20 @@ struct Warnings {
   }
 };
 
+// The failures of the test so far, on the standard error: the process a
+// case runs in on its own prints none of its results itself.
+inline void ReportFreshProcessFailures() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const ::testing::TestResult* result = test ? test->result() : nullptr;
+  for (int i = 0; result && i < result->total_part_count(); ++i) {
+    const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+    if (part.failed())
+      std::fprintf(stderr, "%s:%d: Failure\n%s\n", part.file_name() ? part.file_name() : "?", part.line_number(),
+                   part.message());
+  }
+  std::fflush(stderr);
+}
+
 // Runs the function in a process of its own, where process-wide tables and
 // one-time loading start fresh; a failure there ends it with code 1 and its
 // report goes to the standard error, which the test shows.
@@ -162,6 +176,7 @@ struct Warnings {
           dup2(2, 1);                                   \
           (__VA_ARGS__)();                              \
           std::fflush(stdout);                          \
+          ReportFreshProcessFailures();                 \
           _exit(::testing::Test::HasFailure() ? 1 : 0); \
         },                                              \
         ::testing::ExitedWithCode(0), "");              \
