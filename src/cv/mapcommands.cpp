@@ -37,11 +37,13 @@
 #include "cv/editing/selectionsbox.h"
 #include "cv/mainview.h"
 #include "cv/tkvapp.h"
+#include "cv/tkvprefs.h"
 #include "cv/viewercommands.h"
 #include "cv/viewerpanels.h"
 #include "cv/viewwindow.h"
 #include "cv/viewwindowfactory.h"
 #include "cv/wuxview.h"
+#include "cv/zoomstack.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/pixmap.h"
@@ -448,10 +450,36 @@ void LaunchAddChannel(TYRNObject* object) {
 
 // --------------------------------------------------------------- windows
 
+namespace {
+
+// The drawing area's size of a window, or false when it has none yet.
+bool DrawingAreaSize(const TYRNViewWindow* window, int* width, int* height) {
+  WUXPixmap* pixmap = window ? window->GetPixmap() : nullptr;
+  if (!pixmap || pixmap->GetXSize() <= 0 || pixmap->GetYSize() <= 0) return false;
+  *width = pixmap->GetXSize();
+  *height = pixmap->GetYSize();
+  return true;
+}
+
+// What a copy of a window takes over from it: which bars it shows and
+// how it follows the other windows.
+void CopyWindowSettings(TYRNViewWindow* to, const TYRNViewWindow* from) {
+  to->SetButconBarState(from->HasButconBar());
+  to->ShowMessageBar(from->HasMessageBar());
+  to->ShowOverview(from->HasOverview());
+  to->SetChained(from->IsChained());
+  to->SetCursorFollow(from->GetCursorFollow());
+}
+
+}  // namespace
+
 TYRNViewWindow* OpenNewViewWindow(TYRNProject* project, TYRNMap* map, int state, int clone) {
   if (!project) return nullptr;
-  (void)state;
   auto* previous = dynamic_cast<TYRNViewWindow*>(project->GetViewWindow());
+  int width = 512, height = 512;
+  // A window opened from another is as large as the other's drawing area
+  // and starts without its tool area.
+  if (previous && DrawingAreaSize(previous, &width, &height)) state = 0;
   project->SetViewWindow(nullptr);
   TYRNMainViewWindowFactory* factory = TYRNMainViewWindowFactory::Instance();
   // The factory hands back its current window: a new one is wanted here.
@@ -462,10 +490,11 @@ TYRNViewWindow* OpenNewViewWindow(TYRNProject* project, TYRNMap* map, int state,
     return nullptr;
   }
   TKVApp* app = GetTKVApp();
-  window->Build(project, nullptr, nullptr, app ? app->GetInstallName() : nullptr, 512, 512, 0, 0);
+  window->Build(project, nullptr, nullptr, app ? app->GetInstallName() : nullptr, width, height, 0, 0);
   project->SetViewWindow(window);
   TYRNMapArea* shownArea = previous ? previous->GetArea() : nullptr;
   if (previous && map && clone) {
+    CopyWindowSettings(window, previous);
     // The area at the same place among the map's areas as the one shown.
     TYRNMap* shownMap = previous->GetMap();
     int position = -1;
@@ -478,11 +507,14 @@ TYRNViewWindow* OpenNewViewWindow(TYRNProject* project, TYRNMap* map, int state,
     for (int i = 0, n = 0; position >= 0 && i < map->GetChildCount() && !same; ++i)
       if (auto* area = dynamic_cast<TYRNMapArea*>(map->GetChild(i))) same = n++ == position ? area : nullptr;
     window->ShowArea(map, same);
+    // The earlier zooms of the other window are no way back for it now.
+    if (shownArea && previous->GetView()) ZoomStackClear(previous->GetView()->GetZoomStack());
     project->SetActiveObject(map);
   } else if (map) {
     if (previous && shownArea) window->SetActiveObject(previous->GetActiveObject());
     window->ShowArea(map, map->GetCurrentArea());
   }
+  window->ShowProjectView(state);
   window->Activate();
   return window;
 }
@@ -492,12 +524,19 @@ TYRNViewWindow* OpenZoomWindow(TYRNProject* project, int) {
   if (!main) return nullptr;
   project->SetViewWindow(nullptr);
   auto* window = new TYRNViewWindow(project, "ZoomWindow");
-  int width = 256, height = 256;
-  if (WUXPixmap* pixmap = main->GetPixmap())
-    if (pixmap->GetXSize() > 0 && pixmap->GetYSize() > 0)
-      width = pixmap->GetXSize() / 4, height = pixmap->GetYSize() / 4;
+  int width = 0, height = 0;
+  TKVAppPreferences::GetDefaultZoomWindowSize(&width, &height);
+  // Without a remembered size the zoom window is a quarter of the main
+  // window each way.
+  int mainWidth = 0, mainHeight = 0;
+  if ((width <= 0 || height <= 0) && DrawingAreaSize(main, &mainWidth, &mainHeight)) {
+    width = mainWidth / 4;
+    height = mainHeight / 4;
+  }
   window->Build(project, main->GetMap(), main->GetArea(), "Zoom Window", width, height, 0, 0);
   project->SetViewWindow(window);
+  window->ShowProjectView(0);
+  if (TYRNViewerPanels().followMainView) TYRNViewerPanels().followMainView(window, main);
   window->Activate();
   return window;
 }

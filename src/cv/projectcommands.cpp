@@ -151,9 +151,20 @@ VORNNode* NewProjectCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+void ProjectChosenCB(const char* path, XOMEvObject*) {
+  if (path && *path) TYRNProjectSaveCoordinator::Instance()->AskSaveBeforeLoad(ViewerProject(), path);
+}
+
 VORNNode* OpenProjectCB(TYRNAction*, TYRNObject*, int argc, VORNNode** argv) {
   const char* path = ViewerArgText(argc, argv, 0);
-  TYRNProjectSaveCoordinator::Instance()->AskSaveBeforeLoad(ViewerProject(), path && *path ? path : nullptr);
+  if (path && *path) {
+    TYRNProjectSaveCoordinator::Instance()->AskSaveBeforeLoad(ViewerProject(), path);
+    return nullptr;
+  }
+  // The user picks the project first; the question about the modified
+  // one comes before it is replaced.
+  HeapText mask(HSPrintf("%s (.gpr) *.gpr|", NLSLookup("@CentrixProjectFiles:Centrix Project Files")));
+  SFSelector::Open(SFS_MUST_EXIST, mask.get(), ProjectChosenCB, ViewerProject(), kHelpOpen, 0, 0, nullptr);
   return nullptr;
 }
 

@@ -52,6 +52,9 @@ struct TYRNViewerPanelHooks {
   int (*openGLAvailable)();
   void (*cubeViewer)(TYRNObject* view, TYRNObject* layer);
   void (*seedPanel)(TYRNMap* map, WUXParent* parent);
+  // A zoom window follows the cursor and zoom of the main window from
+  // then on.
+  void (*followMainView)(TYRNViewWindow* zoomWindow, TYRNViewWindow* mainWindow);
   // ---- map layers ----
   // The new-layer panel of a kind ("NewImageLayer", "NewVectorLayer",
   // "NewBitmapLayer") for the area, with its title and help key.

@@ -47,6 +47,10 @@ void ZoomStackDestroy(XOMArray* stack) {
   delete stack;
 }
 
+void ZoomStackClear(XOMArray* stack) {
+  while (stack && Top(stack)) DropTop(stack);
+}
+
 void ZoomStackPush(XOMArray* stack) {
   TYRNWUXView* view = ActiveView();
   if (!stack || !view) return;

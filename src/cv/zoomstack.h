@@ -25,6 +25,8 @@ class ZoomInfo : public XOMObject {
 // zoomer uses both so that its stack is always of the packed kind.
 XOMArray* ZoomStackCreate();
 void ZoomStackDestroy(XOMArray* stack);
+// Forgets every record: the view has no earlier zoom to go back to.
+void ZoomStackClear(XOMArray* stack);
 
 // Both work on the application's active view and do nothing without one
 // or when it has no cursor.

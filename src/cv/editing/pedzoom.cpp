@@ -35,12 +35,7 @@ void PEDZoomArea::ResetHistory(int record) {
   TYRNWUXView* view = TYRNGetActiveWUXView();
   XOMArray* stack = view ? view->GetZoomStack() : nullptr;
   if (!stack) return;
-  while (stack->GetCount() > 0) {
-    XOMObject* last = (*stack)[stack->GetCount() - 1];
-    stack->Remove(last);
-    stack->Pack();
-    delete last;
-  }
+  ZoomStackClear(stack);
   if (record) ZoomStackPush(stack);
 }
 
