@@ -5,18 +5,32 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/gdb/topo/topoeditcheck.h"
 #include "base/low/debug.h"
+#include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
+#include "base/low/prmfile.h"
 #include "base/low/process.h"
+#include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/abstractmap.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/scriptrun.h"
@@ -126,7 +140,99 @@ void RunScriptFile(const char* path) {
   if (error && *error) IMPError(kScriptFileError, IMP_ERROR, NLSLookup("Error - %s"), error);
 }
 
+bool EndsWithNoCase(const char* text, const char* end) {
+  const size_t n = strlen(text), m = strlen(end);
+  return n >= m && !strcasecmp(text + n - m, end);
+}
+
+// The script-command window: the files a script may write to (open for
+// update, none of the symbol, style or ground-control files), after the
+// entry that stands for none.
+void OpenScriptCommandWindow() {
+  if (!gWindows->scriptCommandWindow) return;
+  std::vector<std::string> names{NLSLookup("@a_cv-NoInputFile:No input file")};
+  TYRNProject* project = TYRNGetCurrentProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  for (int n = 0; files && files->GetEntryAt(n); ++n) {
+    FMGDBFile* entry = files->GetEntryAt(n);
+    const char* name = entry->GetPath();
+    if (entry->IsHidden() || entry->GetFileType() == 60 || entry->GetAccessMode() != 2 || !name) continue;
+    if (EndsWithNoCase(name, ".sym") || EndsWithNoCase(name, ".rst") || EndsWithNoCase(name, ".gtd")) continue;
+    names.push_back(name);
+  }
+  const char* prm = IMPGetEnv("ZYQ_PRMPRM");
+  if (!prm || !*prm) IMPSetEnv("ZYQ_PRMPRM", "CENTRIX.PRM");
+  const char* parameters = IMPGetPRMFilename();
+  if (parameters && !DKCheck(parameters)) IMPAcquirePRMFile(parameters, 0);
+  std::vector<const char*> inputs;
+  for (const std::string& name : names) inputs.push_back(name.c_str());
+  gWindows->scriptCommandWindow(inputs.data(), static_cast<int>(inputs.size()), ApplyScriptResult);
+}
+
+VORNNode* VornCommandCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  ::Debug("TYRNActionVornCommandCB\n");
+  OpenScriptCommandWindow();
+  return nullptr;
+}
+
+// "%n =" names image channel n, "%%n =" bitmap segment n: the layer kind
+// and number, or false for any other line.
+bool AssignedLayer(const char* line, int* kind, int* number) {
+  while (*line == ' ' || *line == '\t') ++line;
+  if (*line != '%') return false;
+  *kind = line[1] == '%' ? GDB_SEG_BITMAP : GDB_LAYERTYPE_IMAGE;
+  line += *kind == GDB_SEG_BITMAP ? 2 : 1;
+  char* end = nullptr;
+  const long value = strtol(line, &end, 10);
+  if (end == line || value < 0 || value > 1000000) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '=') return false;
+  *number = static_cast<int>(value);
+  return true;
+}
+
 }  // namespace
+
+int ApplyScriptResult(int add, const char* result) {
+  if (!result) return 0;
+  std::vector<std::string> lines;
+  for (const char* at = result;;) {
+    const char* end = strchr(at, '\n');
+    lines.emplace_back(at, end ? static_cast<size_t>(end - at) : strlen(at));
+    if (!end) break;
+    at = end + 1;
+  }
+  std::string first = lines[0];
+  if (!first.empty()) first.pop_back();
+  const size_t quote = first.find('"');
+  const std::string path = quote == std::string::npos ? "" : first.substr(quote + 1);
+  if (path.empty() || !DKCheck(path.c_str())) return 0;
+  TYRNProject* project = TYRNGetCurrentProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!files) return 0;
+  int id = files->FindFileIdByName(path.c_str());
+  if (id < 0) id = files->OpenForDisplay(path.c_str());
+  FILE* handle = id >= 0 ? files->GetFileHandle(id) : nullptr;
+  TYRNFile* file = handle ? fp2TYRNFile(handle) : nullptr;
+  if (!file) return 0;
+  std::set<std::pair<int, int>> done;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    int kind = 0, number = 0;
+    if (!AssignedLayer(lines[i].c_str(), &kind, &number) || !done.insert({kind, number}).second) continue;
+    TYRNLayer* layer = file->GetLayerRef(kind, number);
+    if (!layer) continue;
+    layer->SetDescription(NLSLookup("@VORNModeling:VORN Modeling Result"));
+    // What the script wrote is on disk: tiles read before are stale.
+    if (auto* raster = dynamic_cast<TYRNRasterLayer*>(layer))
+      if (TYRNTileLayer* tiles = raster->GetFullResTileLayerRef()) tiles->Invalidate(nullptr);
+    if (add) {
+      project->AddFileToMap(handle, kind, number, 1, nullptr, nullptr);
+    } else if (TKVApp* app = GetTKVApp()) {
+      if (TYRNAbstractMap* map = app->GetActiveMap()) map->SendEvent(new JMapChangedEvent(map));
+    }
+  }
+  return 1;
+}
 
 const TYRNDebugWindowHooks* TYRNSetDebugWindowHooks(const TYRNDebugWindowHooks* hooks) {
   const TYRNDebugWindowHooks* former = gWindows;
@@ -156,6 +262,7 @@ VORNNode* ProcessFileCommand(TYRNAction* action, TYRNObject*, int argc, VORNNode
 
 void RegisterDebugCommands() {
   for (const DebugCommand& command : kDebugCommands) BindActionHandler(command.name, DebugCB, nullptr);
+  BindActionHandler("_VornCommandInterface", VornCommandCB, nullptr);
 }
 
 void InstallLauncherHandlers() {

@@ -18,11 +18,22 @@ ZYQ_API VORNNode* RunProgramCommand(TYRNAction* action, TYRNObject* target, int 
 // procedure "ProcessFile"; a missing file is reported (error 77).
 ZYQ_API VORNNode* ProcessFileCommand(TYRNAction* action, TYRNObject* target, int argc, VORNNode** argv);
 
+// What a script wrote, from the result text the script-command window
+// hands back: the first line names the file between double quotes, each
+// further line "%n = ..." an image channel and "%%n = ..." a bitmap
+// segment it assigned. Those layers are described as modelling results
+// and drawn again, or added to the current map when add is set. 1 when
+// the text named a file that could be opened.
+ZYQ_API int ApplyScriptResult(int add, const char* result);
+
 // The developers' windows of later pieces; a null entry opens nothing.
 struct TYRNDebugWindowHooks {
   void (*sniffer)(const char* codes, const char* sources, const char* targets);
   void (*clipboardViewer)();
   void (*undoViewer)();
+  // The script-command window over the input files (the first entry
+  // stands for none), calling done with its result text.
+  void (*scriptCommandWindow)(const char* const* inputs, int count, int (*done)(int add, const char* result));
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNDebugWindowHooks* TYRNSetDebugWindowHooks(const TYRNDebugWindowHooks* hooks);

@@ -9,8 +9,18 @@
 #include "base/low/heap.h"
 #include "base/low/nls.h"
 #include "base/omxrst/lsctext.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/mapbitmaplayer.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maprasterlayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/drawstyleset.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/qbeselect.h"
 #include "cv/tkvapp.h"
 #include "cv/viewcommands.h"
 #include "cv/viewwindow.h"
@@ -195,6 +205,40 @@ const char* ViewerEnhancementItemName(int kind) {
     default:
       return "None";
   }
+}
+
+QBESelect* QueryCB() {
+  ::Debug("<QueryCB()>\n");
+  TYRNProject* project = TYRNGetCurrentProject();
+  TYRNObject* active = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
+  if (!dynamic_cast<TYRNMapVectorLayer*>(active) && !dynamic_cast<TYRNMapRasterLayer*>(active)) return nullptr;
+  GDBLayer_t* data = static_cast<TYRNMapLayer*>(active)->GetGDBLayer();
+  TKVApp* app = GetTKVApp();
+  if (!data || !app || !app->GetDisplay()) return nullptr;
+  return new QBESelect(app->GetDisplay(), data, 1, 0);
+}
+
+void ElementCB(int selected, const char* modeName) {
+  ::Debug("<ElementCB()>\n");
+  if (!selected || !modeName) return;
+  TYRNProject* project = TYRNGetCurrentProject();
+  auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+  if (FSMPED* machine = window ? window->GetEditMachine() : nullptr) machine->InstallModeByName(modeName, 1, 1);
+}
+
+void ViewerUpdateColourButtons(TYRNViewWindow*, TYRNObject* object) {
+  auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+  TYRNMap* map = layer ? layer->GetMap() : nullptr;
+  TYRNColor* colour = layer ? layer->GetColor() : nullptr;
+  if (!map || !colour) return;
+  OMXColor2_t device{};
+  colour->ConvertToOMXColor2(&device);
+  DrawStyleSet& settings = map->GetDrawingSettings();
+  // A bitmap layer draws in its one colour; other layers only lend theirs
+  // to the parts the user has not coloured.
+  const bool bitmap = dynamic_cast<TYRNMapBitmapLayer*>(layer) != nullptr;
+  for (int kind : {2, 4, 1, 3})
+    if (bitmap || !settings.GetPartRecord(kind).ColourIfSet()) settings.SetPartColor(kind, &device, 1);
 }
 
 void ViewerUpdateEnhanceItem(TYRNViewWindow* window, int kind) {

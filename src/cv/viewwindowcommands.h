@@ -5,6 +5,8 @@
 
 #include "platform/export/zyqapi.h"
 
+class QBESelect;
+class TYRNObject;
 class TYRNViewWindow;
 
 // The seven zoom-to-ratio items of the window's View menu and view pop-up
@@ -44,6 +46,14 @@ ZYQ_API void ViewerSetPaperUnitsEnabled(TYRNViewWindow* window, int enabled);
 ZYQ_API void ViewerChooseUnit(TYRNViewWindow* window, const char* list, const char* item);
 // Selects, in each list, the item of the present unit.
 ZYQ_API void ViewerSyncMeasureIcon(TYRNViewWindow* window);
+// The query-by-example panel on the active vector or raster layer's data
+// layer, or null when the active layer has none.
+ZYQ_API QBESelect* QueryCB();
+// A selected element item installs its edit mode in the viewer window.
+ZYQ_API void ElementCB(int selected, const char* modeName);
+// The map's drawing styles take the colour of the active layer: a bitmap
+// layer's on every part, another layer's on the parts still uncoloured.
+ZYQ_API void ViewerUpdateColourButtons(TYRNViewWindow* window, TYRNObject* layer);
 // The enhancement icon shows the enhancement kind of the map.
 ZYQ_API void ViewerUpdateEnhanceItem(TYRNViewWindow* window, int kind);
 // A long press on the enhancement icon: the trim item follows the tail

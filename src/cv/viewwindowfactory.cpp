@@ -234,6 +234,7 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.fillScaleTable, ViewerFillScaleTable);
   FillEmpty(windowSeams.labelZoomScales, LabelZoomScales);
   FillEmpty(windowSeams.updateEnhanceItem, ViewerUpdateEnhanceItem);
+  FillEmpty(windowSeams.updateColourButtons, ViewerUpdateColourButtons);
   TYRNSetViewWindowHooks(&windowSeams);
   TYRNInstallMapLayerItems();
   TYRNInstallOverviews();

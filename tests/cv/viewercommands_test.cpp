@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/tyrncolor.h"
@@ -34,23 +37,30 @@
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/drawstyleset.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
 #include "cv/launchcommands.h"
 #include "cv/mapcommands.h"
 #include "cv/messagebar.h"
 #include "cv/projectcommands.h"
 #include "cv/tkvapp.h"
+#include "cv/tkvprefs.h"
 #include "cv/viewcommands.h"
 #include "cv/viewerpanels.h"
 #include "cv/viewwindow.h"
 #include "cv/viewwindowcommands.h"
 #include "cv/viewzoomer.h"
 #include "cv/wuxview.h"
+#include "cvbase/styletablefixture.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/fileselector.h"
 #include "wux/menu.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 
 namespace viewercommands_test {
@@ -61,6 +71,12 @@ const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
 const char kPreferences[] = "DefaultEnhancement: 1\nResampleMethod: Nearest\n";
 
 using programstart::PumpUntil;
+
+// Runs the queued events up to the normal ones until none is left.
+void Settle() {
+  for (int i = 0; i < 1000 && gpoDispatcher->Dispatch(EvNormal); ++i) {
+  }
+}
 
 TYRNProject* Project() { return GetTKVApp() ? GetTKVApp()->GetProject(0) : nullptr; }
 
@@ -667,6 +683,47 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
     EXPECT_STREQ(GetSurroundElementLabel(5), "North Arrow");
     EXPECT_EQ(GetSurroundElementLabel(8), nullptr);
     TYRNSetPullIconHooks(formerIcons);
+
+    // The colour buttons: an active layer lends its colour to the parts
+    // not coloured yet; a bitmap layer's colour goes on every part.
+    auto colourOfPart = [map](int kind) {
+      const OMXColor2_t* c = map->GetDrawingSettings().GetPartRecord(kind).ColourIfSet();
+      return c ? std::to_string(c->c.byte[0]) + " " + std::to_string(c->c.byte[1]) + " " + std::to_string(c->c.byte[2])
+               : std::string("none");
+    };
+    auto activate = [&](TYRNMapLayer* layer, unsigned char r, unsigned char g, unsigned char b) {
+      const TYRNColor colour(nullptr, "Colour", r, g, b);
+      layer->SetColor(&colour, 1, 1);
+      Project()->SetActiveObject(layer);
+      Settle();
+    };
+    auto* vector = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+    vector->ChangeParent(area);
+    auto* bitmap = new TYRNMapBitmapLayer();
+    bitmap->ChangeParent(area);
+    OMXColor2_t fill{};
+    fill.space = OMX_RGB;
+    fill.c.byte[2] = 90;
+    map->GetDrawingSettings().SetPartColor(3, &fill, 1);
+    activate(vector, 200, 10, 10);
+    EXPECT_EQ(colourOfPart(2), "200 10 10");
+    EXPECT_EQ(colourOfPart(3), "0 0 90") << "a colour the user chose was replaced";
+    activate(bitmap, 0, 0, 0);
+    activate(vector, 1, 2, 3);
+    EXPECT_EQ(colourOfPart(1), "0 0 0");
+    activate(bitmap, 0, 120, 0);
+    for (int kind : {1, 2, 3, 4}) EXPECT_EQ(colourOfPart(kind), "0 120 0") << kind;
+
+    // An element item installs its mode only when it is selected; a layer
+    // without data has nothing to query.
+    ASSERT_NE(window->GetEditMachine(), nullptr);
+    ElementCB(1, "PEDMeasure");
+    ASSERT_NE(window->GetEditMachine()->GetCurrentMode(), nullptr);
+    EXPECT_STREQ(window->GetEditMachine()->GetCurrentMode()->GetNameRef(), "PEDMeasure");
+    ElementCB(0, "PEDRotate");
+    EXPECT_STREQ(window->GetEditMachine()->GetCurrentMode()->GetNameRef(), "PEDMeasure");
+    Project()->SetActiveObject(vector);
+    EXPECT_EQ(QueryCB(), nullptr);
   });
 }
 
@@ -810,6 +867,335 @@ TEST(ViewerCommands, MapAreaLayerAndUndoCommands) {
     EXPECT_EQ(areas(), 1);
     FreeValueNode(Command("NewArea", map));
     EXPECT_EQ(areas(), 2);
+  });
+}
+
+// The shipped definition file with one command's entry taken out.
+std::string ActionsWithout(const char* name) {
+  std::string text = ReadFile(std::string(ZYQ_SOURCE_SHARE) + "/etc/actions.cfg");
+  const size_t named = text.find(std::string("(Name String \"") + name + "\")");
+  if (named == std::string::npos) return text;
+  const char entry[] = "  (TYRNAction SubTree";
+  const size_t start = text.rfind(entry, named);
+  const size_t end = text.find(entry, named);
+  return text.erase(start, end - start);
+}
+
+// An installation folder like the program's own but without the
+// definition file.
+void ShareWithoutActions(const TempDir& dir) {
+  const std::string share = dir.file("share");
+  mkdir(share.c_str(), 0755);
+  mkdir((share + "/etc").c_str(), 0755);
+  for (const std::string& folder : {std::string(ZYQ_SOURCE_SHARE), std::string(ZYQ_SOURCE_SHARE) + "/etc"}) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) continue;
+    const std::string target = folder == ZYQ_SOURCE_SHARE ? share : share + "/etc";
+    while (dirent* e = readdir(d)) {
+      const std::string entry = e->d_name;
+      if (entry == "." || entry == ".." || entry == "etc" || entry.rfind("actions.", 0) == 0) continue;
+      EXPECT_EQ(symlink((folder + "/" + entry).c_str(), (target + "/" + entry).c_str()), 0) << entry;
+    }
+    closedir(d);
+  }
+}
+
+TEST(ViewerCommands, ACommandTheDefinitionFileLacksStaysUnboundAndNoFileBindsNothing) {
+  for (const bool withFile : {true, false}) {
+    SCOPED_TRACE(withFile ? "a file without ZoomIn" : "no file");
+    IN_FRESH_PROCESS([withFile] {
+      unsetenv("DISPLAY");
+      TempDir dir;
+      if (withFile) {
+        // The program looks in its working folder first.
+        WriteFile(dir.file("actions.cfg"), ActionsWithout("ZoomIn"));
+      } else {
+        ShareWithoutActions(dir);
+        setenv("ZYQHOME", dir.file("share").c_str(), 1);
+        unsetenv("ZYQMASTER");
+      }
+      ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample,
+                                                    [] { gFormerShower = WUXSetDialogShower(RecordBox); }));
+      ASSERT_TRUE(PumpUntil([] { return Project() && Project()->GetViewWindow(); }))
+          << "the program did not come up without its commands";
+      EXPECT_EQ(FindAction("ZoomIn"), nullptr);
+      for (const char* name : {"ZoomOut", "OpenProject", "OpenMessageCentre", "NewMap", "RemoveMapLayer", "Undo",
+                               "PEDMeasure", "ZoomToOverview", "MemoryReport"}) {
+        TYRNAction* action = FindAction(name);
+        EXPECT_EQ(action && action->GetHandler(), withFile) << name;
+      }
+      // Commands run by name do nothing when there is none of that name.
+      RunViewerCommand("ZoomIn");
+      FreeValueNode(Command("NewMap"));
+      EXPECT_EQ(ViewerBusyCursor::Depth(), 0);
+      WUXSetDialogShower(gFormerShower);
+    });
+  }
+}
+
+int gMonitorShown = 0;
+
+TEST(ViewerCommands, TheMessageCentreCommandShowsTheServerMonitorInWebServerMode) {
+  IN_FRESH_PROCESS([] {
+    static char program[] = "brisel", option[] = "-webserver";
+    static char* argv[] = {program, option, nullptr};
+    IMPInit("centrix", IMP_FLAG_NOCONSOLE | IMP_FLAG_QUIETPRM, 2, argv);
+    SetTKVApp(new TKVApp("Test", 2, argv));
+    ASSERT_EQ(LoadActionDefinitions(ZYQ_SOURCE_SHARE "/etc/actions"), 1);
+    RegisterProjectCommands();
+    TYRNViewerPanelHooks panels{};
+    panels.showServerMonitor = [] { ++gMonitorShown; };
+    TYRNSetViewerPanelHooks(&panels);
+    FreeValueNode(Command("OpenMessageCentre"));
+    FreeValueNode(Command("OpenMessageCentre"));
+    EXPECT_EQ(gMonitorShown, 2);
+    EXPECT_EQ(GetMessageCentre()->GetPanel(), nullptr) << "the message centre came up in web-server mode";
+    TYRNSetViewerPanelHooks(nullptr);
+  });
+}
+
+TYRNObject* gChannelsAddedTo = nullptr;
+std::vector<std::pair<TYRNViewWindow*, TYRNViewWindow*>> gFollowing;
+
+// The map layers of the area that show the file.
+std::vector<TYRNMapLayer*> LayersOfFile(TYRNMapArea* area, int fileId) {
+  std::vector<TYRNMapLayer*> layers;
+  for (int i = 0; area && i < area->GetChildCount(); ++i)
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(area->GetChild(i)); layer && layer->GetFileId() == fileId)
+      layers.push_back(layer);
+  return layers;
+}
+
+int PixmapWidth(TYRNViewWindow* window) { return window->GetPixmap() ? window->GetPixmap()->GetXSize() : -1; }
+int PixmapHeight(TYRNViewWindow* window) { return window->GetPixmap() ? window->GetPixmap()->GetYSize() : -1; }
+
+TEST(ViewerCommands, FilesLayersAndNewWindowsInTheStartedProgram) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample));
+    auto shownLayer = [] {
+      TYRNViewWindow* window = Project() ? dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow()) : nullptr;
+      TYRNMap* map = window ? window->GetMap() : nullptr;
+      return map ? dynamic_cast<TYRNMapLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer|TYRNMapPCTLayer")) : nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return shownLayer() != nullptr; }));
+    gFormerShower = WUXSetDialogShower(RecordBox);
+    TYRNProject* project = Project();
+    auto* main = dynamic_cast<TYRNViewWindow*>(project->GetViewWindow());
+    TYRNMapLayer* sample = shownLayer();
+    TYRNMapArea* area = sample->GetArea();
+    ASSERT_NE(area, nullptr);
+    FMFileManager* files = project->GetFileManager();
+
+    // A second image beside the first, and an image in a format that
+    // cannot take new channels (it has no georeferencing: it goes where
+    // the project puts it).
+    const std::string copyPath = dir.file("copy.zyq");
+    WriteFile(copyPath, ReadFile(kSample));
+    FreeValueNode(Command("OpenFile", nullptr, {NewStringValue(copyPath.c_str())}));
+    const int copyId = files->FindFileIdByName(copyPath.c_str());
+    ASSERT_GE(copyId, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !LayersOfFile(area, copyId).empty(); }));
+    const std::string ppm = dir.file("small.ppm");
+    WriteFile(ppm, std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
+    FreeValueNode(Command("OpenFile", nullptr, {NewStringValue(ppm.c_str())}));
+    const int ppmId = files->FindFileIdByName(ppm.c_str());
+    ASSERT_GE(ppmId, 0);
+    TYRNMapLayer* ppmLayer = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+      for (int m = 0; m < project->GetMaps().GetCount() && !ppmLayer; ++m) {
+        auto* each = static_cast<TYRNMap*>(static_cast<TYRNObject*>(project->GetMaps()[m]));
+        for (int a = 0; a < each->GetChildCount() && !ppmLayer; ++a)
+          if (auto* place = dynamic_cast<TYRNMapArea*>(each->GetChild(a))) {
+            std::vector<TYRNMapLayer*> found = LayersOfFile(place, ppmId);
+            if (!found.empty()) ppmLayer = found[0];
+          }
+      }
+      return ppmLayer != nullptr;
+    }));
+    TYRNMapLayer* added = LayersOfFile(area, copyId)[0];
+    TYRNViewerPanelHooks panels{};
+    panels.addChannelUtility = [](TYRNObject* layer) { gChannelsAddedTo = layer; };
+    const TYRNViewerPanelHooks* formerPanels = TYRNSetViewerPanelHooks(&panels);
+    gBoxes.clear();
+    LaunchAddChannel(ppmLayer);
+    EXPECT_TRUE(BoxSays("Cannot create Image Layers.  Does your\nfile format support Image Layer creation?"));
+    EXPECT_EQ(gChannelsAddedTo, nullptr);
+    gBoxes.clear();
+    LaunchAddChannel(added);
+    EXPECT_EQ(gChannelsAddedTo, added);
+    EXPECT_TRUE(gBoxes.empty());
+    TYRNSetViewerPanelHooks(formerPanels);
+
+    // Removing the active layer leaves the other layer of its area active.
+    project->SetActiveObject(added);
+    ASSERT_EQ(project->GetActiveObject("MapActiveLayer"), added);
+    FreeValueNode(Command("RemoveMapLayer"));
+    ASSERT_TRUE(PumpUntil([&] { return LayersOfFile(area, copyId).empty(); }));
+    EXPECT_EQ(project->GetActiveObject("MapActiveLayer"), sample);
+
+    // A new window of a window is as large as its drawing area, takes its
+    // settings and starts without the tool area; the first window's zooms
+    // are forgotten.
+    project->SetViewWindow(main);
+    FreeValueNode(Command("ZoomIn"));
+    ASSERT_NE(main->GetView(), nullptr);
+    ASSERT_GT(main->GetView()->GetZoomStack()->GetCount(), 0);
+    // Without its message bar the window's drawing area is larger than a
+    // new window's.
+    main->ShowMessageBar(0);
+    main->SetChained(1);
+    const int width = PixmapWidth(main), height = PixmapHeight(main);
+    ASSERT_GT(width, 0);
+    ASSERT_NE(height, 512) << "the main window's drawing area did not change";
+    TYRNMap* map = main->GetMap();
+    TYRNMap* clone = map->Clone();
+    TYRNViewWindow* copy = OpenNewViewWindow(project, clone, 1, 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(PixmapWidth(copy), width);
+    EXPECT_EQ(PixmapHeight(copy), height);
+    EXPECT_EQ(copy->HasMessageBar(), 0);
+    EXPECT_EQ(copy->IsChained(), 1);
+    EXPECT_EQ(copy->HasProjectView(), 0);
+    EXPECT_EQ(main->GetView()->GetZoomStack()->GetCount(), 0);
+    EXPECT_EQ(project->GetViewWindow(), copy);
+    FreeValueNode(Command("FM-Close", copy));
+    ASSERT_TRUE(PumpUntil([&] { return project->CountChildrenOfClass("TYRNMainView") == 1; }));
+    // Without a window to copy: the default size and the state asked for.
+    project->SetViewWindow(nullptr);
+    for (const int state : {0, 1}) {
+      TYRNViewWindow* fresh = OpenNewViewWindow(project, map, state, 0);
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_EQ(PixmapWidth(fresh), 512);
+      EXPECT_EQ(PixmapHeight(fresh), 512);
+      EXPECT_EQ(fresh->HasProjectView(), state);
+      EXPECT_EQ(fresh->GetMap(), map);
+      FreeValueNode(Command("FM-Close", fresh));
+      ASSERT_TRUE(PumpUntil([&] { return project->CountChildrenOfClass("TYRNMainView") == 1; }));
+      project->SetViewWindow(nullptr);
+    }
+
+    // The zoom window: the remembered size, else a quarter of the main
+    // window; it follows the main window.
+    panels = {};
+    panels.followMainView = [](TYRNViewWindow* zoom, TYRNViewWindow* from) { gFollowing.push_back({zoom, from}); };
+    TYRNSetViewerPanelHooks(&panels);
+    struct Case {
+      int remembered[2];
+      int size[2];
+    } cases[] = {{{300, 200}, {300, 200}}, {{0, 200}, {width / 4, height / 4}}};
+    for (const Case& c : cases) {
+      project->SetViewWindow(main);
+      TKVAppPreferences::SetDefaultZoomWindowSize(c.remembered[0], c.remembered[1]);
+      gFollowing.clear();
+      TYRNViewWindow* zoom = OpenZoomWindow(project, 0);
+      ASSERT_NE(zoom, nullptr);
+      EXPECT_STREQ(zoom->GetNameRef(), "ZoomWindow");
+      EXPECT_STREQ(zoom->GetTitle(), "Zoom Window");
+      EXPECT_EQ(PixmapWidth(zoom), c.size[0]) << c.remembered[0];
+      EXPECT_EQ(PixmapHeight(zoom), c.size[1]) << c.remembered[0];
+      EXPECT_EQ(zoom->GetArea(), main->GetArea());
+      EXPECT_EQ(zoom->HasProjectView(), 0);
+      EXPECT_EQ(project->GetViewWindow(), zoom);
+      EXPECT_EQ(gFollowing, (std::vector<std::pair<TYRNViewWindow*, TYRNViewWindow*>>{{zoom, main}}));
+      FreeValueNode(Command("FM-Close", zoom));
+      PumpUntil([] { return true; });
+    }
+    // Only from the main window.
+    project->SetViewWindow(nullptr);
+    EXPECT_EQ(OpenZoomWindow(project, 0), nullptr);
+    TYRNSetViewerPanelHooks(formerPanels);
+    project->SetViewWindow(main);
+
+    // A style-table file in a project without maps makes the map
+    // "QuickView" and gives it the file's tables.
+    while (project->GetMaps().GetCount())
+      project->CloseMap(
+          static_cast<int>(static_cast<TYRNMap*>(static_cast<TYRNObject*>(project->GetMaps()[0]))->GetUniqueId()));
+    PumpUntil([] { return true; });
+    const std::string styles = dir.file("Rivers.rst");
+    styletabletest::WriteRiversStyleFile(styles);
+    FreeValueNode(Command("OpenFile", nullptr, {NewStringValue(styles.c_str())}));
+    ASSERT_EQ(MapNames(project), std::vector<std::string>{"QuickView"});
+    auto* quick = static_cast<TYRNMap*>(static_cast<TYRNObject*>(project->GetMaps()[0]));
+    EXPECT_NE(quick->FindRSTByFileName(styles.c_str(), 1), nullptr);
+    EXPECT_EQ(ViewerBusyCursor::Depth(), 0);
+
+    // Without a path the user chooses the project; cancelling keeps the
+    // one there is.
+    const std::string chosen = dir.file("chosen.gpr");
+    ASSERT_EQ(project->SaveProject(chosen.c_str()), 1);
+    SetModifiedAndNotify(project, 0);
+    WUXFileSelector::PushResponse("<cancel>");
+    FreeValueNode(Command("OpenProject"));
+    Settle();
+    EXPECT_EQ(Project(), project);
+    SetModifiedAndNotify(project, 0);
+    WUXFileSelector::PushResponse(chosen.c_str());
+    FreeValueNode(Command("OpenProject"));
+    EXPECT_EQ(WUXDisplay::GetDefaultDisplay()->FindElement("@SaveProj:Save ProjectW"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Project() && Project() != project; })) << "the chosen project was not loaded";
+    EXPECT_EQ(MapNames(Project()), std::vector<std::string>{"QuickView"});
+    WUXSetDialogShower(gFormerShower);
+  });
+}
+
+int gMapChanges = 0;
+std::vector<std::string> gScriptInputs;
+int (*gScriptDone)(int, const char*) = nullptr;
+
+TEST(ViewerCommands, AScriptResultRedrawsEachLayerItNamesOnce) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample));
+    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
+    TYRNProject* project = Project();
+    TYRNAbstractMap* map = GetTKVApp()->GetActiveMap();
+    ASSERT_NE(map, nullptr);
+    map->AddCallback(
+        JMapChangedEvent::Code, [](XOMEvent*) { ++gMapChanges; }, EvImmediate, nullptr, nullptr);
+    FMFileManager* files = project->GetFileManager();
+    TYRNFile* file = fp2TYRNFile(files->GetFileHandle(files->FindFileIdByName(kSample.c_str())));
+    ASSERT_NE(file, nullptr);
+
+    // The script window hands back the file between quotes on its first
+    // line: without a quote, or naming no file, nothing happens.
+    const std::string missing = dir.file("missing.zyq");
+    struct Case {
+      std::string text;
+      int answer;
+    } refused[] = {{kSample + "\n%3 = a\n", 0}, {"\"" + missing + "\"\n%3 = a\n", 0}, {"", 0}};
+    for (const Case& c : refused) {
+      gMapChanges = 0;
+      EXPECT_EQ(ApplyScriptResult(0, c.text.c_str()), c.answer) << c.text;
+      EXPECT_EQ(gMapChanges, 0) << c.text;
+    }
+    // Each channel once, however often it is named; other lines are
+    // passed over.
+    gMapChanges = 0;
+    const std::string result = "\"" + kSample + "\"\n  %3 = %1 + 1\n%3 = 0\n%2=%1\n%x = 1\n%% 1 2\n";
+    EXPECT_EQ(ApplyScriptResult(0, result.c_str()), 1);
+    EXPECT_EQ(gMapChanges, 2);
+    for (int channel : {2, 3})
+      EXPECT_STREQ(file->GetLayerRef(GDB_LAYERTYPE_IMAGE, channel)->GetDescriptionRef(nullptr), "VORN Modeling Result")
+          << channel;
+    EXPECT_STRNE(file->GetLayerRef(GDB_LAYERTYPE_IMAGE, 1)->GetDescriptionRef(nullptr), "VORN Modeling Result");
+
+    // The command line window gets the files a script may write and this
+    // routine to finish with.
+    TYRNDebugWindowHooks windows{};
+    windows.scriptCommandWindow = [](const char* const* inputs, int count, int (*done)(int, const char*)) {
+      gScriptInputs.assign(inputs, inputs + count);
+      gScriptDone = done;
+    };
+    const TYRNDebugWindowHooks* formerWindows = TYRNSetDebugWindowHooks(&windows);
+    FreeValueNode(Command("_VornCommandInterface"));
+    TYRNSetDebugWindowHooks(formerWindows);
+    ASSERT_FALSE(gScriptInputs.empty());
+    EXPECT_EQ(gScriptInputs[0], "No input file");
+    EXPECT_EQ(gScriptDone, &ApplyScriptResult);
   });
 }
 
