@@ -21,10 +21,12 @@
 #include "cv/editing/drawstyleset.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/qbeselect.h"
+#include "cv/editing/selectionstyles.h"
 #include "cv/tkvapp.h"
 #include "cv/viewcommands.h"
 #include "cv/viewwindow.h"
 #include "wux/display.h"
+#include "wux/events.h"
 #include "wux/window.h"
 
 namespace {
@@ -224,6 +226,65 @@ void ElementCB(int selected, const char* modeName) {
   TYRNProject* project = TYRNGetCurrentProject();
   auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
   if (FSMPED* machine = window ? window->GetEditMachine() : nullptr) machine->InstallModeByName(modeName, 1, 1);
+}
+
+namespace {
+
+// The reset of the part a drawing-style button stands for; the button
+// hears of the change.
+void ResetButtonPart(XOMEvObject* button, TYRNMap* map, int buttonType) {
+  switch (buttonType) {
+    case 0:
+      ResetLineStyles(button, map);
+      break;
+    case 1:
+      ResetTextStyles(button, map);
+      break;
+    case 2:
+    case 3:
+      ResetAreaStyles(button, map);
+      break;
+    case 4:
+      ResetPointStyles(button, map);
+      break;
+    default:
+      break;
+  }
+}
+
+WUXParent* WindowParent(TYRNViewWindow* window) {
+  if (window->GetToolkitWindow()) return window->GetToolkitWindow();
+  TKVApp* app = GetTKVApp();
+  return app ? app->GetDisplay() : nullptr;
+}
+
+}  // namespace
+
+void ViewerColourPopupAnswered(TYRNViewWindow* window, int buttonType, int answer, const TYRNColor* colour,
+                               XOMEvObject* button) {
+  TYRNMap* map = window ? window->GetMap() : nullptr;
+  if (!map) return;
+  if (answer == -1)
+    ResetButtonPart(button, map, buttonType);
+  else if (answer == 0)
+    SetSelectionColor(button, map, colour, buttonType);
+  else if (answer == 1)
+    OpenModifyColorPanel(window, map, WindowParent(window), buttonType, button);
+  window->SendEvent(new WUXValueChangedEvent(window));
+}
+
+void ViewerStylePopupAnswered(TYRNViewWindow* window, int buttonType, int answer, const ARTStyle_t* style,
+                              XOMEvObject* button) {
+  TYRNMap* map = window ? window->GetMap() : nullptr;
+  if (!map) return;
+  if (buttonType == 4) ::Debug("<TYRNViewWindow::SymbolWindowClosedCB>\n");
+  if (answer == -1)
+    ResetButtonPart(button, map, buttonType);
+  else if (answer == 0)
+    ApplyStyleToSelection(button, map, style, buttonType);
+  else if (answer == 1)
+    OpenStyleChooser(SelectionStyleKind(buttonType), WindowParent(window), map);
+  window->SendEvent(new WUXValueChangedEvent(window));
 }
 
 void ViewerUpdateColourButtons(TYRNViewWindow*, TYRNObject* object) {

@@ -6,8 +6,11 @@
 #include "platform/export/zyqapi.h"
 
 class QBESelect;
+class TYRNColor;
 class TYRNObject;
 class TYRNViewWindow;
+class XOMEvObject;
+struct ARTStyle_t;
 
 // The seven zoom-to-ratio items of the window's View menu and view pop-up
 // named by the scales from the one the area is shown at (with an area), or
@@ -51,6 +54,16 @@ ZYQ_API void ViewerSyncMeasureIcon(TYRNViewWindow* window);
 ZYQ_API QBESelect* QueryCB();
 // A selected element item installs its edit mode in the viewer window.
 ZYQ_API void ElementCB(int selected, const char* modeName);
+// What the colour and style pop-ups of a drawing-style button (type 0
+// line, 1 text, 2 fill, 3 pattern, 4 symbol) answered: -1 resets the
+// part, 0 applies the chosen colour or style to the selected shapes and
+// the map's current styles, 1 opens the colour panel or the style chooser.
+// The button hears of a change of its part; the window then tells its
+// listeners that the value changed.
+ZYQ_API void ViewerColourPopupAnswered(TYRNViewWindow* window, int buttonType, int answer, const TYRNColor* colour,
+                                       XOMEvObject* button);
+ZYQ_API void ViewerStylePopupAnswered(TYRNViewWindow* window, int buttonType, int answer, const ARTStyle_t* style,
+                                      XOMEvObject* button);
 // The map's drawing styles take the colour of the active layer: a bitmap
 // layer's on every part, another layer's on the parts still uncoloured.
 ZYQ_API void ViewerUpdateColourButtons(TYRNViewWindow* window, TYRNObject* layer);

@@ -40,6 +40,7 @@
 #include "cv/editing/drawstyleset.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
+#include "cv/editing/selectionstyles.h"
 #include "cv/launchcommands.h"
 #include "cv/mapcommands.h"
 #include "cv/messagebar.h"
@@ -724,6 +725,31 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
     EXPECT_STREQ(window->GetEditMachine()->GetCurrentMode()->GetNameRef(), "PEDMeasure");
     Project()->SetActiveObject(vector);
     EXPECT_EQ(QueryCB(), nullptr);
+
+    // What the colour pop-up of a line button answered, with nothing
+    // selected: the chosen colour, the reset, the colour panel; the window
+    // tells its listeners each time.
+    static int windowChanges = 0;
+    static std::vector<std::string> panelsMade;
+    window->AddCallback(
+        WUXValueChangedEvent::Code, [](XOMEvent*) { ++windowChanges; }, EvImmediate, nullptr, nullptr);
+    TYRNSelectionStyleHooks panelHooks{};
+    panelHooks.createColorPanel = [](int fill, WUXParent*, XOMEvObject*, TYRNMap*, int type, XOMEvObject*,
+                                     int) -> TYRNObject* {
+      panelsMade.push_back(std::to_string(type) + (fill ? " fill" : ""));
+      return nullptr;
+    };
+    const TYRNSelectionStyleHooks* formerPanelHooks = TYRNSetSelectionStyleHooks(&panelHooks);
+    const TYRNColor chosen(nullptr, "Chosen", static_cast<unsigned char>(250), static_cast<unsigned char>(0),
+                           static_cast<unsigned char>(0));
+    ViewerColourPopupAnswered(window, 0, 0, &chosen, nullptr);
+    EXPECT_EQ(colourOfPart(2), "250 0 0");
+    ViewerColourPopupAnswered(window, 0, -1, nullptr, nullptr);
+    EXPECT_EQ(colourOfPart(2), "none");
+    ViewerColourPopupAnswered(window, 3, 1, nullptr, nullptr);
+    EXPECT_EQ(panelsMade, std::vector<std::string>{"3 fill"});
+    EXPECT_EQ(windowChanges, 3);
+    TYRNSetSelectionStyleHooks(formerPanelHooks);
   });
 }
 
@@ -1197,6 +1223,33 @@ TEST(ViewerCommands, AScriptResultRedrawsEachLayerItNamesOnce) {
     EXPECT_EQ(gScriptInputs[0], "No input file");
     EXPECT_EQ(gScriptDone, &ApplyScriptResult);
   });
+}
+
+// With nothing active the file utilities take the project's only file,
+// unless it is a style table or a symbol file.
+TEST(ViewerCommands, TheOnlyFileGoesToTheUtilitiesUnlessItHoldsStylesOrSymbols) {
+  struct Case {
+    const char* name;
+    bool taken;
+  } cases[] = {{"image.zyq", true}, {"Rivers.rst", false}, {"marks.sym", false}};
+  for (const Case& c : cases) {
+    IN_FRESH_PROCESS([&c] {
+      styletabletest::StyleFileProject app;
+      const std::string path = app.dir.file(c.name);
+      if (std::string(c.name).find(".rst") != std::string::npos) {
+        styletabletest::WriteRiversStyleFile(path);
+      } else {
+        FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+        ASSERT_NE(fp, nullptr);
+        GDBClose(fp);
+      }
+      const int id = app.Files()->OpenFile(path.c_str(), "r");
+      ASSERT_GE(id, 0) << c.name;
+      FILE* file = app.Files()->GetFileHandle(id);
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(GetSelectedFileHandle(0), c.taken ? file : nullptr) << c.name;
+    });
+  }
 }
 
 }  // namespace
