@@ -104,7 +104,9 @@ bool ReadScript(const char* path, std::string* text) {
   return true;
 }
 
-void RunScriptFile(const char* path) {
+// Runs the file as the procedure "ProcessFile" in a session of its own
+// ("Processfile"), or in the given one, which stays.
+void RunScriptFile(const char* path, VORNSession* in = nullptr) {
   std::string text;
   if (!ReadScript(path, &text)) {
     IMPError(kScriptFileError, IMP_ERROR, NLSLookup("File %s not found"), path);
@@ -118,12 +120,14 @@ void RunScriptFile(const char* path) {
     const VORNRunnerHooks* vorn;
     VORNSession* former;
     VORNSession* session;
+    bool own;
     ~Scope() {
       if (vorn->popContext) vorn->popContext();
       if (vorn->selectSession && former) vorn->selectSession(former);
-      if (vorn->destroySession) vorn->destroySession(session);
+      if (own && vorn->destroySession) vorn->destroySession(session);
     }
-  } scope{vorn, vorn->currentSession ? vorn->currentSession() : nullptr, vorn->createSession("Processfile")};
+  } scope{vorn, vorn->currentSession ? vorn->currentSession() : nullptr, in ? in : vorn->createSession("Processfile"),
+          in == nullptr};
   VORNSession* session = scope.session;
   if (vorn->selectSession) vorn->selectSession(session);
   if (vorn->pushContext) vorn->pushContext(71);
@@ -191,7 +195,31 @@ bool AssignedLayer(const char* line, int* kind, int* number) {
   return true;
 }
 
+// The shell's own session, where scripts run by command line or by name
+// share their state.
+VORNSession* ShellSession() {
+  VORNInitInterpreter();
+  const VORNRunnerHooks* vorn = VORNGetRunnerHooks();
+  return vorn && vorn->currentSession ? vorn->currentSession() : nullptr;
+}
+
+VORNNode* ExecuteScriptCB(TYRNAction* action, TYRNObject*, int argc, VORNNode** argv) {
+  const char* text = ViewerArgText(argc, argv, 0);
+  VORNSession* session = text ? ShellSession() : nullptr;
+  if (!session) return nullptr;
+  if (!strcasecmp(action->GetNameRef(), "ExecuteVORNScript"))
+    IMPTrapCallHere([&] { RunScriptFile(text, session); });
+  else
+    RunMacro(text, session);
+  return nullptr;
+}
+
 }  // namespace
+
+void RegisterScriptCommands() {
+  BindActionHandler("ExecuteVORN", ExecuteScriptCB, nullptr);
+  BindActionHandler("ExecuteVORNScript", ExecuteScriptCB, nullptr);
+}
 
 int ApplyScriptResult(int add, const char* result) {
   if (!result) return 0;
@@ -256,7 +284,8 @@ VORNNode* RunProgramCommand(TYRNAction* action, TYRNObject*, int argc, VORNNode*
 VORNNode* ProcessFileCommand(TYRNAction* action, TYRNObject*, int argc, VORNNode** argv) {
   const char* path = argc > 0 ? ViewerArgText(argc, argv, 0) : ActionPath(action);
   if (!path) return nullptr;
-  IMPTrapCallBody([&] { RunScriptFile(path); });
+  // A script that fails ends the command, never the program.
+  IMPTrapCallHere([&] { RunScriptFile(path); });
   return nullptr;
 }
 

@@ -41,4 +41,8 @@ ZYQ_API const TYRNDebugWindowHooks* TYRNSetDebugWindowHooks(const TYRNDebugWindo
 // Binds the debug commands and installs the launcher handlers for the
 // configured commands; before the action definitions are read.
 ZYQ_API void RegisterDebugCommands();
+// "ExecuteVORN" runs its text as a script command line, "ExecuteVORNScript"
+// the script file it names as the procedure "ProcessFile", both in the
+// shell's script session.
+ZYQ_API void RegisterScriptCommands();
 ZYQ_API void InstallLauncherHandlers();

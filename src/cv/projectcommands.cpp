@@ -29,6 +29,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvcom/xmlproject.h"
 #include "cv/editcommands.h"
+#include "cv/launchcommands.h"
 #include "cv/mainview.h"
 #include "cv/mapcommands.h"
 #include "cv/rastercommands.h"
@@ -444,4 +445,5 @@ void RegisterToolCommands() {
   RegisterEditCommands();
   RegisterViewStateCommands();
   RegisterLayerToolCommands();
+  RegisterScriptCommands();
 }

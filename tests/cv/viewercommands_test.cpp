@@ -56,6 +56,7 @@
 #include "cvbase/styletablefixture.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
+#include "testinterpreter.h"
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -1250,6 +1251,32 @@ TEST(ViewerCommands, TheOnlyFileGoesToTheUtilitiesUnlessItHoldsStylesOrSymbols) 
       EXPECT_EQ(GetSelectedFileHandle(0), c.taken ? file : nullptr) << c.name;
     });
   }
+}
+
+// Script command lines and script files named by the commands run in the
+// shell's session; a missing file is reported.
+TEST(ViewerCommands, ScriptCommandsRunInTheShellsSession) {
+  IN_FRESH_PROCESS([] {
+    static char program[] = "brisel";
+    static char* argv[] = {program, nullptr};
+    IMPInit("centrix", IMP_FLAG_NOCONSOLE | IMP_FLAG_QUIETPRM, 1, argv);
+    SetTKVApp(new TKVApp("Test", 1, argv));
+    TestInterpreter interpreter;
+    ASSERT_EQ(LoadActionDefinitions(ZYQ_SOURCE_SHARE "/etc/actions"), 1);
+    RegisterScriptCommands();
+    TempDir dir;
+    const std::string script = dir.file("two.vrn");
+    WriteFile(script, "TRACE two\n");
+    FreeValueNode(Command("ExecuteVORN", nullptr, {NewStringValue("TRACE one")}));
+    FreeValueNode(Command("ExecuteVORNScript", nullptr, {NewStringValue(script.c_str())}));
+    EXPECT_EQ(TestInterpreter::log, (std::vector<std::string>{"Immediate:one", "Immediate:two"}));
+    EXPECT_EQ(TestInterpreter::sessions.size(), 1u) << "a session was left or made";
+    IMPSetErrno(0);
+    FreeValueNode(Command("ExecuteVORNScript", nullptr, {NewStringValue(dir.file("none.vrn").c_str())}));
+    EXPECT_EQ(IMPErrno(), 77);
+    FreeValueNode(Command("ExecuteVORN"));
+    EXPECT_EQ(TestInterpreter::log.size(), 2u);
+  });
 }
 
 }  // namespace
