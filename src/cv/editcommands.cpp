@@ -9,6 +9,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/tyrncolor.h"
+#include "base/render/renderers/tyrnenhance.h"
 #include "cv/colorselect.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/maprgblayer.h"
@@ -163,8 +164,9 @@ VORNNode* ColorSelectorCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
   if (TYRNObject* former = project->GetNamedChild("CurrentColorPanel")) former->DestroyNow();
   auto* panel = new ColorPanel(window ? static_cast<WUXParent*>(window->GetToolkitWindow()) : nullptr, project,
                                "CurrentColorPanel", "@ColorSelection:Color Selection", &colour);
+  // The kind the layer is drawn with, known before its first drawing too.
   auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(project->GetActiveObject(nullptr));
-  if (rgb && rgb->GetAppliedEnhancement() > 1) panel->SetColorSpace(3);
+  if (rgb && rgb->GetEnhancementKind() > TYRN_ENHANCE_NONE) panel->SetColorSpace(3);
   panel->AddCallback(WUXValueChangedEvent::Code, PanelColourCB, EvNormal, nullptr, nullptr);
   panel->Popup(0);
   return nullptr;

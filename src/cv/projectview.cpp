@@ -16,6 +16,7 @@
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
+#include "cv/clipboardcommands.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
@@ -148,7 +149,7 @@ TYRNMapTree::TYRNMapTree(WUXParent* parent, const char* name, const WUXResList& 
 void TYRNMapTree::BuildPopupMenu() {
   TYRNProject* p = GetProject();
   WUXPopupItem* popup = NewPopup("TYRNMapTreePopup");
-  if (AddActionItem(popup, "Paste", p)) AddSeparator(popup);
+  BuildActionPopupMenu(popup, p, 0, 0, 1, 0, 1);
   if (WUXElement* save = AddActionItem(popup, "SaveProject", p)) save->SetSensitive(p && p->IsModified());
   AddActionItem(popup, "SaveProjectAs", p);
   AddSeparator(popup);

@@ -146,10 +146,6 @@ void BindViewerCommands() {
   RegisterDebugCommands();
 }
 
-// The groups that come with later pieces of the viewer.
-void RegisterClipboardCommands() {}
-void RegisterGroupCommands() {}
-
 // ----------------------------------------------------------- edit modes
 
 const TYRNPEDModeHooks* TYRNSetPEDModeHooks(const TYRNPEDModeHooks* hooks) {

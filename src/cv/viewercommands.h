@@ -25,7 +25,7 @@ ZYQ_API void RegisterViewerCommands();
 ZYQ_API void BindViewerCommands();
 
 // The routines of the command groups, in the order the start-up calls
-// them. The groups of later pieces bind nothing yet.
+// them.
 ZYQ_API void RegisterProjectCommands();
 ZYQ_API void RegisterViewCommands();
 ZYQ_API void RegisterClipboardCommands();

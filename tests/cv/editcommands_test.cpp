@@ -7,15 +7,25 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnundo.h"
+#include "cv/colorselect.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/viewercommands.h"
+#include "cv/viewwindow.h"
+#include "cv/wuxview.h"
 #include "programstart.h"
+#include "shapefilefixture.h"
 #include "testsupport.h"
+#include "wux/yxt/yxtcolorsel.h"
 
 namespace editcommands_test {
 
@@ -95,6 +105,121 @@ TEST(EditCommands, ModesAndSymbolSetsInTheStartedProgram) {
     EXPECT_EQ(gNewSymbols, 1);
     table->DestroyNow();
     TYRNSetEditToolHooks(former);
+  });
+}
+
+int UndoSteps() {
+  StringList list = TYRNUndoManager::Get()->GetUndoList();
+  int n = 0;
+  while (list && list[n]) ++n;
+  DestroyStringList(list);
+  return n;
+}
+
+std::vector<GDBVertex> Vertices(GDBLayer_t* gdb, int id) {
+  int n = 0;
+  const GDBVertex* vertices = GDBGetVerticesRef(gdb, id, &n);
+  return vertices ? std::vector<GDBVertex>(vertices, vertices + n) : std::vector<GDBVertex>{};
+}
+
+TEST(EditCommands, CloseShapeTheActiveStyleTableAndTheColourPanelInTheStartedProgram) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    // The image shows with a linear stretch from the start.
+    const std::string image = dir.file("scene.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, image.c_str(), 8, 8, 3, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 2\n", image));
+    TYRNMapRGBLayer* rgb = programstart::ShownRGBLayer();
+    ASSERT_NE(rgb, nullptr);
+    TYRNProject* project = ViewerProject();
+    TYRNMap* map = ViewerCurrentMap();
+    TYRNUndoManager::Get()->EnableUndo();
+
+    // An open line, a line whose end repeats its start to within 1e-9,
+    // and a second open line.
+    const std::vector<GDBVertex> open = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}};
+    const std::vector<GDBVertex> nearlyClosed = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {5e-10, -5e-10, 0}};
+    std::vector<int> segments;
+    const std::string path =
+        shapefilefixture::WriteShapeFile(dir, "lines.zyq", {{open, nearlyClosed, open}}, &segments);
+    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    ASSERT_NE(gdb, nullptr);
+    const std::vector<int> ids = shapefilefixture::ShapeIds(gdb);
+    ASSERT_EQ(ids.size(), 3u);
+    project->SetActiveObject(layer);
+    ASSERT_EQ(project->GetActiveObject("MapActiveLayer"), layer);
+
+    struct Case {
+      std::vector<int> selected;
+      bool changes;
+    } const cases[] = {{{ids[1]}, false}, {{ids[0], ids[2]}, false}, {{ids[0]}, true}};
+    for (const Case& c : cases) {
+      layer->SetSelection(c.selected.data(), static_cast<int>(c.selected.size()));
+      const int steps = UndoSteps();
+      const std::vector<GDBVertex> before = Vertices(gdb, c.selected[0]);
+      Invoke("CloseShape");
+      const std::vector<GDBVertex> after = Vertices(gdb, c.selected[0]);
+      if (!c.changes) {
+        EXPECT_EQ(after.size(), before.size()) << c.selected[0];
+        EXPECT_EQ(UndoSteps(), steps) << c.selected[0];
+        continue;
+      }
+      ASSERT_EQ(after.size(), before.size() + 1);
+      EXPECT_EQ(after.back().x, before.front().x);
+      EXPECT_EQ(after.back().y, before.front().y);
+      EXPECT_EQ(UndoSteps(), steps + 1);
+      StringList list = TYRNUndoManager::Get()->GetUndoList();
+      EXPECT_STREQ(list ? list[0] : "", "Undo Close Shape");
+      DestroyStringList(list);
+    }
+    EXPECT_EQ(Vertices(gdb, ids[2]).size(), open.size()) << "the unselected line was closed";
+
+    // A map-layer target is no style table, whatever is active.
+    TYRNEditToolHooks hooks{};
+    hooks.newSymbol = [](TYRNObject*) { ++gNewSymbols; };
+    const TYRNEditToolHooks* former = TYRNSetEditToolHooks(&hooks);
+    gNewSymbols = 0;
+    RST* table = new RST(1, "Styles", 0);
+    table->ChangeParent(map);
+    // The tree's default object, as the project view makes it, holds what
+    // is not of a map.
+    auto* manager = static_cast<TYRNActiveObjectManager*>(project->GetActiveObjectManager());
+    manager->SetLinkObjects(new TYRNActiveOtherObjectLink(ViewerWindow(), "MapTreeListDefaultObject"),
+                            manager->GetMapLinkObject());
+    project->SetActiveObject(table);
+    ASSERT_EQ(project->GetActiveObject(nullptr), table);
+    Invoke("CreateSymbolDataset", layer);
+    EXPECT_EQ(gNewSymbols, 0);
+    Invoke("CreateSymbolDataset");
+    EXPECT_EQ(gNewSymbols, 1) << "the active table was not taken without a target";
+    TYRNSetEditToolHooks(former);
+
+    // The colour panel is made anew each time; for an enhanced RGB layer
+    // it shows colour space 3.
+    project->SetActiveObject(layer);
+    Invoke("ColorSelector");
+    auto* firstPanel = dynamic_cast<ColorPanel*>(project->GetNamedChild("CurrentColorPanel"));
+    ASSERT_NE(firstPanel, nullptr);
+    ASSERT_NE(firstPanel->GetWidget(), nullptr);
+    EXPECT_NE(firstPanel->GetWidget()->GetColorSpace(), 3);
+    static int gone = 0;
+    firstPanel->AddCallback(
+        6, [](XOMEvent*) { ++gone; }, EvImmediate, nullptr, nullptr);
+    project->SetActiveObject(rgb);
+    ASSERT_EQ(rgb->GetEnhancementKind(), 2);
+    Invoke("ColorSelector");
+    EXPECT_EQ(gone, 1) << "the open panel was kept";
+    EXPECT_EQ(project->GetChildCount("CurrentColorPanel", nullptr), 1);
+    auto* panel = dynamic_cast<ColorPanel*>(project->GetNamedChild("CurrentColorPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetWidget(), nullptr);
+    EXPECT_EQ(panel->GetWidget()->GetColorSpace(), 3);
+    panel->DestroyNow();
   });
 }
 

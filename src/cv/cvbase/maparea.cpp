@@ -196,6 +196,7 @@ void TYRNMapArea::DestroyRespond() {
     gone->RemoveCallback(kObjectDestroyed, SurroundDestroyedCB, EvAny, this, nullptr);
     gone->Destroy();
   }
+  ForgetSelectionObject();
   clipBitmapLayer = nullptr;
   CleanupUndoStack();
   TYRNObject::DestroyRespond();
@@ -542,6 +543,35 @@ void TYRNMapArea::SurroundDestroyedCB(XOMEvent* event) {
   if (!area || area->surround != gone) return;
   gone->RemoveCallback(kObjectDestroyed, SurroundDestroyedCB, EvAny, area, nullptr);
   area->surround = nullptr;
+}
+
+// ---------------------------------------------------------------- selection
+
+void TYRNMapArea::SetSelectionObject(TYRNObject* object) {
+  if (object == selectionObject) return;
+  ClearSelection();
+  if (!object) return;
+  selectionObject = object;
+  if (object->GetParent() != this) object->ChangeParent(this);
+  object->AddCallback(kObjectDestroyed, SelectionDestroyedCB, EvImmediate, this, nullptr);
+}
+
+void TYRNMapArea::ForgetSelectionObject() {
+  if (!selectionObject) return;
+  selectionObject->RemoveCallback(kObjectDestroyed, SelectionDestroyedCB, EvAny, this, nullptr);
+  selectionObject = nullptr;
+}
+
+void TYRNMapArea::ClearSelection() {
+  TYRNObject* gone = selectionObject;
+  if (!gone) return;
+  ForgetSelectionObject();
+  gone->DestroyNow();
+}
+
+void TYRNMapArea::SelectionDestroyedCB(XOMEvent* event) {
+  auto* area = static_cast<TYRNMapArea*>(event->GetTarget());
+  if (area && area->selectionObject == event->GetSource()) area->ForgetSelectionObject();
 }
 
 int TYRNMapArea::RestoreSurround(PTNSubTree* tree) {

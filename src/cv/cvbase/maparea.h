@@ -186,6 +186,17 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   // Answers the new units index, 0 without a record or georeferencing.
   int32_t SetProjection(const ProjInfo_t* projection);
 
+  // ---- selection ----
+  // The object that stands for what is selected inside the area (made by
+  // the layout tools), a child of the area; null when there is none.
+  TYRNObject* GetSelectionObject() const { return selectionObject; }
+  // The object becomes the area's selection object and child; the one
+  // before is destroyed (null leaves none).
+  void SetSelectionObject(TYRNObject* object);
+  // Clears and destroys the selection object; a cut does it first, so that
+  // the selection does not travel with the area.
+  void ClearSelection();
+
   // ---- surround ----
   TYRNObject* CreateNewSurround(const char* name, int32_t flag);
   int RestoreSurround(PTNSubTree* tree);
@@ -328,6 +339,8 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   static void RelayCB(XOMEvent* event);
   static void CreateGeorefManagerCB(XOMEvent* event);
   static void SurroundDestroyedCB(XOMEvent* event);
+  static void SelectionDestroyedCB(XOMEvent* event);
+  void ForgetSelectionObject();
 
   int32_t areaNumber = 0;
   int32_t groundInit = 0;
@@ -350,6 +363,7 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   int32_t generationArea = 0;
   int32_t unitsIndex = 2;
   TYRNObject* surround = nullptr;
+  TYRNObject* selectionObject = nullptr;
   gpc_polygon* clipPolygon = nullptr;
   int32_t clipMode = 0;
   TYRNMapLayer* clipBitmapLayer = nullptr;

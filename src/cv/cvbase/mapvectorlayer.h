@@ -166,6 +166,10 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   void CloneShapeStyle(int newShape, int sourceShape);
 
   // ---- groups and multi-part shapes, with undo ----
+  // Whether the data layer has the field "GroupId", and the field
+  // "RingStart" of counted integers.
+  int HasGroupField();
+  int HasRingStartField();
   void GroupShapes(const int* ids, int count, GDBLayer_t* gdbLayer);
   void GroupSelected();
   void UngroupShapes(GDBLayer_t* gdbLayer, const int* ids, int count, int groupId);

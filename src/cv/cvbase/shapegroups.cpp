@@ -17,6 +17,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/low/heap.h"
+#include "base/xom/containers.h"
 #include "cv/cvbase/deltas.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/mapvectorlayer.h"
@@ -86,6 +87,16 @@ int TYRNMapVectorLayer::HaveSameVertexForm(const int* ids, int count) {
 }
 
 // ---- groups ----
+
+int TYRNMapVectorLayer::HasGroupField() {
+  GDBLayer_t* gdb = GetGDBLayer();
+  return gdb && GDBGetFieldIndex(gdb, "GroupId") >= 0;
+}
+
+int TYRNMapVectorLayer::HasRingStartField() {
+  GDBLayer_t* gdb = GetGDBLayer();
+  return gdb && GDBGetFieldType(gdb, GDBGetFieldIndex(gdb, "RingStart")) == GDB_FIELD_COUNTED_INT;
+}
 
 void TYRNMapVectorLayer::GroupShapes(const int* ids, int count, GDBLayer_t* gdbLayer) {
   if (!ids || count <= 1 || !gdbLayer) return;
@@ -175,6 +186,35 @@ void TYRNMapVectorLayer::DetachSelected() {
   for (int id : SelectedIds(this))
     if (GDBShape* shape = GDBGetShapeRef(gdb, id))
       if (GDBGetRingCount(gdb, shape, nullptr) > 1) DetachShape(id, gdb);
+}
+
+// ---- the map's selection, layer by layer ----
+
+namespace {
+
+template <class Operation>
+void ForEachVectorLayer(const TYRNMap* map, Operation operation) {
+  std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+  for (int i = 0; layers && i < layers->GetCount(); ++i)
+    if (auto* layer = dynamic_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>((*layers)[i]))) operation(layer);
+}
+
+}  // namespace
+
+void TYRNMap::GroupSelection() {
+  ForEachVectorLayer(this, [](TYRNMapVectorLayer* layer) { layer->GroupSelected(); });
+}
+
+void TYRNMap::UngroupSelection() {
+  ForEachVectorLayer(this, [](TYRNMapVectorLayer* layer) { layer->UngroupSelected(); });
+}
+
+void TYRNMap::AttachSelection() {
+  ForEachVectorLayer(this, [](TYRNMapVectorLayer* layer) { layer->AttachSelected(); });
+}
+
+void TYRNMap::DetachSelection() {
+  ForEachVectorLayer(this, [](TYRNMapVectorLayer* layer) { layer->DetachSelected(); });
 }
 
 // ---- styles of new shapes ----

@@ -223,6 +223,12 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   void* GetSelector() const { return selector; }
   // The default styles new graphics and texts get, made on first use.
   DrawStyleSet& GetDrawingSettings();
+  // The group, ungroup, attach and detach operations on the selected
+  // shapes, layer by layer, each recorded for undo by its layer.
+  void GroupSelection();
+  void UngroupSelection();
+  void AttachSelection();
+  void DetachSelection();
 
   // ---- copies ----
   TYRNMap* Clone();

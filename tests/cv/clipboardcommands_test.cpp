@@ -1,0 +1,324 @@
+#include "cv/clipboardcommands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/groups.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
+#include "base/render/objects/clipboard.h"
+#include "base/render/objects/tyrnundo.h"
+#include "base/xom/parsetree.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/viewercommands.h"
+#include "cv/viewwindow.h"
+#include "cv/widgetfactories.h"
+#include "programstart.h"
+#include "shapefilefixture.h"
+#include "testsupport.h"
+#include "wux/display.h"
+#include "wux/menu.h"
+#include "wux/window.h"
+
+namespace clipboardcommands_test {
+
+namespace {
+
+using shapefilefixture::ShapeIds;
+using shapefilefixture::Square;
+
+void Invoke(const char* name, TYRNObject* target = nullptr) {
+  TYRNAction* action = FindAction(name);
+  ASSERT_NE(action, nullptr) << name;
+  FreeValueNode(action->Invoke(target, 0, nullptr));
+}
+
+// The questions shown, and the answer every one gets.
+std::vector<std::string> gQuestions;
+int gAnswer = 0;
+int AnswerBox(WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
+  std::string text;
+  for (char** line = lines; line && *line; ++line) text += std::string(text.empty() ? "" : "\n") + *line;
+  gQuestions.push_back(text);
+  return gAnswer;
+}
+
+// An object that shows in copies by its name.
+struct Marker : TYRNObject {
+  using TYRNObject::TYRNObject;
+  int Serialize(PTNSubTree* info) const override {
+    info->AddChild(new PTNInteger("Marker", 1));
+    return 1;
+  }
+};
+
+// A map layer over a layer of a memory file.
+struct MemoryLayer : TYRNMapVectorLayer {
+  GDBLayer_t* gdb;
+  explicit MemoryLayer(GDBLayer_t* layer) : TYRNMapVectorLayer(-1, -1, nullptr, 0), gdb(layer) {}
+  GDBLayer_t* GetGDBLayer() override { return gdb; }
+};
+
+// Something that may be copied but not cut.
+struct CopyOnly : CLPBDExternalizable {
+  using CLPBDExternalizable::CLPBDExternalizable;
+  int IsCutable() const override { return 0; }
+};
+
+int UndoSteps() {
+  TYRNUndoManager* undo = TYRNUndoManager::Get();
+  StringList list = undo ? undo->GetUndoList() : nullptr;
+  int n = 0;
+  while (list && list[n]) ++n;
+  DestroyStringList(list);
+  return n;
+}
+
+std::string LastUndoStep() {
+  StringList list = TYRNUndoManager::Get()->GetUndoList();
+  std::string first = list && list[0] ? list[0] : "";
+  DestroyStringList(list);
+  return first;
+}
+
+TEST(ClipboardCommands, AreasTheirSelectionPopupItemsAndTheTargetInTheStartedProgram) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
+    TYRNProject* project = ViewerProject();
+    TYRNMap* map = ViewerCurrentMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(CLPBDClipboard::IsInstanceAvailable());
+    CLPBDClipboard* clipboard = CLPBDClipboard::Instance();
+
+    // Copy takes the area without its selection, which stays with it.
+    const int areaNumber = map->NewArea(-1, -1);
+    TYRNMapArea* area = map->FindAreaByIndex(areaNumber);
+    ASSERT_NE(area, nullptr);
+    auto* selection = new Marker(nullptr, "AreaSelectionMarker");
+    area->SetSelectionObject(selection);
+    ASSERT_EQ(selection->GetParent(), area);
+    clipboard->Copy(area);
+    const std::string withSelection = clipboard->GetContentsRef()->GetTextDataRef();
+    ASSERT_NE(withSelection.find("AreaSelectionMarker"), std::string::npos) << "the marker does not show in a copy";
+    clipboard->Empty();
+    Invoke("Copy", area);
+    ASSERT_NE(clipboard->GetContentsRef(), nullptr);
+    const std::string copied = clipboard->GetContentsRef()->GetTextDataRef();
+    EXPECT_EQ(copied.find("AreaSelectionMarker"), std::string::npos) << "the selection travelled with the area";
+    EXPECT_NE(copied.find("TYRNMapArea"), std::string::npos);
+    EXPECT_EQ(area->GetSelectionObject(), selection);
+    EXPECT_EQ(selection->GetParent(), area);
+
+    // Cut destroys the area's selection first, then the area goes to the
+    // clipboard without it.
+    static int destroyed = 0;
+    selection->AddCallback(
+        6, [](XOMEvent*) { ++destroyed; }, EvImmediate, nullptr, nullptr);
+    clipboard->Empty();
+    Invoke("Cut", area);
+    EXPECT_EQ(destroyed, 1);
+    ASSERT_NE(clipboard->GetContentsRef(), nullptr);
+    EXPECT_EQ(std::string(clipboard->GetContentsRef()->GetTextDataRef()).find("AreaSelectionMarker"),
+              std::string::npos);
+    programstart::PumpUntil([] { return true; });
+    EXPECT_EQ(map->FindAreaByIndex(areaNumber), nullptr) << "the cut area stayed on the map";
+
+    // A pop-up for something only copyable: Cut off, Copy on; Paste keeps
+    // the action's own answer while the clipboard is empty.
+    clipboard->Empty();
+    InstallWidgetFactories();
+    CopyOnly only(nullptr, "OnlyCopy");
+    auto* popup = new WUXPopupItem(static_cast<WUXParent*>(ViewerWindow()->GetToolkitWindow()), "P", wuxEnd);
+    BuildActionPopupMenu(popup, &only, 1, 1, 1, 1, 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < popup->GetChildren().GetCount(); ++i) names.push_back(popup->GetChildren()[i]->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"SEPARATOR", "CutPI", "CopyPI", "PastePI", "SEPARATOR"}));
+    EXPECT_FALSE(popup->GetChildren().Find("CutPI")->IsSensitive());
+    EXPECT_TRUE(popup->GetChildren().Find("CopyPI")->IsSensitive());
+    EXPECT_FALSE(popup->GetChildren().Find("PastePI")->IsSensitive()) << "nothing to paste, yet sensitive";
+    popup->DestroyNow();
+    auto* empty = new WUXPopupItem(static_cast<WUXParent*>(ViewerWindow()->GetToolkitWindow()), "E", wuxEnd);
+    BuildActionPopupMenu(empty, &only, 0, 0, 0, 1, 1);
+    BuildActionPopupMenu(empty, nullptr, 1, 1, 1, 1, 1);
+    EXPECT_EQ(empty->GetChildren().GetCount(), 0);
+    empty->DestroyNow();
+
+    // The shape flavours follow what the object allows; the plain ones
+    // always run.
+    EXPECT_FALSE(FindAction("ShapeCut")->IsSensitiveFor(&only));
+    EXPECT_TRUE(FindAction("ShapeCopy")->IsSensitiveFor(&only));
+    EXPECT_TRUE(FindAction("Cut")->IsSensitiveFor(&only));
+    EXPECT_FALSE(FindAction("TreePaste")->IsSensitiveFor(&only));
+    Invoke("Cut", &only);
+    EXPECT_EQ(only.GetParent(), nullptr);
+    EXPECT_EQ(clipboard->GetContentsRef(), nullptr) << "an object that refuses a cut was cut";
+
+    // Without a target: with nothing selected in the view, the project's
+    // active object; with a shape selected, the map's shape selection,
+    // made when missing.
+    std::vector<int> segments;
+    const std::string path = shapefilefixture::WriteShapeFile(dir, "shapes.zyq", {{Square(0)}}, &segments);
+    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
+    project->SetActiveObject(layer);
+    ASSERT_EQ(project->GetActiveObject(nullptr), layer);
+    EXPECT_EQ(ResolveClipboardTarget(), layer);
+    TYRNMapHooks hooks = TYRNGetMapHooks();
+    hooks.bindClipboardSelection = [](TYRNMap* owner) { new CLPBDExternalizable(owner, "CLPBDSelection"); };
+    TYRNSetMapHooks(&hooks);
+    const std::vector<int> ids = ShapeIds(layer->GetGDBLayer());
+    layer->SetSelection(ids.data(), 1);
+    TYRNObject* shapes = ResolveClipboardTarget();
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(shapes, map->GetNamedChild("CLPBDSelection"));
+    EXPECT_EQ(ResolveClipboardTarget(), shapes) << "a second selection was made";
+    layer->ClearSelection();
+  });
+}
+
+TEST(GroupCommands, FieldsAreAddedOnlyWhenAgreedAndStepsOnlyWhenSomethingChanges) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
+    TYRNProject* project = ViewerProject();
+    TYRNMap* map = ViewerCurrentMap();
+    ASSERT_NE(map, nullptr);
+    TYRNMapArea* area = map->GetCurrentArea();
+    ASSERT_NE(area, nullptr);
+    TYRNUndoManager::Get()->EnableUndo();
+    WUXDialogShower former = WUXSetDialogShower(AnswerBox);
+
+    std::vector<int> segments;
+    const std::string path = shapefilefixture::WriteShapeFile(
+        dir, "shapes.zyq", {{Square(0), Square(10), Square(20)}, {Square(0)}}, &segments);
+    TYRNMapVectorLayer* first = shapefilefixture::ShowLayer(project, map, area, path, segments[0]);
+    TYRNMapVectorLayer* second = shapefilefixture::ShowLayer(project, map, area, path, segments[1]);
+    GDBLayer_t* gdb = first->GetGDBLayer();
+    ASSERT_NE(gdb, nullptr);
+    const std::vector<int> ids = ShapeIds(gdb);
+    ASSERT_EQ(ids.size(), 3u);
+    const std::vector<int> otherIds = ShapeIds(second->GetGDBLayer());
+
+    // A selection in two layers: nothing is asked or done.
+    first->SetSelection(ids.data(), 2);
+    second->SetSelection(otherIds.data(), 1);
+    int steps = UndoSteps();
+    Invoke("Group");
+    Invoke("Attach");
+    EXPECT_TRUE(gQuestions.empty());
+    EXPECT_EQ(UndoSteps(), steps);
+    second->ClearSelection();
+
+    // No: the layer stays without the field and nothing is grouped.
+    gAnswer = 0;
+    steps = UndoSteps();
+    Invoke("Group");
+    ASSERT_EQ(gQuestions.size(), 1u);
+    EXPECT_EQ(gQuestions[0],
+              " Field \"GroupId\" does not exist.\nAdding the Field will save the layer.\nAdd Field anyway?");
+    EXPECT_LT(GDBGetFieldIndex(gdb, "GroupId"), 0);
+    EXPECT_EQ(UndoSteps(), steps);
+
+    // Yes: the field (integers) and its index come, and the two shapes
+    // form one group in one step.
+    gAnswer = 1;
+    Invoke("Group");
+    EXPECT_EQ(gQuestions.size(), 2u);
+    const int field = GDBGetFieldIndex(gdb, "GroupId");
+    ASSERT_GE(field, 0);
+    EXPECT_EQ(GDBGetFieldType(gdb, field), GDB_FIELD_INTEGER);
+    EXPECT_NE(gdb->psGroupIndex, nullptr);
+    EXPECT_GE(GDBGetGroupId(gdb, ids[0]), 1);
+    EXPECT_EQ(GDBGetGroupId(gdb, ids[0]), GDBGetGroupId(gdb, ids[1]));
+    EXPECT_EQ(GDBGetGroupId(gdb, ids[2]), 0);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(LastUndoStep(), "Undo Group");
+    Invoke("Group");
+    EXPECT_EQ(gQuestions.size(), 2u) << "asked again for a field the layer has";
+
+    // Ungroup: a selection outside every group starts no step; one in a
+    // group dissolves it in one.
+    first->SetSelection(&ids[2], 1);
+    steps = UndoSteps();
+    Invoke("Ungroup");
+    EXPECT_EQ(UndoSteps(), steps);
+    first->SetSelection(ids.data(), 2);
+    steps = UndoSteps();
+    Invoke("Ungroup");
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(LastUndoStep(), "Undo Ungroup");
+    EXPECT_EQ(GDBGetGroupId(gdb, ids[0]), 0);
+    EXPECT_EQ(GDBGetGroupId(gdb, ids[1]), 0);
+
+    // Detach without the ring field, or on one-ring shapes: no step.
+    steps = UndoSteps();
+    Invoke("Detach");
+    EXPECT_EQ(UndoSteps(), steps);
+
+    // Attach asks for its own field; after Yes the two squares become one
+    // shape of two rings, which Detach splits again.
+    gQuestions.clear();
+    Invoke("Attach");
+    ASSERT_EQ(gQuestions.size(), 1u);
+    EXPECT_NE(gQuestions[0].find("Field \"RingStart\" does not exist."), std::string::npos);
+    ASSERT_EQ(GDBGetFieldType(gdb, GDBGetFieldIndex(gdb, "RingStart")), GDB_FIELD_COUNTED_INT);
+    EXPECT_EQ(LastUndoStep(), "Undo Attach");
+    std::vector<int> multi;
+    for (int id : ShapeIds(gdb))
+      if (GDBGetRingCount(gdb, GDBGetShapeRef(gdb, id), nullptr) > 1) multi.push_back(id);
+    ASSERT_EQ(multi.size(), 1u);
+    first->SetSelection(&ids[2], 1);
+    steps = UndoSteps();
+    Invoke("Detach");
+    EXPECT_EQ(UndoSteps(), steps) << "a one-ring shape started a step";
+    first->SetSelection(multi.data(), 1);
+    Invoke("Detach");
+    EXPECT_EQ(LastUndoStep(), "Undo Detach");
+    EXPECT_EQ(GDBGetRingCount(gdb, GDBGetShapeRef(gdb, multi[0]), nullptr), 1);
+    EXPECT_EQ(ShapeIds(gdb).size(), 3u);
+
+    // A layer of another format is never asked about nor given a field.
+    first->ClearSelection();
+    FILE* memory = GDBCreate(GDB_FORMAT_MEMORY, "mem", 10, 10, 0, 1, "");
+    ASSERT_NE(memory, nullptr);
+    GDBLayer_t* loose = GDBCreateLayer(memory, "Loose", "D", "");
+    for (double x : {0.0, 10.0}) {
+      const GDBVertex point{x, x, 0};
+      GDBSetVertices(loose, GDBCreateShape(loose, -1), 1, &point);
+    }
+    auto* other = new MemoryLayer(loose);
+    map->AddLayer(other, area, 0, 0, 1);
+    const std::vector<int> looseIds = ShapeIds(loose);
+    other->SetSelection(looseIds.data(), 2);
+    gQuestions.clear();
+    steps = UndoSteps();
+    Invoke("Group");
+    Invoke("Attach");
+    EXPECT_TRUE(gQuestions.empty());
+    EXPECT_LT(GDBGetFieldIndex(loose, "GroupId"), 0);
+    EXPECT_LT(GDBGetFieldIndex(loose, "RingStart"), 0);
+    EXPECT_EQ(UndoSteps(), steps);
+    other->ClearSelection();
+    WUXSetDialogShower(former);
+  });
+}
+
+}  // namespace
+
+}  // namespace clipboardcommands_test
