@@ -166,6 +166,8 @@ struct FieldCommand {
   int type;
   const char* question;
   const char* undoStep;
+  // The group field comes with the index the group operations keep.
+  int buildsGroupIndex;
   int (TYRNMapVectorLayer::*hasField)();
   void (TYRNMap::*operation)();
 };
@@ -175,6 +177,7 @@ const FieldCommand kGroup = {"GroupId",
                              "@GroupIdQuestion: Field \"GroupId\" does not exist.\nAdding the Field will save the "
                              "layer.\nAdd Field anyway?",
                              "@@Group",
+                             1,
                              &TYRNMapVectorLayer::HasGroupField,
                              &TYRNMap::GroupSelection};
 const FieldCommand kAttach = {"RingStart",
@@ -182,6 +185,7 @@ const FieldCommand kAttach = {"RingStart",
                               "@AttachQuestion: Field \"RingStart\" does not exist.\nAdding the Field will save the "
                               "layer.\nAdd Field anyway?",
                               "@@Attach",
+                              0,
                               &TYRNMapVectorLayer::HasRingStartField,
                               &TYRNMap::AttachSelection};
 
@@ -196,12 +200,10 @@ void AddFieldAfterAsking(TYRNMapVectorLayer* layer, const FieldCommand& command)
   if (!gdb || !IsOfNativeFile(layer) || !UserAgrees(command.question)) return;
   const int index = GDBAddField(gdb, command.field, command.type, nullptr);
   if (index < 0) return;
-  if (&command == &kGroup) {
-    if (gdb->nGroupIdField < 0) GDBSetSystemField(gdb, command.field, index);
-    GDBBuildGroupIndex(gdb);
-  } else if (gdb->nRingStartField < 0) {
-    GDBSetSystemField(gdb, command.field, index);
-  }
+  // A layer handed out before had no such field to designate.
+  const int designated = command.buildsGroupIndex ? gdb->nGroupIdField : gdb->nRingStartField;
+  if (designated < 0) GDBSetSystemField(gdb, command.field, index);
+  if (command.buildsGroupIndex) GDBBuildGroupIndex(gdb);
 }
 
 void RunFieldCommand(const FieldCommand& command) {

@@ -95,14 +95,19 @@ std::string LastUndoStep() {
   return first;
 }
 
+// The program started on a small image; the map its viewer window shows,
+// or null.
+TYRNMap* StartedMap(const TempDir& dir) {
+  unsetenv("DISPLAY");
+  return programstart::StartOnNewImage(dir, 8, 8, 3) ? ViewerCurrentMap() : nullptr;
+}
+
 TEST(ClipboardCommands, AreasTheirSelectionPopupItemsAndTheTargetInTheStartedProgram) {
   IN_FRESH_PROCESS([] {
-    unsetenv("DISPLAY");
     TempDir dir;
-    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
-    TYRNProject* project = ViewerProject();
-    TYRNMap* map = ViewerCurrentMap();
+    TYRNMap* map = StartedMap(dir);
     ASSERT_NE(map, nullptr);
+    TYRNProject* project = ViewerProject();
     ASSERT_TRUE(CLPBDClipboard::IsInstanceAvailable());
     CLPBDClipboard* clipboard = CLPBDClipboard::Instance();
 
@@ -193,12 +198,10 @@ TEST(ClipboardCommands, AreasTheirSelectionPopupItemsAndTheTargetInTheStartedPro
 
 TEST(GroupCommands, FieldsAreAddedOnlyWhenAgreedAndStepsOnlyWhenSomethingChanges) {
   IN_FRESH_PROCESS([] {
-    unsetenv("DISPLAY");
     TempDir dir;
-    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
-    TYRNProject* project = ViewerProject();
-    TYRNMap* map = ViewerCurrentMap();
+    TYRNMap* map = StartedMap(dir);
     ASSERT_NE(map, nullptr);
+    TYRNProject* project = ViewerProject();
     TYRNMapArea* area = map->GetCurrentArea();
     ASSERT_NE(area, nullptr);
     TYRNUndoManager::Get()->EnableUndo();
