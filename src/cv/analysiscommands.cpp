@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/raster/chanframe.h"
@@ -13,17 +15,23 @@
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/mappctlayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/panel.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "wux/display.h"
+#include "wux/events.h"
+#include "wux/fileselector.h"
+#include "wux/resources.h"
 
 namespace {
 
@@ -219,7 +227,137 @@ VORNNode* AnalysisPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode*
   return nullptr;
 }
 
+// ---------------------------------------------------------- classification
+
+TYRNClassificationHooks gNoClassification{};
+const TYRNClassificationHooks* gClass = &gNoClassification;
+
+// A classification meta layer, or null.
+TYRNObject* MetaLayer(TYRNObject* object) {
+  return object && gClass->metaLayerKind && gClass->metaLayerKind(object) >= 0 ? object : nullptr;
+}
+
+struct ClassCommand {
+  const char* command;
+  // The selector that asks for the files when no layer is given.
+  const char* selector;
+};
+const ClassCommand kClassCommands[] = {
+    {"SuperClass", "SupervisedFS"},         {"UnsuperClass", "UnsupervisedFS"},
+    {"ClassLabelling", "ClassLabellingFS"}, {"ClassAggregation", "ClassAggregationFS"},
+    {"ClassEditing", "ClassEditingFS"},     {"ClassAccuracy", "ClassAccuracyFS"}};
+const int kSelectEvent = 213;
+const int kCloseRequestEvent = 215;
+
+bool IsSessionCommand(const char* command) {
+  return !strcasecmp(command, "SuperClass") || !strcasecmp(command, "UnsuperClass");
+}
+
+// The panel of the command for a file entry or a layer.
+void OpenClassTool(const char* command, TYRNObject* metaLayer, TYRNObject* layerOrFile) {
+  if (IsSessionCommand(command)) {
+    if (gClass->selectSession) gClass->selectSession(layerOrFile, !strcasecmp(command, "SuperClass"));
+  } else if (gClass->classPanel) {
+    gClass->classPanel(command, metaLayer, metaLayer ? nullptr : layerOrFile);
+  }
+}
+
+void SelectorGoneCB(XOMEvent* event) {
+  auto* selector = dynamic_cast<WUXElement*>(event->GetSource());
+  if (!selector) return;
+  selector->RemoveCallback(-1, nullptr, EvAny, nullptr, nullptr);
+  selector->RequestDeferredDelete();
+}
+
+// Each chosen path is opened for display and gets the command's panel; a
+// path that cannot be opened gets none.
+void FilesChosenCB(XOMEvent* event) {
+  auto* selector = dynamic_cast<WUXFileSelector*>(event->GetSource());
+  const auto* command = static_cast<const ClassCommand*>(event->GetUserData());
+  TYRNProject* project = ViewerProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!selector || !command || !files) return;
+  StringList chosen = selector->GetFiles();
+  const char* typed = selector->GetText();
+  std::vector<std::string> paths;
+  for (int i = 0; chosen && chosen[i]; ++i) paths.push_back(chosen[i]);
+  DestroyStringList(chosen);
+  if (paths.empty() && typed && *typed) paths.push_back(typed);
+  for (const std::string& path : paths) {
+    FMGDBFile* entry = files->FindById(files->OpenFile(path.c_str(), "r"));
+    if (entry) OpenClassTool(command->command, nullptr, entry);
+  }
+}
+
+void ChooseFiles(const ClassCommand& command) {
+  const PANWidgetFactories* factories = PANGetWidgetFactories();
+  TKVApp* app = GetTKVApp();
+  WUXDisplay* display = app && app->GetDisplay() ? app->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+  if (!factories || !factories->fileSelector || !display) return;
+  WUXResList resources(wuxFileSelectorStyle, WUXFileSelectorMultiple, wuxEnd);
+  WUXElement* selector = factories->fileSelector(display, command.selector, resources);
+  if (!selector) return;
+  selector->AddCallback(kSelectEvent, FilesChosenCB, EvImmediate, nullptr, const_cast<ClassCommand*>(&command));
+  selector->AddCallback(kSelectEvent, SelectorGoneCB, EvLow, nullptr, nullptr);
+  selector->AddCallback(kCloseRequestEvent, SelectorGoneCB, EvLow, nullptr, nullptr);
+  if (factories->popupSelector) factories->popupSelector(selector, 1);
+}
+
+// The data layer the session selection takes of an RGB or PCT map layer.
+TYRNObject* ClassifiedImage(TYRNObject* layer) {
+  const char* port = dynamic_cast<TYRNMapRGBLayer*>(layer)   ? "RedImage"
+                     : dynamic_cast<TYRNMapPCTLayer*>(layer) ? "PCTImage"
+                                                             : nullptr;
+  TYRNMapLayerPort* found = port ? static_cast<TYRNMapLayer*>(layer)->FindPort(port) : nullptr;
+  return found ? found->GetObject() : nullptr;
+}
+
+VORNNode* ClassToolCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
+  const char* name = action ? action->GetNameRef() : nullptr;
+  for (const ClassCommand& command : kClassCommands) {
+    if (!name || strcasecmp(name, command.command)) continue;
+    if (!target) {
+      if (ViewerProject()) ChooseFiles(command);
+    } else if (IsSessionCommand(name)) {
+      OpenClassTool(name, nullptr, ClassifiedImage(target));
+    } else if (TYRNObject* meta = MetaLayer(target)) {
+      OpenClassTool(name, meta, nullptr);
+    }
+  }
+  return nullptr;
+}
+
+VORNNode* ClassLayerCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
+  const char* name = action ? action->GetNameRef() : "";
+  TYRNObject* meta = MetaLayer(target);
+  if (!strcasecmp(name, "ROIEditConfig")) {
+    const bool roi = meta && gClass->metaLayerKind(meta) == 6;
+    if (gClass->roiEditConfig) gClass->roiEditConfig(roi ? meta : nullptr);
+    return nullptr;
+  }
+  if (!meta) return nullptr;
+  if (!strcasecmp(name, "ClassDeletion")) {
+    if (gClass->deleteMetaLayer) gClass->deleteMetaLayer(meta);
+  } else if (!strcasecmp(name, "ClassToggleDisplay")) {
+    if (gClass->displayFlag && gClass->setDisplayFlag) gClass->setDisplayFlag(meta, !gClass->displayFlag(meta));
+  } else if (!strcasecmp(name, "ClassifyPanel")) {
+    TYRNObject* session = gClass->session ? gClass->session(meta) : nullptr;
+    if (!session) return nullptr;
+    if (TYRNObject* panel = meta->GetNamedChild("ClassifyPanel"))
+      panel->SendEvent(new WUXPopupEvent(panel));
+    else if (gClass->createClassifyPanel)
+      gClass->createClassifyPanel(session, meta);
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+const TYRNClassificationHooks* TYRNSetClassificationHooks(const TYRNClassificationHooks* hooks) {
+  const TYRNClassificationHooks* former = gClass == &gNoClassification ? nullptr : gClass;
+  gClass = hooks ? hooks : &gNoClassification;
+  return former;
+}
 
 const TYRNAnalysisHooks* TYRNSetAnalysisHooks(const TYRNAnalysisHooks* hooks) {
   const TYRNAnalysisHooks* former = gAnalysis == &gNoAnalysis ? nullptr : gAnalysis;
@@ -241,4 +379,7 @@ void RegisterAnalysisCommands() {
   for (const char* name : {"Aggregate Attributes", "Dissolve Attributes", "Buffer", "Record Viewer", "LayerOverlay",
                            "BandCalculate", "ImportAsciiTablePoint", "AreaNeighbors"})
     BindActionHandler(name, AnalysisPanelCB, nullptr);
+  for (const ClassCommand& command : kClassCommands) BindActionHandler(command.command, ClassToolCB, nullptr);
+  for (const char* name : {"ClassDeletion", "ClassToggleDisplay", "ClassifyPanel", "ROIEditConfig"})
+    BindActionHandler(name, ClassLayerCB, nullptr);
 }

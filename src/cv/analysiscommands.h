@@ -52,6 +52,32 @@ struct TYRNAnalysisHooks {
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNAnalysisHooks* TYRNSetAnalysisHooks(const TYRNAnalysisHooks* hooks);
 
+// The classification meta layers, their sessions and the classification
+// tools' panels, which later pieces fill; a null entry leaves its step out.
+struct TYRNClassificationHooks {
+  // The kind of a classification meta layer (6: the layers the region-of-
+  // interest tools take), or -1 for any other object.
+  int (*metaLayerKind)(TYRNObject* object);
+  // The meta layer's classification session, or null.
+  TYRNObject* (*session)(TYRNObject* metaLayer);
+  // The session selection, supervised or not, for a data layer or a file
+  // entry.
+  void (*selectSession)(TYRNObject* layerOrFile, int supervised);
+  // The panel of "ClassLabelling", "ClassAggregation", "ClassEditing" or
+  // "ClassAccuracy" for a meta layer or, chosen without one, a file entry.
+  void (*classPanel)(const char* command, TYRNObject* metaLayer, TYRNObject* file);
+  // Removes the meta layer's map layers and destroys it.
+  void (*deleteMetaLayer)(TYRNObject* metaLayer);
+  int (*displayFlag)(TYRNObject* metaLayer);
+  void (*setDisplayFlag)(TYRNObject* metaLayer, int flag);
+  // A new classify panel, a child of the meta layer named "ClassifyPanel".
+  void (*createClassifyPanel)(TYRNObject* session, TYRNObject* metaLayer);
+  // The region-of-interest editing configuration, for a meta layer or none.
+  void (*roiEditConfig)(TYRNObject* metaLayer);
+};
+// Answers the table installed before; null empties it.
+ZYQ_API const TYRNClassificationHooks* TYRNSetClassificationHooks(const TYRNClassificationHooks* hooks);
+
 // The spatial-query kind of a command's name, or -1.
 ZYQ_API int SpatialQueryKind(const char* name);
 

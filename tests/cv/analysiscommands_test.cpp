@@ -15,8 +15,11 @@
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
@@ -24,9 +27,12 @@
 #include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
+#include "cv/widgetfactories.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/display.h"
+#include "wux/events.h"
+#include "wux/fileselector.h"
 
 namespace analysiscommands_test {
 
@@ -199,6 +205,111 @@ TEST(AnalysisCommands, QueriesOverviewsAndTheAttributeTableInTheStartedProgram) 
     EXPECT_EQ(GDBGetNumberJoins(file, 2, 1), 0);
     TYRNSetAnalysisHooks(nullptr);
     WUXSetDialogShower(former);
+  });
+}
+
+// A classification meta layer as the classification tools will make it:
+// its kind, whether it has a session, and its display flag.
+struct MetaLayer : TYRNObject {
+  MetaLayer(int kind, bool withSession) : TYRNObject(nullptr, "Meta"), kind(kind), withSession(withSession) {
+    mcRegisterTYRNClass("TYRNClassMetaLayer", "TYRNObject", nullptr);
+  }
+  const char* GetClassName() const override { return "TYRNClassMetaLayer"; }
+  int kind;
+  bool withSession;
+  int shown = 1;
+};
+
+// What the classification tools were asked to open, one line each.
+std::vector<std::string> gOpened;
+std::string NameOf(TYRNObject* object) {
+  if (!object) return "none";
+  if (auto* entry = dynamic_cast<FMGDBFile*>(object)) return std::string("file ") + (entry->GetPath() ? "entry" : "");
+  return object->GetNameRef() ? object->GetNameRef() : "?";
+}
+
+TEST(AnalysisCommands, ClassificationToolsFindTheirLayerOrAskForFiles) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    TYRNMapRGBLayer* rgb = programstart::StartOnNewImage(dir, 8, 8, 3);
+    ASSERT_NE(rgb, nullptr);
+    InstallWidgetFactories();
+    TYRNClassificationHooks hooks{};
+    hooks.metaLayerKind = [](TYRNObject* object) {
+      auto* meta = dynamic_cast<MetaLayer*>(object);
+      return meta ? meta->kind : -1;
+    };
+    hooks.session = [](TYRNObject* meta) -> TYRNObject* {
+      return static_cast<MetaLayer*>(meta)->withSession ? meta : nullptr;
+    };
+    hooks.selectSession = [](TYRNObject* layer, int supervised) {
+      gOpened.push_back(std::string(supervised ? "supervised " : "unsupervised ") + NameOf(layer));
+    };
+    hooks.classPanel = [](const char* command, TYRNObject* meta, TYRNObject* file) {
+      gOpened.push_back(std::string(command) + " " + NameOf(meta) + " " + NameOf(file));
+    };
+    hooks.deleteMetaLayer = [](TYRNObject*) { gOpened.push_back("deleted"); };
+    hooks.displayFlag = [](TYRNObject* meta) { return static_cast<MetaLayer*>(meta)->shown; };
+    hooks.setDisplayFlag = [](TYRNObject* meta, int flag) { static_cast<MetaLayer*>(meta)->shown = flag; };
+    hooks.createClassifyPanel = [](TYRNObject*, TYRNObject* meta) {
+      gOpened.push_back("new panel");
+      new TYRNObject(meta, "ClassifyPanel");
+    };
+    hooks.roiEditConfig = [](TYRNObject* meta) { gOpened.push_back("roi " + NameOf(meta)); };
+    TYRNSetClassificationHooks(&hooks);
+
+    // A layer given: the session selection takes its red image; a meta
+    // layer goes to the panel as it is.
+    Invoke("SuperClass", rgb);
+    auto* red = rgb->FindPort("RedImage")->GetObject();
+    ASSERT_NE(red, nullptr);
+    ASSERT_EQ(gOpened.size(), 1u);
+    EXPECT_EQ(gOpened[0], "supervised " + NameOf(red));
+    gOpened.clear();
+    MetaLayer session(1, true), bare(6, false);
+    Invoke("ClassLabelling", &session);
+    Invoke("ClassAccuracy", &bare);
+    EXPECT_EQ(gOpened, (std::vector<std::string>{"ClassLabelling Meta none", "ClassAccuracy Meta none"}));
+    gOpened.clear();
+
+    // No layer: the files chosen are opened and each gets the tool; one
+    // that cannot be opened gets none.
+    const std::string other = dir.file("other.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, other.c_str(), 4, 4, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBClose(fp);
+    WUXFileSelector::PushResponse(other.c_str());
+    Invoke("UnsuperClass");
+    WUXFileSelector::PushResponse(dir.file("missing.zyq").c_str());
+    Invoke("ClassAggregation");
+    WUXFileSelector::PushResponse("<cancel>");
+    Invoke("ClassEditing");
+    PumpUntil([] { return true; });
+    EXPECT_EQ(gOpened, (std::vector<std::string>{"unsupervised file entry"}));
+    EXPECT_NE(ViewerProject()->GetFileManager()->FindByName(other.c_str()), nullptr);
+    gOpened.clear();
+
+    // The meta layer's own commands.
+    Invoke("ClassToggleDisplay", &session);
+    EXPECT_EQ(session.shown, 0);
+    Invoke("ClassToggleDisplay", &session);
+    EXPECT_EQ(session.shown, 1);
+    Invoke("ClassifyPanel", &bare);
+    Invoke("ClassifyPanel", &session);
+    static int popups = 0;
+    TYRNObject* panel = session.GetNamedChild("ClassifyPanel");
+    ASSERT_NE(panel, nullptr);
+    panel->AddCallback(
+        WUXPopupEvent::Code, [](XOMEvent*) { ++popups; }, EvImmediate, nullptr, nullptr);
+    Invoke("ClassifyPanel", &session);
+    PumpUntil([] { return popups > 0; });
+    EXPECT_EQ(popups, 1);
+    Invoke("ROIEditConfig", &session);
+    Invoke("ROIEditConfig", &bare);
+    Invoke("ClassDeletion", &bare);
+    EXPECT_EQ(gOpened, (std::vector<std::string>{"new panel", "roi none", "roi Meta", "deleted"}));
+    TYRNSetClassificationHooks(nullptr);
   });
 }
 
