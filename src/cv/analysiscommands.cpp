@@ -233,9 +233,7 @@ TYRNClassificationHooks gNoClassification{};
 const TYRNClassificationHooks* gClass = &gNoClassification;
 
 // A classification meta layer, or null.
-TYRNObject* MetaLayer(TYRNObject* object) {
-  return object && gClass->metaLayerKind && gClass->metaLayerKind(object) >= 0 ? object : nullptr;
-}
+TYRNObject* MetaLayer(TYRNObject* object) { return TYRNClassMetaLayerKind(object) >= 0 ? object : nullptr; }
 
 struct ClassCommand {
   const char* command;
@@ -331,7 +329,7 @@ VORNNode* ClassLayerCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) 
   const char* name = action ? action->GetNameRef() : "";
   TYRNObject* meta = MetaLayer(target);
   if (!strcasecmp(name, "ROIEditConfig")) {
-    const bool roi = meta && gClass->metaLayerKind(meta) == 6;
+    const bool roi = TYRNClassMetaLayerKind(meta) == 6;
     if (gClass->roiEditConfig) gClass->roiEditConfig(roi ? meta : nullptr);
     return nullptr;
   }
@@ -352,6 +350,10 @@ VORNNode* ClassLayerCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) 
 }
 
 }  // namespace
+
+int TYRNClassMetaLayerKind(TYRNObject* object) {
+  return object && gClass->metaLayerKind ? gClass->metaLayerKind(object) : -1;
+}
 
 const TYRNClassificationHooks* TYRNSetClassificationHooks(const TYRNClassificationHooks* hooks) {
   const TYRNClassificationHooks* former = gClass == &gNoClassification ? nullptr : gClass;

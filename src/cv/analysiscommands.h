@@ -78,6 +78,9 @@ struct TYRNClassificationHooks {
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNClassificationHooks* TYRNSetClassificationHooks(const TYRNClassificationHooks* hooks);
 
+// The kind of a classification meta layer, or -1 for any other object.
+ZYQ_API int TYRNClassMetaLayerKind(TYRNObject* object);
+
 // The spatial-query kind of a command's name, or -1.
 ZYQ_API int SpatialQueryKind(const char* name);
 

@@ -12,6 +12,7 @@
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/tyrnenhancement.h"
+#include "cv/analysiscommands.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/mappctlayer.h"
@@ -32,6 +33,10 @@ TYRNRasterToolHooks gNoRasterTools{};
 const TYRNRasterToolHooks* gRasterTools = &gNoRasterTools;
 
 const TYRNRasterToolHooks& Tools() { return *gRasterTools; }
+
+bool IsAtcorMetaLayer(TYRNObject* object) {
+  return object && Tools().isAtcorMetaLayer && Tools().isAtcorMetaLayer(object);
+}
 
 TYRNObject* ActiveLayer() {
   TYRNMap* map = ViewerCurrentMap();
@@ -196,7 +201,9 @@ VORNNode* LayerPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) 
   }
   if (!strcasecmp(name, "Spectralplot")) {
     TYRNObject* layer = target ? target : ActiveObject();
-    if (tools.spectralPlot) tools.spectralPlot(dynamic_cast<TYRNMapRGBLayer*>(layer));
+    const bool plotted =
+        dynamic_cast<TYRNMapRGBLayer*>(layer) || IsAtcorMetaLayer(layer) || TYRNClassMetaLayerKind(layer) == 6;
+    if (tools.spectralPlot) tools.spectralPlot(plotted ? layer : nullptr);
     return nullptr;
   }
   if (!strcasecmp(name, "ImageMapper")) {
@@ -259,7 +266,13 @@ VORNNode* WindowToolCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) 
   return nullptr;
 }
 
-VORNNode* NothingCB(TYRNAction*, TYRNObject*, int, VORNNode**) { return nullptr; }
+VORNNode* AtcorDeletionCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  if (!IsAtcorMetaLayer(target)) return nullptr;
+  // What the layer watched on itself must not fire while it is taken apart.
+  target->RemoveCallback(-1, nullptr, EvAny, target, nullptr);
+  if (Tools().removeAtcorMetaLayer) Tools().removeAtcorMetaLayer(target);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -290,7 +303,5 @@ void RegisterRasterToolCommands() {
   BindActionHandler("Scatterplot", ScatterplotCB, nullptr);
   BindActionHandler("VisTools", WindowToolCB, nullptr);
   BindActionHandler("CubeViewer", WindowToolCB, nullptr);
-  // The atmospheric-correction layers come with a later piece: until then
-  // no target is one, and the command has nothing to remove.
-  BindActionHandler("AtcorDeletion", NothingCB, nullptr);
+  BindActionHandler("AtcorDeletion", AtcorDeletionCB, nullptr);
 }

@@ -34,6 +34,11 @@ struct TYRNRasterToolHooks {
   void (*editPCT)(TYRNObject* layer);
   // With all four of its options on.
   void (*cursorPanel)();
+  // Whether the object is an atmospheric-correction meta layer, and its
+  // removal: the correction object destroys itself, the layer's map layers
+  // go and the meta layer is destroyed.
+  int (*isAtcorMetaLayer)(TYRNObject* object);
+  void (*removeAtcorMetaLayer)(TYRNObject* metaLayer);
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNRasterToolHooks* TYRNSetRasterToolHooks(const TYRNRasterToolHooks* hooks);

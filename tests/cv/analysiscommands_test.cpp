@@ -24,6 +24,7 @@
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/rastercommands.h"
 #include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
@@ -220,6 +221,17 @@ struct MetaLayer : TYRNObject {
   int shown = 1;
 };
 
+// An atmospheric-correction meta layer that watches itself.
+struct AtcorLayer : TYRNObject {
+  AtcorLayer() : TYRNObject(nullptr, "Atcor") {
+    mcRegisterTYRNClass("TYRNAtcorMetaLayer", "TYRNObject", nullptr);
+    AddCallback(WUXPopupEvent::Code, SeenCB, EvImmediate, this, nullptr);
+  }
+  const char* GetClassName() const override { return "TYRNAtcorMetaLayer"; }
+  static void SeenCB(XOMEvent* event) { ++static_cast<AtcorLayer*>(event->GetTarget())->seen; }
+  int seen = 0;
+};
+
 // What the classification tools were asked to open, one line each.
 std::vector<std::string> gOpened;
 std::string NameOf(TYRNObject* object) {
@@ -309,6 +321,27 @@ TEST(AnalysisCommands, ClassificationToolsFindTheirLayerOrAskForFiles) {
     Invoke("ROIEditConfig", &bare);
     Invoke("ClassDeletion", &bare);
     EXPECT_EQ(gOpened, (std::vector<std::string>{"new panel", "roi none", "roi Meta", "deleted"}));
+    gOpened.clear();
+
+    // The spectral plot takes an RGB layer, an atmospheric correction or a
+    // region-of-interest classification; anything else opens it bare. The
+    // correction's removal first drops what it watched on itself.
+    AtcorLayer atcor;
+    TYRNRasterToolHooks tools{};
+    tools.isAtcorMetaLayer = [](TYRNObject* object) { return dynamic_cast<AtcorLayer*>(object) ? 1 : 0; };
+    tools.spectralPlot = [](TYRNObject* layer) { gOpened.push_back("plot " + NameOf(layer)); };
+    tools.removeAtcorMetaLayer = [](TYRNObject* layer) {
+      layer->SendEvent(new WUXPopupEvent(layer));
+      gOpened.push_back("removed " + NameOf(layer));
+    };
+    TYRNSetRasterToolHooks(&tools);
+    for (TYRNObject* layer : std::vector<TYRNObject*>{rgb, &atcor, &bare, &session}) Invoke("Spectralplot", layer);
+    Invoke("AtcorDeletion", &atcor);
+    PumpUntil([] { return true; });
+    EXPECT_EQ(gOpened, (std::vector<std::string>{"plot " + NameOf(rgb), "plot Atcor", "plot Meta", "plot none",
+                                                 "removed Atcor"}));
+    EXPECT_EQ(atcor.seen, 0) << "the layer still heard its own events while removed";
+    TYRNSetRasterToolHooks(nullptr);
     TYRNSetClassificationHooks(nullptr);
   });
 }
