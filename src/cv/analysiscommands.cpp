@@ -355,6 +355,10 @@ int TYRNClassMetaLayerKind(TYRNObject* object) {
   return object && gClass->metaLayerKind ? gClass->metaLayerKind(object) : -1;
 }
 
+TYRNObject* TYRNClassMetaMapLayer(TYRNObject* metaLayer, const char* name) {
+  return TYRNClassMetaLayerKind(metaLayer) >= 0 && gClass->mapLayer ? gClass->mapLayer(metaLayer, name) : nullptr;
+}
+
 const TYRNClassificationHooks* TYRNSetClassificationHooks(const TYRNClassificationHooks* hooks) {
   const TYRNClassificationHooks* former = gClass == &gNoClassification ? nullptr : gClass;
   gClass = hooks ? hooks : &gNoClassification;

@@ -74,12 +74,16 @@ struct TYRNClassificationHooks {
   void (*createClassifyPanel)(TYRNObject* session, TYRNObject* metaLayer);
   // The region-of-interest editing configuration, for a meta layer or none.
   void (*roiEditConfig)(TYRNObject* metaLayer);
+  // The meta layer's map layer of that name, or null.
+  TYRNObject* (*mapLayer)(TYRNObject* metaLayer, const char* name);
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNClassificationHooks* TYRNSetClassificationHooks(const TYRNClassificationHooks* hooks);
 
 // The kind of a classification meta layer, or -1 for any other object.
 ZYQ_API int TYRNClassMetaLayerKind(TYRNObject* object);
+// A classification meta layer's map layer of that name, or null.
+ZYQ_API TYRNObject* TYRNClassMetaMapLayer(TYRNObject* metaLayer, const char* name);
 
 // The spatial-query kind of a command's name, or -1.
 ZYQ_API int SpatialQueryKind(const char* name);

@@ -118,6 +118,11 @@ VORNNode* EnhancementCB(TYRNAction* action, TYRNObject* target, int, VORNNode**)
   const char* name = action ? action->GetNameRef() : nullptr;
   if (!name || ChangeTrim(name)) return nullptr;
   const int type = EnhancementTypeForCommand(name);
+  const TrimHolder* trim = TrimHolder::Instance();
+  TYRNViewWindow* window = ViewerWindow();
+  if (window && Tools().tileViewEnhancement &&
+      Tools().tileViewEnhancement(window, type, trim->trim, trim->tailTrim, trim->excludeMinimum, trim->excludeMaximum))
+    return nullptr;
   TYRNObject* layer = target;
   if (layer) {
     Debug("Determined layer to enhance from tree list popup menu.\n");
@@ -130,7 +135,6 @@ VORNNode* EnhancementCB(TYRNAction* action, TYRNObject* target, int, VORNNode**)
   auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(layer);
   if (!rgb) return nullptr;
   Debug("Doing %s enhancement on layer %s.\n", name, rgb->GetNameRef());
-  const TrimHolder* trim = TrimHolder::Instance();
   TYRNEnhancement enhancement(type, nullptr, trim->trim, trim->tailTrim, trim->excludeMinimum, trim->excludeMaximum);
   if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->StartNewUndoStep("@@Enhancement");
   rgb->ApplyEnhancement(&enhancement, 0, nullptr);
@@ -208,6 +212,8 @@ VORNNode* LayerPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) 
   }
   if (!strcasecmp(name, "ImageMapper")) {
     TYRNObject* layer = target ? target : ActiveLayer();
+    // A classification shows its image through its own RGB layer.
+    if (TYRNClassMetaLayerKind(layer) >= 0) layer = TYRNClassMetaMapLayer(layer, "RGB Slot");
     if (dynamic_cast<TYRNMapRGBLayer*>(layer) && tools.imageMapper) tools.imageMapper(layer);
     return nullptr;
   }

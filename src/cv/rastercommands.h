@@ -38,6 +38,10 @@ struct TYRNRasterToolHooks {
   // removal: the correction object destroys itself, the layer's map layers
   // go and the meta layer is destroyed.
   int (*isAtcorMetaLayer)(TYRNObject* object);
+  // The enhancement of a tile view's window: nonzero when the window is a
+  // tile view and took the type and the trim settings.
+  int (*tileViewEnhancement)(TYRNViewWindow* window, int type, double trim, int tailTrim, int excludeMinimum,
+                             int excludeMaximum);
   void (*removeAtcorMetaLayer)(TYRNObject* metaLayer);
 };
 // Answers the table installed before; null empties it.

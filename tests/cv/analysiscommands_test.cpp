@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "cv/rastercommands.h"
 #include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
+#include "cv/viewerhelpers.h"
 #include "cv/viewwindow.h"
 #include "cv/widgetfactories.h"
 #include "programstart.h"
@@ -341,6 +343,33 @@ TEST(AnalysisCommands, ClassificationToolsFindTheirLayerOrAskForFiles) {
     EXPECT_EQ(gOpened, (std::vector<std::string>{"plot " + NameOf(rgb), "plot Atcor", "plot Meta", "plot none",
                                                  "removed Atcor"}));
     EXPECT_EQ(atcor.seen, 0) << "the layer still heard its own events while removed";
+    gOpened.clear();
+
+    // The image mapper of a classification is that of its RGB layer.
+    static TYRNObject* slot;
+    slot = rgb;
+    hooks.mapLayer = [](TYRNObject* meta, const char* name) -> TYRNObject* {
+      return static_cast<MetaLayer*>(meta)->withSession && !strcmp(name, "RGB Slot") ? slot : nullptr;
+    };
+    tools.imageMapper = [](TYRNObject* layer) { gOpened.push_back("mapper " + NameOf(layer)); };
+    Invoke("ImageMapper", &session);
+    Invoke("ImageMapper", &bare);
+    EXPECT_EQ(gOpened, (std::vector<std::string>{"mapper " + NameOf(rgb)}));
+
+    // A tile view takes the enhancement with the trim settings itself.
+    static std::string tiled;
+    tools.tileViewEnhancement = [](TYRNViewWindow*, int type, double trim, int tail, int low, int high) {
+      tiled = std::to_string(type) + " " + std::to_string(trim) + " " + std::to_string(tail) + std::to_string(low) +
+              std::to_string(high);
+      return 1;
+    };
+    const int requested = rgb->GetRequestedEnhancement();
+    Invoke("SetTrim_2.0");
+    Invoke("EqualizationEnhancement");
+    const TrimHolder* trim = TrimHolder::Instance();
+    EXPECT_EQ(tiled, "3 0.020000 " + std::to_string(trim->tailTrim) + std::to_string(trim->excludeMinimum) +
+                         std::to_string(trim->excludeMaximum));
+    EXPECT_EQ(rgb->GetRequestedEnhancement(), requested) << "the layer was enhanced as well";
     TYRNSetRasterToolHooks(nullptr);
     TYRNSetClassificationHooks(nullptr);
   });
