@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "base/gdb/vector/shapes.h"
+#include "base/low/debug.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/tyrnenhance.h"
+#include "cv/appevents.h"
 #include "cv/colorselect.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/selection.h"
 #include "cv/viewercommands.h"
@@ -147,6 +150,62 @@ VORNNode* SymbolDatasetCB(TYRNAction* action, TYRNObject* target, int argc, VORN
   return nullptr;
 }
 
+// ---------------------------------------------------------- text and styles
+
+// The text-editing manager the first NewText made; its mode's start and end
+// press and release the command's button.
+XOMEvObject* gTextManager = nullptr;
+
+void TextModeCB(XOMEvent* event) {
+  ViewerSetCommandButtonPressed(ViewerWindow(), static_cast<TYRNAction*>(event->GetUserData()),
+                                event->GetCode() == PEDEnteringModeEvent::Code);
+}
+
+void TextManagerGoneCB(XOMEvent* event) {
+  if (event->GetSource() == gTextManager) gTextManager = nullptr;
+}
+
+VORNNode* NewTextCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+  XOMEvObject* manager = gEdit->startTextEditing ? gEdit->startTextEditing() : nullptr;
+  if (manager && !gTextManager) {
+    gTextManager = manager;
+    manager->AddCallback(WObjectDestroyEvent::Code, TextManagerGoneCB, EvImmediate, nullptr, nullptr);
+  }
+  if (!gTextManager || !ViewerWindow()) return nullptr;
+  // A callback registered again is kept once: the button is bound once,
+  // however often the command runs.
+  gTextManager->AddCallback(PEDEnteringModeEvent::Code, TextModeCB, EvNormal, nullptr, action);
+  gTextManager->AddCallback(PEDLeavingModeEvent::Code, TextModeCB, EvNormal, nullptr, action);
+  return nullptr;
+}
+
+struct StyleChooser {
+  const char* command;
+  int kind;
+};
+const StyleChooser kStyleChoosers[] = {{"SymbolDisplayInterface", 1},
+                                       {"LineDisplayInterface", 2},
+                                       {"AreaDisplayInterface", 3},
+                                       {"TextDisplayInterface", 4}};
+
+WUXParent* WindowElement() {
+  TYRNViewWindow* window = ViewerWindow();
+  return window ? static_cast<WUXParent*>(window->GetToolkitWindow()) : nullptr;
+}
+
+VORNNode* StyleChooserCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+  const char* name = action ? action->GetNameRef() : "";
+  for (const StyleChooser& chooser : kStyleChoosers)
+    if (!strcasecmp(name, chooser.command) && gEdit->openStyleChooser && WindowElement())
+      gEdit->openStyleChooser(chooser.kind, WindowElement(), ViewerCurrentMap());
+  return nullptr;
+}
+
+VORNNode* GeneralizationModulesCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  if (GetDebugMode() && gEdit->generalizationModules && WindowElement()) gEdit->generalizationModules(WindowElement());
+  return nullptr;
+}
+
 // ---------------------------------------------------------- colour
 
 void PanelColourCB(XOMEvent* event) {
@@ -208,4 +267,8 @@ void RegisterEditCommands() {
                            "UnlinkSymbolDatasetByName", "EditSymbolDatasetByIndex", "EditSymbolDatasetByName"})
     BindActionHandler(name, SymbolDatasetCB, nullptr);
   BindActionHandler("ColorSelector", ColorSelectorCB, nullptr);
+  BindActionHandler("NewText", NewTextCB, nullptr);
+  for (const StyleChooser& chooser : kStyleChoosers) BindActionHandler(chooser.command, StyleChooserCB, nullptr);
+  // A developers' list: users never see it.
+  if (GetDebugMode()) BindActionHandler("LaunchGeneralizationModules", GeneralizationModulesCB, nullptr);
 }

@@ -7,8 +7,11 @@
 
 #include "platform/export/zyqapi.h"
 
+class TYRNMap;
 class TYRNObject;
 class TYRNViewWindow;
+class WUXParent;
+class XOMEvObject;
 
 struct TYRNEditToolHooks {
   // The window's current vector tool, or null.
@@ -29,6 +32,14 @@ struct TYRNEditToolHooks {
   void (*editSymbolSet)(TYRNObject* table, int index);
   // The index of the data set of that file name, or -1.
   int (*symbolFileIndex)(TYRNObject* table, const char* name);
+  // Starts text editing through the project's text-editing manager and
+  // answers the manager, which reports its mode's start and end.
+  XOMEvObject* (*startTextEditing)();
+  // The style chooser of a part kind (1 point symbol, 2 line, 3 area, 4
+  // text) for the active layer.
+  void (*openStyleChooser)(int kind, WUXParent* parent, TYRNMap* map);
+  // The list window of the generalization modules.
+  void (*generalizationModules)(WUXParent* parent);
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNEditToolHooks* TYRNSetEditToolHooks(const TYRNEditToolHooks* hooks);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnundo.h"
+#include "cv/appevents.h"
 #include "cv/colorselect.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
@@ -197,6 +199,36 @@ TEST(EditCommands, CloseShapeTheActiveStyleTableAndTheColourPanelInTheStartedPro
     EXPECT_EQ(gNewSymbols, 0);
     Invoke("CreateSymbolDataset");
     EXPECT_EQ(gNewSymbols, 1) << "the active table was not taken without a target";
+
+    // Text editing: the manager's mode presses and releases the command's
+    // button, bound once however often the command runs. The style
+    // choosers open by part kind for the window's map.
+    static TYRNObject* textManager;
+    textManager = new TYRNObject(nullptr, "TextEditingManager");
+    static std::vector<int> presses, kinds;
+    hooks.startTextEditing = []() -> XOMEvObject* { return textManager; };
+    hooks.openStyleChooser = [](int kind, WUXParent* parent, TYRNMap* shown) {
+      kinds.push_back(parent && shown == ViewerCurrentMap() ? kind : -kind);
+    };
+    TYRNPEDModeHooks buttons = *TYRNSetPEDModeHooks(nullptr);
+    static int button;
+    buttons.findButton = [](TYRNViewWindow*, TYRNAction* action) -> XOMEvObject* {
+      return action && !strcmp(action->GetNameRef(), "NewText") ? reinterpret_cast<XOMEvObject*>(&button) : nullptr;
+    };
+    buttons.setPressed = [](XOMEvObject*, int pressed) { presses.push_back(pressed); };
+    TYRNSetPEDModeHooks(&buttons);
+    Invoke("NewText");
+    Invoke("NewText");
+    textManager->SendEvent(new PEDEnteringModeEvent(textManager));
+    textManager->SendEvent(new PEDLeavingModeEvent(textManager));
+    programstart::PumpUntil([] { return presses.size() >= 2; });
+    EXPECT_EQ(presses, (std::vector<int>{1, 0}));
+    for (const char* name :
+         {"TextDisplayInterface", "SymbolDisplayInterface", "LineDisplayInterface", "AreaDisplayInterface"})
+      Invoke(name);
+    EXPECT_EQ(kinds, (std::vector<int>{4, 1, 2, 3}));
+    TYRNSetPEDModeHooks(nullptr);
+    textManager->DestroyNow();
     TYRNSetEditToolHooks(former);
 
     // The colour panel is made anew each time; for an enhanced RGB layer
