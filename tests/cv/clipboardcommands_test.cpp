@@ -73,6 +73,14 @@ struct MemoryLayer : TYRNMapVectorLayer {
   GDBLayer_t* GetGDBLayer() override { return gdb; }
 };
 
+// Something that takes what the clipboard holds.
+struct Taker : CLPBDExternalizable {
+  using CLPBDExternalizable::CLPBDExternalizable;
+  int IsPastable(const CLPBDFiller* filler) const override { return filler != nullptr; }
+  int Internalize(const CLPBDFiller*) override { return ++taken; }
+  int taken = 0;
+};
+
 // Something that may be copied but not cut.
 struct CopyOnly : CLPBDExternalizable {
   using CLPBDExternalizable::CLPBDExternalizable;
@@ -163,6 +171,22 @@ TEST(ClipboardCommands, AreasTheirSelectionPopupItemsAndTheTargetInTheStartedPro
     BuildActionPopupMenu(empty, nullptr, 1, 1, 1, 1, 1);
     EXPECT_EQ(empty->GetChildren().GetCount(), 0);
     empty->DestroyNow();
+
+    // With something on the clipboard, Paste is on for what takes it and
+    // pastes into it.
+    Taker taker(nullptr, "Taker");
+    clipboard->Copy(map->GetCurrentArea());
+    ASSERT_NE(clipboard->GetContentsRef(), nullptr);
+    auto* full = new WUXPopupItem(static_cast<WUXParent*>(ViewerWindow()->GetToolkitWindow()), "F", wuxEnd);
+    BuildActionPopupMenu(full, &taker, 0, 0, 1, 0, 0);
+    BuildActionPopupMenu(full, &only, 0, 0, 1, 0, 0);
+    ASSERT_EQ(full->GetChildren().GetCount(), 2);
+    EXPECT_TRUE(full->GetChildren()[0]->IsSensitive());
+    EXPECT_FALSE(full->GetChildren()[1]->IsSensitive());
+    full->DestroyNow();
+    Invoke("ShapePaste", &taker);
+    EXPECT_EQ(taker.taken, 1);
+    clipboard->Empty();
 
     // The shape flavours follow what the object allows; the plain ones
     // always run.
