@@ -8,6 +8,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
+#include "base/render/objects/tyrnundo.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/selectionnode.h"
@@ -56,14 +57,26 @@ TYRNMap* EntityEditor::GetLayerMap(TYRNMapLayer* layer) { return layer ? layer->
 
 TYRNWUXView* EntityEditor::ActiveView() { return TYRNGetActiveWUXView(); }
 
+int EntityEditor::ViewToPaper(double x, double y, double* px, double* py) {
+  TYRNWUXView* view = ActiveView();
+  if (!view) return 0;
+  double rx = 0, ry = 0;
+  view->ViewToViewLayer(x, y, &rx, &ry);
+  view->RasterToMap(rx, ry, px, py);
+  return 1;
+}
+
+void EntityEditor::StartUndoStep(const char* label, TYRNMapVectorLayer* layer) {
+  if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->StartNewUndoStep(label, layer);
+}
+
 int EntityEditor::ViewToLayer(TYRNMapLayer* layer, double x, double y, GDBVertex* out) {
   TYRNWUXView* view = ActiveView();
   TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
   out->z = 0.0;
   if (!view || !area) return 0;
-  double rx = 0, ry = 0, px = 0, py = 0;
-  view->ViewToViewLayer(x, y, &rx, &ry);
-  view->RasterToMap(rx, ry, &px, &py);
+  double px = 0, py = 0;
+  ViewToPaper(x, y, &px, &py);
   // Positions off the area convert as well; the area only says they lie
   // outside it.
   area->PaperToLayerGeoref(px, py, layer, &out->x, &out->y);

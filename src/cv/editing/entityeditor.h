@@ -10,8 +10,11 @@
 #include "platform/export/zyqapi.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class SelectionNode;
+class TYRNClickFinder;
 class TYRNMap;
 class TYRNMapLayer;
 class TYRNMapVectorLayer;
@@ -80,6 +83,10 @@ class ZYQ_API EntityEditor {
   static int ViewToLayer(TYRNMapLayer* layer, double x, double y, GDBVertex* out);
   static int LayerToView(TYRNMapLayer* layer, const GDBVertex& point, double* x, double* y);
   static TYRNWUXView* ActiveView();
+  // A view position as a paper position of the active view; 0 without one.
+  static int ViewToPaper(double x, double y, double* px, double* py);
+  // Opens the undo step that the edit's changes go to.
+  static void StartUndoStep(const char* label, TYRNMapVectorLayer* layer);
 
  protected:
   int32_t vertexIndex = -1;
@@ -134,4 +141,96 @@ class ZYQ_API NodeEditor : public EntityEditor {
   int32_t insertionRing = -1;
   double carriedX = 0.0;
   double carriedY = 0.0;
+};
+
+// Joins the end of the edited line to an end of another line of the same
+// layer (join), or keeps doing so from the growing line's end while one
+// line continues it (merge), closing the line when it comes back to its
+// own start. Results: 0 nothing joined, 1 joined, 2 several candidates (the
+// user picks one of the highlighted), 3 another layer, 4 another
+// representation, 5 the same end or an already closed ring.
+class ZYQ_API JoinMergeEditor : public EntityEditor {
+ public:
+  explicit JoinMergeEditor(SelectionNode* node) : EntityEditor(node) {}
+  ~JoinMergeEditor() override { ClearCandidates(); }
+  const char* GetClassName() const override { return "JoinMergeEditor"; }
+
+  int PickStartVertex(TYRNMap* map, double x, double y);
+  int PickTargetVertex(TYRNMap* map, double x, double y);
+  int JoinEntity();
+  void JoinRing(TYRNMapVectorLayer* layer);
+  int JoinWithinShape(TYRNMapVectorLayer* layer);
+  void CloseEntity();
+  int CollectCandidates(TYRNMap* map);
+  int ChooseCandidate(TYRNMap* map, double x, double y);
+  void SelectCandidates();
+  void UnselectCandidates();
+  void ClearCandidates();
+  void SetTarget(int layerId, int shapeId, int vertex, int ring);
+  void AddCandidate(int shapeId);
+  int FindCandidate(int shapeId) const;
+  int JoinOrClose(int shapeId);
+
+  int GetCandidateCount() const { return static_cast<int>(candidateShapes.size()); }
+  int GetCandidateShape(int i) const { return candidateShapes[static_cast<size_t>(i)]; }
+  int GetClosing() const { return closing; }
+  int GetStartVertex() const { return startVertex; }
+  int GetStartShape() const { return startShape; }
+  int GetTargetShape() const { return targetShape; }
+
+ private:
+  // The finder over the map (or one layer of it) with the snap tolerance.
+  TYRNClickFinder* MakeFinder(TYRNMap* map) const;
+  std::string RepCode(GDBLayer_t* layer, int shapeId) const;
+  int SameDirectStyles(TYRNMapVectorLayer* layer) const;
+
+  std::vector<int32_t> candidateVertices;
+  std::vector<int32_t> candidateRings;
+  std::vector<const GDBShape*> candidateRingRefs;
+  std::vector<int32_t> candidateShapes;
+  int32_t closing = 0;
+  int32_t found = 0;
+  ShapeHolder target;
+  ShapeHolder start;
+  int32_t startVertex = -1;
+  int32_t startRing = -1;
+  int32_t targetVertex = -1;
+  int32_t targetRing = -1;
+  int32_t targetLayer = -1;
+  int32_t targetShape = -1;
+  int32_t startLayer = -1;
+  int32_t startShape = -1;
+};
+
+// Drags an end of an open line along the straight line of its end segment,
+// kept inside the map area and, when asked, snapped to where that line
+// crosses another shape of the layer; the release writes it.
+class ZYQ_API ExtentSnapEditor : public EntityEditor {
+ public:
+  explicit ExtentSnapEditor(SelectionNode* node) : EntityEditor(node) {}
+  const char* GetClassName() const override { return "ExtentSnapEditor"; }
+
+  int StartExtend(TYRNMap* map, double x, double y);
+  // View pixels in, the dragged end's view position out.
+  void StartDrag(double* x, double* y);
+  void MoveEnd(double* x, double* y);
+  int SnapToCrossingLine(double* x, double* y);
+  // Minimum x, minimum y, maximum x, maximum y in the layer's units.
+  void ClipToArea(const double* rect);
+  void ApplyExtent();
+  void DrawExtentLine() const { DrawRubberLine(anchor, end); }
+
+  const GDBVertex& GetEnd() const { return end; }
+
+ private:
+  int32_t extendLayer = -1;
+  int32_t extendShape = -1;
+  int32_t extendVertex = -1;
+  int32_t extendRing = -1;
+  GDBVertex end{};
+  GDBVertex anchor{};
+  GDBVertex next{};
+  double dx = 0.0;
+  double dy = 0.0;
+  double slope = 1.0;
 };

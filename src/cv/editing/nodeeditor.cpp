@@ -15,7 +15,6 @@
 #include "base/gdb/vector/ringvertices.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/omxrst/geometry.h"
-#include "base/render/objects/tyrnundo.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/editing/entityeditor.h"
@@ -50,10 +49,6 @@ std::vector<GDBVertex> EditedRingVertices(GDBLayer_t* layer, const GDBShape* sha
   return std::vector<GDBVertex>(view->pasVertices, view->pasVertices + view->nVertices);
 }
 
-void StartEditStep(const char* label, TYRNMapVectorLayer* layer) {
-  if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->StartNewUndoStep(label, layer);
-}
-
 }  // namespace
 
 int NodeEditor::PickContinuationVertex(TYRNMap* map, double x, double y) {
@@ -70,7 +65,7 @@ int NodeEditor::JoinEntityToDigPolyline(int n, const GDBVertex* points) {
   if (layer) layer->Debug("NodeEditor::JoinEntityToDigPolyline()\n");
   GDBLayer_t* data = layer ? layer->GetGDBLayer() : nullptr;
   if (!data || n < 1 || !points) return 0;
-  StartEditStep("@JoinToPolyline:Join Polyline", layer);
+  StartUndoStep("@JoinToPolyline:Join Polyline", layer);
   EditedStarts starts(nullptr, &std::free);
   EditedShape shape = ReadEditedShape(data, continuationShape, &starts);
   const std::vector<GDBVertex> old =
@@ -223,7 +218,7 @@ void NodeEditor::ReverseVertices() {
   TYRNMapVectorLayer* layer = GetLayer();
   if (!layer) return;
   layer->Debug("NodeEditor::ReverseVertices()\n");
-  StartEditStep("@ReverseVertices:Reverse Vertices", layer);
+  StartUndoStep("@ReverseVertices:Reverse Vertices", layer);
   GDBReverseVertices(layer->GetGDBLayer(), GetShapeId());
 }
 

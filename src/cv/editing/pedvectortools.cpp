@@ -40,20 +40,6 @@ int NodeSelectMode(int modifiers) { return modifiers == kShiftState ? 1 : modifi
 
 SelectionsBoundingBox* ViewSelectionBox() { return GetSelectionsBoundingBox(TYRNGetActiveWUXView()); }
 
-void StartUndoStep(const char* label, TYRNMapVectorLayer* layer) {
-  if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->StartNewUndoStep(label, layer);
-}
-
-// The pointer's view position as a paper position.
-int ViewToPaper(double x, double y, double* px, double* py) {
-  TYRNWUXView* view = TYRNGetActiveWUXView();
-  if (!view) return 0;
-  double rx = 0, ry = 0;
-  view->ViewToViewLayer(x, y, &rx, &ry);
-  view->RasterToMap(rx, ry, px, py);
-  return 1;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ PEDVectorToolsMgr
@@ -71,6 +57,8 @@ PEDVectorToolsMgr::~PEDVectorToolsMgr() {
         if (tool->GetManager() == this) tool->ForgetManager();
   delete nodeEditor;
   delete splitEditor;
+  delete joinMergeEditor;
+  delete extentSnapEditor;
 }
 
 TYRNMap* PEDVectorToolsMgr::ActiveMap() {
@@ -88,6 +76,22 @@ void PEDVectorToolsMgr::BuildVectorTools() {
   char name[160];
   ToolName("PEDFind", name, sizeof name);
   new PEDFind(machine, name, this);
+  ToolName("PEDAddVertex", name, sizeof name);
+  new PEDAddVertex(machine, name, this);
+  ToolName("PEDJoin", name, sizeof name);
+  new PEDJoin(machine, name, this);
+  ToolName("PEDJoinPolygon", name, sizeof name);
+  new PEDJoinPolygon(machine, name, this);
+  ToolName("PEDSplit", name, sizeof name);
+  new PEDSplit(machine, name, this);
+  ToolName("PEDSplitPolygon", name, sizeof name);
+  new PEDSplitPolygon(machine, name, this);
+  ToolName("PEDSnap", name, sizeof name);
+  new PEDSnap(machine, name, this);
+  ToolName("PEDMerge", name, sizeof name);
+  new PEDMerge(machine, name, this);
+  ToolName("PEDBreak", name, sizeof name);
+  new PEDBreak(machine, name, this);
 }
 
 SelectionNode* PEDVectorToolsMgr::GetSelectionNode() {
@@ -96,6 +100,8 @@ SelectionNode* PEDVectorToolsMgr::GetSelectionNode() {
   if (selectionNode && !editorsCreated) {
     nodeEditor = new NodeEditor(selectionNode);
     splitEditor = new SplitEditor(selectionNode);
+    joinMergeEditor = new JoinMergeEditor(selectionNode);
+    extentSnapEditor = new ExtentSnapEditor(selectionNode);
     editorsCreated = 1;
   }
   return selectionNode;
@@ -105,6 +111,8 @@ void PEDVectorToolsMgr::BindEditors() {
   SelectionNode* node = GetSelectionNode();
   if (nodeEditor) nodeEditor->SetSelectionNode(node);
   if (splitEditor) splitEditor->SetSelectionNode(node);
+  if (joinMergeEditor) joinMergeEditor->SetSelectionNode(node);
+  if (extentSnapEditor) extentSnapEditor->SetSelectionNode(node);
 }
 
 // ------------------------------------------------------------ PEDVectorTools
@@ -112,7 +120,7 @@ void PEDVectorToolsMgr::BindEditors() {
 PEDVectorTools::PEDVectorTools(TYRNObject* machine, const char* name, PEDVectorToolsMgr* owner)
     : PEDMode(machine, name), manager(owner) {
   static const int registered = [] {
-    GetTYRNRegistry()->RegisterClass(nullptr, "PEDVectorTools", "PEDMode", nullptr);
+    RegisterVectorToolModes();
     return 1;
   }();
   (void)registered;
@@ -326,6 +334,16 @@ void PEDVectorTools::ReleaseToolButtons() {
   for (int i = 1; i < kVTButtonCount; ++i) SetToolSensitive(i, 0);
 }
 
+void PEDVectorTools::EnterTool(int button) {
+  PEDVectorTools::EnteringMode();
+  if (SelectionNode* node = Node()) node->RemoveSelectedNodes();
+  for (int i = 1; i < kVTButtonCount; ++i) SetToolSensitive(i, 0);
+  SetToolPressed(button, 1);
+  SetToolSensitive(kVTFind, 1);
+  const PEDVectorToolButtons* b = manager ? &manager->GetButtons() : nullptr;
+  if (b && b->setVertexButtons) b->setVertexButtons(b->window, 0, 0, 0, 0, 0);
+}
+
 void PEDVectorTools::ShowMessage(const char* text) {
   SetMessage(text);
   Debug("Message: <%s>\n", text);
@@ -403,7 +421,7 @@ int PEDFind::LeftButtonPressed(TKVMouseButtonEvent* event) {
   if (!node || node->GetShapeId() < 0) shapeFound = 0;
   if (!TYRNGetActiveWUXView() || !shapeFound || findRectangle || !node) return 0;
   double px = 0, py = 0;
-  ViewToPaper(event->RasterX, event->RasterY, &px, &py);
+  EntityEditor::ViewToPaper(event->RasterX, event->RasterY, &px, &py);
   int index = -1, ring = -1;
   if (node->FindNodeAt(px, py, &index, &ring)) {
     pressedVertex = index;
@@ -476,7 +494,7 @@ int PEDFind::LeftDragReleased(TKVMouseButtonEvent* event) {
   if (square) square->Reset();
   MoveDrag(x, y);
   if (NodeEditor* editor = manager ? manager->GetNodeEditor() : nullptr) {
-    StartUndoStep("@PEDSelMv:Move Selection", Node() ? Node()->GetLayer() : nullptr);
+    EntityEditor::StartUndoStep("@PEDSelMv:Move Selection", Node() ? Node()->GetLayer() : nullptr);
     editor->ApplyMove();
     if (SelectionsBoundingBox* box = ViewSelectionBox()) box->Recompute();
     hit = 0;
@@ -512,16 +530,21 @@ int PEDFind::DeletePressed(WUXKeyEvent*) {
   NodeEditor* editor = manager ? manager->GetNodeEditor() : nullptr;
   if (ReadOnly() || !node || !editor) return 0;
   if (node->IsNodeSelectionEmpty()) {
-    StartUndoStep("@PEDDelShape:Delete Shape", node->GetLayer());
+    EntityEditor::StartUndoStep("@PEDDelShape:Delete Shape", node->GetLayer());
     if (SelectionsBoundingBox* box = ViewSelectionBox()) box->DeleteAllSelection();
   } else {
-    StartUndoStep("@PEDDelNod:Delete Node", node->GetLayer());
+    EntityEditor::StartUndoStep("@PEDDelNod:Delete Node", node->GetLayer());
     editor->RemoveVertices();
   }
   return 0;
 }
 
 void RegisterVectorToolModes() {
-  GetTYRNRegistry()->RegisterClass(nullptr, "PEDVectorTools", "PEDMode", nullptr);
-  GetTYRNRegistry()->RegisterClass(nullptr, "PEDFind", "PEDVectorTools", nullptr);
+  TYRNRegistry* registry = GetTYRNRegistry();
+  registry->RegisterClass(nullptr, "PEDVectorTools", "PEDMode", nullptr);
+  static const char* const kTools[][2] = {
+      {"PEDFind", "PEDVectorTools"}, {"PEDAddVertex", "PEDVectorTools"}, {"PEDJoin", "PEDVectorTools"},
+      {"PEDJoinPolygon", "PEDJoin"}, {"PEDSplit", "PEDVectorTools"},     {"PEDSplitPolygon", "PEDSplit"},
+      {"PEDSnap", "PEDVectorTools"}, {"PEDMerge", "PEDVectorTools"},     {"PEDBreak", "PEDVectorTools"}};
+  for (const auto& tool : kTools) registry->RegisterClass(nullptr, tool[0], tool[1], nullptr);
 }

@@ -13,6 +13,9 @@
 #include "platform/export/zyqapi.h"
 
 class DigitizeCircle;
+class DigitizePolyline;
+class ExtentSnapEditor;
+class JoinMergeEditor;
 class DigitizeRectangle;
 class DigitizeSquare;
 class FSMPED;
@@ -63,6 +66,8 @@ class ZYQ_API PEDVectorToolsMgr : public XOMEvObject {
   SelectionNode* GetSelectionNode();
   NodeEditor* GetNodeEditor() const { return nodeEditor; }
   SplitEditor* GetSplitEditor() const { return splitEditor; }
+  JoinMergeEditor* GetJoinMergeEditor() const { return joinMergeEditor; }
+  ExtentSnapEditor* GetExtentSnapEditor() const { return extentSnapEditor; }
   // Hands the current vertex selection to every editor.
   void BindEditors();
   FSMPED* GetMachine() const { return machine; }
@@ -82,6 +87,8 @@ class ZYQ_API PEDVectorToolsMgr : public XOMEvObject {
   SelectionNode* selectionNode = nullptr;
   NodeEditor* nodeEditor = nullptr;
   SplitEditor* splitEditor = nullptr;
+  JoinMergeEditor* joinMergeEditor = nullptr;
+  ExtentSnapEditor* extentSnapEditor = nullptr;
   int32_t editorsCreated = 0;
   int32_t flushPending = 0;
 };
@@ -109,6 +116,9 @@ class ZYQ_API PEDVectorTools : public PEDMode {
   void UpdateToolButtons();
   void ReleaseToolButtons();
   void ShowMessage(const char* text);
+  // The common entering of the editing tools: the base's, no vertex
+  // selected, the other tools released and this tool's button pressed.
+  void EnterTool(int button);
 
   int GetShapeFound() const { return shapeFound; }
   PEDVectorToolsMgr* GetManager() const { return manager; }
@@ -164,6 +174,181 @@ class ZYQ_API PEDFind : public PEDVectorTools {
   int32_t dragStart = 1;
   DigitizeCircle* circle = nullptr;
   DigitizeSquare* square = nullptr;
+};
+
+// The circle and square markers that show where the pointer snapped.
+struct ZYQ_API PEDSnapMarkers {
+  DigitizeCircle* circle = nullptr;
+  DigitizeSquare* square = nullptr;
+  PEDSnapMarkers() = default;
+  ~PEDSnapMarkers() { Destroy(); }
+  PEDSnapMarkers(const PEDSnapMarkers&) = delete;
+  PEDSnapMarkers& operator=(const PEDSnapMarkers&) = delete;
+  void Create();
+  void Destroy();
+  void Hide();
+  void ImpendingRefresh(XOMRect* rect, double sx, double sy);
+  void CompletedRefresh(XOMRect* rect, double sx, double sy);
+  DigitizePolyline* Circle() const;
+  DigitizePolyline* Square() const;
+};
+
+// Inserts a vertex where the user clicks on the shape, or from a click on
+// an end of a line digitizes a polyline that continues it.
+class ZYQ_API PEDAddVertex : public PEDVectorTools {
+ public:
+  PEDAddVertex(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  ~PEDAddVertex() override;
+  const char* GetClassName() const override { return "PEDAddVertex"; }
+
+  void EnteringMode() override;
+  void LeavingMode() override;
+  int EnterPressed(WUXKeyEvent* key) override;
+  int LeftDoubleClick(TKVMouseButtonEvent* event) override;
+  int EscapePressed(WUXKeyEvent* key) override;
+  int DeletePressed(WUXKeyEvent* key) override;
+  int Motion(TKVMouseButtonEvent* event) override;
+  int LeftButtonPressed(TKVMouseButtonEvent* event) override;
+  int LeftButtonReleased(TKVMouseButtonEvent* event) override;
+  int LeftDrag(TKVMouseButtonEvent* event) override { return Motion(event); }
+  void ImpendingRefresh(XOMRect* rect) override;
+  void CompletedRefresh(XOMRect* rect) override;
+  void StartExtension();
+  void FinishExtension();
+
+  DigitizePolyline* GetExtension() const { return extension; }
+
+ private:
+  void SnapExtensionPoint(TKVMouseButtonEvent* event, double* x, double* y);
+  void DropExtension();
+
+  DigitizePolyline* extension = nullptr;
+  DigitizePolyline* closingBand = nullptr;
+  PEDSnapMarkers markers;
+  double insertX = 0.0;
+  double insertY = 0.0;
+};
+
+// Joins the selected line with another line at two picked ends.
+class ZYQ_API PEDJoin : public PEDVectorTools {
+ public:
+  PEDJoin(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  const char* GetClassName() const override { return "PEDJoin"; }
+  void EnteringMode() override;
+  int LeftButtonReleased(TKVMouseButtonEvent* event) override;
+  int GetFirstExtremity() const { return firstExtremity; }
+
+ protected:
+  int32_t firstExtremity = 0;
+};
+
+// Joins the selected polygon with the clicked polygon of its layer.
+class ZYQ_API PEDJoinPolygon : public PEDJoin {
+ public:
+  PEDJoinPolygon(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  const char* GetClassName() const override { return "PEDJoinPolygon"; }
+  int LeftButtonReleased(TKVMouseButtonEvent* event) override;
+};
+
+// Splits the selected line at the point of it nearest the pointer.
+class ZYQ_API PEDSplit : public PEDVectorTools {
+ public:
+  PEDSplit(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  const char* GetClassName() const override { return "PEDSplit"; }
+  void EnteringMode() override;
+  void LeavingMode() override;
+  int Motion(TKVMouseButtonEvent* event) override;
+  int LeftButtonReleased(TKVMouseButtonEvent* event) override;
+  void ImpendingRefresh(XOMRect* rect) override;
+  void CompletedRefresh(XOMRect* rect) override;
+
+ protected:
+  PEDSnapMarkers markers;
+  double splitX = 0.0;
+  double splitY = 0.0;
+};
+
+// Splits the selected polygon along a line digitized across it, from a
+// point of its boundary.
+class ZYQ_API PEDSplitPolygon : public PEDSplit {
+ public:
+  PEDSplitPolygon(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  ~PEDSplitPolygon() override;
+  const char* GetClassName() const override { return "PEDSplitPolygon"; }
+  void EnteringMode() override;
+  void LeavingMode() override;
+  int EnterPressed(WUXKeyEvent* key) override;
+  int EscapePressed(WUXKeyEvent* key) override;
+  int DeletePressed(WUXKeyEvent* key) override;
+  int Motion(TKVMouseButtonEvent* event) override;
+  int LeftButtonPressed(TKVMouseButtonEvent* event) override;
+  int LeftDoubleClick(TKVMouseButtonEvent* event) override;
+  int LeftButtonReleased(TKVMouseButtonEvent* event) override;
+  int LeftDrag(TKVMouseButtonEvent* event) override { return Motion(event); }
+  void ImpendingRefresh(XOMRect* rect) override;
+  void CompletedRefresh(XOMRect* rect) override;
+  virtual void SplitAlongLine();
+
+  DigitizePolyline* GetSplitLine() const { return splitLine; }
+
+ private:
+  void SnapLinePoint(TKVMouseButtonEvent* event, double* x, double* y);
+  void DestroyParts();
+
+  DigitizePolyline* splitLine = nullptr;
+  PEDSnapMarkers vertexMarkers;
+  DigitizePolyline* closingBand = nullptr;
+};
+
+// Drags an end of the selected line along its end segment.
+class ZYQ_API PEDSnap : public PEDVectorTools {
+ public:
+  PEDSnap(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  const char* GetClassName() const override { return "PEDSnap"; }
+  void EnteringMode() override;
+  void LeavingMode() override;
+  int EscapePressed(WUXKeyEvent* key) override;
+  int Motion(TKVMouseButtonEvent* event) override { return LeftDrag(event); }
+  int LeftButtonPressed(TKVMouseButtonEvent* event) override;
+  int LeftDrag(TKVMouseButtonEvent* event) override;
+  int LeftDragReleased(TKVMouseButtonEvent* event) override;
+  int LeftButtonReleased(TKVMouseButtonEvent*) override { return 0; }
+  void ImpendingRefresh(XOMRect* rect) override;
+  void CompletedRefresh(XOMRect* rect) override;
+  int GetDragging() const { return dragging; }
+
+ private:
+  void DragStep(TKVMouseButtonEvent* event);
+
+  int32_t dragging = 0;
+  PEDSnapMarkers markers;
+};
+
+// Merges the selected line with the lines that continue it at an end.
+class ZYQ_API PEDMerge : public PEDVectorTools {
+ public:
+  PEDMerge(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  const char* GetClassName() const override { return "PEDMerge"; }
+  void EnteringMode() override;
+  void LeavingMode() override;
+  int LeftButtonReleased(TKVMouseButtonEvent* event) override;
+  int GetStatus() const { return status; }
+  int GetStarted() const { return started; }
+
+ private:
+  void Finish();
+
+  int32_t started = 0;
+  int32_t status = 0;
+};
+
+// Breaks the selected shape and a clicked shape at their crossings.
+class ZYQ_API PEDBreak : public PEDVectorTools {
+ public:
+  PEDBreak(TYRNObject* machine, const char* name, PEDVectorToolsMgr* manager);
+  const char* GetClassName() const override { return "PEDBreak"; }
+  void EnteringMode() override;
+  int LeftButtonReleased(TKVMouseButtonEvent* event) override;
 };
 
 // Registers the tool classes with the object registry.
