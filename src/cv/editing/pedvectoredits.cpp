@@ -10,6 +10,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/low/imperror.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/selectionnode.h"
@@ -80,6 +81,28 @@ void RefreshLine(DigitizePolyline* line, XOMRect* rect, double sx, double sy, in
     line->ImpendingRefresh(rect, sx, sy);
 }
 
+// Two digitized figures and the markers erase (or redraw) themselves around
+// a view refresh.
+void RefreshFeedback(DigitizePolyline* a, DigitizePolyline* b, PEDSnapMarkers* markers, XOMRect* rect, double sx,
+                     double sy, int completed) {
+  RefreshLine(a, rect, sx, sy, completed);
+  RefreshLine(b, rect, sx, sy, completed);
+  if (completed)
+    markers->CompletedRefresh(rect, sx, sy);
+  else
+    markers->ImpendingRefresh(rect, sx, sy);
+}
+
+// The pointer snapped to the nearest vertex of the active map, else the
+// pointer itself.
+void SnapToMapVertex(PEDMode* mode, TKVMouseButtonEvent* event, PEDSnapMarkers* markers, double* x, double* y) {
+  *x = event->RasterX;
+  *y = event->RasterY;
+  if (mode->SnapInActiveMapAt(event, x, y, markers->Circle(), markers->Square())) return;
+  *x = event->RasterX;
+  *y = event->RasterY;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ PEDSnapMarkers
@@ -142,26 +165,17 @@ void PEDAddVertex::LeavingMode() {
 }
 
 void PEDAddVertex::ImpendingRefresh(XOMRect* rect) {
-  RefreshLine(extension, rect, GetScrollX(), GetScrollY(), 0);
-  RefreshLine(closingBand, rect, GetScrollX(), GetScrollY(), 0);
-  markers.ImpendingRefresh(rect, GetScrollX(), GetScrollY());
+  RefreshFeedback(extension, closingBand, &markers, rect, GetScrollX(), GetScrollY(), 0);
   PEDVectorTools::ImpendingRefresh(rect);
 }
 
 void PEDAddVertex::CompletedRefresh(XOMRect* rect) {
-  RefreshLine(extension, rect, GetScrollX(), GetScrollY(), 1);
-  RefreshLine(closingBand, rect, GetScrollX(), GetScrollY(), 1);
-  markers.CompletedRefresh(rect, GetScrollX(), GetScrollY());
+  RefreshFeedback(extension, closingBand, &markers, rect, GetScrollX(), GetScrollY(), 1);
   PEDVectorTools::CompletedRefresh(rect);
 }
 
 void PEDAddVertex::SnapExtensionPoint(TKVMouseButtonEvent* event, double* x, double* y) {
-  *x = event->RasterX;
-  *y = event->RasterY;
-  if (!SnapInActiveMapAt(event, x, y, markers.Circle(), markers.Square())) {
-    *x = event->RasterX;
-    *y = event->RasterY;
-  }
+  SnapToMapVertex(this, event, &markers, x, y);
 }
 
 int PEDAddVertex::Motion(TKVMouseButtonEvent* event) {
@@ -411,27 +425,17 @@ void PEDSplitPolygon::LeavingMode() {
 }
 
 void PEDSplitPolygon::ImpendingRefresh(XOMRect* rect) {
-  RefreshLine(splitLine, rect, GetScrollX(), GetScrollY(), 0);
-  RefreshLine(closingBand, rect, GetScrollX(), GetScrollY(), 0);
-  vertexMarkers.ImpendingRefresh(rect, GetScrollX(), GetScrollY());
+  RefreshFeedback(splitLine, closingBand, &vertexMarkers, rect, GetScrollX(), GetScrollY(), 0);
   PEDSplit::ImpendingRefresh(rect);
 }
 
 void PEDSplitPolygon::CompletedRefresh(XOMRect* rect) {
-  RefreshLine(splitLine, rect, GetScrollX(), GetScrollY(), 1);
-  RefreshLine(closingBand, rect, GetScrollX(), GetScrollY(), 1);
-  vertexMarkers.CompletedRefresh(rect, GetScrollX(), GetScrollY());
+  RefreshFeedback(splitLine, closingBand, &vertexMarkers, rect, GetScrollX(), GetScrollY(), 1);
   PEDSplit::CompletedRefresh(rect);
 }
 
 void PEDSplitPolygon::SnapLinePoint(TKVMouseButtonEvent* event, double* x, double* y) {
-  *x = event->RasterX;
-  *y = event->RasterY;
-  if (splitLine && splitLine->GetVertexCount() >= 1 &&
-      SnapInActiveMapAt(event, x, y, vertexMarkers.Circle(), vertexMarkers.Square()))
-    return;
-  *x = event->RasterX;
-  *y = event->RasterY;
+  SnapToMapVertex(this, event, &vertexMarkers, x, y);
 }
 
 int PEDSplitPolygon::Motion(TKVMouseButtonEvent* event) {

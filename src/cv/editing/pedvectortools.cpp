@@ -38,6 +38,14 @@ constexpr int kControlState = 4;
 
 int NodeSelectMode(int modifiers) { return modifiers == kShiftState ? 1 : modifiers == kControlState ? 2 : 0; }
 
+// A tool of the manager, a child of the machine under its own name.
+template <class Tool>
+void MakeTool(FSMPED* machine, PEDVectorToolsMgr* manager, const char* base) {
+  char name[160];
+  manager->ToolName(base, name, sizeof name);
+  new Tool(machine, name, manager);
+}
+
 SelectionsBoundingBox* ViewSelectionBox() { return GetSelectionsBoundingBox(TYRNGetActiveWUXView()); }
 
 }  // namespace
@@ -73,25 +81,15 @@ void PEDVectorToolsMgr::ToolName(const char* base, char* out, int size) const {
 void PEDVectorToolsMgr::BuildVectorTools() {
   if (!machine) return;
   machine->Debug("PEDVectorToolsMgr::BuildVectorTools()\n");
-  char name[160];
-  ToolName("PEDFind", name, sizeof name);
-  new PEDFind(machine, name, this);
-  ToolName("PEDAddVertex", name, sizeof name);
-  new PEDAddVertex(machine, name, this);
-  ToolName("PEDJoin", name, sizeof name);
-  new PEDJoin(machine, name, this);
-  ToolName("PEDJoinPolygon", name, sizeof name);
-  new PEDJoinPolygon(machine, name, this);
-  ToolName("PEDSplit", name, sizeof name);
-  new PEDSplit(machine, name, this);
-  ToolName("PEDSplitPolygon", name, sizeof name);
-  new PEDSplitPolygon(machine, name, this);
-  ToolName("PEDSnap", name, sizeof name);
-  new PEDSnap(machine, name, this);
-  ToolName("PEDMerge", name, sizeof name);
-  new PEDMerge(machine, name, this);
-  ToolName("PEDBreak", name, sizeof name);
-  new PEDBreak(machine, name, this);
+  MakeTool<PEDFind>(machine, this, "PEDFind");
+  MakeTool<PEDAddVertex>(machine, this, "PEDAddVertex");
+  MakeTool<PEDJoin>(machine, this, "PEDJoin");
+  MakeTool<PEDJoinPolygon>(machine, this, "PEDJoinPolygon");
+  MakeTool<PEDSplit>(machine, this, "PEDSplit");
+  MakeTool<PEDSplitPolygon>(machine, this, "PEDSplitPolygon");
+  MakeTool<PEDSnap>(machine, this, "PEDSnap");
+  MakeTool<PEDMerge>(machine, this, "PEDMerge");
+  MakeTool<PEDBreak>(machine, this, "PEDBreak");
 }
 
 SelectionNode* PEDVectorToolsMgr::GetSelectionNode() {
