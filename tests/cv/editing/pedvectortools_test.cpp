@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/vector/gdblayer.h"
 #include "base/render/objects/tyrnundo.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/editing/selectionsbox.h"
 #include "editingfixture.h"
@@ -157,6 +160,29 @@ TEST(PEDFind, GroupMembersAreRefusedAndReadOnlyLayersAreNotEdited) {
     ASSERT_EQ(kept.size(), 5u);
     EXPECT_EQ(kept[2].x, 50);
     EXPECT_EQ(kept[2].y, 50);
+  });
+}
+
+TEST(PEDFind, SplitNeedsANativeFileForAClosedShape) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.find, nullptr);
+    // The same kind of closed square, in a memory data set on the map.
+    FMFileManager* files = s.app.project->GetFileManager();
+    FILE* fp = files->GetFileHandle(files->CreateFile(GDB_FORMAT_MEMORY, "shapes", 8, 8, 0, 1, ""));
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* gdb = GDBCreateLayer(fp, "L", "D", "");
+    const std::vector<GDBVertex> square = editingtest::Square(60, 10, 70, 20);
+    GDBSetVertices(gdb, GDBCreateShape(gdb, -1), static_cast<int>(square.size()), square.data());
+    const int before = s.app.map->GetVectorLayerCount();
+    ASSERT_EQ(s.app.project->AddFileToMap(fp, GDB_SEG_VECTOR, 0, 1, nullptr, nullptr), 0);
+    ASSERT_EQ(s.app.map->GetVectorLayerCount(), before + 1);
+    editingtest::MachineDriver::Pump();
+    s.Click(s.At(45, 45), 0);
+    ASSERT_EQ(Buttons::Row(), "1101001111") << "the native file's square";
+    s.Click(s.At(65, 15), 0);
+    ASSERT_EQ(s.find->GetShapeFound(), 1);
+    EXPECT_EQ(Buttons::Row(), "1100001111");
   });
 }
 
