@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/render/objects/tyrnundo.h"
@@ -18,7 +21,9 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/cvbase/selectionnode.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/pedvectortoolsgui.h"
 #include "cv/editing/selection.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
@@ -31,9 +36,36 @@ void InstallOwnMode(TYRNViewWindow* window, const char* name) {
   if (FSMPED* machine = window->GetEditMachine()) machine->InstallModeByName(name, 1, 1);
 }
 
+// The tools are named after the manager of the window's tool panel.
+void* OwnCurrentTool(TYRNViewWindow* window) {
+  PEDVectorToolsGUI* panel = window->GetVectorToolsPanel();
+  return panel ? panel->GetManager() : nullptr;
+}
+
+SelectionNode* EditedNode(TYRNViewWindow* window) {
+  PEDVectorToolsGUI* panel = window->GetVectorToolsPanel();
+  SelectionNode* node = panel && panel->GetManager() ? panel->GetManager()->GetSelectionNode() : nullptr;
+  return node && node->GetLayer() && node->GetLayer()->GetGDBLayer() && node->GetShapeId() >= 0 ? node : nullptr;
+}
+
+int OwnEditedLayerType(TYRNViewWindow* window) {
+  SelectionNode* node = EditedNode(window);
+  return node ? static_cast<int>(GDBGetLayerType(node->GetLayer()->GetGDBLayer(), 0)) : -1;
+}
+
+int OwnEditedShapeClosed(TYRNViewWindow* window) {
+  SelectionNode* node = EditedNode(window);
+  GDBLayer_t* data = node ? node->GetLayer()->GetGDBLayer() : nullptr;
+  GDBShape* shape = data ? GDBGetShapeRef(data, node->GetShapeId()) : nullptr;
+  return shape ? GDBIsShapeClosed(data, shape) : 0;
+}
+
 const TYRNEditToolHooks kOwnEditTools = [] {
   TYRNEditToolHooks hooks{};
   hooks.installMode = InstallOwnMode;
+  hooks.currentTool = OwnCurrentTool;
+  hooks.editedLayerType = OwnEditedLayerType;
+  hooks.editedShapeClosed = OwnEditedShapeClosed;
   return hooks;
 }();
 const TYRNEditToolHooks* gEdit = &kOwnEditTools;
@@ -72,6 +104,11 @@ VORNNode* ToolModeCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
     const int closed = gEdit->editedShapeClosed ? gEdit->editedShapeClosed(window) : 0;
     InstallToolMode(window, JoinSplitMode(!strcasecmp(name, "VETSplit"), type, closed));
   }
+  return nullptr;
+}
+
+VORNNode* OpenVecEditToolsCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  if (TYRNViewWindow* window = ViewerWindow()) window->ShowVectorTools(nullptr);
   return nullptr;
 }
 
@@ -251,6 +288,7 @@ const char* JoinSplitMode(int split, int layerType, int closed) {
 
 void RegisterEditCommands() {
   for (const ModeCommand& entry : kToolModes) BindActionHandler(entry.command, ToolModeCB, nullptr);
+  BindActionHandler("OpenVecEditTools", OpenVecEditToolsCB, nullptr);
   BindActionHandler("VETJoin", ToolModeCB, nullptr);
   BindActionHandler("VETSplit", ToolModeCB, nullptr);
   BindActionHandler("FreeRotation", RotateCB, nullptr);

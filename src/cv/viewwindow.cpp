@@ -23,6 +23,8 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedvectortoolsgui.h"
 #include "cv/messagebar.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
@@ -1247,8 +1249,28 @@ int TYRNViewWindow::GetActiveLayerExtents(double rect[4]) const {
 
 TYRNObject* TYRNViewWindow::GetPane(int) const { return nullptr; }
 TYRNObject* TYRNViewWindow::GetStandardButconBar() const { return nullptr; }
-TYRNObject* TYRNViewWindow::GetToolPanelTool() const { return nullptr; }
-void TYRNViewWindow::ShowVectorTools(WUXWindow*) {}
+PEDVectorToolsGUI* TYRNViewWindow::GetVectorToolsPanel() const {
+  return dynamic_cast<PEDVectorToolsGUI*>(vectorToolsPanel);
+}
+
+TYRNObject* TYRNViewWindow::GetToolPanelTool() const {
+  PEDMode* mode = editMachine && vectorToolsPanel ? editMachine->GetCurrentMode() : nullptr;
+  return dynamic_cast<PEDVectorTools*>(mode);
+}
+
+void TYRNViewWindow::VectorToolsGoneCB(XOMEvent* event) {
+  static_cast<TYRNViewWindow*>(event->GetTarget())->vectorToolsPanel = nullptr;
+}
+
+void TYRNViewWindow::ShowVectorTools(WUXWindow*) {
+  if (!editMachine) return;
+  if (!vectorToolsPanel) {
+    auto* panel = new PEDVectorToolsGUI(editMachine, toolkitWindow, GetNameRef(), ProjectOf(this));
+    vectorToolsPanel = panel;
+    panel->AddCallback(WObjectDestroyEvent::Code, VectorToolsGoneCB, EvImmediate, this, nullptr);
+  }
+  GetVectorToolsPanel()->ActivateFind();
+}
 
 void TYRNViewWindow::RefreshAttachedPanel() {
   if (attachedPanel) attachedPanel->SendEvent(new PANUpdateEvent(attachedPanel));

@@ -12,6 +12,7 @@
 #include "platform/export/zyqapi.h"
 
 class FSMPED;
+class PEDVectorToolsGUI;
 class MessageBar;
 class PTNSubTree;
 class TBDSManager;
@@ -142,7 +143,10 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   TYRNObject* GetPane(int index) const;
   TYRNObject* GetStandardButconBar() const;
   TYRNObject* GetToolPanelTool() const;
+  // Makes the vector editing tools on first use and shows them with the
+  // find tool.
   void ShowVectorTools(WUXWindow* window);
+  PEDVectorToolsGUI* GetVectorToolsPanel() const;
   void RefreshAttachedPanel();
   void ClearTableWindow() { tableWindow = nullptr; }
   void SetTableWindow(TYRNObject* window) { tableWindow = window; }
@@ -174,6 +178,7 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   // Callbacks: the map list's show-map entry (the map is the user data)
   // and a subclass's split area.
   static void MapListCB(XOMEvent* event);
+  static void VectorToolsGoneCB(XOMEvent* event);
   static void ResizeAreaCB(XOMEvent* event);
   // Adds (1) or removes (0) the window's cursor-position callback on the
   // application.
