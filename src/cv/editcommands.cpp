@@ -22,6 +22,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/selectionnode.h"
+#include "cv/editing/entityeditor.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedvectortoolsgui.h"
 #include "cv/editing/selection.h"
@@ -60,12 +61,38 @@ int OwnEditedShapeClosed(TYRNViewWindow* window) {
   return shape ? GDBIsShapeClosed(data, shape) : 0;
 }
 
+// The commands the tools carry out themselves; the others wait for their
+// own tools.
+void OwnToolCommand(TYRNViewWindow* window, const char* command) {
+  PEDVectorToolsGUI* panel = window->GetVectorToolsPanel();
+  PEDVectorToolsMgr* manager = panel ? panel->GetManager() : nullptr;
+  if (!manager || !command) return;
+  const struct {
+    const char* command;
+    void (PEDVectorToolsMgr::*step)();
+  } steps[] = {
+      {"StartVertex", &PEDVectorToolsMgr::GoToStartVertex}, {"PreviousVertex", &PEDVectorToolsMgr::GoToPreviousVertex},
+      {"MidVertex", &PEDVectorToolsMgr::GoToMidVertex},     {"NextVertex", &PEDVectorToolsMgr::GoToNextVertex},
+      {"EndVertex", &PEDVectorToolsMgr::GoToEndVertex},     {"ShowVertices", &PEDVectorToolsMgr::ToggleShowVertices}};
+  for (const auto& s : steps)
+    if (!strcasecmp(command, s.command)) return (manager->*s.step)();
+  SelectionNode* node = EditedNode(window);
+  NodeEditor* editor = manager->GetNodeEditor();
+  if (!strcasecmp(command, "VETReverse") && node && editor) {
+    // The highlights are drawn for the old order.
+    node->UnHighlightAllNodes();
+    editor->ReverseVertices();
+    node->HighlightAllNodes();
+  }
+}
+
 const TYRNEditToolHooks kOwnEditTools = [] {
   TYRNEditToolHooks hooks{};
   hooks.installMode = InstallOwnMode;
   hooks.currentTool = OwnCurrentTool;
   hooks.editedLayerType = OwnEditedLayerType;
   hooks.editedShapeClosed = OwnEditedShapeClosed;
+  hooks.toolCommand = OwnToolCommand;
   return hooks;
 }();
 const TYRNEditToolHooks* gEdit = &kOwnEditTools;

@@ -203,6 +203,7 @@ int PEDAddVertex::LeftButtonPressed(TKVMouseButtonEvent* event) {
     SnapExtensionPoint(event, &x, &y);
     extension->AddViewPoint(x, y);
   }
+  if (manager) manager->LocateCursor();
   return 0;
 }
 
@@ -322,6 +323,7 @@ int PEDJoin::LeftButtonReleased(TKVMouseButtonEvent* event) {
     default:
       break;
   }
+  manager->LocateCursor();
   return 0;
 }
 
@@ -613,6 +615,7 @@ int PEDSnap::LeftDragReleased(TKVMouseButtonEvent* event) {
   markers.Hide();
   editor->DrawExtentLine();
   editor->ApplyExtent();
+  manager->LocateCursor();
   return 0;
 }
 
@@ -697,6 +700,7 @@ int PEDMerge::LeftButtonReleased(TKVMouseButtonEvent* event) {
     manager->ToolName("PEDFind", name, sizeof name);
     if (FSMPED* machine = GetMachine()) machine->InstallModeByName(name, 1, 1);
   }
+  manager->LocateCursor();
   return 0;
 }
 

@@ -6,8 +6,10 @@
 
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/lscgeometry.h"
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/low/fptable.h"
 #include "base/low/vocabulary.h"
@@ -63,6 +65,7 @@ PEDVectorToolsMgr::~PEDVectorToolsMgr() {
     for (int i = 0; i < machine->GetChildCount(); ++i)
       if (auto* tool = dynamic_cast<PEDVectorTools*>(machine->GetChild(i)))
         if (tool->GetManager() == this) tool->ForgetManager();
+  if (selectionNode) selectionNode->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   delete nodeEditor;
   delete splitEditor;
   delete joinMergeEditor;
@@ -94,7 +97,16 @@ void PEDVectorToolsMgr::BuildVectorTools() {
 
 SelectionNode* PEDVectorToolsMgr::GetSelectionNode() {
   TYRNMap* map = ActiveMap();
-  selectionNode = map ? map->GetSelectionNode() : nullptr;
+  SelectionNode* current = map ? map->GetSelectionNode() : nullptr;
+  if (current != selectionNode) {
+    // The callbacks follow the active map's vertex selection.
+    if (selectionNode) selectionNode->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    if (current) {
+      current->AddCallback(WObjectDestroyEvent::Code, SelectionNodeGoneCB, EvImmediate, this, nullptr);
+      current->AddCallback(JSelectedVertexChangedEvent::Code, SelectedVertexChangedCB, EvUrgent, this, nullptr);
+    }
+  }
+  selectionNode = current;
   if (selectionNode && !editorsCreated) {
     nodeEditor = new NodeEditor(selectionNode);
     splitEditor = new SplitEditor(selectionNode);
@@ -111,6 +123,209 @@ void PEDVectorToolsMgr::BindEditors() {
   if (splitEditor) splitEditor->SetSelectionNode(node);
   if (joinMergeEditor) joinMergeEditor->SetSelectionNode(node);
   if (extentSnapEditor) extentSnapEditor->SetSelectionNode(node);
+}
+
+void PEDVectorToolsMgr::SelectionNodeGoneCB(XOMEvent* event) {
+  static_cast<PEDVectorToolsMgr*>(event->GetTarget())->selectionNode = nullptr;
+}
+
+void PEDVectorToolsMgr::SelectedVertexChangedCB(XOMEvent* event) {
+  auto* self = static_cast<PEDVectorToolsMgr*>(event->GetTarget());
+  SelectionNode* node = self->selectionNode;
+  TYRNMapVectorLayer* layer = node ? node->GetLayer() : nullptr;
+  GDBLayer_t* data = layer ? layer->GetGDBLayer() : nullptr;
+  if (!data || node->GetShapeId() < 0 || node->CountSelectedNodes() != 1) return;
+  int count = 0;
+  const GDBVertex* vertices = GDBGetVerticesRef(data, node->GetShapeId(), &count);
+  const int index = static_cast<JSelectedVertexChangedEvent*>(event)->vertexIndex;
+  if (vertices && index >= 0 && index < count) self->MoveCursorTo(vertices[index]);
+}
+
+const GDBShape* PEDVectorToolsMgr::Ring(int ring) const {
+  TYRNMapVectorLayer* layer = selectionNode ? selectionNode->GetLayer() : nullptr;
+  GDBLayer_t* data = layer ? layer->GetGDBLayer() : nullptr;
+  GDBShape* shape =
+      data && selectionNode->GetShapeId() >= 0 ? GDBGetShapeRef(data, selectionNode->GetShapeId()) : nullptr;
+  return shape && ring >= 0 ? GDBGetRingRef(data, shape, ring, nullptr) : nullptr;
+}
+
+int PEDVectorToolsMgr::RingCount() const {
+  TYRNMapVectorLayer* layer = selectionNode ? selectionNode->GetLayer() : nullptr;
+  GDBLayer_t* data = layer ? layer->GetGDBLayer() : nullptr;
+  GDBShape* shape =
+      data && selectionNode->GetShapeId() >= 0 ? GDBGetShapeRef(data, selectionNode->GetShapeId()) : nullptr;
+  return shape ? GDBGetRingCount(data, shape, nullptr) : 0;
+}
+
+void PEDVectorToolsMgr::MoveCursorTo(const GDBVertex& vertex) const {
+  TYRNMapVectorLayer* layer = selectionNode ? selectionNode->GetLayer() : nullptr;
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  TKVApp* app = GetTKVApp();
+  if (!area || !app) return;
+  double px = 0, py = 0;
+  area->LayerGeorefToPaper(layer, vertex.x, vertex.y, &px, &py);
+  app->SetCursorPosition(px, py);
+}
+
+void PEDVectorToolsMgr::LocateCursor() {
+  currentVertex = currentRing = -1;
+  onSegment = onVertex = 0;
+  SelectionNode* node = GetSelectionNode();
+  TYRNMapVectorLayer* layer = node ? node->GetLayer() : nullptr;
+  TKVApp* app = GetTKVApp();
+  double px = 0, py = 0;
+  if (!layer || !layer->GetArea() || node->GetShapeId() < 0 || !TYRNGetActiveWUXView() || !app ||
+      !app->GetCursorPosition(&px, &py))
+    return;
+  int index = -1, ring = -1;
+  if (node->FindNodeAt(px, py, &index, &ring)) {
+    onVertex = 1;
+    currentVertex = index;
+    currentRing = ring;
+    return;
+  }
+  GDBVertex p{};
+  layer->GetArea()->PaperToLayerGeoref(px, py, layer, &p.x, &p.y);
+  const int rings = RingCount();
+  for (int r = 0; r < rings; ++r) {
+    const GDBShape* view = Ring(r);
+    for (int i = 0; view && i + 1 < view->nVertices; ++i)
+      if (IsOnTheLine(&view->pasVertices[i], &view->pasVertices[i + 1], &p)) {
+        currentVertex = i;
+        currentRing = r;
+        onSegment = 1;
+        return;
+      }
+  }
+}
+
+int PEDVectorToolsMgr::IsCursorOnVertex() {
+  SelectionNode* node = GetSelectionNode();
+  TKVApp* app = GetTKVApp();
+  double px = 0, py = 0;
+  int index = -1, ring = -1;
+  onVertex = node && TYRNGetActiveWUXView() && app && app->GetCursorPosition(&px, &py) &&
+             node->FindNodeAt(px, py, &index, &ring);
+  return onVertex;
+}
+
+void PEDVectorToolsMgr::SetCurrentVertex(int index) {
+  const int rings = RingCount();
+  for (int r = 0; r < rings; ++r) {
+    const GDBShape* view = Ring(r);
+    const int n = view ? view->nVertices : 0;
+    if (index < n || r == rings - 1) {
+      currentRing = r;
+      currentVertex = index;
+      break;
+    }
+    index -= n;
+  }
+  onVertex = 1;
+}
+
+void PEDVectorToolsMgr::SelectVertex(int vertex, int ring) {
+  SelectorAbstract* selector = TYRNGetMapSelector(ActiveMap());
+  if (selector && nodeEditor && nodeEditor->GetLayerId() != -1 && nodeEditor->GetShapeId() != -1)
+    selector->SelectNode(nodeEditor->GetLayerId(), nodeEditor->GetShapeId(), vertex, ring, 0, 0);
+}
+
+void PEDVectorToolsMgr::GoToStartVertex() {
+  const GDBShape* view = GetSelectionNode() ? Ring(0) : nullptr;
+  if (!view || view->nVertices <= 0) return;
+  MoveCursorTo(view->pasVertices[0]);
+  SetCurrentVertex(0);
+  SelectVertex(currentVertex, currentRing);
+}
+
+void PEDVectorToolsMgr::GoToEndVertex() {
+  const int rings = GetSelectionNode() ? RingCount() : 0;
+  const GDBShape* view = rings ? Ring(rings - 1) : nullptr;
+  if (!view || view->nVertices <= 0) return;
+  MoveCursorTo(view->pasVertices[view->nVertices - 1]);
+  currentRing = rings - 1;
+  currentVertex = view->nVertices - 1;
+  onVertex = 1;
+  SelectVertex(currentVertex, currentRing);
+}
+
+int PEDVectorToolsMgr::StartStep() {
+  const int wasOnSegment = onSegment;
+  if (!IsCursorOnVertex() && !wasOnSegment) return 0;
+  if (!onVertex) LocateCursor();
+  return currentVertex >= 0 && currentRing >= 0 && Ring(currentRing);
+}
+
+// A closed shape of one ring repeats its first vertex at the end: the
+// steps round the ring skip the copy.
+static int IsClosedSingleRing(SelectionNode* node, int rings) {
+  TYRNMapVectorLayer* layer = node ? node->GetLayer() : nullptr;
+  GDBLayer_t* data = layer ? layer->GetGDBLayer() : nullptr;
+  GDBShape* shape = data ? GDBGetShapeRef(data, node->GetShapeId()) : nullptr;
+  return rings == 1 && shape && GDBIsShapeClosed(data, shape);
+}
+
+void PEDVectorToolsMgr::GoToNextVertex() {
+  if (!StartStep()) return;
+  const int rings = RingCount();
+  const int n = Ring(currentRing)->nVertices;
+  if (currentVertex < n - 1) {
+    ++currentVertex;
+  } else if (currentRing < rings - 1) {
+    ++currentRing;
+    currentVertex = 0;
+  } else if (IsClosedSingleRing(selectionNode, rings) && n > 1) {
+    currentVertex = 1;
+  } else {
+    return;
+  }
+  MoveCursorTo(Ring(currentRing)->pasVertices[currentVertex]);
+  onVertex = 1;
+  SelectVertex(currentVertex, currentRing);
+}
+
+void PEDVectorToolsMgr::GoToPreviousVertex() {
+  if (!StartStep()) return;
+  const int rings = RingCount();
+  if (onVertex) {
+    if (currentVertex > 0) {
+      --currentVertex;
+    } else if (currentRing > 0) {
+      --currentRing;
+      currentVertex = Ring(currentRing)->nVertices - 1;
+    } else if (IsClosedSingleRing(selectionNode, rings) && Ring(0)->nVertices > 2) {
+      currentVertex = Ring(0)->nVertices - 2;
+    } else {
+      return;
+    }
+  }
+  MoveCursorTo(Ring(currentRing)->pasVertices[currentVertex]);
+  onVertex = 1;
+  SelectVertex(currentVertex, currentRing);
+}
+
+void PEDVectorToolsMgr::GoToMidVertex() {
+  if (!StartStep()) return;
+  const GDBShape* view = Ring(currentRing);
+  if (currentVertex >= view->nVertices - 1) return;
+  const GDBVertex& a = view->pasVertices[currentVertex];
+  const GDBVertex& b = view->pasVertices[currentVertex + 1];
+  MoveCursorTo(GDBVertex{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, 0.0});
+  if (selectionNode) selectionNode->RemoveSelectedNodes();
+  onSegment = 1;
+  onVertex = 0;
+}
+
+void PEDVectorToolsMgr::ToggleShowVertices() {
+  SelectionNode* node = GetSelectionNode();
+  if (!node || !machine || !dynamic_cast<PEDVectorTools*>(machine->GetCurrentMode())) return;
+  if (node->GetShowVertices()) {
+    if (buttons.setShowVerticesSensitive) buttons.setShowVerticesSensitive(buttons.window, 1);
+    node->SetShowAllNodes(0);
+  } else {
+    if (buttons.setShowVerticesPressed) buttons.setShowVerticesPressed(buttons.window, 1);
+    node->SetShowAllNodes(1);
+  }
 }
 
 // ------------------------------------------------------------ PEDVectorTools
@@ -183,7 +398,11 @@ void PEDVectorTools::ActivateObject(TYRNObject* object) {
   if (manager) manager->BindEditors();
 }
 
-int PEDVectorTools::RightButtonReleased(TKVMouseButtonEvent* event) { return PEDMode::RightButtonReleased(event); }
+int PEDVectorTools::RightButtonReleased(TKVMouseButtonEvent* event) {
+  const int result = PEDMode::RightButtonReleased(event);
+  if (manager) manager->LocateCursor();
+  return result;
+}
 
 void PEDVectorTools::ImpendingRefresh(XOMRect* rect) {
   if (findRectangle) findRectangle->ImpendingRefresh(rect, GetScrollX(), GetScrollY());
@@ -498,6 +717,7 @@ int PEDFind::LeftDragReleased(TKVMouseButtonEvent* event) {
     hit = 0;
     dragStart = 1;
   }
+  if (manager) manager->LocateCursor();
   return 0;
 }
 
@@ -519,6 +739,7 @@ int PEDFind::LeftButtonReleased(TKVMouseButtonEvent* event) {
   } else if (hit && moveVertices) {
     FindNode(event->RasterX, event->RasterY, event->Modifiers);
   }
+  if (manager) manager->LocateCursor();
   return 0;
 }
 

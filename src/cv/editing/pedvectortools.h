@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "base/gdb/vector/gdbvertex.h"
+
 #include "cv/editing/pedmode.h"
 #include "platform/export/zyqapi.h"
 
@@ -19,6 +21,7 @@ class JoinMergeEditor;
 class DigitizeRectangle;
 class DigitizeSquare;
 class FSMPED;
+struct GDBShape;
 class NodeEditor;
 class SelectionNode;
 class SplitEditor;
@@ -49,6 +52,7 @@ struct PEDVectorToolButtons {
   void (*setVertexButtons)(void* window, int start, int previous, int mid, int next, int end);
   void (*disableVertexButtons)(void* window);
   void (*setShowVerticesSensitive)(void* window, int sensitive);
+  void (*setShowVerticesPressed)(void* window, int pressed);
 };
 
 class ZYQ_API PEDVectorToolsMgr : public XOMEvObject {
@@ -81,7 +85,39 @@ class ZYQ_API PEDVectorToolsMgr : public XOMEvObject {
 
   static TYRNMap* ActiveMap();
 
+  // ---- the current vertex of the edited shape, at the viewer cursor ----
+  // Finds the vertex, else the segment, of the shape under the cursor.
+  void LocateCursor();
+  int IsCursorOnVertex();
+  // The index counts the vertices of all rings in turn.
+  void SetCurrentVertex(int index);
+  void SelectVertex(int vertex, int ring);
+  void GoToStartVertex();
+  void GoToPreviousVertex();
+  void GoToMidVertex();
+  void GoToNextVertex();
+  void GoToEndVertex();
+  void ToggleShowVertices();
+  int GetCurrentVertex() const { return currentVertex; }
+  int GetCurrentRing() const { return currentRing; }
+  int GetOnVertex() const { return onVertex; }
+  int GetOnSegment() const { return onSegment; }
+
  private:
+  // The edited shape's ring (a view, good until the shape is read again).
+  const GDBShape* Ring(int ring) const;
+  int RingCount() const;
+  void MoveCursorTo(const GDBVertex& vertex) const;
+  // Both steps share their start: nothing unless the cursor is on a
+  // vertex or was on a segment, and the vertex found again otherwise.
+  int StartStep();
+  static void SelectedVertexChangedCB(XOMEvent* event);
+  static void SelectionNodeGoneCB(XOMEvent* event);
+
+  int32_t currentVertex = -1;
+  int32_t currentRing = -1;
+  int32_t onSegment = 0;
+  int32_t onVertex = 0;
   FSMPED* machine = nullptr;
   PEDVectorToolButtons buttons{};
   SelectionNode* selectionNode = nullptr;

@@ -44,6 +44,7 @@ const PEDVectorToolButtons kButtonTable = [] {
   t.setVertexButtons = [](void* w, int s, int p, int m, int n, int e) { Of(w)->SetVertexButtons(s, p, m, n, e); };
   t.disableVertexButtons = [](void* w) { Of(w)->DisableVertexButtons(); };
   t.setShowVerticesSensitive = [](void* w, int on) { Of(w)->SetShowVerticesSensitive(on); };
+  t.setShowVerticesPressed = [](void* w, int on) { Of(w)->SetShowVerticesPressed(on); };
   return t;
 }();
 

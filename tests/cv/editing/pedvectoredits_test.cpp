@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/render/objects/tyrnundo.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/shapeedithooks.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/entityeditor.h"
 #include "cv/editing/pedvectortools.h"
 #include "cv/editing/selectionsbox.h"
+#include "cv/tkvapp.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 
@@ -211,6 +214,64 @@ TEST(PEDVectorTools, BreakHandsTheSelectedAndTheClickedShapeOnButNeverOneShapeTw
     EXPECT_TRUE(breaks.empty());
     s.ClickAt(60, 57);
     EXPECT_EQ(breaks, (std::vector<std::pair<int, int>>{{2, 3}}));
+  });
+}
+
+TEST(PEDVectorToolsMgr, VertexStepsGoRoundAClosedRingButStopAtTheEndsOfALine) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    PEDVectorToolsMgr* m = s.manager;
+    // Where the viewer cursor is, in the layers' units.
+    auto cursor = [&] {
+      double px = 0, py = 0;
+      GetTKVApp()->GetCursorPosition(&px, &py);
+      GDBVertex v{};
+      s.layer->GetArea()->PaperToLayerGeoref(px, py, s.layer, &v.x, &v.y);
+      return v;
+    };
+    auto at = [&](double x, double y) {
+      const GDBVertex v = cursor();
+      return std::fabs(v.x - x) < 1e-6 && std::fabs(v.y - y) < 1e-6;
+    };
+    // The square 40,40 to 50,50: its last vertex repeats the first.
+    s.Edit({45, 45, 0}, "PEDFind");
+    ASSERT_EQ(s.Node()->GetShapeId(), 1);
+    m->GoToStartVertex();
+    EXPECT_TRUE(at(40, 40));
+    EXPECT_TRUE(s.Node()->IsNodeSelected(0, 0));
+    m->GoToPreviousVertex();
+    EXPECT_EQ(m->GetCurrentVertex(), 3) << "round the ring past the repeated vertex";
+    EXPECT_TRUE(at(40, 50));
+    m->GoToEndVertex();
+    EXPECT_EQ(m->GetCurrentVertex(), 4);
+    m->GoToNextVertex();
+    EXPECT_EQ(m->GetCurrentVertex(), 1);
+    EXPECT_TRUE(at(50, 40));
+    EXPECT_TRUE(s.Node()->IsNodeSelected(1, 0));
+    m->GoToMidVertex();
+    EXPECT_TRUE(at(50, 45));
+    EXPECT_TRUE(s.Node()->IsNodeSelectionEmpty());
+    m->GoToNextVertex();
+    EXPECT_EQ(m->GetCurrentVertex(), 2) << "from the segment to its far end";
+
+    // The open line 10,90 to 30,90: its ends are where the steps stop.
+    s.Edit({20, 90, 0}, "PEDFind");
+    ASSERT_EQ(s.Node()->GetShapeId(), 4);
+    m->GoToEndVertex();
+    m->GoToNextVertex();
+    EXPECT_EQ(m->GetCurrentVertex(), 2);
+    EXPECT_TRUE(at(30, 90));
+    m->GoToMidVertex();
+    EXPECT_TRUE(at(30, 90)) << "no segment after the last vertex";
+    m->GoToStartVertex();
+    m->GoToPreviousVertex();
+    EXPECT_EQ(m->GetCurrentVertex(), 0);
+    EXPECT_TRUE(at(10, 90));
+
+    // Show vertices flips the display while a vector tool is in use.
+    const int shown = s.Node()->GetShowVertices();
+    m->ToggleShowVertices();
+    EXPECT_NE(s.Node()->GetShowVertices(), shown);
   });
 }
 
