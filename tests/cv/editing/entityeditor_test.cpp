@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
@@ -11,6 +12,7 @@
 #include "cv/editing/mapselectors.h"
 #include "editingfixture.h"
 #include "testsupport.h"
+#include "wux/display.h"
 
 namespace entityeditor_test {
 namespace {
@@ -218,6 +220,35 @@ TEST(NodeEditor, ADragStopsAtTheAreaBorderAndMovingBackFirstUsesUpWhatWasCutOff)
     EXPECT_LT(moved[0].x, 10);
     EXPECT_EQ(moved[0].y, 50);
     EXPECT_EQ(moved[1].x, 30) << "only the selected vertex moves";
+  });
+}
+
+TEST(NodeEditor, ADeletionTheTopologyRefusesIsWarnedOfAndStoresNothing) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.selector, nullptr);
+    // A layer of topological arcs whose topology cannot vouch for the
+    // changed arc: every deletion is refused.
+    TYRNMapVectorLayer* arcs = s.app.AddLayer({{{{10, 20, 0}, {30, 20, 0}, {50, 20, 0}}}}, 1);
+    ASSERT_NE(arcs, nullptr);
+    editingtest::MachineDriver::Pump();
+    static std::vector<std::string> shown;
+    WUXDialogShower former =
+        WUXSetDialogShower([](WUXDisplay*, WUXDialogType, const char* title, char** lines, char** buttons, int) {
+          std::string text = title;
+          for (char** l = lines; l && *l; ++l) text += std::string("|") + *l;
+          for (char** b = buttons; b && *b; ++b) text += std::string("|") + *b;
+          shown.push_back(text);
+          return 1;
+        });
+    NodeEditor editor(s.node);
+    s.Edit(arcs, 0);
+    s.node->AddNode(1, 0);
+    EXPECT_EQ(editor.RemoveVertices(), 0);
+    WUXSetDialogShower(former);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Warning|Unable to complete operation since|it would break the topology.|OK"}));
+    EXPECT_EQ(s.Ring(arcs, 0, 0).size(), 3u) << "nothing stored";
   });
 }
 
