@@ -41,11 +41,24 @@ constexpr int kControlState = 4;
 int NodeSelectMode(int modifiers) { return modifiers == kShiftState ? 1 : modifiers == kControlState ? 2 : 0; }
 
 // A tool of the manager, a child of the machine under its own name.
+// The manager tells of its tools' mode changes as its own.
+void RelayEnteringCB(XOMEvent* event) {
+  auto* manager = static_cast<PEDVectorToolsMgr*>(event->GetTarget());
+  manager->SendEvent(new PEDEnteringModeEvent(manager));
+}
+
+void RelayLeavingCB(XOMEvent* event) {
+  auto* manager = static_cast<PEDVectorToolsMgr*>(event->GetTarget());
+  manager->SendEvent(new PEDLeavingModeEvent(manager));
+}
+
 template <class Tool>
 void MakeTool(FSMPED* machine, PEDVectorToolsMgr* manager, const char* base) {
   char name[160];
   manager->ToolName(base, name, sizeof name);
-  new Tool(machine, name, manager);
+  Tool* tool = new Tool(machine, name, manager);
+  tool->AddCallback(PEDEnteringModeEvent::Code, RelayEnteringCB, EvUrgent, manager, nullptr);
+  tool->AddCallback(PEDLeavingModeEvent::Code, RelayLeavingCB, EvUrgent, manager, nullptr);
 }
 
 SelectionsBoundingBox* ViewSelectionBox() { return GetSelectionsBoundingBox(TYRNGetActiveWUXView()); }
@@ -64,7 +77,10 @@ PEDVectorToolsMgr::~PEDVectorToolsMgr() {
   if (machine)
     for (int i = 0; i < machine->GetChildCount(); ++i)
       if (auto* tool = dynamic_cast<PEDVectorTools*>(machine->GetChild(i)))
-        if (tool->GetManager() == this) tool->ForgetManager();
+        if (tool->GetManager() == this) {
+          tool->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+          tool->ForgetManager();
+        }
   if (selectionNode) selectionNode->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   delete nodeEditor;
   delete splitEditor;
@@ -371,6 +387,7 @@ void PEDVectorTools::EnteringMode() {
     node->SetHighlighting(1);
     node->HighlightAllNodes();
   }
+  SendEvent(new PEDEnteringModeEvent(this));
 }
 
 void PEDVectorTools::LeavingMode() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/editing/fsmped.h"
@@ -61,6 +62,7 @@ PEDVectorToolsGUI::PEDVectorToolsGUI(FSMPED* editMachine, WUXParent* parent, con
   PEDVectorToolButtons table = kButtonTable;
   table.window = this;
   manager = new PEDVectorToolsMgr(machine, &table);
+  manager->AddCallback(PEDEnteringModeEvent::Code, ManagerEnteringCB, EvUrgent, this, nullptr);
   BuildWindow(parent, viewerName);
   DisableVertexButtons();
   for (int i = 0; i < kVTButtonCount; ++i) SetToolSensitive(i, 0);
@@ -71,6 +73,7 @@ PEDVectorToolsGUI::PEDVectorToolsGUI(FSMPED* editMachine, WUXParent* parent, con
 PEDVectorToolsGUI::~PEDVectorToolsGUI() {
   if (project) project->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   // The manager goes before the machine whose children its tools are.
+  if (manager) manager->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   delete manager;
   manager = nullptr;
   if (window) {
@@ -166,6 +169,11 @@ void PEDVectorToolsGUI::SetShowVerticesPressed(int pressed) { SetButton(vertexBu
 
 void PEDVectorToolsGUI::SetShowVerticesSensitive(int sensitive) {
   SetButton(vertexButtons[kVBShowVertices], sensitive, 0);
+}
+
+void PEDVectorToolsGUI::ManagerEnteringCB(XOMEvent* event) {
+  auto* self = static_cast<PEDVectorToolsGUI*>(event->GetTarget());
+  self->SendEvent(new PEDEnteringModeEvent(self));
 }
 
 void PEDVectorToolsGUI::CloseRequestCB(XOMEvent* event) {

@@ -52,6 +52,7 @@ class ZYQ_API PEDVectorToolsGUI : public TYRNObject {
 
  private:
   void BuildWindow(WUXParent* parent, const char* viewerName);
+  static void ManagerEnteringCB(XOMEvent* event);
   static void CloseRequestCB(XOMEvent* event);
   static void KeyPressCB(XOMEvent* event);
   static void ProjectGoneCB(XOMEvent* event);

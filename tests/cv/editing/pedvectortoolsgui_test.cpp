@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../guitestsupport.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/editing/fsmped.h"
@@ -75,8 +76,13 @@ TEST(PEDVectorToolsGUI, ABarOfElevenToolsAndOneOfVerticesAllInsensitiveUntilASha
 
     // Find is pressed; a closed square of the native file enables Split
     // but not Join, Extend or Merge, and the vertex buttons.
+    static int entered = 0;
+    s.gui->AddCallback(
+        PEDEnteringModeEvent::Code, [](XOMEvent*) { ++entered; }, EvImmediate, nullptr, nullptr);
     s.gui->ActivateFind();
+    editingtest::MachineDriver::Pump();
     ASSERT_NE(dynamic_cast<PEDFind*>(s.machine->GetCurrentMode()), nullptr);
+    EXPECT_GE(entered, 1) << "the find tool's entering, told by the window";
     EXPECT_EQ(s.gui->GetToolButton(kVTFind)->IsPressed(nullptr), 1);
     s.Click(s.At(45, 45), 0);
     EXPECT_EQ(s.Sensitivity(), "11101001111");
