@@ -90,6 +90,16 @@ TEST(PEDFind, ClicksFindOneEditableShapeAndSetTheButtonsByItsKind) {
     s.find->FlushSelectionIfNeeded();
     EXPECT_EQ(s.Selected(), Ids());
     EXPECT_EQ(s.find->GetShapeFound(), 0);
+    // So is one shape on each of two layers of two files.
+    TYRNMapVectorLayer* other = s.app.AddLayer({{editingtest::Square(60, 10, 70, 20)}});
+    ASSERT_NE(other, nullptr);
+    editingtest::MachineDriver::Pump();
+    s.layer->AddToSelection(1);
+    other->AddToSelection(0);
+    s.find->FlushSelectionIfNeeded();
+    EXPECT_EQ(s.Selected(), Ids());
+    EXPECT_EQ(other->GetSelection()->GetCount(), 0);
+    EXPECT_EQ(s.find->GetShapeFound(), 0);
   });
 }
 
