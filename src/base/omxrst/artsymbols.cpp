@@ -391,6 +391,7 @@ int SetSymbolAt(ARTStyleList_t* list, int id, const char* name, const int32_t* s
     }
     const int nameField = groupDesc >= 0 ? groupDesc : StringField(layer, kTextString);
     if (count > 0 && name && nameField >= 0) SetText(layer, shapeIds[0], nameField, name);
+    t.record->modified = 1;
   });
 }
 
@@ -404,6 +405,7 @@ int DeleteSymbolAt(ARTStyleList_t* list, int id, int index) {
     for (int i = 0; i < node->count; ++i) GDBDeleteShape(t.link->layer, node->shapes[i]);
   });
   FreeNode(node);
+  t.record->modified = 1;
   return 0;
 }
 
@@ -429,6 +431,7 @@ int ModifySymbolIdAt(ARTStyleList_t* list, int oldId, int newId, int index) {
   UnlinkNode(t.record->index, node);
   node->id = newId;
   InsertNode(t.record->index, node);
+  t.record->modified = 1;
   return 0;
 }
 
@@ -648,6 +651,7 @@ int WriteWidthsAt(ARTStyleList_t* list, int segment, const double* widths, int i
     std::snprintf(description, sizeof description, "%s", kLineWidthMark);
     GDBSegDescIO(fp, 1, kTextSegment, s, description);
     written = s;
+    t.record->modified = 1;
   });
   return written;
 }

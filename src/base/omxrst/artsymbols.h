@@ -37,6 +37,9 @@ struct ZYQ_API ARTSymbolDataSet_t {
   int32_t editorAvailable;
   int32_t userCount;
   ARTStyleList_t** users;
+  // Set by every change of a symbol or of the line widths, cleared when
+  // the file is saved.
+  int32_t modified;
 };
 
 // ---- files and links ----

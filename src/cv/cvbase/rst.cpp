@@ -16,6 +16,7 @@
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/artpart.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/lscfiles.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/tkvlut.h"
@@ -224,6 +225,7 @@ int RST::CommitSymbolFile(int index, int) {
   if (!mpStyleList || index < 0 || index >= GetNumberOfSymbolFiles()) return 0;
   if (!IsNewSymbols(index)) {
     if (GDBLayer_t* layer = GetSymbolGDBLayer(GetSymbolFileName(index))) GDBSyncLayer(layer);
+    if (ARTSymbolDataSet_t* record = ARTGetSymbolDataSet(mpStyleList, index)) record->modified = 0;
     SendEvent(new RSTSymbolFilesModifiedEvent(this));
     return 1;
   }
