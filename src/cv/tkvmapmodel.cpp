@@ -31,9 +31,11 @@
 #include "cv/cvbase/omxrenderer.h"
 #include "cv/cvbase/pixelburn.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/projectsave.h"
 #include "cv/cvbase/rasterediting.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/rstdefault.h"
+#include "cv/cvbase/savecollected.h"
 #include "cv/cvbase/thematicrenderer.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -326,6 +328,12 @@ void TKVAppInstallMapModel() {
   if (!rasterSeams.visibleTileLayer) rasterSeams.visibleTileLayer = VisibleTileLayer;
   TYRNSetMapRasterLayerHooks(&rasterSeams);
   TYRNInstallDrawingStrategies();
+  // A project save writes its new layers, style tables and symbol files
+  // too; steps already installed stay.
+  static TYRNProjectSaveHooks saveSteps{};
+  if (const TYRNProjectSaveHooks* former = TYRNSetProjectSaveHooks(nullptr)) saveSteps = *former;
+  SVLFillProjectSaveHooks(&saveSteps);
+  TYRNSetProjectSaveHooks(&saveSteps);
   // The map server's image and feature proxies make their handlers
   // through these.
   WMTInstallHandlerMaker();

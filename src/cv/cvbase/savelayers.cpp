@@ -3,8 +3,10 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -155,6 +157,8 @@ char* DestinationName(const char* name) {
 }
 
 }  // namespace
+
+int SVLAskQuestion(YXTCustomDialog* dialog) { return dialog ? gAsker(dialog) : 0; }
 
 SVLQuestionAsker SVLSetQuestionAsker(SVLQuestionAsker asker) {
   const SVLQuestionAsker former = gAsker;
@@ -568,13 +572,19 @@ FMFileManager* SVLNewLayersSaver::Files() const { return project ? project->GetF
 
 void SVLNewLayersSaver::Run() {
   if (!list) return;
+  std::vector<SVLLayerSaveCriteria*> saved;
   {
     SVLCriteriaIterator criteria(list, 0);
-    for (SVLLayerSaveCriteria* c = criteria.First(); c; c = criteria.Next()) SaveCriteria(c);
+    for (SVLLayerSaveCriteria* c = criteria.First(); c; c = criteria.Next())
+      if (SaveCriteria(c)) saved.push_back(c);
   }
   while (list->GetChildCount() > 0) {
     TYRNObject* first = list->GetChild(0);
-    if (first->IsA("SVLLayerSaveCriteria")) static_cast<SVLLayerSaveCriteria*>(first)->ReleaseSourceFiles(Files());
+    // A layer that could not be saved still draws from its sources: their
+    // files must stay open for it.
+    auto* criteria = first->IsA("SVLLayerSaveCriteria") ? static_cast<SVLLayerSaveCriteria*>(first) : nullptr;
+    if (criteria && std::find(saved.begin(), saved.end(), criteria) != saved.end())
+      criteria->ReleaseSourceFiles(Files());
     first->DestroyNow();
   }
 }

@@ -32,6 +32,8 @@ struct GDBTransferLayerInfo;
 // PopupDialog does. Null restores the dialog's own wait; answers the former.
 typedef int (*SVLQuestionAsker)(YXTCustomDialog* dialog);
 ZYQ_API SVLQuestionAsker SVLSetQuestionAsker(SVLQuestionAsker asker);
+// Asks the built question through the installed asker.
+ZYQ_API int SVLAskQuestion(YXTCustomDialog* dialog);
 
 // Whether a layer may be counted, asked about and saved at all: not part of
 // a layout surround, not an area's clip bitmap, not a label layer.

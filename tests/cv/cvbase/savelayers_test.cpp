@@ -20,7 +20,11 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/projectsave.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/savecollected.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "eventlog.h"
 #include "paneltestsupport.h"
 #include "styletablefixture.h"
 #include "wux/label.h"
@@ -108,6 +112,28 @@ class SaveLayersTest : public PanelTestBase {
     map->AddLayer(layer, area, 0, 0, 0);
     return layer;
   }
+  // A new map layer over a vector segment of three points in a native
+  // file of its own.
+  TYRNMapVectorLayer* NewRoads() {
+    TYRNInstallVectorLayerHooks();
+    const std::string source = project.dir.file("roads.zyq");
+    if (!DKCheck(source.c_str())) {
+      FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, source.c_str(), 8, 8, 1, 1, "BAND");
+      if (!fp) return nullptr;
+      GDBLayer_t* created = GDBCreateLayer(fp, "Roads", "D", "");
+      roadsSegment = GDBLayer2Segment(created);
+      GDBSetLayerType(created, 5);
+      for (double x : {1.0, 2.0, 3.0}) {
+        const GDBVertex at{x, x, 0};
+        GDBSetVertices(created, GDBCreateShape(created, -1), 1, &at);
+      }
+      GDBClose(fp);
+    }
+    auto* layer = new TYRNMapVectorLayer(project.Files()->OpenFile(source.c_str(), "r+"), roadsSegment, nullptr, 0);
+    map->AddLayer(layer, area, 0, 0, 1);
+    layer->SetInMemory(1);
+    return layer;
+  }
   // Counts, then asks, as a close does.
   void Close(SVLLayerSaveQuery* query) {
     SVLLayerCounter counter;
@@ -124,6 +150,7 @@ class SaveLayersTest : public PanelTestBase {
   TYRNMapArea* area = nullptr;
   SVLQuestionAsker former = nullptr;
   std::vector<TYRNLayer*> sources;
+  int roadsSegment = 0;
 };
 
 }  // namespace
@@ -252,22 +279,8 @@ int VectorSegments(const std::string& path) {
 }  // namespace
 
 TEST_F(SaveLayersTest, NewLayersAreWrittenIntoNewAndExistingFilesAndShownFromThere) {
-  TYRNInstallVectorLayerHooks();
-  const std::string source = project.dir.file("roads.zyq");
-  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, source.c_str(), 8, 8, 1, 1, "BAND");
-  ASSERT_NE(fp, nullptr);
-  GDBLayer_t* created = GDBCreateLayer(fp, "Roads", "D", "");
-  const int segment = GDBLayer2Segment(created);
-  GDBSetLayerType(created, 5);
-  for (double x : {1.0, 2.0, 3.0}) {
-    const GDBVertex at{x, x, 0};
-    GDBSetVertices(created, GDBCreateShape(created, -1), 1, &at);
-  }
-  GDBClose(fp);
-  FMFileManager* files = project.Files();
-  auto* layer = new TYRNMapVectorLayer(files->OpenFile(source.c_str(), "r+"), segment, nullptr, 0);
-  map->AddLayer(layer, area, 0, 0, 1);
-  layer->SetInMemory(1);
+  TYRNMapVectorLayer* layer = NewRoads();
+  ASSERT_NE(layer, nullptr);
   // A file of the chosen name exists: it is replaced, and only by a whole file.
   const std::string target = project.dir.file("saved.zyq");
   FILE* old = fopen(target.c_str(), "w");
@@ -294,9 +307,7 @@ TEST_F(SaveLayersTest, NewLayersAreWrittenIntoNewAndExistingFilesAndShownFromThe
       << "the map layer now shows the written file";
 
   // Into the existing file (type 0): the layer is added beside the first.
-  auto* second = new TYRNMapVectorLayer(files->OpenFile(source.c_str(), "r+"), segment, nullptr, 0);
-  map->AddLayer(second, area, 0, 0, 1);
-  second->SetInMemory(1);
+  TYRNMapVectorLayer* second = NewRoads();
   {
     SVLLayerSaveCriteriaList list(gCurrent, nullptr, second);
     auto* criteria = static_cast<SVLLayerSaveCriteria*>(list.GetChild(0));
@@ -305,6 +316,55 @@ TEST_F(SaveLayersTest, NewLayersAreWrittenIntoNewAndExistingFilesAndShownFromThe
   }
   EXPECT_FALSE(second->IsInMemory());
   EXPECT_EQ(VectorSegments(target), 2);
+}
+
+namespace {
+// The new-items dialog as the user answers it: every layer collected goes
+// to the target as a new file, and the dialog closes with OK.
+std::string gTarget;
+int gOffered = 0;
+void ChooseTarget(TYRNProject*) {
+  const SVLProjectSaveLists* lists = SVLGetProjectSaveLists();
+  gOffered = lists->layers ? lists->layers->GetChildCount() : 0;
+  for (int i = 0; i < gOffered; ++i)
+    static_cast<SVLLayerSaveCriteria*>(lists->layers->GetChild(i))
+        ->SetDestination("Saved Roads", gTarget.c_str(), 1, 0);
+  TYRNProjectSaveCoordinator::Current()->SaveAsClosed(0);
+}
+}  // namespace
+
+TEST_F(SaveLayersTest, AProjectSaveWritesItsNewLayersAndTablesAndAFailedOneKeepsTheOldFile) {
+  TYRNProjectSaveHooks steps{};
+  steps.showSaveAs = ChooseTarget;
+  SVLFillProjectSaveHooks(&steps);
+  const TYRNProjectSaveHooks* formerSteps = TYRNSetProjectSaveHooks(&steps);
+  gCurrent->SetName(project.dir.file("town.gpr").c_str());
+  TYRNMapVectorLayer* layer = NewRoads();
+  ASSERT_NE(layer, nullptr);
+  auto* table = new RSTIndirect(1, "Roads", 0);
+  map->AddRST(table);
+  gTarget = project.dir.file("saved.zyq");
+  WriteFile(gTarget, "old");
+  // The new file cannot be made beside the old one: the save fails.
+  ASSERT_EQ(mkdir((gTarget + ".saving.zyq").c_str(), 0700), 0);
+
+  TYRNProjectSaveCoordinator::Instance()->SaveProject(gCurrent);
+  EXPECT_EQ(gOffered, 1);
+  EXPECT_EQ(ReadFile(gTarget), "old") << "the file that was there is kept";
+  EXPECT_TRUE(layer->IsInMemory()) << "the layer stays new";
+  EXPECT_TRUE(DKCheck(project.dir.file("town.rst").c_str())) << "the new table is named after the project";
+  EXPECT_NE(table->GetFileId(), -1);
+  Pump();
+
+  ASSERT_EQ(rmdir((gTarget + ".saving.zyq").c_str()), 0);
+  TYRNProjectSaveCoordinator::Instance()->SaveProject(gCurrent);
+  EXPECT_EQ(gOffered, 1);
+  EXPECT_FALSE(layer->IsInMemory());
+  EXPECT_EQ(VectorSegments(gTarget), 1);
+  EXPECT_EQ(SVLGetProjectSaveLists()->layers, nullptr) << "the lists go with the save";
+  Pump();
+  if (TYRNProjectSaveCoordinator* left = TYRNProjectSaveCoordinator::Current()) left->DestroyNow();
+  TYRNSetProjectSaveHooks(formerSteps);
 }
 
 }  // namespace savelayers_test
