@@ -166,7 +166,7 @@ TYRNRasterLayer* TableChannel(TYRNObject* object) {
 
 // The join layer of the channel, made with default attributes when the
 // user agrees; null when there is none.
-TYRNObject* ChannelTable(TYRNRasterLayer* channel) {
+WUXWindow* ChannelTable(TYRNRasterLayer* channel) {
   FILE* fp = channel->GetFilePointer();
   const int number = channel->GetIndex();
   if (GDBGetNumberJoins(fp, 2, number) == 0) {
@@ -196,7 +196,7 @@ VORNNode* SpreadSheetCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
     object = map ? map->GetActiveLayer() : nullptr;
   }
   if (!object) return nullptr;
-  TYRNObject* window = nullptr;
+  WUXWindow* window = nullptr;
   if (dynamic_cast<TYRNMapVectorLayer*>(object)) {
     window = gAnalysis->findSpreadsheet ? gAnalysis->findSpreadsheet(object) : nullptr;
     if (!window && gAnalysis->openSpreadsheet) window = gAnalysis->openSpreadsheet(object);

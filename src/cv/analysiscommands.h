@@ -8,6 +8,7 @@
 #include "platform/export/zyqapi.h"
 
 class TYRNViewWindow;
+class WUXWindow;
 struct GDBLayer_t;
 
 // The spatial query of one viewer window, a child of the window named
@@ -43,9 +44,9 @@ struct TYRNAnalysisHooks {
   int (*rasterAttributes)(TYRNObject* channel, GDBLayer_t* output, int perimeter);
   // The spreadsheet windows: found for a map layer, or opened for a data
   // layer, a channel's join layer or a map layer; null when none.
-  TYRNObject* (*findSpreadsheet)(TYRNObject* mapLayer);
-  TYRNObject* (*openSpreadsheet)(TYRNObject* layer);
-  void (*popupSpreadsheet)(TYRNObject* window);
+  WUXWindow* (*findSpreadsheet)(TYRNObject* mapLayer);
+  WUXWindow* (*openSpreadsheet)(TYRNObject* layer);
+  void (*popupSpreadsheet)(WUXWindow* window);
   // Analysis panels, named by their command.
   void (*analysisPanel)(const char* command, TYRNObject* object, TYRNViewWindow* window);
 };

@@ -6,12 +6,14 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/events.h"
 #include "cv/appevents.h"
+#include "cv/attrtables/yxtsswindow.h"
 #include "cv/cursormap.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
 #include "cv/editing/selectionsbox.h"
+#include "cv/filetreeitems.h"
 #include "cv/mainview.h"
 #include "cv/maplayertreeitems.h"
 #include "cv/messagebar.h"
@@ -237,6 +239,8 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.updateColourButtons, ViewerUpdateColourButtons);
   TYRNSetViewWindowHooks(&windowSeams);
   TYRNInstallMapLayerItems();
+  TYRNInstallFileTreeItems();
+  YXTInstallSpreadsheetActions();
   TYRNInstallOverviews();
   TYRNInstallUpdateItems();
   TBInstallToolbarConfig();

@@ -19,6 +19,7 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/dispatcher.h"
+#include "cv/analysiscommands.h"
 #include "cv/attrtables/ssstatusbar.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/cvbase/mapevents.h"
@@ -616,4 +617,29 @@ void YXTSSWindow::CommandCB(XOMEvent* event) {
       self->SetSelectable(!self->selectable);
       break;
   }
+}
+
+void YXTInstallSpreadsheetActions() {
+  static TYRNAnalysisHooks hooks{};
+  if (const TYRNAnalysisHooks* former = TYRNSetAnalysisHooks(nullptr)) hooks = *former;
+  if (!hooks.findSpreadsheet)
+    hooks.findSpreadsheet = [](TYRNObject* object) -> WUXWindow* {
+      auto* layer = dynamic_cast<TYRNMapVectorLayer*>(object);
+      return layer ? YXTSSWindow::FindForMapLayer(layer) : nullptr;
+    };
+  if (!hooks.openSpreadsheet)
+    hooks.openSpreadsheet = [](TYRNObject* object) -> WUXWindow* {
+      // Only map layers have a window yet; a file's own layer or a
+      // channel's table first needs a map layer to show it through.
+      auto* layer = dynamic_cast<TYRNMapVectorLayer*>(object);
+      if (!layer) return nullptr;
+      TKVApp* app = GetTKVApp();
+      WUXParent* parent = app && app->GetDisplay() ? app->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+      if (!parent) return nullptr;
+      OpenSSWindow(parent, layer, layer->IsWritable(), -1, nullptr);
+      return YXTSSWindow::FindForMapLayer(layer);
+    };
+  if (!hooks.popupSpreadsheet)
+    hooks.popupSpreadsheet = [](WUXWindow* window) { window->Popup(0, static_cast<const WUXArray*>(nullptr)); };
+  TYRNSetAnalysisHooks(&hooks);
 }

@@ -128,3 +128,7 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
 // callers look for an open one with FindForLayer first.
 ZYQ_API void OpenSSWindow(WUXParent* parent, TYRNMapVectorLayer* layerObject, int writable, int rasterChannel,
                           TYRNMapLayer* sourceLayer);
+
+// Fills the "SpreadSheet" action's window steps that are still empty: a
+// map vector layer's open window is found and raised, or a new one opened.
+ZYQ_API void YXTInstallSpreadsheetActions();
