@@ -119,6 +119,12 @@ void TYRNProjectSaveCoordinator::Ask(Action action, TYRNProject* target, const c
   project = target ? target : TYRNGetCurrentProject();
   if (action == kLoad && path) loadPath.reset(_HString(path));
   continuation = action;
+  // The layers' own changes are asked about first: they live in the data
+  // files, which the project's answer does not cover.
+  if (project && gHooks->askAboutLayers && !gHooks->askAboutLayers(project)) {
+    End();
+    return;
+  }
   if (!project || !project->IsModified()) {
     RunAction();
     End();

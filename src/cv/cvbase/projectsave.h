@@ -32,6 +32,10 @@ struct TYRNProjectSaveHooks {
   void (*dropCollected)(TYRNProject* project);
   // Brings the masks of the correction layers under an area up to date.
   void (*updateCorrectionMasks)(TYRNObject* area);
+  // Asks about the project's new and modified layers before the project
+  // closes, saving those that can be saved in place; 0 when the user
+  // cancelled, which keeps the project open.
+  int (*askAboutLayers)(TYRNProject* project);
 };
 // Answers the table installed before.
 ZYQ_API const TYRNProjectSaveHooks* TYRNSetProjectSaveHooks(const TYRNProjectSaveHooks* hooks);

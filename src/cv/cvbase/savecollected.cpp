@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cv/cvbase/layervisitor.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/projectsave.h"
 #include "cv/cvbase/savelayers.h"
@@ -69,9 +70,26 @@ void SVLWriteCollected(TYRNProject* project) {
   gProject = nullptr;
 }
 
+int SVLAskAboutLayers(TYRNProject* project) {
+  if (!project) return 1;
+  SVLLayerCounter counter;
+  TYRNLayerVisitor counting;
+  counting.VisitMaps(&counter, project);
+  counting.ResetStopping();
+  if (counter.newCount + counter.modifiedCount == 0) return 1;
+  SVLLayerSaveQuery query;
+  query.singleNew = counter.newCount == 1;
+  query.singleModified = counter.modifiedCount == 1;
+  TYRNLayerVisitor asking;
+  asking.VisitMaps(&query, project);
+  asking.ResetStopping();
+  return !query.cancelled;
+}
+
 void SVLFillProjectSaveHooks(TYRNProjectSaveHooks* hooks) {
   if (!hooks) return;
   if (!hooks->collect) hooks->collect = SVLCollectForProjectSave;
   if (!hooks->writeCollected) hooks->writeCollected = SVLWriteCollected;
   if (!hooks->dropCollected) hooks->dropCollected = SVLDropCollected;
+  if (!hooks->askAboutLayers) hooks->askAboutLayers = SVLAskAboutLayers;
 }

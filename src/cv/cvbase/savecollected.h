@@ -27,7 +27,10 @@ ZYQ_API int SVLCollectForProjectSave(TYRNProject* project);
 // place), then the symbol files; the lists go.
 ZYQ_API void SVLWriteCollected(TYRNProject* project);
 ZYQ_API void SVLDropCollected(TYRNProject* project);
+// The save questions about the project's new and modified layers, as the
+// project closes: 0 when the user cancelled.
+ZYQ_API int SVLAskAboutLayers(TYRNProject* project);
 
-// Fills the coordinator's collect, write and drop steps that are still
-// empty with the three above.
+// Fills the coordinator's collect, write, drop and layer-question steps
+// that are still empty with the four above.
 ZYQ_API void SVLFillProjectSaveHooks(TYRNProjectSaveHooks* hooks);

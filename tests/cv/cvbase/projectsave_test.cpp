@@ -52,8 +52,8 @@ class ProjectSaveTest : public PanelTestBase {
     formerApp = SetTKVApp(app);
     gCurrent = new TYRNProject(app, "<unnamed project>");
     app->AddCallback(JActionRequestEvent::Code, Record, EvImmediate, nullptr, this);
-    static const TYRNProjectSaveHooks hooks = {Seams::Choose, Seams::Collect, Seams::ShowSaveAs,
-                                               nullptr,       nullptr,        nullptr};
+    static const TYRNProjectSaveHooks hooks = {Seams::Choose, Seams::Collect, Seams::ShowSaveAs, nullptr, nullptr,
+                                               nullptr,       nullptr};
     formerHooks = TYRNSetProjectSaveHooks(&hooks);
     Seams::chosen.clear();
     Seams::selectorCalls.clear();
@@ -145,6 +145,25 @@ TEST_F(ProjectSaveTest, AnUnmodifiedProjectGoesOnAtOnceAndAModifiedOneIsAskedInI
     EXPECT_TRUE(gCurrent->IsModified());
     EXPECT_TRUE(Seams::selectorCalls.empty());
   }
+}
+
+TEST_F(ProjectSaveTest, LayersAreAskedAboutFirstAndTheirCancelKeepsTheProject) {
+  static int asked = 0, answer = 0;
+  asked = 0;
+  TYRNProjectSaveHooks steps = *TYRNSetProjectSaveHooks(nullptr);
+  steps.askAboutLayers = [](TYRNProject*) { return ++asked, answer; };
+  TYRNSetProjectSaveHooks(&steps);
+  answer = 0;
+  Coordinator()->AskSaveBeforeExit(nullptr);
+  Drain();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(requests, std::vector<std::string>{}) << "a cancelled layer question stops the exit";
+  answer = 1;
+  Coordinator()->AskSaveBeforeNew(nullptr);
+  Drain();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(requests, std::vector<std::string>{"LoadProject:"});
+  TYRNSetProjectSaveHooks(formerHooks);
 }
 
 TEST_F(ProjectSaveTest, NoToTheLoadQuestionDiscardsTheOpenFilesChangesAndLoadsThePathAsAProject) {
