@@ -5,6 +5,8 @@
 // reports it. The reference a user would compare with is listing the same
 // file's channels and segments through the data access layer alone; both
 // cases report their time against that listing's ("ratio_to_listing").
+// A new native file has room for 1,024 segments in its pointer table, so
+// the file that takes 100 more holds 900 to begin with.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,6 +41,7 @@ namespace {
 constexpr int kChannels = 1000;
 constexpr int kVectors = 1000;
 constexpr int kAdded = 100;
+constexpr int kVectorsBeforeAdding = 900;
 
 char gProgram[] = "brisel";
 char* gArgv[] = {gProgram, nullptr};
@@ -51,17 +54,24 @@ const TYRNProjectAppHooks kAppLinks = [] {
   return links;
 }();
 
+std::string MakeFile(const char* name, int vectors) {
+  ALLRegister();
+  std::string made = BenchDir() + "/" + name;
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, made.c_str(), 16, 16, kChannels, 1, "BAND");
+  if (!fp) std::abort();
+  for (int i = 0; i < vectors; ++i)
+    if (GDBSegCreate(fp, "vec", "Vectors", 116) <= 0) std::abort();
+  GDBClose(fp);
+  return made;
+}
+
 const std::string& LargeFile() {
-  static const std::string path = [] {
-    ALLRegister();
-    std::string made = BenchDir() + "/large.zyq";
-    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, made.c_str(), 16, 16, kChannels, 1, "BAND");
-    if (!fp) std::abort();
-    for (int i = 0; i < kVectors; ++i)
-      if (GDBSegCreate(fp, "vec", "Vectors", 116) <= 0) std::abort();
-    GDBClose(fp);
-    return made;
-  }();
+  static const std::string path = MakeFile("large.zyq", kVectors);
+  return path;
+}
+
+const std::string& RoomyFile() {
+  static const std::string path = MakeFile("roomy.zyq", kVectorsBeforeAdding);
   return path;
 }
 
@@ -156,7 +166,7 @@ void BM_AddSegmentsThroughNew(benchmark::State& state) {
   double spent = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!DKCopy(LargeFile().c_str(), work.c_str())) std::abort();
+    if (!DKCopy(RoomyFile().c_str(), work.c_str())) std::abort();
     const int id = files.Manager()->OpenFile(work.c_str(), "r+");
     auto* node = dynamic_cast<TYRNFileNodeTI*>(files.root->FindFileItem(files.Manager()->FindById(id)));
     if (!node) std::abort();
@@ -166,7 +176,7 @@ void BM_AddSegmentsThroughNew(benchmark::State& state) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     spent += took.count();
     state.PauseTiming();
-    if (node->GetFolderSlot(3)->GetCount() != kVectors + kAdded) std::abort();
+    if (node->GetFolderSlot(3)->GetCount() != kVectorsBeforeAdding + kAdded) std::abort();
     files.Manager()->CloseFile(id, 1);
     state.ResumeTiming();
   }

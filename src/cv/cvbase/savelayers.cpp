@@ -343,12 +343,16 @@ SVLLayerSaveCriteria::SVLLayerSaveCriteria(TYRNObject* list, TYRNMapLayer* mapLa
 
 void SVLLayerSaveCriteria::BuildPortPairs() {
   if (!mapLayer) return;
+  // A source that several ports show (the three guns of a grey layer) is
+  // written once; re-pointing the ports that showed it follows the first.
+  std::vector<TYRNLayer*> sources;
   for (int i = 0; i < mapLayer->GetChildCount(); ++i) {
     TYRNObject* child = mapLayer->GetChild(i);
     if (!child->IsA("TYRNMapLayerPort")) continue;
     auto* port = static_cast<TYRNMapLayerPort*>(child);
     TYRNLayer* bound = AsLayer(port->GetObject());
-    if (!bound) continue;
+    if (!bound || std::find(sources.begin(), sources.end(), bound) != sources.end()) continue;
+    sources.push_back(bound);
     if (bound->GetType() == 2)
       new SVLImageLayerPortPair(this, port);
     else

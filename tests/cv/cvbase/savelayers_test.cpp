@@ -15,10 +15,12 @@
 #include "base/low/diskfile.h"
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/projectsave.h"
 #include "cv/cvbase/rst.h"
@@ -365,6 +367,45 @@ TEST_F(SaveLayersTest, AProjectSaveWritesItsNewLayersAndTablesAndAFailedOneKeeps
   Pump();
   if (TYRNProjectSaveCoordinator* left = TYRNProjectSaveCoordinator::Current()) left->DestroyNow();
   TYRNSetProjectSaveHooks(formerSteps);
+}
+
+TEST_F(SaveLayersTest, AGreyLayersThreePortsAndOtherMapsShowTheSavedChannel) {
+  const std::string source = project.dir.file("grey.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, source.c_str(), 8, 8, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  GDBClose(fp);
+  FMFileManager* files = project.Files();
+  const int id = files->OpenFile(source.c_str(), "r");
+  auto* channel = dynamic_cast<TYRNRasterLayer*>(files->GetTYRNFile(id)->GetLayerRef(2, 1));
+  ASSERT_NE(channel, nullptr);
+  auto* grey = new TYRNMapRGBLayer(channel, channel, channel, 6);
+  ASSERT_TRUE(grey->IsGreyLayer());
+  map->AddLayer(grey, area, 0, 0, 1);
+  grey->SetInMemory(1);
+  auto* other = new TYRNMap(gCurrent, "Other");
+  TYRNMapArea* otherArea = other->FindAreaByIndex(other->NewArea(-1, -1));
+  auto* elsewhere = new TYRNMapRGBLayer(channel, channel, channel, 6);
+  other->AddLayer(elsewhere, otherArea, 0, 0, 1);
+
+  const std::string target = project.dir.file("greysaved.zyq");
+  {
+    SVLLayerSaveCriteriaList list(gCurrent, nullptr, grey);
+    ASSERT_EQ(list.GetChildCount(), 1);
+    ASSERT_EQ(static_cast<SVLLayerSaveCriteria*>(list.GetChild(0))->SetDestination("Grey", target.c_str(), 1, 0), 1);
+    SVLNewLayersSaver(&list, gCurrent).Run();
+  }
+  EXPECT_FALSE(grey->IsInMemory());
+  auto shown = [](TYRNMapLayer* layer, const char* port) {
+    TYRNMapLayerPort* bound = layer->FindPort(port);
+    auto* shownLayer = bound ? dynamic_cast<TYRNLayer*>(bound->GetObject()) : nullptr;
+    return shownLayer && shownLayer->GetFilename() ? std::string(shownLayer->GetFilename()) : std::string();
+  };
+  for (const char* port : {"RedImage", "GreenImage", "BlueImage"}) {
+    EXPECT_EQ(shown(grey, port), target) << port;
+    EXPECT_EQ(shown(elsewhere, port), target) << "the other map's layer, " << port;
+  }
+  EXPECT_EQ(zyqtest::File(target).h.channels, 1) << "one channel for the three guns";
+  other->DestroyNow();
 }
 
 }  // namespace savelayers_test
