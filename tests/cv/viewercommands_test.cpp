@@ -34,6 +34,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/questionpanel.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/savelayers.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -64,6 +65,7 @@
 #include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtcustomdialog.h"
 
 namespace viewercommands_test {
 
@@ -295,7 +297,12 @@ TEST(ViewerCommands, TheShippedCommandsRunInTheStartedProgram) {
     EXPECT_TRUE(BoxSays("OpenGL component and libraries not found"));
 
     // A modified project is not left for a new one before the user
-    // answered; cancelling keeps it.
+    // answered; cancelling keeps it. The layers' own questions come first:
+    // the user keeps their changes out of the files.
+    const SVLQuestionAsker formerAsker = SVLSetQuestionAsker([](YXTCustomDialog* dialog) {
+      dialog->RequestDeferredDelete();
+      return dialog->GetButtonCount() == 5 ? 4 : 2;
+    });
     SetModifiedAndNotify(project, 1);
     FreeValueNode(Command("NewProject"));
     ASSERT_TRUE(
@@ -335,6 +342,7 @@ TEST(ViewerCommands, TheShippedCommandsRunInTheStartedProgram) {
     PumpUntil([] { return true; });
     EXPECT_EQ(Project(), loaded);
     EXPECT_EQ(loaded->CountChildrenOfClass("TYRNMainView"), 1);
+    SVLSetQuestionAsker(formerAsker);
     WUXSetDialogShower(gFormerShower);
   });
 }
