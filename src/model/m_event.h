@@ -86,6 +86,17 @@ class MModuleLogEvent : public MPlainEvent<2226> {
   std::string kind;
 };
 
+// A model run started or ended (50), a module ran (0) or failed (50, sent
+// twice); the editor beeps with the value.
+class MModelExecutionEvent : public MPlainEvent<2225> {
+ public:
+  using MPlainEvent::MPlainEvent;
+  MModelExecutionEvent(XOMEvObject* source, int value) : MPlainEvent(source), beep(value) {}
+  const char* GetClassName() const override { return "MModelExecutionEvent"; }
+  XOMEvent* Duplicate() const override { return new MModelExecutionEvent(*this); }
+  int32_t beep = 50;
+};
+
 // The editor canvas's repaint request; the value asks it to update its
 // scroll bars.
 class MRepaintEvent : public MPlainEvent<2219> {

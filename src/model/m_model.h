@@ -13,6 +13,7 @@
 class MModule;
 class MPipe;
 class MPort;
+class PTNSubTree;
 
 class MModel : public XOMEvObject {
  public:
@@ -35,6 +36,55 @@ class MModel : public XOMEvObject {
   const char* GetDescription() const { return description_.c_str(); }
   const MBBox& GetBBox() const { return bbox_; }
   void SetProgressFunction(IMPProgressFunc function, void* client);
+
+  // Descriptive texts and the grid.
+  void SetDovire(const char* text);
+  void SetOrganization(const char* text);
+  void SetBatchInfo(const char* text);
+  const char* GetDovire() const { return dovire_.c_str(); }
+  const char* GetOrganization() const { return organization_.c_str(); }
+  const char* GetVersion() const { return version_.c_str(); }
+  const char* GetCompatVersions() const { return compatVersions_.c_str(); }
+  const char* GetTime() const { return time_.c_str(); }
+  const char* GetDate() const { return date_.c_str(); }
+  const char* GetBatchInfo() const { return batchInfo_.c_str(); }
+  // "None" without a batch description, else "Yes".
+  const char* HasBatchInfo() const { return batchInfo_.empty() ? "None" : "Yes"; }
+  int IsIconVisible() const { return iconVisible_; }
+  void SetIconVisible(int flag) { iconVisible_ = flag; }
+  void SetGridSpacing(int x, int y);
+  void GetGridSpacing(int* x, int* y) const;
+  int IsShowGrid() const { return showGrid_; }
+  void SetShowGrid(int flag) { showGrid_ = flag; }
+  int IsSnapToGrid() const { return snapToGrid_; }
+  void SetSnapToGrid(int flag) { snapToGrid_ = flag; }
+  int GetSnapAlignment() const { return snapAlignment_; }
+  void SetSnapAlignment(int alignment) { snapAlignment_ = alignment; }
+  static const char* ConvertSnapAlignmentToString(int value);
+  static int ConvertStringToSnapAlignment(const char* text);
+
+  // The model file. SaveModel writes beside the target and puts the new
+  // file in its place only once it is complete: on any failure the old
+  // file stays whole, the answer is false and the model stays modified.
+  PTNSubTree* Serialize() const;
+  int WriteModelFile(const char* path);
+  int SaveModel(const char* path);
+  // False (with a warning) when the file could not be read to its end.
+  int ReadModelFile(const char* path);
+  int LoadModel(const char* path);
+  void Initialize(const PTNSubTree* subtree);
+  const char* GetLastReadName() const { return lastRead_.c_str(); }
+
+  // Running.
+  void Execute();
+  void RunBatchMode();
+  int IsRunning() const { return running_; }
+  int GetBatchPosition() const { return batchPosition_; }
+  void SetBatchPosition(int position) { batchPosition_ = position; }
+  // The editor's stop request: the batch run stops after the current file.
+  void RequestBatchStop(int flag) { batchStop_ = flag; }
+  int IsBatchStopRequested() const { return batchStop_; }
+  MModule* GetRunningModule() const;
 
   // Modules.
   int GetNewModuleId() const;
@@ -94,8 +144,28 @@ class MModel : public XOMEvObject {
   void Watch(XOMEvObject* object, bool module);
   void Unwatch(XOMEvObject* object, bool module);
 
+  void SendExecution(int beep);
+
   std::string fileName_;
+  std::string lastRead_;
   std::string description_;
+  std::string compatVersions_ = "9.0";
+  std::string dovire_;
+  std::string organization_;
+  std::string version_ = "9.0";
+  std::string batchInfo_;
+  std::string date_;
+  std::string time_;
+  std::string comment_;
+  int iconVisible_ = 1;
+  int showGrid_ = 0;
+  int snapToGrid_ = 0;
+  int gridX_ = 16;
+  int gridY_ = 16;
+  int snapAlignment_ = 0;
+  int running_ = 0;
+  int batchPosition_ = 0;
+  int batchStop_ = 0;
   void* editorArgument_;
   int untitled_ = 0;
   int modified_ = 0;

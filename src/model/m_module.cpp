@@ -49,6 +49,28 @@ void AddInteger(PTNSubTree* tree, const char* key, int value) { tree->AddChild(n
 
 void AddBool(PTNSubTree* tree, const char* key, int value) { tree->AddChild(new PTNBool(key, value)); }
 
+const char* const kAttachKeys[2][4] = {
+    {"InputAttach", "OutputAttach", "SecInputAttach", "SecOutputAttach"},
+    {"CompInputAttach", "CompOutputAttach", "CompSecInputAttach", "CompSecOutputAttach"}};
+const char* const kAreaKeys[4] = {"InputPortArea", "OutputPortArea", "SecInputPortArea", "SecOutputPortArea"};
+
+bool AttachKey(const char* key, int* look, int* side) {
+  for (int l = 0; l < 2; ++l)
+    for (int a = 0; a < 4; ++a)
+      if (IMPSameName(key, kAttachKeys[l][a])) {
+        *look = l;
+        *side = a;
+        return true;
+      }
+  return false;
+}
+
+int AreaKey(const char* key) {
+  for (int a = 0; a < 4; ++a)
+    if (IMPSameName(key, kAreaKeys[a])) return a;
+  return -1;
+}
+
 }  // namespace
 
 MModule::MModule(int moduleId, MStaticModule* definition, MModel* model)
@@ -86,6 +108,7 @@ MModule::MModule(MModel* model, const PTNSubTree* subtree, MModule* parent)
   checkingScripts_ = definition_->IsCheckingScripts();
   if (parent_) return;
   SetCurrentIndex(currentIndex_);
+  UpdateLayout();
   WatchParameters();
   RequestConfigChange(this);
 }
@@ -482,14 +505,6 @@ int MModule::GeorefFromLayerExtents(GDBLayer_t* layer, ProjInfo_t* georef, int* 
   return 1;
 }
 
-int MModule::SetModuleDirty(int dirty) {
-  if (dirty_ != dirty) {
-    dirty_ = dirty;
-    SendEvent(new MValueChangedEvent(this));
-  }
-  return 1;
-}
-
 // ---- copying and the model file ----
 
 void MModule::Copy(MModule* target, const MModule* source) {
@@ -561,7 +576,9 @@ void MModule::Initialize(const PTNSubTree* subtree) {
     shortName_.clear();
     longName_.clear();
   }
+  MakePorts();
   MakeParameters(false);
+  int look = 0, side = 0;
   for (int i = 0; i < children.GetCount(); ++i) {
     auto* node = static_cast<const XOMParseTreeNode*>(children[i]);
     const char* key = node->GetName();
@@ -589,6 +606,16 @@ void MModule::Initialize(const PTNSubTree* subtree) {
       position_.y = number;
     } else if (isInt && IMPSameName(key, "ModuleId")) {
       moduleId_ = number;
+    } else if (isText && AttachKey(key, &look, &side)) {
+      attach_[look][side] = ConvertStringToAttachment(static_cast<const PTNString*>(node)->GetValue());
+    } else if (isTree && AreaKey(key) >= 0) {
+      const XOMArray& inner = tree->GetChildren();
+      auto* first = inner.GetCount() ? static_cast<const XOMParseTreeNode*>(inner[0]) : nullptr;
+      if (first && MIsLeaf(first, "PTNSubTree") && areas_[AreaKey(key)])
+        areas_[AreaKey(key)]->Initialize(static_cast<const PTNSubTree*>(first));
+    } else if (isInt && (IMPSameName(key, "CenterAreaXOff") || IMPSameName(key, "CenterAreaYOff") ||
+                         IMPSameName(key, "CenterAreaXSize") || IMPSameName(key, "CenterAreaYSize"))) {
+      // A comment's body follows from its text when it is laid out.
     } else if (isTree && IMPSameName(key, "SubModules")) {
       const XOMArray& inner = tree->GetChildren();
       for (int k = 0; k < inner.GetCount(); ++k) {
@@ -633,12 +660,21 @@ PTNSubTree* MModule::Serialize() const {
   AddBool(tree, "IsIconVisible", iconVisible_);
   AddInteger(tree, "XLocation", position_.x);
   AddInteger(tree, "YLocation", position_.y);
+  for (int look = 0; look < 2; ++look)
+    for (int a = 0; a < 4; ++a)
+      tree->AddChild(new PTNString(kAttachKeys[look][a], ConvertAttachmentToString(attach_[look][a])));
   tree->AddChild(new PTNString("ResampleMode", resampleMode_ == 2 || resampleMode_ == 3
                                                    ? kResampleNames[resampleMode_ - 1]
                                                    : kResampleNames[0]));
   if (!inner_.IsEmpty()) {
     auto* sub = new PTNSubTree("SubModules");
     for (int i = 0; i < inner_.GetCount(); ++i) sub->AddChild(static_cast<MModule*>(inner_[i])->Serialize());
+    tree->AddChild(sub);
+  }
+  for (int a = 0; a < 4; ++a) {
+    if (!areas_[a] || areas_[a]->GetPortCount() == 0) continue;
+    auto* sub = new PTNSubTree(kAreaKeys[a]);
+    sub->AddChild(areas_[a]->Serialize());
     tree->AddChild(sub);
   }
   const char* keys[] = {"InputParameters", "OutputParameters"};

@@ -131,7 +131,24 @@ class MModule : public XOMEvObject {
   // to make.
   int GeorefFromLayerExtents(GDBLayer_t* layer, ProjInfo_t* georef, int* pixels, int* lines);
 
+  // Running: a model runs its dirty modules that are ready (mode 1: inputs
+  // present and valid; mode 0 for state updates) through their pipes.
+  int IsReady(int mode) const;
+  int ExecuteUsingPipes();
+  // Checks the incoming layers and runs the definition's process.
+  int Execute();
+  int IsOutputValid() const;
+  void SetCheckOutputs(int flag);
+  int IsCheckOutputs() const { return checkOutputs_; }
+  int UsesMasterPortResamplingConcept() const;
+  enum { kNotRunnable = 0, kRunnable = 1, kRunning = 2, kFinished = 3 };
+  int GetExecutionState() const { return execState_; }
+  void SetExecutionState(int state);
+  void UpdateExecutionState();
+  void SetErrorReported(int flag) { errorReported_ = flag; }
+
   int SetModuleDirty(int dirty);
+  int IsModuleDirty() const { return dirty_; }
   int IsDirty() const { return dirty_; }
   int IsFailed() const { return failed_; }
   void SetFailed(int failed) { failed_ = failed; }
@@ -232,6 +249,8 @@ class MModule : public XOMEvObject {
   int errorReported_ = 0;
   int portPages_ = 0;
   int checkingScripts_ = 0;
+  int checkOutputs_ = 0;
+  int execState_ = 0;
   IMPProgressFunc progress_ = IMPDummyProgress;
   void* progressClient_ = nullptr;
   int progressScale_ = 10;

@@ -71,6 +71,9 @@ class MParameter : public XOMEvObject {
   const char* GetImportedName() const { return importedName_.empty() ? nullptr : importedName_.c_str(); }
   void SetImported(int flag);
   int IsImported() const { return imported_; }
+  // The id of the module a model file names as the import's source, -1
+  // for none.
+  int GetImportedModuleId() const { return importedModuleId_; }
   // Follows the source's value from now on; null ends the link.
   void ImportFrom(MParameter* source);
   MParameter* GetImportSource() const { return source_; }

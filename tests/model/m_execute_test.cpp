@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/xom/dispatcher.h"
+#include "model/m_event.h"
+#include "model/m_model.h"
+#include "model/m_modkinds.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_pipe.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
+#include "model/pfuncman.h"
+#include "modeltest.h"
+#include "testsupport.h"
+
+namespace m_execute_test {
+
+namespace {
+
+std::vector<std::string> gRan;
+std::string gTrace;
+int gLayersOut = 1;
+
+MPort* OutPort(MModule* m) { return m->GetPortAreaAt(1)->GetPortCount() ? m->GetPortAreaAt(1)->GetPort(0) : nullptr; }
+MPort* InPort(MModule* m) { return m->GetPortAreaAt(0)->GetPortCount() ? m->GetPortAreaAt(0)->GetPort(0) : nullptr; }
+
+// A source: a new temporary raster of gLayersOut channels on its output.
+int SourcePF(MModule* module, void*) {
+  gRan.push_back(module->GetShortName());
+  FILE* fp = MCreateLayerFile(0, nullptr, 4, 3, gLayersOut, 1, "BAND");
+  if (!fp) return 0;
+  for (int i = 0; i < gLayersOut; ++i) OutPort(module)->SetLayer(fp, i + 1, 2, i, kMDefaultLayers);
+  MReleaseLayerFile(fp);
+  return 1;
+}
+
+// Hands its input layers on, asking the progress function once on the way.
+int PassPF(MModule* module, void*) {
+  gRan.push_back(module->GetShortName());
+  module->SetProgress(0.5, "half");
+  MPort* in = InPort(module);
+  for (int i = 0; i < in->GetLayerCount(kMDefaultLayers); ++i)
+    OutPort(module)->SetLayer(in->GetLayerFile(i, kMDefaultLayers), in->GetLayerNumber(i, kMDefaultLayers), 2, i,
+                              kMDefaultLayers);
+  return 1;
+}
+
+int gProgressCalls = 0;
+int gRefuseAt = -1;
+int Progress(double, const char*, void*) { return ++gProgressCalls != gRefuseAt; }
+
+std::vector<int> gBeeps;
+void RecordBeep(XOMEvent* event) {
+  if (event->GetCode() == MModelExecutionEvent::Code) gBeeps.push_back(static_cast<MModelExecutionEvent*>(event)->beep);
+}
+
+const std::string kRaster = "(Type String \"Raster\")\n";
+const std::string kOutput = kRaster + "(IsMandatory Bool FALSE)\n(LayerMax Integer 4)\n";
+
+std::string Definition(const char* name, const char* function, const std::string& common) {
+  return std::string("(MSBatchModule SubTree\n(ProcessFunc String \"") + function +
+         "\")\n(MStaticModule SubTree\n(Name String \"" + name + "\")\n" + common + ")\n)\n";
+}
+
+std::unique_ptr<MStaticModule> Read(const std::string& text) {
+  std::unique_ptr<PTNSubTree> tree(modeltest::ParseText(text));
+  return std::unique_ptr<MStaticModule>(MReadBatchModule(tree.get()));
+}
+
+class Execution : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gRan.clear();
+    gBeeps.clear();
+    gLayersOut = 1;
+    gProgressCalls = 0;
+    gRefuseAt = -1;
+    IDBRegister();
+    dispatcher = new XOMDispatcher;
+    dispatcher->InstallAppDispatcher([](int) { return 0; });
+    RegisterProcessFunction("ExecSourcePF", "", SourcePF);
+    RegisterProcessFunction("ExecPassPF", "", PassPF);
+    // Outputs that a process function fills itself, none made after a master.
+    const std::string out = modeltest::PortList("OutputPorts", 1, "Out", kOutput);
+    const std::string in = modeltest::PortList("InputPorts", 1, "In", kRaster + "(LayerMax Integer 2)\n");
+    source = Read(Definition("Source", "ExecSourcePF", out));
+    pass = Read(Definition("Pass", "ExecPassPF", in + out));
+    needy = Read(Definition("Needy", "ExecSourcePF",
+                            out + modeltest::InputGroup(modeltest::Parameter(
+                                      "(Name String \"Must\")\n(IsMandatory Bool TRUE)\n(Value String \"\")\n"))));
+    model = std::make_unique<MModel>(nullptr, "run.mod");
+    model->SetProgressFunction(Progress, nullptr);
+    model->AddCallback(MModelExecutionEvent::Code, RecordBeep, EvImmediate, nullptr, nullptr);
+  }
+  void TearDown() override {
+    model.reset();
+    dispatcher->DispatchLoop(EvAllButLowest);
+    delete dispatcher;
+  }
+  MModule* Add(MStaticModule* definition) {
+    auto* module = new MModule(model->GetNewModuleId(), definition, nullptr);
+    model->AddModule(module);
+    return module;
+  }
+  void Connect(MModule* from, MModule* to) { ASSERT_TRUE(model->ConnectPorts(OutPort(from), InPort(to))); }
+  int Passes() {
+    gTrace.clear();
+    int saved = DebugMode;
+    DebugMode = 3;
+    DebugHandler old = InstallDebugHandler([](const char* text) { gTrace += text; });
+    model->Execute();
+    InstallDebugHandler(old);
+    DebugMode = saved;
+    int passes = 0;
+    for (size_t at = gTrace.find("<MModel::Execute() pass"); at != std::string::npos;
+         at = gTrace.find("<MModel::Execute() pass", at + 1))
+      ++passes;
+    return passes;
+  }
+
+  XOMDispatcher* dispatcher = nullptr;
+  std::unique_ptr<MStaticModule> source, pass, needy;
+  std::unique_ptr<MModel> model;
+};
+
+}  // namespace
+
+TEST_F(Execution, PassesFollowTheModuleListOrder) {
+  struct Case {
+    bool reversed;
+    int passes;
+  } cases[] = {{true, 4}, {false, 2}};
+  for (const Case& c : cases) {
+    model = std::make_unique<MModel>(nullptr, "run.mod");
+    gRan.clear();
+    MModule *a, *b, *cc;
+    if (c.reversed) {
+      cc = Add(pass.get());
+      b = Add(pass.get());
+      a = Add(source.get());
+    } else {
+      a = Add(source.get());
+      b = Add(pass.get());
+      cc = Add(pass.get());
+    }
+    Connect(a, b);
+    Connect(b, cc);
+    EXPECT_EQ(Passes(), c.passes) << c.reversed;
+    EXPECT_EQ(gRan, (std::vector<std::string>{"Source", "Pass", "Pass"}));
+    EXPECT_FALSE(cc->IsDirty());
+    EXPECT_NE(std::string(cc->GetLog()).find("Module Pass executed successfully."), std::string::npos);
+    EXPECT_EQ(cc->GetExecutionState(), MModule::kFinished);
+  }
+}
+
+TEST_F(Execution, ASecondRunWithoutChangesRunsNothing) {
+  MModule* a = Add(source.get());
+  MModule* b = Add(pass.get());
+  Connect(a, b);
+  model->Execute();
+  ASSERT_EQ(gRan.size(), 2u);
+  gRan.clear();
+  model->Execute();
+  EXPECT_TRUE(gRan.empty());
+  // A changed source runs again and takes its downstream module along.
+  OutPort(a)->GetPipe()->SetStale(1);
+  model->Execute();
+  EXPECT_EQ(gRan, (std::vector<std::string>{"Source", "Pass"}));
+}
+
+TEST_F(Execution, AnEmptyMandatoryParameterLeavesTheModuleImproperlyInitialized) {
+  MModule* m = Add(needy.get());
+  model->Execute();
+  EXPECT_TRUE(gRan.empty());
+  EXPECT_TRUE(m->IsFailed());
+  EXPECT_NE(std::string(m->GetLog()).find("Module Needy was improperly initialized."), std::string::npos);
+  // Filled in, it runs.
+  m->GetNamedParameter("Must")->SetValue("x");
+  model->Execute();
+  EXPECT_EQ(gRan, std::vector<std::string>{"Needy"});
+}
+
+TEST_F(Execution, TooManyLayersFailTheModuleAndStopItsBranch) {
+  gLayersOut = 3;
+  MModule* a = Add(source.get());
+  MModule* b = Add(pass.get());
+  MModule* c = Add(pass.get());
+  Connect(a, b);
+  Connect(b, c);
+  model->Execute();
+  EXPECT_EQ(gRan, std::vector<std::string>{"Source"});
+  EXPECT_NE(std::string(b->GetLog()).find("Too Many Incoming Data Layers!!!"), std::string::npos);
+  EXPECT_NE(std::string(b->GetLog()).find("had an error during execution"), std::string::npos);
+  EXPECT_TRUE(b->IsFailed());
+  EXPECT_TRUE(c->IsDirty());
+}
+
+TEST_F(Execution, ARefusingProgressFunctionAbortsWithoutTheErrorLine) {
+  MModule* a = Add(source.get());
+  MModule* b = Add(pass.get());
+  Connect(a, b);
+  // The calls: the source's preparation, the pass's preparation, its
+  // progress report.
+  gRefuseAt = 3;
+  model->Execute();
+  std::string log = b->GetLog();
+  EXPECT_NE(log.find("Execution Aborted"), std::string::npos);
+  EXPECT_EQ(log.find("had an error during execution"), std::string::npos);
+  EXPECT_TRUE(b->IsFailed());
+  EXPECT_FALSE(a->IsDirty());
+}
+
+TEST_F(Execution, ASuccessfulRunBeepsAtItsStartEachModuleAndItsEnd) {
+  MModule* a = Add(source.get());
+  MModule* b = Add(pass.get());
+  Connect(a, b);
+  model->Execute();
+  EXPECT_EQ(gBeeps, (std::vector<int>{50, 0, 0, 50})) << a->GetLog() << "\n----\n" << b->GetLog();
+  EXPECT_FALSE(model->IsRunning());
+}
+
+TEST_F(Execution, BatchModeNamesOutputsAfterEachInputAndResumesWhereItStopped) {
+  TempDir dir;
+  std::vector<std::string> targets;
+  // The editor's stop request arrives while the second file runs.
+  static MModel* sModel;
+  static std::vector<std::string>* sTargets;
+  sModel = model.get();
+  sTargets = &targets;
+  RegisterProcessFunction("ExecBatchRecordPF", "", [](MModule* module, void*) {
+    sTargets->push_back(module->GetNamedParameter("Target")->GetValue());
+    if (sTargets->size() == 2) sModel->RequestBatchStop(1);
+    return SourcePF(module, nullptr);
+  });
+  std::unique_ptr<MStaticModule> keepRecorder =
+      Read(Definition("BatchRec", "ExecBatchRecordPF",
+                      modeltest::PortList("OutputPorts", 1, "Out", kOutput) +
+                          modeltest::InputGroup(modeltest::Parameter("(Name String \"File\")\n") +
+                                                modeltest::Parameter("(Name String \"Target\")\n"))));
+  MModule* r = Add(keepRecorder.get());
+  int id = r->GetModuleId();
+  std::string files = dir.file("one.zyq") + "\n" + dir.file("two.zyq") + "\n" + dir.file("three.zyq");
+  std::string info = dir.file("out/x.tif") + "|_cut|0|0|BatchRec|" + std::to_string(id) + "|File|BatchRec|" +
+                     std::to_string(id) + "|Target|" + files;
+  model->SetBatchInfo(info.c_str());
+  model->RunBatchMode();
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0], dir.file("out/one_cut.zyq"));
+  EXPECT_EQ(targets[1], dir.file("out/two_cut.zyq"));
+  EXPECT_EQ(model->GetBatchPosition(), 1);
+  model->RunBatchMode();
+  ASSERT_EQ(targets.size(), 4u);
+  EXPECT_EQ(targets[2], dir.file("out/two_cut.zyq"));
+  EXPECT_EQ(targets[3], dir.file("out/three_cut.zyq"));
+  EXPECT_EQ(model->GetBatchPosition(), 0);
+  EXPECT_STREQ(r->GetNamedParameter("File")->GetValue(), dir.file("three.zyq").c_str());
+  model.reset();
+}
+
+}  // namespace m_execute_test
