@@ -1,14 +1,226 @@
 #include "model/m_imexport.h"
 
-#include <cstdlib>
+#include <strings.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbtransfer.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/low/paths.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
+#include "model/m_fileinfo.h"
+#include "model/m_keys.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_pipe.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
+#include "model/m_staticmodule.h"
+#include "model/m_staticport.h"
 #include "model/pfuncman.h"
 
 namespace {
 
 long long ValueOf(void* text) { return text ? std::atoll(static_cast<const char*>(text)) : 0; }
 
+const char kTemporaryMark[] = "_MPIPE_TEMPORARY_FILE";
+
+std::vector<MPort*> Ports(const MModule* module, int area) {
+  std::vector<MPort*> ports;
+  MPortArea* a = module->GetPortAreaAt(area);
+  for (int i = 0; a && i < a->GetPortCount(); ++i) ports.push_back(a->GetPort(i));
+  return ports;
+}
+
+MStaticPort* TemplateOf(MModule* module, bool output) {
+  MStaticModule* definition = module->GetCurrentModule()->GetDefinition();
+  if (!definition) return nullptr;
+  XOMArray& list = output ? definition->GetOutputPorts() : definition->GetInputPorts();
+  for (int i = 0; i < list.GetCount(); ++i) {
+    auto* port = static_cast<MStaticPort*>(list[i]);
+    if (port->IsTemplate()) return port;
+  }
+  return nullptr;
+}
+
+bool IsTemplatePort(const MPort* port) { return port->GetStaticPort() && port->GetStaticPort()->IsTemplate(); }
+
+// A new port of the module from its input or output template.
+MPort* AddTemplatePort(MModule* module, bool output, int type) {
+  MStaticPort* definition = TemplateOf(module, output);
+  if (!definition) return nullptr;
+  auto* port = new MPort(module->GetCurrentModule(), definition);
+  port->MakeTemplateName(0);
+  port->SetType(type, 1);
+  return port;
+}
+
+void DestroyPort(MPort* port) {
+  if (MPortArea* area = port->GetArea()) area->RemovePort(port);
+  delete port;
+}
+
+int PipeType(const MPort* port) { return port->GetPipe() ? port->GetPipe()->GetPortDataType() : kMPortAny; }
+
+void Retype(MPort* port, int type) {
+  if (port->GetType() != type) port->SetType(type, 1);
+  if (port->GetPipe() && port->GetPipe()->GetPortDataType() != type) port->GetPipe()->SetPortDataType(type);
+}
+
+// The ports a configuration takes out of their area, to be re-used for the
+// outputs it makes again; the ones left over go at the end.
+class RemovedPorts {
+ public:
+  explicit RemovedPorts(MModule* module) : module_(module) {
+    MPortArea* area = module->GetPortAreaAt(1);
+    while (area && area->GetPortCount()) {
+      MPort* port = area->GetPort(0);
+      area->RemovePort(port);
+      ports_.push_back(port);
+    }
+  }
+  // A port of the type holding the layers, re-used when one fits.
+  MPort* Add(int type, FILE* fp, const std::vector<int>& numbers) {
+    MPort* port = nullptr;
+    for (auto it = ports_.begin(); it != ports_.end(); ++it)
+      if ((*it)->GetType() == type || (*it)->GetType() == kMPortAny) {
+        port = *it;
+        ports_.erase(it);
+        break;
+      }
+    if (port) {
+      if (MPortArea* area = port->GetArea()) area->AddPort(port);
+      port->SetInvalid(0);
+      if (port->GetType() != type) port->SetType(type, 1);
+    } else {
+      port = AddTemplatePort(module_, true, type);
+      if (!port) return nullptr;
+    }
+    port->ClearLayers(kMDefaultLayers);
+    for (size_t i = 0; i < numbers.size(); ++i)
+      port->SetLayer(fp, numbers[i], type, static_cast<int>(i), kMDefaultLayers);
+    return port;
+  }
+  // Answers whether a port had to stay for its pipe alone.
+  bool Finish() {
+    bool kept = false;
+    for (MPort* port : ports_) {
+      if (port->GetPipe()) {
+        if (MPortArea* area = port->GetArea()) area->AddPort(port);
+        port->SetInvalid(1);
+        kept = true;
+      } else {
+        delete port;
+      }
+    }
+    ports_.clear();
+    return kept;
+  }
+
+ private:
+  MModule* module_;
+  std::vector<MPort*> ports_;
+};
+
+// The layer numbers of one type that a layer selection names: the file
+// name first, then one key per layer.
+std::vector<int> SelectedLayers(const char* selection, int type) {
+  std::vector<int> numbers;
+  std::vector<std::string> fields = MSplitFields(selection ? selection : "", '|');
+  for (size_t i = 1; i < fields.size(); ++i) {
+    if (fields[i].empty()) continue;
+    MLayerInfo info(fields[i].c_str(), "^");
+    if (type == 1 || info.GetLayerType() == type) numbers.push_back(info.GetLayerNumber());
+  }
+  return numbers;
+}
+
+struct Summary {
+  int pixels = 0, lines = 0, rasters = 0, channelType = 1;
+  ProjInfo_t georef{};
+  bool haveGeoref = false;
+};
+
+Summary Summarize(const std::vector<MPort*>& ports) {
+  Summary s;
+  int widest = 0;
+  for (MPort* port : ports)
+    for (int i = 0; i < port->GetLayerCount(kMDefaultLayers); ++i) {
+      FILE* fp = port->GetLayerFile(i, kMDefaultLayers);
+      if (!fp) continue;
+      s.pixels = std::max(s.pixels, GDBChanXSize(fp));
+      s.lines = std::max(s.lines, GDBChanYSize(fp));
+      if ((port->GetLayerType(i, kMDefaultLayers) & 0xffff) == kMPortRaster) {
+        ++s.rasters;
+        widest = std::max(widest, GDBChanType(fp, port->GetLayerNumber(i, kMDefaultLayers)));
+      }
+      if (!s.haveGeoref && GDBProjectionIO(fp, 0, &s.georef) >= 0) s.haveGeoref = true;
+    }
+  if (widest > 0) s.channelType = widest;
+  return s;
+}
+
+std::string ParameterText(MModule* module, const char* name, const char* otherwise) {
+  MParameter* p = module->GetNamedParameter(name);
+  return p ? p->GetValue() : otherwise;
+}
+
+int ParameterInt(MModule* module, const char* name, int otherwise) {
+  MParameter* p = module->GetNamedParameter(name);
+  return p ? p->GetIntValue() : otherwise;
+}
+
+void WarnNotCreated(const char* name) { MWarnFileNotCreated(name); }
+
+// The number a channel of the type gets when it is added to the file, or
+// -1 when it cannot be added.
+int AddChannelForType(FILE* fp, FILE* source, int channel) {
+  int type = GDBChanType(source, channel);
+  int below = 0, n = GDBChanNum(fp);
+  for (int i = 1; i <= n; ++i)
+    if (GDBChanType(fp, i) <= type) ++below;
+  GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
+  if (!info) return -1;
+  if (!IMPTrapHere([&] { GDBChanAdd(fp, type, 1, nullptr); })) return -1;
+  IMPTrapHere([&] { GDBSync(fp); });
+  if (fp2type(fp) != GDB_FORMAT_NATIVE || GDBHint(fp)) return n + 1;
+  // The native file keeps its channels ordered by type.
+  return type >= 1 && type <= 4 ? below + 1 : 0;
+}
+
+int ChannelTypeOf(const std::string& text, int otherwise) {
+  if (strncasecmp(text.c_str(), "8U", 2) == 0) return 1;
+  if (strncasecmp(text.c_str(), "16S", 3) == 0) return 2;
+  if (strncasecmp(text.c_str(), "16U", 3) == 0) return 3;
+  if (strncasecmp(text.c_str(), "32R", 3) == 0) return 4;
+  return otherwise;
+}
+
 }  // namespace
+
+// ---- parameter checks ----
 
 int OddNumberPF(MModule*, void* text) { return ValueOf(text) % 2 != 0; }
 
@@ -21,10 +233,346 @@ int Power2NumberPF(MModule*, void* text) {
   return value > 0 && (value & (value - 1)) == 0;
 }
 
+// ---- split and merge ----
+
+int SplitConfigPF(MModule* module, void*) {
+  DebugOver(1, "<SplitConfigPF>");
+  MPort* input = module->GetNamedPort("Input1");
+  MPipe* pipe = input ? input->GetPipe() : nullptr;
+  int n = pipe ? pipe->GetLayerCount() : 0;
+  if (n == 0 && input) n = input->GetLayerCount(kMDefaultLayers);
+  if (pipe && pipe->GetPortDataType() != kMPortAny) input->SetType(pipe->GetPortDataType(), 1);
+  std::vector<MPort*> outputs = Ports(module, 1);
+  int m = static_cast<int>(outputs.size());
+  if (m < 8 && (outputs.empty() || outputs.back()->IsConnected()) && (n == 0 || m < n)) {
+    DebugOver(1, "<SplitConfigPF() ... adding dynamic port>");
+    MStaticPort* definition = TemplateOf(module, true);
+    AddTemplatePort(module, true,
+                    outputs.empty() ? (definition ? definition->GetType() : kMPortAny) : outputs[0]->GetType());
+  }
+  if (pipe && pipe->GetPortDataType() != kMPortAny)
+    for (MPort* port : Ports(module, 1))
+      if (port->GetType() != pipe->GetPortDataType()) Retype(port, pipe->GetPortDataType());
+  for (bool restart = true; restart;) {
+    restart = false;
+    outputs = Ports(module, 1);
+    for (int i = 0; i < static_cast<int>(outputs.size()); ++i) {
+      MPort* port = outputs[i];
+      bool last = i == static_cast<int>(outputs.size()) - 1;
+      port->SetFat(n > 0 && i < n - 1 && last);
+      if (n >= 1 && i >= n) {
+        if (!port->GetPipe()) {
+          DebugOver(1, "<SplitConfigPF() ... removing unneeded port>");
+          DestroyPort(port);
+          restart = true;
+          break;
+        }
+        port->SetInvalid(1);
+      } else {
+        port->SetInvalid(0);
+      }
+      if (last && i >= 2 && !port->GetPipe() && !outputs[i - 1]->GetPipe()) {
+        DebugOver(1, "<SplitConfigPF() ... removing unneeded port>");
+        DestroyPort(port);
+        restart = true;
+        break;
+      }
+    }
+  }
+  return 1;
+}
+
+int SplitPF(MModule* module, void*) {
+  MPort* input = module->GetNamedPort("Input1");
+  int n = input ? input->GetLayerCount(kMDefaultLayers) : 0;
+  if (n <= 0) return 0;
+  std::vector<MPort*> outputs = Ports(module, 1);
+  int m = static_cast<int>(outputs.size());
+  int k = n >= 8 ? m : std::min(m, n);
+  for (int j = 0; j < k; ++j) {
+    MPort* port = outputs[j];
+    port->ClearLayers(kMDefaultLayers);
+    int first = j, last = j < k - 1 ? j : n - 1;
+    for (int i = first; i <= last; ++i)
+      port->SetLayer(input->GetLayerFile(i, kMDefaultLayers), input->GetLayerNumber(i, kMDefaultLayers),
+                     input->GetLayerType(i, kMDefaultLayers), i - first, kMDefaultLayers);
+  }
+  SplitConfigPF(module, module);
+  return 1;
+}
+
+int MergeConfigPF(MModule* module, void*) {
+  std::vector<MPort*> inputs = Ports(module, 0);
+  if (inputs.empty()) {
+    AddTemplatePort(module, false, kMPortAny);
+    return 1;
+  }
+  MPort* reference = nullptr;
+  for (MPort* port : inputs)
+    if (port->IsConnected() && PipeType(port) != kMPortAny) {
+      reference = port;
+      break;
+    }
+  if (!reference) reference = inputs[0];
+  int type = reference->IsConnected() ? PipeType(reference) : kMPortAny;
+  reference->SetType(type, 1);
+  if (MPort* result = module->GetNamedPort("Result1"))
+    if (result->GetType() != type) Retype(result, type);
+  std::vector<MPort*> unconnected;
+  for (MPort* port : inputs) {
+    if (port->GetType() != type) port->SetType(type, 1);
+    if (!port->IsConnected()) unconnected.push_back(port);
+  }
+  if (unconnected.empty()) {
+    AddTemplatePort(module, false, type);
+  } else {
+    for (size_t i = 1; i < unconnected.size(); ++i)
+      if (IsTemplatePort(unconnected[i])) DestroyPort(unconnected[i]);
+  }
+  return 1;
+}
+
+int MergePF(MModule* module, void*) {
+  MPort* result = module->GetNamedPort("Result1");
+  if (!result) return 0;
+  result->ClearLayers(kMDefaultLayers);
+  int next = 0;
+  for (MPort* port : Ports(module, 0))
+    for (int i = 0; i < port->GetLayerCount(kMDefaultLayers); ++i)
+      result->SetLayer(port->GetLayerFile(i, kMDefaultLayers), port->GetLayerNumber(i, kMDefaultLayers),
+                       port->GetLayerType(i, kMDefaultLayers), next++, kMDefaultLayers);
+  return 1;
+}
+
+// ---- import ----
+
+int ImportConfigPF(MModule* module, void* changed) {
+  auto* object = static_cast<XOMObject*>(changed);
+  if (!object ||
+      (std::strcmp(object->GetClassName(), "MModule") != 0 && std::strcmp(object->GetClassName(), "MParameter") != 0))
+    return 1;
+  std::string name = ParameterText(module, "Filename", "");
+  std::string selection = ParameterText(module, "LayerSelection", "");
+  RemovedPorts removed(module);
+  if (!name.empty() && !selection.empty()) {
+    MFileInfo listing(name.c_str());
+    FILE* fp = nullptr;
+    IMPTrapHere([&] { fp = DKCheck(name.c_str()) ? GDBOpen(name.c_str(), "r") : nullptr; });
+    if (fp && listing.Load()) {
+      for (const GDBLayerTypeEntry* row = GDBGetTypeTable(); row->type != -1; ++row) {
+        if (row->type == 1 || row->type == 213) continue;
+        std::vector<int> numbers = SelectedLayers(selection.c_str(), row->type);
+        if (numbers.empty()) continue;
+        std::unique_ptr<XOMArray> present(listing.GetLayerInfos(row->type));
+        bool all = true;
+        for (int number : numbers) {
+          bool found = false;
+          for (int i = 0; i < present->GetCount(); ++i)
+            if (static_cast<MLayerInfo*>((*present)[i])->GetLayerNumber() == number) found = true;
+          all = all && found;
+        }
+        if (all) removed.Add(row->type, fp, numbers);
+      }
+    }
+    if (fp) IMPTrapHere([&] { GDBClose(fp); });
+  }
+  module->GetCurrentModule()->SetFailed(removed.Finish());
+  module->UpdateLayout();
+  return 1;
+}
+
+int ImportPF(MModule* module, void*) {
+  ImportConfigPF(module, module);
+  if (module->GetCurrentModule()->IsFailed()) {
+    module->WriteToLog("\n", 0);
+    module->WriteToLog(NLSLookup("@ImportPF-LayersNotFound:Invalid layers selected"), 0);
+    module->WriteToLog("\n", 0);
+    return 0;
+  }
+  return 1;
+}
+
+// ---- export ----
+
+int ExportConfigPF(MModule* module, void*) {
+  std::vector<MPort*> collected;
+  for (MPort* port : Ports(module, 0)) {
+    if (!IsTemplatePort(port)) continue;
+    if (!port->IsConnected()) {
+      port->SetType(kMPortAny, 1);
+      collected.push_back(port);
+    } else if (port->GetType() == kMPortAny) {
+      port->SetType(PipeType(port), 1);
+    }
+  }
+  if (collected.empty()) {
+    AddTemplatePort(module, false, kMPortAny);
+  } else if (collected.size() > 1) {
+    for (MPort* port : collected) DestroyPort(port);
+    AddTemplatePort(module, false, kMPortAny);
+  }
+  module->UpdateLayout();
+  return 1;
+}
+
+int ExportPF(MModule* module, void*) {
+  std::string name = ParameterText(module, "Filename", "");
+  int saveToText = ParameterInt(module, "SaveToText", 0);
+  int overwrite = ParameterInt(module, "OverWrite", 1);
+  std::string outputFormat = ParameterText(module, "OutputFormat", "");
+  std::string dataType = ParameterText(module, "DataType", "");
+  int geoWrite = ParameterInt(module, "GeoWrite", 0);
+  std::vector<MPort*> inputs = Ports(module, 0);
+  Summary summary = Summarize(inputs);
+  if (summary.pixels == 0 && summary.lines == 0) return 0;
+  if (name.empty()) return 0;
+
+  std::vector<std::string> parts = MSplitFields(outputFormat, '|');
+  int format = outputFormat.empty() ? GDB_FORMAT_NATIVE : std::atoi(parts[0].c_str());
+  std::string options = parts.size() > 1 ? parts[1] : "";
+  bool native = format == GDB_FORMAT_NATIVE;
+  GDBInfo_s* info = GDBGetFormatInfo(format);
+  std::string code = info ? info->ShortName : "";
+  auto withExtension = [&](const std::string& extension) {
+    char* renamed = IMPSetExtension(name.c_str(), extension.c_str());
+    if (renamed) name = renamed;
+    std::free(renamed);
+  };
+  if (strncasecmp(code.c_str(), "ZYQ", 3) != 0) {
+    saveToText = 0;
+    std::string lower = code;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    withExtension(lower);
+  } else {
+    if (options.empty()) options = "BAND";
+    GlobPtr glob(IMPFile2Glob(name.c_str(), IMP_PATH_HOST));
+    if (!glob || !glob->extension || strcasecmp(glob->extension, "zyq") != 0) withExtension("zyq");
+  }
+  (void)saveToText;
+
+  FILE* fp = nullptr;
+  bool appending = false;
+  if (DKCheck(name.c_str())) {
+    if (overwrite) {
+      int count = 0;
+      IMPTrapHere([&] {
+        FILE* probe = GDBOpen(name.c_str(), "r");
+        count = fpGetRefCount(probe);
+        GDBClose(probe);
+      });
+      if (count <= 1) IMPTrapHere([&] { GDBDelete(format, name.c_str()); });
+      if (count > 1 || DKCheck(name.c_str())) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      NLSLookup("@modeller-FileNotOverwritten:Unable to overwrite %s \nas it is currently in use."),
+                      name.c_str());
+        module->WriteToLog(text, 0);
+        module->GetCurrentModule()->SetFailed(1);
+        return 0;
+      }
+    } else {
+      if (!IMPTrapHere([&] { fp = GDBOpen(name.c_str(), "r+"); }) || !fp) return 0;
+      appending = true;
+    }
+  }
+  if (!fp && native) {
+    int type = ChannelTypeOf(dataType, summary.channelType);
+    if (!IMPTrapHere([&] {
+          fp = GDBCreate(GDB_FORMAT_NATIVE, name.c_str(), summary.pixels, summary.lines, summary.rasters, type,
+                         options.c_str());
+        }) ||
+        !fp) {
+      IMPTrapHere([&] {
+        if (DKCheck(name.c_str())) DKDelete(name.c_str());
+      });
+      WarnNotCreated(name.c_str());
+      return 0;
+    }
+    if (summary.haveGeoref) IMPTrapHere([&] { GDBProjectionIO(fp, 1, &summary.georef); });
+  }
+  bool created = fp && !appending;
+
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->pszWorkingText = "Exporting";
+  request->pszDoneText = "Exported";
+  request->nDstFormat = format;
+  request->pszOptions = options.c_str();
+  request->fpDst = fp;
+  request->pszDstName = fp ? nullptr : name.c_str();
+  request->nFlags |= 84;
+  request->pfnProgress = MModule::GetProgressFunction();
+  request->pProgressData = module->GetSelf();
+  if (created)
+    for (MPort* port : inputs)
+      if ((port->GetType() & 0xffff) == kMPortRaster && port->GetLayerCount(kMDefaultLayers) > 0) {
+        GDBAddTransferLayer(request, port->GetLayerFile(0, kMDefaultLayers), 1, 0, nullptr, 0);
+        break;
+      }
+  int entries = 0, nextChannel = 0, geoWritten = 0;
+  for (MPort* port : inputs)
+    for (int i = 0; i < port->GetLayerCount(kMDefaultLayers); ++i) {
+      FILE* source = port->GetLayerFile(i, kMDefaultLayers);
+      int number = port->GetLayerNumber(i, kMDefaultLayers);
+      int type = port->GetLayerType(i, kMDefaultLayers);
+      if (!source) continue;
+      if ((type & 0xffff) == kMPortRaster) {
+        int destination;
+        if (appending) {
+          destination = AddChannelForType(fp, source, number);
+          if (destination < 0) {
+            char text[1024];
+            std::snprintf(text, sizeof text, NLSLookup("@Modeler-AddChan:Unable to add new image layer to file,\n%s."),
+                          name.c_str());
+            IMPTrapHere([&] { IMPError(-1, IMP_WARNING, "%s", text); });
+            continue;
+          }
+        } else {
+          destination = ++nextChannel;
+        }
+        GDBAddTransferLayer(request, source, 2, number, nullptr, destination);
+        ++entries;
+      } else if (type == kMPortGEO) {
+        if (!native || !fp) continue;
+        ProjInfo_t georef{};
+        if (GDBProjectionIO(source, 0, &georef) < 0) continue;
+        if (geoWrite && !geoWritten) {
+          IMPTrapHere([&] { GDBProjectionIO(fp, 1, &georef); });
+          geoWritten = 1;
+        } else {
+          IMPTrapHere([&] {
+            int segment = GDBSegCreate(fp, "OutGeo", "", 150);
+            (void)segment;
+            GDBProjectionIO(fp, 1, &georef);
+          });
+        }
+      } else {
+        GDBAddTransferLayer(request, source, type & 0xffff, number, nullptr, 0);
+        ++entries;
+      }
+    }
+  int transferred = entries ? GDBTransferLayers(request) : 1;
+  GDBDestroyTransfer(request);
+  // The file-level entries come from the first input's file, usually one of
+  // the engine's temporary caches: its mark must not make the result one.
+  if (fp) {
+    IMPTrapHere([&] {
+      if (GDBFetchMetaDataEntry(fp, 1, 0, kTemporaryMark)) GDBSetMetaDataEntry(fp, 1, 0, kTemporaryMark, nullptr);
+    });
+    IMPTrapHere([&] { GDBClose(fp); });
+  }
+  return transferred;
+}
+
 void RegisterImExportProcessFunctions() {
-  // The import, export, marshalling, merge and split functions take their
-  // places ahead of and between these as they are written.
+  RegisterProcessFunction("ImportPF", "", ImportPF);
+  RegisterProcessFunction("ImportConfigPF", "", ImportConfigPF);
   RegisterProcessFunction("OddNumberPF", "", OddNumberPF);
   RegisterProcessFunction("EvenNumberPF", "", EvenNumberPF);
   RegisterProcessFunction("Power2NumberPF", "", Power2NumberPF);
+  RegisterProcessFunction("ExportPF", "", ExportPF);
+  RegisterProcessFunction("ExportConfigPF", "", ExportConfigPF);
+  RegisterProcessFunction("MergePF", "", MergePF);
+  RegisterProcessFunction("MergeConfigPF", "", MergeConfigPF);
+  RegisterProcessFunction("SplitPF", "", SplitPF);
+  RegisterProcessFunction("SplitConfigPF", "", SplitConfigPF);
 }

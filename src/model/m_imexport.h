@@ -13,3 +13,20 @@ int OddNumberPF(MModule* module, void* text);
 int EvenNumberPF(MModule* module, void* text);
 // Accepts the positive powers of two (1, 2, 4, ...).
 int Power2NumberPF(MModule* module, void* text);
+
+// Import: the output ports hold the layers of "Filename" that
+// "LayerSelection" names; the configuration re-shapes the ports whenever the
+// module or one of its parameters changes.
+int ImportConfigPF(MModule* module, void* changed);
+int ImportPF(MModule* module, void* context);
+// Export: the input layers into the file "Filename" in "OutputFormat"
+// ("format|options"; empty for the native format), appended to an existing
+// file without "OverWrite".
+int ExportConfigPF(MModule* module, void* changed);
+int ExportPF(MModule* module, void* context);
+// Merge: every input's layers, in port order, on "Result1".
+int MergeConfigPF(MModule* module, void* changed);
+int MergePF(MModule* module, void* context);
+// Split: the layers of "Input1" one to an output port, the rest on the last.
+int SplitConfigPF(MModule* module, void* changed);
+int SplitPF(MModule* module, void* context);

@@ -2,10 +2,196 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/fptable.h"
+#include "base/xom/dispatcher.h"
+#include "model/m_model.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_pipe.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
+#include "model/m_staticmodule.h"
+#include "model/m_staticport.h"
 #include "model/pfuncman.h"
+#include "modeltest.h"
 #include "testsupport.h"
 
 namespace m_imexport_test {
+
+namespace {
+
+using modeltest::MakeDefinition;
+using modeltest::PortList;
+
+const std::string kTemplate = "(IsTemplate Bool TRUE)\n";
+
+std::vector<MPort*> Ports(MModule* m, int area) {
+  std::vector<MPort*> ports;
+  for (int i = 0; i < m->GetPortAreaAt(area)->GetPortCount(); ++i) ports.push_back(m->GetPortAreaAt(area)->GetPort(i));
+  return ports;
+}
+
+MStaticPort* StaticPort(MStaticModule* d, const char* name) { return static_cast<MStaticPort*>(d->GetNamedPort(name)); }
+
+// A raster of `channels` 8-bit channels whose channel c holds the value
+// 10 * c + line everywhere, closed and reopened for update.
+FILE* Raster(const std::string& path, int channels, int width = 5, int height = 4) {
+  FILE* fp = GDBCreate(3, path.c_str(), width, height, channels, 1, "BAND");
+  for (int c = 1; c <= channels; ++c)
+    for (int y = 0; y < height; ++y) {
+      std::vector<uint8_t> line(width, static_cast<uint8_t>(10 * c + y));
+      GDBByteChanIO(fp, 1, 0, y, width, 1, line.data(), width, 1, 1, &c);
+    }
+  GDBClose(fp);
+  return GDBOpen(path.c_str(), "r+");
+}
+
+class Builtin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IDBRegister();
+    dispatcher = new XOMDispatcher;
+    dispatcher->InstallAppDispatcher([](int) { return 0; });
+    const std::string any = "(Type String \"Any\")\n";
+    split.reset(MakeDefinition("(Name String \"Split\")\n" +
+                               PortList("InputPorts", 1, "Input", any + "(LayerMax Integer 1024)\n") +
+                               PortList("OutputPorts", 1, "Output", any + kTemplate + "(LayerMax Integer 1024)\n")));
+    merge.reset(MakeDefinition("(Name String \"Merge\")\n" +
+                               PortList("InputPorts", 1, "Input", any + kTemplate + "(LayerMax Integer 1024)\n") +
+                               PortList("OutputPorts", 1, "Result", any + "(LayerMax Integer 1024)\n")));
+    sink.reset(MakeDefinition("(Name String \"Sink\")\n" +
+                              PortList("InputPorts", 1, "In", any + "(LayerMax Integer 1024)\n")));
+    raster.reset(MakeDefinition("(Name String \"RasterOut\")\n" +
+                                PortList("OutputPorts", 1, "Out", "(Type String \"Raster\")\n")));
+    bitmap.reset(MakeDefinition("(Name String \"BitmapOut\")\n" +
+                                PortList("OutputPorts", 1, "Out", "(Type String \"Bitmap\")\n")));
+    model = std::make_unique<MModel>(nullptr, "builtin.mod");
+  }
+  void TearDown() override {
+    model.reset();
+    dispatcher->DispatchLoop(EvAllButLowest);
+    delete dispatcher;
+  }
+  MModule* Add(MStaticModule* d) {
+    auto* m = new MModule(model->GetNewModuleId(), d, nullptr);
+    model->AddModule(m);
+    return m;
+  }
+  XOMDispatcher* dispatcher = nullptr;
+  std::unique_ptr<modeltest::StandInKind> split, merge, sink, raster, bitmap;
+  std::unique_ptr<MModel> model;
+};
+
+}  // namespace
+
+TEST_F(Builtin, SplitHandsOneLayerToAPortAndTheRestToTheLast) {
+  TempDir dir;
+  struct Case {
+    int layers, connected;
+    std::vector<int> perPort;
+    bool lastFat;
+  } cases[] = {{3, 3, {1, 1, 1}, false}, {12, 8, {1, 1, 1, 1, 1, 1, 1, 5}, true}};
+  for (const Case& c : cases) {
+    MModule* m = Add(split.get());
+    for (int i = 0; i < 8; ++i) new MPort(m, StaticPort(split.get(), "Output1"));
+    std::vector<MPort*> outputs = Ports(m, 1);
+    ASSERT_EQ(outputs.size(), 8u);
+    for (int i = 0; i < c.connected; ++i) ASSERT_TRUE(model->ConnectPorts(outputs[i], Ports(Add(sink.get()), 0)[0]));
+    FILE* fp = Raster(dir.file("split" + std::to_string(c.layers) + ".zyq"), c.layers);
+    MPort* input = m->GetNamedPort("Input1");
+    for (int i = 0; i < c.layers; ++i) input->SetLayer(fp, i + 1, 2, i, kMDefaultLayers);
+    GDBClose(fp);
+    ASSERT_TRUE(SplitPF(m, nullptr));
+    outputs = Ports(m, 1);
+    ASSERT_EQ(outputs.size(), c.perPort.size()) << c.layers;
+    int next = 1;
+    for (size_t p = 0; p < outputs.size(); ++p) {
+      ASSERT_EQ(outputs[p]->GetLayerCount(kMDefaultLayers), c.perPort[p]) << p;
+      for (int k = 0; k < c.perPort[p]; ++k) EXPECT_EQ(outputs[p]->GetLayerNumber(k, kMDefaultLayers), next++);
+    }
+    EXPECT_EQ(outputs.back()->IsFat(), c.lastFat);
+    model = std::make_unique<MModel>(nullptr, "builtin.mod");
+  }
+}
+
+TEST_F(Builtin, MergeTakesTheTypeOfItsFirstTypedInput) {
+  MModule* m = Add(merge.get());
+  MergeConfigPF(m, m);
+  new MPort(m, StaticPort(merge.get(), "Input1"));
+  std::vector<MPort*> inputs = Ports(m, 0);
+  ASSERT_EQ(inputs.size(), 2u);
+  ASSERT_TRUE(model->ConnectPorts(Ports(Add(raster.get()), 1)[0], inputs[0]));
+  ASSERT_TRUE(model->ConnectPorts(Ports(Add(bitmap.get()), 1)[0], inputs[1]));
+  MergeConfigPF(m, m);
+  inputs = Ports(m, 0);
+  ASSERT_EQ(inputs.size(), 3u) << "a free port for the next input";
+  for (MPort* port : inputs) EXPECT_EQ(port->GetType(), 2);
+  EXPECT_EQ(m->GetNamedPort("Result1")->GetType(), 2);
+}
+
+TEST_F(Builtin, ExportWritesANativeFileWithoutTheTemporaryMark) {
+  TempDir dir;
+  std::unique_ptr<modeltest::StandInKind> exporter(MakeDefinition(
+      "(Name String \"Export\")\n" +
+      PortList("InputPorts", 1, "Input", "(Type String \"Any\")\n(LayerMax Integer 1024)\n" + kTemplate) +
+      modeltest::InputGroup(modeltest::Parameter("(Name String \"Filename\")\n") +
+                            modeltest::Parameter("(Name String \"OutputFormat\")\n") +
+                            modeltest::Parameter("(Name String \"OverWrite\")\n(Value String \"1\")\n"))));
+  MModule* m = Add(exporter.get());
+  ExportConfigPF(m, m);
+  MPort* input = Ports(m, 0).at(0);
+  FILE* fp = Raster(dir.file("cache.zyq"), 2);
+  MMarkTemporaryFile(fp);
+  input->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
+  input->SetLayer(fp, 2, 2, 1, kMDefaultLayers);
+  m->GetNamedParameter("Filename")->SetValue(dir.file("result.tif").c_str());
+  ASSERT_TRUE(ExportPF(m, nullptr)) << m->GetLog();
+  const std::string out = dir.file("result.zyq");
+  ASSERT_TRUE(DKCheck(out.c_str())) << "the native extension";
+  EXPECT_FALSE(DKCheck(dir.file("result.tif").c_str()));
+  FILE* result = GDBOpen(out.c_str(), "r");
+  EXPECT_EQ(GDBChanNum(result), 2);
+  EXPECT_EQ(GDBFetchMetaDataEntry(result, 1, 0, "_MPIPE_TEMPORARY_FILE"), nullptr);
+  std::vector<uint8_t> line(5);
+  int channel = 2;
+  GDBByteChanIO(result, 0, 0, 3, 5, 1, line.data(), 5, 1, 1, &channel);
+  EXPECT_EQ(line, std::vector<uint8_t>(5, 23));
+  // Held by another opener, the file cannot be replaced.
+  m->GetNamedParameter("Filename")->SetValue(out.c_str());
+  EXPECT_FALSE(ExportPF(m, nullptr));
+  EXPECT_NE(std::string(m->GetLog()).find("as it is currently in use."), std::string::npos) << m->GetLog();
+  EXPECT_TRUE(m->IsFailed());
+  GDBClose(result);
+  // Appending to a pixel-interleaved file, which keeps its channels ordered
+  // by type: the new channels go after those of their type or lower.
+  FILE* wide = GDBCreate(3, dir.file("append.zyq").c_str(), 5, 4, 1, 4, "PIXEL");
+  GDBClose(wide);
+  m->GetNamedParameter("Filename")->SetValue(dir.file("append.zyq").c_str());
+  m->GetNamedParameter("OverWrite")->SetValue("0");
+  m->SetFailed(0);
+  ASSERT_TRUE(ExportPF(m, nullptr)) << m->GetLog();
+  FILE* appended = GDBOpen(dir.file("append.zyq").c_str(), "r");
+  ASSERT_EQ(GDBChanNum(appended), 3);
+  EXPECT_EQ(GDBChanType(appended, 1), 1);
+  EXPECT_EQ(GDBChanType(appended, 2), 1);
+  EXPECT_EQ(GDBChanType(appended, 3), 4);
+  GDBByteChanIO(appended, 0, 0, 3, 5, 1, line.data(), 5, 1, 1, &channel);
+  EXPECT_EQ(line, std::vector<uint8_t>(5, 23));
+  GDBClose(appended);
+  input->ClearLayers(kMDefaultLayers);
+  GDBClose(fp);
+}
 
 TEST(ParameterChecks, OddEvenAndPowersOfTwo) {
   struct Case {
