@@ -1,0 +1,166 @@
+// A model file run end to end by a program of its own: a native file
+// imported, inverted by a process function of the tests and exported as a
+// BMP and as a native file, both read back from outside the engine.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "testsupport.h"
+#include "zyqdsk_reader.h"
+
+namespace m_modelrun_test {
+
+namespace {
+
+const int kWidth = 6, kHeight = 4;
+
+int Value(int channel, int x, int y) { return 40 * channel + x + 10 * y; }
+
+std::string Key(const std::string& key, const std::string& type, const std::string& value) {
+  return "(" + key + " " + type + " \"" + value + "\")\n";
+}
+
+std::string Tree(const std::string& name, const std::string& body) { return "(" + name + " SubTree\n" + body + ")\n"; }
+
+std::string Port(const char* name, const char* type, const std::string& extra) {
+  return Tree("MStaticPort", Key("Name", "String", name) + Key("Type", "String", type) + extra);
+}
+
+std::string Parameter(const char* name, const std::string& extra = "") {
+  return Tree("MStaticParameter", Key("Name", "String", name) + extra);
+}
+
+std::string Batch(const char* name, const char* function, const char* config, const std::string& body) {
+  std::string common = Key("Name", "String", name);
+  if (config) common += Key("ConfigChangePF", "String", config);
+  return Tree("MSBatchModule", Key("ProcessFunc", "String", function) + Tree("MStaticModule", common + body));
+}
+
+std::string Definitions() {
+  const std::string dynamic = "(IsTemplate Bool TRUE)\n(IsMandatory Bool FALSE)\n(LayerMax Integer 1024)\n";
+  return Tree("Root",
+              Batch("Import", "ImportPF", "ImportConfigPF",
+                    Tree("OutputPorts", Port("Output", "Any", dynamic)) +
+                        Tree("InputParameters", Parameter("Filename", "(IsMandatory Bool TRUE)\n") +
+                                                    Parameter("LayerSelection", "(IsMandatory Bool FALSE)\n"))) +
+                  Batch("Export", "ExportPF", "ExportConfigPF",
+                        Tree("InputPorts", Port("Input", "Any", dynamic)) +
+                            Tree("InputParameters", Parameter("Filename", "(IsMandatory Bool TRUE)\n") +
+                                                        Parameter("OutputFormat", "(IsMandatory Bool FALSE)\n") +
+                                                        Parameter("OverWrite", Key("Value", "String", "1")))) +
+                  Batch("Invert", "RunnerInvertPF", nullptr,
+                        Tree("InputPorts", Port("In1", "Raster", "(LayerMin Integer 1)\n(LayerMax Integer 3)\n")) +
+                            Tree("OutputPorts", Port("Out1", "Raster",
+                                                     "(LayerMax Integer 3)\n" + Key("MasterPort", "String", "In1")))));
+}
+
+std::string Module(int id, const char* name, const std::string& body) {
+  return Tree("MModule", Key("Name", "String", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
+}
+
+std::string Values(const std::vector<std::pair<const char*, std::string>>& values) {
+  std::string list;
+  for (auto& [name, value] : values)
+    list += Tree("MParameter", Key("Name", "String", name) + Key("Value", "String", value));
+  return Tree("InputParameters", list);
+}
+
+std::string Area(const char* key, const char* staticName, const char* name, const char* type) {
+  return Tree(key, Tree("PortArea",
+                        Tree("Ports", Tree("MPort", Key("StaticName", "String", staticName) +
+                                                        Key("Name", "String", name) + Key("Type", "String", type)))));
+}
+
+std::string Pipe(int id, const char* from, int fromModule, const std::vector<std::pair<const char*, int>>& to) {
+  std::string body = "(PipeId Integer " + std::to_string(id) + ")\n" + Key("PortDataType", "String", "Raster") +
+                     Key("IncomingPortName", "String", from) + "(IncomingModuleId Integer " +
+                     std::to_string(fromModule) + ")\n";
+  for (auto& [port, module] : to)
+    body += Key("OutgoingPortName", "String", port) + "(OutgoingModuleId Integer " + std::to_string(module) + ")\n";
+  return Tree("MPipe", body);
+}
+
+}  // namespace
+
+TEST(ModelRun, AModelFileImportsInvertsAndExportsPixelForPixel) {
+  IDBRegister();
+  TempDir dir;
+  mkdir(dir.file("install").c_str(), 0755);
+  mkdir(dir.file("install/etc").c_str(), 0755);
+  mkdir(dir.file("home").c_str(), 0755);
+  WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
+  WriteFile(dir.file("runner.def"), Definitions());
+  const std::string input = dir.file("scene.zyq");
+  FILE* fp = GDBCreate(3, input.c_str(), kWidth, kHeight, 3, 1, "BAND");
+  for (int c = 1; c <= 3; ++c)
+    for (int y = 0; y < kHeight; ++y) {
+      std::vector<uint8_t> line(kWidth);
+      for (int x = 0; x < kWidth; ++x) line[x] = static_cast<uint8_t>(Value(c, x, y));
+      GDBByteChanIO(fp, 1, 0, y, kWidth, 1, line.data(), kWidth, 1, 1, &c);
+    }
+  GDBClose(fp);
+  const std::string bmp = dir.file("out.bmp"), native = dir.file("out.zyq");
+  const std::string model = Tree(
+      "Model",
+      Tree("DrawOrderedModules", Module(0, "Import",
+                                        Area("OutputPortArea", "Output", "OutputRaster1", "Raster") +
+                                            Values({{"Filename", input}, {"LayerSelection", input + "|1^1|1^2|1^3"}})) +
+                                     Module(1, "Invert", "") +
+                                     Module(2, "Export",
+                                            Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                                                Values({{"Filename", bmp}, {"OutputFormat", "59"}})) +
+                                     Module(3, "Export",
+                                            Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                                                Values({{"Filename", dir.file("out.tif")}, {"OutputFormat", ""}}))) +
+          Tree("DrawOrderedPipes", Pipe(0, "OutputRaster1", 0, {{"In1", 1}}) +
+                                       Pipe(1, "Out1", 1, {{"InputRaster1", 2}, {"InputRaster1", 3}})));
+  WriteFile(dir.file("run.mod"), model);
+  int status = -1;
+  std::string output = CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") +
+                                         "' '" + dir.file("runner.def") + "' '" + dir.file("run.mod") + "' 2>&1",
+                                     &status);
+  ASSERT_EQ(status, 0) << output;
+
+  std::string expected;
+  for (int c = 1; c <= 3; ++c)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) expected += std::to_string(255 - Value(c, x, y)) + " ";
+  EXPECT_EQ(GdalPython(dir,
+                       "d = gdal.Open(sys.argv[0].replace('script.py', 'out.bmp'))\n"
+                       "print(d.RasterCount, d.RasterXSize, d.RasterYSize)\n"
+                       "for b in range(1, d.RasterCount + 1):\n"
+                       "  a = d.GetRasterBand(b).ReadRaster()\n"
+                       "  sys.stdout.write(''.join(str(v) + ' ' for v in a))\n"
+                       "print()\n"),
+            "3 6 4\n" + expected + "\n");
+
+  zyqtest::File header(native);
+  EXPECT_EQ(header.h.channels, 3);
+  EXPECT_EQ(header.h.width, kWidth);
+  EXPECT_EQ(header.h.height, kHeight);
+  EXPECT_EQ(header.h.layout, "BAND");
+  FILE* result = GDBOpen(native.c_str(), "r");
+  ASSERT_NE(result, nullptr);
+  std::string read;
+  for (int c = 1; c <= 3; ++c)
+    for (int y = 0; y < kHeight; ++y) {
+      std::vector<uint8_t> line(kWidth);
+      GDBByteChanIO(result, 0, 0, y, kWidth, 1, line.data(), kWidth, 1, 1, &c);
+      for (uint8_t v : line) read += std::to_string(v) + " ";
+    }
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(GDBFetchMetaDataEntry(result, 1, 0, "_MPIPE_TEMPORARY_FILE"), nullptr);
+  GDBClose(result);
+  // The layers the run made between its modules are gone with it.
+  EXPECT_EQ(CommandOutput("find '" + dir.file("home") + "' -name '*.tmp'"), "");
+}
+
+}  // namespace m_modelrun_test
