@@ -1,0 +1,232 @@
+#include "model/m_marshall.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbtransfer.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/paths.h"
+#include "base/low/vocabulary.h"
+#include "model/m_port.h"
+
+namespace {
+
+const int kMaxName = 1024;
+
+// Deletes the file now or, failing that, at exit.
+void DeleteOrDefer(const std::string& name) {
+  if (name.empty()) return;
+  if (!DKCheck(name.c_str())) return;
+  if (!DKDelete(name.c_str())) RegisterFileToDelete(name.c_str());
+}
+
+}  // namespace
+
+void RegisterFileToDelete(const char* name) { MRegisterFileToDelete(name); }
+
+int LinkChannelFromFile(FILE* source, int channel, FILE* destination, int position) {
+  return IMPTrapHere([&] {
+    int type = GDBChanType(source, channel);
+    char name[kMaxName] = {};
+    int64_t offset = 0, pixelStep = 0, lineStep = 0;
+    int swapped = 0;
+    const char* own = fp2filename(source);
+    if (GDBGetChanInfo(source, channel, name, sizeof name, &offset, &pixelStep, &lineStep, &swapped) && *name &&
+        !(own && IMPFilenameCompare(name, own))) {
+      IDBSetChanFile(destination, position, name, type, offset, pixelStep, lineStep, swapped);
+      return;
+    }
+    int window[4] = {}, sourceChannel = 0, linkedType = type;
+    if (fp2type(source) == GDB_FORMAT_NATIVE &&
+        IDBGetGDBChanInfo(source, channel, name, sizeof name, &linkedType, window, &sourceChannel)) {
+      IDBSetGDBChanFile(destination, position, name, linkedType, window, sourceChannel);
+      return;
+    }
+    char* relative = IMPMakeRelativePath(fp2filename(destination), own ? own : "");
+    std::string path = relative ? relative : (own ? own : "");
+    std::free(relative);
+    IDBSetGDBChanFile(destination, position, path.c_str(), type, nullptr, channel);
+  });
+}
+
+DBMarshall::DBMarshall() { InitProjInfo(&georef_, 0); }
+
+DBMarshall::~DBMarshall() {
+  Close();
+  ReleaseSources();
+}
+
+void DBMarshall::ReleaseSources() {
+  for (std::vector<Layer>* list : {&links_, &copies_}) {
+    for (const Layer& layer : *list) MReleaseLayerFile(layer.fp);
+    list->clear();
+  }
+}
+
+void DBMarshall::Reset(const char* name) {
+  Close();
+  ReleaseSources();
+  pixels_ = lines_ = -1;
+  InitProjInfo(&georef_, 0);
+  channelMap_.clear();
+  segmentMap_.clear();
+  progress_ = nullptr;
+  progressData_ = nullptr;
+  progressText_.clear();
+  Setup(name);
+}
+
+void DBMarshall::Setup(const char* name) {
+  if (name) {
+    name_ = name;
+    return;
+  }
+  char* made = MNewTemporaryLayerName();
+  name_ = made ? made : "";
+  std::free(made);
+}
+
+void DBMarshall::SetProgress(IMPProgressFunc callback, const char* text, void* data) {
+  progress_ = callback;
+  progressData_ = data;
+  if (text) progressText_ = text;
+}
+
+int DBMarshall::AddChannelLink(FILE* fp, int channel) {
+  if (!fp || channel < 1 || links_.size() >= kMaxLayers) {
+    DebugOver(0, "Error in FileObject. fp = %p or nLayerNumber = %d  or nType = %d is invalid\n",
+              static_cast<void*>(fp), channel, fp ? GDBChanType(fp, channel) : -1);
+    return 0;
+  }
+  fpReference(fp);
+  links_.push_back({fp, channel, GDBChanType(fp, channel)});
+  int position = static_cast<int>(links_.size());
+  channelMap_.push_back(position);
+  return position;
+}
+
+int DBMarshall::AddSegmentCopy(FILE* fp, int segment, int layerType) {
+  if (!fp || segment < 0 || layerType < 0 || copies_.size() >= kMaxLayers) {
+    DebugOver(0, "Error in FileObject. fp = %p or nLayerNumber = %d  or nType = %d is invalid\n",
+              static_cast<void*>(fp), segment, layerType);
+    return 0;
+  }
+  fpReference(fp);
+  copies_.push_back({fp, segment, layerType});
+  int position = static_cast<int>(copies_.size());
+  segmentMap_.push_back(position + 1);
+  return position + 1;
+}
+
+FILE* DBMarshall::Create() {
+  if (name_.empty()) Setup(nullptr);
+  if (pixels_ == -1) {
+    FILE* model = !links_.empty() ? links_[0].fp : !copies_.empty() ? copies_[0].fp : nullptr;
+    if (model) {
+      pixels_ = GDBChanXSize(model);
+      lines_ = GDBChanYSize(model);
+      if (GDBProjectionIO(model, 0, &georef_) < 0) InitProjInfo(&georef_, 0);
+    } else {
+      pixels_ = lines_ = 512;
+      InitProjInfo(&georef_, 0);
+    }
+  }
+  if (progress_) progress_(0.0, progressText_.c_str(), progressData_);
+  FILE* fp = nullptr;
+  int links = static_cast<int>(links_.size());
+  if (!IMPTrapHere([&] { fp = IDBCreate(name_.c_str(), pixels_, lines_, links, 0, 0, 0, "FILENOCREATE"); }) || !fp) {
+    IMPTrapHere([&] { DeleteOrDefer(name_); });
+    MWarnFileNotCreated(name_.c_str());
+    name_.clear();
+    return nullptr;
+  }
+  IMPTrapHere([&] { GDBProjectionIO(fp, 1, &georef_); });
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->fpDst = fp;
+  request->nFlags = 47;
+  if (progress_) {
+    request->pfnProgress = progress_;
+    request->pProgressData = progressData_;
+  }
+  FILE* first = !links_.empty() ? links_[0].fp : !copies_.empty() ? copies_[0].fp : nullptr;
+  if (first) GDBAddTransferLayer(request, first, 1, 0, nullptr, 0);
+  std::vector<GDBTransferLayerInfo*> channelEntries, segmentEntries;
+  for (int p = 1; p <= links; ++p) {
+    const Layer& link = links_[p - 1];
+    LinkChannelFromFile(link.fp, link.number, fp, p);
+    GDBTransferLayerInfo* entry = GDBAddTransferLayer(request, link.fp, 2, link.number, nullptr, p);
+    entry->nFlags = 37;
+    channelEntries.push_back(entry);
+  }
+  for (const Layer& copy : copies_) {
+    int type = copy.type;
+    if (fp2type(copy.fp) == GDB_FORMAT_NATIVE) {
+      int found = type;
+      IMPTrapHere([&] { IDBSegInfoIO(copy.fp, copy.number, 0, nullptr, &found, nullptr, nullptr, nullptr); });
+      if (type >= 170 && type <= 173 && (found & 0xffff) != type) {
+        DebugOver(0, "Warning: Expected segment type %d, got %d\n", type, found);
+        type = found;
+      }
+    }
+    GDBTransferLayerInfo* entry = GDBAddTransferLayer(request, copy.fp, type, copy.number, nullptr, 0);
+    entry->nFlags = 59;
+    segmentEntries.push_back(entry);
+  }
+  int transferred = GDBTransferLayers(request);
+  for (size_t i = 0; i < channelEntries.size(); ++i) channelMap_[i] = channelEntries[i]->nDstLayer;
+  for (size_t i = 0; i < segmentEntries.size(); ++i) segmentMap_[i] = segmentEntries[i]->nDstLayer;
+  GDBDestroyTransfer(request);
+  IMPTrapHere([&] {
+    GDBSetMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE", "TRUE");
+    GDBSync(fp);
+  });
+  if (progress_) progress_(1.0, progressText_.c_str(), progressData_);
+  if (!transferred) {
+    IMPTrapHere([&] { GDBClose(fp); });
+    IMPTrapHere([&] { DeleteOrDefer(name_); });
+    return nullptr;
+  }
+  fp_ = fp;
+  return fp_;
+}
+
+FILE* DBMarshall::GetFP() {
+  if (!fp_ && !name_.empty()) IMPTrapHere([&] { fp_ = GDBOpen(name_.c_str(), "r+"); });
+  return fp_;
+}
+
+void DBMarshall::Close() {
+  if (!fp_) return;
+  FILE* fp = fp_;
+  fp_ = nullptr;
+  IMPTrapHere([&] { GDBClose(fp); });
+}
+
+int DBMarshall::RemapChannel(int position) const {
+  if (position >= 1 && position <= static_cast<int>(links_.size())) return channelMap_[position - 1];
+  return position - 1;
+}
+
+int DBMarshall::RemapSegment(int position) const {
+  if (position >= 2 && position <= static_cast<int>(copies_.size()) + 1) return segmentMap_[position - 2];
+  return position - 2;
+}
+
+void DBMarshall::Destroy() {
+  Close();
+  IMPTrapHere([&] { DeleteOrDefer(name_); });
+  name_.clear();
+  progressText_.clear();
+  ReleaseSources();
+}

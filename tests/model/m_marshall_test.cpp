@@ -1,0 +1,128 @@
+#include "model/m_marshall.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/diskfile.h"
+#include "testsupport.h"
+
+namespace m_marshall_test {
+
+namespace {
+
+// A native file whose channel c holds 30 * c + x everywhere.
+FILE* Source(const std::string& path, int channels) {
+  FILE* fp = GDBCreate(3, path.c_str(), 7, 3, channels, 1, "BAND");
+  for (int c = 1; c <= channels; ++c)
+    for (int y = 0; y < 3; ++y) {
+      std::vector<uint8_t> line(7);
+      for (int x = 0; x < 7; ++x) line[x] = static_cast<uint8_t>(30 * c + x);
+      GDBByteChanIO(fp, 1, 0, y, 7, 1, line.data(), 7, 1, 1, &c);
+    }
+  GDBClose(fp);
+  return GDBOpen(path.c_str(), "r");
+}
+
+}  // namespace
+
+TEST(Marshall, WithoutLayersTheFileIs512By512WithoutChannels) {
+  IDBRegister();
+  TempDir dir;
+  DBMarshall marshall;
+  marshall.Setup(dir.file("empty.zyq").c_str());
+  FILE* fp = marshall.Create();
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(GDBChanXSize(fp), 512);
+  EXPECT_EQ(GDBChanYSize(fp), 512);
+  EXPECT_EQ(GDBChanNum(fp), 0);
+  EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE"), "TRUE");
+  EXPECT_EQ(marshall.RemapChannel(0), -1);
+  EXPECT_EQ(marshall.RemapSegment(1), -1);
+  marshall.Destroy();
+  EXPECT_FALSE(DKCheck(dir.file("empty.zyq").c_str()));
+}
+
+TEST(Marshall, ChannelsAreLinkedNotCopied) {
+  IDBRegister();
+  TempDir dir;
+  FILE* a = Source(dir.file("a.zyq"), 2);
+  FILE* b = Source(dir.file("b.zyq"), 3);
+  DBMarshall marshall;
+  marshall.Setup(dir.file("m.zyq").c_str());
+  EXPECT_EQ(marshall.AddChannelLink(a, 2), 1);
+  EXPECT_EQ(marshall.AddChannelLink(b, 1), 2);
+  EXPECT_EQ(marshall.AddChannelLink(b, 3), 3);
+  EXPECT_EQ(marshall.AddChannelLink(nullptr, 1), 0);
+  FILE* fp = marshall.Create();
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(GDBChanNum(fp), 3);
+  int third = marshall.RemapChannel(3);
+  EXPECT_EQ(third, 3);
+  std::vector<uint8_t> line(7);
+  GDBByteChanIO(fp, 0, 0, 1, 7, 1, line.data(), 7, 1, 1, &third);
+  EXPECT_EQ(line[4], 30 * 3 + 4);
+  int first = marshall.RemapChannel(1);
+  GDBByteChanIO(fp, 0, 0, 1, 7, 1, line.data(), 7, 1, 1, &first);
+  EXPECT_EQ(line[0], 60);
+  // The channel points at its source instead of holding pixels.
+  char name[1024] = {};
+  int type = 0, window[4] = {}, channel = 0;
+  ASSERT_TRUE(IDBGetGDBChanInfo(fp, 1, name, sizeof name, &type, window, &channel));
+  EXPECT_EQ(std::string(name).substr(std::string(name).size() - 5), "a.zyq") << name;
+  EXPECT_EQ(channel, 2);
+  marshall.Destroy();
+  EXPECT_FALSE(DKCheck(dir.file("m.zyq").c_str()));
+  EXPECT_TRUE(DKCheck(dir.file("a.zyq").c_str()));
+  GDBClose(a);
+  GDBClose(b);
+}
+
+TEST(Marshall, AChannelLinkedToARawFileIsLinkedToThatFile) {
+  IDBRegister();
+  TempDir dir;
+  WriteFile(dir.file("pixels.raw"), std::string(7 * 3, '\x2a'));
+  FILE* linked = GDBCreate(3, dir.file("linked.zyq").c_str(), 7, 3, 1, 1, "FILENOCREATE");
+  IDBSetChanFile(linked, 1, dir.file("pixels.raw").c_str(), 1, 0, 1, 7, 0);
+  GDBClose(linked);
+  linked = GDBOpen(dir.file("linked.zyq").c_str(), "r");
+  DBMarshall marshall;
+  marshall.Setup(dir.file("m.zyq").c_str());
+  marshall.AddChannelLink(linked, 1);
+  FILE* fp = marshall.Create();
+  ASSERT_NE(fp, nullptr);
+  char name[1024] = {};
+  int64_t offset = -1, pixel = 0, lineStep = 0;
+  int swapped = 0;
+  ASSERT_TRUE(IDBGetChanInfo(fp, 1, name, sizeof name, &offset, &pixel, &lineStep, &swapped));
+  EXPECT_NE(std::string(name).find("pixels.raw"), std::string::npos) << name;
+  std::vector<uint8_t> line(7);
+  int one = 1;
+  GDBByteChanIO(fp, 0, 0, 2, 7, 1, line.data(), 7, 1, 1, &one);
+  EXPECT_EQ(line[6], 0x2a);
+  marshall.Destroy();
+  GDBClose(linked);
+}
+
+TEST(Marshall, TheMapsHoldAtMost1024Layers) {
+  IDBRegister();
+  TempDir dir;
+  FILE* a = Source(dir.file("a.zyq"), 1);
+  DBMarshall marshall;
+  for (int i = 1; i <= DBMarshall::kMaxLayers; ++i) ASSERT_EQ(marshall.AddChannelLink(a, 1), i);
+  EXPECT_EQ(marshall.AddChannelLink(a, 1), 0);
+  for (int i = 1; i <= DBMarshall::kMaxLayers; ++i) ASSERT_EQ(marshall.AddSegmentCopy(a, 1, 150), i + 1);
+  EXPECT_EQ(marshall.AddSegmentCopy(a, 1, 150), 0);
+  marshall.Reset(nullptr);
+  GDBClose(a);
+}
+
+}  // namespace m_marshall_test
