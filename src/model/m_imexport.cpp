@@ -18,10 +18,12 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/core/textaccess.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -32,6 +34,7 @@
 #include "base/proj/projinfo.h"
 #include "model/m_fileinfo.h"
 #include "model/m_keys.h"
+#include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_pipe.h"
@@ -208,6 +211,31 @@ int AddChannelForType(FILE* fp, FILE* source, int channel) {
   if (fp2type(fp) != GDB_FORMAT_NATIVE || GDBHint(fp)) return n + 1;
   // The native file keeps its channels ordered by type.
   return type >= 1 && type <= 4 ? below + 1 : 0;
+}
+
+// Keeps the model that made a native file in a text segment "Model" of it.
+// The model goes through a temporary file of a unique name, never a fixed
+// one that another run could be writing at the same time.
+void SaveModelToFile(MModel* model, FILE* fp) {
+  if (!model || !fp) return;
+  char* made = GetModelTempFileName();
+  std::string temporary = made ? made : "";
+  std::free(made);
+  if (temporary.empty()) return;
+  DKTempFile guard(temporary.c_str());
+  int segment = IDBSegCreate(fp, "Model", "", 140, 0);
+  if (!model->WriteModelFile(temporary.c_str()))
+    IMPError(-1, IMP_ERROR, "Unable to read temporary model file.\nPlease check permissions/ownership or disk space.");
+  DKCloser in(DKOpen(temporary.c_str(), 4, "r"));
+  if (!in.fp)
+    IMPError(-1, IMP_ERROR, "Unable to read temporary model file.\nPlease check permissions/ownership or disk space.");
+  char description[GDB_DESCRIPTION_SIZE + 1] = {};
+  std::snprintf(description, sizeof description, "%s", model->GetFileName());
+  GDBSegDescIO(fp, 1, 140, segment, description);
+  GDBTextHandle text{};
+  GDBTextAccess(fp, &text, "w", segment, nullptr);
+  for (const char* line = DKReadLine(in.fp); line; line = DKReadLine(in.fp)) GDBTextWrite(&text, line);
+  GDBTextWrite(&text, nullptr);
 }
 
 int ChannelTypeOf(const std::string& text, int otherwise) {
@@ -448,7 +476,6 @@ int ExportPF(MModule* module, void*) {
     GlobPtr glob(IMPFile2Glob(name.c_str(), IMP_PATH_HOST));
     if (!glob || !glob->extension || strcasecmp(glob->extension, "zyq") != 0) withExtension("zyq");
   }
-  (void)saveToText;
 
   FILE* fp = nullptr;
   bool appending = false;
@@ -552,6 +579,7 @@ int ExportPF(MModule* module, void*) {
     }
   int transferred = entries ? GDBTransferLayers(request) : 1;
   GDBDestroyTransfer(request);
+  if (transferred && saveToText && native && fp) IMPTrapHere([&] { SaveModelToFile(module->GetModel(), fp); });
   // The file-level entries come from the first input's file, usually one of
   // the engine's temporary caches: its mark must not make the result one.
   if (fp) {

@@ -10,6 +10,9 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/core/textaccess.h"
+#include "base/gdb/core/textread.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -225,6 +228,55 @@ TEST(ParameterChecks, TheLibraryFindsThemByName) {
     EXPECT_EQ(FindProcessFunction("EvenNumberPF", ""), EvenNumberPF);
     EXPECT_EQ(FindProcessFunction("Power2NumberPF", ""), Power2NumberPF);
   });
+}
+
+TEST_F(Builtin, AnExportKeepsItsModelAndAnImportOfItLeavesTheFile) {
+  TempDir dir;
+  const std::string parameters =
+      modeltest::InputGroup(modeltest::Parameter("(Name String \"Filename\")\n") +
+                            modeltest::Parameter("(Name String \"SaveToText\")\n(Value String \"1\")\n") +
+                            modeltest::Parameter("(Name String \"LayerSelection\")\n(IsMandatory Bool FALSE)\n"));
+  const std::string any = "(Type String \"Any\")\n(LayerMax Integer 1024)\n(IsMandatory Bool FALSE)\n" + kTemplate;
+  std::unique_ptr<modeltest::StandInKind> exporter(
+      MakeDefinition("(Name String \"Export\")\n" + PortList("InputPorts", 1, "Input", any) + parameters));
+  std::unique_ptr<modeltest::StandInKind> importer(
+      MakeDefinition("(Name String \"Import\")\n" + PortList("OutputPorts", 1, "Output", any) + parameters));
+  MModule* m = Add(exporter.get());
+  ExportConfigPF(m, m);
+  FILE* fp = Raster(dir.file("cache.zyq"), 1);
+  Ports(m, 0).at(0)->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
+  GDBClose(fp);
+  const std::string out = dir.file("kept.zyq");
+  m->GetNamedParameter("Filename")->SetValue(out.c_str());
+  const std::string before = CommandOutput("ls " + std::string(getenv("HOME")) + " 2>/dev/null | grep -c tmp || true");
+  ASSERT_TRUE(ExportPF(m, nullptr)) << m->GetLog();
+  EXPECT_EQ(CommandOutput("ls " + std::string(getenv("HOME")) + " 2>/dev/null | grep -c tmp || true"), before);
+  FILE* result = GDBOpen(out.c_str(), "r");
+  int segment = GDBSegNext(result, 140, 0);
+  ASSERT_GT(segment, 0);
+  char description[GDB_DESCRIPTION_SIZE + 1] = {};
+  GDBSegDescIO(result, 0, 140, segment, description);
+  EXPECT_STREQ(description, "builtin.mod");
+  GDBTextHandle text{};
+  GDBTextAccess(result, &text, "r", segment, nullptr);
+  char line[256] = {};
+  std::string first;
+  // Read to its end, the text releases its handle.
+  while (GDBTextRead(&text, line, sizeof line))
+    if (first.empty()) first = line;
+  EXPECT_EQ(first.substr(0, 14), "(Model SubTree");
+  GDBClose(result);
+  // A later model imports the result and lets the import go again.
+  model = std::make_unique<MModel>(nullptr, "later.mod");
+  MModule* in = Add(importer.get());
+  in->GetNamedParameter("Filename")->SetValue(out.c_str());
+  in->GetNamedParameter("LayerSelection")->SetValue((out + "|1^1").c_str());
+  ImportConfigPF(in, in);
+  ASSERT_EQ(Ports(in, 1).size(), 1u);
+  EXPECT_EQ(Ports(in, 1)[0]->GetLayerCount(kMDefaultLayers), 1);
+  model->DeleteModule(in);
+  dispatcher->DispatchLoop(EvAllButLowest);
+  EXPECT_TRUE(DKCheck(out.c_str()));
 }
 
 }  // namespace m_imexport_test
