@@ -17,9 +17,11 @@
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
+#include "model/m_appinfo.h"
 #include "model/m_imexport.h"
 #include "model/m_keys.h"
 #include "model/m_modkinds.h"
+#include "model/m_packinfo.h"
 #include "model/m_staticparam.h"
 #include "model/m_staticport.h"
 #include "model/pfgroups.h"
@@ -40,6 +42,8 @@ struct LibrarySeams {
     readers["MCategory"] = MReadTopCategory;
     readers["MSMegaModule"] = MReadMegaModule;
     readers["MSBatchModule"] = MReadBatchModule;
+    readers["MSAppDef"] = MReadApplicationInfo;
+    readers["MSPackageDef"] = MReadPackageInfo;
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -11,6 +12,9 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "model/m_appinfo.h"
+#include "model/m_packinfo.h"
+#include "model/m_staticmodule.h"
 #include "testsupport.h"
 
 namespace m_fileinfo_test {
@@ -65,6 +69,27 @@ TEST(FileInfo, KeysReadBackAsTheyWereBuilt) {
     EXPECT_EQ(info.GetLayerType(), c.type) << c.key;
     EXPECT_EQ(info.GetLayerNumber(), c.number) << c.key;
   }
+}
+
+TEST(FileInfo, TheLibraryKeepsItsApplicationsAndPackagesInFileOrder) {
+  TempDir dir;
+  WriteFile(dir.file("lib.def"),
+            "(Root SubTree\n(MSAppDef SubTree\n(AppName String \"Viewer\")\n(Appinfo SubTree\n(AppId Char \"v\")\n"
+            "(HelpFile String \"viewer.htm\")\n)\n(Other String \"x\")\n)\n(MSPackageDef SubTree\n(PackageName String "
+            "\"Ortho\")\n(Packinfo SubTree\n(PackageId Char \"o\")\n(HelpFile String \"ortho.htm\")\n)\n)\n"
+            "(MSAppDef SubTree\n(AppName String \"Modeler\")\n)\n)\n");
+  IN_FRESH_PROCESS([&] {
+    MStaticModule::ReadModuleDefinitions(dir.file("lib.def").c_str());
+    const std::vector<MApplicationInfo>& apps = MGetApplicationInfos();
+    ASSERT_EQ(apps.size(), 2u);
+    EXPECT_EQ(apps[0].name, "Viewer");
+    EXPECT_EQ(apps[0].id, 'v');
+    EXPECT_EQ(apps[0].helpFile, "viewer.htm");
+    EXPECT_EQ(apps[1].name, "Modeler");
+    ASSERT_EQ(MGetPackageInfos().size(), 1u);
+    EXPECT_EQ(MGetPackageInfos()[0].id, 'o');
+    EXPECT_EQ(MStaticModule::GetStaticModuleList()->GetCount(), 0) << "no definitions";
+  });
 }
 
 }  // namespace m_fileinfo_test
