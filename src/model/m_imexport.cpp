@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,8 +105,9 @@ class RemovedPorts {
       ports_.push_back(port);
     }
   }
-  // A port of the type holding the layers, re-used when one fits.
-  MPort* Add(int type, FILE* fp, const std::vector<int>& numbers) {
+  // A port of the type holding the layers, re-used when one fits; a name
+  // given replaces the template's.
+  MPort* Add(int type, FILE* fp, const std::vector<int>& numbers, const char* name = nullptr) {
     MPort* port = nullptr;
     for (auto it = ports_.begin(); it != ports_.end(); ++it)
       if ((*it)->GetType() == type || (*it)->GetType() == kMPortAny) {
@@ -121,6 +123,7 @@ class RemovedPorts {
       port = AddTemplatePort(module_, true, type);
       if (!port) return nullptr;
     }
+    if (name) port->SetName(name);
     port->ClearLayers(kMDefaultLayers);
     for (size_t i = 0; i < numbers.size(); ++i)
       port->SetLayer(fp, numbers[i], type, static_cast<int>(i), kMDefaultLayers);
@@ -422,23 +425,153 @@ int ImportPF(MModule* module, void*) {
 
 // ---- export ----
 
-int ExportConfigPF(MModule* module, void*) {
-  std::vector<MPort*> collected;
+// ---- marshalling and AVHRR ports ----
+
+namespace {
+
+bool IsModuleOrParameter(void* changed) {
+  auto* object = static_cast<XOMObject*>(changed);
+  return object && (std::strcmp(object->GetClassName(), "MModule") == 0 ||
+                    std::strcmp(object->GetClassName(), "MParameter") == 0);
+}
+
+// One free input template port stays for the next connection (a new one
+// when several were free and `replaceAll`); a connected port of type Any
+// takes its pipe's type.
+void KeepOneFreeInput(MModule* module, bool replaceAll) {
+  std::vector<MPort*> free;
   for (MPort* port : Ports(module, 0)) {
     if (!IsTemplatePort(port)) continue;
     if (!port->IsConnected()) {
       port->SetType(kMPortAny, 1);
-      collected.push_back(port);
+      free.push_back(port);
     } else if (port->GetType() == kMPortAny) {
       port->SetType(PipeType(port), 1);
     }
   }
-  if (collected.empty()) {
+  if (free.empty()) {
     AddTemplatePort(module, false, kMPortAny);
-  } else if (collected.size() > 1) {
-    for (MPort* port : collected) DestroyPort(port);
-    AddTemplatePort(module, false, kMPortAny);
+  } else if (free.size() > 1) {
+    for (size_t i = replaceAll ? 0 : 1; i < free.size(); ++i) DestroyPort(free[i]);
+    if (replaceAll) AddTemplatePort(module, false, kMPortAny);
   }
+}
+
+bool Listed(const GDBLayerTypeEntry* row, std::initializer_list<int> skipped) {
+  for (int type : skipped)
+    if (row->type == type) return false;
+  return true;
+}
+
+}  // namespace
+
+int MarshallConfigPF(MModule* module, void* changed) {
+  KeepOneFreeInput(module, false);
+  auto* object = static_cast<XOMObject*>(changed);
+  if (!object || std::strcmp(object->GetClassName(), "MModule") != 0) return 1;
+  RemovedPorts removed(module);
+  std::vector<int> seen;
+  int added = 0;
+  for (MPort* port : Ports(module, 0)) {
+    int type = port->GetType();
+    if (std::find(seen.begin(), seen.end(), type) != seen.end()) continue;
+    seen.push_back(type);
+    for (const GDBLayerTypeEntry* row = GDBGetTypeTable(); row->type != -1; ++row) {
+      if (row->type != type || !Listed(row, {1, 213})) continue;
+      std::string name = "Output" + std::to_string(++added);
+      removed.Add(type, nullptr, {}, name.c_str());
+    }
+  }
+  removed.Finish();
+  module->UpdateLayout();
+  return 1;
+}
+
+int MarshallPF(MModule* module, void*) {
+  std::vector<MPort*> inputs = Ports(module, 0);
+  Summary summary = Summarize(inputs);
+  char* made = MNewTemporaryLayerName();
+  std::string name = made ? made : "";
+  std::free(made);
+  if (name.empty()) return 0;
+  IMPTrapHere([&] {
+    if (DKCheck(name.c_str())) DKDelete(name.c_str());
+  });
+  FILE* fp = nullptr;
+  if (!IMPTrapHere([&] {
+        fp = GDBCreate(GDB_FORMAT_NATIVE, name.c_str(), summary.pixels, summary.lines, summary.rasters,
+                       summary.channelType, "BAND");
+      }) ||
+      !fp) {
+    WarnNotCreated(name.c_str());
+    return 0;
+  }
+  if (summary.haveGeoref) IMPTrapHere([&] { GDBProjectionIO(fp, 1, &summary.georef); });
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->pszWorkingText = "Exporting";
+  request->pszDoneText = "Exported";
+  request->nDstFormat = GDB_FORMAT_NATIVE;
+  request->fpDst = fp;
+  request->nFlags = 59;
+  int channel = 0, entries = 0;
+  for (MPort* port : inputs)
+    for (int i = 0; i < port->GetLayerCount(kMDefaultLayers); ++i) {
+      FILE* source = port->GetLayerFile(i, kMDefaultLayers);
+      if (!source) continue;
+      int type = port->GetLayerType(i, kMDefaultLayers) & 0xffff;
+      GDBAddTransferLayer(request, source, type, port->GetLayerNumber(i, kMDefaultLayers), nullptr,
+                          type == kMPortRaster ? ++channel : 0);
+      ++entries;
+    }
+  if (entries) GDBTransferLayers(request);
+  GDBDestroyTransfer(request);
+  IMPTrapHere([&] { GDBSync(fp); });
+  std::string selection = name;
+  MFileInfo listing(name.c_str());
+  if (listing.Load()) {
+    std::unique_ptr<XOMArray> all(listing.GetLayerInfos(1));
+    for (int i = 0; i < all->GetCount(); ++i)
+      selection += std::string("|") + static_cast<MLayerInfo*>((*all)[i])->GetKey();
+  }
+  RemovedPorts removed(module);
+  for (const GDBLayerTypeEntry* row = GDBGetTypeTable(); row->type != -1; ++row) {
+    if (!Listed(row, {1, 150, 213})) continue;
+    std::vector<int> numbers = SelectedLayers(selection.c_str(), row->type);
+    if (!numbers.empty()) removed.Add(row->type, fp, numbers);
+  }
+  removed.Finish();
+  module->UpdateLayout();
+  // The ports hold the file now; the last of them to let go deletes it.
+  MMarkTemporaryFile(fp);
+  MReleaseLayerFile(fp);
+  return 1;
+}
+
+int AvhrrConfigPF(MModule* module, void* changed) {
+  if (!IsModuleOrParameter(changed)) return 1;
+  std::string kind = ParameterText(module, "AvhrrType", "");
+  struct Named {
+    int type;
+    const char* name;
+  };
+  std::vector<Named> ports;
+  if (strcasecmp(kind.c_str(), "LAC/HRPT") == 0)
+    ports = {{140, "OutputAvhrr"}, {160, "OutputOrbit"}, {214, "OutputGCP"}};
+  else if (strcasecmp(kind.c_str(), "CEOS") == 0)
+    ports = {{140, "OutputAvhrr"}, {160, "OutputOrbit"}};
+  else if (strcasecmp(kind.c_str(), "GAC") == 0)
+    ports = {{140, "OutputAvhrr"}, {214, "OutputGCP"}};
+  else if (strcasecmp(kind.c_str(), "AES10") == 0 || strcasecmp(kind.c_str(), "AESTerrascan") == 0)
+    ports = {{140, "OutputAvhrr"}};
+  RemovedPorts removed(module);
+  for (const Named& port : ports) removed.Add(port.type, nullptr, {}, port.name);
+  removed.Finish();
+  module->UpdateLayout();
+  return 1;
+}
+
+int ExportConfigPF(MModule* module, void*) {
+  KeepOneFreeInput(module, true);
   module->UpdateLayout();
   return 1;
 }
@@ -594,6 +727,9 @@ int ExportPF(MModule* module, void*) {
 void RegisterImExportProcessFunctions() {
   RegisterProcessFunction("ImportPF", "", ImportPF);
   RegisterProcessFunction("ImportConfigPF", "", ImportConfigPF);
+  RegisterProcessFunction("MarshallPF", "", MarshallPF);
+  RegisterProcessFunction("MarshallConfigPF", "", MarshallConfigPF);
+  RegisterProcessFunction("AvhrrConfigPF", "", AvhrrConfigPF);
   RegisterProcessFunction("OddNumberPF", "", OddNumberPF);
   RegisterProcessFunction("EvenNumberPF", "", EvenNumberPF);
   RegisterProcessFunction("Power2NumberPF", "", Power2NumberPF);

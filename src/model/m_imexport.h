@@ -24,6 +24,12 @@ int ImportPF(MModule* module, void* context);
 // file without "OverWrite".
 int ExportConfigPF(MModule* module, void* changed);
 int ExportPF(MModule* module, void* context);
+// Marshalling: every input layer transferred into one new temporary native
+// file whose layers the output ports hold, one port per layer type.
+int MarshallConfigPF(MModule* module, void* changed);
+int MarshallPF(MModule* module, void* context);
+// The output ports of an AVHRR import after its "AvhrrType".
+int AvhrrConfigPF(MModule* module, void* changed);
 // Merge: every input's layers, in port order, on "Result1".
 int MergeConfigPF(MModule* module, void* changed);
 int MergePF(MModule* module, void* context);

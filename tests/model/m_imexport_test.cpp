@@ -279,4 +279,65 @@ TEST_F(Builtin, AnExportKeepsItsModelAndAnImportOfItLeavesTheFile) {
   EXPECT_TRUE(DKCheck(out.c_str()));
 }
 
+TEST_F(Builtin, AvhrrPortsFollowTheImportType) {
+  std::unique_ptr<modeltest::StandInKind> avhrr(MakeDefinition(
+      "(Name String \"Avhrr\")\n" + PortList("OutputPorts", 1, "Output", "(Type String \"Any\")\n" + kTemplate) +
+      modeltest::InputGroup(modeltest::Parameter("(Name String \"AvhrrType\")\n"))));
+  MModule* m = Add(avhrr.get());
+  struct Case {
+    const char* kind;
+    std::vector<std::string> ports;
+  } cases[] = {{"lac/hrpt", {"OutputAvhrr:140", "OutputOrbit:160", "OutputGCP:214"}},
+               {"GAC", {"OutputAvhrr:140", "OutputGCP:214"}},
+               {"AES10", {"OutputAvhrr:140"}},
+               {"other", {}}};
+  for (const Case& c : cases) {
+    m->GetNamedParameter("AvhrrType")->SetValue(c.kind);
+    AvhrrConfigPF(m, m);
+    std::vector<std::string> found;
+    for (MPort* port : Ports(m, 1))
+      found.push_back(std::string(port->GetName()) + ":" + std::to_string(port->GetType()));
+    EXPECT_EQ(found, c.ports) << c.kind;
+  }
+}
+
+TEST_F(Builtin, MarshallGathersTheInputsInOneTemporaryFile) {
+  TempDir dir;
+  std::unique_ptr<modeltest::StandInKind> marshall(MakeDefinition(
+      "(Name String \"Marshall\")\n" +
+      PortList("InputPorts", 1, "Input", "(Type String \"Any\")\n(LayerMax Integer 16)\n" + kTemplate) +
+      PortList("OutputPorts", 1, "Output", "(Type String \"Any\")\n(LayerMax Integer 16)\n" + kTemplate)));
+  MModule* m = Add(marshall.get());
+  MarshallConfigPF(m, nullptr);
+  new MPort(m, StaticPort(marshall.get(), "Input1"));
+  std::vector<MPort*> inputs = Ports(m, 0);
+  ASSERT_EQ(inputs.size(), 2u);
+  FILE* a = Raster(dir.file("a.zyq"), 2);
+  FILE* b = Raster(dir.file("b.zyq"), 1);
+  inputs[0]->SetLayer(a, 2, 2, 0, kMDefaultLayers);
+  inputs[1]->SetLayer(b, 1, 2, 0, kMDefaultLayers);
+  inputs[1]->SetLayer(a, 1, 2, 1, kMDefaultLayers);
+  GDBClose(a);
+  GDBClose(b);
+  ASSERT_TRUE(MarshallPF(m, nullptr));
+  std::vector<MPort*> outputs = Ports(m, 1);
+  ASSERT_EQ(outputs.size(), 1u);
+  MPort* out = outputs[0];
+  EXPECT_EQ(out->GetType(), 2);
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 3);
+  FILE* fp = out->GetLayerFile(0, kMDefaultLayers);
+  std::string name = fp2filename(fp);
+  EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE"), "TRUE");
+  std::vector<uint8_t> line(5);
+  int expected[] = {20, 10, 10};
+  for (int i = 0; i < 3; ++i) {
+    int channel = out->GetLayerNumber(i, kMDefaultLayers);
+    GDBByteChanIO(fp, 0, 0, 0, 5, 1, line.data(), 5, 1, 1, &channel);
+    EXPECT_EQ(line[0], expected[i]) << i;
+  }
+  for (MPort* port : inputs) port->ClearLayers(kMDefaultLayers);
+  out->ClearLayers(kMDefaultLayers);
+  EXPECT_FALSE(DKCheck(name.c_str())) << "the last holder deleted it";
+}
+
 }  // namespace m_imexport_test
