@@ -461,7 +461,8 @@ void MModel::RunBatchMode() {
       outputParameter->SetValue(output.c_str());
       outputModule->SetModuleDirty(1);
     }
-    IMPTrapHere([&] { Execute(); });
+    // An error that unwinds out of a run ends that file's run, not the batch.
+    if (!IMPTrapHere([&] { Execute(); })) running_ = 0;
     if (XOMDispatcher* dispatcher = XOMGetDispatcher())
       while (dispatcher->Dispatch(EvLow)) {
       }

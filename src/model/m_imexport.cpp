@@ -200,6 +200,8 @@ int ParameterInt(MModule* module, const char* name, int otherwise) {
 
 void WarnNotCreated(const char* name) { MWarnFileNotCreated(name); }
 
+MCounterHooks gCounters;
+
 // The number a channel of the type gets when it is added to the file, or
 // -1 when it cannot be added.
 int AddChannelForType(FILE* fp, FILE* source, int channel) {
@@ -208,8 +210,15 @@ int AddChannelForType(FILE* fp, FILE* source, int channel) {
   for (int i = 1; i <= n; ++i)
     if (GDBChanType(fp, i) <= type) ++below;
   GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
-  if (!info) return -1;
-  if (!IMPTrapHere([&] { GDBChanAdd(fp, type, 1, nullptr); })) return -1;
+  if (!info || !info->ChanAdd) return -1;
+  void* counter = gCounters.CreateCounter
+                      ? gCounters.CreateCounter(NLSLookup("@AddChanCounter:Adding new image layer..."))
+                      : nullptr;
+  if (counter && gCounters.CounterSetValue) gCounters.CounterSetValue(counter, 0);
+  bool added = IMPTrapHere([&] { GDBChanAdd(fp, type, 1, nullptr); });
+  if (counter && gCounters.CounterSetValue) gCounters.CounterSetValue(counter, 100);
+  if (counter && gCounters.DestroyCounter) gCounters.DestroyCounter(counter);
+  if (!added) return -1;
   IMPTrapHere([&] { GDBSync(fp); });
   if (fp2type(fp) != GDB_FORMAT_NATIVE || GDBHint(fp)) return n + 1;
   // The native file keeps its channels ordered by type.
@@ -250,6 +259,8 @@ int ChannelTypeOf(const std::string& text, int otherwise) {
 }
 
 }  // namespace
+
+void MSetCounterHooks(const MCounterHooks* hooks) { gCounters = hooks ? *hooks : MCounterHooks{}; }
 
 // ---- parameter checks ----
 

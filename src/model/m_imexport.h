@@ -4,6 +4,16 @@
 
 class MModule;
 
+// The progress counter an export shows while it adds a channel to a file;
+// the printing layer's counters fill it from their start-up, and until
+// they do nothing shows. Null puts the empty table back.
+struct MCounterHooks {
+  void* (*CreateCounter)(const char* text) = nullptr;
+  void (*CounterSetValue)(void* counter, double value) = nullptr;
+  void (*DestroyCounter)(void* counter) = nullptr;
+};
+void MSetCounterHooks(const MCounterHooks* hooks);
+
 // Registers the group under an empty library name; the module library does
 // it once, after the image group.
 void RegisterImExportProcessFunctions();

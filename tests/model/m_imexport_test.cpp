@@ -177,13 +177,29 @@ TEST_F(Builtin, ExportWritesANativeFileWithoutTheTemporaryMark) {
   EXPECT_TRUE(m->IsFailed());
   GDBClose(result);
   // Appending to a pixel-interleaved file, which keeps its channels ordered
-  // by type: the new channels go after those of their type or lower.
+  // by type: the new channels go after those of their type or lower, each
+  // addition shown by a counter.
+  static std::vector<std::string> counted;
+  counted.clear();
+  MCounterHooks hooks;
+  hooks.CreateCounter = [](const char* text) -> void* {
+    counted.push_back(text);
+    return &counted;
+  };
+  hooks.CounterSetValue = [](void*, double value) { counted.push_back(std::to_string(static_cast<int>(value))); };
+  hooks.DestroyCounter = [](void*) { counted.push_back("done"); };
+  MSetCounterHooks(&hooks);
   FILE* wide = GDBCreate(3, dir.file("append.zyq").c_str(), 5, 4, 1, 4, "PIXEL");
   GDBClose(wide);
   m->GetNamedParameter("Filename")->SetValue(dir.file("append.zyq").c_str());
   m->GetNamedParameter("OverWrite")->SetValue("0");
   m->SetFailed(0);
   ASSERT_TRUE(ExportPF(m, nullptr)) << m->GetLog();
+  MSetCounterHooks(nullptr);
+  const std::vector<std::string> twice = {"Adding new image layer...", "0", "100", "done"};
+  std::vector<std::string> expected = twice;
+  expected.insert(expected.end(), twice.begin(), twice.end());
+  EXPECT_EQ(counted, expected);
   FILE* appended = GDBOpen(dir.file("append.zyq").c_str(), "r");
   ASSERT_EQ(GDBChanNum(appended), 3);
   EXPECT_EQ(GDBChanType(appended, 1), 1);
