@@ -431,6 +431,40 @@ int ImportPF(MModule* module, void*) {
     module->WriteToLog("\n", 0);
     return 0;
   }
+  if (!ParameterInt(module, "Local", 0)) return 1;
+  // A local import works on copies: each raster port gets new temporary
+  // layers of its own size and type, filled from the file's layers.
+  for (MPort* port : Ports(module, 1)) {
+    if ((port->GetType() & 0xffff) != kMPortRaster || port->GetLayerCount(kMDefaultLayers) == 0) {
+      if (port->GetLayerCount(kMDefaultLayers))
+        DebugOver(1, "<ImportPF - layers of type %d are not copied for a local import>", port->GetType());
+      continue;
+    }
+    Summary summary = Summarize({port});
+    std::vector<std::pair<FILE*, int>> sources;
+    for (int i = 0; i < port->GetLayerCount(kMDefaultLayers); ++i) {
+      FILE* fp = port->GetLayerFile(i, kMDefaultLayers);
+      fpReference(fp);
+      sources.emplace_back(fp, port->GetLayerNumber(i, kMDefaultLayers));
+    }
+    port->ClearLayers(kMDefaultLayers);
+    int made = port->SetupRasterLayers(static_cast<int>(sources.size()), summary.pixels, summary.lines,
+                                       summary.channelType, summary.haveGeoref ? &summary.georef : nullptr);
+    int copied = 0;
+    if (made) {
+      GDBTransferInfo* request = GDBCreateTransfer();
+      request->fpDst = port->GetLayerFile(0, kMDefaultLayers);
+      request->nFlags = 59;
+      request->pfnProgress = MModule::GetProgressFunction();
+      request->pProgressData = module->GetSelf();
+      for (size_t i = 0; i < sources.size(); ++i)
+        GDBAddTransferLayer(request, sources[i].first, 2, sources[i].second, nullptr, static_cast<int>(i) + 1);
+      copied = GDBTransferLayers(request);
+      GDBDestroyTransfer(request);
+    }
+    for (auto& source : sources) MReleaseLayerFile(source.first);
+    if (!copied) return 0;
+  }
   return 1;
 }
 

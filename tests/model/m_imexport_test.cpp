@@ -356,4 +356,38 @@ TEST_F(Builtin, MarshallGathersTheInputsInOneTemporaryFile) {
   EXPECT_FALSE(DKCheck(name.c_str())) << "the last holder deleted it";
 }
 
+TEST_F(Builtin, ALocalImportWorksOnCopies) {
+  TempDir dir;
+  std::unique_ptr<modeltest::StandInKind> importer(MakeDefinition(
+      "(Name String \"Import\")\n" +
+      PortList("OutputPorts", 1, "Output", "(Type String \"Any\")\n(LayerMax Integer 16)\n" + kTemplate) +
+      modeltest::InputGroup(modeltest::Parameter("(Name String \"Filename\")\n") +
+                            modeltest::Parameter("(Name String \"LayerSelection\")\n") +
+                            modeltest::Parameter("(Name String \"Local\")\n"))));
+  FILE* fp = Raster(dir.file("scene.zyq"), 2);
+  GDBClose(fp);
+  MModule* m = Add(importer.get());
+  m->GetNamedParameter("Filename")->SetValue(dir.file("scene.zyq").c_str());
+  m->GetNamedParameter("LayerSelection")->SetValue((dir.file("scene.zyq") + "|1^2|1^1").c_str());
+  struct Case {
+    const char* local;
+    bool copied;
+  } cases[] = {{"0", false}, {"1", true}};
+  for (const Case& c : cases) {
+    m->GetNamedParameter("Local")->SetValue(c.local);
+    ASSERT_TRUE(ImportPF(m, nullptr)) << m->GetLog();
+    MPort* out = Ports(m, 1).at(0);
+    ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 2);
+    FILE* held = out->GetLayerFile(0, kMDefaultLayers);
+    std::string name = fp2filename(held);
+    EXPECT_EQ(name != dir.file("scene.zyq"), c.copied) << name;
+    std::vector<uint8_t> line(5);
+    int channel = out->GetLayerNumber(0, kMDefaultLayers);
+    GDBByteChanIO(held, 0, 0, 1, 5, 1, line.data(), 5, 1, 1, &channel);
+    EXPECT_EQ(line[2], 21) << "the second channel first";
+    out->ClearLayers(kMDefaultLayers);
+    EXPECT_EQ(DKCheck(name.c_str()) != 0, !c.copied);
+  }
+}
+
 }  // namespace m_imexport_test
