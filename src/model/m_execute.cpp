@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/imptime.h"
@@ -268,6 +270,24 @@ int MModule::Execute() {
       WriteToLog(text, 0);
       return 0;
     }
+  }
+  // A port that asks for lines takes only a layer of arcs or lines.
+  for (MPort* port : inputs) {
+    MStaticPort* definition = port->GetStaticPort();
+    if (!definition || !MIsVectorType(port->GetType()) || port->GetLayerCount(kMDefaultLayers) == 0 ||
+        definition->GetSubType() != MStaticPort::ConvertStringToSubType("VectorLine"))
+      continue;
+    FILE* fp = port->GetLayerFile(0, kMDefaultLayers);
+    GDBLayer_t* layer = fp ? GDBGetLayer(fp, port->GetLayerNumber(0, kMDefaultLayers)) : nullptr;
+    unsigned type = layer ? GDBGetLayerType(layer, 1) : 0;
+    if (type == GDB_LTYPE_TOPO_ARCS || type == GDB_LTYPE_ARCS) continue;
+    failed_ = 1;
+    std::string prefix = PortPrefix(port, "The port `%s' is", "The `%s' port is\n");
+    std::snprintf(text, sizeof text,
+                  "\n %s not compatible with the\nrequired subtype layer. ARC/LINE Vector Layer type is required.\n",
+                  prefix.c_str());
+    WriteToLog(text, 0);
+    return 0;
   }
   auto* info = new MModuleLogEvent(this);
   info->kind = "Info";

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
@@ -263,6 +267,35 @@ TEST_F(Execution, BatchModeNamesOutputsAfterEachInputAndResumesWhereItStopped) {
   EXPECT_EQ(model->GetBatchPosition(), 0);
   EXPECT_STREQ(r->GetNamedParameter("File")->GetValue(), dir.file("three.zyq").c_str());
   model.reset();
+}
+
+TEST_F(Execution, APortAskingForLinesRefusesOtherVectorLayers) {
+  TempDir dir;
+  std::unique_ptr<MStaticModule> lines = Read(Definition(
+      "Lines", "ExecSourcePF",
+      modeltest::PortList("InputPorts", 1, "In",
+                          "(Type String \"Vector\")\n(SubType String \"VectorLine\")\n(IsMandatory Bool FALSE)\n") +
+          modeltest::PortList("OutputPorts", 1, "Out", kOutput)));
+  MModule* m = Add(lines.get());
+  FILE* fp = GDBCreate(3, dir.file("v.zyq").c_str(), 4, 4, 0, 1, "BAND");
+  struct Case {
+    const char* type;
+    bool runs;
+  } cases[] = {{"POINTS", false}, {"ARCS", true}, {"TOPO_ARCS", true}};
+  for (const Case& c : cases) {
+    int segment = GDBSegCreate(fp, "v", "", 116);
+    GDBSetMetaDataEntry(fp, 116, segment, "LAYER_TYPE", c.type);
+    InPort(m)->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+    gRan.clear();
+    EXPECT_EQ(m->Execute(), c.runs) << c.type;
+    EXPECT_EQ(gRan.size(), c.runs ? 1u : 0u);
+    if (!c.runs) {
+      EXPECT_NE(std::string(m->GetLog()).find("ARC/LINE Vector Layer type is required."), std::string::npos);
+    }
+    InPort(m)->ClearLayers(kMDefaultLayers);
+    OutPort(m)->ClearLayers(kMDefaultLayers);
+  }
+  GDBClose(fp);
 }
 
 }  // namespace m_execute_test
