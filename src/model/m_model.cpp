@@ -43,6 +43,8 @@ void MModel::Cleanup() {
   selected_.Empty();
   moduleOrder_.Empty();
   modules_.Empty();
+  readers_.Empty();
+  writers_.Empty();
   selectedPipe_ = highlightedPipe_ = nullptr;
   selectedPort_ = nullptr;
   for (int i = 0; i < pipes.GetCount(); ++i) {
@@ -162,6 +164,8 @@ void MModel::AddModule(MModule* module) {
   DebugOver(2, "<MModel::AddModule>\n");
   if (!module || modules_.IsMember(module)) return;
   modules_.Add(module);
+  UpdateReaderModules();
+  UpdateWriterModules();
   moduleOrder_.Add(module);
   Watch(module, true);
   module->SetModel(this);
@@ -176,6 +180,8 @@ void MModel::DeleteModule(MModule* module) {
   modules_.Remove(module);
   moduleOrder_.Remove(module);
   selected_.Remove(module);
+  readers_.Remove(module);
+  writers_.Remove(module);
   Unwatch(module, true);
   module->RequestDeferredDelete();
   UpdateBBox();
@@ -201,6 +207,24 @@ void MModel::PromoteDrawOrdering(MModule* module) {
   moduleOrder_.Add(module);
   SetModified(1);
   SendChanged(module);
+}
+
+void MModel::UpdateReaderModules() {
+  for (int i = 0; i < modules_.GetCount(); ++i) {
+    auto* module = static_cast<MModule*>(modules_[i]);
+    if (readers_.IsMember(module)) continue;
+    if (module->HasReadFileParameter() || IMPSameName(module->GetShortName(), "CDSAR") ||
+        IMPSameName(module->GetShortName(), "CDSAT"))
+      readers_.Add(module);
+  }
+}
+
+void MModel::UpdateWriterModules() {
+  for (int i = 0; i < modules_.GetCount(); ++i) {
+    auto* module = static_cast<MModule*>(modules_[i]);
+    if (!writers_.IsMember(module) && (module->HasWriteFileParameter() || module->HasAppendFileParameter()))
+      writers_.Add(module);
+  }
 }
 
 MModule* MModel::GetModuleViaName(const char* name) const {

@@ -97,6 +97,12 @@ class MModel : public XOMEvObject {
   MModule* GetModuleAt(int index, int drawingOrder) const;
   MModule* GetModule(const MPoint& point) const;
   int GetModuleCount() const { return modules_.GetCount(); }
+  // The modules that read files (a read-file parameter, or the CDSAR and
+  // CDSAT readers) and those that write them, in the order found.
+  void UpdateReaderModules();
+  void UpdateWriterModules();
+  const XOMArray& GetReaderModules() const { return readers_; }
+  const XOMArray& GetWriterModules() const { return writers_; }
 
   // Selection.
   void AddSelectedModule(MModule* module);
@@ -178,6 +184,7 @@ class MModel : public XOMEvObject {
   MPipe* selectedPipe_ = nullptr;
   MPipe* highlightedPipe_ = nullptr;
   XOMPackedArray modules_, selected_, moduleOrder_;
+  XOMArray readers_, writers_;
   IMPProgressFunc progress_ = IMPDummyProgress;
   void* progressClient_ = nullptr;
 };

@@ -203,6 +203,8 @@ int MModel::LoadModel(const char* path) {
   DebugOver(2, "<MModel::LoadModel(%s)>\n", path ? path : "");
   if (!path || !DKCheck(path)) return 0;
   int read = ReadModelFile(path);
+  UpdateReaderModules();
+  UpdateWriterModules();
   UpdateBBox();
   for (int i = 0; i < modules_.GetCount(); ++i) static_cast<MModule*>(modules_[i])->UpdateExecutionState();
   SetModified(0);

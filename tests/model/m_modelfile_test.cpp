@@ -40,8 +40,16 @@ void ReadLibrary(const TempDir& dir) {
       "(InputParameters SubTree\n" + modeltest::Parameter("(Name String \"P\")\n(Value String \"1\")\n") + ")\n" +
       "(OutputParameters SubTree\n" +
       modeltest::Parameter("(Name String \"Result\")\n(ParameterType String \"OutputParameterType\")\n") + ")\n";
+  const std::string reads = "(InputParameters SubTree\n" +
+                            modeltest::Parameter("(Name String \"P\")\n(ControlType String \"FileSelector_r\")\n") +
+                            ")\n";
+  const std::string writes = "(InputParameters SubTree\n" +
+                             modeltest::Parameter("(Name String \"P\")\n(ControlType String \"FileSelector_w\")\n") +
+                             ")\n";
   WriteFile(dir.file("lib.def"), "(Root SubTree\n" + Definition("FileSource", out + parameters) +
-                                     Definition("FilePass", in + out + parameters) + ")\n");
+                                     Definition("FilePass", in + out + parameters) +
+                                     Definition("FileReader", out + reads) + Definition("FileWriter", in + writes) +
+                                     ")\n");
   MStaticModule::ReadModuleDefinitions(dir.file("lib.def").c_str());
 }
 
@@ -134,6 +142,32 @@ TEST(ModelFile, SavingAndLoadingKeepsTheModel) {
     EXPECT_STREQ(model.GetDovire(), "someone");
     EXPECT_NE(std::string(model.GetDate()), "");
     EXPECT_STREQ(model.GetLastReadName(), path.c_str());
+  });
+}
+
+TEST(ModelFile, ReadersAndWritersAreKnownAfterLoading) {
+  TempDir dir;
+  IN_FRESH_PROCESS([&] {
+    Session session;
+    ReadLibrary(dir);
+    const std::string path = dir.file("io.mod");
+    {
+      MModel model(nullptr, nullptr);
+      MModule* reader = Add(model, "FileReader", MPoint(0, 0));
+      Add(model, "FileSource", MPoint(100, 0));
+      MModule* writer = Add(model, "FileWriter", MPoint(200, 0));
+      ASSERT_EQ(model.GetReaderModules().GetCount(), 1);
+      EXPECT_EQ(model.GetReaderModules()[0], reader);
+      ASSERT_EQ(model.GetWriterModules().GetCount(), 1);
+      EXPECT_EQ(model.GetWriterModules()[0], writer);
+      ASSERT_TRUE(model.SaveModel(path.c_str()));
+    }
+    MModel model(nullptr, nullptr);
+    ASSERT_TRUE(model.LoadModel(path.c_str()));
+    ASSERT_EQ(model.GetReaderModules().GetCount(), 1);
+    EXPECT_STREQ(static_cast<MModule*>(model.GetReaderModules()[0])->GetShortName(), "FileReader");
+    ASSERT_EQ(model.GetWriterModules().GetCount(), 1);
+    EXPECT_STREQ(static_cast<MModule*>(model.GetWriterModules()[0])->GetShortName(), "FileWriter");
   });
 }
 
