@@ -599,17 +599,20 @@ int AvhrrConfigPF(MModule* module, void* changed) {
     int type;
     const char* name;
   };
-  std::vector<Named> ports;
-  if (strcasecmp(kind.c_str(), "LAC/HRPT") == 0)
-    ports = {{140, "OutputAvhrr"}, {160, "OutputOrbit"}, {214, "OutputGCP"}};
-  else if (strcasecmp(kind.c_str(), "CEOS") == 0)
-    ports = {{140, "OutputAvhrr"}, {160, "OutputOrbit"}};
-  else if (strcasecmp(kind.c_str(), "GAC") == 0)
-    ports = {{140, "OutputAvhrr"}, {214, "OutputGCP"}};
-  else if (strcasecmp(kind.c_str(), "AES10") == 0 || strcasecmp(kind.c_str(), "AESTerrascan") == 0)
-    ports = {{140, "OutputAvhrr"}};
+  static const Named kAvhrr = {140, "OutputAvhrr"}, kOrbit = {160, "OutputOrbit"}, kGcp = {214, "OutputGCP"};
+  static const struct {
+    const char* kind;
+    Named ports[3];
+    int count;
+  } kKinds[] = {{"LAC/HRPT", {kAvhrr, kOrbit, kGcp}, 3},
+                {"CEOS", {kAvhrr, kOrbit, {}}, 2},
+                {"GAC", {kAvhrr, kGcp, {}}, 2},
+                {"AES10", {kAvhrr, {}, {}}, 1},
+                {"AESTerrascan", {kAvhrr, {}, {}}, 1}};
   RemovedPorts removed(module);
-  for (const Named& port : ports) removed.Add(port.type, nullptr, {}, port.name);
+  for (const auto& k : kKinds)
+    if (strcasecmp(kind.c_str(), k.kind) == 0)
+      for (int i = 0; i < k.count; ++i) removed.Add(k.ports[i].type, nullptr, {}, k.ports[i].name);
   removed.Finish();
   module->UpdateLayout();
   return 1;
