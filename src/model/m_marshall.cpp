@@ -12,12 +12,15 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptime.h"
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/geosys.h"
 #include "model/m_port.h"
 
 namespace {
@@ -58,6 +61,44 @@ int LinkChannelFromFile(FILE* source, int channel, FILE* destination, int positi
     std::free(relative);
     IDBSetGDBChanFile(destination, position, path.c_str(), type, nullptr, channel);
   });
+}
+
+int CopyLayerToFile(FILE* source, int layerType, int layer, FILE* destination, int destinationLayer, bool keepData) {
+  bool contents = layerType == 101 || layerType == 2 || (layerType & 0xffff) == 116;
+  int options = contents ? (keepData ? 47 : 10) : (keepData ? 39 : 2);
+  return CopyLayerToFile(source, layerType, layer, destination, destinationLayer, options);
+}
+
+int CopyLayerToFile(FILE* source, int layerType, int layer, FILE* destination, int destinationLayer,
+                    int transferOptions) {
+  int result = destinationLayer;
+  if (layerType == 150) {
+    ProjInfo_t georef{};
+    if (fp2type(source) == GDB_FORMAT_NATIVE)
+      IDBProjectionIO(source, 0, layer, &georef);
+    else
+      GDBProjectionIO(source, 0, &georef);
+    if (result <= 0) {
+      char normal[32] = {};
+      if (!DecodeGeosys(georef.geosys, normal)) IMPErrChar(32, IMP_ERROR, "PROJECT", georef.geosys);
+      std::string name = normal;
+      name = name.substr(0, name.find(' '));
+      result = IDBSegCreate(destination, name.c_str(), "", 150, 8);
+    }
+    IDBProjectionIO(destination, 1, result, &georef);
+  } else {
+    GDBTransferInfo* request = GDBCreateTransfer();
+    request->fpDst = destination;
+    request->nFlags = transferOptions;
+    GDBTransferLayerInfo* entry = GDBAddTransferLayer(request, source, layerType, layer, nullptr, destinationLayer);
+    double start = GetMicroSeconds();
+    GDBTransferLayers(request);
+    DebugOver(1, "GDBTransferLayers time: %.2f\n", (GetMicroSeconds() - start) / 1e6);
+    result = entry->nDstLayer;
+    GDBDestroyTransfer(request);
+  }
+  GDBSync(destination);
+  return result;
 }
 
 DBMarshall::DBMarshall() { InitProjInfo(&georef_, 0); }

@@ -70,3 +70,11 @@ void RegisterFileToDelete(const char* name);
 // source file itself by its path relative to the destination. 1, or 0
 // after a trapped error.
 int LinkChannelFromFile(FILE* source, int channel, FILE* destination, int position);
+// Copies one layer into a file and answers its number there: a
+// georeferencing layer (150) into the given segment or a new one named by
+// its projection, any other layer through a transfer with the options
+// given, or in the keep-data form the options that keep (or leave out) the
+// layer's contents. The destination is flushed.
+int CopyLayerToFile(FILE* source, int layerType, int layer, FILE* destination, int destinationLayer, bool keepData);
+int CopyLayerToFile(FILE* source, int layerType, int layer, FILE* destination, int destinationLayer,
+                    int transferOptions);

@@ -9,6 +9,8 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -122,6 +124,35 @@ TEST(Marshall, TheMapsHoldAtMost1024Layers) {
   for (int i = 1; i <= DBMarshall::kMaxLayers; ++i) ASSERT_EQ(marshall.AddSegmentCopy(a, 1, 150), i + 1);
   EXPECT_EQ(marshall.AddSegmentCopy(a, 1, 150), 0);
   marshall.Reset(nullptr);
+  GDBClose(a);
+}
+
+TEST(Marshall, CopyLayerToFileCopiesPixelsAndKeepsTheDescriptionOnRequest) {
+  IDBRegister();
+  TempDir dir;
+  FILE* a = Source(dir.file("a.zyq"), 2);
+  GDBClose(a);
+  a = GDBOpen(dir.file("a.zyq").c_str(), "r+");
+  char text[GDB_DESCRIPTION_SIZE + 1] = "band two";
+  GDBChanDescIO(a, 1, 2, text);
+  struct Case {
+    bool keep;
+    const char* description;
+  } cases[] = {{true, "band two"}, {false, "Contents Not Specified"}};
+  for (const Case& c : cases) {
+    FILE* target = GDBCreate(3, dir.file(c.keep ? "kept.zyq" : "left.zyq").c_str(), 7, 3, 1, 1, "BAND");
+    EXPECT_EQ(CopyLayerToFile(a, 2, 2, target, 1, c.keep), 1);
+    std::vector<uint8_t> line(7);
+    int one = 1;
+    GDBByteChanIO(target, 0, 0, 2, 7, 1, line.data(), 7, 1, 1, &one);
+    EXPECT_EQ(line[5], 30 * 2 + 5) << c.keep;
+    char found[GDB_DESCRIPTION_SIZE + 1] = {};
+    GDBChanDescIO(target, 0, 1, found);
+    std::string description = found;
+    while (!description.empty() && description.back() == ' ') description.pop_back();
+    EXPECT_EQ(description, c.description) << c.keep;
+    GDBClose(target);
+  }
   GDBClose(a);
 }
 
