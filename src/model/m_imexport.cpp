@@ -25,6 +25,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -737,21 +738,34 @@ int ExportPF(MModule* module, void*) {
         } else {
           destination = ++nextChannel;
         }
-        GDBAddTransferLayer(request, source, 2, number, nullptr, destination);
+        GDBTransferLayerInfo* entry = GDBAddTransferLayer(request, source, 2, number, nullptr, destination);
+        // A linked channel stays a link: the new channel points where the
+        // source's does, and only its descriptive data is copied.
+        char link[1024] = {};
+        int linkType = 0, window[4] = {}, linkChannel = 0;
+        if (native && fp &&
+            (strcasecmp(options.c_str(), "FILE") == 0 || strcasecmp(options.c_str(), "FILENOCREATE") == 0) &&
+            fp2type(source) == GDB_FORMAT_NATIVE &&
+            IDBGetGDBChanInfo(source, number, link, sizeof link, &linkType, window, &linkChannel)) {
+          entry->nFlags = request->nFlags & ~2;
+          IMPTrapHere([&] { IDBSetGDBChanFile(fp, destination, link, linkType, window, linkChannel); });
+        }
         ++entries;
       } else if (type == kMPortGEO) {
         if (!native || !fp) continue;
         ProjInfo_t georef{};
-        if (GDBProjectionIO(source, 0, &georef) < 0) continue;
+        // A pixel georeferencing reads as projection code 0 too: only an
+        // error or a missing segment counts as nothing read.
+        bool read =
+            fp2type(source) == GDB_FORMAT_NATIVE
+                ? GDBSegExist(source, 150, number) && IMPTrapHere([&] { IDBProjectionIO(source, 0, number, &georef); })
+                : GDBProjectionIO(source, 0, &georef) >= 0;
+        if (!read) continue;
         if (geoWrite && !geoWritten) {
-          IMPTrapHere([&] { GDBProjectionIO(fp, 1, &georef); });
+          IMPTrapHere([&] { IDBProjectionIO(fp, 1, 1, &georef); });
           geoWritten = 1;
         } else {
-          IMPTrapHere([&] {
-            int segment = GDBSegCreate(fp, "OutGeo", "", 150);
-            (void)segment;
-            GDBProjectionIO(fp, 1, &georef);
-          });
+          IMPTrapHere([&] { IDBProjectionIO(fp, 1, IDBSegCreate(fp, "OutGeo", "", 150, 8), &georef); });
         }
       } else {
         GDBAddTransferLayer(request, source, type & 0xffff, number, nullptr, 0);

@@ -390,4 +390,50 @@ TEST_F(Builtin, ALocalImportWorksOnCopies) {
   }
 }
 
+TEST_F(Builtin, ExportKeepsLinksAndWritesGeoreferencingSegments) {
+  TempDir dir;
+  std::unique_ptr<modeltest::StandInKind> exporter(
+      MakeDefinition("(Name String \"Export\")\n" +
+                     PortList("InputPorts", 1, "Input", "(Type String \"Any\")\n(LayerMax Integer 16)\n" + kTemplate) +
+                     modeltest::InputGroup(modeltest::Parameter("(Name String \"Filename\")\n") +
+                                           modeltest::Parameter("(Name String \"OutputFormat\")\n"))));
+  FILE* a = Raster(dir.file("a.zyq"), 2);
+  GDBClose(a);
+  FILE* linked = GDBCreate(3, dir.file("linked.zyq").c_str(), 5, 4, 1, 1, "FILENOCREATE");
+  IDBSetGDBChanFile(linked, 1, dir.file("a.zyq").c_str(), 1, nullptr, 2);
+  GDBClose(linked);
+  linked = GDBOpen(dir.file("linked.zyq").c_str(), "r");
+  MModule* m = Add(exporter.get());
+  ExportConfigPF(m, m);
+  MPort* raster = Ports(m, 0).at(0);
+  raster->SetLayer(linked, 1, 2, 0, kMDefaultLayers);
+  MPort* geo = new MPort(m, StaticPort(exporter.get(), "Input1"));
+  geo->SetType(150, 1);
+  ASSERT_TRUE(geo->SetLayer(linked, 1, 150, 0, kMDefaultLayers));
+  GDBClose(linked);
+  const std::string out = dir.file("out.zyq");
+  m->GetNamedParameter("Filename")->SetValue(out.c_str());
+  m->GetNamedParameter("OutputFormat")->SetValue("3|FILENOCREATE");
+  ASSERT_TRUE(ExportPF(m, nullptr)) << m->GetLog();
+  FILE* result = GDBOpen(out.c_str(), "r");
+  char name[1024] = {};
+  int type = 0, window[4] = {}, channel = 0;
+  ASSERT_TRUE(IDBGetGDBChanInfo(result, 1, name, sizeof name, &type, window, &channel));
+  EXPECT_NE(std::string(name).find("a.zyq"), std::string::npos) << name;
+  EXPECT_EQ(channel, 2);
+  std::vector<uint8_t> line(5);
+  int one = 1;
+  GDBByteChanIO(result, 0, 0, 3, 5, 1, line.data(), 5, 1, 1, &one);
+  EXPECT_EQ(line[0], 23);
+  int segment = GDBSegNext(result, 150, 1);
+  ASSERT_GT(segment, 1) << "a segment of its own";
+  char state[4] = {}, segmentName[16] = {};
+  int kind = 0, start = 0, size = 0;
+  IDBSegInfo(result, segment, state, &kind, segmentName, &start, &size);
+  EXPECT_EQ(std::string(segmentName).substr(0, 6), "OutGeo");
+  GDBClose(result);
+  raster->ClearLayers(kMDefaultLayers);
+  geo->ClearLayers(kMDefaultLayers);
+}
+
 }  // namespace m_imexport_test
