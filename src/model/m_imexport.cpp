@@ -34,6 +34,7 @@
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
+#include "model/m_event.h"
 #include "model/m_fileinfo.h"
 #include "model/m_keys.h"
 #include "model/m_model.h"
@@ -278,10 +279,24 @@ int Power2NumberPF(MModule*, void* text) {
 
 // ---- split and merge ----
 
+namespace {
+
+// A new cache on the input pipe re-shapes the outputs; the callback goes
+// with the module, which is its target.
+void SplitInputChanged(XOMEvent* event) {
+  static_cast<MModule*>(event->GetTarget())->RequestConfigChange(event->GetSource());
+}
+
+}  // namespace
+
 int SplitConfigPF(MModule* module, void*) {
   DebugOver(1, "<SplitConfigPF>");
   MPort* input = module->GetNamedPort("Input1");
   MPipe* pipe = input ? input->GetPipe() : nullptr;
+  if (pipe) {
+    pipe->RemoveCallback(MValueChangedEvent::Code, SplitInputChanged, EvAny, module, nullptr);
+    pipe->AddCallback(MValueChangedEvent::Code, SplitInputChanged, EvNormal, module, nullptr);
+  }
   int n = pipe ? pipe->GetLayerCount() : 0;
   if (n == 0 && input) n = input->GetLayerCount(kMDefaultLayers);
   if (pipe && pipe->GetPortDataType() != kMPortAny) input->SetType(pipe->GetPortDataType(), 1);

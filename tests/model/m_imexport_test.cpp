@@ -436,4 +436,28 @@ TEST_F(Builtin, ExportKeepsLinksAndWritesGeoreferencingSegments) {
   geo->ClearLayers(kMDefaultLayers);
 }
 
+TEST_F(Builtin, ANewCacheOnTheSplitInputReshapesItsOutputs) {
+  TempDir dir;
+  RegisterImExportProcessFunctions();
+  const std::string any = "(Type String \"Any\")\n(LayerMax Integer 1024)\n";
+  std::unique_ptr<modeltest::StandInKind> configured(
+      MakeDefinition("(Name String \"Split\")\n(ConfigChangePF String \"SplitConfigPF\")\n" +
+                     PortList("InputPorts", 1, "Input", any) + PortList("OutputPorts", 1, "Output", any + kTemplate)));
+  MModule* m = Add(configured.get());
+  ASSERT_EQ(Ports(m, 1).size(), 1u) << "the first output comes with the module";
+  MModule* source = Add(raster.get());
+  ASSERT_TRUE(model->ConnectPorts(Ports(source, 1)[0], m->GetNamedPort("Input1")));
+  EXPECT_FALSE(Ports(m, 1)[0]->IsFat());
+  FILE* fp = Raster(dir.file("three.zyq"), 3);
+  MPipe* pipe = m->GetNamedPort("Input1")->GetPipe();
+  for (int i = 0; i < 3; ++i) pipe->SetLayer(fp, i + 1, 2, i);
+  GDBClose(fp);
+  dispatcher->DispatchLoop(EvAllButLowest);
+  // Its one output takes all three layers now.
+  EXPECT_TRUE(Ports(m, 1)[0]->IsFat());
+  EXPECT_EQ(Ports(m, 1)[0]->GetType(), 2);
+  pipe->ClearLayers();
+  model.reset();
+}
+
 }  // namespace m_imexport_test
