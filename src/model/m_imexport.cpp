@@ -636,6 +636,13 @@ int AvhrrConfigPF(MModule* module, void* changed) {
 
 int ExportConfigPF(MModule* module, void*) {
   KeepOneFreeInput(module, true);
+  // The format's choices depend on what the inputs now carry.
+  if (MParameter* format = module->GetNamedParameter("OutputFormat")) {
+    std::string value = format->GetValue();
+    format->SetValue(value.c_str());
+    format->SendEvent(new MValueChangedEvent(format));
+  }
+  module->SetModuleDirty(1);
   module->UpdateLayout();
   return 1;
 }
