@@ -21,6 +21,7 @@
 #include "model/m_pipe.h"
 #include "model/m_port.h"
 #include "model/m_portarea.h"
+#include "model/m_staticmodule.h"
 #include "model/pfuncman.h"
 #include "modeltest.h"
 #include "testsupport.h"
@@ -296,6 +297,38 @@ TEST_F(Execution, APortAskingForLinesRefusesOtherVectorLayers) {
     OutPort(m)->ClearLayers(kMDefaultLayers);
   }
   GDBClose(fp);
+}
+
+TEST(ExecutionMega, AMegaModuleRunsItsCurrentInnerModule) {
+  TempDir dir;
+  IN_FRESH_PROCESS([&] {
+    IDBRegister();
+    XOMDispatcher dispatcher;
+    dispatcher.InstallAppDispatcher([](int) { return 0; });
+    RegisterProcessFunction("ExecSourcePF", "", SourcePF);
+    const std::string out = modeltest::PortList("OutputPorts", 1, "Out", kOutput);
+    WriteFile(dir.file("mega.def"),
+              "(Root SubTree\n" + Definition("InnerA", "ExecSourcePF", out) +
+                  Definition("InnerB", "ExecSourcePF", out) +
+                  "(MSMegaModule SubTree\n(ModuleList String \"InnerA|InnerB\")\n(MStaticModule SubTree\n(Name "
+                  "String \"Both\")\n)\n)\n)\n");
+    MStaticModule::ReadModuleDefinitions(dir.file("mega.def").c_str());
+    gRan.clear();
+    {
+      MModel model(nullptr, "mega.mod");
+      auto* mega = new MModule(0, MStaticModule::GetNamedStaticModule("Both"), nullptr);
+      model.AddModule(mega);
+      mega->SetCurrentIndex(1);
+      model.Execute();
+      EXPECT_EQ(gRan, std::vector<std::string>{"InnerB"});
+      EXPECT_NE(std::string(mega->GetCurrentModule()->GetLog())
+                    .find("Module InnerB executed successfully from Mega Module Both."),
+                std::string::npos)
+          << mega->GetCurrentModule()->GetLog();
+      EXPECT_FALSE(mega->GetCurrentModule()->IsDirty());
+    }
+    dispatcher.DispatchLoop(EvAllButLowest);
+  });
 }
 
 }  // namespace m_execute_test
