@@ -2,8 +2,8 @@
 // 4,000 three-band native file, each module getting its inputs through a
 // pipe, its output in a new temporary file made after its master port, and
 // the region check of its inputs. The reference calls the same process
-// function directly, 20 times, on layers it was handed. BM_Ratio reports
-// ours/reference.
+// function directly, 20 times, on layers it was handed in files made
+// beforehand. BM_Ratio reports ours/reference.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -120,12 +120,20 @@ void BM_ChainRun(benchmark::State& state) {
     dispatcher.DispatchLoop(EvAllButLowest);
   }
   GDBClose(gScene);
+  unlink(Scene().c_str());
 }
 
-// The same function's work on layers handed to it: each step reads the
-// previous step's file and writes the next one's, the files made once.
+// The same process function called directly, 20 times, on a module whose
+// ports were handed the previous step's file and the next one's, the files
+// made once.
 void BM_DirectReference(benchmark::State& state) {
   IDBRegister();
+  RegisterProcessFunction("BenchTouchPF", "", TouchPF);
+  auto touch = Read(
+      "(MSBatchModule SubTree\n(ProcessFunc String \"BenchTouchPF\")\n(MStaticModule SubTree\n(Name "
+      "String \"BenchTouch\")\n" +
+      Port("InputPorts", "In1", "(LayerMin Integer 1)\n") +
+      Port("OutputPorts", "Out1", "(MasterPort String \"In1\")\n") + ")\n)\n");
   std::vector<std::string> names;
   std::vector<FILE*> files;
   for (int i = 0; i <= kChain; ++i) {
@@ -133,23 +141,30 @@ void BM_DirectReference(benchmark::State& state) {
     GDBClose(GDBCreate(3, names.back().c_str(), kSize, kSize, 3, 1, "BAND NOZERO"));
     files.push_back(GDBOpen(names.back().c_str(), "r+"));
   }
-  std::vector<uint8_t> line(kSize);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 1; i <= kChain; ++i)
-      for (int c = 1; c <= 3; ++c) {
-        GDBByteChanIO(files[i - 1], 0, 0, 0, kSize, 1, line.data(), kSize, 1, 1, &c);
-        GDBByteChanIO(files[i], 1, 0, 0, kSize, 1, line.data(), kSize, 1, 1, &c);
+  {
+    MModule module(0, touch.get(), nullptr);
+    MPort* in = module.GetNamedPort("In1");
+    MPort* out = module.GetNamedPort("Out1");
+    for (auto _ : state) {
+      auto start = std::chrono::steady_clock::now();
+      for (int i = 1; i <= kChain; ++i) {
+        for (int c = 1; c <= 3; ++c) {
+          in->SetLayer(files[i - 1], c, 2, c - 1, kMDefaultLayers);
+          out->SetLayer(files[i], c, 2, c - 1, kMDefaultLayers);
+        }
+        TouchPF(&module, nullptr);
       }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    gReference = seconds;
+      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      state.SetIterationTime(seconds);
+      gReference = seconds;
+    }
+    in->ClearLayers(kMDefaultLayers);
+    out->ClearLayers(kMDefaultLayers);
   }
   for (size_t i = 0; i < files.size(); ++i) {
     GDBClose(files[i]);
     unlink(names[i].c_str());
   }
-  unlink(Scene().c_str());
 }
 
 void BM_Ratio(benchmark::State& state) {
