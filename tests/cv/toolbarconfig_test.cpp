@@ -385,10 +385,9 @@ class ToolbarsOnX : public ToolbarConfigTest {
 };
 
 // The window's picture from the server, kept where the run keeps its
-// pictures (ZYQ_TEST_PICTURES) or in the case's folder.
+// pictures.
 Decoded Picture(NWHWND top, const TempDir& dir, const char* name) {
-  const char* kept = std::getenv("ZYQ_TEST_PICTURES");
-  const std::string path = (kept ? std::string(kept) : dir.path()) + "/" + name;
+  const std::string path = TestPicturePath(dir, name);
   EXPECT_EQ(NWTestWritePNG(top, path.c_str()), 1) << path;
   return ReadPng(path);
 }
@@ -494,8 +493,7 @@ TEST_F(ToolbarsOnX, TheFileMenuOpenedByTheUserGreysSaveProjectUntilTheProjectIsM
   static Decoded pulled;
   static std::string pulledPath;
   pulled = Decoded{};
-  pulledPath = dir.file("file-menu.png");
-  if (const char* kept = std::getenv("ZYQ_TEST_PICTURES")) pulledPath = std::string(kept) + "/file-menu.png";
+  pulledPath = TestPicturePath(dir, "file-menu.png");
   rowCount = NWGetMenuItemCount(static_cast<NWHMENU>(fileMenu->GetNTVElement()));
   ASSERT_GE(rowCount, 3);
   NWTestOnMenuIdle(

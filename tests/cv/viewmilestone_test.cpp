@@ -666,13 +666,6 @@ TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
   }
 }
 
-// Where a case keeps a picture for a person to look at: the run's picture
-// folder (ZYQ_TEST_PICTURES), else the case's own.
-std::string PicturePath(const TempDir& dir, const char* name) {
-  const char* kept = std::getenv("ZYQ_TEST_PICTURES");
-  return (kept && *kept ? std::string(kept) : dir.path()) + "/" + name;
-}
-
 // A user's start on the sample as the workbench shows it: the shipped
 // menus with Help last, the tool bars in a row above the view, the project
 // tree holding the file's map with its area, and the image in the view.
@@ -733,7 +726,7 @@ TEST(ViewMilestone, TheWorkbenchShowsItsMenusToolBarsProjectTreeAndTheImage) {
     NWClientToScreen(Hwnd(view->GetPixmap()), &pixmap);
     EXPECT_GE(pixmap.x, pane.x + projectView->GetTabControl()->GetXSize());
 
-    const std::string picture = PicturePath(dir, "workbench-headless.png");
+    const std::string picture = TestPicturePath(dir, "workbench-headless.png");
     EXPECT_EQ(NWTestWritePNG(static_cast<NWHWND>(top->GetNTVElement()), picture.c_str()), 1) << picture;
   });
 }
@@ -904,7 +897,7 @@ OnServer StartOnServer(const TempDir& dir, const Reference& ref) {
       seen.x = a.x, seen.y = a.y, seen.w = a.width, seen.h = a.height;
       seen.screenW = DisplayWidth(display, DefaultScreen(display));
       seen.screenH = DisplayHeight(display, DefaultScreen(display));
-      KeepWindowPicture(display, best, PicturePath(dir, "workbench-x11.ppm"));
+      KeepWindowPicture(display, best, TestPicturePath(dir, "workbench-x11.ppm"));
     }
     XCloseDisplay(display);
   }

@@ -31,6 +31,14 @@ TempDir::TempDir(const char* under) {
   path_ = made ? made : templ;
 }
 
+std::string TestPicturePath(const TempDir& dir, const char* name) {
+  const char* kept = std::getenv("ZYQ_TEST_PICTURES");
+  if (!kept || !*kept) return dir.file(name);
+  std::error_code ec;
+  std::filesystem::create_directories(kept, ec);
+  return std::string(kept) + "/" + name;
+}
+
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);

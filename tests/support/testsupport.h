@@ -47,6 +47,10 @@ class TempDir {
   std::string path_;
 };
 
+// Where a case keeps a picture for a person to look at: the run's picture
+// folder (ZYQ_TEST_PICTURES, made when missing), else the case's own.
+std::string TestPicturePath(const TempDir& dir, const char* name);
+
 // Writes bytes to a file, replacing it.
 void WriteFile(const std::string& path, const std::string& bytes);
 // The whole contents of a file ("" when it cannot be read).
