@@ -24,6 +24,7 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/projectview.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/widgetfactories.h"
@@ -212,6 +213,9 @@ TEST(ClipboardCommands, AreasTheirSelectionPopupItemsAndTheTargetInTheStartedPro
     TYRNSetMapHooks(&hooks);
     const std::vector<int> ids = ShapeIds(layer->GetGDBLayer());
     layer->SetSelection(ids.data(), 1);
+    // The workbench's tree takes the input until the map view is told it
+    // holds it.
+    if (TYRNProjectView* tree = TYRNGetProjectView(ViewerWindow())) tree->SetViewHasInput(1);
     TYRNObject* shapes = ResolveClipboardTarget();
     ASSERT_NE(shapes, nullptr);
     EXPECT_EQ(shapes, map->GetNamedChild("CLPBDSelection"));

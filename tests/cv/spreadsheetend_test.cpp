@@ -133,9 +133,8 @@ TEST(SpreadsheetEndToEnd, AnEditedCellIsInTheFileOnceTheProjectClosesWithYes) {
   }
   ASSERT_TRUE(programstart::PumpUntil([] { return true; }));
 
-  // "SpreadSheet" on the layer's item of the maps tree.
-  // The viewer window does not build its tree list yet: the test shows it
-  // in the window's own frame, as the list panel will.
+  // "SpreadSheet" on the layer's item of the maps tree (the workbench's
+  // project view; a window without one gets it in its own frame).
   auto* viewer = dynamic_cast<TYRNViewWindow*>(project->GetViewWindow());
   ASSERT_NE(viewer, nullptr);
   TYRNProjectView* view = TYRNGetProjectView(viewer);
@@ -143,7 +142,10 @@ TEST(SpreadsheetEndToEnd, AnEditedCellIsInTheFileOnceTheProjectClosesWithYes) {
   ASSERT_EQ(TYRNGetProjectView(viewer), view);
   auto* root = dynamic_cast<GenericItem*>(view->GetTree(TYRNProjectView::kMapsTab)->GetRoot());
   ASSERT_NE(root, nullptr);
-  GenericItem* item = root->FindItemFor(layer);
+  // The area's item makes the item of a layer added to it on the next
+  // round of the loop.
+  GenericItem* item = nullptr;
+  programstart::PumpUntil([&] { return (item = root->FindItemFor(layer)) != nullptr; });
   ASSERT_NE(item, nullptr) << "the layer has an item in the maps tree";
   TYRNAction* spreadsheet = FindAction("SpreadSheet");
   ASSERT_NE(spreadsheet, nullptr);

@@ -13,6 +13,8 @@
 
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
+#include "base/low/impinfo.h"
+#include "base/low/startup.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/render/objects/tyrnevents.h"
