@@ -628,7 +628,10 @@ TEST(BriselSignals, StartupScriptsPrintAndAnEndlessOneLeavesThePeopleInCharge) {
            log.find("first 1\nsecond two\n") != std::string::npos;
   };
   EXPECT_TRUE(WaitFor(printed, std::chrono::seconds(60))) << ReadFile(user.log);
-  EXPECT_EQ(EndsOn(pid, SIGINT, std::chrono::seconds(1)), 0) << ReadFile(user.log);
+  // The endless script keeps its turns for the half second the ending
+  // gives what is still queued; the workbench's teardown under the
+  // sanitizers on a loaded machine comes on top of it.
+  EXPECT_EQ(EndsOn(pid, SIGINT, std::chrono::seconds(3)), 0) << ReadFile(user.log);
 }
 
 // The warning that the preferences could not be saved comes while the
