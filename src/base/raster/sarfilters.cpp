@@ -65,11 +65,18 @@ struct Detection {
   double lineMean = 0, firstMean = 0, secondMean = 0;
 };
 
+// Where the two entries read the Touzi window apart. The spatial-filter
+// entry compares the centre row and column with the two lines on either
+// side of them, and cuts a square larger than the filter to the window
+// while still dividing by its full area. The speckle entry compares them
+// with the rest of the square and never takes a square beyond the filter.
+enum class TouziWindow { Bands, Whole };
+
 class SpeckleKernel : public FilterKernel {
  public:
   // `invalid` reports a decibel value of 0 or less (error 100).
-  SpeckleKernel(const SARFilterParms_t& p, int fx, int fy, const char* invalid)
-      : p_(p), fx_(fx), fy_(fy), invalid_(invalid) {
+  SpeckleKernel(const SARFilterParms_t& p, int fx, int fy, const char* invalid, TouziWindow window)
+      : p_(p), fx_(fx), fy_(fy), invalid_(invalid), whole_(window == TouziWindow::Whole) {
     const double looks = p.looks;
     cu_ = std::sqrt(1 / looks);
     cmax_ = std::sqrt(1 + 2 / looks);
@@ -238,9 +245,10 @@ class SpeckleKernel : public FilterKernel {
     return weighted / weights;
   }
 
-  // Mean and coefficient of variation of the s x s square, cut to the
-  // window and still divided by s x s.
+  // Mean and coefficient of variation of the s x s square; beyond the
+  // filter, see TouziWindow.
   Stats MeanCV(int s) const {
+    if (whole_) s = std::min(s, fx_);
     const int half = std::min(s / 2, hx_);
     double sum = 0, squares = 0;
     for (int dy = -half; dy <= half; ++dy)
@@ -267,7 +275,7 @@ class SpeckleKernel : public FilterKernel {
           if (a == 0) {
             t.line += v;
             ++t.lineCount;
-          } else if (std::abs(a) <= 2) {
+          } else if (std::abs(a) <= 2 || (whole_ && k < 2)) {
             t.flank += v;
             ++t.flankCount;
           }
@@ -417,6 +425,7 @@ class SpeckleKernel : public FilterKernel {
   SARFilterParms_t p_;
   int fx_, fy_, hx_, hy_;
   const char* invalid_;
+  bool whole_;
   double cu_, cmax_, au_, amax_;
   int start_;
   bool touzi_;
@@ -461,7 +470,7 @@ int SARSpeckleFilterFK(SARFilterParms_t* p, ProgressFunc progress, void* data) {
     if (!(p->looks > 0)) IMPErrReal(177, IMP_ERROR, "looks", p->looks, -1);
     int fx = p->fx, fy = p->fy;
     if (p->kind == SAR_TOUZI) TouziSize(&fx, &fy);
-    SpeckleKernel kernel(*p, fx, fy, "@InvalidPixelValueFound_NUM_:Invalid pixel value found: %f");
+    SpeckleKernel kernel(*p, fx, fy, "@InvalidPixelValueFound_NUM_:Invalid pixel value found: %f", TouziWindow::Bands);
     return RunFilterFrame(p->io, fx, fy, p->keep, "Sar Speckle Filter", progress, data, kernel);
   });
 }
@@ -483,7 +492,7 @@ int SARSpeckleFilter(SARSpeckleParms_t* r, ProgressFunc progress, void* data) {
     const SARFilterParms_t p{
         r->filterType,        io,  fx, fy, r->ImageType, r->NumberLooks, r->DampFactor, 0, r->ContourThreshold,
         r->GradientThreshold, edge};
-    SpeckleKernel kernel(p, fx, fy, "@InvalidPixelFound_NUM_:Invalid pixel value found: %f.");
+    SpeckleKernel kernel(p, fx, fy, "@InvalidPixelFound_NUM_:Invalid pixel value found: %f.", TouziWindow::Whole);
     return RunFilterFrame(io, fx, fy, 0, "Sar Speckle Filter", progress, data, kernel);
   });
 }

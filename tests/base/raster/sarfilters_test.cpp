@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -321,6 +324,210 @@ TEST(SarSpeckleFilter, MaskTouziSizeAndRefusals) {
   r.inputYOffset = 2;
   EXPECT_EQ(0, SARSpeckleFilter(&r, nullptr, nullptr));
   EXPECT_EQ(11, IMPErrno());
+}
+
+// Gamma, block average and Touzi through the request of their own, on a
+// speckled scene of an edge, bright lines, a dark block and a point
+// target, in a window away from the file's corner: a numpy second reading
+// of the formulas, with the window's own first and last lines and columns
+// repeated, gives every pixel. The reference also counts the Touzi
+// branches taken so that each of them is known to be checked.
+TEST(SarSpeckleFilter, GammaBlockAverageAndTouziAgreeWithNumpyToTheBorders) {
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import numpy' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "python3-numpy is not installed";
+  const int w = 36, h = 28;
+  struct Case {
+    int kind, type;
+    float looks;
+    int fx, fy;
+    float contour, gradient, edge;
+  } cases[] = {
+      {SAR_GAMMA_MAP, SAR_INTENSITY, 4, 5, 3, 0, 0, 0},
+      {SAR_GAMMA_MAP, SAR_AMPLITUDE, 1, 3, 5, 0, 0, 0},
+      {SAR_GAMMA_MAP, SAR_DECIBELS, 2, 3, 3, 0, 0, 0},
+      {9, SAR_DECIBELS, 3, 3, 5, 0, 0, 0},
+      {-1, SAR_AMPLITUDE, 3, 5, 5, 0, 0, 0},
+      {SAR_TOUZI, SAR_AMPLITUDE, 1, 5, 5, 0.5f, 0.2f, 0},
+      {SAR_TOUZI, SAR_INTENSITY, 4, 7, 7, 0.5f, 0.2f, 0},
+      {SAR_TOUZI, SAR_AMPLITUDE, 3, 11, 9, 0.6f, 0.1f, 0.7f},
+      {SAR_TOUZI, SAR_DECIBELS, 1, 9, 9, 0.5f, 0.3f, 0.6f},
+      {SAR_TOUZI, SAR_AMPLITUDE, 2, 3, 3, 0.5f, 0.2f, 0},
+  };
+  TempDir dir;
+  WriteFile(dir.file("ref.py"), R"(import numpy as np, sys
+d = sys.argv[1]
+W, H = 36, 28
+rng = np.random.default_rng(202)
+yy, xx = np.mgrid[0:H, 0:W]
+truth = np.full((H, W), 100.0)
+truth[:, 25:] = 900.0
+truth[:, 9] = 2500.0
+truth[(yy - xx == 6) & (xx > 11)] = 1600.0
+truth[3:9, 13:21] = 25.0
+truth[21, 17] = 40000.0
+amp = np.sqrt(truth * rng.gamma(3.0, 1 / 3.0, size=truth.shape))
+images = [amp, amp * amp, 20 * np.log10(np.maximum(amp, 1.5))]
+images = [i.astype(np.float32) for i in images]
+for t, i in enumerate(images): i.tofile('%s/in%d.f32' % (d, t))
+
+def across(k):
+  dy, dx = np.mgrid[-(k // 2):k // 2 + 1, -(k // 2):k // 2 + 1]
+  return [dy, dx, dx - dy, dx + dy]
+ACROSS = {k: across(k) for k in range(3, 13, 2)}
+
+def run(n, kind, t, L, fx, fy, contour, gradient, edge):
+  touzi = kind == 7
+  if touzi:
+    if fx < 5 or fy < 5: fx, fy = max(fx, 5), max(fy, 5)
+    fy = fx
+  v = images[t].astype(np.float64)
+  if touzi: v = v if t == 0 else (np.sqrt(v) if t == 1 else 10 ** (v / 20))
+  else: v = v * v if t == 0 else (v if t == 1 else 10 ** (v / 10))
+  a = np.pad(v, ((fy // 2, fy // 2), (fx // 2, fx // 2)), mode='edge')
+  N = fx; C = N // 2
+  Ca = 0.523 / np.sqrt(L); Cam = 0.523 * np.sqrt(1 + 2 / L); k0 = 5 if int(L) == 1 else 3
+  if edge <= 0: edge = 0.5
+  seen = dict(point=0, line=0, linegrown=0, homogeneous=0, noedge=0, noedgegrown=0, edge=0, edgegrown=0)
+  def sub(win, k): return win[C - k // 2:C + k // 2 + 1, C - k // 2:C + k // 2 + 1]
+  def meancv(x):
+    m = x.mean()
+    return m, (np.sqrt(max(0.0, (x * x).mean() - m * m)) / m if m != 0 else 0.0)
+  def Wk(win, k): return meancv(sub(win, min(k, N)))
+  def smallest(rs):
+    b = min(range(4), key=lambda i: (rs[i], -i))
+    return b, max(rs) - rs[b]
+  def inv(r): return 1 / r if r > 1 else r
+  def lam(win, k):
+    s = sub(win, k); rs = []; means = []
+    for i, q in enumerate(ACROSS[k]):
+      line = s[q == 0].mean()
+      ref = s[q != 0].mean() if i < 2 else s[(q != 0) & (np.abs(q) <= 2)].mean()
+      rs.append(0.0 if ref == 0 else inv(line / ref)); means.append(line)
+    b, con = smallest(rs)
+    return rs[b], b, con, means[b]
+  def P(win, k, i, u):
+    s = sub(win, k); q = ACROSS[k][i]
+    l1 = s[q == -1].sum() / k; l2 = s[q == 1].sum() / k
+    return (u + (l1 if abs(l1 - u) <= abs(l2 - u) else l2)) / 2
+  def E(win, k):
+    s = sub(win, k); rs = []; halves = []
+    for q in ACROSS[k]:
+      m1 = s[q < 0].mean(); m2 = s[q > 0].mean()
+      rs.append(0.0 if m2 == 0 else inv(m1 / m2)); halves.append((m1, m2))
+    b, con = smallest(rs)
+    return rs[b], b, con, halves[b][0], halves[b][1]
+  def touzi_value(win):
+    z = win[C, C]
+    def mmse(m, c): q = Ca * Ca / (c * c); return (1 - q) * z + q * m
+    m, c = Wk(win, 5)
+    if c >= Cam:
+      seen['point'] += 1; return mmse(m, c)
+    r, di, con, u = lam(win, 5)
+    if r > contour or c <= Ca - 0.04:
+      last = None; k = k0
+      while k <= N:
+        mk, ck = Wk(win, k)
+        if ck > Ca: break
+        last = mk; k += 2
+      if last is not None:
+        seen['homogeneous'] += 1; return last
+      e5 = E(win, 5)
+      if e5[0] > edge:
+        seen['noedge'] += 1
+        m, c = Wk(win, k0 + 2); prev = e5[2]; k = k0 + 4
+        while k <= N:
+          e = E(win, k); mk, ck = Wk(win, k)
+          if e[2] > prev or abs(ck - c) >= gradient: break
+          m, c = mk, ck; prev = e[2]; k += 2; seen['noedgegrown'] += 1
+      else:
+        seen['edge'] += 1
+        kept = e5; size = 5
+        for k in (7, 9, 11):
+          if k > N: break
+          e = E(win, k)
+          if e[2] < kept[2] or e[1] != e5[1]: break
+          kept = e; size = k; seen['edgegrown'] += 1
+        s = sub(win, size); q = ACROSS[size][kept[1]]
+        strip = s[np.abs(q) <= 1].mean()
+        side2 = abs(strip - kept[4]) < abs(strip - kept[3])
+        m, c = meancv(s[q >= 0] if side2 else s[q <= 0])
+      return mmse(m, c) if c > Ca else m
+    seen['line'] += 1
+    val = P(win, 5, di, u); kc = con
+    for k in (7, 9, 11):
+      if k > N: break
+      r2, d2, con2, u2 = lam(win, k)
+      if con2 < kc or d2 != di: break
+      val = P(win, k, d2, u2); kc = con2; seen['linegrown'] += 1
+    return val
+  out = np.zeros((H, W))
+  cnt = fx * fy
+  for y in range(H):
+    for x in range(W):
+      win = a[y:y + fy, x:x + fx]; z = win[fy // 2, fx // 2]
+      m = win.sum() / cnt; V = ((win * win).sum() - cnt * m * m) / (cnt - 1)
+      if touzi: f = touzi_value(win)
+      elif kind == 5:
+        if m * m >= V * L: f = m
+        elif V * L >= 2 * m * m: f = z
+        else:
+          al = (L + 1) * m * m / (V * L - m * m); b = al - L - 1
+          D = max(0.0, b * b * m * m + 4 * al * L * z * m); f = (b * m + np.sqrt(D)) / (2 * al)
+      else: f = m
+      if touzi: f = f if t == 0 else (f * f if t == 1 else 10 * np.log10(f * f))
+      else: f = (np.sqrt(f) if f >= 0 else 0.0) if t == 0 else (f if t == 1 else 10 * np.log10(f))
+      out[y, x] = f
+  out.astype(np.float32).tofile('%s/out%d.f32' % (d, n))
+  with open('%s/seen%d.txt' % (d, n), 'w') as fp:
+    fp.write(' '.join('%s=%d' % kv for kv in seen.items()))
+
+for n, arg in enumerate(sys.argv[2:]):
+  p = arg.split(',')
+  run(n, int(p[0]), int(p[1]), float(p[2]), int(p[3]), int(p[4]), float(p[5]), float(p[6]), float(p[7]))
+)");
+  std::string args;
+  for (const Case& c : cases) {
+    char one[128];
+    std::snprintf(one, sizeof one, " %d,%d,%.9g,%d,%d,%.9g,%.9g,%.9g", c.kind, c.type, c.looks, c.fx, c.fy, c.contour,
+                  c.gradient, c.edge);
+    args += one;
+  }
+  CommandOutput("/usr/bin/python3 " + dir.file("ref.py") + " " + dir.path() + args, &status);
+  ASSERT_EQ(0, status);
+
+  // The window sits at (3, 2) of the input and is written at (2, 4).
+  FilterFile file(w + 5, h + 6);
+  std::map<std::string, int> branches;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(testing::Message() << "case " << k << " kind " << c.kind << " type " << c.type);
+    const std::string in = ReadFile(dir.file("in" + std::to_string(c.type) + ".f32"));
+    const std::string want = ReadFile(dir.file("out" + std::to_string(k) + ".f32"));
+    const size_t n = static_cast<size_t>(w) * h;
+    ASSERT_EQ(n * 4, in.size());
+    ASSERT_EQ(n * 4, want.size());
+    const float* image = reinterpret_cast<const float*>(in.data());
+    file.Fill(kRealIn, 1e6f);
+    file.Put(kRealIn, 3, 2, w, h, std::vector<float>(image, image + n));
+    file.Fill(kRealOut, -1);
+    SARSpeckleParms_t r{c.kind, file.fp(), file.fp(), file.fp(), kRealIn, kRealOut,  0,          w,     h, 3, 2, 2, 4,
+                        c.fx,   c.fy,      c.type,    c.looks,   1.0f,    c.contour, c.gradient, c.edge};
+    Warnings quiet;
+    ASSERT_EQ(1, SARSpeckleFilter(&r, nullptr, nullptr)) << IMPErrString();
+    const std::vector<float> got = file.Get(kRealOut, 2, 4, w, h);
+    const float* expected = reinterpret_cast<const float*>(want.data());
+    for (size_t i = 0; i < n; ++i)
+      ASSERT_NEAR(expected[i], got[i], 1e-4 * (1 + std::fabs(expected[i]))) << "at (" << i % w << "," << i / w << ")";
+    // Nothing outside the output window was touched.
+    EXPECT_EQ(-1.0f, file.Get(kRealOut, 1, 4, 1, 1)[0]);
+    EXPECT_EQ(-1.0f, file.Get(kRealOut, 2, 3, 1, 1)[0]);
+    std::istringstream seen(ReadFile(dir.file("seen" + std::to_string(k) + ".txt")));
+    for (std::string item; seen >> item;)
+      branches[item.substr(0, item.find('='))] += std::stoi(item.substr(item.find('=') + 1));
+  }
+  for (const char* branch : {"point", "line", "linegrown", "homogeneous", "noedge", "noedgegrown", "edge", "edgegrown"})
+    EXPECT_GT(branches[branch], 0) << branch;
 }
 
 }  // namespace sarfilters_test
