@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/stylepools.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/rsttable.h"
 #include "base/xom/color.h"
 #include "gearkit/iconmanager.h"
 #include "wux/display.h"
@@ -162,4 +165,23 @@ WUXImage* ColourSwatchImage(WUXElement* element, int red, int green, int blue, i
     for (int y = top; y <= bottom; ++y)
       for (int x = left; x <= right; ++x) p.Set(x, y, red, green, blue);
   return p.Image();
+}
+
+ARTPart_t* FindLinePart(RSTAbstract* table, ARTStyle_t* style) {
+  return table ? table->FindPartByPrimitive(style, ART_PRIM_LINE, 0) : nullptr;
+}
+
+ARTPart_t* FindFillPart(RSTAbstract* table, ARTStyle_t* style) {
+  if (!table || !style) return nullptr;
+  // Solid (100) and transparent (120) fills of older tables are read in as
+  // the one fill primitive, so both codes are compared as they are today.
+  const int solid = ARTLookupNewPrimId(100), transparent = ARTLookupNewPrimId(120);
+  for (int start = 0;;) {
+    ARTPart_t* part = table->FindPartByPrimitive(style, ART_PRIM_POLYGON, start);
+    if (!part) return nullptr;
+    const int code = ARTLookupNewPrimId(part->primitive);
+    if (code == solid || code == transparent) return part;
+    while (style->parts[start] != part) ++start;
+    ++start;
+  }
 }

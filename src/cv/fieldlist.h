@@ -4,9 +4,12 @@
 
 #include "platform/export/zyqapi.h"
 
+class RSTAbstract;
 class WUXElement;
 class WUXImage;
 class XOMColor;
+struct ARTPart_t;
+struct ARTStyle_t;
 struct GDBLayer_t;
 typedef char** StringList;
 
@@ -34,3 +37,9 @@ ZYQ_API WUXImage* ColourSwatchArrowImage(const XOMColor& background, int red, in
 ZYQ_API WUXImage* ControlColourSwatchArrowImage(WUXElement* element, int red, int green, int blue, int width,
                                                 int height);
 ZYQ_API WUXImage* ColourSwatchImage(WUXElement* element, int red, int green, int blue, int width, int height);
+
+// The parts the colour panels of the editing tools recolour: the style's
+// first line part, and its first plain polygon fill (a patterned fill is
+// not one); null when the style has none or without a table or style.
+ZYQ_API ARTPart_t* FindLinePart(RSTAbstract* table, ARTStyle_t* style);
+ZYQ_API ARTPart_t* FindFillPart(RSTAbstract* table, ARTStyle_t* style);

@@ -9,8 +9,15 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/stringlist.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/repbuilders.h"
 #include "base/xom/color.h"
+#include "base/xom/omxcolor.h"
+#include "cv/cvbase/rst.h"
 #include "cv/fieldlist.h"
+#include "testsupport.h"
 #include "wux/image.h"
 
 namespace fieldlist_test {
@@ -89,6 +96,36 @@ TEST(ColourImages, EveryMakerStaysInsideItsPlanesDownToOnePixel) {
         delete image;
       }
     }
+}
+
+TEST(StylePartLookup, TheLinePartAndOnlyAPlainFillCount) {
+  IN_FRESH_PROCESS([] {
+    ARTInitSystem();
+    auto* table = new RSTIndirect(1, "parts", 0);
+    OMXColor2_t red{};
+    red.space = OMX_RGB;
+    red.c.byte[0] = 255;
+    ARTSymbolStruct_t symbol{2, nullptr};
+    // A patterned fill is a polygon part but not the fill the panel
+    // recolours; the plain fill behind it is.
+    ARTStyle_t* style = REPCreatePatternedFill("hatch", 1, 0, 1, 0, nullptr, &red, &symbol, 1, 2, 2, 0, 0);
+    EXPECT_EQ(FindFillPart(table, style), nullptr);
+    EXPECT_EQ(FindLinePart(table, style), nullptr);
+    ARTPart_t* line = REPCreateLineSolidPart(2, &red, 1, 0, 0, 0);
+    ASSERT_GE(ARTAddPart(style, line), 0);
+    ARTPart_t* fill = REPCreatePolygonFillPart(3, &red, 50);
+    ASSERT_GE(ARTAddPart(style, fill), 0);
+    ARTPart_t* foundLine = FindLinePart(table, style);
+    ARTPart_t* foundFill = FindFillPart(table, style);
+    ASSERT_NE(foundLine, nullptr);
+    ASSERT_NE(foundFill, nullptr);
+    EXPECT_EQ(ARTGetPrimType(foundLine->primitive), ART_PRIM_LINE);
+    EXPECT_EQ(ARTLookupNewPrimId(foundFill->primitive), ARTLookupNewPrimId(100));
+    EXPECT_EQ(FindFillPart(table, nullptr), nullptr);
+    EXPECT_EQ(FindLinePart(nullptr, style), nullptr);
+    ARTDestroyStyle(style);
+    table->DestroyNow();
+  });
 }
 
 }  // namespace

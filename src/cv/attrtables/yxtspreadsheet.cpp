@@ -26,6 +26,7 @@
 #include "cv/attrtables/yxtstatstable.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "gearkit/legacylayer.h"
@@ -614,17 +615,31 @@ void YXTSpreadSheet::SelectionChangeCB(XOMEvent* event) {
   auto* self = static_cast<YXTSpreadSheet*>(event->GetTarget());
   YXTGDBTableSS* grid = self->grid;
   if (!grid || !self->Layer()) return;
+  TYRNMapVectorLayer* layer = self->Layer();
+  // The map's current entry is the shape its vertex editor follows: a
+  // change that names no shape goes to it, and while it lies in another
+  // layer this table keeps its record.
+  TYRNMap* map = layer->GetMap();
+  SelectionNode* node = map ? map->GetSelectionNode() : nullptr;
+  const int entryShape = node ? node->GetShapeId() : -1;
+  TYRNMapVectorLayer* entryLayer = entryShape != -1 ? node->GetLayer() : nullptr;
   int shape = static_cast<JSelectionChangeEvent*>(event)->value;
+  if (shape == -1) shape = entryShape;
   if (shape == -1) shape = grid->GetCurrentShape();
   grid->BuildRowMap();
   grid->ResizeToLayer();
-  if (shape == -1 || grid->RowOfShape(shape) == -1) {
-    grid->GoToFirstSelected();
-  } else {
+  if (entryLayer == layer) {
+    if (shape == -1 || grid->RowOfShape(shape) == -1) {
+      grid->GoToFirstSelected();
+    } else {
+      grid->SetCurrentShape(shape);
+    }
+    grid->ShowCurrentRecord(0);
+    self->ReadSelectionCount();
+  } else if (!entryLayer) {
+    self->ReadSelectionCount();
     grid->SetCurrentShape(shape);
   }
-  grid->ShowCurrentRecord(0);
-  self->ReadSelectionCount();
   self->UpdateStatistics(self->Layer());
   self->UpdateStatusBar();
   self->UpdateRecordCounts();

@@ -3,11 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "../editing/editingfixture.h"
 #include "attrtablefixture.h"
 #include "base/gdb/vector/layerselection.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/attrtables/ssstatusbar.h"
 #include "cv/attrtables/yxtspreadsheet.h"
 #include "cv/attrtables/yxtstatstable.h"
+#include "cv/cvbase/selectionnode.h"
+#include "cv/tkvcursor.h"
 #include "gearkit/wpref.h"
 #include "wux/events.h"
 #include "wux/label.h"
@@ -181,6 +186,98 @@ TEST_F(SpreadSheetTest, CursorOptionsFromThePreferences) {
   YXTSpreadSheet::GetCursorOptions();
   EXPECT_STREQ(WPrefFetch("Spreadsheet_CursorEnterCell"), "@SelectEntireField:Select Entire Cell");
   EXPECT_STREQ(WPrefFetch("Spreadsheet_CursorLeaveCell"), "@MovesToNextRecord:Moves To Next Record");
+}
+
+// Three squares on the project's map, shown in the application's active
+// view with its cursor, and a spreadsheet of their layer.
+struct MapScene {
+  editingtest::EditingApp app;
+  TYRNMapVectorLayer* layer = nullptr;
+  std::unique_ptr<editingtest::ScreenView> shown;
+  WUXWindow* window = nullptr;
+  YXTSpreadSheet* sheet = nullptr;
+  MapScene() {
+    using editingtest::Square;
+    layer = app.AddLayer({{Square(10, 10, 20, 20)}, {Square(40, 40, 50, 50)}, {Square(70, 70, 80, 80)}});
+    shown = std::make_unique<editingtest::ScreenView>(app.map, layer->GetArea(), 200);
+    window = new WUXWindow(shown->display, "SS", wuxXOff, 0, wuxYOff, 0, wuxXSize, 700, wuxYSize, 500, wuxWindowStyle,
+                           1, wuxMargin, 0, wuxEnd);
+    auto* centre = new WUXArea(window, "Centre", wuxXSize, 680, wuxYSize, 460, wuxEnd);
+    sheet = new YXTSpreadSheet(centre, "SSWindowTable", wuxEnd);
+  }
+  ~MapScene() {
+    sheet->SetLayer(nullptr, 1);
+    window->DestroyNow();
+  }
+  TKVCursor* Cursor() { return shown->view->GetCursor(); }
+  // Whether the cursor stands, in the layer's own coordinates, inside the
+  // square whose lower left corner is (low, low).
+  bool CursorInside(double low) {
+    double x = 0, y = 0;
+    if (!Cursor()->GetGeoPosition(&x, &y, nullptr)) return false;
+    return x > low && x < low + 10 && y > low && y < low + 10;
+  }
+  void Select(int value) {
+    auto* e = new JSelectionChangeEvent(layer->GetDataLayer());
+    e->value = value;
+    layer->GetDataLayer()->SendEvent(e);
+    editingtest::MachineDriver::Pump();
+  }
+};
+
+TEST(SpreadSheetOnAMap, TheViewerCursorFollowsANewCurrentRecordOnly) {
+  IN_FRESH_PROCESS([] {
+    MapScene scene;
+    ASSERT_NE(scene.layer, nullptr);
+    ASSERT_NE(scene.Cursor(), nullptr);
+    // Binding makes the first record current and shows it on the map.
+    scene.sheet->SetLayer(scene.layer, 1);
+    EXPECT_TRUE(scene.CursorInside(10));
+    scene.sheet->GetRecordField()->SetText("3", 0);
+    scene.sheet->GoToTypedRecord();
+    EXPECT_TRUE(scene.CursorInside(70));
+    // The same record again leaves a cursor the user moved where it is.
+    double x = 0, y = 0;
+    scene.Cursor()->GetPosition(&x, &y);
+    ASSERT_TRUE(scene.Cursor()->SetPosition(x + 1, y + 1));
+    scene.sheet->GoToTypedRecord();
+    scene.sheet->LocateCurrentShape();
+    double nx = 0, ny = 0;
+    scene.Cursor()->GetPosition(&nx, &ny);
+    EXPECT_DOUBLE_EQ(nx, x + 1);
+    EXPECT_DOUBLE_EQ(ny, y + 1);
+    // A hidden layer is not located.
+    scene.layer->SetDisplayable(0);
+    scene.sheet->GetRecordField()->SetText("2", 0);
+    scene.sheet->GoToTypedRecord();
+    EXPECT_EQ(scene.sheet->GetTable()->GetCurrentShape(), 1);
+    EXPECT_FALSE(scene.CursorInside(40));
+  });
+}
+
+TEST(SpreadSheetOnAMap, ASelectionChangeGoesToTheMapsCurrentEntryOfThisLayer) {
+  IN_FRESH_PROCESS([] {
+    MapScene scene;
+    ASSERT_NE(scene.layer, nullptr);
+    scene.sheet->SetLayer(scene.layer, 1);
+    YXTGDBTableSS* grid = scene.sheet->GetTable();
+    SelectionNode* node = scene.app.map->GetSelectionNode();
+    ASSERT_NE(node, nullptr);
+    // No current entry: the shape the change names.
+    scene.Select(2);
+    EXPECT_EQ(grid->GetCurrentShape(), 2);
+    // An entry of this layer stands for a change that names no shape.
+    node->Update(1, scene.layer);
+    scene.Select(-1);
+    EXPECT_EQ(grid->GetCurrentShape(), 1);
+    // An entry of another layer leaves the record as it is.
+    TYRNMapVectorLayer* other = scene.app.AddLayer({{editingtest::Square(0, 0, 5, 5)}});
+    ASSERT_NE(other, nullptr);
+    node->Update(0, other);
+    scene.Select(2);
+    EXPECT_EQ(grid->GetCurrentShape(), 1);
+    node->Update(-1, nullptr);
+  });
 }
 
 }  // namespace
