@@ -198,6 +198,7 @@ struct MapScene {
   YXTSpreadSheet* sheet = nullptr;
   MapScene() {
     using editingtest::Square;
+    GetTKVApp()->SetProject(app.project);
     layer = app.AddLayer({{Square(10, 10, 20, 20)}, {Square(40, 40, 50, 50)}, {Square(70, 70, 80, 80)}});
     shown = std::make_unique<editingtest::ScreenView>(app.map, layer->GetArea(), 200);
     window = new WUXWindow(shown->display, "SS", wuxXOff, 0, wuxYOff, 0, wuxXSize, 700, wuxYSize, 500, wuxWindowStyle,
