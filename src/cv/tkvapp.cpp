@@ -217,7 +217,6 @@ void TKVAppInitialization(void* data) {
       {"ClearTextEditingManager", [](TKVApp* app) { app->textManager = nullptr; }},
       {"RegisterActionScriptClass", [](TKVApp*) { RegisterActionScriptClass(); }},
       {"MapModelClasses", [](TKVApp*) { TKVAppInstallMapModel(); }},
-      {"InitialDisplay", [](TKVApp*) { TYRNInitialDisplay::ReadAtStartup(); }},
       {"CreateActions", [](TKVApp* app) { app->CreateActions(); }},
       {"TreeScriptClasses", nullptr},
       {"ApplicationCallbacks",
@@ -240,7 +239,14 @@ void TKVAppInitialization(void* data) {
        [](TKVApp*) {
          GetTYRNRegistry()->RegisterClass(nullptr, "TYRNColor", "TYRNObject", TYRNColor::CreateTYRNColor);
        }},
-      {"ViewerStartup", nullptr},
+      {"ViewerStartup",
+       [](TKVApp* app) {
+         // Without the viewer the layers still need their initial display.
+         if (gLinks && gLinks->viewerStartup)
+           gLinks->viewerStartup(app);
+         else
+           TYRNInitialDisplay::ReadAtStartup();
+       }},
       {"RegisterChartClasses", [](TKVApp*) { RegisterChartClasses(); }},
       {"IDXSrcArea", nullptr},
       {"FileEntryClasses", nullptr},

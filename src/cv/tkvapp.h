@@ -215,6 +215,9 @@ struct TKVAppHooks {
   TKVMessagePane* (*messagePane)(TKVApp* app, const char* name);
   TYRNObject* (*activeView)(TKVApp* app);
   void (*bindActionHandlers)(TKVApp* app);
+  // The viewer's start-up: its initial display read or built, and the
+  // problems of the start shown in the message centre.
+  void (*viewerStartup)(TKVApp* app);
   int (*updateCheck)(WUXDisplay* parent, const char* installName, const char* release, int word, int periodSeconds);
   // The project's viewer window, and the area it shows.
   TYRNObject* (*viewerWindow)(TKVApp* app);

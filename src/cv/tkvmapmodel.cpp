@@ -243,6 +243,7 @@ const TKVAppHooks kMapModelAppLinks = [] {
   };
   links.runStartupCommands = TKVAppRunStartupCommands;
   links.bindActionHandlers = [](TKVApp*) { BindViewerCommands(); };
+  links.viewerStartup = [](TKVApp*) { ShowStartupMessages(); };
   links.viewerArea = [](TYRNObject* object) -> TYRNObject* {
     TYRNViewWindow* window = AsWindow(object);
     return window ? window->GetArea() : nullptr;

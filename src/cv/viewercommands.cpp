@@ -4,7 +4,9 @@
 
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -144,6 +146,17 @@ void BindViewerCommands() {
   RegisterToolCommands();
   RegisterPEDModeCommands();
   RegisterDebugCommands();
+}
+
+void ShowStartupMessages() {
+  TYRNInitialDisplay::ReadAtStartup();
+  // The count is taken first: the start's messages are marked seen whether
+  // or not the window can come up, so the next long operation opens the
+  // centre only for its own.
+  TYRNMessageCentre* centre = GetMessageCentre();
+  const int unseen = centre->GetUnseenCount();
+  centre->MarkAllSeen();
+  if (unseen > 0) RunViewerCommand("OpenMessageCentre");
 }
 
 // ----------------------------------------------------------- edit modes

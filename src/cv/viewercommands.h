@@ -23,6 +23,10 @@ struct VORNNode;
 ZYQ_API void RegisterViewerCommands();
 // Binds into the actions already loaded.
 ZYQ_API void BindViewerCommands();
+// Reads the initial display (or builds the default one), then shows what
+// the start has posted so far: the message centre opens when any of it is
+// unseen, and all of it counts as seen from then on.
+ZYQ_API void ShowStartupMessages();
 
 // The routines of the command groups, in the order the start-up calls
 // them.

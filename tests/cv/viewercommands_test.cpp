@@ -56,6 +56,7 @@
 #include "cv/viewwindowcommands.h"
 #include "cv/viewzoomer.h"
 #include "cv/wuxview.h"
+#include "cvbase/fmtestsupport.h"
 #include "cvbase/styletablefixture.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
@@ -989,6 +990,53 @@ TEST(ViewerCommands, TheMessageCentreCommandShowsTheServerMonitorInWebServerMode
     EXPECT_EQ(GetMessageCentre()->GetPanel(), nullptr) << "the message centre came up in web-server mode";
     TYRNSetViewerPanelHooks(nullptr);
   });
+}
+
+// The text the message centre's window shows.
+std::string CentreText() {
+  TYRNMessageCentrePanel* panel = GetMessageCentre()->GetPanel();
+  const char* text = panel && panel->GetTextBlock() ? panel->GetTextBlock()->GetText() : nullptr;
+  return text ? text : "";
+}
+
+// The start shows what it has posted by then; later the file manager opens
+// the centre when a file it opens leaves a warning. Both reach the shipped
+// command, not a stand-in.
+TEST(ViewerCommands, TheProgramsOwnCallsOfTheMessageCentreReachItsWindow) {
+  for (const bool problem : {false, true}) {
+    SCOPED_TRACE(problem ? "a start with a problem" : "a quiet start");
+    IN_FRESH_PROCESS([problem] {
+      unsetenv("DISPLAY");
+      TempDir dir;
+      static bool post;
+      post = problem;
+      ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample, [] {
+        if (post) PostMessageF("The plug-in folder cannot be read");
+      }));
+      ASSERT_TRUE(PumpUntil([] { return Project() && Project()->GetViewWindow(); }));
+      Settle();
+      TYRNMessageCentre* centre = GetMessageCentre();
+      if (!problem) {
+        EXPECT_FALSE(centre->IsPanelUp()) << "the centre came up without a message: " << CentreText();
+      } else {
+        ASSERT_TRUE(centre->IsPanelUp()) << "the start's problem was not shown";
+        EXPECT_STREQ(centre->GetPanel()->GetWindow()->GetText(), "Message Center");
+        EXPECT_NE(CentreText().find("The plug-in folder cannot be read"), std::string::npos) << CentreText();
+        centre->GetPanel()->ClosePanel();
+        ASSERT_TRUE(PumpUntil([centre] { return !centre->IsPanelUp(); }));
+        return;
+      }
+
+      // A file whose driver warns as it opens.
+      FakeFormat::Register();
+      WriteFile(dir.file("warn.fmf"), "FMWA");
+      centre->MarkAllSeen();
+      ASSERT_NE(Project()->GetFileManager()->OpenFile(dir.file("warn.fmf").c_str(), "r"), -1);
+      ASSERT_TRUE(PumpUntil([centre] { return centre->IsPanelUp() != 0; })) << "the file manager's warning";
+      EXPECT_STREQ(centre->GetPanel()->GetWindow()->GetText(), "Message Center");
+      EXPECT_NE(CentreText().find("opened with care"), std::string::npos) << CentreText();
+    });
+  }
 }
 
 TYRNObject* gChannelsAddedTo = nullptr;

@@ -346,7 +346,9 @@ int RSTPart::ReadFromTree(const PTNSubTree* tree) {
       }
     }
     if (!file->text || !LinkSymbolFile(file->text)) {
-      PostSymbolFileProblem(file->text);
+      // Without a name there is no file the user could mend; the message
+      // would only open the message centre at every start.
+      if (file->text && *file->text) PostSymbolFileProblem(file->text);
       return 0;
     }
   }
