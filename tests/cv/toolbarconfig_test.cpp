@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "windowseams.h"
 #include "wux/button.h"
 #include "wux/menu.h"
+#include "wux/win/wincontrols.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
 
@@ -377,6 +379,11 @@ class ToolbarsOnX : public ToolbarConfigTest {
     return NWTestNativeWindow(top) ? window : nullptr;
   }
 
+  // The map one red colour in a window with the program's drawing and zoom
+  // command; press is the person's way to ZoomIn. The zoom doubles and the
+  // view shows more of the map.
+  void ExpectZoomInShowsMoreOfTheMap(const char* way, const std::function<void(ToolbarWindow*)>& press);
+
   static inline TYRNProject* current = nullptr;
   const TYRNProjectAppHooks* formerLinks = nullptr;
   std::unique_ptr<ScopedEnv> user, group;
@@ -390,6 +397,76 @@ Decoded Picture(NWHWND top, const TempDir& dir, const char* name) {
   const std::string path = TestPicturePath(dir, name);
   EXPECT_EQ(NWTestWritePNG(top, path.c_str()), 1) << path;
   return ReadPng(path);
+}
+
+// The position of the element's entry in a native menu, or -1.
+int PositionOf(NWHMENU menu, WUXElement* entry) {
+  for (int p = 0; entry && p < NWGetMenuItemCount(menu); ++p) {
+    if (NWHMENU sub = NWGetSubMenu(menu, p)) {
+      if (sub == entry->GetNTVElement()) return p;
+      continue;
+    }
+    const uint32_t id = NWGetMenuItemID(menu, p);
+    if (id != 0 && id != static_cast<uint32_t>(-1) && WINFindControl(static_cast<int>(id)) == entry) return p;
+  }
+  return -1;
+}
+
+// A person's way through the menus of the window: a click on the bar's
+// entry, then on the entry of each level that opens, the last one chosen.
+// The entries are named elements; the last level's picture is kept.
+struct MenuWalk {
+  Display* peer = nullptr;
+  std::vector<int> steps;  // the bar's position, then one per level
+  size_t next = 0;
+  std::string picture;
+  bool pictured = false;
+};
+MenuWalk gWalk;
+
+void WalkOnCB(void*) {
+  MenuWalk& w = gWalk;
+  if (w.next == 0 || w.next >= w.steps.size()) return;
+  const int level = static_cast<int>(w.next) - 1;
+  NWHWND shown = NWTestMenuWindow(level);
+  // A cascade is clicked once the server shows it.
+  if (NWTestMenuDepth() < level + 1 || !shown || !NWTestNativeWindow(shown)) return;
+  NWRect r{};
+  if (!NWTestMenuItemRect(nullptr, level, w.steps[w.next], &r)) return;
+  if (w.next + 1 == w.steps.size() && !w.pictured) {
+    w.pictured = true;
+    NWTestWritePNG(shown, w.picture.c_str());
+  }
+  ++w.next;
+  ClickThroughServer(w.peer, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+bool ChooseThroughMenus(NWHWND top, const std::vector<WUXElement*>& path, const TempDir& dir, const char* pictureName) {
+  gWalk = MenuWalk{};
+  NWHMENU menu = NWGetMenu(top);
+  for (WUXElement* entry : path) {
+    const int position = menu ? PositionOf(menu, entry) : -1;
+    EXPECT_GE(position, 0) << (entry ? entry->GetName() : "a missing entry") << " is not in its menu";
+    if (position < 0) return false;
+    gWalk.steps.push_back(position);
+    menu = NWGetSubMenu(menu, position);
+  }
+  const char* kept = std::getenv("ZYQ_TEST_PICTURES");
+  gWalk.picture = (kept ? std::string(kept) : dir.path()) + "/" + pictureName;
+  gWalk.peer = XOpenDisplay(nullptr);
+  EXPECT_NE(gWalk.peer, nullptr);
+  if (!gWalk.peer) return false;
+  NWRect bar{};
+  EXPECT_EQ(NWTestMenuItemRect(top, -1, gWalk.steps[0], &bar), 1);
+  NWTestOnMenuIdle(WalkOnCB, nullptr);
+  gWalk.next = 1;
+  ClickThroughServer(gWalk.peer, (bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
+  const bool walked = PumpUntil([] { return gWalk.next == gWalk.steps.size() && NWTestMenuDepth() == 0; });
+  NWTestOnMenuIdle(nullptr, nullptr);
+  XCloseDisplay(gWalk.peer);
+  gWalk.peer = nullptr;
+  EXPECT_TRUE(walked) << "stopped before step " << gWalk.next << " of " << gWalk.steps.size();
+  return walked;
 }
 
 TEST_F(ToolbarsOnX, TheShippedMenuAndToolBarsShowAndAClipboardUntickRemovesItsBar) {
@@ -428,13 +505,17 @@ TEST_F(ToolbarsOnX, TheShippedMenuAndToolBarsShowAndAClipboardUntickRemovesItsBa
             20)
       << "the menu bar";
 
-  // Unticking the clipboard's box takes its bar off the picture.
+  // The person unticks the clipboard in View, Toolbars: its bar leaves the
+  // picture.
   const NWRect was = rectOf(clipboard);
   auto* menu = static_cast<WUXParent*>(window->config->BuildToolbarsMenu(nullptr));
   ASSERT_NE(menu, nullptr) << "the View menu's TOGGLE_TOOLBARS entry built it";
-  auto* box = menu->FindElement((std::string(NLSLookup("@@Clipboard")) + "CB").c_str());
+  auto* box = dynamic_cast<WUXCheckBox*>(menu->FindElement((std::string(NLSLookup("@@Clipboard")) + "CB").c_str()));
   ASSERT_NE(box, nullptr);
-  box->SendEvent(new WUXSelectEvent);
+  ASSERT_EQ(box->GetPressed(), 1);
+  auto* view = window->GetToolkitWindow()->FindElement("ViewMI");
+  ASSERT_TRUE(ChooseThroughMenus(top, {view, menu, box}, dir, "toolbars-menu.png"));
+  EXPECT_EQ(box->GetPressed(), 0) << "the tick is gone";
   TBToolbar* zoom = BarNamed(window->config, "@@Zoom");
   EXPECT_TRUE(PumpUntil([&] { return rectOf(zoom).left == was.left; }))
       << "the zoom bar moved into the clipboard's place";
@@ -534,9 +615,7 @@ int PixelsOf(const Decoded& picture, const NWRect& r, uint32_t rgb) {
   return count;
 }
 
-TEST_F(ToolbarsOnX, TheZoomBarsZoomInButtonDoublesTheZoomAndTheViewShowsMoreOfTheMap) {
-  if (!NWTestNativeDisplay()) return;  // the X11 back end only
-  // The program's drawing and zoom command; the map one red colour.
+void ToolbarsOnX::ExpectZoomInShowsMoreOfTheMap(const char* way, const std::function<void(ToolbarWindow*)>& press) {
   TYRNWUXViewHooks none{};
   TYRNSetWUXViewHooks(&none);
   TYRNInstallDrawingStrategies();
@@ -557,36 +636,52 @@ TEST_F(ToolbarsOnX, TheZoomBarsZoomInButtonDoublesTheZoomAndTheViewShowsMoreOfTh
   const uint32_t red = 0xc81e1e;
   int before = 0;
   ASSERT_TRUE(PumpUntil([&] {
-    before = PixelsOf(Picture(top, dir, "zoom-before.png"), pixmapRect(), red);
+    before = PixelsOf(Picture(top, dir, (std::string("zoom-") + way + "-before.png").c_str()), pixmapRect(), red);
     return before > 1000;
   })) << "the map is drawn";
   const double rasterX = view->GetRasterXSize();
-
-  // The person clicks the zoom bar's ZoomIn button.
-  TBToolbar* zoom = BarNamed(window->config, "@@Zoom");
-  ASSERT_NE(zoom, nullptr);
-  YXTButconBar* bar = zoom->GetElement();
-  YXTButcon* in = nullptr;
-  for (int i = 0; i < bar->GetButcons().GetCount(); ++i) {
-    auto* butcon = static_cast<YXTButcon*>(bar->GetButcons()[i]);
-    if (std::string(butcon->GetDefinition()->GetName()).find("ZoomIn") != std::string::npos) in = butcon;
-  }
-  ASSERT_NE(in, nullptr);
-  NWRect barRect{};
-  NWGetWindowRect(static_cast<NWHWND>(bar->GetPixmap()->GetNTVElement()), &barRect);
-  Display* peer = XOpenDisplay(nullptr);
-  ASSERT_NE(peer, nullptr);
-  ClickThroughServer(peer, barRect.left + in->GetXOff() + in->GetXSize() / 2,
-                     barRect.top + in->GetYOff() + in->GetYSize() / 2);
-  XCloseDisplay(peer);
+  press(window);
   EXPECT_TRUE(PumpUntil([&] { return window->GetView() && window->GetView()->GetRasterXSize() == 2 * rasterX; }))
       << rasterX << " became " << (window->GetView() ? window->GetView()->GetRasterXSize() : 0);
   int after = 0;
   EXPECT_TRUE(PumpUntil([&] {
-    after = PixelsOf(Picture(top, dir, "zoom-after.png"), pixmapRect(), red);
+    after = PixelsOf(Picture(top, dir, (std::string("zoom-") + way + "-after.png").c_str()), pixmapRect(), red);
     return after > before;
   })) << before
       << " red pixels before, " << after << " after";
+}
+
+TEST_F(ToolbarsOnX, TheZoomBarsZoomInButtonDoublesTheZoomAndTheViewShowsMoreOfTheMap) {
+  if (!NWTestNativeDisplay()) return;  // the X11 back end only
+  ExpectZoomInShowsMoreOfTheMap("button", [](ToolbarWindow* window) {
+    TBToolbar* zoom = BarNamed(window->config, "@@Zoom");
+    ASSERT_NE(zoom, nullptr);
+    YXTButconBar* bar = zoom->GetElement();
+    YXTButcon* in = nullptr;
+    for (int i = 0; i < bar->GetButcons().GetCount(); ++i) {
+      auto* butcon = static_cast<YXTButcon*>(bar->GetButcons()[i]);
+      if (std::string(butcon->GetDefinition()->GetName()).find("ZoomIn") != std::string::npos) in = butcon;
+    }
+    ASSERT_NE(in, nullptr);
+    NWRect barRect{};
+    NWGetWindowRect(static_cast<NWHWND>(bar->GetPixmap()->GetNTVElement()), &barRect);
+    Display* peer = XOpenDisplay(nullptr);
+    ASSERT_NE(peer, nullptr);
+    ClickThroughServer(peer, barRect.left + in->GetXOff() + in->GetXSize() / 2,
+                       barRect.top + in->GetYOff() + in->GetYSize() / 2);
+    XCloseDisplay(peer);
+  });
+}
+
+TEST_F(ToolbarsOnX, ZoomInChosenFromTheViewMenuDoublesTheZoomAndTheViewShowsMoreOfTheMap) {
+  if (!NWTestNativeDisplay()) return;  // the X11 back end only
+  ExpectZoomInShowsMoreOfTheMap("menu", [this](ToolbarWindow* window) {
+    auto* view = static_cast<WUXParent*>(window->GetToolkitWindow()->FindElement("ViewMI"));
+    ASSERT_NE(view, nullptr);
+    WUXElement* in = view->FindElement("ZoomInMI");
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(ChooseThroughMenus(top, {view, in}, dir, "view-menu.png"));
+  });
 }
 
 }  // namespace

@@ -84,6 +84,10 @@ NW_API NWHWND NWTestToolWindow(NWHWND tooltip, int index);
 // cascade one more), and the pop-up window of a level (0 the first).
 NW_API int NWTestMenuDepth();
 NW_API NWHWND NWTestMenuWindow(int level);
+// Where an entry is on the screen, so that a test can point at it: entry
+// index of the owner's menu bar (level -1, open or not) or of an open
+// level. 0 when there is no such entry.
+NW_API int NWTestMenuItemRect(NWHWND owner, int level, int index, NWRect* screen);
 // Called whenever an open menu's loop finds the queue empty: the test
 // injects the user's next step there. When the queue is still empty after
 // it on the headless screen, where nobody else can act, the menu closes.

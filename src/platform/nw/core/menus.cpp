@@ -374,12 +374,14 @@ NWRect ScreenOf(const Level& l, int i) {
   return NWRect{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
 }
 
-NWRect BarEntryScreen(int i) {
-  NWRect wr = ScreenRect(gTrack->owner), strip = MenuStrip(gTrack->owner);
-  NWRect r = gTrack->bar->items[(size_t)i].rect;
+NWRect BarEntryOn(NWHWND owner, NWMenuRec* bar, int i) {
+  NWRect wr = ScreenRect(owner), strip = MenuStrip(owner);
+  NWRect r = bar->items[(size_t)i].rect;
   return NWRect{wr.left + strip.left + r.left, wr.top + strip.top, wr.left + strip.left + r.right,
                 wr.top + strip.bottom};
 }
+
+NWRect BarEntryScreen(int i) { return BarEntryOn(gTrack->owner, gTrack->bar, i); }
 
 void MoveSel(size_t li, int step) {
   if (Gone(li)) return;
@@ -1024,6 +1026,24 @@ int NWTestMenuDepth() { return gTrack ? (int)gTrack->levels.size() : 0; }
 NWHWND NWTestMenuWindow(int level) {
   if (!gTrack || level < 0 || level >= (int)gTrack->levels.size()) return nullptr;
   return gTrack->levels[(size_t)level].wnd;
+}
+
+int NWTestMenuItemRect(NWHWND owner, int level, int index, NWRect* screen) {
+  if (!screen || index < 0) return 0;
+  if (level < 0) {
+    NWMenuRec* bar = IsLive(owner) && IsTopLevel(owner) ? Live(owner->menu) : nullptr;
+    if (!bar || index >= (int)bar->items.size()) return 0;
+    NWRect strip = MenuStrip(owner);
+    Layout(bar, owner, strip.right - strip.left);
+    if (!IsLive(owner) || !Live(owner->menu) || index >= (int)bar->items.size()) return 0;
+    *screen = BarEntryOn(owner, bar, index);
+    return 1;
+  }
+  if (!gTrack || level >= (int)gTrack->levels.size()) return 0;
+  const Level& l = gTrack->levels[(size_t)level];
+  if (index >= (int)l.menu->items.size()) return 0;
+  *screen = ScreenOf(l, index);
+  return 1;
 }
 
 void NWTestOnMenuIdle(NWTestMenuCallback callback, void* data) {
