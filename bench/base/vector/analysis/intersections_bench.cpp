@@ -26,6 +26,7 @@
 #include "base/low/vocabulary.h"
 #include "base/vector/geometry/duparcs.h"
 #include "commandtext.h"
+#include "wktlines.h"
 
 #ifdef ZYQ_HAVE_GEOS
 #include <geos_c.h>
@@ -57,37 +58,7 @@ std::vector<Line> RandomSegments(int n) {
 // The features of a data set, one line per ring or line string, from
 // ogr2ogr's WKT.
 std::vector<Line> ReadLines(const std::string& path) {
-  const std::string csv = CommandText("ogr2ogr -f CSV /vsistdout/ '" + path + "' -lco GEOMETRY=AS_WKT 2>/dev/null");
-  std::vector<Line> lines;
-  size_t at = 0;
-  while ((at = csv.find("\"", at)) != std::string::npos) {
-    const size_t end = csv.find('"', at + 1);
-    if (end == std::string::npos) break;
-    const std::string wkt = csv.substr(at + 1, end - at - 1);
-    at = end + 1;
-    const bool z = wkt.find(" Z ") != std::string::npos;
-    int depth = 0;
-    for (size_t i = 0; i < wkt.size(); ++i) {
-      const char c = wkt[i];
-      if (c == '(') {
-        ++depth;
-        lines.emplace_back();
-      } else if (c == ')') {
-        --depth;
-      } else if (depth > 0 && (c == '-' || c == '.' || (c >= '0' && c <= '9'))) {
-        char* stop = nullptr;
-        const double x = std::strtod(wkt.c_str() + i, &stop);
-        const double y = std::strtod(stop, &stop);
-        if (z) std::strtod(stop, &stop);
-        lines.back().push_back(GDBVertex{x, y, 0});
-        i = static_cast<size_t>(stop - wkt.c_str()) - 1;
-      }
-    }
-  }
-  std::vector<Line> kept;
-  for (Line& l : lines)
-    if (l.size() >= 2) kept.push_back(std::move(l));
-  return kept;
+  return WktCsvLines(CommandText("ogr2ogr -f CSV /vsistdout/ '" + path + "' -lco GEOMETRY=AS_WKT 2>/dev/null"));
 }
 
 // Copies of the lines side by side on a square grid until there are at

@@ -30,6 +30,7 @@
 #include "base/vector/analysis/intersections.h"
 #include "base/vector/geometry/duparcs.h"
 #include "testsupport.h"
+#include "wktlines.h"
 
 namespace intersections_geos_test {
 
@@ -177,36 +178,8 @@ std::vector<Line> Soup(unsigned seed) {
 std::vector<Line> ReadLines(const std::string& path) {
   int status = 0;
   const std::string csv = CommandOutput("ogr2ogr -f CSV /vsistdout/ '" + path + "' -lco GEOMETRY=AS_WKT", &status);
-  std::vector<Line> lines;
-  if (status != 0) return lines;
-  std::istringstream in(csv);
-  std::string row;
-  while (std::getline(in, row)) {
-    if (row.empty() || row[0] != '"') continue;
-    const std::string wkt = row.substr(1, row.find('"', 1) - 1);
-    const bool z = wkt.find(" Z ") != std::string::npos || wkt.find(" Z(") != std::string::npos;
-    int depth = 0;
-    for (size_t i = 0; i < wkt.size(); ++i) {
-      const char c = wkt[i];
-      if (c == '(') {
-        ++depth;
-        lines.emplace_back();
-      } else if (c == ')') {
-        --depth;
-      } else if (depth > 0 && (c == '-' || c == '.' || std::isdigit(static_cast<unsigned char>(c)))) {
-        char* end = nullptr;
-        const double x = std::strtod(wkt.c_str() + i, &end);
-        const double y = std::strtod(end, &end);
-        if (z) std::strtod(end, &end);
-        lines.back().push_back(GDBVertex{x, y, 0});
-        i = static_cast<size_t>(end - wkt.c_str()) - 1;
-      }
-    }
-  }
-  std::vector<Line> kept;
-  for (Line& l : lines)
-    if (l.size() >= 2) kept.push_back(std::move(l));
-  return kept;
+  if (status != 0) return {};
+  return WktCsvLines(csv);
 }
 
 }  // namespace
