@@ -27,6 +27,7 @@
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/project.h"
 #include "cv/initmanager.h"
+#include "cv/layout/srdsurround.h"
 #include "cv/menuitems.h"
 #include "cv/recentlist.h"
 #include "cv/scriptrun.h"
@@ -159,7 +160,7 @@ TKVApp* StageApp(void* data) { return static_cast<TKVApp*>(data); }
 // keeps nothing.
 void FontInitializationStage(void*) {}
 
-void SurroundInitializationStage(void*) { NotYet("SurroundStartup"); }
+void SurroundInitializationStage(void*) { RegisterSurroundClasses(); }
 
 void CheckForUpdateStage(void* data) {
   TKVApp* app = StageApp(data);

@@ -54,6 +54,7 @@
 #include "cv/editing/pedsearch.h"
 #include "cv/editing/pedselection.h"
 #include "cv/editing/pedzoom.h"
+#include "cv/layout/srdsurround.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
@@ -325,6 +326,7 @@ void TKVAppInstallMapModel() {
   TYRNMapAreaHooks areaSeams = GetMapAreaHooks();
   FillMapAreaHooks(&areaSeams);
   TYRNSetMapAreaHooks(&areaSeams);
+  SRDInstallSurroundHooks();
   TYRNMapRasterLayerHooks rasterSeams = TYRNGetMapRasterLayerHooks();
   if (!rasterSeams.visibleTileLayer) rasterSeams.visibleTileLayer = VisibleTileLayer;
   TYRNSetMapRasterLayerHooks(&rasterSeams);

@@ -578,7 +578,7 @@ int TYRNMapArea::RestoreSurround(PTNSubTree* tree) {
   if (!tree) return 0;
   TYRNObject* made = GetTYRNRegistry()->RecreateSerializedObjects(tree, this);
   if (!made || !made->IsA("SRDSurround")) return 0;
-  if (gSeams.attachSurround) gSeams.attachSurround(made, this);
+  if (gSeams.attachSurround) return gSeams.attachSurround(made, this);
   return 1;
 }
 

@@ -61,7 +61,8 @@ struct TYRNMapAreaHooks {
   int (*askWarning)(const char* name);
   // A new surround element for the area; null when none could be made.
   TYRNObject* (*createSurround)(TYRNMapArea* area, const char* name, int32_t flag);
-  void (*attachSurround)(TYRNObject* surround, TYRNMapArea* area);
+  // 0 when the restored surround is not whole.
+  int (*attachSurround)(TYRNObject* surround, TYRNMapArea* area);
   void (*detachSurround)(TYRNObject* surround);
   // Puts the area's layers in priority order after a restore.
   void (*sortLayers)(TYRNMapArea* area);

@@ -355,6 +355,25 @@ int TYRNMap::RemoveRST(RSTAbstract* rst) {
   return 0;
 }
 
+int TYRNMap::DetachRST(RSTAbstract* rst) {
+  if (!rst) return -1;
+  int index = -1;
+  for (int i = 0; i < rstSlotCount && index < 0; ++i)
+    if (rstSlots[i] == rst) index = i;
+  if (index < 0) return -1;
+  ForEachLayer(this, [rst](TYRNMapLayer* layer) {
+    if (TYRNMapLayer::IsVectorLayer(layer) && layer->GetRST(0) == rst && gStyleSeams.setLayerRST)
+      gStyleSeams.setLayerRST(layer, nullptr);
+    return false;
+  });
+  SendRSTEvent<MAPRSTRemovedEvent>(this, rst);
+  rstSlots[index] = nullptr;
+  --rstLiveCount;
+  UnwatchRST(this, rst);
+  MarkModified(0);
+  return index;
+}
+
 void TYRNMap::RemoveRSTById(int32_t id) {
   if (RSTAbstract* rst = FindRSTById(id)) RemoveRST(rst);
 }

@@ -186,6 +186,9 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int AppendRST(RSTAbstract* rst);
   int DropRST(RSTAbstract* rst);
   int RemoveRST(RSTAbstract* rst);
+  // Takes the table out of the map's list as RemoveRST does, without
+  // releasing it: its owner keeps it. The slot index, or -1.
+  int DetachRST(RSTAbstract* rst);
   void RemoveRSTById(int32_t id);
   void RemoveAllRSTs();
   // The n-th held table in slot order, skipping empty slots.

@@ -1,0 +1,121 @@
+// The layout's classes by name, so that layouts, projects and quick style
+// files can be read before any layout object was made. The names are those
+// stored in the files ("SRDDelimeter" is spelled so).
+#include <cstdlib>
+
+#include "base/low/nls.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "cv/cvbase/activeobjects.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/savelayers.h"
+#include "cv/layout/srdobject.h"
+#include "cv/layout/srdsurround.h"
+
+namespace {
+
+struct SurroundClass {
+  const char* name;
+  const char* base;
+  TYRNCreateFunc create;
+};
+
+// In this order; a kind's create function is added here when the kind is
+// built.
+const SurroundClass kSurroundClasses[] = {
+    {"TYRNFactoryBuilder", "TYRNUndo", nullptr},
+    {"SRDSurround", "TYRNFactoryBuilder", SRDSurround::CreateFromTree},
+    {"SRDObject", "TYRNFactoryBuilder", nullptr},
+    {"SRDPositionable", "SRDObject", nullptr},
+    {"SRDOverlayable", "SRDObject", nullptr},
+    {"SRDQuickStyle", "TYRNObject", nullptr},
+    {"SRDQuickStyleList", "TYRNObject", nullptr},
+    {"SRDCommonDivision", "TYRNObject", nullptr},
+    {"SRDMainDivision", "SRDCommonDivision", nullptr},
+    {"SRDSubDivision", "SRDCommonDivision", nullptr},
+    {"SRDArrowHeading", "TYRNObject", nullptr},
+    {"SRDBaseArrow", "TYRNObject", nullptr},
+    {"SRDTrueNorthArrow", "SRDBaseArrow", nullptr},
+    {"SRDGridNorthArrow", "SRDBaseArrow", nullptr},
+    {"SRDMagneticNorthArrow", "SRDBaseArrow", nullptr},
+    {"SRDNeatline", "SRDOverlayable", nullptr},
+    {"SRDBorder", "SRDOverlayable", nullptr},
+    {"SRDGrid", "SRDOverlayable", nullptr},
+    {"SRDCross", "TYRNObject", nullptr},
+    {"SRDGridLabel", "TYRNObject", nullptr},
+    {"SRDTitle", "SRDPositionable", nullptr},
+    {"SRDScalebar", "SRDPositionable", nullptr},
+    {"SRDNorthArrow", "SRDPositionable", nullptr},
+    {"SRDLogo", "SRDPositionable", nullptr},
+    {"SRDCloneItem", "TYRNObject", nullptr},
+    {"SRDRowItem", "SRDCloneItem", nullptr},
+    {"SRDSection", "SRDRowItem", nullptr},
+    {"SRDGenItem", "SRDRowItem", nullptr},
+    {"SRDLegendItem", "SRDGenItem", nullptr},
+    {"SRDSectionTitle", "SRDCloneItem", nullptr},
+    {"SRDDelimeter", "SRDCloneItem", nullptr},
+    {"SRDColumn", "SRDCloneItem", nullptr},
+    {"SRDGenTitle", "TYRNObject", nullptr},
+    {"SRDInfoCont", "SRDPositionable", nullptr},
+    {"SRDLegend", "SRDInfoCont", nullptr},
+    {"QSTNeatline", "SRDQuickStyle", nullptr},
+    {"QSTBorder", "SRDQuickStyle", nullptr},
+    {"QSTTitle", "SRDQuickStyle", nullptr},
+    {"QSTGrid", "SRDQuickStyle", nullptr},
+    {"QSTScalebar", "SRDQuickStyle", nullptr},
+    {"QSTNorthArrow", "SRDQuickStyle", nullptr},
+    {"QSTLogo", "SRDQuickStyle", nullptr},
+    {"QSTInfoCont", "SRDQuickStyle", nullptr},
+    {"QSTLegend", "QSTInfoCont", nullptr},
+    {"SRDQuickStyleManager", "TYRNObject", nullptr},
+    {"SRDNeatlineQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDBorderQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDTitleQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDGridQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDScalebarQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDNorthArrowQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDLogoQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDLegendQSTList", "SRDQuickStyleList", nullptr},
+};
+static_assert(sizeof(kSurroundClasses) / sizeof(kSurroundClasses[0]) == 53, "the layout has 53 classes");
+
+SRDSurround* SurroundOf(SRDObject* element) { return element ? element->GetParentSurround() : nullptr; }
+
+}  // namespace
+
+void RegisterSurroundClasses() {
+  TYRNRegistry* registry = GetTYRNRegistry();
+  for (const SurroundClass& entry : kSurroundClasses)
+    registry->RegisterClass(nullptr, entry.name, entry.base, entry.create);
+}
+
+void SRDInstallSurroundHooks() {
+  TYRNMapAreaHooks area = GetMapAreaHooks();
+  area.createSurround = [](TYRNMapArea* applyArea, const char* name, int32_t flag) -> TYRNObject* {
+    return new SRDSurround(applyArea, NLSLookup(name ? name : "@Surround:Surround"), flag);
+  };
+  area.attachSurround = [](TYRNObject* object, TYRNMapArea*) {
+    auto* surround = dynamic_cast<SRDSurround*>(object);
+    if (!surround || !surround->IsComplete()) return 0;
+    surround->CountGeneratedElements();
+    return 1;
+  };
+  area.detachSurround = [](TYRNObject* object) {
+    if (auto* surround = dynamic_cast<SRDSurround*>(object)) surround->Degenerate();
+  };
+  TYRNSetMapAreaHooks(&area);
+
+  static const SVLSurroundHooks kSave = {[](SRDObject* element, const char* projectFileName) -> char* {
+                                           SRDSurround* surround = SurroundOf(element);
+                                           return surround ? surround->MakeLayerFileName(projectFileName) : nullptr;
+                                         },
+                                         [](SRDObject* element) {
+                                           SRDSurround* surround = SurroundOf(element);
+                                           return surround ? surround->GetLayerFileId() : -1;
+                                         }};
+  SVLSetSurroundHooks(&kSave);
+  TYRNSetSurroundLayerLookup([](TYRNObject* object) -> TYRNObject* {
+    auto* element = dynamic_cast<SRDObject*>(object);
+    return element ? static_cast<TYRNObject*>(element->GetGenerationLayer()) : nullptr;
+  });
+}

@@ -1,0 +1,159 @@
+// A map with one area and its surround for the layout's cases, and two
+// element kinds of the tests' own: a rectangle at a paper offset from its
+// master and a neatline that answers a fixed frame.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/omxrst/rsttable.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/xom/parsetree.h"
+#include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/messagecentre.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/layout/srdobject.h"
+#include "cv/layout/srdsurround.h"
+#include "cv/tkvapp.h"
+#include "defaulttablefixture.h"
+#include "eventlog.h"
+
+namespace layouttest {
+
+// Its one style: "TstLn" in a group of its own.
+inline int MakeRectStyles(RSTAbstract* rst, NameValueList* keys, const char*) {
+  const int group = rst->CreateGroup("Test rectangle", -1, 1);
+  const char* key = rst->CreateDefaultREPStyle("TstLn", group, -1, 1);
+  if (key) keys->Add("TstLn", key);
+  return group;
+}
+
+// A closed 20 x 10 mm rectangle whose lower left corner lies at (offsetX,
+// offsetY) mm from the master's paper origin.
+class TestRect : public SRDObject {
+ public:
+  TestRect(TYRNObject* parent, const char* name, int withStyles = 1)
+      : SRDObject(parent, name, nullptr, nullptr, withStyles ? MakeRectStyles : nullptr, 1, 1, 2, 4) {
+    mcRegisterTYRNClass("SRDTestRect", "SRDObject", Create);
+  }
+  const char* GetClassName() const override { return "SRDTestRect"; }
+  TYRNFactory* CreateFactory() override { return nullptr; }
+  int UpdatePreview() override { return 1; }
+
+  int CreateObjectShapes() override {
+    ++shapesMade;
+    if (failShapes) return 0;
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>(GetGenerationLayer());
+    TYRNMapArea* area = GetGenerationArea();
+    if (!layer || !area) return 0;
+    const ANCRect frame = GetMasterPaperExtents();
+    const double x0 = frame.x0 + offsetX, y0 = frame.y0 + offsetY;
+    const double corners[5][2] = {{x0, y0}, {x0 + 20, y0}, {x0 + 20, y0 + 10}, {x0, y0 + 10}, {x0, y0}};
+    GDBVertex vertices[5];
+    for (int i = 0; i < 5; ++i) {
+      double gx = 0, gy = 0;
+      area->PaperToGeoref(corners[i][0], corners[i][1], &gx, &gy);
+      vertices[i] = GDBVertex{gx, gy, 0};
+    }
+    std::string key;
+    GetREPStyleKey("TstLn", &key);
+    return layer->AddShape(-1, 5, vertices, key.empty() ? nullptr : key.c_str(), 0) >= 0;
+  }
+  void Reposition(int) override { ++repositions; }
+  int MoveBy(double dx, double dy) override {
+    movedX += dx;
+    movedY += dy;
+    return MoveGenAreaBy(dx, dy);
+  }
+
+  static TYRNObject* Create(TYRNObject* parent, const char* name, PTNSubTree* tree) {
+    auto* element = new TestRect(parent, name, 0);
+    if (!element->Deserialize(tree)) {
+      element->DestroyNow();
+      return nullptr;
+    }
+    return element;
+  }
+
+  double offsetX = 10, offsetY = 5;
+  int failShapes = 0;
+  int shapesMade = 0;
+  int repositions = 0;
+  double movedX = 0, movedY = 0;
+};
+
+// A neatline whose anchor is itself, a fixed frame on the paper.
+class TestNeatline : public SRDObject, public ANCAnchorable {
+ public:
+  TestNeatline(TYRNObject* parent, const char* name) : SRDObject(parent, name) {}
+  const char* GetClassName() const override { return "SRDNeatline"; }
+  TYRNFactory* CreateFactory() override { return nullptr; }
+  int CreateObjectShapes() override { return 1; }
+  void Reposition(int) override {}
+  int MoveBy(double, double) override { return 1; }
+  ANCAnchorable* GetAnchor() override { return this; }
+  ANCRect GetPaperRect() const override { return ANCRect{5, 5, 105, 85}; }
+};
+
+// The application, the map model, the layout's classes and one map with
+// one area of 100 x 80 mm at (20, 30) at 1:1000 (metres on the ground).
+struct LayoutApp : defaulttabletest::DefaultTableApp {
+  TYRNMap* map = nullptr;
+  TYRNMapArea* area = nullptr;
+  SRDSurround* surround = nullptr;
+
+  LayoutApp() {
+    IMPSetZYQHome(dir.path().c_str());
+    TYRNInitialDisplay::Initialize();
+    TYRNInstallVectorLayerHooks();
+    MRYRegister();
+    TKVAppInstallMapModel();
+    RegisterSurroundClasses();
+    GetMessageCentre()->ClearMessages();
+    map = new TYRNMap(styletabletest::gCurrent, "Sheet");
+    map->SetPaperSize(0, 0, 300, 200);
+    area = new TYRNMapArea(map, 20, 30, 0, 0, 1000, 5080, 1100, 5000, 1000, "Town", 1);
+    map->AdoptArea(area);
+    surround = dynamic_cast<SRDSurround*>(area->CreateNewSurround(nullptr, 1));
+  }
+  ~LayoutApp() {
+    if (map) map->DestroyNow();
+    Pump();
+  }
+  TestRect* AddRect(const char* name) {
+    auto* rect = new TestRect(surround, name);
+    surround->AddSurroundElement(rect);
+    return rect;
+  }
+};
+
+inline std::vector<std::string> PostedTexts() {
+  std::vector<std::string> texts;
+  TYRNMessageCentre* centre = GetMessageCentre();
+  for (int i = 0; i < centre->GetChildCount(); ++i) {
+    auto* message = dynamic_cast<TYRNMessage*>(centre->GetChild(i));
+    if (!message) continue;
+    std::string text;
+    StringList lines = message->GetAllLines();
+    for (char** line = lines; line && *line; ++line) text += std::string(*line) + "\n";
+    DestroyStringList(lines);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// The paper rectangle of the element's shapes.
+inline ANCRect ShapesOnPaper(SRDObject* element) {
+  double low[2], high[2];
+  if (!element->CalcGenLyrRepresentationBBoxPaper(low, high)) return ANCRect{};
+  return ANCRect{std::fmin(low[0], high[0]), std::fmin(low[1], high[1]), std::fmax(low[0], high[0]),
+                 std::fmax(low[1], high[1])};
+}
+
+}  // namespace layouttest
