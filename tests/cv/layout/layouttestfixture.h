@@ -108,7 +108,7 @@ struct LayoutApp : defaulttabletest::DefaultTableApp {
   TYRNMapArea* area = nullptr;
   SRDSurround* surround = nullptr;
 
-  LayoutApp() {
+  explicit LayoutApp(int withSurround = 1) {
     IMPSetZYQHome(dir.path().c_str());
     TYRNInitialDisplay::Initialize();
     TYRNInstallVectorLayerHooks();
@@ -120,7 +120,7 @@ struct LayoutApp : defaulttabletest::DefaultTableApp {
     map->SetPaperSize(0, 0, 300, 200);
     area = new TYRNMapArea(map, 20, 30, 0, 0, 1000, 5080, 1100, 5000, 1000, "Town", 1);
     map->AdoptArea(area);
-    surround = dynamic_cast<SRDSurround*>(area->CreateNewSurround(nullptr, 1));
+    if (withSurround) surround = dynamic_cast<SRDSurround*>(area->CreateNewSurround(nullptr, 1));
   }
   ~LayoutApp() {
     if (map) map->DestroyNow();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -220,6 +221,83 @@ TEST(SRDObject, StoresItsKeysInEveryMode) {
     EXPECT_EQ(lost->Deserialize(&noLayer), 0);
     EXPECT_TRUE(AnyPosted("The layer needed for the Lost could not be found."));
     lost->DestroyNow();
+  });
+}
+
+}  // namespace
+}  // namespace srdobject_test
+
+namespace srdobject_test {
+namespace {
+
+// A quick style as far as its element sees it: a style table of its own
+// and the element it holds.
+class StubQuickStyle : public TYRNObject {
+ public:
+  explicit StubQuickStyle(RSTAbstract* table) : TYRNObject(nullptr, "Look"), rst(table) {}
+  const char* GetClassName() const override { return "SRDQuickStyle"; }
+  RSTAbstract* rst;
+  SRDObject* held = nullptr;
+};
+
+TEST(SRDObject, AQuickStylesElementKeepsOnlyTheCommonKeys) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    SRDQuickStyleHooks hooks{};
+    hooks.getRST = [](TYRNObject* look) { return static_cast<StubQuickStyle*>(look)->rst; };
+    hooks.adoptElement = [](TYRNObject* look, SRDObject* element) {
+      static_cast<StubQuickStyle*>(look)->held = element;
+    };
+    hooks.getElement = [](TYRNObject* look) { return static_cast<StubQuickStyle*>(look)->held; };
+    SRDSetQuickStyleHooks(&hooks);
+    TYRNOwned<StubQuickStyle> look(new StubQuickStyle(app.surround->GetRST()));
+    auto* stored = new TestRect(look.get(), "Stored", 0);
+    EXPECT_TRUE(stored->IsParentQuickStyle());
+    EXPECT_EQ(stored->GetRST(), app.surround->GetRST());
+    stored->SetMasterRescaledReaction(3);
+    PTNSubTree tree("InstanceInfo");
+    ASSERT_EQ(stored->Serialize(&tree), 1);
+    EXPECT_EQ(tree.GetChildAsInteger("Master_Rescaled_Reaction"), 3);
+    EXPECT_EQ(tree.GetChild("Gen_Area_Name"), nullptr);
+    EXPECT_EQ(stored->QuickStyleSerialize(&tree), 1);
+
+    auto* read = new TestRect(look.get(), "Read", 0);
+    ASSERT_EQ(read->Deserialize(&tree), 1);
+    EXPECT_EQ(look->held, read) << "the quick style holds what it read";
+    EXPECT_EQ(read->GetMasterRescaledReaction(), 3);
+
+    // A live element takes the quick style's look and name.
+    TestRect* live = app.AddRect("Live");
+    ASSERT_EQ(live->SetFromQuickStyle(look.get(), 1), 1);
+    EXPECT_EQ(live->GetMasterRescaledReaction(), 3);
+    EXPECT_EQ(live->GetOriginalQuickStyle(), "Look");
+    EXPECT_TRUE(live->NeedsRegeneration());
+    SRDSetQuickStyleHooks(nullptr);
+  });
+}
+
+TEST(SRDObject, OnAPixelAreaTheGenerationAreaTurnsItsGroundOver) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    ProjInfo_t pixel{};
+    std::snprintf(pixel.geosys, sizeof pixel.geosys, "%s", "PIXEL");
+    app.area->SetProjection(&pixel);
+    ASSERT_STREQ(app.area->GetProjectionString(), "PIXEL");
+    app.area->FlipGroundY();
+    TestRect* rect = app.AddRect("Box");
+    TYRNMapArea* generation = rect->CreateGenerationArea();
+    ASSERT_NE(generation, nullptr);
+    // The image's rows run downwards: the copy is turned over, and takes
+    // no projection of its own.
+    const ANCRect applied = app.area->GetGroundRect();
+    const ANCRect made = generation->GetGroundRect();
+    ASSERT_GT(applied.y0, applied.y1);
+    EXPECT_DOUBLE_EQ(made.y0, applied.y1);
+    EXPECT_DOUBLE_EQ(made.y1, applied.y0);
+    EXPECT_DOUBLE_EQ(made.x0, applied.x0);
+    EXPECT_STRNE(generation->GetProjectionString() ? generation->GetProjectionString() : "", "PIXEL");
+    app.map->RemoveArea(generation->GetAreaId());
+    generation->DestroyNow();
   });
 }
 

@@ -316,3 +316,56 @@ TEST(SRDSurround, WrittenAndReadBackTheElementsFindTheirShapesAgain) {
 
 }  // namespace
 }  // namespace srdsurround_test
+
+namespace srdsurround_test {
+namespace {
+
+// A layout read before any layout object was made in the process: the
+// registered names are enough to bring back the surround, its style table
+// and its element.
+TEST(SurroundClasses, ALayoutReadBeforeAnySurroundWasMadeComesBackWhole) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app(0);
+    GetTYRNRegistry()->RegisterClass(nullptr, "SRDTestRect", "SRDObject", TestRect::Create);
+    auto* generation = new TYRNMapArea(app.map, 20, 30, 0, 0, 1000, 5080, 1100, 5000, 1000, "Box area", 0);
+    app.map->AdoptArea(generation);
+    const int layerId = app.map->NewVectorLayer(generation, "SURROUND", "Box layer");
+    TYRNMapLayer* layer = app.map->FindLayerById(layerId);
+    ASSERT_NE(layer, nullptr);
+
+    PTNSubTree tree("SRDSurround");
+    tree.AddChild(new PTNString("Name", "Surround"));
+    auto* info = new PTNSubTree("InstanceInfo");
+    info->AddChild(new PTNString("RST_Filename", app.path.c_str()));
+    info->AddChild(new PTNInteger("RST_Segment", styletabletest::kStyleLayer));
+    info->AddChild(new PTNString("Master_Type", "Area"));
+    tree.AddChild(info);
+    auto* element = new PTNSubTree("SRDTestRect");
+    element->AddChild(new PTNString("Name", "Box"));
+    auto* keys = new PTNSubTree("InstanceInfo");
+    keys->AddChild(new PTNInteger("Master_Moved_Reaction", 2));
+    keys->AddChild(new PTNString("Gen_Area_Name", generation->GetNameRef()));
+    keys->AddChild(new PTNString("Gen_Layer_Type", "VECTOR"));
+    keys->AddChild(new PTNString("Gen_Layer_Name", layer->GetNameRef()));
+    element->AddChild(keys);
+    tree.AddChild(element);
+
+    ASSERT_EQ(app.area->RestoreSurround(&tree), 1);
+    Pump();
+    auto* surround = dynamic_cast<SRDSurround*>(app.area->GetSurround());
+    ASSERT_NE(surround, nullptr);
+    ASSERT_NE(surround->GetRST(), nullptr);
+    EXPECT_STREQ(surround->GetRST()->GetName(), "Rivers");
+    EXPECT_EQ(surround->GetMaster(), static_cast<ANCAnchorable*>(app.area));
+    auto* box = dynamic_cast<TestRect*>(surround->GetNamedChild("Box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsGenerated());
+    EXPECT_EQ(box->GetGenerationLayer(), layer);
+    EXPECT_EQ(box->GetMasterMovedReaction(), 2);
+    EXPECT_EQ(box->GetRST(), surround->GetRST());
+    EXPECT_EQ(surround->GetGeneratedCount(), 1);
+  });
+}
+
+}  // namespace
+}  // namespace srdsurround_test
