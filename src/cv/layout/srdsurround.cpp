@@ -308,47 +308,28 @@ void SRDSurround::Degenerate() {
 
 void SRDSurround::Move(SRDObject* element, double dx, double dy) {
   if (!element) return;
-  switch (element->GetMasterMovedReaction()) {
-    case 1:
-      element->MoveBy(dx, dy);
-      break;
-    case 2:
-      element->Regenerate(1);
-      break;
-    default:
-      break;
-  }
+  if (element->GetMasterMovedReaction() == 1)
+    element->MoveBy(dx, dy);
+  else if (element->GetMasterMovedReaction() == 2)
+    element->Regenerate(1);
+}
+
+// Resized and rescaled reactions: 1 places the element again, 2 rebuilds
+// it.
+static int FollowOrRegenerate(SRDObject* element, int32_t reaction) {
+  if (reaction == 1) element->Reposition(1);
+  if (reaction == 2) element->Regenerate(1);
+  return reaction == 1 || reaction == 2;
 }
 
 void SRDSurround::Resize(SRDObject* element) {
-  if (!element) return;
-  switch (element->GetMasterResizedReaction()) {
-    case 1:
-      element->Reposition(1);
-      break;
-    case 2:
-      element->Regenerate(1);
-      break;
-    default:
-      break;
-  }
+  if (element) FollowOrRegenerate(element, element->GetMasterResizedReaction());
 }
 
 void SRDSurround::Rescale(SRDObject* element) {
-  if (!element) return;
-  switch (element->GetMasterRescaledReaction()) {
-    case 1:
-      element->Reposition(1);
-      break;
-    case 2:
-      element->Regenerate(1);
-      break;
-    case 3:
-      element->SetGenerationScale(area ? area->GetScale() : element->GetGenerationScale());
-      break;
-    default:
-      break;
-  }
+  if (!element || FollowOrRegenerate(element, element->GetMasterRescaledReaction())) return;
+  if (element->GetMasterRescaledReaction() == 3)
+    element->SetGenerationScale(area ? area->GetScale() : element->GetGenerationScale());
 }
 
 // --------------------------------------------------------------- callbacks

@@ -30,6 +30,7 @@
 #include "defaulttablefixture.h"
 #include "eventlog.h"
 #include "fmtestsupport.h"
+#include "postedmessages.h"
 
 namespace mahmap_test {
 namespace {
@@ -68,21 +69,6 @@ int WriteDataFile(const std::string& path) {
   const int segment = GDBSegNext(fp, GDB_SEG_VECTOR, 0);
   GDBClose(fp);
   return segment;
-}
-
-std::vector<std::string> PostedTexts() {
-  std::vector<std::string> texts;
-  TYRNMessageCentre* centre = GetMessageCentre();
-  for (int i = 0; i < centre->GetChildCount(); ++i) {
-    auto* message = dynamic_cast<TYRNMessage*>(centre->GetChild(i));
-    if (!message) continue;
-    std::string text;
-    StringList lines = message->GetAllLines();
-    for (char** line = lines; line && *line; ++line) text += std::string(*line) + "\n";
-    DestroyStringList(lines);
-    texts.push_back(text);
-  }
-  return texts;
 }
 
 bool Posted(const std::vector<std::string>& texts, const std::string& part) {

@@ -23,6 +23,7 @@
 #include "cv/tkvapp.h"
 #include "defaulttablefixture.h"
 #include "eventlog.h"
+#include "postedmessages.h"
 
 namespace layouttest {
 
@@ -132,21 +133,6 @@ struct LayoutApp : defaulttabletest::DefaultTableApp {
     return rect;
   }
 };
-
-inline std::vector<std::string> PostedTexts() {
-  std::vector<std::string> texts;
-  TYRNMessageCentre* centre = GetMessageCentre();
-  for (int i = 0; i < centre->GetChildCount(); ++i) {
-    auto* message = dynamic_cast<TYRNMessage*>(centre->GetChild(i));
-    if (!message) continue;
-    std::string text;
-    StringList lines = message->GetAllLines();
-    for (char** line = lines; line && *line; ++line) text += std::string(*line) + "\n";
-    DestroyStringList(lines);
-    texts.push_back(text);
-  }
-  return texts;
-}
 
 // The paper rectangle of the element's shapes.
 inline ANCRect ShapesOnPaper(SRDObject* element) {

@@ -16,7 +16,6 @@ namespace srdobject_test {
 namespace {
 
 using layouttest::LayoutApp;
-using layouttest::PostedTexts;
 using layouttest::ShapesOnPaper;
 using layouttest::TestRect;
 

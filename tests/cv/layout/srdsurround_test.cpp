@@ -17,7 +17,6 @@ namespace srdsurround_test {
 namespace {
 
 using layouttest::LayoutApp;
-using layouttest::PostedTexts;
 using layouttest::TestNeatline;
 using layouttest::TestRect;
 
