@@ -32,6 +32,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/layout/srdobject.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvprefs.h"
 #include "eventlog.h"
@@ -215,6 +216,29 @@ TEST_F(MapRGBLayerTest, TheFirstEnsureBuildsTheTablesAndLaterOnesOnlyApplyAChang
   EXPECT_EQ(rgb->GetAppliedEnhancement(), TYRN_ENHANCE_EQUALIZATION);
   EXPECT_NE(Bound(rgb, "RedLUT"), tables[0]);
   EXPECT_EQ(log.Count(JEnhancementMapChangeEvent::Code), 2);
+}
+
+// The layout element that made a layer, as far as the layer knows it.
+class MakingElement : public SRDObject {
+ public:
+  MakingElement() : SRDObject(nullptr, "Logo") {}
+  TYRNFactory* CreateFactory() override { return nullptr; }
+  int CreateObjectShapes() override { return 1; }
+  void Reposition(int) override {}
+  int MoveBy(double, double) override { return 1; }
+};
+
+// A layer a layout element made shows its picture as it is: no stretch is
+// built for it.
+TEST_F(MapRGBLayerTest, ALayerMadeByALayoutElementIsNotStretched) {
+  const int id = OpenImage("rgb.zyq");
+  TYRNMapRGBLayer* rgb = InMap(new TYRNMapRGBLayer(Channel(id, 1), Channel(id, 2), Channel(id, 3), 2));
+  TYRNOwned<MakingElement> element(new MakingElement);
+  rgb->SetGeneratingElement(element.get());
+  EXPECT_EQ(rgb->EnsureEnhancement(), 0);
+  EXPECT_EQ(rgb->GetAppliedEnhancement(), TYRN_ENHANCE_NONE);
+  EXPECT_EQ(Bound(rgb, "RedLUT"), nullptr);
+  rgb->SetGeneratingElement(nullptr);
 }
 
 TEST_F(MapRGBLayerTest, AMissingHistogramLeavesTheGunUnboundAndTheNextEnsureTriesAgain) {
