@@ -73,6 +73,11 @@ TEST(SRDObject, GeneratesIntoAHiddenAreaAndLayerOnce) {
     EXPECT_EQ(layer->GetArea(), area);
     EXPECT_EQ(layer->GetGeneratingElement(), rect);
     EXPECT_EQ(layer->GetRST(0), rect->GetRST());
+    // The descriptions follow the area's.
+    app.area->SetDescription("City");
+    Pump();
+    EXPECT_STREQ(area->GetDescription(), "Box area on City");
+    EXPECT_STREQ(layer->GetDescription(), "Box layer on City");
     // The rectangle lies 10 mm right of and 5 mm below the area's corner.
     const ANCRect paper = ShapesOnPaper(rect);
     EXPECT_NEAR(paper.x0, 30, 1e-6);
