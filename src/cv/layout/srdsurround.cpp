@@ -592,8 +592,8 @@ int SRDSurround::Deserialize(const PTNSubTree* tree) {
       if (shared && shared->IsForSurround()) {
         found = RSTMgr::NewIndirectRSTCopy(shared);
       } else if (shared) {
-        shared->AddReference();
-        found = shared;
+        // One more reference, and one more use of its file.
+        found = RSTMgr::GetIndirectRSTForFile(fileId, segment);
       } else if (access(fileName.c_str(), R_OK) == 0) {
         found = RSTMgr::GetIndirectRSTByName(fileName.c_str(), segment);
       }
