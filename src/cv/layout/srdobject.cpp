@@ -756,11 +756,11 @@ int SRDObject::CommonDeserialize(const PTNSubTree* tree) {
     while (start < lut.size()) {
       size_t end = lut.find('|', start);
       if (end == std::string::npos) end = lut.size();
-      const std::string piece = lut.substr(start, end - start);
-      const size_t equals = piece.find('=');
-      if (!piece.empty()) {
-        const std::string name = equals == std::string::npos ? piece : piece.substr(0, equals);
-        const std::string value = equals == std::string::npos ? std::string() : piece.substr(equals + 1);
+      const std::string entry = lut.substr(start, end - start);
+      const size_t equals = entry.find('=');
+      if (!entry.empty()) {
+        const std::string name = equals == std::string::npos ? entry : entry.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
         keys.Add(name.c_str(), value.c_str());
       }
       start = end + 1;
