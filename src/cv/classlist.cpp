@@ -50,6 +50,20 @@ XOMEvent* CopyClassEvent(const XOMEvent* event) {
   return copy;
 }
 
+// The end of the run of equal values that starts at x, eight pixels at a
+// time where the run goes on.
+int RunEnd(const uint8_t* row, int x, int width) {
+  const uint8_t b = row[x];
+  const uint64_t pattern = 0x0101010101010101ull * b;
+  int end = x + 1;
+  for (uint64_t word; end + 8 <= width; end += 8) {
+    std::memcpy(&word, row + end, 8);
+    if (word != pattern) break;
+  }
+  while (end < width && row[end] == b) ++end;
+  return end;
+}
+
 void Report(WUXMonitor* monitor, double fraction) {
   if (monitor) WUXMonitorProgress(fraction, "@InitializingClasses:Initializing Classes", monitor);
 }
@@ -600,8 +614,7 @@ void TYRNClassInfoList::ScanChannel(FILE* fp, int channel, int keepExisting) {
       int x = 0;
       while (x < width) {
         uint8_t b = row[x];
-        int end = x + 1;
-        while (end < width && row[end] == b) ++end;
+        int end = RunEnd(row, x, width);
         seen[b] = true;
         extent[b].Grow(x, y0 + r);
         extent[b].Grow(end - 1, y0 + r);

@@ -53,6 +53,39 @@ Box BoxOf(const HYROI& roi) {
           static_cast<int64_t>(roi.nYOff) + roi.nYSize - 1};
 }
 
+bool BitAt(const uint8_t* bits, int64_t bit) { return bits[bit >> 3] & (0x80u >> (bit & 7)); }
+void SetBitAt(uint8_t* bits, int64_t bit) { bits[bit >> 3] |= static_cast<uint8_t>(0x80u >> (bit & 7)); }
+
+// Sets bits [bit, bit + count) of a bitmap, whole bytes at a time where
+// the span covers them.
+void SetBitSpan(uint8_t* bits, int64_t bit, int64_t count) {
+  const int64_t end = bit + count;
+  for (; bit < end && (bit & 7); ++bit) SetBitAt(bits, bit);
+  const int64_t bytes = (end - bit) >> 3;
+  if (bytes > 0) {
+    std::memset(bits + (bit >> 3), 0xff, static_cast<size_t>(bytes));
+    bit += bytes << 3;
+  }
+  for (; bit < end; ++bit) SetBitAt(bits, bit);
+}
+
+// ORs `count` bits of `src` from bit `srcBit` into `dst` from bit `dstBit`,
+// a byte of the target at a time once it is aligned. Reads no byte of the
+// source past the span.
+void OrBitSpan(uint8_t* dst, int64_t dstBit, const uint8_t* src, int64_t srcBit, int64_t count) {
+  for (; count > 0 && (dstBit & 7); ++srcBit, ++dstBit, --count)
+    if (BitAt(src, srcBit)) SetBitAt(dst, dstBit);
+  const int shift = static_cast<int>(srcBit & 7);
+  const uint8_t* s = src + (srcBit >> 3);
+  uint8_t* d = dst + (dstBit >> 3);
+  for (; count >= 8; count -= 8, ++s, ++d)
+    *d |= shift ? static_cast<uint8_t>((s[0] << shift) | (s[1] >> (8 - shift))) : s[0];
+  srcBit = (s - src) * 8 + shift;
+  dstBit = (d - dst) * 8;
+  for (; count > 0; ++srcBit, ++dstBit, --count)
+    if (BitAt(src, srcBit)) SetBitAt(dst, dstBit);
+}
+
 // The checks that the window tests share; false after reporting.
 bool WindowArgsValid(const char* label, const HYROI* roi, const char* oddMessage, int xInterval, int yInterval) {
   if (!roi) return IMPError(83, IMP_FATAL, "%s: pROI == NULL\n", label), false;
@@ -246,13 +279,17 @@ HYROI* HYConsolidateROIs(const HYROI* list, int count, HYROI* consolidated) {
     Box b = BoxOf(entry);
     int64_t x0 = std::max(b.x0, into.x0), x1 = std::min(b.x1, into.x1);
     int64_t y0 = std::max(b.y0, into.y0), y1 = std::min(b.y1, into.y1);
-    for (int64_t y = y0; y <= y1; ++y)
-      for (int64_t x = x0; x <= x1; ++x) {
-        if (entry.eROIType == HY_ROI_BITMAP &&
-            !HYGetROIBit(&entry, static_cast<int>(x - b.x0), static_cast<int>(y - b.y0)))
-          continue;
-        HYSetROIBit(target, static_cast<int>(x - into.x0), static_cast<int>(y - into.y0));
-      }
+    if (x0 > x1 || y0 > y1) continue;
+    // A bitmap entry without bits holds no pixel.
+    if (entry.eROIType == HY_ROI_BITMAP && !entry.pbyBitmap) continue;
+    const int64_t count = x1 - x0 + 1;
+    for (int64_t y = y0; y <= y1; ++y) {
+      const int64_t to = (y - into.y0) * target->nXSize + (x0 - into.x0);
+      if (entry.eROIType == HY_ROI_BITMAP)
+        OrBitSpan(target->pbyBitmap, to, entry.pbyBitmap, (y - b.y0) * entry.nXSize + (x0 - b.x0), count);
+      else
+        SetBitSpan(target->pbyBitmap, to, count);
+    }
   }
   made.release();
   return target;

@@ -18,9 +18,12 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnpct.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "classfixture.h"
 #include "cv/classinfo.h"
+#include "cv/roiminibitmap.h"
 #include "cv/sessionevents.h"
 #include "cv/sigobject.h"
 #include "gearkit/wuevents.h"
@@ -336,6 +339,92 @@ TEST(ClassListTest, SaveRoundTripsThroughTheChannelMetadata) {
   EXPECT_EQ(water->GetColor(), XOMColor(0, 0, 255));
   EXPECT_EQ(water->GetSigObject()->GetSignature()->Threshold, 2.5);
   GDBClose(fp);
+}
+
+// Copies keep names, colours and descriptions and take a free value when
+// theirs is used; a merge announces itself and the merged class goes.
+TEST(ClassListTest, CopiesMergesAndMergedClasses) {
+  OwnDispatcher dispatcher;
+  ChannelList list(nullptr, 0);
+  TYRNClassInfo* forest = list->AddClass(3, 1);
+  forest->SetName("Forest", 0);
+  forest->SetDescription("Old trees", 0);
+  forest->SetColor(XOMColor(0, 90, 0), 0);
+  list->AddSpecialClass(0);
+  auto* copy = new TYRNClassInfoList(list.list);
+  EXPECT_EQ(copy->GetParent(), list.list);
+  EXPECT_EQ(Values(copy), (std::vector<int>{3, 0}));
+  EXPECT_STREQ(copy->FindClass(3)->GetName(), "Forest");
+  EXPECT_STREQ(copy->FindClass(3)->GetDescription(), "Old trees");
+  EXPECT_EQ(copy->FindClass(3)->GetColor(), XOMColor(0, 90, 0));
+  EXPECT_EQ(copy->AddCopyOf(forest)->GetValue(), 1);
+
+  ChannelList other(nullptr, 0);
+  other->AddClass(3, 1)->SetName("Pine", 0);
+  other->AddClass(8, 1)->SetName("Lake", 0);
+  list->MergeFrom(other.list, 0);
+  EXPECT_STREQ(list->FindClass(3)->GetName(), "Forest");
+  EXPECT_STREQ(list->FindClass(8)->GetName(), "Lake");
+  list->MergeFrom(other.list, 1);
+  EXPECT_STREQ(list->FindClass(3)->GetName(), "Pine");
+
+  static std::vector<TYRNClassInfo*> merged;
+  merged.clear();
+  list->AddCallback(
+      JClassMergeEvent::Code,
+      [](XOMEvent* e) {
+        auto* m = static_cast<JClassMergeEvent*>(e);
+        merged = {m->classInfo, m->otherClass};
+      },
+      EvImmediate, nullptr, nullptr);
+  TYRNClassInfo* lake = list->FindClass(8);
+  TYRNClassInfo* pine = list->FindClass(3);
+  pine->MergeInto(pine);
+  EXPECT_TRUE(merged.empty());
+  pine->MergeInto(lake);
+  EXPECT_EQ(merged, (std::vector<TYRNClassInfo*>{lake, pine}));
+  OwnDispatcher::Drain();
+  EXPECT_EQ(list->FindClass(8), nullptr);
+  EXPECT_EQ(list->FindClass(3), pine);
+  list->RemoveCallback(-1, nullptr, EvAny, nullptr, nullptr);
+}
+
+// Areas grown from seeds over the region-of-interest image: right, down
+// and left, never upwards; the scan makes one area per patch it meets.
+TEST(ClassListTest, AreasFromSeedsOfTheRegionImage) {
+  OwnDispatcher dispatcher;
+  TempDir dir;
+  FakeSession* session = new FakeSession;
+  SessionScope scope(session);
+  session->keyChannel = 0;
+  session->fp = TrainingFile(dir, 12, 8);
+  Paint(session->fp, 5, 2, 1, 4, 3);
+  Paint(session->fp, 5, 9, 6, 2, 2);
+  static TYRNTileLayer* tiles = nullptr;
+  tiles = static_cast<TYRNRasterLayer*>(fp2TYRNFile(session->fp)->GetLayerRef(2, 1))->GetTileLayerRef(-1, -1);
+  ASSERT_NE(tiles, nullptr);
+  TYRNGetClassSessionHooks()->GetROITileLayer = [](TYRNObject*) { return tiles; };
+  auto* list = new TYRNClassInfoList(session, nullptr);
+  TYRNClassInfo* five = list->AddClass(5, 1);
+  ROIArea* middle = list->AddAreaFromSeed(five, tiles, 3, 2);
+  EXPECT_EQ(middle->GetRect().x, 2);
+  EXPECT_EQ(middle->GetRect().y, 2);
+  EXPECT_EQ(middle->GetRect().width, 4);
+  EXPECT_EQ(middle->GetRect().height, 2);
+  EXPECT_EQ(list->AddAreaFromSeed(five, tiles, 4, 3), middle);
+
+  list->ScanPCTImage(session->fp, 1);
+  EXPECT_EQ(five->GetTrainingAreas()->GetAreaCount(), 2);
+  const XOMRect& extent = five->GetTrainingExtent();
+  EXPECT_EQ(extent.x, 2);
+  EXPECT_EQ(extent.y, 1);
+  EXPECT_EQ(extent.width, 9);
+  EXPECT_EQ(extent.height, 7);
+  ROIArea* corner = five->GetTrainingAreas()->FindAreaAt(10, 7);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->GetRect().width, 2);
+  GDBClose(session->fp);
+  session->DestroyNow();
 }
 
 }  // namespace classlist_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -231,6 +232,46 @@ TEST(HYROITest, TextFormReadsAndWrites) {
   EXPECT_EQ(Failure([&] { EXPECT_EQ(ROIStrToStruct("point"), nullptr); }), "");
   HYROI odd{5, 0, 0, 1, 1, nullptr, -1};
   EXPECT_NE(Failure([&] { ROIStructToStr(&odd, &text); }).find("Unrecognized ROI type."), std::string::npos);
+}
+
+// Bitmaps at any bit offset merge pixel for pixel: each pixel of the merge
+// is set exactly when some entry covers it, checked on random layouts
+// against a plain per-pixel walk.
+TEST(HYROITest, ConsolidateKeepsEveryBitAtAnyOffset) {
+  std::srand(191);
+  for (int round = 0; round < 40; ++round) {
+    const int count = 1 + std::rand() % 4;
+    HYROI* list = nullptr;
+    for (int i = 0; i < count; ++i) {
+      list = HYAddROI(list, i);
+      HYROI& e = list[i];
+      e.eROIType = i % 3 == 2 ? HY_ROI_RECTANGLE : HY_ROI_BITMAP;
+      e.nXOff = std::rand() % 37;
+      e.nYOff = std::rand() % 9;
+      e.nXSize = 1 + std::rand() % 45;
+      e.nYSize = 1 + std::rand() % 5;
+      if (e.eROIType == HY_ROI_BITMAP) {
+        HYAllocROIBitmap(&e);
+        for (int y = 0; y < e.nYSize; ++y)
+          for (int x = 0; x < e.nXSize; ++x)
+            if (std::rand() % 3 == 0) HYSetROIBit(&e, x, y);
+      }
+    }
+    ROIOwner merged(HYConsolidateROIs(list, count, nullptr));
+    ASSERT_NE(merged, nullptr);
+    for (int y = 0; y < merged->nYSize; ++y)
+      for (int x = 0; x < merged->nXSize; ++x) {
+        int px = merged->nXOff + x, py = merged->nYOff + y, want = 0;
+        for (int i = 0; i < count; ++i) {
+          const HYROI& e = list[i];
+          int ex = px - e.nXOff, ey = py - e.nYOff;
+          if (ex < 0 || ey < 0 || ex >= e.nXSize || ey >= e.nYSize) continue;
+          want |= e.eROIType == HY_ROI_BITMAP ? HYGetROIBit(&e, ex, ey) : 1;
+        }
+        ASSERT_EQ(HYGetROIBit(merged.get(), x, y), want) << "round " << round << " at " << x << ", " << y;
+      }
+    HYFreeROIList(list, count);
+  }
 }
 
 }  // namespace hyroi_test
