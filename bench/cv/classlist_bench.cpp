@@ -184,6 +184,21 @@ double NumpySeconds(const std::string& body) {
   return seconds;
 }
 
+// Times the script's work as the case's iterations and reports the ratio
+// of its time to ours.
+void TimeNumpy(benchmark::State& state, const std::string& script, double ours) {
+  double seconds = -1;
+  for (auto _ : state) {
+    seconds = NumpySeconds(script);
+    if (seconds < 0) {
+      state.SkipWithError("python3 with numpy is missing");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  if (ours > 0) state.counters["ratio_to_ours"] = seconds / ours;
+}
+
 void BM_NumpyOrOfMasks(benchmark::State& state) {
   const std::string script =
       "import time\nimport numpy as np\n"
@@ -201,16 +216,7 @@ void BM_NumpyOrOfMasks(benchmark::State& state) {
       "  for (x,y),m in zip(boxes,masks): out[y:y+S,x:x+S]|=m\n"
       "  d=time.perf_counter()-t; best=d if best is None else min(best,d)\n"
       "print(best)\n";
-  double seconds = -1;
-  for (auto _ : state) {
-    seconds = NumpySeconds(script);
-    if (seconds < 0) {
-      state.SkipWithError("python3 with numpy is missing");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  if (gConsolidate > 0) state.counters["ratio_to_ours"] = seconds / gConsolidate;
+  TimeNumpy(state, script, gConsolidate);
 }
 BENCHMARK(BM_NumpyOrOfMasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -224,16 +230,7 @@ void BM_NumpyColorTable(benchmark::State& state) {
       "  table[:,values]=colours.T; mask[:,values]=255\n"
       "  d=time.perf_counter()-t; best=d if best is None else min(best,d)\n"
       "print(best)\n";
-  double seconds = -1;
-  for (auto _ : state) {
-    seconds = NumpySeconds(script);
-    if (seconds < 0) {
-      state.SkipWithError("python3 with numpy is missing");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  if (gColorTable > 0) state.counters["ratio_to_ours"] = seconds / gColorTable;
+  TimeNumpy(state, script, gColorTable);
 }
 BENCHMARK(BM_NumpyColorTable)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 

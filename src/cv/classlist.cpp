@@ -248,8 +248,13 @@ void TYRNClassInfoList::WatchChanges(TYRNClassInfo* classInfo) {
   classInfo->AddCallback(JClassChangeEvent::Code, ClassChangeCB, EvUrgent, this, this);
 }
 
-void TYRNClassInfoList::Adopt(TYRNClassInfo* classInfo) {
+void TYRNClassInfoList::Adopt(TYRNClassInfo* classInfo, int announce) {
   classes.Add(classInfo);
+  if (announce) {
+    auto* created = new JClassCreationEvent();
+    created->classInfo = classInfo;
+    SendEvent(created);
+  }
   modified = 1;
   SetCurrentClass(classInfo);
   WatchChanges(classInfo);
@@ -259,15 +264,7 @@ TYRNClassInfo* TYRNClassInfoList::AddClass(int value, int announce) {
   if (value == -1) value = FirstFreeValue();
   if (value < 0 || value > 255 || TYRNClassInfo::IsReservedValue(value) || FindClass(value)) return nullptr;
   auto* c = new TYRNClassInfo(this, value, GetFile(), nullptr);
-  classes.Add(c);
-  if (announce) {
-    auto* created = new JClassCreationEvent();
-    created->classInfo = c;
-    SendEvent(created);
-  }
-  modified = 1;
-  SetCurrentClass(c);
-  WatchChanges(c);
+  Adopt(c, announce);
   return c;
 }
 
@@ -276,13 +273,7 @@ TYRNClassInfo* TYRNClassInfoList::AddSpecialClass(int value) {
   if (TYRNClassInfo* existing = FindClass(value)) return existing;
   auto* c = new TYRNClassInfo(this, value, GetFile(), nullptr);
   c->SetDescription(value == 0 ? "NULL class" : "Tied class", 1);
-  classes.Add(c);
-  auto* created = new JClassCreationEvent();
-  created->classInfo = c;
-  SendEvent(created);
-  modified = 1;
-  SetCurrentClass(c);
-  WatchChanges(c);
+  Adopt(c, 1);
   return c;
 }
 

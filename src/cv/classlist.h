@@ -132,7 +132,8 @@ class ZYQ_API TYRNClassInfoList : public TYRNObject {
   static void ClassEventRelayCB(XOMEvent* event);
 
  private:
-  void Adopt(TYRNClassInfo* classInfo);
+  // Appends a new class, makes it current and watches its changes.
+  void Adopt(TYRNClassInfo* classInfo, int announce);
   void WatchChanges(TYRNClassInfo* classInfo);
   static void ListDestroyCB(XOMEvent* event);
   static void SigComputeCB(XOMEvent* event);
