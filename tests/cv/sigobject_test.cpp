@@ -96,6 +96,7 @@ TEST(SigObjectTest, StateTable) {
 TEST(SigObjectTest, StoredSegmentLoadsAndShowsInMetadata) {
   NativeFile file;
   int segment = file.StoredSignature();
+  EXPECT_STREQ(TYRNSigObject::BuildSegmentRef(segment), ("gdb:/{SIG:" + std::to_string(segment) + "}").c_str());
   StringList md = SetAuxEntry(nullptr, "Class_5_SigSegment", TYRNSigObject::BuildSegmentRef(segment));
   // The stored signature's own threshold wins over the entry.
   md = SetAuxEntry(md, "Class_5_Threshold", "4");
