@@ -1,19 +1,35 @@
 #include "cv/editing/pedbuild.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/measures.h"
 #include "base/gdb/vector/nearest.h"
 #include "base/low/nls.h"
+#include "base/omxrst/devices.h"
+#include "base/omxrst/drawing.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnnodata.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/viewlayer.h"
+#include "base/xom/containers.h"
+#include "base/xom/rect.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/pixelburn.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/rasterediting.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/digitizeshapes.h"
@@ -56,6 +72,21 @@ int SnapOrGrid(PEDMode* mode, TKVMouseButtonEvent* event, TYRNMapVectorLayer* la
   double gx = *x, gy = *y;
   if (view && view->GetCursor() && view->GetCursor()->SnapToGrid(*x, *y, &gx, &gy)) *x = gx, *y = gy;
   return 0;
+}
+
+// Painting needs a pixel value the current raster layer can hold; the
+// check may ask the user to change it. Vector layers need nothing.
+int RasterCheck() {
+  TYRNObject* layer = CurrentLayer();
+  if (!layer || !layer->IsA("TYRNMapRasterLayer")) return 1;
+  TYRNRasterEditing* paint = GetRasterEditing();
+  return paint && paint->CheckPixelValue() ? 1 : 0;
+}
+
+void ViewToPaper(TYRNWUXView* view, TYRNViewLayer* viewLayer, double x, double y, double* px, double* py) {
+  double rx = 0, ry = 0;
+  view->ViewToViewLayer(x, y, &rx, &ry);
+  viewLayer->RasterToMap(rx, ry, px, py);
 }
 
 }  // namespace
@@ -134,7 +165,7 @@ int PEDBuild::IsTracing() const {
 }
 
 int PEDBuild::LeftButtonPressed(TKVMouseButtonEvent* event) {
-  if (!event || !digitizer) return 0;
+  if (!event || !digitizer || !RasterCheck()) return 0;
   digitizer->SetModifiers(event->Modifiers);
   if (digitizer->GetVertexCount() > 0 || !IsTracing()) {
     PEDMeasure::LeftButtonPressed(event);
@@ -216,6 +247,7 @@ int PEDBuild::EnterPressed(WUXKeyEvent*) {
 }
 
 int PEDBuild::LeftDragReleased(TKVMouseButtonEvent* event) {
+  if (!RasterCheck()) return 0;
   PEDMeasure::LeftDragReleased(event);
   if (digitizer && digitizer->GetMaxCount() > 0 && digitizer->GetVertexCount() >= digitizer->GetMaxCount()) Commit();
   return 0;
@@ -262,9 +294,8 @@ void PEDBuild::CommitVector() {
     return;
   }
   for (int i = 0; i < n; ++i) {
-    double rx = 0, ry = 0, px = 0, py = 0, gx = 0, gy = 0;
-    view->ViewToViewLayer(v.get()[i].x, v.get()[i].y, &rx, &ry);
-    viewLayer->RasterToMap(rx, ry, &px, &py);
+    double px = 0, py = 0, gx = 0, gy = 0;
+    ViewToPaper(view, viewLayer, v.get()[i].x, v.get()[i].y, &px, &py);
     area->PaperToLayerGeoref(px, py, layer, &gx, &gy);
     v.get()[i].x = gx;
     v.get()[i].y = gy;
@@ -283,10 +314,135 @@ void PEDBuild::CommitVector() {
 }
 
 void PEDBuild::CommitRaster() {
-  // Burning shapes into raster layers needs the raster editing settings,
-  // which this viewer does not have yet: the shape is dropped, never
-  // written half-way.
+  TYRNRasterEditing* paint = GetRasterEditing();
+  TYRNEraseEditing* wipe = GetEraseEditing();
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  TYRNViewLayer* viewLayer = view ? view->GetViewLayerRef() : nullptr;
+  auto* layer = dynamic_cast<TYRNMapRasterLayer*>(CurrentLayer());
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!paint || !wipe || !viewLayer || !area) return;
+
+  std::vector<TYRNRasterLayer*> sources;
+  {
+    std::unique_ptr<XOMArray> all(layer->GetSourceLayers());
+    for (int i = 0; all && i < all->GetCount() && i < 3; ++i) {
+      auto* raster = dynamic_cast<TYRNRasterLayer*>(static_cast<XOMObject*>((*all)[i]));
+      if (!raster) return;
+      sources.push_back(raster);
+    }
+  }
+  if (sources.empty()) return;
+  // A grey layer shows one image three times: it is painted once.
+  if (sources.size() == 3 && sources[0] == sources[1] && sources[1] == sources[2]) sources.resize(1);
+  std::vector<TYRNTileLayer*> tiles;
+  std::vector<double> noData;
+  for (TYRNRasterLayer* raster : sources) {
+    TYRNTileLayer* full = raster->GetFullResTileLayerRef();
+    if (!full) full = raster->GetTileLayerRef();
+    if (!full) return;
+    tiles.push_back(full);
+    TransparencyNoDataValueIF* background = full->GetTileBGValue2();
+    noData.push_back(background && background->IsValidNoDataValue() ? background->GetNoDataValue() : 0.0);
+    raster->DestroyHistogram(nullptr);
+  }
+
+  TYRNGeoref* fileGeoref = sources[0]->GetFileGeorefRef();
+  TYRNGeoref* areaGeoref = area->GetGeorefRef();
+  if (!fileGeoref || !areaGeoref || !digitizer) return;
+  if (!paint->CheckPixelValue()) {
+    Reset();
+    return;
+  }
+  const int kind = GetShapeKind();
+  int n = 0;
+  std::unique_ptr<GDBVertex, decltype(&std::free)> taken(digitizer->GetVertices(&n), &std::free);
   Reset();
+  if (!taken || n <= 1) return;
+
+  const int width = sources[0]->GetXSize();
+  const int height = sources[0]->GetYSize();
+  if (width <= 0 || height <= 0) return;
+  std::vector<GDBVertex> v(taken.get(), taken.get() + n);
+  for (GDBVertex& p : v) {
+    double px = 0, py = 0;
+    ViewToPaper(view, viewLayer, p.x, p.y, &px, &py);
+    area->PaperToGeoref(px, py, &p.x, &p.y);
+    p.z = 0;
+  }
+  TYRNGeorefVerticesToSystem(areaGeoref, fileGeoref, v.data(), static_cast<int>(v.size()));
+  int x0 = width, y0 = height, x1 = 0, y1 = 0;
+  for (GDBVertex& p : v) {
+    double rx = 0, ry = 0;
+    fileGeoref->GeorefToRaster(p.x, p.y, &rx, &ry);
+    // A point off the image is drawn just inside its edge, so that a
+    // stroke past the edge still paints the border pixels.
+    p.x = rx <= 0 ? 0.4 : rx >= width ? width - 0.4 : rx;
+    p.y = ry <= 0 ? 0.4 : ry >= height ? height - 0.4 : ry;
+    p.z = 0;
+    x0 = std::min(x0, static_cast<int>(std::floor(p.x)));
+    y0 = std::min(y0, static_cast<int>(std::floor(p.y)));
+    x1 = std::max(x1, static_cast<int>(std::ceil(p.x)));
+    y1 = std::max(y1, static_cast<int>(std::ceil(p.y)));
+  }
+
+  TYRNEraseEditing* pen = erase ? static_cast<TYRNEraseEditing*>(wipe) : paint;
+  const auto coincide = [&] {
+    return std::fabs(v.front().x - v.back().x) <= kTolerance && std::fabs(v.front().y - v.back().y) <= kTolerance;
+  };
+  // A filled trace encloses what it went round.
+  if (pen->GetFillPolygon() && kind == 3 && !coincide()) v.push_back(v.front());
+  int filled = 0;
+  if (kind == 2 || kind == 3 || kind == 9)
+    filled = coincide() && pen->GetFillPolygon();
+  else if ((kind >= 4 && kind <= 8) || kind == 10)
+    filled = pen->GetFillPolygon();
+  const int lineWidth = std::max(pen->GetLineWidth(), 1);
+
+  ++x1, ++y1;
+  if (!filled && lineWidth > 1) x0 -= lineWidth, y0 -= lineWidth, x1 += lineWidth, y1 += lineWidth;
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, width), y1 = std::min(y1, height);
+  const XOMRect rect(x0, y0, x1 - x0, y1 - y0);
+  if (rect.width <= 0 || rect.height <= 0) return;
+
+  std::vector<uint8_t> bits(static_cast<size_t>(int64_t{rect.width} * rect.height / 8 + 1), 0);
+  {
+    RegisterOMXDevice();
+    OMXOwnedDevice device;
+    VDS_t* vds = device.vds;
+    if (!OMXOpenDevice(vds, "MemoryBit", rect.width, rect.height, 0, bits.data())) return;
+    OMXSetSpeed(vds, 15);
+    OMXSetRep2PixScale(vds, 1.0);
+    OMXSetVec2PixScale(vds, 1.0, -1.0);
+    const double origin[2] = {static_cast<double>(x0), static_cast<double>(y0 + rect.height)};
+    OMXSetOrigin(vds, origin);
+    OMXInitClip(vds);
+    if (filled) {
+      OMXFilledPolygon(vds, v.data(), static_cast<int>(v.size()));
+    } else {
+      OMXSetWidth(vds, lineWidth);
+      OMXLine(vds, v.data(), static_cast<int>(v.size()));
+    }
+  }
+
+  const int count = static_cast<int>(tiles.size());
+  std::unique_ptr<TYRNLayerMaskSet[]> sets(new TYRNLayerMaskSet[count]);
+  std::vector<TYRNLayerMaskSet*> bound(count);
+  for (int k = 0; k < count; ++k) bound[k] = sets[k].Bind(tiles[k]);
+  if (TYRNUndoManager* manager = TYRNUndoManager::Get())
+    manager->StartNewUndoStep("@CommitRaster:Commit Raster", layer);
+  layer->UndoMark();
+  layer->RecordBurn(&rect, bound.data(), count);
+  for (int k = 0; k < count; ++k) {
+    const double value = erase ? noData[k] : paint->GetPixelValue();
+    for (int j = 0; j < rect.height; ++j)
+      for (int i = 0; i < rect.width; ++i) {
+        const int64_t bit = int64_t{j} * rect.width + i;
+        if ((bits[static_cast<size_t>(bit / 8)] >> (7 - bit % 8)) & 1) bound[k]->Set(x0 + i, y0 + j, value);
+      }
+    tiles[k]->SetModified(1, &rect);
+  }
+  if (TYRNProject* project = layer->GetProject()) SetModifiedAndNotify(project, 1);
 }
 
 PEDErase::PEDErase(TYRNObject* parent, const char* name) : PEDBuild(parent, name) {

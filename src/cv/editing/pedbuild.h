@@ -1,8 +1,9 @@
 // The building mode: the user digitizes a new shape in the viewer and it is
-// committed to the current layer, as a new shape of a vector layer, each
-// commit one undo step. A line on a line layer can start on an existing
-// line and end on the point traced along it. The erasing mode is the same
-// mode with erasing on.
+// committed to the current layer, as a new shape of a vector layer or burnt
+// into the pixels of a raster layer, each commit one undo step. A line on a
+// line layer can start on an existing line and end on the point traced
+// along it. The erasing mode is the same mode with erasing on: on a raster
+// layer it burns the layer's no-data value.
 #pragma once
 
 #include "cv/editing/pedmeasure.h"

@@ -7,11 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "../cvbase/utmrgbfile.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/low/stringlist.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrnundo.h"
+#include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/maprasterlayer.h"
+#include "cv/cvbase/rasterediting.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/fsmped.h"
 #include "editingfixture.h"
@@ -110,6 +121,324 @@ TEST(PEDBuild, EachCommittedShapeLandsInTheLayerAsOneUndoStep) {
       ASSERT_EQ(TYRNUndoManager::Get()->Undo(), 1);
       EXPECT_EQ(s.Shapes(), 0) << c.what;
     });
+  }
+}
+
+// What a building mode hands the layer; the layer's topology, which closes
+// a traced line into areas, is not part of these cases.
+struct RecordingBuild : PEDBuild {
+  using PEDBuild::PEDBuild;
+  std::vector<GDBVertex> added;
+  int traced = -2;
+  int AddShape(TYRNMapVectorLayer*, int count, const GDBVertex* vertices) override {
+    added.assign(vertices, vertices + count);
+    traced = GetTracedShape();
+    return 0;
+  }
+};
+
+TEST(PEDBuild, ALineTracedOnAShapeStartsAndEndsExactlyOnIt) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    TYRNMapVectorLayer* layer = app.AddLayer({{editingtest::Square(10, 10, 90, 90)}}, 4);
+    ASSERT_NE(layer, nullptr);
+    ScreenView shown(app.map, layer->GetArea(), 160);
+    app.project->SetActiveObject(layer->GetArea());
+    editingtest::MachineDriver drive;
+    drive.Start();
+    auto* mode = new RecordingBuild(drive.machine, "Recording");
+    drive.machine->InstallModeByName("Recording", 1, 1);
+    ASSERT_EQ(drive.machine->GetCurrentMode(), mode);
+    mode->SetDigitizer(new DigitizePolyline(1, 0, -1, nullptr));
+    double x0, y0, x1, y1;
+    editingtest::LayerToScreen(layer, shown.view, 10, 10, &x0, &y0);
+    editingtest::LayerToScreen(layer, shown.view, 90, 90, &x1, &y1);
+    const double step = (x1 - x0) / 80;  // view pixels a layer unit
+    ASSERT_GT(step, 1.0);
+    // Pressed two pixels inside the left edge: the line starts on it.
+    double ax, ay, bx, by, cx, cy;
+    editingtest::LayerToScreen(layer, shown.view, 10, 50, &ax, &ay);
+    drive.Click(ax + 2, ay);
+    EXPECT_EQ(mode->GetTracedShape(), 0);
+    editingtest::LayerToScreen(layer, shown.view, 50, 30, &bx, &by);
+    drive.Click(bx, by);
+    // Near the opposite edge the traced point is on it, and a double click
+    // a few pixels off puts the last vertex there.
+    editingtest::LayerToScreen(layer, shown.view, 50, 90, &cx, &cy);
+    const double inside = y1 < y0 ? 3 : -3;
+    drive.Click(cx, cy + inside);
+    EXPECT_NEAR(mode->GetTracedPoint().y, cy, 0.5);
+    drive.Mouse<CURMouseDoubleButtonPressEvent>(cx, cy + inside);
+    ASSERT_EQ(mode->added.size(), 3u);
+    EXPECT_EQ(mode->traced, 0);
+    const std::vector<GDBVertex>& v = mode->added;
+    EXPECT_NEAR(v[0].x, 10, 1e-6);
+    EXPECT_NEAR(v[0].y, 50, 0.5 / step);
+    EXPECT_NEAR(v[1].x, 50, 0.5 / step);
+    EXPECT_NEAR(v[1].y, 30, 0.5 / step);
+    EXPECT_NEAR(v[2].x, 50, 0.5 / step);
+    EXPECT_NEAR(v[2].y, 90, 1e-6);
+    drive.Stop();
+  });
+}
+
+// ---------------------------------------------------------------- raster
+
+constexpr int kWidth = 40, kHeight = 30;
+constexpr uint8_t kPaint = 200, kNoData = 9;
+
+uint8_t Original(int c, int x, int y) { return static_cast<uint8_t>(10 * c + (x + 2 * y) % 7 + 1); }
+
+// The folder a case shares with the processes it starts: such a process
+// runs the test again from its start and must find the first one's files.
+std::string SharedFolder() {
+  static std::unique_ptr<TempDir> own;
+  static const std::string folder = [] {
+    if (const char* given = std::getenv("PEDBUILD_TEST_FOLDER")) return std::string(given);
+    own = std::make_unique<TempDir>();
+    setenv("PEDBUILD_TEST_FOLDER", own->path().c_str(), 1);
+    return own->path();
+  }();
+  return folder;
+}
+
+// A UTM image of three 8-bit channels, 10 m pixels; channel 1 names a
+// no-data value.
+void WriteImage(const std::string& path) {
+  ASSERT_TRUE(WriteUTMRGBFile(path, kWidth, kHeight, 4000000, 10, Original));
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  GDBSetMetaDataEntry(fp, 2, 1, "NO_DATA_VALUE", std::to_string(kNoData).c_str());
+  GDBClose(fp);
+}
+
+// Channel c of the file as it is on disk, read by a process that never
+// showed it.
+std::vector<uint8_t> ReadChannel(const std::string& path, int c) {
+  std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight, 0);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  EXPECT_NE(fp, nullptr) << path;
+  if (!fp) return out;
+  GDBByteChanIO(fp, 0, 0, 0, kWidth, kHeight, out.data(), kWidth, kHeight, 1, &c);
+  GDBClose(fp);
+  return out;
+}
+
+using Pixels = std::vector<std::pair<double, double>>;
+
+// Which pixels an outside rasterizer fills for the polygon, given in pixel
+// and line positions: 1 a pixel, row by row.
+std::vector<uint8_t> OutsideFill(const Pixels& ring) {
+  TempDir dir;
+  std::string json = "{\"type\":\"Polygon\",\"coordinates\":[[";
+  for (size_t i = 0; i <= ring.size(); ++i) {
+    const auto& p = ring[i % ring.size()];
+    json += (i ? ",[" : "[") + std::to_string(p.first) + "," + std::to_string(-p.second) + "]";
+  }
+  WriteFile(dir.file("ring.geojson"), json + "]]}");
+  const std::string tif = dir.file("ring.tif");
+  CommandOutput("gdal_rasterize -q -burn 1 -ot Byte -ts " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+                " -te 0 " + std::to_string(-kHeight) + " " + std::to_string(kWidth) + " 0 " + dir.file("ring.geojson") +
+                " " + tif + " 2>&1");
+  const std::string xyz = CommandOutput("gdal_translate -q -of XYZ " + tif + " /vsistdout/");
+  std::vector<uint8_t> out;
+  for (const std::string& line : TextLines(xyz)) {
+    double x = 0, y = 0, v = 0;
+    if (std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &v) == 3) out.push_back(v != 0 ? 1 : 0);
+  }
+  return out;
+}
+
+double DistanceToSegment(double px, double py, std::pair<double, double> a, std::pair<double, double> b) {
+  const double dx = b.first - a.first, dy = b.second - a.second;
+  const double length = dx * dx + dy * dy;
+  double t = length > 0 ? ((px - a.first) * dx + (py - a.second) * dy) / length : 0;
+  t = std::max(0.0, std::min(1.0, t));
+  return std::hypot(px - a.first - t * dx, py - a.second - t * dy);
+}
+
+double DistanceToLine(double px, double py, const Pixels& line, bool closed) {
+  double best = 1e300;
+  const size_t n = line.size();
+  for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i)
+    best = std::min(best, DistanceToSegment(px, py, line[i], line[(i + 1) % n]));
+  return best;
+}
+
+// A line ends square at its end vertices.
+bool NearAnEnd(double px, double py, const Pixels& line) {
+  for (const auto& end : {line.front(), line.back()})
+    if (std::hypot(px - end.first, py - end.second) <= 1.5) return true;
+  return false;
+}
+
+// A view of the image's grey layer (channel 1 three times) or its RGB
+// layer, the current layer of the map, with undo on.
+struct RasterScene : editingtest::MachineDriver {
+  EditingApp app;
+  TYRNMapRasterLayer* layer = nullptr;
+  std::unique_ptr<ScreenView> shown;
+  RasterScene(const std::string& path, bool grey) {
+    WriteImage(path);
+    FMFileManager* manager = app.project->GetFileManager();
+    FILE* handle = manager->GetFileHandle(manager->OpenFile(path.c_str(), "r+"));
+    EXPECT_NE(handle, nullptr);
+    EXPECT_EQ(app.project->AddFileToMap(handle, 2, grey ? 1 : 0, 0, nullptr, nullptr), 0);
+    layer = dynamic_cast<TYRNMapRasterLayer*>(app.map->GetCurrentLayer("TYRNMapRasterLayer"));
+    if (!layer) return;
+    shown = std::make_unique<ScreenView>(app.map, layer->GetArea(), 160);
+    app.project->SetActiveObject(layer->GetArea());
+    TYRNUndoManager::Get()->EnableUndo();
+    Start();
+  }
+  ~RasterScene() { Stop(); }
+  TYRNRasterLayer* Source(int i) {
+    std::unique_ptr<XOMArray> all(layer->GetSourceLayers());
+    return dynamic_cast<TYRNRasterLayer*>(static_cast<XOMObject*>((*all)[i]));
+  }
+  // Where a pixel position of the image shows in the view.
+  std::pair<double, double> ToView(double px, double py) {
+    double gx = 0, gy = 0, x = 0, y = 0, rx = 0, ry = 0, vx = 0, vy = 0;
+    Source(0)->GetFileGeorefRef()->RasterToGeoref(px, py, &gx, &gy);
+    layer->GetArea()->GeorefToPaper(gx, gy, &x, &y);
+    shown->view->MapToRaster(x, y, &rx, &ry);
+    shown->view->ViewLayerToView(rx, ry, &vx, &vy);
+    return {vx, vy};
+  }
+  // Every pixel of the first source as the program holds it.
+  std::vector<uint8_t> Held(int source) {
+    TYRNTileLayer* tiles = Source(source)->GetTileLayerRef();
+    std::vector<uint8_t> out;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) out.push_back(static_cast<uint8_t>(tiles->GetValue(x, y, nullptr)));
+    return out;
+  }
+};
+
+std::string TopUndo() {
+  StringList undo = TYRNUndoManager::Get()->GetUndoList();
+  const std::string top = undo ? undo[0] : "";
+  DestroyStringList(undo);
+  return top;
+}
+
+// The file as a process that never showed it reads it: the pixels painted
+// hold the value, every other pixel its first value.
+void CheckPainted(const char* what, const std::string& path, bool grey, bool erase, bool closed, bool polygon,
+                  const Pixels& vertices) {
+  ALLRegister();
+  std::vector<uint8_t> painted(static_cast<size_t>(kWidth) * kHeight, 0);
+  const uint8_t value = erase ? kNoData : kPaint;
+  for (int k = 1; k <= 3; ++k) {
+    const std::vector<uint8_t> now = ReadChannel(path, k);
+    const bool touched = k == 1 || !grey;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t v = now[static_cast<size_t>(y) * kWidth + x];
+        if (!touched || v != value) {
+          ASSERT_EQ(v, Original(k, x, y)) << what << " channel " << k << " at " << x << "," << y;
+        } else if (k == 1) {
+          painted[static_cast<size_t>(y) * kWidth + x] = 1;
+        } else {
+          EXPECT_EQ(painted[static_cast<size_t>(y) * kWidth + x], 1) << what << " channel " << k;
+        }
+      }
+  }
+  // Vertices off the image are drawn 0.4 pixels inside it.
+  Pixels clamped = vertices;
+  for (auto& p : clamped) {
+    p.first = std::min(std::max(p.first, 0.4), kWidth - 0.4);
+    p.second = std::min(std::max(p.second, 0.4), kHeight - 0.4);
+  }
+  const std::vector<uint8_t> fill = polygon ? OutsideFill(clamped) : std::vector<uint8_t>{};
+  if (polygon) {
+    ASSERT_EQ(fill.size(), painted.size()) << what;
+  }
+  int count = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const size_t i = static_cast<size_t>(y) * kWidth + x;
+      count += painted[i];
+      const double edge = DistanceToLine(x + 0.5, y + 0.5, clamped, closed);
+      if (polygon && edge > 1.0) {
+        EXPECT_EQ(painted[i], fill[i]) << what << " at " << x << "," << y;
+      } else if (!polygon && edge <= 1.0 && !NearAnEnd(x + 0.5, y + 0.5, clamped)) {
+        EXPECT_EQ(painted[i], 1) << what << " at " << x << "," << y;
+      } else if (!polygon && edge > 2.5) {
+        EXPECT_EQ(painted[i], 0) << what << " at " << x << "," << y;
+      }
+    }
+  EXPECT_GT(count, 20) << what;
+  if (::testing::Test::HasFailure())
+    for (int y = 0; y < kHeight; ++y) {
+      std::string row;
+      for (int x = 0; x < kWidth; ++x) row += painted[static_cast<size_t>(y) * kWidth + x] ? '#' : '.';
+      std::fprintf(stderr, "%s\n", row.c_str());
+    }
+}
+
+TEST(PEDBuild, ARasterCommitBurnsTheShapeIntoTheFileAsOneUndoStep) {
+  struct Case {
+    const char* what;
+    bool grey, erase, closed;
+    int width, fill;
+    Pixels vertices;
+    // Pixels painted must be those the outside rasterizer fills (edges
+    // aside); else those within half the width of the line, and none
+    // farther than the width.
+    bool polygon;
+  };
+  const std::vector<Case> cases = {
+      {"filled polygon, grey", true, false, true, 1, 1, {{5.2, 4.3}, {30.7, 8.1}, {26.4, 24.6}, {9.3, 20.2}}, true},
+      {"polygon past the left edge",
+       true,
+       false,
+       true,
+       1,
+       1,
+       {{-6, 10.2}, {12.3, 10.2}, {12.3, 20.7}, {-6, 20.7}},
+       true},
+      {"filled polygon, RGB", false, false, true, 1, 1, {{3.5, 3.5}, {15.5, 3.5}, {15.5, 12.5}}, true},
+      {"line of width 3 by the top edge", true, false, false, 3, 1, {{1.5, 1.5}, {20.5, 2.5}, {33.5, 14.5}}, false},
+      {"erased polygon, grey", true, true, true, 1, 1, {{20.1, 15.2}, {38.8, 15.2}, {38.8, 29.9}, {20.1, 29.9}}, true},
+  };
+  const std::string folder = SharedFolder();
+  for (size_t index = 0; index < cases.size(); ++index) {
+    const Case& c = cases[index];
+    const std::string path = folder + "/image" + std::to_string(index) + ".zyq";
+    IN_FRESH_PROCESS([&c, &path] {
+      RasterScene s(path, c.grey);
+      ASSERT_NE(s.layer, nullptr) << c.what;
+      ASSERT_TRUE(s.layer->IsA("TYRNMapRasterLayer"));
+      TYRNRasterEditing* paint = GetRasterEditing();
+      TYRNEraseEditing* wipe = GetEraseEditing();
+      ASSERT_TRUE(paint && wipe);
+      paint->SetPixelValue(kPaint);
+      for (TYRNEraseEditing* pen : {static_cast<TYRNEraseEditing*>(paint), wipe}) {
+        pen->SetFillPolygon(c.fill);
+        pen->SetLineWidth(c.width);
+      }
+      s.machine->InstallModeByName(c.erase ? "PEDErase" : "PEDBuild", 1, 1);
+      auto* mode = dynamic_cast<PEDBuild*>(s.machine->GetCurrentMode());
+      ASSERT_NE(mode, nullptr);
+      mode->SetDigitizer(new DigitizePolyline(1, c.closed, -1, nullptr));
+      std::vector<std::vector<uint8_t>> before;
+      for (int k = 0; k < (c.grey ? 1 : 3); ++k) before.push_back(s.Held(k));
+      for (const auto& p : c.vertices) {
+        const auto at = s.ToView(p.first, p.second);
+        s.Click(at.first, at.second);
+      }
+      s.Key(WUXKeyReturn);
+      EXPECT_EQ(TopUndo(), "Undo Commit Raster") << c.what;
+      // Undo puts every pixel back; redo paints them again.
+      ASSERT_EQ(TYRNUndoManager::Get()->Undo(), 1);
+      for (int k = 0; k < (c.grey ? 1 : 3); ++k) EXPECT_EQ(s.Held(k), before[k]) << c.what << " channel " << k;
+      ASSERT_EQ(TYRNUndoManager::Get()->Redo(), 1);
+      EXPECT_NE(s.Held(0), before[0]) << c.what;
+      EXPECT_EQ(s.layer->IsModified(), 1);
+      s.layer->Commit();
+    });
+    IN_FRESH_PROCESS([&c, &path] { CheckPainted(c.what, path, c.grey, c.erase, c.closed, c.polygon, c.vertices); });
   }
 }
 

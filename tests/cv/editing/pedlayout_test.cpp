@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/render/objects/tyrnundo.h"
+#include "base/xom/containers.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 
@@ -82,6 +87,38 @@ TEST(PEDLayout, TwoFramedAreasMoveTogetherAndStopAtThePaperEdge) {
     const std::vector<std::string> steps = TakeList(TYRNUndoManager::Get()->GetUndoList());
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front(), "Undo Layout mode");
+
+    // One step puts both back and brings both again.
+    ASSERT_EQ(TYRNUndoManager::Get()->Undo(), 1);
+    EXPECT_NEAR(s.a->GetPaperRect().x0, 20, 1e-6);
+    EXPECT_NEAR(s.b->GetPaperRect().x0, 100, 1e-6);
+    ASSERT_EQ(TYRNUndoManager::Get()->Redo(), 1);
+    EXPECT_NEAR(s.b->GetPaperRect().x0, rb.x0, 1e-6);
+
+    // The project saved and read back holds the areas where they were laid.
+    const std::string path = s.app.dir.file("laid.gpr");
+    ASSERT_EQ(s.app.project->SaveProject(path.c_str()), 1);
+    // Saving keeps the step.
+    ASSERT_EQ(TYRNUndoManager::Get()->Undo(), 1);
+    EXPECT_NEAR(s.a->GetPaperRect().x0, 20, 1e-6);
+    ASSERT_EQ(TYRNUndoManager::Get()->Redo(), 1);
+    TYRNProject* loaded = LoadProject(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetMaps().GetCount(), 1);
+    auto* map = dynamic_cast<TYRNMap*>(static_cast<XOMObject*>(loaded->GetMaps()[0]));
+    ASSERT_NE(map, nullptr);
+    // Each area where it was laid, whatever order the file keeps them in.
+    const auto rects = [](TYRNMap* of) {
+      std::unique_ptr<XOMArray> areas(of->GetAreas());
+      std::vector<std::vector<double>> all;
+      for (int i = 0; i < areas->GetCount(); ++i) {
+        const ANCRect r = static_cast<TYRNMapArea*>(static_cast<XOMObject*>((*areas)[i]))->GetPaperRect();
+        all.push_back({std::round(r.x0 * 1e3), std::round(r.y0 * 1e3), std::round(r.x1 * 1e3), std::round(r.y1 * 1e3)});
+      }
+      std::sort(all.begin(), all.end());
+      return all;
+    };
+    EXPECT_EQ(rects(map), rects(s.app.map));
   });
 }
 

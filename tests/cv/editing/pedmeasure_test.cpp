@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,34 @@ TEST(PEDMeasure, ALineMeasuresItsSegmentsAndTheReportListsThem) {
 }
 
 // A pixel area measures nothing; outside every area only paper units do.
+TEST(PEDMeasure, AClickAfterAMotionReportsTheLengthTheStatusShowed) {
+  // Feet are converted from the ground's metres: a second conversion of
+  // the stored length would show a third of it.
+  IN_FRESH_PROCESS([] {
+    MeasureScene s("UTM 11 D000");
+    WPrefSet("Meas-LinearUnit", "Feet");
+    WPrefSet("Meas-GenReportWindow", "True");
+    s.machine->InstallModeByName("PEDMeasure", 1, 1);
+    PEDMeasure* mode = s.Mode();
+    ASSERT_NE(mode, nullptr);
+    double ax, ay, bx, by;
+    s.At(0.1, 0.2, &ax, &ay);
+    s.At(0.7, 0.6, &bx, &by);
+    s.Click(ax, ay);
+    s.Mouse<CURMouseButtonMotionEvent>(bx, by);
+    const std::string status = mode->GetMessage();
+    double shown = 0;
+    ASSERT_EQ(std::sscanf(status.c_str(), "Length Total: %lf ft", &shown), 1) << status;
+    EXPECT_NEAR(shown, s.Metres(ax, ay, bx, by) / 0.3048, 0.01);
+    s.Click(bx, by);
+    const std::string report = GetMeasureReportText();
+    char first[100];
+    std::snprintf(first, sizeof first, "Line - Length:%.2lf ft", shown);
+    EXPECT_EQ(report.substr(0, report.find('\n')), first) << report << " after " << status;
+    WPrefSet("Meas-GenReportWindow", "False");
+  });
+}
+
 TEST(PEDMeasure, PixelAreasAndPlacesOutsideAreasRefuseGroundUnits) {
   struct Case {
     const char* geosys;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cv/editing/mapselectors.h"
 #include "cv/editing/selection.h"
 #include "cv/editing/selectionsbox.h"
+#include "cv/tkvprefs.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 
@@ -102,6 +104,36 @@ TEST(PEDElement, ADragOnTheSelectionMovesItAsOneStepAndEscapePutsItBack) {
     // With nothing moving, Escape returns to the default mode.
     s.Key(WUXKeyEscape);
     EXPECT_STREQ(s.ModeName(), "PEDDefault");
+  });
+}
+
+TEST(PEDElement, AVertexSnappedWhileHoveringIsMovedExactlyOntoTheSnapTarget) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    TKVAppPreferences::SetSnapDefault(1);
+    s.Click(s.At(45, 45), 0);
+    ASSERT_EQ(s.Selected(), Ids({1}));
+    GetSelectionsBoundingBox(s.shown->view)->Recompute();
+    // Grabbed on its lower edge two pixels from its corner (40, 40),
+    // dropped as far from the corner (70, 70) of another square: the corner
+    // lands on that corner.
+    const GDBVertex east = s.At(41, 40), corner = s.At(40, 40);
+    const double along = 2 / std::hypot(east.x - corner.x, east.y - corner.y);
+    const auto off = [&](GDBVertex p) {
+      return GDBVertex{p.x + along * (east.x - corner.x), p.y + along * (east.y - corner.y), 0};
+    };
+    s.Send<CURMouseButtonMotionEvent>(off(s.At(40, 40)), 0);
+    s.Send<CURMouseButtonPressEvent>(off(s.At(40, 40)), 0);
+    EXPECT_TRUE(s.Mode()->IsMoving());
+    s.Send<CURMouseButtonMotionEvent>(off(s.At(55, 55)), 0);
+    s.Send<CURMouseButtonMotionEvent>(off(s.At(70, 70)), 0);
+    s.Send<CURMouseButtonReleaseEvent>(off(s.At(70, 70)), 0);
+    const std::vector<GDBVertex> moved = editingtest::Vertices(s.layer, 1);
+    ASSERT_FALSE(moved.empty());
+    EXPECT_NEAR(moved.front().x, 70, 1e-6);
+    EXPECT_NEAR(moved.front().y, 70, 1e-6);
+    EXPECT_NEAR(moved[2].x, 80, 1e-6);
+    TKVAppPreferences::SetSnapDefault(0);
   });
 }
 
