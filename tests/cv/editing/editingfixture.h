@@ -77,9 +77,10 @@ struct EditingApp : defaulttabletest::DefaultTableApp {
   }
 
   // A writable vector layer on the map over a native file of the shapes
-  // (ids 0, 1, ...), with a group field when any shape has a group.
-  TYRNMapVectorLayer* AddLayer(const std::vector<Shape>& shapes, unsigned type = 0) {
-    const std::string path = dir.file("v" + std::to_string(files++) + ".zyq");
+  // (ids 0, 1, ...), with a group field when any shape has a group; the
+  // file is the case's own unless a path is given.
+  TYRNMapVectorLayer* AddLayer(const std::vector<Shape>& shapes, unsigned type = 0, const std::string& at = "") {
+    const std::string path = at.empty() ? dir.file("v" + std::to_string(files++) + ".zyq") : at;
     FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
     EXPECT_NE(fp, nullptr);
     if (!fp) return nullptr;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +15,9 @@
 #include "../cvbase/utmrgbfile.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/openlayers.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/stringlist.h"
@@ -25,9 +33,16 @@
 #include "cv/cvbase/rasterediting.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/fsmped.h"
+#include "cv/tkvcursor.h"
 #include "editingfixture.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
+#include "wux/window.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include "../xtestclick.h"
 
 namespace pedbuild_test {
 namespace {
@@ -440,6 +455,116 @@ TEST(PEDBuild, ARasterCommitBurnsTheShapeIntoTheFileAsOneUndoStep) {
     });
     IN_FRESH_PROCESS([&c, &path] { CheckPainted(c.what, path, c.grey, c.erase, c.closed, c.polygon, c.vertices); });
   }
+}
+
+// ------------------------------------------------------------ on a screen
+
+// The clicks of a person on the view's window: through the X server when
+// the program runs on one, else through the headless screen's input. The
+// view's own cursor turns them into the machine's gestures.
+struct ScreenClicks {
+  Display* peer = nullptr;
+  NWHWND hwnd;
+  explicit ScreenClicks(NWHWND window) : hwnd(window) {
+    if (NWTestNativeDisplay()) peer = XOpenDisplay(nullptr);
+  }
+  ~ScreenClicks() {
+    if (peer) XCloseDisplay(peer);
+  }
+  ScreenClicks(const ScreenClicks&) = delete;
+  ScreenClicks& operator=(const ScreenClicks&) = delete;
+  static void PumpFor(int milliseconds, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+      NWTestPumpUntilIdle(1000);
+      editingtest::MachineDriver::Pump();
+      if (done && done()) return;
+      usleep(5000);
+    } while (std::chrono::steady_clock::now() < end);
+  }
+  void Click(int x, int y) {
+    NWPoint at{x, y};
+    NWClientToScreen(hwnd, &at);
+    if (peer)
+      ClickThroughServer(peer, at.x, at.y);
+    else
+      NWTestClick(at.x, at.y);
+  }
+};
+
+TEST(PEDBuildOnScreen, APolygonClickedInTheViewLandsInTheFileOfAnotherProcess) {
+  const std::string path = SharedFolder() + "/drawn.zyq";
+  const std::string held = SharedFolder() + "/held.txt";
+  IN_FRESH_PROCESS([&path, &held] {
+    EditingApp app;
+    TYRNMapVectorLayer* layer = app.AddLayer({}, 4, path);
+    ASSERT_NE(layer, nullptr);
+    auto shown = std::make_unique<ScreenView>(app.map, layer->GetArea(), 200);
+    app.project->SetActiveObject(layer->GetArea());
+    auto* hwnd = static_cast<NWHWND>(shown->pixmap->GetNTVElement());
+    ScreenClicks clicks(hwnd);
+    const char* backEnd = std::getenv("ZYQ_NW_BACKEND");
+    if (backEnd && std::string(backEnd) == "x11") {
+      ASSERT_NE(clicks.peer, nullptr) << "clicks through the X server";
+    }
+    if (clicks.peer)
+      ScreenClicks::PumpFor(3000,
+                            [&] { return NWTestNativeWindow(static_cast<NWHWND>(shown->window->GetNTVElement())); });
+    ScreenClicks::PumpFor(200, nullptr);
+    auto* machine = new FSMPED(nullptr, "FSMPED");
+    machine->SetEventSource(static_cast<TYRNAbstractCursor*>(shown->view->GetCursor()));
+    machine->InstallModeByName("PEDBuild", 1, 1);
+    auto* mode = dynamic_cast<PEDBuild*>(machine->GetCurrentMode());
+    ASSERT_NE(mode, nullptr);
+    mode->SetDigitizer(new DigitizePolyline(1, 1, -1, nullptr));
+    // Four clicks, the last one twice: a double click ends the polygon.
+    const std::vector<std::pair<int, int>> points = {{40, 30}, {160, 50}, {150, 170}, {30, 140}};
+    for (size_t i = 0; i < points.size(); ++i) {
+      clicks.Click(points[i].first, points[i].second);
+      ScreenClicks::PumpFor(2000, [&] { return mode->GetDigitizer()->GetVertexCount() == static_cast<int>(i + 1); });
+      ASSERT_EQ(mode->GetDigitizer()->GetVertexCount(), static_cast<int>(i + 1)) << "click " << i;
+    }
+    clicks.Click(points.back().first, points.back().second);
+    ScreenClicks::PumpFor(2000, [&] { return GDBGetNumShapes(layer->GetGDBLayer()) > 0; });
+    ASSERT_EQ(GDBGetNumShapes(layer->GetGDBLayer()), 1);
+    const std::vector<GDBVertex> v = editingtest::Vertices(layer, GDBGetFirst(layer->GetGDBLayer()));
+    ASSERT_EQ(v.size(), points.size() + 1) << "closed";
+    std::ofstream out(held);
+    out.precision(17);
+    for (size_t i = 0; i < v.size(); ++i) {
+      double vx = 0, vy = 0;
+      editingtest::LayerToScreen(layer, shown->view, v[i].x, v[i].y, &vx, &vy);
+      EXPECT_NEAR(vx, points[i % points.size()].first, 0.5) << i;
+      EXPECT_NEAR(vy, points[i % points.size()].second, 0.5) << i;
+      out << v[i].x << " " << v[i].y << "\n";
+    }
+    // Saved, and the project closed as when the program ends.
+    layer->Commit();
+    machine->DestroyNow();
+    shown.reset();
+    app.project->DestroyNow();
+  });
+  // The file as a process that never showed it reads it.
+  IN_FRESH_PROCESS([&path, &held] {
+    EditingApp app;
+    std::ifstream in(held);
+    std::vector<GDBVertex> expected;
+    for (double x, y; in >> x >> y;) expected.push_back({x, y, 0});
+    ASSERT_EQ(expected.size(), 5u);
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* gdb = GDBGetLayer(fp, GDBSegNext(fp, GDB_SEG_VECTOR, 0));
+    ASSERT_NE(gdb, nullptr);
+    ASSERT_EQ(GDBGetNumShapes(gdb), 1);
+    int count = 0;
+    const GDBVertex* stored = GDBGetVerticesRef(gdb, GDBGetFirst(gdb), &count);
+    ASSERT_EQ(count, 5);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_DOUBLE_EQ(stored[i].x, expected[i].x) << i;
+      EXPECT_DOUBLE_EQ(stored[i].y, expected[i].y) << i;
+    }
+    GDBClose(fp);
+  });
 }
 
 }  // namespace
