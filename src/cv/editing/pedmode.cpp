@@ -16,6 +16,7 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/viewlayer.h"
+#include "base/xom/color.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
@@ -34,7 +35,9 @@
 #include "cv/viewwindow.h"
 #include "cv/viewzoomer.h"
 #include "cv/wuxview.h"
+#include "wux/display.h"
 #include "wux/events.h"
+#include "wux/image.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 
@@ -42,6 +45,10 @@ namespace {
 
 constexpr int kArrowCursor = 0;
 constexpr int kCrossHairCursor = 7;
+// The display's image cursors are numbered 16 to 18; a mode shows its own
+// picture as the first.
+constexpr int kFirstImageCursor = 16;
+constexpr int kImageCursorHotSpot = 10;
 constexpr int kF4 = 0x1000D;
 // Automatic scrolling: the step, and how near the viewport's edge the
 // pointer has to come.
@@ -246,6 +253,25 @@ void PEDMode::SetMessage(const char* text) {
 
 void PEDMode::SetCursor(int shape) {
   if (TKVApp* app = GetTKVApp()) app->SetCursor(shape, 0);
+}
+
+WUXImageCursor* PEDMode::MakeImageCursor(const char* icon) {
+  std::unique_ptr<WUXImage> image(WUXPrepareIcon(icon, nullptr));
+  if (!image) return nullptr;
+  return new WUXImageCursor(image.get(), kImageCursorHotSpot, kImageCursorHotSpot, XOMColor(0, 255, 255));
+}
+
+void PEDMode::ShowImageCursor(WUXImageCursor* cursor) {
+  TKVApp* app = GetTKVApp();
+  if (WUXDisplay* display = app ? app->GetDisplay() : nullptr) display->SetImageCursor(kFirstImageCursor, cursor);
+  SetCursor(kFirstImageCursor);
+}
+
+void PEDMode::ForgetImageCursor(WUXImageCursor* cursor) {
+  TKVApp* app = GetTKVApp();
+  WUXDisplay* display = app ? app->GetDisplay() : nullptr;
+  if (cursor && display && display->GetImageCursor(kFirstImageCursor) == cursor)
+    display->SetImageCursor(kFirstImageCursor, nullptr);
 }
 
 void PEDMode::SetEditCursor() { SetCursor(kCrossHairCursor); }

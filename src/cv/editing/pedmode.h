@@ -19,6 +19,7 @@ class DigitizePolyline;
 class FSMPED;
 class TKVMouseButtonEvent;
 class TYRNMapVectorLayer;
+class WUXImageCursor;
 class WUXKeyEvent;
 struct GDBLayer_t;
 struct XOMRect;
@@ -124,6 +125,15 @@ class ZYQ_API PEDMode : public TYRNObject {
   void SetMessage(const char* text);
   const char* GetMessage() const { return message; }
   void SetCursor(int shape);
+  // A mode's own cursor picture from the installation's icons, hot spot
+  // (10, 10), cyan transparent; null when the icon is missing.
+  static WUXImageCursor* MakeImageCursor(const char* icon);
+  // The picture as the display's first image cursor, which is then shown;
+  // without a picture the arrow shows.
+  void ShowImageCursor(WUXImageCursor* cursor);
+  // Takes the picture off the display when it is the one shown there,
+  // before its mode destroys it.
+  static void ForgetImageCursor(WUXImageCursor* cursor);
   // A view pixel position.
   void MoveViewerCursor(double x, double y);
   double GetScrollX() const { return scrollX; }

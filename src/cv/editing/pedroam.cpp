@@ -7,12 +7,12 @@
 #include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
+#include "wux/image.h"
 
 namespace {
 
 constexpr int kArrowCursor = 0;
 constexpr int kCrossHairCursor = 7;
-constexpr int kHandCursor = 16;
 constexpr double kFastFactor = 5.0;
 
 }  // namespace
@@ -23,6 +23,12 @@ PEDELT::PEDELT(TYRNObject* parent, const char* name) : PEDMode(parent, name) {
     return 1;
   }();
   (void)registered;
+  handCursor = MakeImageCursor("cv_hand.bmp");
+}
+
+PEDELT::~PEDELT() {
+  ForgetImageCursor(handCursor);
+  delete handCursor;
 }
 
 TYRNObject* PEDELT::Create(TYRNObject* parent, const char* name, PTNSubTree*) { return new PEDELT(parent, name); }
@@ -39,7 +45,7 @@ int PEDELT::LeftButtonPressed(TKVMouseButtonEvent* event) {
   dragging = 1;
   moved = 0;
   fast = fastDrags;
-  SetCursor(kHandCursor);
+  ShowImageCursor(handCursor);
   return 0;
 }
 

@@ -7,10 +7,14 @@
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;
+class WUXImageCursor;
 
 class ZYQ_API PEDELT : public PEDMode {
  public:
   PEDELT(TYRNObject* parent, const char* name);
+  ~PEDELT() override;
+  PEDELT(const PEDELT&) = delete;
+  PEDELT& operator=(const PEDELT&) = delete;
   const char* GetClassName() const override { return "PEDELT"; }
   static TYRNObject* Create(TYRNObject* parent, const char* name, PTNSubTree* tree);
 
@@ -25,6 +29,8 @@ class ZYQ_API PEDELT : public PEDMode {
   // Set: the next drags move the view five times the pointer distance.
   void SetFast(int on) { fastDrags = on ? 1 : 0; }
   int IsDragging() const { return dragging; }
+  // Null when the program has no picture for it.
+  WUXImageCursor* GetHandCursor() const { return handCursor; }
 
  private:
   void EndDrag();
@@ -35,6 +41,7 @@ class ZYQ_API PEDELT : public PEDMode {
   int moved = 0;
   double dragX = 0, dragY = 0;
   int startX = 0, startY = 0;
+  WUXImageCursor* handCursor = nullptr;
 };
 
 ZYQ_API void RegisterRoamMode();

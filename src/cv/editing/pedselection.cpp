@@ -9,12 +9,12 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/selectionsbox.h"
 #include "cv/wuxview.h"
+#include "wux/image.h"
 
 namespace {
 
 constexpr int kArrowCursor = 0;
 constexpr int kMoveCursor = 4;
-constexpr int kRotateCursor = 16;
 // Beyond this many selected shapes the hover test is not worth its cost.
 constexpr int kHoverLimit = 5000;
 // The drawn rotation centre is a circle of this radius in view pixels.
@@ -266,6 +266,12 @@ PEDRotate::PEDRotate(TYRNObject* parent, const char* name) : PEDSelection(parent
     return 1;
   }();
   (void)registered;
+  rotateCursor = MakeImageCursor("as_rotat.bmp");
+}
+
+PEDRotate::~PEDRotate() {
+  ForgetImageCursor(rotateCursor);
+  delete rotateCursor;
 }
 
 TYRNObject* PEDRotate::Create(TYRNObject* parent, const char* name, PTNSubTree*) { return new PEDRotate(parent, name); }
@@ -300,7 +306,7 @@ int PEDRotate::Motion(TKVMouseButtonEvent* event) {
     SetCursor(kMoveCursor);
   else if (selection && selection->CountSelected() <= kHoverLimit &&
            selection->HitSelection(event->RasterX, event->RasterY))
-    SetCursor(kRotateCursor);
+    ShowImageCursor(rotateCursor);
   else
     SetCursor(kArrowCursor);
   return 0;
@@ -349,7 +355,7 @@ int PEDRotate::LeftDrag(TKVMouseButtonEvent* event) {
   if (movingCentre) {
     PlaceCentre(event);
   } else if (moving) {
-    SetCursor(kRotateCursor);
+    ShowImageCursor(rotateCursor);
     RotateStep(Pointer(event));
   }
   return 0;

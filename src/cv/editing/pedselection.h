@@ -87,6 +87,9 @@ class ZYQ_API PEDElement : public PEDSelection {
 class ZYQ_API PEDRotate : public PEDSelection {
  public:
   PEDRotate(TYRNObject* parent, const char* name);
+  ~PEDRotate() override;
+  PEDRotate(const PEDRotate&) = delete;
+  PEDRotate& operator=(const PEDRotate&) = delete;
   const char* GetClassName() const override { return "PEDRotate"; }
   static TYRNObject* Create(TYRNObject* parent, const char* name, PTNSubTree* tree);
 
@@ -100,6 +103,8 @@ class ZYQ_API PEDRotate : public PEDSelection {
   void CompletedRefresh(XOMRect* rect) override;
 
   int IsMovingCentre() const { return movingCentre; }
+  // Null when the program has no picture for it.
+  WUXImageCursor* GetRotateCursor() const { return rotateCursor; }
 
  private:
   // Whether the view position lies on the drawn rotation centre.
@@ -108,6 +113,7 @@ class ZYQ_API PEDRotate : public PEDSelection {
   void RotateStep(const GDBVertex& to);
 
   int movingCentre = 0;
+  WUXImageCursor* rotateCursor = nullptr;
 };
 
 // Makes "PEDElement" and "PEDRotate" the machine's selection modes.

@@ -113,6 +113,33 @@ struct EditingApp : defaulttabletest::DefaultTableApp {
   }
 };
 
+// A 20-pixel icon as the installation keeps them: a 24-bit Windows bitmap,
+// cyan (the see-through colour) but for a black diagonal.
+inline void WriteIcon(const std::string& path) {
+  constexpr int kSide = 20, kRow = kSide * 3;  // rows of 60 bytes need no padding
+  std::string bmp(54 + kRow * kSide, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put32(2, static_cast<uint32_t>(bmp.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, kSide);
+  put32(22, kSide);
+  bmp[26] = 1, bmp[28] = 24;
+  for (int row = 0; row < kSide; ++row)  // bottom row first
+    for (int x = 0; x < kSide; ++x) {
+      const int y = kSide - 1 - row;
+      const bool ink = x == y;
+      const size_t at = 54 + static_cast<size_t>(row) * kRow + x * 3;
+      bmp[at] = ink ? 0 : static_cast<char>(255);      // blue
+      bmp[at + 1] = ink ? 0 : static_cast<char>(255);  // green
+      bmp[at + 2] = 0;                                 // red
+    }
+  WriteFile(path, bmp);
+}
+
 // Shapes whose code is "label" draw as texts: the layer gets a shared
 // table with a text style under that key.
 inline void AddTextStyle(TYRNMapVectorLayer* layer) {

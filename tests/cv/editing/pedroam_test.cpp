@@ -5,6 +5,7 @@
 #include "cv/cvbase/fmowner.h"
 #include "editingfixture.h"
 #include "testsupport.h"
+#include "wux/image.h"
 
 namespace pedroam_test {
 namespace {
@@ -68,6 +69,19 @@ TEST(PEDELT, EscapeRestoresTheStartAndAStillDragChangesNothing) {
     EXPECT_EQ(s.X(), x);
     EXPECT_EQ(s.Y(), y);
     EXPECT_STREQ(s.ModeName(), "PEDDefault");
+  });
+}
+
+TEST(PEDELT, TheHandCursorIsTheIconAndNoneWithoutIt) {
+  IN_FRESH_PROCESS([] {
+    editingtest::EditingApp app;
+    TYRNOwned<PEDELT> bare(new PEDELT(nullptr, "Bare"));
+    EXPECT_EQ(bare->GetHandCursor(), nullptr);
+    editingtest::WriteIcon(app.dir.file("etc/cv_hand.bmp"));
+    TYRNOwned<PEDELT> mode(new PEDELT(nullptr, "WithIcon"));
+    ASSERT_NE(mode->GetHandCursor(), nullptr);
+    EXPECT_EQ(mode->GetHandCursor()->GetHotX(), 10);
+    EXPECT_EQ(mode->GetHandCursor()->GetMaskImage()->GetRedData()[1], 255) << "cyan is see-through";
   });
 }
 

@@ -15,6 +15,7 @@
 #include "cv/tkvprefs.h"
 #include "editingfixture.h"
 #include "testsupport.h"
+#include "wux/image.h"
 
 namespace pedselection_test {
 namespace {
@@ -134,6 +135,27 @@ TEST(PEDElement, AVertexSnappedWhileHoveringIsMovedExactlyOntoTheSnapTarget) {
     EXPECT_NEAR(moved.front().y, 70, 1e-6);
     EXPECT_NEAR(moved[2].x, 80, 1e-6);
     TKVAppPreferences::SetSnapDefault(0);
+  });
+}
+
+TEST(PEDRotate, TheRotateCursorIsTheIconWithItsCyanSeeThroughAndNoneWithoutIt) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    TYRNOwned<PEDRotate> bare(new PEDRotate(nullptr, "Bare"));
+    EXPECT_EQ(bare->GetRotateCursor(), nullptr) << "no icon, no cursor";
+    editingtest::WriteIcon(app.dir.file("etc/as_rotat.bmp"));
+    TYRNOwned<PEDRotate> mode(new PEDRotate(nullptr, "WithIcon"));
+    WUXImageCursor* cursor = mode->GetRotateCursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->GetHotX(), 10);
+    EXPECT_EQ(cursor->GetHotY(), 10);
+    const WUXImage* mask = cursor->GetMaskImage();
+    ASSERT_NE(mask, nullptr);
+    ASSERT_EQ(mask->GetXSize(), 20);
+    // The mask is white where the cursor is see-through.
+    EXPECT_EQ(mask->GetRedData()[1], 255) << "cyan";
+    EXPECT_NE(mask->GetRedData()[0], 255) << "the diagonal";
+    EXPECT_NE(mask->GetRedData()[20 * 7 + 7], 255) << "the diagonal";
   });
 }
 
