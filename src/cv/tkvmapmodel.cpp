@@ -54,6 +54,7 @@
 #include "cv/editing/pedsearch.h"
 #include "cv/editing/pedselection.h"
 #include "cv/editing/pedzoom.h"
+#include "cv/editing/pullicon.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
@@ -349,6 +350,7 @@ void TKVAppInstallMapModel() {
   RegisterRoamMode();
   RegisterZoomMode();
   RegisterLayoutMode();
+  RegisterPullIcons();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }

@@ -1,0 +1,145 @@
+#include "cv/editing/pullicon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "editingfixture.h"
+#include "fmtestsupport.h"
+#include "testsupport.h"
+#include "wux/button.h"
+#include "wux/events.h"
+#include "wux/menu.h"
+#include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtevents.h"
+
+namespace pullicon_test {
+namespace {
+
+std::vector<std::string> gRan;
+
+void* Record(void* userData, void*) {
+  gRan.push_back(static_cast<const char*>(userData));
+  return userData;
+}
+
+int Checked(void*, void*) { return 1; }
+
+// A window of the headless screen to hold the icons' button definitions.
+struct IconScene {
+  editingtest::EditingApp app;
+  WUXDisplay* display = nullptr;
+  WUXWindow* window = nullptr;
+  TYRNObject* owner = nullptr;
+  IconScene() {
+    NWTestReset(1280, 1024, 24);
+    WINInstallNativeLayer();
+    WINGetStartup()->hInstance = NWGetModuleHandle();
+    display = new WUXDisplay("Screen", wuxEnd);
+    window = new WUXWindow(display, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+    owner = new TYRNObject(nullptr, "Viewer");
+    gRan.clear();
+  }
+  JTActionPullIcon* Icon(int invokeOnSelect) {
+    return new JTActionPullIcon(owner, window, "NewShapesBBD", "Shapes", "New shapes", "Drawing", invokeOnSelect, 0);
+  }
+  JTIconItem* Command(JTPullIcon* icon, const char* name, int selectable, int momentary, int makeDefault,
+                      const char* rule = nullptr, JTIconItem* parent = nullptr) {
+    return icon->AddItem(name, nullptr, nullptr, name, Record, const_cast<char*>(name), nullptr, selectable, momentary,
+                         makeDefault, 0, rule, parent);
+  }
+};
+
+void* RunButton(JTPullIcon* icon, int button) {
+  YXTButconSelectEvent press(nullptr);
+  press.button = button;
+  return icon->Activate(&press);
+}
+
+TEST(JTPullIcon, TheFirstItemIsCurrentAMomentaryOneRunsOnceAndTheDefaultAnswersTheThirdButton) {
+  IN_FRESH_PROCESS([] {
+    IconScene s;
+    JTActionPullIcon* icon = s.Icon(1);
+    EXPECT_STREQ(icon->GetDefinition()->GetName(), "NewShapesBBD-Viewer");
+    icon->AddSeparator("Gap", nullptr, nullptr, nullptr, nullptr, nullptr);
+    JTIconItem* points = s.Command(icon, "NewPoints", 1, 0, 0);
+    JTIconItem* line = s.Command(icon, "NewLine", 1, 0, 1);
+    JTIconItem* zoom = s.Command(icon, "ZoomOnce", 1, 1, 0);
+    EXPECT_EQ(icon->GetCurrentItem(), points) << "the first item but a separator, whatever the default";
+    EXPECT_EQ(icon->GetDefaultItem(), line);
+    RunButton(icon, 1);
+    RunButton(icon, 3);
+    EXPECT_EQ(gRan, (std::vector<std::string>{"NewPoints", "NewLine"}));
+
+    // A momentary tool runs, and a click on the button runs the tool before.
+    gRan.clear();
+    EXPECT_EQ(icon->SelectItem(zoom, 1), 1);
+    EXPECT_EQ(icon->GetCurrentItem(), points);
+    RunButton(icon, 1);
+    EXPECT_EQ(gRan, (std::vector<std::string>{"ZoomOnce", "NewPoints"}));
+    icon->DestroyNow();
+  });
+}
+
+TEST(JTPullIcon, TheMenuBuildsItsItemsAndAPickThroughTheToolkitMakesTheItemCurrent) {
+  IN_FRESH_PROCESS([] {
+    IconScene s;
+    JTActionPullIcon* icon = s.Icon(1);
+    s.Command(icon, "NewPoints", 1, 0, 0, "CanDraw");
+    s.Command(icon, "NewLine", 1, 0, 0, "HasLayer");
+    JTIconItem* units = icon->AddSubMenu("LinearUnits", "Units", nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+    JTIconItem* feet = s.Command(icon, "Feet", 1, 0, 0, nullptr, units);
+    icon->AddCheckItem("Snap", "Snap", Record, const_cast<char*>("Snap"), nullptr, 0, 0, nullptr, nullptr, Checked);
+    EXPECT_EQ(icon->FindItem("feet"), feet) << "inside the sub-menu, case ignored";
+    EXPECT_EQ(icon->FindItem(nullptr), nullptr);
+    char* rules = icon->ConditionList();
+    EXPECT_STREQ(rules, "(CanDraw)|(HasLayer)");
+    std::free(rules);
+    EXPECT_EQ(icon->AddActionItem("NoSuchAction", 1, 0, 0, 0), nullptr);
+    EXPECT_EQ(icon->GetItemCount(), 4);
+
+    auto* menu = new WUXPopupItem(s.window, "ParentPI", wuxEnd);
+    for (int i = 0; i < icon->GetItemCount(); ++i) icon->GetItem(i)->BuildElement(menu, icon, i);
+    auto* box = dynamic_cast<WUXCheckBox*>(menu->FindElement("PI_3"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetPressed(), 1) << "the getter's state, not the stored 0";
+    auto* sub = dynamic_cast<WUXParent*>(menu->FindElement("PI_2"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NE(sub->FindElement("PI_0"), nullptr) << "the sub-menu's own child";
+    // Picking the second entry makes it current and, invoking on select,
+    // runs it.
+    WUXElement* second = menu->FindElement("PI_1");
+    ASSERT_NE(second, nullptr);
+    second->SendEvent(new WUXSelectEvent(second));
+    editingtest::MachineDriver::Pump();
+    EXPECT_STREQ(icon->GetCurrentItem()->GetNameRef(), "NewLine");
+    EXPECT_EQ(gRan, (std::vector<std::string>{"NewLine"}));
+    menu->DestroyNow();
+    icon->DestroyNow();
+  });
+}
+
+TEST(JTPullIcon, PickingTheCurrentWithinDistanceAgainRunsItsSearchOnly) {
+  IN_FRESH_PROCESS([] {
+    IconScene s;
+    static int searches;
+    searches = 0;
+    ScopedAction search("SQ_WithinDistance", [](TYRNAction*, TYRNObject*, int, VORNNode**) -> VORNNode* {
+      ++searches;
+      return nullptr;
+    });
+    JTActionPullIcon* icon = s.Icon(1);
+    JTIconItem* within = s.Command(icon, "WithinDistance", 1, 0, 0);
+    s.Command(icon, "Inside", 1, 0, 0);
+    EXPECT_EQ(icon->SelectItem(within, 1), 0);
+    EXPECT_EQ(searches, 1);
+    EXPECT_TRUE(gRan.empty()) << "the item itself does not run";
+    EXPECT_EQ(icon->GetCurrentItem(), within);
+    icon->DestroyNow();
+  });
+}
+
+}  // namespace
+}  // namespace pullicon_test
