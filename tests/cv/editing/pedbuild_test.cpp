@@ -457,6 +457,35 @@ TEST(PEDBuild, ARasterCommitBurnsTheShapeIntoTheFileAsOneUndoStep) {
   }
 }
 
+TEST(PEDBuild, APixelValueTheLayerCannotHoldIsRefusedBeforeAnyPointIsTaken) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    RasterScene s(dir.file("image.zyq"), true);
+    ASSERT_NE(s.layer, nullptr);
+    static int asked;
+    asked = 0;
+    TYRNRasterEditingHooks hooks{};
+    hooks.ask = [](const char*, const char*, const char*, const char*) { return ++asked, 2; };  // Cancel
+    TYRNSetRasterEditingHooks(&hooks);
+    GetRasterEditing()->SetPixelValue(300);
+    s.machine->InstallModeByName("PEDBuild", 1, 1);
+    auto* mode = dynamic_cast<PEDBuild*>(s.machine->GetCurrentMode());
+    ASSERT_NE(mode, nullptr);
+    mode->SetDigitizer(new DigitizePolyline(1, 1, -1, nullptr));
+    const std::vector<uint8_t> before = s.Held(0);
+    for (const auto& p : Pixels{{5, 5}, {20, 5}, {20, 20}}) {
+      const auto at = s.ToView(p.first, p.second);
+      s.Click(at.first, at.second);
+    }
+    s.Key(WUXKeyReturn);
+    EXPECT_GE(asked, 1);
+    EXPECT_EQ(mode->GetDigitizer()->GetVertexCount(), 0);
+    EXPECT_EQ(s.Held(0), before);
+    EXPECT_NE(TopUndo(), "Undo Commit Raster");
+    TYRNSetRasterEditingHooks(nullptr);
+  });
+}
+
 // ------------------------------------------------------------ on a screen
 
 // The clicks of a person on the view's window: through the X server when
