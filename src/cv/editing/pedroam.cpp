@@ -5,8 +5,10 @@
 #include "cv/appevents.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/project.h"
+#include "cv/editing/pedzoom.h"
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
+#include "cv/zoomstack.h"
 #include "wux/image.h"
 
 namespace {
@@ -27,6 +29,7 @@ PEDELT::PEDELT(TYRNObject* parent, const char* name) : PEDMode(parent, name) {
 }
 
 PEDELT::~PEDELT() {
+  StopRecentring();
   ForgetImageCursor(handCursor);
   delete handCursor;
 }
@@ -91,6 +94,77 @@ int PEDELT::EscapePressed(WUXKeyEvent*) {
   }
   SetCursor(kCrossHairCursor);
   DefaultEscape();
+  return 0;
+}
+
+void PEDELT::LeavingMode() {
+  StopRecentring();
+  PEDMode::LeavingMode();
+}
+
+void PEDELT::Recentre() {
+  auto* view = dynamic_cast<TYRNWUXView*>(recentreView);
+  if (!view) return;
+  const int x = view->GetViewportXOff() + static_cast<int>(recentreX - view->GetViewportXSize() / 2.0);
+  const int y = view->GetViewportYOff() + static_cast<int>(recentreY - view->GetViewportYSize() / 2.0);
+  view->SetViewportClamped(x, y);
+  if (XOMArray* stack = view->GetZoomStack()) ZoomStackPush(stack);
+}
+
+void PEDELT::RecentreCB(XOMEvent* event) {
+  auto* self = static_cast<PEDELT*>(event->GetUserData());
+  if (self) self->Debug("Checking recenter roam.\n");
+  if (self && self->recentring) self->Recentre();
+}
+
+int PEDELT::Auxiliary1(TKVMouseButtonEvent* event) {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  if (!view || !event) return 0;
+  StopRecentring();
+  recentreView = view;
+  view->AddCallback(JCompletedRefreshEvent::Code, RecentreCB, EvNormal, view, this);
+  recentring = 1;
+  recentreX = event->RasterX;
+  recentreY = event->RasterY;
+  Recentre();
+  return 0;
+}
+
+int PEDELT::Auxiliary2(TKVMouseButtonEvent*) {
+  auto* view = recentreView && GetTYRNRegistry()->Verify(recentreView, "TYRNWUXView")
+                   ? static_cast<TYRNWUXView*>(recentreView)
+                   : nullptr;
+  const int was = recentring;
+  StopRecentring();
+  if (was && view) MoveViewerCursor(view->GetViewportXSize() / 2.0, view->GetViewportYSize() / 2.0);
+  return 0;
+}
+
+void PEDELT::StopRecentring() {
+  // A view destroyed meanwhile took its callbacks with it.
+  if (recentreView && GetTYRNRegistry()->Verify(recentreView, "TYRNWUXView"))
+    recentreView->RemoveCallback(JCompletedRefreshEvent::Code, RecentreCB, EvAny, recentreView, this);
+  recentreView = nullptr;
+  recentring = 0;
+}
+
+int PEDELT::RightButtonPressed(TKVMouseButtonEvent* event) {
+  PEDZoomBoxStart(event);
+  return 0;
+}
+
+int PEDELT::RightDrag(TKVMouseButtonEvent* event) {
+  PEDZoomBoxPull(event);
+  return 0;
+}
+
+int PEDELT::RightButtonReleased(TKVMouseButtonEvent*) {
+  PEDZoomBack();
+  return 0;
+}
+
+int PEDELT::RightDragReleased(TKVMouseButtonEvent* event) {
+  PEDZoomBoxFinish(event);
   return 0;
 }
 

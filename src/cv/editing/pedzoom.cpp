@@ -56,15 +56,35 @@ int PEDZoomArea::EscapePressed(WUXKeyEvent*) {
   return 0;
 }
 
-int PEDZoomArea::Start(TKVMouseButtonEvent* event) {
+void PEDZoomBoxStart(TKVMouseButtonEvent* event) {
   TYRNWUXView* view = TYRNGetActiveWUXView();
-  if (view && gBox.startBox) gBox.startBox(view, event->RasterX, event->RasterY);
+  if (view && event && gBox.startBox) gBox.startBox(view, event->RasterX, event->RasterY);
+}
+
+void PEDZoomBoxPull(TKVMouseButtonEvent* event) {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  if (view && event && gBox.pullBox) gBox.pullBox(view, event->RasterX, event->RasterY);
+}
+
+void PEDZoomBoxFinish(TKVMouseButtonEvent* event) {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  if (view && event && gBox.finishBox) gBox.finishBox(view, event->RasterX, event->RasterY);
+}
+
+void PEDZoomBack() {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  if (!view) return;
+  if (gBox.discardBox) gBox.discardBox(view);
+  if (XOMArray* stack = view->GetZoomStack()) ZoomStackPop(stack);
+}
+
+int PEDZoomArea::Start(TKVMouseButtonEvent* event) {
+  PEDZoomBoxStart(event);
   return 0;
 }
 
 int PEDZoomArea::Pull(TKVMouseButtonEvent* event) {
-  TYRNWUXView* view = TYRNGetActiveWUXView();
-  if (view && gBox.pullBox) gBox.pullBox(view, event->RasterX, event->RasterY);
+  PEDZoomBoxPull(event);
   return 0;
 }
 
@@ -84,16 +104,12 @@ int PEDZoomArea::LeftDragReleased(TKVMouseButtonEvent* event) {
 }
 
 int PEDZoomArea::RightButtonReleased(TKVMouseButtonEvent*) {
-  TYRNWUXView* view = TYRNGetActiveWUXView();
-  if (!view) return 0;
-  if (gBox.discardBox) gBox.discardBox(view);
-  if (XOMArray* stack = view->GetZoomStack()) ZoomStackPop(stack);
+  PEDZoomBack();
   return 0;
 }
 
 int PEDZoomArea::RightDragReleased(TKVMouseButtonEvent* event) {
-  TYRNWUXView* view = TYRNGetActiveWUXView();
-  if (view && gBox.finishBox) gBox.finishBox(view, event->RasterX, event->RasterY);
+  PEDZoomBoxFinish(event);
   return 0;
 }
 

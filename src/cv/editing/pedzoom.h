@@ -26,6 +26,14 @@ struct PEDZoomBoxHooks {
 // Answers the table installed before.
 ZYQ_API PEDZoomBoxHooks PEDSetZoomBoxHooks(const PEDZoomBoxHooks* hooks);
 
+// The zoom mode's box gestures, which other modes give their right button:
+// start, pull and finish the box at the event's view position, and go back
+// in the active view's zoom history.
+ZYQ_API void PEDZoomBoxStart(TKVMouseButtonEvent* event);
+ZYQ_API void PEDZoomBoxPull(TKVMouseButtonEvent* event);
+ZYQ_API void PEDZoomBoxFinish(TKVMouseButtonEvent* event);
+ZYQ_API void PEDZoomBack();
+
 class ZYQ_API PEDZoomArea : public PEDMode {
  public:
   PEDZoomArea(TYRNObject* parent, const char* name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cv/appevents.h"
 #include "cv/cvbase/fmowner.h"
 #include "editingfixture.h"
 #include "testsupport.h"
@@ -69,6 +70,39 @@ TEST(PEDELT, EscapeRestoresTheStartAndAStillDragChangesNothing) {
     EXPECT_EQ(s.X(), x);
     EXPECT_EQ(s.Y(), y);
     EXPECT_STREQ(s.ModeName(), "PEDDefault");
+  });
+}
+
+TEST(PEDELT, RecentringRoamTravelsTowardsThePointOnEveryRefreshUntilStopped) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.Mode(), nullptr);
+    const int x = s.X(), y = s.Y();
+    const int half = s.shown->view->GetViewportXSize() / 2;
+    CURMouseButtonPressEvent at(nullptr);
+    at.RasterX = half + 30;
+    at.RasterY = half - 10;
+    s.Mode()->Auxiliary1(&at);
+    EXPECT_TRUE(s.Mode()->IsRecentring());
+    EXPECT_EQ(s.X() - x, 30);
+    EXPECT_EQ(s.Y() - y, -10);
+    const auto refreshed = [&] {
+      s.shown->view->SendEvent(new JCompletedRefreshEvent(s.shown->view));
+      s.Pump();
+    };
+    // Each step's own redraw completes in turn: the view keeps travelling
+    // the same way until the edge of what it shows stops it.
+    refreshed();
+    EXPECT_GE(s.X() - x, 60);
+    EXPECT_LE(s.Y() - y, -20);
+    s.Mode()->Auxiliary2(&at);
+    EXPECT_FALSE(s.Mode()->IsRecentring());
+    const int stoppedX = s.X(), stoppedY = s.Y();
+    s.shown->view->SetViewportClamped(stoppedX - 40, stoppedY + 40);
+    s.Pump();
+    refreshed();
+    EXPECT_EQ(s.X(), stoppedX - 40) << "stopped";
+    EXPECT_EQ(s.Y(), stoppedY + 40);
   });
 }
 
