@@ -140,5 +140,17 @@ TEST(PEDLayout, ACornerDragWithKeepAspectKeepsTheRatioAndAGoneAreaDropsItsFrame)
   });
 }
 
+TEST(PEDLayout, AnAreaBeingPlacedMovesWithoutAnUndoStep) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.Mode(), nullptr);
+    s.Mode()->PlaceArea(s.a, 0);
+    ASSERT_EQ(s.Mode()->GetFrames().size(), 1u);
+    s.Drag(s.View(40, 40), s.View(50, 45));
+    EXPECT_NEAR(s.a->GetPaperRect().x0, 30, 0.6) << "moved";
+    EXPECT_TRUE(TakeList(TYRNUndoManager::Get()->GetUndoList()).empty());
+  });
+}
+
 }  // namespace
 }  // namespace pedlayout_test
