@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
+#include "cv/viewwindow.h"
 #include "editingfixture.h"
 #include "fmtestsupport.h"
 #include "testsupport.h"
@@ -138,6 +141,45 @@ TEST(JTPullIcon, PickingTheCurrentWithinDistanceAgainRunsItsSearchOnly) {
     EXPECT_TRUE(gRan.empty()) << "the item itself does not run";
     EXPECT_EQ(icon->GetCurrentItem(), within);
     icon->DestroyNow();
+  });
+}
+
+// An item that takes up a tool: the viewer's machine goes into the mode.
+void* UseTool(void* machine, void* mode) {
+  gRan.push_back(static_cast<const char*>(mode));
+  if (mode && *static_cast<const char*>(mode))
+    static_cast<FSMPED*>(machine)->InstallModeByName(static_cast<const char*>(mode), 1, 1);
+  return nullptr;
+}
+
+TEST(JTPEDPullIcon, AMomentaryToolThatEndsInTheDefaultModeGivesThePreviousToolBack) {
+  IN_FRESH_PROCESS([] {
+    IconScene s;
+    static TYRNViewWindowHooks seams{};
+    seams.createEditMachine = [](TYRNViewWindow* window) { return new FSMPED(window, "FSMPED"); };
+    const TYRNViewWindowHooks* former = TYRNSetViewWindowHooks(&seams);
+    auto* viewer = new TYRNViewWindow(s.app.project, "Viewer");
+    viewer->CreateEditMachine();
+    FSMPED* machine = viewer->GetEditMachine();
+    ASSERT_NE(machine, nullptr);
+    auto* icon = new JTPEDActionPullIcon(viewer, s.window, "PEDMeasureBBD", "Measure", "Measure", "Drawing", 1, 0);
+    JTIconItem* build = icon->AddItem("Build", nullptr, nullptr, "Build", UseTool, machine,
+                                      const_cast<char*>("PEDBuild"), 1, 0, 0, 0, nullptr, nullptr);
+    JTIconItem* once = icon->AddItem("Once", nullptr, nullptr, "Once", UseTool, machine, const_cast<char*>(""), 1, 1, 0,
+                                     0, nullptr, nullptr);
+    icon->SelectItem(build, 1);
+    ASSERT_STREQ(machine->GetCurrentMode()->GetNameRef(), "PEDBuild");
+    gRan.clear();
+    // The momentary tool leaves the machine in the default mode: the
+    // building tool comes back, and stays the current item.
+    icon->SelectItem(once, 1);
+    EXPECT_EQ(gRan, (std::vector<std::string>{"", "PEDBuild"}));
+    EXPECT_STREQ(machine->GetCurrentMode()->GetNameRef(), "PEDBuild");
+    EXPECT_EQ(icon->GetCurrentItem(), build);
+    EXPECT_EQ(icon->IsPressed(), 0) << "no bar shows the button";
+    icon->DestroyNow();
+    viewer->DestroyNow();
+    TYRNSetViewWindowHooks(former);
   });
 }
 
