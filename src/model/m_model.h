@@ -28,6 +28,15 @@ class MModel : public XOMEvObject {
   int IsUntitled() const { return untitled_; }
   int IsModified() const { return modified_; }
   void SetModified(int flag);
+  // The editor's number of the model, one above the largest among its
+  // open models.
+  int GetModelId() const { return modelId_; }
+  void SetModelId(int id) { modelId_ = id; }
+  // The modules the editor's copy command set aside (not owned).
+  XOMArray& GetCopiedModules() { return copied_; }
+  // Set while the editor closes the model, so that its going asks nothing.
+  int IsBeingClosed() const { return beingClosed_; }
+  void SetBeingClosed(int flag) { beingClosed_ = flag; }
   int GetPermissions() const { return permissions_; }
   void SetPermissions(int value);
   int IsCompactLook() const { return compact_; }
@@ -177,6 +186,9 @@ class MModel : public XOMEvObject {
   int modified_ = 0;
   int compact_ = 0;
   int permissions_ = 1;
+  int modelId_ = 0;
+  int beingClosed_ = 0;
+  XOMArray copied_;
   MBBox bbox_;
   MBBox defaultArea_{0, 0, 600, 400};
   MPort* selectedPort_ = nullptr;

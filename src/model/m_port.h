@@ -90,6 +90,14 @@ class MPort : public XOMEvObject {
   void SetFat(int flag);
   void SetHighlighted(int flag);
   void SetSensitive(int flag) { sensitive_ = flag; }
+  // How the editor shows the port: chosen by the user, or switched off.
+  int IsSelected() const { return selected_; }
+  void SetSelected(int flag) { selected_ = flag; }
+  int IsDisabled() const { return disabled_; }
+  void SetDisabled(int flag) { disabled_ = flag; }
+  // Where the editor drew the port's label, in window pixels.
+  const MBBox& GetLabelRect() const { return labelRect_; }
+  void SetLabelRect(const MBBox& rect) { labelRect_ = rect; }
   void SetInvalid(int flag);
 
   void Move(const MPoint& point);
@@ -126,6 +134,9 @@ class MPort : public XOMEvObject {
   int required_ = 0;
   int invalid_ = 0;
   int fat_ = 0;
+  int selected_ = 0;
+  int disabled_ = 0;
+  MBBox labelRect_;
   MPipe* pipe_ = nullptr;
   int pipeId_ = -1;
   int defaultList_ = kMExternalLayers;

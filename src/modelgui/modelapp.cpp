@@ -1,0 +1,459 @@
+#include "modelgui/modelapp.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/low/debug.h"
+#include "base/low/environment.h"
+#include "base/low/imperror.h"
+#include "base/low/impinfo.h"
+#include "base/low/prmfile.h"
+#include "cv/tkvapp.h"
+#include "gearkit/modeleroptions.h"
+#include "model/m_model.h"
+#include "model/m_staticmodule.h"
+#include "model/m_staticport.h"
+#include "modelgui/mdrawprims.h"
+#include "modelgui/mimagecontainer.h"
+#include "modelgui/mparamtabs.h"
+#include "modelgui/mpopupfilesel.h"
+#include "modelgui/mportview.h"
+#include "wux/display.h"
+
+namespace {
+
+ModelApp* gInstance = nullptr;
+const ModelAppCanvasLink* gCanvasLink = nullptr;
+
+const ModelAppCanvasLink& CanvasLink() {
+  static const ModelAppCanvasLink none{};
+  return gCanvasLink ? *gCanvasLink : none;
+}
+
+int CanvasId(XOMEvObject* canvas) { return CanvasLink().getId ? CanvasLink().getId(canvas) : 0; }
+
+const char* ApplicationName() { return IMPGetInfo()->taskName; }
+
+}  // namespace
+
+const ModelAppCanvasLink* ModelAppSetCanvasLink(const ModelAppCanvasLink* link) {
+  const ModelAppCanvasLink* before = gCanvasLink;
+  gCanvasLink = link;
+  return before;
+}
+
+ModelApp* FindModelApp() { return gInstance; }
+
+ModelApp* GetModelApp() {
+  if (!gInstance) new ModelApp();
+  return gInstance;
+}
+
+ModelApp::ModelApp() {
+  DebugOver(0, "<ModelApp::ModelApp>\n");
+  gInstance = this;
+  ChooseParameterFile();
+  standalone_ = strcasecmp(ApplicationName(), "modeller") == 0;
+  LoadStaticModules();
+  auto* container = new MImageContainer();
+  MSetImageContainer(container);
+  XOMColor control(212, 208, 200);
+  if (display_) control = display_->GetCtrlColor(static_cast<WUXCtrlColors>(0));
+  RegisterParameterStatusImages(container, control);
+  LoadPortFont();
+  MCreatePortBitmaps();
+  LoadRecentPopupMenuFiles();
+}
+
+void ModelApp::ChooseParameterFile() {
+  const IMPInfo_t* info = IMPGetInfo();
+  const char* chosen = nullptr;
+  for (int i = 0; info->args && i + 1 < info->argc; ++i) {
+    if (!info->args[i] || !info->args[i + 1] || strcasecmp(info->args[i], "-prmprm") != 0) continue;
+    chosen = info->args[i + 1];
+    DebugOver(2, "IMPOpen: Override with -prmprm `%s'\n", chosen);
+  }
+  if (!chosen) chosen = strcasecmp(ApplicationName(), "centrix") == 0 ? "CENTRIX.PRM" : "MODELLER.PRM";
+  // A name the environment already gives wins over the command line.
+  if (!IMPGetEnv("ZYQ_PRMPRM")) IMPSetEnv("ZYQ_PRMPRM", chosen);
+  const char* inForce = IMPGetPRMFilename();
+  prmName_ = strdup(inForce ? inForce : chosen);
+  if (IMPOpen(1) != 0) {
+    IMPAcquirePRMFile(prmName_, 0);
+  } else {
+    IMPOpen(0);
+  }
+  IMPGetInfo()->prmOpen = IMPOpen(-1) == 0;
+}
+
+ModelApp::~ModelApp() {
+  DebugOver(0, "<ModelApp::~ModelApp>\n");
+  for (MEditorWindow* w : {&mainPreference_, &modelProfile_, &batchDriver_, &librarian_})
+    if (w->object) {
+      w->object->DestroyNow();
+      w->object = nullptr;
+    }
+  if (logger_) logger_->DestroyNow();
+  logger_ = nullptr;
+  std::free(previousName_);
+  previousName_ = nullptr;
+  CloseModuleControlPanels();
+  while (canvases_.GetCount()) {
+    auto* canvas = static_cast<XOMEvObject*>(canvases_[canvases_.GetCount() - 1]);
+    canvas->RemoveCallback(6, CanvasDestroyCB, EvAny, nullptr, this);
+    canvases_.Remove(canvas);
+    canvases_.Pack();
+    canvas->DestroyNow();
+  }
+  currentCanvas_ = nullptr;
+  while (models_.GetCount()) {
+    auto* model = static_cast<MModel*>(models_[models_.GetCount() - 1]);
+    model->RemoveCallback(6, ModelDestroyCB, EvAny, nullptr, this);
+    models_.Remove(model);
+    models_.Pack();
+    model->DestroyNow();
+  }
+  current_ = copyBuffer_ = single_ = nullptr;
+  // The definitions belong to the module library, which outlives us.
+  staticModules_ = nullptr;
+  delete MGetImageContainer();
+  MSetImageContainer(nullptr);
+  MDestroyPortBitmaps();
+  UnloadPortFont();
+  std::free(prmName_);
+  gInstance = nullptr;
+}
+
+WUXDisplay* ModelApp::GetDisplay() const {
+  DebugOver(2, "<ModelApp::GetDisplay>\n");
+  return display_;
+}
+
+MModel* ModelApp::GetModel(int index) const {
+  DebugOver(2, "<ModelApp::GetModel>\n");
+  return index >= 0 && index < models_.GetCount() ? static_cast<MModel*>(models_[index]) : nullptr;
+}
+
+MModel* ModelApp::GetCurrentModel() const {
+  DebugOver(2, "<ModelApp::GetCurrentModel>\n");
+  return current_;
+}
+
+const char* ModelApp::GetCurrentFile() const {
+  DebugOver(2, "<ModelApp::GetCurrentFile>\n");
+  return current_ ? current_->GetFileName() : nullptr;
+}
+
+MModel* ModelApp::GetModelViaName(const char* name) const {
+  DebugOver(2, "<ModelApp::GetModelViaName>\n");
+  for (int i = 0; name && i < models_.GetCount(); ++i) {
+    auto* model = static_cast<MModel*>(models_[i]);
+    if (strcasecmp(model->GetFileName(), name) == 0) return model;
+  }
+  return nullptr;
+}
+
+MModel* ModelApp::GetModelViaFullModelName(const char* name) const {
+  DebugOver(2, "<ModelApp::GetModelViaFullModelName>\n");
+  return name ? GetModelViaName(name) : nullptr;
+}
+
+void ModelApp::AddModel(MModel* model) {
+  DebugOver(2, "<ModelApp::AddModel>\n");
+  if (!model) return;
+  models_.Add(model);
+  model->AddCallback(6, ModelDestroyCB, EvImmediate, nullptr, this);
+}
+
+void ModelApp::AddModelToEnd(MModel* model) {
+  DebugOver(2, "<ModelApp::AddModelToEnd>\n");
+  if (!model) return;
+  if (!models_.IsMember(model)) AddModel(model);
+  current_ = model;
+}
+
+void ModelApp::SetCurrentModel(MModel* model) {
+  DebugOver(2, "<ModelApp::SetCurrentModel>\n");
+  if (!model) return;
+  AddModelToEnd(model);
+  SendEvent(new MBufferChangedEvent(this));
+  model->SendEvent(new MModelChangedEvent(model));
+}
+
+void ModelApp::RemoveModel(MModel* model) {
+  DebugOver(0, "<ModelApp::RemoveModel>\n");
+  if (!model) return;
+  models_.Remove(model);
+  models_.Pack();
+  if (model == single_) single_ = nullptr;
+  if (model == current_) {
+    current_ = nullptr;
+    if (model == copyBuffer_) copyBuffer_ = nullptr;
+  }
+}
+
+void ModelApp::ModelDestroyCB(XOMEvent* event) {
+  auto* app = static_cast<ModelApp*>(event->GetUserData());
+  auto* model = static_cast<MModel*>(event->GetSource());
+  DebugOver(2, "<ModelApp::ModelDestroyCB[%s]>\n", model->GetFileName());
+  model->RemoveCallback(6, ModelDestroyCB, EvAny, nullptr, app);
+  app->RemoveModel(model);
+}
+
+int ModelApp::GetNewModelId() const {
+  DebugOver(2, "<ModelApp::GetNewModelId>\n");
+  if (!models_.GetCount()) return 0;
+  int largest = 0;
+  for (int i = 0; i < models_.GetCount(); ++i) {
+    const int id = static_cast<MModel*>(models_[i])->GetModelId();
+    if (i == 0 || id > largest) largest = id;
+  }
+  return largest + 1;
+}
+
+void ModelApp::SetPreviousModel(const char* name) {
+  DebugOver(2, "<ModelApp::SetPreviousModel>\n");
+  std::free(previousName_);
+  previousName_ = name ? strdup(name) : nullptr;
+}
+
+XOMArray* ModelApp::GetCopiedBuffer() const {
+  DebugOver(2, "<ModelApp::GetCopiedBuffer>\n");
+  return copyBuffer_ ? &copyBuffer_->GetCopiedModules() : nullptr;
+}
+
+int ModelApp::GetNumCopiedModules() const {
+  DebugOver(2, "<ModelApp::GetNumCopiedModules>\n");
+  XOMArray* buffer = GetCopiedBuffer();
+  return buffer ? buffer->GetCount() : 0;
+}
+
+XOMEvObject* ModelApp::GetCanvas(int index) const {
+  DebugOver(2, "<ModelApp::GetCanvas>\n");
+  return index >= 0 && index < canvases_.GetCount() ? static_cast<XOMEvObject*>(canvases_[index]) : nullptr;
+}
+
+XOMEvObject* ModelApp::GetCurrentCanvas() const {
+  DebugOver(2, "<ModelApp::GetCurrentCanvas>\n");
+  return currentCanvas_;
+}
+
+int ModelApp::GetNewCanvasId() const {
+  DebugOver(2, "<ModelApp::GetNewCanvasId>\n");
+  if (!canvases_.GetCount()) return 0;
+  int largest = 0;
+  for (int i = 0; i < canvases_.GetCount(); ++i) {
+    const int id = CanvasId(static_cast<XOMEvObject*>(canvases_[i]));
+    if (i == 0 || id > largest) largest = id;
+  }
+  return largest + 1;
+}
+
+void ModelApp::AddCanvas(XOMEvObject* canvas) {
+  DebugOver(2, "<ModelApp::AddCanvas>\n");
+  if (!canvas) return;
+  canvases_.Add(canvas);
+  canvas->AddCallback(6, CanvasDestroyCB, EvImmediate, nullptr, this);
+}
+
+void ModelApp::AddCanvasToEnd(XOMEvObject* canvas) {
+  DebugOver(2, "<ModelApp::AddCanvasToEnd>\n");
+  if (!canvas) return;
+  if (canvases_.IsMember(canvas)) {
+    canvas->RemoveCallback(6, CanvasDestroyCB, EvAny, nullptr, this);
+    canvases_.Remove(canvas);
+    canvases_.Pack();
+  }
+  AddCanvas(canvas);
+  currentCanvas_ = canvas;
+}
+
+void ModelApp::RemoveCanvas(XOMEvObject* canvas) {
+  DebugOver(2, "<ModelApp::RemoveCanvas>\n");
+  canvases_.Remove(canvas);
+  canvases_.Pack();
+  if (canvas == currentCanvas_) currentCanvas_ = nullptr;
+}
+
+void ModelApp::CanvasDestroyCB(XOMEvent* event) {
+  auto* app = static_cast<ModelApp*>(event->GetUserData());
+  auto* canvas = event->GetSource();
+  DebugOver(2, "<ModelApp::CanvasDestroyCB[%d]>\n", CanvasId(canvas));
+  canvas->RemoveCallback(6, CanvasDestroyCB, EvAny, nullptr, app);
+  app->RemoveCanvas(canvas);
+}
+
+XOMEvObject* ModelApp::OpenCanvas() {
+  DebugOver(2, "<ModelApp::OpenCanvas>\n");
+  if (!CanvasLink().create) return nullptr;
+  XOMEvObject* canvas = CanvasLink().create(this);
+  if (canvas && CanvasLink().openWindow) CanvasLink().openWindow(canvas);
+  return canvas;
+}
+
+void ModelApp::OpenWindow(MEditorWindow& window, const char* what) {
+  DebugOver(2, "<ModelApp::Open%sWindow>\n", what);
+  if (window.object && window.open) window.open(window.object);
+}
+
+void ModelApp::CloseWindow(MEditorWindow& window, const char* what) {
+  DebugOver(2, "<ModelApp::Close%sWindow>\n", what);
+  if (window.object && window.close) window.close(window.object);
+}
+
+void ModelApp::OpenLibrarianWindow() {
+  DebugOver(2, "<ModelApp::OpenLibrarianWindow>\n");
+  MEditorWindow& w = librarian_;
+  if (!w.object) return;
+  // The same command shows and hides the librarian.
+  if (w.isOpen && w.isOpen(w.object)) {
+    if (w.close) w.close(w.object);
+  } else if (w.open) {
+    w.open(w.object);
+  }
+}
+
+void ModelApp::CloseLibrarianWindow() { CloseWindow(librarian_, "Librarian"); }
+void ModelApp::OpenMainPreferenceWindow() { OpenWindow(mainPreference_, "MainPreference"); }
+void ModelApp::CloseMainPreferenceWindow() { CloseWindow(mainPreference_, "MainPreference"); }
+void ModelApp::OpenBatchDriverWindow() { OpenWindow(batchDriver_, "BatchDriver"); }
+void ModelApp::CloseBatchDriverWindow() { CloseWindow(batchDriver_, "BatchDriver"); }
+void ModelApp::OpenModelProfileWindow() { OpenWindow(modelProfile_, "ModelProfile"); }
+void ModelApp::CloseModelProfileWindow() { CloseWindow(modelProfile_, "ModelProfile"); }
+
+void ModelApp::CloseModuleControlPanels() {
+  DebugOver(2, "<ModelApp::CloseModuleControlPanels>\n");
+  while (panels_.GetCount()) {
+    auto* panel = static_cast<XOMEvObject*>(panels_[panels_.GetCount() - 1]);
+    panels_.Remove(panel);
+    panels_.Pack();
+    panel->DestroyNow();
+  }
+}
+
+void ModelApp::EnableGlobalParams(int flag) {
+  DebugOver(2, "<ModelApp::EnableGlobalParams>\n");
+  globalParams_ = flag ? 1 : 0;
+  for (int i = 0; i < canvases_.GetCount(); ++i) {
+    auto* canvas = static_cast<XOMEvObject*>(canvases_[i]);
+    canvas->SendEvent(new MCanvasChangedEvent(canvas));
+  }
+}
+
+void ModelApp::SetCacheWindowSize(int width, int height) {
+  DebugOver(2, "<ModelApp::SetCacheWindowSize>\n");
+  cacheWidth_ = width;
+  cacheHeight_ = height;
+}
+
+void ModelApp::LoadStaticModules() {
+  DebugOver(0, "<ModelApp::LoadStaticModules>\n");
+  // A library that cannot be read leaves the editor without modules, not
+  // without its application object.
+  staticModules_ = nullptr;
+  IMPTrapHere([&] { staticModules_ = MStaticModule::GetStaticModuleList(); });
+  DebugOver(0, "<%d MStaticModules loaded.>\n", staticModules_ ? staticModules_->GetCount() : 0);
+}
+
+int ModelApp::CloseAllModels() {
+  DebugOver(2, "<ModelApp::CloseAllModels>\n");
+  closing_ = 1;
+  while (models_.GetCount()) {
+    auto* model = static_cast<MModel*>(models_[models_.GetCount() - 1]);
+    SetCurrentModel(model);
+    if (!singleModule_) {
+      XOMEvObject* canvas = currentCanvas_;
+      if (canvas && CanvasLink().showModel) CanvasLink().showModel(canvas, model);
+      if (model->IsModified()) {
+        if (canvas && CanvasLink().redraw) CanvasLink().redraw(canvas);
+        const int goOn = canvas && CanvasLink().askExit ? CanvasLink().askExit(canvas, model) : 1;
+        if (!goOn) {
+          closing_ = 0;
+          return 0;
+        }
+      }
+    }
+    model->SetBeingClosed(1);
+    if (models_.GetCount() > 1) SendEvent(new MBufferChangedEvent(this));
+    model->DestroyNow();
+    // A model that outlived its destroy request must not stop the loop.
+    if (models_.IsMember(model)) RemoveModel(model);
+  }
+  return 1;
+}
+
+void ModelApp::ExitCB(XOMEvent* event) {
+  ModelApp* app = event && event->GetUserData() ? static_cast<ModelApp*>(event->GetUserData()) : gInstance;
+  if (!app || !app->CloseAllModels()) return;
+  // Inside the workbench the program ends the way its own exit ends it,
+  // which asks about the open project first.
+  if (TKVApp* host = GetTKVApp())
+    host->AskSaveBeforeExit();
+  else
+    app->DestroyNow();
+}
+
+MModel* PrepareSingleModel(ModelApp* app) {
+  auto* model = new MModel(app, "__single.mod");
+  model->SetModelId(app->GetNewModelId());
+  app->AddModel(model);
+  app->single_ = model;
+  app->SetCurrentModel(model);
+  return model;
+}
+
+void StartModelEditor(void*) {
+  const bool fresh = !gInstance;
+  ModelApp* app = GetModelApp();
+  if (TKVApp* host = GetTKVApp()) app->SetDisplay(host->GetDisplay());
+  app->OpenCanvas();
+  if (fresh && app->GetCurrentCanvas() && CanvasLink().newModel) {
+    CanvasLink().newModel(app->GetCurrentCanvas(), "__single.mod");
+    CanvasLink().newModel(app->GetCurrentCanvas(), nullptr);
+  }
+}
+
+void PrepareModelAppForLayer(MRModelerOptions*, int) {
+  const bool fresh = !gInstance;
+  ModelApp* app = GetModelApp();
+  TKVApp* host = GetTKVApp();
+  if (host) app->SetDisplay(host->GetDisplay());
+  app->SetSingleModule(1);
+  if (host) host->GetProject(0);
+  app->SetHostApplication(host ? 1 : 0);
+  if (fresh) PrepareSingleModel(app);
+}
+
+void OpenAlgorithmLibrarianForLayer(MRModelerOptions* options, const char*) {
+  PrepareModelAppForLayer(options, 1);
+  if (!FindModelApp() || !options) return;
+  if (options->projectName) DebugOver(2, "ProjectName: %s\n", options->projectName);
+  if (options->fileName) DebugOver(2, "Filename: %s\n", options->fileName);
+  DebugOver(2, "nLayerType: %d\n", options->layerType);
+  DebugOver(2, "nLayerNum: %d\n", options->layerNumber);
+}
+
+StringList GetAlgorithmList() {
+  PrepareModelAppForLayer(nullptr, 0);
+  StringList list = nullptr;
+  XOMArray* roots = MCategory::GetCategoryList();
+  for (int i = 0; roots && i < roots->GetCount(); ++i) {
+    auto* category = dynamic_cast<MCategory*>((*roots)[i]);
+    if (!category) continue;
+    XOMArray& children = category->GetChildren();
+    for (int j = 0; j < children.GetCount(); ++j) {
+      auto* all = dynamic_cast<MCategory*>(children[j]);
+      if (!all || !all->GetName() || strcmp(all->GetName(), "All") != 0) continue;
+      XOMArray& modules = all->GetChildren();
+      for (int k = 0; k < modules.GetCount(); ++k) {
+        auto* definition = dynamic_cast<MStaticModule*>(modules[k]);
+        if (!definition) continue;
+        char* text = HSPrintf("%s : %s", definition->GetShortName(), definition->GetComment());
+        list = AddStringRefToList(list, text);
+      }
+    }
+  }
+  return list;
+}

@@ -1,0 +1,207 @@
+#include "modelgui/modelapp.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/low/environment.h"
+#include "base/low/impinfo.h"
+#include "model/m_model.h"
+#include "testsupport.h"
+
+namespace modelapp_test {
+
+namespace {
+
+// The canvas of later work, as far as the application object needs one.
+struct FakeCanvas : XOMEvObject {
+  explicit FakeCanvas(int id) : id(id) {}
+  const char* GetClassName() const override { return "MCanvas"; }
+  int id;
+};
+
+struct Calls {
+  int asked = 0;
+  std::vector<int> answers;  // of the exit questions, in turn; 1 when empty
+};
+Calls* gCalls = nullptr;
+
+const ModelAppCanvasLink kLink = {
+    [](ModelApp* app) -> XOMEvObject* {
+      auto* canvas = new FakeCanvas(app->GetNewCanvasId());
+      app->SetCurrentCanvas(canvas);
+      return canvas;
+    },
+    [](XOMEvObject* canvas) { return static_cast<FakeCanvas*>(canvas)->id; },
+    nullptr,
+    nullptr,
+    nullptr,
+    [](XOMEvObject*, MModel*) {
+      ++gCalls->asked;
+      if (gCalls->answers.empty()) return 1;
+      const int answer = gCalls->answers.front();
+      gCalls->answers.erase(gCalls->answers.begin());
+      return answer;
+    },
+    nullptr,
+};
+
+class ModelAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    cwd_ = here;
+    ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
+    const char* prm = std::getenv("ZYQ_PRMPRM");
+    savedPrm_ = prm ? prm : "";
+    hadPrm_ = prm != nullptr;
+    IMPSetEnv("ZYQ_PRMPRM", nullptr);
+    savedArgc_ = IMPGetInfo()->argc;
+    savedArgs_ = IMPGetInfo()->args;
+    gCalls = &calls_;
+    formerLink_ = ModelAppSetCanvasLink(&kLink);
+  }
+  void TearDown() override {
+    if (FindModelApp()) FindModelApp()->DestroyNow();
+    ModelAppSetCanvasLink(formerLink_);
+    IMPGetInfo()->argc = savedArgc_;
+    IMPGetInfo()->args = savedArgs_;
+    IMPSetEnv("ZYQ_PRMPRM", hadPrm_ ? savedPrm_.c_str() : nullptr);
+    gCalls = nullptr;
+    ASSERT_EQ(chdir(cwd_.c_str()), 0);
+  }
+  void SetArgs(std::vector<const char*> args) {
+    args_ = args;
+    args_.push_back(nullptr);
+    IMPGetInfo()->argc = static_cast<int>(args.size());
+    IMPGetInfo()->args = const_cast<char**>(args_.data());
+  }
+  MModel* NewModel(ModelApp* app, const char* name, int modified = 0) {
+    auto* model = new MModel(app, name);
+    model->SetModelId(app->GetNewModelId());
+    if (modified) model->SetModified(1);
+    app->SetCurrentModel(model);
+    return model;
+  }
+
+  TempDir scratch_;
+  std::string cwd_;
+  Calls calls_;
+  std::vector<const char*> args_;
+  std::string savedPrm_;
+  bool hadPrm_ = false;
+  int savedArgc_ = 0;
+  char** savedArgs_ = nullptr;
+  const ModelAppCanvasLink* formerLink_ = nullptr;
+};
+
+TEST_F(ModelAppTest, TheLastPrmprmPairWinsAndTheEnvironmentWinsOverAll) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* preset;
+    const char* want;
+  } cases[] = {
+      {{"brisel", "-prmprm", "FIRST.PRM", "-PRMPRM", "SECOND.PRM", "-prmprm"}, nullptr, "SECOND.PRM"},
+      {{"brisel", "-prmprm", "FIRST.PRM"}, "PRESET.PRM", "PRESET.PRM"},
+      {{"brisel"}, nullptr, "MODELLER.PRM"},
+  };
+  for (const Case& c : cases) {
+    SetArgs(c.args);
+    IMPSetEnv("ZYQ_PRMPRM", c.preset);
+    auto* app = new ModelApp();
+    EXPECT_STREQ(IMPGetEnv("ZYQ_PRMPRM"), c.want);
+    EXPECT_STREQ(app->GetParameterFileName(), c.want);
+    app->DestroyNow();
+    EXPECT_EQ(FindModelApp(), nullptr);
+    IMPSetEnv("ZYQ_PRMPRM", nullptr);
+  }
+}
+
+TEST_F(ModelAppTest, IdsAreReusedAfterTheLargestClosesAndCanvasesFollowTheirUse) {
+  ModelApp* app = GetModelApp();
+  EXPECT_EQ(app->GetNewModelId(), 0);
+  NewModel(app, "a.mod");
+  NewModel(app, "b.mod");
+  MModel* c = NewModel(app, "c.mod");
+  EXPECT_EQ(c->GetModelId(), 2);
+  c->DestroyNow();
+  EXPECT_EQ(app->GetModelCount(), 2);
+  EXPECT_EQ(app->GetCurrentModel(), nullptr);
+  EXPECT_EQ(NewModel(app, "d.mod")->GetModelId(), 2);
+  EXPECT_EQ(app->GetModelViaName("D.MOD"), app->GetModel(2));
+  EXPECT_EQ(app->GetModel(3), nullptr);
+  EXPECT_EQ(app->GetModel(-1), nullptr);
+
+  XOMEvObject* first = app->OpenCanvas();
+  XOMEvObject* second = app->OpenCanvas();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(static_cast<FakeCanvas*>(second)->id, 1);
+  app->SetCurrentCanvas(first);
+  EXPECT_EQ(app->GetCanvas(0), second);
+  EXPECT_EQ(app->GetCanvas(1), first);
+  EXPECT_EQ(app->GetCurrentCanvas(), first);
+  first->DestroyNow();
+  EXPECT_EQ(app->GetCanvasCount(), 1);
+  EXPECT_EQ(app->GetCurrentCanvas(), nullptr);
+}
+
+TEST_F(ModelAppTest, RemovingTheCurrentCopyBufferModelEmptiesTheBuffer) {
+  ModelApp* app = GetModelApp();
+  MModel* other = NewModel(app, "other.mod");
+  MModel* copied = NewModel(app, "copied.mod");
+  app->SetCopyBufferModel(copied);
+  copied->GetCopiedModules().Add(other);  // any object stands for a module
+  EXPECT_EQ(app->GetNumCopiedModules(), 1);
+  app->RemoveModel(other);
+  EXPECT_EQ(app->GetCopyBufferModel(), copied);
+  EXPECT_EQ(app->GetCurrentModel(), copied);
+  app->RemoveModel(copied);
+  EXPECT_EQ(app->GetCopyBufferModel(), nullptr);
+  EXPECT_EQ(app->GetNumCopiedModules(), 0);
+  copied->GetCopiedModules().Empty();
+  app->AddModel(other);
+  app->AddModel(copied);
+}
+
+TEST_F(ModelAppTest, ClosingAllAsksOnlyWithoutTheSingleModuleFlagAndACancelKeepsTheRest) {
+  ModelApp* app = GetModelApp();
+  app->OpenCanvas();
+  NewModel(app, "a.mod", 1);
+  NewModel(app, "b.mod", 1);
+  NewModel(app, "c.mod", 1);
+  calls_.answers = {1, 0};
+  EXPECT_EQ(app->CloseAllModels(), 0);
+  EXPECT_EQ(calls_.asked, 2);
+  EXPECT_EQ(app->GetModelCount(), 2);
+  EXPECT_EQ(app->IsClosing(), 0);
+  EXPECT_NE(FindModelApp(), nullptr);
+
+  app->SetSingleModule(1);
+  EXPECT_EQ(app->CloseAllModels(), 1);
+  EXPECT_EQ(calls_.asked, 2);
+  EXPECT_EQ(app->GetModelCount(), 0);
+}
+
+TEST_F(ModelAppTest, PreparingForALayerTwiceMakesOneSingleModel) {
+  PrepareModelAppForLayer(nullptr, 0);
+  PrepareModelAppForLayer(nullptr, 0);
+  ModelApp* app = FindModelApp();
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->GetModelCount(), 1);
+  EXPECT_STREQ(app->GetCurrentFile(), "__single.mod");
+  EXPECT_EQ(app->GetSingleModel(), app->GetCurrentModel());
+  EXPECT_EQ(app->IsSingleModule(), 1);
+  // The windows of later work are absent, and asking for them is harmless.
+  app->OpenLibrarianWindow();
+  app->OpenMainPreferenceWindow();
+  app->CloseBatchDriverWindow();
+  EXPECT_EQ(app->GetLogger(), nullptr);
+}
+
+}  // namespace
+
+}  // namespace modelapp_test

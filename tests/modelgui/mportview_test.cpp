@@ -1,0 +1,116 @@
+#include "modelgui/mportview.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../model/modeltest.h"
+#include "../wux/win/pixfixture.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "model/m_model.h"
+#include "model/m_module.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
+#include "modelgui/mimagecontainer.h"
+#include "wux/image.h"
+
+namespace mportview_test {
+
+namespace {
+
+const std::string kRaster = "(Type String \"Raster\")\n";
+
+class PortViewTest : public PixmapTest {
+ protected:
+  void SetUp() override {
+    PixmapTest::SetUp();
+    IDBRegister();
+    source_.reset(modeltest::MakeDefinition("(Name String \"Source\")\n" +
+                                            modeltest::PortList("OutputPorts", 1, "Out", kRaster)));
+    sink_.reset(
+        modeltest::MakeDefinition("(Name String \"Sink\")\n" + modeltest::PortList("InputPorts", 1, "In", kRaster)));
+    model_ = std::make_unique<MModel>(nullptr, "ports.mod");
+    from_ = new MModule(model_->GetNewModuleId(), source_.get(), nullptr);
+    model_->AddModule(from_);
+    to_ = new MModule(model_->GetNewModuleId(), sink_.get(), nullptr);
+    model_->AddModule(to_);
+    MCreatePortBitmaps();
+  }
+  void TearDown() override {
+    MDestroyPortBitmaps();
+    model_.reset();
+    PixmapTest::TearDown();
+  }
+  MPort* In() const { return to_->GetPortAreaAt(0)->GetPort(0); }
+  MPort* Out() const { return from_->GetPortAreaAt(1)->GetPort(0); }
+  // The port drawn alone at (4, 4), 12 by 12, in a fresh pixmap.
+  WUXPixmap* Drawn(MPort* port, int icon) {
+    if (window_) window_->DestroyNow();
+    const XOMColor white(255, 255, 255);
+    WUXPixmap* p = Make(40, 40, wuxBackground, &white, wuxEnd);
+    NWTestPumpUntilIdle(1000);
+    port->Move(MPoint(4, 4));
+    port->Resize(12, 12);
+    WUXDrawContext dc(p, wuxEnd);
+    MPortView view(&dc, nullptr);
+    view.Draw(port, icon);
+    NWTestPumpUntilIdle(1000);
+    return p;
+  }
+
+  std::unique_ptr<MStaticModule> source_, sink_;
+  std::unique_ptr<MModel> model_;
+  MModule* from_ = nullptr;
+  MModule* to_ = nullptr;
+};
+
+TEST_F(PortViewTest, AMandatoryInputTurnsFromRedToGreenAndAnOutputStaysYellow) {
+  EXPECT_EQ(Front(Drawn(In(), 0), 10, 10), 0xD70000u);
+  EXPECT_EQ(Front(Drawn(Out(), 0), 10, 10), 0xD7D700u);
+  ASSERT_TRUE(model_->ConnectPorts(Out(), In()));
+  EXPECT_EQ(Front(Drawn(In(), 0), 10, 10), 0x00D700u);
+  EXPECT_EQ(Front(Drawn(Out(), 0), 10, 10), 0xD7D700u);
+}
+
+TEST_F(PortViewTest, SelectedLooksPressedInsensitiveLighterDisabledBlackWithoutIcon) {
+  WUXPixmap* flat = Drawn(Out(), 0);
+  EXPECT_EQ(Front(flat, 4, 4), 0xF5F500u);    // light top left
+  EXPECT_EQ(Front(flat, 15, 15), 0x9B9B00u);  // dark bottom right
+  Out()->SetSelected(1);
+  WUXPixmap* pressed = Drawn(Out(), 0);
+  EXPECT_EQ(Front(pressed, 5, 5), 0x9B9B00u);
+  EXPECT_EQ(Front(pressed, 14, 14), 0xF5F500u);
+  Out()->SetSelected(0);
+  Out()->SetSensitive(0);
+  EXPECT_EQ(Front(Drawn(Out(), 0), 10, 10), 0x6E6E00u);
+  Out()->SetSensitive(1);
+  // With its icon the port shows the picture inside the bevel (the grey
+  // stand-in while the installation has no port pictures).
+  EXPECT_EQ(Front(Drawn(Out(), 1), 10, 10), 0xBEBEBEu);
+  Out()->SetDisabled(1);
+  EXPECT_EQ(Front(Drawn(Out(), 1), 10, 10), 0u);
+}
+
+TEST(PortBitmaps, IconChoiceAndRecolouringOnce) {
+  auto* other = new MImageContainer();
+  other->AddBaseImage("m_por009.bmp", new WUXImage(10, 10, XOMColor(1, 2, 3)), 10, 10);
+  other->AddBaseImage("m_por010.bmp", new WUXImage(14, 10, XOMColor(4, 5, 6)), 14, 10);
+  other->AddBaseImage("m_por011.bmp", new WUXImage(10, 14, XOMColor(255, 255, 255)), 10, 14);
+  MPortBitmaps icons(nullptr, other);
+  EXPECT_EQ(icons.GetPortImage(172, 1.0, 0, 0, 0, 0, 1)->GetRedData()[0], 1);
+  EXPECT_EQ(icons.GetPortImage(172, 1.0, 1, 0, 0, 0, 1)->GetXSize(), 14);
+  EXPECT_EQ(icons.GetPortImage(170, 1.0, 1, 0, 1, 0, 1)->GetYSize(), 14);
+  EXPECT_EQ(icons.GetPortImage(999, 1.0, 0, 0, 0, 0, 1), nullptr);
+  const XOMColor yellow(215, 215, 0);
+  icons.SetOtherColour(yellow);
+  icons.SetOtherColour(yellow);
+  EXPECT_EQ(icons.GetRecolourCount(0), 1);
+  EXPECT_EQ(icons.GetPortImage(170, 1.0, 1, 0, 1, 0, 1)->GetRedData()[0], 215);
+  EXPECT_EQ(GetDefaultPipeColourIndex(172), 6);
+  EXPECT_EQ(GetDefaultPipeColourIndex(-1), 8);
+  EXPECT_EQ(GetDefaultPipeColourIndex(116), 1);
+}
+
+}  // namespace
+
+}  // namespace mportview_test
