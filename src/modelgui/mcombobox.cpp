@@ -48,6 +48,7 @@ MComboBox::MComboBox(WUXParent* parent, int width, int threshold) : parent_(pare
 }
 
 MComboBox::~MComboBox() {
+  if (popup_) popup_->DestroyNow();
   delete raised_;
   delete pressedImage_;
   delete insensitive_;

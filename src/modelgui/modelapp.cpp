@@ -1,6 +1,7 @@
 #include "modelgui/modelapp.h"
 
 #include <strings.h>
+#include <initializer_list>
 
 #include <cstdlib>
 #include <cstring>

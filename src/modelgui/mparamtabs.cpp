@@ -1,8 +1,10 @@
 #include "modelgui/mparamtabs.h"
 
 #include <strings.h>
+#include <initializer_list>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "base/low/debug.h"
@@ -14,6 +16,7 @@
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
 #include "wux/drawcontext.h"
+#include "wux/image.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "modelgui/mportview.h"
 
 #include <strings.h>
+#include <initializer_list>
 
 #include <cstdio>
 #include <set>
