@@ -80,12 +80,10 @@ TEST_F(ComboTest, RecentFilesMoveToTheFrontOnceAndLoadAtMostTwenty) {
   EXPECT_STREQ(items[21], "Browse...");
 }
 
-// Fails: the second warning does not reach the recorded dialogs; to be looked into.
-TEST_F(ComboTest, DISABLED_AChosenDeletedFileWarnsOnlyWhenExistenceIsChecked) {
+TEST_F(ComboTest, AChosenDeletedFileWarnsOnlyWhenExistenceIsChecked) {
   MPopupMenuFileSelector::AddRecentFilename(scratch_.file("gone.zyq").c_str());
   WUXWindow* w = OpenWindow();
   for (int check : {1, 0}) {
-    dialogs_.clear();
     MPopupMenuFileSelector selector(w, 200, check);
     int changed = 0;
     selector.AddCallback(
@@ -93,14 +91,19 @@ TEST_F(ComboTest, DISABLED_AChosenDeletedFileWarnsOnlyWhenExistenceIsChecked) {
     MComboBox* combo = selector.GetComboBox();
     Press(combo);
     WUXElement* first = combo->GetPopupEntry(0);
+    // Without the program's display the warning is written to the standard
+    // error, where the user of a headless run reads it.
+    testing::internal::CaptureStderr();
     first->SendEvent(new WUXSelectEvent(first));
     Settle();
+    const std::string warned = testing::internal::GetCapturedStderr();
     if (check) {
-      ASSERT_EQ(dialogs_.size(), 1u);
-      EXPECT_NE(dialogs_[0].text.find("does not exist"), std::string::npos);
+      EXPECT_NE(warned.find("File, " + scratch_.file("gone.zyq") + ",\ndoes not exist."), std::string::npos) << warned;
       EXPECT_EQ(changed, 0);
+      EXPECT_STREQ(selector.GetText(), "");
     } else {
-      EXPECT_TRUE(dialogs_.empty());
+      EXPECT_EQ(warned.find("does not exist"), std::string::npos);
+      EXPECT_EQ(changed, 1);
       EXPECT_EQ(std::string(selector.GetText()), scratch_.file("gone.zyq"));
     }
   }
