@@ -1,13 +1,15 @@
 #include "modelgui/mparamtabs.h"
 
 #include <strings.h>
-#include <initializer_list>
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
+#include <string>
 
 #include "base/low/debug.h"
+#include "model/m_event.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
@@ -15,8 +17,12 @@
 #include "model/m_staticparam.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
+#include "modelgui/modelapp.h"
 #include "wux/drawcontext.h"
 #include "wux/image.h"
+#include "wux/parent.h"
+#include "wux/pixmap.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 namespace {
 
@@ -25,7 +31,11 @@ std::map<std::string, MParameterControlFactory>& Factories() {
   return factories;
 }
 
+// In the order of the tabs' image slots: refused, mandatory, optional,
+// insensitive.
 const char* const kStatusImages[] = {"m_prmred.gif", "m_prmgre.gif", "m_prmyel.gif", "m_prmins.gif"};
+
+const int kIconWidth = 20;
 
 }  // namespace
 
@@ -41,9 +51,9 @@ void RegisterParameterStatusImages(MImageContainer* container, const XOMColor& c
 }
 
 const char* MStatusImageName(int enabled, int invalid, int mandatory) {
-  if (!enabled) return "m_prmins.gif";
-  if (invalid) return "m_prmred.gif";
-  return mandatory ? "m_prmgre.gif" : "m_prmyel.gif";
+  if (!enabled) return kStatusImages[3];
+  if (invalid) return kStatusImages[0];
+  return mandatory ? kStatusImages[1] : kStatusImages[2];
 }
 
 const char* MControlClassFor(int type) {
@@ -101,99 +111,202 @@ MBaseMCPParameter* CreateParameterControl(MParameter* parameter) {
   return found == Factories().end() ? nullptr : found->second(parameter, className);
 }
 
+MBaseTab::MBaseTab() {
+  MImageContainer* container = MGetImageContainer();
+  for (int i = 0; i < 4 && container; ++i) images_[i] = container->GetImage(kStatusImages[i], 1.0, 0);
+}
+
+void MBaseTab::DrawStatusImage(WUXDrawContext* dc, int x, int y, int enabled, int invalid, int mandatory) {
+  const char* name = MStatusImageName(enabled, invalid, mandatory);
+  WUXImage* image = nullptr;
+  for (int i = 0; i < 4; ++i)
+    if (std::strcmp(kStatusImages[i], name) == 0) image = images_[i];
+  if (dc && image) dc->DrawImage(image, 0, 0, x, y, image->GetXSize(), image->GetYSize());
+}
+
+MParameterMCPTab::MParameterMCPTab(MMegaTab* set, YXTTabControl* control, const char* elementName, const char* label,
+                                   int output)
+    : set_(set), output_(output) {
+  content_ = new WUXArea(control, elementName, wuxText, label, wuxEnd);
+}
+
+const char* MParameterMCPTab::GetElementName() const { return content_->GetName(); }
+const char* MParameterMCPTab::GetLabel() const { return content_->GetText(); }
+
+void MParameterMCPTab::Create() {
+  const XOMColor background = content_->GetBackground();
+  const int framed = DebugMode > 2 ? WUXFrameDefault : WUXFrameNone;
+  icons_ = new WUXPixmap(content_, "IconP", wuxXSize, kIconWidth, wuxYSize, 20, wuxBackground, &background, wuxEnd);
+  parameters_ = new WUXArea(content_, output_ ? "OutputA" : "InputA", wuxLeftAttach, icons_, wuxFrame, framed, wuxEnd);
+  separator_ =
+      new WUXArea(content_, "SeparatorA", wuxLeftAttach, parameters_, wuxXSize, 2, wuxFrame, WUXFrameDefault, wuxEnd);
+  global_ = new WUXArea(content_, output_ ? "ExportA" : "ImportA", wuxLeftAttach, separator_, wuxFrame, framed, wuxEnd);
+  iconDc_ = new WUXDrawContext(icons_, wuxEnd);
+  // The labels of the whole tab set line up in one column.
+  const std::vector<MBaseMCPParameter*>& all = output_ ? set_->GetOutputControls() : set_->GetInputControls();
+  int longest = 0;
+  for (MBaseMCPParameter* control : all) {
+    const int length = static_cast<int>(std::strlen(control->GetParameter()->GetDefinition()->GetLabel()));
+    if (length > longest) longest = length;
+  }
+  for (MBaseMCPParameter* control : controls_) {
+    control->SetLabelColumns(longest + 2);
+    int index = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i] == control) index = static_cast<int>(i);
+    control->Create(parameters_, index);
+    control->AddCallback(2201, TempParameterValueChangedCB, EvNormal, nullptr, this);
+  }
+}
+
+void MParameterMCPTab::Place() {
+  if (firstPlacement_)
+    for (MBaseMCPParameter* control : controls_) control->Place();
+  const int width = content_->GetClientXSize(), height = content_->GetClientYSize();
+  const int shown = set_->AreGlobalParamsShown();
+  const int globalWidth = shown ? global_->GetXSize() : 0;
+  int parameterWidth = width - kIconWidth - 2 - (shown ? globalWidth + 8 : 0);
+  if (parameterWidth < 1) parameterWidth = 1;
+  const int columnHeight = height - 2 > 1 ? height - 2 : 1;
+  icons_->Size(wuxXSize, kIconWidth, wuxYSize, columnHeight, wuxEnd);
+  parameters_->Size(wuxXSize, parameterWidth, wuxYSize, columnHeight, wuxEnd);
+  separator_->Size(wuxXSize, 2, wuxYSize, columnHeight, wuxEnd);
+  // The controls stack from the top of their column.
+  WUXElement* above = nullptr;
+  for (MBaseMCPParameter* control : controls_) {
+    WUXElement* area = control->GetArea();
+    if (!area) continue;
+    if (control->StretchesHorizontally()) area->Size(wuxXSize, parameters_->GetClientXSize(), wuxEnd);
+    if (above)
+      area->Place(wuxTopAttach, above, wuxLeftFlush, 0, wuxEnd);
+    else
+      area->Place(wuxYOff, controls_.size() == 1 ? 1 : 0, wuxLeftFlush, 0, wuxEnd);
+    above = area;
+  }
+  icons_->Place(wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  parameters_->Place(wuxLeftAttach, icons_, wuxTopAlign, icons_, wuxEnd);
+  separator_->Place(wuxLeftAttach, parameters_, wuxTopAlign, icons_, wuxEnd);
+  global_->Place(wuxLeftAttach, separator_, wuxTopAlign, icons_, wuxEnd);
+  AdjustVisibility();
+  UpdateIcons();
+  firstPlacement_ = 0;
+}
+
+void MParameterMCPTab::AdjustVisibility() {
+  const std::vector<MBaseMCPParameter*>& all = output_ ? set_->GetOutputControls() : set_->GetInputControls();
+  int nonLocal = 0;
+  for (MBaseMCPParameter* control : controls_) nonLocal += !control->GetParameter()->GetDefinition()->IsLocal();
+  // A tab whose parameters are all local has nothing to import or export.
+  const int visible = set_->AreGlobalParamsShown() && !all.empty() && nonLocal > 0;
+  separator_->SetVisible(visible);
+  global_->SetVisible(visible);
+  for (MBaseMCPParameter* control : controls_) control->AdjustVisibility();
+}
+
+void MParameterMCPTab::UpdateIcons() {
+  if (!iconDc_) return;
+  if (!controls_.empty()) iconDc_->ClearArea(0, 0, icons_->GetXSize(), icons_->GetYSize());
+  MParameter* marked = output_ ? set_->GetMarkedOutputParameter() : set_->GetMarkedInputParameter();
+  bool framed = false;
+  for (MBaseMCPParameter* control : controls_) {
+    MParameter* parameter = control->GetParameter();
+    MStaticParameter* sp = parameter->GetDefinition();
+    if (sp->IsLocal() || !control->GetArea()) continue;
+    const int valid = parameter->IsValueValid(control->GetText());
+    const int y = control->GetArea()->GetYOff() + control->GetLabelTop() + 7;
+    DrawStatusImage(iconDc_, 4, y, 1, !valid, sp->IsMandatory());
+    if (valid) continue;
+    // The parameter refused last carries the frame, else the first refused.
+    if (parameter == marked || (!marked && !framed)) {
+      SetShadedColour(iconDc_, 3, 0);
+      SetLineWidth(iconDc_, 0);
+      iconDc_->DrawRectangle(0, y - 4, 20, 20);
+      iconDc_->DrawRectangle(1, y - 3, 18, 18);
+      framed = true;
+    }
+  }
+}
+
+void MParameterMCPTab::TempParameterValueChangedCB(XOMEvent* event) {
+  static_cast<MParameterMCPTab*>(event->GetUserData())->UpdateIcons();
+}
+
 MMegaTab::MMegaTab(MModule* module) : module_(module) {}
 
 MMegaTab::~MMegaTab() {
-  if (module_) module_->RemoveCallback(2217, PortConnectionCB, EvAny, nullptr, this);
-  for (MParameterTab* tab : {&outputTab_})
-    for (MBaseMCPParameter* control : tab->controls) control->DestroyNow();
-  for (MParameterTab& tab : inputTabs_)
-    for (MBaseMCPParameter* control : tab.controls) control->DestroyNow();
+  if (module_) module_->RemoveCallback(-1, PortConnectionCB, EvAny, nullptr, this);
+  for (auto* list : {&inputControls_, &outputControls_})
+    for (MBaseMCPParameter* control : *list) control->DestroyNow();
+  for (MInputMCPTab* tab : inputTabs_) tab->DestroyNow();
+  if (outputTab_) outputTab_->DestroyNow();
 }
 
-void MMegaTab::CreateTabs() {
+int MMegaTab::AreGlobalParamsShown() const {
+  ModelApp* app = FindModelApp();
+  return !runMode_ && app && app->AreGlobalParamsEnabled();
+}
+
+void MMegaTab::CreateTabs(WUXParent* parent, int width, int height) {
   MStaticModule* definition = module_ ? module_->GetDefinition() : nullptr;
-  if (!definition) return;
-  const XOMArray& inputs = definition->GetInputParameters();
-  if (inputs.GetCount()) {
+  if (!definition || !parent) return;
+  ResetParameters();
+  control_ = new YXTTabControl(parent, "MegaTabTC", wuxXSize, width, wuxYSize, height, wuxEnd);
+  // One control per shown parameter, in the module's order.
+  for (int kind = 0; kind < 2; ++kind)
+    for (int i = 0; i < module_->GetParameterCount(kind); ++i) {
+      MParameter* parameter = kind ? module_->GetOutputParameter(i) : module_->GetInputParameter(i);
+      if (!parameter || !parameter->GetDefinition() || parameter->GetDefinition()->IsHidden()) continue;
+      if (MBaseMCPParameter* control = CreateParameterControl(parameter))
+        (kind ? outputControls_ : inputControls_).push_back(control);
+    }
+  if (module_->GetParameterCount(0)) {
     for (int i = 0; i < definition->GetParameterGroupCount(); ++i) {
       const char* name = definition->GetParameterGroupName(i);
-      MParameterTab tab;
-      tab.elementName = name && *name ? name : "InputParams1";
       char label[40];
       std::snprintf(label, sizeof label, i == 0 ? "Input Params %d" : "%d", i + 1);
-      tab.label = label;
+      auto* tab = new MInputMCPTab(this, control_, name && *name ? name : "InputParams1", label);
+      for (MBaseMCPParameter* control : inputControls_)
+        if (strcasecmp(control->GetParameter()->GetDefinition()->GetGroup(), tab->GetElementName()) == 0)
+          tab->Controls().push_back(control);
       inputTabs_.push_back(tab);
     }
     markedInput_ = nullptr;
   }
-  if (definition->GetOutputParameters().GetCount()) {
-    hasOutputTab_ = 1;
-    outputTab_.elementName = "OutParamsA";
-    outputTab_.label = "Output Parameters";
+  if (module_->GetParameterCount(1)) {
+    outputTab_ = new MOutputMCPTab(this, control_);
+    outputTab_->Controls() = outputControls_;
     markedOutput_ = nullptr;
   }
-  for (int kind = 0; kind < 2; ++kind)
-    for (int i = 0; i < module_->GetParameterCount(kind); ++i) {
-      MParameter* parameter = kind ? module_->GetOutputParameter(i) : module_->GetInputParameter(i);
-      MStaticParameter* sp = parameter ? parameter->GetDefinition() : nullptr;
-      if (!sp || sp->IsHidden()) continue;
-      MParameterTab* into = nullptr;
-      if (kind) {
-        into = hasOutputTab_ ? &outputTab_ : nullptr;
-      } else {
-        for (MParameterTab& tab : inputTabs_)
-          if (strcasecmp(tab.elementName.c_str(), sp->GetGroup()) == 0) into = &tab;
-      }
-      if (!into) continue;
-      if (MBaseMCPParameter* control = CreateParameterControl(parameter)) into->controls.push_back(control);
-    }
-  if (!inputTabs_.empty() || hasOutputTab_) module_->AddCallback(2217, PortConnectionCB, EvNormal, nullptr, this);
+  for (MInputMCPTab* tab : inputTabs_) tab->Create();
+  if (outputTab_) outputTab_->Create();
+  // The module tells of its connections when a pipe is attached or detached.
+  if (!inputTabs_.empty() || outputTab_)
+    for (int code : {int(MPipeAttachedEvent::Code), int(MPipeDetachedEvent::Code)})
+      module_->AddCallback(code, PortConnectionCB, EvNormal, nullptr, this);
+}
+
+void MMegaTab::ResetParameters() {
+  for (auto* list : {&inputControls_, &outputControls_})
+    for (MBaseMCPParameter* control : *list) control->Reset();
 }
 
 MBaseMCPParameter* MMegaTab::FindParameterControl(const char* name) const {
   if (!name) return nullptr;
-  for (const MParameterTab& tab : inputTabs_)
-    for (MBaseMCPParameter* control : tab.controls)
-      if (strcmp(control->GetParameter()->GetName(), name) == 0) return control;
-  for (MBaseMCPParameter* control : outputTab_.controls)
-    if (strcmp(control->GetParameter()->GetName(), name) == 0) return control;
+  for (auto* list : {&inputControls_, &outputControls_})
+    for (MBaseMCPParameter* control : *list)
+      if (std::strcmp(control->GetParameter()->GetName(), name) == 0) return control;
   return nullptr;
 }
 
-void MMegaTab::SetMarkedInputParameter(MParameter* parameter, int) { markedInput_ = parameter; }
-
-void MMegaTab::UpdateIcons(int tab, WUXDrawContext* dc) {
-  if (tab < 0) {
-    if (hasOutputTab_) DrawIcons(outputTab_, dc, markedOutput_);
-  } else if (tab < GetInputTabCount()) {
-    DrawIcons(inputTabs_[tab], dc, markedInput_);
-  }
+void MMegaTab::SetMarkedInputParameter(MParameter* parameter, int redraw) {
+  markedInput_ = parameter;
+  if (redraw)
+    for (MInputMCPTab* tab : inputTabs_) tab->UpdateIcons();
 }
 
-void MMegaTab::DrawIcons(const MParameterTab& tab, WUXDrawContext* dc, MParameter* marked) {
-  MImageContainer* images = MGetImageContainer();
-  if (!dc || !images) return;
-  if (!tab.controls.empty()) dc->ClearArea(0, 0, 20, 32767);
-  bool framed = false;
-  for (MBaseMCPParameter* control : tab.controls) {
-    MParameter* parameter = control->GetParameter();
-    MStaticParameter* sp = parameter->GetDefinition();
-    if (sp->IsLocal()) continue;
-    const int valid = parameter->IsValueValid(control->GetText());
-    const int y = control->top + control->labelTop + 7;
-    if (WUXImage* image = images->GetImage(MStatusImageName(1, !valid, sp->IsMandatory()), 1.0, 0))
-      dc->DrawImage(image, 0, 0, 4, y, image->GetXSize(), image->GetYSize());
-    if (valid) continue;
-    // The parameter refused last carries the frame, else the first refused.
-    if (parameter == marked || (!marked && !framed)) {
-      SetShadedColour(dc, 3, 0);
-      SetLineWidth(dc, 0);
-      dc->DrawRectangle(0, y - 4, 20, 20);
-      dc->DrawRectangle(1, y - 3, 18, 18);
-      framed = true;
-    }
-  }
+void MMegaTab::SetMarkedOutputParameter(MParameter* parameter, int redraw) {
+  markedOutput_ = parameter;
+  if (redraw && outputTab_) outputTab_->UpdateIcons();
 }
 
 void MMegaTab::PortConnectionCB(XOMEvent* event) {
@@ -201,19 +314,21 @@ void MMegaTab::PortConnectionCB(XOMEvent* event) {
 }
 
 void MMegaTab::UpdateSensitivityOfParametersDependingPorts() {
-  for (MParameterTab& tab : inputTabs_)
-    for (MBaseMCPParameter* control : tab.controls) {
-      MStaticParameter* sp = control->GetParameter()->GetDefinition();
-      const std::vector<std::string>& names = sp->GetDependantPortNames();
-      if (names.empty()) continue;
-      const std::vector<std::string>& conditions = sp->GetDependantPortValues();
-      size_t holding = 0;
-      for (size_t i = 0; i < names.size(); ++i) {
-        MPort* port = module_->GetNamedPort(names[i].c_str());
-        const int connected = port && port->IsConnected();
-        const bool wantsUnconnected = i < conditions.size() && strcasecmp(conditions[i].c_str(), "_UnConnected") == 0;
-        if (wantsUnconnected ? !connected : connected) ++holding;
-      }
-      control->SetSensitive(holding == names.size());
+  if (!control_) return;
+  for (int i = 0; i < module_->GetParameterCount(0); ++i) {
+    MParameter* parameter = module_->GetInputParameter(i);
+    MStaticParameter* sp = parameter ? parameter->GetDefinition() : nullptr;
+    if (!sp || sp->GetDependantPortNames().empty()) continue;
+    const std::vector<std::string>& names = sp->GetDependantPortNames();
+    const std::vector<std::string>& conditions = sp->GetDependantPortValues();
+    size_t holding = 0;
+    for (size_t k = 0; k < names.size(); ++k) {
+      MPort* port = module_->GetNamedPort(names[k].c_str());
+      const int connected = port && port->IsConnected();
+      const bool wantsUnconnected = k < conditions.size() && strcasecmp(conditions[k].c_str(), "_UnConnected") == 0;
+      if (wantsUnconnected ? !connected : connected) ++holding;
     }
+    if (MBaseMCPParameter* control = FindParameterControl(parameter->GetName()))
+      control->SetSensitive(holding == names.size());
+  }
 }

@@ -1,10 +1,10 @@
 // The parameter side of a module's control panel: the status images that
 // tell which values are missing or refused, the choice of a control class
-// for each parameter, and the tab set that groups a module's parameters
-// under their tab names with a column of status icons.
+// for each parameter, and the tab set that shows a module's parameters on
+// tabs named after its parameter groups, each with a column of status
+// icons beside the controls.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "base/xom/color.h"
@@ -13,8 +13,13 @@
 class MImageContainer;
 class MModule;
 class MParameter;
+class WUXArea;
 class WUXDrawContext;
+class WUXElement;
 class WUXImage;
+class WUXParent;
+class WUXPixmap;
+class YXTTabControl;
 
 // Registers "m_prm000.bmp" to "m_prm007.bmp" and the four status images,
 // whose cyan becomes the given control colour.
@@ -22,71 +27,147 @@ void RegisterParameterStatusImages(MImageContainer* container, const XOMColor& c
 // The status image's name: insensitive, refused, mandatory, optional.
 const char* MStatusImageName(int enabled, int invalid, int mandatory);
 
-// A parameter's control, as the tabs see it. The control classes of the
-// panel derive from it; until they exist, a factory may give none.
+// A parameter's control as the tabs use it. The panel's control classes
+// derive from it; each makes its area, label and value widgets in Create
+// and sends MValueChangedEvent (2201) when its shown value changes.
 class MBaseMCPParameter : public XOMEvObject {
  public:
   explicit MBaseMCPParameter(MParameter* parameter) : parameter_(parameter) {}
   const char* GetClassName() const override { return "MBaseMCPParameter"; }
   MParameter* GetParameter() const { return parameter_; }
+
+  virtual void Create(WUXParent* parent, int index) = 0;
+  virtual void Place() {}
+  virtual void AdjustVisibility() {}
+  virtual void Reset() {}
   // The text the control shows now.
   virtual const char* GetText() const = 0;
+  virtual WUXElement* GetArea() const = 0;
+  // The label's top within the area.
+  virtual int GetLabelTop() const { return 0; }
+  virtual int StretchesHorizontally() const { return 0; }
+  virtual int StretchesVertically() const { return 0; }
   virtual void SetSensitive(int flag) { sensitive_ = flag; }
   int IsSensitive() const { return sensitive_; }
-  // The control's top within the tab's parameter column, and its label's
-  // top within the control.
-  int top = 0;
-  int labelTop = 0;
+  void SetLabelColumns(int columns) { labelColumns_ = columns; }
+  int GetLabelColumns() const { return labelColumns_; }
 
  private:
   MParameter* parameter_;
   int sensitive_ = 1;
+  int labelColumns_ = 0;
 };
 
 // The control class a ControlType number asks for; a number not listed
 // counts as "TextField".
 const char* MControlClassFor(int controlType);
-// Control factories by class name; a class without one makes no control.
+// Makes a control of the named class; the panel's control classes register
+// themselves. A class without a factory makes no control.
 typedef MBaseMCPParameter* (*MParameterControlFactory)(MParameter* parameter, const char* className);
 void MRegisterParameterControlFactory(const char* className, MParameterControlFactory factory);
 void MRemoveParameterControlFactory(const char* className);
 MBaseMCPParameter* CreateParameterControl(MParameter* parameter);
 
-// One tab of input parameters (or the output tab) of a tab set.
-struct MParameterTab {
-  std::string elementName;
-  std::string label;
-  std::vector<MBaseMCPParameter*> controls;
+class MMegaTab;
+
+// What every tab of the panel shares: its page and the status images.
+class MBaseTab : public XOMEvObject {
+ public:
+  MBaseTab();
+  const char* GetClassName() const override { return "MBaseTab"; }
+  virtual void Create() {}
+  virtual void Place() {}
+  virtual void AdjustVisibility() {}
+  WUXArea* GetContent() const { return content_; }
+  // Draws the status image of a parameter at (x, y) at its own size.
+  void DrawStatusImage(WUXDrawContext* dc, int x, int y, int enabled, int invalid, int mandatory);
+
+ protected:
+  WUXArea* content_ = nullptr;
+  WUXImage* images_[4] = {};
 };
 
-// A module's tab set: its input tabs named after the module's parameter
-// groups, its output tab, their controls, and the parameter refused last.
+// A tab of input parameters (one per parameter group), or the output tab.
+class MParameterMCPTab : public MBaseTab {
+ public:
+  MParameterMCPTab(MMegaTab* set, YXTTabControl* control, const char* elementName, const char* label, int output);
+  const char* GetClassName() const override { return output_ ? "MOutputMCPTab" : "MInputMCPTab"; }
+  void Create() override;
+  void Place() override;
+  void AdjustVisibility() override;
+  void UpdateIcons();
+
+  const char* GetElementName() const;
+  const char* GetLabel() const;
+  std::vector<MBaseMCPParameter*>& Controls() { return controls_; }
+  WUXPixmap* GetIconPixmap() const { return icons_; }
+  WUXArea* GetParameterArea() const { return parameters_; }
+  WUXArea* GetGlobalArea() const { return global_; }
+
+ private:
+  static void TempParameterValueChangedCB(XOMEvent* event);
+
+  MMegaTab* set_;
+  int output_;
+  WUXPixmap* icons_ = nullptr;
+  WUXDrawContext* iconDc_ = nullptr;
+  WUXArea* parameters_ = nullptr;
+  WUXArea* separator_ = nullptr;
+  WUXArea* global_ = nullptr;
+  int firstPlacement_ = 1;
+  std::vector<MBaseMCPParameter*> controls_;
+};
+
+class MInputMCPTab : public MParameterMCPTab {
+ public:
+  MInputMCPTab(MMegaTab* set, YXTTabControl* control, const char* elementName, const char* label)
+      : MParameterMCPTab(set, control, elementName, label, 0) {}
+};
+class MOutputMCPTab : public MParameterMCPTab {
+ public:
+  MOutputMCPTab(MMegaTab* set, YXTTabControl* control)
+      : MParameterMCPTab(set, control, "OutParamsA", "Output Parameters", 1) {}
+};
+
+// One inner module's tab set: its tab control, the input tabs named after
+// the module's parameter groups, its output tab and their controls, and
+// the parameter whose value was refused last.
 class MMegaTab : public XOMEvObject {
  public:
   explicit MMegaTab(MModule* module);
   ~MMegaTab() override;
   const char* GetClassName() const override { return "MMegaTab"; }
 
-  void CreateTabs();
+  // Builds the tab control under the parent and the parameter tabs in it.
+  void CreateTabs(WUXParent* parent, int width, int height);
+  MModule* GetModule() const { return module_; }
+  YXTTabControl* GetTabControl() const { return control_; }
   int GetInputTabCount() const { return static_cast<int>(inputTabs_.size()); }
-  const MParameterTab* GetInputTab(int i) const { return i >= 0 && i < GetInputTabCount() ? &inputTabs_[i] : nullptr; }
-  const MParameterTab* GetOutputTab() const { return hasOutputTab_ ? &outputTab_ : nullptr; }
+  MInputMCPTab* GetInputTab(int i) const { return i >= 0 && i < GetInputTabCount() ? inputTabs_[i] : nullptr; }
+  MOutputMCPTab* GetOutputTab() const { return outputTab_; }
   MBaseMCPParameter* FindParameterControl(const char* name) const;
+  const std::vector<MBaseMCPParameter*>& GetInputControls() const { return inputControls_; }
+  const std::vector<MBaseMCPParameter*>& GetOutputControls() const { return outputControls_; }
+  void ResetParameters();
   void SetMarkedInputParameter(MParameter* parameter, int redraw);
+  void SetMarkedOutputParameter(MParameter* parameter, int redraw);
   MParameter* GetMarkedInputParameter() const { return markedInput_; }
-  // Draws the status column of an input tab (-1: the output tab) into the
-  // context: an image per parameter and a red frame around the marked one.
-  void UpdateIcons(int tab, WUXDrawContext* dc);
+  MParameter* GetMarkedOutputParameter() const { return markedOutput_; }
   void UpdateSensitivityOfParametersDependingPorts();
+  // Whether the import and export column shows: not in run mode, and the
+  // editor shows global parameters.
+  int AreGlobalParamsShown() const;
+  void SetRunMode(int flag) { runMode_ = flag; }
 
  private:
   static void PortConnectionCB(XOMEvent* event);
-  void DrawIcons(const MParameterTab& tab, WUXDrawContext* dc, MParameter* marked);
 
   MModule* module_;
-  std::vector<MParameterTab> inputTabs_;
-  MParameterTab outputTab_;
-  int hasOutputTab_ = 0;
+  YXTTabControl* control_ = nullptr;
+  std::vector<MInputMCPTab*> inputTabs_;
+  MOutputMCPTab* outputTab_ = nullptr;
+  std::vector<MBaseMCPParameter*> inputControls_, outputControls_;
   MParameter* markedInput_ = nullptr;
   MParameter* markedOutput_ = nullptr;
+  int runMode_ = 0;
 };
