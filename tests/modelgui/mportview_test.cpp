@@ -9,6 +9,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
+#include "model/m_pipe.h"
 #include "model/m_port.h"
 #include "model/m_portarea.h"
 #include "modelgui/mimagecontainer.h"
@@ -89,6 +90,80 @@ TEST_F(PortViewTest, SelectedLooksPressedInsensitiveLighterDisabledBlackWithoutI
   EXPECT_EQ(Front(Drawn(Out(), 1), 10, 10), 0xBEBEBEu);
   Out()->SetDisabled(1);
   EXPECT_EQ(Front(Drawn(Out(), 1), 10, 10), 0u);
+}
+
+// The ports of a "Merge" module are wedges: half-width 4 unless a thin
+// pipe connects them.
+TEST_F(PortViewTest, AMergeInputIsAWedgeHalfWidthFourOnAFatPipeThreeOnAThinOne) {
+  std::unique_ptr<MStaticModule> merge(
+      modeltest::MakeDefinition("(Name String \"Merge\")\n" + modeltest::PortList("InputPorts", 1, "In", kRaster)));
+  auto* module = new MModule(model_->GetNewModuleId(), merge.get(), nullptr);
+  model_->AddModule(module);
+  module->SetAttachments(0, 1, 2, 3);
+  MPort* in = module->GetPortAreaAt(0)->GetPort(0);
+  // The narrow end is the port's left column, centred on row 9.
+  auto edge = [&](int row) { return Front(Drawn(in, 0), 4, row); };
+  EXPECT_NE(edge(5), 0xFFFFFFu);
+  EXPECT_NE(edge(13), 0xFFFFFFu);
+  EXPECT_EQ(edge(4), 0xFFFFFFu);
+  ASSERT_TRUE(model_->ConnectPorts(Out(), in));
+  EXPECT_EQ(edge(5), 0xFFFFFFu);
+  EXPECT_NE(edge(6), 0xFFFFFFu);
+  EXPECT_NE(edge(12), 0xFFFFFFu);
+  // A second merge fed by a fat output.
+  auto* fatModule = new MModule(model_->GetNewModuleId(), merge.get(), nullptr);
+  model_->AddModule(fatModule);
+  fatModule->SetAttachments(0, 1, 2, 3);
+  auto* fatSource = new MModule(model_->GetNewModuleId(), source_.get(), nullptr);
+  model_->AddModule(fatSource);
+  MPort* fatOut = fatSource->GetPortAreaAt(1)->GetPort(0);
+  fatOut->SetFat(1);
+  MPort* fatIn = fatModule->GetPortAreaAt(0)->GetPort(0);
+  ASSERT_TRUE(model_->ConnectPorts(fatOut, fatIn));
+  ASSERT_TRUE(fatIn->GetPipe()->IsFat());
+  in = fatIn;
+  EXPECT_NE(edge(5), 0xFFFFFFu);
+  EXPECT_NE(edge(13), 0xFFFFFFu);
+}
+
+TEST_F(PortViewTest, TheLabelBoxShowsTheNameAndWithDebugItsId) {
+  const XOMColor white(255, 255, 255);
+  WUXPixmap* p = Make(120, 80, wuxBackground, &white, wuxEnd);
+  NWTestPumpUntilIdle(1000);
+  MPort* in = In();
+  in->Move(MPoint(50, 10));
+  in->Resize(12, 12);
+  const int saved = DebugMode;
+  int plainWidth = 0;
+  for (int debug : {0, 1}) {
+    DebugMode = debug;
+    {
+      WUXDrawContext dc(p, wuxEnd);
+      MPortView(&dc, nullptr, p).DrawPortLabel(in);
+    }
+    NWTestPumpUntilIdle(1000);
+    const MBBox& box = in->GetLabelRect();
+    EXPECT_EQ(box.y, 10 + 12 + 4);
+    EXPECT_LE(std::abs(box.x + box.width / 2 - 56), 1) << box.width;
+    EXPECT_EQ(Front(p, box.x, box.y), 0u);
+    EXPECT_EQ(Front(p, box.x + 1, box.y + 1), 0xFFFF90u);
+    int ink = 0;
+    for (int x = box.x + 1; x < box.x + box.width - 1; ++x)
+      for (int y = box.y + 1; y < box.y + box.height - 1; ++y) ink += Front(p, x, y) == 0;
+    EXPECT_GT(ink, 5);
+    if (!debug)
+      plainWidth = box.width;
+    else
+      EXPECT_GT(box.width, plainWidth);
+  }
+  DebugMode = saved;
+  // Without an element to measure with there is no label.
+  in->SetLabelRect(MBBox(1, 2, 3, 4));
+  {
+    WUXDrawContext dc(p, wuxEnd);
+    MPortView(&dc, nullptr).DrawPortLabel(in);
+  }
+  EXPECT_EQ(in->GetLabelRect().x, 1);
 }
 
 TEST(PortBitmaps, IconChoiceAndRecolouringOnce) {
