@@ -11,6 +11,8 @@
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
 #include "base/low/prmfile.h"
+#include "base/xom/dispatcher.h"
+#include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
 #include "gearkit/modeleroptions.h"
 #include "model/m_model.h"
@@ -22,6 +24,8 @@
 #include "modelgui/mpopupfilesel.h"
 #include "modelgui/mportview.h"
 #include "wux/display.h"
+#include "wux/label.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -416,24 +420,111 @@ void StartModelEditor(void*) {
   }
 }
 
-void PrepareModelAppForLayer(MRModelerOptions*, int) {
-  const bool fresh = !gInstance;
-  ModelApp* app = GetModelApp();
+void PrepareModelAppForLayer(MRModelerOptions* options, int showWaitWindow) {
   TKVApp* host = GetTKVApp();
-  if (host) app->SetDisplay(host->GetDisplay());
+  PrepareModelAppForLayer(options, showWaitWindow, host ? host->GetDisplay() : nullptr);
+}
+
+void PrepareModelAppForLayer(MRModelerOptions* options, int showWaitWindow, WUXDisplay* display) {
+  const bool fresh = !gInstance;
+  if (fresh) {
+    WUXWindow* wait = nullptr;
+    if (showWaitWindow && display) {
+      const int cx = options ? options->screenX : 100, cy = options ? options->screenY : 100;
+      const int x = cx - 100 > 0 ? cx - 100 : 0, y = cy - 20 > 0 ? cy - 20 : 0;
+      wait = new WUXWindow(display, "TempW", wuxXOff, x, wuxYOff, y, wuxEnd);
+      new WUXLabel(wait, "TempL", wuxText, "@TempL:Initializing modeling core - please wait...", wuxEnd);
+      wait->Popup(0, static_cast<const WUXArray*>(nullptr));
+      // One round of the loop, so that the window shows before the slow part.
+      XOMGetDispatcher()->DispatchLoop(EvLow);
+    }
+    new ModelApp();
+    if (wait) wait->Destroy();
+  }
+  ModelApp* app = gInstance;
+  TKVApp* host = GetTKVApp();
+  if (display) app->SetDisplay(display);
   app->SetSingleModule(1);
   if (host) host->GetProject(0);
   app->SetHostApplication(host ? 1 : 0);
   if (fresh) PrepareSingleModel(app);
 }
 
-void OpenAlgorithmLibrarianForLayer(MRModelerOptions* options, const char*) {
+namespace {
+
+MLibrarianPanelFactory gPanelFactory = nullptr;
+XOMEvObject* gLibrarianPanel = nullptr;
+XOMEvObject* gWatchedHost = nullptr;
+XOMEvObject* gWatchedProject = nullptr;
+
+void PanelGoneCB(XOMEvent* event) {
+  if (event->GetSource() == gLibrarianPanel) gLibrarianPanel = nullptr;
+}
+
+void MRTKVAppDestroyedCB(XOMEvent*) {
+  DebugOver(2, "<MRTKVAppDestroyedCB>\n");
+  gWatchedHost = nullptr;
+  if (gInstance) gInstance->DestroyNow();
+}
+
+void MRProjectDestroyedCB(XOMEvent*) {
+  DebugOver(2, "<MRProjectDestroyedCB>\n");
+  gWatchedProject = nullptr;
+  if (gLibrarianPanel) gLibrarianPanel->DestroyNow();
+  gLibrarianPanel = nullptr;
+  if (ModelApp* app = gInstance) {
+    app->CloseMainPreferenceWindow();
+    app->CloseModelProfileWindow();
+    app->CloseLibrarianWindow();
+    app->CloseBatchDriverWindow();
+    app->CloseModuleControlPanels();
+  }
+}
+
+void MRModelAppDestroyedCB(XOMEvent*) {
+  DebugOver(2, "<MRModelAppDestroyedCB>\n");
+  if (gWatchedHost) gWatchedHost->RemoveCallback(6, MRTKVAppDestroyedCB, EvAny, nullptr, nullptr);
+  if (gWatchedProject) gWatchedProject->RemoveCallback(6, MRProjectDestroyedCB, EvAny, nullptr, nullptr);
+  gWatchedHost = gWatchedProject = nullptr;
+}
+
+}  // namespace
+
+MLibrarianPanelFactory ModelAppSetLibrarianPanelFactory(MLibrarianPanelFactory factory) {
+  MLibrarianPanelFactory before = gPanelFactory;
+  gPanelFactory = factory;
+  return before;
+}
+
+XOMEvObject* ModelAppGetLibrarianPanel() { return gLibrarianPanel; }
+
+void OpenAlgorithmLibrarianForLayer(MRModelerOptions* options, const char* helpKey) {
   PrepareModelAppForLayer(options, 1);
-  if (!FindModelApp() || !options) return;
-  if (options->projectName) DebugOver(2, "ProjectName: %s\n", options->projectName);
-  if (options->fileName) DebugOver(2, "Filename: %s\n", options->fileName);
-  DebugOver(2, "nLayerType: %d\n", options->layerType);
-  DebugOver(2, "nLayerNum: %d\n", options->layerNumber);
+  ModelApp* app = FindModelApp();
+  if (!app) return;
+  if (options) {
+    if (options->projectName) DebugOver(2, "ProjectName: %s\n", options->projectName);
+    if (options->fileName) DebugOver(2, "Filename: %s\n", options->fileName);
+    DebugOver(2, "nLayerType: %d\n", options->layerType);
+    DebugOver(2, "nLayerNum: %d\n", options->layerNumber);
+  }
+  if (gPanelFactory) {
+    if (gLibrarianPanel) gLibrarianPanel->DestroyNow();
+    gLibrarianPanel = gPanelFactory(app, options, helpKey);
+    if (gLibrarianPanel) gLibrarianPanel->AddCallback(6, PanelGoneCB, EvImmediate, nullptr, nullptr);
+  }
+  TKVApp* host = GetTKVApp();
+  if (host && !gWatchedHost) {
+    gWatchedHost = host;
+    host->AddCallback(6, MRTKVAppDestroyedCB, EvImmediate, nullptr, nullptr);
+  }
+  XOMEvObject* project = host ? host->GetProject(0) : nullptr;
+  if (project && project != gWatchedProject) {
+    if (gWatchedProject) gWatchedProject->RemoveCallback(6, MRProjectDestroyedCB, EvAny, nullptr, nullptr);
+    gWatchedProject = project;
+    project->AddCallback(6, MRProjectDestroyedCB, EvImmediate, nullptr, nullptr);
+  }
+  app->AddCallback(6, MRModelAppDestroyedCB, EvImmediate, nullptr, nullptr);
 }
 
 StringList GetAlgorithmList() {

@@ -47,6 +47,13 @@ struct ModelAppCanvasLink {
 };
 const ModelAppCanvasLink* ModelAppSetCanvasLink(const ModelAppCanvasLink* link);
 
+// The algorithm librarian panel opened for a layer of the viewer, which
+// later work supplies; none until then.
+typedef XOMEvObject* (*MLibrarianPanelFactory)(ModelApp* app, MRModelerOptions* options, const char* helpKey);
+MLibrarianPanelFactory ModelAppSetLibrarianPanelFactory(MLibrarianPanelFactory factory);
+// The panel opened last for a layer, null when none or gone.
+XOMEvObject* ModelAppGetLibrarianPanel();
+
 // The windows of later parts of the editor: each a window object with an
 // open state; a null entry is a window the editor does not have yet.
 struct MEditorWindow {
@@ -172,7 +179,10 @@ ModelApp* GetModelApp();
 // The instance when there is one; never makes it.
 ModelApp* FindModelApp();
 void StartModelEditor(void* unused);
+// The wait window "TempW" shows, on the given display, while a first
+// instance is made; null shows none.
 void PrepareModelAppForLayer(MRModelerOptions* options, int showWaitWindow);
+void PrepareModelAppForLayer(MRModelerOptions* options, int showWaitWindow, WUXDisplay* display);
 void OpenAlgorithmLibrarianForLayer(MRModelerOptions* options, const char* helpKey);
 // "%s : %s" of every module's name and comment under the categories'
 // "All" lists; null when there is none. The caller destroys it.

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "../model/modeltest.h"
+#include "../wux/yxt/panelfixture.h"
 #include "base/low/environment.h"
 #include "base/low/impinfo.h"
+#include "gearkit/modeleroptions.h"
 #include "model/m_model.h"
+#include "model/m_staticport.h"
 #include "testsupport.h"
 
 namespace modelapp_test {
@@ -21,6 +25,11 @@ struct FakeCanvas : XOMEvObject {
   explicit FakeCanvas(int id) : id(id) {}
   const char* GetClassName() const override { return "MCanvas"; }
   int id;
+};
+
+// Any event serves as the window's close request.
+struct WUXCloseRequestEventStandIn : MPlainEvent<215> {
+  explicit WUXCloseRequestEventStandIn(ModelApp* app) : MPlainEvent(app) { SetUserData(app); }
 };
 
 struct Calls {
@@ -200,6 +209,105 @@ TEST_F(ModelAppTest, PreparingForALayerTwiceMakesOneSingleModel) {
   app->OpenMainPreferenceWindow();
   app->CloseBatchDriverWindow();
   EXPECT_EQ(app->GetLogger(), nullptr);
+}
+
+TEST_F(ModelAppTest, StartingTheEditorOpensACanvasAndOnlyAFreshOneMakesItsModels) {
+  static std::vector<std::string> made;
+  made.clear();
+  ModelAppCanvasLink link = kLink;
+  link.newModel = [](XOMEvObject*, const char* name) { made.push_back(name ? name : "(none)"); };
+  ModelAppSetCanvasLink(&link);
+  StartModelEditor(nullptr);
+  ASSERT_NE(FindModelApp(), nullptr);
+  EXPECT_EQ(FindModelApp()->GetCanvasCount(), 1);
+  EXPECT_EQ(made, (std::vector<std::string>{"__single.mod", "(none)"}));
+  StartModelEditor(nullptr);
+  EXPECT_EQ(FindModelApp()->GetCanvasCount(), 2);
+  EXPECT_EQ(made.size(), 2u);
+  ModelAppSetCanvasLink(&kLink);
+}
+
+TEST_F(ModelAppTest, ExitClosesTheModelsAndThenTheEditorUnlessTheUserKeepsOne) {
+  ModelApp* app = GetModelApp();
+  app->OpenCanvas();
+  NewModel(app, "kept.mod", 1);
+  calls_.answers = {0};
+  WUXCloseRequestEventStandIn request(app);
+  ModelApp::ExitCB(&request);
+  EXPECT_EQ(FindModelApp(), app);
+  EXPECT_EQ(app->GetModelCount(), 1);
+  ModelApp::ExitCB(&request);
+  EXPECT_EQ(FindModelApp(), nullptr);
+}
+
+TEST_F(ModelAppTest, TheAlgorithmListNamesEachModuleOfTheAllCategories) {
+  std::unique_ptr<PTNSubTree> tree(modeltest::ParseText(
+      "(MCategory SubTree\n(Name String \"Imagery\")\n(Children SubTree\n"
+      "(MCategory SubTree\n(Name String \"All\")\n)\n(MCategory SubTree\n(Name String \"Filters\")\n)\n)\n)\n"));
+  MReadTopCategory(tree.get());
+  std::unique_ptr<MStaticModule> median(
+      modeltest::MakeDefinition("(CategoryList String \"Imagery|All Imagery|Filters\")\n(Name String \"Median\")\n"
+                                "(Comment String \"Median filter\")\n"));
+  std::unique_ptr<MStaticModule> lone(
+      modeltest::MakeDefinition("(CategoryList String \"Imagery|Filters\")\n(Name String \"Lone\")\n"));
+  StringList list = GetAlgorithmList();
+  ASSERT_EQ(CountStringList(list), 1);
+  EXPECT_STREQ(list[0], "Median : Median filter");
+  DestroyStringList(list);
+  MCategory::DestroyCategories();
+}
+
+class WaitWindowTest : public PanelTest {
+ protected:
+  void TearDown() override {
+    if (FindModelApp()) FindModelApp()->DestroyNow();
+    Drain();
+    PanelTest::TearDown();
+  }
+};
+
+TEST_F(WaitWindowTest, AFirstStartFromTheViewerShowsTheWaitWindowNearTheViewerOnce) {
+  OpenDisplay();
+  MRModelerOptions options;
+  options.screenX = 50;
+  options.screenY = 300;
+  // What the user sees while the editor starts: a queued look at the
+  // screen runs in the round the wait window gets.
+  struct Seen {
+    WUXDisplay* display = nullptr;
+    int found = 0, x = -1, y = -1;
+    std::string text;
+  } seen;
+  seen.display = display_;
+  struct Probe : XOMEvObject {
+    const char* GetClassName() const override { return "Probe"; }
+  } probe;
+  probe.AddCallback(
+      9999,
+      [](XOMEvent* e) {
+        auto* s = static_cast<Seen*>(e->GetUserData());
+        auto* wait = static_cast<WUXWindow*>(s->display->FindElement("TempW"));
+        if (!wait) return;
+        s->found = wait->IsShowing();
+        s->x = wait->GetXOff();
+        s->y = wait->GetYOff();
+        if (WUXElement* label = s->display->FindElement("TempW|TempL")) s->text = label->GetText();
+      },
+      EvNormal, nullptr, &seen);
+  probe.SendEvent(new MPlainEvent<9999>(&probe));
+  PrepareModelAppForLayer(&options, 1, display_);
+  EXPECT_EQ(seen.found, 1);
+  // At (0, 280) as asked (the centre less 100, 20, not below 0), both moved
+  // alike by the window's frame.
+  EXPECT_LT(seen.x, 10);
+  EXPECT_EQ(seen.y - seen.x, 280);
+  EXPECT_EQ(seen.text, "Initializing modeling core - please wait...");
+  Drain();
+  EXPECT_EQ(display_->FindElement("TempW"), nullptr);
+  PrepareModelAppForLayer(&options, 1, display_);
+  EXPECT_EQ(display_->FindElement("TempW"), nullptr);
+  EXPECT_EQ(FindModelApp()->GetModelCount(), 1);
+  EXPECT_EQ(FindModelApp()->GetDisplay(), display_);
 }
 
 }  // namespace
