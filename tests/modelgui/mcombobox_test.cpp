@@ -56,6 +56,25 @@ TEST_F(ComboTest, FieldWidthsThresholdAndSeparators) {
   EXPECT_EQ(sent.Of(WUXSelectEvent::Code).size(), 1u);
 }
 
+TEST_F(ComboTest, TheButtonLooksPressedWhilePressedAndDarkWhenInsensitive) {
+  WUXWindow* w = OpenWindow();
+  MComboBox combo(w, 100, 2);
+  Show();
+  // Without the installation's button pictures the button is drawn in
+  // plain greys: raised, pressed darker, insensitive lighter.
+  EXPECT_EQ(Front(combo.GetButton(), 5, 5), 0xBEBEBEu);
+  combo.GetButton()->SendEvent(new WUXButtonPressEvent(combo.GetButton()));
+  Settle();
+  EXPECT_EQ(Front(combo.GetButton(), 5, 5), 0x969696u);
+  combo.GetButton()->SendEvent(new WUXButtonReleaseEvent(combo.GetButton()));
+  Settle();
+  EXPECT_EQ(Front(combo.GetButton(), 5, 5), 0xBEBEBEu);
+  combo.SetSensitive(0);
+  Settle();
+  EXPECT_EQ(combo.GetTextField()->IsSensitive(), 0);
+  EXPECT_EQ(Front(combo.GetButton(), 5, 5), 0xE6E6E6u);
+}
+
 TEST_F(ComboTest, RecentFilesMoveToTheFrontOnceAndLoadAtMostTwenty) {
   for (int i = 1; i <= 25; ++i)
     WPrefSet(("RecentPopupMenuFile-" + std::to_string(i)).c_str(), ("/data/f" + std::to_string(i)).c_str());
