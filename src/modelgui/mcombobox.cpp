@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "base/gdbfrmts/registration.h"
 #include "base/low/debug.h"
 #include "gearkit/iconmanager.h"
 #include "model/m_event.h"
@@ -31,6 +32,8 @@ WUXImage* ButtonImage(const char* name, int shade) {
 
 MComboBox::MComboBox(WUXParent* parent, int width, int threshold) : parent_(parent), threshold_(threshold) {
   Trace("MComboBox");
+  // The button pictures are read through the raster drivers.
+  ImageRegister();
   raised_ = ButtonImage("m_combo_out.bmp", 0);
   pressedImage_ = ButtonImage("m_combo_in.bmp", 40);
   insensitive_ = ButtonImage("m_combo_dark.bmp", -40);

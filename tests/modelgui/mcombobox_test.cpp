@@ -60,19 +60,21 @@ TEST_F(ComboTest, TheButtonLooksPressedWhilePressedAndDarkWhenInsensitive) {
   WUXWindow* w = OpenWindow();
   MComboBox combo(w, 100, 2);
   Show();
-  // Without the installation's button pictures the button is drawn in
-  // plain greys: raised, pressed darker, insensitive lighter.
-  EXPECT_EQ(Front(combo.GetButton(), 5, 5), 0xBEBEBEu);
-  combo.GetButton()->SendEvent(new WUXButtonPressEvent(combo.GetButton()));
+  // Raised: light top-left edge and a black arrow; pressed: the edge dark;
+  // insensitive: the arrow grey.
+  WUXPixmap* button = combo.GetButton();
+  EXPECT_EQ(Front(button, 0, 0), 0xFAFAFAu);
+  EXPECT_EQ(Front(button, 6, 9), 0u);
+  button->SendEvent(new WUXButtonPressEvent(button));
   Settle();
-  EXPECT_EQ(Front(combo.GetButton(), 5, 5), 0x969696u);
-  combo.GetButton()->SendEvent(new WUXButtonReleaseEvent(combo.GetButton()));
+  EXPECT_EQ(Front(button, 0, 0), 0x787878u);
+  button->SendEvent(new WUXButtonReleaseEvent(button));
   Settle();
-  EXPECT_EQ(Front(combo.GetButton(), 5, 5), 0xBEBEBEu);
+  EXPECT_EQ(Front(button, 0, 0), 0xFAFAFAu);
   combo.SetSensitive(0);
   Settle();
   EXPECT_EQ(combo.GetTextField()->IsSensitive(), 0);
-  EXPECT_EQ(Front(combo.GetButton(), 5, 5), 0xE6E6E6u);
+  EXPECT_EQ(Front(button, 6, 9), 0x969696u);
 }
 
 TEST_F(ComboTest, RecentFilesMoveToTheFrontOnceAndLoadAtMostTwenty) {

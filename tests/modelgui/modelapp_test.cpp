@@ -14,7 +14,11 @@
 #include "gearkit/modeleroptions.h"
 #include "model/m_model.h"
 #include "model/m_staticport.h"
+#include "modelgui/mdrawprims.h"
+#include "modelgui/mimagecontainer.h"
+#include "modelgui/mportview.h"
 #include "testsupport.h"
+#include "wux/image.h"
 
 namespace modelapp_test {
 
@@ -209,6 +213,23 @@ TEST_F(ModelAppTest, PreparingForALayerTwiceMakesOneSingleModel) {
   app->OpenMainPreferenceWindow();
   app->CloseBatchDriverWindow();
   EXPECT_EQ(app->GetLogger(), nullptr);
+}
+
+TEST_F(ModelAppTest, TheStatusImagesAreRegisteredOnTheControlColour) {
+  GetModelApp();
+  MImageContainer* images = MGetImageContainer();
+  ASSERT_NE(images, nullptr);
+  WUXImage* red = images->GetImage("m_prmred.gif", 1.0, 0);
+  ASSERT_NE(red, nullptr);
+  ASSERT_EQ(red->GetXSize(), 12);
+  // The corner was cyan in the picture; without a display the control
+  // colour is the classic grey.
+  EXPECT_EQ(red->GetRedData()[0], 212);
+  EXPECT_EQ(red->GetGreenData()[0], 208);
+  EXPECT_EQ(red->GetRedData()[6 * 12 + 6], 220);
+  EXPECT_EQ(red->GetGreenData()[6 * 12 + 6], 0);
+  ASSERT_NE(MGetPortBitmaps(), nullptr);
+  ASSERT_NE(MGetPortFont(), nullptr);
 }
 
 TEST_F(ModelAppTest, StartingTheEditorOpensACanvasAndOnlyAFreshOneMakesItsModels) {

@@ -85,9 +85,12 @@ TEST_F(PortViewTest, SelectedLooksPressedInsensitiveLighterDisabledBlackWithoutI
   Out()->SetSensitive(0);
   EXPECT_EQ(Front(Drawn(Out(), 0), 10, 10), 0x6E6E00u);
   Out()->SetSensitive(1);
-  // With its icon the port shows the picture inside the bevel (the grey
-  // stand-in while the installation has no port pictures).
-  EXPECT_EQ(Front(Drawn(Out(), 1), 10, 10), 0xBEBEBEu);
+  // With its icon the port shows its type's mark ("I" for an image) inside
+  // the bevel, on the state colour that takes the picture's white.
+  WUXPixmap* icon = Drawn(Out(), 1);
+  EXPECT_EQ(Front(icon, 5, 5), 0xD7D700u);
+  EXPECT_EQ(Front(icon, 9, 8), 0x282828u);
+  EXPECT_EQ(Front(icon, 8, 8), 0xD7D700u);
   Out()->SetDisabled(1);
   EXPECT_EQ(Front(Drawn(Out(), 1), 10, 10), 0u);
 }
