@@ -65,7 +65,7 @@ ModelApp::ModelApp() {
   auto* container = new MImageContainer();
   MSetImageContainer(container);
   XOMColor control(212, 208, 200);
-  if (display_) control = display_->GetCtrlColor(static_cast<WUXCtrlColors>(0));
+  if (display_) control = display_->GetCtrlColor(0);
   RegisterParameterStatusImages(container, control);
   LoadPortFont();
   MCreatePortBitmaps();

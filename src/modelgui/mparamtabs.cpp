@@ -18,6 +18,7 @@
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
 #include "modelgui/modelapp.h"
+#include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/image.h"
 #include "wux/parent.h"
@@ -134,7 +135,10 @@ const char* MParameterMCPTab::GetElementName() const { return content_->GetName(
 const char* MParameterMCPTab::GetLabel() const { return content_->GetText(); }
 
 void MParameterMCPTab::Create() {
-  const XOMColor background = content_->GetBackground();
+  // A page not shown yet has no colour of its own: it will show the
+  // display's control colour.
+  XOMColor background = content_->GetBackground();
+  if (!content_->IsRealized() && content_->GetDisplay()) background = content_->GetDisplay()->GetCtrlColor(0);
   const int framed = DebugMode > 2 ? WUXFrameDefault : WUXFrameNone;
   icons_ = new WUXPixmap(content_, "IconP", wuxXSize, kIconWidth, wuxYSize, 20, wuxBackground, &background, wuxEnd);
   parameters_ = new WUXArea(content_, output_ ? "OutputA" : "InputA", wuxLeftAttach, icons_, wuxFrame, framed, wuxEnd);

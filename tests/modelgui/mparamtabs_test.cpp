@@ -166,6 +166,11 @@ TEST_F(TabsTest, ARefusedValueShowsRedWithAFrameAndAValidOneTurnsGreenOrYellow) 
   // The first refused parameter is framed in red around its image.
   EXPECT_EQ(Icon(tab, 0, -4, -4), 0xFF0000u);
   EXPECT_EQ(Icon(tab, 1), kOptional);
+  // The column shows on the page's own colour.
+  EXPECT_EQ(Front(tab->GetIconPixmap(), 10, 150), Rgb(display_->GetCtrlColor(0)));
+  // The tab as a person sees it, kept with the run's pictures.
+  EXPECT_TRUE(NWTestWritePNG(static_cast<NWHWND>(window_->GetNTVElement()),
+                             TestPicturePath(scratch_, "modelgui_refused_tab.png").c_str()));
   mandatory->field->SetText("5", 1);
   Settle();
   EXPECT_EQ(Icon(tab, 0), kMandatory);

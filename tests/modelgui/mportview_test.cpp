@@ -160,6 +160,12 @@ TEST_F(PortViewTest, TheLabelBoxShowsTheNameAndWithDebugItsId) {
       EXPECT_GT(box.width, plainWidth);
   }
   DebugMode = saved;
+  {
+    WUXDrawContext dc(p, wuxEnd);
+    MPortView(&dc, nullptr).Draw(in, 1);
+  }
+  NWTestPumpUntilIdle(1000);
+  EXPECT_TRUE(NWTestWritePNG(Hwnd(p), TestPicturePath(scratch_, "modelgui_port_label.png").c_str()));
   // Without an element to measure with there is no label.
   in->SetLabelRect(MBBox(1, 2, 3, 4));
   {
