@@ -31,6 +31,7 @@ namespace {
 
 ModelApp* gInstance = nullptr;
 const ModelAppCanvasLink* gCanvasLink = nullptr;
+const ModelAppPanelLink* gPanelLink = nullptr;
 
 const ModelAppCanvasLink& CanvasLink() {
   static const ModelAppCanvasLink none{};
@@ -328,14 +329,48 @@ void ModelApp::CloseBatchDriverWindow() { CloseWindow(batchDriver_, "BatchDriver
 void ModelApp::OpenModelProfileWindow() { OpenWindow(modelProfile_, "ModelProfile"); }
 void ModelApp::CloseModelProfileWindow() { CloseWindow(modelProfile_, "ModelProfile"); }
 
+const ModelAppPanelLink* ModelAppSetPanelLink(const ModelAppPanelLink* link) {
+  const ModelAppPanelLink* before = gPanelLink;
+  gPanelLink = link;
+  return before;
+}
+
+XOMEvObject* ModelApp::GetModuleControlPanel(MModule* module) const {
+  DebugOver(2, "<ModelApp::GetModuleControlPanel>\n");
+  for (size_t i = 0; i < panelModules_.size(); ++i)
+    if (panelModules_[i] == module) return static_cast<XOMEvObject*>(panels_[static_cast<int>(i)]);
+  return nullptr;
+}
+
+XOMEvObject* ModelApp::OpenModuleControlPanel(MModule* module) {
+  DebugOver(2, "<ModelApp::OpenModuleControlPanel>\n");
+  if (!module) return nullptr;
+  XOMEvObject* panel = GetModuleControlPanel(module);
+  if (!panel && gPanelLink && gPanelLink->create) {
+    panel = gPanelLink->create(this, module);
+    if (panel) {
+      panels_.Add(panel);
+      panelModules_.push_back(module);
+    }
+  }
+  if (panel && gPanelLink && gPanelLink->openWindow) gPanelLink->openWindow(panel);
+  return panel;
+}
+
+void ModelApp::RemoveModuleControlPanel(MModule* module) {
+  DebugOver(2, "<ModelApp::RemoveModuleControlPanel>\n");
+  XOMEvObject* panel = GetModuleControlPanel(module);
+  if (!panel) return;
+  const int index = panels_.GetIndex(panel);
+  panels_.Remove(panel);
+  panels_.Pack();
+  panelModules_.erase(panelModules_.begin() + index);
+  panel->DestroyNow();
+}
+
 void ModelApp::CloseModuleControlPanels() {
   DebugOver(2, "<ModelApp::CloseModuleControlPanels>\n");
-  while (panels_.GetCount()) {
-    auto* panel = static_cast<XOMEvObject*>(panels_[panels_.GetCount() - 1]);
-    panels_.Remove(panel);
-    panels_.Pack();
-    panel->DestroyNow();
-  }
+  while (!panelModules_.empty()) RemoveModuleControlPanel(panelModules_.back());
 }
 
 void ModelApp::EnableGlobalParams(int flag) {

@@ -4,6 +4,8 @@
 // editor runs.
 #pragma once
 
+#include <vector>
+
 #include "base/low/stringlist.h"
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
@@ -53,6 +55,14 @@ typedef XOMEvObject* (*MLibrarianPanelFactory)(ModelApp* app, MRModelerOptions* 
 MLibrarianPanelFactory ModelAppSetLibrarianPanelFactory(MLibrarianPanelFactory factory);
 // The panel opened last for a layer, null when none or gone.
 XOMEvObject* ModelAppGetLibrarianPanel();
+
+// The module control panels, which later work supplies: made for a module,
+// and their windows opened.
+struct ModelAppPanelLink {
+  XOMEvObject* (*create)(ModelApp* app, MModule* module);
+  void (*openWindow)(XOMEvObject* panel);
+};
+const ModelAppPanelLink* ModelAppSetPanelLink(const ModelAppPanelLink* link);
 
 // The windows of later parts of the editor: each a window object with an
 // open state; a null entry is a window the editor does not have yet.
@@ -112,6 +122,11 @@ class ModelApp : public XOMEvObject {
   void CloseBatchDriverWindow();
   void OpenModelProfileWindow();
   void CloseModelProfileWindow();
+  // The panel held for the module, else a new one; its window is opened.
+  // Null while the editor has no panels.
+  XOMEvObject* OpenModuleControlPanel(MModule* module);
+  XOMEvObject* GetModuleControlPanel(MModule* module) const;
+  void RemoveModuleControlPanel(MModule* module);
   void CloseModuleControlPanels();
   MEditorWindow& Librarian() { return librarian_; }
   MEditorWindow& MainPreference() { return mainPreference_; }
@@ -155,6 +170,8 @@ class ModelApp : public XOMEvObject {
   XOMArray canvases_;
   XOMArray models_;
   XOMArray panels_;
+  // The module of each panel, at the panel's index.
+  std::vector<MModule*> panelModules_;
   MModel* current_ = nullptr;
   MModel* copyBuffer_ = nullptr;
   MModel* single_ = nullptr;

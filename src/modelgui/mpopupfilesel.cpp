@@ -72,6 +72,11 @@ MPopupMenuFileSelector::~MPopupMenuFileSelector() {
 
 const char* MPopupMenuFileSelector::GetText() const { return combo_ ? combo_->GetText() : nullptr; }
 
+void MPopupMenuFileSelector::Place(WUXElement* rightOf, WUXElement* below, WUXElement* alignTop) {
+  DebugOver(2, "<MPopupMenuFileSelector::Place>\n");
+  if (combo_) combo_->Place(rightOf, below, alignTop);
+}
+
 void MPopupMenuFileSelector::Resize(int width) {
   DebugOver(2, "<MPopupMenuFileSelector::Resize>\n");
   if (combo_) combo_->Resize(width);
@@ -140,8 +145,10 @@ void MPopupMenuFileSelector::LaunchFileSelector() {
   if (!selector_) {
     WUXWindow* window = parent_ ? parent_->GetWindow() : nullptr;
     if (!window) return;
+    static char topic[] = "FileSelection";
     selector_ = new WUXFileSelector(window, "PMFSFileSelector", wuxTitle, "@SelectFile:Select File", wuxFileMask, "*.*",
-                                    wuxEnd);
+                                    wuxCallbackCode, WUXHelpEvent::Code, wuxCallbackFunction, WUHelpTopicCB,
+                                    wuxCallbackData, topic, wuxEnd);
     selector_->AddCallback(WUXSelectEvent::Code, FileSelectorAcceptCB, EvImmediate, nullptr, this);
   }
   selector_->Popup(1, static_cast<const WUXArray*>(nullptr));

@@ -7,6 +7,7 @@
 #include "base/xom/events.h"
 
 class MComboBox;
+class WUXElement;
 class WUXFileSelector;
 class WUXParent;
 
@@ -17,6 +18,7 @@ class MPopupMenuFileSelector : public XOMEvObject {
   const char* GetClassName() const override { return "MPopupMenuFileSelector"; }
 
   const char* GetText() const;
+  void Place(WUXElement* rightOf, WUXElement* below, WUXElement* alignTop);
   void Resize(int width);
   MComboBox* GetComboBox() const { return combo_; }
   WUXFileSelector* GetFileSelector() const { return selector_; }

@@ -130,15 +130,35 @@ TEST_F(ComboTest, AChosenDeletedFileWarnsOnlyWhenExistenceIsChecked) {
   }
 }
 
-TEST_F(ComboTest, WithoutRecentFilesTheButtonOpensTheSelector) {
+TEST_F(ComboTest, WithoutRecentFilesTheButtonOpensTheSelectorAndBrowseToo) {
+  const std::string chosen = scratch_.file("chosen.zyq");
+  WriteFile(chosen, "x");
   WUXWindow* w = OpenWindow();
-  MPopupMenuFileSelector selector(w, 200, 0);
+  MPopupMenuFileSelector selector(w, 200, 1);
+  int changed = 0;
+  selector.AddCallback(
+      2201, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr, &changed);
   EXPECT_EQ(selector.GetFileSelector(), nullptr);
   MComboBox* combo = selector.GetComboBox();
-  WUXFileSelector::PushResponse("");
+  WUXFileSelector::PushResponse(chosen.c_str());
   combo->GetButton()->SendEvent(new WUXButtonReleaseEvent(combo->GetButton()));
   Settle();
-  EXPECT_NE(selector.GetFileSelector(), nullptr);
+  ASSERT_NE(selector.GetFileSelector(), nullptr);
+  EXPECT_EQ(std::string(selector.GetText()), chosen);
+  EXPECT_EQ(changed, 1);
+
+  // With a recent file listed, "Browse..." (the last entry) opens it.
+  MPopupMenuFileSelector::AddRecentFilename("/elsewhere/old.zyq");
+  Press(combo);
+  StringList items = combo->GetItems();
+  ASSERT_EQ(CountStringList(items), 3);
+  WUXFileSelector::PushResponse(chosen.c_str());
+  combo->SetText("");
+  WUXElement* browse = combo->GetPopupEntry(2);
+  browse->SendEvent(new WUXSelectEvent(browse));
+  Settle();
+  EXPECT_EQ(std::string(selector.GetText()), chosen);
+  EXPECT_EQ(changed, 2);
 }
 
 }  // namespace

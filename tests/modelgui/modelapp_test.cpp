@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "base/low/impinfo.h"
 #include "gearkit/modeleroptions.h"
 #include "model/m_model.h"
+#include "model/m_module.h"
 #include "model/m_staticport.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
@@ -230,6 +232,41 @@ TEST_F(ModelAppTest, TheStatusImagesAreRegisteredOnTheControlColour) {
   EXPECT_EQ(red->GetGreenData()[6 * 12 + 6], 0);
   ASSERT_NE(MGetPortBitmaps(), nullptr);
   ASSERT_NE(MGetPortFont(), nullptr);
+}
+
+TEST_F(ModelAppTest, PanelsAreHeldOncePerModuleAndTheLibrarianToggles) {
+  ModelApp* app = GetModelApp();
+  std::unique_ptr<MStaticModule> definition(modeltest::MakeDefinition("(Name String \"Paneled\")\n"));
+  auto owned = std::make_unique<MModule>(1, definition.get(), nullptr);
+  MModule* module = owned.get();
+  EXPECT_EQ(app->OpenModuleControlPanel(module), nullptr);
+  static int opened = 0;
+  opened = 0;
+  const ModelAppPanelLink link = {[](ModelApp*, MModule*) -> XOMEvObject* { return new FakeCanvas(7); },
+                                  [](XOMEvObject*) { ++opened; }};
+  ModelAppSetPanelLink(&link);
+  XOMEvObject* panel = app->OpenModuleControlPanel(module);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(app->OpenModuleControlPanel(module), panel);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(app->GetModuleControlPanel(module), panel);
+  app->RemoveModuleControlPanel(module);
+  EXPECT_EQ(app->GetModuleControlPanel(module), nullptr);
+  ModelAppSetPanelLink(nullptr);
+
+  struct Librarian : XOMEvObject {
+    const char* GetClassName() const override { return "ModuleLibrarian"; }
+    int open = 0;
+  } librarian;
+  app->Librarian().object = &librarian;
+  app->Librarian().open = [](XOMEvObject* l) { static_cast<Librarian*>(l)->open = 1; };
+  app->Librarian().close = [](XOMEvObject* l) { static_cast<Librarian*>(l)->open = 0; };
+  app->Librarian().isOpen = [](XOMEvObject* l) { return static_cast<Librarian*>(l)->open; };
+  app->OpenLibrarianWindow();
+  EXPECT_EQ(librarian.open, 1);
+  app->OpenLibrarianWindow();
+  EXPECT_EQ(librarian.open, 0);
+  app->Librarian() = MEditorWindow();
 }
 
 TEST_F(ModelAppTest, StartingTheEditorOpensACanvasAndOnlyAFreshOneMakesItsModels) {
