@@ -238,6 +238,7 @@ void MParameterMCPTab::TempParameterValueChangedCB(XOMEvent* event) {
 MMegaTab::MMegaTab(MModule* module) : module_(module) {}
 
 MMegaTab::~MMegaTab() {
+  RemoveParameterCallbacks();
   if (module_) module_->RemoveCallback(-1, PortConnectionCB, EvAny, nullptr, this);
   for (auto* list : {&inputControls_, &outputControls_})
     for (MBaseMCPParameter* control : *list) control->DestroyNow();
@@ -287,6 +288,27 @@ void MMegaTab::CreateTabs(WUXParent* parent, int width, int height) {
   if (!inputTabs_.empty() || outputTab_)
     for (int code : {int(MPipeAttachedEvent::Code), int(MPipeDetachedEvent::Code)})
       module_->AddCallback(code, PortConnectionCB, EvNormal, nullptr, this);
+}
+
+void MMegaTab::AddParameterCallbacks() {
+  for (MBaseMCPParameter* control : inputControls_)
+    if (std::strcmp(control->GetClassName(), "MFileSelectorMCPParameter") == 0)
+      control->AddCallback(kMFileChosenEvent, FileChosenCB, EvNormal, nullptr, this);
+}
+
+void MMegaTab::RemoveParameterCallbacks() {
+  for (MBaseMCPParameter* control : inputControls_)
+    control->RemoveCallback(kMFileChosenEvent, FileChosenCB, EvAny, nullptr, this);
+}
+
+void MMegaTab::FileChosenCB(XOMEvent* event) {
+  auto* set = static_cast<MMegaTab*>(event->GetUserData());
+  auto* chooser = static_cast<MBaseMCPParameter*>(event->GetSource());
+  for (MBaseMCPParameter* control : set->inputControls_)
+    if (std::strcmp(control->GetClassName(), "MLayerSelectorMCPParameter") == 0) {
+      control->ListLayersOf(chooser->GetText());
+      return;
+    }
 }
 
 void MMegaTab::ResetParameters() {

@@ -48,6 +48,9 @@ class MBaseMCPParameter : public XOMEvObject {
   virtual int StretchesHorizontally() const { return 0; }
   virtual int StretchesVertically() const { return 0; }
   virtual void SetSensitive(int flag) { sensitive_ = flag; }
+  // A layer selector lists the layers of the file a file selector of its
+  // tab set chose; other controls ignore it.
+  virtual void ListLayersOf(const char* /*fileName*/) {}
   int IsSensitive() const { return sensitive_; }
   void SetLabelColumns(int columns) { labelColumns_ = columns; }
   int GetLabelColumns() const { return labelColumns_; }
@@ -57,6 +60,10 @@ class MBaseMCPParameter : public XOMEvObject {
   int sensitive_ = 1;
   int labelColumns_ = 0;
 };
+
+// The event a file selector control sends when a file was chosen; its
+// text is the chosen name.
+enum { kMFileChosenEvent = 18 };
 
 // The control class a ControlType number asks for; a number not listed
 // counts as "TextField".
@@ -149,6 +156,10 @@ class MMegaTab : public XOMEvObject {
   const std::vector<MBaseMCPParameter*>& GetInputControls() const { return inputControls_; }
   const std::vector<MBaseMCPParameter*>& GetOutputControls() const { return outputControls_; }
   void ResetParameters();
+  // Hands every file chosen in a file selector control to the first layer
+  // selector control, so that it lists the file's layers.
+  void AddParameterCallbacks();
+  void RemoveParameterCallbacks();
   void SetMarkedInputParameter(MParameter* parameter, int redraw);
   void SetMarkedOutputParameter(MParameter* parameter, int redraw);
   MParameter* GetMarkedInputParameter() const { return markedInput_; }
@@ -161,6 +172,7 @@ class MMegaTab : public XOMEvObject {
 
  private:
   static void PortConnectionCB(XOMEvent* event);
+  static void FileChosenCB(XOMEvent* event);
 
   MModule* module_;
   YXTTabControl* control_ = nullptr;

@@ -39,7 +39,8 @@ std::vector<std::string>& Asked() {
 class StandInTextField : public MBaseMCPParameter {
  public:
   StandInTextField(MParameter* parameter, const char* className) : MBaseMCPParameter(parameter), asked(className) {}
-  const char* GetClassName() const override { return "MTextFieldMCPParameter"; }
+  const char* GetClassName() const override { return asked.c_str(); }
+  void ListLayersOf(const char* fileName) override { listed = fileName ? fileName : ""; }
   void Create(WUXParent* parent, int index) override {
     area = new WUXArea(parent, ("P" + std::to_string(index) + "A").c_str(), wuxXSize, 200, wuxYSize, 30, wuxEnd);
     new WUXLabel(area, "ParamL", wuxText, GetParameter()->GetDefinition()->GetLabel(), wuxXOff, 0, wuxYOff, 2, wuxEnd);
@@ -54,6 +55,7 @@ class StandInTextField : public MBaseMCPParameter {
     self->SendEvent(new MValueChangedEvent(self));
   }
   std::string asked;
+  std::string listed;
   WUXArea* area = nullptr;
   WUXTextField* field = nullptr;
 };
@@ -63,7 +65,7 @@ MBaseMCPParameter* MakeStandIn(MParameter* parameter, const char* className) {
   return new StandInTextField(parameter, className);
 }
 
-const char* const kClasses[] = {"MTextFieldMCPParameter", "MFileSelectorMCPParameter"};
+const char* const kClasses[] = {"MTextFieldMCPParameter", "MFileSelectorMCPParameter", "MLayerSelectorMCPParameter"};
 
 const uint32_t kRefused = 0xC80000u, kMandatory = 0x00C800u, kOptional = 0xC8C800u;
 
@@ -201,6 +203,26 @@ TEST_F(TabsTest, AnUnconnectedConditionMakesTheParameterInsensitiveOnceThePortCo
   EXPECT_EQ(fill->IsSensitive(), 0);
   set_.reset();
   model_.reset();
+}
+
+TEST_F(TabsTest, AChosenFileIsListedByTheFirstLayerSelector) {
+  MModule* module = Module(InputGroup(Parameter("(Name String \"File\")\n(ControlType String \"FileSelector_r\")\n") +
+                                      Parameter("(Name String \"Layers\")\n(ControlType String \"LayerSelector\")\n")));
+  MMegaTab* set = Tabs(module);
+  set->AddParameterCallbacks();
+  auto* file = static_cast<StandInTextField*>(set->FindParameterControl("File"));
+  auto* layers = static_cast<StandInTextField*>(set->FindParameterControl("Layers"));
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(layers, nullptr);
+  file->field->SetText("/data/scene.zyq", 0);
+  file->SendEvent(new MPlainEvent<kMFileChosenEvent>(file));
+  Settle();
+  EXPECT_EQ(layers->listed, "/data/scene.zyq");
+  set->RemoveParameterCallbacks();
+  file->field->SetText("/data/other.zyq", 0);
+  file->SendEvent(new MPlainEvent<kMFileChosenEvent>(file));
+  Settle();
+  EXPECT_EQ(layers->listed, "/data/scene.zyq");
 }
 
 TEST_F(TabsTest, LocalParametersShowNoImportColumn) {
