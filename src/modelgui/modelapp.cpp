@@ -96,13 +96,16 @@ void ModelApp::ChooseParameterFile() {
 
 ModelApp::~ModelApp() {
   DebugOver(0, "<ModelApp::~ModelApp>\n");
-  for (MEditorWindow* w : {&mainPreference_, &modelProfile_, &batchDriver_, &librarian_})
-    if (w->object) {
-      w->object->DestroyNow();
-      w->object = nullptr;
-    }
+  auto destroy = [](MEditorWindow& w) {
+    if (w.object) w.object->DestroyNow();
+    w = MEditorWindow();
+  };
+  destroy(openModel_);
   if (logger_) logger_->DestroyNow();
   logger_ = nullptr;
+  for (MEditorWindow* w :
+       {&openModelFromText_, &saveModelAs_, &mainPreference_, &modelProfile_, &batchDriver_, &wizard_, &librarian_})
+    destroy(*w);
   std::free(previousName_);
   previousName_ = nullptr;
   CloseModuleControlPanels();

@@ -132,6 +132,11 @@ class ModelApp : public XOMEvObject {
   MEditorWindow& MainPreference() { return mainPreference_; }
   MEditorWindow& BatchDriver() { return batchDriver_; }
   MEditorWindow& ModelProfile() { return modelProfile_; }
+  // The model file dialogs and the script wizard panel.
+  MEditorWindow& OpenModelDialog() { return openModel_; }
+  MEditorWindow& OpenModelFromTextDialog() { return openModelFromText_; }
+  MEditorWindow& SaveModelAsDialog() { return saveModelAs_; }
+  MEditorWindow& Wizard() { return wizard_; }
   XOMEvObject* GetLogger() const { return logger_; }
   void SetLogger(XOMEvObject* logger) { logger_ = logger; }
 
@@ -181,6 +186,7 @@ class ModelApp : public XOMEvObject {
   int cacheHeight_ = 256;
   XOMArray* staticModules_ = nullptr;
   MEditorWindow librarian_, mainPreference_, modelProfile_, batchDriver_;
+  MEditorWindow openModel_, openModelFromText_, saveModelAs_, wizard_;
   int globalParams_ = 0;
   int singleModule_ = 0;
   int hostApplication_ = 0;
