@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -140,11 +141,16 @@ void MParameterMCPTab::Create() {
   XOMColor background = content_->GetBackground();
   if (!content_->IsRealized() && content_->GetDisplay()) background = content_->GetDisplay()->GetCtrlColor(0);
   const int framed = DebugMode > 2 ? WUXFrameDefault : WUXFrameNone;
-  icons_ = new WUXPixmap(content_, "IconP", wuxXSize, kIconWidth, wuxYSize, 20, wuxBackground, &background, wuxEnd);
-  parameters_ = new WUXArea(content_, output_ ? "OutputA" : "InputA", wuxLeftAttach, icons_, wuxFrame, framed, wuxEnd);
-  separator_ =
-      new WUXArea(content_, "SeparatorA", wuxLeftAttach, parameters_, wuxXSize, 2, wuxFrame, WUXFrameDefault, wuxEnd);
-  global_ = new WUXArea(content_, output_ ? "ExportA" : "ImportA", wuxLeftAttach, separator_, wuxFrame, framed, wuxEnd);
+  // The columns take the sizes the placement gives them.
+  const int both = WUXOBoth;
+  icons_ = new WUXPixmap(content_, "IconP", wuxXSize, kIconWidth, wuxYSize, 20, wuxBackground, &background,
+                         wuxResizable, both, wuxEnd);
+  parameters_ = new WUXArea(content_, output_ ? "OutputA" : "InputA", wuxLeftAttach, icons_, wuxFrame, framed, wuxXSize,
+                            100, wuxYSize, 20, wuxResizable, both, wuxEnd);
+  separator_ = new WUXArea(content_, "SeparatorA", wuxLeftAttach, parameters_, wuxXSize, 2, wuxYSize, 20, wuxFrame,
+                           WUXFrameDefault, wuxResizable, both, wuxEnd);
+  global_ = new WUXArea(content_, output_ ? "ExportA" : "ImportA", wuxLeftAttach, separator_, wuxFrame, framed,
+                        wuxXSize, 100, wuxYSize, 20, wuxResizable, both, wuxEnd);
   iconDc_ = new WUXDrawContext(icons_, wuxEnd);
   // The labels of the whole tab set line up in one column.
   const std::vector<MBaseMCPParameter*>& all = output_ ? set_->GetOutputControls() : set_->GetInputControls();
@@ -164,33 +170,91 @@ void MParameterMCPTab::Create() {
 }
 
 void MParameterMCPTab::Place() {
+  const std::vector<MBaseMCPParameter*>& all = output_ ? set_->GetOutputControls() : set_->GetInputControls();
+  bool anyWide = false, anyTall = false;
+  for (MBaseMCPParameter* control : all) {
+    anyWide = anyWide || control->StretchesHorizontally();
+    anyTall = anyTall || control->StretchesVertically();
+  }
   if (firstPlacement_)
     for (MBaseMCPParameter* control : controls_) control->Place();
   const int width = content_->GetClientXSize(), height = content_->GetClientYSize();
   const int shown = set_->AreGlobalParamsShown();
-  const int globalWidth = shown ? global_->GetXSize() : 0;
-  int parameterWidth = width - kIconWidth - 2 - (shown ? globalWidth + 8 : 0);
+  int parameterWidth = width - kIconWidth - 2;
+  if (shown && firstPlacement_) {
+    parameterWidth = width - global_->GetXSize() - kIconWidth - 8;
+  } else if (shown) {
+    // Room left over goes to both columns; the global one takes at most
+    // half of it when a control wants the width, and never beyond its limit.
+    parameterWidth = parameterWidth_;
+    const int room = width - parameterWidth_ - globalWidth_ - kIconWidth - 8;
+    if (room > 0) {
+      int widest = 0;
+      for (MBaseMCPParameter* control : all) widest = std::max(widest, control->GetGlobalTextWidth());
+      int limit = std::min(2 * globalWidth_, std::max(globalWidth_, widest + 40)) - globalWidth_;
+      if (limit < 0) limit = 0;
+      const int grow = std::min(anyWide ? room / 2 : room, limit);
+      global_->Size(wuxXSize, globalWidth_ + grow, wuxEnd);
+      parameterWidth = parameterWidth_ + room - grow;
+    }
+  }
   if (parameterWidth < 1) parameterWidth = 1;
   const int columnHeight = height - 2 > 1 ? height - 2 : 1;
   icons_->Size(wuxXSize, kIconWidth, wuxYSize, columnHeight, wuxEnd);
   parameters_->Size(wuxXSize, parameterWidth, wuxYSize, columnHeight, wuxEnd);
   separator_->Size(wuxXSize, 2, wuxYSize, columnHeight, wuxEnd);
-  // The controls stack from the top of their column.
-  WUXElement* above = nullptr;
-  for (MBaseMCPParameter* control : controls_) {
-    WUXElement* area = control->GetArea();
-    if (!area) continue;
-    if (control->StretchesHorizontally()) area->Size(wuxXSize, parameters_->GetClientXSize(), wuxEnd);
-    if (above)
-      area->Place(wuxTopAttach, above, wuxLeftFlush, 0, wuxEnd);
-    else
-      area->Place(wuxYOff, controls_.size() == 1 ? 1 : 0, wuxLeftFlush, 0, wuxEnd);
-    above = area;
+  global_->Size(wuxYSize, columnHeight, wuxEnd);
+  if (firstPlacement_) {
+    parameterWidth_ = parameterWidth;
+    globalWidth_ = shown ? width - parameterWidth - kIconWidth - 8 : 0;
+    if (output_) globalWidth_ = width - parameterWidth - 6;
+    heights_.clear();
+    stretchingHeight_ = fixedHeight_ = 0;
+    for (MBaseMCPParameter* control : controls_) {
+      const int h = control->GetArea() ? control->GetArea()->GetYSize() : 0;
+      heights_.push_back(h);
+      (control->StretchesVertically() ? stretchingHeight_ : fixedHeight_) += h;
+    }
+  } else {
+    const int free = parameters_->GetClientYSize() - fixedHeight_;
+    for (size_t i = 0; i < controls_.size(); ++i) {
+      MBaseMCPParameter* control = controls_[i];
+      WUXElement* area = control->GetArea();
+      if (!area) continue;
+      const int w = control->StretchesHorizontally() ? parameters_->GetClientXSize() : area->GetXSize();
+      int h = heights_[i];
+      // A stretching control takes its share of the room the others leave.
+      if (control->StretchesVertically() && stretchingHeight_ > 0) {
+        const int share = static_cast<int>(static_cast<int64_t>(free) * heights_[i] / stretchingHeight_) - 2;
+        if (share >= heights_[i]) h = share;
+      }
+      area->Size(wuxXSize, w, wuxYSize, h, wuxEnd);
+      control->Place();
+    }
   }
+  if (firstPlacement_ || anyTall) {
+    WUXElement* above = nullptr;
+    for (MBaseMCPParameter* control : controls_) {
+      WUXElement* area = control->GetArea();
+      if (!area) continue;
+      if (above)
+        area->Place(wuxTopAttach, above, wuxLeftFlush, 0, wuxEnd);
+      else
+        area->Place(wuxYOff, all.size() == 1 ? 1 : 0, wuxLeftFlush, 0, wuxEnd);
+      above = area;
+    }
+  }
+  int nonLocal = 0;
+  for (MBaseMCPParameter* control : controls_) nonLocal += !control->GetParameter()->GetDefinition()->IsLocal();
   icons_->Place(wuxXOff, 0, wuxYOff, 0, wuxEnd);
   parameters_->Place(wuxLeftAttach, icons_, wuxTopAlign, icons_, wuxEnd);
-  separator_->Place(wuxLeftAttach, parameters_, wuxTopAlign, icons_, wuxEnd);
-  global_->Place(wuxLeftAttach, separator_, wuxTopAlign, icons_, wuxEnd);
+  if (shown && nonLocal) {
+    separator_->Place(wuxLeftAttach, parameters_, wuxTopAlign, icons_, wuxEnd);
+    global_->Place(wuxLeftAttach, separator_, wuxTopAlign, icons_, wuxEnd);
+  } else {
+    // Nothing to import or export: the column lies under the parameters.
+    global_->Place(wuxLeftAlign, parameters_, wuxTopAlign, parameters_, wuxEnd);
+  }
   AdjustVisibility();
   UpdateIcons();
   firstPlacement_ = 0;

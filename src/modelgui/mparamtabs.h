@@ -47,6 +47,8 @@ class MBaseMCPParameter : public XOMEvObject {
   virtual int GetLabelTop() const { return 0; }
   virtual int StretchesHorizontally() const { return 0; }
   virtual int StretchesVertically() const { return 0; }
+  // The widest text of its import or export elements, 0 without them.
+  virtual int GetGlobalTextWidth() const { return 0; }
   virtual void SetSensitive(int flag) { sensitive_ = flag; }
   // A layer selector lists the layers of the file a file selector of its
   // tab set chose; other controls ignore it.
@@ -123,6 +125,13 @@ class MParameterMCPTab : public MBaseTab {
   WUXArea* global_ = nullptr;
   int firstPlacement_ = 1;
   std::vector<MBaseMCPParameter*> controls_;
+  // What the first placement found: each control's height, the heights of
+  // the stretching and of the other controls, and the two column widths.
+  std::vector<int> heights_;
+  int stretchingHeight_ = 0;
+  int fixedHeight_ = 0;
+  int parameterWidth_ = 0;
+  int globalWidth_ = 0;
 };
 
 class MInputMCPTab : public MParameterMCPTab {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ class StandInTextField : public MBaseMCPParameter {
   const char* GetClassName() const override { return asked.c_str(); }
   void ListLayersOf(const char* fileName) override { listed = fileName ? fileName : ""; }
   void Create(WUXParent* parent, int index) override {
-    area = new WUXArea(parent, ("P" + std::to_string(index) + "A").c_str(), wuxXSize, 200, wuxYSize, 30, wuxEnd);
+    area = new WUXArea(parent, ("P" + std::to_string(index) + "A").c_str(), wuxXSize, 200, wuxYSize, 30, wuxResizable,
+                       int{WUXOBoth}, wuxEnd);
     new WUXLabel(area, "ParamL", wuxText, GetParameter()->GetDefinition()->GetLabel(), wuxXOff, 0, wuxYOff, 2, wuxEnd);
     field = new WUXTextField(area, "ParamTF", wuxXOff, 80, wuxYOff, 2, wuxXSize, 100, wuxText,
                              GetParameter()->GetValue(), wuxEnd);
@@ -50,6 +52,8 @@ class StandInTextField : public MBaseMCPParameter {
   }
   const char* GetText() const override { return field ? field->GetText() : GetParameter()->GetValue(); }
   WUXElement* GetArea() const override { return area; }
+  // Parameters named "Tall..." stretch downwards.
+  int StretchesVertically() const override { return std::strncmp(GetParameter()->GetName(), "Tall", 4) == 0; }
   static void Changed(XOMEvent* event) {
     auto* self = static_cast<StandInTextField*>(event->GetUserData());
     self->SendEvent(new MValueChangedEvent(self));
@@ -223,6 +227,19 @@ TEST_F(TabsTest, AChosenFileIsListedByTheFirstLayerSelector) {
   file->SendEvent(new MPlainEvent<kMFileChosenEvent>(file));
   Settle();
   EXPECT_EQ(layers->listed, "/data/scene.zyq");
+}
+
+TEST_F(TabsTest, AStretchingControlTakesTheRoomTheOthersLeave) {
+  MModule* module = Module(InputGroup(Parameter("(Name String \"Fixed\")\n") + Parameter("(Name String \"Tall\")\n")));
+  MMegaTab* set = Tabs(module);
+  MInputMCPTab* tab = set->GetInputTab(0);
+  tab->Place();
+  auto* fixed = static_cast<StandInTextField*>(set->FindParameterControl("Fixed"));
+  auto* tall = static_cast<StandInTextField*>(set->FindParameterControl("Tall"));
+  const int column = tab->GetParameterArea()->GetClientYSize();
+  EXPECT_EQ(fixed->area->GetYSize(), 30);
+  EXPECT_EQ(tall->area->GetYSize(), column - 30 - 2);
+  EXPECT_EQ(tall->area->GetYOff(), fixed->area->GetYOff() + 30);
 }
 
 TEST_F(TabsTest, LocalParametersShowNoImportColumn) {
