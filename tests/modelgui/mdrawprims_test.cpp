@@ -103,6 +103,27 @@ TEST(PortFont, SignedBytesOddCodesAndTheRecordSize) {
   EXPECT_EQ(small.GetGlyph(65)->advanceX, 5);
 }
 
+TEST(PortFont, ADerivedCacheDoublesTheBaseGlyphs) {
+  // One glyph: the top-left pixel and the one right of it, advance 3.
+  static const int32_t table[] = {65, 3, 0, 1, int32_t(0xC0000000u), 0};
+  FontCache_t base("base", FontMetrics_t{{0, 4}, 0, 3, 1, 4}, table);
+  FontCache_t twice;
+  const FontMetrics_t big{{0, 8}, 0, 6, 2, 8};
+  FontCache_t derived("twice", big, nullptr);
+  const double half[6] = {0.5, 0, 0, 0, 0.5, 0};
+  derived.SetDerivation(&base, 2.0, 0.0, half);
+  const FontGlyph_t* glyph = derived.GetGlyph(65);
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->advanceX, 6);
+  EXPECT_EQ(glyph->advanceY, 0);
+  // Columns 0 to 3 of rows 0 and 1 are set, nothing else.
+  EXPECT_EQ(glyph->bitmap[0], 0xF0);
+  EXPECT_EQ(glyph->bitmap[2], 0xF0);
+  EXPECT_EQ(glyph->bitmap[4], 0x00);
+  EXPECT_EQ(derived.GetGlyph(66), nullptr);
+  EXPECT_EQ(twice.GetGlyph(65), nullptr);
+}
+
 TEST(TextInImage, SkipsControlCodesAndClipsAtTheEdge) {
   LoadPortFont();
   const XOMColor white(255, 255, 255);
