@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <initializer_list>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +42,15 @@ const ModelAppCanvasLink& CanvasLink() {
 int CanvasId(XOMEvObject* canvas) { return CanvasLink().getId ? CanvasLink().getId(canvas) : 0; }
 
 const char* ApplicationName() { return IMPGetInfo()->taskName; }
+
+// One more than the largest id in the list, 0 for an empty list: ids free
+// again once the holder of the largest one goes.
+int NextId(const XOMArray& list, int (*idOf)(XOMObject*)) {
+  if (!list.GetCount()) return 0;
+  int largest = idOf(list[0]);
+  for (int i = 1; i < list.GetCount(); ++i) largest = std::max(largest, idOf(list[i]));
+  return largest + 1;
+}
 
 }  // namespace
 
@@ -213,13 +223,7 @@ void ModelApp::ModelDestroyCB(XOMEvent* event) {
 
 int ModelApp::GetNewModelId() const {
   DebugOver(2, "<ModelApp::GetNewModelId>\n");
-  if (!models_.GetCount()) return 0;
-  int largest = 0;
-  for (int i = 0; i < models_.GetCount(); ++i) {
-    const int id = static_cast<MModel*>(models_[i])->GetModelId();
-    if (i == 0 || id > largest) largest = id;
-  }
-  return largest + 1;
+  return NextId(models_, [](XOMObject* model) { return static_cast<MModel*>(model)->GetModelId(); });
 }
 
 void ModelApp::SetPreviousModel(const char* name) {
@@ -251,13 +255,7 @@ XOMEvObject* ModelApp::GetCurrentCanvas() const {
 
 int ModelApp::GetNewCanvasId() const {
   DebugOver(2, "<ModelApp::GetNewCanvasId>\n");
-  if (!canvases_.GetCount()) return 0;
-  int largest = 0;
-  for (int i = 0; i < canvases_.GetCount(); ++i) {
-    const int id = CanvasId(static_cast<XOMEvObject*>(canvases_[i]));
-    if (i == 0 || id > largest) largest = id;
-  }
-  return largest + 1;
+  return NextId(canvases_, [](XOMObject* canvas) { return CanvasId(static_cast<XOMEvObject*>(canvas)); });
 }
 
 void ModelApp::AddCanvas(XOMEvObject* canvas) {
