@@ -2,9 +2,13 @@
 
 #include "base/gdb/vector/overlay.h"
 #include "base/vector/analysis/intersections.h"
+#include "base/vector/analysis/vectorclean.h"
 
 void VCTAnalysisInitLayer() {
   GDBVectorAnalysisHooks hooks{};
   hooks.Intersect = VCTIntersectLayers;
+  hooks.RemoveExactDuplicates = [](GDBLayer_t* layer, int option, IMPProgressFunc progress, void* data) {
+    VCTRemoveExactDuplicates(layer, option, progress, data);
+  };
   GDBSetVectorAnalysisHooks(&hooks);
 }

@@ -46,6 +46,40 @@ std::vector<int> ShapeIds(GDBLayer_t* layer, bool selectedOnly) {
 CheckDupArcs::CheckDupArcs() = default;
 CheckDupArcs::~CheckDupArcs() = default;
 
+int CheckDupArcs::GetFirstShapeId() {
+  ResultCursor = 0;
+  StretchCursor = 0;
+  return result_.empty() ? -1 : result_[0].shapeId;
+}
+
+int CheckDupArcs::GetNextShapeId() {
+  if (ResultCursor < result_.size()) ++ResultCursor;
+  StretchCursor = 0;
+  return ResultCursor < result_.size() ? result_[ResultCursor].shapeId : -1;
+}
+
+int CheckDupArcs::GoToFirstDupSegment() {
+  StretchCursor = 0;
+  return GetDupSegments().empty() ? -1 : 1;
+}
+
+int CheckDupArcs::GoToNextDupSegment() {
+  const size_t count = GetDupSegments().size();
+  if (StretchCursor < count) ++StretchCursor;
+  return StretchCursor < count ? 1 : -1;
+}
+
+const std::vector<DupSegInfo_t>& CheckDupArcs::GetDupSegments() const {
+  static const std::vector<DupSegInfo_t> none;
+  return ResultCursor < result_.size() ? result_[ResultCursor].stretches : none;
+}
+
+const DupSegInfo_t& CheckDupArcs::GetCurrDupSegment() const {
+  static const DupSegInfo_t off = {-1, -1, -1, -1, -1, -1, -1};
+  const std::vector<DupSegInfo_t>& stretches = GetDupSegments();
+  return StretchCursor < stretches.size() ? stretches[StretchCursor] : off;
+}
+
 void CheckDupArcs::SetLayer(const LayerDef& layer) {
   layer_.Set(&layer);
   layer_.GetAttDefs() = layer.GetAttDefs();

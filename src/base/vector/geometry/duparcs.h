@@ -41,8 +41,10 @@ struct ZYQ_API DupArcEntry {
 class ZYQ_API CheckDupArcs {
  public:
   CheckDupArcs();
-  CheckDupArcs(const CheckDupArcs&) = delete;
-  CheckDupArcs& operator=(const CheckDupArcs&) = delete;
+  // A copy takes the layer, the settings and the result; set its cursors
+  // with GetFirstShapeId and GoToFirstDupSegment before reading it.
+  CheckDupArcs(const CheckDupArcs&) = default;
+  CheckDupArcs& operator=(const CheckDupArcs&) = default;
   ~CheckDupArcs();
   void SetLayer(const LayerDef& layer);
   // Nonzero: only the layer's selected shapes.
@@ -58,6 +60,27 @@ class ZYQ_API CheckDupArcs {
   // The cursors of the truncation into the result and the current entry.
   size_t ResultCursor = 0;
   size_t StretchCursor = 0;
+
+  // Reading the result through the cursors: the number of shapes with
+  // stretches; the first or next shape's id (-1 when there is none or past
+  // the last); the first or next stretch of the current shape (1 on one,
+  // -1 when there is none or past the last), and its fields.
+  int GetSize() const { return static_cast<int>(result_.size()); }
+  int GetFirstShapeId();
+  int GetNextShapeId();
+  int GoToFirstDupSegment();
+  int GoToNextDupSegment();
+  int GetSecondShapeId() const { return GetCurrDupSegment().otherShape; }
+  int GetFirstRingIndex() const { return GetCurrDupSegment().ring; }
+  int GetSecondRingIndex() const { return GetCurrDupSegment().otherRing; }
+  int GetFirstStartIndex() const { return GetCurrDupSegment().start; }
+  int GetSecondStartIndex() const { return GetCurrDupSegment().otherStart; }
+  int GetFirstEndIndex() const { return GetCurrDupSegment().end; }
+  int GetSecondEndIndex() const { return GetCurrDupSegment().otherEnd; }
+  // The stretches of the current shape and the one under the cursor; off
+  // the result they are an empty list and a record of -1s.
+  const std::vector<DupSegInfo_t>& GetDupSegments() const;
+  const DupSegInfo_t& GetCurrDupSegment() const;
 
  private:
   // The single-precision key of a segment, from converted coordinates.
