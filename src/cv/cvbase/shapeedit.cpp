@@ -27,6 +27,7 @@
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "base/vector/analysis/topoarcedit.h"
 #include "cv/cvbase/deltas.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/rst.h"
@@ -37,16 +38,37 @@
 namespace {
 
 TYRNMapVectorLayer::LabelDeleteHook gLabelDeleteHook = nullptr;
-TYRNShapeEditHooks gEditHooks{};
-
-// Changes within this are taken as the value the shape already has.
-constexpr double kSameValue = 1e-9;
-
 struct ShapeFree {
   GDBLayer_t* layer;
   void operator()(GDBShape* shape) const { GDBShapeFree(layer, shape); }
 };
 using ShapeOwner = std::unique_ptr<GDBShape, ShapeFree>;
+
+// The topological branches are the vector analysis layer's; they work on
+// copies, since the edits hand on shapes they keep.
+void AddBreakTopoArcCopy(GDBLayer_t* layer, int count, const GDBVertex* vertices, int existingShape) {
+  std::unique_ptr<GDBVertex, decltype(&std::free)> copy(GDBVertexCopy(vertices, count), &std::free);
+  if (copy) GDBAddBreakTopoArc(layer, count, copy.get(), existingShape, nullptr);
+}
+void UpdateBreakTopoArcCopy(GDBLayer_t* layer, int shapeId, const GDBShape* shape) {
+  std::unique_ptr<GDBShape, ShapeFree> copy(GDBShapeCopy(layer, shape), ShapeFree{layer});
+  if (copy) GDBUpdateBreakTopoArc(layer, shapeId, copy.get());
+}
+void UpdateTopoPolygonCopy(GDBLayer_t* layer, int shapeId, const GDBShape* shape) {
+  std::unique_ptr<GDBShape, ShapeFree> copy(GDBShapeCopy(layer, shape), ShapeFree{layer});
+  if (copy) GDBUpdateTopoPolygon(layer, shapeId, copy.get());
+}
+const TYRNShapeEditHooks kTopoEditHooks = {GDBGetSnapedInterpolateZ,
+                                           AddBreakTopoArcCopy,
+                                           UpdateBreakTopoArcCopy,
+                                           UpdateTopoPolygonCopy,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr};
+TYRNShapeEditHooks gEditHooks = kTopoEditHooks;
+
+// Changes within this are taken as the value the shape already has.
+constexpr double kSameValue = 1e-9;
 
 // Turns the data layer's own recording on for one edit and off again on
 // every way out, a trapped error included.
