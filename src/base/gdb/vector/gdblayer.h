@@ -70,6 +70,7 @@ struct ZYQ_API GDBShape {
 
 // Flag bits of GDBLayer_t::nFlags.
 enum {
+  GDB_LAYER_WRITABLE = 0x02,       // the driver lets the layer be written
   GDB_LAYER_DELETED = 4,           // drivers no longer hand the layer out
   GDB_LAYER_MODIFIED = 0x10,       // changed since the last sync
   GDB_LAYER_ALL_WRITABLE = 0x100,  // read-only field checks switched off

@@ -127,8 +127,10 @@ GDBLayer_t* MRYCreateLayer(FILE* fp, const char* name, const char* description, 
   MRYLayerInfo_t* info = new MRYLayerInfo_t();
   InitProjInfo(&info->projection, 0);
   layer->pDriverData = info;
-  // Shapes live in the slot table: reads and writes go straight to it.
+  // Shapes live in the slot table: reads and writes go straight to it,
+  // and a layer in memory may always be written.
   layer->bDirectWrite = 1;
+  layer->nFlags |= GDB_LAYER_WRITABLE;
   std::free(layer->pszName);
   std::free(layer->pszDescription);
   layer->pszName = _HString(name);

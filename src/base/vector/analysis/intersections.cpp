@@ -19,9 +19,6 @@
 
 namespace {
 
-// Layer flag bits: writable (the driver's) and changed since the last sync.
-constexpr uint32_t kLayerWritable = 0x02;
-
 [[noreturn]] void Cancelled() {
   IMPError(3, IMP_ERROR, "%s", NLSLookup("@UserCancelled:User Cancelled"));
   std::abort();
@@ -55,7 +52,7 @@ struct Collection {
 void CollectSegments(Collection& c, GDBLayer_t** layers, int count, IMPProgressFunc progress, void* data) {
   for (int l = 0; l < count; ++l) {
     GDBLayer_t* layer = layers ? layers[l] : nullptr;
-    if (!layer || !(layer->nFlags & (kLayerWritable | GDB_LAYER_MODIFIED))) continue;
+    if (!layer || !(layer->nFlags & (GDB_LAYER_WRITABLE | GDB_LAYER_MODIFIED))) continue;
     if (std::find(c.layers.begin(), c.layers.end(), layer) != c.layers.end()) continue;
     c.layers.push_back(layer);
     const int total = GDBGetNumShapes(layer);
