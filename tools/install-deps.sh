@@ -112,9 +112,11 @@ if [ "${1:-}" = test ]; then
     fetch_test_data r-cran-spdata spdata usr/lib/R/site-library/spData/shapes "the real-tracts cases" \
       'boston_tracts.*' 'NY8_utm18.*'
   fi
-  # Storm tracks for the noding against GEOS.
-  if [ ! -f build/testdata/sf/storms_xyz.shp ]; then
-    fetch_test_data r-cran-sf sf usr/lib/R/site-library/sf/shape "the storm-track case" 'storms_xyz.*'
+  # Storm tracks for the noding against GEOS, and the counties of North
+  # Carolina for the topology building against GEOS's polygonizer.
+  if [ ! -f build/testdata/sf/storms_xyz.shp ] || [ ! -f build/testdata/sf/nc.shp ]; then
+    fetch_test_data r-cran-sf sf usr/lib/R/site-library/sf/shape "the storm-track and county cases" \
+      'storms_xyz.*' 'nc.*'
   fi
   # A real DEM for the image filters' comparison with scipy (elev.tif) and
   # the districts of Luxembourg for the attribute aggregation's comparison
