@@ -1,0 +1,204 @@
+// Topology building of a plain line layer against GEOS in the same run:
+// GDBTopoBuilder (cleaning, noding and polygon building) on the county
+// boundaries of North Carolina (sf's nc.shp, every ring a line) tiled to
+// 50 000 and 200 000 lines, against GEOS's union (noding without repeats)
+// and polygonizer on the same lines; each GEOS case reports
+// "ours_over_geos". And RemoveDuplicateArcs, which compares every arc with
+// every later one, on 10 000 and 100 000 short arcs of which a tenth
+// repeat another within the distance; its times are reported as they are.
+// The data file is the one tools/install-deps.sh test fetches; without it
+// the county cases are skipped.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+#include "base/vector/analysis/topoarcedit.h"
+#include "base/vector/analysis/vectorclean.h"
+#include "commandtext.h"
+#include "wktlines.h"
+
+#ifdef ZYQ_HAVE_GEOS
+#include <geos_c.h>
+#endif
+
+namespace topoarcedit_bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Line = std::vector<GDBVertex>;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// The counties' rings side by side on a square grid until there are at
+// least `wanted` lines; the copies do not touch.
+std::vector<Line> Counties(size_t wanted) {
+  static const std::vector<Line> rings = WktCsvLines(CommandText(
+      "ogr2ogr -f CSV /vsistdout/ '" + std::string(ZYQ_TESTDATA_DIR) + "/sf/nc.shp' -lco GEOMETRY=AS_WKT 2>/dev/null"));
+  std::vector<Line> out;
+  if (rings.empty()) return out;
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const Line& l : rings)
+    for (const GDBVertex& v : l)
+      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+  const size_t copies = (wanted + rings.size() - 1) / rings.size();
+  const size_t side = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(copies))));
+  for (size_t k = 0; k < copies; ++k)
+    for (const Line& l : rings) {
+      Line m = l;
+      for (GDBVertex& v : m)
+        v.x += static_cast<double>(k % side) * (x1 - x0) * 1.01,
+            v.y += static_cast<double>(k / side) * (y1 - y0) * 1.01;
+      out.push_back(std::move(m));
+    }
+  return out;
+}
+
+const std::vector<Line>& CountiesOf(size_t n) {
+  static std::map<size_t, std::vector<Line>> cache;
+  auto at = cache.find(n);
+  if (at == cache.end()) at = cache.emplace(n, Counties(n)).first;
+  return at->second;
+}
+
+struct MemoryLayer {
+  FILE* fp;
+  GDBLayer_t* layer;
+  explicit MemoryLayer(const std::vector<Line>& lines, bool geographic) {
+    MRYRegister();
+    fp = GDBCreate(GDB_FORMAT_MEMORY, "bench", 10, 10, 0, 1, "");
+    layer = GDBCreateLayer(fp, "L", "", "");
+    if (geographic) {
+      ProjInfo_t p{};
+      Geosys2ProjInfo(&p, "LONG/LAT    D000", 0, 0, 1, 1);
+      layer->psInfo->SetProjectionInfo(layer, &p);
+    }
+    for (const Line& l : lines) GDBSetVertices(layer, GDBCreateShape(layer, -1), static_cast<int>(l.size()), l.data());
+  }
+  ~MemoryLayer() {
+    GDBUnlinkTopoLayers(layer);
+    GDBClose(fp);
+  }
+};
+
+std::map<size_t, double> gOurs;
+
+void BM_TopoBuilderCounties(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  const std::vector<Line>& lines = CountiesOf(n);
+  if (lines.empty()) return state.SkipWithError("no nc.shp (tools/install-deps.sh test fetches it)");
+  double total = 0;
+  for (auto _ : state) {
+    MemoryLayer m(lines, true);
+    const auto from = Clock::now();
+    const int built = GDBTopoBuilder(m.layer, 1, nullptr, nullptr);
+    const double s = Seconds(from);
+    if (built != 2) state.SkipWithError("the build failed");
+    state.SetIterationTime(s);
+    total += s;
+  }
+  state.counters["lines"] = static_cast<double>(lines.size());
+  gOurs[n] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TopoBuilderCounties)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+#ifdef ZYQ_HAVE_GEOS
+void BM_GeosPolygonizeCounties(benchmark::State& state) {
+  const size_t n = static_cast<size_t>(state.range(0));
+  const std::vector<Line>& lines = CountiesOf(n);
+  if (lines.empty()) return state.SkipWithError("no nc.shp (tools/install-deps.sh test fetches it)");
+  GEOSContextHandle_t h = GEOS_init_r();
+  double total = 0;
+  for (auto _ : state) {
+    std::vector<GEOSGeometry*> parts;
+    for (const Line& l : lines) {
+      GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(l.size()), 2);
+      for (size_t i = 0; i < l.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), l[i].x, l[i].y);
+      parts.push_back(GEOSGeom_createLineString_r(h, seq));
+    }
+    GEOSGeometry* all =
+        GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+    const auto from = Clock::now();
+    GEOSGeometry* noded = GEOSUnaryUnion_r(h, all);
+    const GEOSGeometry* input[] = {noded};
+    GEOSGeometry* faces = GEOSPolygonize_r(h, input, 1);
+    const double s = Seconds(from);
+    benchmark::DoNotOptimize(faces);
+    GEOSGeom_destroy_r(h, faces);
+    GEOSGeom_destroy_r(h, noded);
+    GEOSGeom_destroy_r(h, all);
+    state.SetIterationTime(s);
+    total += s;
+  }
+  GEOS_finish_r(h);
+  if (gOurs.count(n) && total > 0)
+    state.counters["ours_over_geos"] = gOurs[n] / (total / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_GeosPolygonizeCounties)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+#endif
+
+// n arcs of three vertices and length about 3 scattered over a square, the
+// last tenth each a copy of an earlier one shifted by 0.1.
+std::vector<Line> ShortArcs(int n) {
+  std::mt19937 rng(static_cast<unsigned>(n));
+  const double side = 10.0 * std::sqrt(static_cast<double>(n));
+  std::uniform_real_distribution<double> at(0, side);
+  std::vector<Line> arcs;
+  const int copies = n / 10;
+  for (int i = 0; i < n - copies; ++i) {
+    const double x = at(rng), y = at(rng);
+    arcs.push_back({{x, y, 0}, {x + 1, y + 1, 0}, {x + 2, y, 0}});
+  }
+  for (int i = 0; i < copies; ++i) {
+    Line l = arcs[static_cast<size_t>(i) * 9];
+    for (GDBVertex& v : l) v.y += 0.1;
+    arcs.push_back(l);
+  }
+  return arcs;
+}
+
+void BM_RemoveDuplicateArcs(benchmark::State& state) {
+  const std::vector<Line> arcs = ShortArcs(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    MemoryLayer m(arcs, false);
+    const auto from = Clock::now();
+    RemoveDuplicateArcs(m.layer, 0.5, nullptr, nullptr);
+    state.SetIterationTime(Seconds(from));
+    state.counters["left"] = GDBGetNumShapes(m.layer);
+  }
+}
+BENCHMARK(BM_RemoveDuplicateArcs)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+}  // namespace
+
+}  // namespace topoarcedit_bench
