@@ -111,6 +111,13 @@ std::vector<GDBVertex> Vertices(GDBLayer_t* layer, int id) {
   return std::vector<GDBVertex>(v, v + n);
 }
 
+// Whether the point lies within t (in x and in y) of the line's first or
+// last vertex.
+bool NearEnd(double x, double y, const std::vector<GDBVertex>& v, double t) {
+  auto near = [&](const GDBVertex& e) { return std::fabs(x - e.x) <= t && std::fabs(y - e.y) <= t; };
+  return near(v.front()) || near(v.back());
+}
+
 // Sorts, thins and cuts.
 void Finish(GDBLayer_t* layer, ShootRecord& record, double t) {
   if (record.Count() == 0) return;
@@ -363,10 +370,7 @@ void BreakAtIntersection(GDBLayer_t* layer, IMPProgressFunc progress, void* data
   const std::vector<int> ids = ShapeIds(layer);
   std::unordered_map<int, size_t> position;
   for (size_t k = 0; k < ids.size(); ++k) position.emplace(ids[k], k);
-  auto nearEnd = [t](double x, double y, const std::vector<GDBVertex>& v) {
-    auto near = [&](const GDBVertex& e) { return std::fabs(x - e.x) <= t && std::fabs(y - e.y) <= t; };
-    return near(v.front()) || near(v.back());
-  };
+  auto nearEnd = [t](double x, double y, const std::vector<GDBVertex>& v) { return NearEnd(x, y, v, t); };
   ShootRecord record;
   for (size_t k = 0; k < ids.size(); ++k) {
     VCTAdvance(progress, data, static_cast<double>(k) / n, MkName("Breaking: %i/%i", static_cast<int>(k) + 1, n));
@@ -425,10 +429,7 @@ void BreakAtSelfIntersec(GDBLayer_t* layer, IMPProgressFunc progress, void* data
       if (v[0].x == v[2].x && v[0].y == v[2].y) record.Add(ids[k], 1, v[1].x, v[1].y, v[1].z);
       continue;
     }
-    auto nearEnd = [&](double x, double y) {
-      auto near = [&](const GDBVertex& e) { return std::fabs(x - e.x) <= t && std::fabs(y - e.y) <= t; };
-      return near(v.front()) || near(v.back());
-    };
+    auto nearEnd = [&](double x, double y) { return NearEnd(x, y, v, t); };
     auto add = [&](int s, const GDBVertex& p, double z) { record.Add(ids[k], s, p.x, p.y, z); };
     for (int i = 0; i + 1 < nv; ++i)
       for (int j = i + 2; j + 1 < nv; ++j) {

@@ -99,10 +99,15 @@ struct WalkOwner {
   }
 };
 
-bool Walk(GDBLayer_t* areas, int areaId, GDBLayer_t* arcs, WalkOwner& walk) {
-  walk.arcs = arcs;
-  walk.count = GDBTopoAreaArcWalk(areas, areaId, nullptr, arcs, &walk.entries, &walk.shapes, nullptr, nullptr, nullptr,
-                                  nullptr, 1, 0, 0);
+// The linked arc and area layers of the layer and the walk of the area's
+// outline; false when the topology lacks a layer or the walk gives nothing.
+bool WalkArea(GDBLayer_t* layer, int areaId, GDBLayer_t** arcs, GDBLayer_t** areas, WalkOwner& walk) {
+  GDBLayer_t* nodes = nullptr;
+  GDBGetTopoLayers(layer, arcs, &nodes, areas);
+  if (!*arcs || !nodes || !*areas) return false;
+  walk.arcs = *arcs;
+  walk.count = GDBTopoAreaArcWalk(*areas, areaId, nullptr, *arcs, &walk.entries, &walk.shapes, nullptr, nullptr,
+                                  nullptr, nullptr, 1, 0, 0);
   if (walk.count < 0) walk.count = 0;
   return walk.count > 0 && walk.entries && walk.shapes;
 }
@@ -242,12 +247,9 @@ int GDBGetSnapedInterpolateZ(GDBLayer_t* layer, GDBVertex* vertex, int ownId) {
 }
 
 int GDBUpdateTopoPolygon(GDBLayer_t* layer, int areaId, GDBShape* shape) {
-  if (!layer || !shape) return 0;
-  GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
-  GDBGetTopoLayers(layer, &arcs, &nodes, &areas);
-  if (!arcs || !nodes || !areas) return 0;
+  GDBLayer_t *arcs = nullptr, *areas = nullptr;
   WalkOwner walk;
-  if (!Walk(areas, areaId, arcs, walk)) return 0;
+  if (!layer || !shape || !WalkArea(layer, areaId, &arcs, &areas, walk)) return 0;
   int total = 0;
   bool ringStart = true;
   for (int e = 0; e < walk.count; ++e) {
@@ -299,12 +301,9 @@ int GDBUpdateTopoPolygon(GDBLayer_t* layer, int areaId, GDBShape* shape) {
 }
 
 int GDBUpdateTopoPolygon2(GDBLayer_t* layer, int areaId, GDBShape* shape) {
-  if (!layer || !shape) return 0;
-  GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
-  GDBGetTopoLayers(layer, &arcs, &nodes, &areas);
-  if (!arcs || !nodes || !areas) return 0;
+  GDBLayer_t *arcs = nullptr, *areas = nullptr;
   WalkOwner walk;
-  if (!Walk(areas, areaId, arcs, walk)) return 0;
+  if (!layer || !shape || !WalkArea(layer, areaId, &arcs, &areas, walk)) return 0;
   shape->nVertices = RemoveDuplicatedVertex(shape->pasVertices, shape->nVertices, GDBGetLayerTolerance(areas));
   const int n = shape->nVertices;
   const GDBVertex* s = shape->pasVertices;

@@ -30,11 +30,12 @@
 #include "base/low/vocabulary.h"
 #include "base/vector/analysis/analysisinit.h"
 #include "base/vector/analysis/layerconvert.h"
+#include "namedlines.h"
 #include "testsupport.h"
 
 namespace layerconvert_test {
 
-using Line = std::vector<GDBVertex>;
+using namespace namedlines;
 
 // Clockwise squares (y up) from their lower left corner.
 Line Square(double x, double y, double size) {
@@ -57,16 +58,7 @@ class ConvertTest : public ::testing::Test {
     GDBClose(fp_);
   }
   GDBLayer_t* Layer(const char* name, const std::vector<Line>& lines) {
-    GDBLayer_t* layer = GDBCreateLayer(fp_, name, "", "");
-    GDBAddField(layer, "NAME", GDB_FIELD_STRING, nullptr);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const int id = GDBCreateShape(layer, -1);
-      GDBSetVertices(layer, id, static_cast<int>(lines[i].size()), lines[i].data());
-      const std::string text(1, static_cast<char>('a' + i));
-      GDBField f;
-      f.s = const_cast<char*>(text.c_str());
-      GDBSetFieldValue(layer, id, 0, f);
-    }
+    GDBLayer_t* layer = NamedLinesLayer(fp_, name, lines);
     linked_.push_back(layer);
     return layer;
   }
@@ -99,11 +91,7 @@ class ConvertTest : public ::testing::Test {
   }
   static std::vector<std::string> Names(GDBLayer_t* layer) {
     std::vector<std::string> out;
-    const int f = GDBGetFieldIndex(layer, "NAME");
-    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
-      const GDBField* v = GDBGetFieldValue(layer, id, f);
-      out.push_back(v && v->s ? v->s : "");
-    }
+    for (const NamedShape& shape : NamedShapes(layer)) out.push_back(shape.name);
     std::sort(out.begin(), out.end());
     return out;
   }

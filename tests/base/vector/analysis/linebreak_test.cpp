@@ -13,10 +13,11 @@
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "base/vector/analysis/linebreak.h"
+#include "namedlines.h"
 
 namespace linebreak_test {
 
-using Line = std::vector<GDBVertex>;
+using namespace namedlines;
 
 class BreakTest : public ::testing::Test {
  protected:
@@ -26,30 +27,15 @@ class BreakTest : public ::testing::Test {
     ASSERT_NE(fp_, nullptr);
   }
   void TearDown() override { GDBClose(fp_); }
-  GDBLayer_t* NewLayer(const std::vector<Line>& lines) {
-    GDBLayer_t* layer = GDBCreateLayer(fp_, "L", "", "");
-    GDBAddField(layer, "NAME", GDB_FIELD_STRING, nullptr);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const int id = GDBCreateShape(layer, -1);
-      GDBSetVertices(layer, id, static_cast<int>(lines[i].size()), lines[i].data());
-      const std::string name(1, static_cast<char>('a' + i));
-      GDBField f;
-      f.s = const_cast<char*>(name.c_str());
-      GDBSetFieldValue(layer, id, 0, f);
-    }
-    return layer;
-  }
+  GDBLayer_t* NewLayer(const std::vector<Line>& lines) { return NamedLinesLayer(fp_, "L", lines); }
   // "name:(x,y)(x,y)..." per shape in layer order, coordinates to 0.1.
   static std::vector<std::string> Texts(GDBLayer_t* layer) {
     std::vector<std::string> out;
-    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
-      int n = 0;
-      const GDBVertex* v = GDBGetVerticesRef(layer, id, &n);
-      const GDBField* record = GDBGetRecordRef(layer, id);
-      std::string s = std::string(record && record[0].s ? record[0].s : "") + ":";
+    for (const NamedShape& shape : NamedShapes(layer)) {
+      std::string s = shape.name + ":";
       char buffer[64];
-      for (int i = 0; i < n; ++i) {
-        std::snprintf(buffer, sizeof buffer, "(%.1f,%.1f)", v[i].x, v[i].y);
+      for (const GDBVertex& v : shape.line) {
+        std::snprintf(buffer, sizeof buffer, "(%.1f,%.1f)", v.x, v.y);
         s += buffer;
       }
       out.push_back(s);

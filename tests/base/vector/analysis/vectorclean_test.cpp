@@ -21,10 +21,11 @@
 #include "base/vector/analysis/analysisinit.h"
 #include "base/vector/analysis/vectorclean.h"
 #include "base/vector/geometry/duparcs.h"
+#include "namedlines.h"
 
 namespace vectorclean_test {
 
-using Line = std::vector<GDBVertex>;
+using namespace namedlines;
 
 class CleanTest : public ::testing::Test {
  protected:
@@ -35,35 +36,9 @@ class CleanTest : public ::testing::Test {
     ASSERT_NE(fp_, nullptr);
   }
   void TearDown() override { GDBClose(fp_); }
-  GDBLayer_t* NewLayer(const std::vector<Line>& lines) {
-    GDBLayer_t* layer = GDBCreateLayer(fp_, "L", "", "");
-    GDBAddField(layer, "NAME", GDB_FIELD_STRING, nullptr);
-    for (size_t i = 0; i < lines.size(); ++i) Add(layer, lines[i], std::string(1, static_cast<char>('a' + i)));
-    return layer;
-  }
-  static int Add(GDBLayer_t* layer, const Line& line, const std::string& name) {
-    const int id = GDBCreateShape(layer, -1);
-    GDBSetVertices(layer, id, static_cast<int>(line.size()), line.data());
-    GDBField f;
-    f.s = const_cast<char*>(name.c_str());
-    GDBSetFieldValue(layer, id, 0, f);
-    return id;
-  }
-  struct Shape {
-    int id;
-    Line line;
-    std::string name;
-  };
-  static std::vector<Shape> Shapes(GDBLayer_t* layer) {
-    std::vector<Shape> out;
-    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
-      int n = 0;
-      const GDBVertex* v = GDBGetVerticesRef(layer, id, &n);
-      const GDBField* record = GDBGetRecordRef(layer, id);
-      out.push_back(Shape{id, Line(v, v + n), record && record[0].s ? record[0].s : ""});
-    }
-    return out;
-  }
+  GDBLayer_t* NewLayer(const std::vector<Line>& lines) { return NamedLinesLayer(fp_, "L", lines); }
+  using Shape = NamedShape;
+  static std::vector<Shape> Shapes(GDBLayer_t* layer) { return NamedShapes(layer); }
   static std::vector<std::string> Names(GDBLayer_t* layer) {
     std::vector<std::string> out;
     for (const Shape& s : Shapes(layer)) out.push_back(s.name);
