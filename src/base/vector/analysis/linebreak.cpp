@@ -11,6 +11,7 @@
 #include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layergeometry.h"
+#include "base/gdb/vector/quadtree.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/ringvertices.h"
 #include "base/gdb/vector/shapes.h"
@@ -368,6 +369,9 @@ void BreakAtIntersection(GDBLayer_t* layer, IMPProgressFunc progress, void* data
   const int n = GDBGetNumShapes(layer);
   if (n < 2) return;
   const std::vector<int> ids = ShapeIds(layer);
+  // The box query of every line goes through the layer's quadtree, which
+  // follows the shapes as the cutting rewrites them.
+  GDBEnquadLayer(layer);
   std::unordered_map<int, size_t> position;
   for (size_t k = 0; k < ids.size(); ++k) position.emplace(ids[k], k);
   auto nearEnd = [t](double x, double y, const std::vector<GDBVertex>& v) { return NearEnd(x, y, v, t); };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,9 +190,15 @@ TEST_F(ConvertTest, AreasBecomeWholePolygonsIntoTheirFieldsOrTheShapesOfTheirIds
 }
 
 TEST_F(ConvertTest, TopologicalLinesWithoutAreasGetThemBuiltInAScratchFileThatGoes) {
-  auto tempFiles = [] {
+  // The scratch file goes to a folder of this case's own.
+  TempDir temp;
+  const char* savedTemp = std::getenv("TEMP");
+  const std::string saved = savedTemp ? savedTemp : "";
+  setenv("TEMP", temp.path().c_str(), 1);
+  auto tempFiles = [&] {
+    EXPECT_EQ(std::string(IMPGetTempDir()), temp.path());
     std::set<std::string> names;
-    if (DIR* d = opendir(IMPGetTempDir())) {
+    if (DIR* d = opendir(temp.path().c_str())) {
       while (dirent* e = readdir(d)) names.insert(e->d_name);
       closedir(d);
     }
@@ -205,6 +212,10 @@ TEST_F(ConvertTest, TopologicalLinesWithoutAreasGetThemBuiltInAScratchFileThatGo
   GDBLayer_t* whole = Output("whole");
   ASSERT_EQ(GDBTopoLineToWholePoly(topo, whole, nullptr, nullptr), 1) << imp_errstring;
   EXPECT_EQ(tempFiles(), before) << "the scratch file is deleted";
+  if (savedTemp)
+    setenv("TEMP", saved.c_str(), 1);
+  else
+    unsetenv("TEMP");
   EXPECT_EQ(GDBGetNumShapes(whole), 2) << "the dangling line encloses nothing";
   EXPECT_NEAR(Sum(whole, "Area"), 200, 1e-9);
   EXPECT_NEAR(Sum(whole, "Perimeter"), 80, 1e-9);

@@ -153,13 +153,21 @@ TEST_F(BreakTest, LinesAreCutWhereTheyCrossAReferenceLayerWhichStaysAsItIs) {
   EXPECT_EQ(Texts(reference).size(), 1u);
 }
 
-TEST_F(BreakTest, ACancelRaisesTheCancellationErrorAndBreaksNothing) {
+TEST_F(BreakTest, ACancelRaisesTheCancellationErrorKeepsWhatWasWrittenAndBreaksNothing) {
   GDBLayer_t* layer = NewLayer({{{0, 0, 0}, {10, 10, 0}}, {{0, 10, 0}, {10, 0, 0}}});
   int calls = 0;
   auto stopSecond = [](double, const char*, void* data) { return ++*static_cast<int*>(data) < 2 ? 1 : 0; };
   EXPECT_EQ(IMPTrap([&] { BreakAtIntersection(layer, stopSecond, &calls); }), 0);
   EXPECT_EQ(imp_errno, 3);
   EXPECT_EQ(Texts(layer).size(), 2u);
+
+  // The dangle moved before the stop keeps its new end; the line it now
+  // ends on is not cut.
+  GDBLayer_t* shoots = NewLayer({{{5, 0.4, 0}, {5, 5, 0}}, {{0, 0, 0}, {10, 0, 0}}});
+  calls = 0;
+  EXPECT_EQ(IMPTrap([&] { RemoveUnderOverShoots(shoots, 0.5, 1, stopSecond, &calls); }), 0);
+  EXPECT_EQ(imp_errno, 3);
+  EXPECT_EQ(Texts(shoots), (std::vector<std::string>{"a:(5.0,0.0)(5.0,5.0)", "b:(0.0,0.0)(10.0,0.0)"}));
 }
 
 }  // namespace linebreak_test
