@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/groups.h"
 #include "base/gdb/vector/layertype.h"
@@ -251,6 +253,37 @@ TEST(TYRNMapVectorLayer, SplitShapeFindsOnePlaceOnTheLineOrFails) {
       EXPECT_NE(text.find(expected), std::string::npos) << text;
       EXPECT_EQ(GDBGetNumShapes(gdb), shapes);
     }
+  });
+}
+
+// A line digitised on a topological layer is added as arcs cut where it
+// meets the arcs there, its first vertex taking the z of the arc it starts
+// on.
+TEST(TYRNMapVectorLayer, DigitisingOnATopologyCutsTheArcsItMeets) {
+  IN_FRESH_PROCESS([] {
+    EditApp app;
+    FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "topo", 10, 10, 0, 1, "");
+    GDBLayer_t* arcs = GDBCreateTopoLayers(fp, "", 1, "", 1, "");
+    ASSERT_NE(arcs, nullptr);
+    auto* layer = new EditLayer(arcs);
+    const GDBVertex across[] = {{0, 5, 0}, {10, 5, 10}};
+    EXPECT_EQ(layer->AddShape(-1, 2, across, nullptr, 1), -1);
+    const GDBVertex up[] = {{5, 5, 99}, {5, 10, 99}};
+    layer->AddShape(-1, 2, up, nullptr, 1);
+    ASSERT_EQ(GDBGetNumShapes(arcs), 3);
+    int starts = 0;
+    for (int id = GDBGetFirst(arcs); id != -1; id = GDBGetNext(arcs, id)) {
+      int n = 0;
+      const GDBVertex* v = GDBGetVerticesRef(arcs, id, &n);
+      for (const GDBVertex* end : {&v[0], &v[n - 1]}) starts += end->x == 5 && end->y == 5;
+      if (v[0].x == 5 && v[n - 1].y == 10) {
+        EXPECT_DOUBLE_EQ(v[0].z, 5) << "the z of the arc under the start";
+      }
+    }
+    EXPECT_EQ(starts, 3) << "three arcs meet where the new line starts";
+    layer->DestroyNow();
+    GDBUnlinkTopoLayers(arcs);
+    GDBClose(fp);
   });
 }
 
