@@ -283,9 +283,7 @@ namespace {
 
 // A new cache on the input pipe re-shapes the outputs; the callback goes
 // with the module, which is its target.
-void SplitInputChanged(XOMEvent* event) {
-  static_cast<MModule*>(event->GetTarget())->RequestConfigChange(event->GetSource());
-}
+void SplitInputChanged(XOMEvent* event) { static_cast<MModule*>(event->GetTarget())->ConfigChange(event->GetSource()); }
 
 }  // namespace
 

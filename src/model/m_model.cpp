@@ -36,7 +36,7 @@ int MModel::Validate() const {
 void MModel::Cleanup() {
   DebugOver(2, "<MModel::Cleanup[%s]>\n", fileName_.c_str());
   for (int i = 0; i < pipes_.GetCount(); ++i) static_cast<MPipe*>(pipes_[i])->SetStale(1);
-  for (int i = 0; i < modules_.GetCount(); ++i) static_cast<MModule*>(modules_[i])->BeginConfigBatch();
+  for (int i = 0; i < modules_.GetCount(); ++i) static_cast<MModule*>(modules_[i])->HoldConfigChanges();
   XOMArray pipes(pipes_), modules(modules_);
   pipes_.Empty();
   pipeOrder_.Empty();

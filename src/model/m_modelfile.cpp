@@ -323,7 +323,7 @@ void MModel::Initialize(const PTNSubTree* subtree) {
       parameter->ImportFrom(source);
     }
   }
-  for (MModule* module : read) module->EndConfigBatch();
+  for (MModule* module : read) module->ReleaseConfigChanges();
   for (MModule* module : read) {
     XOMArray* inputs = module->GetParameterList(0);
     for (int k = 0; k < inputs->GetCount(); ++k) {

@@ -64,6 +64,11 @@ MPort* MModule::GetNamedPort(const char* name) const {
   return nullptr;
 }
 
+MSRChunk* MModule::GetPortChunk(const char* name) const {
+  MPort* port = GetNamedPort(name);
+  return port ? port->GetChunk() : nullptr;
+}
+
 void MModule::PortChanged(MPort*) {
   UpdateSensitivity(0);
   SendEvent(new MPipeChangedEvent(this));

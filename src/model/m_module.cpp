@@ -90,7 +90,7 @@ MModule::MModule(int moduleId, MStaticModule* definition, MModel* model)
   UpdateLayout();
   MakeParameters(true);
   WatchParameters();
-  RequestConfigChange(this);
+  ConfigChange(this);
 }
 
 MModule::MModule(MModel* model, const PTNSubTree* subtree, MModule* parent)
@@ -101,7 +101,7 @@ MModule::MModule(MModel* model, const PTNSubTree* subtree, MModule* parent)
       longName_("MISSINGLONGFILENAME"),
       moduleId_(-1) {
   // The model ends this batch once all its modules are read.
-  BeginConfigBatch();
+  HoldConfigChanges();
   MakePortAreas();
   Initialize(subtree);
   if (!definition_) return;
@@ -110,12 +110,12 @@ MModule::MModule(MModel* model, const PTNSubTree* subtree, MModule* parent)
   SetCurrentIndex(currentIndex_);
   UpdateLayout();
   WatchParameters();
-  RequestConfigChange(this);
+  ConfigChange(this);
 }
 
 MModule::~MModule() {
   DebugOver(0, "<MModule::~MModule>\n");
-  BeginConfigBatch();
+  HoldConfigChanges();
   UnwatchParameters();
   inputParameters_.DestroyContents();
   outputParameters_.DestroyContents();
@@ -374,12 +374,12 @@ void MModule::LogExecutionTime() {
 
 // ---- configuration changes ----
 
-void MModule::EndConfigBatch() {
+void MModule::ReleaseConfigChanges() {
   if (configBatch_ > 0) --configBatch_;
-  if (configBatch_ == 0 && configPending_) RequestConfigChange(this);
+  if (configBatch_ == 0 && configPending_) ConfigChange(this);
 }
 
-void MModule::RequestConfigChange(void* changed) {
+void MModule::ConfigChange(void* changed) {
   if (configBatch_ > 0) {
     configPending_ = 1;
     return;
@@ -388,14 +388,14 @@ void MModule::RequestConfigChange(void* changed) {
   if (!definition_) return;
   // Changes the function itself makes wait in this batch instead of
   // calling it again from inside.
-  BeginConfigBatch();
+  HoldConfigChanges();
   definition_->ConfigChange(this, changed);
   --configBatch_;
   configPending_ = 0;
 }
 
 void MModule::ParameterChangedCB(XOMEvent* event) {
-  static_cast<MModule*>(event->GetTarget())->RequestConfigChange(event->GetSource());
+  static_cast<MModule*>(event->GetTarget())->ConfigChange(event->GetSource());
 }
 
 void MModule::WatchParameters() {
@@ -515,7 +515,7 @@ void MModule::Copy(MModule* target, const MModule* source) {
   target->iconRegistered_ = source->iconRegistered_;
   target->portPages_ = source->portPages_;
   target->current_ = nullptr;
-  target->BeginConfigBatch();
+  target->HoldConfigChanges();
   if (source->IsMegaModule()) {
     target->inner_.DestroyContents();
     for (int i = 0; i < source->inner_.GetCount(); ++i) {
@@ -535,12 +535,12 @@ void MModule::Copy(MModule* target, const MModule* source) {
     // Inner modules change with their mega module, which asks for the
     // change itself.
     target->configPending_ = 0;
-    target->EndConfigBatch();
+    target->ReleaseConfigChanges();
     return;
   }
   target->WatchParameters();
-  target->RequestConfigChange(target);
-  target->EndConfigBatch();
+  target->ConfigChange(target);
+  target->ReleaseConfigChanges();
 }
 
 void MModule::Initialize(const PTNSubTree* subtree) {

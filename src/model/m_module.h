@@ -20,6 +20,7 @@ class MParameter;
 class MPipe;
 class MPort;
 class MPortArea;
+class MSRChunk;
 class MStaticModule;
 class PTNSubTree;
 
@@ -106,10 +107,11 @@ class MModule : public XOMEvObject {
   void LogExecutionTime();
   const char* GetLog() const { return log_.c_str(); }
 
-  // Configuration changes, held back while a batch is open.
-  void BeginConfigBatch() { ++configBatch_; }
-  void EndConfigBatch();
-  void RequestConfigChange(void* changed);
+  // Configuration changes, held back while the hold counter is raised and
+  // run once when it falls back to zero.
+  void HoldConfigChanges() { ++configBatch_; }
+  void ReleaseConfigChanges();
+  void ConfigChange(void* changed);
   void ClearPendingConfigChange() { configPending_ = 0; }
   int IsConfigChangePending() const { return configPending_; }
 
@@ -166,6 +168,9 @@ class MModule : public XOMEvObject {
   MPortArea* GetOwnPortArea(int index) const { return index >= 0 && index < 4 ? areas_[index] : nullptr; }
   MPortArea* GetPortArea(int portType, int secondary) const;
   MPort* GetNamedPort(const char* name) const;
+  // The chunk a streaming run hangs on the named port; null outside a
+  // streaming run and for a port without one.
+  MSRChunk* GetPortChunk(const char* name) const;
   // A port's type, validity, highlight or width changed.
   void PortChanged(MPort* port);
   // Run from its control panel with the layers chosen there.

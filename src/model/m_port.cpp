@@ -33,6 +33,7 @@
 #include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
 #include "model/m_staticport.h"
+#include "model/m_streaming.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -148,6 +149,7 @@ MPort::MPort(MModule* module, MStaticPort* staticPort)
 }
 
 MPort::~MPort() {
+  delete chunk_;
   SendEvent(new MPortDestroyEvent(this));
   ClearLayers(kMExternalLayers);
   ClearLayers(kMInternalLayers);
@@ -380,6 +382,18 @@ int MPort::ZeroDependentConnected() const {
   if (!staticPort_ || !module_ || !*staticPort_->GetZeroLayerPortName()) return 0;
   MPort* other = module_->GetNamedPort(staticPort_->GetZeroLayerPortName());
   return other && other->IsConnected();
+}
+
+void MPort::SetChunk(MSRChunk* chunk) {
+  if (chunk == chunk_) return;
+  delete chunk_;
+  chunk_ = chunk;
+}
+
+MSRChunk* MPort::TakeChunk() {
+  MSRChunk* chunk = chunk_;
+  chunk_ = nullptr;
+  return chunk;
 }
 
 int MPort::SetupRasterLayers(int count, int pixels, int lines, int channelType, const ProjInfo_t* georef) {

@@ -17,6 +17,7 @@
 class MModule;
 class MPipe;
 class MPortArea;
+class MSRChunk;
 class MStaticPort;
 class PTNSubTree;
 struct ProjInfo_t;
@@ -80,6 +81,12 @@ class MPort : public XOMEvObject {
   // layer (1) or fails the module (0).
   int SetInternalLayers();
 
+  // The chunk a streaming run hangs on the port for the current line; the
+  // port frees one still hanging when it goes.
+  MSRChunk* GetChunk() const { return chunk_; }
+  void SetChunk(MSRChunk* chunk);
+  MSRChunk* TakeChunk();
+
   int AttachPipe(MPipe* pipe);
   void DetachPipe(int tellPipe);
   int FetchLayersFromPipe();
@@ -122,7 +129,7 @@ class MPort : public XOMEvObject {
 
   MModule* module_;
   MStaticPort* staticPort_;
-  void* chunk_ = nullptr;
+  MSRChunk* chunk_ = nullptr;
   int portId_ = 0;
   std::string name_;
   int type_;

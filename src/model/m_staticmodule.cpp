@@ -24,6 +24,7 @@
 #include "model/m_packinfo.h"
 #include "model/m_staticparam.h"
 #include "model/m_staticport.h"
+#include "model/m_streaming.h"
 #include "model/pfgroups.h"
 
 namespace {
@@ -42,6 +43,7 @@ struct LibrarySeams {
     readers["MCategory"] = MReadTopCategory;
     readers["MSMegaModule"] = MReadMegaModule;
     readers["MSBatchModule"] = MReadBatchModule;
+    readers["MSStreamingModule"] = MReadStreamingModule;
     readers["MSAppDef"] = MReadApplicationInfo;
     readers["MSPackageDef"] = MReadPackageInfo;
   }
@@ -310,8 +312,8 @@ void MStaticModule::InitializeModuleList() {
   RegisterImageProcessFunctions();
   RegisterImExportProcessFunctions();
   RegisterGISProcessFunctions();
-  RegisterReprojectionProcessFunctions();
-  RegisterViewerProcessFunctions();
+  RegisterMiscProcessFunctions();
+  RegisterGeophysicsProcessFunctions();
   RegisterHyperspectralProcessFunctions();
   HeapText found(IMPFindFile("etc", "modules.def"));
   if (!found) IMPError(3, IMP_ERROR, "Unable to find modules.def file.\n");

@@ -1,9 +1,34 @@
 #include "model/pfgroups.h"
 
-// The groups hold no functions yet: the process functions themselves are
-// registered here as they are written, each under its library name.
-void RegisterImageProcessFunctions() {}
+#include "model/pf_colour.h"
+#include "model/pf_image.h"
+#include "model/pf_tolv.h"
+#include "model/pfuncman.h"
+
+// Each group registers its functions in the order of the library's list;
+// a family registers its names here when it is written.
+void RegisterImageProcessFunctions() {
+  RegisterProcessFunction("CommentPf", "", CommentPf);
+  RegisterProcessFunction("ImageAddPF", "", ImageAddPF);
+  RegisterProcessFunction("ImageSumPF", "", ImageSumPF);
+  RegisterProcessFunction("ImageSqrPF", "", ImageSqrPF);
+  RegisterProcessFunction("ImageSubPF", "", ImageSubPF);
+  RegisterProcessFunction("ImageMulPF", "", ImageMulPF);
+  RegisterProcessFunction("ImageDivPF", "", ImageDivPF);
+  RegisterProcessFunction("ImageNegPF", "", ImageNegPF);
+  RegisterProcessFunction("ImageInvPF", "", ImageInvPF);
+  RegisterProcessFunction("ImageLg2PF", "", ImageLg2PF);
+  RegisterProcessFunction("ImageSinPF", "", ImageSinPF);
+  RegisterProcessFunction("ImageCosPF", "", ImageCosPF);
+  RegisterProcessFunction("IHSPF", "", IHSPF);
+  RegisterProcessFunction("RGBPF", "", RGBPF);
+  RegisterProcessFunction("MTEPF", "", MTEPF);
+  RegisterProcessFunction("ImageIfPF", "", ImageIfPF);
+  RegisterProcessFunction("Image2IfPF", "", Image2IfPF);
+}
+
 void RegisterGISProcessFunctions() {}
-void RegisterReprojectionProcessFunctions() {}
-void RegisterViewerProcessFunctions() {}
-void RegisterHyperspectralProcessFunctions() {}
+void RegisterMiscProcessFunctions() {}
+void RegisterGeophysicsProcessFunctions() {}
+
+void RegisterHyperspectralProcessFunctions() { RegisterProcessFunction("LINTRN", "", LINTRN); }

@@ -56,6 +56,18 @@ std::string Definitions() {
                             Tree("InputParameters", Parameter("Filename", "(IsMandatory Bool TRUE)\n") +
                                                         Parameter("OutputFormat", "(IsMandatory Bool FALSE)\n") +
                                                         Parameter("OverWrite", Key("Value", "String", "1")))) +
+                  Tree("MSStreamingModule",
+                       Key("ProcessFunc", "String", "ImageAddPF") + Key("StreamingPort", "String", "Input1") +
+                           "(StreamingDataTypes StringList \"32R\")\n" +
+                           Tree("MStaticModule",
+                                Key("Name", "String", "Add") +
+                                    Tree("InputPorts",
+                                         Port("Input1", "Raster", "(LayerMin Integer 1)\n(LayerMax Integer 3)\n") +
+                                             Port("Input2", "Raster",
+                                                  "(LayerMax Integer 3)\n" + Key("MasterPort", "String", "Input1"))) +
+                                    Tree("OutputPorts",
+                                         Port("Result1", "Raster",
+                                              "(LayerMax Integer 3)\n" + Key("MasterPort", "String", "Input1"))))) +
                   Batch("Invert", "RunnerInvertPF", nullptr,
                         Tree("InputPorts", Port("In1", "Raster", "(LayerMin Integer 1)\n(LayerMax Integer 3)\n")) +
                             Tree("OutputPorts", Port("Out1", "Raster",
@@ -87,6 +99,19 @@ std::string Pipe(int id, const char* from, int fromModule, const std::vector<std
     body += Key("OutgoingPortName", "String", port) + "(OutgoingModuleId Integer " + std::to_string(module) + ")\n";
   return Tree("MPipe", body);
 }
+
+void WriteScene(const std::string& path, int (*value)(int, int, int)) {
+  FILE* fp = GDBCreate(3, path.c_str(), kWidth, kHeight, 3, 1, "BAND");
+  for (int c = 1; c <= 3; ++c)
+    for (int y = 0; y < kHeight; ++y) {
+      std::vector<uint8_t> line(kWidth);
+      for (int x = 0; x < kWidth; ++x) line[x] = static_cast<uint8_t>(value(c, x, y));
+      GDBByteChanIO(fp, 1, 0, y, kWidth, 1, line.data(), kWidth, 1, 1, &c);
+    }
+  GDBClose(fp);
+}
+
+int Small(int channel, int x, int y) { return channel + 2 * x + y; }
 
 }  // namespace
 
@@ -160,6 +185,67 @@ TEST(ModelRun, AModelFileImportsInvertsAndExportsPixelForPixel) {
   EXPECT_EQ(GDBFetchMetaDataEntry(result, 1, 0, "_MPIPE_TEMPORARY_FILE"), nullptr);
   GDBClose(result);
   // The layers the run made between its modules are gone with it.
+  EXPECT_EQ(CommandOutput("find '" + dir.file("home") + "' -name '*.tmp'"), "");
+}
+
+TEST(ModelRun, TwoImportsAddedByTheStreamingModuleAndExported) {
+  IDBRegister();
+  TempDir dir;
+  mkdir(dir.file("install").c_str(), 0755);
+  mkdir(dir.file("install/etc").c_str(), 0755);
+  mkdir(dir.file("home").c_str(), 0755);
+  WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
+  WriteFile(dir.file("runner.def"), Definitions());
+  const std::string a = dir.file("a.zyq"), b = dir.file("b.zyq");
+  WriteScene(a, Value);
+  WriteScene(b, Small);
+  const std::string bmp = dir.file("sum.bmp"), native = dir.file("sum.zyq");
+  auto import = [](int id, const std::string& file) {
+    return Module(id, "Import",
+                  Area("OutputPortArea", "Output", "OutputRaster1", "Raster") +
+                      Values({{"Filename", file}, {"LayerSelection", file + "|1^1|1^2|1^3"}}));
+  };
+  const std::string model = Tree(
+      "Model",
+      Tree("DrawOrderedModules", import(0, a) + import(1, b) + Module(2, "Add", "") +
+                                     Module(3, "Export",
+                                            Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                                                Values({{"Filename", bmp}, {"OutputFormat", "59"}})) +
+                                     Module(4, "Export",
+                                            Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                                                Values({{"Filename", dir.file("sum.tif")}, {"OutputFormat", ""}}))) +
+          Tree("DrawOrderedPipes", Pipe(0, "OutputRaster1", 0, {{"Input1", 2}}) +
+                                       Pipe(1, "OutputRaster1", 1, {{"Input2", 2}}) +
+                                       Pipe(2, "Result1", 2, {{"InputRaster1", 3}, {"InputRaster1", 4}})));
+  WriteFile(dir.file("add.mod"), model);
+  int status = -1;
+  std::string output = CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") +
+                                         "' '" + dir.file("runner.def") + "' '" + dir.file("add.mod") + "' 2>&1",
+                                     &status);
+  ASSERT_EQ(status, 0) << output;
+  std::string expected;
+  for (int c = 1; c <= 3; ++c)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) expected += std::to_string(Value(c, x, y) + Small(c, x, y)) + " ";
+  EXPECT_EQ(GdalPython(dir,
+                       "d = gdal.Open(sys.argv[0].replace('script.py', 'sum.bmp'))\n"
+                       "print(d.RasterCount, d.RasterXSize, d.RasterYSize)\n"
+                       "for b in range(1, d.RasterCount + 1):\n"
+                       "  a = d.GetRasterBand(b).ReadRaster()\n"
+                       "  sys.stdout.write(''.join(str(v) + ' ' for v in a))\n"
+                       "print()\n"),
+            "3 6 4\n" + expected + "\n");
+  FILE* result = GDBOpen(native.c_str(), "r");
+  ASSERT_NE(result, nullptr);
+  std::string read;
+  for (int c = 1; c <= 3; ++c)
+    for (int y = 0; y < kHeight; ++y) {
+      std::vector<uint8_t> line(kWidth);
+      GDBByteChanIO(result, 0, 0, y, kWidth, 1, line.data(), kWidth, 1, 1, &c);
+      for (uint8_t v : line) read += std::to_string(v) + " ";
+    }
+  EXPECT_EQ(read, expected);
+  GDBClose(result);
   EXPECT_EQ(CommandOutput("find '" + dir.file("home") + "' -name '*.tmp'"), "");
 }
 

@@ -133,11 +133,11 @@ TEST(ModuleInstance, ConfigurationChangesWaitForTheBatch) {
   EXPECT_EQ(gChanges, 1);  // the new module itself
   module.GetNamedParameter("Weight")->SetValue("0.1");
   EXPECT_EQ(gChanges, 2);
-  module.BeginConfigBatch();
+  module.HoldConfigChanges();
   module.GetNamedParameter("Weight")->SetValue("0.2");
   module.GetNamedParameter("Weight")->SetValue("0.3");
   EXPECT_EQ(gChanges, 2);
-  module.EndConfigBatch();
+  module.ReleaseConfigChanges();
   EXPECT_EQ(gChanges, 3);
 }
 

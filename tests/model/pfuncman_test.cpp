@@ -40,12 +40,12 @@ struct ModuleOf {
 }  // namespace
 
 TEST(ProcessFunctionTable, TheFirstRegistrationOfANameStaysWhateverItsCase) {
-  RegisterProcessFunction("ImageAddPF", "", First);
+  RegisterProcessFunction("TableAddPF", "", First);
   int count = GetProcessFunctionCount();
-  RegisterProcessFunction("imageaddpf", "", Second);
+  RegisterProcessFunction("tableaddpf", "", Second);
   EXPECT_EQ(GetProcessFunctionCount(), count);
-  EXPECT_EQ(FindProcessFunction("IMAGEADDPF", ""), First);
-  EXPECT_EQ(FindProcessFunction("IMAGEADDPF", nullptr), First);
+  EXPECT_EQ(FindProcessFunction("TABLEADDPF", ""), First);
+  EXPECT_EQ(FindProcessFunction("TABLEADDPF", nullptr), First);
   // A lookup of an unknown name without a library finds nothing and adds
   // nothing.
   EXPECT_EQ(FindProcessFunction("NoSuchPF", ""), nullptr);

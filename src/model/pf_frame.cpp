@@ -1,0 +1,52 @@
+#include "model/pf_frame.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/gdb/raster/chaninfo.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_port.h"
+
+MPort* MRequirePort(MModule* module, const char* name) {
+  MPort* port = module ? module->GetNamedPort(name) : nullptr;
+  if (!port) IMPError(-1, IMP_ERROR, "Cannot get port %s.\n", name);
+  return port;
+}
+
+MParameter* MRequireParameter(MModule* module, const char* name) {
+  MParameter* parameter = module ? module->GetNamedParameter(name) : nullptr;
+  if (!parameter) IMPError(-1, IMP_ERROR, "Cannot get parameter %s.\n", name);
+  return parameter;
+}
+
+MSRChunk* MRequireChunk(MModule* module, const char* name) {
+  MRequirePort(module, name);
+  MSRChunk* chunk = module->GetPortChunk(name);
+  if (!chunk) IMPError(-1, IMP_ERROR, "Port %s has no data to stream.\n", name);
+  return chunk;
+}
+
+float MParameterFloatOrZero(const MParameter* parameter) {
+  return parameter && parameter->HasValue() ? parameter->GetFloatValue() : 0.0f;
+}
+
+std::string MLayerFileName(FILE* fp) {
+  const char* path = fp ? fp2name(fp) : nullptr;
+  char* part = path ? MModule::GetFileNamePart(path) : nullptr;
+  std::string name = part ? part : path ? path : "";
+  std::free(part);
+  return name;
+}
+
+void MWriteHistoryOnce(FILE* fp, int layerType, int number, const char* text) {
+  // A record is "<task>:<first 55 characters of the text> <time>".
+  size_t compared = std::strlen(text) < 55 ? std::strlen(text) : 55;
+  for (int record = 0; record <= 20; ++record) {
+    const char* held = GDBReadHistory(fp, layerType, number, record);
+    if (held && std::strlen(held) > 8 && std::strncmp(held + 8, text, compared) == 0) return;
+  }
+  GDBWriteHistory(fp, layerType, number, text);
+}

@@ -1,0 +1,29 @@
+// What the process functions share: their ports and parameters fetched by
+// name, with a runtime error naming what the module's definition lacks, and
+// the history lines they leave on their output layers.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class MModule;
+class MParameter;
+class MPort;
+class MSRChunk;
+
+// The port or parameter of that name; a runtime error ("Cannot get port
+// %s." or "Cannot get parameter %s.") when the module has none, which the
+// process-function trap turns into a failed module.
+MPort* MRequirePort(MModule* module, const char* name);
+MParameter* MRequireParameter(MModule* module, const char* name);
+// The chunk the streaming run hangs on the named port; an error when it
+// hangs none.
+MSRChunk* MRequireChunk(MModule* module, const char* name);
+// The parameter's value as a float, 0 when it has none.
+float MParameterFloatOrZero(const MParameter* parameter);
+// The file-name part of the path of an open file.
+std::string MLayerFileName(FILE* fp);
+// Appends the history line to a layer unless its history holds that line
+// already: streaming functions run once per line and would otherwise leave
+// one copy for each.
+void MWriteHistoryOnce(FILE* fp, int layerType, int number, const char* text);

@@ -1,0 +1,96 @@
+// Stand-ins of the process-function tests: small native rasters of reals
+// written and read line by line, and module definitions of the streaming
+// and batch kinds made from parse-tree text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/xom/dispatcher.h"
+#include "model/m_modkinds.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_port.h"
+#include "model/m_streaming.h"
+#include "modeltest.h"
+
+namespace pftest {
+
+inline std::string Key(const std::string& key, const std::string& type, const std::string& value) {
+  return "(" + key + " " + type + " \"" + value + "\")\n";
+}
+inline std::string Tree(const std::string& name, const std::string& body) {
+  return "(" + name + " SubTree\n" + body + ")\n";
+}
+// A port definition; a master names the port whose layers it follows.
+inline std::string Port(const char* name, const char* type = "Raster", const char* master = nullptr) {
+  std::string body = Key("Name", "String", name) + Key("Type", "String", type) + "(LayerMax Integer 1024)\n";
+  if (master) body += Key("MasterPort", "String", master);
+  return Tree("MStaticPort", body);
+}
+inline std::string Parameters(const std::vector<const char*>& names) {
+  std::string list;
+  for (const char* name : names)
+    list += Tree("MStaticParameter", Key("Name", "String", name) + "(IsMandatory Bool FALSE)\n");
+  return Tree("InputParameters", list);
+}
+
+// A streaming definition whose extra text holds its function keys.
+inline std::unique_ptr<MSStreamingModule> Streaming(const std::string& keys, const std::string& common) {
+  std::unique_ptr<PTNSubTree> tree(
+      modeltest::ParseText(Tree("MSStreamingModule", keys + Tree("MStaticModule", common))));
+  return std::unique_ptr<MSStreamingModule>(static_cast<MSStreamingModule*>(MReadStreamingModule(tree.get())));
+}
+inline std::unique_ptr<MSBatchModule> Batch(const char* function, const std::string& common) {
+  std::unique_ptr<PTNSubTree> tree(modeltest::ParseText(
+      Tree("MSBatchModule", Key("ProcessFunc", "String", function) + Tree("MStaticModule", common))));
+  return std::unique_ptr<MSBatchModule>(static_cast<MSBatchModule*>(MReadBatchModule(tree.get())));
+}
+
+// A native file of `layers` channels of the type, every pixel from the
+// function of (layer from 1, x, y).
+template <class F>
+void WriteRaster(const std::string& path, int width, int height, int layers, int type, F value) {
+  IDBRegister();
+  FILE* fp = GDBCreate(3, path.c_str(), width, height, layers, type, "BAND");
+  for (int c = 1; c <= layers; ++c)
+    for (int y = 0; y < height; ++y) {
+      std::vector<float> line(width);
+      for (int x = 0; x < width; ++x) line[x] = value(c, x, y);
+      GDBRealChanIO(fp, 1, 0, y, width, 1, line.data(), width, 1, 1, &c);
+    }
+  GDBClose(fp);
+}
+
+inline std::vector<float> ReadLayer(FILE* fp, int channel) {
+  int width = GDBChanXSize(fp), height = GDBChanYSize(fp);
+  std::vector<float> pixels(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    GDBRealChanIO(fp, 0, 0, y, width, 1, pixels.data() + static_cast<size_t>(y) * width, width, 1, 1, &channel);
+  return pixels;
+}
+
+// Every channel of the file as layers of the port.
+inline void GiveFile(MPort* port, const std::string& path) {
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  for (int c = 1; c <= GDBChanNum(fp); ++c) port->SetLayer(fp, c, 2, c - 1, kMDefaultLayers);
+  GDBClose(fp);
+}
+
+// The dispatcher the modules' events go through.
+struct Dispatching {
+  XOMDispatcher dispatcher;
+  Dispatching() {
+    dispatcher.InstallAppDispatcher([](int) { return 0; });
+  }
+  ~Dispatching() { dispatcher.DispatchLoop(EvAllButLowest); }
+};
+
+}  // namespace pftest
