@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -143,9 +144,12 @@ int CopyPortShapesEtc(MPort* input, MPort* output, int copyShapes, int copyField
 }
 
 void CopyLayerHistory(int layerType, FILE* source, int sourceLayer, FILE* target, int targetLayer) {
-  for (int slot = 20; slot >= 0; --slot) {
+  // Records count from 1, the newest first (0 reads record 1 again), and
+  // an unused one reads as blanks.
+  for (int slot = 20; slot >= 1; --slot) {
     const char* record = GDBReadHistory(source, layerType, sourceLayer, slot);
-    if (record && *record) GDBWriteHistory(target, layerType, targetLayer, std::string(record).c_str());
+    if (!record || std::strspn(record, " ") == std::strlen(record)) continue;
+    GDBWriteHistory(target, layerType, targetLayer, std::string(record).c_str());
   }
 }
 
