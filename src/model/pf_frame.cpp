@@ -34,7 +34,7 @@ float MParameterFloatOrZero(const MParameter* parameter) {
 }
 
 std::string MLayerFileName(FILE* fp) {
-  const char* path = fp ? fp2name(fp) : nullptr;
+  const char* path = fp ? fp2filename(fp) : nullptr;
   char* part = path ? MModule::GetFileNamePart(path) : nullptr;
   std::string name = part ? part : path ? path : "";
   std::free(part);

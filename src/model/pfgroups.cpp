@@ -31,4 +31,13 @@ void RegisterGISProcessFunctions() {}
 void RegisterMiscProcessFunctions() {}
 void RegisterGeophysicsProcessFunctions() {}
 
-void RegisterHyperspectralProcessFunctions() { RegisterProcessFunction("LINTRN", "", LINTRN); }
+void RegisterHyperspectralProcessFunctions() {
+  RegisterProcessFunction("APPLRT", "", APPLRT);
+  RegisterProcessFunction("DRSUB", "", DRSUB);
+  RegisterProcessFunction("LINTRN", "", LINTRN);
+  RegisterProcessFunction("ROLLCOR", "", ROLLCOR);
+  RegisterProcessFunction("SAM", "", SAM);
+  RegisterProcessFunction("PANSHARP", "", PANSHARP);
+  RegisterProcessFunction("SMSPEC", "", SMSPEC);
+  RegisterProcessFunction("ATRLUT", "", ATRLUT);
+}
