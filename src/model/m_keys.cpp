@@ -8,6 +8,11 @@ bool MIsLeaf(const XOMParseTreeNode* node, const char* className) {
   return node && std::strcmp(node->GetClassName(), className) == 0;
 }
 
+const char* MLeafText(const XOMParseTreeNode* node) {
+  const char* text = static_cast<const PTNString*>(node)->GetValue();
+  return text ? text : "";
+}
+
 std::vector<std::string> MSplitFields(const std::string& text, char delimiter) {
   std::vector<std::string> parts(1);
   for (char c : text) {

@@ -9,6 +9,8 @@ class XOMParseTreeNode;
 
 // Whether the node is of that parse-tree class ("PTNString", "PTNSubTree").
 bool MIsLeaf(const XOMParseTreeNode* node, const char* className);
+// A text leaf's value, empty for none.
+const char* MLeafText(const XOMParseTreeNode* node);
 // The parts between the delimiters, empty ones kept: "a||b" is three parts
 // and "" one empty part.
 std::vector<std::string> MSplitFields(const std::string& text, char delimiter);

@@ -25,6 +25,7 @@
 #include "model/m_staticparam.h"
 #include "model/m_staticport.h"
 #include "model/m_streaming.h"
+#include "model/m_tolv.h"
 #include "model/pfgroups.h"
 
 namespace {
@@ -44,6 +45,7 @@ struct LibrarySeams {
     readers["MSMegaModule"] = MReadMegaModule;
     readers["MSBatchModule"] = MReadBatchModule;
     readers["MSStreamingModule"] = MReadStreamingModule;
+    readers["MSTolvModule"] = MReadTolvModule;
     readers["MSAppDef"] = MReadApplicationInfo;
     readers["MSPackageDef"] = MReadPackageInfo;
   }

@@ -61,11 +61,6 @@ void MSRChunk::SetExtraBuffer(void* buffer) {
 
 namespace {
 
-const char* LeafText(const XOMParseTreeNode* node) {
-  const char* text = static_cast<const PTNString*>(node)->GetValue();
-  return text ? text : "";
-}
-
 // A line of every layer of the port, in or out of the chunk.
 void TransferLine(MPort* port, MSRChunk* chunk, int line, int mode) {
   int width = chunk->GetWidth();
@@ -94,10 +89,10 @@ MSStreamingModule::MSStreamingModule(const PTNSubTree* subtree) {
     if (IMPSameName(key, "MStaticModule") && MIsLeaf(node, "PTNSubTree")) {
       Initialize(static_cast<const PTNSubTree*>(node));
     } else if (slot) {
-      *slot = FindProcessFunction(LeafText(node), "");
-      if (!*slot) DebugOver(2, "<MSStreamModule %s's function %s not found>\n", GetShortName(), LeafText(node));
+      *slot = FindProcessFunction(MLeafText(node), "");
+      if (!*slot) DebugOver(2, "<MSStreamModule %s's function %s not found>\n", GetShortName(), MLeafText(node));
     } else if (isText && IMPSameName(key, "StreamingPort")) {
-      port_ = LeafText(node);
+      port_ = MLeafText(node);
     } else if (IMPSameName(key, "StreamingDataTypes") && MIsLeaf(node, "PTNStringList")) {
       dataTypes_.reset(DuplicateStringList(static_cast<const PTNStringList*>(node)->GetValue()));
     } else {

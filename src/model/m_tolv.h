@@ -3,10 +3,17 @@
 // outcome in "SYSERROR".
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model/m_staticmodule.h"
+
 class MModule;
+class MSTolvModule;
+class MStaticParameter;
+class MStaticPort;
+class PTNSubTree;
 
 // Runs the program (or the interpreter over a script procedure of that
 // name) and waits for it on this thread, passing its progress to the
@@ -36,3 +43,55 @@ void MResetReal(const char* key);
 // A list of channel or segment numbers: as it stands up to 16, else the
 // pair (first, -last) of the range it spans.
 void MPutNumberList(const char* key, const std::vector<int>& numbers);
+
+// One parameter of an older program and how a module fills it.
+class MTolvParm : public XOMObject {
+ public:
+  enum Type {
+    kNone = 0,
+    kSyntheticZYQDSK = 1,
+    kChanList = 2,
+    kSegmList = 3,
+    kUserSupplied = 4,
+    kReportFileName = 5,
+    kDefaulted = 6,
+    kLog = 7
+  };
+  MTolvParm(MSTolvModule* owner, const PTNSubTree* subtree, const std::vector<std::unique_ptr<MTolvParm>>& earlier);
+  const char* GetClassName() const override { return "MTolvParm"; }
+
+  MSTolvModule* owner = nullptr;
+  std::string name;
+  std::string resolvedReport;
+  int type = kNone;
+  int temporaryReport = 1;
+  MTolvParm* fileParameter = nullptr;
+  std::vector<MStaticPort*> ports;
+  std::vector<MStaticPort*> copySourcePorts;
+  std::vector<MStaticParameter*> parameters;
+  std::string defaultValue;
+  int output = 0;
+  std::vector<int> layerNumbers;
+};
+
+// The module kind that wraps an older program: the module's parameters
+// and port layers become parameter-file values and a temporary native
+// file, the program runs, and its results come back.
+class MSTolvModule : public MStaticModule {
+ public:
+  explicit MSTolvModule(const PTNSubTree* subtree);
+  ~MSTolvModule() override;
+  const char* GetClassName() const override { return "MSTolvModule"; }
+  int Validate() const override { return MStaticModule::Validate(); }
+  // Only the common keys: the program's records are not written back.
+  PTNSubTree* Serialize() const override;
+  int Execute(MModule* module) override;
+  const char* GetProgramName() const { return program_.empty() ? GetShortName() : program_.c_str(); }
+  const std::vector<std::unique_ptr<MTolvParm>>& GetParameters() const { return parms_; }
+
+ private:
+  std::vector<std::unique_ptr<MTolvParm>> parms_;
+  std::string program_;
+};
+
+MStaticModule* MReadTolvModule(const PTNSubTree* subtree);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/environment.h"
@@ -299,6 +300,67 @@ TEST_F(TolvWrappers, ATemporaryNameTooLongForTheParameterFileFailsTheModule) {
   EXPECT_EQ(PFTExecute(FindProcessFunction("APPLRT", ""), &module, nullptr), 0);
   EXPECT_TRUE(module.IsFailed());
   EXPECT_NE(std::string(module.GetLog()).find("longer than the 64 characters"), std::string::npos) << module.GetLog();
+}
+
+}  // namespace pf_tolv_test
+
+namespace pf_tolv_test {
+
+namespace {
+
+std::unique_ptr<MSTolvModule> TolvKind(const std::string& text) {
+  std::unique_ptr<PTNSubTree> tree(modeltest::ParseText(text));
+  return std::unique_ptr<MSTolvModule>(static_cast<MSTolvModule*>(MReadTolvModule(tree.get())));
+}
+
+std::string Record(const char* name, const char* type, const std::string& more) {
+  return Tree("MTolvParameter", Key("Name", "String", name) + Key("Type", "String", type) + more);
+}
+
+}  // namespace
+
+TEST_F(TolvWrappers, TheModuleKindFillsTheProgramsParameters) {
+  pftest::WriteRaster(dir.file("lead.zyq"), 3, 2, 4, 4, [](int c, int, int) { return 1.0f * c; });
+  pftest::WriteRaster(dir.file("cube.zyq"), 3, 2, 20, 4, [](int c, int, int) { return 10.0f * c; });
+  FILE* mask = GDBOpen(dir.file("lead.zyq").c_str(), "r+");
+  int bitmap = GDBSegCreate(mask, "MASK", "a mask", 101);
+  GDBClose(mask);
+  ASSERT_GT(bitmap, 0);
+  const std::string common =
+      Key("Name", "String", "Wrapped") + Tree("InputPorts", Port("Lead") + Port("Input") + Port("Mask", "Bitmap")) +
+      Tree("InputParameters",
+           Tree("MStaticParameter", Key("Name", "String", "Letters") + Key("ValueType", "String", "StringList") +
+                                        "(IsMandatory Bool FALSE)\n") +
+               Tree("MStaticParameter", Key("Name", "String", "Extra") + "(IsMandatory Bool FALSE)\n") +
+               Tree("MStaticParameter", Key("Name", "String", "Report") + "(IsMandatory Bool FALSE)\n"));
+  auto kind = TolvKind(
+      Tree("MSTolvModule",
+           Tree("MStaticModule", common) + Key("TolvName", "String", "APPLRT") + Record("FILI", "SyntheticZYQDSK", "") +
+               Record("DBIW", "ChanList", Key("FileParameter", "String", "FILI") + Key("Ports", "String", "Lead")) +
+               Record("DBIC", "ChanList", Key("FileParameter", "String", "FILI") + Key("Ports", "String", "Input")) +
+               Record("DBIB", "SegmList", Key("FileParameter", "String", "FILI") + Key("Ports", "String", "Mask")) +
+               Record("DATATYPE", "UserSupplied", "(Parameters StringList \"Letters\" \"Extra\")\n") +
+               Record("REPORT", "Log", Key("Parameters", "String", "Report"))));
+  ASSERT_EQ(kind->GetParameters().size(), 6u);
+  EXPECT_STREQ(kind->GetProgramName(), "APPLRT");
+  MModule module(1, kind.get(), nullptr);
+  pftest::GiveFile(module.GetNamedPort("Lead"), dir.file("lead.zyq"));
+  pftest::GiveFile(module.GetNamedPort("Input"), dir.file("cube.zyq"));
+  FILE* fp = GDBOpen(dir.file("lead.zyq").c_str(), "r");
+  ASSERT_TRUE(module.GetNamedPort("Mask")->SetLayer(fp, bitmap, 101, 0, kMDefaultLayers));
+  GDBClose(fp);
+  module.GetNamedParameter("Letters")->SetValue("A,B");
+  module.GetNamedParameter("Extra")->SetValue("D");
+  module.GetNamedParameter("Report")->SetValue("TERM");
+  ASSERT_EQ(kind->Execute(&module), 1) << module.GetLog();
+  EXPECT_EQ(Numbers("DBIW"), (std::vector<float>{1, 2, 3, 4}));
+  EXPECT_EQ(Numbers("DBIC"), (std::vector<float>{5, -24})) << "the channels after the first list's";
+  EXPECT_EQ(Numbers("DBIB"), (std::vector<float>{2})) << "segment 1 is the georeferencing";
+  EXPECT_EQ(Text("DATATYPE"), "ABD");
+  EXPECT_NE(std::string(module.GetLog()).find("\nreport of APPLRT\nsecond line"), std::string::npos) << module.GetLog();
+  std::string synthetic = Text("FILI");
+  struct stat info;
+  EXPECT_NE(stat(synthetic.c_str(), &info), 0) << "the synthetic file goes after the run";
 }
 
 }  // namespace pf_tolv_test
