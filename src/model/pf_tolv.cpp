@@ -331,25 +331,90 @@ int SMSPEC(MModule* module, void*) {
   return 1;
 }
 
-int ATRLUT(MModule* module, void*) {
-  MPort* in = MRequirePort(module, "Input");
-  TolvRun run(module, "ATRLUT");
-  FILE* table = in->GetLayerFile(0, kMDefaultLayers);
-  const char* tableName = table ? fp2filename(table) : "";
-  ResetAll({"RLUTFILI", "FILE", "ATRAN"}, {"DBSRL", "RTLEVEL", "NOMVWVC", "NOMSMR", "NOMELEV", "ADJDIM"});
-  MPutChar("RLUTFILI", tableName ? tableName : "");
-  if (table) MPutReal("DBSRL", {static_cast<float>(in->GetLayerNumber(0, kMDefaultLayers))});
-  run.Text("InputFile", "FILE");
-  run.Text("AtmTransform", "ATRAN");
-  run.Real("RTLevel", "RTLEVEL", true);
-  run.Real("NominalVWVC", "NOMVWVC");
-  run.Real("NominalSMR", "NOMSMR");
-  run.Real("NominalElev", "NOMELEV");
-  run.Real("AdjDim", "ADJDIM", true);
-  if (!run.Run()) return 0;
-  run.Succeeded();
-  return 1;
+namespace {
+
+// The number of spectra in the library the parameter names; -1 (the
+// module failed, the reason in its log) when it has none to give.
+int CountSpectra(MModule* module, MParameter* library) {
+  FILE* spectra = GDBOpen(library->GetValue(), "r");
+  if (!spectra) {
+    module->ReportIMPError(159, library->GetValue(), nullptr);
+    module->SetFailed(1);
+    return -1;
+  }
+  GDBLayer_t* layer = gSpectraReader ? gSpectraReader(spectra) : nullptr;
+  if (!layer) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "%s: No spectra table layer found in this file.\n", library->GetValue());
+    module->ReportIMPError(100, text, nullptr);
+    module->SetFailed(1);
+    GDBClose(spectra);
+    return -1;
+  }
+  int m = 0;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ++m;
+  GDBClose(spectra);
+  return m;
 }
+
+// The program's output file made here, the size and georeferencing of the
+// first input: one 16-bit class channel or none, then `reals` real ones.
+FILE* CreateOutput(MModule* module, const TolvRun& run, FILE* first, int classChannel, int reals) {
+  FILE* out = GDBCreate(3, run.Output().c_str(), GDBChanXSize(first), GDBChanYSize(first), classChannel ? 1 : reals,
+                        classChannel ? GDB_CHAN_16U : GDB_CHAN_32R, "PIXEL NOZERO");
+  if (out && classChannel && reals) GDBChanAdd(out, GDB_CHAN_32R, reals, nullptr);
+  if (!out) {
+    module->ReportIMPError(339, run.Output().c_str(), nullptr);
+    module->SetFailed(1);
+    return nullptr;
+  }
+  ProjInfo_t georef;
+  InitProjInfo(&georef, 0);
+  if (GDBProjectionIO(first, 0, &georef)) GDBProjectionIO(out, 1, &georef);
+  return out;
+}
+
+// The interval list and its samples count as one parameter-file list.
+void Interval(MModule* module, const char* interval, const char* samples, const char* key) {
+  MParameter* list = MRequireParameter(module, interval);
+  MParameter* count = MRequireParameter(module, samples);
+  std::vector<float> values = list->GetFloatArrayValue();
+  // The samples are the third value; a shorter interval list leaves them
+  // out, as many values being written as the list holds.
+  if (values.size() >= 3) values[2] = static_cast<float>(count->GetIntValue());
+  MPutReal(key, values);
+}
+
+const char* const kIntervals[][3] = {{"VWVINT", "VWVCSamples", "VWVCINS"},  {"SMRINT", "SMRSamples", "SMRINS"},
+                                     {"WLENINT", "WLENSamples", "WLENINS"}, {"REFLINT", "REFLSamples", "REFLINS"},
+                                     {"RAZINT", "RAZSamples", "RAZINS"},    {"VZAINT", "VZASamples", "VZAINS"},
+                                     {"SZAINT", "SZASamples", "SZAINS"},    {"ELEVINT", "ELEVSamples", "ELEVINS"},
+                                     {"SALTINT", "SALTSamples", "SALTINS"}};
+
+// The lookup-table layer of the port: its file's name and layer number.
+void TableInput(MPort* in, const char* fileKey, const char* layerKey) {
+  FILE* table = in->GetLayerFile(0, kMDefaultLayers);
+  const char* name = table ? fp2filename(table) : nullptr;
+  MPutChar(fileKey, name ? name : "");
+  if (table) MPutReal(layerKey, {static_cast<float>(in->GetLayerNumber(0, kMDefaultLayers))});
+}
+
+// Segment 2 of the program's table file as the port's layer, after the
+// file was opened for update; false (the module failed) when it was not.
+bool HandOutTable(MModule* module, MPort* out, const std::string& name) {
+  FILE* fp = IMPWithoutFatal([&] { return GDBOpen(name.c_str(), "r+"); });
+  if (!fp) {
+    module->SetFailed(1);
+    return false;
+  }
+  MMarkTemporaryFile(fp);
+  out->ClearLayers(kMDefaultLayers);
+  out->SetLayer(fp, 2, 180, 0, kMDefaultLayers);
+  GDBClose(fp);
+  return true;
+}
+
+}  // namespace
 
 int SAM(MModule* module, void*) {
   constexpr int kMaxSpectra = 1023;
@@ -360,24 +425,8 @@ int SAM(MModule* module, void*) {
   MParameter* library = MRequireParameter(module, "SpectralLibrary");
   TolvRun run(module, "SAM");
   const bool wanted = angles->IsConnected() != 0;
-  FILE* spectra = GDBOpen(library->GetValue(), "r");
-  if (!spectra) {
-    module->ReportIMPError(159, library->GetValue(), nullptr);
-    module->SetFailed(1);
-    return 0;
-  }
-  GDBLayer_t* layer = gSpectraReader ? gSpectraReader(spectra) : nullptr;
-  if (!layer) {
-    char text[1024];
-    std::snprintf(text, sizeof text, "%s: No spectra table layer found in this file.\n", library->GetValue());
-    module->ReportIMPError(100, text, nullptr);
-    module->SetFailed(1);
-    GDBClose(spectra);
-    return 0;
-  }
-  int m = 0;
-  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ++m;
-  GDBClose(spectra);
+  const int m = CountSpectra(module, library);
+  if (m < 0) return 0;
   if (wanted && m > kMaxSpectra) {
     char text[512];
     std::snprintf(text, sizeof text,
@@ -447,5 +496,209 @@ int SAM(MModule* module, void*) {
     angles->ClearLayers(kMDefaultLayers);
     run.HandOut(angles, 2, angleCount);
   }
+  return 1;
+}
+
+int SPUNMIX(MModule* module, void*) {
+  MPort* in = MRequirePort(module, "Input");
+  MPort* bitmap = MRequirePort(module, "InputBitmap");
+  MPort* fractions = MRequirePort(module, "Output");
+  MPort* error = MRequirePort(module, "RMSError");
+  MParameter* library = MRequireParameter(module, "SpectralLibrary");
+  TolvRun run(module, "SPUNMIX");
+  const int m = CountSpectra(module, library);
+  if (m < 0) return 0;
+  FILE* first = in->GetLayerFile(0, kMDefaultLayers);
+  if (!first) IMPError(-1, IMP_ERROR, "Cannot get port %s.\n", in->GetName());
+  FILE* out = CreateOutput(module, run, first, 0, m + 1);
+  if (!out) return 0;
+  GDBWriteHistory(out, 2, 1, "RMS error image");
+  for (int k = 0; k < m; ++k) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Fraction image for endmember %d", k);
+    GDBWriteHistory(out, 2, k + 2, text);
+  }
+  MMarkTemporaryFile(out);
+  DBMarshall& marshall = run.Marshall();
+  const int n = CountLayers(in);
+  for (int i = 0; i < n; ++i)
+    marshall.AddChannelLink(in->GetLayerFile(i, kMDefaultLayers), in->GetLayerNumber(i, kMDefaultLayers));
+  int bitmapPosition = 0;
+  if (CountLayers(bitmap) > 0)
+    bitmapPosition = marshall.AddSegmentCopy(bitmap->GetLayerFile(0, kMDefaultLayers),
+                                             bitmap->GetLayerNumber(0, kMDefaultLayers), 101);
+  const int errorChannel = marshall.AddChannelLink(out, 1);
+  std::vector<int> fractionChannels;
+  for (int k = 0; k < m; ++k) fractionChannels.push_back(marshall.AddChannelLink(out, k + 2));
+  GDBClose(out);
+  if (!run.Finish(marshall)) return 0;
+  ResetAll({"FILI", "SPECFILE", "NONNEG", "SUM2ONE", "VALONLY"},
+           {"DBIC", "DBIW", "DBIB", "DBOC", "RMSCHAN", "RTLEVEL", "WLENINT"});
+  MResetChar("REPORT");
+  ReportFile report;
+  report.Open(module);
+  MPutChar("FILI", run.Input().c_str());
+  MPutNumberList("DBIC", run.InputChannels(n));
+  run.Reals("InputWindow", "DBIW", true);
+  if (bitmapPosition) MPutReal("DBIB", {static_cast<float>(marshall.RemapSegment(bitmapPosition))});
+  MPutChar("SPECFILE", library->GetValue());
+  if (!fractionChannels.empty()) MPutNumberList("DBOC", fractionChannels);
+  MPutReal("RMSCHAN", {static_cast<float>(errorChannel)});
+  run.Text("Nonneg", "NONNEG");
+  run.Text("SumOne", "SUM2ONE");
+  run.Real("RTLevel", "RTLEVEL", true);
+  run.Reals("WaveLenInt", "WLENINT");
+  run.Text("ValidOnly", "VALONLY");
+  if (!run.Run()) return 0;
+  report.Append(module);
+  error->ClearLayers(kMDefaultLayers);
+  run.HandOut(error, 1, 1);
+  fractions->ClearLayers(kMDefaultLayers);
+  FILE* fp = GDBOpen(run.Output().c_str(), "r+");
+  if (fp) {
+    for (int k = 0; k < m; ++k) fractions->SetLayer(fp, k + 2, kMPortRaster, k, kMDefaultLayers);
+    GDBClose(fp);
+  }
+  return 1;
+}
+
+int FTLOC(MModule* module, void*) {
+  MPort* in = MRequirePort(module, "Input");
+  MPort* bitmap = MRequirePort(module, "InputBitmap");
+  MPort* located = MRequirePort(module, "OutputBitmap");
+  TolvRun run(module, "FTLOC");
+  FILE* first = in->GetLayerFile(0, kMDefaultLayers);
+  if (!first) IMPError(-1, IMP_ERROR, "Cannot get port %s.\n", in->GetName());
+  FILE* out = GDBCreate(3, run.Output().c_str(), GDBChanXSize(first), GDBChanYSize(first), 0, GDB_CHAN_8U, "nozero");
+  if (!out) {
+    module->ReportIMPError(339, run.Output().c_str(), nullptr);
+    module->SetFailed(1);
+    return 0;
+  }
+  MMarkTemporaryFile(out);
+  const int segment = GDBSegCreate(out, "Bitmap", "Flat Targets Locations", 101);
+  ProjInfo_t georef;
+  InitProjInfo(&georef, 0);
+  if (GDBProjectionIO(first, 0, &georef)) GDBProjectionIO(out, 1, &georef);
+  DBMarshall& marshall = run.Marshall();
+  const int n = CountLayers(in);
+  for (int i = 0; i < n; ++i)
+    marshall.AddChannelLink(in->GetLayerFile(i, kMDefaultLayers), in->GetLayerNumber(i, kMDefaultLayers));
+  int bitmapPosition = 0;
+  if (CountLayers(bitmap) > 0)
+    bitmapPosition = marshall.AddSegmentCopy(bitmap->GetLayerFile(0, kMDefaultLayers),
+                                             bitmap->GetLayerNumber(0, kMDefaultLayers), 101);
+  const int targetPosition = marshall.AddSegmentCopy(out, segment, 101);
+  if (!run.Finish(marshall)) {
+    GDBClose(out);
+    return 0;
+  }
+  ResetAll({"FILI", "VALONLY"}, {"DBIB", "DBOB", "DBIW", "ORDER", "NUMLOCS", "RTLEVEL", "WLENINT"});
+  MResetChar("REPORT");
+  ReportFile report;
+  report.Open(module);
+  MPutChar("FILI", run.Input().c_str());
+  if (bitmapPosition) MPutReal("DBIB", {static_cast<float>(marshall.RemapSegment(bitmapPosition))});
+  const int target = marshall.RemapSegment(targetPosition);
+  MPutReal("DBOB", {static_cast<float>(target)});
+  run.Reals("InputWindow", "DBIW", true);
+  run.Real("Order", "ORDER", true);
+  run.Real("NumLocations", "NUMLOCS", true);
+  run.Real("RTLevel", "RTLEVEL", true);
+  run.Reals("WaveLenInt", "WLENINT");
+  run.Text("ValidOnly", "VALONLY");
+  if (!run.Run()) {
+    GDBClose(out);
+    return 0;
+  }
+  report.Append(module);
+  DebugOver(1, "Report appended, copying segment.\n");
+  CopyLayerToFile(marshall.GetFP(), 101, target, out, segment, true);
+  DebugOver(1, "Segment copied.\n");
+  located->ClearLayers(kMDefaultLayers);
+  located->SetLayer(out, segment, 101, 0, kMDefaultLayers);
+  GDBClose(out);
+  run.Succeeded();
+  return 1;
+}
+
+int RESRLUT(MModule* module, void*) {
+  MPort* in = MRequirePort(module, "Input");
+  MPort* out = MRequirePort(module, "Output");
+  TolvRun run(module, "RESRLUT");
+  ResetAll({"RLUTFILI", "RLUTFILO", "METAFILI"}, {"DBSRL", "DBOS"});
+  TableInput(in, "RLUTFILI", "DBSRL");
+  MPutChar("RLUTFILO", run.Output().c_str());
+  MPutChar("METAFILI", MRequireParameter(module, "Metadata")->GetValue());
+  if (!run.Run()) return 0;
+  if (!HandOutTable(module, out, run.Output())) return 0;
+  run.Succeeded();
+  return 1;
+}
+
+int GENRLUT(MModule* module, void*) {
+  MPort* out = MRequirePort(module, "Output");
+  TolvRun run(module, "GENRLUT");
+  ResetAll({"RLUTFILO"}, {"DBOS"});
+  for (const auto& interval : kIntervals) MResetReal(interval[2]);
+  MPutChar("RLUTFILO", run.Output().c_str());
+  for (const auto& interval : kIntervals) Interval(module, interval[0], interval[1], interval[2]);
+  if (!run.Run()) return 0;
+  if (!HandOutTable(module, out, run.Output())) return 0;
+  run.Succeeded();
+  return 1;
+}
+
+int GENTP5(MModule* module, void*) {
+  TolvRun run(module, "GENTP5");
+  ResetAll({"ATMOD", "MSALG", "AERMOD", "PREX"}, {"NSTR"});
+  for (const auto& interval : kIntervals) MResetReal(interval[2]);
+  MPutChar("ATMOD", MRequireParameter(module, "AtmosphericModel")->GetValue());
+  MPutChar("MSALG", MRequireParameter(module, "MultScatAlg")->GetValue());
+  MPutReal("NSTR", {static_cast<float>(MRequireParameter(module, "NumStreams")->GetIntValue())});
+  MPutChar("AERMOD", MRequireParameter(module, "AerosolModel")->GetValue());
+  MPutChar("PREX", MRequireParameter(module, "Profile")->GetValue());
+  for (const auto& interval : kIntervals) {
+    // The mixing ratio only with both its interval and its samples.
+    if (std::strcmp(interval[2], "SMRINS") == 0 &&
+        (!MRequireParameter(module, interval[0])->HasValue() || !MRequireParameter(module, interval[1])->HasValue()))
+      continue;
+    Interval(module, interval[0], interval[1], interval[2]);
+  }
+  if (!run.Run()) return 0;
+  run.Succeeded();
+  return 1;
+}
+
+int RLUTSP(MModule* module, void*) {
+  MPort* in = MRequirePort(module, "Input");
+  TolvRun run(module, "RLUTSP");
+  const char* const lists[] = {"VWVINT", "SMRINT", "REFLINT", "RAZINT", "VZAINT", "SZAINT", "ELEVINT", "SALTINT"};
+  ResetAll({"RLUTFILI", "SPECFILO", "FILOTYPE", "RSTYPE"}, {"DBSRL"});
+  for (const char* key : lists) MResetReal(key);
+  TableInput(in, "RLUTFILI", "DBSRL");
+  MPutChar("SPECFILO", MRequireParameter(module, "SpectralLibrary")->GetValue());
+  MPutChar("FILOTYPE", MRequireParameter(module, "FileFormat")->GetValue());
+  MPutChar("RSTYPE", MRequireParameter(module, "RSType")->GetValue());
+  for (const char* key : lists) MPutReal(key, MRequireParameter(module, key)->GetFloatArrayValue());
+  if (!run.Run()) return 0;
+  run.Succeeded();
+  return 1;
+}
+
+int ATRLUT(MModule* module, void*) {
+  MPort* in = MRequirePort(module, "Input");
+  TolvRun run(module, "ATRLUT");
+  ResetAll({"RLUTFILI", "FILE", "ATRAN"}, {"DBSRL", "RTLEVEL", "NOMVWVC", "NOMSMR", "NOMELEV", "ADJDIM"});
+  TableInput(in, "RLUTFILI", "DBSRL");
+  run.Text("InputFile", "FILE");
+  run.Text("AtmTransform", "ATRAN");
+  run.Real("RTLevel", "RTLEVEL", true);
+  run.Real("NominalVWVC", "NOMVWVC");
+  run.Real("NominalSMR", "NOMSMR");
+  run.Real("NominalElev", "NOMELEV");
+  run.Real("AdjDim", "ADJDIM", true);
+  if (!run.Run()) return 0;
+  run.Succeeded();
   return 1;
 }

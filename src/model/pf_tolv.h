@@ -16,6 +16,12 @@ int SAM(MModule* module, void* context);
 int PANSHARP(MModule* module, void* context);
 int SMSPEC(MModule* module, void* context);
 int ATRLUT(MModule* module, void* context);
+int FTLOC(MModule* module, void* context);
+int SPUNMIX(MModule* module, void* context);
+int RESRLUT(MModule* module, void* context);
+int GENRLUT(MModule* module, void* context);
+int GENTP5(MModule* module, void* context);
+int RLUTSP(MModule* module, void* context);
 
 // The spectra table layer of a spectral library, from the hyperspectral
 // library once it is built; until then, and with null, none is found.

@@ -34,10 +34,16 @@ void RegisterGeophysicsProcessFunctions() {}
 void RegisterHyperspectralProcessFunctions() {
   RegisterProcessFunction("APPLRT", "", APPLRT);
   RegisterProcessFunction("DRSUB", "", DRSUB);
+  RegisterProcessFunction("FTLOC", "", FTLOC);
   RegisterProcessFunction("LINTRN", "", LINTRN);
   RegisterProcessFunction("ROLLCOR", "", ROLLCOR);
   RegisterProcessFunction("SAM", "", SAM);
+  RegisterProcessFunction("SPUNMIX", "", SPUNMIX);
   RegisterProcessFunction("PANSHARP", "", PANSHARP);
+  RegisterProcessFunction("RESRLUT", "", RESRLUT);
+  RegisterProcessFunction("GENRLUT", "", GENRLUT);
+  RegisterProcessFunction("GENTP5", "", GENTP5);
+  RegisterProcessFunction("RLUTSP", "", RLUTSP);
   RegisterProcessFunction("SMSPEC", "", SMSPEC);
   RegisterProcessFunction("ATRLUT", "", ATRLUT);
 }

@@ -35,14 +35,16 @@ using pftest::Key;
 using pftest::Port;
 using pftest::Tree;
 
-const char* const kTexts[] = {"MONITOR",  "NCHOST",   "FILI",     "FILO",   "DATATYPE", "VALONLY", "FILI_PAN", "FILE",
-                              "SPECFILI", "SPECFILO", "FILOTYPE", "SPFILT", "SPECFILE", "REPORT",  "DRTYPE"};
-const char* const kNumbers[] = {"NCPORT", "SYSERROR", "DBIC",     "DBIW",     "RTLEVEL", "WLENINT",
-                                "DBOC",   "DBIC_PAN", "DBIC_REF", "NODATVAL", "FWIDTH",  "WLEN1",
-                                "WLEN2",  "DBIB",     "DBCLASS",  "ANGSCALE", "SAMTHRES"};
+const char* const kTexts[] = {"MONITOR", "NCHOST",   "FILI",     "FILO",     "DATATYPE", "VALONLY",  "FILI_PAN",
+                              "FILE",    "SPECFILI", "SPECFILO", "FILOTYPE", "SPFILT",   "SPECFILE", "REPORT",
+                              "DRTYPE",  "NONNEG",   "SUM2ONE",  "ATMOD",    "MSALG",    "AERMOD",   "PREX"};
+const char* const kNumbers[] = {"NCPORT",   "SYSERROR", "DBIC",     "DBIW",    "RTLEVEL", "WLENINT", "DBOC",
+                                "DBIC_PAN", "DBIC_REF", "NODATVAL", "FWIDTH",  "WLEN1",   "WLEN2",   "DBIB",
+                                "DBCLASS",  "ANGSCALE", "SAMTHRES", "RMSCHAN", "NSTR",    "VWVCINS", "SMRINS",
+                                "WLENINS",  "REFLINS",  "RAZINS",   "VZAINS",  "SZAINS",  "ELEVINS", "SALTINS"};
 
 // The programs the stand-in answers for; "DRSUB" is left out on purpose.
-const char* const kPrograms[] = {"APPLRT", "SAM", "PANSHARP", "SMSPEC"};
+const char* const kPrograms[] = {"APPLRT", "SAM", "PANSHARP", "SMSPEC", "SPUNMIX", "GENTP5"};
 
 // One program directory for the process: the search decides its
 // directories once.
@@ -287,6 +289,52 @@ TEST_F(TolvWrappers, TheSpectralAngleMapperAndItsLibrary) {
   EXPECT_EQ(PFTExecute(FindProcessFunction("SAM", ""), &module, nullptr), 0);
   EXPECT_NE(std::string(module.GetLog()).find("No spectra table layer found in this file."), std::string::npos)
       << module.GetLog();
+}
+
+TEST_F(TolvWrappers, UnmixingAlwaysMakesTheErrorAndEveryFraction) {
+  MSetSpectraLayerReader(FirstLayer);
+  FILE* fp = GDBCreate(3, dir.file("lib.zyq").c_str(), 4, 4, 0, 1, "");
+  GDBLayer_t* layer = GDBCreateLayer(fp, "spectra", "Spectra", "");
+  for (int id = 0; id < 3; ++id) GDBCreateShape(layer, id);
+  GDBClose(fp);
+  pftest::WriteRaster(dir.file("cube.zyq"), 3, 2, 5, 4, [](int c, int, int) { return 1.0f * c; });
+  auto definition = Definition(
+      "SPUNMIX",
+      Tree("InputPorts", Port("Input") + Port("InputBitmap", "Bitmap")) +
+          Tree("OutputPorts", Port("Output") + Port("RMSError")),
+      {"InputWindow", "SpectralLibrary", "Nonneg", "SumOne", "RTLevel", "WaveLenInt", "ValidOnly", "Report"});
+  MModule module(1, definition.get(), nullptr);
+  module.GetNamedParameter("SpectralLibrary")->SetValue(dir.file("lib.zyq").c_str());
+  pftest::GiveFile(module.GetNamedPort("Input"), dir.file("cube.zyq"));
+  ASSERT_EQ(PFTExecute(FindProcessFunction("SPUNMIX", ""), &module, nullptr), 1) << module.GetLog();
+  MSetSpectraLayerReader(nullptr);
+  EXPECT_EQ(Numbers("RMSCHAN"), (std::vector<float>{6}));
+  EXPECT_EQ(Numbers("DBOC"), (std::vector<float>{7, 8, 9}));
+  EXPECT_EQ(module.GetNamedPort("RMSError")->GetLayerCount(kMDefaultLayers), 1);
+  ASSERT_EQ(module.GetNamedPort("Output")->GetLayerCount(kMDefaultLayers), 3);
+  FILE* out = module.GetNamedPort("Output")->GetLayerFile(0, kMDefaultLayers);
+  EXPECT_NE(std::string(GDBReadHistory(out, 2, 3, 1)).find("Fraction image for endmember 1"), std::string::npos);
+}
+
+TEST_F(TolvWrappers, IntervalsCarryTheirSamplesAsTheThirdValue) {
+  std::vector<const char*> parameters = {"AtmosphericModel", "MultScatAlg", "NumStreams", "AerosolModel", "Profile"};
+  const char* const intervals[] = {"VWVINT",  "VWVCSamples", "SMRINT",  "SMRSamples",  "WLENINT", "WLENSamples",
+                                   "REFLINT", "REFLSamples", "RAZINT",  "RAZSamples",  "VZAINT",  "VZASamples",
+                                   "SZAINT",  "SZASamples",  "ELEVINT", "ELEVSamples", "SALTINT", "SALTSamples"};
+  for (const char* name : intervals) parameters.push_back(name);
+  auto definition = Definition("GENTP5", "", parameters);
+  MModule module(1, definition.get(), nullptr);
+  module.GetNamedParameter("NumStreams")->SetValue("8");
+  module.GetNamedParameter("VWVINT")->SetValue("0.5,4.5,0");
+  module.GetNamedParameter("VWVCSamples")->SetValue("9");
+  module.GetNamedParameter("REFLINT")->SetValue("0,1");
+  module.GetNamedParameter("REFLSamples")->SetValue("5");
+  module.GetNamedParameter("SMRINT")->SetValue("1,2,0");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("GENTP5", ""), &module, nullptr), 1) << module.GetLog();
+  EXPECT_EQ(Numbers("VWVCINS"), (std::vector<float>{0.5f, 4.5f, 9}));
+  EXPECT_EQ(Numbers("REFLINS"), (std::vector<float>{0, 1})) << "two values leave the samples out";
+  EXPECT_EQ(Numbers("SMRINS"), (std::vector<float>{-1})) << "no samples: the mixing ratio is not written";
+  EXPECT_EQ(Numbers("NSTR"), (std::vector<float>{8}));
 }
 
 TEST_F(TolvWrappers, ATemporaryNameTooLongForTheParameterFileFailsTheModule) {
