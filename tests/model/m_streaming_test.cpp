@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_port.h"
 #include "model/pfuncman.h"
@@ -175,6 +176,40 @@ TEST_F(Streaming, TheDefinitionWritesBackItsKeys) {
   EXPECT_EQ(text("StreamingPort"), "In");
   EXPECT_NE(tree->GetChild("StreamingDataTypes", "PTNStringList"), nullptr);
   EXPECT_NE(tree->GetChild("MStaticModule", "PTNSubTree"), nullptr);
+}
+
+namespace {
+
+int gConfigChanges = 0;
+int CountConfigChange(MModule*, void*) { return ++gConfigChanges; }
+
+}  // namespace
+
+TEST(ConfigurationChanges, AConnectionChangeRunsTheFunctionOnceAfterTheHold) {
+  pftest::Dispatching events;
+  RegisterProcessFunction("StreamCountConfigPF", "", CountConfigChange);
+  auto source = pftest::Batch("LINTRN", Key("Name", "String", "Source") + Tree("OutputPorts", Port("Out")));
+  auto sink =
+      pftest::Batch("LINTRN", Key("Name", "String", "Sink") + Key("ConfigChangePF", "String", "StreamCountConfigPF") +
+                                  Tree("InputPorts", Port("In")));
+  MModel model(nullptr, "config.mod");
+  auto* from = new MModule(model.GetNewModuleId(), source.get(), nullptr);
+  auto* to = new MModule(model.GetNewModuleId(), sink.get(), nullptr);
+  model.AddModule(from);
+  model.AddModule(to);
+  int before = gConfigChanges;
+  ASSERT_TRUE(model.ConnectPorts(from->GetNamedPort("Out"), to->GetNamedPort("In")));
+  EXPECT_GT(gConfigChanges, before) << "a pipe attached";
+  auto* held = new MModule(model.GetNewModuleId(), sink.get(), nullptr);
+  model.AddModule(held);
+  before = gConfigChanges;
+  held->HoldConfigChanges();
+  held->ConfigChange(held);
+  ASSERT_TRUE(model.ConnectPorts(from->GetNamedPort("Out"), held->GetNamedPort("In")));
+  EXPECT_EQ(gConfigChanges, before) << "held";
+  EXPECT_TRUE(held->IsConfigChangePending());
+  held->ReleaseConfigChanges();
+  EXPECT_EQ(gConfigChanges, before + 1) << "once on release";
 }
 
 }  // namespace m_streaming_test

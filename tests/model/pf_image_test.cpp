@@ -249,6 +249,11 @@ TEST_F(ImageArithmetic, TheGroupsRegisterTheirNamesOnce) {
   EXPECT_EQ(GetProcessFunctionCount(), count);
   EXPECT_EQ(FindProcessFunction("imageaddpf", ""), ImageAddPF);
   EXPECT_EQ(FindProcessFunction("IMAGEIFPF", ""), ImageIfPF);
+  ProcessFunction applrt = FindProcessFunction("applrt", "");
+  ASSERT_NE(applrt, nullptr);
+  RegisterProcessFunction("Applrt", "", CommentPf);
+  EXPECT_EQ(FindProcessFunction("APPLRT", ""), applrt) << "the first registration stays";
+  EXPECT_STREQ(GetProcessFunctionName(applrt), "APPLRT");
   for (const char* name : {"CommentPf", "LINTRN"}) {
     ProcessFunction function = FindProcessFunction(name, "");
     ASSERT_NE(function, nullptr) << name;
