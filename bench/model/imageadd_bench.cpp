@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/diskfile.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "model/m_module.h"
@@ -61,21 +63,16 @@ std::unique_ptr<MSStreamingModule> Definition() {
       "(MStaticPort SubTree\n(Name String \"Input2\")\n(Type String \"Raster\")\n(MasterPort String \"Input1\")\n)\n)\n"
       "(OutputPorts SubTree\n(MStaticPort SubTree\n(Name String \"Result1\")\n(Type String \"Raster\")\n"
       "(MasterPort String \"Input1\")\n)\n)\n)\n)\n";
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
+  const std::string path = Name("definition");
+  if (FILE* f = std::fopen(path.c_str(), "w")) {
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
   }
-  std::vector<char*> list;
-  for (std::string& l : lines) list.push_back(l.data());
-  list.push_back(nullptr);
   PTNSubTree root("Root");
-  root.AddChildrenFromStringList(list.data(), nullptr, nullptr);
+  FILE* file = DKOpen(path.c_str(), 4, "r");
+  root.BuildFromFile(file);
+  DKClose(file);
+  unlink(path.c_str());
   return std::unique_ptr<MSStreamingModule>(
       static_cast<MSStreamingModule*>(MReadStreamingModule(static_cast<PTNSubTree*>(root.GetChildren()[0]))));
 }

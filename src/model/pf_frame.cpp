@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/proj/projinfo.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
@@ -39,6 +41,12 @@ std::string MLayerFileName(FILE* fp) {
   std::string name = part ? part : path ? path : "";
   std::free(part);
   return name;
+}
+
+void MCopyGeoref(FILE* source, FILE* target) {
+  ProjInfo_t georef;
+  InitProjInfo(&georef, 0);
+  if (GDBProjectionIO(source, 0, &georef)) GDBProjectionIO(target, 1, &georef);
 }
 
 void MWriteHistoryOnce(FILE* fp, int layerType, int number, const char* text) {

@@ -23,6 +23,8 @@ MSRChunk* MRequireChunk(MModule* module, const char* name);
 float MParameterFloatOrZero(const MParameter* parameter);
 // The file-name part of the path of an open file.
 std::string MLayerFileName(FILE* fp);
+// Gives the target the source file's georeferencing when it has one.
+void MCopyGeoref(FILE* source, FILE* target);
 // Appends the history line to a layer unless its history holds that line
 // already: streaming functions run once per line and would otherwise leave
 // one copy for each.

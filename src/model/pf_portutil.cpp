@@ -21,16 +21,11 @@
 #include "model/m_module.h"
 #include "model/m_port.h"
 #include "model/m_staticport.h"
+#include "model/pf_frame.h"
 
 namespace {
 
 constexpr int kFileLevel = 1;
-
-void CopyGeoref(FILE* from, FILE* to) {
-  ProjInfo_t georef;
-  InitProjInfo(&georef, 0);
-  if (GDBProjectionIO(from, 0, &georef)) GDBProjectionIO(to, 1, &georef);
-}
 
 void CopyMetadata(FILE* from, int fromType, int fromNumber, FILE* to, int toType, int toNumber) {
   HeapList list(GDBMetaDataIO(from, 0, fromType, fromNumber, nullptr));
@@ -69,7 +64,7 @@ int MakeTemporaryRasterTwin(MPort* input, MPort* output, int copyPixels, int cop
     GDBChanAdd(fp, type, 1, nullptr);
   }
   MMarkTemporaryFile(fp);
-  CopyGeoref(first, fp);
+  MCopyGeoref(first, fp);
   int set = n;
   for (int k = 0; k < n; ++k) {
     output->SetLayer(fp, k + 1, kMPortRaster, k, kMDefaultLayers);
@@ -106,7 +101,7 @@ int CopyPortShapesEtc(MPort* input, MPort* output, int copyShapes, int copyField
   if (n <= 0 || !first) return 0;
   FILE* fp = MCreateLayerFile(0, nullptr, GDBChanXSize(first), GDBChanYSize(first), 0, GDB_CHAN_8U, "");
   if (!fp) return 0;
-  CopyGeoref(first, fp);
+  MCopyGeoref(first, fp);
   int copied = 0;
   bool ok = IMPTrap([&] {
     for (int i = 0; i < n; ++i) {

@@ -111,6 +111,23 @@ class TolvRun {
     marshall.Close();
     return true;
   }
+  // The input channels, then the first bitmap of the mask port when it
+  // holds one: its position among the copied segments, else 0.
+  int GatherCube(MPort* in, MPort* bitmap) {
+    for (int i = 0; i < in->GetLayerCount(kMDefaultLayers); ++i)
+      marshall_.AddChannelLink(in->GetLayerFile(i, kMDefaultLayers), in->GetLayerNumber(i, kMDefaultLayers));
+    if (bitmap->GetLayerCount(kMDefaultLayers) == 0) return 0;
+    return marshall_.AddSegmentCopy(bitmap->GetLayerFile(0, kMDefaultLayers),
+                                    bitmap->GetLayerNumber(0, kMDefaultLayers), 101);
+  }
+  // What the spectral programs read of that input and their library.
+  void CubeParameters(int n, int bitmapPosition, MParameter* library) {
+    MPutChar("FILI", input_.c_str());
+    MPutNumberList("DBIC", InputChannels(n));
+    Reals("InputWindow", "DBIW", true);
+    if (bitmapPosition) MPutReal("DBIB", {static_cast<float>(marshall_.RemapSegment(bitmapPosition))});
+    MPutChar("SPECFILE", library->GetValue());
+  }
   // The channels of the gathered input: 1 to n.
   std::vector<int> InputChannels(int n) const {
     std::vector<int> list;
@@ -368,9 +385,7 @@ FILE* CreateOutput(MModule* module, const TolvRun& run, FILE* first, int classCh
     module->SetFailed(1);
     return nullptr;
   }
-  ProjInfo_t georef;
-  InitProjInfo(&georef, 0);
-  if (GDBProjectionIO(first, 0, &georef)) GDBProjectionIO(out, 1, &georef);
+  MCopyGeoref(first, out);
   return out;
 }
 
@@ -440,17 +455,8 @@ int SAM(MModule* module, void*) {
   FILE* first = in->GetLayerFile(0, kMDefaultLayers);
   if (!first) IMPError(-1, IMP_ERROR, "Cannot get port %s.\n", in->GetName());
   const int angleCount = wanted ? m : 0;
-  FILE* out =
-      GDBCreate(3, run.Output().c_str(), GDBChanXSize(first), GDBChanYSize(first), 1, GDB_CHAN_16U, "PIXEL NOZERO");
-  if (out && angleCount) GDBChanAdd(out, GDB_CHAN_32R, angleCount, nullptr);
-  if (!out) {
-    module->ReportIMPError(339, run.Output().c_str(), nullptr);
-    module->SetFailed(1);
-    return 0;
-  }
-  ProjInfo_t georef;
-  InitProjInfo(&georef, 0);
-  if (GDBProjectionIO(first, 0, &georef)) GDBProjectionIO(out, 1, &georef);
+  FILE* out = CreateOutput(module, run, first, 1, angleCount);
+  if (!out) return 0;
   for (int k = 0; k < angleCount; ++k) {
     char text[128];
     std::snprintf(text, sizeof text, "SAM angular angle class from record: %d", k);
@@ -459,12 +465,7 @@ int SAM(MModule* module, void*) {
   GDBWriteHistory(out, 2, 1, "Spectral Angle Mapper Classification");
   DBMarshall& marshall = run.Marshall();
   const int n = CountLayers(in);
-  for (int i = 0; i < n; ++i)
-    marshall.AddChannelLink(in->GetLayerFile(i, kMDefaultLayers), in->GetLayerNumber(i, kMDefaultLayers));
-  int bitmapPosition = 0;
-  if (CountLayers(bitmap) > 0)
-    bitmapPosition = marshall.AddSegmentCopy(bitmap->GetLayerFile(0, kMDefaultLayers),
-                                             bitmap->GetLayerNumber(0, kMDefaultLayers), 101);
+  const int bitmapPosition = run.GatherCube(in, bitmap);
   const int classChannel = marshall.AddChannelLink(out, 1);
   std::vector<int> angleChannels;
   for (int k = 0; k < angleCount; ++k) angleChannels.push_back(marshall.AddChannelLink(out, k + 2));
@@ -475,11 +476,7 @@ int SAM(MModule* module, void*) {
   MResetChar("REPORT");
   ReportFile report;
   report.Open(module);
-  MPutChar("FILI", run.Input().c_str());
-  MPutNumberList("DBIC", run.InputChannels(n));
-  run.Reals("InputWindow", "DBIW", true);
-  if (bitmapPosition) MPutReal("DBIB", {static_cast<float>(marshall.RemapSegment(bitmapPosition))});
-  MPutChar("SPECFILE", library->GetValue());
+  run.CubeParameters(n, bitmapPosition, library);
   if (!angleChannels.empty()) MPutNumberList("DBOC", angleChannels);
   MPutReal("DBCLASS", {static_cast<float>(classChannel)});
   // Kept as the parameter file has it when the module gives none.
@@ -521,12 +518,7 @@ int SPUNMIX(MModule* module, void*) {
   MMarkTemporaryFile(out);
   DBMarshall& marshall = run.Marshall();
   const int n = CountLayers(in);
-  for (int i = 0; i < n; ++i)
-    marshall.AddChannelLink(in->GetLayerFile(i, kMDefaultLayers), in->GetLayerNumber(i, kMDefaultLayers));
-  int bitmapPosition = 0;
-  if (CountLayers(bitmap) > 0)
-    bitmapPosition = marshall.AddSegmentCopy(bitmap->GetLayerFile(0, kMDefaultLayers),
-                                             bitmap->GetLayerNumber(0, kMDefaultLayers), 101);
+  const int bitmapPosition = run.GatherCube(in, bitmap);
   const int errorChannel = marshall.AddChannelLink(out, 1);
   std::vector<int> fractionChannels;
   for (int k = 0; k < m; ++k) fractionChannels.push_back(marshall.AddChannelLink(out, k + 2));
@@ -537,11 +529,7 @@ int SPUNMIX(MModule* module, void*) {
   MResetChar("REPORT");
   ReportFile report;
   report.Open(module);
-  MPutChar("FILI", run.Input().c_str());
-  MPutNumberList("DBIC", run.InputChannels(n));
-  run.Reals("InputWindow", "DBIW", true);
-  if (bitmapPosition) MPutReal("DBIB", {static_cast<float>(marshall.RemapSegment(bitmapPosition))});
-  MPutChar("SPECFILE", library->GetValue());
+  run.CubeParameters(n, bitmapPosition, library);
   if (!fractionChannels.empty()) MPutNumberList("DBOC", fractionChannels);
   MPutReal("RMSCHAN", {static_cast<float>(errorChannel)});
   run.Text("Nonneg", "NONNEG");
@@ -577,17 +565,9 @@ int FTLOC(MModule* module, void*) {
   }
   MMarkTemporaryFile(out);
   const int segment = GDBSegCreate(out, "Bitmap", "Flat Targets Locations", 101);
-  ProjInfo_t georef;
-  InitProjInfo(&georef, 0);
-  if (GDBProjectionIO(first, 0, &georef)) GDBProjectionIO(out, 1, &georef);
+  MCopyGeoref(first, out);
   DBMarshall& marshall = run.Marshall();
-  const int n = CountLayers(in);
-  for (int i = 0; i < n; ++i)
-    marshall.AddChannelLink(in->GetLayerFile(i, kMDefaultLayers), in->GetLayerNumber(i, kMDefaultLayers));
-  int bitmapPosition = 0;
-  if (CountLayers(bitmap) > 0)
-    bitmapPosition = marshall.AddSegmentCopy(bitmap->GetLayerFile(0, kMDefaultLayers),
-                                             bitmap->GetLayerNumber(0, kMDefaultLayers), 101);
+  const int bitmapPosition = run.GatherCube(in, bitmap);
   const int targetPosition = marshall.AddSegmentCopy(out, segment, 101);
   if (!run.Finish(marshall)) {
     GDBClose(out);
