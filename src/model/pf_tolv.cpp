@@ -128,6 +128,13 @@ class TolvRun {
     if (bitmapPosition) MPutReal("DBIB", {static_cast<float>(marshall_.RemapSegment(bitmapPosition))});
     MPutChar("SPECFILE", library->GetValue());
   }
+  // The radiative-transfer level, wavelength interval and valid-pixel
+  // choice most of the spectral programs take.
+  void SpectralOptions() {
+    Real("RTLevel", "RTLEVEL", true);
+    Reals("WaveLenInt", "WLENINT");
+    Text("ValidOnly", "VALONLY");
+  }
   // The channels of the gathered input: 1 to n.
   std::vector<int> InputChannels(int n) const {
     std::vector<int> list;
@@ -227,9 +234,7 @@ int APPLRT(MModule* module, void*) {
   MPutChar("FILO", run.Output().c_str());
   run.Reals("InputWindow", "DBIW", true);
   run.Text("DataType", "DATATYPE");
-  run.Real("RTLevel", "RTLEVEL", true);
-  run.Reals("WaveLenInt", "WLENINT");
-  run.Text("ValidOnly", "VALONLY");
+  run.SpectralOptions();
   if (!run.Run()) return 0;
   out->ClearLayers(kMDefaultLayers);
   run.HandOut(out, 1, n);
@@ -482,9 +487,7 @@ int SAM(MModule* module, void*) {
   // Kept as the parameter file has it when the module gives none.
   run.Real("SAMThres", "SAMTHRES");
   run.Real("AngleScale", "ANGSCALE");
-  run.Real("RTLevel", "RTLEVEL", true);
-  run.Reals("WaveLenInt", "WLENINT");
-  run.Text("ValidOnly", "VALONLY");
+  run.SpectralOptions();
   if (!run.Run()) return 0;
   report.Append(module);
   classes->ClearLayers(kMDefaultLayers);
@@ -534,19 +537,13 @@ int SPUNMIX(MModule* module, void*) {
   MPutReal("RMSCHAN", {static_cast<float>(errorChannel)});
   run.Text("Nonneg", "NONNEG");
   run.Text("SumOne", "SUM2ONE");
-  run.Real("RTLevel", "RTLEVEL", true);
-  run.Reals("WaveLenInt", "WLENINT");
-  run.Text("ValidOnly", "VALONLY");
+  run.SpectralOptions();
   if (!run.Run()) return 0;
   report.Append(module);
   error->ClearLayers(kMDefaultLayers);
   run.HandOut(error, 1, 1);
   fractions->ClearLayers(kMDefaultLayers);
-  FILE* fp = GDBOpen(run.Output().c_str(), "r+");
-  if (fp) {
-    for (int k = 0; k < m; ++k) fractions->SetLayer(fp, k + 2, kMPortRaster, k, kMDefaultLayers);
-    GDBClose(fp);
-  }
+  if (m > 0) run.HandOut(fractions, 2, m);
   return 1;
 }
 
@@ -584,9 +581,7 @@ int FTLOC(MModule* module, void*) {
   run.Reals("InputWindow", "DBIW", true);
   run.Real("Order", "ORDER", true);
   run.Real("NumLocations", "NUMLOCS", true);
-  run.Real("RTLevel", "RTLEVEL", true);
-  run.Reals("WaveLenInt", "WLENINT");
-  run.Text("ValidOnly", "VALONLY");
+  run.SpectralOptions();
   if (!run.Run()) {
     GDBClose(out);
     return 0;
