@@ -35,13 +35,15 @@ using pftest::Key;
 using pftest::Port;
 using pftest::Tree;
 
-const char* const kTexts[] = {"MONITOR", "NCHOST",   "FILI",     "FILO",     "DATATYPE", "VALONLY",  "FILI_PAN",
-                              "FILE",    "SPECFILI", "SPECFILO", "FILOTYPE", "SPFILT",   "SPECFILE", "REPORT",
-                              "DRTYPE",  "NONNEG",   "SUM2ONE",  "ATMOD",    "MSALG",    "AERMOD",   "PREX"};
-const char* const kNumbers[] = {"NCPORT",   "SYSERROR", "DBIC",     "DBIW",    "RTLEVEL", "WLENINT", "DBOC",
-                                "DBIC_PAN", "DBIC_REF", "NODATVAL", "FWIDTH",  "WLEN1",   "WLEN2",   "DBIB",
-                                "DBCLASS",  "ANGSCALE", "SAMTHRES", "RMSCHAN", "NSTR",    "VWVCINS", "SMRINS",
-                                "WLENINS",  "REFLINS",  "RAZINS",   "VZAINS",  "SZAINS",  "ELEVINS", "SALTINS"};
+const char* const kTexts[] = {"MONITOR",  "NCHOST", "FILI",     "FILO",     "DATATYPE", "VALONLY",
+                              "FILI_PAN", "FILE",   "SPECFILI", "SPECFILO", "FILOTYPE", "SPFILT",
+                              "SPECFILE", "REPORT", "DRTYPE",   "NONNEG",   "SUM2ONE",  "ATMOD",
+                              "MSALG",    "AERMOD", "PREX",     "RLUTFILI", "RSTYPE"};
+const char* const kNumbers[] = {
+    "NCPORT", "SYSERROR", "DBIC",    "DBIW",   "RTLEVEL", "WLENINT",  "DBOC",     "DBIC_PAN", "DBIC_REF", "NODATVAL",
+    "FWIDTH", "WLEN1",    "WLEN2",   "DBIB",   "DBCLASS", "ANGSCALE", "SAMTHRES", "RMSCHAN",  "NSTR",     "VWVCINS",
+    "SMRINS", "WLENINS",  "REFLINS", "RAZINS", "VZAINS",  "SZAINS",   "ELEVINS",  "SALTINS",  "DBSRL",    "VWVINT",
+    "SMRINT", "REFLINT",  "RAZINT",  "VZAINT", "SZAINT",  "ELEVINT",  "SALTINT"};
 
 // The programs the stand-in answers for; "DRSUB" is left out on purpose.
 const char* const kPrograms[] = {"APPLRT", "SAM", "PANSHARP", "SMSPEC", "SPUNMIX", "GENTP5"};
@@ -53,6 +55,12 @@ const std::string& ProgramTree() {
     std::string dir = "/tmp/zyq_tolv_" + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);
     mkdir((dir + "/exe").c_str(), 0755);
+    mkdir((dir + "/pro").c_str(), 0755);
+    // "RLUTSP" is a script procedure here, run by the interpreter program.
+    std::string vorn = dir + "/exe/VORN.EXE";
+    unlink(vorn.c_str());
+    EXPECT_EQ(symlink(ZYQ_TEST_TOLV, vorn.c_str()), 0);
+    WriteFile(dir + "/pro/RLUTSP.VRN", "SYSERROR = 0,0\n");
     for (const char* name : kPrograms) {
       std::string link = dir + "/exe/" + name + ".EXE";
       unlink(link.c_str());
@@ -61,6 +69,10 @@ const std::string& ProgramTree() {
     setenv("ZYQMASTER", dir.c_str(), 1);
     return dir;
   }();
+  // Gone with the test program.
+  static struct Remover {
+    ~Remover() { std::system(("rm -rf '" + tree + "'").c_str()); }
+  } remover;
   return tree;
 }
 
@@ -335,6 +347,19 @@ TEST_F(TolvWrappers, IntervalsCarryTheirSamplesAsTheThirdValue) {
   EXPECT_EQ(Numbers("REFLINS"), (std::vector<float>{0, 1})) << "two values leave the samples out";
   EXPECT_EQ(Numbers("SMRINS"), (std::vector<float>{-1})) << "no samples: the mixing ratio is not written";
   EXPECT_EQ(Numbers("NSTR"), (std::vector<float>{8}));
+}
+
+TEST_F(TolvWrappers, AProgramFoundAsAProcedureRunsThroughTheInterpreter) {
+  std::vector<const char*> parameters = {"SpectralLibrary", "FileFormat", "RSType"};
+  for (const char* name : {"VWVINT", "SMRINT", "REFLINT", "RAZINT", "VZAINT", "SZAINT", "ELEVINT", "SALTINT"})
+    parameters.push_back(name);
+  auto definition = Definition("RLUTSP", Tree("InputPorts", Port("Input", "Binary")), parameters);
+  MModule module(1, definition.get(), nullptr);
+  module.GetNamedParameter("RSType")->SetValue("REFL");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("RLUTSP", ""), &module, nullptr), 1) << module.GetLog();
+  EXPECT_NE(std::string(module.GetLog()).find("STANDIN VORN ran: run RLUTSP onerror SYSERROR=999,1"), std::string::npos)
+      << module.GetLog();
+  EXPECT_EQ(Text("RSTYPE"), "REFL");
 }
 
 TEST_F(TolvWrappers, ATemporaryNameTooLongForTheParameterFileFailsTheModule) {

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   IMPOpen(-1);
   const char* mode = std::getenv("TOLV_STANDIN");
   std::string what = mode ? mode : "ok";
-  std::printf("STANDIN %s ran\n", name.c_str());
+  std::printf("STANDIN %s ran%s%s\n", name.c_str(), argc > 1 ? ": " : "", argc > 1 ? argv[1] : "");
   std::fflush(stdout);
   if (what == "fail") {
     Status(1);
