@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chancheck.h"
 #include "base/low/console.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/netmonitor.h"
 #include "base/low/nls.h"
@@ -369,6 +372,22 @@ int MSTolvModule::Execute(MModule* module) {
           OpenReportParameter(module, &record->temporaryReport, record->parameters[0]->GetName(), record->name.c_str());
     }
   }
+  // Copy sources: their layers, port after port, fill the record's ports'
+  // layers in order until those run out.
+  for (const auto& record : parms_) {
+    if (record->copySourcePorts.empty()) continue;
+    std::vector<std::pair<MPort*, int>> targets;
+    for (MStaticPort* definition : record->ports)
+      if (MPort* port = module->GetNamedPort(definition->GetName()))
+        for (int i = 0; i < port->GetLayerCount(kMDefaultLayers); ++i) targets.emplace_back(port, i);
+    size_t next = 0;
+    for (MStaticPort* definition : record->copySourcePorts) {
+      MPort* source = module->GetNamedPort(definition->GetName());
+      for (int i = 0; source && i < source->GetLayerCount(kMDefaultLayers) && next < targets.size(); ++i, ++next)
+        PMCopyLayer(source, i, targets[next].first->GetLayerFile(targets[next].second, kMDefaultLayers),
+                    targets[next].first->GetLayerNumber(targets[next].second, kMDefaultLayers));
+    }
+  }
   // The temporary files, one per file parameter, with the numbers their
   // channel and segment lists take in them.
   std::vector<std::unique_ptr<TolvFile>> files;
@@ -478,3 +497,34 @@ int MSTolvModule::Execute(MModule* module) {
 }
 
 MStaticModule* MReadTolvModule(const PTNSubTree* subtree) { return new MSTolvModule(subtree); }
+
+int PMCopyLayer(MPort* source, int index, FILE* destination, int destinationLayer) {
+  FILE* fp = source->GetLayerFile(index, kMDefaultLayers);
+  int layer = source->GetLayerNumber(index, kMDefaultLayers);
+  DebugOver(1, "<PMCopyLayer %s(%s,%d) to (%s,%d)>\n", source->GetName(), fp ? fp2filename(fp) : "", layer,
+            destination ? fp2filename(destination) : "", destinationLayer);
+  char name[32];
+  std::snprintf(name, sizeof name, "Layer[%d]", index);
+  int type = source->GetType();
+  bool checked = IMPTrapHere([&] {
+    if (type == kMPortRaster) {
+      CheckChan(fp, name, &layer, 1);
+      return;
+    }
+    // A table port may hold the other half of its pair.
+    int other = type == kMPortLUT        ? kMPortLUTBreak
+                : type == kMPortLUTBreak ? kMPortLUT
+                : type == kMPortPCT      ? kMPortPCTBreak
+                : type == kMPortPCTBreak ? kMPortPCT
+                                         : 0;
+    int expected = type;
+    if (other && GDBSegNext(fp, other, layer - 1) == layer) expected = other;
+    if (expected != type) source->SetType(expected, 1);
+    GDBSegCheck(fp, &layer, 1, expected, name);
+  });
+  if (!checked) {
+    IMPSetErrno(0);
+    return -1;
+  }
+  return CopyLayerToFile(fp, source->GetType(), layer, destination, destinationLayer, true);
+}

@@ -3,6 +3,7 @@
 // outcome in "SYSERROR".
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "model/m_staticmodule.h"
 
 class MModule;
+class MPort;
 class MSTolvModule;
 class MStaticParameter;
 class MStaticPort;
@@ -95,3 +97,9 @@ class MSTolvModule : public MStaticModule {
 };
 
 MStaticModule* MReadTolvModule(const PTNSubTree* subtree);
+
+// Copies layer `index` of the port into a layer of another file, after
+// checking it is the kind of layer the port carries (a look-up or colour
+// table port takes the other half of its pair, the port's type following).
+// The layer's number in the destination, -1 when the check failed.
+int PMCopyLayer(MPort* source, int index, FILE* destination, int destinationLayer);

@@ -437,3 +437,33 @@ TEST_F(TolvWrappers, TheModuleKindFillsTheProgramsParameters) {
 }
 
 }  // namespace pf_tolv_test
+
+namespace pf_tolv_test {
+
+TEST_F(TolvWrappers, CopySourcesFillTheRecordsPortsInOrder) {
+  pftest::WriteRaster(dir.file("a.zyq"), 3, 2, 2, 4, [](int c, int x, int) { return 10.0f * c + x; });
+  pftest::WriteRaster(dir.file("b.zyq"), 3, 2, 2, 4, [](int c, int x, int) { return 100.0f * c + x; });
+  const std::string common = Key("Name", "String", "Copier") + Tree("InputPorts", Port("First") + Port("Second")) +
+                             Tree("OutputPorts", Port("Copies"));
+  auto kind = TolvKind(Tree("MSTolvModule", Tree("MStaticModule", common) + Key("TolvName", "String", "SMSPEC") +
+                                                Record("DATATYPE", "Defaulted",
+                                                       Key("DefaultValue", "String", "REAL") +
+                                                           "(CopySourcePorts StringList \"First\" \"Second\")\n" +
+                                                           Key("Ports", "String", "Copies"))));
+  MModule module(1, kind.get(), nullptr);
+  pftest::GiveFile(module.GetNamedPort("First"), dir.file("a.zyq"));
+  pftest::GiveFile(module.GetNamedPort("Second"), dir.file("b.zyq"));
+  // Three layers to fill from four: the last source layer is left out.
+  module.GetNamedPort("Copies")->SetupRasterLayers(3, 3, 2, 4, nullptr);
+  ASSERT_EQ(kind->Execute(&module), 1) << module.GetLog();
+  EXPECT_EQ(Text("DATATYPE"), "REAL");
+  MPort* copies = module.GetNamedPort("Copies");
+  const float expected[3] = {11, 21, 101};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(
+        pftest::ReadLayer(copies->GetLayerFile(i, kMDefaultLayers), copies->GetLayerNumber(i, kMDefaultLayers))[1],
+        expected[i])
+        << i;
+}
+
+}  // namespace pf_tolv_test
