@@ -44,6 +44,9 @@ struct ADOLayerInfo {
   int cursor = -1;
   int geometryColumn = -1;
   int ringColumn = -1;
+  // The geometry rule reads this layer's geometry (an Integer SPA_TYP_ID
+  // column and no selected table): its shapes carry geometry to write.
+  bool readsGeometry = false;
   DSRecordset* recordset = nullptr;
   bool columnsRead = false;
   ADOConnection* connection = nullptr;
@@ -165,9 +168,11 @@ std::string Extension(const std::string& name) {
   ReportFailure(1, "FAILED to connect to database. '%s'.\n", nullptr, d);
 }
 
-DSConnection* Connect(const std::string& connection) {
+bool ForUpdate(const char* mode) { return mode && strcasecmp(mode, "r+") == 0; }
+
+DSConnection* Connect(const std::string& connection, const char* mode) {
   DSDiagnostic d;
-  DSConnection* c = DSConnect(connection, &d);
+  DSConnection* c = DSConnect(connection, &d, !ForUpdate(mode));
   if (!c) ConnectFailure(d);
   return c;
 }
@@ -182,7 +187,7 @@ std::string ADOGetDriverName(DSConnection* connection) {
 FILE* Register(std::unique_ptr<ADOConnection> record, const std::string& name, int format, const char* mode) {
   FILE* fp = static_cast<FILE*>(fpAlloc(name.c_str(), format, nullptr));
   if (!fp) return nullptr;
-  if (mode && strcasecmp(mode, "r+") == 0) fpSETflag(fp, FPF_WRITE);
+  if (ForUpdate(mode)) fpSETflag(fp, FPF_WRITE);
   record->handle = fp;
   record->next = gConnections;
   gConnections = record.release();
@@ -200,7 +205,7 @@ FILE* OpenODBC(const char* path, const char* mode) {
   record->table = name.table;
   record->hasCondition = name.hasCondition;
   record->condition = name.condition;
-  record->connection = Connect(name.connection);
+  record->connection = Connect(name.connection, mode);
   record->sourceName = ADOGetDriverName(record->connection);
   record->kind = "odbc";
   return Register(std::move(record), name.handleName, kFormatODBC, mode);
@@ -219,7 +224,7 @@ FILE* OpenFile(const char* path, const char* mode) {
   if (full.find_first_of(";{}") != std::string::npos) ConnectFailure(Refusal("the file name holds ';', '{' or '}'"));
   auto record = std::make_unique<ADOConnection>();
   // Access files are read-only here: the MDB Tools driver only reads.
-  record->connection = Connect("DRIVER=MDBTools;DBQ=" + full);
+  record->connection = Connect("DRIVER=MDBTools;DBQ=" + full, "r");
   record->sourceName = "MS Access";
   record->kind = extension;
   return Register(std::move(record), full, kFormatAccess, mode);
@@ -282,6 +287,7 @@ void ADOScanColumns(GDBLayer_t* layer) {
   const std::vector<DSColumn>& columns = DSColumns(info->recordset);
   info->types.clear();
   info->geometryColumn = -1;
+  bool trigger = false;
   for (size_t i = 0; i < columns.size(); ++i) {
     const DSColumn& column = columns[i];
     const int index = static_cast<int>(i);
@@ -303,7 +309,9 @@ void ADOScanColumns(GDBLayer_t* layer) {
     else if (type == GDB_FIELD_STRING)
       GDBSetFieldFormat(layer, index, GDBGenFieldFormat(GDB_FIELD_STRING, rule.width, 0, 1));
     if (strcasecmp(name, "repcode") == 0) layer->nREPCodeField = index;
+    if (column.type == DS_TYPE_INTEGER && strcasecmp(name, "SPA_TYP_ID") == 0) trigger = true;
   }
+  info->readsGeometry = trigger && info->geometryColumn >= 0 && !info->connection->hasTable;
   info->columnsRead = true;
 }
 
@@ -447,16 +455,20 @@ int ADOGetNextShapeId(GDBLayer_t* layer, int previous) {
   });
 }
 
+void MoveToRecord(int id, GDBLayer_t* layer) {
+  ADOLayerInfo* info = InfoOf(layer);
+  if (info->geometryColumn >= 0) ADOOpenLayerRecordset(layer);
+  DSDiagnostic d;
+  if (!DSMoveFirst(info->recordset, id - 1, &d)) {
+    std::string text;
+    ADOErrorText(info->connection, d, &text);
+    IMPError(11, IMP_ERROR, "FAILED to move to record %d. ERROR: '%s'.\n", id, text.c_str());
+  }
+}
+
 int ADOMoveToRecord(int id, GDBLayer_t* layer) {
   return TrapValue(0, [&] {
-    ADOLayerInfo* info = InfoOf(layer);
-    if (info->geometryColumn >= 0) ADOOpenLayerRecordset(layer);
-    DSDiagnostic d;
-    if (!DSMoveFirst(info->recordset, id - 1, &d)) {
-      std::string text;
-      ADOErrorText(info->connection, d, &text);
-      IMPError(11, IMP_ERROR, "FAILED to move to record %d. ERROR: '%s'.\n", id, text.c_str());
-    }
+    MoveToRecord(id, layer);
     return 1;
   });
 }
@@ -481,49 +493,22 @@ void ADOReadObjLoc(const std::string& blob, GDBLayer_t* layer, GDBShape* shape) 
   std::memcpy(ring.l + 1, starts.data(), sizeof(int32_t) * starts.size());
 }
 
-// Puts a column's value into its field by the column's ADO type.
-void PutValue(int type, const DSValue& v, GDBField* field) {
-  if (type == DS_TYPE_GUID) {
-    SetText(field, "Data Type NOT supported");
-    return;
+// The current row's value of a column; for the text types also its text
+// (none for a Null value). A row that is not there is a failure.
+int ADOGetFieldValue(int column, GDBLayer_t* layer, int type, std::string* text, bool* isNull, DSValue* value) {
+  ADOLayerInfo* info = InfoOf(layer);
+  const DSValue* v = DSGetValue(info->recordset, column);
+  if (!v) {
+    std::string report;
+    ADOErrorText(info->connection, Refusal("the recordset stands on no row"), &report);
+    IMPError(1, IMP_ERROR, "FAILED to get data value of type ADO %d. ERROR: '%s'.\n", type, report.c_str());
   }
-  if (v.kind == DSValue::Null) return;
-  switch (type) {
-    case DS_TYPE_SMALLINT:
-    case DS_TYPE_BOOLEAN:
-      field->i = static_cast<int16_t>(v.integer);
-      break;
-    case DS_TYPE_UNSIGNEDTINYINT:
-      field->i = static_cast<uint8_t>(v.integer);
-      break;
-    case DS_TYPE_INTEGER:
-      field->i = static_cast<int32_t>(v.integer);
-      break;
-    case DS_TYPE_SINGLE:
-      field->d = static_cast<float>(v.real);
-      break;
-    case DS_TYPE_DOUBLE:
-      field->d = v.real;
-      break;
-    case DS_TYPE_CURRENCY:
-      field->d = ADOCurrencyAsDouble(v.integer);
-      break;
-    case DS_TYPE_DATE:
-    case DS_TYPE_DBDATE:
-    case DS_TYPE_DBTIMESTAMP:
-      SetText(field, ADOFormatDate(v.real));
-      break;
-    case DS_TYPE_DECIMAL:
-    case DS_TYPE_NUMERIC:
-      field->d = ADODecimalAsDouble(v.decimal);
-      break;
-    case DS_TYPE_BIGINT:
-      field->d = static_cast<double>(v.integer);
-      break;
-    default:
-      if (ADOIsTextType(type)) SetText(field, v.bytes);
-      break;
+  *value = *v;
+  if (text && ADOIsTextType(type)) {
+    *isNull = v->kind == DSValue::Null;
+    *text = v->bytes;
   }
+  return 1;
 }
 
 GDBShape* ADOGetShape(GDBLayer_t* layer, int id) {
@@ -552,18 +537,158 @@ GDBShape* ADOGetShape(GDBLayer_t* layer, int id) {
     for (size_t i = 0; i < columns.size() && i < static_cast<size_t>(layer->nFields); ++i) {
       const int index = static_cast<int>(i);
       if (index == info->geometryColumn || index == info->ringColumn) continue;
-      const DSValue* v = DSGetValue(info->recordset, index);
-      if (v) PutValue(info->types[i], *v, &owner.shape->pasRecord[i]);
+      DSValue v;
+      ADOGetFieldValue(index, layer, info->types[i], nullptr, nullptr, &v);
+      ADOPutValue(info->types[i], v, &owner.shape->pasRecord[i]);
       const bool trigger = info->types[i] == DS_TYPE_INTEGER && strcasecmp(columns[i].name.c_str(), "SPA_TYP_ID") == 0;
-      if (!trigger || c->hasTable || info->geometryColumn < 0) continue;
-      const DSValue* g = DSGetValue(info->recordset, info->geometryColumn);
-      if (!g || g->kind != DSValue::Bytes) continue;
+      if (!trigger || !info->readsGeometry) continue;
+      DSValue g;
+      ADOGetFieldValue(info->geometryColumn, layer, info->types[i], nullptr, nullptr, &g);
+      if (g.kind != DSValue::Bytes) continue;
       SetText(&owner.shape->pasRecord[info->geometryColumn], "Spatial");
-      ADOReadObjLoc(g->bytes, layer, owner.shape);
+      ADOReadObjLoc(g.bytes, layer, owner.shape);
     }
     GDBShape* shape = owner.shape;
     owner.shape = nullptr;
     return shape;
+  });
+}
+
+// ---- writing ---------------------------------------------------------------------
+
+// Learns how many rows the layer has when no walk has reached its end:
+// ids of new shapes come after the last row.
+void CountRows(GDBLayer_t* layer) {
+  if (layer->bShapeCountValid) return;
+  for (int id = ADOGetNextShapeId(layer, -1); id != -1;) id = ADOGetNextShapeId(layer, id);
+}
+
+int ADOCreateShape(GDBLayer_t* layer, int) {
+  return TrapValue(-1, [&] {
+    if (!ConnectionOf(layer)) return -1;
+    EnsureColumns(layer);
+    CountRows(layer);
+    return InfoOf(layer)->recordsSeen + 1;
+  });
+}
+
+void ADOExecute(const ADOStatement& statement, GDBLayer_t* layer) {
+  ADOLayerInfo* info = InfoOf(layer);
+  DSDiagnostic d;
+  if (!DSExecute(info->connection->connection, statement.text, statement.parameters, nullptr, &d))
+    ReportFailure(1, "FAILED to execute statementERROR: '%s'.\n", info->connection, d);
+}
+
+// The recordset read again after a write; the next read positions afresh.
+void Requery(GDBLayer_t* layer) {
+  ADOLayerInfo* info = InfoOf(layer);
+  DSDiagnostic d;
+  info->cursor = -1;
+  if (!DSMoveFirst(info->recordset, 0, &d))
+    ReportFailure(11, "FAILED to open recordset. ERROR: '%s'.\n", info->connection, d);
+}
+
+ADOColumnRole RoleOf(const ADOLayerInfo* info, int column) {
+  ADOColumnRole role;
+  role.type = info->types[static_cast<size_t>(column)];
+  role.geometry = column == info->geometryColumn;
+  role.writeGeometry = role.geometry && info->readsGeometry;
+  role.ring = column == info->ringColumn;
+  return role;
+}
+
+std::vector<std::string> QuotedNames(GDBLayer_t* layer) {
+  ADOLayerInfo* info = InfoOf(layer);
+  std::vector<std::string> names;
+  for (const DSColumn& column : DSColumns(info->recordset))
+    names.push_back(DSQuoteIdentifier(info->connection->connection, column.name));
+  return names;
+}
+
+std::vector<ADOValue> NewValues(GDBLayer_t* layer, const GDBShape* shape) {
+  ADOLayerInfo* info = InfoOf(layer);
+  std::vector<ADOValue> values;
+  for (int i = 0; i < static_cast<int>(info->types.size()); ++i) {
+    const GDBField& f = shape->pasRecord[i];
+    const int fieldType = GDBGetFieldType(layer, i);
+    const char* text = fieldType == GDB_FIELD_STRING ? f.s : nullptr;
+    const int64_t integer = fieldType == GDB_FIELD_INTEGER ? f.i : 0;
+    const double real = fieldType == GDB_FIELD_DOUBLE ? f.d : fieldType == GDB_FIELD_INTEGER ? f.i : 0.0;
+    values.push_back(ADONewValue(RoleOf(info, i), text, integer, real, shape->pasVertices, shape->nVertices));
+  }
+  return values;
+}
+
+// The values of the row at `id`, as the conditions that find it.
+std::vector<ADOValue> CurrentValues(GDBLayer_t* layer, int id) {
+  ADOLayerInfo* info = InfoOf(layer);
+  MoveToRecord(id, layer);
+  if (DSAtEnd(info->recordset)) {
+    std::string text;
+    ADOErrorText(info->connection, Refusal("the layer has no such row"), &text);
+    IMPError(11, IMP_ERROR, "FAILED to move to record %d. ERROR: '%s'.\n", id, text.c_str());
+  }
+  std::vector<ADOValue> current;
+  for (int i = 0; i < static_cast<int>(info->types.size()); ++i) {
+    DSValue v;
+    ADOGetFieldValue(i, layer, info->types[static_cast<size_t>(i)], nullptr, nullptr, &v);
+    current.push_back(ADOCurrentValue(RoleOf(info, i), v));
+  }
+  return current;
+}
+
+[[noreturn]] void NoCondition(GDBLayer_t* layer) {
+  ReportFailure(1, "FAILED to execute statementERROR: '%s'.\n", InfoOf(layer)->connection,
+                Refusal("no column of the row can tell it from the others"));
+}
+
+// Writing needs a data set opened for update and its columns read.
+ADOConnection* ForWriting(GDBLayer_t* layer) {
+  ADOConnection* c = ConnectionOf(layer);
+  if (!c) return nullptr;
+  if (!fpTestFlag(c->handle, FPF_WRITE))
+    ReportFailure(1, "FAILED to execute statementERROR: '%s'.\n", c, Refusal("the data set is open for reading"));
+  EnsureColumns(layer);
+  return c;
+}
+
+int ADOSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
+  return TrapValue(0, [&] {
+    ADOConnection* c = ForWriting(layer);
+    if (!c || !shape) return 0;
+    ADOLayerInfo* info = InfoOf(layer);
+    CountRows(layer);
+    const std::string table = DSQuoteIdentifier(c->connection, layer->pszName);
+    if (id > info->recordsSeen) {
+      ADOExecute(ADOInsertStatement(table, NewValues(layer, shape)), layer);
+      // The new row is the last one: the next new shape comes after it,
+      // and writing this id again updates the row rather than adding one.
+      ++info->recordsSeen;
+    } else {
+      const std::vector<ADOValue> current = CurrentValues(layer, id);
+      ADOStatement statement;
+      if (!ADOUpdateStatement(table, QuotedNames(layer), NewValues(layer, shape), current, &statement))
+        NoCondition(layer);
+      ADOExecute(statement, layer);
+    }
+    Requery(layer);
+    return 1;
+  });
+}
+
+int ADODeleteShape(GDBLayer_t* layer, int id) {
+  return TrapValue(0, [&] {
+    ADOConnection* c = ForWriting(layer);
+    if (!c) return 0;
+    ADOLayerInfo* info = InfoOf(layer);
+    ADOStatement statement;
+    if (!ADODeleteStatement(DSQuoteIdentifier(c->connection, layer->pszName), QuotedNames(layer),
+                            CurrentValues(layer, id), &statement))
+      NoCondition(layer);
+    ADOExecute(statement, layer);
+    if (info->recordsSeen > 0) --info->recordsSeen;
+    Requery(layer);
+    return 1;
   });
 }
 
@@ -580,6 +705,9 @@ extern "C" __attribute__((visibility("default"))) GDBInfo_s* ADOFULLRegister(GDB
   record->MetaDataIO = ADOMetaDataIO;
   record->GetNextShapeId = ADOGetNextShapeId;
   record->GetShape = ADOGetShape;
+  record->CreateShape = ADOCreateShape;
+  record->SetShape = ADOSetShape;
+  record->DeleteShape = ADODeleteShape;
   record->SizeInfo = nullptr;
   record->Sync = nullptr;
   record->GetRecord = nullptr;

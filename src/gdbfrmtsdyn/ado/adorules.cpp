@@ -257,6 +257,55 @@ bool ADOIsTextType(int t) {
          t == DS_TYPE_VARWCHAR || t == DS_TYPE_LONGVARWCHAR;
 }
 
+void ADOPutValue(int type, const DSValue& v, GDBField* field) {
+  auto setText = [field](const std::string& text) {
+    std::free(field->s);
+    field->s = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(field->s, text.c_str(), text.size() + 1);
+  };
+  if (type == DS_TYPE_GUID) {
+    setText("Data Type NOT supported");
+    return;
+  }
+  if (v.kind == DSValue::Null) return;
+  switch (type) {
+    case DS_TYPE_SMALLINT:
+    case DS_TYPE_BOOLEAN:
+      field->i = static_cast<int16_t>(v.integer);
+      break;
+    case DS_TYPE_UNSIGNEDTINYINT:
+      field->i = static_cast<uint8_t>(v.integer);
+      break;
+    case DS_TYPE_INTEGER:
+      field->i = static_cast<int32_t>(v.integer);
+      break;
+    case DS_TYPE_SINGLE:
+      field->d = static_cast<float>(v.real);
+      break;
+    case DS_TYPE_DOUBLE:
+      field->d = v.real;
+      break;
+    case DS_TYPE_CURRENCY:
+      field->d = ADOCurrencyAsDouble(v.integer);
+      break;
+    case DS_TYPE_DATE:
+    case DS_TYPE_DBDATE:
+    case DS_TYPE_DBTIMESTAMP:
+      setText(ADOFormatDate(v.real));
+      break;
+    case DS_TYPE_DECIMAL:
+    case DS_TYPE_NUMERIC:
+      field->d = ADODecimalAsDouble(v.decimal);
+      break;
+    case DS_TYPE_BIGINT:
+      field->d = static_cast<double>(v.integer);
+      break;
+    default:
+      if (ADOIsTextType(type)) setText(v.bytes);
+      break;
+  }
+}
+
 ADOFieldRule ADOFieldRuleFor(const char* name, int t, int64_t actualSize) {
   ADOFieldRule rule;
   switch (t) {
@@ -306,16 +355,8 @@ ADOFieldRule ADOFieldRuleFor(const char* name, int t, int64_t actualSize) {
 std::string ADOFormatDate(double oleDate) {
   const double whole = std::floor(oleDate);
   const double fraction = oleDate - whole;
-  // Day 0 is 30 December 1899; the civil date by days from 1970-01-01.
-  int64_t z = static_cast<int64_t>(whole) - 25569 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const int year = static_cast<int>(yoe + era * 400 + (month <= 2));
+  int year = 0, month = 0, day = 0;
+  DSCalendarDate(static_cast<int64_t>(whole), &year, &month, &day);
   char text[64];
   if (fraction == 0.0) {
     std::snprintf(text, sizeof text, "%d-%d-%d", year, month, day);
@@ -347,4 +388,252 @@ std::vector<int32_t> ADORingStarts(const uint8_t* blob, size_t size) {
     first = i + 1;
   }
   return starts;
+}
+
+namespace {
+
+void AppendPoint(std::string* text, int64_t x, int64_t y) {
+  if (!text->empty()) *text += ", ";
+  *text += std::to_string(x) + " " + std::to_string(y);
+}
+
+std::string DecimalText(const DSDecimal& decimal) {
+  uint64_t magnitude = 0;
+  for (int i = 0; i < 8; ++i) magnitude |= static_cast<uint64_t>(decimal.magnitude[i]) << (8 * i);
+  std::string digits = std::to_string(magnitude);
+  if (decimal.scale > 0) {
+    if (digits.size() <= decimal.scale) digits.insert(0, decimal.scale - digits.size() + 1, '0');
+    digits.insert(digits.size() - decimal.scale, ".");
+  }
+  return (decimal.sign && magnitude ? "-" : "") + digits;
+}
+
+DSParameter Parameter(DSParameter::Kind kind) {
+  DSParameter p;
+  p.kind = kind;
+  return p;
+}
+
+}  // namespace
+
+std::string ADOPolylinePoints(const GDBVertex* vertices, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    AppendPoint(&text, static_cast<int64_t>(std::trunc(vertices[i].x * 1000000.0)),
+                static_cast<int64_t>(std::trunc(vertices[i].y * 1000000.0)));
+  return text;
+}
+
+std::string ADOPolylinePointsOfBlob(const uint8_t* blob, size_t size) {
+  std::string text;
+  for (const auto& pair : DBObjLocPairs(blob, size)) AppendPoint(&text, pair.first, pair.second);
+  return text;
+}
+
+bool ADOParseDate(const char* text, double* oleDate, bool* hasTime) {
+  if (!text) return false;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, end = 0;
+  const int got = std::sscanf(text, "%d-%d-%d%n %d:%d:%d%n", &year, &month, &day, &end, &hour, &minute, &second, &end);
+  if ((got != 3 && got != 6) || text[end] != '\0') return false;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 59)
+    return false;
+  *hasTime = got == 6;
+  *oleDate = static_cast<double>(DSSerialDay(year, month, day)) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+  return true;
+}
+
+ADOValue ADONewValue(const ADOColumnRole& role, const char* text, int64_t integer, double real,
+                     const GDBVertex* vertices, int vertexCount) {
+  ADOValue v;
+  DSParameter& p = v.parameter;
+  if (role.ring) {
+    v.keep = true;
+    return v;
+  }
+  if (role.geometry) {
+    if (!role.writeGeometry) {
+      // Geometry that was never read is not in the shape to write back.
+      v.keep = true;
+      return v;
+    }
+    v.sql = "polyline(?)";
+    p = Parameter(DSParameter::Text);
+    p.bytes = ADOPolylinePoints(vertices, vertexCount);
+    return v;
+  }
+  switch (role.type) {
+    case DS_TYPE_SMALLINT:
+    case DS_TYPE_INTEGER:
+    case DS_TYPE_TINYINT:
+    case DS_TYPE_UNSIGNEDTINYINT:
+    case DS_TYPE_UNSIGNEDSMALLINT:
+    case DS_TYPE_UNSIGNEDINT:
+      p = Parameter(DSParameter::Integer);
+      p.integer = integer;
+      break;
+    case DS_TYPE_BOOLEAN:
+      // Read as -1; a data source's bit holds 1.
+      p = Parameter(DSParameter::Integer);
+      p.integer = integer != 0;
+      break;
+    case DS_TYPE_SINGLE:
+    case DS_TYPE_DOUBLE:
+    case DS_TYPE_CURRENCY:
+    case DS_TYPE_DECIMAL:
+    case DS_TYPE_NUMERIC:
+      p = Parameter(DSParameter::Real);
+      p.real = real;
+      break;
+    case DS_TYPE_BIGINT:
+    case DS_TYPE_UNSIGNEDBIGINT:
+      p = Parameter(DSParameter::Integer);
+      p.integer = static_cast<int64_t>(std::trunc(real));
+      break;
+    case DS_TYPE_DATE:
+    case DS_TYPE_DBDATE:
+    case DS_TYPE_DBTIMESTAMP: {
+      double date = 0;
+      bool hasTime = false;
+      if (!text || !*text) break;  // Null
+      if (ADOParseDate(text, &date, &hasTime)) {
+        p = Parameter(role.type == DS_TYPE_DBDATE && !hasTime ? DSParameter::Date : DSParameter::Timestamp);
+        p.real = date;
+      } else {
+        // Not a date text of ours: the data source judges it.
+        p = Parameter(DSParameter::Text);
+        p.bytes = text;
+      }
+      break;
+    }
+    default:
+      if (ADOIsTextType(role.type) || role.type == DS_TYPE_CHAR) {
+        if (text) {
+          p = Parameter(DSParameter::Text);
+          p.bytes = text;
+        }
+        break;
+      }
+      // GUIDs read as a placeholder text, blobs and columns of no type of
+      // their own as empty texts: writing those back would destroy what
+      // the row holds.
+      v.keep = true;
+      break;
+  }
+  return v;
+}
+
+ADOValue ADOCurrentValue(const ADOColumnRole& role, const DSValue& value) {
+  ADOValue v;
+  DSParameter& p = v.parameter;
+  if (role.ring || role.type == DS_TYPE_EMPTY) {
+    v.keep = true;
+    return v;
+  }
+  switch (value.kind) {
+    case DSValue::Null:
+      break;
+    case DSValue::Integer:
+      p = Parameter(DSParameter::Integer);
+      p.integer = role.type == DS_TYPE_BOOLEAN ? value.integer != 0 : value.integer;
+      break;
+    case DSValue::Real:
+      p = Parameter(DSParameter::Real);
+      p.real = value.real;
+      // Single precision keeps about seven digits; a double read back as
+      // text keeps fifteen.
+      v.tolerance = std::fabs(value.real) * (role.type == DS_TYPE_SINGLE ? 1e-6 : 1e-12);
+      break;
+    case DSValue::Date:
+      p = Parameter(role.type == DS_TYPE_DBDATE ? DSParameter::Date : DSParameter::Timestamp);
+      p.real = value.real;
+      break;
+    case DSValue::Decimal:
+      p = Parameter(DSParameter::Text);
+      p.bytes = DecimalText(value.decimal);
+      break;
+    case DSValue::Text:
+      p = Parameter(DSParameter::Text);
+      p.bytes = value.bytes;
+      break;
+    case DSValue::Bytes:
+      // The stored bytes themselves: they find the row on any source.
+      p = Parameter(DSParameter::Bytes);
+      p.bytes = value.bytes;
+      break;
+  }
+  return v;
+}
+
+ADOStatement ADOInsertStatement(const std::string& table, const std::vector<ADOValue>& values) {
+  ADOStatement s;
+  s.text = "INSERT INTO " + table + " VALUES(";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) s.text += ", ";
+    if (values[i].keep) {
+      s.text += "NULL";
+      continue;
+    }
+    s.text += values[i].sql;
+    s.parameters.push_back(values[i].parameter);
+  }
+  s.text += ")";
+  return s;
+}
+
+namespace {
+
+// " WHERE a = ? AND b IS NULL ..."; false without any condition.
+bool AppendConditions(const std::vector<std::string>& names, const std::vector<ADOValue>& current, ADOStatement* s) {
+  bool any = false;
+  s->text += " WHERE ";
+  for (size_t i = 0; i < names.size() && i < current.size(); ++i) {
+    if (current[i].keep) continue;
+    if (any) s->text += " AND ";
+    any = true;
+    if (current[i].parameter.kind == DSParameter::Null) {
+      s->text += names[i] + " IS NULL";
+      continue;
+    }
+    if (current[i].tolerance >= 0) {
+      s->text += "ABS(" + names[i] + " - ?) <= ?";
+      s->parameters.push_back(current[i].parameter);
+      DSParameter within;
+      within.kind = DSParameter::Real;
+      within.real = current[i].tolerance;
+      s->parameters.push_back(within);
+      continue;
+    }
+    s->text += names[i] + " = " + current[i].sql;
+    s->parameters.push_back(current[i].parameter);
+  }
+  return any;
+}
+
+}  // namespace
+
+bool ADOUpdateStatement(const std::string& table, const std::vector<std::string>& names,
+                        const std::vector<ADOValue>& values, const std::vector<ADOValue>& current, ADOStatement* out) {
+  ADOStatement s;
+  s.text = "UPDATE " + table + " SET ";
+  bool any = false;
+  for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+    if (values[i].keep) continue;
+    if (any) s.text += ", ";
+    any = true;
+    s.text += names[i] + " = " + values[i].sql;
+    s.parameters.push_back(values[i].parameter);
+  }
+  if (!any || !AppendConditions(names, current, &s)) return false;
+  *out = std::move(s);
+  return true;
+}
+
+bool ADODeleteStatement(const std::string& table, const std::vector<std::string>& names,
+                        const std::vector<ADOValue>& current, ADOStatement* out) {
+  ADOStatement s;
+  s.text = "DELETE FROM " + table;
+  if (!AppendConditions(names, current, &s)) return false;
+  *out = std::move(s);
+  return true;
 }

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -104,16 +105,23 @@ int AdoType(SQLSMALLINT sqlType, bool isUnsigned) {
   }
 }
 
-// Days from 30 December 1899 of a Gregorian date.
-int64_t SerialDay(int year, int month, int day) {
-  // Days from 1 March of year 0 (the civil-from-days inverse), shifted so
-  // that 1899-12-30 is day 0.
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yoe = year - era * 400;
-  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 693899;
+// The calendar date and time of an OLE Automation date (days from
+// 30 December 1899), to the second.
+SQL_TIMESTAMP_STRUCT Timestamp(double oleDate) {
+  const double whole = std::floor(oleDate);
+  int64_t seconds = static_cast<int64_t>(std::llround((oleDate - whole) * 86400.0));
+  int64_t days = static_cast<int64_t>(whole) + seconds / 86400;
+  seconds %= 86400;
+  int year = 0, month = 0, day = 0;
+  DSCalendarDate(days, &year, &month, &day);
+  SQL_TIMESTAMP_STRUCT ts{};
+  ts.year = static_cast<SQLSMALLINT>(year);
+  ts.month = static_cast<SQLUSMALLINT>(month);
+  ts.day = static_cast<SQLUSMALLINT>(day);
+  ts.hour = static_cast<SQLUSMALLINT>(seconds / 3600);
+  ts.minute = static_cast<SQLUSMALLINT>(seconds % 3600 / 60);
+  ts.second = static_cast<SQLUSMALLINT>(seconds % 60);
+  return ts;
 }
 
 // Reads a long value in pieces; false at a failure.
@@ -198,7 +206,7 @@ bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, int type, DSValue* value) {
       rc = SQLGetData(stmt, column, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator);
       value->kind = DSValue::Date;
       const double seconds = ts.hour * 3600.0 + ts.minute * 60.0 + ts.second + ts.fraction / 1e9;
-      value->real = (ts.year ? static_cast<double>(SerialDay(ts.year, ts.month, ts.day)) : 0.0) + seconds / 86400.0;
+      value->real = (ts.year ? static_cast<double>(DSSerialDay(ts.year, ts.month, ts.day)) : 0.0) + seconds / 86400.0;
       break;
     }
     case DS_TYPE_DECIMAL:
@@ -297,7 +305,7 @@ bool NewStatement(DSConnection* c, StatementOwner* owner, DSDiagnostic* d) {
 
 }  // namespace
 
-DSConnection* DSConnect(const std::string& connectionString, DSDiagnostic* d) {
+DSConnection* DSConnect(const std::string& connectionString, DSDiagnostic* d, bool readOnly) {
   auto c = std::make_unique<DSConnection>();
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &c->env))) {
     c->env = SQL_NULL_HENV;
@@ -311,8 +319,9 @@ DSConnection* DSConnect(const std::string& connectionString, DSDiagnostic* d) {
     DSDisconnect(c.release());
     return nullptr;
   }
-  // Only read here: a driver that honours the hint refuses every write.
-  SQLSetConnectAttr(c->dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+  // A driver that honours the hint refuses every write.
+  SQLSetConnectAttr(c->dbc, SQL_ATTR_ACCESS_MODE,
+                    reinterpret_cast<SQLPOINTER>(readOnly ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE), 0);
   SQLCHAR out[1024];
   SQLSMALLINT outLength = 0;
   SQLRETURN rc = SQLDriverConnect(
@@ -419,6 +428,91 @@ DSRecordset* DSOpenRecordset(DSConnection* c, const std::string& query, DSDiagno
   if (!Fetch(r.get(), d)) return nullptr;
   s.stmt = SQL_NULL_HSTMT;
   return r.release();
+}
+
+bool DSExecute(DSConnection* c, const std::string& statement, const std::vector<DSParameter>& parameters, int64_t* rows,
+               DSDiagnostic* d) {
+  StatementOwner s;
+  if (!NewStatement(c, &s, d)) return false;
+  if (!SQL_SUCCEEDED(SQLPrepare(s.stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(statement.c_str())),
+                                static_cast<SQLINTEGER>(statement.size())))) {
+    Diagnose(SQL_HANDLE_STMT, s.stmt, d);
+    return false;
+  }
+  // The bound buffers must stay where they are until the statement ran.
+  std::vector<SQLLEN> lengths(parameters.size());
+  std::vector<SQL_TIMESTAMP_STRUCT> timestamps(parameters.size());
+  std::vector<SQL_DATE_STRUCT> dates(parameters.size());
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    const DSParameter& p = parameters[i];
+    const auto number = static_cast<SQLUSMALLINT>(i + 1);
+    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+    SQLULEN size = 1;
+    SQLPOINTER data = nullptr;
+    SQLLEN bufferLength = 0;
+    switch (p.kind) {
+      case DSParameter::Null:
+        lengths[i] = SQL_NULL_DATA;
+        break;
+      case DSParameter::Integer:
+        cType = SQL_C_SBIGINT;
+        sqlType = SQL_BIGINT;
+        size = 19;
+        data = const_cast<int64_t*>(&p.integer);
+        break;
+      case DSParameter::Real:
+        cType = SQL_C_DOUBLE;
+        sqlType = SQL_DOUBLE;
+        size = 15;
+        data = const_cast<double*>(&p.real);
+        break;
+      case DSParameter::Text:
+      case DSParameter::Bytes: {
+        const bool text = p.kind == DSParameter::Text;
+        cType = text ? SQL_C_CHAR : SQL_C_BINARY;
+        sqlType =
+            p.bytes.size() > 4000 ? (text ? SQL_LONGVARCHAR : SQL_LONGVARBINARY) : (text ? SQL_VARCHAR : SQL_VARBINARY);
+        size = p.bytes.empty() ? 1 : p.bytes.size();
+        data = const_cast<char*>(p.bytes.data());
+        bufferLength = static_cast<SQLLEN>(p.bytes.size());
+        lengths[i] = static_cast<SQLLEN>(p.bytes.size());
+        break;
+      }
+      case DSParameter::Date: {
+        const SQL_TIMESTAMP_STRUCT ts = Timestamp(p.real);
+        dates[i] = {ts.year, ts.month, ts.day};
+        cType = SQL_C_TYPE_DATE;
+        sqlType = SQL_TYPE_DATE;
+        size = 10;
+        data = &dates[i];
+        break;
+      }
+      case DSParameter::Timestamp:
+        timestamps[i] = Timestamp(p.real);
+        cType = SQL_C_TYPE_TIMESTAMP;
+        sqlType = SQL_TYPE_TIMESTAMP;
+        size = 19;
+        data = &timestamps[i];
+        break;
+    }
+    if (!SQL_SUCCEEDED(SQLBindParameter(s.stmt, number, SQL_PARAM_INPUT, cType, sqlType, size, digits, data,
+                                        bufferLength, &lengths[i]))) {
+      Diagnose(SQL_HANDLE_STMT, s.stmt, d);
+      return false;
+    }
+  }
+  SQLRETURN rc = SQLExecute(s.stmt);
+  // A statement that changed no row answers "no data".
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    Diagnose(SQL_HANDLE_STMT, s.stmt, d);
+    if (d && !d->present) Fail(d, "the statement failed");
+    return false;
+  }
+  if (rows) {
+    SQLLEN changed = 0;
+    *rows = rc == SQL_NO_DATA || !SQL_SUCCEEDED(SQLRowCount(s.stmt, &changed)) ? 0 : changed;
+  }
+  return true;
 }
 
 void DSCloseRecordset(DSRecordset* r) {

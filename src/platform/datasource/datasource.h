@@ -82,12 +82,45 @@ struct DSTable {
   std::string type;  // "TABLE", "VIEW", "SYSTEM TABLE", ...
 };
 
+// One parameter of a statement, bound in place of a "?": values never
+// become part of the statement's text. Dates are OLE Automation dates;
+// Date binds the calendar day only, Timestamp the day and the time.
+struct DSParameter {
+  enum Kind { Null, Integer, Real, Text, Bytes, Date, Timestamp } kind = Null;
+  int64_t integer = 0;
+  double real = 0.0;
+  std::string bytes;  // Text and Bytes
+};
+
+// OLE Automation days (from 30 December 1899, day 0) and Gregorian dates.
+inline int64_t DSSerialDay(int64_t year, int64_t month, int64_t day) {
+  // Days from 1 March of year 0, shifted so that 1899-12-30 is day 0.
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yoe = year - era * 400;
+  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 693899;
+}
+inline void DSCalendarDate(int64_t serialDay, int* year, int* month, int* day) {
+  // By days from 1970-01-01, which is day 25569.
+  const int64_t z = serialDay - 25569 + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *year = static_cast<int>(yoe + era * 400 + (*month <= 2));
+}
+
 struct DSConnection;
 struct DSRecordset;
 
-// Connects without prompting; null and the diagnostic on failure. The
-// connection is asked to be read-only.
-DSConnection* DSConnect(const std::string& connectionString, DSDiagnostic* diagnostic);
+// Connects without prompting; null and the diagnostic on failure. A
+// read-only connection asks the driver to refuse every write.
+DSConnection* DSConnect(const std::string& connectionString, DSDiagnostic* diagnostic, bool readOnly = true);
 void DSDisconnect(DSConnection* connection);
 // The file name of the source's driver ("" when it gives none).
 std::string DSDriverName(DSConnection* connection);
@@ -103,6 +136,10 @@ std::string DSQuoteIdentifier(DSConnection* connection, const std::string& name)
 // none); null and the diagnostic on failure.
 DSRecordset* DSOpenRecordset(DSConnection* connection, const std::string& query, DSDiagnostic* diagnostic);
 void DSCloseRecordset(DSRecordset* recordset);
+// Runs one statement that returns no rows, each "?" of it bound to the
+// parameter of its place; the rows it changed go to `rows` when given.
+bool DSExecute(DSConnection* connection, const std::string& statement, const std::vector<DSParameter>& parameters,
+               int64_t* rows, DSDiagnostic* diagnostic);
 const std::vector<DSColumn>& DSColumns(const DSRecordset* recordset);
 // Past the last row (or no row at all).
 bool DSAtEnd(const DSRecordset* recordset);

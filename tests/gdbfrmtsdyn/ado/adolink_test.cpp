@@ -67,7 +67,7 @@ std::string Output(const std::string& command) {
 // the tables parcels and roads and the view sales_view, and "sites" with a
 // table of coordinates, described by the test's own ODBC files.
 struct Source : plugininstall::PlugInInstallation {
-  std::string db, sites;
+  std::string db, sites, edit;
   ScopedEnv sysini, ini;
   ScopedEnv user{"ODBCUSER", nullptr}, password{"ODBCPASSWD", nullptr};
 
@@ -75,11 +75,13 @@ struct Source : plugininstall::PlugInInstallation {
       : PlugInInstallation(ZYQ_ADOLINK, {"adolink"}),
         db(data.file("gis.db")),
         sites(data.file("sites.db")),
+        edit(data.file("edit.db")),
         sysini("ODBCSYSINI", data.path().c_str()),
         ini("ODBCINI", data.file("odbc.ini").c_str()) {
     WriteFile(data.file("odbcinst.ini"), std::string("[SQLite3]\nDriver=") + kDriver + "\n");
     WriteFile(data.file("odbc.ini"),
-              "[gis]\nDriver=SQLite3\nDatabase=" + db + "\n[sites]\nDriver=SQLite3\nDatabase=" + sites + "\n");
+              "[gis]\nDriver=SQLite3\nDatabase=" + db + "\n[sites]\nDriver=SQLite3\nDatabase=" + sites +
+                  "\n[edit]\nDriver=SQLite3\nDatabase=" + edit + "\nLoadExt=" + ZYQ_SQLITE_POLYLINE + "\n");
     const std::string nine = Hex({0, 0, 1000000, 0, 1000000, 1000000, 0, 1000000, 0, 0, 5000000, 5000000, 6000000,
                                   5000000, 6000000, 6000000, 5000000, 5000000});
     const std::string sql =
@@ -330,6 +332,168 @@ TEST(ADOSource, FailuresAndTheSecretKeptOut) {
       << IMPErrString();
   GDBClose(fp);
   EXPECT_EQ(Output("sqlite3 " + source.db + " 'select count(*) from parcels'"), "3\n");
+}
+
+// ---- writing --------------------------------------------------------------------
+
+// The edit source afresh: a table t whose check refuses sizes below 0
+// and a spatial table parcels.
+void FreshEdit(Source& source) {
+  const std::string sql =
+      "drop table if exists t; drop table if exists parcels;"
+      "create table t(id INTEGER, size REAL CHECK(size >= 0), name TEXT, day DATE, open BOOLEAN);"
+      "insert into t values(1, 1.5, 'Ash', '2000-02-29', 1);"
+      "insert into t values(2, 1.0/3.0, 'Elm', NULL, 0);"
+      "insert into t values(3, 2.5, 'O''Brien', '2007-02-28', 1);"
+      "create table parcels(id INTEGER, OBJ_LOC BLOB, SPA_TYP_ID INTEGER, RING_STAR BLOB);"
+      "insert into parcels values(1, " +
+      Hex({1500000, -2000000, 1600000, -2100000}) + ", 3, NULL);";
+  WriteFile(source.data.file("edit.sql"), sql);
+  ASSERT_EQ(std::system(("sqlite3 " + source.edit + " < " + source.data.file("edit.sql")).c_str()), 0);
+}
+
+std::string Rows(Source& source, const std::string& query) {
+  return Output("sqlite3 -separator '|' " + source.edit + " \"" + query + "\"");
+}
+
+void SetText(GDBShape* shape, int field, const char* text) {
+  std::free(shape->pasRecord[field].s);
+  shape->pasRecord[field].s = strdup(text);
+}
+
+// The first layer of a data set opened with the mode.
+GDBLayer_t* FirstLayer(const char* name, const char* mode, FILE** fp) {
+  *fp = Open(name, mode);
+  if (!*fp || GDBSegNext(*fp, GDB_SEG_VECTOR, 0) != 1) return nullptr;
+  return GDBGetFormatInfo(160)->GetLayer(*fp, 1);
+}
+
+TEST(ADOWrite, UpdatesInsertsAndDeletesRowsWithBoundValues) {
+  Source& source = Shared();
+  FreshEdit(source);
+  FILE* fp = nullptr;
+  GDBLayer_t* t = FirstLayer("ODBC:t d=edit", "r+", &fp);
+  ASSERT_NE(t, nullptr) << IMPErrString();
+  GDBInfo_s* info = GDBGetFormatInfo(160);
+  // Before any walk the rows are counted: a new shape comes after them.
+  EXPECT_EQ(info->CreateShape(t, -1), 4);
+
+  // Row 2 (its day Null, its size a third) renamed; the text of row 3
+  // holds a quote and gets another.
+  GDBShape* shape = info->GetShape(t, 2);
+  ASSERT_NE(shape, nullptr);
+  SetText(shape, 2, "Oak");
+  EXPECT_EQ(info->SetShape(t, 2, shape), 1) << IMPErrString();
+  GDBShapeFree(t, shape);
+  shape = info->GetShape(t, 3);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_STREQ(shape->pasRecord[2].s, "O'Brien");
+  EXPECT_EQ(shape->pasRecord[4].i, -1);
+  SetText(shape, 2, "it's");
+  EXPECT_EQ(info->SetShape(t, 3, shape), 1) << IMPErrString();
+  GDBShapeFree(t, shape);
+  EXPECT_EQ(Rows(source, "select id, size, name, day, open from t"),
+            "1|1.5|Ash|2000-02-29|1\n2|0.333333333333333|Oak||0\n3|2.5|it's|2007-02-28|1\n");
+
+  // A new row whose text would end the statement if it were pasted in.
+  shape = GDBShapeAlloc(t);
+  shape->pasRecord[0].i = 7;
+  shape->pasRecord[1].d = 2.25;
+  SetText(shape, 2, "x'); drop table t; --");
+  SetText(shape, 3, "2001-3-4");
+  EXPECT_EQ(info->SetShape(t, 4, shape), 1) << IMPErrString();
+  // The new row is counted: the next new shape is 5, and writing 4 again
+  // changes that row rather than adding another.
+  EXPECT_EQ(info->CreateShape(t, -1), 5);
+  shape->pasRecord[0].i = 8;
+  EXPECT_EQ(info->SetShape(t, 4, shape), 1) << IMPErrString();
+  GDBShapeFree(t, shape);
+  EXPECT_EQ(Rows(source, "select id, size, name, day from t where rowid > 3"),
+            "8|2.25|x'); drop table t; --|2001-03-04\n");
+
+  // A refused value leaves the row as it was.
+  shape = info->GetShape(t, 1);
+  ASSERT_NE(shape, nullptr);
+  shape->pasRecord[1].d = -1;
+  EXPECT_EQ(info->SetShape(t, 1, shape), 0);
+  EXPECT_NE(std::string(IMPErrString()).find("FAILED to execute statementERROR: 'Source: "), std::string::npos)
+      << IMPErrString();
+  GDBShapeFree(t, shape);
+
+  // Deleting row 1; the next read of 1 positions afresh on the former 2.
+  EXPECT_EQ(info->DeleteShape(t, 1), 1) << IMPErrString();
+  EXPECT_EQ(Rows(source, "select id from t"), "2\n3\n8\n");
+  shape = info->GetShape(t, 1);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_STREQ(shape->pasRecord[2].s, "Oak");
+  GDBShapeFree(t, shape);
+  EXPECT_EQ(info->DeleteShape(t, 9), 0);
+  GDBClose(fp);
+
+  // Opened for reading: nothing is written.
+  t = FirstLayer("ODBC:t d=edit", "r", &fp);
+  ASSERT_NE(t, nullptr);
+  shape = info->GetShape(t, 1);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(info->SetShape(t, 1, shape), 0);
+  EXPECT_NE(std::string(IMPErrString()).find("open for reading"), std::string::npos) << IMPErrString();
+  EXPECT_EQ(info->DeleteShape(t, 1), 0);
+  GDBShapeFree(t, shape);
+  GDBClose(fp);
+  EXPECT_EQ(Rows(source, "select count(*) from t"), "3\n");
+}
+
+TEST(ADOWrite, GeometryWrittenAndGeometryNeverReadKept) {
+  Source& source = Shared();
+  FreshEdit(source);
+  FILE* fp = Open("ODBC: d=edit", "r+");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  GDBInfo_s* info = GDBGetFormatInfo(160);
+  GDBLayer_t* parcels = nullptr;
+  for (int s = GDBSegNext(fp, GDB_SEG_VECTOR, 0); s != -1; s = GDBSegNext(fp, GDB_SEG_VECTOR, s)) {
+    GDBLayer_t* layer = info->GetLayer(fp, s);
+    if (std::strcmp(layer->pszName, "parcels") == 0) parcels = layer;
+  }
+  ASSERT_NE(parcels, nullptr);
+  // Moved vertices go back as the source's polyline of millionths.
+  GDBShape* shape = info->GetShape(parcels, 1);
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->nVertices, 2);
+  shape->pasVertices[0] = {10.5, -2.25, 0};
+  shape->pasVertices[1] = {10.75, -2.5, 0};
+  EXPECT_EQ(info->SetShape(parcels, 1, shape), 1) << IMPErrString();
+  // A new shape's geometry too.
+  shape->pasRecord[0].i = 2;
+  shape->pasVertices[1] = {-1.0, 0.000001, 0};
+  EXPECT_EQ(info->SetShape(parcels, info->CreateShape(parcels, -1), shape), 1) << IMPErrString();
+  GDBShapeFree(parcels, shape);
+  for (int id = 1; id <= 2; ++id) {
+    shape = info->GetShape(parcels, id);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->nVertices, 2);
+    EXPECT_DOUBLE_EQ(shape->pasVertices[0].x, 10.5);
+    EXPECT_DOUBLE_EQ(shape->pasVertices[0].y, -2.25);
+    EXPECT_DOUBLE_EQ(shape->pasVertices[1].x, id == 1 ? 10.75 : -1.0);
+    EXPECT_DOUBLE_EQ(shape->pasVertices[1].y, id == 1 ? -2.5 : 0.000001);
+    GDBShapeFree(parcels, shape);
+  }
+  EXPECT_EQ(Rows(source, "select id, hex(OBJ_LOC), RING_STAR is null from parcels where id = 1"),
+            "1|0200000000000000000000000000000000000000A037A000F0AADDFF3008A40060DAD9FF|1\n");
+
+  GDBClose(fp);
+
+  // A table selected by its name reads no geometry, so writing one of its
+  // shapes keeps the stored geometry.
+  parcels = FirstLayer("ODBC:parcels d=edit", "r+", &fp);
+  ASSERT_NE(parcels, nullptr);
+  shape = info->GetShape(parcels, 1);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->nVertices, 0);
+  shape->pasRecord[0].i = 9;
+  EXPECT_EQ(info->SetShape(parcels, 1, shape), 1) << IMPErrString();
+  GDBShapeFree(parcels, shape);
+  GDBClose(fp);
+  EXPECT_EQ(Rows(source, "select id, length(OBJ_LOC) from parcels where rowid = 1"), "9|36\n");
 }
 
 }  // namespace adolink_test

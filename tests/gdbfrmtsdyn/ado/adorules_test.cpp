@@ -176,6 +176,105 @@ TEST(ADOValues, CurrencyDecimalAndDates) {
   for (const Case& c : cases) EXPECT_EQ(ADOFormatDate(c.date), c.text) << c.date;
 }
 
+// What a statement's parameters hold, as one text: kinds and values.
+std::string Bound(const ADOStatement& s) {
+  std::string text;
+  for (const DSParameter& p : s.parameters) {
+    if (!text.empty()) text += " | ";
+    switch (p.kind) {
+      case DSParameter::Null:
+        text += "null";
+        break;
+      case DSParameter::Integer:
+        text += "int " + std::to_string(p.integer);
+        break;
+      case DSParameter::Real:
+        text += "real " + std::to_string(p.real);
+        break;
+      case DSParameter::Text:
+        text += "text " + p.bytes;
+        break;
+      case DSParameter::Bytes:
+        text += "bytes " + std::to_string(p.bytes.size());
+        break;
+      case DSParameter::Date:
+        text += "date " + std::to_string(p.real);
+        break;
+      case DSParameter::Timestamp:
+        text += "timestamp " + std::to_string(p.real);
+        break;
+    }
+  }
+  return text;
+}
+
+ADOColumnRole Role(int type, bool geometry = false, bool ring = false) {
+  ADOColumnRole role;
+  role.type = type;
+  role.geometry = geometry;
+  role.writeGeometry = geometry;
+  role.ring = ring;
+  return role;
+}
+
+DSValue Value(DSValue::Kind kind, int64_t integer = 0, const char* text = "") {
+  DSValue v;
+  v.kind = kind;
+  v.integer = integer;
+  v.bytes = text;
+  return v;
+}
+
+TEST(ADOValues, PutIntoFieldsByType) {
+  struct Case {
+    int type;
+    DSValue value;
+    char member;  // what the field holds after: 'i', 'd', 's', or '-' untouched
+    int64_t integer;
+    double real;
+    const char* text;
+  };
+  DSValue big = Value(DSValue::Integer, 5000000000LL);
+  DSValue tenth = Value(DSValue::Real);
+  tenth.real = 0.1;
+  DSValue date = Value(DSValue::Date);
+  date.real = 36526.75;
+  const Case cases[] = {
+      {DS_TYPE_BOOLEAN, Value(DSValue::Integer, -1), 'i', -1, 0, nullptr},
+      {DS_TYPE_UNSIGNEDTINYINT, Value(DSValue::Integer, 300), 'i', 44, 0, nullptr},
+      {DS_TYPE_BIGINT, big, 'd', 0, 5e9, nullptr},
+      {DS_TYPE_SINGLE, tenth, 'd', 0, static_cast<float>(0.1), nullptr},
+      {DS_TYPE_DBTIMESTAMP, date, 's', 0, 0, "2000-1-1 18:0:0"},
+      {DS_TYPE_GUID, Value(DSValue::Text, 0, "6F9619FF-8B86-D011-B42D-00C04FC964FF"), 's', 0, 0,
+       "Data Type NOT supported"},
+      {DS_TYPE_GUID, DSValue(), 's', 0, 0, "Data Type NOT supported"},
+      {DS_TYPE_VARCHAR, Value(DSValue::Text, 0, "Elm"), 's', 0, 0, "Elm"},
+      {DS_TYPE_VARCHAR, DSValue(), '-', 0, 0, nullptr},
+      {DS_TYPE_INTEGER, DSValue(), '-', 0, 0, nullptr},
+      {DS_TYPE_DBTIME, Value(DSValue::Text, 0, "12:00"), '-', 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    GDBField field{};
+    field.s = nullptr;
+    ADOPutValue(c.type, c.value, &field);
+    switch (c.member) {
+      case 'i':
+        EXPECT_EQ(field.i, c.integer);
+        break;
+      case 'd':
+        EXPECT_DOUBLE_EQ(field.d, c.real);
+        break;
+      case 's':
+        EXPECT_STREQ(field.s, c.text);
+        std::free(field.s);
+        break;
+      default:
+        EXPECT_EQ(field.s, nullptr);
+    }
+  }
+}
+
 TEST(ADOGeometry, ObjLocVerticesAndRingStarts) {
   std::vector<uint8_t> two = ObjLoc({1500000, -2000000, 1600000, -2100000});
   auto pairs = DBObjLocPairs(two.data(), two.size());
@@ -194,6 +293,112 @@ TEST(ADOGeometry, ObjLocVerticesAndRingStarts) {
   std::vector<uint8_t> cut = two;
   cut[0] = 200;
   EXPECT_EQ(DBObjLocPairs(cut.data(), cut.size()).size(), 2u);
+}
+
+TEST(ADOWriting, StatementsBindEveryValue) {
+  // Integer 7, Double 2.5, VarChar "Elm" with a quote: three parameters.
+  const std::vector<ADOValue> values = {ADONewValue(Role(DS_TYPE_INTEGER), nullptr, 7, 0, nullptr, 0),
+                                        ADONewValue(Role(DS_TYPE_DOUBLE), nullptr, 0, 2.5, nullptr, 0),
+                                        ADONewValue(Role(DS_TYPE_VARCHAR), "El'm", 0, 0, nullptr, 0)};
+  ADOStatement insert = ADOInsertStatement("\"t\"", values);
+  EXPECT_EQ(insert.text, "INSERT INTO \"t\" VALUES(?, ?, ?)");
+  EXPECT_EQ(Bound(insert), "int 7 | real 2.500000 | text El'm");
+
+  const std::vector<std::string> names = {"\"id\"", "\"name\""};
+  const std::vector<ADOValue> now = {ADOCurrentValue(Role(DS_TYPE_INTEGER), Value(DSValue::Integer, 3)),
+                                     ADOCurrentValue(Role(DS_TYPE_VARCHAR), Value(DSValue::Text, 0, "Elm"))};
+  const std::vector<ADOValue> next = {ADONewValue(Role(DS_TYPE_INTEGER), nullptr, 3, 0, nullptr, 0),
+                                      ADONewValue(Role(DS_TYPE_VARCHAR), "Oak", 0, 0, nullptr, 0)};
+  ADOStatement update;
+  ASSERT_TRUE(ADOUpdateStatement("\"t\"", names, next, now, &update));
+  EXPECT_EQ(update.text, "UPDATE \"t\" SET \"id\" = ?, \"name\" = ? WHERE \"id\" = ? AND \"name\" = ?");
+  EXPECT_EQ(Bound(update), "int 3 | text Oak | int 3 | text Elm");
+  ADOStatement erase;
+  ASSERT_TRUE(ADODeleteStatement("\"t\"", names, now, &erase));
+  EXPECT_EQ(erase.text, "DELETE FROM \"t\" WHERE \"id\" = ? AND \"name\" = ?");
+  EXPECT_EQ(Bound(erase), "int 3 | text Elm");
+
+  // A Null is found with IS NULL; a kept column is neither assigned nor a
+  // condition, and a row no condition can find is not written at all.
+  const std::vector<ADOValue> nullName = {now[0], ADOCurrentValue(Role(DS_TYPE_VARCHAR), DSValue())};
+  ASSERT_TRUE(ADODeleteStatement("\"t\"", names, nullName, &erase));
+  EXPECT_EQ(erase.text, "DELETE FROM \"t\" WHERE \"id\" = ? AND \"name\" IS NULL");
+  // A floating-point value is found within the digits a driver hands out.
+  DSValue third = Value(DSValue::Real);
+  third.real = -300.0;
+  const std::vector<ADOValue> real = {ADOCurrentValue(Role(DS_TYPE_DOUBLE), third), now[1]};
+  ASSERT_TRUE(ADODeleteStatement("\"t\"", names, real, &erase));
+  EXPECT_EQ(erase.text, "DELETE FROM \"t\" WHERE ABS(\"id\" - ?) <= ? AND \"name\" = ?");
+  ASSERT_EQ(erase.parameters.size(), 3u);
+  EXPECT_EQ(erase.parameters[0].real, -300.0);
+  EXPECT_DOUBLE_EQ(erase.parameters[1].real, 3e-10);
+  const std::vector<ADOValue> kept = {ADONewValue(Role(DS_TYPE_GUID), "Data Type NOT supported", 0, 0, nullptr, 0),
+                                      next[1]};
+  ASSERT_TRUE(ADOUpdateStatement("\"t\"", names, kept, now, &update));
+  EXPECT_EQ(update.text, "UPDATE \"t\" SET \"name\" = ? WHERE \"id\" = ? AND \"name\" = ?");
+  EXPECT_EQ(ADOInsertStatement("\"t\"", kept).text, "INSERT INTO \"t\" VALUES(NULL, ?)");
+  const std::vector<ADOValue> none = {ADOCurrentValue(Role(DS_TYPE_EMPTY), Value(DSValue::Text)),
+                                      ADOCurrentValue(Role(DS_TYPE_LONGVARBINARY, false, true), DSValue())};
+  EXPECT_FALSE(ADODeleteStatement("\"t\"", names, none, &erase));
+  EXPECT_FALSE(ADOUpdateStatement("\"t\"", names, next, none, &update));
+}
+
+TEST(ADOWriting, ValuesByType) {
+  const GDBVertex line[] = {{10.5, -2.25, 0}, {10.75, -2.5, 0}};
+  struct Case {
+    ADOColumnRole role;
+    const char* text;
+    int64_t integer;
+    double real;
+    const char* sql;  // null: kept
+    const char* bound;
+  } cases[] = {
+      {Role(DS_TYPE_LONGVARBINARY, true), "Spatial", 0, 0, "polyline(?)", "text 10500000 -2250000, 10750000 -2500000"},
+      {Role(DS_TYPE_LONGVARBINARY, false, true), nullptr, 0, 0, nullptr, ""},
+      {Role(DS_TYPE_LONGVARBINARY), "", 0, 0, nullptr, ""},
+      {Role(DS_TYPE_BOOLEAN), nullptr, -1, 0, "?", "int 1"},
+      {Role(DS_TYPE_BIGINT), nullptr, 0, 5000000000.9, "?", "int 5000000000"},
+      {Role(DS_TYPE_SMALLINT), nullptr, -4, 0, "?", "int -4"},
+      {Role(DS_TYPE_NUMERIC), nullptr, 0, -1.25, "?", "real -1.250000"},
+      {Role(DS_TYPE_DBDATE), "2000-2-29", 0, 0, "?", "date 36585.000000"},
+      {Role(DS_TYPE_DBTIMESTAMP), "2000-1-1 18:0:0", 0, 0, "?", "timestamp 36526.750000"},
+      {Role(DS_TYPE_DBDATE), "", 0, 0, "?", "null"},
+      {Role(DS_TYPE_DBDATE), "soon", 0, 0, "?", "text soon"},
+      {Role(DS_TYPE_VARCHAR), nullptr, 0, 0, "?", "null"},
+      {Role(DS_TYPE_GUID), "Data Type NOT supported", 0, 0, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.role.type) + " " + (c.text ? c.text : "(none)"));
+    ADOValue v = ADONewValue(c.role, c.text, c.integer, c.real, line, 2);
+    EXPECT_EQ(v.keep, c.sql == nullptr);
+    if (v.keep) continue;
+    EXPECT_EQ(v.sql, c.sql);
+    EXPECT_EQ(Bound(ADOStatement{"", {v.parameter}}), c.bound);
+  }
+  // A stored blob's points as stored; the current value binds the bytes.
+  std::vector<uint8_t> blob = ObjLoc({10500000, -2250000, -1, 7});
+  EXPECT_EQ(ADOPolylinePointsOfBlob(blob.data(), blob.size()), "10500000 -2250000, -1 7");
+  EXPECT_EQ(ADOPolylinePoints(line, 0), "");
+  DSValue stored = Value(DSValue::Bytes, 0, "");
+  stored.bytes.assign(blob.begin(), blob.end());
+  EXPECT_EQ(Bound(ADOStatement{"", {ADOCurrentValue(Role(DS_TYPE_LONGVARBINARY, true), stored).parameter}}),
+            "bytes 36");
+  // A Boolean read as -1 finds the stored 1; a decimal is found by its
+  // exact digits.
+  EXPECT_EQ(ADOCurrentValue(Role(DS_TYPE_BOOLEAN), Value(DSValue::Integer, -1)).parameter.integer, 1);
+  DSValue decimal;
+  decimal.kind = DSValue::Decimal;
+  decimal.decimal.scale = 3;
+  decimal.decimal.sign = 0x80;
+  decimal.decimal.magnitude[0] = 5;
+  EXPECT_EQ(ADOCurrentValue(Role(DS_TYPE_DECIMAL), decimal).parameter.bytes, "-0.005");
+  double date = 0;
+  bool hasTime = true;
+  EXPECT_TRUE(ADOParseDate("2007-2-28", &date, &hasTime));
+  EXPECT_EQ(date, 39141.0);
+  EXPECT_FALSE(hasTime);
+  EXPECT_FALSE(ADOParseDate("2007-2-28 x", &date, &hasTime));
+  EXPECT_FALSE(ADOParseDate("2007-13-1", &date, &hasTime));
 }
 
 }  // namespace adorules_test
