@@ -12,3 +12,8 @@ inline void ClickThroughServer(Display* peer, int x, int y) {
   XTestFakeButtonEvent(peer, 1, False, 0);
   XSync(peer, False);
 }
+
+// The test files compiled after this one in the same unit use these names
+// of the program.
+#undef Expose
+#undef AddToList

@@ -274,6 +274,20 @@ void TYRNRasterView::ReleaseViewLayer() {
   viewLayer = nullptr;
 }
 
+TYRNViewLayer* TYRNRasterView::ReplaceViewLayer(TYRNViewLayer* layer, double x, double y) {
+  TYRNViewLayer* former = viewLayer;
+  ReleaseViewLayer();
+  viewLayer = layer;
+  if (layer) {
+    layer->MakeLink(this, "Uses", 0);
+    AddViewLayerCallbacks();
+  }
+  xResolution = x;
+  yResolution = y;
+  resolutionChanged = 1;
+  return former;
+}
+
 void TYRNRasterView::SetRasterSize(double newXSize, double newYSize) {
   ::Debug("<TYRNRasterView::SetRasterSize(%.2f,%.2f)>", newXSize, newYSize);
   if (viewLayer) {

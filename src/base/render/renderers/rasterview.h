@@ -124,6 +124,13 @@ class ZYQ_API TYRNRasterView : public TYRNView, public MapRasterConverterIF {
 
  protected:
   TYRNRasterView(TYRNObject* parent, const char* name, TYRNAbstractMap* map, TYRNObject* area);
+  // For views that make their own view layers (printing): puts layer in
+  // place of the view layer, linked as "Uses", at the resolution given,
+  // and hands back the one it replaced, released as the view releases it.
+  TYRNViewLayer* ReplaceViewLayer(TYRNViewLayer* layer, double xResolution, double yResolution);
+  // Stores the viewport as it is, without the events and the cancelling of
+  // a running render that SetViewport brings.
+  void StoreViewport(const XOMRect& rect) { viewport = rect; }
 
  private:
   static void ViewLayerDestroyedCB(XOMEvent* event);

@@ -47,8 +47,10 @@ void TYRNRenderCache::InitializeCache(TYRNTileLayer* red, TYRNTileLayer* green, 
   if (!red || !green || !blue) return;
   TYRNTileLayer* const outputs[3] = {red, green, blue};
   for (int i = 0; i < 3; ++i) {
-    if (cache[i]) continue;
+    // The outputs of each request: a print draws every tile into layers of
+    // its own, gone once the tile is drawn.
     source[i] = outputs[i];
+    if (cache[i]) continue;
     cache[i] =
         new TYRNTileLayer(this, kCacheNames[i], outputs[i]->GetGeorefRef(), 1, 0, 0, kCacheTileSize, kCacheTileSize);
   }
