@@ -454,12 +454,48 @@ TEST_F(LegacyTest, WithoutAPrinterPrintingIsNotEnabled) {
   });
 }
 
+// Without a print server the only printers are the built-in file
+// printers, which take no raw job: its start answers 4, and there is no
+// access to refuse, so no message.
+TEST_F(PmiPrint, WithoutAPrintServerARawJobFindsNoQueue) {
+  IN_FRESH_PROCESS([&] {
+    static int boxes = 0;
+    NWTestOnMessageBox(
+        [](void*) {
+          ++boxes;
+          NWTestAnswerMessageBox(NW_IDOK);
+        },
+        nullptr);
+    script_.steps.push_back([](NWHWND d) { ClickControl(d, NW_IDOK); });
+    p_->eInputType = PMIT_Raw;
+    p_->PrintManager = [](PMIParms* p) { return PMIPrintStart(p); };
+    EXPECT_EQ(PMIPrintPanel(p_), PMI_NoDocument);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(PMINTVJobActive(), 0);
+  });
+}
+
 // A queue that lets nobody print: the raw job's start says so and
 // answers 4.
 class PmiQueue : public PmiPrint {
  protected:
   static void SetUpTestSuite() { TestPrintServer::Start(); }
   static void TearDownTestSuite() { TestPrintServer::Stop(); }
+  // The print dialog's answer: the queue, then OK.
+  void ChooseQueue(const std::string& queue) {
+    script_.steps.push_back([queue](NWHWND d) {
+      NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
+      const int n = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char text[256] = "";
+        NWSendMessage(box, NW_CB_GETLBTEXT, static_cast<NWWPARAM>(i), reinterpret_cast<NWLPARAM>(text));
+        if (text != queue) continue;
+        NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(i), 0);
+        NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE), reinterpret_cast<NWLPARAM>(box));
+      }
+      ClickControl(d, NW_IDOK);
+    });
+  }
 };
 
 TEST_F(PmiQueue, ASpoolerRefusalIsShownAndGivesFour) {
@@ -472,23 +508,36 @@ TEST_F(PmiQueue, ASpoolerRefusalIsShownAndGivesFour) {
           NWTestAnswerMessageBox(NW_IDOK);
         },
         nullptr);
-    script_.steps.push_back([](NWHWND d) {
-      NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
-      const int n = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0));
-      for (int i = 0; i < n; ++i) {
-        char text[256] = "";
-        NWSendMessage(box, NW_CB_GETLBTEXT, static_cast<NWWPARAM>(i), reinterpret_cast<NWLPARAM>(text));
-        if (std::string(text) != "nwdenied") continue;
-        NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(i), 0);
-        NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE), reinterpret_cast<NWLPARAM>(box));
-      }
-      ClickControl(d, NW_IDOK);
-    });
+    ChooseQueue("nwdenied");
     p_->eInputType = PMIT_Raw;
     p_->PrintManager = [](PMIParms* p) { return PMIPrintStart(p); };
     EXPECT_EQ(PMIPrintPanel(p_), PMI_NoDocument);
     EXPECT_EQ(boxes, std::vector<std::string>{"Access to printer denied."});
     EXPECT_EQ(PMINTVJobActive(), 0);
+  });
+}
+
+// A raw job starts on a queue of the server, but no step of a job hands
+// the spooler raw bytes, and the server refuses a document without any:
+// the end step says the job failed, and nothing is printed.
+TEST_F(PmiQueue, ARawJobWithoutBytesStartsAndIsRefusedAtItsEnd) {
+  if (!TestPrintServer::why.empty() || TestPrintServer::root.empty()) GTEST_SKIP() << TestPrintServer::why;
+  IN_FRESH_PROCESS([&] {
+    const std::string queued = TestPrintServer::root + "/out/nwq";
+    unlink(queued.c_str());
+    ChooseQueue("nwq");
+    p_->eInputType = PMIT_Raw;
+    static int started = -1;
+    p_->PrintManager = [](PMIParms* p) {
+      started = PMIPrintStart(p);
+      return started != PMI_OK ? started : PMIPrintEnd(p);
+    };
+    EXPECT_EQ(PMIPrintPanel(p_), PMI_NotStarted);  // an end that failed
+    EXPECT_EQ(started, PMI_OK);
+    EXPECT_EQ(PMINTVJobActive(), 0);
+    usleep(500000);
+    struct stat st {};
+    EXPECT_NE(stat(queued.c_str(), &st), 0) << queued;
   });
 }
 
