@@ -112,9 +112,9 @@ struct MillimetreView : TYRNPrintView {
   void PrepareRenderingGroup() override { SetResolution(1, 1); }
   int Queue() { return BuildQueue(); }
   using TYRNPrintView::ResetGroups;
-  void Print() {
+  void Print(int mode = kActualSize) {
     StartTask();
-    PrintGroups(kActualSize, 0);
+    PrintGroups(mode, 0);
     EndTask();
   }
 };
@@ -262,9 +262,19 @@ TEST(PrintView, PagesAtActualSizeAndTheTileGrid) {
   EXPECT_EQ(view->tiles[1].rect.x, 254);
   EXPECT_EQ(view->tiles[1].rect.y, 0);
 
-  // A cancel skips the remaining tiles and pages.
+  // Fitted, the same paper is one page at the scale that fits its usable
+  // part: 190 / 400 across.
   view->tiles.clear();
   view->ResetGroups();
+  view->Print(TYRNPrintView::kFitToPage);
+  ASSERT_FALSE(view->tiles.empty());
+  for (const Tile& t : view->tiles) EXPECT_EQ(t.originX + t.originY, 0.0);
+  EXPECT_NEAR(view->GetRasterXSize(), 190, 1e-9);
+  EXPECT_NEAR(view->GetRasterYSize(), 280 * 0.475, 1e-9);
+  EXPECT_EQ(view->tiles.size(), 4u);  // 190 by 133 pixels: two tiles each way
+
+  // A cancel skips the remaining tiles and pages.
+  view->tiles.clear();
   view->cancelAt = 1;
   view->Print();
   EXPECT_EQ(view->tiles.size(), 1u);
