@@ -76,13 +76,7 @@ void TYRNPrintView::SetRasterSize(double xSize, double ySize) {
 }
 
 void TYRNPrintView::SetViewport(int x, int y, int width, int height) {
-  const int64_t cx = static_cast<int64_t>(std::ceil(GetRasterXSize()));
-  const int64_t cy = static_cast<int64_t>(std::ceil(GetRasterYSize()));
-  const int64_t w = std::max<int64_t>(1, std::min<int64_t>(width, cx));
-  const int64_t h = std::max<int64_t>(1, std::min<int64_t>(height, cy));
-  const int64_t nx = std::max<int64_t>(0, std::min<int64_t>(x, cx - w));
-  const int64_t ny = std::max<int64_t>(0, std::min<int64_t>(y, cy - h));
-  const XOMRect next(static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(w), static_cast<int>(h));
+  const XOMRect next = ClampViewport(x, y, width, height);
   const XOMRect now = GetViewport();
   if (next.x == now.x && next.y == now.y && next.width == now.width && next.height == now.height) return;
   StoreViewport(next);

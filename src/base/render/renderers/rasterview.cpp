@@ -314,7 +314,7 @@ void TYRNRasterView::SetRasterSize(double newXSize, double newYSize) {
   SendEvent(new JViewRefreshEvent(this));
 }
 
-void TYRNRasterView::SetViewport(int x, int y, int width, int height) {
+XOMRect TYRNRasterView::ClampViewport(int x, int y, int width, int height) const {
   const int64_t cx = static_cast<int64_t>(std::ceil(GetRasterXSize()));
   const int64_t cy = static_cast<int64_t>(std::ceil(GetRasterYSize()));
   int64_t w = width <= 0 ? 1 : std::min<int64_t>(width, cx);
@@ -322,7 +322,11 @@ void TYRNRasterView::SetViewport(int x, int y, int width, int height) {
   int64_t nx = std::max(x, 0), ny = std::max(y, 0);
   if (nx + w > cx) nx = cx - w;
   if (ny + h > cy) ny = cy - h;
-  const XOMRect next(static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(w), static_cast<int>(h));
+  return XOMRect(static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(w), static_cast<int>(h));
+}
+
+void TYRNRasterView::SetViewport(int x, int y, int width, int height) {
+  const XOMRect next = ClampViewport(x, y, width, height);
   ::Debug("TYRNRasterView::SetViewport( Offset=(%d,%d) Size=(%d,%d) )\n", next.x, next.y, next.width, next.height);
   if (next.x == viewport.x && next.y == viewport.y && next.width == viewport.width && next.height == viewport.height) {
     SendEvent(new JViewportUnchangedEvent(this));

@@ -131,6 +131,9 @@ class ZYQ_API TYRNRasterView : public TYRNView, public MapRasterConverterIF {
   // Stores the viewport as it is, without the events and the cancelling of
   // a running render that SetViewport brings.
   void StoreViewport(const XOMRect& rect) { viewport = rect; }
+  // The viewport clamped to the raster: at least a pixel, at most the
+  // raster, placed inside it.
+  XOMRect ClampViewport(int x, int y, int width, int height) const;
 
  private:
   static void ViewLayerDestroyedCB(XOMEvent* event);
