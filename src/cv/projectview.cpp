@@ -24,6 +24,7 @@
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnaction.h"
+#include "cv/updateitem.h"
 #include "cv/viewwindow.h"
 #include "wux/events.h"
 #include "wux/menu.h"
@@ -424,6 +425,8 @@ void TYRNProjectView::TabSelectedCB(XOMEvent* event) {
   TYRNCVTree* tree = view->GetCurrentTree();
   if (tree) tree->Expose();
   if (gHooks->treeSwitched) gHooks->treeSwitched(view->GetViewWindow(), tree);
+  TYRNViewWindow* window = view->GetViewWindow();
+  if (TYRNUpdateItem* item = window ? window->GetUpdateItem() : nullptr) item->SetTree(tree);
 }
 
 void TYRNProjectView::GeometryCB(XOMEvent* event) {

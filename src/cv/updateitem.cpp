@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/geosys.h"
+#include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
@@ -21,12 +24,21 @@
 #include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
+#include "cv/editing/selection.h"
+#include "cv/projectview.h"
 #include "cv/tkvapp.h"
+#include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/wuxview.h"
 #include "wux/button.h"
+#include "wux/events.h"
+#include "wux/pixmap.h"
 #include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtevents.h"
 
 // The vocabulary of the rules, in the order of their numbers.
 // clang-format off
@@ -255,6 +267,15 @@ struct TYRNUpdateItem::State {
   XOMEvObject* map = nullptr;
   XOMEvObject* selection = nullptr;
   XOMEvObject* view = nullptr;
+  // The view's drawing surface, whose keyboard input is the map view's.
+  XOMEvObject* viewElement = nullptr;
+  XOMEvObject* tree = nullptr;
+  // Which of the two last got the keyboard input.
+  bool viewHasInput = false, treeHasInput = false;
+  // The single selected tree item may be cut, copied, pasted into.
+  bool treeCut = false, treeCopy = false, treePaste = false;
+  // The active vector layer's editable-bit.
+  bool activeVectorEditable = false;
 };
 
 namespace {
@@ -299,8 +320,8 @@ void TYRNUpdateItem::DestroyRespond() {
     if (state->records[i].element) RemoveItem(i);
   RemoveCallback(UIConditionChangedEvent::Code, ConditionChangedCB, EvAny, this, nullptr);
   DestroyMatchingEvents(EvAny, -1, this, this, nullptr, nullptr);
-  for (XOMEvObject** slot :
-       {&state->app, &state->undo, &state->project, &state->files, &state->map, &state->selection, &state->view})
+  for (XOMEvObject** slot : {&state->app, &state->undo, &state->project, &state->files, &state->map, &state->selection,
+                             &state->view, &state->viewElement, &state->tree})
     Unwatch(slot);
   if (window) window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   TYRNObject::DestroyRespond();
@@ -455,14 +476,20 @@ void TYRNUpdateItem::OnWatched(XOMEvent* event) {
   XOMEvObject* source = event->GetSource();
   const int code = event->GetCode();
   if (code == WObjectDestroyEvent::Code) {
-    for (XOMEvObject** slot :
-         {&state->app, &state->undo, &state->project, &state->files, &state->map, &state->selection, &state->view})
+    const bool treeGone = source == state->tree;
+    for (XOMEvObject** slot : {&state->app, &state->undo, &state->project, &state->files, &state->map,
+                               &state->selection, &state->view, &state->viewElement, &state->tree})
       if (*slot == source) Unwatch(slot);
     if (source == state->map || !state->map) MapTerms();
+    if (treeGone) TreeTerms();
     RequestUpdate();
     return;
   }
-  if (source == state->undo && code == JUndoChangedEvent::Code) {
+  if (code == WUXGainFocusEvent::Code && (source == state->viewElement || source == state->tree)) {
+    InputMovedTo(source == state->viewElement);
+  } else if (source == state->tree) {
+    TreeTerms();
+  } else if (source == state->undo && code == JUndoChangedEvent::Code) {
     auto* undo = static_cast<TYRNUndoManager*>(source);
     state->terms[kUndoAvailable] = undo->CanUndo() != 0;
     state->terms[kRedoAvailable] = undo->CanRedo() != 0;
@@ -514,10 +541,8 @@ void TYRNUpdateItem::RefreshAll() {
       Watch(files, {WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
     }
   }
-  XOMBag* windows = project->GetViewWindows();
-  state->terms[kAsClonedWindows] = windows && windows->GetCount() > 1;
-  delete windows;
   FileTerms();
+  WatchWindowsAndPanes();
 }
 
 void TYRNUpdateItem::FileTerms() {
@@ -536,6 +561,15 @@ void TYRNUpdateItem::SetMap() {
       map->AddCallback(WObjectDestroyEvent::Code, WatchedCB, EvImmediate, this, nullptr);
     }
   }
+  XOMEvObject* selection = map ? map->GetSelectionNode() : nullptr;
+  if (selection != state->selection) {
+    Unwatch(&state->selection);
+    state->selection = selection;
+    if (selection) {
+      Watch(selection, {JSelectionChangeEvent::Code}, EvUrgent, this, WatchedCB);
+      Watch(selection, {WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
+    }
+  }
   TYRNWUXView* view = window->GetView();
   if (view != state->view) {
     Unwatch(&state->view);
@@ -545,7 +579,87 @@ void TYRNUpdateItem::SetMap() {
       Watch(view, {WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
     }
   }
+  XOMEvObject* surface = view ? view->GetPixmap() : nullptr;
+  if (surface != state->viewElement) {
+    Unwatch(&state->viewElement);
+    state->viewElement = surface;
+    if (surface) Watch(surface, {WUXGainFocusEvent::Code, WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
+  }
   MapTerms();
+}
+
+void TYRNUpdateItem::WatchWindowsAndPanes() {
+  TYRNProject* project = ProjectOfWindow(window);
+  XOMBag* windows = project ? project->GetViewWindows() : nullptr;
+  const int count = windows ? windows->GetCount() : 0;
+  delete windows;
+  state->terms[kAsClonedWindows] = count > 1;
+  // A lone window is chained to nothing.
+  if (count == 1) ViewerSetCommandButtonPressed(window, FindAction("ChainedWindow"), 0);
+  TYRNProjectView* view = TYRNGetProjectView(window);
+  SetTree(view ? view->GetCurrentTree() : nullptr);
+}
+
+void TYRNUpdateItem::SetTree(TYRNCVTree* tree) {
+  if (tree != state->tree) {
+    Unwatch(&state->tree);
+    state->tree = tree;
+    if (tree)
+      Watch(tree, {WObjectDestroyEvent::Code, WUXGainFocusEvent::Code, YXTSelectEvent::Code}, EvImmediate, this,
+            WatchedCB);
+  }
+  TreeTerms();
+}
+
+void TYRNUpdateItem::InputMovedTo(bool mapView) {
+  state->viewHasInput = mapView;
+  state->treeHasInput = !mapView;
+  if (TYRNProjectView* view = TYRNGetProjectView(window)) view->SetViewHasInput(mapView ? 1 : 0);
+  TreeTerms();
+}
+
+void TYRNUpdateItem::TreeTerms() {
+  bool* t = state->terms;
+  auto* tree = static_cast<TYRNCVTree*>(state->tree);
+  const bool mapTree = tree && IMPSameName(tree->GetName(), "MapTree");
+  t[kMapTreeListActive] = mapTree && state->map;
+  t[kFileTreeListActive] = !t[kMapTreeListActive];
+  const int count = tree ? tree->GetSelectionCount() : 0;
+  YXTTreeItem** selected = count ? tree->GetSelection() : nullptr;
+  auto* single = count == 1 && selected ? dynamic_cast<GenericItem*>(selected[0]) : nullptr;
+  const int bit = single ? TreeKindBit(single->GetKind()) : 0;
+  t[kTreeSingleSelection] = count == 1;
+  t[kTreeMultiSelection] = count > 1;
+  t[kTreeSelection] = count > 0;
+  t[kTreeLayerVectorSelected] = bit == 1;
+  t[kTreeLayerImageSelected] = bit == 2;
+  t[kTreeLayerSelected] = bit == 1 || bit == 2;
+  t[kTreeAreaSelected] = bit == 4;
+  t[kActiveUnknownItem] = bit == 0;
+  state->treeCut = mapTree && single && single->IsCutable();
+  state->treeCopy = mapTree && single && single->IsCopyable();
+  state->treePaste = mapTree && single && single->IsPastable();
+  ClipboardTerms();
+}
+
+void TYRNUpdateItem::ClipboardTerms() {
+  bool* t = state->terms;
+  CLPBDClipboard* clipboard = CLPBDClipboard::IsInstanceAvailable() ? CLPBDClipboard::Instance() : nullptr;
+  const CLPBDFiller* held = clipboard ? clipboard->GetContentsRef() : nullptr;
+  if (held && held->IsEmpty()) held = nullptr;
+  TYRNProject* project = ProjectOfWindow(window);
+  const bool pastable = held && project && project->IsPastable(held);
+  const bool tree = state->treeHasInput, view = state->viewHasInput;
+  const bool nothingSelected = !t[kTreeSelection];
+  t[kTreeSelectionCutAvailable] = tree && state->treeCut;
+  t[kTreeSelectionCopyAvailable] = tree && state->treeCopy;
+  t[kTreeSelectionPasteAvailable] = tree && (state->treePaste || (nothingSelected && pastable));
+  t[kShapeCutAvailable] = view && t[kVectorMapSelection] && t[kVectorMapSelectionEditable];
+  t[kShapeCopyAvailable] = view && t[kVectorMapSelection];
+  t[kShapePasteAvailable] = view && pastable && state->activeVectorEditable;
+  t[kGeneralCutAvailable] = t[kTreeSelectionCutAvailable] || t[kShapeCutAvailable];
+  t[kGeneralCopyAvailable] = t[kTreeSelectionCopyAvailable] || t[kShapeCopyAvailable];
+  t[kGeneralPasteAvailable] = (tree && pastable) || view;
 }
 
 void TYRNUpdateItem::MapTerms() {
@@ -581,7 +695,45 @@ void TYRNUpdateItem::MapTerms() {
   t[kOpenGLSupported] = state->openGL;
 }
 
-void TYRNUpdateItem::SelectionTerms() {}
+void TYRNUpdateItem::SelectionTerms() {
+  bool* t = state->terms;
+  auto* map = static_cast<TYRNMap*>(state->map);
+  const int count = ViewerSelectedLayers(map, nullptr, 0);
+  std::vector<TYRNMapVectorLayer*> layers(count);
+  if (count) ViewerSelectedLayers(map, layers.data(), count);
+  TYRNProject* project = ProjectOfWindow(window);
+  auto* manager = project ? dynamic_cast<TYRNActiveObjectManager*>(project->GetActiveObjectManager()) : nullptr;
+  TYRNObject* active = manager ? manager->Find("MapActiveLayer") : nullptr;
+  int shapes = 0, onActive = 0;
+  bool editable = count > 0;
+  for (TYRNMapVectorLayer* layer : layers) {
+    const int selected = layer->GetSelection()->GetCount();
+    shapes += selected;
+    if (layer == active) onActive = selected;
+    // Topological nodes and arcs are edited through their topology, never
+    // as plain shapes.
+    const unsigned type = layer->GetGDBLayer() ? GDBGetLayerType(layer->GetGDBLayer(), 0) : 0;
+    editable = editable && layer->IsWritable() && type != GDB_LTYPE_TOPO_NODES && type != GDB_LTYPE_TOPO_ARCS;
+  }
+  t[kVectorMapSelection] = shapes > 0;
+  t[kVectorMapSelectionEditable] = shapes > 0 && editable;
+  t[kSelectionOnActiveLayer] = onActive == 1;
+  t[kMultiSelectionOnActiveLayer] = onActive > 1;
+  t[kAllSelectionInSameLayer] = count == 1;
+  t[kUniqueSelectionInMap] = shapes == 1;
+  t[kUniqueSelectionAsLayerRST] = count == 1 && layers[0]->IsExplicitRST();
+  GDBLayer_t* gdb = count == 1 ? layers[0]->GetGDBLayer() : nullptr;
+  const unsigned type = gdb ? GDBGetLayerType(gdb, 0) : 0;
+  const bool topological = type >= GDB_LTYPE_TOPO_ARCS && type <= GDB_LTYPE_TOPO_NODES;
+  const bool grouped = gdb && GDBGetSystemField(gdb, "GroupId") >= 0;
+  const bool rings = gdb && GDBGetSystemField(gdb, "RingStart") >= 0;
+  const int several = count == 1 && shapes > 1;
+  t[kVectorLayerSelectionGrouping] = several && grouped;
+  t[kVectorLayerSelectionUngrouping] = several && grouped;
+  t[kVectorLayerSelectionAttaching] = several && !topological && rings;
+  t[kVectorLayerSelectionDetaching] = count == 1 && !topological && rings;
+  ClipboardTerms();
+}
 
 int TYRNUpdateItem::SelectionAllowed(TYRNObject* layer) const {
   auto selectable = [](TYRNObject* object) {
@@ -608,7 +760,11 @@ void TYRNUpdateItem::StatusChangeActiveObject(TYRNProject* project) {
     Debug("<TYRNUpdateItem::StatusChangeActiveObject(NULL)>\n");
   bool* t = state->terms;
   for (int i = kActiveObject; i <= kFMFileIsVEMBLQuad; ++i) t[i] = false;
-  if (!object) return;
+  state->activeVectorEditable = false;
+  if (!object) {
+    SelectionTerms();
+    return;
+  }
   t[kActiveObject] = true;
   TYRNObject* layer = manager->Find("MapActiveLayer");
   auto* mapLayer = dynamic_cast<TYRNMapLayer*>(layer);
@@ -625,6 +781,9 @@ void TYRNUpdateItem::StatusChangeActiveObject(TYRNProject* project) {
     t[kActiveVectorLayerTypeIsLine] = type == 0 || type == 1 || type == 6;
     t[kActiveVectorLayerTypeIsArea] = type == 0 || type == 2 || type == 4;
     t[kActiveVectorLayerTypeIsTopo] = type >= 1 && type <= 3;
+    GDBLayer_t* gdb = vector->GetGDBLayer();
+    t[kTextStringAttributeIsSet] = gdb && GDBGetSystemField(gdb, "Text") >= 0;
+    t[kRepCodeAttributeIsSet] = gdb && GDBGetSystemField(gdb, "REPCode") >= 0;
   } else if (auto* raster = dynamic_cast<TYRNMapRasterLayer*>(layer)) {
     const bool displayed = raster->IsDisplayable() != 0;
     const bool editable = raster->IsWritable() && displayed;
@@ -673,6 +832,14 @@ void TYRNUpdateItem::StatusChangeActiveObject(TYRNProject* project) {
   t[kOpenableVectorLayer] = t[kFMVectorLayerIsActive] = OfClass(object, "TYRNVectorLayer");
   t[kFMImageLayerIsActive] = OfClass(object, "TYRNImageLayer");
   t[kSelectionAllow] = SelectionAllowed(layer);
+  state->activeVectorEditable = t[kActiveVectorLayerEditable];
+  // Building shapes needs a layer that takes them.
+  const bool readOnly = (t[kActiveVectorLayer] && !t[kActiveVectorLayerEditable]) ||
+                        (t[kActiveImageLayer] && !t[kActiveImageLayerEditable]);
+  FSMPED* machine = readOnly ? window->GetEditMachine() : nullptr;
+  PEDMode* mode = machine ? machine->GetCurrentMode() : nullptr;
+  if (mode && IMPSameName(mode->GetNameRef(), "PEDBuild")) machine->InstallDefault(1, 1);
+  SelectionTerms();
 }
 
 // ---- the viewer's seams and the actions' tracker ----

@@ -10,6 +10,7 @@
 #include "cv/cvbase/tyrnaction.h"
 #include "platform/export/zyqapi.h"
 
+class TYRNCVTree;
 class TYRNProject;
 class TYRNViewWindow;
 class XOMEvent;
@@ -42,6 +43,10 @@ class ZYQ_API TYRNUpdateItem : public TYRNObject {
   // Asks for one re-evaluation after the present burst of changes.
   void RequestUpdate();
 
+  // Follows the tree the project view shows: its selection, its keyboard
+  // input and its going; null follows none.
+  void SetTree(TYRNCVTree* tree);
+
   TYRNViewWindow* GetWindow() const { return window; }
   int GetItemCount() const;
 
@@ -62,6 +67,12 @@ class ZYQ_API TYRNUpdateItem : public TYRNObject {
   void MapTerms();
   void FileTerms();
   void SelectionTerms();
+  void TreeTerms();
+  // The cut, copy and paste terms of the tree and of the shapes, which
+  // follow which of the two last got the keyboard input.
+  void ClipboardTerms();
+  void InputMovedTo(bool mapView);
+  void WatchWindowsAndPanes();
   int SelectionAllowed(TYRNObject* layer) const;
   void Unwatch(XOMEvObject** slot);
 

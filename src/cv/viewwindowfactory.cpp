@@ -18,6 +18,7 @@
 #include "cv/maplayertreeitems.h"
 #include "cv/messagebar.h"
 #include "cv/overview.h"
+#include "cv/projectview.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
 #include "cv/toolbarconfig.h"
@@ -243,6 +244,7 @@ void TKVAppInstallViewWindows() {
   YXTInstallSpreadsheetActions();
   TYRNInstallOverviews();
   TYRNInstallUpdateItems();
+  TYRNInstallProjectViewSeams();
   TBInstallToolbarConfig();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 

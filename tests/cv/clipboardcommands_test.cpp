@@ -24,15 +24,19 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/selection.h"
 #include "cv/projectview.h"
+#include "cv/updateitem.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/widgetfactories.h"
+#include "cv/wuxview.h"
 #include "programstart.h"
 #include "shapefilefixture.h"
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/menu.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 
 namespace clipboardcommands_test {
@@ -221,6 +225,94 @@ TEST(ClipboardCommands, AreasTheirSelectionPopupItemsAndTheTargetInTheStartedPro
     EXPECT_EQ(shapes, map->GetNamedChild("CLPBDSelection"));
     EXPECT_EQ(ResolveClipboardTarget(), shapes) << "a second selection was made";
     layer->ClearSelection();
+  });
+}
+
+// The map's shape selection as the clipboard sees it, counting its copies.
+int gSelectionCopies = 0;
+struct ShapeSelection : CLPBDExternalizable {
+  using CLPBDExternalizable::CLPBDExternalizable;
+  CLPBDFiller* Externalize() const override {
+    ++gSelectionCopies;
+    return CLPBDExternalizable::Externalize();
+  }
+};
+
+// Runs what the window layer and the queues hold until both are empty.
+void Settle() {
+  for (int i = 0; i < 4; ++i) {
+    NWTestPumpUntilIdle(1000);
+    gpoDispatcher->DispatchLoop(EvLow);
+  }
+}
+
+// The screen point of a point of an element's own surface.
+NWPoint OnScreen(const WUXPixmap* surface, int x, int y) {
+  NWPoint at{x, y};
+  NWClientToScreen(static_cast<NWHWND>(surface->GetNTVElement()), &at);
+  return at;
+}
+
+TEST(ClipboardCommands, TheKeyboardInputDecidesWhetherCopyTakesTheShapesOrTheTreesObject) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNMap* map = StartedMap(dir);
+    ASSERT_NE(map, nullptr);
+    TYRNProject* project = ViewerProject();
+    TYRNViewWindow* window = ViewerWindow();
+    TYRNProjectView* projectView = TYRNGetProjectView(window);
+    ASSERT_NE(projectView, nullptr) << "the workbench has no project view";
+    TYRNUpdateItem* terms = window->GetUpdateItem();
+    ASSERT_NE(terms, nullptr);
+    TYRNMapHooks hooks = TYRNGetMapHooks();
+    hooks.bindClipboardSelection = [](TYRNMap* owner) { new ShapeSelection(owner, "CLPBDSelection"); };
+    TYRNSetMapHooks(&hooks);
+    std::vector<int> segments;
+    const std::string path = shapefilefixture::WriteShapeFile(dir, "shapes.zyq", {{Square(0)}}, &segments);
+    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
+    project->SetActiveObject(layer);
+    Settle();
+
+    const std::vector<int> ids = ShapeIds(layer->GetGDBLayer());
+    layer->SetSelection(ids.data(), 1);
+    WUXPixmap* surface = window->GetView()->GetPixmap();
+    WUXPixmap* treeSurface = projectView->GetCurrentTree()->GetPixmap();
+    ASSERT_NE(surface, nullptr);
+    CLPBDClipboard* clipboard = CLPBDClipboard::Instance();
+    // A click into the tree's empty part, into the view, into the tree
+    // again: while the view holds the keyboard input Copy takes the shapes
+    // selected there, else the tree's object, and the shapes stay selected.
+    struct Step {
+      WUXPixmap* clicked;
+      int viewHolds;
+    } steps[] = {{treeSurface, 0}, {surface, 1}, {treeSurface, 0}};
+    int copies = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.viewHolds ? "the view" : "the tree");
+      const NWPoint at = OnScreen(step.clicked, step.clicked->GetXSize() - 4, step.clicked->GetYSize() - 4);
+      NWTestClick(at.x, at.y);
+      Settle();
+      EXPECT_EQ(projectView->IsViewHoldingInput(), step.viewHolds) << "the project view was not told";
+      EXPECT_EQ(layer->GetSelection()->GetCount(), 1);
+      EXPECT_TRUE(terms->EvaluateCondition("VectorMapSelection&UniqueSelectionInMap&AllSelectionInSameLayer"));
+      EXPECT_EQ(terms->EvaluateCondition("ShapeCopyAvailable&GeneralCopyAvailable&GeneralPasteAvailable"),
+                step.viewHolds);
+      EXPECT_FALSE(terms->EvaluateCondition("TreeSelectionCopyAvailable&ShapeCopyAvailable"));
+      clipboard->Empty();
+      Invoke("Copy");
+      copies += step.viewHolds;
+      EXPECT_EQ(gSelectionCopies, copies) << "Copy took the wrong object";
+      TYRNObject* target = ResolveClipboardTarget();
+      ASSERT_NE(target, nullptr);
+      if (step.viewHolds) {
+        EXPECT_EQ(target, map->GetNamedChild("CLPBDSelection"));
+      } else {
+        EXPECT_EQ(target, project->GetActiveObject(nullptr));
+      }
+    }
+    layer->ClearSelection();
+    Settle();
+    EXPECT_FALSE(terms->EvaluateCondition("VectorMapSelection|UniqueSelectionInMap"));
   });
 }
 

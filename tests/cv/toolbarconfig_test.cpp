@@ -264,6 +264,13 @@ TEST_F(ToolbarConfigTest, TheShippedFileIsReadUntilTheFirstToggleWritesTheUsersO
   auto* box = dynamic_cast<WUXCheckBox*>(static_cast<WUXParent*>(menu)->FindElement(boxName.c_str()));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->GetPressed(), 1);
+  // A pop-up of the same check boxes follows the menu's.
+  auto* popup = new WUXPopupItem(static_cast<WUXParent*>(window->GetToolkitWindow()), "ToolbarsPopup", wuxEnd);
+  window->config->AddToolbarItems(popup, 0);
+  auto* popupBox =
+      dynamic_cast<WUXCheckBox*>(popup->FindElement((std::string(NLSLookup("@@Clipboard")) + "PI").c_str()));
+  ASSERT_NE(popupBox, nullptr);
+  EXPECT_EQ(popupBox->GetPressed(), 1);
   TBToolbar* project = BarNamed(window->config, "@@Project");
   TBToolbar* zoom = BarNamed(window->config, "@@Zoom");
   auto right = [](TBToolbar* bar) { return bar->GetElement()->GetXOff() + bar->GetElement()->GetXSize(); };
@@ -271,11 +278,22 @@ TEST_F(ToolbarConfigTest, TheShippedFileIsReadUntilTheFirstToggleWritesTheUsersO
   box->SendEvent(new WUXSelectEvent);
   Pump();
   EXPECT_EQ(box->GetPressed(), 0);
+  EXPECT_EQ(popupBox->GetPressed(), 0) << "the pop-up's box kept the hidden bar ticked";
   EXPECT_EQ(clipboard->GetVisible(), 0);
   EXPECT_FALSE(clipboard->GetElement()->IsVisible());
   EXPECT_EQ(zoom->GetElement()->GetXOff(), right(project)) << "the zoom bar takes the clipboard's place";
   const std::string written = ReadFile(dir.file("toolbars.prf"));
   EXPECT_NE(written.find("TBToolbarConfig"), std::string::npos);
+  // The pop-up's box shows the bar again, and ticks the menu's.
+  popupBox->SendEvent(new WUXSelectEvent);
+  Pump();
+  EXPECT_EQ(clipboard->GetVisible(), 1);
+  EXPECT_EQ(box->GetPressed(), 1);
+  EXPECT_EQ(popupBox->GetPressed(), 1);
+  EXPECT_EQ(zoom->GetElement()->GetXOff(), right(clipboard));
+  popupBox->SendEvent(new WUXSelectEvent);
+  Pump();
+  ASSERT_EQ(clipboard->GetVisible(), 0);
 
   // From now on the user's file is read.
   std::unique_ptr<char, HeapFree> path(app->GetToolbarConfigFile(1));

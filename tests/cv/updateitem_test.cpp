@@ -25,6 +25,9 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
+#include "cv/projectview.h"
 #include "cv/tkvapp.h"
 #include "cv/viewwindow.h"
 #include "gearkit/wpref.h"
@@ -35,7 +38,9 @@
 #include "windowseams.h"
 #include "wux/button.h"
 #include "wux/display.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 
 namespace updateitem_test {
@@ -172,6 +177,7 @@ TEST_F(UpdateItemTest, ExtraTestsAndPressedRulesActOnTheirElements) {
   pressed->SetSensitive(0);
   auto* check = new WUXCheckBox(toplevel, "C", wuxEnd);
   auto* definition = new YXTButconDefn(toplevel, "D", wuxEnd);
+  (new YXTButconBar(toplevel, "Bar", wuxEnd))->AddButcon(definition, 0);
   auto* other = new WUXWindow(toplevel, "O", wuxEnd);
   TraceCapture trace(1);
   for (XOMEvObject* element : std::initializer_list<XOMEvObject*>{pressed, check, definition, other})
@@ -180,11 +186,13 @@ TEST_F(UpdateItemTest, ExtraTestsAndPressedRulesActOnTheirElements) {
   EXPECT_EQ(pressed->IsSensitive(), 0);
   EXPECT_EQ(pressed->GetPressed(), 1);
   EXPECT_EQ(check->GetPressed(), 1);
+  EXPECT_EQ(definition->IsPressed(nullptr), 1) << "the bar's button of the definition is not pressed";
   EXPECT_NE(trace.text().find("Not a supported type WUXWindow\n"), std::string::npos) << trace.text();
   item->Set("ActiveMap", 1);
   item->UpdateAll();
   EXPECT_EQ(pressed->GetPressed(), 0);
   EXPECT_EQ(check->GetPressed(), 0);
+  EXPECT_EQ(definition->IsPressed(nullptr), 0);
   // A destroyed element leaves its record free, and the next item takes it.
   const int records = item->GetItemCount();
   button->DestroyNow();
@@ -223,6 +231,68 @@ TEST_F(UpdateItemTest, ABurstOfChangesCostsOneUpdateAndOnlyInTheCurrentWindow) {
 }
 
 // ---------------------------------------------------------------- terms
+
+// Items of the project tree, known to the terms by their kind numbers.
+struct KindItem : GenericItem {
+  KindItem(YXTTreeItem* parent, TYRNProject* project, int kind)
+      : GenericItem(parent, project, "Item", "tl_noicon.bmp", 0), kind(kind) {}
+  KindItem(YXTTree* tree, TYRNProject* project) : GenericItem(tree, project, "Root", "tl_noicon.bmp", 0), kind(4) {}
+  int GetKind() const override { return kind; }
+  int kind;
+};
+
+TEST_F(UpdateItemTest, TheSelectedTreeItemsKindGivesTheTreeTerms) {
+  auto* tree = new TYRNMapTree(toplevel, "MapTree", WUXResList(wuxKeyFromList, wuxXSize, 200, wuxYSize, 200, wuxEnd));
+  auto* root = new KindItem(tree, project);
+  tree->SetRoot(root);
+  item->SetTree(tree);
+  EXPECT_EQ(Term("TreeSelection"), 0);
+  EXPECT_EQ(Term("ActiveUnknownItem"), 1);
+  const char* vector = "TreeLayerVectorSelected&TreeLayerSelected&TreeSingleSelection&TreeSelection";
+  const char* image = "TreeLayerImageSelected&TreeLayerSelected&TreeSingleSelection";
+  const char* area = "TreeAreaSelected&!TreeLayerSelected&!ActiveUnknownItem";
+  const char* unknown = "ActiveUnknownItem&!TreeLayerSelected&!TreeAreaSelected&TreeSingleSelection";
+  struct Case {
+    int kind;
+    const char* holds;
+    bool traced;
+  } cases[] = {{0, vector, false},
+               {11, vector, false},
+               {44, vector, false},
+               {51, vector, false},
+               {1, image, false},
+               {7, image, false},
+               {10, image, false},
+               {2, area, false},
+               {99, unknown, true},
+               {52, unknown, true},
+               {3, "!ActiveUnknownItem&!TreeLayerSelected", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto* child = new KindItem(root, project, c.kind);
+    tree->RemakeTree();
+    TraceCapture trace(1);
+    tree->SelectAndHighligth(child, 0);
+    EXPECT_TRUE(item->EvaluateCondition(c.holds));
+    EXPECT_EQ(trace.text().find("Unrecognized tree type\n") != std::string::npos, c.traced) << trace.text();
+    tree->FlushSelection(nullptr);
+    EXPECT_EQ(Term("TreeSelection"), 0);
+  }
+  // Two selected items: no kind, whatever the items are.
+  auto* first = new KindItem(root, project, 0);
+  auto* second = new KindItem(root, project, 0);
+  tree->RemakeTree();
+  tree->SelectAndHighligth(first, 0);
+  tree->SelectAndHighligth(second, WUXModControl);
+  EXPECT_TRUE(item->EvaluateCondition("TreeMultiSelection&TreeSelection&!TreeSingleSelection&ActiveUnknownItem"));
+  // Without the keyboard input nothing of the tree may be cut or copied.
+  EXPECT_EQ(Term("TreeSelectionCopyAvailable"), 0);
+  tree->FlushSelection(nullptr);
+  tree->SetRoot(nullptr);
+  delete root;
+  tree->DestroyNow();
+  EXPECT_EQ(Term("TreeSelection"), 0);
+}
 
 TEST_F(UpdateItemTest, TermsFollowTheProjectTheUndoStackAndTheActiveObject) {
   EXPECT_EQ(Term("ProjectModified"), 0);
@@ -327,6 +397,31 @@ TEST_F(UpdateItemTest, LayerTermsFollowTheActiveLayerAndItsArea) {
     layer->StoreSelectable(s.activeSelectable);
     MakeActive(layer, map);
     EXPECT_EQ(Term("SelectionAllow"), s.expected) << (s.constraint ? s.constraint : "unset");
+  }
+
+  // Building shapes ends when the active layer takes no edits, and only
+  // then; other modes stay.
+  TYRNViewWindowHooks seams = kWindowSeams;
+  seams.createEditMachine = [](TYRNViewWindow* owner) { return new FSMPED(owner, "FSMPED"); };
+  const TYRNViewWindowHooks* formerSeams = TYRNSetViewWindowHooks(&seams);
+  window->CreateEditMachine();
+  TYRNSetViewWindowHooks(formerSeams);
+  FSMPED* machine = window->GetEditMachine();
+  ASSERT_NE(machine, nullptr);
+  struct Build {
+    const char* mode;
+    int writable;
+    const char* after;
+  } builds[] = {{"PEDBuild", 1, "PEDBuild"}, {"PEDBuild", 0, "PEDDefault"}, {"PEDZoomArea", 0, "PEDZoomArea"}};
+  for (const Build& b : builds) {
+    layer->SetDisplayable(1);
+    layer->SetWritable(b.writable);
+    machine->InstallModeByName(b.mode, 1, 1);
+    ASSERT_NE(machine->GetCurrentMode(), nullptr);
+    MakeActive(layer, map);
+    EXPECT_EQ(Term("ActiveVectorLayerEditable"), b.writable);
+    ASSERT_NE(machine->GetCurrentMode(), nullptr) << b.mode;
+    EXPECT_STREQ(machine->GetCurrentMode()->GetNameRef(), b.after) << b.mode << " writable " << b.writable;
   }
 }
 

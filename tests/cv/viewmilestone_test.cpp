@@ -315,8 +315,9 @@ TEST(ViewMilestone, ANewUsersStartStretchesThePictureAndTheSelectionReachesThePa
     gPaneExposes = 0;
     ASSERT_NE(map->GetSelectionNode(), nullptr);
     map->GetSelectionNode()->SendEvent(new JSelectionChangeEvent(nullptr));
+    // The menus' rules follow the selection too, in the same round.
     NWTestPumpUntilIdle(1000);
-    gpoDispatcher->Dispatch(EvAllButLowest);
+    gpoDispatcher->DispatchLoop(EvNormal);
     EXPECT_GT(gPaneExposes, 0) << "the panes were not updated";
   });
 }
