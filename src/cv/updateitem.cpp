@@ -31,6 +31,7 @@
 #include "cv/editing/selection.h"
 #include "cv/projectview.h"
 #include "cv/tkvapp.h"
+#include "cv/tyrnfinder.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/wuxview.h"
@@ -294,6 +295,7 @@ TYRNUpdateItem::TYRNUpdateItem(TYRNViewWindow* window)
   if (TKVApp* app = GetTKVApp()) {
     state->app = app;
     Watch(app, {JCurrentProjectChangedEvent::Code}, EvNormal, this, WatchedCB);
+    Watch(app, {JCursorPositionChangedEvent::Code}, EvLow, this, WatchedCB);
     Watch(app, {WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
   }
   if (TYRNUndoManager* undo = TYRNUndoManager::Get()) {
@@ -493,6 +495,12 @@ void TYRNUpdateItem::OnWatched(XOMEvent* event) {
     auto* undo = static_cast<TYRNUndoManager*>(source);
     state->terms[kUndoAvailable] = undo->CanUndo() != 0;
     state->terms[kRedoAvailable] = undo->CanRedo() != 0;
+  } else if (source == state->app && code == JCursorPositionChangedEvent::Code) {
+    // Only the cursor's last place counts, and it asks for no update of
+    // its own: the next change, or a menu built now, reads the terms.
+    DestroyMatchingEvents(EvAny, JCursorPositionChangedEvent::Code, source, this, WatchedCB, nullptr);
+    CursorTerms();
+    return;
   } else if (source == state->app) {
     RefreshAll();
   } else if (source == state->project) {
@@ -662,6 +670,16 @@ void TYRNUpdateItem::ClipboardTerms() {
   t[kGeneralPasteAvailable] = (tree && pastable) || view;
 }
 
+void TYRNUpdateItem::CursorTerms() {
+  auto* map = static_cast<TYRNMap*>(state->map);
+  TKVApp* app = GetTKVApp();
+  double x = 0.0, y = 0.0;
+  TYRNMapLayer* layer = nullptr;
+  if (map && app && app->GetCursorPosition(&x, &y)) layer = TYRNFinder(map).FindLayerAt(x, y, nullptr);
+  state->terms[kCursorIsOverImage] = layer != nullptr;
+  state->terms[kCursorIsOverImageAndRGBImage] = dynamic_cast<TYRNMapRGBLayer*>(layer) != nullptr;
+}
+
 void TYRNUpdateItem::MapTerms() {
   bool* t = state->terms;
   auto* map = static_cast<TYRNMap*>(state->map);
@@ -693,6 +711,7 @@ void TYRNUpdateItem::MapTerms() {
   }
   t[kTreeAreaSelectedAndHasRGBLayer] = rgb;
   t[kOpenGLSupported] = state->openGL;
+  CursorTerms();
 }
 
 void TYRNUpdateItem::SelectionTerms() {

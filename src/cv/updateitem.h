@@ -65,6 +65,7 @@ class ZYQ_API TYRNUpdateItem : public TYRNObject {
   void RefreshAll();
   void SetMap();
   void MapTerms();
+  void CursorTerms();
   void FileTerms();
   void SelectionTerms();
   void TreeTerms();

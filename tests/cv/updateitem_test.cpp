@@ -27,6 +27,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
+#include "cv/mainview.h"
 #include "cv/projectview.h"
 #include "cv/tkvapp.h"
 #include "cv/viewwindow.h"
@@ -34,10 +35,12 @@
 #include "guitestsupport.h"
 #include "headlessapp.h"
 #include "platform/nw/nwtest.h"
+#include "programstart.h"
 #include "testsupport.h"
 #include "windowseams.h"
 #include "wux/button.h"
 #include "wux/display.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
@@ -423,6 +426,52 @@ TEST_F(UpdateItemTest, LayerTermsFollowTheActiveLayerAndItsArea) {
     ASSERT_NE(machine->GetCurrentMode(), nullptr) << b.mode;
     EXPECT_STREQ(machine->GetCurrentMode()->GetNameRef(), b.after) << b.mode << " writable " << b.writable;
   }
+}
+
+// ---------------------------------------------------------------- the workbench
+
+TEST(UpdateItemInTheWorkbench, ZoomOneToOneIsOfferedWhileTheCursorIsOverTheImage) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(dir, 40, 30, 3), nullptr);
+    auto* window = dynamic_cast<TYRNMainView*>(ViewerWindow());
+    ASSERT_NE(window, nullptr);
+    TYRNMap* map = ViewerCurrentMap();
+    TYRNMapArea* area = map->GetCurrentArea();
+    ASSERT_NE(area, nullptr);
+    // The sheet is larger than the image: the cursor may go beside it.
+    const ANCRect image = area->GetPaperRect();
+    TYRNPaperRect paper{};
+    map->GetPaperRect(&paper);
+    ASSERT_GT(paper.x + paper.width, image.x1 + 1);
+    const double width = image.x1 - image.x0, height = image.y1 - image.y0;
+    const double beside = (image.x1 + paper.x + paper.width) / 2;
+    struct Case {
+      double x, y;
+      int offered;
+    } cases[] = {{image.x0 + width / 4, image.y0 + height / 4, 1},
+                 {beside, image.y0 + height / 2, 0},
+                 {image.x0 + width / 2, image.y0 + height / 2, 1}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.offered ? "over the image" : "beside it");
+      GetTKVApp()->SetCursorPosition(c.x, c.y);
+      double x = 0, y = 0;
+      ASSERT_EQ(GetTKVApp()->GetCursorPosition(&x, &y), 1);
+      ASSERT_DOUBLE_EQ(x, c.x);
+      for (int i = 0; i < 4; ++i) {
+        NWTestPumpUntilIdle(1000);
+        gpoDispatcher->DispatchLoop(EvLow);
+      }
+      TYRNUpdateItem* terms = window->GetUpdateItem();
+      EXPECT_EQ(terms->EvaluateCondition("CursorIsOverImage&CursorIsOverImageAndRGBImage"), c.offered);
+      WUXPopupItem* popup = window->BuildViewPopup();
+      ASSERT_NE(popup, nullptr);
+      WUXElement* one = popup->FindElement("ZoomViewToPI|ZoomOneToOnePI");
+      ASSERT_NE(one, nullptr);
+      EXPECT_EQ(one->IsSensitive(), c.offered);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- commands
