@@ -5,13 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/projectview.h"
 #include "cv/tkvprefs.h"
+#include "cv/viewercommands.h"
+#include "cv/viewwindow.h"
+#include "programstart.h"
 #include "projectfixture.h"
+#include "testsupport.h"
+#include "wux/menu.h"
+#include "wux/window.h"
 
 namespace maplayertreeitems_test {
 
@@ -201,6 +216,50 @@ TEST_F(MapLayerItemTest, ThePlaceholderLegendFollowsThePreferenceOnEveryItem) {
   EXPECT_STREQ(item->GetItem(0)->GetText(), "No Legend to Display");
   EXPECT_EQ(static_cast<GenericItem*>(item->GetItem(0))->GetKind(), 14);
   EXPECT_EQ(item->GetLegendState(), TYRNMapLayerTI::kPlaceholderLegend);
+}
+
+// The pop-up's save entries of the started program's RGB layer, whose
+// green gun is then bound to a second file.
+TEST(MapLayerItemInTheWorkbench, GunsFromTwoFilesCannotBeSavedAsOneLayer) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    TYRNMapRGBLayer* rgb = programstart::StartOnNewImage(dir, 8, 8, 3);
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_NE(FindAction("SaveAsMapLayer"), nullptr);
+    auto* window = static_cast<WUXParent*>(ViewerWindow()->GetToolkitWindow());
+    TYRNMapLayerTI* item = nullptr;
+    if (TYRNProjectView* view = TYRNGetProjectView(ViewerWindow()))
+      if (auto* root = dynamic_cast<GenericItem*>(view->GetTree(0)->GetRoot()))
+        item = dynamic_cast<TYRNMapLayerTI*>(root->FindItemFor(rgb));
+    ASSERT_NE(item, nullptr) << "the layer has no item in the maps tree";
+    auto saveAsOffered = [&] {
+      auto* menu = new WUXPopupItem(window, "SavePopup", wuxEnd);
+      item->BuildSaveMenuItems(menu);
+      WUXElement* entry = menu->FindElement("SaveAsMapLayerPI");
+      const int offered = entry ? entry->IsSensitive() : -1;
+      menu->DestroyNow();
+      return offered;
+    };
+    EXPECT_EQ(saveAsOffered(), 1);
+    EXPECT_EQ(TYRNGunsFromOneFile(rgb), 1);
+
+    const std::string other = dir.file("other.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, other.c_str(), 8, 8, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBClose(fp);
+    TYRNProject* project = ViewerProject();
+    const int id = project->GetFileManager()->OpenFile(other.c_str(), "r");
+    ASSERT_GE(id, 0);
+    TYRNLayer* channel = TYRNLayerOfHandle(project->GetFileManager()->GetFileHandle(id), GDB_LAYERTYPE_IMAGE, 1);
+    ASSERT_NE(channel, nullptr);
+    TYRNMapLayerPort* green = rgb->FindPort("GreenImage");
+    ASSERT_NE(green, nullptr);
+    ASSERT_EQ(green->SetObject(channel), 1);
+    EXPECT_EQ(green->GetFileId(), id);
+    EXPECT_EQ(TYRNGunsFromOneFile(rgb), 0);
+    EXPECT_EQ(saveAsOffered(), 0) << "guns of two files offered as one layer to save";
+  });
 }
 
 }  // namespace
