@@ -1,15 +1,20 @@
 #include "cv/updateitem.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/geosys.h"
 #include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
@@ -17,6 +22,8 @@
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/mappctlayer.h"
@@ -714,6 +721,42 @@ void TYRNUpdateItem::MapTerms() {
   CursorTerms();
 }
 
+void TYRNUpdateItem::ActiveFileTerms(TYRNObject* object, TYRNMapLayer* mapLayer) {
+  bool* t = state->terms;
+  TYRNProject* project = ProjectOfWindow(window);
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!files) return;
+  FMGDBFile* entry = dynamic_cast<FMGDBFile*>(object);
+  if (auto* layer = dynamic_cast<TYRNLayer*>(object); layer && !entry && layer->GetFilePointer())
+    entry = files->FindByHandle(layer->GetFilePointer());
+  if (auto* shown = dynamic_cast<TYRNMapLayer*>(object); shown && !entry) entry = files->FindById(shown->GetFileId());
+  // A style table written straight into the active layer's own file needs
+  // a native file open for update.
+  FMGDBFile* own = mapLayer ? files->FindById(mapLayer->GetFileId()) : nullptr;
+  const bool direct = own && own->GetFileType() == 3 && own->GetAccessMode() == 2;
+  t[kVectorLayerValidForDirectRST] = direct && t[kActiveVectorLayerEditable];
+  t[kImageLayerValidForDirectRST] = direct && t[kActiveImageLayerEditable];
+  if (!entry) return;
+  FILE* fp = entry->GetGDBFile();
+  const int channels = fp ? GDBChanNum(fp) : 0;
+  int overviews = 0;
+  free(fp && channels > 0 ? GDBGetOverviews(fp, &overviews) : nullptr);
+  const bool native = entry->GetFileType() == 3;
+  const bool writable = entry->GetAccessMode() == 2;
+  t[kFMFileAsLayerImage] = channels >= 1;
+  t[kFMFileAsOver3ImageChannel] = channels >= 3;
+  t[kFMFileIsWritable] = writable;
+  t[kFMFileHasOverView] = overviews > 0;
+  t[kFMFileIsZYQDSK] = native;
+  t[kFMFileIsVEMBLQuad] = entry->GetFileType() == 81;
+  // Style tables live in files of their own, known by their extension.
+  const char* path = entry->GetPath();
+  const char* dot = path ? strrchr(path, '.') : nullptr;
+  const bool styles = dot && (IMPSameName(dot + 1, "rst") || IMPSameName(dot + 1, "gtd"));
+  t[kActiveRST] = t[kActiveRST] || styles;
+  t[kActiveRSTEditable] = t[kActiveRSTEditable] || styles;
+}
+
 void TYRNUpdateItem::SelectionTerms() {
   bool* t = state->terms;
   auto* map = static_cast<TYRNMap*>(state->map);
@@ -846,6 +889,17 @@ void TYRNUpdateItem::StatusChangeActiveObject(TYRNProject* project) {
   for (const auto& surround : kSurrounds) {
     t[surround.term] = OfClass(object, surround.className);
     t[kActiveSurroundItem] = t[kActiveSurroundItem] || t[surround.term];
+  }
+  ActiveFileTerms(object, mapLayer);
+  if (auto* vector = dynamic_cast<TYRNMapVectorLayer*>(layer))
+    t[kActiveVectorLayerHasShapes] = vector->GetGDBLayer() && GDBGetNext(vector->GetGDBLayer(), -1) != -1;
+  if (auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(layer)) {
+    int files[3] = {-1, -1, -1}, n = 0;
+    for (const char* gun : {"RedImage", "GreenImage", "BlueImage"}) {
+      TYRNMapLayerPort* port = rgb->FindPort(gun);
+      files[n++] = port ? port->GetFileId() : -1;
+    }
+    t[kSingleSourceActiveRGBLayer] = files[0] != -1 && files[0] == files[1] && files[1] == files[2];
   }
   t[kFMFileIsActive] = OfClass(object, "FMGDBFile");
   t[kOpenableVectorLayer] = t[kFMVectorLayerIsActive] = OfClass(object, "TYRNVectorLayer");

@@ -11,6 +11,7 @@
 #include "platform/export/zyqapi.h"
 
 class TYRNCVTree;
+class TYRNMapLayer;
 class TYRNProject;
 class TYRNViewWindow;
 class XOMEvent;
@@ -66,6 +67,8 @@ class ZYQ_API TYRNUpdateItem : public TYRNObject {
   void SetMap();
   void MapTerms();
   void CursorTerms();
+  // The facts of the file behind the default object.
+  void ActiveFileTerms(TYRNObject* object, TYRNMapLayer* mapLayer);
   void FileTerms();
   void SelectionTerms();
   void TreeTerms();

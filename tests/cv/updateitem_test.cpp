@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
@@ -13,6 +14,7 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
@@ -20,7 +22,11 @@
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
@@ -36,6 +42,7 @@
 #include "headlessapp.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
+#include "shapefilefixture.h"
 #include "testsupport.h"
 #include "windowseams.h"
 #include "wux/button.h"
@@ -471,6 +478,67 @@ TEST(UpdateItemInTheWorkbench, ZoomOneToOneIsOfferedWhileTheCursorIsOverTheImage
       ASSERT_NE(one, nullptr);
       EXPECT_EQ(one->IsSensitive(), c.offered);
     }
+  });
+}
+
+// The parts of a conjunction that do not hold.
+std::string Failing(TYRNUpdateItem* terms, const std::string& rule) {
+  std::string failing;
+  for (size_t at = 0; at <= rule.size();) {
+    const size_t end = std::min(rule.find('&', at), rule.size());
+    const std::string part = rule.substr(at, end - at);
+    if (!terms->EvaluateCondition(part.c_str())) failing += part + " ";
+    at = end + 1;
+  }
+  return failing;
+}
+
+TEST(UpdateItemInTheWorkbench, FileTermsFollowTheFileBehindTheDefaultObject) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    TYRNMapRGBLayer* rgb = programstart::StartOnNewImage(dir, 8, 8, 3);
+    ASSERT_NE(rgb, nullptr);
+    TYRNProject* project = ViewerProject();
+    TYRNMap* map = ViewerCurrentMap();
+    FMFileManager* files = project->GetFileManager();
+    TYRNUpdateItem* terms = ViewerWindow()->GetUpdateItem();
+    const std::string single = dir.file("single.zyq");
+    GDBClose(GDBCreate(GDB_FORMAT_NATIVE, single.c_str(), 8, 8, 1, 1, "BAND"));
+    const int singleId = files->OpenFile(single.c_str(), "r");
+    ASSERT_GE(singleId, 0);
+    std::vector<int> segments;
+    const std::string shapes =
+        shapefilefixture::WriteShapeFile(dir, "shapes.zyq", {{shapefilefixture::Square(0)}, {}}, &segments);
+    TYRNMapVectorLayer* filled = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), shapes, segments[0]);
+    TYRNMapVectorLayer* empty = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), shapes, segments[1]);
+    struct Case {
+      const char* what;
+      TYRNObject* active;
+      const char* holds;
+    } cases[] = {
+        {"the image", rgb,
+         "FMFileAsLayerImage&FMFileAsOver3ImageChannel&FMFileIsZYQDSK&SingleSourceActiveRGBLayer&!FMFileIsActive&"
+         "!FMFileIsVEMBLQuad&!ActiveRST&!FMFileHasOverView"},
+        {"a layer with a shape", filled,
+         "ActiveVectorLayerHasShapes&FMFileIsWritable&FMFileIsZYQDSK&VectorLayerValidForDirectRST&!FMFileIsActive"},
+        {"a layer without", empty, "!ActiveVectorLayerHasShapes&FMFileIsWritable"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      ASSERT_NE(c.active, nullptr);
+      project->SetActiveObject(c.active);
+      terms->StatusChangeActiveObject(project);
+      EXPECT_EQ(Failing(terms, c.holds), "");
+    }
+    // A gun from another file: the layer no longer has one source.
+    TYRNLayer* channel = TYRNLayerOfHandle(files->GetFileHandle(singleId), GDB_LAYERTYPE_IMAGE, 1);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(rgb->FindPort("BlueImage")->SetObject(channel), 1);
+    project->SetActiveObject(rgb);
+    terms->StatusChangeActiveObject(project);
+    EXPECT_FALSE(terms->EvaluateCondition("SingleSourceActiveRGBLayer"));
+    EXPECT_TRUE(terms->EvaluateCondition("ActiveRGBLayer&FMFileIsZYQDSK"));
   });
 }
 
