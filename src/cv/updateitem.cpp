@@ -324,6 +324,15 @@ void TYRNUpdateItem::Unwatch(XOMEvObject** slot) {
   *slot = nullptr;
 }
 
+void TYRNUpdateItem::Follow(XOMEvObject** slot, XOMEvObject* source, std::initializer_list<int> codes) {
+  if (*slot == source) return;
+  Unwatch(slot);
+  *slot = source;
+  if (!source) return;
+  Watch(source, codes, EvUrgent, this, WatchedCB);
+  Watch(source, {WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
+}
+
 void TYRNUpdateItem::DestroyRespond() {
   for (int i = 0; i < static_cast<int>(state->records.size()); ++i)
     if (state->records[i].element) RemoveItem(i);
@@ -541,21 +550,9 @@ void TYRNUpdateItem::RefreshAll() {
   state->terms[kProjectModified] = state->modified != 0;
   SetMap();
   StatusChangeActiveObject(project);
-  if (state->project != project) {
-    Unwatch(&state->project);
-    state->project = project;
-    Watch(project, {JMiscEvent::Code}, EvUrgent, this, WatchedCB);
-    Watch(project, {WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
-  }
+  Follow(&state->project, project, {JMiscEvent::Code});
   FMFileManager* files = project->GetFileManager();
-  if (state->files != files) {
-    Unwatch(&state->files);
-    state->files = files;
-    if (files) {
-      Watch(files, {FMFileAddedEvent::Code, FMFileRemovedEvent::Code}, EvUrgent, this, WatchedCB);
-      Watch(files, {WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
-    }
-  }
+  Follow(&state->files, files, {FMFileAddedEvent::Code, FMFileRemovedEvent::Code});
   FileTerms();
   WatchWindowsAndPanes();
 }
@@ -576,24 +573,9 @@ void TYRNUpdateItem::SetMap() {
       map->AddCallback(WObjectDestroyEvent::Code, WatchedCB, EvImmediate, this, nullptr);
     }
   }
-  XOMEvObject* selection = map ? map->GetSelectionNode() : nullptr;
-  if (selection != state->selection) {
-    Unwatch(&state->selection);
-    state->selection = selection;
-    if (selection) {
-      Watch(selection, {JSelectionChangeEvent::Code}, EvUrgent, this, WatchedCB);
-      Watch(selection, {WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
-    }
-  }
+  Follow(&state->selection, map ? map->GetSelectionNode() : nullptr, {JSelectionChangeEvent::Code});
   TYRNWUXView* view = window->GetView();
-  if (view != state->view) {
-    Unwatch(&state->view);
-    state->view = view;
-    if (view) {
-      Watch(view, {JRasterSizeChangedEvent::Code}, EvUrgent, this, WatchedCB);
-      Watch(view, {WObjectDestroyEvent::Code}, EvImmediate, this, WatchedCB);
-    }
-  }
+  Follow(&state->view, view, {JRasterSizeChangedEvent::Code});
   XOMEvObject* surface = view ? view->GetPixmap() : nullptr;
   if (surface != state->viewElement) {
     Unwatch(&state->viewElement);

@@ -6,6 +6,8 @@
 // burst of changes, and only for the project's current viewer window.
 #pragma once
 
+#include <initializer_list>
+
 #include "base/render/objects/tyrnobject.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "platform/export/zyqapi.h"
@@ -79,6 +81,9 @@ class ZYQ_API TYRNUpdateItem : public TYRNObject {
   void WatchWindowsAndPanes();
   int SelectionAllowed(TYRNObject* layer) const;
   void Unwatch(XOMEvObject** slot);
+  // Moves the slot's watch to the source: the codes queued first, its
+  // going at once.
+  void Follow(XOMEvObject** slot, XOMEvObject* source, std::initializer_list<int> codes);
 
   TYRNViewWindow* window;
   State* state;
