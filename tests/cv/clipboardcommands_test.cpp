@@ -115,6 +115,16 @@ TYRNMap* StartedMap(const TempDir& dir) {
   return programstart::StartOnNewImage(dir, 8, 8, 3) ? ViewerCurrentMap() : nullptr;
 }
 
+// A layer of one square, shown in the map's current area and made the
+// project's active object.
+TYRNMapVectorLayer* ActiveSquareLayer(const TempDir& dir, TYRNProject* project, TYRNMap* map) {
+  std::vector<int> segments;
+  const std::string path = shapefilefixture::WriteShapeFile(dir, "shapes.zyq", {{Square(0)}}, &segments);
+  TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
+  project->SetActiveObject(layer);
+  return layer;
+}
+
 TEST(ClipboardCommands, AreasTheirSelectionPopupItemsAndTheTargetInTheStartedProgram) {
   IN_FRESH_PROCESS([] {
     TempDir dir;
@@ -206,10 +216,7 @@ TEST(ClipboardCommands, AreasTheirSelectionPopupItemsAndTheTargetInTheStartedPro
     // Without a target: with nothing selected in the view, the project's
     // active object; with a shape selected, the map's shape selection,
     // made when missing.
-    std::vector<int> segments;
-    const std::string path = shapefilefixture::WriteShapeFile(dir, "shapes.zyq", {{Square(0)}}, &segments);
-    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
-    project->SetActiveObject(layer);
+    TYRNMapVectorLayer* layer = ActiveSquareLayer(dir, project, map);
     ASSERT_EQ(project->GetActiveObject(nullptr), layer);
     EXPECT_EQ(ResolveClipboardTarget(), layer);
     TYRNMapHooks hooks = TYRNGetMapHooks();
@@ -267,10 +274,7 @@ TEST(ClipboardCommands, TheKeyboardInputDecidesWhetherCopyTakesTheShapesOrTheTre
     TYRNMapHooks hooks = TYRNGetMapHooks();
     hooks.bindClipboardSelection = [](TYRNMap* owner) { new ShapeSelection(owner, "CLPBDSelection"); };
     TYRNSetMapHooks(&hooks);
-    std::vector<int> segments;
-    const std::string path = shapefilefixture::WriteShapeFile(dir, "shapes.zyq", {{Square(0)}}, &segments);
-    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
-    project->SetActiveObject(layer);
+    TYRNMapVectorLayer* layer = ActiveSquareLayer(dir, project, map);
     Settle();
 
     const std::vector<int> ids = ShapeIds(layer->GetGDBLayer());
