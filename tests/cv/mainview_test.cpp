@@ -19,10 +19,12 @@
 #include "cv/overview.h"
 #include "cv/projectview.h"
 #include "cv/toolbarconfig.h"
+#include "cv/viewercommands.h"
 #include "cv/wuxview.h"
 #include "gearkit/wpref.h"
 #include "guitestsupport.h"
 #include "platform/nw/nw.h"
+#include "programstart.h"
 #include "testsupport.h"
 #include "viewerapptest.h"
 #include "windowseams.h"
@@ -208,6 +210,25 @@ TEST_F(MainViewTest, WithTheFileListTabActionsTargetTheFileListObject) {
   view->GetTabControl()->SelectTab(1);
   Pump();
   EXPECT_EQ(window->GetDefaultObject(), window->GetNamedChild("MapFileListDefaultObject"));
+}
+
+TEST(MainViewInTheProgram, TheFilesTabMakesTheFileListTheDefaultObject) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
+    TYRNViewWindow* window = ViewerWindow();
+    TYRNProjectView* view = TYRNGetProjectView(window);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(window->GetDefaultObject(), window->GetNamedChild("MapTreeListDefaultObject"));
+    view->GetTabControl()->SelectTab(1);
+    for (int i = 0; i < 4; ++i) {
+      NWTestPumpUntilIdle(1000);
+      gpoDispatcher->DispatchLoop(EvLow);
+    }
+    EXPECT_EQ(window->GetDefaultObject(), window->GetNamedChild("MapFileListDefaultObject"))
+        << "the program's window does not know the project view's tab";
+  });
 }
 
 // ------------------------------------------------------------ the overview
