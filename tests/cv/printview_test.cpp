@@ -12,6 +12,7 @@
 #include "base/low/imperror.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/devices.h"
+#include "base/render/objects/tyrntask.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
