@@ -48,10 +48,11 @@ TEST(ExportEPS, AnImageMapWritesAnEmptyDrawingAndACancelReachesTheLatestView) {
     const size_t setup = text.find("%%EndSetup\n"), trailer = text.find("%%Trailer");
     ASSERT_NE(setup, std::string::npos);
     EXPECT_EQ(trailer, setup + std::string("%%EndSetup\n").size()) << text.substr(setup);
-    if (std::system("gs --version > /dev/null 2>&1") == 0)
+    if (std::system("gs --version > /dev/null 2>&1") == 0) {
       EXPECT_EQ(
           std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage '" + first + "' > /dev/null 2>&1").c_str()),
           0);
+    }
 
     EXPECT_EQ(format->Export(second.c_str()), 1);
     TYRNExportPrintView* secondView = format->GetPrintView();

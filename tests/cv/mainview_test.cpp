@@ -252,7 +252,9 @@ TEST_F(MainViewTest, EachCrossingOfTheOverviewMakesAndEndsItsModeOnOneMachine) {
     ASSERT_NE(window->GetOverviewMachine(), nullptr);
     EXPECT_STREQ(window->GetOverviewMachine()->GetNameRef(), "FSMPEDOverview");
     EXPECT_EQ(window->GetOverviewMachine()->GetCurrentMode(), mode);
-    if (machine) EXPECT_EQ(window->GetOverviewMachine(), machine);
+    if (machine) {
+      EXPECT_EQ(window->GetOverviewMachine(), machine);
+    }
     machine = window->GetOverviewMachine();
     surface->SendEvent(new WUXLeaveEvent(surface));
     Pump();

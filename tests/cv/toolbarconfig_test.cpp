@@ -177,7 +177,9 @@ TEST_F(ToolbarConfigTest, StationsRenumberTheirBarsSizeTheirAreaAndStackTheRows)
     bare.Layout();
     GetTYRNRegistry()->SetDebugMode("TBDockingStation", 0);
     const int expected = area->GetFrameWidth() > 0 ? 2 * area->GetFrameWidth() : 1;
-    if (e.frame) EXPECT_GT(area->GetFrameWidth(), 0);
+    if (e.frame) {
+      EXPECT_GT(area->GetFrameWidth(), 0);
+    }
     EXPECT_EQ(area->GetXSize(), expected);
     EXPECT_EQ(area->GetYSize(), expected);
     EXPECT_NE(trace.text().find("Invalid position for docking station DS9\n"), std::string::npos) << trace.text();

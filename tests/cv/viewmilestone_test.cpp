@@ -560,7 +560,9 @@ void ShowOrExplain(const FileCase& c) {
   ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
   ASSERT_EQ(std::system(("cd '" + data + "' && " + c.make).c_str()), 0) << "the fixture was not made";
   const std::string path = data + "/" + c.name;
-  if (c.bits) ASSERT_EQ(static_cast<int>(static_cast<unsigned char>(ReadFile(path).at(28))), c.bits);
+  if (c.bits) {
+    ASSERT_EQ(static_cast<int>(static_cast<unsigned char>(ReadFile(path).at(28))), c.bits);
+  }
   gBoxes.clear();
   unsetenv("DISPLAY");
   ASSERT_TRUE(StartLikeTheProgram(dir, kPreferences, path, RecordBoxes));
