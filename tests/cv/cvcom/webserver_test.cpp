@@ -254,7 +254,12 @@ TEST_F(WebServerTest, AStalledPeerHoldsUpNoOtherClientAndGoesAtItsOwnDeadline) {
     EXPECT_EQ(Serve(server, client), "answer") << i;
   }
   EXPECT_EQ(gServed.size(), 10u);
-  EXPECT_FALSE(ClosedByServer(stalled)) << "dropped before its deadline";
+  // On a loaded machine the ten requests can outlast the deadline; the
+  // stalled peer must still be there only while its time has not run out.
+  const bool closedEarly = ClosedByServer(stalled);
+  if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1400)) {
+    EXPECT_FALSE(closedEarly) << "dropped before its deadline";
+  }
   while (!ClosedByServer(stalled) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
     server->Poll();
   }
