@@ -16,6 +16,8 @@ class WUXMonitor;
 
 // A signature or its display settings changed.
 APP_EVENT_CLASS(WSigObjectChangeEvent, 130000);
+// Something of the session changed that the next sync must write.
+APP_EVENT_CLASS(WSessionModifiedEvent, 130001);
 // Training areas were imported into the session.
 APP_EVENT_CLASS(WMSLoadAreaEvent, 130007);
 // The current class of a class list changed.

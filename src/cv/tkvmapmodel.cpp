@@ -57,6 +57,8 @@
 #include "cv/editing/pullicon.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/scriptrun.h"
+#include "cv/session.h"
+#include "cv/sigcalc.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
 #include "cv/viewercommands.h"
@@ -351,6 +353,10 @@ void TKVAppInstallMapModel() {
   RegisterZoomMode();
   RegisterLayoutMode();
   RegisterPullIcons();
+  // A saved live classification is recreated with the project; the class
+  // lists learn of sessions from the start.
+  SupervisedClassProcess::RegisterClass();
+  TYRNInstallSessionHooks();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }
