@@ -1,0 +1,79 @@
+#include "base/raster/rgbihs.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/low/imperror.h"
+
+namespace {
+
+constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kHueScale = 0.7083333333333334;  // 255 / 360
+
+double IntoCircle(double h) {
+  while (h < 0) h += 360;
+  while (h >= 360) h -= 360;
+  return h;
+}
+
+void Cylinder(double r, double g, double b, int scale, float* out) {
+  const double x = (2 * b - r - g) * 0.408248290463863;
+  const double y = (g - r) * 0.7071067811865476;
+  double i = (r + g + b) * 0.5773502691896257;
+  double h;
+  if (std::fabs(x) > 1e-5) {
+    h = std::atan(y / x) * kRadToDeg;
+    if ((r < g && h < 0) || (g < r && h > 0)) h += 180;
+    if (g == r && b < r) h = 180;
+    h = IntoCircle(h);
+  } else {
+    h = g < r ? 270 : 90;
+  }
+  double s = std::sqrt(x * x + y * y);
+  if (scale) {
+    i *= 0.5769230769230769;
+    h *= kHueScale;
+    s *= 1.2247450369008475;
+  }
+  out[0] = static_cast<float>(i);
+  out[1] = static_cast<float>(h);
+  out[2] = static_cast<float>(s);
+}
+
+void Hexcone(double r, double g, double b, int scale, float* out) {
+  const double top = std::max({r, g, b}), bottom = std::min({r, g, b}), delta = top - bottom;
+  double h = 0, s = 0;
+  if (top != 0) {
+    s = delta / top;
+    if (s != 0) {
+      if (r == top)
+        h = (g - b) / delta;
+      else if (g == top)
+        h = (b - r) / delta + 2;
+      else
+        h = (r - g) / delta + 4;
+      h = IntoCircle(h * 60);
+    }
+  }
+  if (scale) {
+    h *= kHueScale;
+    s *= 255;
+  }
+  out[0] = static_cast<float>(top);
+  out[1] = static_cast<float>(h);
+  out[2] = static_cast<float>(s);
+}
+
+}  // namespace
+
+void RGBToIHSTransform(float* output, const float* input, int n, int scale, const char* model) {
+  const bool hexcone = model && strcasecmp(model, "HEXCONE") == 0;
+  if (model && !hexcone && strcasecmp(model, "CYLINDER") != 0) IMPErrChar(43, IMP_FATAL, "szIHSModel", model);
+  for (int p = 0; p < n; ++p) {
+    // Read the whole pixel first: the output may be the input.
+    const double r = input[3 * p], g = input[3 * p + 1], b = input[3 * p + 2];
+    (hexcone ? Hexcone : Cylinder)(r, g, b, scale, output + 3 * p);
+  }
+}

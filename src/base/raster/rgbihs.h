@@ -1,0 +1,12 @@
+// Red, green, blue triples to intensity, hue, saturation under the
+// cylinder model (a rotation of the colour axes) or the hexcone model
+// (maximum-based hue, saturation and value).
+#pragma once
+
+#include "platform/export/zyqapi.h"
+
+// n triples from `input` into `output` (the same array converts in place).
+// The model is "CYLINDER" (also for null) or "HEXCONE", in any case;
+// another name is fatal error 43 and converts nothing. With scale set the
+// results are brought to 8-bit ranges; hues are in degrees otherwise.
+ZYQ_API void RGBToIHSTransform(float* output, const float* input, int n, int scale, const char* model);
