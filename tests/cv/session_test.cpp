@@ -17,6 +17,7 @@
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "cv/classinfo.h"
 #include "cv/classlist.h"
+#include "cv/cvbase/mappctlayer.h"
 #include "cv/sessionevents.h"
 #include "guitestsupport.h"
 #include "testsupport.h"
@@ -193,6 +194,34 @@ TEST(SessionTest, SyncAndReservedClasses) {
   s->SetAlgorithm(4);
   EXPECT_EQ(list->FindClass(0), nullptr);
   EXPECT_EQ(list->FindClass(255), nullptr);
+}
+
+// With map layers, Sync(1) writes the training map layer's channel and
+// the result map layer's, the scaling entries only into the result.
+TEST(SessionTest, SyncWritesTheMapLayersChannels) {
+  OwnDispatcher dispatcher;
+  TempDir dir;
+  Fixture f(TenChannels(dir));
+  auto image = [&](int channel) { return dynamic_cast<TYRNRasterLayer*>(f.file->GetLayerRef(2, channel)); };
+  TYRNOwned<TYRNMapPCTLayer> training(new TYRNMapPCTLayer(image(10)));
+  TYRNOwned<TYRNMapPCTLayer> result(new TYRNMapPCTLayer(image(6)));
+  f.sessions.push_back(new TYRNSession(training.get()));
+  TYRNSession* s = f.sessions.back();
+  EXPECT_EQ(s->GetKeyChannel(), 10);
+  s->SetTrainingLayer(training.get());
+  EXPECT_EQ(s->GetTrainingChannel(), 10);
+  s->SetResultChannel(6);
+  s->AddInputChannel(1);
+  s->CreateClassList(nullptr, "|");
+  s->Sync(1);
+  EXPECT_EQ(Entry(f.fp, 10, "MS_Session_Result_REF"), "gdb:/{IMG:6}");
+  EXPECT_EQ(Entry(f.fp, 6, "MS_Session_Type"), "<none>") << "no result target yet";
+  s->SetResultMapLayer(result.get());
+  EXPECT_EQ(s->HasResultTarget(), 1);
+  s->Sync(1);
+  EXPECT_EQ(Entry(f.fp, 6, "MS_Session_Input_00_REF"), "gdb:/{IMG:1}");
+  EXPECT_EQ(Entry(f.fp, 6, "SCALING_MAX"), "255");
+  EXPECT_EQ(Entry(f.fp, 10, "SCALING_MAX"), "<none>");
 }
 
 TEST(SessionTest, OneCurrentSession) {
