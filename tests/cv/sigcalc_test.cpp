@@ -41,7 +41,9 @@ enum { kWidth = 70, kHeight = 100, kTraining = 3 };
 // class 1 in (10, 10, 20, 20) and class 2 in (50, 0, 10, 100); class 3 is
 // named but has no pixels.
 struct SessionFile {
-  SessionFile() {
+  // flat: class 4 too, over pixels of one colour, whose signature the
+  // generator must force.
+  explicit SessionFile(bool flat = false) {
     ALLRegister();
     TYRNInstallDataAccessHooks();
     fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("classes.zyq").c_str(), kWidth, kHeight, 3, 1, "BAND");
@@ -52,12 +54,18 @@ struct SessionFile {
         p[0] = static_cast<uint8_t>((x * 7 + y * 13 + (x * y) % 11) % 97 + (x >= 50 ? 120 : 0));
         p[1] = static_cast<uint8_t>((x * 3 + y * 5 + (x * x + y) % 17) % 61 + (x >= 50 ? 0 : 100));
         p[2] = (x >= 10 && x < 30 && y >= 10 && y < 30) ? 1 : (x >= 50 && x < 60) ? 2 : 0;
+        if (flat && x < 5 && y >= 40 && y < 45) {
+          p[0] = 50;
+          p[1] = 60;
+          p[2] = 4;
+        }
       }
     const int all[3] = {1, 2, 3};
     GDBByteChanIOLow(fp, 1, 0, 0, kWidth, kHeight, bands.data(), kWidth, kHeight, 3, all);
     StringList md = nullptr;
     for (const char* e : {"Class_1_Name: Forest", "Class_2_Name: Water", "Class_3_Name: Empty"})
       md = AddStringToList(md, e);
+    if (flat) md = AddStringToList(md, "Class_4_Name: Flat");
     GDBMetaDataIO(fp, 1, GDB_LAYERTYPE_IMAGE, kTraining, md);
     DestroyStringList(md);
     TYRNFile* file = fp2TYRNFile(fp);
@@ -182,6 +190,24 @@ TEST(SigCalcTest, StaleResultsAreDropped) {
   EXPECT_EQ(invalid.count, 1);
   EXPECT_FALSE(f.Sig(1)->IsValid());
   f.ExpectComputed(2);
+}
+
+std::vector<std::string> gWarnings;
+
+// The warnings of the finishing step reach the installed handler and the
+// signatures are delivered all the same.
+TEST(SigCalcTest, WarningsGoToTheHandlerAndDeliveryGoesOn) {
+  OwnDispatcher dispatcher;
+  SessionFile f(true);
+  gWarnings.clear();
+  IMPReportHandler former = TYRNSetClassWarningHandler([](const char* text) { gWarnings.push_back(text); });
+  ASSERT_NE(TYRNSigCalc::Open(f.session, nullptr, 1), nullptr);
+  TYRNSetClassWarningHandler(former);
+  EXPECT_FALSE(gWarnings.empty());
+  EXPECT_TRUE(f.Sig(4)->IsValid());
+  EXPECT_EQ(f.Sig(4)->GetSignature()->Samples, 25);
+  EXPECT_DOUBLE_EQ(f.Sig(4)->GetSignature()->Mean[0], 50);
+  f.ExpectComputed(1);
 }
 
 TEST(SigCalcTest, DestroyingTheListStopsTheCalculation) {

@@ -1,0 +1,159 @@
+// The supervised classification process filling every tile of a 4,000 x
+// 4,000, 4-band file by maximum likelihood with 16 classes, one data
+// request per 256 x 256 tile as a renderer makes them, against one
+// SigClassify over the whole file into memory: the ratio is the cost of
+// classifying region by region (ratio_to_ours = reference time / ours).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/cml/cml.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
+#include "base/raster/sigclassify.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrntilemanager.h"
+#include "base/render/objects/tyrntileregion.h"
+#include "base/xom/dispatcher.h"
+#include "base/xom/rect.h"
+#include "benchdir.h"
+#include "cv/classlist.h"
+#include "cv/session.h"
+#include "cv/sigcalc.h"
+
+namespace sigcalc_bench {
+
+namespace {
+
+const int kSide = 4000, kBands = 4, kClasses = 16, kTile = 256, kBlock = 250;
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Four bands whose values depend on the block's class plus a ripple, and
+// a training channel with a 40 x 40 site in each of the 4 x 4 blocks of
+// 1,000 pixels.
+struct Scene {
+  Scene() {
+    if (!XOMGetDispatcher()) new XOMDispatcher;
+    ALLRegister();
+    TYRNInstallDataAccessHooks();
+    if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
+    const std::string path = BenchDir() + "/scene.zyq";
+    fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kSide, kSide, kBands + 1, 1, "BAND");
+    if (!fp) std::abort();
+    const int rows = 100;
+    std::vector<uint8_t> strip(static_cast<size_t>(kSide) * rows * (kBands + 1));
+    const int all[kBands + 1] = {1, 2, 3, 4, 5};
+    for (int y0 = 0; y0 < kSide; y0 += rows) {
+      for (int r = 0; r < rows; ++r)
+        for (int x = 0; x < kSide; ++x) {
+          const int y = y0 + r;
+          const int cls = (x / 1000) + 4 * (y / 1000);
+          uint8_t* p = &strip[(static_cast<size_t>(r) * kSide + x) * (kBands + 1)];
+          for (int b = 0; b < kBands; ++b) p[b] = static_cast<uint8_t>(20 + cls * 12 + b * 3 + (x * 7 + y * 3 + b) % 9);
+          p[kBands] = (x % 1000 < 40 && y % 1000 < 40) ? static_cast<uint8_t>(cls + 1) : 0;
+        }
+      GDBByteChanIO(fp, 1, 0, y0, kSide, rows, strip.data(), kSide, rows, kBands + 1, all);
+    }
+    StringList md = nullptr;
+    for (int c = 1; c <= kClasses; ++c)
+      md = AddStringToList(md, ("Class_" + std::to_string(c) + "_Name: Class " + std::to_string(c)).c_str());
+    GDBMetaDataIO(fp, 1, GDB_LAYERTYPE_IMAGE, kBands + 1, md);
+    DestroyStringList(md);
+    TYRNFile* file = fp2TYRNFile(fp);
+    session = new TYRNSession(file, file->GetLayerRef(GDB_LAYERTYPE_IMAGE, kBands + 1));
+    session->SetTrainingChannel(kBands + 1);
+    for (int b = 1; b <= kBands; ++b) session->AddInputChannel(b);
+    session->CreateClassList(nullptr, "|");
+    process = new SupervisedClassProcess(nullptr, "Process", session, 4);
+  }
+  FILE* fp = nullptr;
+  TYRNSession* session = nullptr;
+  SupervisedClassProcess* process = nullptr;
+};
+
+Scene& TheScene() {
+  static Scene* scene = new Scene;
+  return *scene;
+}
+
+double gOurs = 0;
+
+void BM_ProcessEveryTile(benchmark::State& state) {
+  Scene& scene = TheScene();
+  double total = 0;
+  for (auto _ : state) {
+    TYRNGeoref* g = new TYRNGeoref(nullptr, "G");
+    g->SetXYSize(kSide, kSide);
+    auto* layer = new TYRNTileLayer(nullptr, "Result", g, 1, 3, 0, kTile, kTile);
+    g->DestroyNow();
+    scene.process->AddOutputLayer(layer, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int row = 0; row < layer->GetNumRows(); ++row)
+      for (int col = 0; col < layer->GetNumCols(); ++col) {
+        XOMRect tile(col, row, 1, 1);
+        layer->GetTileRegion(&tile, 1, nullptr, 0, 1)->DestroyNow();
+      }
+    const double s = Seconds(start);
+    benchmark::DoNotOptimize(layer->GetValue(kSide - 1, kSide - 1, nullptr));
+    scene.process->RemoveOutputLayer(0);
+    layer->DestroyNow();
+    state.SetIterationTime(s);
+    total += s;
+  }
+  gOurs = total / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+}
+BENCHMARK(BM_ProcessEveryTile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WholeFileSigClassify(benchmark::State& state) {
+  Scene& scene = TheScene();
+  int count = 0;
+  SigRecord** sigs = scene.session->GetSignatures(&count);
+  std::vector<uint8_t> out(static_cast<size_t>(kSide) * kSide);
+  int32_t channels[kBands] = {1, 2, 3, 4};
+  double total = 0;
+  for (auto _ : state) {
+    CMLRegister();
+    FILE* local = GDBCreate(GDB_FORMAT_COMPRESSED_MEMORY, "Whole", kSide, kSide, 1, 1, nullptr);
+    CMLSetChanInfo(local, 1, 1, out.data(), 1, kSide, 0);
+    SigClassifyOptions o{};
+    InitSigClassifyOptions(&o);
+    o.method = 4;
+    o.inputFile = scene.fp;
+    o.channelCount = kBands;
+    o.channels = channels;
+    o.signatureCount = count;
+    o.signatures = sigs;
+    o.outputFile = local;
+    const auto start = std::chrono::steady_clock::now();
+    SigClassify(&o);
+    const double s = Seconds(start);
+    GDBClose(local);
+    state.SetIterationTime(s);
+    total += s;
+  }
+  delete[] sigs;
+  const double reference = total / static_cast<double>(state.iterations());
+  if (gOurs > 0 && reference > 0) state.counters["ratio_to_ours"] = reference / gOurs;
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+}
+BENCHMARK(BM_WholeFileSigClassify)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+}  // namespace sigcalc_bench
