@@ -28,8 +28,6 @@
 #include "cv/sessionevents.h"
 #include "cv/sigcalc.h"
 #include "cv/sigobject.h"
-#include "wux/display.h"
-#include "wux/monitor.h"
 
 namespace {
 
@@ -45,14 +43,7 @@ TYRNLayer* PCTImageLayer(TYRNMapLayer* mapLayer) {
   return port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
 }
 
-// Both windows live as long as the display; each clears its own slot when
-// it goes.
 WUXMonitor* gMonitors[2] = {nullptr, nullptr};
-
-void MonitorGoneCB(XOMEvent* event) {
-  for (WUXMonitor*& slot : gMonitors)
-    if (slot == event->GetUserData()) slot = nullptr;
-}
 
 // ---- the class list's view of a session ----
 
@@ -457,12 +448,5 @@ void TYRNSession::SetAlgorithm(int code) {
 }
 
 WUXMonitor* TYRNSession::GetMonitor(int quitable) {
-  WUXMonitor*& slot = gMonitors[quitable ? 1 : 0];
-  if (slot) return slot;
-  WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
-  if (!display) return nullptr;
-  slot = new WUXMonitor(display, quitable ? "MS_QuitableMonitor" : "MS_Monitor", wuxText, "@PleaseWait:Please Wait",
-                        WUXMonitor::OptionsKey, quitable ? 1 : 0, wuxEnd);
-  slot->AddCallback(WObjectDestroyEvent::Code, MonitorGoneCB, EvImmediate, nullptr, slot);
-  return slot;
+  return OpenClassMonitor(&gMonitors[quitable ? 1 : 0], quitable ? "MS_QuitableMonitor" : "MS_Monitor", quitable);
 }

@@ -5,25 +5,25 @@
 
 namespace {
 
-// The pair lives as long as the display it is on; each clears its own slot
-// when it goes, so the next request makes a new one instead of using a
-// destroyed window.
 WUXMonitor* gSigMonitors[2] = {nullptr, nullptr};
-
-void SigMonitorGoneCB(XOMEvent* event) {
-  for (WUXMonitor*& slot : gSigMonitors)
-    if (slot == event->GetUserData()) slot = nullptr;
-}
 
 }  // namespace
 
-WUXMonitor* GetSigMonitor(int quitable) {
-  WUXMonitor*& slot = gSigMonitors[quitable ? 1 : 0];
-  if (slot) return slot;
+// Each window lives as long as the display it is on and clears its own
+// slot when it goes, so the next request makes a new one instead of using
+// a destroyed window.
+WUXMonitor* OpenClassMonitor(WUXMonitor** slot, const char* name, int quitable) {
+  if (*slot) return *slot;
   WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
   if (!display) return nullptr;
-  slot = new WUXMonitor(display, "MS_Monitor", wuxText, "@PleaseWait:Please Wait", WUXMonitor::OptionsKey,
-                        quitable ? 1 : 0, wuxEnd);
-  slot->AddCallback(WObjectDestroyEvent::Code, SigMonitorGoneCB, EvImmediate, nullptr, slot);
-  return slot;
+  *slot = new WUXMonitor(display, name, wuxText, "@PleaseWait:Please Wait", WUXMonitor::OptionsKey, quitable ? 1 : 0,
+                         wuxEnd);
+  (*slot)->AddCallback(
+      WObjectDestroyEvent::Code, [](XOMEvent* event) { *static_cast<WUXMonitor**>(event->GetUserData()) = nullptr; },
+      EvImmediate, nullptr, slot);
+  return *slot;
+}
+
+WUXMonitor* GetSigMonitor(int quitable) {
+  return OpenClassMonitor(&gSigMonitors[quitable ? 1 : 0], "MS_Monitor", quitable);
 }

@@ -81,3 +81,7 @@ CLASS_EVENT_CLASS(JSigValidChangeEvent, 3732);
 // and the quitable one (quitable not 0) has a Quit button. Null when there
 // is no display to put it on.
 ZYQ_API WUXMonitor* GetSigMonitor(int quitable);
+
+// The window of a slot, made on first use with the name given; the slot
+// is cleared when the window goes. Null without a display.
+WUXMonitor* OpenClassMonitor(WUXMonitor** slot, const char* name, int quitable);
