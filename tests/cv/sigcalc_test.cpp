@@ -30,6 +30,7 @@
 #include "cv/session.h"
 #include "cv/sessionevents.h"
 #include "cv/sigobject.h"
+#include "cv/tkvapp.h"
 #include "guitestsupport.h"
 #include "testsupport.h"
 
@@ -259,6 +260,19 @@ class ProcessTest : public ::testing::Test {
   }
   OwnDispatcher dispatcher;
 };
+
+// The program's start-up makes a saved process restorable and lets the
+// class lists see sessions.
+TEST(SupervisedProcessStartup, TheMapModelRegistersTheProcess) {
+  IN_FRESH_PROCESS([] {
+    TKVAppInstallMapModel();
+    HeapList names(GetTYRNRegistry()->GetClassList("TYRNProcess", 1));
+    bool found = false;
+    for (char** n = names.get(); n && *n; ++n) found = found || std::string(*n) == "SupervisedClassProcess";
+    EXPECT_TRUE(found);
+    EXPECT_NE(TYRNGetClassSessionHooks()->IsSession, nullptr);
+  });
+}
 
 TEST_F(ProcessTest, SavedAlgorithmIsRestored) {
   TYRNOwned<SupervisedClassProcess> p(new SupervisedClassProcess(nullptr, "Process", nullptr, 4));
