@@ -25,7 +25,9 @@ TEST(RGBToIHSTest, HuesOfGreyAndThePrimaries) {
     SCOPED_TRACE(::testing::Message() << c.r << " " << c.g << " " << c.b);
     const std::vector<float> cyl = Convert({c.r, c.g, c.b}, 0, "cylinder");
     const std::vector<float> hex = Convert({c.r, c.g, c.b}, 0, "HEXCONE");
-    if (c.cylinderHue >= 0) EXPECT_NEAR(cyl[1], c.cylinderHue, 1e-3);
+    if (c.cylinderHue >= 0) {
+      EXPECT_NEAR(cyl[1], c.cylinderHue, 1e-3);
+    }
     EXPECT_NEAR(hex[1], c.hexconeHue, 1e-3);
     if (c.r == c.g && c.g == c.b) {
       EXPECT_NEAR(cyl[2], 0, 1e-4);
