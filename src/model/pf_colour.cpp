@@ -12,6 +12,7 @@
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
+#include "base/raster/rgbihs.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double kDegrees = 57.29577951308232;
 constexpr double kRadians = 0.017453292519943295;
 constexpr double kInvSqrt6 = 0.408248290463863;
 constexpr double kInvSqrt2 = 0.7071067811865476;
@@ -30,61 +30,6 @@ double WrapHue(double h) {
   if (h < 0) h += 360.0;
   // fmod of a value just below 0 can round up to exactly 360.
   return h >= 360.0 ? 0.0 : h;
-}
-
-void CylinderToIHS(double r, double g, double b, int eightBit, double out[3]) {
-  double x = (2 * b - r - g) * kInvSqrt6;
-  double y = (g - r) * kInvSqrt2;
-  double h;
-  if (std::fabs(x) > 0.00001) {
-    h = std::atan(y / x) * kDegrees;
-    if ((r < g && h < 0) || (r > g && h > 0)) {
-      h += 180;
-    } else if (r == g && b < r) {
-      h = 180;
-    }
-  } else {
-    h = r <= g ? 90 : 270;
-  }
-  if (h < 0) h += 360;
-  if (h >= 360) h -= 360;
-  double i = (r + g + b) * kInvSqrt3;
-  double s = std::sqrt(x * x + y * y);
-  if (eightBit) {
-    i *= 0.5769230769230769;
-    h *= 0.7083333333333334;
-    s *= 1.2247450369008475;
-  }
-  out[0] = i;
-  out[1] = h;
-  out[2] = s;
-}
-
-void HexconeToIHS(double r, double g, double b, int eightBit, double out[3]) {
-  double v = std::fmax(r, std::fmax(g, b));
-  double m = std::fmin(r, std::fmin(g, b));
-  double h = 0, s = 0;
-  if (v != 0) {
-    s = (v - m) / v;
-    if (s != 0) {
-      if (r == v)
-        h = (g - b) / (v - m);
-      else if (g == v)
-        h = (b - r) / (v - m) + 2;
-      else
-        h = (r - g) / (v - m) + 4;
-      h *= 60;
-      if (h < 0) h += 360;
-      if (h >= 360) h -= 360;
-    }
-  }
-  if (eightBit) {
-    h *= 0.7083333333333334;
-    s *= 255;
-  }
-  out[0] = v;
-  out[1] = h;
-  out[2] = s;
 }
 
 void CylinderToRGB(double i, double h, double s, int eightBit, double out[3]) {
@@ -239,11 +184,12 @@ const char kIHSLead[] = "Input layers must be either all 8-bit or any combinatio
 }  // namespace
 
 void MRGBToIHS(float* row1, float* row2, float* row3, int n, int model, int eightBit) {
+  // The forward transform is the raster library's, one pixel at a time.
   EachPixel(row1, row2, row3, n, [&](double r, double g, double b, double out[3]) {
-    if (model == kMHexconeModel)
-      HexconeToIHS(r, g, b, eightBit, out);
-    else
-      CylinderToIHS(r, g, b, eightBit, out);
+    const float in[3] = {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
+    float ihs[3];
+    RGBToIHSTransform(ihs, in, 1, eightBit, model == kMHexconeModel ? "HEXCONE" : "CYLINDER");
+    for (int k = 0; k < 3; ++k) out[k] = ihs[k];
   });
 }
 
