@@ -9,8 +9,10 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/savelayers.h"
+#include "cv/layout/srdneatline.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/layout/srdtitle.h"
 
 namespace {
 
@@ -38,12 +40,12 @@ const SurroundClass kSurroundClasses[] = {
     {"SRDTrueNorthArrow", "SRDBaseArrow", nullptr},
     {"SRDGridNorthArrow", "SRDBaseArrow", nullptr},
     {"SRDMagneticNorthArrow", "SRDBaseArrow", nullptr},
-    {"SRDNeatline", "SRDOverlayable", nullptr},
-    {"SRDBorder", "SRDOverlayable", nullptr},
+    {"SRDNeatline", "SRDOverlayable", SRDNeatline::CreateFromTree},
+    {"SRDBorder", "SRDOverlayable", SRDBorder::CreateFromTree},
     {"SRDGrid", "SRDOverlayable", nullptr},
     {"SRDCross", "TYRNObject", nullptr},
     {"SRDGridLabel", "TYRNObject", nullptr},
-    {"SRDTitle", "SRDPositionable", nullptr},
+    {"SRDTitle", "SRDPositionable", SRDTitle::CreateFromTree},
     {"SRDScalebar", "SRDPositionable", nullptr},
     {"SRDNorthArrow", "SRDPositionable", nullptr},
     {"SRDLogo", "SRDPositionable", nullptr},
