@@ -555,11 +555,21 @@ int SRDObject::CalcGenLyrRepresentationBBoxPaper(double* low, double* high) {
   if (low) low[0] = low[1] = 0;
   if (high) high[0] = high[1] = 0;
   if (!IsGenerated() || !generationArea || !generationLayer || !low || !high) return 0;
-  if (!GetGenerationLayerExtents(low, high)) return 0;
+  // The drawn extents: a text or a symbol reaches beyond its vertices.
+  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(generationLayer);
+  GDBVertex a{}, b{};
+  if (!layer || !layer->GetShapesExtents(&a, &b)) return 0;
+  low[0] = a.x;
+  low[1] = a.y;
+  high[0] = b.x;
+  high[1] = b.y;
   AdjustRepresentationBBox(low, high);
+  // A drawn box may reach outside the generation area (a text hanging off
+  // its reference point): the conversion holds there too.
+  if (!generationArea->GetGeorefRef()) return 0;
   double paperLow[2], paperHigh[2];
-  if (!generationArea->GeorefVertexToPaper(low, paperLow) || !generationArea->GeorefVertexToPaper(high, paperHigh))
-    return 0;
+  generationArea->GeorefVertexToPaper(low, paperLow);
+  generationArea->GeorefVertexToPaper(high, paperHigh);
   low[0] = paperLow[0];
   low[1] = paperLow[1];
   high[0] = paperHigh[0];
