@@ -313,8 +313,11 @@ int GrowAreaPaperRect(TYRNMapArea* area, double right, double left, double top, 
 int GrowAreaGeoRect(TYRNMapArea* area, double right, double left, double top, double bottom, ANCRect* out) {
   ANCRect paper;
   if (!GrowAreaPaperRect(area, right, left, top, bottom, &paper)) return 0;
-  area->PaperToGeoref(paper.x0, paper.y0, &out->x0, &out->y0);
-  area->PaperToGeoref(paper.x1, paper.y1, &out->x1, &out->y1);
+  ANCRect ground;
+  area->PaperToGeoref(paper.x0, paper.y0, &ground.x0, &ground.y0);
+  area->PaperToGeoref(paper.x1, paper.y1, &ground.x1, &ground.y1);
+  *out = ANCRect{std::min(ground.x0, ground.x1), std::min(ground.y0, ground.y1), std::max(ground.x0, ground.x1),
+                 std::max(ground.y0, ground.y1)};
   return 1;
 }
 
