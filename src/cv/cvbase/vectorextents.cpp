@@ -130,9 +130,12 @@ void TYRNMapVectorLayer::GetShapeExtents(int shapeId, GDBVertex* min, GDBVertex*
 
 void TYRNMapVectorLayer::GetStyledShapeExtents(int shapeId, GDBVertex* min, GDBVertex* max) {
   if (shapeId == -1 || !min || !max) return;
-  if (IsTextShape(shapeId))
+  if (IsTextShape(shapeId)) {
+    // The text's layout widens the box of its vertices; it does not start
+    // from nothing.
+    GetShapeExtents(shapeId, min, max);
     GetTextShapeExtents(shapeId, min, max, nullptr);
-  else if (IsPointShape(shapeId))
+  } else if (IsPointShape(shapeId))
     GetPointSymbolShapeBox(shapeId, min, max, nullptr);
   else
     GetLineShapeExtents(shapeId, min, max);

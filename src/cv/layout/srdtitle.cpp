@@ -2,9 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/low/debug.h"
+#include "base/omxrst/artparams.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artunits.h"
 #include "base/omxrst/rsttable.h"
+#include "base/omxrst/tkvlut.h"
+#include "base/omxrst/vds.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/maplayer.h"
@@ -38,7 +46,51 @@ KeyPair KeysOf(int32_t alignment) {
   }
 }
 
+// One text shape at the point; a shape without a style key keeps none.
+int AddText(TYRNMapVectorLayer* layer, const GDBVertex& at, const char* key, const std::string& text) {
+  const int id = layer->AddShape(-1, 1, &at, key, 0);
+  if (id < 0) return id;
+  if (key) layer->AssignRepCode(id, key);
+  layer->SetShapeText(id, text.c_str(), 1);
+  return id;
+}
+
+// A ground length of the paper length through the area.
+double GroundLength(TYRNMapArea* area, double paper) {
+  const double factor = area->GetUnitsFactor();
+  return factor > 0 ? paper * area->GetScale() / factor : 0.0;
+}
+
 }  // namespace
+
+// The map layer cannot lay a text out, so the title measures its own texts
+// from their styles: as high as the style's size above the reference
+// point, and an average advance of 0.6 of the size per character wide,
+// placed by the style's alignment.
+int SRDTitle::TextBox(int shapeId, GDBVertex* low, GDBVertex* high) const {
+  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(GetGenerationLayer());
+  TYRNMapArea* area = GetGenerationArea();
+  RSTAbstract* table = GetRST();
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  if (!gdb || !area) return 0;
+  int count = 0;
+  const GDBVertex* at = GDBGetVerticesRef(gdb, shapeId, &count);
+  if (!at || count < 1) return 0;
+  *low = *high = GDBVertex{at->x, at->y, 0};
+  const char* key = LUTGetRepCode2(gdb, shapeId);
+  ARTStyle_t* style = table && key && *key ? table->GetStyleByKey(key) : nullptr;
+  double size = 0;
+  if (!style || ARTGetStyleParam(style, 0, ART_PARAM_SIZE, &size) != 0 || size <= 0) return 1;
+  if (table->GetRstUnit().type != ART_UNITS_GROUND) size = GroundLength(area, size);
+  const char* text = GDBGetText(gdb, shapeId);
+  const double width = 0.6 * size * static_cast<double>(text ? std::strlen(text) : 0);
+  const OMXAnchor2_t* anchor = nullptr;
+  const int alignment = ARTGetStyleParam(style, 0, ART_PARAM_ALIGNMENT, &anchor) == 0 && anchor ? anchor->code : 0;
+  const double start = alignment == 1 ? at->x - width / 2 : alignment == 2 ? at->x - width : at->x;
+  *low = GDBVertex{start, at->y, 0};
+  *high = GDBVertex{start + width, at->y + size, 0};
+  return 1;
+}
 
 SRDTitle::SRDTitle(TYRNObject* parent, const char* name) : SRDPositionable(parent, name) {
   mcRegisterTYRNClass("SRDTitle", "SRDPositionable", CreateFromTree);
@@ -170,20 +222,14 @@ int SRDTitle::CreateObjectShapes() {
   area->PaperToGeoref(std::min(paper.x0, paper.x1), std::min(paper.y0, paper.y1), &reference.x, &reference.y);
   auto key = [](const std::string& k) { return k.empty() ? nullptr : k.c_str(); };
   if (!title.empty()) {
-    const int id = layer->AddShape(-1, 1, &reference, key(titleKey), 0);
-    if (id >= 0) layer->SetShapeText(id, title.c_str(), 1);
+    AddText(layer, reference, key(titleKey), title);
   }
   if (!subtitle.empty()) {
-    const int id = layer->AddShape(-1, 1, &reference, key(subtitleKey), 0);
+    const int id = AddText(layer, reference, key(subtitleKey), subtitle);
     if (id >= 0) {
-      layer->SetShapeText(id, subtitle.c_str(), 1);
       GDBVertex low{}, high{};
-      layer->GetStyledShapeExtents(id, &low, &high);
-      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      area->PaperToGeoref(0, 0, &x0, &y0);
-      area->PaperToGeoref(0, spacing, &x1, &y1);
-      const double gap = std::fabs(y1 - y0);
-      const GDBVertex below{reference.x, reference.y - (gap + std::fabs(high.y - low.y)), 0};
+      TextBox(id, &low, &high);
+      const GDBVertex below{reference.x, reference.y - (GroundLength(area, spacing) + std::fabs(high.y - low.y)), 0};
       layer->SetShapeVertices(id, 1, &below);
     }
   }
@@ -192,6 +238,16 @@ int SRDTitle::CreateObjectShapes() {
 
 void SRDTitle::AdjustRepresentationBBox(double* low, double* high) {
   if (!low || !high) return;
+  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(GetGenerationLayer());
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  for (int id = gdb ? GDBGetFirst(gdb) : -1; id >= 0; id = GDBGetNext(gdb, id)) {
+    GDBVertex a{}, b{};
+    if (!TextBox(id, &a, &b)) continue;
+    low[0] = std::min(low[0], a.x);
+    low[1] = std::min(low[1], a.y);
+    high[0] = std::max(high[0], b.x);
+    high[1] = std::max(high[1], b.y);
+  }
   const double w = high[0] - low[0], h = high[1] - low[1];
   low[0] -= 0.33 * w;
   high[0] += 0.33 * w;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/gdb/vector/gdbvertex.h"
 #include "cv/layout/srdpositioned.h"
 
 class ZYQ_API SRDTitle : public SRDPositionable {
@@ -49,6 +50,8 @@ class ZYQ_API SRDTitle : public SRDPositionable {
   static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
 
  private:
+  int TextBox(int shapeId, GDBVertex* low, GDBVertex* high) const;
+
   double spacing = 2.64;
   int32_t alignment = 1;
   std::string title = "Title";

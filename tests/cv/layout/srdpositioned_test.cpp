@@ -70,14 +70,16 @@ TEST(SRDPositionable, TheDefaultsPutTheTopLeftOnTheMastersTopRightAndABadAnchorO
     EXPECT_NEAR(mine.x, 125, 1e-6);
     EXPECT_NEAR(mine.y, 100, 1e-6);
 
-    // Anchor 9 names no point: the block goes to (0, 0) plus the offsets.
+    // Anchor 9 names no point: the block goes to (0, 0) plus the offsets
+    // (by its lower left corner, so that it stays on the sheet).
     title->SetOffset(0, 0);
+    title->SetMyAnchor(6, nullptr, nullptr);
     title->SetMasterAnchor(9, nullptr, nullptr);
     ASSERT_TRUE(title->GetMasterPaperPoint(9, &master));
     EXPECT_EQ(master.x, 0);
     EXPECT_EQ(master.y, 0);
     title->Reposition(1);
-    ASSERT_TRUE(title->GetMyPaperPoint(0, &mine));
+    ASSERT_TRUE(title->GetMyPaperPoint(6, &mine));
     EXPECT_NEAR(mine.x, 0, 1e-6);
     EXPECT_NEAR(mine.y, 0, 1e-6);
     EXPECT_EQ(SRDRectAnchorPoint(ANCRect{0, 0, 10, 20}, 7).x, 5);
