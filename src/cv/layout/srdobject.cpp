@@ -192,7 +192,7 @@ int SRDObject::UpdatePreview() {
 }
 
 int SRDObject::SetFromQuickStyle(TYRNObject* quickStyle, int sendEvent) {
-  SRDObject* element = quickStyle && gQuickStyle.getElement ? gQuickStyle.getElement(quickStyle) : nullptr;
+  SRDObject* element = GetQuickStyleElement(quickStyle);
   if (element) {
     CopyOverAllMyREPStyles(element);
     SetMasterMovedReaction(element->movedReaction);
@@ -367,7 +367,7 @@ int SRDObject::SetREPStyle(const char* virtualKey, const char* styleKey, RSTAbst
 
 // -------------------------------------------------------------- generation
 
-int SRDObject::Generate(int sendEvents) {
+int SRDObject::BuildGeneration() {
   DebugOver(1, "%s::Generate() called on <%s>\n", GetClassName(), Text(GetNameRef()));
   if (IsGenerated()) {
     DebugOver(1, "%s::Generate() called on <%s> but it has alreadybeen generated", GetClassName(), Text(GetNameRef()));
@@ -393,17 +393,29 @@ int SRDObject::Generate(int sendEvents) {
   }
   SetGeneratedFlag(1);
   FitGenArea2GenLayer();
+  return 1;
+}
+
+void SRDObject::SendGeneratedEvents() {
+  TYRNMapArea* applyArea = GetApplyArea();
+  if (SRDSurround* surround = GetParentSurround(); surround && applyArea) {
+    auto* created = new SRDElementCreatedEvent(surround);
+    created->AreaId = applyArea->GetAreaId();
+    created->Element = this;
+    surround->SendEvent(created);
+  }
+  SendEvent(new SRDElementGeneratedEvent(this));
+}
+
+SRDObject* SRDObject::GetQuickStyleElement(TYRNObject* quickStyle) {
+  return quickStyle && gQuickStyle.getElement ? gQuickStyle.getElement(quickStyle) : nullptr;
+}
+
+int SRDObject::Generate(int sendEvents) {
+  if (!BuildGeneration()) return 0;
   Reposition(1);
   AddGenerationLayerCallbacks();
-  if (sendEvents) {
-    if (SRDSurround* surround = GetParentSurround()) {
-      auto* created = new SRDElementCreatedEvent(surround);
-      created->AreaId = applyArea->GetAreaId();
-      created->Element = this;
-      surround->SendEvent(created);
-    }
-    SendEvent(new SRDElementGeneratedEvent(this));
-  }
+  if (sendEvents) SendGeneratedEvents();
   ClearAllFlags();
   SetGeneratedFlag(1);
   SetGenerationFailed(0);

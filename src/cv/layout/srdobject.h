@@ -200,6 +200,13 @@ class ZYQ_API SRDObject : public TYRNFactoryBuilder {
   virtual int QuickStyleDeserialize(const PTNSubTree* tree);
 
  protected:
+  // The generation area, its layer and the shapes, fitted together; 0 when
+  // any is refused (a refused shape marks the generation failed).
+  int BuildGeneration();
+  // The surround's created event and the element's generated event.
+  void SendGeneratedEvents();
+  // The element a quick style holds, or null.
+  static SRDObject* GetQuickStyleElement(TYRNObject* quickStyle);
   // Follows the generation area's moves; the default repositions the
   // shapes by the area's displacement.
   virtual void GenerationAreaMovedCB(double dx, double dy) { (void)dx, (void)dy; }

@@ -8,10 +8,7 @@
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/mapevents.h"
-#include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/layout/srdsurround.h"
 
 namespace {
 
@@ -141,45 +138,13 @@ ANCRect SRDOverlayable::GetCoveredPaperExtents() const {
 
 // -------------------------------------------------------------- generation
 
+// Generated in place: no repositioning, and the other marks stay.
 int SRDOverlayable::Generate(int sendEvents) {
-  DebugOver(1, "%s::Generate() called on <%s>\n", GetClassName(), Text(GetNameRef()));
-  if (IsGenerated()) {
-    DebugOver(1, "%s::Generate() called on <%s> but the has alreadybeen generated", GetClassName(), Text(GetNameRef()));
-    return 0;
-  }
-  TYRNMapArea* applyArea = GetApplyArea();
-  TYRNMap* map = GetMap();
-  if (!applyArea || !map) return 0;
-  TYRNMapArea* area = CreateGenerationArea();
-  if (!area) return 0;
-  TYRNMapLayer* layer = CreateGenerationLayer(area);
-  if (!layer) {
-    map->RemoveArea(area->GetAreaId());
-    area->DestroyNow();
-    return 0;
-  }
-  SetGenerationArea(area);
-  SetGenerationLayer(layer);
-  if (!CreateObjectShapes()) {
-    SetGeneratedFlag(1);
-    SetGenerationFailed(1);
-    Degenerate(1);
-    return 0;
-  }
-  SetGeneratedFlag(1);
-  FitGenArea2GenLayer();
-  area->ExtendPaper();
+  if (!BuildGeneration()) return 0;
+  GetGenerationArea()->ExtendPaper();
   AddGenerationAreaCallbacks();
   AddGenerationLayerCallbacks();
-  if (sendEvents) {
-    if (SRDSurround* surround = GetParentSurround()) {
-      auto* created = new SRDElementCreatedEvent(surround);
-      created->AreaId = applyArea->GetAreaId();
-      created->Element = this;
-      surround->SendEvent(created);
-    }
-    SendEvent(new SRDElementGeneratedEvent(this));
-  }
+  if (sendEvents) SendGeneratedEvents();
   SetGenerationFailed(0);
   return 1;
 }
@@ -261,11 +226,7 @@ int SRDOverlayable::SetFromQuickStyle(TYRNObject* quickStyle, int sendEvent) {
 
 int SRDOverlayable::SetFromQuickStyle(TYRNObject* quickStyle) {
   DebugOver(1, "%s::SetFromQuickStyle() called on <%s>\n", GetClassName(), Text(GetNameRef()));
-  SRDObject* element = nullptr;
-  if (quickStyle)
-    for (int i = 0; i < quickStyle->GetChildCount() && !element; ++i)
-      element = dynamic_cast<SRDObject*>(quickStyle->GetChild(i));
-  auto* laid = dynamic_cast<SRDOverlayable*>(element);
+  auto* laid = dynamic_cast<SRDOverlayable*>(GetQuickStyleElement(quickStyle));
   if (!laid || !laid->IsOverlayable()) return 0;
   SetKeepSpacingsEqual(laid->keepEqual);
   SetTopSpacing(laid->top);

@@ -251,11 +251,7 @@ int SRDPositionable::SetFromQuickStyle(TYRNObject* quickStyle, int sendEvent) {
 }
 
 int SRDPositionable::SetFromQuickStyle(TYRNObject* quickStyle) {
-  SRDObject* element = nullptr;
-  if (quickStyle)
-    for (int i = 0; i < quickStyle->GetChildCount() && !element; ++i)
-      element = dynamic_cast<SRDObject*>(quickStyle->GetChild(i));
-  auto* placed = dynamic_cast<SRDPositionable*>(element);
+  auto* placed = dynamic_cast<SRDPositionable*>(GetQuickStyleElement(quickStyle));
   if (!placed || !placed->IsPositionable()) return 0;
   SetAnchors(placed->masterAnchor, placed->myAnchor, nullptr, nullptr);
   SetOffset(placed->offsetX, placed->offsetY);

@@ -286,10 +286,7 @@ int SRDTitle::SRDSurroundDeserialize(const PTNSubTree* tree) {
 
 int SRDTitle::SetFromQuickStyle(TYRNObject* quickStyle) {
   DebugOver(1, "%s::SetFromQuickStyle() called on <%s>\n", GetClassName(), Text(GetNameRef()));
-  SRDTitle* other = nullptr;
-  if (quickStyle)
-    for (int i = 0; i < quickStyle->GetChildCount() && !other; ++i)
-      other = dynamic_cast<SRDTitle*>(quickStyle->GetChild(i));
+  auto* other = dynamic_cast<SRDTitle*>(GetQuickStyleElement(quickStyle));
   if (!other) return 0;
   SetSpacing(other->spacing);
   SetAlignment(other->alignment);
