@@ -22,7 +22,7 @@ class ZYQ_API FileSection {
 
   const char* GetName() const { return name.c_str(); }
   int GetLineCount() const { return lineCount; }
-  const StringList GetLines() const { return lines; }
+  StringList GetLines() const { return lines; }
   void AddLine(const char* line);
   // A new heap text the caller frees, or null. One key iteration runs at
   // a time in the process; a non-zero reset only starts it again.

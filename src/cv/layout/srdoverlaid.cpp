@@ -213,9 +213,18 @@ void SRDOverlayable::GenerationLayerShapeAddedDeletedModifiedCB(int code) {
     SRDObject::GenerationLayerShapeAddedDeletedModifiedCB(code);
     return;
   }
-  // Without the changed shape's id the whole layer stands for it: a shape
-  // reaching past the drawn rectangle of the last generation resized the
-  // element.
+  // The generation area was fitted to the drawn shapes: an edit that makes
+  // them reach past it (or fall short of it) resized the element.
+  double low[2], high[2];
+  TYRNMapArea* area = GetGenerationArea();
+  if (!area || !CalcGenLyrRepresentationBBoxPaper(low, high)) return;
+  const ANCRect fitted = area->GetPaperRect();
+  const double tolerance = 1e-6;
+  if (std::fabs(std::min(low[0], high[0]) - fitted.x0) < tolerance &&
+      std::fabs(std::min(low[1], high[1]) - fitted.y0) < tolerance &&
+      std::fabs(std::max(low[0], high[0]) - fitted.x1) < tolerance &&
+      std::fabs(std::max(low[1], high[1]) - fitted.y1) < tolerance)
+    return;
   SetChanged();
   SendEvent(new SRDElementResizedEvent(this));
 }

@@ -195,8 +195,8 @@ int SRDPositionable::Generate(int sendEvents) {
   return 1;
 }
 
-void SRDPositionable::Reposition(int) {
-  DebugOver(1, "%s::Reposition(%d) called on <%s>\n", GetClassName(), 1, Text(GetNameRef()));
+void SRDPositionable::Reposition(int sendEvents) {
+  DebugOver(1, "%s::Reposition(%d) called on <%s>\n", GetClassName(), sendEvents, Text(GetNameRef()));
   if (!IsGenerated() || !GetGenerationArea() || !GetGenerationLayer()) {
     DebugOver(1, "%s::Reposition() called on <%s> without object being generated.\n", GetClassName(),
               Text(GetNameRef()));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "base/gdb/vector/shapes.h"
+
 #include "cv/appevents.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/layout/srdneatline.h"
@@ -72,6 +76,31 @@ TEST(SRDOverlayable, DraggingOrMovingTurnsIntoSpacings) {
     EXPECT_NEAR(border->GetRightSpacing(), 5, 1e-9);
     EXPECT_NEAR(border->GetTopSpacing(), 3, 1e-9);
     EXPECT_TRUE(border->IsChanged());
+  });
+}
+
+TEST(SRDOverlayable, AnEditReachingPastTheDrawnRectangleResizesTheElement) {
+  IN_FRESH_PROCESS([] {
+    ModelEventLog log;
+    LayoutApp app;
+    SRDBorder* border = AddBorder(app);
+    ASSERT_EQ(border->Generate(1), 1);
+    log.Watch(border, SRDElementResizedEvent::Code);
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>(border->GetGenerationLayer());
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    const int id = GDBGetFirst(gdb);
+    int count = 0;
+    const GDBVertex* ring = GDBGetVerticesRef(gdb, id, &count);
+    ASSERT_EQ(count, 5);
+    std::vector<GDBVertex> same(ring, ring + count);
+    layer->SetShapeVertices(id, count, same.data());
+    Pump();
+    EXPECT_EQ(log.Count(SRDElementResizedEvent::Code), 0) << "the same ring";
+    std::vector<GDBVertex> wider = same;
+    for (int i : {2, 3}) wider[i].x += 10;
+    layer->SetShapeVertices(id, count, wider.data());
+    Pump();
+    EXPECT_EQ(log.Count(SRDElementResizedEvent::Code), 1);
   });
 }
 
