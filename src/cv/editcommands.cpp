@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
@@ -11,6 +12,7 @@
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
+#include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/tyrnenhance.h"
@@ -26,6 +28,7 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedvectortoolsgui.h"
 #include "cv/editing/selection.h"
+#include "cv/stylecommands.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "wux/events.h"
@@ -86,8 +89,17 @@ void OwnToolCommand(TYRNViewWindow* window, const char* command) {
   }
 }
 
+RSTAbstract* AsTable(TYRNObject* table) { return dynamic_cast<RSTAbstract*>(table); }
+
 const TYRNEditToolHooks kOwnEditTools = [] {
   TYRNEditToolHooks hooks{};
+  hooks.newSymbol = [](TYRNObject* table) { NewSymbol(AsTable(table)); };
+  hooks.linkSymbolSet = [](TYRNObject* table) { LinkSymbolSet(nullptr, AsTable(table)); };
+  hooks.unlinkSymbolSet = [](TYRNObject* table, int index) { UnlinkSymbolSet(AsTable(table), index); };
+  hooks.symbolFileIndex = [](TYRNObject* table, const char* name) {
+    RSTAbstract* rst = AsTable(table);
+    return rst ? rst->GetSymbolFileIndex(name) : -1;
+  };
   hooks.installMode = InstallOwnMode;
   hooks.currentTool = OwnCurrentTool;
   hooks.editedLayerType = OwnEditedLayerType;

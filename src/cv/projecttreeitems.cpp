@@ -1,12 +1,17 @@
 // The items of the project view's trees: the base bound to one object,
 // the project's root item and the map items.
 #include <cstring>
+#include <string>
 
 #include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/omxrst/artsymbols.h"
+#include "base/omxrst/rstevents.h"
 #include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
@@ -15,10 +20,14 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/scriptvalues.h"
+#include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/projectview.h"
 #include "cv/stylecommands.h"
+#include "cv/treepopups.h"
 #include "cv/viewwindow.h"
+#include "wux/menu.h"
 
 namespace {
 
@@ -416,6 +425,9 @@ RstItem::RstItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, RSTAbs
       map(map),
       rstIndex(rst ? rst->GetUniqueId() : -1) {
   SetObject(rst);
+  // Queued: the change may come from one of the items it remakes.
+  if (rst) rst->AddCallback(RSTSymbolFilesModifiedEvent::Code, SymbolFilesChangedCB, EvNormal, this, nullptr);
+  Populate();
   if (map) {
     map->AddCallback(MAPRSTRemovedEvent::Code, RSTRemovedCB, EvImmediate, this, nullptr);
     map->AddCallback(WObjectDestroyEvent::Code, MapGoneCB, EvImmediate, this, nullptr);
@@ -423,6 +435,22 @@ RstItem::RstItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, RSTAbs
 }
 
 RstItem::~RstItem() { Detach(); }
+
+void RstItem::Populate() {
+  while (GetCount() > 0) delete GetItem(GetCount() - 1);
+  RSTAbstract* rst = GetRST();
+  // A classification table's symbols are its own business.
+  if (!rst || rst->IsClassificationRST()) return;
+  for (int i = 0; i < rst->GetNumberOfSymbolFiles(); ++i)
+    if (rst->GetSymbolFileName(i)) new SymbolFileItem(this, GetProject(), rst, i);
+}
+
+void RstItem::SymbolFilesChangedCB(XOMEvent* event) {
+  auto* item = static_cast<RstItem*>(event->GetTarget());
+  if (event->GetSource() != item->GetRST()) return;
+  item->Populate();
+  if (item->GetTree()) item->GetTree()->RemakeTree();
+}
 
 RSTAbstract* RstItem::GetRST() const { return dynamic_cast<RSTAbstract*>(GetObject()); }
 
@@ -478,4 +506,69 @@ void RstItem::RSTRemovedCB(XOMEvent* event) {
 void RstItem::MapGoneCB(XOMEvent* event) {
   auto* item = static_cast<RstItem*>(event->GetTarget());
   if (event->GetSource() == item->map) item->ObjectGone();
+}
+
+// ------------------------------------------------------------ SymbolFileItem
+
+namespace {
+
+// A file the program can find is shown by its path, any other by its name.
+std::string SymbolLabel(const RSTAbstract* rst, int index) {
+  const char* name = rst ? rst->GetSymbolFileName(index) : nullptr;
+  if (!name) return std::string();
+  if (DKCheck(name)) return name;
+  const char* slash = std::strrchr(name, '/');
+  const char* back = std::strrchr(name, '\\');
+  const char* base = slash > back ? slash : back;
+  return base ? base + 1 : name;
+}
+
+}  // namespace
+
+SymbolFileItem::SymbolFileItem(GenericItem* parent, TYRNProject* project, RSTAbstract* table, int fileIndex)
+    : GenericItem(parent, project, SymbolLabel(table, fileIndex).c_str(), "tl_sym.bmp", 0),
+      rst(table),
+      index(fileIndex) {
+  SetObject(table);
+}
+
+SymbolFileItem::~SymbolFileItem() { Detach(); }
+
+void SymbolFileItem::ClosePanels() {
+  if (TYRNObject* panel = rst ? rst->GetNamedChild("SymbolPropertiesPanel") : nullptr) panel->DestroyNow();
+}
+
+void SymbolFileItem::Detach() {
+  rst = nullptr;
+  index = -1;
+}
+
+void SymbolFileItem::ActionWhenDoubleClicked() {
+  TYRNAction* action = rst ? FindAction("EditSymbolDatasetByIndex") : nullptr;
+  if (!action) return;
+  VORNNode* argument = NewNumberValue(index);
+  FreeValueNode(action->Invoke(rst, 1, &argument));
+  FreeValueNode(argument);
+}
+
+void SymbolFileItem::ActionWhenDeleteKey() {
+  if (rst && rst->GetSymbolFileName(index)) UnlinkSymbolSet(rst, index);
+}
+
+void SymbolFileItem::BuildPopupMenu() {
+  if (popupMenu) popupMenu->DestroyNow();
+  popupMenu = nullptr;
+  if (!rst) return;
+  popupMenu = new WUXPopupItem(GetTree(), "SymItemPopup", wuxEnd);
+  VORNNode* argument = NewNumberValue(index);
+  AddActionItem(popupMenu, "EditSymbolDatasetByIndex", rst, 1, &argument);
+  AddActionItem(popupMenu, "UnlinkSymbolDatasetByIndex", rst, 1, &argument);
+  FreeValueNode(argument);
+  AddSeparator(popupMenu);
+  const ARTSymbolDataSet_t* set = ARTGetSymbolDataSet(rst->GetREPStyleList(), index);
+  auto* save = new WUXMenuItem(popupMenu, "Popup2", wuxText, "@@Save", wuxEnd);
+  save->SetSensitive(set && set->modified && ARTSymbolFileCanBeModifiedUsingIndex(rst->GetREPStyleList(), index));
+  new WUXMenuItem(popupMenu, "Popup3", wuxText, "@SaveAsLLL:Save As...", wuxEnd);
+  AddSeparator(popupMenu);
+  new WUXMenuItem(popupMenu, "Popup5", wuxText, "@@Properties...", wuxEnd);
 }

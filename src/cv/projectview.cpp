@@ -24,6 +24,7 @@
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnaction.h"
+#include "cv/treepopups.h"
 #include "cv/updateitem.h"
 #include "cv/viewwindow.h"
 #include "wux/events.h"
@@ -44,15 +45,6 @@ int KindOf(const YXTTreeItem* item) {
   auto* generic = dynamic_cast<const GenericItem*>(item);
   return generic ? generic->GetKind() : -1;
 }
-
-// The pop-up item of the named action for the target, when that action
-// exists; null otherwise.
-WUXElement* AddActionItem(WUXParent* popup, const char* name, TYRNObject* target) {
-  TYRNAction* action = FindAction(name);
-  return action ? action->CreatePopupItem(popup, target) : nullptr;
-}
-
-void AddSeparator(WUXParent* popup) { new WUXMenuItem(popup, "SEPARATOR"); }
 
 std::string ItemName(int index) { return "Item_" + std::to_string(index); }
 
@@ -110,6 +102,13 @@ bool IsSymbolEntry(const FMGDBFile* entry) {
 }
 
 }  // namespace
+
+WUXElement* AddActionItem(WUXParent* popup, const char* name, TYRNObject* target, int argc, VORNNode** argv) {
+  TYRNAction* action = FindAction(name);
+  return action ? action->CreatePopupItem(popup, target, argc, argv) : nullptr;
+}
+
+void AddSeparator(WUXParent* popup) { new WUXMenuItem(popup, "SEPARATOR"); }
 
 const TYRNProjectViewHooks* TYRNSetProjectViewHooks(const TYRNProjectViewHooks* hooks) {
   const TYRNProjectViewHooks* former = gHooks == &kNoHooks ? nullptr : gHooks;

@@ -174,13 +174,41 @@ class ZYQ_API RstItem : public GenericItem {
   // A vector layer's item (kind 12) may be dropped on a vector table only.
   int IsValidParent(YXTTreeItem* item) override;
   int ActionWhenDropped(YXTTreeItem* item) override;
+  // The items of the table's symbol files, made again.
+  void Populate() override;
 
  private:
   static void RSTRemovedCB(XOMEvent* event);
+  static void SymbolFilesChangedCB(XOMEvent* event);
   static void MapGoneCB(XOMEvent* event);
   TYRNMap* map = nullptr;
   int rstIndex = -1;
   int linked = 0;
+};
+
+// One symbol file of a style table, under the table's item.
+class ZYQ_API SymbolFileItem : public GenericItem {
+ public:
+  SymbolFileItem(GenericItem* parent, TYRNProject* project, RSTAbstract* rst, int index);
+  ~SymbolFileItem() override;
+  int GetKind() const override { return 6; }
+  RSTAbstract* GetRST() const { return rst; }
+  int GetIndex() const { return index; }
+  int IsCutable() const override { return 0; }
+  int IsCopyable() const override { return 0; }
+  int IsPastable() const override { return 0; }
+  void ClosePanels() override;
+  void Detach() override;
+  // The symbol editor on the file.
+  void ActionWhenDoubleClicked() override;
+  // Unlinks the file from the table.
+  void ActionWhenDeleteKey() override;
+  void BuildPopupMenu() override;
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+
+ private:
+  RSTAbstract* rst = nullptr;
+  int index = -1;
 };
 
 // The root of the files tree.

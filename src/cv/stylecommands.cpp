@@ -5,18 +5,26 @@
 #include <memory>
 #include <string>
 
+#include "base/low/debug.h"
 #include "base/low/nls.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/messagecentre.h"
+#include "cv/cvbase/panel.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
+#include "gearkit/sfselector.h"
 #include "wux/display.h"
+#include "wux/events.h"
 
 namespace {
 
@@ -79,6 +87,128 @@ struct PendingUnlink : XOMEvObject {
 void UnlinkDone(void* data, int saved) {
   std::unique_ptr<PendingUnlink> unlink(static_cast<PendingUnlink*>(data));
   if (saved && unlink->rst) unlink->rst->UnlinkSymbolDataSet(unlink->name.c_str());
+}
+
+const char kRSTFilter[] = "ZYQ Representation Style Table (.rst) *.rst";
+const char kFileSelectionHelp[] = "COMMONUTILS_FILESELECTION";
+
+WUXParent* ParentOr(WUXParent* parent) {
+  if (parent) return parent;
+  TKVApp* app = GetTKVApp();
+  if (app && app->GetDisplay()) return app->GetDisplay();
+  return WUXDisplay::GetDefaultDisplay();
+}
+
+// A file selector whose accepted path goes to run() while the object it
+// acts on lives; the selector and this record go when it pops down.
+struct FileChoice : XOMEvObject {
+  typedef void (*Run)(TYRNObject* target, int index, const char* path);
+  FileChoice(TYRNObject* object, int number, Run action) : target(object), index(number), run(action) {
+    target->AddCallback(WObjectDestroyEvent::Code, GoneCB, EvImmediate, this, nullptr);
+  }
+  const char* GetClassName() const override { return "FileChoice"; }
+  static void GoneCB(XOMEvent* event) { static_cast<FileChoice*>(event->GetTarget())->target = nullptr; }
+  static void ChosenCB(XOMEvent* event) {
+    auto* choice = static_cast<FileChoice*>(event->GetTarget());
+    const char* path = static_cast<SelectFilePanel*>(event->GetSource())->GetChosenFile();
+    if (path && choice->target) choice->run(choice->target, choice->index, path);
+  }
+  static void PoppedDownCB(XOMEvent* event) {
+    std::unique_ptr<FileChoice> choice(static_cast<FileChoice*>(event->GetTarget()));
+    static_cast<SelectFilePanel*>(event->GetSource())->Destroy();
+  }
+  TYRNObject* target;
+  int index;
+  Run run;
+};
+
+void ChooseFile(WUXParent* parent, TYRNObject* target, int index, FileChoice::Run run, const char* title,
+                const char* help, const char* filter, const char* extension, int flags, int postLastPath) {
+  auto* panel = new SelectFilePanel(ParentOr(parent), title, help, filter, nullptr, extension, flags, 0, 0);
+  if (postLastPath)
+    if (const char* last = SFSelector::GetLastPath()) PostMessageText(last);
+  if (!panel->GetSelector()) {
+    panel->DestroyNow();
+    return;
+  }
+  auto* choice = new FileChoice(target, index, run);
+  panel->AddCallback(PANTerminateEvent::Code, FileChoice::ChosenCB, EvNormal, choice, nullptr);
+  panel->AddCallback(WUXPopdownEvent::Code, FileChoice::PoppedDownCB, EvLow, choice, nullptr);
+  panel->Popup();
+}
+
+// Tells the user that the table or symbol file could not be written.
+void ReportNotSaved(const char* name) {
+  char text[1200];
+  std::snprintf(text, sizeof text, "'%s' %s", name ? name : "",
+                NLSLookup("@RSTNotSaved:could not be written; it keeps its changes."));
+  Ask("RSTNotSaved", "@RSTNotSavedW:Not Saved", text, "@@OK");
+}
+
+int WriteRST(RSTAbstract* rst, const char* path) {
+  ViewerBusyCursor busy;
+  if (rst->Save(path, 0)) return 1;
+  ReportNotSaved(path ? path : rst->GetName());
+  return 0;
+}
+
+void SaveRSTChosen(TYRNObject* target, int, const char* path) { WriteRST(static_cast<RSTAbstract*>(target), path); }
+
+void AddRSTChosen(TYRNObject* target, int, const char* path) { AddRSTFromFile(static_cast<TYRNMap*>(target), path); }
+
+void LinkSymbolChosen(TYRNObject* target, int, const char* path) {
+  LinkSymbolFile(static_cast<RSTAbstract*>(target), path);
+}
+
+void SaveSymbolsChosen(TYRNObject* target, int index, const char* path) {
+  auto* rst = static_cast<RSTAbstract*>(target);
+  ViewerBusyCursor busy;
+  if (index < rst->GetNumberOfSymbolFiles() && rst->SaveAsSymbolFile(index, path)) return;
+  ReportNotSaved(path);
+}
+
+int HasSymbolSet(const RSTAbstract* rst, int index) {
+  return rst && index >= 0 && index < rst->GetNumberOfSymbolFiles();
+}
+
+int SymbolSetModified(const RSTAbstract* rst, int index) {
+  const ARTSymbolDataSet_t* set = ARTGetSymbolDataSet(rst->GetREPStyleList(), index);
+  return set && set->modified;
+}
+
+XOMObject* EntryAt(XOMArray* list, int n) { return static_cast<XOMObject*>((*list)[n]); }
+
+void DropList(XOMArray* list) {
+  for (int n = 0; n < list->GetCount(); ++n)
+    if (auto* set = dynamic_cast<TYRNSymbolDataSet*>(EntryAt(list, n))) set->DestroyNow();
+  delete list;
+}
+
+// Without the save panel, what the user chose to keep is written where it
+// can be and a file selector opens for whatever needs a name; 1 when
+// everything was written at once, so that a removal may follow.
+int SaveEachWithoutPanel(XOMArray* list) {
+  int done = 1;
+  for (int n = 0; n < list->GetCount(); ++n) {
+    XOMObject* entry = EntryAt(list, n);
+    if (auto* set = dynamic_cast<TYRNSymbolDataSet*>(entry)) {
+      if (SaveSymbolSet(set->GetRST(), set->GetIndex()) != 1) done = 0;
+    } else if (auto* rst = dynamic_cast<RSTAbstract*>(entry)) {
+      if (SaveRST(nullptr, rst) != 1) done = 0;
+    }
+  }
+  DropList(list);
+  return done;
+}
+
+// The save panel has nothing to do once it closes.
+void NothingPending(void*, int) {}
+
+void ShowSavePanel(XOMArray* list) {
+  if (gHooks->showSavePanel)
+    gHooks->showSavePanel(list, NothingPending, nullptr);
+  else
+    SaveEachWithoutPanel(list);
 }
 
 }  // namespace
@@ -146,15 +276,18 @@ void RemoveRSTFromMap(TYRNMap* map, RSTAbstract* rst) {
             "@@Yes|@@No|@@Cancel");
     if (answer == kYes) list->Add(new TYRNSymbolDataSet(rst, i));
     if (answer != kYes && answer != kNo) {
-      for (int j = 0; j < list->GetCount(); ++j)
-        if (auto* set = dynamic_cast<TYRNSymbolDataSet*>(static_cast<XOMObject*>((*list)[j]))) set->DestroyNow();
-      delete list;
+      DropList(list);
       return;
     }
   }
-  if (list->GetCount() == 0 || !gHooks->showSavePanel) {
+  if (list->GetCount() == 0) {
     delete list;
     map->RemoveRST(rst);
+    return;
+  }
+  if (!gHooks->showSavePanel) {
+    // The table stays until what the user wanted kept is on disk.
+    if (SaveEachWithoutPanel(list)) map->RemoveRST(rst);
     return;
   }
   gHooks->showSavePanel(list, RemovalDone,
@@ -208,10 +341,101 @@ void UnlinkSymbolSet(RSTAbstract* rst, int index) {
     }
     if (answer == kYes) list->Add(new TYRNSymbolDataSet(rst, index));
   }
-  if (list->GetCount() == 0 || !gHooks->showSavePanel) {
+  if (list->GetCount() == 0) {
     delete list;
     rst->UnlinkSymbolDataSet(index);
     return;
   }
+  if (!gHooks->showSavePanel) {
+    if (SaveEachWithoutPanel(list)) rst->UnlinkSymbolDataSet(name.c_str());
+    return;
+  }
   gHooks->showSavePanel(list, UnlinkDone, new PendingUnlink{rst, name});
+}
+
+void OpenRSTFile(WUXParent* parent, TYRNMap* map) {
+  if (!map) return;
+  ChooseFile(parent, map, -1, AddRSTChosen, "@RstOpenFSTitle:Select a rst", kFileSelectionHelp, kRSTFilter, nullptr,
+             130, 1);
+}
+
+int SaveRST(WUXParent* parent, RSTAbstract* rst) {
+  if (!rst) return 0;
+  ViewerBusyCursor busy;
+  if (IsNewRST(rst)) {
+    SaveRSTAs(parent, rst);
+    return -1;
+  }
+  return WriteRST(rst, nullptr);
+}
+
+void SaveRSTAs(WUXParent* parent, RSTAbstract* rst) {
+  if (!rst) return;
+  ChooseFile(parent, rst, -1, SaveRSTChosen, "@RstSaveFSTitle:Save as ", nullptr, kRSTFilter, "rst", 8, 0);
+}
+
+int SaveRSTItem(RSTAbstract* rst) {
+  if (!rst) return 0;
+  ViewerBusyCursor busy;
+  if (IsNewRST(rst)) {
+    SaveRSTItemAs(rst);
+    return -1;
+  }
+  return WriteRST(rst, nullptr);
+}
+
+void SaveRSTItemAs(RSTAbstract* rst) {
+  if (!rst) return;
+  const int count = rst->GetNumberOfSymbolFiles();
+  if (!gHooks->showSavePanel) {
+    // The table gets a new name; its symbol sets are saved as they stand.
+    for (int i = 0; i < count; ++i)
+      if (rst->IsNewSymbols(i) || SymbolSetModified(rst, i)) SaveSymbolSet(rst, i);
+    SaveRSTAs(nullptr, rst);
+    return;
+  }
+  auto* list = new XOMArray;
+  list->Add(rst);
+  for (int i = 0; i < count; ++i)
+    if (rst->IsNewSymbols(i) || SymbolSetModified(rst, i)) list->Add(new TYRNSymbolDataSet(rst, i));
+  ShowSavePanel(list);
+}
+
+int SaveSymbolSet(RSTAbstract* rst, int index) {
+  if (!HasSymbolSet(rst, index)) return 0;
+  ViewerBusyCursor busy;
+  if (!rst->IsNewSymbols(index) && SymbolSetModified(rst, index)) {
+    if (rst->SaveSymbolFileByIndex(index, 0)) return 1;
+    ReportNotSaved(rst->GetSymbolFileName(index));
+    return 0;
+  }
+  SaveSymbolSetAs(rst, index);
+  return -1;
+}
+
+void SaveSymbolSetAs(RSTAbstract* rst, int index) {
+  if (!HasSymbolSet(rst, index)) return;
+  if (!gHooks->showSavePanel) {
+    ChooseFile(nullptr, rst, index, SaveSymbolsChosen, "@RstSaveFSTitle:Save as ", nullptr, "ZYQ Symbols (.sym) *.sym",
+               "sym", 8, 0);
+    return;
+  }
+  auto* list = new XOMArray;
+  list->Add(new TYRNSymbolDataSet(rst, index));
+  ShowSavePanel(list);
+}
+
+int SaveSymbolSetInPlace(RSTAbstract* rst, int index) {
+  if (!HasSymbolSet(rst, index)) return 0;
+  ViewerBusyCursor busy;
+  if (rst->SaveSymbolFileByIndex(index, 1)) return 1;
+  ReportNotSaved(rst->GetSymbolFileName(index));
+  return 0;
+}
+
+void LinkSymbolSet(WUXParent* parent, RSTAbstract* rst) {
+  if (!rst) return;
+  const char* filter = GetDebugMode() ? "ZYQ Symbols (.sym) *.sym |*.cgm" : "ZYQ Symbols (.sym) *.sym";
+  ChooseFile(parent, rst, -1, LinkSymbolChosen, "@RstLinkSymbolTitle:Select Symbol Dataset", kFileSelectionHelp, filter,
+             "sym", 130, 1);
 }

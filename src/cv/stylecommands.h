@@ -12,6 +12,7 @@ class RST;
 class RSTAbstract;
 class TYRNMap;
 class TYRNMapLayer;
+class WUXParent;
 class XOMArray;
 
 // One symbol file of a style table, as an entry of the save panel's list.
@@ -56,3 +57,26 @@ ZYQ_API void NewSymbol(RSTAbstract* rst);
 // 1 when the file was linked; otherwise the "File Not Linked" message.
 ZYQ_API int LinkSymbolFile(RSTAbstract* rst, const char* path);
 ZYQ_API void UnlinkSymbolSet(RSTAbstract* rst, int index);
+
+// ---- saving ----
+// The file selector for a style table file; the chosen one is added to
+// the map.
+ZYQ_API void OpenRSTFile(WUXParent* parent, TYRNMap* map);
+// A new table goes to SaveRSTAs; another is written to its own file. 1
+// when written, 0 when it failed (and the user was told), -1 when a file
+// selector was opened instead.
+ZYQ_API int SaveRST(WUXParent* parent, RSTAbstract* rst);
+// The file selector for a new name; the table is written there.
+ZYQ_API void SaveRSTAs(WUXParent* parent, RSTAbstract* rst);
+// SaveRST from the project tree: a new table goes to SaveRSTItemAs.
+ZYQ_API int SaveRSTItem(RSTAbstract* rst);
+// The save panel over the table and its new or modified symbol sets;
+// without a save panel, the file selector for the table.
+ZYQ_API void SaveRSTItemAs(RSTAbstract* rst);
+// A symbol set with a file of its own and changes is written in place;
+// any other goes to SaveSymbolSetAs.
+ZYQ_API int SaveSymbolSet(RSTAbstract* rst, int index);
+ZYQ_API void SaveSymbolSetAs(RSTAbstract* rst, int index);
+ZYQ_API int SaveSymbolSetInPlace(RSTAbstract* rst, int index);
+// The file selector for a symbol file to link to the table.
+ZYQ_API void LinkSymbolSet(WUXParent* parent, RSTAbstract* rst);

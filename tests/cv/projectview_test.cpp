@@ -22,8 +22,11 @@
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/stylecommands.h"
 #include "cv/tkvapp.h"
 #include "cv/widgetfactories.h"
 #include "platform/nw/nwtest.h"
@@ -346,6 +349,86 @@ TEST_F(ProjectViewTest, MapItemsHoldTheirAreasAndVisibleStyleTablesAndGoWithThei
   map->DestroyNow();
   Deliver();
   EXPECT_EQ(Root(view, 0)->GetCount(), 0);
+}
+
+// Every question is answered No.
+const TYRNStyleCommandHooks kAnswerNo = [] {
+  TYRNStyleCommandHooks hooks{};
+  hooks.ask = [](const char*, const char*, const char*, const char*) { return 2; };
+  return hooks;
+}();
+
+int gEditedIndex = -1;
+
+TEST_F(ProjectViewTest, SymbolFileItemsFollowTheirTableAndCarryTheirOperations) {
+  const TYRNStyleCommandHooks* formerStyle = TYRNSetStyleCommandHooks(&kAnswerNo);
+  // The shipped commands act on style tables.
+  PTNSubTree info("InstanceInfo");
+  const char* tables[] = {"RST", nullptr};
+  info.AddChild(new PTNStringList("Classes", const_cast<char**>(tables)));
+  std::vector<TYRNAction*> made;
+  for (const char* name : {"EditSymbolDatasetByIndex", "UnlinkSymbolDatasetByIndex"})
+    made.push_back(new TYRNAction(GetActionRegistry(), name, &info));
+  made[0]->SetHandlers(
+      [](TYRNAction*, TYRNObject*, int argc, VORNNode** argv) -> VORNNode* {
+        gEditedIndex = argc == 1 && argv[0]->kind == VORN_NUMBER ? static_cast<int>(argv[0]->value.number) : -2;
+        return nullptr;
+      },
+      nullptr);
+  TYRNMap* map = NewMap("Roads");
+  RSTAbstract* rst = map->FindRSTById(map->NewRST(1, 0, 1));
+  NewSymbol(rst);
+  TYRNProjectView* view = MakeView();
+  YXTTreeItem* mapItem = Root(view, 0)->GetItem(0);
+  ASSERT_NE(mapItem, nullptr);
+  ASSERT_EQ(mapItem->GetCount(), 1);
+  auto* rstItem = static_cast<RstItem*>(mapItem->GetItem(0));
+  ASSERT_EQ(rstItem->GetCount(), 1);
+  auto* first = dynamic_cast<SymbolFileItem*>(rstItem->GetItem(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetKind(), 6);
+  EXPECT_STREQ(first->GetClassName(), "GenericItem");
+  EXPECT_EQ(first->GetIconText(), "tl_10x16_dots.bmp tl_sym.bmp");
+  // Not on disk yet: the name without its directory.
+  const std::string file = rst->GetSymbolFileName(0);
+  EXPECT_EQ(std::string(first->GetText()), file.substr(file.find_last_of('/') + 1));
+  EXPECT_EQ(first->IsCopyable(), 0);
+
+  // A second set linked: the children are made again.
+  NewSymbol(rst);
+  Deliver();
+  ASSERT_EQ(rstItem->GetCount(), 2);
+  auto* second = static_cast<SymbolFileItem*>(rstItem->GetItem(1));
+  EXPECT_EQ(second->GetIndex(), 1);
+
+  second->BuildPopupMenu();
+  ASSERT_NE(second->GetPopupMenu(), nullptr);
+  EXPECT_STREQ(second->GetPopupMenu()->GetName(), "SymItemPopup");
+  const std::vector<std::string> entries{"EditSymbolDatasetByIndexPI",
+                                         "UnlinkSymbolDatasetByIndexPI",
+                                         "SEPARATOR",
+                                         "Popup2",
+                                         "Popup3",
+                                         "SEPARATOR",
+                                         "Popup5"};
+  EXPECT_EQ(Names(second->GetPopupMenu()), entries);
+  EXPECT_FALSE(second->GetPopupMenu()->GetChildren().Find("Popup2")->IsSensitive()) << "nothing to save";
+
+  second->ActionWhenDoubleClicked();
+  EXPECT_EQ(gEditedIndex, 1);
+
+  // Delete: No to saving the new symbols, and the set is unlinked.
+  second->ActionWhenDeleteKey();
+  EXPECT_EQ(rst->GetNumberOfSymbolFiles(), 1);
+  Deliver();
+  EXPECT_EQ(rstItem->GetCount(), 1);
+
+  // The table going takes its items (ASan sees the rest).
+  map->RemoveRST(rst);
+  Deliver();
+  EXPECT_EQ(mapItem->GetCount(), 0);
+  for (TYRNAction* action : made) action->DestroyNow();
+  TYRNSetStyleCommandHooks(formerStyle);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/low/diskfile.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/viewercommands.h"
+#include "cvbase/paneltestsupport.h"
 #include "projectfixture.h"
 
 namespace stylecommands_test {
@@ -138,6 +141,233 @@ TEST_F(StyleCommandsTest, AFileThatCannotBeLinkedIsReported) {
   EXPECT_EQ(script.asked[0],
             "FileNotLinked|@FileNotLinkedW:File Not Linked|'" + missing + "' can not be used as a symbol file.");
   EXPECT_EQ(rst->GetNumberOfSymbolFiles(), 0);
+}
+
+// The questions only: no save panel is installed, as in the program today.
+const TYRNStyleCommandHooks kQuestionsOnly = [] {
+  TYRNStyleCommandHooks hooks = kStandIns;
+  hooks.showSavePanel = nullptr;
+  return hooks;
+}();
+
+// The file selectors are the stand-ins; a case types the name and accepts.
+class StyleSavingTest : public StyleCommandsTest {
+ protected:
+  void SetUp() override {
+    StyleCommandsTest::SetUp();
+    static const PANWidgetFactories factories = {PanelWidgets::Selector, PanelWidgets::UsedOther,
+                                                 PanelWidgets::PopupSelector, PanelWidgets::List,
+                                                 PanelWidgets::SetList};
+    formerFactories = PANSetWidgetFactories(&factories);
+    PanelWidgets::lastSelector = nullptr;
+  }
+  void TearDown() override {
+    projectfixture::Deliver();
+    PANSetWidgetFactories(formerFactories);
+    StyleCommandsTest::TearDown();
+  }
+  // Accepts the typed name in the selector last opened, which then closes
+  // as the toolkit's does; empty text closes it without a choice.
+  void Choose(const std::string& typed) {
+    StandInSelector* selector = PanelWidgets::lastSelector;
+    ASSERT_NE(selector, nullptr) << "no file selector came up";
+    PanelWidgets::lastSelector = nullptr;
+    if (!typed.empty()) {
+      selector->SetText(typed.c_str(), 0);
+      selector->SendEvent(new WUXSelectEvent);
+    }
+    selector->SendEvent(new WUXPopdownEvent);
+    projectfixture::Deliver();
+  }
+  static std::string Text(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+      std::fclose(f);
+    }
+    return text;
+  }
+  // The first style's description in each named table, as a fresh map
+  // reads the files.
+  std::vector<std::string> ReadBack(const std::vector<std::pair<std::string, std::string>>& files) {
+    TYRNMap* other = NewMap("Check");
+    for (const auto& file : files) other->AddRSTsOfFileName(file.first.c_str());
+    std::vector<std::string> answers;
+    for (const auto& file : files) {
+      std::string answer = "<unreadable>";
+      for (int n = 0; n < other->GetRSTCount(); ++n) {
+        RSTAbstract* rst = other->GetRST(n);
+        if (!rst->GetName() || file.second != rst->GetName()) continue;
+        ARTStyle_t* style = rst->GetFirstStyle();
+        const char* description = style ? rst->GetDescriptionById(style->id) : nullptr;
+        answer = description ? description : "<none>";
+      }
+      answers.push_back(answer);
+    }
+    other->DestroyNow();
+    return answers;
+  }
+  const PANWidgetFactories* formerFactories = nullptr;
+};
+
+TEST_F(StyleSavingTest, ATableWithItsOwnFileIsWrittenThereByBothSaves) {
+  struct Case {
+    const char* what;
+    int (*save)(RSTAbstract*);
+    const char* description;
+  } cases[] = {
+      {"SaveRST", [](RSTAbstract* rst) { return SaveRST(nullptr, rst); }, "brook"},
+      {"SaveRSTItem", SaveRSTItem, "creek"},
+  };
+  TYRNMap* map = NewMap("Roads");
+  for (const Case& c : cases) {
+    // A table name of its own: tables are shared by name.
+    const std::string path = dir.file(std::string(c.what) + ".rst");
+    WriteFile(path, std::string("GDBRST 3.0 Representation Style Table\nTable \"") + c.what +
+                        "\"\nRepcodes\n3, 0, -1, 1010, 2, \"stream\"\n\tWidth = 0.75\nEndTable\n");
+    AddRSTFromFile(map, path.c_str());
+  }
+  ASSERT_EQ(map->GetRSTCount(), 2);
+  for (int n = 0; n < 2; ++n) {
+    const Case& c = cases[n];
+    RSTAbstract* rst = map->GetRST(n);
+    ASSERT_STREQ(rst->GetName(), c.what);
+    ASSERT_EQ(IsNewRST(rst), 0) << c.what;
+    ASSERT_EQ(rst->ChangeREPCodeDesc(rst->GetFirstStyle()->id, c.description), 1) << c.what;
+    EXPECT_EQ(c.save(rst), 1) << c.what;
+    EXPECT_EQ(ViewerBusyCursor::Depth(), 0) << c.what;
+    EXPECT_EQ(rst->IsModified(), 0) << c.what;
+    EXPECT_EQ(PanelWidgets::lastSelector, nullptr) << c.what << ": asked for a name";
+    const std::string path = dir.file(std::string(c.what) + ".rst");
+    EXPECT_NE(Text(path).find(std::string("\"") + c.description + "\""), std::string::npos) << Text(path);
+  }
+  map->DestroyNow();
+  EXPECT_EQ(ReadBack({{dir.file("SaveRST.rst"), "SaveRST"}}), std::vector<std::string>{"brook"});
+  EXPECT_TRUE(script.asked.empty());
+}
+
+TEST_F(StyleSavingTest, ANewTableGetsTheSavePanelWithItsNewSymbolSets) {
+  TYRNMap* map = NewMap("Roads");
+  RSTAbstract* rst = map->FindRSTById(map->NewRST(1, 0, 1));
+  NewSymbol(rst);
+  NewSymbol(rst);
+  EXPECT_EQ(SaveRSTItem(rst), -1);
+  EXPECT_EQ(ViewerBusyCursor::Depth(), 0);
+  ASSERT_NE(script.saveList, nullptr);
+  ASSERT_EQ(script.saveList->GetCount(), 3);
+  EXPECT_EQ(static_cast<XOMObject*>((*script.saveList)[0]), rst);
+  auto* second = dynamic_cast<TYRNSymbolDataSet*>(static_cast<XOMObject*>((*script.saveList)[2]));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetIndex(), 1);
+  CloseSavePanel(1);
+
+  // One symbol set alone.
+  SaveSymbolSet(rst, 1);
+  ASSERT_NE(script.saveList, nullptr);
+  ASSERT_EQ(script.saveList->GetCount(), 1);
+  EXPECT_EQ(dynamic_cast<TYRNSymbolDataSet*>(static_cast<XOMObject*>((*script.saveList)[0]))->GetIndex(), 1);
+  CloseSavePanel(1);
+  EXPECT_EQ(ViewerBusyCursor::Depth(), 0);
+}
+
+TEST_F(StyleSavingTest, WithoutASavePanelANewTableIsWrittenWhereTheUserChooses) {
+  TYRNSetStyleCommandHooks(&kQuestionsOnly);
+  TYRNMap* map = NewMap("Roads");
+  RSTAbstract* rst = map->FindRSTById(map->NewRST(1, 0, 1));
+  rst->CreateGroup("Water", 1, 0);
+  ASSERT_NE(rst->CreateDefaultREPStyle("brook", -1, -1, 0), nullptr);
+  const int code = rst->GetREPCodeByKey("brook");
+  ASSERT_EQ(rst->ChangeREPCodeDesc(code, "Small brook"), 1);
+
+  SaveRSTItem(rst);
+  ASSERT_NE(PanelWidgets::lastSelector, nullptr);
+  EXPECT_EQ(PanelWidgets::lastSelector->title, "@RstSaveFSTitle:Save as ");
+  EXPECT_EQ(PanelWidgets::lastSelector->mask, "ZYQ Representation Style Table (.rst) *.rst");
+  Choose(dir.file("Brook"));  // the extension is added
+  EXPECT_EQ(ViewerBusyCursor::Depth(), 0);
+  const std::string path = dir.file("Brook.rst");
+  ASSERT_EQ(DKCheck(path.c_str()), 1);
+  EXPECT_EQ(IsNewRST(rst), 0);
+  EXPECT_EQ(rst->IsModified(), 0);
+  EXPECT_EQ(ReadBack({{path, rst->GetName()}}), std::vector<std::string>{"Small brook"});
+
+  // Closed without a choice: nothing is written, the table stays new.
+  RSTAbstract* other = map->FindRSTById(map->NewRST(1, 0, 1));
+  SaveRST(nullptr, other);
+  Choose("");
+  EXPECT_EQ(IsNewRST(other), 1);
+  EXPECT_TRUE(script.asked.empty());
+}
+
+TEST_F(StyleSavingTest, WithoutASavePanelATableTheUserWantsKeptStaysUntilItIsWritten) {
+  TYRNSetStyleCommandHooks(&kQuestionsOnly);
+  TYRNMap* map = NewMap("Roads");
+  RSTAbstract* rst = map->FindRSTById(map->NewRST(1, 0, 1));
+  script.answers = {1};  // Yes, save the new representation
+  RemoveRSTFromMap(map, rst);
+  EXPECT_EQ(map->GetRSTCount(), 1) << "removed before it was saved";
+  Choose(dir.file("Kept.rst"));
+  EXPECT_EQ(DKCheck(dir.file("Kept.rst").c_str()), 1);
+  // Saved now: it goes without a question.
+  script.asked.clear();
+  RemoveRSTFromMap(map, map->GetRST(0));
+  EXPECT_TRUE(script.asked.empty());
+  EXPECT_EQ(map->GetRSTCount(), 0);
+}
+
+TEST_F(StyleSavingTest, TheChosenStyleFileIsAddedAndTheChosenSymbolFileLinked) {
+  const std::string rivers = dir.file("Rivers.rst");
+  styletabletest::WriteRiversStyleFile(rivers);
+  TYRNMap* map = NewMap("Roads");
+  OpenRSTFile(nullptr, map);
+  ASSERT_NE(PanelWidgets::lastSelector, nullptr);
+  EXPECT_EQ(PanelWidgets::lastSelector->title, "@RstOpenFSTitle:Select a rst");
+  EXPECT_EQ(PanelWidgets::lastSelector->help, "COMMONUTILS_FILESELECTION");
+  Choose(rivers);
+  ASSERT_EQ(map->GetRSTCount(), 1);
+  RSTAbstract* rst = map->GetRST(0);
+  EXPECT_EQ(map->GetDefaultRSTId(), rst->GetUniqueId());
+
+  // A style file is no symbol file.
+  LinkSymbolSet(nullptr, rst);
+  ASSERT_NE(PanelWidgets::lastSelector, nullptr);
+  EXPECT_EQ(PanelWidgets::lastSelector->mask, "ZYQ Symbols (.sym) *.sym");
+  Choose(rivers);
+  ASSERT_EQ(script.asked.size(), 1u);
+  EXPECT_EQ(script.asked[0].rfind("FileNotLinked|", 0), 0u);
+  EXPECT_EQ(rst->GetNumberOfSymbolFiles(), 0);
+}
+
+TEST_F(StyleSavingTest, ASymbolSetWithAFileOfItsOwnIsWrittenInPlace) {
+  TYRNSetStyleCommandHooks(&kQuestionsOnly);
+  TYRNMap* map = NewMap("Roads");
+  RSTAbstract* rst = map->FindRSTById(map->NewRST(1, 0, 1));
+  NewSymbol(rst);
+  ASSERT_EQ(rst->IsNewSymbols(0), 1);
+  // New: a name is asked for.
+  SaveSymbolSet(rst, 0);
+  const std::string path = dir.file("Marks.sym");
+  Choose(path);
+  ASSERT_EQ(DKCheck(path.c_str()), 1);
+  ASSERT_EQ(rst->IsNewSymbols(0), 0);
+  EXPECT_EQ(ViewerBusyCursor::Depth(), 0);
+
+  ARTSymbolDataSet_t* set = ARTGetSymbolDataSet(rst->GetREPStyleList(), 0);
+  ASSERT_NE(set, nullptr);
+  set->modified = 1;
+  EXPECT_EQ(SaveSymbolSet(rst, 0), 1);
+  EXPECT_EQ(set->modified, 0);
+  EXPECT_EQ(PanelWidgets::lastSelector, nullptr);
+  EXPECT_EQ(SaveSymbolSetInPlace(rst, 0), 1);
+  EXPECT_EQ(ViewerBusyCursor::Depth(), 0);
+
+  // The written file links into another table.
+  RSTAbstract* other = map->FindRSTById(map->NewRST(1, 0, 1));
+  rst->UnlinkSymbolDataSet(0);
+  EXPECT_EQ(LinkSymbolFile(other, path.c_str()), 1);
+  EXPECT_TRUE(script.asked.empty());
 }
 
 }  // namespace
