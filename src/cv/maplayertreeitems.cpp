@@ -342,6 +342,14 @@ TYRNMapLayerLegendTI::TYRNMapLayerLegendTI(TYRNProjectView* view, YXTTreeItem* p
   if (view) SetProjectView(view);
 }
 
+void TYRNMapLayerTI::ActionWhenSelected(YXTTIRelPosition position) {
+  if (position == 1) {
+    ShowInViewer();
+    ShowAreaInViewer();
+  }
+  GenericItem::ActionWhenSelected(position);
+}
+
 TYRNMapLayer* TYRNMapLayerLegendTI::GetLayer() const {
   auto* owner = dynamic_cast<TYRNMapLayerTI*>(GetParent());
   return owner ? owner->GetLayer() : nullptr;

@@ -32,6 +32,8 @@ class ZYQ_API TYRNMapLayerTI : public GenericItem {
   void ActionWhenChecked() override;
   void ActionWhenUnChecked() override;
   void ActionWhenDeleteKey() override;
+  // Shows the layer's map and area in the viewer, then makes it active.
+  void ActionWhenSelected(YXTTIRelPosition position) override;
   int CompareItems(YXTTreeItem* other) override;
   // Dropped on an area item: the layer moves into that area.
   int ActionWhenDropped(YXTTreeItem* target) override;

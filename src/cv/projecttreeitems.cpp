@@ -23,6 +23,8 @@
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
 #include "cv/projectview.h"
 #include "cv/stylecommands.h"
 #include "cv/treepopups.h"
@@ -147,6 +149,49 @@ void GenericItem::ActionWhenSelected(YXTTIRelPosition position) {
   if (position == 1 && project && object) project->SetActiveObject(object);
 }
 
+namespace {
+
+void InstallLayout(TYRNViewWindow* window, TYRNObject* given) {
+  FSMPED* machine = window->GetEditMachine();
+  if (!machine) return;
+  machine->InstallModeByName("PEDLayout", 1, 1);
+  if (auto* mode = dynamic_cast<PEDMode*>(machine->GetNamedChild("PEDLayout"))) mode->ActivateObject(given);
+}
+
+}  // namespace
+
+void GenericItem::ShowInViewer() {
+  TYRNViewWindow* window = GetViewWindow();
+  TYRNMap* map = GetMap();
+  if (!window || !project || project->GetViewWindow() != window || !window->GetEditMachine() || !map) return;
+  TYRNObject* shown = object;
+  const bool layer = dynamic_cast<TYRNMapLayer*>(shown) != nullptr;
+  if (!window->GetArea()) {
+    const bool onPaper = dynamic_cast<TYRNMap*>(shown) || dynamic_cast<TYRNMapArea*>(shown) || layer ||
+                         (shown && (shown->IsA("SRDSurround") || shown->IsA("SRDObject")));
+    if (!onPaper) return;
+    window->ShowArea(map, nullptr);
+    // A layer is shown where it is, in whatever mode the user works in.
+    if (!layer) InstallLayout(window, map);
+    return;
+  }
+  if (dynamic_cast<TYRNMap*>(shown) && map != window->GetMap()) {
+    window->ShowArea(map, map->GetCurrentArea());
+    InstallLayout(window, map);
+  }
+}
+
+void GenericItem::ShowAreaInViewer() {
+  auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+  TYRNMapArea* area = GetArea();
+  if (!window || !area) return;
+  if (window->GetArea()) {
+    window->ShowArea(GetMap(), area);
+    return;
+  }
+  if (GetKind() == 2 && GetMap() == window->GetMap()) InstallLayout(window, area);
+}
+
 void GenericItem::ActionWhenDoubleClicked() { SetState(GetState() == YXTExpanded ? YXTCollapsed : YXTExpanded, 1); }
 
 void GenericItem::ObjectGone() {
@@ -261,6 +306,11 @@ void MapItem::UpdateLook(int, int, int, int) {
   SetText(map->GetDescription(), 0);
   SetIconSuffix("tl_map.bmp");
   SetTextColour(this, ManagerMap(GetProject()) == map && InCurrentWindow(this));
+}
+
+void MapItem::ActionWhenSelected(YXTTIRelPosition position) {
+  if (position == 1) ShowInViewer();
+  GenericItem::ActionWhenSelected(position);
 }
 
 void MapItem::ActionWhenNameChanged() {
@@ -394,6 +444,14 @@ void AreaItem::UpdateLook(int, int, int, int) {
   SetTextColour(this, manager && manager->GetActiveArea() == area && InCurrentWindow(this));
 }
 
+void AreaItem::ActionWhenSelected(YXTTIRelPosition position) {
+  if (position == 1) {
+    ShowInViewer();
+    ShowAreaInViewer();
+  }
+  GenericItem::ActionWhenSelected(position);
+}
+
 void AreaItem::ActionWhenNameChanged() {
   TYRNMapArea* area = GetArea();
   if (!area) return;
@@ -470,6 +528,11 @@ void RstItem::UpdateLook(int, int, int, int index) {
     SetIconSuffix("tl_rst.bmp");
     linked = 0;
   }
+}
+
+void RstItem::ActionWhenSelected(YXTTIRelPosition position) {
+  if (position == 1) ShowInViewer();
+  GenericItem::ActionWhenSelected(position);
 }
 
 void RstItem::ActionWhenNameChanged() {

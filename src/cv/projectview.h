@@ -63,6 +63,11 @@ class ZYQ_API GenericItem : public YXTTreeItem {
   void SetIconSuffix(const char* name);
   // The first item of the subtree (this one included) bound to the object.
   GenericItem* FindItemFor(const TYRNObject* wanted);
+  // Brings the item's map into its viewer window when that is the
+  // project's current one, with the layout mode where the map itself is
+  // chosen; ShowAreaInViewer then brings its area.
+  void ShowInViewer();
+  void ShowAreaInViewer();
 
   // ---- the tree item's hooks ----
   int IsValidName(char*&) override { return 1; }
@@ -123,6 +128,7 @@ class ZYQ_API MapItem : public GenericItem {
   void Detach() override;
   // One undo step "@MapName:Map Name", then the map takes the label.
   void ActionWhenNameChanged() override;
+  void ActionWhenSelected(YXTTIRelPosition position) override;
 
  private:
   static void MapClosedCB(XOMEvent* event);
@@ -146,6 +152,7 @@ class ZYQ_API AreaItem : public GenericItem {
   void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex) override;
   void Detach() override;
   void ActionWhenNameChanged() override;
+  void ActionWhenSelected(YXTTIRelPosition position) override;
   // Before style-table items; among areas in the map's child order.
   int CompareItems(YXTTreeItem* other) override;
 
@@ -170,6 +177,7 @@ class ZYQ_API RstItem : public GenericItem {
   void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex) override;
   void Detach() override;
   void ActionWhenNameChanged() override;
+  void ActionWhenSelected(YXTTIRelPosition position) override;
   int CompareItems(YXTTreeItem* other) override;
   // A vector layer's item (kind 12) may be dropped on a vector table only.
   int IsValidParent(YXTTreeItem* item) override;

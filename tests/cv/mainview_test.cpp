@@ -10,12 +10,15 @@
 #include "../gearkit/legacyfixture.h"
 #include "base/low/stringlist.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/dockingstations.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
 #include "cv/editing/pedoverview.h"
+#include "cv/maplayertreeitems.h"
 #include "cv/overview.h"
 #include "cv/projectview.h"
 #include "cv/toolbarconfig.h"
@@ -229,6 +232,64 @@ TEST(MainViewInTheProgram, TheFilesTabMakesTheFileListTheDefaultObject) {
     EXPECT_EQ(window->GetDefaultObject(), window->GetNamedChild("MapFileListDefaultObject"))
         << "the program's window does not know the project view's tab";
   });
+}
+
+// ------------------------------------------------- selecting tree items
+
+TEST_F(MainViewTest, ASelectedMapIsShownWithTheLayoutModeAndALayerLeavesTheModeAlone) {
+  Installed(true);
+  windowSeams.createEditMachine = [](TYRNViewWindow* w) { return new FSMPED(w, "FSMPED"); };
+  TYRNSetViewWindowHooks(&windowSeams);
+  TYRNMap* first = NewMap("Map", "Scene");
+  TYRNMapArea* firstArea = NewArea(first);
+  TYRNMap* second = NewMap("Map(2)", "Roads");
+  TYRNMapArea* secondArea = NewArea(second);
+  auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+  layer->ChangeParent(firstArea);
+  TYRNMainView* window = NewWindow(first);
+  FSMPED* machine = window->GetEditMachine();
+  ASSERT_NE(machine, nullptr);
+  TYRNProjectView* view = TYRNGetProjectView(window);
+  ASSERT_NE(view, nullptr);
+  GenericItem* root = static_cast<GenericItem*>(view->GetTree(0)->GetRoot());
+  GenericItem* secondItem = root->FindItemFor(second);
+  GenericItem* areaItem = root->FindItemFor(firstArea);
+  ASSERT_NE(secondItem, nullptr);
+  ASSERT_NE(areaItem, nullptr);
+  auto currentMode = [&] {
+    PEDMode* mode = machine->GetCurrentMode();
+    return std::string(mode ? mode->GetNameRef() : "none");
+  };
+  const auto selected = static_cast<YXTTIRelPosition>(1);
+
+  // Map mode: a layer shows its map and keeps the mode the user is in.
+  window->ShowArea(first, nullptr);
+  machine->InstallDefault();
+  Pump();
+  const std::string before = currentMode();
+  TYRNMapLayerTI layerItem(view, layer, areaItem, "tl_vec.bmp");
+  layerItem.ActionWhenSelected(selected);
+  Pump();
+  EXPECT_EQ(window->GetMap(), first);
+  EXPECT_EQ(window->GetArea(), nullptr);
+  EXPECT_EQ(currentMode(), before);
+
+  // A map: shown, in the layout mode.
+  secondItem->ActionWhenSelected(selected);
+  Pump();
+  EXPECT_EQ(window->GetMap(), second);
+  EXPECT_EQ(window->GetArea(), nullptr);
+  EXPECT_EQ(currentMode(), "PEDLayout");
+
+  // Showing an area, another map comes at its current area.
+  window->ShowArea(first, firstArea);
+  machine->InstallDefault();
+  Pump();
+  secondItem->ActionWhenSelected(selected);
+  Pump();
+  EXPECT_EQ(window->GetMap(), second);
+  EXPECT_EQ(window->GetArea(), secondArea);
+  EXPECT_EQ(currentMode(), "PEDLayout");
 }
 
 // ------------------------------------------------------------ the overview
