@@ -310,6 +310,28 @@ void SetLayerRST(TYRNMapLayer* layer, RST* rst, int clearFlagA, int clearFlagB) 
   vector->SetRST(rst);
 }
 
+TYRNMapLayer* LinkNewRST(TYRNMapLayer* layer, int confirm) {
+  TYRNMap* map = layer ? layer->GetMap() : nullptr;
+  if (!map) return nullptr;
+  UndoStep("@FCTCBLinkNewGTD:Link New Classification GTD", map);
+  auto* vector = dynamic_cast<TYRNMapVectorLayer*>(layer);
+  auto* rst = dynamic_cast<RST*>(map->FindRSTById(map->NewRST(vector ? 1 : 0, 1, 1)));
+  if (!rst) return nullptr;
+  rst->SetName(Filled("@DefaultRSTName_LayerMode:RST for %s", layer->GetDescription()).c_str());
+  if (!vector) {
+    rst->SetUserVisible(0);
+    return map->SetThematicRST(rst, layer);
+  }
+  if (confirm) {
+    SetLayerRST(vector, rst, 1, 0);
+  } else {
+    // Nothing of the layer's own styles is cleared without the question.
+    rst->SetUserVisible(0);
+    vector->SetRST(rst);
+  }
+  return layer;
+}
+
 void NewSymbol(RSTAbstract* rst) {
   if (!rst) return;
   char* name = RSTMgr::GetNewSymbolFileName("NewSymbol");

@@ -52,6 +52,11 @@ ZYQ_API void RemoveRSTFromMap(TYRNMap* map, RSTAbstract* rst);
 // Links the vector layer to the table; a direct table with styles is
 // cleared first when the user agrees.
 ZYQ_API void SetLayerRST(TYRNMapLayer* layer, RST* rst, int clearFlagA, int clearFlagB);
+// Links the layer to a new classification table named after it: a vector
+// layer through SetLayerRST (asking first when confirm is set), a raster
+// layer by showing it as a thematic layer. The layer that shows the table
+// now, or null.
+ZYQ_API TYRNMapLayer* LinkNewRST(TYRNMapLayer* layer, int confirm);
 // Adds a symbol set under a name no table uses yet.
 ZYQ_API void NewSymbol(RSTAbstract* rst);
 // 1 when the file was linked; otherwise the "File Not Linked" message.

@@ -8,6 +8,8 @@
 #include "base/low/diskfile.h"
 #include "base/omxrst/artsymbols.h"
 #include "base/xom/containers.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/viewercommands.h"
@@ -130,6 +132,24 @@ TEST_F(StyleCommandsTest, NewWorkIsAskedAboutAndTheTableGoesOnlyWhenTheSavePanel
   RemoveRSTFromMap(map, rst);
   CloseSavePanel(1);
   EXPECT_EQ(map->GetRSTCount(), 0);
+}
+
+TEST_F(StyleCommandsTest, ALayerLinkedToANewClassificationTableIsAskedAboutOnlyWhenItHasStylesOfItsOwn) {
+  TYRNMap* map = NewMap("Roads");
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(area, nullptr);
+  auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+  layer->ChangeParent(area);
+  layer->SetDescription("Streets");
+  ASSERT_TRUE(!layer->GetDirectRST() || layer->GetDirectRST()->IsEmpty());
+  EXPECT_EQ(LinkNewRST(layer, 1), layer);
+  EXPECT_TRUE(script.asked.empty()) << script.asked[0];
+  RST* linked = layer->GetIndirectRST();
+  ASSERT_NE(linked, nullptr);
+  EXPECT_STREQ(linked->GetName(), "RST for Streets");
+  EXPECT_EQ(linked->IsClassificationRST(), 1);
+  EXPECT_EQ(linked->IsUserVisible(), 0) << "a classification table is the layer's own business";
+  EXPECT_EQ(map->FindRSTById(linked->GetUniqueId()), linked);
 }
 
 TEST_F(StyleCommandsTest, AFileThatCannotBeLinkedIsReported) {
