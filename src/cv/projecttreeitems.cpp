@@ -163,7 +163,7 @@ void InstallLayout(TYRNViewWindow* window, TYRNObject* given) {
 void GenericItem::ShowInViewer() {
   TYRNViewWindow* window = GetViewWindow();
   TYRNMap* map = GetMap();
-  if (!window || !project || project->GetViewWindow() != window || !window->GetEditMachine() || !map) return;
+  if (!InCurrentWindow(this) || !window->GetEditMachine() || !map) return;
   TYRNObject* shown = object;
   const bool layer = dynamic_cast<TYRNMapLayer*>(shown) != nullptr;
   if (!window->GetArea()) {

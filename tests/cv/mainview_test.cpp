@@ -274,12 +274,20 @@ TEST_F(MainViewTest, ASelectedMapIsShownWithTheLayoutModeAndALayerLeavesTheModeA
   EXPECT_EQ(window->GetArea(), nullptr);
   EXPECT_EQ(currentMode(), before);
 
-  // A map: shown, in the layout mode.
+  // A map: shown, in the layout mode, and its item blue while the other
+  // map's is black.
   secondItem->ActionWhenSelected(selected);
   Pump();
   EXPECT_EQ(window->GetMap(), second);
   EXPECT_EQ(window->GetArea(), nullptr);
   EXPECT_EQ(currentMode(), "PEDLayout");
+  auto colour = [](GenericItem* item) {
+    const XOMColor* c = item->GetOwnColor(3007);
+    return c ? std::to_string(c->GetRed()) + " " + std::to_string(c->GetGreen()) + " " + std::to_string(c->GetBlue())
+             : std::string("none");
+  };
+  EXPECT_EQ(colour(secondItem), "0 0 255");
+  EXPECT_EQ(colour(root->FindItemFor(first)), "0 0 0");
 
   // Showing an area, another map comes at its current area.
   window->ShowArea(first, firstArea);
