@@ -199,16 +199,6 @@ class StyleSavingTest : public StyleCommandsTest {
     selector->SendEvent(new WUXPopdownEvent);
     projectfixture::Deliver();
   }
-  static std::string Text(const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-      std::fclose(f);
-    }
-    return text;
-  }
   // The first style's description in each named table, as a fresh map
   // reads the files.
   std::vector<std::string> ReadBack(const std::vector<std::pair<std::string, std::string>>& files) {
@@ -261,7 +251,7 @@ TEST_F(StyleSavingTest, ATableWithItsOwnFileIsWrittenThereByBothSaves) {
     EXPECT_EQ(rst->IsModified(), 0) << c.what;
     EXPECT_EQ(PanelWidgets::lastSelector, nullptr) << c.what << ": asked for a name";
     const std::string path = dir.file(std::string(c.what) + ".rst");
-    EXPECT_NE(Text(path).find(std::string("\"") + c.description + "\""), std::string::npos) << Text(path);
+    EXPECT_NE(ReadFile(path).find(std::string("\"") + c.description + "\""), std::string::npos) << ReadFile(path);
   }
   map->DestroyNow();
   EXPECT_EQ(ReadBack({{dir.file("SaveRST.rst"), "SaveRST"}}), std::vector<std::string>{"brook"});
