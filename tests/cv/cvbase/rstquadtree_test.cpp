@@ -241,7 +241,9 @@ std::vector<LayerPVREntry*> Drawn(RSTQuadtree* tree) {
   LayerPVRTable** tables = tree->QueryBox(&count, &all0, &all1);
   for (int i = 0; i < count; ++i)
     for (LayerPVREntry* e = tables[i]->First(); e; e = tables[i]->Next()) {
-      if (e->partRef && e->partRef->GetPart()) EXPECT_GE(e->partRef->GetPart()->priority, 0);
+      if (e->partRef && e->partRef->GetPart()) {
+        EXPECT_GE(e->partRef->GetPart()->priority, 0);
+      }
       drawn.push_back(e);
     }
   std::free(tables);
