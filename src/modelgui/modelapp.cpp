@@ -19,8 +19,10 @@
 #include "model/m_model.h"
 #include "model/m_staticmodule.h"
 #include "model/m_staticport.h"
+#include "modelgui/mcanvas.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
+#include "modelgui/mlogger.h"
 #include "modelgui/mparamtabs.h"
 #include "modelgui/mpopupfilesel.h"
 #include "modelgui/mportview.h"
@@ -81,6 +83,7 @@ ModelApp::ModelApp() {
   LoadPortFont();
   MCreatePortBitmaps();
   LoadRecentPopupMenuFiles();
+  logger_ = new MLogger();
 }
 
 void ModelApp::ChooseParameterFile() {
@@ -446,6 +449,7 @@ MModel* PrepareSingleModel(ModelApp* app) {
 }
 
 void StartModelEditor(void*) {
+  if (!gCanvasLink) ModelAppSetCanvasLink(MCanvasLink());
   const bool fresh = !gInstance;
   ModelApp* app = GetModelApp();
   if (TKVApp* host = GetTKVApp()) app->SetDisplay(host->GetDisplay());

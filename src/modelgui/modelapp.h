@@ -94,6 +94,8 @@ class ModelApp : public XOMEvObject {
   void SetCurrentModel(MModel* model);
   void RemoveModel(MModel* model);
   int GetNewModelId() const;
+  // The number of the next "Untitled%d.mod", counted from 1.
+  int TakeUntitledNumber() { return untitled_++; }
   void SetPreviousModel(const char* name);
   const char* GetPreviousModel() const { return previousName_; }
   XOMArray* GetCopiedBuffer() const;
@@ -192,6 +194,7 @@ class ModelApp : public XOMEvObject {
   int hostApplication_ = 0;
   int standalone_ = 0;
   int closing_ = 0;
+  int untitled_ = 1;
   char* prmName_ = nullptr;
 
   friend MModel* PrepareSingleModel(ModelApp* app);

@@ -214,7 +214,9 @@ TEST_F(ModelAppTest, PreparingForALayerTwiceMakesOneSingleModel) {
   app->OpenLibrarianWindow();
   app->OpenMainPreferenceWindow();
   app->CloseBatchDriverWindow();
-  EXPECT_EQ(app->GetLogger(), nullptr);
+  // The log the consoles show is the application's own.
+  ASSERT_NE(app->GetLogger(), nullptr);
+  EXPECT_STREQ(app->GetLogger()->GetClassName(), "MLogger");
 }
 
 TEST_F(ModelAppTest, TheStatusImagesAreRegisteredOnTheControlColour) {

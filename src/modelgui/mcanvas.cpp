@@ -1,0 +1,649 @@
+#include "modelgui/mcanvas.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/xom/dispatcher.h"
+#include "base/xom/parsetree.h"
+#include "gearkit/questions.h"
+#include "gearkit/sfselector.h"
+#include "gearkit/wuutil.h"
+#include "model/m_model.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_pipe.h"
+#include "model/m_staticmodule.h"
+#include "modelgui/mdrawprims.h"
+#include "modelgui/mlogger.h"
+#include "modelgui/mmodelview.h"
+#include "modelgui/modelapp.h"
+#include "modelgui/mportview.h"
+#include "wux/display.h"
+#include "wux/drawcontext.h"
+#include "wux/events.h"
+#include "wux/pixmap.h"
+#include "wux/window.h"
+
+namespace {
+
+MCanvasQuestion gQuestion = nullptr;
+
+int Ask(const char* title, const char* message, const char* labels) {
+  return gQuestion ? gQuestion(title, message, labels) : MultiQuestion(title, message, labels);
+}
+
+void ReportError(const char* text) {
+  IMPTrapHere([text] { IMPError(-1, IMP_ERROR, "%s", text); });
+}
+
+std::string ShortName(const char* name) {
+  std::string s = name ? name : "";
+  if (s.size() > 32) s = "..." + s.substr(s.size() - 29);
+  return s;
+}
+
+}  // namespace
+
+MCanvasQuestion MCanvasSetQuestion(MCanvasQuestion question) {
+  MCanvasQuestion before = gQuestion;
+  gQuestion = question;
+  return before;
+}
+
+// ---------------------------------------------------------------- console
+
+MConsole::MConsole(MCanvas* canvas) : canvas_(canvas) {}
+
+MLogger* MConsole::Logger() const {
+  return canvas_->GetApp() ? dynamic_cast<MLogger*>(canvas_->GetApp()->GetLogger()) : nullptr;
+}
+
+void MConsole::Write(const char* text) {
+  if (MLogger* log = Logger()) log->Write(text);
+  SendEvent(new MConsoleEvent(this));
+}
+
+void MConsole::Clear() {
+  if (MLogger* log = Logger()) log->Clear();
+  SendEvent(new MConsoleEvent(this));
+}
+
+const char* MConsole::GetText() const {
+  MLogger* log = Logger();
+  return log ? log->GetText() : "";
+}
+
+void MConsole::ShowModuleLog(XOMEvent* event) {
+  auto* console = static_cast<MConsole*>(event->GetUserData());
+  auto* module = dynamic_cast<MModule*>(event->GetSource());
+  auto* log = dynamic_cast<MModuleLogEvent*>(event);
+  if (!console || !module) return;
+  const std::string kind = log ? log->kind : "";
+  DebugOver(2, "%s\n", kind.c_str());
+  char line[1024];
+  if (strcasecmp(kind.c_str(), "Info") == 0) {
+    std::snprintf(line, sizeof line, "\n%s: %d\n", module->GetShortName(), module->GetModuleId());
+    console->Write(line);
+    for (int i = 0; i < module->GetParameterCount(0); ++i) {
+      MParameter* p = module->GetInputParameter(i);
+      if (!p) continue;
+      const std::string text = std::string("\t") + p->GetName() + ":" + p->GetValue() + "\n";
+      console->Write(text.c_str());
+    }
+    return;
+  }
+  const char* text = module->GetLog();
+  if (!text || !*text) return;
+  const char* start = text;
+  while (*start) {
+    const char* end = std::strchr(start, '\n');
+    const std::string one(start, end ? static_cast<size_t>(end - start) : std::strlen(start));
+    console->Write(("\n\t" + one).c_str());
+    if (!end) break;
+    start = end + 1;
+  }
+}
+
+// ----------------------------------------------------------------- canvas
+
+MCanvas::MCanvas(ModelApp* app) : app_(app) {
+  DebugOver(2, "<MCanvas::MCanvas>\n");
+  canvasId_ = app_ ? app_->GetNewCanvasId() : 0;
+  console_ = new MConsole(this);
+  AddCallback(MRepaintEvent::Code, RepaintCB, EvLow, this, this);
+  AddCallback(MPartialRepaintEvent::Code, PartialRepaintCB, EvLow, this, this);
+  if (app_) app_->SetCurrentCanvas(this);
+}
+
+MCanvas::~MCanvas() {
+  DebugOver(2, "<MCanvas::~MCanvas>\n");
+  DetachModel();
+  delete view_;
+  delete dc_;
+  if (window_) window_->DestroyNow();
+  console_->DestroyNow();
+}
+
+void MCanvas::OpenWindow() {
+  if (window_) {
+    window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+    return;
+  }
+  WUXDisplay* display = app_ ? app_->GetDisplay() : nullptr;
+  if (!display) return;
+  window_ = new WUXWindow(display, "CanvasW", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+  pixmap_ = new WUXPixmap(window_, "PrimaryP", wuxXSize, pixmapBox_.width, wuxYSize, pixmapBox_.height, wuxXOff, 0,
+                          wuxYOff, 0, wuxBackground, &background_, wuxEnd);
+  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  dc_ = new WUXDrawContext(pixmap_, wuxEnd);
+  view_ = new MModelView(this);
+  window_->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvNormal, this, this);
+  SetTitleBar();
+}
+
+void MCanvas::GeometryCB(XOMEvent* event) { static_cast<MCanvas*>(event->GetUserData())->Geometry(); }
+
+void MCanvas::Geometry() {
+  if (!window_) return;
+  const int w = window_->GetClientXSize(), h = window_->GetClientYSize();
+  // Smaller than the least useful size, the window springs back; the new
+  // size comes back as a further geometry event.
+  if (h < kMinHeight)
+    window_->ResizeClientRegion(w > kMinWidth ? w : kMinWidth, kMinHeight);
+  else if (w < kMinWidth)
+    window_->ResizeClientRegion(kMinWidth, h);
+  else if (w != pixmapBox_.width || h != pixmapBox_.height)
+    Resize(w, h);
+}
+
+void MCanvas::Resize(int width, int height) {
+  pixmapBox_.Set(0, 0, width > 1 ? width : 1, height > 1 ? height : 1);
+  if (pixmap_) {
+    pixmap_->Resize(pixmapBox_.width, pixmapBox_.height);
+  }
+  Repaint();
+}
+
+void MCanvas::ResizeToModelBounds() {
+  if (!model_) return;
+  const MBBox& box = model_->GetBBox();
+  Resize(box.x + box.width, box.y + box.height);
+}
+
+void MCanvas::SetTitleBar() {
+  title_ = model_ ? model_->GetFileName() : "";
+  if (window_) window_->SetText(title_.c_str(), 0);
+}
+
+void MCanvas::SetStatusHint(const char* text) { hint_ = NLSLookup(text ? text : ""); }
+void MCanvas::SetStateText(const char* text) { state_ = text ? text : ""; }
+
+int MCanvas::GetPipeColourIndex(int layerType) const { return GetDefaultPipeColourIndex(layerType); }
+
+void MCanvas::Repaint() { SendEvent(new MRepaintEvent(this)); }
+
+void MCanvas::ClearPixmap() {
+  if (!dc_) return;
+  dc_->Change(wuxDrawColor, &background_, wuxDrawFunction, WUXDrawCopy, wuxEnd);
+  dc_->FillRectangle(0, 0, pixmapBox_.width, pixmapBox_.height);
+}
+
+void MCanvas::Draw(int /*updateScrollBars*/, int clear) {
+  if (!model_ || !view_) return;
+  if (clear) {
+    view_->ResetDamage();
+    ClearPixmap();
+  }
+  view_->Draw(model_);
+}
+
+void MCanvas::RepaintCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  if (event->GetCode() != MRepaintEvent::Code || !canvas->model_) return;
+  canvas->Draw(static_cast<MRepaintEvent*>(event)->updateScrollBars, 1);
+  DestroyMatchingEvents(EvAny, MRepaintEvent::Code, canvas, nullptr, RepaintCB, canvas);
+}
+
+void MCanvas::PartialRepaintCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  if (event->GetCode() != MPartialRepaintEvent::Code || !canvas->model_) return;
+  auto* e = static_cast<MPartialRepaintEvent*>(event);
+  canvas->Draw(e->updateScrollBars, e->clear);
+  DestroyMatchingEvents(EvAny, MPartialRepaintEvent::Code, canvas, nullptr, PartialRepaintCB, canvas);
+}
+
+// ------------------------------------------------------------------- view
+
+MBBox MCanvas::VisibleArea() const {
+  MBBox v = pixmapBox_;
+  transform_.Inverse(v);
+  return v;
+}
+
+void MCanvas::ZoomChanged() { Repaint(); }
+
+int MCanvas::IsZoomInSensitive() const { return std::fabs(transform_.GetScaleX() - 1) >= 0.01; }
+
+int MCanvas::IsZoomOutSensitive() const {
+  if (!model_) return 0;
+  const MBBox m = model_->GetBBox(), v = VisibleArea();
+  return !(m.width < v.width && m.height < v.height);
+}
+
+void MCanvas::ZoomAboutPoint(double f, const MPoint& p) {
+  if (!pixmapBox_.Contains(p.x, p.y)) return;
+  MPoint q = p;
+  transform_.Inverse(q);
+  MBBox v = VisibleArea();
+  if (f >= 1) {
+    if (std::fabs(transform_.GetScaleX() - 1) < 0.01) return;
+    if (f * transform_.GetScaleX() > 1) f = 1 / transform_.GetScaleX();
+  } else {
+    if (!IsZoomOutSensitive()) return;
+  }
+  v.ScaleAbout(1 / f, q);
+  transform_.Fit(v, pixmapBox_, 1);
+  ZoomChanged();
+}
+
+void MCanvas::ZoomIn() { ZoomAboutPoint(1.25, pixmapBox_.GetCenter()); }
+void MCanvas::ZoomOut() { ZoomAboutPoint(0.8, pixmapBox_.GetCenter()); }
+
+void MCanvas::HandleOverviewCB() {
+  if (!model_) return;
+  const MBBox v = VisibleArea();
+  MBBox m = model_->GetBBox();
+  if (m.width < v.width && m.height < v.height)
+    m.Grow(v.width - m.width, v.height - m.height, 1);
+  else
+    m.FitAspect(static_cast<double>(pixmapBox_.width) / pixmapBox_.height, 1, 1);
+  transform_.Fit(m, pixmapBox_, 1);
+  ZoomChanged();
+}
+
+// ----------------------------------------------------------------- models
+
+void MCanvas::AttachModel(MModel* model) {
+  if (model_ && model_ != model) DetachModel();
+  model_ = model;
+  if (!model) return;
+  model->AddCallback(MModelPreChangeEvent::Code, ModelPreChangeCB, EvImmediate, this, this);
+  model->AddCallback(MModelChangedEvent::Code, ModelChangedCB, EvNormal, this, this);
+  model->AddCallback(6, ModelDestroyCB, EvImmediate, this, this);
+  model->AddCallback(2225, ModuleExecutedCB, EvNormal, this, this);
+  model->AddCallback(MRepaintEvent::Code, RepaintCB, EvLow, this, this);
+}
+
+void MCanvas::DetachModel() {
+  if (!model_) return;
+  model_->RemoveCallback(-1, nullptr, EvAny, this, this);
+  model_ = nullptr;
+}
+
+namespace {
+
+template <class F, class G>
+void ForObjects(MModelRegionEvent* e, F module, G pipe) {
+  for (int i = 0; i < e->objects.GetCount(); ++i) {
+    XOMObject* o = e->objects[i];
+    if (!o) continue;
+    if (strncasecmp(o->GetClassName(), "MModu", 5) == 0)
+      module(static_cast<MModule*>(o));
+    else if (strncasecmp(o->GetClassName(), "MPipe", 5) == 0)
+      pipe(static_cast<MPipe*>(o));
+  }
+}
+
+}  // namespace
+
+void MCanvas::ModelPreChangeCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  auto* e = dynamic_cast<MModelRegionEvent*>(event);
+  if (!canvas->model_ || !canvas->view_ || !e) return;
+  MModelView* view = canvas->view_;
+  ForObjects(
+      e, [view](MModule* m) { view->AddModuleEraseArea(m); }, [view](MPipe* p) { view->AddPipeEraseArea(p); });
+  if (e->rectSet) view->AddEraseArea(e->rect);
+}
+
+void MCanvas::ModelChangedCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  auto* e = dynamic_cast<MModelRegionEvent*>(event);
+  if (!canvas->model_ || !canvas->view_ || !e) return;
+  MModelView* view = canvas->view_;
+  ForObjects(
+      e, [view](MModule* m) { view->AddModuleRedrawArea(m); }, [view](MPipe* p) { view->AddPipeRedrawArea(p); });
+  if (e->rectSet) view->AddRedrawArea(e->rect);
+  canvas->SendEvent(new MPartialRepaintEvent(canvas));
+}
+
+void MCanvas::ModelDestroyCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  if (event->GetSource() == canvas->model_) canvas->RevertToLastModel();
+}
+
+void MCanvas::ModuleExecutedCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  if (!canvas->model_) return;
+  if (auto* e = dynamic_cast<MModelExecutionEvent*>(event)) {
+    if (e->beep > 0 && canvas->app_ && canvas->app_->GetDisplay()) canvas->app_->GetDisplay()->Beep(e->beep);
+  }
+  canvas->abortRequested_ = 0;
+}
+
+void MCanvas::SetModulesSensitive(int flag) {
+  for (int i = 0; model_ && i < model_->GetModuleCount(); ++i) model_->GetModuleAt(i, 0)->SetSensitive(flag);
+}
+
+int MCanvas::CreateNewModel(const char* name) {
+  auto* model = new MModel(app_, name);
+  model->SetModelId(app_->GetNewModelId());
+  app_->AddModel(model);
+  app_->SetCurrentModel(model);
+  AttachModel(model);
+  model->SetGridSpacing(gridX_, gridY_);
+  model->SetShowGrid(showGrid_);
+  model->SetSnapToGrid(snapToGrid_);
+  return 1;
+}
+
+void MCanvas::FileNewModel(const char* name) {
+  CreateNewModel(name);
+  newModelCreated_ = 1;
+  SetTitleBar();
+  SetStatusHint("@Modeller-NewModel:new model created");
+  Repaint();
+}
+
+void MCanvas::HandleNewCB() {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%d%s", "Untitled", app_->TakeUntitledNumber(), ".mod");
+  FileNewModel(name);
+}
+
+int MCanvas::OpenModel(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) {
+    PopupWarningF("Unable to load model\n%s.\nThis file does not exist.", path ? path : "");
+    return 0;
+  }
+  FILE* f = std::fopen(path, "r");
+  if (!f) {
+    ReportError("Unable to read model.\nPlease check permissions or ownership.");
+    return 0;
+  }
+  const int valid = PTNSubTree::PTNValidateFile(f, "Model");
+  std::fclose(f);
+  if (!valid) {
+    ReportError("Unable to read model.\nInvalid file type.");
+    return 0;
+  }
+  CreateNewModel(path);
+  MModel* model = model_;
+  // Read-only when this user may not write it, and also when nobody may:
+  // a privileged user passes the access check on any file.
+  const int writable = access(path, W_OK) == 0 && (st.st_mode & 0222) != 0;
+  model->SetPermissions(writable);
+  if (!model->LoadModel(path)) {
+    PopupWarningF("Unable to Load Model %s", path);
+    model->DestroyNow();
+    return 0;
+  }
+  SetModulesSensitive(writable);
+  if (resizeToModelBounds_ && window_) ResizeToModelBounds();
+  SetStatusHint("@Modeller-LoadingModel:loading model...");
+  SetTitleBar();
+  Repaint();
+  SetStateText(writable ? " Writeable" : " ReadOnly");
+  return 1;
+}
+
+int MCanvas::SaveModel(const char* path) {
+  if (!model_ || !path) return 0;
+  SetStatusHint("@Modeller-SavingModel:saving model...");
+  if (strcasecmp(path, model_->GetFileName()) != 0) app_->SetPreviousModel(model_->GetFileName());
+  if (!model_->SaveModel(path)) {
+    SetStatusHint("@Modeller-NoModelLoaded:no model loaded");
+    return 0;
+  }
+  SetStatusHint("@Modeller-SaveModel:model saved");
+  app_->SendEvent(new MBufferChangedEvent(app_));
+  SetTitleBar();
+  return 1;
+}
+
+void MCanvas::FileChosenCB(const char* path, XOMEvObject* object) {
+  auto* canvas = static_cast<MCanvas*>(object);
+  if (canvas->pendingOpen_)
+    canvas->OpenModel(path);
+  else
+    canvas->SaveModel(path);
+}
+
+void MCanvas::FileOpenModel() {
+  pendingOpen_ = 1;
+  SFSelector::Open(SFS_MUST_EXIST, "Model Files (*.mod) *.mod", FileChosenCB, this, "MODELLER|Open", 0, 0, nullptr);
+}
+
+int MCanvas::FileSaveModel(int ask) {
+  if (!model_) return 0;
+  if (!ask && !model_->IsUntitled()) return SaveModel(model_->GetFileName());
+  pendingOpen_ = 0;
+  SFSelector::Open(SFS_CONFIRM_OVERWRITE, "Model Files (*.mod) *.mod", FileChosenCB, this, "MODELLER|Save", 0, 0,
+                   model_->GetFileName());
+  return 1;
+}
+
+int MCanvas::AskSaveChanges() {
+  if (!app_->GetCurrentModel() || strcasecmp(app_->GetCurrentModel()->GetFileName(), "__single.mod") == 0) return 1;
+  const std::string message = ShortName(model_->GetFileName()) + NLSLookup("@HasBeenMod:has been modified!");
+  const int answer = Ask(NLSLookup("@MCanvas-PromptUser-SaveFile:ZYQ Modeler Warning"), message.c_str(),
+                         "@@Save|@SaveAs:Save As|@DiscardChanges:Discard Changes|@@Cancel");
+  switch (answer) {
+    case 0:
+      FileSaveModel(0);
+      return 1;
+    case 1:
+      FileSaveModel(1);
+      return 1;
+    case 3:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+int MCanvas::AskSaveOnExit() {
+  const std::string message =
+      ShortName(model_ ? model_->GetFileName() : "") + NLSLookup("@HasBeenMod_Save: has been modified!  Save?");
+  const int answer = Ask(NLSLookup("@ModepApp-Exit-SaveFile: ZYQ Modeler Warning"), message.c_str(),
+                         "@@Yes|@YesToAll:Yes To All|@SaveAs:Save As|@DiscardChanges:Discard Changes|@@Cancel");
+  switch (answer) {
+    case 0:
+      FileSaveModel(0);
+      return 1;
+    case 1:
+      for (int i = app_->GetModelCount() - 1; i >= 0; --i) {
+        MModel* m = app_->GetModel(i);
+        app_->SetCurrentModel(m);
+        AttachModel(m);
+        if (strcasecmp(m->GetFileName(), "Untitled.mod") != 0) FileSaveModel(0);
+      }
+      return 1;
+    case 2:
+      FileSaveModel(1);
+      return 1;
+    case 4:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+int MCanvas::FileCloseModel() {
+  if (app_->GetModelCount() == 1) return 0;
+  if (!model_) return 1;
+  if (running_) return 0;
+  if (model_->IsModified() && AskSaveChanges() != 1) return 0;
+  app_->SendEvent(new MBufferChangedEvent(app_));
+  for (int i = 0; i < model_->GetModuleCount(); ++i) {
+    MModule* module = model_->GetModuleAt(i, 0);
+    if (app_->GetModuleControlPanel(module)) app_->RemoveModuleControlPanel(module);
+  }
+  model_->DestroyNow();
+  if (resizeToModelBounds_ && window_) ResizeToModelBounds();
+  return 1;
+}
+
+void MCanvas::HandleCloseCanvasCB() {
+  if (running_) {
+    HandleCloseRequest();
+    return;
+  }
+  FileCloseModel();
+  DestroyNow();
+}
+
+void MCanvas::HandleCloseRequest() {
+  if (!running_) {
+    HandleCloseCanvasCB();
+    return;
+  }
+  const int answer = Ask(NLSLookup("@MCanvas-PromptUser-SaveFile:ZYQ Modeler Warning"),
+                         NLSLookup("@AbortRunning:A model is running. Abort it?"), "@@Yes|@@No");
+  if (answer != 0) return;
+  HandleStepCB();
+  closeAfterRun_ = 1;
+}
+
+void MCanvas::HandleRevertCB() {
+  if (!model_ || model_->IsUntitled()) return;
+  const std::string path = model_->GetFileName();
+  MModel* old = model_;
+  if (OpenModel(path.c_str()) && old != model_) {
+    old->RemoveCallback(-1, nullptr, EvAny, this, this);
+    old->DestroyNow();
+  }
+}
+
+void MCanvas::RevertToLastModel() {
+  DetachModel();
+  if (app_->GetModelCount() >= 2) {
+    MModel* last = app_->GetModel(app_->GetModelCount() - 1);
+    app_->SetCurrentModel(last);
+    // The model shown must tell the canvas of its changes and its end.
+    AttachModel(last);
+    SetTitleBar();
+    Repaint();
+  } else if (!app_->IsClosing()) {
+    FileNewModel(nullptr);
+  }
+}
+
+void MCanvas::HandleReadWriteCB() {
+  if (!model_) return;
+  const int writable = !model_->GetPermissions();
+  model_->SetPermissions(writable);
+  struct stat st;
+  const char* path = model_->GetFileName();
+  if (stat(path, &st) == 0) {
+    // Only the owner's write bit moves, so that a private file stays
+    // private.
+    const mode_t mode = writable ? (st.st_mode | S_IWUSR) : (st.st_mode & ~mode_t(0222));
+    if (chmod(path, mode & 07777) != 0)
+      DebugOver(2, writable ? "Error changing file to read/write mode\n" : "Error changing file to read mode\n");
+  }
+  SetModulesSensitive(writable);
+  SetStateText(writable ? " Writeable" : " ReadOnly");
+}
+
+// ---------------------------------------------------------------- running
+
+int MCanvas::ProgressCB(double x, const char* message, void* data) {
+  auto* canvas = static_cast<MCanvas*>(data);
+  int p = static_cast<int>(x * 100);
+  p = p < 0 ? 0 : (p > 100 ? 100 : p);
+  char text[512];
+  std::snprintf(text, sizeof text, "%3d%% %s", p, message ? message : "");
+  if (x >= 0 && x <= 1) {
+    ++canvas->progressShown_;
+    if (canvas->abortRequested_) return 0;
+  }
+  canvas->hint_ = text;
+  if (XOMDispatcher* d = XOMGetDispatcher()) d->DispatchLoop(EvLow);
+  return 1;
+}
+
+void MCanvas::HandleStepCB() {
+  if (!model_) return;
+  if (MModule* m = model_->GetRunningModule()) m->SetAbort(1);
+  abortRequested_ = 1;
+}
+
+void MCanvas::HandleRun() {
+  if (!model_ || running_) return;
+  MModel* model = model_;
+  model->SetProgressFunction(ProgressCB, this);
+  model->DeselectAll();
+  const int n = model->GetModuleCount();
+  for (int i = 0; i < n; ++i) {
+    MModule* m = model->GetModuleAt(i, 0);
+    m->AddCallback(2226, MConsole::ShowModuleLog, EvNormal, console_, console_);
+    if (model->GetPermissions()) m->SetSensitive(1);
+    if (m->IsFailed()) m->SetFailed(0);
+  }
+  const std::string rule = "/* " + std::string(68, '-') + " */";
+  const std::string name = model->GetFileName();
+  const size_t blanks = name.size() > 72 ? 0 : 36 - name.size() / 2;
+  console_->Write(("\n" + rule).c_str());
+  console_->Write(("\n" + std::string(blanks, ' ') + name).c_str());
+  console_->Write(("\n" + rule + "\n").c_str());
+  running_ = 1;
+  abortRequested_ = 0;
+  model->Execute();
+  running_ = 0;
+  // The model may have gone with a nested close; then only the run's end
+  // is left to do.
+  if (model_ == model) {
+    for (int i = 0; i < model->GetModuleCount(); ++i)
+      model->GetModuleAt(i, 0)->RemoveCallback(2226, MConsole::ShowModuleLog, EvAny, console_, console_);
+    Repaint();
+  }
+  SetStatusHint("Execution Complete");
+  if (closeAfterRun_) {
+    closeAfterRun_ = 0;
+    HandleCloseCanvasCB();
+  }
+}
+
+// ------------------------------------------------------------------- link
+
+namespace {
+
+XOMEvObject* LinkCreate(ModelApp* app) { return new MCanvas(app); }
+int LinkId(XOMEvObject* c) { return static_cast<MCanvas*>(c)->GetCanvasId(); }
+void LinkOpen(XOMEvObject* c) { static_cast<MCanvas*>(c)->OpenWindow(); }
+void LinkShow(XOMEvObject* c, MModel* m) {
+  static_cast<MCanvas*>(c)->AttachModel(m);
+  static_cast<MCanvas*>(c)->Repaint();
+}
+void LinkRedraw(XOMEvObject* c) { static_cast<MCanvas*>(c)->Draw(0, 1); }
+int LinkAskExit(XOMEvObject* c, MModel* m) {
+  static_cast<MCanvas*>(c)->AttachModel(m);
+  return static_cast<MCanvas*>(c)->AskSaveOnExit();
+}
+void LinkNew(XOMEvObject* c, const char* name) { static_cast<MCanvas*>(c)->FileNewModel(name); }
+
+const ModelAppCanvasLink kLink{LinkCreate, LinkId, LinkOpen, LinkShow, LinkRedraw, LinkAskExit, LinkNew};
+
+}  // namespace
+
+const ModelAppCanvasLink* MCanvasLink() { return &kLink; }

@@ -1,0 +1,183 @@
+// The model editor's canvas: the window that shows the application's
+// current model in an off-screen pixmap, zooms and scrolls over it,
+// repaints once per burst of change notices, keeps the model's files and
+// runs it with a progress report and a console.
+#pragma once
+
+#include <string>
+
+#include "base/xom/color.h"
+#include "base/xom/events.h"
+#include "model/m_bbox.h"
+#include "model/m_event.h"
+#include "model/m_point.h"
+
+class MModel;
+class MModelView;
+class ModelApp;
+class MLogger;
+class WUXDisplay;
+class WUXDrawContext;
+class WUXPixmap;
+class WUXWindow;
+
+// Partial repaint request: clear first, update the scroll bars.
+class MPartialRepaintEvent : public MPlainEvent<2220> {
+ public:
+  using MPlainEvent::MPlainEvent;
+  const char* GetClassName() const override { return "MPartialRepaintEvent"; }
+  XOMEvent* Duplicate() const override { return new MPartialRepaintEvent(*this); }
+  int32_t clear = 0;
+  int32_t updateScrollBars = 0;
+};
+
+// The console's text changed.
+class MConsoleEvent : public MPlainEvent<2227> {
+ public:
+  using MPlainEvent::MPlainEvent;
+  const char* GetClassName() const override { return "MConsoleEvent"; }
+  XOMEvent* Duplicate() const override { return new MConsoleEvent(*this); }
+};
+
+class MCanvas;
+
+// The question window the canvas asks through; tests put their own.
+typedef int (*MCanvasQuestion)(const char* title, const char* message, const char* labels);
+MCanvasQuestion MCanvasSetQuestion(MCanvasQuestion question);
+
+// The canvas's view of the application's log; its window is later work,
+// the text it would show is the log's.
+class MConsole : public XOMEvObject {
+ public:
+  explicit MConsole(MCanvas* canvas);
+  const char* GetClassName() const override { return "MConsole"; }
+  void Write(const char* text);
+  void Clear();
+  const char* GetText() const;
+  static void ShowModuleLog(XOMEvent* event);
+
+ private:
+  MLogger* Logger() const;
+  MCanvas* canvas_;
+};
+
+class MCanvas : public XOMEvObject {
+ public:
+  explicit MCanvas(ModelApp* app);
+  ~MCanvas() override;
+  const char* GetClassName() const override { return "MCanvas"; }
+
+  // Window and layout.
+  void OpenWindow();
+  WUXWindow* GetWindow() const { return window_; }
+  enum { kMinWidth = 356, kMinHeight = 256 };
+  // Keeps the client area at least the least size and lays it out.
+  void Geometry();
+  void Resize(int width, int height);
+  void ResizeToModelBounds();
+  void SetTitleBar();
+  const char* GetTitle() const { return title_.c_str(); }
+  void SetStatusHint(const char* text);
+  const char* GetStatusHint() const { return hint_.c_str(); }
+  void SetStateText(const char* text);
+  const char* GetStateText() const { return state_.c_str(); }
+  int GetCanvasId() const { return canvasId_; }
+
+  // Drawing.
+  WUXPixmap* GetPixmap() const { return pixmap_; }
+  WUXDrawContext* GetDrawContext() const { return dc_; }
+  MViewTransform* GetViewTransform() { return &transform_; }
+  MModelView* GetModelView() const { return view_; }
+  const MBBox& GetPixmapBBox() const { return pixmapBox_; }
+  const XOMColor& GetBackgroundColour() const { return background_; }
+  int GetGridColourIndex() const { return gridColour_; }
+  int GetModuleColourIndex() const { return moduleColour_; }
+  int GetModuleSelectionColourIndex() const { return moduleSelection_; }
+  int GetPipeSelectionColourIndex() const { return pipeSelection_; }
+  int GetPipeColourIndex(int layerType) const;
+  void Draw(int updateScrollBars, int clear);
+  void ClearPixmap();
+  void Repaint();
+
+  // View.
+  void ZoomAboutPoint(double factor, const MPoint& point);
+  void ZoomIn();
+  void ZoomOut();
+  void HandleOverviewCB();
+  int IsZoomInSensitive() const;
+  int IsZoomOutSensitive() const;
+
+  // Models.
+  MModel* GetModel() const { return model_; }
+  ModelApp* GetApp() const { return app_; }
+  void AttachModel(MModel* model);
+  void DetachModel();
+  int CreateNewModel(const char* name);
+  void FileNewModel(const char* name);
+  void HandleNewCB();
+  int OpenModel(const char* path);
+  int SaveModel(const char* path);
+  int FileSaveModel(int ask);
+  void FileOpenModel();
+  int FileCloseModel();
+  void HandleCloseCanvasCB();
+  void HandleRevertCB();
+  void HandleReadWriteCB();
+  void RevertToLastModel();
+  int AskSaveChanges();
+  int AskSaveOnExit();
+
+  // Running.
+  void HandleRun();
+  void HandleStepCB();
+  int IsRunning() const { return running_; }
+  static int ProgressCB(double fraction, const char* message, void* canvas);
+  int GetProgressShown() const { return progressShown_; }
+  MConsole* GetConsole() const { return console_; }
+  // A close asked for while the model ran, done once the run returned.
+  void HandleCloseRequest();
+
+ private:
+  static void GeometryCB(XOMEvent* event);
+  static void RepaintCB(XOMEvent* event);
+  static void PartialRepaintCB(XOMEvent* event);
+  static void ModelPreChangeCB(XOMEvent* event);
+  static void ModelChangedCB(XOMEvent* event);
+  static void ModelDestroyCB(XOMEvent* event);
+  static void ModuleExecutedCB(XOMEvent* event);
+  static void WindowCloseCB(XOMEvent* event);
+  static void FileChosenCB(const char* path, XOMEvObject* canvas);
+  void SetModulesSensitive(int flag);
+  MBBox VisibleArea() const;
+  void ZoomChanged();
+
+  ModelApp* app_;
+  MModel* model_ = nullptr;
+  WUXWindow* window_ = nullptr;
+  WUXPixmap* pixmap_ = nullptr;
+  WUXDrawContext* dc_ = nullptr;
+  MModelView* view_ = nullptr;
+  MConsole* console_ = nullptr;
+  MViewTransform transform_;
+  MBBox pixmapBox_{0, 0, 600, 400};
+  XOMColor background_{160, 160, 160};
+  int gridColour_ = 5;
+  int moduleColour_ = 1;
+  int moduleSelection_ = 5;
+  int pipeSelection_ = 5;
+  std::string title_, hint_, state_;
+  int canvasId_ = 0;
+  int newModelCreated_ = 0;
+  int showGrid_ = 1;
+  int snapToGrid_ = 0;
+  int gridX_ = 16, gridY_ = 16;
+  int resizeToModelBounds_ = 1;
+  int running_ = 0;
+  int abortRequested_ = 0;
+  int closeAfterRun_ = 0;
+  int progressShown_ = 0;
+  int pendingOpen_ = 0;
+};
+
+// The link through which the application object makes and drives canvases.
+const struct ModelAppCanvasLink* MCanvasLink();

@@ -1,0 +1,319 @@
+#include "modelgui/mcanvas.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../model/modeltest.h"
+#include "../wux/win/pixfixture.h"
+#include "base/low/imperror.h"
+#include "base/xom/dispatcher.h"
+#include "model/m_model.h"
+#include "model/m_module.h"
+#include "model/m_pipe.h"
+#include "model/m_pipenet.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
+#include "modelgui/mdrawprims.h"
+#include "modelgui/mlogger.h"
+#include "modelgui/mmodelview.h"
+#include "modelgui/modelapp.h"
+#include "modelgui/mportview.h"
+#include "wux/window.h"
+
+namespace mcanvas_test {
+
+namespace {
+
+const std::string kRaster = "(Type String \"Raster\")\n";
+std::string gReported;
+std::vector<int> gAnswers;
+int gAsked = 0;
+
+uint32_t Shade(int index, int amount) {
+  XOMColor c;
+  MShadedColour(index, amount, &c);
+  return (uint32_t(c.GetRed()) << 16) | (uint32_t(c.GetGreen()) << 8) | c.GetBlue();
+}
+
+class CanvasTest : public PixmapTest {
+ protected:
+  void SetUp() override {
+    PixmapTest::SetUp();
+    if (IsSkipped()) return;
+    if (!XOMGetDispatcher()) {
+      dispatcher_ = std::make_unique<XOMDispatcher>();
+      dispatcher_->InstallAppDispatcher([](int) { return 0; });
+    }
+    gReported.clear();
+    gAnswers.clear();
+    gAsked = 0;
+    InstallIMPWarningHandler([](const char* text) { gReported += text; });
+    savedGui_ = SetIMPReportErrorGUI(1);
+    formerQuestion_ = MCanvasSetQuestion([](const char*, const char*, const char*) {
+      ++gAsked;
+      if (gAnswers.empty()) return 3;
+      const int a = gAnswers.front();
+      gAnswers.erase(gAnswers.begin());
+      return a;
+    });
+    source_.reset(modeltest::MakeDefinition("(Name String \"Source\")\n" +
+                                            modeltest::PortList("OutputPorts", 1, "Out", kRaster)));
+    sink_.reset(
+        modeltest::MakeDefinition("(Name String \"Sink\")\n" + modeltest::PortList("InputPorts", 1, "In", kRaster)));
+    OpenDisplay();
+    app_ = GetModelApp();
+    app_->SetDisplay(display_);
+    canvas_ = new MCanvas(app_);
+    canvas_->OpenWindow();
+    canvas_->FileNewModel(nullptr);
+    Pump();
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      if (FindModelApp()) FindModelApp()->DestroyNow();
+      Pump();
+      MCanvasSetQuestion(formerQuestion_);
+      SetIMPReportErrorGUI(savedGui_);
+      PopIMPWarningHandler();
+    }
+    PixmapTest::TearDown();
+    dispatcher_.reset();
+  }
+  void Pump() {
+    for (int i = 0; i < 5; ++i) {
+      if (XOMGetDispatcher()) XOMGetDispatcher()->DispatchLoop(EvAllButLowest);
+      NWTestPumpUntilIdle(1000);
+    }
+  }
+  MModule* Add(MStaticModule* kind, MPoint at) {
+    auto* m = new MModule(Model()->GetNewModuleId(), kind, nullptr);
+    m->SetPosition(at);
+    Model()->AddModule(m);
+    m->MoveTopLeft(at);
+    return m;
+  }
+  MModel* Model() const { return canvas_->GetModel(); }
+  uint32_t Pixel(int x, int y) const { return Back(canvas_->GetPixmap(), x, y); }
+
+  std::unique_ptr<XOMDispatcher> dispatcher_;
+  std::unique_ptr<MStaticModule> source_, sink_;
+  ModelApp* app_ = nullptr;
+  MCanvas* canvas_ = nullptr;
+  MCanvasQuestion formerQuestion_ = nullptr;
+  int savedGui_ = 0;
+};
+
+TEST_F(CanvasTest, AModuleIsABevelledBoxLighterWhenInsensitiveAndItsFrameLeavesWithIt) {
+  MModule* m = Add(source_.get(), MPoint(40, 40));
+  canvas_->Repaint();
+  Pump();
+  const MBBox body = m->GetBody();
+  const int cx = body.x + body.width / 2, cy = body.y + body.height / 2;
+  EXPECT_EQ(Pixel(cx, cy), Shade(1, 65));
+  EXPECT_EQ(Pixel(body.x, body.y + body.height / 2), Shade(1, 25));
+  EXPECT_EQ(Pixel(body.x + body.width - 1, cy), Shade(1, 130));
+  m->SetSensitive(0);
+  canvas_->Repaint();
+  Pump();
+  EXPECT_EQ(Pixel(cx, cy), Shade(1, 145));
+  EXPECT_EQ(Pixel(body.x, cy), Shade(1, 105));
+  EXPECT_EQ(Pixel(body.x + body.width - 1, cy), Shade(1, 185));
+
+  // Selected, its 2-pixel frame is drawn; moved away, no trace is left.
+  m->SetSensitive(1);
+  Model()->AddSelectedModule(m);
+  canvas_->Repaint();
+  Pump();
+  const MBBox box = m->GetBBox();
+  EXPECT_EQ(Pixel(box.x, box.y + box.height / 2), Shade(5, 0));
+  const int before = canvas_->GetModelView()->GetDrawCount();
+  Model()->MoveModule(m, MPoint(300, 250));
+  Pump();
+  EXPECT_EQ(canvas_->GetModelView()->GetDrawCount(), before + 1);
+  for (int x = box.x - 2; x < box.x + box.width + 2; x += 3)
+    for (int y = box.y - 2; y < box.y + box.height + 2; y += 3) {
+      const uint32_t p = Pixel(x, y);
+      ASSERT_TRUE(p == 0xA0A0A0u || p == Shade(5, 0)) << x << "," << y << " " << std::hex << p;
+    }
+  EXPECT_EQ(Pixel(box.x, box.y + 3), 0xA0A0A0u);
+}
+
+TEST_F(CanvasTest, APipeIsShadedFromItsCentreLineAndABurstOfDamagePaintsOnce) {
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(300, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  canvas_->Repaint();
+  Pump();
+  ASSERT_EQ(Model()->GetPipeCount(), 1);
+  MPipe* pipe = Model()->GetPipeAt(0, 1);
+  MPipePath* path = pipe->GetNetwork()->GetPath(0, 1);
+  ASSERT_GE(path->GetVertexCount(), 2);
+  // The longest horizontal segment, looked at in its middle.
+  int best = -1, length = 0;
+  for (int i = 0; i + 1 < path->GetVertexCount(); ++i) {
+    const MPoint p = path->GetVertex(i), q = path->GetVertex(i + 1);
+    if (p.y == q.y && std::abs(q.x - p.x) > length) {
+      length = std::abs(q.x - p.x);
+      best = i;
+    }
+  }
+  ASSERT_GE(best, 0);
+  const MPoint p = path->GetVertex(best), q = path->GetVertex(best + 1);
+  const int mx = (p.x + q.x) / 2;
+  const int colour = canvas_->GetPipeColourIndex(pipe->GetPortDataType());
+  // Half-width 4 at scale 1: four lines, darker by 63 towards the edges.
+  EXPECT_EQ(Pixel(mx, p.y), Shade(colour, 0));
+  EXPECT_EQ(Pixel(mx, p.y + 1), Shade(colour, 63));
+  EXPECT_EQ(Pixel(mx, p.y - 3), Shade(colour, 189));
+  EXPECT_EQ(Pixel(mx, p.y + 5), 0xA0A0A0u);
+
+  const int before = canvas_->GetModelView()->GetDrawCount();
+  for (int i = 0; i < 100; ++i) Model()->SendChanged(a);
+  Pump();
+  EXPECT_EQ(canvas_->GetModelView()->GetDrawCount(), before + 1);
+}
+
+TEST_F(CanvasTest, ZoomInStopsAtOneUnitPerPixelAndZoomOutAtTheModelsExtent) {
+  MViewTransform* t = canvas_->GetViewTransform();
+  EXPECT_EQ(canvas_->IsZoomInSensitive(), 0);
+  canvas_->ZoomIn();
+  EXPECT_DOUBLE_EQ(t->GetScaleX(), 1.0);
+  // The empty model fits: Zoom Out does nothing.
+  canvas_->ZoomOut();
+  EXPECT_DOUBLE_EQ(t->GetScaleX(), 1.0);
+
+  Add(source_.get(), MPoint(20, 20));
+  Add(sink_.get(), MPoint(900, 700));
+  ASSERT_EQ(canvas_->IsZoomOutSensitive(), 1);
+  canvas_->ZoomOut();
+  EXPECT_NEAR(t->GetScaleX(), 0.8, 0.01);
+  EXPECT_EQ(canvas_->IsZoomInSensitive(), 1);
+  canvas_->ZoomIn();
+  EXPECT_NEAR(t->GetScaleX(), 1.0, 0.005);
+  // A point outside the pixmap is ignored.
+  canvas_->ZoomAboutPoint(0.8, MPoint(-1, 5));
+  EXPECT_NEAR(t->GetScaleX(), 1.0, 0.005);
+  canvas_->HandleOverviewCB();
+  const MBBox m = Model()->GetBBox();
+  MBBox shown = m;
+  t->Forward(shown);
+  EXPECT_GE(shown.x, 0);
+  EXPECT_LE(shown.x + shown.width, canvas_->GetPixmapBBox().width + 1);
+  EXPECT_LE(shown.y + shown.height, canvas_->GetPixmapBBox().height + 1);
+}
+
+TEST_F(CanvasTest, AWindowMadeTooSmallSpringsBack) {
+  WUXWindow* w = canvas_->GetWindow();
+  ASSERT_NE(w, nullptr);
+  w->ResizeClientRegion(200, 100);
+  Pump();
+  EXPECT_EQ(w->GetClientXSize(), 356);
+  EXPECT_EQ(w->GetClientYSize(), 256);
+  w->ResizeClientRegion(300, 500);
+  Pump();
+  EXPECT_EQ(w->GetClientXSize(), 356);
+  EXPECT_EQ(w->GetClientYSize(), 500);
+  w->ResizeClientRegion(640, 480);
+  Pump();
+  EXPECT_EQ(canvas_->GetPixmapBBox().width, 640);
+  EXPECT_EQ(canvas_->GetPixmapBBox().height, 480);
+}
+
+TEST_F(CanvasTest, NewModelsAreNumberedAndTheLastModelIsNeverClosed) {
+  // The application's first model is the canvas's own.
+  ASSERT_EQ(app_->GetModelCount(), 1);
+  EXPECT_EQ(canvas_->FileCloseModel(), 0);
+  EXPECT_EQ(app_->GetModelCount(), 1);
+  for (int i = 0; i < 3; ++i) canvas_->HandleNewCB();
+  EXPECT_STREQ(Model()->GetFileName(), "Untitled3.mod");
+  EXPECT_STREQ(app_->GetModel(1)->GetFileName(), "Untitled1.mod");
+  EXPECT_STREQ(app_->GetModel(2)->GetFileName(), "Untitled2.mod");
+  EXPECT_STREQ(canvas_->GetStatusHint(), "new model created");
+
+  // Closing shows the application's last model.
+  EXPECT_EQ(canvas_->FileCloseModel(), 1);
+  EXPECT_STREQ(Model()->GetFileName(), "Untitled2.mod");
+  EXPECT_EQ(app_->GetCurrentModel(), Model());
+  // That model still reports its changes to the canvas.
+  const int before = canvas_->GetModelView()->GetDrawCount();
+  Model()->SendChanged(MBBox(0, 0, 10, 10));
+  Pump();
+  EXPECT_EQ(canvas_->GetModelView()->GetDrawCount(), before + 1);
+
+  // Cancel keeps a modified model, Discard Changes closes it unsaved.
+  Model()->SetModified(1);
+  gAnswers = {3};
+  EXPECT_EQ(canvas_->FileCloseModel(), 0);
+  EXPECT_STREQ(Model()->GetFileName(), "Untitled2.mod");
+  gAnswers = {2};
+  EXPECT_EQ(canvas_->FileCloseModel(), 1);
+  EXPECT_EQ(gAsked, 2);
+  EXPECT_STREQ(Model()->GetFileName(), "Untitled1.mod");
+  EXPECT_EQ(access("Untitled2.mod", F_OK), -1);
+}
+
+TEST_F(CanvasTest, OpeningKeepsTheShownModelOnAFailureAndReadOnlyFilesStayReadOnly) {
+  MModel* shown = Model();
+  {
+    std::ofstream("notes.txt") << "just some text\n";
+  }
+  EXPECT_EQ(canvas_->OpenModel("notes.txt"), 0);
+  EXPECT_NE(gReported.find("Unable to read model.\nInvalid file type."), std::string::npos);
+  EXPECT_EQ(Model(), shown);
+  EXPECT_EQ(app_->GetModelCount(), 1);
+
+  ASSERT_EQ(canvas_->SaveModel("saved.mod"), 1);
+  EXPECT_STREQ(canvas_->GetStatusHint(), "model saved");
+  for (mode_t mode : {0644, 0444, 0440, 0400}) {
+    ASSERT_EQ(chmod("saved.mod", mode), 0);
+    ASSERT_EQ(canvas_->OpenModel("saved.mod"), 1) << std::oct << mode;
+    EXPECT_STREQ(canvas_->GetStateText(), mode == 0644 ? " Writeable" : " ReadOnly") << std::oct << mode;
+    EXPECT_EQ(Model()->GetPermissions(), mode == 0644 ? 1 : 0);
+  }
+  // The switch moves only the owner's write bit.
+  ASSERT_EQ(chmod("saved.mod", 0400), 0);
+  canvas_->HandleReadWriteCB();
+  struct stat st;
+  ASSERT_EQ(stat("saved.mod", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_STREQ(canvas_->GetStateText(), " Writeable");
+}
+
+TEST_F(CanvasTest, ProgressShowsItsHintAndOnlyReportsInRangeHonourAbort) {
+  struct Case {
+    double x;
+    const char* hint;
+    int shown;
+  } cases[] = {{1.5, "100% step", 0}, {-0.2, "  0% step", 0}, {0.5, " 50% step", 1}};
+  for (const Case& c : cases) {
+    const int before = canvas_->GetProgressShown();
+    EXPECT_EQ(MCanvas::ProgressCB(c.x, "step", canvas_), 1);
+    EXPECT_STREQ(canvas_->GetStatusHint(), c.hint);
+    EXPECT_EQ(canvas_->GetProgressShown() - before, c.shown);
+  }
+  canvas_->HandleStepCB();
+  EXPECT_EQ(MCanvas::ProgressCB(1.5, nullptr, canvas_), 1);
+  EXPECT_EQ(MCanvas::ProgressCB(0.25, nullptr, canvas_), 0);
+}
+
+TEST_F(CanvasTest, ARunWritesItsBannerToTheConsoleAndTheLog) {
+  canvas_->FileNewModel("abcdef.mod");
+  canvas_->HandleRun();
+  const std::string text = canvas_->GetConsole()->GetText();
+  const std::string rule = "/* " + std::string(68, '-') + " */";
+  EXPECT_EQ(text.find("\n" + rule + "\n" + std::string(31, ' ') + "abcdef.mod\n" + rule + "\n"), 0u) << text;
+  EXPECT_STREQ(canvas_->GetStatusHint(), "Execution Complete");
+  canvas_->GetConsole()->Clear();
+  EXPECT_STREQ(canvas_->GetConsole()->GetText(), "");
+}
+
+}  // namespace
+
+}  // namespace mcanvas_test
