@@ -41,7 +41,7 @@ int Ask(const char* title, const char* message, const char* labels) {
 }
 
 void ReportError(const char* text) {
-  IMPTrapHere([text] { IMPError(-1, IMP_ERROR, "%s", text); });
+  IMPWithoutFatal([text] { return IMPError(-1, IMP_ERROR, "%s", text); });
 }
 
 std::string ShortName(const char* name) {
@@ -139,9 +139,10 @@ void MCanvas::OpenWindow() {
   }
   WUXDisplay* display = app_ ? app_->GetDisplay() : nullptr;
   if (!display) return;
-  window_ = new WUXWindow(display, "CanvasW", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+  window_ = new WUXWindow(display, "CanvasW", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxResizable,
+                          WUXOBoth, wuxEnd);
   pixmap_ = new WUXPixmap(window_, "PrimaryP", wuxXSize, pixmapBox_.width, wuxYSize, pixmapBox_.height, wuxXOff, 0,
-                          wuxYOff, 0, wuxBackground, &background_, wuxEnd);
+                          wuxYOff, 0, wuxBackground, &background_, wuxDoubleBuffer, 1, wuxResizable, WUXOBoth, wuxEnd);
   window_->Popup(0, static_cast<const WUXArray*>(nullptr));
   dc_ = new WUXDrawContext(pixmap_, wuxEnd);
   view_ = new MModelView(this);

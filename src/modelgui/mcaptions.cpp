@@ -81,7 +81,8 @@ std::unique_ptr<XOMColor> ParseColorString(const char* text) {
 WUXImage* LoadImageFromList(const char* files, const char* mask, const XOMColor* background, int position) {
   std::vector<std::string> names;
   std::string rest = files ? files : "";
-  for (size_t at; (at = rest.find('|')) != std::string::npos; rest.erase(0, at + 1)) names.push_back(rest.substr(0, at));
+  for (size_t at; (at = rest.find('|')) != std::string::npos; rest.erase(0, at + 1))
+    names.push_back(rest.substr(0, at));
   if (!rest.empty() || !names.empty()) names.push_back(rest);
   if (position < 0 || position >= static_cast<int>(names.size())) return nullptr;
   const char* name = names[position].c_str();

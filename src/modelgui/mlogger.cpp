@@ -18,8 +18,10 @@ namespace {
 
 const char kLogError[] = "Unable to create or update logging file.\nPlease check permissions/ownership or disk space.";
 
+// Told as a warning: a log that cannot be written must not end the model
+// run that is writing it.
 void ReportLogError() {
-  IMPTrapHere([] { IMPError(-1, IMP_ERROR, "%s", kLogError); });
+  IMPWithoutFatal([] { return IMPError(-1, IMP_WARNING, "%s", kLogError); });
 }
 
 // One directory of the process's own, so that nobody else can place or

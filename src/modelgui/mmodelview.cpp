@@ -91,8 +91,7 @@ void MModuleView::DrawStandardModule(MModule* module) {
 
 MPipeView::MPipeView(MCanvas* canvas) : canvas_(canvas) {}
 
-void MPipeView::DrawTube(int px, int py, int qx, int qy, int horizontal, int colour, int highlighted,
-                         int halfWidth) {
+void MPipeView::DrawTube(int px, int py, int qx, int qy, int horizontal, int colour, int highlighted, int halfWidth) {
   WUXDrawContext* dc = canvas_->GetDrawContext();
   const double scale = canvas_->GetViewTransform()->GetScaleX();
   const int n = static_cast<int>(scale * halfWidth + 0.01);

@@ -94,9 +94,8 @@ class CanvasTest : public PixmapTest {
   }
   MModule* Add(MStaticModule* kind, MPoint at) {
     auto* m = new MModule(Model()->GetNewModuleId(), kind, nullptr);
-    m->SetPosition(at);
     Model()->AddModule(m);
-    m->MoveTopLeft(at);
+    Model()->MoveModule(m, at);
     return m;
   }
   MModel* Model() const { return canvas_->GetModel(); }
@@ -128,7 +127,7 @@ TEST_F(CanvasTest, AModuleIsABevelledBoxLighterWhenInsensitiveAndItsFrameLeavesW
 
   // Selected, its 2-pixel frame is drawn; moved away, no trace is left.
   m->SetSensitive(1);
-  Model()->AddSelectedModule(m);
+  m->SetSelected(1);
   canvas_->Repaint();
   Pump();
   const MBBox box = m->GetBBox();
@@ -185,21 +184,27 @@ TEST_F(CanvasTest, ZoomInStopsAtOneUnitPerPixelAndZoomOutAtTheModelsExtent) {
   EXPECT_EQ(canvas_->IsZoomInSensitive(), 0);
   canvas_->ZoomIn();
   EXPECT_DOUBLE_EQ(t->GetScaleX(), 1.0);
-  // The empty model fits: Zoom Out does nothing.
-  canvas_->ZoomOut();
-  EXPECT_DOUBLE_EQ(t->GetScaleX(), 1.0);
-
   Add(source_.get(), MPoint(20, 20));
   Add(sink_.get(), MPoint(900, 700));
   ASSERT_EQ(canvas_->IsZoomOutSensitive(), 1);
   canvas_->ZoomOut();
   EXPECT_NEAR(t->GetScaleX(), 0.8, 0.01);
   EXPECT_EQ(canvas_->IsZoomInSensitive(), 1);
+  // 1.25 would pass one unit per pixel: the factor becomes 1/sx.
   canvas_->ZoomIn();
   EXPECT_NEAR(t->GetScaleX(), 1.0, 0.005);
+  // Once the whole model fits, Zoom Out does nothing.
+  for (int i = 0; i < 30 && canvas_->IsZoomOutSensitive(); ++i) canvas_->ZoomOut();
+  ASSERT_EQ(canvas_->IsZoomOutSensitive(), 0);
+  const double fitted = t->GetScaleX();
+  canvas_->ZoomOut();
+  EXPECT_DOUBLE_EQ(t->GetScaleX(), fitted);
+  canvas_->ZoomIn();
+  canvas_->ZoomIn();
   // A point outside the pixmap is ignored.
+  const double before = t->GetScaleX();
   canvas_->ZoomAboutPoint(0.8, MPoint(-1, 5));
-  EXPECT_NEAR(t->GetScaleX(), 1.0, 0.005);
+  EXPECT_DOUBLE_EQ(t->GetScaleX(), before);
   canvas_->HandleOverviewCB();
   const MBBox m = Model()->GetBBox();
   MBBox shown = m;
@@ -242,6 +247,7 @@ TEST_F(CanvasTest, NewModelsAreNumberedAndTheLastModelIsNeverClosed) {
   EXPECT_STREQ(Model()->GetFileName(), "Untitled2.mod");
   EXPECT_EQ(app_->GetCurrentModel(), Model());
   // That model still reports its changes to the canvas.
+  Pump();
   const int before = canvas_->GetModelView()->GetDrawCount();
   Model()->SendChanged(MBBox(0, 0, 10, 10));
   Pump();
@@ -261,9 +267,7 @@ TEST_F(CanvasTest, NewModelsAreNumberedAndTheLastModelIsNeverClosed) {
 
 TEST_F(CanvasTest, OpeningKeepsTheShownModelOnAFailureAndReadOnlyFilesStayReadOnly) {
   MModel* shown = Model();
-  {
-    std::ofstream("notes.txt") << "just some text\n";
-  }
+  { std::ofstream("notes.txt") << "just some text\n"; }
   EXPECT_EQ(canvas_->OpenModel("notes.txt"), 0);
   EXPECT_NE(gReported.find("Unable to read model.\nInvalid file type."), std::string::npos);
   EXPECT_EQ(Model(), shown);
