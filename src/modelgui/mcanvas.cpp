@@ -40,9 +40,10 @@ int Ask(const char* title, const char* message, const char* labels) {
   return gQuestion ? gQuestion(title, message, labels) : MultiQuestion(title, message, labels);
 }
 
-void ReportError(const char* text) {
-  IMPWithoutFatal([text] { return IMPError(-1, IMP_ERROR, "%s", text); });
-}
+// Told as a warning: an error report outside a trap would end the program
+// and one inside a trap is shown to nobody, while the user must learn why
+// the file was not opened.
+void ReportError(const char* text) { IMPError(-1, IMP_WARNING, "%s", text); }
 
 std::string ShortName(const char* name) {
   std::string s = name ? name : "";

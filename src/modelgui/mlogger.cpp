@@ -20,9 +20,7 @@ const char kLogError[] = "Unable to create or update logging file.\nPlease check
 
 // Told as a warning: a log that cannot be written must not end the model
 // run that is writing it.
-void ReportLogError() {
-  IMPWithoutFatal([] { return IMPError(-1, IMP_WARNING, "%s", kLogError); });
-}
+void ReportLogError() { IMPError(-1, IMP_WARNING, "%s", kLogError); }
 
 // One directory of the process's own, so that nobody else can place or
 // read a log under a name it can guess.
