@@ -318,6 +318,55 @@ TEST_F(CanvasTest, ARunWritesItsBannerToTheConsoleAndTheLog) {
   EXPECT_STREQ(canvas_->GetConsole()->GetText(), "");
 }
 
+// Comes through the dispatcher while the model runs, as a user's command
+// would.
+class Poke : public MPlainEvent<2299> {
+ public:
+  using MPlainEvent::MPlainEvent;
+  XOMEvent* Duplicate() const override { return new Poke(*this); }
+};
+
+TEST_F(CanvasTest, EachModuleLogsToTheConsoleAndACloseDuringTheRunWaitsForItsEnd) {
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(300, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  const int registered = a->CountRegistrations();
+  canvas_->HandleRun();
+  Pump();
+  // Every module's own log lines, each on a line of its own after a tab.
+  const std::string text = canvas_->GetConsole()->GetText();
+  EXPECT_NE(text.find("\n\tModule Source "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\tModule Sink "), std::string::npos) << text;
+  EXPECT_NE(text.find("\nSource: " + std::to_string(a->GetModuleId()) + "\n"), std::string::npos) << text;
+  EXPECT_EQ(a->CountRegistrations(), registered);
+
+  // Asked during the run, the close waits for the run to return.
+  Model()->SendChanged(a);
+  a->SetModuleDirty(1);
+  b->SetModuleDirty(1);
+  static int runningWhenAsked;
+  static int canvasesWhenAsked;
+  runningWhenAsked = canvasesWhenAsked = -1;
+  canvas_->AddCallback(
+      2299,
+      [](XOMEvent* e) {
+        auto* canvas = static_cast<MCanvas*>(e->GetUserData());
+        gAnswers = {0};
+        canvas->HandleCloseRequest();
+        runningWhenAsked = canvas->IsRunning();
+        canvasesWhenAsked = canvas->GetApp()->GetCanvasCount();
+      },
+      EvNormal, nullptr, canvas_);
+  canvas_->SendEvent(new Poke(canvas_));
+  const int asked = gAsked;
+  canvas_->HandleRun();
+  EXPECT_EQ(gAsked, asked + 1);
+  EXPECT_EQ(runningWhenAsked, 1);
+  EXPECT_EQ(canvasesWhenAsked, 1);
+  EXPECT_EQ(app_->GetCanvasCount(), 0);
+  canvas_ = nullptr;
+}
+
 }  // namespace
 
 }  // namespace mcanvas_test
