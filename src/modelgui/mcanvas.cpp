@@ -13,7 +13,9 @@
 #include "base/low/nls.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
+#include "gearkit/compat.h"
 #include "gearkit/questions.h"
+#include "gearkit/reportsave.h"
 #include "gearkit/sfselector.h"
 #include "gearkit/wuutil.h"
 #include "model/m_model.h"
@@ -28,8 +30,10 @@
 #include "modelgui/mportview.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
+#include "wux/element.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
+#include "wux/textblock.h"
 #include "wux/window.h"
 
 namespace {
@@ -61,7 +65,66 @@ MCanvasQuestion MCanvasSetQuestion(MCanvasQuestion question) {
 
 // ---------------------------------------------------------------- console
 
-MConsole::MConsole(MCanvas* canvas) : canvas_(canvas) {}
+MConsole::MConsole(MCanvas* canvas) : canvas_(canvas) {
+  AddCallback(MConsoleEvent::Code, RefreshCB, EvNormal, this, this);
+}
+
+MConsole::~MConsole() {
+  if (window_) window_->DestroyNow();
+}
+
+void MConsole::Show() {
+  if (window_) {
+    up_ = 1;
+    window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+    return;
+  }
+  WUXDisplay* display = canvas_->GetApp() ? canvas_->GetApp()->GetDisplay() : nullptr;
+  if (!display) return;
+  window_ = new WUXWindow(display, "MainW", wuxTitle, "Warning Messages", wuxResizable, WUXOBoth, wuxPopdownWindow, 0,
+                          wuxEnd);
+  textBlock_ = new WUXTextBlock(window_, "ConsoleTB", wuxXSize, 70, wuxYSize, 24, wuxResizable, WUXOBoth, wuxEnd);
+  window_->AddActionButton("SaveLogB", wuxText, "Save", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                           SReportAppend::OpenCB, wuxCallbackTarget, textBlock_, wuxEnd);
+  window_->AddActionButton("ClearLogB", wuxText, "Clear", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                           ClearCB, wuxCallbackData, this, wuxEnd);
+  window_->AddActionButton("CloseB", wuxText, "Close", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                           CloseCB, wuxCallbackData, this, wuxEnd);
+  window_->AddActionButton("HelpB", wuxText, "Help", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                           WUHelpTopicCB, wuxCallbackData, "MODELLER|Console", wuxEnd);
+  window_->AddCallback(WUXCloseRequestEvent::Code, CloseCB, EvImmediate, this, this);
+  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  minWidth_ = window_->GetClientXSize();
+  minHeight_ = window_->GetClientYSize();
+  window_->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvNormal, this, this);
+  up_ = 1;
+  SendEvent(new MConsoleEvent(this));
+}
+
+void MConsole::RefreshText() {
+  if (!textBlock_) return;
+  textBlock_->SetText(GetText(), 0);
+}
+
+void MConsole::RefreshCB(XOMEvent* event) { static_cast<MConsole*>(event->GetUserData())->RefreshText(); }
+
+void MConsole::ClearCB(XOMEvent* event) { static_cast<MConsole*>(event->GetUserData())->Clear(); }
+
+void MConsole::CloseCB(XOMEvent* event) {
+  auto* console = static_cast<MConsole*>(event->GetUserData());
+  console->up_ = 0;
+  if (console->window_) console->window_->Popdown();
+}
+
+void MConsole::GeometryCB(XOMEvent* event) {
+  auto* console = static_cast<MConsole*>(event->GetUserData());
+  WUXWindow* w = console->window_;
+  const int width = w->GetClientXSize(), height = w->GetClientYSize();
+  if (width < console->minWidth_ || height < console->minHeight_)
+    w->ResizeClientRegion(width < console->minWidth_ ? console->minWidth_ : width,
+                          height < console->minHeight_ ? console->minHeight_ : height);
+  console->SendEvent(new MConsoleEvent(console));
+}
 
 MLogger* MConsole::Logger() const {
   return canvas_->GetApp() ? dynamic_cast<MLogger*>(canvas_->GetApp()->GetLogger()) : nullptr;

@@ -18,6 +18,7 @@ class ModelApp;
 class MLogger;
 class WUXDisplay;
 class WUXDrawContext;
+class WUXElement;
 class WUXPixmap;
 class WUXWindow;
 
@@ -50,15 +51,31 @@ MCanvasQuestion MCanvasSetQuestion(MCanvasQuestion question);
 class MConsole : public XOMEvObject {
  public:
   explicit MConsole(MCanvas* canvas);
+  ~MConsole() override;
   const char* GetClassName() const override { return "MConsole"; }
+  // Builds the window "MainW" on first use and pops it up.
+  void Show();
   void Write(const char* text);
   void Clear();
   const char* GetText() const;
+  // Puts the log's text into the window's text block.
+  void RefreshText();
   static void ShowModuleLog(XOMEvent* event);
+  WUXWindow* GetWindow() const { return window_; }
+  WUXElement* GetTextBlock() const { return textBlock_; }
+  int IsUp() const { return up_; }
 
  private:
+  static void RefreshCB(XOMEvent* event);
+  static void ClearCB(XOMEvent* event);
+  static void CloseCB(XOMEvent* event);
+  static void GeometryCB(XOMEvent* event);
   MLogger* Logger() const;
   MCanvas* canvas_;
+  WUXWindow* window_ = nullptr;
+  WUXElement* textBlock_ = nullptr;
+  int up_ = 0;
+  int minWidth_ = 0, minHeight_ = 0;
 };
 
 class MCanvas : public XOMEvObject {
@@ -134,6 +151,7 @@ class MCanvas : public XOMEvObject {
   static int ProgressCB(double fraction, const char* message, void* canvas);
   int GetProgressShown() const { return progressShown_; }
   MConsole* GetConsole() const { return console_; }
+  void HandleConsolePopup() { console_->Show(); }
   // A close asked for while the model ran, done once the run returned.
   void HandleCloseRequest();
 

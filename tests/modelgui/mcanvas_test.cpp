@@ -318,6 +318,30 @@ TEST_F(CanvasTest, ARunWritesItsBannerToTheConsoleAndTheLog) {
   EXPECT_STREQ(canvas_->GetConsole()->GetText(), "");
 }
 
+TEST_F(CanvasTest, TheConsoleWindowIsBuiltOnceShowsTheLogAndSpringsBack) {
+  MConsole* console = canvas_->GetConsole();
+  canvas_->HandleConsolePopup();
+  WUXWindow* w = console->GetWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->GetName(), "MainW");
+  canvas_->HandleConsolePopup();
+  EXPECT_EQ(console->GetWindow(), w);
+  console->Write("first line\n");
+  Pump();
+  EXPECT_EQ(std::string(console->GetTextBlock()->GetText()), "first line\n");
+  console->Clear();
+  Pump();
+  EXPECT_EQ(std::string(console->GetTextBlock()->GetText()), "");
+  console->Write("new");
+  Pump();
+  EXPECT_EQ(std::string(console->GetTextBlock()->GetText()), "new");
+  const int width = w->GetClientXSize(), height = w->GetClientYSize();
+  w->ResizeClientRegion(width / 2, height / 2);
+  Pump();
+  EXPECT_EQ(w->GetClientXSize(), width);
+  EXPECT_EQ(w->GetClientYSize(), height);
+}
+
 // Comes through the dispatcher while the model runs, as a user's command
 // would.
 class Poke : public MPlainEvent<2299> {
