@@ -487,10 +487,12 @@ int MCanvas::SaveModel(const char* path) {
 
 void MCanvas::FileChosenCB(const char* path, XOMEvObject* object) {
   auto* canvas = static_cast<MCanvas*>(object);
-  if (canvas->pendingOpen_)
-    canvas->OpenModel(path);
-  else
-    canvas->SaveModel(path);
+  if (canvas->pendingOpen_) {
+    if (path) canvas->OpenModel(path);
+    return;
+  }
+  canvas->saveResult_ = path ? canvas->SaveModel(path) : 0;
+  canvas->saveWaiting_ = 0;
 }
 
 void MCanvas::FileOpenModel() {
@@ -501,10 +503,19 @@ void MCanvas::FileOpenModel() {
 int MCanvas::FileSaveModel(int ask) {
   if (!model_) return 0;
   if (!ask && !model_->IsUntitled()) return SaveModel(model_->GetFileName());
+  // The question that asked for this goes on only once the user chose a
+  // file or gave up, so that nothing is closed before it is saved.
   pendingOpen_ = 0;
-  SFSelector::Open(SFS_CONFIRM_OVERWRITE, "Model Files (*.mod) *.mod", FileChosenCB, this, "MODELLER|Save", 0, 0,
-                   model_->GetFileName());
-  return 1;
+  saveWaiting_ = 1;
+  saveResult_ = 0;
+  if (!SFSelector::Open(SFS_SAVE | SFS_CONFIRM_OVERWRITE | SFS_NOTIFY_CANCEL, "Model Files (*.mod) *.mod", FileChosenCB,
+                        this, "MODELLER|Save", 0, 0, model_->GetFileName())) {
+    saveWaiting_ = 0;
+    return 0;
+  }
+  XOMDispatcher* dispatcher = XOMGetDispatcher();
+  while (saveWaiting_ && dispatcher) dispatcher->Dispatch(EvLow);
+  return saveResult_;
 }
 
 int MCanvas::AskSaveChanges() {
@@ -512,13 +523,13 @@ int MCanvas::AskSaveChanges() {
   const std::string message = ShortName(model_->GetFileName()) + NLSLookup("@HasBeenMod:has been modified!");
   const int answer = Ask(NLSLookup("@MCanvas-PromptUser-SaveFile:ZYQ Modeler Warning"), message.c_str(),
                          "@@Save|@SaveAs:Save As|@DiscardChanges:Discard Changes|@@Cancel");
+  // A save that failed or was given up keeps the model, so that closing
+  // never loses what the user asked to keep.
   switch (answer) {
     case 0:
-      FileSaveModel(0);
-      return 1;
+      return FileSaveModel(0) ? 1 : 0;
     case 1:
-      FileSaveModel(1);
-      return 1;
+      return FileSaveModel(1) ? 1 : 0;
     case 3:
       return 0;
     default:
@@ -533,8 +544,7 @@ int MCanvas::AskSaveOnExit() {
                          "@@Yes|@YesToAll:Yes To All|@SaveAs:Save As|@DiscardChanges:Discard Changes|@@Cancel");
   switch (answer) {
     case 0:
-      FileSaveModel(0);
-      return 1;
+      return FileSaveModel(0) ? 1 : 0;
     case 1:
       for (int i = app_->GetModelCount() - 1; i >= 0; --i) {
         MModel* m = app_->GetModel(i);
@@ -544,8 +554,7 @@ int MCanvas::AskSaveOnExit() {
       }
       return 1;
     case 2:
-      FileSaveModel(1);
-      return 1;
+      return FileSaveModel(1) ? 1 : 0;
     case 4:
       return 0;
     default:

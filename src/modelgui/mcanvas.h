@@ -195,6 +195,8 @@ class MCanvas : public XOMEvObject {
   int closeAfterRun_ = 0;
   int progressShown_ = 0;
   int pendingOpen_ = 0;
+  int saveWaiting_ = 0;
+  int saveResult_ = 0;
 };
 
 // The link through which the application object makes and drives canvases.

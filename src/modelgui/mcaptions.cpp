@@ -11,7 +11,13 @@
 #include "gearkit/iconmanager.h"
 #include "wux/image.h"
 
-std::string ValidateCaptionString(const char* caption) {
+namespace {
+
+// Copies a caption, a doubled ampersand as it stands and an ampersand at the
+// end left out. Of a marker before a character, a kept caption keeps the
+// first ampersand only; a shown one drops them all and remembers the last
+// marked character.
+std::string ScanCaption(const char* caption, bool keepFirstMarker, int* mark) {
   std::string out;
   bool marked = false;
   for (const char* p = caption ? caption : ""; *p; ++p) {
@@ -21,29 +27,27 @@ std::string ValidateCaptionString(const char* caption) {
       out += "&&";
       ++p;
     } else if (p[1]) {
-      if (!marked) out += '&';
+      if (keepFirstMarker && !marked) out += '&';
       marked = true;
-      out += *++p;
+      *mark = static_cast<unsigned char>(*++p);
+      out += *p;
     }
   }
+  return out;
+}
+
+}  // namespace
+
+std::string ValidateCaptionString(const char* caption) {
+  int mark = 0;
+  std::string out = ScanCaption(caption, true, &mark);
   Debug("<ValidateCaptionString(%s) returns %s>\n", caption ? caption : "", out.c_str());
   return out;
 }
 
 std::string ParseCaptionString(const char* caption, int* mnemonic) {
-  std::string out;
   int mark = 0;
-  for (const char* p = caption ? caption : ""; *p; ++p) {
-    if (*p != '&') {
-      out += *p;
-    } else if (p[1] == '&') {
-      out += "&&";
-      ++p;
-    } else if (p[1]) {
-      mark = static_cast<unsigned char>(*++p);
-      out += *p;
-    }
-  }
+  std::string out = ScanCaption(caption, false, &mark);
   if (mnemonic) *mnemonic = mark;
   Debug("<ParseCaptionString(%s) returns (%s,%d)>\n", caption ? caption : "", out.c_str(), mark);
   return out;

@@ -284,44 +284,39 @@ void MModelView::DrawAllInBBox(MModel* model, const MBBox& box) {
   }
 }
 
-void MModelView::DrawPipes(MModel* model) {
-  const int n = model->GetPipeCount();
-  pipeMarks_.assign(static_cast<size_t>(n), 0);
+// The three passes of a damage-driven draw: what meets an erased box is
+// marked and adds its area to the redraw list, then what meets a redraw
+// box, adding its area (seen by the objects after it), then what meets
+// one only now; the marked objects are drawn in drawing order.
+template <class T, class Get, class Add, class Paint>
+void MModelView::MarkAndDraw(int n, std::vector<char>& marks, Get get, Add add, Paint paint) {
+  marks.assign(static_cast<size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
-    MPipe* pipe = model->GetPipeAt(i, 1);
-    if (pipe && erase_.count > 0 && Meets(erase_.unionBox, pipe->GetBBox()) && erase_.Overlaps(pipe->GetBBox())) {
-      pipeMarks_[i] = 1;
-      AddPipeRedrawArea(pipe);
+    T* object = get(i);
+    if (object && erase_.Overlaps(object->GetBBox())) {
+      marks[i] = 1;
+      add(object);
     }
   }
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < n; ++i) {
-      MPipe* pipe = model->GetPipeAt(i, 1);
-      if (!pipe || pipeMarks_[i] || !redraw_.Overlaps(pipe->GetBBox())) continue;
-      pipeMarks_[i] = 1;
-      if (pass == 0) AddPipeRedrawArea(pipe);
+      T* object = get(i);
+      if (!object || marks[i] || !redraw_.Overlaps(object->GetBBox())) continue;
+      marks[i] = 1;
+      if (pass == 0) add(object);
     }
   for (int i = 0; i < n; ++i)
-    if (pipeMarks_[i]) pipes_->Draw(model->GetPipeAt(i, 1));
+    if (marks[i]) paint(get(i));
+}
+
+void MModelView::DrawPipes(MModel* model) {
+  MarkAndDraw<MPipe>(
+      model->GetPipeCount(), pipeMarks_, [model](int i) { return model->GetPipeAt(i, 1); },
+      [this](MPipe* p) { AddPipeRedrawArea(p); }, [this](MPipe* p) { pipes_->Draw(p); });
 }
 
 void MModelView::DrawModules(MModel* model) {
-  const int n = model->GetModuleCount();
-  moduleMarks_.assign(static_cast<size_t>(n), 0);
-  for (int i = 0; i < n; ++i) {
-    MModule* module = model->GetModuleAt(i, 1);
-    if (module && erase_.Overlaps(module->GetBBox())) {
-      moduleMarks_[i] = 1;
-      AddModuleRedrawArea(module);
-    }
-  }
-  for (int pass = 0; pass < 2; ++pass)
-    for (int i = 0; i < n; ++i) {
-      MModule* module = model->GetModuleAt(i, 1);
-      if (!module || moduleMarks_[i] || !redraw_.Overlaps(module->GetBBox())) continue;
-      moduleMarks_[i] = 1;
-      if (pass == 0) AddModuleRedrawArea(module);
-    }
-  for (int i = 0; i < n; ++i)
-    if (moduleMarks_[i]) modules_->DrawModule(model->GetModuleAt(i, 1));
+  MarkAndDraw<MModule>(
+      model->GetModuleCount(), moduleMarks_, [model](int i) { return model->GetModuleAt(i, 1); },
+      [this](MModule* m) { AddModuleRedrawArea(m); }, [this](MModule* m) { modules_->DrawModule(m); });
 }

@@ -91,6 +91,8 @@ class MModelView : public XOMEvObject {
     int Overlaps(const MBBox& box) const;
   };
   void AddPipeBoxes(MPipe* pipe, DamageList& list);
+  template <class T, class Get, class Add, class Paint>
+  void MarkAndDraw(int n, std::vector<char>& marks, Get get, Add add, Paint paint);
 
   MCanvas* canvas_;
   DamageList erase_, redraw_;

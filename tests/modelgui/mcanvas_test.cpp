@@ -263,6 +263,14 @@ TEST_F(CanvasTest, NewModelsAreNumberedAndTheLastModelIsNeverClosed) {
   EXPECT_EQ(gAsked, 2);
   EXPECT_STREQ(Model()->GetFileName(), "Untitled1.mod");
   EXPECT_EQ(access("Untitled2.mod", F_OK), -1);
+
+  // Save chosen but the file cannot be written: the model stays open.
+  canvas_->FileNewModel("missing/dir/kept.mod");
+  Model()->SetModified(1);
+  gAnswers = {0};
+  EXPECT_EQ(canvas_->FileCloseModel(), 0);
+  EXPECT_STREQ(Model()->GetFileName(), "missing/dir/kept.mod");
+  EXPECT_STREQ(canvas_->GetStatusHint(), "no model loaded");
 }
 
 TEST_F(CanvasTest, OpeningKeepsTheShownModelOnAFailureAndReadOnlyFilesStayReadOnly) {
