@@ -240,7 +240,11 @@ void MCanvas::Resize(int width, int height) {
 void MCanvas::ResizeToModelBounds() {
   if (!model_) return;
   const MBBox& box = model_->GetBBox();
-  Resize(box.x + box.width, box.y + box.height);
+  // Through the window, so that its least size still holds.
+  if (window_)
+    window_->ResizeClientRegion(box.x + box.width, box.y + box.height);
+  else
+    Resize(box.x + box.width, box.y + box.height);
 }
 
 void MCanvas::SetTitleBar() {
