@@ -173,6 +173,16 @@ TEST_F(CanvasTest, APipeIsShadedFromItsCentreLineAndABurstOfDamagePaintsOnce) {
   EXPECT_EQ(Pixel(mx, p.y - 3), Shade(colour, 189));
   EXPECT_EQ(Pixel(mx, p.y + 5), 0xA0A0A0u);
 
+  // A box inside one already listed is not kept again.
+  MModelView* view = canvas_->GetModelView();
+  view->AddRedrawArea(MBBox(10, 10, 40, 40));
+  view->AddRedrawArea(MBBox(10, 10, 40, 40));
+  view->AddRedrawArea(MBBox(20, 20, 5, 5));
+  EXPECT_EQ(view->GetRedrawCount(), 1);
+  view->AddRedrawArea(MBBox(45, 45, 10, 10));
+  EXPECT_EQ(view->GetRedrawCount(), 2);
+  view->ResetDamage();
+
   const int before = canvas_->GetModelView()->GetDrawCount();
   for (int i = 0; i < 100; ++i) Model()->SendChanged(a);
   Pump();
