@@ -2,20 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maprasterlayer.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/renderqueue.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/cvbase/wysiwyg.h"
+#include "cv/viewwindow.h"
+#include "cv/wuxview.h"
+#include "gearkit/gdidevice.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -57,6 +67,12 @@ void TYRNPrintView::SetPage(double width, double height, double xMargin, double 
   marginX = xMargin;
   marginY = yMargin;
   overlap = pageOverlap;
+}
+
+double TYRNPrintView::GetFitScale() const {
+  TYRNMap* m = GetPrintMap();
+  if (!m || m->GetPaperWidth() <= 0 || m->GetPaperHeight() <= 0) return 1.0;
+  return std::min((pageWidth - 2 * marginX) / m->GetPaperWidth(), (pageHeight - 2 * marginY) / m->GetPaperHeight());
 }
 
 void TYRNPrintView::SetRasterSize(double xSize, double ySize) {
@@ -246,9 +262,39 @@ void TYRNPrintView::PrintPages(int separation) {
   }
 }
 
+// What the viewer window shows, fitted into the usable page from the
+// view's top-left corner.
+void TYRNPrintView::PrintScreen() {
+  TYRNMap* m = GetPrintMap();
+  auto* window = dynamic_cast<TYRNViewWindow*>(GetParent());
+  TYRNView* shown = window ? window->GetView() : nullptr;
+  if (!shown || shown->GetXSize() <= 0 || shown->GetYSize() <= 0) return;
+  const double paperWidth = m->GetPaperWidth(), paperHeight = m->GetPaperHeight();
+  const double usableWidth = pageWidth - 2 * marginX, usableHeight = pageHeight - 2 * marginY;
+  const double scale = std::min(usableWidth / shown->GetXSize(), usableHeight / shown->GetYSize());
+  OMXRedraw(vds);
+  while (NextRenderingGroup()) {
+    PrepareRenderingGroup();
+    const double rx = resolutionX * scale, ry = resolutionY * scale;
+    SetRasterSize(paperWidth * rx, paperHeight * ry);
+    const double left = shown->GetXOff() * rx, top = (paperHeight - shown->GetYOff()) * ry;
+    const XOMRect region(static_cast<int>(left), static_cast<int>(top),
+                         static_cast<int>(std::ceil(shown->GetXSize() * rx)),
+                         static_cast<int>(std::ceil(shown->GetYSize() * ry)));
+    SetViewport(region.x, region.y, region.width, region.height);
+    RenderRegion(region, left, top);
+  }
+  OMXFlush(vds);
+  ResetGroups();
+}
+
 void TYRNPrintView::PrintGroups(int mode, int separation) {
   TYRNMap* m = GetPrintMap();
   if (!m) return;
+  if (mode == kPrintScreen) {
+    PrintScreen();
+    return;
+  }
   const double paperWidth = m->GetPaperWidth(), paperHeight = m->GetPaperHeight();
   const bool onePage = paperWidth <= pageWidth + 0.01 && paperHeight <= pageHeight + 0.01;
   if (mode == kActualSize && !onePage) {
@@ -267,6 +313,148 @@ void TYRNPrintView::PrintGroups(int mode, int separation) {
   }
   OMXFlush(vds);
   ResetGroups();
+}
+
+// ---- the print view on a printer ----------------------------------------------
+
+TYRNWinPrintView::TYRNWinPrintView(TYRNObject* owner, const char* name, TYRNMap* map, TYRNObject* further)
+    : TYRNPrintView(owner, name, map, further),
+      job(static_cast<GDIPrintJob_t*>(std::calloc(1, sizeof(GDIPrintJob_t)))) {
+  mcRegisterTYRNClass("TYRNWinPrintView", "TYRNPrintView", nullptr);
+  OpenDevice();
+}
+
+TYRNWinPrintView::~TYRNWinPrintView() {
+  if (!noDevice) OMXCloseDevice(GetVDS());
+  if (job->plates)
+    for (GDIPlate_t* plate = job->plates; plate->name; ++plate) std::free(plate->name);
+  std::free(job->plates);
+  std::free(job->outputFile);
+  std::free(job);
+}
+
+void TYRNWinPrintView::BuildPlates() {
+  // The four process plates; the user selects which print.
+  struct Process {
+    const char* name;
+    float angle;
+    int overprint;
+  } const process[] = {{"Cyan", 15, 0}, {"Magenta", 75, 0}, {"Yellow", 0, 0}, {"Black", 45, 1}};
+  const int count = sizeof process / sizeof process[0];
+  job->plates = static_cast<GDIPlate_t*>(std::calloc(count + 1, sizeof(GDIPlate_t)));
+  for (int i = 0; i < count; ++i) {
+    job->plates[i].name = strdup(process[i].name);
+    job->plates[i].frequency = 60;
+    job->plates[i].angle = process[i].angle;
+    job->plates[i].overprint = process[i].overprint;
+  }
+}
+
+void TYRNWinPrintView::OpenDevice() {
+  auto* window = dynamic_cast<TYRNViewWindow*>(GetParent());
+  WUXElement* toolkit = window ? window->GetToolkitWindow() : nullptr;
+  if (!toolkit || !GetPrintMap()) {
+    noDevice = 1;
+    return;
+  }
+  job->fullWysiwyg = 1;
+  job->printQuality = -1;
+  BuildPlates();
+  noDevice = 1;
+  if (!GDIPrinterSetup(GetVDS(), job, toolkit)) {
+    ::Debug("[GDI PrintDevice]: Problem opening Device\n");
+    return;
+  }
+  TYRNMap* m = GetPrintMap();
+  const double paper[4] = {0, 0, m->GetPaperWidth(), m->GetPaperHeight()};
+  const int opened = job->separateColors ? OMXOpenDevice(GetVDS(), "GDI PostScript Level 2", job, toolkit, paper)
+                                         : OMXOpenDevice(GetVDS(), "GDIPRNScreen", job, toolkit);
+  if (opened != 1) return;
+  noDevice = 0;
+  Print();
+}
+
+void TYRNWinPrintView::Print() {
+  TYRNMap* m = GetPrintMap();
+  if (!BuildQueue()) {
+    IMPError(-1, IMP_WARNING, "%s", NLSLookup("@Warning_NothingToPrint:Nothing to Print, cancelling print job."));
+    return;
+  }
+  const double dpi = job->resolution > 0 ? job->resolution : 300;
+  SetPage(job->paperWidth, job->paperHeight, job->offsetX / dpi * 25.4, job->offsetY / dpi * 25.4,
+          job->overlap ? 6.35 : 0);
+  if (job->fullWysiwyg) {
+    OMXSetSpeed(GetVDS(), 15);
+  } else if (auto* project = dynamic_cast<TYRNProject*>(m->GetParent())) {
+    if (auto* layout = dynamic_cast<TYRNWysiwyg*>(project->GetLayoutView()))
+      OMXSetSpeed(GetVDS(), static_cast<uint32_t>(layout->GetSpeed()));
+  }
+  int passes = 1;
+  if (job->separateColors) {
+    passes = 0;
+    for (GDIPlate_t* plate = job->plates; plate && plate->name; ++plate) passes += plate->enabled == 1;
+  }
+  StartTask();
+  OMXSetAbortProc(GetVDS(), &TYRNWinPrintView::Abort, this);
+  for (int pass = 0; pass < passes && !GetTask()->Check(); ++pass) PrintGroups(job->scaling, job->separateColors);
+  EndTask();
+}
+
+// The device calls this when the user cancels the job; the print task
+// watches for the event and the tile loops stop at their next check.
+int TYRNWinPrintView::Abort(void* self) {
+  auto* view = static_cast<TYRNWinPrintView*>(self);
+  view->SendRecordableEvent(new JRPrintJobCancelledEvent(view));
+  return 1;
+}
+
+double TYRNWinPrintView::GroupDotsPerInch(double best, double printer, int quality, int scaling, double fitScale) {
+  const bool limited = quality > 0;
+  // A layer that gives no resolution prints at what the printer and the
+  // quality allow.
+  double d = best > 0 ? best : printer;
+  if (limited) d = std::min(d, static_cast<double>(quality));
+  d = std::min(d, printer);
+  if (scaling == kFitToPage && d < printer && fitScale > 0) {
+    d = std::min(d / fitScale, printer);
+    if (limited) d = std::min(d, static_cast<double>(quality));
+  }
+  return d;
+}
+
+void TYRNWinPrintView::PrepareRenderingGroup() {
+  VDS_t* vds = GetVDS();
+  OMXInitClip(vds);
+  OMXSetRep2PixScale(vds, 1);
+  OMXSetVec2PixScale(vds, 1, 1);
+  const double printer = job->resolution > 0 ? job->resolution : 300;
+  XOMArray* groups = GetRenderingQueue();
+  bool vectorsOnly = true, bitmap = false;
+  double bestX = 0, bestY = 0;
+  for (int g = 0; g < GroupCount(groups); ++g) {
+    LayerItemArray* group = Group(groups, g);
+    if (!group->GetEnabled()) continue;
+    for (int i = 0; i < group->GetCount(); ++i) {
+      TYRNMapLayer* layer = group->GetLayer(i);
+      if (!layer || layer->IsA("TYRNMapVectorLayer")) continue;
+      vectorsOnly = false;
+      bitmap = bitmap || layer->IsA("TYRNMapBitmapLayer");
+      double x = 0, y = 0;
+      auto* raster = dynamic_cast<TYRNMapRasterLayer*>(layer);
+      if (raster && raster->GetPaperResolution(&x, &y) && (x > bestX || y > bestY)) bestX = x, bestY = y;
+    }
+  }
+  if (vectorsOnly) {
+    SetVectorOnlyResolution(printer);
+    return;
+  }
+  const double d = GroupDotsPerInch(std::min(bestX, bestY), printer, job->printQuality, job->scaling, GetFitScale());
+  if (bitmap) {
+    OMXSetWidth(vds, printer / d);
+    OMXSetEndStyle(vds, 2);
+  }
+  OMXSetVec2PixScale(vds, printer / d, printer / d);
+  SetResolution(d * 0.03937007874015748, d * 0.03937007874015748);
 }
 
 // ---- the export print view ------------------------------------------------------

@@ -15,6 +15,7 @@ class TYRNMap;
 class TYRNPrintTask;
 class XOMArray;
 struct VDS_t;
+struct GDIPrintJob_t;
 
 class ZYQ_API TYRNPrintView : public TYRNRasterView {
  public:
@@ -53,6 +54,8 @@ class ZYQ_API TYRNPrintView : public TYRNRasterView {
   double GetResolutionX() const { return resolutionX; }
   double GetResolutionY() const { return resolutionY; }
   void SetPage(double width, double height, double xMargin, double yMargin, double pageOverlap);
+  // The scale that fits the map paper into the usable page.
+  double GetFitScale() const;
 
  protected:
   // The queue of every map area to be drawn; 0 when it is empty.
@@ -76,6 +79,7 @@ class ZYQ_API TYRNPrintView : public TYRNRasterView {
 
  private:
   void PrintPages(int separation);
+  void PrintScreen();
   void PrintWindowPage(double left, double top, double right, double bottom);
   int Cancelled() const;
 
@@ -85,6 +89,35 @@ class ZYQ_API TYRNPrintView : public TYRNRasterView {
   double pageWidth = 0, pageHeight = 0;
   double marginX = 0, marginY = 0, overlap = 0;
   double resolutionX = 1, resolutionY = 1;
+};
+
+// The print view on a printer: the print set-up dialog chooses the
+// printer and the options, and the whole print runs in the constructor.
+class ZYQ_API TYRNWinPrintView : public TYRNPrintView {
+ public:
+  TYRNWinPrintView(TYRNObject* owner, const char* name, TYRNMap* map, TYRNObject* further = nullptr);
+  ~TYRNWinPrintView() override;
+  const char* GetClassName() const override { return "TYRNWinPrintView"; }
+
+  // The clip reset and the resolution of the active group from the
+  // printer's dots per inch, the quality and the scaling mode.
+  void PrepareRenderingGroup() override;
+  GDIPrintJob_t* GetPrintJob() const { return job; }
+
+  // The dots per inch a group prints at: the finest of its raster layers
+  // (best, 0 when none says), at most the quality limit (-1: none) and
+  // the printer's; fitted to the page a coarser one is enlarged by the
+  // fit scale.
+  static double GroupDotsPerInch(double best, double printer, int quality, int scaling, double fitScale);
+
+ private:
+  void OpenDevice();
+  void Print();
+  void BuildPlates();
+  static int Abort(void* self);
+
+  GDIPrintJob_t* job;
+  int noDevice = 0;
 };
 
 class ZYQ_API TYRNExportPrintView : public TYRNPrintView {

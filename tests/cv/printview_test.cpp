@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,11 +25,18 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
+#include "cv/viewwindow.h"
 #include "cvbase/polygonfilefixture.h"
 #include "cvbase/styletablefixture.h"
+#include "dialogdriver.h"
 #include "gearkit/gdidevice.h"
+#include "guitestsupport.h"
+#include "platform/nw/nwprint.h"
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
+#include "windowseams.h"
+#include "wux/display.h"
+#include "wux/win/winmain.h"
 
 namespace printview_test {
 
@@ -120,25 +129,31 @@ struct MillimetreView : TYRNPrintView {
   }
 };
 
-// A picture Ghostscript rendered at 72 pixels an inch, rows from the top.
+// A picture Ghostscript rendered, rows from the top.
 struct Picture {
-  int width = 0, height = 0;
+  int width = 0, height = 0, dpi = 72;
   std::string rgb;
-  // The pixel at (x, y) millimetres from the paper's lower left corner.
-  uint32_t At(double x, double y) const {
-    const int col = static_cast<int>(x / 25.4 * 72), row = height - 1 - static_cast<int>(y / 25.4 * 72);
+  uint32_t Pixel(int col, int row) const {
     const size_t at = (static_cast<size_t>(row) * width + col) * 3;
     return (uint32_t{static_cast<unsigned char>(rgb[at])} << 16) |
            (uint32_t{static_cast<unsigned char>(rgb[at + 1])} << 8) | static_cast<unsigned char>(rgb[at + 2]);
   }
+  // The pixel at (x, y) millimetres from the paper's lower left corner.
+  uint32_t At(double x, double y) const {
+    return Pixel(static_cast<int>(x / 25.4 * dpi), height - 1 - static_cast<int>(y / 25.4 * dpi));
+  }
 };
 
-Picture Render(const std::string& file, const std::string& ppm, int widthPoints, int heightPoints) {
+// The page at its own size when no size is given.
+Picture Render(const std::string& file, const std::string& ppm, int widthPoints, int heightPoints, int dpi = 72) {
   Picture picture;
-  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dDEVICEWIDTHPOINTS=" + std::to_string(widthPoints) +
-                              " -dDEVICEHEIGHTPOINTS=" + std::to_string(heightPoints) +
-                              " -dFIXEDMEDIA -sDEVICE=ppmraw -r72 -sOutputFile='" + ppm + "' '" + file +
-                              "' > /dev/null 2>&1";
+  picture.dpi = dpi;
+  const std::string media = widthPoints > 0
+                                ? " -dDEVICEWIDTHPOINTS=" + std::to_string(widthPoints) +
+                                      " -dDEVICEHEIGHTPOINTS=" + std::to_string(heightPoints) + " -dFIXEDMEDIA"
+                                : std::string();
+  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE" + media + " -sDEVICE=ppmraw -r" + std::to_string(dpi) +
+                              " -dFirstPage=1 -dLastPage=1 -sOutputFile='" + ppm + "' '" + file + "' > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(ppm, std::ios::binary);
   // "P6", width, height and depth, with Ghostscript's comment lines.
@@ -162,6 +177,68 @@ Picture Render(const std::string& file, const std::string& ppm, int widthPoints,
 }
 
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+
+// The pages of a PDF file as Ghostscript counts them; -1 when it cannot.
+int PageCount(const std::string& file) {
+  const std::string command =
+      "gs -q -dNODISPLAY -dNOSAFER -c \"(" + file + ") (r) file runpdfbegin pdfpagecount = quit\" 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  int pages = -1;
+  if (std::fscanf(pipe, "%d", &pages) != 1) pages = -1;
+  pclose(pipe);
+  return pages;
+}
+
+// The columns and rows of the reddish pixels: left, top, right, bottom
+// (inclusive); left above right when there are none.
+std::vector<int> RedBox(const Picture& picture) {
+  std::vector<int> box = {picture.width, picture.height, -1, -1};
+  for (int row = 0; row < picture.height; ++row)
+    for (int col = 0; col < picture.width; ++col) {
+      const uint32_t rgb = picture.Pixel(col, row);
+      if ((rgb >> 16) > 200 && ((rgb >> 8) & 0xFF) < 80 && (rgb & 0xFF) < 80) {
+        box[0] = std::min(box[0], col), box[1] = std::min(box[1], row);
+        box[2] = std::max(box[2], col), box[3] = std::max(box[3], row);
+      }
+    }
+  return box;
+}
+
+// A viewer window on the scene's map, on a headless screen, with no print
+// server: the set-up dialog offers the built-in file printers, the PDF one
+// first.
+struct Viewer {
+  bool native = (WINInstallNativeLayer(), WINGetStartup()->hInstance = NWGetModuleHandle(), true);
+  std::unique_ptr<WUXDisplay> display{new WUXDisplay("Screen", wuxEnd)};
+  TYRNWUXViewHooks formerSeams = TYRNSetWUXViewHooks(&kViewSeams);
+  ScopedEnv noServer{"CUPS_SERVER", "/nonexistent/print-server.sock"};
+  TYRNViewWindow* window;
+  DialogScript script;
+
+  explicit Viewer(PrintScene& scene) : window(new TYRNViewWindow(gCurrent, "Viewer")) {
+    window->Build(gCurrent, scene.map, scene.area, "Viewer", 200, 150, -1, -1);
+    window->Activate();
+    OwnDispatcher::Drain();
+    script.Install();
+  }
+  ~Viewer() {
+    window->DestroyNow();
+    OwnDispatcher::Drain();
+    TYRNSetWUXViewHooks(&formerSeams);
+  }
+  // The set-up dialog answered with "Print to file" into the file.
+  void PrintTo(const std::string& file) {
+    script.steps.push_back([](NWHWND d) {
+      ClickControl(d, NW_PD_TOFILE);
+      ClickControl(d, NW_IDOK);
+    });
+    script.steps.push_back([file](NWHWND d) {
+      TypeName(d, file);
+      ClickControl(d, NW_IDOK);
+    });
+  }
+};
 
 }  // namespace
 
@@ -292,6 +369,92 @@ TEST(PrintView, APaperJustLargerThanThePageIsOnePage) {
   for (const Tile& t : view->tiles) EXPECT_EQ(t.originX + t.originY, 0.0);
   EXPECT_NEAR(view->GetRasterXSize(), 200.005, 1e-9);
   view->DestroyNow();
+}
+
+// The map printed on the PDF printer at actual size: one A4 page, the
+// map paper's top-left corner at the page's, the square where its paper
+// coordinates put it at the printer's 300 dots per inch.
+TEST(WinPrintView, PrintsTheSquareWhereItsPaperCoordinatesPutIt) {
+  if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  PrintScene scene(100, 100, {{{Square(20, 20, 40, 40), "low"}}}, {{"low", 1, kRed}});
+  Viewer viewer(scene);
+  const std::string pdf = scene.project.dir.file("map.pdf");
+  viewer.PrintTo(pdf);
+  ASSERT_NE(viewer.window->GetToolkitWindow(), nullptr);
+  auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
+  EXPECT_STREQ(view->GetClassName(), "TYRNWinPrintView");
+  EXPECT_EQ(view->GetPrintJob()->resolution, 300);
+  view->DestroyNow();
+  ASSERT_EQ(viewer.script.next, 2u) << "the set-up dialog and the file name were asked";
+  EXPECT_EQ(PageCount(pdf), 1);
+  const Picture picture = Render(pdf, scene.project.dir.file("map.ppm"), 0, 0, 300);
+  // The printer's default paper, A4.
+  ASSERT_EQ(picture.width, 2480);
+  ASSERT_EQ(picture.height, 3508);
+  const std::vector<int> box = RedBox(picture);
+  // The first and last red pixels against the edges, a pixel either way
+  // for the renderer's rounding and Ghostscript's touched pixels.
+  const double mm = 300 / 25.4;
+  EXPECT_NEAR(box[0], 20 * mm, 1.0);
+  EXPECT_NEAR(box[2], 40 * mm, 1.0);
+  EXPECT_NEAR(box[1], (100 - 40) * mm, 1.0);
+  EXPECT_NEAR(box[3], (100 - 20) * mm, 1.0);
+}
+
+// A map paper wider than Letter at actual size: a page for each page window.
+TEST(WinPrintView, AWideMapPrintsOnAPageForEachWindow) {
+  if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  PrintScene scene(400, 250, {{{Square(10, 10, 390, 240), "low"}}}, {{"low", 1, kRed}});
+  Viewer viewer(scene);
+  const std::string pdf = scene.project.dir.file("wide.pdf");
+  viewer.PrintTo(pdf);
+  auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
+  view->DestroyNow();
+  // 400 mm over the 210 mm of an A4 page without margins.
+  EXPECT_EQ(PageCount(pdf), 2);
+}
+
+// A cancelled set-up dialog prints nothing; a map with nothing to draw
+// warns and prints nothing of it.
+TEST(WinPrintView, ACancelledDialogOrAnEmptyMapPrintsNothing) {
+  PrintScene scene(100, 100, {}, {});
+  Viewer viewer(scene);
+  {
+    TraceCapture trace(1);
+    viewer.script.steps.push_back([](NWHWND d) { ClickControl(d, NW_IDCANCEL); });
+    auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
+    view->DestroyNow();
+    EXPECT_NE(trace.text().find("[GDI PrintDevice]: Problem opening Device"), std::string::npos) << trace.text();
+  }
+  const std::string pdf = scene.project.dir.file("empty.pdf");
+  viewer.PrintTo(pdf);
+  auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
+  view->DestroyNow();
+  EXPECT_NE(std::string(IMPErrString()).find("Nothing to Print, cancelling print job."), std::string::npos)
+      << IMPErrString();
+  // Not a viewer window: no dialog at all.
+  const size_t asked = viewer.script.next;
+  auto* alone = new TYRNWinPrintView(nullptr, "PrintView", scene.map);
+  alone->DestroyNow();
+  EXPECT_EQ(viewer.script.next, asked);
+}
+
+// The dots per inch of a group with imagery: the finest layer, at most the
+// quality and the printer; fitted to the page a coarser layer is enlarged.
+TEST(WinPrintView, AGroupPrintsAtItsLayersResolutionWithinTheLimits) {
+  struct Case {
+    double best, printer;
+    int quality, scaling;
+    double fit, dpi;
+  } cases[] = {
+      {600, 1200, 150, TYRNPrintView::kActualSize, 1, 150},  // medium quality: vector scale 8
+      {600, 1200, -1, TYRNPrintView::kActualSize, 1, 600},  {2400, 1200, -1, TYRNPrintView::kActualSize, 1, 1200},
+      {100, 300, -1, TYRNPrintView::kFitToPage, 0.5, 200},  {100, 300, 75, TYRNPrintView::kFitToPage, 0.5, 75},
+      {200, 300, -1, TYRNPrintView::kFitToPage, 0.25, 300}, {0, 300, 75, TYRNPrintView::kActualSize, 1, 75},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(TYRNWinPrintView::GroupDotsPerInch(c.best, c.printer, c.quality, c.scaling, c.fit), c.dpi)
+        << c.best << " " << c.printer << " " << c.quality;
 }
 
 }  // namespace printview_test

@@ -425,6 +425,17 @@ TYRNObject* CreateOMXPrintRenderer(TYRNObject* parent, const char* name, PTNSubT
   return TYRNOMXPrintRenderer::CreateOMXPrintRenderer(parent, name, tree);
 }
 
+namespace {
+
+// Shapes flip against the printable page, as the view layer's images do:
+// the raster's top row lies at the top of the page, not at its bottom.
+double PrintFlipHeight(TYRNTKVViewLayer* view) {
+  const XOMTRect<double>* page = view->GetPrintPaperExtents();
+  return page && page->height > 0 ? page->height : view->GetYSize();
+}
+
+}  // namespace
+
 void TYRNOMXPrintRenderer::RenderImage(TYRNTile* red, TYRNTile*, TYRNTile*, const XOMRect* part) {
   VDS_t* vds = GetVDS();
   TYRNTKVViewLayer* view = GetTKVViewLayer();
@@ -449,7 +460,7 @@ void TYRNOMXPrintRenderer::RenderImage(TYRNTile* red, TYRNTile*, TYRNTile*, cons
   view->MapToRaster(0, 0, &x, &y);
   placementX = -tile.x;
   placementY = y - tile.y;
-  const TYRNPlacement placement{0, 0, view->GetXSize(), view->GetYSize()};
+  const TYRNPlacement placement{0, 0, view->GetXSize(), PrintFlipHeight(view)};
   DrawItems(items.table, tile, nullptr, [&](const TYRNDrawItem& item) { DrawShape(&item, &placement, 1); });
 }
 
@@ -482,7 +493,7 @@ int TYRNOMXPrintRenderer::DrawItemClipped(TYRNMapVectorLayer* layer, TYRNGeoref*
   double r[4] = {0, 0, 0, 0};
   view->ComputeActiveArea(area, r, nullptr);
   const TYRNDRect inter = TYRNIntersectRects(TYRNDRect{r[0], r[1], r[2], r[3]}, *rect);
-  const TYRNDRect whole{0, 0, view->GetXSize(), view->GetYSize()};
+  const TYRNDRect whole{0, 0, view->GetXSize(), PrintFlipHeight(view)};
   return GetClip()->ClipRect(vds, &inter, &whole);
 }
 

@@ -406,9 +406,11 @@ void TYRNViewLayer::PrintData(XOMRect* rect) {
   TYRNTileLayer** t = temporary.layers;
   for (TYRNRenderer* r = head; r && !TYRNTaskCheckCancel(); r = r->GetRenderLink()) {
     r->RenderImageLayer(t[0], t[1], t[2], rect, packed, pixmap);
-    if (r->IsA("TYRNBitmapRenderer") && !r->GetRenderLink())
-      PrintBitmapImages(r, t[0], t[1], t[2], rect);
-    else if (std::strcmp(r->GetClassName(), "TYRNOMXRenderer") != 0)
+    if (r->IsA("TYRNBitmapRenderer") && !r->GetRenderLink()) PrintBitmapImages(r, t[0], t[1], t[2], rect);
+    // Vector renderers draw straight onto the device, and the selection's
+    // highlight is the screen's only: their tiles, blank or the image
+    // before them, printed once more would cover what was drawn.
+    else if (!r->IsA("TYRNOMXRenderer") && !r->IsA("TYRNHighLightRenderer"))
       PrintRGBImages(r, t[0], t[1], t[2], rect);
   }
   for (TYRNRenderer* r = head; r && !TYRNTaskCheckCancel(); r = r->GetRenderLink()) {
