@@ -227,8 +227,18 @@ struct Viewer {
     OwnDispatcher::Drain();
     TYRNSetWUXViewHooks(&formerSeams);
   }
-  // The set-up dialog answered with "Print to file" into the file.
-  void PrintTo(const std::string& file) {
+  // The set-up dialog answered with "Print to file" into the file, the
+  // options' scaling first set to the entry when one is given.
+  void PrintTo(const std::string& file, int scaling = -1) {
+    if (scaling >= 0) {
+      script.steps.push_back([](NWHWND d) { ClickControl(d, 102); });
+      script.steps.push_back([scaling](NWHWND d) {
+        NWHWND box = NWGetDlgItem(d, 114);
+        NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(scaling), 0);
+        NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(114, NW_CBN_SELCHANGE), reinterpret_cast<NWLPARAM>(box));
+        ClickControl(d, NW_IDOK);
+      });
+    }
     script.steps.push_back([](NWHWND d) {
       ClickControl(d, NW_PD_TOFILE);
       ClickControl(d, NW_IDOK);
@@ -412,6 +422,20 @@ TEST(WinPrintView, AWideMapPrintsOnAPageForEachWindow) {
   view->DestroyNow();
   // 400 mm over the 210 mm of an A4 page without margins.
   EXPECT_EQ(PageCount(pdf), 2);
+
+  // Fitted to the page, or what the viewer window shows: one page, with
+  // the map's red on it.
+  for (int scaling : {TYRNPrintView::kFitToPage, TYRNPrintView::kPrintScreen}) {
+    const std::string one = scene.project.dir.file("one" + std::to_string(scaling) + ".pdf");
+    viewer.PrintTo(one, scaling);
+    auto* fitted = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
+    EXPECT_EQ(fitted->GetPrintJob()->scaling, scaling);
+    fitted->DestroyNow();
+    EXPECT_EQ(PageCount(one), 1) << scaling;
+    const Picture picture = Render(one, scene.project.dir.file("one.ppm"), 0, 0, 30);
+    const std::vector<int> box = RedBox(picture);
+    EXPECT_LE(box[0], box[2]) << scaling;
+  }
 }
 
 // A cancelled set-up dialog prints nothing; a map with nothing to draw
