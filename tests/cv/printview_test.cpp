@@ -438,6 +438,44 @@ TEST(WinPrintView, AWideMapPrintsOnAPageForEachWindow) {
   }
 }
 
+// Separate colours on the PostScript printer: a page for each plate the
+// separation dialog selects, the four process plates by default.
+TEST(WinPrintView, SeparateColoursPrintAPagePerSelectedPlate) {
+  PrintScene scene(100, 100, {{{Square(20, 20, 40, 40), "low"}}}, {{"low", 1, kRed}});
+  Viewer viewer(scene);
+  const std::string ps = scene.project.dir.file("plates.ps");
+  viewer.script.steps = {[](NWHWND d) {
+                           NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
+                           const int last = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0)) - 1;
+                           NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(last), 0);
+                           NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE),
+                                         reinterpret_cast<NWLPARAM>(box));
+                           ClickControl(d, 100);
+                         },
+                         [](NWHWND d) {
+                           ClickControl(d, 100);
+                           ClickControl(d, NW_IDOK);
+                         },
+                         [](NWHWND d) {
+                           ClickControl(d, NW_PD_TOFILE);
+                           ClickControl(d, NW_IDOK);
+                         },
+                         [ps](NWHWND d) {
+                           TypeName(d, ps);
+                           ClickControl(d, NW_IDOK);
+                         }};
+  auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
+  ASSERT_EQ(view->GetPrintJob()->separateColors, 1);
+  std::vector<std::string> plates;
+  for (GDIPlate_t* p = view->GetPrintJob()->plates; p && p->name; ++p) plates.push_back(p->name);
+  EXPECT_EQ(plates, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black"}));
+  view->DestroyNow();
+  const std::string printed = ReadFile(ps);
+  int pages = 0;
+  for (size_t at = printed.find("%%Page:"); at != std::string::npos; at = printed.find("%%Page:", at + 1)) ++pages;
+  EXPECT_EQ(pages, 4) << printed.substr(0, 400);
+}
+
 // A cancelled set-up dialog prints nothing; a map with nothing to draw
 // warns and prints nothing of it.
 TEST(WinPrintView, ACancelledDialogOrAnEmptyMapPrintsNothing) {
