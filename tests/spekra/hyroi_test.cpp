@@ -104,7 +104,7 @@ TEST(HYROITest, BitmapBoundsOfOneSetBit) {
             std::string::npos);
 }
 
-// The Part's window cases: a rectangle against sampled windows, a point's
+// The window cases: a rectangle against sampled windows, a point's
 // box, an even point side.
 TEST(HYROITest, WindowOverlapAndSamples) {
   HYROI rect{HY_ROI_RECTANGLE, 5, 5, 10, 10, nullptr, -1};
