@@ -93,6 +93,78 @@ TEST_F(StyleCommandsTest, TheFirstTableAddedBecomesTheDefaultAndATableWithItsOwn
   EXPECT_EQ(map->GetRSTCount(), 1);
 }
 
+// A style file whose layer 1 holds one area style, in a table of its own.
+void WriteLakesStyleFile(const std::string& path) {
+  WriteFile(path,
+            "GDBRST 3.0 Representation Style Table\n"
+            "Table \"Lakes\"\n"
+            "Repcodes\n"
+            "3, 0, -1, 1010, 2, \"pond\"\n"
+            "\tWidth = 0.25\n"
+            "EndTable\n");
+}
+
+// Ids are given out per project: a file that got the id of another
+// project's style file (one being read while the current one still lives,
+// or the next project after a file closed) shows its own table.
+TEST_F(StyleCommandsTest, AStyleFileWithTheIdOfAnotherProjectsFileShowsItsOwnTable) {
+  enum Step { kFileClosed, kNextProject, kBothOpen };
+  struct Case {
+    const char* what;
+    Step step;
+  };
+  TYRNProject* kept = nullptr;
+  // Each case starts on a project of its own whose first file gets id 0.
+  for (const Case c :
+       {Case{"both projects open", kBothOpen}, Case{"file closed", kFileClosed}, Case{"next project", kNextProject}}) {
+    SCOPED_TRACE(c.what);
+    if (c.step != kBothOpen) {
+      project->DestroyNow();
+      project = styletabletest::gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
+    }
+    const std::string rivers = dir.file(std::string("Rivers ") + c.what + ".rst");
+    const std::string lakes = dir.file(std::string("Lakes ") + c.what + ".rst");
+    styletabletest::WriteRiversStyleFile(rivers);
+    WriteLakesStyleFile(lakes);
+    TYRNMap* first = NewMap("Roads");
+    AddRSTFromFile(first, rivers.c_str());
+    ASSERT_EQ(first->GetRSTCount(), 1);
+    ASSERT_STREQ(first->GetRST(0)->GetName(), "Rivers");
+    if (c.step == kBothOpen) {
+      kept = project;
+      project = styletabletest::gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
+    } else {
+      first->DestroyNow();
+    }
+    if (c.step == kNextProject) {
+      project->DestroyNow();
+      projectfixture::Deliver();
+      project = styletabletest::gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
+    } else if (c.step == kFileClosed) {
+      const int id = Files()->FindFileIdByName(rivers.c_str());
+      if (id != -1) Files()->CloseFile(id, 1);
+    }
+    projectfixture::Deliver();
+
+    TYRNMap* second = NewMap("Waters");
+    AddRSTFromFile(second, lakes.c_str());
+    ASSERT_EQ(second->GetRSTCount(), 1);
+    RSTAbstract* shown = second->GetRST(0);
+    EXPECT_STREQ(shown->GetName(), "Lakes");
+    ASSERT_NE(shown->GetREPStyleList(), nullptr);
+    ASSERT_EQ(shown->GetNumREPStyles(), 1);
+    second->DestroyNow();
+  }
+  // The first project still shows its own file's table.
+  ASSERT_NE(kept, nullptr);
+  TYRNMap* former = nullptr;
+  for (int i = 0; i < kept->GetChildCount() && !former; ++i) former = dynamic_cast<TYRNMap*>(kept->GetChild(i));
+  ASSERT_NE(former, nullptr);
+  ASSERT_EQ(former->GetRSTCount(), 1);
+  EXPECT_STREQ(former->GetRST(0)->GetName(), "Rivers");
+  kept->DestroyNow();
+}
+
 TEST_F(StyleCommandsTest, NewWorkIsAskedAboutAndTheTableGoesOnlyWhenTheSavePanelWasNotCancelled) {
   TYRNMap* map = NewMap("Roads");
   auto* rst = map->FindRSTById(map->NewRST(1, 0, 1));

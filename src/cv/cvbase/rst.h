@@ -109,6 +109,10 @@ class ZYQ_API RST : public RSTAbstract, public TKVClipBoardEntry {
   int SetClassificationSource(const char* source);
 
   int GetFileId() const { return fileId; }
+  // The file manager's entry the table reads and holds open, null while it
+  // has none. Ids are given out per file manager, so only the entry tells
+  // one project's file from another's with the same id.
+  const TYRNObject* GetFileEntry() const { return watchedEntry; }
   int GetLayerNumber() const { return layerNumber; }
   // Points a table without a file at a segment of an open file, which
   // it then holds open like a table read from there; 1 when it did.

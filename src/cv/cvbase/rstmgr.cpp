@@ -13,6 +13,7 @@
 #include "base/low/nls.h"
 #include "base/omxrst/artstyle.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstdefault.h"
@@ -68,6 +69,16 @@ RST* FindIn(XOMArray* list, Accept accept) {
     if (table && accept(table)) return table;
   }
   return nullptr;
+}
+
+// Whether the table is the one of the file's layer: the id alone may be
+// another project's (each file manager gives out its own ids), or the id
+// of a file opened after the table's file was gone, so the entry the table
+// holds must be the one the id names here.
+bool IsTableOfFile(const RST* table, const FMFileManager* files, int fileId, int layerNumber) {
+  if (table->GetFileId() != fileId || table->GetLayerNumber() != layerNumber) return false;
+  const TYRNObject* entry = files ? files->GetEntry(fileId) : nullptr;
+  return table->GetFileEntry() == entry;
 }
 
 // A symbol file's name without its folder and extension.
@@ -211,9 +222,9 @@ RST* RSTMgr::FindByStyleList(ARTStyleList_t* styleList, intptr_t listType) const
 
 RSTIndirect* RSTMgr::FindIndirectRSTForFile(int fileId, int layerNumber) const {
   if (fileId == -1) return nullptr;
-  return static_cast<RSTIndirect*>(FindIn(indirectList, [&](RST* table) {
-    return table->GetFileId() == fileId && table->GetLayerNumber() == layerNumber;
-  }));
+  FMFileManager* files = GetProjectFileManager();
+  return static_cast<RSTIndirect*>(
+      FindIn(indirectList, [&](RST* table) { return IsTableOfFile(table, files, fileId, layerNumber); }));
 }
 
 RST* RSTMgr::FindByFileName(const char* fileName, int layerNumber, intptr_t listType) const {
@@ -223,8 +234,7 @@ RST* RSTMgr::FindByFileName(const char* fileName, int layerNumber, intptr_t list
   // A file the project does not hold matches no table, not the tables
   // that have no file.
   if (fileId == -1) return nullptr;
-  return FindIn(ListOfType(listType),
-                [&](RST* table) { return table->GetFileId() == fileId && table->GetLayerNumber() == layerNumber; });
+  return FindIn(ListOfType(listType), [&](RST* table) { return IsTableOfFile(table, files, fileId, layerNumber); });
 }
 
 RSTDirect* RSTMgr::FindDirectRST(GDBLayer_t* gdbLayer) const {

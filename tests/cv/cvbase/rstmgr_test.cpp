@@ -160,6 +160,24 @@ TEST(RSTMgr, ShutdownReleasesOneReferencePerPassAndIsFinal) {
   });
 }
 
+TEST(RSTMgr, ATableMadeForAnIdWithoutAFileIsNotTheTableOfAFileOpenedLaterWithThatId) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    // No file has id 0 yet: the table has nothing to read.
+    RSTIndirect* fileless = RSTMgr::GetIndirectRSTForFile(0, kStyleLayer);
+    ASSERT_NE(fileless, nullptr);
+    EXPECT_EQ(fileless->GetNumREPStyles(), 0);
+    const int fileId = fixture.Files()->OpenFile(fixture.path.c_str(), "r");
+    ASSERT_EQ(fileId, 0);
+
+    RSTIndirect* filed = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
+    ASSERT_NE(filed, nullptr);
+    EXPECT_NE(filed, fileless);
+    EXPECT_EQ(filed->GetNumREPStyles(), 1) << "the table reads the file that now has the id";
+    EXPECT_EQ(RSTMgr::GetIndirectRSTByName(fixture.path.c_str(), kStyleLayer), filed);
+  });
+}
+
 TEST(RSTMgr, ShutdownEndsWhileAnotherHolderKeepsTheTablesFileOpen) {
   IN_FRESH_PROCESS([] {
     ProjectWithStyleFile fixture;
