@@ -35,6 +35,10 @@ macro(zyq_test_code)
   # whose fixture lies in the file's unnamed namespace. A test file belongs
   # to one unit only, so the warning says nothing here.
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  # GoogleTest's checks expand to a switch that ends in an else of their
+  # own, so a check under an unbraced if reads to GCC as a dangling else;
+  # it warns only where the unit's precompiled header does not hide it.
+  add_compile_options(-Wno-dangling-else)
   set(zyq_test_code_args ${ARGN})
   if("COMPILE_ONLY" IN_LIST zyq_test_code_args)
     add_compile_options(-g0 -fno-sanitize=all)
