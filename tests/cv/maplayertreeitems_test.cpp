@@ -14,6 +14,7 @@
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
