@@ -303,6 +303,68 @@ TEST_F(ClassTableTest, ColourCellOpensTheClassColourPanel) {
   EXPECT_EQ(a->GetChildCount("3 : Forest", "ColorPanel"), 1) << "the panel is reused";
 }
 
+// With follow current on, a selected row becomes the list's current class
+// and a new current class gets the highlight.
+TEST_F(ClassTableTest, SelectionAndCurrentClassFollowEachOther) {
+  Add(1, "A", XOMColor(1, 1, 1));
+  Add(2, "B", XOMColor(2, 2, 2));
+  Add(3, "C", XOMColor(3, 3, 3));
+  MakeTable();
+  table->SetFollowCurrent(1);
+  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  NWTestPumpUntilIdle(1000);
+  Click(1, 1);
+  EXPECT_EQ(table->GetFirstSelectedClass(), list->FindClass(2));
+  EXPECT_EQ(list->GetCurrentClass(), list->FindClass(2));
+  list->SetCurrentClass(list->FindClass(3));
+  Deliver();
+  EXPECT_EQ(table->GetFirstSelectedClass(), list->FindClass(3));
+  XOMArray selected;
+  table->GetSelectedClasses(&selected);
+  EXPECT_EQ(selected.GetCount(), 1);
+  selected.Empty();
+}
+
+// A read-only table greys its data cells; an aggregation list (role 1)
+// describes each class by the class it is set to; an imported signature
+// shows a blue tick.
+TEST_F(ClassTableTest, GreyCellsAggregateTextsAndTheImportedTick) {
+  TYRNClassInfo* a = Add(3, "Forest", XOMColor(0, 120, 0));
+  Add(5, "Water", XOMColor(0, 0, 200));
+  auto* sources = new TYRNClassInfoList(nullptr, 0, nullptr);
+  TYRNClassInfo* oak = sources->AddClass(12, 0);
+  oak->SetName("Oak", 0);
+  a->SetAggregateSources(sources, "12");
+  a->GetSigObject()->SetCustom(1);
+  list->SetRole(1);
+  MakeTable();
+  table->SetEditable(0);
+  FetchAll();
+  EXPECT_EQ(Text(6, 0), "Set to Oak (12)");
+  EXPECT_EQ(Text(6, 1), "Not assigned");
+  YXTCell_t* cell = table->GetYXTCell(1, 0);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_NE(cell->background, nullptr);
+  EXPECT_EQ(*cell->background, XOMColor(210, 210, 210));
+  EXPECT_EQ(table->GetCellValue(1, 0, wuxIsEditable), nullptr);
+  EXPECT_EQ(Painter(5, 0), TYRNTickCellPainter);
+  EXPECT_EQ(Painter(5, 1), nullptr);
+  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  table->Draw(1);
+  NWTestPumpUntilIdle(1000);
+  Deliver();
+  XOMRect r;
+  table->GetCellRect(5, 0, &r);
+  int blue = 0;
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) blue += Back(table->GetPixmap(), r.x + x, r.y + y) == 0x0000FFu;
+  EXPECT_GT(blue, 0);
+  table->GetCellRect(5, 1, &r);
+  EXPECT_NE(Back(table->GetPixmap(), r.x + r.width / 2, r.y + r.height / 2), 0x0000FFu);
+  a->DisassociateAll();
+  sources->DestroyNow();
+}
+
 // The tick's corners for a 20 x 10 cell at (0, 0): a = 10, x0 = 3.5.
 TEST(TickMark, CornersFollowTheSmallerSide) {
   WUXPoint p[5];
