@@ -93,7 +93,9 @@ TYRNYXTClassListTable* TableOf(XOMEvent* event) { return static_cast<TYRNYXTClas
 void TYRNYXTClassListTable::Construct() {
   static const XOMColor selectionText(0, 0, 0);
   SetValues(WUXResList(YXTResHighlightPainter, SelectionPainter, YXTResHighlightTextColor, &selectionText, wuxEnd));
-  WUXParent* menuParent = GetParent() ? GetParent() : this;
+  // The menus' entries call back into the table: they are its own
+  // children, so that they go with it.
+  WUXParent* menuParent = this;
   struct Entry {
     const char* name;
     const char* label;
@@ -295,8 +297,7 @@ void TYRNYXTClassListTable::DetachList() {
 }
 
 void TYRNYXTClassListTable::ClassListDestroyCB(XOMEvent* event) {
-  // The rows stay until the next list: they still name the classes, which
-  // the list destroys after this.
+  // The list destroys its classes with it: no row may outlive its class.
   TYRNYXTClassListTable* self = TableOf(event);
   self->DetachList();
   self->rows.Empty();

@@ -17,6 +17,7 @@
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/resources.h"
 #include "wux/window.h"
@@ -282,6 +283,13 @@ TEST_F(ClassTableTest, PlotMeanCellTogglesTheTick) {
   FetchAll();
   EXPECT_EQ(a->GetSigObject()->IsMeanPlottedIn(window_), 0);
   EXPECT_EQ(Painter(3, 0), nullptr);
+  // "Plot All" of the means menu ticks every class.
+  WUXElement* all = table->GetMeansMenu()->FindElement("DisAll");
+  ASSERT_NE(all, nullptr);
+  all->SendEvent(new WUXSelectEvent(all));
+  Deliver();
+  EXPECT_EQ(a->GetSigObject()->IsMeanPlottedIn(window_), 1);
+  EXPECT_EQ(a->GetSigObject()->IsROIMeanShown(), 1);
 }
 
 // A click on a colour cell opens the class's colour panel, named after the
