@@ -11,6 +11,8 @@
 #include "cv/cvbase/savelayers.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdobject.h"
+#include "cv/layout/srdquickstyle.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/layout/srdtitle.h"
 
@@ -60,9 +62,9 @@ const SurroundClass kSurroundClasses[] = {
     {"SRDGenTitle", "TYRNObject", nullptr},
     {"SRDInfoCont", "SRDPositionable", nullptr},
     {"SRDLegend", "SRDInfoCont", nullptr},
-    {"QSTNeatline", "SRDQuickStyle", nullptr},
-    {"QSTBorder", "SRDQuickStyle", nullptr},
-    {"QSTTitle", "SRDQuickStyle", nullptr},
+    {"QSTNeatline", "SRDQuickStyle", QSTNeatline::CreateFromTree},
+    {"QSTBorder", "SRDQuickStyle", QSTBorder::CreateFromTree},
+    {"QSTTitle", "SRDQuickStyle", QSTTitle::CreateFromTree},
     {"QSTGrid", "SRDQuickStyle", nullptr},
     {"QSTScalebar", "SRDQuickStyle", nullptr},
     {"QSTNorthArrow", "SRDQuickStyle", nullptr},
@@ -70,9 +72,9 @@ const SurroundClass kSurroundClasses[] = {
     {"QSTInfoCont", "SRDQuickStyle", nullptr},
     {"QSTLegend", "QSTInfoCont", nullptr},
     {"SRDQuickStyleManager", "TYRNObject", nullptr},
-    {"SRDNeatlineQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDNeatlineQSTList", "SRDQuickStyleList", SRDNeatlineQSTList::CreateFromTree},
     {"SRDBorderQSTList", "SRDQuickStyleList", nullptr},
-    {"SRDTitleQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDTitleQSTList", "SRDQuickStyleList", SRDTitleQSTList::CreateFromTree},
     {"SRDGridQSTList", "SRDQuickStyleList", nullptr},
     {"SRDScalebarQSTList", "SRDQuickStyleList", nullptr},
     {"SRDNorthArrowQSTList", "SRDQuickStyleList", nullptr},
@@ -92,6 +94,7 @@ void RegisterSurroundClasses() {
 }
 
 void SRDInstallSurroundHooks() {
+  SRDQuickStyle::InstallHooks();
   TYRNMapAreaHooks area = GetMapAreaHooks();
   area.createSurround = [](TYRNMapArea* applyArea, const char* name, int32_t flag) -> TYRNObject* {
     return new SRDSurround(applyArea, NLSLookup(name ? name : "@Surround:Surround"), flag);

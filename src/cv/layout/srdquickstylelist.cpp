@@ -1,0 +1,195 @@
+#include "cv/layout/srdquickstylelist.h"
+
+#include <stdlib.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/xom/parsetree.h"
+#include "cv/layout/sectionfile.h"
+
+namespace {
+
+const char* Text(const char* text) { return text ? text : ""; }
+
+int HasKey(const PTNSubTree* tree, const char* key) { return tree && tree->GetChild(key) != nullptr; }
+
+// Copies the file byte for byte; 1 when done.
+int CopyFile(const std::string& from, const std::string& to) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return 0;
+  FILE* out = std::fopen(to.c_str(), "wb");
+  int ok = out != nullptr;
+  char buffer[8192];
+  size_t n = 0;
+  while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, n, out) == n;
+  std::fclose(in);
+  if (out && std::fclose(out) != 0) ok = 0;
+  return ok;
+}
+
+std::string BackupName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  const std::string stem =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+  return stem + ".bak";
+}
+
+template <class T>
+TYRNObject* CreateListFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
+  return new T(parent, name, tree);
+}
+
+}  // namespace
+
+SRDQuickStyleList::SRDQuickStyleList(TYRNObject* parent, const char* name, const PTNSubTree* tree)
+    : TYRNObject(parent, name) {
+  mcRegisterTYRNClass("SRDQuickStyleList", "TYRNObject", nullptr);
+  if (tree) Deserialize(tree);
+}
+
+int SRDQuickStyleList::Serialize(PTNSubTree* tree) const {
+  if (!tree) return 0;
+  tree->AddChild(new PTNString("SmallDefault", smallDefault.c_str()));
+  tree->AddChild(new PTNString("LargeDefault", largeDefault.c_str()));
+  tree->AddChild(new PTNInteger("QuickStyleNumber", GetQuickStyleCount()));
+  // Spelled so in every stored file.
+  tree->AddChild(new PTNInteger("IsSeleted", isSelected));
+  return 1;
+}
+
+int SRDQuickStyleList::Deserialize(const PTNSubTree* tree) {
+  if (!tree) return 0;
+  if (HasKey(tree, "SmallDefault")) smallDefault = Text(tree->GetChildAsString("SmallDefault"));
+  if (HasKey(tree, "LargeDefault")) largeDefault = Text(tree->GetChildAsString("LargeDefault"));
+  if (HasKey(tree, "IsSeleted")) isSelected = tree->GetChildAsInteger("IsSeleted");
+  return 1;
+}
+
+std::string SRDQuickStyleList::GetDefaultName(int category) const {
+  const std::string& chosen = category == 2 ? largeDefault : smallDefault;
+  if (!chosen.empty()) return chosen;
+  TYRNObject* first = GetChildCount() ? GetChild(0) : nullptr;
+  return first ? Text(first->GetNameRef()) : "";
+}
+
+SRDQuickStyle* SRDQuickStyleList::GetQuickStyle(const char* name) const {
+  if (!name || !*name) return nullptr;
+  return dynamic_cast<SRDQuickStyle*>(GetNamedChild(name));
+}
+
+SRDQuickStyle* SRDQuickStyleList::GetDefaultQuickStyle(int category) const {
+  return GetQuickStyle(GetDefaultName(category).c_str());
+}
+
+int SRDQuickStyleList::SetDefault(const char* name, int category) {
+  if (!GetQuickStyle(name)) return 0;
+  if (category == 1)
+    smallDefault = name;
+  else if (category == 2)
+    largeDefault = name;
+  else
+    return 0;
+  return 1;
+}
+
+int SRDQuickStyleList::RenameQuickStyle(const char* oldName, const char* newName) {
+  SRDQuickStyle* style = GetQuickStyle(oldName);
+  return style && style->IsDeletable() ? style->SetName(newName) : 0;
+}
+
+int SRDQuickStyleList::AddQuickStyle(SRDQuickStyle* style) {
+  if (!style) return 0;
+  if (style->GetParent() != this) AddChild(style);
+  return 1;
+}
+
+int SRDQuickStyleList::Remove(SRDQuickStyle* style) {
+  if (!style || style->GetParent() != this) return 0;
+  RemoveChild(style);
+  return 1;
+}
+
+int SRDQuickStyleList::Delete(const char* name) {
+  SRDQuickStyle* style = GetQuickStyle(name);
+  if (!Remove(style)) return 0;
+  style->DeleteFiles();
+  style->DestroyNow();
+  return SaveQuickStyleList(nullptr);
+}
+
+int SRDQuickStyleList::SaveQuickStyleList(const char* fileName) {
+  if (!fileName) fileName = GetDefaultFileName();
+  // A plain file name of the quick style directory, never a path.
+  if (!fileName || !*fileName || std::strpbrk(fileName, "/\\") || !std::strcmp(fileName, "..")) return 0;
+  std::string path;
+  if (!SRDResolveQuickStylePath(fileName, &path)) return 0;
+  if (access(path.c_str(), F_OK) == 0) CopyFile(path, BackupName(path));
+  std::unique_ptr<PTNSubTree> tree(SerializeTree());
+  if (!tree) return 0;
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = mkstemp(&temporary[0]);
+  if (descriptor < 0) return 0;
+  FILE* file = fdopen(descriptor, "w");
+  if (!file) {
+    close(descriptor);
+    unlink(temporary.c_str());
+    return 0;
+  }
+  std::fprintf(file, "[%s%.2f]\n", "QuickStyles", 1.0);
+  tree->WriteToFile(file);
+  const int written = !std::ferror(file);
+  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+SRDQuickStyleList* SRDQuickStyleList::ReadQuickStyleFile(const char* path, const char* className, TYRNObject* parent) {
+  FILE* file = path ? std::fopen(path, "r") : nullptr;
+  if (!file) return nullptr;
+  SectionFile sections(file, '[', ']', "=", "#");
+  std::fclose(file);
+  for (FileSection* section = sections.NextSection(); section; section = sections.NextSection()) {
+    if (strncasecmp(section->GetName(), "QuickStyles", 11) != 0) continue;
+    PTNSubTree* node = section->GetTree(className, 0);
+    // Only the list classes may be built from the file; its children are
+    // checked by their own create functions.
+    TYRNObject* made = node ? GetTYRNRegistry()->RecreateSerializedObjects(node, parent) : nullptr;
+    auto* list = dynamic_cast<SRDQuickStyleList*>(made);
+    if (!list && made) made->DestroyNow();
+    if (!list) IMPError(-1, 2, "The quick style file '%s' holds no readable %s.\n", path, className);
+    return list;
+  }
+  IMPError(-1, 2, "The quick style file '%s' holds no quick styles.\n", path);
+  return nullptr;
+}
+
+// ------------------------------------------------------------- the kinds
+
+#define ZYQ_QUICK_STYLE_LIST(Class, Style)                                                                             \
+  Class::Class(TYRNObject* parent, const char* name, const PTNSubTree* tree) : SRDQuickStyleList(parent, name, tree) { \
+    mcRegisterTYRNClass(#Class, "SRDQuickStyleList", CreateFromTree);                                                  \
+  }                                                                                                                    \
+  TYRNObject* Class::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {                          \
+    return CreateListFromTree<Class>(parent, name, tree);                                                              \
+  }                                                                                                                    \
+  int Class::CreateQuickStyle(SRDObject* element) {                                                                    \
+    if (!element) return 0;                                                                                            \
+    const std::string name =                                                                                           \
+        std::string(NLSLookup(Text(element->GetNameRef()))) + " " + NLSLookup("@QuickStyle:Quick Style");              \
+    if (!AddQuickStyle(new Style(this, name.c_str(), element, 1))) return 0;                                           \
+    return SaveQuickStyleList(nullptr);                                                                                \
+  }
+
+ZYQ_QUICK_STYLE_LIST(SRDNeatlineQSTList, QSTNeatline)
+ZYQ_QUICK_STYLE_LIST(SRDTitleQSTList, QSTTitle)

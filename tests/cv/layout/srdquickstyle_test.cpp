@@ -1,0 +1,261 @@
+#include "cv/layout/srdquickstyle.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "base/low/imperror.h"
+#include "base/omxrst/rsttable.h"
+#include "base/xom/parsetree.h"
+#include "cv/layout/srdquickstylelist.h"
+#include "cv/layout/srdtitle.h"
+#include "layouttestfixture.h"
+#include "testsupport.h"
+
+namespace srdquickstyle_test {
+namespace {
+
+using layouttest::LayoutApp;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Objects of the tree are never deleted directly.
+struct Destroyer {
+  void operator()(TYRNObject* object) const {
+    if (object) object->DestroyNow();
+  }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Destroyer>;
+
+// The quick style directory of the case, inside its own tree.
+std::string MakeQuickStyleDirectory(LayoutApp& app) {
+  const std::string dir = app.dir.file("qkstyles");
+  mkdir(dir.c_str(), 0755);
+  SetQuickStyleDirectory(dir.c_str());
+  return dir + "/";
+}
+
+SRDTitle* AddTitle(LayoutApp& app, int alignment, double spacing) {
+  auto* element =
+      new SRDTitle(app.surround, "Title", nullptr, 0, 0, 2, 0, 1, 1, 1, 4, "Town map", "1:1000", spacing, alignment);
+  app.surround->AddSurroundElement(element);
+  return element;
+}
+
+// The description of the style an element draws a virtual key with.
+std::string StyleOf(SRDObject* element, const char* virtualKey) {
+  std::string key;
+  if (!element->GetREPStyleKey(virtualKey, &key) || !element->GetRST()) return "";
+  const char* text = element->GetRST()->GetDescriptionByKey(key.c_str());
+  return text ? text : "";
+}
+
+TEST(SRDQuickStyle, ATitleLookIsWrittenToItsFileAndReadBackTheSame) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    const std::string dir = MakeQuickStyleDirectory(app);
+    SRDTitle* source = AddTitle(app, 7, 4.0);
+    // Made now: the surround goes with its last element.
+    SRDTitle* fresh = AddTitle(app, 1, 2.64);
+    {
+      Owned<SRDTitleQSTList> owned(new SRDTitleQSTList(nullptr, "@@Title"));
+      SRDTitleQSTList& list = *owned;
+      ASSERT_EQ(list.CreateQuickStyle(source), 1);
+      ASSERT_EQ(list.GetQuickStyleCount(), 1);
+      auto* style = dynamic_cast<QSTTitle*>(list.GetDefaultQuickStyle(1));
+      ASSERT_NE(style, nullptr);
+      // The quick style holds its own copy, drawn with its own table.
+      auto* copy = dynamic_cast<SRDTitle*>(style->GetElement());
+      ASSERT_NE(copy, nullptr);
+      EXPECT_STREQ(copy->GetNameRef(), "@@Title");
+      EXPECT_EQ(copy->GetParent(), style);
+      EXPECT_EQ(copy->GetRST(), style->GetRST());
+      EXPECT_NE(copy->GetRST(), source->GetRST());
+      EXPECT_EQ(copy->GetAlignment(), 7);
+
+      const std::string text = ReadAll(dir + "title.qst");
+      EXPECT_EQ(text.rfind("[QuickStyles1.00]\n", 0), 0u) << text;
+      EXPECT_NE(text.find("SRDTitleQSTList"), std::string::npos);
+      EXPECT_NE(text.find("QSTTitle"), std::string::npos);
+      // The style table is a file of the directory, stored by a relative name.
+      EXPECT_EQ(style->GetRSTFileName(), dir + "qst_ttl.rst");
+      EXPECT_TRUE(Exists(dir + "qst_ttl.rst"));
+      EXPECT_NE(text.find("\"qst_ttl.rst\""), std::string::npos) << text;
+      EXPECT_EQ(text.find(dir), std::string::npos) << "no absolute paths in the file";
+
+      // The source element going leaves the quick style as it was.
+      source->DestroyNow();
+      Pump();
+      ASSERT_EQ(list.GetQuickStyleCount(), 1);
+      EXPECT_EQ(style->GetElement(), copy);
+    }
+
+    Owned<SRDQuickStyleList> read(
+        SRDQuickStyleList::ReadQuickStyleFile((dir + "title.qst").c_str(), "SRDTitleQSTList", nullptr));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetQuickStyleCount(), 1);
+    SRDQuickStyle* style = read->GetDefaultQuickStyle(2);
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->GetClassName(), "QSTTitle");
+    EXPECT_STREQ(style->GetNameRef(), "Title Quick Style");
+    ASSERT_NE(style->GetRST(), nullptr);
+    auto* stored = dynamic_cast<SRDTitle*>(style->GetElement());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetRST(), style->GetRST());
+    EXPECT_EQ(stored->GetAlignment(), 7);
+    EXPECT_DOUBLE_EQ(stored->GetSpacing(), 4.0);
+    EXPECT_FALSE(StyleOf(stored, "LftTtl").empty());
+
+    // Applied to a new title it gives the stored look.
+    ASSERT_EQ(fresh->SetFromQuickStyle(style), 1);
+    EXPECT_EQ(fresh->GetAlignment(), 7);
+    EXPECT_DOUBLE_EQ(fresh->GetSpacing(), 4.0);
+    EXPECT_STREQ(fresh->GetTitleKey(), "LftTtl");
+    EXPECT_EQ(StyleOf(fresh, "LftTtl"), StyleOf(stored, "LftTtl"));
+    EXPECT_EQ(StyleOf(fresh, "LftSub"), StyleOf(stored, "LftSub"));
+    EXPECT_EQ(fresh->GetOriginalQuickStyle(), "Title Quick Style");
+    ASSERT_EQ(fresh->Generate(1), 1);
+  });
+}
+
+// Stored file names that would reach outside the directory, or a missing
+// file, refuse the quick style with a warning that names the file.
+TEST(SRDQuickStyle, BadStoredFileNamesRefuseToLoad) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    const std::string dir = MakeQuickStyleDirectory(app);
+    SRDTitle* source = AddTitle(app, 1, 2.64);
+    Owned<SRDTitleQSTList> owned(new SRDTitleQSTList(nullptr, "@@Title"));
+    SRDTitleQSTList& list = *owned;
+    ASSERT_EQ(list.CreateQuickStyle(source), 1);
+    const std::string outside = app.dir.file("outside.rst");
+    ASSERT_EQ(std::rename((dir + "qst_ttl.rst").c_str(), outside.c_str()), 0);
+    struct Case {
+      const char* rstFile;
+      const char* symbolFile;
+      const char* named;  // in the warning
+    } cases[] = {
+        {"../outside.rst", nullptr, "../outside.rst"},
+        {"..\\outside.rst", nullptr, "..\\outside.rst"},
+        {outside.c_str(), nullptr, outside.c_str()},
+        {"missing.rst", nullptr, "missing.rst"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.rstFile);
+      PTNSubTree tree("InstanceInfo");
+      tree.AddChild(new PTNString("RSTFile", c.rstFile));
+      tree.AddChild(new PTNInteger("RSTSegment", 1));
+      if (c.symbolFile) tree.AddChild(new PTNString("SymbolFile", c.symbolFile));
+      Owned<QSTTitle> style(new QSTTitle(nullptr, "Probe"));
+      IMPFatalScope quiet(0);
+      EXPECT_EQ(style->Deserialize(&tree), 0);
+      ASSERT_NE(imp_errstring, nullptr);
+      EXPECT_NE(std::string(imp_errstring).find(c.named), std::string::npos) << imp_errstring;
+      EXPECT_EQ(style->GetRST(), nullptr);
+    }
+    // A table inside the directory with a symbol file that is not there.
+    ASSERT_EQ(std::rename(outside.c_str(), (dir + "qst_ttl.rst").c_str()), 0);
+    PTNSubTree tree("InstanceInfo");
+    tree.AddChild(new PTNString("RSTFile", "qst_ttl.rst"));
+    tree.AddChild(new PTNInteger("RSTSegment", list.GetDefaultQuickStyle(1)->GetRSTSegment()));
+    tree.AddChild(new PTNString("SymbolFile", "gone.sym"));
+    Owned<QSTTitle> style(new QSTTitle(nullptr, "Probe"));
+    IMPFatalScope quiet(0);
+    EXPECT_EQ(style->Deserialize(&tree), 0);
+    EXPECT_NE(std::string(imp_errstring).find(dir + "gone.sym"), std::string::npos) << imp_errstring;
+    EXPECT_NE(std::string(imp_errstring).find("SYMBOL file"), std::string::npos);
+  });
+}
+
+TEST(SRDQuickStyle, DeletableFlagGuardsRenamesAndTheElementCarriesTheQuickStyle) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    MakeQuickStyleDirectory(app);
+    PTNSubTree empty("InstanceInfo");
+    auto* plain = new QSTTitle(nullptr, "Plain");
+    ASSERT_EQ(plain->Deserialize(&empty), 1);
+    EXPECT_EQ(plain->IsDeletable(), 1) << "no Deletable key reads as deletable";
+    EXPECT_EQ(plain->SetName("Renamed"), 1);
+    EXPECT_STREQ(plain->GetNameRef(), "Renamed");
+    plain->DestroyNow();
+
+    auto* fixed = new QSTTitle(nullptr, "Built in", nullptr, 0);
+    EXPECT_STREQ(fixed->GetNameRef(), "Built in") << "a built-in quick style keeps its first name";
+    EXPECT_EQ(fixed->SetName("Other"), 0);
+    EXPECT_STREQ(fixed->GetNameRef(), "Built in");
+    ASSERT_NE(fixed->GetElement(), nullptr);
+    EXPECT_EQ(fixed->GetElement()->GetRST(), fixed->GetRST());
+
+    // Destroying the element destroys its quick style.
+    SRDObject* element = fixed->GetElement();
+    element->DestroyNow();
+    EXPECT_EQ(GetTYRNRegistry()->Verify(fixed, "QSTTitle"), 0);
+  });
+}
+
+TEST(SRDQuickStyleList, DefaultsFollowTheFirstQuickStyleUntilChosen) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    const std::string dir = MakeQuickStyleDirectory(app);
+    Owned<SRDTitleQSTList> owned(new SRDTitleQSTList(nullptr, "@@Title"));
+    SRDTitleQSTList& list = *owned;
+    EXPECT_EQ(list.GetDefaultName(1), "");
+    EXPECT_EQ(list.GetDefaultName(2), "");
+    EXPECT_EQ(list.GetDefaultQuickStyle(1), nullptr);
+
+    SRDTitle* source = AddTitle(app, 1, 2.64);
+    ASSERT_EQ(list.CreateQuickStyle(source), 1);
+    ASSERT_EQ(list.CreateQuickStyle(source), 1);
+    EXPECT_EQ(list.GetQuickStyleCount(), 2);
+    EXPECT_NE(list.GetQuickStyle("Title Quick Style (2)"), nullptr) << "the second name is made unique";
+    EXPECT_EQ(list.GetDefaultName(1), "Title Quick Style");
+    EXPECT_EQ(list.GetDefaultName(2), "Title Quick Style");
+    EXPECT_EQ(list.SetDefault("No such style", 2), 0);
+    EXPECT_EQ(list.SetDefault("Title Quick Style (2)", 2), 1);
+    EXPECT_EQ(list.GetDefaultName(2), "Title Quick Style (2)");
+    EXPECT_EQ(list.GetDefaultName(1), "Title Quick Style");
+
+    // Every save keeps the former file as ".bak" and writes only in the
+    // directory.
+    ASSERT_EQ(list.SaveQuickStyleList(nullptr), 1);
+    const std::string before = ReadAll(dir + "title.qst");
+    ASSERT_EQ(list.Delete("Title Quick Style"), 1);
+    EXPECT_EQ(ReadAll(dir + "title.bak"), before);
+    EXPECT_EQ(list.GetQuickStyleCount(), 1);
+    EXPECT_EQ(ReadAll(dir + "title.qst").find("\"Title Quick Style\""), std::string::npos);
+    EXPECT_FALSE(Exists(dir + "qst_ttl.rst")) << "the deleted quick style's table file goes with it";
+    EXPECT_TRUE(Exists(list.GetQuickStyle("Title Quick Style (2)")->GetRSTFileName()));
+    for (const char* bad : {"../escape.qst", "/tmp/escape.qst", "sub/x.qst", "..", ""})
+      EXPECT_EQ(list.SaveQuickStyleList(bad), 0) << bad;
+    EXPECT_FALSE(Exists(app.dir.file("escape.qst")));
+
+    // An older version number in the section line still reads.
+    std::string text = ReadAll(dir + "title.qst");
+    text.replace(0, std::string("[QuickStyles1.00]").size(), "stray line\n[quickstyles2.50]");
+    std::ofstream(dir + "old.qst") << text;
+    SRDQuickStyleList* read =
+        SRDQuickStyleList::ReadQuickStyleFile((dir + "old.qst").c_str(), "SRDTitleQSTList", nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetQuickStyleCount(), 1);
+    EXPECT_EQ(read->GetDefaultName(2), "Title Quick Style (2)");
+    read->DestroyNow();
+    IMPFatalScope quiet(0);
+    EXPECT_EQ(SRDQuickStyleList::ReadQuickStyleFile((dir + "old.qst").c_str(), "SRDNeatlineQSTList", nullptr), nullptr);
+  });
+}
+
+}  // namespace
+}  // namespace srdquickstyle_test
