@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/paper.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/layout/sectionfile.h"
@@ -88,6 +90,12 @@ SRDQuickStyle* SRDQuickStyleList::GetQuickStyle(const char* name) const {
 
 SRDQuickStyle* SRDQuickStyleList::GetDefaultQuickStyle(int category) const {
   return GetQuickStyle(GetDefaultName(category).c_str());
+}
+
+int SRDQuickStyleList::GetSizeCategory(TYRNMapArea* area) const {
+  if (!area) return 1;
+  const ANCRect rect = area->GetPaperRect();
+  return static_cast<int>(PaperCategories().DetermineRank(std::fabs(rect.x1 - rect.x0), std::fabs(rect.y1 - rect.y0)));
 }
 
 int SRDQuickStyleList::SetDefault(const char* name, int category) {
@@ -176,20 +184,34 @@ SRDQuickStyleList* SRDQuickStyleList::ReadQuickStyleFile(const char* path, const
 
 // ------------------------------------------------------------- the kinds
 
-#define ZYQ_QUICK_STYLE_LIST(Class, Style)                                                                             \
+#define ZYQ_QUICK_STYLE_LIST_CLASS(Class)                                                                              \
   Class::Class(TYRNObject* parent, const char* name, const PTNSubTree* tree) : SRDQuickStyleList(parent, name, tree) { \
     mcRegisterTYRNClass(#Class, "SRDQuickStyleList", CreateFromTree);                                                  \
   }                                                                                                                    \
   TYRNObject* Class::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {                          \
     return CreateListFromTree<Class>(parent, name, tree);                                                              \
-  }                                                                                                                    \
-  int Class::CreateQuickStyle(SRDObject* element) {                                                                    \
-    if (!element) return 0;                                                                                            \
-    const std::string name =                                                                                           \
-        std::string(NLSLookup(Text(element->GetNameRef()))) + " " + NLSLookup("@QuickStyle:Quick Style");              \
-    if (!AddQuickStyle(new Style(this, name.c_str(), element, 1))) return 0;                                           \
-    return SaveQuickStyleList(nullptr);                                                                                \
   }
 
+#define ZYQ_QUICK_STYLE_LIST(Class, Style)                                                                \
+  ZYQ_QUICK_STYLE_LIST_CLASS(Class)                                                                       \
+  int Class::CreateQuickStyle(SRDObject* element) {                                                       \
+    if (!element) return 0;                                                                               \
+    const std::string name =                                                                              \
+        std::string(NLSLookup(Text(element->GetNameRef()))) + " " + NLSLookup("@QuickStyle:Quick Style"); \
+    if (!AddQuickStyle(new Style(this, name.c_str(), element, 1))) return 0;                              \
+    return SaveQuickStyleList(nullptr);                                                                   \
+  }
+
+// Kinds whose elements this program does not make yet.
+#define ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(Class) \
+  ZYQ_QUICK_STYLE_LIST_CLASS(Class)              \
+  int Class::CreateQuickStyle(SRDObject*) { return 0; }
+
 ZYQ_QUICK_STYLE_LIST(SRDNeatlineQSTList, QSTNeatline)
+ZYQ_QUICK_STYLE_LIST(SRDBorderQSTList, QSTBorder)
 ZYQ_QUICK_STYLE_LIST(SRDTitleQSTList, QSTTitle)
+ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDGridQSTList)
+ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDLegendQSTList)
+ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDLogoQSTList)
+ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDNorthArrowQSTList)
+ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDScalebarQSTList)

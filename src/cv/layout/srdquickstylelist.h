@@ -20,6 +20,13 @@ class ZYQ_API SRDQuickStyleList : public TYRNObject {
   // chosen default the first quick style is it.
   std::string GetDefaultName(int category) const;
   SRDQuickStyle* GetDefaultQuickStyle(int category) const;
+  // 1 (small page) for a null area, else the rank of its paper rectangle.
+  int GetSizeCategory(TYRNMapArea* area) const;
+  std::string GetDefaultNameForArea(TYRNMapArea* area) const { return GetDefaultName(GetSizeCategory(area)); }
+  SRDQuickStyle* GetDefaultQuickStyleForArea(TYRNMapArea* area) const {
+    return GetDefaultQuickStyle(GetSizeCategory(area));
+  }
+  int SetDefaultForArea(const char* name, TYRNMapArea* area) { return SetDefault(name, GetSizeCategory(area)); }
   int GetQuickStyleCount() const { return GetChildCount(); }
   SRDQuickStyle* GetQuickStyle(const char* name) const;
   int SetDefault(const char* name, int category);
@@ -48,20 +55,23 @@ class ZYQ_API SRDQuickStyleList : public TYRNObject {
   int32_t isSelected = 0;
 };
 
-class ZYQ_API SRDNeatlineQSTList : public SRDQuickStyleList {
- public:
-  SRDNeatlineQSTList(TYRNObject* parent, const char* name, const PTNSubTree* tree = nullptr);
-  const char* GetClassName() const override { return "SRDNeatlineQSTList"; }
-  int CreateQuickStyle(SRDObject* element) override;
-  const char* GetDefaultFileName() const override { return "neatline.qst"; }
-  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
-};
+// One list class per element kind; a kind whose quick styles cannot be made
+// here answers 0 from CreateQuickStyle.
+#define ZYQ_DECLARE_QUICK_STYLE_LIST(Class, File)                                              \
+  class ZYQ_API Class : public SRDQuickStyleList {                                             \
+   public:                                                                                     \
+    Class(TYRNObject* parent, const char* name, const PTNSubTree* tree = nullptr);             \
+    const char* GetClassName() const override { return #Class; }                               \
+    int CreateQuickStyle(SRDObject* element) override;                                         \
+    const char* GetDefaultFileName() const override { return File; }                           \
+    static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree); \
+  };
 
-class ZYQ_API SRDTitleQSTList : public SRDQuickStyleList {
- public:
-  SRDTitleQSTList(TYRNObject* parent, const char* name, const PTNSubTree* tree = nullptr);
-  const char* GetClassName() const override { return "SRDTitleQSTList"; }
-  int CreateQuickStyle(SRDObject* element) override;
-  const char* GetDefaultFileName() const override { return "title.qst"; }
-  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
-};
+ZYQ_DECLARE_QUICK_STYLE_LIST(SRDNeatlineQSTList, "neatline.qst")
+ZYQ_DECLARE_QUICK_STYLE_LIST(SRDBorderQSTList, "border.qst")
+ZYQ_DECLARE_QUICK_STYLE_LIST(SRDGridQSTList, "grid.qst")
+ZYQ_DECLARE_QUICK_STYLE_LIST(SRDLegendQSTList, "legend.qst")
+ZYQ_DECLARE_QUICK_STYLE_LIST(SRDLogoQSTList, "logo.qst")
+ZYQ_DECLARE_QUICK_STYLE_LIST(SRDNorthArrowQSTList, "narrow.qst")
+ZYQ_DECLARE_QUICK_STYLE_LIST(SRDScalebarQSTList, "scalebar.qst")
+ZYQ_DECLARE_QUICK_STYLE_LIST(SRDTitleQSTList, "title.qst")

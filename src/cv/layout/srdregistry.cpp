@@ -73,13 +73,13 @@ const SurroundClass kSurroundClasses[] = {
     {"QSTLegend", "QSTInfoCont", nullptr},
     {"SRDQuickStyleManager", "TYRNObject", nullptr},
     {"SRDNeatlineQSTList", "SRDQuickStyleList", SRDNeatlineQSTList::CreateFromTree},
-    {"SRDBorderQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDBorderQSTList", "SRDQuickStyleList", SRDBorderQSTList::CreateFromTree},
     {"SRDTitleQSTList", "SRDQuickStyleList", SRDTitleQSTList::CreateFromTree},
-    {"SRDGridQSTList", "SRDQuickStyleList", nullptr},
-    {"SRDScalebarQSTList", "SRDQuickStyleList", nullptr},
-    {"SRDNorthArrowQSTList", "SRDQuickStyleList", nullptr},
-    {"SRDLogoQSTList", "SRDQuickStyleList", nullptr},
-    {"SRDLegendQSTList", "SRDQuickStyleList", nullptr},
+    {"SRDGridQSTList", "SRDQuickStyleList", SRDGridQSTList::CreateFromTree},
+    {"SRDScalebarQSTList", "SRDQuickStyleList", SRDScalebarQSTList::CreateFromTree},
+    {"SRDNorthArrowQSTList", "SRDQuickStyleList", SRDNorthArrowQSTList::CreateFromTree},
+    {"SRDLogoQSTList", "SRDQuickStyleList", SRDLogoQSTList::CreateFromTree},
+    {"SRDLegendQSTList", "SRDQuickStyleList", SRDLegendQSTList::CreateFromTree},
 };
 static_assert(sizeof(kSurroundClasses) / sizeof(kSurroundClasses[0]) == 53, "the layout has 53 classes");
 

@@ -12,6 +12,7 @@
 #include "base/low/imperror.h"
 #include "base/omxrst/rsttable.h"
 #include "base/xom/parsetree.h"
+#include "cv/layout/srdneatline.h"
 #include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdtitle.h"
 #include "layouttestfixture.h"
@@ -254,6 +255,57 @@ TEST(SRDQuickStyleList, DefaultsFollowTheFirstQuickStyleUntilChosen) {
     read->DestroyNow();
     IMPFatalScope quiet(0);
     EXPECT_EQ(SRDQuickStyleList::ReadQuickStyleFile((dir + "old.qst").c_str(), "SRDNeatlineQSTList", nullptr), nullptr);
+  });
+}
+
+TEST(SRDQuickStyleList, ANeatlineLookComesBackFromItsFile) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    const std::string dir = MakeQuickStyleDirectory(app);
+    auto* source = new SRDNeatline(app.surround, "@@Neatline", nullptr, nullptr, 3, 4, 5, 6, 1, 1, 1, 4);
+    app.surround->AddSurroundElement(source);
+    Owned<SRDNeatlineQSTList> list(new SRDNeatlineQSTList(nullptr, "@@Neatline"));
+    ASSERT_EQ(list->CreateQuickStyle(source), 1);
+    EXPECT_TRUE(Exists(dir + "neatline.qst"));
+    EXPECT_TRUE(Exists(dir + "qst_nl.rst"));
+    Owned<SRDQuickStyleList> read(
+        SRDQuickStyleList::ReadQuickStyleFile((dir + "neatline.qst").c_str(), "SRDNeatlineQSTList", nullptr));
+    ASSERT_NE(read, nullptr);
+    SRDQuickStyle* style = read->GetDefaultQuickStyle(1);
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->GetClassName(), "QSTNeatline");
+    auto* stored = dynamic_cast<SRDNeatline*>(style->GetElement());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetRST(), style->GetRST());
+    EXPECT_DOUBLE_EQ(stored->GetTopSpacing(), 3);
+    EXPECT_DOUBLE_EQ(stored->GetBottomSpacing(), 4);
+    EXPECT_FALSE(StyleOf(stored, "Neatline").empty());
+    EXPECT_EQ(StyleOf(stored, "Neatline"), StyleOf(source, "Neatline"));
+  });
+}
+
+TEST(SRDQuickStyleList, ThePageSizeOfTheAreaChoosesTheCategory) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    Owned<SRDBorderQSTList> list(new SRDBorderQSTList(nullptr, "@@Border"));
+    EXPECT_EQ(list->GetSizeCategory(nullptr), 1);
+    struct Case {
+      double width, height;
+      int category;
+    } cases[] = {{300, 450, 2}, {200, 300, 1}, {100, 80, 1}};
+    for (const Case& c : cases) {
+      // 1:1000, so a metre on the ground is a millimetre on the paper.
+      auto* area = new TYRNMapArea(app.map, 0, 0, 0, 0, 0, c.height, c.width, 0, 1000, "Sized", 1);
+      const ANCRect rect = area->GetPaperRect();
+      EXPECT_NEAR(rect.x1 - rect.x0, c.width, 1e-6);
+      EXPECT_EQ(list->GetSizeCategory(area), c.category) << c.width << " x " << c.height;
+      area->DestroyNow();
+    }
+    EXPECT_EQ(list->CreateQuickStyle(nullptr), 0);
+    Owned<SRDGridQSTList> grids(new SRDGridQSTList(nullptr, "@@Grid"));
+    auto* neatline = new SRDNeatline(app.surround, "@@Neatline", nullptr, nullptr, 0, 0, 0, 0, 1, 1, 1, 4);
+    app.surround->AddSurroundElement(neatline);
+    EXPECT_EQ(grids->CreateQuickStyle(neatline), 0) << "no grid quick styles here yet";
   });
 }
 
