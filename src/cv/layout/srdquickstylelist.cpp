@@ -10,9 +10,12 @@
 #include <memory>
 
 #include "base/low/debug.h"
+#include "base/low/directory.h"
+#include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/paper.h"
+#include "base/omxrst/lscfiles.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/layout/sectionfile.h"
@@ -43,6 +46,23 @@ std::string BackupName(const std::string& path) {
   const std::string stem =
       dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
   return stem + ".bak";
+}
+
+// Only quick style lists, quick styles and layout elements may be built
+// from a quick style file: it is outside input.
+int OnlyQuickStyleClasses(const PTNSubTree* node) {
+  TYRNRegistry* registry = GetTYRNRegistry();
+  const char* className = node->GetName();
+  if (!registry->IsA(className, "SRDQuickStyleList") && !registry->IsA(className, "SRDQuickStyle") &&
+      !registry->IsA(className, "SRDObject"))
+    return 0;
+  const XOMArray& children = node->GetChildren();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    auto* child = dynamic_cast<const PTNSubTree*>(static_cast<const XOMParseTreeNode*>(children[i]));
+    if (!child || !std::strcmp(child->GetName(), "InstanceInfo") || !std::strcmp(child->GetName(), "Name")) continue;
+    if (!OnlyQuickStyleClasses(child)) return 0;
+  }
+  return 1;
 }
 
 template <class T>
@@ -163,22 +183,25 @@ int SRDQuickStyleList::SaveQuickStyleList(const char* fileName) {
 }
 
 SRDQuickStyleList* SRDQuickStyleList::ReadQuickStyleFile(const char* path, const char* className, TYRNObject* parent) {
-  FILE* file = path ? std::fopen(path, "r") : nullptr;
+  FILE* file = path && className ? std::fopen(path, "r") : nullptr;
   if (!file) return nullptr;
-  SectionFile sections(file, '[', ']', "=", "#");
+  SectionFile sections(file, '[', ']', "=", ";#");
   std::fclose(file);
   for (FileSection* section = sections.NextSection(); section; section = sections.NextSection()) {
+    ::DebugOver(1, "[%s] ... Section found\n", section->GetName());
     if (strncasecmp(section->GetName(), "QuickStyles", 11) != 0) continue;
-    PTNSubTree* node = section->GetTree(className, 0);
-    // Only the list classes may be built from the file; its children are
-    // checked by their own create functions.
-    TYRNObject* made = node ? GetTYRNRegistry()->RecreateSerializedObjects(node, parent) : nullptr;
+    PTNSubTree* node = nullptr;
+    // A broken file reads as none.
+    if (!IMPTrap([&] { node = section->GetTree(className, 0); })) node = nullptr;
+    if (!node || !OnlyQuickStyleClasses(node)) {
+      ::DebugOver(1, "The quick style file <%s> holds no readable %s\n", path, className);
+      return nullptr;
+    }
+    TYRNObject* made = GetTYRNRegistry()->RecreateSerializedObjects(node, parent);
     auto* list = dynamic_cast<SRDQuickStyleList*>(made);
     if (!list && made) made->DestroyNow();
-    if (!list) IMPError(-1, 2, "The quick style file '%s' holds no readable %s.\n", path, className);
     return list;
   }
-  IMPError(-1, 2, "The quick style file '%s' holds no quick styles.\n", path);
   return nullptr;
 }
 
@@ -215,3 +238,141 @@ ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDLegendQSTList)
 ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDLogoQSTList)
 ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDNorthArrowQSTList)
 ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDScalebarQSTList)
+
+// ------------------------------------------------------------ the manager
+
+namespace {
+
+SRDQuickStyleManager* gManager = nullptr;
+
+const char* const kKindKeys[SRDQuickStyleManager::kKinds] = {
+    "@@Neatline", "@@Border", "@@Grid", "@@Legend", "@@Logo", "@NorthArrow:North Arrow", "@@Scalebar", "@@Title"};
+const char* const kListClasses[SRDQuickStyleManager::kKinds] = {
+    "SRDNeatlineQSTList", "SRDBorderQSTList",     "SRDGridQSTList",     "SRDLegendQSTList",
+    "SRDLogoQSTList",     "SRDNorthArrowQSTList", "SRDScalebarQSTList", "SRDTitleQSTList"};
+const char* const kListFiles[SRDQuickStyleManager::kKinds] = {
+    "neatline.qst", "border.qst", "grid.qst", "legend.qst", "logo.qst", "narrow.qst", "scalebar.qst", "title.qst"};
+// The order lists are read in.
+const int kReadOrder[SRDQuickStyleManager::kKinds] = {0, 1, 2, 6, 3, 4, 5, 7};
+
+SRDQuickStyleList* NewEmptyList(int kind, TYRNObject* parent) {
+  const char* name = NLSLookup(kKindKeys[kind]);
+  switch (kind) {
+    case 0:
+      return new SRDNeatlineQSTList(parent, name);
+    case 1:
+      return new SRDBorderQSTList(parent, name);
+    case 2:
+      return new SRDGridQSTList(parent, name);
+    case 3:
+      return new SRDLegendQSTList(parent, name);
+    case 4:
+      return new SRDLogoQSTList(parent, name);
+    case 5:
+      return new SRDNorthArrowQSTList(parent, name);
+    case 6:
+      return new SRDScalebarQSTList(parent, name);
+    default:
+      return new SRDTitleQSTList(parent, name);
+  }
+}
+
+}  // namespace
+
+const char* const* SRDQuickStyleManager::GetKindKeys() { return kKindKeys; }
+
+int SRDQuickStyleManager::SearchQuickStyleDirectory(std::string* found) {
+  ::DebugOver(1, "<SRDQuickStyleManager> Searching for quickstyles\n");
+  const char* cwd = IMPGetCWD();
+  const std::string here = cwd && *cwd ? std::string(cwd) + "/" : "./";
+  const std::string candidates[] = {"$ZYQHOME/qkstyles/", "$USERHOME/qkstyles/", "$USERHOME/", here};
+  for (const std::string& candidate : candidates) {
+    const std::string expanded = IMPMunge("%s", candidate.c_str());
+    ::DebugOver(1, "Trying %s=%s\n", candidate.c_str(), expanded.c_str());
+    if (!expanded.empty() && expanded[0] != '$' && LSCIsDirectoryWritable(expanded.c_str())) {
+      if (found) *found = expanded.back() == '/' ? expanded : expanded + "/";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+SRDQuickStyleManager* SRDQuickStyleManager::Instance(TYRNObject* application) {
+  if (gManager) return gManager;
+  std::string directory;
+  if (!SearchQuickStyleDirectory(&directory) || !application) {
+    IMPError(-1, 0, "%s",
+             NLSLookup("@NoQSTDirectoryError:Could not find a valid Quick Style directory.\n\nTerravane requires a "
+                       "directory in which to place\nits quick styles.  The directory must exist and\nbe accessible "
+                       "by the user (read and writable).\nPlease ensure that you have access to any one\nof the "
+                       "following direcorties:\n\n\t1.\t$ZYQHOME/qkstyles\n\t2.\t$HOME/qkstyles\n\t3.\t$HOME/\n\t3."
+                       "\tCurrent Directory\n\n"));
+    return nullptr;
+  }
+  gManager = new SRDQuickStyleManager(application, directory.c_str(), kAllKinds);
+  return gManager;
+}
+
+SRDQuickStyleManager::SRDQuickStyleManager(TYRNObject* parent, const char* directory, int kind)
+    : TYRNObject(parent, "SRDQuickStyleManager") {
+  mcRegisterTYRNClass("SRDQuickStyleManager", "TYRNObject", nullptr);
+  SetQuickStyleDirectory(directory);
+  ReadLists(kind);
+}
+
+SRDQuickStyleManager::~SRDQuickStyleManager() {
+  if (gManager == this) gManager = nullptr;
+}
+
+void SRDQuickStyleManager::DestroyRespond() {
+  for (SRDQuickStyleList*& list : lists) {
+    if (list) list->DestroyNow();
+    list = nullptr;
+  }
+  SetQuickStyleDirectory("");
+  if (gManager == this) gManager = nullptr;
+  TYRNObject::DestroyRespond();
+}
+
+SRDQuickStyleList* SRDQuickStyleManager::GetList(int kind) const {
+  return kind >= 0 && kind < kKinds ? lists[kind] : nullptr;
+}
+
+int SRDQuickStyleManager::SetDefaultQuickStyle(int kind, const char* name, TYRNMapArea* area) {
+  SRDQuickStyleList* list = GetList(kind);
+  if (!list) return 0;
+  list->SetDefaultForArea(name, area);
+  return SaveList(kind, nullptr);
+}
+
+int SRDQuickStyleManager::SetListSelected(int kind, int on) {
+  SRDQuickStyleList* list = GetList(kind);
+  if (!list) return 0;
+  list->SetIsSelected(on);
+  return SaveList(kind, nullptr);
+}
+
+SRDQuickStyle* SRDQuickStyleManager::GetDefaultQuickStyle(int kind, TYRNMapArea* area) const {
+  SRDQuickStyleList* list = GetList(kind);
+  return list ? list->GetDefaultQuickStyleForArea(area) : nullptr;
+}
+
+int SRDQuickStyleManager::SaveList(int kind, const char* fileName) {
+  SRDQuickStyleList* list = GetList(kind);
+  return list ? list->SaveQuickStyleList(fileName) : 0;
+}
+
+void SRDQuickStyleManager::ReadLists(int kind) {
+  for (int kindRead : kReadOrder) {
+    if (kind >= 0 && kind < kKinds && kind != kindRead) continue;
+    if (kind == -1) {
+      if (!lists[kindRead]) lists[kindRead] = NewEmptyList(kindRead, this);
+      continue;
+    }
+    if (lists[kindRead]) lists[kindRead]->DestroyNow();
+    const std::string path = GetQuickStyleDirectory() + kListFiles[kindRead];
+    DebugOver(1, "%s::ReadQuickStyleFile() - Reading file %s\n", GetClassName(), path.c_str());
+    SRDQuickStyleList* list = SRDQuickStyleList::ReadQuickStyleFile(path.c_str(), kListClasses[kindRead], nullptr);
+    lists[kindRead] = list ? list : NewEmptyList(kindRead, this);
+  }
+}

@@ -75,3 +75,35 @@ ZYQ_DECLARE_QUICK_STYLE_LIST(SRDLogoQSTList, "logo.qst")
 ZYQ_DECLARE_QUICK_STYLE_LIST(SRDNorthArrowQSTList, "narrow.qst")
 ZYQ_DECLARE_QUICK_STYLE_LIST(SRDScalebarQSTList, "scalebar.qst")
 ZYQ_DECLARE_QUICK_STYLE_LIST(SRDTitleQSTList, "title.qst")
+
+// The one owner of the eight lists, found under the application object;
+// made on first use, when it finds the quick style directory.
+class ZYQ_API SRDQuickStyleManager : public TYRNObject {
+ public:
+  enum { kKinds = 8, kAllKinds = 8 };
+  // The manager, made with the first call; with no writable quick style
+  // directory an error is reported and none is made.
+  static SRDQuickStyleManager* Instance(TYRNObject* application);
+  // The first writable of "$ZYQHOME/qkstyles/", "$USERHOME/qkstyles/",
+  // "$USERHOME/" and the working directory; 0 when none is.
+  static int SearchQuickStyleDirectory(std::string* found);
+
+  SRDQuickStyleManager(TYRNObject* parent, const char* directory, int kind);
+  ~SRDQuickStyleManager() override;
+  const char* GetClassName() const override { return "SRDQuickStyleManager"; }
+  void DestroyRespond() override;
+
+  SRDQuickStyleList* GetList(int kind) const;
+  int SetDefaultQuickStyle(int kind, const char* name, TYRNMapArea* area);
+  int SetListSelected(int kind, int on);
+  SRDQuickStyle* GetDefaultQuickStyle(int kind, TYRNMapArea* area) const;
+  int SaveList(int kind, const char* fileName);
+  // Kind 0 to 7 reads that kind, 8 all; a missing or bad file gives an
+  // empty list.
+  void ReadLists(int kind);
+  // The message keys naming the kinds, in kind order.
+  static const char* const* GetKindKeys();
+
+ private:
+  SRDQuickStyleList* lists[kKinds] = {};
+};

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/omxrst/rsttable.h"
 #include "base/xom/parsetree.h"
@@ -306,6 +307,73 @@ TEST(SRDQuickStyleList, ThePageSizeOfTheAreaChoosesTheCategory) {
     auto* neatline = new SRDNeatline(app.surround, "@@Neatline", nullptr, nullptr, 0, 0, 0, 0, 1, 1, 1, 4);
     app.surround->AddSurroundElement(neatline);
     EXPECT_EQ(grids->CreateQuickStyle(neatline), 0) << "no grid quick styles here yet";
+  });
+}
+
+TEST(SRDQuickStyleManager, FindsTheDirectoryAndKeepsEightLists) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    std::string found;
+    // Without a quick style directory in the installation, the user's
+    // tree serves.
+    ASSERT_EQ(SRDQuickStyleManager::SearchQuickStyleDirectory(&found), 1);
+    EXPECT_NE(found, app.dir.file("qkstyles") + "/");
+    EXPECT_EQ(found.back(), '/');
+    const std::string dir = app.dir.file("qkstyles") + "/";
+    mkdir(dir.c_str(), 0755);
+    ASSERT_EQ(SRDQuickStyleManager::SearchQuickStyleDirectory(&found), 1);
+    EXPECT_EQ(found, dir);
+
+    Owned<TYRNObject> application(new TYRNObject(nullptr, "Application"));
+    SRDQuickStyleManager* manager = SRDQuickStyleManager::Instance(application.get());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(SRDQuickStyleManager::Instance(application.get()), manager);
+    EXPECT_EQ(GetQuickStyleDirectory(), dir);
+    const char* names[] = {"Neatline", "Border", "Grid", "Legend", "Logo", "North Arrow", "Scalebar", "Title"};
+    for (int kind = 0; kind < 8; ++kind) {
+      ASSERT_NE(manager->GetList(kind), nullptr) << kind;
+      EXPECT_EQ(manager->GetList(kind)->GetName(), names[kind]);
+      EXPECT_EQ(manager->GetList(kind)->GetQuickStyleCount(), 0);
+    }
+    EXPECT_EQ(manager->GetList(8), nullptr);
+    EXPECT_EQ(manager->GetDefaultQuickStyle(-1, nullptr), nullptr);
+
+    // A default chosen through the manager is written at once.
+    SRDTitle* source = AddTitle(app, 3, 2.64);
+    AddTitle(app, 1, 2.64);
+    SRDQuickStyleList* titles = manager->GetList(7);
+    ASSERT_EQ(titles->CreateQuickStyle(source), 1);
+    ASSERT_EQ(titles->CreateQuickStyle(source), 1);
+    const std::string before = ReadAll(dir + "title.qst");
+    ASSERT_EQ(manager->SetDefaultQuickStyle(7, "Title Quick Style (2)", nullptr), 1);
+    EXPECT_EQ(ReadAll(dir + "title.bak"), before);
+    EXPECT_NE(ReadAll(dir + "title.qst").find("Title Quick Style (2)\""), std::string::npos);
+
+    // A new manager reads what the old one wrote.
+    application.reset();
+    EXPECT_EQ(GetQuickStyleDirectory(), "");
+    application.reset(new TYRNObject(nullptr, "Application"));
+    manager = SRDQuickStyleManager::Instance(application.get());
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetList(7)->GetQuickStyleCount(), 2);
+    SRDQuickStyle* chosen = manager->GetDefaultQuickStyle(7, nullptr);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_STREQ(chosen->GetNameRef(), "Title Quick Style (2)");
+    EXPECT_EQ(dynamic_cast<SRDTitle*>(chosen->GetElement())->GetAlignment(), 3);
+  });
+}
+
+// A quick style file may only build quick style objects.
+TEST(SRDQuickStyleList, AFileNamingOtherClassesIsNotRead) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    const std::string dir = MakeQuickStyleDirectory(app);
+    std::ofstream(dir + "title.qst") << "[QuickStyles1.00]\n(SRDTitleQSTList SubTree\n  (Name String \"Title\")\n"
+                                        "  (SRDSurround SubTree\n    (Name String \"Intruder\")\n  )\n)\n";
+    EXPECT_EQ(SRDQuickStyleList::ReadQuickStyleFile((dir + "title.qst").c_str(), "SRDTitleQSTList", nullptr), nullptr);
+    // Nor is a broken one: the manager then keeps an empty list.
+    std::ofstream(dir + "title.qst") << "[QuickStyles1.00]\n(SRDTitleQSTList SubTree\n  (Name\n";
+    EXPECT_EQ(SRDQuickStyleList::ReadQuickStyleFile((dir + "title.qst").c_str(), "SRDTitleQSTList", nullptr), nullptr);
   });
 }
 
