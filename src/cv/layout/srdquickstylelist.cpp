@@ -13,6 +13,7 @@
 #include "base/low/directory.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/paper.h"
 #include "base/omxrst/lscfiles.h"
@@ -192,7 +193,7 @@ SRDQuickStyleList* SRDQuickStyleList::ReadQuickStyleFile(const char* path, const
     if (strncasecmp(section->GetName(), "QuickStyles", 11) != 0) continue;
     PTNSubTree* node = nullptr;
     // A broken file reads as none.
-    if (!IMPTrap([&] { node = section->GetTree(className, 0); })) node = nullptr;
+    if (!IMPTrapCallHere([&] { node = section->GetTree(className, 0); })) node = nullptr;
     if (!node || !OnlyQuickStyleClasses(node)) {
       ::DebugOver(1, "The quick style file <%s> holds no readable %s\n", path, className);
       return nullptr;
