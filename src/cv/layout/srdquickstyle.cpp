@@ -28,6 +28,15 @@ int HasKey(const PTNSubTree* tree, const char* key) { return tree && tree->GetCh
 
 int Exists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
 
+// A stored file is taken for one a quick style wrote when its name inside
+// the directory is the kind's base name made unique ("qst_ttl.rst",
+// "qst_ttl_2.rst"); other files a quick style file names are never deleted.
+int WrittenByQuickStyle(const std::string& stored, const char* baseName) {
+  const std::string base = baseName ? baseName : "";
+  return !base.empty() && stored.find('/') == std::string::npos && stored.find('\\') == std::string::npos &&
+         stored.compare(0, base.size(), base) == 0;
+}
+
 // The name relative to the quick style directory, for a file inside it.
 std::string RelativeToDirectory(const std::string& path) {
   const std::string dir = GetQuickStyleDirectory();
@@ -248,6 +257,7 @@ int SRDQuickStyle::Deserialize(const PTNSubTree* tree) {
   // quick style directory.
   RSTAbstract* table = SRDResolveQuickStylePath(stored.c_str(), &path) ? CreateRST(path.c_str(), segment) : nullptr;
   if (table) SetRST(table, path.c_str(), segment);
+  madeRSTFile = table && WrittenByQuickStyle(stored, GetFileBaseName());
   if (!table || rstFileName.empty()) {
     IMPError(-1, 2,
              "Not loading quick style '%s' because the\nRST file '%s' (segment %d) was not\nfound or could not be "
@@ -265,6 +275,7 @@ int SRDQuickStyle::Deserialize(const PTNSubTree* tree) {
       return 0;
     }
     symbolFileId = rst->GetSymbolFileIndex(symbols.c_str());
+    madeSymbolFile = WrittenByQuickStyle(storedSymbols, GetFileBaseName());
     if (symbolFileId < 0) symbolFileId = rst->GetSymbolFileIndex(storedSymbols.c_str());
   }
   return 1;

@@ -360,6 +360,14 @@ TEST(SRDQuickStyleManager, FindsTheDirectoryAndKeepsEightLists) {
     ASSERT_NE(chosen, nullptr);
     EXPECT_STREQ(chosen->GetNameRef(), "Title Quick Style (2)");
     EXPECT_EQ(dynamic_cast<SRDTitle*>(chosen->GetElement())->GetAlignment(), 3);
+
+    // A quick style read back still takes its own table file when deleted.
+    SRDQuickStyle* first = manager->GetList(7)->GetQuickStyle("Title Quick Style");
+    ASSERT_NE(first, nullptr);
+    const std::string table = first->GetRSTFileName();
+    EXPECT_EQ(table, dir + "qst_ttl.rst");
+    ASSERT_EQ(manager->GetList(7)->Delete("Title Quick Style"), 1);
+    EXPECT_FALSE(Exists(table));
   });
 }
 
