@@ -29,7 +29,7 @@
 #include "wktlines.h"
 
 #ifdef ZYQ_HAVE_GEOS
-#include <geos_c.h>
+#include "geoslines.h"
 #endif
 
 namespace intersections_bench {
@@ -119,21 +119,12 @@ void Ours(benchmark::State& state, const std::string& name, const std::vector<Li
 }
 
 #ifdef ZYQ_HAVE_GEOS
-GEOSGeometry* LineString(GEOSContextHandle_t h, const Line& l) {
-  GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(l.size()), 2);
-  for (size_t i = 0; i < l.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), l[i].x, l[i].y);
-  return GEOSGeom_createLineString_r(h, seq);
-}
-
 void Geos(benchmark::State& state, const std::string& name, const std::vector<Line>& lines) {
   if (lines.empty()) return state.SkipWithError("no data (tools/install-deps.sh test fetches it)");
   GEOSContextHandle_t h = GEOS_init_r();
   double total = 0;
   for (auto _ : state) {
-    std::vector<GEOSGeometry*> parts;
-    for (const Line& l : lines) parts.push_back(LineString(h, l));
-    GEOSGeometry* all =
-        GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+    GEOSGeometry* all = GeosMultiLine(h, lines);
     const auto from = Clock::now();
     GEOSGeometry* noded = GEOSNode_r(h, all);
     const double s = Seconds(from);
@@ -211,7 +202,7 @@ void BM_GeosSharedPathsTracts(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     std::vector<GEOSGeometry*> lines;
-    for (const Line& l : Tracts()) lines.push_back(LineString(h, l));
+    for (const Line& l : Tracts()) lines.push_back(GeosLineString(h, l));
     const auto from = Clock::now();
     GEOSSTRtree* tree = GEOSSTRtree_create_r(h, 10);
     for (size_t i = 0; i < lines.size(); ++i) GEOSSTRtree_insert_r(h, tree, lines[i], reinterpret_cast<void*>(i));

@@ -33,7 +33,7 @@
 #include "wktlines.h"
 
 #ifdef ZYQ_HAVE_GEOS
-#include <geos_c.h>
+#include "geoslines.h"
 #endif
 
 namespace topoarcedit_bench {
@@ -130,14 +130,7 @@ void BM_GeosPolygonizeCounties(benchmark::State& state) {
   GEOSContextHandle_t h = GEOS_init_r();
   double total = 0;
   for (auto _ : state) {
-    std::vector<GEOSGeometry*> parts;
-    for (const Line& l : lines) {
-      GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(l.size()), 2);
-      for (size_t i = 0; i < l.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), l[i].x, l[i].y);
-      parts.push_back(GEOSGeom_createLineString_r(h, seq));
-    }
-    GEOSGeometry* all =
-        GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+    GEOSGeometry* all = GeosMultiLine(h, lines);
     const auto from = Clock::now();
     GEOSGeometry* noded = GEOSUnaryUnion_r(h, all);
     const GEOSGeometry* input[] = {noded};
