@@ -6,11 +6,13 @@
 # GoogleTest's headers again. So, in the folder that calls zyq_test_code()
 # and below:
 # - test code is not optimised (-O0); it keeps its debug information and
-#   the sanitizers' checks, which -O0 leaves in place, but for two of
+#   the sanitizers' checks, which -O0 leaves in place, but for three of
 #   UndefinedBehaviorSanitizer's: the alignment and null checks of every
 #   member access and reference, which at -O0 cost a quarter of compiling
-#   a test unit. They guard what the library does, and the library keeps
-#   them; a test's own null pointer still stops it under AddressSanitizer;
+#   a test unit, and the dynamic-type check of every call and cast through
+#   a polymorphic pointer, which costs another quarter. They guard what
+#   the library does, and the library keeps them; a test's own null or
+#   dangling pointer still stops it under AddressSanitizer;
 # - programs are linked at fixed addresses (-no-pie): a test program holds
 #   the whole library, and every one of the hundreds of processes that
 #   CTest starts would otherwise relocate a million pointers first;
@@ -28,7 +30,7 @@ find_program(ZYQ_LLD ld.lld)
 macro(zyq_test_code)
   add_compile_options($<$<CONFIG:Debug>:-O0> -Werror=invalid-pch)
   if(ZYQ_SANITIZE)
-    add_compile_options(-fno-sanitize=alignment,null)
+    add_compile_options(-fno-sanitize=alignment,null,vptr)
   endif()
   # A unit includes its test files the way a file includes headers, so GCC
   # warns, as it would of a header, of a test class in a file's namespace
