@@ -1,8 +1,8 @@
-// Editing of unstructured (non-topological) polygon layers with a drawn
-// line: the crossings of the line with a polygon's rings, the arcs of the
-// line between two crossings with one ring, and whole polygons made or
-// split by those arcs. Run between the start and stop of undo recording,
-// every shape rewritten or created is undoable.
+// Editing of unstructured (non-topological) layers: the crossings of a
+// line with a shape's rings, the arcs of the line between two crossings
+// with one ring, whole polygons made or split by those arcs, and two
+// shapes broken where they cross. Run between the start and stop of undo
+// recording, every shape rewritten or created is undoable.
 #pragma once
 
 #include <cstdint>
@@ -52,28 +52,54 @@ class ZYQ_API EditUnstructShapes {
   // segment; answers their number.
   int BuildLineSegmentCrossData();
   // Moves the crossings into the working list, ring by ring in line order;
-  // validate 1 leaves out rings crossed fewer than twice.
+  // validate 1 leaves out rings crossed fewer than twice, 0 keeps the map
+  // for a second ordering.
   int ReArrangeCrossData(int validate);
   // The arcs between successive crossings with one ring, with whether each
   // lies inside that ring.
   int BuildShapeCrossPolyData();
+  // The line cut at its crossings; pieces of one vertex are dropped.
+  int BuildShapeCrossLineData();
   static int GetIntersectionType(double x, double y, const GDBVertex* segment, Intersect_Type* type);
   int FindZValue(double x, double y, double* z) const;
+  // 0 when a ring of more than two vertices is open, or when the shape has
+  // no such ring at all (a bare segment encloses nothing).
+  int IsShapeClosed(int shapeId) const;
   const std::vector<CrossData_t>& GetCrossList() const { return crossList_; }
   const std::vector<CrossShapeObj*>& GetPieces() const { return pieces_; }
 
  protected:
-  // The vertices of one ring of the main shape; false when it cannot be read.
-  bool Ring(int ring, std::vector<GDBVertex>* out) const;
-  int RingCount() const;
+  using VertexList = std::vector<GDBVertex>;
+  // The vertices of one ring of a shape; false when it cannot be read.
+  bool RingOf(int shapeId, int ring, VertexList* out) const;
+  int RingCountOf(int shapeId) const;
+  bool Ring(int ring, VertexList* out) const { return RingOf(mainId_, ring, out); }
+  int RingCount() const { return RingCountOf(mainId_); }
   void AddZValueToMap(int shapeId);
   void AddZValueToMap(const GDBVertex* vertices, int count);
-  int IsArcInsidePolyRing(int ring, const std::vector<GDBVertex>& arc) const;
-  // New shapes for every outer contour, with a copy of the shape's record.
+  int IsArcInsidePolyRing(int ring, const VertexList& arc) const;
+  // Piece builders over the line (useLine 1) or a ring of the main shape.
+  int AddFirstLineSegment(int start, const CrossData_t& c, const GDBVertex* v, int count, VertexList* out,
+                          int useLine) const;
+  int AddLastLineSegment(const CrossData_t& c, const GDBVertex* v, int count, VertexList* out, int useLine) const;
+  int BuildVerticesInShape(const CrossData_t& c1, const CrossData_t& c2, VertexList* out) const;
+  int BuildMainVerticesSegment(const CrossData_t& c1, const CrossData_t& c2, VertexList* out,
+                               const VertexList& ring) const;
+  void AddPiece(VertexList&& vertices);
+  // Every ring as a contour (ring 0 outer, the others holes), or the holes
+  // alone; false for a shape of one ring.
+  bool AddShapeToGPCStruct(int shapeId, gpc_polygon* polygon) const;
+  bool AddRingsToGPCStruct(int shapeId, gpc_polygon* polygon) const;
+  // New shapes for every outer contour with the holes inside it, each
+  // with a copy of the shape's record.
   int AddNewShape(int shapeId, const gpc_polygon& polygon);
-  // A new shape (id -1) or the shape itself rewritten with the vertex
-  // lists as rings, z from the map.
-  int WriteShape(int shapeId, int target, const std::vector<std::vector<GDBVertex>>& rings);
+  // The same, but the first outer contour rewrites the shape itself; a
+  // polygon without outer contours leaves it as it was.
+  int ModifyShape(int shapeId, const gpc_polygon& polygon);
+  // A new shape (target -1) or the target rewritten with the vertex lists
+  // as rings and a copy of the shape's record. Areas take z from the map
+  // and have their rings closed; lines are written as they are.
+  int WriteShape(int shapeId, int target, const std::vector<VertexList>& rings, bool area = true);
   void FreeCrossShapeObj();
 
   GDBLayer_t* layer_;
@@ -95,14 +121,62 @@ class ZYQ_API CreateWholePolygon : public EditUnstructShapes {
   int Run() override;
 
  private:
+  int CreateWholePolygonShapes();
   int AddOutsideShapes();
+  int AddRingShapes();
+  int AddOutsideRingShapes();
+  int AddInsideRingShapes();
   int AddInsideShapes();
-  // The two candidate rings of an arc on ring 0 as clipper polygons.
-  bool FormCandidates(const CrossShapeObj& arc, std::vector<GDBVertex>* a, std::vector<GDBVertex>* b) const;
+  int RearrangeMainShape();
+  // The pieces that the arcs inside one ring cut it into.
+  std::vector<VertexList> RefinePieces(int ring) const;
+  // The two candidate rings of an arc.
+  bool FormCandidates(const CrossShapeObj& arc, VertexList* a, VertexList* b) const;
+  // Of an arc's two candidates, the one lying outside the ring.
+  const VertexList& ChooseOutside(const VertexList& a, const VertexList& b, const VertexList& ring) const;
+  // Hole i widened by the pieces cut out next to it.
+  void GetRingContour(int ring, std::vector<VertexList>* outer) const;
+  int AddShapeGroup(const std::vector<VertexList>& pieces, int replaceFirst);
+  int AddShapeGroupWithRings(const std::vector<VertexList>& pieces);
+  int IsAllVerticesInsideMainRing(int ring) const;
+  // An arc between two crossings with a hole that stays in the polygon's
+  // body; one leaving it is handled by the outer ring's arcs.
+  bool IsArcInsideMainRing(const CrossShapeObj& arc) const;
+  bool HasArc(int ring, int inside) const;
+
+  std::multimap<int32_t, VertexList> ringPieces_;
 };
 
-// 1 when the line made or split polygons or crossed nothing twice; 0 when
-// the ids differ, the line has fewer than 2 vertices, the polygon is
-// crossed fewer than twice or has holes (not edited by lines yet).
+// 1 when the line made or split polygons, or nothing was to be done after
+// the crossings were found; 0 when the ids differ, the line has fewer than
+// 2 vertices or the polygon is crossed fewer than twice. A tolerance of 0
+// keeps the layer's.
 ZYQ_API int GDBCreateWholePolygons(GDBLayer_t* layer, int firstId, int secondId, int count, const GDBVertex* vertices,
                                    double tolerance, int split, int unused);
+
+// Two shapes broken where they cross: lines into the pieces between
+// crossings, polygons into their common part and the parts of one only.
+class ZYQ_API BreakUnstructShapes : public EditUnstructShapes {
+ public:
+  BreakUnstructShapes(GDBLayer_t* layer, int firstId, int secondId);
+  ~BreakUnstructShapes() override;
+  int Run() override;
+
+ private:
+  int BreakLines();
+  int BreakWholePolygons();
+  int ReArrangeMainCrossData();
+  int BuildMainShapeCrossData();
+  int BuildLineShapes(int shapeId);
+  // Makes one shape the line (a copy of its vertices), the other the main
+  // shape; false when neither has exactly one ring.
+  bool ChooseLine();
+
+  GDBVertex* ownLine_ = nullptr;
+  int lineId_ = -1;
+};
+
+// 1 when the shapes were broken, do not overlap as polygons, or the layer
+// type calls for nothing; 0 when the shapes do not fit the layer type or
+// do not meet. A tolerance of 0 keeps the layer's.
+ZYQ_API int GDBBreakUnstructShapes(GDBLayer_t* layer, int firstId, int secondId, double tolerance);

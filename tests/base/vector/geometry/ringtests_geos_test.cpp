@@ -1,4 +1,4 @@
-// Ring relations, point placement and area merging against GEOS, on
+// Ring relations, point placement, area merging and breaking against GEOS, on
 // random rings snapped to a coarse grid so that shared edges, touching
 // corners and points on boundaries come up often.
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 #include "base/vector/geometry/clipareas.h"
 #include "base/vector/geometry/ringorder.h"
 #include "base/vector/geometry/ringtests.h"
+#include "base/vector/geometry/unstructedit.h"
 #include "testsupport.h"
 
 namespace ringtests_geos_test {
@@ -410,6 +411,72 @@ TEST(MergeAgainstGeos, ClippingRealTracts) {
   for (int id = GDBGetFirst(out); id != -1; id = GDBGetNext(out, id)) got += ShapeArea(out, GDBGetShapeRef(out, id));
   EXPECT_GT(want, 0.01);
   EXPECT_NEAR(got, want, 1e-9 * want);
+}
+
+// Two random polygons broken apart: every piece lies in one of their
+// common part and the two parts of one only, and the pieces of each add
+// up to GEOS's intersection and differences.
+TEST(BreakAgainstGeos, RandomPolygons) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::mt19937 rng(1785);
+  int compared = 0;
+  for (int k = 0; compared < 40 && k < 1000; ++k) {
+    std::vector<Ring> a = RandomHoledPolygon(rng), b = RandomHoledPolygon(rng);
+    GEOSGeometry *ga = PolygonWithHoles(h, a), *gb = PolygonWithHoles(h, b);
+    GEOSGeometry* parts[3] = {nullptr, nullptr, nullptr};
+    double want[3] = {0, 0, 0}, got[3] = {0, 0, 0};
+    if (GEOSisValid_r(h, ga) == 1 && GEOSisValid_r(h, gb) == 1) {
+      parts[0] = GEOSIntersection_r(h, ga, gb);
+      parts[1] = GEOSDifference_r(h, ga, gb);
+      parts[2] = GEOSDifference_r(h, gb, ga);
+      for (int i = 0; i < 3; ++i) GEOSArea_r(h, parts[i], &want[i]);
+    }
+    // A polygon wholly inside the other keeps its geometry besides the
+    // common part: only pairs that break into three parts are compared.
+    if (want[0] > 0.5 && want[1] > 0.5 && want[2] > 0.5) {
+      ++compared;
+      MergeLayer m;
+      auto add = [&](const std::vector<Ring>& rings) {
+        GDBShape* s = m.Shape(rings);
+        int id = GDBCreateShape(m.layer, -1);
+        GDBSetShape(m.layer, id, s);
+        GDBShapeFree(m.layer, s);
+        return id;
+      };
+      int ia = add(a), ib = add(b);
+      ASSERT_EQ(GDBBreakUnstructShapes(m.layer, ia, ib, 0), 1) << k;
+      for (int id = GDBGetFirst(m.layer); id != -1; id = GDBGetNext(m.layer, id)) {
+        GDBShape* s = GDBGetShapeRef(m.layer, id);
+        std::vector<Ring> rings;
+        for (int r = 0; r < GDBGetRingCount(m.layer, s, nullptr); ++r) {
+          GDBShape* ring = GDBGetRingRef(m.layer, s, r, nullptr);
+          rings.emplace_back(ring->pasVertices, ring->pasVertices + ring->nVertices);
+        }
+        GEOSGeometry* piece = PolygonWithHoles(h, rings);
+        double area = 0;
+        GEOSArea_r(h, piece, &area);
+        int in = -1;
+        for (int i = 0; i < 3; ++i) {
+          GEOSGeometry* meet = GEOSIntersection_r(h, piece, parts[i]);
+          double shared = 0;
+          if (meet) GEOSArea_r(h, meet, &shared);
+          GEOSGeom_destroy_r(h, meet);
+          if (std::fabs(shared - area) <= 1e-9 * std::max(1.0, area)) in = i;
+        }
+        EXPECT_NE(in, -1) << "pair " << k << " piece " << id << " area " << area;
+        if (in >= 0) got[in] += area;
+        GEOSGeom_destroy_r(h, piece);
+      }
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, want[i])) << "pair " << k << " part " << i;
+    }
+    for (GEOSGeometry* g : parts)
+      if (g) GEOSGeom_destroy_r(h, g);
+    GEOSGeom_destroy_r(h, ga);
+    GEOSGeom_destroy_r(h, gb);
+  }
+  EXPECT_EQ(compared, 40);
+  GEOS_finish_r(h);
 }
 
 }  // namespace ringtests_geos_test
