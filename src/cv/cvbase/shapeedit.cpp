@@ -28,6 +28,7 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/analysis/topoarcedit.h"
+#include "base/vector/geometry/unstructedit.h"
 #include "cv/cvbase/deltas.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/rst.h"
@@ -58,12 +59,21 @@ void UpdateTopoPolygonCopy(GDBLayer_t* layer, int shapeId, const GDBShape* shape
   std::unique_ptr<GDBShape, ShapeFree> copy(GDBShapeCopy(layer, shape), ShapeFree{layer});
   if (copy) GDBUpdateTopoPolygon(layer, shapeId, copy.get());
 }
+// Unstructured layers are edited by the vector geometry's whole polygons
+// and breaking; the edits say through the layer whether anything changed.
+void CreateWholePolygonsCall(GDBLayer_t* layer, int first, int second, int count, const GDBVertex* vertices,
+                             double tolerance, int split) {
+  GDBCreateWholePolygons(layer, first, second, count, vertices, tolerance, split, 0);
+}
+void BreakUnstructShapesCall(GDBLayer_t* layer, int first, int second, double tolerance) {
+  GDBBreakUnstructShapes(layer, first, second, tolerance);
+}
 const TYRNShapeEditHooks kTopoEditHooks = {GDBGetSnapedInterpolateZ,
                                            AddBreakTopoArcCopy,
                                            UpdateBreakTopoArcCopy,
                                            UpdateTopoPolygonCopy,
-                                           nullptr,
-                                           nullptr,
+                                           CreateWholePolygonsCall,
+                                           BreakUnstructShapesCall,
                                            nullptr};
 TYRNShapeEditHooks gEditHooks = kTopoEditHooks;
 

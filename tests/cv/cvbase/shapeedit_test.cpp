@@ -287,6 +287,42 @@ TEST(TYRNMapVectorLayer, DigitisingOnATopologyCutsTheArcsItMeets) {
   });
 }
 
+// A line drawn across a whole polygon splits it, a break cuts two lines
+// where they cross, and each is one undo step.
+TEST(TYRNMapVectorLayer, UnstructuredLayersAreSplitAndBrokenInOneUndoStep) {
+  IN_FRESH_PROCESS([] {
+    EditBench bench("unstructured");
+    GDBLayer_t* gdb = bench.gdb;
+    auto count = [&] {
+      int n = 0;
+      for (int id = GDBGetFirst(gdb); id != -1; id = GDBGetNext(gdb, id)) ++n;
+      return n;
+    };
+    GDBSetLayerType(gdb, GDB_LTYPE_WHOLE_POLYGONS);
+    const int square = AddLine(gdb, {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}});
+    const GDBVertex across[] = {{-1, 4, 0}, {11, 4, 0}};
+    bench.manager->StartNewUndoStep("@Test:Split");
+    EXPECT_EQ(bench.layer->AddShape(square, 2, across, nullptr, 1), -1);
+    EXPECT_EQ(count(), 2);
+    ASSERT_EQ(bench.manager->Undo(), 1);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(VertexCount(gdb, square), 5);
+
+    GDBDeleteShape(gdb, square);
+    GDBSetLayerType(gdb, GDB_LTYPE_ARCS);
+    const int a = AddLine(gdb, {{0, 0, 0}, {10, 10, 0}}), b = AddLine(gdb, {{0, 10, 0}, {10, 0, 0}});
+    bench.manager->StartNewUndoStep("@Test:Break");
+    bench.layer->BreakShapes(a, b);
+    EXPECT_EQ(count(), 4);
+    ASSERT_EQ(bench.manager->Undo(), 1);
+    EXPECT_EQ(count(), 2);
+    int n = 0;
+    const GDBVertex* line = GDBGetVerticesRef(gdb, a, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(line[1].x, 10);
+  });
+}
+
 int gLabelsDeleted = 0;
 
 TEST(TYRNMapVectorLayer, DeletingAShapeOfALabelLayerGoesToTheLabelManager) {
