@@ -5,15 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
@@ -51,15 +55,27 @@ int32_t* AppendToCountedList(int32_t* list, int32_t value) {
   return grown;
 }
 
+void CopyGeoreferencing(FILE* from, FILE* to) {
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  GDBProjectionIO(from, 0, &projection);
+  GDBProjectionIO(to, 1, &projection);
+}
+
 // A file without channels of the input's format, size and georeferencing.
 FILE* CreateLike(FILE* in, const char* name) {
   FILE* fp = GDBCreate(fp2type(in), name, GDBChanXSize(in), GDBChanYSize(in), 0, 1, "");
-  if (!fp) return nullptr;
-  ProjInfo_t projection;
-  InitProjInfo(&projection, 0);
-  GDBProjectionIO(in, 0, &projection);
-  GDBProjectionIO(fp, 1, &projection);
+  if (fp) CopyGeoreferencing(in, fp);
   return fp;
+}
+
+// A file the run made and cannot use is not left behind; the name may
+// also be a bare placeholder a memory-resident format never wrote.
+void DeleteFileWeMade(FILE* fp, const std::string& name) {
+  const int format = fp2type(fp);
+  GDBClose(fp);
+  GDBDelete(format, name.c_str());
+  if (DKCheck(name.c_str())) DKDelete(name.c_str());
 }
 
 }  // namespace
@@ -79,6 +95,7 @@ DLLayer::DLLayer(DLWindowState* state) : WindowState(state) {
 }
 
 DLLayer::~DLLayer() {
+  DiscardTargetFile();
   delete Groups;
   delete Aggregator;
 }
@@ -181,11 +198,29 @@ GDBLayer_t* DLLayer::AddVectorSegments(FILE* fp, DLOutLayerType kind, LayerDef& 
 }
 
 GDBLayer_t* DLLayer::CreateNewLayer(DLOutLayerType kind) {
-  // The raster output's file (one channel and its joined table) belongs
-  // to the raster dissolve.
-  if (kind == DL_OUT_RASTER) return nullptr;
-  FILE* fp = CreateLike(InLayerDef.GetFILEPtr(), WindowState->OutputFileName.c_str());
-  return fp ? AddVectorSegments(fp, kind, OutLayerDef) : nullptr;
+  FILE* in = InLayerDef.GetFILEPtr();
+  const char* name = WindowState->OutputFileName.c_str();
+  if (kind != DL_OUT_RASTER) {
+    FILE* fp = CreateLike(in, name);
+    if (!fp) return nullptr;
+    GDBLayer_t* made = AddVectorSegments(fp, kind, OutLayerDef);
+    if (!made) DeleteFileWeMade(fp, name);
+    return made;
+  }
+  const int channelType = GDBChanType(in, InLayerDef.GetIndex());
+  FILE* fp = GDBCreate(fp2type(in), name, GDBChanXSize(in), GDBChanYSize(in), 1, channelType, "BAND NOZERO");
+  if (!fp) return nullptr;
+  CopyGeoreferencing(in, fp);
+  const int channel = GetChannelAdded(fp, LAYERDEF_IMAGE);
+  char description[] = "New Layer";
+  GDBChanDescIO(fp, 1, channel, description);
+  GDBLayer_t* vector = GDBCreateLayer(fp, "Vector", WindowState->LayerDescription.c_str(), "");
+  if (!vector || GDBAddField(vector, "PixelValue", GDB_FIELD_INTEGER, nullptr) < 0) {
+    DeleteFileWeMade(fp, name);
+    return nullptr;
+  }
+  OutLayerDef.Set(fp, LAYERDEF_IMAGE, channel, 0);
+  return vector;
 }
 
 GDBLayer_t* DLLayer::CreateOutputLayer(DLOutLayerType kind) {
@@ -221,8 +256,15 @@ int DLLayer::SetTargetFile(DLOperateType type, DLOutLayerType kind) {
     case DL_OP_OTHER_FILE_REPLACE_LAYER: {
       // The result is made apart and copied over the old layers only once
       // it is complete.
-      FILE* temp = CreateLike(InLayerDef.GetFILEPtr(), IMPTempName());
-      return temp && AddVectorSegments(temp, kind, TargetLayerDef) ? 1 : 0;
+      DiscardTargetFile();
+      TempPath = IMPTempName();
+      // The name's placeholder goes: a format may refuse to create over
+      // an existing file.
+      if (DKCheck(TempPath.c_str())) DKDelete(TempPath.c_str());
+      TempFile = CreateLike(InLayerDef.GetFILEPtr(), TempPath.c_str());
+      if (TempFile && AddVectorSegments(TempFile, kind, TargetLayerDef)) return 1;
+      DiscardTargetFile();
+      return 0;
     }
     case DL_OP_SAME_FILE_NEW_LAYER:
     case DL_OP_OTHER_FILE_NEW_LAYER: {
@@ -409,4 +451,54 @@ int DLLayer::GetUnUsedShapeIds(int** ids) {
   int n = 0;
   for (const auto& entry : UnusedIds) (*ids)[n++] = entry.first;
   return n;
+}
+
+void DLLayer::DiscardTargetFile() {
+  if (TempFile)
+    DeleteFileWeMade(TempFile, TempPath);
+  else if (!TempPath.empty() && DKCheck(TempPath.c_str()))
+    DKDelete(TempPath.c_str());
+  TempFile = nullptr;
+  TempPath.clear();
+  TargetLayerDef.Set(nullptr, -1, -1, 0);
+}
+
+GDBLayer_t* DLLayer::FinishReplacement(int kind, int complete) {
+  // A result that lacks shapes must never take the old layers' place.
+  if (!complete || !TargetLayerDef.GetGDBLayer()) {
+    DiscardTargetFile();
+    return nullptr;
+  }
+  return ReplaceOldLayers(kind) ? OutLayerDef.GetGDBLayer() : nullptr;
+}
+
+int DLLayer::ReleaseNodeLayer(FILE* fp, GDBLayer_t* layer) {
+  if (GDBTopoLink* topo = layer ? layer->psTopo : nullptr) {
+    // The area layer shares this record, so it forgets the nodes too.
+    topo->psNodeLayer = nullptr;
+    topo->nNodeArcListField = -1;
+  }
+  if (fp) GDBClose(fp);
+  return 1;
+}
+
+GDBLayer_t* DLLayer::AddRasterChannel(FILE* fp, int channelType) {
+  GDBSync(fp);
+  if (!GDBChanAdd(fp, channelType, 1, nullptr)) return nullptr;
+  const int channel = GetChannelAdded(fp, LAYERDEF_IMAGE);
+  char description[GDB_DESCRIPTION_SIZE] = "";
+  GDBChanDescIO(InLayerDef.GetFILEPtr(), 0, InLayerDef.GetIndex(), description);
+  GDBChanDescIO(fp, 1, channel, description);
+  // A unique description tells this table apart from others of the file;
+  // the placeholder file that reserved the name is not kept.
+  std::string unique = IMPTempName();
+  if (DKCheck(unique.c_str())) DKDelete(unique.c_str());
+  unique = unique.substr(0, unique.size() > 4 ? unique.size() - 4 : 0).substr(0, 83);
+  GDBLayer_t* table = GDBCreateLayer(fp, WindowState->LayerName.c_str(), unique.c_str(), "");
+  if (!table) return nullptr;
+  const int field = GDBAddField(table, "PixelValue", GDB_FIELD_INTEGER, nullptr);
+  if (field < 0) return nullptr;
+  GDBRasterAddJoin(fp, channel, table, field);
+  OutLayerDef.Set(fp, LAYERDEF_IMAGE, channel, 0);
+  return table;
 }

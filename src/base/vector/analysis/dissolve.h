@@ -108,6 +108,30 @@ class ZYQ_API DLLayer {
   // (without regard to case) that no earlier source field took, adding a
   // field of the source's name, type and format where none is left.
   int AddNewFieldsToTargetLayer(GDBLayer_t* target, GDBLayer_t* source, std::map<int, int>& fieldMap);
+  // Copies the result of the temporary file over the layer of OutLayerDef
+  // and its topology (kind 0 plain, 1 arcs with nodes, 2 points, 3 areas
+  // with arcs and nodes), then closes and deletes the temporary file. The
+  // old layers are saved into the temporary file first: when the copy
+  // fails they are put back, the temporary file is kept and a warning
+  // names it. 1 done, 0 after a trapped error.
+  int ReplaceOldLayers(int kind);
+  // Writes the dissolved layer's shapes back into the layer they were made
+  // from, reusing its shapes in order along MergedMembers; idMap receives
+  // dissolved id -> in-place id. 1 done, 0 after a trapped error.
+  int AddDataToInPlaceLayer(GDBLayer_t* dissolved, GDBLayer_t* inPlace, std::map<int, int>& idMap);
+  // The last step of a run that writes through a temporary file (operate
+  // types 0, 7, 8): a complete result replaces the old layers; an
+  // incomplete one (cancelled, or failed part-way) leaves them untouched
+  // and the temporary file is deleted. The layer of OutLayerDef, or null.
+  GDBLayer_t* FinishReplacement(int kind, int complete);
+  // Closes and deletes the temporary file of the run, when there is one.
+  void DiscardTargetFile();
+  // Forgets the node layer in the layer's topology and closes fp, the
+  // in-memory file that held it.
+  int ReleaseNodeLayer(FILE* fp, GDBLayer_t* layer);
+  // A new channel of the type in the file with a vector layer joined to it
+  // through "PixelValue"; OutLayerDef becomes the channel.
+  GDBLayer_t* AddRasterChannel(FILE* fp, int channelType);
 
   int BeginProcessMonitor(const char* message);
   int StartProcessMonitor(const char* message);
@@ -137,4 +161,9 @@ class ZYQ_API DLLayer {
   DLOperateType OperateType = DL_OP_NEW_FILE;
   std::map<int, int> UnusedIds;
   std::map<int, std::set<int>> MergedMembers;
+
+ private:
+  // The temporary file of operate types 0, 7 and 8 while it is open.
+  FILE* TempFile = nullptr;
+  std::string TempPath;
 };
