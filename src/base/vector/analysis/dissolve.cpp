@@ -484,7 +484,9 @@ int DLLayer::ReleaseNodeLayer(FILE* fp, GDBLayer_t* layer) {
 
 GDBLayer_t* DLLayer::AddRasterChannel(FILE* fp, int channelType) {
   GDBSync(fp);
-  if (!GDBChanAdd(fp, channelType, 1, nullptr)) return nullptr;
+  const int before = GDBChanNum(fp);
+  GDBChanAdd(fp, channelType, 1, nullptr);
+  if (GDBChanNum(fp) <= before) return nullptr;
   const int channel = GetChannelAdded(fp, LAYERDEF_IMAGE);
   char description[GDB_DESCRIPTION_SIZE] = "";
   GDBChanDescIO(InLayerDef.GetFILEPtr(), 0, InLayerDef.GetIndex(), description);

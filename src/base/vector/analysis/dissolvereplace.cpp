@@ -25,6 +25,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeupkeep.h"
 #include "base/gdb/vector/specialfields.h"
+#include "base/gdb/vector/vectorcalls.h"
 #include "base/gdb/vector/vectorcopy.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -37,21 +38,6 @@
 #include "base/vector/analysis/dissolve.h"
 
 namespace {
-
-// Batch mode for the life of the object, then the former state.
-class BatchScope {
- public:
-  explicit BatchScope(GDBLayer_t* layer) : layer_(layer), former_(TYRNVectorLayerGetBatchMode(layer)) {
-    TYRNVectorLayerSetBatchMode(layer_, 1);
-  }
-  ~BatchScope() { TYRNVectorLayerSetBatchMode(layer_, former_); }
-  BatchScope(const BatchScope&) = delete;
-  BatchScope& operator=(const BatchScope&) = delete;
-
- private:
-  GDBLayer_t* layer_;
-  int former_;
-};
 
 // The raw-copy switch for the life of the object, then its former value.
 class RawCopyScope {
@@ -99,11 +85,16 @@ Topo TopologyOf(GDBLayer_t* layer) {
   return t;
 }
 
-// Empties a layer of its shapes and then its fields, last first.
-void EmptyLayer(GDBLayer_t* layer) {
+// Deletes every shape one by one, as not every driver can clear a layer.
+void DeleteShapes(GDBLayer_t* layer) {
   std::vector<int> ids;
   for (int id = GDBGetNext(layer, -1); id >= 0; id = GDBGetNext(layer, id)) ids.push_back(id);
   for (int id : ids) GDBDeleteShape(layer, id);
+}
+
+// Empties a layer of its shapes and then its fields, last first.
+void EmptyLayer(GDBLayer_t* layer) {
+  DeleteShapes(layer);
   for (int f = GDBGetNumFields(layer) - 1; f >= 0; --f) {
     const std::string name = GDBGetFieldName(layer, f);
     GDBDeleteField(layer, name.c_str());
@@ -149,7 +140,7 @@ void CopyShapes(GDBLayer_t* source, GDBLayer_t* destination) {
 // The destination becomes a copy of the source: its shapes and fields go,
 // the source's field structure and shapes come.
 void Replace(GDBLayer_t* source, GDBLayer_t* destination) {
-  BatchScope batch(destination);
+  GDBBatchScope batch(destination);
   EmptyLayer(destination);
   if (!GDBCopyLayerStructure(source, destination)) CopyFailed(destination);
   GDBFlushCache(destination);
@@ -298,6 +289,10 @@ class Replacement {
   }
   void ClearAndReset(GDBLayer_t* layer) {
     j_.Preserve(layer);
+    DeleteShapes(layer);
+    // The deleted shapes it keeps go while their records still fit the
+    // layer's fields; the copy that follows adds fields.
+    GDBFlushCache(layer);
     GDBClearLayer(layer);
     Reset(layer);
   }
@@ -538,7 +533,7 @@ int DLLayer::ReplaceOldLayers(int kind) {
 
 int DLLayer::AddDataToInPlaceLayer(GDBLayer_t* dissolved, GDBLayer_t* inPlace, std::map<int, int>& idMap) {
   return IMPTrapHere([&] {
-    BatchScope batch(inPlace);
+    GDBBatchScope batch(inPlace);
     const int n = GDBGetNumFields(inPlace);
     std::map<int, int> fieldMap;
     AddNewFieldsToTargetLayer(inPlace, dissolved, fieldMap);

@@ -509,6 +509,33 @@ TEST(DissolveInPlace, OnlyAWholeResultReplacesTheInputOnDisk) {
   });
 }
 
+// An in-place dissolve of "Zones" in a native file of its own, open for
+// update.
+struct NativeInPlace {
+  TempDir dir;
+  FILE* fp = nullptr;
+  int segment = -1;
+  GDBLayer_t* zones = nullptr;
+  DLWindowState state;
+  NativeInPlace() {
+    IDBRegister();
+    const std::string path = dir.file("zones.zyq");
+    WriteNativeZones(path);
+    fp = GDBOpen(path.c_str(), "r+");
+    EXPECT_NE(fp, nullptr);
+    segment = GDBLayerNameToSeg(fp, "Zones");
+    zones = GDBGetLayer(fp, segment);
+    state.InputLayer = LayerDef(fp, LAYERDEF_VECTOR, segment, 0);
+    state.OutputLayer = state.InputLayer;
+    state.LayerName = "Dissolved";
+  }
+  ~NativeInPlace() {
+    if (fp) GDBClose(fp);
+  }
+  NativeInPlace(const NativeInPlace&) = delete;
+  NativeInPlace& operator=(const NativeInPlace&) = delete;
+};
+
 // Fails the second shape created in a layer that carries the marker
 // journal, once.
 GDBVectorEditHooks gSavedEditHooks;
@@ -518,21 +545,13 @@ void FailSecondCreation(GDBLayer_t*, int kind, int, const GDBShape*) {
 }
 
 TEST(DissolveInPlace, AFailedReplacementPutsTheLayerBackAndKeepsTheResult) {
-  IDBRegister();
-  TempDir dir;
-  const std::string path = dir.file("zones.zyq");
-  WriteNativeZones(path);
-  FILE* fp = GDBOpen(path.c_str(), "r+");
-  ASSERT_NE(fp, nullptr);
-  const int segment = GDBLayerNameToSeg(fp, "Zones");
-  GDBLayer_t* zones = GDBGetLayer(fp, segment);
-  ASSERT_NE(fp2TYRNFile(fp)->GetLayerRef(116, segment), nullptr);
+  NativeInPlace native;
+  FILE* fp = native.fp;
+  GDBLayer_t* zones = native.zones;
+  ASSERT_NE(fp2TYRNFile(fp)->GetLayerRef(116, native.segment), nullptr);
   TYRNVectorLayerSetBatchMode(zones, 0);
-  DLWindowState state;
-  state.InputLayer = LayerDef(fp, LAYERDEF_VECTOR, segment, 0);
+  DLWindowState& state = native.state;
   state.InputLayer.SetAttDef(0, AGGR_BASED_ON, -1, nullptr, GDBField{});
-  state.OutputLayer = LayerDef(fp, LAYERDEF_VECTOR, segment, 0);
-  state.LayerName = "Dissolved";
 
   gSavedEditHooks = GDBGetVectorEditHooks();
   GDBVectorEditHooks failing = gSavedEditHooks;
@@ -567,24 +586,15 @@ TEST(DissolveInPlace, AFailedReplacementPutsTheLayerBackAndKeepsTheResult) {
   EXPECT_EQ(shapes, (std::multiset<int>{3, 5}));
   GDBClose(kept);
   GDBDelete(GDB_FORMAT_NATIVE, temp.c_str());
-  GDBClose(fp);
 }
 
 // Only the native format holds topologies.
 TEST(DissolveInPlace, AnAreaResultOverAPlainLayerMakesItTheArcsOfANewTopology) {
-  IDBRegister();
-  TempDir dir;
-  const std::string path = dir.file("zones.zyq");
-  WriteNativeZones(path);
-  FILE* fp = GDBOpen(path.c_str(), "r+");
-  ASSERT_NE(fp, nullptr);
-  const int segment = GDBLayerNameToSeg(fp, "Zones");
-  GDBLayer_t* zones = GDBGetLayer(fp, segment);
-  DLWindowState state;
-  state.InputLayer = LayerDef(fp, LAYERDEF_VECTOR, segment, 0);
-  state.OutputLayer = state.InputLayer;
-  state.LayerName = "Dissolved";
-  TestDissolve d(&state);
+  NativeInPlace native;
+  FILE* fp = native.fp;
+  const int segment = native.segment;
+  GDBLayer_t* zones = native.zones;
+  TestDissolve d(&native.state);
   d.outKind = DL_OUT_TOPO_ARCS;
   d.withAreas = true;
   d.resultKind = 3;
@@ -607,7 +617,35 @@ TEST(DissolveInPlace, AnAreaResultOverAPlainLayerMakesItTheArcsOfANewTopology) {
   EXPECT_EQ(GDBGetLayerFromREF(fp, GDBFetchMetaDataEntry(fp, GDB_SEG_VECTOR, segment, "AREA_REF")), areas);
   EXPECT_EQ(GDBGetTransferInProgress(), 0);
   EXPECT_FALSE(DKCheck(d.tempName.c_str()));
-  GDBClose(fp);
+}
+
+// Arcs with their nodes, or points, over a plain layer of a native file.
+TEST(DissolveInPlace, ArcAndPointResultsOverAPlainLayer) {
+  struct Case {
+    int kind;
+    DLOutLayerType out;
+    int topology;
+    unsigned type;
+  } cases[] = {{1, DL_OUT_TOPO_ARCS, GDB_TOPO_ARCS, GDB_LTYPE_TOPO_ARCS}, {2, DL_OUT_PLAIN, 0, GDB_LTYPE_POINTS}};
+  for (const Case& c : cases) {
+    NativeInPlace native;
+    FILE* fp = native.fp;
+    GDBLayer_t* zones = native.zones;
+    TestDissolve d(&native.state);
+    d.outKind = c.out;
+    d.resultKind = c.kind;
+    ASSERT_EQ(d.StartDissolve(), zones) << c.kind;
+    EXPECT_EQ(GDBGetNumShapes(zones), 1) << c.kind;
+    EXPECT_EQ(GDBGetLayerType(zones, 0), c.type) << c.kind;
+    EXPECT_EQ(GDBIsTopoLayer(zones), c.topology) << c.kind;
+    if (c.topology) {
+      ASSERT_TRUE(zones->psTopo && zones->psTopo->psNodeLayer);
+      GDBLayer_t* nodes = zones->psTopo->psNodeLayer;
+      EXPECT_STREQ(nodes->pszName, "Dissolved");
+      EXPECT_EQ(GDBGetLayerFromREF(fp, GDBFetchMetaDataEntry(fp, GDB_SEG_VECTOR, native.segment, "NODE_REF")), nodes);
+    }
+    EXPECT_FALSE(DKCheck(d.tempName.c_str()));
+  }
 }
 
 TEST_F(DissolveTest, APlainResultOverTopologicalArcsDropsTheTopology) {
