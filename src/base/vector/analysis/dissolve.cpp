@@ -69,13 +69,13 @@ FILE* CreateLike(FILE* in, const char* name) {
   return fp;
 }
 
-// A file the run made and cannot use is not left behind; the name may
-// also be a bare placeholder a memory-resident format never wrote.
+// A file the run made and cannot use is not left behind. A memory-resident
+// data set goes when it is closed; deleting by its name would remove a
+// disk file of the same name that is not ours.
 void DeleteFileWeMade(FILE* fp, const std::string& name) {
   const int format = fp2type(fp);
   GDBClose(fp);
-  GDBDelete(format, name.c_str());
-  if (DKCheck(name.c_str())) DKDelete(name.c_str());
+  if (format != GDB_FORMAT_MEMORY) GDBDelete(format, name.c_str());
 }
 
 }  // namespace

@@ -507,12 +507,13 @@ int DLLayer::ReplaceOldLayers(int kind) {
     steps.Run(kind);
   });
   if (!done) {
-    const std::string reason = imp_errstring ? imp_errstring : "";
+    std::string reason = IMPErrString() ? IMPErrString() : "";
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
     const int restored = journal.Rollback(old->fp);
     // The temporary file holds the result and the saved layers: it stays.
     GDBSync(temp);
     IMPError(-1, IMP_WARNING,
-             NLSLookup("@DissolveReplaceFailed:The dissolve result could not replace the layer `%s' (%s); %s The "
+             NLSLookup("@DissolveReplaceFailed:The dissolve result could not replace the layer `%s' (%s). %s The "
                        "result is kept in `%s'."),
              old->pszName ? old->pszName : "", reason.c_str(),
              restored ? NLSLookup("@DissolveLayerRestored:The layer was put back as it was.")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
@@ -123,9 +124,21 @@ int DisWholePoly::MergeWholePolygons() {
     if (!shape || shape->nVertices <= 2) continue;
     OwnedPolygon growing;
     growing.p = ToPolygon(InLayer, shape);
+    // A candidate the union refused stays refused until a polygon absorbed
+    // after it comes near enough to touch it: the rest of the growing
+    // polygon did not.
+    std::vector<const ShapeExtent*> absorbed;
+    std::unordered_map<int, size_t> refusedAt;
+    auto stillRefused = [&](const ShapeExtent& candidate) {
+      const auto at = refusedAt.find(candidate.id);
+      if (at == refusedAt.end()) return false;
+      for (size_t k = at->second; k < absorbed.size(); ++k)
+        if (Meets(candidate, *absorbed[k])) return false;
+      return true;
+    };
     for (auto it = ShapeMap.begin(); it != ShapeMap.end();) {
       const ShapeExtent* candidate = it->second;
-      if (DoneIds.count(candidate->id) || !Meets(*candidate, box)) {
+      if (DoneIds.count(candidate->id) || !Meets(*candidate, box) || stillRefused(*candidate)) {
         ++it;
         continue;
       }
@@ -139,8 +152,9 @@ int DisWholePoly::MergeWholePolygons() {
       clip.p = ToPolygon(InLayer, other);
       gpc_polygon_clip(GPC_UNION, &growing.p, &clip.p, &merged.p);
       // Disjoint polygons keep all their contours in the union.
-      const bool absorbed = merged.p.count >= 1 && merged.p.count != growing.p.count + clip.p.count;
-      if (!absorbed) {
+      const bool touches = merged.p.count >= 1 && merged.p.count != growing.p.count + clip.p.count;
+      if (!touches) {
+        refusedAt[candidate->id] = absorbed.size();
         ++it;
         continue;
       }
@@ -149,6 +163,7 @@ int DisWholePoly::MergeWholePolygons() {
       merged.p = gpc_polygon{0, nullptr, nullptr};
       DoneIds.insert(candidate->id);
       members.push_back(candidate->id);
+      absorbed.push_back(candidate);
       WidenBox(growing.p, box);
       // A grown polygon may now reach candidates it missed before.
       it = ShapeMap.begin();

@@ -786,9 +786,18 @@ TEST_F(DissolveTest, ATemporaryFileWhoseLayerCannotBeMadeIsDeleted) {
   const size_t before = TemporaryFiles();
   TestDissolve d(&state_);
   EXPECT_EQ(d.StartDissolve(), nullptr);
-  info->CreateLayer = create;
   EXPECT_EQ(d.TargetLayerDef.GetFILEPtr(), nullptr);
   EXPECT_EQ(TemporaryFiles(), before);
+  // A memory data set that goes is no reason to delete a disk file that
+  // happens to have its name.
+  TempDir dir;
+  DLWindowState toNewFile = state_;
+  toNewFile.OutputLayer = LayerDef();
+  toNewFile.OutputFileName = dir.file("user.pix");
+  WriteFile(toNewFile.OutputFileName, "the user's");
+  EXPECT_EQ(TestDissolve(&toNewFile).StartDissolve(), nullptr);
+  info->CreateLayer = create;
+  EXPECT_EQ(ReadFile(toNewFile.OutputFileName), "the user's");
 }
 
 }  // namespace
