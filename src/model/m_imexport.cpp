@@ -497,22 +497,25 @@ bool IsModuleOrParameter(void* changed) {
 // One free input template port stays for the next connection (a new one
 // when several were free and `replaceAll`); a connected port of type Any
 // takes its pipe's type.
-void KeepOneFreeInput(MModule* module, bool replaceAll) {
+// With `vectors`, only the template ports of a vector kind count, a free
+// one is a plain vector port and a connected one takes its pipe's kind.
+void KeepOneFreeInput(MModule* module, bool replaceAll, bool vectors = false) {
+  const int freeType = vectors ? kMPortVector : kMPortAny;
   std::vector<MPort*> free;
   for (MPort* port : Ports(module, 0)) {
-    if (!IsTemplatePort(port)) continue;
+    if (!IsTemplatePort(port) || (vectors && !MIsVectorType(port->GetType()))) continue;
     if (!port->IsConnected()) {
-      port->SetType(kMPortAny, 1);
+      port->SetType(freeType, 1);
       free.push_back(port);
-    } else if (port->GetType() == kMPortAny) {
+    } else if (vectors || port->GetType() == kMPortAny) {
       port->SetType(PipeType(port), 1);
     }
   }
   if (free.empty()) {
-    AddTemplatePort(module, false, kMPortAny);
+    AddTemplatePort(module, false, freeType);
   } else if (free.size() > 1) {
     for (size_t i = replaceAll ? 0 : 1; i < free.size(); ++i) DestroyPort(free[i]);
-    if (replaceAll) AddTemplatePort(module, false, kMPortAny);
+    if (replaceAll) AddTemplatePort(module, false, freeType);
   }
 }
 
@@ -645,14 +648,13 @@ int ExportConfigPF(MModule* module, void*) {
   return 1;
 }
 
-int ExportPF(MModule* module, void*) {
-  std::string name = ParameterText(module, "Filename", "");
-  int saveToText = ParameterInt(module, "SaveToText", 0);
-  int overwrite = ParameterInt(module, "OverWrite", 1);
-  std::string outputFormat = ParameterText(module, "OutputFormat", "");
-  std::string dataType = ParameterText(module, "DataType", "");
-  int geoWrite = ParameterInt(module, "GeoWrite", 0);
-  std::vector<MPort*> inputs = Ports(module, 0);
+namespace {
+
+// Writes the layers of the ports into the named file: a new one (an
+// existing one is replaced unless appending is asked for) of the format
+// and options "format|options" name.
+int ExportPorts(MModule* module, const std::vector<MPort*>& inputs, std::string name, int saveToText, int overwrite,
+                const std::string& outputFormat, const std::string& dataType, int geoWrite) {
   Summary summary = Summarize(inputs);
   if (summary.pixels == 0 && summary.lines == 0) return 0;
   if (name.empty()) return 0;
@@ -804,6 +806,26 @@ int ExportPF(MModule* module, void*) {
     IMPTrapHere([&] { GDBClose(fp); });
   }
   return transferred;
+}
+
+}  // namespace
+
+int ExportPF(MModule* module, void*) {
+  return ExportPorts(module, Ports(module, 0), ParameterText(module, "Filename", ""),
+                     ParameterInt(module, "SaveToText", 0), ParameterInt(module, "OverWrite", 1),
+                     ParameterText(module, "OutputFormat", ""), ParameterText(module, "DataType", ""),
+                     ParameterInt(module, "GeoWrite", 0));
+}
+
+void MKeepOneFreeVectorInput(MModule* module) {
+  if (!module) return;
+  KeepOneFreeInput(module, false, true);
+  module->UpdateLayout();
+}
+
+int MPortsWriteToFile(MModule* module, const std::vector<MPort*>& ports, const char* name) {
+  if (!module || !name || !*name) return 0;
+  return ExportPorts(module, ports, name, 0, 1, "", "", 0);
 }
 
 void RegisterImExportProcessFunctions() {

@@ -2,7 +2,10 @@
 // model, regrouping layers, and the checks of parameter values.
 #pragma once
 
+#include <vector>
+
 class MModule;
+class MPort;
 
 // The progress counter an export shows while it adds a channel to a file;
 // the printing layer's counters fill it from their start-up, and until
@@ -46,3 +49,9 @@ int MergePF(MModule* module, void* context);
 // Split: the layers of "Input1" one to an output port, the rest on the last.
 int SplitConfigPF(MModule* module, void* changed);
 int SplitPF(MModule* module, void* context);
+// Writes the layers of the ports, in port order, into a new native file of
+// the name (an existing one is replaced); 0 when nothing could be written.
+int MPortsWriteToFile(MModule* module, const std::vector<MPort*>& ports, const char* name);
+// A viewer's vector inputs: a connected template port takes its pipe's
+// kind, and exactly one free vector port stays for the next connection.
+void MKeepOneFreeVectorInput(MModule* module);

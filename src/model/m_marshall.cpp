@@ -186,6 +186,9 @@ FILE* DBMarshall::Create() {
   if (progress_) progress_(0.0, progressText_.c_str(), progressData_);
   FILE* fp = nullptr;
   int links = static_cast<int>(links_.size());
+  // A temporary name of our own is reserved by an empty file, which the
+  // native driver will not create over.
+  if (MIsOwnTemporaryFile(name_.c_str()) && DKCheck(name_.c_str())) IMPTrapHere([&] { DKDelete(name_.c_str()); });
   if (!IMPTrapHere([&] { fp = IDBCreate(name_.c_str(), pixels_, lines_, links, 0, 0, 0, "FILENOCREATE"); }) || !fp) {
     IMPTrapHere([&] { DeleteOrDefer(name_); });
     MWarnFileNotCreated(name_.c_str());

@@ -431,6 +431,12 @@ void MModule::UpdateGeoParameters() {
   }
 }
 
+void MModule::SetMasterLayer(FILE* fp, int layerType, int layer) {
+  masterLayer_ = fp ? layer : -1;
+  masterLayerType_ = fp ? layerType : -1;
+  if (fp) FillParametersFromLayer(fp, layerType, layer);
+}
+
 void MModule::FillParametersFromLayer(FILE* fp, int kind, int layer) {
   const GDBLayer_t* attributes = nullptr;
   if (kind == 2)

@@ -49,6 +49,15 @@ class MModule : public XOMEvObject {
   const MPoint& GetPosition() const { return position_; }
   void SetPosition(const MPoint& point) { position_ = point; }
   int GetResampleMode() const { return resampleMode_; }
+  // 1 nearest, 2 bilinear, 3 cubic; anything else is refused.
+  void SetResampleMode(int mode) {
+    if (mode >= 1 && mode <= 3) resampleMode_ = mode;
+  }
+  // The layer whose attributes the field parameters offer; a null file
+  // forgets it.
+  void SetMasterLayer(FILE* fp, int layerType, int layer);
+  int GetMasterLayerNumber() const { return masterLayer_; }
+  int GetMasterLayerType() const { return masterLayerType_; }
 
   // Mega modules: the inner modules, one of which is current.
   MModule* GetCurrentModule() const { return current_ ? current_ : const_cast<MModule*>(this); }
@@ -243,6 +252,8 @@ class MModule : public XOMEvObject {
   MPoint position_{200, 100};
   std::string log_;
   int resampleMode_ = 1;
+  int masterLayer_ = -1;
+  int masterLayerType_ = -1;
   int compact_ = 0;
   int selected_ = 0;
   int sensitive_ = 1;

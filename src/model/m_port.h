@@ -48,6 +48,11 @@ class MPort : public XOMEvObject {
   int GetPortId() const { return portId_; }
   int GetType() const { return type_; }
   int IsConnected() const { return connected_; }
+  // A port of a module run by itself has no pipe: the panel marks it
+  // connected when the user gave it layers. Refused while a pipe holds it.
+  void SetConnected(int flag) {
+    if (!pipe_) connected_ = flag ? 1 : 0;
+  }
   int IsMandatory() const { return mandatory_; }
   int IsFat() const { return fat_; }
   int IsSensitive() const { return sensitive_; }

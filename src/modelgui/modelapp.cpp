@@ -20,12 +20,14 @@
 #include "model/m_staticmodule.h"
 #include "model/m_staticport.h"
 #include "modelgui/mcanvas.h"
+#include "modelgui/mcontrolpanel.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
 #include "modelgui/mlogger.h"
 #include "modelgui/mparamtabs.h"
 #include "modelgui/mpopupfilesel.h"
 #include "modelgui/mportview.h"
+#include "modelgui/mviewerpf.h"
 #include "wux/display.h"
 #include "wux/label.h"
 #include "wux/window.h"
@@ -84,6 +86,7 @@ ModelApp::ModelApp() {
   MCreatePortBitmaps();
   LoadRecentPopupMenuFiles();
   logger_ = new MLogger();
+  RegisterViewerProcessFunctions();
 }
 
 void ModelApp::ChooseParameterFile() {
@@ -450,6 +453,7 @@ MModel* PrepareSingleModel(ModelApp* app) {
 
 void StartModelEditor(void*) {
   if (!gCanvasLink) ModelAppSetCanvasLink(MCanvasLink());
+  if (!gPanelLink) MInstallModuleControlPanels();
   const bool fresh = !gInstance;
   ModelApp* app = GetModelApp();
   if (TKVApp* host = GetTKVApp()) app->SetDisplay(host->GetDisplay());

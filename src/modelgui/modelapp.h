@@ -13,6 +13,7 @@
 
 class MModel;
 class MModule;
+class MPort;
 class MRModelerOptions;
 class WUXDisplay;
 
@@ -145,6 +146,8 @@ class ModelApp : public XOMEvObject {
   void EnableGlobalParams(int flag);
   int AreGlobalParamsEnabled() const { return globalParams_; }
   void SetCacheWindowSize(int width, int height);
+  // Shows the port's layer at the index, or all its layers for -1.
+  void ViewPortCache(MPort* port, int index);
   int GetCacheWindowWidth() const { return cacheWidth_; }
   int GetCacheWindowHeight() const { return cacheHeight_; }
   void LoadStaticModules();

@@ -11,14 +11,17 @@
 
 #include "base/low/debug.h"
 #include "model/m_event.h"
+#include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
+#include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
 #include "model/m_staticparam.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
 #include "modelgui/modelapp.h"
+#include "modelgui/mporttab.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/image.h"
@@ -299,15 +302,70 @@ void MParameterMCPTab::TempParameterValueChangedCB(XOMEvent* event) {
   static_cast<MParameterMCPTab*>(event->GetUserData())->UpdateIcons();
 }
 
-MMegaTab::MMegaTab(MModule* module) : module_(module) {}
+int MBaseMCPParameter::AcceptParameterValue() {
+  MParameter* parameter = parameter_;
+  const std::vector<MBaseMCPParameter*>* outputs = set_ ? &set_->GetOutputControls() : nullptr;
+  if (outputs && std::find(outputs->begin(), outputs->end(), this) != outputs->end()) return accepted_ = 1;
+  const std::string text = GetText() ? GetText() : "";
+  if (!parameter->IsValueValid(text.c_str())) {
+    accepted_ = 0;
+    if (set_) {
+      const char* group = parameter->GetDefinition()->GetGroup();
+      set_->SelectTab(group && *group ? group : "InputParams1");
+      set_->SetMarkedInputParameter(parameter, 1);
+    }
+    return 0;
+  }
+  if (std::strcmp(parameter->GetValue(), text.c_str()) != 0) {
+    parameter->SetValue(text.c_str());
+    MModule* module = parameter->GetModule();
+    if (MModel* model = module ? module->GetModel() : nullptr) model->SetModified(1);
+  }
+  return accepted_ = 1;
+}
+
+MMegaTab::MMegaTab(MModule* module, int innerIndex) : module_(module), innerIndex_(innerIndex) {}
 
 MMegaTab::~MMegaTab() {
   RemoveParameterCallbacks();
   if (module_) module_->RemoveCallback(-1, PortConnectionCB, EvAny, nullptr, this);
+  for (auto* list : {&inputPorts_, &outputPorts_}) {
+    for (MMCPPort* entry : *list) entry->DestroyNow();
+    list->clear();
+  }
   for (auto* list : {&inputControls_, &outputControls_})
     for (MBaseMCPParameter* control : *list) control->DestroyNow();
+  if (portTab_) portTab_->DestroyNow();
+  if (logTab_) logTab_->DestroyNow();
   for (MInputMCPTab* tab : inputTabs_) tab->DestroyNow();
   if (outputTab_) outputTab_->DestroyNow();
+}
+
+void MMegaTab::MakeCurrent() const {
+  if (module_ && module_->IsMegaModule()) module_->SetCurrentIndex(innerIndex_);
+}
+
+void MMegaTab::CreatePortEntries() {
+  MakeCurrent();
+  for (int kind = 0; kind < 2; ++kind) {
+    MPortArea* area = module_ ? module_->GetPortAreaAt(kind) : nullptr;
+    for (int i = 0; area && i < area->GetPortCount(); ++i) {
+      MMCPPort* entry = MCreateMCPPort(i);
+      entry->SetPanel(panel_);
+      entry->SetTabSet(this);
+      entry->SetPort(area->GetPort(i));
+      (kind ? outputPorts_ : inputPorts_).push_back(entry);
+    }
+  }
+}
+
+void MMegaTab::SelectTab(const char* name) {
+  if (control_ && name) control_->SelectTab(name);
+}
+
+void MMegaTab::ClearMarkedParameters() {
+  SetMarkedInputParameter(nullptr, 1);
+  SetMarkedOutputParameter(nullptr, 1);
 }
 
 int MMegaTab::AreGlobalParamsShown() const {
@@ -318,16 +376,26 @@ int MMegaTab::AreGlobalParamsShown() const {
 void MMegaTab::CreateTabs(WUXParent* parent, int width, int height) {
   MStaticModule* definition = module_ ? module_->GetDefinition() : nullptr;
   if (!definition || !parent) return;
+  MakeCurrent();
   ResetParameters();
-  control_ = new YXTTabControl(parent, "MegaTabTC", wuxXSize, width, wuxYSize, height, wuxEnd);
+  control_ =
+      new YXTTabControl(parent, "TabControl", wuxXSize, width, wuxYSize, height, wuxResizable, int{WUXOBoth}, wuxEnd);
   // One control per shown parameter, in the module's order.
   for (int kind = 0; kind < 2; ++kind)
     for (int i = 0; i < module_->GetParameterCount(kind); ++i) {
       MParameter* parameter = kind ? module_->GetOutputParameter(i) : module_->GetInputParameter(i);
       if (!parameter || !parameter->GetDefinition() || parameter->GetDefinition()->IsHidden()) continue;
-      if (MBaseMCPParameter* control = CreateParameterControl(parameter))
-        (kind ? outputControls_ : inputControls_).push_back(control);
+      if (MBaseMCPParameter* control = CreateParameterControl(parameter)) {
+        std::vector<MBaseMCPParameter*>& list = kind ? outputControls_ : inputControls_;
+        control->SetTabSet(this, innerIndex_);
+        list.push_back(control);
+      }
     }
+  const int resampling = module_->UsesMasterPortResamplingConcept();
+  MPortArea* inputs = module_->GetPortAreaAt(0);
+  MPortArea* outputs = module_->GetPortAreaAt(1);
+  const int anyPort = (inputs && inputs->GetPortCount()) || (outputs && outputs->GetPortCount());
+  if (runMode_ && anyPort) portTab_ = new MPortMCPTab(this, control_, resampling, 1);
   if (module_->GetParameterCount(0)) {
     for (int i = 0; i < definition->GetParameterGroupCount(); ++i) {
       const char* name = definition->GetParameterGroupName(i);
@@ -346,8 +414,12 @@ void MMegaTab::CreateTabs(WUXParent* parent, int width, int height) {
     outputTab_->Controls() = outputControls_;
     markedOutput_ = nullptr;
   }
+  if (!runMode_ && resampling) portTab_ = new MPortMCPTab(this, control_, resampling, 0);
+  logTab_ = new MLogMCPTab(this, control_);
   for (MInputMCPTab* tab : inputTabs_) tab->Create();
   if (outputTab_) outputTab_->Create();
+  if (portTab_) portTab_->Create();
+  logTab_->Create();
   // The module tells of its connections when a pipe is attached or detached.
   if (!inputTabs_.empty() || outputTab_)
     for (int code : {int(MPipeAttachedEvent::Code), int(MPipeDetachedEvent::Code)})

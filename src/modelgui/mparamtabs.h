@@ -11,6 +11,10 @@
 #include "base/xom/events.h"
 
 class MImageContainer;
+class MLogMCPTab;
+class MMCPPort;
+class MModuleControlPanel;
+class MPortMCPTab;
 class MModule;
 class MParameter;
 class WUXArea;
@@ -30,6 +34,8 @@ const char* MStatusImageName(int enabled, int invalid, int mandatory);
 // A parameter's control as the tabs use it. The panel's control classes
 // derive from it; each makes its area, label and value widgets in Create
 // and sends MValueChangedEvent (2201) when its shown value changes.
+class MMegaTab;
+
 class MBaseMCPParameter : public XOMEvObject {
  public:
   explicit MBaseMCPParameter(MParameter* parameter) : parameter_(parameter) {}
@@ -56,9 +62,22 @@ class MBaseMCPParameter : public XOMEvObject {
   int IsSensitive() const { return sensitive_; }
   void SetLabelColumns(int columns) { labelColumns_ = columns; }
   int GetLabelColumns() const { return labelColumns_; }
+  void SetTabSet(MMegaTab* set, int index) {
+    set_ = set;
+    setIndex_ = index;
+  }
+  MMegaTab* GetTabSet() const { return set_; }
+  // Stores the shown value in the parameter: 1, or 0 when an input
+  // parameter refuses it, which selects the parameter's tab and marks it.
+  // Output parameters keep their values.
+  virtual int AcceptParameterValue();
+  int IsAccepted() const { return accepted_; }
 
  private:
   MParameter* parameter_;
+  MMegaTab* set_ = nullptr;
+  int setIndex_ = 0;
+  int accepted_ = 0;
   int sensitive_ = 1;
   int labelColumns_ = 0;
 };
@@ -76,8 +95,6 @@ typedef MBaseMCPParameter* (*MParameterControlFactory)(MParameter* parameter, co
 void MRegisterParameterControlFactory(const char* className, MParameterControlFactory factory);
 void MRemoveParameterControlFactory(const char* className);
 MBaseMCPParameter* CreateParameterControl(MParameter* parameter);
-
-class MMegaTab;
 
 // What every tab of the panel shares: its page and the status images.
 class MBaseTab : public XOMEvObject {
@@ -150,7 +167,9 @@ class MOutputMCPTab : public MParameterMCPTab {
 // the parameter whose value was refused last.
 class MMegaTab : public XOMEvObject {
  public:
-  explicit MMegaTab(MModule* module);
+  // The module's inner module at the index is the one shown (0 for a
+  // module without inner modules).
+  explicit MMegaTab(MModule* module, int innerIndex = 0);
   ~MMegaTab() override;
   const char* GetClassName() const override { return "MMegaTab"; }
 
@@ -178,6 +197,27 @@ class MMegaTab : public XOMEvObject {
   // editor shows global parameters.
   int AreGlobalParamsShown() const;
   void SetRunMode(int flag) { runMode_ = flag; }
+  int IsRunMode() const { return runMode_; }
+
+  // The panel side: the inner module this tab set shows, made current
+  // before the module is worked on.
+  int GetInnerIndex() const { return innerIndex_; }
+  void MakeCurrent() const;
+  void SetPanel(MModuleControlPanel* panel) { panel_ = panel; }
+  MModuleControlPanel* GetPanel() const { return panel_; }
+  MPortMCPTab* GetPortTab() const { return portTab_; }
+  MLogMCPTab* GetLogTab() const { return logTab_; }
+  // The run-mode entries, one per port of the input and output areas.
+  void CreatePortEntries();
+  const std::vector<MMCPPort*>& GetInputPorts() const { return inputPorts_; }
+  const std::vector<MMCPPort*>& GetOutputPorts() const { return outputPorts_; }
+  void SelectTab(const char* name);
+  void ClearMarkedParameters();
+  // The steps of a run by itself: 1 when the step holds.
+  int CheckPorts();
+  int AcceptParameters();
+  int OpenInputs();
+  int PrepareOutputs();
 
  private:
   static void PortConnectionCB(XOMEvent* event);
@@ -191,4 +231,9 @@ class MMegaTab : public XOMEvObject {
   MParameter* markedInput_ = nullptr;
   MParameter* markedOutput_ = nullptr;
   int runMode_ = 0;
+  int innerIndex_ = 0;
+  MModuleControlPanel* panel_ = nullptr;
+  MPortMCPTab* portTab_ = nullptr;
+  MLogMCPTab* logTab_ = nullptr;
+  std::vector<MMCPPort*> inputPorts_, outputPorts_;
 };

@@ -153,7 +153,9 @@ TEST_F(TabsTest, TabsAreNamedAfterTheGroupsAndTheFactoryIsAskedForEachClass) {
   EXPECT_STREQ(set->GetInputTab(1)->Controls()[0]->GetParameter()->GetName(), "B");
   ASSERT_NE(set->GetOutputTab(), nullptr);
   EXPECT_STREQ(set->GetOutputTab()->GetLabel(), "Output Parameters");
-  EXPECT_EQ(set->GetTabControl()->GetNumTabs(), 3);
+  // The log tab comes last.
+  ASSERT_EQ(set->GetTabControl()->GetNumTabs(), 4);
+  EXPECT_STREQ(set->GetTabControl()->GetTabElement(3)->GetName(), "LogA");
   EXPECT_EQ(set->FindParameterControl("C"), set->GetOutputTab()->Controls()[0]);
 }
 

@@ -1,0 +1,237 @@
+// Running a module by itself from its control panel: the checks of its
+// ports and parameters, opening the named inputs, the run under a progress
+// monitor, and writing the outputs to the named files.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/low/debug.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/low/progress.h"
+#include "model/m_imexport.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_port.h"
+#include "model/m_staticparam.h"
+#include "model/m_staticport.h"
+#include "modelgui/mcontrolpanel.h"
+#include "modelgui/modelapp.h"
+#include "modelgui/mparamtabs.h"
+#include "modelgui/mporttab.h"
+#include "wux/display.h"
+#include "wux/monitor.h"
+#include "wux/window.h"
+
+namespace {
+
+// Whether a file of the name could be made: its folder exists and takes
+// new files, and the name is not a folder itself.
+bool CanCreate(const std::string& name) {
+  struct stat st {};
+  if (stat(name.c_str(), &st) == 0) return !S_ISDIR(st.st_mode) && access(name.c_str(), W_OK) == 0;
+  const size_t slash = name.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+const char* FirstLayerFileName(MPort* port) {
+  FILE* fp = port->GetLayerCount(kMDefaultLayers) ? port->GetLayerFile(0, kMDefaultLayers) : nullptr;
+  return fp ? fp2name(fp) : nullptr;
+}
+
+}  // namespace
+
+int MMegaTab::CheckPorts() {
+  MakeCurrent();
+  for (MMCPPort* entry : inputPorts_) {
+    MPort* port = entry->GetPort();
+    if (!port) continue;
+    if (entry->IsValid()) {
+      port->SetConnected(1);
+      continue;
+    }
+    port->SetConnected(0);
+    if (port->GetStaticPort() && port->GetStaticPort()->IsMandatory()) {
+      SelectTab("LogA");
+      module_->ReportIMPError(-1, NLSLookup("@MMCP-InvalidInport:Input not selected or invalid.\n"), nullptr);
+      return 0;
+    }
+    entry->SetLayerText("");
+    entry->SetFileName("");
+  }
+  int anyOutput = 0;
+  for (MMCPPort* entry : outputPorts_) {
+    MPort* port = entry->GetPort();
+    if (!port) continue;
+    if (entry->IsNameGiven() && !CanCreate(entry->GetFileName())) {
+      SelectTab("LogA");
+      module_->ReportIMPError(-1, NLSLookup("@MMCP-InvalidOutport:Output not selected or invalid.\n"), nullptr);
+      return 0;
+    }
+    if (entry->GetViewer() || entry->IsNameGiven()) {
+      port->SetConnected(1);
+      anyOutput = 1;
+    }
+  }
+  if (!outputPorts_.empty() && !anyOutput) {
+    SelectTab("LogA");
+    module_->ReportIMPError(-1,
+                            NLSLookup("@MMCP-NoOutputSpecified:\n\n*************** No Output Specified "
+                                      "***************\nPlease enter an output filename or toggle a viewer.\n"),
+                            nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int MMegaTab::AcceptParameters() {
+  MakeCurrent();
+  for (MBaseMCPParameter* control : inputControls_) {
+    if (control->AcceptParameterValue()) continue;
+    const char* group = control->GetParameter()->GetDefinition()->GetGroup();
+    SelectTab(group && *group ? group : "InputParams1");
+    return 0;
+  }
+  for (MBaseMCPParameter* control : outputControls_) control->AcceptParameterValue();
+  return 1;
+}
+
+int MMegaTab::OpenInputs() {
+  MakeCurrent();
+  for (MMCPPort* entry : inputPorts_) {
+    MPort* port = entry->GetPort();
+    if (!port || !entry->IsNameGiven()) continue;
+    port->SetConnected(1);
+    port->ClearLayers(kMDefaultLayers);
+    FILE* fp = nullptr;
+    if (!IMPTrapHere([&] { fp = GDBOpen(entry->GetFileName(), "r"); }) || !fp) {
+      IMPError(-1, IMP_WARNING, NLSLookup("@MMCP-FileMissing:Unable to open file %s.\n"), entry->GetFileName());
+      return 0;
+    }
+    const std::vector<int> numbers = entry->GetLayerNumbers();
+    int ok = 1;
+    for (size_t i = 0; i < numbers.size() && ok; ++i)
+      ok = port->SetLayer(fp, numbers[i], port->GetType(), static_cast<int>(i), kMDefaultLayers);
+    // The port holds its own references.
+    GDBClose(fp);
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+int MMegaTab::PrepareOutputs() {
+  MakeCurrent();
+  return IMPTrapHere([&] {
+    for (MMCPPort* entry : outputPorts_) {
+      MPort* port = entry->GetPort();
+      if (!port) continue;
+      port->ClearLayers(kMDefaultLayers);
+      const std::string name = entry->GetFileName();
+      entry->SetFileName(name.c_str());
+      if (!name.empty()) port->SetConnected(1);
+    }
+  });
+}
+
+int MModuleControlPanel::HandleRun() {
+  MMegaTab* set = shown_;
+  if (!set) return 0;
+  SetRunButtonsSensitive(0);
+  set->ClearMarkedParameters();
+  if (!set->CheckPorts() || !set->AcceptParameters()) {
+    SetRunButtonsSensitive(1);
+    return 0;
+  }
+  MModule* inner = module_->GetCurrentModule();
+  if (dirty_) {
+    module_->SetErrorReported(0);
+    module_->SetFailed(0);
+    module_->UpdateExecutionState();
+  }
+  WUXMonitor* monitor = nullptr;
+  if (WUXDisplay* display = app_ ? app_->GetDisplay() : nullptr) {
+    char text[512];
+    std::snprintf(text, sizeof text, NLSLookup("@MCP-Running:Running %s ..."), module_->GetShortName());
+    monitor = new WUXMonitor(display, "ImportM", wuxText, text, wuxEnd);
+    monitor->Popup(0, static_cast<const WUXArray*>(nullptr));
+  }
+  if (monitor) {
+    module_->SetProgressFunction(WUXMonitorProgress, monitor, 10);
+    if (inner != module_) inner->SetProgressFunction(WUXMonitorProgress, monitor, 10);
+  }
+  module_->SetAbort(0);
+  int success = set->OpenInputs() && set->PrepareOutputs();
+  if (success) {
+    module_->UpdateExecutionState();
+    success = module_->Execute();
+  }
+  success = HandleResults(success);
+  if (monitor) {
+    monitor->Popdown();
+    monitor->DestroyNow();
+  }
+  module_->SetProgressFunction(IMPDummyProgress, nullptr, 10);
+  if (inner != module_) inner->SetProgressFunction(IMPDummyProgress, nullptr, 10);
+  SetRunButtonsSensitive(1);
+  if (!module_->IsAborted()) {
+    if (success) {
+      module_->WriteToLog("\n\nExecution Successful.\n", 1);
+    } else {
+      module_->WriteToLog("\n\nError During Execution.\n", 0);
+      module_->SetFailed(1);
+      module_->SetAbort(0);
+    }
+  }
+  if (!success) SelectLogTabOnError();
+  return success;
+}
+
+int MModuleControlPanel::HandleResults(int success) {
+  MMegaTab* set = shown_;
+  set->MakeCurrent();
+  for (MMCPPort* entry : set->GetInputPorts())
+    if (MPort* port = entry->GetPort()) port->ClearLayers(kMDefaultLayers);
+  const std::vector<MMCPPort*>& outputs = set->GetOutputPorts();
+  std::vector<std::string> remembered;
+  for (MMCPPort* entry : outputs) {
+    remembered.push_back(entry->GetFileName());
+    MPort* port = entry->GetPort();
+    if (!port || port->GetLayerCount(kMDefaultLayers) == 0) continue;
+    if (entry->GetViewer() && app_ && !app_->IsHostApplication()) app_->ViewPortCache(port, -1);
+  }
+  // Outputs that name one file go into it together, once.
+  std::vector<bool> handled(outputs.size(), false);
+  for (size_t i = 0; success && i < outputs.size(); ++i) {
+    if (handled[i]) continue;
+    const std::string name = outputs[i]->GetFileName();
+    std::vector<MPort*> ports;
+    for (size_t k = i; k < outputs.size(); ++k) {
+      if (strcasecmp(remembered[k].c_str(), name.c_str()) != 0) continue;
+      handled[k] = true;
+      MPort* port = outputs[k]->GetPort();
+      if (!port || port->GetLayerCount(kMDefaultLayers) == 0 || name.empty()) continue;
+      const char* own = FirstLayerFileName(port);
+      if (own && std::strcmp(own, name.c_str()) == 0) continue;
+      ports.push_back(port);
+    }
+    if (ports.empty()) continue;
+    if (!MPortsWriteToFile(module_, ports, name.c_str())) {
+      if (module_->IsErrorReported() || module_->IsFailed()) SelectLogTabOnError();
+      success = 0;
+      break;
+    }
+  }
+  for (MMCPPort* entry : outputs)
+    if (MPort* port = entry->GetPort()) port->ClearLayers(kMDefaultLayers);
+  if (module_->IsErrorReported() || module_->IsFailed()) SelectLogTabOnError();
+  return success;
+}

@@ -1,0 +1,391 @@
+#include "modelgui/mcontrolpanel.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../model/modeltest.h"
+#include "../model/pftest.h"
+#include "../wux/yxt/panelfixture.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/low/diskfile.h"
+#include "base/low/imperror.h"
+#include "model/m_model.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
+#include "model/pfgroups.h"
+#include "modelgui/mdrawprims.h"
+#include "modelgui/modelapp.h"
+#include "modelgui/mparamtabs.h"
+#include "modelgui/mporttab.h"
+#include "testsupport.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/parent.h"
+#include "wux/pixmap.h"
+#include "wux/textblock.h"
+#include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
+
+namespace mcontrolpanel_test {
+
+namespace {
+
+using pftest::Key;
+using pftest::Port;
+using pftest::Tree;
+
+std::string gWarned;
+
+// The text field control, as small as the panel needs it.
+class Field : public MBaseMCPParameter {
+ public:
+  explicit Field(MParameter* parameter) : MBaseMCPParameter(parameter) {}
+  void Create(WUXParent* parent, int index) override {
+    area = new WUXArea(parent, ("P" + std::to_string(index) + "A").c_str(), wuxXSize, 200, wuxYSize, 30, wuxEnd);
+    field = new WUXTextField(area, "ParamTF", wuxXOff, 80, wuxYOff, 2, wuxXSize, 100, wuxText,
+                             GetParameter()->GetValue(), wuxEnd);
+  }
+  const char* GetText() const override { return field ? field->GetText() : GetParameter()->GetValue(); }
+  WUXElement* GetArea() const override { return area; }
+  WUXArea* area = nullptr;
+  WUXTextField* field = nullptr;
+};
+
+MBaseMCPParameter* MakeField(MParameter* parameter, const char*) { return new Field(parameter); }
+
+uint32_t Shade(int index) {
+  XOMColor c;
+  MShadedColour(index, 0, &c);
+  return (uint32_t(c.GetRed()) << 16) | (uint32_t(c.GetGreen()) << 8) | c.GetBlue();
+}
+
+const int kWidth = 4, kHeight = 2;
+
+class ControlPanelTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    if (IsSkipped()) return;
+    dispatcher_.InstallAppDispatcher([](int) { return 0; });
+    IDBRegister();
+    RegisterImageProcessFunctions();
+    MRegisterParameterControlFactory("MTextFieldMCPParameter", MakeField);
+    gWarned.clear();
+    InstallIMPWarningHandler([](const char* text) { gWarned += text; });
+    OpenDisplay();
+    app_ = GetModelApp();
+    app_->SetDisplay(display_);
+    formerLink_ = ModelAppSetPanelLink(nullptr);
+    MInstallModuleControlPanels();
+    model_ = std::make_unique<MModel>(nullptr, "panel.mod");
+    pftest::WriteRaster(dir_.file("x.zyq"), kWidth, kHeight, 1, 4, [](int, int x, int y) { return x + 10 * y; });
+    pftest::WriteRaster(dir_.file("y.zyq"), kWidth, kHeight, 1, 4, [](int, int x, int) { return 100.0f * x; });
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      app_->CloseModuleControlPanels();
+      model_.reset();
+      if (FindModelApp()) FindModelApp()->DestroyNow();
+      Drain();
+      PopIMPWarningHandler();
+      MRemoveParameterControlFactory("MTextFieldMCPParameter");
+      ModelAppSetPanelLink(formerLink_);
+    }
+    PanelTest::TearDown();
+  }
+  // A module of the adding kind in the model: two raster inputs (the
+  // second optional and following the first), two outputs.
+  MModule* Adder(const std::string& name = "Adder", const std::string& extra = "") {
+    const std::string optional = Tree("MStaticPort", Key("Name", "String", "Input2") + Key("Type", "String", "Raster") +
+                                                         Key("MasterPort", "String", "Input1") +
+                                                         "(IsMandatory Bool FALSE)\n(LayerMax Integer 1024)\n");
+    definitions_.push_back(pftest::Streaming(
+        Key("ProcessFunc", "String", "ImageAddPF") + Key("StreamingPort", "String", "Input1") +
+            "(StreamingDataTypes StringList \"32R\")\n",
+        Key("Name", "String", name) + Key("Comment", "String", "Adds two images") +
+            Tree("InputPorts", Port("Input1") + optional) +
+            Tree("OutputPorts", Port("Result1", "Raster", "Input1") + Port("SecondResult1", "Raster", "Input1")) +
+            Tree("InputParameters", Tree("MStaticParameter", Key("Name", "String", "InputParameter1") +
+                                                                 "(IsMandatory Bool FALSE)\n" + extra))));
+    auto* module = new MModule(model_->GetNewModuleId(), definitions_.back().get(), nullptr);
+    model_->AddModule(module);
+    return module;
+  }
+  MModuleControlPanel* Open(MModule* module) {
+    auto* panel = static_cast<MModuleControlPanel*>(app_->OpenModuleControlPanel(module));
+    Settle();
+    return panel;
+  }
+  static WUXElement* Find(MModuleControlPanel* panel, const char* name) {
+    return panel->GetWindow() ? panel->GetWindow()->FindElement(name) : nullptr;
+  }
+  static void Name(MMCPPort* entry, const std::string& file, const char* layers) {
+    entry->SetFileName(file.c_str());
+    entry->SetLayerText(layers);
+  }
+  std::vector<float> Read(const std::string& path, int channel) {
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    EXPECT_NE(fp, nullptr) << path;
+    if (!fp) return {};
+    std::vector<float> pixels = pftest::ReadLayer(fp, channel);
+    channels_ = GDBChanNum(fp);
+    GDBClose(fp);
+    return pixels;
+  }
+
+  ModelApp* app_ = nullptr;
+  const ModelAppPanelLink* formerLink_ = nullptr;
+  std::unique_ptr<MModel> model_;
+  std::vector<std::unique_ptr<MSStreamingModule>> definitions_;
+  TempDir dir_;
+  int channels_ = 0;
+};
+
+TEST_F(ControlPanelTest, OpeningTwiceRaisesTheWindowItBuiltOnce) {
+  MModule* module = Adder();
+  MModuleControlPanel* panel = Open(module);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->GetWindow(), nullptr);
+  const std::string expected =
+      "M" + std::to_string(model_->GetModelId()) + "-Adder-" + std::to_string(module->GetModuleId()) + "-MCPW";
+  EXPECT_STREQ(panel->GetWindow()->GetName(), expected.c_str());
+  EXPECT_STREQ(panel->GetWindow()->GetText(), "Adder Module Control Panel");
+  EXPECT_STREQ(Find(panel, "IconA|ModuleL")->GetText(), "Adder");
+  EXPECT_STREQ(Find(panel, "IconA|ModuleDescL")->GetText(), "Adds two images");
+  WUXWindow* window = panel->GetWindow();
+  EXPECT_EQ(Open(module), panel);
+  EXPECT_EQ(panel->GetWindow(), window);
+  EXPECT_EQ(panel->GetBuildCount(), 1);
+  // A module in a model is edited: Accept, Cancel and Help; the first input
+  // tab carries the first group's number, and the log tab is there.
+  EXPECT_FALSE(panel->IsRunMode());
+  for (const char* button : {"AcceptB", "CancelB", "HelpB"}) EXPECT_NE(Find(panel, button), nullptr) << button;
+  EXPECT_EQ(Find(panel, "RunB"), nullptr);
+  YXTTabControl* tabs = panel->GetShownTabSet()->GetTabControl();
+  ASSERT_NE(tabs->GetTabElement("InputParams1"), nullptr);
+  EXPECT_STREQ(tabs->GetTabElement("InputParams1")->GetText(), "Input Params 1");
+  EXPECT_NE(tabs->GetTabElement("LogA"), nullptr);
+}
+
+TEST_F(ControlPanelTest, ModulesThatBelongInAModelNeverOpenToRunByThemselves) {
+  for (const char* name : {"import", "Import", "IMPORT", "Export", "comment", "MERGE", "Splitter"}) {
+    MModule* module = Adder(name);
+    module->SetDirectRun(1);
+    MModuleControlPanel* panel = Open(module);
+    ASSERT_NE(panel, nullptr) << name;
+    EXPECT_FALSE(panel->IsRunMode()) << name;
+    EXPECT_NE(Find(panel, "AcceptB"), nullptr) << name;
+    EXPECT_NE(Find(panel, "CancelB"), nullptr) << name;
+    app_->RemoveModuleControlPanel(module);
+  }
+  MModule* module = Adder("Adder");
+  module->SetDirectRun(1);
+  MModuleControlPanel* panel = Open(module);
+  EXPECT_TRUE(panel->IsRunMode());
+  EXPECT_NE(Find(panel, "RunB"), nullptr);
+  EXPECT_NE(Find(panel, "CloseB"), nullptr);
+  EXPECT_STREQ(panel->GetShownTabSet()->GetTabControl()->GetTabElement("PortParamsA")->GetText(), "Files");
+}
+
+TEST_F(ControlPanelTest, TheResampleModeReachesTheModuleOnlyThroughAccept) {
+  MModule* module = Adder();
+  module->SetResampleMode(2);
+  model_->SetModified(0);
+  MModuleControlPanel* panel = Open(module);
+  MPortMCPTab* tab = panel->GetShownTabSet()->GetPortTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_STREQ(panel->GetShownTabSet()->GetTabControl()->GetTabElement("PortParamsA")->GetText(), "Port Settings");
+  EXPECT_STREQ(tab->GetModeMenu()->GetText(), "BILINEAR");
+  tab->GetModeMenu()->SetSelection(2, 1, 0);
+  Settle();
+  EXPECT_EQ(tab->GetResampleMode(), 3);
+  panel->HandleCancel();
+  EXPECT_EQ(module->GetResampleMode(), 2);
+  EXPECT_EQ(app_->GetModuleControlPanel(module), nullptr);
+  EXPECT_FALSE(model_->IsModified());
+
+  panel = Open(module);
+  tab = panel->GetShownTabSet()->GetPortTab();
+  tab->GetModeMenu()->SetSelection(2, 1, 0);
+  Settle();
+  panel->HandleAccept();
+  EXPECT_EQ(module->GetResampleMode(), 3);
+  EXPECT_TRUE(model_->IsModified());
+  EXPECT_EQ(app_->GetModuleControlPanel(module), nullptr);
+}
+
+TEST_F(ControlPanelTest, AModuleThatDoesNotResampleHasNoPortTabWhenEdited) {
+  definitions_.push_back(pftest::Streaming(Key("ProcessFunc", "String", "ImageNegPF"),
+                                           Key("Name", "String", "Single") + Tree("InputPorts", Port("Input1")) +
+                                               Tree("OutputPorts", Port("Result1", "Raster", "Input1"))));
+  auto* module = new MModule(model_->GetNewModuleId(), definitions_.back().get(), nullptr);
+  model_->AddModule(module);
+  MModuleControlPanel* panel = Open(module);
+  EXPECT_EQ(panel->GetShownTabSet()->GetPortTab(), nullptr);
+  EXPECT_EQ(panel->GetShownTabSet()->GetTabControl()->GetTabElement("PortParamsA"), nullptr);
+}
+
+TEST_F(ControlPanelTest, ARefusedValueKeepsThePanelOpenOnItsTab) {
+  MModule* module = Adder("Adder", "(IsMandatory Bool TRUE)\n");
+  MModuleControlPanel* panel = Open(module);
+  YXTTabControl* tabs = panel->GetShownTabSet()->GetTabControl();
+  tabs->SelectTab("LogA");
+  auto* field = static_cast<Field*>(panel->GetShownTabSet()->GetInputControls()[0]);
+  field->field->SetText("", 0);
+  panel->HandleAccept();
+  ASSERT_EQ(app_->GetModuleControlPanel(module), panel);
+  EXPECT_STREQ(tabs->GetSelectedTabElement()->GetName(), "InputParams1");
+  EXPECT_EQ(panel->GetShownTabSet()->GetMarkedInputParameter(), module->GetNamedParameter("InputParameter1"));
+  field->field->SetText("7", 0);
+  panel->HandleAccept();
+  EXPECT_EQ(app_->GetModuleControlPanel(module), nullptr);
+  EXPECT_STREQ(module->GetNamedParameter("InputParameter1")->GetValue(), "7");
+}
+
+TEST_F(ControlPanelTest, TheWindowSpringsBackBelowItsBuiltSizeAndLaysOutWhenLarger) {
+  MModuleControlPanel* panel = Open(Adder());
+  WUXWindow* w = panel->GetWindow();
+  ASSERT_GT(panel->GetMinWidth(), 0);
+  const int minWidth = panel->GetMinWidth(), minHeight = panel->GetMinHeight();
+  w->ResizeClientRegion(minWidth / 2, minHeight / 2);
+  Settle();
+  EXPECT_EQ(w->GetClientXSize(), minWidth);
+  EXPECT_EQ(w->GetClientYSize(), minHeight);
+  YXTTabControl* tabs = panel->GetShownTabSet()->GetTabControl();
+  const int before = tabs->GetXSize();
+  w->ResizeClientRegion(minWidth + 100, minHeight + 60);
+  Settle();
+  EXPECT_GE(tabs->GetXSize(), before + 90);
+}
+
+class RunTest : public ControlPanelTest {
+ protected:
+  MModuleControlPanel* RunPanel(MModule* module) {
+    module->SetDirectRun(1);
+    return Open(module);
+  }
+  static std::vector<MMCPPort*> Inputs(MModuleControlPanel* p) { return p->GetShownTabSet()->GetInputPorts(); }
+  static std::vector<MMCPPort*> Outputs(MModuleControlPanel* p) { return p->GetShownTabSet()->GetOutputPorts(); }
+  static std::string Log(MModule* module) { return module->GetLog(); }
+  static bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  }
+};
+
+TEST_F(RunTest, TheInputIconsFrameTurnsFromRedToGreenAndTheMasterLayerFollows) {
+  MModule* module = Adder();
+  MModuleControlPanel* panel = RunPanel(module);
+  MPortMCPTab* tab = panel->GetShownTabSet()->GetPortTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_NE(tab->GetInputPixmap(), nullptr);
+  tab->UpdateIcons();
+  Settle();
+  // The first entry's frame at (6, 6), the second (optional) one below.
+  EXPECT_EQ(Front(tab->GetInputPixmap(), 7, 7), Shade(3));
+  EXPECT_EQ(Front(tab->GetInputPixmap(), 7, 24 + 7), Shade(6));
+  MMCPPort* first = Inputs(panel)[0];
+  Name(first, dir_.file("x.zyq"), "1");
+  Settle();
+  EXPECT_EQ(Front(tab->GetInputPixmap(), 7, 7), Shade(4));
+  EXPECT_TRUE(module->GetNamedPort("Input1")->IsConnected());
+  EXPECT_EQ(module->GetMasterLayerNumber(), 1);
+  EXPECT_EQ(module->GetMasterLayerType(), 2);
+  first->SetFileName("");
+  Settle();
+  EXPECT_EQ(module->GetMasterLayerNumber(), -1);
+  EXPECT_EQ(Front(tab->GetInputPixmap(), 7, 7), Shade(3));
+}
+
+TEST_F(RunTest, RunningByItselfWritesTheSumAndEndsTheLog) {
+  MModule* module = Adder();
+  MModuleControlPanel* panel = RunPanel(module);
+  Name(Inputs(panel)[0], dir_.file("x.zyq"), "1");
+  Name(Inputs(panel)[1], dir_.file("y.zyq"), "1");
+  const std::string out = dir_.file("20240101.zyq");
+  Outputs(panel)[0]->SetFileName(out.c_str());
+  ASSERT_EQ(panel->HandleRun(), 1) << Log(module);
+  EXPECT_TRUE(EndsWith(Log(module), "\n\nExecution Successful.\n")) << Log(module);
+  std::vector<float> sum = Read(out, 1);
+  ASSERT_EQ(sum.size(), size_t(kWidth * kHeight));
+  for (int k = 0; k < kWidth * kHeight; ++k)
+    EXPECT_EQ(sum[k], (k % kWidth) + 10 * (k / kWidth) + 100.0f * (k % kWidth)) << k;
+  // A name of eight digits is an ordinary file of the user's: not tagged.
+  FILE* fp = GDBOpen(out.c_str(), "r");
+  EXPECT_EQ(GDBFetchMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE"), nullptr);
+  GDBClose(fp);
+  // The ports let go of what the run held.
+  EXPECT_EQ(module->GetNamedPort("Input1")->GetLayerCount(kMDefaultLayers), 0);
+  EXPECT_EQ(module->GetNamedPort("Result1")->GetLayerCount(kMDefaultLayers), 0);
+  Settle();
+  EXPECT_STREQ(panel->GetShownTabSet()->GetLogTab()->GetTextBlock()->GetText(), module->GetLog());
+}
+
+TEST_F(RunTest, TwoOutputsNamingOneFileWriteItOnceAndAnOptionalInputMayStayEmpty) {
+  MModule* module = Adder();
+  MModuleControlPanel* panel = RunPanel(module);
+  Name(Inputs(panel)[0], dir_.file("x.zyq"), "1");
+  Name(Inputs(panel)[1], dir_.file("y.zyq"), "1");
+  const std::string out = dir_.file("both.zyq");
+  Outputs(panel)[0]->SetFileName(out.c_str());
+  Outputs(panel)[1]->SetFileName(out.c_str());
+  ASSERT_EQ(panel->HandleRun(), 1) << Log(module);
+  std::vector<float> first = Read(out, 1);
+  EXPECT_EQ(channels_, 2) << "both results in the one file";
+  ASSERT_EQ(first.size(), size_t(kWidth * kHeight));
+  EXPECT_EQ(first[5], 1 + 10 + 100.0f);
+
+  // Without its optional second input the module runs, the port unconnected.
+  Inputs(panel)[1]->SetFileName("");
+  Outputs(panel)[1]->SetFileName("");
+  const std::string alone = dir_.file("alone.zyq");
+  Outputs(panel)[0]->SetFileName(alone.c_str());
+  ASSERT_EQ(panel->HandleRun(), 1) << Log(module);
+  EXPECT_FALSE(module->GetNamedPort("Input2")->IsConnected());
+  EXPECT_TRUE(EndsWith(Log(module), "Execution Successful.\n"));
+  Read(alone, 1);
+  EXPECT_EQ(channels_, 1);
+}
+
+TEST_F(RunTest, ChecksRefuseTheRunBeforeAnyInputIsOpened) {
+  struct Case {
+    const char* input;
+    const char* output;
+    const char* logged;
+  };
+  const std::string missingFolder = dir_.file("no/such/folder/out.zyq");
+  const Case cases[] = {
+      {"", "out.zyq", "Input not selected or invalid."},
+      {"x.zyq", "", "No Output Specified"},
+      {"x.zyq", missingFolder.c_str(), "Output not selected or invalid."},
+      {"absent.zyq", "out.zyq", "Input not selected or invalid."},
+  };
+  for (const Case& c : cases) {
+    MModule* module = Adder();
+    MModuleControlPanel* panel = RunPanel(module);
+    if (*c.input) Name(Inputs(panel)[0], dir_.file(c.input), "1");
+    const std::string out = *c.output == '/' ? c.output : *c.output ? dir_.file(c.output) : "";
+    Outputs(panel)[0]->SetFileName(out.c_str());
+    EXPECT_EQ(panel->HandleRun(), 0) << c.logged;
+    EXPECT_NE(Log(module).find(c.logged), std::string::npos) << Log(module);
+    EXPECT_EQ(module->GetNamedPort("Input1")->GetLayerCount(kMDefaultLayers), 0) << c.logged;
+    EXPECT_STREQ(panel->GetShownTabSet()->GetTabControl()->GetSelectedTabElement()->GetName(), "LogA");
+    EXPECT_TRUE(panel->GetAcceptButton()->IsSensitive()) << "Run is offered again";
+    app_->RemoveModuleControlPanel(module);
+  }
+  EXPECT_FALSE(DKCheck(dir_.file("out.zyq").c_str()));
+}
+
+}  // namespace
+
+}  // namespace mcontrolpanel_test
