@@ -19,10 +19,12 @@
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "model/m_model.h"
+#include "model/m_modkinds.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
 #include "model/m_portarea.h"
+#include "model/m_staticmodule.h"
 #include "model/pfgroups.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/modelapp.h"
@@ -267,6 +269,51 @@ TEST_F(ControlPanelTest, TheWindowSpringsBackBelowItsBuiltSizeAndLaysOutWhenLarg
   w->ResizeClientRegion(minWidth + 100, minHeight + 60);
   Settle();
   EXPECT_GE(tabs->GetXSize(), before + 90);
+}
+
+TEST_F(ControlPanelTest, CancelAfterSwitchingTheInnerModulePutsTheOpeningOneBack) {
+  IN_FRESH_PROCESS([&] {
+    const std::string pf = Key("ProcessFunc", "String", "ImageNegPF");
+    auto inner = [&](const char* name, const std::string& ports) {
+      return Tree("MSBatchModule", pf + Tree("MStaticModule", Key("Name", "String", name) +
+                                                                  Tree("InputPorts", ports) +
+                                                                  Tree("OutputPorts", Port("Result1"))));
+    };
+    WriteFile(dir_.file("inner.def"),
+              "(Root SubTree\n" + inner("PanelOne", Port("Input1")) + inner("PanelTwo", Port("Input1") + Port("Extra")) +
+                  ")\n");
+    MStaticModule::ReadModuleDefinitions(dir_.file("inner.def").c_str());
+    std::unique_ptr<PTNSubTree> tree(modeltest::ParseText(Tree(
+        "MSMegaModule", Key("ModuleList", "String", "PanelOne|PanelTwo") +
+                            Tree("MStaticModule", Key("Name", "String", "Choice")))));
+    std::unique_ptr<MStaticModule> mega(MReadMegaModule(tree.get()));
+    auto* module = new MModule(model_->GetNewModuleId(), mega.get(), nullptr);
+    model_->AddModule(module);
+    MModule* source = Adder("Source");
+    ASSERT_TRUE(model_->ConnectPorts(source->GetNamedPort("Result1"), module->GetNamedPort("Input1")));
+    ASSERT_EQ(model_->GetPipeCount(), 1);
+
+    MModuleControlPanel* panel = Open(module);
+    ASSERT_EQ(panel->GetTabSetCount(), 2);
+    EXPECT_STREQ(Find(panel, "RadioArea|Button#1")->GetText(), "PanelOne");
+    EXPECT_STREQ(Find(panel, "RadioArea|Button#2")->GetText(), "PanelTwo");
+    panel->GetRadioManager()->SetSelection(1, 1, 0);
+    Settle();
+    EXPECT_EQ(module->GetCurrentIndex(), 1);
+    EXPECT_NE(module->GetNamedPort("Extra"), nullptr);
+    EXPECT_EQ(panel->GetShownTabSet(), panel->GetTabSet(1));
+    panel->HandleCancel();
+    EXPECT_EQ(module->GetCurrentIndex(), 0);
+    EXPECT_EQ(module->GetNamedPort("Extra"), nullptr);
+    EXPECT_EQ(model_->GetPipeCount(), 1);
+
+    // Accepting the inner module it opened with leaves the pipes alone.
+    panel = Open(module);
+    panel->HandleAccept();
+    EXPECT_EQ(model_->GetPipeCount(), 1);
+    EXPECT_EQ(module->GetCurrentIndex(), 0);
+    model_.reset();
+  });
 }
 
 class RunTest : public ControlPanelTest {
