@@ -6,17 +6,23 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbtransfer.h"
 #include "base/low/debug.h"
+#include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/progress.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "model/m_imexport.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -41,6 +47,43 @@ bool CanCreate(const std::string& name) {
   const size_t slash = name.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Whether one of the listed channels of the open file holds edits that
+// are not written yet: the run must see them, not what is on disk.
+bool HoldsUnsavedEdits(FILE* fp, const std::vector<int>& channels) {
+  for (int channel : channels) {
+    auto* layer = dynamic_cast<TYRNRasterLayer*>(TYRNExistingLayerOfHandle(fp, 2, channel));
+    // Only a tile layer already there can hold edits: none is made here.
+    TYRNTileLayer* tiles = layer && layer->HasTileLayer() ? layer->GetTileLayerRef() : nullptr;
+    if (tiles && tiles->GetModifiedRect()) return true;
+  }
+  return false;
+}
+
+// Copies the channels, edits included, into a new temporary file of the
+// engine's (tagged, so that the last port letting go deletes it); null when
+// the copy fails.
+FILE* CopyChannels(MModule* module, FILE* fp, const std::vector<int>& channels) {
+  char* made = MNewTemporaryLayerName();
+  const std::string name = made ? made : "";
+  std::free(made);
+  if (name.empty()) return nullptr;
+  // The name is reserved by an empty file the driver will not create over.
+  if (DKCheck(name.c_str())) IMPTrapHere([&] { DKDelete(name.c_str()); });
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->pszDstName = name.c_str();
+  request->nFlags = 47;
+  request->pfnProgress = MModule::GetProgressFunction();
+  request->pProgressData = module->GetSelf();
+  GDBAddTransferLayer(request, fp, 1, 0, nullptr, 0);
+  for (size_t i = 0; i < channels.size(); ++i)
+    GDBAddTransferLayer(request, fp, 2, channels[i], nullptr, static_cast<int>(i) + 1);
+  FILE* copy = GDBTransferLayers(request) ? request->fpDst : nullptr;
+  if (!copy && request->fpDst) IMPTrapHere([&] { GDBClose(request->fpDst); });
+  GDBDestroyTransfer(request);
+  if (copy) MMarkTemporaryFile(copy);
+  return copy;
 }
 
 const char* FirstLayerFileName(MPort* port) {
@@ -117,8 +160,17 @@ int MMegaTab::OpenInputs() {
       IMPError(-1, IMP_WARNING, NLSLookup("@MMCP-FileMissing:Unable to open file %s.\n"), entry->GetFileName());
       return 0;
     }
-    const std::vector<int> numbers = entry->GetLayerNumbers();
-    int ok = 1;
+    std::vector<int> numbers = entry->GetLayerNumbers();
+    bool copyFailed = false;
+    if (entry->IsMapLayerPort() && (port->GetType() & 0xffff) == kMPortRaster && HoldsUnsavedEdits(fp, numbers)) {
+      FILE* copy = CopyChannels(module_, fp, numbers);
+      GDBClose(fp);
+      fp = copy;
+      for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<int>(i) + 1;
+      copyFailed = !copy;
+      if (!fp) return 0;
+    }
+    int ok = !copyFailed;
     for (size_t i = 0; i < numbers.size() && ok; ++i)
       ok = port->SetLayer(fp, numbers[i], port->GetType(), static_cast<int>(i), kMDefaultLayers);
     // The port holds its own references.

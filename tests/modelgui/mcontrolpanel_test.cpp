@@ -1,7 +1,10 @@
 #include "modelgui/mcontrolpanel.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -17,7 +20,12 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/low/diskfile.h"
+#include "base/low/environment.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "model/m_model.h"
 #include "model/m_modkinds.h"
 #include "model/m_module.h"
@@ -26,6 +34,7 @@
 #include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
 #include "model/pfgroups.h"
+#include "model/pfuncman.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mparamtabs.h"
@@ -150,6 +159,7 @@ class ControlPanelTest : public PanelTest {
   const ModelAppPanelLink* formerLink_ = nullptr;
   std::unique_ptr<MModel> model_;
   std::vector<std::unique_ptr<MSStreamingModule>> definitions_;
+  std::vector<std::unique_ptr<MSBatchModule>> batches_;
   TempDir dir_;
   int channels_ = 0;
 };
@@ -275,17 +285,15 @@ TEST_F(ControlPanelTest, CancelAfterSwitchingTheInnerModulePutsTheOpeningOneBack
   IN_FRESH_PROCESS([&] {
     const std::string pf = Key("ProcessFunc", "String", "ImageNegPF");
     auto inner = [&](const char* name, const std::string& ports) {
-      return Tree("MSBatchModule", pf + Tree("MStaticModule", Key("Name", "String", name) +
-                                                                  Tree("InputPorts", ports) +
+      return Tree("MSBatchModule", pf + Tree("MStaticModule", Key("Name", "String", name) + Tree("InputPorts", ports) +
                                                                   Tree("OutputPorts", Port("Result1"))));
     };
-    WriteFile(dir_.file("inner.def"),
-              "(Root SubTree\n" + inner("PanelOne", Port("Input1")) + inner("PanelTwo", Port("Input1") + Port("Extra")) +
-                  ")\n");
+    WriteFile(dir_.file("inner.def"), "(Root SubTree\n" + inner("PanelOne", Port("Input1")) +
+                                          inner("PanelTwo", Port("Input1") + Port("Extra")) + ")\n");
     MStaticModule::ReadModuleDefinitions(dir_.file("inner.def").c_str());
-    std::unique_ptr<PTNSubTree> tree(modeltest::ParseText(Tree(
-        "MSMegaModule", Key("ModuleList", "String", "PanelOne|PanelTwo") +
-                            Tree("MStaticModule", Key("Name", "String", "Choice")))));
+    std::unique_ptr<PTNSubTree> tree(
+        modeltest::ParseText(Tree("MSMegaModule", Key("ModuleList", "String", "PanelOne|PanelTwo") +
+                                                      Tree("MStaticModule", Key("Name", "String", "Choice")))));
     std::unique_ptr<MStaticModule> mega(MReadMegaModule(tree.get()));
     auto* module = new MModule(model_->GetNewModuleId(), mega.get(), nullptr);
     model_->AddModule(module);
@@ -325,6 +333,18 @@ class RunTest : public ControlPanelTest {
   static std::vector<MMCPPort*> Inputs(MModuleControlPanel* p) { return p->GetShownTabSet()->GetInputPorts(); }
   static std::vector<MMCPPort*> Outputs(MModuleControlPanel* p) { return p->GetShownTabSet()->GetOutputPorts(); }
   static std::string Log(MModule* module) { return module->GetLog(); }
+  // The engine's temporary files in the user's folder.
+  static std::vector<std::string> TemporaryFiles() {
+    std::vector<std::string> names;
+    const std::string home = IMPGetUserHome();
+    if (DIR* d = opendir(home.c_str())) {
+      while (dirent* e = readdir(d))
+        if (std::strstr(e->d_name, ".tmp")) names.push_back(e->d_name);
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   static bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
   }
@@ -402,6 +422,67 @@ TEST_F(RunTest, TwoOutputsNamingOneFileWriteItOnceAndAnOptionalInputMayStayEmpty
   EXPECT_TRUE(EndsWith(Log(module), "Execution Successful.\n"));
   Read(alone, 1);
   EXPECT_EQ(channels_, 1);
+}
+
+// What the recording process function saw on "Input1".
+struct Seen {
+  std::string file, mark;
+  int layer = 0;
+  float first = 0;
+};
+Seen gSeen;
+
+int RecordInput(MModule* module, void*) {
+  MPort* port = module->GetNamedPort("Input1");
+  FILE* fp = port->GetLayerFile(0, kMDefaultLayers);
+  gSeen.file = fp2name(fp) ? fp2name(fp) : "";
+  const char* mark = GDBFetchMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE");
+  gSeen.mark = mark ? mark : "";
+  gSeen.layer = port->GetLayerNumber(0, kMDefaultLayers);
+  gSeen.first = pftest::ReadLayer(fp, gSeen.layer)[0];
+  return 1;
+}
+
+TEST_F(RunTest, UnsavedEditsOfAMapLayerReachTheRunThroughATaggedCopy) {
+  const std::string two = dir_.file("two.zyq");
+  pftest::WriteRaster(two, kWidth, kHeight, 2, 4, [](int c, int x, int) { return c * 1000.0f + x; });
+  FILE* edited = GDBOpen(two.c_str(), "r+");
+  ASSERT_NE(edited, nullptr);
+  auto* layer = dynamic_cast<TYRNRasterLayer*>(fp2TYRNFile(edited)->GetLayerRef(2, 2));
+  ASSERT_NE(layer, nullptr);
+  layer->GetTileLayerRef()->SetValue(0, 0, 7);
+  const std::vector<std::string> before = TemporaryFiles();
+
+  RegisterProcessFunction("PanelRecordPF", "", RecordInput);
+  batches_.push_back(pftest::Batch("PanelRecordPF", Key("Name", "String", "Recorder") +
+                                                        Tree("InputPorts", Port("Input1")) +
+                                                        Tree("OutputPorts", Port("Result1", "Raster", "Input1"))));
+  auto* module = new MModule(model_->GetNewModuleId(), batches_.back().get(), nullptr);
+  model_->AddModule(module);
+  MModuleControlPanel* panel = RunPanel(module);
+  for (int fromMap = 0; fromMap < 2; ++fromMap) {
+    Name(Inputs(panel)[0], two, "2");
+    Inputs(panel)[0]->SetMapLayerPort(fromMap);
+    Outputs(panel)[0]->SetFileName(dir_.file("edited.zyq").c_str());
+    gSeen = Seen();
+    ASSERT_EQ(panel->HandleRun(), 1) << Log(module);
+    EXPECT_EQ(gSeen.first, 7) << "the edit, not the 2000 on disk";
+    if (!fromMap) {
+      EXPECT_EQ(gSeen.file, two);
+      EXPECT_EQ(gSeen.layer, 2);
+      continue;
+    }
+    // A layer picked from a map goes through a copy of the engine's, with
+    // its channels counted from 1; the copy goes with the run.
+    EXPECT_NE(gSeen.file, two);
+    EXPECT_EQ(gSeen.file.substr(gSeen.file.size() - 4), ".tmp");
+    EXPECT_EQ(gSeen.mark, "TRUE");
+    EXPECT_EQ(gSeen.layer, 1);
+  }
+  EXPECT_EQ(TemporaryFiles(), before);
+  // The user's file still holds its edit, unsaved.
+  EXPECT_NE(layer->GetTileLayerRef()->GetModifiedRect(), nullptr);
+  GDBClose(edited);
 }
 
 TEST_F(RunTest, ChecksRefuseTheRunBeforeAnyInputIsOpened) {
