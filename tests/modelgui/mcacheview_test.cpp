@@ -120,6 +120,7 @@ TEST_F(CacheViewTest, RasterCachesShowGreyOrThroughOneThreeChannelFile) {
       {{{dir_.file("r0.zyq"), 1}, {dir_.file("r1.zyq"), 2}, {dir_.file("r2.zyq"), 1}}, -1, 1, 2, 3, false},
   };
   for (const Case& c : cases) {
+    CloseViewers();
     gShown.clear();
     MPort* port = Holding("Raster", c.layers, 2);
     MViewPortCache(port, c.index);
