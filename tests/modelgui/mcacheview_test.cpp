@@ -17,9 +17,12 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
+#include "model/m_portarea.h"
+#include "model/m_staticport.h"
 #include "modelgui/mviewerpf.h"
 #include "testsupport.h"
 
@@ -271,6 +274,44 @@ TEST_F(ViewerModuleTest, TheColourViewerRefusesWhatItCannotCombine) {
   EXPECT_EQ(ViewRGBPF(four, nullptr), 0);
   EXPECT_NE(std::string(four->GetLog()).find("Unable to use more than 3 LUTs."), std::string::npos);
   EXPECT_TRUE(gShown.empty());
+}
+
+TEST_F(ViewerModuleTest, AViewerAlwaysOffersOneFreeVectorInput) {
+  MModel model(nullptr, "viewer.mod");
+  definitions_.push_back(std::unique_ptr<MStaticModule>(modeltest::MakeDefinition(
+      Key("Name", "String", "Lines") + Tree("OutputPorts", Port("Out1", "Vector") + Port("Out2", "Vector")))));
+  auto* source = new MModule(model.GetNewModuleId(), definitions_.back().get(), nullptr);
+  model.AddModule(source);
+  const std::string vector =
+      Tree("MStaticPort", Key("Name", "String", "Vector1") + Key("Type", "String", "Vector") +
+                              "(IsTemplate Bool TRUE)\n(IsMandatory Bool FALSE)\n(LayerMax Integer 1024)\n");
+  definitions_.push_back(std::unique_ptr<MStaticModule>(
+      modeltest::MakeDefinition(Key("Name", "String", "BWViewer") + Tree("InputPorts", Port("Input1") + vector))));
+  auto* viewer = new MModule(model.GetNewModuleId(), definitions_.back().get(), nullptr);
+  model.AddModule(viewer);
+  auto freeVectors = [&] {
+    int free = 0, all = 0;
+    MPortArea* area = viewer->GetPortAreaAt(0);
+    for (int i = 0; i < area->GetPortCount(); ++i) {
+      if (!MIsVectorType(area->GetPort(i)->GetType())) continue;
+      ++all;
+      free += !area->GetPort(i)->IsConnected();
+    }
+    return std::make_pair(free, all);
+  };
+  // A new viewer is configured once: it gets its free vector input.
+  ImageViewBWConfigPF(viewer, nullptr);
+  EXPECT_EQ(freeVectors(), std::make_pair(1, 1));
+  ASSERT_TRUE(model.ConnectPorts(source->GetNamedPort("Out1"), viewer->GetPortAreaAt(0)->GetPort(1)));
+  ImageViewBWConfigPF(viewer, nullptr);
+  EXPECT_EQ(freeVectors(), std::make_pair(1, 2)) << "a new free input beside the connected one";
+  // Two free inputs (the first one's pipe gone) fold back into one.
+  model.DeletePipe(viewer->GetPortAreaAt(0)->GetPort(1)->GetPipe());
+  events_.dispatcher.DispatchLoop(EvAllButLowest);
+  ImageViewBWConfigPF(viewer, nullptr);
+  EXPECT_EQ(freeVectors(), std::make_pair(1, 1));
+  model.Cleanup();
+  events_.dispatcher.DispatchLoop(EvAllButLowest);
 }
 
 TEST_F(ViewerModuleTest, TwoViewersOfBitmapsGetPicturesOfTheirOwn) {
