@@ -148,9 +148,9 @@ bool LayerExtents(FILE* fp, int layer, GDBVertex* minimum, GDBVertex* maximum) {
   return l != nullptr && ok;
 }
 
-bool AllZero(const GDBVertex& a, const GDBVertex& b) {
-  return a.x == 0 && a.y == 0 && a.z == 0 && b.x == 0 && b.y == 0 && b.z == 0;
-}
+// Extents kept in a file's metadata have no z (it reads as whatever the
+// layer started with): only x and y tell whether they are all 0.
+bool AllZero(const GDBVertex& a, const GDBVertex& b) { return a.x == 0 && a.y == 0 && b.x == 0 && b.y == 0; }
 
 FILE* DummyVectorFile(const CacheLayers& c, std::vector<MCompatibleLayer>& list, int index, bool warn = true) {
   list.clear();
@@ -172,7 +172,7 @@ FILE* DummyVectorFile(const CacheLayers& c, std::vector<MCompatibleLayer>& list,
       GDBVertex a{}, b{};
       LayerExtents(c.files[i], c.numbers[i], &a, &b);
       if (AllZero(a, b)) continue;
-      if (lo.x == 0 && lo.y == 0 && lo.z == 0) {
+      if (lo.x == 0 && lo.y == 0) {
         lo = a;
         hi = b;
       } else {

@@ -10,13 +10,20 @@
 #include "../model/modeltest.h"
 #include "../model/pftest.h"
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -186,6 +193,44 @@ TEST_F(CacheViewTest, BitmapsArePaintedInTheirColoursTheNineteenthRedAgain) {
   const std::string picture = r.file;
   CloseViewers();
   EXPECT_FALSE(DKCheck(picture.c_str()));
+}
+
+TEST_F(CacheViewTest, AVectorCacheOfOnePointIsAPictureOf1024SquarePixelsOfOne) {
+  const std::string path = dir_.file("v.zyq");
+  FILE* fp = GDBCreate(3, path.c_str(), 10, 10, 0, 1, "");
+  std::vector<int> segments;
+  for (double at : {5.0, 0.0}) {
+    GDBLayer_t* layer = GDBCreateLayer(fp, "points", "", "");
+    ASSERT_NE(layer, nullptr);
+    GDBCreateShape(layer, 1);
+    GDBVertex point[1] = {{at, at, 0}};
+    GDBSetVertices(layer, 1, 1, point);
+    segments.push_back(layer->nSegment);
+  }
+  GDBClose(fp);
+  // Extents that are one point, as other writers store them (ours pads a
+  // lone point), and all 0.
+  fp = GDBOpen(path.c_str(), "r+");
+  GDBSetMetaDataEntry(fp, GDB_SEG_VECTOR, segments[0], "Extents", "5 5 5 5");
+  GDBSetMetaDataEntry(fp, GDB_SEG_VECTOR, segments[1], "Extents", "0 0 0 0");
+  GDBClose(fp);
+  MPort* port = Holding("Vector", {{path, segments[0]}, {path, segments[1]}}, 116);
+  std::vector<MCompatibleLayer> list;
+  FILE* view = CreateDummyFile(port, list, -1);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(GDBChanXSize(view), 1024);
+  EXPECT_EQ(GDBChanYSize(view), 1024);
+  ProjInfo_t georef{};
+  ASSERT_GE(GDBProjectionIO(view, 0, &georef), 0);
+  EXPECT_EQ(georef.pixel_x, 1.0);
+  EXPECT_EQ(georef.pixel_y, 1.0);
+  EXPECT_EQ(georef.ul_x, 5.0);
+  EXPECT_EQ(georef.ul_y, 5.0);
+  // The layer whose extents are all 0 is left out without a word.
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].layer, segments[0]);
+  EXPECT_TRUE(gWarned.empty()) << gWarned;
+  MReleaseLayerFile(view);
 }
 
 TEST_F(CacheViewTest, AnEmptyCacheWarnsAndShowsNothing) {
