@@ -16,10 +16,10 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/xom/dispatcher.h"
+#include "benchdir.h"
 #include "model/m_module.h"
 #include "model/m_port.h"
 #include "modelgui/mcacheview.h"
-#include "testsupport.h"
 
 namespace mcacheview_bench {
 
@@ -53,10 +53,9 @@ void BM_ThreeFilesThroughTheLinkFileVsDirectReads(benchmark::State& state) {
   IDBRegister();
   XOMDispatcher dispatcher;
   dispatcher.InstallAppDispatcher([](int) { return 0; });
-  TempDir dir;
   std::vector<std::string> names;
   for (int i = 0; i < 3; ++i) {
-    names.push_back(dir.file("band" + std::to_string(i) + ".zyq"));
+    names.push_back(BenchDir() + "/band" + std::to_string(i) + ".zyq");
     GDBClose(GDBCreate(3, names.back().c_str(), kSide, kSide, 1, 1, "BAND"));
   }
   // A port of no module holds the layers, as a pipe's cache would.
