@@ -188,10 +188,10 @@ void MModuleControlPanel::OpenWindow() {
     cancelButton_ = window_->AddActionButton("CancelB", wuxText, "@@Cancel", wuxCallbackCode, WUXSelectEvent::Code,
                                              wuxCallbackFunction, CancelCB, wuxCallbackData, this, wuxEnd);
   }
-  static std::string helpTopic;
-  helpTopic = definition ? definition->GetHelpFile() : "";
+  // The button keeps a pointer to the topic: the panel owns the text.
+  helpTopic_ = definition ? definition->GetHelpFile() : "";
   window_->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
-                           WUHelpTopicCB, wuxCallbackData, helpTopic.c_str(), wuxEnd);
+                           WUHelpTopicCB, wuxCallbackData, helpTopic_.c_str(), wuxEnd);
 
   for (MMegaTab* set : sets_) {
     set->MakeCurrent();

@@ -97,6 +97,7 @@ class MModuleControlPanel : public XOMEvObject {
   WUXRadioManager* radio_ = nullptr;
   WUXElement* acceptButton_ = nullptr;
   WUXElement* cancelButton_ = nullptr;
+  std::string helpTopic_;
   std::vector<MMegaTab*> sets_;
   MMegaTab* shown_ = nullptr;
   int shownIndex_ = 0;

@@ -120,6 +120,18 @@ XOMEvObject* ShowPicture(FILE* picture, int flags, int red, int green, int blue,
   return MShowInFileViewer(*request, picture);
 }
 
+// Without a raster: the bitmaps painted over black, else a black picture
+// under the vectors.
+XOMEvObject* ShowWithoutRaster(MPort* bits, const std::vector<MPort*>& vectors, int vectorFlags,
+                               const std::string& name, int width, int height, MFileViewRequest* request) {
+  if (Count(bits)) {
+    FILE* picture = BurnBitmapInFile(nullptr, bits, 300);
+    return picture ? ShowPicture(picture, 0, 1, 2, 3, name, width, height, request) : nullptr;
+  }
+  FILE* picture = CreateDummyFile(vectors);
+  return picture ? ShowPicture(picture, vectorFlags, 1, 1, 1, name, width, height, request) : nullptr;
+}
+
 }  // namespace
 
 FILE* BurnBitmapInFile(MPort* base, MPort* bitmaps, int mode) {
@@ -215,12 +227,7 @@ int ViewBWPF(MModule* module, void*) {
       viewer = MShowInFileViewer(request, nullptr);
     }
   } else {
-    if (Count(bits)) {
-      if (FILE* picture = BurnBitmapInFile(nullptr, bits, 300))
-        viewer = ShowPicture(picture, 0, 1, 2, 3, name, width, height, &request);
-    } else if (FILE* picture = CreateDummyFile(in.vectors)) {
-      viewer = ShowPicture(picture, 16, 1, 1, 1, name, width, height, &request);
-    }
+    viewer = ShowWithoutRaster(bits, in.vectors, 16, name, width, height, &request);
   }
   MShowVectors(viewer, VectorLayers(in.vectors));
   Finish(module, in.table);
@@ -328,12 +335,7 @@ int ViewRGBPF(MModule* module, void*) {
     }
     marshall.Close();
   } else {
-    if (Count(bits)) {
-      if (FILE* picture = BurnBitmapInFile(nullptr, bits, 300))
-        viewer = ShowPicture(picture, 0, 1, 2, 3, name, width, height, &request);
-    } else if (FILE* picture = CreateDummyFile(in.vectors)) {
-      viewer = ShowPicture(picture, 0, 1, 1, 1, name, width, height, &request);
-    }
+    viewer = ShowWithoutRaster(bits, in.vectors, 0, name, width, height, &request);
   }
   MShowVectors(viewer, VectorLayers(in.vectors));
   Finish(module, in.table);
