@@ -30,6 +30,7 @@
 #include "wux/pixmap.h"
 #include "wux/textblock.h"
 #include "wux/yxt/yxttabcontrol.h"
+#include "wux/yxt/yxttree.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ int MMCPPort::IsValid() const {
 
 MPortMCPTab::MPortMCPTab(MMegaTab* set, YXTTabControl* control, int resampling, int runMode)
     : set_(set), resampling_(resampling), runMode_(runMode) {
+  project_ = runMode_ && ProjectIsOpen();
   MModule* module = set_->GetModule();
   mode_ = module && module->GetResampleMode() >= 1 && module->GetResampleMode() <= 3 ? module->GetResampleMode() : 1;
   const char* label = runMode_ ? NLSLookup("@@Files") : NLSLookup("@MCP-PortParamsA:Port Settings");
@@ -172,8 +174,8 @@ MPortMCPTab::~MPortMCPTab() = default;
 
 void MPortMCPTab::Create() {
   if (runMode_) {
-    if (!set_->GetInputPorts().empty()) CreatePortArea(0);
-    if (!set_->GetOutputPorts().empty()) CreatePortArea(1);
+    if (!set_->GetInputPorts().empty()) project_ ? CreateInputFromProject() : CreatePortArea(0);
+    if (!set_->GetOutputPorts().empty()) project_ ? CreateOutputFromProject() : CreatePortArea(1);
   }
   if (resampling_) CreateSettingsArea();
 }
@@ -252,7 +254,22 @@ void MPortMCPTab::Place() {
   const int width = content_->GetClientXSize();
   const int spacing = 2;
   WUXElement* above = nullptr;
-  for (int output = 0; output < 2; ++output) {
+  for (int output = 0; output < 2 && project_; ++output) {
+    WUXArea* area = output ? outputArea_ : inputArea_;
+    YXTTree* tree = output ? outputTree_ : inputTree_;
+    if (!area || !tree) continue;
+    const int settings = settingsArea_ ? settingsArea_->GetYSize() : 0;
+    const int room = content_->GetClientYSize() - settings;
+    const int height = std::max(output ? 120 : 180, (output ? 2 : 3) * room / 5) - 1;
+    area->Size(wuxXSize, std::max(1, width - 2), wuxYSize, height, wuxEnd);
+    tree->Size(wuxXSize, std::max(1, area->GetClientXSize()), wuxYSize, std::max(1, area->GetClientYSize()), wuxEnd);
+    if (above)
+      area->Place(wuxTopAttach, above, wuxYOff, spacing, wuxLeftFlush, 0, wuxEnd);
+    else
+      area->Place(wuxXOff, 0, wuxYOff, 0, wuxEnd);
+    above = area;
+  }
+  for (int output = 0; output < 2 && !project_; ++output) {
     WUXArea* area = output ? outputArea_ : inputArea_;
     WUXPixmap* pixmap = output ? outputPixmap_ : inputPixmap_;
     if (!area) continue;
@@ -293,11 +310,17 @@ void MPortMCPTab::Place() {
 }
 
 void MPortMCPTab::AdjustVisibility() {
+  if (project_) {
+    TickShownViewers();
+    for (YXTTree* tree : {inputTree_, outputTree_})
+      if (tree) tree->RemakeTree();
+    return;
+  }
   for (MMCPPort* entry : set_->GetOutputPorts()) entry->AdjustViewerToggle();
 }
 
 void MPortMCPTab::UpdateIcons() {
-  if (!runMode_) return;
+  if (!runMode_ || project_) return;
   for (int output = 0; output < 2; ++output) {
     WUXDrawContext* dc = output ? outputDc_ : inputDc_;
     WUXPixmap* pixmap = output ? outputPixmap_ : inputPixmap_;

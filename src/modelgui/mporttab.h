@@ -17,6 +17,8 @@ class WUXImage;
 class WUXLabel;
 class WUXOptionMenu;
 class WUXTextBlock;
+class YXTTree;
+class YXTTreeItem;
 
 // One port of a module run by itself: the file and the layers the user
 // named for it, and whether they hold. The entry's widgets are made by the
@@ -110,15 +112,25 @@ class MPortMCPTab : public MBaseTab {
   WUXArea* GetSettingsArea() const { return settingsArea_; }
   WUXPixmap* GetInputPixmap() const { return inputPixmap_; }
   WUXPixmap* GetOutputPixmap() const { return outputPixmap_; }
-  // The output tree's items (not made without a project): whether output
-  // port i has a ticked new-file item, its text, and its Viewer tick.
-  int IsNewFileTicked(int /*index*/) const { return 0; }
-  const char* GetNewFileText(int /*index*/) const { return ""; }
-  int IsViewerTicked(int /*index*/) const { return 0; }
+  // With a project open the entries are chosen in two trees instead.
+  static int ProjectIsOpen();
+  YXTTree* GetInputTree() const { return inputTree_; }
+  YXTTree* GetOutputTree() const { return outputTree_; }
+  // The output tree's items (none without a project): whether output port
+  // i has a ticked new-file item with a text, that text, and the tick of
+  // its Viewer item.
+  int IsNewFileTicked(int index) const;
+  std::string GetNewFileText(int index) const;
+  int IsViewerTicked(int index) const;
+  YXTTreeItem* GetNewFileItem(int index) const;
+  // The Viewer ticks of a tree drawn only now.
+  void TickShownViewers();
 
  private:
   void CreateSettingsArea();
   void CreatePortArea(int output);
+  void CreateInputFromProject();
+  void CreateOutputFromProject();
   static void ResampleModeCB(XOMEvent* event);
   static void InputEntryChangedCB(XOMEvent* event);
 
@@ -136,6 +148,9 @@ class MPortMCPTab : public MBaseTab {
   WUXDrawContext* outputDc_ = nullptr;
   WUXLabel* settingsLabel_ = nullptr;
   WUXOptionMenu* menu_ = nullptr;
+  YXTTree* inputTree_ = nullptr;
+  YXTTree* outputTree_ = nullptr;
+  std::vector<YXTTreeItem*> viewerItems_, newFileItems_;
 };
 
 // The log tab: the module's log in a text block that follows it.

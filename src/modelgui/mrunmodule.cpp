@@ -182,11 +182,15 @@ int MMegaTab::OpenInputs() {
 
 int MMegaTab::PrepareOutputs() {
   MakeCurrent();
+  ModelApp* app = FindModelApp();
   return IMPTrapHere([&] {
-    for (MMCPPort* entry : outputPorts_) {
+    for (size_t i = 0; i < outputPorts_.size(); ++i) {
+      MMCPPort* entry = outputPorts_[i];
       MPort* port = entry->GetPort();
       if (!port) continue;
       port->ClearLayers(kMDefaultLayers);
+      if (app && app->IsHostApplication() && portTab_ && portTab_->IsNewFileTicked(static_cast<int>(i)))
+        entry->SetFileName(portTab_->GetNewFileText(static_cast<int>(i)).c_str());
       const std::string name = entry->GetFileName();
       entry->SetFileName(name.c_str());
       if (!name.empty()) port->SetConnected(1);

@@ -26,6 +26,9 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/project.h"
+#include "cv/tkvapp.h"
 #include "model/m_model.h"
 #include "model/m_modkinds.h"
 #include "model/m_module.h"
@@ -47,6 +50,7 @@
 #include "wux/textblock.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
+#include "wux/yxt/yxttree.h"
 
 namespace mcontrolpanel_test {
 
@@ -483,6 +487,90 @@ TEST_F(RunTest, UnsavedEditsOfAMapLayerReachTheRunThroughATaggedCopy) {
   // The user's file still holds its edit, unsaved.
   EXPECT_NE(layer->GetTileLayerRef()->GetModifiedRect(), nullptr);
   GDBClose(edited);
+}
+
+// The project the trees show: the application object and its project.
+TYRNProject* gProject = nullptr;
+const TYRNProjectAppHooks kProjectLinks = [] {
+  TYRNProjectAppHooks l{};
+  l.getProject = [](TKVApp*) { return gProject; };
+  l.setProject = [](TKVApp*, TYRNProject* project) { gProject = project; };
+  return l;
+}();
+
+YXTTreeItem* Child(YXTTreeItem* item, const std::string& text) {
+  for (int i = 0; item && i < item->GetCount(); ++i)
+    if (std::string(item->GetItem(i)->GetText()).find(text) != std::string::npos) return item->GetItem(i);
+  return nullptr;
+}
+
+TEST_F(RunTest, WithAProjectTheFilesAreTickedInTreesAndNewFilesNamedThere) {
+  IN_FRESH_PROCESS([&] {
+    TYRNSetProjectAppHooks(&kProjectLinks);
+    static char program[] = "brisel";
+    static char* argv[] = {program, nullptr};
+    SetTKVApp(new TKVApp("Test", 1, argv));
+    gProject = new TYRNProject(GetTKVApp(), "<unnamed project>");
+    FMFileManager* files = GetProjectFileManager();
+    const int x = files->OpenFile(dir_.file("x.zyq").c_str(), "r");
+    ASSERT_GE(files->OpenFile(dir_.file("y.zyq").c_str(), "r"), 0);
+    // One layer at most on the first input, four outputs.
+    const std::string one = Tree(
+        "MStaticPort", Key("Name", "String", "Input1") + Key("Type", "String", "Raster") + "(LayerMax Integer 1)\n");
+    definitions_.push_back(pftest::Streaming(
+        Key("ProcessFunc", "String", "ImageNegPF"),
+        Key("Name", "String", "Four") + Tree("InputPorts", one) +
+            Tree("OutputPorts", Port("Result1", "Raster", "Input1") + Port("Result2", "Raster", "Input1") +
+                                    Port("Result3", "Raster", "Input1") + Port("Result4", "Raster", "Input1"))));
+    auto* module = new MModule(model_->GetNewModuleId(), definitions_.back().get(), nullptr);
+    model_->AddModule(module);
+    MModuleControlPanel* panel = RunPanel(module);
+    MPortMCPTab* tab = panel->GetShownTabSet()->GetPortTab();
+    ASSERT_TRUE(tab->HasProject());
+    ASSERT_NE(tab->GetInputTree(), nullptr);
+    ASSERT_EQ(tab->GetInputPixmap(), nullptr) << "trees instead of the file fields";
+    YXTTreeItem* port = Child(tab->GetInputTree()->GetRoot(), "Input1");
+    YXTTreeItem* listed = Child(port, "Files");
+    ASSERT_NE(listed, nullptr);
+    YXTTreeItem* xItem = Child(listed, "x.zyq");
+    YXTTreeItem* yItem = Child(listed, "y.zyq");
+    ASSERT_NE(xItem, nullptr);
+    ASSERT_NE(yItem, nullptr);
+    ASSERT_EQ(xItem->GetCount(), 1);
+    MMCPPort* entry = Inputs(panel)[0];
+    xItem->GetItem(0)->SetChecked(1, 1);
+    EXPECT_EQ(std::string(entry->GetFileName()), dir_.file("x.zyq"));
+    EXPECT_STREQ(entry->GetLayerText(), "1");
+    EXPECT_TRUE(module->GetNamedPort("Input1")->IsConnected());
+    EXPECT_EQ(module->GetMasterLayerNumber(), 1);
+    // A layer of another file on a one-layer port takes the first's place.
+    yItem->GetItem(0)->SetChecked(1, 1);
+    EXPECT_FALSE(xItem->GetItem(0)->IsChecked());
+    EXPECT_EQ(std::string(entry->GetFileName()), dir_.file("y.zyq"));
+    // Closing the file unticks its layer and leaves the port unconnected.
+    ASSERT_GE(files->FindFileIdByName(dir_.file("y.zyq").c_str()), 0);
+    files->CloseFile(files->FindFileIdByName(dir_.file("y.zyq").c_str()), 1);
+    Settle();
+    EXPECT_EQ(Child(listed, "y.zyq"), nullptr);
+    EXPECT_STREQ(entry->GetFileName(), "");
+    EXPECT_FALSE(module->GetNamedPort("Input1")->IsConnected());
+    EXPECT_EQ(module->GetMasterLayerNumber(), -1);
+
+    // The outputs' new files are named in the user's folder.
+    const std::string home = IMPGetUserHome();
+    ASSERT_NE(tab->GetNewFileItem(3), nullptr);
+    EXPECT_EQ(std::string(tab->GetNewFileItem(0)->GetText()), home + "/Untitled.zyq");
+    EXPECT_EQ(std::string(tab->GetNewFileItem(3)->GetText()), home + "/Untitled4.zyq");
+    EXPECT_TRUE(tab->IsViewerTicked(0)) << "a raster output is shown by default";
+    EXPECT_TRUE(Outputs(panel)[0]->GetViewer());
+    tab->GetNewFileItem(1)->SetChecked(1, 1);
+    EXPECT_EQ(std::string(Outputs(panel)[1]->GetFileName()), home + "/Untitled2.zyq");
+    tab->GetNewFileItem(1)->SetChecked(0, 1);
+    EXPECT_STREQ(Outputs(panel)[1]->GetFileName(), "");
+    (void)x;
+    app_->CloseModuleControlPanels();
+    model_.reset();
+  });
 }
 
 TEST_F(RunTest, ChecksRefuseTheRunBeforeAnyInputIsOpened) {
