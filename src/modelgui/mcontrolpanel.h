@@ -73,6 +73,9 @@ class MModuleControlPanel : public XOMEvObject {
 
  private:
   int HandleResults(int success);
+  // Opens the outputs written in the host's project: the engine's tagged
+  // temporary files hidden, any other as a file of the user's.
+  void UpdateCommonViewer(const std::vector<std::string>& remembered);
   void RestoreOpeningIndex();
   void SelectLogTabOnError();
   static void AcceptCB(XOMEvent* event);

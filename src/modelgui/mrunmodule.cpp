@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbtransfer.h"
 #include "base/low/debug.h"
@@ -23,6 +24,8 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/project.h"
 #include "model/m_imexport.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -257,12 +260,25 @@ int MModuleControlPanel::HandleResults(int success) {
   for (MMCPPort* entry : set->GetInputPorts())
     if (MPort* port = entry->GetPort()) port->ClearLayers(kMDefaultLayers);
   const std::vector<MMCPPort*>& outputs = set->GetOutputPorts();
+  MPortMCPTab* tab = set->GetPortTab();
+  // Inside the host with the project's trees, outputs without a new file
+  // stay in their own files for the host to show. Without the trees the
+  // names the user typed hold.
+  const bool host = app_ && app_->IsHostApplication() && runMode_ && tab && tab->HasProject();
   std::vector<std::string> remembered;
-  for (MMCPPort* entry : outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    MMCPPort* entry = outputs[i];
     remembered.push_back(entry->GetFileName());
     MPort* port = entry->GetPort();
     if (!port || port->GetLayerCount(kMDefaultLayers) == 0) continue;
     if (entry->GetViewer() && app_ && !app_->IsHostApplication()) app_->ViewPortCache(port, -1);
+    if (!host) continue;
+    const int n = static_cast<int>(i);
+    const char* own = FirstLayerFileName(port);
+    const std::string chosen = tab->GetNewFileText(n);
+    entry->SetFileName(!tab->IsNewFileTicked(n) ? (own ? own : "") : chosen.empty() ? "Untitled" : chosen.c_str());
+    const int type = port->GetType() & 0xffff;
+    if (type == 2 || type == 101 || type == 116) entry->SetViewer(tab->IsViewerTicked(n));
   }
   // Outputs that name one file go into it together, once.
   std::vector<bool> handled(outputs.size(), false);
@@ -286,8 +302,40 @@ int MModuleControlPanel::HandleResults(int success) {
       break;
     }
   }
-  for (MMCPPort* entry : outputs)
-    if (MPort* port = entry->GetPort()) port->ClearLayers(kMDefaultLayers);
+  if (success && host && !module_->IsErrorReported() && !module_->IsFailed()) UpdateCommonViewer(remembered);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    MPort* port = outputs[i]->GetPort();
+    const int n = static_cast<int>(i);
+    // What the host shows from the port's own file stays held.
+    if (port && !(host && !tab->IsNewFileTicked(n) && tab->IsViewerTicked(n))) port->ClearLayers(kMDefaultLayers);
+  }
   if (module_->IsErrorReported() || module_->IsFailed()) SelectLogTabOnError();
   return success;
+}
+
+void MModuleControlPanel::UpdateCommonViewer(const std::vector<std::string>& remembered) {
+  FMFileManager* files = GetProjectFileManager();
+  MPortMCPTab* tab = shown_->GetPortTab();
+  if (!files || !tab) return;
+  const std::vector<MMCPPort*>& outputs = shown_->GetOutputPorts();
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    MMCPPort* entry = outputs[i];
+    const std::string name = entry->GetFileName();
+    if (!name.empty() && DKCheck(name.c_str())) {
+      // The engine's own files are known by their mark, never by their name.
+      int temporary = 0;
+      IMPTrapHere([&] {
+        FILE* fp = GDBOpen(name.c_str(), "r");
+        const char* mark = fp ? GDBFetchMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE") : nullptr;
+        temporary = mark && strcasecmp(mark, "TRUE") == 0;
+        if (fp) GDBClose(fp);
+      });
+      int id = -1;
+      IMPTrapHere(
+          [&] { id = temporary ? files->OpenHiddenFile(name.c_str(), "r+") : files->OpenFile(name.c_str(), "r+"); });
+      if (id >= 0 && !temporary)
+        if (FILE* fp = files->GetFileHandle(id)) IMPTrapHere([&] { GDBSync(fp); });
+    }
+    entry->SetFileName(tab->IsNewFileTicked(static_cast<int>(i)) && i < remembered.size() ? remembered[i].c_str() : "");
+  }
 }

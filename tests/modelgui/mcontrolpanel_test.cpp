@@ -518,7 +518,8 @@ TEST_F(RunTest, WithAProjectTheFilesAreTickedInTreesAndNewFilesNamedThere) {
     const std::string one = Tree(
         "MStaticPort", Key("Name", "String", "Input1") + Key("Type", "String", "Raster") + "(LayerMax Integer 1)\n");
     definitions_.push_back(pftest::Streaming(
-        Key("ProcessFunc", "String", "ImageNegPF"),
+        Key("ProcessFunc", "String", "ImageNegPF") + Key("StreamingPort", "String", "Input1") +
+            "(StreamingDataTypes StringList \"32R\")\n",
         Key("Name", "String", "Four") + Tree("InputPorts", one) +
             Tree("OutputPorts", Port("Result1", "Raster", "Input1") + Port("Result2", "Raster", "Input1") +
                                     Port("Result3", "Raster", "Input1") + Port("Result4", "Raster", "Input1"))));
@@ -567,6 +568,20 @@ TEST_F(RunTest, WithAProjectTheFilesAreTickedInTreesAndNewFilesNamedThere) {
     EXPECT_EQ(std::string(Outputs(panel)[1]->GetFileName()), home + "/Untitled2.zyq");
     tab->GetNewFileItem(1)->SetChecked(0, 1);
     EXPECT_STREQ(Outputs(panel)[1]->GetFileName(), "");
+
+    // Run inside the host: a new file of eight digits is a file of the
+    // user's in the project, not one of the engine's hidden ones.
+    app_->SetHostApplication(1);
+    xItem->GetItem(0)->SetChecked(1, 1);
+    const std::string dated = dir_.file("20240101.zyq");
+    tab->GetNewFileItem(0)->SetText(dated.c_str(), 0);
+    tab->GetNewFileItem(0)->SetChecked(1, 1);
+    ASSERT_EQ(panel->HandleRun(), 1) << Log(module);
+    const int id = files->FindFileIdByName(dated.c_str());
+    ASSERT_GE(id, 0);
+    EXPECT_FALSE(files->IsHidden(id));
+    EXPECT_EQ(std::string(Outputs(panel)[0]->GetFileName()), dated) << "the ticked new file keeps its name";
+    EXPECT_EQ(Read(dated, 1)[1], -1.0f);
     (void)x;
     app_->CloseModuleControlPanels();
     model_.reset();
