@@ -9,6 +9,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/savelayers.h"
+#include "cv/layout/srdlegend.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdquickstyle.h"
@@ -91,6 +92,7 @@ void RegisterSurroundClasses() {
   TYRNRegistry* registry = GetTYRNRegistry();
   for (const SurroundClass& entry : kSurroundClasses)
     registry->RegisterClass(nullptr, entry.name, entry.base, entry.create);
+  RegisterLegendClasses();
 }
 
 void SRDInstallSurroundHooks() {
