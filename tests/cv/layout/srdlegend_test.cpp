@@ -464,6 +464,130 @@ TEST(SRDInfoCont, EmptyColumnsShiftTheNextAndAnEmptyLegendHasNoBorder) {
   });
 }
 
+// Shapes of one style key that have two vertices: their lengths in mm.
+std::vector<double> LineLengths(const std::vector<Shape>& shapes, const std::string& key) {
+  std::vector<double> lengths;
+  for (const Shape& s : shapes)
+    if (s.key == key && s.paper.size() == 2) lengths.push_back(s.paper[1].x - s.paper[0].x);
+  return lengths;
+}
+
+// How items fit their room: a long description takes the section's
+// justified style when the section measured it, else the item's own; a
+// hidden-title section draws no title but its items; a symbol wider than
+// the section's box shortens the leader; a long section title is set
+// justified.
+TEST(SRDLegendItem, ItemsFitTheirDescriptionsSymbolsAndLeaders) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    TownData data = AddTownData(app, 0);
+    const char* made = nullptr;
+    ASSERT_TRUE(CreateVectorTextStyle(data.table, data.table->GetFirstGroup()->id, "Transport", "Label", 10, 0, 0, 0,
+                                      "Font 1", 10.0, 0, 0, 0, 0, "Label", &made));
+    SRDLegend* legend = AddLegend(app, 1);
+    legend->GetColumn(0)->SetWidth(40);
+    SRDSection* root = legend->GetRootSection();
+    SRDSection* shown = root->AddNewDfltSection("A section title far too long for forty millimetres", 1);
+    SRDLegendItem* wide = shown->AddNewDfltLegendItem(data.table, "Road");
+    wide->SetDescription("The main road that runs right through the old town");
+    SRDSection* hidden = root->AddNewDfltSection("Hidden", 0);
+    SRDLegendItem* other = hidden->AddNewDfltLegendItem(data.table, "Park");
+    other->SetDescription("The big park beside the river and the old mill pond");
+    // Beside each other, the leader takes its full length.
+    SRDSection* beside = root->AddNewDfltSection("Beside", 1);
+    beside->SetAlignDescLeft(1);
+    beside->AddNewDfltLegendItem(data.table, "Road")->SetDescription("Road");
+    beside->AddNewDfltLegendItem(data.table, "Label")->SetDescription("Label");
+    legend->DistributeRows();
+    ASSERT_EQ(legend->Generate(1), 1);
+    const std::vector<Shape> shapes = Shapes(legend);
+
+    const Shape* wideText = FindText(shapes, wide->GetDescription());
+    const Shape* otherText = FindText(shapes, other->GetDescription());
+    ASSERT_TRUE(wideText && otherText);
+    EXPECT_EQ(wideText->key, shown->GetJustifiedKey());
+    EXPECT_EQ(otherText->key, std::string(other->GetNameRef()) + "_DfltJstKey");
+    EXPECT_EQ(other->GetOwnJustifiedKey(), otherText->key);
+    EXPECT_TRUE(app.surround->GetRST()->StyleExists(otherText->key.c_str()));
+    EXPECT_EQ(FindText(shapes, "Hidden"), nullptr) << "a hidden title draws nothing";
+    const Shape* longTitle = FindText(shapes, "A section title far too long for forty millimetres");
+    ASSERT_NE(longTitle, nullptr);
+    EXPECT_EQ(longTitle->key, shown->GetSectionTitle()->GetKey()) << "set justified";
+
+    // The text symbol is 6 mm wide, 1 mm over the box: its leader is 1 mm
+    // shorter than the road's 12 mm.
+    std::vector<double> leaders = LineLengths(shapes, beside->GetDelimiter()->GetKey());
+    ASSERT_EQ(leaders.size(), 2u);
+    EXPECT_NEAR(leaders[0], 12.0, 1e-6);
+    EXPECT_NEAR(leaders[1], 11.0, 1e-6);
+
+    // A leader asked for less than lead and tail keeps its minimum.
+    SRDDelimeter* delimiter = beside->GetDelimiter();
+    delimiter->SetLead(1.0);
+    delimiter->SetTail(1.0);
+    delimiter->SetMinLength(0.0);
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>(legend->GetGenerationLayer());
+    double one = 0;
+    ASSERT_TRUE(SRDLegendLength(legend->GetGenerationArea(), SRDMillimeters(), 1.0, &one));
+    const GDBVertex start{1000, 5000, 0};
+    int id = -1;
+    ASSERT_EQ(delimiter->CreateObjectShapes(layer, start, 1.5 * one, &id), 1);
+    int count = 0;
+    const GDBVertex* line = GDBGetVerticesRef(layer->GetGDBLayer(), id, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_NEAR(line[0].x, start.x + one, 1e-9);
+    EXPECT_NEAR(line[1].x, line[0].x, 1e-9);
+  });
+}
+
+TEST(SRDInfoCont, ATitleBelowHangsUnderTheTallestColumn) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    AddTownData(app);
+    SRDLegend* legend = AddLegend(app, 2, 1, 0);
+    ASSERT_EQ(legend->Generate(1), 1);
+    const std::vector<Shape> shapes = Shapes(legend);
+    const Shape* title = FindText(shapes, "Legend of the town");
+    ASSERT_NE(title, nullptr);
+    for (const Shape& s : shapes)
+      for (const GDBVertex& v : s.paper)
+        if (&s != title) EXPECT_GT(v.y, title->paper[0].y) << s.text << s.key;
+  });
+}
+
+TEST(SRDInfoCont, ColumnsAddedByTheEditorGoAgainOnCancel) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    SRDLegend* legend = AddLegend(app, 2);
+    legend->AddColumns(4);
+    EXPECT_EQ(legend->GetColumnCount(), 4);
+    EXPECT_EQ(legend->GetCommittedColumnCount(), 2);
+    legend->SyncColumnCount();
+    EXPECT_EQ(legend->GetColumnCount(), 2);
+    legend->SetNumberOfColumns(3);
+    legend->SyncColumnCount();
+    EXPECT_EQ(legend->GetColumnCount(), 3);
+  });
+}
+
+TEST(SRDInfoCont, AMapWithOneClassificationTableTitlesTheLegendThematic) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    while (app.map->GetRSTCount() > 0) {
+      RSTAbstract* first = nullptr;
+      for (int i = 0; i < app.map->GetRSTSlotCount() && !first; ++i) first = app.map->GetRST(i);
+      if (!first || !app.map->DetachRST(first)) break;
+    }
+    ASSERT_EQ(app.map->GetRSTCount(), 0);
+    auto* classes = new RSTIndirect(1, "Classes", 0);
+    classes->SetClassificationRST();
+    app.map->AddRST(classes);
+    app.map->NewVectorLayer(app.area, nullptr, "Classified");
+    SRDLegend* legend = AddLegend(app, 2);
+    EXPECT_EQ(legend->GetGenTitle()->GetText(), NLSLookup("@ThematicLegend:Thematic Legend"));
+  });
+}
+
 // ----------------------------------------------------------------- storage
 
 // The tree of a generated legend (its generation area stays, so that the
