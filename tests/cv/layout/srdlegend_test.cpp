@@ -12,6 +12,9 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/low/nls.h"
+#include "base/omxrst/colors.h"
+#include "base/omxrst/devices.h"
+#include "base/omxrst/drawing.h"
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -21,6 +24,7 @@
 #include "cv/layout/srdlgditem.h"
 #include "cv/layout/srdsection.h"
 #include "cv/layout/srdstyles.h"
+#include "ghostscript.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 
@@ -585,6 +589,97 @@ TEST(SRDInfoCont, AMapWithOneClassificationTableTitlesTheLegendThematic) {
     app.map->NewVectorLayer(app.area, nullptr, "Classified");
     SRDLegend* legend = AddLegend(app, 2);
     EXPECT_EQ(legend->GetGenTitle()->GetText(), NLSLookup("@ThematicLegend:Thematic Legend"));
+  });
+}
+
+// ------------------------------------------------------------------ print
+
+// The shapes of the key drawn as lines on an EPS page of 300 x 200 mm,
+// rendered by Ghostscript at 10 pixels per millimetre; the millimetre box
+// of the ink, y from the foot of the page.
+ANCRect PrintedInk(LayoutApp& app, const std::vector<Shape>& shapes, const std::string& key, const char* name) {
+  RegisterOMXDevice();
+  const double page[4] = {0, 0, 300, 200};
+  const std::string eps = app.dir.file(std::string(name) + ".eps");
+  VDS_t* vds = OMXCreateVDS();
+  if (OMXOpenDevice(vds, "AI88", eps.c_str(), page) != 1) return ANCRect{};
+  OMXSetRgbColor(vds, 0, 0, 0);
+  OMXSetWidth(vds, 0.1);
+  for (const Shape& s : shapes)
+    if (s.key == key && s.paper.size() >= 2) OMXLine(vds, s.paper.data(), static_cast<int>(s.paper.size()));
+  OMXCloseDevice(vds);
+  OMXDestroyVDS(vds);
+  const ghostscript::Picture picture =
+      ghostscript::Render(eps, app.dir.file(std::string(name) + ".ppm"), 254,
+                          "-dDEVICEWIDTHPOINTS=850 -dDEVICEHEIGHTPOINTS=567 -dFIXEDMEDIA");
+  int x0 = picture.width, y0 = picture.height, x1 = -1, y1 = -1;
+  for (int row = 0; row < picture.height; ++row)
+    for (int column = 0; column < picture.width; ++column) {
+      const size_t at = (static_cast<size_t>(row) * picture.width + column) * 3;
+      if (static_cast<unsigned char>(picture.pixels[at]) > 128) continue;
+      const int up = picture.height - 1 - row;
+      x0 = std::min(x0, column), x1 = std::max(x1, column), y0 = std::min(y0, up), y1 = std::max(y1, up);
+    }
+  return ANCRect{(x0 + 0.5) / 10, (y0 + 0.5) / 10, (x1 + 0.5) / 10, (y1 + 0.5) / 10};
+}
+
+ANCRect PaperBox(const std::vector<Shape>& shapes, const std::string& key) {
+  ANCRect box{1e9, 1e9, -1e9, -1e9};
+  for (const Shape& s : shapes)
+    if (s.key == key)
+      for (const GDBVertex& v : s.paper) {
+        box.x0 = std::min(box.x0, v.x), box.y0 = std::min(box.y0, v.y);
+        box.x1 = std::max(box.x1, v.x), box.y1 = std::max(box.y1, v.y);
+      }
+  return box;
+}
+
+// A legend of a layer with a line, an area and a point style on paper: the
+// border and the area swatch printed where the layout put them, the legend
+// 15 mm right of the area's frame, each swatch inside its row and every row
+// inside the border.
+TEST(SRDLegendPrint, TheBorderAndSwatchesLieWhereTheLegendPutThem) {
+  if (!ghostscript::Available()) GTEST_SKIP() << "no Ghostscript";
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    TownData data = AddTownData(app);
+    SRDLegend* legend = AddLegend(app, 2);
+    ASSERT_EQ(legend->Generate(1), 1);
+    const std::vector<Shape> shapes = Shapes(legend);
+    std::string borderKey;
+    legend->GetREPStyleKey("LgdBorder", &borderKey);
+    auto* park = dynamic_cast<SRDLegendItem*>(legend->GetRow(3));
+    ASSERT_NE(park, nullptr);
+    ASSERT_EQ(park->GetDescription(), "Park");
+
+    const ANCRect border = PaperBox(shapes, borderKey);
+    const ANCRect borderInk = PrintedInk(app, shapes, borderKey, "border");
+    EXPECT_NEAR(borderInk.x0, border.x0, 0.2);
+    EXPECT_NEAR(borderInk.x1, border.x1, 0.2);
+    EXPECT_NEAR(borderInk.y0, border.y0, 0.2);
+    EXPECT_NEAR(borderInk.y1, border.y1, 0.2);
+    // Two columns of 70 mm, 15 mm right of the area's right edge (120 mm).
+    EXPECT_NEAR(borderInk.x1 - borderInk.x0, 140, 0.2);
+    EXPECT_NEAR(borderInk.x0, 135, 0.2);
+
+    const ANCRect swatch = PrintedInk(app, shapes, park->GetKey(), "park");
+    EXPECT_NEAR(swatch.x1 - swatch.x0, 5, 0.2) << "the section's 5 mm box";
+    EXPECT_NEAR(swatch.y1 - swatch.y0, 5, 0.2);
+    const Shape* parkText = FindText(shapes, "Park");
+    const Shape* roadText = FindText(shapes, "Road");
+    ASSERT_TRUE(parkText && roadText);
+    // The row runs from the road's row foot down to the park's text foot.
+    EXPECT_LE(swatch.y1, roadText->paper[0].y + 0.2);
+    EXPECT_GE(swatch.y0, parkText->paper[0].y - 0.2);
+    for (const char* text : {"Transport", "Road", "Park", "Well"}) {
+      const Shape* s = FindText(shapes, text);
+      ASSERT_NE(s, nullptr) << text;
+      EXPECT_GT(s->paper[0].x, borderInk.x0) << text;
+      EXPECT_LT(s->paper[0].x, borderInk.x1) << text;
+      EXPECT_GT(s->paper[0].y, borderInk.y0) << text;
+      EXPECT_LT(s->paper[0].y, borderInk.y1) << text;
+    }
+    (void)data;
   });
 }
 
