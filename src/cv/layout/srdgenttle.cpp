@@ -389,7 +389,9 @@ int SRDColumn::DrawBorder(TYRNMapVectorLayer* layer, const GDBVertex& corner, do
 }
 
 int SRDColumn::Serialize(PTNSubTree* tree) const {
-  if (firstRow == -1) return 0;
+  // A quick style keeps its columns' look without rows to start them.
+  SRDInfoCont* container = Container();
+  if (firstRow == -1 && !(container && container->IsParentQuickStyle())) return 0;
   if (!SRDCloneItem::Serialize(tree, "Srd_Column_Border_Key")) return 0;
   if (!tree) return 1;
   tree->AddChild(new PTNString("Srd_Column_Units", StoredUnit(units).c_str()));

@@ -55,7 +55,9 @@ std::string BackupName(const std::string& path) {
 int OnlyQuickStyleClasses(const PTNSubTree* node) {
   TYRNRegistry* registry = GetTYRNRegistry();
   const char* className = node->GetName();
-  if (!registry->IsA(className, "SRDQuickStyleList") && !registry->IsA(className, "SRDQuickStyle") &&
+  // The parts of a legend (rows, columns and titles) come with it.
+  const int legendPart = registry->IsA(className, "SRDCloneItem") || registry->IsA(className, "SRDGenTitle");
+  if (!legendPart && !registry->IsA(className, "SRDQuickStyleList") && !registry->IsA(className, "SRDQuickStyle") &&
       !registry->IsA(className, "SRDObject"))
     return 0;
   const XOMArray& children = node->GetChildren();

@@ -3,6 +3,10 @@
 #include "cv/layout/srdlegend.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <memory>
 #include <string>
@@ -22,6 +26,7 @@
 #include "cv/cvbase/rst.h"
 #include "cv/layout/srdgenttle.h"
 #include "cv/layout/srdlgditem.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdsection.h"
 #include "cv/layout/srdstyles.h"
 #include "ghostscript.h"
@@ -810,6 +815,53 @@ TEST(QSTLegend, AQuickStyleHoldsAnIndependentCopyInItsOwnTable) {
     EXPECT_EQ(copy->GetColumnCount(), 3);
     EXPECT_DOUBLE_EQ(copy->GetColumn(0)->GetWidth(), 44);
     style->DestroyNow();
+  });
+}
+
+TEST(QSTLegend, TheLegendListWritesItsFileAndReadsTheLookBack) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    const std::string dir = app.dir.file("qkstyles");
+    mkdir(dir.c_str(), 0755);
+    SetQuickStyleDirectory(dir.c_str());
+    SRDLegend* source = AddLegend(app, 3);
+    source->SetDrawShapeBorder(0);
+    source->SetAlignOnTop(0);
+    source->GetColumn(2)->SetWidth(33);
+    SRDLegend* fresh = AddLegend(app, 1);
+    {
+      auto* list = new SRDLegendQSTList(nullptr, "@@Legend");
+      ASSERT_EQ(list->CreateQuickStyle(source), 1);
+      auto* style = dynamic_cast<QSTLegend*>(list->GetDefaultQuickStyle(1));
+      ASSERT_NE(style, nullptr);
+      EXPECT_EQ(style->GetRSTFileName(), dir + "/qst_lg.rst");
+      list->DestroyNow();
+    }
+    std::ifstream in(dir + "/legend.qst");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().rfind("[QuickStyles1.00]\n", 0), 0u);
+    EXPECT_NE(text.str().find("QSTLegend"), std::string::npos);
+
+    SRDQuickStyleList* read =
+        SRDQuickStyleList::ReadQuickStyleFile((dir + "/legend.qst").c_str(), "SRDLegendQSTList", nullptr);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetQuickStyleCount(), 1);
+    SRDQuickStyle* style = read->GetDefaultQuickStyle(1);
+    ASSERT_NE(style, nullptr);
+    auto* stored = dynamic_cast<SRDLegend*>(style->GetElement());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetRST(), style->GetRST());
+    EXPECT_EQ(stored->GetDrawShapeBorder(), 0);
+    EXPECT_EQ(stored->GetColumnCount(), 3);
+    EXPECT_EQ(stored->GetRowCount(), 1) << "a quick style keeps the look, not the rows";
+
+    ASSERT_EQ(fresh->SetFromQuickStyle(style), 1);
+    EXPECT_EQ(fresh->GetDrawShapeBorder(), 0);
+    EXPECT_EQ(fresh->GetAlignOnTop(), 0);
+    ASSERT_EQ(fresh->GetColumnCount(), 3);
+    EXPECT_DOUBLE_EQ(fresh->GetColumn(2)->GetWidth(), 33);
+    read->DestroyNow();
   });
 }
 
