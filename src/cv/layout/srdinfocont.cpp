@@ -556,6 +556,15 @@ void SRDInfoCont::PostDeserializeChildren(const PTNSubTree* node) {
   // Holes left by a broken file are closed up.
   rows.erase(std::remove(rows.begin(), rows.end(), nullptr), rows.end());
   Renumber(0);
+  // A tree that kept no column would leave a legend that shows nothing:
+  // it gets one, without counting as a change.
+  if (columns.empty()) {
+    const int wasChanged = IsChanged(), wasMarked = NeedsRegeneration();
+    SetNumberOfColumns(1);
+    DistributeRows();
+    if (!wasChanged) ClearChanged();
+    if (!wasMarked) ClearNeedsRegeneration();
+  }
   SRDPositionable::PostDeserializeChildren(node);
 }
 

@@ -749,6 +749,30 @@ TEST(SRDLegend, ALegendIsStoredAndReadBackWithItsRowsAndColumns) {
   });
 }
 
+// An older tree without the shape border key and without columns keeps
+// the constructed value and comes back with one column.
+TEST(SRDLegend, ATreeWithoutSettingsKeepsTheDefaultsAndOneColumn) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    SRDLegend* legend = AddLegend(app, 2);
+    legend->GetColumn(0)->SetFirstRow(-1);
+    legend->GetColumn(1)->SetFirstRow(-1);
+    std::unique_ptr<PTNSubTree> tree = StoredAndGone(app, legend);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(CountNodes(tree.get(), "SRDColumn"), 0);
+    auto* info = dynamic_cast<PTNSubTree*>(tree->GetChild("InstanceInfo"));
+    ASSERT_NE(info, nullptr);
+    auto* key = info->GetChild("Srd_Lgd_Draw_Shape_Border");
+    ASSERT_NE(key, nullptr);
+    key->SetName("Srd_Lgd_Unknown");
+    auto* back = dynamic_cast<SRDLegend*>(GetTYRNRegistry()->RecreateSerializedObjects(tree.get(), app.surround));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetDrawShapeBorder(), 1);
+    EXPECT_EQ(back->GetColumnCount(), 1);
+    EXPECT_EQ(back->GetColumn(0)->GetFirstRow(), 0);
+  });
+}
+
 // A stored row index far beyond the stored rows is refused, not grown to.
 TEST(SRDLegend, AStoredRowIndexBeyondTheStoredRowsIsRefused) {
   IN_FRESH_PROCESS([] {
