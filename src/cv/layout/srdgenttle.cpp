@@ -265,43 +265,35 @@ RSTAbstract* SRDColumn::GetRST() const {
   return container ? container->GetRST() : nullptr;
 }
 
-int SRDColumn::Changing(int differs) {
-  if (IsClone()) {
-    SetChangeState(kModified);
-    return 1;
-  }
-  return differs;
-}
-
 void SRDColumn::SetWidth(double value) {
   if (!IsClone()) value = Clamp(value);
-  if (!Changing(Differs(value, width))) return;
+  if (!StoresValue(Differs(value, width))) return;
   width = value;
   if (!IsClone()) MarkContainer();
 }
 
 void SRDColumn::SetMarginLeft(double value) {
   if (!IsClone()) value = Clamp(value);
-  if (!Changing(Differs(value, marginLeft))) return;
+  if (!StoresValue(Differs(value, marginLeft))) return;
   marginLeft = value;
   if (!IsClone()) MarkContainer();
 }
 
 void SRDColumn::SetMarginRight(double value) {
   if (!IsClone()) value = Clamp(value);
-  if (!Changing(Differs(value, marginRight))) return;
+  if (!StoresValue(Differs(value, marginRight))) return;
   marginRight = value;
   if (!IsClone()) MarkContainer();
 }
 
 void SRDColumn::SetKeepMarginEqual(int32_t value) {
-  if (!Changing(value != keepMarginEqual)) return;
+  if (!StoresValue(value != keepMarginEqual)) return;
   keepMarginEqual = value;
   if (!IsClone()) MarkContainer(0);
 }
 
 void SRDColumn::SetShowBorder(int32_t value) {
-  if (!Changing(value != showBorder)) return;
+  if (!StoresValue(value != showBorder)) return;
   showBorder = value;
   if (!IsClone()) MarkContainer();
 }
@@ -312,14 +304,14 @@ void SRDColumn::SetFirstRow(int32_t value) {
     const int rows = container ? container->GetRowCount() : 0;
     if (value < -1 || value > rows - 1) value = -1;
   }
-  if (!Changing(value != firstRow)) return;
+  if (!StoresValue(value != firstRow)) return;
   firstRow = value;
   if (!IsClone()) MarkContainer();
 }
 
 void SRDColumn::SetUnits(const char* value) {
   if (!value || IMPSameName(value, units.c_str())) return;
-  if (!Changing(1)) return;
+  if (!StoresValue(1)) return;
   units = SRDValidLegendUnit(value);
   if (!IsClone()) MarkContainer();
 }
@@ -340,22 +332,13 @@ void SRDColumn::SetValuesFromClone(SRDCloneItem* given) {
   SetShowBorder(source->showBorder);
   SetFirstRow(source->firstRow);
   SetUnits(source->units.c_str());
-  if (RSTAbstract* table = source->GetStyleTable()) {
-    if (IsClone())
-      SRDCloneItem::SetRSTAndKey(table, source->GetKey().c_str());
-    else
-      SetRSTAndKey(table, source->GetKey().c_str());
-  }
+  TakeStyleOf(source);
 }
 
 void SRDColumn::SetRSTAndKey(RSTAbstract* table, const char* key) {
-  if (IsClone()) {
-    SRDCloneItem::SetRSTAndKey(table, key);
-    return;
-  }
-  RSTAbstract* own = GetRST();
+  RSTAbstract* own = nullptr;
+  if (!CopiesStyle(table, key, &own)) return;
   SRDInfoCont* container = Container();
-  if (!own || !table || !key || GetKey().empty() || (table == own && GetKey() == key)) return;
   CopyOverSimpleLineREPStyle(container ? container->GetApplyArea() : nullptr, own, GetKey().c_str(), table, key);
 }
 
@@ -495,14 +478,6 @@ SRDCloneItem* SRDDelimeter::Clone() {
   return nullptr;
 }
 
-int SRDDelimeter::Changing(int differs) {
-  if (IsClone()) {
-    SetChangeState(kModified);
-    return 1;
-  }
-  return differs;
-}
-
 namespace {
 
 void MarkUnlessClone(const SRDCloneItem* part, const SRDSection* section) {
@@ -513,28 +488,28 @@ void MarkUnlessClone(const SRDCloneItem* part, const SRDSection* section) {
 
 void SRDDelimeter::SetLength(double value) {
   if (!IsClone()) value = Clamp(value);
-  if (!Changing(Differs(value, length))) return;
+  if (!StoresValue(Differs(value, length))) return;
   length = value;
   MarkUnlessClone(this, Section());
 }
 
 void SRDDelimeter::SetMinLength(double value) {
   if (!IsClone()) value = Clamp(value);
-  if (!Changing(Differs(value, minLength))) return;
+  if (!StoresValue(Differs(value, minLength))) return;
   minLength = value;
   MarkUnlessClone(this, Section());
 }
 
 void SRDDelimeter::SetLead(double value) {
   if (!IsClone()) value = Clamp(value);
-  if (!Changing(Differs(value, lead))) return;
+  if (!StoresValue(Differs(value, lead))) return;
   lead = value;
   MarkUnlessClone(this, Section());
 }
 
 void SRDDelimeter::SetTail(double value) {
   if (!IsClone()) value = Clamp(value);
-  if (!Changing(Differs(value, tail))) return;
+  if (!StoresValue(Differs(value, tail))) return;
   tail = value;
   MarkUnlessClone(this, Section());
 }
@@ -542,7 +517,7 @@ void SRDDelimeter::SetTail(double value) {
 void SRDDelimeter::SetKeepLeadTailEqual(int32_t value) {
   // Switching it on (or asking again) evens out values that differ.
   const int evens = !IsClone() && value && Differs(lead, tail);
-  if (!Changing(value != keepLeadTailEqual || evens)) return;
+  if (!StoresValue(value != keepLeadTailEqual || evens)) return;
   keepLeadTailEqual = value;
   if (evens) tail = lead;
   MarkUnlessClone(this, Section());
@@ -556,22 +531,13 @@ void SRDDelimeter::SetValuesFromClone(SRDCloneItem* given) {
   SetLead(source->lead);
   SetTail(source->tail);
   SetKeepLeadTailEqual(source->keepLeadTailEqual);
-  if (RSTAbstract* table = source->GetStyleTable()) {
-    if (IsClone())
-      SRDCloneItem::SetRSTAndKey(table, source->GetKey().c_str());
-    else
-      SetRSTAndKey(table, source->GetKey().c_str());
-  }
+  TakeStyleOf(source);
 }
 
 void SRDDelimeter::SetRSTAndKey(RSTAbstract* table, const char* key) {
-  if (IsClone()) {
-    SRDCloneItem::SetRSTAndKey(table, key);
-    return;
-  }
-  RSTAbstract* own = GetRST();
+  RSTAbstract* own = nullptr;
+  if (!CopiesStyle(table, key, &own)) return;
   SRDInfoCont* container = GetInfoCont();
-  if (!own || !table || !key || GetKey().empty() || (table == own && GetKey() == key)) return;
   SRDSurround* surround = container ? container->GetParentSurround() : nullptr;
   CopyOverLineREPStyle(container ? container->GetApplyArea() : nullptr, own, GetKey().c_str(), table, key,
                        surround ? surround->GetSymbolFileName() : nullptr);
@@ -708,16 +674,8 @@ SRDCloneItem* SRDSectionTitle::Clone() {
   return nullptr;
 }
 
-int SRDSectionTitle::Changing(int differs) {
-  if (IsClone()) {
-    SetChangeState(kModified);
-    return 1;
-  }
-  return differs;
-}
-
 void SRDSectionTitle::SetShow(int32_t value) {
-  if (!Changing(value != shown)) return;
+  if (!StoresValue(value != shown)) return;
   shown = value;
   MarkUnlessClone(this, Section());
 }
@@ -725,21 +683,21 @@ void SRDSectionTitle::SetShow(int32_t value) {
 void SRDSectionTitle::SetText(const char* value) {
   const std::string fallback = GetDefaultText();
   const std::string wanted = !value || IMPSameName(value, fallback.c_str()) ? fallback : value;
-  if (!Changing(wanted != text)) return;
+  if (!StoresValue(wanted != text)) return;
   text = wanted;
   MarkUnlessClone(this, Section());
 }
 
 void SRDSectionTitle::SetAlignment(int32_t value) {
   if (!IsClone()) value = ValidAlignment(value);
-  if (!Changing(value != alignment)) return;
+  if (!StoresValue(value != alignment)) return;
   alignment = value;
   MarkUnlessClone(this, Section());
 }
 
 void SRDSectionTitle::SetKeepSpacingEqual(int32_t value) {
   const int evens = !IsClone() && value && Differs(above, below);
-  if (!Changing(value != keepSpacingEqual || evens)) return;
+  if (!StoresValue(value != keepSpacingEqual || evens)) return;
   keepSpacingEqual = value;
   if (evens) below = above;
   MarkUnlessClone(this, Section());
@@ -747,14 +705,14 @@ void SRDSectionTitle::SetKeepSpacingEqual(int32_t value) {
 
 void SRDSectionTitle::SetSpacingAbove(double value) {
   if (!IsClone()) value = Clamp(value);
-  if (!Changing(Differs(value, above))) return;
+  if (!StoresValue(Differs(value, above))) return;
   above = value;
   MarkUnlessClone(this, Section());
 }
 
 void SRDSectionTitle::SetSpacingBelow(double value) {
   if (!IsClone()) value = Clamp(value);
-  if (!Changing(Differs(value, below))) return;
+  if (!StoresValue(Differs(value, below))) return;
   below = value;
   MarkUnlessClone(this, Section());
 }
@@ -768,22 +726,13 @@ void SRDSectionTitle::SetValuesFromClone(SRDCloneItem* given) {
   SetKeepSpacingEqual(source->keepSpacingEqual);
   SetSpacingAbove(source->above);
   SetSpacingBelow(source->below);
-  if (RSTAbstract* table = source->GetStyleTable()) {
-    if (IsClone())
-      SRDCloneItem::SetRSTAndKey(table, source->GetKey().c_str());
-    else
-      SetRSTAndKey(table, source->GetKey().c_str());
-  }
+  TakeStyleOf(source);
 }
 
 void SRDSectionTitle::SetRSTAndKey(RSTAbstract* table, const char* key) {
-  if (IsClone()) {
-    SRDCloneItem::SetRSTAndKey(table, key);
-    return;
-  }
-  RSTAbstract* own = GetRST();
+  RSTAbstract* own = nullptr;
+  if (!CopiesStyle(table, key, &own)) return;
   SRDInfoCont* container = GetInfoCont();
-  if (!own || !table || !key || GetKey().empty() || (table == own && GetKey() == key)) return;
   Copy4ExistingTextREPStyles(container ? container->GetApplyArea() : nullptr, own, leftKey.c_str(), centreKey.c_str(),
                              rightKey.c_str(), GetKey().c_str(), table, key);
 }

@@ -90,7 +90,6 @@ class ZYQ_API SRDColumn : public SRDCloneItem {
 
  private:
   SRDInfoCont* Container() const;
-  int Changing(int differs);
 
   double width = 70.0;
   std::string units;
@@ -135,7 +134,6 @@ class ZYQ_API SRDDelimeter : public SRDCloneItem {
 
  private:
   SRDSection* Section() const;
-  int Changing(int differs);
 
   double length = 12.0;
   double minLength = 0.0;
@@ -184,7 +182,6 @@ class ZYQ_API SRDSectionTitle : public SRDCloneItem {
 
  private:
   SRDSection* Section() const;
-  int Changing(int differs);
 
   std::string text;
   int32_t shown = 1;

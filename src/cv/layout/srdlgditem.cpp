@@ -171,6 +171,32 @@ SRDCloneItem* SRDCloneItem::ChooseSource(SRDCloneItem* source) {
   return nullptr;
 }
 
+int SRDCloneItem::StoresValue(int differs) {
+  if (isClone) {
+    SetChangeState(kModified);
+    return 1;
+  }
+  return differs;
+}
+
+void SRDCloneItem::TakeStyleOf(SRDCloneItem* source) {
+  RSTAbstract* from = source ? source->GetStyleTable() : nullptr;
+  if (!from) return;
+  if (isClone)
+    SRDCloneItem::SetRSTAndKey(from, source->GetKey().c_str());
+  else
+    SetRSTAndKey(from, source->GetKey().c_str());
+}
+
+int SRDCloneItem::CopiesStyle(RSTAbstract* from, const char* fromKey, RSTAbstract** own) {
+  if (isClone) {
+    SRDCloneItem::SetRSTAndKey(from, fromKey);
+    return 0;
+  }
+  *own = GetRST();
+  return *own && from && fromKey && !key.empty() && !(from == *own && key == fromKey);
+}
+
 void SRDCloneItem::SetRSTAndKey(RSTAbstract* value, const char* newKey) {
   DebugOver(1,
             isClone ? "Call to %s::SetRSTAndKey on a cloned item.\n" : "Call to %s::SetRSTAndKey on a regular item.\n",

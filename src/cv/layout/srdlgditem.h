@@ -95,6 +95,16 @@ class ZYQ_API SRDCloneItem : public TYRNObject {
   void UseTable(RSTAbstract* table);
   // Traces the source chosen by SetValuesFromClone; null when none.
   SRDCloneItem* ChooseSource(SRDCloneItem* source);
+  // A setter's test: a clone stores any value (recording a modification),
+  // a live part only one that differs.
+  int StoresValue(int differs);
+  // Takes the source's table and key: a clone refers to them, a live part
+  // copies the style into its own key.
+  void TakeStyleOf(SRDCloneItem* source);
+  // The first step of a part's SetRSTAndKey: a clone refers to the table
+  // and key (0); a live part gets its own table (1) unless there is
+  // nothing to copy (0).
+  int CopiesStyle(RSTAbstract* table, const char* key, RSTAbstract** own);
   int32_t isClone = 0;
 
  private:

@@ -135,20 +135,12 @@ RSTAbstract* SRDSection::GetRST() const {
 
 // ---------------------------------------------------------------- setters
 
-int SRDSection::Changing(int differs) {
-  if (IsClone()) {
-    SetChangeState(kModified);
-    return 1;
-  }
-  return differs;
-}
-
 void SRDSection::Mark(int regenerate) {
   if (!IsClone()) MarkContainer(regenerate);
 }
 
 void SRDSection::SetAlignDescLeft(int32_t value) {
-  if (!Changing(value != alignDescLeft)) return;
+  if (!StoresValue(value != alignDescLeft)) return;
   alignDescLeft = value;
   Mark();
 }
@@ -156,7 +148,7 @@ void SRDSection::SetAlignDescLeft(int32_t value) {
 void SRDSection::SetKeepIndentEqual(int32_t value) {
   // Switching it on (or asking again) evens out indents that differ.
   const int evens = !IsClone() && value && Differs(indentLeft, indentRight);
-  if (!Changing(value != keepIndentEqual || evens)) return;
+  if (!StoresValue(value != keepIndentEqual || evens)) return;
   keepIndentEqual = value;
   if (evens) indentRight = indentLeft;
   Mark(0);
@@ -164,28 +156,28 @@ void SRDSection::SetKeepIndentEqual(int32_t value) {
 
 void SRDSection::SetIndentLeft(double value) {
   if (!IsClone()) value = std::clamp(value, 0.0, 100000.0);
-  if (!Changing(Differs(value, indentLeft))) return;
+  if (!StoresValue(Differs(value, indentLeft))) return;
   indentLeft = value;
   Mark();
 }
 
 void SRDSection::SetIndentRight(double value) {
   if (!IsClone()) value = std::clamp(value, 0.0, 100000.0);
-  if (!Changing(Differs(value, indentRight))) return;
+  if (!StoresValue(Differs(value, indentRight))) return;
   indentRight = value;
   Mark();
 }
 
 void SRDSection::SetInterSpacing(double value) {
   if (!IsClone()) value = std::clamp(value, 0.0, 100.0);
-  if (!Changing(Differs(value, interSpacing))) return;
+  if (!StoresValue(Differs(value, interSpacing))) return;
   interSpacing = value;
   Mark();
 }
 
 void SRDSection::SetKeepWHEqual(int32_t value) {
   const int evens = !IsClone() && value && Differs(symbolWidth, symbolHeight);
-  if (!Changing(value != keepWHEqual || evens)) return;
+  if (!StoresValue(value != keepWHEqual || evens)) return;
   keepWHEqual = value;
   if (evens) symbolHeight = symbolWidth;
   Mark();
@@ -193,33 +185,33 @@ void SRDSection::SetKeepWHEqual(int32_t value) {
 
 void SRDSection::SetSymbolWidth(double value) {
   if (!IsClone()) value = std::clamp(value, 0.0, 100.0);
-  if (!Changing(Differs(value, symbolWidth))) return;
+  if (!StoresValue(Differs(value, symbolWidth))) return;
   symbolWidth = value;
   Mark();
 }
 
 void SRDSection::SetSymbolHeight(double value) {
   if (!IsClone()) value = std::clamp(value, 0.0, 100.0);
-  if (!Changing(Differs(value, symbolHeight))) return;
+  if (!StoresValue(Differs(value, symbolHeight))) return;
   symbolHeight = value;
   Mark();
 }
 
 void SRDSection::SetSymbolLeft(int32_t value) {
-  if (!Changing(value != symbolLeft)) return;
+  if (!StoresValue(value != symbolLeft)) return;
   symbolLeft = value;
   Mark();
 }
 
 void SRDSection::SetUseDelimiters(int32_t value) {
-  if (!Changing(value != useDelimiters)) return;
+  if (!StoresValue(value != useDelimiters)) return;
   useDelimiters = value;
   Mark();
 }
 
 void SRDSection::SetUnits(const char* value) {
   if (!value || IMPSameName(value, units.c_str())) return;
-  if (!Changing(1)) return;
+  if (!StoresValue(1)) return;
   units = SRDValidLegendUnit(value);
   Mark();
 }
@@ -386,13 +378,9 @@ int SRDSection::CreateItemTextStyles(RSTAbstract* table, const char* groupName, 
 }
 
 void SRDSection::SetRSTAndKey(RSTAbstract* table, const char* key) {
-  if (IsClone()) {
-    SRDCloneItem::SetRSTAndKey(table, key);
-    return;
-  }
-  RSTAbstract* own = GetRST();
+  RSTAbstract* own = nullptr;
+  if (!CopiesStyle(table, key, &own)) return;
   SRDInfoCont* container = GetInfoCont();
-  if (!own || !table || !key || (table == own && GetKey() == key)) return;
   Copy4ExistingTextREPStyles(container ? container->GetApplyArea() : nullptr, own, leftKey.c_str(), centreKey.c_str(),
                              rightKey.c_str(), GetKey().c_str(), table, key);
 }
@@ -438,12 +426,7 @@ void SRDSection::SetValuesFromClone(SRDCloneItem* given) {
   } else if (!title) {
     new SRDSectionTitle(this, (base + "_SecTtle").c_str(), IsClone());
   }
-  if (RSTAbstract* table = source->GetStyleTable()) {
-    if (IsClone())
-      SRDCloneItem::SetRSTAndKey(table, source->GetKey().c_str());
-    else
-      SetRSTAndKey(table, source->GetKey().c_str());
-  }
+  TakeStyleOf(source);
 }
 
 // ----------------------------------------------------------------- layout

@@ -105,7 +105,6 @@ class ZYQ_API SRDSection : public SRDRowItem {
 
  private:
   void Defaults();
-  int Changing(int differs);
   void Mark(int regenerate = 1);
 
   SRDSectionTitle* title = nullptr;
