@@ -3,6 +3,7 @@
 // master and a neatline that answers a fixed frame.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "cv/tkvapp.h"
 #include "defaulttablefixture.h"
 #include "eventlog.h"
+#include "ghostscript.h"
 #include "postedmessages.h"
 
 namespace layouttest {
@@ -140,6 +142,23 @@ inline ANCRect ShapesOnPaper(SRDObject* element) {
   if (!element->CalcGenLyrRepresentationBBoxPaper(low, high)) return ANCRect{};
   return ANCRect{std::fmin(low[0], high[0]), std::fmin(low[1], high[1]), std::fmax(low[0], high[0]),
                  std::fmax(low[1], high[1])};
+}
+
+// The millimetre box of the dark pixels, y from the foot of the page.
+inline ANCRect InkBox(const ghostscript::Picture& picture) {
+  int x0 = picture.width, y0 = picture.height, x1 = -1, y1 = -1;
+  for (int row = 0; row < picture.height; ++row)
+    for (int column = 0; column < picture.width; ++column) {
+      const size_t at = (static_cast<size_t>(row) * picture.width + column) * 3;
+      if (static_cast<unsigned char>(picture.pixels[at]) > 128) continue;
+      const int up = picture.height - 1 - row;
+      x0 = std::min(x0, column);
+      x1 = std::max(x1, column);
+      y0 = std::min(y0, up);
+      y1 = std::max(y1, up);
+    }
+  // Pixel centres, in millimetres.
+  return ANCRect{(x0 + 0.5) / 10, (y0 + 0.5) / 10, (x1 + 0.5) / 10, (y1 + 0.5) / 10};
 }
 
 }  // namespace layouttest

@@ -617,15 +617,7 @@ ANCRect PrintedInk(LayoutApp& app, const std::vector<Shape>& shapes, const std::
   const ghostscript::Picture picture =
       ghostscript::Render(eps, app.dir.file(std::string(name) + ".ppm"), 254,
                           "-dDEVICEWIDTHPOINTS=850 -dDEVICEHEIGHTPOINTS=567 -dFIXEDMEDIA");
-  int x0 = picture.width, y0 = picture.height, x1 = -1, y1 = -1;
-  for (int row = 0; row < picture.height; ++row)
-    for (int column = 0; column < picture.width; ++column) {
-      const size_t at = (static_cast<size_t>(row) * picture.width + column) * 3;
-      if (static_cast<unsigned char>(picture.pixels[at]) > 128) continue;
-      const int up = picture.height - 1 - row;
-      x0 = std::min(x0, column), x1 = std::max(x1, column), y0 = std::min(y0, up), y1 = std::max(y1, up);
-    }
-  return ANCRect{(x0 + 0.5) / 10, (y0 + 0.5) / 10, (x1 + 0.5) / 10, (y1 + 0.5) / 10};
+  return layouttest::InkBox(picture);
 }
 
 ANCRect PaperBox(const std::vector<Shape>& shapes, const std::string& key) {

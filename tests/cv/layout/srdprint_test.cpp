@@ -21,6 +21,7 @@
 namespace srdprint_test {
 namespace {
 
+using layouttest::InkBox;
 using layouttest::LayoutApp;
 using layouttest::TestRect;
 
@@ -49,23 +50,6 @@ void Print(SRDObject* element, const std::string& path) {
   Draw(vds, element);
   OMXCloseDevice(vds);
   OMXDestroyVDS(vds);
-}
-
-// The millimetre box of the dark pixels, y from the foot of the page.
-ANCRect InkBox(const ghostscript::Picture& picture) {
-  int x0 = picture.width, y0 = picture.height, x1 = -1, y1 = -1;
-  for (int row = 0; row < picture.height; ++row)
-    for (int column = 0; column < picture.width; ++column) {
-      const size_t at = (static_cast<size_t>(row) * picture.width + column) * 3;
-      if (static_cast<unsigned char>(picture.pixels[at]) > 128) continue;
-      const int up = picture.height - 1 - row;
-      x0 = std::min(x0, column);
-      x1 = std::max(x1, column);
-      y0 = std::min(y0, up);
-      y1 = std::max(y1, up);
-    }
-  // Pixel centres, in millimetres.
-  return ANCRect{(x0 + 0.5) / 10, (y0 + 0.5) / 10, (x1 + 0.5) / 10, (y1 + 0.5) / 10};
 }
 
 TEST(SRDObjectPrint, TheRectangleLiesAtItsPaperPlaceAndFollowsTheArea) {
