@@ -22,7 +22,9 @@
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
+#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/rst.h"
 #include "cv/layout/srdgenttle.h"
 #include "cv/layout/srdlgditem.h"
@@ -392,6 +394,34 @@ TEST(SRDInfoCont, ATableNoLayerUsesGetsNoSection) {
     ASSERT_NE(data.table, nullptr);
     SRDLegend* legend = AddLegend(app, 2);
     for (const Row& row : Rows(legend)) EXPECT_NE(row.text, "Transport");
+  });
+}
+
+// A shown bitmap layer adds a section of its class after the map's
+// tables; its item keeps its copied style once the temporary table is gone.
+TEST(SRDInfoCont, ABitmapLayerAddsASectionOfItsClass) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    AddTownData(app);
+    auto* bitmap = new TYRNMapBitmapLayer();
+    TYRNColor colour(nullptr, "c", static_cast<unsigned char>(200), static_cast<unsigned char>(40),
+                     static_cast<unsigned char>(7));
+    bitmap->SetColor(&colour, 0, 0);
+    bitmap->SetDisplayable(1);
+    ASSERT_GE(app.area->AddLayer(bitmap, 0, -1), 0);
+    SRDLegend* legend = AddLegend(app, 2);
+    const std::vector<Row> rows = Rows(legend);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[6].kind + rows[6].text, std::string("SRaster group for ") + bitmap->GetNameRef());
+    EXPECT_EQ(rows[7].kind + rows[7].text, std::string("I") + bitmap->GetNameRef());
+    auto* item = dynamic_cast<SRDLegendItem*>(legend->GetRow(7));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetOriginalRST(), nullptr) << "the temporary table is gone";
+    const ARTStyle_t* style = app.surround->GetRST()->GetStyleByKey(item->GetKey().c_str());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(app.surround->GetRST()->GetPrimitiveType(style->parts[0]), ART_PRIM_POLYGON);
+    ASSERT_EQ(legend->Generate(1), 1);
+    EXPECT_NE(FindText(Shapes(legend), bitmap->GetNameRef()), nullptr);
   });
 }
 
