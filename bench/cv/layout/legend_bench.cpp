@@ -65,10 +65,15 @@ struct Sheet {
       const std::string key = KeyOf(n);
       CreateSolidLineStyle(table, group, "Roads", key.c_str(), 10, n, 0, 0, 0.3, 0, key.c_str(), &made);
     }
+    // Written straight into the data layer: the map layer's own editing
+    // records undo steps the benchmark has no use for.
+    GDBLayer_t* gdb = layer->GetGDBLayer();
     for (int i = 0; i < shapes; ++i) {
       const double x = 1000 + (i % 1000) * 0.1, y = 5000 + (i / 1000) * 0.08;
       const GDBVertex line[2] = {{x, y, 0}, {x + 0.05, y + 0.05, 0}};
-      layer->AddShape(-1, 2, line, KeyOf(i % kKeys).c_str(), 0);
+      const int id = GDBCreateShape(gdb, -1);
+      GDBSetVertices(gdb, id, 2, line);
+      LUTSetRepCode(gdb, id, KeyOf(i % kKeys).c_str());
     }
   }
   ~Sheet() {

@@ -187,9 +187,9 @@ int SRDGenTitle::CreateTitleShapes(TYRNMapVectorLayer* layer, const char* leftKe
   double w = 0, h = 0;
   SRDLegendTextBox(container->GetRST(), area, key.c_str(), shown, 0, &w, &h);
   at.y += placeOnTop ? d : -(d + h);
-  const int id = layer->AddShape(-1, 1, &at, key.empty() ? nullptr : key.c_str(), 0);
+  const int id = SRDAddGeneratedShape(layer, 1, &at, key.empty() ? nullptr : key.c_str());
   if (id < 0) return 0;
-  layer->SetShapeText(id, shown, 1);
+  layer->SetShapeText(id, shown, 0);
   return 1;
 }
 
@@ -366,7 +366,7 @@ int SRDColumn::DrawBorder(TYRNMapVectorLayer* layer, const GDBVertex& corner, do
   if (!area || !layer || !SRDLegendLength(area, units.c_str(), width, &w)) return 0;
   GDBVertex* ring = CreateRectangle(&corner, w, height, downward);
   if (!ring) return 0;
-  const int id = layer->AddShape(-1, 5, ring, GetKey().empty() ? nullptr : GetKey().c_str(), 0);
+  const int id = SRDAddGeneratedShape(layer, 5, ring, GetKey().empty() ? nullptr : GetKey().c_str());
   std::free(ring);
   return id >= 0;
 }
@@ -573,7 +573,7 @@ int SRDDelimeter::CreateObjectShapes(TYRNMapVectorLayer* layer, const GDBVertex&
     return 0;
   const double drawn = std::max(width - l - t, m);
   const GDBVertex line[2] = {{position.x + l, position.y, 0}, {position.x + l + drawn, position.y, 0}};
-  const int id = layer->AddShape(-1, 2, line, GetKey().empty() ? nullptr : GetKey().c_str(), 0);
+  const int id = SRDAddGeneratedShape(layer, 2, line, GetKey().empty() ? nullptr : GetKey().c_str());
   if (shape) *shape = id;
   return id >= 0;
 }
@@ -790,9 +790,9 @@ int SRDSectionTitle::CreateTitleShapes(TYRNMapVectorLayer* layer, const GDBVerte
     container->SetTextWidth(key.c_str(), container->LayerToMillimetres(width));
   }
   const char* shownText = NLSLookup(text.c_str());
-  const int id = layer->AddShape(-1, 1, &at, key.empty() ? nullptr : key.c_str(), 0);
+  const int id = SRDAddGeneratedShape(layer, 1, &at, key.empty() ? nullptr : key.c_str());
   if (id < 0) return 0;
-  layer->SetShapeText(id, shownText, 1);
+  layer->SetShapeText(id, shownText, 0);
   double w = 0, h = 0;
   SRDLegendTextBox(rst, area, key.c_str(), shownText, 0, &w, &h);
   if (width < w) {
@@ -803,7 +803,7 @@ int SRDSectionTitle::CreateTitleShapes(TYRNMapVectorLayer* layer, const GDBVerte
     SRDLegendTextBox(rst, area, key.c_str(), shownText, width, &w, &h);
   }
   if (alignOnTop) at.y -= h;
-  layer->SetShapeVertices(id, 1, &at);
+  SRDMoveGeneratedShape(layer, id, 1, &at);
   *height = h + b + a;
   return 1;
 }

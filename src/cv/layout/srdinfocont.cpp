@@ -518,7 +518,7 @@ int SRDInfoCont::CreateObjectShapes() {
     GetREPStyleKey(GetBorderKey(), &key);
     GDBVertex* ring = CreateRectangle(&reference, total, tallest + one, alignOnTop);
     if (!ring) return 0;
-    const int id = layer->AddShape(-1, 5, ring, key.empty() ? nullptr : key.c_str(), 0);
+    const int id = SRDAddGeneratedShape(layer, 5, ring, key.empty() ? nullptr : key.c_str());
     std::free(ring);
     if (id < 0) return 0;
   }

@@ -38,12 +38,12 @@ int HasKey(const PTNSubTree* tree, const char* key) { return tree && tree->GetCh
 
 // A one-vertex text shape; the id or -1.
 int AddTextShape(TYRNMapVectorLayer* layer, const GDBVertex& at, const std::string& key, const char* text) {
-  const int id = layer->AddShape(-1, 1, &at, key.empty() ? nullptr : key.c_str(), 0);
-  if (id >= 0) layer->SetShapeText(id, text, 1);
+  const int id = SRDAddGeneratedShape(layer, 1, &at, key.empty() ? nullptr : key.c_str());
+  if (id >= 0) layer->SetShapeText(id, text, 0);
   return id;
 }
 
-void MoveShapeTo(TYRNMapVectorLayer* layer, int id, const GDBVertex& at) { layer->SetShapeVertices(id, 1, &at); }
+void MoveShapeTo(TYRNMapVectorLayer* layer, int id, const GDBVertex& at) { SRDMoveGeneratedShape(layer, id, 1, &at); }
 
 }  // namespace
 
@@ -61,6 +61,21 @@ void SRDFollowed::GoneCB(XOMEvent* event) {
   if (!followed || event->GetSource() != followed->target) return;
   followed->target = nullptr;
   if (followed->gone) followed->gone(followed->owner);
+}
+
+int SRDAddGeneratedShape(TYRNMapVectorLayer* layer, int count, const GDBVertex* vertices, const char* key) {
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  if (!gdb || count < 1 || !vertices) return -1;
+  const int id = GDBCreateShape(gdb, -1);
+  if (id < 0) return -1;
+  GDBSetVertices(gdb, id, count, vertices);
+  layer->AssignRepCode(id, key && *key ? key : nullptr);
+  return id;
+}
+
+void SRDMoveGeneratedShape(TYRNMapVectorLayer* layer, int id, int count, const GDBVertex* vertices) {
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  if (gdb && id >= 0 && count > 0 && vertices) GDBSetVertices(gdb, id, count, vertices);
 }
 
 const char* SRDMillimeters() { return NLSLookup("@@Millimeters"); }
@@ -414,7 +429,7 @@ void SRDGenItem::ShiftShape(TYRNMapVectorLayer* layer, int shape, double distanc
   if (!at || count < 1) return;
   std::vector<GDBVertex> moved(at, at + count);
   for (GDBVertex& v : moved) (axis == 1 ? v.x : v.y) += distance;
-  layer->SetShapeVertices(shape, count, moved.data());
+  SRDMoveGeneratedShape(layer, shape, count, moved.data());
 }
 
 // ----------------------------------------------------------- legend items
@@ -615,7 +630,7 @@ int SRDLegendItem::CreateSymbol(TYRNMapVectorLayer* layer, const GDBVertex& at, 
   GDBLayer_t* gdb = layer->GetGDBLayer();
   switch (kind) {
     case 1: {
-      *shape = layer->AddShape(-1, 1, &at, key, 0);
+      *shape = SRDAddGeneratedShape(layer, 1, &at, key);
       if (*shape < 0) return 0;
       GDBVertex low{}, high{};
       rst->GetSymbolPartBBox(style->parts[0], low, high);
@@ -643,7 +658,7 @@ int SRDLegendItem::CreateSymbol(TYRNMapVectorLayer* layer, const GDBVertex& at, 
       }
       if (alignOnTop)
         for (GDBVertex& v : line) v.y -= *height;
-      *shape = layer->AddShape(-1, 2, line, key, 0);
+      *shape = SRDAddGeneratedShape(layer, 2, line, key);
       return *shape >= 0;
     }
     case 4: {
@@ -660,22 +675,22 @@ int SRDLegendItem::CreateSymbol(TYRNMapVectorLayer* layer, const GDBVertex& at, 
       else if (alignment != 0 && alignment != 3)
         return 0;
       const GDBVertex placed{x, alignOnTop ? at.y - *height : at.y, 0};
-      *shape = layer->AddShape(-1, 1, &placed, key, 0);
-      if (*shape >= 0) layer->SetShapeText(*shape, "T", 1);
+      *shape = SRDAddGeneratedShape(layer, 1, &placed, key);
+      if (*shape >= 0) layer->SetShapeText(*shape, "T", 0);
       return *shape >= 0;
     }
     case 3:
     case 5: {
       GDBVertex* ring = CreateRectangle(&at, *width, *height, alignOnTop);
       if (!ring) return 0;
-      *shape = layer->AddShape(-1, 5, ring, key, 0);
+      *shape = SRDAddGeneratedShape(layer, 5, ring, key);
       std::string frameKey;
       if (*shape >= 0 && container && container->DrawsSymbolFrames() &&
           container->GetREPStyleKey(container->GetSymbolFrameKey(), &frameKey) && !frameKey.empty()) {
         if (rst->GetHighestPriorityByKey(frameKey.c_str()) < rst->GetHighestPriorityByKey(key))
           rst->SetHighestPriorityByKey(frameKey.c_str(), rst->GetHighestPriorityByKey(key) + 1);
         if (!rst->FindPartByPrimitive(style, ART_PRIM_LINE, 0))
-          *frame = layer->AddShape(-1, 5, ring, frameKey.c_str(), 0);
+          *frame = SRDAddGeneratedShape(layer, 5, ring, frameKey.c_str());
       }
       std::free(ring);
       (void)gdb;
@@ -730,7 +745,7 @@ int SRDLegendItem::CreateObjectShapes(TYRNMapVectorLayer* layer, GDBVertex* posi
   if (text < 0) return 0;
   double cw = 0, th = 0;
   SRDLegendTextBox(rst, area, leftKey.c_str(), "W", 0, &cw, &th);
-  layer->SetShapeText(text, description.c_str(), 1);
+  layer->SetShapeText(text, description.c_str(), 0);
   double tw = 0;
   SRDLegendTextBox(rst, area, leftKey.c_str(), description.c_str(), 0, &tw, &th);
   const double before = th;

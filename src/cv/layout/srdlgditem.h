@@ -48,6 +48,12 @@ ZYQ_API int SRDLegendLength(TYRNMapArea* area, const char* units, double value, 
 // of the text (layer units, > 0) the text breaks into lines of it.
 ZYQ_API void SRDLegendTextBox(RSTAbstract* rst, TYRNMapArea* area, const char* key, const char* text, double widthLimit,
                               double* width, double* height);
+// A shape of a generation layer, written straight into its data: shapes
+// the element makes itself take none of the map layer's editing (end
+// snapping looks through the whole layer for each shape). The id or -1; a
+// null key takes the layer's drawing code.
+ZYQ_API int SRDAddGeneratedShape(TYRNMapVectorLayer* layer, int count, const GDBVertex* vertices, const char* key);
+ZYQ_API void SRDMoveGeneratedShape(TYRNMapVectorLayer* layer, int id, int count, const GDBVertex* vertices);
 // The translated "@@Millimeters", and a unit name as the legend keeps it:
 // a ground or paper unit, else millimetres.
 ZYQ_API const char* SRDMillimeters();
