@@ -12,6 +12,7 @@
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/srdgenttle.h"
@@ -29,6 +30,14 @@ int Differs(double a, double b) { return std::fabs(a - b) >= kTiny; }
 void CheckParent(const TYRNObject* section, TYRNObject* parent) {
   if (!dynamic_cast<SRDSection*>(parent) && !dynamic_cast<SRDInfoCont*>(parent))
     section->DebugOver(1, "The parent type is bad.  Currently, there is only\none valid parent type: SRDRowItem.");
+}
+
+// Tells the editor's legend tree that a row came or goes.
+void SendRowEvent(XOMEvObject* from, int kind, TYRNObject* row) {
+  auto* event = new SRDLegendElementCreatedEvent(from);
+  event->ChangeKind = kind;
+  event->Element = row;
+  from->SendEvent(event);
 }
 
 std::string Stored(const std::string& units) {
@@ -285,7 +294,7 @@ SRDSection* SRDSection::AddNewDfltSection(const char* titleText, int showTitle) 
   made->SetIsRoot(0);
   container->AddRowItem(made, -1);
   made->SetChangeState(kCreated, this);
-  SendEvent(new SRDLegendElementCreatedEvent(this, 2, made));
+  SendRowEvent(this, 2, made);
   return made;
 }
 
@@ -296,7 +305,7 @@ SRDLegendItem* SRDSection::AddNewDfltLegendItem(RSTAbstract* table, const char* 
   auto* item = new SRDLegendItem(this, name.c_str(), container, table, key);
   container->AddRowItem(item, -1);
   item->SetChangeState(kCreated, this);
-  SendEvent(new SRDLegendElementCreatedEvent(this, 3, item));
+  SendRowEvent(this, 3, item);
   return item;
 }
 
@@ -308,7 +317,7 @@ int SRDSection::RemoveSection(SRDSection* section) {
   }
   MarkContainer();
   section->SetChangeState(kDeleted);
-  SendEvent(new SRDLegendElementCreatedEvent(this, 0, section));
+  SendRowEvent(this, 0, section);
   return 1;
 }
 
@@ -320,7 +329,7 @@ int SRDSection::RemoveLegendItem(SRDLegendItem* item) {
   }
   MarkContainer();
   item->SetChangeState(kDeleted);
-  item->SendEvent(new SRDLegendElementCreatedEvent(item, 1, item));
+  SendRowEvent(item, 1, item);
   return 1;
 }
 

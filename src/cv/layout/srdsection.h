@@ -13,20 +13,6 @@
 class SRDDelimeter;
 class SRDSectionTitle;
 
-// Sent by a section when a row is added or removed: kind 0 section
-// removed, 1 item removed, 2 section added, 3 item added.
-class ZYQ_API SRDLegendElementCreatedEvent : public XOMEvent {
- public:
-  enum { Code = 1944 };
-  explicit SRDLegendElementCreatedEvent(XOMEvObject* source = nullptr, int kind = -1, TYRNObject* element = nullptr)
-      : XOMEvent(source), kind(kind), element(element) {}
-  const char* GetClassName() const override { return "SRDLegendElementCreatedEvent"; }
-  XOMEvent* Duplicate() const override { return new SRDLegendElementCreatedEvent(*this); }
-  int GetCode() const override { return Code; }
-  int kind;
-  TYRNObject* element;
-};
-
 class ZYQ_API SRDSection : public SRDRowItem {
  public:
   SRDSection(TYRNObject* parent, const char* name, SRDInfoCont* container);
