@@ -24,6 +24,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/rst.h"
 #include "cv/layout/srdgenttle.h"
@@ -199,6 +200,12 @@ TEST(SRDCloneItem, ChangeStatesFollowTheTable) {
   });
 }
 
+// The kinds of the row events a section sent.
+std::vector<int> gRowEvents;
+void RowEventCB(XOMEvent* event) {
+  if (auto* row = dynamic_cast<SRDLegendElementCreatedEvent*>(event)) gRowEvents.push_back(row->ChangeKind);
+}
+
 TEST(SRDCloneItem, ApplyTakesTheClonesValuesAndCancelDropsThem) {
   IN_FRESH_PROCESS([] {
     LayoutApp app;
@@ -206,6 +213,7 @@ TEST(SRDCloneItem, ApplyTakesTheClonesValuesAndCancelDropsThem) {
     ASSERT_NE(data.table, nullptr);
     SRDLegend* legend = AddLegend(app);
     SRDSection* root = legend->GetRootSection();
+    root->AddCallback(SRDLegendElementCreatedEvent::Code, RowEventCB, EvImmediate, nullptr, nullptr);
     SRDSection* other = root->AddNewDfltSection("Other", 1);
     ASSERT_NE(other, nullptr);
     other->ApplyAllChanges();
@@ -213,6 +221,7 @@ TEST(SRDCloneItem, ApplyTakesTheClonesValuesAndCancelDropsThem) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetChangeState(), SRDCloneItem::kCreated);
     EXPECT_EQ(item->GetDescription(), "Road");
+    EXPECT_EQ(gRowEvents, (std::vector<int>{2, 3})) << "a section, then an item added";
     // The item draws with its own copy of the original style.
     EXPECT_TRUE(app.surround->GetRST()->StyleExists(item->GetKey().c_str()));
     item->ApplyAllChanges();
