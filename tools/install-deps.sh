@@ -60,9 +60,9 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # lpadmin to make its queues). The image filters
 # are compared with scipy.ndimage (python3-scipy, with python3-numpy), the
 # clustering and the classification report's kappa with scikit-learn
-# (python3-sklearn), the texture measures with scikit-image
+# (python3-sklearn) and its deviation with python3-statsmodels, the texture measures with scikit-image
 # (python3-skimage).
-if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-skimage); fi
+if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-statsmodels python3-skimage); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),

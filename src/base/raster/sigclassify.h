@@ -37,7 +37,8 @@ struct ZYQ_API SigClassifyOptions {
   const float* backgroundValue;  // a pixel with any channel equal to it is left out
   // Element i counts the pixels given to signature i (255 also counts the
   // unresolved parallelepiped overlaps); element 256 every decided pixel.
-  int32_t classCounts[SIG_MAX_CLASSES + 1];
+  // 64-bit: an image may hold more pixels than a 32-bit count reaches.
+  int64_t classCounts[SIG_MAX_CLASSES + 1];
 };
 
 // Method 3, output channel 1, the dummy progress, everything else none or

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/common/sigrecord.h"
 #include "base/low/imperror.h"
 #include "base/raster/sigclassify.h"
+#include "base/raster/sigtabulate.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ double Ratio(double a, double b) { return b != 0 ? a / b : 0.0; }
 
 class ReportWriter {
  public:
-  explicit ReportWriter(const SigClassifyOptions& o) : o_(o), table_(256 * 256, 0), train_(256, 0), cls_(256, 0) {}
+  explicit ReportWriter(const SigClassifyOptions& o) : o_(o), train_(256, 0), cls_(256, 0) {}
 
   const char* Name(int code) const {
     for (int i = 0; i < o_.signatureCount; ++i)
@@ -36,44 +35,31 @@ class ReportWriter {
   }
 
   void Signatures() {
-    const int total = o_.classCounts[SIG_COUNT_TOTAL];
+    const int64_t total = o_.classCounts[SIG_COUNT_TOTAL];
     Append(&text_, " Name     Code      Pixels    %%Image    Thres      Bias\n");
     int64_t assigned = 0;
     for (int i = 0; i < o_.signatureCount; ++i) {
       const SigRecord& s = *o_.signatures[i];
       assigned += o_.classCounts[i];
-      Append(&text_, "%-8s%5d%12d%10.2f%10.2f%10.2f\n", s.Name ? s.Name : "", s.Encoding, o_.classCounts[i],
-             Ratio(o_.classCounts[i] * 100.0, total), s.Threshold, s.Bias);
+      Append(&text_, "%-8s%5d%12lld%10.2f%10.2f%10.2f\n", s.Name ? s.Name : "", s.Encoding,
+             static_cast<long long>(o_.classCounts[i]), Ratio(o_.classCounts[i] * 100.0, total), s.Threshold, s.Bias);
     }
     const int64_t null = total - assigned;
-    Append(&text_, "%-8s%5d%12d%10.2f\n", "  NULL", 0, static_cast<int>(null), Ratio(null * 100.0, total));
-    Append(&text_, "        Total%12d%10.2f\n\n\n", total, 100.0);
+    Append(&text_, "%-8s%5d%12lld%10.2f\n", "  NULL", 0, static_cast<long long>(null), Ratio(null * 100.0, total));
+    Append(&text_, "        Total%12lld%10.2f\n\n\n", static_cast<long long>(total), 100.0);
   }
 
   void Tally(int trainingChannel) {
-    int pixels = 0, lines = 0;
-    GDBSizeInfo(o_.outputFile, &pixels, &lines, nullptr);
-    pixels_ = static_cast<int64_t>(pixels) * lines;
-    const int channels[2] = {o_.outputChannel, trainingChannel};
-    std::vector<uint8_t> line(static_cast<size_t>(pixels) * 2);
-    for (int y = 0; y < lines; ++y) {
-      GDBByteChanIOLow(o_.outputFile, 0, 0, y, pixels, 1, line.data(), pixels, 1, 2, channels);
-      for (int x = 0; x < pixels; ++x) {
-        const int c = line[2 * x], t = line[2 * x + 1];
-        ++table_[t * 256 + c];
-        ++train_[t];
-        ++cls_[c];
-      }
+    SigTabulate(o_.outputFile, o_.outputChannel, trainingChannel, &table_);
+    pixels_ = table_.pixels;
+    for (int c = 0; c < 256; ++c) {
+      train_[c] = table_.trainTotal[c];
+      cls_[c] = table_.resultTotal[c];
     }
     for (int c = 0; c < 256; ++c)
       if (cls_[c] > 0) columns_.push_back(c);
     for (int t = 1; t < 256; ++t)
       if (train_[t] > 0) rows_.push_back(t);
-    for (int c : columns_) {
-      int64_t s = 0;
-      for (int t : rows_) s += T(t, c);
-      columnSum_.push_back(s);
-    }
   }
 
   void Confusion() {
@@ -114,31 +100,8 @@ class ReportWriter {
   }
 
   void Kappa() {
-    // Row r pairs with the column at Q - R + r; rows without a column (fewer
-    // classified codes than training codes) add nothing.
-    const int q = static_cast<int>(columns_.size()), r = static_cast<int>(rows_.size());
-    double f = 0, g = 0, h = 0;
-    for (int i = 0; i < r; ++i) {
-      const int t = rows_[i], position = q - r + i;
-      const double n = static_cast<double>(train_[t]);
-      if (position >= 0) {
-        f += n * columnSum_[position];
-        g += T(t, columns_[position]) * (n + columnSum_[position]);
-      }
-      for (int j = std::max(q - r, 0); j < q; ++j) {
-        const double s = n + columnSum_[j];
-        h += T(t, columns_[j]) * s * s;
-      }
-    }
-    const double n = static_cast<double>(n_), e = static_cast<double>(correct_);
-    const double kappa = Ratio(n * e - f, n * n - f);
-    const double t1 = Ratio(e, n), t2 = Ratio(f, n * n), t3 = Ratio(g, n * n), t4 = Ratio(h, n * n * n);
-    const double u = 1 - t2;
-    double v = 0;
-    if (u != 0)
-      v = t1 * (1 - t1) / (u * u) + 2 * (1 - t1) * (2 * t1 * t2 - t3) / (u * u * u) +
-          (1 - t1) * (1 - t1) * (t4 - 4 * t2 * t2) / (u * u * u * u);
-    const double sigma = v >= 0 && n > 0 ? std::sqrt(v / n) : 0.0;
+    const SigKappa k = SigKappaOf(table_);
+    const double kappa = k.kappa, sigma = k.deviation;
     text_ += "\n";
     Append(&text_, "KAPPA COEFFICIENT = %7.5f  Standard Deviation = %7.5f \n", kappa, sigma);
     text_ += "\n";
@@ -170,10 +133,11 @@ class ReportWriter {
   char* Take() const { return strdup(text_.c_str()); }
 
  private:
-  int64_t T(int t, int c) const { return table_[t * 256 + c]; }
+  int64_t T(int t, int c) const { return table_.At(t, c); }
 
   const SigClassifyOptions& o_;
-  std::vector<int64_t> table_, train_, cls_, columnSum_;
+  SigConfusion table_;
+  std::vector<int64_t> train_, cls_;
   std::vector<int> columns_, rows_;
   int64_t pixels_ = 0, correct_ = 0, n_ = 0;
   std::string text_;

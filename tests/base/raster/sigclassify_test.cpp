@@ -70,7 +70,7 @@ TEST(SigClassify, DefaultsAndDispatch) {
     SCOPED_TRACE(method);
     file.PutCodes({7, 7, 7});
     SigClassifyOptions run = file.Options(sigs, method);
-    for (int& c : run.classCounts) c = 1000;
+    for (int64_t& c : run.classCounts) c = 1000;
     EXPECT_EQ(method >= 1 && method <= 5, SigClassify(&run));
     EXPECT_EQ(expected[method], file.Codes());
     EXPECT_EQ(nullptr, run.inputWindow);
@@ -114,9 +114,9 @@ TEST(SigClassify, KernelRules) {
     o.backgroundValue = &background;
     EXPECT_EQ(1, SigClassify(&o));
     EXPECT_EQ(k.codes, file.Codes());
-    const std::vector<int32_t> counts{o.classCounts[0], o.classCounts[1], o.classCounts[2], o.classCounts[255],
+    const std::vector<int64_t> counts{o.classCounts[0], o.classCounts[1], o.classCounts[2], o.classCounts[255],
                                       o.classCounts[256]};
-    EXPECT_EQ(k.counts, counts);
+    EXPECT_EQ(std::vector<int64_t>(k.counts.begin(), k.counts.end()), counts);
   }
 
   BandFile file(2, 2, 1);
