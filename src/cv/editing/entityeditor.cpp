@@ -36,6 +36,30 @@ void ShapeHolder::Reset() {
   ringIndex = -1;
 }
 
+void ShapeHolder::Init() {
+  ringIndex = -1;
+  layer = nullptr;
+  ring = nullptr;
+  shape = nullptr;
+}
+
+void ShapeHolder::Set(GDBShape* newShape, GDBShape* newRing, int newRingIndex, GDBLayer_t* newLayer) {
+  if (!newShape || !newRing || !newLayer) return;
+  Set(newLayer, newShape, newRing, newRingIndex);
+}
+
+void ShapeHolder::Release() {
+  ringIndex = -1;
+  if (layer) {
+    if (shape) GDBShapeFree(layer, shape);
+    // A ring held without its shape is freed too rather than lost.
+    if (ring && ring != shape) GDBShapeFree(layer, ring);
+    shape = nullptr;
+    ring = nullptr;
+  }
+  layer = nullptr;
+}
+
 // ------------------------------------------------------------ EntityEditor
 
 EntityEditor::EntityEditor(SelectionNode* node) : selectionNode(node) {}

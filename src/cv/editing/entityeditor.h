@@ -36,13 +36,24 @@ class ZYQ_API ShapeHolder {
   int GetRingIndex() const { return ringIndex; }
   GDBShape* GetShape() const { return shape; }
   GDBShape* GetRing() const { return ring; }
+  GDBLayer_t* GetLayer() const { return layer; }
+
+  // The held shape record's operations. Init empties the record without
+  // freeing. Set takes a complete pair only (a null shape, ring or layer
+  // changes nothing) and frees, with the old layer, what it replaces.
+  // Release frees what is held and empties the record.
+  void Init();
+  void Set(GDBShape* newShape, GDBShape* newRing, int newRingIndex, GDBLayer_t* newLayer);
+  void Release();
 
  private:
   int32_t ringIndex = -1;
   GDBLayer_t* layer = nullptr;
-  GDBShape* shape = nullptr;
   GDBShape* ring = nullptr;
+  GDBShape* shape = nullptr;
 };
+// The entity editors' name for the record.
+using HeldShape = ShapeHolder;
 
 class ZYQ_API EntityEditor {
  public:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
 #include "cv/cvbase/selectionnode.h"
@@ -250,6 +251,60 @@ TEST(NodeEditor, ADeletionTheTopologyRefusesIsWarnedOfAndStoresNothing) {
               (std::vector<std::string>{"Warning|Unable to complete operation since|it would break the topology.|OK"}));
     EXPECT_EQ(s.Ring(arcs, 0, 0).size(), 3u) << "nothing stored";
   });
+}
+
+// The held shape record on a layer whose records own a text: a shape
+// freed with a layer without that field would leak the text, one freed
+// twice fails under the sanitizer.
+struct TextLayer {
+  explicit TextLayer(int withField) : layer(GDBLayerAlloc(nullptr)) {
+    if (withField) GDBAddField(layer, "Name", GDB_FIELD_STRING, nullptr);
+  }
+  ~TextLayer() { GDBLayerFree(layer); }
+  GDBShape* Shape() const {
+    GDBShape* shape = GDBShapeAlloc(layer);
+    if (layer->nFields > 0) GDBSetFieldValueString(&shape->pasRecord[0], GDB_FIELD_STRING, "owned text");
+    return shape;
+  }
+  GDBLayer_t* layer;
+};
+
+TEST(HeldShapeTest, SetAndRelease) {
+  TextLayer first(1), second(0);
+  HeldShape held;
+  held.Init();
+  held.Release();
+  EXPECT_EQ(held.GetRingIndex(), -1);
+  EXPECT_EQ(held.GetShape(), nullptr);
+  EXPECT_EQ(held.GetLayer(), nullptr);
+
+  GDBShape* shape = first.Shape();
+  GDBShape* ring = first.Shape();
+  held.Set(shape, ring, 2, first.layer);
+  held.Set(shape, ring, 2, first.layer);  // the same pair: nothing freed
+  EXPECT_EQ(held.GetShape(), shape);
+  EXPECT_EQ(held.GetRing(), ring);
+  EXPECT_EQ(held.GetRingIndex(), 2);
+
+  // An incomplete pair changes nothing.
+  GDBShape* spare = second.Shape();
+  held.Set(spare, nullptr, 5, second.layer);
+  held.Set(spare, spare, 5, nullptr);
+  EXPECT_EQ(held.GetShape(), shape);
+  EXPECT_EQ(held.GetRingIndex(), 2);
+
+  // A new pair frees the old one with the old layer, whose records own
+  // their text.
+  GDBShape* ring2 = second.Shape();
+  held.Set(spare, ring2, 0, second.layer);
+  EXPECT_EQ(held.GetLayer(), second.layer);
+  EXPECT_EQ(held.GetShape(), spare);
+  held.Release();
+  EXPECT_EQ(held.GetRingIndex(), -1);
+  EXPECT_EQ(held.GetShape(), nullptr);
+  EXPECT_EQ(held.GetRing(), nullptr);
+  EXPECT_EQ(held.GetLayer(), nullptr);
+  held.Release();
 }
 
 }  // namespace
