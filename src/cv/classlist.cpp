@@ -64,7 +64,7 @@ int RunEnd(const uint8_t* row, int x, int width) {
   return end;
 }
 
-void Report(WUXMonitor* monitor, double fraction) {
+void ReportProgress(WUXMonitor* monitor, double fraction) {
   if (monitor) WUXMonitorProgress(fraction, "@InitializingClasses:Initializing Classes", monitor);
 }
 
@@ -593,7 +593,7 @@ void TYRNClassInfoList::ScanChannel(FILE* fp, int channel, int keepExisting) {
     TYRNObject* session = GetSession();
     TYRNClassSessionHooks* hooks = TYRNGetClassSessionHooks();
     if (session && hooks->GetMonitor) monitor = hooks->GetMonitor(session, 0);
-    Report(monitor, 0);
+    ReportProgress(monitor, 0);
   }
   std::vector<uint8_t> buffer(static_cast<size_t>(width) * static_cast<size_t>(strip));
   for (int y0 = 0; y0 < height; y0 += strip) {
@@ -612,7 +612,7 @@ void TYRNClassInfoList::ScanChannel(FILE* fp, int channel, int keepExisting) {
         x = end;
       }
     }
-    if (monitor) Report(monitor, static_cast<double>(y0) / height);
+    if (monitor) ReportProgress(monitor, static_cast<double>(y0) / height);
   }
   for (int v = 1; v <= 255; ++v) {
     if (!seen[v]) continue;
@@ -624,7 +624,7 @@ void TYRNClassInfoList::ScanChannel(FILE* fp, int channel, int keepExisting) {
     c->GetTrainingExtent().Grow(e.x, e.y);
     c->GetTrainingExtent().Grow(e.x + e.width - 1, e.y + e.height - 1);
   }
-  if (monitor) Report(monitor, 100);
+  if (monitor) ReportProgress(monitor, 100);
 }
 
 void TYRNClassInfoList::ScanPCTImage(FILE* fp, int /*channel*/) {
@@ -637,7 +637,7 @@ void TYRNClassInfoList::ScanPCTImage(FILE* fp, int /*channel*/) {
   if (width <= 0 || height <= 0) return;
   int strip = std::clamp(kStripBytes / width, 1, height);
   WUXMonitor* monitor = strip != height && hooks->GetMonitor ? hooks->GetMonitor(session, 0) : nullptr;
-  Report(monitor, 0);
+  ReportProgress(monitor, 0);
   double total = static_cast<double>(width) * height;
   int64_t counted = 0;
   for (int y = 0; y < height; ++y)
@@ -648,9 +648,9 @@ void TYRNClassInfoList::ScanPCTImage(FILE* fp, int /*channel*/) {
           ROIArea* area = AddAreaFromSeed(c, tiles, x, y);
           if (area) c->GetTrainingExtent().Grow(area->GetRect());
         }
-      if (++counted % 10 == 0) Report(monitor, counted / total);
+      if (++counted % 10 == 0) ReportProgress(monitor, counted / total);
     }
-  Report(monitor, 100);
+  ReportProgress(monitor, 100);
 }
 
 ROIArea* TYRNClassInfoList::AddAreaFromSeed(TYRNClassInfo* classInfo, TYRNTileLayer* tiles, int x, int y) {

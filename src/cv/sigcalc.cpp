@@ -62,6 +62,8 @@ SigRecord* CopySignature(const SigRecord* from) {
 
 }  // namespace
 
+SigRecord* TYRNCopySignature(const SigRecord* from) { return from ? CopySignature(from) : nullptr; }
+
 IMPReportHandler TYRNSetClassWarningHandler(IMPReportHandler handler) {
   IMPReportHandler former = gWarningHandler;
   gWarningHandler = handler;

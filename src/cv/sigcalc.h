@@ -23,6 +23,9 @@ struct SigRecord;
 // finished; the classification panel installs it. Without one the
 // warnings are traced. Answers the former handler.
 ZYQ_API IMPReportHandler TYRNSetClassWarningHandler(IMPReportHandler handler);
+// A record of its own with the numbers the classifier reads (no texts),
+// for a run that must not see the signatures change under it.
+ZYQ_API SigRecord* TYRNCopySignature(const SigRecord* from);
 
 class ZYQ_API TYRNSigCalc : public TYRNObject {
  public:

@@ -1,0 +1,711 @@
+// The classification panel on a small session image: its controls, its
+// supervised and unsupervised runs into the result channel, the mask, the
+// results on file and the reports.
+#include "cv/classifypanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../wux/win/pixfixture.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/common/sigrecord.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
+#include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
+#include "base/raster/clustering.h"
+#include "base/raster/sigclassify.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/xom/dispatcher.h"
+#include "cv/classinfo.h"
+#include "cv/classlist.h"
+#include "cv/session.h"
+#include "testsupport.h"
+#include "wux/button.h"
+#include "wux/list.h"
+#include "wux/monitor.h"
+#include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxttable.h"
+
+namespace classifypanel_test {
+namespace {
+
+enum { kW = 24, kH = 16, kTraining = 3, kResult = 4, kUntouched = 77 };
+
+// Two bands of three well separated column groups (x / 8), training codes
+// 1 to 3 over the upper half, and a result channel holding 77; a bitmap
+// set where (x + y) % 3 == 0.
+struct SessionImage {
+  explicit SessionImage(int supervised = 1, int storedMethod = 0) {
+    ALLRegister();
+    TYRNInstallDataAccessHooks();
+    fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("session.zyq").c_str(), kW, kH, 4, 1, "BAND");
+    std::vector<uint8_t> bands(static_cast<size_t>(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        uint8_t* p = &bands[(static_cast<size_t>(y) * kW + x) * 4];
+        p[0] = static_cast<uint8_t>(20 + 70 * (x / 8) + (x * 7 + y * 3) % 11);
+        p[1] = static_cast<uint8_t>(30 + 50 * (x / 8) + (x * 5 + y * 13) % 9);
+        p[2] = y < 8 ? static_cast<uint8_t>(x / 8 + 1) : 0;
+        p[3] = kUntouched;
+      }
+    const int all[4] = {1, 2, 3, 4};
+    GDBByteChanIOLow(fp, 1, 0, 0, kW, kH, bands.data(), kW, kH, 4, all);
+    StringList md = nullptr;
+    for (const char* e : {"Class_1_Name: Vegetation12", "Class_2_Name: Water", "Class_3_Name: Soil"})
+      md = AddStringToList(md, e);
+    GDBMetaDataIO(fp, 1, GDB_LAYERTYPE_IMAGE, kTraining, md);
+    DestroyStringList(md);
+    mask = GDBSegCreate(fp, "MASK", "Lake mask", GDB_SEG_BITMAP);
+    std::vector<uint8_t> bits((kW * kH + 7) / 8, 0);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (MaskBit(x, y)) bits[static_cast<size_t>(y * kW + x) / 8] |= 0x80 >> ((y * kW + x) % 8);
+    GDBBitmapIO(fp, 1, mask, 0, 0, kW, kH, bits.data(), kW, kH);
+    TYRNFile* file = fp2TYRNFile(fp);
+    session = new TYRNSession(file, file->GetLayerRef(GDB_LAYERTYPE_IMAGE, kTraining));
+    session->SetSupervised(supervised);
+    session->SetTrainingChannel(kTraining);
+    session->SetResultChannel(kResult);
+    session->AddInputChannel(1);
+    session->AddInputChannel(2);
+    session->CreateClassList(nullptr, "|");
+    if (storedMethod) session->SetAlgorithm(storedMethod);
+  }
+  ~SessionImage() {
+    if (session) session->DestroyNow();
+    GDBClose(fp);
+  }
+  static bool MaskBit(int x, int y) { return (x + y) % 3 == 0; }
+  std::vector<uint8_t> Result() const {
+    std::vector<uint8_t> out(static_cast<size_t>(kW) * kH);
+    const int channel = kResult;
+    GDBByteChanIOLow(fp, 0, 0, 0, kW, kH, out.data(), kW, kH, 1, &channel);
+    return out;
+  }
+  std::string Description() const {
+    char text[GDB_DESCRIPTION_SIZE + 1] = "";
+    GDBChanDescIO(fp, 0, kResult, text);
+    return text;
+  }
+  std::vector<int> Segments(int type) const {
+    std::vector<int> out;
+    for (int s = GDBSegNext(fp, type, 0); s > 0; s = GDBSegNext(fp, type, s)) out.push_back(s);
+    return out;
+  }
+
+  TempDir dir;
+  FILE* fp = nullptr;
+  TYRNSession* session = nullptr;
+  int mask = 0;
+};
+
+class ClassifyPanelTest : public PixmapTest {
+ protected:
+  void SetUp() override {
+    PixmapTest::SetUp();
+    if (IsSkipped()) return;
+    OpenDisplay();
+  }
+  void TearDown() override {
+    if (panel) panel->DestroyNow();
+    panel = nullptr;
+    image.reset();
+    Deliver();
+    PixmapTest::TearDown();
+  }
+  static void Deliver() {
+    XOMGetDispatcher()->InstallAppDispatcher([](int) { return 0; });
+    XOMGetDispatcher()->DispatchLoop(EvAllButLowest);
+    XOMGetDispatcher()->DispatchLoop(EvLow);
+  }
+  void Open(int supervised = 1, int storedMethod = 0) {
+    image.reset(new SessionImage(supervised, storedMethod));
+    panel = TYRNClassifyPanel::Open(image->session, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetWindow(), nullptr);
+    Box("ShowReportCheckBox")->SetPressed(0, 0);
+  }
+  WUXCheckBox* Box(const char* name) { return static_cast<WUXCheckBox*>(panel->GetControl(name)); }
+  WUXElement* Control(const char* name) {
+    WUXElement* e = panel->GetControl(name);
+    EXPECT_NE(e, nullptr) << name;
+    return e;
+  }
+  void ChooseSupervised(int item) {
+    Control("AlgSupervisedRM")->SetSelection(item, 0, 0);
+    panel->SelectSupervised(Control("AlgSupervisedRM")->GetText());
+  }
+  void ChooseBitmap(int entry, int outside) {
+    Control("BitmapMenu")->SetSelection(entry, 0, 0);
+    panel->BitmapMenuChanged();
+    Control("InOutMenu")->SetSelection(outside, 0, 0);
+  }
+  YXTTable* Table() { return static_cast<YXTTable*>(Control("TableParamsTBL")); }
+  void Type(int row, const char* text) {
+    Table()->SetCellValues(0, row, wuxText, text, wuxEnd);
+    auto* e = new YXTCellChangeEvent(Table());
+    e->rect = XOMRect(0, row, 1, 1);
+    Table()->SendEvent(e);
+  }
+  std::string Cell(int row) {
+    const char* t = static_cast<const char*>(Table()->GetCellValue(0, row, wuxText));
+    return t ? t : "";
+  }
+  int ButtonsSensitive() { return Control("ClassifyB")->IsSensitive() && Control("CancelB")->IsSensitive(); }
+
+  std::unique_ptr<SessionImage> image;
+  TYRNClassifyPanel* panel = nullptr;
+};
+
+// The stored method picks the radio item; the boxes and the item give
+// the method codes of the classifier with their descriptions.
+TEST_F(ClassifyPanelTest, MethodsFollowTheControls) {
+  if (IsSkipped()) return;
+  Open(1, 5);
+  EXPECT_STREQ(Control("AlgSupervisedRM")->GetText(), "Parallelepiped");
+  EXPECT_FALSE(Box("WithMaxCheckBox")->GetPressed());
+  EXPECT_TRUE(Box("WithMaxCheckBox")->IsVisible());
+  EXPECT_FALSE(Box("WithNullCheckBox")->IsVisible());
+  EXPECT_STREQ(Control("MainA")->GetText(), "Supervised");
+  struct Case {
+    int item;
+    const char* box;
+    int code;
+    const char* description;
+  } cases[] = {
+      {0, nullptr, 2, "Parallelpiped Classification"},
+      {0, "WithMaxCheckBox", 5, "Parallelpiped Classification with MLC Tie Resolution"},
+      {1, nullptr, 1, "Minimum Distance Classification"},
+      {2, "WithNullCheckBox", 3, "Maximum Likelihood Classification (with NULL class"},
+      {2, nullptr, 4, "Maximum Likelihood Classification"},
+  };
+  for (const Case& c : cases) {
+    ChooseSupervised(c.item);
+    Box("WithMaxCheckBox")->SetPressed(0, 0);
+    Box("WithNullCheckBox")->SetPressed(0, 0);
+    if (c.box) Box(c.box)->SetPressed(1, 0);
+    const char* description = nullptr;
+    EXPECT_EQ(c.code, panel->GetMethod(&description)) << c.item;
+    EXPECT_STREQ(c.description, description);
+  }
+  ChooseSupervised(2);
+  EXPECT_STREQ(Control("ParamsA")->GetText(), "Maximum Likelihood Parameters");
+  EXPECT_TRUE(Box("WithNullCheckBox")->IsVisible());
+  EXPECT_FALSE(Box("WithMaxCheckBox")->IsVisible());
+}
+
+// A supervised run writes every pixel of the result channel, its
+// description and, with the mask, exactly the pixels inside or outside.
+TEST_F(ClassifyPanelTest, SupervisedRunsWithAndWithoutMask) {
+  if (IsSkipped()) return;
+  Open();
+  auto* menu = static_cast<WUXOptionMenu*>(Control("BitmapMenu"));
+  char* first = menu->GetOptionItemName(0);
+  char* second = menu->GetOptionItemName(1);
+  EXPECT_STREQ(first, "None");
+  EXPECT_EQ(std::string(second ? second : ""), std::to_string(image->mask) + ":Lake mask");
+  std::free(first);
+  std::free(second);
+  EXPECT_FALSE(Control("InOutMenu")->IsSensitive());
+  EXPECT_FALSE(Control("InOutLabel")->IsSensitive());
+
+  for (int outside : {-1, 0, 1}) {
+    SCOPED_TRACE(outside);
+    const int all[1] = {kResult};
+    std::vector<uint8_t> fill(static_cast<size_t>(kW) * kH, kUntouched);
+    GDBByteChanIOLow(image->fp, 1, 0, 0, kW, kH, fill.data(), kW, kH, 1, all);
+    panel->SendEvent(new WUXPopupEvent(panel));
+    Box("ShowReportCheckBox")->SetPressed(0, 0);
+    ChooseSupervised(1);
+    if (outside >= 0) {
+      ChooseBitmap(1, outside);
+      EXPECT_TRUE(Control("InOutMenu")->IsSensitive());
+    }
+    panel->Classify();
+    EXPECT_TRUE(ButtonsSensitive());
+    EXPECT_EQ(image->Description(), "Minimum Distance Classification");
+    const std::vector<uint8_t> result = image->Result();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const bool classified = outside < 0 || SessionImage::MaskBit(x, y) == (outside == 0);
+        ASSERT_EQ(result[static_cast<size_t>(y * kW + x)], classified ? x / 8 + 1 : kUntouched) << x << "," << y;
+      }
+    if (outside >= 0) EXPECT_NE(image->session->GetClassList()->FindClass(0), nullptr) << "the NULL class";
+  }
+  EXPECT_EQ(image->session->GetAlgorithm(), 1);
+}
+
+// Without signatures nothing is written.
+TEST_F(ClassifyPanelTest, NothingToRunWithoutSignatures) {
+  if (IsSkipped()) return;
+  Open();
+  image->session->GetClassList()->DestroyClasses();
+  char before[] = "Before";
+  GDBChanDescIO(image->fp, 1, kResult, before);
+  panel->Classify();
+  EXPECT_EQ(image->Description(), "Before");
+  EXPECT_EQ(image->Result()[0], kUntouched);
+  EXPECT_TRUE(ButtonsSensitive());
+}
+
+// The parameter table reads the number at the start of a cell and shows
+// it again; each clustering algorithm keeps its own values, the
+// background text is shared.
+TEST_F(ClassifyPanelTest, ParameterTableAndBackground) {
+  if (IsSkipped()) return;
+  Open(0);
+  EXPECT_STREQ(Control("MainA")->GetText(), "Unsupervised");
+  EXPECT_STREQ(Control("ParamsA")->GetText(), "K-Means Parameters");
+  EXPECT_EQ(Table()->GetRows(), 5);
+  EXPECT_EQ(Cell(0), "16");
+  EXPECT_EQ(Cell(2), "0.010000");
+  Type(3, "1000x");
+  EXPECT_EQ(panel->GetKMeansParms()->sampleSize, 1000);
+  EXPECT_EQ(Cell(3), "1000");
+  Type(0, "7");
+  Type(4, "N/A");
+
+  panel->SelectUnsupervised("IsoData");
+  EXPECT_EQ(Table()->GetRows(), 10);
+  EXPECT_EQ(Cell(0), "16");
+  EXPECT_EQ(Cell(9), "N/A");
+  Type(2, "4");
+  EXPECT_EQ(panel->GetIsoDataParms()->numClusters, 4);
+  panel->SelectUnsupervised("K-Means");
+  EXPECT_EQ(Cell(0), "7");
+  EXPECT_EQ(Cell(3), "1000");
+
+  struct Case {
+    const char* text;
+    bool none;
+    float value;
+  } cases[] = {{"", true, 0}, {"N", true, 0}, {"n", true, 0}, {"0", false, 0.0f}, {"12.5 DN", false, 12.5f}};
+  for (const Case& c : cases) {
+    Type(4, c.text);
+    ASSERT_TRUE(panel->PrepareOptions());
+    const float* b = panel->GetOptions()->backgroundValue;
+    EXPECT_EQ(c.none, b == nullptr) << c.text;
+    if (b) EXPECT_EQ(*b, c.value) << c.text;
+  }
+  Type(4, "0123456789012345678901234567890123456789");
+  EXPECT_EQ(std::string(panel->GetBackgroundText()).size(), 31u);
+}
+
+// A clustering run whose parameters the generator refuses classifies and
+// saves nothing; a good one classifies into the clusters and adds their
+// classes.
+TEST_F(ClassifyPanelTest, UnsupervisedRuns) {
+  if (IsSkipped()) return;
+  Open(0);
+  Box("SaveSignaturesCheckBox")->SetPressed(1, 0);
+  Type(0, "1");
+  panel->Classify();
+  EXPECT_TRUE(ButtonsSensitive());
+  EXPECT_EQ(image->Result()[0], kUntouched);
+  EXPECT_TRUE(image->Segments(GDB_SEG_SIGNATURE).empty());
+
+  Type(0, "3");
+  panel->Classify();
+  EXPECT_EQ(image->Description(), "K-Means Unsupervised");
+  const std::vector<uint8_t> result = image->Result();
+  // The three column groups fall into three different clusters.
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      ASSERT_GE(result[static_cast<size_t>(y * kW + x)], 1);
+      ASSERT_LE(result[static_cast<size_t>(y * kW + x)], 3);
+      ASSERT_EQ(result[static_cast<size_t>(y * kW + x)], result[static_cast<size_t>(x / 8 * 8)]);
+    }
+  EXPECT_NE(result[0], result[8]);
+  EXPECT_NE(result[8], result[16]);
+  EXPECT_NE(result[0], result[16]);
+  EXPECT_EQ(image->Segments(GDB_SEG_SIGNATURE).size(), 3u);
+  for (int code = 1; code <= 3; ++code) EXPECT_NE(image->session->GetClassList()->FindClass(code), nullptr);
+}
+
+// Saved signatures: the class name cut to eight characters, "MS-Sig"
+// without a class, the run in the segment description, the class entries
+// of the result channel; two PCT segments after two runs. The result
+// channel and its table read back in a process of its own.
+TEST_F(ClassifyPanelTest, ResultsOnFile) {
+  if (IsSkipped()) return;
+  Open();
+  StringList md = AddStringToList(nullptr, "Class_1_Name: Kept");
+  GDBMetaDataIO(image->fp, 1, GDB_LAYERTYPE_IMAGE, kResult, md);
+  DestroyStringList(md);
+  ChooseSupervised(1);
+  Box("SaveSignaturesCheckBox")->SetPressed(1, 0);
+  Box("CreatePCTCB")->SetPressed(1, 0);
+  panel->Classify();
+  panel->SendEvent(new WUXPopupEvent(panel));
+  Box("ShowReportCheckBox")->SetPressed(0, 0);
+  Box("SaveSignaturesCheckBox")->SetPressed(0, 0);
+  ChooseSupervised(1);
+  Box("CreatePCTCB")->SetPressed(1, 0);
+  panel->Classify();
+  EXPECT_EQ(image->Segments(GDB_SEG_BREAKPOINT_PCT).size(), 2u);
+
+  const std::vector<int> sigs = image->Segments(GDB_SEG_SIGNATURE);
+  ASSERT_EQ(sigs.size(), 3u);
+  SigRecord* r = SigCreate();
+  ASSERT_TRUE(IDBSignatureIO(image->fp, 0, sigs[0], r));
+  EXPECT_STREQ(r->Name, "Vegetati");
+  EXPECT_EQ(r->Encoding, 1);
+  EXPECT_EQ(r->Channels, 2);
+  SigFree(r);
+  char description[GDB_DESCRIPTION_SIZE + 1] = "";
+  GDBSegDescIO(image->fp, 0, GDB_SEG_SIGNATURE, sigs[0], description);
+  EXPECT_STREQ(description, "Minimum Distance Classification Signature (1)");
+  auto entry = [this](const char* key) {
+    const char* v = GDBFetchMetaDataEntry(image->fp, GDB_LAYERTYPE_IMAGE, kResult, key);
+    return std::string(v ? v : "(none)");
+  };
+  EXPECT_EQ(entry("Class_1_Name"), "Kept");
+  EXPECT_EQ(entry("Class_2_Name"), "Class-2");
+  EXPECT_NE(entry("Class_3_SigSegment"), "(none)");
+
+  // A code without a class.
+  SigClassifyOptions o{};
+  SigRecord* loose = SigCreate();
+  loose->Encoding = 9;
+  SigRecord* one[1] = {loose};
+  o.signatureCount = 1;
+  o.signatures = one;
+  panel->SaveSignatures(&o, "Run");
+  SigFree(loose);
+  const std::vector<int> after = image->Segments(GDB_SEG_SIGNATURE);
+  ASSERT_EQ(after.size(), 4u);
+  r = SigCreate();
+  ASSERT_TRUE(IDBSignatureIO(image->fp, 0, after.back(), r));
+  EXPECT_STREQ(r->Name, "MS-Sig");
+  SigFree(r);
+
+  const std::string path = image->dir.file("session.zyq");
+  XOMColor water = image->session->GetClassList()->FindClass(2)->GetColor();
+  panel->DestroyNow();
+  panel = nullptr;
+  image->session->DestroyNow();
+  image->session = nullptr;
+  GDBClose(image->fp);
+  image->fp = nullptr;
+  IN_FRESH_PROCESS([&] {
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> out(static_cast<size_t>(kW) * kH);
+    const int channel = kResult;
+    GDBByteChanIOLow(fp, 0, 0, 0, kW, kH, out.data(), kW, kH, 1, &channel);
+    for (int x = 0; x < kW; ++x) EXPECT_EQ(out[static_cast<size_t>(5 * kW + x)], x / 8 + 1) << x;
+    const int pct = GDBSegNext(fp, GDB_SEG_BREAKPOINT_PCT, 0);
+    int kind = 0, count = 0;
+    GDBPctBreakPoint* points = nullptr;
+    ASSERT_TRUE(GDBBreakPointPctIO(fp, 0, pct, &kind, &count, &points));
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+      if (points[i].value == 2.0)
+        found =
+            points[i].red == water.GetRed() && points[i].green == water.GetGreen() && points[i].blue == water.GetBlue();
+    EXPECT_TRUE(found) << "the colour of class 2";
+    std::free(points);
+    GDBClose(fp);
+  });
+  image->fp = GDBOpen(path.c_str(), "r+");
+}
+
+// ---------------------------------------------------------------- reports
+
+// The report of given training and result codes (row by row over the
+// image), with one signature per class of the session and the counts of
+// the classified pixels.
+class ClassifyReportTest : public ClassifyPanelTest {
+ protected:
+  std::string Report(const std::vector<uint8_t>& training, const std::vector<uint8_t>& result, int method,
+                     std::vector<std::string> names = {}) {
+    Open();
+    FILE* fp = image->fp;
+    const int channels[2] = {kTraining, kResult};
+    std::vector<uint8_t> both;
+    for (size_t i = 0; i < training.size(); ++i) both.push_back(training[i]), both.push_back(result[i]);
+    GDBByteChanIOLow(fp, 1, 0, 0, kW, kH, both.data(), kW, kH, 2, channels);
+    if (!names.empty()) {
+      StringList md = nullptr;
+      for (size_t i = 0; i < names.size(); ++i)
+        md = AddStringToList(md, ("Class_" + std::to_string(i + 1) + "_Name: " + names[i]).c_str());
+      GDBMetaDataIO(fp, 1, GDB_LAYERTYPE_IMAGE, kTraining, md);
+      DestroyStringList(md);
+      image->session->ReloadClasses();
+    }
+    TYRNClassInfoList* list = image->session->GetClassList();
+    owned.clear();
+    sigs.clear();
+    for (int i = 0; i < list->GetClassCount(); ++i) {
+      SigRecord* r = SigCreate();
+      r->Encoding = list->GetClass(i)->GetValue();
+      owned.emplace_back(r, SigFree);
+      sigs.push_back(r);
+    }
+    SigClassifyOptions o{};
+    o.method = method;
+    o.inputFile = o.outputFile = fp;
+    int32_t inputs[2] = {1, 2};
+    o.channelCount = 2;
+    o.channels = inputs;
+    o.outputChannel = kResult;
+    o.signatureCount = static_cast<int>(sigs.size());
+    o.signatures = sigs.data();
+    for (uint8_t r : result) {
+      ++o.classCounts[SIG_COUNT_TOTAL];
+      if (r == 255) ++o.classCounts[255];
+      for (size_t i = 0; i < sigs.size(); ++i)
+        if (sigs[i]->Encoding == r) ++o.classCounts[i];
+    }
+    char* text = panel->GetSupervisedReport(&o);
+    return TakeText(text);
+  }
+  // The upper half trained with x / 8 + 1; the result the same except
+  // column 0 of class 1 (as 2) and columns 8 and 9 of class 2 (as 3).
+  static void Fixture(std::vector<uint8_t>* training, std::vector<uint8_t>* result) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const int t = x / 8 + 1;
+        training->push_back(y < 8 ? static_cast<uint8_t>(t) : 0);
+        result->push_back(static_cast<uint8_t>(x == 0 ? 2 : (x == 8 || x == 9) ? 3 : t));
+      }
+  }
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  // The report with its time and file lines masked.
+  static std::string Masked(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line)) {
+      if (line.rfind("Time: ", 0) == 0) line = "Time: *";
+      if (line.rfind("File: ", 0) == 0) line = "File: *";
+      out += line + "\n";
+    }
+    return out;
+  }
+  std::vector<std::unique_ptr<SigRecord, void (*)(SigRecord*)>> owned;
+  std::vector<SigRecord*> sigs;
+};
+
+// A hand-computed table: 56 + 8 / 48 + 16 / 64 training pixels, kappa
+// (192 * 168 - 12288) / (192^2 - 12288) = 0.8125.
+TEST_F(ClassifyReportTest, SupervisedReportText) {
+  if (IsSkipped()) return;
+  std::vector<uint8_t> training, result;
+  Fixture(&training, &result);
+  const std::string text = Report(training, result, 1);
+  const char* expected = R"(Time: *
+
+File: *
+
+Classification Algorithm:         Minimum Distance
+Classification Input Channels:    1,2
+Classification Training Channel:  3
+Classification Result Channel:    4
+
+ Name            Code      Pixels    %Image    Thres      Bias
+Vegetation12       1         112     29.17      3.00      1.00
+Water              2         112     29.17      3.00      1.00
+Soil               3         160     41.67      3.00      1.00
+  NULL             0           0      0.00
+               Total         384    100.00
+
+
+
+  CONFUSION MATRIX  
+
+_____Areas_____  ___Percent Pixels Classified by Code____  
+
+Name               Code    Pixels     1      2      3 
+----------------------------------------------------
+Vegetation12        1          64  87.50  12.50   0.00
+Water               2          64   0.00  75.00  25.00
+Soil                3          64   0.00   0.00 100.00
+
+
+Average accuracy = 87.50 %
+Overall accuracy = 87.50 %
+
+KAPPA COEFFICIENT = 0.81250  Standard Deviation = 0.03550 
+
+ Confidence Level :  
+ 99% 0.81250 +/- 0.09159
+ 95% 0.81250 +/- 0.06958
+ 90% 0.81250 +/- 0.05840
+
+TOTALIZATION REPORT for Training Sites
+
+SUBTOTALIZATION REPORT for Training Site: NULL             code: 0
+
+Name               Code    Pixels    %Train    %Image
+Vegetation12         1         56     29.17     14.58
+Water                2         56     29.17     14.58
+Soil                 3         80     41.67     20.83
+-----------------------------------------------------
+Totals                        192    100.00     50.00
+
+SUBTOTALIZATION REPORT for Training Site: Vegetation12     code: 1
+
+Name               Code    Pixels    %Train    %Image
+Vegetation12         1         56     87.50     14.58
+Water                2          8     12.50      2.08
+-----------------------------------------------------
+Totals                         64    100.00     16.67
+
+SUBTOTALIZATION REPORT for Training Site: Water            code: 2
+
+Name               Code    Pixels    %Train    %Image
+Water                2         48     75.00     12.50
+Soil                 3         16     25.00      4.17
+-----------------------------------------------------
+Totals                         64    100.00     16.67
+
+SUBTOTALIZATION REPORT for Training Site: Soil             code: 3
+
+Name               Code    Pixels    %Train    %Image
+Soil                 3         64    100.00     16.67
+-----------------------------------------------------
+Totals                         64    100.00     16.67
+)";
+  EXPECT_EQ(Masked(text), expected) << text;
+}
+
+// Kappa and its deviation against scikit-learn and statsmodels over the
+// training pixels, with a result code outside the training codes.
+TEST_F(ClassifyReportTest, KappaAgainstScikitLearnAndStatsmodels) {
+  if (IsSkipped()) return;
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import sklearn.metrics, statsmodels' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "python3-sklearn or python3-statsmodels is not installed";
+  std::vector<uint8_t> training, result;
+  std::string truth, guess;
+  for (int i = 0; i < kW * kH; ++i) {
+    const int t = i % 7 < 5 ? 1 + i % 4 : 0, r = (i * 13) % 10 < 7 ? (t ? t : 2) : 1 + (i * 7) % 5;
+    training.push_back(static_cast<uint8_t>(t));
+    result.push_back(static_cast<uint8_t>(r));
+    if (t) truth += std::to_string(t) + ",", guess += std::to_string(r) + ",";
+  }
+  const std::string text = Report(training, result, 1, {"A", "B", "C", "D"});
+  const size_t at = text.find("KAPPA COEFFICIENT = ");
+  ASSERT_NE(at, std::string::npos) << text;
+  double kappa = 0, deviation = 0;
+  ASSERT_EQ(2, std::sscanf(text.c_str() + at, "KAPPA COEFFICIENT = %lf  Standard Deviation = %lf", &kappa, &deviation));
+  const std::string out = CommandOutput(
+      "/usr/bin/python3 -c 'import numpy as np\nfrom sklearn.metrics import cohen_kappa_score, confusion_matrix\n"
+      "from statsmodels.stats.inter_rater import cohens_kappa\nt=[" +
+      truth + "]\nr=[" + guess +
+      "]\nm=confusion_matrix(t, r)\nprint(cohen_kappa_score(t, r), cohens_kappa(m, return_results=True).std_kappa)'");
+  double expectedKappa = -1, expectedDeviation = -1;
+  ASSERT_EQ(2, std::sscanf(out.c_str(), "%lf %lf", &expectedKappa, &expectedDeviation)) << out;
+  EXPECT_NEAR(kappa, expectedKappa, 6e-6);
+  EXPECT_NEAR(deviation, expectedDeviation, 6e-6);
+}
+
+// Matrix pages of nine codes; the overlap line and name under method 2
+// only; no training pixel at a result code ends the report at "Total"; a
+// perfect classification.
+TEST_F(ClassifyReportTest, PagesOverlapAndShortReports) {
+  if (IsSkipped()) return;
+  std::vector<uint8_t> training, result;
+  for (int i = 0; i < kW * kH; ++i) {
+    training.push_back(static_cast<uint8_t>(1 + i % 3));
+    result.push_back(static_cast<uint8_t>(1 + i % 19));
+  }
+  std::string text = Report(training, result, 1);
+  // The matrix pages' heading lines and the codes each shows.
+  std::vector<std::string> pages;
+  for (const std::string& line : TextLines(text))
+    if (line.rfind("Name               Code    Pixels ", 0) == 0 && line.find("%Train") == std::string::npos)
+      pages.push_back(line.substr(33));
+  ASSERT_EQ(pages.size(), 3u) << text;
+  EXPECT_EQ(pages[0], "     1      2      3      4      5      6      7      8      9 ");
+  EXPECT_EQ(pages[1], "    10     11     12     13     14     15     16     17     18 ");
+  EXPECT_EQ(pages[2], "    19 ");
+  panel->DestroyNow();
+  panel = nullptr;
+
+  training.assign(static_cast<size_t>(kW) * kH, 1);
+  result.assign(static_cast<size_t>(kW) * kH, 255);
+  result[0] = 1;
+  for (int method : {2, 5}) {
+    text = Report(training, result, method);
+    const bool overlap = method == 2;
+    EXPECT_EQ(overlap, text.find("Overlap          255         383") != std::string::npos) << text;
+    EXPECT_EQ(overlap, text.find("Overlap            255        383") != std::string::npos) << text;
+    EXPECT_EQ(!overlap, text.find("Unknown            255        383") != std::string::npos) << text;
+    panel->DestroyNow();
+    panel = nullptr;
+  }
+
+  result.assign(static_cast<size_t>(kW) * kH, 2);
+  text = Report(training, result, 1);
+  const std::string end = "               Total         384    100.00\n\n\n";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+  EXPECT_EQ(text.find("CONFUSION"), std::string::npos);
+  panel->DestroyNow();
+  panel = nullptr;
+
+  for (int i = 0; i < kW * kH; ++i) training[i] = result[i] = static_cast<uint8_t>(1 + i % 3);
+  text = Report(training, result, 4);
+  EXPECT_NE(text.find("Average accuracy =100.00 %\nOverall accuracy =100.00 %\n"), std::string::npos) << text;
+}
+
+// An ISODATA report keeps the clusters in the algorithm's order; a
+// K-means one lists them by their first mean.
+TEST_F(ClassifyReportTest, UnsupervisedReportOrder) {
+  if (IsSkipped()) return;
+  Open(0);
+  std::vector<std::unique_ptr<SigRecord, void (*)(SigRecord*)>> keep;
+  std::vector<SigRecord*> clusters;
+  for (int code : {1, 2, 3}) {
+    SigRecord* r = SigCreate();
+    r->Encoding = code;
+    r->Samples = 10 * code;
+    r->Mean[0] = 100.0 - 10 * code;
+    r->StdDev[0] = 1.5;
+    keep.emplace_back(r, SigFree);
+    clusters.push_back(r);
+  }
+  SigClassifyOptions o{};
+  int32_t inputs[1] = {1};
+  o.inputFile = image->fp;
+  o.channelCount = 1;
+  o.channels = inputs;
+  o.outputChannel = kResult;
+  o.signatureCount = 3;
+  o.signatures = clusters.data();
+  panel->SelectUnsupervised("IsoData");
+  std::string text = TakeText(panel->GetUnsupervisedReport(&o, "Isodata Unsupervised"));
+  EXPECT_LT(text.find("(  1)"), text.find("(  2)"));
+  EXPECT_LT(text.find("(  2)"), text.find("(  3)"));
+  EXPECT_NE(text.find("Classification Algorithm: Isodata Unsupervised\n"), std::string::npos);
+  EXPECT_NE(text.find("(  2)             20     80.00000        1.50000   \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Total        60      \n"), std::string::npos) << text;
+  panel->SelectUnsupervised("K-Means");
+  text = TakeText(panel->GetUnsupervisedReport(&o, "K-Means Unsupervised"));
+  EXPECT_LT(text.find("(  3)"), text.find("(  2)"));
+  EXPECT_LT(text.find("(  2)"), text.find("(  1)"));
+}
+
+}  // namespace
+}  // namespace classifypanel_test
