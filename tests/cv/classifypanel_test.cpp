@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "cv/classinfo.h"
 #include "cv/classlist.h"
 #include "cv/session.h"
+#include "cv/sigobject.h"
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/list.h"
@@ -705,6 +707,144 @@ TEST_F(ClassifyReportTest, UnsupervisedReportOrder) {
   text = TakeText(panel->GetUnsupervisedReport(&o, "K-Means Unsupervised"));
   EXPECT_LT(text.find("(  3)"), text.find("(  2)"));
   EXPECT_LT(text.find("(  2)"), text.find("(  1)"));
+}
+
+// ---------------------------------------------------------------- against scikit-learn
+
+// Four Gaussian classes of three bands in the quadrants of a 512 x 512
+// image, trained on a 64 x 64 square in each, classified through the
+// panel. Minimum distance is scikit-learn's nearest centroid pixel for
+// pixel; maximum likelihood is its quadratic discriminant analysis (equal
+// priors, as every bias is 1) wherever the decision is clearer than the
+// n against n - 1 covariance normalisation can move it, and on at least
+// 99.9 % of all pixels; the report's kappa and deviation are scikit-learn's
+// and statsmodels' over the training pixels.
+TEST_F(ClassifyPanelTest, AgreesWithScikitLearn) {
+  if (IsSkipped()) return;
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import sklearn, statsmodels' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "python3-sklearn or python3-statsmodels is not installed";
+  enum { kSide = 512, kHalf = 256 };
+  ALLRegister();
+  TYRNInstallDataAccessHooks();
+  TempDir dir;
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("quadrants.zyq").c_str(), kSide, kSide, 5, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  const double means[4][3] = {{70, 90, 110}, {110, 75, 135}, {95, 130, 85}, {135, 115, 120}};
+  const double spread[4][3] = {{14, 10, 12}, {9, 16, 11}, {12, 12, 18}, {17, 9, 10}};
+  std::mt19937 rng(1955);
+  std::normal_distribution<double> z(0.0, 1.0);
+  std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide * 5, 0);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const int k = (y >= kHalf) * 2 + (x >= kHalf);
+      const double a = z(rng), b = z(rng), c = z(rng);
+      // Correlated bands: the second and third share part of the first.
+      const double v[3] = {means[k][0] + spread[k][0] * a, means[k][1] + spread[k][1] * (0.6 * a + 0.8 * b),
+                           means[k][2] + spread[k][2] * (0.3 * a - 0.5 * b + 0.81 * c)};
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * kSide + x) * 5];
+      for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>(std::min(255.0, std::max(0.0, std::round(v[i]))));
+      const int qx = x % kHalf, qy = y % kHalf;
+      p[3] = qx >= 96 && qx < 160 && qy >= 96 && qy < 160 ? static_cast<uint8_t>(k + 1) : 0;
+    }
+  const int all[5] = {1, 2, 3, 4, 5};
+  GDBByteChanIOLow(fp, 1, 0, 0, kSide, kSide, pixels.data(), kSide, kSide, 5, all);
+  StringList md = nullptr;
+  for (const char* e :
+       {"Class_1_Name: North west", "Class_2_Name: North east", "Class_3_Name: South west", "Class_4_Name: South east"})
+    md = AddStringToList(md, e);
+  GDBMetaDataIO(fp, 1, GDB_LAYERTYPE_IMAGE, 4, md);
+  DestroyStringList(md);
+  TYRNFile* file = fp2TYRNFile(fp);
+  auto* session = new TYRNSession(file, file->GetLayerRef(GDB_LAYERTYPE_IMAGE, 4));
+  session->SetTrainingChannel(4);
+  session->SetResultChannel(5);
+  for (int c : {1, 2, 3}) session->AddInputChannel(c);
+  session->CreateClassList(nullptr, "|");
+  panel = TYRNClassifyPanel::Open(session, nullptr);
+  ASSERT_NE(panel, nullptr);
+  // Thresholds far out: every class is a likelihood candidate everywhere.
+  int count = 0;
+  delete[] session->GetSignatures(&count);
+  Deliver();
+  ASSERT_EQ(count, 4);
+  for (int i = 0; i < session->GetClassList()->GetClassCount(); ++i)
+    session->GetClassList()->GetClass(i)->GetSigObject()->SetThreshold(1000.0);
+
+  // Bands and training codes for the script, then one result per method.
+  std::string bands;
+  for (size_t i = 0; i < pixels.size(); i += 5) bands.append(reinterpret_cast<const char*>(&pixels[i]), 4);
+  WriteFile(dir.file("bands.raw"), bands);
+  std::string kappaLine;
+  for (int item : {1, 2}) {
+    panel->SendEvent(new WUXPopupEvent(panel));
+    Box("ShowReportCheckBox")->SetPressed(0, 0);
+    ChooseSupervised(item);
+    Box("WithNullCheckBox")->SetPressed(0, 0);
+    panel->Classify();
+    std::string result(static_cast<size_t>(kSide) * kSide, '\0');
+    const int channel = 5;
+    GDBByteChanIOLow(fp, 0, 0, 0, kSide, kSide, reinterpret_cast<uint8_t*>(&result[0]), kSide, kSide, 1, &channel);
+    WriteFile(dir.file(item == 1 ? "mindist.raw" : "maxlike.raw"), result);
+    if (item == 1) {
+      const std::string report = TakeText(panel->GetSupervisedReport(panel->GetOptions()));
+      const size_t at = report.find("KAPPA COEFFICIENT = ");
+      ASSERT_NE(at, std::string::npos) << report;
+      kappaLine = report.substr(at, report.find('\n', at) - at);
+    }
+  }
+  WriteFile(dir.file("check.py"), R"(import numpy as np, sys
+from sklearn.neighbors import NearestCentroid
+from sklearn.discriminant_analysis import QuadraticDiscriminantAnalysis as QDA
+from sklearn.metrics import cohen_kappa_score, confusion_matrix
+from statsmodels.stats.inter_rater import cohens_kappa
+d = sys.argv[1]
+px = np.fromfile(d + '/bands.raw', dtype=np.uint8).reshape(-1, 4)
+X = px[:, :3].astype(float)
+t = px[:, 3].astype(int)
+train = t > 0
+md = np.fromfile(d + '/mindist.raw', dtype=np.uint8).astype(int)
+ml = np.fromfile(d + '/maxlike.raw', dtype=np.uint8).astype(int)
+nc = NearestCentroid().fit(X[train], t[train]).predict(X)
+qda = QDA(priors=[0.25] * 4).fit(X[train], t[train])
+q = qda.predict(X)
+# The class scores under both normalisations; the decision is exact where
+# the margin exceeds twice the largest move between them.
+def scores(bias):
+    out = []
+    for k in range(1, 5):
+        S = X[t == k]
+        m = S.mean(axis=0)
+        C = np.cov(S.T, bias=bias)
+        D = X - m
+        out.append(-0.5 * np.log(np.linalg.det(C)) - 0.5 * np.einsum('ij,jk,ik->i', D, np.linalg.inv(C), D))
+    return np.array(out).T
+sample, population = scores(False), scores(True)
+move = np.abs(sample - population).max(axis=1)
+top = np.sort(sample, axis=1)
+clear = (top[:, -1] - top[:, -2]) > 2 * move
+print(int((nc != md).sum()), int(((q != ml) & clear).sum()), int(clear.sum()), float((q == ml).mean()),
+      cohen_kappa_score(t[train], md[train]), cohens_kappa(confusion_matrix(t[train], md[train]), return_results=True).std_kappa)
+)");
+  const std::string out = CommandOutput("/usr/bin/python3 " + dir.file("check.py") + " " + dir.path() + " 2>&1");
+  long ncMismatch = -1, mlMismatch = -1, clear = 0;
+  double agree = 0, kappa = 0, deviation = 0;
+  ASSERT_EQ(6, std::sscanf(out.c_str(), "%ld %ld %ld %lf %lf %lf", &ncMismatch, &mlMismatch, &clear, &agree, &kappa,
+                           &deviation))
+      << out;
+  EXPECT_EQ(ncMismatch, 0) << "minimum distance against NearestCentroid";
+  EXPECT_EQ(mlMismatch, 0) << "maximum likelihood against QDA on " << clear << " clear pixels";
+  EXPECT_GT(clear, kSide * kSide * 9 / 10);
+  EXPECT_GE(agree, 0.999);
+  double ourKappa = 0, ourDeviation = 0;
+  ASSERT_EQ(
+      2, std::sscanf(kappaLine.c_str(), "KAPPA COEFFICIENT = %lf  Standard Deviation = %lf", &ourKappa, &ourDeviation));
+  EXPECT_NEAR(ourKappa, kappa, 6e-6);
+  EXPECT_NEAR(ourDeviation, deviation, 6e-6);
+  panel->DestroyNow();
+  panel = nullptr;
+  session->DestroyNow();
+  GDBClose(fp);
 }
 
 }  // namespace
