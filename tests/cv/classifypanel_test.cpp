@@ -793,6 +793,85 @@ TEST_F(ClassifyPanelTest, AgreesWithScikitLearn) {
       kappaLine = report.substr(at, report.find('\n', at) - at);
     }
   }
+  // Parallelepiped without and with tie resolution and maximum likelihood
+  // with the NULL class, at a threshold of 2.5: the records the runs use
+  // go to the script, which applies the box, limit and overlap rules.
+  for (int i = 0; i < session->GetClassList()->GetClassCount(); ++i)
+    session->GetClassList()->GetClass(i)->GetSigObject()->SetThreshold(2.5);
+  std::string records;
+  {
+    SigRecord** sigs = session->GetSignatures(&count);
+    char line[256];
+    for (int i = 0; i < count; ++i) {
+      const SigRecord& r = *sigs[i];
+      std::snprintf(line, sizeof line, "%d %.17g %.17g %.17g", r.Encoding, r.Threshold, r.Bias, r.Determinant);
+      records += line;
+      for (const double* a : {r.Mean, r.StdDev, r.LowerPP, r.UpperPP})
+        for (int c = 0; c < 3; ++c) std::snprintf(line, sizeof line, " %.17g", a[c]), records += line;
+      for (int c = 0; c < 6; ++c) std::snprintf(line, sizeof line, " %.17g", r.ICovariance[c]), records += line;
+      records += "\n";
+    }
+    delete[] sigs;
+  }
+  WriteFile(dir.file("records.txt"), records);
+  struct Run {
+    int item;
+    const char* box;
+    const char* file;
+  } boxes[] = {{0, nullptr, "pp.raw"}, {0, "WithMaxCheckBox", "ties.raw"}, {2, "WithNullCheckBox", "null.raw"}};
+  for (const Run& run : boxes) {
+    panel->SendEvent(new WUXPopupEvent(panel));
+    Box("ShowReportCheckBox")->SetPressed(0, 0);
+    ChooseSupervised(run.item);
+    Box("WithMaxCheckBox")->SetPressed(0, 0);
+    Box("WithNullCheckBox")->SetPressed(0, 0);
+    if (run.box) Box(run.box)->SetPressed(1, 0);
+    panel->Classify();
+    std::string result(static_cast<size_t>(kSide) * kSide, '\0');
+    const int channel = 5;
+    GDBByteChanIOLow(fp, 0, 0, 0, kSide, kSide, reinterpret_cast<uint8_t*>(&result[0]), kSide, kSide, 1, &channel);
+    WriteFile(dir.file(run.file), result);
+  }
+  WriteFile(dir.file("boxes.py"), R"(import numpy as np, sys
+d = sys.argv[1]
+X = np.fromfile(d + '/bands.raw', dtype=np.uint8).reshape(-1, 4)[:, :3].astype(float)
+R = np.loadtxt(d + '/records.txt', ndmin=2)
+code, T, bias, det = R[:, 0].astype(int), R[:, 1], R[:, 2], R[:, 3]
+mean, sd, lo, hi, U = R[:, 4:7], R[:, 7:10], R[:, 10:13], R[:, 13:16], R[:, 16:22]
+def inside(low, high):
+    return np.stack([np.all((X >= low[i]) & (X <= high[i]), axis=1) for i in range(len(code))], 1)
+pp = inside(mean - (lo * sd + 0.5), mean + hi * sd + 0.5)
+tb = inside(mean - (T[:, None] * sd + 0.5), mean + T[:, None] * sd + 0.5)
+g0 = np.log(det) - 2 * np.log(bias / bias.sum())
+g = []
+for i in range(len(code)):
+    D = X - mean[i]
+    u = U[i]
+    a = u[0] * D[:, 0] + u[1] * D[:, 1] + u[2] * D[:, 2]
+    b = u[3] * D[:, 1] + u[4] * D[:, 2]
+    c = u[5] * D[:, 2]
+    g.append(g0[i] + a * a + b * b + c * c)
+g = np.stack(g, 1)
+n = pp.sum(1)
+only = code[np.argmax(pp, 1)]
+p2 = np.where(n == 0, 0, np.where(n == 1, only, 255))
+p5 = np.where(n == 0, 0, np.where(n == 1, only, code[np.argmin(g, 1)]))
+ok = tb & (g <= (T * T + g0)[None, :])
+p3 = np.where(ok.any(1), code[np.argmin(np.where(ok, g, np.inf), 1)], 0)
+got = [np.fromfile(d + '/' + f, dtype=np.uint8).astype(int) for f in ('pp.raw', 'ties.raw', 'null.raw')]
+print(*[int((a != b).sum()) for a, b in zip((p2, p5, p3), got)], int((p2 == 255).sum()), int((p3 == 0).sum()))
+)");
+  const std::string second = CommandOutput("/usr/bin/python3 " + dir.file("boxes.py") + " " + dir.path() + " 2>&1");
+  long ppMismatch = -1, tiesMismatch = -1, nullMismatch = -1, overlaps = 0, nulls = 0;
+  ASSERT_EQ(5, std::sscanf(second.c_str(), "%ld %ld %ld %ld %ld", &ppMismatch, &tiesMismatch, &nullMismatch, &overlaps,
+                           &nulls))
+      << second;
+  EXPECT_EQ(ppMismatch, 0) << "parallelepiped";
+  EXPECT_EQ(tiesMismatch, 0) << "parallelepiped with ties resolved";
+  EXPECT_EQ(nullMismatch, 0) << "maximum likelihood with the NULL class";
+  EXPECT_GT(overlaps, 0) << "the boxes overlap somewhere";
+  EXPECT_GT(nulls, 0) << "some pixels are beyond every limit";
+
   WriteFile(dir.file("check.py"), R"(import numpy as np, sys
 from sklearn.neighbors import NearestCentroid
 from sklearn.discriminant_analysis import QuadraticDiscriminantAnalysis as QDA
