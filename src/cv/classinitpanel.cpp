@@ -21,6 +21,7 @@
 #include "gearkit/compat.h"
 #include "gearkit/wuevents.h"
 #include "wux/button.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
 #include "wux/label.h"
@@ -131,6 +132,23 @@ void JMSClassListInitPanel::Build() {
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, actions);
   for (int code : {static_cast<int>(WUXCloseRequestEvent::Code), static_cast<int>(WUXPopdownEvent::Code)})
     listen(window, code);
+  // A parent window may take this one with it before the panel goes.
+  window->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, nullptr, this);
+}
+
+void JMSClassListInitPanel::WindowGoneCB(XOMEvent* event) {
+  auto* self = static_cast<JMSClassListInitPanel*>(event->GetUserData());
+  if (event->GetSource() != self->window) return;
+  if (self->channelTable) self->channelTable->SetClassList(nullptr);
+  if (self->textTable) self->textTable->SetClassList(nullptr);
+  self->window = nullptr;
+  self->tabs = nullptr;
+  self->channelLabel = self->textLabel = nullptr;
+  self->channelLines = nullptr;
+  self->channelTable = self->textTable = nullptr;
+  self->textBlock = nullptr;
+  self->overwriteBox = nullptr;
+  self->channelSelector = self->textSelector = nullptr;
 }
 
 void JMSClassListInitPanel::OpenWindow() {
@@ -355,4 +373,25 @@ void JMSClassListInitPanel::ControlCB(XOMEvent* event) {
   } else if (element == self->textSelector) {
     self->TextFileChosen(element->GetText());
   }
+}
+
+// ---------------------------------------------------------------- the table's command
+
+void TYRNYXTClassListTable::OpenInitPanel() {
+  if (!initPanel) {
+    WUXParent* parent = GetWindow() ? static_cast<WUXParent*>(GetWindow()) : static_cast<WUXParent*>(GetDisplay());
+    // The table owns the panel and deletes it with itself.
+    initPanel = new JMSClassListInitPanel(parent, nullptr);
+    initPanel->AddCallback(WClassInfoListInitEvent::Code, ClassListInitCB, EvImmediate, nullptr, this);
+  }
+  initPanel->SetTargetList(classList);
+  initPanel->SendEvent(new WPopupEvent(initPanel));
+}
+
+void TYRNYXTClassListTable::ClassListInitCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNYXTClassListTable*>(event->GetUserData());
+  auto* panel = static_cast<JMSClassListInitPanel*>(event->GetSource());
+  // A panel with a target list of its own has filled it already.
+  if (panel->GetTargetList() || !self->classList || !panel->GetChosenList()) return;
+  self->classList->MergeFrom(panel->GetChosenList(), panel->GetOverwrite());
 }

@@ -64,6 +64,7 @@ class ZYQ_API JMSClassListInitPanel : public XOMEvObject {
   static void EventCB(XOMEvent* event);
   static void ControlCB(XOMEvent* event);
   static void ListGoneCB(XOMEvent* event);
+  static void WindowGoneCB(XOMEvent* event);
 
   WUXParent* parent = nullptr;
   XOMEvObject* owner = nullptr;

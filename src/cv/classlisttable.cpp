@@ -14,6 +14,7 @@
 #include "base/xom/events.h"
 #include "cv/cellpainters.h"
 #include "cv/classinfo.h"
+#include "cv/classinitpanel.h"
 #include "cv/classlist.h"
 #include "cv/colorselect.h"
 #include "cv/sessionevents.h"
@@ -117,6 +118,7 @@ void TYRNYXTClassListTable::Construct() {
 }
 
 TYRNYXTClassListTable::~TYRNYXTClassListTable() {
+  delete initPanel;
   DetachList();
   rows.Empty();
 }

@@ -10,6 +10,7 @@
 #include "platform/export/zyqapi.h"
 #include "wux/yxt/yxttable.h"
 
+class JMSClassListInitPanel;
 class TYRNClassInfo;
 class TYRNClassInfoList;
 class WUXPopupItem;
@@ -61,6 +62,12 @@ class ZYQ_API TYRNYXTClassListTable : public YXTTable {
   static void SelectionPainter(YXTTable* table, WUXDrawContext* context, int column, int row, const XOMRect* background,
                                YXTCell_t* cell, int highlighted);
 
+  // The "Init" command: the table's one class list initialisation panel,
+  // made on first use and pointed at the table's list, popped up.
+  void OpenInitPanel();
+  JMSClassListInitPanel* GetInitPanel() const { return initPanel; }
+  static void ClassListInitCB(XOMEvent* event);
+
   static void FetchCB(XOMEvent* event);
   static void HeadingClickCB(XOMEvent* event);
   static void PlotClickCB(XOMEvent* event);
@@ -94,6 +101,7 @@ class ZYQ_API TYRNYXTClassListTable : public YXTTable {
   XOMObject* PlotWindow() const;
 
   TYRNClassInfoList* classList = nullptr;
+  JMSClassListInitPanel* initPanel = nullptr;
   XOMArray rows;
   int editable = 1;
   WUXPopupItem* meansMenu = nullptr;

@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include "wux/button.h"
+#include "wux/list.h"
+#include "wux/window.h"
+
 #include "../wux/win/pixfixture.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -18,6 +22,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/classinfo.h"
 #include "cv/classlist.h"
+#include "cv/classlisttable.h"
 #include "cv/sessionevents.h"
 #include "testsupport.h"
 
@@ -135,6 +140,30 @@ TEST_F(ClassInitPanelTest, ChannelClasses) {
   EXPECT_EQ(panel->Accept(), 1);
   EXPECT_STREQ(target->FindClass(9)->GetName(), "Bare");
   EXPECT_STREQ(target->FindClass(3)->GetName(), "Old");
+}
+
+// The class list table's Init command makes one panel for the table's
+// list; accepting a text file fills that list.
+TEST_F(ClassInitPanelTest, TableInitCommand) {
+  if (IsSkipped()) return;
+  window_ = new WUXWindow(display_, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+  auto* table = new TYRNYXTClassListTable(window_, "ClassTable", wuxXOff, 0, wuxYOff, 0, wuxXSize, 300, wuxYSize, 200);
+  table->SetClassList(target);
+  table->OpenInitPanel();
+  JMSClassListInitPanel* made = table->GetInitPanel();
+  ASSERT_NE(made, nullptr);
+  table->OpenInitPanel();
+  EXPECT_EQ(table->GetInitPanel(), made) << "one panel per table";
+  EXPECT_EQ(made->GetTargetList(), target);
+  ASSERT_NE(made->GetWindow(), nullptr);
+  EXPECT_TRUE(made->GetWindow()->IsShowing());
+  made->TextFileChosen(Text("6|Marsh|0|90|90|Wet ground\n").c_str());
+  made->SelectTab(1);
+  EXPECT_EQ(made->Accept(), 1);
+  ASSERT_NE(target->FindClass(6), nullptr);
+  EXPECT_STREQ(target->FindClass(6)->GetName(), "Marsh");
+  EXPECT_FALSE(made->GetWindow()->IsShowing());
+  table->SetClassList(nullptr);
 }
 
 }  // namespace
