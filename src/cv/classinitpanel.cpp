@@ -197,24 +197,29 @@ void JMSClassListInitPanel::ListGoneCB(XOMEvent* event) {
   if (event->GetSource() == self->textList) self->textList = nullptr;
 }
 
-void JMSClassListInitPanel::ChannelFileChosen(const char* path) {
-  Trace("ChanFileSelectorAcceptCB");
+FILE* JMSClassListInitPanel::OpenChosen(const char* path, FILE* (*open)(const char*)) {
   if (!path || !*path || !DKCheck(path)) {
     Warn("@InvalidFilename:Invalid filename.");
-    return;
+    return nullptr;
   }
   FILE* fp = nullptr;
   {
     IMPFatalScope quiet(0);
-    fp = GDBOpen(path, "r");
+    fp = open(path);
   }
   if (!fp) {
     char text[4096];
     std::snprintf(text, sizeof text, NLSLookup("@CannotOpenForRead:Unable to open %s\nfor reading."), path);
     lastWarning = text;
     PopupWarning(text, nullptr);
-    return;
   }
+  return fp;
+}
+
+void JMSClassListInitPanel::ChannelFileChosen(const char* path) {
+  Trace("ChanFileSelectorAcceptCB");
+  FILE* fp = OpenChosen(path, [](const char* p) { return GDBOpen(p, "r"); });
+  if (!fp) return;
   DropList(&channelList, channelTable);
   CloseChannelFile();
   channelFile = fp;
@@ -246,22 +251,8 @@ void JMSClassListInitPanel::ChannelChosen(int line) {
 
 void JMSClassListInitPanel::TextFileChosen(const char* path) {
   Trace("TextFileSelectorAcceptCB");
-  if (!path || !*path || !DKCheck(path)) {
-    Warn("@InvalidFilename:Invalid filename.");
-    return;
-  }
-  FILE* in = nullptr;
-  {
-    IMPFatalScope quiet(0);
-    in = DKOpen(path, 4, "r");
-  }
-  if (!in) {
-    char text[4096];
-    std::snprintf(text, sizeof text, NLSLookup("@CannotOpenForRead:Unable to open %s\nfor reading."), path);
-    lastWarning = text;
-    PopupWarning(text, nullptr);
-    return;
-  }
+  FILE* in = OpenChosen(path, [](const char* p) { return DKOpen(p, 4, "r"); });
+  if (!in) return;
   textFileName = path;
   if (textLabel) textLabel->SetText(Abbreviated(textFileName).c_str(), 0);
   std::string shown;

@@ -58,6 +58,9 @@ class ZYQ_API JMSClassListInitPanel : public XOMEvObject {
  private:
   void Build();
   void Warn(const char* text);
+  // The chosen path opened with runtime errors suppressed; null after the
+  // warning the user sees.
+  FILE* OpenChosen(const char* path, FILE* (*open)(const char*));
   void CloseChannelFile();
   void DropList(TYRNClassInfoList** list, TYRNYXTClassListTable* table);
   void PerformClassListInit(TYRNClassInfoList* chosen);
