@@ -702,14 +702,20 @@ int TYRNClassifyPanel::RunSupervised() {
   session->SetAlgorithm(method);
   FILE* fp = session->GetFile();
   const int result = session->GetResultChannel();
+  // The history entry goes first: the native file takes a description
+  // shaped like a history record ("Aborted:") for one and would replace it
+  // by the newer entry.
   std::string aborted = Format("Aborted: %s", description);
-  GDBChanDescIO(fp, 1, result, &aborted[0]);
   GDBWriteHistory(fp, GDB_LAYERTYPE_IMAGE, result, "");
+  GDBChanDescIO(fp, 1, result, &aborted[0]);
   SetButtonsSensitive(0);
   DrainToolkitEvents();
   const int ok = SigClassify(options);
   SetButtonsSensitive(1);
   if (!ok) {
+    // What the failed run wrote on its way out (an aborted history entry)
+    // must not take the description's place.
+    GDBChanDescIO(fp, 1, result, &aborted[0]);
     options->signatures = nullptr;
     options->signatureCount = 0;
     return 0;
@@ -778,8 +784,8 @@ int TYRNClassifyPanel::RunUnsupervised() {
   const int result = session->GetResultChannel();
   if (!SigClassify(options)) {
     std::string text = Format(NLSLookup("@ClassifyingAborted:Aborted: %s"), description.c_str());
-    GDBChanDescIO(fp, 1, result, &text[0]);
     GDBWriteHistory(fp, GDB_LAYERTYPE_IMAGE, result, "");
+    GDBChanDescIO(fp, 1, result, &text[0]);
     FreeSignatureArray(options);
     SetButtonsSensitive(1);
     return 0;

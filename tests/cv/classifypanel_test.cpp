@@ -264,6 +264,24 @@ TEST_F(ClassifyPanelTest, NothingToRunWithoutSignatures) {
   EXPECT_EQ(image->Description(), "Before");
   EXPECT_EQ(image->Result()[0], kUntouched);
   EXPECT_TRUE(ButtonsSensitive());
+
+  // A run the classifier fails (an input channel the file lacks, with the
+  // classes' signatures kept as they are) writes nothing and gives the
+  // buttons back. (The native file reads a description shaped like a
+  // history record, "Aborted: ...", as none.)
+  image->session->ReloadClasses();
+  int count = 0;
+  delete[] image->session->GetSignatures(&count);
+  Deliver();
+  TYRNClassInfoList* list = image->session->GetClassList();
+  for (int i = 0; i < list->GetClassCount(); ++i) list->GetClass(i)->GetSigObject()->SetCustom(1);
+  image->session->AddInputChannel(9);
+  ChooseSupervised(1);
+  panel->Classify();
+  EXPECT_TRUE(ButtonsSensitive());
+  EXPECT_EQ(image->Result()[0], kUntouched);
+  EXPECT_NE(image->Description(), "Minimum Distance Classification");
+  EXPECT_TRUE(image->Segments(GDB_SEG_SIGNATURE).empty());
 }
 
 // The parameter table reads the number at the start of a cell and shows
