@@ -22,6 +22,7 @@
 #include "cv/cvbase/savelayers.h"
 #include "projectfixture.h"
 #include "wux/display.h"
+#include "wux/events.h"
 #include "wux/label.h"
 #include "wux/menu.h"
 #include "wux/yxt/yxtcustomdialog.h"
