@@ -161,7 +161,7 @@ class ZYQ_API SRDObject : public TYRNFactoryBuilder {
   void SetGenerationLayer(TYRNMapLayer* layer);
   void SetGenerationArea(TYRNMapArea* area);
   TYRNMapLayer* CreateGenerationLayer(TYRNMapArea* area);
-  TYRNMapArea* CreateGenerationArea();
+  virtual TYRNMapArea* CreateGenerationArea();
   virtual int32_t GetGenerationAreaPriorityOffset() const { return 10; }
   std::string GetGenerationAreaName() const;
   std::string GetGenerationLayerName() const;

@@ -20,6 +20,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/layout/sectionfile.h"
+#include "cv/layout/srdgrid.h"
 #include "cv/layout/srdlegend.h"
 
 namespace {
@@ -237,7 +238,7 @@ SRDQuickStyleList* SRDQuickStyleList::ReadQuickStyleFile(const char* path, const
 ZYQ_QUICK_STYLE_LIST(SRDNeatlineQSTList, QSTNeatline)
 ZYQ_QUICK_STYLE_LIST(SRDBorderQSTList, QSTBorder)
 ZYQ_QUICK_STYLE_LIST(SRDTitleQSTList, QSTTitle)
-ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDGridQSTList)
+ZYQ_QUICK_STYLE_LIST(SRDGridQSTList, QSTGrid)
 ZYQ_QUICK_STYLE_LIST(SRDLegendQSTList, QSTLegend)
 ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDLogoQSTList)
 ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDNorthArrowQSTList)

@@ -9,6 +9,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/savelayers.h"
+#include "cv/layout/srdgridcross.h"
 #include "cv/layout/srdlegend.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdobject.h"
@@ -45,9 +46,9 @@ const SurroundClass kSurroundClasses[] = {
     {"SRDMagneticNorthArrow", "SRDBaseArrow", nullptr},
     {"SRDNeatline", "SRDOverlayable", SRDNeatline::CreateFromTree},
     {"SRDBorder", "SRDOverlayable", SRDBorder::CreateFromTree},
-    {"SRDGrid", "SRDOverlayable", nullptr},
-    {"SRDCross", "TYRNObject", nullptr},
-    {"SRDGridLabel", "TYRNObject", nullptr},
+    {"SRDGrid", "SRDOverlayable", SRDGrid::CreateFromTree},
+    {"SRDCross", "TYRNObject", SRDCross::CreateFromTree},
+    {"SRDGridLabel", "TYRNObject", SRDGridLabel::CreateFromTree},
     {"SRDTitle", "SRDPositionable", SRDTitle::CreateFromTree},
     {"SRDScalebar", "SRDPositionable", nullptr},
     {"SRDNorthArrow", "SRDPositionable", nullptr},
@@ -66,7 +67,7 @@ const SurroundClass kSurroundClasses[] = {
     {"QSTNeatline", "SRDQuickStyle", QSTNeatline::CreateFromTree},
     {"QSTBorder", "SRDQuickStyle", QSTBorder::CreateFromTree},
     {"QSTTitle", "SRDQuickStyle", QSTTitle::CreateFromTree},
-    {"QSTGrid", "SRDQuickStyle", nullptr},
+    {"QSTGrid", "SRDQuickStyle", QSTGrid::CreateFromTree},
     {"QSTScalebar", "SRDQuickStyle", nullptr},
     {"QSTNorthArrow", "SRDQuickStyle", nullptr},
     {"QSTLogo", "SRDQuickStyle", nullptr},
