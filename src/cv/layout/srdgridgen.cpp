@@ -75,8 +75,8 @@ int ClipSegment(const SRDGridRect& r, GDBVertex* a, GDBVertex* b) {
 
 void SRDGrid::RefreshAreaUnits(TYRNMapArea* area) {
   const char* projection = area ? area->GetProjectionString() : nullptr;
-  projected =
-      projection && *projection && strncasecmp(projection, "PIXEL", 5) != 0 && strncasecmp(projection, "METER", 5) != 0;
+  projected = projection && *projection && strncasecmp(projection, "PIXEL", 5) != 0 &&
+              strncasecmp(projection, "METER", 5) != 0 && strncasecmp(projection, "METRE", 5) != 0;
   areaUnitsLabel = area && area->GetUnitsLabel() ? area->GetUnitsLabel() : "";
 }
 

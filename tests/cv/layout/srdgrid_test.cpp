@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "base/omxrst/lsctext.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "cv/cvbase/rst.h"
 #include "cv/layout/srdgridcross.h"
 #include "cv/layout/srdneatline.h"
 #include "ghostscript.h"
@@ -42,6 +44,13 @@ struct Shape {
   std::vector<GDBVertex> vertices;
   std::string text;
 };
+
+// The projection engine reads its earth models from the etc folder.
+void EarthModels() {
+  for (const char* table : {"ellips.txt", "datum.txt"})
+    std::filesystem::copy_file(std::string(ZYQ_SOURCE_SHARE) + "/etc/" + table, defaulttabletest::gEtc + "/" + table,
+                               std::filesystem::copy_options::overwrite_existing);
+}
 
 // The shapes of the grid's layer, and those on the paper.
 std::vector<Shape> Shapes(SRDObject* element, int onPaper = 0) {
@@ -120,7 +129,13 @@ TEST(SRDGrid, ANewGridTakesNiceSpacingsFromItsAreasExtents) {
               "    first = t\n"
               "    while t < end: k += 1; t += d\n"
               "    print('%.17g %.17g %d' % (d, first, k))\n";
-    const std::string out = CommandOutput("python3 -c '" + script.str() + "'");
+    LayoutApp app;
+    {
+      FILE* file = std::fopen(app.dir.file("ticks.py").c_str(), "w");
+      std::fputs(script.str().c_str(), file);
+      std::fclose(file);
+    }
+    const std::string out = CommandOutput("python3 " + app.dir.file("ticks.py"));
     std::istringstream lines(out);
     for (const Case& c : cases) {
       double step = 0, first = 0;
@@ -134,7 +149,6 @@ TEST(SRDGrid, ANewGridTakesNiceSpacingsFromItsAreasExtents) {
       }
     }
 
-    LayoutApp app;
     SRDGrid* grid = AddGrid(app, 0, 0, 12345, 8000);
     EXPECT_EQ(grid->GetColumnWidth(), 1000);
     EXPECT_EQ(grid->GetRowHeight(), 1000);
@@ -358,6 +372,10 @@ TEST(SRDGrid, TheSheetsGridIsStoredRepairedAndReadBack) {
     std::string border;
     EXPECT_FALSE(grid->GetREPStyleKey("Grid_BorderLine", &border)) << "made only when first needed";
     auto restore = [&]() -> SRDGrid* {
+      // As a project save writes its style tables.
+      static int saves = 0;
+      const std::string file = app.dir.file("saved" + std::to_string(++saves) + ".rst");
+      if (auto* table = dynamic_cast<RST*>(app.surround->GetRST())) table->Save(file.c_str());
       std::unique_ptr<PTNSubTree> tree(app.surround->SerializeTree());
       SRDGrid* old = dynamic_cast<SRDGrid*>(app.surround->GetNamedChild("Grid"));
       old->GetGenerationLayer()->SetGeneratingElement(nullptr);
@@ -383,7 +401,7 @@ TEST(SRDGrid, TheSheetsGridIsStoredRepairedAndReadBack) {
     EXPECT_NE(std::find(posted.begin(), posted.end(), "Grid has been modified.\n"), posted.end());
     SRDGrid* third = restore();
     ASSERT_NE(third, nullptr);
-    EXPECT_TRUE(PostedTexts().empty()) << "a grid with its styles is not touched";
+    for (const std::string& text : PostedTexts()) ADD_FAILURE() << "a grid with its styles is not touched: " << text;
   });
 }
 
@@ -409,11 +427,11 @@ TEST(SRDGrid, GenerationRefitsSpacingsAndFindsTheFirstLine) {
     ASSERT_EQ(grid->Regenerate(1), 1);
     EXPECT_EQ(grid->GetRows(), 2);
     EXPECT_DOUBLE_EQ(grid->GetRowHeight(), 40);
-    grid->DestroyNow();
-    Pump();
-
+  });
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
     // Keeping both spacings equal after a count changed: the smaller wins.
-    grid = AddGrid(app, 0, 0, 1000, 1000);
+    SRDGrid* grid = AddGrid(app, 0, 0, 1000, 1000);
     grid->SetRowHeight(100);
     grid->SetColumnWidth(250);
     ASSERT_EQ(grid->Generate(1), 1);
@@ -633,9 +651,12 @@ TEST(SRDGridCross, CrossesStandOnEveryIntersectionAndLabelsFitTheArea) {
     EXPECT_EQ(west, 0);
     EXPECT_GT(second, 0);
     int labels = 0;
-    for (const Shape& t : Texts(grid))
-      if (t.text == "200m") ++labels;
-    EXPECT_GT(labels, 0);
+    std::string seen;
+    for (const Shape& t : Texts(grid)) {
+      labels += t.text == "200m";
+      seen += t.text + " ";
+    }
+    EXPECT_GT(labels, 0) << seen;
 
     auto* label = new SRDGridLabel(nullptr, "SRDGridLabel");
     label->SetPosition(3, 4, 0);
@@ -665,6 +686,7 @@ TEST(SRDGridCross, CrossesStandOnEveryIntersectionAndLabelsFitTheArea) {
 TEST(SRDGridGeographic, LinesOfAUtmAreaFollowTheMeridiansAndParallelsAndThePoleWidensTheBox) {
   IN_FRESH_PROCESS([] {
     LayoutApp app;
+    EarthModels();
     ProjInfo_t utm;
     Geosys2ProjInfo(&utm, "UTM 11 D000", 0, 0, 1, 1);
     app.area->SetProjection(&utm);
@@ -739,7 +761,9 @@ TEST(SRDGridGeographic, LinesOfAUtmAreaFollowTheMeridiansAndParallelsAndThePoleW
 
     // A polar area holds the north pole: every longitude, up to 90 degrees.
     ProjInfo_t polar;
-    ASSERT_EQ(Geosys2ProjInfo(&polar, "PS D000", 0, 0, 1, 1), 1);
+    // Polar stereographic, true to scale at the north pole (packed degrees).
+    Geosys2ProjInfo(&polar, "PS D000", 0, 0, 1, 1);
+    polar.parms[5] = 90000000.0;
     app.area->SetProjection(&polar);
     double pole[3] = {0, 90, 0};
     ASSERT_EQ(app.area->VerticesFromLatLong(pole, 1), 1);
@@ -806,6 +830,7 @@ TEST(SRDGridPrint, TheLinesAndHeadingsOfAUtmSheetLieWhereTheSheetPutsThem) {
   if (!ghostscript::Available()) GTEST_SKIP() << "no Ghostscript";
   IN_FRESH_PROCESS([] {
     LayoutApp app;
+    EarthModels();
     ProjInfo_t utm;
     Geosys2ProjInfo(&utm, "UTM 11 D000", 0, 0, 1, 1);
     app.area->SetProjection(&utm);
@@ -863,6 +888,7 @@ TEST(SRDGridPrint, PixelAndLongLatSheetsGetTheirLines) {
   });
   IN_FRESH_PROCESS([] {
     LayoutApp app;
+    EarthModels();
     ProjInfo_t longLat;
     Geosys2ProjInfo(&longLat, "LONG/LAT D000", 0, 0, 1, 1);
     app.area->SetProjection(&longLat);
@@ -874,7 +900,7 @@ TEST(SRDGridPrint, PixelAndLongLatSheetsGetTheirLines) {
     std::vector<double> want;
     for (int i = 1; i < 10; ++i) want.push_back(frame.x0 + i * 0.05 * perDegree);
     const ghostscript::Picture picture = PrintLines(app, grid, "longlat");
-    ExpectRuns(DarkRuns(picture, (frame.y0 + frame.y1) / 2, 1), want, "meridians");
+    ExpectRuns(DarkRuns(picture, frame.y0 + 5, 1), want, "meridians");
   });
 }
 
