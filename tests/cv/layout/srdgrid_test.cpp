@@ -1,6 +1,7 @@
 #include "cv/layout/srdgrid.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "cv/cvbase/rst.h"
 #include "cv/layout/srdgridcross.h"
 #include "cv/layout/srdneatline.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "ghostscript.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
@@ -681,6 +683,52 @@ TEST(SRDGridCross, CrossesStandOnEveryIntersectionAndLabelsFitTheArea) {
   });
 }
 
+// A grid's look kept as a quick style in the grid list's file, read back
+// and applied to another grid.
+TEST(QSTGrid, AGridLookIsStoredAndAppliedToAnotherGrid) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    const std::string dir = app.dir.file("qkstyles");
+    mkdir(dir.c_str(), 0755);
+    SetQuickStyleDirectory(dir.c_str());
+    SRDGrid* source = AddGrid(app, 0, 0, 12345, 8000);
+    source->SetGridType(2);
+    source->SetHeadingStyle(1);
+    source->SetStartingLetter("K");
+    source->SetCrossSize(7);
+    source->SetLabelUnit(NLSLookup("@@Inches"));
+    auto* fresh = new SRDGrid(app.surround, "Other", nullptr, 1, 1, 1, 4);
+    app.surround->AddSurroundElement(fresh);
+    {
+      std::unique_ptr<SRDGridQSTList, TYRNDestroyNow> list(new SRDGridQSTList(nullptr, "@@Grid"));
+      ASSERT_EQ(list->CreateQuickStyle(source), 1);
+      auto* style = dynamic_cast<QSTGrid*>(list->GetDefaultQuickStyle(1));
+      ASSERT_NE(style, nullptr);
+      auto* copy = dynamic_cast<SRDGrid*>(style->GetElement());
+      ASSERT_NE(copy, nullptr);
+      EXPECT_STREQ(copy->GetNameRef(), "@@Grid");
+      EXPECT_EQ(copy->GetGridType(), 2);
+      EXPECT_EQ(copy->GetRST(), style->GetRST());
+    }
+    std::unique_ptr<SRDQuickStyleList, TYRNDestroyNow> read(
+        SRDQuickStyleList::ReadQuickStyleFile((dir + "/grid.qst").c_str(), "SRDGridQSTList", nullptr));
+    ASSERT_NE(read, nullptr);
+    SRDQuickStyle* style = read->GetDefaultQuickStyle(1);
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->GetClassName(), "QSTGrid");
+    ASSERT_EQ(fresh->SetFromQuickStyle(style, 0), 1);
+    EXPECT_EQ(fresh->GetGridType(), 2);
+    EXPECT_EQ(fresh->GetHeadingStyle(), 1);
+    EXPECT_EQ(fresh->GetStartingLetter(), "K");
+    EXPECT_EQ(fresh->GetStoredCrossSize(), 7);
+    EXPECT_EQ(fresh->GetLabelUnit(), NLSLookup("@@Millimeters")) << "the label unit is the editor's own";
+    std::string line;
+    EXPECT_TRUE(fresh->GetREPStyleKey("Grid_Line", &line));
+    ASSERT_EQ(fresh->Generate(1), 1);
+    EXPECT_FALSE(fresh->GetCrosses().empty());
+  });
+}
+
 // ----------------------------------------------------------- geographic
 
 TEST(SRDGridGeographic, LinesOfAUtmAreaFollowTheMeridiansAndParallelsAndThePoleWidensTheBox) {
@@ -864,6 +912,20 @@ TEST(SRDGridPrint, TheLinesAndHeadingsOfAUtmSheetLieWhereTheSheetPutsThem) {
     for (const Shape& t : Texts(grid, 1))
       if (t.text == "01" && t.vertices[0].y > frame.y1) found += std::fabs(t.vertices[0].x - 40) < 3;
     EXPECT_EQ(found, 1);
+
+    // The area dragged 5 mm to the right: the grid follows and draws its
+    // lines over the area again.
+    app.area->MoveBy(5, 0, 0, 1);
+    Pump();
+    grid->SetNeedsRegeneration();
+    ASSERT_EQ(grid->Regenerate(1, 1), 1);
+    std::vector<double> xs;
+    for (const Shape& line : Lines(grid, 1))
+      if (std::fabs(line.vertices[0].x - line.vertices[1].x) < 1e-9) xs.push_back(line.vertices[0].x);
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), 4u);
+    EXPECT_NEAR(xs[0], 45, 1e-6);
+    EXPECT_NEAR(xs[3], 105, 1e-6);
   });
 }
 
