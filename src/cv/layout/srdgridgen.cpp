@@ -591,9 +591,22 @@ int SRDGrid::CreateObjectShapes() {
   if (gridBorder) {
     if (borderKind == 1) {
       SRDHeadingList band = MakeGraticuleBand(groundRect, unitsMode == 2 ? 0 : r, unitsMode == 2 ? 0 : c);
-      if (unitsMode == 2) {
+      if (unitsMode == 2 && projected) {
+        // The meridians and parallels name themselves where they leave the
+        // band's outer edge.
+        const double t = std::fabs(area->PaperToGround(graticuleThickness));
+        const SRDGridRect outer{groundRect.west - t, groundRect.south - t, groundRect.east + t, groundRect.north + t};
+        // The lattice reaches 2% beyond the box on each side, so that its
+        // lines cross the band.
+        const double gx = (rect.east - rect.west) * 0.02, gy = (rect.north - rect.south) * 0.02;
+        const SRDGridRect wide{rect.west - gx, rect.south - gy, rect.east + gx, rect.north + gy};
+        GDBVertex start = first;
+        if (c > 0) start.x -= std::ceil((first.x - wide.west) / c) * c;
+        if (r > 0) start.y -= std::ceil((first.y - wide.south) / r) * r;
+        SRDLineList lattice = MakeGeographicLines(wide, start, r, c);
+        band = ClipGeographicLines(area, outer, &lattice, 50);
         headings = band;
-        headingList = 1;
+        headingList = headingList || topHeading || bottomHeading || leftHeading || rightHeading;
       }
       bordered = 1;
     } else {

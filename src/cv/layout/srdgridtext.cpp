@@ -607,6 +607,8 @@ int SRDGrid::PlaceHeadings(TYRNMapArea* area, TYRNMapVectorLayer* layer, const S
       const char* realKey = GetREPStyleKey(virtualKey, &key) ? key.c_str() : nullptr;
       GDBVertex at = record.position;
       if (unitsMode == 2 && crossLabels) area->VerticesFromLatLong(&at.x, 1);
+      // Geographic headings stand where their lines leave the frame.
+      if (unitsMode == 2 && !crossLabels) at = OffsetHeading(at, record.kind);
       const int id = layer->AddShape(-1, 1, &at, realKey, 0);
       if (id < 0) continue;
       if (realKey) layer->AssignRepCode(id, realKey);

@@ -483,6 +483,24 @@ TEST(SRDGrid, AGridThatDrawsNothingFailsAndABorderOrHeadingListCounts) {
     ASSERT_EQ(shapes[0].vertices.size(), 5u);
     EXPECT_DOUBLE_EQ(shapes[0].vertices[2].x, 1000);
     EXPECT_DOUBLE_EQ(shapes[0].vertices[2].y, 1000);
+
+    // The graticule band: its outline, the continued edges and middle lines,
+    // and filled segments in turn along each side from the corner.
+    grid->SetBorderKind(1);
+    grid->SetGraticuleThickness(2);
+    ASSERT_EQ(grid->Regenerate(1), 1);
+    int rings = 0, lines = 0, firstFill = 0;
+    for (const Shape& s : Shapes(grid, 1)) {
+      rings += s.vertices.size() == 5;
+      lines += s.vertices.size() == 2;
+      const ANCRect frame = app.area->GetPaperRect();
+      if (s.vertices.size() == 5 && std::fabs(s.vertices[0].x - frame.x0) < 1e-6 &&
+          std::fabs(s.vertices[0].y - (frame.y0 - 1)) < 1e-6)
+        firstFill = std::fabs(s.vertices[1].x - (frame.x0 + 10)) < 1e-6;
+    }
+    EXPECT_EQ(lines, 8);
+    EXPECT_EQ(rings, 1 + 20) << "five filled segments on each of the four sides";
+    EXPECT_EQ(firstFill, 1) << "the first segment is filled, 10 mm long, in the band's outer half";
   });
 }
 
@@ -806,6 +824,20 @@ TEST(SRDGridGeographic, LinesOfAUtmAreaFollowTheMeridiansAndParallelsAndThePoleW
     int headed = 0;
     for (const Shape& t : Texts(grid)) headed += t.text.find('\'') != std::string::npos;
     EXPECT_GT(headed, 4) << "degree and minute headings";
+    // With the graticule band the headings come from where the lines leave
+    // its outer edge.
+    grid->SetGridBorder(1);
+    grid->SetBorderKind(1);
+    ASSERT_EQ(grid->Regenerate(1), 1);
+    headed = 0;
+    const ANCRect frame = app.area->GetPaperRect();
+    for (const Shape& t : Texts(grid, 1)) {
+      headed += t.text.find('\'') != std::string::npos;
+      EXPECT_TRUE(t.vertices[0].x < frame.x0 - 1 || t.vertices[0].x > frame.x1 + 1 || t.vertices[0].y < frame.y0 - 1 ||
+                  t.vertices[0].y > frame.y1 + 1)
+          << t.text << " stands outside the band: " << t.vertices[0].x << ", " << t.vertices[0].y;
+    }
+    EXPECT_GT(headed, 4);
 
     // A polar area holds the north pole: every longitude, up to 90 degrees.
     ProjInfo_t polar;
