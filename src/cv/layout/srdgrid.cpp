@@ -539,30 +539,6 @@ int SRDGrid::UpdatePreview(int on) {
 
 // ------------------------------------------------------------- generation
 
-TYRNMapArea* SRDGrid::CreateGenerationArea() {
-  DebugOver(1, "%s::CreateGenerationArea() called on <%s>\n", "SRDObject", Text(GetNameRef()));
-  TYRNMapArea* applyArea = GetApplyArea();
-  TYRNMap* sheet = GetMap();
-  if (!applyArea || !sheet) return nullptr;
-  double paperX = 0, paperY = 0;
-  applyArea->GetPaperPosition(&paperX, &paperY);
-  const ANCRect ground = applyArea->GetGroundRect();
-  const double own = GetGenerationAreaScale();
-  const double scale = std::fabs(own) >= kTiny ? own : applyArea->GetScale();
-  auto* area = new TYRNMapArea(sheet, paperX, paperY, 0, 0, ground.x0, ground.y0, ground.x1, ground.y1, scale,
-                               GetGenerationAreaName().c_str(), 0);
-  sheet->AdoptArea(area);
-  if (TYRNGeoref* georef = applyArea->GetGeorefRef()) {
-    ProjInfo_t copy;
-    georef->GetProjectionRef(&copy);
-    area->SetProjection(&copy);
-  }
-  area->SetPriority(applyArea->GetPriority() + GetGenerationAreaPriorityOffset(), 1);
-  area->SetUserVisible(0);
-  area->SetGenerationArea(1);
-  return area;
-}
-
 void SRDGrid::DestroyCrosses() {
   for (SRDCross* cross : crosses) cross->DestroyNow();
   crosses.clear();

@@ -60,7 +60,8 @@ class ZYQ_API SRDGrid : public SRDOverlayable {
   int CreateObjectShapes() override;
   int UpdatePreview() override { return UpdatePreview(1); }
   virtual int UpdatePreview(int on);
-  TYRNMapArea* CreateGenerationArea() override;
+  // A grid lays its lattice over the area as it stands, PIXEL or not.
+  int TurnsPixelGroundOver() const override { return 0; }
   int CommonSerialize(PTNSubTree* tree) const override;
   int CommonDeserialize(const PTNSubTree* tree) override;
   int SetFromQuickStyle(TYRNObject* quickStyle, int sendEvent) override;

@@ -53,6 +53,17 @@ std::string Grouped(double whole, char separator) {
   return out;
 }
 
+void AddRecord(SRDHeadingList* list, SRDHeadingRecord record, const std::string& text, int has, double angle, int parts,
+               int split, int special) {
+  record.text = text;
+  record.hasText = has;
+  record.angle = angle;
+  record.parts = parts;
+  record.split = split;
+  record.special = special;
+  list->push_back(record);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- texts
@@ -282,17 +293,11 @@ void SRDGrid::AddHeadingParts(SRDHeadingList* list, const GDBVertex& position, c
                               const std::string& leading, const std::string& principal, int hasPrincipal, int g,
                               int split, int special, int kind) const {
   const double angle = g >= 2 ? (kind == 2 ? kHalfPi : kind == 3 ? -kHalfPi : 0.0) : 0.0;
+  SRDHeadingRecord base;
+  base.kind = kind;
+  base.position = position;
   auto add = [&](const std::string& text, int has, int parts, int isSpecial) {
-    SRDHeadingRecord record;
-    record.kind = kind;
-    record.position = position;
-    record.text = text;
-    record.hasText = has;
-    record.angle = angle;
-    record.parts = parts;
-    record.split = split;
-    record.special = isSpecial;
-    list->push_back(record);
+    AddRecord(list, base, text, has, angle, parts, split, isSpecial);
   };
   const int leadingZero = !leading.empty() && leading[0] == '0';
   const int format = geoPapFormat;
@@ -313,14 +318,7 @@ void SRDGrid::AddLabelParts(SRDHeadingList* list, const SRDHeadingRecord& label,
                             int split) const {
   const double angle = label.kind == 5 ? -kHalfPi : 0.0;
   auto add = [&](const std::string& text, int has, int parts, int isSpecial) {
-    SRDHeadingRecord record = label;
-    record.text = text;
-    record.hasText = has;
-    record.angle = angle;
-    record.parts = parts;
-    record.split = split;
-    record.special = isSpecial;
-    list->push_back(record);
+    AddRecord(list, label, text, has, angle, parts, split, isSpecial);
   };
   const int format = geoPapFormatLabel;
   const int leadingZero = !leading.empty() && leading[0] == '0';

@@ -488,7 +488,7 @@ TYRNMapArea* SRDObject::CreateGenerationArea() {
   applyArea->GetPaperPosition(&paperX, &paperY);
   ANCRect ground = applyArea->GetGroundRect();
   const char* projection = applyArea->GetProjectionString();
-  const int pixel = projection && !strncasecmp(projection, "PIXEL", 5);
+  const int pixel = TurnsPixelGroundOver() && projection && !strncasecmp(projection, "PIXEL", 5);
   if (pixel) std::swap(ground.y0, ground.y1);
   const double scale = std::fabs(elementScale) >= kTiny ? elementScale : applyArea->GetScale();
   auto* area = new TYRNMapArea(map, paperX, paperY, 0, 0, ground.x0, ground.y0, ground.x1, ground.y1, scale,

@@ -161,7 +161,10 @@ class ZYQ_API SRDObject : public TYRNFactoryBuilder {
   void SetGenerationLayer(TYRNMapLayer* layer);
   void SetGenerationArea(TYRNMapArea* area);
   TYRNMapLayer* CreateGenerationLayer(TYRNMapArea* area);
-  virtual TYRNMapArea* CreateGenerationArea();
+  TYRNMapArea* CreateGenerationArea();
+  // Whether the generation area of a PIXEL area turns its rows over (and
+  // takes no projection), as raster-like elements need.
+  virtual int TurnsPixelGroundOver() const { return 1; }
   virtual int32_t GetGenerationAreaPriorityOffset() const { return 10; }
   std::string GetGenerationAreaName() const;
   std::string GetGenerationLayerName() const;
