@@ -49,8 +49,8 @@ struct Sheet {
     Settle();
   }
   SRDGrid* AddGrid() {
-    auto* surround = dynamic_cast<SRDSurround*>(area->GetSurround() ? area->GetSurround()
-                                                                     : area->CreateNewSurround(nullptr, 1));
+    auto* surround =
+        dynamic_cast<SRDSurround*>(area->GetSurround() ? area->GetSurround() : area->CreateNewSurround(nullptr, 1));
     auto* grid = new SRDGrid(surround, "Grid", nullptr, 2, 2, 2, 4);
     surround->AddSurroundElement(grid);
     grid->SetKeepWidthHeightEqual(0);
