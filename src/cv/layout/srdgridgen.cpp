@@ -109,11 +109,12 @@ GDBVertex SRDGrid::ComputeFirstLine(const SRDGridRect& rect, double* r, double* 
       // Whole steps at once, then the last ones one by one.
       const double k = std::floor((v - edge) / step) - 1;
       if (k > 0) v -= k * step;
-      while (v - step > edge && !Equal(v - step, edge)) v -= step;
+      // A step below the value's precision moves nothing: a few tries.
+      for (int tries = 0; tries < 8 && v - step > edge && !Equal(v - step, edge); ++tries) v -= step;
     } else if (v < edge) {
       const double k = std::floor((edge - v) / step) - 1;
       if (k > 0) v += k * step;
-      while (v < edge && !Equal(v, edge)) v += step;
+      for (int tries = 0; tries < 8 && v < edge && !Equal(v, edge); ++tries) v += step;
     }
     return v;
   };
@@ -433,7 +434,9 @@ SRDHeadingList SRDGrid::MakeGraticuleBand(const SRDGridRect& r, double rowSpacin
   GDBVertex first = ComputeFirstLine(r, &rowSpacing, &columnSpacing);
   auto positions = [](double start, double spacing, double low, double high) {
     std::vector<double> at{low};
-    for (double v = start; Below(v, high) && at.size() < static_cast<size_t>(kMostLines); v += spacing)
+    long long steps = 0;
+    for (double v = start; Below(v, high) && at.size() < static_cast<size_t>(kMostLines) && steps < 2 * kMostLines;
+         v += spacing, ++steps)
       if (v > low + kTiny) at.push_back(v);
     at.push_back(high);
     return at;

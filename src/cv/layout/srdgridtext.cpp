@@ -404,7 +404,8 @@ SRDHeadingList SRDGrid::MakeHeadings(TYRNMapArea*, const SRDGridRect& rect, cons
   };
   auto cells = [&](double start, double spacing, double low, double high) {
     std::vector<double> centres;
-    for (double t = start - spacing; below(t, high) && centres.size() <= 1001; t += spacing) {
+    int steps = 0;
+    for (double t = start - spacing; below(t, high) && centres.size() <= 1001 && steps < 2002; t += spacing, ++steps) {
       if (t + spacing <= low + kTiny) continue;
       double centre = t + spacing / 2;
       if (t < low) centre = low + (spacing + t - low) / 2;
