@@ -1,7 +1,9 @@
 // A grid of crosses with labels at n x n lattice points: its generation,
 // its regeneration after the area is dragged, and a save and load of the
 // sheet that holds it, against creating a vector layer with the same
-// number of lines.
+// number of lines. A 1000 x 1000 lattice (two million lines) is left out:
+// adding a shape to a map layer costs time that grows with the layer, so
+// the 100 x 100 case already takes most of a minute for the plain layer.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -137,9 +139,9 @@ void BM_OneLayerWithTheSameLines(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_OneLayerWithTheSameLines)->Arg(15)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridGenerates)->Arg(15)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridRegeneratesAfterADrag)->Arg(15)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLayerWithTheSameLines)->Arg(15)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridGenerates)->Arg(15)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridRegeneratesAfterADrag)->Arg(15)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SheetWithGridIsSavedAndLoaded)->Arg(15)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace grid_bench
