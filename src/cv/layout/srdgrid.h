@@ -215,6 +215,10 @@ class ZYQ_API SRDGrid : public SRDOverlayable {
   // The drawn box of a text shape from its style: four corners, turned by
   // the shape's angle.
   int MeasureText(TYRNMapVectorLayer* layer, int shapeId, GDBVertex corners[4]) const;
+  // A shape of the generation layer, written straight into its data: the
+  // grid's own shapes need none of the map layer's editing, whose end
+  // snapping looks through the whole layer for every shape. The id or -1.
+  static int WriteShape(TYRNMapVectorLayer* layer, int count, const GDBVertex* vertices, const char* key);
   // The projected flag and units label of the generation.
   void RefreshAreaUnits(TYRNMapArea* area);
   const std::string& GetAreaUnitsLabel() const { return areaUnitsLabel; }

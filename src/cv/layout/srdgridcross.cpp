@@ -300,9 +300,8 @@ int SRDGridCross::MeasureLabel(const std::string& text, GDBVertex corners[4]) {
   std::string key;
   const char* realKey = grid->GetREPStyleKey("Grid_CrossHeding", &key) ? key.c_str() : nullptr;
   if (measuringShape < 0) {
-    measuringShape = layer->AddShape(-1, 1, &at, realKey, 0);
+    measuringShape = SRDGrid::WriteShape(layer, 1, &at, realKey);
     if (measuringShape < 0) return 0;
-    if (realKey) layer->AssignRepCode(measuringShape, realKey);
   } else {
     layer->SetShapeVertices(measuringShape, 1, &at);
   }

@@ -73,6 +73,16 @@ int ClipSegment(const SRDGridRect& r, GDBVertex* a, GDBVertex* b) {
 
 }  // namespace
 
+int SRDGrid::WriteShape(TYRNMapVectorLayer* layer, int count, const GDBVertex* vertices, const char* key) {
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  if (!gdb || count < 1 || !vertices) return -1;
+  const int id = GDBCreateShape(gdb, -1);
+  if (id < 0) return -1;
+  GDBSetVertices(gdb, id, count, vertices);
+  if (key && *key) layer->AssignRepCode(id, key);
+  return id;
+}
+
 void SRDGrid::RefreshAreaUnits(TYRNMapArea* area) {
   const char* projection = area ? area->GetProjectionString() : nullptr;
   projected = projection && *projection && strncasecmp(projection, "PIXEL", 5) != 0 &&
@@ -378,7 +388,7 @@ int SRDGrid::MakeBorderLine(const SRDGridRect& r) {
   }
   const GDBVertex ring[5] = {
       {r.west, r.south, 0}, {r.east, r.south, 0}, {r.east, r.north, 0}, {r.west, r.north, 0}, {r.west, r.south, 0}};
-  return layer->AddShape(-1, 5, ring, key.empty() ? nullptr : key.c_str(), 0) >= 0;
+  return WriteShape(layer, 5, ring, key.empty() ? nullptr : key.c_str()) >= 0;
 }
 
 void SRDGrid::UpdateGraticuleLineStyle() {
@@ -416,7 +426,7 @@ SRDHeadingList SRDGrid::MakeGraticuleBand(const SRDGridRect& r, double rowSpacin
   const char* line = GetREPStyleKey("Grid_Line", &lineKey) ? lineKey.c_str() : nullptr;
   const char* fill = GetREPStyleKey("Grid_Graticule_Surface", &fillKey) ? fillKey.c_str() : nullptr;
   auto add = [&](std::vector<GDBVertex> v, const char* key) {
-    layer->AddShape(-1, static_cast<int>(v.size()), v.data(), key, 0);
+    WriteShape(layer, static_cast<int>(v.size()), v.data(), key);
   };
   add({{o.west, o.south, 0}, {o.east, o.south, 0}, {o.east, o.north, 0}, {o.west, o.north, 0}, {o.west, o.south, 0}},
       line);
@@ -616,7 +626,7 @@ int SRDGrid::CreateObjectShapes() {
       bordered = MakeBorderLine(groundRect);
     }
   }
-  for (const std::vector<GDBVertex>& l : lines) layer->AddShape(-1, static_cast<int>(l.size()), l.data(), line, 0);
+  for (const std::vector<GDBVertex>& l : lines) WriteShape(layer, static_cast<int>(l.size()), l.data(), line);
   // A drawn border or labels count as something drawn.
   if (lines.empty() && !headingList && !bordered && !labelled) return 0;
   if (!headings.empty()) PlaceHeadings(area, layer, headings, 0);

@@ -608,9 +608,8 @@ int SRDGrid::PlaceHeadings(TYRNMapArea* area, TYRNMapVectorLayer* layer, const S
       if (unitsMode == 2 && crossLabels) area->VerticesFromLatLong(&at.x, 1);
       // Geographic headings stand where their lines leave the frame.
       if (unitsMode == 2 && !crossLabels) at = OffsetHeading(at, record.kind);
-      const int id = layer->AddShape(-1, 1, &at, realKey, 0);
+      const int id = WriteShape(layer, 1, &at, realKey);
       if (id < 0) continue;
-      if (realKey) layer->AssignRepCode(id, realKey);
       layer->SetShapeText(id, record.hasText ? record.text.c_str() : "", 1);
       if (record.kind == 5 && !record.split) layer->SetShapeAngle(id, -kHalfPi);
       if (std::fabs(record.angle) >= kTiny) layer->SetShapeAngle(id, record.angle);
