@@ -77,6 +77,12 @@ struct TYRNClassificationHooks {
   void (*roiEditConfig)(TYRNObject* metaLayer);
   // The meta layer's map layer of that name, or null.
   TYRNObject* (*mapLayer)(TYRNObject* metaLayer, const char* name);
+  // The meta layer's channel names become a copy of the list (its change
+  // is announced).
+  void (*setChannelNames)(TYRNObject* metaLayer, char** names);
+  // A new classification meta layer of the area under the name, which
+  // follows the session's events.
+  TYRNObject* (*createMetaLayer)(TYRNObject* area, const char* name, int supervised, TYRNObject* session);
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNClassificationHooks* TYRNSetClassificationHooks(const TYRNClassificationHooks* hooks);

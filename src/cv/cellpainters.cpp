@@ -22,13 +22,15 @@ void TYRNColorCellPainter(WUXDrawContext* context, int, int, const XOMRect* cont
   context->FillRectangle(content->x, content->y, content->width, content->height);
 }
 
-void TYRNTickCellPainter(WUXDrawContext* context, int, int, const XOMRect* content, YXTCell_t*, int) {
+namespace {
+
+// The check mark filled in the colour; its tip reaches a pixel above the
+// cell: clip to the cell within whatever clip the caller set, and give
+// that clip back afterwards.
+void FillTick(WUXDrawContext* context, const XOMRect* content, const XOMColor& colour) {
   if (!context || !content || content->width <= 0 || content->height <= 0) return;
   WUXPoint points[5];
   TYRNTickMarkPoints(*content, points);
-  const XOMColor blue(0, 0, 255);
-  // The mark's tip reaches a pixel above the cell: clip to the cell within
-  // whatever clip the caller set, and give that clip back afterwards.
   const XOMRect before = context->GetDCAttrib()->clip;
   XOMRect clip = *content;
   if (context->GetDCAttrib()->HasClip()) {
@@ -38,7 +40,17 @@ void TYRNTickCellPainter(WUXDrawContext* context, int, int, const XOMRect* conte
     if (x2 <= x1 || y2 <= y1) return;
     clip = XOMRect(x1, y1, x2 - x1, y2 - y1);
   }
-  context->Change(wuxDrawColor, &blue, wuxDrawFunction, WUXDrawCopy, wuxClipRect, &clip, wuxEnd);
+  context->Change(wuxDrawColor, &colour, wuxDrawFunction, WUXDrawCopy, wuxClipRect, &clip, wuxEnd);
   context->FillPolygon(points, 5);
   context->Change(wuxClipRect, &before, wuxEnd);
+}
+
+}  // namespace
+
+void TYRNTickCellPainter(WUXDrawContext* context, int, int, const XOMRect* content, YXTCell_t*, int) {
+  FillTick(context, content, XOMColor(0, 0, 255));
+}
+
+void TYRNColorTickCellPainter(WUXDrawContext* context, int, int, const XOMRect* content, YXTCell_t* cell, int) {
+  FillTick(context, content, cell && cell->foreground ? *cell->foreground : XOMColor(255, 255, 0));
 }

@@ -15,6 +15,9 @@ ZYQ_API void TYRNColorCellPainter(WUXDrawContext* context, int column, int row, 
 // A blue check mark in the middle of the cell, clipped to it.
 ZYQ_API void TYRNTickCellPainter(WUXDrawContext* context, int column, int row, const XOMRect* content, YXTCell_t* cell,
                                  int highlighted);
+// The same check mark in the cell's foreground colour, yellow without one.
+ZYQ_API void TYRNColorTickCellPainter(WUXDrawContext* context, int column, int row, const XOMRect* content,
+                                      YXTCell_t* cell, int highlighted);
 // The five corners of the check mark that fits the rectangle (the last
 // closes the outline): with a the smaller side and x0 centring 1.3 a.
 ZYQ_API void TYRNTickMarkPoints(const XOMRect& rect, WUXPoint points[5]);

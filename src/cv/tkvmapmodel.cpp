@@ -61,6 +61,7 @@
 #include "cv/sigcalc.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
+#include "cv/trainp.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/viewzoomer.h"
@@ -357,6 +358,7 @@ void TKVAppInstallMapModel() {
   // lists learn of sessions from the start.
   SupervisedClassProcess::RegisterClass();
   TYRNInstallSessionHooks();
+  RegisterTrainingPanelScriptClass();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }
