@@ -44,7 +44,9 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/drawstyleset.h"
 #include "cv/session.h"
+#include "cv/sessionevents.h"
 #include "cv/sigcalc.h"
+#include "guitestsupport.h"
 #include "cv/sigobject.h"
 #include "cv/viewercommands.h"
 #include "gearkit/wuevents.h"
@@ -80,7 +82,11 @@ struct Editor {
   ClassChoice* panel = nullptr;
 
   bool Start(const TempDir& dir, const char* trainingDescription = nullptr) {
-    const std::string path = dir.file("scene.zyq");
+    return StartIn(dir, dir.path(), trainingDescription);
+  }
+  // The program works in the first folder, the file is in the second.
+  bool StartIn(const TempDir& work, const std::string& folder, const char* trainingDescription = nullptr) {
+    const std::string path = folder + "/scene.zyq";
     ALLRegister();
     FILE* made = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kWidth, kHeight, 5, 1, "BAND");
     if (!made) return false;
@@ -100,7 +106,7 @@ struct Editor {
       GDBChanDescIO(made, 1, 4, text);
     }
     GDBClose(made);
-    if (!programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path)) return false;
+    if (!programstart::StartLikeTheProgram(work, "DefaultEnhancement: 1\n", path)) return false;
     rgb = programstart::ShownRGBLayer();
     if (!rgb) return false;
     project = ViewerProject();
@@ -552,5 +558,86 @@ TEST(TrainingPanel, ClassificationPreview) {
     EXPECT_STREQ(e.result->GetDescription(), "Output");
     EXPECT_EQ(e.Sensitive("TrainSiteMI"), 0);
   });
+}
+
+// A session's two painted classes, previewed by minimum distance and
+// maximum likelihood, saved with Save & Close, read back from the file by
+// a process of its own.
+TEST(TrainingPanel, SaveAndCloseAndReadBack) {
+  // The case runs again from its start in the process of its own: the
+  // folder it is to use comes with the environment.
+  TempDir dir;
+  if (!getenv("TRAINP_SCENE_FOLDER")) setenv("TRAINP_SCENE_FOLDER", dir.path().c_str(), 1);
+  const std::string folder = getenv("TRAINP_SCENE_FOLDER");
+  IN_FRESH_PROCESS([&] {
+    Editor e;
+    TempDir work(folder.c_str());
+    ASSERT_TRUE(e.StartIn(work, folder));
+    if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
+    TYRNClassInfo* dark = e.AddClass(1, XOMColor(255, 0, 0));
+    TYRNClassInfo* bright = e.AddClass(2, XOMColor(0, 0, 255));
+    dark->SetName("Shadow", 1);
+    bright->SetName("Roofs", 1);
+    auto* image = dynamic_cast<TYRNRasterLayer*>(e.panel->GetTrainingImageLayer());
+    TYRNTileLayer* tiles = image->GetTileLayerRef();
+    for (auto [c, r] : {std::pair{dark, XOMRect(1, 1, 4, 4)}, std::pair{bright, XOMRect(10, 5, 4, 4)}}) {
+      e.panel->GetTable()->HighlightClass(c, 1, 1);
+      e.Pump();
+      e.Paint(r, c->GetValue());
+      auto* stroke = new JTileModifiedEvent(tiles);
+      stroke->rect = r;
+      tiles->SendEvent(stroke);
+      e.Pump();
+    }
+    e.panel->SetPreviewAlgorithm(1);
+    e.Pump();
+    e.panel->SetPreviewAlgorithm(4);
+    e.Pump();
+    EXPECT_EQ(e.panel->GetProcess()->GetAlgorithm(), 4);
+    gAnswer = 1;
+    WUXElement* save = e.panel->FindItem("CloseAndSaveB");
+    ASSERT_NE(save, nullptr);
+    save->SendEvent(new WUXSelectEvent(save));
+    e.Pump();
+    EXPECT_FALSE(e.panel->IsWindowUp());
+    EXPECT_FALSE(e.panel->IsPreviewOn()) << "closing withdraws the preview";
+    EXPECT_TRUE(e.LastLayerIs(e.training));
+  });
+
+  OwnDispatcher dispatcher;
+  ALLRegister();
+  TYRNInstallDataAccessHooks();
+  TYRNInstallSessionHooks();
+  unsetenv("TRAINP_SCENE_FOLDER");
+  FILE* fp = GDBOpen((folder + "/scene.zyq").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  TYRNFile* file = fp2TYRNFile(fp);
+  auto* session = new TYRNSession(file, file->GetLayerRef(2, 4));
+  EXPECT_EQ(session->GetTrainingChannel(), 4);
+  EXPECT_EQ(session->GetResultChannel(), 5);
+  for (int c = 1; c <= 3; ++c) EXPECT_TRUE(session->HasInputChannel(c)) << c;
+  session->CreateClassList(nullptr, "|");
+  TYRNClassInfoList* list = session->GetClassList();
+  ASSERT_NE(list, nullptr);
+  struct Want {
+    int value;
+    const char* name;
+    XOMRect extent;
+  } wants[] = {{1, "Shadow", XOMRect(1, 1, 4, 4)}, {2, "Roofs", XOMRect(10, 5, 4, 4)}};
+  for (const Want& w : wants) {
+    TYRNClassInfo* c = list->FindClass(w.value);
+    ASSERT_NE(c, nullptr) << w.value;
+    EXPECT_STREQ(c->GetName(), w.name);
+    const XOMRect& r = c->GetTrainingExtent();
+    EXPECT_EQ(r.x, w.extent.x) << w.name;
+    EXPECT_EQ(r.y, w.extent.y) << w.name;
+    EXPECT_EQ(r.width, w.extent.width) << w.name;
+    EXPECT_EQ(r.height, w.extent.height) << w.name;
+  }
+  char text[GDB_DESCRIPTION_SIZE + 1] = {};
+  GDBChanDescIO(fp, 0, 4, text);
+  EXPECT_STREQ(text, "Classification Training Areas");
+  session->DestroyNow();
+  GDBClose(fp);
 }
 }  // namespace trainp_test
