@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@
 #include "cv/cvbase/rasterediting.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/drawstyleset.h"
+#include "cv/cvbase/scriptvalues.h"
 #include "cv/session.h"
 #include "cv/sessionevents.h"
 #include "cv/sigcalc.h"
@@ -639,5 +641,73 @@ TEST(TrainingPanel, SaveAndCloseAndReadBack) {
   EXPECT_STREQ(text, "Classification Training Areas");
   session->DestroyNow();
   GDBClose(fp);
+}
+
+// The script class and its four methods, which act without questions.
+TEST(TrainingPanel, ScriptMethods) {
+  IN_FRESH_PROCESS([] {
+    static std::vector<std::string> declared;
+    static std::map<std::string, VORNIntrinsicHandler> methods;
+    static const VORNScriptTables table{
+        [](const char* name, int) { return std::strcmp(name, "TYRNTrainingPanel") == 0 ? 7001 : 7000; },
+        [](const char*) { return 0; },
+        [](int id, int base, int, int) { declared.push_back(std::to_string(id) + " " + std::to_string(base)); },
+        [](int, const char* name, VORNIntrinsicHandler handler, const char* signature) {
+          declared.push_back(std::string(name) + " " + signature);
+          methods[name] = handler;
+        },
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
+    VORNSetScriptTables(&table);
+    RegisterTrainingPanelScriptClass();
+    RegisterTrainingPanelScriptClass();
+    EXPECT_EQ(declared, (std::vector<std::string>{"7001 7000", "DeleteSelected J", "DeleteAll J", "ClearSelected J",
+                                                  "ClearAll J"}));
+    EXPECT_TRUE(GetTYRNRegistry()->IsA("TYRNTrainingPanel", "TYRNObject"));
+
+    OwnDispatcher dispatcher;
+    TempDir dir;
+    ALLRegister();
+    TYRNInstallDataAccessHooks();
+    TYRNInstallSessionHooks();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("t.zyq").c_str(), 8, 8, 2, 1, "BAND");
+    std::vector<uint8_t> pixels(64, 0);
+    for (int i = 0; i < 16; ++i) pixels[static_cast<size_t>(i)] = 5;
+    const int training = 2;
+    GDBByteChanIO(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &training);
+    TYRNFile* file = fp2TYRNFile(fp);
+    auto* session = new TYRNSession(file, file->GetLayerRef(2, 2));
+    session->AddInputChannel(1);
+    session->SetTrainingChannel(2);
+    session->CreateClassList(nullptr, "|");
+    // The channel's pixels make the class.
+    TYRNClassInfo* five = session->GetClassList()->FindClass(5);
+    ASSERT_NE(five, nullptr);
+    auto* panel = new ClassChoice(nullptr, nullptr, session);
+    auto call = [&](const char* name) {
+      VORNNode* self = NewPointerValue(7001, 1, panel);
+      FreeValueNode(methods.at(name)(1, &self));
+      FreeValueNode(self);
+    };
+    auto value = [&](int x, int y) {
+      uint8_t v = 0;
+      GDBByteChanIOLow(fp, 0, x, y, 1, 1, &v, 1, 1, 1, &training);
+      return int(v);
+    };
+    five->GetTrainingExtent().Set(0, 0, 8, 2);
+    call("ClearAll");
+    EXPECT_EQ(value(3, 1), 0);
+    EXPECT_EQ(five->GetTrainingExtent().width, 0);
+    GDBByteChanIO(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &training);
+    five->GetTrainingExtent().Set(0, 0, 8, 2);
+    call("DeleteAll");
+    EXPECT_EQ(value(3, 1), 0);
+    EXPECT_EQ(session->GetClassList()->GetClassCount(), 0);
+    panel->DestroyNow();
+    session->DestroyNow();
+    GDBClose(fp);
+  });
 }
 }  // namespace trainp_test
