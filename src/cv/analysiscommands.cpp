@@ -365,6 +365,8 @@ const TYRNClassificationHooks* TYRNSetClassificationHooks(const TYRNClassificati
   return former;
 }
 
+const TYRNClassificationHooks* TYRNGetClassificationHooks() { return gClass; }
+
 const TYRNAnalysisHooks* TYRNSetAnalysisHooks(const TYRNAnalysisHooks* hooks) {
   const TYRNAnalysisHooks* former = gAnalysis == &gNoAnalysis ? nullptr : gAnalysis;
   gAnalysis = hooks ? hooks : &gNoAnalysis;

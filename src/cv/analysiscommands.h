@@ -86,6 +86,8 @@ struct TYRNClassificationHooks {
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNClassificationHooks* TYRNSetClassificationHooks(const TYRNClassificationHooks* hooks);
+// The table in use (all entries null when none is installed).
+ZYQ_API const TYRNClassificationHooks* TYRNGetClassificationHooks();
 
 // The kind of a classification meta layer, or -1 for any other object.
 ZYQ_API int TYRNClassMetaLayerKind(TYRNObject* object);

@@ -21,7 +21,7 @@
 
 namespace {
 
-enum { kSave = 0, kAppend = 1, kCancel = 2, kHelp = 3 };
+enum { kReportSave = 0, kReportAppend = 1, kReportCancel = 2, kReportHelp = 3 };
 
 WUXDisplay* Display() {
   TKVApp* app = GetTKVApp();
@@ -64,10 +64,10 @@ JMSSaveReport::JMSSaveReport(const char* title, const JMSReportOwner& given, con
                               SaveCB, wuxCallbackTarget, this, wuxCallbackData,
                               reinterpret_cast<void*>(intptr_t(which)), wuxEnd);
     };
-    button("SaveB", "@@Save", kSave);
-    if (allowAppend) button("AppendB", "@@Append", kAppend);
-    button("CancelB", "@@Cancel", kCancel);
-    button("HelpB", "@@Help", kHelp);
+    button("SaveB", "@@Save", kReportSave);
+    if (allowAppend) button("AppendB", "@@Append", kReportAppend);
+    button("CancelB", "@@Cancel", kReportCancel);
+    button("HelpB", "@@Help", kReportHelp);
     auto* label = new WUXLabel(window, "SaveReportFileL", wuxText, "@SRA-ReportFileLabelL:Report File:", wuxEnd);
     nameField = new WUXTextField(window, "SaveReportFileTF", wuxWidthInChars, 32, wuxLeftAttach, label, wuxEnd);
     auto* browse = new WUXButton(window, "ReportFileBowseB", wuxText, "@SaveReport-Bowse:Browse ...", wuxLeftAttach,
@@ -142,13 +142,13 @@ int JMSSaveReport::SaveReport(int append) {
 void JMSSaveReport::SaveCB(XOMEvent* event) {
   auto* self = static_cast<JMSSaveReport*>(event->GetTarget());
   switch (static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
-    case kSave:
+    case kReportSave:
       self->SaveReport(0);
       break;
-    case kAppend:
+    case kReportAppend:
       self->SaveReport(1);
       break;
-    case kCancel:
+    case kReportCancel:
       if (self->window) self->window->Popdown();
       break;
     default:

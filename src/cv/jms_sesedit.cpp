@@ -52,16 +52,10 @@ namespace {
 TYRNSessionEditPanel* gPanel = nullptr;
 TYRNClassifyPanelOpener gClassifyOpener = nullptr;
 
-const XOMColor kBlue(0, 0, 255), kGreen(0, 255, 0), kRed(255, 0, 0), kBlack(0, 0, 0);
-const XOMColor kOrange(255, 155, 0), kMagenta(255, 0, 255);
+const XOMColor kSesEditBlue(0, 0, 255), kSesEditGreen(0, 255, 0), kSesEditRed(255, 0, 0), kSesEditBlack(0, 0, 0);
+const XOMColor kSesEditOrange(255, 155, 0), kSesEditMagenta(255, 0, 255);
 
-enum Button { kAccept, kReset, kCancel, kSessions, kHelp, kAddLayer };
-
-const TYRNClassificationHooks* ClassHooks() {
-  const TYRNClassificationHooks* hooks = TYRNSetClassificationHooks(nullptr);
-  TYRNSetClassificationHooks(hooks);
-  return hooks;
-}
+enum Button { kSesEditAccept, kSesEditReset, kSesEditCancel, kSesEditSessions, kSesEditHelp, kSesEditAddLayer };
 
 // The cross on a channel that cannot be an input: the training channel's
 // orange, the result channel's magenta, one line of each on a channel
@@ -69,8 +63,8 @@ const TYRNClassificationHooks* ClassHooks() {
 void CrossPainter(WUXDrawContext* context, int, int, const XOMRect* content, YXTCell_t* cell, int) {
   if (!context || !content || !cell) return;
   const int kind = static_cast<int>(reinterpret_cast<intptr_t>(cell->userData));
-  const XOMColor& first = kind & 1 ? kOrange : kMagenta;
-  const XOMColor& second = kind & 2 ? kMagenta : first;
+  const XOMColor& first = kind & 1 ? kSesEditOrange : kSesEditMagenta;
+  const XOMColor& second = kind & 2 ? kSesEditMagenta : first;
   const int x0 = content->x, y0 = content->y, x1 = content->x + content->width - 1,
             y1 = content->y + content->height - 1;
   context->Change(wuxDrawColor, &first, wuxLineWidth, 2, wuxDrawFunction, WUXDrawCopy, wuxEnd);
@@ -147,17 +141,17 @@ void TYRNSessionEditPanel::Build() {
                                    wuxCallbackFunction, ButtonCB, wuxCallbackTarget, this, wuxCallbackData, data,
                                    wuxEnd);
   };
-  acceptButton = button("AcceptB", "@@Accept", nullptr, kAccept);
-  resetButton = button("ResetB", "@@Reset", "@ms_seResetHint:Reset configuration", kReset);
-  button("CancelB", "@@Cancel", nullptr, kCancel);
-  button("SessionB", "@ms_se:Sessions...", "@ms_sesesHint:Choose different session", kSessions);
-  button("SelectHelpB", "@@Help", nullptr, kHelp);
+  acceptButton = button("AcceptB", "@@Accept", nullptr, kSesEditAccept);
+  resetButton = button("ResetB", "@@Reset", "@ms_seResetHint:Reset configuration", kSesEditReset);
+  button("CancelB", "@@Cancel", nullptr, kSesEditCancel);
+  button("SessionB", "@ms_se:Sessions...", "@ms_sesesHint:Choose different session", kSesEditSessions);
+  button("SelectHelpB", "@@Help", nullptr, kSesEditHelp);
   auto* label = new WUXLabel(window, "SesEditDescL", wuxText, "@DescriptionL:Description:", wuxEnd);
   descriptionField = new WUXTextField(window, "SesEditTextF", wuxWidthInChars, 80, wuxLeftAttach, label, wuxEnd);
   descriptionField->AddCallback(WUXValueChangedEvent::Code, DescriptionCB, EvImmediate, this, nullptr);
   auto* add = new WUXButton(window, "AddLayerB", wuxText, "@ms_sesaddlayer:Add Layer...", wuxLeftAttach,
                             descriptionField, wuxEnd);
-  add->AddCallback(WUXSelectEvent::Code, ButtonCB, EvUrgent, this, reinterpret_cast<void*>(intptr_t(kAddLayer)));
+  add->AddCallback(WUXSelectEvent::Code, ButtonCB, EvUrgent, this, reinterpret_cast<void*>(intptr_t(kSesEditAddLayer)));
   table = new YXTTable(window, "SesEditTable", wuxTopAttach, label, wuxRightStretch, 1, wuxBottomStretch, 1, wuxEnd);
   table->SetDefaultCellValues(wuxIsEditable, 0, wuxEnd);
   table->AddCallback(YXTTableDataFetchEvent::Code, FetchCB, EvImmediate, this, nullptr);
@@ -315,7 +309,7 @@ void TYRNSessionEditPanel::Accept() {
     TYRNMapLayerPort* port = mapLayer ? mapLayer->FindPort("PCTImage") : nullptr;
     auto* image = port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
     WatchMetaLayer(nullptr);
-    const TYRNClassificationHooks* hooks = ClassHooks();
+    const TYRNClassificationHooks* hooks = TYRNGetClassificationHooks();
     if (hooks && hooks->deleteMetaLayer) hooks->deleteMetaLayer(meta);
     if (TYRNSession* fresh = fileObject && image ? TYRNSession::OpenForLayer(fileObject, image) : nullptr) {
       session = fresh;
@@ -420,7 +414,7 @@ void TYRNSessionEditPanel::MapAreaAddedCB(XOMEvent* event) {
 }
 
 void TYRNSessionEditPanel::FinishMetaLayer(TYRNMap* map, TYRNMapArea* area) {
-  const TYRNClassificationHooks* hooks = ClassHooks();
+  const TYRNClassificationHooks* hooks = TYRNGetClassificationHooks();
   TYRNObject* meta = hooks && hooks->createMetaLayer
                          ? hooks->createMetaLayer(area, "Classification MetaLayer", supervised, session)
                          : nullptr;
@@ -474,7 +468,7 @@ void TYRNSessionEditPanel::BuildMetaLayers(TYRNMap* map, TYRNMapArea* area) {
       trainingMapLayer = training;
       names = PrependName(names, "Training Channel");
     }
-  const TYRNClassificationHooks* hooks = ClassHooks();
+  const TYRNClassificationHooks* hooks = TYRNGetClassificationHooks();
   if (metaLayer && hooks && hooks->setChannelNames) hooks->setChannelNames(metaLayer, names);
   DestroyStringList(names);
 }
@@ -518,17 +512,17 @@ void TYRNSessionEditPanel::PanelEventCB(XOMEvent* event) {
 void TYRNSessionEditPanel::ButtonCB(XOMEvent* event) {
   auto* self = static_cast<TYRNSessionEditPanel*>(event->GetTarget());
   switch (static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
-    case kAccept:
+    case kSesEditAccept:
       self->Accept();
       break;
-    case kReset:
+    case kSesEditReset:
       self->Reset();
       break;
-    case kCancel:
+    case kSesEditCancel:
       self->SendEvent(new WPopdownEvent(self));
       break;
-    case kSessions: {
-      const TYRNClassificationHooks* hooks = ClassHooks();
+    case kSesEditSessions: {
+      const TYRNClassificationHooks* hooks = TYRNGetClassificationHooks();
       if (hooks && hooks->selectSession && self->fileObject) hooks->selectSession(self->fileObject, self->supervised);
       if (TYRNObject* meta = self->metaLayer) {
         if (hooks && hooks->deleteMetaLayer) hooks->deleteMetaLayer(meta);
@@ -537,10 +531,10 @@ void TYRNSessionEditPanel::ButtonCB(XOMEvent* event) {
       }
       break;
     }
-    case kHelp:
+    case kSesEditHelp:
       ::DebugOver(1, "<TYRNSessionEditPanel> help topic Vezide_Rozezi|Session_Configuration_Panel\n");
       break;
-    case kAddLayer:
+    case kSesEditAddLayer:
       ::DebugOver(1, "<TYRNSessionEditPanel::AddLayerCB>\n");
       break;
     default:
@@ -585,11 +579,11 @@ void TYRNSessionEditPanel::FetchCB(XOMEvent* event) {
   if (fetch->firstColumn == -1) {
     for (int r = std::max(fetch->firstRow, 0); r <= fetch->lastRow && r < count; ++r) {
       std::snprintf(text, sizeof text, "%d", r + 1);
-      t->SetCellValues(-1, r, wuxText, text, wuxForeground, &kBlue, wuxEnd);
+      t->SetCellValues(-1, r, wuxText, text, wuxForeground, &kSesEditBlue, wuxEnd);
     }
   }
   if (fetch->firstRow == -1) {
-    t->SetCellValues(-1, -1, wuxText, NLSLookup("@ms_SEChan:Chan"), wuxForeground, &kBlue, wuxEnd);
+    t->SetCellValues(-1, -1, wuxText, NLSLookup("@ms_SEChan:Chan"), wuxForeground, &kSesEditBlue, wuxEnd);
     for (int c = std::max(fetch->firstColumn, 0); c <= fetch->lastColumn && c < t->GetColumns(); ++c) {
       const char* title = c == kRedColumn                  ? "@ms_SEVisualRed: \nRed"
                           : c == kGreenColumn              ? "@ms_SEVisualGreen: \nGreen"
@@ -598,25 +592,25 @@ void TYRNSessionEditPanel::FetchCB(XOMEvent* event) {
                           : c == self->GetTrainingColumn() ? "@ms_SETrain:Training\nChannel"
                           : c == self->GetResultColumn()   ? "@ms_SEOutput-OutChan:Output\nChannel"
                                                            : "@ms_SEChanDesc:Channel Description";
-      t->SetCellValues(c, -1, wuxText, NLSLookup(title), wuxForeground, &kBlue, wuxEnd);
+      t->SetCellValues(c, -1, wuxText, NLSLookup(title), wuxForeground, &kSesEditBlue, wuxEnd);
     }
   }
   for (int r = std::max(fetch->firstRow, 0); r <= fetch->lastRow && r < count; ++r) {
     const ChannelRow& row = self->rows[static_cast<size_t>(r)];
     for (int c = std::max(fetch->firstColumn, 0); c <= fetch->lastColumn && c < t->GetColumns(); ++c) {
       YXTCellDrawFunction painter = nullptr;
-      const XOMColor* colour = &kBlack;
+      const XOMColor* colour = &kSesEditBlack;
       const char* value = "";
       intptr_t cross = 0;
       if (c == kRedColumn && row.red) {
         painter = TYRNColorTickCellPainter;
-        colour = &kRed;
+        colour = &kSesEditRed;
       } else if (c == kGreenColumn && row.green) {
         painter = TYRNColorTickCellPainter;
-        colour = &kGreen;
+        colour = &kSesEditGreen;
       } else if (c == kBlueColumn && row.blue) {
         painter = TYRNColorTickCellPainter;
-        colour = &kBlue;
+        colour = &kSesEditBlue;
       } else if (c == kInputColumn) {
         if (row.input) {
           painter = TYRNColorTickCellPainter;
@@ -626,10 +620,10 @@ void TYRNSessionEditPanel::FetchCB(XOMEvent* event) {
         }
       } else if (c == self->GetTrainingColumn() && row.training) {
         painter = TYRNColorTickCellPainter;
-        colour = &kOrange;
+        colour = &kSesEditOrange;
       } else if (c == self->GetResultColumn() && row.result) {
         painter = TYRNColorTickCellPainter;
-        colour = &kMagenta;
+        colour = &kSesEditMagenta;
       } else if (c == self->GetDescriptionColumn()) {
         value = row.description.c_str();
       }

@@ -324,6 +324,21 @@ void SupervisedClassProcess::ProcessRegion(TYRNTileRegion* region) {
   FILE* input = session->GetFile();
   if (!output || !input) return;
   SetProcessing(1);
+  // A run that an error cuts short still ends: a preview waiting to start
+  // waits for this end.
+  struct RunEnd {
+    SupervisedClassProcess* process;
+    bool sent = false;
+    void Send() {
+      if (sent) return;
+      sent = true;
+      process->SendEvent(new JClassProcessEndEvent(process));
+    }
+    ~RunEnd() {
+      Send();
+      process->SetProcessing(0);
+    }
+  } runEnd{this};
   SendEvent(new JClassProcessStartEvent(this));
 
   const int width = static_cast<int>(region->GetXSize());
@@ -369,7 +384,7 @@ void SupervisedClassProcess::ProcessRegion(TYRNTileRegion* region) {
       GDBClose(local);
     }
   }
-  SendEvent(new JClassProcessEndEvent(this));
+  runEnd.Send();
   TYRNResampleTileLayerFromBuffer(output, x0, y0, width, height, buffer.data(), GDB_CHAN_8U, 1, 0, 0, width, height,
                                   width, 0);
   // The classified pixels hold data; those past the image hold none, so
@@ -394,5 +409,4 @@ void SupervisedClassProcess::ProcessRegion(TYRNTileRegion* region) {
     }
     tile->SetValid(1);
   }
-  SetProcessing(0);
 }

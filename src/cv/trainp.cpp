@@ -65,66 +65,67 @@ namespace {
 
 ClassChoice* gInstance = nullptr;
 
-const char kTrainingDescription[] = "Classification Training Areas";
-const int kStripBytes = 1048576;
+const char kTrainpTrainingDescription[] = "Classification Training Areas";
+const int kTrainpStripBytes = 1048576;
 
 // The preview algorithms' menu labels, by code.
-const char* const kAlgorithmLabels[] = {"@Trainp-ShowTrain:Show Training Sites",
-                                        "@MinimumDistance:Minimum Distance",
-                                        "@@Parallelepiped",
-                                        "@Alg-Maximum_LikelihoodNullClass:Maximum Likelihood with NULL class",
-                                        "@MaximumLikelihood:Maximum Likelihood",
-                                        "@Alg-ParallelepipedMLC:Parallelepiped with MLC Tiebreaker"};
+const char* const kTrainpAlgorithmLabels[] = {"@Trainp-ShowTrain:Show Training Sites",
+                                              "@MinimumDistance:Minimum Distance",
+                                              "@@Parallelepiped",
+                                              "@Alg-Maximum_LikelihoodNullClass:Maximum Likelihood with NULL class",
+                                              "@MaximumLikelihood:Maximum Likelihood",
+                                              "@Alg-ParallelepipedMLC:Parallelepiped with MLC Tiebreaker"};
 
 // What each menu entry, pop-up entry and button does.
 enum Command {
-  kNew,
-  kImportVector,
-  kImportBitmap,
-  kImportSignature,
-  kMerge,
-  kClearSelected,
-  kClearAll,
-  kDeleteSelected,
-  kDeleteAll,
-  kSeparability,
-  kScatter,
-  kStatistics,
-  kHistogram,
-  kPreview0,
-  kSaveClose = kPreview0 + 6,
-  kSave,
-  kHelp,
-  kApplyOpacity
+  kTrainpNew,
+  kTrainpImportVector,
+  kTrainpImportBitmap,
+  kTrainpImportSignature,
+  kTrainpMerge,
+  kTrainpClearSelected,
+  kTrainpClearAll,
+  kTrainpDeleteSelected,
+  kTrainpDeleteAll,
+  kTrainpSeparability,
+  kTrainpScatter,
+  kTrainpStatistics,
+  kTrainpHistogram,
+  kTrainpPreview0,
+  kTrainpSaveClose = kTrainpPreview0 + 6,
+  kTrainpSave,
+  kTrainpHelp,
+  kTrainpApplyOpacity
 };
+
+// The busy cursor shows while any operation of the panel wants it; the
+// display keeps no count of its own.
+int gPanelBusyDepth = 0;
+void PanelBusyOn() {
+  if (gPanelBusyDepth++ == 0)
+    if (TKVApp* app = GetTKVApp()) app->SetCursor(1, 0);
+}
+void PanelBusyOff() {
+  if (gPanelBusyDepth == 0 || --gPanelBusyDepth > 0) return;
+  if (TKVApp* app = GetTKVApp()) app->SetCursor(0, 0);
+}
 
 // The busy cursor for the life of a scope, on every path out of it.
 class BusyCursor {
  public:
-  BusyCursor() {
-    if (TKVApp* app = GetTKVApp()) app->SetCursor(1, 0);
-  }
-  ~BusyCursor() {
-    if (TKVApp* app = GetTKVApp()) app->SetCursor(0, 0);
-  }
+  BusyCursor() { PanelBusyOn(); }
+  ~BusyCursor() { PanelBusyOff(); }
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-int AskYesNo(const char* question) {
+int PanelAsksYesNo(const char* question) {
   WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
   return display && display->PopupDialog(2, nullptr, question, "@@Yes|@@No", 1) == 1;
 }
 
 bool OfKind(const TYRNObject* object, const char* name) {
   return object && (object->IsA(name) || !strcasecmp(object->GetClassName(), name));
-}
-
-// The classification hooks' table, as the viewer's commands hold it.
-const TYRNClassificationHooks* ClassHooks() {
-  const TYRNClassificationHooks* hooks = TYRNSetClassificationHooks(nullptr);
-  TYRNSetClassificationHooks(hooks);
-  return hooks;
 }
 
 TYRNPCT* PCTOfPort(TYRNMapLayer* layer, int create) {
@@ -170,11 +171,14 @@ ClassChoice::ClassChoice(TYRNObject* parent, TYRNMapLayer* trainingLayer, TYRNSe
   if (classList) classList->SetRole(3);
   SyncClassPCT(trainingMapLayer);
   AddCallback(WObjectDestroyEvent::Code, SelfDestroyCB, EvImmediate, this, nullptr);
+  AddCallback(WRecomputeEvent::Code, PendingSwitchCB, EvNormal, this, nullptr);
   if (classList) SetPixelValueFromClass(classList->GetCurrentClass());
 }
 
 ClassChoice::~ClassChoice() {
   if (gInstance == this) gInstance = nullptr;
+  if (waitingForEnd) PanelBusyOff();
+  waitingForEnd = 0;
   StopProcess();
   StopWatchingApplication();
   WatchTileLayer(0);
@@ -250,22 +254,22 @@ void ClassChoice::BuildWindow() {
     return entry;
   };
   WUXMenuItem* classMenu = item(window, "ClassMI", "@@Class", -1, 'C');
-  item(classMenu, "NewMI", "@@New", kNew);
+  item(classMenu, "NewMI", "@@New", kTrainpNew);
   WUXMenuItem* import = item(classMenu, "ImportMI", "@@Import", -1);
-  item(import, "VectorMI", "@@Vector(s)", kImportVector);
-  item(import, "BitmapMI", "@@Bitmap(s)", kImportBitmap);
-  item(import, "SignatureMI", "@@Signature", kImportSignature);
-  item(classMenu, "MergeMI", "@@Merge", kMerge);
+  item(import, "VectorMI", "@@Vector(s)", kTrainpImportVector);
+  item(import, "BitmapMI", "@@Bitmap(s)", kTrainpImportBitmap);
+  item(import, "SignatureMI", "@@Signature", kTrainpImportSignature);
+  item(classMenu, "MergeMI", "@@Merge", kTrainpMerge);
   WUXMenuItem* edit = item(window, "EditMI", "@@Edit", -1, 'E');
-  item(edit, "ClearSelectedMI", "@ClearSelected:Clear selected", kClearSelected);
-  item(edit, "ClearAllMI", "@Clearall:Clear all", kClearAll);
-  item(edit, "DeleteSelectedMI", "@DeleteSelected:Delete Selected", kDeleteSelected);
-  item(edit, "DeleteMI", "@DeleteAll:Delete All", kDeleteAll);
+  item(edit, "ClearSelectedMI", "@ClearSelected:Clear selected", kTrainpClearSelected);
+  item(edit, "ClearAllMI", "@Clearall:Clear all", kTrainpClearAll);
+  item(edit, "DeleteSelectedMI", "@DeleteSelected:Delete Selected", kTrainpDeleteSelected);
+  item(edit, "DeleteMI", "@DeleteAll:Delete All", kTrainpDeleteAll);
   WUXMenuItem* tools = item(window, "ToolsMI", "@@Tools", -1, 'T');
-  item(tools, "SigSepMI", "@SignatureSeparability:Signature Separability", kSeparability);
-  item(tools, "ScatterPlotMI", "@ScatterPlot:Scatter Plot", kScatter);
-  item(tools, "SignatureStatisticsMI", "@SignatureStatistics:Signature Statistics", kStatistics);
-  item(tools, "HistogramMI", "@@Histogram", kHistogram);
+  item(tools, "SigSepMI", "@SignatureSeparability:Signature Separability", kTrainpSeparability);
+  item(tools, "ScatterPlotMI", "@ScatterPlot:Scatter Plot", kTrainpScatter);
+  item(tools, "SignatureStatisticsMI", "@SignatureStatistics:Signature Statistics", kTrainpStatistics);
+  item(tools, "HistogramMI", "@@Histogram", kTrainpHistogram);
   WUXMenuItem* previewMenu = item(tools, "PreviewMI", "@Trainp-Preview:Classification Preview", -1);
   previewMenu->SetSensitive(0);
   const struct {
@@ -274,7 +278,7 @@ void ClassChoice::BuildWindow() {
   } kAlgorithms[] = {{"MaxLikeMI", 4},     {"MaxLikeNullMI", 3}, {"ParallelMI", 2},
                      {"ParallelMLCMI", 5}, {"MinDistMI", 1},     {"TrainSiteMI", 0}};
   for (const auto& a : kAlgorithms) {
-    WUXMenuItem* entry = item(previewMenu, a.name, kAlgorithmLabels[a.code], kPreview0 + a.code);
+    WUXMenuItem* entry = item(previewMenu, a.name, kTrainpAlgorithmLabels[a.code], kTrainpPreview0 + a.code);
     if (a.code == 0) entry->SetSensitive(0);
   }
   WUXMenuItem::EndMenuChanges();
@@ -288,22 +292,22 @@ void ClassChoice::BuildWindow() {
     return entry;
   };
   WUXPopupItem* importPopup = popupItem(popup, "ImportPI", "@@Import", -1);
-  popupItem(importPopup, "VectorPI", "@@Vector(s)", kImportVector);
-  popupItem(importPopup, "BitmapPI", "@@Bitmap(s)", kImportBitmap);
-  popupItem(importPopup, "Signature", "@@Signature", kImportSignature);
-  popupItem(popup, "ClearClassPI", "@Trainp-ClearClass:Clear class", kClearSelected);
-  popupItem(popup, "DeleteClassPI", "@Trainp-DeleteClass:Delete class", kDeleteSelected);
-  popupItem(popup, "StatisticsPI", "@@Statistics", kStatistics);
-  popupItem(popup, "HistogramPI", "@@Histogram", kHistogram);
+  popupItem(importPopup, "VectorPI", "@@Vector(s)", kTrainpImportVector);
+  popupItem(importPopup, "BitmapPI", "@@Bitmap(s)", kTrainpImportBitmap);
+  popupItem(importPopup, "Signature", "@@Signature", kTrainpImportSignature);
+  popupItem(popup, "ClearClassPI", "@Trainp-ClearClass:Clear class", kTrainpClearSelected);
+  popupItem(popup, "DeleteClassPI", "@Trainp-DeleteClass:Delete class", kTrainpDeleteSelected);
+  popupItem(popup, "StatisticsPI", "@@Statistics", kTrainpStatistics);
+  popupItem(popup, "HistogramPI", "@@Histogram", kTrainpHistogram);
 
   auto button = [this](const char* name, const char* text, int command) {
     window->AddActionButton(name, wuxText, text, wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction,
                             MenuCB, wuxCallbackTarget, this, wuxCallbackData,
                             reinterpret_cast<void*>(intptr_t(command)), wuxEnd);
   };
-  button("CloseAndSaveB", "@Save&Close:Save & Close", kSaveClose);
-  button("SaveCB", "@@Save", kSave);
-  button("HelpB", "@@Help", kHelp);
+  button("CloseAndSaveB", "@Save&Close:Save & Close", kTrainpSaveClose);
+  button("SaveCB", "@@Save", kTrainpSave);
+  button("HelpB", "@@Help", kTrainpHelp);
 
   table = new TYRNYXTClassListTable(window, "ClassChoiceYXTTable", wuxWidthInChars, 7, wuxHeightInChars, 10,
                                     wuxRightStretch, 1, wuxBottomStretch, 1, wuxEnd);
@@ -313,7 +317,7 @@ void ClassChoice::BuildWindow() {
   bottomArea = new WUXArea(window, "PixOpA", wuxTopAttach, table, wuxRightStretch, 1, wuxEnd);
   applyButton = new WUXButton(static_cast<WUXParent*>(bottomArea), "ApplyApacityButton", wuxText, "@@Apply", wuxEnd);
   applyButton->AddCallback(WUXSelectEvent::Code, MenuCB, EvNormal, this,
-                           reinterpret_cast<void*>(intptr_t(kApplyOpacity)));
+                           reinterpret_cast<void*>(intptr_t(kTrainpApplyOpacity)));
 
   window->AddCallback(WUXPopdownEvent::Code, WindowCB, EvLow, this, nullptr);
   window->AddCallback(WUXCloseRequestEvent::Code, WindowCB, EvLow, this, nullptr);
@@ -425,7 +429,7 @@ void ClassChoice::ApplyOpacity() {
   opacityGroup->SendEvent(new WUXValueChangedEvent(opacityGroup));
 }
 
-void ClassChoice::ShowScatterPlot() { OpenRegistered(kScatter); }
+void ClassChoice::ShowScatterPlot() { OpenRegistered(kTrainpScatter); }
 
 // ---------------------------------------------------------------- openers
 
@@ -444,21 +448,21 @@ std::vector<OpenerEntry>& Openers() {
 
 const char* OpenerName(int command) {
   switch (command) {
-    case kImportVector:
+    case kTrainpImportVector:
       return "VectorImport";
-    case kImportBitmap:
+    case kTrainpImportBitmap:
       return "BitmapImport";
-    case kImportSignature:
+    case kTrainpImportSignature:
       return "SignatureImport";
-    case kMerge:
+    case kTrainpMerge:
       return "ClassMerge";
-    case kSeparability:
+    case kTrainpSeparability:
       return "SignatureSeparability";
-    case kScatter:
+    case kTrainpScatter:
       return "ScatterPlot";
-    case kStatistics:
+    case kTrainpStatistics:
       return "SignatureStatistics";
-    case kHistogram:
+    case kTrainpHistogram:
       return "ClassHistogram";
     default:
       return nullptr;
@@ -502,22 +506,22 @@ void ClassChoice::UpdateSensitivity() {
   };
   for (const char* name : {"EditMI", "ToolsMI", "ClearClassPI", "DeleteClassPI", "PreviewMI"}) sensitive(name, n > 0);
   // Entries whose panels are not in the program stay insensitive.
-  sensitive("MergeMI", n > 1 && HasOpener(kMerge));
-  sensitive("VectorMI", HasOpener(kImportVector));
-  sensitive("BitmapMI", HasOpener(kImportBitmap));
-  sensitive("BitmapPI", HasOpener(kImportBitmap));
-  sensitive("SigSepMI", HasOpener(kSeparability));
-  sensitive("ScatterPlotMI", HasOpener(kScatter));
-  sensitive("SignatureStatisticsMI", HasOpener(kStatistics));
-  sensitive("StatisticsPI", HasOpener(kStatistics));
-  sensitive("HistogramMI", HasOpener(kHistogram));
-  sensitive("HistogramPI", HasOpener(kHistogram));
+  sensitive("MergeMI", n > 1 && HasOpener(kTrainpMerge));
+  sensitive("VectorMI", HasOpener(kTrainpImportVector));
+  sensitive("BitmapMI", HasOpener(kTrainpImportBitmap));
+  sensitive("BitmapPI", HasOpener(kTrainpImportBitmap));
+  sensitive("SigSepMI", HasOpener(kTrainpSeparability));
+  sensitive("ScatterPlotMI", HasOpener(kTrainpScatter));
+  sensitive("SignatureStatisticsMI", HasOpener(kTrainpStatistics));
+  sensitive("StatisticsPI", HasOpener(kTrainpStatistics));
+  sensitive("HistogramMI", HasOpener(kTrainpHistogram));
+  sensitive("HistogramPI", HasOpener(kTrainpHistogram));
   if (s > 1) {
     for (const char* name : {"SignatureMI", "VectorPI", "Signature"}) sensitive(name, 0);
   } else {
-    sensitive("SignatureMI", n > 0 && HasOpener(kImportSignature));
-    sensitive("VectorPI", HasOpener(kImportVector));
-    sensitive("Signature", HasOpener(kImportSignature));
+    sensitive("SignatureMI", n > 0 && HasOpener(kTrainpImportSignature));
+    sensitive("VectorPI", HasOpener(kTrainpImportVector));
+    sensitive("Signature", HasOpener(kTrainpImportSignature));
   }
   sensitive("TrainSiteMI", preview);
 }
@@ -576,58 +580,59 @@ void ClassChoice::MenuCB(XOMEvent* event) {
   const int command = static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData()));
   TYRNClassInfoList* list = self->classList;
   switch (command) {
-    case kNew:
+    case kTrainpNew:
       self->NewClass();
       break;
-    case kImportVector:
-    case kImportBitmap:
+    case kTrainpImportVector:
+    case kTrainpImportBitmap:
       self->CommitEdits();
       self->OpenRegistered(command);
       break;
-    case kImportSignature:
+    case kTrainpImportSignature:
       if (self->GetCurrentClassValue() >= 0) self->OpenRegistered(command);
       break;
-    case kMerge:
-    case kSeparability:
-    case kStatistics:
-    case kHistogram:
+    case kTrainpMerge:
+    case kTrainpSeparability:
+    case kTrainpStatistics:
+    case kTrainpHistogram:
       self->OpenRegistered(command);
       break;
-    case kScatter:
+    case kTrainpScatter:
       self->ShowScatterPlot();
       break;
-    case kClearSelected:
-      if (AskYesNo("@Trainp-ClearClassMsg: Clear selected classes?")) self->ClearSelectedClasses();
+    case kTrainpClearSelected:
+      if (PanelAsksYesNo("@Trainp-ClearClassMsg: Clear selected classes?")) self->ClearSelectedClasses();
       break;
-    case kClearAll:
-      if (AskYesNo("@Trainp-ClearAllMsg: Clear all classes?")) self->ClearTrainingChannel();
+    case kTrainpClearAll:
+      if (PanelAsksYesNo("@Trainp-ClearAllMsg: Clear all classes?")) self->ClearTrainingChannel();
       break;
-    case kDeleteSelected:
-      if (AskYesNo("@Trainp-DeleteClassMsg: Delete selected classes?")) {
+    case kTrainpDeleteSelected:
+      if (PanelAsksYesNo("@Trainp-DeleteClassMsg: Delete selected classes?")) {
         self->DeleteSelectedClasses();
         self->SyncClassPCT(self->trainingMapLayer);
       }
       break;
-    case kDeleteAll:
-      if (AskYesNo("@Trainp-DeleteAllMsg: Delete all classes?") && list) self->DeleteAllClasses(1);
+    case kTrainpDeleteAll:
+      if (PanelAsksYesNo("@Trainp-DeleteAllMsg: Delete all classes?") && list) self->DeleteAllClasses(1);
       break;
-    case kSaveClose:
+    case kTrainpSaveClose:
       self->SyncClassPCT(self->trainingMapLayer);
       self->Save();
       self->SendEvent(new WPopdownEvent(self));
       break;
-    case kSave:
+    case kTrainpSave:
       self->SyncClassPCT(self->trainingMapLayer);
       self->Save();
       break;
-    case kHelp:
+    case kTrainpHelp:
       ::DebugOver(1, "<ClassChoice> help topic Vezide_Rozezi|Training_Site_Editor\n");
       break;
-    case kApplyOpacity:
+    case kTrainpApplyOpacity:
       self->ApplyOpacity();
       break;
     default:
-      if (command >= kPreview0 && command < kPreview0 + 6) self->SetPreviewAlgorithm(command - kPreview0);
+      if (command >= kTrainpPreview0 && command < kTrainpPreview0 + 6)
+        self->SetPreviewAlgorithm(command - kTrainpPreview0);
       break;
   }
 }
@@ -742,6 +747,14 @@ void ClassChoice::SessionGoneCB(XOMEvent* event) {
 void ClassChoice::ProcessGoneCB(XOMEvent* event) {
   auto* self = static_cast<ClassChoice*>(event->GetTarget());
   self->process = nullptr;
+  // Gone before its run ended: the switch it was holding up goes on, once
+  // the process is through going.
+  if (self->waitingForEnd) self->SendEvent(new WRecomputeEvent(self));
+}
+
+void ClassChoice::PendingSwitchCB(XOMEvent* event) {
+  auto* self = static_cast<ClassChoice*>(event->GetTarget());
+  if (self->waitingForEnd && !self->process) self->FinishPendingSwitch();
 }
 
 void ClassChoice::SelfDestroyCB(XOMEvent* event) {
@@ -807,7 +820,7 @@ void ClassChoice::RecodeRegion(const XOMRect& given, const int* oldValues, int c
     rect.height = channelHeight;
   }
   if (rect.width <= 0 || rect.height <= 0) return;
-  const int strip = std::clamp(kStripBytes / rect.width, 1, rect.height);
+  const int strip = std::clamp(kTrainpStripBytes / rect.width, 1, rect.height);
   std::vector<uint8_t> buffer(static_cast<size_t>(strip) * static_cast<size_t>(rect.width));
   uint8_t table[256];
   for (int v = 0; v < 256; ++v) table[v] = static_cast<uint8_t>(v);
@@ -867,7 +880,7 @@ void ClassChoice::ClearTrainingChannel() {
   const int channel = session->GetTrainingChannel();
   const int width = GDBChanXSize(fp), height = GDBChanYSize(fp);
   if (width <= 0 || height <= 0) return;
-  const int strip = std::clamp(kStripBytes / width, 1, height);
+  const int strip = std::clamp(kTrainpStripBytes / width, 1, height);
   std::vector<uint8_t> zeros(static_cast<size_t>(strip) * static_cast<size_t>(width), 0);
   GDBChanFlush(fp, channel);
   for (int y0 = 0; y0 < height; y0 += strip) {
@@ -960,8 +973,8 @@ void ClassChoice::CommitEdits() {
   if (fp && channel >= 1 && channel <= GDBChanNum(fp)) {
     char text[GDB_DESCRIPTION_SIZE + 1] = {};
     GDBChanDescIO(fp, 0, channel, text);
-    if (strcasecmp(text, kTrainingDescription) != 0) {
-      std::snprintf(text, sizeof text, "%s", kTrainingDescription);
+    if (strcasecmp(text, kTrainpTrainingDescription) != 0) {
+      std::snprintf(text, sizeof text, "%s", kTrainpTrainingDescription);
       GDBChanDescIO(fp, 1, channel, text);
     }
   }
@@ -1037,7 +1050,9 @@ void ClassChoice::SetPreviewAlgorithm(int code) {
     pendingCode = code;
     process->RemoveCallback(JClassProcessEndEvent::Code, ProcessEndCB, EvAny, this, nullptr);
     process->AddCallback(JClassProcessEndEvent::Code, ProcessEndCB, EvUrgent, this, nullptr);
-    if (TKVApp* app = GetTKVApp()) app->SetCursor(1, 0);
+    // The cursor stays busy until the switch is done.
+    if (!waitingForEnd) PanelBusyOn();
+    waitingForEnd = 1;
     return;
   }
   StopProcess();
@@ -1057,11 +1072,19 @@ void ClassChoice::ProcessEndCB(XOMEvent* event) {
   auto* source = dynamic_cast<SupervisedClassProcess*>(event->GetSource());
   if (!source || !source->WasQuitRequested()) return;
   source->RemoveCallback(JClassProcessEndEvent::Code, ProcessEndCB, EvAny, self, nullptr);
-  const int code = self->pendingCode;
-  self->pendingCode = -1;
   self->StopProcess();
-  if (code >= 0) self->FinishSwitch(code);
-  if (TKVApp* app = GetTKVApp()) app->SetCursor(0, 0);
+  self->FinishPendingSwitch();
+}
+
+void ClassChoice::FinishPendingSwitch() {
+  const int code = pendingCode;
+  pendingCode = -1;
+  if (code >= 0) FinishSwitch(code);
+  if (WUXElement* entry = FindItem("TrainSiteMI")) entry->SetSensitive(preview);
+  if (waitingForEnd) {
+    waitingForEnd = 0;
+    PanelBusyOff();
+  }
 }
 
 void ClassChoice::StartClassification(TYRNSession* on, int code) {
@@ -1128,7 +1151,7 @@ void ClassChoice::ArrangePreviewLayers() {
   const char* trainingFirst[] = {"Training Channel", "RGB Slot", "Result Channel", nullptr};
   if (rgb) area->MoveLayer(rgb, nullptr, 1);
   area->MoveLayer(preview ? result : trainingMapLayer, nullptr, 1);
-  const TYRNClassificationHooks* hooks = ClassHooks();
+  const TYRNClassificationHooks* hooks = TYRNGetClassificationHooks();
   if (hooks && hooks->setChannelNames)
     hooks->setChannelNames(meta, const_cast<char**>(preview ? resultFirst : trainingFirst));
   meta->SendEvent(new WDataChangeEvent(meta));
@@ -1140,7 +1163,7 @@ void ClassChoice::SetResultDescription(TYRNMapLayer* layer) {
   if (code == 0) {
     layer->SetDescription("Output");
   } else if (code >= 1 && code <= 5) {
-    const std::string text = std::string(kAlgorithmLabels[code]) + " Preview";
+    const std::string text = std::string(kTrainpAlgorithmLabels[code]) + " Preview";
     layer->SetDescription(text.c_str());
   } else {
     layer->SetDescription("");

@@ -101,6 +101,7 @@ class ZYQ_API ClassChoice : public TYRNObject {
   void StopWatchingApplication();
   void OpenRegistered(int command);
   void FinishSwitch(int code);
+  void FinishPendingSwitch();
   int TrainingChannelUsable() const;
   TYRNObject* Project() const;
   TYRNObject* ViewWindow() const;
@@ -120,6 +121,7 @@ class ZYQ_API ClassChoice : public TYRNObject {
   static void SessionGoneCB(XOMEvent* event);
   static void ProcessGoneCB(XOMEvent* event);
   static void ProcessEndCB(XOMEvent* event);
+  static void PendingSwitchCB(XOMEvent* event);
   static void SelfDestroyCB(XOMEvent* event);
 
   int modified = 0;
@@ -142,6 +144,7 @@ class ZYQ_API ClassChoice : public TYRNObject {
   SupervisedClassProcess* process = nullptr;
   int preview = 0;
   int pendingCode = -1;
+  int waitingForEnd = 0;
   XOMObject* watchedApplication = nullptr;
   XOMObject* watchedViewer = nullptr;
   // What a merge needs of the classes merged away, taken while they exist.

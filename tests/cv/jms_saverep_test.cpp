@@ -7,8 +7,8 @@
 
 #include "../gearkit/legacyfixture.h"
 #include "classmetafixture.h"
-#include "testsupport.h"
 #include "gearkit/wuutil.h"
+#include "testsupport.h"
 #include "wux/display.h"
 #include "wux/fileselector.h"
 #include "wux/window.h"

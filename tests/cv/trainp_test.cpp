@@ -16,6 +16,8 @@
 #include "base/gdbfrmts/cml/cml.h"
 #include "base/gdbfrmts/common/sigrecord.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/vocabulary.h"
 #include "base/raster/sigclassify.h"
 #include "base/render/objects/tyrnevents.h"
@@ -42,16 +44,16 @@
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rasterediting.h"
+#include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/drawstyleset.h"
-#include "cv/cvbase/scriptvalues.h"
 #include "cv/session.h"
 #include "cv/sessionevents.h"
 #include "cv/sigcalc.h"
-#include "guitestsupport.h"
 #include "cv/sigobject.h"
 #include "cv/viewercommands.h"
 #include "gearkit/wuevents.h"
+#include "guitestsupport.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/display.h"
@@ -548,6 +550,23 @@ TEST(TrainingPanel, ClassificationPreview) {
     ASSERT_NE(e.panel->GetProcess(), nullptr);
     EXPECT_NE(e.panel->GetProcess(), running);
     EXPECT_EQ(e.panel->GetProcess()->GetAlgorithm(), 2);
+
+    // A run that an error cuts short still lets the waiting choice start.
+    running = e.panel->GetProcess();
+    running->AddCallback(
+        JClassProcessStartEvent::Code,
+        [](XOMEvent*) {
+          panel->SetPreviewAlgorithm(5);
+          IMPError(2, 1, "disk gone");
+        },
+        EvImmediate, nullptr, nullptr);
+    IMPTrapCallHere([&] { PreviewPixels(running); });
+    EXPECT_FALSE(running->IsProcessing());
+    e.Pump();
+    ASSERT_NE(e.panel->GetProcess(), nullptr);
+    EXPECT_NE(e.panel->GetProcess(), running);
+    EXPECT_EQ(e.panel->GetProcess()->GetAlgorithm(), 5);
+    EXPECT_EQ(e.Sensitive("TrainSiteMI"), 1);
 
     // Back to the training sites.
     WUXElement* sites = e.panel->FindItem("TrainSiteMI");
