@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/nls.h"
+#include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -20,6 +23,7 @@
 #include "cv/analysiscommands.h"
 #include "cv/cellpainters.h"
 #include "cv/classlist.h"
+#include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
@@ -84,6 +88,40 @@ StringList PrependName(StringList list, const char* text) {
 }
 
 void TYRNSetClassifyPanelOpener(TYRNClassifyPanelOpener opener) { gClassifyOpener = opener; }
+
+namespace {
+
+void SelectSession(TYRNObject* layerOrFile, int supervised) {
+  TYRNFile* file = nullptr;
+  TYRNLayer* key = nullptr;
+  if (auto* entry = dynamic_cast<FMGDBFile*>(layerOrFile)) {
+    FILE* fp = entry->GetGDBFile();
+    file = fp ? fp2TYRNFile(fp) : nullptr;
+    const int count = fp ? GDBChanNum(fp) : 0;
+    for (int c = 1; c <= count && file && !key; ++c) {
+      HeapList metadata(GDBMetaDataIO(fp, 0, GDB_LAYERTYPE_IMAGE, c, nullptr));
+      if (FetchAuxEntry(metadata.get(), "MS_Session_Type")) key = file->GetLayerRef(GDB_LAYERTYPE_IMAGE, c);
+    }
+    if (file && !key) key = file->GetLayerRef(2, 1);
+  } else if (auto* layer = dynamic_cast<TYRNRasterLayer*>(layerOrFile)) {
+    file = layer->GetTYRNFile();
+    key = layer;
+  }
+  if (!file || !key) return;
+  TYRNSession* session = TYRNSession::OpenForLayer(file, key);
+  if (!session) return;
+  session->SetSupervised(supervised);
+  TYRNSessionEditPanel::Open(session, supervised);
+}
+
+}  // namespace
+
+void TYRNInstallSessionEditHooks() {
+  static TYRNClassificationHooks hooks{};
+  if (const TYRNClassificationHooks* current = TYRNGetClassificationHooks(); current != &hooks) hooks = *current;
+  if (!hooks.selectSession) hooks.selectSession = SelectSession;
+  TYRNSetClassificationHooks(&hooks);
+}
 
 // ---------------------------------------------------------------- the panel
 

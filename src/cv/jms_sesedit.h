@@ -105,6 +105,12 @@ class ZYQ_API TYRNSessionEditPanel : public TYRNObject {
 // freed.
 ZYQ_API StringList PrependName(StringList list, const char* text);
 
+// Fills the viewer's classification commands' session choice: a chosen
+// channel, or a file's channel that holds a session (else its first),
+// becomes the current session and its configuration panel opens. Entries
+// already filled are kept.
+ZYQ_API void TYRNInstallSessionEditHooks();
+
 // What opens the classification panel for an unsupervised session and a
 // meta layer; registered by the classification panel's code.
 typedef void (*TYRNClassifyPanelOpener)(TYRNSession* session, TYRNObject* metaLayer);

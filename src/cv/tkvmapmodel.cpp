@@ -55,6 +55,7 @@
 #include "cv/editing/pedselection.h"
 #include "cv/editing/pedzoom.h"
 #include "cv/editing/pullicon.h"
+#include "cv/jms_sesedit.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/scriptrun.h"
 #include "cv/session.h"
@@ -359,6 +360,7 @@ void TKVAppInstallMapModel() {
   SupervisedClassProcess::RegisterClass();
   TYRNInstallSessionHooks();
   RegisterTrainingPanelScriptClass();
+  TYRNInstallSessionEditHooks();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }

@@ -11,6 +11,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "classmetafixture.h"
+#include "cv/analysiscommands.h"
 #include "cv/classlist.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
@@ -129,6 +130,29 @@ TEST(SessionEditPanel, MarkingColumnsAndValidity) {
   plain.ClickCell(TYRNSessionEditPanel::kInputColumn, -1);
   EXPECT_EQ(Inputs(plain), "III-");
   EXPECT_TRUE(plain.IsValid());
+}
+
+// The viewer's classification commands open a session on the chosen
+// channel and its configuration.
+TEST(SessionEditPanel, TheCommandsChooseTheSession) {
+  OwnDispatcher dispatcher;
+  SessionFile f(4);
+  const TYRNClassificationHooks* former = TYRNSetClassificationHooks(nullptr);
+  TYRNInstallSessionEditHooks();
+  const TYRNClassificationHooks* hooks = TYRNGetClassificationHooks();
+  ASSERT_NE(hooks->selectSession, nullptr);
+  TYRNFile* file = fp2TYRNFile(f.fp);
+  hooks->selectSession(file->GetLayerRef(2, 2), 0);
+  TYRNSessionEditPanel* panel = TYRNSessionEditPanel::GetPanel();
+  ASSERT_NE(panel, nullptr);
+  TYRNSession* session = TYRNSession::GetCurrent();
+  ASSERT_EQ(panel->GetSession(), session);
+  EXPECT_EQ(session->GetKeyLayer(), file->GetLayerRef(2, 2));
+  EXPECT_EQ(panel->IsSupervised(), 0);
+  panel->DestroyNow();
+  TYRNSession::SetCurrent(nullptr);
+  session->DestroyNow();
+  TYRNSetClassificationHooks(former);
 }
 
 TEST(SessionEditPanel, PrependName) {
