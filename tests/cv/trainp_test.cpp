@@ -47,11 +47,14 @@
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/drawstyleset.h"
+#include "cv/editing/fsmped.h"
 #include "cv/session.h"
 #include "cv/sessionevents.h"
 #include "cv/sigcalc.h"
 #include "cv/sigobject.h"
+#include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
+#include "cv/viewwindow.h"
 #include "gearkit/wuevents.h"
 #include "guitestsupport.h"
 #include "programstart.h"
@@ -246,11 +249,27 @@ TEST(TrainingPanel, SensitivitySelectionAndTeardown) {
     for (const char* name : {"SignatureMI", "VectorPI", "Signature"}) EXPECT_EQ(e.Sensitive(name), 1) << name;
     EXPECT_EQ(GetRasterEditing()->GetPixelValue(), 7.0);
 
-    // The pixel under the cursor picks its class.
+    // The cursor over a pixel of the training raster picks its class,
+    // except while a drawing or zooming mode is on.
     e.Paint(XOMRect(2, 2, 2, 2), 3);
-    EXPECT_EQ(e.panel->SelectClassAtPixel(2, 3), 1);
+    auto moveTo = [&](double column, double row) {
+      TYRNGeoref* georef = fp2TYRNFile(e.fp)->GetGeorefRef();
+      double gx = 0, gy = 0, px = 0, py = 0;
+      ASSERT_TRUE(georef->RasterToGeoref(column, row, &gx, &gy));
+      ASSERT_TRUE(e.area->GeorefToPaper(gx, gy, &px, &py));
+      ASSERT_TRUE(GetTKVApp()->SetCursorPosition(px, py));
+      e.Pump();
+    };
+    auto* viewer = dynamic_cast<TYRNViewWindow*>(e.project->GetViewWindow());
+    ASSERT_NE(viewer, nullptr);
+    viewer->GetEditMachine()->InstallModeByName("PEDBuild", 1, 1);
+    moveTo(2.5, 3.5);
+    EXPECT_EQ(e.panel->GetCurrentClassValue(), 7) << "a drawing mode keeps the class";
+    viewer->GetEditMachine()->InstallDefault();
+    moveTo(3.5, 2.5);
     EXPECT_EQ(e.panel->GetCurrentClassValue(), 3);
-    EXPECT_EQ(e.panel->SelectClassAtPixel(10, 10), 0) << "no class at a pixel of 0";
+    moveTo(10.5, 10.5);
+    EXPECT_EQ(e.panel->GetCurrentClassValue(), 3) << "no class at a pixel of 0";
 
     // The meta layer going ends the panel and frees the slot.
     e.meta->DestroyNow();
