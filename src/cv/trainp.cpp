@@ -67,6 +67,8 @@ ClassChoice* gInstance = nullptr;
 
 const char kTrainpTrainingDescription[] = "Classification Training Areas";
 const int kTrainpStripBytes = 1048576;
+// Up to this many values a recode compares rather than looks up.
+const int kTrainpFewValues = 8;
 
 // The preview algorithms' menu labels, by code.
 const char* const kTrainpAlgorithmLabels[] = {"@Trainp-ShowTrain:Show Training Sites",
@@ -141,6 +143,27 @@ TYRNPCT* PCTOfPort(TYRNMapLayer* layer, int create) {
 }
 
 TYRNMapLayer* ResultLayerOf(TYRNSession* session) { return session ? session->GetResultMapLayer() : nullptr; }
+
+// Every byte equal to from becomes to, sixteen bytes at a time through the
+// compiler's vector types (a comparison gives all ones where it matched).
+void ReplaceByte(uint8_t* p, size_t bytes, uint8_t from, uint8_t to) {
+  typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+  Bytes16 fromVector, toVector;
+  for (int k = 0; k < 16; ++k) {
+    fromVector[k] = from;
+    toVector[k] = to;
+  }
+  size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    Bytes16 w;
+    std::memcpy(&w, p + i, 16);
+    const Bytes16 match = reinterpret_cast<Bytes16>(w == fromVector);
+    w = (w & ~match) | (toVector & match);
+    std::memcpy(p + i, &w, 16);
+  }
+  for (; i < bytes; ++i)
+    if (p[i] == from) p[i] = to;
+}
 
 }  // namespace
 
@@ -833,7 +856,19 @@ void ClassChoice::RecodeRegion(const XOMRect& given, const int* oldValues, int c
     const int rows = std::min(strip, rect.y + rect.height - y0);
     const size_t bytes = static_cast<size_t>(rows) * static_cast<size_t>(rect.width);
     GDBByteChanIOLow(fp, 0, rect.x, y0, rect.width, rows, buffer.data(), rect.width, rows, 1, &channel);
-    for (size_t i = 0; i < bytes; ++i) buffer[i] = table[buffer[i]];
+    if (count <= kTrainpFewValues) {
+      // All old values go to one new value, so one compare-and-select pass
+      // per value (over a strip that stays in the cache) gives what the
+      // table gives, and it runs many bytes at a time.
+      uint8_t* p = buffer.data();
+      const uint8_t to = static_cast<uint8_t>(newValue);
+      for (int k = 0; k < count; ++k) {
+        if (oldValues[k] < 0 || oldValues[k] > 255 || oldValues[k] == newValue) continue;
+        ReplaceByte(p, bytes, static_cast<uint8_t>(oldValues[k]), to);
+      }
+    } else {
+      for (size_t i = 0; i < bytes; ++i) buffer[i] = table[buffer[i]];
+    }
     GDBByteChanIO(fp, 1, rect.x, y0, rect.width, rows, buffer.data(), rect.width, rows, 1, &channel);
     done += static_cast<int64_t>(bytes);
     if (done >= nextReport && total > 0) {

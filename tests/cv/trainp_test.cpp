@@ -738,10 +738,20 @@ TEST(TrainingPanel, ScriptMethods) {
     call("ClearAll");
     EXPECT_EQ(value(3, 1), 0);
     EXPECT_EQ(five->GetTrainingExtent().width, 0);
+    // Ten classes: more values than the recode compares one by one.
+    for (int v = 1; v <= 10; ++v) {
+      for (int x = 0; x < 8; ++x) pixels[static_cast<size_t>(((v - 1) / 4 + 4) * 8 + ((v - 1) % 4) * 2 + x % 2)] = v;
+      TYRNClassInfo* c = session->GetClassList()->FindClass(v);
+      if (!c) c = session->GetClassList()->AddClass(v, 1);
+      ASSERT_NE(c, nullptr);
+      c->GetTrainingExtent().Set(0, 4, 8, 3);
+    }
     GDBByteChanIO(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &training);
     five->GetTrainingExtent().Set(0, 0, 8, 2);
+    EXPECT_EQ(value(3, 6), 10);
     call("DeleteAll");
-    EXPECT_EQ(value(3, 1), 0);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(value(x, y), 0) << x << ", " << y;
     EXPECT_EQ(session->GetClassList()->GetClassCount(), 0);
     panel->DestroyNow();
     session->DestroyNow();
