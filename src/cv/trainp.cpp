@@ -337,6 +337,9 @@ void ClassChoice::BuildWindow() {
   table->SetSignatureColumns(1);
   table->SetFollowCurrent(1);
   table->SetClassList(classList);
+  // Wide enough for every column, and ten rows high.
+  table->ResizeToColumns(table->GetColumns());
+  table->Resize(table->GetXSize(), std::max(table->GetYSize(), 11 * std::max(table->GetCellHeight(0), 16)));
   bottomArea = new WUXArea(window, "PixOpA", wuxTopAttach, table, wuxRightStretch, 1, wuxEnd);
   applyButton = new WUXButton(static_cast<WUXParent*>(bottomArea), "ApplyApacityButton", wuxText, "@@Apply", wuxEnd);
   applyButton->AddCallback(WUXSelectEvent::Code, MenuCB, EvNormal, this,
@@ -397,8 +400,17 @@ void ClassChoice::StopWatchingApplication() {
 }
 
 void ClassChoice::Popup() {
+  const bool first = !window;
   BuildWindow();
   if (!window) return;
+  if (first && table) {
+    // Room for every column of the table and the opacity area below it.
+    int tableWidth = 0, tableHeight = 0;
+    table->GetMaximumTableSize(&tableWidth, &tableHeight);
+    const int m = WUGetSpacing();
+    const int a = bottomArea ? bottomArea->GetYSize() : 0;
+    window->Resize(std::max(window->GetXSize(), tableWidth + 3 * m), window->GetYSize() + a + m);
+  }
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
   minimumWidth = window->GetXSize();
   minimumHeight = window->GetYSize();
@@ -582,10 +594,16 @@ void ClassChoice::WindowCB(XOMEvent* event) {
     if (!w || !self->table) return;
     const int m = WUGetSpacing();
     const int a = self->bottomArea ? self->bottomArea->GetYSize() : 0;
-    int width = w->GetXSize(), height = w->GetYSize();
+    // The action buttons' row is not the panel's to lay out.
+    int width = w->GetXSize(), height = w->GetYSize() - w->GetActionRowYSize();
     bool force = false;
+    int tableWidth = 0, tableHeight = 0;
+    self->table->GetMaximumTableSize(&tableWidth, &tableHeight);
     if (width < self->minimumWidth) {
       width = self->minimumWidth;
+      force = true;
+    } else if (tableWidth > 0 && width > tableWidth + 5 * m) {
+      width = tableWidth + 5 * m;
       force = true;
     }
     if (height < self->minimumHeight) {
@@ -594,6 +612,8 @@ void ClassChoice::WindowCB(XOMEvent* event) {
       w->Resize(width, height + a);
     } else {
       self->table->Resize(width - m, std::max(1, height - a - m));
+      if (self->bottomArea && w->IsRealized())
+        self->bottomArea->Move(self->table->GetXOff(), self->table->GetYOff() + self->table->GetYSize());
     }
   }
 }
