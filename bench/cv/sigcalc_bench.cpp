@@ -32,6 +32,7 @@
 #include "cv/classlist.h"
 #include "cv/session.h"
 #include "cv/sigcalc.h"
+#include "sigwindow.h"
 
 namespace sigcalc_bench {
 
@@ -124,26 +125,10 @@ void BM_WholeFileSigClassify(benchmark::State& state) {
   Scene& scene = TheScene();
   int count = 0;
   SigRecord** sigs = scene.session->GetSignatures(&count);
-  std::vector<uint8_t> out(static_cast<size_t>(kSide) * kSide);
-  int32_t channels[kBands] = {1, 2, 3, 4};
+  std::vector<uint8_t> out;
   double total = 0;
   for (auto _ : state) {
-    CMLRegister();
-    FILE* local = GDBCreate(GDB_FORMAT_COMPRESSED_MEMORY, "Whole", kSide, kSide, 1, 1, nullptr);
-    CMLSetChanInfo(local, 1, 1, out.data(), 1, kSide, 0);
-    SigClassifyOptions o{};
-    InitSigClassifyOptions(&o);
-    o.method = 4;
-    o.inputFile = scene.fp;
-    o.channelCount = kBands;
-    o.channels = channels;
-    o.signatureCount = count;
-    o.signatures = sigs;
-    o.outputFile = local;
-    const auto start = std::chrono::steady_clock::now();
-    SigClassify(&o);
-    const double s = Seconds(start);
-    GDBClose(local);
+    const double s = TimedSigClassify(scene.fp, 4, {1, 2, 3, 4}, sigs, count, kSide, kSide, &out);
     state.SetIterationTime(s);
     total += s;
   }

@@ -37,6 +37,7 @@
 #include "cv/session.h"
 #include "cv/sigcalc.h"
 #include "cv/trainp.h"
+#include "sigwindow.h"
 
 namespace trainp_bench {
 
@@ -171,28 +172,10 @@ void BM_SigClassifyOfTheWindow(benchmark::State& state) {
   Scene& scene = TheScene();
   int count = 0;
   SigRecord** sigs = scene.session->GetSignatures(&count);
-  std::vector<uint8_t> out(static_cast<size_t>(kViewWidth) * kViewHeight);
-  int32_t channels[kBands] = {1, 2};
+  std::vector<uint8_t> out;
   double total = 0;
   for (auto _ : state) {
-    CMLRegister();
-    FILE* local = GDBCreate(GDB_FORMAT_COMPRESSED_MEMORY, "Window", kViewWidth, kViewHeight, 1, 1, nullptr);
-    CMLSetChanInfo(local, 1, 1, out.data(), 1, kViewWidth, 0);
-    ChannelWindow window{0, 0, kViewWidth, kViewHeight};
-    SigClassifyOptions o{};
-    InitSigClassifyOptions(&o);
-    o.method = 4;
-    o.inputFile = scene.fp;
-    o.inputWindow = &window;
-    o.channelCount = kBands;
-    o.channels = channels;
-    o.signatureCount = count;
-    o.signatures = sigs;
-    o.outputFile = local;
-    const auto start = std::chrono::steady_clock::now();
-    SigClassify(&o);
-    const double s = Seconds(start);
-    GDBClose(local);
+    const double s = TimedSigClassify(scene.fp, 4, {1, 2}, sigs, count, kViewWidth, kViewHeight, &out);
     state.SetIterationTime(s);
     total += s;
   }

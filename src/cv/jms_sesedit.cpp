@@ -143,6 +143,7 @@ TYRNSessionEditPanel::TYRNSessionEditPanel(TYRNSession* s, int super)
   Build();
   if (session) WatchMetaLayer(session->GetClassMetaLayer());
   if (fileObject) fileObject->AddCallback(JDataMappingEvent::Code, FileModifiedCB, EvUrgent, this, nullptr);
+  if (session) session->AddCallback(WObjectDestroyEvent::Code, SessionGoneCB, EvImmediate, this, nullptr);
   AddCallback(WPopupEvent::Code, PanelEventCB, EvUrgent, this, nullptr);
   AddCallback(WPopdownEvent::Code, PanelEventCB, EvLow, this, nullptr);
 }
@@ -152,6 +153,7 @@ TYRNSessionEditPanel::~TYRNSessionEditPanel() {
   if (fileObject) fileObject->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (metaLayer) metaLayer->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (waitingMap) waitingMap->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (session) session->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (window) {
     window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     window->DestroyNow();
@@ -350,10 +352,13 @@ void TYRNSessionEditPanel::Accept() {
     const TYRNClassificationHooks* hooks = TYRNGetClassificationHooks();
     if (hooks && hooks->deleteMetaLayer) hooks->deleteMetaLayer(meta);
     if (TYRNSession* fresh = fileObject && image ? TYRNSession::OpenForLayer(fileObject, image) : nullptr) {
+      // The former session went with the new one's making.
       session = fresh;
+      session->AddCallback(WObjectDestroyEvent::Code, SessionGoneCB, EvImmediate, this, nullptr);
       session->SetSupervised(wasSupervised);
     }
   }
+  if (!session) return;
   if (!session->GetClassList()) session->CreateClassList(nullptr, "|");
   ApplyToSession();
   BuildMap();
@@ -561,6 +566,8 @@ void TYRNSessionEditPanel::ButtonCB(XOMEvent* event) {
       break;
     case kSesEditSessions: {
       const TYRNClassificationHooks* hooks = TYRNGetClassificationHooks();
+      // The panel for the chosen session is a new one; this one goes.
+      if (gPanel == self) gPanel = nullptr;
       if (hooks && hooks->selectSession && self->fileObject) hooks->selectSession(self->fileObject, self->supervised);
       if (TYRNObject* meta = self->metaLayer) {
         if (hooks && hooks->deleteMetaLayer) hooks->deleteMetaLayer(meta);
@@ -578,6 +585,11 @@ void TYRNSessionEditPanel::ButtonCB(XOMEvent* event) {
     default:
       break;
   }
+}
+
+void TYRNSessionEditPanel::SessionGoneCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNSessionEditPanel*>(event->GetTarget());
+  self->session = nullptr;
 }
 
 void TYRNSessionEditPanel::DescriptionCB(XOMEvent* event) {

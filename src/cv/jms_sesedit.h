@@ -77,6 +77,7 @@ class ZYQ_API TYRNSessionEditPanel : public TYRNObject {
   static void PanelEventCB(XOMEvent* event);
   static void ButtonCB(XOMEvent* event);
   static void DescriptionCB(XOMEvent* event);
+  static void SessionGoneCB(XOMEvent* event);
   static void FetchCB(XOMEvent* event);
   static void CellClickCB(XOMEvent* event);
   static void FileModifiedCB(XOMEvent* event);

@@ -33,6 +33,7 @@
 #include "cv/tkvapp.h"
 #include "guitestsupport.h"
 #include "testsupport.h"
+#include "wholeclassify.h"
 
 namespace sigcalc_test {
 
@@ -237,26 +238,7 @@ class ProcessTest : public ::testing::Test {
   }
   // One whole-image classification of the file.
   static std::vector<uint8_t> Whole(SessionFile& f, int method) {
-    int count = 0;
-    SigRecord** sigs = f.session->GetSignatures(&count);
-    std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight, 0);
-    CMLRegister();
-    FILE* local = GDBCreate(GDB_FORMAT_COMPRESSED_MEMORY, "Whole", kWidth, kHeight, 1, 1, nullptr);
-    CMLSetChanInfo(local, 1, 1, out.data(), 1, kWidth, 0);
-    SigClassifyOptions o{};
-    InitSigClassifyOptions(&o);
-    int32_t channels[2] = {1, 2};
-    o.method = method;
-    o.inputFile = f.fp;
-    o.channelCount = 2;
-    o.channels = channels;
-    o.signatureCount = count;
-    o.signatures = sigs;
-    o.outputFile = local;
-    EXPECT_EQ(SigClassify(&o), 1);
-    GDBClose(local);
-    delete[] sigs;
-    return out;
+    return ClassifyWholeImage(f.fp, f.session, method, {1, 2}, kWidth, kHeight);
   }
   OwnDispatcher dispatcher;
 };

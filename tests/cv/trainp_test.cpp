@@ -59,6 +59,7 @@
 #include "guitestsupport.h"
 #include "programstart.h"
 #include "testsupport.h"
+#include "wholeclassify.h"
 #include "wux/display.h"
 #include "wux/element.h"
 #include "wux/window.h"
@@ -449,28 +450,8 @@ TEST(TrainingPanel, DescriptionCaseAndQuestionsAnsweredNo) {
   });
 }
 
-// The whole image classified by the method with the session's signatures.
 std::vector<uint8_t> WholeImage(Editor& e, int method) {
-  int count = 0;
-  SigRecord** sigs = e.session->GetSignatures(&count);
-  std::vector<uint8_t> out(static_cast<size_t>(kWidth) * kHeight, 0);
-  CMLRegister();
-  FILE* local = GDBCreate(GDB_FORMAT_COMPRESSED_MEMORY, "Whole", kWidth, kHeight, 1, 1, nullptr);
-  CMLSetChanInfo(local, 1, 1, out.data(), 1, kWidth, 0);
-  SigClassifyOptions o{};
-  InitSigClassifyOptions(&o);
-  int32_t channels[3] = {1, 2, 3};
-  o.method = method;
-  o.inputFile = e.fp;
-  o.channelCount = 3;
-  o.channels = channels;
-  o.signatureCount = count;
-  o.signatures = sigs;
-  o.outputFile = local;
-  EXPECT_EQ(SigClassify(&o), 1);
-  GDBClose(local);
-  delete[] sigs;
-  return out;
+  return ClassifyWholeImage(e.fp, e.session, method, {1, 2, 3}, kWidth, kHeight);
 }
 
 // The preview's pixels through its process, as the renderer would ask.
