@@ -40,10 +40,6 @@ namespace {
 
 const int kSide = 4000, kBands = 4, kClasses = 16, kTile = 256, kBlock = 250;
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Four bands whose values depend on the block's class plus a ripple, and
 // a training channel with a 40 x 40 site in each of the 4 x 4 blocks of
 // 1,000 pixels.
@@ -98,21 +94,7 @@ void BM_ProcessEveryTile(benchmark::State& state) {
   Scene& scene = TheScene();
   double total = 0;
   for (auto _ : state) {
-    TYRNGeoref* g = new TYRNGeoref(nullptr, "G");
-    g->SetXYSize(kSide, kSide);
-    auto* layer = new TYRNTileLayer(nullptr, "Result", g, 1, 3, 0, kTile, kTile);
-    g->DestroyNow();
-    scene.process->AddOutputLayer(layer, 0);
-    const auto start = std::chrono::steady_clock::now();
-    for (int row = 0; row < layer->GetNumRows(); ++row)
-      for (int col = 0; col < layer->GetNumCols(); ++col) {
-        XOMRect tile(col, row, 1, 1);
-        layer->GetTileRegion(&tile, 1, nullptr, 0, 1)->DestroyNow();
-      }
-    const double s = Seconds(start);
-    benchmark::DoNotOptimize(layer->GetValue(kSide - 1, kSide - 1, nullptr));
-    scene.process->RemoveOutputLayer(0);
-    layer->DestroyNow();
+    const double s = TimedProcessRegions(scene.process, kSide, kTile, {});
     state.SetIterationTime(s);
     total += s;
   }

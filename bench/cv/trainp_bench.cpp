@@ -148,18 +148,8 @@ void BM_PreviewOfAView(benchmark::State& state) {
   scene.process->UpdateOptions();
   double total = 0;
   for (auto _ : state) {
-    TYRNGeoref* g = new TYRNGeoref(nullptr, "G");
-    g->SetXYSize(kSide, kSide);
-    auto* layer = new TYRNTileLayer(nullptr, "Preview", g, 1, 3, 0, kTile, kTile);
-    g->DestroyNow();
-    scene.process->AddOutputLayer(layer, 0);
-    XOMRect view(0, 0, kViewWidth / kTile, kViewHeight / kTile);
-    const auto start = std::chrono::steady_clock::now();
-    layer->GetTileRegion(&view, 1, nullptr, 0, 1)->DestroyNow();
-    const double s = Seconds(start);
-    benchmark::DoNotOptimize(layer->GetValue(kViewWidth - 1, kViewHeight - 1, nullptr));
-    scene.process->RemoveOutputLayer(0);
-    layer->DestroyNow();
+    const double s =
+        TimedProcessRegions(scene.process, kSide, kTile, {XOMRect(0, 0, kViewWidth / kTile, kViewHeight / kTile)});
     state.SetIterationTime(s);
     total += s;
   }
