@@ -545,6 +545,20 @@ void TYRNSessionEditPanel::PanelEventCB(XOMEvent* event) {
   auto* self = static_cast<TYRNSessionEditPanel*>(event->GetTarget());
   if (event->GetCode() == WPopupEvent::Code) {
     self->ResetFromSession();
+    if (self->window && self->table && !self->window->IsShowing()) {
+      // Room for the table's columns and rows under the description row.
+      int tableWidth = 0, tableHeight = 0;
+      self->table->GetMaximumTableSize(&tableWidth, &tableHeight);
+      const int m = WUGetSpacing();
+      const int top = self->table->GetYOff() > 0 ? self->table->GetYOff() : 3 * m;
+      WUXWindow* w = self->window;
+      const int rowsHigh =
+          std::max(self->table->GetCellHeight(0), 1) * (std::max(static_cast<int>(self->rows.size()), 13) + 1);
+      w->Resize(std::max(w->GetXSize(), std::min(tableWidth, 1200) + 3 * m),
+                std::max(w->GetYSize(), top + rowsHigh + w->GetActionRowYSize() + 2 * m));
+      self->minimumWidth = w->GetXSize();
+      self->minimumHeight = w->GetYSize();
+    }
     if (self->window) self->window->Popup(0, static_cast<const WUXArray*>(nullptr));
     self->UpdateButtons();
     return;

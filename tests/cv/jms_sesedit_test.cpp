@@ -12,6 +12,7 @@
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "classmetafixture.h"
 #include "cv/analysiscommands.h"
+#include "cv/cellpainters.h"
 #include "cv/classlist.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
@@ -25,6 +26,8 @@
 #include "guitestsupport.h"
 #include "programstart.h"
 #include "testsupport.h"
+#include "wux/yxt/yxtcell.h"
+#include "wux/yxt/yxttable.h"
 
 namespace jms_sesedit_test {
 
@@ -198,6 +201,36 @@ TEST(SessionEditPanel, AcceptInAProjectWithoutMaps) {
     panel->ClickCell(panel->GetResultColumn(), 4);
     panel->ClickCell(TYRNSessionEditPanel::kInputColumn, -1);
     ASSERT_TRUE(panel->IsValid());
+    // What the table shows: colour ticks on the display, training and
+    // result channels, black ticks on the inputs, crosses of the
+    // training (orange) and result (magenta) colours in the input column.
+    YXTTable* table = panel->GetTable();
+    ASSERT_NE(table, nullptr);
+    table->Draw(1);
+    Pump();
+    struct Cell {
+      int column, row;
+      XOMColor ink;
+      bool cross;
+    } cells[] = {{0, 0, XOMColor(255, 0, 0), false},   {1, 1, XOMColor(0, 255, 0), false},
+                 {2, 2, XOMColor(0, 0, 255), false},   {3, 0, XOMColor(0, 0, 0), false},
+                 {4, 3, XOMColor(255, 155, 0), false}, {5, 4, XOMColor(255, 0, 255), false},
+                 {3, 3, XOMColor(0, 0, 0), true},      {3, 4, XOMColor(0, 0, 0), true}};
+    for (const Cell& c : cells) {
+      YXTCell_t* cell = table->GetYXTCell(c.column, c.row);
+      ASSERT_NE(cell, nullptr) << c.column << ", " << c.row;
+      ASSERT_NE(cell->drawFunction, nullptr) << c.column << ", " << c.row;
+      if (c.cross) {
+        EXPECT_NE(cell->drawFunction, TYRNColorTickCellPainter) << c.row;
+        continue;
+      }
+      EXPECT_EQ(cell->drawFunction, TYRNColorTickCellPainter) << c.column << ", " << c.row;
+      ASSERT_NE(cell->foreground, nullptr);
+      EXPECT_EQ(cell->foreground->red, c.ink.red) << c.column << ", " << c.row;
+      EXPECT_EQ(cell->foreground->green, c.ink.green) << c.column << ", " << c.row;
+      EXPECT_EQ(cell->foreground->blue, c.ink.blue) << c.column << ", " << c.row;
+    }
+    EXPECT_EQ(table->GetYXTCell(0, 1)->drawFunction, nullptr) << "channel 2 is not red";
     panel->Accept();
     Pump();
     EXPECT_EQ(TYRNSessionEditPanel::GetPanel(), nullptr) << "the panel closes after Accept";
