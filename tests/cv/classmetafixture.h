@@ -10,6 +10,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "cv/analysiscommands.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
 #include "wux/display.h"
 
 namespace classmetafixture {
