@@ -22,6 +22,8 @@
 #include "cv/layout/sectionfile.h"
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdlegend.h"
+#include "cv/layout/srdnortharrow.h"
+#include "cv/layout/srdscalebar.h"
 
 namespace {
 
@@ -241,8 +243,8 @@ ZYQ_QUICK_STYLE_LIST(SRDTitleQSTList, QSTTitle)
 ZYQ_QUICK_STYLE_LIST(SRDGridQSTList, QSTGrid)
 ZYQ_QUICK_STYLE_LIST(SRDLegendQSTList, QSTLegend)
 ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDLogoQSTList)
-ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDNorthArrowQSTList)
-ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDScalebarQSTList)
+ZYQ_QUICK_STYLE_LIST(SRDNorthArrowQSTList, QSTNorthArrow)
+ZYQ_QUICK_STYLE_LIST(SRDScalebarQSTList, QSTScalebar)
 
 // ------------------------------------------------------------ the manager
 

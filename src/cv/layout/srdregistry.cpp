@@ -9,12 +9,15 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/savelayers.h"
+#include "cv/layout/srddivision.h"
 #include "cv/layout/srdgridcross.h"
 #include "cv/layout/srdlegend.h"
 #include "cv/layout/srdneatline.h"
+#include "cv/layout/srdnortharrow.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdquickstyle.h"
 #include "cv/layout/srdquickstylelist.h"
+#include "cv/layout/srdscalebar.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/layout/srdtitle.h"
 
@@ -37,21 +40,21 @@ const SurroundClass kSurroundClasses[] = {
     {"SRDQuickStyle", "TYRNObject", nullptr},
     {"SRDQuickStyleList", "TYRNObject", nullptr},
     {"SRDCommonDivision", "TYRNObject", nullptr},
-    {"SRDMainDivision", "SRDCommonDivision", nullptr},
-    {"SRDSubDivision", "SRDCommonDivision", nullptr},
-    {"SRDArrowHeading", "TYRNObject", nullptr},
+    {"SRDMainDivision", "SRDCommonDivision", SRDMainDivision::CreateFromTree},
+    {"SRDSubDivision", "SRDCommonDivision", SRDSubDivision::CreateFromTree},
+    {"SRDArrowHeading", "TYRNObject", SRDArrowHeading::CreateFromTree},
     {"SRDBaseArrow", "TYRNObject", nullptr},
-    {"SRDTrueNorthArrow", "SRDBaseArrow", nullptr},
-    {"SRDGridNorthArrow", "SRDBaseArrow", nullptr},
-    {"SRDMagneticNorthArrow", "SRDBaseArrow", nullptr},
+    {"SRDTrueNorthArrow", "SRDBaseArrow", SRDTrueNorthArrow::CreateFromTree},
+    {"SRDGridNorthArrow", "SRDBaseArrow", SRDGridNorthArrow::CreateFromTree},
+    {"SRDMagneticNorthArrow", "SRDBaseArrow", SRDMagneticNorthArrow::CreateFromTree},
     {"SRDNeatline", "SRDOverlayable", SRDNeatline::CreateFromTree},
     {"SRDBorder", "SRDOverlayable", SRDBorder::CreateFromTree},
     {"SRDGrid", "SRDOverlayable", SRDGrid::CreateFromTree},
     {"SRDCross", "TYRNObject", SRDCross::CreateFromTree},
     {"SRDGridLabel", "TYRNObject", SRDGridLabel::CreateFromTree},
     {"SRDTitle", "SRDPositionable", SRDTitle::CreateFromTree},
-    {"SRDScalebar", "SRDPositionable", nullptr},
-    {"SRDNorthArrow", "SRDPositionable", nullptr},
+    {"SRDScalebar", "SRDPositionable", SRDScalebar::CreateFromTree},
+    {"SRDNorthArrow", "SRDPositionable", SRDNorthArrow::CreateFromTree},
     {"SRDLogo", "SRDPositionable", nullptr},
     {"SRDCloneItem", "TYRNObject", nullptr},
     {"SRDRowItem", "SRDCloneItem", nullptr},
@@ -68,8 +71,8 @@ const SurroundClass kSurroundClasses[] = {
     {"QSTBorder", "SRDQuickStyle", QSTBorder::CreateFromTree},
     {"QSTTitle", "SRDQuickStyle", QSTTitle::CreateFromTree},
     {"QSTGrid", "SRDQuickStyle", QSTGrid::CreateFromTree},
-    {"QSTScalebar", "SRDQuickStyle", nullptr},
-    {"QSTNorthArrow", "SRDQuickStyle", nullptr},
+    {"QSTScalebar", "SRDQuickStyle", QSTScalebar::CreateFromTree},
+    {"QSTNorthArrow", "SRDQuickStyle", QSTNorthArrow::CreateFromTree},
     {"QSTLogo", "SRDQuickStyle", nullptr},
     {"QSTInfoCont", "SRDQuickStyle", nullptr},
     {"QSTLegend", "QSTInfoCont", nullptr},

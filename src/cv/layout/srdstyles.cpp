@@ -3,14 +3,21 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "base/gdb/core/lutkeyindex.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/low/debug.h"
+#include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
+#include "base/omxrst/artunits.h"
 #include "base/omxrst/rsttable.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/omxrst/vds.h"
 #include "base/xom/omxcolor.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
 #include "cv/layout/srdobject.h"
 
 namespace {
@@ -311,4 +318,32 @@ double GetHeadingTextAngle(int mode, double angle) {
     default:
       return 0.0;
   }
+}
+
+int SRDTextShapeBox(const SRDObject* element, int shapeId, GDBVertex* low, GDBVertex* high) {
+  TYRNMapLayer* layer = element ? element->GetGenerationLayer() : nullptr;
+  TYRNMapArea* area = element ? element->GetGenerationArea() : nullptr;
+  RSTAbstract* table = element ? element->GetRST() : nullptr;
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  if (!gdb || !area || !low || !high) return 0;
+  int count = 0;
+  const GDBVertex* at = GDBGetVerticesRef(gdb, shapeId, &count);
+  if (!at || count < 1) return 0;
+  *low = *high = GDBVertex{at->x, at->y, 0};
+  const char* key = LUTGetRepCode2(gdb, shapeId);
+  ARTStyle_t* style = table && key && *key ? table->GetStyleByKey(key) : nullptr;
+  double size = 0;
+  if (!style || ARTGetStyleParam(style, 0, ART_PARAM_SIZE, &size) != 0 || size <= 0) return 1;
+  if (table->GetRstUnit().type != ART_UNITS_GROUND) {
+    const double factor = area->GetUnitsFactor();
+    size = factor > 0 ? size * area->GetScale() / factor : 0.0;
+  }
+  const char* text = GDBGetText(gdb, shapeId);
+  const double width = 0.6 * size * static_cast<double>(text ? std::strlen(text) : 0);
+  const OMXAnchor2_t* anchor = nullptr;
+  const int alignment = ARTGetStyleParam(style, 0, ART_PARAM_ALIGNMENT, &anchor) == 0 && anchor ? anchor->code : 0;
+  const double start = alignment == 1 ? at->x - width / 2 : alignment == 2 ? at->x - width : at->x;
+  *low = GDBVertex{start, at->y, 0};
+  *high = GDBVertex{start + width, at->y + size, 0};
+  return 1;
 }

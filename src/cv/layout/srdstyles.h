@@ -75,3 +75,11 @@ ZYQ_API int SetTextAnchorOffset(RSTAbstract* rst, const char* key, double value)
 // corner. With downwards set the ring hangs below the corner.
 ZYQ_API GDBVertex* CreateRectangle(const GDBVertex* corner, double width, double height, int downwards);
 ZYQ_API double GetHeadingTextAngle(int mode, double angle);
+
+// The box of one text shape of the element's generation layer, in its
+// ground units. The map layer cannot lay a text out, so the box is measured
+// from the text's style: as high as the style's size above the reference
+// point and 0.6 of the size per character wide, placed by the style's
+// alignment; a text without a sized style is its point. 0 without the
+// shape.
+ZYQ_API int SRDTextShapeBox(const SRDObject* element, int shapeId, GDBVertex* low, GDBVertex* high);

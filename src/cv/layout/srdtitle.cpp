@@ -63,33 +63,8 @@ double GroundLength(TYRNMapArea* area, double paper) {
 
 }  // namespace
 
-// The map layer cannot lay a text out, so the title measures its own texts
-// from their styles: as high as the style's size above the reference
-// point, and an average advance of 0.6 of the size per character wide,
-// placed by the style's alignment.
 int SRDTitle::TextBox(int shapeId, GDBVertex* low, GDBVertex* high) const {
-  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(GetGenerationLayer());
-  TYRNMapArea* area = GetGenerationArea();
-  RSTAbstract* table = GetRST();
-  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
-  if (!gdb || !area) return 0;
-  int count = 0;
-  const GDBVertex* at = GDBGetVerticesRef(gdb, shapeId, &count);
-  if (!at || count < 1) return 0;
-  *low = *high = GDBVertex{at->x, at->y, 0};
-  const char* key = LUTGetRepCode2(gdb, shapeId);
-  ARTStyle_t* style = table && key && *key ? table->GetStyleByKey(key) : nullptr;
-  double size = 0;
-  if (!style || ARTGetStyleParam(style, 0, ART_PARAM_SIZE, &size) != 0 || size <= 0) return 1;
-  if (table->GetRstUnit().type != ART_UNITS_GROUND) size = GroundLength(area, size);
-  const char* text = GDBGetText(gdb, shapeId);
-  const double width = 0.6 * size * static_cast<double>(text ? std::strlen(text) : 0);
-  const OMXAnchor2_t* anchor = nullptr;
-  const int alignment = ARTGetStyleParam(style, 0, ART_PARAM_ALIGNMENT, &anchor) == 0 && anchor ? anchor->code : 0;
-  const double start = alignment == 1 ? at->x - width / 2 : alignment == 2 ? at->x - width : at->x;
-  *low = GDBVertex{start, at->y, 0};
-  *high = GDBVertex{start + width, at->y + size, 0};
-  return 1;
+  return SRDTextShapeBox(this, shapeId, low, high);
 }
 
 SRDTitle::SRDTitle(TYRNObject* parent, const char* name) : SRDPositionable(parent, name) {
