@@ -160,8 +160,8 @@ class ZYQ_API SRDObject : public TYRNFactoryBuilder {
   int IsVisible() const;
   void SetGenerationLayer(TYRNMapLayer* layer);
   void SetGenerationArea(TYRNMapArea* area);
-  TYRNMapLayer* CreateGenerationLayer(TYRNMapArea* area);
-  TYRNMapArea* CreateGenerationArea();
+  virtual TYRNMapLayer* CreateGenerationLayer(TYRNMapArea* area);
+  virtual TYRNMapArea* CreateGenerationArea();
   // Whether the generation area of a PIXEL area turns its rows over (and
   // takes no projection), as raster-like elements need.
   virtual int TurnsPixelGroundOver() const { return 1; }
@@ -169,11 +169,11 @@ class ZYQ_API SRDObject : public TYRNFactoryBuilder {
   std::string GetGenerationAreaName() const;
   std::string GetGenerationLayerName() const;
   double GetGenerationAreaEnlargementSize() const;
-  int FitGenArea2GenLayer();
+  virtual int FitGenArea2GenLayer();
   TYRNMapLayer* GetGenerationLayer() const { return generationLayer; }
   TYRNMapArea* GetGenerationArea() const { return generationArea; }
   ANCRect GetMasterPaperExtents() const;
-  int CalcGenLyrRepresentationBBoxPaper(double* low, double* high);
+  virtual int CalcGenLyrRepresentationBBoxPaper(double* low, double* high);
   int GetGenerationLayerExtents(double* low, double* high) const;
   virtual void AdjustRepresentationBBox(double*, double*) {}
   int MoveGenAreaBy(double dx, double dy);

@@ -22,6 +22,7 @@
 #include "cv/layout/sectionfile.h"
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdlegend.h"
+#include "cv/layout/srdlogo.h"
 #include "cv/layout/srdnortharrow.h"
 #include "cv/layout/srdscalebar.h"
 
@@ -242,7 +243,7 @@ ZYQ_QUICK_STYLE_LIST(SRDBorderQSTList, QSTBorder)
 ZYQ_QUICK_STYLE_LIST(SRDTitleQSTList, QSTTitle)
 ZYQ_QUICK_STYLE_LIST(SRDGridQSTList, QSTGrid)
 ZYQ_QUICK_STYLE_LIST(SRDLegendQSTList, QSTLegend)
-ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(SRDLogoQSTList)
+ZYQ_QUICK_STYLE_LIST(SRDLogoQSTList, QSTLogo)
 ZYQ_QUICK_STYLE_LIST(SRDNorthArrowQSTList, QSTNorthArrow)
 ZYQ_QUICK_STYLE_LIST(SRDScalebarQSTList, QSTScalebar)
 

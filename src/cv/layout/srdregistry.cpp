@@ -12,6 +12,7 @@
 #include "cv/layout/srddivision.h"
 #include "cv/layout/srdgridcross.h"
 #include "cv/layout/srdlegend.h"
+#include "cv/layout/srdlogo.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdnortharrow.h"
 #include "cv/layout/srdobject.h"
@@ -55,7 +56,7 @@ const SurroundClass kSurroundClasses[] = {
     {"SRDTitle", "SRDPositionable", SRDTitle::CreateFromTree},
     {"SRDScalebar", "SRDPositionable", SRDScalebar::CreateFromTree},
     {"SRDNorthArrow", "SRDPositionable", SRDNorthArrow::CreateFromTree},
-    {"SRDLogo", "SRDPositionable", nullptr},
+    {"SRDLogo", "SRDPositionable", SRDLogo::CreateFromTree},
     {"SRDCloneItem", "TYRNObject", nullptr},
     {"SRDRowItem", "SRDCloneItem", nullptr},
     {"SRDSection", "SRDRowItem", nullptr},
@@ -73,7 +74,7 @@ const SurroundClass kSurroundClasses[] = {
     {"QSTGrid", "SRDQuickStyle", QSTGrid::CreateFromTree},
     {"QSTScalebar", "SRDQuickStyle", QSTScalebar::CreateFromTree},
     {"QSTNorthArrow", "SRDQuickStyle", QSTNorthArrow::CreateFromTree},
-    {"QSTLogo", "SRDQuickStyle", nullptr},
+    {"QSTLogo", "SRDQuickStyle", QSTLogo::CreateFromTree},
     {"QSTInfoCont", "SRDQuickStyle", nullptr},
     {"QSTLegend", "QSTInfoCont", nullptr},
     {"SRDQuickStyleManager", "TYRNObject", nullptr},
