@@ -4,15 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artprims.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/memdevice.h"
+#include "base/omxrst/rsttable.h"
+#include "base/omxrst/tkvlut.h"
+#include "cv/layout/srddivision.h"
 #include "cv/layout/srdneatline.h"
+#include "cv/layout/srdnortharrow.h"
+#include "cv/layout/srdscalebar.h"
 #include "cv/layout/srdtitle.h"
 #include "ghostscript.h"
 #include "layouttestfixture.h"
@@ -151,6 +164,164 @@ TEST(SRDObjectPrint, NeatlineBorderAndTitleLieWhereTheSheetPutsThem) {
     EXPECT_NEAR(columns[1], frame.x0, 0.2);
     EXPECT_NEAR(columns[2], frame.x1, 0.2);
     EXPECT_NEAR(columns[3], frame.x1 + 3, 0.2);
+  });
+}
+
+// Draws the element's shapes at their paper places through the drawing
+// primitives of their styles, as a print does; keep picks the shapes.
+void DrawStyled(VDS_t* vds, SRDObject* element, const std::function<bool(const std::string&)>& keep) {
+  vds->speed |= OMX_SPEED_PATTERN;
+  TYRNMapArea* area = element->GetGenerationArea();
+  GDBLayer_t* gdb = element->GetGenerationLayer()->GetGDBLayer();
+  RSTAbstract* table = element->GetRST();
+  ARTStyleList_t* list = table->GetREPStyleList();
+  for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id)) {
+    const char* key = LUTGetRepCode2(gdb, id);
+    ARTStyle_t* style = key && *key ? table->GetStyleByKey(key) : nullptr;
+    if (!style || !keep(key)) continue;
+    GDBShape* shape = GDBGetShapeRef(gdb, id);
+    if (!shape) continue;
+    std::vector<GDBVertex> paper(shape->nVertices);
+    for (int i = 0; i < shape->nVertices; ++i)
+      area->GeorefToPaper(shape->pasVertices[i].x, shape->pasVertices[i].y, &paper[i].x, &paper[i].y);
+    GDBShape drawn = *shape;
+    drawn.pasVertices = paper.data();
+    for (int p = 0; p < style->partCount; ++p) {
+      ARTPart_t* part = style->parts[p];
+      ARTDrawContext_t context{};
+      context.vds = vds;
+      context.list = list;
+      context.groundDivisor = 1.0;
+      if (ARTPrimFunc_t draw = ARTGetPrimFunc(part->primitive)) draw(&context, gdb, id, &drawn, part->values);
+    }
+  }
+}
+
+void PrintStyled(SRDObject* element, const std::string& path, const std::function<bool(const std::string&)>& keep) {
+  RegisterOMXDevice();
+  VDS_t* vds = OMXCreateVDS();
+  ASSERT_EQ(OMXOpenDevice(vds, "AI88", path.c_str(), kPage), 1);
+  DrawStyled(vds, element, keep);
+  OMXCloseDevice(vds);
+  OMXDestroyVDS(vds);
+}
+
+// The dark pixels' columns along one row of a picture, merged when less
+// than half a millimetre apart, in millimetres from the left.
+std::vector<double> DarkColumnsOf(const ghostscript::Picture& picture, double yMillimetres) {
+  std::vector<double> columns;
+  const int row = picture.height - 1 - static_cast<int>(yMillimetres * 10);
+  int last = -100;
+  for (int column = 0; column < picture.width; ++column) {
+    const size_t at = (static_cast<size_t>(row) * picture.width + column) * 3;
+    if (static_cast<unsigned char>(picture.pixels[at]) > 128) continue;
+    if (column - last > 5) columns.push_back((column + 0.5) / 10);
+    last = column;
+  }
+  return columns;
+}
+
+// The mean direction, in degrees, of the dark pixels more than 2 mm from
+// the point (millimetres).
+double InkDirection(const ghostscript::Picture& picture, double x, double y) {
+  double sx = 0, sy = 0;
+  for (int row = 0; row < picture.height; ++row)
+    for (int column = 0; column < picture.width; ++column) {
+      const size_t at = (static_cast<size_t>(row) * picture.width + column) * 3;
+      if (static_cast<unsigned char>(picture.pixels[at]) > 128) continue;
+      const double dx = (column + 0.5) / 10 - x, dy = (picture.height - 1 - row + 0.5) / 10 - y;
+      if (std::hypot(dx, dy) < 2) continue;
+      sx += dx;
+      sy += dy;
+    }
+  return std::atan2(sy, sx) * 180 / 3.14159265358979323846;
+}
+
+// A 1:50 000 sheet: ticks of 2 km stand 40 mm apart on the paper, a bar of
+// three divisions is 120 mm long, and each north arrow points along its
+// direction, as Ghostscript reads the EPS pages back at 10 px/mm.
+TEST(SRDObjectPrint, ScaleBarsAndNorthArrowsMeasureOnThePrintedSheet) {
+  if (!ghostscript::Available()) GTEST_SKIP() << "no Ghostscript";
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    app.area->SetGroundExtents(500000, 5004000, 505000, 5000000);
+    app.area->SetScale(50000);
+    const std::string extra = "-dDEVICEWIDTHPOINTS=850 -dDEVICEHEIGHTPOINTS=567 -dFIXEDMEDIA";
+    for (int type : {0, 2}) {
+      auto* bar = new SRDScalebar(app.surround, "Scalebar", nullptr, 0, type, nullptr, 2.55, 1, 4, 2.0, 1, 0, 1.0, 0.33,
+                                  1, 1, 1, 1, 4, 0, 0, 2, 0);
+      app.surround->AddSurroundElement(bar);
+      bar->SetSmart(0);
+      bar->SetMainCount(3);
+      bar->SetMainDivisionSize(2);
+      bar->SetMainDivisionUnits("@@Km");
+      bar->SetMainZeroPlacement(1);
+      ASSERT_EQ(bar->Generate(1), 1);
+      const std::string eps = app.dir.file("bar" + std::to_string(type) + ".eps");
+      // The bar's own shapes, not its labels.
+      std::vector<std::string> labels;
+      for (const char* key : {"SBHeading", "SBSubHeading", "SBLftUnits", "SBRgtUnits"}) {
+        std::string real;
+        if (bar->GetREPStyleKey(key, &real)) labels.push_back(real);
+      }
+      PrintStyled(bar, eps,
+                  [&](const std::string& key) { return std::find(labels.begin(), labels.end(), key) == labels.end(); });
+      const ghostscript::Picture picture =
+          ghostscript::Render(eps, app.dir.file("bar" + std::to_string(type) + ".ppm"), 254, extra);
+      const ANCRect box = InkBox(picture);
+      EXPECT_NEAR(box.x1 - box.x0, 120, 0.2) << type;
+      // Across the ticks above the tick line, across the blocks' lower row.
+      const std::vector<double> columns = DarkColumnsOf(picture, type == 0 ? box.y1 - 0.4 : box.y0 + 0.4);
+      if (type == 0) {
+        ASSERT_EQ(columns.size(), 4u) << "a tick at each of the four marks";
+        for (size_t i = 1; i < columns.size(); ++i) EXPECT_NEAR(columns[i] - columns[i - 1], 40, 0.2) << i;
+      } else {
+        // The lower row starts black: the first division in five parts of
+        // 8 mm, then a white and a black one of 40 mm; a white block shows
+        // only its edges.
+        ASSERT_EQ(columns.size(), 4u);
+        const double starts[4] = {0, 16, 32, 80};
+        for (size_t i = 0; i < columns.size(); ++i) EXPECT_NEAR(columns[i] - box.x0, starts[i], 0.2) << i;
+      }
+      app.surround->RemoveSurroundElement(bar);
+    }
+
+    // The installation's arrow, a stroke along +x.
+    ARTStyleList_t* symbols = ARTAllocStyleList();
+    ASSERT_EQ(ARTCreateSymbolDataSet(symbols, app.dir.file("etc/na_qst_dflt.sym").c_str(), 3), 1);
+    GDBLayer_t* symbolLayer = ARTGetSymbolDataSet(symbols, 0)->layer;
+    const int stroke = GDBCreateShape(symbolLayer, -1);
+    const GDBVertex ends[2] = {{0, 0, 0}, {10, 0, 0}};
+    GDBSetVertices(symbolLayer, stroke, 2, ends);
+    const int32_t ids[1] = {stroke};
+    ASSERT_EQ(ARTSetSymbol(symbols, 800, "Arrow", ids, 1), 1);
+    ARTDestroyStyleList(symbols);
+
+    auto* arrows = new SRDNorthArrow(app.surround, "North Arrow", nullptr, nullptr, 0, 0, 2, 0, 1, 1, 1, 4);
+    app.surround->AddSurroundElement(arrows);
+    arrows->GetTrueNorthArrow()->SetDisplay(1);
+    arrows->GetMagneticNorthArrow()->SetAngle(-20);
+    arrows->GetGridNorthArrow()->SetAngle(30);
+    arrows->GetGridNorthArrow()->SetDisplay(1);
+    ASSERT_EQ(arrows->Generate(1), 1);
+    GDBLayer_t* gdb = arrows->GetGenerationLayer()->GetGDBLayer();
+    int count = 0;
+    const GDBVertex* at = GDBGetVerticesRef(gdb, GDBGetFirst(gdb), &count);
+    double ox = 0, oy = 0;
+    arrows->GetGenerationArea()->GeorefToPaper(at->x, at->y, &ox, &oy);
+    struct Arrow {
+      const char* key;
+      double degrees;
+    };
+    for (const Arrow& a : {Arrow{"TNSym", 90}, Arrow{"MNSym", 70}, Arrow{"GNSym", 120}}) {
+      std::string real;
+      ASSERT_TRUE(arrows->GetREPStyleKey(a.key, &real));
+      const std::string eps = app.dir.file(std::string(a.key) + ".eps");
+      PrintStyled(arrows, eps, [&](const std::string& key) { return key == real; });
+      const ghostscript::Picture picture =
+          ghostscript::Render(eps, app.dir.file(std::string(a.key) + ".ppm"), 254, extra);
+      EXPECT_NEAR(InkDirection(picture, ox, oy), a.degrees, 0.5) << a.key;
+    }
   });
 }
 
