@@ -81,7 +81,7 @@ int IsQuickStyleCopy(const std::string& path) {
   const std::string directory = GetQuickStyleDirectory();
   if (directory.empty() || path.compare(0, directory.size(), directory) != 0) return 0;
   const std::string name = path.substr(directory.size());
-  return name.find('/') == std::string::npos && name.compare(0, 6, "qst_lg") == 0 && name.size() > 10 &&
+  return name.find('/') == std::string::npos && name.compare(0, 6, "qst_lg") == 0 && name.size() >= 10 &&
          strcasecmp(name.c_str() + name.size() - 4, ".lgo") == 0;
 }
 
@@ -123,8 +123,12 @@ void SRDLogo::Init(const char* file, double widthValue, double heightValue, cons
   width = widthValue;
   height = heightValue;
   LoadLogoFile(file);
-  if (dpiValue < 0) dpiValue = GetDefaultDPI();
-  SetDPI(dpiValue, 1);
+  // A resolution given with the size (a copy of another logo) keeps that
+  // size: recomputing it would undo a width the user set.
+  if (dpiValue < 0)
+    SetDPI(GetDefaultDPI(), 1);
+  else
+    SetDPI(dpiValue, 0);
 }
 
 void SRDLogo::DestroyRespond() {
@@ -362,7 +366,20 @@ int SRDLogo::SetFromQuickStyle(TYRNObject* quickStyle) {
     Init(nullptr, 25.0, 25.0, "@@Millimeters", -1);
     return 0;
   }
-  SetLogoFile(other->logoFile.c_str());
+  std::string file = other->logoFile;
+  // A quick style's own copy goes with the quick style: a live logo takes
+  // a copy of its own beside the project, so that deleting the quick style
+  // leaves the sheet whole.
+  const std::string directory = ProjectDirectory();
+  if (IsParentSurround() && IsQuickStyleCopy(file) && !directory.empty()) {
+    char* unique = LSCCreateNewFilename((directory + "logo.lgo").c_str());
+    const std::string copy = unique ? unique : "";
+    std::free(unique);
+    std::error_code failed;
+    if (!copy.empty()) std::filesystem::copy_file(file, copy, std::filesystem::copy_options::none, failed);
+    if (!copy.empty() && !failed) file = copy;
+  }
+  SetLogoFile(file.c_str());
   dpi = other->dpi;
   width = other->width;
   height = other->height;

@@ -59,9 +59,15 @@ std::string BackupName(const std::string& path) {
 int OnlyQuickStyleClasses(const PTNSubTree* node) {
   TYRNRegistry* registry = GetTYRNRegistry();
   const char* className = node->GetName();
-  // The parts of a legend (rows, columns and titles) come with it.
-  const int legendPart = registry->IsA(className, "SRDCloneItem") || registry->IsA(className, "SRDGenTitle");
-  if (!legendPart && !registry->IsA(className, "SRDQuickStyleList") && !registry->IsA(className, "SRDQuickStyle") &&
+  // The parts layout elements keep as their children come with them: a
+  // legend's rows, columns and titles, a scale bar's divisions, a north
+  // arrow's arrows and headings.
+  static const char* const kParts[] = {"SRDCloneItem", "SRDGenTitle", "SRDCommonDivision", "SRDBaseArrow",
+                                       "SRDArrowHeading"};
+  int part = 0;
+  for (const char* base : kParts)
+    if (registry->IsA(className, base)) part = 1;
+  if (!part && !registry->IsA(className, "SRDQuickStyleList") && !registry->IsA(className, "SRDQuickStyle") &&
       !registry->IsA(className, "SRDObject"))
     return 0;
   const XOMArray& children = node->GetChildren();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -10,6 +13,8 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/low/imperror.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "layouttestfixture.h"
 #include "postedmessages.h"
 #include "testsupport.h"
@@ -144,6 +149,62 @@ TEST(SRDLogo, AMissingFileLeavesTheLogoUnloadedAndWithoutLayer) {
     EXPECT_EQ(back->GetLogoWidth(), 30);
     ASSERT_EQ(back->Regenerate(1), 1);
     EXPECT_NEAR(layouttest::ShapesOnPaper(back).x1 - layouttest::ShapesOnPaper(back).x0, 30, 1e-6);
+  });
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The quick style keeps a copy of the image in the quick style directory
+// and deletes only that copy; a live logo made from it keeps a copy of its
+// own beside the project.
+TEST(SRDLogo, AQuickStyleKeepsItsOwnCopyOfTheImage) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    styletabletest::gCurrent->SetName(app.dir.file("sheet.prj").c_str());
+    const std::string dir = app.dir.file("qkstyles");
+    mkdir(dir.c_str(), 0755);
+    SetQuickStyleDirectory(dir.c_str());
+    const std::string original = app.dir.file("crest.zyq");
+    WriteRaster(original, 60, 30);
+    SRDLogo* source = AddLogo(app, original.c_str());
+    source->SetLogoWidth(40);
+    auto* list = new SRDLogoQSTList(nullptr, "@@Logo");
+    ASSERT_EQ(list->CreateQuickStyle(source), 1);
+    const std::string copy = dir + "/qst_lg.lgo";
+    EXPECT_TRUE(Exists(copy));
+    list->DestroyNow();
+
+    SRDQuickStyleList* read =
+        SRDQuickStyleList::ReadQuickStyleFile((dir + "/logo.qst").c_str(), "SRDLogoQSTList", nullptr);
+    ASSERT_NE(read, nullptr);
+    SRDQuickStyle* style = read->GetDefaultQuickStyle(1);
+    ASSERT_NE(style, nullptr);
+    auto* stored = dynamic_cast<SRDLogo*>(style->GetElement());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetLogoFile(), copy);
+    EXPECT_EQ(stored->GetLogoWidth(), 40);
+
+    SRDLogo* live = AddLogo(app, nullptr);
+    live->SetFromQuickStyle(style);
+    EXPECT_EQ(live->GetLogoWidth(), 40);
+    EXPECT_EQ(live->GetImageWidth(), 60);
+    EXPECT_NE(live->GetLogoFile(), copy);
+    EXPECT_EQ(live->GetLogoFile(), app.dir.file("logo.lgo")) << "beside the project";
+
+    ASSERT_EQ(read->Delete(style->GetNameString().c_str()), 1);
+    EXPECT_FALSE(Exists(copy));
+    EXPECT_TRUE(Exists(original)) << "the user's file stays";
+    EXPECT_TRUE(Exists(live->GetLogoFile()));
+    ASSERT_EQ(live->Generate(1), 1);
+    read->DestroyNow();
+
+    // A stored quick style whose copy is gone is not loaded.
+    PTNSubTree tree("InstanceInfo");
+    tree.AddChild(new PTNString("LogoFile", "qst_lg.lgo"));
+    tree.AddChild(new PTNInteger("Deletable", 1));
+    auto* empty = new QSTLogo(nullptr, "Gone");
+    EXPECT_EQ(IMPTrap([&] { EXPECT_EQ(empty->Deserialize(&tree), 0); }), 1);
+    empty->DestroyNow();
   });
 }
 

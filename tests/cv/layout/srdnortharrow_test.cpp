@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/tkvlut.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 
@@ -184,6 +187,42 @@ TEST(SRDNorthArrow, StoredArrowsComeBackAndAReplacedArrowGoes) {
     EXPECT_EQ(back->GetChildCount(), 3) << "the one before is gone";
     back->SetGridNorthArrow(nullptr);
     EXPECT_EQ(back->GetGridNorthArrow(), replacement);
+  });
+}
+
+TEST(SRDNorthArrow, AQuickStyleCarriesTheArrows) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    WriteArrowSymbolFile(app);
+    const std::string dir = app.dir.file("qkstyles");
+    mkdir(dir.c_str(), 0755);
+    SetQuickStyleDirectory(dir.c_str());
+    SRDNorthArrow* source = AddNorthArrow(app);
+    source->GetTrueNorthArrow()->SetDisplay(1);
+    source->GetMagneticNorthArrow()->SetAngle(-12);
+    source->GetMagneticNorthArrow()->SetHeadingText("MAG");
+    auto* list = new SRDNorthArrowQSTList(nullptr, "@NorthArrow:North Arrow");
+    ASSERT_EQ(list->CreateQuickStyle(source), 1);
+    list->DestroyNow();
+    SRDQuickStyleList* read =
+        SRDQuickStyleList::ReadQuickStyleFile((dir + "/narrow.qst").c_str(), "SRDNorthArrowQSTList", nullptr);
+    ASSERT_NE(read, nullptr);
+    SRDQuickStyle* style = read->GetDefaultQuickStyle(1);
+    ASSERT_NE(style, nullptr);
+    auto* stored = dynamic_cast<SRDNorthArrow*>(style->GetElement());
+    ASSERT_NE(stored, nullptr);
+    ASSERT_NE(stored->GetMagneticNorthArrow(), nullptr);
+    EXPECT_EQ(stored->GetMagneticNorthArrow()->GetAngle(), -12);
+
+    SRDNorthArrow* target = AddNorthArrow(app);
+    target->SetFromQuickStyle(style);
+    EXPECT_EQ(target->GetTrueNorthArrow()->GetDisplay(), 1);
+    EXPECT_EQ(target->GetMagneticNorthArrow()->GetAngle(), -12);
+    EXPECT_EQ(target->GetMagneticNorthArrow()->GetHeadingText(), "MAG");
+    EXPECT_EQ(target->GetChildCount(), 3);
+    ASSERT_EQ(target->Generate(1), 1);
+    EXPECT_NEAR(Shapes(target).back().angle * 180 / kPi, 78, 1e-9);
+    read->DestroyNow();
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -15,6 +17,7 @@
 #include "base/omxrst/tkvlut.h"
 #include "base/proj/gctpconv.h"
 #include "cv/layout/srddivision.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 
@@ -467,6 +470,53 @@ TEST(SRDScalebar, AScaleBarIsStoredWithTheSheetAndReadBackWithItsDivisions) {
     counts.AddChild(new PTNInteger("Com_Div_Count_Division", 1000000000));
     back->GetMainDivision()->Deserialize(&counts);
     EXPECT_EQ(back->GetMainDivision()->GetCount(), 4);
+  });
+}
+
+// A look saved as a quick style comes back from its file with its
+// divisions, and applying it leaves the target's title alone.
+TEST(SRDScalebar, AQuickStyleCarriesTheLookAndTheDivisionsButNotTheTitle) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    const std::string dir = app.dir.file("qkstyles");
+    mkdir(dir.c_str(), 0755);
+    SetQuickStyleDirectory(dir.c_str());
+    SRDScalebar* source = AddScalebar(app, 2);
+    source->SetTitle("Source title");
+    source->SetHeight(4);
+    source->SetMainCount(6);
+    source->SetMainDivisionSize(250);
+    source->SetSubCount(2);
+    auto* list = new SRDScalebarQSTList(nullptr, "@@Scalebar");
+    ASSERT_EQ(list->CreateQuickStyle(source), 1);
+    list->DestroyNow();
+    SRDQuickStyleList* read =
+        SRDQuickStyleList::ReadQuickStyleFile((dir + "/scalebar.qst").c_str(), "SRDScalebarQSTList", nullptr);
+    ASSERT_NE(read, nullptr);
+    SRDQuickStyle* style = read->GetDefaultQuickStyle(1);
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->GetClassName(), "QSTScalebar");
+    auto* stored = dynamic_cast<SRDScalebar*>(style->GetElement());
+    ASSERT_NE(stored, nullptr);
+    ASSERT_NE(stored->GetMainDivision(), nullptr);
+    EXPECT_EQ(stored->GetMainDivision()->GetCount(), 6);
+    EXPECT_EQ(stored->GetScalebarType(), 2);
+
+    SRDScalebar* target = AddScalebar(app, 0);
+    target->SetTitle("Mine");
+    target->SetFromQuickStyle(style);
+    EXPECT_EQ(target->GetTitle(), "Mine");
+    EXPECT_EQ(target->GetScalebarType(), 2);
+    EXPECT_EQ(target->GetHeight(), 4);
+    EXPECT_EQ(target->GetMainDivision()->GetCount(), 6);
+    EXPECT_EQ(target->GetMainDivision()->GetDivisionSize(), 250);
+    EXPECT_EQ(target->GetSubDivision()->GetCount(), 2);
+    EXPECT_EQ(target->GetSubDivision()->GetMainDivision(), target->GetMainDivision());
+    EXPECT_EQ(target->GetChildCount(), 2);
+    ASSERT_EQ(target->Generate(1), 1);
+    EXPECT_EQ(WithKey(Shapes(target), "SBTckMn").size(), 0u) << "blocks now, not ticks";
+    EXPECT_EQ(Texts(Shapes(target), "SBHeading").size(), 7u);
+    read->DestroyNow();
   });
 }
 
