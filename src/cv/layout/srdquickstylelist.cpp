@@ -16,6 +16,9 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/paper.h"
+#include "base/low/stringlist.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/lscfiles.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
@@ -369,6 +372,31 @@ int SRDQuickStyleManager::SetListSelected(int kind, int on) {
 SRDQuickStyle* SRDQuickStyleManager::GetDefaultQuickStyle(int kind, TYRNMapArea* area) const {
   SRDQuickStyleList* list = GetList(kind);
   return list ? list->GetDefaultQuickStyleForArea(area) : nullptr;
+}
+
+char** SRDQuickStyleManager::GetQuickStyleNames(int kind, TYRNMapArea*) const {
+  SRDQuickStyleList* list = GetList(kind);
+  if (!list) return nullptr;
+  StringList names = nullptr;
+  for (int i = 0; i < list->GetChildCount(); ++i)
+    if (auto* style = dynamic_cast<SRDQuickStyle*>(list->GetChild(i)))
+      names = AddStringToList(names, style->GetNameString().c_str());
+  return names;
+}
+
+int SRDQuickStyleManager::HasNorthArrows() const {
+  SRDQuickStyleList* list = GetList(5);
+  if (list && list->GetQuickStyleCount() > 0) return 1;
+  const std::string file = SRDNorthArrow::GetDefaultSymbolFile();
+  if (access(file.c_str(), R_OK) != 0) return 0;
+  ARTStyleList_t* symbols = ARTAllocStyleList();
+  int found = 0;
+  {
+    IMPFatalScope quiet(0);
+    IMPTrap([&] { found = ARTOpenSymbolDataSet(symbols, file.c_str(), "r") && ARTSymbolExist(symbols, 800); });
+  }
+  ARTDestroyStyleList(symbols);
+  return found;
 }
 
 int SRDQuickStyleManager::SaveList(int kind, const char* fileName) {

@@ -98,6 +98,12 @@ class ZYQ_API SRDQuickStyleManager : public TYRNObject {
   int SetListSelected(int kind, int on);
   SRDQuickStyle* GetDefaultQuickStyle(int kind, TYRNMapArea* area) const;
   int SaveList(int kind, const char* fileName);
+  // A new list (DestroyStringList) of the names of the kind's quick styles,
+  // every one of which serves any area; null for an unknown kind.
+  char** GetQuickStyleNames(int kind, TYRNMapArea* area) const;
+  // 1 when the north arrow list holds a quick style, or else when the
+  // installation's north arrow symbol file holds symbol 800.
+  int HasNorthArrows() const;
   // Kind 0 to 7 reads that kind, 8 all; a missing or bad file gives an
   // empty list.
   void ReadLists(int kind);

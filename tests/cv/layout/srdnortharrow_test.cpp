@@ -235,6 +235,21 @@ TEST(SRDNorthArrow, AMissingSymbolFileEndsTheStyleCreationWithItsName) {
                                  "\nneeded for the surround.\n";
     EXPECT_NE(std::string(IMPErrString()).find(expected), std::string::npos) << IMPErrString();
     EXPECT_EQ(keys.GetCount(), 0);
+
+    // The manager offers north arrows once the symbol is installed, or
+    // once it has a north arrow quick style.
+    mkdir(app.dir.file("qkstyles").c_str(), 0755);
+    auto* application = new TYRNObject(nullptr, "Application");
+    SRDQuickStyleManager* manager = SRDQuickStyleManager::Instance(application);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->HasNorthArrows(), 0);
+    WriteArrowSymbolFile(app);
+    EXPECT_EQ(manager->HasNorthArrows(), 1);
+    std::remove(app.dir.file("etc/na_qst_dflt.sym").c_str());
+    EXPECT_EQ(manager->HasNorthArrows(), 0);
+    char** names = manager->GetQuickStyleNames(5, app.area);
+    EXPECT_EQ(names, nullptr);
+    application->DestroyNow();
   });
 }
 
