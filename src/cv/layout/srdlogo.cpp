@@ -15,6 +15,7 @@
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/units.h"
 #include "base/omxrst/lscfiles.h"
@@ -55,10 +56,7 @@ FILE* OpenInProject(TYRNMap* map, const std::string& path) {
   FMFileManager* files = FileManagerOf(map);
   if (!files || path.empty()) return nullptr;
   int id = files->FindFileIdByName(path.c_str());
-  if (id < 0) {
-    IMPFatalScope quiet(0);
-    IMPTrap([&] { id = files->OpenHiddenFile(path.c_str(), "r"); });
-  }
+  if (id < 0) IMPTrapCallHere([&] { id = files->OpenHiddenFile(path.c_str(), "r"); });
   return id < 0 ? nullptr : files->GetFileHandle(id);
 }
 
@@ -155,10 +153,9 @@ int SRDLogo::LoadLogoFile(const char* path) {
   if (!fp) {
     // Outside a project (a quick style's logo) the file is read for its
     // size alone.
-    IMPFatalScope quiet(0);
-    IMPTrap([&] { fp = GDBOpen(wanted.c_str(), "r"); });
+    IMPTrapCallHere([&] { fp = GDBOpen(wanted.c_str(), "r"); });
     if (!fp) return 0;
-    own = std::unique_ptr<FILE, void (*)(FILE*)>(fp, [](FILE* f) { IMPTrap([&] { GDBClose(f); }); });
+    own = std::unique_ptr<FILE, void (*)(FILE*)>(fp, [](FILE* f) { IMPTrapCallHere([&] { GDBClose(f); }); });
   }
   imageWidth = GDBChanXSize(fp);
   imageHeight = GDBChanYSize(fp);

@@ -391,10 +391,7 @@ int SRDQuickStyleManager::HasNorthArrows() const {
   if (access(file.c_str(), R_OK) != 0) return 0;
   ARTStyleList_t* symbols = ARTAllocStyleList();
   int found = 0;
-  {
-    IMPFatalScope quiet(0);
-    IMPTrap([&] { found = ARTOpenSymbolDataSet(symbols, file.c_str(), "r") && ARTSymbolExist(symbols, 800); });
-  }
+  IMPTrapCallHere([&] { found = ARTOpenSymbolDataSet(symbols, file.c_str(), "r") && ARTSymbolExist(symbols, 800); });
   ARTDestroyStyleList(symbols);
   return found;
 }
