@@ -268,6 +268,11 @@ TYRNMapLayer* SRDLogo::CreateGenerationLayer(TYRNMapArea* area) {
   return layer;
 }
 
+void SRDLogo::GenerationAreaRescaledCB() {
+  SRDPositionable::GenerationAreaRescaledCB();
+  if (TYRNMapArea* area = GetGenerationArea()) dpi = area->GetScale() * 25.4 * 0.001;
+}
+
 int SRDLogo::CreateObjectShapes() { return GetGenerationLayer() && GetGenerationArea() && GetMap() ? 1 : 0; }
 
 int SRDLogo::CalcGenLyrRepresentationBBoxPaper(double* low, double* high) {

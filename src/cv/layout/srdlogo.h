@@ -66,6 +66,10 @@ class ZYQ_API SRDLogo : public SRDPositionable {
 
   static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
 
+ protected:
+  // Resizing the logo on the sheet changes its resolution.
+  void GenerationAreaRescaledCB() override;
+
  private:
   void RegisterClass();
   // The width in millimetres of paper.

@@ -217,7 +217,7 @@ class ZYQ_API SRDObject : public TYRNFactoryBuilder {
   // default degenerates an element whose layer holds no shape any more and
   // lets it go once the event is over.
   virtual void GenerationLayerShapeAddedDeletedModifiedCB(int code);
-  void GenerationAreaRescaledCB();
+  virtual void GenerationAreaRescaledCB();
   void RSTDestroyedCB() { SetRST(nullptr); }
   // Releases the element through the dispatcher, so that a callback of an
   // object it destroys can still return into it.

@@ -77,6 +77,11 @@ TEST(SRDLogo, TheResolutionFollowsTheSheetAndSizesTheLogo) {
     EXPECT_NEAR(paper.x0, 168, 1e-6);
     EXPECT_NEAR(paper.y1, 240, 1e-6);
 
+    // Scaled on the sheet, the logo's resolution follows.
+    logo->GetGenerationArea()->SetScale(logo->GetGenerationArea()->GetScale() * 2);
+    Pump();
+    EXPECT_NEAR(logo->GetDPI(), 600, 1e-6);
+
     // A tree of an older release keeps the size and reads the placement.
     PTNSubTree old("InstanceInfo");
     old.AddChild(new PTNDouble("LogoWidth", 99));
