@@ -13,6 +13,7 @@
 
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/environment.h"
 #include "base/omxrst/artstyle.h"
