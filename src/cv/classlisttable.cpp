@@ -11,6 +11,7 @@
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
 #include "base/raster/rgbihs.h"
+#include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
 #include "cv/cellpainters.h"
 #include "cv/classinfo.h"
@@ -688,6 +689,9 @@ void TYRNYXTClassListTable::ManagerCB(XOMEvent* event) {
                 current->GetValue(), Text(current->GetName()));
     if (selected != list->GetCurrentClass()) list->SetCurrentClass(selected);
   } else if (code == WCurrentClassChangeEvent::Code) {
+    // A burst of current-class changes highlights once: the copies still
+    // queued for this table would only repeat the highlight.
+    DestroyMatchingEvents(EvLow, WCurrentClassChangeEvent::Code, list, nullptr, ManagerCB, self);
     TYRNClassInfo* current = list->GetCurrentClass();
     if (!self->followCurrent || !current) return;
     DebugOver(1, "HIGHLIGHT: YXTCL::ManagerCB %s CurrentClassChange class = %d, %s\n", Text(self->GetName()),

@@ -13,7 +13,10 @@
 class JMSClassListInitPanel;
 class TYRNClassInfo;
 class TYRNClassInfoList;
+class TYRNMapLayer;
+class TYRNObject;
 class WUXPopupItem;
+class WUXWindow;
 
 class ZYQ_API TYRNYXTClassListTable : public YXTTable {
  public:
@@ -52,6 +55,11 @@ class ZYQ_API TYRNYXTClassListTable : public YXTTable {
   // Sorts the rows by a column as a click on its heading does.
   void SortByColumn(int column);
   void EditClassColor(TYRNClassInfo* classInfo);
+  // Highlights the class of the pixel under the active viewer's cursor in
+  // the map layer's class image.
+  void SelectClassAtCursor(TYRNMapLayer* mapLayer);
+  // Opens the class merge panel on the list with the selected classes.
+  void MergeSelected();
   void ResizeToColumns(double columns);
   void LayoutColumns();
   WUXPopupItem* GetMeansMenu() const { return meansMenu; }
