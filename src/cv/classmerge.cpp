@@ -41,6 +41,7 @@ void JMSClassMerge::Open(TYRNClassInfoList* list, XOMArray* classes) {
   }
   JMSClassMerge* panel = gOpenPanel;
   if (!panel || panel->closing) {
+    gOpenPanel = nullptr;
     if (classes) {
       classes->Empty();
       delete classes;
@@ -63,7 +64,8 @@ JMSClassMerge::JMSClassMerge(TYRNClassInfoList* list) : TYRNObject(nullptr, "JMS
   AddCallback(WPopdownEvent::Code, EventCB, EvNormal, nullptr, this);
   AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, nullptr, this);
   BuildWindow();
-  if (!list) {
+  // Without a screen to show it on, or a list to merge in, the panel goes.
+  if (!list || !window) {
     SendEvent(new WObjectDestroyEvent(this));
     return;
   }
@@ -90,6 +92,7 @@ JMSClassMerge::~JMSClassMerge() {
 
 void JMSClassMerge::BuildWindow() {
   WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+  if (!display) return;
   window =
       new WUXWindow(display, "MergeW", wuxTitle, "@MergeClasses:Merge Classes", wuxXSize, 420, wuxYSize, 420, wuxEnd);
   window->AddCallback(WUXGeometryEvent::Code, LayoutCB, EvImmediate, nullptr, this);
