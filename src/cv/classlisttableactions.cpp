@@ -24,8 +24,6 @@
 
 namespace {
 
-TYRNYXTClassListTable* TableOf(XOMEvent* event) { return static_cast<TYRNYXTClassListTable*>(event->GetUserData()); }
-
 TYRNRasterLayer* ClassImage(TYRNMapLayer* mapLayer) {
   TYRNMapLayerPort* port = mapLayer ? mapLayer->FindPort("PCTImage") : nullptr;
   return port ? dynamic_cast<TYRNRasterLayer*>(port->GetObject()) : nullptr;

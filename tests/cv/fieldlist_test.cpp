@@ -9,6 +9,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
