@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct CacheEntry {
 };
 
 using PointKey = std::pair<double, double>;
+using ChordKey = std::pair<PointKey, PointKey>;
 
 // The clockwise turn from the incoming direction to a heading.
 double Sweep(double incoming, double a) { return a <= incoming ? incoming - a : incoming + kTwoPi - a; }
@@ -137,6 +139,15 @@ struct Tracer {
   // Pieces a trace went by, taken out of the bag but kept for a trace
   // that comes back to their start.
   std::map<int, std::pair<OwnedVertices, int>> parked;
+  // Straight pieces of the first shape by their ends. A piece of the
+  // second with the same two ends is the same stretch of boundary, though
+  // the middle of either may fall a rounding off the other's edge (as when
+  // a vertex lies within the tolerance of the other's edge, beside a real
+  // crossing), so placing it would keep both or neither: it is kept once,
+  // from the first, when both run the same way (the interiors on one
+  // side), and dropped from both when they run against each other.
+  std::map<ChordKey, int> chords;
+  std::set<int> sharedKept, sharedDropped;
 
   ~Tracer() {
     GDBVertex* left = nullptr;
@@ -151,6 +162,18 @@ struct Tracer {
     GDBVertex* copy = static_cast<GDBVertex*>(std::malloc(piece.size() * sizeof(GDBVertex)));
     std::copy(piece.begin(), piece.end(), copy);
     int slot = bag.Add(static_cast<int>(piece.size()), copy);
+    if (piece.size() == 2) {
+      PointKey end{piece[1].x, piece[1].y};
+      if (tag >= 0) {
+        chords[ChordKey{key, end}] = slot;
+      } else if (auto same = chords.find(ChordKey{key, end}); same != chords.end()) {
+        sharedKept.insert(same->second);
+        sharedDropped.insert(slot);
+      } else if (auto against = chords.find(ChordKey{end, key}); against != chords.end()) {
+        sharedDropped.insert(against->second);
+        sharedDropped.insert(slot);
+      }
+    }
     PieceRecord r{slot, tag, angle, false};
     CacheEntry& e = cache[key];
     if (tag >= 0) {
@@ -240,7 +263,9 @@ struct Tracer {
         continue;
       }
       int other = record.tag >= 0 ? 1 : 0;
-      if (!KeepPiece(raw, count, layers[other], shapes[other], mode, t, other == 1)) continue;
+      if (sharedDropped.count(slot)) continue;
+      if (!sharedKept.count(slot) && !KeepPiece(raw, count, layers[other], shapes[other], mode, t, other == 1))
+        continue;
       ring.clear();
       GDBVertex end{};
       double incoming = 0;
@@ -399,7 +424,7 @@ GDBShape* Merge2ShapeArea(GDBLayer_t* firstLayer, const GDBShape* first, GDBLaye
       else if (RingStartInside(layers[1 - s], shapes[1 - s], ring, t) == (mode == 2))
         CopyRing(outputLayer, out, ring.view);
     }
-  Tracer tracer{{firstLayer, secondLayer}, {first, second}, outputLayer, mode, t, RingBag(), {}, {}};
+  Tracer tracer{{firstLayer, secondLayer}, {first, second}, outputLayer, mode, t, RingBag(), {}, {}, {}, {}, {}};
   tracer.Cut(ringsA, listsA, true);
   tracer.Cut(ringsB, listsB, false);
   tracer.Trace(out);

@@ -359,6 +359,60 @@ TEST(MergeAgainstGeos, RandomPolygonsWithHoles) {
   GEOS_finish_r(h);
 }
 
+// A ring whose closing vertex lies within the tolerance of the other's
+// edge, just beside a real crossing: the touch is no crossing, and the
+// union is the one outline GEOS gives (up to the sliver the tolerance lets
+// go), the intersection its common part, in either order.
+TEST(MergeAgainstGeos, ClosingVertexNearAnEdge) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  MergeLayer m;
+  // Two parcels of the benchmark's 10,000 whose union came back with the
+  // outline of their overlap as a second outer ring: the first's closing
+  // vertex is 0.001 off the second's third edge, 0.017 from a crossing.
+  const Ring parcel = {{1363.0274, 902.6056, 0}, {1366.2616, 891.6655, 0}, {1358.4043, 897.3573, 0},
+                       {1356.3008, 901.6313, 0}, {1348.2818, 899.4305, 0}, {1351.1406, 905.2747, 0},
+                       {1353.6583, 908.0148, 0}, {1354.1545, 912.6356, 0}, {1358.4043, 910.9220, 0},
+                       {1365.3010, 917.2202, 0}, {1368.8892, 911.3282, 0}, {1366.0799, 905.2747, 0},
+                       {1363.0274, 902.6056, 0}};
+  const Ring neighbour = {{1375.5602, 907.9562, 0}, {1374.3557, 901.4158, 0}, {1368.0894, 906.5340, 0},
+                          {1362.0915, 901.8808, 0}, {1356.8519, 905.7815, 0}, {1353.9710, 912.2695, 0},
+                          {1364.4910, 914.3470, 0}, {1360.8180, 924.8639, 0}, {1368.0894, 927.0329, 0},
+                          {1373.6656, 921.9277, 0}, {1375.6870, 916.6560, 0}, {1379.8016, 912.2695, 0},
+                          {1375.5602, 907.9562, 0}};
+  // The same on round numbers: down across the top edge of a rectangle
+  // 0.018 from the closing vertex 0.001 above it, out again at x 0.65;
+  // and with the vertex 0.001 inside, the ring run the other way.
+  const Ring below = Square(-1, -1, 1, 0);
+  const Ring lobe = {{0, 0.001, 0}, {0.36, -0.019, 0}, {0.5, -0.5, 0}, {0.8, 0.5, 0}, {-0.3, 0.5, 0}, {0, 0.001, 0}};
+  const Ring inside = {{0, -0.001, 0}, {-0.3, -0.5, 0},  {0.8, -0.5, 0},
+                       {0.5, 0.5, 0},  {0.36, 0.019, 0}, {0, -0.001, 0}};
+  struct Case {
+    const char* name;
+    Ring first, second;
+  } cases[] = {
+      {"parcels", parcel, neighbour},
+      {"parcels swapped", neighbour, parcel},
+      {"vertex outside", lobe, below},
+      {"vertex inside, second", below, inside},
+  };
+  for (const Case& c : cases)
+    for (int mode = 1; mode <= 2; ++mode) {
+      const std::string what = std::string(c.name) + (mode == 1 ? " union" : " intersection");
+      GEOSGeometry *ga = PolygonWithHoles(h, {c.first}), *gb = PolygonWithHoles(h, {c.second});
+      GEOSGeometry* g = mode == 1 ? GEOSUnion_r(h, ga, gb) : GEOSIntersection_r(h, ga, gb);
+      double want = 0;
+      GEOSArea_r(h, g, &want);
+      GDBShape *sa = m.Shape({c.first}), *sb = m.Shape({c.second});
+      GDBShape* merged = Merge2ShapeArea(m.layer, sa, m.layer, sb, m.layer, mode);
+      ASSERT_NE(merged, nullptr) << what;
+      EXPECT_EQ(GDBGetRingCount(m.layer, merged, nullptr), GEOSGetNumInteriorRings_r(h, g) + 1) << what;
+      EXPECT_NEAR(ShapeArea(m.layer, merged), want, 1e-2) << what;
+      for (GDBShape* s : {sa, sb, merged}) GDBShapeFree(m.layer, s);
+      for (GEOSGeometry* x : {ga, gb, g}) GEOSGeom_destroy_r(h, x);
+    }
+  GEOS_finish_r(h);
+}
+
 // The census tracts clipped by two overlapping rectangles over the city
 // centre: the area kept is the area of GEOS's intersection with their
 // union.
