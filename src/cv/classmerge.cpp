@@ -9,6 +9,7 @@
 #include "cv/classinfo.h"
 #include "cv/classlist.h"
 #include "cv/classlisttable.h"
+#include "cv/trainp.h"
 #include "gearkit/wuevents.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -234,4 +235,10 @@ void JMSClassMerge::WindowDestroyCB(XOMEvent* event) {
   self->window = nullptr;
   self->sourceArea = self->destinationArea = nullptr;
   self->sourceTable = self->destinationTable = nullptr;
+}
+
+void TYRNInstallClassMergeOpener() {
+  RegisterTrainingPanelOpener("ClassMerge", [](ClassChoice* panel) {
+    if (TYRNYXTClassListTable* table = panel ? panel->GetTable() : nullptr) table->MergeSelected();
+  });
 }

@@ -15,6 +15,10 @@ class WUXArea;
 class WUXWindow;
 class XOMArray;
 
+// The training-site editor's Merge entry opens the panel on the classes
+// selected in the editor's class table; called once at start-up.
+ZYQ_API void TYRNInstallClassMergeOpener();
+
 class ZYQ_API JMSClassMerge : public TYRNObject {
  public:
   // Shows the panel on the list, made when there is none; the classes of

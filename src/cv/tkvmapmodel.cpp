@@ -9,6 +9,7 @@
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
+#include "cv/classmerge.h"
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/cmdmap.h"
@@ -361,6 +362,7 @@ void TKVAppInstallMapModel() {
   TYRNInstallSessionHooks();
   RegisterTrainingPanelScriptClass();
   TYRNInstallSessionEditHooks();
+  TYRNInstallClassMergeOpener();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }

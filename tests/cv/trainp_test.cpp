@@ -36,6 +36,7 @@
 #include "cv/classinfo.h"
 #include "cv/classlist.h"
 #include "cv/classlisttable.h"
+#include "cv/classmerge.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
@@ -278,6 +279,42 @@ TEST(TrainingPanel, SensitivitySelectionAndTeardown) {
     EXPECT_EQ(ClassChoice::GetInstance(), nullptr);
     WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
     EXPECT_EQ(display->FindElement("TrainpW"), nullptr);
+  });
+}
+
+// The editor's Merge entry, as the program installs it, opens the merge
+// panel on the classes selected in the editor's table, the first of them
+// the destination.
+TEST(TrainingPanel, TheMergeEntryOpensTheMergePanelOnTheSelectedClasses) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    Editor e;
+    ASSERT_TRUE(e.Start(dir));
+    TYRNInstallClassMergeOpener();
+    TYRNClassInfo* forest = e.AddClass(3, XOMColor(0, 128, 0));
+    TYRNClassInfo* water = e.AddClass(7, XOMColor(0, 0, 255));
+    e.AddClass(9, XOMColor(255, 0, 0));
+    ASSERT_NE(forest, nullptr);
+    ASSERT_NE(water, nullptr);
+    e.panel->UpdateSensitivity();
+    ASSERT_EQ(e.Sensitive("MergeMI"), 1);
+    e.panel->GetTable()->HighlightClass(forest, 1, 1);
+    e.panel->GetTable()->HighlightClass(water, 0, 1);
+    e.Pump();
+    WUXElement* entry = e.panel->FindItem("MergeMI");
+    ASSERT_NE(entry, nullptr);
+    entry->SendEvent(new WUXSelectEvent(entry));
+    e.Pump();
+    JMSClassMerge* merge = JMSClassMerge::GetOpenPanel();
+    ASSERT_NE(merge, nullptr);
+    XOMArray sources, destination;
+    merge->GetSourceTable()->GetSelectedClasses(&sources);
+    merge->GetDestinationTable()->GetSelectedClasses(&destination);
+    ASSERT_EQ(sources.GetCount(), 2);
+    ASSERT_EQ(destination.GetCount(), 1);
+    EXPECT_TRUE(destination.IsMember(forest));
+    EXPECT_TRUE(sources.IsMember(forest));
+    EXPECT_TRUE(sources.IsMember(water));
   });
 }
 
