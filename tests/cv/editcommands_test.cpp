@@ -16,17 +16,26 @@
 #include "cv/colorselect.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedvectortools.h"
+#include "cv/editing/pedvectortoolsgui.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/wuxview.h"
 #include "programstart.h"
 #include "shapefilefixture.h"
 #include "testsupport.h"
+#include "wux/events.h"
+#include "wux/window.h"
+#include "wux/yxt/yxtbutcon.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxtcolorsel.h"
 
 namespace editcommands_test {
@@ -252,6 +261,104 @@ TEST(EditCommands, CloseShapeTheActiveStyleTableAndTheColourPanelInTheStartedPro
     ASSERT_NE(panel->GetWidget(), nullptr);
     EXPECT_EQ(panel->GetWidget()->GetColorSpace(), 3);
     panel->DestroyNow();
+  });
+}
+
+// The viewer's command opens its "Vector Editing Tools" window with the
+// find tool; the buttons a found square makes sensitive switch the
+// viewer's tools when a person presses them, and closing the window
+// leaves the tools.
+TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTools) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    TYRNMapRGBLayer* rgb = programstart::StartOnNewImage(dir, 8, 8, 3);
+    ASSERT_NE(rgb, nullptr);
+    TYRNProject* project = ViewerProject();
+    TYRNMap* map = ViewerCurrentMap();
+    std::vector<int> segments;
+    const std::string path =
+        shapefilefixture::WriteShapeFile(dir, "squares.zyq", {{shapefilefixture::Square(0)}}, &segments);
+    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
+    project->SetActiveObject(layer);
+    TYRNViewWindow* viewer = ViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(
+        programstart::PumpUntil([viewer] { return viewer->GetView() && !viewer->GetView()->IsRasterSizePending(); }));
+    FSMPED* machine = viewer->GetEditMachine();
+    ASSERT_NE(machine, nullptr);
+
+    Invoke("OpenVecEditTools");
+    PEDVectorToolsGUI* panel = viewer->GetVectorToolsPanel();
+    ASSERT_NE(panel, nullptr);
+    WUXWindow* window = panel->GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(std::string(window->GetName()), std::string("VECEditingW-") + viewer->GetNameRef());
+    EXPECT_STREQ(window->GetText(), "Vector Editing Tools");
+    auto toolName = [panel](const char* tool) {
+      char name[160];
+      panel->GetManager()->ToolName(tool, name, sizeof name);
+      return std::string(name);
+    };
+    auto current = [machine] {
+      PEDMode* mode = machine->GetCurrentMode();
+      return std::string(mode ? mode->GetNameRef() : "");
+    };
+    EXPECT_EQ(current(), toolName("PEDFind"));
+    EXPECT_EQ(viewer->GetToolPanelTool(), machine->GetCurrentMode());
+    auto sensitivity = [panel] {
+      std::string row;
+      for (int i = 0; i < kVTButtonCount; ++i) row += panel->GetToolButton(i)->GetSensitive() ? '1' : '0';
+      return row;
+    };
+    EXPECT_EQ(sensitivity(), "10000000000") << "only the find tool, pressed, until a shape is found";
+    EXPECT_EQ(panel->GetToolButton(kVTFind)->IsPressed(nullptr), 1);
+
+    // A click on the square's corner finds it.
+    auto* find = dynamic_cast<PEDFind*>(machine->GetCurrentMode());
+    ASSERT_NE(find, nullptr);
+    double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
+    layer->GetArea()->LayerGeorefToPaper(layer, 5, 5, &px, &py);
+    viewer->GetView()->MapToRaster(px, py, &rx, &ry);
+    viewer->GetView()->ViewLayerToView(rx, ry, &vx, &vy);
+    find->Find(vx, vy);
+    programstart::PumpUntil([] { return true; });
+    ASSERT_EQ(sensitivity(), "11101001111");
+
+    // Pressed and released as the pointer does it, on the bar's own button.
+    auto press = [panel](int index) {
+      YXTButconDefn* definition = panel->GetToolButton(index);
+      YXTButcon* butcon = nullptr;
+      const XOMArray& butcons = panel->GetToolBar()->GetButcons();
+      for (int i = 0; i < butcons.GetCount(); ++i)
+        if (static_cast<YXTButcon*>(butcons[i])->GetDefinition() == definition)
+          butcon = static_cast<YXTButcon*>(butcons[i]);
+      ASSERT_NE(butcon, nullptr) << index;
+      ASSERT_TRUE(definition->GetSensitive()) << index;
+      butcon->SendEvent(new WUXButtonPressEvent(butcon));
+      butcon->SendEvent(new WUXButtonReleaseEvent(butcon));
+      programstart::PumpUntil([] { return true; });
+    };
+    press(kVTAddVertex);
+    EXPECT_EQ(current(), toolName("PEDAddVertex"));
+    EXPECT_EQ(panel->GetToolButton(kVTAddVertex)->IsPressed(nullptr), 1);
+    EXPECT_EQ(panel->GetToolButton(kVTFind)->IsPressed(nullptr), 0);
+    press(kVTFind);
+    EXPECT_EQ(current(), toolName("PEDFind"));
+    press(kVTSplit);
+    const char* split = machine->GetCurrentMode() ? machine->GetCurrentMode()->GetClassName() : "";
+    EXPECT_TRUE(!strcmp(split, "PEDSplit") || !strcmp(split, "PEDSplitPolygon")) << split;
+    EXPECT_EQ(current(), toolName(split));
+    press(kVTFind);
+    EXPECT_EQ(current(), toolName("PEDFind"));
+
+    // Closing the window leaves the vector tools; the command opens it again.
+    window->SendEvent(new WUXCloseRequestEvent(window));
+    programstart::PumpUntil([] { return true; });
+    EXPECT_EQ(dynamic_cast<PEDVectorTools*>(machine->GetCurrentMode()), nullptr);
+    Invoke("OpenVecEditTools");
+    EXPECT_EQ(viewer->GetVectorToolsPanel(), panel);
+    EXPECT_EQ(current(), toolName("PEDFind"));
   });
 }
 
