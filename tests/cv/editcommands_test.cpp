@@ -352,10 +352,39 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
     press(kVTFind);
     EXPECT_EQ(current(), toolName("PEDFind"));
 
-    // Closing the window leaves the vector tools; the command opens it again.
+    // Delete in the window deletes the found square from the layer as one
+    // undo step, which gives it back whole.
+    TYRNUndoManager::Get()->EnableUndo();
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    const int id = shapefilefixture::ShapeIds(gdb).at(0);
+    const std::vector<GDBVertex> square = Vertices(gdb, id);
+    find = dynamic_cast<PEDFind*>(machine->GetCurrentMode());
+    ASSERT_NE(find, nullptr);
+    find->Find(vx, vy);
+    programstart::PumpUntil([] { return true; });
+    const int steps = UndoSteps();
+    auto* key = new WUXKeyPressEvent(window);
+    key->key = WUXKeyDelete;
+    window->SendEvent(key);
+    programstart::PumpUntil([] { return true; });
+    EXPECT_EQ(GDBGetShapeRef(gdb, id), nullptr);
+    EXPECT_EQ(UndoSteps(), steps + 1) << "one edit, one step";
+    StringList list = TYRNUndoManager::Get()->GetUndoList();
+    EXPECT_STREQ(list ? list[0] : "", "Undo Delete Shape");
+    DestroyStringList(list);
+    TYRNUndoManager::Get()->Undo();
+    programstart::PumpUntil([] { return true; });
+    const std::vector<GDBVertex> back = Vertices(gdb, id);
+    ASSERT_EQ(back.size(), square.size());
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(back[i].x == square[i].x && back[i].y == square[i].y) << i;
+
+    // Closing the window leaves the vector tools, with only Find left
+    // sensitive and released; the command opens it again.
     window->SendEvent(new WUXCloseRequestEvent(window));
     programstart::PumpUntil([] { return true; });
     EXPECT_EQ(dynamic_cast<PEDVectorTools*>(machine->GetCurrentMode()), nullptr);
+    EXPECT_EQ(sensitivity(), "10000000000");
+    EXPECT_EQ(panel->GetToolButton(kVTFind)->IsPressed(nullptr), 0);
     Invoke("OpenVecEditTools");
     EXPECT_EQ(viewer->GetVectorToolsPanel(), panel);
     EXPECT_EQ(current(), toolName("PEDFind"));

@@ -766,8 +766,8 @@ int PEDFind::DeletePressed(WUXKeyEvent*) {
   NodeEditor* editor = manager ? manager->GetNodeEditor() : nullptr;
   if (ReadOnly() || !node || !editor) return 0;
   if (node->IsNodeSelectionEmpty()) {
-    EntityEditor::StartUndoStep("@PEDDelShape:Delete Shape", node->GetLayer());
-    if (SelectionsBoundingBox* box = ViewSelectionBox()) box->DeleteAllSelection();
+    // The box opens the one step the deletion is undone by.
+    if (SelectionsBoundingBox* box = ViewSelectionBox()) box->DeleteAllSelection("@PEDDelShape:Delete Shape");
   } else {
     EntityEditor::StartUndoStep("@PEDDelNod:Delete Node", node->GetLayer());
     editor->RemoveVertices();

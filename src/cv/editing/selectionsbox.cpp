@@ -513,7 +513,7 @@ void SelectionsBoundingBox::ResetTransforms() {
   Recompute();
 }
 
-void SelectionsBoundingBox::DeleteAllSelection() {
+void SelectionsBoundingBox::DeleteAllSelection(const char* label) {
   if (!view) return;
   if (!AllSelectionEditable()) {
     ResetTransforms();
@@ -521,7 +521,7 @@ void SelectionsBoundingBox::DeleteAllSelection() {
     return;
   }
   pendingMove[0] = pendingMove[1] = 0;
-  if (TYRNUndoManager* manager = TYRNUndoManager::Get()) manager->StartNewUndoStep("@DeletePressed:DeletePressed");
+  if (TYRNUndoManager* manager = TYRNUndoManager::Get()) manager->StartNewUndoStep(label);
   LayerList list(Map());
   for (int i = 0; i < list.Count(); ++i) {
     TYRNMapVectorLayer* layer = list[i];

@@ -81,7 +81,9 @@ class ZYQ_API SelectionsBoundingBox : public DeltaStepOwner<TYRNUndo>, public Bo
   int RotateByDrag(const GDBVertex& start, const GDBVertex& current);
   int ApplyTransformation(const SelectionTransform& record);
   void ResetTransforms();
-  void DeleteAllSelection();
+  // Deletes every selected shape of the map's writable layers as one undo
+  // step under the label.
+  void DeleteAllSelection(const char* label = "@DeletePressed:DeletePressed");
   void GetPendingMove(double* x, double* y) const {
     *x = pendingMove[0];
     *y = pendingMove[1];
