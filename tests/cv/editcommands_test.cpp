@@ -372,8 +372,9 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
     StringList list = TYRNUndoManager::Get()->GetUndoList();
     EXPECT_STREQ(list ? list[0] : "", "Undo Delete Shape");
     DestroyStringList(list);
-    TYRNUndoManager::Get()->Undo();
-    programstart::PumpUntil([] { return true; });
+    // The viewer's Undo command, once the window has made it available.
+    ASSERT_TRUE(programstart::PumpUntil([] { return FindAction("Undo")->IsSensitiveFor(nullptr) != 0; }));
+    Invoke("Undo");
     const std::vector<GDBVertex> back = Vertices(gdb, id);
     ASSERT_EQ(back.size(), square.size());
     for (size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(back[i].x == square[i].x && back[i].y == square[i].y) << i;
