@@ -314,6 +314,12 @@ VORNNode* FileUtilityCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+VORNNode* ModelEditorCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  const TKVModelEditorHooks* editor = TKVGetModelEditorHooks();
+  if (editor && editor->start) editor->start();
+  return nullptr;
+}
+
 VORNNode* PanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   const char* name = action->GetNameRef();
   const TYRNViewerPanelHooks& panels = TYRNViewerPanels();
@@ -440,6 +446,7 @@ void RegisterToolCommands() {
   for (const char* name : {"FileUtility", "Import", "Link", "ExportToNew", "Reproject", "Subset", "Transfer"})
     BindActionHandler(name, FileUtilityCB, nullptr);
   for (const char* name : {"Preferences", "Properties", "LaunchDovire"}) BindActionHandler(name, PanelCB, nullptr);
+  BindActionHandler("LaunchModeller", ModelEditorCB, nullptr);
   RegisterRasterToolCommands();
   RegisterAnalysisCommands();
   RegisterEditCommands();

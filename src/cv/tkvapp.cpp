@@ -47,6 +47,7 @@ int gBusy = 0;
 // The even percentage the message bar shows, 0 for none.
 int gLastPercent = 0;
 const TKVAppHooks* gLinks = nullptr;
+const TKVModelEditorHooks* gModelEditor = nullptr;
 
 // The busy window catches all input through the toolkit's modal state
 // while nothing of it is mapped: a window merely placed off the screen may
@@ -78,6 +79,14 @@ const TKVAppHooks* TKVGetAppHooks() { return gLinks; }
 const TKVAppHooks* TKVSetAppHooks(const TKVAppHooks* links) {
   const TKVAppHooks* former = gLinks;
   gLinks = links;
+  return former;
+}
+
+const TKVModelEditorHooks* TKVGetModelEditorHooks() { return gModelEditor; }
+
+const TKVModelEditorHooks* TKVSetModelEditorHooks(const TKVModelEditorHooks* hooks) {
+  const TKVModelEditorHooks* former = gModelEditor;
+  gModelEditor = hooks;
   return former;
 }
 
@@ -207,7 +216,14 @@ void TKVAppInitialization(void* data) {
       {"FLVRShapeSelection", nullptr},
       {"ClipboardEventObject", nullptr},
       {"FormBuilderIntrinsics", nullptr},
-      {"ModelEditorIntrinsics", nullptr},
+      {"ModelEditorIntrinsics",
+       [](TKVApp*) {
+         const TKVModelEditorHooks* editor = TKVGetModelEditorHooks();
+         if (editor && editor->registerIntrinsics)
+           editor->registerIntrinsics();
+         else
+           NotYet("ModelEditorIntrinsics");
+       }},
       {"ALLRegister", [](TKVApp*) { ALLRegister(); }},
       {"GDBRSTRegister", [](TKVApp*) { GDBRSTRegister(); }},
       {"MRYRegister", [](TKVApp*) { MRYRegister(); }},

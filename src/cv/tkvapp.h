@@ -256,6 +256,18 @@ const TKVAppHooks* TKVSetAppHooks(const TKVAppHooks* links);
 // The installed table, or null.
 const TKVAppHooks* TKVGetAppHooks();
 
+// The model editor, which sits above the shell: the start-up stage
+// "ModelEditorIntrinsics" registers its script intrinsics through the
+// table, and the command "LaunchModeller" opens its canvas window.
+struct TKVModelEditorHooks {
+  void (*registerIntrinsics)();
+  void (*start)();
+};
+// Answers the table installed before; null empties it.
+ZYQ_API const TKVModelEditorHooks* TKVSetModelEditorHooks(const TKVModelEditorHooks* hooks);
+// The installed table, or null.
+ZYQ_API const TKVModelEditorHooks* TKVGetModelEditorHooks();
+
 // The periodic update check of the stage "CheckForUpdate"; 0 when there is
 // none.
 int UpdateCheck(WUXDisplay* parent, const char* installName, const char* release, int word, int periodSeconds);

@@ -17,6 +17,7 @@
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/imptime.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
@@ -482,7 +483,7 @@ void MModel::RunBatchMode() {
       outputModule->SetModuleDirty(1);
     }
     // An error that unwinds out of a run ends that file's run, not the batch.
-    if (!IMPTrapHere([&] { Execute(); })) running_ = 0;
+    if (!IMPTrapCallHere([&] { Execute(); })) running_ = 0;
     if (XOMDispatcher* dispatcher = XOMGetDispatcher())
       while (dispatcher->Dispatch(EvLow)) {
       }

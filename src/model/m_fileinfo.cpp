@@ -15,6 +15,7 @@
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/vocabulary.h"
 #include "model/m_keys.h"
 
@@ -139,9 +140,9 @@ int MFileInfo::Open() {
   if (name_.empty()) return 0;
   if (fp_ && fp2filename(fp_) && IMPSameName(fp2filename(fp_), name_.c_str())) return 1;
   FILE* fp = nullptr;
-  if (!IMPTrapHere([&] { fp = GDBOpen(name_.c_str(), "r"); }) || !fp) return 0;
+  if (!IMPTrapCallHere([&] { fp = GDBOpen(name_.c_str(), "r"); }) || !fp) return 0;
   // A data set open elsewhere as well is listed as it is now.
-  if (fpGetRefCount(fp) > 1) IMPTrapHere([&] { GDBSync(fp); });
+  if (fpGetRefCount(fp) > 1) IMPTrapCallHere([&] { GDBSync(fp); });
   fp_ = fp;
   return 1;
 }
@@ -150,13 +151,13 @@ void MFileInfo::Close() {
   if (!fp_) return;
   FILE* fp = fp_;
   fp_ = nullptr;
-  IMPTrapHere([&] { GDBClose(fp); });
+  IMPTrapCallHere([&] { GDBClose(fp); });
 }
 
 int MFileInfo::Load() {
   if (!Open()) return 0;
   Clear();
-  int loaded = IMPTrapHere([&] {
+  int loaded = IMPTrapCallHere([&] {
     ListChannels();
     for (int type : kListedTypes) ListSegments(type);
   });

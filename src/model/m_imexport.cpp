@@ -30,6 +30,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
@@ -217,11 +218,11 @@ int AddChannelForType(FILE* fp, FILE* source, int channel) {
                       ? gCounters.CreateCounter(NLSLookup("@AddChanCounter:Adding new image layer..."))
                       : nullptr;
   if (counter && gCounters.CounterSetValue) gCounters.CounterSetValue(counter, 0);
-  bool added = IMPTrapHere([&] { GDBChanAdd(fp, type, 1, nullptr); });
+  bool added = IMPTrapCallHere([&] { GDBChanAdd(fp, type, 1, nullptr); });
   if (counter && gCounters.CounterSetValue) gCounters.CounterSetValue(counter, 100);
   if (counter && gCounters.DestroyCounter) gCounters.DestroyCounter(counter);
   if (!added) return -1;
-  IMPTrapHere([&] { GDBSync(fp); });
+  IMPTrapCallHere([&] { GDBSync(fp); });
   if (fp2type(fp) != GDB_FORMAT_NATIVE || GDBHint(fp)) return n + 1;
   // The native file keeps its channels ordered by type.
   return type >= 1 && type <= 4 ? below + 1 : 0;
@@ -413,7 +414,7 @@ int ImportConfigPF(MModule* module, void* changed) {
   if (!name.empty() && !selection.empty()) {
     MFileInfo listing(name.c_str());
     FILE* fp = nullptr;
-    IMPTrapHere([&] { fp = DKCheck(name.c_str()) ? GDBOpen(name.c_str(), "r") : nullptr; });
+    IMPTrapCallHere([&] { fp = DKCheck(name.c_str()) ? GDBOpen(name.c_str(), "r") : nullptr; });
     if (fp && listing.Load()) {
       for (const GDBLayerTypeEntry* row = GDBGetTypeTable(); row->type != -1; ++row) {
         if (row->type == 1 || row->type == 213) continue;
@@ -430,7 +431,7 @@ int ImportConfigPF(MModule* module, void* changed) {
         if (all) removed.Add(row->type, fp, numbers);
       }
     }
-    if (fp) IMPTrapHere([&] { GDBClose(fp); });
+    if (fp) IMPTrapCallHere([&] { GDBClose(fp); });
   }
   module->GetCurrentModule()->SetFailed(removed.Finish());
   module->UpdateLayout();
@@ -556,11 +557,11 @@ int MarshallPF(MModule* module, void*) {
   std::string name = made ? made : "";
   std::free(made);
   if (name.empty()) return 0;
-  IMPTrapHere([&] {
+  IMPTrapCallHere([&] {
     if (DKCheck(name.c_str())) DKDelete(name.c_str());
   });
   FILE* fp = nullptr;
-  if (!IMPTrapHere([&] {
+  if (!IMPTrapCallHere([&] {
         fp = GDBCreate(GDB_FORMAT_NATIVE, name.c_str(), summary.pixels, summary.lines, summary.rasters,
                        summary.channelType, "BAND");
       }) ||
@@ -568,7 +569,7 @@ int MarshallPF(MModule* module, void*) {
     WarnNotCreated(name.c_str());
     return 0;
   }
-  if (summary.haveGeoref) IMPTrapHere([&] { GDBProjectionIO(fp, 1, &summary.georef); });
+  if (summary.haveGeoref) IMPTrapCallHere([&] { GDBProjectionIO(fp, 1, &summary.georef); });
   GDBTransferInfo* request = GDBCreateTransfer();
   request->pszWorkingText = "Exporting";
   request->pszDoneText = "Exported";
@@ -587,7 +588,7 @@ int MarshallPF(MModule* module, void*) {
     }
   if (entries) GDBTransferLayers(request);
   GDBDestroyTransfer(request);
-  IMPTrapHere([&] { GDBSync(fp); });
+  IMPTrapCallHere([&] { GDBSync(fp); });
   std::string selection = name;
   MFileInfo listing(name.c_str());
   if (listing.Load()) {
@@ -686,12 +687,12 @@ int ExportPorts(MModule* module, const std::vector<MPort*>& inputs, std::string 
   if (DKCheck(name.c_str())) {
     if (overwrite) {
       int count = 0;
-      IMPTrapHere([&] {
+      IMPTrapCallHere([&] {
         FILE* probe = GDBOpen(name.c_str(), "r");
         count = fpGetRefCount(probe);
         GDBClose(probe);
       });
-      if (count <= 1) IMPTrapHere([&] { GDBDelete(format, name.c_str()); });
+      if (count <= 1) IMPTrapCallHere([&] { GDBDelete(format, name.c_str()); });
       if (count > 1 || DKCheck(name.c_str())) {
         char text[1024];
         std::snprintf(text, sizeof text,
@@ -702,24 +703,24 @@ int ExportPorts(MModule* module, const std::vector<MPort*>& inputs, std::string 
         return 0;
       }
     } else {
-      if (!IMPTrapHere([&] { fp = GDBOpen(name.c_str(), "r+"); }) || !fp) return 0;
+      if (!IMPTrapCallHere([&] { fp = GDBOpen(name.c_str(), "r+"); }) || !fp) return 0;
       appending = true;
     }
   }
   if (!fp && native) {
     int type = ChannelTypeOf(dataType, summary.channelType);
-    if (!IMPTrapHere([&] {
+    if (!IMPTrapCallHere([&] {
           fp = GDBCreate(GDB_FORMAT_NATIVE, name.c_str(), summary.pixels, summary.lines, summary.rasters, type,
                          options.c_str());
         }) ||
         !fp) {
-      IMPTrapHere([&] {
+      IMPTrapCallHere([&] {
         if (DKCheck(name.c_str())) DKDelete(name.c_str());
       });
       WarnNotCreated(name.c_str());
       return 0;
     }
-    if (summary.haveGeoref) IMPTrapHere([&] { GDBProjectionIO(fp, 1, &summary.georef); });
+    if (summary.haveGeoref) IMPTrapCallHere([&] { GDBProjectionIO(fp, 1, &summary.georef); });
   }
   bool created = fp && !appending;
 
@@ -754,7 +755,7 @@ int ExportPorts(MModule* module, const std::vector<MPort*>& inputs, std::string 
             char text[1024];
             std::snprintf(text, sizeof text, NLSLookup("@Modeler-AddChan:Unable to add new image layer to file,\n%s."),
                           name.c_str());
-            IMPTrapHere([&] { IMPError(-1, IMP_WARNING, "%s", text); });
+            IMPTrapCallHere([&] { IMPError(-1, IMP_WARNING, "%s", text); });
             continue;
           }
         } else {
@@ -770,7 +771,7 @@ int ExportPorts(MModule* module, const std::vector<MPort*>& inputs, std::string 
             fp2type(source) == GDB_FORMAT_NATIVE &&
             IDBGetGDBChanInfo(source, number, link, sizeof link, &linkType, window, &linkChannel)) {
           entry->nFlags = request->nFlags & ~2;
-          IMPTrapHere([&] { IDBSetGDBChanFile(fp, destination, link, linkType, window, linkChannel); });
+          IMPTrapCallHere([&] { IDBSetGDBChanFile(fp, destination, link, linkType, window, linkChannel); });
         }
         ++entries;
       } else if (type == kMPortGEO) {
@@ -778,16 +779,16 @@ int ExportPorts(MModule* module, const std::vector<MPort*>& inputs, std::string 
         ProjInfo_t georef{};
         // A pixel georeferencing reads as projection code 0 too: only an
         // error or a missing segment counts as nothing read.
-        bool read =
-            fp2type(source) == GDB_FORMAT_NATIVE
-                ? GDBSegExist(source, 150, number) && IMPTrapHere([&] { IDBProjectionIO(source, 0, number, &georef); })
-                : GDBProjectionIO(source, 0, &georef) >= 0;
+        bool read = fp2type(source) == GDB_FORMAT_NATIVE
+                        ? GDBSegExist(source, 150, number) &&
+                              IMPTrapCallHere([&] { IDBProjectionIO(source, 0, number, &georef); })
+                        : GDBProjectionIO(source, 0, &georef) >= 0;
         if (!read) continue;
         if (geoWrite && !geoWritten) {
-          IMPTrapHere([&] { IDBProjectionIO(fp, 1, 1, &georef); });
+          IMPTrapCallHere([&] { IDBProjectionIO(fp, 1, 1, &georef); });
           geoWritten = 1;
         } else {
-          IMPTrapHere([&] { IDBProjectionIO(fp, 1, IDBSegCreate(fp, "OutGeo", "", 150, 8), &georef); });
+          IMPTrapCallHere([&] { IDBProjectionIO(fp, 1, IDBSegCreate(fp, "OutGeo", "", 150, 8), &georef); });
         }
       } else {
         GDBAddTransferLayer(request, source, type & 0xffff, number, nullptr, 0);
@@ -796,14 +797,14 @@ int ExportPorts(MModule* module, const std::vector<MPort*>& inputs, std::string 
     }
   int transferred = entries ? GDBTransferLayers(request) : 1;
   GDBDestroyTransfer(request);
-  if (transferred && saveToText && native && fp) IMPTrapHere([&] { SaveModelToFile(module->GetModel(), fp); });
+  if (transferred && saveToText && native && fp) IMPTrapCallHere([&] { SaveModelToFile(module->GetModel(), fp); });
   // The file-level entries come from the first input's file, usually one of
   // the engine's temporary caches: its mark must not make the result one.
   if (fp) {
-    IMPTrapHere([&] {
+    IMPTrapCallHere([&] {
       if (GDBFetchMetaDataEntry(fp, 1, 0, kTemporaryMark)) GDBSetMetaDataEntry(fp, 1, 0, kTemporaryMark, nullptr);
     });
-    IMPTrapHere([&] { GDBClose(fp); });
+    IMPTrapCallHere([&] { GDBClose(fp); });
   }
   return transferred;
 }

@@ -18,6 +18,7 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/imptime.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/geosys.h"
@@ -39,7 +40,7 @@ void DeleteOrDefer(const std::string& name) {
 void RegisterFileToDelete(const char* name) { MRegisterFileToDelete(name); }
 
 int LinkChannelFromFile(FILE* source, int channel, FILE* destination, int position) {
-  return IMPTrapHere([&] {
+  return IMPTrapCallHere([&] {
     int type = GDBChanType(source, channel);
     char name[kMaxName] = {};
     int64_t offset = 0, pixelStep = 0, lineStep = 0;
@@ -188,14 +189,15 @@ FILE* DBMarshall::Create() {
   int links = static_cast<int>(links_.size());
   // A temporary name of our own is reserved by an empty file, which the
   // native driver will not create over.
-  if (MIsOwnTemporaryFile(name_.c_str()) && DKCheck(name_.c_str())) IMPTrapHere([&] { DKDelete(name_.c_str()); });
-  if (!IMPTrapHere([&] { fp = IDBCreate(name_.c_str(), pixels_, lines_, links, 0, 0, 0, "FILENOCREATE"); }) || !fp) {
-    IMPTrapHere([&] { DeleteOrDefer(name_); });
+  if (MIsOwnTemporaryFile(name_.c_str()) && DKCheck(name_.c_str())) IMPTrapCallHere([&] { DKDelete(name_.c_str()); });
+  if (!IMPTrapCallHere([&] { fp = IDBCreate(name_.c_str(), pixels_, lines_, links, 0, 0, 0, "FILENOCREATE"); }) ||
+      !fp) {
+    IMPTrapCallHere([&] { DeleteOrDefer(name_); });
     MWarnFileNotCreated(name_.c_str());
     name_.clear();
     return nullptr;
   }
-  IMPTrapHere([&] { GDBProjectionIO(fp, 1, &georef_); });
+  IMPTrapCallHere([&] { GDBProjectionIO(fp, 1, &georef_); });
   GDBTransferInfo* request = GDBCreateTransfer();
   request->fpDst = fp;
   request->nFlags = 47;
@@ -217,7 +219,7 @@ FILE* DBMarshall::Create() {
     int type = copy.type;
     if (fp2type(copy.fp) == GDB_FORMAT_NATIVE) {
       int found = type;
-      IMPTrapHere([&] { IDBSegInfoIO(copy.fp, copy.number, 0, nullptr, &found, nullptr, nullptr, nullptr); });
+      IMPTrapCallHere([&] { IDBSegInfoIO(copy.fp, copy.number, 0, nullptr, &found, nullptr, nullptr, nullptr); });
       if (type >= 170 && type <= 173 && (found & 0xffff) != type) {
         DebugOver(0, "Warning: Expected segment type %d, got %d\n", type, found);
         type = found;
@@ -231,14 +233,14 @@ FILE* DBMarshall::Create() {
   for (size_t i = 0; i < channelEntries.size(); ++i) channelMap_[i] = channelEntries[i]->nDstLayer;
   for (size_t i = 0; i < segmentEntries.size(); ++i) segmentMap_[i] = segmentEntries[i]->nDstLayer;
   GDBDestroyTransfer(request);
-  IMPTrapHere([&] {
+  IMPTrapCallHere([&] {
     GDBSetMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE", "TRUE");
     GDBSync(fp);
   });
   if (progress_) progress_(1.0, progressText_.c_str(), progressData_);
   if (!transferred) {
-    IMPTrapHere([&] { GDBClose(fp); });
-    IMPTrapHere([&] { DeleteOrDefer(name_); });
+    IMPTrapCallHere([&] { GDBClose(fp); });
+    IMPTrapCallHere([&] { DeleteOrDefer(name_); });
     return nullptr;
   }
   fp_ = fp;
@@ -246,7 +248,7 @@ FILE* DBMarshall::Create() {
 }
 
 FILE* DBMarshall::GetFP() {
-  if (!fp_ && !name_.empty()) IMPTrapHere([&] { fp_ = GDBOpen(name_.c_str(), "r+"); });
+  if (!fp_ && !name_.empty()) IMPTrapCallHere([&] { fp_ = GDBOpen(name_.c_str(), "r+"); });
   return fp_;
 }
 
@@ -254,7 +256,7 @@ void DBMarshall::Close() {
   if (!fp_) return;
   FILE* fp = fp_;
   fp_ = nullptr;
-  IMPTrapHere([&] { GDBClose(fp); });
+  IMPTrapCallHere([&] { GDBClose(fp); });
 }
 
 int DBMarshall::RemapChannel(int position) const {
@@ -269,7 +271,7 @@ int DBMarshall::RemapSegment(int position) const {
 
 void DBMarshall::Destroy() {
   Close();
-  IMPTrapHere([&] { DeleteOrDefer(name_); });
+  IMPTrapCallHere([&] { DeleteOrDefer(name_); });
   name_.clear();
   progressText_.clear();
   ReleaseSources();

@@ -11,6 +11,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/imptime.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/paths.h"
 #include "base/low/tempnames.h"
 #include "base/low/vocabulary.h"
@@ -58,7 +59,7 @@ std::string TemporaryBeside(const char* path) {
 
 // Told as an error that the save itself catches: the caller gets false.
 void ReportSaveFailure() {
-  IMPTrapHere([] { IMPError(-1, IMP_ERROR, "Unable to save model.\nPlease check permissions or owership."); });
+  IMPTrapCallHere([] { IMPError(-1, IMP_ERROR, "Unable to save model.\nPlease check permissions or owership."); });
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ int MModel::WriteModelFile(const char* path) {
   if (temporary.empty()) return 0;
   DKTempFile guard(temporary.c_str());
   bool written = false;
-  IMPTrapHere([&] {
+  IMPTrapCallHere([&] {
     DKCloser out(DKOpen(temporary.c_str(), 4, "w"));
     if (!out.fp) return;
     PTNSubTree* tree = Serialize();
@@ -181,7 +182,7 @@ int MModel::ReadModelFile(const char* path) {
   if (!path || !DKCheck(path)) return 0;
   PTNSubTree root("Root");
   // What was read before an error stays in the model; the error is told.
-  int read = IMPTrapHere([&] {
+  int read = IMPTrapCallHere([&] {
     DKCloser in(DKOpen(path, 4, "r"));
     if (!in.fp) IMPError(-1, IMP_ERROR, "Unable to open the model file %s.", path);
     root.BuildFromFile(in.fp);

@@ -150,7 +150,7 @@ int MSBatchModule::Execute(MModule* module) {
   } else {
     DebugOver(1, "<MSBatchModule[%s]: Execute - pfnProcess == NULL>\n", name);
   }
-  if (imp_errno) DebugOver(1, "<MSBatchModule[%s]: Execute - imp_errno = %d>\n", name, imp_errno);
+  if (IMPErrno()) DebugOver(1, "<MSBatchModule[%s]: Execute - imp_errno = %d>\n", name, IMPErrno());
   if (!success) DebugOver(1, "<MSBatchModule[%s]: Execute - bSuccess = FALSE>\n", name);
   return success;
 }

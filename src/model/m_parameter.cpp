@@ -9,6 +9,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
@@ -362,7 +363,7 @@ int MParameter::FormatSupportsKind(int format, int code) {
   // A number outside the driver table is an error of the table's: here it
   // is a format that stores nothing more.
   const GDBInfo_s* info = IMPWithoutFatal(
-      [&] { return IMPTrapValue<const GDBInfo_s*>(nullptr, [&] { return GDBGetFormatInfo(format); }); });
+      [&] { return IMPTrapCallValue<const GDBInfo_s*>(nullptr, [&] { return GDBGetFormatInfo(format); }); });
   if (!info) return 0;
   switch (code) {
     case 2:

@@ -11,6 +11,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/startup.h"
 #include "base/low/stringlist.h"
 #include "base/low/tempnames.h"
@@ -329,7 +330,7 @@ void MStaticModule::InitializeModuleList() {
 void MStaticModule::ReadModuleDefinitions(const char* path) {
   DebugOver(2, "<MStaticModule::ReadModuleDefinitions>\n");
   XOMArray& modules = ModuleList();
-  IMPTrapHere([&] {
+  IMPTrapCallHere([&] {
     FILE* file = DKOpen(path, 4, "r");
     if (!file) return;
     DKCloser closer(file);

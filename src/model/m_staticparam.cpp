@@ -170,7 +170,7 @@ void MStaticParameter::Initialize(const PTNSubTree* tree) {
     } else if (flag("IsLibrarianOnly")) {
       // Shown only in the applications that host the engine besides the
       // modeller itself.
-      hidden_ = IMPSameName(IMPInfo.taskName, "modeller");
+      hidden_ = IMPSameName(IMPGetInfo()->taskName, "modeller");
     } else if (text("ParameterCheckPF")) {
       check_ = FindProcessFunction(s, "");
       if (!check_) DebugOver(0, "<MStaticModule %s's ParameterCheckPF %s not found>", name_.c_str(), s);

@@ -10,6 +10,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "model/m_keys.h"
@@ -181,7 +182,7 @@ int MSStreamingModule::ProcessRaster(MModule* module) {
     for (MPort* port : ports) delete port->TakeChunk();
   };
   int result = 0;
-  bool trapped = !IMPTrap([&] {
+  bool trapped = !IMPTrapCallBody([&] {
     FILE* first = stream->GetLayerFile(0, kMDefaultLayers);
     if (!first) return;
     const int width = GDBChanXSize(first), height = GDBChanYSize(first);

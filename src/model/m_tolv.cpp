@@ -14,6 +14,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/netmonitor.h"
 #include "base/low/nls.h"
 #include "base/low/prmfile.h"
@@ -338,7 +339,7 @@ PTNSubTree* MSTolvModule::Serialize() const {
 
 int MSTolvModule::Execute(MModule* module) {
   DebugOver(1, "<MSTolvModule[%s]::Execute>\n", module->GetShortName());
-  if (DebugMode == 0) {
+  if (GetDebugMode() == 0) {
     CreateConsole();
     ShowConsole(0);
   }
@@ -506,7 +507,7 @@ int PMCopyLayer(MPort* source, int index, FILE* destination, int destinationLaye
   char name[32];
   std::snprintf(name, sizeof name, "Layer[%d]", index);
   int type = source->GetType();
-  bool checked = IMPTrapHere([&] {
+  bool checked = IMPTrapCallHere([&] {
     if (type == kMPortRaster) {
       CheckChan(fp, name, &layer, 1);
       return;

@@ -15,6 +15,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/stringlist.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnvectorlayer.h"
@@ -103,7 +104,7 @@ int CopyPortShapesEtc(MPort* input, MPort* output, int copyShapes, int copyField
   if (!fp) return 0;
   MCopyGeoref(first, fp);
   int copied = 0;
-  bool ok = IMPTrap([&] {
+  bool ok = IMPTrapCallBody([&] {
     for (int i = 0; i < n; ++i) {
       FILE* source = input->GetLayerFile(i, kMDefaultLayers);
       GDBLayer_t* from = GDBGetLayer(source, input->GetLayerNumber(i, kMDefaultLayers));

@@ -19,6 +19,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/prmfile.h"
@@ -76,7 +77,7 @@ class TolvRun {
   }
   ~TolvRun() {
     IMPWithoutFatal([&] {
-      IMPTrap([] { MPutChar("MONITOR", "ON"); });
+      IMPTrapCallBody([] { MPutChar("MONITOR", "ON"); });
       return 0;
     });
     marshall_.Destroy();
@@ -165,7 +166,7 @@ class TolvRun {
   }
 
   int Run() {
-    if (DebugMode == 0) {
+    if (GetDebugMode() == 0) {
       CreateConsole();
       ShowConsole(0);
     }

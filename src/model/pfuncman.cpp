@@ -13,6 +13,7 @@
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
 #include "base/low/impinfo.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/symbols.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/containers.h"
@@ -87,15 +88,15 @@ void AddEntry(const char* name, const char* library, ProcessFunction function) {
 class ProgramNameScope {
  public:
   explicit ProgramNameScope(const char* name) {
-    std::memcpy(saved_, IMPInfo.taskName, sizeof saved_);
-    std::snprintf(IMPInfo.taskName, sizeof IMPInfo.taskName, "%s", name ? name : "");
+    std::memcpy(saved_, IMPGetInfo()->taskName, sizeof saved_);
+    std::snprintf(IMPGetInfo()->taskName, sizeof IMPGetInfo()->taskName, "%s", name ? name : "");
   }
-  ~ProgramNameScope() { std::memcpy(IMPInfo.taskName, saved_, sizeof saved_); }
+  ~ProgramNameScope() { std::memcpy(IMPGetInfo()->taskName, saved_, sizeof saved_); }
   ProgramNameScope(const ProgramNameScope&) = delete;
   ProgramNameScope& operator=(const ProgramNameScope&) = delete;
 
  private:
-  char saved_[sizeof IMPInfo.taskName];
+  char saved_[sizeof IMPGetInfo()->taskName];
 };
 
 }  // namespace
@@ -139,15 +140,15 @@ int PFTExecute(ProcessFunction function, MModule* module, void* context) {
   int result = 0;
   {
     ProgramNameScope named(moduleName);
-    if (!IMPTrap([&] { result = function(module, context); })) result = 0;
+    if (!IMPTrapCallBody([&] { result = function(module, context); })) result = 0;
   }
-  if (imp_errno != 0) {
+  if (IMPErrno() != 0) {
     const char* name = GetProcessFunctionName(function);
-    const char* text = imp_errstring && *imp_errstring ? imp_errstring : "Error";
+    const char* text = IMPErrString() && *IMPErrString() ? IMPErrString() : "Error";
     DebugOver(0, "<PFTExecute(%s,%s,%s) ... IMP Error %d!\n%s>\n", name ? name : "", moduleName,
-              context ? "context" : "no context", imp_errno, text);
+              context ? "context" : "no context", IMPErrno(), text);
     if (module) {
-      module->ReportIMPError(imp_errno, text, context);
+      module->ReportIMPError(IMPErrno(), text, context);
       module->SetFailed(1);
     }
   }

@@ -16,6 +16,7 @@
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/proj/projinfo.h"
 #include "model/m_marshall.h"
@@ -68,7 +69,7 @@ CacheLayers OfPipe(MPipe* pipe) {
 
 bool ReadProjection(FILE* fp, ProjInfo_t* georef) {
   int read = -1;
-  if (fp) IMPTrapHere([&] { read = GDBProjectionIO(fp, 0, georef); });
+  if (fp) IMPTrapCallHere([&] { read = GDBProjectionIO(fp, 0, georef); });
   return read >= 0;
 }
 
@@ -96,11 +97,11 @@ int CacheHeight() { return FindModelApp() ? FindModelApp()->GetCacheWindowHeight
 // A new picture of the size and channels, zeroed, as a temporary file.
 FILE* NewViewFile(int width, int height, int channels, const ProjInfo_t* georef) {
   FILE* fp = nullptr;
-  IMPTrapHere([&] { fp = MCreateLayerFile(0, nullptr, width, height, channels, 1, "BAND"); });
+  IMPTrapCallHere([&] { fp = MCreateLayerFile(0, nullptr, width, height, channels, 1, "BAND"); });
   if (!fp) return nullptr;
   MMarkTemporaryFile(fp);
   for (int c = 1; c <= channels; ++c) ZeroFile(fp, c, width, height, 1);
-  if (georef) IMPTrapHere([&] { GDBProjectionIO(fp, 1, const_cast<ProjInfo_t*>(georef)); });
+  if (georef) IMPTrapCallHere([&] { GDBProjectionIO(fp, 1, const_cast<ProjInfo_t*>(georef)); });
   return fp;
 }
 
@@ -142,9 +143,9 @@ FILE* DummyBitmapFile(const CacheLayers& c, std::vector<MCompatibleLayer>& list,
 
 bool LayerExtents(FILE* fp, int layer, GDBVertex* minimum, GDBVertex* maximum) {
   GDBLayer_t* l = nullptr;
-  IMPTrapHere([&] { l = GDBGetLayer(fp, layer); });
+  IMPTrapCallHere([&] { l = GDBGetLayer(fp, layer); });
   int ok = 0;
-  if (l) IMPTrapHere([&] { ok = GDBGetExtents(l, minimum, maximum); });
+  if (l) IMPTrapCallHere([&] { ok = GDBGetExtents(l, minimum, maximum); });
   return l != nullptr && ok;
 }
 
@@ -211,7 +212,7 @@ int MBurnBitmap(FILE* view, FILE* fp, int segment, int colour) {
   std::vector<uint8_t> bits(static_cast<size_t>(width + 7) / 8 + 1);
   std::vector<uint8_t> channel[3];
   for (auto& line : channel) line.resize(static_cast<size_t>(width));
-  return IMPTrapHere([&] {
+  return IMPTrapCallHere([&] {
     for (int y = 0; y < height; ++y) {
       const int sourceY = static_cast<int>(static_cast<int64_t>(y) * sourceHeight / std::max(height, 1));
       GDBBitmapIO(fp, 0, segment, 0, sourceY, sourceWidth, 1, bits.data(), width, 1);

@@ -70,7 +70,7 @@ WUXImage* MImage::GetImage(double scale, int darkened) {
       found = darkened ? e.darkened : e.image;
   }
   if (!found) found = MakeCopy(scale, RoundedSize(width_, scale), RoundedSize(height_, scale), darkened);
-  if (DebugMode > 2) {
+  if (GetDebugMode() > 2) {
     std::string text = "QUEUE CONTENTS: ";
     char one[32];
     for (int i = 0; i < count_; ++i) {

@@ -11,6 +11,7 @@
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/prmfile.h"
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/project.h"
@@ -400,7 +401,7 @@ void ModelApp::LoadStaticModules() {
   // A library that cannot be read leaves the editor without modules, not
   // without its application object.
   staticModules_ = nullptr;
-  IMPTrapHere([&] { staticModules_ = MStaticModule::GetStaticModuleList(); });
+  IMPTrapCallHere([&] { staticModules_ = MStaticModule::GetStaticModuleList(); });
   DebugOver(0, "<%d MStaticModules loaded.>\n", staticModules_ ? staticModules_->GetCount() : 0);
 }
 

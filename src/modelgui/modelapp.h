@@ -208,6 +208,9 @@ ModelApp* GetModelApp();
 // The instance when there is one; never makes it.
 ModelApp* FindModelApp();
 void StartModelEditor(void* unused);
+// The script intrinsics "LaunchModeller" and "LaunchModeler", which start
+// the editor; the first call registers them, later ones do nothing.
+void RegisterModellerIntrinsics();
 // The wait window "TempW" shows, on the given display, while a first
 // instance is made; null shows none.
 void PrepareModelAppForLayer(MRModelerOptions* options, int showWaitWindow);

@@ -143,7 +143,7 @@ void MParameterMCPTab::Create() {
   // display's control colour.
   XOMColor background = content_->GetBackground();
   if (!content_->IsRealized() && content_->GetDisplay()) background = content_->GetDisplay()->GetCtrlColor(0);
-  const int framed = DebugMode > 2 ? WUXFrameDefault : WUXFrameNone;
+  const int framed = GetDebugMode() > 2 ? WUXFrameDefault : WUXFrameNone;
   // The columns take the sizes the placement gives them.
   const int both = WUXOBoth;
   icons_ = new WUXPixmap(content_, "IconP", wuxXSize, kIconWidth, wuxYSize, 20, wuxBackground, &background,

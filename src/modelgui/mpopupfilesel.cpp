@@ -169,6 +169,6 @@ void MPopupMenuFileSelector::AddRecentFilename(const char* name) {
   const int count = CountStringList(gRecent), written = count < gShown ? count : gShown;
   for (int i = 0; i < written; ++i) {
     WPrefSet(RecentKey(i + 1).c_str(), gRecent[i]);
-    if (DebugMode > 2) DebugOver(3, "RecentPopupMenuFile-%d: %s\n", i + 1, gRecent[i]);
+    if (GetDebugMode() > 2) DebugOver(3, "RecentPopupMenuFile-%d: %s\n", i + 1, gRecent[i]);
   }
 }

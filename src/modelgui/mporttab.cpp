@@ -14,6 +14,7 @@
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "model/m_event.h"
 #include "model/m_module.h"
@@ -45,7 +46,7 @@ const int kRed = 3, kGreen = 4, kYellow = 6;
 FILE* OpenForReading(const char* name) {
   FILE* fp = nullptr;
   if (!name || !*name) return nullptr;
-  IMPTrapHere([&] { fp = GDBOpen(name, "r"); });
+  IMPTrapCallHere([&] { fp = GDBOpen(name, "r"); });
   return fp;
 }
 
@@ -54,7 +55,7 @@ bool HoldsLayer(FILE* fp, int type, int number) {
   if (number < 1) return false;
   if ((type & 0xffff) == kMPortRaster) return number <= GDBChanNum(fp);
   int found = 0;
-  IMPTrapHere([&] { found = GDBSegExist(fp, type & 0xffff, number); });
+  IMPTrapCallHere([&] { found = GDBSegExist(fp, type & 0xffff, number); });
   return found != 0;
 }
 
@@ -166,7 +167,7 @@ MPortMCPTab::MPortMCPTab(MMegaTab* set, YXTTabControl* control, int resampling, 
   mode_ = module && module->GetResampleMode() >= 1 && module->GetResampleMode() <= 3 ? module->GetResampleMode() : 1;
   const char* label = runMode_ ? NLSLookup("@@Files") : NLSLookup("@MCP-PortParamsA:Port Settings");
   content_ = new WUXArea(control, "PortParamsA", wuxText, label, wuxFrame,
-                         DebugMode > 2 ? WUXFrameDefault : WUXFrameNone, wuxEnd);
+                         GetDebugMode() > 2 ? WUXFrameDefault : WUXFrameNone, wuxEnd);
 }
 
 // The entries' callbacks name the tab as their target: they go with it.
@@ -181,7 +182,7 @@ void MPortMCPTab::Create() {
 }
 
 void MPortMCPTab::CreateSettingsArea() {
-  const int framed = runMode_ || DebugMode > 2;
+  const int framed = runMode_ || GetDebugMode() > 2;
   const char* title = framed ? NLSLookup("@MCP-PortParamsA:Port Settings") : "";
   settingsArea_ = new WUXArea(content_, "PortSettingsArea", wuxText, title, wuxFrame,
                               framed ? WUXFrameDefault : WUXFrameNone, wuxResizable, int{WUXOBoth}, wuxEnd);

@@ -287,7 +287,7 @@ void MPortView::DrawPortLabel(MPort* port) {
   if (!port || !dc_ || !measure_) return;
   const MStaticPort* sp = port->GetStaticPort();
   std::string text = sp && *sp->GetLabel() ? sp->GetLabel() : port->GetName();
-  if (DebugMode) text += ":" + std::to_string(port->GetPortId());
+  if (GetDebugMode()) text += ":" + std::to_string(port->GetPortId());
   MBBox box = port->GetBBox();
   if (transform_) transform_->Forward(box);
   SetLineWidth(dc_, 0);

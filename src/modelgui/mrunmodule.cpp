@@ -19,6 +19,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/progress.h"
 #include "base/render/objects/tyrnfile.h"
@@ -73,7 +74,7 @@ FILE* CopyChannels(MModule* module, FILE* fp, const std::vector<int>& channels) 
   std::free(made);
   if (name.empty()) return nullptr;
   // The name is reserved by an empty file the driver will not create over.
-  if (DKCheck(name.c_str())) IMPTrapHere([&] { DKDelete(name.c_str()); });
+  if (DKCheck(name.c_str())) IMPTrapCallHere([&] { DKDelete(name.c_str()); });
   GDBTransferInfo* request = GDBCreateTransfer();
   request->pszDstName = name.c_str();
   request->nFlags = 47;
@@ -83,7 +84,7 @@ FILE* CopyChannels(MModule* module, FILE* fp, const std::vector<int>& channels) 
   for (size_t i = 0; i < channels.size(); ++i)
     GDBAddTransferLayer(request, fp, 2, channels[i], nullptr, static_cast<int>(i) + 1);
   FILE* copy = GDBTransferLayers(request) ? request->fpDst : nullptr;
-  if (!copy && request->fpDst) IMPTrapHere([&] { GDBClose(request->fpDst); });
+  if (!copy && request->fpDst) IMPTrapCallHere([&] { GDBClose(request->fpDst); });
   GDBDestroyTransfer(request);
   if (copy) MMarkTemporaryFile(copy);
   return copy;
@@ -159,7 +160,7 @@ int MMegaTab::OpenInputs() {
     port->SetConnected(1);
     port->ClearLayers(kMDefaultLayers);
     FILE* fp = nullptr;
-    if (!IMPTrapHere([&] { fp = GDBOpen(entry->GetFileName(), "r"); }) || !fp) {
+    if (!IMPTrapCallHere([&] { fp = GDBOpen(entry->GetFileName(), "r"); }) || !fp) {
       IMPError(-1, IMP_WARNING, NLSLookup("@MMCP-FileMissing:Unable to open file %s.\n"), entry->GetFileName());
       return 0;
     }
@@ -186,7 +187,7 @@ int MMegaTab::OpenInputs() {
 int MMegaTab::PrepareOutputs() {
   MakeCurrent();
   ModelApp* app = FindModelApp();
-  return IMPTrapHere([&] {
+  return IMPTrapCallHere([&] {
     for (size_t i = 0; i < outputPorts_.size(); ++i) {
       MMCPPort* entry = outputPorts_[i];
       MPort* port = entry->GetPort();
@@ -324,17 +325,17 @@ void MModuleControlPanel::UpdateCommonViewer(const std::vector<std::string>& rem
     if (!name.empty() && DKCheck(name.c_str())) {
       // The engine's own files are known by their mark, never by their name.
       int temporary = 0;
-      IMPTrapHere([&] {
+      IMPTrapCallHere([&] {
         FILE* fp = GDBOpen(name.c_str(), "r");
         const char* mark = fp ? GDBFetchMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE") : nullptr;
         temporary = mark && strcasecmp(mark, "TRUE") == 0;
         if (fp) GDBClose(fp);
       });
       int id = -1;
-      IMPTrapHere(
+      IMPTrapCallHere(
           [&] { id = temporary ? files->OpenHiddenFile(name.c_str(), "r+") : files->OpenFile(name.c_str(), "r+"); });
       if (id >= 0 && !temporary)
-        if (FILE* fp = files->GetFileHandle(id)) IMPTrapHere([&] { GDBSync(fp); });
+        if (FILE* fp = files->GetFileHandle(id)) IMPTrapCallHere([&] { GDBSync(fp); });
     }
     entry->SetFileName(tab->IsNewFileTicked(static_cast<int>(i)) && i < remembered.size() ? remembered[i].c_str() : "");
   }

@@ -11,6 +11,7 @@
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "model/m_imexport.h"
 #include "model/m_marshall.h"
 #include "model/m_module.h"
@@ -75,7 +76,7 @@ std::vector<MCompatibleLayer> VectorLayers(const std::vector<MPort*>& ports) {
 std::vector<unsigned char> ReadLut(MPort* port, int i) {
   std::vector<unsigned char> table(256);
   int read = 0;
-  IMPTrapHere([&] { read = IDBLutIO(FileOf(port, i), 0, NumberOf(port, i), table.data()); });
+  IMPTrapCallHere([&] { read = IDBLutIO(FileOf(port, i), 0, NumberOf(port, i), table.data()); });
   if (read < 0) table.clear();
   return table;
 }
@@ -90,7 +91,7 @@ std::vector<unsigned char> Identity() {
 void CopyBase(FILE* picture, FILE* base, const int channels[3]) {
   const int width = GDBChanXSize(picture), height = GDBChanYSize(picture);
   std::vector<uint8_t> line(static_cast<size_t>(width));
-  IMPTrapHere([&] {
+  IMPTrapCallHere([&] {
     for (int y = 0; y < height; ++y)
       for (int c = 0; c < 3; ++c) {
         int source = channels[c], destination = c + 1;
@@ -198,7 +199,7 @@ int ViewBWPF(MModule* module, void*) {
     if (Count(pct)) {
       if (pct->GetLayerType(0, kMDefaultLayers) == 171) {
         request.pct.resize(768);
-        IMPTrapHere([&] { IDBPctIO(FileOf(pct), 0, NumberOf(pct), request.pct.data()); });
+        IMPTrapCallHere([&] { IDBPctIO(FileOf(pct), 0, NumberOf(pct), request.pct.data()); });
       } else {
         module->WriteToLog("\n BPCTs (Breakpoint PCT)layers are not supported for image viewing.", 0);
         module->SetFailed(1);
@@ -250,7 +251,7 @@ int ViewRGBPF(MModule* module, void*) {
   }
   const std::string name = Text(module, "ViewerName", "RGB Viewer");
   const int width = Size(module, "ViewerXSize"), height = Size(module, "ViewerYSize");
-  if (Count(ports[0])) IMPTrapHere([&] { GDBSync(FileOf(ports[0])); });
+  if (Count(ports[0])) IMPTrapCallHere([&] { GDBSync(FileOf(ports[0])); });
   const int flags = Count(luts[0]) || Count(luts[1]) || Count(luts[2]) ? 16 : 0;
   MFileViewRequest request;
   XOMEvObject* viewer = nullptr;

@@ -208,7 +208,7 @@ ZYQ_API void DKRename(const char* oldName, const char* newName);
 // flushed to the disk first: the target's readers see the old file or the
 // new one, never neither. 1 done; 0 after a trapped error (both files are
 // then as they were).
-int DKReplace(const char* from, const char* to);
+ZYQ_API int DKReplace(const char* from, const char* to);
 // 1 deleted; 0 after a trapped error.
 ZYQ_API int DKDelete(const char* name);
 // Nonzero on success; an existing target is replaced.
@@ -247,7 +247,7 @@ struct ZYQ_API DKCloser {
 
 // A temporary file that is deleted on every way out unless the caller
 // marks it kept (after putting it in place with DKReplace).
-struct DKTempFile {
+struct ZYQ_API DKTempFile {
   std::string name;
   bool kept = false;
   explicit DKTempFile(const char* n) : name(n ? n : "") {}

@@ -25,7 +25,7 @@ ZYQ_API int fpValidate(const void* handle);
 // The recorded name, owned by the table; null for an unknown handle.
 ZYQ_API const char* fp2filename(const void* handle);
 // The recorded name for messages and traces: empty text for an unknown handle.
-const char* fp2name(const void* handle);
+ZYQ_API const char* fp2name(const void* handle);
 ZYQ_API int fp2type(const void* handle);
 ZYQ_API int fp2index(const void* handle);
 ZYQ_API int fpSETindex(const void* handle, int index);

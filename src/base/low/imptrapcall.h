@@ -28,3 +28,13 @@ int IMPTrapCallHere(F&& body) {
   IMPFatalScope cleared;
   return IMPTrapCallBody(body);
 }
+
+// Runs the body inside an error trap and answers the value it returns, or
+// `failed` after a trapped error, the way IMPTrapValue does inside the
+// library.
+template <class T, class F>
+T IMPTrapCallValue(T failed, F&& body) {
+  T value = failed;
+  if (!IMPTrapCallBody([&] { value = body(); })) return failed;
+  return value;
+}

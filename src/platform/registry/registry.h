@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/export/zyqapi.h"
+
 enum PLTRegRoot {
   PLT_HKEY_CLASSES_ROOT,
   PLT_HKEY_CURRENT_USER,
@@ -83,4 +85,4 @@ std::string PLTRegUserStorePath();
 // The user's configuration folder for this system ("$XDG_CONFIG_HOME/zyq",
 // else "~/.config/zyq"); with create set it is made (mode 0700) when
 // missing. Empty when the user has no home folder.
-std::string PLTUserConfigDir(int create);
+ZYQ_API std::string PLTUserConfigDir(int create);

@@ -55,12 +55,12 @@ ZYQ_API TYRNFile* fp2TYRNFile(FILE* fp);
 TYRNFile* TYRNFindFileObject(FILE* fp);
 // The file object of a handle that is open, made on first use; null for a
 // handle that is not.
-TYRNFile* TYRNFileOfHandle(FILE* fp);
+ZYQ_API TYRNFile* TYRNFileOfHandle(FILE* fp);
 // The layer object of (type, number) of an open handle's file object, made
 // on first use, or only when the file object exists already; null when
 // there is none.
 TYRNLayer* TYRNLayerOfHandle(FILE* fp, int type, int number);
-TYRNLayer* TYRNExistingLayerOfHandle(FILE* fp, int type, int number);
+ZYQ_API TYRNLayer* TYRNExistingLayerOfHandle(FILE* fp, int type, int number);
 // One metadata entry of a layer of a data set: a layer object of the handle
 // holds the list (and what it holds till commit); without one the driver is
 // asked. A fetched entry is not the caller's.

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "../cv/programstart.h"
+#include "cv/scriptrun.h"
+#include "cv/viewwindow.h"
+#include "modelgui/mcanvas.h"
+#include "modelgui/modelapp.h"
+#include "wux/events.h"
+#include "wux/menu.h"
+#include "wux/window.h"
+
+namespace mintrinsics_test {
+
+int CanvasCount() { return FindModelApp() ? FindModelApp()->GetCanvasCount() : 0; }
+
+// The canvas window the user sees, with the title of the model it shows
+// (null: any).
+void ExpectCanvasWindowShown(int index, const char* title) {
+  SCOPED_TRACE(index);
+  auto* canvas = dynamic_cast<MCanvas*>(FindModelApp()->GetCanvas(index));
+  ASSERT_NE(canvas, nullptr);
+  WUXWindow* window = canvas->GetWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsRealized());
+  EXPECT_TRUE(window->IsVisible());
+  if (title) EXPECT_STREQ(window->GetText(), title);
+  EXPECT_GE(window->GetClientXSize(), 356);
+  EXPECT_GE(window->GetClientYSize(), 256);
+}
+
+TEST(ModelEditorStart, TheToolsMenuOpensTheEditorAndBothScriptNamesOpenFurtherCanvases) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 1), nullptr);
+    auto* viewer = dynamic_cast<TYRNViewWindow*>(GetTKVApp()->GetProject(0)->GetViewWindow());
+    ASSERT_NE(viewer, nullptr);
+    auto* tools = dynamic_cast<WUXParent*>(viewer->GetToolkitWindow()->FindElement("ToolsMI"));
+    ASSERT_NE(tools, nullptr);
+    WUXElement* item = tools->FindElement("LaunchModellerMI");
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->GetText(), "Model Editor...");
+    EXPECT_EQ(FindModelApp(), nullptr);
+
+    item->SendEvent(new WUXSelectEvent);
+    ASSERT_TRUE(programstart::PumpUntil([] { return CanvasCount() == 1; }));
+    // A fresh editor holds the single-module model and shows a new one.
+    EXPECT_EQ(FindModelApp()->GetModelCount(), 2);
+    ExpectCanvasWindowShown(0, "Untitled.mod");
+
+    // The start-up registered the intrinsics: each name opens one more
+    // canvas on the same editor and makes no further models.
+    const VORNRunnerHooks* vorn = VORNGetRunnerHooks();
+    ASSERT_NE(vorn, nullptr);
+    VORNSession* session = vorn->currentSession();
+    RunMacro("CALL LaunchModeler()", session);
+    RunMacro("CALL LaunchModeller()", session);
+    ASSERT_TRUE(programstart::PumpUntil([] { return CanvasCount() == 3; }));
+    EXPECT_EQ(FindModelApp()->GetModelCount(), 2);
+    for (int i : {1, 2}) ExpectCanvasWindowShown(i, nullptr);
+  });
+}
+
+}  // namespace mintrinsics_test
