@@ -366,7 +366,10 @@ void MPipe::CachedChangedCB(XOMEvent* event) {
 
 void MPipe::UpstreamChangedCB(XOMEvent* event) {
   auto* pipe = static_cast<MPipe*>(event->GetTarget());
-  if (pipe->incoming_ && pipe->incoming_->GetModule()->IsDirty()) pipe->SetStale(1);
+  // A pipe already stale has marked its modules dirty. Marking them again
+  // would make a dirty module that can run send one more change, which
+  // comes back here: the events of a run would never end.
+  if (pipe->incoming_ && pipe->incoming_->GetModule()->IsDirty() && !pipe->stale_) pipe->SetStale(1);
 }
 
 namespace {

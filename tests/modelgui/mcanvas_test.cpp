@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "../model/modeltest.h"
+#include "../model/pftest.h"
 #include "../wux/win/pixfixture.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
 #include "base/xom/dispatcher.h"
 #include "model/m_model.h"
@@ -20,6 +25,7 @@
 #include "model/m_pipenet.h"
 #include "model/m_port.h"
 #include "model/m_portarea.h"
+#include "model/m_staticmodule.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mlogger.h"
 #include "modelgui/mmodelview.h"
@@ -407,6 +413,126 @@ TEST_F(CanvasTest, EachModuleLogsToTheConsoleAndACloseDuringTheRunWaitsForItsEnd
   EXPECT_EQ(canvasesWhenAsked, 1);
   EXPECT_EQ(app_->GetCanvasCount(), 0);
   canvas_ = nullptr;
+}
+
+// The library's adding module between two imports and an export, as a
+// model file, the way the user opens it and presses Run.
+std::string AddingModel(const TempDir& dir) {
+  using pftest::Key;
+  using pftest::Tree;
+  auto values = [](const std::vector<std::pair<const char*, std::string>>& list) {
+    std::string body;
+    for (auto& [name, value] : list)
+      body += Tree("MParameter", Key("Name", "String", name) + Key("Value", "String", value));
+    return Tree("InputParameters", body);
+  };
+  auto area = [](const char* key, const char* staticName, const char* name) {
+    return Tree(key, Tree("PortArea", Tree("Ports", Tree("MPort", Key("StaticName", "String", staticName) +
+                                                                      Key("Name", "String", name) +
+                                                                      Key("Type", "String", "Raster")))));
+  };
+  auto module = [](int id, const char* name, const std::string& body) {
+    return Tree("MModule", Key("Name", "String", name) + "(ModuleId Integer " + std::to_string(id) + ")\n" + body);
+  };
+  auto import = [&](int id, const std::string& file) {
+    return module(id, "Import",
+                  area("OutputPortArea", "Output", "OutputRaster1") +
+                      values({{"Filename", file}, {"LayerSelection", file + "|1^1|1^2"}}));
+  };
+  auto pipe = [&](int id, const char* from, int fromModule, const char* to, int toModule) {
+    return Tree("MPipe", "(PipeId Integer " + std::to_string(id) + ")\n" + Key("PortDataType", "String", "Raster") +
+                             Key("IncomingPortName", "String", from) + "(IncomingModuleId Integer " +
+                             std::to_string(fromModule) + ")\n" + Key("OutgoingPortName", "String", to) +
+                             "(OutgoingModuleId Integer " + std::to_string(toModule) + ")\n");
+  };
+  return Tree(
+      "Model",
+      Tree("DrawOrderedModules", import(0, dir.file("a.zyq")) + import(1, dir.file("b.zyq")) + module(2, "Add", "") +
+                                     module(3, "Export",
+                                            area("InputPortArea", "Input", "InputRaster1") +
+                                                values({{"Filename", dir.file("sum.zyq")}, {"OutputFormat", ""}}))) +
+          Tree("DrawOrderedPipes", pipe(0, "OutputRaster1", 0, "Input1", 2) + pipe(1, "OutputRaster1", 1, "Input2", 2) +
+                                       pipe(2, "Result1", 2, "InputRaster1", 3)));
+}
+
+// The definitions of the three kinds, as the module library gives them.
+std::string AddingDefinitions() {
+  using pftest::Key;
+  using pftest::Tree;
+  auto port = [](const char* name, const std::string& extra) {
+    return Tree("MStaticPort", Key("Name", "String", name) + Key("Type", "String", "Raster") + extra);
+  };
+  auto parameter = [](const char* name, const std::string& extra) {
+    return Tree("MStaticParameter", Key("Name", "String", name) + extra);
+  };
+  auto batch = [](const char* name, const char* function, const char* config, const std::string& body) {
+    return Tree("MSBatchModule", Key("ProcessFunc", "String", function) +
+                                     Tree("MStaticModule", Key("Name", "String", name) +
+                                                               Key("ConfigChangePF", "String", config) + body));
+  };
+  const std::string dynamic = "(IsTemplate Bool TRUE)\n(IsMandatory Bool FALSE)\n(LayerMax Integer 1024)\n";
+  const std::string optional = "(IsMandatory Bool FALSE)\n";
+  return Tree(
+      "Root",
+      batch("Import", "ImportPF", "ImportConfigPF",
+            Tree("OutputPorts", port("Output", dynamic)) +
+                Tree("InputParameters",
+                     parameter("Filename", "(IsMandatory Bool TRUE)\n") + parameter("LayerSelection", optional))) +
+          batch("Export", "ExportPF", "ExportConfigPF",
+                Tree("InputPorts", port("Input", dynamic)) +
+                    Tree("InputParameters", parameter("Filename", "(IsMandatory Bool TRUE)\n") +
+                                                parameter("OutputFormat", optional) +
+                                                parameter("OverWrite", Key("Value", "String", "1")))) +
+          Tree("MSStreamingModule",
+               Key("ProcessFunc", "String", "ImageAddPF") + Key("StreamingPort", "String", "Input1") +
+                   "(StreamingDataTypes StringList \"32R\")\n" +
+                   Tree("MStaticModule",
+                        Key("Name", "String", "Add") +
+                            Tree("InputPorts",
+                                 port("Input1", "(LayerMin Integer 1)\n(LayerMax Integer 3)\n") +
+                                     port("Input2", "(LayerMax Integer 3)\n" + Key("MasterPort", "String", "Input1"))) +
+                            Tree("OutputPorts",
+                                 port("Result1", "(LayerMax Integer 3)\n" + Key("MasterPort", "String", "Input1"))))));
+}
+
+TEST_F(CanvasTest, AModelOpenedAndRunFromTheCanvasWritesTheSumOfItsImports) {
+  // The library's module list is the process's own: a fresh process keeps
+  // these kinds away from the other cases.
+  IN_FRESH_PROCESS([this] {
+    ALLRegister();
+    TempDir dir;
+    const int width = 5, height = 3;
+    pftest::WriteRaster(dir.file("a.zyq"), width, height, 2, 1,
+                        [](int c, int x, int y) { return 40 * c + x + 10 * y; });
+    pftest::WriteRaster(dir.file("b.zyq"), width, height, 2, 1, [](int c, int x, int y) { return c + 2 * x + y; });
+    WriteFile(dir.file("kinds.def"), AddingDefinitions());
+    IMPTrapHere([] { MStaticModule::GetStaticModuleList(); });
+    MStaticModule::ReadModuleDefinitions(dir.file("kinds.def").c_str());
+    WriteFile(dir.file("add.mod"), AddingModel(dir));
+    ASSERT_EQ(canvas_->OpenModel(dir.file("add.mod").c_str()), 1) << gReported;
+    ASSERT_EQ(Model()->GetModuleCount(), 4);
+    canvas_->HandleRun();
+    Pump();
+    const std::string console = canvas_->GetConsole()->GetText();
+    for (const char* name : {"Import", "Add", "Export"})
+      EXPECT_NE(console.find(std::string("Module ") + name + " executed successfully."), std::string::npos)
+          << name << "\n"
+          << console;
+    FILE* sum = GDBOpen(dir.file("sum.zyq").c_str(), "r");
+    ASSERT_NE(sum, nullptr) << console;
+    std::string read, expected;
+    for (int c = 1; c <= 2; ++c)
+      for (int y = 0; y < height; ++y) {
+        std::vector<uint8_t> line(width);
+        GDBByteChanIO(sum, 0, 0, y, width, 1, line.data(), width, 1, 1, &c);
+        for (int x = 0; x < width; ++x) {
+          read += std::to_string(line[x]) + " ";
+          expected += std::to_string(40 * c + x + 10 * y + c + 2 * x + y) + " ";
+        }
+      }
+    GDBClose(sum);
+    EXPECT_EQ(read, expected);
+  });
 }
 
 }  // namespace
