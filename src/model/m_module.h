@@ -106,6 +106,8 @@ class MModule : public XOMEvObject {
   static IMPProgressFunc GetProgressFunction();
   void* GetSelf() { return this; }
   int SetProgress(double fraction, const char* message);
+  // The fraction of the last progress report that moved the shown step.
+  double GetProgressFraction() const { return lastFraction_; }
 
   // Log and error reporting.
   void WriteToLog(const char* text, int noError);

@@ -52,6 +52,45 @@ void MModuleView::DrawBox(const MBBox& box, int colour, int fill, int light, int
   DrawBevel(dc_, r, bevel, colour, light, dark);
 }
 
+void MModuleView::DrawStatusStrip(MModule* module) {
+  const int state = module->GetExecutionState();
+  const bool logged = module->GetLog()[0] != '\0';
+  int colour = 0;
+  switch (state) {
+    case MModule::kNotRunnable:
+      colour = 3;
+      break;
+    case MModule::kRunnable:
+      colour = logged ? 6 : 4;
+      break;
+    case MModule::kRunning:
+      colour = 1;
+      break;
+    case MModule::kFinished:
+      colour = logged ? 6 : 2;
+      break;
+    default:
+      break;
+  }
+  const MBBox& centre = module->GetBody();
+  const int shade = module->GetShadeWidth();
+  const XOMRect r =
+      ToPixels(transform_, MBBox(centre.x + shade, centre.y + centre.height - shade - 5, centre.width - 2 * shade, 5));
+  SetShadedColour(dc_, colour, 0);
+  FillRectangle(dc_, r);
+  SetShadedColour(dc_, 0, 0);
+  SetLineWidth(dc_, 0);
+  DrawRectangle(dc_, r);
+  if (state != MModule::kRunning) return;
+  double f = module->GetProgressFraction();
+  // A fraction past the whole counts round again.
+  if (f > 1.01) f -= std::floor(f);
+  const int length = static_cast<int>(f * (r.width - 2));
+  if (length <= 0 || r.height <= 2) return;
+  SetShadedColour(dc_, logged ? 6 : 5, 0);
+  FillRectangle(dc_, XOMRect(r.x + 1, r.y + 1, length, r.height - 2));
+}
+
 void MModuleView::DrawModule(MModule* module) {
   if (!module || !dc_) return;
   DrawStandardModule(module);
@@ -71,6 +110,7 @@ void MModuleView::DrawStandardModule(MModule* module) {
     MPortArea* area = module->GetPortAreaAt(a);
     for (int i = 0; area && i < area->GetPortCount(); ++i) ports_->Draw(area->GetPort(i), 1);
   }
+  DrawStatusStrip(module);
   if (module->IsFailed()) {
     const XOMRect body = ToPixels(transform_, module->GetBody());
     SetShadedColour(dc_, 3, 0);

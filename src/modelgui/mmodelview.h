@@ -29,6 +29,9 @@ class MModuleView : public XOMEvObject {
 
  private:
   void DrawBox(const MBBox& box, int colour, int fill, int light, int dark, int bevel);
+  // The run state along the bottom of the body, with the progress of a
+  // running module.
+  void DrawStatusStrip(MModule* module);
   MCanvas* canvas_ = nullptr;
   WUXDrawContext* dc_;
   const MViewTransform* transform_;

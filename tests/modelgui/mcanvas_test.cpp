@@ -415,6 +415,31 @@ TEST_F(CanvasTest, EachModuleLogsToTheConsoleAndACloseDuringTheRunWaitsForItsEnd
   canvas_ = nullptr;
 }
 
+TEST_F(CanvasTest, TheStatusStripShowsTheRunStateAndARunningModulesProgress) {
+  MModule* m = Add(source_.get(), MPoint(40, 40));
+  const MBBox body = m->GetBody();
+  const int shade = m->GetShadeWidth();
+  const int x = body.x + shade, y = body.y + body.height - shade - 5, w = body.width - 2 * shade;
+  // A module that cannot run is red; running, it is white with a blue bar
+  // of the fraction past the last whole (2.25: a quarter).
+  m->SetExecutionState(MModule::kNotRunnable);
+  canvas_->Repaint();
+  Pump();
+  EXPECT_EQ(Pixel(x + w / 2, y + 2), Shade(3, 0));
+  EXPECT_EQ(Pixel(x, y), Shade(0, 0));
+  m->SetExecutionState(MModule::kRunning);
+  m->SetProgress(2.25, nullptr);
+  canvas_->Repaint();
+  Pump();
+  const int bar = static_cast<int>(0.25 * (w - 2));
+  EXPECT_EQ(Pixel(x + 1, y + 2), Shade(5, 0));
+  EXPECT_EQ(Pixel(x + bar, y + 2), Shade(5, 0));
+  EXPECT_EQ(Pixel(x + bar + 1, y + 2), Shade(1, 0));
+  EXPECT_EQ(Pixel(x + w - 2, y + 2), Shade(1, 0));
+  // Above the strip the body keeps its fill.
+  EXPECT_EQ(Pixel(x + w / 2, y - 1), Shade(1, 65));
+}
+
 // The library's adding module between two imports and an export, as a
 // model file, the way the user opens it and presses Run.
 std::string AddingModel(const TempDir& dir) {
