@@ -32,6 +32,7 @@
 #include "shapefilefixture.h"
 #include "testsupport.h"
 #include "wux/events.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutcon.h"
 #include "wux/yxt/yxtbutconbar.h"
