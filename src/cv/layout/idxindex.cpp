@@ -1,0 +1,296 @@
+#include "cv/layout/idxindex.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/low/debug.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/layout/idxfile.h"
+#include "gearkit/wuutil.h"
+
+namespace {
+
+bool Differs(double a, double b) { return std::fabs(a - b) >= 1e-9; }
+
+// A file name without an extension gets ".idx"; a dot in a folder name is
+// no extension.
+std::string IndexFileName(const char* fileName) {
+  std::string path(fileName);
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".idx";
+  return path;
+}
+
+}  // namespace
+
+IDXIndex::IDXIndex(TYRNMap* map_, TYRNMapArea* area_, TYRNObject* viewer_, TYRNObject* busy)
+    : TYRNObject(nullptr, "IDXIndex"), map(map_), area(area_), viewer(viewer_), busyElement(busy) {
+  mcRegisterTYRNClass("IDXIndex", "TYRNObject", nullptr);
+  titleStyle.code = kTitleCode;
+  textStyle.code = kTextCode;
+  thumbStyle.code = kThumbCode;
+  gridLineStyle.code = kGridLineCode;
+  borderStyle.code = kBorderCode;
+  delimiterStyle.code = kDelimiterCode;
+  headingStyle.code = kHeadingCode;
+}
+
+IDXIndex::~IDXIndex() = default;
+
+void IDXIndex::SetRowSpacing(double spacing) {
+  if (!Differs(spacing, rowSpacing)) return;
+  rowSpacing = spacing;
+  gridChanged = 1;
+}
+
+void IDXIndex::SetColumnSpacing(double spacing) {
+  if (!Differs(spacing, columnSpacing)) return;
+  columnSpacing = spacing;
+  gridChanged = 1;
+}
+
+void IDXIndex::SetRowsNumbered(int on) {
+  if (on == rowsNumbered) return;
+  rowsNumbered = on;
+  gridChanged = 1;
+}
+
+void IDXIndex::SetColumnsNumbered(int on) {
+  if (on == columnsNumbered) return;
+  columnsNumbered = on;
+  gridChanged = 1;
+}
+
+void IDXIndex::SetGridExtents(const double extents[4]) {
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) changed = changed || Differs(extents[i], gridExtents[i]);
+  if (!changed) return;
+  std::memcpy(gridExtents, extents, sizeof gridExtents);
+  gridChanged = 1;
+  dirty = 1;
+}
+
+SortedStringList* IDXIndex::GetWords(int exclusion, int create) {
+  std::unique_ptr<SortedStringList>& list = exclusion ? exclusions : prefixes;
+  if (!list && create) list.reset(new SortedStringList());
+  return list.get();
+}
+
+const char* const* IDXIndex::GetWordList(int exclusion) { return GetWords(exclusion, 1)->GetList(); }
+
+int IDXIndex::GetWordCount(int exclusion) const {
+  const SortedStringList* list = exclusion ? exclusions.get() : prefixes.get();
+  return list ? list->GetCount() : 0;
+}
+
+void IDXIndex::Write(FILE* file) {
+  std::fprintf(file, "%s%s%4.2f\n", "INDEX_FILE_VERSION", "=", 1.0);
+  std::fprintf(file, "\n%s\n", "INDEX_BEGIN");
+  if (!title.empty()) std::fprintf(file, "%s%s%s\n", "INDEX_TITLE", "=", IDXFieldText(title.c_str()).c_str());
+  IDXWriteStyleRef(file, "INDEX_TITLE_RST_REPCODE", titleStyle);
+  std::fprintf(file, "%s%s%d\n", "INDEX_TITLE_DISPLAY", "=", showTitle);
+  std::fprintf(file, "\n");
+  WriteAreaToApply(file, 0, areaName.c_str());
+  std::fprintf(file, "\n");
+  IDXWriteStyleRef(file, "BORDER_RST_REPCODE", borderStyle);
+  std::fprintf(file, "%s%s%d\n", "BORDER_RST_DISPLAY", "=", showBorder);
+  std::fprintf(file, "\n");
+  // The class-wide styles are the index's while its list is written.
+  IDXItemList::SetItemStyle(textStyle);
+  IDXItemList::SetThumbStyle(thumbStyle);
+  if (entries) {
+    entries->SetDelimiterStyle(delimiterStyle);
+    entries->Write(file);
+  } else {
+    IDXItemList empty(1);
+    empty.SetDelimiterStyle(delimiterStyle);
+    empty.Write(file);
+  }
+  if (exclusions) {
+    std::fprintf(file, "\n");
+    WriteExclusions(file, exclusions.get());
+  }
+  if (prefixes) {
+    std::fprintf(file, "\n");
+    WritePrefixes(file, prefixes.get());
+  }
+  std::fprintf(file, "\n");
+  IDXWriteStyleRef(file, "GRID_LINE_RST_REPCODE", gridLineStyle);
+  std::fprintf(file, "%s%s%d\n", "GRID_LINE_DISPLAY", "=", showGridLines);
+  if (grid) {
+    grid->SetColumnHeaderStyle(headingStyle);
+    grid->SetRowHeaderStyle(headingStyle);
+    grid->Write(file);
+  }
+  std::fprintf(file, "\n");
+  std::fprintf(file, "%s%s%d\n", "GRID_LOCK", "=", gridLock);
+  std::fprintf(file, "%s %s %d\n", "COLUMN_COUNT", "=", columnCount);
+  std::fprintf(file, "%s %s %.6f\n", "COLUMN_WIDTH", "=", columnWidth);
+  std::fprintf(file, "%s %s %.6f\n", "COLUMN_SIDE_MARGIN", "=", sideMargin);
+  std::fprintf(file, "%s %s %.6f\n", "COLUMN_INTERITEM_SPACING", "=", interItemSpacing);
+  if (columns) columns->Write(file);
+  std::fprintf(file, "\n");
+  for (int i = 0; i < 4; ++i) std::fprintf(file, "%s\n", "INDEX_END");
+  std::fprintf(file, "%s %s %d\n", "IDX_ADV_ATTRIBUT", "=", attributeIndex);
+  std::fprintf(file, "%s %s %d\n", "IDX_ADV_FORMAT_ATTRIBUT", "=", attributeFormat);
+}
+
+int IDXIndex::Save(const char* fileName) {
+  if (!fileName || !*fileName) return 0;
+  const std::string path = IndexFileName(fileName);
+  // The old file stays whole until the new one is complete.
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = mkstemp(&temporary[0]);
+  if (descriptor < 0) return 0;
+  FILE* file = fdopen(descriptor, "w");
+  if (!file) {
+    close(descriptor);
+    unlink(temporary.c_str());
+    return 0;
+  }
+  // mkstemp makes the file private: an index file keeps the mode of the
+  // one it replaces, or is readable by all like any document.
+  struct stat old;
+  fchmod(descriptor, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  Write(file);
+  const bool written = !std::ferror(file) && std::fflush(file) == 0;
+  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+int IDXIndex::ReadBody(FILE* file, int* line) {
+  int code = 0;
+  std::string value;
+  while (ReadKeywordLine(file, &code, line, &value)) {
+    const int number = std::atoi(value.c_str());
+    const double real = std::atof(value.c_str());
+    switch (code) {
+      case IDX_KW_INDEX_LIST_BEGIN: {
+        std::unique_ptr<IDXItemList> list(new IDXItemList());
+        list->Read(file, 0, line);
+        textStyle = IDXIndexItem::eStyle;
+        thumbStyle = IDXThumbTab::eStyle;
+        delimiterStyle = list->GetDelimiterStyle();
+        entries.reset(list->GetCount() > 0 ? list.release() : nullptr);
+        break;
+      }
+      case IDX_KW_EXCLUSION_LIST_BEGIN:
+        ReadExclusions(file, GetWords(1, 1), 0, line);
+        break;
+      case IDX_KW_PREFIX_LIST_BEGIN:
+        ReadPrefixes(file, GetWords(0, 1), 0, line);
+        break;
+      case IDX_KW_GRID_BEGIN: {
+        grid.reset(new IDXCellGrid());
+        grid->Read(file, line);
+        headingStyle = grid->GetColumnHeaderStyle();
+        break;
+      }
+      case IDX_KW_COLUMN_LIST_BEGIN:
+        columns.reset(new IDXColumnList());
+        columns->Read(file, line);
+        break;
+      case IDX_KW_INDEX_TITLE:
+        title = value;
+        break;
+      case IDX_KW_INDEX_TITLE_RST_REPCODE:
+        titleStyle = IDXParseStyleRef(value);
+        break;
+      case IDX_KW_INDEX_TITLE_DISPLAY:
+        showTitle = number;
+        break;
+      case IDX_KW_BORDER_RST_REPCODE:
+        borderStyle = IDXParseStyleRef(value);
+        break;
+      case IDX_KW_BORDER_RST_DISPLAY:
+        showBorder = number;
+        break;
+      case IDX_KW_GRID_LINE_RST_REPCODE:
+        gridLineStyle = IDXParseStyleRef(value);
+        break;
+      case IDX_KW_GRID_LINE_DISPLAY:
+        showGridLines = number;
+        break;
+      case IDX_KW_GRID_LOCK:
+        gridLock = number;
+        break;
+      case IDX_KW_COLUMN_COUNT:
+        columnCount = number;
+        break;
+      case IDX_KW_COLUMN_WIDTH:
+        columnWidth = real;
+        break;
+      case IDX_KW_COLUMN_SIDE_MARGIN:
+        sideMargin = real;
+        break;
+      case IDX_KW_COLUMN_INTERITEM_SPACING:
+        interItemSpacing = real;
+        break;
+      case IDX_KW_AREA_TO_APPLY: {
+        // The index holds one area: a file written for another is read
+        // for this one.
+        const int index = ParseAreaToApply(&value);
+        if (index != 0) DebugOver(1, "%d\t%d\t%s\n", *line, code, value.c_str());
+        break;
+      }
+      case IDX_KW_IDX_ADV_ATTRIBUT:
+        attributeIndex = number;
+        break;
+      case IDX_KW_IDX_ADV_FORMAT_ATTRIBUT:
+        attributeFormat = number;
+        break;
+      case IDX_KW_INDEX_FILE_DESCRIPTION:
+        break;
+      default:
+        DebugOver(1, "%d\t%d\t%s\n", *line, code, value.c_str());
+    }
+  }
+  return 1;
+}
+
+int IDXIndex::Load(const char* fileName) {
+  if (!fileName || !*fileName) return 0;
+  int line = 0;
+  FILE* file = OpenForReading(IndexFileName(fileName).c_str(), &line);
+  if (!file) return 0;
+  ReadBody(file, &line);
+  std::fclose(file);
+  if (LinkStylesToRST() > 0) PopupWarningF("The IDX file can not link to RST.\n%s", "Re-select Repcodes and save.");
+  IDXItemList::SetItemStyle(textStyle);
+  IDXItemList::SetThumbStyle(thumbStyle);
+  if (entries) entries->SetDelimiterStyle(delimiterStyle);
+  if (grid) {
+    grid->SetColumnHeaderStyle(headingStyle);
+    grid->SetRowHeaderStyle(headingStyle);
+  }
+  return 1;
+}
+
+int IDXIndex::LinkStylesToRST() {
+  struct Slot {
+    IDXStyleRef* ref;
+    int32_t code;
+  } slots[] = {{&titleStyle, kTitleCode},       {&textStyle, kTextCode},     {&thumbStyle, kThumbCode},
+               {&gridLineStyle, kGridLineCode}, {&borderStyle, kBorderCode}, {&delimiterStyle, kDelimiterCode},
+               {&headingStyle, kHeadingCode}};
+  int fallen = 0;
+  for (Slot& slot : slots) {
+    const IDXStyleRef ref = *slot.ref;
+    if (ref.table == -1 && ref.code == slot.code) continue;
+    if (ref.table >= 0 && map && map->FindRSTById(ref.table)) continue;
+    slot.ref->table = -1;
+    slot.ref->code = slot.code;
+    ++fallen;
+  }
+  return fallen;
+}

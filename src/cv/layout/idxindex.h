@@ -1,0 +1,118 @@
+// The map index object: the settings of a street index, its entries, word
+// lists, grid and columns, and their parameter file (".idx").
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/render/objects/tyrnobject.h"
+#include "cv/layout/idxmodel.h"
+
+class IDXColumnList;
+class TYRNMap;
+class TYRNMapArea;
+
+class ZYQ_API IDXIndex : public TYRNObject {
+ public:
+  // The default codes of the seven style references, in the index's own
+  // style table.
+  enum {
+    kTitleCode = 90200,
+    kTextCode = 90210,
+    kThumbCode = 90220,
+    kGridLineCode = 90230,
+    kBorderCode = 90250,
+    kDelimiterCode = 90260,
+    kHeadingCode = 90280
+  };
+
+  IDXIndex(TYRNMap* map, TYRNMapArea* area, TYRNObject* viewer, TYRNObject* busyElement);
+  ~IDXIndex() override;
+  const char* GetClassName() const override { return "IDXIndex"; }
+
+  // Writes "<name>.idx" when the name has no extension, through a temporary
+  // file renamed over the old one; 0 when it could not be written.
+  int Save(const char* fileName);
+  // 0 when the file cannot be opened or its version is not accepted.
+  int Load(const char* fileName);
+  // Keeps each reference that is its default or names a style table of the
+  // map; the others fall back to the default. Answers how many fell back.
+  int LinkStylesToRST();
+
+  void SetShowBorder(int on) { showBorder = on; }
+  void SetShowTitle(int on) { showTitle = on; }
+  void SetTitle(const char* text) {
+    if (text) title = text;
+  }
+  void SetAttributeFormat(int format) {
+    attributeFormat = format;
+    dirty = 1;
+  }
+  void SetVerificationMode(int mode) { verificationMode = mode; }
+  void SetRowSpacing(double spacing);
+  void SetColumnSpacing(double spacing);
+  void SetRowsNumbered(int on);
+  void SetColumnsNumbered(int on);
+  void SetGridExtents(const double extents[4]);
+  void SetShowGridLines(int on) { showGridLines = on; }
+  void SetGridLock(int mode) { gridLock = mode; }
+  void SetColumnWidth(double width) { columnWidth = width; }
+  void SetSideMargin(double margin) { sideMargin = margin; }
+  void SetInterItemSpacing(double spacing) { interItemSpacing = spacing; }
+  void SetColumnCount(int n) { columnCount = n; }
+  void SetAttributeIndex(int index) { attributeIndex = index; }
+  void SetDirty(int on) { dirty = on; }
+
+  const char* const* GetWordList(int exclusion);
+  int GetWordCount(int exclusion) const;
+  int HasThumbTabs() const { return entries && entries->HasThumbTabs(); }
+  StringList EntryNames() { return entries ? entries->NameList() : nullptr; }
+  StringList EntryAttributes() { return entries ? entries->AttributeList() : nullptr; }
+  StringList EntryCellRefs() { return entries ? entries->CellRefList() : nullptr; }
+  void FreeEntryNames() {
+    if (entries) entries->FreeNameList();
+  }
+  void FreeEntryAttributes() {
+    if (entries) entries->FreeAttributeList();
+  }
+  void FreeEntryCellRefs() {
+    if (entries) entries->FreeCellRefList();
+  }
+
+  IDXItemList* GetEntries() const { return entries.get(); }
+  // Takes the list, or drops the entries with a null one.
+  void SetEntries(IDXItemList* list) { entries.reset(list); }
+  IDXCellGrid* GetGrid() const { return grid.get(); }
+  void SetGrid(IDXCellGrid* cells) { grid.reset(cells); }
+  IDXColumnList* GetColumns() const { return columns.get(); }
+  SortedStringList* GetWords(int exclusion, int create);
+  const char* GetAreaName() const { return areaName.c_str(); }
+  void SetAreaName(const char* name) { areaName = name ? name : ""; }
+
+  TYRNMap* map;
+  TYRNMapArea* area;
+  TYRNObject* viewer;
+  TYRNObject* busyElement;
+  IDXStyleRef titleStyle, textStyle, thumbStyle, gridLineStyle, borderStyle, delimiterStyle, headingStyle;
+  std::string title;
+  int showTitle = 1, showBorder = 1, showGridLines = 1;
+  int gridLock = 2, rowsNumbered = 1, columnsNumbered = 0;
+  double gridExtents[4] = {0, 0, 0, 0};
+  double rowSpacing = 0, columnSpacing = 0;
+  int columnCount = 1;
+  double columnWidth = 0, sideMargin = 0, interItemSpacing = 0;
+  int attributeIndex = 0, attributeFormat = 0, verificationMode = 0;
+  int dirty = 1, gridChanged = 0, layOutGridOnSave = 1;
+
+ private:
+  void Write(FILE* file);
+  int ReadBody(FILE* file, int* line);
+
+  std::unique_ptr<IDXItemList> entries;
+  std::unique_ptr<SortedStringList> exclusions, prefixes;
+  std::unique_ptr<IDXCellGrid> grid;
+  std::unique_ptr<IDXColumnList> columns;
+  std::string areaName;
+};
