@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/low/debug.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/idxfile.h"
 #include "gearkit/wuutil.h"
@@ -28,6 +31,16 @@ std::string IndexFileName(const char* fileName) {
   return path;
 }
 
+// The text without white space at either end; false when nothing is left.
+bool Trim(const char* text, std::string* out) {
+  const std::string all(text ? text : "");
+  const char* blanks = " \t\r\n\v\f";
+  const size_t a = all.find_first_not_of(blanks);
+  if (a == std::string::npos) return false;
+  *out = all.substr(a, all.find_last_not_of(blanks) - a + 1);
+  return true;
+}
+
 }  // namespace
 
 IDXIndex::IDXIndex(TYRNMap* map_, TYRNMapArea* area_, TYRNObject* viewer_, TYRNObject* busy)
@@ -40,6 +53,117 @@ IDXIndex::IDXIndex(TYRNMap* map_, TYRNMapArea* area_, TYRNObject* viewer_, TYRNO
   borderStyle.code = kBorderCode;
   delimiterStyle.code = kDelimiterCode;
   headingStyle.code = kHeadingCode;
+  ResetFromSourceArea();
+}
+
+void IDXIndex::ResetFromSourceArea() {
+  entries.reset();
+  if (area) {
+    const ANCRect rect = area->GetPaperRect();
+    paperRect[0] = rect.x0;
+    paperRect[1] = rect.y0;
+    paperRect[2] = rect.x1;
+    paperRect[3] = rect.y1;
+    SetAreaName(area->GetNameRef());
+  }
+  originX = paperRect[2] + 2.5;
+  originY = paperRect[3];
+  gridRows = gridColumns = 6;
+  gridRowHeight = (paperRect[3] - paperRect[1]) / 6;
+  gridColumnWidth = (paperRect[2] - paperRect[0]) / 6;
+  title = areaName;
+  dirty = 1;
+  SetColumnDefaults();
+}
+
+void IDXIndex::SetColumnDefaults() {
+  columnWidth = 45.0;
+  sideMargin = 1.5;
+  interItemSpacing = 1.5;
+  const double wanted = std::min(10.0, (paperRect[2] - paperRect[0]) * 0.5 / 45.0);
+  const double whole = std::floor(wanted);
+  columnCount = std::max(1, static_cast<int>(wanted - whole < 1e-9 ? whole : whole + 1));
+}
+
+void IDXIndex::SetRepCode(int kind, int32_t table, int32_t code) {
+  IDXStyleRef* refs[] = {&titleStyle,     &textStyle,   &thumbStyle,  &gridLineStyle,
+                         &delimiterStyle, &borderStyle, &headingStyle};
+  if (kind < 0 || kind > 6 || table == -1 || code == -1) return;
+  refs[kind]->table = table;
+  refs[kind]->code = code;
+}
+
+char* IDXIndex::GetEntryCountText() {
+  if (!entries) return nullptr;
+  std::snprintf(entries->GetCountText(), 32, "%d", entries->GetCount());
+  return entries->GetCountText();
+}
+
+void IDXIndex::EditEntry(int index, const char* name, const char* cellRef, const char* attribute) {
+  if (!entries) return;
+  entries->Select(index);
+  entries->SetCurrentName(name);
+  entries->SetCurrentCellRef(cellRef);
+  entries->SetCurrentAttribute(attribute);
+}
+
+void IDXIndex::AddUserEntry(const char* name, const char* cellRef, const char* attribute) {
+  std::string trimmed;
+  if (!Trim(name, &trimmed)) return;
+  if (!entries) entries.reset(new IDXItemList(1024));
+  entries->AddUserItem(IDXUserIndexItem(trimmed.c_str(), attribute, cellRef));
+}
+
+void IDXIndex::RemoveEntries(const int* indexes) {
+  if (!entries || !indexes || indexes[0] == -1) return;
+  entries->RemoveSet(indexes, -1);
+  if (entries->GetCount() == 0) entries.reset();
+}
+
+void IDXIndex::SortEntries() {
+  if (entries) entries->Sort();
+}
+
+void IDXIndex::ToggleLetterHeadings() {
+  if (!entries) return;
+  if (entries->HasThumbTabs()) {
+    entries->RemoveThumbTabs();
+    return;
+  }
+  entries->InsertThumbTabs();
+  entries->Sort();
+}
+
+const char* const* IDXIndex::AddWord(const char* word, int exclusion) {
+  std::string text;
+  if (!Trim(word, &text)) return nullptr;
+  SortedStringList* list = GetWords(exclusion, 1);
+  list->Add(text.c_str());
+  if (exclusion) dirty = 1;
+  return list->GetList();
+}
+
+const char* const* IDXIndex::RemoveWords(const int* indexes, int exclusion) {
+  SortedStringList* list = GetWords(exclusion, 0);
+  if (!list) return nullptr;
+  // From the highest index down, so that the others keep their places.
+  std::vector<int> doomed;
+  for (const int* p = indexes; p && *p != -1; ++p) doomed.push_back(*p);
+  std::sort(doomed.rbegin(), doomed.rend());
+  doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+  for (int i : doomed) list->RemoveAt(i);
+  if (exclusion) dirty = 1;
+  return list->GetList();
+}
+
+const char* const* IDXIndex::ReplaceWord(const char* word, int index, int exclusion) {
+  SortedStringList* list = GetWords(exclusion, 0);
+  if (!list) return nullptr;
+  std::string text;
+  if (!Trim(word, &text) || index < 0 || index >= list->GetCount()) return list->GetList();
+  list->ReplaceAt(index, text.c_str());
+  if (exclusion) dirty = 1;
+  return list->GetList();
 }
 
 IDXIndex::~IDXIndex() = default;
@@ -181,6 +305,7 @@ int IDXIndex::ReadBody(FILE* file, int* line) {
         textStyle = IDXIndexItem::eStyle;
         thumbStyle = IDXThumbTab::eStyle;
         delimiterStyle = list->GetDelimiterStyle();
+        dirty = list->GetCount() > 0;
         entries.reset(list->GetCount() > 0 ? list.release() : nullptr);
         break;
       }
@@ -261,7 +386,7 @@ int IDXIndex::ReadBody(FILE* file, int* line) {
 int IDXIndex::Load(const char* fileName) {
   if (!fileName || !*fileName) return 0;
   int line = 0;
-  FILE* file = OpenForReading(IndexFileName(fileName).c_str(), &line);
+  FILE* file = OpenForReading(fileName, &line);
   if (!file) return 0;
   ReadBody(file, &line);
   std::fclose(file);

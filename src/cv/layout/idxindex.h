@@ -32,10 +32,34 @@ class ZYQ_API IDXIndex : public TYRNObject {
   ~IDXIndex() override;
   const char* GetClassName() const override { return "IDXIndex"; }
 
+  // Rebuilds what the index takes from its source area: the paper
+  // rectangle, origin, grid defaults, title and column defaults; drops the
+  // entries.
+  void ResetFromSourceArea();
+  void SetColumnDefaults();
+  // kind 0 title, 1 text, 2 thumb, 3 grid line, 4 delimiter, 5 border,
+  // 6 heading; stored only when neither number is -1.
+  void SetRepCode(int kind, int32_t table, int32_t code);
+
+  // The dialog's editing of the entries.
+  char* GetEntryCountText();
+  void EditEntry(int index, const char* name, const char* cellRef, const char* attribute);
+  void AddUserEntry(const char* name, const char* cellRef, const char* attribute);
+  // Indexes end at -1.
+  void RemoveEntries(const int* indexes);
+  void SortEntries();
+  void ToggleLetterHeadings();
+  // The selected list's words afterwards, or null. Editing the exclusion
+  // list marks the entries for rebuilding.
+  const char* const* AddWord(const char* word, int exclusion);
+  const char* const* RemoveWords(const int* indexes, int exclusion);
+  const char* const* ReplaceWord(const char* word, int index, int exclusion);
+
   // Writes "<name>.idx" when the name has no extension, through a temporary
   // file renamed over the old one; 0 when it could not be written.
   int Save(const char* fileName);
-  // 0 when the file cannot be opened or its version is not accepted.
+  // The name as given; 0 when the file cannot be opened or its version is
+  // not accepted, and the index then keeps its state.
   int Load(const char* fileName);
   // Keeps each reference that is its default or names a style table of the
   // map; the others fall back to the default. Answers how many fell back.
@@ -105,6 +129,10 @@ class ZYQ_API IDXIndex : public TYRNObject {
   double columnWidth = 0, sideMargin = 0, interItemSpacing = 0;
   int attributeIndex = 0, attributeFormat = 0, verificationMode = 0;
   int dirty = 1, gridChanged = 0, layOutGridOnSave = 1;
+  double paperRect[4] = {0, 0, 0, 0};
+  double originX = 0, originY = 0;
+  int gridRows = 6, gridColumns = 6;
+  double gridRowHeight = 0, gridColumnWidth = 0;
 
  private:
   void Write(FILE* file);

@@ -106,5 +106,55 @@ TEST(IDXIndex, SettersRaiseTheirFlags) {
   EXPECT_EQ(index.EntryNames(), nullptr);
 }
 
+TEST(IDXIndex, ColumnDefaultsFollowTheAreaWidth) {
+  IDXIndex index(nullptr, nullptr, nullptr, nullptr);
+  struct Case {
+    double width;
+    int columns;
+  } cases[] = {{200, 3}, {1000, 10}, {180, 2}, {10, 1}};
+  for (const Case& c : cases) {
+    index.paperRect[2] = c.width;
+    index.SetColumnDefaults();
+    EXPECT_EQ(index.columnCount, c.columns) << c.width;
+  }
+  EXPECT_EQ(index.columnWidth, 45.0);
+  EXPECT_EQ(index.sideMargin, 1.5);
+}
+
+TEST(IDXIndex, EditingEntriesAndWords) {
+  IDXIndex index(nullptr, nullptr, nullptr, nullptr);
+  index.AddUserEntry("   ", "A1", nullptr);
+  EXPECT_EQ(index.GetEntries(), nullptr);
+  index.AddUserEntry("  Oak Rd ", "B2", nullptr);
+  index.AddUserEntry("Ash Ln", "A1", "x");
+  ASSERT_NE(index.GetEntries(), nullptr);
+  EXPECT_STREQ(index.GetEntries()->GetAt(0)->GetName(), "Oak Rd");
+  EXPECT_STREQ(index.GetEntries()->GetAt(0)->GetClassName(), "IDXUserIndexItem");
+  EXPECT_STREQ(index.GetEntryCountText(), "2");
+  index.ToggleLetterHeadings();
+  EXPECT_EQ(index.EntryNames()[0], std::string("A"));
+  EXPECT_STREQ(index.EntryNames()[2], "O");
+  index.ToggleLetterHeadings();
+  EXPECT_FALSE(index.HasThumbTabs());
+  const int all[] = {0, 1, -1};
+  index.RemoveEntries(all);
+  EXPECT_EQ(index.GetEntries(), nullptr);
+
+  index.SetDirty(0);
+  const char* const* prefixes = index.AddWord(" Rue ", 0);
+  EXPECT_STREQ(prefixes[0], "Rue");
+  const int first[] = {0, -1};
+  index.RemoveWords(first, 0);
+  EXPECT_EQ(index.dirty, 0);  // prefixes change how names read, not which
+  EXPECT_EQ(index.AddWord("", 1), nullptr);
+  index.AddWord("the", 1);
+  index.AddWord("of", 1);
+  index.SetDirty(0);
+  EXPECT_STREQ(index.ReplaceWord("and", 5, 1)[0], "of");
+  index.RemoveWords(first, 1);
+  EXPECT_EQ(index.dirty, 1);
+  EXPECT_EQ(index.GetWordCount(1), 1);
+}
+
 }  // namespace
 }  // namespace idxindex_test
