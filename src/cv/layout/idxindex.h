@@ -13,6 +13,9 @@
 class IDXColumnList;
 class TYRNMap;
 class TYRNMapArea;
+class TYRNMapVectorLayer;
+struct ARTStyle_t;
+struct VDS_t;
 
 class ZYQ_API IDXIndex : public TYRNObject {
  public:
@@ -104,6 +107,18 @@ class ZYQ_API IDXIndex : public TYRNObject {
   void FreeEntryCellRefs() {
     if (entries) entries->FreeCellRefList();
   }
+
+  // The width of the text in the style's font at its size (the first
+  // part's font and size, both answered), with that font selected.
+  static double TextWidth(VDS_t* dc, const ARTStyle_t* style, std::string* font, double* size, const char* text);
+  // Draws the grid (map units) into the layer: the outline when asked, the
+  // separators between columns and rows when asked, and each header twice,
+  // centred on its column below and above the grid and on its row left and
+  // right of it. Answers the heading size and the widest row label; 0 when
+  // nothing could be drawn.
+  static int DrawGrid(TYRNMapVectorLayer* layer, TYRNMapArea* area, VDS_t* dc, IDXCellGrid* grid, double offset,
+                      int lineCode, int headingCode, double* size, int group, int drawOutline,
+                      const ARTStyle_t* headingStyle, double* widest, int drawSeparators);
 
   IDXItemList* GetEntries() const { return entries.get(); }
   // Takes the list, or drops the entries with a null one.
