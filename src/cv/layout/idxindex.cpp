@@ -10,7 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/gdb/core/stylepools.h"
 #include "base/low/debug.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/colors.h"
+#include "base/omxrst/fonts.h"
+#include "base/omxrst/repbuilders.h"
+#include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -390,7 +396,7 @@ int IDXIndex::Load(const char* fileName) {
   if (!file) return 0;
   ReadBody(file, &line);
   std::fclose(file);
-  if (LinkStylesToRST() > 0) PopupWarningF("The IDX file can not link to RST.\n%s", "Re-select Repcodes and save.");
+  if (CheckStyleRefs() > 0) PopupWarningF("The IDX file can not link to RST.\n%s", "Re-select Repcodes and save.");
   IDXItemList::SetItemStyle(textStyle);
   IDXItemList::SetThumbStyle(thumbStyle);
   if (entries) entries->SetDelimiterStyle(delimiterStyle);
@@ -401,7 +407,7 @@ int IDXIndex::Load(const char* fileName) {
   return 1;
 }
 
-int IDXIndex::LinkStylesToRST() {
+int IDXIndex::CheckStyleRefs() {
   struct Slot {
     IDXStyleRef* ref;
     int32_t code;
@@ -418,4 +424,60 @@ int IDXIndex::LinkStylesToRST() {
     ++fallen;
   }
   return fallen;
+}
+
+int IDXIndex::LinkStylesToRST() {
+  const int id = map ? map->NewRST(1, 0, 0) : -1;
+  workingRST = id >= 0 ? map->FindRSTById(id) : nullptr;
+  styleList = workingRST ? workingRST->GetREPStyleList() : nullptr;
+  if (!styleList) return 0;
+  if (!AddStyle(&titleStyle, title.c_str(), 3.0, "Index Title", "Vector - Text", "Font 1", -1, -1, -1, 1) ||
+      !AddStyle(&thumbStyle, "", 2.0, "Index Thumb", "Vector - Text", "Font 1", -1, -1, -1, 1) ||
+      !AddStyle(&gridLineStyle, "", 0.0, "Index Grid", "Line - Solid", "Font 1", -1, -1, -1, 1) ||
+      !AddStyle(&headingStyle, "", 2.0, "Index Heading", "Vector - Text", "Font 1", -1, -1, -1, 1))
+    return 0;
+  AddStyle(&borderStyle, "", 0.0, "Index Border", "Line - Solid", "Font 1", -1, -1, -1, 1);
+  if (!AddStyle(&textStyle, "", 1.5, "Index Text", "Vector - Text", "Font 1", -1, -1, -1, 1)) return 0;
+  return AddStyle(&delimiterStyle, "", 0.0, "Delimiter", "Line - Dotted", "Font 1", 0.5, 0.0, 1.0, 1);
+}
+
+int IDXIndex::AddStyle(IDXStyleRef* ref, const char*, double size, const char* styleName, const char* primitiveName,
+                       const char* fontName, double diameter, double step, double offset, int addIt) {
+  if (!ref || !styleList) return 0;
+  const bool taken = ARTGetStyleById(styleList, ref->code) != nullptr;
+  int32_t code = ref->code;
+  if (taken)
+    for (code = 90270; ARTGetStyleById(styleList, code); code += 10) {
+    }
+  if (ref->table != -1) {
+    RSTAbstract* source = map ? map->FindRSTById(ref->table) : nullptr;
+    const ARTStyle_t* style = source ? ARTGetStyleById(source->GetREPStyleList(), ref->code) : nullptr;
+    if (!style) return 0;
+    ARTStyle_t* copy = ARTCreateStyleCopy(style);
+    if (!copy) return 0;
+    if (taken) copy->id = code;
+    ARTAddStyle(styleList, copy);
+    return 1;
+  }
+  const OMXColor2_t black = OMXColor2_t();
+  ARTStyle_t* style = nullptr;
+  const std::string primitive = primitiveName ? primitiveName : "";
+  if (primitive == "Vector - Text") {
+    const OMXAnchor2_t anchor{0, 0.0};
+    style = REPCreateVectorText(styleName, code, 0, 0, 90000, "", &black, fontName, size, &anchor);
+  } else if (primitive == "Line - Solid") {
+    style = REPCreateLineSolid(styleName, code, 0, 0, 90000, "", &black, size, 0, 0, 0.0);
+  } else if (primitive == "Line - Dotted") {
+    const bool given = diameter != -1.0 && step != -1.0 && offset != -1.0;
+    style = REPCreateDottedLine(styleName, code, 0, 0, 90000, "", &black, diameter, given ? step : 0.0,
+                                given ? offset : 0.0, 0.0);
+  } else {
+    style = ARTBuildStyle(styleName, code, 90000, 0, nullptr);
+  }
+  if (!style) return 0;
+  if (addIt)
+    ARTAddStyle(styleList, style);
+  else
+    ARTDestroyStyle(style);
+  return 1;
 }

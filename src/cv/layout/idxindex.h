@@ -11,6 +11,8 @@
 #include "cv/layout/idxmodel.h"
 
 class IDXColumnList;
+class RSTAbstract;
+struct ARTStyleList_t;
 class TYRNMap;
 class TYRNMapArea;
 class TYRNMapVectorLayer;
@@ -66,7 +68,16 @@ class ZYQ_API IDXIndex : public TYRNObject {
   int Load(const char* fileName);
   // Keeps each reference that is its default or names a style table of the
   // map; the others fall back to the default. Answers how many fell back.
+  int CheckStyleRefs();
+  // Makes the working style table of a generation in the map and adds the
+  // seven styles to it; 1 on success.
   int LinkStylesToRST();
+  // One style of the working table for the reference: a copy of the map
+  // table's style, or one built of the primitive; a code already in the
+  // table moves to the first free one from 90270 on in steps of 10.
+  int AddStyle(IDXStyleRef* ref, const char* text, double size, const char* styleName, const char* primitiveName,
+               const char* fontName, double diameter, double step, double offset, int addIt);
+  RSTAbstract* GetWorkingRST() const { return workingRST; }
 
   void SetShowBorder(int on) { showBorder = on; }
   void SetShowTitle(int on) { showTitle = on; }
@@ -153,6 +164,8 @@ class ZYQ_API IDXIndex : public TYRNObject {
   void Write(FILE* file);
   int ReadBody(FILE* file, int* line);
 
+  RSTAbstract* workingRST = nullptr;
+  ARTStyleList_t* styleList = nullptr;
   std::unique_ptr<IDXItemList> entries;
   std::unique_ptr<SortedStringList> exclusions, prefixes;
   std::unique_ptr<IDXCellGrid> grid;

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/stylepools.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/omxrst/artstyle.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/rsttable.h"
 #include "cv/cvbase/mapvectorlayer.h"
@@ -106,6 +108,35 @@ TEST(IDXIndexDrawGrid, OutlineSeparatorsAndLabelsStandRoundTheGrid) {
   IN_FRESH_PROCESS([] {
     OneCellGetsItsOutlineAndFourLabels();
     OtherFontsPlaceLabelsAtSevenTenths();
+  });
+}
+
+// The working table of a generation on the sheet's map: a code that two
+// references share gives the second style the next free code.
+TEST(IDXIndex, WorkingStylesTakeFreeCodes) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app(0);
+    struct Case {
+      int32_t titleCode, thumbCode, thumbMadeAs;
+    } cases[] = {{90200, 90200, 90270}, {90270, 90270, 90280}};
+    for (const Case& c : cases) {
+      IDXIndex index(app.map, app.area, nullptr, nullptr);
+      EXPECT_EQ(index.title, app.area->GetNameRef());  // the source area names the index
+      index.titleStyle = {-1, c.titleCode};
+      index.thumbStyle = {-1, c.thumbCode};
+      ASSERT_EQ(index.LinkStylesToRST(), 1);
+      ARTStyleList_t* list = index.GetWorkingRST()->GetREPStyleList();
+      const ARTStyle_t* thumb = ARTGetStyleById(list, c.thumbMadeAs);
+      ASSERT_NE(thumb, nullptr);
+      EXPECT_STREQ(thumb->name, "Index Thumb");
+      EXPECT_STREQ(ARTGetStyleById(list, c.titleCode)->name, "Index Title");
+      EXPECT_EQ(index.thumbStyle.code, c.thumbCode);  // the reference keeps its code
+      std::string font;
+      double size = 0;
+      IDXIndex::TextWidth(nullptr, ARTGetStyleById(list, 90210), &font, &size, "x");
+      EXPECT_EQ(font, "Font 1");
+      EXPECT_EQ(size, 1.5);
+    }
   });
 }
 

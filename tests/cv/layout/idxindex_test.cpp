@@ -84,7 +84,7 @@ TEST(IDXIndex, UnknownStyleTablesFallBackToTheDefaults) {
   EXPECT_EQ(index.borderStyle.code, 90250);
   index.titleStyle = {4, 1};
   index.headingStyle = {-1, 90280};
-  EXPECT_EQ(index.LinkStylesToRST(), 1);
+  EXPECT_EQ(index.CheckStyleRefs(), 1);
 }
 
 TEST(IDXIndex, SettersRaiseTheirFlags) {
