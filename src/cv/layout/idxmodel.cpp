@@ -11,7 +11,6 @@
 
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
-#include "base/low/stringlistbuilder.h"
 #include "base/low/textutil.h"
 #include "cv/layout/idxfile.h"
 
@@ -65,8 +64,25 @@ std::vector<std::string> SplitVT(const char* value) {
 
 }  // namespace
 
+namespace {
+
+// Sets sorting map 1 for its lifetime and puts the former map back.
+class Map1Scope {
+ public:
+  Map1Scope() : former_(SMGetSortingMap()) { SMSetSortingMap(1); }
+  ~Map1Scope() { SMSetSortingMap(former_); }
+  Map1Scope(const Map1Scope&) = delete;
+  Map1Scope& operator=(const Map1Scope&) = delete;
+
+ private:
+  int former_;
+};
+
+}  // namespace
+
 int IDXCompareMap1(const char* a, const char* b) {
-  return SMWeightedCompare(a ? a : "", b ? b : "", -1, SMWeightTable(1, 1));
+  Map1Scope map1;
+  return SMStringCaseCompare(a ? a : "", b ? b : "");
 }
 
 std::string IDXTextFromUtf8(const char* text) {
@@ -233,11 +249,8 @@ int SortedStringList::CompareTexts(const char* a, const char* b) const {
     a = x.c_str();
     b = y.c_str();
   }
-  const int former = SMGetSortingMap();
-  SMSetSortingMap(1);
-  const int result = caseSensitive_ ? SMSpecialStringCompare(a, b) : SMSpecialStringCaseCompare(a, b);
-  SMSetSortingMap(former);
-  return result;
+  Map1Scope map1;
+  return caseSensitive_ ? SMSpecialStringCompare(a, b) : SMSpecialStringCaseCompare(a, b);
 }
 
 void SortedStringList::Sort() {
@@ -763,10 +776,9 @@ double IDXItemList::TotalHeight(double width, double spacing) const {
 void IDXItemList::Sort() {
   Compact(0);
   if (entries_.empty()) return;
-  // Map 1 folds case and accents through one table, read once for the
-  // whole sort rather than switched per comparison.
-  const int* weights = SMWeightTable(1, 1);
-  auto compare = [weights](const char* a, const char* b) { return SMWeightedCompare(a, b, -1, weights); };
+  // Map 1 is set once for the whole sort rather than per comparison.
+  Map1Scope map1;
+  auto compare = [](const char* a, const char* b) { return SMStringCaseCompare(a, b); };
   std::sort(entries_.begin(), entries_.end(), [&](const IDXIndexable* a, const IDXIndexable* b) {
     int c = compare(a->GetName(), b->GetName());
     if (c == 0) c = compare(a->GetAttribute(), b->GetAttribute());
@@ -812,10 +824,12 @@ StringList IDXItemList::BuildList(StringList& slot, const char* (IDXIndexable::*
   DestroyStringList(slot);
   slot = nullptr;
   if (entries_.empty()) return nullptr;
-  StringListBuilder builder;
+  // Freed as any string list: the array and each text with free().
+  slot = static_cast<StringList>(std::calloc(entries_.size() + 1, sizeof(char*)));
+  if (!slot) return nullptr;
+  size_t n = 0;
   for (const IDXIndexable* e : entries_)
-    if (e) builder.Add((e->*getter)());
-  slot = builder.Release();
+    if (e) slot[n++] = strdup((e->*getter)());
   return slot;
 }
 
