@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/gdb/core/stylepools.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/colors.h"
@@ -18,7 +19,9 @@
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/xom/containers.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/idxfile.h"
 #include "gearkit/wuutil.h"
@@ -79,7 +82,25 @@ void IDXIndex::ResetFromSourceArea() {
   gridColumnWidth = (paperRect[2] - paperRect[0]) / 6;
   title = areaName;
   dirty = 1;
+  BuildFieldNameList();
   SetColumnDefaults();
+}
+
+void IDXIndex::BuildFieldNameList() {
+  fieldNames.assign(1, "None");
+  attributeIndex = 0;
+  if (!map || !area) return;
+  std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+  for (int i = 0; layers && i < layers->GetCount(); ++i) {
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>((*layers)[i]));
+    GDBLayer_t* gdb = layer && layer->GetArea() == area ? layer->GetGDBLayer() : nullptr;
+    for (int f = 0; gdb && f < GDBGetNumFields(gdb); ++f) {
+      const int type = GDBGetFieldType(gdb, f);
+      if (type < GDB_FIELD_FLOAT || type > GDB_FIELD_INTEGER) continue;
+      const std::string name = GDBGetFieldName(gdb, f);
+      if (std::find(fieldNames.begin(), fieldNames.end(), name) == fieldNames.end()) fieldNames.push_back(name);
+    }
+  }
 }
 
 void IDXIndex::SetColumnDefaults() {

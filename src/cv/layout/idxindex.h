@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/render/objects/tyrnobject.h"
 #include "cv/layout/idxmodel.h"
@@ -42,6 +43,11 @@ class ZYQ_API IDXIndex : public TYRNObject {
   // entries.
   void ResetFromSourceArea();
   void SetColumnDefaults();
+  // "None", then the names of the real, text and integer fields of the
+  // area's vector layers in order of discovery, each once; the chosen
+  // attribute becomes 0.
+  void BuildFieldNameList();
+  const std::vector<std::string>& GetFieldNames() const { return fieldNames; }
   // kind 0 title, 1 text, 2 thumb, 3 grid line, 4 delimiter, 5 border,
   // 6 heading; stored only when neither number is -1.
   void SetRepCode(int kind, int32_t table, int32_t code);
@@ -171,4 +177,5 @@ class ZYQ_API IDXIndex : public TYRNObject {
   std::unique_ptr<IDXCellGrid> grid;
   std::unique_ptr<IDXColumnList> columns;
   std::string areaName;
+  std::vector<std::string> fieldNames{"None"};
 };

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/stylepools.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/rsttable.h"
+#include "base/xom/containers.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/idxindex.h"
 #include "cv/layout/srdstyles.h"
@@ -137,6 +140,32 @@ TEST(IDXIndex, WorkingStylesTakeFreeCodes) {
       EXPECT_EQ(font, "Font 1");
       EXPECT_EQ(size, 1.5);
     }
+  });
+}
+
+TEST(IDXIndex, SharedFieldNamesShowOnceAfterNone) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app(0);
+    const struct {
+      const char* name;
+      int type;
+    } fields[2][3] = {{{"NAME", GDB_FIELD_STRING}, {"WIDTH", GDB_FIELD_DOUBLE}, {"IDS", GDB_FIELD_COUNTED_INT}},
+                      {{"LANES", GDB_FIELD_INTEGER}, {"NAME", GDB_FIELD_STRING}, {"name", GDB_FIELD_STRING}}};
+    for (const auto& layerFields : fields) {
+      auto* layer = dynamic_cast<TYRNMapVectorLayer*>(
+          app.map->FindLayerById(app.map->NewVectorLayer(app.area, "SURROUND", "Streets")));
+      ASSERT_NE(layer, nullptr);
+      ASSERT_NE(layer->GetGDBLayer(), nullptr);
+      for (const auto& field : layerFields) GDBAddField(layer->GetGDBLayer(), field.name, field.type, nullptr);
+      EXPECT_EQ(layer->GetArea(), app.area);
+    }
+    std::unique_ptr<XOMArray> all(app.map->GetVectorLayers());
+    EXPECT_EQ(all ? all->GetCount() : -1, 2);
+    IDXIndex index(app.map, app.area, nullptr, nullptr);
+    // Both layers carry the shape fields and NAME; the counted list is no
+    // attribute; the layer made the second "name" a name of its own.
+    EXPECT_EQ(index.GetFieldNames(), (std::vector<std::string>{"None", "Angle", "REPCode", "TextString", "GroupId",
+                                                               "NAME", "WIDTH", "LANES", "name_1"}));
   });
 }
 
