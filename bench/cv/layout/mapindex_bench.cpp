@@ -12,6 +12,7 @@
 #include "cv/layout/idxfile.h"
 #include "cv/layout/idxmodel.h"
 
+namespace mapindex_bench {
 namespace {
 
 constexpr int kLabels = 100000;
@@ -93,3 +94,4 @@ void BM_SortCUtf8(benchmark::State& state) {
 BENCHMARK(BM_SortCUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+}  // namespace mapindex_bench
