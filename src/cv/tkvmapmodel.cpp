@@ -57,6 +57,7 @@
 #include "cv/editing/pedzoom.h"
 #include "cv/editing/pullicon.h"
 #include "cv/jms_sesedit.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/scriptrun.h"
 #include "cv/session.h"
@@ -256,6 +257,7 @@ const TKVAppHooks kMapModelAppLinks = [] {
     return window ? window->GetArea() : nullptr;
   };
   links.startWebServer = TKVStartWebServer;
+  links.quickStyleManager = [](TKVApp* app) { return SRDQuickStyleManager::Instance(app); };
   return links;
 }();
 

@@ -14,6 +14,7 @@
 #include "cv/editing/pedmode.h"
 #include "cv/editing/selection.h"
 #include "cv/launchcommands.h"
+#include "cv/layout/srdactions.h"
 #include "cv/tkvapp.h"
 #include "cv/viewwindow.h"
 
@@ -146,6 +147,7 @@ void BindViewerCommands() {
   RegisterToolCommands();
   RegisterPEDModeCommands();
   RegisterDebugCommands();
+  RegisterSurroundCommands();
 }
 
 void ShowStartupMessages() {

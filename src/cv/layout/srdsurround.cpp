@@ -28,7 +28,16 @@
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/layout/srdgrid.h"
+#include "cv/layout/srdlegend.h"
+#include "cv/layout/srdlgditem.h"
+#include "cv/layout/srdlogo.h"
+#include "cv/layout/srdneatline.h"
+#include "cv/layout/srdnortharrow.h"
 #include "cv/layout/srdobject.h"
+#include "cv/layout/srdquickstyle.h"
+#include "cv/layout/srdscalebar.h"
+#include "cv/layout/srdtitle.h"
 
 namespace {
 
@@ -510,8 +519,9 @@ void SRDSurround::ElementEventCB(XOMEvent* event) {
     case WObjectDestroyEvent::Code:
       surround->RemoveGenerationCallbacksOnSRDObject(element);
       if (element == surround->neatline) surround->LoseNeatline();
-      // The element is still a child while its destroy is announced.
-      if (surround->GetChildCount() <= 1) surround->Destroy();
+      // The element is still a child while its destroy is announced, unless
+      // it was detached first (a deletion from its menu).
+      if (surround->GetChildCount() - (element->GetParent() == surround ? 1 : 0) <= 0) surround->Destroy();
       break;
     case JCreateCompleteEvent::Code:
       element->ClearAllFlags();
@@ -681,4 +691,108 @@ void SRDSurround::DestroyRespond() {
   master = nullptr;
   symbolFileIndex = -1;
   TYRNFactoryBuilder::DestroyRespond();
+}
+
+// ------------------------------------------------------------ default elements
+
+namespace {
+
+// The element the quick style carries, when it is of the wanted kind.
+template <class T>
+T* QuickStyleSource(SRDQuickStyle* quickStyle) {
+  return quickStyle ? dynamic_cast<T*>(quickStyle->GetElement()) : nullptr;
+}
+
+}  // namespace
+
+SRDObject* SRDSurround::CreateNeatline(SRDQuickStyle* quickStyle) {
+  const char* label = "@@Neatline";
+  SRDObject* element;
+  if (auto* source = QuickStyleSource<SRDNeatline>(quickStyle))
+    element = new SRDNeatline(this, label, source, label, rst, quickStyle, 1);
+  else
+    element = new SRDNeatline(this, label, nullptr, this, 0.0, 0.0, 0.0, 0.0, 1, 2, 2, 0);
+  AddSurroundElement(element);
+  return element;
+}
+
+SRDObject* SRDSurround::CreateBorder(SRDQuickStyle* quickStyle) {
+  const char* label = "@@Border";
+  SRDObject* element;
+  if (auto* source = QuickStyleSource<SRDBorder>(quickStyle))
+    element = new SRDBorder(this, label, source, label, rst, quickStyle, 1);
+  else
+    element = new SRDBorder(this, label, nullptr, this, 13.0, 13.0, 13.0, 13.0, 1, 2, 2, 0);
+  AddSurroundElement(element);
+  return element;
+}
+
+SRDObject* SRDSurround::CreateGrid(SRDQuickStyle* quickStyle) {
+  const char* label = "@@Grid";
+  SRDObject* element;
+  if (QuickStyleSource<SRDGrid>(quickStyle))
+    element = new SRDGrid(this, label, quickStyle, label, rst, quickStyle, 1, 1);
+  else
+    element = new SRDGrid(this, label, this, 1, 2, 2, 0);
+  AddSurroundElement(element);
+  return element;
+}
+
+SRDObject* SRDSurround::CreateLegend(SRDQuickStyle* quickStyle) {
+  const char* label = "@@Legend";
+  SRDObject* element;
+  if (QuickStyleSource<SRDLegend>(quickStyle))
+    element = new SRDLegend(this, label, quickStyle, label, rst);
+  else
+    element = new SRDLegend(this, label, rst, label, 1, 1, 0.5, SRDMillimeters(), 1, 5, 1, 1, 15.0, 0.0, 1, 0, 2, 0, 1,
+                            1, 2, 4);
+  AddSurroundElement(element);
+  return element;
+}
+
+SRDObject* SRDSurround::CreateLogo(SRDQuickStyle* quickStyle) {
+  const char* label = "@@Logo";
+  SRDLogo* logo;
+  if (auto* source = QuickStyleSource<SRDLogo>(quickStyle))
+    logo = new SRDLogo(this, label, source, label, rst, quickStyle, 1);
+  else
+    logo = new SRDLogo(this, label, nullptr, this, -13.0, -20.0, 6, 0, 1, 1, 2, 4, IMPMunge("$ZYQHOME/etc/tkv.lgo"));
+  AddSurroundElement(logo);
+  // The resolution follows this sheet; the size stays as made.
+  logo->SetDPI(logo->GetDefaultDPI(), 0);
+  return logo;
+}
+
+SRDObject* SRDSurround::CreateNorthArrow(SRDQuickStyle* quickStyle) {
+  const char* label = "@NorthArrow:North Arrow";
+  SRDObject* element;
+  if (auto* source = QuickStyleSource<SRDNorthArrow>(quickStyle))
+    element = new SRDNorthArrow(this, label, source, label, rst, quickStyle, 1);
+  else
+    element = new SRDNorthArrow(this, label, nullptr, this, 13.0, -20.0, 8, 2, 1, 1, 2, 4);
+  AddSurroundElement(element);
+  return element;
+}
+
+SRDObject* SRDSurround::CreateScalebar(SRDQuickStyle* quickStyle) {
+  const char* label = "@@Scalebar";
+  SRDObject* element;
+  if (auto* source = QuickStyleSource<SRDScalebar>(quickStyle))
+    element = new SRDScalebar(this, label, source, label, rst, quickStyle, 1);
+  else
+    element = new SRDScalebar(this, label, this, 1, 3, "Unused Parameter", 2.55, 1, 4, 1.0, 1, 0, 1.0, 0.33, 1, 1, 1, 2,
+                              4, 0.0, -20.0, 7, 1);
+  AddSurroundElement(element);
+  return element;
+}
+
+SRDObject* SRDSurround::CreateTitle(SRDQuickStyle* quickStyle) {
+  const char* label = "@@Title";
+  SRDObject* element;
+  if (auto* source = QuickStyleSource<SRDTitle>(quickStyle))
+    element = new SRDTitle(this, label, source, label, rst, quickStyle, 1);
+  else
+    element = new SRDTitle(this, label, nullptr, 0.0, 15.0, 1, 7, 1, 1, 2, 4, "Title", "Subtitle", 2.64, 1);
+  AddSurroundElement(element);
+  return element;
 }

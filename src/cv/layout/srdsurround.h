@@ -16,6 +16,7 @@
 class PTNSubTree;
 class RSTAbstract;
 class SRDObject;
+class SRDQuickStyle;
 class TYRNMap;
 class TYRNMapLayer;
 class XOMEvent;
@@ -57,6 +58,18 @@ class ZYQ_API SRDSurround : public TYRNFactoryBuilder {
   int AddSurroundElement(SRDObject* element);
   int RemoveSurroundElement(SRDObject* element);
   void SetMaster(ANCAnchorable* anchor);
+
+  // A new element of the kind under this surround and its table, set from
+  // the quick style or, without one, with the kind's defaults; returned
+  // even when the surround refuses it (a second neatline).
+  SRDObject* CreateNeatline(SRDQuickStyle* quickStyle);
+  SRDObject* CreateBorder(SRDQuickStyle* quickStyle);
+  SRDObject* CreateGrid(SRDQuickStyle* quickStyle);
+  SRDObject* CreateLegend(SRDQuickStyle* quickStyle);
+  SRDObject* CreateLogo(SRDQuickStyle* quickStyle);
+  SRDObject* CreateNorthArrow(SRDQuickStyle* quickStyle);
+  SRDObject* CreateScalebar(SRDQuickStyle* quickStyle);
+  SRDObject* CreateTitle(SRDQuickStyle* quickStyle);
 
   RSTAbstract* CreateRST(int vector, const char* name);
   int AddSymbolFile(const char* fileName);
