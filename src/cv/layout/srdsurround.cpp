@@ -703,28 +703,34 @@ T* QuickStyleSource(SRDQuickStyle* quickStyle) {
   return quickStyle ? dynamic_cast<T*>(quickStyle->GetElement()) : nullptr;
 }
 
+// An element of a kind whose look a quick style copies whole: from the
+// quick style's element when there is one, else made by the defaults.
+template <class T, class MakeDefault>
+SRDObject* AddElementOfKind(SRDSurround* surround, const char* label, SRDQuickStyle* quickStyle,
+                            MakeDefault makeDefault) {
+  SRDObject* element;
+  if (T* source = QuickStyleSource<T>(quickStyle))
+    element = new T(surround, label, source, label, surround->GetRST(), quickStyle, 1);
+  else
+    element = makeDefault();
+  surround->AddSurroundElement(element);
+  return element;
+}
+
 }  // namespace
 
 SRDObject* SRDSurround::CreateNeatline(SRDQuickStyle* quickStyle) {
   const char* label = "@@Neatline";
-  SRDObject* element;
-  if (auto* source = QuickStyleSource<SRDNeatline>(quickStyle))
-    element = new SRDNeatline(this, label, source, label, rst, quickStyle, 1);
-  else
-    element = new SRDNeatline(this, label, nullptr, this, 0.0, 0.0, 0.0, 0.0, 1, 2, 2, 0);
-  AddSurroundElement(element);
-  return element;
+  return AddElementOfKind<SRDNeatline>(this, label, quickStyle, [&] {
+    return new SRDNeatline(this, label, nullptr, this, 0.0, 0.0, 0.0, 0.0, 1, 2, 2, 0);
+  });
 }
 
 SRDObject* SRDSurround::CreateBorder(SRDQuickStyle* quickStyle) {
   const char* label = "@@Border";
-  SRDObject* element;
-  if (auto* source = QuickStyleSource<SRDBorder>(quickStyle))
-    element = new SRDBorder(this, label, source, label, rst, quickStyle, 1);
-  else
-    element = new SRDBorder(this, label, nullptr, this, 13.0, 13.0, 13.0, 13.0, 1, 2, 2, 0);
-  AddSurroundElement(element);
-  return element;
+  return AddElementOfKind<SRDBorder>(this, label, quickStyle, [&] {
+    return new SRDBorder(this, label, nullptr, this, 13.0, 13.0, 13.0, 13.0, 1, 2, 2, 0);
+  });
 }
 
 SRDObject* SRDSurround::CreateGrid(SRDQuickStyle* quickStyle) {
@@ -752,47 +758,33 @@ SRDObject* SRDSurround::CreateLegend(SRDQuickStyle* quickStyle) {
 
 SRDObject* SRDSurround::CreateLogo(SRDQuickStyle* quickStyle) {
   const char* label = "@@Logo";
-  SRDLogo* logo;
-  if (auto* source = QuickStyleSource<SRDLogo>(quickStyle))
-    logo = new SRDLogo(this, label, source, label, rst, quickStyle, 1);
-  else
-    logo = new SRDLogo(this, label, nullptr, this, -13.0, -20.0, 6, 0, 1, 1, 2, 4, IMPMunge("$ZYQHOME/etc/tkv.lgo"));
-  AddSurroundElement(logo);
+  SRDObject* element = AddElementOfKind<SRDLogo>(this, label, quickStyle, [&] {
+    return new SRDLogo(this, label, nullptr, this, -13.0, -20.0, 6, 0, 1, 1, 2, 4, IMPMunge("$ZYQHOME/etc/tkv.lgo"));
+  });
   // The resolution follows this sheet; the size stays as made.
+  auto* logo = static_cast<SRDLogo*>(element);
   logo->SetDPI(logo->GetDefaultDPI(), 0);
   return logo;
 }
 
 SRDObject* SRDSurround::CreateNorthArrow(SRDQuickStyle* quickStyle) {
   const char* label = "@NorthArrow:North Arrow";
-  SRDObject* element;
-  if (auto* source = QuickStyleSource<SRDNorthArrow>(quickStyle))
-    element = new SRDNorthArrow(this, label, source, label, rst, quickStyle, 1);
-  else
-    element = new SRDNorthArrow(this, label, nullptr, this, 13.0, -20.0, 8, 2, 1, 1, 2, 4);
-  AddSurroundElement(element);
-  return element;
+  return AddElementOfKind<SRDNorthArrow>(this, label, quickStyle, [&] {
+    return new SRDNorthArrow(this, label, nullptr, this, 13.0, -20.0, 8, 2, 1, 1, 2, 4);
+  });
 }
 
 SRDObject* SRDSurround::CreateScalebar(SRDQuickStyle* quickStyle) {
   const char* label = "@@Scalebar";
-  SRDObject* element;
-  if (auto* source = QuickStyleSource<SRDScalebar>(quickStyle))
-    element = new SRDScalebar(this, label, source, label, rst, quickStyle, 1);
-  else
-    element = new SRDScalebar(this, label, this, 1, 3, "Unused Parameter", 2.55, 1, 4, 1.0, 1, 0, 1.0, 0.33, 1, 1, 1, 2,
-                              4, 0.0, -20.0, 7, 1);
-  AddSurroundElement(element);
-  return element;
+  return AddElementOfKind<SRDScalebar>(this, label, quickStyle, [&] {
+    return new SRDScalebar(this, label, this, 1, 3, "Unused Parameter", 2.55, 1, 4, 1.0, 1, 0, 1.0, 0.33, 1, 1, 1, 2, 4,
+                           0.0, -20.0, 7, 1);
+  });
 }
 
 SRDObject* SRDSurround::CreateTitle(SRDQuickStyle* quickStyle) {
   const char* label = "@@Title";
-  SRDObject* element;
-  if (auto* source = QuickStyleSource<SRDTitle>(quickStyle))
-    element = new SRDTitle(this, label, source, label, rst, quickStyle, 1);
-  else
-    element = new SRDTitle(this, label, nullptr, 0.0, 15.0, 1, 7, 1, 1, 2, 4, "Title", "Subtitle", 2.64, 1);
-  AddSurroundElement(element);
-  return element;
+  return AddElementOfKind<SRDTitle>(this, label, quickStyle, [&] {
+    return new SRDTitle(this, label, nullptr, 0.0, 15.0, 1, 7, 1, 1, 2, 4, "Title", "Subtitle", 2.64, 1);
+  });
 }
