@@ -59,6 +59,7 @@
 #include "cv/jms_sesedit.h"
 #include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/metalayer.h"
 #include "cv/scriptrun.h"
 #include "cv/session.h"
 #include "cv/sigcalc.h"
@@ -365,6 +366,9 @@ void TKVAppInstallMapModel() {
   RegisterTrainingPanelScriptClass();
   TYRNInstallSessionEditHooks();
   TYRNInstallClassMergeOpener();
+  // Classification and correction layers are grouped by meta layers; the
+  // viewer's classification commands reach them and the classify panel.
+  TYRNInstallMetaLayers();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }
