@@ -96,3 +96,15 @@ function(zyq_std_precompiled target owner)
   endif()
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
 endfunction()
+
+# The toolkit, the program's objects and the model editor are compiled
+# unoptimised in the sanitized test build: they are a sixth of the library,
+# optimising them costs nearly half of compiling them, and what the tests
+# run of them waits on events rather than computes. Every sanitizer check
+# stays; the layers that do the pixel and vector work, and the native
+# window layer that draws, keep -O1.
+function(zyq_unoptimised_in_tests target)
+  if(ZYQ_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+endfunction()
