@@ -338,17 +338,6 @@ class RunTest : public ControlPanelTest {
   static std::vector<MMCPPort*> Outputs(MModuleControlPanel* p) { return p->GetShownTabSet()->GetOutputPorts(); }
   static std::string Log(MModule* module) { return module->GetLog(); }
   // The engine's temporary files in the user's folder.
-  static std::vector<std::string> TemporaryFiles() {
-    std::vector<std::string> names;
-    const std::string home = IMPGetUserHome();
-    if (DIR* d = opendir(home.c_str())) {
-      while (dirent* e = readdir(d))
-        if (std::strstr(e->d_name, ".tmp")) names.push_back(e->d_name);
-      closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   static bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
   }
@@ -455,8 +444,6 @@ TEST_F(RunTest, UnsavedEditsOfAMapLayerReachTheRunThroughATaggedCopy) {
   auto* layer = dynamic_cast<TYRNRasterLayer*>(fp2TYRNFile(edited)->GetLayerRef(2, 2));
   ASSERT_NE(layer, nullptr);
   layer->GetTileLayerRef()->SetValue(0, 0, 7);
-  const std::vector<std::string> before = TemporaryFiles();
-
   RegisterProcessFunction("PanelRecordPF", "", RecordInput);
   batches_.push_back(pftest::Batch("PanelRecordPF", Key("Name", "String", "Recorder") +
                                                         Tree("InputPorts", Port("Input1")) +
@@ -464,6 +451,7 @@ TEST_F(RunTest, UnsavedEditsOfAMapLayerReachTheRunThroughATaggedCopy) {
   auto* module = new MModule(model_->GetNewModuleId(), batches_.back().get(), nullptr);
   model_->AddModule(module);
   MModuleControlPanel* panel = RunPanel(module);
+  std::string copy;
   for (int fromMap = 0; fromMap < 2; ++fromMap) {
     Name(Inputs(panel)[0], two, "2");
     Inputs(panel)[0]->SetMapLayerPort(fromMap);
@@ -482,8 +470,13 @@ TEST_F(RunTest, UnsavedEditsOfAMapLayerReachTheRunThroughATaggedCopy) {
     EXPECT_EQ(gSeen.file.substr(gSeen.file.size() - 4), ".tmp");
     EXPECT_EQ(gSeen.mark, "TRUE");
     EXPECT_EQ(gSeen.layer, 1);
+    copy = gSeen.file;
   }
-  EXPECT_EQ(TemporaryFiles(), before);
+  // Other tests make temporary files in the same home folder at the same
+  // time, so the copy itself is looked for.
+  ASSERT_FALSE(copy.empty());
+  if (copy[0] != '/') copy = std::string(IMPGetUserHome()) + "/" + copy;
+  EXPECT_NE(access(copy.c_str(), F_OK), 0) << copy;
   // The user's file still holds its edit, unsaved.
   EXPECT_NE(layer->GetTileLayerRef()->GetModifiedRect(), nullptr);
   GDBClose(edited);
