@@ -19,7 +19,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdsurround.h"
-#include "shellproject.h"
+#include "layoutproject.h"
 
 namespace grid_bench {
 namespace {
@@ -33,13 +33,7 @@ struct Sheet {
   TYRNMap* map;
   TYRNMapArea* area;
   explicit Sheet(int n) {
-    static TYRNProject* project = [] {
-      TYRNProject* made = StartShellProject();
-      TYRNInstallVectorLayerHooks();
-      MRYRegister();
-      RegisterSurroundClasses();
-      return made;
-    }();
+    TYRNProject* project = LayoutProject();
     map = new TYRNMap(project, "Sheet");
     map->SetPaperSize(0, 0, 3000, 3000);
     const double extent = n * kSpacing;

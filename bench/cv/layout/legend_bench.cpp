@@ -21,7 +21,7 @@
 #include "cv/layout/srdsection.h"
 #include "cv/layout/srdstyles.h"
 #include "cv/layout/srdsurround.h"
-#include "shellproject.h"
+#include "layoutproject.h"
 
 namespace legend_bench {
 namespace {
@@ -42,13 +42,7 @@ struct Sheet {
   RSTAbstract* table = nullptr;
 
   explicit Sheet(int shapes) {
-    static TYRNProject* project = [] {
-      TYRNProject* made = StartShellProject();
-      TYRNInstallVectorLayerHooks();
-      MRYRegister();
-      RegisterSurroundClasses();
-      return made;
-    }();
+    TYRNProject* project = LayoutProject();
     map = new TYRNMap(project, "Sheet");
     map->SetPaperSize(0, 0, 300, 200);
     area = new TYRNMapArea(map, 20, 30, 0, 0, 1000, 5080, 1100, 5000, 1000, "Town", 1);

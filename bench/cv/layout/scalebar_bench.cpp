@@ -26,7 +26,7 @@
 #include "cv/layout/srdnortharrow.h"
 #include "cv/layout/srdscalebar.h"
 #include "cv/layout/srdsurround.h"
-#include "shellproject.h"
+#include "layoutproject.h"
 
 namespace scalebar_bench {
 namespace {
@@ -58,10 +58,7 @@ struct Sheet {
   SRDSurround* surround;
   Sheet() {
     static TYRNProject* project = [] {
-      TYRNProject* made = StartShellProject();
-      TYRNInstallVectorLayerHooks();
-      MRYRegister();
-      RegisterSurroundClasses();
+      TYRNProject* made = LayoutProject();
       InstallArrowSymbol();
       return made;
     }();

@@ -16,7 +16,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
-#include "shellproject.h"
+#include "layoutproject.h"
 
 namespace surround_bench {
 namespace {
@@ -60,10 +60,7 @@ struct Sheet {
   TYRNMapArea* area;
   Sheet() {
     static TYRNProject* project = [] {
-      TYRNProject* made = StartShellProject();
-      TYRNInstallVectorLayerHooks();
-      MRYRegister();
-      RegisterSurroundClasses();
+      TYRNProject* made = LayoutProject();
       GetTYRNRegistry()->RegisterClass(nullptr, "SRDBenchRect", "SRDObject", nullptr);
       return made;
     }();
