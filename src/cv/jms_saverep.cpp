@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/low/debug.h"
+#include "base/low/replacefile.h"
 #include "cv/tkvapp.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
@@ -31,24 +32,8 @@ WUXDisplay* Display() {
 // Runs the writer into a new file beside the target and moves it into
 // place when all went well; false when the file could not be made.
 bool WriteReplacing(const std::string& path, const JMSReportOwner& owner) {
-  std::string temporary = path + ".XXXXXX";
-  const int descriptor = mkstemp(&temporary[0]);
-  if (descriptor < 0) return false;
-  struct stat existing {};
-  fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
-  FILE* file = fdopen(descriptor, "w");
-  if (!file) {
-    close(descriptor);
-    unlink(temporary.c_str());
-    return false;
-  }
-  owner.writer(owner.owner, file);
-  const bool written = !std::ferror(file);
-  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return DKWriteReplacing(
+      path, [&owner](FILE* file) { owner.writer(owner.owner, file); }, true);
 }
 
 }  // namespace

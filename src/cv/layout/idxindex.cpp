@@ -13,6 +13,7 @@
 #include "base/gdb/core/stylepools.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
+#include "base/low/replacefile.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/fonts.h"
@@ -296,27 +297,13 @@ void IDXIndex::Write(FILE* file) {
 int IDXIndex::Save(const char* fileName) {
   if (!fileName || !*fileName) return 0;
   const std::string path = IndexFileName(fileName);
-  // The old file stays whole until the new one is complete.
-  std::string temporary = path + ".XXXXXX";
-  const int descriptor = mkstemp(&temporary[0]);
-  if (descriptor < 0) return 0;
-  FILE* file = fdopen(descriptor, "w");
-  if (!file) {
-    close(descriptor);
-    unlink(temporary.c_str());
-    return 0;
-  }
-  // mkstemp makes the file private: an index file keeps the mode of the
-  // one it replaces, or is readable by all like any document.
-  struct stat old;
-  fchmod(descriptor, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  Write(file);
-  const bool written = !std::ferror(file) && std::fflush(file) == 0;
-  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return 0;
-  }
-  return 1;
+  // The old file stays whole until the new one is complete; an index file
+  // keeps the mode of the one it replaces, or is readable by all like any
+  // document.
+  return DKWriteReplacing(
+             path, [this](FILE* file) { Write(file); }, true)
+             ? 1
+             : 0;
 }
 
 int IDXIndex::ReadBody(FILE* file, int* line) {

@@ -16,6 +16,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/paper.h"
+#include "base/low/replacefile.h"
 #include "base/low/stringlist.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
@@ -180,23 +181,11 @@ int SRDQuickStyleList::SaveQuickStyleList(const char* fileName) {
   if (access(path.c_str(), F_OK) == 0) CopyFile(path, BackupName(path));
   std::unique_ptr<PTNSubTree> tree(SerializeTree());
   if (!tree) return 0;
-  std::string temporary = path + ".XXXXXX";
-  const int descriptor = mkstemp(&temporary[0]);
-  if (descriptor < 0) return 0;
-  FILE* file = fdopen(descriptor, "w");
-  if (!file) {
-    close(descriptor);
-    unlink(temporary.c_str());
-    return 0;
-  }
-  std::fprintf(file, "[%s%.2f]\n", "QuickStyles", 1.0);
-  tree->WriteToFile(file);
-  const int written = !std::ferror(file);
-  if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return 0;
-  }
-  return 1;
+  const auto write = [&tree](FILE* file) {
+    std::fprintf(file, "[%s%.2f]\n", "QuickStyles", 1.0);
+    tree->WriteToFile(file);
+  };
+  return DKWriteReplacing(path, write, false) ? 1 : 0;
 }
 
 SRDQuickStyleList* SRDQuickStyleList::ReadQuickStyleFile(const char* path, const char* className, TYRNObject* parent) {
