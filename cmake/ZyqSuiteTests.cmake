@@ -1,9 +1,9 @@
 # Run by CTest before the tests (a file of the directory's
 # TEST_INCLUDE_FILES, made by zyq_suite_tests): lists the cases of a test
-# program that match the filter and adds one test for each suite, which
-# runs the suite's cases in one process. The list is kept next to the
-# include file and made again when the program, the include file or this
-# script is newer.
+# program that match the filter and adds one test for each group of a few
+# suites; each suite runs its cases in one process of its own. The list is
+# kept next to the include file and made again when the program, the
+# include file or this script is newer.
 #
 # Set by the include file: _zyq_exe, _zyq_program, _zyq_filter,
 # _zyq_suffix, _zyq_include (itself), _zyq_list, _zyq_workdir, _zyq_labels,
@@ -48,14 +48,43 @@ if(stale)
       endif()
     endif()
   endforeach()
-  set(script "")
+  # Suites go to CTest a few at a time, each still in a fresh process (the
+  # program forks one for each, see tests/support/testmain.cpp): starting a
+  # sanitized program costs more than most suites take to run. A group
+  # closes at six suites or twenty cases, so a slow group stays well inside
+  # the test timeout; its name lists its suites, so `ctest -R Suite` finds it.
+  set(groups)
+  set(group)
+  set(group_cases 0)
   foreach(suite IN LISTS suites)
     if("${cases_${suite}}" STREQUAL "")
       continue()
     endif()
-    list(JOIN "cases_${suite}" ":" filter)
-    set(name "${_zyq_program}.${suite}${_zyq_suffix}")
-    string(APPEND script "add_test([==[${name}]==] [==[${_zyq_exe}]==] [==[--gtest_filter=${filter}]==])\n"
+    list(APPEND group "${suite}")
+    list(LENGTH "cases_${suite}" n)
+    math(EXPR group_cases "${group_cases} + ${n}")
+    list(LENGTH group group_size)
+    if(group_size GREATER_EQUAL 6 OR group_cases GREATER_EQUAL 20)
+      list(JOIN group "," joined)
+      list(APPEND groups "${joined}")
+      set(group)
+      set(group_cases 0)
+    endif()
+  endforeach()
+  if(group)
+    list(JOIN group "," joined)
+    list(APPEND groups "${joined}")
+  endif()
+  set(script "")
+  foreach(joined IN LISTS groups)
+    string(REPLACE "," ";" members "${joined}")
+    set(args "")
+    foreach(suite IN LISTS members)
+      list(JOIN "cases_${suite}" ":" filter)
+      string(APPEND args " [==[--suite=${filter}]==]")
+    endforeach()
+    set(name "${_zyq_program}.${joined}${_zyq_suffix}")
+    string(APPEND script "add_test([==[${name}]==] [==[${_zyq_exe}]==]${args})\n"
            "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${_zyq_workdir}]==]"
            " SKIP_RETURN_CODE 77 ENVIRONMENT [==[${_zyq_env}]==] ENVIRONMENT_MODIFICATION [==[${_zyq_envmod}]==]")
     if(_zyq_labels)
