@@ -147,8 +147,16 @@ int SRDQuickStyleList::SetDefault(const char* name, int category) {
   return 1;
 }
 
+int SRDQuickStyleList::SetDefault(SRDQuickStyle* style, int category) {
+  if (!style || style->GetParent() != this) return 0;
+  return SetDefault(style->GetNameString().c_str(), category);
+}
+
 int SRDQuickStyleList::RenameQuickStyle(const char* oldName, const char* newName) {
-  SRDQuickStyle* style = GetQuickStyle(oldName);
+  return RenameQuickStyle(GetQuickStyle(oldName), newName);
+}
+
+int SRDQuickStyleList::RenameQuickStyle(SRDQuickStyle* style, const char* newName) {
   return style && style->IsDeletable() ? style->SetName(newName) : 0;
 }
 
@@ -164,12 +172,39 @@ int SRDQuickStyleList::Remove(SRDQuickStyle* style) {
   return 1;
 }
 
-int SRDQuickStyleList::Delete(const char* name) {
-  SRDQuickStyle* style = GetQuickStyle(name);
+int SRDQuickStyleList::Delete(SRDQuickStyle* style) {
   if (!Remove(style)) return 0;
   style->DeleteFiles();
   style->DestroyNow();
   return SaveQuickStyleList(nullptr);
+}
+
+SRDQuickStyle* SRDQuickStyleList::First() {
+  cursor = 0;
+  return Current();
+}
+
+SRDQuickStyle* SRDQuickStyleList::Next() {
+  if (cursor < 0 || cursor >= GetChildCount()) return nullptr;
+  ++cursor;
+  return Current();
+}
+
+SRDQuickStyle* SRDQuickStyleList::Current() const {
+  return cursor >= 0 && cursor < GetChildCount() ? dynamic_cast<SRDQuickStyle*>(GetChild(cursor)) : nullptr;
+}
+
+char** SRDQuickStyleList::GetQuickStyleNames(TYRNMapArea*) const {
+  StringList names = nullptr;
+  for (int i = 0; i < GetChildCount(); ++i)
+    if (auto* style = dynamic_cast<SRDQuickStyle*>(GetChild(i)))
+      names = AddStringToList(names, style->GetNameString().c_str());
+  return names;
+}
+
+int SRDQuickStyleList::UpdatePreview(const char* name, int on) {
+  SRDQuickStyle* style = GetQuickStyle(name);
+  return style ? style->UpdatePreview(on) : 0;
 }
 
 int SRDQuickStyleList::SaveQuickStyleList(const char* fileName) {
@@ -363,14 +398,9 @@ SRDQuickStyle* SRDQuickStyleManager::GetDefaultQuickStyle(int kind, TYRNMapArea*
   return list ? list->GetDefaultQuickStyleForArea(area) : nullptr;
 }
 
-char** SRDQuickStyleManager::GetQuickStyleNames(int kind, TYRNMapArea*) const {
+char** SRDQuickStyleManager::GetQuickStyleNames(int kind, TYRNMapArea* area) const {
   SRDQuickStyleList* list = GetList(kind);
-  if (!list) return nullptr;
-  StringList names = nullptr;
-  for (int i = 0; i < list->GetChildCount(); ++i)
-    if (auto* style = dynamic_cast<SRDQuickStyle*>(list->GetChild(i)))
-      names = AddStringToList(names, style->GetNameString().c_str());
-  return names;
+  return list ? list->GetQuickStyleNames(area) : nullptr;
 }
 
 int SRDQuickStyleManager::HasNorthArrows() const {

@@ -27,17 +27,34 @@ class ZYQ_API SRDQuickStyleList : public TYRNObject {
     return GetDefaultQuickStyle(GetSizeCategory(area));
   }
   int SetDefaultForArea(const char* name, TYRNMapArea* area) { return SetDefault(name, GetSizeCategory(area)); }
+  // The quick style must be one of this list's.
+  int SetDefaultForArea(SRDQuickStyle* style, TYRNMapArea* area) { return SetDefault(style, GetSizeCategory(area)); }
   int GetQuickStyleCount() const { return GetChildCount(); }
   SRDQuickStyle* GetQuickStyle(const char* name) const;
   int SetDefault(const char* name, int category);
+  int SetDefault(SRDQuickStyle* style, int category);
   int GetIsSelected() const { return isSelected; }
   void SetIsSelected(int on) { isSelected = on; }
   int RenameQuickStyle(const char* oldName, const char* newName);
+  // Built-in quick styles (not deletable) keep their names.
+  int RenameQuickStyle(SRDQuickStyle* style, const char* newName);
   virtual int CreateQuickStyle(SRDObject* element) = 0;
   int AddQuickStyle(SRDQuickStyle* style);
+  // Takes the quick style out without destroying it.
   int Remove(SRDQuickStyle* style);
+  int Remove(const char* name) { return Remove(GetQuickStyle(name)); }
   // Takes the quick style out, deletes its files and rewrites the list.
-  int Delete(const char* name);
+  int Delete(const char* name) { return Delete(GetQuickStyle(name)); }
+  int Delete(SRDQuickStyle* style);
+  // A walk over the quick styles in their order: First starts it again.
+  SRDQuickStyle* First();
+  SRDQuickStyle* Next();
+  SRDQuickStyle* Current() const;
+  // A new list (DestroyStringList) of the names in order, every quick
+  // style serving any area; null for an empty list.
+  char** GetQuickStyleNames(TYRNMapArea* area) const;
+  // Tells the named quick style's element to show or hide its preview.
+  int UpdatePreview(const char* name, int on);
   // A file name of the quick style directory (the kind's own when null);
   // the old file is kept as ".bak" and replaced only once the new one is
   // written whole.
@@ -53,6 +70,8 @@ class ZYQ_API SRDQuickStyleList : public TYRNObject {
   std::string smallDefault;
   std::string largeDefault;
   int32_t isSelected = 0;
+  // The walk's position among the children; -1 before First.
+  int cursor = -1;
 };
 
 // One list class per element kind; a kind whose quick styles cannot be made

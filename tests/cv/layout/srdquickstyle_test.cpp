@@ -8,9 +8,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
+#include "base/low/stringlist.h"
 #include "base/omxrst/rsttable.h"
 #include "base/xom/parsetree.h"
 #include "cv/layout/srdneatline.h"
@@ -256,6 +258,66 @@ TEST(SRDQuickStyleList, DefaultsFollowTheFirstQuickStyleUntilChosen) {
     read->DestroyNow();
     IMPFatalScope quiet(0);
     EXPECT_EQ(SRDQuickStyleList::ReadQuickStyleFile((dir + "old.qst").c_str(), "SRDNeatlineQSTList", nullptr), nullptr);
+  });
+}
+
+TEST(SRDQuickStyleList, TheWalkNamesAndObjectFormsFollowTheChildren) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    MakeQuickStyleDirectory(app);
+    Owned<SRDTitleQSTList> owned(new SRDTitleQSTList(nullptr, "@@Title"));
+    SRDTitleQSTList& list = *owned;
+    EXPECT_EQ(list.Current(), nullptr) << "no walk yet";
+    EXPECT_EQ(list.Next(), nullptr);
+    EXPECT_EQ(list.First(), nullptr) << "an empty list";
+    EXPECT_EQ(list.GetQuickStyleNames(nullptr), nullptr);
+
+    SRDTitle* source = AddTitle(app, 1, 2.64);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(list.CreateQuickStyle(source), 1);
+    std::vector<std::string> walked;
+    for (SRDQuickStyle* style = list.First(); style; style = list.Next()) {
+      EXPECT_EQ(list.Current(), style);
+      walked.push_back(style->GetNameString());
+    }
+    EXPECT_EQ(walked,
+              (std::vector<std::string>{"Title Quick Style", "Title Quick Style (2)", "Title Quick Style (3)"}));
+    EXPECT_EQ(list.Current(), nullptr) << "past the end";
+    EXPECT_EQ(list.Next(), nullptr);
+    char** names = list.GetQuickStyleNames(nullptr);
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ(names[2], "Title Quick Style (3)");
+    EXPECT_EQ(names[3], nullptr);
+    DestroyStringList(names);
+
+    // The object forms act only on the list's own quick styles.
+    SRDQuickStyle* third = list.GetQuickStyle("Title Quick Style (3)");
+    Owned<SRDTitleQSTList> other(new SRDTitleQSTList(nullptr, "@@Title"));
+    ASSERT_EQ(other->CreateQuickStyle(source), 1);
+    SRDQuickStyle* stranger = other->First();
+    EXPECT_EQ(list.SetDefault(stranger, 2), 0);
+    EXPECT_EQ(list.SetDefault(static_cast<SRDQuickStyle*>(nullptr), 2), 0);
+    EXPECT_EQ(list.SetDefault(third, 2), 1);
+    EXPECT_EQ(list.GetDefaultName(2), "Title Quick Style (3)");
+    EXPECT_EQ(list.GetDefaultName(1), "Title Quick Style");
+    EXPECT_EQ(list.Remove(stranger), 0);
+    EXPECT_EQ(list.Delete(stranger), 0);
+    EXPECT_EQ(other->GetQuickStyleCount(), 1);
+
+    third->SetDeletable(0);
+    EXPECT_EQ(list.RenameQuickStyle(third, "Renamed"), 0) << "a built-in quick style keeps its name";
+    third->SetDeletable(1);
+    EXPECT_EQ(list.RenameQuickStyle(third, "Renamed"), 1);
+    EXPECT_EQ(list.GetQuickStyle("Renamed"), third);
+
+    // Removing takes a quick style out alive; the walk starts again.
+    EXPECT_EQ(list.Remove("Renamed"), 1);
+    EXPECT_EQ(list.GetQuickStyleCount(), 2);
+    EXPECT_EQ(third->GetParent(), nullptr);
+    EXPECT_EQ(list.UpdatePreview("Renamed", 1), 0) << "no longer the list's";
+    third->DestroyNow();
+    EXPECT_EQ(list.First()->GetNameString(), "Title Quick Style");
+    EXPECT_EQ(list.Delete(list.First()), 1);
+    EXPECT_EQ(list.First()->GetNameString(), "Title Quick Style (2)");
   });
 }
 
