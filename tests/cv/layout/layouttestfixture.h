@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,13 @@ struct LayoutApp : defaulttabletest::DefaultTableApp {
     return rect;
   }
 };
+
+// The projection engine reads its earth models from the etc folder.
+inline void EarthModels() {
+  for (const char* table : {"ellips.txt", "datum.txt"})
+    std::filesystem::copy_file(std::string(ZYQ_SOURCE_SHARE) + "/etc/" + table, defaulttabletest::gEtc + "/" + table,
+                               std::filesystem::copy_options::overwrite_existing);
+}
 
 // The paper rectangle of the element's shapes.
 inline ANCRect ShapesOnPaper(SRDObject* element) {

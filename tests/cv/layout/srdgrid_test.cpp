@@ -31,6 +31,7 @@
 namespace srdgrid_test {
 namespace {
 
+using layouttest::EarthModels;
 using layouttest::LayoutApp;
 
 // A grid over the area after its ground became (x0, y0) to (x1, y1).
@@ -46,13 +47,6 @@ struct Shape {
   std::vector<GDBVertex> vertices;
   std::string text;
 };
-
-// The projection engine reads its earth models from the etc folder.
-void EarthModels() {
-  for (const char* table : {"ellips.txt", "datum.txt"})
-    std::filesystem::copy_file(std::string(ZYQ_SOURCE_SHARE) + "/etc/" + table, defaulttabletest::gEtc + "/" + table,
-                               std::filesystem::copy_options::overwrite_existing);
-}
 
 // The shapes of the grid's layer, and those on the paper.
 std::vector<Shape> Shapes(SRDObject* element, int onPaper = 0) {

@@ -22,6 +22,8 @@
 #include "base/omxrst/memdevice.h"
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 #include "cv/layout/srddivision.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdnortharrow.h"
@@ -102,7 +104,7 @@ std::vector<double> DarkColumns(const std::vector<uint8_t>& red, int width, int 
   return columns;
 }
 
-// A sheet at 1:50 000 (a 5 x 4 km area as 100 x 80 mm at (20, 30)): the
+// A UTM sheet at 1:50 000 (a 5 x 4 km area as 100 x 80 mm at (20, 30)): the
 // neatline drawn on the area's paper frame, the border 3 mm outside it, and
 // the title's block at the neatline's top right corner, seen both through
 // Ghostscript from an EPS page and on the memory raster device.
@@ -110,8 +112,13 @@ TEST(SRDObjectPrint, NeatlineBorderAndTitleLieWhereTheSheetPutsThem) {
   if (!ghostscript::Available()) GTEST_SKIP() << "no Ghostscript";
   IN_FRESH_PROCESS([] {
     LayoutApp app;
+    layouttest::EarthModels();
+    ProjInfo_t utm;
+    Geosys2ProjInfo(&utm, "UTM 11 D000", 0, 0, 1, 1);
+    app.area->SetProjection(&utm);
     app.area->SetGroundExtents(500000, 5004000, 505000, 5000000);
     app.area->SetScale(50000);
+    ASSERT_NE(app.area->GetProjectionString(), nullptr);
     const ANCRect frame = app.area->GetPaperRect();
     ASSERT_NEAR(frame.x1 - frame.x0, 100, 1e-6);
     ASSERT_NEAR(frame.y1 - frame.y0, 80, 1e-6);
