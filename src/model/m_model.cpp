@@ -61,6 +61,33 @@ void MModel::Cleanup() {
   }
   pipes.Empty();
   modules.Empty();
+  XOMArray windows(windows_);
+  for (int i = 0; i < windows.GetCount(); ++i) {
+    auto* window = static_cast<XOMEvObject*>(windows[i]);
+    window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    window->DestroyNow();
+  }
+  windows_.Empty();
+}
+
+namespace {
+
+void WindowGoneCB(XOMEvent* event) {
+  static_cast<MModel*>(event->GetTarget())->RemoveWindow(static_cast<XOMEvObject*>(event->GetSource()));
+}
+
+}  // namespace
+
+void MModel::AddWindow(XOMEvObject* window) {
+  if (!window || windows_.IsMember(window)) return;
+  windows_.Add(window);
+  window->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
+}
+
+void MModel::RemoveWindow(XOMEvObject* window) {
+  if (!window || !windows_.Remove(window)) return;
+  windows_.Pack();
+  window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
 }
 
 void MModel::SetModified(int flag) {

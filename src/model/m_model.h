@@ -34,6 +34,12 @@ class MModel : public XOMEvObject {
   void SetModelId(int id) { modelId_ = id; }
   // The modules the editor's copy command set aside (not owned).
   XOMArray& GetCopiedModules() { return copied_; }
+  // The windows that show what the model's ports and viewers hold: each
+  // leaves the list when it goes, and the model's cleanup destroys those
+  // still open.
+  void AddWindow(XOMEvObject* window);
+  void RemoveWindow(XOMEvObject* window);
+  const XOMArray& GetWindows() const { return windows_; }
   // Set while the editor closes the model, so that its going asks nothing.
   int IsBeingClosed() const { return beingClosed_; }
   void SetBeingClosed(int flag) { beingClosed_ = flag; }
@@ -189,6 +195,7 @@ class MModel : public XOMEvObject {
   int modelId_ = 0;
   int beingClosed_ = 0;
   XOMArray copied_;
+  XOMArray windows_;
   MBBox bbox_;
   MBBox defaultArea_{0, 0, 600, 400};
   MPort* selectedPort_ = nullptr;

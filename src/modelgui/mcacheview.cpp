@@ -20,6 +20,7 @@
 #include "base/low/nls.h"
 #include "base/proj/projinfo.h"
 #include "model/m_marshall.h"
+#include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_pipe.h"
 #include "model/m_port.h"
@@ -31,6 +32,12 @@ namespace {
 
 MFileViewerFunc gViewer = nullptr;
 MVectorViewLoader gVectorLoader = nullptr;
+MDetailPanelFunc gDetailPanel = nullptr;
+
+MModel* ModelOf(MPort* port) {
+  MModule* module = port ? port->GetModule() : nullptr;
+  return module ? module->GetModel() : nullptr;
+}
 
 const unsigned char kBitmapColours[18][3] = {
     {255, 0, 0},   {0, 255, 0},  {0, 0, 255},     {255, 255, 0},   {255, 0, 255},   {255, 128, 0},
@@ -82,6 +89,7 @@ XOMEvObject* Show(const MFileViewRequest& request, FILE* viewFile) {
   DebugOver(1, "<FileViewer %s %d [%d,%d,%d] %s %dx%d>\n", request.file.c_str(), request.flags, request.red,
             request.green, request.blue, request.title.c_str(), request.width, request.height);
   XOMEvObject* viewer = gViewer ? gViewer(request) : nullptr;
+  if (viewer && request.model) request.model->AddWindow(viewer);
   if (viewFile) {
     if (viewer)
       viewer->AddCallback(WObjectDestroyEvent::Code, ViewFileDestroyCB, EvImmediate, nullptr, viewFile);
@@ -245,6 +253,7 @@ void ShowRGB(FILE* fp, MPort* port, int red, int green, int blue, int index) {
   request.file = fp && fp2name(fp) ? fp2name(fp) : "";
   request.red = red, request.green = green, request.blue = blue;
   request.title = MCacheViewTitle(port, kMTitleRaster, index, nullptr, red, green, blue);
+  request.model = ModelOf(port);
   request.width = CacheWidth();
   request.height = CacheHeight();
   Show(request, nullptr);
@@ -263,6 +272,7 @@ void ViewBitmaps(const CacheLayers& c, int index) {
   request.file = fp2name(view) ? fp2name(view) : "";
   request.red = 1, request.green = 2, request.blue = 3;
   request.title = MCacheViewTitle(c.port, kMTitleBitmap, index, index == -1 ? &list : nullptr, 0, 0, 0);
+  request.model = ModelOf(c.port);
   FitCacheWindow(view, &request.width, &request.height);
   GDBSync(view);
   Show(request, view);
@@ -276,6 +286,7 @@ void ViewVectors(const CacheLayers& c, int index) {
   request.file = fp2name(view) ? fp2name(view) : "";
   request.red = request.green = request.blue = 1;
   request.title = MCacheViewTitle(c.port, kMTitleVector, index, index == -1 ? &list : nullptr, 0, 0, 0);
+  request.model = ModelOf(c.port);
   FitCacheWindow(view, &request.width, &request.height);
   GDBSync(view);
   XOMEvObject* viewer = Show(request, view);
@@ -432,10 +443,27 @@ void ViewPortBitmapCache(MPort* port, int index) { ViewBitmaps(OfPort(port), ind
 void ViewPortVectorCache(MPort* port, int index) { ViewVectors(OfPort(port), index); }
 
 void ViewPortSegmentCache(MPort* port, int index, int type) {
-  (void)type;
-  // The report panel for other layer kinds is not in this program yet.
   const std::string title = MCacheViewTitle(port, kMTitleReport, index, nullptr, 0, 0, 0);
-  IMPError(-1, IMP_WARNING, "%s: not available.", title.c_str());
+  const bool held = port && index >= 0 && index < port->GetLayerCount(kMDefaultLayers);
+  MShowDetailPanel(held ? port->GetLayerFile(index, kMDefaultLayers) : nullptr,
+                   held ? port->GetLayerNumber(index, kMDefaultLayers) : -1, title.c_str(), type, 500, 500,
+                   ModelOf(port));
+}
+
+MDetailPanelFunc MSetDetailPanel(MDetailPanelFunc panel) {
+  MDetailPanelFunc before = gDetailPanel;
+  gDetailPanel = panel;
+  return before;
+}
+
+XOMEvObject* MShowDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height, MModel* model) {
+  XOMEvObject* panel = gDetailPanel && fp ? gDetailPanel(fp, layer, title, type, width, height) : nullptr;
+  if (!panel) {
+    IMPError(-1, IMP_WARNING, "%s: not available.", title ? title : "");
+    return nullptr;
+  }
+  if (model) model->AddWindow(panel);
+  return panel;
 }
 
 void ViewPipeCache(MPipe* pipe, int index) { ViewCache(OfPipe(pipe), index); }

@@ -10,6 +10,7 @@
 
 #include "base/xom/events.h"
 
+class MModel;
 class MPipe;
 class MPort;
 
@@ -31,6 +32,8 @@ struct MFileViewRequest {
   // blues) and the red, green and blue lookup tables; empty when none.
   std::vector<unsigned char> pct;
   std::vector<unsigned char> lut[3];
+  // The model whose window list keeps the viewer while it is open.
+  MModel* model = nullptr;
 };
 
 // The file viewer window, which later work supplies; it answers the
@@ -38,6 +41,15 @@ struct MFileViewRequest {
 // it shows nothing. Null removes it.
 typedef XOMEvObject* (*MFileViewerFunc)(const MFileViewRequest& request);
 MFileViewerFunc MSetFileViewer(MFileViewerFunc viewer);
+// The report window of a layer that is no picture (a signature, a text,
+// georeferencing, binary data), which later work supplies: the file, the
+// layer number, the title, the layer type and the window's size; it
+// answers the window or null. Null removes it.
+typedef XOMEvObject* (*MDetailPanelFunc)(FILE* fp, int layer, const char* title, int type, int width, int height);
+MDetailPanelFunc MSetDetailPanel(MDetailPanelFunc panel);
+// Opens the report window, kept in the model's window list; without one
+// the user is told it is not available.
+XOMEvObject* MShowDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height, MModel* model);
 // Draws a vector layer over a viewer as one of its managed layers, which
 // later work supplies; answers the view layer or null.
 typedef XOMEvObject* (*MVectorViewLoader)(XOMEvObject* viewer, FILE* fp, int layer);

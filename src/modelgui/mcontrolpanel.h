@@ -4,6 +4,7 @@
 // names its files and runs it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class MModule;
 class MParameter;
 class MPort;
 class ModelApp;
+class TYRNProject;
 class WUXArea;
 class WUXDrawContext;
 class WUXElement;
@@ -76,6 +78,7 @@ class MModuleControlPanel : public XOMEvObject {
   // Opens the outputs written in the host's project: the engine's tagged
   // temporary files hidden, any other as a file of the user's.
   void UpdateCommonViewer(const std::vector<std::string>& remembered);
+  void ShowResult(TYRNProject* project, FILE* fp, MPort* port, const char* mapName);
   void RestoreOpeningIndex();
   void SelectLogTabOnError();
   static void AcceptCB(XOMEvent* event);

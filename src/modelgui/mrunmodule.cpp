@@ -15,6 +15,8 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbtransfer.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -33,6 +35,7 @@
 #include "model/m_port.h"
 #include "model/m_staticparam.h"
 #include "model/m_staticport.h"
+#include "modelgui/mcacheview.h"
 #include "modelgui/mcontrolpanel.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mparamtabs.h"
@@ -316,8 +319,11 @@ int MModuleControlPanel::HandleResults(int success) {
 
 void MModuleControlPanel::UpdateCommonViewer(const std::vector<std::string>& remembered) {
   FMFileManager* files = GetProjectFileManager();
+  TYRNProject* project = TYRNGetCurrentProject();
   MPortMCPTab* tab = shown_->GetPortTab();
-  if (!files || !tab) return;
+  if (!files || !project || !tab) return;
+  // Results go into the map shown; without one a new map gets this name.
+  const char* mapName = project->GetCurrentMap() ? nullptr : NLSLookup("@ModelerResult:Modeler Result");
   const std::vector<MMCPPort*>& outputs = shown_->GetOutputPorts();
   for (size_t i = 0; i < outputs.size(); ++i) {
     MMCPPort* entry = outputs[i];
@@ -334,9 +340,46 @@ void MModuleControlPanel::UpdateCommonViewer(const std::vector<std::string>& rem
       int id = -1;
       IMPTrapCallHere(
           [&] { id = temporary ? files->OpenHiddenFile(name.c_str(), "r+") : files->OpenFile(name.c_str(), "r+"); });
-      if (id >= 0 && !temporary)
-        if (FILE* fp = files->GetFileHandle(id)) IMPTrapCallHere([&] { GDBSync(fp); });
+      FILE* fp = id >= 0 ? files->GetFileHandle(id) : nullptr;
+      if (fp && !temporary) IMPTrapCallHere([&] { GDBSync(fp); });
+      if (fp && entry->GetViewer() && entry->GetPort())
+        IMPTrapCallHere([&] { ShowResult(project, fp, entry->GetPort(), mapName); });
     }
     entry->SetFileName(tab->IsNewFileTicked(static_cast<int>(i)) && i < remembered.size() ? remembered[i].c_str() : "");
   }
+}
+
+// Puts the output's layers into the project's map, or a report window for
+// the kinds that are no picture.
+void MModuleControlPanel::ShowResult(TYRNProject* project, FILE* fp, MPort* port, const char* mapName) {
+  const int type = port->GetType() & 0xffff;
+  const int count = port->GetLayerCount(kMDefaultLayers);
+  const int first = count ? port->GetLayerNumber(0, kMDefaultLayers) : 0;
+  switch (type) {
+    case kMPortRaster:
+      project->AddFileToMap(fp, type, GDBChanNum(fp) == count ? 0 : first, 1, mapName, nullptr);
+      return;
+    case 101:
+      if (count > 1) {
+        for (int s = GDBSegNext(fp, 101, 0); s > 0; s = GDBSegNext(fp, 101, s))
+          project->AddFileToMap(fp, type, s, 1, mapName, nullptr);
+        return;
+      }
+      break;
+    case kMPortVector:
+      for (int k = 0; k < count; ++k)
+        project->AddFileToMap(fp, type, port->GetLayerNumber(k, kMDefaultLayers), 1, mapName, nullptr);
+      return;
+    case 121:
+    case 140:
+    case 150:
+    case 180: {
+      const int segment = GDBSegNext(fp, type, 0);
+      if (segment > 0) MShowDetailPanel(fp, segment, "Result", type, 500, 500, module_->GetModel());
+      return;
+    }
+    default:
+      break;
+  }
+  project->AddFileToMap(fp, type, first, 1, mapName, nullptr);
 }

@@ -187,6 +187,7 @@ int ViewBWPF(MModule* module, void*) {
   const std::string name = Text(module, "ViewerName", "BW Viewer");
   const int width = Size(module, "ViewerXSize"), height = Size(module, "ViewerYSize");
   MFileViewRequest request;
+  request.model = module->GetModel();
   XOMEvObject* viewer = nullptr;
   if (Count(input)) {
     FILE* file = FileOf(input);
@@ -254,6 +255,7 @@ int ViewRGBPF(MModule* module, void*) {
   if (Count(ports[0])) IMPTrapCallHere([&] { GDBSync(FileOf(ports[0])); });
   const int flags = Count(luts[0]) || Count(luts[1]) || Count(luts[2]) ? 16 : 0;
   MFileViewRequest request;
+  request.model = module->GetModel();
   XOMEvObject* viewer = nullptr;
   if (any) {
     FILE* chosen = nullptr;

@@ -240,6 +240,70 @@ TEST_F(CacheViewTest, AnEmptyCacheWarnsAndShowsNothing) {
   EXPECT_NE(gWarned.find("No layers currently in the cache, view failed."), std::string::npos) << gWarned;
 }
 
+// The report window of later work: what it was asked, as a window.
+struct Report {
+  FILE* fp;
+  int layer, type, width, height;
+  std::string title;
+};
+std::vector<Report> gReports;
+
+XOMEvObject* RecordReport(FILE* fp, int layer, const char* title, int type, int width, int height) {
+  gReports.push_back({fp, layer, type, width, height, title ? title : ""});
+  return new ViewerWindow();
+}
+
+TEST_F(CacheViewTest, ViewersStayInTheModelsWindowListUntilTheyOrTheModelGo) {
+  auto model = std::make_unique<MModel>(nullptr, "windows.mod");
+  MPort* port = Holding("Raster", {{dir_.file("r0.zyq"), 1}}, 2);
+  model->AddModule(modules_.back().release());
+  modules_.pop_back();
+  MViewPortCache(port, -1);
+  ASSERT_EQ(gShown.size(), 1u);
+  ASSERT_EQ(model->GetWindows().GetCount(), 1);
+  EXPECT_EQ(static_cast<XOMEvObject*>(model->GetWindows()[0]), gShown[0].viewer);
+  // Closed by the user, it leaves the list.
+  gShown[0].viewer->DestroyNow();
+  gShown[0].viewer = nullptr;
+  EXPECT_EQ(model->GetWindows().GetCount(), 0);
+
+  // A text layer opens a report window of 500 by 500; without one the user
+  // is told it is not available.
+  const std::string path = dir_.file("text.zyq");
+  pftest::WriteRaster(path, 4, 2, 1, 1, [](int, int x, int) { return x; });
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  const int segment = IDBSegCreate(fp, "Notes", "", 140, 0);
+  GDBClose(fp);
+  definitions_.push_back(std::unique_ptr<MStaticModule>(
+      modeltest::MakeDefinition(Key("Name", "String", "Texts") + Tree("OutputPorts", Port("Out1", "Text")))));
+  auto* texts = new MModule(2, definitions_.back().get(), nullptr);
+  model->AddModule(texts);
+  fp = GDBOpen(path.c_str(), "r");
+  texts->GetNamedPort("Out1")->SetLayer(fp, segment, 140, 0, kMDefaultLayers);
+  GDBClose(fp);
+  MViewPortCache(texts->GetNamedPort("Out1"), 0);
+  EXPECT_NE(gWarned.find("not available"), std::string::npos) << gWarned;
+  gReports.clear();
+  MDetailPanelFunc former = MSetDetailPanel(RecordReport);
+  MViewPortCache(texts->GetNamedPort("Out1"), 0);
+  MSetDetailPanel(former);
+  ASSERT_EQ(gReports.size(), 1u);
+  EXPECT_EQ(gReports[0].layer, segment);
+  EXPECT_EQ(gReports[0].type, 140);
+  EXPECT_EQ(gReports[0].width, 500);
+  EXPECT_EQ(gReports[0].height, 500);
+  ASSERT_EQ(model->GetWindows().GetCount(), 1);
+
+  // The model's end closes what is still open.
+  auto* report = static_cast<XOMEvObject*>(model->GetWindows()[0]);
+  bool closed = false;
+  report->AddCallback(
+      WObjectDestroyEvent::Code, [](XOMEvent* event) { *static_cast<bool*>(event->GetUserData()) = true; }, EvImmediate,
+      nullptr, &closed);
+  model.reset();
+  EXPECT_TRUE(closed);
+}
+
 // ------------------------------------------------------------ viewer modules
 
 class ViewerModuleTest : public CacheViewTest {

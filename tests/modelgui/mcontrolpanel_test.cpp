@@ -26,8 +26,13 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrntilemanager.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/layerport.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "model/m_model.h"
 #include "model/m_modkinds.h"
@@ -42,9 +47,13 @@
 #include "modelgui/modelapp.h"
 #include "modelgui/mparamtabs.h"
 #include "modelgui/mporttab.h"
+#include "modelgui/mporttrees.h"
 #include "testsupport.h"
+#include "wux/events.h"
+#include "wux/fileselector.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 #include "wux/textblock.h"
@@ -324,6 +333,22 @@ TEST_F(ControlPanelTest, CancelAfterSwitchingTheInnerModulePutsTheOpeningOneBack
     panel->HandleAccept();
     EXPECT_EQ(model_->GetPipeCount(), 1);
     EXPECT_EQ(module->GetCurrentIndex(), 0);
+
+    // Accepting another one gives the module its ports; the pipe that fit
+    // the former ones goes.
+    panel = Open(module);
+    panel->GetRadioManager()->SetSelection(1, 1, 0);
+    Settle();
+    panel->HandleAccept();
+    Drain();
+    EXPECT_EQ(module->GetCurrentIndex(), 1);
+    EXPECT_NE(module->GetNamedPort("Extra"), nullptr);
+    EXPECT_EQ(model_->GetPipeCount(), 0);
+    EXPECT_EQ(source->GetNamedPort("Result1")->GetPipe(), nullptr);
+    // Opened again, it starts from the accepted choice, which Cancel keeps.
+    panel = Open(module);
+    panel->HandleCancel();
+    EXPECT_EQ(module->GetCurrentIndex(), 1);
     model_.reset();
   });
 }
@@ -561,6 +586,21 @@ TEST_F(RunTest, WithAProjectTheFilesAreTickedInTreesAndNewFilesNamedThere) {
     EXPECT_EQ(std::string(Outputs(panel)[1]->GetFileName()), home + "/Untitled2.zyq");
     tab->GetNewFileItem(1)->SetChecked(0, 1);
     EXPECT_STREQ(Outputs(panel)[1]->GetFileName(), "");
+    // Its menu browses for the file: the choice names the ticked output.
+    auto* third = static_cast<MCPNewFileTI*>(tab->GetNewFileItem(2));
+    third->SetChecked(1, 1);
+    third->BuildPopupMenu();
+    ASSERT_NE(third->GetPopupMenu(), nullptr);
+    EXPECT_STREQ(third->GetPopupMenu()->GetName(), "NewFilePopupMenu");
+    WUXElement* browse = third->GetPopupMenu()->FindElement("Popup1");
+    ASSERT_NE(browse, nullptr);
+    EXPECT_STREQ(browse->GetText(), "Browse...");
+    const std::string chosen = dir_.file("chosen.zyq");
+    WUXFileSelector::PushResponse(chosen.c_str());
+    browse->SendEvent(new WUXSelectEvent(browse));
+    Settle();
+    EXPECT_EQ(std::string(third->GetText()), chosen);
+    EXPECT_EQ(std::string(Outputs(panel)[2]->GetFileName()), chosen);
 
     // Run inside the host: a new file of eight digits is a file of the
     // user's in the project, not one of the engine's hidden ones.
@@ -576,6 +616,160 @@ TEST_F(RunTest, WithAProjectTheFilesAreTickedInTreesAndNewFilesNamedThere) {
     EXPECT_EQ(std::string(Outputs(panel)[0]->GetFileName()), dated) << "the ticked new file keeps its name";
     EXPECT_EQ(Read(dated, 1)[1], -1.0f);
     (void)x;
+    app_->CloseModuleControlPanels();
+    model_.reset();
+  });
+}
+
+// What the host's layer viewer was asked to show, and the map area it
+// shows it in: a grey layer of the file's channel (the first for 0).
+struct Added {
+  std::string file;
+  int kind, number;
+};
+std::vector<Added> gAdded;
+TYRNMapArea* gShownArea = nullptr;
+
+TYRNRasterLayer* ChannelOf(FILE* fp, int channel) {
+  return static_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(2, channel));
+}
+
+const TYRNProjectHooks kLayerViewer = [] {
+  TYRNProjectHooks l{};
+  l.addFileLayer = [](TYRNProject*, FILE* handle, int kind, int number) -> TYRNObject* {
+    gAdded.push_back({fp2name(handle) ? fp2name(handle) : "", kind, number});
+    auto* layer = new TYRNMapRGBLayer(ChannelOf(handle, number ? number : 1), nullptr, nullptr, -1);
+    gShownArea->AddLayer(layer, 0, 0);
+    return layer;
+  };
+  return l;
+}();
+
+MCPMapLayerPortTI* Named(YXTTreeItem* item, int index) {
+  return item && index < item->GetCount() ? dynamic_cast<MCPMapLayerPortTI*>(item->GetItem(index)) : nullptr;
+}
+
+const char* Icon(YXTTreeItem* item) {
+  auto* child = dynamic_cast<MCPPortChildTI*>(item);
+  return child ? child->GetIconName() : "";
+}
+
+TEST_F(RunTest, TheMapsChannelsAreTickedInTheTreeAndTheResultJoinsTheMap) {
+  IN_FRESH_PROCESS([&] {
+    TYRNSetProjectAppHooks(&kProjectLinks);
+    TYRNSetProjectHooks(&kLayerViewer);
+    TYRNInstallDataAccessHooks();
+    TYRNInstallRasterLayerHooks();
+    if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
+    static char program[] = "brisel";
+    static char* argv[] = {program, nullptr};
+    SetTKVApp(new TKVApp("Test", 1, argv));
+    gProject = new TYRNProject(GetTKVApp(), "<unnamed project>");
+    FMFileManager* files = GetProjectFileManager();
+    // One map, one area, one RGB layer of a three-channel file.
+    const std::string colours = dir_.file("rgb.zyq");
+    pftest::WriteRaster(colours, kWidth, kHeight, 3, 4, [](int c, int x, int y) { return 100.0f * c + x + 10 * y; });
+    FILE* rgbFile = files->GetFileHandle(files->OpenFile(colours.c_str(), "r"));
+    ASSERT_GE(files->OpenFile(dir_.file("x.zyq").c_str(), "r"), 0);
+    auto* map = new TYRNMap(gProject, "Map");
+    map->SetDescription("Scene");
+    gShownArea = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 100, 100, 1000, "Metric", 1);
+    auto* rgb = new TYRNMapRGBLayer(ChannelOf(rgbFile, 1), ChannelOf(rgbFile, 2), ChannelOf(rgbFile, 3), -1);
+    gShownArea->AddLayer(rgb, 0, 0);
+
+    MModule* module = Adder();
+    MModuleControlPanel* panel = RunPanel(module);
+    MPortMCPTab* tab = panel->GetShownTabSet()->GetPortTab();
+    ASSERT_TRUE(tab->HasProject());
+    // Input1: the map (before the files), its area, the layer and its three
+    // channels, each with its icon.
+    YXTTreeItem* port = Child(tab->GetInputTree()->GetRoot(), "Input1");
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(port->GetCount(), 2);
+    YXTTreeItem* mapItem = port->GetItem(0);
+    EXPECT_STREQ(mapItem->GetText(), "Scene");
+    EXPECT_STREQ(Icon(mapItem), "tl_map.bmp");
+    EXPECT_STREQ(port->GetItem(1)->GetText(), "Files");
+    ASSERT_EQ(mapItem->GetCount(), 1);
+    YXTTreeItem* areaItem = mapItem->GetItem(0);
+    EXPECT_STREQ(areaItem->GetText(), "Metric");
+    EXPECT_STREQ(Icon(areaItem), "tl_area.bmp");
+    ASSERT_EQ(areaItem->GetCount(), 1);
+    YXTTreeItem* layerItem = areaItem->GetItem(0);
+    EXPECT_STREQ(layerItem->GetText(), rgb->GetDescription());
+    EXPECT_STREQ(Icon(layerItem), "tl_rgb.bmp");
+    ASSERT_EQ(layerItem->GetCount(), 3);
+    const char* names[] = {"RedImage", "GreenImage", "BlueImage"};
+    const char* icons[] = {"tl_red.bmp", "tl_green.bmp", "tl_blue.bmp"};
+    for (int c = 0; c < 3; ++c) {
+      MCPMapLayerPortTI* channel = Named(layerItem, c);
+      ASSERT_NE(channel, nullptr) << c;
+      EXPECT_STREQ(channel->GetPortName(), names[c]);
+      EXPECT_STREQ(Icon(channel), icons[c]);
+      const std::string text = channel->GetText();
+      const std::string description = ChannelOf(rgbFile, c + 1)->GetDescriptionRef(nullptr);
+      EXPECT_NE(text.find("rgb.zyq : "), std::string::npos) << text;
+      EXPECT_EQ(text.substr(text.size() - description.size()), description) << text;
+    }
+
+    // Ticking "GreenImage" makes channel 2 of the file the port's input.
+    MMCPPort* entry = Inputs(panel)[0];
+    Named(layerItem, 1)->SetChecked(1, 1);
+    EXPECT_EQ(std::string(entry->GetFileName()), colours);
+    EXPECT_STREQ(entry->GetLayerText(), "2");
+    EXPECT_TRUE(entry->IsMapLayerPort());
+    EXPECT_TRUE(module->GetNamedPort("Input1")->IsConnected());
+    EXPECT_EQ(module->GetMasterLayerNumber(), 2);
+    // A second channel of the same file joins it; unticked, it leaves.
+    Named(layerItem, 2)->SetChecked(1, 1);
+    EXPECT_STREQ(entry->GetLayerText(), "2,3");
+    Named(layerItem, 2)->SetChecked(0, 1);
+    EXPECT_STREQ(entry->GetLayerText(), "2");
+
+    // The second input from the open files; the sum runs inside the host
+    // and its file joins the map.
+    YXTTreeItem* xItem = Child(Child(Child(tab->GetInputTree()->GetRoot(), "Input2"), "Files"), "x.zyq");
+    ASSERT_NE(xItem, nullptr);
+    xItem->GetItem(0)->SetChecked(1, 1);
+    app_->SetHostApplication(1);
+    const std::string sum = dir_.file("sum.zyq");
+    tab->GetNewFileItem(0)->SetText(sum.c_str(), 0);
+    tab->GetNewFileItem(0)->SetChecked(1, 1);
+    ASSERT_TRUE(tab->IsViewerTicked(0));
+    // The second result is not shown.
+    YXTTreeItem* secondViewer = Child(Child(tab->GetOutputTree()->GetRoot(), "SecondResult1"), "Viewer");
+    ASSERT_NE(secondViewer, nullptr);
+    secondViewer->SetChecked(0, 1);
+    ASSERT_EQ(panel->HandleRun(), 1) << Log(module);
+    ASSERT_EQ(gAdded.size(), 1u);
+    EXPECT_EQ(gAdded[0].file, sum);
+    EXPECT_EQ(gAdded[0].kind, 2);
+    EXPECT_EQ(gAdded[0].number, 0) << "the whole file: it holds the port's one layer";
+    ASSERT_EQ(gShownArea->GetLayerCount(), 2);
+    TYRNMapRGBLayer* shown = nullptr;
+    for (int i = 0; i < gShownArea->GetChildCount(); ++i)
+      if (auto* layer = dynamic_cast<TYRNMapRGBLayer*>(gShownArea->GetChild(i)))
+        if (layer != rgb) shown = layer;
+    ASSERT_NE(shown, nullptr);
+    auto* bound = dynamic_cast<TYRNRasterLayer*>(shown->FindPort("RedImage")->GetObject());
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(std::string(bound->GetFilename()), sum);
+    std::vector<float> pixels = pftest::ReadLayer(bound->GetFilePointer(), bound->GetIndex());
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    for (int k = 0; k < kWidth * kHeight; ++k) EXPECT_EQ(pixels[k], 200.0f + 2 * (k % kWidth) + 20 * (k / kWidth)) << k;
+    // The tree follows: the grey result layer offers its one channel.
+    Settle();
+    ASSERT_EQ(areaItem->GetCount(), 2);
+    EXPECT_STREQ(Icon(areaItem->GetItem(0)), "tl_bw.bmp");
+    ASSERT_NE(Named(areaItem->GetItem(0), 0), nullptr);
+    EXPECT_STREQ(Icon(Named(areaItem->GetItem(0), 0)), "tl_grey.bmp");
+
+    // The ticked layer leaves the map: its items go, the port is empty.
+    rgb->DestroyNow();
+    Settle();
+    ASSERT_EQ(areaItem->GetCount(), 1);
+    EXPECT_STREQ(entry->GetFileName(), "");
+    EXPECT_FALSE(module->GetNamedPort("Input1")->IsConnected());
     app_->CloseModuleControlPanels();
     model_.reset();
   });
