@@ -386,6 +386,33 @@ void MUpdatePortTreeDisplayability(YXTTreeItem* item) {
   }
 }
 
+namespace {
+
+// Whether the item stands for the object or for a named port of it.
+bool StandsFor(YXTTreeItem* item, TYRNObject* object) {
+  auto* standing = dynamic_cast<MCPMapObjectTI*>(item);
+  auto* named = dynamic_cast<MCPMapLayerPortTI*>(item);
+  return (standing && standing->GetObject() == object) || (named && named->GetMapLayer() == object);
+}
+
+// The items take the new order of the object's children (the first child
+// last, as they were added), ticks kept.
+void FollowOrder(MCPMapObjectTI* item) {
+  TYRNObject* owner = item->GetObject();
+  for (int i = 0; owner && i < owner->GetChildCount(); ++i) {
+    std::vector<YXTTreeItem*> of;
+    for (int k = 0; k < item->GetCount(); ++k)
+      if (StandsFor(item->GetItem(k), owner->GetChild(i))) of.push_back(item->GetItem(k));
+    for (YXTTreeItem* moved : of) {
+      item->Remove(moved);
+      item->Add(moved, 0);
+    }
+  }
+  if (YXTTree* tree = item->GetTree()) tree->RemakeTree();
+}
+
+}  // namespace
+
 MCPMapObjectTI::MCPMapObjectTI(YXTTreeItem* parent, const char* text, int kind, TYRNObject* object)
     : MCPPortChildTI(parent, text, kind, 0), object_(object) {
   Follow(WObjectDestroyEvent::Code, DestroyedCB);
@@ -423,8 +450,7 @@ TYRNMap* MCPMapTI::GetMap() const { return dynamic_cast<TYRNMap*>(GetObject()); 
 void MCPMapTI::AddArea(TYRNMapArea* area) {
   if (!area || !area->IsUserVisible()) return;
   for (int i = 0; i < GetCount(); ++i)
-    if (auto* item = dynamic_cast<MCPMapAreaTI*>(GetItem(i)))
-      if (item->GetArea() == area) return;
+    if (StandsFor(GetItem(i), area)) return;
   auto* item = new MCPMapAreaTI(this, area);
   Remove(item);
   Add(item, 0);
@@ -452,20 +478,7 @@ void MCPMapTI::AreaAddedCB(XOMEvent* event) {
   if (YXTTree* tree = item->GetTree()) tree->RemakeTree();
 }
 
-// The area items take the map's new order, ticks kept.
-void MCPMapTI::ReorderedCB(XOMEvent* event) {
-  auto* item = static_cast<MCPMapTI*>(event->GetTarget());
-  TYRNMap* map = item->GetMap();
-  for (int i = 0; map && i < map->GetChildCount(); ++i)
-    for (int k = 0; k < item->GetCount(); ++k) {
-      auto* area = dynamic_cast<MCPMapAreaTI*>(item->GetItem(k));
-      if (!area || area->GetArea() != map->GetChild(i)) continue;
-      item->Remove(area);
-      item->Add(area, 0);
-      break;
-    }
-  if (YXTTree* tree = item->GetTree()) tree->RemakeTree();
-}
+void MCPMapTI::ReorderedCB(XOMEvent* event) { FollowOrder(static_cast<MCPMapTI*>(event->GetTarget())); }
 
 MCPMapAreaTI::MCPMapAreaTI(YXTTreeItem* parent, TYRNMapArea* area)
     : MCPMapObjectTI(parent, area->GetDescription(), 4, area) {
@@ -516,11 +529,8 @@ void MCPMapAreaTI::AddLayer(TYRNMapLayer* layer) {
   MMCPPort* entry = GetEntry();
   MPort* port = entry ? entry->GetPort() : nullptr;
   if (!layer || !port || !layer->IsUserVisible()) return;
-  for (int i = 0; i < GetCount(); ++i) {
-    auto* object = dynamic_cast<MCPMapObjectTI*>(GetItem(i));
-    auto* named = dynamic_cast<MCPMapLayerPortTI*>(GetItem(i));
-    if ((object && object->GetObject() == layer) || (named && named->GetMapLayer() == layer)) return;
-  }
+  for (int i = 0; i < GetCount(); ++i)
+    if (StandsFor(GetItem(i), layer)) return;
   bool underLayer = false;
   const std::vector<PortChoice> choices = PortChoices(layer, port->GetType() & 0xffff, &underLayer);
   if (choices.empty()) return;
@@ -566,26 +576,7 @@ void MCPMapAreaTI::LayerAddedCB(XOMEvent* event) {
   if (YXTTree* tree = item->GetTree()) tree->RemakeTree();
 }
 
-// The layer items take the area's new order, ticks kept.
-void MCPMapAreaTI::ReorderedCB(XOMEvent* event) {
-  auto* item = static_cast<MCPMapAreaTI*>(event->GetTarget());
-  TYRNMapArea* area = item->GetArea();
-  for (int i = 0; area && i < area->GetChildCount(); ++i) {
-    TYRNObject* layer = area->GetChild(i);
-    std::vector<YXTTreeItem*> of;
-    for (int k = 0; k < item->GetCount(); ++k) {
-      auto* object = dynamic_cast<MCPMapObjectTI*>(item->GetItem(k));
-      auto* named = dynamic_cast<MCPMapLayerPortTI*>(item->GetItem(k));
-      if ((object && object->GetObject() == layer) || (named && named->GetMapLayer() == layer))
-        of.push_back(item->GetItem(k));
-    }
-    for (YXTTreeItem* moved : of) {
-      item->Remove(moved);
-      item->Add(moved, 0);
-    }
-  }
-  if (YXTTree* tree = item->GetTree()) tree->RemakeTree();
-}
+void MCPMapAreaTI::ReorderedCB(XOMEvent* event) { FollowOrder(static_cast<MCPMapAreaTI*>(event->GetTarget())); }
 
 MCPMapLayerTI::MCPMapLayerTI(YXTTreeItem* parent, TYRNMapLayer* layer, const char* icon)
     : MCPMapObjectTI(parent, layer->GetDescription(), 5, layer) {

@@ -764,6 +764,22 @@ TEST_F(RunTest, TheMapsChannelsAreTickedInTheTreeAndTheResultJoinsTheMap) {
     ASSERT_NE(Named(areaItem->GetItem(0), 0), nullptr);
     EXPECT_STREQ(Icon(Named(areaItem->GetItem(0), 0)), "tl_grey.bmp");
 
+    // A new order of the area's layers is the items' order, the last on top.
+    auto topIcon = [&] {
+      TYRNObject* last = nullptr;
+      for (int i = 0; i < gShownArea->GetChildCount(); ++i)
+        if (dynamic_cast<TYRNMapLayer*>(gShownArea->GetChild(i))) last = gShownArea->GetChild(i);
+      return std::string(last == rgb ? "tl_rgb.bmp" : "tl_bw.bmp");
+    };
+    const std::string before = Icon(areaItem->GetItem(0));
+    EXPECT_EQ(before, topIcon());
+    XOMArray reversed;
+    for (int i = gShownArea->GetChildCount() - 1; i >= 0; --i) reversed.Add(gShownArea->GetChild(i));
+    ASSERT_EQ(gShownArea->ReorderChildren(&reversed), 1);
+    EXPECT_NE(std::string(Icon(areaItem->GetItem(0))), before);
+    EXPECT_EQ(Icon(areaItem->GetItem(0)), topIcon());
+    EXPECT_TRUE(Named(layerItem, 1)->IsChecked()) << "the tick stays";
+
     // The ticked layer leaves the map: its items go, the port is empty.
     rgb->DestroyNow();
     Settle();
