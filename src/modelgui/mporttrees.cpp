@@ -10,6 +10,7 @@
 
 #include "base/low/debug.h"
 #include "base/low/environment.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/render/objects/tyrnevents.h"
@@ -230,6 +231,18 @@ void MCPFilesTI::FileAddedCB(XOMEvent* event) {
 
 void MCPFilesTI::ManagerGoneCB(XOMEvent* event) { static_cast<MCPFilesTI*>(event->GetTarget())->manager_ = nullptr; }
 
+void MCPPortSelectableChildTI::FollowLayerNumber() {
+  MMCPPort* entry = GetEntry();
+  const int number = GetLayerNumber();
+  if (!entry || !IsChecked() || cachedNumber_ <= 0 || number <= 0 || number == cachedNumber_) return;
+  std::string layers;
+  for (int n : entry->GetLayerNumbers())
+    layers += (layers.empty() ? "" : ",") + std::to_string(n == cachedNumber_ ? number : n);
+  cachedNumber_ = number;
+  entry->SetLayerText(layers.c_str());
+  Follow(entry);
+}
+
 MCPFileTI::MCPFileTI(YXTTreeItem* parent, FMGDBFile* file)
     : MCPPortChildTI(parent, file->GetPath(), 1, 0), file_(file) {
   SetIcon("tl_file.bmp");
@@ -346,6 +359,19 @@ MCPFileLayerTI::MCPFileLayerTI(YXTTreeItem* parent, FMLayerInfo* layer)
     : MCPPortSelectableChildTI(parent, layer->GetFullDescription(), 2, 1), layer_(layer) {
   SetIcon(FileLayerIcon(layer->GetLayerType()));
   layer_->AddCallback(WObjectDestroyEvent::Code, GoneCB, EvImmediate, this, nullptr);
+  // The entry tells of a new description and of a new number alike.
+  layer_->AddCallback(JDescriptionChangedEvent::Code, ChangedCB, EvImmediate, this, nullptr);
+}
+
+void MCPFileLayerTI::ChangedCB(XOMEvent* event) {
+  auto* item = static_cast<MCPFileLayerTI*>(event->GetTarget());
+  if (!item->layer_) return;
+  item->FollowLayerNumber();
+  // A description that cannot be read leaves the label as it was.
+  const char* text = nullptr;
+  IMPTrapCallHere([&] { text = item->layer_->GetFullDescription(); });
+  if (text) item->SetText(text, 0);
+  if (YXTTree* tree = item->GetTree()) tree->Draw();
 }
 
 MCPFileLayerTI::~MCPFileLayerTI() {

@@ -75,6 +75,9 @@ class MCPPortSelectableChildTI : public MCPPortChildTI {
   virtual int GetLayerNumber() const = 0;
   void ActionWhenChecked() override;
   void ActionWhenUnChecked() override;
+  // The layer was renumbered: a ticked item puts its new number in the
+  // entry's list in place of the old one.
+  void FollowLayerNumber();
 
  private:
   // The layer number the tick gave the port, 0 until ticked.
@@ -111,6 +114,7 @@ class MCPFileLayerTI : public MCPPortSelectableChildTI {
 
  private:
   static void GoneCB(XOMEvent* event);
+  static void ChangedCB(XOMEvent* event);
   FMLayerInfo* layer_;
 };
 

@@ -562,6 +562,16 @@ TEST_F(RunTest, WithAProjectTheFilesAreTickedInTreesAndNewFilesNamedThere) {
     EXPECT_STREQ(entry->GetLayerText(), "1");
     EXPECT_TRUE(module->GetNamedPort("Input1")->IsConnected());
     EXPECT_EQ(module->GetMasterLayerNumber(), 1);
+    // Renumbered in its file, the ticked layer takes its new number along.
+    TYRNLayer* xLayer = fp2TYRNFile(files->GetFileHandle(x))->GetLayerRef(2, 1);
+    ASSERT_NE(xLayer, nullptr);
+    int previous = 0;
+    ASSERT_EQ(xLayer->ChangeIndex(4, &previous), 1);
+    Settle();
+    EXPECT_STREQ(entry->GetLayerText(), "4");
+    ASSERT_EQ(xLayer->ChangeIndex(1, &previous), 1);
+    Settle();
+    EXPECT_STREQ(entry->GetLayerText(), "1");
     // A layer of another file on a one-layer port takes the first's place.
     yItem->GetItem(0)->SetChecked(1, 1);
     EXPECT_FALSE(xItem->GetItem(0)->IsChecked());
@@ -615,7 +625,6 @@ TEST_F(RunTest, WithAProjectTheFilesAreTickedInTreesAndNewFilesNamedThere) {
     EXPECT_FALSE(files->IsHidden(id));
     EXPECT_EQ(std::string(Outputs(panel)[0]->GetFileName()), dated) << "the ticked new file keeps its name";
     EXPECT_EQ(Read(dated, 1)[1], -1.0f);
-    (void)x;
     app_->CloseModuleControlPanels();
     model_.reset();
   });
