@@ -35,6 +35,14 @@ TYRNRenderPort::~TYRNRenderPort() {
 
 void TYRNRenderPort::DestroyRespond() { TYRNObject::DestroyRespond(); }
 
+void TYRNRenderPort::BreakLink(TYRNObject* target, const char* name) {
+  TYRNObject::BreakLink(target, name);
+  // A replacement puts its own slot right.
+  if (replacing || !target) return;
+  for (int i = 0; i < layers.GetMaxIndex(); ++i)
+    if (layers[i] == target) layers.SetAt(i, nullptr);
+}
+
 // A slot index is never negative, whatever the bounds admit: a minimum of
 // 0 would otherwise let -1 through to the array.
 int TYRNRenderPort::IsInRange(int index) const {
@@ -62,7 +70,11 @@ void TYRNRenderPort::SetLayer(TYRNObject* layer, int index) {
   if (old == layer) return;
   auto* renderer = dynamic_cast<TYRNRenderer*>(GetParent());
   if (renderer) renderer->PortUpdated(this, index, old, layer);
-  if (old) BreakLink(old, kLinkName);
+  if (old) {
+    replacing = 1;
+    BreakLink(old, kLinkName);
+    replacing = 0;
+  }
   if (layer) MakeLink(layer, kLinkName, 0);
   layers.SetAt(index, layer);
   // Optimizing before the slot holds the new object would never see the

@@ -21,6 +21,11 @@ class ZYQ_API TYRNRenderPort : public TYRNObject {
   ~TYRNRenderPort() override;
   const char* GetClassName() const override { return "TYRNRenderPort"; }
   void DestroyRespond() override;
+  // A slot whose link breaks otherwise than by SetLayer (its object is
+  // being destroyed) is emptied, so that the port never hands out or
+  // replaces a freed object: the renderer that made an object may go
+  // before the renderers that read it.
+  void BreakLink(TYRNObject* target, const char* name) override;
 
   // An object of another class, or an index out of range, is an error
   // that unwinds; the slot is then unchanged.
@@ -46,6 +51,7 @@ class ZYQ_API TYRNRenderPort : public TYRNObject {
   int minLayers;
   int maxLayers;
   VDS_t* vds = nullptr;
+  int replacing = 0;
   // Not owned. Mutable for the array's counting, which packs nothing.
   mutable XOMArray layers;
 };

@@ -140,6 +140,28 @@ TEST_F(RendererTest, PortsCheckIndexAndClass) {
   EXPECT_EQ(r->portUpdates, 1);
 }
 
+// An object destroyed while a port holds it leaves its slot empty: the
+// renderer that made a warper may go before the one that reads it, which
+// then empties its port on its own way out.
+TEST_F(RendererTest, APortForgetsAnObjectThatGoes) {
+  TYRNRenderPort* port = new TYRNRenderPort(nullptr, "Warpers", 0, -1, "TYRNTileLayer");
+  owned.push_back(port);
+  TYRNGeoref* g = new TYRNGeoref(nullptr, "G");
+  g->SetXYSize(8, 8);
+  auto* going = new TYRNTileLayer(nullptr, "Going", g, 1, 3, 0, 4, 4);
+  g->DestroyNow();
+  port->SetLayer(going, 0);
+  port->SetLayer(input, 1);
+  port->SetLayer(input, 2);
+  going->DestroyNow();
+  EXPECT_EQ(port->GetLayerRef(0), nullptr);
+  port->SetLayer(nullptr, 0);
+  // Replacing one of two slots of the same object keeps the other.
+  port->SetLayer(red, 1);
+  EXPECT_EQ(port->GetLayerRef(1), red);
+  EXPECT_EQ(port->GetLayerRef(2), input);
+}
+
 TEST_F(RendererTest, TestPortNeedsLeadingOrEverySlot) {
   TYRNRenderPort* optional = new TYRNRenderPort(nullptr, "Optional", 0, 1, "TYRNTileLayer");
   TYRNRenderPort* every = new TYRNRenderPort(nullptr, "Every", -1, -1, "TYRNTileLayer");
