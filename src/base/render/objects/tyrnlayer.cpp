@@ -217,10 +217,20 @@ int TYRNLayer::SetDescription(const char* text) {
   GDBInfo_s* info = GetGDBInfo();
   if (!info) return 0;
   HeapText writable(_HString(text));
-  if (type == 2 && info->ChanDescIO) {
-    info->ChanDescIO(handle, 1, index, writable.get());
-  } else if (type != 2 && info->SegDescIO) {
-    info->SegDescIO(handle, 1, type, index, writable.get());
+  if ((type == 2 && info->ChanDescIO) || (type != 2 && info->SegDescIO)) {
+    if (type == 2)
+      info->ChanDescIO(handle, 1, index, writable.get());
+    else
+      info->SegDescIO(handle, 1, type, index, writable.get());
+    // The store takes a text shaped like a history line ("Aborted: ...")
+    // for one, and its next history record takes the description's place:
+    // such a text is kept in the metadata too, where reading looks for it.
+    if (info->MetaDataIO) {
+      if (HistoryShaped(text))
+        SetMetaDataEntry("_LayerDescription", text);
+      else if (GetMetaDataEntryRef("_LayerDescription"))
+        SetMetaDataEntry("_LayerDescription", nullptr);
+    }
   } else if (info->MetaDataIO) {
     TYRNSetLayerMetaDataEntry(handle, type, index, "_LayerDescription", text);
     SetModified(1);

@@ -302,6 +302,18 @@ TEST_F(LayerTest, SettingDescriptionsAndShortTypes) {
   EXPECT_STREQ(meta->GetDescriptionRef(&real), "Stretch");
   EXPECT_EQ(real, 1);
 
+  // A description shaped like a history line ("Aborted: ...") stays what
+  // the user reads after the store's next history record took its place,
+  // and a plain description later drops the copy.
+  TestLayer* run = NewLayer(fp, 3, 2, "Run");
+  EXPECT_EQ(run->SetDescription("Aborted: Minimum Distance Classification"), 1);
+  EXPECT_EQ(gStore.descriptions["2/3"], "Aborted: Minimum Distance Classification");
+  gStore.descriptions["2/3"] = "PROGRAM:Later record";
+  EXPECT_STREQ(NewLayer(fp, 3, 2, "Again")->GetDescriptionRef(&real), "Aborted: Minimum Distance Classification");
+  EXPECT_EQ(run->SetDescription("Minimum Distance Classification"), 1);
+  EXPECT_TRUE(gStore.metadata["2/3"].empty());
+  EXPECT_STREQ(NewLayer(fp, 3, 2, "Third")->GetDescriptionRef(nullptr), "Minimum Distance Classification");
+
   // Nothing to store it in.
   TestLayer* none = NewLayer(Open("/d/c.pix", kNoMetaFormat, true), 1, 2, "None");
   EXPECT_EQ(none->SetDescription("x"), 0);
