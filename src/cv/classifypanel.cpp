@@ -25,6 +25,8 @@
 #include "base/xom/dispatcher.h"
 #include "cv/classinfo.h"
 #include "cv/classlist.h"
+#include "cv/cvbase/maprasterlayer.h"
+#include "cv/metalayer.h"
 #include "cv/session.h"
 #include "cv/sessionevents.h"
 #include "cv/sigcalc.h"
@@ -203,9 +205,13 @@ TYRNClassifyPanel* TYRNOpenClassifyPanel(TYRNSession* session, TYRNObject* metaL
 // ---------------------------------------------------------------- building
 
 TYRNClassifyPanel::TYRNClassifyPanel(TYRNSession* s, TYRNObject* meta)
-    : TYRNObject(nullptr, "ClassifyPanel"), session(s), metaLayer(meta) {
+    : TYRNObject(meta, "ClassifyPanel"), session(s), metaLayer(meta) {
   mcRegisterTYRNClass("TYRNClassifyPanel", "TYRNObject", nullptr);
+  // The meta layer's child for its commands to find, never part of a
+  // saved project.
+  SetSerializable(0);
   if (!gPanel) gPanel = this;
+  if (metaLayer) metaLayer->AddCallback(WObjectDestroyEvent::Code, MetaLayerGoneCB, EvImmediate, nullptr, this);
   supervised = session ? session->IsSupervised() : 1;
   helpTopic = supervised ? "Vezide_Rozezi|Classify_Panel" : "Vezide_Rozezi|Classify_Panel_Unsupervised";
   if (session) session->AddCallback(WObjectDestroyEvent::Code, SessionGoneCB, EvImmediate, nullptr, this);
@@ -218,6 +224,8 @@ TYRNClassifyPanel::TYRNClassifyPanel(TYRNSession* s, TYRNObject* meta)
 TYRNClassifyPanel::~TYRNClassifyPanel() {
   if (gPanel == this) gPanel = nullptr;
   if (session) session->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  if (metaLayer) metaLayer->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  WatchMaskLayer(nullptr);
   FreeRecords();
   ClearWarnings();
   if (window) {
@@ -331,6 +339,12 @@ void TYRNClassifyPanel::EventCB(XOMEvent* event) {
     self->InitSession();
     self->Layout();
   }
+}
+
+void TYRNClassifyPanel::MetaLayerGoneCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNClassifyPanel*>(event->GetUserData());
+  // Its member layers, the mask among them, go with it.
+  self->metaLayer = nullptr;
 }
 
 void TYRNClassifyPanel::SessionGoneCB(XOMEvent* event) {
@@ -447,7 +461,7 @@ void TYRNClassifyPanel::InitSession() {
     menu->SetList(0, wuxStringList, items, wuxEnd);
     DestroyStringList(items);
     menu->SetSelection(0, 0, 0);
-    BitmapMenuChanged();
+    UpdateRegionControls();
   }
 }
 
@@ -542,11 +556,21 @@ void TYRNClassifyPanel::ReadParameterTable() {
   for (int row = 0; row < rows; ++row) ReadParameterRow(row);
 }
 
-void TYRNClassifyPanel::BitmapMenuChanged() {
+void TYRNClassifyPanel::UpdateRegionControls() {
   WUXElement* menu = GetControl("BitmapMenu");
   const int chosen = menu ? LeadingInteger(menu->GetText()) : 0;
   for (const char* name : {"InOutLabel", "InOutMenu"})
     if (WUXElement* e = GetControl(name)) e->SetSensitive(chosen >= 1);
+}
+
+void TYRNClassifyPanel::BitmapMenuChanged() {
+  UpdateRegionControls();
+  WUXElement* menu = GetControl("BitmapMenu");
+  const int chosen = menu ? LeadingInteger(menu->GetText()) : 0;
+  if (chosen >= 1)
+    ShowMaskLayer(chosen);
+  else
+    RemoveMaskLayer();
 }
 
 void TYRNClassifyPanel::Layout() {
@@ -700,6 +724,8 @@ int TYRNClassifyPanel::RunSupervised() {
   options->signatureCount = count;
   options->signatures = signatures;
   session->SetAlgorithm(method);
+  // Every code of the result is drawn, the channel's no-data value too.
+  if (auto* shown = dynamic_cast<TYRNMapRasterLayer*>(session->GetResultMapLayer())) shown->SetNoDataTransparent(0);
   FILE* fp = session->GetFile();
   const int result = session->GetResultChannel();
   // The history entry goes first: the native file takes a description
@@ -721,6 +747,7 @@ int TYRNClassifyPanel::RunSupervised() {
     return 0;
   }
   if (options->pixelFilter && list) list->AddSpecialClass(0);
+  if (auto* meta = dynamic_cast<TYRNClassMetaLayer*>(metaLayer)) meta->SetSessionKind(1);
   std::string text = description;
   GDBChanDescIO(fp, 1, result, &text[0]);
   GDBWriteHistory(fp, GDB_LAYERTYPE_IMAGE, result, description);

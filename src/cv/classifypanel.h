@@ -14,6 +14,7 @@
 #include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
+class TYRNMapLayer;
 class TYRNSession;
 class WUXElement;
 class WUXWindow;
@@ -56,6 +57,9 @@ class ZYQ_API TYRNClassifyPanel : public TYRNObject {
   // canonical form; ReadParameterTable reads every row.
   void ReadParameterRow(int row);
   void ReadParameterTable();
+  // The region controls follow the bitmap menu, and the chosen bitmap is
+  // shown over the map as the meta layer's "Bitmap Mask" layer ("None"
+  // takes it away).
   void BitmapMenuChanged();
   // The Classify button: runs the session's kind of classification.
   void Classify();
@@ -88,6 +92,8 @@ class ZYQ_API TYRNClassifyPanel : public TYRNObject {
   // The supervised method of the controls, with its description.
   int GetMethod(const char** description) const;
   StringList GetWarnings() const { return warnings; }
+  TYRNObject* GetMetaLayer() const { return metaLayer; }
+  TYRNMapLayer* GetMaskLayer() const { return maskLayer; }
   int IsSupervised() const { return supervised; }
 
  private:
@@ -101,12 +107,20 @@ class ZYQ_API TYRNClassifyPanel : public TYRNObject {
   int RunUnsupervised();
   void ClearWarnings();
   void Popdown();
+  void UpdateRegionControls();
+  void ShowMaskLayer(int segment);
+  void RemoveMaskLayer();
+  void DropMaskLayer();
+  void WatchMaskLayer(TYRNMapLayer* layer);
   static void EventCB(XOMEvent* event);
   static void ControlCB(XOMEvent* event);
   static void SessionGoneCB(XOMEvent* event);
+  static void MetaLayerGoneCB(XOMEvent* event);
+  static void MaskLayerGoneCB(XOMEvent* event);
 
   TYRNSession* session = nullptr;
   TYRNObject* metaLayer = nullptr;
+  TYRNMapLayer* maskLayer = nullptr;
   WUXWindow* window = nullptr;
   std::map<std::string, WUXElement*> controls;
   int minimumWidth = 0, minimumHeight = 0;

@@ -1,6 +1,8 @@
 // What a finished classification leaves on file and on the map: signature
 // segments and their metadata, a pseudo-colour segment, the class colours
 // of the session's map layers, and the text reports.
+#include <strings.h>
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -19,18 +21,27 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
+#include "base/low/imperror.h"
 #include "base/low/imptime.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/raster/sigclassify.h"
 #include "base/raster/sigtabulate.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnpct.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "cv/classifypanel.h"
 #include "cv/classinfo.h"
 #include "cv/classlist.h"
 #include "cv/cvbase/layerport.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/metalayer.h"
 #include "cv/session.h"
 #include "cv/sigobject.h"
 #include "gearkit/questions.h"
@@ -318,14 +329,161 @@ void TYRNClassifyPanel::CreatePCTSegment() {
   GDBSync(fp);
 }
 
+// ---------------------------------------------------------------- results on the map
+
+namespace {
+
+const char kMaskName[] = "Bitmap Mask";
+
+TYRNMetaLayer* AsMetaLayer(TYRNObject* object) { return dynamic_cast<TYRNMetaLayer*>(object); }
+
+// Takes a map layer out of its map (or area) and destroys it at once.
+void DropMapLayer(TYRNMapLayer* layer) {
+  if (TYRNMap* map = layer->GetMap())
+    map->RemoveLayersOfSource(layer->GetLayerId());
+  else if (TYRNMapArea* area = layer->GetArea())
+    area->RemoveLayer(layer->GetLayerId());
+  layer->DestroyNow();
+}
+
+// The report window is tied to the meta layer of the run it shows: it
+// closes with the meta layer, and a closed window is forgotten.
+struct ReportTie {
+  ClassifyReport* report = nullptr;
+  TYRNObject* metaLayer = nullptr;
+};
+ReportTie gTie;
+
+void ReportGoneCB(XOMEvent* event);
+
+void ReportMetaGoneCB(XOMEvent* event) {
+  auto* report = static_cast<ClassifyReport*>(event->GetUserData());
+  if (gTie.report != report) return;
+  gTie = ReportTie();
+  report->RemoveCallback(WObjectDestroyEvent::Code, ReportGoneCB, EvAny, nullptr, nullptr);
+  report->SendEvent(new WObjectDestroyEvent(report));
+}
+
+void ReportGoneCB(XOMEvent*) {
+  if (gTie.metaLayer)
+    gTie.metaLayer->RemoveCallback(WObjectDestroyEvent::Code, ReportMetaGoneCB, EvAny, nullptr, gTie.report);
+  gTie = ReportTie();
+}
+
+void TieReport(ClassifyReport* report, TYRNObject* metaLayer) {
+  if (gTie.report == report && gTie.metaLayer == metaLayer) return;
+  if (gTie.report) {
+    gTie.report->RemoveCallback(WObjectDestroyEvent::Code, ReportGoneCB, EvAny, nullptr, nullptr);
+    if (gTie.metaLayer)
+      gTie.metaLayer->RemoveCallback(WObjectDestroyEvent::Code, ReportMetaGoneCB, EvAny, nullptr, gTie.report);
+  }
+  gTie = ReportTie();
+  if (!report || !metaLayer) return;
+  gTie.report = report;
+  gTie.metaLayer = metaLayer;
+  report->AddCallback(WObjectDestroyEvent::Code, ReportGoneCB, EvImmediate, nullptr, nullptr);
+  metaLayer->AddCallback(WObjectDestroyEvent::Code, ReportMetaGoneCB, EvImmediate, nullptr, report);
+}
+
+}  // namespace
+
 void TYRNClassifyPanel::ArrangeLayers() {
-  // The layer order belongs to the session's meta layer; without one the
-  // map keeps the order it has.
-  if (!metaLayer) return;
+  TYRNMetaLayer* meta = AsMetaLayer(metaLayer);
+  if (!meta) return;
+  const int supervisedRun = session ? session->IsSupervised() : supervised;
+  StringList names = nullptr;
+  if (maskLayer) names = AddStringToList(names, kMaskName);
+  for (const char* name : {"Result Channel", "RGB Slot", "Training Channel"})
+    if (supervisedRun || std::strcmp(name, "Training Channel") != 0) names = AddStringToList(names, name);
+  for (char** old = meta->GetChannelNames(); old && *old; ++old)
+    if (FindEntryInStringList(names, *old) < 0) names = AddStringToList(names, *old);
+  meta->SetChannelNames(names);
+  DestroyStringList(names);
+  TYRNMapArea* area = meta->GetArea();
+  if (!area) return;
+  // The end of the order draws on top: the result over the image, the
+  // mask over everything.
+  std::vector<TYRNMapLayer*> order;
+  if (supervisedRun) order.push_back(meta->FindMapLayer("Training Channel"));
+  order.push_back(meta->FindMapLayer("RGB Slot"));
+  order.push_back(meta->FindMapLayer("Result Channel"));
+  order.push_back(maskLayer);
+  for (TYRNMapLayer* layer : order)
+    if (layer && layer->GetParent() == area) area->MoveLayer(layer, nullptr, 1);
+  if (maskLayer) maskLayer->SetWritable(0);
+}
+
+void TYRNClassifyPanel::WatchMaskLayer(TYRNMapLayer* layer) {
+  if (layer == maskLayer) return;
+  if (maskLayer) maskLayer->RemoveCallback(WObjectDestroyEvent::Code, MaskLayerGoneCB, EvAny, nullptr, this);
+  maskLayer = layer;
+  if (maskLayer) maskLayer->AddCallback(WObjectDestroyEvent::Code, MaskLayerGoneCB, EvImmediate, nullptr, this);
+}
+
+void TYRNClassifyPanel::MaskLayerGoneCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNClassifyPanel*>(event->GetUserData());
+  self->maskLayer = nullptr;
+}
+
+void TYRNClassifyPanel::DropMaskLayer() {
+  TYRNMetaLayer* meta = AsMetaLayer(metaLayer);
+  TYRNMapLayer* layer = maskLayer;
+  // A mask the project brought back is the meta layer's too.
+  if (!layer && meta) {
+    layer = meta->FindMapLayer(kMaskName);
+    if (layer && (!layer->GetMetaLayerName() || !meta->GetNameRef() ||
+                  strcasecmp(layer->GetMetaLayerName(), meta->GetNameRef()) != 0))
+      layer = nullptr;
+  }
+  WatchMaskLayer(nullptr);
+  if (layer) DropMapLayer(layer);
+}
+
+void TYRNClassifyPanel::ShowMaskLayer(int segment) {
+  TYRNMetaLayer* meta = AsMetaLayer(metaLayer);
+  TYRNMapArea* area = meta ? meta->GetArea() : nullptr;
+  FILE* fp = session ? session->GetFile() : nullptr;
+  TYRNFile* file = fp ? fp2TYRNFile(fp) : nullptr;
+  if (!area || !file) return;
+  DropMaskLayer();
+  TYRNLayer* bitmap = IMPWithoutFatal([&] { return file->GetLayerRef(GDB_SEG_BITMAP, segment); });
+  if (!bitmap) return;
+  auto* layer = new TYRNMapBitmapLayer(bitmap);
+  layer->SetName(kMaskName);
+  layer->SetMetaLayerName(meta->GetNameRef(), kMaskName);
+  if (TYRNMap* map = area->GetMap())
+    map->AddLayerToArea(layer, area, 0);
+  else
+    area->AddLayer(layer, 0, 0);
+  WatchMaskLayer(layer);
+  StringList names = AddStringToList(nullptr, kMaskName);
+  for (char** old = meta->GetChannelNames(); old && *old; ++old)
+    if (strcasecmp(*old, kMaskName) != 0) names = AddStringToList(names, *old);
+  meta->SetChannelNames(names);
+  DestroyStringList(names);
+  area->MoveLayer(layer, nullptr, 1);
+}
+
+void TYRNClassifyPanel::RemoveMaskLayer() {
+  TYRNMetaLayer* meta = AsMetaLayer(metaLayer);
+  if (!meta) return;
+  TYRNMapLayer* mask = maskLayer ? maskLayer : meta->FindMapLayer(kMaskName);
+  if (!mask) return;
+  // What the mask covered comes on top again: the result once a run made
+  // one, the training sites before.
+  auto* classMeta = dynamic_cast<TYRNClassMetaLayer*>(meta);
+  const char* top = classMeta && classMeta->GetSessionKind() == 1 ? "Result Channel" : "Training Channel";
+  if (TYRNMapLayer* layer = meta->FindMapLayer(top))
+    if (meta->GetArea() && layer->GetParent() == meta->GetArea()) meta->GetArea()->MoveLayer(layer, nullptr, 1);
+  DropMaskLayer();
+  meta->RemoveChannelName(kMaskName);
 }
 
 void TYRNClassifyPanel::UpdateClassPCT() {
   ArrangeLayers();
+  TYRNMapLayer* resultLayer = session ? session->GetResultMapLayer() : nullptr;
+  if (resultLayer)
+    if (TYRNProject* project = resultLayer->GetProject()) project->SetActiveObject(resultLayer);
   if (!session || !session->GetClassList()) return;
   std::vector<TYRNPCTEntry> entries = session->GetClassList()->BuildPCTEntries();
   if (entries.empty()) return;
@@ -339,9 +497,16 @@ void TYRNClassifyPanel::UpdateClassPCT() {
   };
   TYRNMapLayer* trainingLayer = session->IsSupervised() ? nullptr : session->GetFirstMapLayer();
   TYRNPCT* training = tableOf(trainingLayer);
-  TYRNPCT* result = tableOf(session->GetResultMapLayer());
+  TYRNPCT* result = tableOf(resultLayer);
+  // The classifier wrote the channel behind the tiles' back.
+  TYRNMapLayerPort* image = resultLayer ? resultLayer->FindPort("PCTImage") : nullptr;
+  if (auto* raster = image ? dynamic_cast<TYRNRasterLayer*>(image->GetObject()) : nullptr)
+    if (TYRNTileLayer* tiles = raster->GetTileLayerRef()) tiles->Invalidate(nullptr);
   TYRNPCT* target = result ? result : training;
   if (target) target->SetEntries(static_cast<int>(entries.size()), entries.data());
 }
 
-void TYRNClassifyPanel::ShowReport(const char* text) { ShowClassificationReport(text ? text : ""); }
+void TYRNClassifyPanel::ShowReport(const char* text) {
+  ClassifyReport* report = ShowClassificationReport(text ? text : "");
+  TieReport(report, metaLayer);
+}

@@ -71,6 +71,10 @@ class ZYQ_API TYRNClassMetaLayer : public TYRNMetaLayer {
   int IsSupervised() const { return supervised; }
   int GetMetaLayerType() const { return metaLayerType; }
   int IsDataMappingChanged() const { return dataMappingChanged; }
+  // 0 while the session's training sites are edited, 1 once a run filled
+  // its result channel; not kept in a project.
+  void SetSessionKind(int kind) { sessionKind = kind; }
+  int GetSessionKind() const { return sessionKind; }
 
   // The member PCT layer whose slot holds the classified image, or null.
   TYRNMapLayer* GetClassifiedLayer() const;
@@ -100,7 +104,7 @@ class ZYQ_API TYRNClassMetaLayer : public TYRNMetaLayer {
   static void DataMappingCB(XOMEvent* event);
 
   int supervised = 0;
-  int reserved = 0;
+  int sessionKind = 0;
   int dataMappingChanged = 0;
   int metaLayerType = 0;
   TYRNSession* session = nullptr;

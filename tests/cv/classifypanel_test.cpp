@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -32,15 +33,42 @@
 #include "base/raster/clustering.h"
 #include "base/raster/sigclassify.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnnodata.h"
+#include "base/render/objects/tyrnpct.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/xom/dispatcher.h"
 #include "cv/classinfo.h"
 #include "cv/classlist.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/layerport.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapbitmaplayer.h"
+#include "cv/cvbase/mappctlayer.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/rastertransparency.h"
+#include "cv/cvbase/scriptvalues.h"
+#include "cv/cvbase/tyrnaction.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/jms_sesedit.h"
+#include "cv/metalayer.h"
 #include "cv/session.h"
 #include "cv/sigobject.h"
+#include "cv/tkvapp.h"
+#include "cv/viewercommands.h"
+#include "cv/wuxview.h"
+#include "gearkit/legacylayer.h"
+#include "guitestsupport.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
+#include "programstart.h"
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/list.h"
 #include "wux/monitor.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttable.h"
 
@@ -49,36 +77,43 @@ namespace {
 
 enum { kW = 24, kH = 16, kTraining = 3, kResult = 4, kUntouched = 77 };
 
+bool MaskBit(int x, int y) { return (x + y) % 3 == 0; }
+
 // Two bands of three well separated column groups (x / 8), training codes
 // 1 to 3 over the upper half, and a result channel holding 77; a bitmap
-// set where (x + y) % 3 == 0.
+// set where (x + y) % 3 == 0, whose segment number is answered.
+int FillSessionFile(FILE* fp) {
+  std::vector<uint8_t> bands(static_cast<size_t>(kW) * kH * 4);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = &bands[(static_cast<size_t>(y) * kW + x) * 4];
+      p[0] = static_cast<uint8_t>(20 + 70 * (x / 8) + (x * 7 + y * 3) % 11);
+      p[1] = static_cast<uint8_t>(30 + 50 * (x / 8) + (x * 5 + y * 13) % 9);
+      p[2] = y < 8 ? static_cast<uint8_t>(x / 8 + 1) : 0;
+      p[3] = kUntouched;
+    }
+  const int all[4] = {1, 2, 3, 4};
+  GDBByteChanIOLow(fp, 1, 0, 0, kW, kH, bands.data(), kW, kH, 4, all);
+  StringList md = nullptr;
+  for (const char* e : {"Class_1_Name: Vegetation12", "Class_2_Name: Water", "Class_3_Name: Soil"})
+    md = AddStringToList(md, e);
+  GDBMetaDataIO(fp, 1, GDB_LAYERTYPE_IMAGE, kTraining, md);
+  DestroyStringList(md);
+  const int mask = GDBSegCreate(fp, "MASK", "Lake mask", GDB_SEG_BITMAP);
+  std::vector<uint8_t> bits((kW * kH + 7) / 8, 0);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (MaskBit(x, y)) bits[static_cast<size_t>(y * kW + x) / 8] |= 0x80 >> ((y * kW + x) % 8);
+  GDBBitmapIO(fp, 1, mask, 0, 0, kW, kH, bits.data(), kW, kH);
+  return mask;
+}
+
 struct SessionImage {
   explicit SessionImage(int supervised = 1, int storedMethod = 0) {
     ALLRegister();
     TYRNInstallDataAccessHooks();
     fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("session.zyq").c_str(), kW, kH, 4, 1, "BAND");
-    std::vector<uint8_t> bands(static_cast<size_t>(kW) * kH * 4);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        uint8_t* p = &bands[(static_cast<size_t>(y) * kW + x) * 4];
-        p[0] = static_cast<uint8_t>(20 + 70 * (x / 8) + (x * 7 + y * 3) % 11);
-        p[1] = static_cast<uint8_t>(30 + 50 * (x / 8) + (x * 5 + y * 13) % 9);
-        p[2] = y < 8 ? static_cast<uint8_t>(x / 8 + 1) : 0;
-        p[3] = kUntouched;
-      }
-    const int all[4] = {1, 2, 3, 4};
-    GDBByteChanIOLow(fp, 1, 0, 0, kW, kH, bands.data(), kW, kH, 4, all);
-    StringList md = nullptr;
-    for (const char* e : {"Class_1_Name: Vegetation12", "Class_2_Name: Water", "Class_3_Name: Soil"})
-      md = AddStringToList(md, e);
-    GDBMetaDataIO(fp, 1, GDB_LAYERTYPE_IMAGE, kTraining, md);
-    DestroyStringList(md);
-    mask = GDBSegCreate(fp, "MASK", "Lake mask", GDB_SEG_BITMAP);
-    std::vector<uint8_t> bits((kW * kH + 7) / 8, 0);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x)
-        if (MaskBit(x, y)) bits[static_cast<size_t>(y * kW + x) / 8] |= 0x80 >> ((y * kW + x) % 8);
-    GDBBitmapIO(fp, 1, mask, 0, 0, kW, kH, bits.data(), kW, kH);
+    mask = FillSessionFile(fp);
     TYRNFile* file = fp2TYRNFile(fp);
     session = new TYRNSession(file, file->GetLayerRef(GDB_LAYERTYPE_IMAGE, kTraining));
     session->SetSupervised(supervised);
@@ -93,7 +128,6 @@ struct SessionImage {
     if (session) session->DestroyNow();
     GDBClose(fp);
   }
-  static bool MaskBit(int x, int y) { return (x + y) % 3 == 0; }
   std::vector<uint8_t> Result() const {
     std::vector<uint8_t> out(static_cast<size_t>(kW) * kH);
     const int channel = kResult;
@@ -245,7 +279,7 @@ TEST_F(ClassifyPanelTest, SupervisedRunsWithAndWithoutMask) {
     const std::vector<uint8_t> result = image->Result();
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
-        const bool classified = outside < 0 || SessionImage::MaskBit(x, y) == (outside == 0);
+        const bool classified = outside < 0 || MaskBit(x, y) == (outside == 0);
         ASSERT_EQ(result[static_cast<size_t>(y * kW + x)], classified ? x / 8 + 1 : kUntouched) << x << "," << y;
       }
     if (outside >= 0) EXPECT_NE(image->session->GetClassList()->FindClass(0), nullptr) << "the NULL class";
@@ -266,9 +300,10 @@ TEST_F(ClassifyPanelTest, NothingToRunWithoutSignatures) {
   EXPECT_TRUE(ButtonsSensitive());
 
   // A run the classifier fails (an input channel the file lacks, with the
-  // classes' signatures kept as they are) writes nothing and gives the
-  // buttons back. (The native file reads a description shaped like a
-  // history record, "Aborted: ...", as none.)
+  // classes' signatures kept as they are) writes no pixel, leaves the
+  // aborted run as the result channel's description (shaped like a
+  // history record, which the native file would replace) and gives the
+  // buttons back.
   image->session->ReloadClasses();
   int count = 0;
   delete[] image->session->GetSignatures(&count);
@@ -280,7 +315,9 @@ TEST_F(ClassifyPanelTest, NothingToRunWithoutSignatures) {
   panel->Classify();
   EXPECT_TRUE(ButtonsSensitive());
   EXPECT_EQ(image->Result()[0], kUntouched);
-  EXPECT_NE(image->Description(), "Minimum Distance Classification");
+  EXPECT_EQ(image->Description(), "Aborted: Minimum Distance Classification");
+  GDBWriteHistory(image->fp, GDB_LAYERTYPE_IMAGE, kResult, "Later");
+  EXPECT_EQ(image->Description(), "Aborted: Minimum Distance Classification");
   EXPECT_TRUE(image->Segments(GDB_SEG_SIGNATURE).empty());
 }
 
@@ -444,6 +481,255 @@ TEST_F(ClassifyPanelTest, ResultsOnFile) {
     GDBClose(fp);
   });
   image->fp = GDBOpen(path.c_str(), "r+");
+}
+
+// ---------------------------------------------------------------- the meta layer
+
+// The session's three map layers grouped by a class meta layer on an area
+// of their own, as the session configuration leaves them.
+struct MetaArea {
+  explicit MetaArea(SessionImage& image) {
+    TYRNFile* file = fp2TYRNFile(image.fp);
+    auto channel = [file](int c) { return dynamic_cast<TYRNRasterLayer*>(file->GetLayerRef(2, c)); };
+    // A no-data value the result layer would hide.
+    TYRNSetLayerMetaDataEntry(image.fp, GDB_LAYERTYPE_IMAGE, kResult, "NO_DATA_VALUE", "0");
+    area = new TYRNMapArea();
+    result = Add(new TYRNMapPCTLayer(channel(kResult)), "Result Channel");
+    channel(kResult)->GetTileLayerRef();
+    Add(new TYRNMapRGBLayer(channel(1), channel(2), channel(1), 2), "RGB Slot");
+    Add(new TYRNMapPCTLayer(channel(kTraining)), "Training Channel");
+    meta = new TYRNClassMetaLayer(area, "Classification MetaLayer", 0, 1);
+    const char* names[] = {"Training Channel", "RGB Slot", "Result Channel", nullptr};
+    meta->SetChannelNames(const_cast<char**>(names));
+    image.session->SetResultMapLayer(result);
+  }
+  ~MetaArea() {
+    if (area) area->DestroyNow();
+  }
+  TYRNMapLayer* Add(TYRNMapLayer* layer, const char* name) {
+    layer->SetName(name);
+    layer->SetMetaLayerName("Classification MetaLayer", name);
+    area->AddLayer(layer, 0, 0);
+    return layer;
+  }
+  // The map layers from the bottom of the drawing order to its top.
+  std::vector<std::string> Order() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < area->GetChildCount(); ++i)
+      if (auto* layer = dynamic_cast<TYRNMapLayer*>(area->GetChild(i))) out.emplace_back(layer->GetNameRef());
+    return out;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (char** n = meta->GetChannelNames(); n && *n; ++n) out.emplace_back(*n);
+    return out;
+  }
+  int MaskSegment() const {
+    auto* mask = dynamic_cast<TYRNMapBitmapLayer*>(area->FindLayerByName("Bitmap Mask"));
+    TYRNMapLayerPort* port = mask ? mask->FindPort("BitmapImage") : nullptr;
+    auto* bitmap = port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
+    return bitmap ? bitmap->GetIndex() : 0;
+  }
+  TYRNMapArea* area = nullptr;
+  TYRNMapLayer* result = nullptr;
+  TYRNClassMetaLayer* meta = nullptr;
+};
+
+using Names = std::vector<std::string>;
+
+// The bitmap chosen as mask stands over every layer as the meta layer's
+// "Bitmap Mask", another choice replaces it and "None" takes it away;
+// after a run the result stands over the image and the training sites,
+// the mask over all, the no-data pixels of the result show and its table
+// has the class colours; the panel goes with its meta layer.
+int gone = 0;
+TEST_F(ClassifyPanelTest, TheMetaLayersLayersAfterMasksAndARun) {
+  if (IsSkipped()) return;
+  image.reset(new SessionImage());
+  const int other = GDBSegCreate(image->fp, "MASK2", "Other mask", GDB_SEG_BITMAP);
+  MetaArea on(*image);
+  panel = TYRNClassifyPanel::Open(image->session, on.meta);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(on.meta->GetNamedChild("ClassifyPanel"), panel);
+  // The panel is the meta layer's child and goes with it.
+  gone = 0;
+  panel->AddCallback(
+      WObjectDestroyEvent::Code,
+      [](XOMEvent* e) {
+        *static_cast<TYRNClassifyPanel**>(e->GetUserData()) = nullptr;
+        ++gone;
+      },
+      EvImmediate, nullptr, &panel);
+  const Names before = on.Order();
+
+  ChooseBitmap(1, 0);
+  EXPECT_EQ(on.Order(), (Names{"Result Channel", "RGB Slot", "Training Channel", "Bitmap Mask"}));
+  EXPECT_EQ(on.MaskSegment(), image->mask);
+  EXPECT_EQ(on.Names(), (Names{"Bitmap Mask", "Training Channel", "RGB Slot", "Result Channel"}));
+  TYRNMapLayer* mask = on.area->FindLayerByName("Bitmap Mask");
+  ASSERT_NE(mask, nullptr);
+  EXPECT_STREQ(mask->GetMetaLayerName(), "Classification MetaLayer");
+  ChooseBitmap(2, 0);
+  EXPECT_EQ(on.MaskSegment(), other);
+  EXPECT_EQ(on.Order().size(), 4u) << "the new mask replaces the former";
+  EXPECT_EQ(on.Names().front(), "Bitmap Mask");
+  EXPECT_EQ(on.Names().size(), 4u);
+  ChooseBitmap(0, 0);
+  EXPECT_EQ(on.Order(), before);
+  EXPECT_EQ(on.Names(), (Names{"Training Channel", "RGB Slot", "Result Channel"}));
+  EXPECT_EQ(on.area->FindLayerByName("Bitmap Mask"), nullptr);
+
+  ChooseBitmap(1, 0);
+  ChooseSupervised(1);
+  EXPECT_EQ(on.meta->GetSessionKind(), 0);
+  auto* shown = static_cast<TYRNMapRasterLayer*>(on.result);
+  ASSERT_EQ(shown->ResyncNoData("PCTImage"), 1);
+  shown->SetNoDataTransparent(1);
+  auto* setup = dynamic_cast<TYRNMapRasterLayerTransparency*>(shown->GetTransparencySetup(0));
+  ASSERT_NE(setup, nullptr);
+  ImageNoDataValue* noData = setup->GetNoDataTransparency()->GetNoDataValueRef();
+  ASSERT_NE(noData, nullptr);
+  EXPECT_EQ(noData->GetVisibilityOnNoDataValue(), 0);
+  panel->Classify();
+  EXPECT_EQ(on.meta->GetSessionKind(), 1) << "the meta layer shows a result now";
+  EXPECT_EQ(on.Order(), (Names{"Training Channel", "RGB Slot", "Result Channel", "Bitmap Mask"}));
+  EXPECT_EQ(on.Names(), (Names{"Bitmap Mask", "Result Channel", "RGB Slot", "Training Channel"}));
+  mask = on.area->FindLayerByName("Bitmap Mask");
+  ASSERT_NE(mask, nullptr);
+  EXPECT_FALSE(mask->IsWritable());
+  EXPECT_EQ(noData->GetVisibilityOnNoDataValue(), 1);
+  // The result's table has the class colours.
+  TYRNMapLayerPort* port = on.result->FindPort("PCT");
+  auto* pct = port ? TYRNSession::AsPCTObject(port->GetObject()) : nullptr;
+  ASSERT_NE(pct, nullptr);
+  const XOMColor water = image->session->GetClassList()->FindClass(2)->GetColor();
+  unsigned char r = 0, g = 0, b = 0;
+  pct->LookUp(2.0, &r, &g, &b, nullptr, nullptr);
+  EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{water.GetRed(), water.GetGreen(), water.GetBlue()}));
+
+  // "None" after the run brings the result on top again.
+  panel->SendEvent(new WUXPopupEvent(panel));
+  ChooseBitmap(1, 0);
+  on.area->MoveLayer(on.area->FindLayerByName("Training Channel"), nullptr, 1);
+  ChooseBitmap(0, 0);
+  EXPECT_EQ(on.Order().back(), "Result Channel");
+
+  on.meta->DestroyNow();
+  on.meta = nullptr;
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(TYRNClassifyPanel::GetCurrent(), nullptr);
+  EXPECT_EQ(on.area->FindLayerByName("Result Channel"), nullptr) << "the members went with the meta layer";
+}
+
+// What the started program's viewer shows: the pixels of its view's
+// pixmap as 0xRRGGBB.
+std::vector<uint32_t> ShownPixels() {
+  TKVApp* app = GetTKVApp();
+  auto* view = app ? dynamic_cast<TYRNWUXView*>(app->GetActiveWUXView()) : nullptr;
+  std::vector<uint32_t> pixels;
+  if (!view || !view->GetPixmap()) return pixels;
+  auto* hwnd = static_cast<NWHWND>(view->GetPixmap()->GetNTVElement());
+  NWRect r{};
+  NWGetClientRect(hwnd, &r);
+  for (int y = 0; y < r.bottom - r.top; ++y)
+    for (int x = 0; x < r.right - r.left; ++x) pixels.push_back(NWTestWindowPixel(hwnd, x, y) & 0xFFFFFF);
+  return pixels;
+}
+
+// How many of the pixels have the colour of one of the classes.
+long ClassColoured(const std::vector<uint32_t>& pixels, const std::vector<uint32_t>& colours) {
+  long n = 0;
+  for (uint32_t p : pixels) n += std::find(colours.begin(), colours.end(), p) != colours.end();
+  return n;
+}
+
+// In the started program, through its own hooks: a supervised session
+// configured, its panel opened by the meta layer's command, a run by
+// minimum distance. The viewer then draws the classes over the whole image
+// (the training sites covered its upper half only), the result layer is
+// the active one and on top, and the report window goes when the meta
+// layer is deleted.
+TEST(ClassifyPanelInTheProgram, TheViewerShowsTheResultAndTheReportGoesWithItsMetaLayer) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("scene.zyq");
+    ALLRegister();
+    FILE* made = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kW, kH, 4, 1, "BAND");
+    ASSERT_NE(made, nullptr);
+    FillSessionFile(made);
+    GDBClose(made);
+    unsetenv("DISPLAY");
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
+    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
+    TYRNProject* project = ViewerProject();
+    FMGDBFile* entry = project->GetFileManager()->FindByName(path.c_str());
+    ASSERT_NE(entry, nullptr);
+    TYRNFile* file = fp2TYRNFile(entry->GetGDBFile());
+    TYRNSession* session = TYRNSession::OpenForLayer(file, file->GetLayerRef(2, kTraining));
+    ASSERT_NE(session, nullptr);
+    session->SetSupervised(1);
+    TYRNSessionEditPanel::Open(session, 1);
+    OwnDispatcher::Drain();
+    TYRNSessionEditPanel* configure = TYRNSessionEditPanel::GetPanel();
+    ASSERT_NE(configure, nullptr);
+    configure->ClickCell(configure->GetTrainingColumn(), kTraining - 1);
+    configure->ClickCell(configure->GetResultColumn(), kResult - 1);
+    configure->ClickCell(TYRNSessionEditPanel::kInputColumn, -1);
+    configure->Accept();
+    OwnDispatcher::Drain();
+    auto* map = dynamic_cast<TYRNMap*>(project->GetCurrentMap());
+    ASSERT_NE(map, nullptr);
+    TYRNMapArea* area = map->GetCurrentArea();
+    ASSERT_NE(area, nullptr);
+    auto* meta = dynamic_cast<TYRNClassMetaLayer*>(area->GetNamedChild("Classification MetaLayer"));
+    ASSERT_NE(meta, nullptr);
+    ASSERT_EQ(meta->GetSession(), session);
+    TYRNAction* open = FindAction("ClassifyPanel");
+    ASSERT_NE(open, nullptr);
+    FreeValueNode(open->Invoke(meta, 0, nullptr));
+    TYRNClassifyPanel* panel = TYRNClassifyPanel::GetCurrent();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetMetaLayer(), meta);
+    EXPECT_EQ(meta->GetNamedChild("ClassifyPanel"), panel);
+    WUXElement* algorithms = panel->GetControl("AlgSupervisedRM");
+    algorithms->SetSelection(1, 0, 0);
+    panel->SelectSupervised(algorithms->GetText());
+
+    std::vector<uint32_t> colours;
+    for (int code = 1; code <= 3; ++code) {
+      TYRNClassInfo* c = session->GetClassList()->FindClass(code);
+      ASSERT_NE(c, nullptr) << code;
+      const XOMColor k = c->GetColor();
+      colours.push_back((uint32_t(k.GetRed()) << 16) | (uint32_t(k.GetGreen()) << 8) | k.GetBlue());
+    }
+    programstart::PumpUntil([] { return !ShownPixels().empty(); });
+    const long before = ClassColoured(ShownPixels(), colours);
+    panel->Classify();
+    TYRNMapLayer* result = session->GetResultMapLayer();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(project->GetActiveObject(nullptr), result);
+    std::vector<std::string> order;
+    for (int i = 0; i < area->GetChildCount(); ++i)
+      if (auto* layer = dynamic_cast<TYRNMapLayer*>(area->GetChild(i)))
+        if (layer->GetMetaLayerName()) order.emplace_back(layer->GetNameRef());
+    EXPECT_EQ(order, (std::vector<std::string>{"Training Channel", "RGB Slot", "Result Channel"}));
+    long after = 0;
+    programstart::PumpUntil([&] { return (after = ClassColoured(ShownPixels(), colours)) > before * 3 / 2; });
+    EXPECT_GT(after, before * 3 / 2) << "class colours before the run " << before;
+
+    WUXDisplay* display = WUGetPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    auto* report = dynamic_cast<WUXWindow*>(display->FindElement("ClassifyRepW"));
+    ASSERT_NE(report, nullptr) << "the report window";
+    EXPECT_TRUE(report->IsShowing());
+    TYRNAction* remove = FindAction("ClassDeletion");
+    ASSERT_NE(remove, nullptr);
+    FreeValueNode(remove->Invoke(meta, 0, nullptr));
+    EXPECT_TRUE(programstart::PumpUntil([&] { return display->FindElement("ClassifyRepW") == nullptr; }))
+        << "the report stays after its meta layer went";
+    EXPECT_EQ(area->GetNamedChild("Classification MetaLayer"), nullptr);
+    EXPECT_EQ(TYRNClassifyPanel::GetCurrent(), nullptr);
+  });
 }
 
 // ---------------------------------------------------------------- reports
