@@ -250,11 +250,6 @@ TEST(ClassMetaLayer, AcceptMakesItAndAProjectKeepsIt) {
     const std::string saved = SharedFolder(here, getppid()) + "/classes.gpr";
     TempDir home;
     ASSERT_NE(programstart::StartOnNewImage(home, 4, 4, 1), nullptr);
-    while (TYRNObject* map = ViewerProject()->GetCurrentMap()) {
-      map->ChangeParent(nullptr);
-      map->DestroyNow();
-    }
-    OwnDispatcher::Drain();
     ASSERT_EQ(GetTKVApp()->ReadProjectFile(saved.c_str()), 1);
     TYRNProject* reopened = GetTKVApp()->GetProject(0);
     ASSERT_NE(reopened, nullptr);
