@@ -19,9 +19,11 @@
 #include "base/gdbfrmts/common/sigrecord.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
+#include "base/low/debug.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
 #include "cv/classinfo.h"
 #include "cv/classlist.h"
@@ -112,13 +114,29 @@ TEST_F(ImportSigPanelTest, CandidatesAndImport) {
 
 TEST_F(ImportSigPanelTest, FourChannelSegmentsForThreeChannels) {
   if (IsSkipped()) return;
-  Segment("A", {1, 2, 3, 4}, 1.0);
-  Segment("B", {2, 3, 4, 1}, 1.0);
+  const int a = Segment("A", {1, 2, 3, 4}, 1.0);
+  const int b = Segment("B", {2, 3, 4, 1}, 1.0);
   MakeSession();
   JMSImportSigPanel* panel = JMSImportSigPanel::Open(session->GetClassList()->FindClass(1), session);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetCandidateCount(), 0);
   EXPECT_EQ(panel->GetList()->GetList() ? CountStringList(panel->GetList()->GetList()) : 0, 0);
+
+  // With the panel's traces on, each refused segment leaves one line.
+  static std::string trace;
+  trace.clear();
+  const int wasOn = DebugON();
+  GetTYRNRegistry()->SetDebugMode("JMSImportSigPanel", 1);
+  DebugHandler former = InstallDebugHandler([](const char* text) { trace += text; });
+  panel->FillList();
+  InstallDebugHandler(former);
+  GetTYRNRegistry()->SetDebugMode("JMSImportSigPanel", 0);
+  if (!wasOn) DebugOFF();
+  std::vector<std::string> refused;
+  for (size_t at = trace.find("Sig Segment "); at != std::string::npos; at = trace.find("Sig Segment ", at + 1))
+    refused.push_back(trace.substr(at, trace.find('\n', at) - at));
+  EXPECT_EQ(refused, (std::vector<std::string>{"Sig Segment " + std::to_string(a) + " Invalid",
+                                               "Sig Segment " + std::to_string(b) + " Invalid"}));
 }
 
 }  // namespace
