@@ -454,5 +454,11 @@ void TYRNHighlightRasterRenderer::OnLayerEvent(XOMEvent* event) {
 
 void TYRNHighlightRasterRenderer::OnWarperDestroyed(XOMEvent* event) {
   auto* self = dynamic_cast<TYRNHighlightRasterRenderer*>(event->GetTarget());
-  if (self && self->GetPortInfoRef(0)) self->GetPortInfoRef(0)->SetLayer(nullptr, 0);
+  TYRNRenderPort* warpers = self ? self->GetPortInfoRef(0) : nullptr;
+  if (!warpers) return;
+  // Whichever slot holds it: with several raster layers the warper that
+  // goes need not be the first, and a slot left holding it would be read
+  // after it is freed.
+  for (int i = warpers->GetNumLayers() - 1; i >= 0; --i)
+    if (warpers->GetLayerRef(i) == event->GetSource()) warpers->SetLayer(nullptr, i);
 }
