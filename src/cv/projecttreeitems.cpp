@@ -1,5 +1,7 @@
 // The items of the project view's trees: the base bound to one object,
 // the project's root item and the map items.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -25,6 +27,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
+#include "cv/metalayer.h"
 #include "cv/projectview.h"
 #include "cv/stylecommands.h"
 #include "cv/treepopups.h"
@@ -84,6 +87,7 @@ GenericItem::GenericItem(YXTTree* tree, TYRNProject* project, const char* label,
 GenericItem::~GenericItem() {
   // Children first: their callbacks name objects this item may watch too.
   while (GetCount() > 0) delete GetItem(GetCount() - 1);
+  StopWatchingActiveObject();
   SetObject(nullptr);
 }
 
@@ -197,9 +201,107 @@ void GenericItem::ActionWhenDoubleClicked() { SetState(GetState() == YXTExpanded
 void GenericItem::ObjectGone() {
   ClosePanels();
   SetObject(nullptr);
+  StopWatchingActiveObject();
   project = nullptr;
   Detach();
   Vanish();
+}
+
+WUXElement* GenericItem::AddCommand(WUXParent* menu, const char* name, const char* text, int command) {
+  auto* entry = new WUXMenuItem(menu, name, wuxText, text, wuxEnd);
+  // At once: a queued choice could outlive the item it names.
+  entry->AddCallback(WUXSelectEvent::Code, CommandCB, EvImmediate, this,
+                     reinterpret_cast<void*>(static_cast<intptr_t>(command)));
+  return entry;
+}
+
+void GenericItem::CommandCB(XOMEvent* event) {
+  auto* item = static_cast<GenericItem*>(event->GetTarget());
+  item->RunCommand(static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData())));
+}
+
+void GenericItem::ResortChildren() {
+  SortChildren();
+  if (GetTree()) GetTree()->RemakeTree();
+}
+
+void GenericItem::SelectAfterRemoval() {
+  SelectAndHighligth(0);
+  if (TYRNViewWindow* window = GetViewWindow()) window->SendEvent(new JActiveObjectChangedEvent(window));
+}
+
+// ---- following the active object ----
+
+void GenericItem::WatchActiveObject() {
+  StopWatchingActiveObject();
+  if (TYRNViewWindow* window = GetViewWindow()) {
+    WatchWindow(window);
+  } else if (project) {
+    // The view is not in a window yet; the project tells when one comes.
+    waitingProject = project;
+    project->AddCallback(JCurrentViewChangedEvent::Code, CurrentViewCB, EvUrgent, this, nullptr);
+  }
+}
+
+void GenericItem::WatchWindow(TYRNViewWindow* window) {
+  watchedWindow = window;
+  window->AddCallback(JActiveObjectChangedEvent::Code, ActiveObjectCB, EvUrgent, this, nullptr);
+  window->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
+}
+
+void GenericItem::StopWatchingActiveObject() {
+  if (watchedWindow) {
+    watchedWindow->RemoveCallback(JActiveObjectChangedEvent::Code, ActiveObjectCB, EvAny, this, nullptr);
+    watchedWindow->RemoveCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvAny, this, nullptr);
+  }
+  watchedWindow = nullptr;
+  if (waitingProject) {
+    waitingProject->RemoveCallback(JCurrentViewChangedEvent::Code, CurrentViewCB, EvAny, this, nullptr);
+    DestroyMatchingEvents(EvAny, JCurrentViewChangedEvent::Code, waitingProject, this, CurrentViewCB, nullptr);
+  }
+  waitingProject = nullptr;
+}
+
+void GenericItem::CurrentViewCB(XOMEvent* event) {
+  auto* item = static_cast<GenericItem*>(event->GetTarget());
+  TYRNViewWindow* window = item->GetViewWindow();
+  if (!window || !item->object) return;
+  item->StopWatchingActiveObject();
+  item->WatchWindow(window);
+  item->LookAtActiveObject();
+}
+
+void GenericItem::WindowGoneCB(XOMEvent* event) {
+  auto* item = static_cast<GenericItem*>(event->GetTarget());
+  if (event->GetSource() == item->watchedWindow) item->StopWatchingActiveObject();
+}
+
+void GenericItem::ActiveObjectCB(XOMEvent* event) {
+  static_cast<GenericItem*>(event->GetTarget())->LookAtActiveObject();
+}
+
+void GenericItem::LookAtActiveObject() {
+  TYRNObject* active = project ? project->GetActiveObject(nullptr) : nullptr;
+  int mapId = -1, areaNumber = -1, layerId = -1, rstIndex = -1;
+  if (auto* map = dynamic_cast<TYRNMap*>(active)) {
+    mapId = static_cast<int>(map->GetUniqueId());
+  } else if (auto* area = dynamic_cast<TYRNMapArea*>(active)) {
+    areaNumber = area->GetAreaId();
+  } else if (auto* layer = dynamic_cast<TYRNMapLayer*>(active)) {
+    layerId = layer->GetLayerId();
+    auto* vector = dynamic_cast<TYRNMapVectorLayer*>(layer);
+    RST* rst = vector ? vector->GetIndirectRST() : nullptr;
+    if (rst) rstIndex = rst->GetUniqueId();
+    // The map item tells the map once, and the style-table items mark the
+    // table of the active layer (none for a layer without one).
+    if (GetKind() == 3 && layer->GetMap() && layer->GetMap() == GetMap()) {
+      auto* linking = new MAPRSTLinkingChangedEvent(layer->GetMap());
+      linking->LayerId = layerId;
+      linking->RSTId = rstIndex;
+      layer->GetMap()->SendEvent(linking);
+    }
+  }
+  UpdateLook(mapId, areaNumber, layerId, rstIndex);
 }
 
 void GenericItem::Vanish() {
@@ -272,12 +374,13 @@ MapItem::MapItem(GenericItem* parent, TYRNProject* project, TYRNMap* map)
   SetObject(map);
   if (project) project->AddCallback(MAPClosedEvent::Code, MapClosedCB, EvImmediate, this, nullptr);
   if (map) {
-    map->AddCallback(MAPDescriptionChangedEvent::Code, DescriptionChangedCB, EvImmediate, this, nullptr);
-    map->AddCallback(MAPAreaAddedEvent::Code, AreaAddedCB, EvUrgent, this, nullptr);
-    map->AddCallback(MAPRSTAddedEvent::Code, RSTAddedCB, EvImmediate, this, nullptr);
+    map->AddCallback(MAPDescriptionChangedEvent::Code, MapEventCB, EvImmediate, this, nullptr);
+    map->AddCallback(MAPAreaAddedEvent::Code, MapEventCB, EvUrgent, this, nullptr);
+    map->AddCallback(MAPRSTAddedEvent::Code, MapEventCB, EvImmediate, this, nullptr);
+    map->AddCallback(JChildrenReorderedEvent::Code, MapEventCB, EvNormal, this, nullptr);
+    map->AddCallback(MAPAreaRemovedEvent::Code, MapEventCB, EvLow, this, nullptr);
   }
-  if (TYRNViewWindow* window = GetViewWindow())
-    window->AddCallback(JActiveObjectChangedEvent::Code, ActiveChangedCB, EvUrgent, this, nullptr);
+  WatchActiveObject();
 }
 
 MapItem::~MapItem() { Detach(); }
@@ -287,7 +390,7 @@ TYRNMap* MapItem::GetMap() const { return dynamic_cast<TYRNMap*>(GetObject()); }
 void MapItem::Detach() {
   if (TYRNProject* p = GetProject()) p->RemoveCallback(MAPClosedEvent::Code, MapClosedCB, EvAny, this, nullptr);
   if (TYRNMap* map = GetMap()) map->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-  if (TYRNViewWindow* window = GetViewWindow()) window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  StopWatchingActiveObject();
 }
 
 void MapItem::MapClosed(int closedId) {
@@ -325,8 +428,29 @@ void MapItem::MapClosedCB(XOMEvent* event) {
   static_cast<MapItem*>(event->GetTarget())->MapClosed(static_cast<MAPClosedEvent*>(event)->MapId);
 }
 
-void MapItem::DescriptionChangedCB(XOMEvent* event) {
-  static_cast<MapItem*>(event->GetTarget())->UpdateLook(-1, -1, -1, -1);
+void MapItem::MapEventCB(XOMEvent* event) {
+  auto* item = static_cast<MapItem*>(event->GetTarget());
+  if (event->GetSource() != item->GetMap()) return;
+  switch (event->GetCode()) {
+    case MAPDescriptionChangedEvent::Code:
+      item->UpdateLook(-1, -1, -1, -1);
+      return;
+    case MAPAreaAddedEvent::Code:
+      item->AddChildFor(item->mapId, static_cast<MAPAreaAddedEvent*>(event)->AreaId, -1, -1);
+      break;
+    case MAPRSTAddedEvent::Code:
+      item->AddRSTChild(static_cast<MAPRSTAddedEvent*>(event)->RSTId);
+      break;
+    case JChildrenReorderedEvent::Code:
+      item->ResortChildren();
+      return;
+    case MAPAreaRemovedEvent::Code:
+      item->SelectAfterRemoval();
+      break;
+    default:
+      return;
+  }
+  if (item->GetTree()) item->GetTree()->Draw();
 }
 
 // ------------------------------------------------------------ MapItem's children
@@ -362,23 +486,6 @@ void MapItem::AddRSTChild(int rstIndex) {
   new RstItem(this, GetProject(), map, rst);
 }
 
-void MapItem::AreaAddedCB(XOMEvent* event) {
-  auto* item = static_cast<MapItem*>(event->GetTarget());
-  auto* added = static_cast<MAPAreaAddedEvent*>(event);
-  item->AddChildFor(item->mapId, added->AreaId, -1, -1);
-  if (item->GetTree()) item->GetTree()->Draw();
-}
-
-void MapItem::RSTAddedCB(XOMEvent* event) {
-  auto* item = static_cast<MapItem*>(event->GetTarget());
-  item->AddRSTChild(static_cast<MAPRSTAddedEvent*>(event)->RSTId);
-  if (item->GetTree()) item->GetTree()->Draw();
-}
-
-void MapItem::ActiveChangedCB(XOMEvent* event) {
-  static_cast<MapItem*>(event->GetTarget())->UpdateLook(-1, -1, -1, -1);
-}
-
 // ------------------------------------------------------------ AreaItem
 
 AreaItem::AreaItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, TYRNMapArea* area)
@@ -389,41 +496,148 @@ AreaItem::AreaItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, TYRN
   if (map) {
     map->AddCallback(MAPAreaRemovedEvent::Code, AreaRemovedCB, EvUrgent, this, nullptr);
     map->AddCallback(WObjectDestroyEvent::Code, MapGoneCB, EvImmediate, this, nullptr);
-    // A layer added to the area later (a file opened into it, a layer
-    // dropped or moved there) gets its item as well.
-    map->AddCallback(ARELayerAddedEvent::Code, LayerAddedCB, EvUrgent, this, nullptr);
   }
+  if (area) {
+    // Queued where the sender is still being built (a surround announces
+    // itself from its constructor) or still busy with the change.
+    area->AddCallback(JDescriptionChangedEvent::Code, AreaEventCB, EvImmediate, this, nullptr);
+    area->AddCallback(ARELayerAddedEvent::Code, AreaEventCB, EvUrgent, this, nullptr);
+    area->AddCallback(SRDSurroundCreatedEvent::Code, AreaEventCB, EvUrgent, this, nullptr);
+    area->AddCallback(JAREAMetaLayerAddedEvent::Code, AreaEventCB, EvUrgent, this, nullptr);
+    area->AddCallback(ARELayerRemovedEvent::Code, AreaEventCB, EvLow, this, nullptr);
+    area->AddCallback(JChildrenReorderedEvent::Code, AreaEventCB, EvNormal, this, nullptr);
+  }
+  WatchActiveObject();
+  AddSurroundChild();
 }
 
 AreaItem::~AreaItem() { Detach(); }
-
-void AreaItem::LayerAddedCB(XOMEvent* event) {
-  auto* item = static_cast<AreaItem*>(event->GetTarget());
-  auto* added = static_cast<ARELayerAddedEvent*>(event);
-  TYRNMapArea* area = item->GetArea();
-  if (added->AreaId != item->areaNumber || !area || !TYRNProjectViewSeams().makeLayerItem) return;
-  TYRNMapLayer* layer = area->FindLayerById(added->LayerId);
-  if (!layer || !layer->IsUserVisible()) return;
-  for (int i = 0; i < item->GetCount(); ++i)
-    if (auto* existing = dynamic_cast<GenericItem*>(item->GetItem(i)))
-      if (existing->GetObject() == layer) return;
-  if (GenericItem* made = TYRNProjectViewSeams().makeLayerItem(item, layer)) made->Populate();
-}
 
 TYRNMapArea* AreaItem::GetArea() const { return dynamic_cast<TYRNMapArea*>(GetObject()); }
 
 void AreaItem::Detach() {
   if (map) map->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   map = nullptr;
+  while (!watchedLayers.empty()) StopWatchingLayer(watchedLayers.back());
+  StopWatchingActiveObject();
+}
+
+GenericItem* AreaItem::ChildFor(const TYRNObject* bound) const {
+  for (int i = 0; bound && i < GetCount(); ++i)
+    if (auto* child = dynamic_cast<GenericItem*>(GetItem(i)))
+      if (child->GetObject() == bound) return child;
+  return nullptr;
 }
 
 void AreaItem::Populate() {
   TYRNMapArea* area = GetArea();
-  if (!area || !TYRNProjectViewSeams().makeLayerItem) return;
-  for (int i = 0; i < area->GetChildCount(); ++i)
-    if (auto* layer = dynamic_cast<TYRNMapLayer*>(area->GetChild(i)))
-      if (layer->IsUserVisible())
-        if (GenericItem* item = TYRNProjectViewSeams().makeLayerItem(this, layer)) item->Populate();
+  if (!area) return;
+  for (int i = 0; i < area->GetChildCount(); ++i) {
+    TYRNObject* child = area->GetChild(i);
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(child))
+      AddChildFor(-1, areaNumber, layer->GetLayerId(), -1);
+    else if (dynamic_cast<TYRNMetaLayer*>(child))
+      AddMetaLayerChild(child);
+  }
+}
+
+void AreaItem::AddChildFor(int, int number, int layerId, int) {
+  TYRNMapArea* area = GetArea();
+  if (number != areaNumber || !area) return;
+  TYRNMapLayer* layer = area->FindLayerById(layerId);
+  if (!layer) return;
+  // Hidden layers are watched too: they get their item once shown.
+  WatchLayer(layer);
+  if (!layer->IsUserVisible() || ChildFor(layer) || !TYRNProjectViewSeams().makeLayerItem) return;
+  if (GenericItem* made = TYRNProjectViewSeams().makeLayerItem(this, layer)) made->Populate();
+}
+
+void AreaItem::AddSurroundChild() {
+  TYRNMapArea* area = GetArea();
+  TYRNObject* surround = area ? area->GetSurround() : nullptr;
+  if (!surround || ChildFor(surround) || !TYRNProjectViewSeams().makeSurroundItem) return;
+  if (GenericItem* made = TYRNProjectViewSeams().makeSurroundItem(this, surround)) made->Populate();
+}
+
+void AreaItem::AddMetaLayerChild(TYRNObject* metaLayer) {
+  TYRNMapArea* area = GetArea();
+  if (!area || !dynamic_cast<TYRNMetaLayer*>(metaLayer) || metaLayer->GetParent() != area || ChildFor(metaLayer) ||
+      !TYRNProjectViewSeams().makeMetaLayerItem)
+    return;
+  if (GenericItem* made = TYRNProjectViewSeams().makeMetaLayerItem(this, metaLayer)) made->Populate();
+}
+
+void AreaItem::WatchLayer(TYRNMapLayer* layer) {
+  for (TYRNMapLayer* watched : watchedLayers)
+    if (watched == layer) return;
+  watchedLayers.push_back(layer);
+  layer->AddCallback(LYRVisibleChangedEvent::Code, LayerEventCB, EvUrgent, this, nullptr);
+  layer->AddCallback(LYRRSTChangedEvent::Code, LayerEventCB, EvUrgent, this, nullptr);
+  layer->AddCallback(WObjectDestroyEvent::Code, LayerEventCB, EvImmediate, this, nullptr);
+}
+
+void AreaItem::StopWatchingLayer(TYRNObject* layer) {
+  for (size_t i = 0; i < watchedLayers.size(); ++i) {
+    if (watchedLayers[i] != layer) continue;
+    layer->RemoveCallback(-1, LayerEventCB, EvAny, this, nullptr);
+    watchedLayers.erase(watchedLayers.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
+void AreaItem::AreaEventCB(XOMEvent* event) {
+  auto* item = static_cast<AreaItem*>(event->GetTarget());
+  TYRNMapArea* area = item->GetArea();
+  if (!area || event->GetSource() != area) return;
+  switch (event->GetCode()) {
+    case JDescriptionChangedEvent::Code:
+      item->UpdateLook(-1, -1, -1, -1);
+      return;
+    case ARELayerAddedEvent::Code: {
+      auto* added = static_cast<ARELayerAddedEvent*>(event);
+      item->AddChildFor(-1, added->AreaId, added->LayerId, -1);
+      break;
+    }
+    case SRDSurroundCreatedEvent::Code:
+      item->AddSurroundChild();
+      break;
+    case JAREAMetaLayerAddedEvent::Code:
+      item->AddMetaLayerChild(static_cast<JAREAMetaLayerAddedEvent*>(event)->MetaLayer);
+      break;
+    case ARELayerRemovedEvent::Code:
+      item->SelectAfterRemoval();
+      break;
+    case JChildrenReorderedEvent::Code:
+      item->ResortChildren();
+      return;
+    default:
+      return;
+  }
+  if (item->GetTree()) item->GetTree()->Draw();
+}
+
+void AreaItem::LayerEventCB(XOMEvent* event) {
+  auto* item = static_cast<AreaItem*>(event->GetTarget());
+  auto* layer = dynamic_cast<TYRNMapLayer*>(event->GetSource());
+  if (!layer) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    item->StopWatchingLayer(layer);
+    return;
+  }
+  if (event->GetCode() == LYRRSTChangedEvent::Code) {
+    // A table the layer took that the map item does not list yet.
+    auto* vector = dynamic_cast<TYRNMapVectorLayer*>(layer);
+    RST* rst = vector ? vector->GetIndirectRST() : nullptr;
+    if (auto* mapItem = dynamic_cast<MapItem*>(item->GetParent()))
+      if (rst) mapItem->AddRSTChild(rst->GetUniqueId());
+  } else if (layer->GetArea() == item->GetArea()) {
+    GenericItem* shown = item->ChildFor(layer);
+    if (layer->IsUserVisible() && !shown)
+      item->AddChildFor(-1, item->areaNumber, layer->GetLayerId(), -1);
+    else if (!layer->IsUserVisible() && shown)
+      delete shown;
+  }
+  if (item->GetTree()) item->GetTree()->RemakeTree();
 }
 
 void AreaItem::AreaRemoved(int number) {
@@ -485,10 +699,12 @@ RstItem::RstItem(GenericItem* parent, TYRNProject* project, TYRNMap* map, RSTAbs
   SetObject(rst);
   // Queued: the change may come from one of the items it remakes.
   if (rst) rst->AddCallback(RSTSymbolFilesModifiedEvent::Code, SymbolFilesChangedCB, EvNormal, this, nullptr);
+  if (rst) rst->AddCallback(RSTNameChangedEvent::Code, SymbolFilesChangedCB, EvImmediate, this, nullptr);
   Populate();
   if (map) {
     map->AddCallback(MAPRSTRemovedEvent::Code, RSTRemovedCB, EvImmediate, this, nullptr);
     map->AddCallback(WObjectDestroyEvent::Code, MapGoneCB, EvImmediate, this, nullptr);
+    map->AddCallback(MAPRSTLinkingChangedEvent::Code, LinkingChangedCB, EvLow, this, nullptr);
   }
 }
 
@@ -506,6 +722,10 @@ void RstItem::Populate() {
 void RstItem::SymbolFilesChangedCB(XOMEvent* event) {
   auto* item = static_cast<RstItem*>(event->GetTarget());
   if (event->GetSource() != item->GetRST()) return;
+  if (event->GetCode() == RSTNameChangedEvent::Code) {
+    item->UpdateLook(-1, -1, -1, item->linked ? item->rstIndex : -1);
+    return;
+  }
   item->Populate();
   if (item->GetTree()) item->GetTree()->RemakeTree();
 }
@@ -566,6 +786,12 @@ void RstItem::RSTRemovedCB(XOMEvent* event) {
   item->ObjectGone();
 }
 
+void RstItem::LinkingChangedCB(XOMEvent* event) {
+  auto* item = static_cast<RstItem*>(event->GetTarget());
+  auto* linking = static_cast<MAPRSTLinkingChangedEvent*>(event);
+  item->UpdateLook(linking->MapId, linking->AreaId, linking->LayerId, linking->RSTId);
+}
+
 void RstItem::MapGoneCB(XOMEvent* event) {
   auto* item = static_cast<RstItem*>(event->GetTarget());
   if (event->GetSource() == item->map) item->ObjectGone();
@@ -616,22 +842,4 @@ void SymbolFileItem::ActionWhenDoubleClicked() {
 
 void SymbolFileItem::ActionWhenDeleteKey() {
   if (rst && rst->GetSymbolFileName(index)) UnlinkSymbolSet(rst, index);
-}
-
-void SymbolFileItem::BuildPopupMenu() {
-  if (popupMenu) popupMenu->DestroyNow();
-  popupMenu = nullptr;
-  if (!rst) return;
-  popupMenu = new WUXPopupItem(GetTree(), "SymItemPopup", wuxEnd);
-  VORNNode* argument = NewNumberValue(index);
-  AddActionItem(popupMenu, "EditSymbolDatasetByIndex", rst, 1, &argument);
-  AddActionItem(popupMenu, "UnlinkSymbolDatasetByIndex", rst, 1, &argument);
-  FreeValueNode(argument);
-  AddSeparator(popupMenu);
-  const ARTSymbolDataSet_t* set = ARTGetSymbolDataSet(rst->GetREPStyleList(), index);
-  auto* save = new WUXMenuItem(popupMenu, "Popup2", wuxText, "@@Save", wuxEnd);
-  save->SetSensitive(set && set->modified && ARTSymbolFileCanBeModifiedUsingIndex(rst->GetREPStyleList(), index));
-  new WUXMenuItem(popupMenu, "Popup3", wuxText, "@SaveAsLLL:Save As...", wuxEnd);
-  AddSeparator(popupMenu);
-  new WUXMenuItem(popupMenu, "Popup5", wuxText, "@@Properties...", wuxEnd);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
@@ -21,7 +22,9 @@ class TYRNMapArea;
 class TYRNProject;
 class TYRNProjectView;
 class TYRNViewWindow;
+class WUXElement;
 class WUXParent;
+class WUXPopupItem;
 class XOMEvent;
 class YXTTabControl;
 
@@ -69,6 +72,9 @@ class ZYQ_API GenericItem : public YXTTreeItem {
   void ShowInViewer();
   void ShowAreaInViewer();
 
+  // The pop-up the item built last.
+  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+
   // ---- the tree item's hooks ----
   int IsValidName(char*&) override { return 1; }
   int ActionWhenDropped(YXTTreeItem*) override { return 1; }
@@ -82,14 +88,35 @@ class ZYQ_API GenericItem : public YXTTreeItem {
   virtual void ObjectGone();
   // Takes the item out of its parent and its tree and deletes it.
   void Vanish();
+  // A plain entry of the item's pop-up; choosing it runs RunCommand.
+  WUXElement* AddCommand(WUXParent* menu, const char* name, const char* text, int command);
+  virtual void RunCommand(int) {}
+  // Follows the active object of the item's viewer window (UpdateLook);
+  // while the view has no window yet, the project's current-view change
+  // until one comes.
+  void WatchActiveObject();
+  void StopWatchingActiveObject();
+  // The children in their order again, and the tree redrawn.
+  void ResortChildren();
+  // Selected and highlighted, and the window told to refresh the looks.
+  void SelectAfterRemoval();
 
  private:
   void SetIcons();
+  void WatchWindow(TYRNViewWindow* window);
+  // UpdateLook with the ids of the project's active object.
+  void LookAtActiveObject();
   static void ObjectDestroyedCB(XOMEvent* event);
+  static void CommandCB(XOMEvent* event);
+  static void ActiveObjectCB(XOMEvent* event);
+  static void CurrentViewCB(XOMEvent* event);
+  static void WindowGoneCB(XOMEvent* event);
 
   TYRNObject* object = nullptr;
   TYRNProject* project = nullptr;
   TYRNProjectView* projectView = nullptr;
+  TYRNViewWindow* watchedWindow = nullptr;
+  TYRNProject* waitingProject = nullptr;
   std::string prefix = "tl_10x16_dots.bmp";
   std::string suffix;
   std::string iconText;
@@ -129,13 +156,17 @@ class ZYQ_API MapItem : public GenericItem {
   // One undo step "@MapName:Map Name", then the map takes the label.
   void ActionWhenNameChanged() override;
   void ActionWhenSelected(YXTTIRelPosition position) override;
+  // Removes the map, asking before unsaved work is lost.
+  void ActionWhenDeleteKey() override;
+  // "MapItemPopup", with a map and a viewer window only.
+  void BuildPopupMenu() override;
+
+ protected:
+  void RunCommand(int command) override;
 
  private:
   static void MapClosedCB(XOMEvent* event);
-  static void DescriptionChangedCB(XOMEvent* event);
-  static void AreaAddedCB(XOMEvent* event);
-  static void RSTAddedCB(XOMEvent* event);
-  static void ActiveChangedCB(XOMEvent* event);
+  static void MapEventCB(XOMEvent* event);
   int mapId = -1;
 };
 
@@ -147,7 +178,10 @@ class ZYQ_API AreaItem : public GenericItem {
   TYRNMap* GetMap() const override { return map; }
   TYRNMapArea* GetArea() const override;
   int GetAreaNumber() const { return areaNumber; }
+  // The layers of the area (and its meta layers) in child order.
   void Populate() override;
+  // The item of the area's layer of that id, when the user may see it.
+  void AddChildFor(int mapId, int areaNumber, int layerId, int rstIndex) override;
   void AreaRemoved(int areaNumber) override;
   void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex) override;
   void Detach() override;
@@ -155,13 +189,30 @@ class ZYQ_API AreaItem : public GenericItem {
   void ActionWhenSelected(YXTTIRelPosition position) override;
   // Before style-table items; among areas in the map's child order.
   int CompareItems(YXTTreeItem* other) override;
+  // Removes the area, asking before unsaved work is lost.
+  void ActionWhenDeleteKey() override;
+  // "MapItemPopup" of the area.
+  void BuildPopupMenu() override;
+  // The items of the area's surround and of a meta layer, through the
+  // view's seams.
+  void AddSurroundChild();
+  void AddMetaLayerChild(TYRNObject* metaLayer);
+
+ protected:
+  void RunCommand(int command) override;
 
  private:
   static void AreaRemovedCB(XOMEvent* event);
   static void MapGoneCB(XOMEvent* event);
-  static void LayerAddedCB(XOMEvent* event);
+  static void AreaEventCB(XOMEvent* event);
+  static void LayerEventCB(XOMEvent* event);
+  // Watches a layer of the area for its visibility and style table.
+  void WatchLayer(TYRNMapLayer* layer);
+  void StopWatchingLayer(TYRNObject* layer);
+  GenericItem* ChildFor(const TYRNObject* bound) const;
   TYRNMap* map = nullptr;
   int areaNumber = -1;
+  std::vector<TYRNMapLayer*> watchedLayers;
 };
 
 class ZYQ_API RstItem : public GenericItem {
@@ -184,9 +235,17 @@ class ZYQ_API RstItem : public GenericItem {
   int ActionWhenDropped(YXTTreeItem* item) override;
   // The items of the table's symbol files, made again.
   void Populate() override;
+  // Removes the table from its map, asking before unsaved work is lost.
+  void ActionWhenDeleteKey() override;
+  // "RSTItemPopup".
+  void BuildPopupMenu() override;
+
+ protected:
+  void RunCommand(int command) override;
 
  private:
   static void RSTRemovedCB(XOMEvent* event);
+  static void LinkingChangedCB(XOMEvent* event);
   static void SymbolFilesChangedCB(XOMEvent* event);
   static void MapGoneCB(XOMEvent* event);
   TYRNMap* map = nullptr;
@@ -212,7 +271,9 @@ class ZYQ_API SymbolFileItem : public GenericItem {
   // Unlinks the file from the table.
   void ActionWhenDeleteKey() override;
   void BuildPopupMenu() override;
-  WUXPopupItem* GetPopupMenu() const { return popupMenu; }
+
+ protected:
+  void RunCommand(int command) override;
 
  private:
   RSTAbstract* rst = nullptr;
@@ -343,6 +404,10 @@ struct TYRNProjectViewHooks {
   GenericItem* (*makeFileItem)(TYRNFileListTI* root, FMGDBFile* entry, int kind);
   // The item of a map layer under its area's item (kinds 7 to 12).
   GenericItem* (*makeLayerItem)(AreaItem* area, TYRNMapLayer* layer);
+  // The item of the area's surround (kind 18) and of a meta layer of the
+  // area, under the area's item.
+  GenericItem* (*makeSurroundItem)(AreaItem* area, TYRNObject* surround);
+  GenericItem* (*makeMetaLayerItem)(AreaItem* area, TYRNObject* metaLayer);
   // The tree was told that the window switched to the tree (or back).
   void (*treeSwitched)(TYRNViewWindow* window, TYRNCVTree* tree);
 };

@@ -300,6 +300,54 @@ TEST_F(MainViewTest, ASelectedMapIsShownWithTheLayoutModeAndALayerLeavesTheModeA
   EXPECT_EQ(currentMode(), "PEDLayout");
 }
 
+// A map's row: its pop-up, a new style table from it and the delete key,
+// each seen in the tree.
+TEST_F(MainViewTest, AMapItemsPopupAndDeleteKeyActOnItsMap) {
+  Installed(true);
+  TYRNMap* first = NewMap("Map", "Scene");
+  NewArea(first);
+  TYRNMap* second = NewMap("Map(2)", "Roads");
+  TYRNMainView* window = NewWindow(first);
+  TYRNProjectView* view = TYRNGetProjectView(window);
+  ASSERT_NE(view, nullptr);
+  GenericItem* root = static_cast<GenericItem*>(view->GetTree(0)->GetRoot());
+  auto* item = dynamic_cast<MapItem*>(root->FindItemFor(second));
+  ASSERT_NE(item, nullptr);
+  item->BuildPopupMenu();
+  WUXPopupItem* popup = item->GetPopupMenu();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_STREQ(popup->GetName(), "MapItemPopup");
+  std::vector<std::string> names;
+  for (int i = 0; i < popup->GetChildren().GetCount(); ++i) names.push_back(popup->GetChildren()[i]->GetName());
+  // The clipboard entries are those of the actions the viewer has.
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+            (std::vector<std::string>{"Popup7", "Popup6", "Popup7"}));
+  auto choose = [](WUXParent* menu, int index) {
+    auto* entry = static_cast<WUXElement*>(menu->GetChildren()[index]);
+    entry->SendEvent(new WUXSelectEvent(entry));
+  };
+  auto* representation = static_cast<WUXParent*>(popup->GetChildren()[popup->GetChildren().GetCount() - 1]);
+  auto* styles = static_cast<WUXParent*>(representation->GetChildren()[0]);
+  ASSERT_EQ(styles->GetChildren().GetCount(), 2);
+  EXPECT_STREQ(static_cast<WUXElement*>(styles->GetChildren()[0])->GetText(), "New");
+  EXPECT_STREQ(static_cast<WUXElement*>(styles->GetChildren()[1])->GetText(), "Load...");
+
+  // "New" gives the map a style table, with its row under the map's.
+  choose(styles, 0);
+  Pump();
+  EXPECT_EQ(second->GetRSTCount(), 1);
+  ASSERT_EQ(item->GetCount(), 1);
+  EXPECT_EQ(static_cast<GenericItem*>(item->GetItem(0))->GetKind(), 5);
+
+  // The delete key closes a map with nothing unsaved, and its row goes.
+  const int rows = root->GetCount();
+  item->ActionWhenDeleteKey();
+  Pump();
+  EXPECT_EQ(root->GetCount(), rows - 1);
+  EXPECT_NE(root->FindItemFor(first), nullptr);
+}
+
 // ------------------------------------------------------------ the overview
 
 TEST_F(MainViewTest, EachCrossingOfTheOverviewMakesAndEndsItsModeOnOneMachine) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,25 +15,32 @@
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/layout/srdsurround.h"
+#include "cv/metalayer.h"
 #include "cv/stylecommands.h"
 #include "cv/tkvapp.h"
+#include "cv/viewwindow.h"
 #include "cv/widgetfactories.h"
 #include "platform/nw/nwtest.h"
 #include "projectfixture.h"
 #include "testsupport.h"
 #include "wux/display.h"
+#include "wux/events.h"
 #include "wux/menu.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
@@ -404,13 +412,8 @@ TEST_F(ProjectViewTest, SymbolFileItemsFollowTheirTableAndCarryTheirOperations) 
   second->BuildPopupMenu();
   ASSERT_NE(second->GetPopupMenu(), nullptr);
   EXPECT_STREQ(second->GetPopupMenu()->GetName(), "SymItemPopup");
-  const std::vector<std::string> entries{"EditSymbolDatasetByIndexPI",
-                                         "UnlinkSymbolDatasetByIndexPI",
-                                         "SEPARATOR",
-                                         "Popup2",
-                                         "Popup3",
-                                         "SEPARATOR",
-                                         "Popup5"};
+  const std::vector<std::string> entries{"EditSymbolDatasetByIndexPI", "UnlinkSymbolDatasetByIndexPI", "SEPARATOR",
+                                         "Popup2", "Popup3"};
   EXPECT_EQ(Names(second->GetPopupMenu()), entries);
   EXPECT_FALSE(second->GetPopupMenu()->GetChildren().Find("Popup2")->IsSensitive()) << "nothing to save";
 
@@ -429,6 +432,216 @@ TEST_F(ProjectViewTest, SymbolFileItemsFollowTheirTableAndCarryTheirOperations) 
   EXPECT_EQ(mapItem->GetCount(), 0);
   for (TYRNAction* action : made) action->DestroyNow();
   TYRNSetStyleCommandHooks(formerStyle);
+}
+
+// ------------------------------------------------------------ areas
+
+class PlainLayer : public TYRNMapLayer {
+ public:
+  explicit PlainLayer(const char* description) : TYRNMapLayer(nullptr) {
+    SetName(description);
+    SetDescription(description);
+  }
+  const char* GetTypeDescription() const override { return "Plain layer"; }
+  const char* const* GetSourcePortNames() const override { return nullptr; }
+  ProjInfo_t* GetProjection() override { return nullptr; }
+  GDBLayer_t* GetGDBLayer() override { return nullptr; }
+};
+
+// The items of an area's layers, surround and meta layers, which come
+// later, standing in: each labelled with its object's name.
+const TYRNProjectViewHooks kAreaStandIns = [] {
+  TYRNProjectViewHooks hooks = kStandIns;
+  hooks.makeLayerItem = [](AreaItem* area, TYRNMapLayer* layer) -> GenericItem* {
+    return new StandInItem(area, area->GetProject(), layer->GetNameRef(), 7, layer);
+  };
+  hooks.makeSurroundItem = [](AreaItem* area, TYRNObject* surround) -> GenericItem* {
+    return new StandInItem(area, area->GetProject(), "Surround", 18, surround);
+  };
+  hooks.makeMetaLayerItem = [](AreaItem* area, TYRNObject* meta) -> GenericItem* {
+    return new StandInItem(area, area->GetProject(), meta->GetNameRef(), 7, meta);
+  };
+  return hooks;
+}();
+
+std::vector<std::string> SortedLabels(const YXTTreeItem* item) {
+  std::vector<std::string> labels = Labels(item);
+  std::sort(labels.begin(), labels.end());
+  return labels;
+}
+
+TEST_F(ProjectViewTest, AnAreaItemShowsTheLayersSurroundAndMetaLayersTheUserMaySee) {
+  TYRNSetProjectViewHooks(&kAreaStandIns);
+  const TYRNMapAreaHooks formerAreaHooks = GetMapAreaHooks();
+  SRDInstallSurroundHooks();
+  GetTYRNRegistry()->RegisterClass(nullptr, "TYRNBaseLayer", "TYRNUndo", nullptr);
+  GetTYRNRegistry()->RegisterClass(nullptr, "TYRNMapLayer", "TYRNBaseLayer", nullptr);
+  TYRNMap* map = NewMap("Roads");
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(area, nullptr);
+  area->AddLayer(new PlainLayer("Streets"), 0, 1);
+  TYRNProjectView* view = MakeView();
+  YXTTreeItem* areaItem = Root(view, 0)->GetItem(0)->GetItem(0);
+  ASSERT_NE(areaItem, nullptr);
+  EXPECT_EQ(Labels(areaItem), std::vector<std::string>{"Streets"});
+
+  // Layers added later; a hidden one once the user may see it, and a
+  // layer hidden later loses its row.
+  auto* rails = new PlainLayer("Rails");
+  auto* scratch = new PlainLayer("Scratch");
+  scratch->SetUserVisible(0);
+  area->AddLayer(rails, 0, 1);
+  area->AddLayer(scratch, 0, 1);
+  Deliver();
+  EXPECT_EQ(SortedLabels(areaItem), (std::vector<std::string>{"Rails", "Streets"}));
+  scratch->SetUserVisible(1);
+  rails->SetUserVisible(0);
+  Deliver();
+  EXPECT_EQ(SortedLabels(areaItem), (std::vector<std::string>{"Scratch", "Streets"}));
+
+  // A meta layer and the surround join the area's rows.
+  new TYRNMetaLayer(area, "Classes");
+  ASSERT_NE(area->CreateNewSurround(nullptr, 0), nullptr);
+  Deliver();
+  EXPECT_EQ(SortedLabels(areaItem), (std::vector<std::string>{"Classes", "Scratch", "Streets", "Surround"}));
+
+  // A tree made now shows the same rows; the label follows the area.
+  view->SetProject(nullptr);
+  view->SetProject(project);
+  areaItem = Root(view, 0)->GetItem(0)->GetItem(0);
+  EXPECT_EQ(SortedLabels(areaItem), (std::vector<std::string>{"Classes", "Scratch", "Streets", "Surround"}));
+  area->SetDescription("North");
+  EXPECT_STREQ(areaItem->GetText(), "North");
+
+  // A layer that goes takes its row, and the area's row is selected.
+  TYRNMapLayer* streets = area->FindLayerByName("Streets");
+  ASSERT_NE(streets, nullptr);
+  area->RemoveLayer(streets->GetLayerId());
+  streets->DestroyNow();
+  Deliver();
+  EXPECT_EQ(SortedLabels(areaItem), (std::vector<std::string>{"Classes", "Scratch", "Surround"}));
+  EXPECT_EQ(areaItem->IsSelected(), 1);
+  map->DestroyNow();
+  Deliver();
+  TYRNSetMapAreaHooks(&formerAreaHooks);
+}
+
+// Every question is recorded and answered as the case says.
+std::vector<std::string> gAsked;
+int gAnswer = 3;
+const TYRNStyleCommandHooks kRecordQuestions = [] {
+  TYRNStyleCommandHooks hooks{};
+  hooks.ask = [](const char*, const char*, const char* text, const char*) {
+    gAsked.push_back(text);
+    return gAnswer;
+  };
+  return hooks;
+}();
+
+TEST_F(ProjectViewTest, TheAreaAndStyleTableItemsCarryTheirPopupsAndTheDeleteKey) {
+  std::vector<TYRNAction*> made;
+  for (const char* name : {"AddLayer", "NewVectorLayer", "Cut", "Copy", "Paste", "OpenSurroundWizard",
+                           "CreateDefaultNeatline", "CreateDefaultScalebar", "OpenIndexationWizard", "ZoomOverviewArea",
+                           "CreateSymbolDataset", "LinkSymbolDataset"})
+    made.push_back(new TYRNAction(GetActionRegistry(), name, nullptr));
+  TYRNMap* map = NewMap("Roads");
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(area, nullptr);
+  area->SetDescription("North");
+  const int rstId = map->NewRST(1, 0, 1);
+  TYRNProjectView* view = MakeView();
+  YXTTreeItem* mapItem = Root(view, 0)->GetItem(0);
+  ASSERT_EQ(Labels(mapItem).size(), 2u);
+  auto* areaItem = static_cast<AreaItem*>(mapItem->GetItem(0));
+  auto* rstItem = static_cast<RstItem*>(mapItem->GetItem(1));
+
+  // The area's pop-up: only the actions that exist, the surround elements
+  // in their sub-menu; no vector layer, no indexation.
+  areaItem->BuildPopupMenu();
+  WUXPopupItem* popup = areaItem->GetPopupMenu();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_STREQ(popup->GetName(), "MapItemPopup");
+  EXPECT_EQ(Names(popup), (std::vector<std::string>{"AddLayerPI", "NewVectorLayerPI", "SEPARATOR", "CutPI", "CopyPI",
+                                                    "PastePI", "SEPARATOR", "Popup7", "Popup6", "SEPARATOR",
+                                                    "OpenSurroundWizardPI", "CreateSurroundElement",
+                                                    "OpenIndexationWizardPI", "SEPARATOR", "ZoomOverviewAreaPI"}));
+  EXPECT_FALSE(popup->GetChildren().Find("OpenIndexationWizardPI")->IsSensitive());
+  auto* create = static_cast<WUXParent*>(popup->GetChildren().Find("CreateSurroundElement"));
+  ASSERT_EQ(create->GetChildren().GetCount(), 1);
+  EXPECT_EQ(Names(static_cast<WUXParent*>(create->GetChildren()[0])),
+            (std::vector<std::string>{"CreateDefaultNeatlinePI", "CreateDefaultScalebarPI"}));
+
+  // The style table's pop-up; "Set As Map's Default" makes it so.
+  const TYRNStyleCommandHooks* formerStyle = TYRNSetStyleCommandHooks(&kRecordQuestions);
+  rstItem->BuildPopupMenu();
+  popup = rstItem->GetPopupMenu();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_STREQ(popup->GetName(), "RSTItemPopup");
+  EXPECT_EQ(Names(popup), (std::vector<std::string>{"Popup1a", "SEPARATOR", "Popup2", "Popup3", "SEPARATOR", "Popup4",
+                                                    "SEPARATOR", "Popup5", "Popup6"}));
+  auto* symbols = static_cast<WUXParent*>(popup->GetChildren().Find("Popup4"));
+  EXPECT_EQ(Names(static_cast<WUXParent*>(symbols->GetChildren()[0])),
+            (std::vector<std::string>{"CreateSymbolDatasetPI", "LinkSymbolDatasetPI"}));
+  const int otherId = map->NewRST(1, 0, 1);
+  map->SetDefaultRST(otherId, 1);
+  ASSERT_EQ(map->GetDefaultRSTId(), otherId);
+  popup->GetChildren().Find("Popup1a")->SendEvent(new WUXSelectEvent(popup->GetChildren().Find("Popup1a")));
+  EXPECT_EQ(map->GetDefaultRSTId(), rstId);
+
+  // Delete on a table never saved asks first; Cancel keeps it and its row.
+  gAsked.clear();
+  gAnswer = 3;
+  rstItem->ActionWhenDeleteKey();
+  Deliver();
+  ASSERT_EQ(gAsked.size(), 1u);
+  EXPECT_NE(gAsked[0].find("Do you want to save the new representation"), std::string::npos) << gAsked[0];
+  EXPECT_EQ(Labels(mapItem).size(), 3u);
+  // No: the table goes, and its row.
+  gAnswer = 2;
+  rstItem->ActionWhenDeleteKey();
+  Deliver();
+  EXPECT_EQ(map->FindRSTById(rstId), nullptr);
+  EXPECT_EQ(Labels(mapItem).size(), 2u);
+
+  // Delete on an area with nothing unsaved removes it and its row.
+  areaItem->ActionWhenDeleteKey();
+  Deliver();
+  EXPECT_EQ(map->FindAreaByIndex(0), nullptr);
+  ASSERT_EQ(Labels(mapItem).size(), 1u);
+  EXPECT_EQ(static_cast<GenericItem*>(mapItem->GetItem(0))->GetKind(), 5);
+  TYRNSetStyleCommandHooks(formerStyle);
+  for (TYRNAction* action : made) action->DestroyNow();
+}
+
+// A view first made outside a viewer window: its map items take their
+// look from the window's active map once the project has the window.
+TEST_F(ProjectViewTest, ItemsMadeBeforeTheViewerWindowFollowItOnceItComes) {
+  TYRNMap* roads = NewMap("Roads");
+  auto* viewer = new TYRNViewWindow(nullptr, "Viewer");
+  TYRNProjectView* view = MakeView();
+  YXTTreeItem* item = Root(view, 0)->GetItem(0);
+  ASSERT_NE(item, nullptr);
+  auto colour = [](const YXTTreeItem* row) {
+    const XOMColor* c = row->GetOwnColor(YXTResNormalTextColor);
+    return c ? std::to_string(c->GetRed()) + " " + std::to_string(c->GetGreen()) + " " + std::to_string(c->GetBlue())
+             : std::string("none");
+  };
+  project->SetActiveObject(roads);
+  Deliver();
+  EXPECT_EQ(colour(item), "none") << "no window yet, nothing to follow";
+  view->ChangeParent(viewer);
+  project->SetViewWindow(viewer);
+  Deliver();
+  EXPECT_EQ(colour(item), "0 0 255") << "the active map of the window that came";
+  roads->SetDescription("Main roads");
+  viewer->SendEvent(new JActiveObjectChangedEvent(viewer));
+  Deliver();
+  EXPECT_STREQ(item->GetText(), "Main roads");
+  // The window going first leaves the items nothing to reach.
+  project->SetViewWindow(nullptr);
+  view->ChangeParent(owner);
+  viewer->DestroyNow();
+  Deliver();
 }
 
 }  // namespace
