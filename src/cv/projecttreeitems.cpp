@@ -674,6 +674,15 @@ void AreaItem::ActionWhenNameChanged() {
   area->SetDescription(GetText());
 }
 
+int AreaItem::IsValidParent(YXTTreeItem* item) {
+  auto* dropped = dynamic_cast<GenericItem*>(item);
+  if (!dropped || !map || dropped->GetMap() != map) return 0;
+  const int kind = dropped->GetKind();
+  if (kind == 18) return 1;
+  auto* layer = dynamic_cast<TYRNMapLayer*>(dropped->GetObject());
+  return kind >= 7 && kind <= 12 && layer && !layer->GetMetaLayerName();
+}
+
 int AreaItem::CompareItems(YXTTreeItem* other) {
   auto* area = dynamic_cast<AreaItem*>(other);
   if (!area) return -1;

@@ -189,6 +189,9 @@ class ZYQ_API AreaItem : public GenericItem {
   void ActionWhenSelected(YXTTIRelPosition position) override;
   // Before style-table items; among areas in the map's child order.
   int CompareItems(YXTTreeItem* other) override;
+  // Takes the items of this map's layers (kinds 7 to 12, none inside a
+  // meta layer) and of its surround (kind 18).
+  int IsValidParent(YXTTreeItem* item) override;
   // Removes the area, asking before unsaved work is lost.
   void ActionWhenDeleteKey() override;
   // "MapItemPopup" of the area.

@@ -449,17 +449,27 @@ class PlainLayer : public TYRNMapLayer {
 };
 
 // The items of an area's layers, surround and meta layers, which come
-// later, standing in: each labelled with its object's name.
+// later, standing in: each labelled with its object's name, of its area's
+// map.
+class AreaChildItem : public StandInItem {
+ public:
+  using StandInItem::StandInItem;
+  TYRNMap* GetMap() const override {
+    auto* area = dynamic_cast<GenericItem*>(GetParent());
+    return area ? area->GetMap() : nullptr;
+  }
+};
+
 const TYRNProjectViewHooks kAreaStandIns = [] {
   TYRNProjectViewHooks hooks = kStandIns;
   hooks.makeLayerItem = [](AreaItem* area, TYRNMapLayer* layer) -> GenericItem* {
-    return new StandInItem(area, area->GetProject(), layer->GetNameRef(), 7, layer);
+    return new AreaChildItem(area, area->GetProject(), layer->GetNameRef(), 7, layer);
   };
   hooks.makeSurroundItem = [](AreaItem* area, TYRNObject* surround) -> GenericItem* {
-    return new StandInItem(area, area->GetProject(), "Surround", 18, surround);
+    return new AreaChildItem(area, area->GetProject(), "Surround", 18, surround);
   };
   hooks.makeMetaLayerItem = [](AreaItem* area, TYRNObject* meta) -> GenericItem* {
-    return new StandInItem(area, area->GetProject(), meta->GetNameRef(), 7, meta);
+    return new AreaChildItem(area, area->GetProject(), meta->GetNameRef(), 30, meta);
   };
   return hooks;
 }();
@@ -512,6 +522,23 @@ TEST_F(ProjectViewTest, AnAreaItemShowsTheLayersSurroundAndMetaLayersTheUserMayS
   EXPECT_EQ(SortedLabels(areaItem), (std::vector<std::string>{"Classes", "Scratch", "Streets", "Surround"}));
   area->SetDescription("North");
   EXPECT_STREQ(areaItem->GetText(), "North");
+
+  // The area takes its map's layer and surround rows dropped on it, not
+  // the meta layer's, nor a layer row of another map.
+  auto* target = static_cast<AreaItem*>(areaItem);
+  auto row = [&](const char* label) { return areaItem->FindImmediateChildByText(label); };
+  EXPECT_EQ(target->IsValidParent(row("Scratch")), 1);
+  EXPECT_EQ(target->IsValidParent(row("Surround")), 1);
+  EXPECT_EQ(target->IsValidParent(row("Classes")), 0);
+  scratch->SetMetaLayerName("Classes", "Result Channel");
+  EXPECT_EQ(target->IsValidParent(row("Scratch")), 0) << "a member of a meta layer";
+  TYRNMap* rivers = NewMap("Rivers");
+  TYRNMapArea* riverArea = rivers->FindAreaByIndex(rivers->NewArea(-1, -1));
+  riverArea->AddLayer(new PlainLayer("Banks"), 0, 1);
+  Deliver();
+  GenericItem* banks = static_cast<GenericItem*>(Root(view, 0))->FindItemFor(riverArea->FindLayerByName("Banks"));
+  ASSERT_NE(banks, nullptr);
+  EXPECT_EQ(target->IsValidParent(banks), 0);
 
   // A layer that goes takes its row, and the area's row is selected.
   TYRNMapLayer* streets = area->FindLayerByName("Streets");
