@@ -10,6 +10,7 @@
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/rstevents.h"
 #include "base/render/objects/clipboard.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
