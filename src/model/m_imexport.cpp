@@ -61,28 +61,9 @@ std::vector<MPort*> Ports(const MModule* module, int area) {
   return ports;
 }
 
-MStaticPort* TemplateOf(MModule* module, bool output) {
-  MStaticModule* definition = module->GetCurrentModule()->GetDefinition();
-  if (!definition) return nullptr;
-  XOMArray& list = output ? definition->GetOutputPorts() : definition->GetInputPorts();
-  for (int i = 0; i < list.GetCount(); ++i) {
-    auto* port = static_cast<MStaticPort*>(list[i]);
-    if (port->IsTemplate()) return port;
-  }
-  return nullptr;
-}
-
 bool IsTemplatePort(const MPort* port) { return port->GetStaticPort() && port->GetStaticPort()->IsTemplate(); }
 
-// A new port of the module from its input or output template.
-MPort* AddTemplatePort(MModule* module, bool output, int type) {
-  MStaticPort* definition = TemplateOf(module, output);
-  if (!definition) return nullptr;
-  auto* port = new MPort(module->GetCurrentModule(), definition);
-  port->MakeTemplateName(0);
-  port->SetType(type, 1);
-  return port;
-}
+MPort* AddTemplatePort(MModule* module, bool output, int type) { return module->AddTemplatePort(output, type); }
 
 void DestroyPort(MPort* port) {
   if (MPortArea* area = port->GetArea()) area->RemovePort(port);
@@ -152,19 +133,6 @@ class RemovedPorts {
   MModule* module_;
   std::vector<MPort*> ports_;
 };
-
-// The layer numbers of one type that a layer selection names: the file
-// name first, then one key per layer.
-std::vector<int> SelectedLayers(const char* selection, int type) {
-  std::vector<int> numbers;
-  std::vector<std::string> fields = MSplitFields(selection ? selection : "", '|');
-  for (size_t i = 1; i < fields.size(); ++i) {
-    if (fields[i].empty()) continue;
-    MLayerInfo info(fields[i].c_str(), "^");
-    if (type == 1 || info.GetLayerType() == type) numbers.push_back(info.GetLayerNumber());
-  }
-  return numbers;
-}
 
 struct Summary {
   int pixels = 0, lines = 0, rasters = 0, channelType = 1;
@@ -303,7 +271,7 @@ int SplitConfigPF(MModule* module, void*) {
   int m = static_cast<int>(outputs.size());
   if (m < 8 && (outputs.empty() || outputs.back()->IsConnected()) && (n == 0 || m < n)) {
     DebugOver(1, "<SplitConfigPF() ... adding dynamic port>");
-    MStaticPort* definition = TemplateOf(module, true);
+    MStaticPort* definition = module->GetTemplatePort(1);
     AddTemplatePort(module, true,
                     outputs.empty() ? (definition ? definition->GetType() : kMPortAny) : outputs[0]->GetType());
   }
@@ -418,7 +386,7 @@ int ImportConfigPF(MModule* module, void* changed) {
     if (fp && listing.Load()) {
       for (const GDBLayerTypeEntry* row = GDBGetTypeTable(); row->type != -1; ++row) {
         if (row->type == 1 || row->type == 213) continue;
-        std::vector<int> numbers = SelectedLayers(selection.c_str(), row->type);
+        std::vector<int> numbers = MModule::ParseLayerNumberList(row->type, selection.c_str(), "|");
         if (numbers.empty()) continue;
         std::unique_ptr<XOMArray> present(listing.GetLayerInfos(row->type));
         bool all = true;
@@ -599,7 +567,7 @@ int MarshallPF(MModule* module, void*) {
   RemovedPorts removed(module);
   for (const GDBLayerTypeEntry* row = GDBGetTypeTable(); row->type != -1; ++row) {
     if (!Listed(row, {1, 150, 213})) continue;
-    std::vector<int> numbers = SelectedLayers(selection.c_str(), row->type);
+    std::vector<int> numbers = MModule::ParseLayerNumberList(row->type, selection.c_str(), "|");
     if (!numbers.empty()) removed.Add(row->type, fp, numbers);
   }
   removed.Finish();

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/low/progress.h"
 #include "base/low/stringlist.h"
@@ -22,6 +23,7 @@ class MPort;
 class MPortArea;
 class MSRChunk;
 class MStaticModule;
+class MStaticPort;
 class PTNSubTree;
 
 class MModule : public XOMEvObject {
@@ -179,6 +181,44 @@ class MModule : public XOMEvObject {
   MPortArea* GetOwnPortArea(int index) const { return index >= 0 && index < 4 ? areas_[index] : nullptr; }
   MPortArea* GetPortArea(int portType, int secondary) const;
   MPort* GetNamedPort(const char* name) const;
+  // The first port whose drawn box holds the point.
+  MPort* GetPort(const MPoint& point) const;
+  // False when an input port the definition makes mandatory has no pipe.
+  int AreMandatoryPortsConnected() const;
+  // The master port the definition's first port naming one names.
+  MStaticPort* GetMasterPort() const;
+  // The definition's template for new input (0) or output (1) ports.
+  MStaticPort* GetTemplatePort(int output) const;
+  // Dynamic ports: a new one from the template, or one filed into or taken
+  // out of its area, each laid out again between a pre-change and a
+  // change event.
+  MPort* AddTemplatePort(int output, int type);
+  void AddPort(MPort* port);
+  int RemovePort(MPort* port);
+  // An output port of the type: with `reuse`, a compatible spare port taken
+  // off the list and filed back, else a new one from the template. The
+  // second form gives it the listed layers of the file.
+  MPort* ReuseOutputPort(int type, int reuse, std::vector<MPort*>& spare, const char* name);
+  MPort* ReuseOutputPortWithLayers(int type, const int* numbers, int count, int reuse, std::vector<MPort*>& spare,
+                                   FILE* fp);
+  // Equal types, or a table and its breakpoint form.
+  static int AreDataTypesCompatible(int a, int b);
+  // The layer numbers of the given type (1: any) that a layer selection
+  // names: the fields after the first, split at any of the delimiters.
+  static std::vector<int> ParseLayerNumberList(int type, const char* text, const char* delimiters);
+  // Over the ports that hold layers: the largest file size, the number of
+  // raster layers and their widest channel type, and the georeferencing
+  // of the last raster or bitmap port (a vector port's before any raster).
+  static void SummarizePortLayers(const std::vector<MPort*>& ports, int* width, int* height, int* rasters,
+                                  int* channelType, ProjInfo_t* georef);
+  // The grid over the port's first vector layer, at the module's pixel
+  // sizes; see GeorefFromLayerExtents.
+  static int GeorefFromVectorExtents(MPort* port, ProjInfo_t* georef, MModule* module, int* pixels, int* lines);
+  // The size and georeferencing of an output: those of the first file of
+  // the named port when it is connected, or of the alternative port when
+  // it holds layers, else the grid over the vector port's layer.
+  static int GetOutputGeoref(MModule* module, const char* vectorPort, const char* portName, const char* alternative,
+                             ProjInfo_t* georef, int* pixels, int* lines);
   // The chunk a streaming run hangs on the named port; null outside a
   // streaming run and for a port without one.
   MSRChunk* GetPortChunk(const char* name) const;
@@ -229,6 +269,7 @@ class MModule : public XOMEvObject {
 
  private:
   void MakePortAreas();
+  void PortsRearranged();
   void MakePorts();
   void LayoutMergeOrSplit(bool merge);
   void MakeParameters(bool withDependencies);

@@ -19,6 +19,7 @@
 #include "model/m_pipenet.h"
 #include "model/m_port.h"
 #include "model/m_staticport.h"
+#include "model/pf_frame.h"
 
 MPipe::MPipe(MModel* model, int pipeId, MPort* incoming, MPort* outgoing)
     : model_(model), pipeId_(pipeId), incoming_(incoming) {
@@ -295,14 +296,33 @@ int MPipe::SetupCacheFromPort() {
       SetLayer(fp, j, kMPortRaster, j - 1);
       if (zero) ZeroFillChannel(fp, j, channelType);
     }
+    MCopyGeoref(masterFile, fp);
+  } else if (MIsVectorType(t0) && MIsVectorType(type_)) {
+    // The master port holds the same layer as its pipe once it fetched
+    // it; before that the pipe's own serves.
+    FILE* layerFile = master->GetLayerCount(kMDefaultLayers) ? master->GetLayerFile(0, kMDefaultLayers) : masterFile;
+    int layerNumber = master->GetLayerCount(kMDefaultLayers) ? master->GetLayerNumber(0, kMDefaultLayers)
+                                                             : masterPipe->GetLayerNumber(0);
     ProjInfo_t georef;
-    if (GDBProjectionIO(masterFile, 0, &georef) >= 0) GDBProjectionIO(fp, 1, &georef);
+    MLayerGeoref(layerFile, layerNumber, t0, &georef);
+    int pixels = GDBChanXSize(layerFile), lines = GDBChanYSize(layerFile);
+    fp = MCreateLayerFile(3, nullptr, pixels > 0 ? pixels : 512, lines > 0 ? lines : 512, 0, 1, "BAND");
+    if (!fp) return 0;
+    for (int i = 0; i < n; ++i)
+      SetLayer(fp, MAddVectorLayer(fp, std::to_string(i).c_str(), "", type_, &georef), type_, i);
+    MCopyGeoref(layerFile, fp);
   } else if (t0 == type_ && (t0 == 121 || t0 == 171 || t0 == 173 || t0 == 180 || t0 == 170 || t0 == 172 || t0 == 150 ||
                              t0 == 181 || t0 == 160 || t0 == 214)) {
     fp = MCreateLayerFile(3, nullptr, 512, 512, 0, 1, "BAND");
     if (!fp) return 0;
     for (int i = 0; i < n; ++i)
       SetLayer(fp, GDBSegCreate(fp, t0 == 214 ? "GCP" : MPortDataTypeName(t0), "", t0), t0, i);
+  } else if (type_ == kMPortBitmap && (t0 == kMPortBitmap || t0 == kMPortRaster)) {
+    fp = MCreateLayerFile(3, nullptr, GDBChanXSize(masterFile), GDBChanYSize(masterFile), 0, 1, "BAND");
+    if (!fp) return 0;
+    DebugOver(2, "<IDBCreate(%s,%d,%d,%d,...) for layer cache>", fp2name(fp), GDBChanXSize(fp), GDBChanYSize(fp), n);
+    MCopyGeoref(masterFile, fp);
+    for (int i = 0; i < n; ++i) SetLayer(fp, GDBSegCreate(fp, "Bitmap", "", kMPortBitmap), kMPortBitmap, i);
   } else {
     DebugOver(1, "<Attempt to setup unknown layer type (%d) in SetupCacheFromPort() on a pipe of type %d>", t0, type_);
     return 1;

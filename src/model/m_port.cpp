@@ -11,9 +11,12 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/geomodel/reproject.h"
 #include "base/low/debug.h"
 #include "base/low/directory.h"
@@ -22,8 +25,10 @@
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
 #include "model/m_keys.h"
@@ -34,6 +39,8 @@
 #include "model/m_staticmodule.h"
 #include "model/m_staticport.h"
 #include "model/m_streaming.h"
+#include "model/pf_frame.h"
+#include "model/pf_portutil.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -460,6 +467,103 @@ int MClampLayerCount(const MStaticPort* port, int count) {
   return count;
 }
 
+int MLayerGeoref(FILE* fp, int number, int type, ProjInfo_t* georef) {
+  InitProjInfo(georef, 0);
+  if (!fp) return 0;
+  if (MIsVectorType(type)) {
+    GDBLayer_t* layer = GDBGetLayer(fp, number);
+    return layer && GDBGetProjectionInfo(layer, georef) > 0;
+  }
+  return GDBProjectionIO(fp, 0, georef) > 0;
+}
+
+int MAddVectorLayer(FILE* fp, const char* name, const char* description, int type, const ProjInfo_t* georef) {
+  GDBLayer_t* layer = GDBCreateLayer(fp, name, description, "");
+  if (!layer) return -1;
+  int segment = layer->nSegment;
+  GDBSetMetaDataEntry(fp, kMPortVector, segment, "LAYER_TYPE", MPortLayerTypeKeyword(type));
+  ProjInfo_t projection;
+  if (georef)
+    projection = *georef;
+  else
+    InitProjInfo(&projection, 0);
+  GDBSetProjectionInfo(layer, &projection);
+  return segment;
+}
+
+namespace {
+
+// The segment kinds that live in a small file of their own, one segment
+// per layer, with nothing tied to the master's size.
+bool IsTableSegmentType(int type) {
+  switch (type) {
+    case 121:
+    case 160:
+    case 170:
+    case 171:
+    case 172:
+    case 173:
+    case 180:
+    case 181:
+    case 214:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A file made for vector or bitmap layers still needs a raster size; a
+// master without one (a vector file of another format) gets the size the
+// segment files get.
+int SizeOr512(int size) { return size > 0 ? size : 512; }
+
+}  // namespace
+
+int MPort::SetupSegmentLayers(int count, int type, int pixels, int lines, const char* name, const char* description,
+                              const ProjInfo_t* georef, const ProjInfo_t* vectorGeoref) {
+  const int kind = type & 0xffff;
+  name = name ? name : "";
+  description = description ? description : "";
+  FILE* fp = nullptr;
+  if (kind == kMPortBitmap) {
+    fp = MCreateLayerFile(3, nullptr, pixels, lines, 0, 1, "BAND");
+    if (!fp) return 0;
+    if (georef) GDBProjectionIO(fp, 1, const_cast<ProjInfo_t*>(georef));
+    for (int i = 0; i < count; ++i) SetLayer(fp, GDBSegCreate(fp, name, description, kMPortBitmap), kind, i, 3);
+  } else if (kind == kMPortVector) {
+    fp = MCreateLayerFile(3, nullptr, SizeOr512(pixels), SizeOr512(lines), 0, 1, "BAND");
+    if (!fp) return 0;
+    const ProjInfo_t* layerGeoref = vectorGeoref ? vectorGeoref : georef;
+    if (georef) GDBProjectionIO(fp, 1, const_cast<ProjInfo_t*>(georef));
+    char layerName[16];
+    std::snprintf(layerName, sizeof layerName, "%.8s", name);
+    const char* text = std::strcmp(description, "Output Layer") == 0 ? "Output Vector Layer" : description;
+    for (int i = 0; i < count; ++i) SetLayer(fp, MAddVectorLayer(fp, layerName, text, type, layerGeoref), type, i, 3);
+  } else if (kind == 140 || IsTableSegmentType(kind) || kind == kMPortGEO) {
+    fp = MCreateLayerFile(3, nullptr, SizeOr512(pixels), SizeOr512(lines), 0, 1, "BAND");
+    if (!fp) return 0;
+    std::string segmentName = name;
+    if (kind == kMPortGEO) {
+      char decoded[32] = "";
+      if (DecodeGeosys("PIXEL", decoded) == 0) {
+        MReleaseLayerFile(fp);
+        IMPErrChar(32, IMP_ERROR, "PROJECT", "PIXEL");
+      }
+      segmentName = std::string(decoded).substr(0, std::strcspn(decoded, " "));
+      description = "";
+    }
+    for (int i = 0; i < count; ++i) SetLayer(fp, GDBSegCreate(fp, segmentName.c_str(), description, kind), kind, i, 3);
+  } else {
+    DebugOver(1, "<MPort[%s]::SetupSegmentLayers - no layers of type %d>", name_.c_str(), type);
+    return 0;
+  }
+  DebugOver(2, "<MPort::SetupSegmentLayers(%s,%d,%d,%d,%d,...)>", fp2name(fp), type, pixels, lines, count);
+  MMarkTemporaryFile(fp);
+  GDBSync(fp);
+  MReleaseLayerFile(fp);
+  return 1;
+}
+
 int MPort::SetupLayersBasedOnMaster(int temporary, int format, const char* fileName, int count) {
   DebugOver(2, "<MPipe[%s on %s]::SetupLayersBasedOnMaster()>", name_.c_str(), module_ ? module_->GetShortName() : "");
   MStaticPort* masterStatic = staticPort_ ? staticPort_->GetMasterPort() : nullptr;
@@ -476,12 +580,14 @@ int MPort::SetupLayersBasedOnMaster(int temporary, int format, const char* fileN
   int n = count ? count : MClampLayerCount(staticPort_, master->GetLayerCount(kMDefaultLayers));
   int masterType = master->GetLayerType(0, kMDefaultLayers);
   FILE* masterFile = master->GetLayerFile(0, kMDefaultLayers);
+  int masterNumber = master->GetLayerNumber(0, kMDefaultLayers);
+  int masterPixels = GDBChanXSize(masterFile);
+  int masterLines = GDBChanYSize(masterFile);
   FILE* fp = nullptr;
   if (masterType == kMPortRaster && type_ == kMPortRaster) {
-    int channelType = GDBChanType(masterFile, master->GetLayerNumber(0, kMDefaultLayers));
+    int channelType = GDBChanType(masterFile, masterNumber);
     if (staticPort_->GetSubType() >= 1 && staticPort_->GetSubType() <= 4) channelType = staticPort_->GetSubType();
-    fp = MCreateLayerFile(format, fileName, GDBChanXSize(masterFile), GDBChanYSize(masterFile), n, channelType,
-                          "BAND NOZERO");
+    fp = MCreateLayerFile(format, fileName, masterPixels, masterLines, n, channelType, "BAND NOZERO");
     if (!fp) return 0;
     DebugOver(2, "<GDBCreate(%s,%d,%d,%d,...) for port layer cache>", fp2name(fp), GDBChanXSize(fp), GDBChanYSize(fp),
               n);
@@ -490,13 +596,30 @@ int MPort::SetupLayersBasedOnMaster(int temporary, int format, const char* fileN
       SetLayer(fp, j, kMPortRaster, j - 1, kMDefaultLayers);
       if (zero) ZeroFillChannel(fp, j, channelType);
     }
+    MCopyGeoref(masterFile, fp);
+  } else if ((MIsVectorType(masterType) && type_ == kMPortVector) || (MIsVectorType(type_) && masterType == type_)) {
+    // A plain vector output takes after a master of any vector kind; a
+    // kind of its own only after a master of the same kind.
     ProjInfo_t georef;
-    if (GDBProjectionIO(masterFile, 0, &georef) >= 0) GDBProjectionIO(fp, 1, &georef);
-  } else if (masterType == type_ && IsStrictType(type_ & 0xffff) && type_ != kMPortGEO) {
+    MLayerGeoref(masterFile, masterNumber, masterType, &georef);
+    fp = MCreateLayerFile(format, fileName, SizeOr512(masterPixels), SizeOr512(masterLines), 0, 1, "BAND");
+    if (!fp) return 0;
+    for (int i = 0; i < n; ++i)
+      SetLayer(fp, MAddVectorLayer(fp, std::to_string(i).c_str(), "", type_, &georef), type_, i, kMDefaultLayers);
+    MCopyGeoref(masterFile, fp);
+  } else if (IsTableSegmentType(type_) &&
+             (masterType == type_ || (masterType == kMPortPCTBreak && type_ == kMPortPCT))) {
     fp = MCreateLayerFile(format, fileName, 512, 512, 0, 1, "BAND");
     if (!fp) return 0;
     for (int i = 0; i < n; ++i)
       SetLayer(fp, GDBSegCreate(fp, MPortDataTypeName(type_), "", type_), type_, i, kMDefaultLayers);
+  } else if (type_ == kMPortBitmap && (masterType == kMPortBitmap || masterType == kMPortRaster)) {
+    fp = MCreateLayerFile(format, fileName, masterPixels, masterLines, 0, 1, "BAND");
+    if (!fp) return 0;
+    DebugOver(2, "<IDBCreate(%s,%d,%d,%d,...) for port layer cache>", fp2name(fp), masterPixels, masterLines, n);
+    MCopyGeoref(masterFile, fp);
+    for (int i = 0; i < n; ++i)
+      SetLayer(fp, GDBSegCreate(fp, "Bitmap", "", kMPortBitmap), kMPortBitmap, i, kMDefaultLayers);
   } else {
     DebugOver(1, "<Attempt to setup unknown layer type (%d) in SetupLayersBasedOnMaster()>", masterType);
     return 0;
@@ -509,9 +632,9 @@ int MPort::SetupLayersBasedOnMaster(int temporary, int format, const char* fileN
 
 namespace {
 
-bool SameRegion(FILE* fp, const ProjInfo_t& required, int pixels, int lines, bool raster) {
+bool SameRegion(FILE* fp, int number, int type, const ProjInfo_t& required, int pixels, int lines, bool raster) {
   ProjInfo_t georef;
-  if (GDBProjectionIO(fp, 0, &georef) < 0) return false;
+  if (!MLayerGeoref(fp, number, type, &georef)) return false;
   if (!ProjCompatible(&georef, &required)) return false;
   if (!raster) return true;
   return georef.ul_x == required.ul_x && georef.ul_y == required.ul_y && georef.pixel_x == required.pixel_x &&
@@ -526,21 +649,26 @@ int MPort::SetInternalLayers() {
     DebugOver(2, " no external layers - no action>");
     return 1;
   }
+  // The required region is the master port's first layer: a raster's or
+  // bitmap's file with its size, a vector layer's own georeferencing.
   MStaticPort* masterStatic = staticPort_ ? staticPort_->GetMasterPort() : nullptr;
   MPort* master = masterStatic && module_ ? module_->GetNamedPort(masterStatic->GetName()) : nullptr;
   FILE* masterFile = master ? master->GetLayerFile(0, kMDefaultLayers) : nullptr;
+  int masterType = master ? master->GetLayerType(0, kMDefaultLayers) : -1;
   ProjInfo_t required;
-  if (!masterFile || GDBProjectionIO(masterFile, 0, &required) < 0) {
+  if (!masterFile || !MLayerGeoref(masterFile, master->GetLayerNumber(0, kMDefaultLayers), masterType, &required)) {
     DebugOver(2, " no region, using external layers.>");
     CopyLayers(kMExternalLayers, kMInternalLayers);
     return 1;
   }
+  bool masterVector = MIsVectorType(masterType);
+  int pixels = masterVector ? 1 : GDBChanXSize(masterFile);
+  int lines = masterVector ? 1 : GDBChanYSize(masterFile);
   bool raster = type_ == kMPortRaster || type_ == kMPortBitmap;
-  int pixels = raster ? GDBChanXSize(masterFile) : 1;
-  int lines = raster ? GDBChanYSize(masterFile) : 1;
   bool match = true;
   for (int i = 0; i < external_.Count() && match; ++i)
-    match = external_.files[i] && SameRegion(external_.files[i], required, pixels, lines, raster);
+    match = external_.files[i] &&
+            SameRegion(external_.files[i], external_.numbers[i], external_.types[i], required, pixels, lines, raster);
   if (match) {
     DebugOver(2, " region matches, using external layers.>");
     CopyLayers(kMExternalLayers, kMInternalLayers);
@@ -548,7 +676,7 @@ int MPort::SetInternalLayers() {
   }
   DebugOver(2, "<MPort[%s]: Internal representation will require a transformation from the external form ... >",
             name_.c_str());
-  if (type_ != kMPortRaster) {
+  if (!raster) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "Projection and/or resolution of input port\n%s on module %s does not match the\nrequired "
@@ -558,7 +686,7 @@ int MPort::SetInternalLayers() {
     module_->SetFailed(1);
     return 0;
   }
-  return ResampleInto(required, pixels, lines);
+  return ResampleInto(required, pixels, lines, type_ == kMPortBitmap);
 }
 
 namespace {
@@ -583,12 +711,24 @@ void ForwardResampleProgress(double fraction) {
 
 }  // namespace
 
-int MPort::ResampleInto(const ProjInfo_t& required, int pixels, int lines) {
+namespace {
+
+// Zeros in every line of a bitmap segment.
+void ZeroFillBitmap(FILE* fp, int segment) {
+  int pixels = GDBChanXSize(fp);
+  std::vector<uint8_t> line(static_cast<size_t>(pixels + 7) / 8 + 1, 0);
+  for (int y = 0; y < GDBChanYSize(fp); ++y) GDBBitmapIO(fp, 1, segment, 0, y, pixels, 1, line.data(), pixels, 1);
+}
+
+}  // namespace
+
+int MPort::ResampleInto(const ProjInfo_t& required, int pixels, int lines, bool bitmaps) {
   int n = external_.Count();
   int former = defaultList_;
   defaultList_ = kMInternalLayers;
   FILE* first = external_.files[0];
-  int made = SetupRasterLayers(n, pixels, lines, GDBChanType(first, external_.numbers[0]), &required);
+  int made = bitmaps ? SetupSegmentLayers(n, kMPortBitmap, pixels, lines, "", "", &required, nullptr)
+                     : SetupRasterLayers(n, pixels, lines, GDBChanType(first, external_.numbers[0]), &required);
   defaultList_ = former;
   if (!made) return 0;
   ResampleProgress progress{module_, "", name_.c_str(), 0, 1.0 / n, false};
@@ -598,31 +738,41 @@ int MPort::ResampleInto(const ProjInfo_t& required, int pixels, int lines) {
     FILE* out = internal_.files[i];
     int32_t inChannel = external_.numbers[i];
     int32_t outChannel = internal_.numbers[i];
-    ZeroFillChannel(out, outChannel, GDBChanType(out, outChannel));
+    if (bitmaps)
+      ZeroFillBitmap(out, outChannel);
+    else
+      ZeroFillChannel(out, outChannel, GDBChanType(out, outChannel));
     WarpOptions options;
-    InitWarpOptions(&options);
-    options.inputFile = external_.files[i];
-    options.outputFile = out;
-    options.channelCount = 1;
-    options.inputChannels = &inChannel;
-    options.outputChannels = &outChannel;
-    options.resampling = module_->GetResampleMode();
-    options.stripProgress = ForwardResampleProgress;
+    auto prepare = [&] {
+      InitWarpOptions(&options);
+      options.inputFile = external_.files[i];
+      options.outputFile = out;
+      options.channelCount = 1;
+      options.inputChannels = &inChannel;
+      options.outputChannels = &outChannel;
+      options.bitChannelInput = bitmaps;
+      options.bitmapOutput = bitmaps;
+      options.resampling = module_->GetResampleMode();
+      options.stripProgress = ForwardResampleProgress;
+    };
     progress.base = static_cast<double>(i) / n;
     progress.label = "Sub/Supersetting";
-    if (MMosaicImage(&options)) continue;
-    progress.label = "Reprojecting";
-    InitWarpOptions(&options);
-    options.inputFile = external_.files[i];
-    options.outputFile = out;
-    options.channelCount = 1;
-    options.inputChannels = &inChannel;
-    options.outputChannels = &outChannel;
-    options.resampling = module_->GetResampleMode();
-    options.stripProgress = ForwardResampleProgress;
-    if (ReprojectImage(&options)) continue;
+    prepare();
+    bool done = MMosaicImage(&options);
+    if (!done) {
+      progress.label = "Reprojecting";
+      prepare();
+      done = ReprojectImage(&options);
+    }
+    if (done) {
+      // A resampled channel tells where it came from: the source's
+      // history, or what it is when the source has none.
+      if (!bitmaps && CopyLayerHistory(kMPortRaster, external_.files[i], inChannel, out, outChannel) == 0)
+        GDBWriteHistory(out, kMPortRaster, outChannel, "Raster Layer");
+      continue;
+    }
     ProjInfo_t external;
-    GDBProjectionIO(external_.files[i], 0, &external);
+    MLayerGeoref(external_.files[i], inChannel, external_.types[i], &external);
     char text[512];
     std::snprintf(text, sizeof text,
                   "Unable to establish a meaningful transformation between\nexternal(%s), and internal (%s) "

@@ -81,6 +81,11 @@ class MPort : public XOMEvObject {
   // New temporary layers for process functions and for outputs made after
   // the master port.
   int SetupRasterLayers(int count, int pixels, int lines, int channelType, const ProjInfo_t* georef);
+  // Segments of a port type (bitmaps, vector layers, tables and the like)
+  // in a new temporary file; a vector georeferencing, when given, goes to
+  // the vector layers in place of the raster one.
+  int SetupSegmentLayers(int count, int type, int pixels, int lines, const char* name, const char* description,
+                         const ProjInfo_t* georef, const ProjInfo_t* vectorGeoref);
   int SetupLayersBasedOnMaster(int temporary, int format, const char* fileName, int count);
   // Fits the external layers to the region of the master port's first
   // layer (1) or fails the module (0).
@@ -127,7 +132,7 @@ class MPort : public XOMEvObject {
   LayerList& List(int selector);
   const LayerList& List(int selector) const;
   int ZeroDependentConnected() const;
-  int ResampleInto(const ProjInfo_t& georef, int pixels, int lines);
+  int ResampleInto(const ProjInfo_t& georef, int pixels, int lines, bool bitmaps);
   void ForgetFile(FILE* fp);
   static void FileGoneCB(XOMEvent* event);
   static void ChangedCB(XOMEvent* event);
@@ -171,6 +176,13 @@ void MWarnFileNotCreated(const char* name);
 // temporary name); null after the warning.
 FILE* MCreateLayerFile(int format, const char* name, int pixels, int lines, int channels, int channelType,
                        const char* options);
+// The georeferencing of a layer: a vector layer's own, else its file's.
+// 0 when there is none to read.
+int MLayerGeoref(FILE* fp, int number, int type, ProjInfo_t* georef);
+// A new vector layer of the port type in the file, marked with the type's
+// "LAYER_TYPE" keyword and given the georeferencing (an empty one for
+// null): its segment number, or -1.
+int MAddVectorLayer(FILE* fp, const char* name, const char* description, int type, const ProjInfo_t* georef);
 // A layer count brought within a port definition's limits.
 int MClampLayerCount(const MStaticPort* port, int count);
 

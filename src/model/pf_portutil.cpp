@@ -139,14 +139,17 @@ int CopyPortShapesEtc(MPort* input, MPort* output, int copyShapes, int copyField
   return copied;
 }
 
-void CopyLayerHistory(int layerType, FILE* source, int sourceLayer, FILE* target, int targetLayer) {
+int CopyLayerHistory(int layerType, FILE* source, int sourceLayer, FILE* target, int targetLayer) {
   // Records count from 1, the newest first (0 reads record 1 again), and
   // an unused one reads as blanks.
+  int copied = 0;
   for (int slot = 20; slot >= 1; --slot) {
     const char* record = GDBReadHistory(source, layerType, sourceLayer, slot);
     if (!record || std::strspn(record, " ") == std::strlen(record)) continue;
     GDBWriteHistory(target, layerType, targetLayer, std::string(record).c_str());
+    ++copied;
   }
+  return copied;
 }
 
 void LogFormatted(MModule* module, const char* format, ...) {

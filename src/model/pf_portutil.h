@@ -22,7 +22,7 @@ int MakeTemporaryRasterTwin(MPort* input, MPort* output, int copyPixels, int cop
 int CopyPortShapesEtc(MPort* input, MPort* output, int copyShapes, int copyFields, int copyRecords,
                       int copyLayerMetadata, int copyFileMetadata);
 // Appends the source layer's history records to the target, the highest
-// slot first.
-void CopyLayerHistory(int layerType, FILE* source, int sourceLayer, FILE* target, int targetLayer);
+// slot first; the number of records copied.
+int CopyLayerHistory(int layerType, FILE* source, int sourceLayer, FILE* target, int targetLayer);
 // Writes the formatted text to the module's log (nothing for no module).
 void LogFormatted(MModule* module, const char* format, ...) __attribute__((format(printf, 2, 3)));

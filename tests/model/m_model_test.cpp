@@ -9,8 +9,15 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/dispatcher.h"
 #include "model/m_event.h"
 #include "model/m_module.h"
@@ -195,6 +202,14 @@ TEST_F(ModelTest, SelectionByBoxAndTheRegionEventsOfAMove) {
   Drain();
   std::vector<std::string> bar{"2203 rect 58x5"};
   EXPECT_EQ(gLog, bar);
+  // A compact module draws no bar: the change names the module.
+  a->SetCompactLook(1);
+  Drain();
+  gLog.clear();
+  a->SetProgress(0.9, nullptr);
+  Drain();
+  std::vector<std::string> whole{"2203 objects 1"};
+  EXPECT_EQ(gLog, whole);
   model->RemoveCallback(-1, Record, EvAny, nullptr, nullptr);
 }
 
@@ -244,6 +259,88 @@ TEST_F(ModelTest, APipeCachesLayersShapedAfterItsModulesMasterInput) {
   EXPECT_NE(stat(name.c_str(), &info), 0);
   In(middle, 0)->ClearLayers(kMExternalLayers);
   source->ClearLayers();
+}
+
+TEST_F(ModelTest, VectorAndBitmapCachesTakeAfterTheMasterLayer) {
+  TempDir dir;
+  IDBRegister();
+  std::unique_ptr<modeltest::StandInKind> feedLines(
+      MakeDefinition("(Name String \"Roads\")\n" + PortList("OutputPorts", 1, "V", "(Type String \"Vector\")\n")));
+  std::unique_ptr<modeltest::StandInKind> trace(
+      MakeDefinition("(Name String \"Trace\")\n" + PortList("InputPorts", 1, "Roads", "(Type String \"Vector\")\n") +
+                     PortList("OutputPorts", 1, "Lines", "(Type String \"Line\")\n(MasterPort String \"Roads1\")\n")));
+  std::unique_ptr<modeltest::StandInKind> threshold(
+      MakeDefinition("(Name String \"Threshold\")\n" +
+                     PortList("InputPorts", 1, "Image", "(Type String \"Raster\")\n(LayerMax Integer 4)\n") +
+                     PortList("OutputPorts", 1, "Mask", "(Type String \"Bitmap\")\n(MasterPort String \"Image1\")\n")));
+  MModule* roads = Add(feedLines.get(), 0, MPoint(100, 100));
+  MModule* tracer = Add(trace.get(), 1, MPoint(300, 100));
+  MModule* down = Add(trace.get(), 2, MPoint(500, 100));
+  MModule* image = Add(filter.get(), 3, MPoint(100, 300));
+  MModule* masker = Add(threshold.get(), 4, MPoint(300, 300));
+  ASSERT_TRUE(model->ConnectPorts(Out(roads), In(tracer, 0)));
+  ASSERT_TRUE(model->ConnectPorts(Out(tracer), In(down, 0)));
+  ASSERT_TRUE(model->ConnectPorts(Out(image), In(masker, 0)));
+  // The bitmaps go on to a port that takes any layer.
+  std::unique_ptr<modeltest::StandInKind> sink(
+      MakeDefinition("(Name String \"Sink\")\n" + PortList("InputPorts", 1, "All", "(Type String \"Any\")\n")));
+  MModule* any = Add(sink.get(), 5, MPoint(500, 300));
+  ASSERT_TRUE(model->ConnectPorts(Out(masker), In(any, 0)));
+
+  FILE* fp = GDBCreate(3, dir.file("master.pix").c_str(), 8, 6, 2, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  ProjInfo_t utm{};
+  Geosys2ProjInfo(&utm, "UTM 11 E000", 400000, 5000000, 30, -30);
+  GDBProjectionIO(fp, 1, &utm);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "roads", "", "");
+  ASSERT_NE(layer, nullptr);
+  GDBSetProjectionInfo(layer, &utm);
+  ASSERT_EQ(Out(roads)->GetPipe()->SetLayer(fp, layer->nSegment, kMPortLine, 0), 1);
+  ASSERT_EQ(Out(image)->GetPipe()->SetLayer(fp, 1, kMPortRaster, 0), 1);
+  ASSERT_EQ(Out(image)->GetPipe()->SetLayer(fp, 2, kMPortRaster, 1), 1);
+  GDBClose(fp);
+  ASSERT_EQ(In(tracer, 0)->FetchLayersFromPipe(), 1);
+  ASSERT_EQ(In(masker, 0)->FetchLayersFromPipe(), 1);
+
+  MPipe* lines = Out(tracer)->GetPipe();
+  ASSERT_EQ(lines->SetupCacheFromPort(), 1);
+  ASSERT_EQ(lines->GetLayerCount(), 1);
+  EXPECT_EQ(lines->GetLayerType(0), kMPortLine);
+  FILE* made = lines->GetLayerFile(0);
+  GDBLayer_t* cached = GDBGetLayer(made, lines->GetLayerNumber(0));
+  ASSERT_NE(cached, nullptr);
+  EXPECT_STREQ(cached->pszName, "0");
+  EXPECT_STREQ(GDBFetchMetaDataEntry(made, kMPortVector, lines->GetLayerNumber(0), "LAYER_TYPE"), "ARCS");
+  ProjInfo_t projection;
+  GDBGetProjectionInfo(cached, &projection);
+  EXPECT_STREQ(projection.geosys, utm.geosys);
+  std::string vectorFile = fp2filename(made);
+  EXPECT_TRUE(MIsOwnTemporaryFile(vectorFile.c_str()));
+
+  // One bitmap (the port's limit) of the master's size and place.
+  MPipe* mask = Out(masker)->GetPipe();
+  ASSERT_EQ(mask->SetupCacheFromPort(), 1);
+  ASSERT_EQ(mask->GetLayerCount(), 1);
+  EXPECT_EQ(mask->GetLayerType(0), kMPortBitmap);
+  made = mask->GetLayerFile(0);
+  EXPECT_EQ(GDBChanXSize(made), 8);
+  EXPECT_EQ(GDBChanYSize(made), 6);
+  EXPECT_EQ(GDBChanNum(made), 0);
+  ProjInfo_t georef;
+  GDBProjectionIO(made, 0, &georef);
+  EXPECT_EQ(georef.ul_y, 5000000);
+  EXPECT_EQ(georef.pixel_x, 30);
+  std::string bitmapFile = fp2filename(made);
+
+  lines->ClearLayers();
+  mask->ClearLayers();
+  struct stat info;
+  EXPECT_NE(stat(vectorFile.c_str(), &info), 0);
+  EXPECT_NE(stat(bitmapFile.c_str(), &info), 0);
+  In(tracer, 0)->ClearLayers(kMExternalLayers);
+  In(masker, 0)->ClearLayers(kMExternalLayers);
+  Out(roads)->GetPipe()->ClearLayers();
+  Out(image)->GetPipe()->ClearLayers();
 }
 
 }  // namespace m_model_test

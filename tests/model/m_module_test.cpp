@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -15,11 +16,17 @@
 #include "base/low/environment.h"
 #include "base/low/impinfo.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
+#include "model/m_fileinfo.h"
 #include "model/m_parameter.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
+#include "model/m_staticport.h"
 #include "modeltest.h"
 #include "testsupport.h"
 
@@ -277,6 +284,138 @@ TEST(ModuleInstance, AGridOverAVectorLayersExtents) {
     EXPECT_EQ(georef.pixel_y, -10);
   }
   GDBClose(mem);
+}
+
+TEST(ModuleInstance, DynamicPortsAndMandatoryInputs) {
+  using modeltest::PortList;
+  std::unique_ptr<modeltest::StandInKind> definition(MakeDefinition(
+      std::string("(Name String \"Stack\")\n") +
+      "(InputPorts SubTree\n"
+      "(MStaticPort SubTree\n(Name String \"In1\")\n(Type String \"Raster\")\n)\n"
+      "(MStaticPort SubTree\n(Name String \"In2\")\n(Type String \"Raster\")\n)\n"
+      "(MStaticPort SubTree\n(Name String \"Extra\")\n(Type String \"Raster\")\n(IsTemplate Bool TRUE)\n)\n)\n" +
+      PortList("OutputPorts", 1, "Out",
+               "(Type String \"LUT\")\n(IsTemplate Bool TRUE)\n(MasterPort String \"In1\")\n") +
+      PortList("SecInputPorts", 1, "Optional",
+               "(Type String \"Raster\")\n(IsSecondary Bool TRUE)\n(IsMandatory Bool FALSE)\n")));
+  MModule module(1, definition.get(), nullptr);
+  ASSERT_NE(module.GetMasterPort(), nullptr);
+  EXPECT_STREQ(module.GetMasterPort()->GetName(), "In1");
+  EXPECT_EQ(module.AreMandatoryPortsConnected(), 0);
+  module.GetNamedPort("In1")->SetConnected(1);
+  EXPECT_EQ(module.AreMandatoryPortsConnected(), 0);
+  module.GetNamedPort("In2")->SetConnected(1);
+  // The optional secondary input does not count.
+  EXPECT_EQ(module.AreMandatoryPortsConnected(), 1);
+
+  // Template ports come one after the other, named by direction, type and
+  // count, each between one pre-change and one change event.
+  gEvents = 0;
+  module.AddCallback(MPreModuleChangeEvent::Code, CountEvent, EvImmediate, nullptr, nullptr);
+  module.AddCallback(MModuleChangedEvent::Code, CountEvent, EvImmediate, nullptr, nullptr);
+  MPort* first = module.AddTemplatePort(0, kMPortRaster);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(gEvents, 2);
+  // Counted with the module's other raster inputs.
+  EXPECT_STREQ(first->GetName(), "InputRaster3");
+  MPort* second = module.AddTemplatePort(0, kMPortRaster);
+  EXPECT_STREQ(second->GetName(), "InputRaster4");
+  EXPECT_EQ(module.GetPortAreaAt(0)->GetPortCount(), 4);
+  // The new port is laid out beside the body.
+  EXPECT_NE(second->GetBBox().y, 0);
+  EXPECT_EQ(module.GetPort(second->GetBBox().GetCenter()), second);
+  EXPECT_EQ(module.RemovePort(second), 1);
+  EXPECT_EQ(module.RemovePort(second), 0);
+  delete second;
+  EXPECT_EQ(module.GetPortAreaAt(0)->GetPortCount(), 3);
+
+  // A spare breakpoint table output serves for a table; a raster does not.
+  MPort* table = module.AddTemplatePort(1, kMPortLUTBreak);
+  ASSERT_NE(table, nullptr);
+  module.RemovePort(table);
+  std::vector<MPort*> spare{table};
+  EXPECT_EQ(MModule::AreDataTypesCompatible(kMPortLUT, kMPortLUTBreak), 1);
+  EXPECT_EQ(MModule::AreDataTypesCompatible(kMPortPCT, kMPortLUTBreak), 0);
+  MPort* reused = module.ReuseOutputPort(kMPortLUT, 1, spare, "Stretch");
+  EXPECT_EQ(reused, table);
+  EXPECT_TRUE(spare.empty());
+  EXPECT_STREQ(reused->GetName(), "Stretch");
+  EXPECT_EQ(module.GetPortAreaAt(1)->GetPortCount(), 1);
+  MPort* fresh = module.ReuseOutputPort(kMPortLUT, 0, spare, nullptr);
+  EXPECT_NE(fresh, table);
+  EXPECT_EQ(module.GetPortAreaAt(1)->GetPortCount(), 2);
+  module.RemoveCallback(-1, CountEvent, EvAny, nullptr, nullptr);
+}
+
+TEST(ModuleInstance, LayerSummariesAndOutputGeoreferencing) {
+  TempDir dir;
+  using modeltest::PortList;
+  std::string parameters = Parameter("(Name String \"XPixSize\")\n(Value String \"10\")\n") +
+                           Parameter("(Name String \"YPixSize\")\n(Value String \"10\")\n");
+  std::unique_ptr<modeltest::StandInKind> definition(
+      MakeDefinition("(Name String \"Grid\")\n" + InputGroup(parameters) +
+                     PortList("InputPorts", 2, "Image", "(Type String \"Raster\")\n(LayerMax Integer 4)\n") +
+                     PortList("SecInputPorts", 1, "Shapes", "(Type String \"Vector\")\n(IsSecondary Bool TRUE)\n")));
+  MModule module(1, definition.get(), nullptr);
+  FILE* small = GDBCreate(3, dir.file("small.pix").c_str(), 10, 40, 2, 1, "BAND");
+  FILE* wide = GDBCreate(3, dir.file("wide.pix").c_str(), 30, 20, 1, 4, "BAND");
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(wide, nullptr);
+  ProjInfo_t a{}, b{};
+  Geosys2ProjInfo(&a, "UTM 11 E000", 1000, 2000, 5, -5);
+  Geosys2ProjInfo(&b, "UTM 12 E000", 3000, 4000, 5, -5);
+  GDBProjectionIO(small, 1, &a);
+  GDBProjectionIO(wide, 1, &b);
+  MPort* image1 = module.GetNamedPort("Image1");
+  MPort* image2 = module.GetNamedPort("Image2");
+  ASSERT_EQ(image1->SetLayer(small, 1, kMPortRaster, 0, kMDefaultLayers), 1);
+  ASSERT_EQ(image1->SetLayer(small, 2, kMPortRaster, 1, kMDefaultLayers), 1);
+  ASSERT_EQ(image2->SetLayer(wide, 1, kMPortRaster, 0, kMDefaultLayers), 1);
+  int width = 0, height = 0, rasters = 0, channelType = 0;
+  ProjInfo_t georef{};
+  MModule::SummarizePortLayers({image1, image2, module.GetNamedPort("Shapes1")}, &width, &height, &rasters,
+                               &channelType, &georef);
+  EXPECT_EQ(width, 30);
+  EXPECT_EQ(height, 40);
+  EXPECT_EQ(rasters, 3);
+  EXPECT_EQ(channelType, 4);
+  EXPECT_EQ(georef.ul_x, 3000);  // the last raster port's
+
+  // A connected port gives its file's size; otherwise the grid over the
+  // vector layer at the module's pixel sizes.
+  int pixels = 0, lines = 0;
+  image1->SetConnected(1);
+  ASSERT_EQ(MModule::GetOutputGeoref(&module, "Shapes1", "Image1", "Image2", &georef, &pixels, &lines), 1);
+  EXPECT_EQ(pixels, 10);
+  EXPECT_EQ(lines, 40);
+  EXPECT_EQ(georef.ul_x, 1000);
+  image1->SetConnected(0);
+  ASSERT_EQ(MModule::GetOutputGeoref(&module, "Shapes1", "Image1", "Image2", &georef, &pixels, &lines), 1);
+  EXPECT_EQ(pixels, 30);
+  image2->ClearLayers(kMDefaultLayers);
+  GDBLayer_t* layer = GDBCreateLayer(small, "parcels", "", nullptr);
+  ASSERT_NE(layer, nullptr);
+  GDBSetProjectionInfo(layer, &a);
+  int id = GDBCreateShape(layer, -1);
+  GDBVertex corners[2] = {{1000, 1500, 0}, {1100, 1750, 0}};
+  GDBSetVertices(layer, id, 2, corners);
+  ASSERT_EQ(module.GetNamedPort("Shapes1")->SetLayer(small, layer->nSegment, kMPortVector, 0, kMDefaultLayers), 1);
+  ASSERT_EQ(MModule::GetOutputGeoref(&module, "Shapes1", "Image1", "Image2", &georef, &pixels, &lines), 1);
+  EXPECT_EQ(pixels, 11);
+  EXPECT_EQ(lines, 26);
+  EXPECT_EQ(georef.ul_y, 1750);
+
+  // A layer selection: the file first, then one key per layer.
+  std::string selection = std::string("small.pix|") + MLayerInfo(2, 3, nullptr, nullptr, nullptr).GetKey() + "|" +
+                          MLayerInfo(116, 7, nullptr, nullptr, nullptr).GetKey() + "||" +
+                          MLayerInfo(2, 5, nullptr, nullptr, nullptr).GetKey();
+  EXPECT_EQ(MModule::ParseLayerNumberList(2, selection.c_str(), "|"), (std::vector<int>{3, 5}));
+  EXPECT_EQ(MModule::ParseLayerNumberList(1, selection.c_str(), "|"), (std::vector<int>{3, 7, 5}));
+  EXPECT_TRUE(MModule::ParseLayerNumberList(2, "only-a-file.pix", "|").empty());
+
+  for (MPort* port : {image1, image2, module.GetNamedPort("Shapes1")}) port->ClearLayers(kMDefaultLayers);
+  GDBClose(small);
+  GDBClose(wide);
 }
 
 }  // namespace m_module_test

@@ -11,15 +11,22 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/geomodel/reproject.h"
 #include "base/low/environment.h"
 #include "base/low/fptable.h"
 #include "base/proj/gctpconv.h"
+#include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "model/m_event.h"
 #include "model/m_module.h"
 #include "model/m_staticport.h"
@@ -47,7 +54,8 @@ struct Ported {
             Port("Stack", "(Type String \"Raster\")\n(LayerMax Integer 10)\n") +
             Port("Table", "(Type String \"LUT\")\n") +
             Port("Other", "(Type String \"Raster\")\n(MasterPort String \"Image\")\n(LayerMax Integer 4)\n") +
-            Port("Lines", "(Type String \"Vector\")\n(MasterPort String \"Image\")\n") + ")\n" +
+            Port("Lines", "(Type String \"Vector\")\n(MasterPort String \"Image\")\n") +
+            Port("Mask", "(Type String \"Bitmap\")\n(MasterPort String \"Image\")\n(LayerMax Integer 2)\n") + ")\n" +
             "(OutputPorts SubTree\n" +
             Port("Few",
                  "(Type String \"Raster\")\n(MasterPort String \"Stack\")\n(LayerMin Integer 1)\n"
@@ -55,7 +63,10 @@ struct Ported {
             Port("Many",
                  "(Type String \"Raster\")\n(MasterPort String \"Stack\")\n(LayerMin Integer 8)\n"
                  "(LayerMax Integer 10)\n") +
-            ")\n")),
+            Port("Masks", "(Type String \"Bitmap\")\n(MasterPort String \"Image\")\n(LayerMax Integer 2)\n") +
+            Port("Shapes", "(Type String \"Vector\")\n(MasterPort String \"Lines\")\n(LayerMax Integer 4)\n") +
+            Port("Arcs", "(Type String \"Line\")\n(MasterPort String \"Lines\")\n") +
+            Port("Made", "(Type String \"Any\")\n(LayerMax Integer 4)\n") + ")\n")),
         module((IDBRegister(), new MModule(0, definition.get(), nullptr))) {}
   MPort* operator[](const char* name) const { return module->GetNamedPort(name); }
 };
@@ -69,6 +80,30 @@ FILE* Raster(const std::string& path, int channels, const char* geosys, double u
     GDBProjectionIO(fp, 1, &p);
   }
   return fp;
+}
+
+// A vector layer with one line from (x0, y0) to (x1, y1) in the system.
+int VectorLayer(FILE* fp, const char* geosys, double x0, double y0, double x1, double y1) {
+  GDBLayer_t* layer = GDBCreateLayer(fp, "roads", "", "");
+  EXPECT_NE(layer, nullptr);
+  if (!layer) return -1;
+  ProjInfo_t p{};
+  Geosys2ProjInfo(&p, geosys, 0, 0, 1, 1);
+  GDBSetProjectionInfo(layer, &p);
+  int id = GDBCreateShape(layer, -1);
+  GDBVertex line[2] = {{x0, y0, 0}, {x1, y1, 0}};
+  GDBSetVertices(layer, id, 2, line);
+  return layer->nSegment;
+}
+
+// The bits of a bitmap segment, one byte per pixel.
+std::vector<int> Bits(FILE* fp, int segment) {
+  int w = GDBChanXSize(fp), h = GDBChanYSize(fp);
+  std::vector<uint8_t> packed((w * h + 7) / 8);
+  GDBBitmapIO(fp, 0, segment, 0, 0, w, h, packed.data(), w, h);
+  std::vector<int> bits(w * h);
+  for (int i = 0; i < w * h; ++i) bits[i] = (packed[i / 8] >> (7 - i % 8)) & 1;
+  return bits;
 }
 
 bool Exists(const std::string& path) {
@@ -211,6 +246,7 @@ TEST(Port, InternalLayersFitTheMasterRegion) {
   for (int i = 0; i < 64; ++i) pattern[i] = static_cast<uint8_t>(i * 3 + 1);
   int one = 1;
   GDBByteChanIO(utm, 1, 0, 0, 8, 8, pattern.data(), 8, 8, 1, &one);
+  GDBWriteHistory(utm, kMPortRaster, 1, "Elevation of the test");
   ASSERT_EQ(other->SetLayer(utm, 1, kMPortRaster, 0, kMExternalLayers), 1);
   // Without master layers the external layers serve as they are.
   ASSERT_EQ(other->SetInternalLayers(), 1);
@@ -248,6 +284,10 @@ TEST(Port, InternalLayersFitTheMasterRegion) {
   int nonZero = 0;
   for (uint8_t v : expected) nonZero += v != 0;
   EXPECT_GT(nonZero, 0);
+  // The fitted channel still says where it came from.
+  const char* history = GDBReadHistory(internal, kMPortRaster, other->GetLayerNumber(0, kMInternalLayers), 1);
+  ASSERT_NE(history, nullptr);
+  EXPECT_NE(std::string(history).find("Elevation of the test"), std::string::npos) << history;
   std::string temporary = fp2filename(internal);
   other->ClearLayers(kMInternalLayers);
   EXPECT_FALSE(Exists(temporary));
@@ -265,9 +305,16 @@ TEST(Port, InternalLayersFitTheMasterRegion) {
   other->ClearLayers(kMInternalLayers);
 
   // A vector port in another system cannot be brought over: the module
-  // fails with the reason.
+  // fails with the reason. Its layer's own system counts, not the file's.
   MPort* lines = ported["Lines"];
-  ASSERT_EQ(lines->SetLayer(utm, 1, kMPortVector, 0, kMExternalLayers), 1);
+  int inGeo = VectorLayer(utm, "LONG/LAT E000", -118.3, 45.1, -118.2, 45.0);
+  ASSERT_EQ(lines->SetLayer(utm, inGeo, kMPortVector, 0, kMExternalLayers), 1);
+  ASSERT_EQ(lines->SetInternalLayers(), 1);
+  EXPECT_EQ(lines->GetLayerFile(0, kMInternalLayers), utm);
+  EXPECT_FALSE(ported.module->IsFailed());
+  lines->ClearLayers(kMInternalLayers);
+  int inUtm = VectorLayer(geo, "UTM 11 E000", 400000, 5000000, 401000, 4999000);
+  ASSERT_EQ(lines->SetLayer(geo, inUtm, kMPortVector, 0, kMExternalLayers), 1);
   EXPECT_EQ(lines->SetInternalLayers(), 0);
   EXPECT_TRUE(ported.module->IsFailed());
   EXPECT_NE(std::string(ported.module->GetLog())
@@ -280,6 +327,169 @@ TEST(Port, InternalLayersFitTheMasterRegion) {
   other->ClearLayers(kMExternalLayers);
   ported["Image"]->ClearLayers(kMExternalLayers);
   for (FILE* fp : {utm, same, geo, direct}) GDBClose(fp);
+}
+
+TEST(Port, BitmapInputsAreFittedToTheMasterRaster) {
+  TempDir dir;
+  Ported ported;
+  // The master: 8 x 8 metres of 1 m pixels. The mask: the same ground at
+  // 2 m, set in its upper-left quarter and at its lower-right pixel.
+  FILE* master = Raster(dir.file("master.pix"), 1, "UTM 11 E000", 400000, 5000008, 1, -1);
+  ASSERT_EQ(ported["Image"]->SetLayer(master, 1, kMPortRaster, 0, kMExternalLayers), 1);
+  FILE* coarse = GDBCreate(3, dir.file("coarse.pix").c_str(), 4, 4, 0, 1, "BAND");
+  ASSERT_NE(coarse, nullptr);
+  ProjInfo_t p{};
+  Geosys2ProjInfo(&p, "UTM 11 E000", 400000, 5000008, 2, -2);
+  GDBProjectionIO(coarse, 1, &p);
+  int segment = GDBSegCreate(coarse, "Bitmap", "", kMPortBitmap);
+  uint8_t packed[2] = {0xCC, 0x01};  // rows 1100 1100 0000 0001
+  GDBBitmapIO(coarse, 1, segment, 0, 0, 4, 4, packed, 4, 4);
+
+  MPort* mask = ported["Mask"];
+  ASSERT_EQ(mask->SetLayer(coarse, segment, kMPortBitmap, 0, kMExternalLayers), 1);
+  ASSERT_EQ(mask->SetInternalLayers(), 1) << ported.module->GetLog();
+  FILE* fitted = mask->GetLayerFile(0, kMInternalLayers);
+  ASSERT_NE(fitted, coarse);
+  EXPECT_TRUE(MIsOwnTemporaryFile(fp2filename(fitted)));
+  EXPECT_EQ(GDBChanXSize(fitted), 8);
+  EXPECT_EQ(GDBChanYSize(fitted), 8);
+  EXPECT_EQ(mask->GetLayerType(0, kMInternalLayers), kMPortBitmap);
+  std::vector<int> expected(64, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) expected[y * 8 + x] = (y < 4 && x < 4) || (y >= 6 && x >= 6);
+  EXPECT_EQ(Bits(fitted, mask->GetLayerNumber(0, kMInternalLayers)), expected);
+  std::string temporary = fp2filename(fitted);
+  mask->ClearLayers(kMInternalLayers);
+  EXPECT_FALSE(Exists(temporary));
+
+  // A bitmap already on the master's grid is used as it is.
+  int own = GDBSegCreate(master, "Bitmap", "", kMPortBitmap);
+  mask->ClearLayers(kMExternalLayers);
+  ASSERT_EQ(mask->SetLayer(master, own, kMPortBitmap, 0, kMExternalLayers), 1);
+  ASSERT_EQ(mask->SetInternalLayers(), 1);
+  EXPECT_EQ(mask->GetLayerFile(0, kMInternalLayers), master);
+  mask->ClearLayers(kMInternalLayers);
+  mask->ClearLayers(kMExternalLayers);
+  ported["Image"]->ClearLayers(kMExternalLayers);
+  GDBClose(coarse);
+  GDBClose(master);
+}
+
+TEST(Port, VectorAndBitmapOutputsTakeAfterTheirMaster) {
+  TempDir dir;
+  Ported ported;
+  FILE* master = Raster(dir.file("master.pix"), 1, "UTM 11 E000", 400000, 5000000, 30, -30);
+  ASSERT_EQ(ported["Image"]->SetLayer(master, 1, kMPortRaster, 0, kMExternalLayers), 1);
+  int road = VectorLayer(master, "UTM 11 E000", 400000, 5000000, 400100, 4999900);
+  ASSERT_EQ(ported["Lines"]->SetLayer(master, road, kMPortLine, 0, kMExternalLayers), 1);
+
+  // Bitmaps after a raster master: its size and georeferencing.
+  MPort* masks = ported["Masks"];
+  ASSERT_EQ(masks->SetupLayersBasedOnMaster(1, 0, nullptr, 0), 1);
+  ASSERT_EQ(masks->GetLayerCount(kMDefaultLayers), 1);
+  FILE* made = masks->GetLayerFile(0, kMDefaultLayers);
+  EXPECT_EQ(GDBChanXSize(made), 8);
+  EXPECT_EQ(GDBChanYSize(made), 8);
+  EXPECT_EQ(masks->GetLayerType(0, kMDefaultLayers), kMPortBitmap);
+  EXPECT_EQ(Bits(made, masks->GetLayerNumber(0, kMDefaultLayers)), std::vector<int>(64, 0));
+  ProjInfo_t georef;
+  GDBProjectionIO(made, 0, &georef);
+  EXPECT_EQ(georef.ul_x, 400000);
+  EXPECT_EQ(georef.pixel_x, 30);
+  EXPECT_STREQ(GDBFetchMetaDataEntry(made, 1, 0, "_MPIPE_TEMPORARY_FILE"), "TRUE");
+  masks->ClearLayers(kMDefaultLayers);
+
+  // Vector layers after a line master: a plain vector output takes any
+  // vector master, a line output a line master; each layer is named by
+  // its index, marked with its kind and in the master layer's system.
+  struct Case {
+    const char* port;
+    int count;
+    int type;
+    const char* keyword;
+  } cases[] = {{"Shapes", 3, kMPortVector, "UNKNOWN"}, {"Arcs", 0, kMPortLine, "ARCS"}};
+  for (const Case& c : cases) {
+    MPort* port = ported[c.port];
+    ASSERT_EQ(port->SetupLayersBasedOnMaster(1, 0, nullptr, c.count), 1) << c.port;
+    int n = c.count ? c.count : 1;
+    ASSERT_EQ(port->GetLayerCount(kMDefaultLayers), n) << c.port;
+    for (int i = 0; i < n; ++i) {
+      FILE* fp = port->GetLayerFile(i, kMDefaultLayers);
+      int segment = port->GetLayerNumber(i, kMDefaultLayers);
+      EXPECT_EQ(port->GetLayerType(i, kMDefaultLayers), c.type);
+      GDBLayer_t* layer = GDBGetLayer(fp, segment);
+      ASSERT_NE(layer, nullptr);
+      EXPECT_STREQ(layer->pszName, std::to_string(i).c_str());
+      EXPECT_STREQ(GDBFetchMetaDataEntry(fp, kMPortVector, segment, "LAYER_TYPE"), c.keyword);
+      ProjInfo_t projection;
+      GDBGetProjectionInfo(layer, &projection);
+      EXPECT_EQ(DecodeGeosys(projection.geosys, nullptr), DecodeGeosys("UTM 11 E000", nullptr)) << projection.geosys;
+      EXPECT_EQ(projection.gctp_zone, 11) << projection.geosys;
+    }
+    port->ClearLayers(kMDefaultLayers);
+  }
+  // A line output after a master of another vector kind is refused.
+  ported["Lines"]->ClearLayers(kMExternalLayers);
+  ASSERT_EQ(ported["Lines"]->SetLayer(master, road, kMPortArea, 0, kMExternalLayers), 1);
+  EXPECT_EQ(ported["Arcs"]->SetupLayersBasedOnMaster(1, 0, nullptr, 0), 0);
+  ported["Lines"]->ClearLayers(kMExternalLayers);
+  ported["Image"]->ClearLayers(kMExternalLayers);
+  GDBClose(master);
+}
+
+TEST(Port, SegmentLayersOfEachKind) {
+  Ported ported;
+  MPort* made = ported["Made"];
+  ProjInfo_t raster{}, vector{};
+  Geosys2ProjInfo(&raster, "UTM 11 E000", 400000, 5000000, 30, -30);
+  Geosys2ProjInfo(&vector, "LONG/LAT E000", 0, 0, 1, 1);
+  struct Case {
+    int type;
+    int pixels, lines;
+    const ProjInfo_t* vectorGeoref;
+    int width, height;  // of the file made
+    const char* segmentName;
+  } cases[] = {
+      {kMPortBitmap, 16, 12, nullptr, 16, 12, "Mask"},     {kMPortLine, 16, 12, &vector, 16, 12, "Roadways"},
+      {kMPortVector, 16, 12, nullptr, 16, 12, "Roadways"}, {kMPortLUT, 0, 0, nullptr, 512, 512, "Mask"},
+      {kMPortGEO, 0, 0, nullptr, 512, 512, "PIXEL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(made->SetupSegmentLayers(2, c.type, c.pixels, c.lines,
+                                       c.segmentName == std::string("Roadways") ? "Roadways of the valley" : "Mask",
+                                       "Output Layer", &raster, c.vectorGeoref),
+              1);
+    ASSERT_EQ(made->GetLayerCount(kMDefaultLayers), 2);
+    FILE* fp = made->GetLayerFile(0, kMDefaultLayers);
+    EXPECT_EQ(GDBChanXSize(fp), c.width);
+    EXPECT_EQ(GDBChanYSize(fp), c.height);
+    EXPECT_EQ(made->GetLayerType(1, kMDefaultLayers), c.type);
+    EXPECT_NE(made->GetLayerNumber(0, kMDefaultLayers), made->GetLayerNumber(1, kMDefaultLayers));
+    EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE"), "TRUE");
+    if (MIsVectorType(c.type)) {
+      int segment = made->GetLayerNumber(1, kMDefaultLayers);
+      GDBLayer_t* layer = GDBGetLayer(fp, segment);
+      ASSERT_NE(layer, nullptr);
+      // Names keep eight characters; the generic description is a vector's.
+      EXPECT_STREQ(layer->pszName, "Roadways");
+      EXPECT_STREQ(layer->pszDescription, "Output Vector Layer");
+      EXPECT_STREQ(GDBFetchMetaDataEntry(fp, kMPortVector, segment, "LAYER_TYPE"), MPortLayerTypeKeyword(c.type));
+      ProjInfo_t projection;
+      GDBGetProjectionInfo(layer, &projection);
+      EXPECT_EQ(DecodeGeosys(projection.geosys, nullptr), DecodeGeosys(c.vectorGeoref ? "LONG/LAT" : "UTM 11", nullptr))
+          << projection.geosys;
+    } else {
+      char name[64] = "";
+      char state = ' ';
+      int type = 0;
+      IDBSegInfoIO(fp, made->GetLayerNumber(0, kMDefaultLayers), 0, &state, &type, name, nullptr, nullptr);
+      EXPECT_EQ(type, c.type);
+      EXPECT_EQ(std::string(name).substr(0, std::strlen(c.segmentName)), c.segmentName) << name;
+    }
+    made->ClearLayers(kMDefaultLayers);
+  }
+  EXPECT_EQ(made->SetupSegmentLayers(1, kMPortRaster, 8, 8, "x", "", nullptr, nullptr), 0);
 }
 
 }  // namespace m_port_test
