@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -7,11 +8,15 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 #include "base/xom/dispatcher.h"
 #include "model/m_event.h"
 #include "model/m_model.h"
@@ -329,6 +334,93 @@ TEST(ExecutionMega, AMegaModuleRunsItsCurrentInnerModule) {
     }
     dispatcher.DispatchLoop(EvAllButLowest);
   });
+}
+
+namespace {
+
+// The files the two sources of the fitting run hand on, and what the
+// counting module found on its bitmap port.
+FILE* gImageFile = nullptr;
+FILE* gMaskFile = nullptr;
+int gMaskSegment = 0;
+struct Seen {
+  FILE* file = nullptr;
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<int> bits;
+} gSeen;
+
+int ImageSourcePF(MModule* module, void*) { return OutPort(module)->SetLayer(gImageFile, 1, 2, 0, kMDefaultLayers); }
+int MaskSourcePF(MModule* module, void*) {
+  return OutPort(module)->SetLayer(gMaskFile, gMaskSegment, 101, 0, kMDefaultLayers);
+}
+int CountBitsPF(MModule* module, void*) {
+  MPort* mask = module->GetNamedPort("Mask");
+  gSeen.file = mask->GetLayerFile(0, kMDefaultLayers);
+  if (!gSeen.file) return 0;
+  gSeen.name = fp2filename(gSeen.file);
+  gSeen.width = GDBChanXSize(gSeen.file);
+  gSeen.height = GDBChanYSize(gSeen.file);
+  int w = gSeen.width, h = gSeen.height;
+  std::vector<uint8_t> packed((w * h + 7) / 8);
+  GDBBitmapIO(gSeen.file, 0, mask->GetLayerNumber(0, kMDefaultLayers), 0, 0, w, h, packed.data(), w, h);
+  gSeen.bits.assign(w * h, 0);
+  for (int i = 0; i < w * h; ++i) gSeen.bits[i] = (packed[i / 8] >> (7 - i % 8)) & 1;
+  return 1;
+}
+
+}  // namespace
+
+TEST_F(Execution, ABitmapInputIsFittedToItsMasterBeforeTheModuleRuns) {
+  TempDir dir;
+  // The image: 8 x 8 pixels of 1 m; the mask: the same ground in 2 m
+  // pixels, its upper-left quarter set.
+  gImageFile = GDBCreate(3, dir.file("image.pix").c_str(), 8, 8, 1, 1, "BAND");
+  gMaskFile = GDBCreate(3, dir.file("mask.pix").c_str(), 4, 4, 0, 1, "BAND");
+  ASSERT_NE(gImageFile, nullptr);
+  ASSERT_NE(gMaskFile, nullptr);
+  ProjInfo_t fine{}, coarse{};
+  Geosys2ProjInfo(&fine, "UTM 11 E000", 400000, 5000008, 1, -1);
+  Geosys2ProjInfo(&coarse, "UTM 11 E000", 400000, 5000008, 2, -2);
+  GDBProjectionIO(gImageFile, 1, &fine);
+  GDBProjectionIO(gMaskFile, 1, &coarse);
+  gMaskSegment = GDBSegCreate(gMaskFile, "Bitmap", "", 101);
+  uint8_t packed[2] = {0xCC, 0x00};
+  GDBBitmapIO(gMaskFile, 1, gMaskSegment, 0, 0, 4, 4, packed, 4, 4);
+  gSeen = Seen();
+
+  RegisterProcessFunction("ExecImagePF", "", ImageSourcePF);
+  RegisterProcessFunction("ExecMaskPF", "", MaskSourcePF);
+  RegisterProcessFunction("ExecCountBitsPF", "", CountBitsPF);
+  auto image = Read(Definition("Image", "ExecImagePF", modeltest::PortList("OutputPorts", 1, "Out", kOutput)));
+  auto mask = Read(
+      Definition("Mask", "ExecMaskPF",
+                 modeltest::PortList("OutputPorts", 1, "Out", "(Type String \"Bitmap\")\n(IsMandatory Bool FALSE)\n")));
+  auto count = Read(Definition("Count", "ExecCountBitsPF",
+                               "(InputPorts SubTree\n(MStaticPort SubTree\n(Name String \"Image\")\n" + kRaster +
+                                   ")\n(MStaticPort SubTree\n(Name String \"Mask\")\n(Type String \"Bitmap\")\n"
+                                   "(MasterPort String \"Image\")\n)\n)\n"));
+  MModule* a = Add(image.get());
+  MModule* b = Add(mask.get());
+  MModule* c = Add(count.get());
+  ASSERT_TRUE(model->ConnectPorts(OutPort(a), c->GetNamedPort("Image")));
+  ASSERT_TRUE(model->ConnectPorts(OutPort(b), c->GetNamedPort("Mask")));
+  model->Execute();
+  EXPECT_FALSE(c->IsFailed()) << c->GetLog();
+  ASSERT_NE(gSeen.file, nullptr) << c->GetLog();
+  EXPECT_NE(gSeen.file, gMaskFile);
+  EXPECT_EQ(gSeen.width, 8);
+  EXPECT_EQ(gSeen.height, 8);
+  std::vector<int> expected(64, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) expected[y * 8 + x] = 1;
+  EXPECT_EQ(gSeen.bits, expected);
+  // The fitted copy was the run's own: gone once the module finished.
+  struct stat info;
+  EXPECT_NE(stat(gSeen.name.c_str(), &info), 0) << gSeen.name;
+  model.reset();
+  GDBClose(gImageFile);
+  GDBClose(gMaskFile);
 }
 
 }  // namespace m_execute_test
