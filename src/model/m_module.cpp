@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
@@ -438,10 +440,18 @@ void MModule::SetMasterLayer(FILE* fp, int layerType, int layer) {
 }
 
 void MModule::FillParametersFromLayer(FILE* fp, int kind, int layer) {
+  bool vector = kind == 116 || kind == 65652 || kind == 131188 || kind == 262260 || kind == 524404;
+  if (kind != 2 && kind != 150 && !vector) return;
+  if (MParameter* projection = GetNamedParameter("Projection")) {
+    ProjInfo_t georef;
+    InitProjInfo(&georef, 0);
+    GDBProjectionIO(fp, 0, &georef);
+    projection->SetValue(FormatGeoEditValue(&georef, GDBChanXSize(fp), GDBChanYSize(fp)).c_str());
+  }
   const GDBLayer_t* attributes = nullptr;
   if (kind == 2)
     attributes = GDBRasterGetJoinLayer(fp, layer, nullptr);
-  else if (kind == 116 || kind == 65652 || kind == 131188 || kind == 262260 || kind == 524404)
+  else if (vector)
     attributes = GDBGetLayer(fp, layer);
   if (attributes) FillFieldParameters(attributes);
 }

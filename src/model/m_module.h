@@ -325,6 +325,14 @@ class MModule : public XOMEvObject {
   int shadeWidth_ = 2;
 };
 
+// The georeferencing parameter's text: kind, zone, system, the six terms
+// x origin, x size, x rotation, y origin, y size and y rotation, the
+// projection parameters ("Not required" for systems without), pixels and
+// lines, joined by bars. The reader also takes the ten-field form without
+// the rotations; 0 for a text of neither form.
+std::string FormatGeoEditValue(const ProjInfo_t* georef, int pixels, int lines);
+int ParseGeoEditValue(const char* text, ProjInfo_t* georef, int* pixels, int* lines);
+
 // The progress forwarder process functions hand to library routines, with
 // the module as its client.
 int MModuleProgressCallback(double fraction, const char* message, void* client);

@@ -1,9 +1,11 @@
 // The module's port operations beyond making its ports from the
 // definition: template and dynamic ports, the readiness of mandatory
-// inputs, and the layer summaries and georeferencing that process
-// functions size their outputs with.
+// inputs, the layer summaries and georeferencing that process functions
+// size their outputs with, and the georeferencing parameter's text.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,17 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "model/m_event.h"
 #include "model/m_fileinfo.h"
+#include "model/m_keys.h"
 #include "model/m_module.h"
 #include "model/m_port.h"
 #include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
+#include "model/m_staticparam.h"
 #include "model/m_staticport.h"
 
 MStaticPort* MModule::GetTemplatePort(int output) const {
@@ -194,5 +200,55 @@ int MModule::GetOutputGeoref(MModule* module, const char* vectorPort, const char
   *lines = GDBChanYSize(fp);
   InitProjInfo(georef, 0);
   GDBProjectionIO(fp, 0, georef);
+  return 1;
+}
+
+std::string FormatGeoEditValue(const ProjInfo_t* georef, int pixels, int lines) {
+  ProjInfo_t empty;
+  if (!georef) {
+    InitProjInfo(&empty, 0);
+    georef = &empty;
+  }
+  char geosys[20] = "";
+  int kind = DecodeGeosys(georef->geosys, geosys);
+  // A zoned system (UTM, the state planes) names its zone after the
+  // keyword; the others have none.
+  bool zoned = kind == 1 || kind == 2 || kind == 37 || kind == 43 || kind == 44;
+  int zone = zoned ? std::atoi(std::string(geosys + 5, 5).c_str()) : 0;
+  std::string text = std::to_string(kind) + "|" + std::to_string(zone) + "|" + geosys;
+  for (double v : {georef->ul_x, georef->pixel_x, georef->rot_x, georef->ul_y, georef->pixel_y, georef->rot_y})
+    text += "|" + MFormatNumber("%.9f", v);
+  if (RequiresProjInfo(kind)) {
+    char* parameters = ProjInfo2Parms(georef);
+    text += std::string("|") + (parameters ? parameters : "");
+    std::free(parameters);
+  } else {
+    text += "|Not required";
+  }
+  return text + "|" + std::to_string(pixels) + "|" + std::to_string(lines);
+}
+
+int ParseGeoEditValue(const char* text, ProjInfo_t* georef, int* pixels, int* lines) {
+  std::vector<std::string> fields = MSplitFields(text ? text : "", '|');
+  if (fields.size() != 12 && fields.size() != 10) return 0;
+  int kind = std::atoi(fields[0].c_str());
+  double affine[6] = {0, 0, 0, 0, 0, 0};
+  // The short form leaves out the two rotation terms.
+  const int full[6] = {3, 4, 5, 6, 7, 8}, brief[6] = {3, 4, -1, 5, 6, -1};
+  const int* at = fields.size() == 12 ? full : brief;
+  for (int i = 0; i < 6; ++i)
+    if (at[i] >= 0) affine[i] = MReadNumber(fields[at[i]].c_str());
+  size_t rest = fields.size() == 12 ? 9 : 7;
+  Geosys2ProjInfo2(georef, fields[2].c_str(), affine[0], affine[3], affine[1], affine[4], affine[2], affine[5]);
+  if (RequiresProjInfo(kind)) {
+    ProjInfo_t parsed;
+    InitProjInfo(&parsed, 0);
+    ProjParms2Info(fields[rest].c_str(), &parsed);
+    std::copy(std::begin(parsed.parms), std::end(parsed.parms), std::begin(georef->parms));
+    georef->lsat_number = parsed.lsat_number;
+    georef->path_number = parsed.path_number;
+  }
+  if (pixels) *pixels = std::atoi(fields[rest + 1].c_str());
+  if (lines) *lines = std::atoi(fields[rest + 2].c_str());
   return 1;
 }

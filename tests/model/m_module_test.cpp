@@ -13,10 +13,12 @@
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/environment.h"
 #include "base/low/impinfo.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
+#include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/parsetree.h"
@@ -349,6 +351,7 @@ TEST(ModuleInstance, DynamicPortsAndMandatoryInputs) {
 
 TEST(ModuleInstance, LayerSummariesAndOutputGeoreferencing) {
   TempDir dir;
+  IDBRegister();
   using modeltest::PortList;
   std::string parameters = Parameter("(Name String \"XPixSize\")\n(Value String \"10\")\n") +
                            Parameter("(Name String \"YPixSize\")\n(Value String \"10\")\n");
@@ -416,6 +419,80 @@ TEST(ModuleInstance, LayerSummariesAndOutputGeoreferencing) {
   for (MPort* port : {image1, image2, module.GetNamedPort("Shapes1")}) port->ClearLayers(kMDefaultLayers);
   GDBClose(small);
   GDBClose(wide);
+}
+
+TEST(ModuleInstance, TheGeoreferencingParameterText) {
+  // The default of a module that makes a raster: a 10000 x 10000 grid of
+  // metre pixels, in the short form without rotations.
+  ProjInfo_t georef{};
+  int pixels = 0, lines = 0;
+  ASSERT_EQ(ParseGeoEditValue("4|0|METRE           |0|1|10000|-1|Not required|10000|10000", &georef, &pixels, &lines),
+            1);
+  EXPECT_EQ(DecodeGeosys(georef.geosys, nullptr), 4);
+  EXPECT_EQ(georef.ul_x, 0);
+  EXPECT_EQ(georef.pixel_x, 1);
+  EXPECT_EQ(georef.ul_y, 10000);
+  EXPECT_EQ(georef.pixel_y, -1);
+  EXPECT_EQ(georef.rot_x, 0);
+  EXPECT_EQ(pixels, 10000);
+  EXPECT_EQ(lines, 10000);
+  EXPECT_EQ(FormatGeoEditValue(&georef, 20, 30),
+            "4|0|METRE           |0.000000000|1.000000000|0.000000000|10000.000000000|-1.000000000|0.000000000|"
+            "Not required|20|30");
+
+  // Zoned and parameterised systems come back as they went.
+  ProjInfo_t utm{}, lcc{};
+  Geosys2ProjInfo2(&utm, "UTM 11 E000", 400000.5, 5000000, 30, -30, 0.25, -0.5);
+  Geosys2ProjInfo(&lcc, "LCC         E000", 1000, 2000, 10, -10);
+  lcc.parms[2] = 49;
+  lcc.parms[3] = 77;
+  lcc.parms[4] = -95;
+  lcc.parms[5] = 41;
+  for (const ProjInfo_t* in : {&utm, &lcc}) {
+    std::string text = FormatGeoEditValue(in, 640, 480);
+    SCOPED_TRACE(text);
+    ProjInfo_t back{};
+    ASSERT_EQ(ParseGeoEditValue(text.c_str(), &back, &pixels, &lines), 1);
+    EXPECT_STREQ(back.geosys, in->geosys);
+    EXPECT_EQ(back.ul_x, in->ul_x);
+    EXPECT_EQ(back.pixel_y, in->pixel_y);
+    EXPECT_EQ(back.rot_x, in->rot_x);
+    EXPECT_EQ(back.rot_y, in->rot_y);
+    for (int i = 0; i < 15; ++i) EXPECT_DOUBLE_EQ(back.parms[i], in->parms[i]) << i;
+    EXPECT_EQ(pixels, 640);
+    EXPECT_EQ(lines, 480);
+  }
+  EXPECT_EQ(FormatGeoEditValue(&utm, 1, 1).substr(0, 5), "2|11|");
+  EXPECT_EQ(ParseGeoEditValue("4|0|METRE|0|1|10000", &georef, &pixels, &lines), 0);
+}
+
+TEST(ModuleInstance, ALayersFileFillsTheProjectionParameter) {
+  TempDir dir;
+  IDBRegister();
+  std::unique_ptr<modeltest::StandInKind> definition(
+      MakeDefinition("(Name String \"Grid\")\n" + InputGroup(Parameter("(Name String \"Projection\")\n"))));
+  MModule module(1, definition.get(), nullptr);
+  MParameter* projection = module.GetNamedParameter("Projection");
+  module.UpdateGeoParameters();
+  EXPECT_STREQ(projection->GetValue(), "4|0|METRE           |0|1|10000|-1|Not required|10000|10000");
+  FILE* fp = GDBCreate(3, dir.file("utm.pix").c_str(), 12, 7, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  ProjInfo_t utm{};
+  Geosys2ProjInfo(&utm, "UTM 11 E000", 400000, 5000000, 30, -30);
+  GDBProjectionIO(fp, 1, &utm);
+  // Only kinds that carry a place say where they are.
+  module.FillParametersFromLayer(fp, 170, 1);
+  EXPECT_STREQ(projection->GetValue(), "4|0|METRE           |0|1|10000|-1|Not required|10000|10000");
+  module.FillParametersFromLayer(fp, 2, 1);
+  ProjInfo_t read{};
+  int pixels = 0, lines = 0;
+  ASSERT_EQ(ParseGeoEditValue(projection->GetValue(), &read, &pixels, &lines), 1) << projection->GetValue();
+  EXPECT_EQ(read.ul_x, 400000);
+  EXPECT_EQ(read.pixel_y, -30);
+  EXPECT_EQ(std::string(projection->GetValue()).substr(0, 5), "2|11|");
+  EXPECT_EQ(pixels, 12);
+  EXPECT_EQ(lines, 7);
+  GDBClose(fp);
 }
 
 }  // namespace m_module_test
