@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbmetadata.h"
@@ -17,11 +19,13 @@
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/imptime.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/geosys.h"
+#include "cv/cvbase/scriptvalues.h"
 #include "model/m_port.h"
 
 namespace {
@@ -37,7 +41,46 @@ void DeleteOrDefer(const std::string& name) {
 
 }  // namespace
 
-void RegisterFileToDelete(const char* name) { MRegisterFileToDelete(name); }
+namespace {
+
+// The files to delete when the program ends. One that still cannot be
+// deleted then stays where it is.
+std::vector<std::string>* gDeleteAtExit = nullptr;
+
+void DeleteLeftovers() {
+  if (!gDeleteAtExit) return;
+  std::vector<std::string> kept;
+  for (const std::string& name : *gDeleteAtExit)
+    if (DKCheck(name.c_str()) && !DKDelete(name.c_str())) kept.push_back(name);
+  for (const std::string& name : kept) DebugOver(1, "<RegisterFileToDelete: %s could not be deleted>\n", name.c_str());
+  delete gDeleteAtExit;
+  gDeleteAtExit = nullptr;
+}
+
+VORNNode* RegisterFileToDeleteIntrinsic(int argc, VORNNode** argv) {
+  if (argc >= 1 && argv[0] && argv[0]->kind == VORN_STRING) RegisterFileToDelete(argv[0]->value.text);
+  return nullptr;
+}
+
+}  // namespace
+
+void RegisterFileToDelete(const char* name) {
+  if (!name || !*name) return;
+  if (!gDeleteAtExit) {
+    gDeleteAtExit = new std::vector<std::string>;
+    IMPAtExit(DeleteLeftovers);
+  }
+  gDeleteAtExit->push_back(name);
+}
+
+void MRegisterMarshallIntrinsics() {
+  const VORNScriptTables* tables = VORNGetScriptTables();
+  if (!tables || !tables->AddIntrinsic) return;
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  tables->AddIntrinsic("RegisterFileToDelete", RegisterFileToDeleteIntrinsic, "S");
+}
 
 int LinkChannelFromFile(FILE* source, int channel, FILE* destination, int position) {
   return IMPTrapCallHere([&] {

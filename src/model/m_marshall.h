@@ -65,6 +65,9 @@ class DBMarshall {
 // The file goes when the program ends (kept when it cannot be deleted then
 // either).
 void RegisterFileToDelete(const char* name);
+// Offers RegisterFileToDelete to scripts as "RegisterFileToDelete"; once,
+// and only when an interpreter is there.
+void MRegisterMarshallIntrinsics();
 // Links the destination channel to where the source channel's pixels are:
 // a raw file directly, the data set a linked channel points to, or else the
 // source file itself by its path relative to the destination. 1, or 0

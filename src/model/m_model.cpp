@@ -47,6 +47,8 @@ void MModel::Cleanup() {
   writers_.Empty();
   selectedPipe_ = highlightedPipe_ = nullptr;
   selectedPort_ = nullptr;
+  copied_.Empty();
+  moduleList_.Empty();
   for (int i = 0; i < pipes.GetCount(); ++i) {
     auto* pipe = static_cast<MPipe*>(pipes[i]);
     Unwatch(pipe, false);
@@ -226,6 +228,30 @@ void MModel::MoveModule(MModule* module, const MPoint& topLeft) {
   SetModified(1);
 }
 
+void MModel::PromoteDrawOrdering(MPipe* pipe) {
+  int index = pipeOrder_.GetIndex(pipe);
+  if (index < 0 || index == pipeOrder_.GetCount() - 1) return;
+  SendPreChange(pipe);
+  pipeOrder_.Remove(pipe);
+  pipeOrder_.Add(pipe);
+  SetModified(1);
+  SendChanged(pipe);
+}
+
+void MModel::UpdateMegaModule(MModule* module) {
+  module->UpdateMega();
+  if (moduleOrder_.IsMember(module)) {
+    moduleOrder_.Remove(module);
+    moduleOrder_.Add(module);
+  }
+  UpdateBBox();
+  SetModified(1);
+}
+
+void MModel::UpdateExecutionStates() {
+  for (int i = 0; i < modules_.GetCount(); ++i) static_cast<MModule*>(modules_[i])->UpdateExecutionState();
+}
+
 void MModel::PromoteDrawOrdering(MModule* module) {
   int index = moduleOrder_.GetIndex(module);
   if (index < 0 || index == moduleOrder_.GetCount() - 1) return;
@@ -322,13 +348,28 @@ void MModel::DeselectPort() {
   selectedPort_ = nullptr;
 }
 
-void MModel::DeselectAll() {
+void MModel::DeselectPipe() {
   if (selectedPipe_) selectedPipe_->SelectAll(0);
   selectedPipe_ = nullptr;
+}
+
+void MModel::DeselectHighlightedPipe() {
   if (highlightedPipe_) highlightedPipe_->SetHighlighted(0);
   highlightedPipe_ = nullptr;
+}
+
+void MModel::DeselectAll() {
+  DeselectPipe();
+  DeselectHighlightedPipe();
   DeselectModules();
   DeselectPort();
+}
+
+void MModel::CopyModule(MModule* module) { copied_.Add(module); }
+
+void MModel::SetModuleList(const XOMArray& modules) {
+  moduleList_.Empty();
+  for (int i = 0; i < modules.GetCount(); ++i) moduleList_.Add(modules[i]);
 }
 
 int MModel::IsPortCovered(MPort* port) const {

@@ -40,6 +40,11 @@ class MModel : public XOMEvObject {
   void AddWindow(XOMEvObject* window);
   void RemoveWindow(XOMEvObject* window);
   const XOMArray& GetWindows() const { return windows_; }
+  void CopyModule(MModule* module);
+  void EmptyCopiedModules() { copied_.Empty(); }
+  // A list of modules the editor keeps with the model (not owned).
+  void SetModuleList(const XOMArray& modules);
+  const XOMArray& GetModuleList() const { return moduleList_; }
   // Set while the editor closes the model, so that its going asks nothing.
   int IsBeingClosed() const { return beingClosed_; }
   void SetBeingClosed(int flag) { beingClosed_ = flag; }
@@ -107,6 +112,10 @@ class MModel : public XOMEvObject {
   void DeleteModule(MModule* module);
   void MoveModule(MModule* module, const MPoint& topLeft);
   void PromoteDrawOrdering(MModule* module);
+  void PromoteDrawOrdering(MPipe* pipe);
+  // Lays a mega module out again after its current inner module changed.
+  void UpdateMegaModule(MModule* module);
+  void UpdateExecutionStates();
   MModule* GetModuleViaName(const char* name) const;
   MModule* GetModuleViaId(int id) const;
   MModule* GetModuleAt(int index, int drawingOrder) const;
@@ -131,6 +140,13 @@ class MModel : public XOMEvObject {
   MPort* GetSelectedPort() const { return selectedPort_; }
   // A port that goes is forgotten without touching it.
   void ForgetSelectedPort() { selectedPort_ = nullptr; }
+  // The pipe the editor shows selected, and the one it shows highlighted.
+  void SetSelectedPipe(MPipe* pipe) { selectedPipe_ = pipe; }
+  MPipe* GetSelectedPipe() const { return selectedPipe_; }
+  void SetHighlightedPipe(MPipe* pipe) { highlightedPipe_ = pipe; }
+  MPipe* GetHighlightedPipe() const { return highlightedPipe_; }
+  void DeselectPipe();
+  void DeselectHighlightedPipe();
   void DeselectAll();
   int IsPortCovered(MPort* port) const;
 
@@ -196,6 +212,7 @@ class MModel : public XOMEvObject {
   int beingClosed_ = 0;
   XOMArray copied_;
   XOMArray windows_;
+  XOMArray moduleList_;
   MBBox bbox_;
   MBBox defaultArea_{0, 0, 600, 400};
   MPort* selectedPort_ = nullptr;

@@ -32,6 +32,7 @@
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
 #include "model/m_keys.h"
+#include "model/m_marshall.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_pipe.h"
@@ -69,27 +70,9 @@ bool IsStrictType(int type) {
   }
 }
 
-std::vector<std::string>* gDeleteAtExit = nullptr;
-
-void DeleteLeftovers() {
-  if (!gDeleteAtExit) return;
-  for (const std::string& name : *gDeleteAtExit) unlink(name.c_str());
-  delete gDeleteAtExit;
-  gDeleteAtExit = nullptr;
-}
-
 }  // namespace
 
 void MMarkTemporaryFile(FILE* fp) { GDBSetMetaDataEntry(fp, 1, 0, "_MPIPE_TEMPORARY_FILE", "TRUE"); }
-
-void MRegisterFileToDelete(const char* name) {
-  if (!name) return;
-  if (!gDeleteAtExit) {
-    gDeleteAtExit = new std::vector<std::string>;
-    IMPAtExit(DeleteLeftovers);
-  }
-  gDeleteAtExit->push_back(name);
-}
 
 char* MNewTemporaryLayerName() {
   // Without a user tree of its own the user's configuration folder is the
@@ -118,11 +101,11 @@ void MReleaseLayerFile(FILE* fp) {
   }
   DebugOver(2, "<MReleaseLayerFile(%s) - deleting file>", name.c_str());
   OwnTemporaryFiles().erase(name);
-  if (unlink(name.c_str()) != 0) MRegisterFileToDelete(name.c_str());
+  if (unlink(name.c_str()) != 0) RegisterFileToDelete(name.c_str());
   if (name.size() >= 3) {
     std::string aux = name.substr(0, name.size() - 3) + "aux";
     struct stat info;
-    if (stat(aux.c_str(), &info) == 0 && unlink(aux.c_str()) != 0) MRegisterFileToDelete(aux.c_str());
+    if (stat(aux.c_str(), &info) == 0 && unlink(aux.c_str()) != 0) RegisterFileToDelete(aux.c_str());
   }
 }
 

@@ -198,5 +198,3 @@ char* MNewTemporaryLayerName();
 int MIsOwnTemporaryFile(const char* name);
 // Sets the file-level mark of a temporary layer file.
 void MMarkTemporaryFile(FILE* fp);
-// A file that could not be deleted now goes when the program ends.
-void MRegisterFileToDelete(const char* name);

@@ -21,6 +21,7 @@
 #include "model/m_appinfo.h"
 #include "model/m_imexport.h"
 #include "model/m_keys.h"
+#include "model/m_marshall.h"
 #include "model/m_modkinds.h"
 #include "model/m_packinfo.h"
 #include "model/m_staticparam.h"
@@ -318,6 +319,7 @@ void MStaticModule::InitializeModuleList() {
   RegisterMiscProcessFunctions();
   RegisterGeophysicsProcessFunctions();
   RegisterHyperspectralProcessFunctions();
+  MRegisterMarshallIntrinsics();
   HeapText found(IMPFindFile("etc", "modules.def"));
   if (!found) IMPError(3, IMP_ERROR, "Unable to find modules.def file.\n");
   ReadModuleDefinitions(found.get());

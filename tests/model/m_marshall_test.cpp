@@ -1,6 +1,7 @@
 #include "model/m_marshall.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
+#include "base/low/impexit.h"
+#include "cv/scriptrun.h"
+#include "slvorn/vornsession.h"
 #include "testsupport.h"
 
 namespace m_marshall_test {
@@ -154,6 +158,34 @@ TEST(Marshall, CopyLayerToFileCopiesPixelsAndKeepsTheDescriptionOnRequest) {
     GDBClose(target);
   }
   GDBClose(a);
+}
+
+TEST(Marshall, FilesRegisteredForDeletionGoAtExitUnlessTheyCannot) {
+  TempDir dir;
+  std::string plain = dir.file("leftover.tmp");
+  std::string script = dir.file("from-script.tmp");
+  // A directory with something in it cannot be deleted as a file: it
+  // stands for a file still held elsewhere at exit.
+  std::string held = dir.file("held.tmp");
+  ASSERT_EQ(mkdir(held.c_str(), 0700), 0);
+  WriteFile(held + "/inside", "x");
+  WriteFile(plain, "x");
+  WriteFile(script, "x");
+  IN_FRESH_PROCESS([&] {
+    RegisterFileToDelete(plain.c_str());
+    RegisterFileToDelete(held.c_str());
+    VORNInitInterpreter();
+    MRegisterMarshallIntrinsics();
+    const char* error = RunMacro(("CALL RegisterFileToDelete(\"" + script + "\")").c_str(), VORNCurrentSession());
+    EXPECT_EQ(error, nullptr) << error;
+    EXPECT_TRUE(DKCheck(plain.c_str()));
+    IMPInstallExitFunc([](int status) { return status; });
+    IMPExit(0);
+    struct stat info;
+    EXPECT_NE(stat(plain.c_str(), &info), 0);
+    EXPECT_NE(stat(script.c_str(), &info), 0);
+    EXPECT_EQ(stat(held.c_str(), &info), 0);
+  });
 }
 
 }  // namespace m_marshall_test
