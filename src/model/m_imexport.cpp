@@ -415,33 +415,37 @@ int ImportPF(MModule* module, void*) {
     return 0;
   }
   if (!ParameterInt(module, "Local", 0)) return 1;
-  // A local import works on copies: each raster port gets new temporary
-  // layers of its own size and type, filled from the file's layers.
+  // A local import works on copies: each port gets new temporary layers
+  // of its own size, type and georeferencing, filled from the file's.
   for (MPort* port : Ports(module, 1)) {
-    if ((port->GetType() & 0xffff) != kMPortRaster || port->GetLayerCount(kMDefaultLayers) == 0) {
-      if (port->GetLayerCount(kMDefaultLayers))
-        DebugOver(1, "<ImportPF - layers of type %d are not copied for a local import>", port->GetType());
-      continue;
-    }
+    const int n = port->GetLayerCount(kMDefaultLayers);
+    if (n == 0) continue;
+    const int type = port->GetType();
+    const bool raster = (type & 0xffff) == kMPortRaster;
     Summary summary = Summarize({port});
     std::vector<std::pair<FILE*, int>> sources;
-    for (int i = 0; i < port->GetLayerCount(kMDefaultLayers); ++i) {
+    std::vector<int> types;
+    for (int i = 0; i < n; ++i) {
       FILE* fp = port->GetLayerFile(i, kMDefaultLayers);
       fpReference(fp);
       sources.emplace_back(fp, port->GetLayerNumber(i, kMDefaultLayers));
+      types.push_back(port->GetLayerType(i, kMDefaultLayers));
     }
     port->ClearLayers(kMDefaultLayers);
-    int made = port->SetupRasterLayers(static_cast<int>(sources.size()), summary.pixels, summary.lines,
-                                       summary.channelType, summary.haveGeoref ? &summary.georef : nullptr);
+    const ProjInfo_t* georef = summary.haveGeoref ? &summary.georef : nullptr;
+    int made = raster ? port->SetupRasterLayers(n, summary.pixels, summary.lines, summary.channelType, georef)
+                      : port->SetupSegmentLayers(n, type, summary.pixels, summary.lines, MPortDataTypeName(type), "",
+                                                 georef, nullptr);
     int copied = 0;
-    if (made) {
+    if (made && port->GetLayerCount(kMDefaultLayers) == n) {
       GDBTransferInfo* request = GDBCreateTransfer();
       request->fpDst = port->GetLayerFile(0, kMDefaultLayers);
       request->nFlags = 59;
       request->pfnProgress = MModule::GetProgressFunction();
       request->pProgressData = module->GetSelf();
-      for (size_t i = 0; i < sources.size(); ++i)
-        GDBAddTransferLayer(request, sources[i].first, 2, sources[i].second, nullptr, static_cast<int>(i) + 1);
+      for (int i = 0; i < n; ++i)
+        GDBAddTransferLayer(request, sources[i].first, raster ? kMPortRaster : types[i] & 0xffff, sources[i].second,
+                            nullptr, port->GetLayerNumber(i, kMDefaultLayers));
       copied = GDBTransferLayers(request);
       GDBDestroyTransfer(request);
     }

@@ -15,9 +15,12 @@
 #include "base/gdb/core/textread.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
 #include "base/xom/dispatcher.h"
+#include "model/m_fileinfo.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
@@ -365,10 +368,17 @@ TEST_F(Builtin, ALocalImportWorksOnCopies) {
                             modeltest::Parameter("(Name String \"LayerSelection\")\n") +
                             modeltest::Parameter("(Name String \"Local\")\n"))));
   FILE* fp = Raster(dir.file("scene.zyq"), 2);
+  GDBLayer_t* roads = GDBCreateLayer(fp, "roads", "", "");
+  ASSERT_NE(roads, nullptr);
+  int id = GDBCreateShape(roads, -1);
+  const GDBVertex line[2] = {{1.5, 2.5, 0}, {3.5, 0.5, 0}};
+  GDBSetVertices(roads, id, 2, line);
+  int segment = roads->nSegment;
   GDBClose(fp);
   MModule* m = Add(importer.get());
   m->GetNamedParameter("Filename")->SetValue(dir.file("scene.zyq").c_str());
-  m->GetNamedParameter("LayerSelection")->SetValue((dir.file("scene.zyq") + "|1^2|1^1").c_str());
+  std::string vectorKey = MLayerInfo(kMPortVector, segment, nullptr, nullptr, nullptr).GetKey();
+  m->GetNamedParameter("LayerSelection")->SetValue((dir.file("scene.zyq") + "|1^2|1^1|" + vectorKey).c_str());
   struct Case {
     const char* local;
     bool copied;
@@ -376,17 +386,39 @@ TEST_F(Builtin, ALocalImportWorksOnCopies) {
   for (const Case& c : cases) {
     m->GetNamedParameter("Local")->SetValue(c.local);
     ASSERT_TRUE(ImportPF(m, nullptr)) << m->GetLog();
+    ASSERT_EQ(Ports(m, 1).size(), 2u);
     MPort* out = Ports(m, 1).at(0);
     ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 2);
     FILE* held = out->GetLayerFile(0, kMDefaultLayers);
     std::string name = fp2filename(held);
     EXPECT_EQ(name != dir.file("scene.zyq"), c.copied) << name;
-    std::vector<uint8_t> line(5);
+    std::vector<uint8_t> pixels(5);
     int channel = out->GetLayerNumber(0, kMDefaultLayers);
-    GDBByteChanIO(held, 0, 0, 1, 5, 1, line.data(), 5, 1, 1, &channel);
-    EXPECT_EQ(line[2], 21) << "the second channel first";
+    GDBByteChanIO(held, 0, 0, 1, 5, 1, pixels.data(), 5, 1, 1, &channel);
+    EXPECT_EQ(pixels[2], 21) << "the second channel first";
+
+    // The vector layer too: a copy with the same line in a file of its own.
+    MPort* shapes = Ports(m, 1).at(1);
+    ASSERT_EQ(shapes->GetLayerCount(kMDefaultLayers), 1);
+    EXPECT_TRUE(MIsVectorType(shapes->GetLayerType(0, kMDefaultLayers)));
+    FILE* vectors = shapes->GetLayerFile(0, kMDefaultLayers);
+    std::string vectorName = fp2filename(vectors);
+    EXPECT_EQ(vectorName != dir.file("scene.zyq"), c.copied) << vectorName;
+    GDBLayer_t* copy = GDBGetLayer(vectors, shapes->GetLayerNumber(0, kMDefaultLayers));
+    ASSERT_NE(copy, nullptr);
+    int first = GDBGetFirst(copy);
+    ASSERT_NE(first, -1);
+    int count = 0;
+    const GDBVertex* vertices = GDBGetVerticesRef(copy, first, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(vertices[0].x, 1.5);
+    EXPECT_EQ(vertices[1].y, 0.5);
+    EXPECT_EQ(GDBGetNext(copy, first), -1);
+
     out->ClearLayers(kMDefaultLayers);
+    shapes->ClearLayers(kMDefaultLayers);
     EXPECT_EQ(DKCheck(name.c_str()) != 0, !c.copied);
+    EXPECT_EQ(DKCheck(vectorName.c_str()) != 0, !c.copied);
   }
 }
 
