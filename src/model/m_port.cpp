@@ -453,11 +453,15 @@ int MClampLayerCount(const MStaticPort* port, int count) {
 int MLayerGeoref(FILE* fp, int number, int type, ProjInfo_t* georef) {
   InitProjInfo(georef, 0);
   if (!fp) return 0;
+  // Pixel units read as projection code 0 as well as a failed read: what
+  // was read is what says it.
   if (MIsVectorType(type)) {
     GDBLayer_t* layer = GDBGetLayer(fp, number);
-    return layer && GDBGetProjectionInfo(layer, georef) > 0;
+    if (layer) GDBGetProjectionInfo(layer, georef);
+  } else {
+    GDBProjectionIO(fp, 0, georef);
   }
-  return GDBProjectionIO(fp, 0, georef) > 0;
+  return georef->geosys[0] != '\0';
 }
 
 int MAddVectorLayer(FILE* fp, const char* name, const char* description, int type, const ProjInfo_t* georef) {
