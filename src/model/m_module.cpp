@@ -162,7 +162,9 @@ void MModule::MakeParameters(bool withDependencies) {
     for (int i = 0; i < inputParameters_.GetCount(); ++i) {
       auto* parameter = static_cast<MParameter*>(inputParameters_[i]);
       parameter->WatchDependantParams();
+      parameter->WatchDependantPorts();
       parameter->UpdateFromDependantParams();
+      parameter->UpdateFromDependantPorts();
     }
   const XOMArray& outputs = definition_->GetOutputParameters();
   for (int i = 0; i < outputs.GetCount(); ++i)

@@ -10,12 +10,18 @@
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
 #include "model/m_keys.h"
+#include "model/m_model.h"
 #include "model/m_module.h"
+#include "model/m_pipe.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
 #include "model/m_staticparam.h"
+#include "model/m_staticport.h"
 
 namespace {
 
@@ -58,6 +64,7 @@ MParameter::MParameter(MModule* module, MStaticParameter* definition)
 MParameter::~MParameter() {
   DebugOver(0, "<MParameter::~MParameter>\n");
   ImportFrom(nullptr);
+  for (MPort* port : watchedPorts_) port->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   for (MParameter* importer : importers_) {
     importer->source_ = nullptr;
     importer->imported_ = 0;
@@ -236,6 +243,42 @@ void MParameter::WatchDependantParams() {
       other->AddCallback(MValueChangedEvent::Code, DependencyCallback, EvImmediate, this, nullptr);
 }
 
+void MParameter::PortDependencyCallback(XOMEvent* event) {
+  static_cast<MParameter*>(event->GetTarget())->UpdateFromDependantPorts();
+}
+
+void MParameter::PortGoneCallback(XOMEvent* event) {
+  auto* parameter = static_cast<MParameter*>(event->GetTarget());
+  auto& ports = parameter->watchedPorts_;
+  ports.erase(std::remove(ports.begin(), ports.end(), event->GetSource()), ports.end());
+}
+
+void MParameter::WatchDependantPorts() {
+  if (!module_) return;
+  for (const std::string& name : definition_->GetDependantPortNames()) {
+    MPort* port = module_->GetNamedPort(name.c_str());
+    if (!port || std::find(watchedPorts_.begin(), watchedPorts_.end(), port) != watchedPorts_.end()) continue;
+    port->AddCallback(MPortConnectedEvent::Code, PortDependencyCallback, EvImmediate, this, nullptr);
+    port->AddCallback(MPortDisconnectedEvent::Code, PortDependencyCallback, EvImmediate, this, nullptr);
+    port->AddCallback(MPortDestroyEvent::Code, PortGoneCallback, EvImmediate, this, nullptr);
+    watchedPorts_.push_back(port);
+  }
+}
+
+void MParameter::UpdateFromDependantPorts() {
+  const std::vector<std::string>& names = definition_->GetDependantPortNames();
+  const std::vector<std::string>& conditions = definition_->GetDependantPortValues();
+  if (names.empty() || !module_) return;
+  bool holds = true;
+  for (size_t i = 0; i < names.size() && holds; ++i) {
+    MPort* port = module_->GetNamedPort(names[i].c_str());
+    bool connected = port && port->IsConnected();
+    bool wanted = !IMPSameName(conditions[i].c_str(), "_UnConnected");
+    holds = connected == wanted;
+  }
+  SetEnabledByRule(holds);
+}
+
 void MParameter::SetEnabledByRule(bool holds) {
   if (holds && !enabled_) {
     SetValue(definition_->GetValue());
@@ -391,6 +434,86 @@ int MParameter::FormatSupportsKind(int format, int code) {
     default:
       return 0;
   }
+}
+
+void MParameter::CollectExported(MModule* module, XOMArray& list, bool outputs) const {
+  MModel* model = module ? module->GetModel() : nullptr;
+  for (int m = 0; model && m < model->GetModuleCount(); ++m) {
+    MModule* other = model->GetModuleAt(m, 0);
+    if (other == module) continue;
+    for (int i = 0; i < other->GetParameterCount(outputs ? 1 : 0); ++i) {
+      MParameter* candidate = outputs ? other->GetOutputParameter(i) : other->GetInputParameter(i);
+      if (candidate && candidate->IsExported() && !list.IsMember(candidate) && IsImportCompatible(candidate))
+        list.Add(candidate);
+    }
+  }
+}
+
+void MParameter::CollectExportedInputs(MModule* module, XOMArray& list) const { CollectExported(module, list, false); }
+void MParameter::CollectExportedOutputs(MModule* module, XOMArray& list) const { CollectExported(module, list, true); }
+
+void MParameter::CollectImporters(MModule* module, XOMArray& list) const {
+  MModel* model = module ? module->GetModel() : nullptr;
+  if (!exported_ || !model) return;
+  for (int m = 0; m < model->GetModuleCount(); ++m) {
+    MModule* other = model->GetModuleAt(m, 0);
+    if (other == module) continue;
+    for (int i = 0; i < other->GetParameterCount(0); ++i) {
+      MParameter* candidate = other->GetInputParameter(i);
+      if (candidate && candidate->GetImportSource() && candidate->GetImportedName() &&
+          IMPSameName(candidate->GetImportedName(), GetExportedName()) && !list.IsMember(candidate))
+        list.Add(candidate);
+    }
+  }
+}
+
+void MParameter::CollectRejectingImporters(const char* text, XOMArray& list) const {
+  XOMArray importers;
+  CollectImporters(module_, importers);
+  for (int i = 0; i < importers.GetCount(); ++i) {
+    auto* importer = static_cast<MParameter*>(importers[i]);
+    if (!importer->IsValueValid(text) && !list.IsMember(importer)) list.Add(importer);
+  }
+}
+
+int MParameter::CheckFormatSelection(const char* text) {
+  int format = text && *text ? std::atoi(text) : -1;
+  if (format < 0 || format > 1000) format = GDB_FORMAT_NATIVE;
+  StringList names = GetFormatKindNames(format);
+  DestroyStringList(names);
+  std::vector<int> supported;
+  for (int row = 0; row < static_cast<int>(formatKinds_.size()); ++row) supported.push_back(GetFormatKindCode(row));
+  MPortArea* area = module_ ? module_->GetPortAreaAt(0) : nullptr;
+  if (!area) return 1;
+  std::vector<MPort*> ports;
+  for (int i = 0; i < area->GetPortCount(); ++i) ports.push_back(area->GetPort(i));
+  const GDBInfo_s* info = IMPWithoutFatal(
+      [&] { return IMPTrapCallValue<const GDBInfo_s*>(nullptr, [&] { return GDBGetFormatInfo(format); }); });
+  int result = 1;
+  // The ports were listed first: taking one away does not skip the next.
+  for (MPort* port : ports) {
+    if (!port->IsConnected()) continue;
+    if (std::find(supported.begin(), supported.end(), port->GetType()) != supported.end()) {
+      port->SetInvalid(0);
+      continue;
+    }
+    result = 0;
+    port->SetInvalid(1);
+    const char* kind = "";
+    for (const LayerKind& row : kLayerKinds)
+      if (row.code == port->GetType()) kind = NLSLookup(row.key);
+    IMPError(-1, IMP_WARNING, NLSLookup("@MFormatSelector-war:%s Format does not support Layer Type;%s \n\n"),
+             info && info->Description ? info->Description : "", kind);
+    MModule* owner = port->GetModule();
+    MModel* model = owner->GetModel();
+    if (port->GetPipe() && model) model->DeletePipe(port->GetPipe());
+    // The pipe the model let go of waits for its deferred deletion; the
+    // port leaves it now.
+    port->DetachPipe(1);
+    owner->RemovePort(port);
+    delete port;
+  }
+  return result;
 }
 
 StringList MParameter::GetFormatKindNames(int format) {

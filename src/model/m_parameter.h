@@ -10,6 +10,7 @@
 #include "base/low/stringlist.h"
 
 class MModule;
+class MPort;
 class MStaticParameter;
 class PTNSubTree;
 
@@ -62,6 +63,10 @@ class MParameter : public XOMEvObject {
   // Dependencies on other parameters of the module.
   void WatchDependantParams();
   void UpdateFromDependantParams();
+  // The ports whose connection enables the parameter ("_Connected") or
+  // disables it ("_UnConnected").
+  void WatchDependantPorts();
+  void UpdateFromDependantPorts();
 
   void SetExported(int flag);
   int IsExported() const { return exported_; }
@@ -78,6 +83,18 @@ class MParameter : public XOMEvObject {
   void ImportFrom(MParameter* source);
   MParameter* GetImportSource() const { return source_; }
   int IsImportCompatible(const MParameter* other) const;
+  // The exported inputs (outputs) of the model's other modules this
+  // parameter can import, added to the list once each.
+  void CollectExportedInputs(MModule* module, XOMArray& list) const;
+  void CollectExportedOutputs(MModule* module, XOMArray& list) const;
+  // The inputs of the model's other modules that import this exported
+  // parameter, and of those the ones the text would not be valid for.
+  void CollectImporters(MModule* module, XOMArray& list) const;
+  void CollectRejectingImporters(const char* text, XOMArray& list) const;
+  // Checks the connected inputs of the module against what the selected
+  // format can store: a port of a kind it cannot is warned about, loses
+  // its pipe and goes. 1 when every connected input could stay.
+  int CheckFormatSelection(const char* text);
 
   // The layer kinds a format can store, for a "FormatSelector": a new
   // list of their display-name keys in table order (the rows' codes kept
@@ -96,6 +113,9 @@ class MParameter : public XOMEvObject {
   void SetEnabledByRule(bool holds);
   static void ImportCallback(XOMEvent* event);
   static void DependencyCallback(XOMEvent* event);
+  static void PortDependencyCallback(XOMEvent* event);
+  static void PortGoneCallback(XOMEvent* event);
+  void CollectExported(MModule* module, XOMArray& list, bool outputs) const;
 
   MModule* module_;
   MStaticParameter* definition_;
@@ -110,6 +130,8 @@ class MParameter : public XOMEvObject {
   // The parameters that import this one's value: they forget this source
   // when it goes, whichever module goes first.
   std::vector<MParameter*> importers_;
+  // The ports whose connection the parameter follows, until they go.
+  std::vector<MPort*> watchedPorts_;
   int exported_ = 0;
   int imported_ = 0;
   std::string exportedName_;

@@ -60,10 +60,15 @@ MPipe::~MPipe() {
     DebugOver(2, "<MPipe::~MPipe - Needed to detach incoming port>");
     incoming_->DetachPipe(0);
   }
-  if (watched_) watched_->RemoveCallback(MValueChangedEvent::Code, UpstreamChangedCB, EvAny, this, nullptr);
+  StopWatchingUpstream();
   delete network_;
   network_ = nullptr;
   ClearLayers();
+}
+
+void MPipe::StopWatchingUpstream() {
+  if (watched_) watched_->RemoveCallback(MValueChangedEvent::Code, UpstreamChangedCB, EvAny, this, nullptr);
+  watched_ = nullptr;
 }
 
 int MPipe::Validate() const {
@@ -118,6 +123,9 @@ void MPipe::RemovePort(MPort* port) {
     in->DetachPipe(0);
     if (model_) model_->SetModified(1);
   }
+  // A pipe without ports waits for its deletion, which may come after its
+  // upstream module is gone.
+  StopWatchingUpstream();
   if (destroying_) return;
   if (model_)
     model_->DeletePipe(this);

@@ -80,6 +80,7 @@ class MPipe : public XOMEvObject {
   void Disconnect();
   void DropOutgoing(MPort* port);
   static void CachedChangedCB(XOMEvent* event);
+  void StopWatchingUpstream();
   static void UpstreamChangedCB(XOMEvent* event);
 
   MModel* model_;

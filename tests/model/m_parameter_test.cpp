@@ -6,13 +6,18 @@
 #include <clocale>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "model/m_event.h"
+#include "model/m_model.h"
 #include "model/m_module.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
 #include "model/m_staticparam.h"
 #include "modeltest.h"
 #include "testsupport.h"
@@ -233,6 +238,124 @@ TEST(Parameter, FormatSelectorsOfferTheKindsAFormatStores) {
             (std::vector<std::string>{"@MFormatSelector-GeoLayers:GEO Layers"}));
   EXPECT_EQ(format->GetFormatKindCode(0), 150);
   EXPECT_EQ(format->GetFormatKindCode(1), -1);
+}
+
+namespace {
+
+// A model of a source of vector and georeferencing layers and of a sink
+// that takes them, with a dispatcher of its own for the deferred deletions.
+struct Wired {
+  Wired() {
+    dispatcher.InstallAppDispatcher([](int) { return 0; });
+    auto port = [](const char* name, const char* type) {
+      return std::string("(MStaticPort SubTree\n(Name String \"") + name + "\")\n(Type String \"" + type + "\")\n" +
+             "(IsMandatory Bool FALSE)\n)\n";
+    };
+    source.reset(MakeDefinition("(Name String \"Source\")\n(OutputPorts SubTree\n" + port("V1", "Vector") +
+                                port("V2", "Line") + port("G1", "GEO") + ")\n" +
+                                InputGroup(Parameter("(Name String \"Size\")\n(ValueType String \"Int\")\n"))));
+    sink.reset(MakeDefinition(
+        "(Name String \"Sink\")\n(InputPorts SubTree\n" + port("In1", "Vector") + port("In2", "Line") +
+        port("In3", "GEO") + port("In4", "Vector") + ")\n" +
+        InputGroup(Parameter("(Name String \"OutputFormat\")\n(ControlType String \"FormatSelector\")\n") +
+                   Parameter("(Name String \"Radius\")\n(ValueType String \"Int\")\n(Value String \"5\")\n"
+                             "(DependantOffValue String \"0\")\n(DependantPort String \"In1|_Connected\")\n") +
+                   Parameter("(Name String \"Width\")\n(ValueType String \"Int\")\n"
+                             "(Minimum String \"1\")\n(Maximum String \"9\")\n"))));
+    model = std::make_unique<MModel>(nullptr, "wired.mod");
+    from = new MModule(0, source.get(), nullptr);
+    model->AddModule(from);
+    to = new MModule(1, sink.get(), nullptr);
+    model->AddModule(to);
+  }
+  ~Wired() {
+    model.reset();
+    dispatcher.DispatchLoop(EvAllButLowest);
+  }
+  XOMDispatcher dispatcher;
+  std::unique_ptr<modeltest::StandInKind> source, sink;
+  std::unique_ptr<MModel> model;
+  MModule* from = nullptr;
+  MModule* to = nullptr;
+};
+
+}  // namespace
+
+TEST(Parameter, APortDependencyFollowsTheConnection) {
+  Wired w;
+  MParameter* radius = w.to->GetNamedParameter("Radius");
+  EXPECT_FALSE(radius->IsEnabled());
+  EXPECT_STREQ(radius->GetValue(), "0");
+  ASSERT_TRUE(w.model->ConnectPorts(w.from->GetNamedPort("V1"), w.to->GetNamedPort("In1")));
+  EXPECT_TRUE(radius->IsEnabled());
+  EXPECT_STREQ(radius->GetValue(), "5");
+  w.to->GetNamedPort("In1")->DetachPipe(1);
+  EXPECT_FALSE(radius->IsEnabled());
+  EXPECT_STREQ(radius->GetValue(), "0");
+  // A port removed from the module is forgotten; the module then goes
+  // with its parameters before its remaining ports.
+  MPort* watched = w.to->GetNamedPort("In1");
+  w.to->RemovePort(watched);
+  delete watched;
+}
+
+TEST(Parameter, ExportedParametersAndTheirImporters) {
+  Wired w;
+  MParameter* size = w.from->GetNamedParameter("Size");
+  MParameter* width = w.to->GetNamedParameter("Width");
+  XOMArray offered;
+  width->CollectExportedInputs(w.to, offered);
+  EXPECT_EQ(offered.GetCount(), 0);
+  size->SetExported(1);
+  size->SetExportedName("GridSize");
+  width->CollectExportedInputs(w.to, offered);
+  width->CollectExportedInputs(w.to, offered);
+  ASSERT_EQ(offered.GetCount(), 1);
+  EXPECT_EQ(offered[0], size);
+  offered.Empty();
+
+  width->ImportFrom(size);
+  width->SetImportedName("gridsize");
+  XOMArray importers;
+  size->CollectImporters(w.from, importers);
+  ASSERT_EQ(importers.GetCount(), 1);
+  EXPECT_EQ(importers[0], width);
+  importers.Empty();
+  // A value outside the importer's limits names it.
+  size->CollectRejectingImporters("7", importers);
+  EXPECT_EQ(importers.GetCount(), 0);
+  size->CollectRejectingImporters("12", importers);
+  EXPECT_EQ(importers.GetCount(), 1);
+  importers.Empty();
+}
+
+TEST(Parameter, AFormatThatCannotStoreAKindTakesItsPortsAway) {
+  IDBRegister();
+  Wired w;
+  for (auto [out, in] : {std::pair{"V1", "In1"}, {"V2", "In2"}, {"G1", "In3"}})
+    ASSERT_TRUE(w.model->ConnectPorts(w.from->GetNamedPort(out), w.to->GetNamedPort(in))) << in;
+  ASSERT_EQ(w.model->GetPipeCount(), 3);
+  MParameter* format = w.to->GetNamedParameter("OutputFormat");
+  // The native format stores all three kinds.
+  EXPECT_EQ(format->CheckFormatSelection("3|BAND"), 1);
+  EXPECT_EQ(w.to->GetPortAreaAt(0)->GetPortCount(), 4);
+  Warnings shown;
+  // One that stores only georeferencing loses both vector inputs, one
+  // right after the other, with a warning each; the unconnected one stays.
+  EXPECT_EQ(format->CheckFormatSelection("198|"), 0);
+  ASSERT_EQ(shown.seen.size(), 2u);
+  for (const std::string& text : shown.seen)
+    EXPECT_NE(text.find("Format does not support Layer Type"), std::string::npos) << text;
+  EXPECT_EQ(w.to->GetNamedPort("In1"), nullptr);
+  EXPECT_EQ(w.to->GetNamedPort("In2"), nullptr);
+  ASSERT_NE(w.to->GetNamedPort("In3"), nullptr);
+  EXPECT_FALSE(w.to->GetNamedPort("In3")->IsInvalid());
+  EXPECT_NE(w.to->GetNamedPort("In4"), nullptr);
+  EXPECT_EQ(w.model->GetPipeCount(), 1);
+  EXPECT_TRUE(w.model->IsModified());
+  w.dispatcher.DispatchLoop(EvAllButLowest);
+  EXPECT_FALSE(w.from->GetNamedPort("V1")->IsConnected());
+  EXPECT_TRUE(w.from->GetNamedPort("G1")->IsConnected());
 }
 
 }  // namespace m_parameter_test
