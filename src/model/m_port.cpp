@@ -54,6 +54,25 @@ std::set<std::string>& OwnTemporaryFiles() {
   return names;
 }
 
+// The segment kinds that live in a small file of their own, one segment
+// per layer, with nothing tied to the master's size.
+bool IsTableSegmentType(int type) {
+  switch (type) {
+    case 121:
+    case 160:
+    case 170:
+    case 171:
+    case 172:
+    case 173:
+    case 180:
+    case 181:
+    case 214:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsStrictType(int type) {
   switch (type) {
     case kMPortLUT:
@@ -340,28 +359,10 @@ void MPort::SetPLDefault(int selector) {
 }
 
 int MPort::GetSegmentType() const {
-  switch (type_) {
-    case 101:
-    case 116:
-    case 121:
-    case 140:
-    case 150:
-    case 160:
-    case 170:
-    case 171:
-    case 172:
-    case 173:
-    case 180:
-    case 181:
-    case 214:
-    case kMPortTable:
-    case kMPortPoint:
-    case kMPortLine:
-    case kMPortArea:
-      return type_;
-    default:
-      return -1;
-  }
+  bool vector = type_ == kMPortVector || type_ == kMPortTable || type_ == kMPortPoint || type_ == kMPortLine ||
+                type_ == kMPortArea;
+  bool segment = type_ == kMPortBitmap || type_ == 140 || type_ == kMPortGEO || IsTableSegmentType(type_);
+  return vector || segment ? type_ : -1;
 }
 
 int MPort::SupportsMasterResampling() const {
@@ -479,25 +480,6 @@ int MAddVectorLayer(FILE* fp, const char* name, const char* description, int typ
 }
 
 namespace {
-
-// The segment kinds that live in a small file of their own, one segment
-// per layer, with nothing tied to the master's size.
-bool IsTableSegmentType(int type) {
-  switch (type) {
-    case 121:
-    case 160:
-    case 170:
-    case 171:
-    case 172:
-    case 173:
-    case 180:
-    case 181:
-    case 214:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // A file made for vector or bitmap layers still needs a raster size; a
 // master without one (a vector file of another format) gets the size the
