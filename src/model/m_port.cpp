@@ -630,14 +630,17 @@ int MPort::SetInternalLayers() {
     CopyLayers(kMExternalLayers, kMInternalLayers);
     return 1;
   }
+  // A vector master gives a coordinate system but no grid: an image is
+  // not squeezed onto one pixel for it, only its system has to agree.
   bool masterVector = MIsVectorType(masterType);
-  int pixels = masterVector ? 1 : GDBChanXSize(masterFile);
-  int lines = masterVector ? 1 : GDBChanYSize(masterFile);
+  int pixels = GDBChanXSize(masterFile);
+  int lines = GDBChanYSize(masterFile);
   bool raster = type_ == kMPortRaster || type_ == kMPortBitmap;
+  bool onGrid = raster && !masterVector;
   bool match = true;
   for (int i = 0; i < external_.Count() && match; ++i)
     match = external_.files[i] &&
-            SameRegion(external_.files[i], external_.numbers[i], external_.types[i], required, pixels, lines, raster);
+            SameRegion(external_.files[i], external_.numbers[i], external_.types[i], required, pixels, lines, onGrid);
   if (match) {
     DebugOver(2, " region matches, using external layers.>");
     CopyLayers(kMExternalLayers, kMInternalLayers);
@@ -645,7 +648,7 @@ int MPort::SetInternalLayers() {
   }
   DebugOver(2, "<MPort[%s]: Internal representation will require a transformation from the external form ... >",
             name_.c_str());
-  if (!raster) {
+  if (!onGrid) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "Projection and/or resolution of input port\n%s on module %s does not match the\nrequired "

@@ -55,7 +55,8 @@ struct Ported {
             Port("Table", "(Type String \"LUT\")\n") +
             Port("Other", "(Type String \"Raster\")\n(MasterPort String \"Image\")\n(LayerMax Integer 4)\n") +
             Port("Lines", "(Type String \"Vector\")\n(MasterPort String \"Image\")\n") +
-            Port("Mask", "(Type String \"Bitmap\")\n(MasterPort String \"Image\")\n(LayerMax Integer 2)\n") + ")\n" +
+            Port("Mask", "(Type String \"Bitmap\")\n(MasterPort String \"Image\")\n(LayerMax Integer 2)\n") +
+            Port("Draped", "(Type String \"Raster\")\n(MasterPort String \"Lines\")\n") + ")\n" +
             "(OutputPorts SubTree\n" +
             Port("Few",
                  "(Type String \"Raster\")\n(MasterPort String \"Stack\")\n(LayerMin Integer 1)\n"
@@ -373,6 +374,31 @@ TEST(Port, BitmapInputsAreFittedToTheMasterRaster) {
   ported["Image"]->ClearLayers(kMExternalLayers);
   GDBClose(coarse);
   GDBClose(master);
+}
+
+TEST(Port, AVectorMasterAsksOnlyForItsSystem) {
+  TempDir dir;
+  Ported ported;
+  FILE* roads = Raster(dir.file("roads.pix"), 0, "UTM 11 E000", 400000, 5000000, 30, -30);
+  int layer = VectorLayer(roads, "UTM 11 E000", 400000, 5000000, 400100, 4999900);
+  ASSERT_EQ(ported["Lines"]->SetLayer(roads, layer, kMPortVector, 0, kMExternalLayers), 1);
+  // An image in the same system stays as it is, whatever its grid.
+  FILE* image = Raster(dir.file("image.pix"), 1, "UTM 11 E000", 399000, 5001000, 10, -10);
+  MPort* draped = ported["Draped"];
+  ASSERT_EQ(draped->SetLayer(image, 1, kMPortRaster, 0, kMExternalLayers), 1);
+  ASSERT_EQ(draped->SetInternalLayers(), 1) << ported.module->GetLog();
+  EXPECT_EQ(draped->GetLayerFile(0, kMInternalLayers), image);
+  draped->ClearLayers(kMInternalLayers);
+  draped->ClearLayers(kMExternalLayers);
+  // One in another system has no grid to be brought onto.
+  FILE* geographic = Raster(dir.file("geographic.pix"), 1, "LONG/LAT E000", -118, 45, 0.01, -0.01);
+  ASSERT_EQ(draped->SetLayer(geographic, 1, kMPortRaster, 0, kMExternalLayers), 1);
+  EXPECT_EQ(draped->SetInternalLayers(), 0);
+  EXPECT_TRUE(ported.module->IsFailed());
+  EXPECT_NE(std::string(ported.module->GetLog()).find("cannot yet compensate"), std::string::npos);
+  draped->ClearLayers(kMExternalLayers);
+  ported["Lines"]->ClearLayers(kMExternalLayers);
+  for (FILE* fp : {roads, image, geographic}) GDBClose(fp);
 }
 
 TEST(Port, VectorAndBitmapOutputsTakeAfterTheirMaster) {
