@@ -55,6 +55,10 @@ void MModel::Cleanup() {
     pipe->SetModel(nullptr);
     delete pipe;
   }
+  XOMArray extras(editorObjects_);
+  editorObjects_.Empty();
+  for (int i = 0; i < extras.GetCount(); ++i) delete extras[i];
+  extras.Empty();
   for (int i = 0; i < modules.GetCount(); ++i) {
     auto* module = static_cast<MModule*>(modules[i]);
     Unwatch(module, true);

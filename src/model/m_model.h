@@ -42,6 +42,10 @@ class MModel : public XOMEvObject {
   const XOMArray& GetWindows() const { return windows_; }
   void CopyModule(MModule* module);
   void EmptyCopiedModules() { copied_.Empty(); }
+  // Objects the editor keeps with the model; the model destroys them when
+  // it is cleaned up.
+  void AddEditorObject(XOMObject* object) { editorObjects_.Add(object); }
+  const XOMArray& GetEditorObjects() const { return editorObjects_; }
   // A list of modules the editor keeps with the model (not owned).
   void SetModuleList(const XOMArray& modules);
   const XOMArray& GetModuleList() const { return moduleList_; }
@@ -213,6 +217,7 @@ class MModel : public XOMEvObject {
   XOMArray copied_;
   XOMArray windows_;
   XOMArray moduleList_;
+  XOMArray editorObjects_;
   MBBox bbox_;
   MBBox defaultArea_{0, 0, 600, 400};
   MPort* selectedPort_ = nullptr;
