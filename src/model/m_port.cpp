@@ -493,44 +493,43 @@ int MPort::SetupSegmentLayers(int count, int type, int pixels, int lines, const 
   const int kind = type & 0xffff;
   name = name ? name : "";
   description = description ? description : "";
-  FILE* fp = nullptr;
-  if (kind == kMPortBitmap) {
-    fp = MCreateLayerFile(3, nullptr, pixels, lines, 0, 1, "BAND");
-    if (!fp) return 0;
-    if (georef) GDBProjectionIO(fp, 1, const_cast<ProjInfo_t*>(georef));
-    for (int i = 0; i < count; ++i) SetLayer(fp, GDBSegCreate(fp, name, description, kMPortBitmap), kind, i, 3);
-  } else if (kind == kMPortVector) {
-    fp = MCreateLayerFile(3, nullptr, SizeOr512(pixels), SizeOr512(lines), 0, 1, "BAND");
-    if (!fp) return 0;
-    const ProjInfo_t* layerGeoref = vectorGeoref ? vectorGeoref : georef;
-    if (georef) GDBProjectionIO(fp, 1, const_cast<ProjInfo_t*>(georef));
-    char layerName[16];
-    std::snprintf(layerName, sizeof layerName, "%.8s", name);
-    const char* text = std::strcmp(description, "Output Layer") == 0 ? "Output Vector Layer" : description;
-    for (int i = 0; i < count; ++i) SetLayer(fp, MAddVectorLayer(fp, layerName, text, type, layerGeoref), type, i, 3);
-  } else if (kind == 140 || IsTableSegmentType(kind) || kind == kMPortGEO) {
-    fp = MCreateLayerFile(3, nullptr, SizeOr512(pixels), SizeOr512(lines), 0, 1, "BAND");
-    if (!fp) return 0;
-    std::string segmentName = name;
-    if (kind == kMPortGEO) {
-      char decoded[32] = "";
-      if (DecodeGeosys("PIXEL", decoded) == 0) {
-        MReleaseLayerFile(fp);
-        IMPErrChar(32, IMP_ERROR, "PROJECT", "PIXEL");
-      }
-      segmentName = std::string(decoded).substr(0, std::strcspn(decoded, " "));
-      description = "";
-    }
-    for (int i = 0; i < count; ++i) SetLayer(fp, GDBSegCreate(fp, segmentName.c_str(), description, kind), kind, i, 3);
-  } else {
+  bool vector = kind == kMPortVector;
+  if (kind != kMPortBitmap && !vector && kind != 140 && kind != kMPortGEO && !IsTableSegmentType(kind)) {
     DebugOver(1, "<MPort[%s]::SetupSegmentLayers - no layers of type %d>", name_.c_str(), type);
     return 0;
   }
-  DebugOver(2, "<MPort::SetupSegmentLayers(%s,%d,%d,%d,%d,...)>", fp2name(fp), type, pixels, lines, count);
+  // Bitmaps cover the raster; the other kinds only need a file to live in.
+  FILE* fp = kind == kMPortBitmap ? MCreateLayerFile(3, nullptr, pixels, lines, 0, 1, "BAND")
+                                  : MCreateLayerFile(3, nullptr, SizeOr512(pixels), SizeOr512(lines), 0, 1, "BAND");
+  if (!fp) return 0;
   MMarkTemporaryFile(fp);
+  if (georef && (kind == kMPortBitmap || vector)) GDBProjectionIO(fp, 1, const_cast<ProjInfo_t*>(georef));
+  std::string segmentName = name;
+  if (vector) {
+    char layerName[16];
+    std::snprintf(layerName, sizeof layerName, "%.8s", name);
+    segmentName = layerName;
+    if (std::strcmp(description, "Output Layer") == 0) description = "Output Vector Layer";
+  } else if (kind == kMPortGEO) {
+    char decoded[32] = "";
+    if (DecodeGeosys("PIXEL", decoded) == 0) {
+      MReleaseLayerFile(fp);
+      IMPErrChar(32, IMP_ERROR, "PROJECT", "PIXEL");
+    }
+    segmentName = std::string(decoded).substr(0, std::strcspn(decoded, " "));
+    description = "";
+  }
+  const ProjInfo_t* layerGeoref = vectorGeoref ? vectorGeoref : georef;
+  int stored = 0;
+  for (int i = 0; i < count; ++i) {
+    int number = vector ? MAddVectorLayer(fp, segmentName.c_str(), description, type, layerGeoref)
+                        : GDBSegCreate(fp, segmentName.c_str(), description, kind);
+    if (number > 0 && SetLayer(fp, number, vector ? type : kind, i, kMDefaultLayers)) ++stored;
+  }
+  DebugOver(2, "<MPort::SetupSegmentLayers(%s,%d,%d,%d,%d,...)>", fp2name(fp), type, pixels, lines, count);
   GDBSync(fp);
   MReleaseLayerFile(fp);
-  return 1;
+  return stored == count;
 }
 
 int MPort::SetupLayersBasedOnMaster(int temporary, int format, const char* fileName, int count) {
