@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,13 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/diskfile.h"
+#include "base/low/environment.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
 
@@ -100,14 +106,22 @@ std::string Pipe(int id, const char* from, int fromModule, const std::vector<std
   return Tree("MPipe", body);
 }
 
-void WriteScene(const std::string& path, int (*value)(int, int, int)) {
-  FILE* fp = GDBCreate(3, path.c_str(), kWidth, kHeight, 3, 1, "BAND");
+// A three-channel scene of the pixel size given (a UTM grid over the same
+// ground whatever the size when `step` is not 0, none when it is).
+void WriteScene(const std::string& path, int (*value)(int, int, int), int width = kWidth, int height = kHeight,
+                double step = 0) {
+  FILE* fp = GDBCreate(3, path.c_str(), width, height, 3, 1, "BAND");
   for (int c = 1; c <= 3; ++c)
-    for (int y = 0; y < kHeight; ++y) {
-      std::vector<uint8_t> line(kWidth);
-      for (int x = 0; x < kWidth; ++x) line[x] = static_cast<uint8_t>(value(c, x, y));
-      GDBByteChanIO(fp, 1, 0, y, kWidth, 1, line.data(), kWidth, 1, 1, &c);
+    for (int y = 0; y < height; ++y) {
+      std::vector<uint8_t> line(width);
+      for (int x = 0; x < width; ++x) line[x] = static_cast<uint8_t>(value(c, x, y));
+      GDBByteChanIO(fp, 1, 0, y, width, 1, line.data(), width, 1, 1, &c);
     }
+  if (step) {
+    ProjInfo_t utm{};
+    Geosys2ProjInfo(&utm, "UTM 11 E000", 400000, 5000040, step, -step);
+    GDBProjectionIO(fp, 1, &utm);
+  }
   GDBClose(fp);
 }
 
@@ -190,63 +204,80 @@ TEST(ModelRun, AModelFileImportsInvertsAndExportsPixelForPixel) {
 
 TEST(ModelRun, TwoImportsAddedByTheStreamingModuleAndExported) {
   IDBRegister();
-  TempDir dir;
-  mkdir(dir.file("install").c_str(), 0755);
-  mkdir(dir.file("install/etc").c_str(), 0755);
-  mkdir(dir.file("home").c_str(), 0755);
-  WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
-  WriteFile(dir.file("runner.def"), Definitions());
-  const std::string a = dir.file("a.zyq"), b = dir.file("b.zyq");
-  WriteScene(a, Value);
-  WriteScene(b, Small);
-  const std::string bmp = dir.file("sum.bmp"), native = dir.file("sum.zyq");
-  auto import = [](int id, const std::string& file) {
-    return Module(id, "Import",
-                  Area("OutputPortArea", "Output", "OutputRaster1", "Raster") +
-                      Values({{"Filename", file}, {"LayerSelection", file + "|1^1|1^2|1^3"}}));
-  };
-  const std::string model = Tree(
-      "Model",
-      Tree("DrawOrderedModules", import(0, a) + import(1, b) + Module(2, "Add", "") +
-                                     Module(3, "Export",
-                                            Area("InputPortArea", "Input", "InputRaster1", "Raster") +
-                                                Values({{"Filename", bmp}, {"OutputFormat", "59"}})) +
-                                     Module(4, "Export",
-                                            Area("InputPortArea", "Input", "InputRaster1", "Raster") +
-                                                Values({{"Filename", dir.file("sum.tif")}, {"OutputFormat", ""}}))) +
-          Tree("DrawOrderedPipes", Pipe(0, "OutputRaster1", 0, {{"Input1", 2}}) +
-                                       Pipe(1, "OutputRaster1", 1, {{"Input2", 2}}) +
-                                       Pipe(2, "Result1", 2, {{"InputRaster1", 3}, {"InputRaster1", 4}})));
-  WriteFile(dir.file("add.mod"), model);
-  int status = -1;
-  std::string output = CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") +
-                                         "' '" + dir.file("runner.def") + "' '" + dir.file("add.mod") + "' 2>&1",
-                                     &status);
-  ASSERT_EQ(status, 0) << output;
-  std::string expected;
-  for (int c = 1; c <= 3; ++c)
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) expected += std::to_string(Value(c, x, y) + Small(c, x, y)) + " ";
-  EXPECT_EQ(GdalPython(dir,
-                       "d = gdal.Open(sys.argv[0].replace('script.py', 'sum.bmp'))\n"
-                       "print(d.RasterCount, d.RasterXSize, d.RasterYSize)\n"
-                       "for b in range(1, d.RasterCount + 1):\n"
-                       "  a = d.GetRasterBand(b).ReadRaster()\n"
-                       "  sys.stdout.write(''.join(str(v) + ' ' for v in a))\n"
-                       "print()\n"),
-            "3 6 4\n" + expected + "\n");
-  FILE* result = GDBOpen(native.c_str(), "r");
-  ASSERT_NE(result, nullptr);
-  std::string read;
-  for (int c = 1; c <= 3; ++c)
-    for (int y = 0; y < kHeight; ++y) {
-      std::vector<uint8_t> line(kWidth);
-      GDBByteChanIO(result, 0, 0, y, kWidth, 1, line.data(), kWidth, 1, 1, &c);
-      for (uint8_t v : line) read += std::to_string(v) + " ";
-    }
-  EXPECT_EQ(read, expected);
-  GDBClose(result);
-  EXPECT_EQ(CommandOutput("find '" + dir.file("home") + "' -name '*.tmp'"), "");
+  // The second image on the same grid, and on one of twice the pixel
+  // size over the same ground, which the run fits to the first's grid.
+  struct Case {
+    int width, height;
+    double firstStep, secondStep;
+    int scale;
+  } cases[] = {{kWidth, kHeight, 0, 0, 1}, {kWidth / 2, kHeight / 2, 10, 20, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    TempDir dir;
+    mkdir(dir.file("install").c_str(), 0755);
+    mkdir(dir.file("install/etc").c_str(), 0755);
+    mkdir(dir.file("home").c_str(), 0755);
+    WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
+    // A UTM grid needs the earth models of the installation.
+    char* ellipsoids = IMPFindFile("etc", "ellips.txt");
+    ASSERT_NE(ellipsoids, nullptr);
+    ASSERT_TRUE(DKCopy(ellipsoids, dir.file("install/etc/ellips.txt").c_str()));
+    std::free(ellipsoids);
+    WriteFile(dir.file("runner.def"), Definitions());
+    const std::string a = dir.file("a.zyq"), b = dir.file("b.zyq");
+    WriteScene(a, Value, kWidth, kHeight, c.firstStep);
+    WriteScene(b, Small, c.width, c.height, c.secondStep);
+    const std::string bmp = dir.file("sum.bmp"), native = dir.file("sum.zyq");
+    auto import = [](int id, const std::string& file) {
+      return Module(id, "Import",
+                    Area("OutputPortArea", "Output", "OutputRaster1", "Raster") +
+                        Values({{"Filename", file}, {"LayerSelection", file + "|1^1|1^2|1^3"}}));
+    };
+    const std::string model = Tree(
+        "Model",
+        Tree("DrawOrderedModules", import(0, a) + import(1, b) + Module(2, "Add", "") +
+                                       Module(3, "Export",
+                                              Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                                                  Values({{"Filename", bmp}, {"OutputFormat", "59"}})) +
+                                       Module(4, "Export",
+                                              Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                                                  Values({{"Filename", dir.file("sum.tif")}, {"OutputFormat", ""}}))) +
+            Tree("DrawOrderedPipes", Pipe(0, "OutputRaster1", 0, {{"Input1", 2}}) +
+                                         Pipe(1, "OutputRaster1", 1, {{"Input2", 2}}) +
+                                         Pipe(2, "Result1", 2, {{"InputRaster1", 3}, {"InputRaster1", 4}})));
+    WriteFile(dir.file("add.mod"), model);
+    int status = -1;
+    std::string output = CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") +
+                                           "' '" + dir.file("runner.def") + "' '" + dir.file("add.mod") + "' 2>&1",
+                                       &status);
+    ASSERT_EQ(status, 0) << output;
+    std::string expected;
+    for (int k = 1; k <= 3; ++k)
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          expected += std::to_string(Value(k, x, y) + Small(k, x / c.scale, y / c.scale)) + " ";
+    EXPECT_EQ(GdalPython(dir,
+                         "d = gdal.Open(sys.argv[0].replace('script.py', 'sum.bmp'))\n"
+                         "print(d.RasterCount, d.RasterXSize, d.RasterYSize)\n"
+                         "for b in range(1, d.RasterCount + 1):\n"
+                         "  a = d.GetRasterBand(b).ReadRaster()\n"
+                         "  sys.stdout.write(''.join(str(v) + ' ' for v in a))\n"
+                         "print()\n"),
+              "3 6 4\n" + expected + "\n");
+    FILE* result = GDBOpen(native.c_str(), "r");
+    ASSERT_NE(result, nullptr);
+    std::string read;
+    for (int k = 1; k <= 3; ++k)
+      for (int y = 0; y < kHeight; ++y) {
+        std::vector<uint8_t> line(kWidth);
+        GDBByteChanIO(result, 0, 0, y, kWidth, 1, line.data(), kWidth, 1, 1, &k);
+        for (uint8_t v : line) read += std::to_string(v) + " ";
+      }
+    EXPECT_EQ(read, expected);
+    GDBClose(result);
+    // The fitted copy of the second image went with the run's other layers.
+    EXPECT_EQ(CommandOutput("find '" + dir.file("home") + "' -name '*.tmp'"), "");
+  }
 }
 
 }  // namespace m_modelrun_test
