@@ -249,6 +249,13 @@ class MModule : public XOMEvObject {
   void SetShadeWidth(int width, int withEvents);
   void SetSelected(int flag);
   void SetIconVisible(int flag);
+  int IsIconVisible() const { return iconVisible_; }
+  // Set once the module's icon images are in the editor's store.
+  int IsIconLoaded() const { return iconRegistered_; }
+  void SetIconLoaded(int flag) { iconRegistered_ = flag; }
+  // Where the canvas drew the hover label (view coordinates).
+  const MBBox& GetLabelBox() const { return labelBox_; }
+  void SetLabelBox(const MBBox& box) { labelBox_ = box; }
   void MoveTopLeft(const MPoint& point);
   void UpdateMega();
   void UpdateLayout();
@@ -321,6 +328,7 @@ class MModule : public XOMEvObject {
   int directRun_ = 0;
   MBBox body_{169, 70, 62, 60};
   MBBox bbox_{169, 70, 62, 60};
+  MBBox labelBox_{0, 0, 1, 1};
   int attach_[2][4] = {{0, 1, 2, 3}, {2, 3, 1, 0}};
   int shadeWidth_ = 2;
 };

@@ -41,6 +41,9 @@ class MPipe : public XOMEvObject {
   int IsInvalid() const { return invalid_; }
   void SetInvalid(int flag);
   int HasArrow() const { return arrow_; }
+  // Whether the canvas marks the pipe's cache on its routes.
+  int HasCacheMarker() const { return cacheMarker_; }
+  void SetCacheMarker(int flag) { cacheMarker_ = flag; }
   void SetArrow(int flag) { arrow_ = flag; }
   MPipeNetwork* GetNetwork() const { return network_; }
   const MBBox& GetBBox() const { return box_; }
@@ -97,6 +100,7 @@ class MPipe : public XOMEvObject {
   int invalid_ = 0;
   int destroying_ = 0;
   int arrow_ = 1;
+  int cacheMarker_ = 1;
   int stale_ = 1;
   std::vector<FILE*> files_;
   std::vector<int> numbers_;

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/low/debug.h"
@@ -17,6 +19,7 @@
 #include "gearkit/questions.h"
 #include "gearkit/reportsave.h"
 #include "gearkit/sfselector.h"
+#include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -32,9 +35,12 @@
 #include "wux/drawcontext.h"
 #include "wux/element.h"
 #include "wux/events.h"
+#include "wux/parent.h"
 #include "wux/pixmap.h"
+#include "wux/scrollbar.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtmessagebar.h"
 
 namespace {
 
@@ -205,12 +211,41 @@ void MCanvas::OpenWindow() {
   if (!display) return;
   window_ = new WUXWindow(display, "CanvasW", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxResizable,
                           WUXOBoth, wuxEnd);
-  pixmap_ = new WUXPixmap(window_, "PrimaryP", wuxXSize, pixmapBox_.width, wuxYSize, pixmapBox_.height, wuxXOff, 0,
-                          wuxYOff, 0, wuxBackground, &background_, wuxDoubleBuffer, 1, wuxResizable, WUXOBoth, wuxEnd);
-  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  // The canvas lays its parts out itself, for every client size.
+  drawingArea_ = new WUXArea(window_, "DrawingA", wuxXOff, 0, wuxYOff, 0, wuxXSize, 600, wuxYSize, 400, wuxMargin, 0,
+                             wuxResizable, WUXOBoth, wuxEnd);
+  pixmap_ = new WUXPixmap(drawingArea_, "PrimaryP", wuxXSize, 300, wuxYSize, 300, wuxXOff, 0, wuxYOff, 0, wuxBackground,
+                          &background_, wuxDoubleBuffer, 1, wuxResizable, WUXOBoth, wuxEnd);
+  pixmapBox_.Set(0, 0, pixmap_->GetXSize(), pixmap_->GetYSize());
   dc_ = new WUXDrawContext(pixmap_, wuxEnd);
+  if (hBarPresent_) {
+    hBar_ = new WUXScrollBar(drawingArea_, "HorPixmapSB", wuxOrientation, 1, wuxXOff, 0, wuxYOff, 300, wuxXSize,
+                             kMinWidth, wuxResizable, WUXOHorizontal, wuxEnd);
+    hBar_->AddCallback(WUXSelectEvent::Code, HorScrollBarValueChangedCB, EvImmediate, this, this);
+    hBar_->AddCallback(WUXValueChangedEvent::Code, HorScrollBarValueChangedCB, EvImmediate, this, this);
+  }
+  if (vBarPresent_) {
+    vBar_ = new WUXScrollBar(drawingArea_, "VerPixmapSB", wuxOrientation, 2, wuxXOff, 300, wuxYOff, 0, wuxYSize,
+                             kMinHeight, wuxResizable, WUXOVertical, wuxEnd);
+    vBar_->AddCallback(WUXSelectEvent::Code, VerScrollBarValueChangedCB, EvImmediate, this, this);
+    vBar_->AddCallback(WUXValueChangedEvent::Code, VerScrollBarValueChangedCB, EvImmediate, this, this);
+  }
+  status_ = new YXTMessageBar(window_, "StatusBar", wuxEnd);
+  status_->HasAbortButton(0);
+  LoadPreferenceFile();
+  const char* wx = WPrefFetch("WindowX");
+  const char* wy = WPrefFetch("WindowY");
+  const int ownWidth = window_->GetClientXSize(), ownHeight = window_->GetClientYSize();
+  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  if (wx && wy)
+    window_->ResizeClientRegion(std::atoi(wx), std::atoi(wy));
+  else if (ownWidth > 0 && ownHeight > 0)
+    window_->ResizeClientRegion(ownWidth, ownHeight);
   view_ = new MModelView(this);
-  window_->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvNormal, this, this);
+  window_->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvImmediate, this, this);
+  window_->SendEvent(new WUXGeometryEvent(window_));
+  if (status_) status_->SetVisible(statusShown_);
+  EnablePixmapScrollBars(model_ ? 1 : 0);
   SetTitleBar();
 }
 
@@ -225,14 +260,43 @@ void MCanvas::Geometry() {
     window_->ResizeClientRegion(w > kMinWidth ? w : kMinWidth, kMinHeight);
   else if (w < kMinWidth)
     window_->ResizeClientRegion(kMinWidth, h);
-  else if (w != pixmapBox_.width || h != pixmapBox_.height)
+  else
     Resize(w, h);
 }
 
+int MCanvas::BarThickness(WUXScrollBar* bar, int horizontal) const {
+  if (!bar) return 0;
+  return horizontal ? bar->GetYSize() : bar->GetXSize();
+}
+
+int MCanvas::StatusHeight() const { return status_ && statusShown_ ? status_->GetYSize() : 0; }
+
 void MCanvas::Resize(int width, int height) {
-  pixmapBox_.Set(0, 0, width > 1 ? width : 1, height > 1 ? height : 1);
-  if (pixmap_) {
-    pixmap_->Resize(pixmapBox_.width, pixmapBox_.height);
+  clientWidth_ = width;
+  clientHeight_ = height;
+  // The button bar is not built by this canvas; it takes no room.
+  const int S = StatusHeight(), B = 0;
+  const int areaHeight = std::max(1, height - B - S);
+  if (drawingArea_) {
+    drawingArea_->Move(0, B);
+    drawingArea_->Resize(width, areaHeight);
+  }
+  if (status_) {
+    status_->Move(0, height - S);
+    status_->Resize(width, status_->GetYSize());
+  }
+  const int h = BarThickness(hBar_, 1), v = BarThickness(vBar_, 0);
+  const int pw = std::max(1, width - v), ph = std::max(1, areaHeight - h);
+  pixmapBox_.Set(0, 0, pw, ph);
+  if (pixmap_ && (pixmap_->GetXSize() != pw || pixmap_->GetYSize() != ph)) pixmap_->Resize(pw, ph);
+  UpdatePixmapScrollBars();
+  if (hBar_) {
+    hBar_->Resize(pw, h);
+    hBar_->Move(0, ph);
+  }
+  if (vBar_) {
+    vBar_->Resize(v, ph);
+    vBar_->Move(pw, 0);
   }
   Repaint();
 }
@@ -240,11 +304,126 @@ void MCanvas::Resize(int width, int height) {
 void MCanvas::ResizeToModelBounds() {
   if (!model_) return;
   const MBBox& box = model_->GetBBox();
+  const int w = box.x + box.width + BarThickness(vBar_, 0);
+  const int h = box.y + box.height + BarThickness(hBar_, 1) + StatusHeight();
   // Through the window, so that its least size still holds.
   if (window_)
-    window_->ResizeClientRegion(box.x + box.width, box.y + box.height);
+    window_->ResizeClientRegion(w, h);
   else
-    Resize(box.x + box.width, box.y + box.height);
+    Resize(w, h);
+}
+
+void MCanvas::EnablePixmapScrollBars(int on) {
+  if (!hBar_ || !vBar_) return;
+  for (WUXScrollBar* bar : {hBar_, vBar_}) {
+    if (on) {
+      if (!bar->IsVisible()) bar->SetVisible(1);
+      if (!bar->IsSensitive()) bar->SetSensitive(1);
+    } else {
+      bar->SetVisible(0);
+      bar->SetSensitive(0);
+    }
+  }
+}
+
+void MCanvas::UpdatePixmapScrollBars() {
+  if (!model_) {
+    EnablePixmapScrollBars(0);
+    return;
+  }
+  if (!hBar_ || !vBar_) return;
+  EnablePixmapScrollBars(1);
+  const MBBox m = model_->GetBBox(), v = VisibleArea();
+  MBBox u = m;
+  u.Unite(v);
+  const int pw = pixmapBox_.width, ph = pixmapBox_.height;
+  const int right = std::max(0, pw - 1), bottom = std::max(0, ph - 1);
+  auto set = [](WUXScrollBar* bar, int extent, int visible, int offset, int whole, int last) {
+    const int slider = std::max(1, static_cast<int>(static_cast<double>(extent) * visible / whole + 0.5));
+    const int value = static_cast<int>(static_cast<double>(offset) * extent / whole + 0.5);
+    bar->SetValues(0, last, 1, std::min(slider, last + 1), value, 0);
+  };
+  set(hBar_, pw, v.width, v.x - u.x, u.width, right);
+  set(vBar_, ph, v.height, v.y - u.y, u.height, bottom);
+}
+
+void MCanvas::ScrollViewTransform(int horizontal) {
+  WUXScrollBar* bar = horizontal ? hBar_ : vBar_;
+  if (!bar || !model_) return;
+  MBBox u = model_->GetBBox();
+  u.Unite(VisibleArea());
+  MBBox view = u;
+  transform_.Forward(view);
+  const int b = bar->GetValue();
+  if (horizontal) {
+    const int d = static_cast<int>(transform_.GetScaleX() * u.x + 0.5);
+    const int pw = std::max(1, pixmapBox_.width);
+    transform_.SetOffsetX(-(d + static_cast<int64_t>(b) * view.width / pw));
+  } else {
+    const int d = static_cast<int>(transform_.GetScaleY() * u.y + 0.5);
+    const int ph = std::max(1, pixmapBox_.height);
+    transform_.SetOffsetY(-(d + static_cast<int64_t>(b) * view.height / ph));
+  }
+}
+
+void MCanvas::ScrollXViewTransform() { ScrollViewTransform(1); }
+void MCanvas::ScrollYViewTransform() { ScrollViewTransform(0); }
+
+void MCanvas::HorScrollBarValueChangedCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  // Only the latest position of a fast drag counts.
+  for (int code : {static_cast<int>(WUXSelectEvent::Code), static_cast<int>(WUXValueChangedEvent::Code)})
+    DestroyMatchingEvents(EvAny, code, canvas->hBar_, nullptr, HorScrollBarValueChangedCB, canvas);
+  canvas->ScrollXViewTransform();
+  canvas->Repaint();
+}
+
+void MCanvas::VerScrollBarValueChangedCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  for (int code : {static_cast<int>(WUXSelectEvent::Code), static_cast<int>(WUXValueChangedEvent::Code)})
+    DestroyMatchingEvents(EvAny, code, canvas->vBar_, nullptr, VerScrollBarValueChangedCB, canvas);
+  canvas->ScrollYViewTransform();
+  canvas->Repaint();
+}
+
+void MCanvas::ModelBBoxChangedCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  if (canvas->model_) canvas->UpdatePixmapScrollBars();
+}
+
+void MCanvas::HandleShowButtonBarCB() {
+  buttonBarShown_ = !buttonBarShown_;
+  Geometry();
+  SendEvent(new MCanvasChangedEvent(this));
+}
+
+void MCanvas::HandleShowStatusAreaCB() {
+  statusShown_ = !statusShown_;
+  if (status_) status_->SetVisible(statusShown_);
+  Geometry();
+  SendEvent(new MCanvasChangedEvent(this));
+}
+
+void MCanvas::HandleResizeBndsCB() {
+  resizeToModelBounds_ = !resizeToModelBounds_;
+  if (resizeToModelBounds_) ResizeToModelBounds();
+  SendEvent(new MCanvasChangedEvent(this));
+}
+
+void MCanvas::DumpState() {
+  DebugOver(0, "Start dump of MCanvas current state ------------------------------\n");
+  DebugOver(0, "View transform: %f %f %f %f\n", transform_.GetScaleX(), transform_.GetScaleY(), transform_.GetOffsetX(),
+            transform_.GetOffsetY());
+  const MBBox& p = pixmapBox_;
+  DebugOver(0, "Pixmap BBox VCS: %d %d %d %d\n", p.x, p.y, p.width, p.height);
+  const MBBox pm = VisibleArea();
+  DebugOver(0, "Pixmap BBox MCS: %d %d %d %d\n", pm.x, pm.y, pm.width, pm.height);
+  const MBBox m = model_ ? model_->GetBBox() : MBBox();
+  DebugOver(0, "Model BBox MCS: %d %d %d %d\n", m.x, m.y, m.width, m.height);
+  MBBox mv = m;
+  transform_.Forward(mv);
+  DebugOver(0, "Model BBox VCS: %d %d %d %d\n", mv.x, mv.y, mv.width, mv.height);
+  DebugOver(0, "End dump of MCanvas current state --------------------------------\n");
 }
 
 void MCanvas::SetTitleBar() {
@@ -252,10 +431,11 @@ void MCanvas::SetTitleBar() {
   if (window_) window_->SetText(title_.c_str(), 0);
 }
 
-void MCanvas::SetStatusHint(const char* text) { hint_ = NLSLookup(text ? text : ""); }
+void MCanvas::SetStatusHint(const char* text) {
+  hint_ = NLSLookup(text ? text : "");
+  if (status_) status_->SetText(hint_.c_str(), 0);
+}
 void MCanvas::SetStateText(const char* text) { state_ = text ? text : ""; }
-
-int MCanvas::GetPipeColourIndex(int layerType) const { return GetDefaultPipeColourIndex(layerType); }
 
 void MCanvas::Repaint() { SendEvent(new MRepaintEvent(this)); }
 
@@ -265,8 +445,9 @@ void MCanvas::ClearPixmap() {
   dc_->FillRectangle(0, 0, pixmapBox_.width, pixmapBox_.height);
 }
 
-void MCanvas::Draw(int /*updateScrollBars*/, int clear) {
+void MCanvas::Draw(int updateScrollBars, int clear) {
   if (!model_ || !view_) return;
+  if (updateScrollBars) UpdatePixmapScrollBars();
   if (clear) {
     view_->ResetDamage();
     ClearPixmap();
@@ -297,7 +478,10 @@ MBBox MCanvas::VisibleArea() const {
   return v;
 }
 
-void MCanvas::ZoomChanged() { Repaint(); }
+void MCanvas::ZoomChanged() {
+  UpdatePixmapScrollBars();
+  Repaint();
+}
 
 int MCanvas::IsZoomInSensitive() const { return std::fabs(transform_.GetScaleX() - 1) >= 0.01; }
 
@@ -349,12 +533,15 @@ void MCanvas::AttachModel(MModel* model) {
   model->AddCallback(6, ModelDestroyCB, EvImmediate, this, this);
   model->AddCallback(2225, ModuleExecutedCB, EvNormal, this, this);
   model->AddCallback(MRepaintEvent::Code, RepaintCB, EvLow, this, this);
+  model->AddCallback(MModelBBoxChangedEvent::Code, ModelBBoxChangedCB, EvNormal, this, this);
+  UpdatePixmapScrollBars();
 }
 
 void MCanvas::DetachModel() {
   if (!model_) return;
   model_->RemoveCallback(-1, nullptr, EvAny, this, this);
   model_ = nullptr;
+  UpdatePixmapScrollBars();
 }
 
 namespace {

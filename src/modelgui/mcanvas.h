@@ -19,8 +19,11 @@ class MLogger;
 class WUXDisplay;
 class WUXDrawContext;
 class WUXElement;
+class WUXArea;
 class WUXPixmap;
+class WUXScrollBar;
 class WUXWindow;
+class YXTMessageBar;
 
 // Partial repaint request: clear first, update the scroll bars.
 class MPartialRepaintEvent : public MPlainEvent<2220> {
@@ -107,14 +110,52 @@ class MCanvas : public XOMEvObject {
   MModelView* GetModelView() const { return view_; }
   const MBBox& GetPixmapBBox() const { return pixmapBox_; }
   const XOMColor& GetBackgroundColour() const { return background_; }
-  int GetGridColourIndex() const { return gridColour_; }
-  int GetModuleColourIndex() const { return moduleColour_; }
-  int GetModuleSelectionColourIndex() const { return moduleSelection_; }
-  int GetPipeSelectionColourIndex() const { return pipeSelection_; }
-  int GetPipeColourIndex(int layerType) const;
+  const XOMColor& GetGridColour() const { return grid_; }
   void Draw(int updateScrollBars, int clear);
   void ClearPixmap();
   void Repaint();
+  // The view state to the trace.
+  void DumpState();
+
+  // Colours: palette indices by name and back, the canvas's settings.
+  static int ColourIndexOfName(const char* name);
+  static const char* ColourNameOfIndex(int index);
+  int GetModuleColourIndex() const { return moduleColour_; }
+  void SetModuleColourIndex(int index);
+  int GetModuleSelectionColourIndex() const { return moduleSelection_; }
+  void SetModuleSelectionColourIndex(int index);
+  int GetPipeSelectionColourIndex() const { return pipeSelection_; }
+  void SetPipeSelectionColourIndex(int index);
+  int GetPipeColourIndex(int layerType) const;
+  void SetPipeColourIndex(int layerType, int index);
+  const char* GetBackgroundColourName() const { return backgroundName_.c_str(); }
+  void SetBackgroundColourName(const char* name);
+  const char* GetGridColourName() const { return gridName_.c_str(); }
+  void SetGridColourName(const char* name);
+  double GetDoubleClickTime() const { return doubleClick_; }
+  void SetDoubleClickTime(double seconds) { doubleClick_ = seconds; }
+  static int IsOn(const char* text);
+  static const char* OnOff(int value);
+  void LoadPreferenceFile();
+  void HandleSavePreferenceCB();
+
+  // Window parts.
+  WUXScrollBar* GetHorizontalBar() const { return hBar_; }
+  WUXScrollBar* GetVerticalBar() const { return vBar_; }
+  YXTMessageBar* GetStatusBar() const { return status_; }
+  WUXArea* GetDrawingArea() const { return drawingArea_; }
+  void UpdatePixmapScrollBars();
+  void EnablePixmapScrollBars(int on);
+  void ScrollXViewTransform();
+  void ScrollYViewTransform();
+  int IsStatusAreaShown() const { return statusShown_; }
+  int IsButtonBarShown() const { return buttonBarShown_; }
+  int IsResizeToModelBounds() const { return resizeToModelBounds_; }
+  void HandleShowButtonBarCB();
+  void HandleShowStatusAreaCB();
+  void HandleResizeBndsCB();
+  int IsShowGrid() const { return showGrid_; }
+  int IsSnapToGrid() const { return snapToGrid_; }
 
   // View.
   void ZoomAboutPoint(double factor, const MPoint& point);
@@ -157,6 +198,13 @@ class MCanvas : public XOMEvObject {
 
  private:
   static void GeometryCB(XOMEvent* event);
+  static void HorScrollBarValueChangedCB(XOMEvent* event);
+  static void VerScrollBarValueChangedCB(XOMEvent* event);
+  static void ModelBBoxChangedCB(XOMEvent* event);
+  // The size of a bar across its length, 0 for an absent or hidden one.
+  int BarThickness(WUXScrollBar* bar, int horizontal) const;
+  int StatusHeight() const;
+  void ScrollViewTransform(int horizontal);
   static void RepaintCB(XOMEvent* event);
   static void PartialRepaintCB(XOMEvent* event);
   static void ModelPreChangeCB(XOMEvent* event);
@@ -178,11 +226,22 @@ class MCanvas : public XOMEvObject {
   MConsole* console_ = nullptr;
   MViewTransform transform_;
   MBBox pixmapBox_{0, 0, 600, 400};
+  WUXArea* drawingArea_ = nullptr;
+  WUXScrollBar* hBar_ = nullptr;
+  WUXScrollBar* vBar_ = nullptr;
+  YXTMessageBar* status_ = nullptr;
   XOMColor background_{160, 160, 160};
-  int gridColour_ = 5;
+  XOMColor grid_{0, 0, 255};
+  std::string backgroundName_ = "Grey", gridName_ = "Blue";
   int moduleColour_ = 1;
   int moduleSelection_ = 5;
   int pipeSelection_ = 5;
+  // Per layer type (the order of kLayerTypes in the source).
+  int pipeColours_[18] = {};
+  double doubleClick_ = 0.25;
+  int hBarPresent_ = 1, vBarPresent_ = 1;
+  int buttonBarShown_ = 1, statusShown_ = 1;
+  int clientWidth_ = kMinWidth, clientHeight_ = kMinHeight;
   std::string title_, hint_, state_;
   int canvasId_ = 0;
   int newModelCreated_ = 0;

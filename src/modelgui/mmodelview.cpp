@@ -17,12 +17,6 @@
 
 namespace {
 
-XOMRect ToPixels(const MViewTransform* t, const MBBox& box) {
-  MBBox b = box;
-  if (t) t->Forward(b);
-  return XOMRect(b.x, b.y, b.width, b.height);
-}
-
 // Both corner cells of `inner` lie in `outer`.
 bool Holds(const MBBox& outer, const MBBox& inner) {
   return outer.Contains(inner.x, inner.y) && outer.Contains(inner.x + inner.width - 1, inner.y + inner.height - 1);
@@ -31,172 +25,6 @@ bool Holds(const MBBox& outer, const MBBox& inner) {
 bool Meets(const MBBox& a, const MBBox& b) { return a.Overlaps(b.x, b.y, b.width, b.height); }
 
 }  // namespace
-
-// ---------------------------------------------------------------- modules
-
-MModuleView::MModuleView(MCanvas* canvas)
-    : canvas_(canvas),
-      dc_(canvas->GetDrawContext()),
-      transform_(canvas->GetViewTransform()),
-      ports_(new MPortView(dc_, transform_)) {}
-
-MModuleView::MModuleView(WUXDrawContext* dc, const MViewTransform* transform)
-    : dc_(dc), transform_(transform), ports_(new MPortView(dc, transform)) {}
-
-MModuleView::~MModuleView() { delete ports_; }
-
-void MModuleView::DrawBox(const MBBox& box, int colour, int fill, int light, int dark, int bevel) {
-  const XOMRect r = ToPixels(transform_, box);
-  SetShadedColour(dc_, colour, fill);
-  FillRectangle(dc_, r);
-  DrawBevel(dc_, r, bevel, colour, light, dark);
-}
-
-void MModuleView::DrawStatusStrip(MModule* module) {
-  const int state = module->GetExecutionState();
-  const bool logged = module->GetLog()[0] != '\0';
-  int colour = 0;
-  switch (state) {
-    case MModule::kNotRunnable:
-      colour = 3;
-      break;
-    case MModule::kRunnable:
-      colour = logged ? 6 : 4;
-      break;
-    case MModule::kRunning:
-      colour = 1;
-      break;
-    case MModule::kFinished:
-      colour = logged ? 6 : 2;
-      break;
-    default:
-      break;
-  }
-  const MBBox& centre = module->GetBody();
-  const int shade = module->GetShadeWidth();
-  const XOMRect r =
-      ToPixels(transform_, MBBox(centre.x + shade, centre.y + centre.height - shade - 5, centre.width - 2 * shade, 5));
-  SetShadedColour(dc_, colour, 0);
-  FillRectangle(dc_, r);
-  SetShadedColour(dc_, 0, 0);
-  SetLineWidth(dc_, 0);
-  DrawRectangle(dc_, r);
-  if (state != MModule::kRunning) return;
-  double f = module->GetProgressFraction();
-  // A fraction past the whole counts round again.
-  if (f > 1.01) f -= std::floor(f);
-  const int length = static_cast<int>(f * (r.width - 2));
-  if (length <= 0 || r.height <= 2) return;
-  SetShadedColour(dc_, logged ? 6 : 5, 0);
-  FillRectangle(dc_, XOMRect(r.x + 1, r.y + 1, length, r.height - 2));
-}
-
-void MModuleView::DrawModule(MModule* module) {
-  if (!module || !dc_) return;
-  DrawStandardModule(module);
-}
-
-void MModuleView::DrawStandardModule(MModule* module) {
-  const int colour = canvas_ ? canvas_->GetModuleColourIndex() : 1;
-  const bool on = module->IsSensitive();
-  const int light = on ? 25 : 105, fill = on ? 65 : 145, dark = on ? 130 : 185;
-  const int bevel = module->GetShadeWidth();
-  DrawBox(module->GetBody(), colour, fill, light, dark, bevel);
-  for (int a = 0; a < 4; ++a) {
-    MPortArea* area = module->GetPortAreaAt(a);
-    if (area && area->GetPortCount() > 0) DrawBox(area->GetBBox(), colour, fill, light, dark, bevel);
-  }
-  for (int a = 0; a < 4; ++a) {
-    MPortArea* area = module->GetPortAreaAt(a);
-    for (int i = 0; area && i < area->GetPortCount(); ++i) ports_->Draw(area->GetPort(i), 1);
-  }
-  DrawStatusStrip(module);
-  if (module->IsFailed()) {
-    const XOMRect body = ToPixels(transform_, module->GetBody());
-    SetShadedColour(dc_, 3, 0);
-    SetLineWidth(dc_, 2);
-    dc_->DrawLine(body.x + 2, body.y + 2, body.x + body.width - 3, body.y + body.height - 3);
-    dc_->DrawLine(body.x + body.width - 3, body.y + 2, body.x + 2, body.y + body.height - 3);
-    SetLineWidth(dc_, 0);
-  }
-  if (module->IsSelected()) {
-    SetShadedColour(dc_, canvas_ ? canvas_->GetModuleSelectionColourIndex() : 1, 0);
-    SetLineWidth(dc_, 2);
-    DrawRectangle(dc_, ToPixels(transform_, module->GetBBox()));
-    SetLineWidth(dc_, 0);
-  }
-}
-
-// ------------------------------------------------------------------ pipes
-
-MPipeView::MPipeView(MCanvas* canvas) : canvas_(canvas) {}
-
-void MPipeView::DrawTube(int px, int py, int qx, int qy, int horizontal, int colour, int highlighted, int halfWidth) {
-  WUXDrawContext* dc = canvas_->GetDrawContext();
-  const double scale = canvas_->GetViewTransform()->GetScaleX();
-  const int n = static_cast<int>(scale * halfWidth + 0.01);
-  const int step = n < 2 ? 0 : 190 / (n - 1);
-  SetLineWidth(dc, 0);
-  for (int i = 0; i < n; ++i) {
-    const bool edge = highlighted && i == n - 1;
-    if (edge) {
-      SetShadedColour(dc, canvas_->GetPipeSelectionColourIndex(), 0);
-      SetLineWidth(dc, 2);
-    } else {
-      SetShadedColour(dc, colour, i * step);
-    }
-    const int dx = horizontal ? 0 : i, dy = horizontal ? i : 0;
-    dc->DrawLine(px + dx, py + dy, qx + dx, qy + dy);
-    if (i > 0) dc->DrawLine(px - dx, py - dy, qx - dx, qy - dy);
-    if (edge) SetLineWidth(dc, 0);
-  }
-}
-
-void MPipeView::Draw(MPipe* pipe) {
-  MPipeNetwork* network = pipe ? pipe->GetNetwork() : nullptr;
-  if (!network) return;
-  const int colour = pipe->IsInvalid() ? 2 : canvas_->GetPipeColourIndex(pipe->GetPortDataType());
-  MPort* source = pipe->GetIncomingPort();
-  int layers = source ? source->GetLayerCount(0) : 0;
-  if (pipe->HasValidData() && layers < pipe->GetLayerCount()) layers = pipe->GetLayerCount();
-  const int halfWidth = pipe->IsFat() && layers > 1 ? 5 : 4;
-  const MViewTransform* t = canvas_->GetViewTransform();
-  for (int p = 0; p < network->GetPathCount(); ++p) {
-    MPipePath* path = network->GetPath(p, 1);
-    if (!path || !path->IsActive() || path->GetVertexCount() < 2) continue;
-    MPoint a = path->GetVertex(0);
-    t->Forward(a);
-    for (int v = 1; v < path->GetVertexCount(); ++v) {
-      MPoint b = path->GetVertex(v);
-      t->Forward(b);
-      DrawTube(a.x, a.y, b.x, b.y, a.y == b.y, colour, path->IsSelected(), halfWidth);
-      a = b;
-    }
-  }
-}
-
-// ------------------------------------------------------------------- grid
-
-void MGridView::Draw(MModel* model, const MBBox& box) {
-  int dx = 0, dy = 0;
-  model->GetGridSpacing(&dx, &dy);
-  if (dx <= 0 || dy <= 0) return;
-  const MViewTransform* t = canvas_->GetViewTransform();
-  MBBox pixels = box;
-  t->Forward(pixels);
-  int gx = static_cast<int>(std::floor(static_cast<double>(box.x) / dx)) * dx;
-  if (gx < box.x) gx += dx;
-  int gy = static_cast<int>(std::floor(static_cast<double>(box.y) / dy)) * dy;
-  if (gy < box.y) gy += dy;
-  double x0 = gx, y0 = gy;
-  t->Forward(x0, y0);
-  const double sx = dx * t->GetScaleX(), sy = dy * t->GetScaleY();
-  WUXDrawContext* dc = canvas_->GetDrawContext();
-  SetShadedColour(dc, canvas_->GetGridColourIndex(), 0);
-  const double right = pixels.x + pixels.width - 1 + 0.01, bottom = pixels.y + pixels.height - 1 + 0.5;
-  for (double x = x0; x < right; x += sx)
-    for (double y = y0; y < bottom; y += sy) dc->DrawPoint(MViewTransform::Round(x), MViewTransform::Round(y));
-}
 
 // ------------------------------------------------------------------ model
 
@@ -260,6 +88,8 @@ void MModelView::AddPipeBoxes(MPipe* pipe, DamageList& list) {
       if (v + 1 < path->GetVertexCount()) list.Add(path->GetSegmentBox(v));
       list.Add(path->GetVertexBox(v));
     }
+    if (pipe->HasValidData() && pipe->HasCacheMarker() && path->GetVertexCount() >= 2)
+      list.Add(MPipeView::MarkerBox(pipe, path));
   }
 }
 

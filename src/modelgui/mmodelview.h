@@ -3,7 +3,10 @@
 // views draw one object each through the canvas's view transform.
 #pragma once
 
+#include <string>
 #include <vector>
+
+#include "base/xom/rect.h"
 
 #include "base/xom/events.h"
 #include "model/m_bbox.h"
@@ -12,41 +15,93 @@ class MCanvas;
 class MModel;
 class MModule;
 class MPipe;
+class MPipeNetwork;
+class MPipeNode;
+class MPipePath;
 class MPortView;
 class MViewTransform;
 class WUXDrawContext;
 
+class MImageContainer;
+class WUXElement;
+class WUXImage;
+struct WUXPoint;
+
+// A model box in pixels: its first and last cells go through the
+// transform (none: unchanged).
+XOMRect MBoxToPixels(const MViewTransform* transform, const MBBox& box);
+
 class MModuleView : public XOMEvObject {
  public:
   explicit MModuleView(MCanvas* canvas);
-  // A view bound to no canvas; canvas colours are white.
-  MModuleView(WUXDrawContext* dc, const MViewTransform* transform);
+  // A view bound to no canvas (the librarian's preview); canvas colours
+  // are white there.
+  MModuleView(WUXDrawContext* dc, const MViewTransform* transform, WUXElement* font);
   ~MModuleView() override;
   const char* GetClassName() const override { return "MModuleView"; }
 
   void DrawModule(MModule* module);
   void DrawStandardModule(MModule* module);
+  void DrawMegaModule(MModule* module);
+  void DrawCommentModule(MModule* module);
+  void DrawMergeModule(MModule* module);
+  // The hover label under the module; its box (pixels) is kept in the
+  // module so that the canvas can erase it.
+  void DrawNameLabel(MModule* module);
 
  private:
+  double Scale() const;
+  int ModuleColour() const;
   void DrawBox(const MBBox& box, int colour, int fill, int light, int dark, int bevel);
-  // The run state along the bottom of the body, with the progress of a
-  // running module.
-  void DrawStatusStrip(MModule* module);
+  // A bevelled box without the full edge lines on its joined sides.
+  void DrawJoinedBox(const MBBox& box, int colour, int sensitive, int bevel, const int joined[4]);
+  // `shape` names the type whose port areas always show (an inner module
+  // of a mega module).
+  void DrawBodyAndAreas(MModule* module, MModule* shape);
+  void DrawPorts(MModule* module, int areas);
+  void DrawIconArea(MModule* module);
+  // The run state of `state` along the bottom of the module's body.
+  void DrawStatusStrip(MModule* module, MModule* state);
+  void DrawFailureMark(const MBBox& box);
+  void DrawSelection(const MBBox& box, int index);
+  void DrawImage(WUXImage* image, int x, int y, int w, int h);
+  void DrawPlainText(const XOMRect& row, const char* text);
+
   MCanvas* canvas_ = nullptr;
   WUXDrawContext* dc_;
   const MViewTransform* transform_;
+  WUXElement* font_ = nullptr;
   MPortView* ports_;
+  // Grown to the largest polygon drawn and reused.
+  std::vector<WUXPoint> points_;
 };
+
+// The module type's icon and name image into the store, once per module.
+void LoadModuleIcons(MImageContainer* store, MModule* module);
+// A new 58 x 8 picture of the type name in the editor's bitmap font.
+WUXImage* MakeModuleNameImage(const char* typeName);
+// A comment's text cut into lines no wider than the width by the measure.
+std::vector<std::string> MWrapCommentText(const char* text, int width, int (*measure)(const std::string&, void*),
+                                          void* client);
 
 class MPipeView : public XOMEvObject {
  public:
   explicit MPipeView(MCanvas* canvas);
   const char* GetClassName() const override { return "MPipeView"; }
   void Draw(MPipe* pipe);
+  // The model box a path's cache marker covers.
+  static MBBox MarkerBox(MPipe* pipe, MPipePath* path);
 
  private:
-  void DrawTube(int px, int py, int qx, int qy, int horizontal, int colour, int highlighted, int halfWidth);
+  void DrawTube(int px, int py, int qx, int qy, int horizontal, int colour, int highlighted);
+  void DrawCacheMarker(int px, int py, int qx, int qy, int colour, int highlighted);
+  void DrawJunctions(MPipeNetwork* network, int colour);
+  void DrawJunction(const MPipeNode& node, int colour, int highlighted);
   MCanvas* canvas_;
+  int selection_ = 5;
+  int junctions_ = 1;
+  int halfWidth_ = 4, markerLength_ = 14, markerBulge_ = 6, markerGap_ = 5;
+  std::vector<const MPipeNode*> nodes_;
 };
 
 class MGridView : public XOMEvObject {

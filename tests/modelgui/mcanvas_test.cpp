@@ -19,6 +19,7 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
 #include "base/xom/dispatcher.h"
+#include "gearkit/wpref.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_pipe.h"
@@ -27,11 +28,16 @@
 #include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
 #include "modelgui/mdrawprims.h"
+#include "modelgui/mimagecontainer.h"
 #include "modelgui/mlogger.h"
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
+#include "wux/image.h"
+#include "wux/parent.h"
+#include "wux/scrollbar.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtmessagebar.h"
 
 namespace mcanvas_test {
 
@@ -243,8 +249,23 @@ TEST_F(CanvasTest, AWindowMadeTooSmallSpringsBack) {
   EXPECT_EQ(w->GetClientYSize(), 500);
   w->ResizeClientRegion(640, 480);
   Pump();
-  EXPECT_EQ(canvas_->GetPixmapBBox().width, 640);
-  EXPECT_EQ(canvas_->GetPixmapBBox().height, 480);
+  // The pixmap leaves room for the bars at its right and foot and for the
+  // status bar under them; hiding the status area gives its room to the
+  // pixmap.
+  const int v = canvas_->GetVerticalBar()->GetXSize(), h = canvas_->GetHorizontalBar()->GetYSize();
+  const int status = canvas_->GetStatusBar()->GetYSize();
+  ASSERT_GT(v, 0);
+  ASSERT_GT(status, 0);
+  EXPECT_EQ(canvas_->GetPixmapBBox().width, 640 - v);
+  EXPECT_EQ(canvas_->GetPixmapBBox().height, 480 - status - h);
+  EXPECT_EQ(canvas_->GetVerticalBar()->GetXOff(), 640 - v);
+  EXPECT_EQ(canvas_->GetHorizontalBar()->GetYOff(), 480 - status - h);
+  EXPECT_EQ(canvas_->GetStatusBar()->GetYOff(), 480 - status);
+  canvas_->HandleShowStatusAreaCB();
+  Pump();
+  EXPECT_EQ(canvas_->GetPixmapBBox().height, 480 - h);
+  EXPECT_EQ(canvas_->GetPixmap()->GetYSize(), 480 - h);
+  EXPECT_EQ(canvas_->GetDrawingArea()->GetYOff(), 0);
 }
 
 TEST_F(CanvasTest, NewModelsAreNumberedAndTheLastModelIsNeverClosed) {
@@ -558,6 +579,333 @@ TEST_F(CanvasTest, AModelOpenedAndRunFromTheCanvasWritesTheSumOfItsImports) {
     GDBClose(sum);
     EXPECT_EQ(read, expected);
   });
+}
+
+// The store holds a wide red icon and the name image of the stand-in
+// type, as the icon loading leaves them.
+void StockIcons(const char* type, int width, int height) {
+  MImageContainer* store = MGetImageContainer();
+  ASSERT_NE(store, nullptr);
+  store->AddBaseImage(type, CreateSolidImage(width, height, 0x0000FF), width, height);
+  store->AddBaseImage((std::string(type) + "-ModName").c_str(), MakeModuleNameImage(type), 58, 8);
+}
+
+TEST_F(CanvasTest, AModulesIconNameStripFailureMarkAndLabelShowWhereTheyBelong) {
+  StockIcons("Source", 58, 40);
+  MModule* m = Add(source_.get(), MPoint(40, 40));
+  canvas_->Repaint();
+  Pump();
+  const MBBox body = m->GetBody();
+  // The icon fills the body inside its bevel; a 58 x 40 icon carries the
+  // name image (grey 190) over its foot, 15 pixels above the inset bottom.
+  EXPECT_EQ(Pixel(body.x + 30, body.y + 20), 0xFF0000u);
+  EXPECT_EQ(Pixel(body.x + 2, body.y + 2 + 56 - 15), 0xBEBEBEu);
+  m->SetSensitive(0);
+  canvas_->Repaint();
+  Pump();
+  EXPECT_EQ(Pixel(body.x + 30, body.y + 20), 0xAF0000u);  // greyed icon
+  EXPECT_EQ(Pixel(body.x, body.y + 30), Shade(1, 105));
+  m->SetSensitive(1);
+  // Without the icon the name strip shows alone on the body's fill.
+  m->SetIconVisible(0);
+  canvas_->Repaint();
+  Pump();
+  EXPECT_EQ(Pixel(body.x + 30, body.y + 20), Shade(1, 65));
+  EXPECT_EQ(Pixel(body.x + 2, body.y + 2 + 56 - 15), 0xBEBEBEu);
+
+  // The failure mark: a crack through the middle shows the canvas.
+  const MBBox box = m->GetBBox();
+  const int mx = box.x + (box.width - 1) / 2, my = box.y + (box.height - 1) / 2;
+  EXPECT_NE(Pixel(mx, my), 0xA0A0A0u);
+  m->SetFailed(1);
+  canvas_->Repaint();
+  Pump();
+  EXPECT_EQ(Pixel(mx, my), 0xA0A0A0u);
+
+  // The hover label: a black-edged pale yellow box 4 pixels under the
+  // module, its box kept in the module.
+  canvas_->GetModelView()->GetModuleView()->DrawNameLabel(m);
+  const MBBox label = m->GetLabelBox();
+  EXPECT_EQ(label.y, box.y + box.height + 4);
+  EXPECT_GT(label.width, 10);
+  EXPECT_EQ(Pixel(label.x, label.y), Shade(0, 0));
+  EXPECT_EQ(Pixel(label.x + 1, label.y + 1), Shade(12, 0));
+}
+
+TEST_F(CanvasTest, TheCompactLookJoinsTheBodyToItsPortStrips) {
+  MModule* m = Add(source_.get(), MPoint(60, 60));
+  m->SetCompactLook(1);
+  canvas_->Repaint();
+  Pump();
+  ASSERT_EQ(m->GetInputAreaAttachment(), kMTop);
+  const MBBox body = m->GetBody();
+  const MBBox in = m->GetPortAreaAt(0)->GetBBox();
+  ASSERT_EQ(m->GetPortAreaAt(0)->GetPortCount(), 0);
+  // The empty input strip is drawn; where it meets the body neither shows
+  // an edge line, so the two read as one shape.
+  EXPECT_EQ(Pixel(in.x + in.width / 2, in.y + in.height / 2), Shade(1, 65));
+  EXPECT_EQ(Pixel(in.x + in.width / 2, in.y + in.height - 1), Shade(1, 65));
+  EXPECT_EQ(Pixel(body.x + body.width / 2, body.y), Shade(1, 65));
+  EXPECT_EQ(Pixel(in.x + in.width / 2, in.y), Shade(1, 25));
+  EXPECT_EQ(Pixel(body.x, body.y + body.height / 2), Shade(1, 25));
+}
+
+TEST_F(CanvasTest, CommentAndMergeModulesHaveTheirOwnLooks) {
+  std::unique_ptr<MStaticModule> comment(modeltest::MakeDefinition(
+      "(Name String \"Comment\")\n" +
+      modeltest::InputGroup(modeltest::Parameter("(Name String \"Text\")\n(ValueType String \"String\")\n"))));
+  std::unique_ptr<MStaticModule> merge(
+      modeltest::MakeDefinition("(Name String \"Merge\")\n" + modeltest::PortList("InputPorts", 2, "In", kRaster) +
+                                modeltest::PortList("OutputPorts", 1, "Out", kRaster)));
+  MModule* note = Add(comment.get(), MPoint(40, 40));
+  MModule* join = Add(merge.get(), MPoint(250, 40));
+  canvas_->Repaint();
+  Pump();
+  // The note sheet: white inside, the back sheet's black edge at the right.
+  const MBBox c = note->GetBody();
+  EXPECT_EQ(Pixel(c.x + 10, c.y + 20), Shade(1, 0));
+  EXPECT_EQ(Pixel(c.x + c.width - 1, c.y + c.height / 2), Shade(0, 0));
+  // The merge cylinder: its centre line in the raster pipe colour, mid
+  // grey when insensitive.
+  const MBBox j = join->GetBody();
+  const int centre = j.x + (j.width - 1) / 2;
+  EXPECT_EQ(Pixel(centre, j.y + j.height / 2), Shade(canvas_->GetPipeColourIndex(2), 0));
+  EXPECT_EQ(canvas_->GetPipeColourIndex(2), 4);
+  join->SetSensitive(0);
+  canvas_->Repaint();
+  Pump();
+  EXPECT_EQ(Pixel(centre, j.y + j.height / 2), Shade(10, 0));
+}
+
+TEST_F(CanvasTest, ACommentIsWrappedAtBlanksOrInsideALongWord) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"abcdefgh", 35, {"abc", "def", "gh"}},
+      {"ab cd ef", 45, {"ab", "cd", "ef"}},
+      {"a\nb", 100, {"a", "b"}},
+      {"abc\n\nd", 100, {"abc", "", "d"}},
+  };
+  for (const Case& c : cases) {
+    const auto lines = MWrapCommentText(
+        c.text, c.width, [](const std::string& line, void*) { return 10 * static_cast<int>(line.size()); }, nullptr);
+    EXPECT_EQ(lines, c.lines) << c.text;
+  }
+}
+
+// The longest horizontal segment of a path.
+int LongestRow(MPipePath* path) {
+  int best = -1, length = 0;
+  for (int i = 0; i + 1 < path->GetVertexCount(); ++i) {
+    const MPoint p = path->GetVertex(i), q = path->GetVertex(i + 1);
+    if (p.y == q.y && std::abs(q.x - p.x) > length) {
+      length = std::abs(q.x - p.x);
+      best = i;
+    }
+  }
+  return best;
+}
+
+TEST_F(CanvasTest, ATubeThinsToOneLineThenNoneAsTheViewZoomsOut) {
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(1000, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  MPipe* pipe = Model()->GetPipeAt(0, 1);
+  MPipePath* path = pipe->GetNetwork()->GetPath(0, 1);
+  const int row = LongestRow(path);
+  ASSERT_GE(row, 0);
+  const MPoint p = path->GetVertex(row), q = path->GetVertex(row + 1);
+  const int colour = canvas_->GetPipeColourIndex(pipe->GetPortDataType());
+  struct Case {
+    double scale;
+    int selected;
+    uint32_t centre;
+  } cases[] = {{0.25, 0, Shade(colour, 0)}, {0.25, 1, Shade(5, 0)}, {0.2, 0, 0xA0A0A0u}};
+  for (const Case& c : cases) {
+    path->SetSelected(c.selected);
+    MViewTransform* t = canvas_->GetViewTransform();
+    t->Fit(MBBox(0, 0, 1000, 1000), MBBox(0, 0, static_cast<int>(1000 * c.scale), static_cast<int>(1000 * c.scale)), 1);
+    canvas_->Repaint();
+    Pump();
+    MPoint mid((p.x + q.x) / 2, p.y);
+    t->Forward(mid);
+    EXPECT_EQ(Pixel(mid.x, mid.y), c.centre) << c.scale << " " << c.selected;
+    // One line only: what lies two pixels off it is the canvas.
+    EXPECT_EQ(Pixel(mid.x, mid.y - 2), 0xA0A0A0u) << c.scale;
+  }
+}
+
+TEST_F(CanvasTest, ACachedPipeBulgesShortOfItsInputAndATeeMarksItsFork) {
+  MModule* a = Add(source_.get(), MPoint(20, 150));
+  MModule* b = Add(sink_.get(), MPoint(300, 40));
+  MModule* c = Add(sink_.get(), MPoint(300, 260));
+  MPort* out = a->GetPortAreaAt(1)->GetPort(0);
+  ASSERT_TRUE(Model()->ConnectPorts(out, b->GetPortAreaAt(0)->GetPort(0)));
+  ASSERT_TRUE(Model()->ConnectPorts(out, c->GetPortAreaAt(0)->GetPort(0)));
+  ASSERT_EQ(Model()->GetPipeCount(), 1);
+  MPipe* pipe = Model()->GetPipeAt(0, 1);
+  MPipeNetwork* network = pipe->GetNetwork();
+  ASSERT_EQ(network->GetPathCount(), 2);
+  const int colour = canvas_->GetPipeColourIndex(pipe->GetPortDataType());
+  canvas_->Repaint();
+  Pump();
+  MPipePath* path = network->GetPath(0, 1);
+  const int n = path->GetVertexCount();
+  const MPoint e = path->GetVertex(n - 1), s = path->GetVertex(n - 2);
+  ASSERT_EQ(e.y, s.y);
+  ASSERT_GT(e.x, s.x + 30);
+  // Thin tube: the bulge peaks 5 pixels off the centre line between 0.42
+  // and 0.68 of its 14 units, which end 5 units before the port.
+  const int peak = e.x - 19 + 7;
+  EXPECT_EQ(Pixel(peak, e.y - 5), 0xA0A0A0u);
+  pipe->SetLayer(nullptr, 1, pipe->GetPortDataType(), 0);
+  pipe->SetStale(0);
+  ASSERT_TRUE(pipe->HasValidData());
+  Pump();
+  canvas_->Repaint();
+  Pump();
+  EXPECT_EQ(Pixel(peak, e.y - 5), Shade(colour, 189));
+  EXPECT_EQ(Pixel(peak, e.y + 5), Shade(colour, 189));
+  EXPECT_EQ(Pixel(e.x - 22, e.y - 5), 0xA0A0A0u);
+
+  // The fork: a tee symbol whose outer frame (shade level 3) is turned
+  // with the node.
+  const MPipeNode* tee = nullptr;
+  for (int i = 0; i < network->GetNodeCount(); ++i)
+    if (network->GetNode(i)->GetKind() == 2) tee = network->GetNode(i);
+  ASSERT_NE(tee, nullptr);
+  int gx = 0, gy = 2;
+  switch (tee->GetOrientation()) {
+    case 1:
+      gx = 2, gy = 14;
+      break;
+    case 2:
+      gx = 14, gy = 12;
+      break;
+    case 3:
+      gx = 12, gy = 0;
+      break;
+    default:
+      break;
+  }
+  const MBBox nb = tee->GetBBox();
+  const int px = nb.x + static_cast<int>(nb.width * gx / 15.0 + 0.01);
+  const int py = nb.y + static_cast<int>(nb.height * gy / 15.0 + 0.01);
+  EXPECT_EQ(Pixel(px, py), Shade(colour, 186)) << tee->GetOrientation();
+}
+
+TEST_F(CanvasTest, TheScrollBarsFollowAModelLargerThanTheWindow) {
+  MModule* far = Add(source_.get(), MPoint(1400, 900));
+  canvas_->Repaint();
+  Pump();
+  WUXScrollBar* h = canvas_->GetHorizontalBar();
+  WUXScrollBar* v = canvas_->GetVerticalBar();
+  ASSERT_TRUE(h->IsVisible());
+  const int pw = canvas_->GetPixmapBBox().width;
+  const MBBox m = Model()->GetBBox();
+  MBBox u = m;
+  u.Unite(MBBox(0, 0, pw, canvas_->GetPixmapBBox().height));
+  EXPECT_EQ(h->GetMax(), pw - 1);
+  EXPECT_EQ(h->GetViewLength(), static_cast<int>(static_cast<double>(pw) * pw / u.width + 0.5));
+  EXPECT_EQ(h->GetValue(), 0);
+  EXPECT_LT(v->GetViewLength(), v->GetMax());
+  // Dragged to their ends, the far module comes into view.
+  h->SetValue(h->GetMax(), 1);
+  v->SetValue(v->GetMax(), 1);
+  Pump();
+  MBBox shown = far->GetBody();
+  canvas_->GetViewTransform()->Forward(shown);
+  ASSERT_TRUE(canvas_->GetPixmapBBox().Contains(shown.x + shown.width / 2, shown.y + shown.height / 2))
+      << shown.x << "," << shown.y;
+  EXPECT_EQ(Pixel(shown.x + shown.width / 2, shown.y + 10), Shade(1, 65))
+      << shown.x << "," << shown.y << " " << canvas_->GetViewTransform()->GetOffsetX() << " "
+      << canvas_->GetPixmapBBox().width << "x" << canvas_->GetPixmapBBox().height << " pix "
+      << canvas_->GetPixmap()->GetXSize() << "x" << canvas_->GetPixmap()->GetYSize();
+  // Without a model the bars are hidden.
+  MModel* model = Model();
+  canvas_->DetachModel();
+  EXPECT_FALSE(h->IsVisible());
+  EXPECT_FALSE(v->IsVisible());
+  canvas_->AttachModel(model);
+  EXPECT_TRUE(h->IsVisible());
+}
+
+TEST_F(CanvasTest, ColourNamesAndPreferencesGoBothWays) {
+  struct Case {
+    const char* name;
+    int index;
+    const char* back;
+  } cases[] = {{"black", 0, "Black"}, {"Grey", 11, "Grey"}, {"Orange", 1, "White"}, {"CYAN", 8, "Cyan"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MCanvas::ColourIndexOfName(c.name), c.index) << c.name;
+    EXPECT_STREQ(MCanvas::ColourNameOfIndex(c.index), c.back);
+  }
+  EXPECT_STREQ(MCanvas::ColourNameOfIndex(2), "Grey");
+  EXPECT_STREQ(MCanvas::ColourNameOfIndex(9), "Blue");
+  EXPECT_EQ(canvas_->GetPipeColourIndex(121), 7);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(172), canvas_->GetPipeColourIndex(170));
+  EXPECT_EQ(canvas_->GetPipeColourIndex(999), 0);
+
+  // Everything Save Preferences writes goes again at the end, so that
+  // later windows open as before.
+  const char* keys[] = {"Background",
+                        "DoubleClick",
+                        "ButtonBar",
+                        "StatusArea",
+                        "ResizeToModelBnds",
+                        "Grid",
+                        "SnapToGrid",
+                        "GridXSize",
+                        "GridYSize",
+                        "WindowX",
+                        "WindowY",
+                        "ModuleColour",
+                        "ModuleSelection",
+                        "PipeSelection",
+                        "Raster",
+                        "Vector",
+                        "Table",
+                        "Point",
+                        "Line",
+                        "Area",
+                        "GEO",
+                        "Bitmap",
+                        "PCT",
+                        "LUT",
+                        "Text",
+                        "SIG",
+                        "BIN",
+                        "Array",
+                        "GCP",
+                        "ORB",
+                        "Any",
+                        "Unknown",
+                        "Level"};
+  canvas_->SetPipeColourIndex(121, 3);
+  canvas_->SetPipeColourIndex(1, 6);
+  canvas_->SetModuleColourIndex(11);
+  canvas_->SetBackgroundColourName("Black");
+  canvas_->SetDoubleClickTime(0.5);
+  canvas_->HandleSavePreferenceCB();
+  EXPECT_STREQ(WPrefFetch("DoubleClick"), "0.50");
+  EXPECT_STREQ(WPrefFetch("ModuleColour"), "Grey");
+  canvas_->SetPipeColourIndex(121, 1);
+  canvas_->SetPipeColourIndex(1, 1);
+  canvas_->SetBackgroundColourName("Grey");
+  WPrefSet("Grid", "yes");
+  WPrefSet("ButtonBar", "no");
+  canvas_->LoadPreferenceFile();
+  EXPECT_EQ(canvas_->GetPipeColourIndex(121), 3);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(1), 6);
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 11);
+  EXPECT_EQ(canvas_->GetBackgroundColour(), XOMColor(0, 0, 0));
+  EXPECT_DOUBLE_EQ(canvas_->GetDoubleClickTime(), 0.5);
+  EXPECT_EQ(canvas_->IsShowGrid(), 0);
+  EXPECT_EQ(canvas_->IsButtonBarShown(), 1);
+  for (const char* key : keys) WPrefSet(key, nullptr);
+  canvas_->LoadPreferenceFile();
 }
 
 }  // namespace
