@@ -4,7 +4,11 @@
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
+#include "model/m_module.h"
+#include "model/m_point.h"
+#include "modelgui/mcanvas.h"
 #include "modelgui/modelapp.h"
+#include "slvorn/vornsymbols.h"
 
 namespace {
 
@@ -12,6 +16,68 @@ VORNNode* LaunchModellerIntrinsic(int, VORNNode**) {
   StartModelEditor(nullptr);
   return nullptr;
 }
+
+int TypeOf(const char* name) {
+  int id = FindSymbolId(name);
+  if (!id) {
+    AddSymbolName(name, 0);
+    id = FindSymbolId(name);
+  }
+  return id;
+}
+
+bool IsReference(const VORNNode* value) { return value && value->kind == VORN_POINTER; }
+
+// A reference of the type to what the editor holds; without an editor an
+// error and a null reference. The editor is never made here.
+VORNNode* EditorReference(const char* type, void* (*pick)(ModelApp*)) {
+  ModelApp* app = FindModelApp();
+  if (!app) {
+    VORNScriptError(608, "Modeller intrinsic used outside of Modeller.");
+    return NewPointerValue(TypeOf(type), 0, nullptr);
+  }
+  return NewPointerValue(TypeOf(type), 1, pick(app));
+}
+
+VORNNode* GetCanvasIntrinsic(int, VORNNode**) {
+  return EditorReference("MCanvas", [](ModelApp* app) -> void* { return app->GetCanvas(0); });
+}
+
+VORNNode* GetCurrentModelIntrinsic(int, VORNNode**) {
+  return EditorReference("MModel", [](ModelApp* app) -> void* { return app->GetCurrentModel(); });
+}
+
+VORNNode* ModuleProgressIntrinsic(int argc, VORNNode** argv) {
+  if (argc < 3 || !argv[0] || !IsReference(argv[2]) || !argv[2]->value.pointer.address) return NewNumberValue(0);
+  auto* module = static_cast<MModule*>(argv[2]->value.pointer.address);
+  const char* message =
+      argv[1] && IsStringValue(argv[1]) && argv[1]->kind == VORN_STRING ? argv[1]->value.text : nullptr;
+  return NewNumberValue(module->SetProgress(argv[0]->value.number, message) ? 1 : 0);
+}
+
+// A model point of the script in window coordinates of the canvas.
+VORNNode* PointToView(int argc, VORNNode** argv, int y) {
+  if (argc < 2 || !IsReference(argv[1]) || (argv[1]->code & VORN_TYPE_MASK) != TypeOf("MPoint")) {
+    const char* name = argc >= 2 && IsReference(argv[1]) ? SymbolIdName(argv[1]->code & VORN_TYPE_MASK) : nullptr;
+    VORNScriptError(600,
+                    "Expecting a pointer to MPoint to transform its\ncoordinates from MCS to VCS.\nBut got a pointer "
+                    "to a %s.\n",
+                    name ? name : "value");
+    return NewNumberValue(0);
+  }
+  auto* point = static_cast<MPoint*>(argv[1]->value.pointer.address);
+  if (!point) {
+    VORNScriptError(608, "MPoint* is null.  Please check for the validity\nof your MPoint pointer.");
+    return NewNumberValue(0);
+  }
+  MPoint copy = *point;
+  auto* canvas = IsReference(argv[0]) ? static_cast<MCanvas*>(argv[0]->value.pointer.address) : nullptr;
+  if (canvas) canvas->GetViewTransform()->Forward(copy);
+  return NewNumberValue(y ? copy.y : copy.x);
+}
+
+VORNNode* GetXCoordIntrinsic(int argc, VORNNode** argv) { return PointToView(argc, argv, 0); }
+VORNNode* GetYCoordIntrinsic(int argc, VORNNode** argv) { return PointToView(argc, argv, 1); }
 
 // A menu command runs outside every script: an error of the start is
 // shown and ends here rather than unwinding through the dispatcher.
@@ -38,5 +104,14 @@ void RegisterModellerIntrinsics() {
   const VORNScriptTables* tables = VORNGetScriptTables();
   if (!tables || !tables->AddIntrinsic) return;
   registered = 1;
+  tables->AddIntrinsic("ModuleProgressFunc", ModuleProgressIntrinsic, "NSR");
+  tables->AddIntrinsic("GetCanvas", GetCanvasIntrinsic, "");
+  tables->AddIntrinsic("GetCurrentModel", GetCurrentModelIntrinsic, "");
+  if (tables->AddSymbolName && tables->DefineScriptClass && tables->AddIntrinsicMethod) {
+    const int id = tables->AddSymbolName("MCanvas", 0);
+    tables->DefineScriptClass(id, tables->AddSymbolName("XOMEvObject", 0), 16, 9);
+    tables->AddIntrinsicMethod(id, "GetXCoordVCS", GetXCoordIntrinsic, "RR");
+    tables->AddIntrinsicMethod(id, "GetYCoordVCS", GetYCoordIntrinsic, "RR");
+  }
   for (const char* name : {"LaunchModeller", "LaunchModeler"}) tables->AddIntrinsic(name, LaunchModellerIntrinsic, "");
 }

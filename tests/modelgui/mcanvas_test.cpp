@@ -908,6 +908,25 @@ TEST_F(CanvasTest, ColourNamesAndPreferencesGoBothWays) {
   canvas_->LoadPreferenceFile();
 }
 
+TEST_F(CanvasTest, TheGridIsDrawnOnlyInsideTheErasedBox) {
+  Pump();
+  Model()->SetGridSpacing(16, 16);
+  Model()->SetShowGrid(1);
+  MModelView* view = canvas_->GetModelView();
+  // A box holding the column at 16 gets its points; one between two
+  // columns gets none, and nothing outside either box is touched.
+  canvas_->ClearPixmap();
+  view->AddEraseArea(MBBox(10, 0, 10, 50));
+  view->AddEraseArea(MBBox(37, 0, 10, 50));
+  canvas_->Draw(0, 0);
+  EXPECT_EQ(Pixel(16, 16), 0x0000FFu);
+  EXPECT_EQ(Pixel(16, 32), 0x0000FFu);
+  EXPECT_EQ(Pixel(17, 16), 0xA0A0A0u);
+  for (int x = 37; x < 47; ++x)
+    for (int y = 0; y < 50; ++y) ASSERT_EQ(Pixel(x, y), 0xA0A0A0u) << x << "," << y;
+  EXPECT_EQ(Pixel(32, 16), 0xA0A0A0u);
+}
+
 }  // namespace
 
 }  // namespace mcanvas_test

@@ -44,6 +44,14 @@ TEST(ModelEditorStart, TheToolsMenuOpensTheEditorAndBothScriptNamesOpenFurtherCa
     ASSERT_NE(item, nullptr);
     EXPECT_STREQ(item->GetText(), "Model Editor...");
     EXPECT_EQ(FindModelApp(), nullptr);
+    const VORNRunnerHooks* vorn = VORNGetRunnerHooks();
+    ASSERT_NE(vorn, nullptr);
+    VORNSession* session = vorn->currentSession();
+    // Before the editor runs, its references are an error and make none.
+    const char* answer = RunMacro("CALL GetCanvas()", session);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_NE(std::string(answer).find("Modeller intrinsic used outside of Modeller."), std::string::npos) << answer;
+    EXPECT_EQ(FindModelApp(), nullptr);
 
     item->SendEvent(new WUXSelectEvent);
     ASSERT_TRUE(programstart::PumpUntil([] { return CanvasCount() == 1; }));
@@ -53,9 +61,8 @@ TEST(ModelEditorStart, TheToolsMenuOpensTheEditorAndBothScriptNamesOpenFurtherCa
 
     // The start-up registered the intrinsics: each name opens one more
     // canvas on the same editor and makes no further models.
-    const VORNRunnerHooks* vorn = VORNGetRunnerHooks();
-    ASSERT_NE(vorn, nullptr);
-    VORNSession* session = vorn->currentSession();
+    answer = RunMacro("CALL GetCanvas()\nCALL GetCurrentModel()", session);
+    EXPECT_EQ(answer, nullptr) << answer;
     RunMacro("CALL LaunchModeler()", session);
     RunMacro("CALL LaunchModeller()", session);
     ASSERT_TRUE(programstart::PumpUntil([] { return CanvasCount() == 3; }));
