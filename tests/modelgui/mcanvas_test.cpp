@@ -927,6 +927,73 @@ TEST_F(CanvasTest, TheGridIsDrawnOnlyInsideTheErasedBox) {
   EXPECT_EQ(Pixel(32, 16), 0xA0A0A0u);
 }
 
+TEST_F(CanvasTest, AFatPipeIsWideOnlyWhileItCarriesMoreThanOneLayer) {
+  std::unique_ptr<MStaticModule> fat(modeltest::MakeDefinition(
+      "(Name String \"Wide\")\n" +
+      modeltest::PortList("OutputPorts", 1, "Out", kRaster + "(IsFatPort Bool TRUE)\n(LayerMax Integer 4)\n")));
+  MModule* a = Add(fat.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(400, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  MPipe* pipe = Model()->GetPipeAt(0, 1);
+  ASSERT_TRUE(pipe->IsFat());
+  MPipePath* path = pipe->GetNetwork()->GetPath(0, 1);
+  const int row = LongestRow(path);
+  ASSERT_GE(row, 0);
+  const MPoint p = path->GetVertex(row), q = path->GetVertex(row + 1);
+  const int mx = (p.x + q.x) / 2;
+  const int colour = canvas_->GetPipeColourIndex(pipe->GetPortDataType());
+  // Thin: four lines each side of the centre; fat: five, darker by 47.
+  canvas_->Repaint();
+  Pump();
+  EXPECT_EQ(Pixel(mx, p.y + 3), Shade(colour, 189));
+  EXPECT_EQ(Pixel(mx, p.y + 4), 0xA0A0A0u);
+  for (int i = 0; i < 2; ++i) pipe->SetLayer(nullptr, i + 1, pipe->GetPortDataType(), i);
+  pipe->SetStale(0);
+  canvas_->Repaint();
+  Pump();
+  EXPECT_EQ(Pixel(mx, p.y + 3), Shade(colour, 141));
+  EXPECT_EQ(Pixel(mx, p.y + 4), Shade(colour, 188));
+  EXPECT_EQ(Pixel(mx, p.y - 4), Shade(colour, 188));
+  EXPECT_EQ(Pixel(mx, p.y + 5), 0xA0A0A0u);
+}
+
+TEST_F(CanvasTest, JunctionsCloserThanASymbolGetNone) {
+  MModule* a = Add(source_.get(), MPoint(20, 150));
+  MPort* out = a->GetPortAreaAt(1)->GetPort(0);
+  MModule* b = Add(sink_.get(), MPoint(300, 150));
+  MModule* c = Add(sink_.get(), MPoint(300, 300));
+  // The first sink a little lower than the source: its route turns just
+  // after the fork.
+  Model()->MoveModule(b, MPoint(300, 158));
+  ASSERT_TRUE(Model()->ConnectPorts(out, b->GetPortAreaAt(0)->GetPort(0)));
+  ASSERT_TRUE(Model()->ConnectPorts(out, c->GetPortAreaAt(0)->GetPort(0)));
+  MPipe* pipe = Model()->GetPipeAt(0, 1);
+  MPipeNetwork* network = pipe->GetNetwork();
+  canvas_->Repaint();
+  Pump();
+  const int colour = canvas_->GetPipeColourIndex(pipe->GetPortDataType());
+  int crowded = 0, shown = 0;
+  for (int i = 0; i < network->GetNodeCount(); ++i) {
+    const MPipeNode* node = network->GetNode(i);
+    bool near = false;
+    for (int j = 0; j < network->GetNodeCount(); ++j) {
+      const MPoint& u = node->GetPoint();
+      const MPoint& w = network->GetNode(j)->GetPoint();
+      if (j != i && std::abs(u.x - w.x) < 14 && std::abs(u.y - w.y) < 14) near = true;
+    }
+    // Every symbol has level-3 (darkest) strokes somewhere in its box.
+    const MBBox box = node->GetBBox();
+    bool dark = false;
+    for (int x = box.x; x < box.x + box.width; ++x)
+      for (int y = box.y; y < box.y + box.height; ++y)
+        if (Pixel(x, y) == Shade(colour, 186)) dark = true;
+    EXPECT_EQ(dark, !near) << i << " kind " << node->GetKind();
+    (near ? crowded : shown)++;
+  }
+  EXPECT_GE(crowded, 2);
+  EXPECT_GE(shown, 2);
+}
+
 }  // namespace
 
 }  // namespace mcanvas_test
