@@ -180,7 +180,7 @@ void MModuleView::DrawImage(WUXImage* image, int x, int y, int w, int h) {
 
 void MModuleView::DrawIconArea(MModule* module) {
   MImageContainer* store = MGetImageContainer();
-  const char* type = module->GetCurrentModule()->GetShortName();
+  const char* type = module->GetShortName();
   const double scale = Scale();
   const int grey = module->IsSensitive() ? 0 : 1;
   const int shade = module->GetShadeWidth();
@@ -545,12 +545,9 @@ WUXImage* MakeModuleNameImage(const char* typeName) {
 
 void LoadModuleIcons(MImageContainer* store, MModule* module) {
   if (!store || !module || module->IsIconLoaded()) return;
-  const char* type = module->GetCurrentModule()->GetShortName();
-  if (store->GetBaseImage(type)) {
-    module->SetIconLoaded(1);
-    return;
-  }
-  const char* file = module->GetCurrentModule()->GetIconFileName();
+  const char* type = module->GetShortName();
+  if (store->GetBaseImage(type)) return;
+  const char* file = module->GetIconFileName();
   WUXImage* icon = file && *file ? PrepareIcon(file) : nullptr;
   if (icon) {
     const int w = std::min(icon->GetXSize(), 58), h = std::min(icon->GetYSize(), 50);

@@ -17,6 +17,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/xom/dispatcher.h"
 #include "gearkit/wpref.h"
@@ -992,6 +993,38 @@ TEST_F(CanvasTest, JunctionsCloserThanASymbolGetNone) {
   }
   EXPECT_GE(crowded, 2);
   EXPECT_GE(shown, 2);
+}
+
+std::string gTrace;
+
+TEST_F(CanvasTest, TheStateDumpWritesTheTransformAndBothBoxesInBothSystems) {
+  Add(source_.get(), MPoint(20, 20));
+  Add(source_.get(), MPoint(900, 500));
+  canvas_->ZoomOut();
+  Pump();
+  gTrace.clear();
+  // The dump is a trace: it shows while tracing is on.
+  DebugON();
+  InstallDebugHandler([](const char* text) { gTrace += text; });
+  canvas_->DumpState();
+  InstallDebugHandler(nullptr);
+  DebugRESTORE();
+  const MViewTransform* t = canvas_->GetViewTransform();
+  const MBBox p = canvas_->GetPixmapBBox();
+  MBBox pm = p, m = Model()->GetBBox(), mv = m;
+  t->Inverse(pm);
+  t->Forward(mv);
+  char expected[1024];
+  std::snprintf(expected, sizeof expected,
+                "Start dump of MCanvas current state ------------------------------\n"
+                "View transform: %f %f %f %f\n"
+                "Pixmap BBox VCS: %d %d %d %d\nPixmap BBox MCS: %d %d %d %d\n"
+                "Model BBox MCS: %d %d %d %d\nModel BBox VCS: %d %d %d %d\n"
+                "End dump of MCanvas current state --------------------------------\n",
+                t->GetScaleX(), t->GetScaleY(), t->GetOffsetX(), t->GetOffsetY(), p.x, p.y, p.width, p.height, pm.x,
+                pm.y, pm.width, pm.height, m.x, m.y, m.width, m.height, mv.x, mv.y, mv.width, mv.height);
+  EXPECT_EQ(gTrace, expected);
+  EXPECT_LT(t->GetScaleX(), 0.9);
 }
 
 }  // namespace
