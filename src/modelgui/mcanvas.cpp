@@ -231,7 +231,6 @@ void MCanvas::OpenWindow() {
     vBar_->AddCallback(WUXValueChangedEvent::Code, VerScrollBarValueChangedCB, EvImmediate, this, this);
   }
   status_ = new YXTMessageBar(window_, "StatusBar", wuxEnd);
-  status_->HasAbortButton(0);
   LoadPreferenceFile();
   const char* wx = WPrefFetch("WindowX");
   const char* wy = WPrefFetch("WindowY");
@@ -435,6 +434,13 @@ void MCanvas::SetStatusHint(const char* text) {
   hint_ = NLSLookup(text ? text : "");
   if (status_) status_->SetText(hint_.c_str(), 0);
 }
+WUXDisplay* MCanvas::GetDisplay() const { return app_ ? app_->GetDisplay() : nullptr; }
+
+void MCanvas::SetCursor(int cursor) {
+  cursor_ = cursor;
+  if (WUXDisplay* display = GetDisplay()) display->SetCursor(cursor, nullptr);
+}
+
 void MCanvas::SetStateText(const char* text) { state_ = text ? text : ""; }
 
 void MCanvas::Repaint() { SendEvent(new MRepaintEvent(this)); }
@@ -593,6 +599,7 @@ void MCanvas::ModuleExecutedCB(XOMEvent* event) {
     if (e->beep > 0 && canvas->app_ && canvas->app_->GetDisplay()) canvas->app_->GetDisplay()->Beep(e->beep);
   }
   canvas->abortRequested_ = 0;
+  if (canvas->status_) canvas->status_->ResetMonitor();
 }
 
 void MCanvas::SetModulesSensitive(int flag) {
@@ -840,9 +847,12 @@ int MCanvas::ProgressCB(double x, const char* message, void* data) {
   std::snprintf(text, sizeof text, "%3d%% %s", p, message ? message : "");
   if (x >= 0 && x <= 1) {
     ++canvas->progressShown_;
-    if (canvas->abortRequested_) return 0;
+    if (canvas->status_) canvas->status_->UpdateMonitor(x);
+    // The bar's own Abort asks the same as the Abort command.
+    if (canvas->abortRequested_ || (canvas->status_ && canvas->status_->IsAborted())) return 0;
   }
   canvas->hint_ = text;
+  if (canvas->status_) canvas->status_->SetText(text, 0);
   if (XOMDispatcher* d = XOMGetDispatcher()) d->DispatchLoop(EvLow);
   return 1;
 }

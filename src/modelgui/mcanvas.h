@@ -102,6 +102,12 @@ class MCanvas : public XOMEvObject {
   void SetStateText(const char* text);
   const char* GetStateText() const { return state_.c_str(); }
   int GetCanvasId() const { return canvasId_; }
+  WUXDisplay* GetDisplay() const;
+  // The pointer shape over the canvas, remembered; and the mouse mode.
+  void SetCursor(int cursor);
+  int GetCursor() const { return cursor_; }
+  void SetMode(int mode) { mode_ = mode; }
+  int GetMode() const { return mode_; }
 
   // Drawing.
   WUXPixmap* GetPixmap() const { return pixmap_; }
@@ -242,6 +248,8 @@ class MCanvas : public XOMEvObject {
   int hBarPresent_ = 1, vBarPresent_ = 1;
   int buttonBarShown_ = 1, statusShown_ = 1;
   int clientWidth_ = kMinWidth, clientHeight_ = kMinHeight;
+  int cursor_ = 0;
+  int mode_ = 0;
   std::string title_, hint_, state_;
   int canvasId_ = 0;
   int newModelCreated_ = 0;

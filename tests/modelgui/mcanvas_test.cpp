@@ -36,6 +36,7 @@
 #include "modelgui/mportview.h"
 #include "wux/image.h"
 #include "wux/parent.h"
+#include "wux/region.h"
 #include "wux/scrollbar.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtmessagebar.h"
@@ -342,11 +343,16 @@ TEST_F(CanvasTest, ProgressShowsItsHintAndOnlyReportsInRangeHonourAbort) {
     const char* hint;
     int shown;
   } cases[] = {{1.5, "100% step", 0}, {-0.2, "  0% step", 0}, {0.5, " 50% step", 1}};
+  YXTMessageBar* bar = canvas_->GetStatusBar();
   for (const Case& c : cases) {
     const int before = canvas_->GetProgressShown();
+    const int cells = bar->GetMonitor()->GetCellsDrawn();
     EXPECT_EQ(MCanvas::ProgressCB(c.x, "step", canvas_), 1);
     EXPECT_STREQ(canvas_->GetStatusHint(), c.hint);
+    EXPECT_STREQ(bar->GetText(), c.hint);
     EXPECT_EQ(canvas_->GetProgressShown() - before, c.shown);
+    // Only a report in range moves the progress display.
+    EXPECT_EQ(bar->GetMonitor()->GetCellsDrawn() != cells, c.shown == 1) << c.x;
   }
   canvas_->HandleStepCB();
   EXPECT_EQ(MCanvas::ProgressCB(1.5, nullptr, canvas_), 1);
