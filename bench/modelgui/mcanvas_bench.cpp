@@ -58,7 +58,9 @@ void BM_CanvasRepaintVsOneDrawImage(benchmark::State& state) {
   // The picture is the pixmap's, inside the scroll bars and status bar.
   const int width = canvas->GetPixmapBBox().width, height = canvas->GetPixmapBBox().height;
   WUXImage* picture = pixmap->GetImage(WUXImageRGB, 0, 0, width, height);
-  WUXDrawContext dc(pixmap, wuxEnd);
+  // The pixmap deletes its contexts with itself: the reference draws
+  // through the canvas's own.
+  WUXDrawContext* dc = canvas->GetDrawContext();
   double full = 0, move = 0, reference = 0;
   int step = 0;
   for (auto _ : state) {
@@ -70,7 +72,7 @@ void BM_CanvasRepaintVsOneDrawImage(benchmark::State& state) {
     model->MoveModule(m, MPoint(at.x + (step % 2 ? 7 : -7), at.y));
     dispatcher.DispatchLoop(EvAllButLowest);
     const auto t2 = Clock::now();
-    if (picture) dc.DrawImage(picture, 0, 0, 0, 0, width, height);
+    if (picture) dc->DrawImage(picture, 0, 0, 0, 0, width, height);
     const auto t3 = Clock::now();
     full += std::chrono::duration<double>(t1 - t0).count();
     move += std::chrono::duration<double>(t2 - t1).count();
