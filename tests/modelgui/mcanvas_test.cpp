@@ -1033,6 +1033,43 @@ TEST_F(CanvasTest, TheStateDumpWritesTheTransformAndBothBoxesInBothSystems) {
   EXPECT_LT(t->GetScaleX(), 0.9);
 }
 
+TEST_F(CanvasTest, AMegaModuleShowsItsCurrentInnerModulesStateAndFailure) {
+  // Inner modules are found in the library's list, the process's own.
+  IN_FRESH_PROCESS([this] {
+    std::unique_ptr<MStaticModule> first(modeltest::MakeDefinition(
+        "(Name String \"InnerA\")\n" + modeltest::PortList("OutputPorts", 1, "Out", kRaster)));
+    std::unique_ptr<MStaticModule> second(modeltest::MakeDefinition(
+        "(Name String \"InnerB\")\n" + modeltest::PortList("OutputPorts", 1, "Out", kRaster)));
+    // Without a library file the list starts empty.
+    IMPTrapHere([] { MStaticModule::GetStaticModuleList(); });
+    MStaticModule::ReadModuleDefinitions("/nonexistent/modules.def");
+    XOMArray* library = MStaticModule::GetStaticModuleList();
+    ASSERT_NE(library, nullptr);
+    library->Add(first.get());
+    library->Add(second.get());
+    modeltest::StandInKind kind;
+    kind.MakeMega("InnerA|InnerB");
+    MModule* mega = Add(&kind, MPoint(60, 60));
+    ASSERT_EQ(mega->GetInnerModules().GetCount(), 2);
+    mega->SetExecutionState(MModule::kNotRunnable);
+    mega->GetCurrentModule()->SetExecutionState(MModule::kRunnable);
+    canvas_->Repaint();
+    Pump();
+    const MBBox body = mega->GetBody();
+    const int shade = mega->GetShadeWidth();
+    // The strip tells the inner module's state (green), not the mega's.
+    EXPECT_EQ(Pixel(body.x + body.width / 2, body.y + body.height - shade - 3), Shade(4, 0));
+    EXPECT_EQ(Pixel(body.x, body.y + body.height / 2), Shade(1, 25));
+    // Another inner module that failed marks the whole mega module.
+    mega->SetCurrentIndex(1);
+    mega->GetCurrentModule()->SetFailed(1);
+    canvas_->Repaint();
+    Pump();
+    const MBBox box = mega->GetBBox();
+    EXPECT_EQ(Pixel(box.x + (box.width - 1) / 2, box.y + (box.height - 1) / 2), 0xA0A0A0u);
+  });
+}
+
 }  // namespace
 
 }  // namespace mcanvas_test
