@@ -368,22 +368,19 @@ void MCanvas::ScrollViewTransform(int horizontal) {
 void MCanvas::ScrollXViewTransform() { ScrollViewTransform(1); }
 void MCanvas::ScrollYViewTransform() { ScrollViewTransform(0); }
 
-void MCanvas::HorScrollBarValueChangedCB(XOMEvent* event) {
+void MCanvas::ScrollBarChanged(XOMEvent* event, int horizontal) {
   auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  WUXScrollBar* bar = horizontal ? canvas->hBar_ : canvas->vBar_;
+  XOMEventCallback callback = horizontal ? HorScrollBarValueChangedCB : VerScrollBarValueChangedCB;
   // Only the latest position of a fast drag counts.
   for (int code : {static_cast<int>(WUXSelectEvent::Code), static_cast<int>(WUXValueChangedEvent::Code)})
-    DestroyMatchingEvents(EvAny, code, canvas->hBar_, nullptr, HorScrollBarValueChangedCB, canvas);
-  canvas->ScrollXViewTransform();
+    DestroyMatchingEvents(EvAny, code, bar, nullptr, callback, canvas);
+  canvas->ScrollViewTransform(horizontal);
   canvas->Repaint();
 }
 
-void MCanvas::VerScrollBarValueChangedCB(XOMEvent* event) {
-  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
-  for (int code : {static_cast<int>(WUXSelectEvent::Code), static_cast<int>(WUXValueChangedEvent::Code)})
-    DestroyMatchingEvents(EvAny, code, canvas->vBar_, nullptr, VerScrollBarValueChangedCB, canvas);
-  canvas->ScrollYViewTransform();
-  canvas->Repaint();
-}
+void MCanvas::HorScrollBarValueChangedCB(XOMEvent* event) { ScrollBarChanged(event, 1); }
+void MCanvas::VerScrollBarValueChangedCB(XOMEvent* event) { ScrollBarChanged(event, 0); }
 
 void MCanvas::ModelBBoxChangedCB(XOMEvent* event) {
   auto* canvas = static_cast<MCanvas*>(event->GetUserData());

@@ -206,6 +206,7 @@ class MCanvas : public XOMEvObject {
   static void GeometryCB(XOMEvent* event);
   static void HorScrollBarValueChangedCB(XOMEvent* event);
   static void VerScrollBarValueChangedCB(XOMEvent* event);
+  static void ScrollBarChanged(XOMEvent* event, int horizontal);
   static void ModelBBoxChangedCB(XOMEvent* event);
   // The size of a bar across its length, 0 for an absent or hidden one.
   int BarThickness(WUXScrollBar* bar, int horizontal) const;

@@ -515,22 +515,8 @@ void MModuleView::DrawNameLabel(MModule* module) {
   if (!module || !dc_ || !font_) return;
   std::string text = module->GetShortName();
   if (GetDebugMode() > 0) text += ":" + std::to_string(module->GetModuleId());
-  int tw = 0, th = 0;
-  WUXStringSize(font_, text.c_str(), &tw, &th, dc_->GetDCAttrib()->font);
-  const int W = tw + tw / 2, H = th + th / 4;
-  const XOMRect box = MBoxToPixels(transform_, module->GetBBox());
-  const int x = box.x + box.width / 2 - W / 2, y = box.y + box.height + 4;
-  SetLineWidth(dc_, 0);
-  SetShadedColour(dc_, 0, 0);
-  dc_->FillRectangle(x, y, W + 2, H + 2);
-  SetShadedColour(dc_, 12, 0);
-  dc_->FillRectangle(x + 1, y + 1, W, H);
-  SetShadedColour(dc_, 0, 0);
-  const XOMRect outer(x, y, W + 2, H + 2);
-  int px = 0, py = 0;
-  dc_->CalculateTextPosition(&outer, 0, text.c_str(), &px, &py);
-  dc_->DrawText(px, py, text.c_str());
-  module->SetLabelBox(MBBox(x, y, W + 2, H + 2));
+  const XOMRect label = MDrawHoverLabel(dc_, font_, text.c_str(), MBoxToPixels(transform_, module->GetBBox()));
+  module->SetLabelBox(MBBox(label.x, label.y, label.width, label.height));
 }
 
 WUXImage* MakeModuleNameImage(const char* typeName) {

@@ -90,6 +90,23 @@ WUXPoint Turned(WUXPoint p, int orientation) {
 
 int Trunc(double v) { return static_cast<int>(v); }
 
+// The lines each side of a tube's centre at the scale, and the darkening
+// from one to the next.
+int TubeLines(double scale, int halfWidth) { return static_cast<int>(scale * halfWidth + 0.01); }
+int TubeStep(int lines) { return lines < 2 ? 0 : 190 / (lines - 1); }
+
+// The colour of line i of n: darker outwards, the outermost in the
+// selection colour at width 2 when highlighted.
+void SetTubeLine(WUXDrawContext* dc, int i, int n, int colour, int selection, int highlighted) {
+  if (highlighted && i == n - 1) {
+    SetShadedColour(dc, selection, 0);
+    SetLineWidth(dc, 2);
+  } else {
+    SetShadedColour(dc, colour, i * TubeStep(n));
+    SetLineWidth(dc, 0);
+  }
+}
+
 int PathHighlighted(const MPipeNode& node) {
   for (int i = 0; i < node.GetPathCount(); ++i)
     if (node.GetPath(i) && node.GetPath(i)->IsSelected()) return 1;
@@ -132,23 +149,14 @@ MBBox MPipeView::MarkerBox(MPipe* pipe, MPipePath* path) {
 
 void MPipeView::DrawTube(int px, int py, int qx, int qy, int horizontal, int colour, int highlighted) {
   WUXDrawContext* dc = canvas_->GetDrawContext();
-  const double scale = canvas_->GetViewTransform()->GetScaleX();
-  const int n = static_cast<int>(scale * halfWidth_ + 0.01);
-  const int step = n < 2 ? 0 : 190 / (n - 1);
-  SetLineWidth(dc, 0);
+  const int n = TubeLines(canvas_->GetViewTransform()->GetScaleX(), halfWidth_);
   for (int i = 0; i < n; ++i) {
-    const bool edge = highlighted && i == n - 1;
-    if (edge) {
-      SetShadedColour(dc, selection_, 0);
-      SetLineWidth(dc, 2);
-    } else {
-      SetShadedColour(dc, colour, i * step);
-    }
+    SetTubeLine(dc, i, n, colour, selection_, highlighted);
     const int dx = horizontal ? 0 : i, dy = horizontal ? i : 0;
     dc->DrawLine(px + dx, py + dy, qx + dx, qy + dy);
     if (i > 0) dc->DrawLine(px - dx, py - dy, qx - dx, qy - dy);
-    if (edge) SetLineWidth(dc, 0);
   }
+  SetLineWidth(dc, 0);
 }
 
 void MPipeView::DrawCacheMarker(int px, int py, int qx, int qy, int colour, int highlighted) {
@@ -164,20 +172,12 @@ void MPipeView::DrawCacheMarker(int px, int py, int qx, int qy, int colour, int 
   const int len = std::abs(a - b + 1);
   const int x1 = Trunc(left + 0.1 * len), x2 = Trunc(left + 0.42 * len), x3 = Trunc(left + 0.68 * len),
             x4 = Trunc(left + 0.9 * len);
-  const int n = static_cast<int>(scale * halfWidth_ + 0.01);
-  const int step = n < 2 ? 0 : 190 / (n - 1);
+  const int n = TubeLines(scale, halfWidth_);
   auto put = [horizontal](int along, int acrossAt) {
     return horizontal ? WUXPoint{along, acrossAt} : WUXPoint{acrossAt, along};
   };
   for (int i = 0; i < n; ++i) {
-    const bool edge = highlighted && i == n - 1;
-    if (edge) {
-      SetShadedColour(dc, selection_, 0);
-      SetLineWidth(dc, 2);
-    } else {
-      SetShadedColour(dc, colour, i * step);
-      SetLineWidth(dc, 0);
-    }
+    SetTubeLine(dc, i, n, colour, selection_, highlighted);
     const double m = static_cast<double>(markerBulge_) / halfWidth_ * i, o = 0.72 * m;
     for (int j = 0; j < 2; ++j) {
       WUXPoint upper[6] = {put(left, c - i),

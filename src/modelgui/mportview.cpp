@@ -290,17 +290,22 @@ void MPortView::DrawPortLabel(MPort* port) {
   if (GetDebugMode()) text += ":" + std::to_string(port->GetPortId());
   MBBox box = port->GetBBox();
   if (transform_) transform_->Forward(box);
-  SetLineWidth(dc_, 0);
+  const XOMRect label = MDrawHoverLabel(dc_, measure_, text.c_str(), XOMRect(box.x, box.y, box.width, box.height));
+  port->SetLabelRect(MBBox(label.x, label.y, label.width, label.height));
+}
+
+XOMRect MDrawHoverLabel(WUXDrawContext* dc, WUXElement* measure, const char* text, const XOMRect& over) {
+  SetLineWidth(dc, 0);
   int w = 0, h = 0;
-  WINTextExtent(measure_, dc_->GetDCAttrib()->font, text.c_str(), &w, &h);
+  WINTextExtent(measure, dc->GetDCAttrib()->font, text, &w, &h);
   const int bw = w + w / 2, bh = h + h / 4;
-  const int bx = box.x + box.width / 2 - bw / 2, by = box.y + box.height + 4;
-  SetShadedColour(dc_, 0, 0);
-  dc_->FillRectangle(bx, by, bw + 2, bh + 2);
-  SetShadedColour(dc_, 12, 0);
-  dc_->FillRectangle(bx + 1, by + 1, bw, bh);
-  SetShadedColour(dc_, 0, 0);
+  const int bx = over.x + over.width / 2 - bw / 2, by = over.y + over.height + 4;
+  SetShadedColour(dc, 0, 0);
+  dc->FillRectangle(bx, by, bw + 2, bh + 2);
+  SetShadedColour(dc, 12, 0);
+  dc->FillRectangle(bx + 1, by + 1, bw, bh);
+  SetShadedColour(dc, 0, 0);
   const XOMRect outer(bx, by, bw + 2, bh + 2);
-  dc_->DrawText(&outer, 0, text.c_str());
-  port->SetLabelRect(MBBox(bx, by, bw + 2, bh + 2));
+  dc->DrawText(&outer, 0, text);
+  return outer;
 }

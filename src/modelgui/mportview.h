@@ -6,6 +6,7 @@
 
 #include "base/xom/color.h"
 #include "base/xom/events.h"
+#include "base/xom/rect.h"
 
 class MImageContainer;
 class MPort;
@@ -53,6 +54,10 @@ void MSetPortBitmaps(MPortBitmaps* table);
 
 // The palette index of a layer type's pipes when no preference applies.
 int GetDefaultPipeColourIndex(int layerType);
+
+// The pale yellow label with the text under the box (pixels); answers
+// the label's box.
+XOMRect MDrawHoverLabel(WUXDrawContext* dc, WUXElement* measure, const char* text, const XOMRect& over);
 
 class MPortView : public XOMEvObject {
  public:

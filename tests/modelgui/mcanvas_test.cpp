@@ -56,6 +56,19 @@ uint32_t Shade(int index, int amount) {
   return (uint32_t(c.GetRed()) << 16) | (uint32_t(c.GetGreen()) << 8) | c.GetBlue();
 }
 
+// The longest horizontal segment of a path.
+int LongestRow(MPipePath* path) {
+  int best = -1, length = 0;
+  for (int i = 0; i + 1 < path->GetVertexCount(); ++i) {
+    const MPoint p = path->GetVertex(i), q = path->GetVertex(i + 1);
+    if (p.y == q.y && std::abs(q.x - p.x) > length) {
+      length = std::abs(q.x - p.x);
+      best = i;
+    }
+  }
+  return best;
+}
+
 class CanvasTest : public PixmapTest {
  protected:
   void SetUp() override {
@@ -169,14 +182,7 @@ TEST_F(CanvasTest, APipeIsShadedFromItsCentreLineAndABurstOfDamagePaintsOnce) {
   MPipePath* path = pipe->GetNetwork()->GetPath(0, 1);
   ASSERT_GE(path->GetVertexCount(), 2);
   // The longest horizontal segment, looked at in its middle.
-  int best = -1, length = 0;
-  for (int i = 0; i + 1 < path->GetVertexCount(); ++i) {
-    const MPoint p = path->GetVertex(i), q = path->GetVertex(i + 1);
-    if (p.y == q.y && std::abs(q.x - p.x) > length) {
-      length = std::abs(q.x - p.x);
-      best = i;
-    }
-  }
+  const int best = LongestRow(path);
   ASSERT_GE(best, 0);
   const MPoint p = path->GetVertex(best), q = path->GetVertex(best + 1);
   const int mx = (p.x + q.x) / 2;
@@ -700,19 +706,6 @@ TEST_F(CanvasTest, ACommentIsWrappedAtBlanksOrInsideALongWord) {
         c.text, c.width, [](const std::string& line, void*) { return 10 * static_cast<int>(line.size()); }, nullptr);
     EXPECT_EQ(lines, c.lines) << c.text;
   }
-}
-
-// The longest horizontal segment of a path.
-int LongestRow(MPipePath* path) {
-  int best = -1, length = 0;
-  for (int i = 0; i + 1 < path->GetVertexCount(); ++i) {
-    const MPoint p = path->GetVertex(i), q = path->GetVertex(i + 1);
-    if (p.y == q.y && std::abs(q.x - p.x) > length) {
-      length = std::abs(q.x - p.x);
-      best = i;
-    }
-  }
-  return best;
 }
 
 TEST_F(CanvasTest, ATubeThinsToOneLineThenNoneAsTheViewZoomsOut) {
