@@ -52,6 +52,9 @@ class MModuleView : public XOMEvObject {
  private:
   double Scale() const;
   int ModuleColour() const;
+  // The standard look of a module showing `current` (itself, or a mega
+  // module's inner module).
+  void DrawBoxedModule(MModule* module, MModule* current);
   void DrawBox(const MBBox& box, int colour, int fill, int light, int dark, int bevel);
   // A bevelled box without the full edge lines on its joined sides.
   void DrawJoinedBox(const MBBox& box, int colour, int sensitive, int bevel, const int joined[4]);

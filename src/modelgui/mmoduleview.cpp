@@ -317,19 +317,7 @@ void MModuleView::DrawModule(MModule* module) {
     DrawStandardModule(module);
 }
 
-void MModuleView::DrawStandardModule(MModule* module) {
-  DrawBodyAndAreas(module, module);
-  DrawPorts(module, 4);
-  DrawIconArea(module);
-  DrawStatusStrip(module, module);
-  if (module->IsFailed()) DrawFailureMark(module->GetBBox());
-  if (module->IsSelected()) DrawSelection(module->GetBBox(), canvas_ ? canvas_->GetModuleSelectionColourIndex() : 1);
-}
-
-void MModuleView::DrawMegaModule(MModule* module) {
-  // The mega module lends its sensitivity and look to the inner module it
-  // shows; geometry, icon and state are the mega module's.
-  MModule* current = module->GetCurrentModule();
+void MModuleView::DrawBoxedModule(MModule* module, MModule* current) {
   DrawBodyAndAreas(module, current);
   DrawPorts(module, 4);
   DrawIconArea(module);
@@ -337,6 +325,13 @@ void MModuleView::DrawMegaModule(MModule* module) {
   if (current->IsFailed()) DrawFailureMark(module->GetBBox());
   if (module->IsSelected()) DrawSelection(module->GetBBox(), canvas_ ? canvas_->GetModuleSelectionColourIndex() : 1);
 }
+
+void MModuleView::DrawStandardModule(MModule* module) { DrawBoxedModule(module, module); }
+
+// The mega module lends its sensitivity and look to the inner module it
+// shows; geometry and icon are the mega module's, state and failure the
+// inner module's.
+void MModuleView::DrawMegaModule(MModule* module) { DrawBoxedModule(module, module->GetCurrentModule()); }
 
 void MModuleView::DrawMergeModule(MModule* module) {
   MModule* current = module->GetCurrentModule();
@@ -353,41 +348,31 @@ void MModuleView::DrawMergeModule(MModule* module) {
   const double k = static_cast<double>(r) / n;
   auto bulge = [n, k](int i) { return k * std::sqrt(static_cast<double>(n) * n - static_cast<double>(i) * i); };
   auto round = [](double v) { return static_cast<int>(std::lround(v)); };
+  // The cylinder's end is an ellipse of half-axes n (along the strip of
+  // ports) and r (across it) on the body's edge; the lines run from its
+  // outer half over the body, brightest in the middle.
+  const double cx = across ? box.x : box.x + (box.width - 1) / 2.0;
+  const double cy = across ? box.y + (box.height - 1) / 2.0 : box.y;
+  auto put = [&](int along, double off) {
+    return across ? WUXPoint{round(cx + off), round(cy + along)} : WUXPoint{round(cx + along), round(cy + off)};
+  };
   std::vector<WUXPoint>& p = points_;
   p.resize(static_cast<size_t>(4 * n));
+  for (int t = 0; t < 2 * n; ++t) {
+    p[static_cast<size_t>(t)] = put(-n + t, -bulge(-n + t));
+    p[static_cast<size_t>(2 * n + t)] = put(n - t, bulge(n - t));
+  }
   SetLineWidth(dc_, 0);
   const int step = n < 2 ? 0 : 230 / n;
-  if (across) {
-    const double cx = box.x, cy = box.y + (box.height - 1) / 2.0;
-    for (int t = 0; t < 2 * n; ++t) {
-      const int i = -n + t;
-      p[t] = WUXPoint{round(cx - bulge(i)), round(cy + i)};
-      const int j = n - t;
-      p[2 * n + t] = WUXPoint{round(cx + bulge(j)), round(cy + j)};
-    }
-    for (int s = 0; s < n; ++s) {
-      SetShadedColour(dc_, colour, s * step);
-      for (int sign : {-1, 1}) {
-        if (s == 0 && sign > 0) continue;
-        const WUXPoint& a = p[static_cast<size_t>(3 * n + sign * s)];
-        dc_->DrawLine(a.x, a.y, a.x + box.width - 1, a.y);
-      }
-    }
-  } else {
-    const double cx = box.x + (box.width - 1) / 2.0, cy = box.y;
-    for (int t = 0; t < 2 * n; ++t) {
-      const int j = n - t;
-      p[t] = WUXPoint{round(cx + j), round(cy - bulge(j))};
-      const int i = -n + t;
-      p[2 * n + t] = WUXPoint{round(cx + i), round(cy + bulge(i))};
-    }
-    for (int s = 0; s < n; ++s) {
-      SetShadedColour(dc_, colour, s * step);
-      for (int sign : {-1, 1}) {
-        if (s == 0 && sign > 0) continue;
-        const WUXPoint& a = p[static_cast<size_t>(3 * n + sign * s)];
-        dc_->DrawLine(a.x, a.y, a.x, a.y + box.height - 1);
-      }
+  for (int k = 0; k < n; ++k) {
+    SetShadedColour(dc_, colour, k * step);
+    for (int sign : {-1, 1}) {
+      if (k == 0 && sign > 0) continue;
+      const WUXPoint& q = p[static_cast<size_t>(3 * n + sign * k)];
+      if (across)
+        dc_->DrawLine(q.x, q.y, q.x + box.width - 1, q.y);
+      else
+        dc_->DrawLine(q.x, q.y, q.x, q.y + box.height - 1);
     }
   }
   SetShadedColour(dc_, colour, 100);
