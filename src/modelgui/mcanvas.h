@@ -144,6 +144,16 @@ class MCanvas : public XOMEvObject {
   static const char* OnOff(int value);
   void LoadPreferenceFile();
   void HandleSavePreferenceCB();
+  // From the colour option menus of the preference panels (the menu is
+  // the event's source, the canvas its data): the module colour and the
+  // background by the chosen name, the selection colours and the pipe
+  // colours by the chosen position.
+  static void HandleModuleColourCB(XOMEvent* event);
+  static void HandleModuleSelectionColourCB(XOMEvent* event);
+  static void HandlePipeSelectionColourCB(XOMEvent* event);
+  static void HandleCanvasBackgroundCB(XOMEvent* event);
+  static void HandleGridCB(XOMEvent* event);
+  static void HandleChangePipeColourCB(XOMEvent* event);
 
   // Window parts.
   WUXScrollBar* GetHorizontalBar() const { return hBar_; }

@@ -13,6 +13,7 @@
 #include "model/m_staticparam.h"
 #include "modelgui/mcanvas.h"
 #include "modelgui/modelapp.h"
+#include "wux/element.h"
 
 namespace {
 
@@ -135,6 +136,84 @@ void MCanvas::SetGridColourName(const char* name) {
   grid_ = colour;
   SendEvent(new MCanvasChangedEvent(this));
   Repaint();
+}
+
+namespace {
+
+WUXElement* MenuOf(XOMEvent* event) { return dynamic_cast<WUXElement*>(event->GetSource()); }
+
+// The menu's change is told to the panels and shown.
+void Changed(MCanvas* canvas) {
+  canvas->SendEvent(new MCanvasChangedEvent(canvas));
+  canvas->Repaint();
+}
+
+}  // namespace
+
+void MCanvas::HandleModuleColourCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  WUXElement* menu = MenuOf(event);
+  if (!canvas || !menu) return;
+  canvas->SetModuleColourIndex(ColourIndexOfName(menu->GetText()));
+  Changed(canvas);
+}
+
+void MCanvas::HandleModuleSelectionColourCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  WUXElement* menu = MenuOf(event);
+  if (!canvas || !menu) return;
+  canvas->SetModuleSelectionColourIndex(menu->GetSelection());
+  Changed(canvas);
+}
+
+void MCanvas::HandlePipeSelectionColourCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  WUXElement* menu = MenuOf(event);
+  if (!canvas || !menu) return;
+  canvas->SetPipeSelectionColourIndex(menu->GetSelection());
+  Changed(canvas);
+}
+
+void MCanvas::HandleCanvasBackgroundCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  WUXElement* menu = MenuOf(event);
+  if (!canvas || !menu) return;
+  canvas->SetBackgroundColourName(menu->GetText());
+  Changed(canvas);
+}
+
+void MCanvas::HandleGridCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  WUXElement* menu = MenuOf(event);
+  if (!canvas || !menu) return;
+  // The grid belongs to the canvas the user works in.
+  auto* current = canvas->app_ ? dynamic_cast<MCanvas*>(canvas->app_->GetCurrentCanvas()) : nullptr;
+  if (!current) current = canvas;
+  current->SetGridColourName(menu->GetText());
+  Changed(canvas);
+}
+
+void MCanvas::HandleChangePipeColourCB(XOMEvent* event) {
+  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
+  WUXElement* menu = MenuOf(event);
+  if (!canvas || !menu || !menu->GetName()) return;
+  // Each menu of the pipe and port colour panel edits a group of layer
+  // types.
+  static const struct {
+    const char* menu;
+    int codes[5];
+  } groups[] = {{"AnyOM", {1}},     {"RasterOM", {2}},     {"VectorOM", {116, 262260, 65652, 524404, 131188}},
+                {"LUTOM", {170}},   {"PCTOM", {171}},      {"TextOM", {140}},
+                {"SIGOM", {121}},   {"BINOM", {180, 181}}, {"GCPOM", {214}},
+                {"ORBOM", {160}},   {"BitmapOM", {101}},   {"GEOOM", {150}},
+                {"UnknownOM", {-1}}};
+  const int index = menu->GetSelection();
+  for (const auto& g : groups) {
+    if (!IMPSameName(g.menu, menu->GetName())) continue;
+    for (int code : g.codes)
+      if (code) canvas->SetPipeColourIndex(code, index);
+  }
+  Changed(canvas);
 }
 
 void MCanvas::LoadPreferenceFile() {

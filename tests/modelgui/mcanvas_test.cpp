@@ -35,6 +35,7 @@
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
 #include "wux/image.h"
+#include "wux/list.h"
 #include "wux/parent.h"
 #include "wux/region.h"
 #include "wux/scrollbar.h"
@@ -1061,6 +1062,29 @@ TEST_F(CanvasTest, AMegaModuleShowsItsCurrentInnerModulesStateAndFailure) {
     const MBBox box = mega->GetBBox();
     EXPECT_EQ(Pixel(box.x + (box.width - 1) / 2, box.y + (box.height - 1) / 2), 0xA0A0A0u);
   });
+}
+
+TEST_F(CanvasTest, ColourMenusSetByPositionExceptTheModuleColourWhichGoesByName) {
+  WUXWindow* w = canvas_->GetWindow();
+  const char* colours = "Black|White|Grey|Red|Green|Blue|Yellow|Magenta|Cyan";
+  auto menu = [&](const char* name, XOMEventCallback handler) {
+    auto* m = new WUXOptionMenu(w, name, wuxTokenString, colours, wuxEnd);
+    m->AddCallback(WUXSelectEvent::Code, handler, EvImmediate, canvas_, canvas_);
+    m->SetSelection(2, 1, 0);  // Grey
+    Pump();
+    return m;
+  };
+  menu("ModuleOM", MCanvas::HandleModuleColourCB);
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 11);
+  menu("SelectionOM", MCanvas::HandleModuleSelectionColourCB);
+  EXPECT_EQ(canvas_->GetModuleSelectionColourIndex(), 2);
+  menu("VectorOM", MCanvas::HandleChangePipeColourCB);
+  for (int code : {116, 262260, 65652, 524404, 131188}) EXPECT_EQ(canvas_->GetPipeColourIndex(code), 2) << code;
+  EXPECT_EQ(canvas_->GetPipeColourIndex(2), 4);
+  menu("BINOM", MCanvas::HandleChangePipeColourCB);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(180), 2);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(181), 2);
+  EXPECT_STREQ(MCanvas::ColourNameOfIndex(canvas_->GetPipeColourIndex(181)), "Grey");
 }
 
 }  // namespace
