@@ -406,6 +406,13 @@ void MCanvas::HandleResizeBndsCB() {
   SendEvent(new MCanvasChangedEvent(this));
 }
 
+void MCanvas::DrawXorRectangle(const MBBox& rect, int lineStyle) {
+  if (!dc_) return;
+  dc_->Change(wuxDrawFunction, WUXDrawInvert, wuxLineStyle, lineStyle, wuxDrawBuffer, WUXDrawFront, wuxEnd);
+  dc_->DrawRectangle(rect.x, rect.y, rect.width, rect.height);
+  dc_->Change(wuxDrawFunction, WUXDrawCopy, wuxLineStyle, 0, wuxDrawBuffer, WUXDrawBack, wuxEnd);
+}
+
 void MCanvas::DumpState() {
   DebugOver(0, "Start dump of MCanvas current state ------------------------------\n");
   DebugOver(0, "View transform: %f %f %f %f\n", transform_.GetScaleX(), transform_.GetScaleY(), transform_.GetOffsetX(),

@@ -122,6 +122,9 @@ class MCanvas : public XOMEvObject {
   void Repaint();
   // The view state to the trace.
   void DumpState();
+  // An outline on the window only, inverting what lies under it: drawn
+  // twice it is gone. The context is left copying into the pixmap.
+  void DrawXorRectangle(const MBBox& rect, int lineStyle);
 
   // Colours: palette indices by name and back, the canvas's settings.
   static int ColourIndexOfName(const char* name);

@@ -1087,6 +1087,24 @@ TEST_F(CanvasTest, ColourMenusSetByPositionExceptTheModuleColourWhichGoesByName)
   EXPECT_STREQ(MCanvas::ColourNameOfIndex(canvas_->GetPipeColourIndex(181)), "Grey");
 }
 
+TEST_F(CanvasTest, AnXorOutlineInvertsTheWindowOnlyAndGoesWhenDrawnAgain) {
+  canvas_->Repaint();
+  Pump();
+  WUXPixmap* p = canvas_->GetPixmap();
+  const uint32_t before = Front(p, 20, 30);
+  ASSERT_EQ(before, 0xA0A0A0u);
+  canvas_->DrawXorRectangle(MBBox(20, 30, 40, 20), 2);
+  EXPECT_NE(Front(p, 20, 30), before);
+  EXPECT_EQ(Back(p, 20, 30), before);
+  canvas_->DrawXorRectangle(MBBox(20, 30, 40, 20), 2);
+  EXPECT_EQ(Front(p, 20, 30), before);
+  // Afterwards drawing goes to the pixmap's store only, copying.
+  const WUXDCAttrib* a = canvas_->GetDrawContext()->GetDCAttrib();
+  EXPECT_EQ(a->function, WUXDrawCopy);
+  EXPECT_EQ(a->lineStyle, 0);
+  EXPECT_EQ(a->bufferMask, WUXDrawBack);
+}
+
 }  // namespace
 
 }  // namespace mcanvas_test
