@@ -493,7 +493,12 @@ void MCanvas::ZoomChanged() {
   Repaint();
 }
 
-int MCanvas::IsZoomInSensitive() const { return std::fabs(transform_.GetScaleX() - 1) >= 0.01; }
+// Zooming in stops at about one model unit per pixel; an overview of a
+// small model may already be past it.
+int MCanvas::IsZoomInSensitive() const {
+  const double sx = transform_.GetScaleX();
+  return !(std::fabs(sx - 1) < 0.01 || sx > 1);
+}
 
 int MCanvas::IsZoomOutSensitive() const {
   if (!model_) return 0;

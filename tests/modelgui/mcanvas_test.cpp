@@ -236,6 +236,10 @@ TEST_F(CanvasTest, ZoomInStopsAtOneUnitPerPixelAndZoomOutAtTheModelsExtent) {
   const double before = t->GetScaleX();
   canvas_->ZoomAboutPoint(0.8, MPoint(-1, 5));
   EXPECT_DOUBLE_EQ(t->GetScaleX(), before);
+  // Past one unit per pixel (an overview of a small model) Zoom In is
+  // insensitive too.
+  t->Fit(MBBox(0, 0, 100, 100), MBBox(0, 0, 300, 300), 1);
+  EXPECT_EQ(canvas_->IsZoomInSensitive(), 0);
   canvas_->HandleOverviewCB();
   const MBBox m = Model()->GetBBox();
   MBBox shown = m;
