@@ -27,6 +27,7 @@
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/project.h"
 #include "cv/initmanager.h"
+#include "cv/layout/idxindex.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/menuitems.h"
 #include "cv/recentlist.h"
@@ -265,7 +266,11 @@ void TKVAppInitialization(void* data) {
            TYRNInitialDisplay::ReadAtStartup();
        }},
       {"RegisterChartClasses", [](TKVApp*) { RegisterChartClasses(); }},
-      {"IDXSrcArea", nullptr},
+      {"IDXSrcArea",
+       [](TKVApp*) {
+         // A generated index area read back from a project keeps its link.
+         GetTYRNRegistry()->RegisterClass(nullptr, "IDXSrcArea", "TYRNMapArea", IDXSrcArea::Create);
+       }},
       {"FileEntryClasses", nullptr},
       {"ProgressDisplay",
        [](TKVApp* app) {

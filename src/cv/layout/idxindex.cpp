@@ -1,6 +1,7 @@
 #include "cv/layout/idxindex.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +25,11 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/layout/idxareainfo.h"
 #include "cv/layout/idxfile.h"
+#include "cv/tkvcursor.h"
+#include "cv/viewwindow.h"
+#include "cv/wuxview.h"
 #include "gearkit/wuutil.h"
 
 namespace {
@@ -63,6 +68,10 @@ IDXIndex::IDXIndex(TYRNMap* map_, TYRNMapArea* area_, TYRNObject* viewer_, TYRNO
   borderStyle.code = kBorderCode;
   delimiterStyle.code = kDelimiterCode;
   headingStyle.code = kHeadingCode;
+  if (auto* window = dynamic_cast<TYRNViewWindow*>(viewer))
+    cursor = window->GetCursor();
+  else if (auto* view = dynamic_cast<TYRNWUXView*>(viewer))
+    cursor = view->GetCursor();
   ResetFromSourceArea();
 }
 
@@ -74,17 +83,76 @@ void IDXIndex::ResetFromSourceArea() {
     paperRect[1] = rect.y0;
     paperRect[2] = rect.x1;
     paperRect[3] = rect.y1;
-    SetAreaName(area->GetNameRef());
+    // An area is known by its description.
+    SetAreaName(area->GetDescription() ? area->GetDescription() : area->GetNameRef());
   }
+  RebuildAreaInfo();
   originX = paperRect[2] + 2.5;
   originY = paperRect[3];
   gridRows = gridColumns = 6;
-  gridRowHeight = (paperRect[3] - paperRect[1]) / 6;
-  gridColumnWidth = (paperRect[2] - paperRect[0]) / 6;
+  rowSpacing = (paperRect[3] - paperRect[1]) / 6;
+  columnSpacing = (paperRect[2] - paperRect[0]) / 6;
   title = areaName;
   dirty = 1;
   BuildFieldNameList();
+  BuildGrid();
   SetColumnDefaults();
+}
+
+void IDXIndex::RebuildAreaInfo() {
+  areaInfo.reset(new IDXAreaInfo(area ? area->GetAreaId() : -1, map));
+  if (!area) return;
+  areaInfo->SetAreaName(areaName.c_str());
+  areaInfo->SetPaperRect(paperRect);
+  double ground[4];
+  if (area->PaperRectToGeoref(paperRect, ground)) areaInfo->SetGroundRect(ground);
+  areaInfo->SetGridRect(paperRect);
+  areaInfo->GatherTables();
+  areaInfo->GatherLayers();
+}
+
+void IDXIndex::SetRepCodeSelection(int32_t table, const int32_t* codes) {
+  if (!dirty || !areaInfo) return;
+  areaInfo->SelectTable(table, 0);
+  if (areaInfo->IsCurrentTable(table)) areaInfo->SetSelectedTextCodes(codes);
+}
+
+const char* IDXIndex::GetAttributeText(TYRNMapVectorLayer* layer, int shapeId) {
+  attributeText.clear();
+  if (fieldNames.empty() || attributeIndex <= 0 || attributeIndex >= static_cast<int>(fieldNames.size()))
+    return nullptr;
+  const std::string& name = fieldNames[static_cast<size_t>(attributeIndex)];
+  if (strcasecmp(name.c_str(), "None") == 0) return nullptr;
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  const int field = gdb ? GDBGetFieldIndex(gdb, name.c_str()) : -1;
+  GDBShape* shape = field >= 0 ? GDBGetShapeRef(gdb, shapeId) : nullptr;
+  if (!shape || !shape->pasRecord) return nullptr;
+  const GDBField& value = shape->pasRecord[field];
+  char text[64] = "";
+  switch (GDBGetFieldType(gdb, field)) {
+    case GDB_FIELD_STRING: {
+      std::string trimmed;
+      Trim(value.s, &trimmed);
+      attributeText = trimmed;
+      return attributeText.c_str();
+    }
+    case GDB_FIELD_FLOAT:
+    case GDB_FIELD_DOUBLE: {
+      const double v = GDBGetFieldType(gdb, field) == GDB_FIELD_FLOAT ? value.f : value.d;
+      if (attributeFormat)
+        std::snprintf(text, sizeof text, "%i", static_cast<int>(v));
+      else
+        std::snprintf(text, sizeof text, "%.3f", v);
+      break;
+    }
+    case GDB_FIELD_INTEGER:
+      std::snprintf(text, sizeof text, "%i", static_cast<int>(value.i));
+      break;
+    default:
+      return nullptr;
+  }
+  attributeText = text;
+  return attributeText.c_str();
 }
 
 void IDXIndex::BuildFieldNameList() {
@@ -222,11 +290,11 @@ void IDXIndex::SetColumnsNumbered(int on) {
 
 void IDXIndex::SetGridExtents(const double extents[4]) {
   bool changed = false;
-  for (int i = 0; i < 4; ++i) changed = changed || Differs(extents[i], gridExtents[i]);
+  for (int i = 0; i < 4; ++i) changed = changed || Differs(extents[i], paperRect[i]);
   if (!changed) return;
-  std::memcpy(gridExtents, extents, sizeof gridExtents);
   gridChanged = 1;
   dirty = 1;
+  SetSourceRectangle(extents[0], extents[1], extents[2], extents[3]);
 }
 
 SortedStringList* IDXIndex::GetWords(int exclusion, int create) {
@@ -296,6 +364,7 @@ void IDXIndex::Write(FILE* file) {
 
 int IDXIndex::Save(const char* fileName) {
   if (!fileName || !*fileName) return 0;
+  if (gridStale) BuildGrid();
   const std::string path = IndexFileName(fileName);
   // The old file stays whole until the new one is complete; an index file
   // keeps the mode of the one it replaces, or is readable by all like any
@@ -333,6 +402,7 @@ int IDXIndex::ReadBody(FILE* file, int* line) {
         grid.reset(new IDXCellGrid());
         grid->Read(file, line);
         headingStyle = grid->GetColumnHeaderStyle();
+        TakeGridSettings();
         break;
       }
       case IDX_KW_COLUMN_LIST_BEGIN:
@@ -413,6 +483,33 @@ int IDXIndex::Load(const char* fileName) {
     grid->SetRowHeaderStyle(headingStyle);
   }
   return 1;
+}
+
+void IDXIndex::TakeGridSettings() {
+  if (!grid || grid->GetColumnCount() == 0 || grid->GetRowCount() == 0) return;
+  columnsNumbered = dynamic_cast<IDXNumHeader*>(grid->GetColumnHeader(0)) != nullptr;
+  rowsNumbered = dynamic_cast<IDXNumHeader*>(grid->GetRowHeader(0)) != nullptr;
+  gridColumns = grid->GetColumnCount();
+  gridRows = grid->GetRowCount();
+  double ground[4];
+  grid->GetExtents(ground);
+  if (area) {
+    columnSpacing = area->GroundToPaper(grid->GetColumnSize(gridColumns / 2));
+    rowSpacing = area->GroundToPaper(grid->GetRowSize(gridRows / 2));
+    double low[2], high[2];
+    const double a[2] = {ground[0], ground[1]}, b[2] = {ground[2], ground[3]};
+    area->GeorefVertexToPaper(a, low);
+    area->GeorefVertexToPaper(b, high);
+    paperRect[0] = std::min(low[0], high[0]);
+    paperRect[1] = std::min(low[1], high[1]);
+    paperRect[2] = std::max(low[0], high[0]);
+    paperRect[3] = std::max(low[1], high[1]);
+  }
+  if (areaInfo) {
+    areaInfo->SetGroundRect(ground);
+    areaInfo->SetPaperRect(paperRect);
+  }
+  gridStale = 0;
 }
 
 int IDXIndex::CheckStyleRefs() {

@@ -11,8 +11,10 @@
 #include "base/render/objects/tyrnobject.h"
 #include "cv/layout/idxmodel.h"
 
+class IDXAreaInfo;
 class IDXColumnList;
 class RSTAbstract;
+class TKVCursor;
 struct ARTStyleList_t;
 class TYRNMap;
 class TYRNMapArea;
@@ -34,6 +36,8 @@ class ZYQ_API IDXIndex : public TYRNObject {
     kHeadingCode = 90280
   };
 
+  // The viewer is the viewer window (or its view) whose cursor picking an
+  // entry moves; null without one.
   IDXIndex(TYRNMap* map, TYRNMapArea* area, TYRNObject* viewer, TYRNObject* busyElement);
   ~IDXIndex() override;
   const char* GetClassName() const override { return "IDXIndex"; }
@@ -43,6 +47,17 @@ class ZYQ_API IDXIndex : public TYRNObject {
   // entries.
   void ResetFromSourceArea();
   void SetColumnDefaults();
+  // The descriptor of the source area: its number, name, rectangles, the
+  // map's style tables and the area's vector layers.
+  void RebuildAreaInfo();
+  IDXAreaInfo* GetAreaInfo() const { return areaInfo.get(); }
+  // codes end at -1; while the entries are to be rebuilt, they become the
+  // text codes indexed in that table.
+  void SetRepCodeSelection(int32_t table, const int32_t* codes);
+  // The chosen field's value of the shape as the entry's attribute text;
+  // null for "None", without the field or without a list. Valid until the
+  // next call.
+  const char* GetAttributeText(TYRNMapVectorLayer* layer, int shapeId);
   // "None", then the names of the real, text and integer fields of the
   // area's vector layers in order of discovery, each once; the chosen
   // attribute becomes 0.
@@ -54,6 +69,9 @@ class ZYQ_API IDXIndex : public TYRNObject {
 
   // The dialog's editing of the entries.
   char* GetEntryCountText();
+  // Makes the entry current (clamped into the list); with go-to on, moves
+  // the viewer's cursor to where the entry's text stands on the map.
+  void GoToEntry(int index);
   void EditEntry(int index, const char* name, const char* cellRef, const char* attribute);
   void AddUserEntry(const char* name, const char* cellRef, const char* attribute);
   // Indexes end at -1.
@@ -85,6 +103,36 @@ class ZYQ_API IDXIndex : public TYRNObject {
                const char* fontName, double diameter, double step, double offset, int addIt);
   RSTAbstract* GetWorkingRST() const { return workingRST; }
 
+  // ---- generation ----
+  // The entries again from the text shapes of the area's layers whose codes
+  // are chosen, with their cells; letter headings added and sorted.
+  void IndexBuildShapeId();
+  // The entries of one layer, its codes mapped through the table; codes end
+  // at -1.
+  void AddLayerEntries(TYRNMapVectorLayer* layer, RSTAbstract* table, const int32_t* codes);
+  // The cell grid over the source rectangle again, and every entry's cell.
+  void BuildGrid();
+  // The paper rectangle the grid covers.
+  void SetSourceRectangle(double x0, double y0, double x1, double y1);
+  // "Rue de la Paix" with the prefix "Rue" becomes "de la Paix, Rue".
+  void ApplyPrefixes();
+  // Makes the grid area and the index area beside the source area; 1 when
+  // the index was generated.
+  int Generate();
+  // A new area named after kind and the source area ("Indexation on Town",
+  // then "(2)", ...) over the source area's frame, with a new vector layer.
+  TYRNMapVectorLayer* CreateAreaWithLayer(TYRNMapArea** areaOut, const char* description, const char* kind);
+  // The name the next area of that kind gets.
+  std::string NextAreaName(const char* kind) const;
+  // The cell reference of a cell: the letters first.
+  std::string CellReference(const IDXGridCell& cell) const;
+  TYRNMapArea* GetIndexArea() const { return indexArea; }
+  TYRNMapArea* GetGridArea() const { return gridArea; }
+  TYRNMapVectorLayer* GetIndexLayer() const { return indexLayer; }
+  TYRNMapVectorLayer* GetGridLayer() const { return gridLayer; }
+  // The paper rectangle of the last index block made.
+  const double* GetIndexRect() const { return indexRect; }
+
   void SetShowBorder(int on) { showBorder = on; }
   void SetShowTitle(int on) { showTitle = on; }
   void SetTitle(const char* text) {
@@ -94,6 +142,7 @@ class ZYQ_API IDXIndex : public TYRNObject {
     attributeFormat = format;
     dirty = 1;
   }
+  // Picking an entry moves the viewer's cursor only with this set.
   void SetVerificationMode(int mode) { verificationMode = mode; }
   void SetRowSpacing(double spacing);
   void SetColumnSpacing(double spacing);
@@ -155,20 +204,51 @@ class ZYQ_API IDXIndex : public TYRNObject {
   std::string title;
   int showTitle = 1, showBorder = 1, showGridLines = 1;
   int gridLock = 2, rowsNumbered = 1, columnsNumbered = 0;
-  double gridExtents[4] = {0, 0, 0, 0};
+  // The grid's paper rectangle is paperRect; its row height and column
+  // width on the paper.
   double rowSpacing = 0, columnSpacing = 0;
   int columnCount = 1;
   double columnWidth = 0, sideMargin = 0, interItemSpacing = 0;
   int attributeIndex = 0, attributeFormat = 0, verificationMode = 0;
-  int dirty = 1, gridChanged = 0, layOutGridOnSave = 1;
+  // dirty: the entries are to be built again from the layers.
+  int dirty = 1, gridChanged = 0, layOutGridOnSave = 1, gridStale = 1;
+  // The entries' text size, replaced by the title style's when the title
+  // is measured.
+  double textSize = 1.5, titleWidth = 0;
   double paperRect[4] = {0, 0, 0, 0};
   double originX = 0, originY = 0;
   int gridRows = 6, gridColumns = 6;
-  double gridRowHeight = 0, gridColumnWidth = 0;
 
  private:
   void Write(FILE* file);
   int ReadBody(FILE* file, int* line);
+  // The grid of a file: its numbering, spacings and rectangle become the
+  // index's.
+  void TakeGridSettings();
+  int InsertGrid(double rect[4]);
+  void InsertIndex(double rect[4]);
+  void InsertTitle(double rect[4]);
+  void InsertBorder(double rect[4]);
+  void InsertColumns(const ARTStyle_t* style);
+  // The label broken at blanks into at most that many lines of the width.
+  std::string WrapLabel(const std::string& label, double width, int lines, const ARTStyle_t* style);
+  // A text shape at a paper point of the source area; its id or -1.
+  int AddText(TYRNMapVectorLayer* layer, double x, double y, int32_t code, const char* text);
+  int AddLine(TYRNMapVectorLayer* layer, const double* paperXY, int count, int32_t code);
+  // The style the reference names in the working table, or in the map's
+  // table of that id.
+  const ARTStyle_t* StyleOf(const IDXStyleRef& ref) const;
+
+  TKVCursor* cursor = nullptr;
+  TYRNMapArea* indexArea = nullptr;
+  TYRNMapArea* gridArea = nullptr;
+  TYRNMapVectorLayer* indexLayer = nullptr;
+  TYRNMapVectorLayer* gridLayer = nullptr;
+  // What entries are measured on while a generation runs.
+  VDS_t* measure = nullptr;
+  double indexRect[4] = {0, 0, 0, 0};
+  std::string attributeText;
+  std::unique_ptr<IDXAreaInfo> areaInfo;
 
   RSTAbstract* workingRST = nullptr;
   ARTStyleList_t* styleList = nullptr;
@@ -178,4 +258,23 @@ class ZYQ_API IDXIndex : public TYRNObject {
   std::unique_ptr<IDXColumnList> columns;
   std::string areaName;
   std::vector<std::string> fieldNames{"None"};
+};
+
+// Remembers under a generated index area which area it indexes, so that a
+// picked entry of an index made from that index still finds the streets.
+class ZYQ_API IDXSrcArea : public TYRNObject {
+ public:
+  IDXSrcArea(TYRNObject* parent, const char* name, TYRNMapArea* sourceArea);
+  const char* GetClassName() const override { return "IDXSrcArea"; }
+  int Serialize(PTNSubTree* tree) const override;
+  int Deserialize(const PTNSubTree* tree) override;
+  void PostDeserializeChildren(const PTNSubTree* tree) override;
+  // The area kept, else the map's area of the stored name (without case).
+  TYRNMapArea* GetSourceArea(TYRNMap* map) const;
+
+  static TYRNObject* Create(TYRNObject* parent, const char* name, PTNSubTree* tree);
+
+ private:
+  TYRNMapArea* source;
+  std::string sourceName;
 };

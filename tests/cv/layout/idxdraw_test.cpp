@@ -124,7 +124,7 @@ TEST(IDXIndex, WorkingStylesTakeFreeCodes) {
     } cases[] = {{90200, 90200, 90270}, {90270, 90270, 90280}};
     for (const Case& c : cases) {
       IDXIndex index(app.map, app.area, nullptr, nullptr);
-      EXPECT_EQ(index.title, app.area->GetNameRef());  // the source area names the index
+      EXPECT_EQ(index.title, "Town");  // the source area names the index
       index.titleStyle = {-1, c.titleCode};
       index.thumbStyle = {-1, c.thumbCode};
       ASSERT_EQ(index.LinkStylesToRST(), 1);

@@ -3,16 +3,27 @@
 // master and a neatline that answers a fixed frame.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artprims.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/devices.h"
+#include "base/omxrst/drawing.h"
 #include "base/omxrst/rsttable.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/initialdisplay.h"
@@ -167,6 +178,47 @@ inline ANCRect InkBox(const ghostscript::Picture& picture) {
     }
   // Pixel centres, in millimetres.
   return ANCRect{(x0 + 0.5) / 10, (y0 + 0.5) / 10, (x1 + 0.5) / 10, (y1 + 0.5) / 10};
+}
+
+// Draws a layer's shapes at their paper places through the drawing
+// primitives of the table's styles, as a print does; keep picks the shapes
+// by their style key.
+inline void DrawStyledShapes(VDS_t* vds, TYRNMapArea* area, GDBLayer_t* gdb, RSTAbstract* table,
+                             const std::function<bool(const std::string&)>& keep) {
+  vds->speed |= OMX_SPEED_PATTERN;
+  ARTStyleList_t* list = table->GetREPStyleList();
+  for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id)) {
+    const char* key = LUTGetRepCode2(gdb, id);
+    ARTStyle_t* style = key && *key ? table->GetStyleByKey(key) : nullptr;
+    if (!style || !keep(key)) continue;
+    GDBShape* shape = GDBGetShapeRef(gdb, id);
+    if (!shape) continue;
+    std::vector<GDBVertex> paper(shape->nVertices);
+    for (int i = 0; i < shape->nVertices; ++i)
+      area->GeorefToPaper(shape->pasVertices[i].x, shape->pasVertices[i].y, &paper[i].x, &paper[i].y);
+    GDBShape drawn = *shape;
+    drawn.pasVertices = paper.data();
+    for (int p = 0; p < style->partCount; ++p) {
+      ARTPart_t* part = style->parts[p];
+      ARTDrawContext_t context{};
+      context.vds = vds;
+      context.list = list;
+      context.groundDivisor = 1.0;
+      if (ARTPrimFunc_t draw = ARTGetPrimFunc(part->primitive)) draw(&context, gdb, id, &drawn, part->values);
+    }
+  }
+}
+
+// The same on a 300 x 200 mm EPS page.
+inline void PrintStyledShapes(TYRNMapArea* area, GDBLayer_t* gdb, RSTAbstract* table, const std::string& path,
+                              const std::function<bool(const std::string&)>& keep) {
+  RegisterOMXDevice();
+  VDS_t* vds = OMXCreateVDS();
+  const double page[4] = {0, 0, 300, 200};
+  ASSERT_EQ(OMXOpenDevice(vds, "AI88", path.c_str(), page), 1);
+  DrawStyledShapes(vds, area, gdb, table, keep);
+  OMXCloseDevice(vds);
+  OMXDestroyVDS(vds);
 }
 
 }  // namespace layouttest

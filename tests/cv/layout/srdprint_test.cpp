@@ -174,43 +174,9 @@ TEST(SRDObjectPrint, NeatlineBorderAndTitleLieWhereTheSheetPutsThem) {
   });
 }
 
-// Draws the element's shapes at their paper places through the drawing
-// primitives of their styles, as a print does; keep picks the shapes.
-void DrawStyled(VDS_t* vds, SRDObject* element, const std::function<bool(const std::string&)>& keep) {
-  vds->speed |= OMX_SPEED_PATTERN;
-  TYRNMapArea* area = element->GetGenerationArea();
-  GDBLayer_t* gdb = element->GetGenerationLayer()->GetGDBLayer();
-  RSTAbstract* table = element->GetRST();
-  ARTStyleList_t* list = table->GetREPStyleList();
-  for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id)) {
-    const char* key = LUTGetRepCode2(gdb, id);
-    ARTStyle_t* style = key && *key ? table->GetStyleByKey(key) : nullptr;
-    if (!style || !keep(key)) continue;
-    GDBShape* shape = GDBGetShapeRef(gdb, id);
-    if (!shape) continue;
-    std::vector<GDBVertex> paper(shape->nVertices);
-    for (int i = 0; i < shape->nVertices; ++i)
-      area->GeorefToPaper(shape->pasVertices[i].x, shape->pasVertices[i].y, &paper[i].x, &paper[i].y);
-    GDBShape drawn = *shape;
-    drawn.pasVertices = paper.data();
-    for (int p = 0; p < style->partCount; ++p) {
-      ARTPart_t* part = style->parts[p];
-      ARTDrawContext_t context{};
-      context.vds = vds;
-      context.list = list;
-      context.groundDivisor = 1.0;
-      if (ARTPrimFunc_t draw = ARTGetPrimFunc(part->primitive)) draw(&context, gdb, id, &drawn, part->values);
-    }
-  }
-}
-
 void PrintStyled(SRDObject* element, const std::string& path, const std::function<bool(const std::string&)>& keep) {
-  RegisterOMXDevice();
-  VDS_t* vds = OMXCreateVDS();
-  ASSERT_EQ(OMXOpenDevice(vds, "AI88", path.c_str(), kPage), 1);
-  DrawStyled(vds, element, keep);
-  OMXCloseDevice(vds);
-  OMXDestroyVDS(vds);
+  layouttest::PrintStyledShapes(element->GetGenerationArea(), element->GetGenerationLayer()->GetGDBLayer(),
+                                element->GetRST(), path, keep);
 }
 
 // The dark pixels' columns along one row of a picture, merged when less
