@@ -247,8 +247,15 @@ int EPSDrawText(VDS_t* vds, const char* text, const GDBVertex* position) {
   const OMXFont_t* font = vds->font;
   GDBVertex at = Transform(vds, *position);
   WriteColor(vds, out->fp);
-  if (font && (font->kind == OMX_FONT_FILLED || font->kind == OMX_FONT_STROKED))
-    return OMXDrawVecText(vds, text, position, 0);
+  if (font && (font->kind == OMX_FONT_FILLED || font->kind == OMX_FONT_STROKED)) {
+    // The glyphs are drawn in the page's points, where the text stands and
+    // at its size in points, like the outline fonts below.
+    const double rep2pix = vds->rep2pix;
+    vds->rep2pix = rep2pix * kPoints;
+    const int drawn = OMXDrawVecText(vds, text, &at, 0);
+    vds->rep2pix = rep2pix;
+    return drawn;
+  }
   FILE* fp = out->fp;
   double size = vds->rep2pix * vds->fontSize * kPoints;
   double ca = std::cos(vds->angle), sa = std::sin(vds->angle);

@@ -7,6 +7,7 @@
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/textseams.h"
 #include "ghostscript.h"
+#include "glyphfont.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,22 @@ TEST_F(EPSTest, TextIsEscapedAndAnchoredAndRenders) {
   EXPECT_EQ(CountLines(body, "0 To"), 3);
   EXPECT_EQ(CountLines(body, "TO"), 3);
   ghostscript::ExpectRuns(path);
+}
+
+// A stroke font's text is drawn as glyphs in the page's points: 'A' a block
+// of the size at (10, 20) mm, drawn at 0.7 of the size as the vector fonts
+// are.
+TEST_F(EPSTest, VectorFontTextStandsWhereItIsDrawnAtItsSize) {
+  OMXFont_t* font = glyphfont::MemoryFont({{'A', {glyphfont::Box(0, 0, 1, 1)}}});
+  vds->font = font;
+  vds->speed |= OMX_SPEED_TEXT;
+  OMXSetFontSize(vds, 4.0);
+  const GDBVertex at{10, 20, 0};
+  OMXDrawText(vds, "A", &at);
+  const std::vector<std::string> body = Body();
+  EXPECT_EQ(CountLines(body, "28.35 56.70 m"), 1);
+  EXPECT_EQ(CountLines(body, "36.29 56.70 l"), 1);
+  EXPECT_EQ(CountLines(body, "36.29 64.64 l"), 1);
 }
 
 TEST_F(EPSTest, FilledSquareLandsWhereItIsDrawn) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
@@ -23,6 +24,7 @@
 #include "cv/layout/srdstyles.h"
 #include "cv/tkvcursor.h"
 #include "cv/wuxview.h"
+#include "ghostscript.h"
 #include "glyphfont.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
@@ -51,10 +53,12 @@ struct Town {
   // Ground y runs up the sheet, or down it when flipped.
   explicit Town(const std::vector<Street>& streets, int flipped = 0) {
     RegisterOMXDevice();
-    // "Font 1": every character a block 0.8 of the size wide in an advance
-    // of the size, a blank 0.21 of it.
+    // "Font 1": every character a block 0.8 of the size wide and the size
+    // high in an advance of the size, a blank 0.21 of it (vector glyphs are
+    // drawn at 0.7 of their units).
     glyphfont::Glyphs glyphs;
-    for (int c = 33; c < 256; ++c) glyphs[c] = {glyphfont::Box(0.1, 0, 0.9, 1)};
+    for (int c = 33; c < 256; ++c) glyphs[c] = {glyphfont::Box(0.1 / 0.7, 0, 0.9 / 0.7, 1 / 0.7)};
+    glyphs[' '] = {};
     OMXFont_t* font = glyphfont::MemoryFont(glyphs);
     std::free(font->name);
     font->name = strdup("Font 1");
@@ -247,6 +251,69 @@ TEST(IDXIndexGenerate, TheIndexAndItsGridStandBesideTheArea) {
       }
     EXPECT_EQ(letters, 2);
     ASSERT_EQ(index->GetIndexArea()->GetChildCount("IDXSrcArea", nullptr), 1);
+  });
+}
+
+// The runs of dark pixels along the row at y (millimetres from the foot of
+// the page), as (first, last) pixel centres in millimetres; runs less than
+// half a millimetre apart are one.
+std::vector<std::pair<double, double>> InkRuns(const ghostscript::Picture& picture, double y) {
+  std::vector<std::pair<double, double>> runs;
+  const int row = picture.height - 1 - static_cast<int>(y * 10);
+  for (int column = 0; row >= 0 && row < picture.height && column < picture.width; ++column) {
+    const size_t at = (static_cast<size_t>(row) * picture.width + column) * 3;
+    if (static_cast<unsigned char>(picture.pixels[at]) > 128) continue;
+    const double mm = (column + 0.5) / 10;
+    if (runs.empty() || mm - runs.back().second > 0.5)
+      runs.push_back({mm, mm});
+    else
+      runs.back().second = mm;
+  }
+  return runs;
+}
+
+// Printed through the output-device layer and read back by Ghostscript at
+// 10 px/mm: the column letters stand over the middle of their cells, and
+// each street's name starts the column's line that its cell reference
+// ends.
+TEST(IDXIndexGenerate, ThePrintedIndexShowsNamesCellsAndGridLetters) {
+  if (!ghostscript::Available()) GTEST_SKIP() << "no Ghostscript";
+  IN_FRESH_PROCESS([] {
+    Town town(kStreets);
+    std::unique_ptr<IDXIndex> index = town.Index();
+    ASSERT_EQ(index->Generate(), 1);
+    const std::string extra = "-dDEVICEWIDTHPOINTS=850 -dDEVICEHEIGHTPOINTS=567 -dFIXEDMEDIA";
+    const std::string heading = std::to_string(IDXIndex::kHeadingCode), text = std::to_string(IDXIndex::kTextCode);
+    TYRNMapVectorLayer* gridLayer = index->GetGridLayer();
+    layouttest::PrintStyledShapes(index->GetGridArea(), gridLayer->GetGDBLayer(), gridLayer->GetIndirectRST(),
+                                  town.app.dir.file("grid.eps"),
+                                  [&](const std::string& key) { return key == heading; });
+    const ghostscript::Picture grid =
+        ghostscript::Render(town.app.dir.file("grid.eps"), town.app.dir.file("grid.ppm"), 254, extra);
+    // The letters 1.5 mm above the grid's top at y 90, 2 mm high.
+    const std::vector<std::pair<double, double>> letters = InkRuns(grid, 92.5);
+    ASSERT_EQ(letters.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR((letters[i].first + letters[i].second) / 2, 35 + 30 * i, 0.2) << i;
+
+    TYRNMapVectorLayer* indexLayer = index->GetIndexLayer();
+    layouttest::PrintStyledShapes(index->GetIndexArea(), indexLayer->GetGDBLayer(), indexLayer->GetIndirectRST(),
+                                  town.app.dir.file("index.eps"), [&](const std::string& key) { return key == text; });
+    const ghostscript::Picture page =
+        ghostscript::Render(town.app.dir.file("index.eps"), town.app.dir.file("index.ppm"), 254, extra);
+    for (const char* street : {"Elm St ", "Oak Ave "}) {
+      const std::vector<Drawn> shapes = ShapesOf(indexLayer, index->GetIndexArea());
+      const Drawn* name = nullptr;
+      for (const Drawn& d : shapes)
+        if (d.text == street) name = &d;
+      ASSERT_NE(name, nullptr) << street;
+      const std::vector<std::pair<double, double>> line = InkRuns(page, name->paper[0].y + 0.75);
+      ASSERT_GE(line.size(), 2u) << street;
+      // Glyphs leave a tenth of the 1.5 mm size on either side; the
+      // column's inner width is 45 mm.
+      EXPECT_NEAR(line.front().first, name->paper[0].x + 0.15, 0.2) << street;
+      EXPECT_NEAR(line.back().second, name->paper[0].x + 45 - 0.15, 0.2) << street;
+      EXPECT_GT(line.back().first - line.front().second, 20) << street << ": the cell apart from the name";
+    }
   });
 }
 

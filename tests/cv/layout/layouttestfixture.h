@@ -185,7 +185,7 @@ inline ANCRect InkBox(const ghostscript::Picture& picture) {
 // by their style key.
 inline void DrawStyledShapes(VDS_t* vds, TYRNMapArea* area, GDBLayer_t* gdb, RSTAbstract* table,
                              const std::function<bool(const std::string&)>& keep) {
-  vds->speed |= OMX_SPEED_PATTERN;
+  vds->speed |= OMX_SPEED_PATTERN | OMX_SPEED_TEXT;
   ARTStyleList_t* list = table->GetREPStyleList();
   for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id)) {
     const char* key = LUTGetRepCode2(gdb, id);
