@@ -4,6 +4,7 @@
 // picked street.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -149,6 +150,42 @@ TEST(IDXIndexGenerate, StreetsBecomeEntriesWithTheirCells) {
     index->AddWord("Oak Ave", 1);
     index->IndexBuildShapeId();
     EXPECT_EQ(Entries(*index).size(), 5u);
+  });
+}
+
+// The chosen field's value follows the name: a real with three decimals
+// or as an integer, an integer, a text without its blanks, or nothing.
+TEST(IDXIndexGenerate, EntriesCarryTheChosenFieldsValue) {
+  IN_FRESH_PROCESS([] {
+    Town town({{"Elm St", 60, 40, 0}});
+    GDBLayer_t* gdb = town.layer->GetGDBLayer();
+    GDBAddField(gdb, "WIDTH", GDB_FIELD_DOUBLE, nullptr);
+    GDBAddField(gdb, "LANES", GDB_FIELD_INTEGER, nullptr);
+    GDBAddField(gdb, "KIND", GDB_FIELD_STRING, nullptr);
+    const int id = GDBGetFirst(gdb);
+    GDBField value;
+    value.d = 7.5;
+    GDBSetFieldValue(gdb, id, GDBGetFieldIndex(gdb, "WIDTH"), value);
+    value.i = 2;
+    GDBSetFieldValue(gdb, id, GDBGetFieldIndex(gdb, "LANES"), value);
+    value.s = const_cast<char*>("  main ");
+    GDBSetFieldValue(gdb, id, GDBGetFieldIndex(gdb, "KIND"), value);
+    std::unique_ptr<IDXIndex> index = town.Index();
+    struct Case {
+      const char* field;
+      int asInteger;
+      const char* attribute;
+    } cases[] = {{"None", 0, ""}, {"WIDTH", 0, "7.500"}, {"WIDTH", 1, "7"}, {"LANES", 0, "2"}, {"KIND", 0, "main"}};
+    const std::vector<std::string>& names = index->GetFieldNames();
+    for (const Case& c : cases) {
+      const int at = static_cast<int>(std::find(names.begin(), names.end(), c.field) - names.begin());
+      ASSERT_LT(at, static_cast<int>(names.size())) << c.field;
+      index->SetAttributeIndex(at);
+      index->SetAttributeFormat(c.asInteger);
+      index->IndexBuildShapeId();
+      ASSERT_NE(index->GetEntries(), nullptr);
+      EXPECT_STREQ(index->GetEntries()->GetAt(1)->GetAttribute(), c.attribute) << c.field << " " << c.asInteger;
+    }
   });
 }
 
