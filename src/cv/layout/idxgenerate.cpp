@@ -320,11 +320,12 @@ const ARTStyle_t* IDXIndex::StyleOf(const IDXStyleRef& ref) const {
 
 int IDXIndex::InsertGrid(double rect[4]) {
   Debug("\nInserting The Grid\n");
+  // Without its heading style or a grid no area is made at all.
+  const ARTStyle_t* heading = styleList ? ARTGetStyleById(styleList, headingStyle.code) : nullptr;
+  if (!heading || !grid) return 0;
   gridLayer = CreateAreaWithLayer(&gridArea, " : New Layer to hold the NeatLine and the Grid", "Index Grid");
   if (!gridLayer) return 0;
   if (auto* table = dynamic_cast<RST*>(workingRST)) gridLayer->SetRST(table);
-  const ARTStyle_t* heading = styleList ? ARTGetStyleById(styleList, headingStyle.code) : nullptr;
-  if (!heading || !grid) return 0;
   double size = 0, widest = 0;
   DrawGrid(gridLayer, area, measure, grid.get(), interItemSpacing, gridLineStyle.code, headingStyle.code, &size, 1, 1,
            heading, &widest, showGridLines);
@@ -521,7 +522,16 @@ int IDXIndex::Generate() {
     OMXOpenDevice(forget.own, "Memory", 1, 1, 0, &forget.pixel[0], &forget.pixel[1], &forget.pixel[2]);
   }
   double gridRect[4];
-  if (!InsertGrid(gridRect)) return 0;
+  gridArea = indexArea = nullptr;
+  gridLayer = indexLayer = nullptr;
+  if (!InsertGrid(gridRect)) {
+    // A generation that cannot draw its grid leaves nothing behind.
+    if (gridArea) gridArea->DestroyNow();
+    gridArea = nullptr;
+    gridLayer = nullptr;
+    if (map) map->RemoveRST(workingRST);
+    return 0;
+  }
   gridArea->SetPaperExtents(gridRect[0], gridRect[1], gridRect[2], gridRect[3]);
   double block[4];
   InsertIndex(block);

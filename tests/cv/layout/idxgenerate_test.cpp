@@ -288,6 +288,20 @@ TEST(IDXIndexGenerate, TheIndexAndItsGridStandBesideTheArea) {
       }
     EXPECT_EQ(letters, 2);
     ASSERT_EQ(index->GetIndexArea()->GetChildCount("IDXSrcArea", nullptr), 1);
+    // The link is stored by the source area's name and found by it again.
+    IDXSrcArea* link = nullptr;
+    for (int i = 0; i < index->GetIndexArea()->GetChildCount() && !link; ++i)
+      link = dynamic_cast<IDXSrcArea*>(index->GetIndexArea()->GetChild(i));
+    ASSERT_NE(link, nullptr);
+    PTNSubTree tree("InstanceInfo");
+    ASSERT_EQ(link->Serialize(&tree), 1);
+    EXPECT_STREQ(tree.GetChildAsString("Src_Area_Name"), "Town");
+    auto* restored = dynamic_cast<IDXSrcArea*>(IDXSrcArea::Create(index->GetIndexArea(), "IDXSrcArea", &tree));
+    ASSERT_NE(restored, nullptr);
+    restored->PostDeserializeChildren(&tree);
+    EXPECT_EQ(restored->GetSourceArea(town.app.map), town.app.area);
+    EXPECT_EQ(restored->GetSourceArea(nullptr), nullptr);
+    restored->DestroyNow();
   });
 }
 
@@ -358,9 +372,18 @@ TEST(IDXIndexGenerate, NothingToIndexGeneratesNothing) {
   IN_FRESH_PROCESS([] {
     Town town({{"Far Rd", 150, 40, 0}});
     std::unique_ptr<IDXIndex> index = town.Index();
-    const int areas = town.app.map->GetAreaCount();
+    const int areas = town.app.map->GetAreaCount(), tables = town.app.map->GetRSTCount();
     EXPECT_EQ(index->Generate(), 0);
     EXPECT_EQ(town.app.map->GetAreaCount(), areas);
+    // A heading style that cannot be had: nothing is made.
+    Town unstyled({{"Elm St", 60, 40, 0}});
+    std::unique_ptr<IDXIndex> bare = unstyled.Index();
+    bare->headingStyle = {unstyled.table->GetUniqueId(), 4711};
+    const int before = unstyled.app.map->GetAreaCount(), rsts = unstyled.app.map->GetRSTCount();
+    EXPECT_EQ(bare->Generate(), 0);
+    EXPECT_EQ(unstyled.app.map->GetAreaCount(), before);
+    EXPECT_EQ(unstyled.app.map->GetRSTCount(), rsts);
+    EXPECT_EQ(town.app.map->GetRSTCount(), tables);
     // One street: one column.
     Town one({{"Elm St", 60, 40, 0}});
     std::unique_ptr<IDXIndex> single = one.Index();
