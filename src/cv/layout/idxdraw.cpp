@@ -8,12 +8,14 @@
 
 #include "base/gdb/vector/groups.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/repfonts.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/idxindex.h"
+#include "cv/layout/srdlgditem.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ struct GridPainter {
   std::vector<int> made;
 
   void Line(const GDBVertex* vertices, int count) {
-    const int id = layer->AddShape(-1, count, vertices, lineCode, 0);
+    const int id = SRDAddGeneratedShape(layer, count, vertices, lineCode);
     if (id >= 0) made.push_back(id);
   }
 
@@ -41,10 +43,10 @@ struct GridPainter {
     double ground[2] = {x, y};
     area->PaperVertexToGeoref(paper, ground);
     const GDBVertex at{ground[0], ground[1], 0};
-    const int id = layer->AddShape(-1, 1, &at, headingCode, 0);
+    const int id = SRDAddGeneratedShape(layer, 1, &at, headingCode);
     if (id < 0) return;
-    layer->SetShapeText(id, text, 1);
-    layer->SetShapeAngle(id, 0);
+    layer->SetShapeText(id, text, 0);
+    GDBSetAngle(layer->GetGDBLayer(), id, 0);
     made.push_back(id);
   }
 

@@ -15,6 +15,7 @@
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/low/debug.h"
 #include "base/low/nls.h"
 #include "base/omxrst/artparams.h"
@@ -35,6 +36,7 @@
 #include "cv/layout/idxareainfo.h"
 #include "cv/layout/idxfile.h"
 #include "cv/layout/idxindex.h"
+#include "cv/layout/srdlgditem.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
 #include "cv/wuxview.h"
@@ -106,19 +108,15 @@ std::string IDXIndex::CellReference(const IDXGridCell& cell) const {
 void IDXIndex::BuildGrid() {
   if (!areaInfo || areaInfo->GetTableCount() == 0 || !area) return;
   gridStale = 0;
-  const double columnWidth_ = area->PaperToGround(columnSpacing), rowHeight = area->PaperToGround(rowSpacing);
+  const double cellWidth = area->PaperToGround(columnSpacing), rowHeight = area->PaperToGround(rowSpacing);
   double g[4];
   if (!area->PaperRectToGeoref(paperRect, g)) return;
   // A spacing of nothing would make endless cells.
-  if (!(std::fabs(columnWidth_) > 0) || !(std::fabs(rowHeight) > 0) || !std::isfinite(columnWidth_) ||
+  if (!(std::fabs(cellWidth) > 0) || !(std::fabs(rowHeight) > 0) || !std::isfinite(cellWidth) ||
       !std::isfinite(rowHeight))
     return;
   const double e[4] = {std::min(g[0], g[2]), std::min(g[1], g[3]), std::max(g[0], g[2]), std::max(g[1], g[3])};
-  grid.reset(new IDXCellGrid(e, std::fabs(columnWidth_), std::fabs(rowHeight)));
-  if (columnsNumbered)
-    grid->NameColumns(IDXNumHeader(1), 0);
-  else
-    grid->NameColumns(IDXLetterHeader("A"), 0);
+  grid.reset(new IDXCellGrid(e, std::fabs(cellWidth), std::fabs(rowHeight)));
   // The first row is the top one on the sheet, the first column the left
   // one, whichever way the ground runs.
   double bottom[2], top[2], right[2];
@@ -292,10 +290,12 @@ int IDXIndex::AddText(TYRNMapVectorLayer* layer, double x, double y, int32_t cod
   const GDBVertex at{gx, gy, 0};
   char key[16];
   std::snprintf(key, sizeof key, "%i", code);
-  const int id = layer->AddShape(-1, 1, &at, key, 0);
+  // Generated shapes are written as they are, not edited: no snapping and
+  // no undo steps of their own.
+  const int id = SRDAddGeneratedShape(layer, 1, &at, key);
   if (id < 0) return -1;
-  layer->SetShapeText(id, text, 1);
-  layer->SetShapeAngle(id, 0);
+  layer->SetShapeText(id, text, 0);
+  GDBSetAngle(layer->GetGDBLayer(), id, 0);
   return id;
 }
 
@@ -309,7 +309,7 @@ int IDXIndex::AddLine(TYRNMapVectorLayer* layer, const double* paperXY, int coun
   }
   char key[16];
   std::snprintf(key, sizeof key, "%i", code);
-  return layer->AddShape(-1, count, vertices.data(), key, 0);
+  return SRDAddGeneratedShape(layer, count, vertices.data(), key);
 }
 
 const ARTStyle_t* IDXIndex::StyleOf(const IDXStyleRef& ref) const {

@@ -795,12 +795,23 @@ void IDXItemList::RemoveThumbTabs() {
 
 void IDXItemList::InsertThumbTabs() {
   RemoveThumbTabs();
+  // The heading of each first character: an accented letter stands under
+  // the letter it sorts with ("\xC9lan St" under E).
+  int heading[256];
+  for (int c = 0; c < 256; ++c) {
+    heading[c] = -1;
+    const char one[2] = {static_cast<char>(c), '\0'};
+    for (int l = 0; l < 26 && heading[c] < 0 && c != 0; ++l) {
+      const char letter[2] = {static_cast<char>('A' + l), '\0'};
+      if (IDXCompareMap1(one, letter) == 0) heading[c] = l;
+    }
+  }
   bool present[26] = {};
   for (const IDXIndexable* e : entries_) {
     const char* p = e->GetName();
     while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    const int c = std::toupper(static_cast<unsigned char>(*p));
-    if (c >= 'A' && c <= 'Z') present[c - 'A'] = true;
+    const int l = heading[static_cast<unsigned char>(*p)];
+    if (l >= 0) present[l] = true;
   }
   for (int i = 0; i < 26; ++i)
     if (present[i]) {

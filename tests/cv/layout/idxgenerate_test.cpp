@@ -146,6 +146,16 @@ TEST(IDXIndexGenerate, StreetsBecomeEntriesWithTheirCells) {
     index->SetColumnsNumbered(1);
     index->BuildGrid();
     EXPECT_EQ(Entries(*index)[4], "Elm St  C 2");
+    // A grid over the left column only indexes the streets there.
+    const double left[4] = {20, 30, 50, 90};
+    index->SetGridExtents(left);
+    EXPECT_EQ(index->GetGrid()->GetColumnCount(), 1);
+    index->IndexBuildShapeId();
+    // The accented initial stands under its letter.
+    EXPECT_EQ(Entries(*index), (std::vector<std::string>{"E", "\xC9lan St  C 1", "R", "Rue de la Paix  A 1"}))
+        << "rows lettered, columns numbered";
+    const double all[4] = {20, 30, 110, 90};
+    index->SetGridExtents(all);
     // An excluded name is no entry.
     index->AddWord("Oak Ave", 1);
     index->IndexBuildShapeId();
