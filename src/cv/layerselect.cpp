@@ -12,18 +12,6 @@ void DestroyOnPopdownCB(XOMEvent* event) {
   if (auto* panel = static_cast<TYRNObject*>(event->GetUserData())) panel->DestroyNow();
 }
 
-// The busy cursor for as long as the panel is being found or made.
-struct BusyCursor {
-  BusyCursor() {
-    if (TKVApp* app = GetTKVApp()) app->SetCursor(1, 0);
-  }
-  ~BusyCursor() {
-    if (TKVApp* app = GetTKVApp()) app->SetCursor(0, 0);
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace
 
 void TYRNSetLayerSelectPanelHooks(const TYRNLayerSelectPanelHooks* hooks) {
@@ -32,7 +20,7 @@ void TYRNSetLayerSelectPanelHooks(const TYRNLayerSelectPanelHooks* hooks) {
 
 TYRNObject* FindOrCreateLayerSelectPanel(WUXParent* parent, TYRNObject* owner, const char* name, const char* title,
                                          const char* const* texts, int flags, int popupMode) {
-  BusyCursor busy;
+  TKVBusyCursor busy;
   TYRNObject* panel = owner && name ? owner->GetNamedChild(name) : nullptr;
   if (panel) {
     if (gLayerSelectHooks.popup) gLayerSelectHooks.popup(panel, popupMode);

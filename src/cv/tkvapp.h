@@ -180,6 +180,19 @@ ZYQ_API TKVApp* SetTKVApp(TKVApp* app);
 // cursor then.
 int TKVAppIsBusy();
 
+// The busy cursor for the length of a scope, put back on every way out.
+class TKVBusyCursor {
+ public:
+  TKVBusyCursor() {
+    if (TKVApp* app = GetTKVApp()) app->SetCursor(1, 0);
+  }
+  ~TKVBusyCursor() {
+    if (TKVApp* app = GetTKVApp()) app->SetCursor(0, 0);
+  }
+  TKVBusyCursor(const TKVBusyCursor&) = delete;
+  TKVBusyCursor& operator=(const TKVBusyCursor&) = delete;
+};
+
 // The progress display: a progress event of the monitor shown in the
 // message bar as the task's name and an even whole percentage.
 void TKVAppProgressCB(XOMEvent* event);

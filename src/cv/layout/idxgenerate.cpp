@@ -45,19 +45,6 @@
 
 namespace {
 
-// The busy cursor for the length of a scope, put back on every way out.
-class BusyCursor {
- public:
-  BusyCursor() {
-    if (TKVApp* app = GetTKVApp()) app->SetCursor(1, 0);
-  }
-  ~BusyCursor() {
-    if (TKVApp* app = GetTKVApp()) app->SetCursor(0, 0);
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 std::string Trimmed(const std::string& text) {
   const char* blanks = " \t\r\n\v\f";
   const size_t a = text.find_first_not_of(blanks);
@@ -192,7 +179,7 @@ void IDXIndex::AddLayerEntries(TYRNMapVectorLayer* layer, RSTAbstract* table, co
   if (!layer || !table || !codes || codes[0] == -1 || !entries) return;
   GDBLayer_t* gdb = layer->GetGDBLayer();
   if (!gdb) return;
-  BusyCursor busy;
+  TKVBusyCursor busy;
   for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id)) {
     const char* text = layer->GetShapeText(id);
     if (!text || !*text) continue;
@@ -487,7 +474,7 @@ void IDXIndex::InsertIndex(double rect[4]) {
 int IDXIndex::Generate() {
   if (dirty) IndexBuildShapeId();
   if (!entries) return 0;
-  BusyCursor busy;
+  TKVBusyCursor busy;
   int named = 0;
   for (int i = 0; i < entries->GetCount(); ++i)
     if (entries->GetAt(i) && !entries->GetAt(i)->IsThumbTab()) ++named;

@@ -220,29 +220,9 @@ TEST(IDXIndexGenerate, NewAreasAreNumberedAfterTheLastOfTheirName) {
 }
 
 // The shapes of a generated layer: texts and lines in paper millimetres.
-struct Drawn {
-  std::string text, key;
-  std::vector<GDBVertex> paper;
-};
+using Drawn = layouttest::PaperShape;
 std::vector<Drawn> ShapesOf(TYRNMapVectorLayer* layer, TYRNMapArea* area) {
-  std::vector<Drawn> out;
-  GDBLayer_t* gdb = layer->GetGDBLayer();
-  for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id)) {
-    Drawn d;
-    const char* text = layer->GetShapeText(id);
-    d.text = text ? text : "";
-    const char* key = LUTGetRepCode2(gdb, id);
-    d.key = key ? key : "";
-    int count = 0;
-    const GDBVertex* ground = GDBGetVerticesRef(gdb, id, &count);
-    for (int i = 0; i < count; ++i) {
-      GDBVertex p{0, 0, 0};
-      area->GeorefToPaper(ground[i].x, ground[i].y, &p.x, &p.y);
-      d.paper.push_back(p);
-    }
-    out.push_back(d);
-  }
-  return out;
+  return layouttest::PaperShapesOf(layer->GetGDBLayer(), area);
 }
 
 TEST(IDXIndexGenerate, TheIndexAndItsGridStandBesideTheArea) {

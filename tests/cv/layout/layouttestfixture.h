@@ -16,6 +16,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artprims.h"
@@ -178,6 +179,34 @@ inline ANCRect InkBox(const ghostscript::Picture& picture) {
     }
   // Pixel centres, in millimetres.
   return ANCRect{(x0 + 0.5) / 10, (y0 + 0.5) / 10, (x1 + 0.5) / 10, (y1 + 0.5) / 10};
+}
+
+// A shape of a generated layer on the paper: its text, style key and
+// vertices in millimetres.
+struct PaperShape {
+  std::string text;
+  std::string key;
+  std::vector<GDBVertex> paper;
+};
+
+inline std::vector<PaperShape> PaperShapesOf(GDBLayer_t* gdb, TYRNMapArea* area) {
+  std::vector<PaperShape> shapes;
+  for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id)) {
+    PaperShape shape;
+    const char* text = GDBGetText(gdb, id);
+    const char* key = LUTGetRepCode2(gdb, id);
+    shape.text = text ? text : "";
+    shape.key = key ? key : "";
+    int count = 0;
+    const GDBVertex* at = GDBGetVerticesRef(gdb, id, &count);
+    for (int i = 0; i < count; ++i) {
+      GDBVertex p{0, 0, 0};
+      area->GeorefToPaper(at[i].x, at[i].y, &p.x, &p.y);
+      shape.paper.push_back(p);
+    }
+    shapes.push_back(shape);
+  }
+  return shapes;
 }
 
 // Draws a layer's shapes at their paper places through the drawing

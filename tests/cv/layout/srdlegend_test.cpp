@@ -104,32 +104,10 @@ std::vector<Row> Rows(SRDInfoCont* legend) {
 }
 
 // A shape of the legend's layer on the paper.
-struct Shape {
-  std::string text;
-  std::string key;
-  std::vector<GDBVertex> paper;
-};
+using Shape = layouttest::PaperShape;
 
 std::vector<Shape> Shapes(SRDObject* element) {
-  std::vector<Shape> shapes;
-  TYRNMapArea* area = element->GetGenerationArea();
-  GDBLayer_t* gdb = element->GetGenerationLayer()->GetGDBLayer();
-  for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id)) {
-    Shape shape;
-    const char* text = GDBGetText(gdb, id);
-    const char* key = LUTGetRepCode2(gdb, id);
-    shape.text = text ? text : "";
-    shape.key = key ? key : "";
-    int count = 0;
-    const GDBVertex* at = GDBGetVerticesRef(gdb, id, &count);
-    for (int i = 0; i < count; ++i) {
-      GDBVertex p{0, 0, 0};
-      area->GeorefToPaper(at[i].x, at[i].y, &p.x, &p.y);
-      shape.paper.push_back(p);
-    }
-    shapes.push_back(shape);
-  }
-  return shapes;
+  return layouttest::PaperShapesOf(element->GetGenerationLayer()->GetGDBLayer(), element->GetGenerationArea());
 }
 
 const Shape* FindText(const std::vector<Shape>& shapes, const std::string& text) {
