@@ -59,6 +59,11 @@ class ZYQ_API TKVMouseButtonEvent : public XOMEvent {
   double RasterY = 0;
   double MapX = 0;  // RasterX when InMap is 0
   double MapY = 0;  // RasterY when InMap is 0
+  // 1 when the layout grid moved the position: GridX, GridY are then the
+  // view position snapped to the grid, else they equal RasterX, RasterY.
+  int32_t GridFlag = 0;
+  double GridX = 0;
+  double GridY = 0;
 
  protected:
   explicit TKVMouseButtonEvent(XOMEvObject* source) : XOMEvent(source) {}

@@ -139,7 +139,9 @@ void TKVCursor::FillCursorEvent(TKVMouseButtonEvent* cursorEvent, double rasterX
   cursorEvent->RasterX = rasterX;
   cursorEvent->RasterY = rasterY;
   double sx = rasterX, sy = rasterY;
-  SnapToGrid(rasterX, rasterY, &sx, &sy);
+  cursorEvent->GridFlag = SnapToGrid(rasterX, rasterY, &sx, &sy);
+  cursorEvent->GridX = sx;
+  cursorEvent->GridY = sy;
   TYRNRasterView* view = GetView();
   double mx = sx, my = sy;
   cursorEvent->InMap = view && view->GetViewLayerRef() && view->RasterToMap(sx, sy, &mx, &my) ? 1 : 0;

@@ -89,7 +89,7 @@ void TYRNAbstractCursor::PointerCB(XOMEvent* event) {
 void TYRNAbstractCursor::ProcessMouseEvent(WUXButtonEvent* mouse, TKVMouseButtonEvent* cursorEvent) {
   cursorEvent->Button = mouse->GetButton();
   cursorEvent->Modifiers = mouse->GetModifier();
-  cursorEvent->RasterX = cursorEvent->MapX = mouse->GetXPos();
-  cursorEvent->RasterY = cursorEvent->MapY = mouse->GetYPos();
+  cursorEvent->RasterX = cursorEvent->MapX = cursorEvent->GridX = mouse->GetXPos();
+  cursorEvent->RasterY = cursorEvent->MapY = cursorEvent->GridY = mouse->GetYPos();
   SendEvent(cursorEvent);
 }

@@ -12,6 +12,7 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/layoutgrid.h"
 #include "cv/wuxview.h"
 
 namespace {
@@ -234,12 +235,47 @@ int PEDLayout::LeftButtonPressed(TKVMouseButtonEvent* event) {
   grabbed = HitTest(event->RasterX, event->RasterY);
   press = ViewToPaper(event->RasterX, event->RasterY);
   last = press;
+  snapFirst = 1;
+  gridOffset = {0, 0, 0};
   return 0;
 }
 
 int PEDLayout::LeftDrag(TKVMouseButtonEvent* event) {
   if (grabbed < 0 || frames.empty()) return 0;
   GDBVertex pointer = ViewToPaper(event->RasterX, event->RasterY);
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  auto* map = view ? dynamic_cast<TYRNMap*>(view->GetMap()) : nullptr;
+  int onHandle = 0;
+  if (event->GridFlag && snapFirst) {
+    // The first step puts the handle nearest the pointer on the grid.
+    snapFirst = 0;
+    for (const PEDLayoutFrame& f : frames) {
+      const GDBVertex* nearest = &f.handles[0];
+      for (const GDBVertex& h : f.handles)
+        if (std::hypot(h.x - event->RasterX, h.y - event->RasterY) <
+            std::hypot(nearest->x - event->RasterX, nearest->y - event->RasterY))
+          nearest = &h;
+      const GDBVertex handle = ViewToPaper(nearest->x, nearest->y);
+      GDBVertex snapped = handle;
+      if (!SnapToLayoutGrid(&snapped.x, &snapped.y, map)) continue;
+      pointer = snapped;
+      onHandle = 1;
+      // A frame moved whole is held at that handle, which then goes from
+      // grid point to grid point with the pointer.
+      if (grabbed == kInside) {
+        gridOffset = {handle.x - press.x, handle.y - press.y, 0};
+        press = last = handle;
+      }
+    }
+  }
+  if (event->GridFlag && grabbed == kInside) {
+    GDBVertex held = ViewToPaper(event->RasterX, event->RasterY);
+    held.x += gridOffset.x;
+    held.y += gridOffset.y;
+    if (SnapToLayoutGrid(&held.x, &held.y, map)) pointer = held;
+  } else if (event->GridFlag && !onHandle) {
+    pointer = ViewToPaper(event->GridX, event->GridY);
+  }
   double dx = pointer.x - press.x, dy = pointer.y - press.y;
   // Areas stay on the paper: the pointer is pulled back by what would
   // stick out.
@@ -341,6 +377,7 @@ int PEDLayout::LeftDragReleased(TKVMouseButtonEvent* event) {
   const std::vector<PEDLayoutFrame> applied = frames;
   for (const PEDLayoutFrame& f : applied) ApplyFrame(f, kind);
   grabbed = -1;
+  snapFirst = 1;
   return 0;
 }
 

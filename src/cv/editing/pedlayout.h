@@ -72,6 +72,10 @@ class ZYQ_API PEDLayout : public PEDMode {
   GDBVertex press{0, 0, 0};
   GDBVertex last{0, 0, 0};
   int keepAspect = 1;
+  // Set from a press to the first drag step, which puts a handle on the
+  // layout grid.
+  int snapFirst = 1;
+  GDBVertex gridOffset{0, 0, 0};
 };
 
 ZYQ_API void RegisterLayoutMode();

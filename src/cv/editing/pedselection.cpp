@@ -5,8 +5,10 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/digitizeshapes.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/layoutgrid.h"
 #include "cv/editing/selectionsbox.h"
 #include "cv/wuxview.h"
 #include "wux/image.h"
@@ -25,6 +27,24 @@ constexpr int kApplyTranslation = 0;
 constexpr int kApplyRotation = 1;
 
 GDBVertex Pointer(const TKVMouseButtonEvent* event) { return {event->RasterX, event->RasterY, 0}; }
+
+// Where the layout grid put the pointer; the pointer itself without a grid.
+GDBVertex GridPointer(const TKVMouseButtonEvent* event) {
+  return event->GridFlag ? GDBVertex{event->GridX, event->GridY, 0} : Pointer(event);
+}
+
+int ViewToPaper(TYRNWUXView* view, double x, double y, double* px, double* py) {
+  double rx = 0, ry = 0;
+  view->ViewToViewLayer(x, y, &rx, &ry);
+  return view->RasterToMap(rx, ry, px, py);
+}
+
+GDBVertex PaperToView(TYRNWUXView* view, double px, double py) {
+  double rx = 0, ry = 0, x = 0, y = 0;
+  view->MapToRaster(px, py, &rx, &ry);
+  view->ViewLayerToView(rx, ry, &x, &y);
+  return {x, y, 0};
+}
 
 }  // namespace
 
@@ -209,20 +229,41 @@ int PEDElement::Motion(TKVMouseButtonEvent* event) {
 GDBVertex PEDElement::SnappedPointer(TKVMouseButtonEvent* event) {
   double x = event->RasterX, y = event->RasterY;
   // A snap that is switched off may still have moved the copies.
-  if (!SnapInActiveMapAt(event, &x, &y, circle, square)) return Pointer(event);
+  if (!SnapInActiveMapAt(event, &x, &y, circle, square)) return GridPointer(event);
   return {x, y, 0};
 }
 
-void PEDElement::MoveStep(const GDBVertex& to) {
+void PEDElement::MoveStep(GDBVertex to, const TKVMouseButtonEvent* event) {
+  SelectionsBoundingBox* selection = SelectionBox();
   if (fresh) {
     fresh = 0;
     FSMPED* machine = GetMachine();
     start = machine ? GDBVertex{machine->GetPressX(), machine->GetPressY(), 0} : to;
-    // The grabbed vertex lands exactly on the target.
-    if (hoverSnapped) start = hover;
+    TYRNWUXView* view = TYRNGetActiveWUXView();
+    GDBVertex lower{}, upper{};
+    double px = 0, py = 0;
+    if (hoverSnapped) {
+      // The grabbed vertex lands exactly on the target.
+      start = hover;
+    } else if (event && event->GridFlag && view && selection &&
+               selection->ComputeSelectionPaperBounds(&lower, &upper) &&
+               ViewToPaper(view, start.x, start.y, &px, &py)) {
+      // The corner of the selection nearest the press goes onto the grid
+      // point nearest the pointer.
+      const GDBVertex corners[] = {
+          {lower.x, lower.y, 0}, {upper.x, lower.y, 0}, {upper.x, upper.y, 0}, {lower.x, upper.y, 0}};
+      const GDBVertex* nearest = &corners[0];
+      for (const GDBVertex& c : corners)
+        if (std::hypot(c.x - px, c.y - py) < std::hypot(nearest->x - px, nearest->y - py)) nearest = &c;
+      double gx = 0, gy = 0;
+      if (ViewToPaper(view, to.x, to.y, &gx, &gy) &&
+          SnapToLayoutGrid(&gx, &gy, dynamic_cast<TYRNMap*>(view->GetMap()))) {
+        start = PaperToView(view, nearest->x, nearest->y);
+        to = PaperToView(view, gx, gy);
+      }
+    }
     hoverSnapped = 0;
   }
-  SelectionsBoundingBox* selection = SelectionBox();
   if (!selection || !moving || !selection->IsAnythingSelected()) return;
   selection->HideOutline();
   selection->MoveSelection(start, to, 0);
@@ -233,7 +274,7 @@ void PEDElement::MoveStep(const GDBVertex& to) {
 int PEDElement::LeftDrag(TKVMouseButtonEvent* event) {
   if (!moving) return PEDSelection::LeftDrag(event);
   SetCursor(kMoveCursor);
-  MoveStep(SnappedPointer(event));
+  MoveStep(SnappedPointer(event), event);
   return 0;
 }
 
@@ -243,7 +284,7 @@ int PEDElement::LeftDragReleased(TKVMouseButtonEvent* event) {
   const GDBVertex to = SnappedPointer(event);
   if (circle) circle->Reset();
   if (square) square->Reset();
-  MoveStep(to);
+  MoveStep(to, event);
   ApplyPending(kApplyTranslation);
   return 0;
 }
@@ -327,8 +368,8 @@ void PEDRotate::PlaceCentre(TKVMouseButtonEvent* event) {
   if (!selection) return;
   double x = event->RasterX, y = event->RasterY;
   if (!SnapInActiveMapAt(event, &x, &y, circle, square)) {
-    x = event->RasterX;
-    y = event->RasterY;
+    x = GridPointer(event).x;
+    y = GridPointer(event).y;
   }
   // The centre mark is drawn in exclusive-or: drawn again, it goes.
   selection->DrawCentreIfSelected();

@@ -78,7 +78,9 @@ class ZYQ_API PEDElement : public PEDSelection {
  private:
   // Snaps the pointer onto the map, or takes its grid position.
   GDBVertex SnappedPointer(TKVMouseButtonEvent* event);
-  void MoveStep(const GDBVertex& to);
+  // The event, when given, may put the selection's corner on the layout
+  // grid on the first step.
+  void MoveStep(GDBVertex to, const TKVMouseButtonEvent* event = nullptr);
 
   int hoverSnapped = 0;
   GDBVertex hover{0, 0, 0};

@@ -12,6 +12,7 @@
 #include "base/xom/containers.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/layoutgrid.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 
@@ -55,6 +56,31 @@ struct Scene : editingtest::MachineDriver {
     Mouse<CURMouseButtonMotionEvent>((from.x + to.x) / 2, (from.y + to.y) / 2);
     Mouse<CURMouseButtonMotionEvent>(to.x, to.y);
     Mouse<CURMouseButtonReleaseEvent>(to.x, to.y);
+  }
+  // A pointer event as the view's cursor makes it over a snapping layout
+  // grid: the grid position is the nearest grid point.
+  template <class Event>
+  void GridMouse(const GDBVertex& at) {
+    auto* e = new Event(source);
+    e->Button = 1;
+    e->RasterX = at.x;
+    e->RasterY = at.y;
+    double rx = 0, ry = 0, px = 0, py = 0;
+    shown->view->ViewToViewLayer(at.x, at.y, &rx, &ry);
+    shown->view->RasterToMap(rx, ry, &px, &py);
+    e->GridFlag = SnapToLayoutGrid(&px, &py, app.map);
+    const GDBVertex grid = View(px, py);
+    e->GridX = grid.x;
+    e->GridY = grid.y;
+    source->SendEvent(e);
+    Pump();
+  }
+  void GridDrag(const GDBVertex& from, const GDBVertex& to) {
+    GridMouse<CURMouseButtonMotionEvent>(from);
+    GridMouse<CURMouseButtonPressEvent>(from);
+    GridMouse<CURMouseButtonMotionEvent>({(from.x + to.x) / 2, (from.y + to.y) / 2, 0});
+    GridMouse<CURMouseButtonMotionEvent>(to);
+    GridMouse<CURMouseButtonReleaseEvent>(to);
   }
 };
 
@@ -149,6 +175,45 @@ TEST(PEDLayout, AnAreaBeingPlacedMovesWithoutAnUndoStep) {
     s.Drag(s.View(40, 40), s.View(50, 45));
     EXPECT_NEAR(s.a->GetPaperRect().x0, 30, 0.6) << "moved";
     EXPECT_TRUE(TakeList(TYRNUndoManager::Get()->GetUndoList()).empty());
+  });
+}
+
+// With the map's layout grid snapping, a dragged edge, a dragged corner
+// and a moved area each end on grid lines, wherever the pointer let go.
+TEST(PEDLayout, OnASnappingLayoutGridTheGrabbedHandleEndsOnTheGrid) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    ASSERT_NE(s.Mode(), nullptr);
+    JGOLayoutGrid* grid = GetLayoutGrid(s.app.map);
+    ASSERT_NE(grid, nullptr);
+    grid->SetSpacingX(7, 0);
+    grid->SetSpacingY(7, 0);
+    grid->SetSnapToGrid(1, 0);
+    struct Case {
+      const char* what;
+      GDBVertex from, to;  // paper millimetres
+      double x0, y0, x1, y1;
+    } const cases[] = {
+        // B is (100, 20)-(160, 50): its right edge (handle 3) let go at
+        // x 173.4 ends on 175.
+        {"right edge", {160, 35, 0}, {173.4, 36, 0}, 100, 20, 175, 50},
+        // Its top right corner (handle 2) let go at (180.2, 57.9) ends on
+        // (182, 56).
+        {"corner", {160, 50, 0}, {180.2, 57.9, 0}, 100, 20, 182, 56},
+        // Moved from inside, the handle nearest the pointer goes from grid
+        // point to grid point: the right middle (160, 35) ends on (168, 35).
+        {"move", {150, 35, 0}, {159.1, 36.2, 0}, 108, 20, 168, 50},
+    };
+    for (const Case& c : cases) {
+      s.Mode()->AddArea(s.b, 0);
+      s.GridDrag(s.View(c.from.x, c.from.y), s.View(c.to.x, c.to.y));
+      const ANCRect r = s.b->GetPaperRect();
+      EXPECT_NEAR(r.x0, c.x0, 0.01) << c.what;
+      EXPECT_NEAR(r.y0, c.y0, 0.01) << c.what;
+      EXPECT_NEAR(r.x1, c.x1, 0.01) << c.what;
+      EXPECT_NEAR(r.y1, c.y1, 0.01) << c.what;
+      ASSERT_EQ(TYRNUndoManager::Get()->Undo(), 1) << c.what;
+    }
   });
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "base/render/objects/tyrnundo.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
+#include "cv/editing/layoutgrid.h"
 #include "cv/editing/mapselectors.h"
 #include "cv/editing/selection.h"
 #include "cv/editing/selectionsbox.h"
@@ -135,6 +137,61 @@ TEST(PEDElement, AVertexSnappedWhileHoveringIsMovedExactlyOntoTheSnapTarget) {
     EXPECT_NEAR(moved.front().y, 70, 1e-6);
     EXPECT_NEAR(moved[2].x, 80, 1e-6);
     TKVAppPreferences::SetSnapDefault(0);
+  });
+}
+
+// Over a snapping layout grid the moved selection's corner nearest the
+// press lands on the grid point nearest the pointer.
+TEST(PEDElement, OnASnappingLayoutGridTheNearestCornerOfTheSelectionLandsOnTheGrid) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    s.Click(s.At(45, 45), 0);
+    ASSERT_EQ(s.Selected(), Ids({1}));
+    GetSelectionsBoundingBox(s.shown->view)->Recompute();
+    TYRNMapArea* area = s.layer->GetArea();
+    const auto paper = [&](double x, double y) {
+      GDBVertex p{0, 0, 0};
+      area->LayerGeorefToPaper(s.layer, x, y, &p.x, &p.y);
+      return p;
+    };
+    // A grid of 0.37 of the square's side, so that no corner is on it.
+    const double spacing = 0.37 * std::fabs(paper(50, 40).x - paper(40, 40).x);
+    JGOLayoutGrid* grid = GetLayoutGrid(s.app.map);
+    ASSERT_NE(grid, nullptr);
+    grid->SetSpacingX(spacing, 0);
+    grid->SetSpacingY(spacing, 0);
+    grid->SetSnapToGrid(1, 0);
+    TYRNWUXView* view = s.shown->view;
+    const auto send = [&](auto* e, const GDBVertex& at) {
+      e->Button = 1;
+      e->RasterX = at.x;
+      e->RasterY = at.y;
+      double rx = 0, ry = 0, px = 0, py = 0;
+      view->ViewToViewLayer(at.x, at.y, &rx, &ry);
+      view->RasterToMap(rx, ry, &px, &py);
+      e->GridFlag = SnapToLayoutGrid(&px, &py, s.app.map);
+      view->MapToRaster(px, py, &rx, &ry);
+      view->ViewLayerToView(rx, ry, &e->GridX, &e->GridY);
+      s.source->SendEvent(e);
+      editingtest::MachineDriver::Pump();
+    };
+    // Pressed on the left edge nearer the corner (40, 40).
+    send(new CURMouseButtonMotionEvent(s.source), s.At(40, 43));
+    send(new CURMouseButtonPressEvent(s.source), s.At(40, 43));
+    ASSERT_TRUE(s.Mode()->IsMoving());
+    send(new CURMouseButtonMotionEvent(s.source), s.At(46, 44));
+    send(new CURMouseButtonMotionEvent(s.source), s.At(52.3, 47.1));
+    send(new CURMouseButtonReleaseEvent(s.source), s.At(52.3, 47.1));
+    GDBVertex expected = paper(52.3, 47.1);
+    ASSERT_EQ(SnapToLayoutGrid(&expected.x, &expected.y, s.app.map), 1);
+    const std::vector<GDBVertex> moved = editingtest::Vertices(s.layer, 1);
+    ASSERT_FALSE(moved.empty());
+    const GDBVertex corner = paper(moved.front().x, moved.front().y);
+    EXPECT_NEAR(corner.x, expected.x, 1e-3 * spacing);
+    EXPECT_NEAR(corner.y, expected.y, 1e-3 * spacing);
+    // The shape moved whole.
+    EXPECT_NEAR(moved[2].x - moved[0].x, 10, 1e-6);
+    EXPECT_NEAR(moved[2].y - moved[0].y, 10, 1e-6);
   });
 }
 
