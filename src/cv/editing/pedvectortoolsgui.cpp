@@ -1,12 +1,15 @@
 #include "cv/editing/pedvectortoolsgui.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/editing/fsmped.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
@@ -71,6 +74,7 @@ PEDVectorToolsGUI::PEDVectorToolsGUI(FSMPED* editMachine, WUXParent* parent, con
 }
 
 PEDVectorToolsGUI::~PEDVectorToolsGUI() {
+  WatchRotation(nullptr);
   if (project) project->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   // The manager goes before the machine whose children its tools are.
   if (manager) manager->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -136,10 +140,39 @@ YXTButconDefn* PEDVectorToolsGUI::GetVertexButton(int index) const {
 }
 
 void PEDVectorToolsGUI::ActivateFind() {
-  if (window) window->Popup(0, static_cast<const WUXArray*>(nullptr));
+  if (window) {
+    const bool first = !placed;
+    window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    placed = 1;
+    if (first) PlaceBesideViewer();
+  }
   char name[160];
   manager->ToolName("PEDFind", name, sizeof name);
   if (machine) machine->InstallModeByName(name, 1, 1);
+}
+
+// The window opens centred on its viewer, where it would take the clicks
+// meant for the view: it goes below the viewer, else above, right or left
+// of it, on the screen; where none fits it stays.
+void PEDVectorToolsGUI::PlaceBesideViewer() {
+  auto* viewer = dynamic_cast<WUXWindow*>(window ? window->GetParent() : nullptr);
+  WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+  if (!viewer || !display || !viewer->IsRealized() || !window->IsRealized()) return;
+  int vx = 0, vy = 0, tx = 0, ty = 0;
+  viewer->GetFramePosition(&vx, &vy);
+  window->GetFramePosition(&tx, &ty);
+  const int vw = viewer->GetOuterXSize(), vh = viewer->GetOuterYSize();
+  const int w = window->GetOuterXSize(), h = window->GetOuterYSize();
+  const int sw = display->GetXSize(), sh = display->GetYSize();
+  if (w <= 0 || h <= 0 || w > sw || h > sh) return;
+  const int candidates[4][2] = {{vx, vy + vh}, {vx, vy - h}, {vx + vw, vy}, {vx - w, vy}};
+  for (const auto& c : candidates) {
+    const int x = std::min(std::max(c[0], 0), sw - w), y = std::min(std::max(c[1], 0), sh - h);
+    const bool overlaps = x < vx + vw && vx < x + w && y < vy + vh && vy < y + h;
+    if (overlaps) continue;
+    window->Move(window->GetXOff() + x - tx, window->GetYOff() + y - ty);
+    return;
+  }
 }
 
 void PEDVectorToolsGUI::InstallDefaultMode() {
@@ -195,6 +228,29 @@ void PEDVectorToolsGUI::ProjectGoneCB(XOMEvent* event) {
 }
 
 void PEDVectorToolsGUI::GroupSelectCB(XOMEvent* event) {
+  auto* self = static_cast<PEDVectorToolsGUI*>(event->GetTarget());
   if (TYRNAction* action = FindAction(static_cast<const char*>(event->GetUserData())))
     TYRNAction::InvokeIfSensitive(action, nullptr, 0, nullptr);
+  PEDMode* mode = self->machine ? self->machine->GetCurrentMode() : nullptr;
+  const bool rotationGroup = event->GetUserData() == kGroups[1].first;
+  if (!rotationGroup || !mode || strcmp(mode->GetClassName(), "PEDRotate")) return;
+  self->SetToolPressed(kVTRotation, 1);
+  self->WatchRotation(mode);
+}
+
+void PEDVectorToolsGUI::WatchRotation(TYRNObject* mode) {
+  if (rotation) {
+    rotation->RemoveCallback(PEDLeavingModeEvent::Code, RotationEndedCB, EvAny, this, nullptr);
+    rotation->RemoveCallback(WObjectDestroyEvent::Code, RotationEndedCB, EvAny, this, nullptr);
+  }
+  rotation = mode;
+  if (!rotation) return;
+  rotation->AddCallback(PEDLeavingModeEvent::Code, RotationEndedCB, EvImmediate, this, nullptr);
+  rotation->AddCallback(WObjectDestroyEvent::Code, RotationEndedCB, EvImmediate, this, nullptr);
+}
+
+void PEDVectorToolsGUI::RotationEndedCB(XOMEvent* event) {
+  auto* self = static_cast<PEDVectorToolsGUI*>(event->GetTarget());
+  self->WatchRotation(nullptr);
+  if (YXTButconDefn* button = self->toolButtons[kVTRotation]) button->SetPressed(0, nullptr);
 }

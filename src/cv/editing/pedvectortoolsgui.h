@@ -52,11 +52,16 @@ class ZYQ_API PEDVectorToolsGUI : public TYRNObject {
 
  private:
   void BuildWindow(WUXParent* parent, const char* viewerName);
+  void PlaceBesideViewer();
   static void ManagerEnteringCB(XOMEvent* event);
   static void CloseRequestCB(XOMEvent* event);
   static void KeyPressCB(XOMEvent* event);
   static void ProjectGoneCB(XOMEvent* event);
   static void GroupSelectCB(XOMEvent* event);
+  // The rotation group stays pressed while the rotation mode it started
+  // runs.
+  void WatchRotation(TYRNObject* mode);
+  static void RotationEndedCB(XOMEvent* event);
 
   WUXWindow* window = nullptr;
   YXTButconDefn* toolButtons[kVTButtonCount] = {};
@@ -66,4 +71,6 @@ class ZYQ_API PEDVectorToolsGUI : public TYRNObject {
   PEDVectorToolsMgr* manager = nullptr;
   FSMPED* machine = nullptr;
   TYRNObject* project = nullptr;
+  TYRNObject* rotation = nullptr;
+  int placed = 0;
 };
