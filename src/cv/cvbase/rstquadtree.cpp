@@ -148,11 +148,15 @@ void RSTQuadtree::Build() {
   Subscribe();
 }
 
-void RSTQuadtree::Rebuild() {
+void RSTQuadtree::Drop() {
   DeleteTree();
   pointCount = lineCount = polygonCount = 0;
   layerType = 0;
   if (owner) TYRNRenderStyleMgr::GetInstance()->RemoveLayerStyle(kDefaultListType, owner);
+}
+
+void RSTQuadtree::Rebuild() {
+  Drop();
   Build();
 }
 
@@ -459,24 +463,18 @@ void RSTQuadtree::NewPartAdded(int listType, const char* key, int part) {
 
 void RSTQuadtree::TableDestroyed(RSTAbstract* table) {
   ::Debug("RSTQuadtree::RSTDestroy\n");
-  if (renderMap && table) {
-    const int listType = table->GetRSTType();
-    PVREntrySet found;
-    renderMap->CollectAllOfType(listType, &found);
-    std::set<int> shapes;
-    for (LayerPVREntry* e : found) {
-      const char* key = KeyOf(e);
-      if (!key || !*key) continue;
-      if (PartIndexOf(e) == 0) shapes.insert(e->shapeId);
-      renderMap->RemoveEntry(listType, key, renderMap->FindSet(key), e);
-    }
-    for (int id : shapes) InsertShape(id, -1, 1);
-  }
   for (XOMEvObject*& watched : watchedTables)
     if (watched == table) {
       watched->RemoveCallback(-1, TableEventCB, EvAny, this, nullptr);
       watched = nullptr;
     }
+  // The filings and the style references made for the table hold its
+  // styles, which go with it; a table of the same kind bound in its place
+  // (an undone edit restores the layer with a new one) may name its styles
+  // by the same keys. Everything is filed again, from the tables the layer
+  // has then, when the tree is next used.
+  if (owner && table) TYRNRenderStyleMgr::GetInstance()->RemoveLayerStyle(table->GetRSTType(), owner);
+  Drop();
 }
 
 void RSTQuadtree::Redraw() {

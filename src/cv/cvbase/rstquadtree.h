@@ -78,6 +78,9 @@ class ZYQ_API RSTQuadtree : public XOMEvObject {
  private:
   void Fill();
   void DeleteTree();
+  // The tree and the layer's default style references go; the next use
+  // builds them again.
+  void Drop();
   void Subscribe();
   void Unsubscribe();
   void SubscribeTables();
