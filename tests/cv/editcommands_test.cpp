@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -352,6 +353,17 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
     EXPECT_EQ(current(), toolName(split));
     press(kVTFind);
     EXPECT_EQ(current(), toolName("PEDFind"));
+    // The rotation group runs free rotation and stays pressed until the
+    // rotation mode is left.
+    press(kVTRotation);
+    ASSERT_NE(machine->GetCurrentMode(), nullptr);
+    EXPECT_STREQ(machine->GetCurrentMode()->GetClassName(), "PEDRotate");
+    EXPECT_EQ(panel->GetToolButton(kVTRotation)->IsPressed(nullptr), 1);
+    machine->InstallDefault(1, 1);
+    programstart::PumpUntil([] { return true; });
+    EXPECT_EQ(panel->GetToolButton(kVTRotation)->IsPressed(nullptr), 0);
+    press(kVTFind);
+    EXPECT_EQ(current(), toolName("PEDFind"));
 
     // Delete in the window deletes the found square from the layer as one
     // undo step, which gives it back whole.
@@ -390,6 +402,76 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
     Invoke("OpenVecEditTools");
     EXPECT_EQ(viewer->GetVectorToolsPanel(), panel);
     EXPECT_EQ(current(), toolName("PEDFind"));
+  });
+}
+
+// A person finds the square with a click of the pointer on the started
+// program's view and drags its corner: the corner lands under the pointer
+// where the button came up, as one undo step.
+TEST(EditCommands, AVertexDraggedWithThePointerInTheStartedProgramLandsUnderIt) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
+    TYRNProject* project = ViewerProject();
+    TYRNMap* map = ViewerCurrentMap();
+    std::vector<int> segments;
+    const std::string path =
+        shapefilefixture::WriteShapeFile(dir, "squares.zyq", {{shapefilefixture::Square(1)}}, &segments);
+    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
+    project->SetActiveObject(layer);
+    TYRNViewWindow* viewer = ViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(
+        programstart::PumpUntil([viewer] { return viewer->GetView() && !viewer->GetView()->IsRasterSizePending(); }));
+    TYRNUndoManager::Get()->EnableUndo();
+    Invoke("OpenVecEditTools");
+    PEDVectorToolsGUI* panel = viewer->GetVectorToolsPanel();
+    ASSERT_NE(panel, nullptr);
+    TYRNWUXView* view = viewer->GetView();
+    auto* hwnd = static_cast<NWHWND>(view->GetPixmap()->GetNTVElement());
+    auto toView = [layer, view](double x, double y) {
+      double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
+      layer->GetArea()->LayerGeorefToPaper(layer, x, y, &px, &py);
+      view->MapToRaster(px, py, &rx, &ry);
+      view->ViewLayerToView(rx, ry, &vx, &vy);
+      return std::make_pair(vx, vy);
+    };
+    auto screen = [hwnd](double x, double y) {
+      NWPoint at{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+      NWClientToScreen(hwnd, &at);
+      return at;
+    };
+    const auto corner = toView(6, 5);
+    const NWPoint press = screen(corner.first, corner.second);
+    NWTestClick(press.x, press.y);
+    programstart::Settle();
+    auto* find = dynamic_cast<PEDFind*>(viewer->GetEditMachine()->GetCurrentMode());
+    ASSERT_NE(find, nullptr);
+    ASSERT_EQ(find->GetShapeFound(), 1) << "the click found no shape";
+
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    const int id = shapefilefixture::ShapeIds(gdb).at(0);
+    const int steps = UndoSteps();
+    const NWPoint drop{press.x + 30, press.y + 20};
+    programstart::Pause();
+    NWTestMouseButton(0, 1, press.x, press.y);
+    programstart::Settle();
+    for (int i = 1; i <= 3; ++i) {
+      NWTestMouseMove(press.x + 10 * i, press.y + 20 * i / 3);
+      programstart::Settle();
+    }
+    NWTestMouseButton(0, 0, drop.x, drop.y);
+    programstart::Settle();
+    const std::vector<GDBVertex> moved = Vertices(gdb, id);
+    ASSERT_EQ(moved.size(), 5u);
+    const auto landed = toView(moved[2].x, moved[2].y);
+    const NWPoint client{drop.x - press.x + static_cast<int>(std::lround(corner.first)),
+                         drop.y - press.y + static_cast<int>(std::lround(corner.second))};
+    EXPECT_NEAR(landed.first, client.x, 0.5);
+    EXPECT_NEAR(landed.second, client.y, 0.5);
+    EXPECT_EQ(moved[0].x, 1) << "another corner moved";
+    EXPECT_EQ(UndoSteps(), steps + 1);
   });
 }
 

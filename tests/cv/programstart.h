@@ -75,6 +75,33 @@ bool PumpUntil(Done done) {
   return false;
 }
 
+// Runs the program's events until none is left, the screen's messages
+// with them; at most 10 s.
+inline void Settle() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    const int messages = NWTestPumpUntilIdle(200);
+    int served = 0;
+    while (served < 1000 && gpoDispatcher->Dispatch(EvAllButLowest)) ++served;
+    if (messages == 0 && served == 0) return;
+  }
+}
+
+// A person's pause at the screen: its clock moves on a second, so that the
+// next press starts a gesture of its own and not a double click.
+inline void Pause() {
+  static int64_t skew = 0;
+  static const bool installed = [] {
+    NWTestSetClock([] {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + skew;
+    });
+    return true;
+  }();
+  (void)installed;
+  skew += 1000000;
+}
+
 // The RGB layer the started program's viewer window shows, once it shows
 // one; null when none came within the wait.
 inline TYRNMapRGBLayer* ShownRGBLayer() {

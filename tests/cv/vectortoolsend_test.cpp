@@ -1,0 +1,323 @@
+// The vector editing tools used as a person uses them in the started
+// program: the pointer and the keys reach the viewer through the X server
+// (XTEST) when the program runs on one, else through the headless screen's
+// input; what the file holds afterwards is read by a process that never
+// showed it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnundo.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnaction.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedvectortools.h"
+#include "cv/editing/pedvectortoolsgui.h"
+#include "cv/editing/selection.h"
+#include "cv/viewercommands.h"
+#include "cv/viewwindow.h"
+#include "cv/wuxview.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
+#include "programstart.h"
+#include "shapefilefixture.h"
+#include "testsupport.h"
+#include "wux/pixmap.h"
+#include "wux/window.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace vectortoolsend_test {
+namespace {
+
+using shapefilefixture::Shape;
+
+// The folder a case shares with the processes it starts: such a process
+// runs the case again from its start and must find the first one's files.
+std::string SharedFolder() {
+  static std::unique_ptr<TempDir> own;
+  static const std::string folder = [] {
+    if (const char* given = std::getenv("VECTORTOOLSEND_TEST_FOLDER")) return std::string(given);
+    own = std::make_unique<TempDir>();
+    setenv("VECTORTOOLSEND_TEST_FOLDER", own->path().c_str(), 1);
+    return own->path();
+  }();
+  return folder;
+}
+
+bool OnXServer() {
+  const char* backEnd = std::getenv("ZYQ_NW_BACKEND");
+  return backEnd && std::string(backEnd) == "x11";
+}
+
+// A person's pointer and keys on the screen: through the X server when the
+// program runs on one, else through the headless screen.
+struct Person {
+  Display* peer = nullptr;
+  Person() {
+    if (NWTestNativeDisplay()) peer = XOpenDisplay(nullptr);
+  }
+  ~Person() {
+    if (peer) XCloseDisplay(peer);
+  }
+  Person(const Person&) = delete;
+  Person& operator=(const Person&) = delete;
+  // Lets the program take what was sent; what goes through the X server
+  // comes back a while later.
+  void Settle() const {
+    if (!peer) {
+      programstart::Settle();
+      return;
+    }
+    XSync(peer, False);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    do {
+      programstart::Settle();
+      usleep(10000);
+    } while (std::chrono::steady_clock::now() < end);
+  }
+  void Move(NWPoint at) const {
+    if (peer)
+      XTestFakeMotionEvent(peer, DefaultScreen(peer), at.x, at.y, 0);
+    else
+      NWTestMouseMove(at.x, at.y);
+    Settle();
+  }
+  void Button(NWPoint at, bool down) const {
+    if (peer) {
+      XTestFakeMotionEvent(peer, DefaultScreen(peer), at.x, at.y, 0);
+      XTestFakeButtonEvent(peer, 1, down ? True : False, 0);
+    } else {
+      NWTestMouseButton(0, down ? 1 : 0, at.x, at.y);
+    }
+    Settle();
+  }
+  // Each gesture starts after a pause, so that no press makes a double
+  // click with the one before.
+  void Click(NWPoint at) const {
+    programstart::Pause();
+    Move(at);
+    Button(at, true);
+    Button(at, false);
+  }
+  // Pressed at from, moved in four steps, let go at to.
+  void Drag(NWPoint from, NWPoint to) const {
+    programstart::Pause();
+    Move(from);
+    Button(from, true);
+    for (int i = 1; i <= 4; ++i) Move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    Button(to, false);
+  }
+  void Key(int vk, KeySym sym, bool down) const {
+    if (peer)
+      XTestFakeKeyEvent(peer, XKeysymToKeycode(peer, sym), down ? True : False, 0);
+    else
+      NWTestKey(vk, down ? 1 : 0);
+  }
+  void Press(int vk, KeySym sym) const {
+    Key(vk, sym, true);
+    Key(vk, sym, false);
+    Settle();
+  }
+};
+
+// Two squares and a line of three vertices, in the pixel units of the
+// 8 x 8 image the program shows.
+const std::vector<Shape> kShapes = {{{0.5, 0.5, 0}, {2.5, 0.5, 0}, {2.5, 2.5, 0}, {0.5, 2.5, 0}, {0.5, 0.5, 0}},
+                                    {{5, 0.5, 0}, {7, 0.5, 0}, {7, 2.5, 0}, {5, 2.5, 0}, {5, 0.5, 0}},
+                                    {{1, 4, 0}, {4, 6, 0}, {7, 5, 0}}};
+constexpr int kLine = 2;
+
+// The vector segment of the new file.
+int WriteScene(const std::string& path) {
+  ALLRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+  EXPECT_NE(fp, nullptr);
+  if (!fp) return -1;
+  GDBLayer_t* layer = GDBCreateLayer(fp, "Shapes", "D", "");
+  const int segment = GDBLayer2Segment(layer);
+  for (const Shape& shape : kShapes)
+    GDBSetVertices(layer, GDBCreateShape(layer, -1), static_cast<int>(shape.size()), shape.data());
+  GDBClose(fp);
+  return segment;
+}
+
+std::vector<GDBVertex> Vertices(GDBLayer_t* gdb, int id) {
+  int n = 0;
+  const GDBVertex* v = GDBGetVerticesRef(gdb, id, &n);
+  return v ? std::vector<GDBVertex>(v, v + n) : std::vector<GDBVertex>{};
+}
+
+void Invoke(const char* name) {
+  TYRNAction* action = FindAction(name);
+  ASSERT_NE(action, nullptr) << name;
+  FreeValueNode(action->Invoke(nullptr, 0, nullptr));
+}
+
+// Find the line, drag its middle vertex, delete its last vertex and undo
+// that; find a square, delete it and undo that; save. The file read again
+// holds the three shapes, the line's middle vertex where it was let go.
+TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherProcess) {
+  const std::string path = SharedFolder() + "/edited.zyq";
+  const std::string held = SharedFolder() + "/held.txt";
+  IN_FRESH_PROCESS([&path, &held] {
+    if (!OnXServer()) unsetenv("DISPLAY");
+    TempDir dir;
+    const int segment = WriteScene(path);
+    ASSERT_GT(segment, 0);
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
+    Person person;
+    if (OnXServer()) {
+      ASSERT_NE(person.peer, nullptr) << "input through the X server";
+    }
+    TYRNProject* project = ViewerProject();
+    TYRNMap* map = ViewerCurrentMap();
+    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segment);
+    project->SetActiveObject(layer);
+    TYRNViewWindow* viewer = ViewerWindow();
+    ASSERT_NE(viewer, nullptr);
+    TYRNWUXView* view = viewer->GetView();
+    ASSERT_NE(view, nullptr);
+    auto* hwnd = static_cast<NWHWND>(view->GetPixmap()->GetNTVElement());
+    auto* top = static_cast<NWHWND>(viewer->GetToolkitWindow()->GetNTVElement());
+    ASSERT_TRUE(programstart::PumpUntil(
+        [&] { return !view->IsRasterSizePending() && (!person.peer || NWTestNativeWindow(top)); }));
+    person.Settle();
+    // The welcome picture goes with a click, as a person may send it.
+    if (NWHWND splash = NWTestFindWindow(nullptr, "Welcome", -1, nullptr)) {
+      NWRect r{};
+      NWGetWindowRect(splash, &r);
+      person.Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      ASSERT_EQ(NWTestFindWindow(nullptr, "Welcome", -1, nullptr), nullptr);
+    }
+    TYRNUndoManager::Get()->EnableUndo();
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    const std::vector<int> ids = shapefilefixture::ShapeIds(gdb);
+    ASSERT_EQ(ids.size(), kShapes.size());
+
+    // Layer positions and the screen points that show them.
+    auto toView = [layer, view](double x, double y) {
+      double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
+      layer->GetArea()->LayerGeorefToPaper(layer, x, y, &px, &py);
+      view->MapToRaster(px, py, &rx, &ry);
+      view->ViewLayerToView(rx, ry, &vx, &vy);
+      return std::make_pair(vx, vy);
+    };
+    auto screen = [&](double x, double y) {
+      const auto v = toView(x, y);
+      NWPoint at{static_cast<int>(std::lround(v.first)), static_cast<int>(std::lround(v.second))};
+      NWClientToScreen(hwnd, &at);
+      return at;
+    };
+    NWPoint origin{0, 0};
+    NWClientToScreen(hwnd, &origin);
+
+    Invoke("OpenVecEditTools");
+    PEDVectorToolsGUI* panel = viewer->GetVectorToolsPanel();
+    ASSERT_NE(panel, nullptr);
+    person.Settle();
+    auto* find = dynamic_cast<PEDFind*>(viewer->GetEditMachine()->GetCurrentMode());
+    ASSERT_NE(find, nullptr);
+
+    // The line, found by a click on its first segment.
+    person.Click(screen(2.5, 5));
+    ASSERT_EQ(find->GetShapeFound(), 1) << "the click found no shape";
+    ASSERT_EQ(layer->GetSelection()->GetCount(), 1);
+    ASSERT_EQ(layer->GetSelection()->GetShapeId(0), ids[kLine]);
+
+    // Its middle vertex dragged 23 pixels right and 17 down.
+    const NWPoint grab = screen(4, 6);
+    const NWPoint drop{grab.x + 23, grab.y + 17};
+    person.Drag(grab, drop);
+    std::vector<GDBVertex> line = Vertices(gdb, ids[kLine]);
+    ASSERT_EQ(line.size(), 3u);
+    const auto landed = toView(line[1].x, line[1].y);
+    EXPECT_NEAR(landed.first, drop.x - origin.x, 0.5);
+    EXPECT_NEAR(landed.second, drop.y - origin.y, 0.5);
+    const GDBVertex moved = line[1];
+
+    // Its last vertex selected by a click and deleted with the Delete key;
+    // Control+Z gives it back.
+    person.Click(screen(7, 5));
+    person.Press(NW_VK_DELETE, XK_Delete);
+    EXPECT_EQ(Vertices(gdb, ids[kLine]).size(), 2u) << "Delete took no vertex";
+    person.Key(NW_VK_CONTROL, XK_Control_L, true);
+    person.Press('Z', XK_z);
+    person.Key(NW_VK_CONTROL, XK_Control_L, false);
+    person.Settle();
+    line = Vertices(gdb, ids[kLine]);
+    ASSERT_EQ(line.size(), 3u) << "Control+Z did not undo the deletion";
+    EXPECT_EQ(line[1].x, moved.x);
+    EXPECT_EQ(line[1].y, moved.y);
+
+    // The second square, found and deleted whole, and given back.
+    person.Click(screen(6, 2.5));
+    ASSERT_EQ(layer->GetSelection()->GetCount(), 1);
+    ASSERT_EQ(layer->GetSelection()->GetShapeId(0), ids[1]);
+    person.Press(NW_VK_DELETE, XK_Delete);
+    EXPECT_EQ(GDBGetShapeRef(gdb, ids[1]), nullptr) << "Delete left the square";
+    person.Key(NW_VK_CONTROL, XK_Control_L, true);
+    person.Press('Z', XK_z);
+    person.Key(NW_VK_CONTROL, XK_Control_L, false);
+    person.Settle();
+    EXPECT_EQ(Vertices(gdb, ids[1]).size(), kShapes[1].size()) << "Control+Z did not bring the square back";
+
+    std::ofstream out(held);
+    out.precision(17);
+    out << moved.x << " " << moved.y << "\n";
+    out.close();
+    // Saved, and the project closed as when the program ends.
+    layer->Commit();
+    project->DestroyNow();
+  });
+  // The file as a process that never showed it reads it.
+  IN_FRESH_PROCESS([&path, &held] {
+    ALLRegister();
+    std::ifstream in(held);
+    GDBVertex moved{0, 0, 0};
+    ASSERT_TRUE(static_cast<bool>(in >> moved.x >> moved.y));
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* gdb = GDBGetLayer(fp, GDBSegNext(fp, GDB_SEG_VECTOR, 0));
+    ASSERT_NE(gdb, nullptr);
+    const std::vector<int> ids = shapefilefixture::ShapeIds(gdb);
+    ASSERT_EQ(ids.size(), kShapes.size());
+    std::vector<Shape> expected = kShapes;
+    expected[kLine][1] = moved;
+    for (size_t s = 0; s < ids.size(); ++s) {
+      const std::vector<GDBVertex> stored = Vertices(gdb, ids[s]);
+      ASSERT_EQ(stored.size(), expected[s].size()) << s;
+      for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_DOUBLE_EQ(stored[i].x, expected[s][i].x) << s << " " << i;
+        EXPECT_DOUBLE_EQ(stored[i].y, expected[s][i].y) << s << " " << i;
+      }
+    }
+    GDBClose(fp);
+  });
+}
+
+}  // namespace
+}  // namespace vectortoolsend_test
