@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "cv/appevents.h"
 #include "cv/cvbase/fmowner.h"
+#include "cv/editing/pedzoom.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 #include "wux/image.h"
@@ -103,6 +106,50 @@ TEST(PEDELT, RecentringRoamTravelsTowardsThePointOnEveryRefreshUntilStopped) {
     refreshed();
     EXPECT_EQ(s.X(), stoppedX - 40) << "stopped";
     EXPECT_EQ(s.Y(), stoppedY + 40);
+  });
+}
+
+// The right button zooms as in the zoom mode: a right drag zooms to its
+// box and the roam stays; a right click goes back to the view before.
+TEST(PEDELT, ARightDragZoomsToItsBoxAndARightClickGoesBack) {
+  IN_FRESH_PROCESS([] {
+    static std::string asked;
+    PEDZoomBoxHooks box{};
+    box.startBox = [](TYRNWUXView*, double, double) { asked += "start "; };
+    box.pullBox = [](TYRNWUXView*, double, double) { asked += "pull "; };
+    box.finishBox = [](TYRNWUXView* view, double, double) {
+      asked += "finish ";
+      view->ZoomByFactor(2.0);
+    };
+    box.discardBox = [](TYRNWUXView*) { asked += "discard "; };
+    PEDSetZoomBoxHooks(&box);
+    Scene s;
+    ASSERT_NE(s.Mode(), nullptr);
+    const auto right = [&s](auto* e, double x, double y) {
+      e->Button = 3;
+      e->RasterX = x;
+      e->RasterY = y;
+      s.source->SendEvent(e);
+      editingtest::MachineDriver::Pump();
+    };
+    const double before = s.shown->view->GetRasterXSize();
+    const int x = s.X(), y = s.Y();
+    right(new CURMouseButtonPressEvent(s.source), 50, 50);
+    right(new CURMouseButtonMotionEvent(s.source), 80, 80);
+    right(new CURMouseButtonMotionEvent(s.source), 120, 110);
+    right(new CURMouseButtonReleaseEvent(s.source), 120, 110);
+    EXPECT_EQ(asked, "start pull pull finish ");
+    EXPECT_NEAR(s.shown->view->GetRasterXSize(), 2 * before, 1e-6);
+    EXPECT_STREQ(s.ModeName(), "PEDELT");
+
+    asked.clear();
+    right(new CURMouseButtonPressEvent(s.source), 100, 100);
+    right(new CURMouseButtonReleaseEvent(s.source), 100, 100);
+    EXPECT_NEAR(s.shown->view->GetRasterXSize(), before, 1e-6) << "back to the view before the box";
+    EXPECT_EQ(s.X(), x);
+    EXPECT_EQ(s.Y(), y);
+    EXPECT_STREQ(s.ModeName(), "PEDELT");
+    PEDSetZoomBoxHooks(nullptr);
   });
 }
 
