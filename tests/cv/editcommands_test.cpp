@@ -22,6 +22,7 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedvectortools.h"
@@ -266,6 +267,24 @@ TEST(EditCommands, CloseShapeTheActiveStyleTableAndTheColourPanelInTheStartedPro
   });
 }
 
+// The started program on a new image with one closed square of side 5
+// from (x, 0), of a native file opened for update, as the active layer;
+// null when the program or its view did not come up.
+TYRNMapVectorLayer* StartOnASquare(const TempDir& dir, double x) {
+  if (!programstart::StartOnNewImage(dir, 8, 8, 3)) return nullptr;
+  TYRNProject* project = ViewerProject();
+  TYRNMap* map = ViewerCurrentMap();
+  std::vector<int> segments;
+  const std::string path =
+      shapefilefixture::WriteShapeFile(dir, "squares.zyq", {{shapefilefixture::Square(x)}}, &segments);
+  TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
+  project->SetActiveObject(layer);
+  TYRNViewWindow* viewer = ViewerWindow();
+  const bool shown = viewer && programstart::PumpUntil(
+                                   [viewer] { return viewer->GetView() && !viewer->GetView()->IsRasterSizePending(); });
+  return shown ? layer : nullptr;
+}
+
 // The viewer's command opens its "Vector Editing Tools" window with the
 // find tool; the buttons a found square makes sensitive switch the
 // viewer's tools when a person presses them, and closing the window
@@ -274,19 +293,10 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
   IN_FRESH_PROCESS([] {
     unsetenv("DISPLAY");
     TempDir dir;
-    TYRNMapRGBLayer* rgb = programstart::StartOnNewImage(dir, 8, 8, 3);
-    ASSERT_NE(rgb, nullptr);
-    TYRNProject* project = ViewerProject();
+    TYRNMapVectorLayer* layer = StartOnASquare(dir, 0);
+    ASSERT_NE(layer, nullptr);
     TYRNMap* map = ViewerCurrentMap();
-    std::vector<int> segments;
-    const std::string path =
-        shapefilefixture::WriteShapeFile(dir, "squares.zyq", {{shapefilefixture::Square(0)}}, &segments);
-    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
-    project->SetActiveObject(layer);
     TYRNViewWindow* viewer = ViewerWindow();
-    ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(
-        programstart::PumpUntil([viewer] { return viewer->GetView() && !viewer->GetView()->IsRasterSizePending(); }));
     FSMPED* machine = viewer->GetEditMachine();
     ASSERT_NE(machine, nullptr);
 
@@ -319,10 +329,7 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
     // A click on the square's corner finds it.
     auto* find = dynamic_cast<PEDFind*>(machine->GetCurrentMode());
     ASSERT_NE(find, nullptr);
-    double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
-    layer->GetArea()->LayerGeorefToPaper(layer, 5, 5, &px, &py);
-    viewer->GetView()->MapToRaster(px, py, &rx, &ry);
-    viewer->GetView()->ViewLayerToView(rx, ry, &vx, &vy);
+    const auto [vx, vy] = shapefilefixture::ViewPosition(layer, viewer->GetView(), 5, 5);
     find->Find(vx, vy);
     programstart::PumpUntil([] { return true; });
     ASSERT_EQ(sensitivity(), "11101001111");
@@ -341,8 +348,12 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
       butcon->SendEvent(new WUXButtonReleaseEvent(butcon));
       programstart::PumpUntil([] { return true; });
     };
+    SelectionNode* node = map->GetSelectionNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetHighlighting(), 1) << "the vertices are marked while a vector tool runs";
     press(kVTAddVertex);
     EXPECT_EQ(current(), toolName("PEDAddVertex"));
+    EXPECT_EQ(node->GetHighlighting(), 1) << "one vector tool to another keeps the marks";
     EXPECT_EQ(panel->GetToolButton(kVTAddVertex)->IsPressed(nullptr), 1);
     EXPECT_EQ(panel->GetToolButton(kVTFind)->IsPressed(nullptr), 0);
     press(kVTFind);
@@ -397,6 +408,7 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
     window->SendEvent(new WUXCloseRequestEvent(window));
     programstart::PumpUntil([] { return true; });
     EXPECT_EQ(dynamic_cast<PEDVectorTools*>(machine->GetCurrentMode()), nullptr);
+    EXPECT_EQ(node->GetHighlighting(), 0) << "the marks stayed after the tools were left";
     EXPECT_EQ(sensitivity(), "10000000000");
     EXPECT_EQ(panel->GetToolButton(kVTFind)->IsPressed(nullptr), 0);
     Invoke("OpenVecEditTools");
@@ -412,31 +424,16 @@ TEST(EditCommands, AVertexDraggedWithThePointerInTheStartedProgramLandsUnderIt) 
   IN_FRESH_PROCESS([] {
     unsetenv("DISPLAY");
     TempDir dir;
-    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
-    TYRNProject* project = ViewerProject();
-    TYRNMap* map = ViewerCurrentMap();
-    std::vector<int> segments;
-    const std::string path =
-        shapefilefixture::WriteShapeFile(dir, "squares.zyq", {{shapefilefixture::Square(1)}}, &segments);
-    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
-    project->SetActiveObject(layer);
+    TYRNMapVectorLayer* layer = StartOnASquare(dir, 1);
+    ASSERT_NE(layer, nullptr);
     TYRNViewWindow* viewer = ViewerWindow();
-    ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(
-        programstart::PumpUntil([viewer] { return viewer->GetView() && !viewer->GetView()->IsRasterSizePending(); }));
     TYRNUndoManager::Get()->EnableUndo();
     Invoke("OpenVecEditTools");
     PEDVectorToolsGUI* panel = viewer->GetVectorToolsPanel();
     ASSERT_NE(panel, nullptr);
     TYRNWUXView* view = viewer->GetView();
     auto* hwnd = static_cast<NWHWND>(view->GetPixmap()->GetNTVElement());
-    auto toView = [layer, view](double x, double y) {
-      double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
-      layer->GetArea()->LayerGeorefToPaper(layer, x, y, &px, &py);
-      view->MapToRaster(px, py, &rx, &ry);
-      view->ViewLayerToView(rx, ry, &vx, &vy);
-      return std::make_pair(vx, vy);
-    };
+    auto toView = [layer, view](double x, double y) { return shapefilefixture::ViewPosition(layer, view, x, y); };
     auto screen = [hwnd](double x, double y) {
       NWPoint at{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
       NWClientToScreen(hwnd, &at);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -17,6 +18,7 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/wuxview.h"
 #include "testsupport.h"
 
 namespace shapefilefixture {
@@ -51,6 +53,15 @@ inline TYRNMapVectorLayer* ShowLayer(TYRNProject* project, TYRNMap* map, TYRNMap
   auto* layer = new TYRNMapVectorLayer(file, segment, nullptr, 0);
   map->AddLayer(layer, area, 0, 0, 1);
   return layer;
+}
+
+// Where a point of the layer shows in the view, in view pixels.
+inline std::pair<double, double> ViewPosition(TYRNMapVectorLayer* layer, TYRNWUXView* view, double x, double y) {
+  double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
+  layer->GetArea()->LayerGeorefToPaper(layer, x, y, &px, &py);
+  view->MapToRaster(px, py, &rx, &ry);
+  view->ViewLayerToView(rx, ry, &vx, &vy);
+  return {vx, vy};
 }
 
 inline std::vector<int> ShapeIds(GDBLayer_t* gdb) {

@@ -219,13 +219,7 @@ TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherPro
     ASSERT_EQ(ids.size(), kShapes.size());
 
     // Layer positions and the screen points that show them.
-    auto toView = [layer, view](double x, double y) {
-      double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
-      layer->GetArea()->LayerGeorefToPaper(layer, x, y, &px, &py);
-      view->MapToRaster(px, py, &rx, &ry);
-      view->ViewLayerToView(rx, ry, &vx, &vy);
-      return std::make_pair(vx, vy);
-    };
+    auto toView = [layer, view](double x, double y) { return shapefilefixture::ViewPosition(layer, view, x, y); };
     auto screen = [&](double x, double y) {
       const auto v = toView(x, y);
       NWPoint at{static_cast<int>(std::lround(v.first)), static_cast<int>(std::lround(v.second))};
