@@ -27,6 +27,7 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedvectortools.h"
 #include "cv/editing/pedvectortoolsgui.h"
+#include "cv/splash.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/wuxview.h"
@@ -424,6 +425,8 @@ TEST(EditCommands, AVertexDraggedWithThePointerInTheStartedProgramLandsUnderIt) 
   IN_FRESH_PROCESS([] {
     unsetenv("DISPLAY");
     TempDir dir;
+    // No welcome picture: it would lie over the view for its five seconds.
+    SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
     TYRNMapVectorLayer* layer = StartOnASquare(dir, 1);
     ASSERT_NE(layer, nullptr);
     TYRNViewWindow* viewer = ViewerWindow();

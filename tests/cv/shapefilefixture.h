@@ -57,10 +57,9 @@ inline TYRNMapVectorLayer* ShowLayer(TYRNProject* project, TYRNMap* map, TYRNMap
 
 // Where a point of the layer shows in the view, in view pixels.
 inline std::pair<double, double> ViewPosition(TYRNMapVectorLayer* layer, TYRNWUXView* view, double x, double y) {
-  double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
+  double px = 0, py = 0, vx = 0, vy = 0;
   layer->GetArea()->LayerGeorefToPaper(layer, x, y, &px, &py);
-  view->MapToRaster(px, py, &rx, &ry);
-  view->ViewLayerToView(rx, ry, &vx, &vy);
+  view->MapToRaster(px, py, &vx, &vy);
   return {vx, vy};
 }
 

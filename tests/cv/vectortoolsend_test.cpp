@@ -34,6 +34,7 @@
 #include "cv/editing/pedvectortools.h"
 #include "cv/editing/pedvectortoolsgui.h"
 #include "cv/editing/selection.h"
+#include "cv/splash.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/wuxview.h"
@@ -123,6 +124,21 @@ struct Person {
     Button(at, true);
     Button(at, false);
   }
+  // Two clicks at once, as a double click.
+  void DoubleClick(NWPoint at) const {
+    programstart::Pause();
+    Move(at);
+    for (int i = 0; i < 2; ++i) {
+      if (peer) {
+        XTestFakeButtonEvent(peer, 1, True, 0);
+        XTestFakeButtonEvent(peer, 1, False, 0);
+      } else {
+        NWTestMouseButton(0, 1, at.x, at.y);
+        NWTestMouseButton(0, 0, at.x, at.y);
+      }
+    }
+    Settle();
+  }
   // Pressed at from, moved in four steps, let go at to.
   void Drag(NWPoint from, NWPoint to) const {
     programstart::Pause();
@@ -177,9 +193,10 @@ void Invoke(const char* name) {
   FreeValueNode(action->Invoke(nullptr, 0, nullptr));
 }
 
-// Find the line, drag its middle vertex, delete its last vertex and undo
-// that; find a square, delete it and undo that; save. The file read again
-// holds the three shapes, the line's middle vertex where it was let go.
+// Draw a polygon, find it and drag a vertex of it; delete the last vertex
+// of the line and undo that; find a square, delete it and undo that; save.
+// The file read again holds the three shapes as they were and the polygon
+// with its vertex where it was let go.
 TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherProcess) {
   const std::string path = SharedFolder() + "/edited.zyq";
   const std::string held = SharedFolder() + "/held.txt";
@@ -188,6 +205,8 @@ TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherPro
     TempDir dir;
     const int segment = WriteScene(path);
     ASSERT_GT(segment, 0);
+    // No welcome picture: it would lie over the view for its five seconds.
+    SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
     ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
     Person person;
     if (OnXServer()) {
@@ -206,13 +225,6 @@ TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherPro
     ASSERT_TRUE(programstart::PumpUntil(
         [&] { return !view->IsRasterSizePending() && (!person.peer || NWTestNativeWindow(top)); }));
     person.Settle();
-    // The welcome picture goes with a click, as a person may send it.
-    if (NWHWND splash = NWTestFindWindow(nullptr, "Welcome", -1, nullptr)) {
-      NWRect r{};
-      NWGetWindowRect(splash, &r);
-      person.Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-      ASSERT_EQ(NWTestFindWindow(nullptr, "Welcome", -1, nullptr), nullptr);
-    }
     TYRNUndoManager::Get()->EnableUndo();
     GDBLayer_t* gdb = layer->GetGDBLayer();
     const std::vector<int> ids = shapefilefixture::ShapeIds(gdb);
@@ -229,6 +241,25 @@ TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherPro
     NWPoint origin{0, 0};
     NWClientToScreen(hwnd, &origin);
 
+    // A new polygon, drawn with three clicks and a double click.
+    Invoke("NewPolygon");
+    ASSERT_NE(viewer->GetEditMachine()->GetCurrentMode(), nullptr);
+    ASSERT_STREQ(viewer->GetEditMachine()->GetCurrentMode()->GetNameRef(), "PEDBuild");
+    const std::vector<std::pair<double, double>> corners = {{1, 6.6}, {3.5, 6.8}, {3.2, 7.6}, {1.2, 7.5}};
+    for (size_t i = 0; i + 1 < corners.size(); ++i) person.Click(screen(corners[i].first, corners[i].second));
+    person.DoubleClick(screen(corners.back().first, corners.back().second));
+    const std::vector<int> drawn = shapefilefixture::ShapeIds(gdb);
+    ASSERT_EQ(drawn.size(), kShapes.size() + 1) << "no polygon drawn";
+    const int polygon = drawn.back();
+    std::vector<GDBVertex> shape = Vertices(gdb, polygon);
+    ASSERT_EQ(shape.size(), corners.size() + 1) << "closed";
+    for (size_t i = 0; i < corners.size(); ++i) {
+      const NWPoint at = screen(corners[i].first, corners[i].second);
+      const auto v = toView(shape[i].x, shape[i].y);
+      EXPECT_NEAR(v.first, at.x - origin.x, 0.5) << i;
+      EXPECT_NEAR(v.second, at.y - origin.y, 0.5) << i;
+    }
+
     Invoke("OpenVecEditTools");
     PEDVectorToolsGUI* panel = viewer->GetVectorToolsPanel();
     ASSERT_NE(panel, nullptr);
@@ -236,25 +267,35 @@ TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherPro
     auto* find = dynamic_cast<PEDFind*>(viewer->GetEditMachine()->GetCurrentMode());
     ASSERT_NE(find, nullptr);
 
-    // The line, found by a click on its first segment.
-    person.Click(screen(2.5, 5));
+    // The polygon, found by a click on its second vertex, which is then
+    // dragged 23 pixels right and 17 down.
+    const NWPoint grab = screen(corners[1].first, corners[1].second);
+    person.Click(grab);
     ASSERT_EQ(find->GetShapeFound(), 1) << "the click found no shape";
     ASSERT_EQ(layer->GetSelection()->GetCount(), 1);
-    ASSERT_EQ(layer->GetSelection()->GetShapeId(0), ids[kLine]);
-
-    // Its middle vertex dragged 23 pixels right and 17 down.
-    const NWPoint grab = screen(4, 6);
+    ASSERT_EQ(layer->GetSelection()->GetShapeId(0), polygon);
     const NWPoint drop{grab.x + 23, grab.y + 17};
     person.Drag(grab, drop);
-    std::vector<GDBVertex> line = Vertices(gdb, ids[kLine]);
-    ASSERT_EQ(line.size(), 3u);
-    const auto landed = toView(line[1].x, line[1].y);
+    shape = Vertices(gdb, polygon);
+    ASSERT_EQ(shape.size(), corners.size() + 1);
+    const auto landed = toView(shape[1].x, shape[1].y);
     EXPECT_NEAR(landed.first, drop.x - origin.x, 0.5);
     EXPECT_NEAR(landed.second, drop.y - origin.y, 0.5);
-    const GDBVertex moved = line[1];
+    const std::vector<GDBVertex> edited = shape;
+    // The view shows the outline through the dropped point, on the black
+    // of the empty image.
+    if (!person.peer) {
+      int lit = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          lit += NWTestWindowPixel(hwnd, drop.x - origin.x + dx, drop.y - origin.y + dy) != 0;
+      EXPECT_GT(lit, 0) << "nothing drawn where the vertex was let go";
+    }
 
-    // Its last vertex selected by a click and deleted with the Delete key;
-    // Control+Z gives it back.
+    // The line's last vertex, found and selected by a click, deleted with
+    // the Delete key; Control+Z gives it back.
+    person.Click(screen(7, 5));
+    ASSERT_EQ(layer->GetSelection()->GetShapeId(0), ids[kLine]);
     person.Click(screen(7, 5));
     person.Press(NW_VK_DELETE, XK_Delete);
     EXPECT_EQ(Vertices(gdb, ids[kLine]).size(), 2u) << "Delete took no vertex";
@@ -262,10 +303,7 @@ TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherPro
     person.Press('Z', XK_z);
     person.Key(NW_VK_CONTROL, XK_Control_L, false);
     person.Settle();
-    line = Vertices(gdb, ids[kLine]);
-    ASSERT_EQ(line.size(), 3u) << "Control+Z did not undo the deletion";
-    EXPECT_EQ(line[1].x, moved.x);
-    EXPECT_EQ(line[1].y, moved.y);
+    ASSERT_EQ(Vertices(gdb, ids[kLine]).size(), 3u) << "Control+Z did not undo the deletion";
 
     // The second square, found and deleted whole, and given back.
     person.Click(screen(6, 2.5));
@@ -281,7 +319,7 @@ TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherPro
 
     std::ofstream out(held);
     out.precision(17);
-    out << moved.x << " " << moved.y << "\n";
+    for (const GDBVertex& v : edited) out << v.x << " " << v.y << "\n";
     out.close();
     // Saved, and the project closed as when the program ends.
     layer->Commit();
@@ -291,16 +329,17 @@ TEST(VectorToolsEndToEnd, EditsMadeWithThePointerAndKeysReachTheFileOfAnotherPro
   IN_FRESH_PROCESS([&path, &held] {
     ALLRegister();
     std::ifstream in(held);
-    GDBVertex moved{0, 0, 0};
-    ASSERT_TRUE(static_cast<bool>(in >> moved.x >> moved.y));
+    Shape polygon;
+    for (double x, y; in >> x >> y;) polygon.push_back({x, y, 0});
+    ASSERT_EQ(polygon.size(), 5u);
     FILE* fp = GDBOpen(path.c_str(), "r");
     ASSERT_NE(fp, nullptr);
     GDBLayer_t* gdb = GDBGetLayer(fp, GDBSegNext(fp, GDB_SEG_VECTOR, 0));
     ASSERT_NE(gdb, nullptr);
     const std::vector<int> ids = shapefilefixture::ShapeIds(gdb);
-    ASSERT_EQ(ids.size(), kShapes.size());
     std::vector<Shape> expected = kShapes;
-    expected[kLine][1] = moved;
+    expected.push_back(polygon);
+    ASSERT_EQ(ids.size(), expected.size());
     for (size_t s = 0; s < ids.size(); ++s) {
       const std::vector<GDBVertex> stored = Vertices(gdb, ids[s]);
       ASSERT_EQ(stored.size(), expected[s].size()) << s;

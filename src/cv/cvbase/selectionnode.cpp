@@ -431,24 +431,22 @@ void SelectionNode::RecomputeBounds() {
 int SelectionNode::LayerToScreen(const GDBVertex& point, double* x, double* y) const {
   TYRNWUXView* v = View();
   TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
-  double px = 0, py = 0, rx = 0, ry = 0;
+  double px = 0, py = 0;
   if (!v || !area) return 0;
   // Off the area the conversion holds as well; the move limits are such
   // offsets.
   area->LayerGeorefToPaper(layer, point.x, point.y, &px, &py);
-  v->MapToRaster(px, py, &rx, &ry);
-  v->ViewLayerToView(rx, ry, x, y);
+  v->MapToRaster(px, py, x, y);
   return 1;
 }
 
 int SelectionNode::ScreenToLayer(double x, double y, GDBVertex* out) const {
   TYRNWUXView* v = View();
   TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
-  double rx = 0, ry = 0, px = 0, py = 0;
+  double px = 0, py = 0;
   out->z = 0.0;
   if (!v || !area) return 0;
-  v->ViewToViewLayer(x, y, &rx, &ry);
-  v->RasterToMap(rx, ry, &px, &py);
+  v->RasterToMap(x, y, &px, &py);
   // A position off the area converts all the same (the area only reports
   // that it lies outside): a drag's displacement is measured from the
   // view's corner, which seldom lies on the area.

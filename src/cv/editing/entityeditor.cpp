@@ -84,9 +84,7 @@ TYRNWUXView* EntityEditor::ActiveView() { return TYRNGetActiveWUXView(); }
 int EntityEditor::ViewToPaper(double x, double y, double* px, double* py) {
   TYRNWUXView* view = ActiveView();
   if (!view) return 0;
-  double rx = 0, ry = 0;
-  view->ViewToViewLayer(x, y, &rx, &ry);
-  view->RasterToMap(rx, ry, px, py);
+  view->RasterToMap(x, y, px, py);
   return 1;
 }
 
@@ -110,11 +108,10 @@ int EntityEditor::ViewToLayer(TYRNMapLayer* layer, double x, double y, GDBVertex
 int EntityEditor::LayerToView(TYRNMapLayer* layer, const GDBVertex& point, double* x, double* y) {
   TYRNWUXView* view = ActiveView();
   TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
-  double px = 0, py = 0, rx = 0, ry = 0;
+  double px = 0, py = 0;
   if (!view || !area) return 0;
   area->LayerGeorefToPaper(layer, point.x, point.y, &px, &py);
-  view->MapToRaster(px, py, &rx, &ry);
-  view->ViewLayerToView(rx, ry, x, y);
+  view->MapToRaster(px, py, x, y);
   return 1;
 }
 

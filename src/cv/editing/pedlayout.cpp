@@ -27,18 +27,14 @@ constexpr int kCrossHairCursor = 7;
 int PaperToView(double px, double py, double* x, double* y) {
   TYRNWUXView* view = TYRNGetActiveWUXView();
   if (!view) return 0;
-  double rx = 0, ry = 0;
-  view->MapToRaster(px, py, &rx, &ry);
-  return view->ViewLayerToView(rx, ry, x, y);
+  return view->MapToRaster(px, py, x, y);
 }
 
 GDBVertex ViewToPaper(double x, double y) {
   GDBVertex p{0, 0, 0};
   TYRNWUXView* view = TYRNGetActiveWUXView();
   if (!view) return p;
-  double rx = 0, ry = 0;
-  view->ViewToViewLayer(x, y, &rx, &ry);
-  view->RasterToMap(rx, ry, &p.x, &p.y);
+  view->RasterToMap(x, y, &p.x, &p.y);
   return p;
 }
 

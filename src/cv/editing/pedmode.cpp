@@ -90,21 +90,19 @@ TYRNWUXView* ViewOf(const PEDMode* mode) {
 // snapped to from either side of it.
 int ViewToLayer(TYRNWUXView* view, TYRNMapVectorLayer* layer, double x, double y, double* gx, double* gy) {
   TYRNMapArea* area = layer->GetArea();
-  double rx = 0, ry = 0, px = 0, py = 0;
+  double px = 0, py = 0;
   if (!area || !area->GetGeorefRef()) return 0;
-  view->ViewToViewLayer(x, y, &rx, &ry);
-  view->RasterToMap(rx, ry, &px, &py);
+  view->RasterToMap(x, y, &px, &py);
   area->PaperToLayerGeoref(px, py, layer, gx, gy);
   return 1;
 }
 
 int LayerToView(TYRNWUXView* view, TYRNMapVectorLayer* layer, double gx, double gy, double* x, double* y) {
   TYRNMapArea* area = layer->GetArea();
-  double px = 0, py = 0, rx = 0, ry = 0;
+  double px = 0, py = 0;
   if (!area || !area->GetGeorefRef()) return 0;
   area->LayerGeorefToPaper(layer, gx, gy, &px, &py);
-  view->MapToRaster(px, py, &rx, &ry);
-  return view->ViewLayerToView(rx, ry, x, y);
+  return view->MapToRaster(px, py, x, y);
 }
 
 // A distance of the view in the layer's georeferencing.
@@ -504,11 +502,9 @@ int PEDMode::SnapInActiveMap(double* x, double* y, int* vertex, int* end) {
   TKVApp* app = GetTKVApp();
   if (!map || !view || !app) return 0;
   // The finder takes clicks and its tolerance on the area's paper.
-  double px = 0, py = 0, rx = 0, ry = 0, tx = 0, ty = 0;
-  view->ViewToViewLayer(*x, *y, &rx, &ry);
-  view->RasterToMap(rx, ry, &px, &py);
-  view->ViewToViewLayer(*x + app->GetSnapTolerance(), *y, &rx, &ry);
-  view->RasterToMap(rx, ry, &tx, &ty);
+  double px = 0, py = 0, tx = 0, ty = 0;
+  view->RasterToMap(*x, *y, &px, &py);
+  view->RasterToMap(*x + app->GetSnapTolerance(), *y, &tx, &ty);
   int layerId = -1;
   int shape = -1;
   {

@@ -33,16 +33,9 @@ GDBVertex GridPointer(const TKVMouseButtonEvent* event) {
   return event->GridFlag ? GDBVertex{event->GridX, event->GridY, 0} : Pointer(event);
 }
 
-int ViewToPaper(TYRNWUXView* view, double x, double y, double* px, double* py) {
-  double rx = 0, ry = 0;
-  view->ViewToViewLayer(x, y, &rx, &ry);
-  return view->RasterToMap(rx, ry, px, py);
-}
-
 GDBVertex PaperToView(TYRNWUXView* view, double px, double py) {
-  double rx = 0, ry = 0, x = 0, y = 0;
-  view->MapToRaster(px, py, &rx, &ry);
-  view->ViewLayerToView(rx, ry, &x, &y);
+  double x = 0, y = 0;
+  view->MapToRaster(px, py, &x, &y);
   return {x, y, 0};
 }
 
@@ -247,7 +240,7 @@ void PEDElement::MoveStep(GDBVertex to, const TKVMouseButtonEvent* event) {
       start = hover;
     } else if (event && event->GridFlag && view && selection &&
                selection->ComputeSelectionPaperBounds(&lower, &upper) &&
-               ViewToPaper(view, start.x, start.y, &px, &py)) {
+               view->RasterToMap(start.x, start.y, &px, &py)) {
       // The corner of the selection nearest the press goes onto the grid
       // point nearest the pointer.
       const GDBVertex corners[] = {
@@ -256,7 +249,7 @@ void PEDElement::MoveStep(GDBVertex to, const TKVMouseButtonEvent* event) {
       for (const GDBVertex& c : corners)
         if (std::hypot(c.x - px, c.y - py) < std::hypot(nearest->x - px, nearest->y - py)) nearest = &c;
       double gx = 0, gy = 0;
-      if (ViewToPaper(view, to.x, to.y, &gx, &gy) &&
+      if (view->RasterToMap(to.x, to.y, &gx, &gy) &&
           SnapToLayoutGrid(&gx, &gy, dynamic_cast<TYRNMap*>(view->GetMap()))) {
         start = PaperToView(view, nearest->x, nearest->y);
         to = PaperToView(view, gx, gy);
@@ -335,9 +328,8 @@ int PEDRotate::OnCentre(double x, double y) const {
   TYRNWUXView* view = TYRNGetActiveWUXView();
   SelectionsBoundingBox* selection = SelectionBox();
   if (!view || !selection || !selection->IsAnythingSelected()) return 0;
-  double rx = 0, ry = 0, cx = 0, cy = 0;
-  view->MapToRaster(selection->GetCentre().x, selection->GetCentre().y, &rx, &ry);
-  view->ViewLayerToView(rx, ry, &cx, &cy);
+  double cx = 0, cy = 0;
+  view->MapToRaster(selection->GetCentre().x, selection->GetCentre().y, &cx, &cy);
   return std::hypot(x - cx, y - cy) <= kCentreReach;
 }
 

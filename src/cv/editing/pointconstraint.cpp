@@ -8,6 +8,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/lscgeometry.h"
 #include "base/gdb/vector/pointinpoly.h"
+#include "base/render/renderers/viewlayer.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
@@ -57,11 +58,14 @@ void RectConstraint::SetRect(const double* given) {
 
 int RectConstraint::Accept(double x, double y, double* outX, double* outY, const GDBVertex* vertices, int index) {
   if (!PointConstraint::Accept(x, y, outX, outY, vertices, index)) return 0;
+  // The digitizers' points are raster positions of the view's view layer,
+  // not view positions: the rectangle is taken there too.
   TYRNWUXView* view = TYRNGetActiveWUXView();
-  if (!rect || !view) return 1;
+  TYRNViewLayer* layer = view ? view->GetViewLayerRef() : nullptr;
+  if (!rect || !layer) return 1;
   double left = 0, bottom = 0, right = 0, top = 0;
-  view->MapToRaster(rect[0], rect[1], &left, &bottom);
-  view->MapToRaster(rect[2], rect[3], &right, &top);
+  layer->MapToRaster(rect[0], rect[1], &left, &bottom);
+  layer->MapToRaster(rect[2], rect[3], &right, &top);
   int inside = 1;
   // Only the out positions given are written.
   if (x < left) {

@@ -391,16 +391,14 @@ int Selection::LayerToPaper(const GDBVertex& point, double* x, double* y) const 
 }
 
 int Selection::LayerToScreen(TYRNWUXView* view, const GDBVertex& point, double* x, double* y) const {
-  double px = 0, py = 0, rx = 0, ry = 0;
+  double px = 0, py = 0;
   if (!LayerToPaper(point, &px, &py)) return 0;
-  view->MapToRaster(px, py, &rx, &ry);
-  return view->ViewLayerToView(rx, ry, x, y);
+  return view->MapToRaster(px, py, x, y);
 }
 
 int Selection::ScreenToLayer(TYRNWUXView* view, double x, double y, GDBVertex* out) const {
-  double rx = 0, ry = 0, px = 0, py = 0;
-  view->ViewToViewLayer(x, y, &rx, &ry);
-  view->RasterToMap(rx, ry, &px, &py);
+  double px = 0, py = 0;
+  view->RasterToMap(x, y, &px, &py);
   return PaperToLayer(px, py, out);
 }
 

@@ -233,16 +233,12 @@ void SelectionsBoundingBox::UpdateLayer(int /*layerId*/) {
 
 int SelectionsBoundingBox::PaperToDevice(double px, double py, double* x, double* y) const {
   if (!view || !view->GetViewLayerRef()) return 0;
-  double rx = 0, ry = 0;
-  view->MapToRaster(px, py, &rx, &ry);
-  return view->ViewLayerToView(rx, ry, x, y);
+  return view->MapToRaster(px, py, x, y);
 }
 
 int SelectionsBoundingBox::DeviceToPaper(double x, double y, double* px, double* py) const {
   if (!view || !view->GetViewLayerRef()) return 0;
-  double rx = 0, ry = 0;
-  view->ViewToViewLayer(x, y, &rx, &ry);
-  return view->RasterToMap(rx, ry, px, py);
+  return view->RasterToMap(x, y, px, py);
 }
 
 // ---- drawing ----

@@ -34,17 +34,13 @@ TYRNMapArea* SelectionContext::GetViewArea() const {
 int SelectionContext::ViewToPaper(double x, double y, double* px, double* py) const {
   TYRNWUXView* view = GetActiveViewObject();
   if (!view) return 0;
-  double rx = 0, ry = 0;
-  view->ViewToViewLayer(x, y, &rx, &ry);
-  return view->RasterToMap(rx, ry, px, py);
+  return view->RasterToMap(x, y, px, py);
 }
 
 int SelectionContext::PaperToView(double px, double py, double* x, double* y) const {
   TYRNWUXView* view = GetActiveViewObject();
   if (!view) return 0;
-  double rx = 0, ry = 0;
-  view->MapToRaster(px, py, &rx, &ry);
-  return view->ViewLayerToView(rx, ry, x, y);
+  return view->MapToRaster(px, py, x, y);
 }
 
 SelectionsBoundingBox* SelectionContext::GetSelectionsBox() const {

@@ -256,10 +256,9 @@ inline std::vector<GDBVertex> Vertices(TYRNMapVectorLayer* layer, int id) {
 
 // Where a layer point shows in the view, in view pixels.
 inline void LayerToScreen(TYRNMapVectorLayer* layer, TYRNWUXView* view, double x, double y, double* vx, double* vy) {
-  double px = 0, py = 0, rx = 0, ry = 0;
+  double px = 0, py = 0;
   layer->GetArea()->LayerGeorefToPaper(layer, x, y, &px, &py);
-  view->MapToRaster(px, py, &rx, &ry);
-  view->ViewLayerToView(rx, ry, vx, vy);
+  view->MapToRaster(px, py, vx, vy);
 }
 
 // Three squares and two frame points on a view of 200 pixels with a

@@ -313,11 +313,10 @@ struct RasterScene : editingtest::MachineDriver {
   }
   // Where a pixel position of the image shows in the view.
   std::pair<double, double> ToView(double px, double py) {
-    double gx = 0, gy = 0, x = 0, y = 0, rx = 0, ry = 0, vx = 0, vy = 0;
+    double gx = 0, gy = 0, x = 0, y = 0, vx = 0, vy = 0;
     Source(0)->GetFileGeorefRef()->RasterToGeoref(px, py, &gx, &gy);
     layer->GetArea()->GeorefToPaper(gx, gy, &x, &y);
-    shown->view->MapToRaster(x, y, &rx, &ry);
-    shown->view->ViewLayerToView(rx, ry, &vx, &vy);
+    shown->view->MapToRaster(x, y, &vx, &vy);
     return {vx, vy};
   }
   // Every pixel of the first source as the program holds it.

@@ -44,10 +44,8 @@ struct Scene : editingtest::MachineDriver {
   }
   PEDLayout* Mode() const { return dynamic_cast<PEDLayout*>(machine->GetCurrentMode()); }
   GDBVertex View(double px, double py) const {
-    double rx = 0, ry = 0;
     GDBVertex v{0, 0, 0};
-    shown->view->MapToRaster(px, py, &rx, &ry);
-    shown->view->ViewLayerToView(rx, ry, &v.x, &v.y);
+    shown->view->MapToRaster(px, py, &v.x, &v.y);
     return v;
   }
   void Drag(const GDBVertex& from, const GDBVertex& to) {
@@ -65,9 +63,8 @@ struct Scene : editingtest::MachineDriver {
     e->Button = 1;
     e->RasterX = at.x;
     e->RasterY = at.y;
-    double rx = 0, ry = 0, px = 0, py = 0;
-    shown->view->ViewToViewLayer(at.x, at.y, &rx, &ry);
-    shown->view->RasterToMap(rx, ry, &px, &py);
+    double px = 0, py = 0;
+    shown->view->RasterToMap(at.x, at.y, &px, &py);
     e->GridFlag = SnapToLayoutGrid(&px, &py, app.map);
     const GDBVertex grid = View(px, py);
     e->GridX = grid.x;

@@ -166,12 +166,10 @@ TEST(PEDElement, OnASnappingLayoutGridTheNearestCornerOfTheSelectionLandsOnTheGr
       e->Button = 1;
       e->RasterX = at.x;
       e->RasterY = at.y;
-      double rx = 0, ry = 0, px = 0, py = 0;
-      view->ViewToViewLayer(at.x, at.y, &rx, &ry);
-      view->RasterToMap(rx, ry, &px, &py);
+      double px = 0, py = 0;
+      view->RasterToMap(at.x, at.y, &px, &py);
       e->GridFlag = SnapToLayoutGrid(&px, &py, s.app.map);
-      view->MapToRaster(px, py, &rx, &ry);
-      view->ViewLayerToView(rx, ry, &e->GridX, &e->GridY);
+      view->MapToRaster(px, py, &e->GridX, &e->GridY);
       s.source->SendEvent(e);
       editingtest::MachineDriver::Pump();
     };
@@ -225,10 +223,8 @@ TEST(PEDRotate, APressOnTheCentreMovesItAndLeavesTheShapes) {
     s.machine->InstallModeByName("PEDRotate", 1, 1);
     ASSERT_STREQ(s.ModeName(), "PEDRotate");
     const GDBVertex centre = box->GetCentre();
-    double rx = 0, ry = 0;
     GDBVertex onScreen{0, 0, 0};
-    s.shown->view->MapToRaster(centre.x, centre.y, &rx, &ry);
-    s.shown->view->ViewLayerToView(rx, ry, &onScreen.x, &onScreen.y);
+    s.shown->view->MapToRaster(centre.x, centre.y, &onScreen.x, &onScreen.y);
     const std::vector<GDBVertex> before = editingtest::Vertices(s.layer, 1);
     const GDBVertex to{onScreen.x + 30, onScreen.y, 0};
     s.Drag(onScreen, {{onScreen.x + 15, onScreen.y, 0}, to}, 0);

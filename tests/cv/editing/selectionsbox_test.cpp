@@ -48,10 +48,8 @@ struct Scene {
   ~Scene() { delete screen; }
   void Select(std::vector<int> ids) { layer->GetSelection()->SetShapes(ids.data(), static_cast<int>(ids.size())); }
   GDBVertex Device(double px, double py) const {
-    double rx = 0, ry = 0;
     GDBVertex d{0, 0, 0};
-    screen->view->MapToRaster(px, py, &rx, &ry);
-    screen->view->ViewLayerToView(rx, ry, &d.x, &d.y);
+    screen->view->MapToRaster(px, py, &d.x, &d.y);
     return d;
   }
 };
