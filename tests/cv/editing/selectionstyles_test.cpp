@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/render/renderers/tyrncolor.h"
+#include "base/render/renderers/viewlayer.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/shapeevents.h"
 #include "cv/editing/drawstyleset.h"
 #include "editingfixture.h"
+#include "polygonfilefixture.h"
 #include "testsupport.h"
 #include "wux/events.h"
 
@@ -175,6 +179,61 @@ TEST(SelectionStyles, ResettingLineStylesTakesOnlyTheLinesOwnStyles) {
     // The text variant tells no element.
     ResetTextStyles(&element, app.map);
     EXPECT_EQ(Heard::valueChanged, 1);
+  });
+}
+
+// What the user sees: the selected square is drawn in the chosen colour,
+// its neighbour keeps the colour of its key, and the reset gives the
+// square its key's colour back.
+TEST(SelectionStyles, TheSelectedSquareIsDrawnInTheChosenColourUntilItsStyleIsReset) {
+  IN_FRESH_PROCESS([] {
+    NWTestReset(640, 480, 24);
+    GDIRegisterDevices();
+    ARTInitSystem();
+    EditingApp app;
+    TYRNMapVectorLayer* layer =
+        app.AddLayer({{Square(10, 10, 40, 40)}, {Square(60, 60, 90, 90)}}, GDB_LTYPE_WHOLE_POLYGONS);
+    ASSERT_NE(layer, nullptr);
+    RSTIndirect* table = polygonfiletest::PolygonFillTable({{"blue", 1, 0x0000FF}});
+    for (int id : {0, 1}) LUTSetRepCode(layer->GetGDBLayer(), id, "blue");
+    layer->SetRST(table);
+    app.project->SetActiveObject(layer);
+    constexpr int kSide = 100;
+    auto* view = app.map->CreateViewLayer(nullptr, nullptr, kSide, kSide, 0);
+    ASSERT_NE(view, nullptr);
+    view->CreateRenderingChain();
+    // The colour the view shows at the middle of each square.
+    auto centres = [&] {
+      XOMRect all(0, 0, kSide, kSide);
+      unsigned char* planes[3] = {nullptr, nullptr, nullptr};
+      view->GetRenderedBuffers(&all, &planes[0], &planes[1], &planes[2]);
+      std::vector<uint32_t> seen;
+      for (double at : {25.0, 75.0}) {
+        double px = 0, py = 0, col = 0, row = 0;
+        layer->GetArea()->LayerGeorefToPaper(layer, at, at, &px, &py);
+        view->MapToRaster(px, py, &col, &row);
+        const size_t i = static_cast<size_t>(row) * kSide + static_cast<size_t>(col);
+        seen.push_back(planes[0] ? (uint32_t{planes[0][i]} << 16) | (uint32_t{planes[1][i]} << 8) | planes[2][i] : 0);
+      }
+      for (unsigned char* plane : planes) std::free(plane);
+      return seen;
+    };
+    ASSERT_EQ(centres(), (std::vector<uint32_t>{0x0000FF, 0x0000FF}));
+
+    Element element;
+    Select(layer, {0});
+    const TYRNColor red = Rgb(255, 0, 0);
+    SetSelectionColor(&element, app.map, &red, 2);
+    Select(layer, {});
+    editingtest::MachineDriver::Pump();
+    EXPECT_EQ(centres(), (std::vector<uint32_t>{0xFF0000, 0x0000FF}));
+
+    Select(layer, {0});
+    ResetAreaStyles(&element, app.map);
+    Select(layer, {});
+    editingtest::MachineDriver::Pump();
+    EXPECT_EQ(centres(), (std::vector<uint32_t>{0x0000FF, 0x0000FF}));
+    view->DestroyNow();
   });
 }
 
