@@ -34,6 +34,7 @@
 #include "cv/stylecommands.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
+#include "cv/viewwindowcommands.h"
 #include "wux/events.h"
 #include "wux/window.h"
 
@@ -67,38 +68,10 @@ int OwnEditedShapeClosed(TYRNViewWindow* window) {
   return shape ? GDBIsShapeClosed(data, shape) : 0;
 }
 
-// The drawing commands of the line digitizer: the build mode takes a new
-// digitizer, kept inside the active layer's area; lines and traces also
-// refuse a point too close to the one before. Answers 1 for such a
-// command.
-int RunDrawingCommand(TYRNViewWindow* window, const char* command) {
-  static const struct {
-    const char* command;
-    int closed;
-    int maxCount;
-    int trace;
-    int plain;
-  } kDrawings[] = {
-      {"NewPoints", 0, 1, 0, 1}, {"NewLine", 0, -1, 0, 0}, {"NewTrace", 0, -1, 1, 0}, {"NewPolygon", 1, -1, 0, 1}};
-  for (const auto& d : kDrawings) {
-    if (strcasecmp(command, d.command)) continue;
-    FSMPED* machine = window->GetEditMachine();
-    auto* mode = machine ? dynamic_cast<PEDMeasure*>(machine->GetNamedChild("PEDBuild")) : nullptr;
-    if (!mode) return 1;
-    PointConstraint* target = new AreaBoundsConstraint(nullptr, window);
-    if (!d.plain) target = new MinDistanceConstraint(target, -1);
-    mode->SetDigitizer(new DigitizePolyline(1, d.closed, d.maxCount, target));
-    mode->SetTrace(d.trace);
-    machine->InstallModeByName("PEDBuild", 1, 1);
-    return 1;
-  }
-  return 0;
-}
-
 // The commands the tools carry out themselves; the others wait for their
 // own tools.
 void OwnToolCommand(TYRNViewWindow* window, const char* command) {
-  if (command && RunDrawingCommand(window, command)) return;
+  if (ViewerStartDrawingMode(window, command)) return;
   PEDVectorToolsGUI* panel = window->GetVectorToolsPanel();
   PEDVectorToolsMgr* manager = panel ? panel->GetManager() : nullptr;
   if (!manager || !command) return;

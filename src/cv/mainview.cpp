@@ -35,7 +35,6 @@
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
-#include "wux/yxt/yxtaboutpanel.h"
 #include "wux/yxt/yxtsplitter.h"
 #include "wux/yxt/yxttabcontrol.h"
 
@@ -277,23 +276,16 @@ void TYRNMainView::HookOne(void* menuBar) {
 }
 
 void TYRNMainView::HelpCB(XOMEvent* event) {
-  TKVApp* app = GetTKVApp();
   switch (reinterpret_cast<intptr_t>(event->GetUserData())) {
     case kGeneralHelp:
       if (MainViewHooks().showHelp) MainViewHooks().showHelp(kMainHelpTopic);
       break;
     case kUpdateCheck:
-      // Asked for by the user: checked now, whenever the last check was.
-      UpdateCheck(app ? app->GetDisplay() : nullptr, app ? app->GetInstallName() : nullptr, ProgramReleaseText(), 0,
-                  -1);
+      ViewerCheckForUpdates();
       break;
-    case kAbout: {
-      WUXParent* display = app && app->GetDisplay() ? static_cast<WUXParent*>(app->GetDisplay())
-                                                    : static_cast<WUXParent*>(WUGetPrimaryDisplay());
-      new YXTAboutPanel(display, "AboutPanel", app && app->GetInstallName() ? app->GetInstallName() : "", nullptr,
-                        nullptr, wuxEnd);
+    case kAbout:
+      ViewerAbout(static_cast<TYRNMainView*>(event->GetTarget()));
       break;
-    }
     default:
       break;
   }

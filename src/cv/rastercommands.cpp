@@ -60,19 +60,6 @@ TYRNObject* ToolLayer(TYRNObject* target) {
   return IsToolRasterLayer(layer) ? layer : nullptr;
 }
 
-// The RGB layer under the cursor of the viewer window's view, or null.
-TYRNMapRGBLayer* RGBLayerUnderCursor() {
-  TYRNViewWindow* window = ViewerWindow();
-  TKVCursor* cursor = window ? window->GetCursor() : nullptr;
-  TYRNMap* map = ViewerCurrentMap();
-  if (!cursor || !map) return nullptr;
-  double x = 0, y = 0;
-  cursor->GetPosition(&x, &y);
-  static const char* const kRGB[] = {"TYRNMapRGBLayer", nullptr};
-  TYRNFinder finder(map);
-  return dynamic_cast<TYRNMapRGBLayer*>(finder.FindLayerAt(x, y, kRGB));
-}
-
 TYRNObject* PortObject(TYRNMapLayer* layer, const char* port) {
   TYRNMapLayerPort* found = layer ? layer->FindPort(port) : nullptr;
   return found ? found->GetObject() : nullptr;
@@ -281,6 +268,18 @@ VORNNode* AtcorDeletionCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
 }
 
 }  // namespace
+
+TYRNMapRGBLayer* RGBLayerUnderCursor() {
+  TYRNViewWindow* window = ViewerWindow();
+  TKVCursor* cursor = window ? window->GetCursor() : nullptr;
+  TYRNMap* map = ViewerCurrentMap();
+  if (!cursor || !map) return nullptr;
+  double x = 0, y = 0;
+  cursor->GetPosition(&x, &y);
+  static const char* const kRGB[] = {"TYRNMapRGBLayer", nullptr};
+  TYRNFinder finder(map);
+  return dynamic_cast<TYRNMapRGBLayer*>(finder.FindLayerAt(x, y, kRGB));
+}
 
 const TYRNRasterToolHooks* TYRNSetRasterToolHooks(const TYRNRasterToolHooks* hooks) {
   const TYRNRasterToolHooks* former = gRasterTools == &gNoRasterTools ? nullptr : gRasterTools;

@@ -7,6 +7,7 @@
 
 #include "platform/export/zyqapi.h"
 
+class TYRNMapRGBLayer;
 class TYRNObject;
 class TYRNProject;
 class TYRNViewWindow;
@@ -52,3 +53,6 @@ ZYQ_API int EnhancementTypeForCommand(const char* name);
 
 // Binds the raster commands; part of RegisterToolCommands.
 ZYQ_API void RegisterRasterToolCommands();
+
+// The RGB layer under the cursor of the viewer window's view, or null.
+TYRNMapRGBLayer* RGBLayerUnderCursor();

@@ -4,19 +4,27 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/render/renderers/abstractmap.h"
+#include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maprasterlayer.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/mapcommands.h"
+#include "cv/rastercommands.h"
 #include "cv/tkvapp.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
@@ -178,8 +186,26 @@ VORNNode* ThumOverviewCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+// The file a tile view shows for the target: a file entry's or an image
+// layer's file, the file itself, or the file of the first source of the
+// target map layer (the active one, else the RGB layer under the cursor).
+TYRNFile* TileViewFile(TYRNProject* project, TYRNObject* target) {
+  if (auto* entry = dynamic_cast<FMGDBFile*>(target)) return entry->GetTYRNFile();
+  if (auto* image = dynamic_cast<TYRNImageLayer*>(target)) return image->GetTYRNFile();
+  if (auto* file = dynamic_cast<TYRNFile*>(target)) return file;
+  TYRNObject* chosen = target ? target : project ? project->GetActiveObject("MapActiveLayer") : nullptr;
+  auto* layer = dynamic_cast<TYRNMapRasterLayer*>(chosen) ? static_cast<TYRNMapLayer*>(chosen) : nullptr;
+  if (!layer) layer = RGBLayerUnderCursor();
+  if (!layer) return nullptr;
+  std::unique_ptr<XOMArray> sources(layer->GetSourceLayers());
+  auto* first = sources->GetCount() > 0 ? dynamic_cast<TYRNLayer*>((*sources)[0]) : nullptr;
+  return first ? first->GetTYRNFile() : nullptr;
+}
+
 VORNNode* TileToolViewWindowCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
-  if (Hooks().openTileView) Hooks().openTileView(ViewerProject(), target, ViewerWindow());
+  TYRNProject* project = ViewerProject();
+  TYRNFile* file = TileViewFile(project, target);
+  if (file && Hooks().openTileView) Hooks().openTileView(project, file, ViewerWindow());
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/export/zyqapi.h"
 
 class TYRNMapArea;
+class TYRNFile;
 class TYRNObject;
 class TYRNProject;
 class TYRNViewWindow;
@@ -58,9 +59,9 @@ struct TYRNViewCommandHooks {
   // object is no named region.
   int (*zoomToNamedRegion)(TYRNObject* region, TYRNViewWindow* window);
   // ---- tile views ----
-  // Opens a tile-tool window for a file, layer or file entry (null: the
-  // active layer) beside the project's viewer window.
-  void (*openTileView)(TYRNProject* project, TYRNObject* what, TYRNViewWindow* viewer);
+  // Opens a tile-tool window on the file beside the project's viewer
+  // window.
+  void (*openTileView)(TYRNProject* project, TYRNFile* file, TYRNViewWindow* viewer);
   // Zooms a tile view one to one; 0 when the window is none.
   int (*tileViewOneToOne)(TYRNViewWindow* window);
   // ---- the current pane of the project tree ----

@@ -3,31 +3,44 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
+#include "base/low/process.h"
 #include "base/omxrst/lsctext.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/mappctlayer.h"
 #include "cv/cvbase/maprasterlayer.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/digitizeshapes.h"
 #include "cv/editing/drawstyleset.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/pedmeasure.h"
+#include "cv/editing/pointconstraint.h"
 #include "cv/editing/qbeselect.h"
 #include "cv/editing/selectionstyles.h"
+#include "cv/startup.h"
 #include "cv/tkvapp.h"
 #include "cv/viewcommands.h"
 #include "cv/viewwindow.h"
+#include "gearkit/legacylayer.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/pixmapbutton.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtaboutpanel.h"
 
 namespace {
 
@@ -230,6 +243,119 @@ void ElementCB(int selected, const char* modeName) {
 
 namespace {
 
+enum class Shape { kPolyline, kArc, kBezier, kRectangle, kSquare, kRectangleSquare, kEllipse, kCircle, kEllipseCircle };
+
+struct DrawingMode {
+  const char* command;
+  const char* mode;
+  Shape shape;
+  int closed;
+  int maxCount;  // polylines: -1 unlimited
+  int plain;     // the plain target even where the mode would wrap it
+  int tracing;
+};
+
+const DrawingMode kDrawingModes[] = {
+    {"NewPoints", "PEDBuild", Shape::kPolyline, 0, 1, 1, 0},
+    {"NewLine", "PEDBuild", Shape::kPolyline, 0, -1, 0, 0},
+    {"NewTrace", "PEDBuild", Shape::kPolyline, 0, -1, 0, 1},
+    {"NewArc3P", "PEDBuild", Shape::kArc, 0, 0, 1, 0},
+    {"NewBezierSpline", "PEDBuild", Shape::kBezier, 0, -1, 1, 0},
+    {"NewRectangle", "PEDBuild", Shape::kRectangle, 0, 0, 1, 0},
+    {"NewSquare", "PEDBuild", Shape::kSquare, 0, 0, 1, 0},
+    {"NewRectangleSquare", "PEDBuild", Shape::kRectangleSquare, 0, 0, 1, 0},
+    {"NewEllipse", "PEDBuild", Shape::kEllipse, 0, 0, 1, 0},
+    {"NewCircle", "PEDBuild", Shape::kCircle, 0, 0, 1, 0},
+    {"NewEllipseCircle", "PEDBuild", Shape::kEllipseCircle, 0, 0, 1, 0},
+    {"NewPolygon", "PEDBuild", Shape::kPolyline, 1, -1, 1, 0},
+    {"EraseLine", "PEDErase", Shape::kPolyline, 0, -1, 0, 0},
+    {"EraseFill", "PEDErase", Shape::kPolyline, 0, -1, 0, 1},
+    {"ErasePolygon", "PEDErase", Shape::kPolyline, 1, -1, 1, 0},
+    {"MeasureLine", "PEDMeasure", Shape::kPolyline, 0, -1, 1, 0},
+    {"MeasurePolygon", "PEDMeasure", Shape::kPolyline, 1, -1, 1, 0},
+    {"MeasureRectangleSquare", "PEDMeasure", Shape::kRectangleSquare, 0, 0, 1, 0},
+    {"MeasureEllipseCircle", "PEDMeasure", Shape::kEllipseCircle, 0, 0, 1, 0},
+};
+
+// The tolerance every ellipse and circle digitizer of the window is made
+// with.
+constexpr double kEllipseTolerance = 0.7;
+
+DigitizePolyline* MakeDigitizer(const DrawingMode& m, PointConstraint* target) {
+  switch (m.shape) {
+    case Shape::kPolyline:
+      return new DigitizePolyline(1, m.closed, m.maxCount, target);
+    case Shape::kArc:
+      return new DigitizeArc3P(1, 0, target);
+    case Shape::kBezier:
+      return new DigitizeBezierSpline(1, 0, m.maxCount, target);
+    case Shape::kRectangle:
+      return new DigitizeRectangle(1, 0, target);
+    case Shape::kSquare:
+      return new DigitizeSquare(1, 0, target);
+    case Shape::kRectangleSquare:
+      return new DigitizeRectangleSquare(1, 0, target);
+    case Shape::kEllipse:
+      return new DigitizeEllipse(1, 0, kEllipseTolerance, target);
+    case Shape::kCircle:
+      return new DigitizeCircle(1, 0, kEllipseTolerance, target);
+    case Shape::kEllipseCircle:
+      return new DigitizeEllipseCircle(1, 0, kEllipseTolerance, target);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int ViewerStartDrawingMode(TYRNViewWindow* window, const char* command) {
+  FSMPED* machine = window ? window->GetEditMachine() : nullptr;
+  if (!machine || !command) return 0;
+  if (!strcasecmp(command, "PolygonSeeding")) {
+    machine->InstallModeByName("PEDSeed", 1, 1);
+    return 1;
+  }
+  for (const DrawingMode& m : kDrawingModes) {
+    if (strcasecmp(command, m.command)) continue;
+    auto* mode = dynamic_cast<PEDMeasure*>(machine->GetNamedChild(m.mode));
+    if (!mode) return 0;
+    // Measuring and symbol drawing take every point; drawing elsewhere
+    // drops points closer than the minimum vertex distance.
+    const bool plain = m.plain || !strcmp(m.mode, "PEDMeasure") || window->IsA("TYRNSYMView");
+    mode->SetDigitizer(MakeDigitizer(m, plain ? MakeAreaConstraint(window) : MakeDigitizeConstraint(window)));
+    if (m.tracing) mode->SetTrace(1);
+    machine->InstallModeByName(m.mode, 1, 1);
+    return 1;
+  }
+  return 0;
+}
+
+const char* ViewerModeButtonItem(PEDMode* mode) {
+  const char* name = mode ? mode->GetNameRef() : nullptr;
+  if (name && !strcasecmp(name, "PEDSeed")) return "PolygonSeeding";
+  auto* build = dynamic_cast<PEDMeasure*>(mode);
+  if (!build || !name || strcasecmp(name, "PEDBuild")) return nullptr;
+  switch (build->GetShapeKind()) {
+    case 1:
+      return "NewPoints";
+    case 2:
+      return "NewLine";
+    case 3:
+      return "NewTrace";
+    case 4:
+    case 5:
+      return "NewRectangleSquare";
+    case 6:
+    case 7:
+      return "NewEllipseCircle";
+    case 10:
+      return "NewPolygon";
+    default:
+      return nullptr;
+  }
+}
+
+namespace {
+
 // The reset of the part a drawing-style button stands for; the button
 // hears of the change.
 void ResetButtonPart(XOMEvObject* button, TYRNMap* map, int buttonType) {
@@ -287,6 +413,94 @@ void ViewerStylePopupAnswered(TYRNViewWindow* window, int buttonType, int answer
   window->SendEvent(new WUXValueChangedEvent(window));
 }
 
+namespace {
+
+const TYRNStylePopupHooks kNoPopups{};
+const TYRNStylePopupHooks* gPopups = &kNoPopups;
+
+// The drawing-style part a button colours: the pattern button colours the
+// fill.
+int ButtonPart(int buttonType) { return buttonType == 3 ? 3 : SelectionStyleKind(buttonType); }
+
+void ReleaseButton(XOMEvObject* button) {
+  if (auto* pushed = dynamic_cast<WUXButton*>(button)) pushed->SetPressed(0);
+  if (auto* pixmap = dynamic_cast<WUXPixmapButton*>(button)) pixmap->SetPressed(0);
+}
+
+// The pop-up reported the user's choice: the window is the registration's
+// target, the button its user data, the button type the callback's own.
+template <int Type, bool Style>
+void PopupSelectCB(XOMEvent* event) {
+  auto* window = dynamic_cast<TYRNViewWindow*>(event->GetTarget());
+  auto* popup = event->GetSource();
+  auto* button = static_cast<XOMEvObject*>(event->GetUserData());
+  ReleaseButton(button);
+  if (!window || !gPopups->answer) return;
+  const int answer = gPopups->answer(popup);
+  if (Style)
+    ViewerStylePopupAnswered(window, Type, answer, gPopups->chosenStyle ? gPopups->chosenStyle(popup) : nullptr,
+                             button);
+  else
+    ViewerColourPopupAnswered(window, Type, answer, gPopups->chosenColour ? gPopups->chosenColour(popup) : nullptr,
+                              button);
+}
+
+template <bool Style>
+XOMEventCallback SelectCallback(int buttonType) {
+  static const XOMEventCallback kByType[] = {PopupSelectCB<0, Style>, PopupSelectCB<1, Style>, PopupSelectCB<2, Style>,
+                                             PopupSelectCB<3, Style>, PopupSelectCB<4, Style>};
+  return buttonType >= 0 && buttonType <= 4 ? kByType[buttonType] : nullptr;
+}
+
+void PopupClosedCB(XOMEvent* event) {
+  if (XOMEvObject* popup = event->GetSource()) popup->Destroy();
+}
+
+XOMEvObject* ShowPopup(XOMEvObject* popup, TYRNViewWindow* window, XOMEventCallback selected, XOMEvObject* button) {
+  if (!popup) return nullptr;
+  popup->AddCallback(WUXSelectEvent::Code, selected, EvImmediate, window, button);
+  popup->AddCallback(WUXPopdownEvent::Code, PopupClosedCB, EvLow, nullptr, nullptr);
+  if (gPopups->show) gPopups->show(popup);
+  return popup;
+}
+
+}  // namespace
+
+const TYRNStylePopupHooks* TYRNSetStylePopupHooks(const TYRNStylePopupHooks* hooks) {
+  const TYRNStylePopupHooks* former = gPopups;
+  gPopups = hooks ? hooks : &kNoPopups;
+  return former == &kNoPopups ? nullptr : former;
+}
+
+const char* ViewerColourPopupName(TYRNObject* layer, int buttonType) {
+  auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(layer);
+  if (dynamic_cast<TYRNMapBitmapLayer*>(layer) || (thematic && thematic->IsBitmapSource())) return "ColorBitmapPopup";
+  auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(layer);
+  if (rgb && rgb->IsGreyLayer()) return "ColorGreyPopup";
+  if (dynamic_cast<TYRNMapPCTLayer*>(layer)) return "ColorPCTPopup";
+  static const char* const kGrids[] = {"ColorLinePopup", "ColorTextPopup", "ColorFillPopup", "ColorPatternPopup",
+                                       "ColorSymbolPopup"};
+  return buttonType >= 0 && buttonType <= 4 ? kGrids[buttonType] : nullptr;
+}
+
+XOMEvObject* ViewerOpenColourPopup(TYRNViewWindow* window, int buttonType, XOMEvObject* button) {
+  TYRNMap* map = window ? window->GetMap() : nullptr;
+  XOMEventCallback selected = SelectCallback<false>(buttonType);
+  if (!map || !selected || !gPopups->createColourPopup) return nullptr;
+  TYRNProject* project = TYRNGetCurrentProject();
+  const char* name = ViewerColourPopupName(project ? project->GetActiveObject("MapActiveLayer") : nullptr, buttonType);
+  const OMXColor2_t* present = map->GetDrawingSettings().GetPartColor(ButtonPart(buttonType));
+  const TYRNColor colour = present ? TYRNColor(nullptr, "TmpColor", *present) : TYRNColor(nullptr, "TmpColor");
+  return ShowPopup(gPopups->createColourPopup(name, WindowParent(window), &colour), window, selected, button);
+}
+
+XOMEvObject* ViewerOpenStylePopup(TYRNViewWindow* window, int buttonType, XOMEvObject* button) {
+  TYRNMap* map = window ? window->GetMap() : nullptr;
+  XOMEventCallback selected = buttonType == 3 ? nullptr : SelectCallback<true>(buttonType);
+  if (!map || !selected || !gPopups->createStylePopup) return nullptr;
+  return ShowPopup(gPopups->createStylePopup(buttonType, WindowParent(window), map), window, selected, button);
+}
+
 void ViewerUpdateColourButtons(TYRNViewWindow*, TYRNObject* object) {
   auto* layer = dynamic_cast<TYRNMapLayer*>(object);
   TYRNMap* map = layer ? layer->GetMap() : nullptr;
@@ -311,6 +525,21 @@ void ViewerEnhanceIconLongPress(TYRNViewWindow* window) {
   void* icon = Icon(window, "EnhanceBBD");
   if (icon && gIcons->itemValue && gIcons->setItemValue)
     gIcons->setItemValue(icon, "SetTrim", gIcons->itemValue(icon, "TailTrim"));
+}
+
+WUXWindow* ViewerAbout(TYRNViewWindow*) {
+  TKVApp* app = GetTKVApp();
+  WUXParent* display = app && app->GetDisplay() ? static_cast<WUXParent*>(app->GetDisplay())
+                                                : static_cast<WUXParent*>(WUGetPrimaryDisplay());
+  return new YXTAboutPanel(display, "AboutPanel", app && app->GetInstallName() ? app->GetInstallName() : "", nullptr,
+                           nullptr, wuxEnd);
+}
+
+int ViewerHelpLink(const char* link) { return link && *link ? IMPStart(nullptr, link, nullptr, nullptr) : 0; }
+
+void ViewerCheckForUpdates() {
+  TKVApp* app = GetTKVApp();
+  UpdateCheck(app ? app->GetDisplay() : nullptr, app ? app->GetInstallName() : nullptr, ProgramReleaseText(), 0, -1);
 }
 
 const char* GetSurroundElementLabel(int index) {

@@ -8,9 +8,14 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
@@ -22,11 +27,13 @@
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/tyrncolor.h"
+#include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/mapevents.h"
@@ -40,9 +47,13 @@
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/digitizepolyline.h"
 #include "cv/editing/drawstyleset.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/pedmeasure.h"
 #include "cv/editing/pedmode.h"
+#include "cv/editing/pointconstraint.h"
+#include "cv/editing/qbeselect.h"
 #include "cv/editing/selectionstyles.h"
 #include "cv/launchcommands.h"
 #include "cv/mapcommands.h"
@@ -420,6 +431,10 @@ const TYRNViewCommandHooks kViewStandIns = [] {
   hooks.openTablet = [](int open) { gTabletOpen = open; };
   hooks.toggleLock = [](TYRNViewWindow*) { return gLocked = !gLocked; };
   hooks.namedRegions = [] { gPanels.push_back("regions"); };
+  hooks.openTileView = [](TYRNProject*, TYRNFile* file, TYRNViewWindow*) {
+    const std::string path = file && file->GetFilename() ? file->GetFilename() : "";
+    gPanels.push_back("tile " + path.substr(path.find_last_of('/') + 1));
+  };
   hooks.gpsTool = [](WUXDisplay*, const char* port, const char* mode, int baud, int parity, int bits, int stops) {
     gPanels.push_back(std::string(port) + " " + mode + " " + std::to_string(baud) + " " + std::to_string(parity) + " " +
                       std::to_string(bits) + " " + std::to_string(stops));
@@ -500,6 +515,20 @@ TEST(ViewerCommands, ViewZoomAndWindowStateCommands) {
     EXPECT_EQ(view->GetRasterXSize(), zoomed);
     window->ShowArea(map, area);
 
+    // A tile view shows the file of the active image layer, or the file of
+    // the entry it is given.
+    TYRNObject* image = map->GetCurrentLayer("TYRNMapRGBLayer");
+    ASSERT_NE(image, nullptr);
+    project->SetActiveObject(image);
+    FreeValueNode(Command("TileToolViewWindow"));
+    FMFileManager* files = project->GetFileManager();
+    FMGDBFile* entry = nullptr;
+    for (int i = 0; FMGDBFile* e = files->GetEntryAt(i); ++i)
+      if (e->GetTYRNFile() && std::string(e->GetTYRNFile()->GetFilename()).find("sample.zyq") != std::string::npos)
+        entry = e;
+    ASSERT_NE(entry, nullptr);
+    FreeValueNode(Command("TileToolViewWindow", entry));
+
     // A path of labels each after "|"; without the leading one it names
     // nothing.
     struct PathCase {
@@ -555,7 +584,8 @@ TEST(ViewerCommands, ViewZoomAndWindowStateCommands) {
 
     FreeValueNode(Command("ViewNamedRegions"));
     FreeValueNode(Command("GPSTool"));
-    EXPECT_EQ(gPanels, (std::vector<std::string>{"regions", "COM1 r 4800 0 8 1"}));
+    EXPECT_EQ(gPanels,
+              (std::vector<std::string>{"tile sample.zyq", "tile sample.zyq", "regions", "COM1 r 4800 0 8 1"}));
     TYRNSetPEDModeHooks(formerPED);
     TYRNSetViewCommandHooks(formerHooks);
   });
@@ -737,10 +767,116 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
     EXPECT_STREQ(window->GetEditMachine()->GetCurrentMode()->GetNameRef(), "PEDMeasure");
     Project()->SetActiveObject(vector);
     EXPECT_EQ(QueryCB(), nullptr);
+    // A layer with data opens the panel on that data.
+    {
+      const std::string path = dir.file("roads.zyq");
+      FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+      ASSERT_NE(fp, nullptr);
+      GDBCreateLayer(fp, "Roads", "D", "");
+      GDBClose(fp);
+      FMFileManager* files = Project()->GetFileManager();
+      FILE* handle = files->GetFileHandle(files->OpenFile(path.c_str(), "r+"));
+      ASSERT_EQ(Project()->AddFileToMap(handle, GDB_SEG_VECTOR, 0, 1, nullptr, nullptr), 0);
+      TYRNMapVectorLayer* roads = nullptr;
+      std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+      for (int i = 0; i < layers->GetCount(); ++i)
+        if (auto* layer = dynamic_cast<TYRNMapVectorLayer*>((*layers)[i]); layer && layer->GetGDBLayer()) roads = layer;
+      ASSERT_NE(roads, nullptr);
+      Project()->SetActiveObject(roads);
+      QBESelect* query = QueryCB();
+      ASSERT_NE(query, nullptr);
+      query->DestroyNow();
+    }
 
-    // What the colour pop-up of a line button answered, with nothing
-    // selected: the chosen colour, the reset, the colour panel; the window
-    // tells its listeners each time.
+    // Each drawing command installs its mode with a new digitizer of its
+    // shape; lines drawn into layers drop points closer than the minimum
+    // distance, measured ones and figures take every point.
+    // The mode button shows the item of the shape drawn.
+    struct Drawing {
+      const char* command;
+      const char* mode;
+      const char* digitizer;
+      int kind, wrapped;
+      const char* item;
+    } drawings[] = {{"NewPoints", "PEDBuild", "DigitizePolyline", 1, 0, "NewPoints"},
+                    {"NewLine", "PEDBuild", "DigitizePolyline", 2, 1, "NewLine"},
+                    {"NewTrace", "PEDBuild", "DigitizePolyline", 3, 1, "NewTrace"},
+                    {"NewPolygon", "PEDBuild", "DigitizePolyline", 10, 0, "NewPolygon"},
+                    {"NewSquare", "PEDBuild", "DigitizeSquare", 5, 0, "NewRectangleSquare"},
+                    {"NewEllipseCircle", "PEDBuild", "DigitizeEllipseCircle", 6, 0, "NewEllipseCircle"},
+                    {"NewArc3P", "PEDBuild", "DigitizeArc3P", 9, 0, nullptr},
+                    {"EraseLine", "PEDErase", "DigitizePolyline", 2, 1, nullptr},
+                    {"ErasePolygon", "PEDErase", "DigitizePolyline", 10, 0, nullptr},
+                    {"MeasureLine", "PEDMeasure", "DigitizePolyline", 2, 0, nullptr}};
+    FSMPED* machine = window->GetEditMachine();
+    for (const Drawing& d : drawings) {
+      if (TYRNAction* action = FindAction(d.command))
+        action->Invoke(nullptr, 0, nullptr);
+      else
+        EXPECT_EQ(ViewerStartDrawingMode(window, d.command), 1) << d.command;
+      auto* mode = dynamic_cast<PEDMeasure*>(machine->GetCurrentMode());
+      ASSERT_NE(mode, nullptr) << d.command;
+      EXPECT_STREQ(mode->GetNameRef(), d.mode) << d.command;
+      ASSERT_NE(mode->GetDigitizer(), nullptr) << d.command;
+      EXPECT_STREQ(mode->GetDigitizer()->GetClassName(), d.digitizer) << d.command;
+      EXPECT_EQ(mode->GetShapeKind(), d.kind) << d.command;
+      EXPECT_EQ(dynamic_cast<MinDistanceConstraint*>(mode->GetDigitizer()->GetConstraint()) != nullptr, d.wrapped)
+          << d.command;
+      EXPECT_STREQ(ViewerModeButtonItem(mode), d.item) << d.command;
+    }
+    // The next line is no traced one.
+    FindAction("NewLine")->Invoke(nullptr, 0, nullptr);
+    EXPECT_EQ(dynamic_cast<PEDMeasure*>(machine->GetCurrentMode())->GetShapeKind(), 2);
+    EXPECT_EQ(ViewerStartDrawingMode(window, "NewHexagon"), 0);
+
+    // The Help items: the about panel comes up; an item without a link
+    // starts nothing.
+    WUXWindow* about = ViewerAbout(window);
+    ASSERT_NE(about, nullptr);
+    EXPECT_STREQ(about->GetClassName(), "YXTAboutPanel");
+    about->DestroyNow();
+    EXPECT_EQ(ViewerHelpLink(""), 0);
+
+    // The colour pop-up of a line button over a vector layer is the line
+    // grid showing the part's present colour; a raster layer has its own.
+    struct NameCase {
+      TYRNObject* layer;
+      int type;
+      const char* name;
+    } names[] = {{vector, 0, "ColorLinePopup"},
+                 {vector, 3, "ColorPatternPopup"},
+                 {vector, 4, "ColorSymbolPopup"},
+                 {bitmap, 1, "ColorBitmapPopup"},
+                 {nullptr, 5, nullptr}};
+    for (const NameCase& c : names) EXPECT_STREQ(ViewerColourPopupName(c.layer, c.type), c.name) << c.type;
+
+    // What the user picks in the pop-up, with nothing selected: the chosen
+    // colour, the reset, the colour panel; the window tells its listeners
+    // each time, and each pop-up goes when it closes.
+    static std::vector<std::string> popupsMade;
+    static int popupAnswer = 0, popupsGone = 0;
+    static const TYRNColor* popupColour = nullptr;
+    TYRNStylePopupHooks popupHooks{};
+    popupHooks.createColourPopup = [](const char* name, WUXParent*, const TYRNColor* present) -> XOMEvObject* {
+      OMXColor2_t c{};
+      present->ConvertToOMXColor2(&c);
+      popupsMade.push_back(std::string(name) + " " + std::to_string(c.c.byte[0]));
+      auto* popup = new TYRNObject(nullptr, "Popup");
+      popup->AddCallback(
+          WObjectDestroyEvent::Code, [](XOMEvent*) { ++popupsGone; }, EvImmediate, nullptr, nullptr);
+      return popup;
+    };
+    popupHooks.answer = [](XOMEvObject*) { return popupAnswer; };
+    popupHooks.chosenColour = [](XOMEvObject*) { return popupColour; };
+    const TYRNStylePopupHooks* formerPopups = TYRNSetStylePopupHooks(&popupHooks);
+    auto pick = [&](int type, int answer) {
+      popupAnswer = answer;
+      XOMEvObject* popup = ViewerOpenColourPopup(window, type, nullptr);
+      ASSERT_NE(popup, nullptr);
+      popup->SendEvent(new WUXSelectEvent(popup));
+      popup->SendEvent(new WUXPopdownEvent(popup));
+      gpoDispatcher->DispatchLoop(EvAllButLowest);
+    };
     static int windowChanges = 0;
     static std::vector<std::string> panelsMade;
     window->AddCallback(
@@ -754,13 +890,18 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
     const TYRNSelectionStyleHooks* formerPanelHooks = TYRNSetSelectionStyleHooks(&panelHooks);
     const TYRNColor chosen(nullptr, "Chosen", static_cast<unsigned char>(250), static_cast<unsigned char>(0),
                            static_cast<unsigned char>(0));
-    ViewerColourPopupAnswered(window, 0, 0, &chosen, nullptr);
+    popupColour = &chosen;
+    pick(0, 0);
     EXPECT_EQ(colourOfPart(2), "250 0 0");
-    ViewerColourPopupAnswered(window, 0, -1, nullptr, nullptr);
+    pick(0, -1);
     EXPECT_EQ(colourOfPart(2), "none");
-    ViewerColourPopupAnswered(window, 3, 1, nullptr, nullptr);
+    pick(3, 1);
     EXPECT_EQ(panelsMade, std::vector<std::string>{"3 fill"});
     EXPECT_EQ(windowChanges, 3);
+    EXPECT_EQ(popupsMade, (std::vector<std::string>{"ColorLinePopup 0", "ColorLinePopup 250", "ColorPatternPopup 0"}));
+    EXPECT_EQ(popupsGone, 3);
+    EXPECT_EQ(ViewerOpenColourPopup(window, 7, nullptr), nullptr);
+    TYRNSetStylePopupHooks(formerPopups);
     TYRNSetSelectionStyleHooks(formerPanelHooks);
   });
 }
@@ -874,7 +1015,13 @@ TEST(ViewerCommands, MapAreaLayerAndUndoCommands) {
       sniffed = std::string(codes) + sources + targets;
     };
     const TYRNDebugWindowHooks* formerWindows = TYRNSetDebugWindowHooks(&windows);
+    static std::string traced;
+    DebugHandler formerTrace = InstallDebugHandler([](const char* text) { traced += text; });
+    DebugON();
     FreeValueNode(Command("MemoryReport"));
+    DebugRESTORE();
+    InstallDebugHandler(formerTrace);
+    EXPECT_NE(traced.find("TYRNActionMemoryReportCB\n"), std::string::npos) << traced;
     EXPECT_EQ(sniffed, "");
     FreeValueNode(Command("LaunchSniffer"));
     EXPECT_EQ(sniffed, "***");

@@ -59,6 +59,7 @@ class ZYQ_API DigitizePolyline : public XOMEvObject {
 
   int GetVertexCount() const { return mnCountVertices; }
   int GetMaxCount() const { return mnMaxCount; }
+  PointConstraint* GetConstraint() const { return constraint; }
   const GDBVertex* GetLayerVertices() const { return vertices; }
   const GDBVertex& GetCurrentPoint() const { return current; }
   double GetRasterWidth() const { return rasterWidth; }
