@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,12 +14,15 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
 #include "base/low/startup.h"
 #include "base/omxrst/artpart.h"
+#include "base/omxrst/artstyle.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
@@ -60,6 +62,7 @@
 #include "cv/messagebar.h"
 #include "cv/projectcommands.h"
 #include "cv/tkvapp.h"
+#include "cv/tkvcursor.h"
 #include "cv/tkvprefs.h"
 #include "cv/viewcommands.h"
 #include "cv/viewerpanels.h"
@@ -69,6 +72,7 @@
 #include "cv/wuxview.h"
 #include "cvbase/fmtestsupport.h"
 #include "cvbase/styletablefixture.h"
+#include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
 #include "testinterpreter.h"
@@ -869,9 +873,10 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
     popupHooks.answer = [](XOMEvObject*) { return popupAnswer; };
     popupHooks.chosenColour = [](XOMEvObject*) { return popupColour; };
     const TYRNStylePopupHooks* formerPopups = TYRNSetStylePopupHooks(&popupHooks);
-    auto pick = [&](int type, int answer) {
+    auto pick = [&](int type, int answer, bool style = false) {
       popupAnswer = answer;
-      XOMEvObject* popup = ViewerOpenColourPopup(window, type, nullptr);
+      XOMEvObject* popup =
+          style ? ViewerOpenStylePopup(window, type, nullptr) : ViewerOpenColourPopup(window, type, nullptr);
       ASSERT_NE(popup, nullptr);
       popup->SendEvent(new WUXSelectEvent(popup));
       popup->SendEvent(new WUXPopdownEvent(popup));
@@ -893,6 +898,7 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
     popupColour = &chosen;
     pick(0, 0);
     EXPECT_EQ(colourOfPart(2), "250 0 0");
+    ARTStyle_t* redLine = ARTCreateStyleCopy(map->GetDrawingSettings().GetStyle(2));
     pick(0, -1);
     EXPECT_EQ(colourOfPart(2), "none");
     pick(3, 1);
@@ -901,8 +907,100 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
     EXPECT_EQ(popupsMade, (std::vector<std::string>{"ColorLinePopup 0", "ColorLinePopup 250", "ColorPatternPopup 0"}));
     EXPECT_EQ(popupsGone, 3);
     EXPECT_EQ(ViewerOpenColourPopup(window, 7, nullptr), nullptr);
+
+    // The style pop-ups alike: the chosen style becomes the map's line
+    // style; a pattern button has none.
+    static const ARTStyle_t* popupStyle = nullptr;
+    popupHooks.createStylePopup = [](int type, WUXParent*, TYRNMap*) -> XOMEvObject* {
+      popupsMade.push_back("StylePopup " + std::to_string(type));
+      return new TYRNObject(nullptr, "StylePopup");
+    };
+    popupHooks.chosenStyle = [](XOMEvObject*) { return popupStyle; };
+    popupStyle = redLine;
+    popupsMade.clear();
+    pick(0, 0, true);
+    ARTStyle_t* line = map->GetDrawingSettings().GetStyle(2);
+    const void* value = nullptr;
+    ASSERT_TRUE(line && line->partCount > 0 && ARTGetPartParam(line->parts[0], 1, &value) == 0 && value);
+    EXPECT_EQ(static_cast<const OMXColor2_t*>(value)->c.byte[0], 250);
+    EXPECT_EQ(ViewerOpenStylePopup(window, 3, nullptr), nullptr);
+    EXPECT_EQ(popupsMade, std::vector<std::string>{"StylePopup 0"});
+    EXPECT_EQ(windowChanges, 4);
+    ARTDestroyStyle(redLine);
     TYRNSetStylePopupHooks(formerPopups);
     TYRNSetSelectionStyleHooks(formerPanelHooks);
+  });
+}
+
+// A person chooses New Polygon and clicks four corners into the viewer,
+// the last one twice: the polygon lands in the active layer, closed.
+TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTheActiveLayer) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample));
+    ASSERT_TRUE(PumpUntil([] {
+      auto* window = Project() ? dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow()) : nullptr;
+      return window && window->GetView() && window->GetArea() && !window->GetView()->IsRasterSizePending();
+    }));
+    auto* window = dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow());
+    TYRNMap* map = window->GetMap();
+    // A new polygon layer in the area the window shows.
+    const std::string path = dir.file("parcels.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* created = GDBCreateLayer(fp, "Parcels", "D", "");
+    GDBSetLayerType(created, GDB_LTYPE_WHOLE_POLYGONS);
+    const int segment = GDBLayer2Segment(created);
+    GDBClose(fp);
+    auto* parcels =
+        new TYRNMapVectorLayer(Project()->GetFileManager()->OpenFile(path.c_str(), "r+"), segment, nullptr, 1);
+    map->AddLayer(parcels, window->GetArea(), 1, 0, 0);
+    ASSERT_NE(parcels->GetGDBLayer(), nullptr);
+    parcels->SetWritable(1);
+    parcels->SetDisplayable(1);
+    ASSERT_EQ(parcels->GetArea(), window->GetArea());
+    Project()->SetActiveObject(parcels);
+
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    TYRNWUXView* view = window->GetView();
+    const double cx = view->GetPixmapWidth() / 2.0, cy = view->GetPixmapHeight() / 2.0;
+    const std::vector<std::pair<double, double>> corners = {
+        {cx - 40, cy - 30}, {cx + 40, cy - 30}, {cx + 40, cy + 30}, {cx - 40, cy + 30}};
+
+    ASSERT_NE(FindAction("NewPolygon"), nullptr);
+    FreeValueNode(Command("NewPolygon"));
+    auto* mode =
+        window->GetEditMachine() ? dynamic_cast<PEDMeasure*>(window->GetEditMachine()->GetCurrentMode()) : nullptr;
+    ASSERT_NE(mode, nullptr);
+    ASSERT_STREQ(mode->GetNameRef(), "PEDBuild");
+    // The view's cursor turns the pointer on its pixmap into these
+    // gestures; a double click ends the figure.
+    auto gesture = [&](auto* event, std::pair<double, double> p) {
+      event->Button = 1;
+      event->RasterX = event->MapX = p.first;
+      event->RasterY = event->MapY = p.second;
+      view->GetCursor()->SendEvent(event);
+      Settle();
+    };
+    auto click = [&](std::pair<double, double> p) {
+      TKVCursor* cursor = view->GetCursor();
+      gesture(new CURMouseButtonMotionEvent(cursor), p);
+      gesture(new CURMouseButtonPressEvent(cursor), p);
+      gesture(new CURMouseButtonReleaseEvent(cursor), p);
+    };
+    for (size_t i = 0; i < corners.size(); ++i) {
+      click(corners[i]);
+      ASSERT_EQ(mode->GetDigitizer()->GetVertexCount(), static_cast<int>(i + 1)) << "click " << i;
+    }
+    gesture(new CURMouseDoubleButtonPressEvent(view->GetCursor()), corners.back());
+    GDBLayer_t* data = parcels->GetGDBLayer();
+    ASSERT_EQ(GDBGetNumShapes(data), 1);
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(data, GDBGetFirst(data), &count);
+    ASSERT_EQ(count, 5) << "four corners and the first again";
+    EXPECT_EQ(v[0].x, v[4].x);
+    EXPECT_EQ(v[0].y, v[4].y);
   });
 }
 
