@@ -646,16 +646,24 @@ std::vector<IconItem> Items(std::initializer_list<const char*> names) {
   return items;
 }
 
+// The program started headless on the sample, once its viewer window
+// shows the sample's area; null when it did not within the wait.
+TYRNViewWindow* StartedOnTheSample(const TempDir& dir) {
+  unsetenv("DISPLAY");
+  if (!programstart::StartLikeTheProgram(dir, kPreferences, kSample)) return nullptr;
+  auto shown = [] {
+    auto* window = Project() ? dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow()) : nullptr;
+    return window && window->GetView() && window->GetArea() && !window->GetView()->IsRasterSizePending() ? window
+                                                                                                         : nullptr;
+  };
+  return PumpUntil([&] { return shown() != nullptr; }) ? shown() : nullptr;
+}
+
 TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
   IN_FRESH_PROCESS([] {
-    unsetenv("DISPLAY");
     TempDir dir;
-    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample));
-    ASSERT_TRUE(PumpUntil([] {
-      auto* window = Project() ? dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow()) : nullptr;
-      return window && window->GetView() && window->GetArea() && !window->GetView()->IsRasterSizePending();
-    }));
-    auto* window = dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow());
+    TYRNViewWindow* window = StartedOnTheSample(dir);
+    ASSERT_NE(window, nullptr);
     TYRNMap* map = window->GetMap();
     TYRNMapArea* area = window->GetArea();
     ASSERT_NE(window->GetToolkitWindow(), nullptr);
@@ -936,14 +944,9 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
 // the last one twice: the polygon lands in the active layer, closed.
 TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTheActiveLayer) {
   IN_FRESH_PROCESS([] {
-    unsetenv("DISPLAY");
     TempDir dir;
-    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, kPreferences, kSample));
-    ASSERT_TRUE(PumpUntil([] {
-      auto* window = Project() ? dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow()) : nullptr;
-      return window && window->GetView() && window->GetArea() && !window->GetView()->IsRasterSizePending();
-    }));
-    auto* window = dynamic_cast<TYRNViewWindow*>(Project()->GetViewWindow());
+    TYRNViewWindow* window = StartedOnTheSample(dir);
+    ASSERT_NE(window, nullptr);
     TYRNMap* map = window->GetMap();
     // A new polygon layer in the area the window shows.
     const std::string path = dir.file("parcels.zyq");
