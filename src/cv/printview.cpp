@@ -502,3 +502,10 @@ int TYRNExportPrintView::Export() {
   EndTask();
   return 1;
 }
+
+void TYRNPrintViewerWindow(TYRNViewWindow* window) {
+  TYRNMap* map = window && window->GetView() ? window->GetMap() : nullptr;
+  if (!map) return;
+  auto* view = new TYRNWinPrintView(window, "PrintView", map);
+  view->DestroyNow();
+}

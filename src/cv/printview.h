@@ -141,3 +141,8 @@ class ZYQ_API TYRNExportPrintView : public TYRNPrintView {
  private:
   double paper[4] = {0, 0, 0, 0};
 };
+
+class TYRNViewWindow;
+// The viewer's Print command: a "PrintView" under the window for the map
+// its view shows, which prints while it is built and goes at once.
+void TYRNPrintViewerWindow(TYRNViewWindow* window);

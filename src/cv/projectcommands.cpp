@@ -32,6 +32,7 @@
 #include "cv/launchcommands.h"
 #include "cv/mainview.h"
 #include "cv/mapcommands.h"
+#include "cv/printview.h"
 #include "cv/rastercommands.h"
 #include "cv/tkvapp.h"
 #include "cv/viewcommands.h"
@@ -70,7 +71,15 @@ int WriteMapServiceConfig(FILE* stream, TYRNProject* project, const char* hostNa
 }
 
 TYRNProjectDescriptionWriter gDescriptionWriter = WriteMapServiceConfig;
-TYRNViewerPanelHooks gPanels{};
+// The panels this library builds itself; the others come from the
+// pieces that install a table of their own.
+TYRNViewerPanelHooks DefaultPanels() {
+  TYRNViewerPanelHooks panels{};
+  panels.printView = TYRNPrintViewerWindow;
+  return panels;
+}
+
+TYRNViewerPanelHooks gPanels = DefaultPanels();
 const TYRNViewerPanelHooks* gPanelTable = &gPanels;
 
 const char kHelpOpen[] = "Vezide_Rozezi|File_Open_Add";

@@ -17,12 +17,16 @@
 #include "base/render/objects/tyrntask.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
+#include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/renderqueue.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tkvviewlayer.h"
+#include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "cv/viewwindow.h"
@@ -33,6 +37,7 @@
 #include "guitestsupport.h"
 #include "platform/nw/nwprint.h"
 #include "platform/nw/nwtest.h"
+#include "programstart.h"
 #include "testsupport.h"
 #include "windowseams.h"
 #include "wux/display.h"
@@ -409,6 +414,73 @@ TEST(WinPrintView, PrintsTheSquareWhereItsPaperCoordinatesPutIt) {
   EXPECT_NEAR(box[2], 40 * mm, 1.0);
   EXPECT_NEAR(box[1], (100 - 40) * mm, 1.0);
   EXPECT_NEAR(box[3], (100 - 20) * mm, 1.0);
+}
+
+// The Print command of the started program, from the tool bar or the File
+// menu: the map the viewer shows prints on the printer the dialog chose,
+// and the print view goes once it printed.
+TEST(WinPrintView, ThePrintCommandPrintsTheViewersMap) {
+  if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    setenv("CUPS_SERVER", "/nonexistent/print-server.sock", 1);
+    TempDir dir;
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n",
+                                                  std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq"));
+    auto viewer = [] {
+      TYRNProject* project = GetTKVApp() ? GetTKVApp()->GetProject(0) : nullptr;
+      return project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+    };
+    ASSERT_TRUE(programstart::PumpUntil([&] { return viewer() && viewer()->GetMap(); }));
+    TYRNAction* newMap = FindAction("NewMap");
+    TYRNAction* print = FindAction("PrintMap");
+    ASSERT_TRUE(newMap && print);
+    TYRNMap* sample = viewer()->GetMap();
+    FreeValueNode(newMap->Invoke(nullptr, 0, nullptr));
+    ASSERT_TRUE(programstart::PumpUntil([&] { return viewer()->GetMap() && viewer()->GetMap() != sample; }));
+
+    // The new map: a red square 20 to 40 mm from the paper's lower left
+    // corner on a 100 mm paper, one ground unit a millimetre.
+    TYRNMap* map = viewer()->GetMap();
+    TYRNMapArea* area = viewer()->GetArea() ? viewer()->GetArea() : map->FindAreaByIndex(map->NewArea(-1, -1));
+    ASSERT_NE(area, nullptr);
+    const std::string path = dir.file("square.zyq");
+    const int segment = polygonfiletest::WritePolygonFile(path, {{Square(20, 20, 40, 40), "low"}});
+    RSTIndirect* table = polygonfiletest::PolygonFillTable({{"low", 1, kRed}});
+    FMFileManager* files = GetTKVApp()->GetProject(0)->GetFileManager();
+    auto* layer = new TYRNMapVectorLayer(files->OpenFile(path.c_str(), "r"), segment, table, 1);
+    map->AddLayer(layer, area, 1, 0, 0);
+    layer->SetRST(table);
+    area->SetScale(area->GetUnitsFactor());
+    area->SetPaperExtents(0, 0, 100, 100);
+    area->SetGroundExtents(0, 0, 100, 100);
+    map->SetPaperSize(0, 0, 100, 100);
+    programstart::PumpUntil([] { return true; });
+
+    const std::string pdf = dir.file("printed.pdf");
+    DialogScript script;
+    script.Install();
+    script.steps.push_back([](NWHWND d) {
+      ClickControl(d, NW_PD_TOFILE);
+      ClickControl(d, NW_IDOK);
+    });
+    script.steps.push_back([pdf](NWHWND d) {
+      TypeName(d, pdf);
+      ClickControl(d, NW_IDOK);
+    });
+    FreeValueNode(print->Invoke(nullptr, 0, nullptr));
+    ASSERT_EQ(script.next, 2u) << "the set-up dialog and the file name were asked";
+    EXPECT_EQ(viewer()->GetNamedChild("PrintView"), nullptr) << "the print view stayed";
+    EXPECT_EQ(PageCount(pdf), 1);
+    const Picture picture = Render(pdf, dir.file("printed.ppm"), 0, 0, 300);
+    ASSERT_EQ(picture.height, 3508);
+    const std::vector<int> box = RedBox(picture);
+    const double mm = 300 / 25.4;
+    EXPECT_NEAR(box[0], 20 * mm, 1.0);
+    EXPECT_NEAR(box[2], 40 * mm, 1.0);
+    EXPECT_NEAR(box[1], (100 - 40) * mm, 1.0);
+    EXPECT_NEAR(box[3], (100 - 20) * mm, 1.0);
+  });
 }
 
 // A map paper wider than Letter at actual size: a page for each page window.
