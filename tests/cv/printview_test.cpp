@@ -1,6 +1,7 @@
 #include "cv/printview.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "base/low/imperror.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/devices.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
@@ -507,6 +509,72 @@ TEST(WinPrintView, AWideMapPrintsOnAPageForEachWindow) {
     const Picture picture = Render(one, scene.project.dir.file("one.ppm"), 0, 0, 30);
     const std::vector<int> box = RedBox(picture);
     EXPECT_LE(box[0], box[2]) << scaling;
+  }
+}
+
+// The user at the abort dialog: Cancel clicked at the given clock reading
+// once the print traced its first page window, and the question answered
+// Yes. The clock runs 60 ms a reading, so the printer asks whether to go
+// on at every drawing call.
+struct AbortingUser {
+  static inline int64_t now = 0;
+  static inline int readings = 0, clickAt = 0;
+  static inline bool clicked = false;
+  static inline TraceCapture* trace = nullptr;
+  AbortingUser(TraceCapture* capture, int at) {
+    now = 0, readings = 0, clickAt = at, clicked = false, trace = capture;
+    NWTestSetClock(&Clock);
+    NWTestOnMessageBox([](void*) { NWTestAnswerMessageBox(NW_IDYES); }, nullptr);
+  }
+  ~AbortingUser() {
+    NWTestSetClock(nullptr);
+    NWTestOnMessageBox(nullptr, nullptr);
+  }
+  static int64_t Clock() {
+    now += 60000;
+    NWHWND dialog = GDIAbortDialog();
+    if (dialog && !clicked && trace->text().find("[PRINTING] Page window") != std::string::npos &&
+        ++readings == clickAt) {
+      clicked = true;
+      NWPostMessage(dialog, NW_WM_COMMAND, NW_MAKELONG(2, NW_BN_CLICKED), 0);
+    }
+    return now;
+  }
+};
+
+// Cancel at the abort dialog as the first of two pages starts or while it
+// draws: the second page is not printed, the device is still flushed and
+// closed, and the abandoned document leaves no file.
+TEST(WinPrintView, ACancelAtTheAbortDialogStopsThePrint) {
+  for (int clickAt : {1, 3}) {
+    PrintScene scene(400, 250, {{{Square(10, 10, 390, 240), "low"}}}, {{"low", 1, kRed}});
+    Viewer viewer(scene);
+    const std::string pdf = scene.project.dir.file("cancelled.pdf");
+    viewer.PrintTo(pdf);
+    TraceCapture trace(1);
+    AbortingUser user(&trace, clickAt);
+    // A view without a viewer window registers the class, whose traces
+    // are then switched on; it prints nothing.
+    (new TYRNWinPrintView(nullptr, "PrintView", scene.map))->DestroyNow();
+    const int traced = GetTYRNRegistry()->GetDebugMode("TYRNWinPrintView");
+    GetTYRNRegistry()->SetDebugMode("TYRNWinPrintView", 1);
+    auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
+    GetTYRNRegistry()->SetDebugMode("TYRNWinPrintView", traced);
+    ASSERT_TRUE(AbortingUser::clicked) << clickAt;
+    ASSERT_NE(view->GetTask(), nullptr);
+    EXPECT_EQ(view->GetTask()->Check(), 1) << clickAt;
+    EXPECT_EQ(view->GetPrintJob()->copies, -1) << clickAt;
+    view->DestroyNow();
+    const std::string text = trace.text();
+    int pages = 0;
+    for (size_t at = text.find("[PRINTING] Page window"); at != std::string::npos;
+         at = text.find("[PRINTING] Page window", at + 1))
+      ++pages;
+    EXPECT_EQ(pages, 1) << clickAt << "\n" << text;
+    EXPECT_NE(text.find("[GDIPrint] EndPage Failed"), std::string::npos) << "no flush reached the printer";
+    EXPECT_EQ(GDIAbortDialog(), nullptr) << clickAt;
+    EXPECT_EQ(GDIPrintingActive(), 0) << clickAt;
+    EXPECT_NE(access(pdf.c_str(), F_OK), 0) << "an abandoned print leaves no file";
   }
 }
 

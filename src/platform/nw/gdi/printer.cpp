@@ -749,6 +749,8 @@ int NWStartPage(NWHDC hdc) {
   PrintJob* job = JobOf(hdc);
   if (!job || !job->inDoc || job->inPage) return NW_SP_ERROR;
   AskAbortProc(hdc, job);
+  // The user may abandon the document while being asked.
+  if (!job->inDoc) return NW_SP_ERROR;
   job->writer->StartPage(++job->page, job->widthPt, job->heightPt, job->margins[0], job->margins[1]);
   job->clip.clear();
   job->inPage = true;
