@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -153,6 +154,7 @@ void TYRNPrintView::StartTask() {
   }
   task = new TYRNPrintTask(this, "RefreshTYRNPrintViewTask");
   task->InstallAsCurrent();
+  task->MakeLink(this, "VodidFor", 0);
 }
 
 void TYRNPrintView::EndTask() {
@@ -376,6 +378,14 @@ void TYRNWinPrintView::OpenDevice() {
 
 void TYRNWinPrintView::Print() {
   TYRNMap* m = GetPrintMap();
+  // Every layer prints whatever its display scale range; the map's
+  // setting comes back however the print ends.
+  struct ScaleRangeOff {
+    TYRNMap* map;
+    int32_t former;
+    ~ScaleRangeOff() { map->SetScaleRangeDisplay(former); }
+  } scaleRange{m, m->GetScaleRangeDisplay()};
+  m->SetScaleRangeDisplay(0);
   if (!BuildQueue()) {
     IMPError(-1, IMP_WARNING, "%s", NLSLookup("@Warning_NothingToPrint:Nothing to Print, cancelling print job."));
     return;

@@ -22,6 +22,7 @@
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/renderqueue.h"
@@ -394,6 +395,14 @@ TEST(PrintView, APaperJustLargerThanThePageIsOnePage) {
 TEST(WinPrintView, PrintsTheSquareWhereItsPaperCoordinatesPutIt) {
   if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
   PrintScene scene(100, 100, {{{Square(20, 20, 40, 40), "low"}}}, {{"low", 1, kRed}});
+  // Shown only at a scale the viewer never has: printed all the same.
+  TYRNMapLayer* layer = nullptr;
+  for (int i = 0; i < scene.area->GetChildCount() && !layer; ++i)
+    layer = dynamic_cast<TYRNMapVectorLayer*>(scene.area->GetChild(i));
+  ASSERT_NE(layer, nullptr);
+  layer->SetDisplayWithinZoomScale(1);
+  layer->SetMinimumZoomScale(1e-9);
+  layer->SetMaximumZoomScale(1e-9);
   Viewer viewer(scene);
   const std::string pdf = scene.project.dir.file("map.pdf");
   viewer.PrintTo(pdf);
@@ -401,6 +410,9 @@ TEST(WinPrintView, PrintsTheSquareWhereItsPaperCoordinatesPutIt) {
   auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
   EXPECT_STREQ(view->GetClassName(), "TYRNWinPrintView");
   EXPECT_EQ(view->GetPrintJob()->resolution, 300);
+  ASSERT_NE(view->GetTask(), nullptr);
+  EXPECT_EQ(view->GetTask()->GetLink("VodidFor", 0), view);
+  EXPECT_EQ(scene.map->GetScaleRangeDisplay(), 1) << "the map's scale ranges stayed off";
   view->DestroyNow();
   ASSERT_EQ(viewer.script.next, 2u) << "the set-up dialog and the file name were asked";
   EXPECT_EQ(PageCount(pdf), 1);
