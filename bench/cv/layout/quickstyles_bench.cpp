@@ -45,6 +45,7 @@ Directory& Made() {
   static Directory made = [] {
     Directory d;
     d.project = LayoutProject();
+    InstallArrowSymbol();
     char pattern[] = "/tmp/quickstyles_bench.XXXXXX";
     d.path = std::string(mkdtemp(pattern)) + "/";
     SetQuickStyleDirectory(d.path.c_str());

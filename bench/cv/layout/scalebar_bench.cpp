@@ -33,25 +33,6 @@ namespace {
 
 constexpr int kDivisions = 100;
 
-// An installation of its own, holding the north arrow symbol.
-void InstallArrowSymbol() {
-  char made[] = "/tmp/scalebar_bench.XXXXXX";
-  if (!mkdtemp(made)) return;
-  const std::string home = made;
-  mkdir((home + "/etc").c_str(), 0755);
-  IMPSetZYQHome(home.c_str());
-  ARTStyleList_t* list = ARTAllocStyleList();
-  if (ARTCreateSymbolDataSet(list, (home + "/etc/na_qst_dflt.sym").c_str(), 3)) {
-    GDBLayer_t* layer = ARTGetSymbolDataSet(list, 0)->layer;
-    const int id = GDBCreateShape(layer, -1);
-    const GDBVertex stroke[2] = {{0, 0, 0}, {10, 0, 0}};
-    GDBSetVertices(layer, id, 2, stroke);
-    const int32_t ids[1] = {id};
-    ARTSetSymbol(list, 800, "Arrow", ids, 1);
-  }
-  ARTDestroyStyleList(list);
-}
-
 struct Sheet {
   TYRNMap* map;
   TYRNMapArea* area;
