@@ -963,6 +963,7 @@ TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTh
     parcels->SetWritable(1);
     parcels->SetDisplayable(1);
     ASSERT_EQ(parcels->GetArea(), window->GetArea());
+    TYRNObject* before = Project()->GetActiveObject("MapActiveLayer");
     Project()->SetActiveObject(parcels);
 
     gpoDispatcher->DispatchLoop(EvAllButLowest);
@@ -992,18 +993,42 @@ TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTh
       gesture(new CURMouseButtonPressEvent(cursor), p);
       gesture(new CURMouseButtonReleaseEvent(cursor), p);
     };
-    for (size_t i = 0; i < corners.size(); ++i) {
-      click(corners[i]);
-      ASSERT_EQ(mode->GetDigitizer()->GetVertexCount(), static_cast<int>(i + 1)) << "click " << i;
-    }
-    gesture(new CURMouseDoubleButtonPressEvent(view->GetCursor()), corners.back());
+    // The second figure is drawn while the menus' sensitivities are
+    // refreshed halfway (the window realized late): the active layer is
+    // still the one drawn into, so the corners placed so far stay.
     GDBLayer_t* data = parcels->GetGDBLayer();
-    ASSERT_EQ(GDBGetNumShapes(data), 1);
-    int count = 0;
-    const GDBVertex* v = GDBGetVerticesRef(data, GDBGetFirst(data), &count);
-    ASSERT_EQ(count, 5) << "four corners and the first again";
-    EXPECT_EQ(v[0].x, v[4].x);
-    EXPECT_EQ(v[0].y, v[4].y);
+    for (const bool refreshHalfway : {false, true}) {
+      SCOPED_TRACE(refreshHalfway ? "sensitivities refreshed halfway" : "plain");
+      for (size_t i = 0; i < corners.size(); ++i) {
+        if (refreshHalfway && i == 2) {
+          window->GetToolkitWindow()->SendEvent(new WUXRealizeEvent);
+          window->UpdateSensitivity();
+          Settle();
+          ASSERT_EQ(window->GetEditMachine()->GetCurrentMode(), mode);
+        }
+        click(corners[i]);
+        ASSERT_EQ(mode->GetDigitizer()->GetVertexCount(), static_cast<int>(i + 1)) << "click " << i;
+      }
+      gesture(new CURMouseDoubleButtonPressEvent(view->GetCursor()), corners.back());
+      const int shapes = GDBGetNumShapes(data);
+      ASSERT_EQ(shapes, refreshHalfway ? 2 : 1);
+      int id = GDBGetFirst(data);
+      for (int n = 1; n < shapes; ++n) id = GDBGetNext(data, id);
+      int count = 0;
+      const GDBVertex* v = GDBGetVerticesRef(data, id, &count);
+      ASSERT_EQ(count, 5) << "four corners and the first again";
+      EXPECT_EQ(v[0].x, v[4].x);
+      EXPECT_EQ(v[0].y, v[4].y);
+    }
+    // Choosing another layer halfway does drop the half-drawn figure.
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(before, parcels);
+    click(corners[0]);
+    click(corners[1]);
+    Project()->SetActiveObject(before);
+    Settle();
+    ASSERT_EQ(window->GetEditMachine()->GetCurrentMode(), mode);
+    EXPECT_EQ(mode->GetDigitizer()->GetVertexCount(), 0);
   });
 }
 

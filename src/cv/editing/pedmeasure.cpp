@@ -586,10 +586,21 @@ int PEDMeasure::SnapInActiveMap(double* x, double* y, int* vertex, int* end) {
   return result;
 }
 
+void PEDMeasure::RememberActiveObjects(TYRNProject* project) {
+  drawnLayer = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
+  drawnArea = project ? project->GetActiveObject("MapActiveArea") : nullptr;
+}
+
 void PEDMeasure::ActiveObjectChangedCB(XOMEvent* event) {
   auto* self = static_cast<PEDMeasure*>(event->GetTarget());
   TYRNProject* project = TYRNGetCurrentProject();
-  if (project && project->GetActiveObject("MapActiveLayer"))
+  // The window also announces refreshes of its menus' sensitivities with
+  // this event; while the layer and area drawn into stay active, the
+  // points placed so far stay too.
+  TYRNObject* layer = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
+  if (layer && layer == self->drawnLayer && project->GetActiveObject("MapActiveArea") == self->drawnArea) return;
+  self->RememberActiveObjects(project);
+  if (layer)
     self->Reset();
   else
     self->DefaultEscape();
@@ -604,6 +615,7 @@ void PEDMeasure::EnteringMode() {
     window->AddCallback(JActiveObjectChangedEvent::Code, ActiveObjectChangedCB, EvNormal, this, nullptr);
     watchedWindow = window;
   }
+  RememberActiveObjects(project);
   georefKind = DecodeGeosys(active->GetProjectionString(), nullptr);
   unitsRead = 0;
   UpdateUnits();
@@ -623,6 +635,7 @@ void PEDMeasure::LeavingMode() {
   if (watchedWindow)
     watchedWindow->RemoveCallback(JActiveObjectChangedEvent::Code, ActiveObjectChangedCB, EvNormal, this, nullptr);
   watchedWindow = nullptr;
+  drawnLayer = drawnArea = nullptr;
   delete digitizer;
   delete circleMarker;
   delete squareMarker;

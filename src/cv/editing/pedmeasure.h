@@ -15,6 +15,7 @@
 class DigitizePolyline;
 class PTNSubTree;
 class TYRNMapArea;
+class TYRNProject;
 class WUXTextBlock;
 class WUXWindow;
 
@@ -111,9 +112,14 @@ class ZYQ_API PEDMeasure : public PEDMode {
   int paperDistance = 0, paperArea = 0;
   int unitsRead = 0;
   TYRNObject* watchedWindow = nullptr;
+  // The active layer and area the figure is drawn against; compared by
+  // address only, never followed.
+  const TYRNObject* drawnLayer = nullptr;
+  const TYRNObject* drawnArea = nullptr;
 
  private:
   static void ActiveObjectChangedCB(XOMEvent* event);
+  void RememberActiveObjects(TYRNProject* project);
   void FreeVertices();
 };
 
