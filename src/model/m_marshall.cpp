@@ -9,6 +9,7 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbtransfer.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
@@ -62,6 +63,120 @@ VORNNode* RegisterFileToDeleteIntrinsic(int argc, VORNNode** argv) {
   return nullptr;
 }
 
+// The script class: each script variable of the class owns one marshaller,
+// which goes (with its file) when the variable goes.
+DBMarshall* Self(VORNNode** argv) {
+  return argv[0] && argv[0]->kind == VORN_POINTER ? static_cast<DBMarshall*>(argv[0]->value.pointer.address) : nullptr;
+}
+
+FILE* FileArgument(VORNNode* value) {
+  const VORNScriptTables* tables = VORNGetScriptTables();
+  return tables && tables->EvalFileSpecifier ? tables->EvalFileSpecifier(value, -1) : nullptr;
+}
+
+// The script file number of the marshaller's file, registered once.
+VORNNode* FileNumber(FILE* fp) {
+  const VORNScriptTables* tables = VORNGetScriptTables();
+  if (!fp || !tables || !tables->RegisterScriptFile) return NewNumberValue(0);
+  if (tables->UnregisterScriptFile) tables->UnregisterScriptFile(fp);
+  return NewNumberValue(tables->RegisterScriptFile(fp));
+}
+
+// The file leaves the script's table before the marshaller closes it.
+void ForgetFile(DBMarshall* marshall) {
+  const VORNScriptTables* tables = VORNGetScriptTables();
+  if (marshall->IsOpen() && tables && tables->UnregisterScriptFile) tables->UnregisterScriptFile(marshall->GetFP());
+}
+
+double NumberArgument(int argc, VORNNode** argv, int k) {
+  return k < argc && argv[k] && argv[k]->kind == VORN_NUMBER ? argv[k]->value.number : 0;
+}
+
+VORNNode* SetupMethod(int argc, VORNNode** argv) {
+  if (DBMarshall* m = Self(argv))
+    m->Setup(argc > 1 && argv[1] && argv[1]->kind == VORN_STRING && *argv[1]->value.text ? argv[1]->value.text
+                                                                                         : nullptr);
+  return NewNumberValue(1);
+}
+
+VORNNode* CreateMethod(int, VORNNode** argv) {
+  DBMarshall* m = Self(argv);
+  return FileNumber(m ? m->Create() : nullptr);
+}
+
+VORNNode* CloseMethod(int, VORNNode** argv) {
+  if (DBMarshall* m = Self(argv)) {
+    ForgetFile(m);
+    m->Close();
+  }
+  return NewNumberValue(1);
+}
+
+VORNNode* GetFPMethod(int, VORNNode** argv) {
+  DBMarshall* m = Self(argv);
+  return FileNumber(m ? m->GetFP() : nullptr);
+}
+
+VORNNode* AddChannelLinkMethod(int argc, VORNNode** argv) {
+  DBMarshall* m = Self(argv);
+  FILE* fp = argc > 1 ? FileArgument(argv[1]) : nullptr;
+  return NewNumberValue(m && fp ? m->AddChannelLink(fp, static_cast<int>(NumberArgument(argc, argv, 2))) : 0);
+}
+
+VORNNode* AddSegmentCopyMethod(int argc, VORNNode** argv) {
+  DBMarshall* m = Self(argv);
+  FILE* fp = argc > 1 ? FileArgument(argv[1]) : nullptr;
+  const char* shortName = argc > 3 && argv[3] && argv[3]->kind == VORN_STRING ? argv[3]->value.text : "";
+  if (!m || !fp) return NewNumberValue(0);
+  return NewNumberValue(
+      m->AddSegmentCopy(fp, static_cast<int>(NumberArgument(argc, argv, 2)), GDBShortNameToLayerType(shortName)));
+}
+
+// The marshaller is done with its file; the object itself stays for the
+// variable that holds it, so a later call cannot reach freed memory.
+VORNNode* DestroyMethod(int, VORNNode** argv) {
+  if (DBMarshall* m = Self(argv)) {
+    ForgetFile(m);
+    m->Destroy();
+  }
+  return nullptr;
+}
+
+VORNNode* RemapSegmentMethod(int argc, VORNNode** argv) {
+  DBMarshall* m = Self(argv);
+  return NewNumberValue(m ? m->RemapSegment(static_cast<int>(NumberArgument(argc, argv, 1))) : 0);
+}
+
+VORNNode* RemapChannelMethod(int argc, VORNNode** argv) {
+  DBMarshall* m = Self(argv);
+  return NewNumberValue(m ? m->RemapChannel(static_cast<int>(NumberArgument(argc, argv, 1))) : 0);
+}
+
+void* MakeMarshall() { return new DBMarshall; }
+
+// A variable going closes its marshaller's file but leaves it on disk, as
+// Close does: only Destroy deletes it.
+void ReleaseMarshall(void* object) {
+  auto* m = static_cast<DBMarshall*>(object);
+  ForgetFile(m);
+  delete m;
+}
+
+void DefineMarshallClass(const VORNScriptTables* tables) {
+  if (!tables->DefineNativeClass || !tables->AddSymbolName || !tables->AddIntrinsicMethod) return;
+  const int id = tables->AddSymbolName("DBMarshall", 0);
+  tables->DefineNativeClass(id, MakeMarshall, ReleaseMarshall);
+  tables->AddIntrinsicMethod(id, "Setup", SetupMethod, "RSN");
+  tables->AddIntrinsicMethod(id, "Create", CreateMethod, "R");
+  tables->AddIntrinsicMethod(id, "Close", CloseMethod, "R");
+  tables->AddIntrinsicMethod(id, "GetFP", GetFPMethod, "R");
+  tables->AddIntrinsicMethod(id, "AddChannelLink", AddChannelLinkMethod, "RFN");
+  tables->AddIntrinsicMethod(id, "AddSegmentCopy", AddSegmentCopyMethod, "RFNS");
+  tables->AddIntrinsicMethod(id, "Destroy", DestroyMethod, "R");
+  tables->AddIntrinsicMethod(id, "RemapSegment", RemapSegmentMethod, "RN");
+  tables->AddIntrinsicMethod(id, "RemapChannel", RemapChannelMethod, "RN");
+}
+
 }  // namespace
 
 void RegisterFileToDelete(const char* name) {
@@ -80,6 +195,7 @@ void MRegisterMarshallIntrinsics() {
   if (registered) return;
   registered = true;
   tables->AddIntrinsic("RegisterFileToDelete", RegisterFileToDeleteIntrinsic, "S");
+  DefineMarshallClass(tables);
 }
 
 int LinkChannelFromFile(FILE* source, int channel, FILE* destination, int position) {

@@ -39,6 +39,7 @@ class DBMarshall {
   // and lets go of the sources.
   void Destroy();
   const char* GetFileName() const { return name_.c_str(); }
+  bool IsOpen() const { return fp_ != nullptr; }
 
  private:
   struct Layer {
@@ -65,8 +66,9 @@ class DBMarshall {
 // The file goes when the program ends (kept when it cannot be deleted then
 // either).
 void RegisterFileToDelete(const char* name);
-// Offers RegisterFileToDelete to scripts as "RegisterFileToDelete"; once,
-// and only when an interpreter is there.
+// Offers RegisterFileToDelete to scripts as "RegisterFileToDelete" and the
+// marshaller as the script class "DBMarshall"; once, and only when an
+// interpreter is there.
 void MRegisterMarshallIntrinsics();
 // Links the destination channel to where the source channel's pixels are:
 // a raw file directly, the data set a linked channel points to, or else the

@@ -4,6 +4,7 @@
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
+#include "model/m_marshall.h"
 #include "model/m_module.h"
 #include "model/m_point.h"
 #include "modelgui/mcanvas.h"
@@ -104,6 +105,7 @@ void RegisterModellerIntrinsics() {
   const VORNScriptTables* tables = VORNGetScriptTables();
   if (!tables || !tables->AddIntrinsic) return;
   registered = 1;
+  MRegisterMarshallIntrinsics();
   tables->AddIntrinsic("ModuleProgressFunc", ModuleProgressIntrinsic, "NSR");
   tables->AddIntrinsic("GetCanvas", GetCanvasIntrinsic, "");
   tables->AddIntrinsic("GetCurrentModel", GetCurrentModelIntrinsic, "");

@@ -42,6 +42,10 @@ struct Descriptor {
   std::vector<VORNFieldInfo> fields;
   std::vector<VORNNode*> methods;
   void* (*allocator)(VORNNode* descriptor, int64_t size) = nullptr;
+  // A class of native objects: each variable gets one from make and gives
+  // it back through release.
+  void* (*make)() = nullptr;
+  void (*release)(void*) = nullptr;
   // Which declaration of the name this is: objects made under an earlier
   // one keep its layout, which a later declaration may not share.
   uint64_t serial = NextSerial();
@@ -582,6 +586,14 @@ void DefineScriptClass(int nameId, int baseId, int flags, int list) {
   AddToList(list, &d->head);
 }
 
+void VORNDefineNativeClass(int nameId, void* (*make)(), void (*release)(void*)) {
+  DefineScriptClass(nameId, 0, kAllocated, 9);
+  Descriptor* d = Find(nameId);
+  if (!d) return;
+  d->make = make;
+  d->release = release;
+}
+
 void VORNDeclareClass(int nameId, VORNNode* fields, int baseId) {
   if (const Descriptor* base = baseId ? Find(baseId) : nullptr; base && (base->flags & kSystemClass)) {
     ScriptError(608,
@@ -732,6 +744,7 @@ void* VORNAllocateObjects(int typeCode, int64_t count) {
                   NameOf(typeCode));
       return nullptr;
     }
+    if (d->make) return d->make();
     return d->allocator ? d->allocator(&d->head, d->size) : nullptr;
   }
   const int64_t element = Level(typeCode) ? kPointerSize : (d ? d->size : 1);
@@ -750,6 +763,7 @@ void* VORNAllocateObjects(int typeCode, int64_t count) {
 void VORNFreeObjects(void* memory, int typeCode, int64_t count) {
   if (!memory) return;
   Descriptor* d = Level(typeCode) || Outdated(memory) ? nullptr : Find(typeCode);
+  if (d && d->release) return d->release(memory);
   if (d && !(d->flags & kNoDestroy)) {
     const bool system = d->flags & (kSystemClass | kAllocated);
     const int64_t n = system ? 1 : count;

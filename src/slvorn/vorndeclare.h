@@ -23,6 +23,9 @@ void VORNDeclareClass(int nameId, VORNNode* fields, int baseId);
 // which inherits the base's fields and methods; a class of that name in
 // the list is removed first.
 void DefineScriptClass(int nameId, int baseId, int flags, int list);
+// A class without base whose objects are native: one from make for each
+// variable declared, handed to release when the variable goes.
+void VORNDefineNativeClass(int nameId, void* (*make)(), void (*release)(void*));
 void VORNDefineBasicType(int code, int size);
 // One field of a structure or class as laid out: access 0 normal, 1
 // ReadOnly, 2 Private.

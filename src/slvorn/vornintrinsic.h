@@ -19,6 +19,15 @@ VORNNode* AddIntrinsicVariants(const char* name, VORNIntrinsicHandler handler, c
 // a pointer or an allocated buffer.
 void AddGlobalVariable(const char* name, VORNNode* value);
 
+// The interpreter's table of open script files. A file registered gets the
+// next number (from 1). A specifier is a file number or the name of a
+// registered file; a value of another kind reports error 600 "Illegal file
+// specifier". kind is kept for file kinds; -1 accepts any.
+int RegisterScriptFile(FILE* file);
+FILE* EvalFileSpecifier(VORNNode* specifier, int kind);
+// The file leaves the table (it is about to be closed).
+void UnregisterScriptFile(FILE* file);
+
 // Calls the entry with runtime errors trappable; never null.
 VORNNode* CallIntrinsic(VORNNode* entry, VORNNode* arguments);
 // One call: a plain intrinsic with object and class id 0, a method with

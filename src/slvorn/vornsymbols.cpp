@@ -221,6 +221,10 @@ const VORNScriptTables* InstallTables() {
       AddIntrinsic(name, handler, signature);
     };
     t.AddIntrinsicMethod = AddIntrinsicMethod;
+    t.DefineNativeClass = VORNDefineNativeClass;
+    t.RegisterScriptFile = RegisterScriptFile;
+    t.EvalFileSpecifier = EvalFileSpecifier;
+    t.UnregisterScriptFile = UnregisterScriptFile;
     return t;
   }();
   return VORNSetScriptTables(&tables);

@@ -715,6 +715,10 @@ TEST(TrainingPanel, ScriptMethods) {
         nullptr,
         nullptr,
         nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
         nullptr};
     VORNSetScriptTables(&table);
     RegisterTrainingPanelScriptClass();

@@ -17,6 +17,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
+#include "cv/cvbase/scriptvalues.h"
 #include "cv/scriptrun.h"
 #include "slvorn/vornsession.h"
 #include "testsupport.h"
@@ -186,6 +187,84 @@ TEST(Marshall, FilesRegisteredForDeletionGoAtExitUnlessTheyCannot) {
     EXPECT_NE(stat(script.c_str(), &info), 0);
     EXPECT_EQ(stat(held.c_str(), &info), 0);
   });
+}
+
+// A script gathers channels of two files into one through the script
+// class; the file it writes is read back here.
+TEST(Marshall, AScriptLinksChannelsOfTwoFilesIntoOne) {
+  IDBRegister();
+  TempDir dir;
+  std::string out = dir.file("joined.zyq");
+  VORNInitInterpreter();
+  MRegisterMarshallIntrinsics();
+  const VORNScriptTables* tables = VORNGetScriptTables();
+  ASSERT_TRUE(tables && tables->RegisterScriptFile);
+  FILE* a = Source(dir.file("a.zyq"), 2);
+  FILE* b = Source(dir.file("b.zyq"), 3);
+  const std::string first = std::to_string(tables->RegisterScriptFile(a));
+  tables->RegisterScriptFile(b);
+  // The first file by its number, the second by its name.
+  const std::string script = "LOCAL DBMarshall m\nLOCAL DOUBLE first, second, number, remapped\nCALL m.Setup(\"" + out +
+                             "\", 0)\nfirst = m.AddChannelLink(" + first + ", 2)\nsecond = m.AddChannelLink(\"" +
+                             dir.file("b.zyq") +
+                             "\", 3)\nnumber = m.Create()\nremapped = m.RemapChannel(2)\nCALL m.Close()\n"
+                             "IF first <> 1 OR second <> 2 OR number < 1 OR remapped <> 2 THEN\n"
+                             "CALL ResultsDiffer()\nENDIF\n";
+  const char* error = RunMacro(script.c_str(), VORNCurrentSession());
+  EXPECT_EQ(error, nullptr) << error;
+  tables->UnregisterScriptFile(a);
+  tables->UnregisterScriptFile(b);
+  GDBClose(a);
+  GDBClose(b);
+  // Closed, the file stays for whoever it was made for.
+  FILE* fp = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(GDBChanNum(fp), 2);
+  std::vector<uint8_t> line(7);
+  for (int c : {1, 2}) {
+    GDBByteChanIO(fp, 0, 0, 2, 7, 1, line.data(), 7, 1, 1, &c);
+    EXPECT_EQ(line[5], c == 1 ? 60 + 5 : 90 + 5) << "channel " << c;
+  }
+  GDBClose(fp);
+}
+
+// Bad input to the script class stops the script before anything is
+// written; Destroy deletes what Create made.
+TEST(Marshall, TheScriptClassRefusesFilesItDoesNotKnowAndMissingChannels) {
+  IDBRegister();
+  TempDir dir;
+  VORNInitInterpreter();
+  MRegisterMarshallIntrinsics();
+  const VORNScriptTables* tables = VORNGetScriptTables();
+  FILE* a = Source(dir.file("a.zyq"), 2);
+  const std::string number = std::to_string(tables->RegisterScriptFile(a));
+  const std::string out = dir.file("refused.zyq");
+  struct Case {
+    std::string call;
+    const char* error;  // null: none
+  } cases[] = {
+      {"CALL m.AddChannelLink(" + std::to_string(std::stoi(number) + 7) + ", 1)",
+       "Expecting file specifier as argument 2"},
+      {"CALL m.AddChannelLink(\"" + dir.file("nowhere.zyq") + "\", 1)", "Expecting file specifier as argument 2"},
+      {"CALL m.AddChannelLink(" + number + ", 9)", "Channel 9 doesn't exist"},
+      {"CALL m.AddChannelLink(" + number + ", 1)\nCALL m.Create()\nCALL m.Destroy()", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    // After an error a Create would still make the file if the script went on.
+    const std::string script =
+        "LOCAL DBMarshall m\nCALL m.Setup(\"" + out + "\", 0)\n" + c.call + (c.error ? "\nCALL m.Create()\n" : "\n");
+    const char* error = RunMacro(script.c_str(), VORNCurrentSession());
+    if (c.error) {
+      ASSERT_NE(error, nullptr);
+      EXPECT_NE(std::string(error).find(c.error), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, nullptr) << error;
+    }
+    EXPECT_FALSE(DKCheck(out.c_str()));
+  }
+  tables->UnregisterScriptFile(a);
+  GDBClose(a);
 }
 
 }  // namespace m_marshall_test

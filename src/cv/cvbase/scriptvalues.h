@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/export/zyqapi.h"
 
@@ -118,6 +119,16 @@ struct VORNScriptTables {
   // Destroys count elements of the type and frees their memory (the
   // buffers of kinds 18 and 20); without it the memory is only freed.
   void (*FreeObjects)(void* memory, int typeCode, int64_t count);
+  // Declares a class (no base) whose script objects are native ones: make
+  // gives the object of each variable declared, release frees it with the
+  // variable.
+  void (*DefineNativeClass)(int classId, void* (*make)(), void (*release)(void*));
+  // The table of open script files: a registered file's number; the file
+  // a file number or a registered file's name gives (null: none, reported
+  // as error 600 for a value that is neither); a file leaving the table.
+  int (*RegisterScriptFile)(FILE* file);
+  FILE* (*EvalFileSpecifier)(VORNNode* specifier, int kind);
+  void (*UnregisterScriptFile)(FILE* file);
 };
 // Installs the tables (null: none); answers the ones installed before.
 ZYQ_API const VORNScriptTables* VORNSetScriptTables(const VORNScriptTables* tables);
