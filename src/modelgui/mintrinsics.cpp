@@ -1,6 +1,8 @@
 // The model editor's script intrinsics, and the table through which the
 // program's start-up and its "LaunchModeller" command reach the editor.
+#include "base/low/debug.h"
 #include "base/low/imptrapcall.h"
+#include "base/proj/projinfo.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
@@ -9,6 +11,7 @@
 #include "model/m_point.h"
 #include "modelgui/mcanvas.h"
 #include "modelgui/modelapp.h"
+#include "slvorn/vorndeclare.h"
 #include "slvorn/vornsymbols.h"
 
 namespace {
@@ -54,6 +57,28 @@ VORNNode* ModuleProgressIntrinsic(int argc, VORNNode** argv) {
   const char* message =
       argv[1] && IsStringValue(argv[1]) && argv[1]->kind == VORN_STRING ? argv[1]->value.text : nullptr;
   return NewNumberValue(module->SetProgress(argv[0]->value.number, message) ? 1 : 0);
+}
+
+// The georeferencing text of a parameter into a script GeoInfo record, at
+// the map position of the pixel and line given; answers the record's
+// system text (empty when the record was not one).
+VORNNode* TextToGeoInfoIntrinsic(int argc, VORNNode** argv) {
+  if (argc < 4) return NewStringValue("");
+  const int pixel = static_cast<int>(argv[1]->value.number), line = static_cast<int>(argv[2]->value.number);
+  VORNNode* record = argv[3];
+  if (!IsReference(record) || (record->code & VORN_TYPE_MASK) != VT_GeoInfo || (record->code & ~VORN_TYPE_MASK) ||
+      !record->value.pointer.address) {
+    VORNScriptError(600, "Expecting GeoInfo structure in TextToGeoInfo call.");
+    return NewStringValue("");
+  }
+  ProjInfo_t georef;
+  InitProjInfo(&georef, 0);
+  if (!ParseGeoEditValue(argv[0]->value.text, &georef, nullptr, nullptr)) {
+    DebugOver(1, "Could not create ProjInfo in IntMTextToGeoInfo\n");
+    InitProjInfo(&georef, 0);
+  }
+  ProjInfoToGeoInfo(&georef, record->value.pointer.address, pixel, line);
+  return NewStringValue(static_cast<const char*>(record->value.pointer.address));
 }
 
 // A model point of the script in window coordinates of the canvas.
@@ -109,6 +134,7 @@ void RegisterModellerIntrinsics() {
   tables->AddIntrinsic("ModuleProgressFunc", ModuleProgressIntrinsic, "NSR");
   tables->AddIntrinsic("GetCanvas", GetCanvasIntrinsic, "");
   tables->AddIntrinsic("GetCurrentModel", GetCurrentModelIntrinsic, "");
+  tables->AddIntrinsic("TextToGeoInfo", TextToGeoInfoIntrinsic, "SNNR");
   if (tables->AddSymbolName && tables->DefineScriptClass && tables->AddIntrinsicMethod) {
     const int id = tables->AddSymbolName("MCanvas", 0);
     tables->DefineScriptClass(id, tables->AddSymbolName("XOMEvObject", 0), 16, 9);

@@ -11,6 +11,8 @@
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
@@ -784,6 +786,27 @@ int VORNClassFields(int typeCode, VORNFieldInfo* out, int room) {
   const int count = static_cast<int>(d->fields.size());
   for (int i = 0; i < count && i < room; ++i) out[i] = d->fields[i];
   return count;
+}
+
+void ProjInfoToGeoInfo(const ProjInfo_t* georef, void* geoInfo, int pixels, int lines) {
+  // Units, the four corner numbers, the fifteen parameters and the two
+  // integers, where the structure's declaration put them.
+  VORNFieldInfo fields[22];
+  if (!georef || !geoInfo || VORNClassFields(VT_GeoInfo, fields, 22) != 22) return;
+  char* record = static_cast<char*>(geoInfo);
+  char units[24] = {};
+  const int code = DecodeGeosys(georef->geosys, units);
+  std::memcpy(record + fields[0].offset, units, sizeof units);
+  const double corners[4] = {georef->ul_x, georef->ul_y, georef->ul_x + pixels * georef->pixel_x,
+                             georef->ul_y + lines * georef->pixel_y};
+  for (int i = 0; i < 4; ++i) std::memcpy(record + fields[1 + i].offset, &corners[i], sizeof(double));
+  const bool parameters = RequiresProjInfo(code);
+  for (int i = 0; i < 15; ++i) {
+    const double value = parameters ? georef->parms[i] : 0;
+    std::memcpy(record + fields[5 + i].offset, &value, sizeof value);
+  }
+  const int32_t landsat[2] = {parameters ? georef->lsat_number : 0, parameters ? georef->path_number : 0};
+  for (int i = 0; i < 2; ++i) std::memcpy(record + fields[20 + i].offset, &landsat[i], sizeof(int32_t));
 }
 
 int VORNClassFlags(int typeCode) {

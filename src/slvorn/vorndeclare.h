@@ -41,6 +41,12 @@ void VORNAddField(int classId, int nameId, int typeCode, int64_t count, int acce
 // -1 for an unknown type; and the descriptor's flags (-1: unknown).
 int VORNClassFields(int typeCode, VORNFieldInfo* out, int room);
 int VORNClassFlags(int typeCode);
+struct ProjInfo_t;
+// Fills the script's GeoInfo structure at geoInfo from the georeferencing:
+// its system text, the upper-left corner and the map position of the
+// pixel and line given, and the projection parameters when the system
+// needs them (else zeros).
+void ProjInfoToGeoInfo(const ProjInfo_t* georef, void* geoInfo, int pixels, int lines);
 // The element size of a type (a pointer for pointer levels), 0 unknown.
 int64_t VORNTypeSize(int typeCode);
 // 1 when ancestorId is a base of classId at any depth (not the class).

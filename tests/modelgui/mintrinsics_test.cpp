@@ -4,10 +4,15 @@
 #include <string>
 
 #include "../cv/programstart.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 #include "cv/scriptrun.h"
 #include "cv/viewwindow.h"
+#include "model/m_module.h"
 #include "modelgui/mcanvas.h"
 #include "modelgui/modelapp.h"
+#include "slvorn/vornsession.h"
 #include "wux/events.h"
 #include "wux/menu.h"
 #include "wux/window.h"
@@ -69,6 +74,41 @@ TEST(ModelEditorStart, TheToolsMenuOpensTheEditorAndBothScriptNamesOpenFurtherCa
     EXPECT_EQ(FindModelApp()->GetModelCount(), 2);
     for (int i : {1, 2}) ExpectCanvasWindowShown(i, nullptr);
   });
+}
+
+// A georeferencing parameter's text becomes a script GeoInfo record at the
+// map position of a pixel and line; a record of another type is refused.
+TEST(ModelEditorIntrinsics, TextToGeoInfoFillsTheRecordAtThePixelAndLine) {
+  RegisterModellerIntrinsics();
+  ProjInfo_t georef;
+  InitProjInfo(&georef, 0);
+  Geosys2ProjInfo2(&georef, "UTM 11 D000", 500000, 4000000, 30, -30, 0, 0);
+  const std::string text = FormatGeoEditValue(&georef, 100, 50);
+  char units[24] = {};
+  DecodeGeosys("UTM 11 D000", units);
+  struct Case {
+    std::string script;
+    const char* error;  // null: none
+  } cases[] = {
+      {"LOCAL GeoInfo g\nLOCAL STRING answer\nanswer = TextToGeoInfo(\"" + text + "\", 10, 4, g)\nIF answer <> \"" +
+           units +
+           "\" OR g.Units <> answer OR g.ULX <> 500000 OR "
+           "g.ULY <> 4000000 OR g.LRX <> 500300 OR g.LRY <> 3999880 OR g.Dearth1 <> 0 THEN\nCALL RecordDiffers()\n"
+           "ENDIF\n",
+       nullptr},
+      {"LOCAL Vertex v\nCALL TextToGeoInfo(\"" + text + "\", 1, 1, v)\n",
+       "Expecting GeoInfo structure in TextToGeoInfo call."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const char* error = RunMacro(c.script.c_str(), VORNCurrentSession());
+    if (c.error) {
+      ASSERT_NE(error, nullptr);
+      EXPECT_NE(std::string(error).find(c.error), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, nullptr) << error;
+    }
+  }
 }
 
 }  // namespace mintrinsics_test
