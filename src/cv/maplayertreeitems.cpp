@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "base/low/debug.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
@@ -169,6 +170,8 @@ int TYRNMapLayerTI::CompareItems(YXTTreeItem* other) {
   auto* item = dynamic_cast<GenericItem*>(other);
   if (!item) return 0;
   if (item->GetKind() == 43) return -1;
+  // A meta layer's row orders itself against layer rows.
+  if (item->GetKind() == 18) return -item->CompareItems(this);
   auto* sibling = dynamic_cast<TYRNMapLayerTI*>(other);
   TYRNMapArea* area = GetArea();
   if (!sibling || !area || !sibling->layer || sibling->GetArea() != area) return 0;
@@ -258,7 +261,9 @@ int IsLayerOrMetaItem(const GenericItem* item) {
 int TYRNMapLayerTI::ActionWhenDropped(YXTTreeItem* target) {
   auto* item = dynamic_cast<GenericItem*>(target);
   TYRNMapLayer* moved = layer;
-  if (!item || !moved || item->GetKind() != 2) return 0;
+  if (!item || !moved) return 0;
+  if (item->GetKind() == 18) return JoinMetaLayer(item);
+  if (item->GetKind() != 2) return 0;
   TYRNMapArea* to = item->GetArea();
   TYRNMapArea* from = moved->GetArea();
   if (!to) return 0;
@@ -266,6 +271,18 @@ int TYRNMapLayerTI::ActionWhenDropped(YXTTreeItem* target) {
   // The item goes with the layer's removal: nothing of it is used below.
   if (from) from->RemoveLayer(moved->GetLayerId());
   to->AddLayer(moved, 0, 1);
+  return 1;
+}
+
+int TYRNMapLayerTI::JoinMetaLayer(GenericItem* metaRow) {
+  TYRNObject* meta = metaRow->GetObject();
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!meta || !area || meta->GetParent() != area || !meta->GetNameRef()) return 0;
+  DebugOver(2, "Remove any link from the metalayer\n");
+  if (layer->GetMetaLayer() != meta) layer->SetMetaLayerName(meta->GetNameRef(), layer->GetDescription());
+  // The group keeps together in the draw order: the layer goes just
+  // before the meta layer, below its other members.
+  area->MoveLayer(layer, meta, 1);
   return 1;
 }
 

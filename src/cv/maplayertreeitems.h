@@ -36,6 +36,7 @@ class ZYQ_API TYRNMapLayerTI : public GenericItem {
   void ActionWhenSelected(YXTTIRelPosition position) override;
   int CompareItems(YXTTreeItem* other) override;
   // Dropped on an area item: the layer moves into that area.
+  // Dropped on a meta layer's row: the layer joins that meta layer.
   int ActionWhenDropped(YXTTreeItem* target) override;
   // Dropped between two layer items: the layer moves there, into their
   // area when it is another one (a new area of the map when the layer's
@@ -68,6 +69,7 @@ class ZYQ_API TYRNMapLayerTI : public GenericItem {
   int legendWanted = 1;
 
  private:
+  int JoinMetaLayer(GenericItem* metaRow);
   static void AreaCB(XOMEvent* event);
   static void LayerCB(XOMEvent* event);
   void ObjectGone() override;

@@ -29,6 +29,7 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
 #include "cv/metalayer.h"
+#include "cv/metalayertreeitems.h"
 #include "cv/projectview.h"
 #include "cv/stylecommands.h"
 #include "cv/treepopups.h"
@@ -550,6 +551,15 @@ void AreaItem::AddChildFor(int, int number, int layerId, int) {
   // Hidden layers are watched too: they get their item once shown.
   WatchLayer(layer);
   if (!layer->IsUserVisible() || ChildFor(layer) || !TYRNProjectViewSeams().makeLayerItem) return;
+  // A member of a meta layer stands under the meta layer's row, which
+  // makes the members' rows itself when it is made.
+  if (TYRNObject* meta = layer->GetMetaLayer()) {
+    if (auto* metaRow = dynamic_cast<TYRNMetaLayerTI*>(ChildFor(meta))) {
+      metaRow->AddMember(layer);
+      return;
+    }
+    if (TYRNProjectViewSeams().makeMetaLayerItem) return;
+  }
   if (GenericItem* made = TYRNProjectViewSeams().makeLayerItem(this, layer)) made->Populate();
 }
 
@@ -566,6 +576,18 @@ void AreaItem::AddMetaLayerChild(TYRNObject* metaLayer) {
       !TYRNProjectViewSeams().makeMetaLayerItem)
     return;
   if (GenericItem* made = TYRNProjectViewSeams().makeMetaLayerItem(this, metaLayer)) made->Populate();
+}
+
+void AreaItem::AdoptMetaLayerMembers() {
+  // A layer that joined a meta layer (a drop, a script) leaves the area's
+  // rows for its meta layer's; the row is made again there.
+  for (int i = GetCount() - 1; i >= 0; --i) {
+    auto* row = dynamic_cast<GenericItem*>(GetItem(i));
+    auto* layer = row ? dynamic_cast<TYRNMapLayer*>(row->GetObject()) : nullptr;
+    TYRNObject* meta = layer ? layer->GetMetaLayer() : nullptr;
+    auto* metaRow = meta ? dynamic_cast<TYRNMetaLayerTI*>(ChildFor(meta)) : nullptr;
+    if (metaRow) metaRow->AddMember(layer);
+  }
 }
 
 void AreaItem::WatchLayer(TYRNMapLayer* layer) {
@@ -609,6 +631,7 @@ void AreaItem::AreaEventCB(XOMEvent* event) {
       item->SelectAfterRemoval();
       break;
     case JChildrenReorderedEvent::Code:
+      item->AdoptMetaLayerMembers();
       item->ResortChildren();
       return;
     default:

@@ -200,6 +200,8 @@ class ZYQ_API AreaItem : public GenericItem {
   // view's seams.
   void AddSurroundChild();
   void AddMetaLayerChild(TYRNObject* metaLayer);
+  // Moves the rows of layers that joined a meta layer under its row.
+  void AdoptMetaLayerMembers();
 
  protected:
   void RunCommand(int command) override;

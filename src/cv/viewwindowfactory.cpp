@@ -17,6 +17,7 @@
 #include "cv/mainview.h"
 #include "cv/maplayertreeitems.h"
 #include "cv/messagebar.h"
+#include "cv/metalayertreeitems.h"
 #include "cv/overview.h"
 #include "cv/projectview.h"
 #include "cv/tkvapp.h"
@@ -240,6 +241,7 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.updateColourButtons, ViewerUpdateColourButtons);
   TYRNSetViewWindowHooks(&windowSeams);
   TYRNInstallMapLayerItems();
+  TYRNInstallMetaLayerItems();
   TYRNInstallFileTreeItems();
   YXTInstallSpreadsheetActions();
   TYRNInstallOverviews();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,16 @@
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/layout/srdgrid.h"
+#include "cv/layout/srdlogo.h"
+#include "cv/layout/srdsurround.h"
+#include "cv/metalayer.h"
+#include "cv/metalayertreeitems.h"
 #include "cv/projectview.h"
 #include "cv/tkvprefs.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
+#include "platform/nw/nwtest.h"
 #include "programstart.h"
 #include "projectfixture.h"
 #include "testsupport.h"
@@ -56,6 +63,7 @@ class MapLayerItemTest : public projectfixture::ProjectFixture {
     formerHooks = TYRNSetProjectViewHooks(nullptr);
     TYRNSetProjectViewHooks(formerHooks);
     TYRNInstallMapLayerItems();
+    TYRNInstallMetaLayerItems();
     legends = TKVAppPreferences::GetShowTreeListLegend();
     map = NewMap("Roads");
     area = map->FindAreaByIndex(map->NewArea(-1, -1));
@@ -261,6 +269,122 @@ TEST(MapLayerItemInTheWorkbench, GunsFromTwoFilesCannotBeSavedAsOneLayer) {
     EXPECT_EQ(TYRNGunsFromOneFile(rgb), 0);
     EXPECT_EQ(saveAsOffered(), 0) << "guns of two files offered as one layer to save";
   });
+}
+
+std::vector<std::string> RowLabels(const YXTTreeItem* item) {
+  std::vector<std::string> labels;
+  for (int i = 0; item && i < item->GetCount(); ++i) labels.push_back(item->GetItem(i)->GetText());
+  return labels;
+}
+
+// An area holding a classification meta layer of three members and a
+// surround of two elements, as the maps tree shows it.
+class MetaLayerRowsTest : public MapLayerItemTest {
+ protected:
+  void SetUp() override {
+    MapLayerItemTest::SetUp();
+    formerAreaHooks = GetMapAreaHooks();
+    SRDInstallSurroundHooks();
+    for (const char* name : {"Training Channel", "RGB Slot", "Bitmap Mask"}) {
+      auto* member = new PlainLayer(name);
+      member->SetMetaLayerName("Classes", name);
+      area->AddLayer(member, 0, 1);
+      members.push_back(member);
+    }
+    Deliver();
+    meta = new TYRNClassMetaLayer(area, "Classes", 1, 1);
+    char training[] = "Training Channel", rgb[] = "RGB Slot", mask[] = "Bitmap Mask";
+    char* slots[] = {training, rgb, mask, nullptr};
+    meta->SetChannelNames(slots);
+    surround = dynamic_cast<SRDSurround*>(area->CreateNewSurround(nullptr, 0));
+    ASSERT_NE(surround, nullptr);
+    new SRDGrid(surround, "Grid");
+    new SRDLogo(surround, "Logo");
+    Deliver();
+    auto* root = dynamic_cast<GenericItem*>(view->GetTree(0)->GetRoot());
+    ASSERT_NE(root, nullptr);
+    areaRow = root->FindItemFor(area);
+    ASSERT_NE(areaRow, nullptr);
+  }
+  void TearDown() override {
+    TYRNSetMapAreaHooks(&formerAreaHooks);
+    MapLayerItemTest::TearDown();
+  }
+  GenericItem* RowOf(TYRNObject* object) const { return areaRow->FindItemFor(object); }
+
+  TYRNMapAreaHooks formerAreaHooks{};
+  std::vector<PlainLayer*> members;
+  TYRNClassMetaLayer* meta = nullptr;
+  SRDSurround* surround = nullptr;
+  GenericItem* areaRow = nullptr;
+};
+
+TEST_F(MetaLayerRowsTest, AMetaLayerIsOneRowWithItsMembersAndTheSurroundARowWithItsElements) {
+  std::vector<std::string> rows = RowLabels(areaRow);
+  std::sort(rows.begin(), rows.end());
+  ASSERT_EQ(rows.size(), 3u) << ::testing::PrintToString(RowLabels(areaRow));
+  GenericItem* metaRow = RowOf(meta);
+  ASSERT_NE(metaRow, nullptr);
+  EXPECT_EQ(metaRow->GetParent(), areaRow);
+  EXPECT_EQ(metaRow->GetKind(), 18);
+  EXPECT_STREQ(metaRow->GetClassName(), "TYRNClassMetaLayerTI");
+  EXPECT_STREQ(metaRow->GetText(), "Classes");
+  EXPECT_EQ(metaRow->GetIconText(), "tl_10x16_dots.bmp tl_theme_rst.bmp");
+  EXPECT_TRUE(metaRow->IsChecked());
+  // The members under it, the one drawn last on top as among the area's
+  // rows, none left beside it.
+  EXPECT_EQ(RowLabels(metaRow), (std::vector<std::string>{"Bitmap Mask", "RGB Slot", "Training Channel"}));
+  for (PlainLayer* member : members) EXPECT_EQ(RowOf(member)->GetParent(), metaRow) << member->GetNameRef();
+  EXPECT_EQ(RowOf(layer)->GetParent(), areaRow);
+
+  GenericItem* surroundRow = RowOf(surround);
+  ASSERT_NE(surroundRow, nullptr);
+  EXPECT_EQ(surroundRow->GetKind(), 43);
+  EXPECT_EQ(Icon(surroundRow), "surround18x15.bmp");
+  EXPECT_EQ(RowLabels(surroundRow), (std::vector<std::string>{"Grid", "Logo"}));
+  std::vector<int> kinds;
+  for (int i = 0; i < surroundRow->GetCount(); ++i)
+    kinds.push_back(static_cast<GenericItem*>(surroundRow->GetItem(i))->GetKind());
+  EXPECT_EQ(kinds, (std::vector<int>{46, 48}));
+
+  // Unchecking the meta layer's row hides its members; the row turns grey.
+  metaRow->SetChecked(0, 1);
+  Deliver();
+  for (PlainLayer* member : members) EXPECT_EQ(member->IsDisplayable(), 0) << member->GetNameRef();
+  EXPECT_EQ(Colour(metaRow), "100,100,100");
+  EXPECT_EQ(Icon(metaRow), "tl_theme_off.bmp");
+  EXPECT_EQ(layer->IsDisplayable(), 1);
+}
+
+TEST_F(MetaLayerRowsTest, ALayerDroppedOnTheMetaLayersRowJoinsIt) {
+  GenericItem* metaRow = RowOf(meta);
+  GenericItem* streets = RowOf(layer);
+  ASSERT_NE(metaRow, nullptr);
+  ASSERT_NE(streets, nullptr);
+  // What the tree does with a row dropped on another: it asks the target,
+  // then tells the dropped row.
+  ASSERT_EQ(metaRow->IsValidParent(streets), 1);
+  EXPECT_EQ(streets->ActionWhenDropped(metaRow), 1);
+  Deliver();
+  EXPECT_EQ(layer->GetMetaLayer(), meta);
+  ASSERT_NE(RowOf(layer), nullptr);
+  EXPECT_EQ(RowOf(layer)->GetParent(), RowOf(meta));
+  EXPECT_EQ(RowLabels(areaRow).size(), 2u) << ::testing::PrintToString(RowLabels(areaRow));
+  // The group stays together in the draw order: the layer stands with
+  // the other members, just before the meta layer.
+  int metaAt = -1, layerAt = -1;
+  for (int i = 0; i < area->GetChildCount(); ++i) {
+    if (area->GetChild(i) == meta) metaAt = i;
+    if (area->GetChild(i) == layer) layerAt = i;
+  }
+  EXPECT_EQ(layerAt + 1, metaAt);
+  // A layer of another area is refused by the row.
+  TYRNMapArea* other = map->FindAreaByIndex(map->NewArea(-1, -1));
+  auto* stranger = new PlainLayer("Rivers");
+  other->AddLayer(stranger, 0, 1);
+  Deliver();
+  auto* root = dynamic_cast<GenericItem*>(view->GetTree(0)->GetRoot());
+  EXPECT_EQ(RowOf(meta)->IsValidParent(root->FindItemFor(stranger)), 0);
 }
 
 }  // namespace
