@@ -316,6 +316,15 @@ int TYRNMapLayerTI::ActionWhenDroppedInBetween(YXTTreeItem* previous, YXTTreeIte
     area = to;
   }
   if (!area) return 0;
+  // Placed among a meta layer's rows, the layer joins that meta layer.
+  if (parentItem && parentItem->GetKind() == 18) {
+    TYRNObject* meta = parentItem->GetObject();
+    if (!meta || meta->GetParent() != area || !meta->GetNameRef()) return 0;
+    if (moved->GetMetaLayer() != meta) {
+      moved->LeaveMetaLayer();
+      moved->SetMetaLayerName(meta->GetNameRef(), moved->GetDescription());
+    }
+  }
   // Before the next neighbour's layer, else after the previous one's.
   auto* afterLayer = dynamic_cast<TYRNMapLayerTI*>(after);
   TYRNObject* anchor = afterLayer && afterLayer->layer && afterLayer->GetArea() == area ? afterLayer->layer : nullptr;

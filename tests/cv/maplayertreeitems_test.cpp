@@ -356,7 +356,7 @@ TEST_F(MetaLayerRowsTest, AMetaLayerIsOneRowWithItsMembersAndTheSurroundARowWith
   EXPECT_EQ(layer->IsDisplayable(), 1);
 }
 
-TEST_F(MetaLayerRowsTest, ALayerDroppedOnTheMetaLayersRowJoinsIt) {
+TEST_F(MetaLayerRowsTest, ALayerDroppedOnTheMetaLayersRowOrAmongItsMembersJoinsIt) {
   GenericItem* metaRow = RowOf(meta);
   GenericItem* streets = RowOf(layer);
   ASSERT_NE(metaRow, nullptr);
@@ -378,6 +378,21 @@ TEST_F(MetaLayerRowsTest, ALayerDroppedOnTheMetaLayersRowJoinsIt) {
     if (area->GetChild(i) == layer) layerAt = i;
   }
   EXPECT_EQ(layerAt + 1, metaAt);
+  // Put between two members' rows, a layer joins too.
+  auto* rails = new PlainLayer("Rails");
+  area->AddLayer(rails, 0, 1);
+  Deliver();
+  GenericItem* railsRow = RowOf(rails);
+  ASSERT_NE(railsRow, nullptr);
+  // As the tree places a row dropped between two others, then tells it.
+  GenericItem* previous = RowOf(members[1]);
+  GenericItem* next = RowOf(members[0]);
+  railsRow->GetParent()->Remove(railsRow);
+  metaRow->Add(railsRow, metaRow->GetIndex(next));
+  EXPECT_EQ(railsRow->ActionWhenDroppedInBetween(previous, next), 1);
+  Deliver();
+  EXPECT_EQ(rails->GetMetaLayer(), meta);
+  EXPECT_EQ(RowOf(rails)->GetParent(), RowOf(meta));
   // A layer of another area is refused by the row.
   TYRNMapArea* other = map->FindAreaByIndex(map->NewArea(-1, -1));
   auto* stranger = new PlainLayer("Rivers");
