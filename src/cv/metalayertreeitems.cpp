@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
 #include "base/xom/events.h"
 #include "cv/cvbase/actionregistry.h"
