@@ -198,7 +198,11 @@ MCanvas::~MCanvas() {
   DetachModel();
   delete view_;
   delete dc_;
-  if (window_) window_->DestroyNow();
+  if (window_) {
+    // Its going is the canvas's end, not a request to end the program.
+    window_->RemoveCallback(-1, nullptr, EvAny, this, this);
+    window_->DestroyNow();
+  }
   console_->DestroyNow();
 }
 
@@ -209,8 +213,9 @@ void MCanvas::OpenWindow() {
   }
   WUXDisplay* display = app_ ? app_->GetDisplay() : nullptr;
   if (!display) return;
+  // The window stays up until the program's exit was agreed to.
   window_ = new WUXWindow(display, "CanvasW", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxResizable,
-                          WUXOBoth, wuxEnd);
+                          WUXOBoth, wuxPopdownWindow, 0, wuxEnd);
   // The canvas lays its parts out itself, for every client size.
   drawingArea_ = new WUXArea(window_, "DrawingA", wuxXOff, 0, wuxYOff, 0, wuxXSize, 600, wuxYSize, 400, wuxMargin, 0,
                              wuxResizable, WUXOBoth, wuxEnd);
@@ -242,6 +247,8 @@ void MCanvas::OpenWindow() {
     window_->ResizeClientRegion(ownWidth, ownHeight);
   view_ = new MModelView(this);
   window_->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvImmediate, this, this);
+  window_->AddCallback(WUXCloseRequestEvent::Code, WindowCloseCB, EvImmediate, this, this);
+  window_->AddCallback(WUXPopdownEvent::Code, WindowCloseCB, EvImmediate, this, this);
   window_->SendEvent(new WUXGeometryEvent(window_));
   if (status_) status_->SetVisible(statusShown_);
   EnablePixmapScrollBars(model_ ? 1 : 0);
@@ -793,17 +800,31 @@ void MCanvas::HandleCloseCanvasCB() {
   DestroyNow();
 }
 
+int MCanvas::AskAbortForClose() {
+  const int answer = Ask(NLSLookup("@MCanvas-PromptUser-SaveFile:ZYQ Modeler Warning"),
+                         NLSLookup("@AbortRunning:A model is running. Abort it?"), "@@Yes|@@No");
+  if (answer != 0) return 0;
+  HandleStepCB();
+  return 1;
+}
+
 void MCanvas::HandleCloseRequest() {
   if (!running_) {
     HandleCloseCanvasCB();
     return;
   }
-  const int answer = Ask(NLSLookup("@MCanvas-PromptUser-SaveFile:ZYQ Modeler Warning"),
-                         NLSLookup("@AbortRunning:A model is running. Abort it?"), "@@Yes|@@No");
-  if (answer != 0) return;
-  HandleStepCB();
-  closeAfterRun_ = 1;
+  if (AskAbortForClose()) closeAfterRun_ = kCloseCanvas;
 }
+
+void MCanvas::HandleExitRequest() {
+  if (running_) {
+    if (AskAbortForClose()) closeAfterRun_ = kExitProgram;
+    return;
+  }
+  if (app_) app_->Exit();
+}
+
+void MCanvas::WindowCloseCB(XOMEvent* event) { static_cast<MCanvas*>(event->GetUserData())->HandleExitRequest(); }
 
 void MCanvas::HandleRevertCB() {
   if (!model_ || model_->IsUntitled()) return;
@@ -902,10 +923,12 @@ void MCanvas::HandleRun() {
     Repaint();
   }
   SetStatusHint("Execution Complete");
-  if (closeAfterRun_) {
-    closeAfterRun_ = 0;
+  const int after = closeAfterRun_;
+  closeAfterRun_ = 0;
+  if (after == kCloseCanvas)
     HandleCloseCanvasCB();
-  }
+  else if (after == kExitProgram)
+    HandleExitRequest();
 }
 
 // ------------------------------------------------------------------- link

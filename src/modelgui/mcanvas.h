@@ -214,6 +214,9 @@ class MCanvas : public XOMEvObject {
   void HandleConsolePopup() { console_->Show(); }
   // A close asked for while the model ran, done once the run returned.
   void HandleCloseRequest();
+  // Closing the canvas's window ends the editor and the program, once every
+  // model was offered for saving; during a run, once the run returned.
+  void HandleExitRequest();
 
  private:
   static void GeometryCB(XOMEvent* event);
@@ -232,6 +235,9 @@ class MCanvas : public XOMEvObject {
   static void ModelDestroyCB(XOMEvent* event);
   static void ModuleExecutedCB(XOMEvent* event);
   static void WindowCloseCB(XOMEvent* event);
+  // 1 when the user agreed to abort the run for a close.
+  int AskAbortForClose();
+  enum { kCloseCanvas = 1, kExitProgram = 2 };
   static void FileChosenCB(const char* path, XOMEvObject* canvas);
   void SetModulesSensitive(int flag);
   MBBox VisibleArea() const;

@@ -434,13 +434,17 @@ int ModelApp::CloseAllModels() {
 
 void ModelApp::ExitCB(XOMEvent* event) {
   ModelApp* app = event && event->GetUserData() ? static_cast<ModelApp*>(event->GetUserData()) : gInstance;
-  if (!app || !app->CloseAllModels()) return;
+  if (app) app->Exit();
+}
+
+void ModelApp::Exit() {
+  if (!CloseAllModels()) return;
   // Inside the workbench the program ends the way its own exit ends it,
   // which asks about the open project first.
   if (TKVApp* host = GetTKVApp())
     host->AskSaveBeforeExit();
   else
-    app->DestroyNow();
+    DestroyNow();
 }
 
 MModel* PrepareSingleModel(ModelApp* app) {

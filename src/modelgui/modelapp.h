@@ -167,6 +167,7 @@ class ModelApp : public XOMEvObject {
   // The canvas's exit: closes the models and then asks the program to
   // end, the way its own exit does.
   static void ExitCB(XOMEvent* event);
+  void Exit();
 
  private:
   static void ModelDestroyCB(XOMEvent* event);

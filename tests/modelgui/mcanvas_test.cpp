@@ -34,6 +34,7 @@
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
+#include "wux/events.h"
 #include "wux/image.h"
 #include "wux/list.h"
 #include "wux/parent.h"
@@ -50,6 +51,7 @@ const std::string kRaster = "(Type String \"Raster\")\n";
 std::string gReported;
 std::vector<int> gAnswers;
 int gAsked = 0;
+std::string gQuestion;  // the last question's title and text
 
 uint32_t Shade(int index, int amount) {
   XOMColor c;
@@ -84,8 +86,10 @@ class CanvasTest : public PixmapTest {
     gAsked = 0;
     InstallIMPWarningHandler([](const char* text) { gReported += text; });
     savedGui_ = SetIMPReportErrorGUI(1);
-    formerQuestion_ = MCanvasSetQuestion([](const char*, const char*, const char*) {
+    gQuestion.clear();
+    formerQuestion_ = MCanvasSetQuestion([](const char* title, const char* message, const char*) {
       ++gAsked;
+      gQuestion = std::string(title) + "|" + message;
       if (gAnswers.empty()) return 3;
       const int a = gAnswers.front();
       gAnswers.erase(gAnswers.begin());
@@ -557,6 +561,30 @@ std::string AddingDefinitions() {
                                      port("Input2", "(LayerMax Integer 3)\n" + Key("MasterPort", "String", "Input1"))) +
                             Tree("OutputPorts",
                                  port("Result1", "(LayerMax Integer 3)\n" + Key("MasterPort", "String", "Input1"))))));
+}
+
+// Closing the canvas's window is the editor's exit: a modified model is
+// offered for saving first, and Cancel keeps the window, its model and the
+// editor; Discard Changes ends the editor.
+TEST_F(CanvasTest, ClosingTheWindowAsksAboutAModifiedModelBeforeTheEditorEnds) {
+  const ModelAppCanvasLink* former = ModelAppSetCanvasLink(MCanvasLink());
+  Model()->SetModified(1);
+  WUXWindow* window = canvas_->GetWindow();
+  gAnswers = {4};
+  window->SendEvent(new WUXCloseRequestEvent);
+  Pump();
+  EXPECT_EQ(gAsked, 1);
+  EXPECT_EQ(gQuestion, " ZYQ Modeler Warning|Untitled.mod has been modified!  Save?");
+  ASSERT_NE(FindModelApp(), nullptr);
+  EXPECT_TRUE(window->IsVisible());
+  EXPECT_STREQ(Model()->GetFileName(), "Untitled.mod");
+  gAnswers = {3};
+  window->SendEvent(new WUXCloseRequestEvent);
+  Pump();
+  EXPECT_EQ(gAsked, 2);
+  EXPECT_EQ(FindModelApp(), nullptr);
+  canvas_ = nullptr;
+  ModelAppSetCanvasLink(former);
 }
 
 TEST_F(CanvasTest, AModelOpenedAndRunFromTheCanvasWritesTheSumOfItsImports) {
