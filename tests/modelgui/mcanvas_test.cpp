@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../cv/programstart.h"
 #include "../model/modeltest.h"
 #include "../model/pftest.h"
 #include "../wux/win/pixfixture.h"
@@ -19,7 +20,9 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/xom/dispatcher.h"
+#include "cv/cvbase/fmowner.h"
 #include "gearkit/wpref.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -34,6 +37,7 @@
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/image.h"
 #include "wux/list.h"
@@ -1138,5 +1142,55 @@ TEST_F(CanvasTest, AnXorOutlineInvertsTheWindowOnlyAndGoesWhenDrawnAgain) {
 }
 
 }  // namespace
+
+// In the workbench, closing the editor's window ends the program: first
+// the editor's modified model is offered for saving, then the workbench's
+// modified project, and the program ends once both were answered.
+std::string gExitLog;
+
+void Note(const std::string& line) { std::ofstream(gExitLog, std::ios::app) << line << "\n"; }
+
+TEST(ModelEditorExit, ClosingTheCanvasAsksAboutTheModelAndTheProjectAndEndsTheProgram) {
+  // The fresh process runs the case again from its start: it takes the
+  // parent's log by the environment it inherits.
+  TempDir dir;
+  setenv("ZYQ_TEST_EXIT_LOG", dir.file("asked.txt").c_str(), 0);
+  gExitLog = getenv("ZYQ_TEST_EXIT_LOG");
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir home;
+    ASSERT_NE(programstart::StartOnNewImage(home, 8, 8, 1), nullptr);
+    TYRNProject* project = GetTKVApp()->GetProject(0);
+    ASSERT_NE(project, nullptr);
+    StartModelEditor(nullptr);
+    ASSERT_TRUE(programstart::PumpUntil([] { return FindModelApp() && FindModelApp()->GetCanvasCount() == 1; }));
+    auto* canvas = dynamic_cast<MCanvas*>(FindModelApp()->GetCanvas(0));
+    ASSERT_NE(canvas, nullptr);
+    canvas->GetModel()->SetModified(1);
+    SetModifiedAndNotify(project, 1);
+    MCanvasSetQuestion([](const char* title, const char* message, const char*) {
+      Note(std::string("model:") + title + "|" + message);
+      return 3;  // Discard Changes
+    });
+    WUXSetDialogShower([](WUXDisplay*, WUXDialogType, const char* title, char** lines, char**, int) {
+      std::string text = std::string("project:") + (title ? title : "");
+      for (int i = 0; lines && lines[i]; ++i) text += std::string("|") + lines[i];
+      Note(text);
+      return 0;  // No: end without saving
+    });
+    IMPAtExit([] { Note("ended"); });
+    // What went wrong so far must not pass as the program's own end.
+    if (::testing::Test::HasFailure()) _exit(1);
+    canvas->GetWindow()->SendEvent(new WUXCloseRequestEvent);
+    programstart::PumpUntil([] { return false; });
+    ADD_FAILURE() << "the program did not end";
+  });
+  unsetenv("ZYQ_TEST_EXIT_LOG");
+  const std::string asked = ReadFile(gExitLog);
+  EXPECT_EQ(asked.find("model: ZYQ Modeler Warning|Untitled.mod has been modified!  Save?\n"), 0u) << asked;
+  const size_t project = asked.find("\nproject:Save and Exit||You have modified your project:");
+  EXPECT_NE(project, std::string::npos) << asked;
+  EXPECT_NE(asked.find("\nended\n", project), std::string::npos) << asked;
+}
 
 }  // namespace mcanvas_test
