@@ -607,13 +607,30 @@ TEST_F(CanvasTest, AModelOpenedAndRunFromTheCanvasWritesTheSumOfItsImports) {
     WriteFile(dir.file("add.mod"), AddingModel(dir));
     ASSERT_EQ(canvas_->OpenModel(dir.file("add.mod").c_str()), 1) << gReported;
     ASSERT_EQ(Model()->GetModuleCount(), 4);
+    // A small log buffer: the run's older lines go to the log file.
+    auto* log = dynamic_cast<MLogger*>(app_->GetLogger());
+    ASSERT_NE(log, nullptr);
+    log->SetCapacity(200);
+    log->Clear();
     canvas_->HandleRun();
     Pump();
     const std::string console = canvas_->GetConsole()->GetText();
-    for (const char* name : {"Import", "Add", "Export"})
-      EXPECT_NE(console.find(std::string("Module ") + name + " executed successfully."), std::string::npos)
-          << name << "\n"
-          << console;
+    const std::string file = ReadFile(log->GetFileName());
+    const std::string all = file + console;
+    size_t last = 0;
+    for (const char* name : {"Import", "Add", "Export"}) {
+      const size_t at = all.find(std::string("Module ") + name + " executed successfully.");
+      EXPECT_NE(at, std::string::npos) << name << "\n" << all;
+      EXPECT_GE(at, last) << name;
+      last = at == std::string::npos ? last : at;
+    }
+    EXPECT_NE(file.find("Module Import executed successfully."), std::string::npos) << file;
+    // The log starts again with the run's banner.
+    EXPECT_EQ(file.find("\n/* " + std::string(68, '-') + " */\n"), 0u) << file;
+    EXPECT_NE(file.find("/add.mod\n"), std::string::npos) << file;
+    struct stat st;
+    ASSERT_EQ(stat(log->GetFileName(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     FILE* sum = GDBOpen(dir.file("sum.zyq").c_str(), "r");
     ASSERT_NE(sum, nullptr) << console;
     std::string read, expected;
