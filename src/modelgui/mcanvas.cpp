@@ -12,6 +12,7 @@
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
@@ -671,7 +672,11 @@ int MCanvas::OpenModel(const char* path) {
   // a privileged user passes the access check on any file.
   const int writable = access(path, W_OK) == 0 && (st.st_mode & 0222) != 0;
   model->SetPermissions(writable);
-  if (!model->LoadModel(path)) {
+  // An error while reading (a module library that cannot be read) fails
+  // this open, not the program.
+  int loaded = 0;
+  IMPTrapCallHere([&] { loaded = model->LoadModel(path); });
+  if (!loaded) {
     PopupWarningF("Unable to Load Model %s", path);
     model->DestroyNow();
     return 0;

@@ -39,6 +39,7 @@
 #include "modelgui/mportview.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/fileselector.h"
 #include "wux/image.h"
 #include "wux/list.h"
 #include "wux/parent.h"
@@ -354,6 +355,64 @@ TEST_F(CanvasTest, OpeningKeepsTheShownModelOnAFailureAndReadOnlyFilesStayReadOn
   ASSERT_EQ(stat("saved.mod", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_STREQ(canvas_->GetStateText(), " Writeable");
+}
+
+// A model whose modules cannot be looked up because the module library
+// is missing fails to open; the program goes on.
+TEST_F(CanvasTest, AModelThatCannotBeReadForItsModulesLibraryFailsOnlyItsOpen) {
+  IN_FRESH_PROCESS([this] {
+    TempDir dir;
+    const std::string path = dir.file("one.mod");
+    Add(source_.get(), MPoint(20, 100));
+    ASSERT_EQ(canvas_->SaveModel(path.c_str()), 1);
+    EXPECT_EQ(canvas_->OpenModel(path.c_str()), 0);
+    // The half-read model is gone, the saved one stays; the canvas shows a
+    // model still.
+    int named = 0;
+    for (int i = 0; i < app_->GetModelCount(); ++i) named += app_->GetModel(i)->GetFileName() == path;
+    EXPECT_EQ(named, 1);
+    EXPECT_NE(Model(), nullptr);
+  });
+}
+
+// The Open and Save As dialogs answered as a user would: a chosen name is
+// saved to and opened from; a dialog given up saves nothing and, asked
+// from the close question, keeps the model.
+TEST_F(CanvasTest, TheOpenAndSaveAsDialogsSaveToAndOpenFromTheChosenFile) {
+  TempDir dir;
+  const std::string path = dir.file("chosen.mod");
+  Model()->SetModified(1);
+  WUXFileSelector::PushResponse("<cancel>");
+  EXPECT_EQ(canvas_->FileSaveModel(1), 0);
+  WUXFileSelector::PushResponse(path.c_str());
+  ASSERT_EQ(canvas_->FileSaveModel(1), 1);
+  EXPECT_NE(ReadFile(path).find("Model"), std::string::npos);
+  EXPECT_STREQ(canvas_->GetStatusHint(), "model saved");
+  EXPECT_NE(std::string(canvas_->GetWindow()->GetText()).find("chosen.mod"), std::string::npos)
+      << canvas_->GetWindow()->GetText();
+
+  const int models = app_->GetModelCount();
+  WUXFileSelector::PushResponse(path.c_str());
+  canvas_->FileOpenModel();
+  Pump();
+  ASSERT_EQ(app_->GetModelCount(), models + 1);
+  EXPECT_NE(std::string(Model()->GetFileName()).find("chosen.mod"), std::string::npos);
+  EXPECT_STREQ(canvas_->GetStateText(), " Writeable");
+
+  // Save As from the close question: given up keeps the model, a name
+  // saves it there and closes it.
+  canvas_->FileNewModel(nullptr);
+  Model()->SetModified(1);
+  const std::string other = dir.file("other.mod");
+  gAnswers = {1};
+  WUXFileSelector::PushResponse("<cancel>");
+  EXPECT_EQ(canvas_->FileCloseModel(), 0);
+  EXPECT_STREQ(Model()->GetFileName(), "Untitled.mod");
+  gAnswers = {1};
+  WUXFileSelector::PushResponse(other.c_str());
+  EXPECT_EQ(canvas_->FileCloseModel(), 1);
+  EXPECT_NE(ReadFile(other).find("Model"), std::string::npos);
+  EXPECT_EQ(app_->GetModelCount(), models + 1);
 }
 
 TEST_F(CanvasTest, ProgressShowsItsHintAndOnlyReportsInRangeHonourAbort) {
