@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "cv/layout/srdscalebar.h"
 #include "cv/layout/srdtitle.h"
 #include "ghostscript.h"
+#include "glyphfont.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 
@@ -93,6 +96,12 @@ TEST(SRDObjectPrint, TheRectangleLiesAtItsPaperPlaceAndFollowsTheArea) {
   });
 }
 
+// The element's shapes drawn in their styles on a 300 x 200 mm EPS page.
+void PrintStyled(SRDObject* element, const std::string& path, const std::function<bool(const std::string&)>& keep) {
+  layouttest::PrintStyledShapes(element->GetGenerationArea(), element->GetGenerationLayer()->GetGDBLayer(),
+                                element->GetRST(), path, keep);
+}
+
 // The columns of dark pixels along one row of a memory raster of the page
 // at 10 pixels per millimetre, in millimetres from the left.
 std::vector<double> DarkColumns(const std::vector<uint8_t>& red, int width, int row) {
@@ -106,13 +115,22 @@ std::vector<double> DarkColumns(const std::vector<uint8_t>& red, int width, int 
 
 // A UTM sheet at 1:50 000 (a 5 x 4 km area as 100 x 80 mm at (20, 30)): the
 // neatline drawn on the area's paper frame, the border 3 mm outside it, and
-// the title's block at the neatline's top right corner, seen both through
-// Ghostscript from an EPS page and on the memory raster device.
+// the title's block at the neatline's top right corner with its ink inside
+// the block's margin, seen both through Ghostscript from an EPS page and on
+// the memory raster device.
 TEST(SRDObjectPrint, NeatlineBorderAndTitleLieWhereTheSheetPutsThem) {
   if (!ghostscript::Available()) GTEST_SKIP() << "no Ghostscript";
   IN_FRESH_PROCESS([] {
     LayoutApp app;
     layouttest::EarthModels();
+    // "Font 1", the title's font: every character a block the size high
+    // from its start (vector glyphs are drawn at 0.7 of their units).
+    glyphfont::Glyphs glyphs;
+    for (int c = 33; c < 256; ++c) glyphs[c] = {glyphfont::Box(0, 0, 0.8 / 0.7, 1 / 0.7)};
+    glyphs[' '] = {};
+    OMXFont_t* font = glyphfont::MemoryFont(glyphs);
+    std::free(font->name);
+    font->name = strdup("Font 1");
     ProjInfo_t utm;
     Geosys2ProjInfo(&utm, "UTM 11 D000", 0, 0, 1, 1);
     app.area->SetProjection(&utm);
@@ -148,10 +166,22 @@ TEST(SRDObjectPrint, NeatlineBorderAndTitleLieWhereTheSheetPutsThem) {
     EXPECT_NEAR(round.x1, frame.x1 + 3, 0.2);
     EXPECT_NEAR(round.y1, frame.y1 + 3, 0.2);
 
-    // The title's block starts at the neatline's top right corner.
+    // The title's block starts at the neatline's top right corner. The
+    // block keeps a third of its width free on either side, so the ink of
+    // the left-aligned texts starts that far right of the corner, and the
+    // title's top stands on the corner's height.
     const ANCRect block = layouttest::ShapesOnPaper(title);
     EXPECT_NEAR(block.x0, frame.x1, 0.2);
     EXPECT_NEAR(block.y1, frame.y1, 0.2);
+    PrintStyled(title, app.dir.file("title.eps"), [](const std::string&) { return true; });
+    const ANCRect ink = InkBox(ghostscript::Render(app.dir.file("title.eps"), app.dir.file("title.ppm"), 254, extra));
+    // The wider text, "1:50000" at 3.06 mm, measures 0.6 of its size a
+    // character.
+    const double wider = 7 * 0.6 * 3.06;
+    EXPECT_NEAR(ink.x0, frame.x1 + 0.33 * wider, 0.2);
+    EXPECT_NEAR(ink.y1, frame.y1, 0.2);
+    // The subtitle's foot: below the title by the spacing and its height.
+    EXPECT_NEAR(ink.y0, frame.y1 - 5.1 - 2.64 - 3.06, 0.2);
 
     // The same page on the memory raster device.
     const int width = 3000, height = 2000;
@@ -159,9 +189,13 @@ TEST(SRDObjectPrint, NeatlineBorderAndTitleLieWhereTheSheetPutsThem) {
     VDS_t* vds = OMXCreateVDS();
     ASSERT_EQ(OMXOpenDevice(vds, "Memory", height, width, 0, red.data(), green.data(), blue.data()), 1);
     vds->scaling = 1;
+    // Ten pixels to the millimetre, of the paper and of the styles' sizes.
     OMXSetVec2PixScale(vds, 10, 10);
+    OMXSetRep2PixScale(vds, 10);
     Draw(vds, neatline);
     Draw(vds, border);
+    layouttest::DrawStyledShapes(vds, title->GetGenerationArea(), title->GetGenerationLayer()->GetGDBLayer(),
+                                 title->GetRST(), [](const std::string&) { return true; });
     OMXCloseDevice(vds);
     OMXDestroyVDS(vds);
     const int middle = height - static_cast<int>((frame.y0 + frame.y1) / 2 * 10);
@@ -171,12 +205,20 @@ TEST(SRDObjectPrint, NeatlineBorderAndTitleLieWhereTheSheetPutsThem) {
     EXPECT_NEAR(columns[1], frame.x0, 0.2);
     EXPECT_NEAR(columns[2], frame.x1, 0.2);
     EXPECT_NEAR(columns[3], frame.x1 + 3, 0.2);
+    // The title's ink right of the border.
+    ANCRect raster{1e9, 1e9, -1e9, -1e9};
+    for (int row = 0; row < height; ++row)
+      for (int column = static_cast<int>((frame.x1 + 3.5) * 10); column < width; ++column) {
+        if (red[static_cast<size_t>(row) * width + column] >= 128) continue;
+        const double x = (column + 0.5) / 10, y = (height - 1 - row + 0.5) / 10;
+        raster =
+            ANCRect{std::fmin(raster.x0, x), std::fmin(raster.y0, y), std::fmax(raster.x1, x), std::fmax(raster.y1, y)};
+      }
+    EXPECT_NEAR(raster.x0, ink.x0, 0.2);
+    EXPECT_NEAR(raster.y0, ink.y0, 0.2);
+    EXPECT_NEAR(raster.x1, ink.x1, 0.2);
+    EXPECT_NEAR(raster.y1, ink.y1, 0.2);
   });
-}
-
-void PrintStyled(SRDObject* element, const std::string& path, const std::function<bool(const std::string&)>& keep) {
-  layouttest::PrintStyledShapes(element->GetGenerationArea(), element->GetGenerationLayer()->GetGDBLayer(),
-                                element->GetRST(), path, keep);
 }
 
 // The dark pixels' columns along one row of a picture, merged when less
