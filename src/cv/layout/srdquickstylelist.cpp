@@ -266,11 +266,6 @@ SRDQuickStyleList* SRDQuickStyleList::ReadQuickStyleFile(const char* path, const
     return SaveQuickStyleList(nullptr);                                                                   \
   }
 
-// Kinds whose elements this program does not make yet.
-#define ZYQ_QUICK_STYLE_LIST_WITHOUT_KIND(Class) \
-  ZYQ_QUICK_STYLE_LIST_CLASS(Class)              \
-  int Class::CreateQuickStyle(SRDObject*) { return 0; }
-
 ZYQ_QUICK_STYLE_LIST(SRDNeatlineQSTList, QSTNeatline)
 ZYQ_QUICK_STYLE_LIST(SRDBorderQSTList, QSTBorder)
 ZYQ_QUICK_STYLE_LIST(SRDTitleQSTList, QSTTitle)

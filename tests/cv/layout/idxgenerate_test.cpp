@@ -313,11 +313,29 @@ std::vector<std::pair<double, double>> InkRuns(const ghostscript::Picture& pictu
   return runs;
 }
 
+// The same down the column at x, as (lowest, highest) millimetres from the
+// foot of the page.
+std::vector<std::pair<double, double>> InkRunsUp(const ghostscript::Picture& picture, double x) {
+  std::vector<std::pair<double, double>> runs;
+  const int column = static_cast<int>(x * 10);
+  for (int row = picture.height - 1; column >= 0 && column < picture.width && row >= 0; --row) {
+    const size_t at = (static_cast<size_t>(row) * picture.width + column) * 3;
+    if (static_cast<unsigned char>(picture.pixels[at]) > 128) continue;
+    const double mm = (picture.height - 1 - row + 0.5) / 10;
+    if (runs.empty() || mm - runs.back().second > 0.5)
+      runs.push_back({mm, mm});
+    else
+      runs.back().second = mm;
+  }
+  return runs;
+}
+
 // Printed through the output-device layer and read back by Ghostscript at
-// 10 px/mm: the column letters stand over the middle of their cells, and
+// 10 px/mm: the column letters stand over the middle of their cells, the
+// row numbers beside the middle of their rows, and
 // each street's name starts the column's line that its cell reference
 // ends.
-TEST(IDXIndexGenerate, ThePrintedIndexShowsNamesCellsAndGridLetters) {
+TEST(IDXIndexGenerate, ThePrintedIndexShowsNamesCellsAndGridHeadings) {
   if (!ghostscript::Available()) GTEST_SKIP() << "no Ghostscript";
   IN_FRESH_PROCESS([] {
     Town town(kStreets);
@@ -335,6 +353,11 @@ TEST(IDXIndexGenerate, ThePrintedIndexShowsNamesCellsAndGridLetters) {
     const std::vector<std::pair<double, double>> letters = InkRuns(grid, 92.5);
     ASSERT_EQ(letters.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_NEAR((letters[i].first + letters[i].second) / 2, 35 + 30 * i, 0.2) << i;
+    // The numbers 1.5 mm right of the grid's right edge at x 110, down the
+    // rows from the top: 90 to 70, 70 to 50, 50 to 30.
+    const std::vector<std::pair<double, double>> numbers = InkRunsUp(grid, 112.5);
+    ASSERT_EQ(numbers.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR((numbers[i].first + numbers[i].second) / 2, 40 + 20 * i, 0.2) << i;
 
     TYRNMapVectorLayer* indexLayer = index->GetIndexLayer();
     layouttest::PrintStyledShapes(index->GetIndexArea(), indexLayer->GetGDBLayer(), indexLayer->GetIndirectRST(),

@@ -184,6 +184,41 @@ TEST(SRDQuickStyle, BadStoredFileNamesRefuseToLoad) {
   });
 }
 
+// A quick style whose table has a symbol file saves it beside its table in
+// the directory, names it there relative to it, finds it again on reading,
+// and deletes it with the quick style.
+TEST(SRDQuickStyle, ItsSymbolFileIsKeptInTheDirectory) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    const std::string dir = MakeQuickStyleDirectory(app);
+    SRDTitle* source = AddTitle(app, 1, 2.64);
+    Owned<SRDTitleQSTList> owned(new SRDTitleQSTList(nullptr, "@@Title"));
+    SRDTitleQSTList& list = *owned;
+    auto* style = new QSTTitle(&list, "Marked", source, 1);
+    const std::string scratch = app.dir.file("scratch.sym");
+    ASSERT_GE(style->CreateSymbolFile(scratch.c_str()), 0);
+    ASSERT_EQ(list.AddQuickStyle(style), 1);
+    ASSERT_EQ(list.SaveQuickStyleList(nullptr), 1);
+    const std::string text = ReadAll(dir + "title.qst");
+    EXPECT_NE(text.find("(SymbolFile String \"qst_ttl.sym\")"), std::string::npos) << text;
+    EXPECT_TRUE(Exists(dir + "qst_ttl.sym"));
+    EXPECT_EQ(text.find(app.dir.path()), std::string::npos) << "no absolute path";
+    owned.reset();
+
+    Owned<SRDQuickStyleList> read(
+        SRDQuickStyleList::ReadQuickStyleFile((dir + "title.qst").c_str(), "SRDTitleQSTList", nullptr));
+    ASSERT_NE(read, nullptr);
+    SRDQuickStyle* back = read->GetQuickStyle("Marked");
+    ASSERT_NE(back, nullptr);
+    EXPECT_GE(back->GetSymbolFileId(), 0);
+    ASSERT_NE(back->GetSymbolFileName(), nullptr);
+    EXPECT_EQ(std::string(back->GetSymbolFileName()), dir + "qst_ttl.sym");
+    ASSERT_EQ(read->Delete(back), 1);
+    EXPECT_FALSE(Exists(dir + "qst_ttl.sym"));
+    EXPECT_FALSE(Exists(dir + "qst_ttl.rst"));
+  });
+}
+
 TEST(SRDQuickStyle, DeletableFlagGuardsRenamesAndTheElementCarriesTheQuickStyle) {
   IN_FRESH_PROCESS([] {
     LayoutApp app;
