@@ -191,19 +191,17 @@ TEST(SRDQuickStyle, ItsSymbolFileIsKeptInTheDirectory) {
   IN_FRESH_PROCESS([] {
     LayoutApp app;
     const std::string dir = MakeQuickStyleDirectory(app);
-    SRDTitle* source = AddTitle(app, 1, 2.64);
-    Owned<SRDTitleQSTList> owned(new SRDTitleQSTList(nullptr, "@@Title"));
-    SRDTitleQSTList& list = *owned;
-    auto* style = new QSTTitle(&list, "Marked", source, 1);
+    Owned<SRDTitleQSTList> list(new SRDTitleQSTList(nullptr, "@@Title"));
+    auto* style = new QSTTitle(list.get(), "Marked", AddTitle(app, 1, 2.64), 1);
     const std::string scratch = app.dir.file("scratch.sym");
     ASSERT_GE(style->CreateSymbolFile(scratch.c_str()), 0);
-    ASSERT_EQ(list.AddQuickStyle(style), 1);
-    ASSERT_EQ(list.SaveQuickStyleList(nullptr), 1);
+    ASSERT_EQ(list->AddQuickStyle(style), 1);
+    ASSERT_EQ(list->SaveQuickStyleList(nullptr), 1);
     const std::string text = ReadAll(dir + "title.qst");
     EXPECT_NE(text.find("(SymbolFile String \"qst_ttl.sym\")"), std::string::npos) << text;
     EXPECT_TRUE(Exists(dir + "qst_ttl.sym"));
     EXPECT_EQ(text.find(app.dir.path()), std::string::npos) << "no absolute path";
-    owned.reset();
+    list.reset();
 
     Owned<SRDQuickStyleList> read(
         SRDQuickStyleList::ReadQuickStyleFile((dir + "title.qst").c_str(), "SRDTitleQSTList", nullptr));
