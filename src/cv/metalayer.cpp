@@ -14,6 +14,7 @@
 #include "base/xom/events.h"
 #include "base/xom/parsetree.h"
 #include "cv/analysiscommands.h"
+#include "cv/atcormetalayer.h"
 #include "cv/classifypanel.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/layerport.h"
@@ -55,6 +56,7 @@ void TYRNMetaLayer::RegisterClasses() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNMetaLayer", "TYRNBaseLayer", TYRNMetaLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNClassMetaLayer", "TYRNMetaLayer", TYRNClassMetaLayer::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNAtcorMetaLayer", "TYRNMetaLayer", TYRNAtcorMetaLayer::CreateFromTree);
 }
 
 void TYRNMetaLayer::SetChannelNames(StringList names) {
@@ -62,6 +64,12 @@ void TYRNMetaLayer::SetChannelNames(StringList names) {
   DestroyStringList(channelNames);
   channelNames = copy;
   SendEvent(new JMiscChangedEvent(this));
+}
+
+void TYRNMetaLayer::AdoptChannelNames(StringList names) {
+  StringList copy = DuplicateStringList(names);
+  DestroyStringList(channelNames);
+  channelNames = copy;
 }
 
 void TYRNMetaLayer::RemoveChannelName(const char* name) {
@@ -167,7 +175,10 @@ int TYRNMetaLayer::Deserialize(const PTNSubTree* tree) {
     char key[32];
     for (int i = 0; i < count; ++i) {
       snprintf(key, sizeof key, "Slot%d", i);
-      if (tree->GetChild(key, "PTNString")) channelNames = AddStringToList(channelNames, tree->GetChildAsString(key));
+      // A name already read (a subclass keeps the list a second time) is
+      // not taken again.
+      if (tree->GetChild(key, "PTNString") && !IsInStringList(channelNames, tree->GetChildAsString(key)))
+        channelNames = AddStringToList(channelNames, tree->GetChildAsString(key));
     }
   }
   return TYRNBaseLayer::Deserialize(tree);

@@ -50,6 +50,10 @@ class ZYQ_API TYRNMetaLayer : public TYRNBaseLayer {
   static TYRNObject* CreateFromTree(TYRNObject* area, const char* name, PTNSubTree* tree);
   static void RegisterClasses();
 
+ protected:
+  // Replaces the channel names with a copy while reading, announcing nothing.
+  void AdoptChannelNames(StringList names);
+
  private:
   StringList channelNames = nullptr;
   TYRNMapArea* area = nullptr;
