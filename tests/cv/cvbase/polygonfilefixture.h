@@ -17,6 +17,7 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/xom/omxcolor.h"
