@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/tyrnaction.h"
+#include "cv/editing/pullicon.h"
+#include "cv/updateitem.h"
 #include "cv/viewwindow.h"
 #include "wux/parent.h"
 #include "wux/resources.h"
@@ -256,7 +259,76 @@ TBPulldownButtonFactory::TBPulldownButtonFactory(TYRNFactoryBuilder* builder, co
   mcRegisterTYRNClass("TBPulldownButtonFactory", "TBButtonFactory", nullptr);
 }
 
-void TBPulldownButtonFactory::AttachPulldown(YXTButconBar*) {}
+namespace {
+
+struct PulldownKind {
+  const char* names[2];
+  const char* iconName;
+  const char* label;
+  std::vector<const char*> actions;
+  // The last action is a one-shot tool.
+  bool lastIsOneShot;
+};
+
+const PulldownKind kPulldowns[] = {
+    {{"NewPoints", "NewShapes"},
+     "NewShapesBBD",
+     "@NewShapes:New Shapes",
+     {"NewPoints", "NewLine", "NewPolygon", "NewRectangleSquare", "NewEllipseCircle", "NewTrace", "PolygonSeeding"},
+     false},
+    {{"SYMNewPoints", "SYMNewShapes"},
+     "NewShapesBBD",
+     "@NewShapes:New Shapes",
+     {"NewPoints", "NewLine", "NewPolygon", "NewRectangleSquare", "NewEllipseCircle", "NewTrace"},
+     false},
+    {{"RasterErase", nullptr},
+     "RasterEraseBBD",
+     "@RasterErase:Raster Erase",
+     {"EraseLine", "EraseFill", "ErasePolygon", "EraseEditing"},
+     true},
+};
+
+const PulldownKind* PulldownNamed(const char* name) {
+  for (const PulldownKind& kind : kPulldowns)
+    for (const char* known : kind.names)
+      if (name && known && strcasecmp(name, known) == 0) return &kind;
+  return nullptr;
+}
+
+}  // namespace
+
+XOMEvObject* TBPulldownButtonFactory::CreateButton(TYRNViewWindow* window, const WUXResList* resources) {
+  TYRNFactoryBuilder* builder = GetBuilder();
+  const PulldownKind* kind = builder ? PulldownNamed(builder->GetNameRef()) : nullptr;
+  WUXParent* parent = window ? window->GetToolkitWindow() : nullptr;
+  if (!kind || !parent) return nullptr;
+  const char* group = resources ? static_cast<const char*>(resources->GetPtr(YXTResGroup, nullptr)) : nullptr;
+  auto* icon = new JTPEDActionPullIcon(window, parent, kind->iconName, kind->label, kind->label, group, 1, 0);
+  for (size_t i = 0; i < kind->actions.size(); ++i) {
+    const bool oneShot = kind->lastIsOneShot && i + 1 == kind->actions.size();
+    icon->AddActionItem(kind->actions[i], 1, oneShot ? 1 : 0, 0, 0);
+  }
+  // A pull-down offering none of its tools would be a button that does
+  // nothing.
+  if (icon->GetItemCount() == 0) {
+    YXTButconDefn* unused = icon->GetDefinition();
+    icon->DestroyNow();
+    if (unused) unused->DestroyNow();
+    return nullptr;
+  }
+  pullIcon = icon;
+  // The button is sensitive while any of its tools could run.
+  if (TYRNUpdateItem* rules = window->GetUpdateItem()) {
+    char* conditions = icon->ConditionList();
+    if (conditions && *conditions) rules->AddItem(icon->GetDefinition(), conditions, nullptr, nullptr, nullptr);
+    std::free(conditions);
+  }
+  return icon->GetDefinition();
+}
+
+void TBPulldownButtonFactory::AttachPulldown(YXTButconBar* bar) {
+  if (pullIcon) pullIcon->AttachToBar(bar);
+}
 
 void RegisterToolbarClasses() {
   TYRNRegistry* registry = GetTYRNRegistry();
@@ -269,8 +341,12 @@ void RegisterToolbarClasses() {
   registry->RegisterClass(nullptr, "TBPEDModeButton", "TBButton", CreateDeserialized<TBPEDModeButton>);
   registry->RegisterClass(nullptr, "TBPulldownButton", "TBButton", CreateDeserialized<TBPulldownButton>);
   registry->RegisterClass(nullptr, "TBSpecialOpButton", "TBButton", CreateDeserialized<TBSpecialOpButton>);
+  registry->RegisterClass(nullptr, "TBPulldownButtonFactory", "TBButtonFactory",
+                          [](TYRNObject*, const char*, PTNSubTree*) -> TYRNObject* {
+                            return new TBPulldownButtonFactory(nullptr, "TBPulldownButtonFactory");
+                          });
   for (const char* name : {"TBDockingStationFactory", "TBToolbarFactory", "TBButtonFactory"})
     registry->RegisterClass(nullptr, name, "TYRNFactory", nullptr);
-  for (const char* name : {"TBActionButtonFactory", "TBPulldownButtonFactory", "TBSpecialOpButtonFactory"})
+  for (const char* name : {"TBActionButtonFactory", "TBSpecialOpButtonFactory"})
     registry->RegisterClass(nullptr, name, "TBButtonFactory", nullptr);
 }

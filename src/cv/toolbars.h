@@ -12,6 +12,7 @@
 
 class TBToolbar;
 class TYRNViewWindow;
+class JTPullIcon;
 class WUXArea;
 class WUXResList;
 class XOMEvObject;
@@ -128,9 +129,8 @@ class ZYQ_API TBPEDModeButton : public TBButton {
   TYRNFactory* CreateFactory() override;
 };
 
-// A button opening a pull-down of further buttons; its factory comes with
-// the pull-down buttons, and until it is registered the button is left
-// out.
+// A button opening a pull-down of further buttons, built by the
+// registered pull-down factory.
 class ZYQ_API TBPulldownButton : public TBButton {
  public:
   TBPulldownButton(TYRNObject* parent, const char* name, int firstInGroup = 0);
@@ -185,13 +185,25 @@ class ZYQ_API TBActionButtonFactory : public TBButtonFactory {
   XOMEvObject* CreateButton(TYRNViewWindow* window, const WUXResList* resources) override;
 };
 
+// Builds the pull icon named like its button: the drawing tools
+// ("NewShapes", "NewPoints", their symbol-editor forms) and raster erasing
+// ("RasterErase"); any other name gives no button.
 class ZYQ_API TBPulldownButtonFactory : public TBButtonFactory {
  public:
   TBPulldownButtonFactory(TYRNFactoryBuilder* builder, const char* name);
   const char* GetClassName() const override { return "TBPulldownButtonFactory"; }
-  // Binds the pull-down the factory built to the bar, once every bar of
-  // the station exists; nothing here.
+  // The pull icon's definition, its sensitivity given to the window's
+  // rules; null for a name without a pull icon or a window without a tool
+  // parent.
+  XOMEvObject* CreateButton(TYRNViewWindow* window, const WUXResList* resources) override;
+  // Binds the pull icon built last to the bar, once every bar of the
+  // station exists: it shows its first item's picture there.
   virtual void AttachPulldown(YXTButconBar* bar);
+  JTPullIcon* GetPullIcon() const { return pullIcon; }
+
+ private:
+  // Not owned: the window owns its pull icons.
+  JTPullIcon* pullIcon = nullptr;
 };
 
 // Registers the station, tool-bar and button classes with their create

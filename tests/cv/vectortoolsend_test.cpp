@@ -33,8 +33,11 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedvectortools.h"
 #include "cv/editing/pedvectortoolsgui.h"
+#include "cv/editing/pullicon.h"
 #include "cv/editing/selection.h"
 #include "cv/splash.h"
+#include "cv/toolbarconfig.h"
+#include "cv/toolbars.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/wuxview.h"
@@ -45,6 +48,9 @@
 #include "testsupport.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutcon.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
 
 // Last: Xlib's macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -191,6 +197,178 @@ void Invoke(const char* name) {
   TYRNAction* action = FindAction(name);
   ASSERT_NE(action, nullptr) << name;
   FreeValueNode(action->Invoke(nullptr, 0, nullptr));
+}
+
+// The program started on an 8 x 8 image with the scene's layer shown and
+// active, its view on the screen and undo on.
+struct Started {
+  TempDir dir;
+  std::unique_ptr<Person> person;
+  TYRNProject* project = nullptr;
+  TYRNMap* map = nullptr;
+  TYRNMapVectorLayer* layer = nullptr;
+  TYRNViewWindow* viewer = nullptr;
+  TYRNWUXView* view = nullptr;
+  NWHWND hwnd = nullptr;
+  NWHWND top = nullptr;
+  GDBLayer_t* gdb = nullptr;
+
+  // False, with a failure, when the program did not come up.
+  bool Start(const std::string& path) {
+    if (!OnXServer()) unsetenv("DISPLAY");
+    const int segment = WriteScene(path);
+    EXPECT_GT(segment, 0);
+    if (segment <= 0) return false;
+    // No welcome picture: it would lie over the view for its five seconds.
+    SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
+    EXPECT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
+    person = std::make_unique<Person>();
+    EXPECT_TRUE(!OnXServer() || person->peer) << "input through the X server";
+    project = ViewerProject();
+    map = project ? ViewerCurrentMap() : nullptr;
+    viewer = ViewerWindow();
+    view = viewer ? viewer->GetView() : nullptr;
+    EXPECT_NE(view, nullptr);
+    if (!view || (OnXServer() && !person->peer)) return false;
+    layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segment);
+    project->SetActiveObject(layer);
+    hwnd = static_cast<NWHWND>(view->GetPixmap()->GetNTVElement());
+    top = static_cast<NWHWND>(viewer->GetToolkitWindow()->GetNTVElement());
+    EXPECT_TRUE(programstart::PumpUntil(
+        [&] { return !view->IsRasterSizePending() && (!person->peer || NWTestNativeWindow(top)); }));
+    person->Settle();
+    TYRNUndoManager::Get()->EnableUndo();
+    gdb = layer->GetGDBLayer();
+    return true;
+  }
+  std::pair<double, double> ToView(double x, double y) const {
+    return shapefilefixture::ViewPosition(layer, view, x, y);
+  }
+  // The screen point that shows the layer position.
+  NWPoint Screen(double x, double y) const {
+    const auto v = ToView(x, y);
+    NWPoint at{static_cast<int>(std::lround(v.first)), static_cast<int>(std::lround(v.second))};
+    NWClientToScreen(hwnd, &at);
+    return at;
+  }
+  NWPoint Origin() const {
+    NWPoint origin{0, 0};
+    NWClientToScreen(hwnd, &origin);
+    return origin;
+  }
+  const char* ModeName() const {
+    PEDMode* mode = viewer->GetEditMachine()->GetCurrentMode();
+    return mode ? mode->GetNameRef() : "";
+  }
+};
+
+// The pull icon of the tool bar's button, the button and its bar.
+JTPullIcon* PullIconOf(const char* barName, const char* buttonName, YXTButcon** shown, YXTButconBar** onBar) {
+  TBToolbarConfig* config = TBToolbarConfig::OfCurrentWindow();
+  std::unique_ptr<XOMArray> bars(config ? config->GetToolbars() : nullptr);
+  for (int i = 0; bars && i < bars->GetCount(); ++i) {
+    auto* toolbar = static_cast<TBToolbar*>((*bars)[i]);
+    if (std::string(toolbar->GetNameRef()) != barName) continue;
+    for (int c = 0; c < toolbar->GetChildCount(); ++c) {
+      TYRNObject* child = toolbar->GetChild(c);
+      if (!child->Verify("TBPulldownButton") || std::string(child->GetNameRef()) != buttonName) continue;
+      TYRNFactory* made = static_cast<TBButton*>(child)->GetFactoryRef();
+      if (!made || !made->Verify("TBPulldownButtonFactory")) return nullptr;
+      JTPullIcon* icon = static_cast<TBPulldownButtonFactory*>(made)->GetPullIcon();
+      *onBar = toolbar->GetElement();
+      *shown = icon && toolbar->GetElement() ? icon->GetDefinition()->FindButcon(toolbar->GetElement()) : nullptr;
+      return icon;
+    }
+  }
+  return nullptr;
+}
+
+// A person's choice in the pull icon's open menu: a click on the entry,
+// once the menu shows.
+struct MenuChoice {
+  const Person* person = nullptr;
+  int index = -1;
+  bool clicked = false;
+};
+MenuChoice gChoice;
+
+void ChooseOnMenuIdle(void*) {
+  MenuChoice& c = gChoice;
+  NWHWND shown = NWTestMenuWindow(0);
+  if (c.clicked || NWTestMenuDepth() < 1 || !shown || (c.person->peer && !NWTestNativeWindow(shown))) return;
+  NWRect r{};
+  if (!NWTestMenuItemRect(nullptr, 0, c.index, &r)) return;
+  c.clicked = true;
+  const NWPoint at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  if (c.person->peer) {
+    XTestFakeMotionEvent(c.person->peer, DefaultScreen(c.person->peer), at.x, at.y, 0);
+    XTestFakeButtonEvent(c.person->peer, 1, True, 0);
+    XTestFakeButtonEvent(c.person->peer, 1, False, 0);
+    XSync(c.person->peer, False);
+  } else {
+    NWTestMouseMove(at.x, at.y);
+    NWTestMouseButton(0, 1, at.x, at.y);
+    NWTestMouseButton(0, 0, at.x, at.y);
+  }
+}
+
+// The polygon tool chosen from the "New Shapes" button's menu on the
+// editing bar: a press on the button's arrow opens the menu, a click on
+// the entry chooses it; four clicks and a double click then draw a
+// polygon, which the file holds at the clicked positions.
+TEST(VectorToolsEndToEnd, ThePolygonToolChosenFromTheNewShapesButtonDrawsIntoTheFile) {
+  const std::string path = SharedFolder() + "/pulled.zyq";
+  IN_FRESH_PROCESS([&path] {
+    Started s;
+    ASSERT_TRUE(s.Start(path));
+    YXTButcon* button = nullptr;
+    YXTButconBar* bar = nullptr;
+    JTPullIcon* icon = PullIconOf("@@Editing", "NewShapes", &button, &bar);
+    ASSERT_NE(icon, nullptr) << "no pull icon for the New Shapes button";
+    ASSERT_NE(button, nullptr) << "the pull icon is not on the editing bar";
+    ASSERT_GT(icon->GetItemCount(), 0) << "the menu offers no tools";
+    ASSERT_NE(icon->GetCurrentItem(), nullptr);
+    EXPECT_STREQ(icon->GetCurrentItem()->GetNameRef(), "NewPoints") << "the first tool is current";
+    int entry = -1;
+    for (int i = 0; i < icon->GetItemCount(); ++i)
+      if (std::string(icon->GetItem(i)->GetNameRef()) == "NewPolygon") entry = i;
+    ASSERT_GE(entry, 0) << "the menu offers no polygon tool";
+    const size_t before = shapefilefixture::ShapeIds(s.gdb).size();
+
+    // The arrow is the right edge of the button.
+    NWPoint arrow{button->GetXOff() + button->GetXSize() - 3, button->GetYOff() + button->GetYSize() / 2};
+    NWClientToScreen(static_cast<NWHWND>(bar->GetPixmap()->GetNTVElement()), &arrow);
+    gChoice = MenuChoice{s.person.get(), entry, false};
+    NWTestOnMenuIdle(ChooseOnMenuIdle, nullptr);
+    programstart::Pause();
+    s.person->Move(arrow);
+    s.person->Button(arrow, true);
+    s.person->Button(arrow, false);
+    ASSERT_TRUE(programstart::PumpUntil([] { return gChoice.clicked && NWTestMenuDepth() == 0; }))
+        << "the menu did not open or close";
+    NWTestOnMenuIdle(nullptr, nullptr);
+    s.person->Settle();
+    ASSERT_NE(icon->GetCurrentItem(), nullptr);
+    EXPECT_STREQ(icon->GetCurrentItem()->GetNameRef(), "NewPolygon");
+    ASSERT_STREQ(s.ModeName(), "PEDBuild");
+    EXPECT_EQ(icon->GetMenu(), nullptr) << "the menu is gone";
+
+    const std::vector<std::pair<double, double>> corners = {{1, 6.6}, {3.5, 6.8}, {3.2, 7.6}, {1.2, 7.5}};
+    for (size_t i = 0; i + 1 < corners.size(); ++i) s.person->Click(s.Screen(corners[i].first, corners[i].second));
+    s.person->DoubleClick(s.Screen(corners.back().first, corners.back().second));
+    const std::vector<int> drawn = shapefilefixture::ShapeIds(s.gdb);
+    ASSERT_EQ(drawn.size(), before + 1) << "no polygon drawn";
+    const std::vector<GDBVertex> shape = Vertices(s.gdb, drawn.back());
+    ASSERT_EQ(shape.size(), corners.size() + 1) << "closed";
+    const NWPoint origin = s.Origin();
+    for (size_t i = 0; i < corners.size(); ++i) {
+      const NWPoint at = s.Screen(corners[i].first, corners[i].second);
+      const auto v = s.ToView(shape[i].x, shape[i].y);
+      EXPECT_NEAR(v.first, at.x - origin.x, 0.5) << i;
+      EXPECT_NEAR(v.second, at.y - origin.y, 0.5) << i;
+    }
+    s.project->DestroyNow();
+  });
 }
 
 // Draw a polygon, find it and drag a vertex of it; delete the last vertex

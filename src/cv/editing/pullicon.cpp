@@ -192,6 +192,9 @@ JTPullIcon::JTPullIcon(TYRNObject* owner, WUXParent* barParent, const char* name
   definition = new YXTButconDefn(barParent, full.c_str(), list);
   definition->AddCallback(YXTButconSelectEvent::Code, ButconSelectCB, EvImmediate, this, nullptr);
   definition->AddCallback(WUXComboPressEvent::Code, ComboPressCB, EvNormal, this, nullptr);
+  // The definition goes with its window, which may be torn down before the
+  // icon's owner lets the icon go.
+  definition->AddCallback(WObjectDestroyEvent::Code, DefinitionGoneCB, EvImmediate, this, nullptr);
 }
 
 JTPullIcon::~JTPullIcon() {
@@ -200,7 +203,17 @@ JTPullIcon::~JTPullIcon() {
   if (definition) {
     definition->RemoveCallback(YXTButconSelectEvent::Code, ButconSelectCB, EvAny, this, nullptr);
     definition->RemoveCallback(WUXComboPressEvent::Code, ComboPressCB, EvAny, this, nullptr);
+    definition->RemoveCallback(WObjectDestroyEvent::Code, DefinitionGoneCB, EvAny, this, nullptr);
   }
+}
+
+void JTPullIcon::DefinitionGoneCB(XOMEvent* event) {
+  auto* icon = static_cast<JTPullIcon*>(event->GetTarget());
+  if (!icon) return;
+  // Its menu lives under the same window.
+  icon->menu = nullptr;
+  icon->bar = nullptr;
+  icon->definition = nullptr;
 }
 
 JTIconItem* JTPullIcon::Add(JTIconItem* item, JTIconItem* parent, int makeDefault) {

@@ -143,6 +143,7 @@ class ZYQ_API JTPullIcon : public TYRNObject {
   static void ButconSelectCB(XOMEvent* event);
   static void ComboPressCB(XOMEvent* event);
   static void PopdownCB(XOMEvent* event);
+  static void DefinitionGoneCB(XOMEvent* event);
   JTIconItem* Add(JTIconItem* item, JTIconItem* parent, int makeDefault);
 
   XOMArray* items;
