@@ -371,6 +371,39 @@ TEST(VectorToolsEndToEnd, ThePolygonToolChosenFromTheNewShapesButtonDrawsIntoThe
   });
 }
 
+// The selection tool used with the pointer: a box around the two squares
+// selects both, not the line, and a drag on the selection moves both in
+// the file by the pointer's distance.
+TEST(VectorToolsEndToEnd, ABoxSelectsTheSquaresAndADragMovesThemInTheFile) {
+  const std::string path = SharedFolder() + "/roamed.zyq";
+  IN_FRESH_PROCESS([&path] {
+    Started s;
+    ASSERT_TRUE(s.Start(path));
+    const std::vector<int> ids = shapefilefixture::ShapeIds(s.gdb);
+    ASSERT_EQ(ids.size(), kShapes.size());
+
+    Invoke("PEDElement");
+    ASSERT_STREQ(s.ModeName(), "PEDElement");
+    s.person->Drag(s.Screen(0.2, 0.2), s.Screen(7.6, 3.2));
+    ASSERT_EQ(s.layer->GetSelection()->GetCount(), 2) << "the box selects the two squares, not the line";
+    const NWPoint grab = s.Screen(1.5, 0.5);
+    s.person->Drag(grab, {grab.x, grab.y + 12});
+    for (int square : {0, 1}) {
+      const std::vector<GDBVertex> moved = Vertices(s.gdb, ids[square]);
+      ASSERT_EQ(moved.size(), kShapes[square].size());
+      for (size_t i = 0; i < moved.size(); ++i) {
+        const auto was = s.ToView(kShapes[square][i].x, kShapes[square][i].y);
+        const auto now = s.ToView(moved[i].x, moved[i].y);
+        EXPECT_NEAR(now.first, was.first, 0.5) << square << " " << i;
+        EXPECT_NEAR(now.second, was.second + 12, 0.5) << square << " " << i;
+      }
+    }
+    EXPECT_EQ(Vertices(s.gdb, ids[kLine]).size(), kShapes[kLine].size());
+
+    s.project->DestroyNow();
+  });
+}
+
 // Draw a polygon, find it and drag a vertex of it; delete the last vertex
 // of the line and undo that; find a square, delete it and undo that; save.
 // The file read again holds the three shapes as they were and the polygon
