@@ -13,6 +13,11 @@
 #   a polymorphic pointer, which costs another quarter. They guard what
 #   the library does, and the library keeps them; a test's own null or
 #   dangling pointer still stops it under AddressSanitizer;
+# - AddressSanitizer leaves the test code's own stack frames without
+#   redzones (GCC's asan-stack=0): at -O0 each local of every test body
+#   gets them, a quarter of compiling a test unit (a unit of the toolkit
+#   view's tests: 11-14 s against 16-18 s); heap and global accesses of
+#   test code are still checked, and the library keeps its stack checks;
 # - programs are linked at fixed addresses (-no-pie): a test program holds
 #   the whole library, and every one of the hundreds of processes that
 #   CTest starts would otherwise relocate a million pointers first;
@@ -30,7 +35,7 @@ find_program(ZYQ_LLD ld.lld)
 macro(zyq_test_code)
   add_compile_options($<$<CONFIG:Debug>:-O0> -Werror=invalid-pch)
   if(ZYQ_SANITIZE)
-    add_compile_options(-fno-sanitize=alignment,null,vptr)
+    add_compile_options(-fno-sanitize=alignment,null,vptr $<$<CXX_COMPILER_ID:GNU>:--param=asan-stack=0>)
   endif()
   # A unit includes its test files the way a file includes headers, so GCC
   # warns, as it would of a header, of a test class in a file's namespace
