@@ -40,19 +40,9 @@ namespace maplayertreeitems_test {
 
 namespace {
 
-using projectfixture::Deliver;
+using projectfixture::PlainLayer;
 
-class PlainLayer : public TYRNMapLayer {
- public:
-  explicit PlainLayer(const char* description) : TYRNMapLayer(nullptr) {
-    SetName(description);
-    SetDescription(description);
-  }
-  const char* GetTypeDescription() const override { return "Plain layer"; }
-  const char* const* GetSourcePortNames() const override { return nullptr; }
-  ProjInfo_t* GetProjection() override { return nullptr; }
-  GDBLayer_t* GetGDBLayer() override { return nullptr; }
-};
+using projectfixture::Deliver;
 
 class MapLayerItemTest : public projectfixture::ProjectFixture {
  protected:

@@ -10,6 +10,7 @@
 
 #include "base/omxrst/artregistry.h"
 #include "base/xom/dispatcher.h"
+#include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
@@ -80,6 +81,20 @@ class ProjectFixture : public ::testing::Test {
   TYRNProject* project = nullptr;
   TKVApp* formerApp = nullptr;
   const TYRNProjectHooks* formerLinks = nullptr;
+};
+
+// A map layer of no data: only its name and description, for the rows of
+// the maps tree.
+class PlainLayer : public TYRNMapLayer {
+ public:
+  explicit PlainLayer(const char* description) : TYRNMapLayer(nullptr) {
+    SetName(description);
+    SetDescription(description);
+  }
+  const char* GetTypeDescription() const override { return "Plain layer"; }
+  const char* const* GetSourcePortNames() const override { return nullptr; }
+  ProjInfo_t* GetProjection() override { return nullptr; }
+  GDBLayer_t* GetGDBLayer() override { return nullptr; }
 };
 
 }  // namespace projectfixture

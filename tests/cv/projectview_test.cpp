@@ -49,6 +49,8 @@ namespace projectview_test {
 
 namespace {
 
+using projectfixture::PlainLayer;
+
 const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
 
 using projectfixture::Deliver;
@@ -435,18 +437,6 @@ TEST_F(ProjectViewTest, SymbolFileItemsFollowTheirTableAndCarryTheirOperations) 
 }
 
 // ------------------------------------------------------------ areas
-
-class PlainLayer : public TYRNMapLayer {
- public:
-  explicit PlainLayer(const char* description) : TYRNMapLayer(nullptr) {
-    SetName(description);
-    SetDescription(description);
-  }
-  const char* GetTypeDescription() const override { return "Plain layer"; }
-  const char* const* GetSourcePortNames() const override { return nullptr; }
-  ProjInfo_t* GetProjection() override { return nullptr; }
-  GDBLayer_t* GetGDBLayer() override { return nullptr; }
-};
 
 // The items of an area's layers, surround and meta layers, which come
 // later, standing in: each labelled with its object's name, of its area's

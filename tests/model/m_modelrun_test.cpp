@@ -127,6 +127,14 @@ void WriteScene(const std::string& path, int (*value)(int, int, int), int width 
 
 int Small(int channel, int x, int y) { return channel + 2 * x + y; }
 
+// Runs the model file of the folder through the runner program with the
+// folder's installation and module library; answers what it printed.
+std::string RunModel(const TempDir& dir, const char* model, int* status) {
+  return CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") + "' '" +
+                           dir.file("runner.def") + "' '" + dir.file(model) + "' 2>&1",
+                       status);
+}
+
 }  // namespace
 
 TEST(ModelRun, AModelFileImportsInvertsAndExportsPixelForPixel) {
@@ -163,9 +171,7 @@ TEST(ModelRun, AModelFileImportsInvertsAndExportsPixelForPixel) {
                                        Pipe(1, "Out1", 1, {{"InputRaster1", 2}, {"InputRaster1", 3}})));
   WriteFile(dir.file("run.mod"), model);
   int status = -1;
-  std::string output = CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") +
-                                         "' '" + dir.file("runner.def") + "' '" + dir.file("run.mod") + "' 2>&1",
-                                     &status);
+  const std::string output = RunModel(dir, "run.mod", &status);
   ASSERT_EQ(status, 0) << output;
 
   std::string expected;
@@ -247,9 +253,7 @@ TEST(ModelRun, TwoImportsAddedByTheStreamingModuleAndExported) {
                                          Pipe(2, "Result1", 2, {{"InputRaster1", 3}, {"InputRaster1", 4}})));
     WriteFile(dir.file("add.mod"), model);
     int status = -1;
-    std::string output = CommandOutput("HOME='" + dir.file("home") + "' " ZYQ_MODEL_RUNNER " '" + dir.file("install") +
-                                           "' '" + dir.file("runner.def") + "' '" + dir.file("add.mod") + "' 2>&1",
-                                       &status);
+    const std::string output = RunModel(dir, "add.mod", &status);
     ASSERT_EQ(status, 0) << output;
     std::string expected;
     for (int k = 1; k <= 3; ++k)
