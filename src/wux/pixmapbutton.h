@@ -67,7 +67,10 @@ class WUX_API WUXPixmapButton : public WUXRegion {
   bool Pen(const XOMColor& color);
   int BorderWidth() const { return thin || flat ? 1 : 2; }
   int BevelWidth() const { return flat && comboMode ? width - comboWidth : width; }
-  const XOMColor& FlatColor() const { return background ? *background : parentBackground; }
+  // The parent's colour as it is now: a tool bar's pixmap takes its
+  // window's background only once it is placed in the window, after its
+  // buttons are made.
+  XOMColor FlatColor() const { return background ? *background : parent ? parent->GetBackground() : parentBackground; }
   void SendComboEvent(XOMEvent* event, int button);
   void SetCallbacks(bool on);
 

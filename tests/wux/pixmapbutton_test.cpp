@@ -136,6 +136,26 @@ TEST_F(PixmapButtonTest, AFlatComboPartPressesAtOnceButNotTwiceInATenthOfASecond
   EXPECT_EQ(log.Count(WUXSelectEvent::Code), 1);
 }
 
+// The combo part of a flat button is filled with its parent's background
+// as the parent has it when the button is drawn, not when it was made.
+TEST_F(PixmapButtonTest, AFlatComboPartTakesTheParentsBackgroundWhenItIsDrawn) {
+  auto* button = new WUXPixmapButton(pixmap_, "B", wuxText, "ab", wuxButtonStyle, 5, wuxComboMode, 1, wuxXOff, 0,
+                                     wuxYOff, 0, wuxEnd);
+  const XOMColor later(200, 210, 220);
+  pixmap_->SetColor(nullptr, &later);
+  DrawCalls().clear();
+  button->SetSensitive(0);
+  button->SetSensitive(1);
+  int fills = 0;
+  for (const DrawCall& call : DrawCalls()) {
+    if (call.op != "Fill" || call.args.size() != 4 || call.args[0] != button->GetXSize() - 9 + 1) continue;
+    ++fills;
+    EXPECT_EQ(call.attrib.color.GetRed(), 200);
+    EXPECT_EQ(call.attrib.color.GetBlue(), 220);
+  }
+  EXPECT_GT(fills, 0) << "the combo part was not drawn";
+}
+
 TEST_F(PixmapButtonTest, ABevelledComboButtonHeldLongSendsComboPress) {
   auto* button = new WUXPixmapButton(pixmap_, "B", wuxText, "ab", wuxComboMode, 1, wuxXOff, 0, wuxYOff, 0, wuxEnd);
   EventLog log;
