@@ -7,6 +7,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
 #include "base/xom/events.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/maparea.h"
@@ -15,9 +16,14 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/layout/srdobject.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/maplayertreeitems.h"
 #include "cv/metalayer.h"
+#include "cv/tkvapp.h"
+#include "cv/treepopups.h"
+#include "cv/viewwindow.h"
+#include "wux/menu.h"
 
 namespace {
 
@@ -214,13 +220,41 @@ void TYRNClassMetaLayerTI::SlotsChangedCB(XOMEvent* event) {
 
 // --------------------------------------------------------------- surround
 
+namespace {
+
+// The item's window is the one the user works in, and the project's
+// active object under the link is the item's own.
+bool IsActiveIn(const GenericItem* item, const char* link) {
+  TYRNProject* project = item->GetProject();
+  TYRNViewWindow* window = item->GetViewWindow();
+  if (!project || !window || static_cast<TYRNObject*>(window) != project->GetViewWindow()) return false;
+  return item->GetObject() && project->GetActiveObject(link) == item->GetObject();
+}
+
+void SetActiveColour(GenericItem* item, bool active) {
+  XOMColor colour = active ? XOMColor(0, 0, 255) : XOMColor(0, 0, 0);
+  item->Change(YXTResNormalTextColor, &colour, wuxEnd);
+}
+
+void InvokeOn(const char* name, TYRNObject* target) {
+  if (TYRNAction* action = target ? FindAction(name) : nullptr) action->Invoke(target, 0, nullptr);
+}
+
+enum ElementCommand { kRenameElement };
+
+}  // namespace
+
 TISurround::TISurround(TYRNProjectView* view, SRDSurround* surround, YXTTreeItem* parent)
     : GenericItem(parent,
                   dynamic_cast<GenericItem*>(parent) ? static_cast<GenericItem*>(parent)->GetProject() : nullptr,
                   surround && surround->GetNameRef() ? surround->GetNameRef() : "", "surround18x15.bmp", 0) {
   mcRegisterTYRNClass("TISurround", "GenericItem", nullptr);
   if (view) SetProjectView(view);
-  if (surround) SetObject(surround);
+  if (!surround) return;
+  SetObject(surround);
+  // Queued: the element announces itself while it is still being made.
+  surround->AddCallback(SRDElementCreatedEvent::Code, ElementCreatedCB, EvNormal, this, nullptr);
+  WatchActiveObject();
 }
 
 TYRNMapArea* TISurround::GetArea() const {
@@ -233,22 +267,72 @@ TYRNMap* TISurround::GetMap() const {
   return surround ? surround->GetApplyAreaMap() : nullptr;
 }
 
+GenericItem* TISurround::RowFor(const SRDObject* element) const {
+  for (int k = 0; element && k < GetCount(); ++k)
+    if (auto* row = dynamic_cast<GenericItem*>(GetItem(k)))
+      if (row->GetObject() == element) return row;
+  return nullptr;
+}
+
 void TISurround::Populate() {
   TYRNObject* surround = GetObject();
   for (int i = 0; surround && i < surround->GetChildCount(); ++i) {
     auto* element = dynamic_cast<SRDObject*>(surround->GetChild(i));
-    if (!element) continue;
-    bool present = false;
-    for (int k = 0; k < GetCount() && !present; ++k)
-      if (auto* row = dynamic_cast<GenericItem*>(GetItem(k))) present = row->GetObject() == element;
-    if (present) continue;
+    if (!element || !element->IsGenerated() || RowFor(element)) continue;
     for (const ElementKind& kind : kElementKinds)
       if (element->IsA(kind.className)) {
         new TISurroundElement(GetProjectView(), element, this, kind.kind, kind.icon);
         break;
       }
   }
+  SortChildren();
 }
+
+void TISurround::ElementCreatedCB(XOMEvent* event) {
+  auto* item = static_cast<TISurround*>(event->GetTarget());
+  if (event->GetSource() != item->GetObject()) return;
+  item->Populate();
+  if (item->GetTree()) item->GetTree()->RemakeTree();
+}
+
+void TISurround::BuildPopupMenu() {
+  auto* surround = dynamic_cast<SRDSurround*>(GetObject());
+  TYRNMapArea* area = surround ? surround->GetApplyArea() : nullptr;
+  if (!area || !GetTree()) return;
+  if (popupMenu) popupMenu->DestroyNow();
+  popupMenu = new WUXPopupItem(GetTree(), "TISurroundPopup", wuxEnd);
+  AddActionItem(popupMenu, "OpenSurroundWizard", area);
+  auto* create = new WUXMenuItem(popupMenu, "CreateSurroundElement", wuxText, "@@Create", wuxEnd);
+  auto* kinds = new WUXPopupItem(create, "CreateSurroundElement", wuxEnd);
+  TKVApp* app = GetTKVApp();
+  SRDQuickStyleManager* styles = app ? app->GetQuickStyleManager() : nullptr;
+  for (const char* name :
+       {"CreateDefaultNeatline", "CreateDefaultBorder", "CreateDefaultGrid", "CreateDefaultLegend", "CreateDefaultLogo",
+        "CreateDefaultNorthArrow", "CreateDefaultScalebar", "CreateDefaultTitle"}) {
+    // A north arrow is offered only where the installation has one.
+    if (!strcmp(name, "CreateDefaultNorthArrow") && !(styles && styles->HasNorthArrows())) continue;
+    WUXElement* entry = AddActionItem(kinds, name, area);
+    // One neatline per surround.
+    if (entry && !strcmp(name, "CreateDefaultNeatline") && surround->GetNeatline()) entry->SetSensitive(0);
+  }
+  AddSeparator(popupMenu);
+  auto* all = new WUXMenuItem(popupMenu, "TISurroundPopupItems", wuxText, "@SurroundItem:Surround Items", wuxEnd);
+  auto* items = new WUXPopupItem(all, "TISurroundPopupItems", wuxEnd);
+  AddActionItem(items, "ShowAllSurround", area);
+  AddActionItem(items, "HideAllSurround", area);
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "DeleteSurround", surround);
+}
+
+void TISurround::ActionWhenDoubleClicked() { InvokeOn("OpenSurroundWizard", GetArea()); }
+
+int TISurround::CompareItems(YXTTreeItem* other) {
+  auto* item = dynamic_cast<GenericItem*>(other);
+  const int kind = item ? item->GetKind() : 0;
+  return kind == 1 || (kind >= 7 && kind <= 12 && kind != 9) || kind == 18 ? 1 : 0;
+}
+
+void TISurround::UpdateLook(int, int, int, int) { SetActiveColour(this, IsActiveIn(this, "MapActiveSurround")); }
 
 TISurroundElement::TISurroundElement(TYRNProjectView* view, SRDObject* element, YXTTreeItem* parent, int kind,
                                      const char* icon)
@@ -262,6 +346,33 @@ TISurroundElement::TISurroundElement(TYRNProjectView* view, SRDObject* element, 
   if (!element) return;
   SetObject(element);
   SetChecked(element->IsVisible(), 0);
+  // Shown and hidden from anywhere (the surround's Show All and Hide All
+  // among them): the check box follows the element's drawn layer.
+  if ((watchedLayer = element->GetGenerationLayer())) {
+    watchedLayer->AddCallback(LYRVisibleChangedEvent::Code, VisibilityCB, EvNormal, this, nullptr);
+    watchedLayer->AddCallback(WObjectDestroyEvent::Code, VisibilityCB, EvImmediate, this, nullptr);
+  }
+  WatchActiveObject();
+}
+
+TISurroundElement::~TISurroundElement() { StopWatchingLayer(); }
+
+void TISurroundElement::Detach() { StopWatchingLayer(); }
+
+void TISurroundElement::StopWatchingLayer() {
+  if (watchedLayer) watchedLayer->RemoveCallback(-1, VisibilityCB, EvAny, this, nullptr);
+  watchedLayer = nullptr;
+}
+
+void TISurroundElement::VisibilityCB(XOMEvent* event) {
+  auto* item = static_cast<TISurroundElement*>(event->GetTarget());
+  if (event->GetSource() != item->watchedLayer) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    item->StopWatchingLayer();
+    return;
+  }
+  if (auto* element = dynamic_cast<SRDObject*>(item->GetObject())) item->SetChecked(element->IsVisible(), 0);
+  if (item->GetTree()) item->GetTree()->Draw();
 }
 
 TYRNMapArea* TISurroundElement::GetArea() const {
@@ -275,11 +386,49 @@ TYRNMap* TISurroundElement::GetMap() const {
 }
 
 void TISurroundElement::ActionWhenChecked() {
-  if (auto* element = dynamic_cast<SRDObject*>(GetObject())) element->SetVisible(1);
+  if (auto* element = dynamic_cast<SRDObject*>(GetObject()); element && !element->IsVisible()) element->SetVisible(1);
 }
 
 void TISurroundElement::ActionWhenUnChecked() {
-  if (auto* element = dynamic_cast<SRDObject*>(GetObject())) element->SetVisible(0);
+  if (auto* element = dynamic_cast<SRDObject*>(GetObject()); element && element->IsVisible()) element->SetVisible(0);
+}
+
+void TISurroundElement::ActionWhenNameChanged() {
+  TYRNObject* element = GetObject();
+  if (!element) return;
+  element->SetName(GetText());
+  const char* kept = element->GetNameRef() ? element->GetNameRef() : "";
+  if (strcmp(kept, GetText() ? GetText() : "") != 0) SetText(kept, 1);
+}
+
+void TISurroundElement::ActionWhenDoubleClicked() { InvokeOn("OpenSurroundElementProperties", GetObject()); }
+
+int TISurroundElement::CompareItems(YXTTreeItem* other) {
+  auto* item = dynamic_cast<TISurroundElement*>(other);
+  if (!item) return 0;
+  if (kind != item->kind) return kind < item->kind ? -1 : 1;
+  const int order = strcoll(GetText() ? GetText() : "", item->GetText() ? item->GetText() : "");
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+void TISurroundElement::BuildPopupMenu() {
+  auto* element = dynamic_cast<SRDObject*>(GetObject());
+  if (!element || !GetTree()) return;
+  if (popupMenu) popupMenu->DestroyNow();
+  popupMenu = new WUXPopupItem(GetTree(), "SRDObjectPopupMenu", wuxEnd);
+  AddCommand(popupMenu, "Popup0", "@@Rename", kRenameElement);
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "DeleteSurroundElement", element);
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "OpenSurroundElementProperties", element);
+}
+
+void TISurroundElement::RunCommand(int command) {
+  if (command == kRenameElement) EditText();
+}
+
+void TISurroundElement::UpdateLook(int, int, int, int) {
+  SetActiveColour(this, IsActiveIn(this, "MapActiveSurroundItem"));
 }
 
 // ----------------------------------------------------------- installation

@@ -11,6 +11,8 @@
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "cv/analysiscommands.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"
@@ -22,7 +24,9 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdlogo.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/layout/srdtitle.h"
 #include "cv/metalayer.h"
 #include "cv/metalayertreeitems.h"
 #include "cv/projectview.h"
@@ -261,6 +265,13 @@ TEST(MapLayerItemInTheWorkbench, GunsFromTwoFilesCannotBeSavedAsOneLayer) {
   });
 }
 
+std::vector<std::string> Names(const WUXParent* parent) {
+  std::vector<std::string> names;
+  for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i)
+    names.push_back(parent->GetChildren()[i]->GetName());
+  return names;
+}
+
 std::vector<std::string> RowLabels(const YXTTreeItem* item) {
   std::vector<std::string> labels;
   for (int i = 0; item && i < item->GetCount(); ++i) labels.push_back(item->GetItem(i)->GetText());
@@ -288,8 +299,10 @@ class MetaLayerRowsTest : public MapLayerItemTest {
     meta->SetChannelNames(slots);
     surround = dynamic_cast<SRDSurround*>(area->CreateNewSurround(nullptr, 0));
     ASSERT_NE(surround, nullptr);
-    new SRDGrid(surround, "Grid");
-    new SRDLogo(surround, "Logo");
+    // As generated: only those get rows.
+    for (SRDObject* element : {static_cast<SRDObject*>(new SRDGrid(surround, "Grid")),
+                               static_cast<SRDObject*>(new SRDLogo(surround, "Logo"))})
+      element->SetGeneratedFlag(1);
     Deliver();
     auto* root = dynamic_cast<GenericItem*>(view->GetTree(0)->GetRoot());
     ASSERT_NE(root, nullptr);
@@ -390,6 +403,150 @@ TEST_F(MetaLayerRowsTest, ALayerDroppedOnTheMetaLayersRowOrAmongItsMembersJoinsI
   Deliver();
   auto* root = dynamic_cast<GenericItem*>(view->GetTree(0)->GetRoot());
   EXPECT_EQ(RowOf(meta)->IsValidParent(root->FindItemFor(stranger)), 0);
+}
+
+// What a generated element announces.
+void AnnounceGenerated(SRDSurround* surround, SRDObject* element) {
+  element->SetGeneratedFlag(1);
+  auto* created = new SRDElementCreatedEvent(surround);
+  created->Element = element;
+  surround->SendEvent(created);
+}
+
+TEST_F(MetaLayerRowsTest, TheSurroundRowFollowsItsGeneratedElementsAndOffersTheirMenus) {
+  GenericItem* surroundRow = RowOf(surround);
+  ASSERT_NE(surroundRow, nullptr);
+  // An element not generated yet has no row; one announced as generated
+  // gets its row in kind order, by name within a kind, and its check box
+  // follows the layer it is drawn in.
+  auto* adrift = new SRDGrid(surround, "Adrift");
+  auto* title = new SRDTitle(surround, "Title");
+  auto* early = new SRDGrid(surround, "Early grid");
+  TYRNMapArea* drawn = map->FindAreaByIndex(map->NewArea(-1, -1));
+  auto* titleLayer = new PlainLayer("Title shapes");
+  drawn->AddLayer(titleLayer, 0, 1);
+  title->SetGenerationLayer(titleLayer);
+  Deliver();
+  EXPECT_EQ(RowLabels(surroundRow), (std::vector<std::string>{"Grid", "Logo"}));
+  AnnounceGenerated(surround, title);
+  AnnounceGenerated(surround, early);
+  Deliver();
+  EXPECT_EQ(RowLabels(surroundRow), (std::vector<std::string>{"Early grid", "Grid", "Logo", "Title"}));
+  EXPECT_EQ(RowOf(adrift), nullptr);
+  GenericItem* titleRow = RowOf(title);
+  ASSERT_NE(titleRow, nullptr);
+  EXPECT_EQ(titleRow->GetKind(), 51);
+  EXPECT_TRUE(titleRow->IsChecked());
+  titleLayer->SetDisplayable(0);
+  Deliver();
+  EXPECT_FALSE(titleRow->IsChecked()) << "hidden from elsewhere, still checked";
+  titleRow->SetChecked(1, 1);
+  Deliver();
+  EXPECT_EQ(titleLayer->IsDisplayable(), 1);
+  // A deleted element takes its row along.
+  surround->GetNamedChild("Logo")->DestroyNow();
+  Deliver();
+  EXPECT_EQ(RowLabels(surroundRow), (std::vector<std::string>{"Early grid", "Grid", "Title"}));
+
+  // The menus, with the commands there are.
+  std::vector<TYRNAction*> made;
+  for (const char* name : {"OpenSurroundWizard", "CreateDefaultNeatline", "CreateDefaultGrid",
+                           "CreateDefaultNorthArrow", "ShowAllSurround", "HideAllSurround", "DeleteSurround",
+                           "DeleteSurroundElement", "OpenSurroundElementProperties"})
+    made.push_back(new TYRNAction(GetActionRegistry(), name, nullptr));
+  surroundRow->BuildPopupMenu();
+  WUXPopupItem* popup = surroundRow->GetPopupMenu();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_STREQ(popup->GetName(), "TISurroundPopup");
+  EXPECT_EQ(Names(popup), (std::vector<std::string>{"OpenSurroundWizardPI", "CreateSurroundElement", "SEPARATOR",
+                                                    "TISurroundPopupItems", "SEPARATOR", "DeleteSurroundPI"}));
+  auto* create = static_cast<WUXParent*>(popup->GetChildren().Find("CreateSurroundElement"));
+  ASSERT_EQ(create->GetChildren().GetCount(), 1);
+  // A north arrow only where the installation has one.
+  SRDQuickStyleManager* styles = GetTKVApp()->GetQuickStyleManager();
+  std::vector<std::string> kinds = {"CreateDefaultNeatlinePI", "CreateDefaultGridPI"};
+  if (styles && styles->HasNorthArrows()) kinds.push_back("CreateDefaultNorthArrowPI");
+  EXPECT_EQ(Names(static_cast<WUXParent*>(create->GetChildren()[0])), kinds);
+  auto* items = static_cast<WUXParent*>(popup->GetChildren().Find("TISurroundPopupItems"));
+  EXPECT_EQ(Names(static_cast<WUXParent*>(items->GetChildren()[0])),
+            (std::vector<std::string>{"ShowAllSurroundPI", "HideAllSurroundPI"}));
+
+  titleRow->BuildPopupMenu();
+  popup = titleRow->GetPopupMenu();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_STREQ(popup->GetName(), "SRDObjectPopupMenu");
+  EXPECT_EQ(Names(popup), (std::vector<std::string>{"Popup0", "SEPARATOR", "DeleteSurroundElementPI", "SEPARATOR",
+                                                    "OpenSurroundElementPropertiesPI"}));
+  // Renamed in place, the element takes the new name.
+  titleRow->SetText("Heading", 0);
+  titleRow->ActionWhenNameChanged();
+  EXPECT_STREQ(title->GetNameRef(), "Heading");
+  for (TYRNAction* action : made) action->DestroyNow();
+}
+
+TEST_F(MetaLayerRowsTest, TheClassMetaLayersMenuOffersTheToolsOfItsSessionsStep) {
+  std::vector<TYRNAction*> made;
+  for (const char* name : {"ClassDeletion", "EditPCT", "ROIEdit", "Spectralplot", "ImageMapper"})
+    made.push_back(new TYRNAction(GetActionRegistry(), name, nullptr));
+  static std::vector<std::string> panels;
+  panels.clear();
+  TYRNClassificationHooks hooks{};
+  hooks.classPanel = [](const char* command, TYRNObject*, TYRNObject*) { panels.push_back(command); };
+  const TYRNClassificationHooks* former = TYRNSetClassificationHooks(&hooks);
+  GenericItem* metaRow = RowOf(meta);
+  ASSERT_NE(metaRow, nullptr);
+  const std::vector<std::string> classification = {"ClassDeletionPI", "RenamePI",    "SEPARATOR",
+                                                   "ConfigPI",        "EditPCTPI",   "TrainingPI",
+                                                   "ClassPI",         "UtilitiesPI", "PostClassPI"};
+  struct Case {
+    int mode, supervised;
+    std::vector<std::string> entries;
+    bool training, utilities;
+  } cases[] = {
+      {0, 1, classification, true, true},
+      {0, 0, classification, false, false},
+      {3, 1, classification, true, false},
+      {6,
+       1,
+       {"ClassDeletionPI", "RenamePI", "SEPARATOR", "ROIEditPI", "ROIEditCfgPI", "ROIEditPI", "ROIScPlot",
+        "SpectralplotPI", "ImageMapperPI"},
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    meta->SetMetaLayerType(c.mode);
+    meta->SetSupervised(c.supervised);
+    metaRow->BuildPopupMenu();
+    WUXPopupItem* popup = metaRow->GetPopupMenu();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_STREQ(popup->GetName(), "MetalayerPopupMenu");
+    EXPECT_EQ(Names(popup), c.entries) << "mode " << c.mode;
+    if (c.mode == 6) continue;
+    EXPECT_EQ(popup->GetChildren().Find("TrainingPI")->IsSensitive() != 0, c.training) << "mode " << c.mode;
+    WUXElement* utilities = popup->GetChildren().Find("UtilitiesPI");
+    EXPECT_EQ(utilities->IsSensitive() != 0, c.utilities) << "mode " << c.mode;
+    auto* tools = static_cast<WUXParent*>(static_cast<WUXParent*>(utilities)->GetChildren()[0]);
+    EXPECT_EQ(Names(tools), (std::vector<std::string>{"SigSepPI", "PreviewMI"}));
+    auto* preview = static_cast<WUXParent*>(tools->GetChildren().Find("PreviewMI"));
+    // No session, no classes to preview.
+    EXPECT_FALSE(preview->IsSensitive());
+    EXPECT_EQ(Names(static_cast<WUXParent*>(preview->GetChildren()[0])),
+              (std::vector<std::string>{"MaxLikeMI", "MaxLikeNullMI", "ParallelMI", "ParallelMLCMI", "MinDistMI",
+                                        "TraininSiteMI"}));
+  }
+  // The analyses after a run open their panels on the meta layer.
+  meta->SetMetaLayerType(2);
+  metaRow->BuildPopupMenu();
+  auto* post = static_cast<WUXParent*>(metaRow->GetPopupMenu()->GetChildren().Find("PostClassPI"));
+  auto* analyses = static_cast<WUXParent*>(post->GetChildren()[0]);
+  EXPECT_EQ(Names(analyses),
+            (std::vector<std::string>{"ClassAccuracyPI", "ClassAggregPI", "ClassEditPI", "ClassLabellingPI"}));
+  for (const char* name : {"ClassAccuracyPI", "ClassLabellingPI"})
+    analyses->GetChildren().Find(name)->SendEvent(new WUXSelectEvent);
+  Deliver();
+  EXPECT_EQ(panels, (std::vector<std::string>{"ClassAccuracy", "ClassLabelling"}));
+  TYRNSetClassificationHooks(former);
+  for (TYRNAction* action : made) action->DestroyNow();
 }
 
 }  // namespace
