@@ -3,14 +3,20 @@
 // view's pop-up menu, filled into the stages of the plain viewer window.
 #include "cv/mainview.h"
 
+#include <strings.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "base/low/utilities.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/events.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -28,6 +34,7 @@
 #include "cv/viewwindowcommands.h"
 #include "cv/wuxview.h"
 #include "gearkit/legacylayer.h"
+#include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -40,6 +47,12 @@
 
 namespace {
 
+bool HoldsLayer(const TYRNObject* area) {
+  for (int i = 0; i < area->GetChildCount(); ++i)
+    if (dynamic_cast<TYRNMapLayer*>(area->GetChild(i))) return true;
+  return false;
+}
+
 const TYRNMainViewHooks kNoMainViewHooks{};
 const TYRNMainViewHooks* gMainViewHooks = nullptr;
 const TYRNMainViewHooks& MainViewHooks() { return gMainViewHooks ? *gMainViewHooks : kNoMainViewHooks; }
@@ -51,6 +64,17 @@ const int kMinLeftPaneWidth = 40;
 
 // What the Help entries do, passed as their callbacks' data.
 enum HelpEntry : intptr_t { kGeneralHelp = 1, kUpdateCheck = 2, kAbout = 3 };
+
+// Only a web page opens from the Help menu's links: the desktop's opener
+// would as well start a local program or open any file it were given.
+bool IsWebAddress(const char* address) {
+  if (strncasecmp(address, "https://", 8) != 0 && strncasecmp(address, "http://", 7) != 0) return false;
+  const char* host = strstr(address, "//") + 2;
+  if (!*host || *host == '/') return false;
+  for (const char* c = address; *c; ++c)
+    if (static_cast<unsigned char>(*c) <= ' ' || *c == 0x7f) return false;
+  return true;
+}
 
 TYRNProject* WindowProject(const TYRNObject* object) {
   for (TYRNObject* p = object ? object->GetParent() : nullptr; p; p = p->GetParent())
@@ -272,7 +296,36 @@ void TYRNMainView::HookOne(void* menuBar) {
     }
     auto* item = new WUXMenuItem(help, e.name, wuxText, e.text, wuxMnemonic, int(e.mnemonic), wuxEnd);
     item->AddCallback(WUXSelectEvent::Code, HelpCB, EvNormal, this, reinterpret_cast<void*>(e.what));
+    if (e.what == kUpdateCheck) BuildWebLinks(help);
   }
+}
+
+void TYRNMainView::BuildWebLinks(WUXParent* help) {
+  auto* links = new WUXMenuItem(help, "WebLinksMI", wuxText, "@WebLinks:On the Web", wuxEnd);
+  webLinks.clear();
+  for (const char* value = WPrefFetch("weblink"); value; value = WPrefFetchNext("weblink", value)) {
+    const char* bar = strchr(value, '|');
+    if (!bar || bar == value || !IsWebAddress(bar + 1)) {
+      Debug("<Web link ignored: %s>\n", value);
+      continue;
+    }
+    char name[32];
+    snprintf(name, sizeof name, "WebLink%zuMI", webLinks.size() + 1);
+    const std::string text(value, bar);
+    auto* entry = new WUXMenuItem(links, name, wuxText, text.c_str(), wuxEnd);
+    entry->AddCallback(WUXSelectEvent::Code, WebLinkCB, EvNormal, this, reinterpret_cast<void*>(webLinks.size()));
+    webLinks.emplace_back(bar + 1);
+  }
+  if (!webLinks.empty()) return;
+  // Still shown as a menu, greyed.
+  new WUXMenuItem(links, "WebLinksChildMI", wuxEnd);
+  links->SetSensitive(0);
+}
+
+void TYRNMainView::WebLinkCB(XOMEvent* event) {
+  auto* window = static_cast<TYRNMainView*>(event->GetTarget());
+  const auto index = reinterpret_cast<uintptr_t>(event->GetUserData());
+  if (index < window->webLinks.size()) ViewerHelpLink(window->webLinks[index].c_str());
 }
 
 void TYRNMainView::HelpCB(XOMEvent* event) {
@@ -311,8 +364,22 @@ void TYRNMainView::InitButconBarState() {
 // ----------------------------------------------------------- active object
 
 void TYRNMainView::UpdateSensitivity() {
+  TYRNMap* map = GetMap();
+  auto* link = map ? dynamic_cast<TYRNActiveMapObjectLink*>(map->GetLink("MapActiveObjectLink", 0)) : nullptr;
   TYRNViewWindow::UpdateSensitivity();
-  if (HasProjectView() && TYRNGetProjectView(this)) SendEvent(new JActiveObjectChangedEvent(this));
+  TYRNProjectView* view = HasProjectView() ? TYRNGetProjectView(this) : nullptr;
+  if (!view) return;
+  // A map shown here for the first time (or whose area went) gets its
+  // active area and layer, so that its rows and the commands that work on
+  // the active layer have one. Not while the user drags or renames in the
+  // tree, whose rows the choice redraws.
+  TYRNCVTree* tree = view->GetTree(0);
+  if (link && tree && tree->GetMode() == YXTModeSafe) {
+    TYRNObject* area = link->GetActiveObject("MapActiveArea");
+    const bool noLayer = !link->GetActiveObject("MapActiveLayer") && area && HoldsLayer(area);
+    if (!area || area->GetParent() != map || noLayer) link->SetActiveObject(map);
+  }
+  SendEvent(new JActiveObjectChangedEvent(this));
 }
 
 // ------------------------------------------------------------ view pop-up

@@ -6,6 +6,9 @@
 // right-button pop-up menu.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cv/viewwindow.h"
 #include "platform/export/zyqapi.h"
 
@@ -61,6 +64,10 @@ class ZYQ_API TYRNMainView : public TYRNViewWindow {
   static void OverviewCB(XOMEvent* event);
   static void HelpCB(XOMEvent* event);
   static void MapItemCB(XOMEvent* event);
+  static void WebLinkCB(XOMEvent* event);
+  // Help's sub-menu of web pages, one entry per "weblink" preference value
+  // "text|address" with a web address; greyed without one.
+  void BuildWebLinks(WUXParent* help);
   void ForgetSplitter();
 
   FSMPED* overviewMachine = nullptr;
@@ -72,6 +79,7 @@ class ZYQ_API TYRNMainView : public TYRNViewWindow {
   GUIConfig* menuConfig = nullptr;
   GUIConfig* toolbarGUIConfig = nullptr;
   TBToolbarConfig* toolbarConfig = nullptr;
+  std::vector<std::string> webLinks;
 };
 
 // Fills a menu (or a pop-up menu) with one "ZoomToNamedRegion" item per

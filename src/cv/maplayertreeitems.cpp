@@ -102,6 +102,8 @@ void TYRNMapLayerTI::AddWatches() {
   watchedArea = layer->GetArea();
   if (watchedArea) watchedArea->AddCallback(ARELayerRemovedEvent::Code, AreaCB, EvUrgent, this, nullptr);
   for (int code : kRefreshCodes) layer->AddCallback(code, LayerCB, EvUrgent, this, nullptr);
+  // The row turns blue when its layer becomes the one the tools work on.
+  WatchActiveObject();
   RefreshAppearance();
 }
 
@@ -110,6 +112,7 @@ void TYRNMapLayerTI::RemoveWatches() {
   watchedArea = nullptr;
   if (layer)
     for (int code : kRefreshCodes) layer->RemoveCallback(code, LayerCB, EvAny, this, nullptr);
+  StopWatchingActiveObject();
 }
 
 void TYRNMapLayerTI::AreaCB(XOMEvent* event) {

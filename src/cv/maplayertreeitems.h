@@ -45,6 +45,7 @@ class ZYQ_API TYRNMapLayerTI : public GenericItem {
 
   // ---- look and legend ----
   virtual void RefreshAppearance();
+  void UpdateLook(int, int, int, int) override { RefreshAppearance(); }
   virtual void UpdateLegend();
   virtual void RefreshLegend();
   virtual void RemoveLegendItems();

@@ -9,6 +9,7 @@
 
 #include "../gearkit/legacyfixture.h"
 #include "base/low/stringlist.h"
+#include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/messagecentre.h"
@@ -84,6 +85,7 @@ class MainViewTest : public ViewerAppTest {
     if (IsSkipped()) return;
     WPrefDeleteKeys("menu", 0);
     WPrefDeleteKeys("disable-menu", 0);
+    WPrefDeleteKeys("weblink", 0);
     ViewerAppTest::TearDown();
     TYRNSetProjectAppHooks(formerLinks);
     current = nullptr;
@@ -437,7 +439,10 @@ TEST_F(MainViewTest, TheShippedFilesGiveTheirMenusWithHelpLastAndTheirToolBarsSi
   EXPECT_EQ(bar.front(), "FileMI");
   EXPECT_EQ(bar.back(), "HelpMI");
   EXPECT_EQ(ChildNames(top->FindElement("HelpMI")),
-            (std::vector<std::string>{"GeneralMI", "UpdateMI", "SEPARATOR", "AboutCVMI"}));
+            (std::vector<std::string>{"GeneralMI", "UpdateMI", "WebLinksMI", "SEPARATOR", "AboutCVMI"}));
+  // No web pages are shipped: their sub-menu shows, greyed.
+  EXPECT_FALSE(top->FindElement("HelpMI|WebLinksMI")->IsSensitive());
+  EXPECT_EQ(ChildNames(top->FindElement("HelpMI|WebLinksMI")), std::vector<std::string>{"WebLinksChildMI"});
   EXPECT_NE(window->GetMenuConfig(), nullptr);
   EXPECT_EQ(Messages().find("Failed to read toolbar configuration file"), std::string::npos) << Messages();
   // The tool bars stand in the north station above the view, with buttons.
@@ -483,8 +488,71 @@ TEST_F(MainViewTest, UnreadableConfigurationFilesGiveTheDefaultBarsAndHelpWithTh
     if (dynamic_cast<WUXMenuItem*>(top->FindElement(name.c_str()))) bar.push_back(name);
   EXPECT_EQ(bar, std::vector<std::string>{"HelpMI"});
   EXPECT_EQ(ChildNames(top->FindElement("HelpMI")),
-            (std::vector<std::string>{"GeneralMI", "SEPARATOR", "AboutCVMI", "ProcMI"}));
+            (std::vector<std::string>{"GeneralMI", "WebLinksMI", "SEPARATOR", "AboutCVMI", "ProcMI"}));
   EXPECT_STREQ(top->FindElement("HelpMI|ProcMI")->GetText(), "Run proc");
+}
+
+// The web pages a site names in its preferences: only web addresses, so
+// that no entry starts a program or opens a local file.
+TEST_F(MainViewTest, HelpListsTheWebPagesOfThePreferencesAndNothingElse) {
+  Installed(true);
+  for (const char* value : {"Home page|https://example.org/", "Local file|file:///etc/passwd", "Program|/usr/bin/xterm",
+                            "Spaced|https://example.org/ -e sh", "No text|", "|https://example.org/none",
+                            "Forum|HTTP://forum.example.org/topics"})
+    WPrefAdd("weblink", value);
+  TYRNMainView* window = NewWindow(nullptr);
+  window->Activate();
+  Pump();
+  WUXElement* links = window->GetToolkitWindow()->FindElement("HelpMI|WebLinksMI");
+  ASSERT_NE(links, nullptr);
+  EXPECT_TRUE(links->IsSensitive());
+  EXPECT_EQ(ChildNames(links), (std::vector<std::string>{"WebLink1MI", "WebLink2MI"}));
+  EXPECT_STREQ(window->GetToolkitWindow()->FindElement("HelpMI|WebLinksMI|WebLink1MI")->GetText(), "Home page");
+  EXPECT_STREQ(window->GetToolkitWindow()->FindElement("HelpMI|WebLinksMI|WebLink2MI")->GetText(), "Forum");
+}
+
+// ------------------------------------------------------- the active object
+
+TEST_F(MainViewTest, AMapShownWithoutActiveObjectsGetsItsAreaAndLayerUnlessTheTreeIsBusy) {
+  Installed(true);
+  const TYRNProjectViewHooks* former = TYRNSetProjectViewHooks(nullptr);
+  TYRNSetProjectViewHooks(former);
+  TYRNInstallMapLayerItems();
+  TYRNMap* map = NewMap("Map", "Scene");
+  TYRNMapArea* area = NewArea(map);
+  auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+  layer->ChangeParent(area);
+  TYRNMainView* window = NewWindow(map);
+  window->ShowArea(map, area);
+  Pump();
+  auto* link = dynamic_cast<TYRNActiveMapObjectLink*>(map->GetLink("MapActiveObjectLink", 0));
+  ASSERT_NE(link, nullptr);
+  // As in the program, whose window is the project's before it shows a map.
+  static_cast<TYRNActiveObjectManager*>(project->GetActiveObjectManager())
+      ->SetLinkObjects(window->GetDefaultObject(), link);
+  TYRNProjectView* view = TYRNGetProjectView(window);
+  ASSERT_NE(view, nullptr);
+  YXTTree* tree = view->GetTree(0);
+  // While a row is being renamed the choice waits.
+  tree->PrepareToEdit(tree->GetRoot());
+  link->ClearActiveObjects();
+  window->UpdateSensitivity();
+  Pump();
+  EXPECT_EQ(link->GetActiveObject("MapActiveArea"), nullptr);
+  EXPECT_EQ(link->GetActiveObject("MapActiveLayer"), nullptr);
+  tree->TerminateEdition();
+  window->UpdateSensitivity();
+  Pump();
+  EXPECT_EQ(link->GetActiveObject("MapActiveArea"), area);
+  EXPECT_EQ(link->GetActiveObject("MapActiveLayer"), layer);
+  // The layer's row shows it is the one the tools work on.
+  auto* row = dynamic_cast<GenericItem*>(static_cast<GenericItem*>(tree->GetRoot())->FindItemFor(layer));
+  ASSERT_NE(row, nullptr);
+  const XOMColor* c = row->GetOwnColor(YXTResNormalTextColor);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(std::to_string(c->red) + " " + std::to_string(c->green) + " " + std::to_string(c->blue), "0 0 255")
+      << row->GetIconText();
+  TYRNSetProjectViewHooks(former);
 }
 
 }  // namespace
