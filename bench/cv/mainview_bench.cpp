@@ -133,7 +133,12 @@ struct BigTree {
       area->AddLayer(layers.back(), 0, 1);
     }
     Pump();
-    if (YXTTreeItem* root = view->GetTree(0)->GetRoot()) root->SetState(YXTExpanded, 0);
+    // Opened down to the layers' rows, which the redraw then draws.
+    auto* root = dynamic_cast<GenericItem*>(view->GetTree(0)->GetRoot());
+    GenericItem* areaRow = root ? root->FindItemFor(area) : nullptr;
+    if (!areaRow || areaRow->GetCount() != kRows) std::abort();
+    for (YXTTreeItem* open = areaRow; open; open = open->GetParent()) open->SetState(YXTExpanded, 0);
+    view->GetTree(0)->RemakeTree();
     Pump();
   }
   static BigTree& Get() {

@@ -3,12 +3,16 @@
 
 #include <set>
 
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
+#include "base/omxrst/rstevents.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
+#include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
 #include "cv/appevents.h"
+#include "cv/clipboardcommands.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/layerport.h"
@@ -17,9 +21,11 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/shapeevents.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvprefs.h"
+#include "cv/treepopups.h"
 #include "cv/viewwindow.h"
 #include "wux/menu.h"
 
@@ -102,6 +108,7 @@ void TYRNMapLayerTI::AddWatches() {
   watchedArea = layer->GetArea();
   if (watchedArea) watchedArea->AddCallback(ARELayerRemovedEvent::Code, AreaCB, EvUrgent, this, nullptr);
   for (int code : kRefreshCodes) layer->AddCallback(code, LayerCB, EvUrgent, this, nullptr);
+  layer->AddCallback(RSTVisibilityChangedEvent::Code, LegendVisibilityCB, EvUrgent, this, nullptr);
   // The row turns blue when its layer becomes the one the tools work on.
   WatchActiveObject();
   RefreshAppearance();
@@ -110,9 +117,89 @@ void TYRNMapLayerTI::AddWatches() {
 void TYRNMapLayerTI::RemoveWatches() {
   if (watchedArea) watchedArea->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   watchedArea = nullptr;
-  if (layer)
+  if (layer) {
     for (int code : kRefreshCodes) layer->RemoveCallback(code, LayerCB, EvAny, this, nullptr);
+    layer->RemoveCallback(RSTVisibilityChangedEvent::Code, LegendVisibilityCB, EvAny, this, nullptr);
+    layer->RemoveCallback(-1, LYRUpdateLegendCB, EvAny, this, nullptr);
+  }
   StopWatchingActiveObject();
+  StopWatchingWindow();
+}
+
+void TYRNMapLayerTI::StopWatchingWindow() {
+  if (watchedWindow) watchedWindow->RemoveCallback(-1, WindowCB, EvAny, this, nullptr);
+  watchedWindow = nullptr;
+}
+
+void TYRNMapLayerTI::ActionWhenExpanded() {
+  StopWatchingWindow();
+  if (TYRNProject* project = GetProject())
+    if ((watchedWindow = project->GetViewWindow())) {
+      watchedWindow->AddCallback(JCurrentMapChangedEvent::Code, WindowCB, EvLow, this, nullptr);
+      watchedWindow->AddCallback(WObjectDestroyEvent::Code, WindowCB, EvImmediate, this, nullptr);
+    }
+  UpdateLegend();
+}
+
+void TYRNMapLayerTI::WindowCB(XOMEvent* event) {
+  auto* item = static_cast<TYRNMapLayerTI*>(event->GetTarget());
+  if (event->GetSource() != item->watchedWindow) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    item->StopWatchingWindow();
+    return;
+  }
+  // Another map in the window: this layer's legend is shown in full only
+  // while its own map is.
+  item->RefreshAppearance();
+  item->RefreshLegend();
+}
+
+void TYRNMapLayerTI::LegendVisibilityCB(XOMEvent* event) {
+  auto* item = static_cast<TYRNMapLayerTI*>(event->GetTarget());
+  TYRNMapLayer* shown = item->layer;
+  if (!shown) return;
+  if (item->legendState == kNoLegend || item->legendState == kPlaceholderLegend) item->RebuildLegend();
+  if (!shown->HasMixedItemVisibility()) {
+    const int all = shown->AreAllItemsVisible();
+    for (int i = 0; i < item->GetCount(); ++i) item->GetItem(i)->SetChecked(all, 0);
+  }
+  if (YXTTree* tree = item->GetTree()) tree->Draw();
+}
+
+void TYRNMapLayerTI::LYRUpdateLegendCB(XOMEvent* event) {
+  auto* item = static_cast<TYRNMapLayerTI*>(event->GetTarget());
+  switch (event->GetCode()) {
+    case JPCTChangedEvent::Code:
+    case VLYRREPCodeModifiedEvent::Code:
+      // A burst of changes rebuilds the legend once.
+      DestroyMatchingEvents(EvAny, event->GetCode(), nullptr, item, LYRUpdateLegendCB, nullptr);
+      break;
+    case JVectorChangeEvent::Code: {
+      const XOMEvent* inner = static_cast<JVectorChangeEvent*>(event)->GetEvent();
+      const int code = inner ? inner->GetCode() : 0;
+      bool needed = code == JVLYRShapeCreatedEvent::Code || code == JVLYRShapeDeletedEvent::Code ||
+                    code == JVLYRShapeRepCodeModifiedEvent::Code;
+      if (code == JVLYRShapeFieldModifiedEvent::Code) {
+        auto* field = static_cast<const JVLYRShapeFieldModifiedEvent*>(inner);
+        const GDBLayer_t* gdb = field->GetGDBLayer();
+        needed = gdb && field->GetField() >= 0 && field->GetField() == gdb->nREPCodeField;
+      }
+      if (!needed) {
+        DebugOver(2, "LYRUpdateLegendCB(): Skip Legend Update...\n");
+        return;
+      }
+      DebugOver(2, "LYRUpdateLegendCB(): Need Legend Update...\n");
+      break;
+    }
+    default:
+      break;
+  }
+  if (item->legendWanted == 1 && item->GetState() == YXTExpanded) {
+    item->RebuildLegend();
+    if (YXTTree* tree = item->GetTree()) tree->Draw();
+  } else if (item->legendState != kNoLegend && item->legendState != kPlaceholderLegend) {
+    item->legendState = kLegendToRebuild;
+  }
 }
 
 void TYRNMapLayerTI::AreaCB(XOMEvent* event) {
@@ -353,6 +440,61 @@ int TYRNGunsFromOneFile(const TYRNMapLayer* layer) {
   return files.size() <= 1;
 }
 
+namespace {
+
+enum LayerCommand { kRenameRow, kAllVisible, kNoneVisible, kProperties };
+
+}  // namespace
+
+void TYRNMapLayerTI::BuildPopupMenu(WUXParent* menu, int option) {
+  if (!menu || !layer) return;
+  BuildActionPopupMenu(menu, layer, 1, 1, option, 0, 1);
+  BuildSaveMenuItems(menu);
+  AddActionItem(menu, "RemoveMapLayer", layer);
+  AddCommand(menu, "RenamePI", "@@Rename", kRenameRow)->SetSensitive(layer->IsWritable());
+}
+
+void TYRNMapLayerTI::BuildPopupMenu() {
+  if (!layer || !GetTree()) return;
+  if (popupMenu) popupMenu->DestroyNow();
+  popupMenu = new WUXPopupItem(GetTree(), "TYRNMapLayerTIPopup", wuxEnd);
+  BuildPopupMenu(popupMenu, 1);
+}
+
+void TYRNMapLayerTI::BuildLegendMenu(WUXParent* menu) {
+  if (!menu || !layer) return;
+  auto* entry = new WUXMenuItem(menu, "Popup", wuxText, "@LegendItem:Legend Items", wuxEnd);
+  entry->SetSensitive(layer->IsDisplayable());
+  auto* legend = new WUXPopupItem(entry, "Popup", wuxEnd);
+  WUXElement* visible = AddCommand(legend, "VisiblePopup", "@@Visible", kAllVisible);
+  WUXElement* hidden = AddCommand(legend, "NonVisiblePopup", "@NonVisible:Non-Visible", kNoneVisible);
+  if (legendState != kNoLegend && legendState != kPlaceholderLegend) {
+    int checked = 0;
+    for (int i = 0; i < GetCount(); ++i) checked += GetItem(i)->IsChecked() ? 1 : 0;
+    visible->SetSensitive(checked < GetCount());
+    hidden->SetSensitive(checked > 0);
+  } else {
+    visible->SetSensitive(!layer->AreAllItemsVisible() || layer->HasMixedItemVisibility());
+    hidden->SetSensitive(layer->AreAllItemsVisible() || layer->HasMixedItemVisibility());
+  }
+}
+
+void TYRNMapLayerTI::RunCommand(int command) {
+  switch (command) {
+    case kRenameRow:
+      EditText();
+      break;
+    case kAllVisible:
+    case kNoneVisible:
+      // Each entry tells its layer, as a click on its box does.
+      for (int i = 0; i < GetCount(); ++i) GetItem(i)->SetChecked(command == kAllVisible, 1);
+      if (YXTTree* tree = GetTree()) tree->Draw();
+      break;
+    default:
+      break;
+  }
+}
+
 void TYRNMapLayerTI::BuildSaveMenuItems(WUXParent* menu) {
   if (!menu || !layer) return;
   if (TYRNAction* save = FindAction("SaveMapLayer"))
@@ -386,7 +528,26 @@ TYRNMapLayer* TYRNMapLayerLegendTI::GetLayer() const {
 
 void TYRNMapLayerLegendTI::ActionWhenSelected(YXTTIRelPosition position) {
   TYRNMapLayer* layer = GetLayer();
-  if (position == 1 && layer && GetProject()) GetProject()->SetActiveObject(layer);
+  if (position != 1 || !layer || !GetProject()) return;
+  GetProject()->SetActiveObject(layer);
+  if (auto* owner = dynamic_cast<TYRNMapLayerTI*>(GetParent())) {
+    owner->ShowInViewer();
+    owner->ShowAreaInViewer();
+  }
+}
+
+void TYRNMapLayerLegendTI::BuildRenameItem(WUXParent* menu) {
+  if (menu) AddCommand(menu, "RenamePI", "@@Rename", kRenameRow);
+}
+
+void TYRNMapLayerLegendTI::BuildPropertiesItem(WUXParent* menu) {
+  if (menu) AddCommand(menu, "Properties", "@@Properties...", kProperties);
+}
+
+void TYRNMapLayerLegendTI::RunCommand(int command) {
+  if (command == kRenameRow) EditText();
+  if (command != kProperties) return;
+  if (auto* owner = dynamic_cast<TYRNMapLayerTI*>(GetParent())) owner->OpenProperties();
 }
 
 // ----------------------------------------------------------- installation

@@ -58,21 +58,41 @@ class ZYQ_API TYRNMapLayerTI : public GenericItem {
   int GetLegendWanted() const { return legendWanted; }
 
   // ---- pop-up menu builders for the families ----
+  // The layer's Cut and Copy (and Paste with option set), its save
+  // entries, "RemoveMapLayer" and "RenamePI" (greyed for a read-only
+  // layer), each command only when it exists.
+  void BuildPopupMenu(WUXParent* menu, int option);
   // "SaveMapLayer" and "SaveAsMapLayer", each when the action exists.
   void BuildSaveMenuItems(WUXParent* menu);
+  // "Popup": every legend entry shown or hidden at once.
+  void BuildLegendMenu(WUXParent* menu);
+  // The plain row's own pop-up, "TYRNMapLayerTIPopup".
+  void BuildPopupMenu() override;
+  // The layer's properties panel, which the families bring.
+  virtual void OpenProperties() {}
+  // Opened: the legend is brought up to date and follows the window's map.
+  void ActionWhenExpanded() override;
+  // For the families to register on their layers: the colour table, the
+  // shapes or their representation codes changed, so the legend may have.
+  static void LYRUpdateLegendCB(XOMEvent* event);
   // The layer's display state changed: the legend follows.
   void DisplayableChanged();
 
  protected:
   void AddWatches();
   void RemoveWatches();
+  void RunCommand(int command) override;
   int legendState = kNoLegend;
   int legendWanted = 1;
 
  private:
   int JoinMetaLayer(GenericItem* metaRow);
+  void StopWatchingWindow();
   static void AreaCB(XOMEvent* event);
   static void LayerCB(XOMEvent* event);
+  static void LegendVisibilityCB(XOMEvent* event);
+  static void WindowCB(XOMEvent* event);
+  TYRNObject* watchedWindow = nullptr;
   void ObjectGone() override;
   TYRNMapLayer* layer;
   TYRNMapArea* watchedArea = nullptr;
@@ -86,6 +106,13 @@ class ZYQ_API TYRNMapLayerLegendTI : public GenericItem {
   int GetKind() const override { return 14; }
   TYRNMapLayer* GetLayer() const;
   void ActionWhenSelected(YXTTIRelPosition position) override;
+  // "RenamePI" editing the entry in place, and "Properties" opening the
+  // layer's properties.
+  void BuildRenameItem(WUXParent* menu);
+  void BuildPropertiesItem(WUXParent* menu);
+
+ protected:
+  void RunCommand(int command) override;
 };
 
 // Whether the SaveAs command may run for the layer: not when its red,

@@ -9,6 +9,8 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/rstevents.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "cv/analysiscommands.h"
@@ -47,6 +49,13 @@ namespace {
 using projectfixture::PlainLayer;
 
 using projectfixture::Deliver;
+
+std::vector<std::string> Names(const WUXParent* parent) {
+  std::vector<std::string> names;
+  for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i)
+    names.push_back(parent->GetChildren()[i]->GetName());
+  return names;
+}
 
 class MapLayerItemTest : public projectfixture::ProjectFixture {
  protected:
@@ -145,6 +154,100 @@ TEST_F(MapLayerItemTest, TheCheckBoxShowsAndHidesTheLayerARenameDescribesItAndRe
   Deliver();
   EXPECT_EQ(Item(), nullptr);
   EXPECT_EQ(parent->GetCount(), before - 1);
+}
+
+// A family's row as the layer kinds build it: a legend of two entries,
+// rebuilt on the layer's changes.
+class LegendRow : public TYRNMapLayerTI {
+ public:
+  LegendRow(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent)
+      : TYRNMapLayerTI(view, layer, parent, "tl_vec.bmp") {
+    layer->AddCallback(JVectorChangeEvent::Code, LYRUpdateLegendCB, EvNormal, this, nullptr);
+  }
+  int BuildLegend(TYRNMapLayer*) override {
+    for (const char* text : {"Roads", "Paths"}) {
+      auto* entry = new TYRNMapLayerLegendTI(GetProjectView(), this, "tl_vec.bmp", 0);
+      entry->SetText(text, 0);
+      entry->Change(YXTResShowCheckBox, 1, wuxEnd);
+    }
+    legendState = kBuiltLegend;
+    return 1;
+  }
+  void RebuildLegend() override { ++rebuilt; }
+  int rebuilt = 0;
+};
+
+TEST_F(MapLayerItemTest, TheRowsMenusOfferTheCommandsThereAreAndTheLegendFollowsTheLayer) {
+  std::vector<TYRNAction*> made;
+  for (const char* name : {"Cut", "Copy", "Paste", "SaveMapLayer", "SaveAsMapLayer"})
+    made.push_back(new TYRNAction(GetActionRegistry(), name, nullptr));
+  TYRNMapLayerTI* item = Item();
+  ASSERT_NE(item, nullptr);
+  // No "RemoveMapLayer" command, no entry for it; a read-only layer is
+  // not renamed.
+  layer->SetWritable(0);
+  item->BuildPopupMenu();
+  WUXPopupItem* popup = item->GetPopupMenu();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(Names(popup), (std::vector<std::string>{"CutPI", "CopyPI", "PastePI", "SEPARATOR", "SaveMapLayerPI",
+                                                    "SaveAsMapLayerPI", "RenamePI"}));
+  EXPECT_FALSE(popup->GetChildren().Find("RenamePI")->IsSensitive());
+  made.push_back(new TYRNAction(GetActionRegistry(), "RemoveMapLayer", nullptr));
+  layer->SetWritable(1);
+  item->BuildPopupMenu();
+  popup = item->GetPopupMenu();
+  EXPECT_EQ(Names(popup), (std::vector<std::string>{"CutPI", "CopyPI", "PastePI", "SEPARATOR", "SaveMapLayerPI",
+                                                    "SaveAsMapLayerPI", "RemoveMapLayerPI", "RenamePI"}));
+  EXPECT_TRUE(popup->GetChildren().Find("RenamePI")->IsSensitive());
+
+  // A family's legend: its menu shows or hides every entry, greyed where
+  // there is nothing to change.
+  auto* areaRow = dynamic_cast<GenericItem*>(view->GetTree(0)->GetRoot())->FindItemFor(area);
+  ASSERT_NE(areaRow, nullptr);
+  auto* row = new LegendRow(view, layer, areaRow);
+  row->BuildLegend(layer);
+  row->GetItem(0)->SetChecked(1, 0);
+  auto* menu = new WUXPopupItem(view->GetTree(0), "Legend", wuxEnd);
+  auto legendEntries = [&] {
+    while (menu->GetChildren().GetCount() > 0) menu->GetChildren()[0]->DestroyNow();
+    row->BuildLegendMenu(menu);
+    return static_cast<WUXParent*>(static_cast<WUXParent*>(menu->GetChildren().Find("Popup"))->GetChildren()[0]);
+  };
+  WUXParent* entries = legendEntries();
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{"VisiblePopup", "NonVisiblePopup"}));
+  EXPECT_TRUE(entries->GetChildren().Find("VisiblePopup")->IsSensitive());
+  EXPECT_TRUE(entries->GetChildren().Find("NonVisiblePopup")->IsSensitive());
+  entries->GetChildren().Find("VisiblePopup")->SendEvent(new WUXSelectEvent);
+  Deliver();
+  EXPECT_TRUE(row->GetItem(0)->IsChecked() && row->GetItem(1)->IsChecked());
+  entries = legendEntries();
+  EXPECT_FALSE(entries->GetChildren().Find("VisiblePopup")->IsSensitive()) << "all shown already";
+  entries->GetChildren().Find("NonVisiblePopup")->SendEvent(new WUXSelectEvent);
+  Deliver();
+  EXPECT_FALSE(row->GetItem(0)->IsChecked() || row->GetItem(1)->IsChecked());
+  // The layer's style table shows all: the entries follow.
+  layer->SendEvent(new RSTVisibilityChangedEvent(layer));
+  Deliver();
+  EXPECT_TRUE(row->GetItem(0)->IsChecked() && row->GetItem(1)->IsChecked());
+
+  // A new shape rebuilds an open legend; a text change does not; a closed
+  // legend is marked to be rebuilt when it opens.
+  row->SetState(YXTExpanded, 0);
+  auto send = [&](const XOMEvent& inner) {
+    layer->SendEvent(new JVectorChangeEvent(nullptr, 1, nullptr, &inner));
+    Deliver();
+  };
+  send(JVLYRShapeCreatedEvent());
+  EXPECT_EQ(row->rebuilt, 1);
+  send(JVLYRShapeTextModifiedEvent());
+  EXPECT_EQ(row->rebuilt, 1);
+  row->SetState(YXTCollapsed, 0);
+  send(JVLYRShapeDeletedEvent());
+  EXPECT_EQ(row->rebuilt, 1);
+  EXPECT_EQ(row->GetLegendState(), TYRNMapLayerTI::kLegendToRebuild);
+  menu->DestroyNow();
+  delete row;
+  for (TYRNAction* action : made) action->DestroyNow();
 }
 
 // Drag and drop in the tree: onto another area's item the layer moves
@@ -263,13 +366,6 @@ TEST(MapLayerItemInTheWorkbench, GunsFromTwoFilesCannotBeSavedAsOneLayer) {
     EXPECT_EQ(TYRNGunsFromOneFile(rgb), 0);
     EXPECT_EQ(saveAsOffered(), 0) << "guns of two files offered as one layer to save";
   });
-}
-
-std::vector<std::string> Names(const WUXParent* parent) {
-  std::vector<std::string> names;
-  for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i)
-    names.push_back(parent->GetChildren()[i]->GetName());
-  return names;
 }
 
 std::vector<std::string> RowLabels(const YXTTreeItem* item) {
