@@ -34,6 +34,7 @@
 #include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/mapselectors.h"
 #include "cv/editing/pedmode.h"
 #include "cv/editing/selection.h"
 #include "cv/projectview.h"
@@ -274,6 +275,7 @@ struct TYRNUpdateItem::State {
   XOMEvObject* files = nullptr;
   XOMEvObject* map = nullptr;
   XOMEvObject* selection = nullptr;
+  XOMEvObject* selector = nullptr;
   XOMEvObject* view = nullptr;
   // The view's drawing surface, whose keyboard input is the map view's.
   XOMEvObject* viewElement = nullptr;
@@ -339,7 +341,7 @@ void TYRNUpdateItem::DestroyRespond() {
   RemoveCallback(UIConditionChangedEvent::Code, ConditionChangedCB, EvAny, this, nullptr);
   DestroyMatchingEvents(EvAny, -1, this, this, nullptr, nullptr);
   for (XOMEvObject** slot : {&state->app, &state->undo, &state->project, &state->files, &state->map, &state->selection,
-                             &state->view, &state->viewElement, &state->tree})
+                             &state->selector, &state->view, &state->viewElement, &state->tree})
     Unwatch(slot);
   if (window) window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   TYRNObject::DestroyRespond();
@@ -388,6 +390,13 @@ void TYRNUpdateItem::AddItem(XOMEvObject* element, const char* rule, TYRNActionS
   record.action = action;
   record.userData = userData;
   UpdateItem(static_cast<int>(index));
+}
+
+int TYRNTieDownLinker::Link(XOMEvObject* element, const char* rule, TYRNViewWindow* viewer) {
+  TYRNUpdateItem* rules = viewer ? viewer->GetUpdateItem() : nullptr;
+  if (!rules || !element || !rule || !*rule) return 0;
+  rules->AddItem(element, rule, nullptr, nullptr, nullptr);
+  return 1;
 }
 
 void TYRNUpdateItem::RemoveItem(int index) {
@@ -495,8 +504,10 @@ void TYRNUpdateItem::OnWatched(XOMEvent* event) {
   const int code = event->GetCode();
   if (code == WObjectDestroyEvent::Code) {
     const bool treeGone = source == state->tree;
+    // The map's selector goes with the map, without a word of its own.
+    if (source == state->map) Unwatch(&state->selector);
     for (XOMEvObject** slot : {&state->app, &state->undo, &state->project, &state->files, &state->map,
-                               &state->selection, &state->view, &state->viewElement, &state->tree})
+                               &state->selection, &state->selector, &state->view, &state->viewElement, &state->tree})
       if (*slot == source) Unwatch(slot);
     if (source == state->map || !state->map) MapTerms();
     if (treeGone) TreeTerms();
@@ -535,7 +546,9 @@ void TYRNUpdateItem::OnWatched(XOMEvent* event) {
   } else if (source == state->map) {
     DestroyMatchingEvents(EvAny, -1, state->map, this, WatchedCB, nullptr);
     MapTerms();
-  } else if (source == state->selection) {
+  } else if (source == state->selection || source == state->selector) {
+    // A burst of changes, such as a delete of many shapes, is read once.
+    DestroyMatchingEvents(EvAny, JSelectionChangeEvent::Code, source, this, WatchedCB, nullptr);
     SelectionTerms();
   }
   RequestUpdate();
@@ -567,6 +580,7 @@ void TYRNUpdateItem::SetMap() {
   if (map != state->map) {
     Unwatch(&state->map);
     Unwatch(&state->selection);
+    Unwatch(&state->selector);
     state->map = map;
     if (map) {
       map->AddCallback(-1, WatchedCB, EvUrgent, this, nullptr);
@@ -574,6 +588,9 @@ void TYRNUpdateItem::SetMap() {
     }
   }
   Follow(&state->selection, map ? map->GetSelectionNode() : nullptr, {JSelectionChangeEvent::Code});
+  // The selector tells of every change of the shapes selected in the map's
+  // layers, the node selection only of its own.
+  Follow(&state->selector, TYRNGetMapSelector(map), {JSelectionChangeEvent::Code});
   TYRNWUXView* view = window->GetView();
   Follow(&state->view, view, {JRasterSizeChangedEvent::Code});
   XOMEvObject* surface = view ? view->GetPixmap() : nullptr;

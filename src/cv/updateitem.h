@@ -89,6 +89,17 @@ class ZYQ_API TYRNUpdateItem : public TYRNObject {
   State* state;
 };
 
+// Ties an element that no action made, such as a tool window's pull-down
+// group, to a viewer's sensitivity rules: the rule is evaluated at once
+// and after every change of the facts it reads, for as long as the
+// element lives.
+class ZYQ_API TYRNTieDownLinker {
+ public:
+  // 0, and nothing tied, without a viewer, its update item, an element or
+  // a rule.
+  static int Link(XOMEvObject* element, const char* rule, TYRNViewWindow* viewer);
+};
+
 // Fills the viewer window's update-item seams and installs the action
 // tracker that answers for the current project's viewer window.
 ZYQ_API void TYRNInstallUpdateItems();

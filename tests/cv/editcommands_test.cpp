@@ -27,7 +27,9 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedvectortools.h"
 #include "cv/editing/pedvectortoolsgui.h"
+#include "cv/editing/selection.h"
 #include "cv/splash.h"
+#include "cv/updateitem.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/wuxview.h"
@@ -367,6 +369,9 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
     EXPECT_EQ(current(), toolName("PEDFind"));
     // The rotation group runs free rotation and stays pressed until the
     // rotation mode is left.
+    // The group runs its action once the viewer has taken in the found
+    // square, as it has long before a person's next press.
+    programstart::Settle();
     press(kVTRotation);
     ASSERT_NE(machine->GetCurrentMode(), nullptr);
     EXPECT_STREQ(machine->GetCurrentMode()->GetClassName(), "PEDRotate");
@@ -415,6 +420,29 @@ TEST(EditCommands, TheVectorToolsWindowOpensFromTheViewerAndItsButtonsSwitchTool
     Invoke("OpenVecEditTools");
     EXPECT_EQ(viewer->GetVectorToolsPanel(), panel);
     EXPECT_EQ(current(), toolName("PEDFind"));
+
+    // The mirror and rotation groups follow the viewer's rules besides the
+    // tools: they can be used while an editable shape is selected, whatever
+    // selected it, and not once nothing is.
+    auto groups = [panel] {
+      return std::string{panel->GetToolButton(kVTMirror)->GetSensitive() ? '1' : '0',
+                         panel->GetToolButton(kVTRotation)->GetSensitive() ? '1' : '0'};
+    };
+    layer->AddToSelection(id);
+    programstart::Settle();
+    EXPECT_EQ(groups(), "11");
+    layer->ClearSelection();
+    programstart::Settle();
+    EXPECT_EQ(groups(), "00");
+    layer->AddToSelection(id);
+    programstart::Settle();
+    EXPECT_EQ(groups(), "11");
+    // Gone with the window, the buttons are no longer evaluated.
+    window->SendEvent(new WUXCloseRequestEvent(window));
+    panel->DestroyNow();
+    EXPECT_EQ(viewer->GetVectorToolsPanel(), nullptr);
+    layer->ClearSelection();
+    programstart::Settle();
   });
 }
 

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/editing/fsmped.h"
+#include "cv/updateitem.h"
+#include "cv/viewwindow.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/parent.h"
@@ -35,9 +39,25 @@ struct Group {
   const char* label;
   // What a press of the group's button runs: its first item.
   const char* first;
+  const char* second;
 };
-const Group kGroups[] = {{kVTMirror, "MirrorToolsBBD", "@MirrorTools:Mirror Tools", "MirrorX"},
-                         {kVTRotation, "RotationToolsBBD", "@RotationTools:Rotation Tools", "FreeRotation"}};
+const Group kGroups[] = {
+    {kVTMirror, "MirrorToolsBBD", "@MirrorTools:Mirror Tools", "MirrorX", "MirrorY"},
+    {kVTRotation, "RotationToolsBBD", "@RotationTools:Rotation Tools", "FreeRotation", "RotationByAngle"}};
+
+// The group's button can be used while any of its actions can:
+// "(rule)|(rule)" over the actions' own rules.
+std::string GroupRule(const Group& group) {
+  std::string rule;
+  for (const char* item : {group.first, group.second}) {
+    TYRNAction* action = FindAction(item);
+    const char* own = action ? action->GetPreconditionRef() : nullptr;
+    if (!own || !*own) continue;
+    if (!rule.empty()) rule += "|";
+    rule += "(" + std::string(own) + ")";
+  }
+  return rule;
+}
 
 PEDVectorToolsGUI* Of(void* window) { return static_cast<PEDVectorToolsGUI*>(window); }
 
@@ -129,6 +149,13 @@ void PEDVectorToolsGUI::BuildWindow(WUXParent* parent, const char* viewerName) {
   }
   for (int i = 0; i < kVBCount; ++i) vertexButtons[i] = fromAction(vertexBar, kVertexActions[i]);
   WUXArrangeGrid(WUXOVertical, 2, 0, 0, wuxElement, toolBar, wuxElement, vertexBar, wuxEnd);
+  // The groups have no action whose definition follows the viewer's
+  // rules, so they are tied to them here.
+  auto* owner = dynamic_cast<TYRNProject*>(project);
+  auto* rules = dynamic_cast<TYRNViewWindow*>(owner ? owner->GetViewWindow() : nullptr);
+  int linked = 0;
+  for (const Group& g : kGroups) linked += TYRNTieDownLinker::Link(toolButtons[g.index], GroupRule(g).c_str(), rules);
+  if (linked) rules->GetUpdateItem()->RequestUpdate();
 }
 
 YXTButconDefn* PEDVectorToolsGUI::GetToolButton(int index) const {
