@@ -193,8 +193,11 @@ int TYRNMapArea::PaperToGeoref(double x, double y, double* gx, double* gy) const
   return ok && u >= 0 && u <= 1 && v >= 0 && v <= 1 ? 1 : 0;
 }
 
-int TYRNMapArea::GeorefToPaper(double gx, double gy, double* x, double* y) const {
-  const ANCRect r = GetPaperRect();
+namespace {
+
+// A ground point on the paper rectangle of an area with that
+// georeferencing; 0 outside the area or without georeferencing.
+int GroundOnPaper(TYRNGeoref* georef, const ANCRect& r, double gx, double gy, double* x, double* y) {
   double u = 0, v = 0;
   if (!georef || !georef->GeorefToRaster(gx, gy, &u, &v)) {
     if (x) *x = r.x0;
@@ -204,6 +207,12 @@ int TYRNMapArea::GeorefToPaper(double gx, double gy, double* x, double* y) const
   if (x) *x = r.x0 + (r.x1 - r.x0) * u;
   if (y) *y = r.y0 + (r.y1 - r.y0) * (1 - v);
   return u >= -kUnitSlack && u <= 1 + kUnitSlack && v >= -kUnitSlack && v <= 1 + kUnitSlack ? 1 : 0;
+}
+
+}  // namespace
+
+int TYRNMapArea::GeorefToPaper(double gx, double gy, double* x, double* y) const {
+  return GroundOnPaper(georef, GetPaperRect(), gx, gy, x, y);
 }
 
 int TYRNMapArea::PaperVertexToGeoref(const double* vertex, double* out) const {
@@ -240,9 +249,12 @@ int TYRNMapArea::PaperVerticesToGeoref(const double* vertices, double* out, int 
 
 int TYRNMapArea::GeorefVerticesToPaper(const double* vertices, double* out, int count) const {
   if (!vertices || !out) return 0;
+  // The paper rectangle comes from the ground extents: once for all the
+  // vertices, not once each, as a shape of many vertices redraws.
+  const ANCRect r = GetPaperRect();
   int ok = 1;
   for (int i = 0; i < count; ++i)
-    if (!GeorefToPaper(vertices[3 * i], vertices[3 * i + 1], &out[3 * i], &out[3 * i + 1])) ok = 0;
+    if (!GroundOnPaper(georef, r, vertices[3 * i], vertices[3 * i + 1], &out[3 * i], &out[3 * i + 1])) ok = 0;
   return ok;
 }
 

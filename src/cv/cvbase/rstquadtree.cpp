@@ -119,6 +119,7 @@ void RSTQuadtree::DeleteTree() {
   renderMap = nullptr;
   DeleteNode(root);
   root = nullptr;
+  looseItems.clear();
 }
 
 int RSTQuadtree::GetCount(int kind) const {
@@ -260,6 +261,7 @@ LayerPVREntry* RSTQuadtree::File(Node* node, const GDBVertex& low, const GDBVert
   LayerPVREntry* entry = node->items->AddNew(nullptr, owner, key, priority, style, part, shapeId, &low, &high, &own);
   if (!entry) return nullptr;
   entry->node = node;
+  if (!entry->partRef) looseItems.emplace(shapeId, entry);
   if (key) entry->SetText(key);
   if (node->smallestId < 0 || shapeId < node->smallestId) node->smallestId = shapeId;
   if (shapeId > node->largestId) node->largestId = shapeId;
@@ -335,19 +337,10 @@ void RSTQuadtree::RemoveShape(int shapeId) {
       break;
     }
   }
-  // Items without a style are in no key set: look for them in the tree.
-  std::vector<LayerPVREntry*> loose;
-  std::vector<Node*> stack{root};
-  while (!stack.empty()) {
-    Node* node = stack.back();
-    stack.pop_back();
-    for (Node* child : node->children)
-      if (child) stack.push_back(child);
-    if (!node->items || shapeId < node->smallestId || shapeId > node->largestId) continue;
-    for (LayerPVREntry* e = node->items->First(); e; e = node->items->Next())
-      if (e->shapeId == shapeId && !e->partRef) loose.push_back(e);
-  }
-  for (LayerPVREntry* e : loose) e->nodeTable->Remove(e);
+  // Items without a style are in no key set.
+  const auto [first, last] = looseItems.equal_range(shapeId);
+  for (auto it = first; it != last; ++it) it->second->nodeTable->Remove(it->second);
+  looseItems.erase(first, last);
 }
 
 void RSTQuadtree::UpdateShape(int shapeId) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "base/xom/events.h"
 #include "platform/export/zyqapi.h"
@@ -102,6 +103,9 @@ class ZYQ_API RSTQuadtree : public XOMEvObject {
   static void AreaEventCB(XOMEvent* event);
 
   int32_t pointCount = 0, lineCount = 0, polygonCount = 0;
+  // The items filed without a style, which no key set holds, by shape:
+  // removing a shape finds them without a walk of the tree.
+  std::unordered_multimap<int, LayerPVREntry*> looseItems;
   Node* root = nullptr;
   StyleKeyIndex* renderMap = nullptr;
   TYRNMapVectorLayer* owner = nullptr;

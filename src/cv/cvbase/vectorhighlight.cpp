@@ -407,35 +407,38 @@ void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, const LayerPVRE
   item.layer = gdb;
   item.shapeId = shapeId;
   const TYRNHighlightPlacement placement{static_cast<double>(buffer.x), static_cast<double>(buffer.y), tileHeight};
-  std::vector<GDBVertex> ring;
+  // Each ring in the tile's pixels, worked out once for both passes.
+  std::vector<std::vector<GDBVertex>> onTile;
+  for (int r = 0; r < rings && !TYRNTaskCheckCancel(); ++r) {
+    int first = 0, last = -1;
+    if (!GDBGetRingInfo(gdb, shape, r, &first, &last, nullptr) || last < first || last >= vertexCount) continue;
+    std::vector<GDBVertex> ring(vertices + first, vertices + last + 1);
+    bool transformed = true;
+    for (GDBVertex& v : ring) {
+      double xy[2] = {v.x, v.y};
+      if (reproject && !area->TransformVertices(layer, xy, 1, 1)) {
+        transformed = false;
+        break;
+      }
+      v.x = xy[0], v.y = xy[1];
+    }
+    if (!transformed) {
+      Debug("Could not transform shape %d\n", shapeId);
+      continue;
+    }
+    area->GeorefVerticesToPaper(&ring[0].x, &ring[0].x, static_cast<int>(ring.size()));
+    for (GDBVertex& v : ring) {
+      double rx = 0, ry = 0;
+      view->MapToRaster(v.x, v.y, &rx, &ry);
+      v = {rx - buffer.x, tileHeight - (ry - buffer.y), 0};
+    }
+    onTile.push_back(std::move(ring));
+  }
   for (int pass = 0; pass < passes; ++pass) {
     enhancer->SetDrawingPass(pass);
     if (rings > 1) OMXStartArea(device);
-    for (int r = 0; r < rings && !TYRNTaskCheckCancel(); ++r) {
-      int first = 0, last = -1;
-      if (!GDBGetRingInfo(gdb, shape, r, &first, &last, nullptr) || last < first || last >= vertexCount) continue;
-      ring.assign(vertices + first, vertices + last + 1);
-      bool transformed = true;
-      for (GDBVertex& v : ring) {
-        double xy[2] = {v.x, v.y};
-        if (reproject && !area->TransformVertices(layer, xy, 1, 1)) {
-          transformed = false;
-          break;
-        }
-        v.x = xy[0], v.y = xy[1];
-      }
-      if (!transformed) {
-        Debug("Could not transform shape %d\n", shapeId);
-        continue;
-      }
-      for (GDBVertex& v : ring) {
-        double px = 0, py = 0, rx = 0, ry = 0;
-        area->GeorefToPaper(v.x, v.y, &px, &py);
-        view->MapToRaster(px, py, &rx, &ry);
-        v = {rx - buffer.x, tileHeight - (ry - buffer.y), 0};
-      }
+    for (const std::vector<GDBVertex>& ring : onTile)
       enhancer->DrawSelectedShape(ring.data(), static_cast<int>(ring.size()), item, device, placement);
-    }
     if (rings > 1) OMXEndArea(device);
   }
   // The fill pass leaves the device translucent.
