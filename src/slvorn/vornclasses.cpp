@@ -596,6 +596,32 @@ void VORNDefineNativeClass(int nameId, void* (*make)(), void (*release)(void*)) 
   d->release = release;
 }
 
+void VORNDeclareObjectClasses() {
+  // Every library's system interface classes derive from these, and a
+  // class takes over its base's methods only when it is declared, so they
+  // come first and are declared once: declaring one again would drop every
+  // class derived from it.
+  static const struct {
+    const char* name;
+    const char* base;
+    int flags;
+  } kClasses[] = {{"XOMObject", nullptr, kSystemClass}, {"XOMEvent", "XOMObject", 0},
+                  {"XOMEvObject", "XOMObject", 0},      {"XOMContainer", "XOMObject", 0},
+                  {"XOMIter", "XOMObject", 0},          {"XOM2CBInfo", "XOMObject", kSystemClass},
+                  {"XOMColorEx", "XOMObject", 0},       {"TYRNObject", "XOMEvObject", 0}};
+  for (const auto& c : kClasses) {
+    AddSymbolName(c.name, 0);
+    const int id = FindSymbolId(c.name);
+    if (Find(id)) continue;
+    int base = 0;
+    if (c.base) {
+      AddSymbolName(c.base, 0);
+      base = FindSymbolId(c.base);
+    }
+    DefineScriptClass(id, base, c.flags, 9);
+  }
+}
+
 void VORNDeclareClass(int nameId, VORNNode* fields, int baseId) {
   if (const Descriptor* base = baseId ? Find(baseId) : nullptr; base && (base->flags & kSystemClass)) {
     ScriptError(608,

@@ -26,6 +26,10 @@ void DefineScriptClass(int nameId, int baseId, int flags, int list);
 // A class without base whose objects are native: one from make for each
 // variable declared, handed to release when the variable goes.
 void VORNDefineNativeClass(int nameId, void* (*make)(), void (*release)(void*));
+// The foundation and object-tree classes that the libraries' script
+// classes derive from, in the built-in class list; those already there are
+// kept.
+void VORNDeclareObjectClasses();
 void VORNDefineBasicType(int code, int size);
 // One field of a structure or class as laid out: access 0 normal, 1
 // ReadOnly, 2 Private.

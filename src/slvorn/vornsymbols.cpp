@@ -221,6 +221,7 @@ const VORNScriptTables* InstallTables() {
       AddIntrinsic(name, handler, signature);
     };
     t.AddIntrinsicMethod = AddIntrinsicMethod;
+    t.DefineScriptClass = DefineScriptClass;
     t.DefineNativeClass = VORNDefineNativeClass;
     t.RegisterScriptFile = RegisterScriptFile;
     t.EvalFileSpecifier = EvalFileSpecifier;
@@ -572,6 +573,7 @@ void InitSymbolTable() {
     AppendSibling(geo, field(VT_DOUBLE, name, 0));
   for (const char* name : {"LandsatNum", "LandsatPath"}) AppendSibling(geo, field(VT_INTEGER, name, 0));
   VORNDeclareClass(VT_GeoInfo, geo, 0);
+  VORNDeclareObjectClasses();
 
   AddSymbolName("NULL", 0);
   auto* null = static_cast<VORNVariable*>(std::calloc(1, sizeof(VORNVariable)));
