@@ -9,6 +9,7 @@
 #include "cv/scriptrun.h"
 #include "model/m_keys.h"
 #include "model/m_module.h"
+#include "model/m_scriptclasses.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornsymbols.h"
 
@@ -26,6 +27,7 @@ const char* LeafText(const XOMParseTreeNode* node) { return static_cast<const PT
 // result follows the rules of a batch run.
 int RunScriptFunction(const char* kind, MModule* module, const char* script, const char* function) {
   VORNInitInterpreter();
+  MRegisterModelScriptClasses();
   if (script) LoadProcedureFile(script, 0);
   int id = FindSymbolId(function);
   VORNNode* entry = id ? FindInList(kUserFunctions, id) : nullptr;

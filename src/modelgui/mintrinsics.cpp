@@ -9,6 +9,7 @@
 #include "model/m_marshall.h"
 #include "model/m_module.h"
 #include "model/m_point.h"
+#include "model/m_scriptclasses.h"
 #include "modelgui/mcanvas.h"
 #include "modelgui/modelapp.h"
 #include "slvorn/vorndeclare.h"
@@ -142,4 +143,5 @@ void RegisterModellerIntrinsics() {
     tables->AddIntrinsicMethod(id, "GetYCoordVCS", GetYCoordIntrinsic, "RR");
   }
   for (const char* name : {"LaunchModeller", "LaunchModeler"}) tables->AddIntrinsic(name, LaunchModellerIntrinsic, "");
+  MRegisterModelScriptClasses();
 }

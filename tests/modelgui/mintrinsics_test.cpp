@@ -10,8 +10,12 @@
 #include "cv/scriptrun.h"
 #include "cv/viewwindow.h"
 #include "model/m_module.h"
+#include "model/m_point.h"
+#include "model/m_staticmodule.h"
 #include "modelgui/mcanvas.h"
 #include "modelgui/modelapp.h"
+#include "slvorn/vorndeclare.h"
+#include "slvorn/vornexec.h"
 #include "slvorn/vornsession.h"
 #include "wux/events.h"
 #include "wux/menu.h"
@@ -41,6 +45,9 @@ TEST(ModelEditorStart, TheToolsMenuOpensTheEditorAndBothScriptNamesOpenFurtherCa
     unsetenv("DISPLAY");
     TempDir dir;
     ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 1), nullptr);
+    // The start-up declares every script class after its base.
+    EXPECT_EQ(VORNGetErrorState(), 0);
+    EXPECT_GE(VORNClassFlags(VORNFindSymbolId("TYRNAction")), 0);
     auto* viewer = dynamic_cast<TYRNViewWindow*>(GetTKVApp()->GetProject(0)->GetViewWindow());
     ASSERT_NE(viewer, nullptr);
     auto* tools = dynamic_cast<WUXParent*>(viewer->GetToolkitWindow()->FindElement("ToolsMI"));
@@ -60,6 +67,7 @@ TEST(ModelEditorStart, TheToolsMenuOpensTheEditorAndBothScriptNamesOpenFurtherCa
 
     item->SendEvent(new WUXSelectEvent);
     ASSERT_TRUE(programstart::PumpUntil([] { return CanvasCount() == 1; }));
+    EXPECT_EQ(VORNGetErrorState(), 0);
     // A fresh editor holds the single-module model and shows a new one.
     EXPECT_EQ(FindModelApp()->GetModelCount(), 2);
     ExpectCanvasWindowShown(0, "Untitled.mod");
@@ -73,6 +81,28 @@ TEST(ModelEditorStart, TheToolsMenuOpensTheEditorAndBothScriptNamesOpenFurtherCa
     ASSERT_TRUE(programstart::PumpUntil([] { return CanvasCount() == 3; }));
     EXPECT_EQ(FindModelApp()->GetModelCount(), 2);
     for (int i : {1, 2}) ExpectCanvasWindowShown(i, nullptr);
+
+    // A script reaches the canvas through its class: a module's point
+    // in window coordinates of a view moved off the identity.
+    WriteFile(dir.file("lib.def"),
+              "(Root SubTree\n(MSBatchModule SubTree\n(MStaticModule SubTree\n(Name String \"Source\")\n)\n)\n)\n");
+    MStaticModule::ReadModuleDefinitions(dir.file("lib.def").c_str());
+    auto* canvas = dynamic_cast<MCanvas*>(FindModelApp()->GetCanvas(0));
+    canvas->GetViewTransform()->SetOffsetX(17);
+    canvas->GetViewTransform()->SetOffsetY(-9);
+    MModule probe(0, MStaticModule::GetNamedStaticModule("Source"), nullptr);
+    MPoint at = probe.GetPosition();
+    canvas->GetViewTransform()->Forward(at);
+    EXPECT_NE(at, probe.GetPosition());
+    const std::string script =
+        "LOCAL MCanvas PTR c\nLOCAL MModule PTR a\nLOCAL MPoint PTR point\nc = GetCanvas()\n"
+        "a = MLibrarian.Source.MakeInstance()\npoint = a.GetCentrePointMCS()\n"
+        "IF c.GetXCoordVCS(point) <> " +
+        std::to_string(at.x) + " OR c.GetYCoordVCS(point) <> " + std::to_string(at.y) +
+        " THEN\nCALL PointDiffers()\nENDIF\nCALL c.GetXCoordVCS(a)\n";
+    answer = RunMacro(script.c_str(), session);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_NE(std::string(answer).find("Expecting a pointer to MPoint"), std::string::npos) << answer;
   });
 }
 
