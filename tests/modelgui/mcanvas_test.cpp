@@ -23,6 +23,7 @@
 #include "base/low/impexit.h"
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/fmowner.h"
+#include "cv/scriptrun.h"
 #include "gearkit/wpref.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -30,6 +31,7 @@
 #include "model/m_pipenet.h"
 #include "model/m_port.h"
 #include "model/m_portarea.h"
+#include "model/m_scriptclasses.h"
 #include "model/m_staticmodule.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
@@ -37,6 +39,7 @@
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
+#include "slvorn/vornsession.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
@@ -650,6 +653,34 @@ TEST_F(CanvasTest, ClosingTheWindowAsksAboutAModifiedModelBeforeTheEditorEnds) {
   ModelAppSetCanvasLink(former);
 }
 
+// The two imports, the module library of the adding model and the model.
+void WriteAddingInputs(const TempDir& dir, int width, int height) {
+  pftest::WriteRaster(dir.file("a.zyq"), width, height, 2, 1, [](int c, int x, int y) { return 40 * c + x + 10 * y; });
+  pftest::WriteRaster(dir.file("b.zyq"), width, height, 2, 1, [](int c, int x, int y) { return c + 2 * x + y; });
+  WriteFile(dir.file("kinds.def"), AddingDefinitions());
+  IMPTrapHere([] { MStaticModule::GetStaticModuleList(); });
+  MStaticModule::ReadModuleDefinitions(dir.file("kinds.def").c_str());
+  WriteFile(dir.file("add.mod"), AddingModel(dir));
+}
+
+// The adding model's output holds the sum of its imports.
+void ExpectSumWritten(const TempDir& dir, int width, int height) {
+  FILE* sum = GDBOpen(dir.file("sum.zyq").c_str(), "r");
+  ASSERT_NE(sum, nullptr);
+  std::string read, expected;
+  for (int c = 1; c <= 2; ++c)
+    for (int y = 0; y < height; ++y) {
+      std::vector<uint8_t> line(width);
+      GDBByteChanIO(sum, 0, 0, y, width, 1, line.data(), width, 1, 1, &c);
+      for (int x = 0; x < width; ++x) {
+        read += std::to_string(line[x]) + " ";
+        expected += std::to_string(40 * c + x + 10 * y + c + 2 * x + y) + " ";
+      }
+    }
+  GDBClose(sum);
+  EXPECT_EQ(read, expected);
+}
+
 TEST_F(CanvasTest, AModelOpenedAndRunFromTheCanvasWritesTheSumOfItsImports) {
   // The library's module list is the process's own: a fresh process keeps
   // these kinds away from the other cases.
@@ -657,13 +688,7 @@ TEST_F(CanvasTest, AModelOpenedAndRunFromTheCanvasWritesTheSumOfItsImports) {
     ALLRegister();
     TempDir dir;
     const int width = 5, height = 3;
-    pftest::WriteRaster(dir.file("a.zyq"), width, height, 2, 1,
-                        [](int c, int x, int y) { return 40 * c + x + 10 * y; });
-    pftest::WriteRaster(dir.file("b.zyq"), width, height, 2, 1, [](int c, int x, int y) { return c + 2 * x + y; });
-    WriteFile(dir.file("kinds.def"), AddingDefinitions());
-    IMPTrapHere([] { MStaticModule::GetStaticModuleList(); });
-    MStaticModule::ReadModuleDefinitions(dir.file("kinds.def").c_str());
-    WriteFile(dir.file("add.mod"), AddingModel(dir));
+    WriteAddingInputs(dir, width, height);
     ASSERT_EQ(canvas_->OpenModel(dir.file("add.mod").c_str()), 1) << gReported;
     ASSERT_EQ(Model()->GetModuleCount(), 4);
     // A small log buffer: the run's older lines go to the log file.
@@ -690,20 +715,25 @@ TEST_F(CanvasTest, AModelOpenedAndRunFromTheCanvasWritesTheSumOfItsImports) {
     struct stat st;
     ASSERT_EQ(stat(log->GetFileName(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    FILE* sum = GDBOpen(dir.file("sum.zyq").c_str(), "r");
-    ASSERT_NE(sum, nullptr) << console;
-    std::string read, expected;
-    for (int c = 1; c <= 2; ++c)
-      for (int y = 0; y < height; ++y) {
-        std::vector<uint8_t> line(width);
-        GDBByteChanIO(sum, 0, 0, y, width, 1, line.data(), width, 1, 1, &c);
-        for (int x = 0; x < width; ++x) {
-          read += std::to_string(line[x]) + " ";
-          expected += std::to_string(40 * c + x + 10 * y + c + 2 * x + y) + " ";
-        }
-      }
-    GDBClose(sum);
-    EXPECT_EQ(read, expected);
+    ExpectSumWritten(dir, width, height);
+  });
+}
+
+// A script loads the same model and runs it without the canvas.
+TEST_F(CanvasTest, AScriptLoadsTheModelAndRunsIt) {
+  IN_FRESH_PROCESS([] {
+    ALLRegister();
+    TempDir dir;
+    const int width = 5, height = 3;
+    WriteAddingInputs(dir, width, height);
+    MRegisterModelScriptClasses();
+    const std::string script =
+        "LOCAL MModel PTR m\nm = LoadMModel(\"" + dir.file("add.mod") +
+        "\")\nIF m.GetModule(\"Add\").Input2.IsConnected() <> 1 OR m.Execute() <> \"TRUE\" THEN\n"
+        "CALL NotRun()\nENDIF\n";
+    const char* error = RunMacro(script.c_str(), VORNCurrentSession());
+    EXPECT_EQ(error, nullptr) << error;
+    ExpectSumWritten(dir, width, height);
   });
 }
 
