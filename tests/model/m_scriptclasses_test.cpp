@@ -196,6 +196,44 @@ TEST(ModelScriptClasses, ErrorsNameWhatWentWrongAndLeaveTheModelAlone) {
   });
 }
 
+// The smaller methods answer what the model holds.
+TEST(ModelScriptClasses, ModulesPortsAndPipesAnswerFromTheModel) {
+  TempDir dir;
+  IN_FRESH_PROCESS([&] {
+    Session session(dir);
+    WriteFile(dir.file("report.txt"), "first line\nsecond line\n");
+    const std::string script =
+        "LOCAL MModel PTR m\nLOCAL MModule PTR a, b\nLOCAL MPoint PTR at\nLOCAL INTEGER PTR sizes\n"
+        "LOCAL MSTRING names\nm = CreateMModel(\"" +
+        dir.file("small.mod") +
+        "\")\na = MLibrarian.Source.MakeInstance()\nb = MLibrarian.Pass.MakeInstance()\n"
+        "CALL m.AddModule(a)\nCALL m.AddModule(b)\nCALL m.MakePipe(a.Out1, b.In1)\n"
+        "names = b.GetPortNames()\nsizes = a.Sizes.GetList()\n"
+        "CALL b.SetBroken(\"true\")\nCALL b.LogReport(\"" +
+        dir.file("report.txt") +
+        "\")\n"
+        "IF F$LEN(names) <> 2 OR names(1) <> \"In1\" OR names(2) <> \"Out1\" OR sizes(2) <> 4 OR "
+        "b.IsCheckingScripts() <> 0 OR m.GetModelId() <> 0 OR b.In1.GetLayerMax() < 1 THEN\n"
+        "CALL AnswersDiffer()\nENDIF\n";
+    // The pipe's point between the two modules, by their ids.
+    const std::string ids =
+        "at = a.Out1.GetAttachedPipe().PipeGetPointMCS(0, \"Out1\", 1, \"In1\")\nCALL Keep(at)\nCALL Keep(m)\n"
+        "CALL a.Out1.GetAttachedPipe().PipeGetPointMCS(0, \"Out1\", 9, \"In1\")\n";
+    const std::string error = RunScript(script + ids);
+    EXPECT_NE(error.find("Invalid module Id 9"), std::string::npos) << error;
+    ASSERT_EQ(gKept.size(), 2u);
+    auto* model = static_cast<MModel*>(gKept[1]);
+    MModule* a = model->GetModuleViaId(0);
+    MModule* b = model->GetModuleViaId(1);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(b->IsFailed());
+    EXPECT_NE(std::string(b->GetLog()).find("second line"), std::string::npos) << b->GetLog();
+    MPoint expected;
+    ASSERT_TRUE(In(b)->GetPipe()->GetEndPoint(0, "Out1", 1, "In1", &expected));
+    EXPECT_EQ(*static_cast<MPoint*>(gKept[0]), expected);
+  });
+}
+
 // Layers chosen by a script: a layer selector's value names the module's
 // file and each layer; a port attached to a file by name holds its layers.
 TEST(ModelScriptClasses, LayersAreSelectedAndAttachedFromScripts) {
