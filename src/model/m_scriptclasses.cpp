@@ -66,11 +66,6 @@ int Id(const char* name) {
   return FindSymbolId(name);
 }
 
-const char* NameOf(int id) {
-  const char* name = SymbolIdName(id);
-  return name ? name : "";
-}
-
 bool IsPointer(const VORNNode* v) { return v && (v->kind == VORN_POINTER || v->kind == VORN_BUFFER); }
 bool IsText(const VORNNode* v) { return v && v->kind == VORN_STRING; }
 bool IsNumber(const VORNNode* v) { return v && v->kind == VORN_NUMBER; }
