@@ -24,6 +24,7 @@
 #include "cv/cvbase/shapeevents.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/projectview.h"
 #include "cv/tkvprefs.h"
 #include "cv/treepopups.h"
 #include "cv/viewwindow.h"
@@ -353,6 +354,9 @@ int TYRNMapLayerTI::ActionWhenDropped(YXTTreeItem* target) {
   TYRNMapLayer* moved = layer;
   if (!item || !moved) return 0;
   if (item->GetKind() == 18) return JoinMetaLayer(item);
+  // Onto a style table's row: the table links the layer, and the row goes
+  // back where it stood.
+  if (auto* table = dynamic_cast<RstItem*>(item)) return table->ActionWhenDropped(this);
   if (item->GetKind() != 2) return 0;
   TYRNMapArea* to = item->GetArea();
   TYRNMapArea* from = moved->GetArea();

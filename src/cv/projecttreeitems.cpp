@@ -20,6 +20,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
@@ -32,6 +33,7 @@
 #include "cv/metalayertreeitems.h"
 #include "cv/projectview.h"
 #include "cv/stylecommands.h"
+#include "cv/stylepanels.h"
 #include "cv/treepopups.h"
 #include "cv/viewwindow.h"
 #include "wux/menu.h"
@@ -200,6 +202,10 @@ void GenericItem::ShowAreaInViewer() {
 
 void GenericItem::ActionWhenDoubleClicked() { SetState(GetState() == YXTExpanded ? YXTCollapsed : YXTExpanded, 1); }
 
+void GenericItem::ActionWhenLinked(YXTTreeItem* target) {
+  if (auto* table = dynamic_cast<RstItem*>(target)) table->LinkItem(this);
+}
+
 void GenericItem::ObjectGone() {
   ClosePanels();
   SetObject(nullptr);
@@ -338,10 +344,11 @@ void ProjectItem::Detach() {
 void ProjectItem::Populate() {
   TYRNProject* p = GetProject();
   if (!p) return;
-  const XOMArray& maps = p->GetMaps();
-  for (int i = 0; i < maps.GetCount(); ++i)
-    if (auto* map = dynamic_cast<TYRNMap*>(static_cast<TYRNObject*>(maps[i])))
-      AddChildFor(map->GetUniqueId(), -1, -1, -1);
+  // In the project's order of its children, which a drop of a map row
+  // changes.
+  p->GetMaps();
+  for (int i = 0; i < p->GetChildCount(); ++i)
+    if (auto* map = dynamic_cast<TYRNMap*>(p->GetChild(i))) AddChildFor(map->GetUniqueId(), -1, -1, -1);
 }
 
 void ProjectItem::AddChildFor(int mapId, int, int, int) {
@@ -378,6 +385,7 @@ MapItem::MapItem(GenericItem* parent, TYRNProject* project, TYRNMap* map)
   if (map) {
     map->AddCallback(MAPDescriptionChangedEvent::Code, MapEventCB, EvImmediate, this, nullptr);
     map->AddCallback(MAPAreaAddedEvent::Code, MapEventCB, EvUrgent, this, nullptr);
+    map->AddCallback(MAPAreaAddedInteractivelyEvent::Code, MapEventCB, EvUrgent, this, nullptr);
     map->AddCallback(MAPRSTAddedEvent::Code, MapEventCB, EvImmediate, this, nullptr);
     map->AddCallback(JChildrenReorderedEvent::Code, MapEventCB, EvNormal, this, nullptr);
     map->AddCallback(MAPAreaRemovedEvent::Code, MapEventCB, EvLow, this, nullptr);
@@ -440,6 +448,9 @@ void MapItem::MapEventCB(XOMEvent* event) {
     case MAPAreaAddedEvent::Code:
       item->AddChildFor(item->mapId, static_cast<MAPAreaAddedEvent*>(event)->AreaId, -1, -1);
       break;
+    case MAPAreaAddedInteractivelyEvent::Code:
+      item->AddAreaChildAndEdit(static_cast<MAPAreaAddedInteractivelyEvent*>(event)->AreaId);
+      return;
     case MAPRSTAddedEvent::Code:
       item->AddRSTChild(static_cast<MAPRSTAddedEvent*>(event)->RSTId);
       break;
@@ -476,6 +487,46 @@ void MapItem::AddChildFor(int id, int areaNumber, int, int) {
     if (auto* existing = dynamic_cast<AreaItem*>(GetItem(i)))
       if (existing->GetArea() == area) return;
   (new AreaItem(this, GetProject(), map, area))->Populate();
+}
+
+void MapItem::AddAreaChildAndEdit(int areaNumber) {
+  TYRNMap* map = GetMap();
+  TYRNMapArea* area = map ? map->FindAreaByIndex(areaNumber) : nullptr;
+  if (!area) return;
+  AddChildFor(mapId, areaNumber, -1, -1);
+  GenericItem* row = nullptr;
+  for (int i = 0; i < GetCount() && !row; ++i)
+    if (auto* existing = dynamic_cast<AreaItem*>(GetItem(i)))
+      if (existing->GetArea() == area) row = existing;
+  if (!row || !GetTree()) return;
+  // The row must have its place on the page before its editor opens there.
+  row->ExpandParents();
+  GetTree()->RemakeTree();
+  GetTree()->Draw();
+  row->EditText();
+}
+
+int MapItem::IsValidParent(YXTTreeItem* item) {
+  auto* area = dynamic_cast<AreaItem*>(item);
+  return area && GetMap() && area->GetMap() == GetMap();
+}
+
+int MapItem::ActionWhenDroppedInBetween(YXTTreeItem*, YXTTreeItem* after) {
+  TYRNMap* map = GetMap();
+  TYRNProject* p = GetProject();
+  auto* parentItem = GetParent();
+  if (!map || !p) return 0;
+  // The map of the row below the gap, else of the next map row after it.
+  TYRNMap* before = nullptr;
+  if (parentItem && after) {
+    for (int i = parentItem->GetIndex(after); i >= 0 && i < parentItem->GetCount() && !before; ++i)
+      if (auto* row = dynamic_cast<MapItem*>(parentItem->GetItem(i)))
+        if (row != this) {
+          if (!row->GetMap() || row->GetProject() != p) return 0;
+          before = row->GetMap();
+        }
+  }
+  return p->MoveChild(map, before);
 }
 
 void MapItem::AddRSTChild(int rstIndex) {
@@ -652,8 +703,18 @@ void AreaItem::LayerEventCB(XOMEvent* event) {
     // A table the layer took that the map item does not list yet.
     auto* vector = dynamic_cast<TYRNMapVectorLayer*>(layer);
     RST* rst = vector ? vector->GetIndirectRST() : nullptr;
-    if (auto* mapItem = dynamic_cast<MapItem*>(item->GetParent()))
-      if (rst) mapItem->AddRSTChild(rst->GetUniqueId());
+    auto* mapItem = dynamic_cast<MapItem*>(item->GetParent());
+    TYRNMap* map = mapItem ? mapItem->GetMap() : nullptr;
+    if (rst && map) {
+      bool held = false;
+      for (int n = 0; n < map->GetRSTCount() && !held; ++n) held = map->GetRST(n) == rst;
+      // A table the map lacks joins it (and its row comes with the map's
+      // event); one it holds gets its row if it has none yet.
+      if (held)
+        mapItem->AddRSTChild(rst->GetUniqueId());
+      else if (rst->IsUserVisible())
+        map->AddRST(rst);
+    }
   } else if (layer->GetArea() == item->GetArea()) {
     GenericItem* shown = item->ChildFor(layer);
     if (layer->IsUserVisible() && !shown)
@@ -710,8 +771,48 @@ int AreaItem::IsValidParent(YXTTreeItem* item) {
 int AreaItem::CompareItems(YXTTreeItem* other) {
   auto* area = dynamic_cast<AreaItem*>(other);
   if (!area) return -1;
-  if (!map || !GetArea() || !area->GetArea()) return 0;
-  return PositionIn(map, GetArea()) - PositionIn(map, area->GetArea());
+  TYRNMapArea* mine = GetArea();
+  TYRNMapArea* theirs = area->GetArea();
+  if (!map || !mine || !theirs) return 0;
+  if (mine->GetPriority() != theirs->GetPriority()) return mine->GetPriority() > theirs->GetPriority() ? -1 : 1;
+  return PositionIn(map, theirs) - PositionIn(map, mine);
+}
+
+namespace {
+
+// The area goes just before the anchor in the map's drawing order, or to
+// its end without one. It takes the anchor's priority, so that the map,
+// which keeps its areas sorted by priority, leaves it there.
+int MoveAreaBefore(TYRNMap* map, TYRNMapArea* area, TYRNMapArea* anchor) {
+  if (!map || !area || anchor == area) return 0;
+  if (anchor) area->SetPriority(anchor->GetPriority(), 0);
+  return map->MoveArea(area, anchor);
+}
+
+}  // namespace
+
+int AreaItem::ActionWhenDropped(YXTTreeItem* target) {
+  auto* mapRow = dynamic_cast<MapItem*>(target);
+  TYRNMapArea* area = GetArea();
+  if (!mapRow || !map || mapRow->GetMap() != map || !area) return 0;
+  // The row is now the last area row: the area is drawn first.
+  TYRNMapArea* first = nullptr;
+  for (int i = 0; i < map->GetChildCount() && !first; ++i) first = dynamic_cast<TYRNMapArea*>(map->GetChild(i));
+  MoveAreaBefore(map, area, first);
+  return 1;
+}
+
+int AreaItem::ActionWhenDroppedInBetween(YXTTreeItem* before, YXTTreeItem*) {
+  YXTTreeItem* parentItem = GetParent();
+  TYRNMapArea* area = GetArea();
+  if (!map || !area || !parentItem) return 0;
+  // The nearest area row above the gap: this area is drawn just below it.
+  TYRNMapArea* anchor = nullptr;
+  for (int i = before ? parentItem->GetIndex(before) : -1; i >= 0 && !anchor; --i)
+    if (auto* row = dynamic_cast<AreaItem*>(parentItem->GetItem(i)))
+      if (row != this && row->GetArea() && row->GetArea()->GetParent() == map) anchor = row->GetArea();
+  MoveAreaBefore(map, area, anchor);
+  return 1;
 }
 
 void AreaItem::AreaRemovedCB(XOMEvent* event) {
@@ -807,10 +908,57 @@ int RstItem::ActionWhenDropped(YXTTreeItem* item) {
   auto* layer = dynamic_cast<TYRNMapVectorLayer*>(dropped->GetObject());
   auto* rst = dynamic_cast<RST*>(GetRST());
   if (!layer || !rst) return 1;
+  // The toolkit put the layer's row under this one; it belongs under its
+  // area (or meta layer).
+  if (dropped->GetParent() == this) {
+    auto* mapRow = dynamic_cast<GenericItem*>(GetParent());
+    TYRNObject* home = layer->GetMetaLayer() ? layer->GetMetaLayer() : layer->GetArea();
+    GenericItem* homeRow = mapRow ? mapRow->FindItemFor(home) : nullptr;
+    if (homeRow) {
+      Remove(dropped);
+      homeRow->Add(dropped, -1);
+      dropped->SetVisible(homeRow->IsVisible() && homeRow->GetState() == YXTExpanded ? 1 : 0);
+      if (GetTree()) GetTree()->RemakeTree();
+    }
+  }
   SetLayerRST(layer, rst, 1, 0);
   layer->SetUseDefaultRST(map && map->GetDefaultRSTId() == rstIndex);
   dropped->SelectAndHighligth(0);
   return 1;
+}
+
+int RstItem::IsValidLink(YXTTreeItem* item) {
+  RSTAbstract* rst = GetRST();
+  auto* dragged = dynamic_cast<GenericItem*>(item);
+  if (!rst || !dragged || !dynamic_cast<TYRNMapLayer*>(dragged->GetObject())) return 0;
+  const int kind = dragged->GetKind();
+  if (kind >= 7 && kind <= 9) return !rst->IsVectorRST();
+  return kind == 11 && rst->IsVectorRST();
+}
+
+void RstItem::LinkItem(GenericItem* item) {
+  if (!item || !IsValidLink(item) || !map) return;
+  RSTAbstract* rst = GetRST();
+  auto* layer = static_cast<TYRNMapLayer*>(item->GetObject());
+  switch (item->GetKind()) {
+    case 7:
+    case 8:
+      map->SetThematicRST(rst, layer);
+      break;
+    case 9:
+      if (auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(layer)) thematic->SetRST(rst);
+      break;
+    default: {
+      auto* vector = dynamic_cast<TYRNMapVectorLayer*>(layer);
+      auto* table = dynamic_cast<RST*>(rst);
+      if (!vector || !table) return;
+      if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->StartNewUndoStep("@SetLayerRST:Set Layer RST", layer);
+      layer->UndoMark();
+      SetLayerRST(vector, table, 1, 0);
+      vector->SetUseDefaultRST(map->GetDefaultRSTId() == rstIndex);
+      break;
+    }
+  }
 }
 
 void RstItem::RSTRemovedCB(XOMEvent* event) {
@@ -857,7 +1005,7 @@ SymbolFileItem::SymbolFileItem(GenericItem* parent, TYRNProject* project, RSTAbs
 SymbolFileItem::~SymbolFileItem() { Detach(); }
 
 void SymbolFileItem::ClosePanels() {
-  if (TYRNObject* panel = rst ? rst->GetNamedChild("SymbolPropertiesPanel") : nullptr) panel->DestroyNow();
+  if (rst) CloseStylePanel("SymbolPropertiesPanel", rst, rst->GetSymbolFileName(index));
 }
 
 void SymbolFileItem::Detach() {

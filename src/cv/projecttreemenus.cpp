@@ -17,13 +17,14 @@
 #include "cv/mapcommands.h"
 #include "cv/projectview.h"
 #include "cv/stylecommands.h"
+#include "cv/stylepanels.h"
 #include "cv/treepopups.h"
 #include "cv/viewwindow.h"
 #include "wux/menu.h"
 
 namespace {
 
-enum Command { kRemove, kRename, kNewRST, kLoadRST, kSetDefault, kSave, kSaveAs };
+enum Command { kRemove, kRename, kNewRST, kLoadRST, kSetDefault, kSave, kSaveAs, kProperties, kEditor };
 
 WUXPopupItem* NewPopup(WUXPopupItem*& slot, YXTTree* tree, const char* name) {
   if (slot) slot->DestroyNow();
@@ -62,6 +63,12 @@ void MapItem::BuildPopupMenu() {
   auto* styles = new WUXPopupItem(representation, "Popup7", wuxEnd);
   AddCommand(styles, "Popup7", "@@New", kNewRST);
   AddCommand(styles, "Popup7", "@@Load...", kLoadRST);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup8", "@@Properties...", kProperties);
+}
+
+void MapItem::ActionWhenDoubleClicked() {
+  if (TYRNMap* map = GetMap()) OpenMapProperties(map, PanelParent(this));
 }
 
 void MapItem::RunCommand(int command) {
@@ -79,6 +86,9 @@ void MapItem::RunCommand(int command) {
       break;
     case kLoadRST:
       OpenRSTFile(PanelParent(this), map);
+      break;
+    case kProperties:
+      OpenMapProperties(map, PanelParent(this));
       break;
     default:
       break;
@@ -121,6 +131,12 @@ void AreaItem::BuildPopupMenu() {
   if (WUXElement* index = AddActionItem(popup, "OpenIndexationWizard", area)) index->SetSensitive(HasVectorLayer(area));
   AddSeparator(popup);
   AddActionItem(popup, "ZoomOverviewArea", area);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup8a", "@@Properties...", kProperties);
+}
+
+void AreaItem::ActionWhenDoubleClicked() {
+  if (TYRNMapArea* area = GetArea()) OpenAreaProperties(PanelParent(this), area);
 }
 
 void AreaItem::RunCommand(int command) {
@@ -128,6 +144,7 @@ void AreaItem::RunCommand(int command) {
   if (!area) return;
   if (command == kRemove) RemoveArea(area);
   if (command == kRename) EditText();
+  if (command == kProperties) OpenAreaProperties(PanelParent(this), area);
 }
 
 // ------------------------------------------------------------ RstItem
@@ -141,6 +158,7 @@ void RstItem::BuildPopupMenu() {
   if (!rst) return;
   WUXPopupItem* popup = NewPopup(popupMenu, GetTree(), "RSTItemPopup");
   if (!popup) return;
+  AddCommand(popup, "Popup1", "@RepEditMenuItem:Representation Editor...", kEditor);
   AddCommand(popup, "Popup1a", "@SetAsMapDefault:Set As Map's Default", kSetDefault);
   AddSeparator(popup);
   AddCommand(popup, "Popup2", "@@Save", kSave)->SetSensitive(rst->IsModified() && rst->CanBeModified());
@@ -153,14 +171,30 @@ void RstItem::BuildPopupMenu() {
   AddSeparator(popup);
   AddCommand(popup, "Popup5", "@@Rename", kRename);
   AddCommand(popup, "Popup6", "@RemoveRST:Remove from Map", kRemove);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup7", "@@Properties...", kProperties);
 }
+
+void RstItem::ActionWhenDoubleClicked() {
+  RSTAbstract* rst = GetRST();
+  if (rst && !rst->IsClassificationRST()) OpenRepresentationEditor(GetViewWindow(), rst);
+}
+
+void RstItem::ClosePanels() { CloseStylePanel("RSTPropertiesPanel", GetRST(), nullptr); }
 
 void RstItem::RunCommand(int command) {
   RSTAbstract* rst = GetRST();
   if (!rst) return;
   switch (command) {
+    case kEditor:
+      // A table without style data has nothing to edit.
+      if (rst->GetREPStyleList()) OpenRepresentationEditor(GetViewWindow(), rst);
+      break;
     case kSetDefault:
       if (map) map->SetDefaultRST(rstIndex, 1);
+      break;
+    case kProperties:
+      OpenRSTPropertiesPanel(rst, PanelParent(this));
       break;
     case kSave:
       SaveRSTItem(rst);
@@ -194,10 +228,13 @@ void SymbolFileItem::BuildPopupMenu() {
   AddCommand(popup, "Popup2", "@@Save", kSave)
       ->SetSensitive(set && set->modified && ARTSymbolFileCanBeModifiedUsingIndex(rst->GetREPStyleList(), index));
   AddCommand(popup, "Popup3", "@SaveAsLLL:Save As...", kSaveAs);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup5", "@@Properties...", kProperties);
 }
 
 void SymbolFileItem::RunCommand(int command) {
   if (!rst) return;
+  if (command == kProperties) OpenSymbolProperties(rst, PanelParent(this), index);
   if (command == kSave) SaveSymbolSet(rst, index);
   if (command == kSaveAs) SaveSymbolSetAs(rst, index);
 }

@@ -81,6 +81,9 @@ class ZYQ_API GenericItem : public YXTTreeItem {
   int ActionWhenDroppedInBetween(YXTTreeItem*, YXTTreeItem*) override { return 0; }
   void ActionWhenSelected(YXTTIRelPosition position) override;
   void ActionWhenDoubleClicked() override;
+  // Dragged onto a style table's row that takes it: the table links the
+  // item's layer.
+  void ActionWhenLinked(YXTTreeItem* target) override;
 
  protected:
   // The object went: panels close, the item lets go of everything and
@@ -158,8 +161,17 @@ class ZYQ_API MapItem : public GenericItem {
   void ActionWhenSelected(YXTTIRelPosition position) override;
   // Removes the map, asking before unsaved work is lost.
   void ActionWhenDeleteKey() override;
+  // The map's properties.
+  void ActionWhenDoubleClicked() override;
   // "MapItemPopup", with a map and a viewer window only.
   void BuildPopupMenu() override;
+  // The rows of this map's areas, to change the areas' drawing order.
+  int IsValidParent(YXTTreeItem* item) override;
+  // The map moves in the project's order before the map of the row it now
+  // stands above, or to the end.
+  int ActionWhenDroppedInBetween(YXTTreeItem* before, YXTTreeItem* after) override;
+  // The row of an area the user just added, its label open for typing.
+  void AddAreaChildAndEdit(int areaNumber) override;
 
  protected:
   void RunCommand(int command) override;
@@ -187,8 +199,16 @@ class ZYQ_API AreaItem : public GenericItem {
   void Detach() override;
   void ActionWhenNameChanged() override;
   void ActionWhenSelected(YXTTIRelPosition position) override;
-  // Before style-table items; among areas in the map's child order.
+  // Before style-table items; among areas the one drawn last (the greater
+  // priority, then the later child) first, as the layers are listed.
   int CompareItems(YXTTreeItem* other) override;
+  // Dropped on its map's row the area goes to the bottom of the list, drawn
+  // first; dropped between rows it is drawn just below the area of the row
+  // above it (above every area when there is none).
+  int ActionWhenDropped(YXTTreeItem* target) override;
+  int ActionWhenDroppedInBetween(YXTTreeItem* before, YXTTreeItem* after) override;
+  // The area's properties.
+  void ActionWhenDoubleClicked() override;
   // Takes the items of this map's layers (kinds 7 to 12, none inside a
   // meta layer) and of its surround (kind 18).
   int IsValidParent(YXTTreeItem* item) override;
@@ -238,6 +258,14 @@ class ZYQ_API RstItem : public GenericItem {
   // A vector layer's item (kind 12) may be dropped on a vector table only.
   int IsValidParent(YXTTreeItem* item) override;
   int ActionWhenDropped(YXTTreeItem* item) override;
+  // Layer rows the table can style when dragged onto it: raster layers'
+  // (kinds 7 to 9) on a raster table, kind 11 on a vector table.
+  int IsValidLink(YXTTreeItem* item) override;
+  // Links the layer of such a row to the table.
+  void LinkItem(GenericItem* item);
+  // The representation editor, except for a classification table.
+  void ActionWhenDoubleClicked() override;
+  void ClosePanels() override;
   // The items of the table's symbol files, made again.
   void Populate() override;
   // Removes the table from its map, asking before unsaved work is lost.

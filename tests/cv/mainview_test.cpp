@@ -323,13 +323,13 @@ TEST_F(MainViewTest, AMapItemsPopupAndDeleteKeyActOnItsMap) {
   for (int i = 0; i < popup->GetChildren().GetCount(); ++i) names.push_back(popup->GetChildren()[i]->GetName());
   // The clipboard entries are those of the actions the viewer has.
   ASSERT_GE(names.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
-            (std::vector<std::string>{"Popup7", "Popup6", "Popup7"}));
+  EXPECT_EQ(std::vector<std::string>(names.end() - 5, names.end()),
+            (std::vector<std::string>{"Popup7", "Popup6", "Popup7", "SEPARATOR", "Popup8"}));
   auto choose = [](WUXParent* menu, int index) {
     auto* entry = static_cast<WUXElement*>(menu->GetChildren()[index]);
     entry->SendEvent(new WUXSelectEvent(entry));
   };
-  auto* representation = static_cast<WUXParent*>(popup->GetChildren()[popup->GetChildren().GetCount() - 1]);
+  auto* representation = static_cast<WUXParent*>(popup->GetChildren()[popup->GetChildren().GetCount() - 3]);
   auto* styles = static_cast<WUXParent*>(representation->GetChildren()[0]);
   ASSERT_EQ(styles->GetChildren().GetCount(), 2);
   EXPECT_STREQ(static_cast<WUXElement*>(styles->GetChildren()[0])->GetText(), "New");

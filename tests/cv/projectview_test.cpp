@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,15 +25,19 @@
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/maplayertreeitems.h"
 #include "cv/metalayer.h"
 #include "cv/stylecommands.h"
+#include "cv/stylepanels.h"
 #include "cv/tkvapp.h"
 #include "cv/viewwindow.h"
 #include "cv/widgetfactories.h"
@@ -42,6 +47,7 @@
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/menu.h"
+#include "wux/win/winmain.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
 
@@ -414,8 +420,13 @@ TEST_F(ProjectViewTest, SymbolFileItemsFollowTheirTableAndCarryTheirOperations) 
   second->BuildPopupMenu();
   ASSERT_NE(second->GetPopupMenu(), nullptr);
   EXPECT_STREQ(second->GetPopupMenu()->GetName(), "SymItemPopup");
-  const std::vector<std::string> entries{"EditSymbolDatasetByIndexPI", "UnlinkSymbolDatasetByIndexPI", "SEPARATOR",
-                                         "Popup2", "Popup3"};
+  const std::vector<std::string> entries{"EditSymbolDatasetByIndexPI",
+                                         "UnlinkSymbolDatasetByIndexPI",
+                                         "SEPARATOR",
+                                         "Popup2",
+                                         "Popup3",
+                                         "SEPARATOR",
+                                         "Popup5"};
   EXPECT_EQ(Names(second->GetPopupMenu()), entries);
   EXPECT_FALSE(second->GetPopupMenu()->GetChildren().Find("Popup2")->IsSensitive()) << "nothing to save";
 
@@ -578,10 +589,10 @@ TEST_F(ProjectViewTest, TheAreaAndStyleTableItemsCarryTheirPopupsAndTheDeleteKey
   WUXPopupItem* popup = areaItem->GetPopupMenu();
   ASSERT_NE(popup, nullptr);
   EXPECT_STREQ(popup->GetName(), "MapItemPopup");
-  EXPECT_EQ(Names(popup), (std::vector<std::string>{"AddLayerPI", "NewVectorLayerPI", "SEPARATOR", "CutPI", "CopyPI",
-                                                    "PastePI", "SEPARATOR", "Popup7", "Popup6", "SEPARATOR",
-                                                    "OpenSurroundWizardPI", "CreateSurroundElement",
-                                                    "OpenIndexationWizardPI", "SEPARATOR", "ZoomOverviewAreaPI"}));
+  EXPECT_EQ(Names(popup), (std::vector<std::string>{
+                              "AddLayerPI", "NewVectorLayerPI", "SEPARATOR", "CutPI", "CopyPI", "PastePI", "SEPARATOR",
+                              "Popup7", "Popup6", "SEPARATOR", "OpenSurroundWizardPI", "CreateSurroundElement",
+                              "OpenIndexationWizardPI", "SEPARATOR", "ZoomOverviewAreaPI", "SEPARATOR", "Popup8a"}));
   EXPECT_FALSE(popup->GetChildren().Find("OpenIndexationWizardPI")->IsSensitive());
   auto* create = static_cast<WUXParent*>(popup->GetChildren().Find("CreateSurroundElement"));
   ASSERT_EQ(create->GetChildren().GetCount(), 1);
@@ -594,8 +605,8 @@ TEST_F(ProjectViewTest, TheAreaAndStyleTableItemsCarryTheirPopupsAndTheDeleteKey
   popup = rstItem->GetPopupMenu();
   ASSERT_NE(popup, nullptr);
   EXPECT_STREQ(popup->GetName(), "RSTItemPopup");
-  EXPECT_EQ(Names(popup), (std::vector<std::string>{"Popup1a", "SEPARATOR", "Popup2", "Popup3", "SEPARATOR", "Popup4",
-                                                    "SEPARATOR", "Popup5", "Popup6"}));
+  EXPECT_EQ(Names(popup), (std::vector<std::string>{"Popup1", "Popup1a", "SEPARATOR", "Popup2", "Popup3", "SEPARATOR",
+                                                    "Popup4", "SEPARATOR", "Popup5", "Popup6", "SEPARATOR", "Popup7"}));
   auto* symbols = static_cast<WUXParent*>(popup->GetChildren().Find("Popup4"));
   EXPECT_EQ(Names(static_cast<WUXParent*>(symbols->GetChildren()[0])),
             (std::vector<std::string>{"CreateSymbolDatasetPI", "LinkSymbolDatasetPI"}));
@@ -628,6 +639,335 @@ TEST_F(ProjectViewTest, TheAreaAndStyleTableItemsCarryTheirPopupsAndTheDeleteKey
   EXPECT_EQ(static_cast<GenericItem*>(mapItem->GetItem(0))->GetKind(), 5);
   TYRNSetStyleCommandHooks(formerStyle);
   for (TYRNAction* action : made) action->DestroyNow();
+}
+
+// ------------------------------------------------------------ reordering
+
+// The maps tree shown on the screen, for drags with the mouse.
+class ShownTreeTest : public ProjectViewTest {
+ protected:
+  void SetUp() override {
+    // The windows of the screen, as the program has them.
+    WINInstallNativeLayer();
+    WINGetStartup()->hInstance = NWGetModuleHandle();
+    ProjectViewTest::SetUp();
+  }
+  TYRNProjectView* ShowView() {
+    // A window of its own size, placed on the screen.
+    window->DestroyNow();
+    window = new WUXWindow(display.get(), "W", wuxXOff, 0, wuxYOff, 0, wuxXSize, 220, wuxYSize, 320, wuxEnd);
+    TYRNProjectView* view = MakeView();
+    window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    Settle();
+    tree = view->GetTree(0);
+    tree->RemakeTree();
+    tree->Draw();
+    return view;
+  }
+  void Settle() {
+    NWTestPumpUntilIdle(1000);
+    Deliver();
+  }
+  void Mouse(int code, const YXTTreeItem* item, int dy) {
+    tree->MouseEventCB(code, 0, item->GetXPos() + 4, item->GetYPos() + item->GetYSize() / 2 + dy, 0, nullptr);
+  }
+  // Selects from, presses on it, moves onto to (dy from its middle) and
+  // lets go there; the tree is drawn again as the user would see it.
+  void Drag(const YXTTreeItem* from, const YXTTreeItem* to, int dy) {
+    Mouse(WUXButtonPressEvent::Code, from, 0);
+    Mouse(WUXButtonReleaseEvent::Code, from, 0);
+    Mouse(WUXButtonPressEvent::Code, from, 0);
+    Mouse(WUXButtonMotionEvent::Code, from, to->GetYPos() > from->GetYPos() ? 4 : -4);
+    Mouse(WUXButtonMotionEvent::Code, to, dy);
+    Mouse(WUXButtonReleaseEvent::Code, to, dy);
+    Deliver();
+    tree->RemakeTree();
+    tree->Draw();
+  }
+  // The upper edge of a row: a drop between it and the row above.
+  static int Above(const YXTTreeItem* row) { return -(row->GetYSize() / 2 - 2); }
+  static std::vector<std::string> DrawOrder(const TYRNMap* map) {
+    std::vector<std::string> order;
+    for (int i = 0; i < map->GetChildCount(); ++i)
+      if (auto* area = dynamic_cast<TYRNMapArea*>(map->GetChild(i))) order.push_back(area->GetDescription());
+    return order;
+  }
+  YXTTree* tree = nullptr;
+};
+
+TEST_F(ShownTreeTest, DraggingAreaAndMapRowsChangesTheAreasDrawOrderAndTheMapsOrder) {
+  TYRNMap* roads = NewMap("Roads");
+  for (const char* name : {"A", "B", "C"}) roads->FindAreaByIndex(roads->NewArea(-1, -1))->SetDescription(name);
+  roads->NewRST(1, 0, 1);
+  TYRNMap* rivers = NewMap("Rivers");
+  ASSERT_EQ(DrawOrder(roads), (std::vector<std::string>{"A", "B", "C"}));
+  TYRNProjectView* view = ShowView();
+  YXTTreeItem* maps = Root(view, 0);
+  YXTTreeItem* mapRow = maps->GetItem(0);
+  mapRow->SetState(YXTExpanded, 1);
+  tree->RemakeTree();
+  tree->Draw();
+  // The area drawn last, on top of the others, is listed first, as layers
+  // are; the style table after the areas.
+  const std::string table = mapRow->GetItem(3)->GetText();
+  EXPECT_EQ(Labels(mapRow), (std::vector<std::string>{"C", "B", "A", table}));
+  auto row = [&](const char* label) { return mapRow->FindImmediateChildByText(label); };
+
+  struct Case {
+    const char* dragged;
+    const char* onto;  // null: onto the map's row
+    bool between;
+    std::vector<std::string> rows, drawn;
+  };
+  const Case cases[] = {
+      // Between C and B: drawn just below C.
+      {"A", "B", true, {"C", "A", "B"}, {"B", "A", "C"}},
+      // On the map's row: the last area row, drawn first.
+      {"C", nullptr, false, {"A", "B", "C"}, {"C", "B", "A"}},
+      // Above the first row: drawn above every area.
+      {"C", "A", true, {"C", "A", "B"}, {"B", "A", "C"}},
+      // Between the last area and the table: drawn first again.
+      {"A", table.c_str(), true, {"C", "B", "A"}, {"A", "B", "C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dragged) + " onto " + (c.onto ? c.onto : "the map"));
+    const YXTTreeItem* target = c.onto ? row(c.onto) : mapRow;
+    ASSERT_NE(target, nullptr);
+    Drag(row(c.dragged), target, c.between ? Above(target) : 0);
+    std::vector<std::string> rows = c.rows;
+    rows.push_back(table);
+    EXPECT_EQ(Labels(mapRow), rows);
+    EXPECT_EQ(DrawOrder(roads), c.drawn);
+  }
+  // A tree built afresh lists them alike.
+  view->SetProject(project);
+  mapRow = Root(view, 0)->GetItem(0);
+  EXPECT_EQ(Labels(mapRow), (std::vector<std::string>{"C", "B", "A", table}));
+
+  // A map row dragged above another moves the map before it.
+  maps = Root(view, 0);
+  tree->RemakeTree();
+  tree->Draw();
+  ASSERT_EQ(Labels(maps), (std::vector<std::string>{"Roads", "Rivers"}));
+  Drag(maps->GetItem(1), maps->GetItem(0), Above(maps->GetItem(0)));
+  EXPECT_EQ(Labels(maps), (std::vector<std::string>{"Rivers", "Roads"}));
+  EXPECT_LT(project->GetChildren().GetIndex(rivers), project->GetChildren().GetIndex(roads));
+  EXPECT_EQ(project->IsModified(), 1);
+  view->SetProject(project);
+  EXPECT_EQ(Labels(Root(view, 0)), (std::vector<std::string>{"Rivers", "Roads"}));
+  maps = Root(view, 0);
+  // An area row is not a map's to take from another map.
+  EXPECT_EQ(maps->GetItem(0)->IsValidParent(maps->GetItem(1)->GetItem(0)), 0);
+}
+
+// The vector layer's row of the later layer items: the layer rows' own
+// drag and drop, under the class name the style tables take.
+class VectorLayerRow : public TYRNMapLayerTI {
+ public:
+  using TYRNMapLayerTI::TYRNMapLayerTI;
+  const char* GetClassName() const override { return "TYRNMapVectorLayerTI"; }
+};
+
+TEST_F(ShownTreeTest, ALayerRowDraggedOntoAStyleTableLinksTheLayerAndStaysUnderItsArea) {
+  TYRNProjectViewHooks rows = kStandIns;
+  rows.makeLayerItem = [](AreaItem* area, TYRNMapLayer* layer) -> GenericItem* {
+    return new VectorLayerRow(area->GetProjectView(), layer, area, "tl_vec.bmp");
+  };
+  TYRNSetProjectViewHooks(&rows);
+  TYRNMap* roads = NewMap("Roads");
+  TYRNMapArea* area = roads->FindAreaByIndex(roads->NewArea(-1, -1));
+  area->SetDescription("North");
+  auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+  layer->SetDescription("Streets");
+  area->AddLayer(layer, 0, 1);
+  auto* rst = dynamic_cast<RST*>(roads->FindRSTById(roads->NewRST(1, 0, 1)));
+  auto* other = dynamic_cast<RST*>(roads->FindRSTById(roads->NewRST(1, 0, 1)));
+  ASSERT_TRUE(rst && other);
+  auto* root = static_cast<GenericItem*>(Root(ShowView(), 0));
+  GenericItem* areaRow = root->FindItemFor(area);
+  GenericItem* layerRow = root->FindItemFor(layer);
+  auto* rstRow = static_cast<RstItem*>(root->FindItemFor(rst));
+  ASSERT_TRUE(areaRow && layerRow && rstRow);
+  layerRow->ExpandParents();
+  tree->RemakeTree();
+  tree->Draw();
+  Drag(layerRow, rstRow, 0);
+  EXPECT_EQ(layer->GetIndirectRST(), rst);
+  EXPECT_EQ(Labels(areaRow), std::vector<std::string>{"Streets"});
+  EXPECT_EQ(rstRow->GetCount(), 0) << "no layer row under the table";
+
+  // A row the table can link (kind 11 on a vector table) is linked when
+  // dragged onto it; a raster layer's is not the vector table's.
+  auto* otherRow = static_cast<RstItem*>(root->FindItemFor(other));
+  StandInItem linked(nullptr, project, "Streets", 11, layer);
+  StandInItem raster(nullptr, project, "Image", 9, layer);
+  EXPECT_EQ(otherRow->IsValidLink(&linked), 1);
+  EXPECT_EQ(otherRow->IsValidLink(&raster), 0);
+  linked.ActionWhenLinked(otherRow);
+  EXPECT_EQ(layer->GetIndirectRST(), other);
+}
+
+TEST_F(ShownTreeTest, AnAreaTheUserAddsGetsItsRowWithTheLabelOpenForTyping) {
+  TYRNMap* roads = NewMap("Roads");
+  YXTTreeItem* mapRow = Root(ShowView(), 0)->GetItem(0);
+  const int number = roads->NewArea(-1, -1);
+  roads->FindAreaByIndex(number)->SetDescription("North");
+  auto* added = new MAPAreaAddedInteractivelyEvent(nullptr);
+  added->AreaId = number;
+  roads->SendEvent(added);
+  Deliver();
+  ASSERT_EQ(Labels(mapRow), std::vector<std::string>{"North"});
+  YXTTreeItem* row = mapRow->GetItem(0);
+  EXPECT_NE(row->GetEditor(), nullptr) << "the label is open for typing";
+  EXPECT_EQ(tree->GetMode(), YXTModeEdit);
+  // A number no area has makes no row.
+  auto* unknown = new MAPAreaAddedInteractivelyEvent(nullptr);
+  unknown->AreaId = 99;
+  roads->SendEvent(unknown);
+  Deliver();
+  EXPECT_EQ(mapRow->GetCount(), 1);
+}
+
+// A vector layer taking a table its map does not hold: the map takes it
+// and the table's row comes under the map's.
+TEST_F(ProjectViewTest, ALayersStyleTableTheMapLacksJoinsTheMapWithItsRow) {
+  TYRNMap* roads = NewMap("Roads");
+  TYRNMapArea* area = roads->FindAreaByIndex(roads->NewArea(-1, -1));
+  auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+  area->AddLayer(layer, 0, 1);
+  auto* rst = dynamic_cast<RST*>(roads->FindRSTById(roads->NewRST(1, 0, 1)));
+  ASSERT_NE(rst, nullptr);
+  rst->SetName("Outside");
+  roads->DetachRST(rst);
+  TYRNProjectView* view = MakeView();
+  YXTTreeItem* mapRow = Root(view, 0)->GetItem(0);
+  ASSERT_EQ(mapRow->GetCount(), 1) << "the area only";
+  layer->SetRST(rst);
+  Deliver();
+  EXPECT_EQ(roads->GetRSTCount(), 1);
+  EXPECT_EQ(Labels(mapRow), (std::vector<std::string>{area->GetDescription(), "Outside"}));
+  // Taken again, it is not added twice.
+  layer->SetRST(nullptr);
+  layer->SetRST(rst);
+  Deliver();
+  EXPECT_EQ(roads->GetRSTCount(), 1);
+  EXPECT_EQ(mapRow->GetCount(), 2);
+}
+
+// ------------------------------------------------------------ panels
+
+class StandInPanel;
+std::vector<StandInPanel*> gPanels;
+
+// The panels of later pieces, standing in: each records how it was made,
+// and is listed in gPanels while it lives.
+class StandInPanel : public TYRNObject {
+ public:
+  StandInPanel(const char* panelClass, TYRNObject* object, const char* title, int index)
+      : TYRNObject(nullptr, panelClass),
+        panelClass(panelClass),
+        object(object),
+        title(title ? title : ""),
+        index(index) {}
+  ~StandInPanel() override { gPanels.erase(std::find(gPanels.begin(), gPanels.end(), this)); }
+  const char* GetClassName() const override { return panelClass.c_str(); }
+  std::string panelClass;
+  TYRNObject* object;
+  std::string title;
+  int index;
+  int raised = 0;
+};
+
+const TYRNStylePanelHooks kStandInPanels = [] {
+  TYRNStylePanelHooks hooks{};
+  hooks.createPanel = [](const char* panelClass, WUXParent*, TYRNObject* object, const char* title, int index,
+                         const char*) -> TYRNObject* {
+    gPanels.push_back(new StandInPanel(panelClass, object, title, index));
+    return gPanels.back();
+  };
+  hooks.raise = [](TYRNObject* panel) { ++static_cast<StandInPanel*>(panel)->raised; };
+  return hooks;
+}();
+
+TEST_F(ProjectViewTest, DoubleClicksAndPropertiesEntriesOpenEachPanelOnceAndItsRaisedAfter) {
+  const TYRNStylePanelHooks* former = TYRNSetStylePanelHooks(&kStandInPanels);
+  gPanels.clear();
+  TYRNMap* roads = NewMap("Roads");
+  TYRNMapArea* area = roads->FindAreaByIndex(roads->NewArea(-1, -1));
+  RSTAbstract* rst = roads->FindRSTById(roads->NewRST(1, 0, 1));
+  ASSERT_NE(rst, nullptr);
+  TYRNProjectView* view = MakeView();
+  auto* root = static_cast<GenericItem*>(Root(view, 0));
+  auto* mapRow = static_cast<MapItem*>(root->FindItemFor(roads));
+  auto* areaRow = static_cast<AreaItem*>(root->FindItemFor(area));
+  auto* rstRow = static_cast<RstItem*>(root->FindItemFor(rst));
+  ASSERT_TRUE(mapRow && areaRow && rstRow);
+  auto choose = [](GenericItem* item, const char* entry) {
+    item->BuildPopupMenu();
+    WUXElement* chosen = item->GetPopupMenu() ? item->GetPopupMenu()->GetChildren().Find(entry) : nullptr;
+    ASSERT_NE(chosen, nullptr) << entry;
+    chosen->SendEvent(new WUXSelectEvent(chosen));
+  };
+
+  struct Case {
+    std::function<void()> open;
+    const char* panelClass;
+    TYRNObject* object;
+    const char* title;
+  };
+  const std::vector<Case> cases = {
+      {[&] { mapRow->ActionWhenDoubleClicked(); }, "MapPropertiesPanel", roads, "Map Properties"},
+      {[&] { areaRow->ActionWhenDoubleClicked(); }, "AreaPropertiesPanel", area, "Area Properties"},
+      {[&] { choose(areaRow, "Popup8a"); }, "AreaPropertiesPanel", area, "Area Properties"},
+      {[&] { rstRow->ActionWhenDoubleClicked(); }, "CRERepEditorPanel", rst, ""},
+      {[&] { choose(rstRow, "Popup1"); }, "CRERepEditorPanel", rst, ""},
+      {[&] { choose(rstRow, "Popup7"); }, "RSTPropertiesPanel", rst, "RST Properties"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panelClass);
+    const size_t made = gPanels.size();
+    const StandInPanel* open = nullptr;
+    for (StandInPanel* panel : gPanels)
+      if (panel->panelClass == c.panelClass && panel->object == c.object) open = panel;
+    const int raisedBefore = open ? open->raised : 0;
+    c.open();
+    if (open) {
+      EXPECT_EQ(gPanels.size(), made) << "the open one is raised instead";
+      EXPECT_EQ(open->raised, raisedBefore + 1);
+      continue;
+    }
+    ASSERT_EQ(gPanels.size(), made + 1);
+    EXPECT_EQ(gPanels.back()->object, c.object);
+    EXPECT_EQ(gPanels.back()->title, c.title);
+  }
+  // A pop-down ends a panel; the next request makes a new one.
+  StandInPanel* first = gPanels[0];
+  first->SendEvent(new WUXPopdownEvent(first));
+  Deliver();
+  ASSERT_EQ(gPanels.size(), 3u);
+  mapRow->ActionWhenDoubleClicked();
+  EXPECT_EQ(gPanels.size(), 4u);
+  // A table removed from its map takes its properties panel with it.
+  roads->RemoveRST(rst);
+  Deliver();
+  EXPECT_EQ(std::count_if(gPanels.begin(), gPanels.end(),
+                          [](const StandInPanel* panel) { return panel->panelClass == "RSTPropertiesPanel"; }),
+            0);
+
+  // The style-attribute chooser needs the map's current vector layer with a
+  // table of its own.
+  EXPECT_EQ(OpenRepCodeSelection(roads, nullptr), nullptr);
+  auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+  area->AddLayer(layer, 0, 1);
+  EXPECT_EQ(OpenRepCodeSelection(roads, nullptr), nullptr) << "no table";
+  layer->SetRST(dynamic_cast<RST*>(roads->FindRSTById(roads->NewRST(1, 0, 1))));
+  TYRNObject* chooser = OpenRepCodeSelection(roads, nullptr);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(gPanels.back()->title, "Set Style Attribute");
+  EXPECT_EQ(gPanels.back()->object, roads);
+  EXPECT_EQ(OpenRepCodeSelection(roads, nullptr), chooser);
+  while (!gPanels.empty()) gPanels.back()->DestroyNow();
+  TYRNSetStylePanelHooks(former);
 }
 
 // A view first made outside a viewer window: its map items take their

@@ -62,6 +62,8 @@ MAP_CHANGE_EVENT(MAPAreaRemovedEvent, 1041);
 MAP_CHANGE_EVENT(MAPRSTAddedEvent, 1042);
 MAP_CHANGE_EVENT(MAPRSTRemovedEvent, 1043);
 MAP_CHANGE_EVENT(MAPDefaultRSTChangedEvent, 1044);
+// An area the user has just added and is about to name.
+MAP_CHANGE_EVENT(MAPAreaAddedInteractivelyEvent, 1045);
 MAP_CHANGE_EVENT(MAPRSTLinkingChangedEvent, 1049);
 // Not beside its sisters: receivers already select it by this code.
 MAP_CHANGE_EVENT(MAPVectorLayerListChangedEvent, 1999);
