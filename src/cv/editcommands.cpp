@@ -32,6 +32,7 @@
 #include "cv/editing/pointconstraint.h"
 #include "cv/editing/selection.h"
 #include "cv/stylecommands.h"
+#include "cv/stylepanels.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/viewwindowcommands.h"
@@ -101,6 +102,7 @@ const TYRNEditToolHooks kOwnEditTools = [] {
   hooks.newSymbol = [](TYRNObject* table) { NewSymbol(AsTable(table)); };
   hooks.linkSymbolSet = [](TYRNObject* table) { LinkSymbolSet(nullptr, AsTable(table)); };
   hooks.unlinkSymbolSet = [](TYRNObject* table, int index) { UnlinkSymbolSet(AsTable(table), index); };
+  hooks.editSymbolSet = [](TYRNObject* table, int index) { OpenSymbolEditor(nullptr, AsTable(table), index); };
   hooks.symbolFileIndex = [](TYRNObject* table, const char* name) {
     RSTAbstract* rst = AsTable(table);
     return rst ? rst->GetSymbolFileIndex(name) : -1;

@@ -966,6 +966,18 @@ TEST_F(ProjectViewTest, DoubleClicksAndPropertiesEntriesOpenEachPanelOnceAndItsR
   EXPECT_EQ(gPanels.back()->title, "Set Style Attribute");
   EXPECT_EQ(gPanels.back()->object, roads);
   EXPECT_EQ(OpenRepCodeSelection(roads, nullptr), chooser);
+
+  // One symbol editor per symbol file; none for a file the table lacks.
+  RSTAbstract* symbols = roads->FindRSTById(roads->NewRST(1, 0, 1));
+  NewSymbol(symbols);
+  ASSERT_NE(symbols->GetSymbolFileName(0), nullptr);
+  EXPECT_EQ(OpenSymbolEditor(nullptr, symbols, -1), nullptr);
+  TYRNObject* editor = OpenSymbolEditor(nullptr, symbols, 0);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(gPanels.back()->panelClass, "SYMEdit");
+  EXPECT_EQ(gPanels.back()->index, 0);
+  EXPECT_EQ(OpenSymbolEditor(nullptr, symbols, 0), editor);
+  EXPECT_EQ(static_cast<StandInPanel*>(editor)->raised, 1);
   while (!gPanels.empty()) gPanels.back()->DestroyNow();
   TYRNSetStylePanelHooks(former);
 }
