@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/xom/containers.h"
+#include "base/xom/omxcolor.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprasterlayer.h"
@@ -343,13 +345,26 @@ void TYRNWinPrintView::BuildPlates() {
     int overprint;
   } const process[] = {{"Cyan", 15, 0}, {"Magenta", 75, 0}, {"Yellow", 0, 0}, {"Black", 45, 1}};
   const int count = sizeof process / sizeof process[0];
-  job->plates = static_cast<GDIPlate_t*>(std::calloc(count + 1, sizeof(GDIPlate_t)));
+  // Then a plate for each spot ink the map's styles use.
+  int spots = 0;
+  OMXColor2_t* inks = GetPrintMap() ? GetPrintMap()->GetColorList(OMX_PALETTE, &spots) : nullptr;
+  job->plates = static_cast<GDIPlate_t*>(std::calloc(count + spots + 1, sizeof(GDIPlate_t)));
   for (int i = 0; i < count; ++i) {
     job->plates[i].name = strdup(process[i].name);
     job->plates[i].frequency = 60;
     job->plates[i].angle = process[i].angle;
     job->plates[i].overprint = process[i].overprint;
   }
+  for (int i = 0; i < spots; ++i) {
+    GDIPlate_t& plate = job->plates[count + i];
+    char name[32];
+    std::snprintf(name, sizeof name, "%-3d%-10s", inks[i].c.index[0], "Palette");
+    plate.name = strdup(name);
+    plate.color = inks[i];
+    plate.frequency = 60;
+    plate.angle = 45;
+  }
+  std::free(inks);
 }
 
 void TYRNWinPrintView::OpenDevice() {

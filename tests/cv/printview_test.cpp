@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "base/low/imperror.h"
+#include "base/omxrst/artcolortable.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/devices.h"
+#include "base/omxrst/repbuilders.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/xom/containers.h"
@@ -152,17 +154,10 @@ struct Picture {
   }
 };
 
-// The page at its own size when no size is given.
-Picture Render(const std::string& file, const std::string& ppm, int widthPoints, int heightPoints, int dpi = 72) {
+// A portable pixmap Ghostscript wrote; empty when it is not one.
+Picture ReadPpm(const std::string& ppm, int dpi) {
   Picture picture;
   picture.dpi = dpi;
-  const std::string media = widthPoints > 0
-                                ? " -dDEVICEWIDTHPOINTS=" + std::to_string(widthPoints) +
-                                      " -dDEVICEHEIGHTPOINTS=" + std::to_string(heightPoints) + " -dFIXEDMEDIA"
-                                : std::string();
-  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE" + media + " -sDEVICE=ppmraw -r" + std::to_string(dpi) +
-                              " -dFirstPage=1 -dLastPage=1 -sOutputFile='" + ppm + "' '" + file + "' > /dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(ppm, std::ios::binary);
   // "P6", width, height and depth, with Ghostscript's comment lines.
   std::vector<int> numbers;
@@ -182,6 +177,32 @@ Picture Render(const std::string& file, const std::string& ppm, int widthPoints,
   picture.rgb.assign(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(picture.rgb.size(), static_cast<size_t>(picture.width) * picture.height * 3);
   return picture;
+}
+
+// The page at its own size when no size is given.
+Picture Render(const std::string& file, const std::string& ppm, int widthPoints, int heightPoints, int dpi = 72) {
+  const std::string media = widthPoints > 0
+                                ? " -dDEVICEWIDTHPOINTS=" + std::to_string(widthPoints) +
+                                      " -dDEVICEHEIGHTPOINTS=" + std::to_string(heightPoints) + " -dFIXEDMEDIA"
+                                : std::string();
+  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE" + media + " -sDEVICE=ppmraw -r" + std::to_string(dpi) +
+                              " -dFirstPage=1 -dLastPage=1 -sOutputFile='" + ppm + "' '" + file + "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return ReadPpm(ppm, dpi);
+}
+
+// Every page of the file as Ghostscript renders it, at its own size.
+std::vector<Picture> RenderPages(const std::string& file, const std::string& stem, int dpi) {
+  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" + std::to_string(dpi) +
+                              " -sOutputFile='" + stem + "-%d.ppm' '" + file + "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<Picture> pages;
+  for (int page = 1;; ++page) {
+    const std::string ppm = stem + "-" + std::to_string(page) + ".ppm";
+    if (access(ppm.c_str(), F_OK) != 0) break;
+    pages.push_back(ReadPpm(ppm, dpi));
+  }
+  return pages;
 }
 
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
@@ -590,32 +611,69 @@ TEST(WinPrintView, ACancelAtTheAbortDialogStopsThePrint) {
   }
 }
 
+// A style table filling each key with a colour of the table's own
+// palette, by number and tint; the caller destroys it.
+struct Inked {
+  const char* key;
+  int number, tint;
+};
+RSTIndirect* PaletteFillTable(const std::vector<uint32_t>& palette, const std::vector<Inked>& styles) {
+  auto* table = new RSTIndirect(1, "Parcels", 0);
+  table->CreateGroup("Group", 0, 0);
+  ARTStyleList_t* list = table->GetREPStyleList();
+  // The table starts with the default colours: the first entries become
+  // the palette's.
+  for (size_t i = 0; i < palette.size(); ++i) {
+    const OMXColor2_t c = polygonfiletest::Rgb(palette[i]);
+    if (static_cast<int>(i) < ARTCountColor(list))
+      ARTModifyColor(list, static_cast<int>(i), &c);
+    else
+      ARTAddColor(list, &c);
+  }
+  int code = 0;
+  for (const Inked& s : styles) {
+    OMXColor2_t c{};
+    c.space = OMX_PALETTE;
+    c.c.index[0] = s.number;
+    c.c.byte[4] = static_cast<uint8_t>(s.tint);
+    c.palette = ARTGetColorTable(list);
+    table->AddStyle(REPCreatePolygonFill(s.key, ++code, 0, 1, 0, nullptr, &c, 100), s.key, 0);
+  }
+  return table;
+}
+
+// The separation set-up answered: the PostScript file printer, separate
+// colours with every plate, printed into the file.
+void SeparateInto(DialogScript& script, const std::string& ps) {
+  script.steps = {[](NWHWND d) {
+                    NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
+                    const int last = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0)) - 1;
+                    NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(last), 0);
+                    NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE),
+                                  reinterpret_cast<NWLPARAM>(box));
+                    ClickControl(d, 100);
+                  },
+                  [](NWHWND d) {
+                    ClickControl(d, 100);
+                    ClickControl(d, NW_IDOK);
+                  },
+                  [](NWHWND d) {
+                    ClickControl(d, NW_PD_TOFILE);
+                    ClickControl(d, NW_IDOK);
+                  },
+                  [ps](NWHWND d) {
+                    TypeName(d, ps);
+                    ClickControl(d, NW_IDOK);
+                  }};
+}
+
 // Separate colours on the PostScript printer: a page for each plate the
 // separation dialog selects, the four process plates by default.
 TEST(WinPrintView, SeparateColoursPrintAPagePerSelectedPlate) {
   PrintScene scene(100, 100, {{{Square(20, 20, 40, 40), "low"}}}, {{"low", 1, kRed}});
   Viewer viewer(scene);
   const std::string ps = scene.project.dir.file("plates.ps");
-  viewer.script.steps = {[](NWHWND d) {
-                           NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
-                           const int last = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0)) - 1;
-                           NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(last), 0);
-                           NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE),
-                                         reinterpret_cast<NWLPARAM>(box));
-                           ClickControl(d, 100);
-                         },
-                         [](NWHWND d) {
-                           ClickControl(d, 100);
-                           ClickControl(d, NW_IDOK);
-                         },
-                         [](NWHWND d) {
-                           ClickControl(d, NW_PD_TOFILE);
-                           ClickControl(d, NW_IDOK);
-                         },
-                         [ps](NWHWND d) {
-                           TypeName(d, ps);
-                           ClickControl(d, NW_IDOK);
-                         }};
+  SeparateInto(viewer.script, ps);
   auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
   ASSERT_EQ(view->GetPrintJob()->separateColors, 1);
   std::vector<std::string> plates;
@@ -626,6 +684,63 @@ TEST(WinPrintView, SeparateColoursPrintAPagePerSelectedPlate) {
   int pages = 0;
   for (size_t at = printed.find("%%Page:"); at != std::string::npos; at = printed.find("%%Page:", at + 1)) ++pages;
   EXPECT_EQ(pages, 4) << printed.substr(0, 400);
+}
+
+// Spot inks: after the process plates a plate for each palette colour the
+// map's styles use, once however many styles and tints use it; each spot
+// plate inks only its own colour's shapes, and the process plates none of
+// them.
+TEST(WinPrintView, SeparateColoursGiveAPlatePerSpotInk) {
+  if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  PrintScene scene(100, 100,
+                   {{{Square(10, 10, 30, 30), "first"}, {Square(10, 60, 30, 90), "pale"}},
+                    {{Square(60, 60, 90, 90), "second"}, {Square(60, 10, 90, 30), "process"}}},
+                   {{"process", 1, kRed}});
+  // The first layer's two styles share one ink; the second layer's table
+  // has an ink of its own beside a process colour.
+  const std::vector<uint32_t> palette = {0x008000, 0x800080};
+  RSTIndirect* first = PaletteFillTable(palette, {{"first", 0, 100}, {"pale", 0, 50}});
+  RSTIndirect* second = PaletteFillTable(palette, {{"second", 1, 100}});
+  const OMXColor2_t red = polygonfiletest::Rgb(kRed);
+  second->AddStyle(REPCreatePolygonFill("process", 9, 0, 1, 0, nullptr, &red, 100), "process", 0);
+  std::vector<TYRNMapVectorLayer*> layers;
+  for (int i = 0; i < scene.area->GetChildCount(); ++i)
+    if (auto* layer = dynamic_cast<TYRNMapVectorLayer*>(scene.area->GetChild(i))) layers.push_back(layer);
+  ASSERT_EQ(layers.size(), 2u);
+  layers[0]->SetRST(first);
+  layers[1]->SetRST(second);
+  scene.tables.push_back(first);
+  scene.tables.push_back(second);
+
+  Viewer viewer(scene);
+  const std::string ps = scene.project.dir.file("spots.ps");
+  SeparateInto(viewer.script, ps);
+  auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
+  std::vector<std::string> plates;
+  for (GDIPlate_t* p = view->GetPrintJob()->plates; p && p->name; ++p) plates.push_back(p->name);
+  EXPECT_EQ(plates, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black", "0  Palette   ", "1  Palette   "}));
+  view->DestroyNow();
+
+  const std::vector<Picture> pages = RenderPages(ps, scene.project.dir.file("spots"), 36);
+  ASSERT_EQ(pages.size(), 6u) << "a page for each process plate and each spot ink";
+  // The square's middle on each plate: dark where the plate inks it.
+  struct Spot {
+    double x, y;
+    const char* what;
+  } const squares[] = {{20, 20, "first"}, {20, 75, "pale"}, {75, 75, "second"}, {75, 20, "process red"}};
+  // The map paper lies at the page's top left corner.
+  auto grey = [](const Picture& page, double x, double y) {
+    return static_cast<int>(
+        page.Pixel(static_cast<int>(x / 25.4 * page.dpi), static_cast<int>((100 - y) / 25.4 * page.dpi)) & 0xFF);
+  };
+  // Expected grey per plate (rows) and square (columns); red is magenta
+  // and yellow ink.
+  const int expected[6][4] = {{255, 255, 255, 255}, {255, 255, 255, 0}, {255, 255, 255, 0},
+                              {255, 255, 255, 255}, {0, 128, 255, 255}, {255, 255, 0, 255}};
+  for (size_t page = 0; page < pages.size(); ++page)
+    for (int s = 0; s < 4; ++s)
+      EXPECT_NEAR(grey(pages[page], squares[s].x, squares[s].y), expected[page][s], 2)
+          << plates[page] << ", " << squares[s].what;
 }
 
 // A cancelled set-up dialog prints nothing; a map with nothing to draw

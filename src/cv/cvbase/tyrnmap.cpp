@@ -22,15 +22,18 @@
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
+#include "base/omxrst/artcolortable.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/xom/omxcolor.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/editing/drawstyleset.h"
@@ -521,6 +524,43 @@ int TYRNMap::GetVectorLayerCount() const {
   const int count = layers->GetCount();
   delete layers;
   return count;
+}
+
+namespace {
+
+// Two colours name one ink: palette colours by their palette and number,
+// whatever their tint; others when equal in their space.
+bool SameInk(const OMXColor2_t& a, const OMXColor2_t& b) {
+  if (a.space != b.space) return false;
+  if (a.space == OMX_PALETTE) return a.palette == b.palette && a.c.index[0] == b.c.index[0];
+  return OMXAreColorsEqual(&a, &b) != 0;
+}
+
+}  // namespace
+
+OMXColor2_t* TYRNMap::GetColorList(int space, int* count) const {
+  std::vector<OMXColor2_t> found;
+  std::vector<const RSTAbstract*> seen;
+  XOMArray* layers = GetMapLayers();
+  for (int i = 0; i < layers->GetCount(); ++i) {
+    auto* layer = static_cast<TYRNMapLayer*>((*layers)[i]);
+    for (int kind : {0, 1}) {
+      const RSTAbstract* table = layer->GetRST(kind);
+      if (!table || std::find(seen.begin(), seen.end(), table) != seen.end()) continue;
+      seen.push_back(table);
+      int n = 0;
+      OMXColor2_t** colors = GetListOfColorbyRST(table->GetREPStyleList(), space, &n);
+      for (int k = 0; k < n; ++k)
+        if (std::none_of(found.begin(), found.end(), [&](const OMXColor2_t& c) { return SameInk(c, *colors[k]); }))
+          found.push_back(*colors[k]);
+      std::free(colors);
+    }
+  }
+  delete layers;
+  auto* list = static_cast<OMXColor2_t*>(std::calloc(found.size() + 1, sizeof(OMXColor2_t)));
+  std::copy(found.begin(), found.end(), list);
+  if (count) *count = static_cast<int>(found.size());
+  return list;
 }
 
 // --------------------------------------------------------- active objects

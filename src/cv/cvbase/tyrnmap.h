@@ -24,6 +24,7 @@ class TYRNMapLayer;
 class XOMArray;
 struct GDBLayer_t;
 class XOMContainer;
+struct OMXColor2_t;
 
 // The paper sheet: origin and size in millimetres.
 struct TYRNPaperRect {
@@ -156,6 +157,11 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   XOMArray* GetVectorLayers() const;
   XOMArray* GetRasterLayers() const;
   int GetVectorLayerCount() const;
+  // The distinct colours of one colour space that the style tables of the
+  // map's layers give their parts, layer by layer: a new array the caller
+  // frees (std::free), its length in count. A palette colour is one colour
+  // whatever its tint, known by its palette and its number there.
+  OMXColor2_t* GetColorList(int space, int* count) const;
 
   // ---- joining and leaving layers ----
   int AddLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place, int group);
