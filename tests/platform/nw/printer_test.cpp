@@ -325,6 +325,41 @@ TEST_F(PrinterTest, ImagesLandStretchedOverTheirRectangle) {
   }
 }
 
+// Images side by side, each under a clip of its own rectangle, as a map
+// prints its imagery tile by tile: they meet without a blank seam.
+TEST_F(PrinterTest, ClippedImagesMeetWithoutASeam) {
+  if (!Have("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  Folder dir;
+  for (const char* printer : {NW_PS_PRINTER, NW_PDF_PRINTER}) {
+    SCOPED_TRACE(printer);
+    std::vector<Page> pages = PrintJob(dir, printer, 1, [](NWHDC dc, int) {
+      NWBitmapInfo info{};
+      info.bmiHeader.biSize = sizeof(NWBitmapInfoHeader);
+      info.bmiHeader.biWidth = 127;
+      info.bmiHeader.biHeight = -127;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      const std::vector<uint32_t> bits(127 * 127, 0x0000ff);
+      for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+          NWHRGN tile = NWCreateRectRgn(col * 127, row * 127, col * 127 + 127, row * 127 + 127);
+          NWSelectClipRgn(dc, tile);
+          NWStretchDIBits(dc, col * 127, row * 127, 127, 127, 0, 0, 127, 127, bits.data(), &info, NW_DIB_RGB_COLORS,
+                          NW_SRCCOPY);
+          NWDeleteObject(tile);
+        }
+      NWSelectClipRgn(dc, nullptr);
+    });
+    ASSERT_EQ(pages.size(), 1u);
+    // Either side of every seam, and the paper past the last tiles.
+    for (int y : {1, 125, 126, 127, 128, 252, 253})
+      for (int x : {1, 125, 126, 127, 128, 252, 253, 254, 255, 379, 380})
+        EXPECT_EQ(pages[0].At(x, y), 0x0000ffu) << x << "," << y;
+    EXPECT_EQ(pages[0].At(382, 100), 0xffffffu);
+    EXPECT_EQ(pages[0].At(100, 255), 0xffffffu);
+  }
+}
+
 // The DC's clip region becomes the page's clip path, and leaving it
 // lets drawing through again.
 TEST_F(PrinterTest, ClipRegionsClipThePage) {

@@ -142,18 +142,30 @@ class PdfWriter : public PageWriter {
     for (int y = 0; y < h; ++y) std::memcpy(data + (size_t)y * stride, px + (size_t)y * w, (size_t)w * 4);
     cairo_surface_mark_dirty(img);
     cairo_save(cr_);
+    // Cairo snaps a clip to whole points under an image it copies pixel
+    // by pixel, which left blank strips between images laid side by side
+    // under clips of their own: the image fills its part of the clip
+    // instead, a path Cairo keeps as it is.
+    cairo_reset_clip(cr_);
+    cairo_new_path(cr_);
+    if (clip_.empty()) cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    for (const NWRect& c : clip_) {
+      const int left = std::max(c.left, r.left), top = std::max(c.top, r.top);
+      const int right = std::min(c.right, r.right), bottom = std::min(c.bottom, r.bottom);
+      if (left < right && top < bottom) cairo_rectangle(cr_, left, top, right - left, bottom - top);
+    }
     cairo_translate(cr_, r.left, r.top);
     cairo_scale(cr_, (double)(r.right - r.left) / w, (double)(r.bottom - r.top) / h);
     cairo_set_source_surface(cr_, img, 0, 0);
     // Pixels stay pixels, as a stretch by row and column copies them.
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr_, 0, 0, w, h);
     cairo_fill(cr_);
     cairo_restore(cr_);
     cairo_surface_destroy(img);
   }
   bool Passthrough(const uint8_t*, size_t) override { return false; }
   void Clip(const std::vector<NWRect>& rects) override {
+    clip_ = rects;
     cairo_reset_clip(cr_);
     if (rects.empty()) return;
     cairo_new_path(cr_);
@@ -162,6 +174,7 @@ class PdfWriter : public PageWriter {
   }
   void EndPage() override {
     cairo_restore(cr_);
+    clip_.clear();
     cairo_show_page(cr_);
   }
   bool Finish() override {
@@ -196,6 +209,7 @@ class PdfWriter : public PageWriter {
   bool failed_ = false;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  std::vector<NWRect> clip_;  // device pixels; none: the whole page
 };
 
 // Our own Level 2 PostScript: each page is scaled so that the program
