@@ -369,7 +369,8 @@ void JTPullIcon::ShowMenu(int x, int y) {
   DestroyMenu();
   WUXParent* parent = definition ? definition->GetParent() : nullptr;
   if (!parent) return;
-  menu = new WUXPopupItem(parent, "ParentPI", wuxEnd);
+  // The entries show the tools' pictures: the menu leaves room for them.
+  menu = new WUXPopupItem(parent, "ParentPI", WUXMenuItem::MenuHasImageKey, 1, wuxEnd);
   menu->AddCallback(WUXPopdownEvent::Code, PopdownCB, EvNormal, this, nullptr);
   for (int i = 0; i < items->GetCount(); ++i) ItemAt(items, i)->BuildElement(menu, this, i);
   menu->Popup(x, y, 1);

@@ -8,12 +8,14 @@
 
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
+#include "cv/updateitem.h"
 #include "cv/viewwindow.h"
 #include "editingfixture.h"
 #include "fmtestsupport.h"
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/events.h"
+#include "wux/image.h"
 #include "wux/menu.h"
 #include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxtevents.h"
@@ -141,6 +143,90 @@ TEST(JTPullIcon, PickingTheCurrentWithinDistanceAgainRunsItsSearchOnly) {
     EXPECT_TRUE(gRan.empty()) << "the item itself does not run";
     EXPECT_EQ(icon->GetCurrentItem(), within);
     icon->DestroyNow();
+  });
+}
+
+// What the open menu shows: per entry, pixels of the tool's picture, of
+// the menu's text colour and of its grey text.
+struct ShownEntry {
+  int picture = 0, dark = 0, grey = 0;
+};
+std::vector<ShownEntry> gShown;
+constexpr uint32_t kPictureRgb = 0xC80000;
+
+uint32_t SysRgb(int index) {
+  const NWCOLORREF c = NWGetSysColor(index);
+  return (NW_GetRValue(c) << 16) | (NW_GetGValue(c) << 8) | NW_GetBValue(c);
+}
+
+void ReadOpenMenu(void*) {
+  NWHWND shown = NWTestMenuWindow(0);
+  if (!gShown.empty() || NWTestMenuDepth() < 1 || !shown) return;
+  NWRect r{};
+  for (int i = 0; NWTestMenuItemRect(nullptr, 0, i, &r); ++i) {
+    ShownEntry e;
+    NWPoint corner{r.left, r.top};
+    NWScreenToClient(shown, &corner);
+    for (int y = corner.y; y < corner.y + r.bottom - r.top; ++y)
+      for (int x = corner.x; x < corner.x + r.right - r.left; ++x) {
+        const uint32_t p = NWTestWindowPixel(shown, x, y) & 0xFFFFFF;
+        e.picture += p == kPictureRgb;
+        e.dark += p == SysRgb(NW_COLOR_MENUTEXT);
+        e.grey += p == SysRgb(NW_COLOR_GRAYTEXT);
+      }
+    gShown.push_back(e);
+  }
+  NWTestKey(NW_VK_ESCAPE, 1);
+  NWTestKey(NW_VK_ESCAPE, 0);
+}
+
+// The button's menu as the user sees it: the tool's entry with its picture
+// and dark text, the unit sub-menu whose rule is false greyed, its
+// entries still built under it.
+TEST(JTPullIcon, TheMenuShowsTheToolsPicturesAndGreysASubMenuWhoseRuleIsFalse) {
+  IN_FRESH_PROCESS([] {
+    IconScene s;
+    NWTestSetSysColor(NW_COLOR_MENU, NW_RGB(220, 220, 220));
+    NWTestSetSysColor(NW_COLOR_MENUTEXT, NW_RGB(0, 0, 90));
+    NWTestSetSysColor(NW_COLOR_GRAYTEXT, NW_RGB(128, 128, 128));
+    TYRNInstallUpdateItems();
+    auto* viewer = new TYRNViewWindow(s.app.project, "Viewer");
+    viewer->CreateUpdateItem();
+    ASSERT_NE(viewer->GetUpdateItem(), nullptr);
+    ASSERT_EQ(viewer->GetUpdateItem()->EvaluateCondition("RedoAvailable"), 0) << "nothing to redo";
+    s.window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    NWTestPumpUntilIdle(1000);
+    auto* icon = new JTPEDActionPullIcon(viewer, s.window, "PEDMeasureBBD", "Measure", "Measure", "Drawing", 1, 0);
+    icon->AddItem("Points", new WUXImage(20, 20, XOMColor(200, 0, 0)), nullptr, "Points", Record,
+                  const_cast<char*>("Points"), nullptr, 1, 0, 0, 0, nullptr, nullptr);
+    JTIconItem* units =
+        icon->AddSubMenu("LinearUnits", "Units", nullptr, nullptr, nullptr, 0, "RedoAvailable", nullptr);
+    s.Command(icon, "Feet", 1, 0, 0, nullptr, units);
+    s.Command(icon, "Meter", 1, 0, 0, nullptr, units);
+
+    gShown.clear();
+    NWTestOnMenuIdle(ReadOpenMenu, nullptr);
+    icon->ShowMenu(4, 4);
+    NWTestOnMenuIdle(nullptr, nullptr);
+    ASSERT_EQ(gShown.size(), 2u) << "the menu did not show its two entries";
+    EXPECT_GT(gShown[0].picture, 100) << "the tool's picture beside its name";
+    EXPECT_GT(gShown[0].dark, 5);
+    EXPECT_EQ(gShown[0].grey, 0);
+    EXPECT_GT(gShown[1].grey, 5) << "the unit sub-menu greyed";
+    EXPECT_EQ(gShown[1].dark, 0);
+
+    // Built again while the menu shows nothing: the sub-menu insensitive,
+    // both units under it.
+    auto* menu = new WUXPopupItem(s.window, "ParentPI", wuxEnd);
+    units->BuildElement(menu, icon, 1);
+    auto* sub = dynamic_cast<WUXParent*>(menu->FindElement("PI_1"));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->IsSensitive(), 0);
+    EXPECT_NE(sub->FindElement("PI_0"), nullptr);
+    EXPECT_NE(sub->FindElement("PI_1"), nullptr);
+    menu->DestroyNow();
+    icon->DestroyNow();
+    viewer->DestroyNow();
   });
 }
 
