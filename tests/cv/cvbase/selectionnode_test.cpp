@@ -18,26 +18,18 @@
 namespace selectionnode_test {
 namespace {
 
+using editingtest::AddTopology;
 using editingtest::EditingApp;
 using editingtest::ScreenView;
 using editingtest::Square;
 using editingtest::Vertices;
+using editingtest::WholeRing;
 
 // The vertex indexes the node announced.
 struct Announced {
   static inline std::vector<int> vertices;
   static void CB(XOMEvent* event) { vertices.push_back(static_cast<JSelectedVertexChangedEvent*>(event)->vertexIndex); }
 };
-
-// The vertices of an area of a polygon topology.
-std::vector<GDBVertex> WholeRing(GDBLayer_t* areas, int id) {
-  int error = 0;
-  GDBShape* whole = GDBGetWholePolygon(areas, id, nullptr, 0, &error);
-  std::vector<GDBVertex> vertices;
-  if (whole) vertices.assign(whole->pasVertices, whole->pasVertices + whole->nVertices);
-  if (whole) GDBShapeFree(areas, whole);
-  return vertices;
-}
 
 // The map's vertex editor on one shape, drawing on the view, with one
 // vertex of its first ring selected.
@@ -189,39 +181,6 @@ TEST(SelectionNode, MarkersSurviveARefreshOnceAndASharedEdgeIsDrawnOnce) {
     node->Move(-10, 0);
     EXPECT_EQ(NWTestWindowPixel(hwnd, mx, my) & 0xFFFFFF, 0u);
   });
-}
-
-// Two squares side by side as a polygon topology: A (0, 0)-(10, 10) and
-// B (10, 0)-(20, 10) share the arc from (10, 0) to (10, 10); the area
-// layer shown in the map, and A's id.
-TYRNMapVectorLayer* AddTopology(EditingApp& app, int* left) {
-  const std::string path = app.dir.file("topology.zyq");
-  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
-  GDBLayer_t* arcs = fp ? GDBCreateTopoLayers(fp, "", 1, "", 1, "") : nullptr;
-  if (!arcs) return nullptr;
-  const std::vector<std::vector<GDBVertex>> lines = {{{0, 0, 0}, {10, 0, 0}},
-                                                     {{10, 0, 0}, {10, 10, 0}},
-                                                     {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
-                                                     {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}}};
-  for (const auto& line : lines) EXPECT_NE(GDBAddTopoArc(arcs, static_cast<int>(line.size()), line.data()), -1);
-  GDBLayer_t *nodes = nullptr, *areas = nullptr;
-  EXPECT_EQ(GDBGetTopoLayers(arcs, nullptr, &nodes, &areas), 1);
-  const int segment = areas ? areas->nSegment : -1;
-  GDBClose(fp);
-  FMFileManager* manager = app.project->GetFileManager();
-  FILE* handle = manager->GetFileHandle(manager->OpenFile(path.c_str(), "r+"));
-  if (!handle || segment < 0) return nullptr;
-  app.project->AddFileToMap(handle, GDB_SEG_VECTOR, segment, 1, nullptr, nullptr);
-  std::unique_ptr<XOMArray> layers(app.map->GetVectorLayers());
-  auto* layer = layers->GetCount() ? dynamic_cast<TYRNMapVectorLayer*>((*layers)[layers->GetCount() - 1]) : nullptr;
-  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
-  for (int id = gdb ? GDBGetFirst(gdb) : -1; id != -1; id = GDBGetNext(gdb, id)) {
-    const std::vector<GDBVertex> ring = WholeRing(gdb, id);
-    double right = -1;
-    for (const GDBVertex& v : ring) right = std::max(right, v.x);
-    if (!ring.empty() && right == 10) *left = id;
-  }
-  return layer;
 }
 
 TEST(SelectionNode, OnAPolygonTopologyTheNeighboursArcsFollowThePreviewAndASelfCrossingMoveIsRefused) {

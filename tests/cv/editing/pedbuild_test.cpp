@@ -197,6 +197,60 @@ TEST(PEDBuild, ALineTracedOnAShapeStartsAndEndsExactlyOnIt) {
   });
 }
 
+// On a polygon topology the traced line goes into the topology: a line
+// from the bottom edge of the left square to its top edge, started and
+// ended a few pixels inside, cuts both edges where it meets them and
+// splits the square in two.
+TEST(PEDBuild, ALineTracedAcrossATopologicalAreaCutsItsArcsAndSplitsIt) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    int left = -1;
+    TYRNMapVectorLayer* layer = editingtest::AddTopology(app, &left);
+    ASSERT_NE(layer, nullptr);
+    GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
+    ASSERT_EQ(GDBGetTopoLayers(layer->GetGDBLayer(), &arcs, &nodes, &areas), 1);
+    ASSERT_EQ(GDBGetNumShapes(arcs), 4);
+    ASSERT_EQ(GDBGetNumShapes(areas), 2);
+    ScreenView shown(app.map, layer->GetArea(), 160);
+    app.project->SetActiveObject(layer->GetArea());
+    TYRNUndoManager::Get()->EnableUndo();
+    editingtest::MachineDriver drive;
+    drive.Start();
+    drive.machine->InstallModeByName("PEDBuild", 1, 1);
+    auto* mode = dynamic_cast<PEDBuild*>(drive.machine->GetCurrentMode());
+    ASSERT_NE(mode, nullptr);
+    mode->SetDigitizer(new DigitizePolyline(1, 0, -1, nullptr));
+    double bx, by, tx, ty;
+    editingtest::LayerToScreen(layer, shown.view, 4, 0, &bx, &by);
+    editingtest::LayerToScreen(layer, shown.view, 4, 10, &tx, &ty);
+    const double inward = ty < by ? -3 : 3;
+    drive.Click(bx, by + inward);
+    EXPECT_NE(mode->GetTracedShape(), -1) << "the line starts on the square's edge";
+    drive.Click(tx, ty - inward);
+    drive.Mouse<CURMouseDoubleButtonPressEvent>(tx, ty - inward);
+
+    // The new arc runs from edge to edge, and the edges are cut there.
+    EXPECT_EQ(GDBGetNumShapes(arcs), 7);
+    int across = 0, endsOnBottom = 0, endsOnTop = 0;
+    for (int id = GDBGetFirst(arcs); id != -1; id = GDBGetNext(arcs, id)) {
+      int n = 0;
+      const GDBVertex* v = GDBGetVerticesRef(arcs, id, &n);
+      ASSERT_GT(n, 1);
+      for (const GDBVertex* end : {&v[0], &v[n - 1]}) {
+        endsOnBottom += std::fabs(end->y) < 1e-6 && std::fabs(end->x - 4) < 0.2;
+        endsOnTop += std::fabs(end->y - 10) < 1e-6 && std::fabs(end->x - 4) < 0.2;
+      }
+      across += n >= 2 && std::fabs(v[0].x - 4) < 0.2 && std::fabs(v[n - 1].x - 4) < 0.2 &&
+                std::fabs(std::fabs(v[n - 1].y - v[0].y) - 10) < 1e-6;
+    }
+    EXPECT_EQ(across, 1) << "one arc from the bottom edge to the top edge";
+    EXPECT_EQ(endsOnBottom, 3) << "the bottom edge cut where the line starts";
+    EXPECT_EQ(endsOnTop, 3) << "the top edge cut where the line ends";
+    EXPECT_EQ(GDBGetNumShapes(areas), 3) << "the left square split in two";
+    drive.Stop();
+  });
+}
+
 // ---------------------------------------------------------------- raster
 
 constexpr int kWidth = 40, kHeight = 30;
