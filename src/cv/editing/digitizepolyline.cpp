@@ -210,6 +210,11 @@ void DigitizePolyline::Reset() {
   ResetVertices();
 }
 
+GDBVertex DigitizePolyline::GetViewVertex(int index) const {
+  if (!vertices || index < 0 || index >= mnCountVertices) return {0, 0, 0};
+  return ToView(TYRNGetActiveWUXView(), vertices[index]);
+}
+
 GDBVertex* DigitizePolyline::GetVertices(int* count) {
   if (!count) return nullptr;
   *count = 0;

@@ -54,6 +54,9 @@ class ZYQ_API DigitizePolyline : public XOMEvObject {
   virtual int GetShapeKind() const;
 
   GDBVertex GetCurrentViewPoint() const;
+  // Vertex `index` in view pixels, without copying the list; (0, 0) for
+  // an index outside it.
+  GDBVertex GetViewVertex(int index) const;
   int ImpendingRefresh(const XOMRect* rect, double sx, double sy);
   int CompletedRefresh(const XOMRect* rect, double sx, double sy);
 

@@ -213,6 +213,7 @@ void PEDMeasure::SetDigitizer(DigitizePolyline* d) {
   if (digitizer != d) delete digitizer;
   digitizer = d;
   trace = 0;
+  ClearLineFrame();
   SendEvent(new JPedModeChangedEvent(this));
 }
 
@@ -228,7 +229,50 @@ void PEDMeasure::Reset() {
   if (squareMarker) squareMarker->Reset();
   total = area = length = azimuth = 0;
   FreeVertices();
+  ClearLineFrame();
   SetMessage("");
+}
+
+void PEDMeasure::ClearLineFrame() {
+  lineSource.clear();
+  lineFrame.clear();
+  segmentLines.clear();
+  linePaper = -1;
+  lineArea = nullptr;
+}
+
+int PEDMeasure::UpdateLineFrame(int paper) {
+  const int n = digitizer ? digitizer->GetVertexCount() : 0;
+  const GDBVertex* source = digitizer ? digitizer->GetLayerVertices() : nullptr;
+  if (!source || n <= 0) {
+    ClearLineFrame();
+    return 0;
+  }
+  auto same = [](const GDBVertex& a, const GDBVertex& b) { return a.x == b.x && a.y == b.y; };
+  // The digitizer appends and takes off at the end; moving or rescaling
+  // the line changes its first vertex too.
+  size_t keep = std::min(lineSource.size(), static_cast<size_t>(n));
+  if (paper != linePaper || currentArea != lineArea || (keep > 0 && !same(lineSource[0], source[0]))) keep = 0;
+  while (keep > 0 && !same(lineSource[keep - 1], source[keep - 1])) --keep;
+  // So does a view that now maps its pixels elsewhere.
+  for (size_t check : {size_t{0}, keep - 1}) {
+    if (keep == 0) break;
+    GDBVertex again = digitizer->GetViewVertex(static_cast<int>(check));
+    ToFrame(again.x, again.y, paper, &again);
+    if (!same(again, lineFrame[check])) keep = 0;
+  }
+  lineSource.resize(keep);
+  lineFrame.resize(keep);
+  segmentLines.resize(keep > 0 ? keep - 1 : 0);
+  for (int i = static_cast<int>(keep); i < n; ++i) {
+    GDBVertex frame = digitizer->GetViewVertex(i);
+    ToFrame(frame.x, frame.y, paper, &frame);
+    lineSource.push_back(source[i]);
+    lineFrame.push_back(frame);
+  }
+  linePaper = paper;
+  lineArea = currentArea;
+  return 1;
 }
 
 int PEDMeasure::IsPaperFor(int kind) const { return kind == 2 || kind == 3 ? paperDistance : paperArea; }
@@ -353,18 +397,21 @@ double PEDMeasure::Measure(double x, double y) {
   currentArea = FindAreaAt(x, y);
   if (!CheckArea(currentArea)) return 0;
   FreeVertices();
+  // A traced line is measured as the line it is.
+  if (kind == 2 || kind == 3) {
+    const int paper = IsPaperFor(kind);
+    GDBVertex cursor{};
+    if (digitizer->GetVertexCount() == 0 || !ToFrame(x, y, paper, &cursor) || !UpdateLineFrame(paper)) return 0;
+    const GDBVertex& last = lineFrame.back();
+    azimuth = MeasureAzimuth(last, cursor);
+    return GDBGetDistance(last, cursor);
+  }
   vertices = digitizer->GetVertices(&vertexCount);
   if (!vertices || vertexCount == 0) return 0;
   const int paper = IsPaperFor(kind);
   GDBVertex cursor{};
   if (!ToFrame(x, y, paper, &cursor)) return 0;
   switch (kind) {
-    case 2: {
-      for (int i = 0; i < vertexCount; ++i) ToFrame(vertices[i].x, vertices[i].y, paper, &vertices[i]);
-      const GDBVertex& last = vertices[vertexCount - 1];
-      azimuth = MeasureAzimuth(last, cursor);
-      return GDBGetDistance(last, cursor);
-    }
     case 4:
     case 5: {
       vertexCount = std::min(vertexCount, 2);
@@ -412,7 +459,7 @@ std::string PEDMeasure::BuildStatusText(double x, double y) {
   const double d = Measure(x, y);
   const int kind = GetShapeKind();
   const char* dl = distanceLabel.c_str();
-  if (kind == 2) {
+  if (kind == 2 || kind == 3) {
     if (d == 0 && total == 0) return "";
     length = d + total;
     double l = length, s = d;
@@ -481,24 +528,42 @@ std::string PEDMeasure::LineReport() {
   std::string out = two ? Printed("Line - Length:%.2lf %s", l, dl) : Printed("Line - Length:%.3lf %s", l, dl);
   std::unique_ptr<char, decltype(&std::free)> key(AngleUnitKey(angleUnit.c_str()), &std::free);
   const double angleFactor = key ? GetAngularConversionFactor(key.get()) : 1.0;
-  for (int k = vertexCount - 1; k >= 1; --k) {
-    const GDBVertex& a = vertices[k - 1];
-    const GDBVertex& b = vertices[k];
+  auto segment = [&](int k, const GDBVertex& a, const GDBVertex& b) {
     double s = GDBGetDistance(a, b);
     if (!paperDistance) ToMetres(&s, nullptr, nullptr);
     s *= factor;
     const double az = MeasureAzimuth(a, b);
-    out += "\n";
+    std::string text;
     if (paperDistance)
-      out += Printed("Segment%d - Length:%.3lf %s", k, s, dl);
+      text = Printed("Segment%d - Length:%.3lf %s", k, s, dl);
     else if (Same(angleUnit, "Deg.Min.Sec."))
-      out += Printed("Segment%d - Length:%.3lf %s Azimuth:%s", k, s, dl, FormatDegMinSec(az).c_str());
+      text = Printed("Segment%d - Length:%.3lf %s Azimuth:%s", k, s, dl, FormatDegMinSec(az).c_str());
     else if (two)
-      out += Printed("Segment%d - Length:%.2lf %s Azimuth:%.4lf %s", k, s, dl, az * angleFactor, angleLabel.c_str());
+      text = Printed("Segment%d - Length:%.2lf %s Azimuth:%.4lf %s", k, s, dl, az * angleFactor, angleLabel.c_str());
     else
-      out += Printed("Segment%d - Length:%.3lf %s Azimuth:%.4lf %s", k, s, dl, az * angleFactor, angleLabel.c_str());
-    out += Printed("\n           Start:%.2lf,%.2lf", b.x, b.y);
-    out += Printed("\n           End:%.2lf,%.2lf", a.x, a.y);
+      text = Printed("Segment%d - Length:%.3lf %s Azimuth:%.4lf %s", k, s, dl, az * angleFactor, angleLabel.c_str());
+    text += Printed("\n           Start:%.2lf,%.2lf", b.x, b.y);
+    text += Printed("\n           End:%.2lf,%.2lf", a.x, a.y);
+    return text;
+  };
+  const int kind = GetShapeKind();
+  if (kind != 2 && kind != 3) {
+    for (int k = vertexCount - 1; k >= 1; --k) out += "\n" + segment(k, vertices[k - 1], vertices[k]);
+    return out;
+  }
+  // A segment's text stays while its two vertices and the units do.
+  const std::string units = distanceUnit + "\n" + angleUnit + "\n" + std::to_string(paperDistance);
+  if (units != segmentUnits) segmentLines.clear();
+  segmentUnits = units;
+  const int n = static_cast<int>(lineFrame.size());
+  size_t size = out.size();
+  for (int k = static_cast<int>(segmentLines.size()) + 1; k < n; ++k)
+    segmentLines.push_back(segment(k, lineFrame[k - 1], lineFrame[k]));
+  for (const std::string& line : segmentLines) size += line.size() + 1;
+  out.reserve(size);
+  for (int k = n - 1; k >= 1; --k) {
+    out += '\n';
+    out += segmentLines[k - 1];
   }
   return out;
 }
@@ -563,22 +628,33 @@ int PEDMeasure::SnapInActiveMap(double* x, double* y, int* vertex, int* end) {
   const double givenX = *x, givenY = *y;
   int result = PEDMode::SnapInActiveMap(x, y, vertex, end);
   if (!digitizer) return result;
-  VertexCopy copy(digitizer);
   TKVApp* app = GetTKVApp();
   const double t = app ? app->GetPickTolerance() : 1.0;
+  const int n = digitizer->GetVertexCount();
   int first = 0, last = -1;
   if (trace) {
-    if (copy.n > 1 && GDBCompute2DLength(copy.v, copy.n) > 2 * t) last = 0;
+    // Only the start of a trace is a candidate, once the path is longer
+    // than twice the tolerance: summed until it is, not over the whole
+    // trace at every motion.
+    double path = 0;
+    GDBVertex previous = digitizer->GetViewVertex(0);
+    for (int i = 1; i < n && path <= 2 * t; ++i) {
+      const GDBVertex next = digitizer->GetViewVertex(i);
+      path += std::hypot(next.x - previous.x, next.y - previous.y);
+      previous = next;
+    }
+    if (n > 1 && path > 2 * t) last = 0;
   } else {
-    last = copy.n - 2;
+    last = n - 2;
   }
   double best = result ? std::hypot(*x - givenX, *y - givenY) : t;
   for (int i = first; i <= last; ++i) {
-    const double d = std::hypot(copy.v[i].x - givenX, copy.v[i].y - givenY);
+    const GDBVertex v = digitizer->GetViewVertex(i);
+    const double d = std::hypot(v.x - givenX, v.y - givenY);
     if (d >= best) continue;
     best = d;
-    *x = copy.v[i].x;
-    *y = copy.v[i].y;
+    *x = v.x;
+    *y = v.y;
     result = 1;
     if (vertex) *vertex = 1;
     if (end) *end = i == 0 ? 1 : 0;
@@ -626,6 +702,7 @@ void PEDMeasure::EnteringMode() {
   if (!squareMarker) squareMarker = new DigitizeSquare(1, 0, nullptr);
   total = area = length = azimuth = 0;
   FreeVertices();
+  ClearLineFrame();
   const char* report = WPrefFetch(kReportPref);
   if (!report || !*report) WPrefSet(kReportPref, "False");
 }
@@ -643,6 +720,7 @@ void PEDMeasure::LeavingMode() {
   total = length = area = azimuth = 0;
   trace = 0;
   FreeVertices();
+  ClearLineFrame();
 }
 
 int PEDMeasure::EnterPressed(WUXKeyEvent*) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/gdb/vector/gdbvertex.h"
 #include "cv/editing/pedmode.h"
@@ -121,6 +122,21 @@ class ZYQ_API PEDMeasure : public PEDMode {
   static void ActiveObjectChangedCB(XOMEvent* event);
   void RememberActiveObjects(TYRNProject* project);
   void FreeVertices();
+  // Brings the line's frame vertices up to the digitizer's; 0 when it has
+  // none.
+  int UpdateLineFrame(int paper);
+  void ClearLineFrame();
+
+  // A line's vertices in the measuring frame and the report text of its
+  // segments, kept from one measurement to the next: a trace takes a
+  // vertex at every motion, and only what changed is converted and
+  // printed again, so a motion costs the same however long the line is.
+  // The digitizer's own vertices they were made from tell what changed.
+  std::vector<GDBVertex> lineSource, lineFrame;
+  std::vector<std::string> segmentLines;  // segment k at k - 1
+  std::string segmentUnits;               // the units the lines were printed in
+  int linePaper = -1;
+  const TYRNMapArea* lineArea = nullptr;
 };
 
 // The one report window, made on first use.

@@ -12,6 +12,7 @@
 #include "base/proj/gctpconv.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
+#include "cv/editing/digitizepolyline.h"
 #include "cv/editing/digitizeshapes.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/measureunits.h"
@@ -166,6 +167,59 @@ TEST(PEDMeasure, ALineMeasuresItsSegmentsAndTheReportListsThem) {
     s.Key(WUXKeyEscape);
     ASSERT_NE(s.machine->GetCurrentMode(), nullptr);
     EXPECT_STREQ(s.machine->GetCurrentMode()->GetNameRef(), "PEDDefault");
+  });
+}
+
+// A trace measures the path it takes: every motion's vertex adds its
+// segment to the total, and the report lists the traced segments in ground
+// coordinates; what the report kept follows a deleted vertex and a change
+// of unit.
+TEST(PEDMeasure, ATraceMeasuresThePathItTakesOnTheGround) {
+  IN_FRESH_PROCESS([] {
+    MeasureScene s("UTM 11 D000");
+    WPrefSet("Meas-LinearUnit", "Meter");
+    s.machine->InstallModeByName("PEDMeasure", 1, 1);
+    PEDMeasure* mode = s.Mode();
+    ASSERT_NE(mode, nullptr);
+    mode->SetDigitizer(new DigitizePolyline(1, 0, -1, nullptr));
+    mode->SetTrace(1);
+    WPrefSet("Meas-GenReportWindow", "True");
+    std::vector<std::pair<double, double>> at;
+    for (const auto& p : std::vector<std::pair<double, double>>{{0.2, 0.3}, {0.5, 0.3}, {0.5, 0.7}, {0.8, 0.8}}) {
+      double x = 0, y = 0;
+      s.At(p.first, p.second, &x, &y);
+      at.push_back({x, y});
+    }
+    s.Mouse<CURMouseButtonMotionEvent>(at[0].first, at[0].second);
+    s.Mouse<CURMouseButtonPressEvent>(at[0].first, at[0].second);
+    double metres = 0;
+    for (size_t i = 1; i < at.size(); ++i) {
+      s.Mouse<CURMouseButtonMotionEvent>(at[i].first, at[i].second);
+      metres += s.Metres(at[i - 1].first, at[i - 1].second, at[i].first, at[i].second);
+    }
+    ASSERT_EQ(mode->GetDigitizer()->GetVertexCount(), 4);
+    ASSERT_GT(metres, 500);
+    EXPECT_NEAR(mode->GetTotal(), metres, 1e-6);
+    double shown = 0;
+    ASSERT_EQ(std::sscanf(mode->GetMessage(), "Length Total: %lf m", &shown), 1) << mode->GetMessage();
+    EXPECT_NEAR(shown, metres, 0.001);
+    const GDBVertex end = s.Ground(at[3].first, at[3].second);
+    char start[100];
+    std::snprintf(start, sizeof start, "\nSegment3 - Length:%.3lf m",
+                  s.Metres(at[2].first, at[2].second, at[3].first, at[3].second));
+    std::string report = GetMeasureReportText();
+    EXPECT_NE(report.find(start), std::string::npos) << report;
+    std::snprintf(start, sizeof start, "Start:%.2lf,%.2lf", end.x, end.y);
+    EXPECT_NE(report.find(start), std::string::npos) << report;
+
+    s.Key(WUXKeyDelete);
+    GetMeasureUnits()->SetDistanceUnit("Feet");
+    s.Mouse<CURMouseButtonMotionEvent>(at[2].first, at[2].second);
+    report = GetMeasureReportText();
+    EXPECT_EQ(report.find("Segment3"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nSegment2 - Length:"), std::string::npos) << report;
+    EXPECT_EQ(report.find(" m Azimuth"), std::string::npos) << "every segment printed again in feet: " << report;
+    WPrefSet("Meas-GenReportWindow", "False");
   });
 }
 
