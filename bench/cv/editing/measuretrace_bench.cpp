@@ -21,16 +21,10 @@
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmeasure.h"
-#include "cv/tkvapp.h"
 #include "cv/wuxview.h"
-#include "gearkit/gdidevice.h"
+#include "editingview.h"
 #include "gearkit/wpref.h"
-#include "platform/nw/nwtest.h"
 #include "shellproject.h"
-#include "wux/display.h"
-#include "wux/pixmap.h"
-#include "wux/win/winmain.h"
-#include "wux/window.h"
 
 namespace measuretrace_bench {
 
@@ -46,8 +40,6 @@ GDBVertex Position(int i) {
   return {100.0 + (row % 2 ? kRow - 1 - column : column), 100.0 + 3 * row, 0};
 }
 
-TYRNObject* gActiveView = nullptr;
-
 struct Scene {
   TYRNProject* project = nullptr;
   TYRNMapArea* area = nullptr;
@@ -57,27 +49,13 @@ struct Scene {
   Scene() {
     project = StartShellProject();
     TYRNInstallVectorLayerHooks();
-    NWTestReset(kSide + 64, kSide + 64, 24);
-    WINInstallNativeLayer();
-    WINGetStartup()->hInstance = NWGetModuleHandle();
-    GDIRegisterDevices();
-    static TKVAppHooks links = *TKVGetAppHooks();
-    links.activeView = [](TKVApp*) { return gActiveView; };
-    TKVSetAppHooks(&links);
     auto* map = new TYRNMap(project, "Sheet");
     area = map->FindAreaByIndex(map->NewArea(-1, -1));
     ProjInfo_t p;
     Geosys2ProjInfo(&p, "UTM 11 D000", 0, 0, 1, 1);
     area->SetProjection(&p);
     area->SetGroundExtents(500000, 4000000, 510000, 4010000);
-    auto* display = new WUXDisplay("Screen", wuxEnd);
-    auto* window = new WUXWindow(display, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
-    auto* pixmap = new WUXPixmap(window, "ViewP", wuxXSize, kSide, wuxYSize, kSide, wuxXOff, 0, wuxYOff, 0, wuxEnd);
-    window->Popup(0, static_cast<const WUXArray*>(nullptr));
-    NWTestPumpUntilIdle(1000);
-    view = new TYRNWUXView(nullptr, "View", map, area, pixmap, kSide, kSide);
-    gActiveView = view;
-    NWTestPumpUntilIdle(1000);
+    view = ShowEditingView(map, area, kSide);
     project->SetActiveObject(area);
     cursor = new TYRNObject(nullptr, "Cursor");
     machine = new FSMPED(nullptr, "FSMPED");

@@ -41,15 +41,9 @@
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedbuild.h"
-#include "cv/tkvapp.h"
 #include "cv/wuxview.h"
-#include "gearkit/gdidevice.h"
-#include "platform/nw/nwtest.h"
+#include "editingview.h"
 #include "shellproject.h"
-#include "wux/display.h"
-#include "wux/pixmap.h"
-#include "wux/win/winmain.h"
-#include "wux/window.h"
 
 namespace rastercommit_bench {
 
@@ -76,8 +70,6 @@ std::vector<std::pair<double, double>> Octagon(int side) {
   return ring;
 }
 
-TYRNObject* gActiveView = nullptr;
-
 struct Scene {
   int side = Side();
   std::string path = BenchDir() + "/painted.zyq";
@@ -94,13 +86,6 @@ struct Scene {
     Geosys2ProjInfo(&p, "UTM 11 N D000", kLeft, kBottom + side, 1, -1);
     GDBProjectionIO(fp, 1, &p);
     GDBClose(fp);
-    NWTestReset(kView + 64, kView + 64, 24);
-    WINInstallNativeLayer();
-    WINGetStartup()->hInstance = NWGetModuleHandle();
-    GDIRegisterDevices();
-    static TKVAppHooks links = *TKVGetAppHooks();
-    links.activeView = [](TKVApp*) { return gActiveView; };
-    TKVSetAppHooks(&links);
     auto* map = new TYRNMap(project, "Sheet");
     map->NewArea(-1, -1);
     FMFileManager* files = project->GetFileManager();
@@ -112,14 +97,7 @@ struct Scene {
     source = sources && sources->GetCount() ? dynamic_cast<TYRNRasterLayer*>(static_cast<XOMObject*>((*sources)[0]))
                                             : nullptr;
     if (!source) return false;
-    auto* display = new WUXDisplay("Screen", wuxEnd);
-    auto* window = new WUXWindow(display, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
-    auto* pixmap = new WUXPixmap(window, "ViewP", wuxXSize, kView, wuxYSize, kView, wuxXOff, 0, wuxYOff, 0, wuxEnd);
-    window->Popup(0, static_cast<const WUXArray*>(nullptr));
-    NWTestPumpUntilIdle(1000);
-    view = new TYRNWUXView(nullptr, "View", map, layer->GetArea(), pixmap, kView, kView);
-    gActiveView = view;
-    NWTestPumpUntilIdle(1000);
+    view = ShowEditingView(map, layer->GetArea(), kView);
     project->SetActiveObject(layer->GetArea());
     TYRNUndoManager::Get()->EnableUndo();
     TYRNRasterEditing* paint = GetRasterEditing();
