@@ -357,6 +357,11 @@ void TKVAppInstallMapModel() {
   RegisterSearchModes();
   RegisterRoamMode();
   RegisterZoomMode();
+  // The zoom box and click zoom of the zoom and roam modes are the active
+  // view's zoomer's.
+  PEDZoomBoxHooks zoomBox{};
+  ViewZoomerFillZoomBoxHooks(&zoomBox);
+  PEDSetZoomBoxHooks(&zoomBox);
   RegisterLayoutMode();
   RegisterPullIcons();
   // A saved live classification is recreated with the project; the class

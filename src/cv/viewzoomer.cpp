@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/low/debug.h"
 #include "base/low/nls.h"
@@ -14,6 +15,8 @@
 #include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/digitizeshapes.h"
+#include "cv/editing/pedzoom.h"
 #include "cv/editing/selectionsbox.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
@@ -56,7 +59,93 @@ bool CapRasterSize(double* size) {
 
 ViewZoomer::ViewZoomer(TYRNWUXView* view) : view(view), zoomStack(ZoomStackCreate()) {}
 
-ViewZoomer::~ViewZoomer() { ZoomStackDestroy(zoomStack); }
+ViewZoomer::~ViewZoomer() {
+  DestroyTracker();
+  ZoomStackDestroy(zoomStack);
+}
+
+// The tracker is made when first needed rather than with the zoomer: a
+// digitizer follows the size changes of the view active when it is made,
+// which is not yet this one while the view is being built.
+void ViewZoomer::CreateTracker() {
+  if (!tracker) tracker = new DigitizeRectangle(1, 0, nullptr);
+}
+
+int ViewZoomer::DestroyTracker() {
+  if (!tracker) return 0;
+  delete tracker;
+  tracker = nullptr;
+  return 1;
+}
+
+void ViewZoomer::TrackerPress(double x, double y) {
+  if (!view) return;
+  CreateTracker();
+  if (tracker->GetVertexCount() == 0) tracker->AddViewPoint(x, y);
+}
+
+void ViewZoomer::TrackerDrag(double x, double y) {
+  if (tracker && tracker->GetVertexCount() > 0) tracker->MoveTo(x, y);
+}
+
+void ViewZoomer::TrackerPoint(double x, double y) {
+  if (!tracker || tracker->GetVertexCount() == 0) return;
+  tracker->AddViewPoint(x, y);
+  if (tracker->GetVertexCount() > 2) FinishRectangle();
+}
+
+void ViewZoomer::DiscardTracker() {
+  if (tracker) tracker->Reset();
+}
+
+void ViewZoomer::DrawTracker(double scrollX, double scrollY) {
+  if (tracker && tracker->GetVertexCount() > 0) tracker->CompletedRefresh(nullptr, scrollX, scrollY);
+}
+
+void ViewZoomer::FinishRectangle() {
+  if (!tracker) return;
+  int count = 0;
+  GDBVertex* points = tracker->GetVertices(&count);
+  if (count > 2 && view && view->GetCursor()) {
+    tracker->Reset();
+    const int x0 = static_cast<int>(std::min(points[0].x, points[2].x));
+    const int x1 = static_cast<int>(std::max(points[0].x, points[2].x));
+    const int y0 = static_cast<int>(std::min(points[0].y, points[2].y));
+    const int y1 = static_cast<int>(std::max(points[0].y, points[2].y));
+    view->GetCursor()->SetViewPosition((x0 + x1) / 2, (y0 + y1) / 2);
+    ZoomToRegion(x0, y0, x1, y1);
+  }
+  std::free(points);
+}
+
+void ViewZoomer::ZoomInAt(double x, double y) {
+  if (!view) return;
+
+  DiscardTracker();
+  if (TKVCursor* cursor = view->GetCursor()) cursor->SetViewPosition(static_cast<int>(x), static_cast<int>(y));
+  ZoomIn();
+}
+
+void ViewZoomerFillZoomBoxHooks(PEDZoomBoxHooks* hooks) {
+  hooks->startBox = [](TYRNWUXView* view, double x, double y) {
+    if (ViewZoomer* z = view ? view->GetZoomer() : nullptr) z->TrackerPress(x, y);
+  };
+  hooks->pullBox = [](TYRNWUXView* view, double x, double y) {
+    if (ViewZoomer* z = view ? view->GetZoomer() : nullptr) z->TrackerDrag(x, y);
+  };
+  hooks->finishBox = [](TYRNWUXView* view, double x, double y) {
+    if (ViewZoomer* z = view ? view->GetZoomer() : nullptr) z->TrackerPoint(x, y);
+  };
+  hooks->discardBox = [](TYRNWUXView* view) {
+    if (ViewZoomer* z = view ? view->GetZoomer() : nullptr) z->DiscardTracker();
+  };
+  hooks->drawBox = [](TYRNWUXView* view, double scrollX, double scrollY) {
+    if (ViewZoomer* z = view ? view->GetZoomer() : nullptr) z->DrawTracker(scrollX, scrollY);
+  };
+  hooks->zoomInAt = [](TYRNWUXView* view, double x, double y) {
+    if (ViewZoomer* z = view ? view->GetZoomer() : nullptr) z->ZoomInAt(x, y);
+  };
+}
 
 void ViewZoomer::ShowMessage(const char* text, double) {
   if (TKVApp* app = GetTKVApp()) app->ShowMessage(NLSLookup(text), 0, 0);
@@ -109,6 +198,7 @@ void ViewZoomer::ApplyZoom() {
   view->GetCursor()->GetPosition(&cx, &cy);
   view->ChangeResolution(1.0, cx, cy);
   XOMRect port = view->GetViewport();
+
   if (TYRNMapArea* area = view->GetMapArea()) {
     if (!view->GetViewLayerRef()) return;
     const ANCRect paper = area->GetPaperRect();

@@ -7,6 +7,7 @@
 
 #include "platform/export/zyqapi.h"
 
+class DigitizeRectangle;
 class TYRNMapArea;
 class TYRNMapLayer;
 class TYRNWUXView;
@@ -49,6 +50,25 @@ class ZYQ_API ViewZoomer {
   void ZoomToRegion(int x0, int y0, int x1, int y1);
   // View pixels, cut at the edges of the shown area.
   void Pan(int dx, int dy);
+  // Zooms in by 2 around the view pixel, where the cursor goes first.
+  void ZoomInAt(double x, double y);
+
+  // The rectangle dragged with the mouse to zoom onto, in view pixels: a
+  // press starts it while it is empty, a drag pulls its free corner, a
+  // further point completes it and zooms to it.
+  void CreateTracker();
+  // 1 when there was a tracker.
+  int DestroyTracker();
+  void TrackerPress(double x, double y);
+  void TrackerDrag(double x, double y);
+  void TrackerPoint(double x, double y);
+  // Takes the box off the screen and forgets it.
+  void DiscardTracker();
+  // Draws the box, or takes it off again (drawing it a second time).
+  void DrawTracker(double scrollX, double scrollY);
+  // Zooms to the tracker's box once it holds both corners.
+  void FinishRectangle();
+  DigitizeRectangle* GetTracker() const { return tracker; }
   // The map distance of n view pixels along x.
   double PixelDistance(int n);
 
@@ -69,4 +89,10 @@ class ZYQ_API ViewZoomer {
 
   TYRNWUXView* view;
   XOMArray* zoomStack;
+  DigitizeRectangle* tracker = nullptr;
 };
+
+struct PEDZoomBoxHooks;
+// The zoom modes' box and click zoom carried out by the active view's
+// zoomer.
+void ViewZoomerFillZoomBoxHooks(PEDZoomBoxHooks* hooks);
