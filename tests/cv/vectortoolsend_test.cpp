@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -31,21 +32,26 @@
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/pedselection.h"
 #include "cv/editing/pedvectortools.h"
 #include "cv/editing/pedvectortoolsgui.h"
 #include "cv/editing/pullicon.h"
 #include "cv/editing/selection.h"
 #include "cv/splash.h"
+#include "cv/tkvapp.h"
+#include "cv/tkvcursor.h"
 #include "cv/toolbarconfig.h"
 #include "cv/toolbars.h"
 #include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
+#include "cv/viewzoomer.h"
 #include "cv/wuxview.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
 #include "shapefilefixture.h"
 #include "testsupport.h"
+#include "wux/display.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutcon.h"
@@ -173,8 +179,9 @@ const std::vector<Shape> kShapes = {{{0.5, 0.5, 0}, {2.5, 0.5, 0}, {2.5, 2.5, 0}
                                     {{1, 4, 0}, {4, 6, 0}, {7, 5, 0}}};
 constexpr int kLine = 2;
 
-// The vector segment of the new file.
-int WriteScene(const std::string& path) {
+// The vector segment of the new file; the extra points lie on one spot
+// by the image's bottom right corner.
+int WriteScene(const std::string& path, int extraPoints = 0) {
   ALLRegister();
   FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
   EXPECT_NE(fp, nullptr);
@@ -183,6 +190,8 @@ int WriteScene(const std::string& path) {
   const int segment = GDBLayer2Segment(layer);
   for (const Shape& shape : kShapes)
     GDBSetVertices(layer, GDBCreateShape(layer, -1), static_cast<int>(shape.size()), shape.data());
+  const GDBVertex spot{7.5, 7.5, 0};
+  for (int i = 0; i < extraPoints; ++i) GDBSetVertices(layer, GDBCreateShape(layer, -1), 1, &spot);
   GDBClose(fp);
   return segment;
 }
@@ -214,9 +223,9 @@ struct Started {
   GDBLayer_t* gdb = nullptr;
 
   // False, with a failure, when the program did not come up.
-  bool Start(const std::string& path) {
+  bool Start(const std::string& path, int extraPoints = 0) {
     if (!OnXServer()) unsetenv("DISPLAY");
-    const int segment = WriteScene(path);
+    const int segment = WriteScene(path, extraPoints);
     EXPECT_GT(segment, 0);
     if (segment <= 0) return false;
     // No welcome picture: it would lie over the view for its five seconds.
@@ -400,6 +409,215 @@ TEST(VectorToolsEndToEnd, ABoxSelectsTheSquaresAndADragMovesThemInTheFile) {
     }
     EXPECT_EQ(Vertices(s.gdb, ids[kLine]).size(), kShapes[kLine].size());
 
+    s.project->DestroyNow();
+  });
+}
+
+// Zoomed in on a point of the image (else the middle of the view); the
+// viewport's origin.
+NWPoint ZoomedIn(Started& s, double factor, double x = -1, double y = -1) {
+  const auto at = s.ToView(x, y);
+  const bool given = x >= 0;
+  s.view->GetCursor()->SetViewPosition(static_cast<int>(given ? at.first : s.view->GetPixmapWidth() / 2),
+                                       static_cast<int>(given ? at.second : s.view->GetPixmapHeight() / 2));
+  s.view->GetZoomer()->ZoomByFactor(factor);
+  EXPECT_TRUE(programstart::PumpUntil([&] { return !s.view->IsRasterSizePending(); }));
+  s.person->Settle();
+  return {s.view->GetViewportXOff(), s.view->GetViewportYOff()};
+}
+
+// The roam tool: a drag takes the map along with the pointer as far as
+// the view's raster and the shown area reach, and a drag past the image's
+// edge leaves the view at that edge.
+TEST(VectorToolsEndToEnd, ARoamDragMovesTheMapWithThePointerAndStopsAtTheImageEdge) {
+  const std::string path = SharedFolder() + "/roam.zyq";
+  IN_FRESH_PROCESS([&path] {
+    Started s;
+    ASSERT_TRUE(s.Start(path));
+    // Fitted into the view, the image leaves the view little room: the
+    // viewport stops at the right edge of the view's raster and the
+    // image's top row stays at the view's top.
+    Invoke("PEDELT");
+    ASSERT_STREQ(s.ModeName(), "PEDELT");
+    const int x0 = s.view->GetViewportXOff();
+    const auto fitted = s.ToView(4, 4), top = s.ToView(0, 0);
+    const NWPoint start = s.Screen(4, 4);
+    s.person->Drag(start, {start.x - 30, start.y + 20});
+    ASSERT_TRUE(programstart::PumpUntil([&] { return !s.view->IsRasterSizePending(); }));
+    s.person->Settle();
+    const int right = static_cast<int>(std::ceil(s.view->GetRasterXSize())) - s.view->GetViewportXSize();
+    EXPECT_EQ(s.view->GetViewportXOff(), std::min(x0 + 30, right));
+    const auto roamed = s.ToView(4, 4);
+    EXPECT_NEAR(roamed.first, fitted.first - (s.view->GetViewportXOff() - x0), 0.5);
+    EXPECT_NEAR(roamed.second, fitted.second + std::min(20.0, std::max(0.0, -top.second)), 0.5);
+    EXPECT_LE(s.ToView(0, 0).second, 0.5) << "the image's top came into the view";
+
+    // Zoomed in, the map follows the pointer all the way.
+    const NWPoint port = ZoomedIn(s, 4.0);
+    ASSERT_GT(port.x, 60);
+    ASSERT_GT(port.y, 60);
+    const auto before = s.ToView(4, 4);
+    const NWPoint from = s.Screen(4, 4);
+    s.person->Drag(from, {from.x - 30, from.y + 20});
+    EXPECT_EQ(s.view->GetViewportXOff(), port.x + 30);
+    EXPECT_EQ(s.view->GetViewportYOff(), port.y - 20);
+    ASSERT_TRUE(programstart::PumpUntil([&] { return !s.view->IsRasterSizePending(); }));
+    s.person->Settle();
+    const auto after = s.ToView(4, 4);
+    EXPECT_NEAR(after.first, before.first - 30, 0.5) << "the map follows the pointer";
+    EXPECT_NEAR(after.second, before.second + 20, 0.5);
+
+    // Far to the right and down: the image's top left corner stops at the
+    // view's.
+    // (in drags across the view, as the pointer cannot leave the screen)
+    const NWPoint origin = s.Origin();
+    const int w = s.view->GetPixmapWidth(), h = s.view->GetPixmapHeight();
+    for (int i = 0; i < 8 && (s.ToView(0, 0).first < -0.5 || s.ToView(0, 0).second < -0.5); ++i)
+      s.person->Drag({origin.x + 10, origin.y + 10}, {origin.x + w - 10, origin.y + h - 10});
+    ASSERT_TRUE(programstart::PumpUntil([&] { return !s.view->IsRasterSizePending(); }));
+    s.person->Settle();
+    const auto corner = s.ToView(0, 0);
+    EXPECT_NEAR(corner.first, 0, 0.5);
+    EXPECT_NEAR(corner.second, 0, 0.5);
+    EXPECT_STREQ(s.ModeName(), "PEDELT");
+    s.project->DestroyNow();
+  });
+}
+
+// The zoom tool: a box dragged round part of the image fills the view
+// with that part; a click then zooms in by 2 on the clicked point.
+TEST(VectorToolsEndToEnd, AZoomBoxShowsTheBoxedPartAndAClickZoomsInThere) {
+  const std::string path = SharedFolder() + "/zoom.zyq";
+  IN_FRESH_PROCESS([&path] {
+    Started s;
+    ASSERT_TRUE(s.Start(path));
+    const double shown = s.view->GetRasterXSize();
+    // The view as it is when zoomed: the scroll bars that show afterwards
+    // take their strips off it.
+    int w = s.view->GetPixmapWidth(), h = s.view->GetPixmapHeight();
+
+    Invoke("PEDZoomArea");
+    ASSERT_STREQ(s.ModeName(), "PEDZoomArea");
+    // A box of 3 by 2 image pixels round (4, 4).
+    s.person->Drag(s.Screen(2.5, 3), s.Screen(5.5, 5));
+    ASSERT_TRUE(programstart::PumpUntil([&] { return !s.view->IsRasterSizePending(); }));
+    s.person->Settle();
+    EXPECT_STREQ(s.ModeName(), "PEDDefault") << "a left drag ends the zoom mode";
+    EXPECT_GT(s.view->GetRasterXSize(), 2 * shown) << "no zoom";
+    const auto low = s.ToView(2.5, 3), high = s.ToView(5.5, 5), middle = s.ToView(4, 4);
+    // The boxed part fills the view across one way and lies inside it.
+    EXPECT_NEAR(middle.first, w / 2.0, 2);
+    EXPECT_NEAR(middle.second, h / 2.0, 2);
+    EXPECT_GE(low.first, -1);
+    EXPECT_GE(low.second, -1);
+    EXPECT_LE(high.first, w + 1);
+    EXPECT_LE(high.second, h + 1);
+    const double across = std::max((high.first - low.first) / w, (high.second - low.second) / h);
+    EXPECT_GT(across, 0.9) << (high.first - low.first) << " x " << (high.second - low.second) << " of " << w << " x "
+                           << h;
+
+    // A click a quarter of the way in: twice the size, the clicked point
+    // in the middle.
+    Invoke("PEDZoomArea");
+    const double boxed = s.view->GetRasterXSize();
+    w = s.view->GetPixmapWidth(), h = s.view->GetPixmapHeight();
+    const NWPoint at = s.Screen(3.5, 3.5);
+    s.person->Click(at);
+
+    ASSERT_TRUE(programstart::PumpUntil([&] { return !s.view->IsRasterSizePending(); }));
+    s.person->Settle();
+    EXPECT_NEAR(s.view->GetRasterXSize(), 2 * boxed, 1);
+    const auto clicked = s.ToView(3.5, 3.5);
+    EXPECT_NEAR(clicked.first, w / 2.0, 2);
+    EXPECT_NEAR(clicked.second, h / 2.0, 2);
+    EXPECT_STREQ(s.ModeName(), "PEDZoomArea");
+    s.project->DestroyNow();
+  });
+}
+
+// A move dragged to the view's edge scrolls the view on; the square moves
+// with the pointer all the same: the point grabbed lands on the paper
+// under the pointer where it is let go.
+TEST(VectorToolsEndToEnd, AMoveThatScrollsTheViewLeavesTheGrabbedPointUnderThePointer) {
+  const std::string path = SharedFolder() + "/scrolled.zyq";
+  IN_FRESH_PROCESS([&path] {
+    Started s;
+    ASSERT_TRUE(s.Start(path));
+    const NWPoint port = ZoomedIn(s, 2.0, 4, 1.5);
+    const std::vector<int> ids = shapefilefixture::ShapeIds(s.gdb);
+    Invoke("PEDElement");
+    const NWPoint grab = s.Screen(5, 1.5);
+    s.person->Click(grab);
+    ASSERT_EQ(s.layer->GetSelection()->GetCount(), 1);
+    ASSERT_EQ(s.layer->GetSelection()->GetShapeId(0), ids[1]);
+
+    // To 6 pixels from the left edge, and held there while the view
+    // follows.
+    const NWPoint edge{s.Origin().x + 6, grab.y};
+    programstart::Pause();
+    s.person->Move(grab);
+    s.person->Button(grab, true);
+    for (int i = 1; i <= 4; ++i) s.person->Move({grab.x + (edge.x - grab.x) * i / 4, grab.y});
+    for (int i = 0; i < 4; ++i) s.person->Move({edge.x, edge.y + i % 2});
+    ASSERT_LT(s.view->GetViewportXOff(), port.x - 5) << "the view did not scroll";
+    // Let go away from the edge, where the view stays.
+    const NWPoint drop{edge.x + 40, edge.y};
+    s.person->Move(drop);
+    s.person->Button(drop, false);
+    const std::vector<GDBVertex> moved = Vertices(s.gdb, ids[1]);
+    ASSERT_EQ(moved.size(), kShapes[1].size());
+    const double dx = moved[0].x - kShapes[1][0].x, dy = moved[0].y - kShapes[1][0].y;
+    const auto landed = s.ToView(5 + dx, 1.5 + dy);
+    EXPECT_NEAR(landed.first, drop.x - s.Origin().x, 1.0);
+    EXPECT_NEAR(landed.second, drop.y - s.Origin().y, 1.0);
+    s.project->DestroyNow();
+  });
+}
+
+// Over 5,000 selected shapes the hover over the selection shows no move
+// cursor (finding what is under the pointer would cost too much), but a
+// press on it still starts a move; with fewer the hover shows the move
+// cursor.
+TEST(VectorToolsEndToEnd, OverFiveThousandSelectedShapesTheHoverShowsNoMoveCursorButAPressMoves) {
+  const std::string path = SharedFolder() + "/many.zyq";
+  IN_FRESH_PROCESS([&path] {
+    Started s;
+    ASSERT_TRUE(s.Start(path, 4998));
+    WUXDisplay* display = GetTKVApp()->GetDisplay();
+    ASSERT_NE(display, nullptr);
+    const std::vector<int> ids = shapefilefixture::ShapeIds(s.gdb);
+    ASSERT_EQ(ids.size(), 5001u);
+    Invoke("PEDElement");
+    const NWPoint edge = s.Screen(1.5, 0.5);
+    // One square: the move cursor over its edge.
+    s.person->Click(s.Screen(1.5, 2.5));
+    ASSERT_EQ(s.layer->GetSelection()->GetCount(), 1);
+    s.person->Move({edge.x + 1, edge.y});
+    s.person->Move(edge);
+    EXPECT_EQ(display->GetCursor(), 4) << "the move cursor";
+
+    s.person->Drag(s.Screen(0.2, 0.2), s.Screen(7.9, 7.9));
+    ASSERT_EQ(s.layer->GetSelection()->GetCount(), 5001);
+    s.person->Move({edge.x + 1, edge.y});
+    s.person->Move(edge);
+    EXPECT_NE(display->GetCursor(), 4) << "no move cursor over 5000 shapes";
+    // A press on it starts a move, not a box; Escape puts the selection
+    // back unwritten (applying a move of 5,001 shapes would only cost the
+    // case time).
+    programstart::Pause();
+    s.person->Move(edge);
+    s.person->Button(edge, true);
+    s.person->Move({edge.x, edge.y + 6});
+    s.person->Move({edge.x, edge.y + 12});
+    auto* mode = dynamic_cast<PEDSelection*>(s.viewer->GetEditMachine()->GetCurrentMode());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_TRUE(mode->IsMoving()) << "the press did not start a move";
+    s.person->Press(NW_VK_ESCAPE, XK_Escape);
+    s.person->Button({edge.x, edge.y + 12}, false);
+    EXPECT_EQ(s.layer->GetSelection()->GetCount(), 5001) << "the drag pulled a box";
+    const std::vector<GDBVertex> square = Vertices(s.gdb, ids[0]);
+    ASSERT_EQ(square.size(), kShapes[0].size());
+    EXPECT_DOUBLE_EQ(square[0].y, kShapes[0][0].y);
     s.project->DestroyNow();
   });
 }
