@@ -9,6 +9,7 @@
 
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+#include "base/omxrst/devices.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/renderers/viewlayer.h"
 #include "base/xom/containers.h"
@@ -23,6 +24,7 @@
 #include "cv/tkvcursor.h"
 #include "cv/zoomstack.h"
 #include "cvbase/eventlog.h"
+#include "testsupport.h"
 #include "viewfixture.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
@@ -269,6 +271,37 @@ TEST_F(WUXViewTest, AViewGoneLeavesNoRegistrationOnWhatItWatched) {
   int viewLayers = 0;
   for (int i = 0; i < map->GetChildCount(); ++i) viewLayers += map->GetChild(i)->IsA("TYRNViewLayer") ? 1 : 0;
   EXPECT_EQ(viewLayers, 0);
+}
+
+// A screen device that counts what the views open and close on it.
+int gScreenOpens = 0, gScreenCloses = 0;
+
+void FillCountingScreen(OMXDeviceFuncs_t* table) {
+  table->Open = [](VDS_t*, va_list*) { return ++gScreenOpens, 1; };
+  table->Close = [](VDS_t*) { return ++gScreenCloses, 1; };
+}
+
+// A view that never drew on the screen made no screen context and closes
+// nothing when it goes; one that did closes its context once.
+TEST_F(WUXViewTest, OnlyAViewThatOpenedItsScreenContextClosesIt) {
+  IN_FRESH_PROCESS([this] {
+    // Registered first, so that the views open this one under the name.
+    OMXRegister("GDIScreen", 0, FillCountingScreen);
+    TYRNWUXView* idle = NewView(NewMap(200, 100));
+    owned.pop_back();
+    idle->DestroyNow();
+    Pump();
+    EXPECT_EQ(gScreenOpens, 0);
+    EXPECT_EQ(gScreenCloses, 0) << "closed a context it never made";
+
+    TYRNWUXView* drawn = NewView(NewMap(200, 100));
+    owned.pop_back();
+    ASSERT_NE(drawn->GetScreenDevice(), nullptr);
+    ASSERT_EQ(gScreenOpens, 1) << "the view did not open the counting device";
+    drawn->DestroyNow();
+    Pump();
+    EXPECT_EQ(gScreenCloses, 1);
+  });
 }
 
 // ---------------------------------------------------------------- persistence
