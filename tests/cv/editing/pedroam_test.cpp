@@ -122,8 +122,9 @@ TEST(PEDELT, ARightDragZoomsToItsBoxAndARightClickGoesBack) {
       view->ZoomByFactor(2.0);
     };
     box.discardBox = [](TYRNWUXView*) { asked += "discard "; };
-    PEDSetZoomBoxHooks(&box);
     Scene s;
+    // After the map model, which installs the zoomer's own.
+    PEDSetZoomBoxHooks(&box);
     ASSERT_NE(s.Mode(), nullptr);
     const auto right = [&s](auto* e, double x, double y) {
       e->Button = 3;
