@@ -27,6 +27,11 @@
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
 
+int TYRNDriverSearchesItself(const GDBLayer_t* layer) {
+  const GDBInfo_s* driver = layer ? layer->psInfo : nullptr;
+  return driver && driver->Caps.TypedQueryPushDown && driver->TypedQuery ? 1 : 0;
+}
+
 namespace {
 
 constexpr double kEqualArea = 1e-9;
@@ -80,8 +85,7 @@ void VectorFinder::Query(std::vector<int32_t>* out) {
   const double d = std::fabs(farX - point.x);
 
   // A driver that searches by itself answers the whole question.
-  const GDBInfo_s* driver = gdb->psInfo;
-  if (driver && driver->Caps.TypedQueryPushDown && driver->TypedQuery) {
+  if (TYRNDriverSearchesItself(gdb)) {
     int count = 0;
     int* found = GDBQueryLayer(gdb, &count, nullptr, 0, GDB_SEARCH_RADIUS_SORTED, &point, d);
     out->assign(found, found + count);

@@ -16,6 +16,12 @@
 class TYRNMap;
 class TYRNMapArea;
 class TYRNMapLayer;
+struct GDBLayer_t;
+
+// Whether the layer's driver answers spatial searches itself; else a
+// search walks the layer's shapes, and the picks and region searches
+// narrow it first through the map layer's drawing index.
+ZYQ_API int TYRNDriverSearchesItself(const GDBLayer_t* layer);
 
 // What one search asks, shared by the finder and its layer finders.
 struct ZYQ_API TYRNPickRequest {

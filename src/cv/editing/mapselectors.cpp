@@ -30,6 +30,7 @@
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/rstquadtree.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/clickfinder.h"
@@ -128,19 +129,28 @@ int MeetsExtent(TYRNMapLayer* layer, const LayerRegion& region) {
 }
 
 // The ids the data-layer query answers for the region; the georef is the
-// system the region's coordinates are in.
+// system the region's coordinates are in. For a vector map layer whose
+// driver does not search by itself, the shapes the layer's drawing index
+// files in the region's box are the only candidates: a walk of every shape
+// of a large layer would take seconds.
 std::vector<int> QueryRegion(TYRNLayer* data, int searchType, const LayerRegion& region, const TYRNGeoref* georef,
-                             int whole, int inside) {
+                             int whole, int inside, TYRNMapVectorLayer* indexed = nullptr) {
+  GDBOperatorIF* prefilter = nullptr;
+  RSTQuadtree* index = !indexed || TYRNDriverSearchesItself(indexed->GetGDBLayer()) ? nullptr : indexed->GetQuadtree();
+  if (index) {
+    const GDBGRectangle box(&region.low, &region.high);
+    prefilter = new QuadtreeRegionOperator(&box, index, georef, nullptr);
+  }
   std::unique_ptr<GDBOperatorIF> op;
   if (searchType == kSearchCircle) {
     const GDBGPoint point(&region.points[0]);
-    op.reset(new GDBSpatialOpDistance(&point, region.radius, georef, nullptr, whole, inside));
+    op.reset(new GDBSpatialOpDistance(&point, region.radius, georef, prefilter, whole, inside));
   } else if (searchType == kSearchRectangle) {
     const GDBGRectangle box(&region.points[0], &region.points[1]);
-    op.reset(new GDBSpatialOpRect(&box, georef, nullptr, whole, inside));
+    op.reset(new GDBSpatialOpRect(&box, georef, prefilter, whole, inside));
   } else {
     const GDBGShape shape(region.points.data(), static_cast<int>(region.points.size()));
-    op.reset(new GDBSpatialOpWithin(&shape, georef, nullptr, whole, inside));
+    op.reset(new GDBSpatialOpWithin(&shape, georef, prefilter, whole, inside));
   }
   std::unique_ptr<GDBShapeIdList> found(op->GetResult(data, nullptr));
   if (!found || found->IsEmpty()) return {};
@@ -406,7 +416,7 @@ void VShapeSelector::SelectInRegion(int mode, SelectorFilter filter, void* filte
     if (!ToLayer(layer, searchType, paper, &local) || !MeetsExtent(layer, local)) continue;
     TYRNVectorLayer* data = layer->GetDataLayer();
     if (!data) continue;
-    const std::vector<int> ids = QueryRegion(data, searchType, local, layer->GetGeorefRef(), whole, interior);
+    const std::vector<int> ids = QueryRegion(data, searchType, local, layer->GetGeorefRef(), whole, interior, layer);
     Selection* selection = layer->GetSelection();
     const int layerId = layer->GetLayerId();
     if (filter || mode == kSelectToggle || !selection) {

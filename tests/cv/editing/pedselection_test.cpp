@@ -104,6 +104,12 @@ TEST(PEDElement, ADragOnTheSelectionMovesItAsOneStepAndEscapePutsItBack) {
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front(), "Undo Apply Tranformation");
 
+    // Boxes find the square where it went, not where it was.
+    s.Drag(s.At(38, 38), {s.At(42, 45), s.At(45, 52)}, 0);
+    EXPECT_EQ(s.Selected(), Ids()) << "found where it was";
+    s.Drag(s.At(55, 38), {s.At(58, 45), s.At(62, 52)}, 0);
+    EXPECT_EQ(s.Selected(), Ids({1})) << "not found where it is";
+
     // With nothing moving, Escape returns to the default mode.
     s.Key(WUXKeyEscape);
     EXPECT_STREQ(s.ModeName(), "PEDDefault");
