@@ -29,22 +29,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/gdb/core/gdbclose.h"
-#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdbfrmts/registration.h"
-#include "base/low/vocabulary.h"
-#include "base/omxrst/artregistry.h"
 #include "base/omxrst/drawing.h"
-#include "base/xom/containers.h"
-#include "base/xom/dispatcher.h"
-#include "benchdir.h"
-#include "benchshapes.h"
-#include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/project.h"
 #include "cv/cvbase/rstquadtree.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/clickfinder.h"
@@ -54,41 +43,17 @@
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
+#include "squaregrid.h"
 #include "wux/display.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
-#ifdef ZYQ_HAVE_GEOS
-#include <geos_c.h>
-#endif
-
 namespace clickfinder_bench {
 
 namespace {
 
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
-TYRNProject* gProject = nullptr;
-TYRNMap* gMap = nullptr;
 constexpr int kClicks = 5;
-
-const TYRNProjectAppHooks kProjectLinks = [] {
-  TYRNProjectAppHooks links{};
-  links.getProject = [](TKVApp*) { return gProject; };
-  links.setProject = [](TKVApp*, TYRNProject* project) { gProject = project; };
-  return links;
-}();
-
-int GridSide() { return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(BenchShapes())))); }
-
-std::vector<GDBVertex> SquareOf(int id) {
-  const int side = GridSide();
-  const double x = 10.0 * (id % side);
-  const double y = 10.0 * (id / side);
-  const double s = 20.0 + 10.0 * (id % 3);
-  return {{x, y, 0}, {x + s, y, 0}, {x + s, y + s, 0}, {x, y + s, 0}, {x, y, 0}};
-}
 
 // The map with the layer, the click point P on paper and in the layer,
 // and the tolerance as a layer distance.
@@ -100,55 +65,14 @@ struct Scene {
   double d = 0;
 };
 
-void InitApp() {
-  static const bool done = [] {
-    ALLRegister();
-    ARTInitSystem();
-    TYRNSetProjectAppHooks(&kProjectLinks);
-    SetTKVApp(new TKVApp("Bench", 1, gArgv));
-    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-    TYRNInstallVectorLayerHooks();
-    TKVAppInstallMapModel();
-    gProject = new TYRNProject(GetTKVApp(), "<unnamed project>");
-    gMap = new TYRNMap(gProject, "Sheet");
-    gMap->NewArea(-1, -1);
-    return true;
-  }();
-  (void)done;
-}
-
-// A vector layer of the map over a native file of count shapes; null when
-// any step failed.
-TYRNMapVectorLayer* MakeLayer(const char* name, int count, std::vector<GDBVertex> (*shape)(int)) {
-  InitApp();
-  const std::string path = BenchDir() + "/" + name + ".zyq";
-  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
-  GDBLayer_t* gdb = fp ? GDBCreateLayer(fp, name, name, "") : nullptr;
-  if (!gdb) return nullptr;
-  for (int id = 0; id < count; ++id) {
-    const std::vector<GDBVertex> v = shape(id);
-    GDBSetVertices(gdb, GDBCreateShape(gdb, -1), static_cast<int>(v.size()), v.data());
-  }
-  GDBClose(fp);
-  FMFileManager* files = gProject->GetFileManager();
-  FILE* handle = files->GetFileHandle(files->OpenFile(path.c_str(), "r"));
-  const int before = gMap->GetVectorLayerCount();
-  if (!handle || gProject->AddFileToMap(handle, GDB_SEG_VECTOR, 0, 1, nullptr, nullptr) != 0) return nullptr;
-  XOMArray* layers = gMap->GetVectorLayers();
-  TYRNMapVectorLayer* layer = nullptr;
-  if (layers && layers->GetCount() == before + 1) layer = dynamic_cast<TYRNMapVectorLayer*>((*layers)[before]);
-  delete layers;
-  return layer;
-}
-
 Scene* MakeScene() {
   static Scene* scene = [] {
     auto* made = new Scene;
-    made->layer = MakeLayer("Squares", BenchShapes(), SquareOf);
+    made->layer = MakeGridLayer("Squares", BenchShapes(), GridSquare);
     if (!made->layer) return made;
     made->map = made->layer->GetMap();
     // A click in the middle of the layer, 5 paper units of tolerance.
-    const int side = GridSide();
+    const int side = SquareGridSide();
     made->point = GDBVertex{10.0 * (side / 2) + 15.0, 10.0 * (side / 2) + 15.0, 0};
     TYRNMapArea* area = made->layer->GetArea();
     area->LayerGeorefToPaper(made->layer, made->point.x, made->point.y, &made->paperX, &made->paperY);
@@ -182,49 +106,15 @@ double Ours(Scene* s, int clicks, std::vector<int>* hits) {
 }
 
 #ifdef ZYQ_HAVE_GEOS
-struct Reference {
-  GEOSContextHandle_t h = nullptr;
-  GEOSSTRtree* tree = nullptr;
-  std::vector<GEOSGeometry*> squares;
-};
-
-Reference* MakeReference() {
-  static Reference* ref = [] {
-    auto* made = new Reference;
-    made->h = GEOS_init_r();
-    made->tree = GEOSSTRtree_create_r(made->h, 10);
-    for (int id = 0; id < BenchShapes(); ++id) {
-      const std::vector<GDBVertex> v = SquareOf(id);
-      GEOSGeometry* square = GEOSGeom_createRectangle_r(made->h, v[0].x, v[0].y, v[2].x, v[2].y);
-      made->squares.push_back(square);
-      // Items are 1-based ids so that none is a null pointer.
-      GEOSSTRtree_insert_r(made->h, made->tree, square, reinterpret_cast<void*>(static_cast<intptr_t>(id + 1)));
-    }
-    // The tree is packed at its first query, which is not timed.
-    GEOSGeometry* probe = GEOSGeom_createRectangle_r(made->h, 0, 0, 1, 1);
-    GEOSSTRtree_query_r(
-        made->h, made->tree, probe, [](void*, void*) {}, nullptr);
-    GEOSGeom_destroy_r(made->h, probe);
-    return made;
-  }();
-  return ref;
-}
-
 // The same question of GEOS: the shapes in the pick box within d of P,
 // smallest area first; the cycle then steps through that answer.
-double Geos(Scene* s, Reference* r, int clicks, std::vector<int>* hits) {
+double Geos(Scene* s, GeosSquares* r, int clicks, std::vector<int>* hits) {
   hits->clear();
   const auto start = std::chrono::steady_clock::now();
   GEOSGeometry* box = GEOSGeom_createRectangle_r(r->h, s->point.x - s->d / 2, s->point.y - s->d / 2,
                                                  s->point.x + s->d / 2, s->point.y + s->d / 2);
   GEOSGeometry* point = GEOSGeom_createPointFromXY_r(r->h, s->point.x, s->point.y);
-  std::vector<int> candidates;
-  GEOSSTRtree_query_r(
-      r->h, r->tree, box,
-      [](void* item, void* user) {
-        static_cast<std::vector<int>*>(user)->push_back(static_cast<int>(reinterpret_cast<intptr_t>(item)) - 1);
-      },
-      &candidates);
+  const std::vector<int> candidates = r->Candidates(box);
   std::vector<std::pair<double, int>> found;
   for (int id : candidates) {
     double distance = 0, area = 0;
@@ -247,7 +137,7 @@ void Compare(benchmark::State& state, int clicks) {
   Scene* s = MakeScene();
   if (!s) return state.SkipWithError("the layer could not be made");
 #ifdef ZYQ_HAVE_GEOS
-  Reference* r = MakeReference();
+  GeosSquares* r = MakeGeosSquares();
   double ours = 0, reference = 0;
   std::vector<int> mine, theirs;
   for (auto _ : state) {
@@ -290,7 +180,7 @@ struct Highlight {
 Highlight* MakeHighlight() {
   static Highlight* made = [] {
     auto* h = new Highlight;
-    h->layer = MakeLayer("Lines", LineCount(), LineOf);
+    h->layer = MakeGridLayer("Lines", LineCount(), LineOf);
     if (!h->layer) return h;
     NWTestReset(800, 800, 24);
     WINInstallNativeLayer();

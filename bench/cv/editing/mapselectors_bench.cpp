@@ -10,9 +10,9 @@
 // meet the box (a prepared box), or with the pick's tolerance box, kept
 // within the tolerance and the smallest taken; and `ogrinfo -spat` of the
 // same box on a GeoPackage copy of the layer (gdal-bin; written once,
-// untimed), a run of the program per query as a user makes it. "ratio" is
-// ours over the reference named with it; the selected counts are checked
-// against GEOS's.
+// untimed), a run of the program per query as a user makes it. "ratio_geos"
+// and "ratio_ogrinfo" are ours over that reference; the box's count is
+// checked against both.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,21 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/core/gdbclose.h"
-#include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/vector/shapes.h"
-#include "base/gdbfrmts/registration.h"
-#include "base/low/vocabulary.h"
-#include "base/omxrst/artregistry.h"
-#include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "benchdir.h"
-#include "benchshapes.h"
-#include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/project.h"
 #include "cv/cvbase/rstquadtree.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/mapselectors.h"
@@ -49,42 +38,19 @@
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
+#include "squaregrid.h"
 #include "timedcommand.h"
 #include "wux/display.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
-#ifdef ZYQ_HAVE_GEOS
-#include <geos_c.h>
-#endif
-
 namespace mapselectors_bench {
 
 namespace {
 
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
-TYRNProject* gProject = nullptr;
 TYRNObject* gView = nullptr;
 constexpr int kViewSide = 800;
-
-const TYRNProjectAppHooks kProjectLinks = [] {
-  TYRNProjectAppHooks links{};
-  links.getProject = [](TKVApp*) { return gProject; };
-  links.setProject = [](TKVApp*, TYRNProject* project) { gProject = project; };
-  return links;
-}();
-
-int GridSide() { return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(BenchShapes())))); }
-
-std::vector<GDBVertex> SquareOf(int id) {
-  const int side = GridSide();
-  const double x = 10.0 * (id % side);
-  const double y = 10.0 * (id / side);
-  const double s = 20.0 + 10.0 * (id % 3);
-  return {{x, y, 0}, {x + s, y, 0}, {x + s, y + s, 0}, {x, y + s, 0}, {x, y, 0}};
-}
 
 // The box (the middle tenth of the layer each way, off the grid lines)
 // and the pick point, in layer units.
@@ -94,7 +60,7 @@ struct Query {
 };
 
 Query TheQuery() {
-  const double extent = 10.0 * GridSide();
+  const double extent = 10.0 * SquareGridSide();
   const double mid = extent / 2;
   return {mid - extent / 20 + 0.5,
           mid - extent / 20 + 0.5,
@@ -109,7 +75,6 @@ struct Scene {
   TYRNMapVectorLayer* layer = nullptr;
   TYRNWUXView* view = nullptr;
   SelectorAbstract* selector = nullptr;
-  std::string path;
   // The pick's tolerance as a layer distance.
   double d = 0;
   GDBVertex View(double x, double y) const {
@@ -126,31 +91,9 @@ void Pump() { gpoDispatcher->DispatchLoop(EvAllButLowest); }
 Scene* MakeScene() {
   static Scene* scene = [] {
     auto* s = new Scene;
-    ALLRegister();
-    ARTInitSystem();
-    TYRNSetProjectAppHooks(&kProjectLinks);
-    SetTKVApp(new TKVApp("Bench", 1, gArgv));
-    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-    TYRNInstallVectorLayerHooks();
-    TKVAppInstallMapModel();
-    gProject = new TYRNProject(GetTKVApp(), "<unnamed project>");
-    s->map = new TYRNMap(gProject, "Sheet");
-    s->map->NewArea(-1, -1);
-    s->path = BenchDir() + "/squares.zyq";
-    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, s->path.c_str(), 8, 8, 1, 1, "BAND");
-    GDBLayer_t* gdb = fp ? GDBCreateLayer(fp, "Squares", "Squares", "") : nullptr;
-    if (!gdb) return s;
-    for (int id = 0; id < BenchShapes(); ++id) {
-      const std::vector<GDBVertex> v = SquareOf(id);
-      GDBSetVertices(gdb, GDBCreateShape(gdb, -1), static_cast<int>(v.size()), v.data());
-    }
-    GDBClose(fp);
-    FMFileManager* files = gProject->GetFileManager();
-    FILE* handle = files->GetFileHandle(files->OpenFile(s->path.c_str(), "r"));
-    if (!handle || gProject->AddFileToMap(handle, GDB_SEG_VECTOR, 0, 1, nullptr, nullptr) != 0) return s;
-    std::unique_ptr<XOMArray> layers(s->map->GetVectorLayers());
-    s->layer = layers && layers->GetCount() == 1 ? dynamic_cast<TYRNMapVectorLayer*>((*layers)[0]) : nullptr;
+    s->layer = MakeGridLayer("Squares", BenchShapes(), GridSquare);
     if (!s->layer) return s;
+    s->map = s->layer->GetMap();
 
     NWTestReset(kViewSide + 100, kViewSide + 100, 24);
     WINInstallNativeLayer();
@@ -216,52 +159,13 @@ double OursPick(Scene* s, int* picked) {
 }
 
 #ifdef ZYQ_HAVE_GEOS
-struct Reference {
-  GEOSContextHandle_t h = nullptr;
-  GEOSSTRtree* tree = nullptr;
-  std::vector<GEOSGeometry*> squares;
-};
-
-Reference* MakeReference() {
-  static Reference* ref = [] {
-    auto* made = new Reference;
-    made->h = GEOS_init_r();
-    made->tree = GEOSSTRtree_create_r(made->h, 10);
-    for (int id = 0; id < BenchShapes(); ++id) {
-      const std::vector<GDBVertex> v = SquareOf(id);
-      GEOSGeometry* square = GEOSGeom_createRectangle_r(made->h, v[0].x, v[0].y, v[2].x, v[2].y);
-      made->squares.push_back(square);
-      // Items are 1-based ids so that none is a null pointer.
-      GEOSSTRtree_insert_r(made->h, made->tree, square, reinterpret_cast<void*>(static_cast<intptr_t>(id + 1)));
-    }
-    // The tree is packed at its first query, which is not timed.
-    GEOSGeometry* probe = GEOSGeom_createRectangle_r(made->h, 0, 0, 1, 1);
-    GEOSSTRtree_query_r(
-        made->h, made->tree, probe, [](void*, void*) {}, nullptr);
-    GEOSGeom_destroy_r(made->h, probe);
-    return made;
-  }();
-  return ref;
-}
-
-std::vector<int> Candidates(Reference* r, const GEOSGeometry* box) {
-  std::vector<int> found;
-  GEOSSTRtree_query_r(
-      r->h, r->tree, box,
-      [](void* item, void* user) {
-        static_cast<std::vector<int>*>(user)->push_back(static_cast<int>(reinterpret_cast<intptr_t>(item)) - 1);
-      },
-      &found);
-  return found;
-}
-
-double GeosBox(Reference* r, int* selected) {
+double GeosBox(GeosSquares* r, int* selected) {
   const Query q = TheQuery();
   const auto start = std::chrono::steady_clock::now();
   GEOSGeometry* box = GEOSGeom_createRectangle_r(r->h, q.x0, q.y0, q.x1, q.y1);
   const GEOSPreparedGeometry* prepared = GEOSPrepare_r(r->h, box);
   int count = 0;
-  for (int id : Candidates(r, box)) count += GEOSPreparedIntersects_r(r->h, prepared, r->squares[id]) == 1;
+  for (int id : r->Candidates(box)) count += GEOSPreparedIntersects_r(r->h, prepared, r->squares[id]) == 1;
   GEOSPreparedGeom_destroy_r(r->h, prepared);
   GEOSGeom_destroy_r(r->h, box);
   const double seconds = Seconds(start);
@@ -269,14 +173,14 @@ double GeosBox(Reference* r, int* selected) {
   return seconds;
 }
 
-double GeosPick(Scene* s, Reference* r, int* picked) {
+double GeosPick(Scene* s, GeosSquares* r, int* picked) {
   const Query q = TheQuery();
   const auto start = std::chrono::steady_clock::now();
   GEOSGeometry* box = GEOSGeom_createRectangle_r(r->h, q.px - s->d, q.py - s->d, q.px + s->d, q.py + s->d);
   GEOSGeometry* point = GEOSGeom_createPointFromXY_r(r->h, q.px, q.py);
   int best = -1;
   double bestArea = 0;
-  for (int id : Candidates(r, box)) {
+  for (int id : r->Candidates(box)) {
     double distance = 0, area = 0;
     GEOSDistance_r(r->h, point, r->squares[id], &distance);
     if (distance > s->d) continue;
@@ -300,7 +204,7 @@ const std::string& GeoPackage() {
     if (!out) return std::string();
     std::fprintf(out, "id,WKT\n");
     for (int id = 0; id < BenchShapes(); ++id) {
-      const std::vector<GDBVertex> v = SquareOf(id);
+      const std::vector<GDBVertex> v = GridSquare(id);
       std::fprintf(out, "%d,\"POLYGON((%g %g,%g %g,%g %g,%g %g,%g %g))\"\n", id, v[0].x, v[0].y, v[1].x, v[1].y, v[2].x,
                    v[2].y, v[3].x, v[3].y, v[4].x, v[4].y);
     }
@@ -335,63 +239,42 @@ int OgrCount(const std::string& command) {
   return count;
 }
 
-void BM_BoxSelect(benchmark::State& state) {
+// The box (or the pick) of ours and of GEOS in turn, each iteration.
+void GeosCase(benchmark::State& state, bool box) {
   Scene* s = MakeScene();
   if (!s) return state.SkipWithError("the layer or its view could not be made");
-  double ours = 0;
-  int mine = 0;
-#ifdef ZYQ_HAVE_GEOS
-  Reference* r = MakeReference();
-  double reference = 0;
-  int theirs = 0;
-  for (auto _ : state) {
-    const double o = OursBox(s, &mine);
-    reference += GeosBox(r, &theirs);
-    ours += o;
-    state.SetIterationTime(o);
-  }
-  if (mine == 0 || mine != theirs) return state.SkipWithError("the selection differs from GEOS's");
-  state.counters["geos_us"] = 1e6 * reference / state.iterations();
-  state.counters["ratio_geos"] = reference > 0 ? ours / reference : 0;
-#else
-  for (auto _ : state) {
-    const double o = OursBox(s, &mine);
-    ours += o;
-    state.SetIterationTime(o);
-  }
-#endif
-  state.counters["selected"] = mine;
-  state.counters["ours_us"] = 1e6 * ours / state.iterations();
-}
-
-void BM_PickAtAPoint(benchmark::State& state) {
-  Scene* s = MakeScene();
-  if (!s) return state.SkipWithError("the layer or its view could not be made");
+  const auto run = [s, box](int* found) { return box ? OursBox(s, found) : OursPick(s, found); };
   double ours = 0;
   int mine = -1;
 #ifdef ZYQ_HAVE_GEOS
-  Reference* r = MakeReference();
+  GeosSquares* r = MakeGeosSquares();
   double reference = 0;
   int theirs = -1;
   for (auto _ : state) {
-    const double o = OursPick(s, &mine);
-    reference += GeosPick(s, r, &theirs);
+    const double o = run(&mine);
+    reference += box ? GeosBox(r, &theirs) : GeosPick(s, r, &theirs);
     ours += o;
     state.SetIterationTime(o);
   }
-  if (mine < 0 || theirs < 0) return state.SkipWithError("no hit");
+  // The box selects what GEOS finds; each pick finds a square.
+  if (box ? mine <= 0 || mine != theirs : mine < 0 || theirs < 0)
+    return state.SkipWithError("ours and GEOS's answers differ");
   state.counters["geos_us"] = 1e6 * reference / state.iterations();
   state.counters["ratio_geos"] = reference > 0 ? ours / reference : 0;
 #else
   for (auto _ : state) {
-    const double o = OursPick(s, &mine);
+    const double o = run(&mine);
     ours += o;
     state.SetIterationTime(o);
   }
-  if (mine < 0) state.SkipWithError("no hit");
+  if (box ? mine <= 0 : mine < 0) return state.SkipWithError("nothing found");
 #endif
+  if (box) state.counters["selected"] = mine;
   state.counters["ours_us"] = 1e6 * ours / state.iterations();
 }
+
+void BM_BoxSelect(benchmark::State& state) { GeosCase(state, true); }
+void BM_PickAtAPoint(benchmark::State& state) { GeosCase(state, false); }
 
 // The same box and pick asked of ogrinfo; "ratio_ogrinfo" is ours (the
 // mean of a run of our own in the same process) over one ogrinfo run.
