@@ -105,6 +105,14 @@ class ZYQ_API TYRNTile : public TYRNUndo {
     referenced = 1;
     return Buffer();
   }
+  // The live buffer for a filler that is about to store every byte of it:
+  // what a new or reused buffer held is not cleared first. Marks the tile
+  // referenced.
+  unsigned char* GetDataRefToOverwrite() {
+    referenced = 1;
+    pendingFill = -1;
+    return data;
+  }
   // A new heap buffer (the caller frees it) of every pixel in the sample
   // type; 0 gives a byte copy. Null for an unknown type.
   void* GetData(int sampleType);
@@ -138,14 +146,6 @@ class ZYQ_API TYRNTile : public TYRNUndo {
     return data;
   }
   void ClearReusedBuffer();
-  // The live buffer for a filler that is about to store every byte of it:
-  // what a new or reused buffer held is not cleared first. Marks the tile
-  // referenced.
-  unsigned char* GetDataRefToOverwrite() {
-    referenced = 1;
-    pendingFill = -1;
-    return data;
-  }
   // Sends the write-back when it is due and leaves the layer's grid; once.
   void Retire();
   // Clears the layer's grid slot when it still holds this tile.

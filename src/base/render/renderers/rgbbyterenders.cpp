@@ -110,10 +110,20 @@ const T* Pixels(TYRNTile* tile) {
   return reinterpret_cast<const T*>(tile->GetDataRef());
 }
 
+// The output buffer for drawing every pixel of the area: a buffer that
+// the area covers whole is not cleared first, since every byte of it is
+// about to be written.
+unsigned char* OutputFor(const Area& a, TYRNTile* out) {
+  const int w = out->GetXSize(), h = out->GetYSize();
+  const bool whole = a.x0 == 0 && a.y0 == 0 && a.x1 == w && a.y1 == h && a.outStride == static_cast<size_t>(w) &&
+                     out->GetMemSize() == int64_t{w} * h;
+  return whole ? out->GetDataRefToOverwrite() : out->GetDataRef();
+}
+
 // Copies 8-bit pixels: the tile's whole data in one block when asked and
 // both tiles are alike, else the area row by row.
 void Copy8U(const Area& a, TYRNTile* in, TYRNTile* out, bool wholeTile) {
-  unsigned char* to = out->GetDataRef();
+  unsigned char* to = OutputFor(a, out);
   const unsigned char* from = in->GetDataRef();
   if (wholeTile && in->GetXSize() == out->GetXSize() && in->GetYSize() == out->GetYSize() &&
       in->GetMemSize() == out->GetMemSize()) {
@@ -126,6 +136,28 @@ void Copy8U(const Area& a, TYRNTile* in, TYRNTile* out, bool wholeTile) {
 }
 
 // ---- pixel loops ----
+
+// One 8-bit channel through its table over the area, a row at a time:
+// without an operator every pixel is drawn, so the channels need not go
+// together.
+void LookUpRows(const Area& a, TYRNTile* in, TYRNTile* out, const unsigned char* table) {
+  const unsigned char* from = in->GetDataRef();
+  unsigned char* to = OutputFor(a, out);
+  const size_t inStride = static_cast<size_t>(in->GetXSize());
+  for (int y = a.y0; y < a.y1; ++y) {
+    const unsigned char* row = from + y * inStride;
+    unsigned char* line = to + y * a.outStride;
+    int x = a.x0;
+    for (; x + 4 <= a.x1; x += 4) {
+      const unsigned char v0 = table[row[x]], v1 = table[row[x + 1]], v2 = table[row[x + 2]], v3 = table[row[x + 3]];
+      line[x] = v0;
+      line[x + 1] = v1;
+      line[x + 2] = v2;
+      line[x + 3] = v3;
+    }
+    for (; x < a.x1; ++x) line[x] = table[row[x]];
+  }
+}
 
 // Three channels together: each pixel's three bytes go out at once, or to
 // the operator's three-channel form. A pixel with an undrawn channel hands
@@ -281,6 +313,12 @@ Table BuildTable(const TYRNLUT* lut) {
   return table;
 }
 
+bool IsIdentity(const unsigned char* table) {
+  for (int i = 0; i < 256; ++i)
+    if (table[i] != i) return false;
+  return true;
+}
+
 struct Selection {
   TYRNRenderer* renderer;
   TYRNLUT* luts[3];
@@ -340,6 +378,10 @@ TYRNRGBByteRender* Make8U(const TYRNObject* factory, const Selection& s) {
   }
   Table green = BuildTable(s.luts[1]), blue = BuildTable(s.luts[2]);
   if (!green || !blue) return nullptr;
+  // Tables that leave every byte as it is (a stretch over 0..255) draw
+  // what the copy draws, a block at a time.
+  if (s.allValid && IsIdentity(red.get()) && IsIdentity(green.get()) && IsIdentity(blue.get()))
+    return Make<TYRNRGB_8U>(r, "8U");
   TYRNRGBByteRender* made;
   if (s.allValid) {
     factory->DebugOver(1, "Rendering 8 bit unsigned, conventional LUT.\n");
@@ -426,8 +468,13 @@ void TYRNRGB_8U_LUT::RenderOutput(TYRNTile* outRed, TYRNTile* outGreen, TYRNTile
   TYRN_OUTS_INS;
   Area a;
   if (!tables[0] || !tables[1] || !tables[2] || !Prepare(outs, ins, 3, k8U, rect, &a)) return;
+  TYRNPixelOperator* op = GetPixelOperation();
+  if (!op) {
+    for (int c = 0; c < 3; ++c) LookUpRows(a, ins[c], outs[c], tables[c]);
+    return;
+  }
   const Table8 maps[3] = {{tables[0]}, {tables[1]}, {tables[2]}};
-  RenderTriple<uint8_t>(a, outs, ins, maps, GetPixelOperation());
+  RenderTriple<uint8_t>(a, outs, ins, maps, op);
 }
 
 TYRNRGB_8U_LUT_BW::TYRNRGB_8U_LUT_BW(TYRNObject* parent, const char* name, unsigned char* table)

@@ -4,7 +4,8 @@
 // channel; one table for one grey layer on all three channels; generic,
 // with per-channel validity bitmaps), the 8U whole-tile copy, and the mixed
 // render for inputs of different types, which handles each channel by
-// itself. The factory picks one per tile.
+// itself. The factory picks one per tile; 8U tables that change no byte
+// are drawn as the copy without tables.
 //
 // A value becomes a byte by its type: 8U through a 256-entry table (the
 // identity without a lookup table); 16U without a table its high byte, 16S

@@ -148,7 +148,7 @@ TEST_F(RGBByteRenderTest, FactoryChoosesTheClassByTypesAndMappings) {
   struct Case {
     int types[3];
     bool oneLayer;    // one layer on all three channels (types[0])
-    int luts;         // 0 none, 1 red only, 2 three different, 3 one on all three
+    int luts;         // 0 none, 1 red only, 2 three different, 3 one on all three, 4 red only inverting
     bool aoi, holes;  // an AOI layer; a cleared mask bit in green
     const char* cls;
     const char* name;
@@ -156,7 +156,10 @@ TEST_F(RGBByteRenderTest, FactoryChoosesTheClassByTypesAndMappings) {
   } cases[] = {
       {{1, 1, 1}, false, 0, false, false, "TYRNRGB_8U", "8U", ""},
       {{1, 1, 1}, false, 0, false, true, "TYRNRGB_8U_Generic", "8U_GENERIC", "Rendering generic 8 bit unsigned.\n"},
-      {{1, 1, 1}, false, 1, false, false, "TYRNRGB_8U_LUT", "8U_LUT", "Rendering 8 bit unsigned, conventional LUT.\n"},
+      {{1, 1, 1}, false, 4, false, false, "TYRNRGB_8U_LUT", "8U_LUT", "Rendering 8 bit unsigned, conventional LUT.\n"},
+      // Tables that change no byte: copied.
+      {{1, 1, 1}, false, 1, false, false, "TYRNRGB_8U", "8U", ""},
+      {{1, 1, 1}, false, 2, false, true, "TYRNRGB_8U_Generic", "8U_GENERIC", "Rendering generic 8 bit unsigned.\n"},
       {{1, 1, 1},
        true,
        3,
@@ -202,6 +205,7 @@ TEST_F(RGBByteRenderTest, FactoryChoosesTheClassByTypesAndMappings) {
     for (int i = 0; i < 3; ++i) {
       r->Set(images[i], layers[i]);
       if (c.luts == 1 && i == 0) r->Set(lutPorts[i], lut);
+      if (c.luts == 4 && i == 0) r->Set(lutPorts[i], other);
       if (c.luts == 2) r->Set(lutPorts[i], i == 1 ? other : lut);
       if (c.luts == 3) r->Set(lutPorts[i], lut);
     }
