@@ -1,6 +1,7 @@
 #include "base/render/objects/tyrnlut.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -141,8 +142,25 @@ double TYRNLUT::LookUp(double x) const {
 void TYRNLUT::GetClassicLUT(unsigned char* table, double min, double max, int count) const {
   if (!table || count < 1) return;
   const double step = count > 1 ? (max - min) / (count - 1) : 0.0;
+  // Rising positions walk the boundaries once instead of searching them
+  // for each entry; the segment found is the one LookUp finds, the last
+  // but one for a position on the last boundary.
+  const bool walk = step > 0 && size > 1 && size <= 4 * int64_t{count};
+  int k = 0;
   for (int i = 0; i < count; ++i) {
-    const double v = LookUp(min + step * i);
+    const double x = min + step * i;
+    double v;
+    if (!walk || !(x >= entries[0].dfBoundary) || x > entries[size - 1].dfBoundary) {
+      v = LookUp(x);
+    } else {
+      while (k + 1 < size && entries[k + 1].dfBoundary <= x) ++k;
+      const int lo = k < size - 2 ? k : size - 2;
+      const TYRNLUTEntry& a = entries[lo];
+      const TYRNLUTEntry& b = entries[lo + 1];
+      v = b.dfBoundary != a.dfBoundary
+              ? a.dfValue + (b.dfValue - a.dfValue) * (x - a.dfBoundary) / (b.dfBoundary - a.dfBoundary)
+              : a.dfValue;
+    }
     if (v > 255)
       table[i] = 255;
     else if (v >= 0)

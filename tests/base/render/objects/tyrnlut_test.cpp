@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
@@ -98,6 +99,40 @@ TEST_F(LUTTest, ClassicFormClampsTruncatesAndSpansTheInputs) {
   unsigned char back[256];
   lut->GetClassicLUT(back, 0, 255, 256);
   EXPECT_EQ(std::string(back, back + 256), std::string(classic, classic + 256));
+}
+
+// The classic form is the look-up of each position, whichever way it
+// finds the segment: positions on boundaries, on a step (two entries at
+// one boundary), past both ends, falling positions and more entries than
+// positions.
+TEST_F(LUTTest, ClassicFormIsTheLookUpOfEachPosition) {
+  std::vector<TYRNLUTEntry> many;
+  for (int i = 0; i < 40; ++i) many.emplace_back(i * 7.0, (i * 37) % 300);
+  const struct {
+    std::vector<TYRNLUTEntry> entries;
+    double min, max;
+    int count;
+  } cases[] = {
+      {{{10, 0}, {20, 100}, {20, 200}, {30, 255}}, 0, 40, 41},
+      {{{0, 5}, {3, 250}, {3, 7}, {3, 90}, {9, 1}}, -2, 12, 29},
+      {{{2, 2}, {4, 200}}, 4, 4, 1},
+      {{{0, 0}, {255, 255}}, 0, 255, 256},
+      {{{0, 255}, {100, 0}}, 255, 0, 256},
+      {many, 0, 280, 9},
+      {many, 0, 280, 300},
+  };
+  for (const auto& c : cases) {
+    TYRNLUT* lut = NewLUT();
+    ASSERT_EQ(lut->SetEntries(static_cast<int>(c.entries.size()), c.entries.data()), 1);
+    std::vector<unsigned char> table(static_cast<size_t>(c.count));
+    lut->GetClassicLUT(table.data(), c.min, c.max, c.count);
+    const double step = c.count > 1 ? (c.max - c.min) / (c.count - 1) : 0.0;
+    for (int i = 0; i < c.count; ++i) {
+      const double v = lut->LookUp(c.min + step * i);
+      const int expected = v > 255 ? 255 : v >= 0 ? static_cast<int>(v) : 0;
+      EXPECT_EQ(table[static_cast<size_t>(i)], expected) << c.entries.size() << " entries, position " << i;
+    }
+  }
 }
 
 TEST_F(LUTTest, InterpolatedBreakpointsKeepTheCurve) {
