@@ -48,18 +48,25 @@ struct Picture {
       if (end > width) end = width;
       source = (first + output.x - data.x) + (y - data.y) * static_cast<int64_t>(data.width);
     }
-    for (int64_t j = 0; j < width; ++j) {
+    // The background on both sides of the data, the data in one run.
+    if (first > width) first = width;
+    if (end < first) end = first;
+    Background(out, 0, first);
+    uint8_t* pixel = out + 3 * first;
+    for (int64_t at = source, stop = source + (end - first); at < stop; ++at, pixel += 3) {
+      pixel[0] = red[at];
+      pixel[1] = green[at];
+      pixel[2] = blue[at];
+    }
+    Background(out, end, width);
+  }
+
+  void Background(uint8_t* out, int64_t from, int64_t to) const {
+    for (int64_t j = from; j < to; ++j) {
       uint8_t* pixel = out + 3 * j;
-      if (j >= first && j < end) {
-        const int64_t at = source + (j - first);
-        pixel[0] = red[at];
-        pixel[1] = green[at];
-        pixel[2] = blue[at];
-      } else {
-        pixel[0] = back[0];
-        pixel[1] = back[1];
-        pixel[2] = back[2];
-      }
+      pixel[0] = back[0];
+      pixel[1] = back[1];
+      pixel[2] = back[2];
     }
   }
 };

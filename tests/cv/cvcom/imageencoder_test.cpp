@@ -102,6 +102,9 @@ TEST(ImageEncoder, PixelsOutsideTheDataTakeTheBackground) {
       {XOMRect(0, 0, 6, 4), {9, 9, 9, 9, 9, 9, /**/ 9, 9, 1, 2, 3, 9, /**/ 9, 9, 4, 5, 6, 9, /**/ 9, 9, 9, 9, 9, 9}},
       {XOMRect(3, 2, 3, 2), {5, 6, 9, 9, 9, 9}},
       {XOMRect(-5, -5, 2, 2), {9, 9, 9, 9}},
+      // Rows that cross the data's rows beside it, left and right.
+      {XOMRect(-5, 1, 2, 2), {9, 9, 9, 9}},
+      {XOMRect(6, 1, 2, 2), {9, 9, 9, 9}},
   };
   GifBWEncoder grey;
   for (const Case& c : cases) {
