@@ -26,8 +26,8 @@ const size_t kRedZone = 0;
 
 namespace {
 
-// One large page; blocks are aligned to it so that the system can back
-// each with one.
+// One large page; blocks are aligned to it, so that a system that backs
+// memory with large pages by itself can back each with one.
 const size_t kBlock = size_t{2} << 20;
 const size_t kPage = 4096;
 // Smaller buffers would waste much of a page-sized slot; larger ones fill
@@ -83,8 +83,10 @@ unsigned char* MapBlock() {
   const uintptr_t end = start + 2 * kBlock;
   if (end > aligned + kBlock) munmap(reinterpret_cast<void*>(aligned + kBlock), end - aligned - kBlock);
   unsigned char* block = reinterpret_cast<unsigned char*>(aligned);
-  // Advice only: where large pages are off, the block is made of small ones.
-  madvise(block, kBlock, MADV_HUGEPAGE);
+  // No advice for large pages: a system that makes them on request first
+  // compacts its memory to find one, and on a busy machine that stalled
+  // the drawing that touched a new block for milliseconds, far more than
+  // the small pages' faults cost.
   POISON(block, kBlock);
   return block;
 }

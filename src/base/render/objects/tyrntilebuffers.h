@@ -1,7 +1,6 @@
 // Sample buffers of tiles, kept in blocks of their own, apart from the
 // tiles' objects, names and masks: a walk over thousands of tiles'
-// bookkeeping then stays on few pages, and the buffers sit in large pages
-// where the system gives them. Internal to the tile classes.
+// bookkeeping then stays on few pages. Internal to the tile classes.
 #pragma once
 
 #include <cstdint>
