@@ -1,5 +1,6 @@
 #include "cv/cvcom/webserver.h"
 
+#include <malloc.h>
 #include <strings.h>
 
 #include <chrono>
@@ -124,11 +125,33 @@ void SetWebServerFactory(WebServerFactory* factory) {
 
 void DestroyWebServerFactory() { SetWebServerFactory(nullptr); }
 
+namespace {
+
+// Each answer takes and gives back buffers of a few megabytes (the
+// picture's planes, the encoded stream). The heap's own rules put such
+// buffers in mappings of their own, or give the freed top of the heap
+// back, so every answer faulted in and cleared fresh pages: they stay in
+// the heap for the next answer instead.
+const int kHeapMappingBytes = 32 << 20;
+const int kHeapTrimBytes = 64 << 20;
+
+void KeepAnswerBuffers() {
+  static const bool done = [] {
+    mallopt(M_MMAP_THRESHOLD, kHeapMappingBytes);
+    mallopt(M_TRIM_THRESHOLD, kHeapTrimBytes);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 void StartWebServer() {
   // One listener at a time: a server started again replaces the running
   // one instead of leaving it listening with nobody to stop it.
   DestroyWebServer();
   if (!gFactory) return;
+  KeepAnswerBuffers();
   WebServerFactory* factory = gFactory;
   if (!IMPTrapCallBody([factory] { gWebServer = factory->Create(); })) DestroyWebServer();
 }
