@@ -493,22 +493,31 @@ unsigned char* TilesToUChar(TYRNTileRegion* region, const XOMRect* pixels) {
         static_cast<int>(region->GetYSize()), tw, th);
   Debug("Tile region has %d rows and %d columns.\n", region->GetNumRows(), region->GetNumCols());
   const int64_t w = pixels->width;
-  auto* out = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(w * pixels->height), 1));
+  // Every byte is written once: from its tile, or zero where no byte tile
+  // holds it.
+  auto* out = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(w * pixels->height)));
   if (!out) return nullptr;
   const XOMArray* tiles = region->GetTilesRef();
   for (int y = 0; y < pixels->height; ++y) {
+    unsigned char* line = out + y * w;
     const int py = pixels->y + y;
     const int r = py / th - region->GetStartRow();
-    if (py < 0 || r < 0 || r >= region->GetNumRows()) continue;
+    if (py < 0 || r < 0 || r >= region->GetNumRows()) {
+      std::memset(line, 0, static_cast<size_t>(w));
+      continue;
+    }
     for (int x = 0; x < pixels->width;) {
       const int px = pixels->x + x;
       const int c = (px >= 0 ? px / tw : -1) - region->GetStartCol();
       const int run = px >= 0 ? std::min<int>(tw - px % tw, pixels->width - x) : 1;
-      if (px >= 0 && c >= 0 && c < region->GetNumCols()) {
-        auto* tile = static_cast<TYRNTile*>((*tiles)[r * region->GetNumCols() + c]);
-        if (tile && tile->GetDataType() == 1 && tile->GetDataRef())
-          std::memcpy(out + y * w + x, tile->GetDataRef() + int64_t{py % th} * tw + px % tw, static_cast<size_t>(run));
-      }
+      TYRNTile* tile = nullptr;
+      if (px >= 0 && c >= 0 && c < region->GetNumCols())
+        tile = static_cast<TYRNTile*>((*tiles)[r * region->GetNumCols() + c]);
+      const unsigned char* data = tile && tile->GetDataType() == 1 ? tile->GetDataRef() : nullptr;
+      if (data)
+        std::memcpy(line + x, data + int64_t{py % th} * tw + px % tw, static_cast<size_t>(run));
+      else
+        std::memset(line + x, 0, static_cast<size_t>(run));
       x += run;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnprogress.h"
 #include "base/render/objects/tyrntask.h"
+#include "base/render/objects/tyrntileregion.h"
 #include "base/render/renderers/rendercache.h"
 #include "base/render/renderers/renderport.h"
 
@@ -325,6 +327,30 @@ TEST_F(RendererTest, BottomUpPackingPutsRowZeroLast) {
   EXPECT_EQ(t->GetDataRef()[0], 0x34);
   EXPECT_EQ(t->GetDataRef()[3], 0x00);
   EXPECT_TRUE(t->GetMaskRef()->IsAllSet());
+}
+
+// The bytes of a rectangle over a region: each from its tile, zero left
+// of and above the layer and past the region's tiles.
+TEST_F(RendererTest, RegionBytesAreTheTilesOrZero) {
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      std::memset(input->GetTileRef2(col, row)->GetDataRef(), 10 * row + col + 1, 127 * 127);
+  const XOMRect tiles(0, 0, 254, 254);
+  TYRNTileRegion* region = input->GetTileRegionPix(&tiles, 1);
+  ASSERT_NE(region, nullptr);
+  const XOMRect pixels(-2, 252, 260, 4);
+  unsigned char* bytes = TilesToUChar(region, &pixels);
+  region->DestroyNow();
+  ASSERT_NE(bytes, nullptr);
+  std::vector<int> wrong;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 260; ++x) {
+      const int px = x - 2, py = 252 + y;
+      const int expected = px < 0 || px >= 254 || py >= 254 ? 0 : 10 * (py / 127) + px / 127 + 1;
+      if (bytes[y * 260 + x] != expected) wrong.push_back(y * 260 + x);
+    }
+  std::free(bytes);
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " bytes wrong, the first at " << wrong.front();
 }
 
 TEST_F(RendererTest, TileGridFrameIsRedOnEveryBorder) {
