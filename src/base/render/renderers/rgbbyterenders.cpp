@@ -1,5 +1,6 @@
 #include "base/render/renderers/rgbbyterenders.h"
 
+#include <immintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -137,6 +138,33 @@ void Copy8U(const Area& a, TYRNTile* in, TYRNTile* out, bool wholeTile) {
 
 // ---- pixel loops ----
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// 64 bytes a step through the 256-entry table held in four registers: the
+// low seven bits pick from each half, the top bit picks the half. Answers
+// how many bytes it did; the rest are left to the plain loop.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int LookUp64(const unsigned char* row, unsigned char* line,
+                                                                    int count, const unsigned char* table) {
+  const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+  const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+  int x = 0;
+  for (; x + 64 <= count; x += 64) {
+    const __m512i v = _mm512_loadu_si512(row + x);
+    const __m512i low = _mm512_permutex2var_epi8(t0, v, t1), high = _mm512_permutex2var_epi8(t2, v, t3);
+    _mm512_storeu_si512(line + x, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
+  }
+  return x;
+}
+
+bool HasByteLookUp64() {
+  static const bool has =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+#else
+int LookUp64(const unsigned char*, unsigned char*, int, const unsigned char*) { return 0; }
+bool HasByteLookUp64() { return false; }
+#endif
+
 // One 8-bit channel through its table over the area, a row at a time:
 // without an operator every pixel is drawn, so the channels need not go
 // together.
@@ -144,10 +172,12 @@ void LookUpRows(const Area& a, TYRNTile* in, TYRNTile* out, const unsigned char*
   const unsigned char* from = in->GetDataRef();
   unsigned char* to = OutputFor(a, out);
   const size_t inStride = static_cast<size_t>(in->GetXSize());
+  const bool wide = HasByteLookUp64();
   for (int y = a.y0; y < a.y1; ++y) {
     const unsigned char* row = from + y * inStride;
     unsigned char* line = to + y * a.outStride;
     int x = a.x0;
+    if (wide) x += LookUp64(row + x, line + x, a.x1 - x, table);
     for (; x + 4 <= a.x1; x += 4) {
       const unsigned char v0 = table[row[x]], v1 = table[row[x + 1]], v2 = table[row[x + 2]], v3 = table[row[x + 3]];
       line[x] = v0;

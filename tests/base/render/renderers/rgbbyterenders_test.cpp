@@ -265,6 +265,38 @@ TEST_F(RGBByteRenderTest, FactoryChoosesTheClassByTypesAndMappings) {
   made->DestroyNow();
 }
 
+// Rows wider than the vector steps: every pixel of the area through its
+// channel's table, whatever its place in a step, and nothing outside.
+TEST_F(RGBByteRenderTest, WideRowsGoThroughTheirTablesPixelForPixel) {
+  const int w = 203, h = 3;
+  TYRNTile* ins[3];
+  TYRNTile* outs[3];
+  unsigned char* tables[3];
+  for (int c = 0; c < 3; ++c) {
+    ins[c] = Ready(MakeLayer(w, h, 1, w, 3, 0, "WideIn", h));
+    outs[c] = Ready(MakeLayer(w, h, 1, w, 3, 0, "WideOut", h));
+    for (int i = 0; i < w * h; ++i) ins[c]->GetDataRef()[i] = static_cast<unsigned char>(i * 7 + c * 91);
+    tables[c] = static_cast<unsigned char*>(std::malloc(256));
+    for (int v = 0; v < 256; ++v)
+      tables[c][v] = static_cast<unsigned char>(c == 0 ? 255 - v : c == 1 ? v * 3 : v ^ 0x5A);
+  }
+  TYRNRGB_8U_LUT* render = new TYRNRGB_8U_LUT(nullptr, "wide", tables[0], tables[1], tables[2]);
+  for (const XOMRect& rect : {XOMRect(0, 0, w, h), XOMRect(1, 1, 190, 2), XOMRect(70, 0, 64, 1)}) {
+    for (TYRNTile* t : outs) std::memset(t->GetDataRef(), kUnder, static_cast<size_t>(w * h));
+    render->RenderOutput(outs[0], outs[1], outs[2], ins[0], ins[1], ins[2], &rect);
+    int wrong = 0;
+    for (int c = 0; c < 3; ++c)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int i = y * w + x;
+          const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+          wrong += outs[c]->GetDataRef()[i] != (inside ? tables[c][ins[c]->GetDataRef()[i]] : kUnder);
+        }
+    EXPECT_EQ(wrong, 0) << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+  }
+  render->DestroyNow();
+}
+
 // Each input value through every class of its type that maps it.
 TEST_F(RGBByteRenderTest, ValuesBecomeBytesByTheirType) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
