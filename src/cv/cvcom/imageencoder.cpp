@@ -14,6 +14,8 @@
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
 
+#include <immintrin.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,55 @@
 #include <jpeglib.h>
 
 namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The byte places of 64 interleaved pixels: for output byte j of the three
+// registers, the pixel j / 3 of the first two planes (red at the pixel,
+// green 64 further) and which bytes take blue.
+struct InterleavePlaces {
+  alignas(64) uint8_t redGreen[3][64];
+  alignas(64) uint8_t pixel[3][64];
+  uint64_t blue[3];
+  InterleavePlaces() : blue{0, 0, 0} {
+    for (int j = 0; j < 192; ++j) {
+      const int part = j / 64, at = j % 64, component = j % 3, p = j / 3;
+      pixel[part][at] = static_cast<uint8_t>(p);
+      redGreen[part][at] = static_cast<uint8_t>(component == 1 ? 64 + p : p);
+      if (component == 2) blue[part] |= uint64_t{1} << at;
+    }
+  }
+};
+
+// 64 pixels a step with byte permutes of 64-byte registers: red and green
+// through one permute, blue put into its places by a second. Answers how
+// many pixels it did.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int64_t Interleave64(const uint8_t* red, const uint8_t* green,
+                                                                            const uint8_t* blue, uint8_t* out,
+                                                                            int64_t count) {
+  static const InterleavePlaces places;
+  int64_t done = 0;
+  for (; done + 64 <= count; done += 64, out += 192) {
+    const __m512i r = _mm512_loadu_si512(red + done), g = _mm512_loadu_si512(green + done);
+    const __m512i b = _mm512_loadu_si512(blue + done);
+    for (int part = 0; part < 3; ++part) {
+      const __m512i two = _mm512_permutex2var_epi8(r, _mm512_load_si512(places.redGreen[part]), g);
+      const __m512i three =
+          _mm512_mask_permutexvar_epi8(two, places.blue[part], _mm512_load_si512(places.pixel[part]), b);
+      _mm512_storeu_si512(out + 64 * part, three);
+    }
+  }
+  return done;
+}
+
+bool HasInterleave64() {
+  static const bool has =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+#else
+int64_t Interleave64(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int64_t) { return 0; }
+bool HasInterleave64() { return false; }
+#endif
 
 // The three planes of a rendered map and where they lie in the image.
 struct Picture {
@@ -53,7 +104,14 @@ struct Picture {
     if (end < first) end = first;
     Background(out, 0, first);
     uint8_t* pixel = out + 3 * first;
-    for (int64_t at = source, stop = source + (end - first); at < stop; ++at, pixel += 3) {
+    int64_t at = source;
+    const int64_t stop = source + (end - first);
+    if (HasInterleave64()) {
+      const int64_t done = Interleave64(red + at, green + at, blue + at, pixel, stop - at);
+      at += done;
+      pixel += 3 * done;
+    }
+    for (; at < stop; ++at, pixel += 3) {
       pixel[0] = red[at];
       pixel[1] = green[at];
       pixel[2] = blue[at];

@@ -132,6 +132,41 @@ std::set<std::string> Entries(const std::string& folder) {
   return names;
 }
 
+// Rows wider than the interleaving steps, the data starting off a step,
+// come back pixel for pixel from the native file.
+TEST(ZyqEncoder, WideRowsKeepEveryPixel) {
+  const int w = 150, h = 2, outW = 160;
+  std::vector<uint8_t> rgb;
+  for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {uint8_t(i), uint8_t(i * 5 + 1), uint8_t(255 - i)});
+  const Planes p(XOMRect(3, 0, w, h), rgb);
+  CheapRegister();
+  const std::string folder = FMPrivateTempDir();
+  const std::set<std::string> before = Entries(folder);
+  ZyqEncoder zyq;
+  std::unique_ptr<InputStream> stream(
+      zyq.Encode(p.r.data(), p.g.data(), p.b.data(), p.rect, XOMRect(0, 0, outW, h), 7, 8, 9));
+  ASSERT_NE(stream, nullptr);
+  std::string path;
+  for (const std::string& e : Entries(folder))
+    if (!before.count(e)) path = folder + "/" + e;
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  std::vector<uint8_t> pixels(static_cast<size_t>(outW) * h * 3);
+  const int channels[3] = {1, 2, 3};
+  GDBByteChanIO(fp, 0, 0, 0, outW, h, pixels.data(), outW, h, 3, channels);
+  GDBClose(fp);
+  std::vector<uint8_t> expected;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < outW; ++x) {
+      const int i = y * w + x - 3;
+      if (x < 3 || x >= 3 + w)
+        expected.insert(expected.end(), {7, 8, 9});
+      else
+        expected.insert(expected.end(), {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
+    }
+  EXPECT_EQ(pixels, expected);
+}
+
 TEST(ZyqEncoder, WritesANativeFileInAPrivateFolderThatGoesWithTheStream) {
   std::vector<uint8_t> rgb;
   for (int i = 0; i < 6; ++i) rgb.insert(rgb.end(), {uint8_t(10 + i), uint8_t(20 + i), uint8_t(30 + i)});
