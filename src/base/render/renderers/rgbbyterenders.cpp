@@ -140,19 +140,20 @@ void Copy8U(const Area& a, TYRNTile* in, TYRNTile* out, bool wholeTile) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // 64 bytes a step through the 256-entry table held in four registers: the
-// low seven bits pick from each half, the top bit picks the half. Answers
-// how many bytes it did; the rest are left to the plain loop.
+// low seven bits pick from each half, the top bit picks the half; the last
+// step loads and stores only the bytes left. Answers how many it did.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int LookUp64(const unsigned char* row, unsigned char* line,
                                                                     int count, const unsigned char* table) {
   const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
   const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
-  int x = 0;
-  for (; x + 64 <= count; x += 64) {
-    const __m512i v = _mm512_loadu_si512(row + x);
+  for (int x = 0; x < count; x += 64) {
+    const int left = count - x;
+    const __mmask64 take = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+    const __m512i v = _mm512_maskz_loadu_epi8(take, row + x);
     const __m512i low = _mm512_permutex2var_epi8(t0, v, t1), high = _mm512_permutex2var_epi8(t2, v, t3);
-    _mm512_storeu_si512(line + x, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
+    _mm512_mask_storeu_epi8(line + x, take, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
   }
-  return x;
+  return count > 0 ? count : 0;
 }
 
 bool HasByteLookUp64() {
