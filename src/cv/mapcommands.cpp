@@ -330,7 +330,12 @@ VORNNode* EditRSTCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
         dynamic_cast<TYRNMapBitmapLayer*>(layer);
     const bool direct = dynamic_cast<TYRNMapThematicLayer*>(layer) || dynamic_cast<TYRNMapVectorLayer*>(layer) ||
                         dynamic_cast<TYRNMapPCTLayer*>(layer);
-    if (needsTable && !(panels.linkNewRST && panels.linkNewRST(layer))) return nullptr;
+    if (needsTable) {
+      // The editor is for the layer that shows the new table, which for an
+      // image is the thematic layer put in its place.
+      layer = panels.linkNewRST ? dynamic_cast<TYRNMapLayer*>(panels.linkNewRST(layer)) : nullptr;
+      if (!layer) return nullptr;
+    }
     if ((needsTable || direct) && panels.layerRepresentationEditor) panels.layerRepresentationEditor(layer, parent);
   } else if (dynamic_cast<RSTAbstract*>(object)) {
     TYRNObject* active = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
@@ -340,8 +345,9 @@ VORNNode* EditRSTCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
       panels.representationEditor(object, nullptr, parent);
     else if (!ownTable && panels.layerRepresentationEditor)
       panels.layerRepresentationEditor(active, parent);
-  } else if (panels.representationEditor) {
-    panels.representationEditor(nullptr, object->GetNameRef(), parent);
+  } else if (auto* entry = dynamic_cast<FMGDBFile*>(object)) {
+    // The path, not the entry's name: that may carry a suffix of its own.
+    if (panels.representationEditor) panels.representationEditor(nullptr, entry->GetPath(), parent);
   }
   return nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/gdb/core/gdbopen.h"
@@ -16,6 +17,7 @@
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnwriter.h"
+#include "base/xom/containers.h"
 #include "cv/analysiscommands.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
@@ -34,6 +36,8 @@
 #include "cv/mapcommands.h"
 #include "cv/printview.h"
 #include "cv/rastercommands.h"
+#include "cv/stylecommands.h"
+#include "cv/stylepanels.h"
 #include "cv/tkvapp.h"
 #include "cv/viewcommands.h"
 #include "cv/viewercommands.h"
@@ -71,11 +75,45 @@ int WriteMapServiceConfig(FILE* stream, TYRNProject* project, const char* hostNa
 }
 
 TYRNProjectDescriptionWriter gDescriptionWriter = WriteMapServiceConfig;
+// The style panels open on the viewer window. The chooser is one panel per
+// map: it finds the map's selected shapes itself.
+void RepCodeSelectionPanel(TYRNMap* map, int, WUXParent* parent) { OpenRepCodeSelection(map, parent); }
+
+void LayerRepresentationEditorPanel(TYRNObject* layer, WUXParent*) {
+  OpenLayerRepresentationEditor(ViewerWindow(), dynamic_cast<TYRNMapLayer*>(layer));
+}
+
+// The first style table the open file holds, shared with those already
+// made on it; null when it holds none.
+RSTAbstract* FirstTableOfFile(const char* path) {
+  FMFileManager* files = GetProjectFileManager();
+  const int fileId = files && path ? files->FindFileIdByName(path) : -1;
+  if (fileId < 0) return nullptr;
+  // A file keeps its style tables in vector segments.
+  std::unique_ptr<XOMArray> segments(files->GetLayers(fileId, GDB_SEG_VECTOR));
+  for (int i = 0; segments && i < segments->GetCount(); ++i) {
+    const int layer = static_cast<FMLayerInfo*>((*segments)[i])->GetLayerNumber();
+    if (files->GetRepTable(fileId, layer)) return RSTMgr::GetIndirectRSTByName(path, layer);
+  }
+  return nullptr;
+}
+
+void RepresentationEditorPanel(TYRNObject* table, const char* path, WUXParent*) {
+  auto* rst = dynamic_cast<RSTAbstract*>(table);
+  OpenRepresentationEditor(ViewerWindow(), rst ? rst : FirstTableOfFile(path));
+}
+
+TYRNObject* LinkNewRSTToLayer(TYRNObject* layer) { return LinkNewRST(dynamic_cast<TYRNMapLayer*>(layer), 1); }
+
 // The panels this library builds itself; the others come from the
 // pieces that install a table of their own.
 TYRNViewerPanelHooks DefaultPanels() {
   TYRNViewerPanelHooks panels{};
   panels.printView = TYRNPrintViewerWindow;
+  panels.repCodeSelection = RepCodeSelectionPanel;
+  panels.linkNewRST = LinkNewRSTToLayer;
+  panels.layerRepresentationEditor = LayerRepresentationEditorPanel;
+  panels.representationEditor = RepresentationEditorPanel;
   return panels;
 }
 

@@ -63,11 +63,12 @@ struct TYRNViewerPanelHooks {
   // The representation-code selection for the map's selected shapes
   // (selected 1) or for its current vector layer.
   void (*repCodeSelection)(TYRNMap* map, int selected, WUXParent* parent);
-  // Links a new classification style table to the layer; 0 when none.
-  int (*linkNewRST)(TYRNObject* layer);
+  // Links a new classification style table to the layer: the layer that
+  // shows it now (a raster layer gives way to a thematic one), or null.
+  TYRNObject* (*linkNewRST)(TYRNObject* layer);
   void (*layerRepresentationEditor)(TYRNObject* layer, WUXParent* parent);
-  // The editor of a style table, or of the indirect table of that name
-  // when the table is null.
+  // The editor of a style table, or of the first style table of the open
+  // file at that path when the table is null.
   void (*representationEditor)(TYRNObject* table, const char* indirectName, WUXParent* parent);
 };
 // Answers the table installed before; null empties it.

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +47,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/questionpanel.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/savelayers.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
@@ -61,6 +64,7 @@
 #include "cv/mapcommands.h"
 #include "cv/messagebar.h"
 #include "cv/projectcommands.h"
+#include "cv/stylepanels.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
 #include "cv/tkvprefs.h"
@@ -1065,6 +1069,113 @@ TEST(ViewerCommands, ALaunchedProgramGetsItsArgumentsAsWritten) {
 TYRNObject* gEditedLayer = nullptr;
 int gColourEvents = 0;
 
+// The style panels, standing in: each records what it was made for and how
+// often it was raised, and is listed while it lives.
+class StandInStylePanel;
+std::vector<StandInStylePanel*> gStylePanels;
+
+class StandInStylePanel : public TYRNObject {
+ public:
+  StandInStylePanel(const char* panelClass, TYRNObject* object)
+      : TYRNObject(nullptr, panelClass), panelClass(panelClass), object(object) {}
+  ~StandInStylePanel() override { gStylePanels.erase(std::find(gStylePanels.begin(), gStylePanels.end(), this)); }
+  const char* GetClassName() const override { return panelClass.c_str(); }
+  std::string panelClass;
+  TYRNObject* object;
+  int raised = 0;
+};
+
+const TYRNStylePanelHooks kStandInStylePanels = [] {
+  TYRNStylePanelHooks hooks{};
+  hooks.createPanel = [](const char* panelClass, WUXParent*, TYRNObject* object, const char*, int,
+                         const char*) -> TYRNObject* {
+    gStylePanels.push_back(new StandInStylePanel(panelClass, object));
+    return gStylePanels.back();
+  };
+  hooks.raise = [](TYRNObject* panel) { ++static_cast<StandInStylePanel*>(panel)->raised; };
+  return hooks;
+}();
+
+// The viewer's own style commands, with the program's panel table, reach
+// the style panels: once per object, raised after, and not at all while the
+// map's vector layer has no table.
+void StyleCommandsOpenTheStylePanels(TYRNProject* project, TYRNMapLayer* shown, const TempDir& dir) {
+  const TYRNStylePanelHooks* former = TYRNSetStylePanelHooks(&kStandInStylePanels);
+  TYRNMap* map = shown->GetMap();
+  ASSERT_EQ(GetTKVApp()->GetActiveMap(), map);
+  auto* styled = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+  shown->GetArea()->AddLayer(styled, 0, 1);
+  project->SetActiveObject(styled);
+  FreeValueNode(Command("SetRepCode"));
+  FreeValueNode(Command("EditRST", styled));
+  EXPECT_TRUE(gStylePanels.empty()) << "a layer without a table opens nothing";
+
+  auto* table = dynamic_cast<RST*>(map->FindRSTById(map->NewRST(1, 0, 1)));
+  ASSERT_NE(table, nullptr);
+  styled->SetRST(table);
+  auto* bitmap = new TYRNMapBitmapLayer();
+  shown->GetArea()->AddLayer(bitmap, 0, 1);
+  const std::string rivers = dir.file("Rivers.rst");
+  styletabletest::WriteRiversStyleFile(rivers);
+  FMFileManager* files = GetProjectFileManager();
+  FMGDBFile* entry = files->FindById(files->OpenFile(rivers.c_str(), "r+"));
+  ASSERT_NE(entry, nullptr);
+
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    const char* panelClass;
+    std::function<TYRNObject*()> object;  // what a new panel is made for
+    bool raisesOpenOne;
+  };
+  auto editRST = [](TYRNObject* target) { return [target] { FreeValueNode(Command("EditRST", target)); }; };
+  TYRNObject* classes = nullptr;  // the table linked to the bitmap layer
+  const std::vector<Case> cases = {
+      {"chooser", [] { FreeValueNode(Command("SetRepCode")); }, "RepCodeSelection", [&] { return map; }, false},
+      {"chooser again", [] { FreeValueNode(Command("SetRepCode")); }, "RepCodeSelection", nullptr, true},
+      {"layer's editor", editRST(styled), "CRERepEditorPanel", [&] { return table; }, false},
+      {"layer's editor again", editRST(styled), "CRERepEditorPanel", nullptr, true},
+      // The table while its layer is the active one: that layer's editor.
+      {"table through its layer", editRST(table), "CRERepEditorPanel", nullptr, true},
+      // An image gets a classification table first and its editor is for
+      // the thematic layer that shows it.
+      {"bitmap layer", editRST(bitmap), "CRERepEditorPanel",
+       [&] {
+         for (int i = 0; i < shown->GetArea()->GetChildCount(); ++i)
+           if (auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(shown->GetArea()->GetChild(i)))
+             if (thematic->GetSourceLayer() == bitmap) classes = thematic->GetRST(0);
+         return classes;
+       },
+       false},
+      {"style file", editRST(entry), "CRERepEditorPanel",
+       [&] { return RSTMgr::GetIndirectRSTByName(rivers.c_str(), styletabletest::kStyleLayer); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> raised;
+    for (const StandInStylePanel* panel : gStylePanels) raised.push_back(panel->raised);
+    const size_t made = gStylePanels.size();
+    c.run();
+    if (c.raisesOpenOne) {
+      ASSERT_EQ(gStylePanels.size(), made) << "a second panel";
+      int raises = 0;
+      for (size_t i = 0; i < made; ++i) raises += gStylePanels[i]->raised - raised[i];
+      EXPECT_EQ(raises, 1);
+      continue;
+    }
+    ASSERT_EQ(gStylePanels.size(), made + 1);
+    EXPECT_EQ(gStylePanels.back()->panelClass, c.panelClass);
+    TYRNObject* expected = c.object();
+    EXPECT_NE(expected, nullptr);
+    EXPECT_EQ(gStylePanels.back()->object, expected);
+  }
+  EXPECT_NE(classes, nullptr);
+  while (!gStylePanels.empty()) gStylePanels.back()->DestroyNow();
+  TYRNSetStylePanelHooks(former);
+  // The link is kept; its undo step is not the later cases' business.
+  while (TYRNUndoManager::Get()->CanUndo()) TYRNUndoManager::Get()->RemoveUndoStep();
+}
+
 TEST(ViewerCommands, MapAreaLayerAndUndoCommands) {
   IN_FRESH_PROCESS([] {
     unsetenv("DISPLAY");
@@ -1131,6 +1242,7 @@ TEST(ViewerCommands, MapAreaLayerAndUndoCommands) {
     FreeValueNode(Command("EditRST", vector));
     EXPECT_EQ(gEditedLayer, vector);
     TYRNSetViewerPanelHooks(formerPanels);
+    StyleCommandsOpenTheStylePanels(project, shown, dir);
     vector->DestroyNow();
     thematic->DestroyNow();
 
