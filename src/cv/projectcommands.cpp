@@ -75,6 +75,7 @@ int WriteMapServiceConfig(FILE* stream, TYRNProject* project, const char* hostNa
 }
 
 TYRNProjectDescriptionWriter gDescriptionWriter = WriteMapServiceConfig;
+
 // The style panels open on the viewer window. The chooser is one panel per
 // map: it finds the map's selected shapes itself.
 void RepCodeSelectionPanel(TYRNMap* map, int, WUXParent* parent) { OpenRepCodeSelection(map, parent); }

@@ -69,7 +69,7 @@ struct TYRNViewerPanelHooks {
   void (*layerRepresentationEditor)(TYRNObject* layer, WUXParent* parent);
   // The editor of a style table, or of the first style table of the open
   // file at that path when the table is null.
-  void (*representationEditor)(TYRNObject* table, const char* indirectName, WUXParent* parent);
+  void (*representationEditor)(TYRNObject* table, const char* path, WUXParent* parent);
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNViewerPanelHooks* TYRNSetViewerPanelHooks(const TYRNViewerPanelHooks* hooks);
