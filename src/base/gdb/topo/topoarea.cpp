@@ -419,76 +419,122 @@ class Topo {
     return a + 6.2832;
   }
 
-  // Traces the ring on one side of a new arc (side 1 left, 0 right): an
-  // area id, the enclosing area when there is no ring, -1 when the ring
-  // turns the wrong way (the outside).
-  int Trace(int arc, int side, int enclosing, bool* traced) {
-    *traced = false;
-    std::vector<Step> ring{{arc, true}};
-    ring.reserve(1000);
+  // A walk round the ring on one side of a new arc (side 1 left, 0 right),
+  // a step at a time. A walk that comes back to an arc it took cuts the
+  // ring back to where it first took it.
+  struct Walk {
+    enum State { kGoing, kClosed, kNoRing };
+    int arc = -1, side = 0, limit = 0, steps = 0;
+    std::vector<Step> ring;
     // Where each arc after the first stands in the ring.
     std::unordered_map<int, size_t> placeOf;
-    Step current{arc, true};
-    int limit = 4 * (GDBGetNumShapes(arcs) + 2);
-    bool closed = false;
-    for (int steps = 0; steps < limit; ++steps) {
-      int node = current.forward ? End(current.arc) : Start(current.arc);
-      // The ends at the node, each an arc and whether it starts there.
-      IdList at = GDBTopoListOf(nodes, node);
-      std::vector<Step> ends;
-      for (size_t k = 0; k < at.size(); ++k) {
-        int a = at[k];
-        bool seen = false;
-        for (const Step& e : ends) seen = seen || e.arc == a;
-        int start = Start(a);
-        if (seen && start == End(a)) {
-          ends.push_back({a, false});
-          continue;
-        }
-        ends.push_back({a, start == node});
-      }
-      // A node that lists no arc (a damaged list) leads nowhere.
-      if (ends.empty() || (ends.size() < 2 && steps == 0)) return enclosing;
-      std::vector<std::pair<double, Step>> sorted;
-      for (const Step& e : ends) sorted.push_back({Angle(e.arc, e.forward), e});
-      std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-      // The end we arrived by: the current arc's end at this node.
-      bool arrivedAtStart = !current.forward;
-      size_t place = 0;
-      for (size_t k = 0; k < sorted.size(); ++k)
-        if (sorted[k].second.arc == current.arc && sorted[k].second.forward == arrivedAtStart) place = k;
-      size_t n = sorted.size();
-      Step next = sorted[side == 1 ? (place + n - 1) % n : (place + 1) % n].second;
-      if (next.arc == arc && next.forward) {
-        closed = true;
-        break;
-      }
-      if (next.arc == arc) return enclosing;
-      auto again = placeOf.find(next.arc);
-      if (again != placeOf.end()) {
-        size_t from = again->second;
-        for (size_t k = from; k < ring.size(); ++k) placeOf.erase(ring[k].arc);
-        ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(from), ring.end());
-      } else {
-        placeOf.emplace(next.arc, ring.size());
-        ring.push_back(next);
-      }
-      current = next;
-      if (ring.size() == 1 && current.arc == arc) return enclosing;
+    Step current{-1, true};
+    State state = kGoing;
+  };
+  Walk StartWalk(int arc, int side) const {
+    Walk w;
+    w.arc = arc;
+    w.side = side;
+    w.ring.reserve(64);
+    w.ring.push_back({arc, true});
+    w.current = {arc, true};
+    w.limit = 4 * (GDBGetNumShapes(arcs) + 2);
+    return w;
+  }
+  // One step of the walk; false once it has ended.
+  bool Advance(Walk& w) const {
+    if (w.state != Walk::kGoing) return false;
+    if (w.steps >= w.limit) {
+      w.state = Walk::kNoRing;
+      return false;
     }
-    if (!closed) return enclosing;
+    const int arc = w.arc;
+    Step& current = w.current;
+    int node = current.forward ? End(current.arc) : Start(current.arc);
+    // The ends at the node, each an arc and whether it starts there.
+    IdList at = GDBTopoListOf(nodes, node);
+    std::vector<Step> ends;
+    for (size_t k = 0; k < at.size(); ++k) {
+      int a = at[k];
+      bool seen = false;
+      for (const Step& e : ends) seen = seen || e.arc == a;
+      int start = Start(a);
+      if (seen && start == End(a)) {
+        ends.push_back({a, false});
+        continue;
+      }
+      ends.push_back({a, start == node});
+    }
+    // A node that lists no arc (a damaged list) leads nowhere.
+    if (ends.empty() || (ends.size() < 2 && w.steps == 0)) {
+      w.state = Walk::kNoRing;
+      return false;
+    }
+    std::vector<std::pair<double, Step>> sorted;
+    for (const Step& e : ends) sorted.push_back({Angle(e.arc, e.forward), e});
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    // The end we arrived by: the current arc's end at this node.
+    bool arrivedAtStart = !current.forward;
+    size_t place = 0;
+    for (size_t k = 0; k < sorted.size(); ++k)
+      if (sorted[k].second.arc == current.arc && sorted[k].second.forward == arrivedAtStart) place = k;
+    size_t n = sorted.size();
+    Step next = sorted[w.side == 1 ? (place + n - 1) % n : (place + 1) % n].second;
+    ++w.steps;
+    if (next.arc == arc) {
+      w.state = next.forward ? Walk::kClosed : Walk::kNoRing;
+      return false;
+    }
+    auto again = w.placeOf.find(next.arc);
+    if (again != w.placeOf.end()) {
+      size_t from = again->second;
+      for (size_t k = from; k < w.ring.size(); ++k) w.placeOf.erase(w.ring[k].arc);
+      w.ring.erase(w.ring.begin() + static_cast<std::ptrdiff_t>(from), w.ring.end());
+    } else {
+      w.placeOf.emplace(next.arc, w.ring.size());
+      w.ring.push_back(next);
+    }
+    current = next;
+    if (w.ring.size() == 1 && current.arc == arc) {
+      w.state = Walk::kNoRing;
+      return false;
+    }
+    return true;
+  }
+  // What an ended walk found: 1 the ring of an area on its side, -1 a ring
+  // turning the wrong way (the outside), 0 no ring.
+  int RingKind(const Walk& w) const {
+    if (w.state != Walk::kClosed) return 0;
     std::vector<GDBVertex> v;
     v.reserve(1000);
-    for (const Step& s : ring) {
+    for (const Step& s : w.ring) {
       std::vector<GDBVertex> part = Vertices(s.arc);
       if (!s.forward) std::reverse(part.begin(), part.end());
       v.insert(v.end(), part.begin() + (v.empty() ? 0 : 1), part.end());
     }
-    if (v.size() < 4) return enclosing;
+    if (v.size() < 4) return 0;
     v.back() = v.front();
     int clockwise = GDBIsRingClockwise(v.data(), static_cast<int>(v.size()));
-    if (clockwise != (side == 0 ? 1 : 0)) return -1;
+    return clockwise != (w.side == 0 ? 1 : 0) ? -1 : 1;
+  }
 
+  // Traces the ring on one side of a new arc (side 1 left, 0 right): an
+  // area id, the enclosing area when there is no ring, -1 when the ring
+  // turns the wrong way (the outside).
+  int Trace(int arc, int side, int enclosing, bool* traced) {
+    Walk w = StartWalk(arc, side);
+    while (Advance(w)) {
+    }
+    return Settle(w, RingKind(w), enclosing, traced);
+  }
+
+  // The area on the walk's side as its kind of ring makes it.
+  int Settle(const Walk& w, int kind, int enclosing, bool* traced) {
+    *traced = false;
+    if (kind == 0) return enclosing;
+    if (kind == -1) return -1;
+    const std::vector<Step>& ring = w.ring;
+    const int side = w.side;
     IdList arcsOfRing;
     // Stored so that the area lies on the right of the walk.
     if (side == 0)
@@ -506,7 +552,10 @@ class Topo {
     } else {
       area = NewArea(enclosing);
     }
-    if (area == -1) return enclosing;
+    if (area == -1) {
+      lostArea = true;
+      return enclosing;
+    }
     *traced = true;
     SetList(area, arcsOfRing);
     for (const Step& s : ring) {
@@ -537,10 +586,28 @@ class Topo {
     return id;
   }
 
-  void UpdateAfterAdd(int arc) {
+  // True when two ends at the node take one angle: the walks round it
+  // then follow the order of its list rather than the figure.
+  bool TiesAt(int node) const {
+    IdList at = GDBTopoListOf(nodes, node);
+    std::vector<double> angles;
+    for (size_t k = 0; k < at.size(); ++k) {
+      int a = at[k];
+      bool seen = std::find(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(k), a) !=
+                  at.begin() + static_cast<std::ptrdiff_t>(k);
+      angles.push_back(Angle(a, seen && Start(a) == End(a) ? false : Start(a) == node));
+    }
+    std::sort(angles.begin(), angles.end());
+    return std::adjacent_find(angles.begin(), angles.end()) != angles.end();
+  }
+
+  // together: 1 when other arcs joined the arc's ends already, 0 when they
+  // did not, -1 when unknown; ringsHaveAreas: every closed ring of the
+  // other arcs has its area.
+  void UpdateAfterAdd(int arc, int together, bool ringsHaveAreas) {
     GDBVertex p;
     int enclosing = Midpoint(arc, &p) ? EnclosingArea(p) : -1;
-    UpdateAreas(arc, enclosing);
+    UpdateAreas(arc, enclosing, together, ringsHaveAreas);
     for (int area : {enclosing, Left(arc), Right(arc)}) ListLines(area);
   }
 
@@ -615,14 +682,61 @@ class Topo {
     return rings;
   }
 
-  void UpdateAreas(int arc, int enclosing) {
+  // True when the arc lies in the outside of the arcs joined to it: no
+  // area holds it, or the one that does has its outer ring among other
+  // arcs. Then of the two rings the arc parts that face, one is the
+  // outside again.
+  bool InOutside(int arc, int enclosing) const {
+    if (enclosing == -1) return true;
+    IdList outer = OuterOf(List(enclosing));
+    if (outer.empty() || !GDBGetShapeRef(arcs, outer[0])) return false;
+    return GDBTopoIndexTogether(arcs, Start(outer[0]), Start(arc)) == 0;
+  }
+
+  // The areas on the two sides of a new arc that is not closed. An arc
+  // joining two sets of arcs closes no ring: each side's walk comes back
+  // along it. Otherwise the sides part one ring in two; where that ring was
+  // the outside, a side that closes an area leaves the outside on the other
+  // side, so the two walks go step for step and the longer one stops there.
+  void UpdateAreas(int arc, int enclosing, int together, bool ringsHaveAreas) {
     if (Start(arc) == End(arc)) {
       ClosedArc(arc, enclosing);
       return;
     }
     bool leftTraced = false, rightTraced = false;
-    int left = Trace(arc, 1, enclosing, &leftTraced);
-    int right = Trace(arc, 0, enclosing, &rightTraced);
+    int left = enclosing, right = enclosing;
+    if (together != 0) {
+      Walk l = StartWalk(arc, 1), r = StartWalk(arc, 0);
+      int leftKind = 2, rightKind = 2;
+      if (together == 1 && ringsHaveAreas && InOutside(arc, enclosing)) {
+        while (Advance(l) && Advance(r)) {
+        }
+        if (l.state != Walk::kGoing && r.state == Walk::kGoing) {
+          leftKind = RingKind(l);
+          if (leftKind == 1) rightKind = -1;
+        } else if (r.state != Walk::kGoing && l.state == Walk::kGoing) {
+          rightKind = RingKind(r);
+          if (rightKind == 1) leftKind = -1;
+        }
+      }
+      if (leftKind == 2) {
+        while (Advance(l)) {
+        }
+        leftKind = RingKind(l);
+      }
+      if (rightKind == 2) {
+        while (Advance(r)) {
+        }
+        rightKind = RingKind(r);
+      }
+      // Two sides of one set of arcs that find no ring leave a ring
+      // without its area.
+      if (together == 1 && (leftKind == 0 || rightKind == 0)) lostArea = true;
+      // The left side settles first: its area may be the enclosing one,
+      // whose list the right side then reads.
+      left = Settle(l, leftKind, enclosing, &leftTraced);
+      right = Settle(r, rightKind, enclosing, &rightTraced);
+    }
     SetLeft(arc, left);
     SetRight(arc, right);
     if (enclosing != -1) {
@@ -665,7 +779,10 @@ class Topo {
 
   int ClosedArc(int arc, int enclosing) {
     int area = NewArea(-1);
-    if (area == -1) return -1;
+    if (area == -1) {
+      lostArea = true;
+      return -1;
+    }
     SetList(area, {arc});
     std::vector<GDBVertex> v = Vertices(arc);
     if (GDBIsRingClockwise(v.data(), static_cast<int>(v.size()))) {
@@ -779,6 +896,8 @@ class Topo {
   GDBLayer_t* nodes;
   GDBLayer_t* areas;
   double tol;
+  // A closed ring was left without its area (one could not be made).
+  bool lostArea = false;
 };
 
 const GDBTopoLink* ArcTopo(GDBLayer_t* arcs) {
@@ -857,6 +976,8 @@ int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, 
       if (duplicate) return -1;
     }
     uint64_t before = arcs->nWrites;
+    const GDBTopoLink* preLink = ArcTopo(arcs);
+    const uint64_t nodesBefore = preLink && preLink->psNodeLayer ? preLink->psNodeLayer->nWrites : 0;
     id = GDBCreateShape(arcs, wanted);
     if (id == -1) return -1;
     GDBSetVertices(arcs, id, count, vertices);
@@ -885,8 +1006,13 @@ int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, 
         // add to the copies, while the ring traces come back to the same
         // nodes again and again.
         ReadScope nodeReads(nodes);
+        int together = -1;
+        const bool ringsHaveAreas = GDBTopoIndexJoinArc(arcs, before, nodesBefore, id, &together) == 1;
+        const uint64_t arcsJoined = arcs->nWrites, nodesJoined = nodes->nWrites;
         Topo topo(arcLink);
-        topo.UpdateAfterAdd(id);
+        const bool ties = ringsHaveAreas && (topo.TiesAt(ends[0]) || topo.TiesAt(ends[1]));
+        topo.UpdateAfterAdd(id, together, ringsHaveAreas && !ties);
+        GDBTopoIndexKeepJoins(arcs, arcsJoined, nodesJoined, !topo.lostArea && !ties);
       }
     }
   }

@@ -271,6 +271,171 @@ class PointLevels {
   std::map<int, Cells> levels_;
 };
 
+// The segments of the arcs added one by one, to tell whether the arcs
+// still make a plane figure: no two meet except at a vertex that ends
+// both arcs (or where one arc's segments follow on each other). A
+// segment is filed at the level whose cells are at least as wide as it,
+// in the at most four cells it meets there.
+class SegmentGrid {
+ public:
+  void Clear() {
+    cells_.clear();
+    levels_.clear();
+    segments_.clear();
+    seen_.clear();
+  }
+  // Files the arc's segments; false when one of them meets another
+  // segment where a plane figure could not (or the grid cannot tell).
+  bool AddArc(int arc, const GDBVertex* v, int count) {
+    if (!v || count < 2) return false;
+    const bool closed = count > 2 && Same(v[0], v[count - 1]);
+    bool plane = true;
+    for (int k = 0; k + 1 < count && plane; ++k) {
+      Segment s{v[k], v[k + 1], arc, k, count - 2, closed};
+      if (Same(s.a, s.b) || !std::isfinite(s.a.x) || !std::isfinite(s.a.y) || !std::isfinite(s.b.x) ||
+          !std::isfinite(s.b.y))
+        return false;
+      plane = Check(s) && File(s);
+    }
+    return plane;
+  }
+
+ private:
+  struct Segment {
+    GDBVertex a, b;
+    int32_t arc, index, last;
+    bool closed;
+  };
+  struct Key {
+    int32_t level;
+    int64_t x, y;
+    bool operator==(const Key& o) const { return level == o.level && x == o.x && y == o.y; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return CellHash()(Cell{k.x, k.y}) ^ (static_cast<size_t>(static_cast<uint32_t>(k.level)) * 0x85EBCA6Bu);
+    }
+  };
+  // Searches look at no more cells than this at one level.
+  static constexpr int64_t kMostCells = 64;
+
+  static bool Same(const GDBVertex& p, const GDBVertex& q) { return p.x == q.x && p.y == q.y; }
+  // The side of c from the line a-b: 1, -1, or 0 when too close to tell.
+  static int Side(const GDBVertex& a, const GDBVertex& b, const GDBVertex& c) {
+    const double l = (b.x - a.x) * (c.y - a.y), r = (b.y - a.y) * (c.x - a.x);
+    const double det = l - r, bound = 1e-12 * (std::fabs(l) + std::fabs(r));
+    return det > bound ? 1 : det < -bound ? -1 : 0;
+  }
+  static bool BoxesMeet(const Segment& s, const Segment& t) {
+    return std::fmax(s.a.x, s.b.x) >= std::fmin(t.a.x, t.b.x) && std::fmax(t.a.x, t.b.x) >= std::fmin(s.a.x, s.b.x) &&
+           std::fmax(s.a.y, s.b.y) >= std::fmin(t.a.y, t.b.y) && std::fmax(t.a.y, t.b.y) >= std::fmin(s.a.y, s.b.y);
+  }
+  // True when the two segments may meet: touching, crossing, or too close
+  // to tell.
+  static bool Meet(const Segment& s, const Segment& t) {
+    if (!BoxesMeet(s, t)) return false;
+    const int o1 = Side(s.a, s.b, t.a), o2 = Side(s.a, s.b, t.b), o3 = Side(t.a, t.b, s.a), o4 = Side(t.a, t.b, s.b);
+    return o1 * o2 <= 0 && o3 * o4 <= 0;
+  }
+  // The meeting of two segments that may meet is allowed when it is one
+  // vertex both end at, and that vertex joins them as a plane figure may.
+  static bool Allowed(const Segment& s, const Segment& t) {
+    int shared = 0;
+    GDBVertex at{}, other1{}, other2{};
+    bool sAtStart = false, tAtStart = false;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        const GDBVertex& p = i == 0 ? s.a : s.b;
+        const GDBVertex& q = j == 0 ? t.a : t.b;
+        if (!Same(p, q)) continue;
+        ++shared;
+        at = p;
+        other1 = i == 0 ? s.b : s.a;
+        other2 = j == 0 ? t.b : t.a;
+        sAtStart = i == 0;
+        tAtStart = j == 0;
+      }
+    if (shared != 1) return false;
+    // Along one line from the shared vertex they overlap.
+    const bool overlap = Side(at, other1, other2) == 0 &&
+                         (other1.x - at.x) * (other2.x - at.x) + (other1.y - at.y) * (other2.y - at.y) > 0;
+    if (overlap) return false;
+    if (s.arc == t.arc) {
+      if (std::abs(s.index - t.index) == 1) return sAtStart != tAtStart;
+      const bool firstAndLast = (s.index == 0 && t.index == s.last && sAtStart && !tAtStart) ||
+                                (t.index == 0 && s.index == s.last && tAtStart && !sAtStart);
+      return s.closed && firstAndLast;
+    }
+    const bool sEnd = (sAtStart && s.index == 0) || (!sAtStart && s.index == s.last);
+    const bool tEnd = (tAtStart && t.index == 0) || (!tAtStart && t.index == t.last);
+    return sEnd && tEnd;
+  }
+  static bool Level(const Segment& s, int32_t* level) {
+    const double size = std::fmax(std::fabs(s.b.x - s.a.x), std::fabs(s.b.y - s.a.y));
+    const double far =
+        std::fmax(std::fmax(std::fabs(s.a.x), std::fabs(s.b.x)), std::fmax(std::fabs(s.a.y), std::fabs(s.b.y)));
+    if (!(size > 0) || !std::isfinite(size) || !Fileable(far)) return false;
+    int l = std::ilogb(size) + 1;
+    if (far > 0) l = std::max(l, std::ilogb(far) + 1 - 48);
+    *level = l;
+    return true;
+  }
+  bool Check(const Segment& s) {
+    const double minX = std::fmin(s.a.x, s.b.x), maxX = std::fmax(s.a.x, s.b.x);
+    const double minY = std::fmin(s.a.y, s.b.y), maxY = std::fmax(s.a.y, s.b.y);
+    seen_.resize(segments_.size(), 0);
+    std::vector<size_t> looked;
+    bool plane = true;
+    for (const auto& [level, count] : levels_) {
+      const double size = std::ldexp(1.0, level);
+      const int64_t x0 = CellIndex(minX, size), x1 = CellIndex(maxX, size);
+      const int64_t y0 = CellIndex(minY, size), y1 = CellIndex(maxY, size);
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells) {
+        plane = false;
+        break;
+      }
+      // A segment filed at this level is in every cell its box meets, so
+      // one whose box meets this box is in one of this box's cells.
+      for (int64_t x = x0; x <= x1 && plane; ++x)
+        for (int64_t y = y0; y <= y1 && plane; ++y) {
+          auto cell = cells_.find(Key{level, x, y});
+          if (cell == cells_.end()) continue;
+          for (int32_t k : cell->second) {
+            if (seen_[k]) continue;
+            seen_[k] = 1;
+            looked.push_back(k);
+            const Segment& t = segments_[k];
+            if (Meet(s, t) && !Allowed(s, t)) {
+              plane = false;
+              break;
+            }
+          }
+        }
+      if (!plane) break;
+    }
+    for (size_t k : looked) seen_[k] = 0;
+    return plane;
+  }
+  bool File(const Segment& s) {
+    int32_t level = 0;
+    if (!Level(s, &level)) return false;
+    const double size = std::ldexp(1.0, level);
+    const int32_t id = static_cast<int32_t>(segments_.size());
+    segments_.push_back(s);
+    const int64_t x0 = CellIndex(std::fmin(s.a.x, s.b.x), size), x1 = CellIndex(std::fmax(s.a.x, s.b.x), size);
+    const int64_t y0 = CellIndex(std::fmin(s.a.y, s.b.y), size), y1 = CellIndex(std::fmax(s.a.y, s.b.y), size);
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) cells_[Key{level, x, y}].push_back(id);
+    ++levels_[level];
+    return true;
+  }
+
+  std::unordered_map<Key, std::vector<int32_t>, KeyHash> cells_;
+  std::map<int32_t, int> levels_;
+  std::vector<Segment> segments_;
+  std::vector<char> seen_;
+};
+
 }  // namespace
 
 struct GDBTopoIndex {
@@ -299,6 +464,20 @@ struct GDBTopoIndex {
   std::unordered_map<int32_t, int32_t> doubleOf;
   bool doublesBuilt = false;
   uint64_t doubleWrites = 0;
+  // Which nodes the arcs join, as sets (each node's parent towards its
+  // set's root; a node not filed is alone). Every step of a ring walk
+  // goes from a node to the start or end of an arc its list names, so a
+  // walk never leaves its node's set.
+  std::unordered_map<int32_t, int32_t> joinParent;
+  bool joinsBuilt = false;
+  // A listed arc that is missing: a walk may step where no set says.
+  bool joinsUnsure = false;
+  // Every closed ring of the arcs got its area: true from an empty arc
+  // layer on while only additions of arcs changed it.
+  bool everyRingHasArea = false;
+  // The arcs' segments while every ring has its area.
+  SegmentGrid segments;
+  uint64_t joinArcWrites = 0, joinNodeWrites = 0;
   // The layers the index describes.
   const GDBLayer_t* arcsOf = nullptr;
   const GDBLayer_t* nodesOf = nullptr;
@@ -607,4 +786,98 @@ bool GDBTopoIndexFindNode(GDBLayer_t* nodes, const GDBVertex& vertex, int* found
   *found = -1;
   if (hits == 1 && GDBTopoCoincide(GDBGetShapeRef(nodes, hit)->pasVertices[0], vertex)) *found = hit;
   return true;
+}
+
+namespace {
+
+int32_t Root(GDBTopoIndex* index, int32_t node) {
+  auto& parent = index->joinParent;
+  auto at = parent.find(node);
+  if (at == parent.end()) return node;
+  int32_t root = at->second;
+  while (true) {
+    auto up = parent.find(root);
+    if (up == parent.end()) break;
+    root = up->second;
+  }
+  // Every node passed on the way now points at the root.
+  while (node != root) {
+    auto step = parent.find(node);
+    int32_t next = step->second;
+    step->second = root;
+    node = next;
+  }
+  return root;
+}
+
+void Join(GDBTopoIndex* index, int32_t a, int32_t b) {
+  a = Root(index, a);
+  b = Root(index, b);
+  if (a != b) index->joinParent[std::max(a, b)] = std::min(a, b);
+}
+
+// The sets the node lists make, leaving out the arc `skip`.
+void BuildJoins(GDBTopoIndex* index, GDBLayer_t* arcs, GDBLayer_t* nodes, int skip) {
+  const GDBTopoLink* link = arcs->psTopo;
+  index->joinParent.clear();
+  index->joinsUnsure = false;
+  index->everyRingHasArea = true;
+  index->segments.Clear();
+  for (int id = GDBGetFirst(arcs); id != -1 && index->everyRingHasArea; id = GDBGetNext(arcs, id))
+    index->everyRingHasArea = id == skip;
+  for (int node = GDBGetFirst(nodes); node != -1; node = GDBGetNext(nodes, node)) {
+    std::vector<int32_t> ids = GDBTopoListOf(nodes, node);
+    for (int arc : ids) {
+      if (arc == skip) continue;
+      if (!GDBGetShapeRef(arcs, arc)) index->joinsUnsure = true;
+      Join(index, node, GDBTopoArcValue(arcs, arc, link->nStartNodeField));
+      Join(index, node, GDBTopoArcValue(arcs, arc, link->nEndNodeField));
+    }
+  }
+  index->joinsBuilt = true;
+}
+
+}  // namespace
+
+int GDBTopoIndexJoinArc(GDBLayer_t* arcs, uint64_t arcsBefore, uint64_t nodesBefore, int id, int* together) {
+  *together = -1;
+  const GDBTopoLink* link = arcs && IsArcs(arcs) ? arcs->psTopo : nullptr;
+  if (!link || !link->psNodeLayer) return 0;
+  GDBLayer_t* nodes = link->psNodeLayer;
+  GDBTopoIndex* index = IndexOf(arcs);
+  if (!index->joinsBuilt || index->joinArcWrites != arcsBefore || index->joinNodeWrites != nodesBefore)
+    BuildJoins(index, arcs, nodes, id);
+  int start = GDBTopoArcValue(arcs, id, link->nStartNodeField);
+  int end = GDBTopoArcValue(arcs, id, link->nEndNodeField);
+  if (!index->joinsUnsure) *together = Root(index, start) == Root(index, end) ? 1 : 0;
+  Join(index, start, end);
+  if (index->everyRingHasArea) {
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(arcs, id, &count);
+    index->everyRingHasArea = index->segments.AddArc(id, v, count);
+    if (!index->everyRingHasArea) index->segments.Clear();
+  }
+  index->joinArcWrites = arcs->nWrites;
+  index->joinNodeWrites = nodes->nWrites;
+  return index->everyRingHasArea ? 1 : 0;
+}
+
+int GDBTopoIndexTogether(GDBLayer_t* arcs, int nodeA, int nodeB) {
+  const GDBTopoLink* link = arcs && IsArcs(arcs) ? arcs->psTopo : nullptr;
+  GDBTopoIndex* index = link && link->psNodeLayer ? Current(arcs->psTopo) : nullptr;
+  if (!index || !index->joinsBuilt || index->joinsUnsure || index->joinArcWrites != arcs->nWrites ||
+      index->joinNodeWrites != link->psNodeLayer->nWrites)
+    return -1;
+  return Root(index, nodeA) == Root(index, nodeB) ? 1 : 0;
+}
+
+void GDBTopoIndexKeepJoins(GDBLayer_t* arcs, uint64_t arcsBefore, uint64_t nodesBefore, bool ringsHaveAreas) {
+  const GDBTopoLink* link = arcs && IsArcs(arcs) ? arcs->psTopo : nullptr;
+  GDBTopoIndex* index = link && link->psNodeLayer ? Current(arcs->psTopo) : nullptr;
+  if (!index || !index->joinsBuilt || index->joinArcWrites != arcsBefore || index->joinNodeWrites != nodesBefore)
+    return;
+  index->joinArcWrites = arcs->nWrites;
+  index->joinNodeWrites = link->psNodeLayer->nWrites;
+  index->everyRingHasArea = index->everyRingHasArea && ringsHaveAreas;
+  if (!index->everyRingHasArea) index->segments.Clear();
 }

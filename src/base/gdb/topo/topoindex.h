@@ -56,3 +56,19 @@ bool GDBTopoIndexIslandsIn(GDBLayer_t* areas, const double* box, std::vector<int
 // The arcs with the area on both sides, in no order. False when the index
 // cannot tell.
 bool GDBTopoIndexDoubles(GDBLayer_t* arcs, int area, std::vector<int32_t>* ids);
+
+// Files the arc just made (its ends set) among the sets of nodes the arcs
+// join; `arcsBefore` and `nodesBefore` are the layers' write counts
+// before the arc and its nodes were written. `together`: 1 when other arcs
+// already joined its ends, 0 when they did not, -1 when the index cannot
+// tell. Returns 1 when every closed ring of the other arcs has its area
+// (the layer held no other arc when the sets were last made, and only
+// additions followed), 0 otherwise.
+int GDBTopoIndexJoinArc(GDBLayer_t* arcs, uint64_t arcsBefore, uint64_t nodesBefore, int id, int* together);
+// 1 when the arcs join the two nodes, 0 when not, -1 when the index
+// cannot tell (the layers changed since the last filing).
+int GDBTopoIndexTogether(GDBLayer_t* arcs, int nodeA, int nodeB);
+// The writes to the arc and node layers since the counts `arcsBefore` and
+// `nodesBefore` changed no arc's ends and no node's list; false
+// `ringsHaveAreas` when a closed ring may have been left without its area.
+void GDBTopoIndexKeepJoins(GDBLayer_t* arcs, uint64_t arcsBefore, uint64_t nodesBefore, bool ringsHaveAreas);
