@@ -2,7 +2,8 @@
 // as plain shapes.
 //
 // The lines are the edges of a grid of n x n unit cells (2n(n+1) arcs;
-// n = 22 gives 1 012, n = 45 gives 4 140, n = 70 gives 9 940), horizontal
+// n = 22 gives 1 012, n = 45 gives 4 140, n = 70 gives 9 940, n = 224
+// gives 100 800), horizontal
 // edges first, so that the cells close one by one while the vertical edges
 // go in.
 //
@@ -89,7 +90,7 @@ void BM_AddTopoArc(benchmark::State& state) {
   state.counters["topo/plain"] = plain > 0 ? topo / static_cast<double>(state.iterations()) / plain : 0;
   Clear();
 }
-BENCHMARK(BM_AddTopoArc)->Arg(22)->Arg(45)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddTopoArc)->Arg(22)->Arg(45)->Arg(70)->Arg(224)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainShapes(benchmark::State& state) {
   FILE* fp = Handle(kFormat, "topology edit");

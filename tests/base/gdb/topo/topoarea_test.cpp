@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,119 @@ struct Owner {
   int heardInBatch = 0;
 };
 Owner gOwner;
+
+class RingWalkTest : public EditTest {
+ protected:
+  // Every arc's ends and sides, every node's and area's list.
+  static std::string Records(const Topo& t) {
+    std::string out;
+    for (int a : Ids(t.arcs))
+      out += "arc " + std::to_string(a) + " " + std::to_string(StartNode(t, a)) + " " + std::to_string(EndNode(t, a)) +
+             " " + std::to_string(Left(t, a)) + " " + std::to_string(Right(t, a)) + "\n";
+    for (GDBLayer_t* layer : {t.nodes, t.areas})
+      for (int id : Ids(layer)) {
+        out += "list " + std::to_string(id) + ":";
+        for (int v : List(layer, id)) out += " " + std::to_string(v);
+        out += "\n";
+      }
+    return out;
+  }
+};
+
+// Figures whose additions may stop their ring walks early, and figures
+// where they must not: lines that cross or lie on each other, and ends
+// that leave a node in one direction.
+std::vector<std::pair<std::string, std::vector<Line>>> Figures() {
+  std::vector<std::pair<std::string, std::vector<Line>>> figures;
+  std::vector<Line> grid;
+  for (int y = 0; y <= 4; ++y)
+    for (int x = 0; x < 4; ++x) grid.push_back({{double(x), double(y), 0}, {x + 1.0, double(y), 0}});
+  for (int x = 0; x <= 4; ++x)
+    for (int y = 0; y < 4; ++y)
+      grid.push_back({{double(x), double(y), 0}, {x + 0.4, y + 0.5, 0}, {double(x), y + 1.0, 0}});
+  std::shuffle(grid.begin(), grid.end(), std::mt19937(3));
+  figures.push_back({"shuffled grid", grid});
+  // Two squares far apart and lines between them: a bridge, then a ring
+  // through both and an island square closed by its last arc.
+  figures.push_back({"squares and bridges",
+                     {Square(0, 0, 4),
+                      Square(10, 0, 4),
+                      {{4, 4, 0}, {10, 4, 0}},
+                      {{4, 0, 0}, {10, 0, 0}},
+                      {{6, 1, 0}, {6, 2, 0}},
+                      {{6, 2, 0}, {7, 2, 0}},
+                      {{7, 2, 0}, {7, 1, 0}},
+                      {{7, 1, 0}, {6, 1, 0}},
+                      {{6, 2, 0}, {5, 3, 0}, {4, 4, 0}}}});
+  // Crossing lines, a line lying on another, and two ends leaving a node
+  // upwards within the tolerance of each other.
+  figures.push_back({"crossings",
+                     {{{0, 0, 0}, {4, 0, 0}},
+                      {{4, 0, 0}, {4, 4, 0}},
+                      {{4, 4, 0}, {0, 0, 0}},
+                      {{0, 4, 0}, {4, 0, 0}},
+                      {{0, 4, 0}, {0, 0, 0}},
+                      {{0, 4, 0}, {4, 4, 0}},
+                      {{4, 0, 0}, {2, 0, 0}},
+                      {{2, 0, 0}, {2, 3, 0}},
+                      {{2, 3, 0}, {4, 4, 0}}}});
+  figures.push_back({"touching ends",
+                     {{{0, 0, 0}, {0, 5, 0}},
+                      {{0, 0, 0}, {1e-9, 5, 0}, {3, 5, 0}},
+                      {{0, 5, 0}, {3, 5, 0}},
+                      {{3, 5, 0}, {3, 0, 0}},
+                      {{3, 0, 0}, {0, 0, 0}},
+                      {{0, 5, 0}, {1, 3, 0}, {3, 0, 0}}}});
+  std::mt19937 rng(22);
+  std::uniform_int_distribution<int> c(0, 5);
+  std::vector<Line> random;
+  for (int i = 0; i < 60; ++i)
+    random.push_back({{double(c(rng)), double(c(rng)), 0}, {double(c(rng)), double(c(rng)), 0}});
+  figures.push_back({"random lines", random});
+  return figures;
+}
+
+TEST_F(RingWalkTest, AdditionsGiveTheRecordsOfFullRingWalks) {
+  // The second topology has its arc layer written behind its back before
+  // each addition, so that no addition trusts what the earlier ones saw.
+  for (const auto& [name, lines] : Figures()) {
+    Topo quick = Linked(), full = Linked();
+    for (const Line& line : lines) {
+      GDBAddTopoArc(quick.arcs, static_cast<int>(line.size()), line.data());
+      ++full.arcs->nWrites;
+      GDBAddTopoArc(full.arcs, static_cast<int>(line.size()), line.data());
+    }
+    EXPECT_EQ(Records(quick), Records(full)) << name;
+    EXPECT_FALSE(Ids(quick.areas).empty()) << name;
+  }
+}
+
+TEST_F(RingWalkTest, ALineBetweenSeparateFiguresClosesNothingAndAnIslandClosedInsideAnAreaHasItOutside) {
+  Topo t = Linked();
+  for (const Line& line : {Square(0, 0, 4), Square(10, 0, 4)}) ASSERT_NE(GDBAddTopoArc(t.arcs, 5, line.data()), -1);
+  Line bridge = {{4, 4, 0}, {10, 4, 0}};
+  int arc = GDBAddTopoArc(t.arcs, 2, bridge.data());
+  EXPECT_EQ(Left(t, arc), -1);
+  EXPECT_EQ(Right(t, arc), -1);
+  EXPECT_EQ(Ids(t.areas).size(), 2u);
+  ExpectConsistent(t);
+  // A big square, then an island of four arcs inside it: the last arc
+  // closes the island, whose outside is the big square's area.
+  t = Linked();
+  ASSERT_NE(GDBAddTopoArc(t.arcs, 5, Square(-10, -10, 40).data()), -1);
+  ASSERT_EQ(Ids(t.areas).size(), 1u);
+  int big = Ids(t.areas)[0];
+  Line island = {{6, 1, 0}, {6, 2, 0}, {7, 2, 0}, {7, 1, 0}, {6, 1, 0}};
+  int last = -1;
+  for (int k = 0; k < 4; ++k) last = GDBAddTopoArc(t.arcs, 2, &island[k]);
+  ASSERT_NE(last, -1);
+  std::vector<int> after = Ids(t.areas);
+  ASSERT_EQ(after.size(), 2u);
+  int made = after.back();
+  EXPECT_DOUBLE_EQ(WholeArea(t, made), 1);
+  EXPECT_TRUE(Left(t, last) == big || Right(t, last) == big);
+  EXPECT_TRUE(Left(t, last) == made || Right(t, last) == made);
+}
 
 TEST_F(AreaTest, OneAdditionIsOneCreatedShapeHeardOutsideBatchMode) {
   Topo t = Linked();
