@@ -99,6 +99,18 @@ class PointGrid {
   std::unordered_map<int32_t, Cell> where_;
 };
 
+// A cell of one level of a grid whose levels have cells of 2^level.
+struct LevelCell {
+  int32_t level;
+  int64_t x, y;
+  bool operator==(const LevelCell& o) const { return level == o.level && x == o.x && y == o.y; }
+};
+struct LevelCellHash {
+  size_t operator()(const LevelCell& k) const {
+    return CellHash()(Cell{k.x, k.y}) ^ (static_cast<size_t>(static_cast<uint32_t>(k.level)) * 0x85EBCA6Bu);
+  }
+};
+
 // Area ids by boxes. A box is filed at the level whose cells are at least
 // as wide as it (and coarse enough for its coordinates), in the at most
 // four cells it meets there, so that a point finds every box holding it
@@ -161,16 +173,8 @@ class BoxGrid {
   }
 
  private:
-  struct Key {
-    int32_t level;
-    int64_t x, y;
-    bool operator==(const Key& o) const { return level == o.level && x == o.x && y == o.y; }
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return CellHash()(Cell{k.x, k.y}) ^ (static_cast<size_t>(static_cast<uint32_t>(k.level)) * 0x85EBCA6Bu);
-    }
-  };
+  using Key = LevelCell;
+  using KeyHash = LevelCellHash;
   struct Filed {
     bool anywhere = false;
     int32_t level = 0;
@@ -306,16 +310,8 @@ class SegmentGrid {
     int32_t arc, index, last;
     bool closed;
   };
-  struct Key {
-    int32_t level;
-    int64_t x, y;
-    bool operator==(const Key& o) const { return level == o.level && x == o.x && y == o.y; }
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      return CellHash()(Cell{k.x, k.y}) ^ (static_cast<size_t>(static_cast<uint32_t>(k.level)) * 0x85EBCA6Bu);
-    }
-  };
+  using Key = LevelCell;
+  using KeyHash = LevelCellHash;
   // Searches look at no more cells than this at one level.
   static constexpr int64_t kMostCells = 64;
 

@@ -384,8 +384,7 @@ std::vector<std::pair<std::string, std::vector<Line>>> Figures() {
                       {{7, 2, 0}, {7, 1, 0}},
                       {{7, 1, 0}, {6, 1, 0}},
                       {{6, 2, 0}, {5, 3, 0}, {4, 4, 0}}}});
-  // Crossing lines, a line lying on another, and two ends leaving a node
-  // upwards within the tolerance of each other.
+  // Crossing lines and a line lying on another.
   figures.push_back({"crossings",
                      {{{0, 0, 0}, {4, 0, 0}},
                       {{4, 0, 0}, {4, 4, 0}},
@@ -396,6 +395,7 @@ std::vector<std::pair<std::string, std::vector<Line>>> Figures() {
                       {{4, 0, 0}, {2, 0, 0}},
                       {{2, 0, 0}, {2, 3, 0}},
                       {{2, 3, 0}, {4, 4, 0}}}});
+  // Two ends leaving a node upwards within the tolerance of each other.
   figures.push_back({"touching ends",
                      {{{0, 0, 0}, {0, 5, 0}},
                       {{0, 0, 0}, {1e-9, 5, 0}, {3, 5, 0}},
