@@ -82,8 +82,38 @@ GDBLayer_t* Layer(bool quadtree) {
 const GDBVertex kLow = {400.5, 400.5, 0}, kHigh = {420.5, 410.5, 0};
 const GDBVertex kPoint = {612.45, 387.05, 0};
 
+std::vector<int> Queried(GDBLayer_t* layer) {
+  int n = 0;
+  int* ids = GDBQueryLayer(layer, &n, nullptr, 0, GDB_SEARCH_RECTANGLE, &kLow, &kHigh);
+  std::vector<int> out(ids, ids + (ids ? n : 0));
+  std::free(ids);
+  return out;
+}
+
+// The answer of the whole query, checked before timing: the ids, in their
+// order, of the shape by shape walk of GDBFindFirst/GDBFindNext over the
+// same layer, and as a set those of the layer without a quadtree.
+bool SameAsTheWalk(GDBLayer_t* layer) {
+  std::vector<int> walked;
+  GDBSearchCriteria* c = GDBSetSearchCriteria(layer, GDB_SEARCH_RECTANGLE, &kLow, &kHigh);
+  for (int id = GDBFindFirst(c, nullptr, 0); id != -1; id = GDBFindNext(c, nullptr, 0)) walked.push_back(id);
+  GDBReleaseCriteria(c);
+  std::vector<int> queried = Queried(layer);
+  GDBLayer_t* plain = Layer(false);
+  std::vector<int> unindexed = Queried(plain);
+  GDBLayerFree(plain);
+  if (queried != walked || queried.empty()) return false;
+  std::sort(queried.begin(), queried.end());
+  return queried == unindexed;
+}
+
 void BM_RectangleQuery(benchmark::State& state) {
   GDBLayer_t* layer = Layer(state.range(0) != 0);
+  if (!SameAsTheWalk(layer)) {
+    state.SkipWithError("the query's answer differs from the walk's");
+    GDBLayerFree(layer);
+    return;
+  }
   int found = 0;
   for (auto _ : state) {
     int* ids = GDBQueryLayer(layer, &found, nullptr, 0, GDB_SEARCH_RECTANGLE, &kLow, &kHigh);

@@ -200,9 +200,11 @@ struct GDBSearchCriteria {
 namespace {
 
 void FreeWhole(GDBSearchCriteria* c) {
+  // Called before every load of a long walk, which mostly has nothing to
+  // free.
   if (c->whole) GDBShapeFree(c->layer, c->whole);
   c->whole = nullptr;
-  std::free(c->wholeRings);
+  if (c->wholeRings) std::free(c->wholeRings);
   c->wholeRings = nullptr;
 }
 
@@ -380,17 +382,24 @@ bool TestRadius(GDBSearchCriteria* c, const Candidate& s) {
 }
 
 bool TestRectangle(GDBSearchCriteria* c, const Candidate& s) {
-  GDBVertex lo, hi;
-  GDBFindExtents(s.v, s.n, &lo, &hi);
   const GDBVertex& a = c->boxMin;
   const GDBVertex& b = c->boxMax;
-  if (hi.x < a.x || lo.x > b.x || hi.y < a.y || lo.y > b.y) return false;
+  // Every vertex strictly inside: no extents needed, since a shape whose
+  // extents miss the rectangle has every vertex outside it.
   if (c->whollyWithin) {
     for (int k = 0; k < s.n; ++k)
       if (!(s.v[k].x > a.x && s.v[k].x < b.x && s.v[k].y > a.y && s.v[k].y < b.y)) return false;
     return true;
   }
-  for (int k = 0; k < s.n; ++k)
+  // A first vertex inside decides at once, as most shapes of a search
+  // whose box lies within the rectangle do: the extents hold that vertex,
+  // so they meet the rectangle too.
+  const GDBVertex& start = s.v[0];
+  if (start.x >= a.x && start.x <= b.x && start.y >= a.y && start.y <= b.y) return true;
+  GDBVertex lo, hi;
+  GDBFindExtents(s.v, s.n, &lo, &hi);
+  if (hi.x < a.x || lo.x > b.x || hi.y < a.y || lo.y > b.y) return false;
+  for (int k = 1; k < s.n; ++k)
     if (s.v[k].x >= a.x && s.v[k].x <= b.x && s.v[k].y >= a.y && s.v[k].y <= b.y) return true;
   for (auto [first, end] : *s.rings)
     for (int k = first; k + 1 < end; ++k) {
@@ -826,12 +835,30 @@ int* GenericQuery(GDBLayer_t* layer, int* count, const int* candidates, int cand
   // Collected in an owner of its own: an error in a test unwinds through
   // here.
   std::vector<int> found;
-  for (int id = GDBFindFirst(owner.c, candidates, candidateCount); id != -1;
-       id = GDBFindNext(owner.c, candidates, candidateCount)) {
-    if (found.size() == found.capacity()) found.reserve(found.size() + 256);
-    found.push_back(id);
+  GDBSearchCriteria* c = owner.c;
+  if (BoxKind(type)) {
+    // A box search keeps nothing from one match to the next, so one pass
+    // over the candidates finds what GDBFindFirst and GDBFindNext find, in
+    // their order, without going back through them for every match.
+    c->first = 0;
+    StartWalk(c, layer, candidates, candidateCount);
+    if (c->boxListActive) found.reserve(c->boxList.size());
+    for (int id = NextCandidate(c, layer, candidates, candidateCount); id != -1;
+         id = NextCandidate(c, layer, candidates, candidateCount)) {
+      if (!Test(c, layer, id)) continue;
+      if (found.size() == found.capacity()) found.reserve(found.size() + 256);
+      found.push_back(id);
+    }
+    c->done = true;
+    FreeWhole(c);
+  } else {
+    for (int id = GDBFindFirst(c, candidates, candidateCount); id != -1;
+         id = GDBFindNext(c, candidates, candidateCount)) {
+      if (found.size() == found.capacity()) found.reserve(found.size() + 256);
+      found.push_back(id);
+    }
   }
-  if (distance) *distance = owner.c->best;
+  if (distance) *distance = c->best;
   if (count) *count = static_cast<int>(found.size());
   if (found.empty()) return nullptr;
   int* ids = static_cast<int*>(std::malloc(sizeof(int) * found.size()));

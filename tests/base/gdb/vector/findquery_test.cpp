@@ -109,6 +109,48 @@ TEST_F(FindTest, SearchesGiveTheSameAnswersWithAndWithoutAQuadtree) {
   }
 }
 
+// A rectangle search decides a shape whose first vertex lies inside at
+// once and every wholly-within search from the vertices alone; shapes
+// crossing the edge, lying on it, or without vertices must answer as the
+// full test does, with and without a quadtree (which files a shape
+// without vertices under the layer's extents).
+TEST_F(FindTest, RectangleSearchOfShapesInsideAcrossAndWithoutVertices) {
+  Seed(layer_, 10, {{20, 20, 0}, {30, 25, 0}});  // inside
+  Seed(layer_, 11, {{5, 22, 0}, {25, 22, 0}});   // into it from outside
+  Seed(layer_, 12, {{25, 23, 0}, {45, 23, 0}});  // out of it from inside
+  Seed(layer_, 13, {{25, 5, 0}, {25, 45, 0}});   // across, no vertex inside
+  Seed(layer_, 14, {{60, 60, 0}, {61, 61, 0}});  // outside
+  Seed(layer_, 15, {});                          // no vertices
+  Seed(layer_, 16, {{15, 30, 0}, {10, 30, 0}});  // from a point on the edge
+  Seed(layer_, 17, {{35, 35, 0}});               // a point inside
+  Seed(layer_, 18, {{40, 30, 0}});               // a point on the edge
+  const GDBVertex lo = {15, 15, 0}, hi = {40, 40, 0}, everywhere0 = {-1000, -1000, 0}, everywhere1 = {1000, 1000, 0};
+  struct Case {
+    bool wholly;
+    const GDBVertex *a, *b;
+    std::vector<int> found;  // in id order
+  };
+  const std::vector<Case> cases = {
+      {false, &lo, &hi, {10, 11, 12, 13, 16, 17, 18}},
+      {true, &lo, &hi, {10, 17}},
+      {false, &everywhere0, &everywhere1, {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 16, 17, 18}},
+      {true, &everywhere0, &everywhere1, {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 16, 17, 18}},
+  };
+  for (bool quad : {false, true}) {
+    if (quad) GDBEnquadLayer(layer_);
+    for (size_t k = 0; k < cases.size(); ++k) {
+      SCOPED_TRACE(::testing::Message() << (quad ? "with" : "without") << " a quadtree, case " << k);
+      GDBSetWhollyWithin(cases[k].wholly ? 1 : 0);
+      // Three times: the quadtree packs its nodes after a few searches.
+      for (int pass = 0; pass < 3; ++pass) {
+        std::vector<int> ids = QUERY(nullptr, 0, GDB_SEARCH_RECTANGLE, cases[k].a, cases[k].b);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, cases[k].found);
+      }
+    }
+  }
+}
+
 TEST_F(FindTest, QuadtreeSearchWithoutATreeGivesEveryShape) {
   const GDBVertex a = {94, 4, 0}, b = {96, 6, 0};
   int n = 0;
