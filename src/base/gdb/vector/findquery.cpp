@@ -61,11 +61,17 @@ struct Candidate {
   // [first, end) per ring; the search's own buffer, so that a walk over a
   // million shapes does not allocate for each.
   std::vector<std::pair<int, int>>* rings = nullptr;
+  // Set once the rings are split; a rectangle test, which mostly decides
+  // by a vertex, looks the ring starts up only when it needs them.
+  bool split = false;
+  const GDBLayer_t* layer = nullptr;
+  const GDBShape* shape = nullptr;
 };
 
 // The rings of a vertex array; starts that are not ascending inside the
 // array make it one ring.
 void SplitRings(Candidate& c) {
+  c.split = true;
   const int32_t* list = c.ringStarts;
   if (list && list[0] > 0) {
     c.rings->clear();
@@ -210,6 +216,13 @@ void FreeWhole(GDBSearchCriteria* c) {
 
 bool LinkedAreas(GDBLayer_t* layer) { return GDBIsTopoLayerLinked(layer) == GDB_TOPO_AREAS; }
 
+// The rings of a shape loaded without them.
+void NeedRings(Candidate& s) {
+  if (s.split) return;
+  s.ringStarts = _GDBGetRingStartList(s.layer, s.shape);
+  SplitRings(s);
+}
+
 // The shape of the id as the search tests it; false when it has no vertices.
 bool Load(GDBSearchCriteria* c, GDBLayer_t* layer, int id, Candidate& out) {
   FreeWhole(c);
@@ -226,10 +239,14 @@ bool Load(GDBSearchCriteria* c, GDBLayer_t* layer, int id, Candidate& out) {
     if (!shape) return false;
     out.v = shape->pasVertices;
     out.n = shape->nVertices;
-    out.ringStarts = _GDBGetRingStartList(layer, shape);
+    out.layer = layer;
+    out.shape = shape;
   }
   if (out.n <= 0 || !out.v) return false;
-  SplitRings(out);
+  if (c->walkingLinkedAreas)
+    SplitRings(out);
+  else if (c->type != GDB_SEARCH_RECTANGLE && c->type != GDB_SEARCH_RECTANGLE_PROJECTED)
+    NeedRings(out);
   return true;
 }
 
@@ -381,7 +398,7 @@ bool TestRadius(GDBSearchCriteria* c, const Candidate& s) {
   return false;
 }
 
-bool TestRectangle(GDBSearchCriteria* c, const Candidate& s) {
+bool TestRectangle(GDBSearchCriteria* c, Candidate& s) {
   const GDBVertex& a = c->boxMin;
   const GDBVertex& b = c->boxMax;
   // Every vertex strictly inside: no extents needed, since a shape whose
@@ -401,6 +418,7 @@ bool TestRectangle(GDBSearchCriteria* c, const Candidate& s) {
   if (hi.x < a.x || lo.x > b.x || hi.y < a.y || lo.y > b.y) return false;
   for (int k = 1; k < s.n; ++k)
     if (s.v[k].x >= a.x && s.v[k].x <= b.x && s.v[k].y >= a.y && s.v[k].y <= b.y) return true;
+  NeedRings(s);
   for (auto [first, end] : *s.rings)
     for (int k = first; k + 1 < end; ++k) {
       double x1 = s.v[k].x, y1 = s.v[k].y, x2 = s.v[k + 1].x, y2 = s.v[k + 1].y;
