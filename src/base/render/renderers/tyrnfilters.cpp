@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -168,6 +169,33 @@ void WholeMeans(const Sum* __restrict sums, int32_t* __restrict scratch, unsigne
   for (int i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(scratch[i]);
 }
 
+// The byte loops of the filters run as vectors of 16 bytes on the base
+// x86-64 instruction set; they are also built for processors with 32-byte
+// vectors, the one to run picked when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZYQ_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZYQ_FILTER_CLONES
+#endif
+
+// The means of whole 3 x 3 windows from 16-bit column sums, in one loop
+// over the row: floor((2 sum + 9) / 18) as WholeMeans finds it, in 16-bit
+// lanes (2 sum + 9 <= 4599), the division by the constant a multiply of
+// the high halves and a shift.
+ZYQ_FILTER_CLONES void WholeMeans3x3(const uint16_t* __restrict columns, unsigned char* __restrict out, int count) {
+  for (int i = 0; i < count; ++i) {
+    const uint16_t sum = static_cast<uint16_t>(columns[i] + columns[i + 1] + columns[i + 2]);
+    out[i] = static_cast<unsigned char>(static_cast<uint16_t>(2 * sum + 9) / 18);
+  }
+}
+
+// Moves 16-bit column sums one row down: the row gone leaves them, the
+// row come joins them.
+ZYQ_FILTER_CLONES void ShortColumnsDown(uint16_t* __restrict columns, const unsigned char* __restrict gone,
+                                        const unsigned char* __restrict come, int width) {
+  for (int x = 0; x < width; ++x) columns[x] = static_cast<uint16_t>(columns[x] + come[x] - gone[x]);
+}
+
 // Sum is wide enough for n bytes (16 bits up to 257 of them, 32 bits for
 // any window), Real as WholeMeans allows.
 template <class Sum, class Real>
@@ -194,6 +222,7 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
     const unsigned char* out = w.ByteRow(gone);
     const unsigned char* in = w.ByteRow(come);
     if (!masked) {
+      if constexpr (std::is_same_v<Sum, uint16_t>) return ShortColumnsDown(columnSum.data(), out, in, width);
       for (int x = 0; x < width; ++x) columnSum[x] = static_cast<Sum>(columnSum[x] + in[x] - out[x]);
       return;
     }
@@ -212,9 +241,18 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
   std::vector<Sum> levels(static_cast<size_t>(width));
   std::vector<int32_t> means(static_cast<size_t>(xExtent));
   std::vector<unsigned char> buffer(static_cast<size_t>(xExtent));
+  // Whole 3 x 3 windows, the most common, take a single pass per row.
+  const bool whole3x3 = std::is_same_v<Sum, uint16_t> && !masked && kw == 3 && kh == 3;
   for (int j = 0; j < yExtent; ++j) {
     if (j > 0) replaceRow(j - 1, j + kh - 1);
     unsigned char* row = OutputRow(tile, j, buffer);
+    if constexpr (std::is_same_v<Sum, uint16_t>) {
+      if (whole3x3) {
+        WholeMeans3x3(columnSum.data(), row, xExtent);
+        write(tile, j, row, 1, xExtent);
+        continue;
+      }
+    }
     WindowSums(columnSum.data(), sums.data(), levels.data(), kw, xExtent);
     WholeMeans<Sum, Real>(sums.data(), means.data(), row, n, xExtent);
     if (masked) {
@@ -231,15 +269,6 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
     write(tile, j, row, 1, xExtent);
   }
 }
-
-// The byte loops of the filters run as vectors of 16 bytes on the base
-// x86-64 instruction set; they are also built for processors with 32-byte
-// vectors, the one to run picked when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZYQ_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZYQ_FILTER_CLONES
-#endif
 
 // By value: std::min's reference makes the compiler pick addresses, and
 // the loops then stay scalar.

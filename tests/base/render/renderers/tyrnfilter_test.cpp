@@ -447,11 +447,16 @@ TEST_F(FilterTest, BytePathsEqualAPlainComputation) {
   };
   static const double kSobel[2][9] = {{-1, 0, 1, -2, 0, 2, -1, 0, 1}, {1, 2, 1, 0, 0, 0, -1, -2, -1}};
   static const double kPrewitt[2][9] = {{-1, 0, 1, -1, 0, 1, -1, 0, 1}, {1, 1, 1, 0, 0, 0, -1, -1, -1}};
-  // One pixel in `every` lacks data (0: none); values over the whole byte
-  // range, or a few close ones as in flat areas.
-  for (const auto& [every, spread] : std::vector<std::pair<int, int>>{{0, 256}, {40, 256}, {4, 256}, {0, 3}}) {
+  // One pixel in `every` lacks data (0: none); values from `low` over
+  // `spread`: the whole byte range, a few close ones as in flat areas, or
+  // the brightest, whose sums are the largest the 16-bit sums hold.
+  struct Fixture {
+    int every, low, spread;
+  };
+  for (const auto& [every, low, spread] :
+       std::vector<Fixture>{{0, 0, 256}, {40, 0, 256}, {4, 0, 256}, {0, 120, 3}, {0, 250, 6}, {0, 255, 1}}) {
     std::vector<int> values(width * height);
-    for (int& v : values) v = spread == 256 ? random() % 256 : 120 + random() % spread;
+    for (int& v : values) v = low + static_cast<int>(random() % spread);
     std::vector<std::pair<int, int>> clear;
     std::vector<char> valid(width * height, 1);
     for (int i = 0; every && i < width * height; ++i)
@@ -498,7 +503,7 @@ TEST_F(FilterTest, BytePathsEqualAPlainComputation) {
               }
               ASSERT_EQ(At(out, x, y), expected)
                   << kind.name << " " << kw << "x" << kh << " into type " << outType << ", one in " << every
-                  << " without data, spread " << spread << ", at " << x << "," << y;
+                  << " without data, values from " << low << " over " << spread << ", at " << x << "," << y;
             }
         }
   }
