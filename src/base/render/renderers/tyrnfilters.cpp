@@ -131,6 +131,15 @@ unsigned char* OutputRow(TYRNTile* tile, int y, std::vector<unsigned char>& buff
   return tile->GetDataRef() + int64_t{y} * tile->GetXSize();
 }
 
+// A byte path stores every row of its extent: over a whole tile of bytes
+// that is every byte of the buffer, which then need not be cleared first.
+void TakeWholeByteTile(TYRNTile* tile, int xExtent, int yExtent) {
+  const TYRNTileLayer* layer = tile->GetTileLayerRef();
+  if (tile->GetDataType() == 1 && xExtent == tile->GetXSize() && yExtent == tile->GetYSize() && layer &&
+      layer->GetTileMemSize() == int64_t{xExtent} * yExtent)
+    tile->GetDataRefToOverwrite();
+}
+
 // Sums of a row's windows of kw columns from the column sums: partial sums
 // over 1, 2, 4 ... columns, each level one loop over the row that runs as
 // vectors, and every window's sum made of the levels of its width's bits
@@ -201,6 +210,7 @@ ZYQ_FILTER_CLONES void ShortColumnsDown(uint16_t* __restrict columns, const unsi
 template <class Sum, class Real>
 void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int xExtent, int yExtent,
                   void (*write)(TYRNTile*, int, const void*, int, int)) {
+  TakeWholeByteTile(tile, xExtent, yExtent);
   const int width = w.width;
   const bool masked = !w.valid.empty();
   std::vector<Sum> columnSum(static_cast<size_t>(width), 0);
@@ -345,6 +355,7 @@ unsigned char SmallMedian(const TYRNFilterWindow& w, int i, int j) {
 
 void MedianBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int xExtent, int yExtent,
                  void (*write)(TYRNTile*, int, const void*, int, int)) {
+  TakeWholeByteTile(tile, xExtent, yExtent);
   const int hw = kw / 2, hh = kh / 2;
   std::vector<unsigned char> buffer(static_cast<size_t>(xExtent)), lacking(static_cast<size_t>(xExtent));
   const bool network = kw == 3 && kh == 3;
