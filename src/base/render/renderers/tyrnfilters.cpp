@@ -349,7 +349,14 @@ unsigned char SmallMedian(const TYRNFilterWindow& w, int i, int j) {
     for (int x = i; x < i + 3; ++x)
       if (valid[x]) list[n++] = row[x];
   }
-  std::sort(list, list + n);
+  // At most nine values: sorted by insertion (the library's sort, inlined
+  // here, reasons about its longer runs and warns of bounds it never meets).
+  for (int a = 1; a < n; ++a) {
+    const unsigned char v = list[a];
+    int b = a;
+    for (; b > 0 && list[b - 1] > v; --b) list[b] = list[b - 1];
+    list[b] = v;
+  }
   return list[n / 2];
 }
 
