@@ -53,11 +53,16 @@ constexpr int kView = 1000, kSides = 8;
 constexpr uint8_t kPaint = 200;
 constexpr double kLeft = 500000, kBottom = 4000000;
 
+// Chosen once: both measurements paint an image of the same size, even
+// when the free room changes between them.
 int Side() {
-  if (const char* given = std::getenv("ZYQ_BENCH_RASTERCOMMIT_SIDE")) return std::max(1000, std::atoi(given));
-  struct statvfs fs {};
-  if (statvfs(BenchDir().c_str(), &fs) == 0 && double(fs.f_bavail) * double(fs.f_frsize) < 20e9) return 20000;
-  return 40000;
+  static const int side = [] {
+    if (const char* given = std::getenv("ZYQ_BENCH_RASTERCOMMIT_SIDE")) return std::max(1000, std::atoi(given));
+    struct statvfs fs {};
+    if (statvfs(BenchDir().c_str(), &fs) == 0 && double(fs.f_bavail) * double(fs.f_frsize) < 20e9) return 20000;
+    return 40000;
+  }();
+  return side;
 }
 
 // The octagon in pixel and line positions of the image, closed.

@@ -1,6 +1,7 @@
 // Function channels and the tile cache of tiled channels.
 #include "base/gdbfrmts/raw/rawtiles.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -99,16 +100,20 @@ void CopyFromTiles(FILE* fp, int channel, int x, int y, int width, int height, u
   }
 }
 
-// Stores one full image line into the tiles of its tile row.
-void StoreIntoTiles(FILE* fp, int channel, int line, const uint8_t* data, int pixels) {
+// Stores the samples [x, x + width) of an image line (`data` holds the
+// whole line) into the tiles of its tile row. Only the tiles under the
+// span are changed: the others are neither read nor written.
+void StoreIntoTiles(FILE* fp, int channel, int line, const uint8_t* data, int x, int width) {
   RawTileCache* t = TilesOf(fp, channel);
   const int tw = t->tileWidth, th = t->tileHeight, p = t->sampleSize;
   const int row = line / th;
-  for (int column = 0; int64_t{column} * tw < pixels; ++column) {
+  const int64_t end = int64_t{x} + width;
+  for (int column = x / tw; int64_t{column} * tw < end; ++column) {
     uint8_t* tile = RawUpdateTile(fp, channel, column, row);
     const int64_t left = int64_t{column} * tw;
-    int count = left + tw <= pixels ? tw : static_cast<int>(pixels - left);
-    std::memcpy(tile + (line - int64_t{row} * th) * tw * p, data + left * p, static_cast<size_t>(count) * p);
+    const int64_t from = std::max<int64_t>(left, x), to = std::min<int64_t>(left + tw, end);
+    std::memcpy(tile + ((line - int64_t{row} * th) * tw + (from - left)) * p, data + from * p,
+                static_cast<size_t>(to - from) * p);
   }
 }
 
@@ -118,6 +123,10 @@ struct LineSource {
   virtual ~LineSource() = default;
   virtual void Fetch(int line, uint8_t* data) = 0;
   virtual void Store(int line, uint8_t* data) = 0;
+  // True when the source can store the span [x, x + width) of a line by
+  // itself: a write of a window then neither fetches its lines nor stores
+  // what lies beside it.
+  virtual bool StoresSpan(int, int) { return false; }
 };
 
 void LineLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
@@ -145,15 +154,20 @@ void LineLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize,
     }
     return;
   }
-  const bool wholeLines = xOffset == 0 && xSize == pixels;
+  const bool span = source.StoresSpan(xOffset, xSize);
+  const bool wholeLines = span || (xOffset == 0 && xSize == pixels);
+  // Only the window's span is stored: swapping the rest would be wasted.
+  uint8_t* const swapFrom = span ? line.data + int64_t{xOffset} * p : line.data;
+  const int64_t swapCount = span ? xSize : pixels;
+  const auto store = [&](int m) {
+    if (swap) SwapLine(swapFrom, p, swapCount);
+    source.Store(m, line.data);
+  };
   for (int j = 0; j < ySize; ++j) {
     int m = yOffset + j;
     int row = WriteRowOf(j, ySize, bufferHeight);
     if (m != held) {
-      if (held >= 0) {
-        if (swap) SwapLine(line.data, p, pixels);
-        source.Store(held, line.data);
-      }
+      if (held >= 0) store(held);
       if (!wholeLines) {
         source.Fetch(m, line.data);
         if (swap) SwapLine(line.data, p, pixels);
@@ -163,10 +177,7 @@ void LineLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize,
     move(code, int64_t{xOffset} * p, p, xSize, line.data, 0, pixelStep, bufferWidth,
          base + element * rowElements * row);
   }
-  if (held >= 0) {
-    if (swap) SwapLine(line.data, p, pixels);
-    source.Store(held, line.data);
-  }
+  if (held >= 0) store(held);
 }
 
 struct FunctionLines : LineSource {
@@ -191,7 +202,13 @@ struct TileLines : LineSource {
   int channel;
   int pixels;
   void Fetch(int line, uint8_t* buffer) override { CopyFromTiles(fp, channel, 0, line, pixels, 1, buffer); }
-  void Store(int line, uint8_t* buffer) override { StoreIntoTiles(fp, channel, line, buffer, pixels); }
+  void Store(int line, uint8_t* buffer) override { StoreIntoTiles(fp, channel, line, buffer, spanX, spanWidth); }
+  bool StoresSpan(int x, int width) override {
+    spanX = x;
+    spanWidth = width;
+    return true;
+  }
+  int spanX = 0, spanWidth = 0;
 };
 
 [[noreturn]] void CannotWrite(FILE* fp, int channel) {
