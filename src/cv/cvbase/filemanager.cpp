@@ -181,7 +181,9 @@ FMGDBFile* FMFileManager::FindByName(const char* path) const {
     if (!entry) continue;
     const FMFileIdentity& held = entry->GetIdentity();
     if (wanted.valid || held.valid) {
-      if (wanted.SameAs(held)) return entry;
+      // An entry whose file was deleted or replaced since keeps the old
+      // inode, which the system may already have given to another file.
+      if (wanted.SameAs(held) && (!entry->GetPath() || FMFileIdentity::Of(entry->GetPath()).SameAs(held))) return entry;
     } else if (entry->GetPath() && !strcasecmp(entry->GetPath(), dataSet.get())) {
       return entry;
     }

@@ -36,6 +36,18 @@ struct InFolder {
   ~InFolder() { IMPSetCWD(former.c_str()); }
 };
 
+TEST_F(FileManagerTest, AnEntryWhoseFileIsGoneDoesNotClaimItsInode) {
+  // A file deleted from under its entry frees its inode for the next new
+  // file; moving it away leaves the entry in the same state, deterministically.
+  const std::string path = Native("x.zyq");
+  const int id = manager->OpenFile(path.c_str(), "r+");
+  ASSERT_NE(id, -1);
+  ASSERT_EQ(std::rename(path.c_str(), dir.file("y.zyq").c_str()), 0);
+  EXPECT_EQ(manager->FindFileIdByName(dir.file("y.zyq").c_str()), -1);
+  ASSERT_EQ(std::rename(dir.file("y.zyq").c_str(), path.c_str()), 0);
+  EXPECT_EQ(manager->FindFileIdByName(path.c_str()), id);
+}
+
 TEST_F(FileManagerTest, OneDataSetUnderOtherSpellingsIsOneCountedEntry) {
   const std::string path = Native("x.zyq");
   IMPMkDirectory(dir.file("d").c_str());
