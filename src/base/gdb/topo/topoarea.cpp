@@ -302,6 +302,9 @@ class Topo {
     if (from != -1 && from != to) PruneHoles(from);
   }
 
+  // True when the area lies on exactly one side of the arc.
+  bool Bounds(int arc, int area) const { return (Left(arc) == area) != (Right(arc) == area); }
+
   void PruneHoles(int area) {
     if (!GDBGetShapeRef(areas, area)) return;
     IdList list = List(area);
@@ -378,7 +381,12 @@ class Topo {
   }
 
   // The last hole ring absorbs every earlier hole ring it shares arcs
-  // with: the arcs of either that are not in both, as one chain.
+  // with: the arcs of either that still have a on exactly one side, as one
+  // chain. Arcs shared by the two rings are not dropped for being shared:
+  // a line that hung in a's ring before the new area closed beside it
+  // bounds a on one side now, and an arc with a on neither side (between
+  // the new area and an island) or on both (a line, placed afresh by the
+  // line listing) is no part of a ring.
   void MergeHoles(int a) {
     IdList list = List(a);
     std::vector<IdList> holes = HolesOf(list);
@@ -395,9 +403,9 @@ class Topo {
       }
       IdList next;
       for (int arc : combined)
-        if (!Has(holes[h], arc)) next.push_back(arc);
+        if (Bounds(arc, a) && !Has(next, arc)) next.push_back(arc);
       for (int arc : holes[h])
-        if (!Has(combined, arc)) next.push_back(arc);
+        if (Bounds(arc, a) && !Has(next, arc)) next.push_back(arc);
       combined = next;
       merged = true;
     }

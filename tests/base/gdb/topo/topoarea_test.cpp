@@ -454,6 +454,59 @@ TEST_F(RingWalkTest, ALineBetweenSeparateFiguresClosesNothingAndAnIslandClosedIn
   EXPECT_TRUE(Left(t, last) == made || Right(t, last) == made);
 }
 
+TEST_F(RingWalkTest, AnAreaAroundArcsListsEveryArcOfTheirOutsideAsOneHoleRing) {
+  // Lines drawn in turn, the last closing the big area around the others:
+  // the big area's measure and the arcs of its hole rings.
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    double measure;
+    std::vector<int32_t> holeArcs;
+  };
+  const std::vector<Case> cases = {
+      {"island of four arcs closed inside an area",
+       {Square(-10, -10, 40),
+        {{6, 1, 0}, {6, 2, 0}},
+        {{6, 2, 0}, {7, 2, 0}},
+        {{7, 2, 0}, {7, 1, 0}},
+        {{7, 1, 0}, {6, 1, 0}}},
+       1599,
+       {1, 2, 3, 4}},
+      {"square drawn around two squares joined by a line",
+       {Square(0, 0, 4), Square(10, 0, 4), {{0, 0, 0}, {5, -3, 0}, {10, 0, 0}}, Square(-10, -10, 40)},
+       1568,
+       {0, 1, 2, 2}},
+      {"island square of four arcs closed round a line from its corner to a square",
+       {Square(-10, -10, 40),
+        {{0, 0, 0}, {0, 4, 0}},
+        {{0, 4, 0}, {4, 4, 0}},
+        {{4, 4, 0}, {4, 0, 0}},
+        {{0, 0, 0}, {5, -3, 0}, {10, 0, 0}},
+        {{4, 0, 0}, {0, 0, 0}},
+        Square(10, 0, 4)},
+       1568,
+       {1, 2, 3, 4, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    Topo t = Linked();
+    for (const Line& line : c.lines)
+      ASSERT_NE(GDBAddTopoArc(t.arcs, static_cast<int>(line.size()), line.data()), -1) << c.what;
+    int big = -1;
+    for (int area : Ids(t.areas)) {
+      std::vector<int32_t> list = List(t.areas, area);
+      if (std::find(list.begin(), list.end(), -1) != list.end()) big = area;
+    }
+    ASSERT_NE(big, -1) << c.what;
+    std::vector<int32_t> list = List(t.areas, big);
+    std::vector<int32_t> holes(std::find(list.begin(), list.end(), -1), list.end());
+    holes.erase(std::remove(holes.begin(), holes.end(), -1), holes.end());
+    std::sort(holes.begin(), holes.end());
+    EXPECT_EQ(holes, c.holeArcs) << c.what;
+    EXPECT_DOUBLE_EQ(WholeArea(t, big), c.measure) << c.what;
+    ExpectConsistent(t);
+  }
+}
+
 TEST_F(AreaTest, OneAdditionIsOneCreatedShapeHeardOutsideBatchMode) {
   Topo t = Linked();
   GDBVectorLayerHooks hooks = {};
