@@ -509,6 +509,11 @@ class Topo {
     }
     return true;
   }
+  // The area on the walk's side of the arc it has come to.
+  int Facing(const Walk& w) const {
+    const Step& s = w.current;
+    return (w.side == 1) == s.forward ? Left(s.arc) : Right(s.arc);
+  }
   // What an ended walk found: 1 the ring of an area on its side, -1 a ring
   // turning the wrong way (the outside), 0 no ring.
   int RingKind(const Walk& w) const {
@@ -607,6 +612,129 @@ class Topo {
     }
     std::sort(angles.begin(), angles.end());
     return std::adjacent_find(angles.begin(), angles.end()) != angles.end();
+  }
+
+  // True when the arcs other than `skip` are what the short ring walks
+  // rely on, as arcs added one by one to an empty layer leave them: each
+  // node lists exactly the arc ends at it, no two at one angle; the walks
+  // round the faces make each set of joined arcs a plane figure (nodes -
+  // arcs + faces = 2, one face turning outwards); and every side that
+  // faces a closed face holds an area whose outer ring begins in the same
+  // set. False when that cannot be shown.
+  bool FacesHaveAreas(int skip) const {
+    std::unordered_map<int32_t, int32_t> indexOf;
+    IdList ids;
+    for (int a = GDBGetFirst(arcs); a != -1; a = GDBGetNext(arcs, a))
+      if (a != skip) {
+        indexOf.emplace(a, static_cast<int32_t>(ids.size()));
+        ids.push_back(a);
+      }
+    const size_t count = ids.size();
+    // An arc's two ends are 2 i (its start) and 2 i + 1; the walk that
+    // leaves an end runs the arc from it, and arrives at the other end.
+    std::vector<int32_t> place(2 * count, -1), rotationOf(2 * count, -1);
+    std::vector<IdList> rotations;
+    for (int a : ids) {
+      int n = 0;
+      if (!GDBGetVerticesRef(arcs, a, &n) || n < 2) return false;
+    }
+    size_t listed = 0;
+    for (int node = GDBGetFirst(nodes); node != -1; node = GDBGetNext(nodes, node)) {
+      IdList at = GDBTopoListOf(nodes, node);
+      at.erase(std::remove(at.begin(), at.end(), skip), at.end());
+      if (at.empty()) continue;
+      std::vector<std::pair<double, int32_t>> ends;
+      for (size_t k = 0; k < at.size(); ++k) {
+        auto found = indexOf.find(at[k]);
+        if (found == indexOf.end()) return false;
+        const int a = at[k];
+        // As a walk reads the list: a closed arc's second entry is its end.
+        const bool seen = std::find(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(k), a) !=
+                          at.begin() + static_cast<std::ptrdiff_t>(k);
+        const bool atStart = seen && Start(a) == End(a) ? false : Start(a) == node;
+        const int32_t end = 2 * found->second + (atStart ? 0 : 1);
+        if ((atStart ? Start(a) : End(a)) != node || place[end] != -1) return false;
+        place[end] = 0;
+        ends.push_back({Angle(a, atStart), end});
+      }
+      std::sort(ends.begin(), ends.end());
+      IdList rotation;
+      for (size_t k = 0; k < ends.size(); ++k) {
+        if (k > 0 && ends[k].first == ends[k - 1].first) return false;
+        place[ends[k].second] = static_cast<int32_t>(k);
+        rotationOf[ends[k].second] = static_cast<int32_t>(rotations.size());
+        rotation.push_back(ends[k].second);
+      }
+      rotations.push_back(std::move(rotation));
+      listed += ends.size();
+    }
+    if (listed != 2 * count) return false;
+    // The sets of joined arcs, by the nodes' rotations.
+    std::vector<int32_t> parent(rotations.size());
+    for (size_t r = 0; r < parent.size(); ++r) parent[r] = static_cast<int32_t>(r);
+    auto root = [&](int32_t r) {
+      while (parent[r] != r) r = parent[r] = parent[parent[r]];
+      return r;
+    };
+    for (size_t i = 0; i < count; ++i) parent[root(rotationOf[2 * i])] = root(rotationOf[2 * i + 1]);
+    std::vector<int64_t> euler(rotations.size(), 0);
+    std::vector<int32_t> outwards(rotations.size(), 0);
+    for (size_t r = 0; r < rotations.size(); ++r) ++euler[root(static_cast<int32_t>(r))];
+    for (size_t i = 0; i < count; ++i) --euler[root(rotationOf[2 * i])];
+    // The set an area's outer ring begins in; -1 for none.
+    std::unordered_map<int32_t, int32_t> setOfArea;
+    auto setOf = [&](int area) {
+      auto known = setOfArea.find(area);
+      if (known != setOfArea.end()) return known->second;
+      int32_t set = -1;
+      const IdList outer = area == -1 ? IdList() : OuterOf(List(area));
+      auto first = outer.empty() ? indexOf.end() : indexOf.find(outer[0]);
+      if (first != indexOf.end()) set = root(rotationOf[2 * first->second]);
+      setOfArea.emplace(area, set);
+      return set;
+    };
+    // Each face walked as a left walk goes: from an end, along its arc to
+    // the other end, on to the end before that one at its node.
+    std::vector<char> walked(2 * count, 0);
+    IdList face;
+    for (size_t from = 0; from < 2 * count; ++from) {
+      if (walked[from]) continue;
+      face.clear();
+      // Twice the face's area, from its first vertex so that coordinates
+      // far from the origin do not swamp a small face.
+      double area = 0, size = 0;
+      GDBVertex origin{};
+      for (int32_t e = static_cast<int32_t>(from); !walked[e];) {
+        walked[e] = 1;
+        face.push_back(e);
+        int n = 0;
+        const GDBVertex* v = GDBGetVerticesRef(arcs, ids[static_cast<size_t>(e / 2)], &n);
+        if (e == static_cast<int32_t>(from)) origin = v[0];
+        for (int k = 0; k + 1 < n; ++k) {
+          const GDBVertex& p = e % 2 == 0 ? v[k] : v[n - 1 - k];
+          const GDBVertex& q = e % 2 == 0 ? v[k + 1] : v[n - 2 - k];
+          const double l = (p.x - origin.x) * (q.y - origin.y), r = (q.x - origin.x) * (p.y - origin.y);
+          area += l - r;
+          size += std::fabs(l) + std::fabs(r);
+        }
+        const int32_t arrived = e ^ 1;
+        const IdList& rotation = rotations[rotationOf[arrived]];
+        e = rotation[(place[arrived] + rotation.size() - 1) % rotation.size()];
+      }
+      const int32_t set = root(rotationOf[face[0]]);
+      ++euler[set];
+      if (!(area > 1e-9 * size)) {
+        ++outwards[set];
+        continue;
+      }
+      for (int32_t e : face) {
+        const int arc = ids[static_cast<size_t>(e / 2)];
+        if (setOf(e % 2 == 0 ? Left(arc) : Right(arc)) != set) return false;
+      }
+    }
+    for (size_t r = 0; r < rotations.size(); ++r)
+      if (parent[r] == static_cast<int32_t>(r) && (euler[r] != 2 || outwards[r] != 1)) return false;
+    return true;
   }
 
   // together: 1 when other arcs joined the arc's ends already, 0 when they
@@ -716,7 +844,10 @@ class Topo {
     if (together != 0) {
       Walk l = StartWalk(arc, 1), r = StartWalk(arc, 0);
       int leftKind = 2, rightKind = 2;
-      if (together == 1 && ringsHaveAreas && InOutside(arc, enclosing)) {
+      // The first step of the left walk leaves along an arc of the face
+      // the new arc lies in; the area on that side tells an outside from
+      // a closed face without the search for the area round the arc.
+      if (together == 1 && ringsHaveAreas && InOutside(arc, enclosing) && Advance(l) && InOutside(arc, Facing(l))) {
         while (Advance(l) && Advance(r)) {
         }
         if (l.state != Walk::kGoing && r.state == Walk::kGoing) {
@@ -1015,9 +1146,10 @@ int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, 
         // nodes again and again.
         ReadScope nodeReads(nodes);
         int together = -1;
-        const bool ringsHaveAreas = GDBTopoIndexJoinArc(arcs, before, nodesBefore, id, &together) == 1;
+        const int joined = GDBTopoIndexJoinArc(arcs, before, nodesBefore, id, &together);
         const uint64_t arcsJoined = arcs->nWrites, nodesJoined = nodes->nWrites;
         Topo topo(arcLink);
+        const bool ringsHaveAreas = joined == 1 || (joined == 2 && topo.FacesHaveAreas(id));
         const bool ties = ringsHaveAreas && (topo.TiesAt(ends[0]) || topo.TiesAt(ends[1]));
         topo.UpdateAfterAdd(id, together, ringsHaveAreas && !ties);
         GDBTopoIndexKeepJoins(arcs, arcsJoined, nodesJoined, !topo.lostArea && !ties);

@@ -23,6 +23,9 @@ constexpr double kReach = 3.2e-5;
 // Cells of 2^-13 (1.2e-4): the square of kReach round a vertex meets at
 // most four of them.
 const double kCell = std::ldexp(1.0, -13);
+// The segments of the arcs already in a layer that are filed to show
+// they make a plane figure; a larger layer's additions walk in full.
+constexpr int64_t kMostFiledSegments = int64_t{1} << 22;
 // Cell numbers stay well inside 64 bits.
 const double kFarthest = std::ldexp(1.0, 48);
 
@@ -469,11 +472,22 @@ struct GDBTopoIndex {
   // A listed arc that is missing: a walk may step where no set says.
   bool joinsUnsure = false;
   // Every closed ring of the arcs got its area: true from an empty arc
-  // layer on while only additions of arcs changed it.
+  // layer on while only additions of arcs changed it, or from arcs that
+  // were already there once their records were shown to be so.
   bool everyRingHasArea = false;
+  // The sets were made from arcs that were there already: their records
+  // are still to be shown (by the caller of the next filing).
+  bool unshown = false;
+  // The layer's arcs are never taken for a plane figure with every ring's
+  // area, so that its additions walk their rings in full.
+  bool walkInFull = false;
   // The arcs' segments while every ring has its area.
   SegmentGrid segments;
   uint64_t joinArcWrites = 0, joinNodeWrites = 0;
+  // The area layer's count when the additions last kept the sets: a write
+  // to it behind their backs (an area deleted) may leave a ring without
+  // its area, so the rings are shown again.
+  uint64_t joinAreaWrites = 0;
   // The layers the index describes.
   const GDBLayer_t* arcsOf = nullptr;
   const GDBLayer_t* nodesOf = nullptr;
@@ -817,10 +831,25 @@ void BuildJoins(GDBTopoIndex* index, GDBLayer_t* arcs, GDBLayer_t* nodes, int sk
   const GDBTopoLink* link = arcs->psTopo;
   index->joinParent.clear();
   index->joinsUnsure = false;
-  index->everyRingHasArea = true;
+  index->everyRingHasArea = !index->walkInFull;
+  index->unshown = false;
   index->segments.Clear();
-  for (int id = GDBGetFirst(arcs); id != -1 && index->everyRingHasArea; id = GDBGetNext(arcs, id))
-    index->everyRingHasArea = id == skip;
+  // The arcs already there must make a plane figure as those added one by
+  // one do; whether their rings have their areas the caller shows from the
+  // records.
+  int64_t segments = 0;
+  for (int id = GDBGetFirst(arcs); id != -1 && index->everyRingHasArea; id = GDBGetNext(arcs, id)) {
+    if (id == skip) continue;
+    index->unshown = true;
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(arcs, id, &count);
+    segments += count;
+    index->everyRingHasArea = segments <= kMostFiledSegments && index->segments.AddArc(id, v, count);
+  }
+  if (!index->everyRingHasArea) {
+    index->segments.Clear();
+    index->unshown = false;
+  }
   for (int node = GDBGetFirst(nodes); node != -1; node = GDBGetNext(nodes, node)) {
     std::vector<int32_t> ids = GDBTopoListOf(nodes, node);
     for (int arc : ids) {
@@ -841,7 +870,9 @@ int GDBTopoIndexJoinArc(GDBLayer_t* arcs, uint64_t arcsBefore, uint64_t nodesBef
   if (!link || !link->psNodeLayer) return 0;
   GDBLayer_t* nodes = link->psNodeLayer;
   GDBTopoIndex* index = IndexOf(arcs);
-  if (!index->joinsBuilt || index->joinArcWrites != arcsBefore || index->joinNodeWrites != nodesBefore)
+  const uint64_t areaWrites = link->psAreaLayer ? link->psAreaLayer->nWrites : 0;
+  if (!index->joinsBuilt || index->joinArcWrites != arcsBefore || index->joinNodeWrites != nodesBefore ||
+      index->joinAreaWrites != areaWrites)
     BuildJoins(index, arcs, nodes, id);
   int start = GDBTopoArcValue(arcs, id, link->nStartNodeField);
   int end = GDBTopoArcValue(arcs, id, link->nEndNodeField);
@@ -855,7 +886,9 @@ int GDBTopoIndexJoinArc(GDBLayer_t* arcs, uint64_t arcsBefore, uint64_t nodesBef
   }
   index->joinArcWrites = arcs->nWrites;
   index->joinNodeWrites = nodes->nWrites;
-  return index->everyRingHasArea ? 1 : 0;
+  index->joinAreaWrites = areaWrites;
+  if (!index->everyRingHasArea) return 0;
+  return index->unshown ? 2 : 1;
 }
 
 int GDBTopoIndexTogether(GDBLayer_t* arcs, int nodeA, int nodeB) {
@@ -874,6 +907,18 @@ void GDBTopoIndexKeepJoins(GDBLayer_t* arcs, uint64_t arcsBefore, uint64_t nodes
     return;
   index->joinArcWrites = arcs->nWrites;
   index->joinNodeWrites = link->psNodeLayer->nWrites;
+  // The area writes since the filing were the addition's own.
+  index->joinAreaWrites = link->psAreaLayer ? link->psAreaLayer->nWrites : 0;
   index->everyRingHasArea = index->everyRingHasArea && ringsHaveAreas;
+  index->unshown = false;
   if (!index->everyRingHasArea) index->segments.Clear();
+}
+
+void GDBTopoIndexWalkInFull(GDBLayer_t* arcs) {
+  GDBTopoIndex* index = arcs && IsArcs(arcs) ? IndexOf(arcs) : nullptr;
+  if (!index) return;
+  index->walkInFull = true;
+  index->everyRingHasArea = false;
+  index->unshown = false;
+  index->segments.Clear();
 }

@@ -62,13 +62,20 @@ bool GDBTopoIndexDoubles(GDBLayer_t* arcs, int area, std::vector<int32_t>* ids);
 // before the arc and its nodes were written. `together`: 1 when other arcs
 // already joined its ends, 0 when they did not, -1 when the index cannot
 // tell. Returns 1 when every closed ring of the other arcs has its area
-// (the layer held no other arc when the sets were last made, and only
-// additions followed), 0 otherwise.
+// and they make a plane figure (the layer held no other arc when the sets
+// were last made, and only additions followed), 2 when the arcs that the
+// layer held then make a plane figure and the caller has still to show
+// from their records that their rings have their areas (telling
+// GDBTopoIndexKeepJoins), 0 otherwise.
 int GDBTopoIndexJoinArc(GDBLayer_t* arcs, uint64_t arcsBefore, uint64_t nodesBefore, int id, int* together);
 // 1 when the arcs join the two nodes, 0 when not, -1 when the index
 // cannot tell (the layers changed since the last filing).
 int GDBTopoIndexTogether(GDBLayer_t* arcs, int nodeA, int nodeB);
 // The writes to the arc and node layers since the counts `arcsBefore` and
-// `nodesBefore` changed no arc's ends and no node's list; false
+// `nodesBefore` changed no arc's ends and no node's list, and those to the
+// area layer since the last filing were the addition's own; false
 // `ringsHaveAreas` when a closed ring may have been left without its area.
 void GDBTopoIndexKeepJoins(GDBLayer_t* arcs, uint64_t arcsBefore, uint64_t nodesBefore, bool ringsHaveAreas);
+// The layer's additions walk their rings in full from now on, as a
+// reference for the shorter walks.
+void GDBTopoIndexWalkInFull(GDBLayer_t* arcs);

@@ -9,6 +9,7 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topoedit.h"
+#include "base/gdb/topo/topoindex.h"
 #include "base/gdb/vector/vectorhooks.h"
 #include "topoeditfakes.h"
 
@@ -343,6 +344,14 @@ Owner gOwner;
 
 class RingWalkTest : public EditTest {
  protected:
+  // The area record goes, and no arc's side names it any more.
+  static void LoseArea(const Topo& t, int area) {
+    const GDBTopoLink* link = t.arcs->psTopo;
+    GDBDeleteShape(t.areas, area);
+    for (int a : Ids(t.arcs))
+      for (int field : {link->nLeftAreaField, link->nRightAreaField})
+        if (GDBTopoArcValue(t.arcs, a, field) == area) GDBTopoSetArcValue(t.arcs, a, field, -1);
+  }
   // Every arc's ends and sides, every node's and area's list.
   static std::string Records(const Topo& t) {
     std::string out;
@@ -403,6 +412,39 @@ std::vector<std::pair<std::string, std::vector<Line>>> Figures() {
                       {{3, 5, 0}, {3, 0, 0}},
                       {{3, 0, 0}, {0, 0, 0}},
                       {{0, 5, 0}, {1, 3, 0}, {3, 0, 0}}}});
+  // A plane figure of every kind the walks meet, in a shuffled order: a
+  // grid of cells, an island in one and a dangle in another, a square of
+  // its own with a loop inside, joined by a bridge, a loose line, and a
+  // loop round them all.
+  std::vector<Line> plane;
+  for (int y = 0; y <= 12; y += 4)
+    for (int x = 0; x < 12; x += 4) {
+      plane.push_back({{double(x), double(y), 0}, {x + 4.0, double(y), 0}});
+      plane.push_back({{double(y), double(x), 0}, {double(y), x + 4.0, 0}});
+    }
+  const Line island = {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}, {1, 1, 0}};
+  const Line apart = {{20, 0, 0}, {24, 0, 0}, {24, 4, 0}, {20, 4, 0}, {20, 0, 0}};
+  for (int k = 0; k < 4; ++k) {
+    plane.push_back({island[k], island[k + 1]});
+    plane.push_back({apart[k], apart[k + 1]});
+  }
+  plane.push_back({{4, 4, 0}, {6, 5, 0}});
+  plane.push_back(Square(21, 1, 2));
+  plane.push_back({{12, 0, 0}, {16, -2, 0}, {20, 0, 0}});
+  plane.push_back({{25, 10, 0}, {27, 12, 0}});
+  plane.push_back(Square(-5, -5, 35));
+  std::shuffle(plane.begin(), plane.end(), std::mt19937(5));
+  figures.push_back({"plane figure", plane});
+  // A square of four arcs, then lines across it from corner to corner.
+  figures.push_back({"square cut across",
+                     {{{0, 0, 0}, {0, 4, 0}},
+                      {{0, 4, 0}, {4, 4, 0}},
+                      {{4, 4, 0}, {4, 0, 0}},
+                      {{4, 0, 0}, {0, 0, 0}},
+                      {{0, 0, 0}, {4, 4, 0}},
+                      {{0, 0, 0}, {1, 3, 0}, {4, 4, 0}},
+                      {{0, 0, 0}, {3, 1, 0}, {4, 4, 0}},
+                      {{4, 0, 0}, {6, -2, 0}}}});
   std::mt19937 rng(22);
   std::uniform_int_distribution<int> c(0, 5);
   std::vector<Line> random;
@@ -413,18 +455,31 @@ std::vector<std::pair<std::string, std::vector<Line>>> Figures() {
 }
 
 TEST_F(RingWalkTest, AdditionsGiveTheRecordsOfFullRingWalks) {
-  // The second topology has its arc layer written behind its back before
-  // each addition, so that no addition trusts what the earlier ones saw.
-  for (const auto& [name, lines] : Figures()) {
-    Topo quick = Linked(), full = Linked();
-    for (const Line& line : lines) {
-      GDBAddTopoArc(quick.arcs, static_cast<int>(line.size()), line.data());
-      ++full.arcs->nWrites;
-      GDBAddTopoArc(full.arcs, static_cast<int>(line.size()), line.data());
+  // Halfway through the lines, the layer is left as it is, or its arcs
+  // are written behind its back (as if opened afresh with arcs in it), or
+  // its first arc is deleted, or its first area is lost behind its back
+  // (a closed ring without its area, as in arcs whose areas were never
+  // made); the second topology walks every ring in full and has the same
+  // done.
+  enum Midway { kNothing, kWritten, kArcDeleted, kAreaLost };
+  for (Midway midway : {kNothing, kWritten, kArcDeleted, kAreaLost})
+    for (const auto& [name, lines] : Figures()) {
+      Topo quick = Linked(), full = Linked();
+      GDBTopoIndexWalkInFull(full.arcs);
+      for (size_t k = 0; k < lines.size(); ++k) {
+        if (k == lines.size() / 2)
+          for (const Topo* t : {&quick, &full}) {
+            if (midway == kWritten) ++t->arcs->nWrites;
+            if (midway == kArcDeleted) TARC_DeleteTopoArcAndArea(t->arcs, Ids(t->arcs)[0]);
+            if (midway == kAreaLost && !Ids(t->areas).empty()) LoseArea(*t, Ids(t->areas)[0]);
+          }
+        const Line& line = lines[k];
+        GDBAddTopoArc(quick.arcs, static_cast<int>(line.size()), line.data());
+        GDBAddTopoArc(full.arcs, static_cast<int>(line.size()), line.data());
+      }
+      EXPECT_EQ(Records(quick), Records(full)) << name << " " << midway;
+      EXPECT_FALSE(Ids(quick.areas).empty()) << name << " " << midway;
     }
-    EXPECT_EQ(Records(quick), Records(full)) << name;
-    EXPECT_FALSE(Ids(quick.areas).empty()) << name;
-  }
 }
 
 TEST_F(RingWalkTest, ALineBetweenSeparateFiguresClosesNothingAndAnIslandClosedInsideAnAreaHasItOutside) {
