@@ -14,6 +14,14 @@
 // lines on a layer of the same driver. BM_AddTopoArc also writes the
 // same lines as plain shapes after its run and reports the ratio of the
 // two ("topo/plain").
+//
+// BM_AddTopoArcToHeld: the layer already holds a grid of n x n cells,
+// built as a topology from its lines (as a layer opened with arcs in it
+// and built); a second grid as large is added beside it one arc at a
+// time, closing its first column of cells against the held grid.
+// BM_AddTopoArcAroundDelete: the same, with one held arc deleted halfway
+// through the additions. Both report the ratio to the added lines written
+// as plain shapes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -91,6 +99,55 @@ void BM_AddTopoArc(benchmark::State& state) {
   Clear();
 }
 BENCHMARK(BM_AddTopoArc)->Arg(22)->Arg(45)->Arg(70)->Arg(224)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The edges of n x n unit cells from x = n to 2 n, without those on
+// x = n that the first grid has.
+std::vector<std::vector<GDBVertex>> GridBeside(int n) {
+  std::vector<std::vector<GDBVertex>> lines;
+  for (const auto& line : Grid(n))
+    if (line[0].x != 0 || line[1].x != 0)
+      lines.push_back({{line[0].x + n, line[0].y, 0}, {line[1].x + n, line[1].y, 0}});
+  return lines;
+}
+
+void AddToHeld(benchmark::State& state, bool deleteOne) {
+  FILE* fp = Handle(kFormat, "topology edit");
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<std::vector<GDBVertex>> held = Grid(n), added = GridBeside(n);
+  double topo = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Clear();
+    GDBLayer_t* arcs = GetLayer(fp, 1);
+    GDBLayer_t* nodes = GetLayer(fp, 2);
+    GDBLayer_t* areas = GetLayer(fp, 3);
+    for (const auto& line : held) GDBSetVertices(arcs, GDBCreateShape(arcs, -1), 2, line.data());
+    if (GDBPolig(arcs, nodes, areas, nullptr, nullptr) != 2 || GDBGetNumShapes(areas) != n * n)
+      state.SkipWithError("no topology");
+    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    for (size_t k = 0; k < added.size(); ++k) {
+      if (deleteOne && k == added.size() / 2 && !TARC_DeleteTopoArcAndArea(arcs, GDBGetFirst(arcs)))
+        state.SkipWithError("arc not deleted");
+      if (GDBAddTopoArc(arcs, 2, added[k].data()) == -1) state.SkipWithError("arc not added");
+    }
+    topo += Seconds(start);
+    state.PauseTiming();
+    if (GDBGetNumShapes(areas) != 2 * n * n - (deleteOne ? 1 : 0)) state.SkipWithError("cells missing");
+    state.ResumeTiming();
+  }
+  state.counters["arcs"] = static_cast<double>(added.size());
+  double plain = PlainShapes(fp, added);
+  for (int again = 0; again < 2; ++again) plain = std::min(plain, PlainShapes(fp, added));
+  state.counters["topo/plain"] = plain > 0 ? topo / static_cast<double>(state.iterations()) / plain : 0;
+  Clear();
+}
+
+void BM_AddTopoArcToHeld(benchmark::State& state) { AddToHeld(state, false); }
+BENCHMARK(BM_AddTopoArcToHeld)->Arg(22)->Arg(70)->Arg(224)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AddTopoArcAroundDelete(benchmark::State& state) { AddToHeld(state, true); }
+BENCHMARK(BM_AddTopoArcAroundDelete)->Arg(22)->Arg(70)->Arg(224)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainShapes(benchmark::State& state) {
   FILE* fp = Handle(kFormat, "topology edit");
