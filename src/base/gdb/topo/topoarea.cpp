@@ -1152,7 +1152,7 @@ int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, 
         const bool ringsHaveAreas = joined == 1 || (joined == 2 && topo.FacesHaveAreas(id));
         const bool ties = ringsHaveAreas && (topo.TiesAt(ends[0]) || topo.TiesAt(ends[1]));
         topo.UpdateAfterAdd(id, together, ringsHaveAreas && !ties);
-        GDBTopoIndexKeepJoins(arcs, arcsJoined, nodesJoined, !topo.lostArea && !ties);
+        GDBTopoIndexKeepJoins(arcs, arcsJoined, nodesJoined, ringsHaveAreas && !topo.lostArea && !ties);
       }
     }
   }

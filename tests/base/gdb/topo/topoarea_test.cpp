@@ -435,12 +435,14 @@ std::vector<std::pair<std::string, std::vector<Line>>> Figures() {
   plane.push_back(Square(-5, -5, 35));
   std::shuffle(plane.begin(), plane.end(), std::mt19937(5));
   figures.push_back({"plane figure", plane});
-  // A square of four arcs, then lines across it from corner to corner.
+  // A square of four arcs, a line apart, then lines across the square
+  // from corner to corner.
   figures.push_back({"square cut across",
                      {{{0, 0, 0}, {0, 4, 0}},
                       {{0, 4, 0}, {4, 4, 0}},
                       {{4, 4, 0}, {4, 0, 0}},
                       {{4, 0, 0}, {0, 0, 0}},
+                      {{10, 10, 0}, {11, 11, 0}},
                       {{0, 0, 0}, {4, 4, 0}},
                       {{0, 0, 0}, {1, 3, 0}, {4, 4, 0}},
                       {{0, 0, 0}, {3, 1, 0}, {4, 4, 0}},
