@@ -461,10 +461,10 @@ TEST_F(RingWalkTest, AdditionsGiveTheRecordsOfFullRingWalks) {
   // are written behind its back (as if opened afresh with arcs in it), or
   // its first arc is deleted, or its first area is lost behind its back
   // (a closed ring without its area, as in arcs whose areas were never
-  // made); the second topology walks every ring in full and has the same
-  // done.
-  enum Midway { kNothing, kWritten, kArcDeleted, kAreaLost };
-  for (Midway midway : {kNothing, kWritten, kArcDeleted, kAreaLost})
+  // made), or its first node is moved a little; the second topology walks
+  // every ring in full and has the same done.
+  enum Midway { kNothing, kWritten, kArcDeleted, kAreaLost, kNodeMoved };
+  for (Midway midway : {kNothing, kWritten, kArcDeleted, kAreaLost, kNodeMoved})
     for (const auto& [name, lines] : Figures()) {
       Topo quick = Linked(), full = Linked();
       GDBTopoIndexWalkInFull(full.arcs);
@@ -474,6 +474,12 @@ TEST_F(RingWalkTest, AdditionsGiveTheRecordsOfFullRingWalks) {
             if (midway == kWritten) ++t->arcs->nWrites;
             if (midway == kArcDeleted) TARC_DeleteTopoArcAndArea(t->arcs, Ids(t->arcs)[0]);
             if (midway == kAreaLost && !Ids(t->areas).empty()) LoseArea(*t, Ids(t->areas)[0]);
+            if (midway == kNodeMoved) {
+              const int node = Ids(t->nodes)[0];
+              GDBVertex to = GDBGetShapeRef(t->nodes, node)->pasVertices[0];
+              to.x += 0.01;
+              GDBMoveNode(t->nodes, node, &to);
+            }
           }
         const Line& line = lines[k];
         GDBAddTopoArc(quick.arcs, static_cast<int>(line.size()), line.data());
