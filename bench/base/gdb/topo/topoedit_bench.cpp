@@ -69,6 +69,29 @@ double PlainShapes(FILE* fp, const std::vector<std::vector<GDBVertex>>& lines) {
   return Seconds(start);
 }
 
+struct Layers {
+  GDBLayer_t* arcs;
+  GDBLayer_t* nodes;
+  GDBLayer_t* areas;
+};
+
+// The driver's arc, node and area layers, emptied.
+Layers Fresh(FILE* fp) {
+  Clear();
+  return {GetLayer(fp, 1), GetLayer(fp, 2), GetLayer(fp, 3)};
+}
+
+// The reference: the same lines as plain shapes, the best of three,
+// against the topology's seconds per run.
+void ReportAgainstPlain(benchmark::State& state, FILE* fp, const std::vector<std::vector<GDBVertex>>& lines,
+                        double topo) {
+  state.counters["arcs"] = static_cast<double>(lines.size());
+  double plain = PlainShapes(fp, lines);
+  for (int again = 0; again < 2; ++again) plain = std::min(plain, PlainShapes(fp, lines));
+  state.counters["topo/plain"] = plain > 0 ? topo / static_cast<double>(state.iterations()) / plain : 0;
+  Clear();
+}
+
 void BM_AddTopoArc(benchmark::State& state) {
   FILE* fp = Handle(kFormat, "topology edit");
   int n = static_cast<int>(state.range(0));
@@ -76,27 +99,19 @@ void BM_AddTopoArc(benchmark::State& state) {
   double topo = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Clear();
-    GDBLayer_t* arcs = GetLayer(fp, 1);
-    GDBLayer_t* nodes = GetLayer(fp, 2);
-    GDBLayer_t* areas = GetLayer(fp, 3);
+    Layers t = Fresh(fp);
     // Building an empty layer gives it the fields and links of a topology.
-    if (GDBPolig(arcs, nodes, areas, nullptr, nullptr) != 2) state.SkipWithError("no topology");
+    if (GDBPolig(t.arcs, t.nodes, t.areas, nullptr, nullptr) != 2) state.SkipWithError("no topology");
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     for (const auto& line : lines)
-      if (GDBAddTopoArc(arcs, 2, line.data()) == -1) state.SkipWithError("arc not added");
+      if (GDBAddTopoArc(t.arcs, 2, line.data()) == -1) state.SkipWithError("arc not added");
     topo += Seconds(start);
     state.PauseTiming();
-    if (GDBGetNumShapes(areas) != n * n) state.SkipWithError("cells missing");
+    if (GDBGetNumShapes(t.areas) != n * n) state.SkipWithError("cells missing");
     state.ResumeTiming();
   }
-  state.counters["arcs"] = static_cast<double>(lines.size());
-  // The reference: the same lines as plain shapes, the best of three.
-  double plain = PlainShapes(fp, lines);
-  for (int again = 0; again < 2; ++again) plain = std::min(plain, PlainShapes(fp, lines));
-  state.counters["topo/plain"] = plain > 0 ? topo / static_cast<double>(state.iterations()) / plain : 0;
-  Clear();
+  ReportAgainstPlain(state, fp, lines, topo);
 }
 BENCHMARK(BM_AddTopoArc)->Arg(22)->Arg(45)->Arg(70)->Arg(224)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -117,30 +132,23 @@ void AddToHeld(benchmark::State& state, bool deleteOne) {
   double topo = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Clear();
-    GDBLayer_t* arcs = GetLayer(fp, 1);
-    GDBLayer_t* nodes = GetLayer(fp, 2);
-    GDBLayer_t* areas = GetLayer(fp, 3);
-    for (const auto& line : held) GDBSetVertices(arcs, GDBCreateShape(arcs, -1), 2, line.data());
-    if (GDBPolig(arcs, nodes, areas, nullptr, nullptr) != 2 || GDBGetNumShapes(areas) != n * n)
+    Layers t = Fresh(fp);
+    for (const auto& line : held) GDBSetVertices(t.arcs, GDBCreateShape(t.arcs, -1), 2, line.data());
+    if (GDBPolig(t.arcs, t.nodes, t.areas, nullptr, nullptr) != 2 || GDBGetNumShapes(t.areas) != n * n)
       state.SkipWithError("no topology");
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
     for (size_t k = 0; k < added.size(); ++k) {
-      if (deleteOne && k == added.size() / 2 && !TARC_DeleteTopoArcAndArea(arcs, GDBGetFirst(arcs)))
+      if (deleteOne && k == added.size() / 2 && !TARC_DeleteTopoArcAndArea(t.arcs, GDBGetFirst(t.arcs)))
         state.SkipWithError("arc not deleted");
-      if (GDBAddTopoArc(arcs, 2, added[k].data()) == -1) state.SkipWithError("arc not added");
+      if (GDBAddTopoArc(t.arcs, 2, added[k].data()) == -1) state.SkipWithError("arc not added");
     }
     topo += Seconds(start);
     state.PauseTiming();
-    if (GDBGetNumShapes(areas) != 2 * n * n - (deleteOne ? 1 : 0)) state.SkipWithError("cells missing");
+    if (GDBGetNumShapes(t.areas) != 2 * n * n - (deleteOne ? 1 : 0)) state.SkipWithError("cells missing");
     state.ResumeTiming();
   }
-  state.counters["arcs"] = static_cast<double>(added.size());
-  double plain = PlainShapes(fp, added);
-  for (int again = 0; again < 2; ++again) plain = std::min(plain, PlainShapes(fp, added));
-  state.counters["topo/plain"] = plain > 0 ? topo / static_cast<double>(state.iterations()) / plain : 0;
-  Clear();
+  ReportAgainstPlain(state, fp, added, topo);
 }
 
 void BM_AddTopoArcToHeld(benchmark::State& state) { AddToHeld(state, false); }
