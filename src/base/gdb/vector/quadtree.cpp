@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
@@ -59,7 +62,9 @@ bool SameBox(const FloatBox& a, const FloatBox& b) {
 // A node's ids packed as a sort-tile-recursive tree: the boxes in tile
 // order with the positions they have among the node's ids, and above them
 // levels of boxes, each covering kFanOut consecutive boxes of the level
-// below (level 0 covers the entries).
+// below. Every level is kept in tiles of kFanOut boxes, coordinate by
+// coordinate, so that a tile is tested in a few vector compares; the
+// places of a last tile that no box fills hold boxes that meet nothing.
 constexpr size_t kFanOut = 16;
 // Nodes with fewer ids are scanned box by box.
 constexpr int kPackFrom = 64;
@@ -67,14 +72,66 @@ constexpr int kPackFrom = 64;
 // again, so that edits between searches do not repack on every search.
 constexpr int kScansBeforeRepack = 2;
 
+struct BoxTile {
+  alignas(16) float x0[kFanOut];
+  alignas(16) float y0[kFanOut];
+  alignas(16) float x1[kFanOut];
+  alignas(16) float y1[kFanOut];
+};
+
 struct PackedNode {
   uint64_t built = 0;  // the node's change count when packed
   bool valid = false;
   int scans = 0;
-  std::vector<FloatBox> boxes;
-  std::vector<int32_t> positions;
-  std::vector<std::vector<FloatBox>> levels;
+  std::vector<int32_t> positions;  // of the boxes of level 0, in tile order
+  // Level 0 holds the ids' boxes; box k of a level above covers tile k of
+  // the level below; the last level is one tile.
+  std::vector<std::vector<BoxTile>> levels;
 };
+
+// One bit per box of the tile that meets the box q. A box with a coordinate
+// that is not a number meets nothing, as in Meets.
+uint32_t TileMask(const BoxTile& t, const FloatBox& q) {
+  uint32_t mask = 0;
+#if defined(__SSE2__)
+  const __m128 qx0 = _mm_set1_ps(q.x0), qy0 = _mm_set1_ps(q.y0), qx1 = _mm_set1_ps(q.x1), qy1 = _mm_set1_ps(q.y1);
+  for (size_t g = 0; g < kFanOut; g += 4) {
+    const __m128 low = _mm_and_ps(_mm_cmpge_ps(_mm_load_ps(t.x1 + g), qx0), _mm_cmpge_ps(_mm_load_ps(t.y1 + g), qy0));
+    const __m128 high = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(t.x0 + g), qx1), _mm_cmple_ps(_mm_load_ps(t.y0 + g), qy1));
+    mask |= static_cast<uint32_t>(_mm_movemask_ps(_mm_and_ps(low, high))) << g;
+  }
+#else
+  for (size_t k = 0; k < kFanOut; ++k)
+    if (t.x1[k] >= q.x0 && t.y1[k] >= q.y0 && t.x0[k] <= q.x1 && t.y0[k] <= q.y1) mask |= uint32_t{1} << k;
+#endif
+  return mask;
+}
+
+// The boxes in tiles, the free places of the last one meeting nothing.
+std::vector<BoxTile> Tiles(const std::vector<FloatBox>& boxes) {
+  std::vector<BoxTile> tiles((boxes.size() + kFanOut - 1) / kFanOut);
+  for (size_t k = 0; k < tiles.size() * kFanOut; ++k) {
+    const FloatBox box = k < boxes.size() ? boxes[k] : FloatBox{NAN, NAN, NAN, NAN};
+    BoxTile& t = tiles[k / kFanOut];
+    t.x0[k % kFanOut] = box.x0;
+    t.y0[k % kFanOut] = box.y0;
+    t.x1[k % kFanOut] = box.x1;
+    t.y1[k % kFanOut] = box.y1;
+  }
+  return tiles;
+}
+
+// The box over every box of the tile that can meet anything: a box with a
+// coordinate that is not a number is left out, since it never meets.
+FloatBox Cover(const BoxTile& t) {
+  FloatBox cover = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (size_t k = 0; k < kFanOut; ++k) {
+    if (t.x0[k] != t.x0[k] || t.y0[k] != t.y0[k] || t.x1[k] != t.x1[k] || t.y1[k] != t.y1[k]) continue;
+    cover = {std::min(cover.x0, t.x0[k]), std::min(cover.y0, t.y0[k]), std::max(cover.x1, t.x1[k]),
+             std::max(cover.y1, t.y1[k])};
+  }
+  return cover;
+}
 
 }  // namespace
 
@@ -136,45 +193,42 @@ void Pack(const GDBQuadBoxes* b, const GDBQuadNode* node, PackedNode* p) {
               [&](int32_t a, int32_t c) { return centreY(a) < centreY(c); });
   }
   p->positions = order;
-  p->boxes.resize(n);
-  for (size_t k = 0; k < n; ++k) p->boxes[k] = box(order[k]);
+  std::vector<FloatBox> boxes(n);
+  for (size_t k = 0; k < n; ++k) boxes[k] = box(order[k]);
   p->levels.clear();
-  const std::vector<FloatBox>* below = &p->boxes;
-  while (below->size() > 1) {
-    std::vector<FloatBox> level;
-    for (size_t first = 0; first < below->size(); first += kFanOut) {
-      FloatBox cover = (*below)[first];
-      for (size_t k = first + 1; k < std::min(below->size(), first + kFanOut); ++k) {
-        const FloatBox& c = (*below)[k];
-        cover = {std::min(cover.x0, c.x0), std::min(cover.y0, c.y0), std::max(cover.x1, c.x1),
-                 std::max(cover.y1, c.y1)};
-      }
-      level.push_back(cover);
-    }
-    p->levels.push_back(std::move(level));
-    below = &p->levels.back();
+  p->levels.push_back(Tiles(boxes));
+  while (p->levels.back().size() > 1) {
+    boxes.clear();
+    for (const BoxTile& t : p->levels.back()) boxes.push_back(Cover(t));
+    p->levels.push_back(Tiles(boxes));
   }
   p->valid = true;
   p->scans = 0;
 }
 
+// Positions among a node's ids, one bit each, and the range of words that
+// holds them.
+struct Hits {
+  uint64_t* words;
+  size_t low, high;  // none while low > high
+};
+
 // Marks the positions among the packed node's ids whose boxes meet the
-// box (one bit each), so that they come out in the ids' order without a
-// sort.
-void SearchPacked(const PackedNode& p, int level, size_t at, const FloatBox& q, uint64_t* hits) {
-  if (!Meets(p.levels[static_cast<size_t>(level)][at], q)) return;
-  const size_t first = at * kFanOut;
-  if (level == 0) {
-    const size_t end = std::min(p.boxes.size(), first + kFanOut);
-    for (size_t k = first; k < end; ++k)
-      if (Meets(p.boxes[k], q)) {
-        const auto position = static_cast<uint32_t>(p.positions[k]);
-        hits[position >> 6] |= uint64_t{1} << (position & 63);
-      }
-    return;
+// box, so that they come out in the ids' order without a sort.
+void SearchPacked(const PackedNode& p, size_t level, size_t tile, const FloatBox& q, Hits* hits) {
+  const size_t first = tile * kFanOut;
+  for (uint32_t mask = TileMask(p.levels[level][tile], q); mask; mask &= mask - 1) {
+    const size_t k = first + static_cast<size_t>(__builtin_ctz(mask));
+    if (level == 0) {
+      const auto position = static_cast<uint32_t>(p.positions[k]);
+      const size_t word = position >> 6;
+      hits->words[word] |= uint64_t{1} << (position & 63);
+      hits->low = std::min(hits->low, word);
+      hits->high = std::max(hits->high, word);
+    } else {
+      SearchPacked(p, level - 1, k, q, hits);
+    }
   }
-  const size_t end = std::min(p.levels[static_cast<size_t>(level - 1)].size(), first + kFanOut);
-  for (size_t k = first; k < end; ++k) SearchPacked(p, level - 1, k, q, hits);
 }
 
 GDBQuadNode* Build(GDBQuadNode* block, int* used, GDBQuadNode* parent, GDBVertex lo, GDBVertex hi, int depth) {
@@ -354,13 +408,17 @@ bool GDBQuadTreeBoxCandidates(GDBQuadTree* tree, const GDBVertex& minimum, const
       Pack(b, node, &p);
       p.built = b->changes[index];
     }
-    if (p.valid && p.boxes.size() > 1) {
-      const size_t words = (p.boxes.size() + 63) / 64;
-      hits.assign(words, 0);
-      SearchPacked(p, static_cast<int>(p.levels.size()) - 1, 0, q, hits.data());
-      for (size_t w = 0; w < words; ++w)
+    if (p.valid && !p.levels.empty()) {
+      const size_t words = (p.positions.size() + 63) / 64;
+      if (hits.size() < words) hits.resize(words);
+      Hits h = {hits.data(), words, 0};
+      SearchPacked(p, p.levels.size() - 1, 0, q, &h);
+      // The words are cleared as they are read, for the next node.
+      for (size_t w = h.low; w <= h.high; ++w) {
         for (uint64_t bits = hits[w]; bits; bits &= bits - 1)
           ids->push_back(node->ids[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
+        hits[w] = 0;
+      }
     } else {
       for (int32_t k = 0; k < node->idCount; ++k)
         if (Meets(b->byId[static_cast<size_t>(node->ids[k])], q)) ids->push_back(node->ids[k]);

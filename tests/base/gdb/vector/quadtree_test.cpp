@@ -136,6 +136,58 @@ TEST(QuadTree, NodeListHoldsOverlappingNodesWithIds) {
   std::free(list);
 }
 
+// Box candidates of a node of many ids come from its packed tiles after a
+// few searches: they must be the ids whose boxes meet the search box, in
+// the order the node holds them, whatever the number of ids (a tile part
+// filled, one, two and three levels above the boxes), from one search to
+// the next and after deletions and moves. Coordinates are quarters, which
+// floats hold exactly, so that no box is near enough to an edge to be an
+// extra candidate.
+TEST(QuadTree, BoxCandidatesAreTheMeetingIdsInTheNodesOrder) {
+  struct Query {
+    GDBVertex lo, hi;
+  };
+  const Query queries[] = {
+      {{0, 0, 0}, {100, 100, 0}},     // everything
+      {{10, 10, 0}, {20, 30, 0}},     // a corner of some boxes
+      {{49, 30, 0}, {49, 70, 0}},     // no width
+      {{70, 50, 0}, {70.25, 50, 0}},  // on boxes' edges
+      {{0, 0, 0}, {5, 5, 0}},         // past most boxes
+  };
+  for (const int n : {63, 64, 65, 257, 1100, 4200}) {
+    SCOPED_TRACE(n);
+    Tree t(3);
+    std::vector<std::pair<GDBVertex, GDBVertex>> boxes(static_cast<size_t>(n));
+    srand(static_cast<unsigned>(n));
+    auto quarter = [] { return 0.25 * (1 + rand() % 196); };  // 0.25 to 49
+    auto place = [&](int id) {
+      boxes[static_cast<size_t>(id)] = {{50 - quarter(), 50 - quarter(), 0}, {50 + quarter(), 50 + quarter(), 0}};
+      GDBQuadTreeUpdate(t.tree, id, boxes[static_cast<size_t>(id)].first, boxes[static_cast<size_t>(id)].second);
+    };
+    for (int id = 0; id < n; ++id) place(id);
+    auto check = [&](const char* when) {
+      const GDBQuadNode* root = t.tree->root;
+      for (int pass = 0; pass < 4; ++pass)
+        for (const Query& q : queries) {
+          std::vector<int> expected;
+          for (int k = 0; k < root->idCount; ++k) {
+            const auto& b = boxes[static_cast<size_t>(root->ids[k])];
+            if (b.second.x >= q.lo.x && b.second.y >= q.lo.y && b.first.x <= q.hi.x && b.first.y <= q.hi.y)
+              expected.push_back(root->ids[k]);
+          }
+          std::vector<int> found;
+          ASSERT_TRUE(GDBQuadTreeBoxCandidates(t.tree, q.lo, q.hi, &found));
+          ASSERT_EQ(found, expected) << when << ", pass " << pass << ", " << q.lo.x << "," << q.lo.y;
+        }
+    };
+    check("filed");
+    for (int id = 0; id < n; id += 3) GDBQuadTreeDelete(t.tree, id);
+    check("after deletions");
+    for (int id = 1; id < n; id += 5) place(id);
+    check("after moves");
+  }
+}
+
 }  // namespace
 
 }  // namespace quadtree_test
