@@ -223,6 +223,16 @@ void NeedRings(Candidate& s) {
   SplitRings(s);
 }
 
+// The stored shape whose vertices a search tests. A layer written straight
+// through hands out the driver's own shape, whose record a search never
+// reads: it is left as the driver keeps it rather than converted to user
+// units on every candidate (a read of the shape itself converts it).
+const GDBShape* GeometryRef(GDBLayer_t* layer, int id) {
+  if (!layer->bDirectWrite) return GDBGetShapeRef(layer, id);
+  GDBInfo_s* info = layer->psInfo;
+  return id != -1 && info && info->GetShape ? info->GetShape(layer, id) : nullptr;
+}
+
 // The shape of the id as the search tests it; false when it has no vertices.
 bool Load(GDBSearchCriteria* c, GDBLayer_t* layer, int id, Candidate& out) {
   FreeWhole(c);
@@ -235,7 +245,7 @@ bool Load(GDBSearchCriteria* c, GDBLayer_t* layer, int id, Candidate& out) {
     out.n = c->whole->nVertices;
     out.ringStarts = c->wholeRings;
   } else {
-    const GDBShape* shape = GDBGetShapeRef(layer, id);
+    const GDBShape* shape = GeometryRef(layer, id);
     if (!shape) return false;
     out.v = shape->pasVertices;
     out.n = shape->nVertices;
@@ -530,6 +540,25 @@ bool Test(GDBSearchCriteria* c, GDBLayer_t* layer, int id) {
   }
 }
 
+// Test for a rectangle search of a layer whose shapes are their stored
+// vertices: the shape is fetched as it is kept, and a first vertex inside
+// decides at once.
+bool RectangleMatch(GDBSearchCriteria* c, GDBLayer_t* layer, int id) {
+  const GDBShape* shape = GeometryRef(layer, id);
+  if (!shape || shape->nVertices <= 0 || !shape->pasVertices) return false;
+  const GDBVertex& start = shape->pasVertices[0];
+  if (!c->whollyWithin && start.x >= c->boxMin.x && start.x <= c->boxMax.x && start.y >= c->boxMin.y &&
+      start.y <= c->boxMax.y)
+    return true;
+  Candidate s;
+  s.v = shape->pasVertices;
+  s.n = shape->nVertices;
+  s.rings = &c->rings;
+  s.layer = layer;
+  s.shape = shape;
+  return TestRectangle(c, s);
+}
+
 // The kinds whose test first rejects a shape whose extents miss the search
 // box (the polygon's extents for polygons).
 bool BoxKind(int type) {
@@ -554,8 +583,12 @@ void StartWalk(GDBSearchCriteria* c, GDBLayer_t* layer, const int* candidates, i
   if (c->quadActive) c->quad = GDBQuadSearch{layer->psQuadTree->root, 0, c->boxMin, c->boxMax, 1};
   c->boxList.clear();
   c->boxNext = 0;
-  c->boxListActive = c->quadActive && c->wholeQuery && BoxKind(c->type) && BoxesAreShapes(layer, c) &&
-                     GDBQuadTreeBoxCandidates(layer->psQuadTree, c->boxMin, c->boxMax, &c->boxList);
+  c->boxListActive = c->quadActive && c->wholeQuery && BoxKind(c->type) && BoxesAreShapes(layer, c);
+  if (c->boxListActive) {
+    // Room for a screenful of shapes at once rather than growing by steps.
+    c->boxList.reserve(256);
+    c->boxListActive = GDBQuadTreeBoxCandidates(layer->psQuadTree, c->boxMin, c->boxMax, &c->boxList);
+  }
   c->candidateSet.clear();
   if (c->quadActive && candidates && count > 0) {
     c->candidateSet.assign(candidates, candidates + count);
@@ -860,12 +893,27 @@ int* GenericQuery(GDBLayer_t* layer, int* count, const int* candidates, int cand
     // their order, without going back through them for every match.
     c->first = 0;
     StartWalk(c, layer, candidates, candidateCount);
-    if (c->boxListActive) found.reserve(c->boxList.size());
-    for (int id = NextCandidate(c, layer, candidates, candidateCount); id != -1;
-         id = NextCandidate(c, layer, candidates, candidateCount)) {
-      if (!Test(c, layer, id)) continue;
-      if (found.size() == found.capacity()) found.reserve(found.size() + 256);
-      found.push_back(id);
+    if (c->boxListActive) {
+      // The candidates the boxes give are kept in place where they match,
+      // so that the answer needs no list of its own.
+      const bool rectangle = (type == GDB_SEARCH_RECTANGLE || type == GDB_SEARCH_RECTANGLE_PROJECTED) &&
+                             !c->walkingLinkedAreas && c->excluded.empty();
+      std::vector<int>& list = c->boxList;
+      size_t kept = 0;
+      for (const int id : list) {
+        if (!c->candidateSet.empty() && !std::binary_search(c->candidateSet.begin(), c->candidateSet.end(), id))
+          continue;
+        if (rectangle ? RectangleMatch(c, layer, id) : Test(c, layer, id)) list[kept++] = id;
+      }
+      list.resize(kept);
+      found.swap(list);
+    } else {
+      for (int id = NextCandidate(c, layer, candidates, candidateCount); id != -1;
+           id = NextCandidate(c, layer, candidates, candidateCount)) {
+        if (!Test(c, layer, id)) continue;
+        if (found.size() == found.capacity()) found.reserve(found.size() + 256);
+        found.push_back(id);
+      }
     }
     c->done = true;
     FreeWhole(c);

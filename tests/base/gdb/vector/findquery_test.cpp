@@ -12,6 +12,7 @@
 
 #include "../topo/topofakes.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/layergeometry.h"
 #include "base/gdb/vector/quadtree.h"
 #include "base/gdb/vector/shapes.h"
@@ -148,6 +149,37 @@ TEST_F(FindTest, RectangleSearchOfShapesInsideAcrossAndWithoutVertices) {
         EXPECT_EQ(ids, cases[k].found);
       }
     }
+  }
+}
+
+// A layer written straight through hands the search the driver's own
+// shapes; testing their vertices must leave their records as stored, even
+// where a field's values are converted to other units when read.
+TEST_F(FindTest, SearchesOfALayerWrittenThroughLeaveTheStoredRecords) {
+  const int field = GDBGetFieldIndex(layer_, "Value");
+  ASSERT_GE(field, 0);
+  Seed(layer_, 10, {{20, 20, 0}, {30, 25, 0}}, 3);
+  Seed(layer_, 11, {{5, 22, 0}, {25, 22, 0}}, 5);  // decided by its second vertex
+  GDBSetFieldConversionValue(layer_, field, "2");
+  layer_->bDirectWrite = 1;
+  const GDBVertex lo = {15, 15, 0}, hi = {40, 40, 0};
+  auto stored = [&] {
+    return std::vector<int>{SegmentOf(layer_).shapes[10]->pasRecord[field].i,
+                            SegmentOf(layer_).shapes[11]->pasRecord[field].i};
+  };
+  for (bool quad : {false, true}) {
+    SCOPED_TRACE(quad ? "with a quadtree" : "without a quadtree");
+    if (quad) GDBEnquadLayer(layer_);
+    const std::vector<int> before = stored();
+    for (int pass = 0; pass < 3; ++pass) {
+      std::vector<int> ids = QUERY(nullptr, 0, GDB_SEARCH_RECTANGLE, &lo, &hi);
+      EXPECT_EQ(ids, (std::vector<int>{10, 11}));
+      GDBSearchCriteria* c = GDBSetSearchCriteria(layer_, GDB_SEARCH_RECTANGLE, &lo, &hi);
+      EXPECT_EQ(GDBFindFirst(c, nullptr, 0), 10);
+      EXPECT_EQ(GDBFindNext(c, nullptr, 0), 11);
+      GDBReleaseCriteria(c);
+    }
+    EXPECT_EQ(stored(), before);
   }
 }
 
