@@ -1,13 +1,15 @@
 // Spatial searches over a layer of 10^6 short lines (a 1000 x 1000 grid of
 // cells, one line in each), with and without the layer's quadtree, against
 // a plain loop over every shape's extents on the same data and GEOS's
-// STRtree of the shapes' boxes asked for the same box (BM_GeosSTRtree,
-// only when libgeos-dev was found); and the key index of a field built and
+// STRtree of the shapes' boxes asked for the same box (BM_GeosSTRtree and
+// the two alternated in BM_RectangleQueryToSTRtree, only when libgeos-dev
+// was found); and the key index of a field built and
 // asked 10^6 times, against std::sort and std::lower_bound over the same
 // keys.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +127,21 @@ void BM_RectangleQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_RectangleQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The candidates alone: the ids whose kept boxes meet the rectangle, as
+// the rectangle query takes them from the quadtree.
+void BM_QuadTreeBoxCandidates(benchmark::State& state) {
+  GDBLayer_t* layer = Layer(true);
+  std::vector<int> ids;
+  for (auto _ : state) {
+    ids.clear();
+    GDBQuadTreeBoxCandidates(layer->psQuadTree, kLow, kHigh, &ids);
+    benchmark::DoNotOptimize(ids.data());
+  }
+  state.counters["candidates"] = static_cast<double>(ids.size());
+  GDBLayerFree(layer);
+}
+BENCHMARK(BM_QuadTreeBoxCandidates)->Unit(benchmark::kMicrosecond);
+
 void BM_NearestQuery(benchmark::State& state) {
   GDBLayer_t* layer = Layer(state.range(0) != 0);
   int found = 0;
@@ -161,39 +178,93 @@ BENCHMARK(BM_PlainExtentsLoop)->Unit(benchmark::kMillisecond);
 
 #ifdef ZYQ_HAVE_GEOS
 // The reference of the rectangle query: the shapes' boxes in an STRtree
-// (built before timing), the ids of the boxes that meet the rectangle
-// collected as the layer search hands them back.
-void BM_GeosSTRtree(benchmark::State& state) {
-  Store& d = Data();
+// (built, and packed by a first query, before timing), the ids of the
+// boxes that meet the rectangle collected as the layer search hands them
+// back.
+struct GeosBoxes {
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSSTRtree* tree = GEOSSTRtree_create_r(h, 10);
-  for (int id = 0; id < kShapes; ++id) {
-    const GDBVertex* v = d.shapes[id].pasVertices;
-    GEOSGeometry* box = GEOSGeom_createRectangle_r(h, std::min(v[0].x, v[1].x), std::min(v[0].y, v[1].y),
-                                                   std::max(v[0].x, v[1].x), std::max(v[0].y, v[1].y));
-    // Items are 1-based ids so that none is a null pointer.
-    GEOSSTRtree_insert_r(h, tree, box, reinterpret_cast<void*>(static_cast<intptr_t>(id + 1)));
-    GEOSGeom_destroy_r(h, box);
-  }
   GEOSGeometry* probe = GEOSGeom_createRectangle_r(h, kLow.x, kLow.y, kHigh.x, kHigh.y);
-  auto collect = [](void* item, void* user) {
-    static_cast<std::vector<int>*>(user)->push_back(static_cast<int>(reinterpret_cast<intptr_t>(item)) - 1);
-  };
-  std::vector<int> warm;
-  GEOSSTRtree_query_r(h, tree, probe, collect, &warm);  // the tree is packed at its first query
+  GeosBoxes() {
+    Store& d = Data();
+    for (int id = 0; id < kShapes; ++id) {
+      const GDBVertex* v = d.shapes[id].pasVertices;
+      GEOSGeometry* box = GEOSGeom_createRectangle_r(h, std::min(v[0].x, v[1].x), std::min(v[0].y, v[1].y),
+                                                     std::max(v[0].x, v[1].x), std::max(v[0].y, v[1].y));
+      // Items are 1-based ids so that none is a null pointer.
+      GEOSSTRtree_insert_r(h, tree, box, reinterpret_cast<void*>(static_cast<intptr_t>(id + 1)));
+      GEOSGeom_destroy_r(h, box);
+    }
+    std::vector<int> warm;
+    Query(&warm);
+  }
+  ~GeosBoxes() {
+    GEOSGeom_destroy_r(h, probe);
+    GEOSSTRtree_destroy_r(h, tree);
+    GEOS_finish_r(h);
+  }
+  void Query(std::vector<int>* ids) {
+    auto collect = [](void* item, void* user) {
+      static_cast<std::vector<int>*>(user)->push_back(static_cast<int>(reinterpret_cast<intptr_t>(item)) - 1);
+    };
+    GEOSSTRtree_query_r(h, tree, probe, collect, ids);
+  }
+};
+
+void BM_GeosSTRtree(benchmark::State& state) {
+  GeosBoxes geos;
   size_t found = 0;
   for (auto _ : state) {
     std::vector<int> ids;
-    GEOSSTRtree_query_r(h, tree, probe, collect, &ids);
+    geos.Query(&ids);
     benchmark::DoNotOptimize(ids.data());
     found = ids.size();
   }
   state.counters["found"] = static_cast<double>(found);
-  GEOSGeom_destroy_r(h, probe);
-  GEOSSTRtree_destroy_r(h, tree);
-  GEOS_finish_r(h);
 }
 BENCHMARK(BM_GeosSTRtree)->Unit(benchmark::kMicrosecond);
+
+// The target as one figure: the layer's rectangle query (with its
+// quadtree) and the STRtree's in alternating batches of the same run, so
+// that a shared machine's load falls on both; "ratio" is ours over theirs.
+void BM_RectangleQueryToSTRtree(benchmark::State& state) {
+  GDBLayer_t* layer = Layer(true);
+  if (!SameAsTheWalk(layer)) {
+    state.SkipWithError("the query's answer differs from the walk's");
+    GDBLayerFree(layer);
+    return;
+  }
+  GeosBoxes geos;
+  constexpr int kBatch = 64;
+  double ours = 0, theirs = 0;
+  int64_t batches = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int k = 0; k < kBatch; ++k) {
+      int found = 0;
+      int* ids = GDBQueryLayer(layer, &found, nullptr, 0, GDB_SEARCH_RECTANGLE, &kLow, &kHigh);
+      benchmark::DoNotOptimize(ids);
+      std::free(ids);
+    }
+    const auto middle = Clock::now();
+    for (int k = 0; k < kBatch; ++k) {
+      std::vector<int> ids;
+      geos.Query(&ids);
+      benchmark::DoNotOptimize(ids.data());
+    }
+    ours += std::chrono::duration<double, std::micro>(middle - start).count();
+    theirs += std::chrono::duration<double, std::micro>(Clock::now() - middle).count();
+    ++batches;
+  }
+  if (batches > 0 && theirs > 0) {
+    state.counters["ours_us"] = ours / static_cast<double>(batches * kBatch);
+    state.counters["strtree_us"] = theirs / static_cast<double>(batches * kBatch);
+    state.counters["ratio"] = ours / theirs;
+  }
+  GDBLayerFree(layer);
+}
+BENCHMARK(BM_RectangleQueryToSTRtree)->Unit(benchmark::kMicrosecond);
 #endif
 
 void BM_KeyIndexBuildAndLookups(benchmark::State& state) {

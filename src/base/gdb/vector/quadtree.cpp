@@ -141,7 +141,7 @@ struct GDBQuadBoxes {
   bool off = false;
   int64_t filed = 0;
   std::vector<FloatBox> byId;
-  std::vector<uint64_t> hits;  // a search's scratch
+  std::vector<uint8_t> hits;  // a search's scratch, all zero between searches
   uint64_t changes[kBlockNodes] = {};
   PackedNode packed[kBlockNodes];
 };
@@ -206,10 +206,10 @@ void Pack(const GDBQuadBoxes* b, const GDBQuadNode* node, PackedNode* p) {
   p->scans = 0;
 }
 
-// Positions among a node's ids, one bit each, and the range of words that
-// holds them.
+// Positions among a node's ids, one byte each (plain stores, where bits of
+// one word would wait on each other), and the range that holds them.
 struct Hits {
-  uint64_t* words;
+  uint8_t* marks;
   size_t low, high;  // none while low > high
 };
 
@@ -217,18 +217,42 @@ struct Hits {
 // box, so that they come out in the ids' order without a sort.
 void SearchPacked(const PackedNode& p, size_t level, size_t tile, const FloatBox& q, Hits* hits) {
   const size_t first = tile * kFanOut;
-  for (uint32_t mask = TileMask(p.levels[level][tile], q); mask; mask &= mask - 1) {
-    const size_t k = first + static_cast<size_t>(__builtin_ctz(mask));
-    if (level == 0) {
-      const auto position = static_cast<uint32_t>(p.positions[k]);
-      const size_t word = position >> 6;
-      hits->words[word] |= uint64_t{1} << (position & 63);
-      hits->low = std::min(hits->low, word);
-      hits->high = std::max(hits->high, word);
-    } else {
-      SearchPacked(p, level - 1, k, q, hits);
-    }
+  uint32_t mask = TileMask(p.levels[level][tile], q);
+  if (level > 0) {
+    for (; mask; mask &= mask - 1)
+      SearchPacked(p, level - 1, first + static_cast<size_t>(__builtin_ctz(mask)), q, hits);
+    return;
   }
+  // Kept in locals: the byte stores could otherwise alias them.
+  const int32_t* positions = p.positions.data() + first;
+  uint8_t* marks = hits->marks;
+  size_t low = hits->low, high = hits->high;
+  for (; mask; mask &= mask - 1) {
+    const auto position = static_cast<size_t>(positions[__builtin_ctz(mask)]);
+    marks[position] = 1;
+    low = std::min(low, position);
+    high = std::max(high, position);
+  }
+  hits->low = low;
+  hits->high = high;
+}
+
+// Appends the ids at the marked positions in their order and clears the
+// marks for the next node.
+void TakeMarked(const GDBQuadNode* node, const Hits& h, std::vector<int>* ids) {
+  if (h.low > h.high) return;
+  const size_t first = h.low & ~(kFanOut - 1), end = h.high + 1;
+  for (size_t at = first; at < end; at += kFanOut) {
+    uint32_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i marks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.marks + at));
+    mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(marks, _mm_setzero_si128())));
+#else
+    for (size_t k = 0; k < kFanOut; ++k) mask |= static_cast<uint32_t>(h.marks[at + k] != 0) << k;
+#endif
+    for (; mask; mask &= mask - 1) ids->push_back(node->ids[at + static_cast<size_t>(__builtin_ctz(mask))]);
+  }
+  std::fill(h.marks + first, h.marks + end, uint8_t{0});
 }
 
 GDBQuadNode* Build(GDBQuadNode* block, int* used, GDBQuadNode* parent, GDBVertex lo, GDBVertex hi, int depth) {
@@ -389,7 +413,7 @@ bool GDBQuadTreeBoxCandidates(GDBQuadTree* tree, const GDBVertex& minimum, const
   if (!b || b->off || !tree->root) return false;
   if (std::isnan(minimum.x) || std::isnan(minimum.y) || std::isnan(maximum.x) || std::isnan(maximum.y)) return false;
   const FloatBox q = Outward(minimum, maximum);
-  std::vector<uint64_t>& hits = b->hits;
+  std::vector<uint8_t>& hits = b->hits;
   // The nodes in the walk's order and by its rule: the root always, a
   // node whose box misses the search box skipped with its subtree.
   GDBQuadNode* node = tree->root;
@@ -409,16 +433,13 @@ bool GDBQuadTreeBoxCandidates(GDBQuadTree* tree, const GDBVertex& minimum, const
       p.built = b->changes[index];
     }
     if (p.valid && !p.levels.empty()) {
-      const size_t words = (p.positions.size() + 63) / 64;
-      if (hits.size() < words) hits.resize(words);
-      Hits h = {hits.data(), words, 0};
+      // Marks for every position and the rest of the last group of
+      // sixteen, which is read whole.
+      const size_t marks = (p.positions.size() + kFanOut - 1) / kFanOut * kFanOut;
+      if (hits.size() < marks) hits.resize(marks);
+      Hits h = {hits.data(), marks, 0};
       SearchPacked(p, p.levels.size() - 1, 0, q, &h);
-      // The words are cleared as they are read, for the next node.
-      for (size_t w = h.low; w <= h.high; ++w) {
-        for (uint64_t bits = hits[w]; bits; bits &= bits - 1)
-          ids->push_back(node->ids[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
-        hits[w] = 0;
-      }
+      TakeMarked(node, h, ids);
     } else {
       for (int32_t k = 0; k < node->idCount; ++k)
         if (Meets(b->byId[static_cast<size_t>(node->ids[k])], q)) ids->push_back(node->ids[k]);
