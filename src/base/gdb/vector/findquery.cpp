@@ -225,8 +225,8 @@ void NeedRings(Candidate& s) {
 
 // The stored shape whose vertices a search tests. A layer written straight
 // through hands out the driver's own shape, whose record a search never
-// reads: it is left as the driver keeps it rather than converted to user
-// units on every candidate (a read of the shape itself converts it).
+// reads: it is used as the driver keeps it, sparing every candidate the
+// copy of its record in user units that a read of the shape makes.
 const GDBShape* GeometryRef(GDBLayer_t* layer, int id) {
   if (!layer->bDirectWrite) return GDBGetShapeRef(layer, id);
   GDBInfo_s* info = layer->psInfo;

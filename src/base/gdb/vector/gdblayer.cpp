@@ -18,6 +18,7 @@
 #include "base/gdb/vector/layerjoins.h"
 #include "base/gdb/vector/openlayers.h"
 #include "base/gdb/vector/quadtree.h"
+#include "base/gdb/vector/shapeupkeep.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/cchcache.h"
@@ -360,6 +361,7 @@ GDBDefn* GDBGetFieldDefn(const GDBLayer_t* layer, int index) {
 GDBField* GDBGetFieldDefault(const GDBLayer_t* layer, int index) { return &layer->pasFieldDefn[index].uDefault; }
 
 GDBDefn* GDBAddFieldDefn(GDBLayer_t* layer) {
+  GDBFreeUserUnitRecords(layer);  // their records have the old fields
   int n = layer->nFields + 1;
   layer->pasFieldDefn = static_cast<GDBDefn*>(std::realloc(layer->pasFieldDefn, sizeof(GDBDefn) * n));
   GDBDefn* defn = &layer->pasFieldDefn[n - 1];
@@ -412,6 +414,7 @@ GDBLayer_t* GDBAddAttInfo(GDBLayer_t* layer, const char* name, int type, const G
 
 void GDBFreeAttInfo(GDBLayer_t* layer) {
   if (!layer) return;
+  GDBFreeUserUnitRecords(layer);
   for (int i = 0; i < layer->nFields; ++i) {
     GDBDefnFree(&layer->pasFieldDefn[i]);
     GDBFieldFree(layer->pasFieldDefn[i].nType, &layer->pasFieldDefn[i].uDefault);

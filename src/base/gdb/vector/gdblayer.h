@@ -24,6 +24,7 @@ struct GDBQuadTree;
 struct GDBTopoLink;
 struct GDBUndoJournal;
 struct GDBUndoShapeSet;
+struct GDBUserUnitRecords;
 struct ProjInfo_t;
 class TYRNVectorLayer;
 
@@ -143,6 +144,9 @@ struct ZYQ_API GDBLayer_t {
   // Counts the changes of shapes and records made through the layer, so
   // that an index kept beside it can tell whether it still describes it.
   uint64_t nWrites;
+  // Records of shapes a driver keeps as its own, copied and converted to
+  // user units for their readers, so that the driver's stay as stored.
+  GDBUserUnitRecords* psUserUnitRecords;
 };
 
 // The vector information record of the record-window interface.

@@ -1,6 +1,8 @@
 // Shapes of a layer through its modify and read caches.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/fieldprops.h"
@@ -49,7 +51,131 @@ struct FlushingMark {
   GDBLayer_t* layer;
 };
 
+// Whether converting the record to user units would change it.
+bool ConversionChanges(GDBLayer_t* layer, const GDBField* record) {
+  if (!record) return false;
+  _GDBLoadFieldProperties(layer);
+  for (int i = 0; i < layer->nFields; ++i) {
+    const GDBDefn& defn = layer->pasFieldDefn[i];
+    if (defn.nType == GDB_FIELD_STRING) {
+      const char* text = record[i].s;
+      size_t length = text ? std::strlen(text) : 0;
+      if (length > 0 && (text[0] == ' ' || text[length - 1] == ' ')) return true;
+    } else if (GDBIsNumericType(defn.nType) && defn.dfConversionFactor != 1.0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+// A few shapes of the layer in user units, each made of the driver's
+// vertices and a converted copy of its record. Like a read cache it gives
+// an id read again the shape it gave before, with any change the caller
+// made to it, as long as the driver's record is the one it was made from;
+// a record changed in the driver is read afresh into the same place, so
+// that values a caller took earlier stay valid. Beyond the last few ids the
+// oldest copy is given up, as a read cache gives up entries.
+struct GDBUserUnitRecords {
+  static constexpr size_t kKept = 64;
+  struct Entry {
+    int id;
+    GDBShape shape;    // pasVertices are the driver's; pasRecord is owned
+    GDBField* stored;  // the driver's record it was made from, as stored
+  };
+  GDBUserUnitRecords() { entries.reserve(kKept); }  // entries never move
+  std::vector<Entry> entries;
+  size_t next = 0;  // the entry given up when all are taken
+};
+
+namespace {
+
+// Exactly the same value: no tolerance for numbers, and two absent texts
+// or lists are the same.
+bool SameValue(int type, const GDBField& a, const GDBField& b) {
+  if (GDBIsNumericType(type)) return GDBFieldNumber(type, a) == GDBFieldNumber(type, b);
+  if (type == GDB_FIELD_STRING) return a.s == b.s || (a.s && b.s && std::strcmp(a.s, b.s) == 0);
+  if (type == GDB_FIELD_COUNTED_INT) return a.l == b.l || GDBFieldValueIdentical(type, &a, &b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool SameStoredRecord(const GDBLayer_t* layer, const GDBField* a, const GDBField* b) {
+  if (!a || !b) return a == b;
+  for (int i = 0; i < layer->nFields; ++i)
+    if (!SameValue(layer->pasFieldDefn[i].nType, a[i], b[i])) return false;
+  return true;
+}
+
+// Moves the fresh record's values into the kept one: numbers are written
+// over; a text or list is replaced only when it changed.
+void Refresh(const GDBLayer_t* layer, GDBField* record, GDBField* fresh) {
+  for (int i = 0; i < layer->nFields; ++i) {
+    int type = layer->pasFieldDefn[i].nType;
+    if (GDBIsNumericType(type)) {
+      record[i] = fresh[i];
+    } else if (GDBFieldValueIdentical(type, &record[i], &fresh[i])) {
+      GDBFieldFree(type, &fresh[i]);
+    } else {
+      GDBFieldFree(type, &record[i]);
+      record[i] = fresh[i];
+    }
+  }
+  std::free(fresh);
+}
+
+// The shape of the id in user units, built on the driver's vertices and a
+// converted copy of the driver's record, which is left as stored. Without
+// vertices, an id read again keeps those it had.
+GDBShape* UserUnitCopy(GDBLayer_t* layer, int id, GDBVertex* vertices, int count, const GDBField* stored,
+                       bool withVertices = true) {
+  GDBUserUnitRecords*& kept = layer->psUserUnitRecords;
+  if (!kept) kept = new GDBUserUnitRecords;
+  GDBUserUnitRecords::Entry* entry = nullptr;
+  for (GDBUserUnitRecords::Entry& e : kept->entries)
+    if (e.id == id) entry = &e;
+  if (entry && withVertices) {
+    entry->shape.pasVertices = vertices;
+    entry->shape.nVertices = count;
+  }
+  if (entry && SameStoredRecord(layer, entry->stored, stored)) return &entry->shape;
+  GDBField* fresh = GDBRecordCopy(layer, stored);
+  GDBRecordToUserUnits(layer, fresh);
+  GDBField* snapshot = GDBRecordCopy(layer, stored);
+  if (!entry) {
+    if (kept->entries.size() < GDBUserUnitRecords::kKept) {
+      kept->entries.push_back({id, {vertices, count, fresh}, snapshot});
+      return &kept->entries.back().shape;
+    }
+    entry = &kept->entries[kept->next];
+    kept->next = (kept->next + 1) % GDBUserUnitRecords::kKept;
+    GDBRecordFree(layer, entry->shape.pasRecord);
+    GDBRecordFree(layer, entry->stored);
+    *entry = {id, {vertices, count, fresh}, snapshot};
+    return &entry->shape;
+  }
+  GDBRecordFree(layer, entry->stored);
+  entry->stored = snapshot;
+  if (!entry->shape.pasRecord || !fresh) {
+    GDBRecordFree(layer, entry->shape.pasRecord);
+    entry->shape.pasRecord = fresh;
+  } else {
+    Refresh(layer, entry->shape.pasRecord, fresh);
+  }
+  return &entry->shape;
+}
+
+}  // namespace
+
+void GDBFreeUserUnitRecords(GDBLayer_t* layer) {
+  if (!layer || !layer->psUserUnitRecords) return;
+  for (GDBUserUnitRecords::Entry& e : layer->psUserUnitRecords->entries) {
+    GDBRecordFree(layer, e.shape.pasRecord);
+    GDBRecordFree(layer, e.stored);
+  }
+  delete layer->psUserUnitRecords;
+  layer->psUserUnitRecords = nullptr;
+}
 
 GDBShape* GDBShapeAlloc(const GDBLayer_t* layer) {
   GDBShape* shape = static_cast<GDBShape*>(std::calloc(1, sizeof(GDBShape)));
@@ -111,6 +237,7 @@ void GDBFlushCache(GDBLayer_t* layer) {
   }
   if (layer->psReadCache) CCHFlushCache(layer->psReadCache);
   if (layer->psDeletedCache) CCHFlushCache(layer->psDeletedCache);
+  GDBFreeUserUnitRecords(layer);
 }
 
 int GDBLayerCanHoldTillCommit(const GDBLayer_t* layer) {
@@ -152,8 +279,15 @@ GDBShape* GDBGetShapeRef(GDBLayer_t* layer, int id) {
   GDBInfo_s* info = layer->psInfo;
   if (layer->bDirectWrite) {
     GDBShape* shape = info && info->GetShape ? info->GetShape(layer, id) : nullptr;
-    if (shape) GDBRecordToUserUnits(layer, shape->pasRecord);
-    return shape;
+    if (!shape) return nullptr;
+    if (info->Caps.ShapesHandedOver) {
+      GDBRecordToUserUnits(layer, shape->pasRecord);
+      return shape;
+    }
+    // The driver's own shape converted in place would have its values
+    // converted again by every later read and written back so.
+    if (!ConversionChanges(layer, shape->pasRecord)) return shape;
+    return UserUnitCopy(layer, id, shape->pasVertices, shape->nVertices, shape->pasRecord);
   }
   _GDBLoadFieldProperties(layer);
   if (!layer->psReadCache) GDBEnsureLayerCaches(layer);
@@ -270,7 +404,15 @@ GDBField* GDBGetRecordRef(GDBLayer_t* layer, int id) {
       GDBShape* shape = static_cast<GDBShape*>(read->value);
       return shape ? shape->pasRecord : nullptr;
     }
-    if (layer->psInfo && layer->psInfo->GetRecord) return layer->psInfo->GetRecord(layer, id);
+    if (GDBInfo_s* info = layer->psInfo; info && info->GetRecord) {
+      GDBField* record = info->GetRecord(layer, id);
+      if (!ConversionChanges(layer, record)) return record;
+      if (info->Caps.ShapesHandedOver) {
+        GDBRecordToUserUnits(layer, record);
+        return record;
+      }
+      return UserUnitCopy(layer, id, nullptr, 0, record, false)->pasRecord;
+    }
   }
   GDBShape* shape = GDBGetShapeRef(layer, id);
   return shape ? shape->pasRecord : nullptr;

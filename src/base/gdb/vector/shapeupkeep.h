@@ -16,6 +16,10 @@ struct GDBShape;
 void GDBRecordToUserUnits(GDBLayer_t* layer, GDBField* record);
 void GDBRecordToStoredUnits(GDBLayer_t* layer, GDBField* record);
 
+// Frees the layer's user-unit copies of driver records; called before the
+// field definitions change and when the layer goes.
+void GDBFreeUserUnitRecords(GDBLayer_t* layer);
+
 // Error 46 when the new shape changes a read-only field of the stored one
 // (Length, Area and Perimeter are kept by the system and exempt); nothing
 // while checks are off for the layer (GDB_LAYER_ALL_WRITABLE) or a

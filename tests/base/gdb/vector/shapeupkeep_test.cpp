@@ -4,10 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/quadtree.h"
@@ -100,6 +103,110 @@ TEST_F(UpkeepTest, ValuesCrossTheDriverInStoredUnits) {
   GDBShapeFree(layer, again);
   GDBFlushCache(layer);
   EXPECT_NEAR(SegmentOf(layer).shapes[0]->pasRecord[0].d, 20, 1e-12);
+}
+
+// A layer written straight through whose driver keeps its own shapes:
+// every way of reading gives the values in user units, as often as it
+// reads, and leaves the driver's record as stored; a write stores what it
+// is given.
+TEST_F(UpkeepTest, ReadsOfALayerWrittenThroughLeaveTheStoredValues) {
+  struct Case {
+    const char* name;
+    std::function<void(GDBLayer_t*)> act;
+    double feet;  // in user units after the act; the driver holds half
+    const char* storedLabel;
+  };
+  const Case cases[] = {
+      {"shape reference",
+       [](GDBLayer_t* l) {
+         const GDBField* whole = GDBGetFieldValue(l, 0, 1);
+         ASSERT_NE(whole, nullptr);
+         GDBGetShapeRef(l, 0);
+         EXPECT_EQ(whole->i, 10);  // a value taken earlier stays valid
+       },
+       20, "  label  "},
+      {"shape copy", [](GDBLayer_t* l) { GDBShapeFree(l, GDBGetShape(l, 0)); }, 20, "  label  "},
+      {"quadtree build",
+       [](GDBLayer_t* l) {
+         GDBDequadLayer(l);
+         GDBEnquadLayer(l);
+       },
+       20, "  label  "},
+      {"search",
+       [](GDBLayer_t* l) {
+         const GDBVertex lo = {0, 0, 0}, hi = {5, 5, 0};
+         int count = 0;
+         std::free(GDBQueryLayer(l, &count, nullptr, 0, GDB_SEARCH_RECTANGLE, &lo, &hi));
+         EXPECT_EQ(count, 1);
+       },
+       20, "  label  "},
+      {"write of a new value",
+       [](GDBLayer_t* l) {
+         GDBShape* s = GDBGetShape(l, 0);
+         s->pasRecord[0].d = 30;
+         GDBSetShape(l, 0, s);
+         GDBShapeFree(l, s);
+       },
+       30, "label"},
+      {"write of the reference changed in place",
+       [](GDBLayer_t* l) {
+         GDBShape* s = GDBGetShapeRef(l, 0);
+         s->pasRecord[0].d = 30;
+         GDBSetShape(l, 0, s);
+       },
+       30, "label"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GDBLayer_t* layer =
+        LayerWith({{"Feet", GDB_FIELD_DOUBLE}, {"Whole", GDB_FIELD_INTEGER}, {"Label", GDB_FIELD_STRING}});
+    GDBSetFieldConversionValue(layer, 0, "2");
+    GDBSetFieldConversionValue(layer, 1, "2");
+    GDBShape* raw = Stored(layer, 0);
+    SetVertices(raw, {{1, 1, 0}, {2, 2, 0}});
+    raw->pasRecord[0].d = 10;
+    raw->pasRecord[1].i = 5;
+    SetText(&raw->pasRecord[2], "  label  ");
+    layer->bDirectWrite = 1;
+    for (int pass = 0; pass < 3; ++pass) {
+      c.act(layer);
+      const GDBShape* user = GDBGetShapeRef(layer, 0);
+      ASSERT_NE(user, nullptr);
+      EXPECT_EQ(user->pasRecord[0].d, c.feet);
+      EXPECT_EQ(user->pasRecord[1].i, 10);
+      EXPECT_STREQ(user->pasRecord[2].s, "label");
+      EXPECT_EQ(user->nVertices, 2);
+      EXPECT_EQ(GDBGetValue(layer, 0, 1), 10);
+      const GDBShape* stored = SegmentOf(layer).shapes[0];
+      EXPECT_EQ(stored->pasRecord[0].d, c.feet / 2);
+      EXPECT_EQ(stored->pasRecord[1].i, 5);
+      EXPECT_STREQ(stored->pasRecord[2].s, c.storedLabel);
+    }
+  }
+}
+
+// A record read past the caches, from a driver that keeps it, is given in
+// user units too, and the driver's stays as stored.
+TEST_F(UpkeepTest, RecordsReadPastTheCachesAreInUserUnits) {
+  GDBLayer_t* layer = LayerWith({{"Whole", GDB_FIELD_INTEGER}});
+  GDBSetFieldConversionValue(layer, 0, "2");
+  Stored(layer, 0)->pasRecord[0].i = 5;
+  struct RecordSlot {
+    explicit RecordSlot(GDBInfo_s* info) : info(info), saved(info->GetRecord) {
+      info->GetRecord = [](GDBLayer_t* l, int id) -> GDBField* {
+        auto& shapes = SegmentOf(l).shapes;
+        auto it = shapes.find(id);
+        return it == shapes.end() ? nullptr : it->second->pasRecord;
+      };
+    }
+    ~RecordSlot() { info->GetRecord = saved; }
+    GDBInfo_s* info;
+    GDBField* (*saved)(GDBLayer_t*, int);
+  } slot(layer->psInfo);
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_EQ(GDBGetValue(layer, 0, 0), 10);
+    EXPECT_EQ(SegmentOf(layer).shapes[0]->pasRecord[0].i, 5);
+  }
 }
 
 TEST_F(UpkeepTest, ReadOnlyFieldsRefuseChanges) {
