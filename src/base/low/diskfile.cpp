@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -33,6 +34,7 @@
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "platform/file/file.h"
+#include "platform/process/process.h"
 
 namespace {
 
@@ -62,6 +64,30 @@ struct GatherChunk {
   int64_t live = 0;  // pieces in it not yet sent
 };
 
+// Runs of a gather on their way to the file on the disk layer's helper
+// thread, while the handle goes on gathering into other chunks: `count`
+// pieces from pieces[first] on go to `offset`, for each run. Their chunks
+// are used again only once the send has ended. The helper makes the
+// system calls alone; the error number of a failed one is raised on the
+// handle's thread where it takes the send back.
+struct GatherFlight {
+  struct Run {
+    int64_t offset;
+    size_t first;
+    int count;
+    int64_t bytes;
+  };
+  int fd = -1;
+  std::vector<iovec> pieces;
+  std::vector<Run> runs;
+  std::vector<size_t> chunks;  // emptied by the send
+  int error = 0;
+  std::atomic<bool> done{false};
+  DKPart part{};
+  bool posted = false;
+  int process = 0;  // the process that posted it: a forked child has no helper
+};
+
 // The writes a handle keeps back until they go out together, in runs by
 // their offsets in the file; no two of them share a byte, and no two runs
 // follow one another.
@@ -70,9 +96,11 @@ struct Gather {
   // The run the next piece most likely continues (the next line's, as a
   // window goes down its lines), or the end.
   std::map<int64_t, GatheredRun>::iterator hint = runs.end();
-  std::vector<GatherChunk> chunks;  // none while no piece waits
-  std::vector<size_t> spare;        // chunks with nothing in them
-  size_t current = SIZE_MAX;        // the chunk being filled
+  std::vector<GatherChunk> chunks;       // none while no piece waits
+  std::vector<size_t> spare;             // chunks with nothing in them
+  size_t current = SIZE_MAX;             // the chunk being filled
+  std::unique_ptr<GatherFlight> flight;  // runs being sent, or null
+  bool counted = false;                  // in gGathering
   // The system's error number of a send that failed; its bytes are lost,
   // which the close reports.
   int error = 0;
@@ -256,7 +284,16 @@ bool SameAs(const DKFileRecord* a, const DKFileRecord* b) {
   return a == b || (a->known && b->known && a->dev == b->dev && a->ino == b->ino);
 }
 
-bool HasPieces(const DKFileRecord* r) { return r->gather && !r->gather->runs.empty(); }
+// Pieces waiting, or on their way out: a transfer of the file must wait
+// for both.
+bool HasPieces(const DKFileRecord* r) { return r->gather && (!r->gather->runs.empty() || r->gather->flight); }
+
+// Keeps gGathering counting the records that HasPieces holds for.
+void Recount(Gather& g) {
+  const bool now = !g.runs.empty() || g.flight;
+  if (now != g.counted) gGathering += now ? 1 : -1;
+  g.counted = now;
+}
 
 using RunAt = std::map<int64_t, GatheredRun>::iterator;
 
@@ -297,48 +334,102 @@ int PwritevRaw(int fd, iovec* pieces, int count, int64_t offset) {
   return 0;
 }
 
-// Sends the runs from `first` up to `last`, those that follow one another
-// in the file in one transfer, and forgets them, their chunks freed as they
-// empty: 0, or the error number of a failed transfer (the pieces are
-// dropped all the same, and the error kept for the close).
-int SendRange(DKFileRecord* r, RunAt first, RunAt last) {
+void SendFlight(void* context) {
+  GatherFlight& f = *static_cast<GatherFlight*>(context);
+  for (const GatherFlight::Run& run : f.runs)
+    if (f.error == 0) f.error = PwritevRaw(f.fd, f.pieces.data() + run.first, run.count, run.offset);
+  f.done.store(true, std::memory_order_release);
+}
+
+// Whether runs on their way out meet [offset, offset + count): a transfer
+// elsewhere in the file need not wait for them.
+bool FlightMeets(const GatherFlight& f, int64_t offset, int64_t count) {
+  auto after = std::upper_bound(f.runs.begin(), f.runs.end(), offset,
+                                [](int64_t at, const GatherFlight::Run& run) { return at < run.offset; });
+  if (after != f.runs.end() && after->offset < offset + count) return true;
+  return after != f.runs.begin() && std::prev(after)->offset + std::prev(after)->bytes > offset;
+}
+
+// Takes back the runs on their way out, waiting for their send to end:
+// their chunks are free again. 0, or the error number of the send, which
+// is also kept for the close. Raises nothing.
+int FinishFlight(DKFileRecord* r) {
   Gather& g = *r->gather;
-  std::vector<iovec> run;
-  int error = 0;
-  int64_t from = 0, end = 0;
-  auto send = [&] {
-    if (!run.empty() && error == 0) error = PwritevRaw(r->fd, run.data(), static_cast<int>(run.size()), from);
-    run.clear();
-    from = end;
-  };
-  for (RunAt i = first; i != last; ++i) {
-    if (i->first != end) {
-      send();
-      from = end = i->first;
-    }
-    for (const GatheredPiece& p : i->second.pieces) {
-      if (run.size() == IOV_MAX) send();
-      GatherChunk& c = g.chunks[p.chunk];
-      run.push_back({c.bytes.get() + p.at, static_cast<size_t>(p.count)});
-      end += p.count;
-      if (--c.live == 0) {
-        c.used = 0;
-        if (p.chunk != g.current) g.spare.push_back(p.chunk);
-      }
-    }
+  if (!g.flight) return 0;
+  GatherFlight& f = *g.flight;
+  if (f.posted) {
+    if (f.process == PLTGetPID())
+      DKFinishPart(&f.part);
+    else
+      f.error = 0;  // the parent's helper sends them; this copy of the process has none
   }
-  send();
-  g.runs.erase(first, last);
-  g.hint = g.runs.end();
+  for (size_t c : f.chunks) {
+    g.chunks[c].used = 0;
+    g.spare.push_back(c);
+  }
+  const int error = f.error;
+  g.flight.reset();
   if (g.runs.empty()) {
     // An idle handle holds no memory for what it might gather next.
-    --gGathering;
     g.chunks.clear();
     g.spare.clear();
     g.current = SIZE_MAX;
   }
+  Recount(g);
   if (error != 0 && g.error == 0) g.error = error;
   return error;
+}
+
+// Sends the runs from `first` up to `last`, those that follow one another
+// in the file in one transfer, and forgets them, their chunks freed as they
+// empty: 0, or the error number of a failed transfer (the pieces are
+// dropped all the same, and the error kept for the close). With `beside`
+// only the long runs go, on the helper thread (where it can take them),
+// and the caller goes on; what was on its way out before goes first.
+int SendRange(DKFileRecord* r, RunAt first, RunAt last, bool beside = false) {
+  Gather& g = *r->gather;
+  int error = FinishFlight(r);
+  std::unique_ptr<GatherFlight> flight(new GatherFlight);
+  GatherFlight& f = *flight;
+  f.fd = r->fd;
+  int64_t end = 0;
+  for (RunAt i = first; i != last;) {
+    if (beside && i->second.count < kLongRun) {
+      ++i;
+      continue;
+    }
+    if (f.runs.empty() || i->first != end) {
+      f.runs.push_back({i->first, f.pieces.size(), 0, 0});
+      end = i->first;
+    }
+    for (const GatheredPiece& p : i->second.pieces) {
+      if (f.runs.back().count == IOV_MAX) f.runs.push_back({end, f.pieces.size(), 0, 0});
+      GatherChunk& c = g.chunks[p.chunk];
+      f.pieces.push_back({c.bytes.get() + p.at, static_cast<size_t>(p.count)});
+      ++f.runs.back().count;
+      f.runs.back().bytes += p.count;
+      end += p.count;
+      if (--c.live == 0) {
+        // The chunk being filled goes on from its start only once its
+        // bytes are out.
+        if (p.chunk == g.current) g.current = SIZE_MAX;
+        f.chunks.push_back(p.chunk);
+      }
+    }
+    i = g.runs.erase(i);
+  }
+  g.hint = g.runs.end();
+  if (f.runs.empty()) return error;
+  g.flight = std::move(flight);
+  if (beside) {
+    f.part = {SendFlight, &f};
+    f.process = PLTGetPID();
+    f.posted = DKPostPart(&f.part) != 0;
+  }
+  if (!f.posted) SendFlight(&f);
+  Recount(g);
+  const int sent = f.posted ? 0 : FinishFlight(r);
+  return error != 0 ? error : sent;
 }
 
 // Sends out what the record gathered (with `count` not negative, only
@@ -353,25 +444,22 @@ int SendGathered(DKFileRecord* r, int64_t offset = 0, int64_t count = -1) {
   RunAt first = FirstMeeting(g, offset, count);
   RunAt last = first;
   while (last != g.runs.end() && last->first < offset + count) ++last;
-  return first == last ? 0 : SendRange(r, first, last);
+  if (first != last) return SendRange(r, first, last);
+  return g.flight && FlightMeets(*g.flight, offset, count) ? FinishFlight(r) : 0;
 }
 
-// Frees chunks in a full gather: the long runs go out; when that frees
-// none (pieces that nothing continues), all of it goes. 0 or the error
+// Frees chunks in a full gather: what was on its way out comes back;
+// else the long runs (whole lines of a finished window row) go out beside
+// the caller, who goes on gathering into new chunks meanwhile, so that a
+// gather holds up to twice its limit while they go. When that frees no
+// chunk (pieces that nothing continues), all of it goes. 0 or the error
 // number, as SendRange.
 int MakeRoom(DKFileRecord* r) {
   Gather& g = *r->gather;
-  int error = 0;
-  for (RunAt i = g.runs.begin(); i != g.runs.end() && error == 0;) {
-    int64_t end = i->first + i->second.count;
-    RunAt j = std::next(i);
-    if (end - i->first >= kLongRun) {
-      error = SendRange(r, i, j);
-      if (!HasPieces(r)) break;
-    }
-    i = j;
-  }
-  if (error == 0 && g.spare.empty()) error = SendGathered(r);
+  int error = FinishFlight(r);
+  if (error != 0 || !g.spare.empty()) return error;
+  error = SendRange(r, g.runs.begin(), g.runs.end(), true);
+  if (error == 0 && g.spare.empty() && (!g.flight || g.flight->chunks.empty())) error = SendGathered(r);
   return error;
 }
 
@@ -718,6 +806,9 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
     (void)atExit;
   }
   Gather& g = *r->gather;
+  // A send that has ended gives the helper back at once.
+  if (g.flight && g.flight->done.load(std::memory_order_acquire))
+    if (const int error = FinishFlight(r)) failed(error);
   // A piece that meets one gathered before sends that out first, so that
   // the later bytes are the ones left.
   RunAt next = g.runs.end();
@@ -726,7 +817,9 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
     if (const int error = SendGathered(r, offset, count)) failed(error);
   if (g.current == SIZE_MAX || g.chunks[g.current].used + count > kGatherChunk) {
     g.current = SIZE_MAX;
-    if (g.spare.empty() && static_cast<int64_t>(g.chunks.size()) * kGatherChunk >= gGatherLimit)
+    // Chunks on their way out are not counted: they come back soon.
+    const size_t held = g.chunks.size() - (g.flight ? g.flight->chunks.size() : 0);
+    if (g.spare.empty() && static_cast<int64_t>(held) * kGatherChunk >= gGatherLimit)
       if (const int error = MakeRoom(r)) failed(error);
     if (!g.spare.empty()) {
       g.current = g.spare.back();
@@ -742,7 +835,6 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
   r->size = std::max(r->size, offset + count);
   GatherChunk& c = g.chunks[g.current];
   std::memcpy(c.bytes.get() + c.used, buffer, static_cast<size_t>(count));
-  if (g.runs.empty()) ++gGathering;
   const GatheredPiece piece{count, g.current, c.used};
   c.used += count;
   ++c.live;
@@ -758,6 +850,7 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
   } else {
     at = g.runs.emplace_hint(next, offset, GatheredRun{count, {piece}});
   }
+  Recount(g);
   if (next == g.runs.end() || next->first != offset + count) {
     g.hint = next;
     return;

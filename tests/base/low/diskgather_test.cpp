@@ -5,6 +5,9 @@
 #include "base/low/diskfile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -146,9 +149,10 @@ TEST_F(DiskFileTest, GatheredPiecesGoOutBeforeASyncOrATruncation) {
 }
 
 // Windows written one after another fill the gather many times over: what
-// long runs of lines the full gather sends and what it keeps for the next
-// windows, or everything when no run is long (windows down a column), all
-// reach the file as written.
+// long runs of lines the full gather sends (beside the writes) and what it
+// keeps for the next windows, or everything when no run is long (windows
+// down a column), all reach the file as written; windows written again
+// over runs still on their way out leave their own bytes.
 TEST_F(DiskFileTest, AFullGatherLeavesEveryPieceInTheFile) {
   const int64_t line = 8000, side = 1000, lines = 100;
   struct Order {
@@ -164,20 +168,56 @@ TEST_F(DiskFileTest, AFullGatherLeavesEveryPieceInTheFile) {
     FILE* fp = DKOpen(path.c_str(), 1, "r+");
     ASSERT_NE(fp, nullptr);
     int seed = 0;
-    for (int a = 0; a < 5 * 8; ++a) {
-      const int64_t row = order.acrossFirst ? a / 8 : a % 5, column = order.acrossFirst ? a % 8 : a / 5;
+    for (int a = 0; a < 2 * 5 * 8; ++a) {
+      const int b = a % 40;
+      const int64_t row = order.acrossFirst ? b / 8 : b % 5, column = order.acrossFirst ? b % 8 : b / 5;
       for (int64_t y = 0; y < lines; ++y) {
         const std::string piece = Piece(side, ++seed);
         const int64_t at = (row * lines + y) * line + column * side;
         DKWriteGathered(fp, piece.data(), at, side);
         model.Write(at, piece);
       }
-      if (a == 21) EXPECT_EQ(Read(fp, 0, line * lines * 3), model.Range(0, line * lines * 3));
+      if (a == 21 || a == 61) EXPECT_EQ(Read(fp, 0, line * lines * 3), model.Range(0, line * lines * 3));
     }
     EXPECT_EQ(DKClose(fp), 0);
     EXPECT_TRUE(ReadFile(path) == model.bytes);
   }
   DKUseGatherLimit(0);
+}
+
+// Rows of windows 1000 bytes wide along lines of 8000 written to a file
+// that may grow to 2 MiB only: each finished row is a long run that goes
+// out beside the writes, and those past the limit fail. Exits 0 when the
+// close fails with the write's error (and a write that took a failed send
+// back, if any, did too).
+void GatherUnderSizeLimit(const std::string& path) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlim_t most = 2 * kMiB;
+  struct rlimit limit = {most, most};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  IMPFatal(0);
+  DKUseGatherLimit(kMiB);
+  FILE* fp = DKOpen(path.c_str(), 1, "r+");
+  const std::string piece(1000, 'x');
+  int failed = 0;
+  for (int64_t a = 0; a < 6 * 8 && failed == 0; ++a)
+    for (int64_t y = 0; y < 100 && failed == 0; ++y)
+      if (DKWriteGathered(fp, piece.data(), (a / 8 * 100 + y) * 8000 + a % 8 * 1000, 1000) != 1000) failed = imp_errno;
+  const int closed = DKClose(fp) != 0 ? imp_errno : 0;
+  // _exit: the child's leak check would count what the parent holds.
+  _exit(closed == 339 && (failed == 0 || failed == 339) ? 0 : 1);
+}
+
+// A send that fails beside the writes (the file grows past the process's
+// size limit, as a full disk would stop it) fails the close with the
+// write's error: its bytes are never lost silently.
+TEST_F(DiskFileTest, ASendThatFailsBesideTheWritesFailsTheClose) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = dir.file("limited.dat");
+  WriteFile(path, "");
+  EXPECT_EXIT(GatherUnderSizeLimit(path), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style.c_str());
 }
 
 }  // namespace diskgather_test
