@@ -335,8 +335,16 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
     else
       DKWriteThrough(fp, buffer, blockStart, blockBytes);
   };
+  // The window's last line waits with the others where the file already
+  // reaches past its last block: writing that block back changes nothing
+  // then.
+  auto withinFile = [&](int64_t line) {
+    const int64_t end = (line * l + start + high + 511) / 512 * 512;
+    const int64_t length = DKSize(DKName(fp));
+    return end > 0 && length >= end;
+  };
   auto load = [&](int64_t line) {
-    if (lineWrites && (line + 1 < windowEnd || more)) {
+    if (lineWrites && (line + 1 < windowEnd || more || withinFile(line))) {
       if (loaded) writeBack();
       const int64_t b = line * l + start;
       if (b < 0) IMPErrMsg(133, IMP_ERROR);
