@@ -63,9 +63,13 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
 // of this process, before a sync, a truncation, a spaced read or write, a
 // view of the file or a change guard's installation, when the handle's
 // gather is full, at its close and at exit; a handle with a change guard,
-// a mapped handle or a standard stream writes them at once. A send that
-// fails raises the write's error where the transfer that sent them
-// checks for one, and the close then fails too. Answers as DKWriteThrough.
+// a mapped handle or a standard stream writes them at once. A full
+// gather sends its long runs on the disk layer's helper thread while the
+// handle gathers on (it then holds up to twice its limit); a transfer
+// that meets them waits for that send. A send that fails raises the
+// write's error where the transfer that sent them (or took their send
+// back) checks for one, and the close then fails too. Answers as
+// DKWriteThrough.
 int64_t DKWriteGathered(FILE* fp, const void* buffer, int64_t offset, int64_t count);
 // The most a handle gathers: 64 MiB, unless a test sets less (a
 // megabyte at least) to fill a gather with a small file; 0 restores it.
