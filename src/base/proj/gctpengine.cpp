@@ -637,6 +637,47 @@ void GCTPEngineRun::Point(const double* incoor, const int* insys, const int* inz
   prepared.setUp[0] = prepared.setUp[1] = false;
 }
 
+int GCTPEngineRun::GeographicToQuick(const double* xs, const double* ys, int count, double* outX, double* outY,
+                                     const int* insys, const int* inzone, const double* inparm, const int* inunit,
+                                     const int* inspheroid, const int* outsys, const int* outzone,
+                                     const double* outparm, const int* outunit) const {
+  const int key[7] = {*insys, *inzone, *inunit, *inspheroid, *outsys, *outzone, *outunit};
+  bool same = ready && inparm == parms[0] && outparm == parms[1];
+  for (int k = 0; same && k < 7; ++k) same = key[k] == arguments[k];
+  // Only the road that ComputePoint takes for a geographic point projected
+  // by a side already set up, without per-point zones or error reports.
+  if (!same || *insys != 0 || *outsys == 0 || prepared.outUTMByPoint || prepared.setUp[1] ||
+      (*outzone <= 60 && *outsys != 1))
+    return 0;
+  const int computeSys = *outsys == 2 ? gEngine.statePlaneSys[1] : *outsys;
+  if (computeSys < 0 || computeSys >= kSystems || computeSys == 21) return 0;
+  const GCTPQuickProjection& quick = gQuick[1][computeSys];
+  if (quick.kind != GCTPQuickProjection::kTransverseMercator) return 0;
+  const double inFactor = prepared.inFactor, outFactor = prepared.outFactor;
+  const int kBatch = 256;
+  double lon[kBatch], lat[kBatch];
+  for (int done = 0; done < count;) {
+    int n = 0;
+    const int most = count - done < kBatch ? count - done : kBatch;
+    // The points that ComputePoint would find in range, up to the first
+    // that it would report.
+    for (; n < most; ++n) {
+      const double x = xs[done + n] * inFactor, y = ys[done + n] * inFactor;
+      if (!std::isfinite(x) || !std::isfinite(y) || !(std::fabs(y) <= kPi / 2 + 1e-9)) break;
+      lon[n] = x;
+      lat[n] = y;
+    }
+    const int projected = GCTPQuickForwardPoints(quick, lon, lat, n, outX + done, outY + done);
+    for (int k = 0; k < projected; ++k) {
+      outX[done + k] *= outFactor;
+      outY[done + k] *= outFactor;
+    }
+    done += projected;
+    if (projected < most) return done;
+  }
+  return count;
+}
+
 void prj_sincos(double value, double* sinValue, double* cosValue) { ::sincos(value, sinValue, cosValue); }
 
 int prj_sign(double x) { return sign(x); }

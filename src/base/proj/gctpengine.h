@@ -26,6 +26,16 @@ class GCTPEngineRun {
              const int* inspheroid, double* outcoor, const int* outsys, const int* outzone, const double* outparm,
              const int* outunit, int* iflg);
 
+  // The points from the first on that come from geographic coordinates
+  // and go through the quick transverse Mercator on the output side, as
+  // Point would give each of them after the last one: the number of leading
+  // points done (outputs beyond them may have been written). 0 when the
+  // arguments are not those of the last successful Point, or its road is
+  // another; the points not done are for Point.
+  int GeographicToQuick(const double* xs, const double* ys, int count, double* outX, double* outY, const int* insys,
+                        const int* inzone, const double* inparm, const int* inunit, const int* inspheroid,
+                        const int* outsys, const int* outzone, const double* outparm, const int* outunit) const;
+
   struct Prepared {
     int spheroid = 0;
     int inZone = 0;

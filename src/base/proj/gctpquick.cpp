@@ -53,14 +53,15 @@ Meridian MeridianSeries(const GCTPQuickProjection& p, double phi, double s2, dou
   return {p.e0 * phi - p.e1 * s2 + p.e2 * s4 - p.e3 * s6, p.e0 - 2 * p.e1 * c2 + 4 * p.e2 * c4 - 6 * p.e3 * c6};
 }
 
-long TransverseMercatorForward(const GCTPQuickProjection& p, double lon, double lat, double* x, double* y) {
-  double s, c;
-  sincos(lat, &s, &c);
+// The forward transverse Mercator from the sine and cosine of the latitude
+// and the longitude from the central meridian (adjusted), one point or a
+// batch of them: false where GCTP is to answer.
+inline bool TransverseMercatorForwardFrom(const GCTPQuickProjection& p, double lat, double s, double c, double dlon,
+                                          double* x, double* y) {
   // At a pole the tangent has no value; GCTP answers there itself.
-  if (!(std::fabs(c) > 1e-9)) return kGCTPQuickAskLibrary;
-  const double dlon = adjust_lon(lon - p.centralMeridian);
+  if (!(std::fabs(c) > 1e-9)) return false;
   const double al = c * dlon, als = al * al;
-  if (!(std::fabs(al) <= kFarFromMeridian)) return kGCTPQuickAskLibrary;
+  if (!(std::fabs(al) <= kFarFromMeridian)) return false;
   const double cc = p.esp * c * c;
   const double tq = s / c, t = tq * tq;
   const double n = p.a / std::sqrt(1 - p.es * s * s);
@@ -73,7 +74,14 @@ long TransverseMercatorForward(const GCTPQuickProjection& p, double lon, double 
                                      (5 - t + 9 * cc + 4 * cc * cc +
                                       als / 30 * (61 - 58 * t + t * t + 600 * cc - 330 * p.esp))))) +
        p.falseNorthing;
-  return std::isfinite(*x) && std::isfinite(*y) ? 0 : kGCTPQuickAskLibrary;
+  return std::isfinite(*x) && std::isfinite(*y);
+}
+
+long TransverseMercatorForward(const GCTPQuickProjection& p, double lon, double lat, double* x, double* y) {
+  double s, c;
+  sincos(lat, &s, &c);
+  return TransverseMercatorForwardFrom(p, lat, s, c, adjust_lon(lon - p.centralMeridian), x, y) ? 0
+                                                                                                : kGCTPQuickAskLibrary;
 }
 
 long TransverseMercatorInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat) {
@@ -226,6 +234,30 @@ void GCTPQuickLambertConic(GCTPQuickProjection* p, double semiMajor, double semi
 long GCTPQuickForward(const GCTPQuickProjection& p, double lon, double lat, double* x, double* y) {
   if (p.kind == GCTPQuickProjection::kTransverseMercator) return TransverseMercatorForward(p, lon, lat, x, y);
   return kGCTPQuickAskLibrary;
+}
+
+int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, const double* lat, int count, double* x,
+                           double* y) {
+  if (p.kind != GCTPQuickProjection::kTransverseMercator) return 0;
+  // The library calls first, then the arithmetic of many points at once,
+  // where the square roots and divisions of one point wait on those of the
+  // next rather than on their own.
+  const int kBatch = 64;
+  double s[kBatch], c[kBatch], dlon[kBatch];
+  for (int done = 0; done < count;) {
+    const int n = count - done < kBatch ? count - done : kBatch;
+    for (int k = 0; k < n; ++k) {
+      sincos(lat[done + k], &s[k], &c[k]);
+      dlon[k] = adjust_lon(lon[done + k] - p.centralMeridian);
+    }
+    bool ok[kBatch];
+    for (int k = 0; k < n; ++k)
+      ok[k] = TransverseMercatorForwardFrom(p, lat[done + k], s[k], c[k], dlon[k], &x[done + k], &y[done + k]);
+    for (int k = 0; k < n; ++k)
+      if (!ok[k]) return done + k;
+    done += n;
+  }
+  return count;
 }
 
 long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat) {

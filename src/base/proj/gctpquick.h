@@ -48,4 +48,10 @@ void GCTPQuickLambertConic(GCTPQuickProjection* p, double semiMajor, double semi
 
 // Geographic radians to metres and back; 0 or kGCTPQuickAskLibrary.
 long GCTPQuickForward(const GCTPQuickProjection& p, double lon, double lat, double* x, double* y);
+// Forward points of the transverse Mercator from the first on, each with the
+// numbers GCTPQuickForward gives it: the number of leading points done
+// before the first that it would refer to GCTP (whose outputs may have been
+// written). 0 for other projections.
+int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, const double* lat, int count, double* x,
+                           double* y);
 long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat);

@@ -303,6 +303,59 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
   return r;
 }
 
+// The points from the first on that the run can hand to the engine in one
+// go, converted as Transform would convert each after the run's last point:
+// the number done. None unless the last point settled the run on the
+// direct road from geographic coordinates with complete GCTP blocks.
+int QuickRun(ProjInfo_t* source, ProjInfo_t* target, double* xs, double* ys, int count, PointRun* run,
+             unsigned char* failed) {
+  GCTPTransformCacheEntry* e = run->entry;
+  if (!run->settled || e != gLast || !e->projectable || !e->direct || e->sourceCode != 3 || !(source->flags & 2) ||
+      !(target->flags & 2))
+    return 0;
+  const bool scaleIn = Scales(source->units_factor), scaleOut = Scales(target->units_factor);
+  const double inFactor = source->units_factor, outFactor = target->units_factor;
+  const int zin = source->gctp_sys == 1 || source->gctp_sys == 2 ? source->gctp_zone : EngineZoneOf(e->sourceHash);
+  const int zout = target->gctp_sys == 1 || target->gctp_sys == 2 ? target->gctp_zone : EngineZoneOf(e->targetHash);
+  const int kBatch = 256;
+  double lon[kBatch], lat[kBatch], px[kBatch], py[kBatch];
+  int done = 0;
+  while (done < count) {
+    const int most = count - done < kBatch ? count - done : kBatch;
+    // The points that CheckGeographic passes, up to the first it reports.
+    int n = 0;
+    for (; n < most; ++n) {
+      double x = xs[done + n], y = ys[done + n];
+      if (scaleIn) {
+        x *= inFactor;
+        y *= inFactor;
+      }
+      if (!std::isfinite(x) || !(std::fabs(y) <= 90 + 1e-7)) break;
+      lon[n] = x;
+      lat[n] = y;
+    }
+    const int converted = run->engine.GeographicToQuick(
+        lon, lat, n, px, py, &source->gctp_sys, &zin, source->gctp_parms, &source->gctp_units, &source->gctp_datum,
+        &target->gctp_sys, &zout, target->gctp_parms, &target->gctp_units);
+    int k = 0;
+    for (; k < converted; ++k) {
+      double x = px[k], y = py[k];
+      // CheckFinite would report it.
+      if (!std::isfinite(x) || !std::isfinite(y)) break;
+      if (scaleOut) {
+        x /= outFactor;
+        y /= outFactor;
+      }
+      xs[done + k] = x;
+      ys[done + k] = y;
+      failed[done + k] = 0;
+    }
+    done += k;
+    if (k < most) break;
+  }
+  return done;
+}
+
 }  // namespace
 
 int GCTPTransform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX, double* outY) {
@@ -322,6 +375,8 @@ int GCTPTransformPoints(ProjInfo_t* source, ProjInfo_t* target, double* xs, doub
     if (IMPTrap([&] {
           PointRun run;
           for (; i < count; ++i) {
+            i += QuickRun(source, target, xs + i, ys + i, count - i, &run, failed + i);
+            if (i == count) break;
             double x = 0, y = 0;
             const bool ok = Transform(source, xs[i], ys[i], target, &x, &y, &run) == 1;
             failed[i] = !ok;
