@@ -1,5 +1,7 @@
 #include "base/proj/gctpquick.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -8,6 +10,7 @@
 namespace {
 
 const double kHalfPi = 1.5707963267948966;
+const double kPi = 3.141592653589793238;
 // GCTP's degree, which differs from pi / 180 in the last digit.
 const double kGCTPDegree = 1.745329251994328e-2;
 // GCTP's convergence test for its latitude iterations.
@@ -53,35 +56,88 @@ Meridian MeridianSeries(const GCTPQuickProjection& p, double phi, double s2, dou
   return {p.e0 * phi - p.e1 * s2 + p.e2 * s4 - p.e3 * s6, p.e0 - 2 * p.e1 * c2 + 4 * p.e2 * c4 - 6 * p.e3 * c6};
 }
 
-// The forward transverse Mercator from the sine and cosine of the latitude
-// and the longitude from the central meridian (adjusted), one point or a
-// batch of them: false where GCTP is to answer.
-inline bool TransverseMercatorForwardFrom(const GCTPQuickProjection& p, double lat, double s, double c, double dlon,
-                                          double* x, double* y) {
-  // At a pole the tangent has no value; GCTP answers there itself.
-  if (!(std::fabs(c) > 1e-9)) return false;
-  const double al = c * dlon, als = al * al;
-  if (!(std::fabs(al) <= kFarFromMeridian)) return false;
-  const double cc = p.esp * c * c;
-  const double tq = s / c, t = tq * tq;
-  const double n = p.a / std::sqrt(1 - p.es * s * s);
-  const double ml = p.a * MeridianSeries(p, lat, 2 * s * c, c * c - s * s).value;
-  *x = p.k0 * n * al * (1 + als / 6 * (1 - t + cc + als / 20 * (5 - 18 * t + t * t + 72 * cc - 58 * p.esp))) +
+// The sine and cosine of a latitude, from those of the nearest multiple of
+// 1/512 radian (a table made once with the library's) and short series in
+// the remainder, which the subtraction gives exactly: within about a unit
+// in the last place of the library's, a few micrometres' millionth on the
+// ground, at a fraction of its cost, and the same for a point alone or in a
+// batch. Latitudes beyond the poles (and no numbers) ask the library.
+const int kLatitudeSteps = 806;
+const double kStep = 1.0 / 512;
+struct LatitudeTable {
+  double s[2 * kLatitudeSteps + 1], c[2 * kLatitudeSteps + 1];
+};
+const LatitudeTable& Latitudes() {
+  static const LatitudeTable* table = [] {
+    auto* t = new LatitudeTable;
+    for (int k = -kLatitudeSteps; k <= kLatitudeSteps; ++k)
+      sincos(k * kStep, &t->s[k + kLatitudeSteps], &t->c[k + kLatitudeSteps]);
+    return t;
+  }();
+  return *table;
+}
+
+inline void LatitudeSinCos(const LatitudeTable& t, double lat, double* s, double* c) {
+  const double scaled = lat * 512;
+  if (!(std::fabs(scaled) < kLatitudeSteps - 1)) {
+    sincos(lat, s, c);
+    return;
+  }
+  const int k = static_cast<int>(scaled + (scaled >= 0 ? 0.5 : -0.5));
+  const double d = lat - k * kStep, d2 = d * d;
+  // sin d and cos d - 1, to the fifth and fourth powers (|d| <= 1/1024).
+  const double sd = d - d * d2 * (1.0 / 6 - d2 * (1.0 / 120));
+  const double cm = -d2 * (0.5 - d2 * (1.0 / 24));
+  const double sa = t.s[k + kLatitudeSteps], ca = t.c[k + kLatitudeSteps];
+  *s = sa + (ca * sd + sa * cm);
+  *c = ca + (ca * cm - sa * sd);
+}
+
+// A pair of points at once: every operation is the scalar one in each lane,
+// rounded alike.
+typedef double Pair __attribute__((vector_size(16)));
+inline double Root(double v) { return std::sqrt(v); }
+inline Pair Root(Pair v) { return _mm_sqrt_pd(v); }
+
+// The transverse Mercator's series from the latitude, its sine and cosine
+// and al, the cosine times the longitude from the central meridian.
+template <typename T>
+inline void ForwardSeries(const GCTPQuickProjection& p, T lat, T s, T c, T al, T* x, T* y) {
+  const T als = al * al;
+  const T cc = p.esp * c * c;
+  const T tq = s / c, t = tq * tq;
+  const T n = p.a / Root(1.0 - p.es * s * s);
+  // GCTP's meridian series (MeridianSeries' value) from sin 2phi, cos 2phi.
+  const T s2 = 2.0 * s * c, c2 = c * c - s * s;
+  const T s4 = 2.0 * s2 * c2, s6 = s2 * (3.0 - 4.0 * s2 * s2);
+  const T ml = p.a * (p.e0 * lat - p.e1 * s2 + p.e2 * s4 - p.e3 * s6);
+  *x = p.k0 * n * al *
+           (1.0 + als / 6.0 * (1.0 - t + cc + als / 20.0 * (5.0 - 18.0 * t + t * t + 72.0 * cc - 58.0 * p.esp))) +
        p.falseEasting;
   *y = p.k0 * (ml - p.ml0 +
                n * tq *
-                   (als * (0.5 + als / 24 *
-                                     (5 - t + 9 * cc + 4 * cc * cc +
-                                      als / 30 * (61 - 58 * t + t * t + 600 * cc - 330 * p.esp))))) +
+                   (als * (0.5 + als / 24.0 *
+                                     (5.0 - t + 9.0 * cc + 4.0 * cc * cc +
+                                      als / 30.0 * (61.0 - 58.0 * t + t * t + 600.0 * cc - 330.0 * p.esp))))) +
        p.falseNorthing;
-  return std::isfinite(*x) && std::isfinite(*y);
+}
+
+// Where the series answer: off the poles (where the tangent has no value)
+// and near enough to the central meridian; GCTP answers elsewhere.
+inline bool ForwardApplies(double c, double al) { return std::fabs(c) > 1e-9 && std::fabs(al) <= kFarFromMeridian; }
+
+inline double LongitudeFromMeridian(const GCTPQuickProjection& p, double lon) {
+  const double d = lon - p.centralMeridian;
+  return std::fabs(d) <= kPi ? d : adjust_lon(d);
 }
 
 long TransverseMercatorForward(const GCTPQuickProjection& p, double lon, double lat, double* x, double* y) {
   double s, c;
-  sincos(lat, &s, &c);
-  return TransverseMercatorForwardFrom(p, lat, s, c, adjust_lon(lon - p.centralMeridian), x, y) ? 0
-                                                                                                : kGCTPQuickAskLibrary;
+  LatitudeSinCos(Latitudes(), lat, &s, &c);
+  const double al = c * LongitudeFromMeridian(p, lon);
+  if (!ForwardApplies(c, al)) return kGCTPQuickAskLibrary;
+  ForwardSeries(p, lat, s, c, al, x, y);
+  return std::isfinite(*x) && std::isfinite(*y) ? 0 : kGCTPQuickAskLibrary;
 }
 
 long TransverseMercatorInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat) {
@@ -239,23 +295,40 @@ long GCTPQuickForward(const GCTPQuickProjection& p, double lon, double lat, doub
 int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, const double* lat, int count, double* x,
                            double* y) {
   if (p.kind != GCTPQuickProjection::kTransverseMercator) return 0;
-  // The library calls first, then the arithmetic of many points at once,
-  // where the square roots and divisions of one point wait on those of the
-  // next rather than on their own.
+  const LatitudeTable& table = Latitudes();
+  // Pairs of points, one per lane, where one point's square roots and
+  // divisions overlap the other's.
   const int kBatch = 64;
-  double s[kBatch], c[kBatch], dlon[kBatch];
+  double s[kBatch], c[kBatch], al[kBatch];
   for (int done = 0; done < count;) {
     const int n = count - done < kBatch ? count - done : kBatch;
+    int answered = n;
     for (int k = 0; k < n; ++k) {
-      sincos(lat[done + k], &s[k], &c[k]);
-      dlon[k] = adjust_lon(lon[done + k] - p.centralMeridian);
+      LatitudeSinCos(table, lat[done + k], &s[k], &c[k]);
+      al[k] = c[k] * LongitudeFromMeridian(p, lon[done + k]);
+      if (!ForwardApplies(c[k], al[k])) {
+        answered = k;
+        break;
+      }
     }
-    bool ok[kBatch];
-    for (int k = 0; k < n; ++k)
-      ok[k] = TransverseMercatorForwardFrom(p, lat[done + k], s[k], c[k], dlon[k], &x[done + k], &y[done + k]);
-    for (int k = 0; k < n; ++k)
-      if (!ok[k]) return done + k;
-    done += n;
+    double* xs = x + done;
+    double* ys = y + done;
+    const double* lats = lat + done;
+    int k = 0;
+    for (; k + 1 < answered; k += 2) {
+      Pair px, py;
+      ForwardSeries(p, Pair{lats[k], lats[k + 1]}, Pair{s[k], s[k + 1]}, Pair{c[k], c[k + 1]},
+                    Pair{al[k], al[k + 1]}, &px, &py);
+      xs[k] = px[0];
+      xs[k + 1] = px[1];
+      ys[k] = py[0];
+      ys[k + 1] = py[1];
+    }
+    if (k < answered) ForwardSeries(p, lats[k], s[k], c[k], al[k], &xs[k], &ys[k]);
+    for (k = 0; k < answered; ++k)
+      if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) return done + k;
+    done += answered;
+    if (answered < n) return done;
   }
   return count;
 }
