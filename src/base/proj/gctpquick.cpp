@@ -317,8 +317,8 @@ int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, cons
     int k = 0;
     for (; k + 1 < answered; k += 2) {
       Pair px, py;
-      ForwardSeries(p, Pair{lats[k], lats[k + 1]}, Pair{s[k], s[k + 1]}, Pair{c[k], c[k + 1]},
-                    Pair{al[k], al[k + 1]}, &px, &py);
+      ForwardSeries(p, Pair{lats[k], lats[k + 1]}, Pair{s[k], s[k + 1]}, Pair{c[k], c[k + 1]}, Pair{al[k], al[k + 1]},
+                    &px, &py);
       xs[k] = px[0];
       xs[k + 1] = px[1];
       ys[k] = py[0];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/proj/gctplib.h"
@@ -130,6 +131,50 @@ TEST(QuickProjections, AgreeWithGCTPOnTheGround) {
     }
     EXPECT_EQ(answered[1], onMap) << c.name;
   }
+}
+
+// A batch of forward points gets, bit for bit, what each point gets alone,
+// and stops at the first point that it leaves to GCTP: one beyond the
+// reach from the central meridian, at a pole, past a pole, no number, and
+// longitudes past the antimeridian, which the adjustment brings back.
+TEST(QuickProjections, ForwardBatchIsEachPointAlone) {
+  GCTPQuickProjection q;
+  GCTPQuickUTM(&q, kWGS84[0], kWGS84[1], 11);
+  const double cm = -117 * kDeg, nan = std::nan("");
+  std::vector<double> lons, lats;
+  for (int k = 0; k < 301; ++k) {
+    // A turned row of points crossing the meridian and much of the zone's
+    // latitudes, in the table's steps and between them.
+    lons.push_back(cm + (k - 150) * 0.0031 + 1e-13 * k);
+    lats.push_back((-85.0 + k * 0.56) * kDeg + 7e-12 * k);
+  }
+  for (double lon : {cm + 2 * M_PI + 0.01, cm - 2 * M_PI - 0.02, cm + 4 * M_PI}) {
+    lons.push_back(lon);
+    lats.push_back(0.1);
+  }
+  const size_t plain = lons.size();
+  const double stops[][2] = {{cm + 0.6, 0.0}, {cm, M_PI / 2}, {cm, -M_PI / 2 - 1e-10}, {nan, 0.3}, {cm, nan}};
+  for (const auto& stop : stops) {
+    std::vector<double> lon = lons, lat = lats;
+    lon.push_back(stop[0]);
+    lat.push_back(stop[1]);
+    lon.push_back(cm);
+    lat.push_back(0.5);
+    const int n = static_cast<int>(lon.size());
+    std::vector<double> x(n), y(n);
+    const int done = GCTPQuickForwardPoints(q, lon.data(), lat.data(), n, x.data(), y.data());
+    double sx = 0, sy = 0;
+    const bool last = GCTPQuickForward(q, lon[plain], lat[plain], &sx, &sy) == 0;
+    EXPECT_EQ(done, last ? n : static_cast<int>(plain)) << stop[0] << " " << stop[1];
+    for (int k = 0; k < done; ++k) {
+      ASSERT_EQ(GCTPQuickForward(q, lon[k], lat[k], &sx, &sy), 0) << k;
+      EXPECT_EQ(std::memcmp(&x[k], &sx, sizeof sx), 0) << k << ": " << x[k] << " " << sx;
+      EXPECT_EQ(std::memcmp(&y[k], &sy, sizeof sy), 0) << k << ": " << y[k] << " " << sy;
+    }
+  }
+  GCTPQuickProjection lcc;
+  GCTPQuickLambertConic(&lcc, kWGS84[0], kWGS84[1], 33 * kDeg, 45 * kDeg, -96 * kDeg, 23 * kDeg, 0, 0);
+  EXPECT_EQ(GCTPQuickForwardPoints(lcc, lons.data(), lats.data(), 3, lons.data(), lats.data()), 0);
 }
 
 }  // namespace

@@ -341,6 +341,44 @@ TEST(GCTPTransformPoints, EachPointAsAlone) {
   }
 }
 
+// A tile of geographic points on a turned grid into UTM goes through the
+// engine in batches: each lands bit for bit where it lands alone, across
+// the zone to well past its edge (where the engine's own formulas take
+// over), up to and past the pole, with failures among them.
+TEST(GCTPTransformPoints, GeographicBatchesAsAlone) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> xs, ys;
+  for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < 37; ++i) {
+      xs.push_back(-117 + (i - 18) * 1.7 + j * 0.011);
+      ys.push_back(-89.95 + j * 4.6 + i * 0.0713);
+    }
+  for (double lat : {89.9999, 90.0, 90.00000001, 90.5}) {
+    xs.push_back(-117.3);
+    ys.push_back(lat);
+  }
+  xs.insert(xs.begin() + 700, nan);
+  ys.insert(ys.begin() + 700, 10.0);
+  ProjInfo_t from = Record("LONG/LAT D000"), to = Record("UTM 11 N D000");
+  std::vector<double> bx = xs, by = ys;
+  std::vector<unsigned char> failed(xs.size(), 9);
+  const int failures =
+      GCTPTransformPoints(&from, &to, bx.data(), by.data(), static_cast<int>(bx.size()), failed.data());
+  int expected = 0;
+  for (size_t i = 0; i < xs.size(); ++i) {
+    ProjInfo_t a = Record("LONG/LAT D000"), b = Record("UTM 11 N D000");
+    double x = xs[i], y = ys[i];
+    const bool ok = GCTPTransform(&a, xs[i], ys[i], &b, &x, &y) == 1;
+    expected += !ok;
+    ASSERT_EQ(failed[i] != 0, !ok) << i;
+    if (!ok) x = xs[i], y = ys[i];
+    EXPECT_EQ(std::memcmp(&bx[i], &x, sizeof x), 0) << i << ": " << bx[i] << " " << x;
+    EXPECT_EQ(std::memcmp(&by[i], &y, sizeof y), 0) << i << ": " << by[i] << " " << y;
+  }
+  EXPECT_EQ(failures, expected);
+  EXPECT_GE(expected, 3);
+}
+
 TEST(GCTPTransform, PointsNoSystemCanPlaceFail) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
