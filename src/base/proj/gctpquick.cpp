@@ -112,13 +112,14 @@ inline void ForwardSeries(const GCTPQuickProjection& p, T lat, T s, T c, T al, T
   const T s4 = 2.0 * s2 * c2, s6 = s2 * (3.0 - 4.0 * s2 * s2);
   const T ml = p.a * (p.e0 * lat - p.e1 * s2 + p.e2 * s4 - p.e3 * s6);
   *x = p.k0 * n * al *
-           (1.0 + als / 6.0 * (1.0 - t + cc + als / 20.0 * (5.0 - 18.0 * t + t * t + 72.0 * cc - 58.0 * p.esp))) +
+           (1.0 +
+            als * (1.0 / 6) * (1.0 - t + cc + als * (1.0 / 20) * (5.0 - 18.0 * t + t * t + 72.0 * cc - 58.0 * p.esp))) +
        p.falseEasting;
   *y = p.k0 * (ml - p.ml0 +
                n * tq *
-                   (als * (0.5 + als / 24.0 *
+                   (als * (0.5 + als * (1.0 / 24) *
                                      (5.0 - t + 9.0 * cc + 4.0 * cc * cc +
-                                      als / 30.0 * (61.0 - 58.0 * t + t * t + 600.0 * cc - 330.0 * p.esp))))) +
+                                      als * (1.0 / 30) * (61.0 - 58.0 * t + t * t + 600.0 * cc - 330.0 * p.esp))))) +
        p.falseNorthing;
 }
 
