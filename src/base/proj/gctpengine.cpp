@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -657,16 +658,18 @@ int GCTPEngineRun::GeographicToQuick(const double* xs, const double* ys, int cou
   const int kBatch = 256;
   double lon[kBatch], lat[kBatch];
   for (int done = 0; done < count;) {
-    int n = 0;
     const int most = count - done < kBatch ? count - done : kBatch;
     // The points that ComputePoint would find in range, up to the first
-    // that it would report.
-    for (; n < most; ++n) {
-      const double x = xs[done + n] * inFactor, y = ys[done + n] * inFactor;
-      if (!std::isfinite(x) || !std::isfinite(y) || !(std::fabs(y) <= kPi / 2 + 1e-9)) break;
-      lon[n] = x;
-      lat[n] = y;
+    // that it would report (the checks of a batch first, without a branch
+    // per point).
+    for (int k = 0; k < most; ++k) {
+      lon[k] = xs[done + k] * inFactor;
+      lat[k] = ys[done + k] * inFactor;
     }
+    int n = most;
+    if (GCTPAnyBeyond(lon, most, std::numeric_limits<double>::max()) || GCTPAnyBeyond(lat, most, kPi / 2 + 1e-9))
+      for (n = 0; n < most; ++n)
+        if (!std::isfinite(lon[n]) || !std::isfinite(lat[n]) || !(std::fabs(lat[n]) <= kPi / 2 + 1e-9)) break;
     const int projected = GCTPQuickForwardPoints(quick, lon, lat, n, outX + done, outY + done);
     for (int k = 0; k < projected; ++k) {
       outX[done + k] *= outFactor;

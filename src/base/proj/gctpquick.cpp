@@ -1,9 +1,11 @@
 #include "base/proj/gctpquick.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/proj/gctpaux.h"
 
@@ -98,11 +100,22 @@ inline void LatitudeSinCos(const LatitudeTable& t, double lat, double* s, double
 typedef double Pair __attribute__((vector_size(16)));
 inline double Root(double v) { return std::sqrt(v); }
 inline Pair Root(Pair v) { return _mm_sqrt_pd(v); }
+// Four lanes, only ever inlined into code built for processors that have
+// them (the warnings, to the end of the file, are about passing them
+// between functions, which no call does).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double Quad __attribute__((vector_size(32)));
+__attribute__((always_inline)) inline Quad Root(const Quad& v) {
+  const Pair low = _mm_sqrt_pd(Pair{v[0], v[1]}), high = _mm_sqrt_pd(Pair{v[2], v[3]});
+  return Quad{low[0], low[1], high[0], high[1]};
+}
 
 // The transverse Mercator's series from the latitude, its sine and cosine
 // and al, the cosine times the longitude from the central meridian.
 template <typename T>
-inline void ForwardSeries(const GCTPQuickProjection& p, T lat, T s, T c, T al, T* x, T* y) {
+__attribute__((always_inline)) inline void ForwardSeries(const GCTPQuickProjection& p, const T& lat, const T& s,
+                                                         const T& c, const T& al, T* x, T* y) {
   const T als = al * al;
   const T cc = p.esp * c * c;
   const T tq = s / c, t = tq * tq;
@@ -293,40 +306,117 @@ long GCTPQuickForward(const GCTPQuickProjection& p, double lon, double lat, doub
   return kGCTPQuickAskLibrary;
 }
 
+namespace {
+
+// The series of points [0, n) in lanes of V, the last ones alone.
+template <typename V>
+__attribute__((always_inline)) inline void SeriesInLanes(const GCTPQuickProjection& p, const double* lat,
+                                                         const double* s, const double* c, const double* al, int n,
+                                                         double* x, double* y) {
+  const int lanes = sizeof(V) / sizeof(double);
+  int k = 0;
+  for (; k + lanes <= n; k += lanes) {
+    V vl, vs, vc, va, vx, vy;
+    std::memcpy(&vl, lat + k, sizeof vl);
+    std::memcpy(&vs, s + k, sizeof vs);
+    std::memcpy(&vc, c + k, sizeof vc);
+    std::memcpy(&va, al + k, sizeof va);
+    ForwardSeries(p, vl, vs, vc, va, &vx, &vy);
+    std::memcpy(x + k, &vx, sizeof vx);
+    std::memcpy(y + k, &vy, sizeof vy);
+  }
+  for (; k < n; ++k) ForwardSeries(p, lat[k], s[k], c[k], al[k], &x[k], &y[k]);
+}
+
+void SeriesInPairs(const GCTPQuickProjection& p, const double* lat, const double* s, const double* c, const double* al,
+                   int n, double* x, double* y) {
+  SeriesInLanes<Pair>(p, lat, s, c, al, n, x, y);
+}
+
+// No fused multiply-adds here (AVX2 alone does not bring them): every lane
+// rounds as the scalar code does.
+__attribute__((target("avx2"))) void SeriesInQuads(const GCTPQuickProjection& p, const double* lat, const double* s,
+                                                   const double* c, const double* al, int n, double* x, double* y) {
+  SeriesInLanes<Quad>(p, lat, s, c, al, n, x, y);
+}
+
+// The sines, cosines and al of points [from, n): the number of leading
+// points of [0, n) that the series answer.
+int SinesOneByOne(const GCTPQuickProjection& p, const LatitudeTable& table, const double* lon, const double* lat,
+                  int from, int n, double* s, double* c, double* al) {
+  for (int k = from; k < n; ++k) {
+    LatitudeSinCos(table, lat[k], &s[k], &c[k]);
+    al[k] = c[k] * LongitudeFromMeridian(p, lon[k]);
+    if (!ForwardApplies(c[k], al[k])) return k;
+  }
+  return n;
+}
+
+// The same four points at a time, each lane with LatitudeSinCos' and
+// LongitudeFromMeridian's operations, while all four take their usual road;
+// from the first four that do not, one by one.
+__attribute__((target("avx2"))) int SinesInQuads(const GCTPQuickProjection& p, const LatitudeTable& table,
+                                                 const double* lon, const double* lat, int n, double* s, double* c,
+                                                 double* al) {
+  const __m256d sign = _mm256_set1_pd(-0.0), zero = _mm256_setzero_pd();
+  const __m256d plusHalf = _mm256_set1_pd(0.5), minusHalf = _mm256_set1_pd(-0.5);
+  const __m256d steps = _mm256_set1_pd(kLatitudeSteps - 1), pi = _mm256_set1_pd(kPi);
+  const __m256d pole = _mm256_set1_pd(1e-9), far = _mm256_set1_pd(kFarFromMeridian);
+  const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d phi = _mm256_loadu_pd(lat + k);
+    const __m256d scaled = phi * 512.0;
+    const __m256d dl = _mm256_loadu_pd(lon + k) - p.centralMeridian;
+    const __m256d usual = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, scaled), steps, _CMP_LT_OQ),
+                                        _mm256_cmp_pd(_mm256_andnot_pd(sign, dl), pi, _CMP_LE_OQ));
+    if (_mm256_movemask_pd(usual) != 0xF) break;
+    const __m256d half = _mm256_blendv_pd(minusHalf, plusHalf, _mm256_cmp_pd(scaled, zero, _CMP_GE_OQ));
+    const __m128i index = _mm256_cvttpd_epi32(scaled + half);
+    const __m256d d = phi - _mm256_cvtepi32_pd(index) * kStep, d2 = d * d;
+    const __m256d sd = d - d * d2 * (1.0 / 6 - d2 * (1.0 / 120));
+    const __m256d cm = -d2 * (0.5 - d2 * (1.0 / 24));
+    const __m256d sa = _mm256_mask_i32gather_pd(zero, table.s + kLatitudeSteps, index, every, 8);
+    const __m256d ca = _mm256_mask_i32gather_pd(zero, table.c + kLatitudeSteps, index, every, 8);
+    const __m256d vs = sa + (ca * sd + sa * cm), vc = ca + (ca * cm - sa * sd);
+    const __m256d va = vc * dl;
+    const __m256d applies = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, vc), pole, _CMP_GT_OQ),
+                                          _mm256_cmp_pd(_mm256_andnot_pd(sign, va), far, _CMP_LE_OQ));
+    if (_mm256_movemask_pd(applies) != 0xF) break;
+    _mm256_storeu_pd(s + k, vs);
+    _mm256_storeu_pd(c + k, vc);
+    _mm256_storeu_pd(al + k, va);
+  }
+  return SinesOneByOne(p, table, lon, lat, k, n, s, c, al);
+}
+
+std::atomic<bool> gFourLanes{true};
+
+}  // namespace
+
+void GCTPQuickUseFourLanes(bool on) { gFourLanes = on; }
+
 int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, const double* lat, int count, double* x,
                            double* y) {
   if (p.kind != GCTPQuickProjection::kTransverseMercator) return 0;
   const LatitudeTable& table = Latitudes();
-  // Pairs of points, one per lane, where one point's square roots and
-  // divisions overlap the other's.
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  const bool quads = available && gFourLanes.load(std::memory_order_relaxed);
+  // The library-free sines first, then the series in lanes, where one
+  // point's square roots and divisions overlap the others'.
   const int kBatch = 64;
   double s[kBatch], c[kBatch], al[kBatch];
   for (int done = 0; done < count;) {
     const int n = count - done < kBatch ? count - done : kBatch;
-    int answered = n;
-    for (int k = 0; k < n; ++k) {
-      LatitudeSinCos(table, lat[done + k], &s[k], &c[k]);
-      al[k] = c[k] * LongitudeFromMeridian(p, lon[done + k]);
-      if (!ForwardApplies(c[k], al[k])) {
-        answered = k;
-        break;
-      }
-    }
+    const int answered = quads ? SinesInQuads(p, table, lon + done, lat + done, n, s, c, al)
+                               : SinesOneByOne(p, table, lon + done, lat + done, 0, n, s, c, al);
     double* xs = x + done;
     double* ys = y + done;
-    const double* lats = lat + done;
-    int k = 0;
-    for (; k + 1 < answered; k += 2) {
-      Pair px, py;
-      ForwardSeries(p, Pair{lats[k], lats[k + 1]}, Pair{s[k], s[k + 1]}, Pair{c[k], c[k + 1]}, Pair{al[k], al[k + 1]},
-                    &px, &py);
-      xs[k] = px[0];
-      xs[k + 1] = px[1];
-      ys[k] = py[0];
-      ys[k + 1] = py[1];
-    }
-    if (k < answered) ForwardSeries(p, lats[k], s[k], c[k], al[k], &xs[k], &ys[k]);
-    for (k = 0; k < answered; ++k)
+    (quads ? SeriesInQuads : SeriesInPairs)(p, lat + done, s, c, al, answered, xs, ys);
+    for (int k = 0; k < answered; ++k)
       if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) return done + k;
     done += answered;
     if (answered < n) return done;
@@ -343,4 +433,14 @@ long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* 
     default:
       return kGCTPQuickAskLibrary;
   }
+}
+
+bool GCTPAnyBeyond(const double* v, int n, double limit) {
+  const __m128d sign = _mm_set1_pd(-0.0), bound = _mm_set1_pd(limit);
+  __m128d within = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  int k = 0;
+  for (; k + 2 <= n; k += 2) within = _mm_and_pd(within, _mm_cmple_pd(_mm_andnot_pd(sign, _mm_loadu_pd(v + k)), bound));
+  bool beyond = _mm_movemask_pd(within) != 3;
+  for (; k < n; ++k) beyond |= !(std::fabs(v[k]) <= limit);
+  return beyond;
 }

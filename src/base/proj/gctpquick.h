@@ -54,4 +54,11 @@ long GCTPQuickForward(const GCTPQuickProjection& p, double lon, double lat, doub
 // written). 0 for other projections.
 int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, const double* lat, int count, double* x,
                            double* y);
+// Whether batches use four lanes where the processor has them (on unless a
+// test compares them with two).
+void GCTPQuickUseFourLanes(bool on);
 long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat);
+
+// Whether any of the n values lies beyond the limit in magnitude or is no
+// number: the batches' checks, a few values at a time.
+bool GCTPAnyBeyond(const double* v, int n, double limit);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -18,6 +19,7 @@
 #include "base/proj/datumshift.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctpengine.h"
+#include "base/proj/gctpquick.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "base/proj/spcszones.h"
@@ -307,6 +309,8 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
 // go, converted as Transform would convert each after the run's last point:
 // the number done. None unless the last point settled the run on the
 // direct road from geographic coordinates with complete GCTP blocks.
+const double kLargest = std::numeric_limits<double>::max();
+
 int QuickRun(ProjInfo_t* source, ProjInfo_t* target, double* xs, double* ys, int count, PointRun* run,
              unsigned char* failed) {
   GCTPTransformCacheEntry* e = run->entry;
@@ -322,33 +326,34 @@ int QuickRun(ProjInfo_t* source, ProjInfo_t* target, double* xs, double* ys, int
   int done = 0;
   while (done < count) {
     const int most = count - done < kBatch ? count - done : kBatch;
-    // The points that CheckGeographic passes, up to the first it reports.
-    int n = 0;
-    for (; n < most; ++n) {
-      double x = xs[done + n], y = ys[done + n];
-      if (scaleIn) {
-        x *= inFactor;
-        y *= inFactor;
-      }
-      if (!std::isfinite(x) || !(std::fabs(y) <= 90 + 1e-7)) break;
-      lon[n] = x;
-      lat[n] = y;
+    // The points that CheckGeographic passes, up to the first it reports
+    // (the checks of a batch first, without a branch per point).
+    for (int k = 0; k < most; ++k) {
+      lon[k] = scaleIn ? xs[done + k] * inFactor : xs[done + k];
+      lat[k] = scaleIn ? ys[done + k] * inFactor : ys[done + k];
     }
+    int n = most;
+    if (GCTPAnyBeyond(lon, most, kLargest) || GCTPAnyBeyond(lat, most, 90 + 1e-7))
+      for (n = 0; n < most; ++n)
+        if (!std::isfinite(lon[n]) || !(std::fabs(lat[n]) <= 90 + 1e-7)) break;
     const int converted = run->engine.GeographicToQuick(
         lon, lat, n, px, py, &source->gctp_sys, &zin, source->gctp_parms, &source->gctp_units, &source->gctp_datum,
         &target->gctp_sys, &zout, target->gctp_parms, &target->gctp_units);
+    // CheckFinite would report a point without a number.
     int k = 0;
-    for (; k < converted; ++k) {
-      double x = px[k], y = py[k];
-      // CheckFinite would report it.
-      if (!std::isfinite(x) || !std::isfinite(y)) break;
+    if (GCTPAnyBeyond(px, converted, kLargest) || GCTPAnyBeyond(py, converted, kLargest))
+      while (k < converted && std::isfinite(px[k]) && std::isfinite(py[k])) ++k;
+    else
+      k = converted;
+    for (int j = 0; j < k; ++j) {
+      double x = px[j], y = py[j];
       if (scaleOut) {
         x /= outFactor;
         y /= outFactor;
       }
-      xs[done + k] = x;
-      ys[done + k] = y;
-      failed[done + k] = 0;
+      xs[done + j] = x;
+      ys[done + j] = y;
+      failed[done + j] = 0;
     }
     done += k;
     if (k < most) break;

@@ -137,15 +137,15 @@ TEST(QuickProjections, AgreeWithGCTPOnTheGround) {
 // and stops at the first point that it leaves to GCTP: one beyond the
 // reach from the central meridian, at a pole, past a pole, no number, and
 // longitudes past the antimeridian, which the adjustment brings back.
-TEST(QuickProjections, ForwardBatchIsEachPointAlone) {
+void ForwardBatchIsEachPointAlone() {
   GCTPQuickProjection q;
   GCTPQuickUTM(&q, kWGS84[0], kWGS84[1], 11);
   const double cm = -117 * kDeg, nan = std::nan("");
   std::vector<double> lons, lats;
-  for (int k = 0; k < 301; ++k) {
+  for (int k = 0; k < 302; ++k) {
     // A turned row of points crossing the meridian and much of the zone's
     // latitudes, in the table's steps and between them.
-    lons.push_back(cm + (k - 150) * 0.0031 + 1e-13 * k);
+    lons.push_back(cm + (k - 151) * 0.0031 + 1e-13 * k);
     lats.push_back((-85.0 + k * 0.56) * kDeg + 7e-12 * k);
   }
   for (double lon : {cm + 2 * M_PI + 0.01, cm - 2 * M_PI - 0.02, cm + 4 * M_PI}) {
@@ -175,6 +175,15 @@ TEST(QuickProjections, ForwardBatchIsEachPointAlone) {
   GCTPQuickProjection lcc;
   GCTPQuickLambertConic(&lcc, kWGS84[0], kWGS84[1], 33 * kDeg, 45 * kDeg, -96 * kDeg, 23 * kDeg, 0, 0);
   EXPECT_EQ(GCTPQuickForwardPoints(lcc, lons.data(), lats.data(), 3, lons.data(), lats.data()), 0);
+}
+
+TEST(QuickProjections, ForwardBatchIsEachPointAlone) {
+  for (const bool four : {true, false}) {
+    SCOPED_TRACE(four ? "four lanes" : "two lanes");
+    GCTPQuickUseFourLanes(four);
+    ForwardBatchIsEachPointAlone();
+  }
+  GCTPQuickUseFourLanes(true);
 }
 
 }  // namespace
