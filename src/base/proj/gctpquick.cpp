@@ -437,10 +437,16 @@ long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* 
 
 bool GCTPAnyBeyond(const double* v, int n, double limit) {
   const __m128d sign = _mm_set1_pd(-0.0), bound = _mm_set1_pd(limit);
-  __m128d within = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  // Four running results, so that no step waits on the one before.
+  __m128d within[4] = {all, all, all, all};
   int k = 0;
-  for (; k + 2 <= n; k += 2) within = _mm_and_pd(within, _mm_cmple_pd(_mm_andnot_pd(sign, _mm_loadu_pd(v + k)), bound));
-  bool beyond = _mm_movemask_pd(within) != 3;
+  for (; k + 8 <= n; k += 8)
+    for (int j = 0; j < 4; ++j)
+      within[j] = _mm_and_pd(within[j], _mm_cmple_pd(_mm_andnot_pd(sign, _mm_loadu_pd(v + k + 2 * j)), bound));
+  for (; k + 2 <= n; k += 2)
+    within[0] = _mm_and_pd(within[0], _mm_cmple_pd(_mm_andnot_pd(sign, _mm_loadu_pd(v + k)), bound));
+  bool beyond = _mm_movemask_pd(_mm_and_pd(_mm_and_pd(within[0], within[1]), _mm_and_pd(within[2], within[3]))) != 3;
   for (; k < n; ++k) beyond |= !(std::fabs(v[k]) <= limit);
   return beyond;
 }

@@ -207,6 +207,25 @@ void Nearest(void* outputData, int start, TYRNMask* mask, const double* xs, cons
              TYRNTileLayer* source, int tw, int th) {
   T* out = static_cast<T*>(outputData) + start;
   SourceView<T> view(regionData, regionBitmap, allInvalid, stride, x0, x1, y0, y1, source, tw, th);
+  if (regionData && !regionBitmap && !allInvalid) {
+    // Every pixel of the region holds data: a position inside it takes the
+    // pixel ReadValid would give, one outside goes the long way.
+    const T* region = static_cast<const T*>(regionData);
+    const double left = x0 > 0 ? x0 : 0, right = x1, top = y0 > 0 ? y0 : 0, bottom = y1;
+    for (int i = 0; i < count; ++i) {
+      const double x = xs[i], y = ys[i];
+      if (x >= left && x < right && y >= top && y < bottom) {
+        out[i] = region[int64_t{static_cast<int>(x) - x0} + int64_t{static_cast<int>(y) - y0} * stride];
+        continue;
+      }
+      T value;
+      if (UsablePosition(x, y) && view.ReadValid(static_cast<int>(x), static_cast<int>(y), &value))
+        out[i] = value;
+      else
+        NoValue(mask, start, i);
+    }
+    return;
+  }
   for (int i = 0; i < count;) {
     // Positions a whole number of pixels apart along a row of the region,
     // as a window at the source's own scale gives them, are copied.
