@@ -638,10 +638,16 @@ void GCTPEngineRun::Point(const double* incoor, const int* insys, const int* inz
   prepared.setUp[0] = prepared.setUp[1] = false;
 }
 
-int GCTPEngineRun::GeographicToQuick(const double* xs, const double* ys, int count, double* outX, double* outY,
-                                     const int* insys, const int* inzone, const double* inparm, const int* inunit,
-                                     const int* inspheroid, const int* outsys, const int* outzone,
-                                     const double* outparm, const int* outunit) const {
+bool GCTPEngineRun::GoesQuick(const int* insys, const int* inzone, const double* inparm, const int* inunit,
+                              const int* inspheroid, const int* outsys, const int* outzone, const double* outparm,
+                              const int* outunit) const {
+  return QuickSide(insys, inzone, inparm, inunit, inspheroid, outsys, outzone, outparm, outunit) != nullptr;
+}
+
+const GCTPQuickProjection* GCTPEngineRun::QuickSide(const int* insys, const int* inzone, const double* inparm,
+                                                    const int* inunit, const int* inspheroid, const int* outsys,
+                                                    const int* outzone, const double* outparm,
+                                                    const int* outunit) const {
   const int key[7] = {*insys, *inzone, *inunit, *inspheroid, *outsys, *outzone, *outunit};
   bool same = ready && inparm == parms[0] && outparm == parms[1];
   for (int k = 0; same && k < 7; ++k) same = key[k] == arguments[k];
@@ -649,11 +655,21 @@ int GCTPEngineRun::GeographicToQuick(const double* xs, const double* ys, int cou
   // by a side already set up, without per-point zones or error reports.
   if (!same || *insys != 0 || *outsys == 0 || prepared.outUTMByPoint || prepared.setUp[1] ||
       (*outzone <= 60 && *outsys != 1))
-    return 0;
+    return nullptr;
   const int computeSys = *outsys == 2 ? gEngine.statePlaneSys[1] : *outsys;
-  if (computeSys < 0 || computeSys >= kSystems || computeSys == 21) return 0;
+  if (computeSys < 0 || computeSys >= kSystems || computeSys == 21) return nullptr;
   const GCTPQuickProjection& quick = gQuick[1][computeSys];
-  if (quick.kind != GCTPQuickProjection::kTransverseMercator) return 0;
+  return quick.kind == GCTPQuickProjection::kTransverseMercator ? &quick : nullptr;
+}
+
+int GCTPEngineRun::GeographicToQuick(const double* xs, const double* ys, int count, double* outX, double* outY,
+                                     const int* insys, const int* inzone, const double* inparm, const int* inunit,
+                                     const int* inspheroid, const int* outsys, const int* outzone,
+                                     const double* outparm, const int* outunit) const {
+  const GCTPQuickProjection* side =
+      QuickSide(insys, inzone, inparm, inunit, inspheroid, outsys, outzone, outparm, outunit);
+  if (!side) return 0;
+  const GCTPQuickProjection& quick = *side;
   const double inFactor = prepared.inFactor, outFactor = prepared.outFactor;
   const int kBatch = 256;
   double lon[kBatch], lat[kBatch];

@@ -20,6 +20,8 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
 // caller keeps the arrays' values while it uses the run and starts a new
 // run when they may have changed; an error unwinding out of a point ends
 // the run.
+struct GCTPQuickProjection;
+
 class GCTPEngineRun {
  public:
   void Point(const double* incoor, const int* insys, const int* inzone, const double* inparm, const int* inunit,
@@ -36,6 +38,10 @@ class GCTPEngineRun {
                         const int* inzone, const double* inparm, const int* inunit, const int* inspheroid,
                         const int* outsys, const int* outzone, const double* outparm, const int* outunit) const;
 
+  // Whether GeographicToQuick would take points with these arguments.
+  bool GoesQuick(const int* insys, const int* inzone, const double* inparm, const int* inunit, const int* inspheroid,
+                 const int* outsys, const int* outzone, const double* outparm, const int* outunit) const;
+
   struct Prepared {
     int spheroid = 0;
     int inZone = 0;
@@ -49,6 +55,10 @@ class GCTPEngineRun {
   int arguments[7] = {};
   const double* parms[2] = {nullptr, nullptr};
   Prepared prepared;
+
+  const GCTPQuickProjection* QuickSide(const int* insys, const int* inzone, const double* inparm, const int* inunit,
+                                       const int* inspheroid, const int* outsys, const int* outzone,
+                                       const double* outparm, const int* outunit) const;
 };
 
 // Whether the transverse Mercator, UTM and the Lambert conformal conic are

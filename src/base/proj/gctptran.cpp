@@ -305,12 +305,13 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
   return r;
 }
 
+const double kLargest = std::numeric_limits<double>::max();
+
 // The points from the first on that the run can hand to the engine in one
 // go, converted as Transform would convert each after the run's last point:
 // the number done. None unless the last point settled the run on the
-// direct road from geographic coordinates with complete GCTP blocks.
-const double kLargest = std::numeric_limits<double>::max();
-
+// direct road from geographic coordinates with complete GCTP blocks, into
+// a projection the engine computes in batches.
 int QuickRun(ProjInfo_t* source, ProjInfo_t* target, double* xs, double* ys, int count, PointRun* run,
              unsigned char* failed) {
   GCTPTransformCacheEntry* e = run->entry;
@@ -321,11 +322,17 @@ int QuickRun(ProjInfo_t* source, ProjInfo_t* target, double* xs, double* ys, int
   const double inFactor = source->units_factor, outFactor = target->units_factor;
   const int zin = source->gctp_sys == 1 || source->gctp_sys == 2 ? source->gctp_zone : EngineZoneOf(e->sourceHash);
   const int zout = target->gctp_sys == 1 || target->gctp_sys == 2 ? target->gctp_zone : EngineZoneOf(e->targetHash);
+  if (!run->engine.GoesQuick(&source->gctp_sys, &zin, source->gctp_parms, &source->gctp_units, &source->gctp_datum,
+                             &target->gctp_sys, &zout, target->gctp_parms, &target->gctp_units))
+    return 0;
+  // Batches grow from a few points, so that points the engine leaves to
+  // the one-by-one road (beyond the quick formulas' reach) cost little.
   const int kBatch = 256;
   double lon[kBatch], lat[kBatch], px[kBatch], py[kBatch];
-  int done = 0;
+  int done = 0, batch = 8;
   while (done < count) {
-    const int most = count - done < kBatch ? count - done : kBatch;
+    const int most = count - done < batch ? count - done : batch;
+    batch = batch < kBatch ? 2 * batch : kBatch;
     // The points that CheckGeographic passes, up to the first it reports
     // (the checks of a batch first, without a branch per point).
     for (int k = 0; k < most; ++k) {
