@@ -61,22 +61,22 @@ Meridian MeridianSeries(const GCTPQuickProjection& p, double phi, double s2, dou
 // The sine and cosine of a latitude, from those of the nearest multiple of
 // 1/512 radian (a table made once with the library's) and short series in
 // the remainder, which the subtraction gives exactly: within about a unit
-// in the last place of the library's, a few micrometres' millionth on the
-// ground, at a fraction of its cost, and the same for a point alone or in a
-// batch. Latitudes beyond the poles (and no numbers) ask the library.
+// in the last place of the library's (under a nanometre on the ground), at
+// a fraction of its cost, and the same for a point alone or in a batch. Latitudes beyond the poles (and no numbers) ask
+// the library.
 const int kLatitudeSteps = 806;
 const double kStep = 1.0 / 512;
 struct LatitudeTable {
   double s[2 * kLatitudeSteps + 1], c[2 * kLatitudeSteps + 1];
 };
 const LatitudeTable& Latitudes() {
-  static const LatitudeTable* table = [] {
-    auto* t = new LatitudeTable;
+  static const LatitudeTable table = [] {
+    LatitudeTable t;
     for (int k = -kLatitudeSteps; k <= kLatitudeSteps; ++k)
-      sincos(k * kStep, &t->s[k + kLatitudeSteps], &t->c[k + kLatitudeSteps]);
+      sincos(k * kStep, &t.s[k + kLatitudeSteps], &t.c[k + kLatitudeSteps]);
     return t;
   }();
-  return *table;
+  return table;
 }
 
 inline void LatitudeSinCos(const LatitudeTable& t, double lat, double* s, double* c) {
