@@ -4,10 +4,11 @@
 //  - a 4,096 x 4,096 geographic grid turned by 10 degrees at about the
 //    source's resolution, filled through the output tile layer by nearest
 //    neighbour, bilinear and cubic convolution; gdalwarp warps into a
-//    GeoTIFF made with the same turned grid. GDAL's cubic kernel
-//    (a = -0.5) and its edge rules differ from ours: speed only. The two
-//    alternate in one benchmark, gdalwarp on one thread (-wo
-//    NUM_THREADS=1), and the ratio of the medians is printed;
+//    GeoTIFF made with the same turned grid, and (through python3-gdal,
+//    when installed) into a MEM data set on the grid, to leave its file
+//    write out. The three alternate in one benchmark, gdalwarp on one
+//    thread (-wo NUM_THREADS=1), and the ratios of the medians are
+//    printed, with a histogram of the pixel differences;
 //  - a 1:30 reduction of the whole source onto a 720 x 720 turned grid of
 //    files with stored levels 3, 9 and 27 (nearest on both sides), against
 //    gdalwarp -ovr AUTO after gdaladdo -r nearest; the warper reads what
@@ -209,43 +210,139 @@ double Digest(TYRNTileLayer* out, int n) {
   return h;
 }
 
+// gdalwarp's own warp into a MEM data set on the grid, timed in process
+// around the warp alone (file write and process start left out), through
+// python3-gdal; the script prints the seconds the warp took.
+const char kMemWarp[] = R"(import sys, time
+from osgeo import gdal
+gdal.UseExceptions()
+source, grid, method = sys.argv[1:4]
+target = gdal.GetDriverByName('MEM').CreateCopy('', gdal.Open(grid))
+data = gdal.Open(source)
+start = time.perf_counter()
+gdal.Warp(target, data, resampleAlg=method, warpOptions=['NUM_THREADS=1'], multithread=False)
+print('%.6f' % (time.perf_counter() - start))
+)";
+
+bool HaveMemWarp() { return std::system("/usr/bin/python3 -c 'from osgeo import gdal' 2>/dev/null") == 0; }
+
+// The seconds of one in-memory gdalwarp run, or a negative number.
+double MemWarpSeconds(const std::string& script, const Grid& g, int method) {
+  const std::string command = "/usr/bin/python3 " + script + " " + StoredTiff() + " " + BenchDir() + "/target" +
+                              std::to_string(g.n) + ".vrt " + GdalMethod(method);
+  FILE* pipe = popen(command.c_str(), "r");
+  double seconds = -1;
+  if (pipe) {
+    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
+    pclose(pipe);
+  }
+  return seconds;
+}
+
+// The pixels of a GeoTIFF written by gdalwarp, empty when unreadable.
+std::vector<uint8_t> GdalPixels(const std::string& tiff, int n) {
+  const std::string raw = BenchDir() + "/warped.raw";
+  std::vector<uint8_t> pixels(static_cast<size_t>(n) * n);
+  if (!Run("gdal_translate -q -of ENVI " + tiff + " " + raw)) return {};
+  FILE* fp = std::fopen(raw.c_str(), "rb");
+  const size_t got = fp ? std::fread(pixels.data(), 1, pixels.size(), fp) : 0;
+  if (fp) std::fclose(fp);
+  if (got != pixels.size()) return {};
+  return pixels;
+}
+
+// Our pixels against gdalwarp's: the differing count and, for pixels at
+// least two pixels inside our coverage (whose whole cubic neighbourhood
+// holds data), a histogram of ours minus theirs, printed to stderr.
+void CompareWithGdal(benchmark::State& state, TYRNTileLayer* out, const std::string& tiff, const char* key,
+                     const char* label) {
+  const int n = kFull.n;
+  const std::vector<uint8_t> theirs = GdalPixels(tiff, n);
+  if (theirs.empty()) return;
+  std::vector<int> ours(static_cast<size_t>(n) * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) ours[static_cast<size_t>(n) * y + x] = OutputPixel(out, x, y);
+  int64_t differing = 0, interior = 0, histogram[511] = {};
+  int low = 255, high = -255;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const size_t i = static_cast<size_t>(n) * y + x;
+      if (ours[i] == theirs[i]) continue;
+      ++differing;
+      bool inside = ours[i] >= 0;
+      for (int dy = -2; inside && dy <= 2; ++dy)
+        for (int dx = -2; inside && dx <= 2; ++dx)
+          inside = x + dx >= 0 && x + dx < n && y + dy >= 0 && y + dy < n &&
+                   ours[static_cast<size_t>(n) * (y + dy) + x + dx] >= 0;
+      if (!inside) continue;
+      const int d = ours[i] - theirs[i];
+      ++interior;
+      ++histogram[d + 255];
+      low = std::min(low, d);
+      high = std::max(high, d);
+    }
+  state.counters[key] = static_cast<double>(differing);
+  state.counters[std::string(key) + "_interior"] = static_cast<double>(interior);
+  std::fprintf(stderr, "%s %s: %lld differing, %lld in the interior", GdalMethod(static_cast<int>(state.range(0))),
+               label, static_cast<long long>(differing), static_cast<long long>(interior));
+  if (interior) {
+    std::fprintf(stderr, " (ours - theirs from %d to %d:", low, high);
+    for (int d = low; d <= high; ++d)
+      if (histogram[d + 255]) std::fprintf(stderr, " %+d:%lld", d, static_cast<long long>(histogram[d + 255]));
+    std::fprintf(stderr, ")");
+  }
+  std::fprintf(stderr, "\n");
+}
+
 // The warper against gdalwarp on one thread, in alternating runs, each
-// side's median kept: the ratio is gdalwarp's time over ours. The pixels
-// of the last runs are compared (gdalwarp's default error threshold moves
-// some positions by a fraction of a pixel, and its cubic kernel is not
-// ours, so the count of differing pixels is reported, not required).
+// side's median kept: the ratios are gdalwarp's time over ours, into the
+// GeoTIFF target ("speedup") and into memory ("speedup_mem"). The pixels
+// of the last runs are compared with gdalwarp's, and with a run of
+// gdalwarp on the exact transform (-et 0) whose kernels are not widened
+// where the grid is coarser than the source (XSCALE=YSCALE=1). Its
+// default error threshold moves positions by up to an eighth of a pixel,
+// which changes some nearest picks; its widened bilinear kernel changes
+// values near sharp edges; its 8-bit interpolations round where ours
+// truncate (on the exact, unwidened run every differing interior
+// bilinear pixel is ours one lower); its cubic kernel (a = -0.5) is not
+// ours (a = -1). So the differences are reported, not required.
 void BM_WarperFull(benchmark::State& state) {
   if (!MakeFiles()) return state.SkipWithError("the native file could not be made");
   const int method = static_cast<int>(state.range(0));
   Warp warp(kFull, method);
-  const bool gdal = HaveGdal();
+  const bool gdal = HaveGdal(), mem = gdal && HaveMemWarp();
   const std::string target = gdal ? TargetTiff(kFull) : std::string();
-  const std::string command =
-      std::string("gdalwarp -q -wo NUM_THREADS=1 -r ") + GdalMethod(method) + " " + StoredTiff() + " " + target;
-  std::vector<double> ours, theirs;
+  const std::string options = std::string("gdalwarp -q -wo NUM_THREADS=1 -r ") + GdalMethod(method) + " ";
+  const std::string command = options + StoredTiff() + " " + target;
+  const std::string script = BenchDir() + "/memwarp.py";
+  if (mem) {
+    FILE* fp = std::fopen(script.c_str(), "w");
+    if (fp) {
+      std::fputs(kMemWarp, fp);
+      std::fclose(fp);
+    }
+  }
+  std::vector<double> ours, theirs, theirs_mem;
   for (auto _ : state) {
     ours.push_back(Seconds([&] { warp.Fill(); }));
     if (gdal) theirs.push_back(Seconds([&] { Run(command); }));
+    if (mem) theirs_mem.push_back(MemWarpSeconds(script, kFull, method));
     state.SetIterationTime(ours.back());
   }
   state.counters["ours_ms"] = Median(ours) * 1000;
   state.counters["digest"] = Digest(warp.out, kFull.n);
+  if (mem && *std::min_element(theirs_mem.begin(), theirs_mem.end()) > 0) {
+    state.counters["gdalwarp_mem_ms"] = Median(theirs_mem) * 1000;
+    state.counters["speedup_mem"] = Median(theirs_mem) / Median(ours);
+  }
   if (gdal) {
     state.counters["gdalwarp_ms"] = Median(theirs) * 1000;
     state.counters["speedup"] = Median(theirs) / Median(ours);
-    const std::string raw = BenchDir() + "/warped.raw";
-    if (Run("gdal_translate -q -of ENVI " + target + " " + raw)) {
-      std::vector<uint8_t> pixels(static_cast<size_t>(kFull.n) * kFull.n);
-      FILE* fp = std::fopen(raw.c_str(), "rb");
-      const size_t got = fp ? std::fread(pixels.data(), 1, pixels.size(), fp) : 0;
-      if (fp) std::fclose(fp);
-      int64_t differing = 0;
-      if (got == pixels.size())
-        for (int y = 0; y < kFull.n; ++y)
-          for (int x = 0; x < kFull.n; ++x)
-            differing += OutputPixel(warp.out, x, y) != pixels[static_cast<size_t>(kFull.n) * y + x];
-      state.counters["differing"] = static_cast<double>(differing);
-    }
+    CompareWithGdal(state, warp.out, target, "differing", "against gdalwarp");
+    const std::string exact = BenchDir() + "/exact.tif";
+    if (Run("cp " + target + " " + exact) &&
+        Run(options + "-et 0 -wo XSCALE=1 -wo YSCALE=1 " + StoredTiff() + " " + exact))
+      CompareWithGdal(state, warp.out, exact, "differing_exact", "against gdalwarp -et 0 -wo XSCALE=1 -wo YSCALE=1");
   }
   state.SetItemsProcessed(state.iterations() * int64_t{kFull.n} * kFull.n);
 }
