@@ -70,8 +70,8 @@ if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client im
 # labelling); gdal-bin and numpy
 # (histograms); gdal-bin's ogr2ogr (polygon clipping, query by example's
 # where clause, and GML written for
-# the map server's feature queries); gdal-bin's gdalwarp
-# and gdal_rasterize (raster clipping, clip masks of vector shapes); gdal-bin and
+# the map server's feature queries); gdal-bin's gdalwarp (also in memory
+# through python3-gdal) and gdal_rasterize (raster clipping, clip masks of vector shapes); gdal-bin and
 # cgi-mapserver, also kept running as a FastCGI responder by spawn-fcgi (map
 # images served); GDAL's library (the tile path's block-cache reference);
 # python3 (the parser's reference, compiling the same program); fontconfig's
@@ -86,7 +86,7 @@ if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client im
 # composite (the display blend of two frames); grep (counting the heading
 # lines of a large help file).
 if [ "${1:-}" = bench ]; then
-  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils python3-sklearn imagemagick grep)
+  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin python3-gdal sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils python3-sklearn imagemagick grep)
 fi
 
 # Copies files of a Debian package into build/testdata/<folder> without
