@@ -158,21 +158,25 @@ void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, in
     if (DKTransformFromView(fp, &first, &length, 1, StreamRowsFromView, &rows, 1)) return;
   }
 #endif
-  // Rows of a window's lines far apart in the file, one per line of the
-  // window, come in one spaced read; windows of a megabyte or more are
-  // copied from the view in parts side by side, and read so when the view
-  // refuses. Rows closer together are long enough that a read of each
-  // costs little more than copying it.
+  // Windows of a megabyte or more are copied from the view in parts side
+  // by side, however far apart their lines lie: the kernel's copy of a
+  // read walks the page cache a page at a time on one core, at half the
+  // speed (tile layers fill a band of tiles by such a window). Otherwise
+  // rows of a window's lines far apart in the file, one per line of the
+  // window, come in one spaced read; rows closer together are long enough
+  // that a read of each costs little more than copying it.
   const int64_t at = int64_t{yOffset} * lineOffset + start;
-  if (lineOffset - rowBytes > kLineGap && bufferHeight == ySize && at >= 0 && at + (ySize - 1) * lineOffset >= 0) {
+  if (bufferHeight == ySize && at >= 0 && at + (ySize - 1) * lineOffset >= 0) {
     const int64_t from = at + int64_t{xOffset} * pixelOffset;
     if (rowBytes * ySize >= kDKSharedFrom && rowBytes * ySize < kStreamedResult) {
       const int64_t length = (ySize - int64_t{1}) * lineOffset + rowBytes;
       ViewRows rows{position, from, rowBytes, lineOffset, ySize};
       if (DKTransformFromView(fp, &from, &length, 1, CopyRowsFromView, &rows, kWeaveParts)) return;
     }
-    DKReadSpaced(fp, position, rowBytes, from, lineOffset, rowBytes, ySize);
-    return;
+    if (lineOffset - rowBytes > kLineGap) {
+      DKReadSpaced(fp, position, rowBytes, from, lineOffset, rowBytes, ySize);
+      return;
+    }
   }
   for (int64_t j = 0; j < bufferHeight;) {
     const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);

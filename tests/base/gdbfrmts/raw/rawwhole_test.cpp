@@ -44,13 +44,16 @@ struct WindowCase {
     const int64_t row = Interleaving() == 0 ? int64_t{w} * 3 : w;
     return stride - row > 4096;
   }
-  // Whether separate channels are woven from a result larger than the
-  // caches, straight from a view of the file when there is one.
   // Whether the result is larger than the caches: woven channels, or whole
   // pixel rows of a PIXEL file.
   bool Streamed() const {
     const bool wholePixels = Interleaving() == 0 && list == std::vector<int>{1, 2, 3};
     return (Interleaving() != 0 || wholePixels) && int64_t{w} * h * int64_t(list.size()) >= (4 << 20);
+  }
+  // Whether whole pixel rows of a megabyte or more are copied from a view
+  // of the file, however close together their lines lie.
+  bool RowsFromView() const {
+    return Interleaving() == 0 && list == std::vector<int>{1, 2, 3} && int64_t{w} * h * 3 >= (1 << 20);
   }
   std::string Label() const {
     return std::string(layout) + " " + std::to_string(width) + "x" + std::to_string(height) + " " +
@@ -252,6 +255,12 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"PIXEL", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}},
       {"PIXEL", 20001, 410, -1, 19001, 9, 1000, 401, {1, 2, 3}},
       {"PIXEL", 20000, 420, 18007500, 2000, 10, 1000, 400, {1, 2, 3}},  // the file ends in the second half
+      // Whole pixel rows of one to four megabytes, copied from a view in two
+      // halves of rows.
+      {"PIXEL", 20000, 30, -1, 0, 0, 20000, 30, {1, 2, 3}},       // lines back to back
+      {"PIXEL", 20000, 30, -1, 7, 2, 19990, 25, {1, 2, 3}},       // ... a little apart
+      {"PIXEL", 20000, 30, 1500777, 0, 0, 20000, 30, {1, 2, 3}},  // the file ends inside a row
+      {"PIXEL", 20001, 30, -1, 0, 3, 20001, 27, {1, 2, 3}},       // rows of an odd length, the last lines
   };
   // Read from the file line by line, and copied from a view of it, large
   // results woven in parts side by side or, when no thread can be had, one
@@ -275,7 +284,8 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       std::vector<uint8_t> whole(static_cast<size_t>(c.w) * c.h * n, 0xEE), single(whole);
       ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, n, c.list.data()); }))
           << ErrText();
-      EXPECT_EQ(DKHasSpacedView(fp), views && bytes.size() >= (1u << 20) && (c.LinesFarApart() || c.Streamed()));
+      EXPECT_EQ(DKHasSpacedView(fp),
+                views && bytes.size() >= (1u << 20) && (c.LinesFarApart() || c.Streamed() || c.RowsFromView()));
       for (int i = 0; i < n; ++i) {
         std::vector<int> list(static_cast<size_t>(n), 0);
         list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
@@ -304,7 +314,8 @@ TEST_F(RawChanIOTest, WovenReadsFollowTheFileUnderItsView) {
     int threads;
   } stripCuts[] = {{3800777, 2}, {3800777, 0}, {3400777, 2}},
     windowCuts[] = {{22802500, 2}, {22802500, 0}, {18802500, 2}},
-    pixelWindowCuts[] = {{18007500, 2}, {18007500, 0}, {6007500, 2}};
+    pixelWindowCuts[] = {{18007500, 2}, {18007500, 0}, {6007500, 2}},
+    pixelRowCuts[] = {{2000777, 2}, {2000777, 0}, {1200777, 2}};
   // The view that faulted is dropped; a window's lines, read again from
   // the file, go through a view made at the new length.
   const struct {
@@ -313,7 +324,8 @@ TEST_F(RawChanIOTest, WovenReadsFollowTheFileUnderItsView) {
     int viewAfterFault;
   } subjects[] = {{{"BAND", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}}, stripCuts, 0},
                   {{"BAND", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}}, windowCuts, 1},
-                  {{"PIXEL", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}}, pixelWindowCuts, 1}};
+                  {{"PIXEL", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}}, pixelWindowCuts, 1},
+                  {{"PIXEL", 20000, 50, -1, 0, 10, 20000, 30, {1, 2, 3}}, pixelRowCuts, 0}};
   uint32_t seed = 23;
   for (const auto& subject : subjects) {
     const WindowCase& c = subject.c;
