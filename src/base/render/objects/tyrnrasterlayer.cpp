@@ -521,6 +521,14 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
     const bool whole = read && cw == tw && ch == th && tileType != TYRN_RESAMPLE_BIT && bufferType != TYRN_RESAMPLE_BIT;
     buffers.push_back(whole ? tile->GetDataRefToOverwrite() : tile->GetDataRef());
   }
+  // The caller's rows of a band larger than a core's caches go to tiles of
+  // the read's own samples as plain bytes, past the caches: the caller has
+  // them already, where the lines of the scratch buffer are read from the
+  // tiles next.
+  const uint8_t* streamed = read && straight && tileType == bufferType && tileType != TYRN_RESAMPLE_BIT &&
+                                    int64_t{ww} * wh * cell >= kDKSharedFrom
+                                ? straight->rows
+                                : nullptr;
   const auto copy = [&](size_t begin, size_t end) {
     for (size_t t = begin; t < end; ++t) {
       const TYRNTile* tile = wanted[t];
@@ -530,10 +538,14 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
       for (int p = 0; read && data && cw > 0 && p < pieceCount; ++p) {
         const int top = std::max(ty, pieces[p].top), bottom = std::min(ty + ch, pieces[p].bottom);
         if (bottom <= top) continue;
+        const uint8_t* from = pieces[p].lines + ((int64_t{top} - pieces[p].top) * ww + (tx - x0)) * cell;
+        if (streamed && pieces[p].lines == streamed && cw == tw) {
+          TYRNCopyRowsToPacked(data + int64_t{top - ty} * tw * tileUnits, from, ww * cell, cw * cell, bottom - top);
+          continue;
+        }
         TYRNResampleBufferFromBuffer(data + int64_t{top - ty} * tw * tileUnits, tileType, static_cast<int>(tileUnits),
-                                     cw, bottom - top, tw * tileUnits,
-                                     pieces[p].lines + ((int64_t{top} - pieces[p].top) * ww + (tx - x0)) * cell,
-                                     bufferType, static_cast<int>(cell), 0, 0, cw, bottom - top, ww * cell);
+                                     cw, bottom - top, tw * tileUnits, from, bufferType, static_cast<int>(cell), 0, 0,
+                                     cw, bottom - top, ww * cell);
       }
     }
   };

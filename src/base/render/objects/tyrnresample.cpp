@@ -9,6 +9,9 @@
 #include <tuple>
 #include <type_traits>
 #include <vector>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "base/low/debug.h"
 #include "base/low/diskparts.h"
@@ -119,6 +122,56 @@ void CopyLines(uint8_t* destination, int64_t destinationStride, const uint8_t* s
     std::memcpy(d + last, s + last, kPiece);
   }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// A place in rows of `rowBytes` bytes, `stride` apart: byte `c` of row `r`.
+struct PackedCursor {
+  const uint8_t* source;
+  int64_t stride, rowBytes, r, c;
+};
+
+// The next `n` (1 to 64) bytes of the rows from the cursor in the low
+// lanes, the cursor moved past them. Each row's part is loaded masked, so
+// no byte outside the rows is read.
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Gather(PackedCursor& at, int n) {
+  __m512i v = _mm512_setzero_si512();
+  for (int got = 0; got < n;) {
+    const int take = static_cast<int>(std::min<int64_t>(n - got, at.rowBytes - at.c));
+    const __mmask64 lanes = (take == 64 ? ~__mmask64{0} : ((__mmask64{1} << take) - 1)) << got;
+    const uint8_t* row = at.source + at.r * at.stride;
+    // Lane `got` loads the cursor's byte; the lanes below it are masked off.
+    const uintptr_t from = reinterpret_cast<uintptr_t>(row + at.c) - got;
+    v = _mm512_or_si512(v, _mm512_maskz_loadu_epi8(lanes, reinterpret_cast<const void*>(from)));
+    got += take;
+    at.c += take;
+    if (at.c == at.rowBytes) {
+      ++at.r;
+      at.c = 0;
+    }
+  }
+  return v;
+}
+
+inline __mmask64 Low(int64_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
+
+__attribute__((target("avx512f,avx512bw"))) void StreamPacked(uint8_t* destination, const uint8_t* source,
+                                                              int64_t sourceStride, int64_t rowBytes, int lines) {
+  const int64_t total = rowBytes * lines;
+  PackedCursor at{source, sourceStride, rowBytes, 0, 0};
+  const int64_t head = std::min<int64_t>(total, (64 - reinterpret_cast<uintptr_t>(destination) % 64) % 64);
+  if (head > 0) _mm512_mask_storeu_epi8(destination, Low(head), Gather(at, static_cast<int>(head)));
+  int64_t o = head;
+  for (; o + 64 <= total; o += 64) _mm512_stream_si512(reinterpret_cast<__m512i*>(destination + o), Gather(at, 64));
+  if (o < total) _mm512_mask_storeu_epi8(destination + o, Low(total - o), Gather(at, static_cast<int>(total - o)));
+  _mm_sfence();
+}
+
+bool CanStreamPacked() {
+  static const bool can = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return can;
+}
+#endif
 
 template <class S, class D>
 void LineKernel(uint8_t* destination, int64_t pixelStride, int count, int lines, int64_t lineStride,
@@ -392,6 +445,23 @@ void TYRNResampleBufferFromBuffer(void* destination, int destinationType, int de
             destinationHeight, destinationLineStride, sourceType, static_cast<const uint8_t*>(source),
             sx.offset * sourcePixelStride + sy.offset * sourceLineStride, AxisOf(sx, sourcePixelStride, sx.accumulator),
             AxisOf(sy, sourceLineStride, sy.accumulator));
+}
+
+void TYRNCopyRowsToPacked(uint8_t* destination, const uint8_t* source, int64_t sourceStride, int64_t rowBytes,
+                          int lines) {
+  if (rowBytes <= 0 || lines <= 0) return;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (CanStreamPacked()) {
+    StreamPacked(destination, source, sourceStride, rowBytes, lines);
+    return;
+  }
+#endif
+  if (rowBytes >= static_cast<int64_t>(kPiece)) {
+    CopyLines(destination, rowBytes, source, sourceStride, static_cast<size_t>(rowBytes), lines);
+    return;
+  }
+  for (int l = 0; l < lines; ++l)
+    std::memcpy(destination + l * rowBytes, source + l * sourceStride, static_cast<size_t>(rowBytes));
 }
 
 void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int destinationPixelStride,

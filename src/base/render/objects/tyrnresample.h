@@ -60,6 +60,14 @@ ZYQ_API void TYRNResampleBufferFromBuffer(void* destination, int destinationType
                                           double sourceXPhase, double sourceYPhase, double sourceWidth,
                                           double sourceHeight, int64_t sourceLineStride);
 
+// Copies `lines` rows of `rowBytes` bytes, `sourceStride` bytes apart, one
+// after another into `destination` (a whole-width part of a tile) with
+// stores that pass the caches by where the processor has them: a band of
+// tiles filled from a large read is more than the caches hold, and storing
+// it through them first reads every line it replaces.
+void TYRNCopyRowsToPacked(uint8_t* destination, const uint8_t* source, int64_t sourceStride, int64_t rowBytes,
+                          int lines);
+
 // Reads a window of a tile layer, band by band of output lines whose source
 // lines lie in one tile row: one data request per band, each tile locked
 // only while its part is copied. Tiles that cannot be had leave their part

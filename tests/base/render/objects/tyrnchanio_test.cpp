@@ -3,6 +3,7 @@
 // the buffer, and tiles left stale by direct writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -284,6 +285,57 @@ TEST_F(TYRNChanIOTest, WideBandsCopiedByTwoThreadsKeepEveryByte) {
     TYRNResampleBufferFromTileLayer(bytes.data(), TYRN_RESAMPLE_8U, 1, width, height, width, tiles, 0, 0, width,
                                     height);
     expect(bytes, 0, height, what);
+  }
+}
+
+// The caller's rows of a band of a megabyte or more go into their tiles
+// past the caches, tile rows of any alignment in buffers of any alignment;
+// the lines of the band above and below them go the ordinary way. Strips
+// that start inside a tile row, tiles cut at the ragged edges and tile
+// buffers from the heap keep every byte, in the strips and in the tiles.
+TEST_F(TYRNChanIOTest, BandsStoredPastTheCachesKeepEveryByte) {
+  const int width = 9001, height = 300, channel = 1;
+  auto value = [](int, int x, int y) { return double((x * 7 + y * 13 + x / 251) % 256); };
+  std::vector<uint8_t> want(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) want[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(value(1, x, y));
+  auto same = [&](const std::vector<uint8_t>& bytes, int y) {
+    return std::equal(bytes.begin(), bytes.end(), want.begin() + static_cast<int64_t>(y) * width);
+  };
+  struct Strip {
+    int y, h;
+  };
+  const struct {
+    const char* what;
+    bool heap;  // tile buffers from the heap, else from the pool's pages
+    std::vector<Strip> strips;
+  } cases[] = {
+      {"strips from the top, the second tile row read half straight", false, {{0, 200}, {200, 100}}},
+      {"a strip from inside a tile row, lines above it in the scratch buffer", false, {{200, 100}, {0, 200}}},
+      {"the same, tile buffers from the heap", true, {{200, 100}, {0, 200}}},
+      {"tile rows one line off the strips", true, {{0, 128}, {128, 126}, {254, 46}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int64_t smallest = TYRNSetTileBufferSmallest(c.heap ? INT64_MAX : 1);
+    FILE* fp = Open(width, height, {1}, true, value);
+    TYRNTileLayer* tiles = Layer(fp, channel)->GetTileLayerRef(127, 127);
+    tiles->SetValue(0, 0, value(1, 0, 0));
+    tiles->SetValue(width - 1, height - 1, value(1, width - 1, height - 1));
+    for (const Strip& strip : c.strips) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(width) * strip.h, 0xEE);
+      GDBByteChanIO(fp, 0, 0, strip.y, width, strip.h, bytes.data(), width, strip.h, 1, &channel);
+      EXPECT_TRUE(same(bytes, strip.y)) << "strip at " << strip.y;
+    }
+    std::vector<uint8_t> all(want.size(), 0xEE);
+    TYRNResampleBufferFromTileLayer(all.data(), TYRN_RESAMPLE_8U, 1, width, height, width, tiles, 0, 0, width, height);
+    EXPECT_TRUE(same(all, 0)) << "the tiles";
+    tiles->SetModified(0, nullptr);
+    GDBCloseTYRNFile(fp);
+    rastertest::Images().erase(fp);
+    fpDealloc(fp);
+    handles.pop_back();
+    TYRNSetTileBufferSmallest(smallest);
   }
 }
 
