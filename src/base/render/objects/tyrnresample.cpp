@@ -112,8 +112,39 @@ const size_t kPiece = 16;
 // enough that a helper that starts late still takes its share.
 const size_t kSharedTiles = 8;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+bool HasWideVectors() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
+inline __mmask64 Low(int64_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
+
+// Lines in 64-byte pieces, the last one masked to the line's end: a copy
+// into buffers not in the caches waits on its stores, and four times fewer
+// of them keep four times more bytes on their way at once.
+__attribute__((target("avx512f,avx512bw"))) void CopyLinesWide(uint8_t* destination, int64_t destinationStride,
+                                                               const uint8_t* source, int64_t sourceStride,
+                                                               size_t bytes, int lines) {
+  const __mmask64 tail = Low(static_cast<int64_t>(bytes % 64));
+  for (int l = 0; l < lines; ++l) {
+    uint8_t* d = destination + l * destinationStride;
+    const uint8_t* s = source + l * sourceStride;
+    size_t at = 0;
+    for (; at + 64 <= bytes; at += 64) _mm512_storeu_si512(d + at, _mm512_loadu_si512(s + at));
+    if (at < bytes) _mm512_mask_storeu_epi8(d + at, tail, _mm512_maskz_loadu_epi8(tail, s + at));
+  }
+}
+#endif
+
 void CopyLines(uint8_t* destination, int64_t destinationStride, const uint8_t* source, int64_t sourceStride,
                size_t bytes, int lines) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (bytes >= 64 && HasWideVectors()) {
+    CopyLinesWide(destination, destinationStride, source, sourceStride, bytes, lines);
+    return;
+  }
+#endif
   const size_t last = bytes - kPiece;
   for (int l = 0; l < lines; ++l) {
     uint8_t* d = destination + l * destinationStride;
@@ -153,8 +184,6 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Gather(PackedCursor& 
   return v;
 }
 
-inline __mmask64 Low(int64_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
-
 __attribute__((target("avx512f,avx512bw"))) void StreamPacked(uint8_t* destination, const uint8_t* source,
                                                               int64_t sourceStride, int64_t rowBytes, int lines) {
   const int64_t total = rowBytes * lines;
@@ -167,10 +196,6 @@ __attribute__((target("avx512f,avx512bw"))) void StreamPacked(uint8_t* destinati
   _mm_sfence();
 }
 
-bool CanStreamPacked() {
-  static const bool can = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  return can;
-}
 #endif
 
 template <class S, class D>
@@ -451,7 +476,7 @@ void TYRNCopyRowsToPacked(uint8_t* destination, const uint8_t* source, int64_t s
                           int lines) {
   if (rowBytes <= 0 || lines <= 0) return;
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (CanStreamPacked()) {
+  if (HasWideVectors()) {
     StreamPacked(destination, source, sourceStride, rowBytes, lines);
     return;
   }
