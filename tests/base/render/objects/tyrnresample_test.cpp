@@ -156,8 +156,8 @@ TEST(TYRNResample, InterleavedChannelsAndRefusedRequests) {
 }
 
 TEST(TYRNResample, UnscaledLinesMoveEveryByteAndNothingBeyond) {
-  // Unscaled copies of one sample type, lines around the 16-byte pieces
-  // they are moved in, between buffers of wider lines (a band of strip
+  // Unscaled copies of one sample type, lines around the 16- and 64-byte
+  // pieces they are moved in, between buffers of wider lines (a band of strip
   // rows to a tile and back) and of lines that follow each other. The
   // buffers end on the last byte moved, so that a read or write past a
   // line's end is caught; bytes between the lines must keep their value.
@@ -165,12 +165,15 @@ TEST(TYRNResample, UnscaledLinesMoveEveryByteAndNothingBeyond) {
     int type, width, lines, sourceGap, destinationGap;
   };
   const Case cases[] = {
-      {TYRN_RESAMPLE_8U, 1, 3, 5, 2},   {TYRN_RESAMPLE_8U, 15, 4, 1, 3},  {TYRN_RESAMPLE_8U, 16, 4, 9, 0},
-      {TYRN_RESAMPLE_8U, 17, 5, 0, 7},  {TYRN_RESAMPLE_8U, 31, 2, 33, 1}, {TYRN_RESAMPLE_8U, 32, 3, 1, 1},
-      {TYRN_RESAMPLE_8U, 33, 3, 2, 0},  {TYRN_RESAMPLE_8U, 61, 9, 66, 0}, {TYRN_RESAMPLE_8U, 127, 127, 19873, 0},
-      {TYRN_RESAMPLE_8U, 127, 6, 0, 0}, {TYRN_RESAMPLE_8U, 200, 1, 0, 0}, {TYRN_RESAMPLE_8U, 127, 125, 0, 19873},
-      {TYRN_RESAMPLE_16U, 7, 3, 3, 1},  {TYRN_RESAMPLE_16U, 8, 3, 0, 5},  {TYRN_RESAMPLE_16U, 127, 4, 10, 0},
-      {TYRN_RESAMPLE_32R, 3, 4, 1, 0},  {TYRN_RESAMPLE_32R, 5, 4, 0, 2},  {TYRN_RESAMPLE_32R, 127, 3, 7, 1},
+      {TYRN_RESAMPLE_8U, 1, 3, 5, 2},     {TYRN_RESAMPLE_8U, 15, 4, 1, 3},  {TYRN_RESAMPLE_8U, 16, 4, 9, 0},
+      {TYRN_RESAMPLE_8U, 17, 5, 0, 7},    {TYRN_RESAMPLE_8U, 31, 2, 33, 1}, {TYRN_RESAMPLE_8U, 32, 3, 1, 1},
+      {TYRN_RESAMPLE_8U, 33, 3, 2, 0},    {TYRN_RESAMPLE_8U, 61, 9, 66, 0}, {TYRN_RESAMPLE_8U, 127, 127, 19873, 0},
+      {TYRN_RESAMPLE_8U, 127, 6, 0, 0},   {TYRN_RESAMPLE_8U, 200, 1, 0, 0}, {TYRN_RESAMPLE_8U, 127, 125, 0, 19873},
+      {TYRN_RESAMPLE_8U, 63, 3, 1, 2},    {TYRN_RESAMPLE_8U, 64, 3, 0, 1},  {TYRN_RESAMPLE_8U, 65, 4, 3, 0},
+      {TYRN_RESAMPLE_8U, 128, 3, 1, 0},   {TYRN_RESAMPLE_8U, 129, 2, 0, 5}, {TYRN_RESAMPLE_16U, 32, 3, 2, 0},
+      {TYRN_RESAMPLE_16U, 33, 3, 0, 2},   {TYRN_RESAMPLE_16U, 7, 3, 3, 1},  {TYRN_RESAMPLE_16U, 8, 3, 0, 5},
+      {TYRN_RESAMPLE_16U, 127, 4, 10, 0}, {TYRN_RESAMPLE_32R, 3, 4, 1, 0},  {TYRN_RESAMPLE_32R, 5, 4, 0, 2},
+      {TYRN_RESAMPLE_32R, 127, 3, 7, 1},
   };
   for (const Case& c : cases) {
     const int size = static_cast<int>(TYRNResampleSampleUnits(c.type));
