@@ -36,14 +36,14 @@ bool Overlap(const XOMRect& a, const XOMRect& b, XOMRect* out) {
 
 // Fills the positions of a row-major buffer outside its inside area
 // [x0, x1) x [y0, y1) with the nearest inside position.
-template <class T>
-void ReplicateEdges(std::vector<T>& buffer, int width, int height, int x0, int y0, int x1, int y1) {
+template <class Buffer>
+void ReplicateEdges(Buffer& buffer, int width, int height, int x0, int y0, int x1, int y1) {
   for (int y = y0; y < y1; ++y) {
-    T* row = buffer.data() + static_cast<size_t>(y) * width;
+    auto* row = buffer.data() + static_cast<size_t>(y) * width;
     std::fill(row, row + x0, row[x0]);
     std::fill(row + x1, row + width, row[x1 - 1]);
   }
-  const size_t rowBytes = sizeof(T) * static_cast<size_t>(width);
+  const size_t rowBytes = sizeof(buffer[0]) * static_cast<size_t>(width);
   for (int y = 0; y < y0; ++y)
     std::memcpy(buffer.data() + static_cast<size_t>(y) * width, buffer.data() + static_cast<size_t>(y0) * width,
                 rowBytes);
@@ -136,10 +136,10 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
   const int type = input->GetDataType();
   const bool bytes = asBytes && type == 1;
   if (bytes) {
-    window->bytes.assign(count, 0);
+    window->bytes.resize(count);
     window->values.clear();
   } else {
-    window->values.assign(count, 0.0f);
+    window->values.resize(count);
     window->bytes.clear();
   }
   window->valid.clear();
@@ -154,6 +154,7 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
                                                                     [](TYRNTileRegion* r) { r->DestroyNow(); });
   std::vector<std::pair<TYRNTile*, XOMRect>> parts;
   int allSet = 1, allClear = 1;
+  int64_t covered = 0;
   if (region) {
     const XOMArray* tiles = region->GetTilesRef();
     for (int t = 0; t < tiles->GetCount(); ++t) {
@@ -161,21 +162,34 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
       XOMRect part;
       if (!source || !Overlap(TileArea(source), inside, &part)) continue;
       parts.emplace_back(source, part);
-      const unsigned char* data = source->GetDataRef();
-      for (int y = part.y; y < part.y + part.height; ++y) {
-        const int64_t from = int64_t{y - source->GetYOff()} * source->GetXSize() + (part.x - source->GetXOff());
-        const size_t at = static_cast<size_t>(y - window->rect.y) * width + (part.x - window->rect.x);
-        if (bytes)
-          std::memcpy(window->bytes.data() + at, data + from, static_cast<size_t>(part.width));
-        else
-          TYRNConvertSamples(data + from * elementSize, type, window->values.data() + at, 4, part.width);
-      }
+      covered += int64_t{part.width} * part.height;
       allSet &= source->GetMaskRef()->IsAllSet() != 0;
       allClear &= source->GetMaskRef()->IsAllClear() != 0;
     }
   }
   const int x0 = inside.x - window->rect.x, y0 = inside.y - window->rect.y;
   const int x1 = x0 + inside.width, y1 = y0 + inside.height;
+  // Image positions that no tile brought read 0; the positions outside the
+  // image are all replicated below. The layer's tiles do not overlap.
+  if (covered < int64_t{inside.width} * inside.height)
+    for (int y = y0; y < y1; ++y) {
+      const size_t at = static_cast<size_t>(y) * width + x0;
+      if (bytes)
+        std::memset(window->bytes.data() + at, 0, static_cast<size_t>(inside.width));
+      else
+        std::fill_n(window->values.data() + at, inside.width, 0.0f);
+    }
+  for (const auto& [source, part] : parts) {
+    const unsigned char* data = source->GetDataRef();
+    for (int y = part.y; y < part.y + part.height; ++y) {
+      const int64_t from = int64_t{y - source->GetYOff()} * source->GetXSize() + (part.x - source->GetXOff());
+      const size_t at = static_cast<size_t>(y - window->rect.y) * width + (part.x - window->rect.x);
+      if (bytes)
+        std::memcpy(window->bytes.data() + at, data + from, static_cast<size_t>(part.width));
+      else
+        TYRNConvertSamples(data + from * elementSize, type, window->values.data() + at, 4, part.width);
+    }
+  }
   if (bytes)
     ReplicateEdges(window->bytes, width, height, x0, y0, x1, y1);
   else

@@ -17,6 +17,8 @@
 
 #include "platform/export/zyqapi.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/render/renderers/tyrnprocess.h"
@@ -33,13 +35,36 @@ constexpr int kTYRNMaxKernelSize = 255;
 // every sample as a 32-bit real (exact for every filtered type), or as the
 // bytes themselves when the filter asked for them and the input is 8-bit.
 struct TYRNFilterWindow {
+  // Samples grown without a value: the window's building stores every
+  // position, and clearing them first was one more pass over its memory.
+  template <class T>
+  struct Unset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Unset<U>;
+    };
+    Unset() = default;
+    template <class U>
+    Unset(const Unset<U>&) {}
+    template <class U>
+    void construct(U* at) {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  };
+  template <class T>
+  using Samples = std::vector<T, Unset<T>>;
+
   XOMRect rect;
   int width = 0;
   int height = 0;
-  std::vector<float> values;
+  Samples<float> values;
   // The 8-bit samples, in place of `values` (then left empty); empty when
   // not asked for or the input is of another type.
-  std::vector<unsigned char> bytes;
+  Samples<unsigned char> bytes;
   // One byte per position, non-zero for a valid one; empty when every
   // position is valid.
   std::vector<unsigned char> valid;

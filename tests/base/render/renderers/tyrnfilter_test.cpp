@@ -88,6 +88,9 @@ class FilterTest : public tiletest::TileTest {
     return TYRNFetchSample(tile->GetDataRef(), tile->GetDataType(), index);
   }
 
+  // The byte paths against a plain computation on one image shape.
+  void BytePathsOn(std::mt19937& random, int width, int height, int tile);
+
   std::vector<std::unique_ptr<Owner>> owners;
 };
 
@@ -414,10 +417,21 @@ TEST_F(FilterTest, RunningComputationsEqualBruteForce) {
 // magnitude (bytes in the window, sorting networks, 16-bit sums): each
 // pixel must still be what a plain computation over the window gives, on
 // whole layers, with a few or many pixels without data, at the edges and
-// across partial tiles, and clamped to the output's type.
+// across partial tiles, and clamped to the output's type. Images smaller
+// than the kernels have windows reaching past both sides at once, every
+// position outside the image copied from its edge.
 TEST_F(FilterTest, BytePathsEqualAPlainComputation) {
   std::mt19937 random(1106);
-  const int width = 41, height = 37, kTile = 16;
+  struct Shape {
+    int width, height, tile;
+  };
+  for (const auto& [width, height, kTile] : std::vector<Shape>{{41, 37, 16}, {1, 1, 4}, {2, 5, 4}}) {
+    BytePathsOn(random, width, height, kTile);
+    if (HasFatalFailure()) return;
+  }
+}
+
+void FilterTest::BytePathsOn(std::mt19937& random, int width, int height, int kTile) {
   struct Kind {
     const char* name;
     std::function<TYRNFilter*(int, int)> make;
@@ -464,7 +478,7 @@ TEST_F(FilterTest, BytePathsEqualAPlainComputation) {
         clear.emplace_back(i % width, i / width);
         valid[i] = 0;
       }
-    const auto value = [&values](int x, int y) {
+    const auto value = [&values, width, height](int x, int y) {
       return values[std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1)];
     };
     const auto isValid = [&](int x, int y) {
@@ -503,7 +517,8 @@ TEST_F(FilterTest, BytePathsEqualAPlainComputation) {
               }
               ASSERT_EQ(At(out, x, y), expected)
                   << kind.name << " " << kw << "x" << kh << " into type " << outType << ", one in " << every
-                  << " without data, values from " << low << " over " << spread << ", at " << x << "," << y;
+                  << " without data, values from " << low << " over " << spread << ", at " << x << "," << y << " of "
+                  << width << "x" << height;
             }
         }
   }
