@@ -208,7 +208,7 @@ TerravaneSocketServer::TerravaneSocketServer(TYRNObject* parent, const char* nam
   listener = NETAdvertiseOn(text, WebServerBindAddress(), &bound, &pid);
   if (!listener) IMPError(-1, IMP_ERROR, NLSLookup("@PortOpened:Port %d already opened"), port);
   AddCallback(XOMMessageEvent::Code, PollCB, EvImmediate, nullptr, nullptr);
-  ArmPoll();
+  ArmPoll(kPollSeconds);
   observers = new TYRNObject(this, "Observers");
   this->port = bound;
   PostMessageF("@ServerUpAndRunning:Server initialized on Port: %d", bound);
@@ -246,7 +246,7 @@ void TerravaneSocketServer::RemoveHeartbeatObserver(TYRNObject* observer) {
   if (observer && observers) observers->RemoveChild(observer);
 }
 
-void TerravaneSocketServer::ArmPoll() { SendDelayedEvent(new XOMMessageEvent(nullptr), kPollSeconds); }
+void TerravaneSocketServer::ArmPoll(double seconds) { SendDelayedEvent(new XOMMessageEvent(nullptr), seconds); }
 
 void TerravaneSocketServer::PollCB(XOMEvent* event) {
   auto* server = dynamic_cast<TerravaneSocketServer*>(event ? event->GetTarget() : nullptr);
@@ -260,10 +260,12 @@ void TerravaneSocketServer::Poll() {
   // A handler that runs the dispatcher's queues itself brings this poll
   // back while its request is being served: the current client is one
   // field, so nothing is accepted until that request is done.
+  bool soon = false;
   if (!nested) {
-    AcceptAndGather();
-    ServeOneRequest();
+    soon = AcceptAndGather();
+    soon = ServeOneRequest() || soon;
     SendAnswers();
+    for (RUDPeer* peer : peers) soon = soon || peer->complete;
   }
   int64_t now = gClock();
   if (now - lastBeatMs > kHeartbeatMs) {
@@ -274,8 +276,13 @@ void TerravaneSocketServer::Poll() {
     }
   }
   // The outer poll arms the next one when its request is done; arming here
-  // too would start a second chain of polls.
-  if (!nested && listener) ArmPoll();
+  // too would start a second chain of polls. After a poll that took a
+  // connection or bytes of a request, or answered one, the next is due at
+  // once and waits for what comes next as every poll does: a client asks
+  // again as soon as its answer is in, and sends its request just after it
+  // connects, and waiting out the interval first doubled what it waited.
+  // A connection that sends nothing keeps the interval.
+  if (!nested && listener) ArmPoll(soon ? 0 : kPollSeconds);
 }
 
 void TerravaneSocketServer::DropPeer(size_t index) {
@@ -289,9 +296,10 @@ void TerravaneSocketServer::DropAllPeers() {
   while (!peers.empty()) DropPeer(peers.size() - 1);
 }
 
-void TerravaneSocketServer::AcceptAndGather() {
+bool TerravaneSocketServer::AcceptAndGather() {
   // Waiting is for new connections and arriving bytes; an answer still
   // leaving is pushed again on the next poll without delay.
+  bool progress = false;
   int wait = waitMs;
   for (RUDPeer* peer : peers)
     if (peer->answering || peer->complete) wait = 0;
@@ -303,6 +311,7 @@ void TerravaneSocketServer::AcceptAndGather() {
     bool known = false;
     for (RUDPeer* peer : peers) known = known || peer->link == ready;
     if (known) break;
+    progress = true;
     auto* peer = new RUDPeer;
     peer->link = ready;
     peer->deadlineMs = MonotonicMillis() + timeoutMs;
@@ -317,6 +326,7 @@ void TerravaneSocketServer::AcceptAndGather() {
     for (;;) {
       const int n = NETReceiveNow(peer->link, piece, sizeof piece);
       if (n > 0) {
+        progress = true;
         peer->bytes.append(piece, static_cast<size_t>(n));
         if (peer->bytes.size() < 4) continue;
         const uint32_t length = PrefixLength(peer->bytes);
@@ -338,9 +348,10 @@ void TerravaneSocketServer::AcceptAndGather() {
     }
     if (refused || (!peer->complete && now > peer->deadlineMs)) DropPeer(i);
   }
+  return progress;
 }
 
-void TerravaneSocketServer::ServeOneRequest() {
+bool TerravaneSocketServer::ServeOneRequest() {
   for (RUDPeer* peer : peers) {
     if (!peer->complete || peer->answering) continue;
     const size_t length = peer->bytes.size() - 4;
@@ -364,8 +375,9 @@ void TerravaneSocketServer::ServeOneRequest() {
     // The answer gets a bound of its own, so a peer that stops reading
     // cannot keep its connection.
     peer->deadlineMs = MonotonicMillis() + timeoutMs;
-    return;
+    return true;
   }
+  return false;
 }
 
 void TerravaneSocketServer::SendAnswers() {

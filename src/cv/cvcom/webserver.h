@@ -91,9 +91,11 @@ class ZYQ_API TerravaneSocketServer : public TerravaneServer {
 
  private:
   static void PollCB(XOMEvent* event);
-  void ArmPoll();
-  void AcceptAndGather();
-  void ServeOneRequest();
+  void ArmPoll(double seconds);
+  // Whether it took a connection or bytes of a request.
+  bool AcceptAndGather();
+  // Whether it served one.
+  bool ServeOneRequest();
   void SendAnswers();
   void DropPeer(size_t index);
   void DropAllPeers();

@@ -355,6 +355,46 @@ TEST(WebServerPolling, AClientDuringTheLongestIdleWaitIsServedLongBeforeItEnds) 
   });
 }
 
+TEST(WebServerPolling, AClientAskingAgainAfterItsAnswerDoesNotWaitOutThePollInterval) {
+  IN_FRESH_PROCESS([] {
+    WUEnsureDispatcher();
+    // As the application's pump: it sleeps the idle wait it is given, until
+    // a watched socket has input.
+    gpoDispatcher->InstallAppDispatcher([](int millis) {
+      if (millis > 0) USleep(millis * 1000);
+      return 0;
+    });
+    RUDSetImageHandlerMaker(MakeRecorder);
+    TKVStartWebServer(-1);
+    auto* server = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+    ASSERT_NE(server, nullptr);
+    const int port = server->GetPort();
+    const int kRequests = 10;
+    auto client = std::async(std::launch::async, [port] {
+      // The first answer may wait for a poll; the others are asked the
+      // moment the one before is in.
+      std::string answers = Ask(port, Framed("Image?n=0")).get();
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 1; i < kRequests; i++) answers += Ask(port, Framed("Image?n=" + std::to_string(i))).get();
+      return std::make_pair(answers, std::chrono::steady_clock::now() - start);
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    while (client.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() - begin < std::chrono::seconds(10))
+      gpoDispatcher->Dispatch(EvForever);
+    const auto [answers, took] = client.get();
+    std::string expected;
+    for (int i = 0; i < kRequests; i++) expected += "answer";
+    EXPECT_EQ(answers, expected);
+    ASSERT_EQ(gServed.size(), static_cast<size_t>(kRequests));
+    // Waiting for the poll after each answer takes its 20 ms interval per
+    // request; served on arrival they take a fraction of it.
+    EXPECT_LT(took, std::chrono::milliseconds(20 * (kRequests - 1) / 2));
+    DestroyWebServer();
+    DestroyWebServerFactory();
+  });
+}
+
 int64_t gNow = 0;
 int64_t FakeClock() { return gNow; }
 
