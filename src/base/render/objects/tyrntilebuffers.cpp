@@ -86,7 +86,11 @@ unsigned char* MapBlock() {
   // No advice for large pages: a system that makes them on request first
   // compacts its memory to find one, and on a busy machine that stalled
   // the drawing that touched a new block for milliseconds, far more than
-  // the small pages' faults cost.
+  // the small pages' faults cost. The block's pages are made in one go
+  // instead: tiles fill a new block within the same drawing, and a fault
+  // per page cost several times the pages themselves (a system without the
+  // advice leaves them to the faults as before).
+  madvise(block, kBlock, MADV_POPULATE_WRITE);
   POISON(block, kBlock);
   return block;
 }
