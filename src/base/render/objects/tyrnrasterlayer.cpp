@@ -402,8 +402,15 @@ void TYRNRasterLayer::FillTilesOneByOne(TYRNTileRegion* region) {
     const int fx = static_cast<int>(x * xScale), fy = static_cast<int>(y * yScale);
     const int fw = std::min(static_cast<int>(cutW * xScale), channelWidth - fx);
     const int fh = std::min(static_cast<int>(cutH * yScale), channelHeight - fy);
-    uint8_t* data = tile->GetDataRef();
-    if (data && IMPHandleValid(fp) && fw > 0 && fh > 0) {
+    const bool reading = IMPHandleValid(fp) && fw > 0 && fh > 0;
+    // A whole tile read straight into its buffer stores every byte of it,
+    // which need not be cleared first; a read that fails clears it then.
+    const bool whole = reading && cutW == tw && cutH == th && bufferType == tileType &&
+                       bufferType != TYRN_RESAMPLE_BIT && bufferType != TYRN_RESAMPLE_32S &&
+                       tile->GetMemSize() == int64_t{tw} * th * tileUnits;
+    const int pending = tile->pendingFill;
+    uint8_t* data = whole ? tile->GetDataRefToOverwrite() : tile->GetDataRef();
+    if (data && reading) {
       if (bufferType == TYRN_RESAMPLE_32S || cutW != tw) {
         temporary.assign(BytesFor(bufferType, int64_t{tw} * th), 0);
         if (IMPTrapHere([&] {
@@ -414,8 +421,11 @@ void TYRNRasterLayer::FillTilesOneByOne(TYRNTileRegion* region) {
                                        temporary.data(), bufferType, static_cast<int>(bufferUnits), 0, 0, cutW, cutH,
                                        cutW * bufferUnits);
         }
-      } else {
-        IMPTrapHere([&] { FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, data, cutW, cutH); });
+      } else if (!IMPTrapHere(
+                     [&] { FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, data, cutW, cutH); }) &&
+                 whole) {
+        // As the buffer would have been had it been cleared first.
+        if (pending >= 0) std::memset(data, pending, static_cast<size_t>(tile->GetMemSize()));
       }
     }
     tile->SetMaskByBGValue(0);

@@ -141,6 +141,48 @@ TEST_F(TYRNRasterLayerTest, ReusedTilesHoldOnlyTheirOwnSamples) {
       ::testing::ExitedWithCode(0), "reads passed");
 }
 
+// Whole tiles of a tiled file are read straight into their buffers, which
+// are not cleared first: a reused buffer holds only its tile's samples, and
+// a read that fails leaves it cleared, not with the samples of the place it
+// served before.
+TEST_F(TYRNRasterLayerTest, WholeTilesOfATiledFileHoldTheirOwnSamplesOrNoneAfterAFailedRead) {
+  auto readAll = [&] {
+    const int w = 1270, h = 508;  // 10 x 4 tiles of 127
+    FILE* fp = Open(w, h, {1}, true, [](int, int x, int y) { return double((x * 7 + y * 13) % 250 + 1); });
+    ImageOf(fp)->tileWidth = 127;
+    ImageOf(fp)->tileHeight = 127;
+    TYRNTileLayer* tiles = Layer(fp, 1)->GetTileLayerRef();
+    const int64_t limit = TYRNMemoryManager::GetTotalMemLimit();
+    TYRNMemoryManager::SetTotalMemLimit(TYRNMemoryManager::GetTotalMemUsed() + 8 * tiles->GetTileMemSize(), 1);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h, 0xEE);
+    TYRNResampleBufferFromTileLayer(pixels.data(), TYRN_RESAMPLE_8U, 1, w, h, w, tiles, 0, 0, w, h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) wrong += pixels[static_cast<size_t>(y) * w + x] != ImageOf(fp)->At(1, x, y);
+    EXPECT_EQ(wrong, 0);
+    // An early tile made room for later ones; read again, it fails.
+    EXPECT_FALSE(tiles->IsTileAllocated(1, 0));
+    ImageOf(fp)->failLine = 10;
+    TYRNTile* failed = tiles->GetTileRef(1, 0, 1);
+    ASSERT_NE(failed, nullptr);
+    int left = 0;
+    for (int64_t i = 0; i < failed->GetMemSize(); ++i) left += failed->GetDataRef()[i] != 0;
+    EXPECT_EQ(left, 0);
+    failed->DecLockCount();
+    TYRNMemoryManager::SetTotalMemLimit(limit, 1);
+  };
+  // As above, in a child.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        readAll();
+        std::fprintf(stderr, "reads %s\n", ::testing::Test::HasFailure() ? "failed" : "passed");
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "reads passed");
+}
+
 TEST_F(TYRNRasterLayerTest, CommitWritesEachModifiedTileOnce) {
   FILE* fp = Open(300, 200, {2});
   TYRNRasterLayer* layer = Layer(fp, 1);
