@@ -23,6 +23,7 @@
 #include "cv/cvcom/rudrequest.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
+#include "platform/clock/clock.h"
 #include "serverclient.h"
 #include "testsupport.h"
 
@@ -355,43 +356,56 @@ TEST(WebServerPolling, AClientDuringTheLongestIdleWaitIsServedLongBeforeItEnds) 
   });
 }
 
-TEST(WebServerPolling, AClientAskingAgainAfterItsAnswerDoesNotWaitOutThePollInterval) {
+// The delayed-event clock stands still, so a poll armed with the interval
+// never comes due until the test moves the clock; the server's own clock
+// counts the polls.
+int64_t gFrozenMicros = 1'000'000'000;
+int64_t FrozenMicros() { return gFrozenMicros; }
+int gPolls = 0;
+int64_t CountPolls() { return ++gPolls; }
+TerravaneSocketServer* gPolled = nullptr;
+
+TEST(WebServerPolling, TheNextPollIsDueAtOnceAfterOneThatAnsweredAndAfterTheIntervalWhenIdle) {
   IN_FRESH_PROCESS([] {
     WUEnsureDispatcher();
-    // As the application's pump: it sleeps the idle wait it is given, until
-    // a watched socket has input.
-    gpoDispatcher->InstallAppDispatcher([](int millis) {
-      if (millis > 0) USleep(millis * 1000);
-      return 0;
-    });
+    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+    PLTMicrosSource formerSource = PLTInstallMonotonicSource(FrozenMicros);
+    TerravaneSocketServer::Clock formerClock = TerravaneSocketServer::SetClock(CountPolls);
     RUDSetImageHandlerMaker(MakeRecorder);
     TKVStartWebServer(-1);
-    auto* server = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
-    ASSERT_NE(server, nullptr);
-    const int port = server->GetPort();
-    const int kRequests = 10;
+    gPolled = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+    ASSERT_NE(gPolled, nullptr);
+    // Until the second request is in, a poll waits long enough for the
+    // client's next connection or bytes that it never finds nothing.
+    gPolled->SetWaitMs(5000);
+    gDuringRequest = [] {
+      if (gServed.size() == 2) gPolled->SetWaitMs(0);
+    };
+    const int port = gPolled->GetPort();
     auto client = std::async(std::launch::async, [port] {
-      // The first answer may wait for a poll; the others are asked the
-      // moment the one before is in.
       std::string answers = Ask(port, Framed("Image?n=0")).get();
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 1; i < kRequests; i++) answers += Ask(port, Framed("Image?n=" + std::to_string(i))).get();
-      return std::make_pair(answers, std::chrono::steady_clock::now() - start);
+      return answers + Ask(port, Framed("Image?n=1")).get();
     });
+    // Only the first poll is left to the interval.
+    gFrozenMicros += 20'000;
     const auto begin = std::chrono::steady_clock::now();
-    while (client.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
-           std::chrono::steady_clock::now() - begin < std::chrono::seconds(10))
-      gpoDispatcher->Dispatch(EvForever);
-    const auto [answers, took] = client.get();
-    std::string expected;
-    for (int i = 0; i < kRequests; i++) expected += "answer";
-    EXPECT_EQ(answers, expected);
-    ASSERT_EQ(gServed.size(), static_cast<size_t>(kRequests));
-    // Waiting for the poll after each answer takes its 20 ms interval per
-    // request; served on arrival they take a fraction of it.
-    EXPECT_LT(took, std::chrono::milliseconds(20 * (kRequests - 1) / 2));
+    while (gServed.size() < 2 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(10))
+      gpoDispatcher->Dispatch(EvLow);
+    ASSERT_EQ(gServed.size(), 2u);
+    // The poll that served the second request sent its answer too.
+    EXPECT_EQ(client.get(), "answeranswer");
+    // The poll after the answer found nothing and left the next to the
+    // interval.
+    const int polls = gPolls;
+    for (int i = 0; i < 20; i++) gpoDispatcher->Dispatch(EvLow);
+    EXPECT_EQ(gPolls, polls);
+    gFrozenMicros += 20'000;
+    for (int i = 0; i < 20; i++) gpoDispatcher->Dispatch(EvLow);
+    EXPECT_EQ(gPolls, polls + 1);
     DestroyWebServer();
     DestroyWebServerFactory();
+    TerravaneSocketServer::SetClock(formerClock);
+    PLTInstallMonotonicSource(formerSource);
   });
 }
 
