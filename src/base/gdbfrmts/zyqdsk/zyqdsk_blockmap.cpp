@@ -29,6 +29,8 @@ const int kLayerEntry = 24;
 // The widest values the directory's fields hold.
 const int64_t kMaxEntries = 99999999;
 const int64_t kMaxLength = int64_t{999999999999};
+// The most blocks a read of a piece of a block takes ahead (256 KiB).
+const int kAheadBlocks = 32;
 
 struct SysBlock {
   int32_t segment = 0;
@@ -55,6 +57,13 @@ struct SysState {
   int32_t cacheLayer = -1;
   int64_t cacheBlock = -1;
   bool cacheChanged = false;
+  // Blocks read ahead for reads of pieces of blocks (tiles seldom start or
+  // end on a block), taken from the file as one run; only reads fill it and
+  // any change to the map or its bytes drops it.
+  std::vector<uint8_t> ahead;
+  int32_t aheadLayer = -1;
+  int64_t aheadBlock = -1;
+  int aheadCount = 0;
   // Nonzero while the state itself creates or grows segments: no
   // compaction may move the ground under it then.
   int busy = 0;
@@ -188,6 +197,16 @@ SysLayer& LayerOf(SysState* st, int layer) {
   return st->layers[static_cast<size_t>(layer)];
 }
 
+void DropAhead(SysState* st) {
+  st->aheadLayer = -1;
+  st->aheadBlock = -1;
+  st->aheadCount = 0;
+}
+
+bool Ahead(const SysState* st, int layer, int64_t k) {
+  return st->aheadLayer == layer && k >= st->aheadBlock && k < st->aheadBlock + st->aheadCount;
+}
+
 // Moves `count` whole blocks of a layer, from its block k on, that lie one
 // after the other in one segment.
 void BlockIO(FILE* fp, SysState* st, int layer, int64_t k, int count, uint8_t* buffer, int func) {
@@ -255,6 +274,7 @@ void SetLength(FILE* fp, SysState* st, int layer, int64_t length) {
   DebugOver(2, "IDBSysSetLayerLength(%s,%d,%" PRId64 ")\n", fp2name(fp), layer, length);
   SysLayer* l = &LayerOf(st, layer);
   if (l->type == IDB_SYS_LAYER_DELETED) IMPErrInt(11, IMP_ERROR, "layer", layer, -1);
+  DropAhead(st);
   if (length < 0 || length > kMaxLength) IMPErrLong(68, IMP_ERROR, "length", static_cast<long>(length), -1);
   if (length != l->length) st->changed = true;
   const int64_t needed = (length + IDB_SYS_BLOCK - 1) / IDB_SYS_BLOCK;
@@ -303,6 +323,22 @@ int Run(const SysState* st, const SysLayer& l, int64_t k, int64_t most) {
   return run;
 }
 
+// Reads the run of blocks from block k on that lie one after the other in
+// the file, as far as the layer's blocks and the read-ahead go.
+void LoadAhead(FILE* fp, SysState* st, int layer, int64_t k) {
+  const SysLayer& l = st->layers[static_cast<size_t>(layer)];
+  const int run = Run(st, l, k, std::min<int64_t>(kAheadBlocks, static_cast<int64_t>(l.blocks.size()) - k));
+  // The file must hold what the cached block holds before it is read.
+  if (st->cacheLayer == layer && st->cacheBlock >= k && st->cacheBlock < k + run) FlushCache(fp, st);
+  DropAhead(st);
+  if (st->ahead.size() < static_cast<size_t>(run) * IDB_SYS_BLOCK)
+    st->ahead.resize(size_t{kAheadBlocks} * IDB_SYS_BLOCK);
+  BlockIO(fp, st, layer, k, run, st->ahead.data(), 0);
+  st->aheadLayer = layer;
+  st->aheadBlock = k;
+  st->aheadCount = run;
+}
+
 void ByteIO(FILE* fp, int layer, int64_t offset, int64_t size, int func, void* buffer) {
   IDBFileInfo* info = IDBGetInfo(fp);
   if (!info) {
@@ -316,6 +352,7 @@ void ByteIO(FILE* fp, int layer, int64_t offset, int64_t size, int func, void* b
   if (offset < 0 || size < 0) IMPErrLong(11, IMP_ERROR, "offset", static_cast<long>(offset < 0 ? offset : size), -1);
   uint8_t* data = static_cast<uint8_t*>(buffer);
   if (func == 1) {
+    DropAhead(st);
     if (offset + size > l->length) SetLength(fp, st, layer, offset + size);
   } else {
     // A read never grows the layer: what lies past its end reads as zeros.
@@ -327,6 +364,19 @@ void ByteIO(FILE* fp, int layer, int64_t offset, int64_t size, int func, void* b
   for (int64_t p = offset, done = 0; done < size;) {
     const int64_t k = p / IDB_SYS_BLOCK;
     const int64_t within = p % IDB_SYS_BLOCK;
+    const bool cached = st->cacheLayer == layer && st->cacheBlock == k;
+    if (func == 0 && !cached && Ahead(st, layer, k)) {
+      // Up to the end of the blocks read ahead, or of the cached block
+      // within them, which holds the block's latest bytes.
+      int64_t end = (st->aheadBlock + st->aheadCount) * IDB_SYS_BLOCK;
+      if (st->cacheLayer == layer && st->cacheBlock > k && st->cacheBlock * IDB_SYS_BLOCK < end)
+        end = st->cacheBlock * IDB_SYS_BLOCK;
+      const int64_t piece = std::min(end - p, size - done);
+      std::memcpy(data + done, st->ahead.data() + (p - st->aheadBlock * IDB_SYS_BLOCK), static_cast<size_t>(piece));
+      p += piece;
+      done += piece;
+      continue;
+    }
     if (within == 0 && size - done >= IDB_SYS_BLOCK) {
       // Whole blocks go straight between the file and the caller.
       const int run = Run(st, *l, k, (size - done) / IDB_SYS_BLOCK);
@@ -342,6 +392,10 @@ void ByteIO(FILE* fp, int layer, int64_t offset, int64_t size, int func, void* b
       continue;
     }
     const int64_t piece = std::min<int64_t>(IDB_SYS_BLOCK - within, size - done);
+    if (func == 0 && !cached) {
+      LoadAhead(fp, st, layer, k);
+      continue;
+    }
     LoadIntoCache(fp, st, layer, k);
     if (func == 1) {
       std::memcpy(st->cache.data() + within, data + done, static_cast<size_t>(piece));
@@ -439,6 +493,7 @@ void IDBSysDeleteLayer(FILE* fp, int layer) {
   Debug("IDBSysDeleteLayer(%s,%d)\n", fp2name(fp), layer);
   SysLayer& l = LayerOf(st, layer);
   // The cached block is given up with the layer, not written back.
+  DropAhead(st);
   if (st->cacheLayer == layer) {
     st->cacheLayer = -1;
     st->cacheBlock = -1;

@@ -2,6 +2,7 @@
 // bytes, block reuse through the free list, and damaged directories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -133,6 +134,80 @@ TEST(ZyqdskBlockMap, StreamsSurviveReopeningAndReadsNeverGrowTheLayer) {
   IDBClose(fp);
 }
 
+// Reads of pieces of blocks take the following blocks ahead: reads and
+// writes of both layers mixed, of every alignment, partial writes left in
+// the write cache among them, always read back what was last written.
+TEST(ZyqdskBlockMap, ReadsAfterWritesSeeTheLatestBytesWhateverWasReadAhead) {
+  TempDir dir;
+  const std::string path = dir.file("ahead.zyq");
+  FILE* fp = zyqtest::NewBandFile(path, 8, 8, 1);
+  ASSERT_NE(fp, nullptr);
+  std::vector<uint8_t> model[2] = {std::vector<uint8_t>(400000), std::vector<uint8_t>(90000)};
+  for (size_t i = 0; i < model[0].size(); ++i) model[0][i] = static_cast<uint8_t>(i * 7 + i / 251);
+  for (size_t i = 0; i < model[1].size(); ++i) model[1][i] = static_cast<uint8_t>(255 - i % 253);
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  int mismatches = 0;
+  ASSERT_TRUE(IMPTrapHere([&] {
+    IDBSysCreateLayer(fp, 2);
+    IDBSysCreateLayer(fp, 2);
+    // Layer 0 mostly in long runs of blocks, layer 1 between them.
+    for (size_t at = 0; at < model[0].size(); at += 50000) {
+      IDBSysByteIO(fp, 0, static_cast<int64_t>(at),
+                   std::min<int64_t>(50000, static_cast<int64_t>(model[0].size() - at)), 1, model[0].data() + at);
+      if (at < model[1].size())
+        IDBSysByteIO(fp, 1, static_cast<int64_t>(at),
+                     std::min<int64_t>(50000, static_cast<int64_t>(model[1].size() - at)), 1, model[1].data() + at);
+    }
+    std::vector<uint8_t> back;
+    int op = 0;
+    const auto write = [&](int layer, size_t at, size_t n) {
+      std::vector<uint8_t>& m = model[layer];
+      n = std::min(n, m.size() - at);
+      for (size_t i = 0; i < n; ++i) m[at + i] = static_cast<uint8_t>(op + i);
+      IDBSysByteIO(fp, layer, static_cast<int64_t>(at), static_cast<int64_t>(n), 1, m.data() + at);
+    };
+    const auto read = [&](int layer, size_t at, size_t n) {
+      const std::vector<uint8_t>& m = model[layer];
+      n = std::min(n, m.size() - at);
+      back.assign(n, 0xEE);
+      IDBSysByteIO(fp, layer, static_cast<int64_t>(at), static_cast<int64_t>(n), 0, back.data());
+      if (!std::equal(back.begin(), back.end(), m.begin() + static_cast<std::ptrdiff_t>(at))) mismatches++;
+    };
+    // A whole block written straight to the file after it was read ahead.
+    read(0, 100, 10);
+    write(0, 2 * 8192, 8192);
+    read(0, 2 * 8192 + 5, 100);
+    // A block written in the cache, then sent to the file by the next one.
+    read(0, 100, 10);
+    op = 1;
+    write(0, 3 * 8192 + 7, 30);
+    write(0, 40 * 8192 + 7, 30);
+    read(0, 3 * 8192, 100);
+    // Then reads and writes of both layers mixed: tile-sized and smaller
+    // pieces, and now and then whole blocks.
+    for (op = 2; op < 400; ++op) {
+      const int layer = static_cast<int>(next(4) == 0);
+      const size_t size = next(5) == 0 ? 8192 * (1 + next(3)) : 1 + next(17000);
+      const size_t at = next(5) == 0 ? 8192 * next(static_cast<uint32_t>(model[layer].size() / 8192))
+                                     : next(static_cast<uint32_t>(model[layer].size() - size));
+      if (next(4) == 0)
+        write(layer, at, size);
+      else
+        read(layer, at, size);
+    }
+  })) << imp_errstring;
+  EXPECT_EQ(mismatches, 0);
+  ASSERT_EQ(IDBClose(fp), 0);
+  File f(path);
+  BlockMap map(f);
+  EXPECT_EQ(map.stream(0), std::string(model[0].begin(), model[0].end()));
+  EXPECT_EQ(map.stream(1), std::string(model[1].begin(), model[1].end()));
+}
+
 TEST(ZyqdskBlockMap, DeletedBlocksHeadTheFreeListAndAreReused) {
   TempDir dir;
   const std::string path = dir.file("reuse.zyq");
@@ -157,7 +232,8 @@ TEST(ZyqdskBlockMap, DeletedBlocksHeadTheFreeListAndAreReused) {
   ASSERT_TRUE(IMPTrapHere([&] { IDBSysDeleteLayer(fp, 0); }));
   ASSERT_EQ(IDBSync(fp), 1);
   {
-    BlockMap map{File(path)};
+    File f(path);
+    BlockMap map(f);
     EXPECT_EQ(map.freeHead, 0);
     EXPECT_EQ(map.blocks[2].next, 4);
     EXPECT_EQ(map.blocks[0].layer, -1);
