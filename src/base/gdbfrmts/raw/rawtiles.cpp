@@ -74,11 +74,26 @@ void WriteSlot(FILE* fp, RawTileCache* t, int slot) {
              t->buffers[static_cast<size_t>(slot)].get());
 }
 
+int64_t KeyOf(int column, int row) { return int64_t{column} + int64_t{row} * 65536; }
+
+// The slot that holds the tile, or -1.
+int SlotOf(const RawTileCache* t, int64_t key) {
+  for (int s = 0; s < t->SlotCount(); ++s)
+    if (t->keys[static_cast<size_t>(s)] == key && t->stamps[static_cast<size_t>(s)] != 0) return s;
+  return -1;
+}
+
 // Copies the rectangle (x, y, width, height) of the channel out of the
 // tiles into `out` (rows of width samples); absent tiles give zeros.
 void CopyFromTiles(FILE* fp, int channel, int x, int y, int width, int height, uint8_t* out) {
   RawTileCache* t = TilesOf(fp, channel);
   const int tw = t->tileWidth, th = t->tileHeight, p = t->sampleSize;
+  // A window of exactly one tile not held in the cache is the tile as
+  // read: it is read straight into the window, not through a slot.
+  if (width == tw && height == th && x % tw == 0 && y % th == 0 && t->read && SlotOf(t, KeyOf(x / tw, y / th)) < 0) {
+    if (!t->read(fp, t->data, x / tw, y / th, out)) std::memset(out, 0, static_cast<size_t>(TileBytes(t)));
+    return;
+  }
   for (int row = y / th; row <= (y + height - 1) / th; ++row) {
     for (int column = x / tw; column <= (x + width - 1) / tw; ++column) {
       const uint8_t* tile = RawGetTile(fp, channel, column, row);
@@ -389,16 +404,11 @@ int FCNChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
 
 uint8_t* RawGetTile(FILE* fp, int channel, int column, int row) {
   RawTileCache* t = TilesOf(fp, channel);
-  const int64_t key = int64_t{column} + int64_t{row} * 65536;
-  int slot = -1, empty = -1;
-  for (int s = 0; s < t->SlotCount(); ++s) {
-    if (t->keys[static_cast<size_t>(s)] == key && t->stamps[static_cast<size_t>(s)] != 0) {
-      slot = s;
-      break;
-    }
-    if (t->stamps[static_cast<size_t>(s)] == 0) empty = s;
-  }
+  const int64_t key = KeyOf(column, row);
+  int slot = SlotOf(t, key), empty = -1;
   if (slot < 0) {
+    for (int s = 0; s < t->SlotCount(); ++s)
+      if (t->stamps[static_cast<size_t>(s)] == 0) empty = s;
     if (empty < 0) {
       // Evict the least recently used tile, storing it first when modified.
       empty = 0;

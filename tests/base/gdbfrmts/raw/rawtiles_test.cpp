@@ -127,6 +127,36 @@ TEST_F(RawTilesTest, AWindowOfOneTileReadsOnlyThatTileInEitherByteOrder) {
   }
 }
 
+// A window of exactly one tile is read straight from the file unless the
+// cache holds the tile: a changed tile in the cache reads as changed, an
+// absent tile as zeros whatever the window held.
+TEST_F(RawTilesTest, AWindowOfOneWholeTileReadsTheCachedChangesOrTheFile) {
+  FILE* fp = Open(300, 512);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  RawCloser closer(fp);
+  const FCNTileFunc numbered = [](FILE*, intptr_t, int column, int row, void* buffer) {
+    ++gCounts.tileReads;
+    if (row == 3) return 0;  // absent
+    std::memset(buffer, column + 10 * row, 100 * 32);
+    return 1;
+  };
+  std::vector<uint8_t> window(100 * 32, 0xEE);
+  std::vector<uint8_t> changed(100 * 32, 11);
+  changed[5] = 99;
+  std::vector<uint8_t> absent(100 * 32, 0xEE);
+  ASSERT_TRUE(IMPTrap([&] {
+    FCNSetTileInfo(fp, 1, 1, 0, 100, 32, numbered, WriteTile, 0);
+    RawUpdateTile(fp, 1, 1, 1)[5] = 99;
+    FCNChanIO_Tiled(fp, 0, 1, 100, 32, 100, 32, window.data(), 100, 32, 1, 1);
+    FCNChanIO_Tiled(fp, 0, 1, 200, 96, 100, 32, absent.data(), 100, 32, 1, 1);
+  })) << ErrText();
+  EXPECT_EQ(window, changed);
+  EXPECT_EQ(absent, std::vector<uint8_t>(100 * 32, 0));
+  std::vector<uint8_t> plain(100 * 32, 0);
+  ASSERT_TRUE(IMPTrap([&] { FCNChanIO_Tiled(fp, 0, 1, 200, 64, 100, 32, plain.data(), 100, 32, 1, 1); }));
+  EXPECT_EQ(plain, std::vector<uint8_t>(100 * 32, 22));
+}
+
 // Tiles kept in memory, numbered by column and row, for the span writes.
 struct Stored {
   std::map<int, std::vector<uint8_t>> tiles;
