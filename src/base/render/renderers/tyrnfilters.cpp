@@ -280,6 +280,11 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
   }
 }
 
+// Rows whose columns the 3 x 3 median sorts in one loop: sorting row by
+// row, the loop's start and end over rows of a tile's width cost as much
+// as the sorting; 16 rows of sorted columns stay in the first-level cache.
+constexpr int kSortedRows = 16;
+
 // By value: std::min's reference makes the compiler pick addresses, and
 // the loops then stay scalar.
 inline unsigned char Min8(unsigned char a, unsigned char b) { return a < b ? a : b; }
@@ -320,15 +325,24 @@ ZYQ_FILTER_CLONES void MedianOfColumns(const unsigned char* __restrict low, cons
 // middles and smallest highs; the loops run over whole rows, which the
 // compiler turns into vector minima and maxima. For a window with
 // positions without data, lacking is set to 1 at the pixels whose window
-// holds one (left alone for a whole window). The scratch holds three
-// window widths.
-void Median3x3Bytes(const TYRNFilterWindow& w, int j, int xExtent, unsigned char* scratch, unsigned char* out,
-                    unsigned char* lacking) {
+// holds one (left alone for a whole window). The scratch holds the sorted
+// columns of kSortedRows rows, sorted at the first of them and kept for the
+// rows that follow.
+void Median3x3Bytes(const TYRNFilterWindow& w, int j, int xExtent, int yExtent, unsigned char* scratch,
+                    unsigned char* out, unsigned char* lacking) {
   const int width = w.width;
-  unsigned char* low = scratch;
-  unsigned char* mid = scratch + width;
-  unsigned char* high = scratch + 2 * width;
-  SortColumns(w.ByteRow(j), w.ByteRow(j + 1), w.ByteRow(j + 2), low, mid, high, width);
+  const int block = j / kSortedRows * kSortedRows;
+  const size_t span = size_t{kSortedRows} * width;
+  if (j == block) {
+    // The window's rows follow one another, so the columns of a run of
+    // rows are those of one long row.
+    const int count = std::min(kSortedRows, yExtent - j) * width;
+    SortColumns(w.ByteRow(j), w.ByteRow(j + 1), w.ByteRow(j + 2), scratch, scratch + span, scratch + 2 * span, count);
+  }
+  const size_t at = size_t(j - block) * width;
+  unsigned char* low = scratch + at;
+  unsigned char* mid = scratch + span + at;
+  unsigned char* high = scratch + 2 * span + at;
   MedianOfColumns(low, mid, high, out, xExtent);
   if (w.valid.empty()) return;
   const unsigned char* va = w.ValidRow(j);
@@ -366,14 +380,14 @@ void MedianBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int 
   const int hw = kw / 2, hh = kh / 2;
   std::vector<unsigned char> buffer(static_cast<size_t>(xExtent)), lacking(static_cast<size_t>(xExtent));
   const bool network = kw == 3 && kh == 3;
-  std::vector<unsigned char> scratch(network ? 3 * static_cast<size_t>(w.width) : 0);
+  std::vector<unsigned char> scratch(network ? 3 * size_t{kSortedRows} * w.width : 0);
   Histogram256 histogram;
   for (int j = 0; j < yExtent; ++j) {
     const unsigned char* centres = w.ByteRow(j + hh) + hw;
     const unsigned char* valid = w.valid.empty() ? nullptr : w.ValidRow(j + hh) + hw;
     unsigned char* out = OutputRow(tile, j, buffer);
     if (network) {
-      Median3x3Bytes(w, j, xExtent, scratch.data(), out, lacking.data());
+      Median3x3Bytes(w, j, xExtent, yExtent, scratch.data(), out, lacking.data());
       if (valid)
         for (int i = 0; i < xExtent; ++i) {
           if (!valid[i])

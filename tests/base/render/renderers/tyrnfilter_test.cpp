@@ -419,13 +419,14 @@ TEST_F(FilterTest, RunningComputationsEqualBruteForce) {
 // whole layers, with a few or many pixels without data, at the edges and
 // across partial tiles, and clamped to the output's type. Images smaller
 // than the kernels have windows reaching past both sides at once, every
-// position outside the image copied from its edge.
+// position outside the image copied from its edge. Tiles of 32 rows, and of
+// 20 at the foot, take the median's columns sorted in more than one run.
 TEST_F(FilterTest, BytePathsEqualAPlainComputation) {
   std::mt19937 random(1106);
   struct Shape {
     int width, height, tile;
   };
-  for (const auto& [width, height, kTile] : std::vector<Shape>{{41, 37, 16}, {1, 1, 4}, {2, 5, 4}}) {
+  for (const auto& [width, height, kTile] : std::vector<Shape>{{41, 37, 16}, {1, 1, 4}, {2, 5, 4}, {35, 52, 32}}) {
     BytePathsOn(random, width, height, kTile);
     if (HasFatalFailure()) return;
   }
