@@ -169,7 +169,7 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Gather(PackedCursor& 
   __m512i v = _mm512_setzero_si512();
   for (int got = 0; got < n;) {
     const int take = static_cast<int>(std::min<int64_t>(n - got, at.rowBytes - at.c));
-    const __mmask64 lanes = (take == 64 ? ~__mmask64{0} : ((__mmask64{1} << take) - 1)) << got;
+    const __mmask64 lanes = Low(take) << got;
     const uint8_t* row = at.source + at.r * at.stride;
     // Lane `got` loads the cursor's byte; the lanes below it are masked off.
     const uintptr_t from = reinterpret_cast<uintptr_t>(row + at.c) - got;
