@@ -961,6 +961,28 @@ void RunViewPart(void* context) {
   call->done = PLTGuardedCall(CallWithView, call, call->view, call->view + call->length) != 0;
 }
 
+// The parts of one transform, taken in turn by the caller and the helper:
+// each side takes the next part when it ends one, so that neither waits
+// long for the other when a part takes longer than its share (pages
+// faulted in, a core shared with other work), or the helper starts late.
+// After a fault no part is begun: the caller reads the ranges again.
+struct ViewParts {
+  std::vector<ViewCall> calls;
+  int parts = 1;
+  std::atomic<int> next{0};
+  std::atomic<bool> faulted{false};
+
+  void Take() {
+    for (int part;
+         !faulted.load(std::memory_order_relaxed) && (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+      ViewCall& call = calls[static_cast<size_t>(part)];
+      RunViewPart(&call);
+      if (!call.done) faulted.store(true, std::memory_order_relaxed);
+    }
+  }
+  static void Help(void* context) { static_cast<ViewParts*>(context)->Take(); }
+};
+
 // ---- opening ----
 
 struct OpenRequest {
@@ -1435,26 +1457,24 @@ int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths
   const char* view = SpacedView(r, end);
   // Past the view lies past the file's end, which the file answers.
   if (!view || end > r->spacedLength) return 0;
-  parts = std::max(parts, 1);
-  std::vector<ViewCall> calls;
-  for (int part = 0; part < parts; ++part)
-    calls.push_back({routine, context, view, r->spacedLength, part, parts, false});
+  ViewParts shared;
+  shared.parts = std::max(parts, 1);
+  for (int part = 0; part < shared.parts; ++part)
+    shared.calls.push_back({routine, context, view, r->spacedLength, part, shared.parts, false});
   // Where a range ends in a page not in memory, the parts run one after
   // another: two parts faulting pages in from the disk at once defeat the
   // kernel's read-ahead, which costs more than running side by side saves.
-  bool sideBySide = parts > 1 && gViewThreads > 0;
+  bool sideBySide = shared.parts > 1 && gViewThreads > 0;
   for (int i = 0; i < ranges && sideBySide && gViewThreads == 1; ++i)
     sideBySide = lengths[i] == 0 || PLTInMemory(view + offsets[i] + lengths[i] - 1);
-  DKPart beside{RunViewPart, parts > 1 ? &calls[1] : nullptr};
+  DKPart beside{ViewParts::Help, &shared};
   const bool posted = sideBySide && DKPostPart(&beside);
-  RunViewPart(&calls[0]);
-  for (int part = posted ? 2 : 1; part < parts; ++part) RunViewPart(&calls[static_cast<size_t>(part)]);
+  shared.Take();
   if (posted) DKFinishPart(&beside);
-  for (const ViewCall& call : calls)
-    if (!call.done) {
-      DropSpacedView(r);
-      return 0;
-    }
+  if (shared.faulted.load(std::memory_order_relaxed)) {
+    DropSpacedView(r);
+    return 0;
+  }
   r->position = offsets[ranges - 1] + lengths[ranges - 1];
   return 1;
 }

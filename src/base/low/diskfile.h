@@ -92,12 +92,13 @@ void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_
 // that rearranges the bytes as it goes, so that they are not first copied
 // out. The routine is run once for each of `parts` parts (its `part` from
 // 0 to `parts` - 1; it does that share of the work, which must not touch
-// another part's output), part 0 on the calling thread and part 1 beside
-// it on a helper thread kept for the process, the others on the calling
-// thread after part 0; part 1 too when the helper is busy with another
-// caller's part, no thread can be had, or the last page of a range is not
-// in memory (parts faulting the file in at once defeat the read-ahead).
-// All have ended when this returns.
+// another part's output, and may run on either thread), the parts taken
+// in turn by the calling thread and a helper thread kept for the process
+// beside it, each taking the next when it ends one; all on the calling
+// thread in order when the helper is busy with another caller's part, no
+// thread can be had, or the last page of a range is not in memory (parts
+// faulting the file in at once defeat the read-ahead). After a fault no
+// further part begins. All have ended when this returns.
 // Each part runs guarded (see PLTGuardedCall: it must own nothing that
 // needs releasing, and it must neither raise an error nor touch anything
 // but plain memory) after the handle's unwritten bytes went to the file.

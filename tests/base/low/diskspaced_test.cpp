@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +155,59 @@ TEST_F(DiskFileTest, SpacedReadsFollowAFileResizedUnderTheView) {
   // The view goes with the handle.
   EXPECT_EQ(DKClose(fp), 0);
   EXPECT_FALSE(MappedHere(path));
+}
+
+// A transform copying its share of one range: each part its eighth.
+struct PartCopy {
+  int64_t offset, length;
+  char* out;
+  std::atomic<int> runs[8];
+};
+
+void CopyPart(void* context, const uint8_t* view, int part, int parts) {
+  PartCopy& c = *static_cast<PartCopy*>(context);
+  c.runs[part].fetch_add(1);
+  const int64_t from = c.length * part / parts, to = c.length * (part + 1) / parts;
+  std::memcpy(c.out + from, view + c.offset + from, static_cast<size_t>(to - from));
+}
+
+// The parts of a transform from the view are taken in turn by the caller
+// and the helper: each runs once, wherever it runs. Under a file cut short
+// the part that meets the cut faults, and no part begins after it: on one
+// thread the parts past the cut never run.
+TEST_F(DiskFileTest, TransformPartsRunOnceAndStopAfterAFault) {
+  const std::string path = dir.file("parts.dat");
+  std::string content(static_cast<size_t>(4 * kMiB), '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4093);
+  const int64_t offset = 1000, length = 3 * kMiB;
+  const int64_t cut = offset + length * 5 / 8 + 4096 * 3;  // inside the sixth part, a page in
+  for (int threads : {1, 0, 2}) {
+    SCOPED_TRACE(threads);
+    WriteFile(path, content);
+    DKUseViewThreads(threads);
+    FILE* fp = DKOpen(path.c_str(), 1, "r");
+    ASSERT_NE(fp, nullptr);
+    std::string out(static_cast<size_t>(length), '#');
+    PartCopy copy{offset, length, out.data(), {}};
+    ASSERT_EQ(DKTransformFromView(fp, &offset, &length, 1, CopyPart, &copy, 8), 1);
+    EXPECT_TRUE(out == content.substr(static_cast<size_t>(offset), static_cast<size_t>(length)));
+    for (int part = 0; part < 8; ++part) EXPECT_EQ(copy.runs[part].load(), 1) << part;
+    EXPECT_EQ(DKFTell(fp), offset + length);
+
+    const int other = open(path.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ftruncate(other, cut), 0);
+    close(other);
+    PartCopy again{offset, length, out.data(), {}};
+    EXPECT_EQ(DKTransformFromView(fp, &offset, &length, 1, CopyPart, &again, 8), 0);
+    EXPECT_EQ(DKHasSpacedView(fp), 0);
+    for (int part = 0; part < 8; ++part) {
+      EXPECT_LE(again.runs[part].load(), 1) << part;
+      if (threads == 0) EXPECT_EQ(again.runs[part].load(), part <= 5 ? 1 : 0) << part;
+    }
+    EXPECT_EQ(DKClose(fp), 0);
+  }
+  DKUseViewThreads(1);
 }
 
 TEST_F(DiskFileTest, SpacedReadsMakeNoViewWithMappingTurnedOff) {

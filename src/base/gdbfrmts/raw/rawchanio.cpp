@@ -91,9 +91,11 @@ constexpr int64_t kStreamedResult = 4 << 20;
 
 // One core cannot weave or copy as fast as memory moves the bytes: results
 // of kDKSharedFrom bytes or more (large strips, and the windows a user
-// reads one after another) are woven or copied from the file's view in
-// this many parts side by side.
-constexpr int kWeaveParts = 2;
+// reads one after another) are woven or copied from the file's view by two
+// threads side by side, in this many parts that each takes in turn: halves
+// would leave one thread waiting for the other whenever its half goes
+// slower (pages faulted in, a core shared with other work).
+constexpr int kWeaveParts = 8;
 
 // Reads `count` bytes at `offset` into `to`; what lies past the end of the
 // file reads as zeros.
