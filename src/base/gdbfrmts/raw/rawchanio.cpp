@@ -518,6 +518,27 @@ void Weave4(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* 
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// 32 pixels of Weave3Avx2 from pixel x on, with the shuffle masks `m`.
+__attribute__((target("avx2"))) inline void Weave3Step(uint8_t* to, const uint8_t* const* from, const __m256i (*m)[3],
+                                                       int64_t x, bool stream) {
+  __m256i out[3];
+  for (int k = 0; k < 3; ++k) out[k] = _mm256_setzero_si256();
+  for (int ch = 0; ch < 3; ++ch) {
+    const uint8_t* p = from[ch] + x;
+    const __m256i first = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m256i both = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i next = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+    out[0] = _mm256_or_si256(out[0], _mm256_shuffle_epi8(first, m[0][ch]));
+    out[1] = _mm256_or_si256(out[1], _mm256_shuffle_epi8(both, m[1][ch]));
+    out[2] = _mm256_or_si256(out[2], _mm256_shuffle_epi8(next, m[2][ch]));
+  }
+  __m256i* store = reinterpret_cast<__m256i*>(to + 3 * x);
+  if (stream)
+    for (int k = 0; k < 3; ++k) _mm256_stream_si256(store + k, out[k]);
+  else
+    for (int k = 0; k < 3; ++k) _mm256_storeu_si256(store + k, out[k]);
+}
+
 // Weave3 by hand, in about two thirds of the instructions of the
 // compiler's own vector loop. Results too large to stay in the processor's
 // cache (`streamed`) go to memory without first reading the lines they
@@ -556,25 +577,15 @@ __attribute__((target("avx2"))) void Weave3Avx2(uint8_t* to, const uint8_t* a, c
     for (int ch = 0; ch < 3; ++ch) m[k][ch] = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks.bytes[k][ch]));
   const uint8_t* from[3] = {a, b, c};
   int64_t x = head;
-  for (; x + 32 <= count; x += 32) {
-    __m256i out[3];
-    for (int k = 0; k < 3; ++k) out[k] = _mm256_setzero_si256();
-    for (int ch = 0; ch < 3; ++ch) {
-      const uint8_t* p = from[ch] + x;
-      const __m256i first = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-      const __m256i both = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-      const __m256i next = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
-      out[0] = _mm256_or_si256(out[0], _mm256_shuffle_epi8(first, m[0][ch]));
-      out[1] = _mm256_or_si256(out[1], _mm256_shuffle_epi8(both, m[1][ch]));
-      out[2] = _mm256_or_si256(out[2], _mm256_shuffle_epi8(next, m[2][ch]));
-    }
-    __m256i* store = reinterpret_cast<__m256i*>(to + 3 * x);
-    if (streamed)
-      for (int k = 0; k < 3; ++k) _mm256_stream_si256(store + k, out[k]);
-    else
-      for (int k = 0; k < 3; ++k) _mm256_storeu_si256(store + k, out[k]);
-  }
+  for (; x + 32 <= count; x += 32) Weave3Step(to, from, m, x, streamed);
   if (streamed) _mm_sfence();
+  // The last pixels of a row of 32 or more are the last 32 woven again,
+  // over the bytes woven already: short rows (the lines of a window) would
+  // spend a tenth of their time on them one by one.
+  if (x < count && count >= 32) {
+    Weave3Step(to, from, m, count - 32, false);
+    return;
+  }
   Weave3(to + 3 * x, a + x, b + x, c + x, static_cast<int>(count - x));
 }
 #endif

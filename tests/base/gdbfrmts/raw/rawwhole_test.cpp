@@ -230,6 +230,7 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 6, -1, 50, 0, 1000, 6, {1, 1, 2}},        // a channel listed twice
       {"BAND", 20000, 6, -1, 3, 0, 64, 6, {2, 1, 3}},           // rows of whole 32-pixel steps
       {"BAND", 20000, 6, -1, 9, 0, 31, 6, {1, 2, 3}},           // ... and one pixel short of one
+      {"BAND", 20000, 6, -1, 9, 0, 33, 6, {1, 2, 3}},           // ... and one pixel over, the last 32 again
       {"LINE", 20000, 6, -1, 333, 0, 2000, 6, {1, 3}},
       {"PIXEL", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}},
       // Results larger than the caches, woven with streaming stores: rows
@@ -249,14 +250,14 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 20, 1110000, 500, 12, 1000, 6, {2, 3, 1}},   // ... and between its lines
       {"PIXEL", 20000, 20, -1, 100, 1, 300, 19, {1, 2, 3}},        // pixel rows far apart
       {"PIXEL", 20000, 20, 1083450, 1000, 15, 300, 5, {1, 2, 3}},  // ... the file ending in one
-      // Windows of a megabyte or more, woven or copied in two halves of rows.
+      // Windows of a megabyte or more, woven or copied in parts of rows.
       {"BAND", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}},
       {"BAND", 20001, 410, -1, 19001, 9, 1000, 401, {3, 1, 2}},  // an odd count of rows, the right edge
       {"PIXEL", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}},
       {"PIXEL", 20001, 410, -1, 19001, 9, 1000, 401, {1, 2, 3}},
       {"PIXEL", 20000, 420, 18007500, 2000, 10, 1000, 400, {1, 2, 3}},  // the file ends in the second half
-      // Whole pixel rows of one to four megabytes, copied from a view in two
-      // halves of rows.
+      // Whole pixel rows of one to four megabytes, copied from a view in
+      // parts of rows.
       {"PIXEL", 20000, 30, -1, 0, 0, 20000, 30, {1, 2, 3}},       // lines back to back
       {"PIXEL", 20000, 30, -1, 7, 2, 19990, 25, {1, 2, 3}},       // ... a little apart
       {"PIXEL", 20000, 30, 1500777, 0, 0, 20000, 30, {1, 2, 3}},  // the file ends inside a row
@@ -306,9 +307,9 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
 // one channel at a time, and leave the position where they leave it without
 // a view.
 TEST_F(RawChanIOTest, WovenReadsFollowTheFileUnderItsView) {
-  // Rows are woven in two halves: a cut under the second half's rows only
-  // faults there, the first half having run to its end, beside the helper
-  // or not; a cut under both faults in both.
+  // Rows are woven in parts: a cut under the last rows faults only in the
+  // parts that reach them, the others having run to their end, beside the
+  // helper or not; a cut under the first rows faults in all.
   const struct Cut {
     off_t at;
     int threads;
