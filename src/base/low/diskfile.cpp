@@ -965,22 +965,25 @@ void RunViewPart(void* context) {
 // each side takes the next part when it ends one, so that neither waits
 // long for the other when a part takes longer than its share (pages
 // faulted in, a core shared with other work), or the helper starts late.
+// The caller takes them from the first on, the helper from the last back:
+// windows read one after another then give each thread much the same rows
+// each time, whose pages its address translations still hold.
 // After a fault no part is begun: the caller reads the ranges again.
 struct ViewParts {
   std::vector<ViewCall> calls;
   int parts = 1;
-  std::atomic<int> next{0};
+  std::atomic<int> taken{0};
+  int front = 0, back = 0;  // parts taken from each end, each by its own side
   std::atomic<bool> faulted{false};
 
-  void Take() {
-    for (int part;
-         !faulted.load(std::memory_order_relaxed) && (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
-      ViewCall& call = calls[static_cast<size_t>(part)];
+  void Take(bool fromBack) {
+    while (!faulted.load(std::memory_order_relaxed) && taken.fetch_add(1, std::memory_order_relaxed) < parts) {
+      ViewCall& call = calls[static_cast<size_t>(fromBack ? parts - 1 - back++ : front++)];
       RunViewPart(&call);
       if (!call.done) faulted.store(true, std::memory_order_relaxed);
     }
   }
-  static void Help(void* context) { static_cast<ViewParts*>(context)->Take(); }
+  static void Help(void* context) { static_cast<ViewParts*>(context)->Take(true); }
 };
 
 // ---- opening ----
@@ -1469,7 +1472,7 @@ int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths
     sideBySide = lengths[i] == 0 || PLTInMemory(view + offsets[i] + lengths[i] - 1);
   DKPart beside{ViewParts::Help, &shared};
   const bool posted = sideBySide && DKPostPart(&beside);
-  shared.Take();
+  shared.Take(false);
   if (posted) DKFinishPart(&beside);
   if (shared.faulted.load(std::memory_order_relaxed)) {
     DropSpacedView(r);
