@@ -1,12 +1,16 @@
 #include "base/render/objects/tyrntilebuffers.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -73,26 +77,122 @@ Pool& ThePool() {
   return *pool;
 }
 
+// Makes the pages of new blocks on threads of their own, while the caller
+// fills the buffers it took: a map of a large image's level read into
+// fresh tiles spent a third of its time having the system make their
+// pages, which these threads now make beside the reading. The newest block
+// goes first, so that the caller, which fills buffers in the order it took
+// them and makes the pages it touches before the threads come to them
+// itself, meets them in the middle instead of following them.
+class PageMaker {
+ public:
+  // Takes the block in hand; false when there is no thread to do it (a
+  // forked child has none, or none could be had).
+  bool Post(unsigned char* block) {
+    if (InChild()) return false;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!Running()) return false;
+    pending.push_back(block);
+    wake.notify_one();
+    return true;
+  }
+  // The block goes, or its free pages do: once this returns, no thread
+  // holds it or will make its pages.
+  void Forget(unsigned char* block) {
+    if (InChild()) return;
+    std::unique_lock<std::mutex> guard(lock);
+    for (size_t i = pending.size(); i-- > 0;)
+      if (pending[i] == block) pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    done.wait(guard, [&] { return std::find(current, current + kMakers, block) == current + kMakers; });
+  }
+
+ private:
+  static const int kMakers = 2;
+  // A forked child has none of the threads, and must not wait for a lock
+  // that one of them held when it was forked.
+  bool InChild() const {
+    const pid_t started = owner.load(std::memory_order_acquire);
+    return started != 0 && started != getpid();
+  }
+  bool Running() {
+    if (owner.load(std::memory_order_relaxed) != 0) return true;
+    try {
+      for (int i = 0; i < kMakers; ++i) std::thread(&PageMaker::Work, this, i).detach();
+    } catch (...) {
+      return false;
+    }
+    owner.store(getpid(), std::memory_order_release);
+    return true;
+  }
+  void Work(int i) {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      wake.wait(guard, [&] { return !pending.empty(); });
+      current[i] = pending.back();
+      pending.pop_back();
+      guard.unlock();
+      madvise(current[i], kBlock, MADV_POPULATE_WRITE);
+      guard.lock();
+      current[i] = nullptr;
+      done.notify_all();
+    }
+  }
+  std::mutex lock;
+  std::condition_variable wake, done;
+  std::vector<unsigned char*> pending;
+  unsigned char* current[kMakers] = {};
+  std::atomic<pid_t> owner{0};  // the process whose threads run, 0 before the first
+};
+
+// Never destroyed: its threads run until the process ends.
+PageMaker& ThePageMaker() {
+  static PageMaker* maker = new PageMaker;
+  return *maker;
+}
+
+// Blocks come from reserved stretches of address space and go back to
+// them with their pages given back, not unmapped: a change of the mapping
+// waits for the page maker's call on any block to end (about a
+// millisecond), where giving pages back does not. Under the pool's lock.
+const size_t kBlocksPerStretch = 32;
+std::vector<unsigned char*> gFreeBlocks;
+
 unsigned char* MapBlock() {
-  // Twice the size, so that an aligned block lies inside; the rest goes back.
-  void* mapped = mmap(nullptr, 2 * kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t aligned = (start + kBlock - 1) & ~(uintptr_t{kBlock} - 1);
-  if (aligned > start) munmap(mapped, aligned - start);
-  const uintptr_t end = start + 2 * kBlock;
-  if (end > aligned + kBlock) munmap(reinterpret_cast<void*>(aligned + kBlock), end - aligned - kBlock);
-  unsigned char* block = reinterpret_cast<unsigned char*>(aligned);
+  if (gFreeBlocks.empty()) {
+    // A block more, so that aligned blocks lie inside; the rest goes back.
+    const size_t bytes = (kBlocksPerStretch + 1) * kBlock;
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kBlock - 1) & ~(uintptr_t{kBlock} - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    const uintptr_t end = start + bytes, used = aligned + kBlocksPerStretch * kBlock;
+    if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
+    // The lowest taken first.
+    for (size_t i = kBlocksPerStretch; i-- > 0;)
+      gFreeBlocks.push_back(reinterpret_cast<unsigned char*>(aligned + i * kBlock));
+  }
+  unsigned char* block = gFreeBlocks.back();
+  gFreeBlocks.pop_back();
   // No advice for large pages: a system that makes them on request first
   // compacts its memory to find one, and on a busy machine that stalled
   // the drawing that touched a new block for milliseconds, far more than
   // the small pages' faults cost. The block's pages are made in one go
   // instead: tiles fill a new block within the same drawing, and a fault
   // per page cost several times the pages themselves (a system without the
-  // advice leaves them to the faults as before).
-  madvise(block, kBlock, MADV_POPULATE_WRITE);
+  // advice leaves them to the faults as before). Making them touches no
+  // byte that a buffer holds.
+  if (!ThePageMaker().Post(block)) madvise(block, kBlock, MADV_POPULATE_WRITE);
   POISON(block, kBlock);
   return block;
+}
+
+// The block's pages go back to the system, its addresses to the next block.
+// It stays poisoned: a step into it is still caught.
+void UnmapBlock(unsigned char* block) {
+  ThePageMaker().Forget(block);
+  madvise(block, kBlock, MADV_DONTNEED);
+  gFreeBlocks.push_back(block);
 }
 
 }  // namespace
@@ -149,8 +249,7 @@ void TYRNGiveTileBuffer(unsigned char* buffer) {
     for (const Block::Spare& spare : block->spares)
       if (!spare.released) pool.idle -= static_cast<int64_t>(slot);
     open.erase(base);
-    UNPOISON(block->base, kBlock);
-    munmap(block->base, kBlock);
+    UnmapBlock(block->base);
     pool.blocks.erase(found);
     return;
   }
@@ -158,8 +257,12 @@ void TYRNGiveTileBuffer(unsigned char* buffer) {
   if (pool.idle <= kIdleBytes || pool.idle <= pool.used / 4) return;
   for (auto& entry : pool.blocks) {
     Block& other = *entry.second;
+    bool forgotten = false;
     for (Block::Spare& spare : other.spares) {
       if (spare.released) continue;
+      // Pages made after they were given back would stay in use.
+      if (!forgotten) ThePageMaker().Forget(other.base);
+      forgotten = true;
       madvise(other.base + spare.number * other.slot, other.slot, MADV_DONTNEED);
       spare.released = true;
     }

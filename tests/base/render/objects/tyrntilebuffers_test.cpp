@@ -135,6 +135,36 @@ TEST(TYRNTileBuffers, IdleBuffersGiveTheirPagesBack) {
   }
 }
 
+// The pages of new blocks are made beside the caller: blocks that go back
+// at once, while their pages may still be in the making, keep none of
+// them, and stay poisoned for the sanitizer.
+TEST(TYRNTileBuffers, BlocksGivenBackAtOnceKeepNoPages) {
+  const int64_t bytes = 250000;  // eight to a block, a size no other test uses
+  for (int round = 0; round < 3; ++round) {
+    std::vector<unsigned char*> buffers;
+    for (int i = 0; i < 8 * 12; ++i) buffers.push_back(TYRNTakeTileBuffer(bytes));
+    buffers.front()[0] = 5;
+    buffers.back()[bytes - 1] = 6;
+    EXPECT_EQ(buffers.front()[0] + buffers.back()[bytes - 1], 11);
+    std::map<uintptr_t, bool> blocks;
+    for (unsigned char* buffer : buffers) {
+      blocks[reinterpret_cast<uintptr_t>(buffer) & ~static_cast<uintptr_t>(kBlock - 1)] = true;
+      TYRNGiveTileBuffer(buffer);
+    }
+    ASSERT_EQ(blocks.size(), 12u);
+    size_t resident = 0;
+    for (auto& entry : blocks) {
+      std::vector<unsigned char> pages(static_cast<size_t>(kBlock / 4096));
+      ASSERT_EQ(mincore(reinterpret_cast<void*>(entry.first), static_cast<size_t>(kBlock), pages.data()), 0);
+      for (unsigned char page : pages) resident += page & 1;
+#if defined(__SANITIZE_ADDRESS__)
+      EXPECT_TRUE(Poisoned(reinterpret_cast<unsigned char*>(entry.first)));
+#endif
+    }
+    EXPECT_EQ(resident, 0u) << "round " << round;
+  }
+}
+
 }  // namespace
 
 }  // namespace tyrntilebuffers_test
