@@ -1,6 +1,7 @@
 #include "base/render/objects/tyrnresample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,11 @@ const size_t kPiece = 16;
 // Tiles of a wide band that one thread copies before it takes more: small
 // enough that a helper that starts late still takes its share.
 const size_t kSharedTiles = 8;
+// Pieces of a resampling between tile layers likewise (a piece is at most
+// one source tile's part of one destination tile).
+const size_t kSharedPieces = 16;
+// The most tiles a resampling between tile layers keeps locked at once.
+const size_t kMostLockedTiles = 4096;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 bool HasWideVectors() {
@@ -631,18 +637,83 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
   const int64_t x0 = destinationX, y0 = destinationY;
   const int64_t x1 = x0 + destinationWidth, y1 = y0 + destinationHeight;
   const TileSpan span = SpanOf(destination, x0, y0, x1, y1);
+  // The pieces of every row of destination tiles are gathered first (their
+  // tiles fetched and locked), in the order the rows are asked for, and then
+  // resampled by this thread and the shared helper side by side: a map of a
+  // large image's level spent a fifth of its time here. Each piece writes
+  // its own part of one destination tile.
+  struct Piece {
+    uint8_t* data;
+    int64_t out;
+    int count, lines;
+    const uint8_t* in;
+    int64_t at;
+    Axis x, y;
+  };
+  struct Row {
+    std::vector<TYRNTile*> locked;
+    TYRNTileRegion* region = nullptr;
+    int lines = 0;
+  };
+  // Whatever ends the call, an error unwinding through it too, lets the
+  // tiles go.
+  struct Rows {
+    std::vector<Row> all;
+    ~Rows() {
+      for (Row& row : all) {
+        for (TYRNTile* tile : row.locked) tile->DecLockCount();
+        Release(row.region);
+      }
+    }
+  } rows;
+  std::vector<Piece> pieces;
+  int64_t samples = 0;
+  size_t locked = 0;
   const double total = static_cast<double>(destinationWidth) * destinationHeight;
   double done = 0;
+  const auto run = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const Piece& p = pieces[i];
+      RunKernel(destinationType, p.data, p.out, to.pixel, p.count, p.lines, to.line, sourceType, p.in, p.at, p.x, p.y);
+    }
+  };
+  const auto flush = [&] {
+    // Fewer samples are resampled here alone: handing them over would
+    // cost about what it saves.
+    if (samples * TYRNResampleSampleUnits(destinationType) >= kDKSharedFrom / 4) {
+      DKRunShared(pieces.size(), kSharedPieces, run);
+    } else {
+      run(0, pieces.size());
+    }
+    for (Row& row : rows.all) {
+      for (TYRNTile* tile : row.locked) tile->DecLockCount();
+      row.locked.clear();
+      Release(row.region);
+      row.region = nullptr;
+      done += static_cast<double>(row.lines) * destinationWidth;
+      JLoadProgressEvent* progress = new JLoadProgressEvent(nullptr);
+      progress->SetAttributes("Loading/Resampling", done, total - 1, 0.0, 1.0);
+      GetTYRNProgressMonitor()->SendEvent(progress);
+    }
+    rows.all.clear();
+    pieces.clear();
+    samples = 0;
+    locked = 0;
+  };
   for (int64_t r = span.r0; r <= span.r1; ++r) {
     const int j0 = static_cast<int>(std::max(y0, r * dth) - y0);
     const int j1 = static_cast<int>(std::min(y1, (r + 1) * dth) - y0);
-    TYRNTileRegion* region = RequestWindow(source, tx.Front(), ty.Position(j0), tx.Back(), ty.Position(j1 - 1));
+    rows.all.emplace_back();
+    Row& row = rows.all.back();
+    row.lines = j1 - j0;
+    row.region = RequestWindow(source, tx.Front(), ty.Position(j0), tx.Back(), ty.Position(j1 - 1));
     for (int64_t c = span.c0; c <= span.c1; ++c) {
       const int k0 = static_cast<int>(std::max(x0, c * dtw) - x0);
       const int k1 = static_cast<int>(std::min(x1, (c + 1) * dtw) - x0);
       TYRNTile* target = destination->GetTileRef2(static_cast<int>(c), static_cast<int>(r));
       if (!target) continue;
       target->IncLockCount();
+      row.locked.push_back(target);
       uint8_t* data = target->GetDataRef();
       // Pieces that lie in one destination tile and one source tile.
       for (int j = j0; data && j < j1;) {
@@ -652,26 +723,26 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
           int64_t scol = 0;
           const int ke = RunEnd(tx, k, k1, stw, &scol);
           if (TYRNTile* tile = LockedTile(source, scol, srow)) {
+            row.locked.push_back(tile);
             if (const uint8_t* in = tile->GetDataRef()) {
               const int64_t out = (x0 + k - c * dtw) * to.pixel + (y0 + j - r * dth) * to.line;
               const int64_t at = (tx.Position(k) - scol * stw) * from.pixel + (ty.Position(j) - srow * sth) * from.line;
-              RunKernel(destinationType, data, out, to.pixel, ke - k, je - j, to.line, sourceType, in, at,
-                        AxisOf(sx, from.pixel, tx.Accumulator(k)), AxisOf(sy, from.line, ty.Accumulator(j)));
+              pieces.push_back(Piece{data, out, ke - k, je - j, in, at, AxisOf(sx, from.pixel, tx.Accumulator(k)),
+                                     AxisOf(sy, from.line, ty.Accumulator(j))});
+              samples += int64_t{ke - k} * (je - j);
             }
-            tile->DecLockCount();
           }
           k = ke;
         }
         j = je;
       }
-      target->DecLockCount();
     }
-    Release(region);
-    done += static_cast<double>(j1 - j0) * destinationWidth;
-    JLoadProgressEvent* progress = new JLoadProgressEvent(nullptr);
-    progress->SetAttributes("Loading/Resampling", done, total - 1, 0.0, 1.0);
-    GetTYRNProgressMonitor()->SendEvent(progress);
+    // The rows gathered so far are resampled before they hold more tiles
+    // than the tile layers would keep for a large view.
+    locked += row.locked.size();
+    if (locked >= kMostLockedTiles) flush();
   }
+  flush();
 }
 
 void TYRNResampleBitTileLayerFromBitTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,

@@ -292,6 +292,47 @@ TEST_F(TYRNResampleTileTest, TileLayerToTileLayerAcrossTileSizes) {
   EXPECT_EQ(target->GetModifiedRect(), nullptr);  // the caller marks what it wants
 }
 
+// Large windows are resampled by two threads, and in batches where they
+// would lock more tiles than a view keeps: every destination pixel still
+// holds the sample under its centre, and the edges of the window stay as
+// they were.
+TEST_F(TYRNResampleTileTest, LargeWindowsBetweenTileLayersTakeTheSampleUnderEachCentre) {
+  const int w = 1500, h = 1100;
+  std::vector<uint8_t> full(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < full.size(); ++i) full[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+  struct Case {
+    int sourceTile, targetTile;
+  };
+  const Case cases[] = {{127, 127}, {16, 16}, {64, 20}};
+  for (const Case& c : cases) {
+    TYRNTileLayer* source = MakeLayer(w, h, 1, c.sourceTile, 3, 0, "Source");
+    TYRNResampleTileLayerFromBuffer(source, 0, 0, w, h, full.data(), TYRN_RESAMPLE_8U, 1, 0, 0, w, h, w, 0);
+    const int ow = 700, oh = 420;
+    TYRNTileLayer* target = MakeLayer(ow + 2, oh + 2, 1, c.targetTile, 3, 0, "Target");
+    std::vector<uint8_t> blank(static_cast<size_t>(ow + 2) * (oh + 2), 7);
+    TYRNResampleTileLayerFromBuffer(target, 0, 0, ow + 2, oh + 2, blank.data(), TYRN_RESAMPLE_8U, 1, 0, 0, ow + 2,
+                                    oh + 2, ow + 2, 0);
+    Codes progress(GetTYRNProgressMonitor());
+    TYRNResampleTileLayerFromTileLayer(target, 1, 1, ow, oh, source, 3, 2, 1491, 1087);
+    EXPECT_EQ(progress.Count(JLoadProgressEvent::Code), oh / c.targetTile + 1) << c.targetTile;
+    std::vector<uint8_t> got(blank.size());
+    TYRNResampleBufferFromTileLayer(got.data(), TYRN_RESAMPLE_8U, 1, ow + 2, oh + 2, ow + 2, target, 0, 0, ow + 2,
+                                    oh + 2);
+    int wrong = 0;
+    for (int y = 0; y < oh + 2; ++y)
+      for (int x = 0; x < ow + 2; ++x) {
+        int want = 7;
+        if (x >= 1 && x <= ow && y >= 1 && y <= oh) {
+          const int sx = 3 + (2 * (x - 1) + 1) * 1491 / (2 * ow);
+          const int sy = 2 + (2 * (y - 1) + 1) * 1087 / (2 * oh);
+          want = full[static_cast<size_t>(sy) * w + sx];
+        }
+        wrong += got[static_cast<size_t>(y) * (ow + 2) + x] != want;
+      }
+    EXPECT_EQ(wrong, 0) << c.sourceTile << " -> " << c.targetTile;
+  }
+}
+
 TEST_F(TYRNResampleTileTest, BitLayersResampleBitByBit) {
   TYRNTileLayer* source = MakeLayer(16, 8, 10, 8, 3, 0, "Source", 4);
   std::vector<uint8_t> bits(16);  // 16 x 8 bits: a checkerboard of 2 x 2 cells
