@@ -231,6 +231,33 @@ void LineKernel(uint8_t* destination, int64_t pixelStride, int count, int lines,
     }
   }
   int64_t line = 0, ay = y.accumulator;
+  // Every line takes the samples at the same places: these are worked out
+  // once for a block of lines (tile pieces of up to a few hundred samples
+  // a line), not again for each line.
+  const int kPlaces = 512;
+  if (lines > 1 && count <= kPlaces) {
+    int64_t places[kPlaces];
+    int64_t at = 0, ax = x.accumulator;
+    for (int k = 0; k < count; ++k) {
+      places[k] = at;
+      Step(at, ax, x);
+    }
+    // The source lines lie apart and seldom in the caches: the line after
+    // next is asked for while this one is copied.
+    const int64_t span = places[count - 1] + static_cast<int64_t>(sizeof(S));
+    int64_t ahead = line, aheadAy = ay;
+    for (int i = 0; i < 2; ++i) Step(ahead, aheadAy, y);
+    for (int l = 0; l < lines; ++l) {
+      if (l + 2 < lines)
+        for (int64_t o = 0; o < span; o += 64) __builtin_prefetch(source + ahead + o);
+      Step(ahead, aheadAy, y);
+      const uint8_t* s = source + line;
+      uint8_t* d = destination + l * lineStride;
+      for (int k = 0; k < count; ++k) Store<D>(d + k * pixelStride, Convert<D>(Load<S>(s + places[k])));
+      Step(line, ay, y);
+    }
+    return;
+  }
   for (int l = 0; l < lines; ++l) {
     const uint8_t* s = source + line;
     uint8_t* d = destination + l * lineStride;
