@@ -95,6 +95,9 @@ void ClearBeyond(TYRNMask* mask, int tw, int th, int n, int m) {
   ClearMask(mask, static_cast<long>(std::max(m, 0)) * tw, static_cast<long>(tw) * th);
 }
 
+// The output positions computed and resampled at a time.
+constexpr int kBlockColumns = 64, kBlockRows = 16;
+
 struct DoubleRect {
   double x0, y0, x1, y1;
   bool Empty() const { return !(x1 > x0) || !(y1 > y0); }
@@ -569,33 +572,43 @@ void TYRNRasterWarper::FillDataPerPixel(TYRNTileRegion* region) {
     const int tw = tile->GetXSize(), th = tile->GetYSize();
     int n = 0, m = 0;
     ValidExtent(tile, outputWidth, outputHeight, &n, &m);
-    if (n > 0 && m > 0) ComputeSourcePositions(tile->GetXOff(), tile->GetYOff(), n, m);
+    std::vector<size_t> filling;
     for (size_t k = 0; k < all.size() && k < infos.size(); ++k) {
       TYRNTile* each = all[k];
       if (!each || each->IsValid()) continue;
-      const TYRNRasterWarperInfo* info = infos[k];
       TYRNMask* mask = each->GetMaskRef();
       unsigned char* data = each->GetDataRef();
-      if (n <= 0 || m <= 0 || !data || !info->source) {
+      if (n <= 0 || m <= 0 || !data || !infos[k]->source) {
         mask->ClearAll();
         each->SetValid(1);
         continue;
       }
       mask->SetAll();
       if (bitmap) std::memset(data, 0, static_cast<size_t>(each->GetMemSize()));
-      if (n == tw) {
-        routine(data, 0, mask, sourceXs.data(), sourceYs.data(), n * m, info->data, info->bitmap, info->allInvalid,
-                info->stride, info->x0, info->x1, info->y0, info->y1, info->source, info->tileWidth, info->tileHeight);
-      } else {
-        for (int j = 0; j < m; ++j)
-          routine(data, j * tw, mask, sourceXs.data() + static_cast<size_t>(j) * n,
-                  sourceYs.data() + static_cast<size_t>(j) * n, n, info->data, info->bitmap, info->allInvalid,
-                  info->stride, info->x0, info->x1, info->y0, info->y1, info->source, info->tileWidth,
-                  info->tileHeight);
+      filling.push_back(k);
+    }
+    // In blocks of a few rows of a few columns, so that the positions stay
+    // in the processor's nearest cache from their computation to their
+    // use, and so do the source pixels that neighbouring rows read.
+    for (int j0 = 0; !filling.empty() && j0 < m; j0 += kBlockRows)
+      for (int i0 = 0; i0 < n; i0 += kBlockColumns) {
+        const int rows = std::min(kBlockRows, m - j0), columns = std::min(kBlockColumns, n - i0);
+        ComputeSourcePositions(tile->GetXOff() + i0, tile->GetYOff() + j0, columns, rows);
+        for (size_t k : filling) {
+          const TYRNRasterWarperInfo* info = infos[k];
+          TYRNMask* mask = all[k]->GetMaskRef();
+          unsigned char* data = all[k]->GetDataRef();
+          for (int j = 0; j < rows; ++j)
+            routine(data, (j0 + j) * tw + i0, mask, sourceXs.data() + static_cast<size_t>(j) * columns,
+                    sourceYs.data() + static_cast<size_t>(j) * columns, columns, info->data, info->bitmap,
+                    info->allInvalid, info->stride, info->x0, info->x1, info->y0, info->y1, info->source,
+                    info->tileWidth, info->tileHeight);
+        }
       }
+    for (size_t k : filling) {
       // Pixels past the raster's edge hold nothing.
-      ClearBeyond(mask, tw, th, n, m);
-      each->SetValid(1);
+      ClearBeyond(all[k]->GetMaskRef(), tw, th, n, m);
+      all[k]->SetValid(1);
     }
     JWarpingProgressEvent* progress = new JWarpingProgressEvent(nullptr);
     progress->SetAttributes("Warping", t + 1, total, 0, 1);
