@@ -1,5 +1,7 @@
 #include "base/render/renderers/tyrnwarpresample.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -201,6 +203,66 @@ void NoValue(TYRNMask* mask, int start, int i) {
   if (mask) mask->Clear(static_cast<unsigned>(start + i));
 }
 
+// The part of the region whose positions read its pixels directly.
+struct RegionBounds {
+  double left, right, top, bottom;
+  bool Inside(double x, double y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+// The pixels of the leading positions that lie inside the bounds of a
+// region where every pixel holds data: how many there were.
+template <typename T>
+int NearestInside(T* out, const double* xs, const double* ys, int count, const T* region, int stride, int x0, int y0,
+                  const RegionBounds& bounds) {
+  const RegionBounds b = bounds;
+  const int64_t rowStep = stride;
+  int i = 0;
+  for (; i < count; ++i) {
+    const double x = xs[i], y = ys[i];
+    if (!b.Inside(x, y)) break;
+    out[i] = region[int64_t{static_cast<int>(x) - x0} + int64_t{static_cast<int>(y) - y0} * rowStep];
+  }
+  return i;
+}
+
+// The same, four positions at a time while all four lie inside: each
+// lane's comparisons, truncations and index arithmetic are the ones above.
+template <typename T>
+__attribute__((target("avx2"))) int NearestInsideInQuads(T* out, const double* xs, const double* ys, int count,
+                                                         const T* region, int stride, int x0, int y0,
+                                                         const RegionBounds& b) {
+  const __m256d left = _mm256_set1_pd(b.left), right = _mm256_set1_pd(b.right);
+  const __m256d top = _mm256_set1_pd(b.top), bottom = _mm256_set1_pd(b.bottom);
+  const __m128i columnZero = _mm_set1_epi32(x0), rowZero = _mm_set1_epi32(y0);
+  const __m256i rowStep = _mm256_set1_epi64x(stride);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d x = _mm256_loadu_pd(xs + i), y = _mm256_loadu_pd(ys + i);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, left, _CMP_GE_OQ), _mm256_cmp_pd(x, right, _CMP_LT_OQ)),
+                      _mm256_and_pd(_mm256_cmp_pd(y, top, _CMP_GE_OQ), _mm256_cmp_pd(y, bottom, _CMP_LT_OQ)));
+    if (_mm256_movemask_pd(inside) != 0xF) break;
+    const __m128i c = _mm_sub_epi32(_mm256_cvttpd_epi32(x), columnZero);
+    const __m128i r = _mm_sub_epi32(_mm256_cvttpd_epi32(y), rowZero);
+    const __m256i at = _mm256_add_epi64(_mm256_cvtepi32_epi64(c), _mm256_mul_epi32(_mm256_cvtepi32_epi64(r), rowStep));
+    alignas(32) int64_t index[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
+    out[i] = region[index[0]];
+    out[i + 1] = region[index[1]];
+    out[i + 2] = region[index[2]];
+    out[i + 3] = region[index[3]];
+  }
+  return i + NearestInside(out + i, xs + i, ys + i, count - i, region, stride, x0, y0, b);
+}
+
+bool HaveQuads() {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return available;
+}
+
 template <typename T>
 void Nearest(void* outputData, int start, TYRNMask* mask, const double* xs, const double* ys, int count,
              void* regionData, unsigned char* regionBitmap, int allInvalid, int stride, int x0, int x1, int y0, int y1,
@@ -211,15 +273,14 @@ void Nearest(void* outputData, int start, TYRNMask* mask, const double* xs, cons
     // Every pixel of the region holds data: a position inside it takes the
     // pixel ReadValid would give, one outside goes the long way.
     const T* region = static_cast<const T*>(regionData);
-    const double left = x0 > 0 ? x0 : 0, right = x1, top = y0 > 0 ? y0 : 0, bottom = y1;
+    const RegionBounds bounds{x0 > 0 ? x0 : 0.0, static_cast<double>(x1), y0 > 0 ? y0 : 0.0, static_cast<double>(y1)};
+    const bool quads = HaveQuads();
     for (int i = 0; i < count; ++i) {
-      const double x = xs[i], y = ys[i];
-      if (x >= left && x < right && y >= top && y < bottom) {
-        out[i] = region[int64_t{static_cast<int>(x) - x0} + int64_t{static_cast<int>(y) - y0} * stride];
-        continue;
-      }
+      i += quads ? NearestInsideInQuads(out + i, xs + i, ys + i, count - i, region, stride, x0, y0, bounds)
+                 : NearestInside(out + i, xs + i, ys + i, count - i, region, stride, x0, y0, bounds);
+      if (i >= count) break;
       T value;
-      if (UsablePosition(x, y) && view.ReadValid(static_cast<int>(x), static_cast<int>(y), &value))
+      if (UsablePosition(xs[i], ys[i]) && view.ReadValid(static_cast<int>(xs[i]), static_cast<int>(ys[i]), &value))
         out[i] = value;
       else
         NoValue(mask, start, i);

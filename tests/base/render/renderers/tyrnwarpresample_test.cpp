@@ -253,17 +253,8 @@ TEST_F(WarpResampleTest, EveryMethodAndTypeMatchesTheRulesOverAGridOfPositions) 
 // and mask bit is the one of the rules, and the one the position gives
 // when it is resampled alone.
 template <typename T>
-void CompareRunsWithSinglePositions(int type, RegionMode mode, TYRNTileLayer* source) {
-  std::vector<double> xs, ys;
-  for (int step : {1, 2, 3})
-    for (double fraction : {0.0, 0.5, 0.9375})
-      for (int r = -1; r <= kH; ++r)
-        for (double x = -2 + fraction; x < kW + 2; x += step) {
-          xs.push_back(x);
-          ys.push_back(r + fraction);
-        }
-  for (size_t i = 7; i < xs.size(); i += 23) xs[i] = std::numeric_limits<double>::quiet_NaN();
-  for (size_t i = 12; i < ys.size(); i += 31) ys[i] += 1;
+void CompareWithSinglePositions(int type, RegionMode mode, TYRNTileLayer* source, const std::vector<double>& xs,
+                                const std::vector<double>& ys) {
   const int count = static_cast<int>(xs.size()), start = 3;
   PackedRegion<T> region(type);
   TYRNWarpResampleRoutine routine = TYRNWarpResampleRoutineFor(type, 1);
@@ -297,6 +288,62 @@ void CompareRunsWithSinglePositions(int type, RegionMode mode, TYRNTileLayer* so
   aloneMask->DestroyNow();
 }
 
+template <typename T>
+void CompareRunsWithSinglePositions(int type, RegionMode mode, TYRNTileLayer* source) {
+  std::vector<double> xs, ys;
+  for (int step : {1, 2, 3})
+    for (double fraction : {0.0, 0.5, 0.9375})
+      for (int r = -1; r <= kH; ++r)
+        for (double x = -2 + fraction; x < kW + 2; x += step) {
+          xs.push_back(x);
+          ys.push_back(r + fraction);
+        }
+  for (size_t i = 7; i < xs.size(); i += 23) xs[i] = std::numeric_limits<double>::quiet_NaN();
+  for (size_t i = 12; i < ys.size(); i += 31) ys[i] += 1;
+  CompareWithSinglePositions<T>(type, mode, source, xs, ys);
+}
+
+// Rows of a grid turned by 10 degrees at a third of the source's pixel,
+// over the region and a pixel around it, as a reprojection gives them:
+// long stretches inside the region, broken where a row leaves it, with
+// positions on and just short of every edge of the region and of the
+// raster, failed and negative ones among them.
+template <typename T>
+void CompareTurnedRowsWithSinglePositions(int type, RegionMode mode, TYRNTileLayer* source) {
+  std::vector<double> xs, ys;
+  const double turn = 10 * M_PI / 180, step = 1.0 / 3;
+  for (int j = 0; j < 24; ++j)
+    for (int i = 0; i < 26; ++i) {
+      xs.push_back(kX0 - 1 + step * (i * std::cos(turn) - j * std::sin(turn)) + 1.5);
+      ys.push_back(kY0 - 1 + step * (i * std::sin(turn) + j * std::cos(turn)));
+    }
+  const double below = std::nextafter(1.0, 0.0);
+  const double edges[][2] = {{kX0, kY0},
+                             {kX1, kY0},
+                             {kX1 - 1 + below, kY0},
+                             {kX0, kY1 - 1 + below},
+                             {kX0, kY1},
+                             {std::nextafter(double{kX0}, 0.0), kY0 + 0.5},
+                             {kX0 + 1.5, std::nextafter(double{kY0}, 0.0)},
+                             {0, 0},
+                             {-0.0, 1},
+                             {kW - 1 + below, kH - 1 + below},
+                             {kW, 1},
+                             {std::numeric_limits<double>::quiet_NaN(), kY0 + 0.5},
+                             {kX0 + 0.5, std::numeric_limits<double>::infinity()},
+                             {-1e300, kY0 + 0.5}};
+  // Each edge case into a lane of its own among positions inside.
+  for (size_t k = 0; k < sizeof edges / sizeof edges[0]; ++k) {
+    for (size_t lane = 0; lane < 5; ++lane) {
+      xs.push_back(kX0 + 0.5 + lane);
+      ys.push_back(kY0 + 0.5);
+    }
+    xs.insert(xs.end() - 5 + static_cast<long>(k % 5), edges[k][0]);
+    ys.insert(ys.end() - 5 + static_cast<long>(k % 5), edges[k][1]);
+  }
+  CompareWithSinglePositions<T>(type, mode, source, xs, ys);
+}
+
 TEST_F(WarpResampleTest, NearestRunsOfWholePixelStepsGiveWhatSinglePositionsGive) {
   struct Case {
     int type;
@@ -308,6 +355,20 @@ TEST_F(WarpResampleTest, NearestRunsOfWholePixelStepsGiveWhatSinglePositionsGive
   for (const Case& c : cases) {
     TYRNTileLayer* source = MakeSource(c.type);
     for (RegionMode mode : {kBitmap, kAllInvalid, kAllValid}) c.run(c.type, mode, source);
+  }
+}
+
+TEST_F(WarpResampleTest, NearestOverTurnedRowsGivesWhatSinglePositionsGive) {
+  struct Case {
+    int type;
+    void (*run)(int, RegionMode, TYRNTileLayer*);
+  };
+  const Case cases[] = {{1, CompareTurnedRowsWithSinglePositions<uint8_t>},
+                        {3, CompareTurnedRowsWithSinglePositions<uint16_t>},
+                        {4, CompareTurnedRowsWithSinglePositions<float>}};
+  for (const Case& c : cases) {
+    TYRNTileLayer* source = MakeSource(c.type);
+    for (RegionMode mode : {kBitmap, kAllValid}) c.run(c.type, mode, source);
   }
 }
 
