@@ -106,9 +106,13 @@ inline Pair Root(Pair v) { return _mm_sqrt_pd(v); }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double Quad __attribute__((vector_size(32)));
+// One instruction for the four roots (each correctly rounded, as the
+// scalar root is): the intrinsic cannot be named outside code built for
+// such processors, and this is only ever inlined into such code.
 __attribute__((always_inline)) inline Quad Root(const Quad& v) {
-  const Pair low = _mm_sqrt_pd(Pair{v[0], v[1]}), high = _mm_sqrt_pd(Pair{v[2], v[3]});
-  return Quad{low[0], low[1], high[0], high[1]};
+  Quad root;
+  asm("vsqrtpd %1, %0" : "=x"(root) : "x"(v));
+  return root;
 }
 
 // The transverse Mercator's series from the latitude, its sine and cosine
@@ -362,7 +366,6 @@ __attribute__((target("avx2"))) int SinesInQuads(const GCTPQuickProjection& p, c
   const __m256d plusHalf = _mm256_set1_pd(0.5), minusHalf = _mm256_set1_pd(-0.5);
   const __m256d steps = _mm256_set1_pd(kLatitudeSteps - 1), pi = _mm256_set1_pd(kPi);
   const __m256d pole = _mm256_set1_pd(1e-9), far = _mm256_set1_pd(kFarFromMeridian);
-  const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   int k = 0;
   for (; k + 4 <= n; k += 4) {
     const __m256d phi = _mm256_loadu_pd(lat + k);
@@ -376,8 +379,13 @@ __attribute__((target("avx2"))) int SinesInQuads(const GCTPQuickProjection& p, c
     const __m256d d = phi - _mm256_cvtepi32_pd(index) * kStep, d2 = d * d;
     const __m256d sd = d - d * d2 * (1.0 / 6 - d2 * (1.0 / 120));
     const __m256d cm = -d2 * (0.5 - d2 * (1.0 / 24));
-    const __m256d sa = _mm256_mask_i32gather_pd(zero, table.s + kLatitudeSteps, index, every, 8);
-    const __m256d ca = _mm256_mask_i32gather_pd(zero, table.c + kLatitudeSteps, index, every, 8);
+    // Four plain loads each: cheaper than a gather on some processors.
+    alignas(16) int at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    const double* ts = table.s + kLatitudeSteps;
+    const double* tc = table.c + kLatitudeSteps;
+    const __m256d sa = _mm256_setr_pd(ts[at[0]], ts[at[1]], ts[at[2]], ts[at[3]]);
+    const __m256d ca = _mm256_setr_pd(tc[at[0]], tc[at[1]], tc[at[2]], tc[at[3]]);
     const __m256d vs = sa + (ca * sd + sa * cm), vc = ca + (ca * cm - sa * sd);
     const __m256d va = vc * dl;
     const __m256d applies = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, vc), pole, _CMP_GT_OQ),
@@ -435,7 +443,30 @@ long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* 
   }
 }
 
+namespace {
+
+// The same test four values at a time.
+__attribute__((target("avx2"))) bool AnyBeyondInQuads(const double* v, int n, double limit) {
+  const __m256d sign = _mm256_set1_pd(-0.0), bound = _mm256_set1_pd(limit);
+  __m256d within[2] = {_mm256_castsi256_pd(_mm256_set1_epi64x(-1)), _mm256_castsi256_pd(_mm256_set1_epi64x(-1))};
+  int k = 0;
+  for (; k + 8 <= n; k += 8)
+    for (int j = 0; j < 2; ++j)
+      within[j] = _mm256_and_pd(
+          within[j], _mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_loadu_pd(v + k + 4 * j)), bound, _CMP_LE_OQ));
+  bool beyond = _mm256_movemask_pd(_mm256_and_pd(within[0], within[1])) != 0xF;
+  for (; k < n; ++k) beyond |= !(std::fabs(v[k]) <= limit);
+  return beyond;
+}
+
+}  // namespace
+
 bool GCTPAnyBeyond(const double* v, int n, double limit) {
+  static const bool quads = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (quads && gFourLanes.load(std::memory_order_relaxed)) return AnyBeyondInQuads(v, n, limit);
   const __m128d sign = _mm_set1_pd(-0.0), bound = _mm_set1_pd(limit);
   const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
   // Four running results, so that no step waits on the one before.

@@ -54,8 +54,8 @@ long GCTPQuickForward(const GCTPQuickProjection& p, double lon, double lat, doub
 // written). 0 for other projections.
 int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, const double* lat, int count, double* x,
                            double* y);
-// Whether batches use four lanes where the processor has them (on unless a
-// test compares them with two).
+// Whether batches and GCTPAnyBeyond use four lanes where the processor has
+// them (on unless a test compares them with two).
 void GCTPQuickUseFourLanes(bool on);
 long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat);
 

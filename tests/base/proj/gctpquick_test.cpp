@@ -186,6 +186,35 @@ TEST(QuickProjections, ForwardBatchIsEachPointAlone) {
   GCTPQuickUseFourLanes(true);
 }
 
+// Every length up to a few vector widths, with one value at each index:
+// beyond the limit (or no number) is found wherever it lies, the limit
+// itself and its negative are within.
+TEST(QuickProjections, AnyBeyondFindsEveryValuePastTheLimitWhereverItLies) {
+  const double limit = 1.5;
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const struct {
+    double value;
+    bool beyond;
+  } probes[] = {{limit, false},     {-limit, false}, {std::nextafter(limit, 2.0), true},
+                {-2 * limit, true}, {nan, true},     {inf, true},
+                {-inf, true},       {-0.0, false}};
+  for (bool four : {true, false}) {
+    GCTPQuickUseFourLanes(four);
+    for (int n = 0; n <= 19; ++n) {
+      std::vector<double> v(static_cast<size_t>(n), 0.25);
+      EXPECT_FALSE(GCTPAnyBeyond(v.data(), n, limit)) << n;
+      for (int at = 0; at < n; ++at)
+        for (const auto& probe : probes) {
+          v[static_cast<size_t>(at)] = probe.value;
+          EXPECT_EQ(GCTPAnyBeyond(v.data(), n, limit), probe.beyond)
+              << (four ? 4 : 2) << " lanes, " << n << " values, " << probe.value << " at " << at;
+          v[static_cast<size_t>(at)] = 0.25;
+        }
+    }
+  }
+  GCTPQuickUseFourLanes(true);
+}
+
 }  // namespace
 
 }  // namespace gctpquick_test
