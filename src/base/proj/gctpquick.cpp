@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "base/proj/gctpaux.h"
 
@@ -112,6 +113,14 @@ typedef double Quad __attribute__((vector_size(32)));
 __attribute__((always_inline)) inline Quad Root(const Quad& v) {
   Quad root;
   asm("vsqrtpd %1, %0" : "=x"(root) : "x"(v));
+  return root;
+}
+
+// Eight lanes, likewise.
+typedef double Oct __attribute__((vector_size(64)));
+__attribute__((always_inline)) inline Oct Root(const Oct& v) {
+  Oct root;
+  asm("vsqrtpd %1, %0" : "=v"(root) : "v"(v));
   return root;
 }
 
@@ -344,6 +353,15 @@ __attribute__((target("avx2"))) void SeriesInQuads(const GCTPQuickProjection& p,
   SeriesInLanes<Quad>(p, lat, s, c, al, n, x, y);
 }
 
+// Eight lanes where the processor has AVX-512, where multiply-adds would
+// be fused unless told not to.
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void SeriesInOcts(const GCTPQuickProjection& p,
+                                                                                  const double* lat, const double* s,
+                                                                                  const double* c, const double* al,
+                                                                                  int n, double* x, double* y) {
+  SeriesInLanes<Oct>(p, lat, s, c, al, n, x, y);
+}
+
 // The sines, cosines and al of points [from, n): the number of leading
 // points of [0, n) that the series answer.
 int SinesOneByOne(const GCTPQuickProjection& p, const LatitudeTable& table, const double* lon, const double* lat,
@@ -398,11 +416,56 @@ __attribute__((target("avx2"))) int SinesInQuads(const GCTPQuickProjection& p, c
   return SinesOneByOne(p, table, lon, lat, k, n, s, c, al);
 }
 
+// SinesInQuads eight points at a time.
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) int SinesInOcts(const GCTPQuickProjection& p,
+                                                                                const LatitudeTable& table,
+                                                                                const double* lon, const double* lat,
+                                                                                int n, double* s, double* c,
+                                                                                double* al) {
+  const __m512d zero = _mm512_setzero_pd();
+  const __m512d plusHalf = _mm512_set1_pd(0.5), minusHalf = _mm512_set1_pd(-0.5);
+  const __m512d steps = _mm512_set1_pd(kLatitudeSteps - 1), pi = _mm512_set1_pd(kPi);
+  const __m512d pole = _mm512_set1_pd(1e-9), far = _mm512_set1_pd(kFarFromMeridian);
+  const double* ts = table.s + kLatitudeSteps;
+  const double* tc = table.c + kLatitudeSteps;
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m512d phi = _mm512_loadu_pd(lat + k);
+    const __m512d scaled = phi * 512.0;
+    const __m512d dl = _mm512_loadu_pd(lon + k) - p.centralMeridian;
+    const __mmask8 usual = _mm512_cmp_pd_mask(_mm512_abs_pd(scaled), steps, _CMP_LT_OQ) &
+                           _mm512_cmp_pd_mask(_mm512_abs_pd(dl), pi, _CMP_LE_OQ);
+    if (usual != 0xFF) break;
+    const __m512d half = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(scaled, zero, _CMP_GE_OQ), minusHalf, plusHalf);
+    const __m256i index = _mm512_maskz_cvttpd_epi32(0xFF, scaled + half);
+    const __m512d d = phi - _mm512_maskz_cvtepi32_pd(0xFF, index) * kStep, d2 = d * d;
+    const __m512d sd = d - d * d2 * (1.0 / 6 - d2 * (1.0 / 120));
+    const __m512d cm = -d2 * (0.5 - d2 * (1.0 / 24));
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const __m512d sa =
+        _mm512_setr_pd(ts[at[0]], ts[at[1]], ts[at[2]], ts[at[3]], ts[at[4]], ts[at[5]], ts[at[6]], ts[at[7]]);
+    const __m512d ca =
+        _mm512_setr_pd(tc[at[0]], tc[at[1]], tc[at[2]], tc[at[3]], tc[at[4]], tc[at[5]], tc[at[6]], tc[at[7]]);
+    const __m512d vs = sa + (ca * sd + sa * cm), vc = ca + (ca * cm - sa * sd);
+    const __m512d va = vc * dl;
+    const __mmask8 applies = _mm512_cmp_pd_mask(_mm512_abs_pd(vc), pole, _CMP_GT_OQ) &
+                             _mm512_cmp_pd_mask(_mm512_abs_pd(va), far, _CMP_LE_OQ);
+    if (applies != 0xFF) break;
+    _mm512_storeu_pd(s + k, vs);
+    _mm512_storeu_pd(c + k, vc);
+    _mm512_storeu_pd(al + k, va);
+  }
+  return SinesOneByOne(p, table, lon, lat, k, n, s, c, al);
+}
+
 std::atomic<bool> gFourLanes{true};
+std::atomic<bool> gEightLanes{true};
 
 }  // namespace
 
 void GCTPQuickUseFourLanes(bool on) { gFourLanes = on; }
+void GCTPQuickUseEightLanes(bool on) { gEightLanes = on; }
 
 int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, const double* lat, int count, double* x,
                            double* y) {
@@ -412,20 +475,29 @@ int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, cons
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+  }();
   const bool quads = available && gFourLanes.load(std::memory_order_relaxed);
+  const bool octs = quads && wide && gEightLanes.load(std::memory_order_relaxed);
   // The library-free sines first, then the series in lanes, where one
   // point's square roots and divisions overlap the others'.
   const int kBatch = 64;
   double s[kBatch], c[kBatch], al[kBatch];
   for (int done = 0; done < count;) {
     const int n = count - done < kBatch ? count - done : kBatch;
-    const int answered = quads ? SinesInQuads(p, table, lon + done, lat + done, n, s, c, al)
-                               : SinesOneByOne(p, table, lon + done, lat + done, 0, n, s, c, al);
+    const int answered = octs    ? SinesInOcts(p, table, lon + done, lat + done, n, s, c, al)
+                         : quads ? SinesInQuads(p, table, lon + done, lat + done, n, s, c, al)
+                                 : SinesOneByOne(p, table, lon + done, lat + done, 0, n, s, c, al);
     double* xs = x + done;
     double* ys = y + done;
-    (quads ? SeriesInQuads : SeriesInPairs)(p, lat + done, s, c, al, answered, xs, ys);
-    for (int k = 0; k < answered; ++k)
-      if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) return done + k;
+    (octs ? SeriesInOcts : quads ? SeriesInQuads : SeriesInPairs)(p, lat + done, s, c, al, answered, xs, ys);
+    // A value is finite exactly when its magnitude is at most the largest.
+    const double largest = std::numeric_limits<double>::max();
+    if (GCTPAnyBeyond(xs, answered, largest) || GCTPAnyBeyond(ys, answered, largest))
+      for (int k = 0; k < answered; ++k)
+        if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) return done + k;
     done += answered;
     if (answered < n) return done;
   }
@@ -459,9 +531,26 @@ __attribute__((target("avx2"))) bool AnyBeyondInQuads(const double* v, int n, do
   return beyond;
 }
 
+// And eight at a time.
+__attribute__((target("avx512f"))) bool AnyBeyondInOcts(const double* v, int n, double limit) {
+  const __m512d bound = _mm512_set1_pd(limit);
+  __mmask8 within = 0xFF;
+  int k = 0;
+  for (; k + 8 <= n; k += 8) within &= _mm512_cmp_pd_mask(_mm512_abs_pd(_mm512_loadu_pd(v + k)), bound, _CMP_LE_OQ);
+  bool beyond = within != 0xFF;
+  for (; k < n; ++k) beyond |= !(std::fabs(v[k]) <= limit);
+  return beyond;
+}
+
 }  // namespace
 
 bool GCTPAnyBeyond(const double* v, int n, double limit) {
+  static const bool octs = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+  }();
+  if (octs && gFourLanes.load(std::memory_order_relaxed) && gEightLanes.load(std::memory_order_relaxed))
+    return AnyBeyondInOcts(v, n, limit);
   static const bool quads = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;

@@ -57,6 +57,8 @@ int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, cons
 // Whether batches and GCTPAnyBeyond use four lanes where the processor has
 // them (on unless a test compares them with two).
 void GCTPQuickUseFourLanes(bool on);
+// Likewise eight lanes where the processor has AVX-512 (and four are on).
+void GCTPQuickUseEightLanes(bool on);
 long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat);
 
 // Whether any of the n values lies beyond the limit in magnitude or is no

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/proj/gctplib.h"
@@ -177,13 +178,19 @@ void ForwardBatchIsEachPointAlone() {
   EXPECT_EQ(GCTPQuickForwardPoints(lcc, lons.data(), lats.data(), 3, lons.data(), lats.data()), 0);
 }
 
+// The widest lanes the processor has, then four, then two.
+void UseLanes(int lanes) {
+  GCTPQuickUseFourLanes(lanes >= 4);
+  GCTPQuickUseEightLanes(lanes >= 8);
+}
+
 TEST(QuickProjections, ForwardBatchIsEachPointAlone) {
-  for (const bool four : {true, false}) {
-    SCOPED_TRACE(four ? "four lanes" : "two lanes");
-    GCTPQuickUseFourLanes(four);
+  for (const int lanes : {8, 4, 2}) {
+    SCOPED_TRACE(std::to_string(lanes) + " lanes at most");
+    UseLanes(lanes);
     ForwardBatchIsEachPointAlone();
   }
-  GCTPQuickUseFourLanes(true);
+  UseLanes(8);
 }
 
 // Every length up to a few vector widths, with one value at each index:
@@ -198,8 +205,8 @@ TEST(QuickProjections, AnyBeyondFindsEveryValuePastTheLimitWhereverItLies) {
   } probes[] = {{limit, false},     {-limit, false}, {std::nextafter(limit, 2.0), true},
                 {-2 * limit, true}, {nan, true},     {inf, true},
                 {-inf, true},       {-0.0, false}};
-  for (bool four : {true, false}) {
-    GCTPQuickUseFourLanes(four);
+  for (const int lanes : {8, 4, 2}) {
+    UseLanes(lanes);
     for (int n = 0; n <= 19; ++n) {
       std::vector<double> v(static_cast<size_t>(n), 0.25);
       EXPECT_FALSE(GCTPAnyBeyond(v.data(), n, limit)) << n;
@@ -207,12 +214,12 @@ TEST(QuickProjections, AnyBeyondFindsEveryValuePastTheLimitWhereverItLies) {
         for (const auto& probe : probes) {
           v[static_cast<size_t>(at)] = probe.value;
           EXPECT_EQ(GCTPAnyBeyond(v.data(), n, limit), probe.beyond)
-              << (four ? 4 : 2) << " lanes, " << n << " values, " << probe.value << " at " << at;
+              << lanes << " lanes at most, " << n << " values, " << probe.value << " at " << at;
           v[static_cast<size_t>(at)] = 0.25;
         }
     }
   }
-  GCTPQuickUseFourLanes(true);
+  UseLanes(8);
 }
 
 }  // namespace
