@@ -462,6 +462,17 @@ __attribute__((target("avx512f"), optimize("fp-contract=off"))) int SinesInOcts(
 std::atomic<bool> gFourLanes{true};
 std::atomic<bool> gEightLanes{true};
 
+// The most lanes that the processor has and the tests allow: 8, 4 or 2.
+int Lanes() {
+  static const int most = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
+  }();
+  if (most >= 4 && !gFourLanes.load(std::memory_order_relaxed)) return 2;
+  if (most == 8 && !gEightLanes.load(std::memory_order_relaxed)) return 4;
+  return most;
+}
+
 }  // namespace
 
 void GCTPQuickUseFourLanes(bool on) { gFourLanes = on; }
@@ -471,16 +482,8 @@ int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, cons
                            double* y) {
   if (p.kind != GCTPQuickProjection::kTransverseMercator) return 0;
   const LatitudeTable& table = Latitudes();
-  static const bool available = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") != 0;
-  }();
-  const bool quads = available && gFourLanes.load(std::memory_order_relaxed);
-  const bool octs = quads && wide && gEightLanes.load(std::memory_order_relaxed);
+  const int lanes = Lanes();
+  const bool quads = lanes == 4, octs = lanes == 8;
   // The library-free sines first, then the series in lanes, where one
   // point's square roots and divisions overlap the others'.
   const int kBatch = 64;
@@ -545,17 +548,9 @@ __attribute__((target("avx512f"))) bool AnyBeyondInOcts(const double* v, int n, 
 }  // namespace
 
 bool GCTPAnyBeyond(const double* v, int n, double limit) {
-  static const bool octs = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") != 0;
-  }();
-  if (octs && gFourLanes.load(std::memory_order_relaxed) && gEightLanes.load(std::memory_order_relaxed))
-    return AnyBeyondInOcts(v, n, limit);
-  static const bool quads = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  if (quads && gFourLanes.load(std::memory_order_relaxed)) return AnyBeyondInQuads(v, n, limit);
+  const int lanes = Lanes();
+  if (lanes == 8) return AnyBeyondInOcts(v, n, limit);
+  if (lanes == 4) return AnyBeyondInQuads(v, n, limit);
   const __m128d sign = _mm_set1_pd(-0.0), bound = _mm_set1_pd(limit);
   const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
   // Four running results, so that no step waits on the one before.
