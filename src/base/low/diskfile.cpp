@@ -64,6 +64,37 @@ struct GatherChunk {
   int64_t live = 0;  // pieces in it not yet sent
 };
 
+// The lines of windows written side by side, gathered as a whole: line k
+// of the band is `width` bytes from origin + k * step on, made of the
+// columns' k-th lines left to right; a column of `width` bytes a line
+// keeps its `lines` lines back to back. A window row of a band-sequential
+// file is one band per channel, whatever its number of lines, so that its
+// pieces cost no index of their own.
+struct GatherBand {
+  struct Column {
+    int64_t width;  // bytes of each line
+    int64_t size;   // bytes it holds room for
+    std::unique_ptr<uint8_t[]> bytes;
+  };
+  int64_t origin;
+  int64_t step;
+  int64_t lines;
+  int64_t width = 0;
+  std::vector<Column> columns;
+  // The padding of each line, no one's data, from padding + k * step up
+  // to the next line (none when paddingBytes is 0). Where the handle knew
+  // it to hold untouched zeros when the band began (`zeros`), the band
+  // holds it too, and once its columns are every sample of its lines it
+  // sends it as those zeros, so that its lines go out back to back.
+  int64_t padding = 0;
+  int64_t paddingBytes = 0;
+  bool zeros = false;
+};
+
+// The most bytes between a band's lines that it sends as zeros.
+const int64_t kBandZeros = 8 << 10;
+const uint8_t kZeroBytes[kBandZeros] = {};
+
 // Runs of a gather on their way to the file on the disk layer's helper
 // thread, while the handle goes on gathering into other chunks: `count`
 // pieces from pieces[first] on go to `offset`, for each run. Their chunks
@@ -80,8 +111,12 @@ struct GatherFlight {
   int fd = -1;
   std::vector<iovec> pieces;
   std::vector<Run> runs;
-  std::vector<size_t> chunks;  // emptied by the send
-  int error = 0;
+  std::vector<size_t> chunks;             // emptied by the send
+  std::vector<GatherBand::Column> owned;  // the sent bands' columns
+  // The runs are taken in turn by the helper and by the handle's thread
+  // when it comes to wait for them; the first failed send's error stays.
+  std::atomic<size_t> next{0};
+  std::atomic<int> error{0};
   std::atomic<bool> done{false};
   DKPart part{};
   bool posted = false;
@@ -100,7 +135,12 @@ struct Gather {
   std::vector<size_t> spare;             // chunks with nothing in them
   size_t current = SIZE_MAX;             // the chunk being filled
   std::unique_ptr<GatherFlight> flight;  // runs being sent, or null
-  bool counted = false;                  // in gGathering
+  // Bands apart from the runs: no byte of a band is in a run or another
+  // band. bandBytes counts their columns' bytes.
+  std::vector<GatherBand> bands;
+  int64_t bandBytes = 0;
+  std::vector<GatherBand::Column> spareColumns;  // sent columns kept for reuse
+  bool counted = false;                          // in gGathering
   // The system's error number of a send that failed; its bytes are lost,
   // which the close reports.
   int error = 0;
@@ -286,11 +326,13 @@ bool SameAs(const DKFileRecord* a, const DKFileRecord* b) {
 
 // Pieces waiting, or on their way out: a transfer of the file must wait
 // for both.
-bool HasPieces(const DKFileRecord* r) { return r->gather && (!r->gather->runs.empty() || r->gather->flight); }
+bool HasPieces(const DKFileRecord* r) {
+  return r->gather && (!r->gather->runs.empty() || !r->gather->bands.empty() || r->gather->flight);
+}
 
 // Keeps gGathering counting the records that HasPieces holds for.
 void Recount(Gather& g) {
-  const bool now = !g.runs.empty() || g.flight;
+  const bool now = !g.runs.empty() || !g.bands.empty() || g.flight;
   if (now != g.counted) gGathering += now ? 1 : -1;
   g.counted = now;
 }
@@ -305,6 +347,49 @@ RunAt FirstMeeting(Gather& g, int64_t offset, int64_t count) {
     if (prev->first + prev->second.count > offset) return prev;
   }
   return next != g.runs.end() && next->first < offset + count ? next : g.runs.end();
+}
+
+// Whether [offset, offset + count) shares a byte with the band.
+// Whether [offset, offset + count) shares a byte with one of `lines`
+// ranges of `width` bytes `step` apart from `first` on.
+bool SpacedMeets(int64_t first, int64_t step, int64_t width, int64_t lines, int64_t offset, int64_t count) {
+  const int64_t from = offset - first;
+  if (count <= 0 || width <= 0 || from + count <= 0 || from >= (lines - 1) * step + width) return false;
+  if (width >= step) return true;
+  for (int64_t k = std::max<int64_t>(0, from / step); k < lines && k * step < from + count; ++k)
+    if (k * step + width > from) return true;
+  return false;
+}
+
+bool BandMeets(const GatherBand& b, int64_t offset, int64_t count) {
+  return SpacedMeets(b.origin, b.step, b.width, b.lines, offset, count) ||
+         (b.zeros && SpacedMeets(b.padding, b.step, b.paddingBytes, b.lines, offset, count));
+}
+
+bool BandsMeet(const Gather& g, int64_t offset, int64_t count) {
+  for (const GatherBand& b : g.bands)
+    if (BandMeets(b, offset, count)) return true;
+  return false;
+}
+
+// A band that no column as wide as its last fits beside: the windows
+// of its row are all written.
+bool Finished(const GatherBand& b) { return b.columns.empty() || b.width + b.columns.back().width > b.step; }
+
+// Which bands a send takes besides its runs.
+struct BandChoice {
+  enum { kNone, kMeeting, kFinished, kAll } which = kNone;
+  int64_t offset = 0, count = 0;  // the range that kMeeting bands meet
+  bool Takes(const GatherBand& b) const {
+    return which == kAll || (which == kFinished && Finished(b)) || (which == kMeeting && BandMeets(b, offset, count));
+  }
+};
+
+// The gather's bytes that count against its limit: the chunks not spare
+// nor on their way out, and the bands'.
+int64_t Held(const Gather& g) {
+  const size_t out = g.flight ? g.flight->chunks.size() : 0;
+  return static_cast<int64_t>(g.chunks.size() - g.spare.size() - out) * kGatherChunk + g.bandBytes;
 }
 
 // True when [offset, offset + count) continues the hinted run and meets no
@@ -334,10 +419,20 @@ int PwritevRaw(int fd, iovec* pieces, int count, int64_t offset) {
   return 0;
 }
 
+// Sends the flight's runs not yet taken, one by one.
+void TakeRuns(GatherFlight& f) {
+  for (size_t i; (i = f.next.fetch_add(1, std::memory_order_relaxed)) < f.runs.size();) {
+    if (f.error.load(std::memory_order_relaxed) != 0) continue;
+    const GatherFlight::Run& run = f.runs[i];
+    int none = 0;
+    if (const int error = PwritevRaw(f.fd, f.pieces.data() + run.first, run.count, run.offset))
+      f.error.compare_exchange_strong(none, error);
+  }
+}
+
 void SendFlight(void* context) {
   GatherFlight& f = *static_cast<GatherFlight*>(context);
-  for (const GatherFlight::Run& run : f.runs)
-    if (f.error == 0) f.error = PwritevRaw(f.fd, f.pieces.data() + run.first, run.count, run.offset);
+  TakeRuns(f);
   f.done.store(true, std::memory_order_release);
 }
 
@@ -358,22 +453,35 @@ int FinishFlight(DKFileRecord* r) {
   if (!g.flight) return 0;
   GatherFlight& f = *g.flight;
   if (f.posted) {
-    if (f.process == PLTGetPID())
+    if (f.process == PLTGetPID()) {
+      // What the helper has not taken yet goes from here meanwhile.
+      TakeRuns(f);
       DKFinishPart(&f.part);
-    else
+    } else {
       f.error = 0;  // the parent's helper sends them; this copy of the process has none
+    }
   }
   for (size_t c : f.chunks) {
     g.chunks[c].used = 0;
     g.spare.push_back(c);
   }
-  const int error = f.error;
+  // Columns of the size the next bands most likely take are kept, up to
+  // the gather's limit.
+  int64_t kept = 0;
+  for (const GatherBand::Column& c : g.spareColumns) kept += c.size;
+  for (GatherBand::Column& c : f.owned)
+    if (kept + c.size <= gGatherLimit) {
+      kept += c.size;
+      g.spareColumns.push_back(std::move(c));
+    }
+  const int error = f.error.load();
   g.flight.reset();
-  if (g.runs.empty()) {
+  if (g.runs.empty() && g.bands.empty()) {
     // An idle handle holds no memory for what it might gather next.
     g.chunks.clear();
     g.spare.clear();
     g.current = SIZE_MAX;
+    g.spareColumns.clear();
   }
   Recount(g);
   if (error != 0 && g.error == 0) g.error = error;
@@ -383,16 +491,54 @@ int FinishFlight(DKFileRecord* r) {
 // Sends the runs from `first` up to `last`, those that follow one another
 // in the file in one transfer, and forgets them, their chunks freed as they
 // empty: 0, or the error number of a failed transfer (the pieces are
-// dropped all the same, and the error kept for the close). With `beside`
-// only the long runs go, on the helper thread (where it can take them),
-// and the caller goes on; what was on its way out before goes first.
-int SendRange(DKFileRecord* r, RunAt first, RunAt last, bool beside = false) {
+// dropped all the same, and the error kept for the close), with the bands
+// that `bands` chooses. With `beside` only the long runs go, on the helper
+// thread (where it can take them), and the caller goes on; otherwise a
+// large send is shared with the helper, and has ended on return. What was
+// on its way out before goes first.
+int SendRange(DKFileRecord* r, RunAt first, RunAt last, bool beside = false, BandChoice bands = {}) {
   Gather& g = *r->gather;
   int error = FinishFlight(r);
   std::unique_ptr<GatherFlight> flight(new GatherFlight);
   GatherFlight& f = *flight;
   f.fd = r->fd;
-  int64_t end = 0;
+  bool sorted = true;
+  for (size_t i = 0; i < g.bands.size();) {
+    if (!bands.Takes(g.bands[i])) {
+      ++i;
+      continue;
+    }
+    // A band's lines go out as one range where they fill the lines, else
+    // one range each.
+    GatherBand& b = g.bands[i];
+    const int64_t gap = b.step - b.width;
+    // A write through another handle of the file since makes this one
+    // forget what it knew of zeros.
+    const bool filled = gap > 0 && b.zeros && gap <= kBandZeros && r->zeroFrom >= 0 &&
+                        b.origin + b.width == b.padding && gap == b.paddingBytes;
+    auto add = [&](const uint8_t* bytes, int64_t count) {
+      if (f.runs.back().count == IOV_MAX) {
+        const GatherFlight::Run& full = f.runs.back();
+        f.runs.push_back({full.offset + full.bytes, f.pieces.size(), 0, 0});
+      }
+      f.pieces.push_back({const_cast<uint8_t*>(bytes), static_cast<size_t>(count)});
+      ++f.runs.back().count;
+      f.runs.back().bytes += count;
+    };
+    for (int64_t k = 0; k < b.lines; ++k) {
+      if (k == 0 || (gap > 0 && !filled)) {
+        sorted = sorted && (f.runs.empty() || f.runs.back().offset < b.origin + k * b.step);
+        f.runs.push_back({b.origin + k * b.step, f.pieces.size(), 0, 0});
+      }
+      for (const GatherBand::Column& c : b.columns) add(c.bytes.get() + k * c.width, c.width);
+      if (filled) add(kZeroBytes, gap);
+    }
+    g.bandBytes -= b.width * b.lines;
+    for (GatherBand::Column& c : b.columns) f.owned.push_back(std::move(c));
+    g.bands.erase(g.bands.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  const size_t bandRuns = f.runs.size();
+  int64_t end = -1;  // where the last run of pieces ends: none yet
   for (RunAt i = first; i != last;) {
     if (beside && i->second.count < kLongRun) {
       ++i;
@@ -420,15 +566,22 @@ int SendRange(DKFileRecord* r, RunAt first, RunAt last, bool beside = false) {
   }
   g.hint = g.runs.end();
   if (f.runs.empty()) return error;
+  // Runs on their way out are looked up by their offsets.
+  if (!sorted || (bandRuns > 0 && bandRuns < f.runs.size()))
+    std::sort(f.runs.begin(), f.runs.end(),
+              [](const GatherFlight::Run& a, const GatherFlight::Run& b) { return a.offset < b.offset; });
   g.flight = std::move(flight);
-  if (beside) {
+  // A large send the caller waits for is shared with the helper.
+  int64_t bytes = 0;
+  for (size_t i = 0; !beside && i < f.runs.size() && bytes < 2 * kDKSharedFrom; ++i) bytes += f.runs[i].bytes;
+  if (beside || (f.runs.size() > 1 && bytes >= 2 * kDKSharedFrom)) {
     f.part = {SendFlight, &f};
     f.process = PLTGetPID();
     f.posted = DKPostPart(&f.part) != 0;
   }
   if (!f.posted) SendFlight(&f);
   Recount(g);
-  const int sent = f.posted ? 0 : FinishFlight(r);
+  const int sent = f.posted && beside ? 0 : FinishFlight(r);
   return error != 0 ? error : sent;
 }
 
@@ -440,26 +593,30 @@ int SendRange(DKFileRecord* r, RunAt first, RunAt last, bool beside = false) {
 int SendGathered(DKFileRecord* r, int64_t offset = 0, int64_t count = -1) {
   if (!HasPieces(r)) return 0;
   Gather& g = *r->gather;
-  if (count < 0) return SendRange(r, g.runs.begin(), g.runs.end());
+  if (count < 0) return SendRange(r, g.runs.begin(), g.runs.end(), false, {BandChoice::kAll});
   RunAt first = FirstMeeting(g, offset, count);
   RunAt last = first;
   while (last != g.runs.end() && last->first < offset + count) ++last;
-  if (first != last) return SendRange(r, first, last);
+  if (first != last || BandsMeet(g, offset, count))
+    return SendRange(r, first, last, false, {BandChoice::kMeeting, offset, count});
   return g.flight && FlightMeets(*g.flight, offset, count) ? FinishFlight(r) : 0;
 }
 
-// Frees chunks in a full gather: what was on its way out comes back;
-// else the long runs (whole lines of a finished window row) go out beside
-// the caller, who goes on gathering into new chunks meanwhile, so that a
-// gather holds up to twice its limit while they go. When that frees no
-// chunk (pieces that nothing continues), all of it goes. 0 or the error
-// number, as SendRange.
-int MakeRoom(DKFileRecord* r) {
+// Makes room in a full gather, for a chunk (`need` 0) or for `need` more
+// bytes of bands: what was on its way out comes back; else the long runs
+// and the finished bands (of a window row written to its end) go out
+// beside the caller, who goes on gathering into new memory meanwhile, so
+// that a gather holds up to twice its limit while they go. When that
+// frees nothing (pieces that nothing continues), all of it goes. 0 or the
+// error number, as SendRange.
+int MakeRoom(DKFileRecord* r, int64_t need = 0) {
   Gather& g = *r->gather;
+  auto fits = [&] { return need > 0 ? Held(g) + need <= gGatherLimit : !g.spare.empty(); };
   int error = FinishFlight(r);
-  if (error != 0 || !g.spare.empty()) return error;
-  error = SendRange(r, g.runs.begin(), g.runs.end(), true);
-  if (error == 0 && g.spare.empty() && (!g.flight || g.flight->chunks.empty())) error = SendGathered(r);
+  if (error != 0 || fits()) return error;
+  error = SendRange(r, g.runs.begin(), g.runs.end(), true, {BandChoice::kFinished});
+  if (error == 0 && !fits() && (!g.flight || (g.flight->chunks.empty() && g.flight->owned.empty())))
+    error = SendGathered(r);
   return error;
 }
 
@@ -782,24 +939,22 @@ void ZeroFill(FILE* fp, int64_t offset, int64_t count) {
   WriteZeros(r, end, offset + count - end);
 }
 
-void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count) {
-  // A change guard's journal must see every byte in the file before the
-  // change ends, and a mapped handle writes into its view at once.
-  if (!Positioned(r) || r->mapBase || r->guard || offset < 0 || count <= 0 || count > kGatherChunk) {
-    WriteAt(r, buffer, offset, count, true);
-    return;
-  }
+[[noreturn]] void SendFailed(FILE* fp, int error) {
+  errno = error > 0 ? error : 0;
+  DKError(fp);
+  std::abort();  // an error of kind 1 does not come back
+}
+
+// The record's gather, made on its first piece, once what must go before
+// its next piece has gone: what the stream holds was written before and
+// must not land later, nor what other handles of the file gathered.
+Gather& OpenGather(DKFileRecord* r) {
   FILE* fp = r->handle;
-  auto failed = [&](int error) {
-    errno = error > 0 ? error : 0;
-    DKError(fp);
-  };
-  // What the stream holds was written before, and must not land later.
   if (std::fflush(fp) != 0) DKError(fp);
   if (gGathering > (HasPieces(r) ? 1 : 0))
     for (DKFileRecord* q = gRecords; q; q = q->next)
       if (q != r && HasPieces(q) && SameAs(q, r))
-        if (const int error = SendGathered(q)) failed(error);
+        if (const int error = SendGathered(q)) SendFailed(fp, error);
   if (!r->gather) {
     r->gather.reset(new Gather);
     static const bool atExit = std::atexit(SendAllGathered) == 0;
@@ -808,18 +963,30 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
   Gather& g = *r->gather;
   // A send that has ended gives the helper back at once.
   if (g.flight && g.flight->done.load(std::memory_order_acquire))
-    if (const int error = FinishFlight(r)) failed(error);
+    if (const int error = FinishFlight(r)) SendFailed(fp, error);
+  return g;
+}
+
+void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count) {
+  // A change guard's journal must see every byte in the file before the
+  // change ends, and a mapped handle writes into its view at once.
+  if (!Positioned(r) || r->mapBase || r->guard || offset < 0 || count <= 0 || count > kGatherChunk) {
+    WriteAt(r, buffer, offset, count, true);
+    return;
+  }
+  FILE* fp = r->handle;
+  auto failed = [&](int error) { SendFailed(fp, error); };
+  Gather& g = OpenGather(r);
   // A piece that meets one gathered before sends that out first, so that
   // the later bytes are the ones left.
   RunAt next = g.runs.end();
   bool hinted = ContinuesHint(g, offset, count, &next);
-  if (!hinted)
+  if (!hinted || (!g.bands.empty() && BandsMeet(g, offset, count)))
     if (const int error = SendGathered(r, offset, count)) failed(error);
   if (g.current == SIZE_MAX || g.chunks[g.current].used + count > kGatherChunk) {
     g.current = SIZE_MAX;
     // Chunks on their way out are not counted: they come back soon.
-    const size_t held = g.chunks.size() - (g.flight ? g.flight->chunks.size() : 0);
-    if (g.spare.empty() && static_cast<int64_t>(held) * kGatherChunk >= gGatherLimit)
+    if (g.spare.empty() && Held(g) >= gGatherLimit)
       if (const int error = MakeRoom(r)) failed(error);
     if (!g.spare.empty()) {
       g.current = g.spare.back();
@@ -868,6 +1035,119 @@ void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count
   at->second.count += next->second.count;
   g.runs.erase(next);
   g.hint = at;
+}
+
+// Whether lines of `count` bytes `step` apart from `offset` on are the
+// band's next column.
+bool Continues(const GatherBand& b, int64_t offset, int64_t step, int64_t count, int64_t lines) {
+  return b.step == step && b.lines == lines && b.origin + b.width == offset && b.width + count <= step;
+}
+
+// Whether a band may hold [offset, offset + count) whole as zeros where
+// its columns do not reach (see GatherBand): the handle knows them to be
+// untouched zeros, the file's length is the one it left, and nothing
+// gathered or on its way out meets them.
+bool ZerosFor(DKFileRecord* r, int64_t offset, int64_t count) {
+  if (r->zeroFrom < 0 || offset < r->zeroFrom || offset + count > r->zeroTo) return false;
+  Gather& g = *r->gather;
+  if (FirstMeeting(g, offset, count) != g.runs.end() || BandsMeet(g, offset, count) ||
+      (g.flight && FlightMeets(*g.flight, offset, count)))
+    return false;
+  struct stat st;
+  if (fstat(r->fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != r->zeroLength) {
+    ForgetZeros(r);
+    return false;
+  }
+  return true;
+}
+
+// The most bands a handle keeps: windows side by side make one per
+// channel and window row; other patterns go piece by piece.
+const size_t kMaxBands = 64;
+
+bool GatherRows(DKFileRecord* r, int ranges, const int64_t* offsets, int64_t step, int64_t count, int64_t lines,
+                int64_t lead, int64_t samples, void (*fill)(void* context, uint8_t* const* rows), void* context) {
+  if (!Positioned(r) || r->mapBase || r->guard || ranges < 1 || count <= 0 || lines < 1 || step < count) return false;
+  const int64_t bytes = int64_t{ranges} * lines * count;
+  if (bytes > gGatherLimit / 2) return false;
+  // The ranges' spans, which must not share a byte.
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (int i = 0; i < ranges; ++i) {
+    if (offsets[i] < 0) return false;
+    spans.push_back({offsets[i], offsets[i] + (lines - 1) * step + count});
+  }
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i - 1].second > spans[i].first) return false;
+  FILE* fp = r->handle;
+  Gather& g = OpenGather(r);
+  // What the lines meet goes out first, so that theirs are the bytes left.
+  // Runs and bands seldom lie inside the spans of the lines: each line is
+  // looked at only where something does.
+  for (int i = 0; i < ranges; ++i) {
+    const int64_t span = (lines - 1) * step + count;
+    const bool runs = FirstMeeting(g, offsets[i], span) != g.runs.end();
+    bool bands = false;
+    for (const GatherBand& b : g.bands) bands = bands || BandMeets(b, offsets[i], span);
+    const bool flight = g.flight && FlightMeets(*g.flight, offsets[i], span);
+    if (!runs && !bands && !flight) continue;
+    for (int64_t k = 0; k < lines; ++k)
+      if (const int error = SendGathered(r, offsets[i] + k * step, count)) SendFailed(fp, error);
+  }
+  if (Held(g) + bytes > gGatherLimit)
+    if (const int error = MakeRoom(r, bytes)) SendFailed(fp, error);
+  // Each range continues the band whose lines it goes on from, or begins
+  // one of its own.
+  std::vector<size_t> to(static_cast<size_t>(ranges), SIZE_MAX);
+  size_t fresh = 0;
+  for (int i = 0; i < ranges; ++i) {
+    for (size_t j = 0; j < g.bands.size(); ++j)
+      if (Continues(g.bands[j], offsets[i], step, count, lines)) to[static_cast<size_t>(i)] = j;
+    if (to[static_cast<size_t>(i)] == SIZE_MAX) ++fresh;
+  }
+  if (g.bands.size() + fresh > kMaxBands) return false;
+  std::vector<uint8_t*> rows(static_cast<size_t>(int64_t{ranges} * lines));
+  for (int i = 0; i < ranges; ++i) {
+    size_t j = to[static_cast<size_t>(i)];
+    if (j == SIZE_MAX) {
+      j = g.bands.size();
+      GatherBand band{offsets[i], step, lines, 0, {}, 0, 0, false};
+      if (samples > 0 && lead >= 0 && lead + count <= samples && samples < step) {
+        band.padding = offsets[i] - lead + samples;
+        band.paddingBytes = step - samples;
+        // The padding a band holds must not reach the lines of another
+        // range.
+        bool apart = true;
+        for (int other = 0; other < ranges; ++other)
+          apart = apart && (other == i || !SpacedMeets(band.padding, step, band.paddingBytes, lines, offsets[other],
+                                                       (lines - 1) * step + count));
+        band.zeros = apart && ZerosFor(r, offsets[i] - lead, lines * step);
+      }
+      g.bands.push_back(std::move(band));
+    }
+    GatherBand& b = g.bands[j];
+    GatherBand::Column c{count, count * lines, nullptr};
+    for (size_t j = g.spareColumns.size(); j-- > 0;)
+      if (g.spareColumns[j].size == c.size) {
+        c.bytes = std::move(g.spareColumns[j].bytes);
+        g.spareColumns.erase(g.spareColumns.begin() + static_cast<std::ptrdiff_t>(j));
+        break;
+      }
+    if (!c.bytes) c.bytes.reset(new uint8_t[static_cast<size_t>(c.size)]);
+    for (int64_t k = 0; k < lines; ++k) {
+      rows[static_cast<size_t>(i * lines + k)] = c.bytes.get() + k * count;
+      TouchZeros(r, offsets[i] + k * step, count);
+    }
+    g.bandBytes += c.size;
+    b.width += count;
+    b.columns.push_back(std::move(c));
+    const int64_t end = offsets[i] + (lines - 1) * step + count;
+    r->size = std::max(r->size, end);
+  }
+  r->position = offsets[ranges - 1] + (lines - 1) * step + count;
+  Recount(g);
+  fill(context, rows.data());
+  return true;
 }
 
 void PutBlocks(FILE* fp, int first, int count, const void* buffer) {
@@ -1362,6 +1642,17 @@ int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, 
   })
              ? 0
              : 1;
+}
+
+int DKWriteGatheredRows(FILE* fp, int ranges, const int64_t* offsets, int64_t step, int64_t count, int64_t lines,
+                        int64_t lead, int64_t samples, void (*fill)(void* context, uint8_t* const* rows),
+                        void* context) {
+  int gathered = 0;
+  if (!IMPTrap([&] {
+        gathered = GatherRows(Current(fp), ranges, offsets, step, count, lines, lead, samples, fill, context) ? 1 : 0;
+      }))
+    return -1;
+  return gathered;
 }
 
 int DKSendingDescriptor(FILE* fp) {

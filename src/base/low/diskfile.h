@@ -71,6 +71,28 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
 // back) checks for one, and the close then fails too. Answers as
 // DKWriteThrough.
 int64_t DKWriteGathered(FILE* fp, const void* buffer, int64_t offset, int64_t count);
+// Gathers `ranges` sets of `lines` pieces of `count` bytes each, the k-th
+// piece of range i at offsets[i] + k * step, as DKWriteGathered of each
+// piece would, without their bytes being copied first: `fill(context,
+// rows)` is called once the room is made, with rows[i * lines + k] where
+// the bytes of range i's k-th piece go, and must put them all there,
+// touching nothing but plain memory and raising nothing. Windows written
+// side by side continue the ranges of the windows beside them, and go out
+// as the long ranges these make. `samples` > 0 says that each step from
+// the line's first sample, `lead` bytes before offsets[i] + k * step, holds
+// that many bytes of samples and then padding, no one's data, up to the
+// next line: padding that the handle knows to hold untouched zeros (see
+// DKZeroFill) may then be written as those zeros once every sample of the
+// lines is gathered, so that the lines go out back to back; 0 when the
+// bytes between the lines are not known to be padding. 1 when the pieces
+// are gathered; 0 when
+// they cannot wait with the handle (those that DKWriteGathered writes at
+// once, pieces sharing bytes, more than half the gather's limit, or too
+// many sets of lines gathered apart), nothing then written and `fill` not
+// called; -1 after a trapped error (of an earlier send).
+int DKWriteGatheredRows(FILE* fp, int ranges, const int64_t* offsets, int64_t step, int64_t count, int64_t lines,
+                        int64_t lead, int64_t samples, void (*fill)(void* context, uint8_t* const* rows),
+                        void* context);
 // The most a handle gathers: 64 MiB, unless a test sets less (a
 // megabyte at least) to fill a gather with a small file; 0 restores it.
 void DKUseGatherLimit(int64_t bytes);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,129 @@ TEST_F(DiskFileTest, GatheredPiecesAreWhatLaterTransfersSee) {
   }
 }
 
+// Copies a piece's bytes to the four lines of each of `ranges` sets,
+// line k from the piece's byte 10 * k on.
+struct RowsOf {
+  std::string piece;
+  int ranges = 1;
+  static void Fill(void* context, uint8_t* const* rows) {
+    const RowsOf& s = *static_cast<const RowsOf*>(context);
+    for (int64_t k = 0; k < 4 * s.ranges; ++k) std::memcpy(rows[k], s.piece.data() + k % 4 * 10, s.piece.size() - 40);
+  }
+};
+
+int64_t WritesSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+}
+
+// Lines of windows gathered as a whole (four lines 1000 bytes apart from
+// each offset), among single pieces, writes and reads, in a file of 3000
+// bytes or over 4000 bytes of the zero fill.
+TEST_F(DiskFileTest, GatheredRowsAreWhatLaterTransfersSee) {
+  // w: rows from one offset; W: from the offset and 5000 bytes on; z: rows
+  // of lines whose last 100 bytes are padding; g, t, r, o as above.
+  struct Step {
+    char kind;
+    int64_t offset, count;
+  };
+  struct Case {
+    const char* what;
+    bool zeroFill;
+    std::vector<Step> steps;
+    int64_t lastWrites = -1;  // write calls the close makes, when it matters
+  };
+  const Case cases[] = {
+      {"windows side by side, read by another handle", false, {{'w', 0, 300}, {'w', 300, 300}, {'o', 0, 4000}}},
+      {"a window over pieces", false, {{'g', 1100, 50}, {'g', 2300, 500}, {'w', 1000, 400}, {'r', 0, 4000}}},
+      {"a piece over a window", false, {{'w', 0, 300}, {'g', 1250, 100}, {'g', 1300, 10}, {'o', 0, 4000}}},
+      {"a write through over a window", false, {{'w', 0, 300}, {'t', 2100, 20}, {'r', 0, 4000}}},
+      {"a window written twice", false, {{'w', 0, 300}, {'w', 300, 300}, {'w', 0, 300}, {'o', 0, 4000}}},
+      {"windows past the end", false, {{'w', 2900, 300}, {'w', 3200, 300}, {'r', 2800, 4000}}},
+      {"two sets of lines at once", false, {{'W', 0, 300}, {'W', 300, 300}, {'o', 0, 9000}}},
+      {"a piece at the start beside a window", false, {{'g', 0, 100}, {'w', 100, 300}, {'o', 0, 4000}}},
+      {"padded lines written whole", true, {{'z', 0, 450}, {'z', 450, 450}}, 1},
+      {"a write into the padding between padded lines",
+       true,
+       {{'z', 0, 450}, {'t', 1950, 10}, {'z', 450, 450}, {'o', 0, 4000}}},
+      {"a window short of the padding", true, {{'z', 0, 450}, {'z', 450, 300}}, 4},
+  };
+  const std::string path = dir.file("rows.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model model{c.zeroFill ? std::string(4000, '\0') : Piece(3000, 0)};
+    WriteFile(path, c.zeroFill ? "" : model.bytes);
+    FILE* fp = DKOpen(path.c_str(), 1, "r+");
+    FILE* other = DKOpen(path.c_str(), 1, "ru");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_NE(other, nullptr);
+    if (c.zeroFill) ASSERT_EQ(DKZeroFill(fp, 0, 4000), 0);
+    int seed = 1;
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(std::string(1, s.kind) + " " + std::to_string(s.offset));
+      const std::string piece = Piece(s.count + 40, ++seed);
+      switch (s.kind) {
+        case 'w':
+        case 'W':
+        case 'z': {
+          const int ranges = s.kind == 'W' ? 2 : 1;
+          RowsOf rows{piece, ranges};
+          const int64_t offsets[2] = {s.offset, s.offset + 5000};
+          const int64_t samples = s.kind == 'z' ? 900 : 0;
+          EXPECT_EQ(
+              DKWriteGatheredRows(fp, ranges, offsets, 1000, s.count, 4, s.offset % 1000, samples, RowsOf::Fill, &rows),
+              1);
+          for (int i = 0; i < ranges; ++i)
+            for (int64_t k = 0; k < 4; ++k)
+              model.Write(offsets[i] + k * 1000, piece.substr(static_cast<size_t>(k * 10), s.count));
+          EXPECT_EQ(DKSize(path.c_str()), static_cast<int64_t>(model.bytes.size()));
+          break;
+        }
+        case 'g':
+          EXPECT_EQ(DKWriteGathered(fp, piece.data(), s.offset, s.count), s.count);
+          model.Write(s.offset, piece.substr(0, s.count));
+          break;
+        case 't':
+          EXPECT_EQ(DKWriteThrough(fp, piece.data(), s.offset, s.count), s.count);
+          model.Write(s.offset, piece.substr(0, s.count));
+          break;
+        default:
+          EXPECT_TRUE(Read(s.kind == 'r' ? fp : other, s.offset, s.count) == model.Range(s.offset, s.count));
+      }
+    }
+    EXPECT_EQ(DKClose(other), 0);
+    const int64_t before = WritesSoFar();
+    EXPECT_EQ(DKClose(fp), 0);
+    // Padding known to hold zeros goes out with the lines, as one range.
+    if (c.lastWrites >= 0) EXPECT_EQ(WritesSoFar() - before, c.lastWrites);
+    EXPECT_TRUE(ReadFile(path) == model.bytes);
+  }
+}
+
+// Sets of lines that cannot wait with the handle are left to the caller,
+// nothing written: lines that share bytes, more than half the gather.
+TEST_F(DiskFileTest, GatheredRowsThatCannotWaitAreLeftToTheCaller) {
+  const std::string path = MakeFile("refused.dat", 4000, Piece(4000, 0));
+  FILE* fp = DKOpen(path.c_str(), 1, "r+");
+  ASSERT_NE(fp, nullptr);
+  RowsOf rows{Piece(340, 1)};
+  const int64_t apart[2] = {0, 2500}, negative[1] = {-1000};
+  EXPECT_EQ(DKWriteGatheredRows(fp, 1, apart, 200, 300, 4, 0, 0, RowsOf::Fill, &rows), 0);
+  EXPECT_EQ(DKWriteGatheredRows(fp, 2, apart, 1000, 300, 4, 0, 0, RowsOf::Fill, &rows), 0);
+  EXPECT_EQ(DKWriteGatheredRows(fp, 1, negative, 1000, 300, 4, 0, 0, RowsOf::Fill, &rows), 0);
+  DKUseGatherLimit(kMiB);
+  EXPECT_EQ(DKWriteGatheredRows(
+                fp, 1, apart, kMiB, kMiB / 2 + 1, 1, 0, 0, [](void*, uint8_t* const*) { ADD_FAILURE(); }, nullptr),
+            0);
+  DKUseGatherLimit(0);
+  EXPECT_EQ(DKClose(fp), 0);
+  EXPECT_TRUE(ReadFile(path) == Piece(4000, 0));
+}
+
 TEST_F(DiskFileTest, GatheredPiecesGoOutBeforeASyncOrATruncation) {
   const std::string path = dir.file("cut.dat");
   const std::string before = Piece(3000, 0), piece = Piece(500, 1);
@@ -190,7 +315,7 @@ TEST_F(DiskFileTest, AFullGatherLeavesEveryPieceInTheFile) {
 // out beside the writes, and those past the limit fail. Exits 0 when the
 // close fails with the write's error (and a write that took a failed send
 // back, if any, did too).
-void GatherUnderSizeLimit(const std::string& path) {
+void GatherUnderSizeLimit(const std::string& path, bool rows) {
   signal(SIGXFSZ, SIG_IGN);
   const rlim_t most = 2 * kMiB;
   struct rlimit limit = {most, most};
@@ -200,9 +325,16 @@ void GatherUnderSizeLimit(const std::string& path) {
   FILE* fp = DKOpen(path.c_str(), 1, "r+");
   const std::string piece(1000, 'x');
   int failed = 0;
-  for (int64_t a = 0; a < 6 * 8 && failed == 0; ++a)
-    for (int64_t y = 0; y < 100 && failed == 0; ++y)
-      if (DKWriteGathered(fp, piece.data(), (a / 8 * 100 + y) * 8000 + a % 8 * 1000, 1000) != 1000) failed = imp_errno;
+  auto fill = [](void* context, uint8_t* const* lines) {
+    for (int y = 0; y < 100; ++y) std::memcpy(lines[y], static_cast<const std::string*>(context)->data(), 1000);
+  };
+  for (int64_t a = 0; a < 6 * 8 && failed == 0; ++a) {
+    const int64_t at = a / 8 * 100 * 8000 + a % 8 * 1000;
+    if (rows && DKWriteGatheredRows(fp, 1, &at, 8000, 1000, 100, 0, 0, fill, const_cast<std::string*>(&piece)) != 1)
+      failed = imp_errno;
+    for (int64_t y = 0; y < 100 && failed == 0 && !rows; ++y)
+      if (DKWriteGathered(fp, piece.data(), at + y * 8000, 1000) != 1000) failed = imp_errno;
+  }
   const int closed = DKClose(fp) != 0 ? imp_errno : 0;
   // _exit: the child's leak check would count what the parent holds.
   _exit(closed == 339 && (failed == 0 || failed == 339) ? 0 : 1);
@@ -216,7 +348,10 @@ TEST_F(DiskFileTest, ASendThatFailsBesideTheWritesFailsTheClose) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string path = dir.file("limited.dat");
   WriteFile(path, "");
-  EXPECT_EXIT(GatherUnderSizeLimit(path), ::testing::ExitedWithCode(0), "");
+  for (bool rows : {false, true}) {
+    SCOPED_TRACE(rows ? "windows gathered whole" : "pieces");
+    EXPECT_EXIT(GatherUnderSizeLimit(path, rows), ::testing::ExitedWithCode(0), "");
+  }
   GTEST_FLAG_SET(death_test_style, style.c_str());
 }
 

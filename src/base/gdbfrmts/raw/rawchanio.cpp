@@ -205,15 +205,21 @@ bool DirectRows(int64_t rowBytes, int64_t lineOffset) { return lineOffset == row
 // True when the bytes between the rows of whole lines are no channel's
 // samples: every channel of the file lies in the written pixels, and the
 // rows span the line.
-bool OnlyPaddingBetween(FILE* fp, int xOffset, int xSize, int64_t start, int64_t pixelOffset, int64_t lineOffset) {
-  if (xOffset != 0 || !RawPromote(fp)) return false;
+// The bytes of samples in each line of channels laid out from `start` on
+// (pixel offset Q, line offset L) when every channel of the file lies in
+// those pixels, so that the rest of each line is padding; 0 otherwise.
+int64_t SamplesOfLine(FILE* fp, int64_t start, int64_t pixelOffset, int64_t lineOffset) {
+  if (!RawPromote(fp)) return 0;
   const RawFileInfo* r = RawList;
-  if (xSize != r->pixels) return false;
   for (const RawChannelInfo& c : r->channels)
     if (c.startOffset < start || c.startOffset >= start + pixelOffset || c.pixelOffset != pixelOffset ||
         c.lineOffset != lineOffset)
-      return false;
-  return true;
+      return 0;
+  return int64_t{r->pixels} * pixelOffset;
+}
+
+bool OnlyPaddingBetween(FILE* fp, int xOffset, int xSize, int64_t start, int64_t pixelOffset, int64_t lineOffset) {
+  return xOffset == 0 && SamplesOfLine(fp, start, pixelOffset, lineOffset) == int64_t{xSize} * pixelOffset;
 }
 
 // Writes whole pixel rows straight from the caller's buffer: the rows of
@@ -251,6 +257,38 @@ void WriteRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, i
   DKWriteThrough(fp, rest, end, tail);
 }
 
+// Gathers the window's lines, `count` bytes of each line `l` bytes apart
+// from each of `offsets`, `fill` putting their bytes in place (see
+// DKWriteGatheredRows, with `lead` and `samples`), where each line would
+// be written on its own as the
+// bytes it replaces: lines far apart, and the file already reaching past
+// the last line's last 512-byte block, so that writing that block back
+// would change nothing, unless `more` says that the caller's next lines go
+// on past it. False when the lines must go through the blocks.
+bool GatherLines(FILE* fp, const std::vector<int64_t>& offsets, int64_t count, int64_t l, int64_t lines, bool more,
+                 int64_t lead, int64_t samples, void (*fill)(void* context, uint8_t* const* rows), void* context) {
+  if (l <= count || l - count <= kWriteGap) return false;
+  if (!more) {
+    const int64_t length = DKSize(DKName(fp));
+    for (int64_t o : offsets) {
+      const int64_t end = (o + (lines - 1) * l + count + 511) / 512 * 512;
+      if (end <= 0 || length < end) return false;
+    }
+  }
+  return DKWriteGatheredRows(fp, static_cast<int>(offsets.size()), offsets.data(), l, count, lines, lead, samples, fill,
+                             context) != 0;
+}
+
+// The caller's rows as they stand, `rowBytes` apart.
+struct RowsAsTheyStand {
+  const uint8_t* from;
+  int64_t rowBytes, count, lines;
+  static void Fill(void* context, uint8_t* const* rows) {
+    const RowsAsTheyStand& s = *static_cast<const RowsAsTheyStand*>(context);
+    for (int64_t k = 0; k < s.lines; ++k) std::memcpy(rows[k], s.from + k * s.rowBytes, static_cast<size_t>(s.count));
+  }
+};
+
 // Moves the window between the caller's buffer and the file through runs
 // of 512-byte blocks in the window buffer, for channels sharing one line
 // layout (start offset, pixel offset Q, line offset L). Only the window's
@@ -270,6 +308,12 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   if (func != 0 && rows && ySize == bufferHeight && DirectRows(int64_t{xSize} * q, l)) {
     WriteRowsDirect(fp, xOffset, yOffset, xSize, ySize, start, q, l, members[0].position);
     return;
+  }
+  if (func != 0 && rows && ySize == bufferHeight && yOffset * l + start >= 0) {
+    RowsAsTheyStand source{members[0].position, int64_t{bufferWidth} * listLength, int64_t{xSize} * q, ySize};
+    if (GatherLines(fp, {yOffset * l + start + int64_t{xOffset} * q}, source.count, l, ySize, more,
+                    int64_t{xOffset} * q, SamplesOfLine(fp, start, q, l), RowsAsTheyStand::Fill, &source))
+      return;
   }
   // The bytes of one line that the members' samples in the window span,
   // from `low` to `high` counted from the line's first byte.
@@ -980,6 +1024,29 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   std::sort(ranges.begin(), ranges.end());
   for (size_t i = 1; i < ranges.size(); ++i)
     if (ranges[i - 1].second > ranges[i].first) return false;
+  // Lines far apart are split straight into the handle's gather, where
+  // they wait for the windows beside them.
+  if (!DirectRows(xSize, l)) {
+    struct Split {
+      const uint8_t* from;
+      int64_t rowBytes;
+      int xSize, listLength;
+      int64_t lines;
+      static void Fill(void* context, uint8_t* const* rows) {
+        const Split& s = *static_cast<const Split*>(context);
+        uint8_t* to[16];
+        for (int64_t k = 0; k < s.lines; ++k) {
+          for (int i = 0; i < s.listLength; ++i) to[i] = rows[i * s.lines + k];
+          Unweave(s.from + k * s.rowBytes, to, s.listLength, s.xSize);
+        }
+      }
+    } split{position, int64_t{bufferWidth} * listLength, xSize, listLength, ySize};
+    std::vector<int64_t> offsets;
+    for (int64_t start : starts) offsets.push_back(start + yOffset * l + xOffset);
+    if (listLength <= 16 && offsets[0] >= 0 &&
+        GatherLines(fp, offsets, xSize, l, ySize, false, 0, 0, Split::Fill, &split))
+      return true;
+  }
   // Rows that go through the block loop are copied once more there, so
   // they are split a few at a time to stay in a core's own cache. Rows
   // written straight from the split go out in one transfer per channel and
