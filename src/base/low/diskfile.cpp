@@ -65,22 +65,25 @@ struct GatherChunk {
 };
 
 // The lines of windows written side by side, gathered as a whole: line k
-// of the band is `width` bytes from origin + k * step on, made of the
-// columns' k-th lines left to right; a column of `width` bytes a line
-// keeps its `lines` lines back to back. A window row of a band-sequential
-// file is one band per channel, whatever its number of lines, so that its
-// pieces cost no index of their own.
+// of the band is `width` bytes from origin + k * step on, made of columns
+// (the windows' lines) left to right, the last `last` bytes wide. Its
+// bytes are kept as the file lays them out, line k at k * step in `rows`,
+// so that they go out as they lie in memory. A window row of a
+// band-sequential file is one band per channel, whatever its number of
+// lines, so that its pieces cost no index of their own.
 struct GatherBand {
-  struct Column {
-    int64_t width;  // bytes of each line
-    int64_t size;   // bytes it holds room for
+  struct Buffer {
+    int64_t size = 0;
     std::unique_ptr<uint8_t[]> bytes;
   };
   int64_t origin;
   int64_t step;
   int64_t lines;
   int64_t width = 0;
-  std::vector<Column> columns;
+  int64_t last = 0;
+  Buffer rows;
+  // What it counts against the gather's limit: the pages its lines touch.
+  int64_t charge = 0;
   // The padding of each line, no one's data, from padding + k * step up
   // to the next line (none when paddingBytes is 0). Where the handle knew
   // it to hold untouched zeros when the band began (`zeros`), the band
@@ -93,7 +96,13 @@ struct GatherBand {
 
 // The most bytes between a band's lines that it sends as zeros.
 const int64_t kBandZeros = 8 << 10;
-const uint8_t kZeroBytes[kBandZeros] = {};
+// A band's lines back to back go out in ranges of this size, which the
+// helper and the caller can share.
+const int64_t kBandRange = 1 << 20;
+
+// The memory a band's lines touch: a page or two each until they fill
+// their steps.
+int64_t ChargeOf(const GatherBand& b) { return b.lines * std::min(b.step, (b.width + 4095) / 4096 * 4096 + 4096); }
 
 // Runs of a gather on their way to the file on the disk layer's helper
 // thread, while the handle goes on gathering into other chunks: `count`
@@ -112,7 +121,7 @@ struct GatherFlight {
   std::vector<iovec> pieces;
   std::vector<Run> runs;
   std::vector<size_t> chunks;             // emptied by the send
-  std::vector<GatherBand::Column> owned;  // the sent bands' columns
+  std::vector<GatherBand::Buffer> owned;  // the sent bands' lines
   // The runs are taken in turn by the helper and by the handle's thread
   // when it comes to wait for them; the first failed send's error stays.
   std::atomic<size_t> next{0};
@@ -136,11 +145,11 @@ struct Gather {
   size_t current = SIZE_MAX;             // the chunk being filled
   std::unique_ptr<GatherFlight> flight;  // runs being sent, or null
   // Bands apart from the runs: no byte of a band is in a run or another
-  // band. bandBytes counts their columns' bytes.
+  // band. bandBytes counts their charges.
   std::vector<GatherBand> bands;
   int64_t bandBytes = 0;
-  std::vector<GatherBand::Column> spareColumns;  // sent columns kept for reuse
-  bool counted = false;                          // in gGathering
+  std::vector<GatherBand::Buffer> spareRows;  // sent bands' memory kept for reuse
+  bool counted = false;                       // in gGathering
   // The system's error number of a send that failed; its bytes are lost,
   // which the close reports.
   int error = 0;
@@ -374,7 +383,7 @@ bool BandsMeet(const Gather& g, int64_t offset, int64_t count) {
 
 // A band that no column as wide as its last fits beside: the windows
 // of its row are all written.
-bool Finished(const GatherBand& b) { return b.columns.empty() || b.width + b.columns.back().width > b.step; }
+bool Finished(const GatherBand& b) { return b.width + b.last > b.step; }
 
 // Which bands a send takes besides its runs.
 struct BandChoice {
@@ -465,14 +474,14 @@ int FinishFlight(DKFileRecord* r) {
     g.chunks[c].used = 0;
     g.spare.push_back(c);
   }
-  // Columns of the size the next bands most likely take are kept, up to
-  // the gather's limit.
+  // Memory of the size the next bands most likely take is kept, up to
+  // the gather's limit: its pages are in place already.
   int64_t kept = 0;
-  for (const GatherBand::Column& c : g.spareColumns) kept += c.size;
-  for (GatherBand::Column& c : f.owned)
-    if (kept + c.size <= gGatherLimit) {
-      kept += c.size;
-      g.spareColumns.push_back(std::move(c));
+  for (const GatherBand::Buffer& b : g.spareRows) kept += b.size;
+  for (GatherBand::Buffer& b : f.owned)
+    if (kept + b.size <= gGatherLimit) {
+      kept += b.size;
+      g.spareRows.push_back(std::move(b));
     }
   const int error = f.error.load();
   g.flight.reset();
@@ -481,7 +490,7 @@ int FinishFlight(DKFileRecord* r) {
     g.chunks.clear();
     g.spare.clear();
     g.current = SIZE_MAX;
-    g.spareColumns.clear();
+    g.spareRows.clear();
   }
   Recount(g);
   if (error != 0 && g.error == 0) g.error = error;
@@ -508,33 +517,32 @@ int SendRange(DKFileRecord* r, RunAt first, RunAt last, bool beside = false, Ban
       ++i;
       continue;
     }
-    // A band's lines go out as one range where they fill the lines, else
-    // one range each.
+    // A band's lines go out back to back where they fill their steps,
+    // else one range each.
     GatherBand& b = g.bands[i];
+    uint8_t* const rows = b.rows.bytes.get();
     const int64_t gap = b.step - b.width;
     // A write through another handle of the file since makes this one
     // forget what it knew of zeros.
     const bool filled = gap > 0 && b.zeros && gap <= kBandZeros && r->zeroFrom >= 0 &&
                         b.origin + b.width == b.padding && gap == b.paddingBytes;
-    auto add = [&](const uint8_t* bytes, int64_t count) {
-      if (f.runs.back().count == IOV_MAX) {
-        const GatherFlight::Run& full = f.runs.back();
-        f.runs.push_back({full.offset + full.bytes, f.pieces.size(), 0, 0});
+    if (filled)
+      for (int64_t k = 0; k < b.lines; ++k) std::memset(rows + k * b.step + b.width, 0, static_cast<size_t>(gap));
+    sorted = sorted && (f.runs.empty() || f.runs.back().offset < b.origin);
+    if (gap == 0 || filled) {
+      for (int64_t at = 0; at < b.lines * b.step; at += kBandRange) {
+        const int64_t n = std::min(kBandRange, b.lines * b.step - at);
+        f.runs.push_back({b.origin + at, f.pieces.size(), 1, n});
+        f.pieces.push_back({rows + at, static_cast<size_t>(n)});
       }
-      f.pieces.push_back({const_cast<uint8_t*>(bytes), static_cast<size_t>(count)});
-      ++f.runs.back().count;
-      f.runs.back().bytes += count;
-    };
-    for (int64_t k = 0; k < b.lines; ++k) {
-      if (k == 0 || (gap > 0 && !filled)) {
-        sorted = sorted && (f.runs.empty() || f.runs.back().offset < b.origin + k * b.step);
-        f.runs.push_back({b.origin + k * b.step, f.pieces.size(), 0, 0});
+    } else {
+      for (int64_t k = 0; k < b.lines; ++k) {
+        f.runs.push_back({b.origin + k * b.step, f.pieces.size(), 1, b.width});
+        f.pieces.push_back({rows + k * b.step, static_cast<size_t>(b.width)});
       }
-      for (const GatherBand::Column& c : b.columns) add(c.bytes.get() + k * c.width, c.width);
-      if (filled) add(kZeroBytes, gap);
     }
-    g.bandBytes -= b.width * b.lines;
-    for (GatherBand::Column& c : b.columns) f.owned.push_back(std::move(c));
+    g.bandBytes -= b.charge;
+    f.owned.push_back(std::move(b.rows));
     g.bands.erase(g.bands.begin() + static_cast<std::ptrdiff_t>(i));
   }
   const size_t bandRuns = f.runs.size();
@@ -1068,8 +1076,8 @@ const size_t kMaxBands = 64;
 bool GatherRows(DKFileRecord* r, int ranges, const int64_t* offsets, int64_t step, int64_t count, int64_t lines,
                 int64_t lead, int64_t samples, void (*fill)(void* context, uint8_t* const* rows), void* context) {
   if (!Positioned(r) || r->mapBase || r->guard || ranges < 1 || count <= 0 || lines < 1 || step < count) return false;
-  const int64_t bytes = int64_t{ranges} * lines * count;
-  if (bytes > gGatherLimit / 2) return false;
+  // A band keeps room for every step of its lines.
+  if (int64_t{ranges} * lines * count > gGatherLimit / 2 || lines * step > gGatherLimit) return false;
   // The ranges' spans, which must not share a byte.
   std::vector<std::pair<int64_t, int64_t>> spans;
   for (int i = 0; i < ranges; ++i) {
@@ -1094,8 +1102,22 @@ bool GatherRows(DKFileRecord* r, int ranges, const int64_t* offsets, int64_t ste
     for (int64_t k = 0; k < lines; ++k)
       if (const int error = SendGathered(r, offsets[i] + k * step, count)) SendFailed(fp, error);
   }
-  if (Held(g) + bytes > gGatherLimit)
-    if (const int error = MakeRoom(r, bytes)) SendFailed(fp, error);
+  // What the lines add to the bands' charges.
+  auto added = [&] {
+    int64_t more = 0;
+    for (int i = 0; i < ranges; ++i) {
+      GatherBand after{offsets[i], step, lines, count};
+      for (const GatherBand& b : g.bands)
+        if (Continues(b, offsets[i], step, count, lines)) {
+          after.width += b.width;
+          more -= b.charge;
+        }
+      more += ChargeOf(after);
+    }
+    return more;
+  };
+  if (Held(g) + added() > gGatherLimit)
+    if (const int error = MakeRoom(r, added())) SendFailed(fp, error);
   // Each range continues the band whose lines it goes on from, or begins
   // one of its own.
   std::vector<size_t> to(static_cast<size_t>(ranges), SIZE_MAX);
@@ -1111,7 +1133,7 @@ bool GatherRows(DKFileRecord* r, int ranges, const int64_t* offsets, int64_t ste
     size_t j = to[static_cast<size_t>(i)];
     if (j == SIZE_MAX) {
       j = g.bands.size();
-      GatherBand band{offsets[i], step, lines, 0, {}, 0, 0, false};
+      GatherBand band{offsets[i], step, lines};
       if (samples > 0 && lead >= 0 && lead + count <= samples && samples < step) {
         band.padding = offsets[i] - lead + samples;
         band.paddingBytes = step - samples;
@@ -1126,21 +1148,26 @@ bool GatherRows(DKFileRecord* r, int ranges, const int64_t* offsets, int64_t ste
       g.bands.push_back(std::move(band));
     }
     GatherBand& b = g.bands[j];
-    GatherBand::Column c{count, count * lines, nullptr};
-    for (size_t j = g.spareColumns.size(); j-- > 0;)
-      if (g.spareColumns[j].size == c.size) {
-        c.bytes = std::move(g.spareColumns[j].bytes);
-        g.spareColumns.erase(g.spareColumns.begin() + static_cast<std::ptrdiff_t>(j));
-        break;
-      }
-    if (!c.bytes) c.bytes.reset(new uint8_t[static_cast<size_t>(c.size)]);
+    if (!b.rows.bytes) {
+      b.rows.size = lines * step;
+      for (size_t k = g.spareRows.size(); k-- > 0;)
+        if (g.spareRows[k].size == b.rows.size) {
+          b.rows = std::move(g.spareRows[k]);
+          g.spareRows.erase(g.spareRows.begin() + static_cast<std::ptrdiff_t>(k));
+          break;
+        }
+      // Pages the lines never reach are never touched.
+      if (!b.rows.bytes) b.rows.bytes.reset(new uint8_t[static_cast<size_t>(b.rows.size)]);
+    }
     for (int64_t k = 0; k < lines; ++k) {
-      rows[static_cast<size_t>(i * lines + k)] = c.bytes.get() + k * count;
+      rows[static_cast<size_t>(i * lines + k)] = b.rows.bytes.get() + k * step + b.width;
       TouchZeros(r, offsets[i] + k * step, count);
     }
-    g.bandBytes += c.size;
+    g.bandBytes -= b.charge;
     b.width += count;
-    b.columns.push_back(std::move(c));
+    b.last = count;
+    b.charge = ChargeOf(b);
+    g.bandBytes += b.charge;
     const int64_t end = offsets[i] + (lines - 1) * step + count;
     r->size = std::max(r->size, end);
   }

@@ -87,9 +87,10 @@ int64_t DKWriteGathered(FILE* fp, const void* buffer, int64_t offset, int64_t co
 // bytes between the lines are not known to be padding. 1 when the pieces
 // are gathered; 0 when
 // they cannot wait with the handle (those that DKWriteGathered writes at
-// once, pieces sharing bytes, more than half the gather's limit, or too
-// many sets of lines gathered apart), nothing then written and `fill` not
-// called; -1 after a trapped error (of an earlier send).
+// once, pieces sharing bytes, more than half the gather's limit, lines
+// whose steps span more than the limit, or too many sets of lines
+// gathered apart), nothing then written and `fill` not called; -1 after a
+// trapped error (of an earlier send).
 int DKWriteGatheredRows(FILE* fp, int ranges, const int64_t* offsets, int64_t step, int64_t count, int64_t lines,
                         int64_t lead, int64_t samples, void (*fill)(void* context, uint8_t* const* rows),
                         void* context);
