@@ -527,4 +527,44 @@ TEST(ZyqdskPixels, WritesOverTheZeroFillKeepSamplesBesideTheRows) {
   }
 }
 
+// Windows written side by side along the rows of a padded pixel-interleaved
+// file over its zero fill: the padding stays zeros whether the windows reach
+// every sample of their lines (they then go out with the padding) or stop
+// short of the right edge, where what another program put stays.
+TEST(ZyqdskPixels, WindowsSideBySideOverTheZeroFillKeepSamplesBesideThem) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  const int w = 4000, h = 6, n = 3, side = 1000, rows = 3;
+  const int64_t lineBytes = (int64_t{w} * n + 511) / 512 * 512;
+  const int list[n] = {1, 2, 3};
+  for (int across : {w, w - side}) {
+    SCOPED_TRACE(across);
+    const std::string path = dir.file("side" + std::to_string(across) + ".zyq");
+    FILE* fp = IDBCreate(path.c_str(), w, h, n, 0, 0, 0, "PIXEL");
+    ASSERT_NE(fp, nullptr);
+    const int64_t data = DKKnownZeros(fp).from;
+    ASSERT_GT(data, 0);
+    {
+      int fd = open(path.c_str(), O_WRONLY);
+      for (int y = 0; y < h; ++y) ASSERT_EQ(pwrite(fd, "abc", 3, data + y * lineBytes + int64_t{w - 1} * n), 3);
+      close(fd);
+    }
+    std::string want(static_cast<size_t>(lineBytes * h), '\0');
+    for (int y = 0; y < h; ++y) want.replace(static_cast<size_t>(y * lineBytes + int64_t{w - 1} * n), 3, "abc");
+    std::vector<uint8_t> window(static_cast<size_t>(side) * rows * n);
+    uint8_t seed = 1;
+    for (int y = 0; y < h; y += rows)
+      for (int x = 0; x < across; x += side) {
+        for (uint8_t& b : window) b = seed += 7;
+        ASSERT_EQ(IDBByteChanIO(fp, 1, x, y, side, rows, window.data(), side, rows, n, list), 0);
+        for (int j = 0; j < rows; ++j)
+          want.replace(static_cast<size_t>((y + j) * lineBytes + int64_t{x} * n), static_cast<size_t>(side) * n,
+                       reinterpret_cast<const char*>(window.data()) + static_cast<size_t>(j) * side * n,
+                       static_cast<size_t>(side) * n);
+      }
+    IDBClose(fp);
+    EXPECT_TRUE(ReadFile(path).substr(static_cast<size_t>(data), want.size()) == want);
+  }
+}
+
 }  // namespace zyqdsk_pixels_test
