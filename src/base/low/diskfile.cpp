@@ -76,9 +76,9 @@ struct GatherBand {
     int64_t size = 0;
     std::unique_ptr<uint8_t[]> bytes;
   };
-  int64_t origin;
-  int64_t step;
-  int64_t lines;
+  int64_t origin = 0;
+  int64_t step = 0;
+  int64_t lines = 0;
   int64_t width = 0;
   int64_t last = 0;
   Buffer rows;
@@ -1106,7 +1106,10 @@ bool GatherRows(DKFileRecord* r, int ranges, const int64_t* offsets, int64_t ste
   auto added = [&] {
     int64_t more = 0;
     for (int i = 0; i < ranges; ++i) {
-      GatherBand after{offsets[i], step, lines, count};
+      GatherBand after;
+      after.step = step;
+      after.lines = lines;
+      after.width = count;
       for (const GatherBand& b : g.bands)
         if (Continues(b, offsets[i], step, count, lines)) {
           after.width += b.width;
@@ -1133,7 +1136,10 @@ bool GatherRows(DKFileRecord* r, int ranges, const int64_t* offsets, int64_t ste
     size_t j = to[static_cast<size_t>(i)];
     if (j == SIZE_MAX) {
       j = g.bands.size();
-      GatherBand band{offsets[i], step, lines};
+      GatherBand band;
+      band.origin = offsets[i];
+      band.step = step;
+      band.lines = lines;
       if (samples > 0 && lead >= 0 && lead + count <= samples && samples < step) {
         band.padding = offsets[i] - lead + samples;
         band.paddingBytes = step - samples;
