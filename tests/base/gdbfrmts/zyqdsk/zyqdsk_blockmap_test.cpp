@@ -199,6 +199,35 @@ TEST(ZyqdskBlockMap, ReadsAfterWritesSeeTheLatestBytesWhateverWasReadAhead) {
       else
         read(layer, at, size);
     }
+    // Reads that cover whole blocks take them straight from the file: a
+    // piece left in the write cache in one of them, or at either end, is
+    // seen all the same; so is a whole block written after a small read
+    // took it ahead.
+    const size_t span = 5 * 8192 + 100;
+    for (const size_t cachedAt : {span + 2 * 8192 + 10, span + 50, span + 4 * 8192 + 3}) {
+      read(0, span, 4 * 8192);
+      write(0, cachedAt, 20);
+      read(0, span, 4 * 8192);
+      ++op;
+    }
+    read(0, 12 * 8192 + 5, 10);
+    write(0, 14 * 8192, 8192);
+    read(0, 12 * 8192 + 5, 4 * 8192);
+    // After a length change: bytes past a shortened end read as zeros, and
+    // the blocks the layer then grows by read back what was written.
+    const size_t shorter = 5 * 8192 + 300;
+    read(1, 3 * 8192 + 7, 3 * 8192);
+    IDBSysSetLayerLength(fp, 1, static_cast<int64_t>(shorter));
+    model[1].resize(shorter);
+    back.assign(3 * 8192, 0xEE);
+    IDBSysByteIO(fp, 1, 3 * 8192 + 7, 3 * 8192, 0, back.data());
+    std::vector<uint8_t> expected(model[1].begin() + 3 * 8192 + 7, model[1].end());
+    expected.resize(back.size(), 0);
+    EXPECT_EQ(back, expected);
+    model[1].resize(shorter + 3 * 8192 - 50);
+    write(1, shorter - 50, 3 * 8192);
+    read(1, shorter - 4000, 3 * 8192 + 17);
+    read(1, 0, model[1].size());
   })) << imp_errstring;
   EXPECT_EQ(mismatches, 0);
   ASSERT_EQ(IDBClose(fp), 0);
