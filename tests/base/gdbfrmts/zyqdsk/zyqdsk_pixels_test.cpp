@@ -479,6 +479,23 @@ TEST(ZyqdskPixels, PositionsBeyondFourGibibytes) {
   EXPECT_EQ(zyqtest::File(link).image(1).offset, "      5368709120");
 }
 
+// A new n-channel PIXEL file of w x h whose data area holds the zero fill
+// (its start in *data), where another program has then written "abc" over
+// the last pixel of every line; nullptr when either step fails.
+FILE* CreateWithForeignLastPixels(const std::string& path, int w, int h, int n, int64_t lineBytes, int64_t* data) {
+  FILE* fp = IDBCreate(path.c_str(), w, h, n, 0, 0, 0, "PIXEL");
+  if (!fp) return nullptr;
+  *data = DKKnownZeros(fp).from;
+  int fd = *data > 0 ? open(path.c_str(), O_WRONLY) : -1;
+  bool written = fd >= 0;
+  for (int y = 0; written && y < h; ++y)
+    written = pwrite(fd, "abc", 3, *data + y * lineBytes + int64_t{w - 1} * n) == 3;
+  if (fd >= 0) close(fd);
+  if (written) return fp;
+  IDBClose(fp);
+  return nullptr;
+}
+
 }  // namespace
 
 // A new file's handle knows that its data area holds the zero fill, and
@@ -498,16 +515,9 @@ TEST(ZyqdskPixels, WritesOverTheZeroFillKeepSamplesBesideTheRows) {
   for (const Case& c : {Case{"whole lines", w}, Case{"a window short of the right edge", w - 100}}) {
     SCOPED_TRACE(c.what);
     const std::string path = dir.file(std::string(c.what) + ".zyq");
-    FILE* fp = IDBCreate(path.c_str(), w, h, n, 0, 0, 0, "PIXEL");
+    int64_t data = 0;
+    FILE* fp = CreateWithForeignLastPixels(path, w, h, n, lineBytes, &data);
     ASSERT_NE(fp, nullptr);
-    const int64_t data = DKKnownZeros(fp).from;
-    ASSERT_GT(data, 0);
-    // Another program writes the last pixel of every line.
-    {
-      int fd = open(path.c_str(), O_WRONLY);
-      for (int y = 0; y < h; ++y) ASSERT_EQ(pwrite(fd, "abc", 3, data + y * lineBytes + int64_t{w - 1} * n), 3);
-      close(fd);
-    }
     std::vector<uint8_t> rows(static_cast<size_t>(c.width) * n * h);
     for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 7 + 1);
     EXPECT_EQ(IDBByteChanIO(fp, 1, 0, 0, c.width, h, rows.data(), c.width, h, n, list), 0);
@@ -540,15 +550,9 @@ TEST(ZyqdskPixels, WindowsSideBySideOverTheZeroFillKeepSamplesBesideThem) {
   for (int across : {w, w - side}) {
     SCOPED_TRACE(across);
     const std::string path = dir.file("side" + std::to_string(across) + ".zyq");
-    FILE* fp = IDBCreate(path.c_str(), w, h, n, 0, 0, 0, "PIXEL");
+    int64_t data = 0;
+    FILE* fp = CreateWithForeignLastPixels(path, w, h, n, lineBytes, &data);
     ASSERT_NE(fp, nullptr);
-    const int64_t data = DKKnownZeros(fp).from;
-    ASSERT_GT(data, 0);
-    {
-      int fd = open(path.c_str(), O_WRONLY);
-      for (int y = 0; y < h; ++y) ASSERT_EQ(pwrite(fd, "abc", 3, data + y * lineBytes + int64_t{w - 1} * n), 3);
-      close(fd);
-    }
     std::string want(static_cast<size_t>(lineBytes * h), '\0');
     for (int y = 0; y < h; ++y) want.replace(static_cast<size_t>(y * lineBytes + int64_t{w - 1} * n), 3, "abc");
     std::vector<uint8_t> window(static_cast<size_t>(side) * rows * n);
