@@ -1,6 +1,6 @@
 # How test and benchmark code is compiled in the sanitized test build.
 #
-# The library keeps -O1 -g1 under both sanitizers. Most of what the build
+# The library keeps -Og -g1 under both sanitizers. Most of what the build
 # spends, though, goes on the tests' own code: each test file expands its
 # assertions into large bodies that nobody needs optimised, and each parses
 # GoogleTest's headers again. So, in the folder that calls zyq_test_code()

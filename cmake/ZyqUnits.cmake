@@ -1,6 +1,6 @@
 # How the library's own files are compiled in the sanitized test build: a
-# few files of one folder at a time, as one unit each (a unity build). At
-# -O1 under both sanitizers a library file costs the compiler what every
+# few files of one folder at a time, as one unit each (a unity build).
+# Optimised under both sanitizers, a library file costs the compiler what every
 # file of its folder repeats besides its own code: the project's headers and
 # the inline functions and templates they bring, parsed, instantiated and
 # emitted again in each file. A unit of the files of one folder pays for
