@@ -358,7 +358,6 @@ RunAt FirstMeeting(Gather& g, int64_t offset, int64_t count) {
   return next != g.runs.end() && next->first < offset + count ? next : g.runs.end();
 }
 
-// Whether [offset, offset + count) shares a byte with the band.
 // Whether [offset, offset + count) shares a byte with one of `lines`
 // ranges of `width` bytes `step` apart from `first` on.
 bool SpacedMeets(int64_t first, int64_t step, int64_t width, int64_t lines, int64_t offset, int64_t count) {
@@ -370,6 +369,7 @@ bool SpacedMeets(int64_t first, int64_t step, int64_t width, int64_t lines, int6
   return false;
 }
 
+// Whether [offset, offset + count) shares a byte with the band.
 bool BandMeets(const GatherBand& b, int64_t offset, int64_t count) {
   return SpacedMeets(b.origin, b.step, b.width, b.lines, offset, count) ||
          (b.zeros && SpacedMeets(b.padding, b.step, b.paddingBytes, b.lines, offset, count));
@@ -1094,33 +1094,28 @@ bool GatherRows(DKFileRecord* r, int ranges, const int64_t* offsets, int64_t ste
   // looked at only where something does.
   for (int i = 0; i < ranges; ++i) {
     const int64_t span = (lines - 1) * step + count;
-    const bool runs = FirstMeeting(g, offsets[i], span) != g.runs.end();
-    bool bands = false;
-    for (const GatherBand& b : g.bands) bands = bands || BandMeets(b, offsets[i], span);
-    const bool flight = g.flight && FlightMeets(*g.flight, offsets[i], span);
-    if (!runs && !bands && !flight) continue;
+    if (FirstMeeting(g, offsets[i], span) == g.runs.end() && !BandsMeet(g, offsets[i], span) &&
+        !(g.flight && FlightMeets(*g.flight, offsets[i], span)))
+      continue;
     for (int64_t k = 0; k < lines; ++k)
       if (const int error = SendGathered(r, offsets[i] + k * step, count)) SendFailed(fp, error);
   }
   // What the lines add to the bands' charges.
-  auto added = [&] {
-    int64_t more = 0;
-    for (int i = 0; i < ranges; ++i) {
-      GatherBand after;
-      after.step = step;
-      after.lines = lines;
-      after.width = count;
-      for (const GatherBand& b : g.bands)
-        if (Continues(b, offsets[i], step, count, lines)) {
-          after.width += b.width;
-          more -= b.charge;
-        }
-      more += ChargeOf(after);
-    }
-    return more;
-  };
-  if (Held(g) + added() > gGatherLimit)
-    if (const int error = MakeRoom(r, added())) SendFailed(fp, error);
+  int64_t added = 0;
+  for (int i = 0; i < ranges; ++i) {
+    GatherBand after;
+    after.step = step;
+    after.lines = lines;
+    after.width = count;
+    for (const GatherBand& b : g.bands)
+      if (Continues(b, offsets[i], step, count, lines)) {
+        after.width += b.width;
+        added -= b.charge;
+      }
+    added += ChargeOf(after);
+  }
+  if (Held(g) + added > gGatherLimit)
+    if (const int error = MakeRoom(r, added)) SendFailed(fp, error);
   // Each range continues the band whose lines it goes on from, or begins
   // one of its own.
   std::vector<size_t> to(static_cast<size_t>(ranges), SIZE_MAX);

@@ -260,11 +260,11 @@ void WriteRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, i
 // Gathers the window's lines, `count` bytes of each line `l` bytes apart
 // from each of `offsets`, `fill` putting their bytes in place (see
 // DKWriteGatheredRows, with `lead` and `samples`), where each line would
-// be written on its own as the
-// bytes it replaces: lines far apart, and the file already reaching past
-// the last line's last 512-byte block, so that writing that block back
-// would change nothing, unless `more` says that the caller's next lines go
-// on past it. False when the lines must go through the blocks.
+// be written on its own as the bytes it replaces: lines far apart, and the
+// file already reaching past the last line's last 512-byte block, so that
+// writing that block back would change nothing, unless `more` says that
+// the caller's next lines go on past it. False when the lines must go
+// through the blocks.
 bool GatherLines(FILE* fp, const std::vector<int64_t>& offsets, int64_t count, int64_t l, int64_t lines, bool more,
                  int64_t lead, int64_t samples, void (*fill)(void* context, uint8_t* const* rows), void* context) {
   if (l <= count || l - count <= kWriteGap) return false;

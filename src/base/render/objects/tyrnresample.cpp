@@ -681,16 +681,19 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
     std::vector<TYRNTile*> locked;
     TYRNTileRegion* region = nullptr;
     int lines = 0;
+    void LetGo() {
+      for (TYRNTile* tile : locked) tile->DecLockCount();
+      locked.clear();
+      Release(region);
+      region = nullptr;
+    }
   };
   // Whatever ends the call, an error unwinding through it too, lets the
   // tiles go.
   struct Rows {
     std::vector<Row> all;
     ~Rows() {
-      for (Row& row : all) {
-        for (TYRNTile* tile : row.locked) tile->DecLockCount();
-        Release(row.region);
-      }
+      for (Row& row : all) row.LetGo();
     }
   } rows;
   std::vector<Piece> pieces;
@@ -713,10 +716,7 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
       run(0, pieces.size());
     }
     for (Row& row : rows.all) {
-      for (TYRNTile* tile : row.locked) tile->DecLockCount();
-      row.locked.clear();
-      Release(row.region);
-      row.region = nullptr;
+      row.LetGo();
       done += static_cast<double>(row.lines) * destinationWidth;
       JLoadProgressEvent* progress = new JLoadProgressEvent(nullptr);
       progress->SetAttributes("Loading/Resampling", done, total - 1, 0.0, 1.0);
