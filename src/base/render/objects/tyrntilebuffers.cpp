@@ -1,10 +1,12 @@
 #include "base/render/objects/tyrntilebuffers.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -73,9 +75,17 @@ struct Pool {
 
 // Never destroyed: tiles may go after the program's statics.
 Pool& ThePool() {
-  static Pool* pool = new Pool;
+  static Pool* pool = [] {
+    Pool* made = new Pool;
+    // The page makers take the lock too: a forked child must not find it
+    // held by a thread it does not have.
+    pthread_atfork([] { ThePool().lock.lock(); }, [] { ThePool().lock.unlock(); }, [] { ThePool().lock.unlock(); });
+    return made;
+  }();
   return *pool;
 }
+
+bool MakeOneAhead();
 
 // Makes the pages of new blocks on threads of their own, while the caller
 // fills the buffers it took: a map of a large image's level read into
@@ -93,8 +103,15 @@ class PageMaker {
     std::lock_guard<std::mutex> guard(lock);
     if (!Running()) return false;
     pending.push_back(block);
-    wake.notify_one();
+    Stir();
     return true;
+  }
+  // A block was taken: once the caller takes none for a while, the
+  // threads make the pages of blocks ahead of the next ones it will take.
+  void Want() {
+    if (InChild()) return;
+    std::lock_guard<std::mutex> guard(lock);
+    if (Running()) Stir();
   }
   // The block goes, or its free pages do: once this returns, no thread
   // holds it or will make its pages.
@@ -108,6 +125,16 @@ class PageMaker {
 
  private:
   static const int kMakers = 2;
+  // Blocks are made ahead only in a lull: beside a caller that is taking
+  // blocks, a page maker contends with it for the mapping's lock (which
+  // the heap's growth takes) and often for its processor.
+  static constexpr std::chrono::milliseconds kLull{3};
+  // One thread will do: one waiting for a lull sees the stir when it wakes.
+  void Stir() {
+    wanted = true;
+    ++stirs;
+    wake.notify_one();
+  }
   // A forked child has none of the threads, and must not wait for a lock
   // that one of them held when it was forked.
   bool InChild() const {
@@ -127,7 +154,19 @@ class PageMaker {
   void Work(int i) {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
-      wake.wait(guard, [&] { return !pending.empty(); });
+      wake.wait(guard, [&] { return !pending.empty() || wanted; });
+      if (pending.empty()) {
+        const uint64_t seen = stirs;
+        if (wake.wait_for(guard, kLull, [&] { return stirs != seen || !pending.empty(); })) continue;
+        // One block per lull: made one after another, they held back a
+        // caller that was still busy with what it took, if not taking more.
+        wanted = false;
+        guard.unlock();
+        const bool more = MakeOneAhead();
+        guard.lock();
+        if (more && !wanted) Stir();
+        continue;
+      }
       current[i] = pending.back();
       pending.pop_back();
       guard.unlock();
@@ -140,6 +179,8 @@ class PageMaker {
   std::mutex lock;
   std::condition_variable wake, done;
   std::vector<unsigned char*> pending;
+  bool wanted = false;  // blocks may be made ahead
+  uint64_t stirs = 0;   // posts and takes, to tell a lull
   unsigned char* current[kMakers] = {};
   std::atomic<pid_t> owner{0};  // the process whose threads run, 0 before the first
 };
@@ -157,7 +198,7 @@ PageMaker& ThePageMaker() {
 const size_t kBlocksPerStretch = 32;
 std::vector<unsigned char*> gFreeBlocks;
 
-unsigned char* MapBlock() {
+unsigned char* FreeAddress() {
   if (gFreeBlocks.empty()) {
     // A block more, so that aligned blocks lie inside; the rest goes back.
     const size_t bytes = (kBlocksPerStretch + 1) * kBlock;
@@ -174,6 +215,55 @@ unsigned char* MapBlock() {
   }
   unsigned char* block = gFreeBlocks.back();
   gFreeBlocks.pop_back();
+  return block;
+}
+
+// Blocks whose pages were made ahead, the next one to take last, and how
+// many are in the making. A large map's first answer fills tens of fresh
+// blocks; with their pages made while the program waited for the request,
+// it no longer waits for them. At most 16 (32 MiB of pages that no tile
+// uses), and never more than half the blocks in use: a program with few
+// tiles keeps few such pages. Under the pool's lock.
+const size_t kMostAhead = 16;
+std::vector<unsigned char*> gMadeBlocks;
+size_t gMakingAhead = 0;
+
+size_t BlocksAhead(const Pool& pool) { return std::min(kMostAhead, pool.blocks.size() / 2); }
+
+// The pages of one more block made ahead; false when there are enough.
+bool MakeOneAhead() {
+  Pool& pool = ThePool();
+  unsigned char* block = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (gMadeBlocks.size() + gMakingAhead >= BlocksAhead(pool)) return false;
+    if (!(block = FreeAddress())) return false;
+    ++gMakingAhead;
+  }
+  madvise(block, kBlock, MADV_POPULATE_WRITE);
+  std::lock_guard<std::mutex> guard(pool.lock);
+  --gMakingAhead;
+  // The blocks in use may have gone meanwhile.
+  if (gMadeBlocks.size() >= BlocksAhead(pool)) {
+    madvise(block, kBlock, MADV_DONTNEED);
+    gFreeBlocks.push_back(block);
+    return false;
+  }
+  gMadeBlocks.push_back(block);
+  return true;
+}
+
+unsigned char* MapBlock() {
+  // Its pages are there: the page makers need not hurry.
+  if (!gMadeBlocks.empty()) {
+    unsigned char* block = gMadeBlocks.back();
+    gMadeBlocks.pop_back();
+    ThePageMaker().Want();
+    POISON(block, kBlock);
+    return block;
+  }
+  unsigned char* block = FreeAddress();
+  if (!block) return nullptr;
   // No advice for large pages: a system that makes them on request first
   // compacts its memory to find one, and on a busy machine that stalled
   // the drawing that touched a new block for milliseconds, far more than
@@ -193,6 +283,16 @@ void UnmapBlock(unsigned char* block) {
   ThePageMaker().Forget(block);
   madvise(block, kBlock, MADV_DONTNEED);
   gFreeBlocks.push_back(block);
+}
+
+// Blocks made ahead beyond what the blocks still in use warrant give their
+// pages back.
+void TrimBlocksAhead(const Pool& pool) {
+  while (gMadeBlocks.size() > BlocksAhead(pool)) {
+    madvise(gMadeBlocks.front(), kBlock, MADV_DONTNEED);
+    gFreeBlocks.push_back(gMadeBlocks.front());
+    gMadeBlocks.erase(gMadeBlocks.begin());
+  }
 }
 
 }  // namespace
@@ -251,6 +351,7 @@ void TYRNGiveTileBuffer(unsigned char* buffer) {
     open.erase(base);
     UnmapBlock(block->base);
     pool.blocks.erase(found);
+    TrimBlocksAhead(pool);
     return;
   }
   open.emplace(base, block);
@@ -276,4 +377,10 @@ int64_t TYRNTileBufferBlockBytes() {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> guard(pool.lock);
   return static_cast<int64_t>(pool.blocks.size() * kBlock);
+}
+
+int64_t TYRNTileBufferAheadBytes() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  return static_cast<int64_t>(gMadeBlocks.size() * kBlock);
 }

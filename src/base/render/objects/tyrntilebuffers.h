@@ -18,3 +18,7 @@ void TYRNGiveTileBuffer(unsigned char* buffer);
 int64_t TYRNSetTileBufferSmallest(int64_t bytes);
 // The bytes of the blocks that hold tile buffers now.
 int64_t TYRNTileBufferBlockBytes();
+// The bytes of the free blocks whose pages were made ahead: once no block
+// has been taken for a few milliseconds, at most half the bytes of the
+// blocks in use, and 32 MiB.
+int64_t TYRNTileBufferAheadBytes();

@@ -4,8 +4,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "base/render/objects/tyrntile.h"
@@ -163,6 +165,47 @@ TEST(TYRNTileBuffers, BlocksGivenBackAtOnceKeepNoPages) {
     }
     EXPECT_EQ(resident, 0u) << "round " << round;
   }
+}
+
+// Once the caller takes no block for a while, the page makers make the
+// pages of free blocks ahead, up to half the blocks in use; the next block
+// taken has its pages before any byte of it is touched, and blocks made
+// ahead go with the blocks in use.
+TEST(TYRNTileBuffers, BlocksTakenAfterALullHaveTheirPagesMade) {
+  const int64_t bytes = 180000;  // eleven to a block, a size no other test uses
+  const int64_t before = TYRNTileBufferBlockBytes();
+  std::vector<unsigned char*> buffers;
+  while (TYRNTileBufferBlockBytes() - before < 8 * kBlock) {
+    buffers.push_back(TYRNTakeTileBuffer(bytes));
+    std::fill(buffers.back(), buffers.back() + bytes, static_cast<unsigned char>(buffers.size()));
+  }
+  const int64_t ahead = std::min<int64_t>(16, TYRNTileBufferBlockBytes() / kBlock / 2) * kBlock;
+  // The makers' lull is a few milliseconds; a crowded machine may take far
+  // longer to give them their turn.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (TYRNTileBufferAheadBytes() < ahead && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_EQ(TYRNTileBufferAheadBytes(), ahead);
+
+  // Buffers of a block of their own: the first of the next block.
+  std::vector<unsigned char*> next;
+  for (int64_t blocks = TYRNTileBufferBlockBytes(); TYRNTileBufferBlockBytes() == blocks;)
+    next.push_back(TYRNTakeTileBuffer(bytes));
+  const uintptr_t block = reinterpret_cast<uintptr_t>(next.back()) & ~static_cast<uintptr_t>(kBlock - 1);
+  std::vector<unsigned char> pages(static_cast<size_t>(kBlock / 4096));
+  ASSERT_EQ(mincore(reinterpret_cast<void*>(block), static_cast<size_t>(kBlock), pages.data()), 0);
+  EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](unsigned char page) { return (page & 1) == 0; }), 0);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(Poisoned(next.back() + bytes));
+#endif
+
+  for (size_t i = 0; i < buffers.size(); ++i) {
+    ASSERT_EQ(buffers[i][0], static_cast<unsigned char>(i + 1)) << i;
+    ASSERT_EQ(buffers[i][bytes - 1], static_cast<unsigned char>(i + 1)) << i;
+    TYRNGiveTileBuffer(buffers[i]);
+  }
+  for (unsigned char* buffer : next) TYRNGiveTileBuffer(buffer);
+  EXPECT_EQ(TYRNTileBufferBlockBytes(), before);
+  EXPECT_LE(TYRNTileBufferAheadBytes(), before / 2);
 }
 
 }  // namespace
