@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -148,8 +149,7 @@ struct Gather {
   // band. bandBytes counts their charges.
   std::vector<GatherBand> bands;
   int64_t bandBytes = 0;
-  std::vector<GatherBand::Buffer> spareRows;  // sent bands' memory kept for reuse
-  bool counted = false;                       // in gGathering
+  bool counted = false;  // in gGathering
   // The system's error number of a send that failed; its bytes are lost,
   // which the close reports.
   int error = 0;
@@ -329,6 +329,73 @@ const int64_t kGatherChunk = 1 << 20;
 // the rest for the pieces that will continue them.
 const int64_t kLongRun = 32 << 10;
 
+// Memory of sent bands, kept for the next ones beyond the close of the
+// handle that made it: a window row's band is tens of megabytes, and each
+// page of fresh memory costs the kernel a fault and a clear, together more
+// than filling it (the two bands a window pass over a large image makes
+// cost it a fifth of its time). At most what one handle holds at its peak
+// (twice the gather's limit) is kept, the oldest given up first. While no
+// handle gathers, the kernel may take the pages back where memory runs
+// short: those it takes read as zeros again, and no band reads what it
+// has not filled.
+struct KeptBand {
+  GatherBand::Buffer memory;
+  bool lent = false;  // offered to the kernel
+};
+
+struct BandPool {
+  std::deque<KeptBand> kept;
+  int64_t bytes = 0;
+};
+
+// Never destroyed: handles closed at exit still give their memory back.
+BandPool& ThePool() {
+  static BandPool* pool = new BandPool;
+  return *pool;
+}
+
+// A buffer of `size` bytes for a band: kept memory of that size (the size
+// the next bands most likely take, the latest first), else new, whose
+// pages the band's lines never reach are never touched.
+GatherBand::Buffer TakeBandMemory(int64_t size) {
+  BandPool& pool = ThePool();
+  for (auto k = pool.kept.rbegin(); k != pool.kept.rend(); ++k)
+    if (k->memory.size == size) {
+      GatherBand::Buffer b = std::move(k->memory);
+      pool.kept.erase(std::next(k).base());
+      pool.bytes -= size;
+      return b;
+    }
+  GatherBand::Buffer b;
+  b.size = size;
+  b.bytes.reset(new uint8_t[static_cast<size_t>(size)]);
+  return b;
+}
+
+void KeepBandMemory(GatherBand::Buffer b) {
+  BandPool& pool = ThePool();
+  pool.bytes += b.size;
+  pool.kept.push_back({std::move(b)});
+  while (pool.bytes > 2 * gGatherLimit) {
+    pool.bytes -= pool.kept.front().memory.size;
+    pool.kept.pop_front();
+  }
+}
+
+// Offers the kept pages to the kernel, once each: only whole pages inside
+// a buffer, never the heap's records around it.
+void LendBandMemory() {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  for (KeptBand& k : ThePool().kept) {
+    if (k.lent) continue;
+    k.lent = true;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(k.memory.bytes.get());
+    const uintptr_t from = (at + page - 1) / page * page;
+    const uintptr_t to = (at + static_cast<uintptr_t>(k.memory.size)) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_FREE);
+  }
+}
+
 bool SameAs(const DKFileRecord* a, const DKFileRecord* b) {
   return a == b || (a->known && b->known && a->dev == b->dev && a->ino == b->ino);
 }
@@ -474,15 +541,7 @@ int FinishFlight(DKFileRecord* r) {
     g.chunks[c].used = 0;
     g.spare.push_back(c);
   }
-  // Memory of the size the next bands most likely take is kept, up to
-  // the gather's limit: its pages are in place already.
-  int64_t kept = 0;
-  for (const GatherBand::Buffer& b : g.spareRows) kept += b.size;
-  for (GatherBand::Buffer& b : f.owned)
-    if (kept + b.size <= gGatherLimit) {
-      kept += b.size;
-      g.spareRows.push_back(std::move(b));
-    }
+  for (GatherBand::Buffer& b : f.owned) KeepBandMemory(std::move(b));
   const int error = f.error.load();
   g.flight.reset();
   if (g.runs.empty() && g.bands.empty()) {
@@ -490,7 +549,8 @@ int FinishFlight(DKFileRecord* r) {
     g.chunks.clear();
     g.spare.clear();
     g.current = SIZE_MAX;
-    g.spareRows.clear();
+    // The last handle to go idle lends the kept band memory.
+    if (gGathering <= (g.counted ? 1 : 0)) LendBandMemory();
   }
   Recount(g);
   if (error != 0 && g.error == 0) g.error = error;
@@ -1149,17 +1209,7 @@ bool GatherRows(DKFileRecord* r, int ranges, const int64_t* offsets, int64_t ste
       g.bands.push_back(std::move(band));
     }
     GatherBand& b = g.bands[j];
-    if (!b.rows.bytes) {
-      b.rows.size = lines * step;
-      for (size_t k = g.spareRows.size(); k-- > 0;)
-        if (g.spareRows[k].size == b.rows.size) {
-          b.rows = std::move(g.spareRows[k]);
-          g.spareRows.erase(g.spareRows.begin() + static_cast<std::ptrdiff_t>(k));
-          break;
-        }
-      // Pages the lines never reach are never touched.
-      if (!b.rows.bytes) b.rows.bytes.reset(new uint8_t[static_cast<size_t>(b.rows.size)]);
-    }
+    if (!b.rows.bytes) b.rows = TakeBandMemory(lines * step);
     for (int64_t k = 0; k < lines; ++k) {
       rows[static_cast<size_t>(i * lines + k)] = b.rows.bytes.get() + k * step + b.width;
       TouchZeros(r, offsets[i] + k * step, count);

@@ -257,6 +257,48 @@ TEST_F(DiskFileTest, GatheredRowsThatCannotWaitAreLeftToTheCaller) {
   EXPECT_TRUE(ReadFile(path) == Piece(4000, 0));
 }
 
+int64_t PageFaultsSoFar() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// The memory of a closed file's bands serves the next file's, whose pages
+// it then need not fault in again, and none of its bytes reach that file:
+// a band of two columns of 61 lines written to one file, then one column
+// of the same lines to another, over bytes of its own.
+TEST_F(DiskFileTest, BandMemoryOutlivesTheCloseButNotItsBytes) {
+  const int64_t step = 64 * 1024 + 512, column = step / 2, lines = 61;
+  struct Columns {
+    std::string bytes;
+    int64_t count;
+    static void Fill(void* context, uint8_t* const* rows) {
+      const Columns& c = *static_cast<const Columns*>(context);
+      for (int64_t k = 0; k < lines; ++k) std::memcpy(rows[k], c.bytes.data() + k, static_cast<size_t>(c.count));
+    }
+  };
+  int64_t faults[2] = {};
+  for (int file = 0; file < 2; ++file) {
+    SCOPED_TRACE(file);
+    const std::string path = dir.file("band" + std::to_string(file) + ".dat");
+    Model model{Piece(step * lines, 9)};
+    WriteFile(path, model.bytes);
+    FILE* fp = DKOpen(path.c_str(), 1, "r+");
+    ASSERT_NE(fp, nullptr);
+    for (int64_t x = 0; x < (file == 0 ? step : column); x += column) {
+      Columns c{Piece(column + lines, file * 2 + static_cast<int>(x / column)), column};
+      const int64_t before = PageFaultsSoFar();
+      EXPECT_EQ(DKWriteGatheredRows(fp, 1, &x, step, column, lines, x, 0, Columns::Fill, &c), 1);
+      faults[file] += PageFaultsSoFar() - before;
+      for (int64_t k = 0; k < lines; ++k) model.Write(x + k * step, c.bytes.substr(static_cast<size_t>(k), column));
+    }
+    EXPECT_EQ(DKClose(fp), 0);
+    EXPECT_TRUE(ReadFile(path) == model.bytes);
+  }
+  // The first band's pages were fresh, a fault each.
+  EXPECT_GT(faults[0], 4 * faults[1]);
+}
+
 TEST_F(DiskFileTest, GatheredPiecesGoOutBeforeASyncOrATruncation) {
   const std::string path = dir.file("cut.dat");
   const std::string before = Piece(3000, 0), piece = Piece(500, 1);
