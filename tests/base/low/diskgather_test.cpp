@@ -4,6 +4,7 @@
 // where pieces meet, the later bytes are the ones left.
 #include "base/low/diskfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -297,6 +298,39 @@ TEST_F(DiskFileTest, BandMemoryOutlivesTheCloseButNotItsBytes) {
   }
   // The first band's pages were fresh, a fault each.
   EXPECT_GT(faults[0], 4 * faults[1]);
+}
+
+// A band of 8 MiB or more counts all of its memory from its first column
+// on, as huge pages are made whole at their first byte written: three
+// such bands cannot all wait in a gather of 16 MiB, however little of
+// each is written, and the first two go out to make room for the third.
+TEST_F(DiskFileTest, LargeBandsCountAllTheirMemory) {
+  const int64_t step = 128 * 1024, lines = 64, column = 4096;
+  const std::string piece = Piece(column + lines, 3);
+  auto fill = [](void* context, uint8_t* const* rows) {
+    for (int64_t k = 0; k < lines; ++k)
+      std::memcpy(rows[k], static_cast<const std::string*>(context)->data() + k, static_cast<size_t>(column));
+  };
+  DKUseGatherLimit(16 * kMiB);
+  const std::string path = MakeFile("large.dat", 3 * step * lines);
+  FILE* fp = DKOpen(path.c_str(), 1, "r+");
+  ASSERT_NE(fp, nullptr);
+  for (int64_t band = 0; band < 3; ++band) {
+    const int64_t at = band * step * lines;
+    EXPECT_EQ(DKWriteGatheredRows(fp, 1, &at, step, column, lines, 0, 0, fill, const_cast<std::string*>(&piece)), 1);
+  }
+  // Read past the disk layer: what it still holds is not in the file.
+  auto lineInFile = [&](int64_t band, int64_t k) {
+    std::string got(static_cast<size_t>(column), '#');
+    const int fd = open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(pread(fd, got.data(), got.size(), static_cast<off_t>((band * lines + k) * step)), column);
+    close(fd);
+    return got == piece.substr(static_cast<size_t>(k), static_cast<size_t>(column));
+  };
+  EXPECT_TRUE(lineInFile(0, 0) && lineInFile(0, lines - 1) && lineInFile(1, lines - 1));
+  EXPECT_EQ(DKClose(fp), 0);
+  EXPECT_TRUE(lineInFile(2, 0) && lineInFile(2, lines - 1));
+  DKUseGatherLimit(0);
 }
 
 TEST_F(DiskFileTest, GatheredPiecesGoOutBeforeASyncOrATruncation) {
