@@ -365,6 +365,15 @@ BandPool& ThePool() {
   return *pool;
 }
 
+// Advises the kernel on the whole pages of `page` bytes inside a band's
+// memory, never on the heap's records around it.
+void Advise(const GatherBand::Buffer& b, uintptr_t page, int advice) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(b.bytes.get());
+  const uintptr_t from = (at + page - 1) / page * page;
+  const uintptr_t to = (at + static_cast<uintptr_t>(b.size)) / page * page;
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, advice);
+}
+
 // A buffer of `size` bytes for a band: kept memory of that size (the size
 // the next bands most likely take, the latest first), else new, whose
 // pages the band's lines never reach are never touched (see kHugeBand).
@@ -380,12 +389,7 @@ GatherBand::Buffer TakeBandMemory(int64_t size) {
   GatherBand::Buffer b;
   b.size = size;
   b.bytes.reset(new uint8_t[static_cast<size_t>(size)]);
-  if (size >= kHugeBand) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(b.bytes.get());
-    const uintptr_t from = (at + kHugePage - 1) / kHugePage * kHugePage;
-    const uintptr_t to = (at + static_cast<uintptr_t>(size)) / kHugePage * kHugePage;
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  }
+  if (size >= kHugeBand) Advise(b, kHugePage, MADV_HUGEPAGE);
   return b;
 }
 
@@ -399,17 +403,12 @@ void KeepBandMemory(GatherBand::Buffer b) {
   }
 }
 
-// Offers the kept pages to the kernel, once each: only whole pages inside
-// a buffer, never the heap's records around it.
+// Offers the kept pages to the kernel, once each.
 void LendBandMemory() {
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   for (KeptBand& k : ThePool().kept) {
-    if (k.lent) continue;
+    if (!k.lent) Advise(k.memory, page, MADV_FREE);
     k.lent = true;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(k.memory.bytes.get());
-    const uintptr_t from = (at + page - 1) / page * page;
-    const uintptr_t to = (at + static_cast<uintptr_t>(k.memory.size)) / page * page;
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_FREE);
   }
 }
 
