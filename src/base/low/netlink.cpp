@@ -28,12 +28,20 @@ struct SelectBlock {
   int count = 0;
   int sockets[NET_SELECT_SLOTS] = {};
   int users = 0;
+  IMPInputWaker waker = nullptr;
+  void* wakerData = nullptr;
 
   void Add(int s) {
     if (count < NET_SELECT_SLOTS) {
       sockets[count++] = s;
       IMPWatchDescriptor(s);
+      IMPSetInputWaker(s, waker, wakerData);
     }
+  }
+  void SetWaker(IMPInputWaker fn, void* data) {
+    waker = fn;
+    wakerData = fn ? data : nullptr;
+    for (int i = 0; i < count; i++) IMPSetInputWaker(sockets[i], waker, wakerData);
   }
   void Remove(int s) {
     for (int i = 0; i < count; i++) {
@@ -64,7 +72,7 @@ int gAccepted = 0;
 char* gHostName = nullptr;
 
 NetLink* PushLink(int socket) {
-  auto* link = new NetLink{gLinks, nullptr, socket, 0, nullptr, 0};
+  auto* link = new NetLink{gLinks, nullptr, socket, 0, nullptr, 0, 0, {}, 0};
   gLinks = link;
   return link;
 }
@@ -287,6 +295,11 @@ FILE* NETSelect(FILE* handle, int timeoutMs) {
       if (l->socket == lowest && l->block == block) return l->handle;
     return nullptr;
   });
+}
+
+void NETWakeOnInput(FILE* handle, IMPInputWaker waker, void* data) {
+  NetLink* link = LookupQuietly(handle);
+  if (link && (link->flags & NET_LISTENER) && link->block) link->block->SetWaker(waker, data);
 }
 
 int NETSend(FILE* handle, const void* bytes, int count) {

@@ -42,6 +42,10 @@ ZYQ_API void NETSetDeadline(FILE* link, int timeoutMs);
 // A new connection of the listener, else a connection with data waiting;
 // null on time-out.
 ZYQ_API FILE* NETSelect(FILE* listener, int timeoutMs);
+// Input on the listener, or on a connection it accepted, that ends a sleep
+// of the thread serving them calls `waker` with `data` (IMPSetInputWaker);
+// null stops it. Nothing for a handle that is no listener.
+ZYQ_API void NETWakeOnInput(FILE* listener, void (*waker)(void* data), void* data);
 ZYQ_API int NETSend(FILE* link, const void* bytes, int count);
 ZYQ_API int NETAccept(FILE* link, void* buffer, int count);
 ZYQ_API int NETPendingRead(FILE* link, int timeoutMs);

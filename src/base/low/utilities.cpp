@@ -338,6 +338,8 @@ struct Watched {
   std::thread::id thread;
   // It had input when it last ended a wait and nobody has read it since.
   bool stale;
+  IMPInputWaker waker;
+  void* wakerData;
 };
 
 // Registered from the main loop's thread and read by whichever thread
@@ -358,7 +360,16 @@ void IMPWatchDescriptor(int fd) {
   const std::thread::id me = std::this_thread::get_id();
   for (const Watched& w : gWatched)
     if (w.fd == fd && w.thread == me) return;
-  gWatched.push_back(Watched{fd, me, false});
+  gWatched.push_back(Watched{fd, me, false, nullptr, nullptr});
+}
+
+void IMPSetInputWaker(int fd, IMPInputWaker waker, void* data) {
+  std::lock_guard<std::mutex> hold(gWatchedLock);
+  for (Watched& w : gWatched)
+    if (w.fd == fd) {
+      w.waker = waker;
+      w.wakerData = waker ? data : nullptr;
+    }
 }
 
 void IMPUnwatchDescriptor(int fd) {
@@ -424,10 +435,20 @@ int IMPSleepUntilInput(int microseconds, int extra) {
     for (size_t j = 0; n > 0 && j < at.size(); ++j) woke[at[j]] = got[j];
   }
 
-  std::lock_guard<std::mutex> hold(gWatchedLock);
-  for (size_t i = 0; i < watched; ++i)
-    for (Watched& w : gWatched)
-      if (w.fd == fds[i] && w.thread == me) w.stale = woke[i] != 0;
+  // Input that was already seen before this wait wakes nobody again.
+  std::vector<std::pair<IMPInputWaker, void*>> wakers;
+  {
+    std::lock_guard<std::mutex> hold(gWatchedLock);
+    for (size_t i = 0; i < watched; ++i)
+      for (Watched& w : gWatched) {
+        if (w.fd != fds[i] || w.thread != me) continue;
+        const std::pair<IMPInputWaker, void*> waker(w.waker, w.wakerData);
+        if (woke[i] && !stale[i] && waker.first && std::find(wakers.begin(), wakers.end(), waker) == wakers.end())
+          wakers.push_back(waker);
+        w.stale = woke[i] != 0;
+      }
+  }
+  for (const auto& waker : wakers) waker.first(waker.second);
   return answer;
 }
 

@@ -99,6 +99,13 @@ ZYQ_API void DefaultUSleepHook(int microseconds);
 // Watching a descriptor twice watches it once.
 ZYQ_API void IMPWatchDescriptor(int fd);
 ZYQ_API void IMPUnwatchDescriptor(int fd);
+// Called on the sleeping thread, after the wait and outside every lock,
+// when new input on the watched descriptor ended it (once per arrival, not
+// again while it lies unread): whoever takes that input on a timer of the
+// loop can take it now instead of when the timer is due. Null removes it;
+// unwatching the descriptor removes it too.
+typedef void (*IMPInputWaker)(void* data);
+ZYQ_API void IMPSetInputWaker(int fd, IMPInputWaker waker, void* data);
 // Waits up to the given microseconds for input on the calling thread's
 // watched descriptors and on `extra` (-1: none): 1 when input ended the
 // wait, 0 at the time-out, -1 at once when there is nothing to wait on.

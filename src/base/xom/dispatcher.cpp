@@ -122,6 +122,29 @@ void XOMDispatcher::QueueDelayedEvent(XOMEvent* event, double seconds) {
   at->next = entry;
 }
 
+int XOMDispatcher::HastenDelayedEvents(XOMEvObject* source, int code) {
+  const double now = DelayClockSeconds();
+  std::vector<DelayedEntry*> hastened;
+  for (DelayedEntry** link = &delayed; DelayedEntry* e = *link;) {
+    if (e->due > now && e->event->GetSource() == source && (code == -1 || e->event->GetCode() == code)) {
+      *link = e->next;
+      e->due = now;
+      hastened.push_back(e);
+    } else {
+      link = &e->next;
+    }
+  }
+  // Behind every entry already due, in the order they had.
+  DelayedEntry** at = &delayed;
+  while (*at && (*at)->due <= now) at = &(*at)->next;
+  for (DelayedEntry* e : hastened) {
+    e->next = *at;
+    *at = e;
+    at = &e->next;
+  }
+  return static_cast<int>(hastened.size());
+}
+
 int XOMDispatcher::Serve(EventFifo& fifo) {
   std::unique_ptr<XOMEvent> event(Take(fifo));
   if (!event) return 0;

@@ -49,6 +49,10 @@ class ZYQ_API XOMDispatcher : public XOMObject {
   int QueueEvent(XOMEvent* event);
   // Sent through its source's SendEvent once the delay has passed.
   void QueueDelayedEvent(XOMEvent* event, double seconds);
+  // The delayed events from the source with the code (-1: any) that are
+  // not due yet are due at once, behind those already due and in their
+  // order; the number of them.
+  int HastenDelayedEvents(XOMEvObject* source, int code);
 
   // 1 when it did a unit of work, 0 when nothing was pending up to the limit.
   int Dispatch(EvPriority limit);

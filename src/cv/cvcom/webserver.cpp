@@ -18,6 +18,7 @@
 #include "base/low/startup.h"
 #include "base/low/xdr.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvcom/rudrequest.h"
@@ -208,6 +209,11 @@ TerravaneSocketServer::TerravaneSocketServer(TYRNObject* parent, const char* nam
   listener = NETAdvertiseOn(text, WebServerBindAddress(), &bound, &pid);
   if (!listener) IMPError(-1, IMP_ERROR, NLSLookup("@PortOpened:Port %d already opened"), port);
   AddCallback(XOMMessageEvent::Code, PollCB, EvImmediate, nullptr, nullptr);
+  // A connection, or the bytes of a request, arriving between two polls
+  // would wait out the interval and the loop's idle back-off (up to 50 ms
+  // on a quiet server, never on a busy one, whose polls follow each other
+  // at once): the sleep they end brings the poll forward.
+  NETWakeOnInput(listener, InputArrived, this);
   ArmPoll(kPollSeconds);
   observers = new TYRNObject(this, "Observers");
   this->port = bound;
@@ -247,6 +253,13 @@ void TerravaneSocketServer::RemoveHeartbeatObserver(TYRNObject* observer) {
 }
 
 void TerravaneSocketServer::ArmPoll(double seconds) { SendDelayedEvent(new XOMMessageEvent(nullptr), seconds); }
+
+void TerravaneSocketServer::InputArrived(void* data) {
+  auto* server = static_cast<TerravaneSocketServer*>(data);
+  // While a request is served its own poll arms the next one when done.
+  if (server->busy || !server->listener) return;
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->HastenDelayedEvents(server, XOMMessageEvent::Code);
+}
 
 void TerravaneSocketServer::PollCB(XOMEvent* event) {
   auto* server = dynamic_cast<TerravaneSocketServer*>(event ? event->GetTarget() : nullptr);

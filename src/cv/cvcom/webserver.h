@@ -92,6 +92,9 @@ class ZYQ_API TerravaneSocketServer : public TerravaneServer {
  private:
   static void PollCB(XOMEvent* event);
   void ArmPoll(double seconds);
+  // Input on its sockets ended the loop's sleep: the poll waiting out its
+  // interval is due now.
+  static void InputArrived(void* server);
   // Whether it took a connection or bytes of a request.
   bool AcceptAndGather();
   // Whether it served one.

@@ -276,12 +276,19 @@ int64_t MillisOf(Body body) {
   return PLTMonotonicMillis() - start;
 }
 
+int gWakes = 0;
+void CountWake(void* data) { gWakes += *static_cast<int*>(data); }
+
 TEST(USleepTest, WatchedInputEndsTheSleepOnceUntilItIsRead) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   EXPECT_EQ(IMPSleepUntilInput(1000, -1), -1);  // nothing to wait on
   IMPWatchDescriptor(ends[0]);
   IMPWatchDescriptor(ends[0]);
+  // Its waker is told of each arrival that ended a sleep, once.
+  int one = 1;
+  gWakes = 0;
+  IMPSetInputWaker(ends[0], CountWake, &one);
 
   // Input arriving during the longest idle wait ends it long before.
   std::thread writer([&] {
@@ -290,12 +297,14 @@ TEST(USleepTest, WatchedInputEndsTheSleepOnceUntilItIsRead) {
   });
   EXPECT_LT(MillisOf([] { USleep(500000); }), 400);
   writer.join();
+  EXPECT_EQ(gWakes, 1);
 
   // Left unread it ends no second wait at once, yet the wait is short: the
   // loop may take it in a later round.
   int answer = 9;
   EXPECT_LT(MillisOf([&] { answer = IMPSleepUntilInput(500000, -1); }), 400);
   EXPECT_EQ(answer, 0);
+  EXPECT_EQ(gWakes, 1);
   // Another thread's sleeps are not ended by it.
   std::thread other([] { EXPECT_EQ(IMPSleepUntilInput(1000, -1), -1); });
   other.join();
@@ -307,10 +316,24 @@ TEST(USleepTest, WatchedInputEndsTheSleepOnceUntilItIsRead) {
   EXPECT_EQ(IMPSleepUntilInput(20000, -1), 0);
   ASSERT_EQ(write(ends[1], "y", 1), 1);
   EXPECT_EQ(IMPSleepUntilInput(500000, -1), 1);
+  EXPECT_EQ(gWakes, 2);
+  ASSERT_EQ(read(ends[0], &byte, 1), 1);
+  EXPECT_EQ(IMPSleepUntilInput(1000, -1), 0);
+  // Without a waker the input still ends the sleep.
+  IMPSetInputWaker(ends[0], nullptr, nullptr);
+  ASSERT_EQ(write(ends[1], "z", 1), 1);
+  EXPECT_EQ(IMPSleepUntilInput(500000, -1), 1);
+  EXPECT_EQ(gWakes, 2);
+  IMPSetInputWaker(ends[0], CountWake, &one);
 
-  // Unwatched (once is enough), it ends nothing.
+  // Unwatched (once is enough), it ends nothing and wakes nobody, even
+  // watched again.
   IMPUnwatchDescriptor(ends[0]);
   EXPECT_EQ(IMPSleepUntilInput(1000, -1), -1);
+  IMPWatchDescriptor(ends[0]);
+  EXPECT_EQ(IMPSleepUntilInput(500000, -1), 1);
+  EXPECT_EQ(gWakes, 2);
+  IMPUnwatchDescriptor(ends[0]);
   EXPECT_GE(MillisOf([] { USleep(20000); }), 19);
   close(ends[0]);
   close(ends[1]);

@@ -189,6 +189,34 @@ TEST_F(DispatcherTest, DelayedEntriesOrderByDueTime) {
   EXPECT_EQ(order, (std::vector<std::string>{"1", "4", "3", "2"}));
 }
 
+TEST_F(DispatcherTest, HastenedDelayedEventsOfOneSourceComeDueAtOnceInTheirOrder) {
+  Node other("O");
+  static std::vector<std::string> order;
+  order.clear();
+  InstallEventHook([](XOMEvent* e) { order.push_back(std::to_string(e->extra)); });
+  auto delayed = [](Node* from, int id, double s) {
+    XOMEvent* e = new XOMMessageEvent;
+    e->extra = id;
+    from->SendDelayedEvent(e, s);
+  };
+  delayed(&src, 1, 0);  // due already: stays first
+  delayed(&src, 2, 50);
+  delayed(&other, 3, 40);
+  delayed(&src, 4, 100);
+  EXPECT_EQ(d->HastenDelayedEvents(&src, XOMMessageEvent::Code + 1), 0);
+  EXPECT_EQ(d->HastenDelayedEvents(&src, XOMMessageEvent::Code), 2);
+  d->Dispatch(EvForever);
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "4"}));
+  // The other source's event keeps its time.
+  gNowMicros += 39000000;
+  d->Dispatch(EvForever);
+  EXPECT_EQ(order.size(), 3u);
+  gNowMicros += 1000000;
+  d->Dispatch(EvForever);
+  InstallEventHook(nullptr);
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "4", "3"}));
+}
+
 TEST_F(DispatcherTest, UrgentLimitSkipsPumps) {
   d->InstallGUIDispatcher(CountingGui);
   EXPECT_EQ(d->Dispatch(EvUrgent), 0);

@@ -409,6 +409,58 @@ TEST(WebServerPolling, TheNextPollIsDueAtOnceAfterOneThatAnsweredAndAfterTheInte
   });
 }
 
+TEST(WebServerPolling, AClientArrivingBetweenPollsIsTakenWithoutWaitingOutTheInterval) {
+  IN_FRESH_PROCESS([] {
+    WUEnsureDispatcher();
+    // As the application's pump: it sleeps the idle wait it is given, which
+    // input on the server's sockets ends.
+    gpoDispatcher->InstallAppDispatcher([](int millis) {
+      if (millis > 0) USleep(millis * 1000);
+      return 0;
+    });
+    PLTMicrosSource formerSource = PLTInstallMonotonicSource(FrozenMicros);
+    TerravaneSocketServer::Clock formerClock = TerravaneSocketServer::SetClock(CountPolls);
+    RUDSetImageHandlerMaker(MakeRecorder);
+    TKVStartWebServer(-1);
+    gPolled = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+    ASSERT_NE(gPolled, nullptr);
+    gPolled->SetWaitMs(0);
+    // Rounds of the loop that each end in one idle sleep; the polls that
+    // are due run in them.
+    auto rounds = [](int n) {
+      for (int i = 0; i < n; i++) gpoDispatcher->Dispatch(EvAllButLowest);
+    };
+    // A poll that finds nobody leaves the next to the interval, which never
+    // passes on the frozen clock.
+    gFrozenMicros += 20'000;
+    rounds(5);
+    const int polls = gPolls;
+    ASSERT_GT(polls, 0);
+    rounds(5);
+    ASSERT_EQ(gPolls, polls);
+
+    auto client = Ask(gPolled->GetPort(), Framed("Image?n=1"));
+    const auto begin = std::chrono::steady_clock::now();
+    while (!Ready(client) && std::chrono::steady_clock::now() - begin < std::chrono::seconds(10)) rounds(1);
+    ASSERT_TRUE(Ready(client));
+    EXPECT_EQ(client.get(), "answer");
+    EXPECT_EQ(gServed.size(), 1u);
+    // Quiet again, the polls keep to the interval: one chain of them, not
+    // a second one started by the input.
+    rounds(5);
+    const int after = gPolls;
+    rounds(5);
+    EXPECT_EQ(gPolls, after);
+    gFrozenMicros += 20'000;
+    rounds(5);
+    EXPECT_EQ(gPolls, after + 1);
+    DestroyWebServer();
+    DestroyWebServerFactory();
+    TerravaneSocketServer::SetClock(formerClock);
+    PLTInstallMonotonicSource(formerSource);
+  });
+}
+
 int64_t gNow = 0;
 int64_t FakeClock() { return gNow; }
 
