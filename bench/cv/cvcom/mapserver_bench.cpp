@@ -18,11 +18,16 @@
 // "mapserv" kept running as a FastCGI responder (spawn-fcgi), so both see
 // the same load; the counters give both medians and 99th percentiles and
 // "p50_vs_fcgi", the server's median over the responder's. The idle case
-// asks one 1:1 window of each after every one of three idle gaps of 20
-// seconds (the server's loop is then in its longest back-off) and gives
-// "idle_over_busy", the slowest of those answers over the server's busy
-// median. ZYQ_BENCH_BRISEL names another build of the main program to
-// measure in place of this one.
+// gives each contender three idle gaps of its own, about 20 seconds since
+// its previous answer (the server's loop is then in its longest back-off),
+// and after each asks one 1:1 window and then one more at once: the first
+// is an answer after an idle gap, the second one after a busy moment, and
+// "idle_over_busy" is the slowest of the first over the slowest of the
+// second, the same statistic of as many answers on both sides
+// ("fcgi_idle_over_busy" the responder's; "idle_over_busy_p50" the
+// slowest after a gap over the busy median of the 1:1 case, which a
+// single slow answer of three moves). ZYQ_BENCH_BRISEL names another
+// build of the main program to measure in place of this one.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -596,18 +601,32 @@ void BM_LatencyAfterIdleGap(benchmark::State& state) {
   int server = -1, fcgi = -1;
   if (!Contenders(state, &server, &fcgi)) return;
   std::mt19937 random(11);
-  std::vector<double> ours, theirs;
+  // Per contender (the server, then the responder): the answers after a
+  // gap, and those right after them.
+  std::vector<double> idle[2], busy[2];
   for (auto _ : state) {
     for (int gap = 0; gap < 3; ++gap) {
-      std::this_thread::sleep_for(std::chrono::seconds(20));
-      if (!AskBoth(server, fcgi, OneToOne(random), true, &ours, &theirs))
-        return state.SkipWithError("a request gave no JPEG");
+      for (int who = 0; who < 2; ++who) {
+        // The other contender's turn fills the rest of this one's gap.
+        std::this_thread::sleep_for(std::chrono::seconds(gap == 0 && who == 0 ? 20 : 10));
+        for (std::vector<double>* into : {&idle[who], &busy[who]}) {
+          const Window w = OneToOne(random);
+          const auto begin = std::chrono::steady_clock::now();
+          if (!(who == 0 ? IsJPEG(Ask(server, ImageRequest(w))) : IsJPEG(FcgiAsk(fcgi, WmsQuery(w)))))
+            return state.SkipWithError("a request gave no JPEG");
+          into->push_back(Millis(std::chrono::steady_clock::now() - begin));
+        }
+      }
     }
   }
-  const double slowest = *std::max_element(ours.begin(), ours.end());
-  state.counters["max_ms"] = slowest;
-  state.counters["fcgi_max_ms"] = *std::max_element(theirs.begin(), theirs.end());
-  if (gBusyMedian > 0) state.counters["idle_over_busy"] = slowest / gBusyMedian;
+  auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+  state.counters["max_ms"] = slowest(idle[0]);
+  state.counters["busy_max_ms"] = slowest(busy[0]);
+  state.counters["idle_over_busy"] = slowest(idle[0]) / slowest(busy[0]);
+  state.counters["fcgi_max_ms"] = slowest(idle[1]);
+  state.counters["fcgi_busy_max_ms"] = slowest(busy[1]);
+  state.counters["fcgi_idle_over_busy"] = slowest(idle[1]) / slowest(busy[1]);
+  if (gBusyMedian > 0) state.counters["idle_over_busy_p50"] = slowest(idle[0]) / gBusyMedian;
 }
 BENCHMARK(BM_LatencyAfterIdleGap)->Iterations(1)->Unit(benchmark::kMillisecond);
 
