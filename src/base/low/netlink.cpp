@@ -276,6 +276,7 @@ FILE* NETSelect(FILE* handle, int timeoutMs) {
       if (!readable[i] || block->sockets[i] != link->socket) continue;
       int s = PLTSocketAccept(link->socket);
       if (s < 0) return nullptr;
+      IMPInputTaken(link->socket);
       NetLink* accepted = PushLink(s);
       accepted->block = block;
       block->users++;
@@ -339,7 +340,10 @@ int NETReceiveNow(FILE* handle, void* buffer, int count) {
     if (link->flags & NET_DEAD) return -1;
     for (;;) {
       int64_t n = PLTSocketRecvNow(link->socket, buffer, static_cast<size_t>(count > 0 ? count : 0));
-      if (n > 0) return static_cast<int>(n);
+      if (n > 0) {
+        IMPInputTaken(link->socket);
+        return static_cast<int>(n);
+      }
       const int error = n < 0 ? PLTSocketLastError() : 0;
       if (n < 0 && error == EINTR) continue;
       if (n < 0 && PLTSocketRetryable(error)) return 0;

@@ -372,6 +372,12 @@ void IMPSetInputWaker(int fd, IMPInputWaker waker, void* data) {
     }
 }
 
+void IMPInputTaken(int fd) {
+  std::lock_guard<std::mutex> hold(gWatchedLock);
+  for (Watched& w : gWatched)
+    if (w.fd == fd) w.stale = false;
+}
+
 void IMPUnwatchDescriptor(int fd) {
   std::lock_guard<std::mutex> hold(gWatchedLock);
   gWatched.erase(std::remove_if(gWatched.begin(), gWatched.end(), [fd](const Watched& w) { return w.fd == fd; }),

@@ -106,6 +106,10 @@ ZYQ_API void IMPUnwatchDescriptor(int fd);
 // unwatching the descriptor removes it too.
 typedef void (*IMPInputWaker)(void* data);
 ZYQ_API void IMPSetInputWaker(int fd, IMPInputWaker waker, void* data);
+// The input that ended a wait has been taken (a connection accepted, bytes
+// read): what arrives on the descriptor after this is new, and ends the
+// next wait and wakes its waker even when it comes before that wait.
+ZYQ_API void IMPInputTaken(int fd);
 // Waits up to the given microseconds for input on the calling thread's
 // watched descriptors and on `extra` (-1: none): 1 when input ended the
 // wait, 0 at the time-out, -1 at once when there is nothing to wait on.

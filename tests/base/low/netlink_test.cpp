@@ -9,6 +9,7 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/process.h"
+#include "base/low/utilities.h"
 #include "netlink_pair.h"
 #include "testsupport.h"
 
@@ -38,6 +39,43 @@ TEST(NetLink, BytesMoveBothWaysAndSelectFindsTheLinkWithData) {
   ASSERT_EQ(NETAccept(pair.client, in, 4), 1);
   EXPECT_EQ(std::string(in, 4), "back");
   NETFlush(pair.client);
+}
+
+int gWakes = 0;
+void CountWake(void*) { ++gWakes; }
+
+TEST(NetLink, AConnectionAfterOneThatWokeTheLoopWasTakenWakesItAgain) {
+  int port = 0, pid = 0;
+  FILE* listener = NETAdvertise("wake", &port, &pid);
+  ASSERT_NE(listener, nullptr);
+  gWakes = 0;
+  NETWakeOnInput(listener, CountWake, nullptr);
+  FILE* first = NETOpen("", port, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(IMPSleepUntilInput(5000000, -1), 1);
+  EXPECT_EQ(gWakes, 1);
+  // Taken without another wait in between, as a poll does; the next
+  // connection comes before the loop sleeps again.
+  FILE* accepted = NETSelect(listener, 0);
+  ASSERT_NE(accepted, nullptr);
+  FILE* second = NETOpen("", port, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(IMPSleepUntilInput(5000000, -1), 1);
+  EXPECT_EQ(gWakes, 2);
+  // Bytes of an accepted connection wake it too; left unread they wake it
+  // once.
+  ASSERT_EQ(NETSend(first, "x", 1), 1);
+  EXPECT_EQ(IMPSleepUntilInput(5000000, -1), 1);
+  EXPECT_EQ(gWakes, 3);
+  EXPECT_EQ(IMPSleepUntilInput(1000, -1), 0);
+  EXPECT_EQ(gWakes, 3);
+  char byte = 0;
+  EXPECT_EQ(NETReceiveNow(accepted, &byte, 1), 1);
+  ASSERT_EQ(NETSend(first, "y", 1), 1);
+  EXPECT_EQ(IMPSleepUntilInput(5000000, -1), 1);
+  EXPECT_EQ(gWakes, 4);
+  NETWakeOnInput(listener, nullptr, nullptr);
+  for (FILE* link : {second, first, accepted, listener}) NETClose(link);
 }
 
 TEST(NetLink, AListenerBindsTheAddressItIsGiven) {
