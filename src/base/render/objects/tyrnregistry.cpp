@@ -18,6 +18,7 @@
 #include "base/low/startup.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnaddressset.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/dispatcher.h"
@@ -61,7 +62,7 @@ TYRNRegistry* TYRNRegistryIfAny() { return gRegistry; }
 TYRNRegistry::TYRNRegistry() {
   if (!gpoDispatcher) new XOMDispatcher;
   classes = CCHCreateCache(111, CCH_KEY_TEXT | CCH_KEEP_VALUES, nullptr, nullptr);
-  objects = CCHCreateCache(3111, CCH_KEY_INT | CCH_KEEP_VALUES, nullptr, nullptr);
+  objects = new TYRNAddressSet;
   RegisterClass(this, "XOMObject", nullptr, nullptr);
   RegisterClass(this, "XOMEvObject", "XOMObject", nullptr);
   RegisterClass(this, "TYRNObject", "XOMEvObject", nullptr);
@@ -70,12 +71,11 @@ TYRNRegistry::TYRNRegistry() {
 
 TYRNRegistry::~TYRNRegistry() {
   DebugOver(1, "<~TYRNRegistry>\n");
-  HeapArray live(CCHGetAll(objects));
-  for (void** p = live.get(); *p; ++p) {
+  for (void* address : objects->All()) {
     // Destroying a root removes its descendants from the set: look each
     // address up before touching the object behind it.
-    if (!CCHFind(objects, *p)) continue;
-    TYRNObject* object = static_cast<TYRNObject*>(*p);
+    if (!objects->Contains(address)) continue;
+    TYRNObject* object = static_cast<TYRNObject*>(address);
     if (object->GetParent() || static_cast<XOMEvObject*>(object) == this) continue;
     Debug("<~TYRNRegistry destroying %s/%s/%p>\n", object->GetClassName(), object->GetNameRef(),
           static_cast<void*>(object));
@@ -92,8 +92,9 @@ TYRNRegistry::~TYRNRegistry() {
     delete record;
   }
   CCHDeleteCache(classes);
-  CCHDeleteCache(objects);
-  classes = objects = nullptr;
+  delete objects;
+  classes = nullptr;
+  objects = nullptr;
   if (gRegistry == this) gRegistry = nullptr;
 }
 
@@ -217,10 +218,9 @@ void TYRNRegistry::SetDebugMode(const char* className, int level) {
 
 void TYRNRegistry::RegisterObject(TYRNObject* object) {
   if (!object) return;
-  if (CCHFind(objects, object))
+  if (objects && !objects->Insert(object))
     Debug("<Attempt to register %s object %s/%p twice>\n", object->GetClassName(), object->GetNameRef(),
           static_cast<void*>(object));
-  CCHUpdate(objects, object, object);
   const char* className = object->GetClassName();
   ClassRecord* record = FindRecord(className);
   if (!record)
@@ -233,11 +233,11 @@ void TYRNRegistry::RegisterObject(TYRNObject* object) {
 }
 
 void TYRNRegistry::UnregisterObject(TYRNObject* object) {
-  if (objects) CCHDelete(objects, object);
+  if (objects) objects->Erase(object);
 }
 
 int TYRNRegistry::Verify(const void* pointer, const char* className) const {
-  if (!pointer || !CCHFind(objects, pointer)) return 0;
+  if (!pointer || !objects || !objects->Contains(pointer)) return 0;
   if (!className) return 1;
   return IsA(static_cast<const TYRNObject*>(pointer)->GetClassName(), className);
 }
@@ -246,9 +246,8 @@ const void* TYRNRegistry::_AssertVerify(const void* pointer, const char*, const 
 
 template <class F>
 TYRNObject* TYRNRegistry::FindObject(const char* className, F&& matches) const {
-  HeapArray live(CCHGetAll(objects));
-  for (void** p = live.get(); *p; ++p) {
-    TYRNObject* object = static_cast<TYRNObject*>(*p);
+  for (void* address : objects->All()) {
+    TYRNObject* object = static_cast<TYRNObject*>(address);
     if (className && !object->IsA(className)) continue;
     if (matches(object)) return object;
   }
@@ -384,9 +383,8 @@ void TYRNRegistry::Dump(FILE* file) const {
                  reinterpret_cast<void*>(record->create));
   }
   if (DebugMode < 2) return;
-  HeapArray live(CCHGetAll(objects));
-  for (void** p = live.get(); *p; ++p) {
-    const TYRNObject* object = static_cast<TYRNObject*>(*p);
+  for (void* address : objects->All()) {
+    const TYRNObject* object = static_cast<TYRNObject*>(address);
     int links = 0, backLinks = 0;
     object->GetLinksRef(&links);
     object->GetBackLinksRef(&backLinks);

@@ -20,6 +20,7 @@ typedef char** StringList;
 typedef TYRNObject* (*TYRNCreateFunc)(TYRNObject* parent, const char* name, PTNSubTree* instanceInfo);
 
 struct CCHCache;
+class TYRNAddressSet;
 
 class ZYQ_API TYRNRegistry : public XOMEvObject {
  public:
@@ -83,7 +84,7 @@ class ZYQ_API TYRNRegistry : public XOMEvObject {
   TYRNObject* FindObject(const char* className, F&& matches) const;
 
   CCHCache* classes;
-  CCHCache* objects;
+  TYRNAddressSet* objects;
 };
 
 // The registry, made on first use; never null.
