@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -135,6 +136,14 @@ struct TYRNObject::ChildIndex {
   // name, so that adding many children of one name stays linear.
   std::unordered_map<std::string, std::map<long long, int>> suffixes;
 
+  void Add(TYRNObject* child) {
+    std::string key = FoldedName(child->name);
+    byName.emplace(key, child);
+    Entry entry{std::move(key), child->name ? child->name : ""};
+    ForEachSuffix(entry.name, [this](std::string start, long long number) { ++suffixes[std::move(start)][number]; });
+    keyOf.emplace(child, std::move(entry));
+  }
+
   // Calls fn(start, number) for every start of the name that the suffix
   // scan would read a number above 0 after.
   template <class F>
@@ -146,14 +155,23 @@ struct TYRNObject::ChildIndex {
   }
 };
 
+namespace {
+
+// Below this many children a name is found by reading the siblings' names:
+// a tile and its mask, made by the thousand for one window, need no index.
+constexpr int kIndexedFrom = 8;
+
+}  // namespace
+
 void TYRNObject::IndexChild(TYRNObject* child) {
-  if (!childIndex) childIndex = std::make_unique<ChildIndex>();
-  std::string key = FoldedName(child->name);
-  childIndex->byName.emplace(key, child);
-  ChildIndex::Entry entry{std::move(key), child->name ? child->name : ""};
-  ChildIndex::ForEachSuffix(
-      entry.name, [this](std::string start, long long number) { ++childIndex->suffixes[std::move(start)][number]; });
-  childIndex->keyOf.emplace(child, std::move(entry));
+  if (!childIndex) {
+    if (children.GetCount() < kIndexedFrom) return;
+    childIndex = std::make_unique<ChildIndex>();
+    for (int i = 0; i < children.GetCount(); ++i)
+      if (TYRNObject* c = GetChild(i)) childIndex->Add(c);
+    return;
+  }
+  childIndex->Add(child);
 }
 
 void TYRNObject::UnindexChild(TYRNObject* child) {
@@ -182,6 +200,11 @@ char* TYRNObject::UniqueNameAmong(const TYRNObject* siblings, const char* wanted
     auto numbers = siblings->childIndex->suffixes.find(wanted);
     if (numbers != siblings->childIndex->suffixes.end() && !numbers->second.empty())
       highest = numbers->second.rbegin()->first;
+  } else {
+    const size_t length = std::strlen(wanted);
+    for (int i = 0; i < siblings->children.GetCount(); ++i)
+      if (const TYRNObject* sibling = siblings->GetChild(i))
+        if (sibling->name) highest = std::max(highest, SuffixOf(sibling->name, wanted, length));
   }
   return HSPrintf("%s_%lld", wanted, highest + 1);
 }
@@ -214,16 +237,20 @@ int TYRNObject::SetName(const char* newName, TYRNObject* newParent) {
 TYRNObject* TYRNObject::GetChild(int index) const { return static_cast<TYRNObject*>(children[index]); }
 
 int TYRNObject::HasChild(TYRNObject* child) const {
-  return child && childIndex && childIndex->keyOf.count(child) ? 1 : 0;
+  if (!child) return 0;
+  if (!childIndex) return children.GetIndex(child) >= 0;
+  return childIndex->keyOf.count(child) ? 1 : 0;
 }
 
 TYRNObject* TYRNObject::GetNamedChild(const char* childName) const {
-  if (!childName || !childIndex) return nullptr;
-  auto range = childIndex->byName.equal_range(FoldedName(childName));
-  if (range.first == range.second) return nullptr;
-  if (std::next(range.first) == range.second) return range.first->second;
-  // Siblings of one name (renamed while still held elsewhere): the first
-  // in child order answers.
+  if (!childName) return nullptr;
+  if (childIndex) {
+    auto range = childIndex->byName.equal_range(FoldedName(childName));
+    if (range.first == range.second) return nullptr;
+    if (std::next(range.first) == range.second) return range.first->second;
+  }
+  // Without an index, or for siblings of one name (renamed while still held
+  // elsewhere): the first in child order answers.
   const int n = children.GetCount();
   for (int i = 0; i < n; ++i) {
     TYRNObject* child = GetChild(i);

@@ -163,6 +163,33 @@ TEST(TYRNObjectNames, LookupByNameFollowsRenamesMovesAndDestruction) {
   b->DestroyNow();
 }
 
+// A parent of a few children reads their names; one of many keeps an
+// index, made from the children it has when they become many. Lookups,
+// membership and suffixes answer the same on both sides of that point.
+TEST(TYRNObjectNames, FewAndManyChildrenAnswerAlike) {
+  TYRNObject* parent = new TYRNObject(nullptr, "Parent");
+  TYRNObject* other = new TYRNObject(nullptr, "Other");
+  TYRNObject* renamed = new TYRNObject(parent, "Band");
+  renamed->SetName("Band_4");
+  TYRNObject* moved = new TYRNObject(parent, "Gone");
+  moved->ChangeParent(other);
+  std::vector<TYRNObject*> kids{renamed};
+  for (int i = 0; i < 12; ++i) {
+    TYRNObject* kid = new TYRNObject(parent, "Band");
+    EXPECT_STREQ(kid->GetNameRef(), i == 0 ? "Band" : ("Band_" + std::to_string(i + 4)).c_str()) << i;
+    kids.push_back(kid);
+    for (TYRNObject* k : kids) {
+      EXPECT_EQ(parent->HasChild(k), 1) << k->GetNameRef() << " with " << kids.size() << " children";
+      EXPECT_EQ(parent->GetNamedChild(std::string(k->GetNameRef()).c_str()), k) << k->GetNameRef();
+    }
+    EXPECT_EQ(parent->HasChild(moved), 0);
+    EXPECT_EQ(parent->GetNamedChild("gone"), nullptr);
+  }
+  EXPECT_EQ(parent->GetNamedChild("BAND_4"), renamed) << "named before the index was made";
+  parent->DestroyNow();
+  other->DestroyNow();
+}
+
 TEST(TYRNObjectNames, RenameToSameNameAndAnonymousNames) {
   TYRNObject* parent = new TYRNObject(nullptr, "P");
   TYRNObject* o = new TYRNObject(parent, "Abc");
