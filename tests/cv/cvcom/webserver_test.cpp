@@ -364,17 +364,32 @@ int64_t FrozenMicros() { return gFrozenMicros; }
 int gPolls = 0;
 int64_t CountPolls() { return ++gPolls; }
 TerravaneSocketServer* gPolled = nullptr;
+PLTMicrosSource gFormerSource = nullptr;
+TerravaneSocketServer::Clock gFormerClock = nullptr;
+
+// The server on a free port, its delayed events on the frozen clock and
+// its polls counted.
+bool StartPolledServer() {
+  gFormerSource = PLTInstallMonotonicSource(FrozenMicros);
+  gFormerClock = TerravaneSocketServer::SetClock(CountPolls);
+  RUDSetImageHandlerMaker(MakeRecorder);
+  TKVStartWebServer(-1);
+  gPolled = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+  return gPolled != nullptr;
+}
+
+void StopPolledServer() {
+  DestroyWebServer();
+  DestroyWebServerFactory();
+  TerravaneSocketServer::SetClock(gFormerClock);
+  PLTInstallMonotonicSource(gFormerSource);
+}
 
 TEST(WebServerPolling, TheNextPollIsDueAtOnceAfterOneThatAnsweredAndAfterTheIntervalWhenIdle) {
   IN_FRESH_PROCESS([] {
     WUEnsureDispatcher();
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-    PLTMicrosSource formerSource = PLTInstallMonotonicSource(FrozenMicros);
-    TerravaneSocketServer::Clock formerClock = TerravaneSocketServer::SetClock(CountPolls);
-    RUDSetImageHandlerMaker(MakeRecorder);
-    TKVStartWebServer(-1);
-    gPolled = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
-    ASSERT_NE(gPolled, nullptr);
+    ASSERT_TRUE(StartPolledServer());
     // Until the second request is in, a poll waits long enough for the
     // client's next connection or bytes that it never finds nothing.
     gPolled->SetWaitMs(5000);
@@ -402,10 +417,7 @@ TEST(WebServerPolling, TheNextPollIsDueAtOnceAfterOneThatAnsweredAndAfterTheInte
     gFrozenMicros += 20'000;
     for (int i = 0; i < 20; i++) gpoDispatcher->Dispatch(EvLow);
     EXPECT_EQ(gPolls, polls + 1);
-    DestroyWebServer();
-    DestroyWebServerFactory();
-    TerravaneSocketServer::SetClock(formerClock);
-    PLTInstallMonotonicSource(formerSource);
+    StopPolledServer();
   });
 }
 
@@ -418,12 +430,7 @@ TEST(WebServerPolling, AClientArrivingBetweenPollsIsTakenWithoutWaitingOutTheInt
       if (millis > 0) USleep(millis * 1000);
       return 0;
     });
-    PLTMicrosSource formerSource = PLTInstallMonotonicSource(FrozenMicros);
-    TerravaneSocketServer::Clock formerClock = TerravaneSocketServer::SetClock(CountPolls);
-    RUDSetImageHandlerMaker(MakeRecorder);
-    TKVStartWebServer(-1);
-    gPolled = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
-    ASSERT_NE(gPolled, nullptr);
+    ASSERT_TRUE(StartPolledServer());
     gPolled->SetWaitMs(0);
     // Rounds of the loop that each end in one idle sleep; the polls that
     // are due run in them.
@@ -454,10 +461,7 @@ TEST(WebServerPolling, AClientArrivingBetweenPollsIsTakenWithoutWaitingOutTheInt
     gFrozenMicros += 20'000;
     rounds(5);
     EXPECT_EQ(gPolls, after + 1);
-    DestroyWebServer();
-    DestroyWebServerFactory();
-    TerravaneSocketServer::SetClock(formerClock);
-    PLTInstallMonotonicSource(formerSource);
+    StopPolledServer();
   });
 }
 
