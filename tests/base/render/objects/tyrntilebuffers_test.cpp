@@ -137,6 +137,17 @@ TEST(TYRNTileBuffers, IdleBuffersGiveTheirPagesBack) {
   }
 }
 
+// Pages resident in the given blocks.
+size_t ResidentPages(const std::map<uintptr_t, bool>& blocks) {
+  size_t resident = 0;
+  for (auto& entry : blocks) {
+    std::vector<unsigned char> pages(static_cast<size_t>(kBlock / 4096));
+    if (mincore(reinterpret_cast<void*>(entry.first), static_cast<size_t>(kBlock), pages.data()) != 0) return SIZE_MAX;
+    for (unsigned char page : pages) resident += page & 1;
+  }
+  return resident;
+}
+
 // The pages of new blocks are made beside the caller: blocks that go back
 // at once, while their pages may still be in the making, keep none of
 // them, and stay poisoned for the sanitizer.
@@ -149,21 +160,28 @@ TEST(TYRNTileBuffers, BlocksGivenBackAtOnceKeepNoPages) {
     buffers.back()[bytes - 1] = 6;
     EXPECT_EQ(buffers.front()[0] + buffers.back()[bytes - 1], 11);
     std::map<uintptr_t, bool> blocks;
-    for (unsigned char* buffer : buffers) {
-      blocks[reinterpret_cast<uintptr_t>(buffer) & ~static_cast<uintptr_t>(kBlock - 1)] = true;
-      TYRNGiveTileBuffer(buffer);
+    for (size_t i = 0; i < buffers.size(); ++i) {
+      blocks[reinterpret_cast<uintptr_t>(buffers[i]) & ~static_cast<uintptr_t>(kBlock - 1)] = true;
+      TYRNGiveTileBuffer(buffers[i]);
+      // The last round pauses with half its blocks gone.
+      if (round == 2 && i == buffers.size() / 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(blocks.size(), 12u);
-    size_t resident = 0;
-    for (auto& entry : blocks) {
-      std::vector<unsigned char> pages(static_cast<size_t>(kBlock / 4096));
-      ASSERT_EQ(mincore(reinterpret_cast<void*>(entry.first), static_cast<size_t>(kBlock), pages.data()), 0);
-      for (unsigned char page : pages) resident += page & 1;
-#if defined(__SANITIZE_ADDRESS__)
-      EXPECT_TRUE(Poisoned(reinterpret_cast<unsigned char*>(entry.first)));
-#endif
+    // A pause while they went back (a crowded machine's) is a lull: a page
+    // maker may then be making one of these addresses' pages ahead, and
+    // gives them back once it finds no block left in use. Pages made after
+    // a block went would stay for good.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    size_t resident = ResidentPages(blocks);
+    while (resident != 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      resident = ResidentPages(blocks);
     }
     EXPECT_EQ(resident, 0u) << "round " << round;
+    EXPECT_EQ(TYRNTileBufferAheadBytes(), 0);
+#if defined(__SANITIZE_ADDRESS__)
+    for (auto& entry : blocks) EXPECT_TRUE(Poisoned(reinterpret_cast<unsigned char*>(entry.first)));
+#endif
   }
 }
 
