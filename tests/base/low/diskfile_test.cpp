@@ -575,6 +575,7 @@ TEST_F(DiskFileTest, WholeFileLocksSurviveOtherClosesOfTheFile) {
 
 TEST_F(DiskFileTest, PrintGoesToTheInstalledHandler) {
   static std::string seen;
+  seen.clear();
   InstallPrintfHandler([](const char* text) { seen += text; });
   EXPECT_EQ(DKPrintf("%d-%s", 7, "x"), 1);
   EXPECT_EQ(DKFPrintf(stdout, "!"), 1);

@@ -269,7 +269,10 @@ int64_t PageFaultsSoFar() {
 // a band of two columns of 61 lines written to one file, then one column
 // of the same lines to another, over bytes of its own.
 TEST_F(DiskFileTest, BandMemoryOutlivesTheCloseButNotItsBytes) {
-  const int64_t step = 64 * 1024 + 512, column = step / 2, lines = 61;
+  // A band size of each run's own: memory kept from an earlier run would
+  // spare the first band its faults too.
+  static int64_t run = 0;
+  const int64_t step = 64 * 1024 + 512 + 8192 * run++, column = step / 2, lines = 61;
   struct Columns {
     std::string bytes;
     int64_t count;
