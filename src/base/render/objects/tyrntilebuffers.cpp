@@ -218,6 +218,12 @@ unsigned char* FreeAddress() {
   return block;
 }
 
+// The block's pages go back to the system, its addresses to the next block.
+void ReleaseAddress(unsigned char* block) {
+  madvise(block, kBlock, MADV_DONTNEED);
+  gFreeBlocks.push_back(block);
+}
+
 // Blocks whose pages were made ahead, the next one to take last, and how
 // many are in the making. A large map's first answer fills tens of fresh
 // blocks; with their pages made while the program waited for the request,
@@ -245,8 +251,7 @@ bool MakeOneAhead() {
   --gMakingAhead;
   // The blocks in use may have gone meanwhile.
   if (gMadeBlocks.size() >= BlocksAhead(pool)) {
-    madvise(block, kBlock, MADV_DONTNEED);
-    gFreeBlocks.push_back(block);
+    ReleaseAddress(block);
     return false;
   }
   gMadeBlocks.push_back(block);
@@ -277,20 +282,18 @@ unsigned char* MapBlock() {
   return block;
 }
 
-// The block's pages go back to the system, its addresses to the next block.
+// A block whose buffers are all given back, once no page maker holds it.
 // It stays poisoned: a step into it is still caught.
 void UnmapBlock(unsigned char* block) {
   ThePageMaker().Forget(block);
-  madvise(block, kBlock, MADV_DONTNEED);
-  gFreeBlocks.push_back(block);
+  ReleaseAddress(block);
 }
 
 // Blocks made ahead beyond what the blocks still in use warrant give their
 // pages back.
 void TrimBlocksAhead(const Pool& pool) {
   while (gMadeBlocks.size() > BlocksAhead(pool)) {
-    madvise(gMadeBlocks.front(), kBlock, MADV_DONTNEED);
-    gFreeBlocks.push_back(gMadeBlocks.front());
+    ReleaseAddress(gMadeBlocks.front());
     gMadeBlocks.erase(gMadeBlocks.begin());
   }
 }
