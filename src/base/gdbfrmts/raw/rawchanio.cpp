@@ -738,12 +738,25 @@ struct ViewWeave {
   bool streamed;  // woven with streaming stores (see Weave)
 };
 
+// Rows of a woven window whose lines lie far apart in the file are asked of
+// memory this many rows before they are woven. Each such row begins a
+// stream of its own, which the processor's own prefetching (it follows a
+// stream within a page) does not foresee: without the hint, a window of
+// short rows waits on memory at the start of every row of every channel.
+constexpr int64_t kRowsAhead = 2;
+
 // Weaves the `part`-th of `parts` runs of consecutive rows.
 void WeaveFromView(void* context, const uint8_t* view, int part, int parts) {
   const ViewWeave& w = *static_cast<const ViewWeave*>(context);
   const uint8_t** rows = w.rows + int64_t{part} * w.channels;
-  for (int64_t j = w.lines * part / parts; j < w.lines * (part + 1) / parts; ++j) {
-    for (int i = 0; i < w.channels; ++i) rows[i] = view + w.at[i] + j * w.lineOffset;
+  const int64_t end = w.lines * (part + 1) / parts;
+  const bool apart = w.lineOffset - w.count > kLineGap;
+  for (int64_t j = w.lines * part / parts; j < end; ++j) {
+    for (int i = 0; i < w.channels; ++i) {
+      rows[i] = view + w.at[i] + j * w.lineOffset;
+      if (apart && j + kRowsAhead < end)
+        for (int64_t b = 0; b < w.count; b += 64) __builtin_prefetch(rows[i] + kRowsAhead * w.lineOffset + b);
+    }
     Weave(w.to + j * w.rowBytes, rows, w.channels, w.count, w.streamed);
   }
 }
