@@ -11,6 +11,7 @@
 // before it gives our processor time over each reference's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,9 +89,12 @@ void FillFromImage(XOMEvent* e) {
     TYRNTile* tile = static_cast<TYRNTile*>((*tiles)[t]);
     if (!tile || tile->IsValid()) continue;
     unsigned char* data = tile->GetDataRef();
-    for (int y = 0; y < kTile; ++y)
+    // The tiles of the last row and column reach past the image.
+    const int w = std::min(kTile, kSide - tile->GetXOff()), h = std::min(kTile, kSide - tile->GetYOff());
+    std::memset(data, 0, static_cast<size_t>(kTile) * kTile);
+    for (int y = 0; y < h; ++y)
       std::memcpy(data + y * kTile, image.data() + static_cast<size_t>(tile->GetYOff() + y) * kSide + tile->GetXOff(),
-                  kTile);
+                  static_cast<size_t>(w));
     tile->SetMaskByBGValue(0);
     tile->SetValid(1);
   }
@@ -123,7 +127,8 @@ void SaveLayer(TYRNTileLayer* layer, const std::string& name) {
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; x += kTile) {
       TYRNTile* tile = layer->GetTileRefPix2(x, y);
-      std::memcpy(out.data() + static_cast<size_t>(y) * kSide + x, tile->GetDataRef() + (y % kTile) * kTile, kTile);
+      std::memcpy(out.data() + static_cast<size_t>(y) * kSide + x, tile->GetDataRef() + (y % kTile) * kTile,
+                  static_cast<size_t>(std::min(kTile, kSide - x)));
     }
   std::FILE* f = std::fopen((BenchDir() + "/ours_" + name + ".raw").c_str(), "wb");
   std::fwrite(out.data(), 1, out.size(), f);
