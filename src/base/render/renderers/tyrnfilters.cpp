@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <type_traits>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -140,13 +145,23 @@ void TakeWholeByteTile(TYRNTile* tile, int xExtent, int yExtent) {
     tile->GetDataRefToOverwrite();
 }
 
+// The byte loops of the filters run as vectors of 16 bytes on the base
+// x86-64 instruction set; they are also built for processors with 32-byte
+// vectors, the one to run picked when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZYQ_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZYQ_FILTER_CLONES
+#endif
+
 // Sums of a row's windows of kw columns from the column sums: partial sums
 // over 1, 2, 4 ... columns, each level one loop over the row that runs as
 // vectors, and every window's sum made of the levels of its width's bits
 // (15 = 1 + 2 + 4 + 8: seven loops where adding column by column takes
 // fifteen). The levels are built in the scratch, count + kw - 1 long.
 template <class Sum>
-void WindowSums(const Sum* __restrict columns, Sum* __restrict sums, Sum* __restrict levels, int kw, int count) {
+inline __attribute__((always_inline)) void WindowSums(const Sum* __restrict columns, Sum* __restrict sums,
+                                                      Sum* __restrict levels, int kw, int count) {
   int length = count + kw - 1;
   std::copy(columns, columns + length, levels);
   std::fill(sums, sums + count, 0);
@@ -171,21 +186,12 @@ void WindowSums(const Sum* __restrict columns, Sum* __restrict sums, Sum* __rest
 // The values go through 32-bit integers (the scratch), each step a loop
 // the compiler runs as vectors.
 template <class Sum, class Real>
-void WholeMeans(const Sum* __restrict sums, int32_t* __restrict scratch, unsigned char* __restrict out, int n,
-                int count) {
+inline __attribute__((always_inline)) void WholeMeans(const Sum* __restrict sums, int32_t* __restrict scratch,
+                                                      unsigned char* __restrict out, int n, int count) {
   const Real shift = static_cast<Real>((n + 0.5) / 2), scale = static_cast<Real>(1.0 / n);
   for (int i = 0; i < count; ++i) scratch[i] = static_cast<int32_t>((static_cast<Real>(sums[i]) + shift) * scale);
   for (int i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(scratch[i]);
 }
-
-// The byte loops of the filters run as vectors of 16 bytes on the base
-// x86-64 instruction set; they are also built for processors with 32-byte
-// vectors, the one to run picked when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZYQ_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZYQ_FILTER_CLONES
-#endif
 
 // The means of whole 3 x 3 windows from 16-bit column sums, in one loop
 // over the row: floor((2 sum + 9) / 18) as WholeMeans finds it, in 16-bit
@@ -203,6 +209,16 @@ ZYQ_FILTER_CLONES void WholeMeans3x3(const uint16_t* __restrict columns, unsigne
 ZYQ_FILTER_CLONES void ShortColumnsDown(uint16_t* __restrict columns, const unsigned char* __restrict gone,
                                         const unsigned char* __restrict come, int width) {
   for (int x = 0; x < width; ++x) columns[x] = static_cast<uint16_t>(columns[x] + come[x] - gone[x]);
+}
+
+// WindowSums and WholeMeans of 16-bit sums, the common case, built for
+// each processor as the byte loops are.
+ZYQ_FILTER_CLONES void ShortWindowSums(const uint16_t* columns, uint16_t* sums, uint16_t* levels, int kw, int count) {
+  WindowSums(columns, sums, levels, kw, count);
+}
+
+ZYQ_FILTER_CLONES void ShortWholeMeans(const uint16_t* sums, int32_t* scratch, unsigned char* out, int n, int count) {
+  WholeMeans<uint16_t, float>(sums, scratch, out, n, count);
 }
 
 // Sum is wide enough for n bytes (16 bits up to 257 of them, 32 bits for
@@ -263,8 +279,13 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
         continue;
       }
     }
-    WindowSums(columnSum.data(), sums.data(), levels.data(), kw, xExtent);
-    WholeMeans<Sum, Real>(sums.data(), means.data(), row, n, xExtent);
+    if constexpr (std::is_same_v<Sum, uint16_t> && std::is_same_v<Real, float>) {
+      ShortWindowSums(columnSum.data(), sums.data(), levels.data(), kw, xExtent);
+      ShortWholeMeans(sums.data(), means.data(), row, n, xExtent);
+    } else {
+      WindowSums(columnSum.data(), sums.data(), levels.data(), kw, xExtent);
+      WholeMeans<Sum, Real>(sums.data(), means.data(), row, n, xExtent);
+    }
     if (masked) {
       WindowSums(columnCount.data(), counts.data(), levels.data(), kw, xExtent);
       const unsigned char* centres = w.ByteRow(j + hh) + hw;
@@ -638,44 +659,136 @@ void TYRNSPFilter::SetGradientKernels(int width, int height, const double* horiz
   InvalidateOutputRegion(nullptr);
 }
 
+namespace {
+
+// The weights of both gradient kernels as integers, when every weight is
+// one and small enough that the sums over any bytes fit in 16 bits and
+// their two squares together in 32 (Sobel's and Prewitt's are); false
+// otherwise.
+bool SmallIntegerWeights(const std::vector<double>& h, const std::vector<double>& v, int16_t* hw, int16_t* vw) {
+  double hs = 0, vs = 0;
+  for (int k = 0; k < 9; ++k) {
+    if (h[k] != std::trunc(h[k]) || v[k] != std::trunc(v[k])) return false;
+    hs += std::fabs(h[k]);
+    vs += std::fabs(v[k]);
+    hw[k] = static_cast<int16_t>(h[k]);
+    vw[k] = static_cast<int16_t>(v[k]);
+  }
+  // 128 x 255 fits in 16 bits, two squares of it below 2^31.
+  return hs <= 128 && vs <= 128;
+}
+
+// The squared gradient magnitude at each pixel of three rows of bytes, in
+// integers: every product and sum of byte samples and integer weights is
+// exact, so these are the very squares of the real-valued sums. The sums
+// narrowed to 16 bits (which they fit) run twice as many to a vector.
+ZYQ_FILTER_CLONES void GradientSquares(const unsigned char* __restrict a, const unsigned char* __restrict b,
+                                       const unsigned char* __restrict c, const int16_t* __restrict h,
+                                       const int16_t* __restrict v, int32_t* __restrict squares, int count) {
+  for (int i = 0; i < count; ++i) {
+    const int16_t gh =
+        static_cast<int16_t>(h[0] * a[i] + h[1] * a[i + 1] + h[2] * a[i + 2] + h[3] * b[i] + h[4] * b[i + 1] +
+                             h[5] * b[i + 2] + h[6] * c[i] + h[7] * c[i + 1] + h[8] * c[i + 2]);
+    const int16_t gv =
+        static_cast<int16_t>(v[0] * a[i] + v[1] * a[i + 1] + v[2] * a[i + 2] + v[3] * b[i] + v[4] * b[i + 1] +
+                             v[5] * b[i + 2] + v[6] * c[i] + v[7] * c[i + 1] + v[8] * c[i + 2]);
+    squares[i] = int32_t{gh} * gh + int32_t{gv} * gv;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four rounded roots: the same correctly rounded square roots, additions
+// and truncations as Rounded(std::sqrt()), as vectors (the library's sqrt
+// stays scalar for its error reporting, which a square never needs).
+__attribute__((target("avx2"))) inline __m256d RoundedRoots4(const int32_t* squares) {
+  const __m256d s = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(squares)));
+  return _mm256_round_pd(_mm256_add_pd(_mm256_sqrt_pd(s), _mm256_set1_pd(0.5)), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+__attribute__((target("avx2"))) void RoundedRootsAvx2(const int32_t* squares, float* out, int count) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) _mm_storeu_ps(out + i, _mm256_cvtpd_ps(RoundedRoots4(squares + i)));
+  for (; i < count; ++i) out[i] = Rounded(std::sqrt(static_cast<double>(squares[i])));
+}
+
+// The same as bytes, above 255 stored as 255, 16 at a time.
+__attribute__((target("avx2"))) void RoundedByteRootsAvx2(const int32_t* squares, unsigned char* out, int count) {
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m128i n[4];
+    for (int k = 0; k < 4; ++k) n[k] = _mm256_cvttpd_epi32(RoundedRoots4(squares + i + 4 * k));
+    // The roots are never negative: the saturating packs clamp them at 255.
+    const __m128i words[2] = {_mm_packs_epi32(n[0], n[1]), _mm_packs_epi32(n[2], n[3])};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words[0], words[1]));
+  }
+  for (; i < count; ++i)
+    out[i] = static_cast<unsigned char>(std::min(255.0f, Rounded(std::sqrt(static_cast<double>(squares[i])))));
+}
+#endif
+
+// Rounded square roots of the squares, as Rounded(std::sqrt()) gives them.
+void RoundedRoots(const int32_t* squares, float* out, int count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) return RoundedRootsAvx2(squares, out, count);
+#endif
+  for (int i = 0; i < count; ++i) out[i] = Rounded(std::sqrt(static_cast<double>(squares[i])));
+}
+
+// The same as bytes, clamped at 255 as a byte tile stores a larger value.
+void RoundedByteRoots(const int32_t* squares, unsigned char* out, int count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) return RoundedByteRootsAvx2(squares, out, count);
+#endif
+  for (int i = 0; i < count; ++i)
+    out[i] = static_cast<unsigned char>(std::min(255.0f, Rounded(std::sqrt(static_cast<double>(squares[i])))));
+}
+
+}  // namespace
+
 void TYRNSPFilter::ProcessTile(TYRNTile* tile, int xExtent, int yExtent) {
   TYRNFilterWindow w;
   const bool gradients = horizontalKernel.size() == 9 && verticalKernel.size() == 9;
-  if (!CreateWindow(tile, xExtent, yExtent, &w, gradients)) return;
+  int16_t hw[9], vw[9];
+  const bool integers = gradients && SmallIntegerWeights(horizontalKernel, verticalKernel, hw, vw);
+  if (!CreateWindow(tile, xExtent, yExtent, &w, integers)) return;
   if (!gradients) {
     CopyCentres(tile, w, xExtent, yExtent);
     return;
   }
   if (!w.bytes.empty()) {
-    // The same sums in the same order over bytes; a neighbour without data
-    // adds a zero, which leaves every sum as skipping it would.
-    const double* h = horizontalKernel.data();
-    const double* v = verticalKernel.data();
+    // A neighbour without data adds a zero, which leaves every sum as
+    // skipping it would.
     const bool masked = !w.valid.empty();
     const size_t width = static_cast<size_t>(w.width);
-    std::vector<double> samples(3 * width), squares(static_cast<size_t>(xExtent));
+    std::vector<unsigned char> zeroed(masked ? 3 * width : 0), buffer(static_cast<size_t>(xExtent));
+    std::vector<int32_t> squares(static_cast<size_t>(xExtent));
     std::vector<float> out(static_cast<size_t>(xExtent));
+    const bool bytes = tile->GetDataType() == 1;
+    if (bytes) TakeWholeByteTile(tile, xExtent, yExtent);
     for (int j = 0; j < yExtent; ++j) {
+      const unsigned char* rows[3];
       for (int r = 0; r < 3; ++r) {
-        const unsigned char* row = w.ByteRow(j + r);
+        rows[r] = w.ByteRow(j + r);
+        if (!masked) continue;
         const unsigned char* valid = w.ValidRow(j + r);
-        double* to = samples.data() + r * width;
-        for (size_t x = 0; x < width; ++x) to[x] = masked && !valid[x] ? 0 : row[x];
+        unsigned char* to = zeroed.data() + r * width;
+        for (size_t x = 0; x < width; ++x) to[x] = valid[x] ? rows[r][x] : 0;
+        rows[r] = to;
       }
-      // Separate from the roots, so that the sums run as vectors.
-      for (int i = 0; i < xExtent; ++i) {
-        double gh = 0, gv = 0;
-        for (int ky = 0; ky < 3; ++ky)
-          for (int kx = 0; kx < 3; ++kx) {
-            const double sample = samples[ky * width + i + kx];
-            gh += h[ky * 3 + kx] * sample;
-            gv += v[ky * 3 + kx] * sample;
-          }
-        squares[i] = gh * gh + gv * gv;
-      }
+      GradientSquares(rows[0], rows[1], rows[2], hw, vw, squares.data(), xExtent);
       const unsigned char* centres = w.ByteRow(j + 1) + 1;
       const unsigned char* valid = masked ? w.ValidRow(j + 1) + 1 : nullptr;
-      for (int i = 0; i < xExtent; ++i) out[i] = valid && !valid[i] ? centres[i] : Rounded(std::sqrt(squares[i]));
+      if (bytes) {
+        unsigned char* row = OutputRow(tile, j, buffer);
+        RoundedByteRoots(squares.data(), row, xExtent);
+        for (int i = 0; valid && i < xExtent; ++i)
+          if (!valid[i]) row[i] = centres[i];
+        WriteRow(tile, j, row, 1, xExtent);
+        continue;
+      }
+      RoundedRoots(squares.data(), out.data(), xExtent);
+      for (int i = 0; valid && i < xExtent; ++i)
+        if (!valid[i]) out[i] = centres[i];
       WriteRow(tile, j, out.data(), xExtent);
     }
     return;
