@@ -458,9 +458,16 @@ struct GDBTopoIndex {
   PointLevels middles;
   bool middlesBuilt = false;
   uint64_t middleWrites = 0;
-  // The arcs with the same area on both sides, by that area.
+  // The arcs with the same area on both sides, by that area, and where
+  // each of them is filed: its area and its place in that area's list
+  // (arcs not yet on any area's boundary share one list, as long as the
+  // layer).
+  struct DoublePlace {
+    int32_t area;
+    size_t at;
+  };
   std::unordered_map<int32_t, std::vector<int32_t>> doubles;
-  std::unordered_map<int32_t, int32_t> doubleOf;
+  std::unordered_map<int32_t, DoublePlace> doubleOf;
   bool doublesBuilt = false;
   uint64_t doubleWrites = 0;
   // Which nodes the arcs join, as sets (each node's parent towards its
@@ -641,17 +648,26 @@ void FileMiddle(GDBTopoIndex* index, GDBLayer_t* arcs, int id) {
 void FileSides(GDBTopoIndex* index, GDBLayer_t* arcs, int id) {
   auto at = index->doubleOf.find(id);
   if (at != index->doubleOf.end()) {
-    auto list = index->doubles.find(at->second);
-    Drop(&list->second, id);
-    if (list->second.empty()) index->doubles.erase(list);
+    // Out of its list as Drop takes an id out (the last id moves into its
+    // place), found by its place: searching a list as long as the layer
+    // for every arc written made adding arcs quadratic.
+    auto list = index->doubles.find(at->second.area);
+    std::vector<int32_t>& ids = list->second;
+    const size_t place = at->second.at;
+    const int32_t moved = ids.back();
+    ids[place] = moved;
+    index->doubleOf.find(moved)->second.at = place;
+    ids.pop_back();
+    if (ids.empty()) index->doubles.erase(list);
     index->doubleOf.erase(at);
   }
   const GDBTopoLink* link = arcs->psTopo;
   if (!GDBGetShapeRef(arcs, id)) return;
   const int left = GDBTopoArcValue(arcs, id, link->nLeftAreaField);
   if (left != GDBTopoArcValue(arcs, id, link->nRightAreaField)) return;
-  index->doubles[left].push_back(id);
-  index->doubleOf[id] = left;
+  std::vector<int32_t>& ids = index->doubles[left];
+  index->doubleOf[id] = {left, ids.size()};
+  ids.push_back(id);
 }
 
 // The doubles when they were in step with the arc layer at `before`.
