@@ -322,7 +322,9 @@ void CCHFlushCache(CCHCache* cache) {
       // A release function that keeps the pair would have us loop forever.
       if (cache->bucketCounts[b] >= before) break;
     }
-    if (cache->bucketCounts[b] == 0) {
+    // Most buckets of a large cache never held a pair: a call to free for
+    // each of them cost more than the flush itself.
+    if (cache->bucketCounts[b] == 0 && cache->buckets[b]) {
       std::free(cache->buckets[b]);
       cache->buckets[b] = nullptr;
     }
@@ -334,6 +336,7 @@ void CCHDeleteCache(CCHCache* cache) {
   bool copies = CopiesKey(KeyKind(cache->flags));
   bool keep = (cache->flags & CCH_KEEP_VALUES) != 0;
   for (int32_t b = 0; b < cache->bucketCount; ++b) {
+    if (!cache->buckets[b]) continue;
     for (int32_t i = 0; i < cache->bucketCounts[b]; ++i) {
       if (copies) std::free(cache->buckets[b][i].key);
       if (!keep) std::free(cache->buckets[b][i].value);

@@ -93,7 +93,10 @@ class ReadScope {
     if (!layer || layer->bDirectWrite) return;
     GDBEnsureLayerCaches(layer);
     if (!layer->psReadCache) return;
-    CCHCache* all = CCHCreateCache(1024, layer->psReadCache->flags & ~CCH_BOUNDED, GDBReadCacheFlushFunc, layer);
+    // Small to start with, since it grows with what an edit reads: two
+    // tables of 1024 buckets made, walked and freed for every arc added
+    // cost more than adding most arcs.
+    CCHCache* all = CCHCreateCache(64, layer->psReadCache->flags & ~CCH_BOUNDED, GDBReadCacheFlushFunc, layer);
     if (!all) return;
     CCHFlushCache(layer->psReadCache);
     layer_ = layer;
