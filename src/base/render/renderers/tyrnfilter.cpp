@@ -143,6 +143,8 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
     window->bytes.clear();
   }
   window->valid.clear();
+  window->ahead = nullptr;
+  window->aheadBytes = 0;
 
   const XOMRect image(0, 0, static_cast<int>(input->GetXSize()), static_cast<int>(input->GetYSize()));
   XOMRect inside;
@@ -162,6 +164,10 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
       XOMRect part;
       if (!source || !Overlap(TileArea(source), inside, &part)) continue;
       parts.emplace_back(source, part);
+      if (source->GetXOff() == tile->GetXOff() + tile->GetXSize() && source->GetYOff() == tile->GetYOff()) {
+        window->ahead = source->GetDataRef();
+        window->aheadBytes = static_cast<size_t>(source->GetXSize()) * source->GetYSize() * elementSize;
+      }
       covered += int64_t{part.width} * part.height;
       allSet &= source->GetMaskRef()->IsAllSet() != 0;
       allClear &= source->GetMaskRef()->IsAllClear() != 0;
@@ -179,6 +185,16 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
       else
         std::fill_n(window->values.data() + at, inside.width, 0.0f);
     }
+  // The tiles right of the output tile's own have not been read yet: each
+  // row of them brings a line from memory, asked for all at once here so
+  // that they arrive together while the rest is copied.
+  for (const auto& [source, part] : parts) {
+    if (source->GetXOff() < tile->GetXOff() + tile->GetXSize()) continue;
+    const unsigned char* data = source->GetDataRef();
+    for (int y = part.y; y < part.y + part.height; ++y)
+      __builtin_prefetch(data + (int64_t{y - source->GetYOff()} * source->GetXSize() + (part.x - source->GetXOff())) *
+                                    elementSize);
+  }
   for (const auto& [source, part] : parts) {
     const unsigned char* data = source->GetDataRef();
     for (int y = part.y; y < part.y + part.height; ++y) {

@@ -129,11 +129,19 @@ void GatherValid(const TYRNFilterWindow& w, int i, int j, int kw, int kh, std::v
 // A centre without data keeps its input value, as FilterRows does, and
 // the results are the very values of the paths over reals.
 
-// Where a byte path puts output row y: in the tile itself when it holds
-// bytes (WriteRow then only marks the row), else in the buffer.
-unsigned char* OutputRow(TYRNTile* tile, int y, std::vector<unsigned char>& buffer) {
+// Where a byte path puts output row y of rows: in the tile itself when it
+// holds bytes (WriteRow then only marks the row), else in the buffer. The
+// tile's row eight further on is asked for meanwhile: stored into
+// unannounced, every row waited for its lines to come from memory.
+unsigned char* OutputRow(TYRNTile* tile, int y, int rows, std::vector<unsigned char>& buffer) {
   if (tile->GetDataType() != 1) return buffer.data();
-  return tile->GetDataRef() + int64_t{y} * tile->GetXSize();
+  unsigned char* data = tile->GetDataRef();
+  const int xSize = tile->GetXSize();
+  if (y + 8 < rows) {
+    const unsigned char* later = data + int64_t{y + 8} * xSize;
+    for (int x = 0; x < xSize; x += 64) __builtin_prefetch(later + x, 1);
+  }
+  return data + int64_t{y} * xSize;
 }
 
 // A byte path stores every row of its extent: over a whole tile of bytes
@@ -271,7 +279,8 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
   const bool whole3x3 = std::is_same_v<Sum, uint16_t> && !masked && kw == 3 && kh == 3;
   for (int j = 0; j < yExtent; ++j) {
     if (j > 0) replaceRow(j - 1, j + kh - 1);
-    unsigned char* row = OutputRow(tile, j, buffer);
+    w.PrefetchAhead(j, yExtent);
+    unsigned char* row = OutputRow(tile, j, yExtent, buffer);
     if constexpr (std::is_same_v<Sum, uint16_t>) {
       if (whole3x3) {
         WholeMeans3x3(columnSum.data(), row, xExtent);
@@ -406,7 +415,8 @@ void MedianBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int 
   for (int j = 0; j < yExtent; ++j) {
     const unsigned char* centres = w.ByteRow(j + hh) + hw;
     const unsigned char* valid = w.valid.empty() ? nullptr : w.ValidRow(j + hh) + hw;
-    unsigned char* out = OutputRow(tile, j, buffer);
+    unsigned char* out = OutputRow(tile, j, yExtent, buffer);
+    w.PrefetchAhead(j, yExtent);
     if (network) {
       Median3x3Bytes(w, j, xExtent, yExtent, scratch.data(), out, lacking.data());
       if (valid)
@@ -779,7 +789,7 @@ void TYRNSPFilter::ProcessTile(TYRNTile* tile, int xExtent, int yExtent) {
       const unsigned char* centres = w.ByteRow(j + 1) + 1;
       const unsigned char* valid = masked ? w.ValidRow(j + 1) + 1 : nullptr;
       if (bytes) {
-        unsigned char* row = OutputRow(tile, j, buffer);
+        unsigned char* row = OutputRow(tile, j, yExtent, buffer);
         RoundedByteRoots(squares.data(), row, xExtent);
         for (int i = 0; valid && i < xExtent; ++i)
           if (!valid[i]) row[i] = centres[i];
