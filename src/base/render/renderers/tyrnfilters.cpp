@@ -155,9 +155,10 @@ void TakeWholeByteTile(TYRNTile* tile, int xExtent, int yExtent) {
 
 // The byte loops of the filters run as vectors of 16 bytes on the base
 // x86-64 instruction set; they are also built for processors with 32-byte
-// vectors, the one to run picked when the library loads.
+// and with 64-byte vectors (and the byte and word operations on them),
+// the one to run picked when the library loads.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define ZYQ_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
+#define ZYQ_FILTER_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define ZYQ_FILTER_CLONES
 #endif
