@@ -200,7 +200,11 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
     for (int y = part.y; y < part.y + part.height; ++y) {
       const int64_t from = int64_t{y - source->GetYOff()} * source->GetXSize() + (part.x - source->GetXOff());
       const size_t at = static_cast<size_t>(y - window->rect.y) * width + (part.x - window->rect.x);
-      if (bytes)
+      // A part one column wide, the edge of a 3 x 3 window, is a byte a
+      // row: through the library's copy each cost a call.
+      if (bytes && part.width == 1)
+        window->bytes[at] = data[from];
+      else if (bytes)
         std::memcpy(window->bytes.data() + at, data + from, static_cast<size_t>(part.width));
       else
         TYRNConvertSamples(data + from * elementSize, type, window->values.data() + at, 4, part.width);
