@@ -232,14 +232,47 @@ ZYQ_FILTER_CLONES void ShortColumnsDown(const uint16_t* __restrict from, uint16_
   for (int x = 0; x < width; ++x) to[x] = static_cast<uint16_t>(from[x] + come[x] - gone[x]);
 }
 
-// WindowSums and WholeMeans of 16-bit sums, the common case, built for
-// each processor as the byte loops are.
+// WindowSums of 16-bit sums, the common case, built for each processor as
+// the byte loops are.
 ZYQ_FILTER_CLONES void ShortWindowSums(const uint16_t* columns, uint16_t* sums, uint16_t* levels, int kw, int count) {
   WindowSums(columns, sums, levels, kw, count);
 }
 
-ZYQ_FILTER_CLONES void ShortWholeMeans(const uint16_t* sums, int32_t* scratch, unsigned char* out, int n, int count) {
-  WholeMeans<uint16_t, float>(sums, scratch, out, n, count);
+// The rounded mean of a whole window of n bytes in 16-bit lanes: with
+// m = sum + floor(n / 2), floor((2 sum + n) / 2n) is floor(m / n) (for an
+// odd n, m + 1/2 is never a multiple of n), and m / n is the high half of
+// m times a magic number with the rest of m added back halved, shifted
+// right by bits - 1 (n <= 2^bits), which is the high half of a product
+// with 2^(17 - bits): exact for every 16-bit m, which m stays below while
+// 255 n + n / 2 does (n <= 255). All of it runs in 16-bit lanes, twice as
+// many to a vector as WholeMeans' conversions take; the compiler widens a
+// shift by a variable count, not a product. Not for n below 3, whose
+// shifts do not fit.
+struct ShortDivisor {
+  bool exact = false;
+  uint16_t add = 0, magic = 0, scale = 0;
+};
+
+ShortDivisor ShortDivisorOf(int n) {
+  ShortDivisor d;
+  if (n < 3 || 255 * n + n / 2 > 0xFFFF) return d;
+  int bits = 0;
+  while ((1 << bits) < n) ++bits;
+  d.exact = true;
+  d.add = static_cast<uint16_t>(n / 2);
+  d.magic = static_cast<uint16_t>((uint32_t{1} << 16) * ((uint32_t{1} << bits) - n) / n + 1);
+  d.scale = static_cast<uint16_t>(1u << (17 - bits));
+  return d;
+}
+
+ZYQ_FILTER_CLONES void ShortWholeMeans(const uint16_t* __restrict sums, unsigned char* __restrict out, ShortDivisor d,
+                                       int count) {
+  for (int i = 0; i < count; ++i) {
+    const uint16_t m = static_cast<uint16_t>(sums[i] + d.add);
+    const uint16_t high = static_cast<uint16_t>((uint32_t{m} * d.magic) >> 16);
+    const uint16_t q = static_cast<uint16_t>(high + (static_cast<uint16_t>(m - high) >> 1));
+    out[i] = static_cast<unsigned char>((uint32_t{q} * d.scale) >> 16);
+  }
 }
 
 // Rows of column sums whose windows the average sums in one run of loops:
@@ -300,6 +333,7 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
   const size_t run = kSummedRows * stride;
   std::vector<Sum> sums(run), counts(masked ? run : 0), levels(run);
   std::vector<int32_t> means(static_cast<size_t>(xExtent));
+  const ShortDivisor divisor = std::is_same_v<Sum, uint16_t> ? ShortDivisorOf(n) : ShortDivisor();
   std::vector<unsigned char> buffer(static_cast<size_t>(xExtent));
   // Whole 3 x 3 windows, the most common, take a single pass per row.
   const bool whole3x3 = std::is_same_v<Sum, uint16_t> && !masked && kw == 3 && kh == 3;
@@ -341,10 +375,12 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
           continue;
         }
       }
-      if constexpr (std::is_same_v<Sum, uint16_t> && std::is_same_v<Real, float>)
-        ShortWholeMeans(rowSums, means.data(), row, n, xExtent);
-      else
-        WholeMeans<Sum, Real>(rowSums, means.data(), row, n, xExtent);
+      bool meansMade = false;
+      if constexpr (std::is_same_v<Sum, uint16_t>) {
+        if (divisor.exact) ShortWholeMeans(rowSums, row, divisor, xExtent);
+        meansMade = divisor.exact;
+      }
+      if (!meansMade) WholeMeans<Sum, Real>(rowSums, means.data(), row, n, xExtent);
       if (masked) {
         const Sum* rowCounts = counts.data() + r * stride;
         const unsigned char* centres = w.ByteRow(j + hh) + hw;
