@@ -34,6 +34,21 @@ bool Overlap(const XOMRect& a, const XOMRect& b, XOMRect* out) {
   return true;
 }
 
+// Stores 1 at to[x] where bit first + x of a mask's bits is set, else 0,
+// for x < count: the bits of a whole byte at a time where the run is
+// aligned to them; bit by bit through the mask, a window with a mixed mask
+// spent longer reading it than the 3 x 3 median spent filtering.
+void UnpackBits(const unsigned char* bits, int64_t first, int count, unsigned char* to) {
+  const auto bit = [bits](int64_t n) { return static_cast<unsigned char>((bits[n >> 3] >> (7 - (n & 7))) & 1); };
+  int x = 0;
+  for (; x < count && (first + x) % 8 != 0; ++x) to[x] = bit(first + x);
+  for (; x + 8 <= count; x += 8) {
+    const unsigned byte = bits[(first + x) >> 3];
+    for (int k = 0; k < 8; ++k) to[x + k] = static_cast<unsigned char>((byte >> (7 - k)) & 1);
+  }
+  for (; x < count; ++x) to[x] = bit(first + x);
+}
+
 // Fills the positions of a row-major buffer outside its inside area
 // [x0, x1) x [y0, y1) with the nearest inside position.
 template <class Buffer>
@@ -230,12 +245,13 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
     for (int y = part.y; y < part.y + part.height; ++y) {
       unsigned char* to =
           window->valid.data() + static_cast<size_t>(y - window->rect.y) * width + (part.x - window->rect.x);
-      if (mask->IsAllSet() || mask->IsAllClear()) {
+      // A mixed mask without bits has none set.
+      if (mask->IsAllSet() || mask->IsAllClear() || mask->GetByteSize() == 0) {
         std::memset(to, mask->IsAllSet() ? 1 : 0, static_cast<size_t>(part.width));
         continue;
       }
-      for (int x = 0; x < part.width; ++x)
-        to[x] = mask->IsSet(part.x + x - source->GetXOff(), y - source->GetYOff()) ? 1 : 0;
+      UnpackBits(mask->GetBitmapRef(), int64_t{y - source->GetYOff()} * mask->GetXSize() + (part.x - source->GetXOff()),
+                 part.width, to);
     }
   }
   // The masks' marks miss single cleared pixels: the bits decide.
