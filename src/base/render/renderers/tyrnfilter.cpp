@@ -34,6 +34,21 @@ bool Overlap(const XOMRect& a, const XOMRect& b, XOMRect* out) {
   return true;
 }
 
+// Stores 1 at to[x] where bit first + x of a mask's bits is set, else 0,
+// for x < count: the bits of a whole byte at a time where the run is
+// aligned to them; bit by bit through the mask, a window with a mixed mask
+// spent longer reading it than the 3 x 3 median spent filtering.
+void UnpackBits(const unsigned char* bits, int64_t first, int count, unsigned char* to) {
+  const auto bit = [bits](int64_t n) { return static_cast<unsigned char>((bits[n >> 3] >> (7 - (n & 7))) & 1); };
+  int x = 0;
+  for (; x < count && (first + x) % 8 != 0; ++x) to[x] = bit(first + x);
+  for (; x + 8 <= count; x += 8) {
+    const unsigned byte = bits[(first + x) >> 3];
+    for (int k = 0; k < 8; ++k) to[x + k] = static_cast<unsigned char>((byte >> (7 - k)) & 1);
+  }
+  for (; x < count; ++x) to[x] = bit(first + x);
+}
+
 // Fills the positions of a row-major buffer outside its inside area
 // [x0, x1) x [y0, y1) with the nearest inside position.
 template <class Buffer>
@@ -143,6 +158,8 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
     window->bytes.clear();
   }
   window->valid.clear();
+  window->ahead = nullptr;
+  window->aheadBytes = 0;
 
   const XOMRect image(0, 0, static_cast<int>(input->GetXSize()), static_cast<int>(input->GetYSize()));
   XOMRect inside;
@@ -162,6 +179,10 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
       XOMRect part;
       if (!source || !Overlap(TileArea(source), inside, &part)) continue;
       parts.emplace_back(source, part);
+      if (source->GetXOff() == tile->GetXOff() + tile->GetXSize() && source->GetYOff() == tile->GetYOff()) {
+        window->ahead = source->GetDataRef();
+        window->aheadBytes = static_cast<size_t>(source->GetXSize()) * source->GetYSize() * elementSize;
+      }
       covered += int64_t{part.width} * part.height;
       allSet &= source->GetMaskRef()->IsAllSet() != 0;
       allClear &= source->GetMaskRef()->IsAllClear() != 0;
@@ -179,12 +200,26 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
       else
         std::fill_n(window->values.data() + at, inside.width, 0.0f);
     }
+  // The tiles right of the output tile's own have not been read yet: each
+  // row of them brings a line from memory, asked for all at once here so
+  // that they arrive together while the rest is copied.
+  for (const auto& [source, part] : parts) {
+    if (source->GetXOff() < tile->GetXOff() + tile->GetXSize()) continue;
+    const unsigned char* data = source->GetDataRef();
+    for (int y = part.y; y < part.y + part.height; ++y)
+      __builtin_prefetch(data + (int64_t{y - source->GetYOff()} * source->GetXSize() + (part.x - source->GetXOff())) *
+                                    elementSize);
+  }
   for (const auto& [source, part] : parts) {
     const unsigned char* data = source->GetDataRef();
     for (int y = part.y; y < part.y + part.height; ++y) {
       const int64_t from = int64_t{y - source->GetYOff()} * source->GetXSize() + (part.x - source->GetXOff());
       const size_t at = static_cast<size_t>(y - window->rect.y) * width + (part.x - window->rect.x);
-      if (bytes)
+      // A part one column wide, the edge of a 3 x 3 window, is a byte a
+      // row: through the library's copy each cost a call.
+      if (bytes && part.width == 1)
+        window->bytes[at] = data[from];
+      else if (bytes)
         std::memcpy(window->bytes.data() + at, data + from, static_cast<size_t>(part.width));
       else
         TYRNConvertSamples(data + from * elementSize, type, window->values.data() + at, 4, part.width);
@@ -210,12 +245,13 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
     for (int y = part.y; y < part.y + part.height; ++y) {
       unsigned char* to =
           window->valid.data() + static_cast<size_t>(y - window->rect.y) * width + (part.x - window->rect.x);
-      if (mask->IsAllSet() || mask->IsAllClear()) {
+      // A mixed mask without bits has none set.
+      if (mask->IsAllSet() || mask->IsAllClear() || mask->GetByteSize() == 0) {
         std::memset(to, mask->IsAllSet() ? 1 : 0, static_cast<size_t>(part.width));
         continue;
       }
-      for (int x = 0; x < part.width; ++x)
-        to[x] = mask->IsSet(part.x + x - source->GetXOff(), y - source->GetYOff()) ? 1 : 0;
+      UnpackBits(mask->GetBitmapRef(), int64_t{y - source->GetYOff()} * mask->GetXSize() + (part.x - source->GetXOff()),
+                 part.width, to);
     }
   }
   // The masks' marks miss single cleared pixels: the bits decide.

@@ -70,6 +70,21 @@ struct TYRNFilterWindow {
   std::vector<unsigned char> valid;
   int allSet = 1;
   int allClear = 0;
+  // The samples of the input tile right of the output tile's own, which
+  // the next output tile of the row reads from memory: a loop that asks
+  // for a share of them with each row it filters has them in the cache by
+  // then, where reading them at once would wait on memory. Only a hint:
+  // the tile is no longer held once the window is built, and a prefetch
+  // never faults.
+  const unsigned char* ahead = nullptr;
+  size_t aheadBytes = 0;
+
+  // Asks for the share of `ahead` that row j of rows stands for.
+  void PrefetchAhead(int j, int rows) const {
+    if (!ahead) return;
+    const size_t from = aheadBytes * j / rows & ~size_t{63}, to = aheadBytes * (j + 1) / rows;
+    for (size_t at = from; at < to; at += 64) __builtin_prefetch(ahead + at);
+  }
 
   float At(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
   const float* Row(int y) const { return values.data() + static_cast<size_t>(y) * width; }

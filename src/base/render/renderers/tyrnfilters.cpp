@@ -129,11 +129,19 @@ void GatherValid(const TYRNFilterWindow& w, int i, int j, int kw, int kh, std::v
 // A centre without data keeps its input value, as FilterRows does, and
 // the results are the very values of the paths over reals.
 
-// Where a byte path puts output row y: in the tile itself when it holds
-// bytes (WriteRow then only marks the row), else in the buffer.
-unsigned char* OutputRow(TYRNTile* tile, int y, std::vector<unsigned char>& buffer) {
+// Where a byte path puts output row y of rows: in the tile itself when it
+// holds bytes (WriteRow then only marks the row), else in the buffer. The
+// tile's row eight further on is asked for meanwhile: stored into
+// unannounced, every row waited for its lines to come from memory.
+unsigned char* OutputRow(TYRNTile* tile, int y, int rows, std::vector<unsigned char>& buffer) {
   if (tile->GetDataType() != 1) return buffer.data();
-  return tile->GetDataRef() + int64_t{y} * tile->GetXSize();
+  unsigned char* data = tile->GetDataRef();
+  const int xSize = tile->GetXSize();
+  if (y + 8 < rows) {
+    const unsigned char* later = data + int64_t{y + 8} * xSize;
+    for (int x = 0; x < xSize; x += 64) __builtin_prefetch(later + x, 1);
+  }
+  return data + int64_t{y} * xSize;
 }
 
 // A byte path stores every row of its extent: over a whole tile of bytes
@@ -147,9 +155,10 @@ void TakeWholeByteTile(TYRNTile* tile, int xExtent, int yExtent) {
 
 // The byte loops of the filters run as vectors of 16 bytes on the base
 // x86-64 instruction set; they are also built for processors with 32-byte
-// vectors, the one to run picked when the library loads.
+// and with 64-byte vectors (and the byte and word operations on them),
+// the one to run picked when the library loads.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define ZYQ_FILTER_CLONES __attribute__((target_clones("avx2", "default")))
+#define ZYQ_FILTER_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define ZYQ_FILTER_CLONES
 #endif
@@ -158,22 +167,33 @@ void TakeWholeByteTile(TYRNTile* tile, int xExtent, int yExtent) {
 // over 1, 2, 4 ... columns, each level one loop over the row that runs as
 // vectors, and every window's sum made of the levels of its width's bits
 // (15 = 1 + 2 + 4 + 8: seven loops where adding column by column takes
-// fifteen). The levels are built in the scratch, count + kw - 1 long.
+// fifteen). The first level is the columns themselves; the others are
+// built in the scratch, count + kw - 1 long.
+template <class Sum>
+inline __attribute__((always_inline)) void AddLevel(const Sum* __restrict level, Sum* __restrict sums, int count,
+                                                    bool first) {
+  if (first)
+    std::copy(level, level + count, sums);
+  else
+    for (int i = 0; i < count; ++i) sums[i] = static_cast<Sum>(sums[i] + level[i]);
+}
+
 template <class Sum>
 inline __attribute__((always_inline)) void WindowSums(const Sum* __restrict columns, Sum* __restrict sums,
                                                       Sum* __restrict levels, int kw, int count) {
   int length = count + kw - 1;
-  std::copy(columns, columns + length, levels);
-  std::fill(sums, sums + count, 0);
   int offset = 0;
   for (int bit = 1;; bit <<= 1) {
     if (kw & bit) {
-      for (int i = 0; i < count; ++i) sums[i] = static_cast<Sum>(sums[i] + levels[i + offset]);
+      AddLevel(bit == 1 ? columns + offset : levels + offset, sums, count, offset == 0);
       offset += bit;
     }
     if (bit > kw / 2) break;
     length -= bit;
-    for (int i = 0; i < length; ++i) levels[i] = static_cast<Sum>(levels[i] + levels[i + bit]);
+    if (bit == 1)
+      for (int i = 0; i < length; ++i) levels[i] = static_cast<Sum>(columns[i] + columns[i + 1]);
+    else
+      for (int i = 0; i < length; ++i) levels[i] = static_cast<Sum>(levels[i] + levels[i + bit]);
   }
 }
 
@@ -204,22 +224,65 @@ ZYQ_FILTER_CLONES void WholeMeans3x3(const uint16_t* __restrict columns, unsigne
   }
 }
 
-// Moves 16-bit column sums one row down: the row gone leaves them, the
-// row come joins them.
-ZYQ_FILTER_CLONES void ShortColumnsDown(uint16_t* __restrict columns, const unsigned char* __restrict gone,
-                                        const unsigned char* __restrict come, int width) {
-  for (int x = 0; x < width; ++x) columns[x] = static_cast<uint16_t>(columns[x] + come[x] - gone[x]);
+// Moves 16-bit column sums one row down, from one row of sums to the
+// next: the row gone leaves them, the row come joins them.
+ZYQ_FILTER_CLONES void ShortColumnsDown(const uint16_t* __restrict from, uint16_t* __restrict to,
+                                        const unsigned char* __restrict gone, const unsigned char* __restrict come,
+                                        int width) {
+  for (int x = 0; x < width; ++x) to[x] = static_cast<uint16_t>(from[x] + come[x] - gone[x]);
 }
 
-// WindowSums and WholeMeans of 16-bit sums, the common case, built for
-// each processor as the byte loops are.
+// WindowSums of 16-bit sums, the common case, built for each processor as
+// the byte loops are.
 ZYQ_FILTER_CLONES void ShortWindowSums(const uint16_t* columns, uint16_t* sums, uint16_t* levels, int kw, int count) {
   WindowSums(columns, sums, levels, kw, count);
 }
 
-ZYQ_FILTER_CLONES void ShortWholeMeans(const uint16_t* sums, int32_t* scratch, unsigned char* out, int n, int count) {
-  WholeMeans<uint16_t, float>(sums, scratch, out, n, count);
+// The rounded mean of a whole window of n bytes in 16-bit lanes: with
+// m = sum + floor(n / 2), floor((2 sum + n) / 2n) is floor(m / n) (for an
+// odd n, m + 1/2 is never a multiple of n), and m / n is the high half of
+// m times a magic number with the rest of m added back halved, shifted
+// right by bits - 1 (n <= 2^bits), which is the high half of a product
+// with 2^(17 - bits): exact for every 16-bit m, which m stays below while
+// 255 n + n / 2 does (n <= 255). All of it runs in 16-bit lanes, twice as
+// many to a vector as WholeMeans' conversions take; the compiler widens a
+// shift by a variable count, not a product. Not for n below 3, whose
+// shifts do not fit.
+struct ShortDivisor {
+  bool exact = false;
+  uint16_t add = 0, magic = 0, scale = 0;
+};
+
+ShortDivisor ShortDivisorOf(int n) {
+  ShortDivisor d;
+  if (n < 3 || 255 * n + n / 2 > 0xFFFF) return d;
+  int bits = 0;
+  while ((1 << bits) < n) ++bits;
+  d.exact = true;
+  d.add = static_cast<uint16_t>(n / 2);
+  d.magic = static_cast<uint16_t>((uint32_t{1} << 16) * ((uint32_t{1} << bits) - n) / n + 1);
+  d.scale = static_cast<uint16_t>(1u << (17 - bits));
+  return d;
 }
+
+ZYQ_FILTER_CLONES void ShortWholeMeans(const uint16_t* __restrict sums, unsigned char* __restrict out, ShortDivisor d,
+                                       int count) {
+  for (int i = 0; i < count; ++i) {
+    const uint16_t m = static_cast<uint16_t>(sums[i] + d.add);
+    const uint16_t high = static_cast<uint16_t>((uint32_t{m} * d.magic) >> 16);
+    const uint16_t q = static_cast<uint16_t>(high + (static_cast<uint16_t>(m - high) >> 1));
+    out[i] = static_cast<unsigned char>((uint32_t{q} * d.scale) >> 16);
+  }
+}
+
+// Rows of column sums whose windows the average sums in one run of loops:
+// the window's rows follow one another, so the sums of a run of rows are
+// those of one long row. Row by row, each level's loop began by reading
+// what the one before had only just stored, at another offset, and waited
+// for it, and the loops' starts and ends cost as much as their work;
+// eight rows of sums, levels and window sums stay in the first-level cache
+// beside the window's rows.
+constexpr int kSummedRows = 8;
 
 // Sum is wide enough for n bytes (16 bits up to 257 of them, 32 bits for
 // any window), Real as WholeMeans allows.
@@ -228,76 +291,109 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
                   void (*write)(TYRNTile*, int, const void*, int, int)) {
   TakeWholeByteTile(tile, xExtent, yExtent);
   const int width = w.width;
+  const size_t stride = static_cast<size_t>(width);
   const bool masked = !w.valid.empty();
-  std::vector<Sum> columnSum(static_cast<size_t>(width), 0);
-  std::vector<Sum> columnCount(static_cast<size_t>(masked ? width : 0), 0);
-  const auto addRow = [&](int y) {
+  // Row r + 1 holds the column sums of output row r of the run; row 0 those
+  // of the row before the run.
+  std::vector<Sum> columnSums((kSummedRows + 1) * stride, 0);
+  std::vector<Sum> columnCounts(masked ? (kSummedRows + 1) * stride : 0, 0);
+  const auto addRow = [&](Sum* sums, Sum* counts, int y) {
     const unsigned char* row = w.ByteRow(y);
     if (!masked) {
-      for (int x = 0; x < width; ++x) columnSum[x] = static_cast<Sum>(columnSum[x] + row[x]);
+      for (int x = 0; x < width; ++x) sums[x] = static_cast<Sum>(sums[x] + row[x]);
       return;
     }
     const unsigned char* valid = w.ValidRow(y);
     for (int x = 0; x < width; ++x) {
       const Sum in = valid[x] != 0;
-      columnSum[x] = static_cast<Sum>(columnSum[x] + row[x] * in);
-      columnCount[x] = static_cast<Sum>(columnCount[x] + in);
+      sums[x] = static_cast<Sum>(sums[x] + row[x] * in);
+      counts[x] = static_cast<Sum>(counts[x] + in);
     }
   };
-  const auto replaceRow = [&](int gone, int come) {
+  // The column sums of output row r + 1 from those of row r.
+  const auto replaceRow = [&](const Sum* fromSums, Sum* toSums, const Sum* fromCounts, Sum* toCounts, int gone,
+                              int come) {
     const unsigned char* out = w.ByteRow(gone);
     const unsigned char* in = w.ByteRow(come);
     if (!masked) {
-      if constexpr (std::is_same_v<Sum, uint16_t>) return ShortColumnsDown(columnSum.data(), out, in, width);
-      for (int x = 0; x < width; ++x) columnSum[x] = static_cast<Sum>(columnSum[x] + in[x] - out[x]);
+      if constexpr (std::is_same_v<Sum, uint16_t>) return ShortColumnsDown(fromSums, toSums, out, in, width);
+      for (int x = 0; x < width; ++x) toSums[x] = static_cast<Sum>(fromSums[x] + in[x] - out[x]);
       return;
     }
     const unsigned char* outValid = w.ValidRow(gone);
     const unsigned char* inValid = w.ValidRow(come);
     for (int x = 0; x < width; ++x) {
       const Sum a = inValid[x] != 0, b = outValid[x] != 0;
-      columnSum[x] = static_cast<Sum>(columnSum[x] + in[x] * a - out[x] * b);
-      columnCount[x] = static_cast<Sum>(columnCount[x] + a - b);
+      toSums[x] = static_cast<Sum>(fromSums[x] + in[x] * a - out[x] * b);
+      toCounts[x] = static_cast<Sum>(fromCounts[x] + a - b);
     }
   };
-  for (int y = 0; y < kh; ++y) addRow(y);
   const int n = kw * kh;
   const int hw = kw / 2, hh = kh / 2;
-  std::vector<Sum> sums(static_cast<size_t>(xExtent)), counts(static_cast<size_t>(masked ? xExtent : 0));
-  std::vector<Sum> levels(static_cast<size_t>(width));
+  const size_t run = kSummedRows * stride;
+  std::vector<Sum> sums(run), counts(masked ? run : 0), levels(run);
   std::vector<int32_t> means(static_cast<size_t>(xExtent));
+  const ShortDivisor divisor = std::is_same_v<Sum, uint16_t> ? ShortDivisorOf(n) : ShortDivisor();
   std::vector<unsigned char> buffer(static_cast<size_t>(xExtent));
   // Whole 3 x 3 windows, the most common, take a single pass per row.
   const bool whole3x3 = std::is_same_v<Sum, uint16_t> && !masked && kw == 3 && kh == 3;
-  for (int j = 0; j < yExtent; ++j) {
-    if (j > 0) replaceRow(j - 1, j + kh - 1);
-    unsigned char* row = OutputRow(tile, j, buffer);
-    if constexpr (std::is_same_v<Sum, uint16_t>) {
-      if (whole3x3) {
-        WholeMeans3x3(columnSum.data(), row, xExtent);
-        write(tile, j, row, 1, xExtent);
+  for (int first = 0; first < yExtent; first += kSummedRows) {
+    const int rows = std::min(kSummedRows, yExtent - first);
+    if (first > 0) {
+      std::copy_n(columnSums.data() + run, stride, columnSums.data());
+      if (masked) std::copy_n(columnCounts.data() + run, stride, columnCounts.data());
+    }
+    for (int r = 0; r < rows; ++r) {
+      const int j = first + r;
+      Sum* toSums = columnSums.data() + (r + 1) * stride;
+      Sum* toCounts = masked ? columnCounts.data() + (r + 1) * stride : nullptr;
+      if (j > 0) {
+        replaceRow(toSums - stride, toSums, masked ? toCounts - stride : nullptr, toCounts, j - 1, j + kh - 1);
         continue;
       }
+      for (int y = 0; y < kh; ++y) addRow(toSums, toCounts, y);
     }
-    if constexpr (std::is_same_v<Sum, uint16_t> && std::is_same_v<Real, float>) {
-      ShortWindowSums(columnSum.data(), sums.data(), levels.data(), kw, xExtent);
-      ShortWholeMeans(sums.data(), means.data(), row, n, xExtent);
-    } else {
-      WindowSums(columnSum.data(), sums.data(), levels.data(), kw, xExtent);
-      WholeMeans<Sum, Real>(sums.data(), means.data(), row, n, xExtent);
+    // The run's windows at once; those that would reach across the end of
+    // a row are never read.
+    const int windows = rows * width - kw + 1;
+    if (!whole3x3) {
+      if constexpr (std::is_same_v<Sum, uint16_t>)
+        ShortWindowSums(columnSums.data() + stride, sums.data(), levels.data(), kw, windows);
+      else
+        WindowSums(columnSums.data() + stride, sums.data(), levels.data(), kw, windows);
+      if (masked) WindowSums(columnCounts.data() + stride, counts.data(), levels.data(), kw, windows);
     }
-    if (masked) {
-      WindowSums(columnCount.data(), counts.data(), levels.data(), kw, xExtent);
-      const unsigned char* centres = w.ByteRow(j + hh) + hw;
-      const unsigned char* valid = w.ValidRow(j + hh) + hw;
-      for (int i = 0; i < xExtent; ++i) {
-        if (!valid[i])
-          row[i] = centres[i];
-        else if (counts[i] != n)
-          row[i] = static_cast<unsigned char>(Rounded(double(sums[i]) / counts[i]));
+    for (int r = 0; r < rows; ++r) {
+      const int j = first + r;
+      w.PrefetchAhead(j, yExtent);
+      unsigned char* row = OutputRow(tile, j, yExtent, buffer);
+      const Sum* rowSums = sums.data() + r * stride;
+      if constexpr (std::is_same_v<Sum, uint16_t>) {
+        if (whole3x3) {
+          WholeMeans3x3(columnSums.data() + (r + 1) * stride, row, xExtent);
+          write(tile, j, row, 1, xExtent);
+          continue;
+        }
       }
+      bool meansMade = false;
+      if constexpr (std::is_same_v<Sum, uint16_t>) {
+        if (divisor.exact) ShortWholeMeans(rowSums, row, divisor, xExtent);
+        meansMade = divisor.exact;
+      }
+      if (!meansMade) WholeMeans<Sum, Real>(rowSums, means.data(), row, n, xExtent);
+      if (masked) {
+        const Sum* rowCounts = counts.data() + r * stride;
+        const unsigned char* centres = w.ByteRow(j + hh) + hw;
+        const unsigned char* valid = w.ValidRow(j + hh) + hw;
+        for (int i = 0; i < xExtent; ++i) {
+          if (!valid[i])
+            row[i] = centres[i];
+          else if (rowCounts[i] != n)
+            row[i] = static_cast<unsigned char>(Rounded(double(rowSums[i]) / rowCounts[i]));
+        }
+      }
+      write(tile, j, row, 1, xExtent);
     }
-    write(tile, j, row, 1, xExtent);
   }
 }
 
@@ -406,7 +502,8 @@ void MedianBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int 
   for (int j = 0; j < yExtent; ++j) {
     const unsigned char* centres = w.ByteRow(j + hh) + hw;
     const unsigned char* valid = w.valid.empty() ? nullptr : w.ValidRow(j + hh) + hw;
-    unsigned char* out = OutputRow(tile, j, buffer);
+    unsigned char* out = OutputRow(tile, j, yExtent, buffer);
+    w.PrefetchAhead(j, yExtent);
     if (network) {
       Median3x3Bytes(w, j, xExtent, yExtent, scratch.data(), out, lacking.data());
       if (valid)
@@ -779,7 +876,7 @@ void TYRNSPFilter::ProcessTile(TYRNTile* tile, int xExtent, int yExtent) {
       const unsigned char* centres = w.ByteRow(j + 1) + 1;
       const unsigned char* valid = masked ? w.ValidRow(j + 1) + 1 : nullptr;
       if (bytes) {
-        unsigned char* row = OutputRow(tile, j, buffer);
+        unsigned char* row = OutputRow(tile, j, yExtent, buffer);
         RoundedByteRoots(squares.data(), row, xExtent);
         for (int i = 0; valid && i < xExtent; ++i)
           if (!valid[i]) row[i] = centres[i];

@@ -525,6 +525,29 @@ void FilterTest::BytePathsOn(std::mt19937& random, int width, int height, int kT
   }
 }
 
+// A row whose windows of kw pixels take every sum from 0 to 255 kw in
+// turn (pixel x holds x / kw): the byte average divides whole windows'
+// sums in 16-bit lanes, and each must come out as the rounded mean. The
+// divisor depends only on the window's size, so one-row kernels reach the
+// sizes of the square ones (49, 225) too.
+TEST_F(FilterTest, ByteAveragesRoundEveryWindowSum) {
+  for (const int kw : {1, 3, 49, 225, 255}) {
+    const int width = 256 * kw;
+    TYRNTileLayer* in = Input(
+        width, 1, 1, [kw](int x, int) { return x / kw; }, 16);
+    TYRNAverageFilter* f = Own(new TYRNAverageFilter(nullptr, "A"));
+    f->ResizeKernel(kw, 1);
+    TYRNTileLayer* out = Apply(f, in);
+    const auto value = [&](int x) { return std::clamp(x, 0, width - 1) / kw; };
+    int sum = 0;
+    for (int k = -kw / 2 - 1; k < kw / 2; ++k) sum += value(k);
+    for (int x = 0; x < width; ++x) {
+      sum += value(x + kw / 2) - value(x - kw / 2 - 1);
+      ASSERT_EQ(At(out, x, 0), std::trunc(static_cast<double>(sum) / kw + 0.5)) << kw << " wide, at " << x;
+    }
+  }
+}
+
 TEST_F(FilterTest, BitLayersAreNotFiltered) {
   TYRNTileLayer* bits = Input(16, 16, 10, [](int x, int) { return x % 2; });
   TYRNTileLayer* out = MakeLayer(16, 16, 1, 4);
