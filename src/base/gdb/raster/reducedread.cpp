@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
@@ -88,8 +90,19 @@ bool TakeOverview(bool needBuilt, FILE*& fp, int& x, int& y, int& w, int& h, int
   return true;
 }
 
+// True when the channel's samples are bytes that its driver hands out
+// as they are stored: a driver that does not tell a channel's type
+// answers 8U for it, so the type alone does not say so.
+bool StoredAsBytes(FILE* fp, int channel) {
+  if (GDBChanType(fp, channel) != GDB_CHAN_8U) return false;
+  const GDBInfo_s* info = GDBHandleInfo(fp, 11);
+  return info && info->ByteChanIO;
+}
+
 // Reads the window band by band at full resolution and hands each band
 // with the column spans to `reduce`, which fills the band's buffer row.
+// A reducer that takes bytes is handed the bands of channels stored as
+// bytes as they are, when its sums of them cannot overflow.
 template <class Reduce>
 void ReducedRead(bool needBuilt, FILE* fp, int x, int y, int w, int h, float* buffer, int bw, int bh, int channel,
                  Reduce reduce) {
@@ -105,7 +118,20 @@ void ReducedRead(bool needBuilt, FILE* fp, int x, int y, int w, int h, float* bu
   const std::vector<Span> columns = Spans(bw, w);
   int tallest = 1;
   for (const Span& r : rows) tallest = std::max(tallest, r.last - r.first + 1);
-  std::vector<float> band(static_cast<size_t>(tallest) * static_cast<size_t>(w));
+  const size_t samples = static_cast<size_t>(tallest) * static_cast<size_t>(w);
+  if constexpr (Reduce::kTakesBytes) {
+    if (tallest <= Reduce::kTallestOfBytes && StoredAsBytes(fp, channel)) {
+      std::vector<uint8_t> band(samples);
+      for (int i = 0; i < bh; ++i) {
+        const Span& r = rows[static_cast<size_t>(i)];
+        const int n = r.last - r.first + 1;
+        GDBByteChanIO(fp, 0, x, y + r.first, w, n, band.data(), w, n, 1, &channel);
+        reduce(band.data(), w, n, columns, buffer + static_cast<size_t>(i) * static_cast<size_t>(bw));
+      }
+      return;
+    }
+  }
+  std::vector<float> band(samples);
   for (int i = 0; i < bh; ++i) {
     const Span& r = rows[static_cast<size_t>(i)];
     const int n = r.last - r.first + 1;
@@ -116,8 +142,17 @@ void ReducedRead(bool needBuilt, FILE* fp, int x, int y, int w, int h, float* bu
 
 // Each cell's mean: the band is walked row by row so that the reads stay
 // in line with memory.
+//
+// Bytes are summed as integers. That gives the same means as the sums of
+// their reals: every partial sum of those is an integer far below 2^53,
+// so each double addition is exact whatever its order, and the cell's
+// double sum is the integer sum itself, divided by the same double.
 struct Mean {
+  static constexpr bool kTakesBytes = true;
+  // Column sums of at most this many rows fit 32 bits.
+  static constexpr int kTallestOfBytes = static_cast<int>(UINT32_MAX / 255);
   std::vector<double> sums;
+  std::vector<uint32_t> columnSums;
   void operator()(const float* band, int w, int rows, const std::vector<Span>& columns, float* out) {
     sums.assign(columns.size(), 0.0);
     for (int r = 0; r < rows; ++r) {
@@ -131,10 +166,25 @@ struct Mean {
     for (size_t k = 0; k < columns.size(); ++k)
       out[k] = static_cast<float>(sums[k] / (static_cast<double>(columns[k].last - columns[k].first + 1) * rows));
   }
+  void operator()(const uint8_t* band, int w, int rows, const std::vector<Span>& columns, float* out) {
+    columnSums.assign(static_cast<size_t>(w), 0);
+    uint32_t* to = columnSums.data();
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* line = band + static_cast<size_t>(r) * static_cast<size_t>(w);
+      for (int c = 0; c < w; ++c) to[c] += line[c];
+    }
+    for (size_t k = 0; k < columns.size(); ++k) {
+      uint64_t sum = 0;
+      for (int c = columns[k].first; c <= columns[k].last; ++c) sum += to[c];
+      out[k] = static_cast<float>(static_cast<double>(sum) /
+                                  (static_cast<double>(columns[k].last - columns[k].first + 1) * rows));
+    }
+  }
 };
 
 // Each cell's most frequent value.
 struct Mode {
+  static constexpr bool kTakesBytes = false;
   std::vector<float> distinct;
   std::vector<int64_t> counts;
   void operator()(const float* band, int w, int rows, const std::vector<Span>& columns, float* out) {
