@@ -145,7 +145,8 @@ TEST_F(ReducedReadTest, CellsTakeTheMeanOrTheFirstMostFrequentValue) {
 TEST_F(ReducedReadTest, ByteChannelsAverageAsTheirRealsDo) {
   // Each image's means of 8U samples, read as bytes, against the same
   // samples served as reals; widths that do not divide leave cells of
-  // two widths and a longer last one.
+  // two widths and a longer last one. Rows of more cells than a cell has
+  // sums take the means from tables.
   struct Case {
     const char* what;
     int w, h, bw, bh;
@@ -156,7 +157,12 @@ TEST_F(ReducedReadTest, ByteChannelsAverageAsTheirRealsDo) {
                {"one cell", 5, 5, 1, 1},
                {"tall cells", 7, 300, 3, 1},
                {"a wider span midway", 2000, 3, 666, 1},
-               {"wider than its cells", 31, 4, 2, 4}};
+               {"wider than its cells", 31, 4, 2, 4},
+               {"a table of 2 columns", 2000, 1, 1000, 1},
+               {"a table of 3 columns", 3000, 1, 1000, 1},
+               {"a table of 4 columns", 8000, 1, 2000, 1},
+               {"a table of 5 columns", 10000, 1, 2000, 1},
+               {"a table of 3 x 2 with a wider span midway", 6001, 2, 2000, 1}};
   for (const Case& c : cases) {
     std::vector<float> samples(static_cast<size_t>(c.w) * c.h);
     uint32_t state = 12345;
