@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
@@ -132,30 +133,25 @@ void ReducedRead(bool needBuilt, FILE* fp, int x, int y, int w, int h, float* bu
   if (bw < 1 || bh < 1 || w < 1 || h < 1) return;
   TakeOverview(needBuilt, fp, x, y, w, h, bw, bh, channel);
 
-  // The columns are asked for after each read: a read may ask for others.
   const std::vector<Span> rows = MakeSpans(bh, h);
   int tallest = 1;
   for (const Span& r : rows) tallest = std::max(tallest, r.last - r.first + 1);
   const size_t samples = static_cast<size_t>(tallest) * static_cast<size_t>(w);
-  if constexpr (Reduce::kTakesBytes) {
-    if (tallest <= Reduce::kTallestOfBytes && StoredAsBytes(fp, channel)) {
-      std::vector<uint8_t> band(samples);
-      for (int i = 0; i < bh; ++i) {
-        const Span& r = rows[static_cast<size_t>(i)];
-        const int n = r.last - r.first + 1;
-        GDBByteChanIO(fp, 0, x, y + r.first, w, n, band.data(), w, n, 1, &channel);
-        reduce(band.data(), w, n, ColumnsOf(bw, w), buffer + static_cast<size_t>(i) * static_cast<size_t>(bw));
-      }
-      return;
+  // The columns are asked for after each read: a read may ask for others.
+  auto reduceBands = [&](auto* sample, auto read) {
+    std::vector<std::remove_pointer_t<decltype(sample)>> band(samples);
+    for (int i = 0; i < bh; ++i) {
+      const Span& r = rows[static_cast<size_t>(i)];
+      const int n = r.last - r.first + 1;
+      read(fp, 0, x, y + r.first, w, n, band.data(), w, n, 1, &channel);
+      reduce(band.data(), w, n, ColumnsOf(bw, w), buffer + static_cast<size_t>(i) * static_cast<size_t>(bw));
     }
+  };
+  if constexpr (Reduce::kTakesBytes) {
+    if (tallest <= Reduce::kTallestOfBytes && StoredAsBytes(fp, channel))
+      return reduceBands(static_cast<uint8_t*>(nullptr), GDBByteChanIO);
   }
-  std::vector<float> band(samples);
-  for (int i = 0; i < bh; ++i) {
-    const Span& r = rows[static_cast<size_t>(i)];
-    const int n = r.last - r.first + 1;
-    GDBRealChanIO(fp, 0, x, y + r.first, w, n, band.data(), w, n, 1, &channel);
-    reduce(band.data(), w, n, ColumnsOf(bw, w), buffer + static_cast<size_t>(i) * static_cast<size_t>(bw));
-  }
+  reduceBands(static_cast<float*>(nullptr), GDBRealChanIO);
 }
 
 // Each cell's mean: the band is walked row by row so that the reads stay
