@@ -207,10 +207,20 @@ void CopyBytes(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int c
   for (int64_t i = 0; i < count; ++i) to[i * toStep] = from[i * fromStep];
 }
 
+// Reals into adjacent bytes, the write of a whole row of reals into a byte
+// channel (an averaged overview's lines), with a stride the compiler
+// knows, so that it converts several at a time.
+void RealsToBytes(uint8_t* to, const float* from, int count) {
+  for (int i = 0; i < count; ++i) Format8U::FromReal(to + i, from[i]);
+}
+
 }  // namespace
 
 void Mov8U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
            int workStep, int workCount, void* work) {
+  if (func == -4 && packedStep == 1 && workStep == 1 && packedCount == workCount && packedCount > 0)
+    return RealsToBytes(static_cast<uint8_t*>(packed) + packedOffset, static_cast<float*>(work) + workOffset,
+                        packedCount);
   // Byte runs without stretching are plain copies between two strides.
   if ((func == 1 || func == -1) && packedStep >= 1 && workStep >= 1 && packedCount == workCount && packedCount > 0) {
     uint8_t* p = static_cast<uint8_t*>(packed) + packedOffset;

@@ -746,6 +746,29 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
 
 // ---- syncing and closing ----
 
+// The key of a channel's entry that names an overview layer: the level the
+// layer was made for. The ratio of the sizes need not round to it (an
+// overview of few lines has a larger ratio across them), and an entry
+// under another key would leave the first one marking the layer out of
+// date, for the next compaction to delete while it is still in use. A
+// layer no entry names yet is keyed by its ratio.
+std::string OverviewKey(IDBFileInfo* info, int channel, const char* layer, double ratio) {
+  const std::string channelPrefix = idbMetaPrefix(2, channel);
+  const std::string prefix = channelPrefix + "_Overview_";
+  for (int i = 0; info->metaLines && info->metaLines[i]; ++i) {
+    char* key = nullptr;
+    const char* value = nullptr;
+    if (!ParseAuxEntry(info->metaLines[i], &key, &value) || strncasecmp(key, prefix.c_str(), prefix.size()) != 0)
+      continue;
+    const std::string found = key + channelPrefix.size();  // a rotating buffer, not ours to keep
+    StringList words = Tokenize(value);
+    const bool names = CountStringList(words) > 0 && std::strcmp(words[0], layer) == 0;
+    DestroyStringList(words);
+    if (names) return found;
+  }
+  return MkName("_Overview_%d", static_cast<int>(std::lround(ratio)));
+}
+
 void SyncFile(FILE* fp) {
   for (FILE* f : gSyncing)
     if (f == fp) {
@@ -777,7 +800,7 @@ void SyncFile(FILE* fp) {
       const char* file = fp2filename(overviews[i].file);
       const char* sis = file ? std::strstr(file, "/SIS=") : nullptr;
       if (!sis) continue;
-      std::string key = MkName("_Overview_%d", static_cast<int>(std::lround(overviews[i].ratio)));
+      std::string key = OverviewKey(info, overviews[i].baseChannel, sis + 5, overviews[i].ratio);
       std::string value = MkName("%s %d", sis + 5, overviews[i].valid);
       idbSetMeta(info, 2, overviews[i].baseChannel, key.c_str(), value.c_str());
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -26,6 +27,7 @@ enum { kReduced = 143 };
 struct Raster {
   int width = 0, height = 0;
   std::vector<float> values;  // line by line
+  int type = 4;
 };
 std::map<FILE*, Raster>& Rasters() {
   static std::map<FILE*, Raster> rasters;
@@ -48,13 +50,31 @@ int SizeInfo(FILE* fp, int* pixels, int* lines, int* channels) {
   return 1;
 }
 
-int RealChanIO(FILE* fp, int, int x, int y, int w, int h, float* buffer, int bw, int bh, int, const int*) {
+template <class Sample, class Convert>
+int ChanIO(FILE* fp, int x, int y, int w, int h, Sample* buffer, int bw, int bh, Convert convert) {
   const Raster& r = Rasters()[fp];
   for (int j = 0; j < bh; ++j)
     for (int i = 0; i < bw; ++i)
       buffer[static_cast<size_t>(j) * bw + i] =
-          r.values[static_cast<size_t>(y + int64_t{j} * h / bh) * r.width + x + int64_t{i} * w / bw];
+          convert(r.values[static_cast<size_t>(y + int64_t{j} * h / bh) * r.width + x + int64_t{i} * w / bw]);
   return 0;
+}
+
+int RealChanIO(FILE* fp, int, int x, int y, int w, int h, float* buffer, int bw, int bh, int, const int*) {
+  return ChanIO(fp, x, y, w, h, buffer, bw, bh, [](float v) { return v; });
+}
+
+int& ByteReads() {
+  static int reads = 0;
+  return reads;
+}
+
+// Clamped and truncated, as the transfers turn reals into bytes.
+int ByteChanIO(FILE* fp, int, int x, int y, int w, int h, uint8_t* buffer, int bw, int bh, int, const int*) {
+  ++ByteReads();
+  return ChanIO(fp, x, y, w, h, buffer, bw, bh, [](float v) {
+    return static_cast<uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : static_cast<int>(v));
+  });
 }
 
 GDBOverview* GetOverviews(FILE*, int* count) {
@@ -70,11 +90,13 @@ class ReducedReadTest : public ::testing::Test {
       std::strcpy(r->ShortName, "RDR");
       r->SizeInfo = SizeInfo;
       r->RealChanIO = RealChanIO;
-      r->ChanType = [](FILE*, int) { return 4; };
+      r->ChanType = [](FILE* fp, int) { return Rasters()[fp].type; };
       r->GetOverviews = GetOverviews;
     }
+    GDBGetFormatInfo(kReduced)->ByteChanIO = ByteChanIO;
     Overviews().clear();
     OverviewQueries() = 0;
+    ByteReads() = 0;
   }
   void TearDown() override {
     for (FILE* fp : opened) {
@@ -82,10 +104,10 @@ class ReducedReadTest : public ::testing::Test {
       fpDealloc(fp);
     }
   }
-  FILE* Image(const char* name, int width, int height, std::vector<float> values) {
+  FILE* Image(const char* name, int width, int height, std::vector<float> values, int type = 4) {
     FILE* fp = static_cast<FILE*>(fpAlloc(name, kReduced, nullptr));
     if (values.empty()) values.assign(static_cast<size_t>(width) * height, 0.0f);
-    Rasters()[fp] = {width, height, std::move(values)};
+    Rasters()[fp] = {width, height, std::move(values), type};
     opened.push_back(fp);
     return fp;
   }
@@ -118,6 +140,64 @@ TEST_F(ReducedReadTest, CellsTakeTheMeanOrTheFirstMostFrequentValue) {
     GDBModeRead(Image(c.what, 2, 2, c.cell), 0, 0, 2, 2, &mode, 1, 1, 1);
     EXPECT_EQ(mode, c.mode) << c.what;
   }
+}
+
+TEST_F(ReducedReadTest, ByteChannelsAverageAsTheirRealsDo) {
+  // Each image's means of 8U samples, read as bytes, against the same
+  // samples served as reals; widths that do not divide leave cells of
+  // two widths and a longer last one. Rows of more cells than a cell has
+  // sums take the means from tables.
+  struct Case {
+    const char* what;
+    int w, h, bw, bh;
+  } cases[] = {{"even blocks", 4, 4, 2, 2},
+               {"uneven spans", 20, 7, 6, 2},
+               {"one column", 1, 9, 1, 3},
+               {"one line", 9, 1, 2, 1},
+               {"one cell", 5, 5, 1, 1},
+               {"tall cells", 7, 300, 3, 1},
+               {"a wider span midway", 2000, 3, 666, 1},
+               {"wider than its cells", 31, 4, 2, 4},
+               {"a table of 2 columns", 2000, 1, 1000, 1},
+               {"a table of 3 columns", 3000, 1, 1000, 1},
+               {"a table of 4 columns", 8000, 1, 2000, 1},
+               {"a table of 5 columns", 10000, 1, 2000, 1},
+               {"a table of 3 x 2 with a wider span midway", 6001, 2, 2000, 1}};
+  for (const Case& c : cases) {
+    std::vector<float> samples(static_cast<size_t>(c.w) * c.h);
+    uint32_t state = 12345;
+    for (float& v : samples) {
+      state = state * 1103515245u + 12345u;
+      v = static_cast<float>((state >> 16) % 4 == 0 ? 255 : (state >> 16) & 255);
+    }
+    std::vector<float> reals(static_cast<size_t>(c.bw) * c.bh, -1), bytes(reals.size(), -2);
+    GDBAvgRead(Image(c.what, c.w, c.h, samples), 0, 0, c.w, c.h, reals.data(), c.bw, c.bh, 1);
+    ByteReads() = 0;
+    GDBAvgRead(Image(c.what, c.w, c.h, samples, 1), 0, 0, c.w, c.h, bytes.data(), c.bw, c.bh, 1);
+    EXPECT_GT(ByteReads(), 0) << c.what;
+    EXPECT_EQ(bytes, reals) << c.what;
+  }
+}
+
+TEST_F(ReducedReadTest, OnlyChannelsStoredAsBytesAreAveragedAsBytes) {
+  // The byte slot clamps these; the means must not.
+  struct Case {
+    const char* what;
+    int type;
+    bool byteSlot;
+    std::vector<float> cell;  // 2 x 1
+    float mean;
+  } cases[] = {{"16U", 3, true, {300, 1001}, 650.5f},
+               {"16S", 2, true, {-7, 4}, -1.5f},
+               {"32R", 4, true, {0.25f, 1.5f}, 0.875f},
+               {"8U told by a driver without a byte slot", 1, false, {0.5f, 1.75f}, 1.125f}};
+  for (const Case& c : cases) {
+    GDBGetFormatInfo(kReduced)->ByteChanIO = c.byteSlot ? ByteChanIO : nullptr;
+    float mean = -1;
+    GDBAvgRead(Image(c.what, 2, 1, c.cell, c.type), 0, 0, 2, 1, &mean, 1, 1, 1);
+    EXPECT_EQ(mean, c.mean) << c.what;
+  }
+  GDBGetFormatInfo(kReduced)->ByteChanIO = ByteChanIO;
 }
 
 TEST_F(ReducedReadTest, OverviewOfTheLargestFittingReductionIsRead) {

@@ -103,6 +103,30 @@ TEST(PixelMove, PacksWithClamping) {
   }
 }
 
+TEST(PixelMove, RowsOfRealsPackIntoBytesClampedAndTruncated) {
+  // A row long enough to be converted several at a time, with each case
+  // at several places in it.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float value;
+    uint8_t byte;
+  } cases[] = {{0.99f, 0}, {-0.5f, 0}, {-300, 0}, {254.9f, 254}, {255, 255}, {255.5f, 255}, {1e9f, 255},
+               {inf, 255}, {-inf, 0},  {nan, 0},  {127.5f, 127}, {1, 1},     {200.25f, 200}};
+  const int count = 41;
+  std::vector<float> row(count);
+  std::vector<uint8_t> want(count);
+  for (int i = 0; i < count; ++i) {
+    const Case& c = cases[i % (sizeof cases / sizeof cases[0])];
+    row[static_cast<size_t>(i)] = c.value;
+    want[static_cast<size_t>(i)] = c.byte;
+  }
+  std::vector<uint8_t> packed(count + 2, 0xAA);
+  ASSERT_TRUE(IMPTrap([&] { Mov8U(-4, 1, 1, count, packed.data(), 0, 1, count, row.data()); }));
+  EXPECT_EQ(std::vector<uint8_t>(packed.begin() + 1, packed.end() - 1), want);
+  EXPECT_EQ(packed.front(), 0xAA);
+  EXPECT_EQ(packed.back(), 0xAA);
+}
+
 TEST(PixelMove, StretchesByNearestCentre) {
   // Unpacking 4 samples into 8 repeats each; packing 8 into 4 takes 1, 3, 5, 7.
   uint8_t packed[4] = {10, 20, 30, 40};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -236,6 +237,49 @@ TEST_F(RawOverviewTest, AverageAndModeReduceEachBlock) {
       int want = list[i].baseChannel == 1 ? (3 * (j % 3) + 1) + 9 * (3 * (j / 3) + 1) : j;
       EXPECT_EQ(out[j], want) << list[i].baseChannel << " " << j;
     }
+  }
+}
+
+TEST_F(RawOverviewTest, AverageOfUnevenBlocksOfEachType) {
+  // 11 x 7 at level 3 is 3 x 2: blocks of 3, 4 and 4 columns, 3 lines.
+  const int columns[] = {0, 3, 7, 11}, lines[] = {0, 3, 6};
+  struct Case {
+    int type;
+    float (*value)(int x, int y);
+    float (*stored)(double mean);
+  } cases[] = {
+      {1, [](int x, int y) { return static_cast<float>((x * 37 + y * 101) % 256); },
+       [](double m) { return std::trunc(static_cast<float>(m)); }},
+      {2, [](int x, int y) { return static_cast<float>(x * 997 - y * 3001); },
+       [](double m) { return std::trunc(static_cast<float>(m)); }},
+      {3, [](int x, int y) { return static_cast<float>(40000 + x * 311 + y * 5); },
+       [](double m) { return std::trunc(static_cast<float>(m)); }},
+      {4, [](int x, int y) { return x * 0.37f - y * 1.1f; }, [](double m) { return static_cast<float>(m); }},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir_.file("uneven" + std::to_string(c.type) + ".img");
+    FILE* fp = RawCreate(path.c_str(), 11, 7, 1, c.type, nullptr);
+    ASSERT_NE(fp, nullptr) << ErrText();
+    RawCloser closer(fp);
+    std::vector<float> image(11 * 7);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 11; ++x) image[static_cast<size_t>(y) * 11 + x] = c.value(x, y);
+    const int one = 1;
+    ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 1, 0, 0, 11, 7, image.data(), 11, 7, 1, &one); }));
+    ASSERT_NE(RawBuildOverviews(fp, 1, &one, 3, 0, "AVERAGE", Progress::Call, nullptr), 0) << ErrText();
+    int count = 0;
+    RawOverviewInfo* list = RawGetOverviews(fp, &count);
+    ASSERT_EQ(count, 1);
+    float out[6] = {};
+    ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(list[0].file, 0, 0, 0, 3, 2, out, 3, 2, 1, &list[0].channel); }));
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 3; ++i) {
+        double sum = 0;
+        for (int y = lines[j]; y < lines[j + 1]; ++y)
+          for (int x = columns[i]; x < columns[i + 1]; ++x) sum += image[static_cast<size_t>(y) * 11 + x];
+        const double mean = sum / ((columns[i + 1] - columns[i]) * (lines[j + 1] - lines[j]));
+        EXPECT_EQ(out[j * 3 + i], c.stored(mean)) << "type " << c.type << " at " << i << "," << j;
+      }
   }
 }
 

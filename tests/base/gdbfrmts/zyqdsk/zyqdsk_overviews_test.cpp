@@ -21,6 +21,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/stringlist.h"
 #include "testsupport.h"
 
 namespace zyqdsk_overviews_test {
@@ -185,6 +186,41 @@ TEST_F(ZyqdskOverviews, DamagedEntriesAreSkipped) {
   EXPECT_EQ(count, 0);
   EXPECT_NE(trace.text().find("<Apparently Corrupt Overview (_Overview_3: 5 1 extra)>"), std::string::npos);
   GDBClose(fp);
+}
+
+TEST_F(ZyqdskOverviews, OverviewsOfFewLinesStayRecordedUnderTheirLevel) {
+  // 1400 x 11 at level 3 is 467 x 3: its sizes' ratio rounds to 4, not 3.
+  // Recorded under a second key, the overview was left marked out of date
+  // under its first, and the file's compaction deleted its layer while it
+  // was in use: the build failed.
+  struct Case {
+    int width, height;
+    std::vector<const char*> levels;
+  } cases[] = {{1400, 11, {"_Overview_3"}}, {3001, 30, {"_Overview_3", "_Overview_9"}}};
+  for (const Case& c : cases) {
+    const std::string name = "few" + std::to_string(c.height) + ".zyq";
+    FILE* fp = Create(name, c.width, c.height, 1);
+    ASSERT_EQ(GDBBuildOverviews(fp, -1, nullptr, 0, 0, "AVERAGE", nullptr, nullptr), 1) << imp_errstring;
+    GDBClose(fp);
+    fp = GDBOpen(dir_.file(name).c_str(), "r");
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    StringList entries = GDBMetaDataIO(fp, 0, 2, 1, nullptr);
+    int overviewEntries = 0;
+    for (int i = 0; entries && entries[i]; ++i) overviewEntries += std::string(entries[i]).find("_Overview_") == 0;
+    DestroyStringList(entries);
+    EXPECT_EQ(overviewEntries, static_cast<int>(c.levels.size())) << c.width << " x " << c.height;
+    for (const char* level : c.levels) {
+      const char* value = GDBFetchMetaDataEntry(fp, 2, 1, level);
+      ASSERT_NE(value, nullptr) << level;
+      EXPECT_EQ(std::string(value).substr(std::string(value).find(' ')), " 1") << level;
+    }
+    int count = 0;
+    GDBOverview* list = GDBGetOverviews(fp, &count);
+    EXPECT_EQ(count, static_cast<int>(c.levels.size()));
+    for (int i = 0; i < count; ++i) EXPECT_EQ(list[i].valid, 1);
+    std::free(list);
+    GDBClose(fp);
+  }
 }
 
 TEST_F(ZyqdskOverviews, TiledFilesGiveTheirLayoutToOverviews) {
