@@ -480,19 +480,14 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
 // Marks the overviews of a channel that goes out of date, so that the next
 // compaction deletes their tiled layers.
 void OutdateOverviews(IDBFileInfo* info, int channel) {
-  const std::string prefix = idbMetaPrefix(2, channel) + "_Overview_";
-  for (int i = 0; info->metaLines && info->metaLines[i]; ++i) {
-    const char* line = info->metaLines[i];
-    if (strncasecmp(line, prefix.c_str(), prefix.size()) != 0) continue;
-    char* key = nullptr;
-    const char* value = nullptr;
-    if (!ParseAuxEntry(line, &key, &value)) continue;
+  idbVisitOverviewEntries(info, channel, [&](int line, const char* key, const char* value) {
     int layer = 0;
-    if (std::sscanf(value, "%d", &layer) != 1) continue;
+    if (std::sscanf(value, "%d", &layer) != 1) return true;
     HeapText entry(BuildAuxEntry(key, MkName("%d 0", layer)));
-    ReplaceStringInList(info->metaLines, entry.get(), i);
+    ReplaceStringInList(info->metaLines, entry.get(), line);
     info->metaChanged = 1;
-  }
+    return true;
+  });
 }
 
 void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progress) {

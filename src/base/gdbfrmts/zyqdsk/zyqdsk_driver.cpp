@@ -753,20 +753,15 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
 // date, for the next compaction to delete while it is still in use. A
 // layer no entry names yet is keyed by its ratio.
 std::string OverviewKey(IDBFileInfo* info, int channel, const char* layer, double ratio) {
-  const std::string channelPrefix = idbMetaPrefix(2, channel);
-  const std::string prefix = channelPrefix + "_Overview_";
-  for (int i = 0; info->metaLines && info->metaLines[i]; ++i) {
-    char* key = nullptr;
-    const char* value = nullptr;
-    if (!ParseAuxEntry(info->metaLines[i], &key, &value) || strncasecmp(key, prefix.c_str(), prefix.size()) != 0)
-      continue;
-    const std::string found = key + channelPrefix.size();  // a rotating buffer, not ours to keep
+  const size_t channelPrefix = idbMetaPrefix(2, channel).size();
+  std::string found;
+  idbVisitOverviewEntries(info, channel, [&](int, const char* key, const char* value) {
     StringList words = Tokenize(value);
-    const bool names = CountStringList(words) > 0 && std::strcmp(words[0], layer) == 0;
+    if (CountStringList(words) > 0 && std::strcmp(words[0], layer) == 0) found = key + channelPrefix;
     DestroyStringList(words);
-    if (names) return found;
-  }
-  return MkName("_Overview_%d", static_cast<int>(std::lround(ratio)));
+    return found.empty();
+  });
+  return found.empty() ? MkName("_Overview_%d", static_cast<int>(std::lround(ratio))) : found;
 }
 
 void SyncFile(FILE* fp) {

@@ -217,6 +217,18 @@ void idbSetMeta(IDBFileInfo* info, int type, int index, const char* key, const c
   info->metaChanged = 1;
 }
 
+void idbVisitOverviewEntries(IDBFileInfo* info, int channel,
+                             const std::function<bool(int line, const char* key, const char* value)>& visit) {
+  const std::string prefix = idbMetaPrefix(2, channel) + "_Overview_";
+  for (int i = 0; info->metaLines && info->metaLines[i]; ++i) {
+    char* key = nullptr;
+    const char* value = nullptr;
+    if (!ParseAuxEntry(info->metaLines[i], &key, &value) || strncasecmp(key, prefix.c_str(), prefix.size()) != 0)
+      continue;
+    if (!visit(i, key, value)) return;
+  }
+}
+
 // ---- image headers ----
 
 void idbReadImageHeader(IDBFileInfo* info, int channel, char* header) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,13 @@ const char* idbGetMeta(IDBFileInfo* info, int type, int index, const char* key);
 // Sets (null value: removes) a layer's metadata key; marks the lines
 // changed.
 void idbSetMeta(IDBFileInfo* info, int type, int index, const char* key, const char* value);
+// Calls visit(line, key, value) for each "_Overview_" entry of the
+// channel among the record's metadata lines, in their order, until it
+// answers false: `line` is the entry's index in the lines (which it may
+// replace), `key` the whole key, the parser's rotating buffer, which
+// whoever keeps it copies.
+void idbVisitOverviewEntries(IDBFileInfo* info, int channel,
+                             const std::function<bool(int line, const char* key, const char* value)>& visit);
 
 // ---- shared between the files of the layer ----
 

@@ -87,21 +87,16 @@ void CheckHandle(FILE* fp, int error, const char* name) {
 // the layers themselves.
 void DropObsoleteOverviews(IDBFileInfo* info) {
   for (int c = 1; c <= info->channelCount; ++c) {
-    std::string prefix = idbMetaPrefix(2, c) + "_Overview_";
     std::vector<std::string> obsolete;
     std::vector<int> layers;
-    for (int i = 0; info->metaLines && info->metaLines[i]; ++i) {
-      char* key = nullptr;
-      const char* value = nullptr;
-      if (!ParseAuxEntry(info->metaLines[i], &key, &value)) continue;
-      std::string k = key ? key : "";  // a rotating buffer, not ours to free
-      if (strncasecmp(k.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
+    idbVisitOverviewEntries(info, c, [&](int, const char* key, const char* value) {
       int layer = 0, valid = 0;
       if (std::sscanf(value, "%d %d", &layer, &valid) == 2 && valid == 0) {
-        obsolete.push_back(k);
+        obsolete.push_back(key);
         layers.push_back(layer);
       }
-    }
+      return true;
+    });
     for (size_t i = 0; i < obsolete.size(); ++i) {
       IDBSysDeleteLayer(info->fp, layers[i]);
       info = idbRecord(info->fp, 12, "idb_fp");
