@@ -195,41 +195,40 @@ struct Mean {
       const float* means = MeansOf(int64_t{r.width} * rows, cells.spans.size());
       const Span* run = cells.spans.data() + r.begin;
       const size_t n = r.end - r.begin;
-      switch (means ? r.width : 0) {
+      float* cellsOut = out + r.begin;
+      if (!means) {
+        const double count = static_cast<double>(r.width) * rows;
+        Cells<0>(to, run, n, r.width, cellsOut,
+                 [count](uint64_t sum) { return static_cast<float>(static_cast<double>(sum) / count); });
+        continue;
+      }
+      const auto lookUp = [means](uint64_t sum) { return means[sum]; };
+      switch (r.width) {
         case 2:
-          LookUp<2>(to, run, n, 2, means, out + r.begin);
+          Cells<2>(to, run, n, 2, cellsOut, lookUp);
           break;
         case 3:
-          LookUp<3>(to, run, n, 3, means, out + r.begin);
+          Cells<3>(to, run, n, 3, cellsOut, lookUp);
           break;
         case 4:
-          LookUp<4>(to, run, n, 4, means, out + r.begin);
+          Cells<4>(to, run, n, 4, cellsOut, lookUp);
           break;
         default:
-          if (means) {
-            LookUp<0>(to, run, n, r.width, means, out + r.begin);
-            break;
-          }
-          for (size_t i = 0; i < n; ++i) {
-            const uint32_t* from = to + run[i].first;
-            uint64_t sum = 0;
-            for (int c = 0; c < r.width; ++c) sum += from[c];
-            out[r.begin + i] = static_cast<float>(static_cast<double>(sum) / (static_cast<double>(r.width) * rows));
-          }
+          Cells<0>(to, run, n, r.width, cellsOut, lookUp);
       }
     }
   }
 
  private:
-  // The cells' means from a table of them; W is the width when the loop
-  // is built for one, else 0.
-  template <int W>
-  static void LookUp(const uint32_t* to, const Span* run, size_t n, int width, const float* means, float* out) {
+  // Each cell's mean of its column sums' total; W is the width when the
+  // loop is built for one, else 0.
+  template <int W, class MeanOf>
+  static void Cells(const uint32_t* to, const Span* run, size_t n, int width, float* out, MeanOf meanOf) {
     for (size_t i = 0; i < n; ++i) {
       const uint32_t* from = to + run[i].first;
       uint64_t sum = 0;
       for (int c = 0; c < (W ? W : width); ++c) sum += from[c];
-      out[i] = means[sum];
+      out[i] = meanOf(sum);
     }
   }
   // The means of every sum of `count` bytes, kept for the next calls: an
