@@ -793,6 +793,13 @@ ZYQ_FILTER_CLONES void GradientSquares(const unsigned char* __restrict a, const 
   }
 }
 
+// A square's rounded root, and the same as a byte tile stores it (above
+// 255 as 255).
+float RoundedRoot(int32_t square) { return Rounded(std::sqrt(static_cast<double>(square))); }
+unsigned char RoundedByteRoot(int32_t square) {
+  return static_cast<unsigned char>(std::min(255.0f, RoundedRoot(square)));
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // Four rounded roots: the same correctly rounded square roots, additions
 // and truncations as Rounded(std::sqrt()), as vectors (the library's sqrt
@@ -805,7 +812,7 @@ __attribute__((target("avx2"))) inline __m256d RoundedRoots4(const int32_t* squa
 __attribute__((target("avx2"))) void RoundedRootsAvx2(const int32_t* squares, float* out, int count) {
   int i = 0;
   for (; i + 4 <= count; i += 4) _mm_storeu_ps(out + i, _mm256_cvtpd_ps(RoundedRoots4(squares + i)));
-  for (; i < count; ++i) out[i] = Rounded(std::sqrt(static_cast<double>(squares[i])));
+  for (; i < count; ++i) out[i] = RoundedRoot(squares[i]);
 }
 
 // The same as bytes, above 255 stored as 255, 16 at a time.
@@ -818,8 +825,7 @@ __attribute__((target("avx2"))) void RoundedByteRootsAvx2(const int32_t* squares
     const __m128i words[2] = {_mm_packs_epi32(n[0], n[1]), _mm_packs_epi32(n[2], n[3])};
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words[0], words[1]));
   }
-  for (; i < count; ++i)
-    out[i] = static_cast<unsigned char>(std::min(255.0f, Rounded(std::sqrt(static_cast<double>(squares[i])))));
+  for (; i < count; ++i) out[i] = RoundedByteRoot(squares[i]);
 }
 #endif
 
@@ -828,7 +834,7 @@ void RoundedRoots(const int32_t* squares, float* out, int count) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (__builtin_cpu_supports("avx2")) return RoundedRootsAvx2(squares, out, count);
 #endif
-  for (int i = 0; i < count; ++i) out[i] = Rounded(std::sqrt(static_cast<double>(squares[i])));
+  for (int i = 0; i < count; ++i) out[i] = RoundedRoot(squares[i]);
 }
 
 // The same as bytes, clamped at 255 as a byte tile stores a larger value.
@@ -836,8 +842,7 @@ void RoundedByteRoots(const int32_t* squares, unsigned char* out, int count) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (__builtin_cpu_supports("avx2")) return RoundedByteRootsAvx2(squares, out, count);
 #endif
-  for (int i = 0; i < count; ++i)
-    out[i] = static_cast<unsigned char>(std::min(255.0f, Rounded(std::sqrt(static_cast<double>(squares[i])))));
+  for (int i = 0; i < count; ++i) out[i] = RoundedByteRoot(squares[i]);
 }
 
 }  // namespace
