@@ -88,12 +88,15 @@ MessageBar::MessageBar(TYRNViewWindow* window, const char* name, int withButton,
   if (window) {
     if (WUXWindow* toolkitWindow = window->GetToolkitWindow()) {
       toolkitWindow->AddCallback(WUXGeometryEvent::Code, WindowGeometryCB, EvNormal, this, nullptr);
+      toolkitWindow->AddCallback(WObjectDestroyEvent::Code, WatchedGoneCB, EvImmediate, this, nullptr);
       watchedToolkitWindow = toolkitWindow;
     }
     window->AddCallback(JActiveObjectChangedEvent::Code, ViewChangedCB, EvNormal, this, nullptr);
+    window->AddCallback(WObjectDestroyEvent::Code, WatchedGoneCB, EvImmediate, this, nullptr);
     watchedWindow = window;
     if (TYRNObject* project = window->GetParent()) {
       project->AddCallback(JCurrentViewChangedEvent::Code, ViewChangedCB, EvNormal, this, nullptr);
+      project->AddCallback(WObjectDestroyEvent::Code, WatchedGoneCB, EvImmediate, this, nullptr);
       watchedProject = project;
     }
   }
@@ -274,6 +277,16 @@ void MessageBar::PaneGeometryCB(XOMEvent* event) {
   if (!bar) return;
   bar->LayoutRows();
   bar->Relayout();
+}
+
+// The bar may outlive what it watches (the project goes before the
+// toolkit's windows at the end): it forgets each as it goes.
+void MessageBar::WatchedGoneCB(XOMEvent* event) {
+  auto* bar = static_cast<MessageBar*>(event->GetTarget());
+  XOMEvObject* gone = event->GetSource();
+  for (XOMEvObject** slot : {&bar->watchedToolkitWindow, &bar->watchedWindow, &bar->watchedProject})
+    if (*slot == gone) *slot = nullptr;
+  if (gone == bar->viewWindow) bar->viewWindow = nullptr;
 }
 
 void MessageBar::ViewChangedCB(XOMEvent* event) {

@@ -95,6 +95,7 @@ class ZYQ_API MessageBar : public WUXArea {
   static void WindowGeometryCB(XOMEvent* event);
   static void PaneGeometryCB(XOMEvent* event);
   static void ViewChangedCB(XOMEvent* event);
+  static void WatchedGoneCB(XOMEvent* event);
   static void ButtonPressCB(XOMEvent* event);
   void MakeButton();
 

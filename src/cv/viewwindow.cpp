@@ -37,6 +37,7 @@
 #include "gearkit/wuutil.h"
 #include "wux/diagnostics.h"
 #include "wux/display.h"
+#include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
@@ -885,6 +886,8 @@ void TYRNViewWindow::ShowArea(TYRNMap* map, TYRNMapArea* area) {
   } else {
     UnwatchArea();
     SetView(nullptr);
+    // No map is shown: the last view's picture goes with it.
+    if (pixmap) WUXDrawContext(pixmap, wuxEnd).ClearArea(0, 0, pixmap->GetXSize(), pixmap->GetYSize());
   }
   SendEvent(new JCurrentMapChangedEvent(this));
 }

@@ -79,10 +79,10 @@ TYRNMainViewWindowFactory* TYRNMainViewWindowFactory::Instance() {
 TYRNViewWindow* TYRNMainViewWindowFactory::Create(TYRNObject* object) {
   auto* project = dynamic_cast<TYRNProject*>(object);
   if (!project) return nullptr;
-  // Only the project's own window is handed back: another project's window
-  // shows another project's maps.
-  TYRNViewWindow* window = GetCurrentWindow();
-  if (window && window->GetParent() == project) return window;
+  // The current window is handed on: a project that replaces another takes
+  // over the window the other left (detached as it went), which then shows
+  // the new project's maps; a second window would stand over it.
+  if (TYRNViewWindow* window = GetCurrentWindow()) return window;
   return new TYRNMainView(project, "CommonViewer");
 }
 

@@ -27,7 +27,7 @@ namespace viewwindowfactory_test {
 
 namespace {
 
-TEST(ViewWindowFactoryTest, TheCurrentWindowIsHandedBackToItsOwnProjectOnlyAndNeverOnceGone) {
+TEST(ViewWindowFactoryTest, TheCurrentWindowIsHandedOnAndNeverOnceGone) {
   IN_FRESH_PROCESS([] {
     TKVAppInstallViewWindows();
     TYRNMainViewWindowFactory* factory = TYRNMainViewWindowFactory::Instance();
@@ -50,11 +50,11 @@ TEST(ViewWindowFactoryTest, TheCurrentWindowIsHandedBackToItsOwnProjectOnlyAndNe
     EXPECT_EQ(factory->GetCurrentWindow(), window);
     EXPECT_EQ(factory->Create(first.get()), window);
 
-    // Another project gets a window of its own.
-    TYRNViewWindow* secondWindow = factory->Create(second.get());
-    ASSERT_NE(secondWindow, nullptr);
-    EXPECT_NE(secondWindow, window);
-    EXPECT_EQ(secondWindow->GetParent(), second.get());
+    // A project that replaces another takes over its window, detached as
+    // the other went: no second window stands over it.
+    window->ChangeParent(nullptr);
+    EXPECT_EQ(factory->Create(second.get()), window);
+    window->ChangeParent(first.get());
 
     // A destroyed window is forgotten.
     first->SetViewWindow(nullptr);

@@ -260,6 +260,11 @@ TYRNProject::~TYRNProject() {
   currentColor = tempColor = nullptr;
   activeManager = layoutView = nullptr;
   maps.Empty();
+  // The file manager goes while this is still a whole project: its
+  // listeners (a window's sensitivity rules among them) ask the project
+  // about itself when they hear of it, which the base part's destructor
+  // could no longer answer.
+  SetFileManager(nullptr);
   ::Debug("~TYRNProject( %s ) end\n", GetNameRef() ? GetNameRef() : "");
 }
 
