@@ -73,6 +73,8 @@ TYRNProjectSaveCoordinator::~TYRNProjectSaveCoordinator() = default;
 
 void TYRNProjectSaveCoordinator::DestroyRespond() {
   if (gInstance == this) gInstance = nullptr;
+  project = nullptr;
+  WatchProject();
   TYRNObject::DestroyRespond();
 }
 
@@ -86,9 +88,26 @@ TYRNProjectSaveCoordinator* TYRNProjectSaveCoordinator::Instance() {
 
 TYRNProjectSaveCoordinator* TYRNProjectSaveCoordinator::Current() { return gInstance; }
 
+// While the user is asked, the project may go (another project replaces
+// it): the answer then has nothing left to save or discard.
+void TYRNProjectSaveCoordinator::WatchProject() {
+  if (watched == project) return;
+  if (watched) watched->RemoveCallback(WObjectDestroyEvent::Code, ProjectGoneCB, EvImmediate, this, nullptr);
+  watched = project;
+  if (watched) watched->AddCallback(WObjectDestroyEvent::Code, ProjectGoneCB, EvImmediate, this, nullptr);
+}
+
+void TYRNProjectSaveCoordinator::ProjectGoneCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNProjectSaveCoordinator*>(event->GetTarget());
+  if (!self || event->GetSource() != self->watched) return;
+  if (self->project == self->watched) self->project = nullptr;
+  self->watched = nullptr;
+}
+
 void TYRNProjectSaveCoordinator::Reset() {
   if (project && gHooks->dropCollected) gHooks->dropCollected(project);
   project = nullptr;
+  WatchProject();
   loadPath.reset();
   continuation = kNone;
   busy = 0;
@@ -155,6 +174,7 @@ void TYRNProjectSaveCoordinator::Ask(Action action, TYRNProject* target, const c
   const HeapText text(HSPrintf(NLSLookup(q.text), project->GetNameRef() ? project->GetNameRef() : ""));
   auto* panel = new QuestionPanel(parent, q.title, 1, text.get(), q.icon, "@@Yes|@@No|@@Cancel");
   panel->AddCallback(WObjectDestroyEvent::Code, AnswerCB, EvImmediate, this, nullptr);
+  WatchProject();
   busy = 1;
   PanelProxy::Popup(panel);
 }
@@ -164,6 +184,7 @@ void TYRNProjectSaveCoordinator::AnswerCB(XOMEvent* event) {
   auto* panel = dynamic_cast<QuestionPanel*>(event->GetSource());
   if (!self || self != gInstance || !panel) return;
   self->busy = 0;
+  if (!self->project) return self->End();
   switch (panel->GetAnswer()) {
     case 0:
       self->Save();
@@ -242,6 +263,7 @@ void TYRNProjectSaveCoordinator::SaveUnder(const char* path) {
     }
   }
   if (collected <= 0 || !gHooks->showSaveAs) return Finish();
+  WatchProject();
   busy = 1;
   gHooks->showSaveAs(project);
 }

@@ -76,8 +76,11 @@ class ZYQ_API TYRNProjectSaveCoordinator : public TYRNObject {
   void Discard();
   static void AnswerCB(XOMEvent* event);
   static void SavedCB(XOMEvent* event);
+  static void ProjectGoneCB(XOMEvent* event);
+  void WatchProject();
 
   TYRNProject* project = nullptr;
+  TYRNProject* watched = nullptr;
   HeapText loadPath;
   Action continuation = kNone;
   int busy = 0;

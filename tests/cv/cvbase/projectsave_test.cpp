@@ -183,6 +183,24 @@ TEST_F(ProjectSaveTest, NoToTheLoadQuestionDiscardsTheOpenFilesChangesAndLoadsTh
   EXPECT_EQ(file->GetMetaDataEntryRef("Edited"), nullptr);
 }
 
+// The project asked about goes while the question stands (another
+// replaced it): the answer then neither saves, discards nor acts.
+TEST_F(ProjectSaveTest, AnAnswerAboutAProjectThatHasGoneDoesNothing) {
+  for (int answer : {0, 1}) {
+    SCOPED_TRACE(answer);
+    requests.clear();
+    Modify();
+    Coordinator()->AskSaveBeforeNew(nullptr);
+    ASSERT_NE(Question(), nullptr);
+    gCurrent->DestroyNow();
+    gCurrent = new TYRNProject(app, "<unnamed project>");
+    Answer(answer);
+    EXPECT_EQ(requests, std::vector<std::string>{});
+    EXPECT_TRUE(Seams::selectorCalls.empty());
+    EXPECT_FALSE(Coordinator()->IsBusy());
+  }
+}
+
 TEST_F(ProjectSaveTest, ANeverNamedProjectIsNamedFirstAndWrittenWithoutThePanelWhenNothingIsCollected) {
   Modify();
   Seams::chosen = dir.file("fresh");
