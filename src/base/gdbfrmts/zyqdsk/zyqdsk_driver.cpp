@@ -1142,7 +1142,10 @@ int IDBFileDesc(FILE* fp) {
     char b[IDB_BLOCK];
     idbGet(fp, 1, 1, b);
     const char* name = fp2name(fp);
-    std::string shown = std::strstr(name, ".tmp") ? std::string(40, ' ') : std::string(name).substr(0, 40);
+    // A temporary file is listed without its name; the folders it lies in
+    // (a user's ".tmp" among them) do not make a file temporary.
+    const bool temporary = std::strstr(IMPExtractFilenameRef(name, IMP_PATH_HOST), ".tmp") != nullptr;
+    std::string shown = temporary ? std::string(40, ' ') : std::string(name).substr(0, 40);
     char letter = '?';
     if (std::strncmp(b + IDBH_LAYOUT, "FILE    ", 8) == 0)
       letter = 'F';

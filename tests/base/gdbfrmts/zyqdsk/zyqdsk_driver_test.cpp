@@ -362,24 +362,29 @@ TEST(ZyqdskDriver, PixelSizeReadAndWritten) {
   IDBClose(fp);
 }
 
+// A file's line of the listing: its name in 40 columns, none for a
+// temporary file, whatever folders the file lies in.
 TEST(ZyqdskDriver, ListingLine) {
   TempDir dir;
-  std::string path = MakeFile(dir, "list.zyq");
-  FILE* fp = IDBOpen(path.c_str(), "r");
-  ASSERT_NE(fp, nullptr);
-  std::string out = dir.file("report.txt");
-  FILE* saved = Report;
-  Report = std::fopen(out.c_str(), "w");
-  IDBFileDesc(fp);
-  std::fclose(Report);
-  Report = saved;
-  std::string line = zyqtest::Slurp(out);
-  std::string expected = path.substr(0, 40);
-  expected.resize(40, ' ');
-  expected += "[S    3BIC       4P       3L] ";
-  EXPECT_EQ(line.substr(0, expected.size()), expected);
-  EXPECT_EQ(line.size(), expected.size() + 9 + 1);
-  IDBClose(fp);
+  for (const char* name : {"list.zyq", "work.tmp"}) {
+    SCOPED_TRACE(name);
+    std::string path = MakeFile(dir, name);
+    FILE* fp = IDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    std::string out = dir.file("report.txt");
+    FILE* saved = Report;
+    Report = std::fopen(out.c_str(), "w");
+    IDBFileDesc(fp);
+    std::fclose(Report);
+    Report = saved;
+    std::string line = zyqtest::Slurp(out);
+    std::string expected = std::strstr(name, ".tmp") ? "" : path.substr(0, 40);
+    expected.resize(40, ' ');
+    expected += "[S    3BIC       4P       3L] ";
+    EXPECT_EQ(line.substr(0, expected.size()), expected);
+    EXPECT_EQ(line.size(), expected.size() + 9 + 1);
+    IDBClose(fp);
+  }
 }
 
 // The key the user gives when asked (the caller frees the copy).
