@@ -1165,7 +1165,8 @@ p3 = np.where(ok.any(1), code[np.argmin(np.where(ok, g, np.inf), 1)], 0)
 got = [np.fromfile(d + '/' + f, dtype=np.uint8).astype(int) for f in ('pp.raw', 'ties.raw', 'null.raw')]
 print(*[int((a != b).sum()) for a, b in zip((p2, p5, p3), got)], int((p2 == 255).sum()), int((p3 == 0).sum()))
 )");
-  const std::string second = CommandOutput("/usr/bin/python3 " + dir.file("boxes.py") + " " + dir.path() + " 2>&1");
+  const std::string second =
+      CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("boxes.py")) + " " + ShellWord(dir.path()) + " 2>&1");
   long ppMismatch = -1, tiesMismatch = -1, nullMismatch = -1, overlaps = 0, nulls = 0;
   ASSERT_EQ(5, std::sscanf(second.c_str(), "%ld %ld %ld %ld %ld", &ppMismatch, &tiesMismatch, &nullMismatch, &overlaps,
                            &nulls))
@@ -1209,7 +1210,8 @@ clear = (top[:, -1] - top[:, -2]) > 2 * move
 print(int((nc != md).sum()), int(((q != ml) & clear).sum()), int(clear.sum()), float((q == ml).mean()),
       cohen_kappa_score(t[train], md[train]), cohens_kappa(confusion_matrix(t[train], md[train]), return_results=True).std_kappa)
 )");
-  const std::string out = CommandOutput("/usr/bin/python3 " + dir.file("check.py") + " " + dir.path() + " 2>&1");
+  const std::string out =
+      CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("check.py")) + " " + ShellWord(dir.path()) + " 2>&1");
   long ncMismatch = -1, mlMismatch = -1, clear = 0;
   double agree = 0, kappa = 0, deviation = 0;
   ASSERT_EQ(6, std::sscanf(out.c_str(), "%ld %ld %ld %lf %lf %lf", &ncMismatch, &mlMismatch, &clear, &agree, &kappa,

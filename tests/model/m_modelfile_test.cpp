@@ -116,7 +116,7 @@ TEST(ModelFile, SavingAndLoadingKeepsTheModel) {
       EXPECT_STREQ(model.GetFileName(), path.c_str());
     }
     // Only the finished file is left in the folder.
-    EXPECT_EQ(CommandOutput("ls " + dir.path()), "chain.mod\nlib.def\n");
+    EXPECT_EQ(CommandOutput("ls " + ShellWord(dir.path())), "chain.mod\nlib.def\n");
     MModel model(nullptr, nullptr);
     ASSERT_TRUE(model.LoadModel(path.c_str()));
     EXPECT_FALSE(model.IsModified());
@@ -269,7 +269,7 @@ TEST(ModelFile, AFailedSaveKeepsTheOldFileAndTheModelModified) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_TRUE(model.IsModified());
-    EXPECT_EQ(CommandOutput("ls " + dir.path()), "keep.mod\nlib.def\n");
+    EXPECT_EQ(CommandOutput("ls " + ShellWord(dir.path())), "keep.mod\nlib.def\n");
     // A folder that cannot take the file.
     EXPECT_FALSE(model.SaveModel(dir.file("no/such/folder/x.mod").c_str()));
     EXPECT_TRUE(model.IsModified());

@@ -44,6 +44,18 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+InFolder::InFolder(const std::string& folder) {
+  std::error_code ec;
+  former_ = std::filesystem::current_path(ec).string();
+  std::filesystem::current_path(folder, ec);
+  if (ec) ADD_FAILURE() << "cannot work in " << folder << ": " << ec.message();
+}
+
+InFolder::~InFolder() {
+  std::error_code ec;
+  std::filesystem::current_path(former_, ec);
+}
+
 std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -76,6 +88,12 @@ std::string CommandOutput(const std::string& command, int* status) {
   else
     EXPECT_EQ(code, 0) << command << "\n" << out;
   return out;
+}
+
+std::string ShellWord(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
 }
 
 std::string WrittenText(const std::function<void(FILE*)>& write) {

@@ -47,6 +47,20 @@ class TempDir {
   std::string path_;
 };
 
+// The working folder is `folder` for the life of the object, then the one
+// before: names given to the fixed-width fields of the old interfaces (64
+// characters) stay short, relative to it, wherever the tests run.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder);
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string former_;
+};
+
 // Where a case keeps a picture for a person to look at: the run's picture
 // folder (ZYQ_TEST_PICTURES, made when missing), else the case's own.
 std::string TestPicturePath(const TempDir& dir, const char* name);
@@ -64,6 +78,9 @@ std::string WrittenText(const std::function<void(FILE*)>& write);
 // given) gets its exit status, -1 when it could not be run; without it the
 // test fails when the command does not end well.
 std::string CommandOutput(const std::string& command, int* status = nullptr);
+// A text as one word of a shell command: in single quotes, the quotes it
+// holds escaped; for the paths of the tests' folders, which hold blanks.
+std::string ShellWord(const std::string& text);
 
 // What a script printed, its errors included, run in the folder's file
 // "script.py" by the system's interpreter, where python3-gdal is

@@ -3,14 +3,36 @@
 // macros clash with names of the program.
 #pragma once
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 inline void ClickThroughServer(Display* peer, int x, int y) {
   XTestFakeMotionEvent(peer, DefaultScreen(peer), x, y, 0);
   XTestFakeButtonEvent(peer, 1, True, 0);
   XTestFakeButtonEvent(peer, 1, False, 0);
   XSync(peer, False);
+}
+
+// A key pressed and let go, with Shift held when asked.
+inline void KeyThroughServer(Display* peer, KeySym sym, bool shift = false) {
+  const KeyCode shiftKey = XKeysymToKeycode(peer, XK_Shift_L), key = XKeysymToKeycode(peer, sym);
+  if (shift) XTestFakeKeyEvent(peer, shiftKey, True, 0);
+  XTestFakeKeyEvent(peer, key, True, 0);
+  XTestFakeKeyEvent(peer, key, False, 0);
+  if (shift) XTestFakeKeyEvent(peer, shiftKey, False, 0);
+  XSync(peer, False);
+}
+
+// Printable ASCII text typed key by key, Shift held for the characters
+// the keyboard gives only with it.
+inline void TypeThroughServer(Display* peer, const char* text) {
+  for (const char* c = text; *c; ++c) {
+    const KeySym sym = static_cast<unsigned char>(*c);
+    const KeyCode key = XKeysymToKeycode(peer, sym);
+    KeyThroughServer(peer, sym, key && XkbKeycodeToKeysym(peer, key, 0, 0) != sym);
+  }
 }
 
 // The test files compiled after this one in the same unit use these names

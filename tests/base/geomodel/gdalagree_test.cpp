@@ -95,8 +95,8 @@ TEST(GdalAgreement, RotatedWarps) {
     Image dst(60, 50, 1);
     dst.Fill([](int, int, int) { return 7.0f; });
     Dump(dst, dir.file("dst"), "UTM, 1, 1, 399000, 5002500, 100, 100, 11, North, WGS-84, units=Meters");
-    CommandOutput("gdalwarp -q -et 0 " + std::string(k.gdal) + " " + dir.file("src.raw") + " " + dir.file("dst.raw") +
-                  " 2>&1");
+    CommandOutput("gdalwarp -q -et 0 " + std::string(k.gdal) + " " + ShellWord(dir.file("src.raw")) + " " +
+                  ShellWord(dir.file("dst.raw")) + " 2>&1");
     Request r(src, dst, 1);
     r.o.resampling = k.mode;
     r.o.transform = Through;
@@ -140,7 +140,8 @@ TEST(GdalAgreement, ExactReprojection) {
   TempDir dir;
   Dump(src, dir.file("src"), "UTM, 1, 1, 400000, 5000000, 1000, 1000, 11, North, WGS-84, units=Meters");
   Dump(dst, dir.file("dst"), "Geographic Lat/Lon, 1, 1, -118.4, 45.2, 0.012, 0.012, WGS-84");
-  CommandOutput("gdalwarp -q -r near -et 0 " + dir.file("src.raw") + " " + dir.file("dst.raw") + " 2>&1");
+  CommandOutput("gdalwarp -q -r near -et 0 " + ShellWord(dir.file("src.raw")) + " " + ShellWord(dir.file("dst.raw")) +
+                " 2>&1");
   Request r(src, dst, 1);
   ASSERT_EQ(ReprojectImage(&r.o), 1) << IMPErrString();
   const std::vector<float> ours = dst.Get(), theirs = Undump(dir.file("dst"));
@@ -176,7 +177,8 @@ TEST(GdalAgreement, ModelsAgainstGdaltransform) {
   WriteFile(dir.file("points.txt"), points);
   for (int order : {1, 2, 3, -1}) {
     const std::string how = order > 0 ? "-order " + std::to_string(order) : "-tps";
-    std::istringstream gdal(CommandOutput("gdaltransform -output_xy " + how + gcps + " < " + dir.file("points.txt")));
+    std::istringstream gdal(
+        CommandOutput("gdaltransform -output_xy " + how + gcps + " < " + ShellWord(dir.file("points.txt"))));
     TRNModel* model = TRNAllocate(order > 0 ? TRN_POLY : TRN_TPS);
     int used = order;
     TRNCalculate(model, 16, px.data(), py.data(), gx.data(), gy.data(), &used);

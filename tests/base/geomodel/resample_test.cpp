@@ -121,7 +121,8 @@ for kernel in (bilinear, cubic, sinx(4), sinx(8)):
       out.append(kernel(ix - 1, iy - 1, U - ix, V - iy) if 1 <= ix <= W and 1 <= iy <= H else 1)
 print(' '.join(map(str, out)))
 )");
-  const std::string expected = CommandOutput("/usr/bin/python3 " + dir.file("ref.py") + " " + dir.file("src.u8"));
+  const std::string expected =
+      CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("ref.py")) + " " + ShellWord(dir.file("src.u8")));
   std::string got;
   for (int mode = 2; mode <= 5; ++mode) {
     Image dst(kW, kH, 1);

@@ -609,7 +609,10 @@ std::string Padded(const std::string& text, size_t width) {
 class DiskUnitTest : public DiskFileTest {};
 
 TEST_F(DiskUnitTest, CreateWriteReadAndTruncateThroughAUnit) {
-  std::string name = Padded(dir.file("unit.dat"), 64);
+  // The unit's name is 64 characters wide: the file is named from its own
+  // folder.
+  InFolder working(dir.path());
+  std::string name = Padded("unit.dat", 64);
   int unit = 5, blocks = 3;
   dkopen_(&unit, name.c_str(), "CR", &blocks);
   EXPECT_EQ(DiskSize(dir.file("unit.dat")), 3 * DK_BLOCK_SIZE);

@@ -113,14 +113,14 @@ TEST_F(ProcessTest, WaitedTasksAnswerByHowTheyStartedAndEnded) {
 TEST_F(ProcessTest, ArgumentsReachTheProgramAsAVectorWithoutAShell) {
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   std::string out = dir_.file("args.txt");
-  std::string arguments = "args " + out + " \"two words\" ;touch injected $(touch injected2) `x`";
+  std::string arguments = "args \"" + out + "\" \"two words\" ;touch injected $(touch injected2) `x`";
   ASSERT_EQ(IMPRunTask(kChild.c_str(), arguments.c_str(), IMP_TASK_WAIT), 1);
   EXPECT_EQ(Lines(ReadFile(out)),
             (std::vector<std::string>{"two words", ";touch", "injected", "$(touch", "injected2)", "`x`"}));
 
   // A command line meant for the command interpreter is no shell script
   // either.
-  std::string command = kChild + " args " + out;
+  std::string command = kChild + " args \"" + out + "\"";
   ASSERT_EQ(IMPRunTask(command.c_str(), "a;touch injected3 | x", IMP_TASK_COMMAND), 1);
   EXPECT_EQ(Lines(ReadFile(out)), (std::vector<std::string>{"a;touch", "injected3", "|", "x"}));
   for (const char* planted : {"injected", "injected2", "injected3"})
@@ -300,7 +300,8 @@ TEST_F(ProcessTest, PrintHandsTheFileToLpAsAnArgument) {
   EXPECT_EQ(IMPPrint(nullptr, "report.txt", dir_.path().c_str()), 0);  // no lp
 
   std::string log = dir_.file("lp.log");
-  WriteFile(bin.file("lp"), "#!/bin/sh\npwd > " + log + "\nfor a; do echo \"$a\" >> " + log + "; done\n");
+  WriteFile(bin.file("lp"),
+            "#!/bin/sh\npwd > " + ShellWord(log) + "\nfor a; do echo \"$a\" >> " + ShellWord(log) + "; done\n");
   chmod(bin.file("lp").c_str(), 0755);
   EXPECT_EQ(IMPPrint(nullptr, "-d evil.txt", dir_.path().c_str()), 1);
   EXPECT_EQ(Lines(ReadFile(log)), (std::vector<std::string>{dir_.path(), "./-d evil.txt"}));

@@ -142,7 +142,7 @@ TEST_F(StartupTest, MissingParameterFileIsFetchedWithTheScriptInterpreter) {
   IMPInfo.prmOpen = 0;
   ASSERT_EQ(std::rename("PRM.PRM", "master.prm"), 0);
   WriteFile(dir_.file("exe/VORN"),
-            "#!/bin/sh\n[ \"$*\" = \"r copprm\" ] && cp " + dir_.file("master.prm") + " PRM.PRM\n");
+            "#!/bin/sh\n[ \"$*\" = \"r copprm\" ] && cp " + ShellWord(dir_.file("master.prm")) + " PRM.PRM\n");
   chmod(dir_.file("exe/VORN").c_str(), 0755);
   Init("TASK", IMP_FLAG_FETCHPRM | IMP_FLAG_QUIETPRM | IMP_FLAG_TRAPPABLE, {"prog"});
   EXPECT_EQ(IMPInfo.prmOpen, 1);

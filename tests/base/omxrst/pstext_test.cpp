@@ -252,7 +252,7 @@ TEST_F(PSTextTest, GlyphsAgreeWithGhostscriptsRenderingOfTheSameFont) {
   const std::string command = "gs -q -dSAFER --permit-file-read=" + kFonts +
                               " -dNOPAUSE -dBATCH -sDEVICE=pbmraw -r72 -dDEVICEWIDTHPOINTS=220"
                               " -dDEVICEHEIGHTPOINTS=80 -sOutputFile=" +
-                              picture + " " + program + " >/dev/null 2>&1";
+                              ShellWord(picture) + " " + ShellWord(program) + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const std::set<Pixel> reference = PbmPixels(picture);
   ASSERT_GT(reference.size(), 500u);

@@ -127,7 +127,8 @@ for r in range(1, h - 1):
       dirs[r, x] = min(255, int(t * 40.74366543152521))
 sys.stdout.buffer.write(out.tobytes() + dirs.tobytes())
 )");
-  const std::string expected = CommandOutput("/usr/bin/python3 " + dir.file("ref.py") + " " + dir.file("in.u8"));
+  const std::string expected =
+      CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("ref.py")) + " " + ShellWord(dir.file("in.u8")));
   ASSERT_EQ(expected.size(), 2u * w * h);
   std::vector<uint8_t> dirs(w * h);
   ASSERT_EQ(1, CannyEdge(w, h, image.data(), n, dirs.data(), nullptr, nullptr));

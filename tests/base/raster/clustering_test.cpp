@@ -220,7 +220,7 @@ TEST(Clustering, KMeansAgreesWithScikitLearn) {
                 seedText +
                 "]]), max_iter=5, tol=0).fit(x)\n"
                 "print(' '.join(repr(v) for v in km.cluster_centers_.ravel()))\n");
-  std::istringstream printed(CommandOutput("/usr/bin/python3 " + dir.file("run.py")));
+  std::istringstream printed(CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("run.py"))));
   for (int i = 0; i < k; ++i)
     for (int c = 0; c < n; ++c) {
       double expected = 0;

@@ -124,7 +124,7 @@ for v in (win, m):
   out += [v.mean(0), v.std(0), np.cov(v.T, bias=True).ravel(), np.corrcoef(v.T).ravel()]
 print(' '.join(repr(float(x)) for o in out for x in o))
 )");
-  std::istringstream printed(CommandOutput("/usr/bin/python3 " + dir.file("run.py")));
+  std::istringstream printed(CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("run.py"))));
   std::vector<double> expected;
   for (double v = 0; printed >> v;) expected.push_back(v);
   ASSERT_EQ(3u * 40 + 2 * (3 + 3 + 9 + 9), expected.size());

@@ -197,7 +197,8 @@ for kind in (0, 1, 2, 3, 4, 5, 6, 8, 9):
   out.append(o)
 np.array(out, dtype=np.float32).tofile(sys.argv[2])
 )");
-  CommandOutput("/usr/bin/python3 " + dir.file("ref.py") + " " + dir.file("in.f32") + " " + dir.file("out.f32"));
+  CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("ref.py")) + " " + ShellWord(dir.file("in.f32")) + " " +
+                ShellWord(dir.file("out.f32")));
   const std::string in = ReadFile(dir.file("in.f32")), expected = ReadFile(dir.file("out.f32"));
   const size_t n = static_cast<size_t>(w) * h;
   const int kinds[] = {SAR_LEE,
@@ -493,7 +494,7 @@ for n, arg in enumerate(sys.argv[2:]):
                   c.gradient, c.edge);
     args += one;
   }
-  CommandOutput("/usr/bin/python3 " + dir.file("ref.py") + " " + dir.path() + args, &status);
+  CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("ref.py")) + " " + ShellWord(dir.path()) + args, &status);
   ASSERT_EQ(0, status);
 
   // The window sits at (3, 2) of the input and is written at (2, 4).

@@ -213,7 +213,7 @@ m4 = np.where(chosen, best + 10, g.argmin(1) + 10)
 print(' '.join(map(str, np.concatenate([m1, m3, m4]))))
 )");
   std::vector<int32_t> expected;
-  std::istringstream printed(CommandOutput("/usr/bin/python3 " + dir.file("run.py")));
+  std::istringstream printed(CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("run.py"))));
   for (int32_t v = 0; printed >> v;) expected.push_back(v);
   ASSERT_EQ(static_cast<size_t>(3 * w * h), expected.size());
   const int methods[] = {1, 3, 4};

@@ -121,7 +121,8 @@ for c in (1, 2, 3):
   cov = np.cov(x.T, bias=True); inv = np.linalg.inv(cov)
   print(len(x), ' '.join(repr(float(a)) for a in list(x.mean(0)) + list(cov.ravel()) + list(inv.ravel())))
 )");
-  std::istringstream ref(CommandOutput("/usr/bin/python3 " + dir.file("ref.py") + " " + dir.file("b.f32")));
+  std::istringstream ref(
+      CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("ref.py")) + " " + ShellWord(dir.file("b.f32"))));
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
     int samples = 0;

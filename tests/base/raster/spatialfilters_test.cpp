@@ -332,7 +332,7 @@ out = [nd.uniform_filter(a, size=(3,5), mode='nearest'),
        nd.generic_filter(a, mode, size=(3,3), mode='nearest')]
 np.array(out, dtype=np.float32).tofile(')" +
                 dir.file("out.f32") + "')\n");
-  CommandOutput("/usr/bin/python3 " + dir.file("run.py"));
+  CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("run.py")));
   const std::string expected = ReadFile(dir.file("out.f32"));
   const size_t n = static_cast<size_t>(w) * h;
   ASSERT_EQ(expected.size(), 7 * n * 4);

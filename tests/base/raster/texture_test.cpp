@@ -171,7 +171,8 @@ for dist, angle in ((1, 0.0), (2, np.pi / 2)):
       ent = -(p[p > 0] * np.log(p[p > 0])).sum()
       print(' '.join(repr(float(v)) for v in props + [mean, std, ent]))
 )");
-  const std::string expected = CommandOutput("/usr/bin/python3 " + dir.file("ref.py") + " " + dir.file("levels.u8"));
+  const std::string expected =
+      CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("ref.py")) + " " + ShellWord(dir.file("levels.u8")));
   if (expected.rfind("missing", 0) == 0) GTEST_SKIP() << "python3-skimage is not installed";
   std::istringstream ref(expected);
   const int measures[] = {TEX_HOMOGENEITY, TEX_CONTRAST, TEX_DISSIMILARITY, TEX_ASM,

@@ -479,17 +479,18 @@ TEST_F(ParseTreeInclude, MissingFileWarnsOnlyForTheIncludeForm) {
   EXPECT_EQ(static_cast<PTNSubTree*>(in.root->GetChild("Top", nullptr))->GetChildAsInteger("A"), 1);
 }
 
+// The included files' names are quoted: the tests' folders hold blanks.
 TEST_F(ParseTreeInclude, CyclesAreAnErrorNotAHang) {
   struct Case {
     const char* what;
     std::string main;
   };
-  Write("self.ptn", "(S Integer 1)\n(@include " + dir.file("self.ptn") + ")\n");
-  Write("a.ptn", "(A Integer 1)\n\n(@include " + dir.file("b.ptn") + ")\n");
-  Write("b.ptn", "(B SubTree\n  (@include " + dir.path() + "/./sub/../a.ptn)\n)\n");
+  Write("self.ptn", "(S Integer 1)\n(@include \"" + dir.file("self.ptn") + "\")\n");
+  Write("a.ptn", "(A Integer 1)\n\n(@include \"" + dir.file("b.ptn") + "\")\n");
+  Write("b.ptn", "(B SubTree\n  (@include \"" + dir.path() + "/./sub/../a.ptn\")\n)\n");
   ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
   ASSERT_EQ(symlink(dir.file("self.ptn").c_str(), dir.file("link.ptn").c_str()), 0);
-  Write("vialink.ptn", "(@include " + dir.file("link.ptn") + ")\n");
+  Write("vialink.ptn", "(@include \"" + dir.file("link.ptn") + "\")\n");
   const Case cases[] = {
       {"a file including itself", dir.file("self.ptn")},
       {"two files including each other, spelled differently", dir.file("a.ptn")},
@@ -508,7 +509,7 @@ TEST_F(ParseTreeInclude, CyclesAreAnErrorNotAHang) {
 
 TEST_F(ParseTreeInclude, CorruptLineInAnIncludedFileNamesThatFile) {
   std::string part = Write("part.ptn", "(Ok Integer 1)\n# c\n(Broken Integer)\n");
-  std::string main = Write("main.ptn", "(Top SubTree\n  (@include " + part + ")\n)\n");
+  std::string main = Write("main.ptn", "(Top SubTree\n  (@include \"" + part + "\")\n)\n");
   Loaded in = Load(main);
   EXPECT_EQ(in.ok, 0);
   EXPECT_NE(in.error.find("Corrupt file " + part + "\n at line 3 "), std::string::npos) << in.error;

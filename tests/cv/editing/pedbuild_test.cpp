@@ -42,7 +42,7 @@
 #include "wux/window.h"
 
 // Last: Xlib's macros would clash with the names above.
-#include "../xtestclick.h"
+#include "xtestclick.h"
 
 namespace pedbuild_test {
 namespace {
@@ -307,9 +307,9 @@ std::vector<uint8_t> OutsideFill(const Pixels& ring) {
   WriteFile(dir.file("ring.geojson"), json + "]]}");
   const std::string tif = dir.file("ring.tif");
   CommandOutput("gdal_rasterize -q -burn 1 -ot Byte -ts " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
-                " -te 0 " + std::to_string(-kHeight) + " " + std::to_string(kWidth) + " 0 " + dir.file("ring.geojson") +
-                " " + tif + " 2>&1");
-  const std::string xyz = CommandOutput("gdal_translate -q -of XYZ " + tif + " /vsistdout/");
+                " -te 0 " + std::to_string(-kHeight) + " " + std::to_string(kWidth) + " 0 " +
+                ShellWord(dir.file("ring.geojson")) + " " + ShellWord(tif) + " 2>&1");
+  const std::string xyz = CommandOutput("gdal_translate -q -of XYZ " + ShellWord(tif) + " /vsistdout/");
   std::vector<uint8_t> out;
   for (const std::string& line : TextLines(xyz)) {
     double x = 0, y = 0, v = 0;

@@ -131,7 +131,7 @@ TEST(SRDGrid, ANewGridTakesNiceSpacingsFromItsAreasExtents) {
       std::fputs(script.str().c_str(), file);
       std::fclose(file);
     }
-    const std::string out = CommandOutput("python3 " + app.dir.file("ticks.py"));
+    const std::string out = CommandOutput("python3 " + ShellWord(app.dir.file("ticks.py")));
     std::istringstream lines(out);
     for (const Case& c : cases) {
       double step = 0, first = 0;

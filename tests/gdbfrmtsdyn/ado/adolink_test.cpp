@@ -102,8 +102,8 @@ struct Source : plugininstall::PlugInInstallation {
               "create table sites(longitude REAL, latitude REAL, label TEXT);"
               "insert into sites values(10.5, 50.25, 'well');"
               "create table \"we\"\"ird\"(a INTEGER); insert into \"we\"\"ird\" values(42);");
-    EXPECT_EQ(std::system(("sqlite3 " + db + " < " + data.file("gis.sql")).c_str()), 0);
-    EXPECT_EQ(std::system(("sqlite3 " + sites + " < " + data.file("sites.sql")).c_str()), 0);
+    EXPECT_EQ(std::system(("sqlite3 " + ShellWord(db) + " < " + ShellWord(data.file("gis.sql"))).c_str()), 0);
+    EXPECT_EQ(std::system(("sqlite3 " + ShellWord(sites) + " < " + ShellWord(data.file("sites.sql"))).c_str()), 0);
     ADORegister();
     XLSADORegister();
     DBADORegister();
@@ -174,7 +174,8 @@ TEST(ADOSource, LayersFieldsRecordsAndShapes) {
   EXPECT_STREQ(GDBGetFieldDefn(parcels, 3)->pszFormat, "%30s");
 
   // Values as the sqlite3 command line prints them.
-  const std::string printed = Output("sqlite3 -separator '|' " + source.db + " 'select id, name, area from parcels'");
+  const std::string printed =
+      Output("sqlite3 -separator '|' " + ShellWord(source.db) + " 'select id, name, area from parcels'");
   std::string read;
   for (int id = 1; id <= 3; ++id) {
     GDBShape* shape = info->GetShape(parcels, id);
@@ -322,7 +323,7 @@ TEST(ADOSource, FailuresAndTheSecretKeptOut) {
   ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
   EXPECT_EQ(info->GetNextShapeId(info->GetLayer(fp, 1), -1), -1);
   GDBClose(fp);
-  EXPECT_EQ(Output("sqlite3 " + source.sites + " 'select count(*) from sites'"), "1\n");
+  EXPECT_EQ(Output("sqlite3 " + ShellWord(source.sites) + " 'select count(*) from sites'"), "1\n");
   // A condition stays one condition.
   fp = Open("ODBC: w=\"area > 1; drop table parcels\" d=gis");
   ASSERT_NE(fp, nullptr);
@@ -331,7 +332,7 @@ TEST(ADOSource, FailuresAndTheSecretKeptOut) {
   EXPECT_NE(std::string(IMPErrString()).find("FAILED to open recordset. ERROR: 'Source: adolink; "), std::string::npos)
       << IMPErrString();
   GDBClose(fp);
-  EXPECT_EQ(Output("sqlite3 " + source.db + " 'select count(*) from parcels'"), "3\n");
+  EXPECT_EQ(Output("sqlite3 " + ShellWord(source.db) + " 'select count(*) from parcels'"), "3\n");
 }
 
 // ---- writing --------------------------------------------------------------------
@@ -349,11 +350,12 @@ void FreshEdit(Source& source) {
       "insert into parcels values(1, " +
       Hex({1500000, -2000000, 1600000, -2100000}) + ", 3, NULL);";
   WriteFile(source.data.file("edit.sql"), sql);
-  ASSERT_EQ(std::system(("sqlite3 " + source.edit + " < " + source.data.file("edit.sql")).c_str()), 0);
+  ASSERT_EQ(
+      std::system(("sqlite3 " + ShellWord(source.edit) + " < " + ShellWord(source.data.file("edit.sql"))).c_str()), 0);
 }
 
 std::string Rows(Source& source, const std::string& query) {
-  return Output("sqlite3 -separator '|' " + source.edit + " \"" + query + "\"");
+  return Output("sqlite3 -separator '|' " + ShellWord(source.edit) + " \"" + query + "\"");
 }
 
 void SetText(GDBShape* shape, int field, const char* text) {

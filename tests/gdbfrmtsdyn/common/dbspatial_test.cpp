@@ -15,8 +15,9 @@ namespace dbspatial_test {
 // geometry: the layout of a shape blob.
 std::vector<uint8_t> ShapeBlobFromOgr(const TempDir& dir, const std::string& name, const std::string& wkt) {
   WriteFile(dir.file(name + ".csv"), "id,WKT\n1,\"" + wkt + "\"\n");
-  const std::string command = "ogr2ogr -q -f 'ESRI Shapefile' " + dir.file(name + ".shp") + " " +
-                              dir.file(name + ".csv") + " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO";
+  const std::string command = "ogr2ogr -q -f 'ESRI Shapefile' " + ShellWord(dir.file(name + ".shp")) + " " +
+                              ShellWord(dir.file(name + ".csv")) +
+                              " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO";
   if (std::system(command.c_str()) != 0) return {};
   const std::string shp = ReadFile(dir.file(name + ".shp"));
   if (shp.size() < 108) return {};

@@ -30,6 +30,8 @@
 #include <X11/keysym.h>
 #include <sys/select.h>
 
+#include "xtestclick.h"
+
 namespace wuxdemo_test {
 
 namespace {
@@ -42,12 +44,17 @@ std::string LeakSuppressions(const TempDir& dir) {
   return supp;
 }
 
+// The leak checker's options naming the suppressions file, its path in
+// quotes: the tests' folders hold blanks.
+std::string LeakOptions(const std::string& suppressions) { return "suppressions=\"" + suppressions + "\""; }
+
 // Runs the demo (on a page, when given) with the back end given; answers
 // its exit status.
 int RunDemo(const std::string& backend, const std::string& png, const std::string& suppressions,
             const std::string& page = "") {
-  std::string cmd = "ZYQ_NW_BACKEND=" + backend + " LSAN_OPTIONS=suppressions=" + suppressions + " '" + WUXDEMO_PATH +
-                    "' --screenshot '" + png + "'" + (page.empty() ? "" : " --page " + page) + " >/dev/null";
+  std::string cmd = "ZYQ_NW_BACKEND=" + backend + " LSAN_OPTIONS=" + ShellWord(LeakOptions(suppressions)) + " '" +
+                    WUXDEMO_PATH + "' --screenshot '" + png + "'" + (page.empty() ? "" : " --page " + page) +
+                    " >/dev/null";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -197,7 +204,7 @@ class DemoOnX {
     if (pid == 0) {
       if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
       setenv("ZYQ_NW_BACKEND", "x11", 1);
-      setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+      setenv("LSAN_OPTIONS", LeakOptions(suppressions).c_str(), 1);
       if (page) {
         dup2(lines[1], 1);
         close(lines[0]);
@@ -486,14 +493,7 @@ class DemoOnX {
     ClickIn(menu, a.width / 2, a.height * (2 * entry + 1) / (2 * entries));
     return true;
   }
-  void Key(KeySym sym, bool shift = false) {
-    const KeyCode shiftKey = XKeysymToKeycode(peer, XK_Shift_L), key = XKeysymToKeycode(peer, sym);
-    if (shift) XTestFakeKeyEvent(peer, shiftKey, True, 0);
-    XTestFakeKeyEvent(peer, key, True, 0);
-    XTestFakeKeyEvent(peer, key, False, 0);
-    if (shift) XTestFakeKeyEvent(peer, shiftKey, False, 0);
-    XSync(peer, False);
-  }
+  void Key(KeySym sym, bool shift = false) { KeyThroughServer(peer, sym, shift); }
 
   Display* peer;
   pid_t pid = -1;

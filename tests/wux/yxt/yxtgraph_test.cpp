@@ -418,7 +418,7 @@ TEST_F(GraphTest, PostScriptAndRasterFilesHoldThePixmap) {
   const std::string cmd =
       "gs -q -dSAFER -dBATCH -dNOPAUSE -dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 "
       "-dFIXEDMEDIA -sDEVICE=ppmraw -r72 -sOutputFile=" +
-      ppm + " " + eps + " >" + scratch_.file("gs.log") + " 2>&1";
+      ShellWord(ppm) + " " + ShellWord(eps) + " >" + ShellWord(scratch_.file("gs.log")) + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(scratch_.file("gs.log"));
   std::ifstream page(ppm, std::ios::binary);
   std::string magic;

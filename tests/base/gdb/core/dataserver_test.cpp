@@ -479,7 +479,7 @@ TEST_F(DataServerTest, TheClientDriverReadsThroughTheServer) {
   NETClose(listener);
 
   SRVRegister();
-  FILE* fp = GDBOpen(("SRV 127.0.0.1 " + std::to_string(port) + " 1 " + path).c_str(), "r");
+  FILE* fp = GDBOpen(("SRV 127.0.0.1 " + std::to_string(port) + " 1 \"" + path + "\"").c_str(), "r");
   ASSERT_NE(fp, nullptr) << imp_errstring;
   int width = 0, height = 0, count = 0;
   GDBSizeInfo(fp, &width, &height, &count);

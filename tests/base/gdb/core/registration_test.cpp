@@ -182,8 +182,10 @@ TEST(RegistrationTest, CallableOpenRegistersTheNativeDriverItself) {
     EXPECT_EQ(installed, IDBRegister);
     GDBSetNativeRegisterFunc(installed);
 
-    const std::string path = installation.data.file("n.zyq");
-    ASSERT_LT(path.size(), 64u);
+    // The callable names are 64 characters wide: the file is named from
+    // its own folder.
+    InFolder working(installation.data.path());
+    const std::string path = "n.zyq";
     FILE* created = IDBCreate(path.c_str(), 4, 4, 1, 0, 0, 0, "");
     ASSERT_NE(created, nullptr);
     IDBClose(created);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -27,6 +28,9 @@
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/paths.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "testsupport.h"
@@ -188,6 +192,50 @@ TEST_F(BandFiles, FilesOfGdalReadTheirSourceInEveryTypeAndLayout) {
   }
 }
 
+// A user's files in folders such as "~/.local/share" or "~/data/v1.2", or
+// with dots and blanks in their names: the extension replaced is the
+// file's own, and the side files beside it are written and found there.
+TEST_F(BandFiles, SideFilesLieBesideTheirDataFileWhateverTheFoldersAreCalled) {
+  for (const char* folder : {".local/share", "data/v1.2", ".tmp x/v1.2", "a.b/c d.e"}) {
+    SCOPED_TRACE(folder);
+    const std::string here = dir_.file(folder);
+    std::filesystem::create_directories(here);
+    const std::string data = here + "/scene.v2.bil", stem = here + "/scene.v2.";
+    for (const char* extension : {"hdr", "jgw", "tfw", "aux"})
+      EXPECT_EQ(TakeText(IMPSetExtension(data.c_str(), extension)), stem + extension);
+
+    // The header beside the data file gives its size.
+    WriteFile(data, std::string(6, '\0'));
+    WriteFile(stem + "hdr", "NROWS 2\nNCOLS 3\n");
+    FILE* fp = GDBOpen(data.c_str(), "r+");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    int width = 0, height = 0, channels = 0;
+    GDBSizeInfo(fp, &width, &height, &channels);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+
+    // World files written beside it and read back.
+    const ProjInfo_t placed = Metres(1000, 2000, 30);
+    for (const char* extension : {"jgw", "tfw"}) {
+      ASSERT_EQ(WriteESRIWorldFile(fp, &placed, extension), 1) << extension;
+      ProjInfo_t back{};
+      ReadESRIWorldFile((stem + extension).c_str(), &back, fp);
+      EXPECT_DOUBLE_EQ(back.ul_x, 1000) << extension;
+      EXPECT_DOUBLE_EQ(back.pixel_y, -30) << extension;
+    }
+    GDBClose(fp);
+
+    // The side file of entries, tied to the data file by its name.
+    StringList entries = AddAuxEntry(nullptr, "Placed", "yes");
+    WriteAuxFile(data.c_str(), entries);
+    DestroyStringList(entries);
+    EXPECT_NE(ReadFile(stem + "aux").find("AuxilaryTarget: scene.v2.bil"), std::string::npos);
+    StringList read = ReadAuxFile(data.c_str());
+    EXPECT_STREQ(FetchAuxEntry(read, "Placed"), "yes");
+    DestroyStringList(read);
+  }
+}
+
 TEST_F(BandFiles, AWorldFileGivesTheCornerGdalGives) {
   Write("w.bil", std::string(6, '\0'));
   Write("w.hdr", "NROWS 2\nNCOLS 3\n");
@@ -212,7 +260,7 @@ struct ChanLayout {
   int swapped;
 };
 ChanLayout LayoutOf(FILE* fp, int channel) {
-  char name[64];
+  char name[4096];
   ChanLayout l{};
   RawGetChanInfo(fp, channel, name, sizeof name, &l.start, &l.pixel, &l.line, &l.swapped);
   return l;

@@ -257,7 +257,7 @@ TEST_F(ChipSearchTest, ChipOpensAsARasterThatSharesItsDatabase) {
 
   CDBGDBRegister();
   CDBGDBRegister();
-  FILE* image = GDBOpen(("CDB:" + path_ + " 5 1").c_str(), "r");
+  FILE* image = GDBOpen(("CDB:\"" + path_ + "\" 5 1").c_str(), "r");
   ASSERT_NE(image, nullptr) << imp_errstring;
   int width = 0, height = 0, channels = 0;
   GDBSizeInfo(image, &width, &height, &channels);
@@ -270,7 +270,7 @@ TEST_F(ChipSearchTest, ChipOpensAsARasterThatSharesItsDatabase) {
   GDBByteChanIO(image, 0, 0, 0, 6, 5, back.data(), 6, 5, 2, both);
   EXPECT_EQ(back, second);
 
-  FILE* mainImage = GDBOpen(("cdb:" + path_ + " 5 0").c_str(), "r");
+  FILE* mainImage = GDBOpen(("cdb:\"" + path_ + "\" 5 0").c_str(), "r");
   ASSERT_NE(mainImage, nullptr) << imp_errstring;
   EXPECT_EQ(DatabaseHandles(path_), 1);
   GDBClose(image);
@@ -291,9 +291,9 @@ TEST_F(ChipSearchTest, ChipOpensAsARasterThatSharesItsDatabase) {
     int error;
     const char* text;
   } cases[] = {
-      {"CDB:" + path_ + " 5", "r", 177, "FILE"},      {"CDB:" + path_ + " 5 1 2", "r", 177, "FILE"},
-      {"CDB:" + path_ + " five 1", "r", 177, "FILE"}, {"CDB:" + path_ + " 4 0", "r", 177, "ChipId"},
-      {"CDB:" + path_ + " 6 0", "r", 177, "ChipId"},  {"CDB:" + path_ + " 5 0", "w", 43, "access"},
+      {"CDB:\"" + path_ + "\" 5", "r", 177, "FILE"},      {"CDB:\"" + path_ + "\" 5 1 2", "r", 177, "FILE"},
+      {"CDB:\"" + path_ + "\" five 1", "r", 177, "FILE"}, {"CDB:\"" + path_ + "\" 4 0", "r", 177, "ChipId"},
+      {"CDB:\"" + path_ + "\" 6 0", "r", 177, "ChipId"},  {"CDB:\"" + path_ + "\" 5 0", "w", 43, "access"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(driver->Open(c.name.c_str(), c.access), nullptr) << c.name;
@@ -301,7 +301,7 @@ TEST_F(ChipSearchTest, ChipOpensAsARasterThatSharesItsDatabase) {
     EXPECT_NE(std::string(imp_errstring).find(c.text), std::string::npos) << imp_errstring;
   }
   EXPECT_EQ(DatabaseHandles(path_), 0);
-  EXPECT_EQ(GDBOpen(("CDB:" + path_ + " 4 0").c_str(), "r"), nullptr);
+  EXPECT_EQ(GDBOpen(("CDB:\"" + path_ + "\" 4 0").c_str(), "r"), nullptr);
 }
 
 }  // namespace

@@ -42,8 +42,9 @@ class JpegFiles : public ::testing::Test {
   void SetUp() override {
     JDBRegister();
     // An RGB and a grey source picture of 37 x 23 pixels.
-    ASSERT_TRUE(Make("convert -size 37x23 gradient:red-blue -type TrueColor -depth 8 ppm:" + dir_.file("rgb.ppm") +
-                     " && convert -size 37x23 gradient: -depth 8 pgm:" + dir_.file("grey.pgm")));
+    ASSERT_TRUE(
+        Make("convert -size 37x23 gradient:red-blue -type TrueColor -depth 8 ppm:" + ShellWord(dir_.file("rgb.ppm")) +
+             " && convert -size 37x23 gradient: -depth 8 pgm:" + ShellWord(dir_.file("grey.pgm"))));
   }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_.file(name);
@@ -67,8 +68,8 @@ TEST_F(JpegFiles, FilesOfOtherProgramsReadAsDjpegDecodesThem) {
     std::string command;
     int channels;
   } cases[] = {
-      {"gdal-rgb.jpg", "gdal_translate -q -of JPEG " + rgb + " ", 3},
-      {"gdal-grey.jpg", "gdal_translate -q -of JPEG " + grey + " ", 1},
+      {"gdal-rgb.jpg", "gdal_translate -q -of JPEG " + ShellWord(rgb) + " ", 3},
+      {"gdal-grey.jpg", "gdal_translate -q -of JPEG " + ShellWord(grey) + " ", 1},
       {"cjpeg-rgb.jpg", "cjpeg -outfile ", 3},
       {"cjpeg-grey.jpg", "cjpeg -outfile ", 1},
   };
@@ -76,7 +77,7 @@ TEST_F(JpegFiles, FilesOfOtherProgramsReadAsDjpegDecodesThem) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_.file(c.name);
     const bool cjpeg = c.command[0] == 'c';
-    ASSERT_TRUE(Make(c.command + path + (cjpeg ? " " + (c.channels == 3 ? rgb : grey) : "")));
+    ASSERT_TRUE(Make(c.command + ShellWord(path) + (cjpeg ? " " + ShellWord(c.channels == 3 ? rgb : grey) : "")));
     FILE* fp = GDBOpen(path.c_str(), "r");
     ASSERT_NE(fp, nullptr) << ErrText();
     EXPECT_EQ(fp2type(fp), JDB_FORMAT);
@@ -92,7 +93,8 @@ TEST_F(JpegFiles, FilesOfOtherProgramsReadAsDjpegDecodesThem) {
 
 TEST_F(JpegFiles, TheProbeTakesJfifExifWangAndRasterTables) {
   const std::string jfif =
-      ReadFile((Make("cjpeg -outfile " + dir_.file("a.jpg") + " " + dir_.file("grey.pgm")), dir_.file("a.jpg")));
+      ReadFile((Make("cjpeg -outfile " + ShellWord(dir_.file("a.jpg")) + " " + ShellWord(dir_.file("grey.pgm"))),
+                dir_.file("a.jpg")));
   const std::string body = jfif.substr(20);
   struct Case {
     const char* name;
@@ -130,9 +132,9 @@ TEST_F(JpegFiles, TheProbeTakesJfifExifWangAndRasterTables) {
 
 TEST_F(JpegFiles, RefusalsNameWhatIsWrong) {
   const std::string rgb = dir_.file("rgb.ppm");
-  ASSERT_TRUE(Make("gdal_translate -q -of JPEG -ot UInt16 " + rgb + " " + dir_.file("12.jpg") + " && convert " + rgb +
-                   " -colorspace CMYK " + dir_.file("cmyk.jpg") + " && cjpeg -outfile " + dir_.file("ok.jpg") + " " +
-                   rgb));
+  ASSERT_TRUE(Make("gdal_translate -q -of JPEG -ot UInt16 " + ShellWord(rgb) + " " + ShellWord(dir_.file("12.jpg")) +
+                   " && convert " + ShellWord(rgb) + " -colorspace CMYK " + ShellWord(dir_.file("cmyk.jpg")) +
+                   " && cjpeg -outfile " + ShellWord(dir_.file("ok.jpg")) + " " + ShellWord(rgb)));
   const std::string ok = ReadFile(dir_.file("ok.jpg"));
   Write("cut.jpg", ok.substr(0, ok.size() * 9 / 10));
   std::string damaged = ok;
@@ -189,7 +191,7 @@ std::vector<uint8_t> Line(FILE* fp, int channel, int line, int pixels) {
 
 TEST_F(JpegFiles, ReadingBackwardsDecodesAgain) {
   const std::string path = dir_.file("rgb.jpg");
-  ASSERT_TRUE(Make("cjpeg -outfile " + path + " " + dir_.file("rgb.ppm")));
+  ASSERT_TRUE(Make("cjpeg -outfile " + ShellWord(path) + " " + ShellWord(dir_.file("rgb.ppm"))));
   const std::vector<uint8_t> all = Djpeg(path);
   FILE* fp = GDBOpen(path.c_str(), "r");
   ASSERT_NE(fp, nullptr) << ErrText();
@@ -230,7 +232,7 @@ TEST_F(JpegFiles, CreatedFilesTakeLinesInOrder) {
   for (int y = 5; y < 10; ++y)
     for (int x = 0; x < 16; ++x) EXPECT_LE(decoded[y * 16 + x], y < 8 ? 4 : 0) << x << "," << y;
   EXPECT_NEAR(decoded[2 * 16 + 3], 42, 2);
-  EXPECT_NE(CommandOutput("gdalinfo " + partial).find("Size is 16, 10"), std::string::npos);
+  EXPECT_NE(CommandOutput("gdalinfo " + ShellWord(partial)).find("Size is 16, 10"), std::string::npos);
 
   // A line written two or more ahead of the one being filled: that one
   // is kept, the lines between are zeros.
@@ -272,7 +274,7 @@ TEST_F(JpegFiles, CreatedFilesTakeLinesInOrder) {
   ASSERT_NE(fp, nullptr) << ErrText();
   EXPECT_EQ(ReadAll(fp), Djpeg(whole));
   GDBClose(fp);
-  EXPECT_NE(CommandOutput("gdalinfo " + whole).find("Band 3"), std::string::npos);
+  EXPECT_NE(CommandOutput("gdalinfo " + ShellWord(whole)).find("Band 3"), std::string::npos);
 }
 
 // The quantisation tables of a JPEG stream.
@@ -288,8 +290,9 @@ std::string Tables(const std::string& jpeg) {
 }
 
 TEST_F(JpegFiles, CreationOptions) {
-  ASSERT_TRUE(Make("cjpeg -quality 90 -outfile " + dir_.file("q90.jpg") + " " + dir_.file("grey.pgm") +
-                   " && cjpeg -outfile " + dir_.file("q75.jpg") + " " + dir_.file("grey.pgm")));
+  ASSERT_TRUE(Make("cjpeg -quality 90 -outfile " + ShellWord(dir_.file("q90.jpg")) + " " +
+                   ShellWord(dir_.file("grey.pgm")) + " && cjpeg -outfile " + ShellWord(dir_.file("q75.jpg")) + " " +
+                   ShellWord(dir_.file("grey.pgm"))));
   struct Case {
     const char* options;
     const char* quality;  // the file of the same tables
@@ -343,7 +346,7 @@ int WriteHook(FILE* stream, const unsigned char* buffer, int count) {
 
 TEST_F(JpegFiles, HooksCarryWholeStreams) {
   const std::string path = dir_.file("h.jpg");
-  ASSERT_TRUE(Make("cjpeg -outfile " + path + " " + dir_.file("rgb.ppm")));
+  ASSERT_TRUE(Make("cjpeg -outfile " + ShellWord(path) + " " + ShellWord(dir_.file("rgb.ppm"))));
   gServed = ReadFile(path);
   gRead = 0;
   gStreams.clear();
@@ -410,7 +413,7 @@ TEST_F(JpegFiles, HooksCarryWholeStreams) {
 
 TEST_F(JpegFiles, WorldFilesAndRasterTablesPlaceTheImage) {
   const std::string path = dir_.file("photo.old.jpg");
-  ASSERT_TRUE(Make("cjpeg -outfile " + path + " " + dir_.file("grey.pgm")));
+  ASSERT_TRUE(Make("cjpeg -outfile " + ShellWord(path) + " " + ShellWord(dir_.file("grey.pgm"))));
   auto read = [&](const std::string& name) {
     ProjInfo_t p{};
     FILE* fp = JDBOpen(name.c_str(), "r");

@@ -250,14 +250,15 @@ TEST_F(RawEngineTest, TilesDownTheTallestImage) {
 
 TEST_F(RawEngineTest, RawNamesDescribeFilesAndLeaveASideFile) {
   std::string path = Data("named.img", 200);
-  std::string missing = "Raw:::" + dir_.file("nothing.img") + " 10 4 1";
+  // The file's name in quotes: the tests' folders hold blanks.
+  std::string missing = "Raw:::\"" + dir_.file("nothing.img") + "\" 10 4 1";
   EXPECT_EQ(RawOpenDescribed(missing.c_str(), "r"), nullptr);
   EXPECT_EQ(imp_errno, 177);
-  std::string tooFew = "raw:::" + path + " 10 4";
+  std::string tooFew = "raw:::\"" + path + "\" 10 4";
   EXPECT_EQ(RawOpenDescribed(tooFew.c_str(), "r"), nullptr);
   EXPECT_EQ(imp_errno, 177);
 
-  std::string name = "RAW:::" + path + " 10 4 2 8 8U PIXEL *channel 2 16U 100 2 20 swapped";
+  std::string name = "RAW:::\"" + path + "\" 10 4 2 8 8U PIXEL *channel 2 16U 100 2 20 swapped";
   FILE* fp = RawOpenDescribed(name.c_str(), "r");
   ASSERT_NE(fp, nullptr) << ErrText();
   EXPECT_STREQ(fp2filename(fp), path.c_str());

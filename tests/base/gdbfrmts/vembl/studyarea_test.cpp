@@ -82,7 +82,7 @@ void WriteParams(const std::vector<Params>& files) {
   }
   TempDir scripts;
   WriteFile(scripts.file("params.py"), script);
-  CommandOutput("python3 " + scripts.file("params.py"));
+  CommandOutput("python3 " + ShellWord(scripts.file("params.py")));
 }
 
 void WriteParams(const std::string& file, double x0, double y0, double x1, double y1, const std::string& projection) {
@@ -392,7 +392,8 @@ TEST(StudyArea, ReadOnlyDirectoryUntouched) {
   MakeStudyArea(dir, {VemblWindow("00", "All", 0, 32768, 32768, 0), VemblWindow("a1", "One", 0, 2, 2, 0)});
   // The files with their times and the directory's own time (not its
   // parent's, which other tests change).
-  const std::string listing = "ls -l --time-style=full-iso " + dir.path() + " && stat -c %y " + dir.path();
+  const std::string listing =
+      "ls -l --time-style=full-iso " + ShellWord(dir.path()) + " && stat -c %y " + ShellWord(dir.path());
   std::string before = CommandOutput(listing);
   std::string cwd = IMPGetCWD();
   struct stat status;
@@ -410,7 +411,7 @@ TEST(StudyArea, ReadOnlyDirectoryUntouched) {
   VDBClose();
   chmod(dir.path().c_str(), status.st_mode & 07777);
   EXPECT_EQ(before, CommandOutput(listing));
-  EXPECT_EQ("", CommandOutput("ls -A " + temp.path()));
+  EXPECT_EQ("", CommandOutput("ls -A " + ShellWord(temp.path())));
   EXPECT_EQ(cwd, IMPGetCWD());
 }
 

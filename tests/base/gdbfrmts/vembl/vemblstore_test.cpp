@@ -160,7 +160,8 @@ TEST(VemblStore, SecondReading) {
             "    d = k.encode() + b'\\0' + b'Py' + bytes(39) + struct.pack('<4i', 0, 8, 8, 0)\n"
             "    c.execute('insert into records(rectype, keyfield, key, data) values(1, 1000, ?, ?)', (k, d))\n"
             "c.commit()\n");
-  EXPECT_EQ("m5 Mine (1, 2, 3, 4)\n", CommandOutput("python3 " + dir.file("second.py") + " " + dir.file("vembl.dat")));
+  EXPECT_EQ("m5 Mine (1, 2, 3, 4)\n",
+            CommandOutput("python3 " + ShellWord(dir.file("second.py")) + " " + ShellWord(dir.file("vembl.dat"))));
   ASSERT_EQ(VDB_OK, VDBOpen(dir.path().c_str(), "vembl", "o"));
   std::vector<std::string> keys;
   for (int s = VDBKeyFirst(VDB_WINDOW_KEY); s == VDB_OK; s = VDBKeyNext(VDB_WINDOW_KEY))

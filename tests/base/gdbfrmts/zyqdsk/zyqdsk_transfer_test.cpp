@@ -243,7 +243,7 @@ TEST_F(GDBTransfer, ReferencesFollowCopiedLayersUnlessCancelled) {
 TEST_F(GDBTransfer, HistoryLineShortensTheSourcePath) {
   std::string deep = dir_.path();
   for (int i = 0; i < 6; ++i) deep += "/folder_with_a_long_name_" + std::to_string(i);
-  ASSERT_EQ(std::system(("mkdir -p " + deep).c_str()), 0);
+  ASSERT_EQ(std::system(("mkdir -p " + ShellWord(deep)).c_str()), 0);
   FILE* src = Keep(GDBCreate(3, (deep + "/source.zyq").c_str(), 8, 8, 1, 1, "BAND"));
   ASSERT_NE(src, nullptr);
   std::string line = GDBTransferHistoryLine("Exported", 4, src);

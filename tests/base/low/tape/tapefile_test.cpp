@@ -401,7 +401,8 @@ TEST(TapeUnits, UnitsOpenStepAndReport) {
 // A tape the user may not change still opens, for reading.
 TEST(TapeUnits, ReadOnlyFileFallsBackToReading) {
   TempDir dir;
-  std::string path = dir.file("ro.tap");
+  InFolder working(dir.path());
+  std::string path = "ro.tap";
   WriteFile(path, TapeBytes({"A"}));
   chmod(path.c_str(), 0444);
   StartRuntime();
@@ -420,9 +421,10 @@ TEST(TapeUnits, ReadOnlyFileFallsBackToReading) {
 TEST(TapeUnits, OpeningStartsTheRuntimeWhenNeeded) {
   IN_FRESH_PROCESS([] {
     TempDir dir;
+    InFolder working(dir.path());
     IMPInitialized = 0;
     int unit = -5;
-    mtopen_(&unit, Padded(dir.file("n.tap")).c_str());
+    mtopen_(&unit, Padded("n.tap").c_str());
     EXPECT_EQ(unit, 0);
     EXPECT_TRUE(IMPInitialized);
     EXPECT_STREQ(IMPGetInfo()->taskName, "noname");

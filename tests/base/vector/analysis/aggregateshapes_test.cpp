@@ -109,6 +109,10 @@ int TempFilesHere() {
 
 TEST_F(AggregateShapesTest, OneRecordPerGroupInANewLayer) {
   ZoneSumCount();
+  // A folder of its own: other test programs make files of their own in
+  // theirs at the same time.
+  TempDir here;
+  InFolder working(here.path());
   DLAggregateShapes aggregate(in_, &defs_, &groups_);
   const int tempFiles = TempFilesHere();
   GDBLayer_t* out = aggregate.AggregateShapes();
