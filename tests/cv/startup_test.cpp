@@ -32,6 +32,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "xtestclick.h"
+
 namespace startup_test {
 
 namespace {
@@ -405,6 +407,19 @@ int EndStatus(pid_t pid) {
   return -1;
 }
 
+// What a window manager sends for a press of a window's close button.
+void PressCloseButton(Display* display, Window window) {
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &close);
+  XSync(display, False);
+}
+
 // A file that does not exist, named on the command line: the warning
 // stands above the viewer window that opens after it, has the keyboard
 // focus, and the screen shows its text where it stands.
@@ -472,17 +487,7 @@ TEST(BriselStartOnX, TheCloseButtonEndsTheProgramAndSavesThePreferences) {
     viewer = FindViewer(display);
     return StartedUp(dir) && viewer.xid;
   });
-  if (up) {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = viewer.xid;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, viewer.xid, False, NoEventMask, &close);
-    XSync(display, False);
-  }
+  if (up) PressCloseButton(display, viewer.xid);
   XCloseDisplay(display);
   const int status = EndStatus(pid);
   ASSERT_TRUE(up) << "no viewer window shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
@@ -558,10 +563,10 @@ bool Idle(const FreshUser& user) {
   return ReadFile(user.log).find("All functions executed in init sequence.") != std::string::npos;
 }
 
-// The exit status of a program sent the signal, when it ended of itself
-// within the time given; -1 when it had to be killed.
+// The exit status of a program sent the signal (none for 0), when it
+// ended of itself within the time given; -1 when it had to be killed.
 int EndsOn(pid_t pid, int signal, std::chrono::milliseconds most) {
-  kill(pid, signal);
+  if (signal) kill(pid, signal);
   int status = 0;
   const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, most);
   if (!ended) {
@@ -651,6 +656,116 @@ TEST(BriselSignals, AWarningWhileEndingWaitsForNobody) {
             std::string::npos)
       << ReadFile(user.log);
   EXPECT_EQ(ReadFile(user.preferences), "AuxilaryTarget: brisel\n");
+}
+
+// The busy window of the last command holds every other window of the
+// program until it has been idle five seconds: a person waits until it
+// has stayed away longer than that.
+void WaitUntilNotBusy(Display* display) {
+  auto awaySince = std::chrono::steady_clock::now();
+  const auto end = awaySince + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end &&
+         std::chrono::steady_clock::now() - awaySince < std::chrono::seconds(6)) {
+    if (FindShown(display, "", "Operation in process").xid) awaySince = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// The item of the viewer's File menu, counted from 1, chosen as a person
+// does (a click on "File", the arrow key down to the item, Return); the
+// window it opens, titled as given, once it shows.
+Shown ChooseFromFileMenu(Display* display, const Shown& viewer, int item, const char* opens) {
+  WaitUntilNotBusy(display);
+  ClickThroughServer(display, viewer.attributes.x + 14, viewer.attributes.y + 8);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < item; ++i) KeyThroughServer(display, XK_Down);
+  KeyThroughServer(display, XK_Return);
+  Shown opened;
+  WaitFor([&] { return (opened = FindShown(display, "", opens)).xid != 0; }, std::chrono::seconds(20));
+  return opened;
+}
+
+// A click on a box's button: the boxes lay their buttons out in one row
+// along the bottom, the first at the left, the middle one centred.
+void ClickBoxButton(Display* display, const Shown& box, double across, int fromBottom) {
+  const XWindowAttributes& a = box.attributes;
+  ClickThroughServer(display, a.x + static_cast<int>(a.width * across), a.y + a.height - fromBottom);
+}
+
+// A new project answered No to its question, then a file that is not a
+// project opened as one, its warnings read and dismissed; the program is
+// then ended by the close button, by SIGTERM and by SIGINT: each time it
+// ends with status 0 and without a word from the sanitizers. Ending
+// crashed when the former project's members were gone before the window
+// that watched them.
+TEST(BriselStartOnX, ANewProjectAndAFailedOpenEndCleanlyEveryWay) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  const struct {
+    const char* name;
+    int signal;  // 0: the close button
+  } endings[] = {{"close button", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+  // Boxes come and go while the windows are listed.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    FreshUser user;
+    const std::string notes = user.dir.file("notes.txt");
+    WriteFile(notes, "not a project\n");
+    const pid_t pid = StartProgram(user, {"-debug", "1", "-f", kSample});
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Shown viewer;
+    const bool up = WaitFor(
+        [&] {
+          viewer = FindViewer(display);
+          return Idle(user) && viewer.xid;
+        },
+        std::chrono::seconds(60));
+    const auto shown = [&](const char* title) { return FindShown(display, "", title); };
+    Shown box;
+    bool asked = false, warned = false;
+    if (up) {
+      asked = (box = ChooseFromFileMenu(display, viewer, 1, "Save Project")).xid != 0;
+      if (asked) ClickBoxButton(display, box, 0.5, 22);  // No
+      WaitFor([&] { return !shown("Save Project").xid; }, std::chrono::seconds(30));
+      if ((box = ChooseFromFileMenu(display, viewer, 2, "File Selection")).xid) {
+        // The name typed into the field, which has the focus, then OK: the
+        // box's buttons stand in a column at its right.
+        TypeThroughServer(display, notes.c_str());
+        const XWindowAttributes& a = box.attributes;
+        ClickThroughServer(display, a.x + a.width - 55, a.y + a.height - 99);
+      }
+      // Whatever the program asks or says is answered No or dismissed,
+      // until it has been quiet a while.
+      auto quietSince = std::chrono::steady_clock::now();
+      while (std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(1500)) {
+        if ((box = shown("Save Project")).xid) {
+          ClickBoxButton(display, box, 0.5, 22);
+        } else if ((box = shown("Warning")).xid) {
+          warned = true;
+          ClickBoxButton(display, box, 0.5, 16);
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        quietSince = std::chrono::steady_clock::now();
+      }
+      if (!ending.signal) {
+        WaitUntilNotBusy(display);
+        PressCloseButton(display, FindViewer(display).xid);
+      }
+    }
+    XCloseDisplay(display);
+    const int status = EndsOn(pid, ending.signal, std::chrono::seconds(30));
+    const std::string log = ReadFile(user.log);
+    ASSERT_TRUE(up) << log.substr(0, 4000);
+    EXPECT_TRUE(asked) << "New Project asked nothing of a changed project";
+    EXPECT_TRUE(warned) << "the file that is not a project opened without a word";
+    EXPECT_EQ(status, 0) << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+  }
 }
 
 // Starts the program again and again, with and without its map server,
