@@ -556,12 +556,15 @@ TEST(TrainingPanel, ClassificationPreview) {
     }
 
     // Maximum likelihood twice: two runs.
+    const auto countGone = [](SupervisedClassProcess* process) {
+      process->AddCallback(
+          WObjectDestroyEvent::Code, [](XOMEvent*) { ++gProcessesGone; }, EvImmediate, nullptr, nullptr);
+    };
     gProcessesGone = 0;
     e.panel->SetPreviewAlgorithm(4);
     SupervisedClassProcess* second = e.panel->GetProcess();
     ASSERT_NE(second, nullptr);
-    second->AddCallback(
-        WObjectDestroyEvent::Code, [](XOMEvent*) { ++gProcessesGone; }, EvImmediate, nullptr, nullptr);
+    countGone(second);
     e.panel->SetPreviewAlgorithm(4);
     EXPECT_EQ(gProcessesGone, 1) << "the second choice ran the preview again";
     ASSERT_NE(e.panel->GetProcess(), nullptr);
@@ -575,21 +578,28 @@ TEST(TrainingPanel, ClassificationPreview) {
     }
 
     // A choice while a region is being classified waits for its end.
+    // (The process that follows may take the memory of the one that went,
+    // so its going is counted, not told by the address.)
     SupervisedClassProcess* running = e.panel->GetProcess();
     static ClassChoice* panel;
     panel = e.panel;
+    gProcessesGone = 0;
+    countGone(running);
     running->AddCallback(
         JClassProcessStartEvent::Code, [](XOMEvent*) { panel->SetPreviewAlgorithm(2); }, EvImmediate, nullptr, nullptr);
     PreviewPixels(running);
-    EXPECT_EQ(e.panel->GetProcess(), running) << "the running process is not destroyed under itself";
+    EXPECT_EQ(gProcessesGone, 0) << "the running process is not destroyed under itself";
+    EXPECT_EQ(e.panel->GetProcess(), running);
     EXPECT_TRUE(running->WasQuitRequested());
     e.Pump();
+    EXPECT_EQ(gProcessesGone, 1);
     ASSERT_NE(e.panel->GetProcess(), nullptr);
-    EXPECT_NE(e.panel->GetProcess(), running);
     EXPECT_EQ(e.panel->GetProcess()->GetAlgorithm(), 2);
 
     // A run that an error cuts short still lets the waiting choice start.
     running = e.panel->GetProcess();
+    gProcessesGone = 0;
+    countGone(running);
     running->AddCallback(
         JClassProcessStartEvent::Code,
         [](XOMEvent*) {
@@ -600,8 +610,8 @@ TEST(TrainingPanel, ClassificationPreview) {
     IMPTrapCallHere([&] { PreviewPixels(running); });
     EXPECT_FALSE(running->IsProcessing());
     e.Pump();
+    EXPECT_EQ(gProcessesGone, 1);
     ASSERT_NE(e.panel->GetProcess(), nullptr);
-    EXPECT_NE(e.panel->GetProcess(), running);
     EXPECT_EQ(e.panel->GetProcess()->GetAlgorithm(), 5);
     EXPECT_EQ(e.Sensitive("TrainSiteMI"), 1);
 

@@ -460,9 +460,12 @@ TEST_F(FileSelectorTest, OneSelectorAtATimeAndNoCallToAGoneTarget) {
       WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr,
       &formerGone);
   auto* second = new TYRNObject(nullptr, "Second");
+  // A new selector may take the former's memory: only one made after this
+  // point counts as new.
+  PanelWidgets::lastSelector = nullptr;
   manager->SelectAndOpenFile(second, Calls::Record);
   EXPECT_EQ(formerGone, 1);
-  EXPECT_NE(Selector(), former);
+  ASSERT_NE(Selector(), nullptr) << "the second target has a selector of its own";
 
   second->DestroyNow();
   Selector()->SendEvent(new WUXPopdownEvent);

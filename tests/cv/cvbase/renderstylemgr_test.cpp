@@ -182,8 +182,13 @@ TEST(QuickStyleCaches, EntriesColoursAndMarginsAreKeptForTheirKeys) {
     EXPECT_EQ(colours->GetColor(part)->GetRed(), 255) << "one key keeps its first colour";
     colours->Clear();
     EXPECT_EQ(colours->GetColor(part), nullptr);
+    // The cache asked for after one went is a new, empty one. (It may
+    // take the gone one's memory, so its contents tell, not its address.)
+    colours->SetColor(part, &red);
     colours->DestroyNow();
-    EXPECT_NE(TYRNColorQuickStyleCache::GetInstance(), colours);
+    TYRNColorQuickStyleCache* fresh = TYRNColorQuickStyleCache::GetInstance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetColor(part), nullptr);
 
     layer->DestroyNow();
     plain->DestroyNow();

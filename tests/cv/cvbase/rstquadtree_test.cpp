@@ -158,6 +158,10 @@ TEST(RSTQuadtree, AChangedStyleRefilesOnlyItsShapesAndLayerType7HasNoItems) {
       const std::set<LayerPVREntry*> oak = ItemsOfKey(tree, "oak"), elm = ItemsOfKey(tree, "elm");
       ASSERT_EQ(oak.size(), 2u);
       ASSERT_EQ(elm.size(), 1u);
+      // A re-filed shape has a new entry, without this mark. (The new entry
+      // may take the gone one's memory: the mark tells them apart, the
+      // address does not.)
+      for (LayerPVREntry* e : oak) e->SetText("before");
       std::string traced;
       {
         TraceCapture trace(1);
@@ -167,7 +171,7 @@ TEST(RSTQuadtree, AChangedStyleRefilesOnlyItsShapesAndLayerType7HasNoItems) {
       EXPECT_NE(traced.find("RSTQuadtree::ModifiedStyle: Key = oak, Part = -1\n"), std::string::npos) << traced;
       const std::set<LayerPVREntry*> oakAfter = ItemsOfKey(tree, "oak");
       EXPECT_EQ(oakAfter.size(), 2u);
-      for (LayerPVREntry* e : oakAfter) EXPECT_EQ(oak.count(e), 0u) << "re-filed";
+      for (LayerPVREntry* e : oakAfter) EXPECT_STRNE(e->GetText(), "before") << "re-filed";
       EXPECT_EQ(ItemsOfKey(tree, "elm"), elm) << "untouched";
       // A new part of "elm" files its one shape once more.
       ASSERT_EQ(bench.table->AddPart(2, ARTBuildPart(7, 1010, 0, nullptr), 1), 2);

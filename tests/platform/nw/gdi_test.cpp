@@ -162,10 +162,16 @@ TEST_F(GdiTest, OwnDCsKeepTheirSelectionsAndObjectsOutliveTheirSelection) {
     NWHDC dc = NWGetDC(w);
     NWSelectObject(dc, pen);
     NWSetROP2(dc, NW_R2_XORPEN);
+    // Asked for while the first is held: the own DC again, a common one
+    // anew. (Once released, a common DC's memory may serve the next one,
+    // so only a held one tells them apart.)
+    NWHDC held = NWGetDC(w);
+    EXPECT_EQ(held == dc, w == own);
+    NWReleaseDC(w, held);
     NWReleaseDC(w, dc);
     NWHDC again = NWGetDC(w);
     EXPECT_EQ(NWGetROP2(again), w == own ? NW_R2_XORPEN : NW_R2_COPYPEN);
-    EXPECT_EQ(again == dc, w == own);
+    if (w == own) EXPECT_EQ(again, dc);
     NWReleaseDC(w, again);
   }
   // Deleted while the own DC still holds it: kept until deselected.

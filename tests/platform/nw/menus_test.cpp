@@ -243,19 +243,18 @@ TEST_F(MenusTest, TheMouseOpensSwitchesCascadesAndChoosesFromTheBar) {
     if (m == NW_WM_MENUSELECT && depthAtFirstSelect < 0) depthAtFirstSelect = NWTestMenuDepth();
     return draw(h, m, wp, l, r);
   };
-  NWHWND firstPull = nullptr;
   idle = [&](int s) {
     switch (s) {
       case 0: {
         // File's pull-down below its entry, unfocused, the edit keeps focus.
         ASSERT_EQ(NWTestMenuDepth(), 1);
-        firstPull = NWTestMenuWindow(0);
+        NWHWND pull = NWTestMenuWindow(0);
         NWRect pr, wr;
-        NWGetWindowRect(firstPull, &pr);
+        NWGetWindowRect(pull, &pr);
         NWGetWindowRect(w, &wr);
         EXPECT_EQ(pr.left, wr.left);
         EXPECT_EQ(pr.top, wr.top + NWGetSystemMetrics(NW_SM_CYMENU));
-        EXPECT_TRUE(NWGetWindowLong(firstPull, NW_GWL_EXSTYLE) & NW_WS_EX_NOACTIVATE);
+        EXPECT_TRUE(NWGetWindowLong(pull, NW_GWL_EXSTYLE) & NW_WS_EX_NOACTIVATE);
         EXPECT_EQ(NWGetFocus(), edit);
         NWPoint p = Row(0, 0);
         NWTestMouseMove(p.x, p.y);
@@ -272,8 +271,13 @@ TEST_F(MenusTest, TheMouseOpensSwitchesCascadesAndChoosesFromTheBar) {
         break;
       }
       case 2: {
+        // Edit's pull-down, below its own entry. (The window may take the
+        // memory of File's, so only its place tells them apart.)
         ASSERT_EQ(NWTestMenuDepth(), 1);
-        EXPECT_NE(NWTestMenuWindow(0), firstPull) << "moving along the bar switches pull-downs";
+        NWRect pr, wr;
+        NWGetWindowRect(NWTestMenuWindow(0), &pr);
+        NWGetWindowRect(w, &wr);
+        EXPECT_EQ(pr.left, wr.left + kBarW) << "moving along the bar switches pull-downs";
         NWPoint e = BarEntry(w, 0);
         NWTestMouseMove(e.x, e.y);
         break;

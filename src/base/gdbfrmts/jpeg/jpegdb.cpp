@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbseams.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/jpeg/jio.h"
@@ -85,6 +86,9 @@ void Release(JDBFile* r) {
     IMPTrapHere([&] {
       if (RawPromote(fp)) RawClose(fp);
     });
+    // The file object is found by the handle: left behind, it would stand
+    // for the next file whose handle takes the same address.
+    if (const auto destroy = GDBGetFileObjectHooks().DestroyFileObject) IMPTrapHere([&] { destroy(fp); });
     fpDealloc(fp);
   }
   if (dk) IMPTrapHere([&] { DKClose(dk); });

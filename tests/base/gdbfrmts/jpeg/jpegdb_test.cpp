@@ -28,6 +28,7 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnfile.h"
 #include "imagefiletools.h"
 #include "testsupport.h"
 
@@ -316,6 +317,7 @@ TEST_F(JpegFiles, CreationOptions) {
     p.pixel_y = -1;
     GDBProjectionIO(fp, 1, &p);
     EXPECT_EQ(JDBClose(fp), 0);
+    EXPECT_EQ(TYRNFindFileObject(fp), nullptr) << "a later handle at the same address would find it";
     EXPECT_EQ(Tables(ReadFile(path)), Tables(ReadFile(dir_.file(c.quality))));
     EXPECT_EQ(access((path.substr(0, path.size() - 3) + "jgw").c_str(), F_OK) == 0, c.world);
   }
