@@ -1,6 +1,7 @@
 #include "base/gdbfrmts/chipdb/chipdb.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -152,10 +153,13 @@ class DatabaseFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(IMPDefParm("DBDISK", "Database folder", 'C', 0, 0, 0, ""), 1);
-    IMPPutChar("DBDISK", folder_.path().c_str());
+    // A parameter holds 64 characters: the folder is named from the
+    // working folder, which is the test's own.
+    ASSERT_EQ(mkdir(dir_.file("db").c_str(), 0700), 0);
+    IMPPutChar("DBDISK", "db");
   }
 
-  TempDir dir_, folder_;
+  TempDir dir_;
   OwnParameterFile parameters_{dir_.path()};
 };
 
@@ -163,7 +167,7 @@ TEST_F(DatabaseFolderTest, BareNamesLiveInTheDatabaseFolder) {
   FILE* fp = CDBCreate("bare");
   ASSERT_NE(fp, nullptr) << imp_errstring;
   EXPECT_EQ(CDBClose(fp), 0);
-  EXPECT_EQ(ReadFile(folder_.path() + "/bare.cdb").size(), 512u);
+  EXPECT_EQ(ReadFile(dir_.file("db/bare.cdb")).size(), 512u);
   fp = CDBOpen("bare", "r");
   EXPECT_NE(fp, nullptr) << imp_errstring;
   if (fp) CDBClose(fp);
