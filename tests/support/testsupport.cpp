@@ -92,7 +92,12 @@ std::string CommandOutput(const std::string& command, int* status) {
 
 std::string ShellWord(const std::string& text) {
   std::string word = "'";
-  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (char c : text) {
+    if (c == '\'')
+      word += "'\\''";
+    else
+      word += c;
+  }
   return word + "'";
 }
 

@@ -135,9 +135,7 @@ std::vector<int> OgrSelection(const std::string& csv, const std::string& where, 
     std::ofstream types(csv.substr(0, csv.size() - 3) + "csvt");
     types << "Real,Integer,String\n";
   }
-  std::string quoted = where;
-  for (size_t at = 0; (at = quoted.find('\'', at)) != std::string::npos; at += 4) quoted.replace(at, 1, "'\\''");
-  const std::string command = "ogrinfo -ro -q -al '" + csv + "' -where '" + quoted + "' 2>&1";
+  const std::string command = "ogrinfo -ro -q -al " + ShellWord(csv) + " -where " + ShellWord(where) + " 2>&1";
   std::vector<int> out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char line[512];
