@@ -1,3 +1,4 @@
+// The layer's start-up: the VEMBL readers' point-pair seam is served by the model dispatcher's polynomial.
 #include "base/geomodel/geomodelinit.h"
 
 #include <vector>

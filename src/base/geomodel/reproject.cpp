@@ -1,3 +1,5 @@
+// The two reprojecting warps: the exact one, each destination pixel carried through both georeferencings, and the
+// fitted one, whose model is checked by its RMS error and installed as the warp's transform for this call only.
 #include "base/geomodel/reproject.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// The model dispatcher: storage per kind (the orbital kinds' through hooks their own library installs), and fitting,
+// transforming and RMS errors passed on to the polynomial, thin-plate or orbital functions.
 #include "base/geomodel/trnmodel.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Setting up the vector-to-image transform from both georeferencings, and the affine mapping and its inverse.
 #include "base/geomodel/vtran.h"
 
 #include <strings.h>

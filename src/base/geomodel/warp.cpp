@@ -1,3 +1,5 @@
+// The warp itself: the destination window found by sampling the transform, source lines cached in slots (or read
+// from memory), and the destination filled in column strips, narrowed and restarted when the line cache thrashes.
 #include "base/geomodel/warp.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The DOM writer's node walk, with UTF-16 to UTF-8 conversion and markup escaping, gathering its output a line at
+// a time before passing it to the target writer.
 #include "base/help/domwriter.h"
 
 #include <xercesc/dom/DOM.hpp>

@@ -1,3 +1,5 @@
+// Turning document trees into text: one generator for both the display form and the help source form, the latter
+// switching its output file at each "@filename" node and listing the files in the table of contents.
 #include "base/help/helpgen.h"
 
 #include <strings.h>

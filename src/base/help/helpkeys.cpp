@@ -1,3 +1,4 @@
+// Writing a keyword index from a document tree, and searching the index files of the help folders by keyword.
 #include "base/help/helpkeys.h"
 
 #include <strings.h>

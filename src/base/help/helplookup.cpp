@@ -1,3 +1,5 @@
+// Topic lookup over the loaded forest: documents found by name in any letter case and parsed on first use, topic
+// paths walked and built, topic lists, and the splicing of "@include" nodes, with depth limits against cycles.
 #include "base/help/helplookup.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The line readers of the three source kinds and the recursive parsers of help constructs (paragraphs, lists,
+// parameter tables, call sequences, see-also lists, titles, includes) that build the document tree.
 #include "base/help/helpparse.h"
 
 #include <strings.h>

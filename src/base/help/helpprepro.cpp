@@ -1,3 +1,5 @@
+// The help preprocessor's state and its line filter: macro definition and expansion, conditional sections,
+// parameter macros, the task-mode rewriting of "@parameter" blocks, and the pushed-back line.
 #include "base/help/helpprepro.h"
 
 #include <strings.h>

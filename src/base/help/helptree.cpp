@@ -1,3 +1,5 @@
+// The node operations of help trees (new nodes appended through a cache of each parent's last child), node texts
+// and titles, and the line helpers the parsers share.
 #include "base/help/helptree.h"
 
 #include "base/help/helpchars.h"

@@ -1,3 +1,4 @@
+// The layers' start-up functions called in order, once, from a static initialiser when the library is loaded.
 #include "base/init/layerinit.h"
 
 #include "base/gdb/core/gdbinit.h"

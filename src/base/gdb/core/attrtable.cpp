@@ -1,3 +1,5 @@
+// Parsing an attribute table from a stream row by row (ranges, quoted values, descriptions), and finding the row
+// whose range holds a value.
 #include "base/gdb/core/attrtable.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The float hash update, the string hash, the hashes of a shape and of a whole layer, and the image checksum read
+// in strips with a cycle of primes.
 #include "base/gdb/core/checksums.h"
 
 #include <cmath>

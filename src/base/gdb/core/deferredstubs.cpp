@@ -1,3 +1,5 @@
+// The stubs' probes (path prefixes, extensions and header texts), placeholders, loaders, forwarding creates,
+// creation options and records, one registration per format.
 #include "base/gdb/core/deferredstubs.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The header test: a "DataType" of "Raster", and the quoted name of its "DataFile" when there is one.
 #include "base/gdb/core/ersheader.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The older transfer calls, each under its own trap: destination segments found or made, channel and segment
+// histories written, vectors clipped to a window, and the request's channel lists allocated and freed.
 #include "base/gdb/core/filetransfer.h"
 
 #include <algorithm>

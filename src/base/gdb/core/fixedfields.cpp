@@ -1,3 +1,5 @@
+// Formatted writes cut to the field's width (reals with "D" exponents), zero-padded texts, and the reads of texts
+// and numbers back from fields.
 #include "base/gdb/core/fixedfields.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Closing and syncing a handle, and the compatibility layer: old-style drivers given layer slots over windows of
+// records, and layer drivers answering the record-window calls.
 #include "base/gdb/core/gdbclose.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Creating and deleting data sets through the format's driver, each check in a fixed order, and the format's
+// creation option lists.
 #include "base/gdb/core/gdbcreate.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Corner ordering, bounds of shapes, ellipse vertices, splitting into quoted tokens, extension changes and the search
+// for channels in a wavelength range.
 #include "base/gdb/core/gdbhelpers.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The format table: registration with the default capability words, lookup by format number or open handle, and
+// the release of the records at exit.
 #include "base/gdb/core/gdbinfo.h"
 
 #include <cstdlib>

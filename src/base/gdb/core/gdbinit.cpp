@@ -1,3 +1,4 @@
+// The layer's start-up: the path functions learn to tell data-source names by whether a driver would open them.
 #include "base/gdb/core/gdbinit.h"
 
 #include "base/gdb/core/gdbopen.h"

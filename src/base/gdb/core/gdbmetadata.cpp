@@ -1,3 +1,5 @@
+// Reading and writing whole lists, single entries, deletions by pattern and transfers between layers, through the
+// layer objects or straight to the driver, with values read past the layer objects kept for the caller a while.
 #include "base/gdb/core/gdbmetadata.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The one-time loading of listed plug-ins and skipped formats, the probing open with probe records held for one
+// request, shared handles, the path questions, and the file-selector masks.
 #include "base/gdb/core/gdbopen.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The file-object, vector-upgrade and native segment-check slots, the adoption of a handle by the layer, and the
+// guard that closes a handle on failure.
 #include "base/gdb/core/gdbseams.h"
 
 #include "base/low/fptable.h"

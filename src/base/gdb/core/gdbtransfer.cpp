@@ -1,3 +1,5 @@
+// The transfer run: the request checked and completed with implied layers, the destination created, channels,
+// georeferencing, bitmaps, vectors, topologies and segments copied with their metadata and history, and clipping.
 #include "base/gdb/core/gdbtransfer.h"
 
 #include <unistd.h>

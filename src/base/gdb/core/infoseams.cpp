@@ -1,3 +1,4 @@
+// The file-service hook slot and its accessor.
 #include "base/gdb/core/infoseams.h"
 
 namespace {

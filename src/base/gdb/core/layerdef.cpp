@@ -1,3 +1,5 @@
+// The designation's setters, the layer it names (a raster's join layer or a vector layer), and adding attribute
+// definitions by index or by field name.
 #include "base/gdb/core/layerdef.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Building and parsing reference texts without ever opening a data source to tell it from a file, accessing the
+// referenced layer, reference maps applied to layers and files, and moving references to a new base.
 #include "base/gdb/core/layerref.h"
 
 #include <strings.h>

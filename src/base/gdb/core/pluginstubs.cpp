@@ -1,3 +1,5 @@
+// The loader of plug-in files, and the stubs of the table-database, BIG, ECW, EII and fake-file formats: their
+// probes, placeholder slots, creation options and records, including the copies of a record under other numbers.
 #include "base/gdb/core/pluginstubs.h"
 
 #include <strings.h>

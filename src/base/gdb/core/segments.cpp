@@ -1,3 +1,5 @@
+// The segment calls over the driver and the layer objects: walking, counting and checking segments, descriptions,
+// the layer type table and its names, and table reads and writes in both forms.
 #include "base/gdb/core/segments.h"
 
 #include <strings.h>

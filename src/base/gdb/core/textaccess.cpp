@@ -1,3 +1,5 @@
+// Opening a text for line access (the terminal, a plain file, or a text segment through the driver) and writing
+// lines to it.
 #include "base/gdb/core/textaccess.h"
 
 #include <strings.h>

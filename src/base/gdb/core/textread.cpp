@@ -1,3 +1,5 @@
+// Reading one line from a plain stream (line end and a CR before it dropped, the stream released at its end) or
+// from a text segment through the driver.
 #include "base/gdb/core/textread.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The source line of a transfer's history, the program tag, and the scope that puts the tag back.
 #include "base/gdb/core/transferhistory.h"
 
 #include <cstring>

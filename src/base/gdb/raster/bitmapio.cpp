@@ -1,3 +1,5 @@
+// Bitmap window transfers through the driver (or the bitmap hooks), block copies between bitmaps, and bit reads
+// reduced to 8-bit fractions by counting set bits over each buffer cell.
 #include "base/gdb/raster/bitmapio.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The channel list and window checks, including the expansion of channel ranges into a list.
 #include "base/gdb/raster/chancheck.h"
 
 #include <cstdint>

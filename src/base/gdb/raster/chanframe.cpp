@@ -1,3 +1,5 @@
+// The file-level operations through the driver's slots: mapped channel addresses, channel adding and deleting,
+// compaction, overview building, listing (out-of-date ones marked) and deletion, projections and new segments.
 #include "base/gdb/raster/chanframe.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The information calls, each checking its handle and going to the driver's slot or to the channel's layer in the
+// file object: georeferencing and GCPs, channel layout and tiles, the hint, histories, descriptions and flushes.
 #include "base/gdb/raster/chaninfo.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The window transfers through the driver's byte, integer or real slots with the conversions between them, the
+// strip copy that the channel and multi-channel copies share, and the channel's data type and its description.
 #include "base/gdb/raster/chanio.h"
 
 #include <algorithm>

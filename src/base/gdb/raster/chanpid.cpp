@@ -1,3 +1,5 @@
+// The channel identifier calls: the driver's own slots where it has them, else the checksum of five lines across the
+// middle of the channel, kept in its metadata; and the default tables followed from their references.
 #include "base/gdb/raster/chanpid.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The three size queries, each through the driver's own query where it has one and its size slot otherwise.
 #include "base/gdb/raster/chansize.h"
 
 #include "base/gdb/core/gdbinfo.h"

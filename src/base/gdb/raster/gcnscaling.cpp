@@ -1,3 +1,5 @@
+// Setting, parsing, printing, encoding and decoding a scaling, and recording it in the file's metadata or, for
+// generated angle channels, in history; also the bilinear interpolation and channel clearing these tasks share.
 #include "base/gdb/raster/gcnscaling.h"
 
 #include <algorithm>

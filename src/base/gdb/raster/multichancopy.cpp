@@ -1,3 +1,4 @@
+// The multi-channel copy as a strip copy request of 4 MiB strips, its data type the widest of the channels named.
 #include "base/gdb/raster/multichancopy.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The raster attribute calls through the join hooks, the representation-style table, and the searches that read the
+// window a region covers and classify each cell's centre against it.
 #include "base/gdb/raster/rasterattr.h"
 
 #include <cmath>

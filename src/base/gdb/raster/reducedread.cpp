@@ -1,3 +1,5 @@
+// The reduced reads: buffer cells spanned over the window, a stored overview taken where one suits, and the window
+// read in bands at full resolution and reduced to means or modes, with exact integer sums for bytes.
 #include "base/gdb/raster/reducedread.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Writing the side file from the metadata of the file and its channels, and reading it back into them after the
+// parser has validated it against the installation's own copy of the schema.
 #include "base/gdb/raster/xmlmetadata.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The binary and array segment calls: handle, mode and write access checked, then passed to the driver's slots.
+// The airphoto model's conversions live beside the model record.
 #include "base/gdb/sensor/segdata.h"
 
 #include "base/gdb/core/gdbinfo.h"

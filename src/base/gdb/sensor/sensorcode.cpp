@@ -1,3 +1,5 @@
+// The table of sensor names matched as prefixes, longer names before those they begin with, and the finer-mode
+// codes chosen by pixel size; an unknown sensor is an error.
 #include "base/gdb/sensor/sensorcode.h"
 
 #include <strings.h>

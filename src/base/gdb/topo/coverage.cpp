@@ -1,3 +1,5 @@
+// The metadata entries that describe each coverage layer's role, and the building of the node layer from the arcs
+// with the file's write flag lifted for the time of the build.
 #include "base/gdb/topo/coverage.h"
 
 #include <cstdint>

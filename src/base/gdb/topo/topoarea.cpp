@@ -1,3 +1,5 @@
+// Adding and deleting arcs, areas and nodes of a linked topology: rings walked around nodes by angle, areas closed,
+// split, merged or opened, and islands cut out or dissolved, with every shape read once per edit.
 #include "base/gdb/topo/topoarea.h"
 
 #include <algorithm>

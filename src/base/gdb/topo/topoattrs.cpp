@@ -1,3 +1,5 @@
+// Pairing two area layers by interior points inside whole polygons, the field mapping by name that leaves the
+// topology's own fields alone, the copy of values across, and extents of a query's shapes.
 #include "base/gdb/topo/topoattrs.h"
 
 #include <strings.h>

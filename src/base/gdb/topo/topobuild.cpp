@@ -1,3 +1,5 @@
+// The polygon build: arc ends keyed exactly into nodes, branch arcs marked, every face traced as a cycle of darts
+// (the next arc end counter-clockwise at each node), holes placed in their enclosing areas, and the layers linked.
 #include "base/gdb/topo/topobuild.h"
 
 #include <cfloat>

@@ -1,3 +1,5 @@
+// The checker's passes over arcs, nodes and areas: each finding raised as a warning and written to the report, the
+// check ending at the first unless asked to go on.
 #include "base/gdb/topo/topocheck.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The edits of arcs and nodes: the list helpers the other topology files share, nodes added, moved and cleared of
+// arcs, dangles found, and lines extended, trimmed, closed, reversed, split and joined.
 #include "base/gdb/topo/topoedit.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The checks of an edited shape against the arcs round it (those it may touch, its nodes and the other arcs at
+// them), and the self tests of the layer API.
 #include "base/gdb/topo/topoeditcheck.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The topology index's grids: node ids by cell, area boxes and arc points by level, and the segments of added arcs
+// that tell whether they still make a plane figure; each kept in step by the write counts of its layer.
 #include "base/gdb/topo/topoindex.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The topology link itself: finding a layer's siblings through their metadata references, linking and unlinking
+// them, creating the three layers, building nodes and areas, queries of arcs, nodes and neighbouring areas, and the
+// links and node layers made when a file opens.
 #include "base/gdb/topo/topology.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The walk of an area's arc list into rings, its validation and reordering, whole polygons assembled from the walk,
+// area and perimeter from the arcs, and the interior point found by a grid search.
 #include "base/gdb/topo/topowhole.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The aggregation functions (sum, mean, median, deviation, most frequent and the rest) over the shapes of a group,
+// for a list of definitions or one field, over plain values, and the names of aggregated fields.
 #include "base/gdb/vector/aggregate.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The result table's release, and the slot through which the analysis library supplies its maker.
 #include "base/gdb/vector/areaneighbors.h"
 
 #include <cstdlib>

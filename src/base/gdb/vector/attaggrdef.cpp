@@ -1,3 +1,4 @@
+// The definition's constructor and setters.
 #include "base/gdb/vector/attaggrdef.h"
 
 AttAggrDef::AttAggrDef(int fieldIndex, AggrFuncType func, int weightField, const char* outputName,

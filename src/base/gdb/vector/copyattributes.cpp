@@ -1,3 +1,5 @@
+// The copy: the target gains each source field, each source shape's first vertex finds the target shape it lies on,
+// and a report lists fields refused and target shapes with no match or with more than one.
 #include "base/gdb/vector/copyattributes.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Building a mapping in passes (same name and type, then same name between numeric types) and remapping a record.
 #include "base/gdb/vector/fieldmapping.h"
 
 #include <strings.h>

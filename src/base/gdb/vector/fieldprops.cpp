@@ -1,3 +1,5 @@
+// Loading a layer's field properties from its metadata, and the getter and setter of each property, which write
+// the entry where the file allows and keep the definition's copy; also the system-field tests.
 #include "base/gdb/vector/fieldprops.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Reading and writing one attribute as a number or as text: stored formats used only when they fit the type,
+// values parsed and validated from text, and quick readers of text, angle and height fields.
 #include "base/gdb/vector/fieldvalues.h"
 
 #include <strings.h>

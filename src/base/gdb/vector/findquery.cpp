@@ -1,3 +1,5 @@
+// The search criteria built from the variable arguments, the test of one shape per search type, the walk over
+// candidates, the quadtree or every id, and the one-call query, handed to the driver where it can answer itself.
 #include "base/gdb/vector/findquery.h"
 
 #include <algorithm>

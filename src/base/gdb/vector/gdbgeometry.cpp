@@ -1,3 +1,4 @@
+// The geometry classes' constructors, clones and iterators, and the extents of any geometry over its parts.
 #include "base/gdb/vector/gdbgeometry.h"
 
 #include <cfloat>

@@ -1,3 +1,5 @@
+// The layer handle's life and accessors, handing out layers (their joined views included), creating, deleting and
+// copying layer structures, field definitions and their metadata, and the copying and freeing of values and records.
 #include "base/gdb/vector/gdblayer.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The parser of query texts into trees, and the evaluation of a tree record by record with every comparison bound
+// to its field once per query; a decimal literal matches within half a unit of its last digit.
 #include "base/gdb/vector/gdbquery.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The lexer over a text or a stream with one character of push-back, quoted texts, and the query language's
+// default keyword table.
 #include "base/gdb/vector/gdbquerylex.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// Making and freeing tree nodes, the leaf accessors, and evaluation with short-cut and and or.
 #include "base/gdb/vector/gdbquerytree.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The group index as a sorted array of groups, its upkeep as shapes join, leave and are regrouped or packed, and
+// attaching and detaching shapes through their child lists.
 #include "base/gdb/vector/groups.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reading, adding, activating, deactivating, removing and rekeying joins in the metadata; joined files opened as
+// the primary file is and closed again by count; and the joined fields through the table-join hooks.
 #include "base/gdb/vector/joins.h"
 
 #include <strings.h>

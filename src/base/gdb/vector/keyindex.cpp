@@ -1,3 +1,5 @@
+// The key index as an array of key and id entries, sorted exactly and searched within the type's tolerance; for a
+// driver that answers attribute queries itself, each lookup becomes a query instead.
 #include "base/gdb/vector/keyindex.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Creating and resizing a layer's caches (flushing what they hold first), holding changes till commit, the global
+// read cache size, and emptying a layer.
 #include "base/gdb/vector/layercache.h"
 
 #include <algorithm>

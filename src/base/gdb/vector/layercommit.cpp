@@ -1,3 +1,5 @@
+// Syncing and discarding a layer's modify cache, layer-wide rewrites of system fields and of z from a field in
+// batch mode, and the names of channel data types.
 #include "base/gdb/vector/layercommit.h"
 
 #include <cstdint>

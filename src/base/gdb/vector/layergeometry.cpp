@@ -1,3 +1,4 @@
+// The tolerance by coordinate system (degrees, metres, other units), and outcode clipping of 2-D and 3-D segments.
 #include "base/gdb/vector/layergeometry.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Setting, adding to and removing from a layer's selection while keeping it sorted, locks, and selecting the
+// whole layer.
 #include "base/gdb/vector/layerselection.h"
 
 #include <algorithm>

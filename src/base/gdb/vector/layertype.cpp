@@ -1,3 +1,5 @@
+// The stored layer type read, cached and written, the type derived by looking at the shapes, and the counts of
+// points, lines and areas set and updated shape by shape.
 #include "base/gdb/vector/layertype.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The tolerant planar tests and constructions on vertices, and the 3-D matrices of three rows of four that build
+// and apply moves, rotations and scalings.
 #include "base/gdb/vector/lscgeometry.h"
 
 #include <cmath>

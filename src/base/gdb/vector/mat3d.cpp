@@ -1,3 +1,5 @@
+// The matrix operations on 4 x 4 blocks: identity, translation, scaling, rotation about an axis, mirroring, shear,
+// arithmetic and products, each keeping the inverse block in step when asked to.
 #include "base/gdb/vector/mat3d.h"
 
 #include <cmath>

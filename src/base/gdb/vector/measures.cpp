@@ -1,3 +1,4 @@
+// Ring area, shape area and perimeter ring by ring, planar length, centroid, and the hook that orders ring vertices.
 #include "base/gdb/vector/measures.h"
 
 #include <cmath>

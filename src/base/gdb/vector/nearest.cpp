@@ -1,3 +1,5 @@
+// The search for the nearest point on a vertex array or a layer's shape, segment by segment, planar distance and
+// the closed-ring test.
 #include "base/gdb/vector/nearest.h"
 
 #include <cmath>

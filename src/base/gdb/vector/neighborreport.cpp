@@ -1,3 +1,5 @@
+// The report's fields (ids, level, shared perimeter and its percentage, copied input and neighbour fields) and its
+// records, filled from the analysis that the analysis library makes for the input.
 #include "base/gdb/vector/neighborreport.h"
 
 #include <memory>

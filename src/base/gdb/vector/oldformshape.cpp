@@ -1,3 +1,4 @@
+// A window of structures read from the older interface, and one shared shape filled from it for each index asked.
 #include "base/gdb/vector/oldformshape.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The registry of open layers per file: registering, unregistering, and the flush at a file's sync or close, after
+// which a registry that no file uses any more is freed.
 #include "base/gdb/vector/openlayers.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The overlay run in a scratch memory file: both layers' rings intersected through the analysis hooks, the arcs
+// built into a topology, and each new area given the ids of the source areas under its interior point.
 #include "base/gdb/vector/overlay.h"
 
 #include <cstdlib>

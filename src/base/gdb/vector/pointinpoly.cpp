@@ -1,3 +1,5 @@
+// The crossing test of each edge against the point, with the boundary answered as the caller asks, and the split
+// of a shape into polygons, largest outer ring first, each taking the holes whose first vertex lies inside it.
 #include "base/gdb/vector/pointinpoly.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The near-a-polyline test (distance to the foot of the perpendicular or an end) and the point-in-rings test.
 #include "base/gdb/vector/pointtests.h"
 
 #include <algorithm>

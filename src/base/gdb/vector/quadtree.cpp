@@ -1,3 +1,5 @@
+// The quadtree built in one block, shapes filed, moved and removed, and the searches; busy nodes keep their boxes
+// packed in tiles of a sort-tile-recursive tree so that a search tests several boxes at once.
 #include "base/gdb/vector/quadtree.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Counting, extracting, adding, replacing and deleting rings through the ring-start list, refusing edits on a list
+// that is not strictly ascending inside the vertex array.
 #include "base/gdb/vector/rings.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Z interpolated along a segment, ray crossings of rings counting runs of vertices on the ray once, the exact
+// point-in-rings test, and duplicate vertex removal within a tolerance.
 #include "base/gdb/vector/ringvertices.h"
 
 #include <cmath>

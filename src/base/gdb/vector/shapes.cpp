@@ -1,3 +1,5 @@
+// The shape calls over the driver and the caches: walking ids, creating, deleting and undeleting, vertices, counts,
+// layer and file extents, the area of interest, fat shapes, the file description and the callable open and close.
 #include "base/gdb/vector/shapes.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// A binary search of the layer's selection array.
 #include "base/gdb/vector/shapeselected.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The unit conversions of records in both directions, the read-only field guard, the measure fields set from the
+// geometry, and the flag that marks a transfer in progress.
 #include "base/gdb/vector/shapeupkeep.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Finding the special fields of a layer from its metadata or conventional names, designating them, and reading
+// and writing each shape's values through them, with the angle units and their conversions.
 #include "base/gdb/vector/specialfields.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Growing a set entry by entry with snapshots, undoing it, deriving the set that redoes it, copying and joining
+// sets, and starting and stopping the recording on a layer (its whole topology for a topological layer).
 #include "base/gdb/vector/undoshapesets.h"
 
 #include <cstdlib>

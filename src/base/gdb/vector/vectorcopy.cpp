@@ -1,3 +1,5 @@
+// The shape-by-shape copy (destination found or created, fields mapped and string widths fitted, rings split where
+// the destination keeps none, layer state restored afterwards), and on it the whole-polygon and topology copies.
 #include "base/gdb/vector/vectorcopy.h"
 
 #include <cstdlib>

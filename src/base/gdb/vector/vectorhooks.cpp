@@ -1,3 +1,4 @@
+// The two hook slots and their accessors.
 #include "base/gdb/vector/vectorhooks.h"
 
 namespace {

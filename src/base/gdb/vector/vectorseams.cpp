@@ -1,3 +1,4 @@
+// The style, edit-check and schema hook slots, and the style-list and projection calls made through them.
 #include "base/gdb/vector/vectorseams.h"
 
 #include "base/gdb/core/gdbinfo.h"

@@ -1,3 +1,5 @@
+// The transfer loop: a memory layer made when no destination is given, the structure copied or remapped, each
+// shape reprojected if asked and created under the ids given, which are rewritten to the new ones.
 #include "base/gdb/vector/vectortransfer.h"
 
 #include <cstdlib>
