@@ -1,3 +1,6 @@
+// The collecting of an area's rings on a context and their handing over, closed and marked, as one filled area, and
+// the drawing of a very large area as strips cut by the polygon clipper.
+
 #include "base/omxrst/areanest.h"
 
 #include "base/low/debug.h"

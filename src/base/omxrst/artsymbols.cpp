@@ -1,3 +1,6 @@
+// Symbol files: the index of symbols built from "GroupId", the shared records and their links, the setting, deleting
+// and renumbering of symbols, the upgrade of an old file with a backup, line-width tables and the symbol style list.
+
 #include "base/omxrst/artsymbols.h"
 
 #include <strings.h>

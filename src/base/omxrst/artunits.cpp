@@ -1,3 +1,6 @@
+// Style list units: metre factors of each unit, the rescaling of chosen length parameters, the paper/ground
+// conversion at a scale, the check of lengths against their limits, and the unit names shown to users.
+
 #include "base/omxrst/artunits.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The bit-memory device's own routines: allocating or taking its bitmap, resizing it, and the function table that
+// borrows the memory device's drawing and leaves out images, patterns, text and filled ellipses.
+
 #include "base/omxrst/bitdevice.h"
 
 #include "base/low/imperror.h"

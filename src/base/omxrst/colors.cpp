@@ -1,3 +1,6 @@
+// The colour setters of a drawing context: any colour value, grey, RGB, CMYK, HLS, palette entries and the
+// background.
+
 #include "base/omxrst/colors.h"
 
 #include "base/omxrst/drawing.h"

@@ -1,3 +1,6 @@
+// The self-check of the colour conversions: pairs of colours read from a data file, then random colours sent
+// through every space, each logged in the test logs.
+
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/random.h"

@@ -1,3 +1,6 @@
+// The device list and drawing contexts: registering and querying devices, creating and destroying a context, and
+// opening and closing a device on it.
+
 #include "base/omxrst/devices.h"
 
 #include "base/low/impexit.h"

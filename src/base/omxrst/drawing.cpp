@@ -1,3 +1,6 @@
+// The drawing operations of a context: line, mixing, speed and scale state, forwarding to the device's slots (the
+// pixel-coordinate calls too), clipping masks, areas, fill patterns, transparency and the abort procedure.
+
 #include "base/omxrst/drawing.h"
 
 #include "base/low/tablet.h"

@@ -1,3 +1,6 @@
+// The font list (its loading from the vector, system and PostScript fonts, walking, names and release) and the
+// font, size, angle and anchor of a context, with the bytes that join the one before them in Arabic and Thai.
+
 #include "base/omxrst/fonts.h"
 
 #include "base/low/impexit.h"

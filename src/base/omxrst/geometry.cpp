@@ -1,3 +1,6 @@
+// The planar geometry functions: range comparisons, distances and angles, nearest points, point-in-polygon and
+// extents, duplicate removal, the building and applying of 2-D matrices, and spline and Bezier smoothing.
+
 #include "base/omxrst/geometry.h"
 
 #include <cmath>

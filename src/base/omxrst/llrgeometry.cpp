@@ -1,3 +1,6 @@
+// The raster devices' pixel-coordinate drawing: clipped plotting through the active writer, thin lines, filled
+// polygons over the scan converter, outlined and filled ellipses, glyph bitmaps, clears and scaled images.
+
 #include "base/omxrst/llrgeometry.h"
 
 #include "base/omxrst/llrprims.h"

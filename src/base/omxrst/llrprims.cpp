@@ -1,3 +1,6 @@
+// The raster devices' per-pixel members for each layout: the shared cursor and dither, the plain, patterned and
+// transparent writers, clears, image copies, colour converters, clip-mask combinators and the installing of a set.
+
 #include "base/omxrst/llrprims.h"
 
 #include "base/omxrst/pixmap.h"

@@ -1,3 +1,6 @@
+// The shared data-set table: opening or creating through it, counting the requesters of a file (matched by resolved
+// name or by device and inode), closing when the last one leaves, closing all, and a report of what is open.
+
 #include "base/omxrst/lscdatasets.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The everyday file work: the working folder, new file names (numbered, with an extension, backups, temporary),
+// directory tests, the temporary folder, names resolved against others, and the installation's data files.
+
 #include "base/omxrst/lscfiles.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,6 @@
+// The byte scrambler with the enciphering and deciphering of files and their headers, the installing of Type 1 font
+// files into a directory, the reading of a font program's name, and the adding of a directory's fonts to a font list.
+
 #include "base/omxrst/lscfonts.h"
 
 #include <dirent.h>

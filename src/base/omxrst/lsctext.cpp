@@ -1,3 +1,6 @@
+// The small text functions: shortened layer and image descriptions, thousands separators, the table of accented
+// characters, a random fraction and the HLS to RGB ramp on 0..255.
+
 #include "base/omxrst/lsctext.h"
 
 #include <cctype>

@@ -1,3 +1,6 @@
+// Vector layer utilities: an unused field name, the memory a shape and its record take, and the folding of child-list
+// trees into rings of their root shape.
+
 #include "base/omxrst/lscvector.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The plotter table (named devices and generic "C300X600"-style descriptions with their colour mode, resolutions
+// and printable size) and the hard-copy channel that opens, writes to and closes the output file or device.
+
 #include "base/omxrst/mapdevice.h"
 
 #include "base/low/imperror.h"

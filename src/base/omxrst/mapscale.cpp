@@ -1,3 +1,6 @@
+// The map-scale record's building, copying and extent setters, its ground, paper and pixel conversions of single
+// vertices and arrays, and the choice of paper size, resolution and bands for maps rendered to raster files.
+
 #include "base/omxrst/mapscale.h"
 
 #include "base/gdb/vector/gdbvertex.h"

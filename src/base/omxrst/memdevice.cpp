@@ -1,3 +1,6 @@
+// The memory device's routines: its raster planes or packed pixmap, the scaling and thinning of vertices into pixels,
+// clipping, images, text and fill patterns, and the filling of the function table that other raster devices reuse.
+
 #include "base/omxrst/memdevice.h"
 
 #include "base/low/imperror.h"

@@ -1,3 +1,6 @@
+// Lines on the memory device (MEMLine): thin lines pixel by pixel, and wide ones built of four-vertex polygons and
+// circles, with mitred, bevelled or round joins and round or square ends, each piece filled through the writer.
+
 #include "base/omxrst/geometry.h"
 #include "base/omxrst/llrgeometry.h"
 #include "base/omxrst/memdevice.h"

@@ -1,3 +1,6 @@
+// The start-up of the style and output-device layer: the hooks it installs in the data access layer for child-list
+// upgrades, carrying style lists, grouping shapes by representation code and drawing-exchange schemas.
+
 #include "base/omxrst/omxinit.h"
 
 #include "base/gdb/core/gdbclose.h"

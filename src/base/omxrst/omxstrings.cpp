@@ -1,3 +1,6 @@
+// The allocation counts by name, kept only in debug mode: counting up and down, the listing of what is still
+// allocated and the release of the table.
+
 #include "base/omxrst/omxstrings.h"
 
 #include <strings.h>

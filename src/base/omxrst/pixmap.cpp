@@ -1,3 +1,6 @@
+// The packing of three byte planes into a display's preferred pixel layout and the unpacking back, with row sizes,
+// and the colour cube and nearest-entry map that an 8-bit pseudo-colour display is given.
+
 #include "base/omxrst/pixmap.h"
 
 #include <algorithm>

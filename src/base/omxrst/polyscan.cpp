@@ -1,3 +1,6 @@
+// The scan converter: an active-edge table walked row by row, kept sorted by insertion, handing each run of pixel
+// centres inside the polygon to the span function, with thin polygons still marking the row or column they cross.
+
 #include "base/omxrst/polyscan.h"
 
 #include "base/low/impexit.h"

@@ -1,3 +1,7 @@
+// The banded printer framework: the shared function table, opening a device from its arguments and callbacks,
+// allocating the band's planes, running the band and page callbacks on redraw and flush, text and binary output, and
+// the accessors of the printer state.
+
 #include "base/omxrst/prndevice.h"
 
 #include "base/gdb/raster/chaninfo.h"

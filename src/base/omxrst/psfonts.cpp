@@ -1,3 +1,6 @@
+// PostScript fonts: registering those of "fontlist.aux" and finding their files, downloading a font program into the
+// document the first time a page uses it, and writing text in it, Thai tone marks included.
+
 #include "base/omxrst/psfonts.h"
 
 #include "base/low/diskfile.h"

@@ -1,3 +1,6 @@
+// Type 1 text on the raster devices: the per-font rasterizer cache, loading a font's metrics, measuring a text and
+// drawing it glyph by glyph, and the rule that says when a Thai tone mark must be raised.
+
 #include "base/omxrst/pstext.h"
 
 #include "base/low/imperror.h"

@@ -1,3 +1,6 @@
+// Connected-region labelling by flood fill, with labels given in turn or at random, and a two-pass signed distance
+// to the border between the pixels below and at or above a threshold.
+
 #include "base/omxrst/rasterlabel.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The one-call builders of solid, dashed and dotted lines, symbols along lines, arrowheads, polygon, pattern and raster
+// fills, point symbols and vector text, each as a part and as a one-part style.
+
 #include "base/omxrst/repbuilders.h"
 
 #include <initializer_list>

@@ -1,3 +1,6 @@
+// The style font layer's functions: the sorted font list kept until exit, font selection with its one-time warning,
+// and string and character widths scaled from the text box to a size.
+
 #include "base/omxrst/repfonts.h"
 
 #include "base/low/imperror.h"

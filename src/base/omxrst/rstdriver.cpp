@@ -1,3 +1,6 @@
+// The style table driver's functions and its registration: a file recognised by its "GDBRST" header, read into a
+// style list when opened, and rewritten through a temporary file put in its place whenever a new list is set.
+
 #include "base/omxrst/rstdriver.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Constructors, destructors and duplicates of the style table's events, each copying the texts it carries.
+
 #include "base/omxrst/rstevents.h"
 
 #include <cstdlib>

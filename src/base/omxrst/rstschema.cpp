@@ -1,3 +1,6 @@
+// Style schemas: fields and entries, the matching of attribute values to a code (new codes made with a default
+// style), and the reading and writing of the schema's text form with its quoted texts.
+
 #include "base/omxrst/rstschema.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The style table's members: construction from or around a style list, its kind, name, units and state, styles,
+// parts and priorities, keys and codes, descriptions and key renaming, and groups, with the events of each change.
+
 #include "base/omxrst/rsttable.h"
 
 #include <strings.h>

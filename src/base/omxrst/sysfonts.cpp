@@ -1,3 +1,6 @@
+// Registering the system's font faces in the font list, one entry per face and script, with names mapped through
+// "fontmapper.aux", and the list of script names met on the way.
+
 #include "base/omxrst/sysfonts.h"
 
 #include "base/low/diskfile.h"

@@ -1,3 +1,6 @@
+// The Type 1 rasterizer over FreeType: opening a face at a pixel matrix, choosing its character map, and building and
+// caching the bitmap of each of the 256 byte codes on first use.
+
 #include "base/omxrst/t1raster.h"
 
 #include <ft2build.h>

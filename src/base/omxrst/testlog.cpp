@@ -1,3 +1,6 @@
+// The self-check logs: opening and closing the master log of a run, starting and ending each test with its own log
+// and result line, error and message lines, and the finding of a test's data files.
+
 #include "base/omxrst/testlog.h"
 
 #include "base/low/diskfile.h"

@@ -1,3 +1,5 @@
+// The replaceable text services: the installed hooks, or else the vector fonts' drawer and the Type 1 measurer.
+
 #include "base/omxrst/textseams.h"
 
 #include "base/omxrst/vecfonts.h"

@@ -1,3 +1,6 @@
+// The style list's look-up table: number and range keys, the index of keys by code, groups and sub-groups and their
+// entries, adding and removing entries, choosing the entry of a key or value, and the code field of a layer's shapes.
+
 #include "base/omxrst/tkvlut.h"
 
 #include <strings.h>

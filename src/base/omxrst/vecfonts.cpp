@@ -1,3 +1,6 @@
+// Vector fonts: finding "fonts.zyq", loading its segments as fonts with their glyphs and widths, registering them in
+// the font list, and drawing a text's glyphs as filled polygons and lines in device units.
+
 #include "base/omxrst/vecfonts.h"
 
 #include "base/gdb/core/gdbclose.h"

@@ -1,3 +1,6 @@
+// The clipboard's classes: participants that externalize to and internalize from a parse tree, data of a flavour,
+// fillers, the flavour registry, the storage of the contents, and the clipboard's cut, copy and paste.
+
 #include "base/render/objects/clipboard.h"
 
 #include <strings.h>

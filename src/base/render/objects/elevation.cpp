@@ -1,3 +1,6 @@
+// Elevation at a map point, averaged with the neighbouring pixels when the point lies near a pixel edge and none is
+// missing, and geoid heights sampled from the installation's geoid grid, opened on first use.
+
 #include "base/render/objects/elevation.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The monitor poller hooks: an object whose message events run the poll, sent at once or after a delay.
+
 #include "base/render/objects/monitorpoller.h"
 
 #include "base/low/netmonitor.h"

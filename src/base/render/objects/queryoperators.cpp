@@ -1,3 +1,6 @@
+// The selection operators' evaluation: dispatch on the kind of layer, the unary "not" and attribute query operators,
+// and the binary "and", "or" and "exclusive or".
+
 #include "base/render/objects/queryoperators.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// Shape id lists: their states, cloning and inverting, and, or, exclusive or and not, and making a list explicit
+// against a vector layer's shapes.
+
 #include "base/render/objects/shapeidlist.h"
 
 #include <algorithm>

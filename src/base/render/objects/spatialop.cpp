@@ -1,3 +1,6 @@
+// The spatial operators: the shared base (carrying coordinates into the layer's system, pixel values to shapes), then
+// within, crosses, beyond, in a rectangle, within a distance, nearest and adjacent, and the edit checks' crossing hook.
+
 #include "base/render/objects/spatialop.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The affine transform's members: construction, serialization and recreation, the precomputed inverse, forward and
+// inverse transforms, setting, comparing and composing matrices, and rotation, scale, shear and translation.
+
 #include "base/render/objects/tyrnaffine.h"
 
 #include <cmath>

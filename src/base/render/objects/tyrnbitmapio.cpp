@@ -1,3 +1,5 @@
+// The bitmap window hook: reads from, and writes to, a bitmap segment's loaded tile layer instead of the driver.
+
 #include "base/render/objects/tyrnbitmapio.h"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The bitmap layer's members: its tile layer, and the vectorizing of its set pixels through a working data set
+// into polygons (or the whole raster's rectangle when that fails), kept until the bitmap changes, with their extents.
+
 #include "base/render/objects/tyrnbitmaplayer.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The events' duplicates, one per class through its copy constructor, and the members of the events that own their
+// payload: shape events with texts, metadata, map, vector change, deleted-ids and progress events.
+
 #include "base/render/objects/tyrnevents.h"
 #include "base/low/vocabulary.h"
 

@@ -1,3 +1,6 @@
+// The file object's members and entry points: layer makers, the handle map and exit clean-up, child layers made on
+// demand, georeferencing read and committed, channel and segment changes through the driver, sync, commit and discard.
+
 #include "base/render/objects/tyrnfile.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The GCP classes' members: the point, the undoable set with its projections and units, the GCP segment layer read
+// and written through the driver, the fitted polynomial or thin-plate transform, and the data access hooks.
+
 #include "base/render/objects/tyrngcp.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The georef's members: adopting its affine and math-model children, sizes and coordinate system, corner placement,
+// raster-to-map, map-to-raster and map-to-map conversions, extents and pixel sizes, serialization and undo.
+
 #include "base/render/objects/tyrngeoref.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The start-up of the rendering library's object core: the data access layer's file tables filled from the file,
+// raster, LUT, PCT and GCP objects, then the other hooks and the monitor poller installed.
+
 #include "base/render/objects/tyrninit.h"
 
 #include "base/gdb/core/gdbseams.h"

@@ -1,3 +1,6 @@
+// The layer's members: its data set and type, description, history records (the eight newest kept), metadata with
+// its cache and held changes, commit and discard, the marks and flags, index changes and the dump.
+
 #include "base/render/objects/tyrnlayer.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// Lookup tables and their layers: break points and interpolation, the classic 256-byte form both ways, serialization
+// and undo; the 256-byte and break-point LUT layers reading and writing their segment; and the data access hooks.
+
 #include "base/render/objects/tyrnlut.h"
 
 #include <cmath>

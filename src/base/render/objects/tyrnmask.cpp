@@ -1,3 +1,6 @@
+// The mask's members: bits allocated only once the mask is mixed, whole and single-pixel changes, ranges, copies,
+// and undo records that keep the bits only when needed.
+
 #include "base/render/objects/tyrnmask.h"
 
 #include <cstdlib>

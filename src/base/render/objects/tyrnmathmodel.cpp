@@ -1,3 +1,5 @@
+// The math model base classes and the factory, which answers a data set's GCP model when its metadata names one.
+
 #include "base/render/objects/tyrnmathmodel.h"
 
 #include "base/low/fptable.h"

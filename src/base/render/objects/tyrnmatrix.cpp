@@ -1,3 +1,6 @@
+// The object matrix: the red-black trees that hold cells beyond the dense corner, and the matrix's cell access,
+// used-range bounds, listing and destruction of what it holds.
+
 #include "base/render/objects/tyrnmatrix.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The memory managers' accounts: quotas, usage, the process-wide limit (a third of the machine's memory by default)
+// and the discarding it asks of the managers, and a mutex object that this platform does not support.
+
 #include "base/render/objects/tyrnmemory.h"
 
 #include <algorithm>

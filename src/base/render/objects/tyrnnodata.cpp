@@ -1,3 +1,6 @@
+// No-data values per data type, sets of transparent values (flags for the integer types, a list for reals), their
+// factories from a value or a text of ranges, and the object that keeps the no-data value among the transparent ones.
+
 #include "base/render/objects/tyrnnodata.h"
 
 #include <cfloat>

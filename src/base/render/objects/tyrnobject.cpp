@@ -1,3 +1,6 @@
+// The object tree's members: names unique among siblings (indexed for large families), children and parents, class
+// tests, links and back links, the destroy protocol, serialization into parse trees, dumps, traces and observers.
+
 #include "base/render/objects/tyrnobject.h"
 
 #include <strings.h>

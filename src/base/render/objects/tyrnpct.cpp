@@ -1,3 +1,6 @@
+// Pseudo-colour tables: entries, lookup with interpolation, the classic form, built-in schemes, "colours.cfg" and
+// "colorschemes.zyq", serialization and undo; the 768-byte and break-point PCT layers; and the data access hooks.
+
 #include "base/render/objects/tyrnpct.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The progress monitor: the quit flag, the process's one monitor released at exit, and the progress function that
+// sends a progress event, or on a quit request an interruption event and a stop.
+
 #include "base/render/objects/tyrnprogress.h"
 
 #include "base/low/debug.h"

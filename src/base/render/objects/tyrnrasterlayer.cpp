@@ -1,3 +1,7 @@
+// Raster layers' members: the tile layer and its filling from the file (tile by tile, or a band in one read shared
+// among threads), writing modified tiles back, georeferencing and metadata changes, no-data value, display range,
+// histograms, and the image-channel layer.
+
 #include "base/render/objects/tyrnrasterlayer.h"
 
 #include <algorithm>

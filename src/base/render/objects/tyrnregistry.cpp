@@ -1,3 +1,6 @@
+// The register's members: class records with super classes, create functions and debug levels, the set of live
+// objects and their look-up by name, the recreation of object trees from parse trees, and the dump.
+
 #include "base/render/objects/tyrnregistry.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The channel renumbering: fillers for deletions and additions that read the driver's channel map, the remapper,
+// and its entries that destroy, rename or create each channel layer.
+
 #include "base/render/objects/tyrnremap.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The resampling engine: sample conversion, line-copy and stepping kernels (wide-vector ones where the processor
+// has them), the integer stepping walk, and buffer-to-buffer, buffer-and-tile-layer and tile-layer-to-tile-layer moves.
+
 #include "base/render/objects/tyrnresample.h"
 
 #include <algorithm>

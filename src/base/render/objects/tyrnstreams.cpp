@@ -1,3 +1,6 @@
+// The byte streams: the input base with mark and skip, memory-block and file inputs, the owning decorator and the
+// stream that deletes its file, and the file and growing memory outputs.
+
 #include "base/render/objects/tyrnstreams.h"
 
 #include <cstdlib>

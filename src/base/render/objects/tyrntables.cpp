@@ -1,3 +1,5 @@
+// The number of entries a serialized table really holds: the highest "Entry-" child below its "EntryCount", plus one.
+
 #include "base/render/objects/tyrntables.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// Tasks: installing and uninstalling the current task with its event hook, cancelling on a button or key press but
+// not on mere motion, the print task, and the thread object whose operations this platform does not provide.
+
 #include "base/render/objects/tyrntask.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// Sample conversion, storing and fetching for every sample type, and the tile's members: its buffer taken from the
+// pool, reuse in a new grid position, the valid and modified flags, pixel access, the mask from the background, undo.
+
 #include "base/render/objects/tyrntile.h"
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// The tile buffer pool: blocks aligned to large pages in reserved address space, slots handed out and given back,
+// pages made ahead on threads of their own and returned to the system when too many lie idle.
+
 #include "base/render/objects/tyrntilebuffers.h"
 
 #include <pthread.h>

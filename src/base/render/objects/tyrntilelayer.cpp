@@ -1,3 +1,6 @@
+// The tile layer's members: its tile grid and resizing, tiles and tile regions fetched through its owner, pixel and
+// mask access, background and failed values, the modified rectangle and invalidation, tile events, and undo.
+
 #include "base/render/objects/tyrntilelayer.h"
 
 #include <algorithm>

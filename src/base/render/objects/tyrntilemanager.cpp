@@ -1,3 +1,6 @@
+// The tile manager's members: the priority queues and their second-chance sweep, the reuse of discarded tiles, the
+// default manager, and freeing tiles for memory, around a region, or outside a rectangle of an owner.
+
 #include "base/render/objects/tyrntilemanager.h"
 
 #include <algorithm>

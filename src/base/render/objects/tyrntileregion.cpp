@@ -1,3 +1,6 @@
+// Tile regions (their window, repacked pixels and mask), the iterators over one tile and over a tile layer, and the
+// amalgamater that merges three byte layers' tiles into contiguous buffers and splits them back.
+
 #include "base/render/objects/tyrntileregion.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The undo machinery: the stack of saved states, undoable objects marking, undoing and redoing their states, and the
+// undo manager's steps, their lists and labels, and the discarding of old steps when memory runs short.
+
 #include "base/render/objects/tyrnundo.h"
 
 #include <strings.h>

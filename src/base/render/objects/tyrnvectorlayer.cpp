@@ -1,3 +1,6 @@
+// The vector layer object's members: its projection as a georef, commit and discard of held shape changes, undo by
+// shape journals, and the entry points through which the data access layer reports changes and sets projections.
+
 #include "base/render/objects/tyrnvectorlayer.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The visiting iterator's two walks over an object's direct children, with and without the visitor's test.
+
 #include "base/render/objects/tyrnvisitor.h"
 
 #include "base/render/objects/tyrnobject.h"

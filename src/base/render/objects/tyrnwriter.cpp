@@ -1,3 +1,5 @@
+// The text writers: the check shared by all, and the socket, stdio file and growing character-array writers.
+
 #include "base/render/objects/tyrnwriter.h"
 
 #include <climits>

@@ -1,3 +1,6 @@
+// The abstract map's members: locking and unlocking view layers, finding or creating one of a size, and, when memory
+// runs short, freeing the unlocked view layers, then the locked ones' tiles outside their views' viewports.
+
 #include "base/render/renderers/abstractmap.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The byte render and factory bases, the port look-up of a renderer, the validity bitmaps built from an input's mask
+// and the area of interest, and the clipping of a render's rectangle to its tiles.
+
 #include "base/render/renderers/byterender.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The chart's shared members: data points and series, the chart's palette, the data grouped by base type, adding,
+// setting and removing series and data, and serialization.
+
 #include "base/render/renderers/chart.h"
 
 #include <memory>

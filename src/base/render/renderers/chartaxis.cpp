@@ -1,3 +1,6 @@
+// The chart axes' drawing: tick sets (numeric ticks with their range and step, data ticks with their labels), the
+// axis line, label and grid lines, and the numeric and data axes.
+
 #include "base/render/renderers/chartaxis.h"
 
 #include <climits>

@@ -1,3 +1,6 @@
+// The chart factory's kinds and the builder's members: serializing the chart's kind, legend and configuration,
+// recreating a chart from them, and its configuration files.
+
 #include "base/render/renderers/chartbuilder.h"
 
 #include "base/low/debug.h"

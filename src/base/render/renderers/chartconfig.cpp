@@ -1,3 +1,6 @@
+// The chart configurations' members: the parse-tree helpers for numbers, colours and lists, then labels, series and
+// data, legend, ticks and axes, the chart's own settings, and the registration of the classes.
+
 #include "base/render/renderers/chartconfig.h"
 
 #include <cerrno>

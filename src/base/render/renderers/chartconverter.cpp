@@ -1,3 +1,6 @@
+// The converter's members: its series and data mappings, filling the chart from the source, reordering, mapping and
+// unmapping, pushing value and label changes, and its configuration files.
+
 #include "base/render/renderers/chartconverter.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The chart drawing helpers: colour and font of a label, text shrunk to fit, lines, text and the chart outline.
+
 #include "base/render/renderers/chartdrawing.h"
 
 #include <cstdlib>

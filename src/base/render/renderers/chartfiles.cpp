@@ -1,3 +1,6 @@
+// Chart configuration files: finding a file by a plain name, the comment-line header, and writing an object's
+// serialization tree after the header or reading one back and recreating the object.
+
 #include "base/render/renderers/chartfiles.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The legend's drawing: the rows of coloured squares and labels for series or for data points, their heights and
+// widths, and the legend box with its outline and title.
+
 #include "base/render/renderers/chartlegend.h"
 
 #include "base/gdb/vector/gdbvertex.h"

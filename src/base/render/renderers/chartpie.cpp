@@ -1,3 +1,6 @@
+// The pie chart's drawing: the grid of cells, one pie per group with its slices of positive values, the leader lines,
+// the data and group labels, the legend and the title.
+
 #include "base/render/renderers/chartpie.h"
 
 #include <cmath>

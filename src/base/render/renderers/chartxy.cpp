@@ -1,3 +1,6 @@
+// The two-axis frame (axes, layout, origin, title, and nodes and shapes cut far outside the surface) and the series
+// drawing of the bar, line, stacked bar and scatter charts.
+
 #include "base/render/renderers/chartxy.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The clipping toolkits: the vector toolkit's clipping path and its cutting of polygons and lines, the raster
+// toolkit's slice burnt from the area and its filling of pixels outside with no data, and the mediator over both.
+
 #include "base/render/renderers/clippingtoolkit.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The layer renderers: their ports, input prefetch and tile locking, and the RGB, pseudo-colour and bitmap renderers
+// drawing through their byte-render factories, with the printer path when the view layer prints.
+
 #include "base/render/renderers/layerrenderers.h"
 
 #include "base/low/debug.h"

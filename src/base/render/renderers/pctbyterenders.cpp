@@ -1,3 +1,6 @@
+// The pseudo-colour renders (one per input type, bitmap included, optionally drawing only inside an area of
+// interest), the one-colour bitmap render, and the two factories that choose a render for a tile.
+
 #include "base/render/renderers/pctbyterenders.h"
 
 #include <cstdint>

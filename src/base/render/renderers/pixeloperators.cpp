@@ -1,3 +1,6 @@
+// The pixel operators: the base, the decorator that passes pixels to a wrapped operator, the percentage blend, and
+// the decorator that paints no-data pixels in a colour of their own.
+
 #include "base/render/renderers/pixeloperators.h"
 
 #include <cmath>

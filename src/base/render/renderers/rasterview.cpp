@@ -1,3 +1,6 @@
+// The views: the map rectangle, offsets, sizes and refresh requests; the raster view's view layer, resolution changes,
+// viewport and hardware shifts, rendered buffers, and view, view-layer and map conversions.
+
 #include "base/render/renderers/rasterview.h"
 
 #include <strings.h>

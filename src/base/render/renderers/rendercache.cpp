@@ -1,3 +1,6 @@
+// The render cache's members: its three cache layers, whether positions are allocated, cached or valid, invalidating
+// and dropping tiles, and copying whole output tiles into the cache and back.
+
 #include "base/render/renderers/rendercache.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The renderer base's members: ports, chain and active area, the render cache calls, invalidation and modified
+// events, the screen and printer tile loops, and the packing of rendered tiles into a display pixmap.
+
 #include "base/render/renderers/renderer.h"
 
 #include <strings.h>

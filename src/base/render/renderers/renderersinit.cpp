@@ -1,3 +1,5 @@
+// The start-up of the renderers' layer: the raster layers' histogram, warper and filter services installed.
+
 #include "base/render/renderers/renderersinit.h"
 
 #include "base/render/objects/rasterseams.h"

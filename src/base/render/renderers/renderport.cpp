@@ -1,3 +1,6 @@
+// The render port's members: its bounds and class, slot access through links, setting a slot with the renderer told
+// first, and the check that every required slot is filled.
+
 #include "base/render/renderers/renderport.h"
 
 #include <cstdlib>

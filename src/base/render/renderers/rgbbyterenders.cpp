@@ -1,3 +1,6 @@
+// The RGB byte renders: the mapping of each input type to a byte, plain or through a table, the pixel loops (one
+// channel, three together, grey, per channel with validity), the 8U and wide-type forms, and the factory's choice.
+
 #include "base/render/renderers/rgbbyterenders.h"
 
 #include <immintrin.h>

@@ -1,3 +1,6 @@
+// The colour object's members: constructors for every colour space, the colour interface forwarded to the value,
+// conversion into a device colour, serialization into parse trees, and conversions between spaces.
+
 #include "base/render/renderers/tyrncolor.h"
 
 #include <cstring>

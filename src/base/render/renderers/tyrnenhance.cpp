@@ -1,3 +1,5 @@
+// The stretch names and the 256-byte table of a stretch kind, computed from a histogram binned to 256 classes.
+
 #include "base/render/renderers/tyrnenhance.h"
 
 #include <strings.h>

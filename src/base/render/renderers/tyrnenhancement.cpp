@@ -1,3 +1,6 @@
+// The stretch settings' constructors and bounds, and the histogram members that turn them into a lookup table: the
+// bins chosen by trim or bounds, then the break points of each stretch kind, thinned for the curved kinds.
+
 #include "base/render/renderers/tyrnenhancement.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The filter framework: kernel size and coefficients, the area of interest, the window gathered around a tile with
+// replicated edges and validity, writing clamped rows, and the coefficient filter that convolves with its kernel.
+
 #include "base/render/renderers/tyrnfilter.h"
 
 #include <algorithm>

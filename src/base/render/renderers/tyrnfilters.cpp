@@ -1,3 +1,6 @@
+// The image-layer filters: window histograms and vector sums for the byte paths, then average, Gaussian, edge
+// sharpening and Laplacians, Sobel and Prewitt, median and mode, Gamma MAP, hole growing, and their recreation.
+
 #include "base/render/renderers/tyrnfilters.h"
 
 #include <algorithm>

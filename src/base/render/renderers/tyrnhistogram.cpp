@@ -1,3 +1,6 @@
+// The histogram's members: binning by data type, counting tiles and buffers (fast paths for bytes, shorts and reals,
+// optionally under a class value), generation over a layer, combining, statistics, metadata storage and its hooks.
+
 #include "base/render/renderers/tyrnhistogram.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The tile-region process: its input and output slots and the callbacks hooked on their layers, the filling of an
+// output region tile by tile, and the forwarding of input changes as output invalidations.
+
 #include "base/render/renderers/tyrnprocess.h"
 
 #include <array>

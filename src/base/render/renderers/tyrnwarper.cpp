@@ -1,3 +1,6 @@
+// The warper's members: callbacks on its layers, set-up of source, output, transforms and resampling, the source
+// tile layer, the classification into transform types, point mappings, invalidation and its event handlers.
+
 #include "base/render/renderers/tyrnwarper.h"
 
 #include <cmath>

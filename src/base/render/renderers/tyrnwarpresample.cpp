@@ -1,3 +1,6 @@
+// The warper's per-pixel routines: the source seen through the packed region and the tile layer, nearest (four at a
+// time with wide vectors), bilinear and cubic resampling, the one-to-one copies, and the choice of routine by type.
+
 #include "base/render/renderers/tyrnwarpresample.h"
 
 #include <immintrin.h>

@@ -1,3 +1,6 @@
+// The view layer's members: callbacks on its map, area and output layers, running the renderer chain over requested
+// regions, resizing and background, render-cache invalidation, rendered and packed buffers, and printing.
+
 #include "base/render/renderers/viewlayer.h"
 
 #include <algorithm>
