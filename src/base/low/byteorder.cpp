@@ -1,3 +1,5 @@
+// Byte reversal of an item, and the conversions between VAX D-floating and IEEE doubles through the 64-bit patterns
+// (exponent bias moved by 894, the three dropped fraction bits kept as a sticky bit).
 #include "base/low/byteorder.h"
 
 #include <cstdint>

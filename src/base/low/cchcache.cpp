@@ -1,3 +1,5 @@
+// The hash and comparison of each key kind (copied texts and pairs, doubles by mantissa, values held in the key
+// slot), buckets of a prime count rebuilt at twice the entries, random eviction when bounded, and the listings.
 #include "base/low/cchcache.h"
 
 #include <cmath>

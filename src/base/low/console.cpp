@@ -1,3 +1,5 @@
+// The terminal standing in as the console, the system name and version from uname, the single-key reader (raw
+// terminal without echo, put back at exit), and the progress, time and variable entries for other languages.
 #include "base/low/console.h"
 
 #include <poll.h>

@@ -1,3 +1,5 @@
+// The parse of a data-source text into its source and optional items, each a fresh heap text; an unknown item fails
+// the whole parse, and the texts already taken are wiped before they are freed, since one may be a password.
 #include "base/low/dbparms.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The transport that finds no peers, the list of open conversations and registered services kept over whichever
+// transport is installed, and the program group of the desktop menu that new items go into.
 #include "base/low/dde.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The traces (through an installed handler, or to an outside message router when $MSDEBUG asks), the switching of
+// the level on and off, HSPrintf with its format check, and the performance monitor's timings per action.
 #include "base/low/debug.h"
 
 #include <strings.h>

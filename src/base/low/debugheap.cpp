@@ -1,3 +1,5 @@
+// The allocator's blocks (an 8-byte header, size classes refilled from the system), the tracking entries and guard
+// checks, the few blocks handed out before start-up, allocation failures, and the marks, tests and leak reports.
 #include "base/low/debugheap.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The serial tablet over its definition, every device call under a trap with errors shown as warnings; and the pen
+// tablet over the driver's six bound entry points, packets turned into points or presses, releases and moves.
 #include "base/low/digtablet.h"
 
 #include <cstdlib>

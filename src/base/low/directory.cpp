@@ -1,3 +1,5 @@
+// The working directory, directory tests (a directory counts as writable when a temporary name could be taken in
+// it), the listing of a directory's names without "." and "..", and the free space through statvfs.
 #include "base/low/directory.h"
 
 #include <dirent.h>

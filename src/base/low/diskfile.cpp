@@ -1,3 +1,6 @@
+// Each open file's record (newest first): opening, with shared handles and a memory-mapped view of a large file;
+// positioned and spaced transfers; writes gathered and sent in runs of adjacent bytes, partly on a helper thread;
+// what a handle knows of zeros not yet written; and sizing, renaming, replacing and deleting files.
 #include "base/low/diskfile.h"
 
 #include <fcntl.h>

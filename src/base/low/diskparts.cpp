@@ -1,3 +1,5 @@
+// The one helper thread: a part is posted into a single slot, the helper polls a short while after each part before
+// it sleeps, and a caller that finds its part not yet begun runs it itself; a forked child posts nothing.
 #include "base/low/diskparts.h"
 
 #include <atomic>

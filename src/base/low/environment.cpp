@@ -1,3 +1,5 @@
+// Variables (environment first, then the registry's "env" key), "$" references expanded once in texts and again in
+// paths, the file search through the trees, the registry paths split up, and the making of an empty parameter file.
 #include "base/low/environment.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The stream locks over the platform's file locks, retried twice a second apart when the caller will wait.
 #include "base/low/filelock.h"
 
 #include "base/low/utilities.h"

@@ -1,3 +1,5 @@
+// The table's entries, most recently used first, with a hash index from handle to entry so that walking every open
+// handle stays linear; names, formats, flags and reference counts, the listing and the count of open streams.
 #include "base/low/fptable.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Sentence checksums, the field extractor driven by a template of field letters and "GPGGA" parsed with it, the
+// shared NMEA reader (port, lines, the latest position in degrees), and the older reader's two record layouts.
 #include "base/low/gps.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The heap copy of a text; a null text gives a zeroed buffer of 16 bytes.
 #include "base/low/heap.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The help folders and the search of help files in them, the link file's parse (a file read twice is skipped), the
+// lookup of a topic, its page opened through the page opener, and the bridge library's start and its failure texts.
 #include "base/low/htmlhelp.h"
 
 #include <sys/stat.h>

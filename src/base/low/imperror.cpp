@@ -1,3 +1,5 @@
+// The error reports (texts of numbered errors from the parameter file, the warning and note handler stacks), the
+// armed traps as a ring per level unwound by an exception only their own level catches, and the end of a task.
 #include "base/low/imperror.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The exit functions (registered with where they came from, run newest first), the task's end and its hook, the
+// assertion that ends the task, and the check that an assertion's expression has no side effects.
 #include "base/low/impexit.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The date and time forms by code, from the wall clock or a given instant, blank-padded to 16 characters in the
+// caller's buffer or trimmed in the shared one; and the microseconds since the process started.
 #include "base/low/imptime.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The call from a signature of up to four arguments (I, L, P or D each) and a return letter: the arguments are
+// gathered with their real types through a template, so that each travels as the callee expects.
 #include "base/low/invoke.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Creating, inserting, appending, finding, removing and deleting nodes of the list, and copying and freeing a list.
 #include "base/low/link.h"
 
 #include <cstdlib>

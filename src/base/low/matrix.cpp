@@ -1,3 +1,5 @@
+// Gauss-Jordan inversion in place with full pivoting (the determinant 0 for a singular matrix), the matrix product,
+// the 3 x 3 and 3-vector helpers, Horner evaluation of a polynomial and the printing of a matrix.
 #include "base/low/matrix.h"
 
 #include <cmath>

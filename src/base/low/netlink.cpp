@@ -1,3 +1,5 @@
+// The link records (socket, flags, deadline, bytes held back) and the select block a listener shares with its
+// connections, whose sockets wake the serving thread's sleeps; advertising, connecting, selecting and transfers.
 #include "base/low/netlink.h"
 
 #include <strings.h>

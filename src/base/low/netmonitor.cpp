@@ -1,3 +1,5 @@
+// Both sides of the monitor: the task's link and its whole-percent reports, and the monitor's listener on this
+// machine only, its poll (a broken link reads as finished), and the poller that ends only tasks it started itself.
 #include "base/low/netmonitor.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The catalogue loaded into a table sorted by tag (with included files), keys resolved by binary search, a text
+// whose printf conversions differ from its default's refused, test and log modes, and the double-byte helpers.
 #include "base/low/nls.h"
 
 #include <strings.h>

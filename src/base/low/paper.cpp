@@ -1,3 +1,5 @@
+// The paper table (catalogue key, name, width and height in millimetres), chosen by mask bits or by translated name,
+// and the small and large categories with the rank of a paper by its sides, else by its area.
 #include "base/low/paper.h"
 
 #include <strings.h>

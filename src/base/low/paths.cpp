@@ -1,3 +1,5 @@
+// Paths parsed into device, components, name and extension and rebuilt in each style; shortening, relative paths
+// both ways and name comparison; and the "%CD%" placeholder resolved by trying the CD's four ways of naming files.
 #include "base/low/paths.h"
 
 #include <strings.h>

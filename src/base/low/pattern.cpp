@@ -1,3 +1,5 @@
+// The match itself: "?" and "*" (with "\" before "!", "*" or "?" for the character), backtracking only to the last
+// "*", a leading "!" turning the answer round, case folded unless asked not to.
 #include "base/low/pattern.h"
 
 #include <cctype>

@@ -1,3 +1,6 @@
+// The parameter file's name (overridden by -prmprm or $ZYQ_PRMPRM) and its copy from a tree, the directory and slot
+// blocks read and written through one buffer each, keys checked and looked up, values read, written and defined,
+// the listing of a parameter and the I001 to I015 status messages.
 #include "base/low/prmfile.h"
 
 #include <cmath>

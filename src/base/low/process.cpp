@@ -1,3 +1,5 @@
+// Starting programs (found by the task search unless given with a path) and commands, watcher threads whose
+// completions queue for the dispatcher's thread, documents opened with xdg-open, and questions about the process.
 #include "base/low/process.h"
 
 #include <unistd.h>

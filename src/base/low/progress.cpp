@@ -1,3 +1,5 @@
+// The task's progress counter on the terminal (one line redrawn in place) or to the network monitor, cumulative and
+// gated progress functions, nested counter levels that narrow the range, and the asynchronous key reader.
 #include "base/low/progress.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The generator's step by Schrage's decomposition within 32 bits, its seeding (from the monotonic clock for seed 0),
+// reals in (0, 1) and a normal deviate as the sum of twelve of them.
 #include "base/low/random.h"
 
 #include <cstdint>

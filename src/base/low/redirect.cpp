@@ -1,3 +1,5 @@
+// The redirection of standard output, error or both into one new temporary file (its name handed back), and the
+// restoring of the saved descriptors.
 #include "base/low/redirect.h"
 
 #include <cstdio>

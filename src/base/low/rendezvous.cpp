@@ -1,3 +1,4 @@
+// The path of a named rendezvous file in the private runtime directory, and its opening, both from the platform layer.
 #include "base/low/rendezvous.h"
 
 #include <cstdio>

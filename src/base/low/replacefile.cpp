@@ -1,3 +1,5 @@
+// The write through a unique temporary beside the path (given the old file's mode when asked), renamed over the path
+// only when the writer left no stream error and the close succeeded.
 #include "base/low/replacefile.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// Opening a port through the platform's serial calls under an error trap, with its settings checked and the port
+// entered in the open-file table; single characters in, and out with one short wait for the line.
 #include "base/low/serialport.h"
 
 #include <cerrno>

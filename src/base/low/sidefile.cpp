@@ -1,3 +1,5 @@
+// Side files read only when their target line names the data file and written through a temporary file put in place
+// when complete; and the entry-list operations (find, set, add, parse and delete entries by key and value pattern).
 #include "base/low/sidefile.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// A quicksort of elements of any width (median-of-three pivots, the smaller side by recursion, short segments left)
+// finished by one insertion pass, the int and double comparisons and sorts, and a binary search of int arrays.
 #include "base/low/sorting.h"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// The task's start: debug options and levels, its arguments, the parameter file opened (fetched first when asked)
+// and the task's settings read from it; page titles per terminal kind, paging of 23 lines, and printing through lp.
 #include "base/low/startup.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The list's growth within the block it has (more room only when full), the builder, adding, copying, comparing,
+// searching (also by pattern), inserting and deleting entries, sorting, and lists to and from texts and files.
 #include "base/low/stringlist.h"
 
 #include <malloc.h>

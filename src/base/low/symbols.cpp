@@ -1,3 +1,5 @@
+// The search of a library in the trees' "exe" folders and the base library's own folder, a bounded cache of the
+// modules loaded, and the binding of an entry under its name with a trailing or a leading underscore, or as it is.
 #include "base/low/symbols.h"
 
 #include <string>

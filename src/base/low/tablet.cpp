@@ -1,3 +1,6 @@
+// Reading the definitions block by block and writing them back (kept blocks line by line, dropped ones whole, new
+// ones at the end, through a file beside the target); commands with their escapes such as \PAUSE(s) and \CR sent
+// to the port, and records parsed into points by the format's letter runs.
 #include "base/low/tablet.h"
 
 #include <strings.h>

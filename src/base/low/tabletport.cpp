@@ -1,3 +1,5 @@
+// The two port slots: opening with the settings mapped onto the platform's serial calls and the time limit given in
+// hundredths of a second, raw and line reads, writes, discarding and closing, and their entries for other languages.
 #include "base/low/tabletport.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The search directories of each kind (parameters first, then the tree variables), and the candidates tried in turn:
+// with and without the traditional extension, then the name cut to eight characters (procedures also in upper case).
 #include "base/low/tasksearch.h"
 
 #include <sys/stat.h>

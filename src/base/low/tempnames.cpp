@@ -1,3 +1,5 @@
+// The temporary directory (the first writable of $TEMP, $TMP and /tmp, else the working directory), and the names
+// taken by creating each exclusively, the counter moving on past every name already there.
 #include "base/low/tempnames.h"
 
 #include <fcntl.h>

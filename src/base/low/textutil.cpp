@@ -1,3 +1,5 @@
+// The weight tables of the two sorting maps (each exact and case-folded, built at compile time), the weighted and the
+// "special" comparisons (white space skipped, numbers compared by value), the in-place helpers and the trimming.
 #include "base/low/textutil.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The unit tables (linear, paper, ground, angular, degree and scale-bar factors against a base unit), the spelling
+// rules that normalise a unit's name, the steps to the next unit up or down, and the projection choice lists.
 #include "base/low/units.h"
 
 #include <strings.h>

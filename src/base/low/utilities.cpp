@@ -1,3 +1,5 @@
+// The small utilities: the tokenizers, fixed-field scanning and printing, the sleep that wakes on watched
+// descriptors, the LU factorisation, the temporary record file (created exclusively) and the test log.
 #include "base/low/utilities.h"
 
 #include "base/low/environment.h"

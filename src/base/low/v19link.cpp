@@ -1,3 +1,5 @@
+// The link records and the server role's sockets, connecting with the status handshake that reads the server's
+// capabilities, listening and selecting, whole transfers that mark a broken link dead, and the little-endian fields.
 #include "base/low/v19link.h"
 
 #include <cstdlib>

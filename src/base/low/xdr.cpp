@@ -1,3 +1,5 @@
+// Typed items sent and accepted with their counts (an item too large for its buffer read to its end and dropped),
+// and request headers whose magic number shows a swapped peer; a server's fatal errors arrive as plain errors.
 #include "base/low/xdr.h"
 
 #include <algorithm>

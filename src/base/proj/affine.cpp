@@ -1,3 +1,5 @@
+// The affine transform applied forwards or backwards (a singular transform gives -12345 for each point), its inverse
+// coefficients, and the pixel and line sizes and rotation read off the coefficients.
 #include "base/proj/affine.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The camera-model formulas over the model's parameter array: the way back to the image undoes the curvature and
+// lens corrections by Newton and fixed-point steps, stereo heights are found by iteration, the fit by Cholesky.
 #include "base/proj/airphoto.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Allocation of the camera-model record with its texts and projection record, and its release.
 #include "base/proj/apinfo.h"
 
 #include <cstdlib>

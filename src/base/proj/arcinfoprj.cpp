@@ -1,3 +1,5 @@
+// The datum, spheroid and state plane zone tables behind the projection files; reading either form (text through
+// the EPSG reader, keywords item by item) into a projection record, and writing a record in the keyword form.
 #include "base/proj/arcinfoprj.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The tables of linear and area units (size in metres, message keys of their long and short names, order in the
+// choosers) and the factors from degrees, feet or metres of a georeferencing system to one of them.
 #include "base/proj/conunits.h"
 
 #include <strings.h>

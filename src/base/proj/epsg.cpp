@@ -1,3 +1,5 @@
+// Reading a description into a record by its keywords (earth model from the datum or spheroid name, projection and
+// parameters), the EPSG code table loaded once into a cache, and the search of a code for a record.
 #include "base/proj/epsg.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The composed text (the geographic part from the ellipsoid's line, then the projection's parameters from a table
+// per projection code, each number with the fewest decimals that read back exactly), tried after the ready-made ones.
 #include "base/proj/esriwkt.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The polynomial fits: one or two points give a shift or a shift and scale, more a least-squares fit on normalised
+// coordinates with longitudes across the 180 degree meridian made continuous; evaluation, errors and GCP list upkeep.
 #include "base/proj/gcpmodel.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The quick formulas: latitude sines and cosines from a table of 1/512-radian steps, forward points in batches of two,
+// four or eight vector lanes as the processor allows, each lane rounded as one point alone; the rest go to GCTP.
 #include "base/proj/gctpquick.h"
 
 #include <immintrin.h>

@@ -1,3 +1,5 @@
+// Householder QR with column pivoting over BLAS, its rank cut by the tolerance and the solution put back in the
+// caller's column order, and the forward and back substitution of a Gaussian factorisation.
 #include "base/proj/lsqsolve.h"
 
 #include <cblas.h>

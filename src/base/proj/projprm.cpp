@@ -1,3 +1,5 @@
+// A projection read from and written to the parameter file (MAPUNITS and the entries each projection code uses, the
+// oblique Mercator in its own order), and the labelled report whose lines line up at their colons.
 #include "base/proj/projprm.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The questions of each projection (label, kind, parameter and the default rule of each), the dialogue that asks
+// them in turn with "B" to go back, and the zone questions of UTM, UPS, state plane and space oblique Mercator.
 #include "base/proj/projprompt.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The three self tests: conversions between known systems and back, the test user projection "TESTPROJ1" decoded
+// and normalised, and second-order and spline fits to the control points of a UTM zone 11 scene.
 #include "base/proj/projselftest.h"
 
 #include <strings.h>

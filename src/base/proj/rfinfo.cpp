@@ -1,3 +1,5 @@
+// Allocation of the rational-function record with its four coefficient arrays (room for at least 20 terms), its
+// georeferencing text and projection record, and its release.
 #include "base/proj/rfinfo.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The spline's fit (one shift for a single point, the first-order polynomial below four points, else the bordered
+// system of the scaled points solved by the QR solver), its evaluation and its mean and RMS errors.
 #include "base/proj/tpsmodel.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The split of a command line into options: each word beginning with "-" opens an option and the words after it are
+// its values, while a word beginning with "--" is a value with one "-" taken off.
 #include "base/xom/cmdline.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The named-colour table, built on first use from the catalogue's colour keys and freed at exit, with "(RGB:r g b)"
+// for colours without a name; and XOMColorEx, whose setters convert into its space and whose getters out of it.
 #include "base/xom/color.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The container defaults built on iteration (validate, dump, empty, destroy contents), the iterator, and the array
+// with holes (packing, two sorts, reversal), the packed array that fills a hole with its last slot, and the bag.
 #include "base/xom/containers.h"
 
 #include <cstdlib>

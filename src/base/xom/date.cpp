@@ -1,3 +1,5 @@
+// XOMDate's setters, which report a month, day or year out of range as a fatal error; its day-of-year and day-count
+// arithmetic, stepping a day at a time; and its "Month d, yyyy" text.
 #include "base/xom/date.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The dispatcher's queues (four growing FIFOs and a list of delayed events in due order on the monotonic clock),
+// the dispatch round and its loop under an error trap, the idle functions, purges of events and deferred deletion.
 #include "base/xom/dispatcher.h"
 
 #include "base/low/process.h"

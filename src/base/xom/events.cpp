@@ -1,3 +1,5 @@
+// Registration of callbacks and the send: a copy per matching registration, queued on the dispatcher or run at once,
+// the immediate copies deleted even when an error unwinds a callback; and the destruction of event objects.
 #include "base/xom/events.h"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// Insertion and removal of the list's nodes around the anchor, search by element, emptying, and the iteration that
+// stops on coming back to the anchor.
 #include "base/xom/linkedlist.h"
 
 XOMLinkedList::XOMLinkedList() : anchor{nullptr, &anchor, &anchor} {}

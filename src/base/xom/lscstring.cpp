@@ -1,3 +1,5 @@
+// The atoms' editing and slicing, LSCString's sharing (a private atom copied before any change, every empty result
+// on the empty string's atom), its collated comparisons and searches through the weight tables, and its tokenizers.
 #include "base/xom/lscstring.h"
 
 #include <strings.h>

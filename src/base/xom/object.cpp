@@ -1,3 +1,5 @@
+// The root class's default validation, dump and comparisons, and the comparison of keys: a text key and a number key
+// meet as text, the number written as ten zero-padded digits.
 #include "base/xom/object.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The conversions between grey, RGB, CMYK and HLS (palette colours resolved to their entry tinted towards white, to
+// a bounded depth), colour equality within a tolerance, and the reading of colours written as text ("RGB 1,2,3").
 #include "base/xom/omxcolor.h"
 
 #include <strings.h>

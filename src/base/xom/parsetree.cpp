@@ -1,3 +1,5 @@
+// The parse tree's leaves and subtrees, the writer (without recursion) and the line reader (nesting bounded), which
+// follows "@include" lines into other files and refuses a file that includes itself.
 #include "base/xom/parsetree.h"
 
 #include <strings.h>

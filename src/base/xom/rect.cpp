@@ -1,3 +1,5 @@
+// Rectangle normalisation (negative sizes turned round), containment, overlap, intersection and growth to take in a
+// point or another rectangle, and the scale and offset of the mapping between two rectangles.
 #include "base/xom/rect.h"
 
 #include <algorithm>

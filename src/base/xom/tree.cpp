@@ -1,3 +1,5 @@
+// The tree's insertion, removal and walks, all in loops (the walks follow the parent links) rather than recursion, so
+// that a deep degenerate tree (objects added in key order) cannot exhaust the stack.
 #include "base/xom/tree.h"
 
 typedef XOMTree::XOMTreeNode Node;

@@ -1,3 +1,5 @@
+// XOMString's buffer handling (one shared empty text, growth to twice the need, copies safe when the source is the
+// string itself), its slicing, searching and conversions, and the printf-style formatting into a string.
 #include "base/xom/xomstring.h"
 
 #include "base/xom/xomformat.h"

@@ -1,3 +1,5 @@
+// The clocks over clock_gettime, each with a replaceable microsecond source so that tests can set the time, and a
+// nanosleep that carries on after signals.
 #include "platform/clock/clock.h"
 
 #include <cerrno>

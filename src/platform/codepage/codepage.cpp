@@ -1,3 +1,5 @@
+// The code page read from the codeset of the locale (LC_ALL, LC_CTYPE, then LANG): the Japanese, Chinese and
+// Korean double-byte sets bring their lead-byte ranges, every other set is single-byte.
 #include "platform/codepage/codepage.h"
 
 #include <cstdlib>

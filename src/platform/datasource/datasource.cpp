@@ -1,3 +1,5 @@
+// The data-source layer over unixODBC: connections, the catalogue's tables and columns, quoting of identifiers,
+// recordsets whose rows are fetched one at a time into values of the ADO types, and statements with parameters.
 #include "platform/datasource/datasource.h"
 
 #include <sql.h>

@@ -1,3 +1,5 @@
+// Libraries through dlopen and dlsym, taking absolute paths only, and the folder of the library that holds this
+// code, found through dladdr.
 #include "platform/dynlib/dynlib.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,5 @@
+// Shared mmap mappings and open-file-description locks over fcntl, and the guarded copy: a SIGBUS from a mapping
+// whose file shrank, when it falls inside the source range, jumps back and reports how many rows got across.
 #include "platform/file/file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The font look-ups over fontconfig: weights moved between its scale and the 100 to 900 one, scalable fonts only for
+// matches and families, and the faces listed once each with the asked-for languages they cover.
 #include "platform/fontmatch/fontmatch.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,5 @@
+// The tablet-driver calls over the kernel's event devices: the first device under /dev/input that is a pen, its
+// events gathered into packets at each report (presses only, or presses, releases and moves with relative buttons).
 #include "platform/pen/pen.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// Processes through posix_spawn (empty signal mask, default handlers, optional new session or /dev/null standard
+// handles), waitpid and SIGKILL; look-ups in /proc, standard-handle redirection, PATH search and detached threads.
 #include "platform/process/process.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// The two stores as text files: quoting and parsing of their key and value lines, a cached copy of each read again
+// when its file changes, and changes made to a fresh copy under the lock file, saved through a renamed temporary.
 #include "platform/registry/registry.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The private directory ($XDG_RUNTIME_DIR when only this user can reach it, else a /tmp folder of our own made with
+// mode 0700) and the opening of its files with O_NOFOLLOW, accepting only regular files this user owns.
 #include "platform/rendezvous/rendezvous.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Finding the generic device of a tape at a target id through /sys/class/scsi_generic, and one command with its
+// data through the SG_IO request, host and driver failures kept apart from the SCSI status.
 #include "platform/scsi/sgio.h"
 
 #include <dirent.h>

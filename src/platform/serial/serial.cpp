@@ -1,3 +1,5 @@
+// Serial ports over termios: "COMn" names mapped to /dev/ttyS(n-1), raw lines at the supported speeds, reads that
+// never wait and writes that wait for room up to a time limit.
 #include "platform/serial/serial.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The socket calls over BSD sockets: name look-up through getaddrinfo, TCP_NODELAY on every connection,
+// MSG_NOSIGNAL sends, MSG_DONTWAIT for the calls that must not block, and poll for readiness.
 #include "platform/socket/socket.h"
 
 #include <arpa/inet.h>

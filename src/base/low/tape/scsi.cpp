@@ -1,3 +1,5 @@
+// Opening a drive by target id (tested and inquired), the six-byte commands sent again while the target is busy,
+// reads and writes cut to what one command may move, counted from the sense residue, a filemark kept for later.
 #include "base/low/tape/scsi.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The installed transport (the host's generic driver unless a caller put another in), and one request checked,
+// carried with a long time limit and its outcome turned into good, check-condition, host or target status codes.
 #include "base/low/tape/scsipass.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Tape entries over either kind: drives through the SCSI layer, tape files record by record (stepping back by a
+// scan from the first record); unit names ("MT00", "MTn:") looked up in the parameter file, status blocks and reports.
 #include "base/low/tape/tape.h"
 
 #include <strings.h>
