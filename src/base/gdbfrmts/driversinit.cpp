@@ -1,3 +1,5 @@
+// Hands the data access layer the native raster driver's register function and installs that driver's services,
+// its transfer hooks and the raw engine's fallback for overviews.
 #include "base/gdbfrmts/driversinit.h"
 
 #include "base/gdb/vector/shapes.h"

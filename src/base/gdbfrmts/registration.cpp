@@ -1,3 +1,5 @@
+// The two register lists, vector and table formats then raster formats, with the slots of drivers not yet in the
+// library and the checks that decide whether Oracle, SDS and Titan register at all.
 #include "base/gdbfrmts/registration.h"
 
 #include "base/low/paths.h"

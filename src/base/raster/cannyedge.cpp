@@ -1,3 +1,5 @@
+// The edge detector: the integer Gaussian and derivative kernels of a radius, the 5 % contrast range, the
+// interpolated suppression of pixels that are not the gradient's maximum across the edge, and the driving pass.
 #include "base/raster/cannyedge.h"
 
 #include <algorithm>

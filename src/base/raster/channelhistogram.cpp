@@ -1,3 +1,5 @@
+// The 256-bin histogram of a channel window read on a reduced grid, its data range found from the sample with 2 %
+// tails cut, and the default lookup tables built on it (linear, equalised, root) of imagestats.h.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The class distance matrix and its queries, the triangular decomposition, and the statistics of clustered samples,
+// float or byte, written into the signatures; the generators themselves live in kmeans, fuzzykmeans and isodata.
 #include "base/raster/clustering.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The shared clustering steps: the grid sample of the image, the initial means, the pruned nearest-mean search, the
+// reassignment pass, fuzzy memberships, settling, progress, reports, and the signature list made and released.
 #include "base/raster/clustersampling.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The frame's run: the size check, rows padded by repeating the window's edge pixels, the rows rotated down a line
+// at a time with the kernel told of each row in and out, and each output line written.
 #include "base/raster/filterframe.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The fuzzy K-means signature generator (declared in clustering.h): means moved by squared memberships of every
+// sample until they settle, each sample then counted to its nearest cluster for the signatures.
 #include <cmath>
 #include <cstdio>
 #include <vector>

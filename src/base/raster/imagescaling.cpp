@@ -1,3 +1,5 @@
+// The kept sample of a channel's valid pixels and its percentiles, level boundaries by equal counts or along a logistic
+// curve through the 2, 50 and 98 % points, the lookups by scaling function, and the scaling of channels into a file.
 #include "base/raster/imagescaling.h"
 
 #include <strings.h>

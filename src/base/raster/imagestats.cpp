@@ -1,3 +1,5 @@
+// Histograms of several channels, whole or sampled on a grid and under a bitmap, the percentage cut-offs of an
+// integer channel, and window statistics; the 256-bin histogram and default lookup tables are in channelhistogram.cpp.
 #include "base/raster/imagestats.h"
 
 #include <algorithm>

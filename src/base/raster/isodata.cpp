@@ -1,3 +1,5 @@
+// The ISODATA signature generator (declared in clustering.h): clusters reassigned, small ones discarded, spread ones
+// split and near ones lumped until the passes run out, then sorted by first-channel mean; and the box overlap test.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

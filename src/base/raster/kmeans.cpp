@@ -1,3 +1,5 @@
+// The K-means signature generator: defaults, then sample, seed, reassign with the distance matrix's pruning until the
+// means settle, and turn the clusters into signatures (clustering.h declares it, clustersampling.h the steps).
 #include <cmath>
 #include <cstdio>
 #include <vector>

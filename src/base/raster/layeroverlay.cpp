@@ -1,3 +1,5 @@
+// The overlay base's setters, Run with its initialisation stages, and the test that two layers share projection and,
+// for rasters, one grid.
 #include "base/raster/layeroverlay.h"
 
 #include <cmath>

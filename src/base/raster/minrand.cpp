@@ -1,3 +1,4 @@
+// The generator's step by Schrage's method.
 #include "base/raster/minrand.h"
 
 int32_t min_rand::Next(int32_t state) {

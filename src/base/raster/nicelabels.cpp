@@ -1,3 +1,4 @@
+// The rounding of a number to 1, 2 or 5 times a power of ten, and the labels of a range at such a step.
 #include "base/raster/nicelabels.h"
 
 #include <cmath>

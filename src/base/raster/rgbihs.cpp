@@ -1,3 +1,5 @@
+// The two colour models' conversions of one triple, hue brought into 0 to 360 degrees, and the transform of n triples
+// by the model named.
 #include "base/raster/rgbihs.h"
 
 #include <strings.h>

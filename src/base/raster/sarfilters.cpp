@@ -1,3 +1,5 @@
+// The speckle kernel of all the adaptive filters (Lee, Kuan, Frost and their enhanced forms, gamma, Laplacian,
+// Touzi, standard deviation, block average), its two entry points, and the descriptions given to the output.
 #include "base/raster/sarfilters.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The conversion: the request checked, missing gain and incidence arrays found among the input's array segments, the
+// model segments copied over, and the window converted a block of lines at a time.
 #include "base/raster/sarsigma.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The classification kernels: the per-run box and likelihood tables, the shared line loop with its pixel filter and
+// counters, the minimum distance, parallelepiped, maximum likelihood and tie kernels, and the dispatcher.
 #include "base/raster/sigclassify.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Signature generation: sums of training pixels gathered class by class, then means, deviations and covariance,
+// reconditioned so they can be inverted, with the Cholesky factor of the inverse; reconditionings are reported.
 #include "base/raster/siggenerate.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The text report of a classification (SigClassifyReport of sigclassify.h): pixels per signature and, against a
+// training channel, the confusion matrix, accuracies, kappa with its confidence bounds, and per-site subtotals.
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Counting the confusion table line by line from the two byte channels, and the kappa coefficient with its
+// deviation over the training rows.
 #include "base/raster/sigtabulate.h"
 
 #include <cmath>

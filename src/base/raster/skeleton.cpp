@@ -1,3 +1,5 @@
+// The thinning passes with their peel and corner rules, the cutting of junctions down to the two straightest
+// branches, the tracing of a pixel chain, and the search for curves that feeds each one to a callback.
 #include "base/raster/skeleton.h"
 
 #include <cmath>

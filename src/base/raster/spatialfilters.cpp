@@ -1,3 +1,5 @@
+// The enhancement filters as kernels of the filter frame: running column sums for the mean and sharpening, median,
+// Gaussian, user kernel, gradient, hole erosion, noise and mode kernels; their entry points; and a channel's range.
 #include "base/raster/spatialfilters.h"
 
 #include <algorithm>

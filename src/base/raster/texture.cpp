@@ -1,3 +1,5 @@
+// The texture run: the request checked, the window quantised to grey levels, pairs counted afresh for each window
+// (four offsets when the measures are to be the same in every direction), and each measure's channel written.
 #include "base/raster/texture.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Spreading n units over m cells, and the loading of a bitmap window into a bit array: cells decided by their count
+// of set pixels when reducing, source pixels repeated when enlarging.
 #include "base/raster/thresholdbitmap.h"
 
 #include <algorithm>

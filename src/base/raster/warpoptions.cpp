@@ -1,3 +1,5 @@
+// The warp request's defaults (5 MB strips, the identity transform, resampling and a sample step of 1, thrashing
+// reported) and the identity transform itself.
 #include "base/raster/warpoptions.h"
 
 void InitWarpOptions(WarpOptions* options) {

@@ -1,3 +1,5 @@
+// The SpotView, BIL and BIP drivers: header keywords and layout, the bands described to the raw engine, creation,
+// georeferencing from header or world file, ".clr" colour tables, and 32-bit integer windows moved by hand.
 #include "base/gdbfrmts/bil/bil.h"
 
 #include <strings.h>

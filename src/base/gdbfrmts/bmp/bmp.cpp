@@ -1,3 +1,5 @@
+// The BMP driver: the header read and checked, the layout handed to the raw engine, the palette as a pseudo-colour
+// table, the nibble line reader of 4-bit images, creation padded with zeros, and the registration.
 #include "base/gdbfrmts/bmp/bmp.h"
 
 #include <strings.h>

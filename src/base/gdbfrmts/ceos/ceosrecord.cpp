@@ -1,3 +1,5 @@
+// Working with CEOS records: lengths and headers, fields read by their edit descriptors, a record found by its type
+// code, byte reversal, the calibration block taken from three records, and where a channel's image line lies.
 #include "base/gdbfrmts/ceos/ceosrecord.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// Changing the chips of a database: insertion into a freed place or at the end, update, deletion, use statistics,
+// what a pack would save, pixel sizes, and windows of a chip's images; a change that fails rereads the file.
 #include <strings.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The database file itself: fixed-width fields of the chip pointers and chip headers, their checks, where a name
+// leads, opening, creating and reloading, the helpers the other chip files share, and header and pointer access.
 #include <strings.h>
 #include <sys/stat.h>
 

@@ -1,3 +1,5 @@
+// Finding the chips in use that meet a search's criteria (id and name patterns, resolution, date, box, elevation,
+// value), and merging one or two databases into a new one.
 #include <strings.h>
 
 #include <cstdio>

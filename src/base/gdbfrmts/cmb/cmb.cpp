@@ -1,3 +1,5 @@
+// The combined-layer driver: the member files opened or shared, the fields common to all members, shapes read
+// member after member, the slots and registration, and the adding and removing of members in the host's metadata.
 #include "base/gdbfrmts/cmb/cmb.h"
 
 #include <strings.h>

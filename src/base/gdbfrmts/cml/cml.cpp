@@ -1,3 +1,5 @@
+// The compressed memory driver: per-field value columns, the vertex store in doubles or float offsets, the id cache,
+// the data set and layer slots, the option words, memory channels, and the copy of a layer into a new data set.
 #include "base/gdbfrmts/cml/cml.h"
 
 #include <strings.h>

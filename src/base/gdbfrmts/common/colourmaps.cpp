@@ -1,3 +1,5 @@
+// The shared helpers: ordered fields got and put, the damaged-header report, the overflow-safe end of an image, the
+// checks of a colour-table read or write, and the enumeration of the table segments.
 #include "base/gdbfrmts/common/colourmaps.h"
 
 #include <cstdlib>

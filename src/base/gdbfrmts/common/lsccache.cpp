@@ -1,3 +1,5 @@
+// The cached reader: blocks loaded on demand, words, bytes, halves, text and numbers at an offset, lines and group
+// pairs read forward, and the named marks and seeks that bring the reader back to a place.
 #include "base/gdbfrmts/common/lsccache.h"
 
 #include <strings.h>

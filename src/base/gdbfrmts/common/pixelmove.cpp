@@ -1,3 +1,5 @@
+// The four movers and their shared run loops: argument checks, clamping, the big-endian sample codecs, the stretch
+// by nearest centre, and fast paths for equal byte runs and whole rows of adjacent samples.
 #include "base/gdbfrmts/common/pixelmove.h"
 
 #include <cstring>

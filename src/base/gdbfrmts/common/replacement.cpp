@@ -1,3 +1,5 @@
+// The replacement file: a unique ".zyqnew" name made in the target's folder, writes checked as they go, and the
+// commit that closes it and puts it in the target's place; one never committed is removed.
 #include "base/gdbfrmts/common/replacement.h"
 
 #include <unistd.h>

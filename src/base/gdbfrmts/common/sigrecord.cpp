@@ -1,3 +1,5 @@
+// Making a signature with empty name and description, zeroed statistics arrays for 16 channels, threshold 3 and bias
+// 1, and freeing it.
 #include "base/gdbfrmts/common/sigrecord.h"
 
 #include <cstdlib>

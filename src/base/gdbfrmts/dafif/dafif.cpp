@@ -1,3 +1,5 @@
+// The record reader: the field layout of each layer's records, angles and numbers from fixed-width fields, the three
+// files opened and their entries counted, and a shape read by its position.
 #include "base/gdbfrmts/dafif/dafif.h"
 
 #include "base/low/diskfile.h"

@@ -1,3 +1,5 @@
+// The xBase table driver: the header and its field descriptors, values put into and taken from their fixed-width
+// fields, the whole-table rewrite that a change of fields or a pack calls for, and the driver's slots.
 #include "base/gdbfrmts/dbf/dbf.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The sampler: image lines read padded by one pixel each side, the pair of cached lines moved down a line at a time,
+// and the bilinear blend, which gives no-data when any of the four neighbours is missing.
 #include "base/gdbfrmts/dem/detdem.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The readers of the DFAD word stream: 36-bit words taken from a five-byte window, every second one shifted up by
+// half a byte, and the skip over a feature's words to the next feature header (the last one rewinds the stream).
 #include "base/gdbfrmts/dfad/dfadstream.h"
 
 #include <cstring>

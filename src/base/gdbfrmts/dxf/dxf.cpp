@@ -1,3 +1,5 @@
+// The DXF driver whole: the group reader's sections, tables and blocks, entities turned into shapes with inserts
+// expanded, the opening scan, the writer of polylines, ellipses and typed entities for new drawings, and the slots.
 #include "base/gdbfrmts/dxf/dxf.h"
 
 #include <strings.h>

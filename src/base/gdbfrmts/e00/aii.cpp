@@ -1,3 +1,5 @@
+// The list of open import/export files and the ClearLayer slot, which reports a layer that carries its record as
+// not cleared.
 #include "base/gdbfrmts/e00/aii.h"
 
 #include "base/gdb/vector/gdblayer.h"

@@ -1,3 +1,5 @@
+// The ELAS driver: the big-endian header read and checked, the channels described to the raw engine, the line
+// reader that picks one channel's samples out of each line record, georeferencing, descriptions and registration.
 #include "base/gdbfrmts/elas/elas.h"
 
 #include <algorithm>

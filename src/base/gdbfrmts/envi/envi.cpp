@@ -1,3 +1,5 @@
+// The ENVI driver: the header parsed into entries and written back in one step, the search for a data file named
+// otherwise, georeferencing through the "map info" entry, band and file metadata, and the driver's slots.
 #include "base/gdbfrmts/envi/envi.h"
 
 #include <dirent.h>

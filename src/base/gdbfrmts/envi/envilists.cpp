@@ -1,3 +1,4 @@
+// Splitting a brace list into its items, stripping its braces, and setting a numbered side-file entry from one item.
 #include "base/gdbfrmts/envi/envilists.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The ERDAS driver: header fields in either byte order, the checks that refuse a layout the header cannot give,
+// opening and creating, the georeferencing fields read and written, the swapping option, and the registration.
 #include "base/gdbfrmts/erdas/erdas.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The ER Mapper driver: the header parsed line by line into its values, the data set opened or created, the header
+// text made at close with angles in degrees, minutes and seconds, deletion, georeferencing and the slots.
 #include "base/gdbfrmts/ermapper/ermapper.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The join driver: the view built from the primary's active joins with its field map, reads and writes routed to the
+// joined records, the joins' metadata, the slots, and the questions the data access layer asks of a view.
 #include "base/gdbfrmts/ggj/ggj.h"
 
 #include <strings.h>

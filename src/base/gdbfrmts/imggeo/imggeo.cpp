@@ -1,3 +1,5 @@
+// Making georeferencing records from a projection, a GCP segment or an orbit segment (polynomial models fitted both
+// ways), and the conversions between pixel and line and ground coordinates.
 #include "base/gdbfrmts/imggeo/imggeo.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The JPEG driver: the codec started, restarted and stepped a line at a time, whole windows copied out of the
+// decoded line, lines handed to the encoder in order, georeferencing from world files and TAB files, movie frames
+// and the slots.
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The datum and ellipsoid tables and the projection forms of the CoordSys clause, its reading and writing, the
+// placement taken from a raster TAB file's control points, and the raster file that a TAB file names.
 #include "base/gdbfrmts/mapinfo/coordsys.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The shared layer array's lookups, segment walk, descriptions, sync and removal, metadata kept as a copy, and the
+// copying of a layer's projection, styles, fields and shapes into another layer or into a new data set.
 #include "base/gdbfrmts/memcommon/memlayers.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The memory driver: layers whose shapes are held whole by id, the file and layer slots, the registration, creation,
+// a layer copied into a new memory file, and the edit list that records the ids of shapes changed.
 #include "base/gdbfrmts/memory/memory.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The PCX driver: run-length decoding of a line and its planes spread into channels, the encoder of new files' lines,
+// opening and creating, the palette in the header or at the end, and the registration.
 #include "base/gdbfrmts/pcx/pcx.h"
 
 #include <strings.h>

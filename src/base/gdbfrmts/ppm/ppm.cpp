@@ -1,3 +1,5 @@
+// The any-map driver: the header's tokens scanned, the layout of a bitmap, grey map or pixel map given to the raw
+// engine, opening, creating by channel count or chosen kind, and the registration.
 #include "base/gdbfrmts/ppm/ppm.h"
 
 #include <cstdint>

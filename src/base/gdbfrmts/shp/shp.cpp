@@ -1,3 +1,5 @@
+// The shapefile driver: records read and decoded by shape type, the header and index written at sync, the triple
+// opened or created, shapes encoded and appended, the rewrite without deleted shapes, and attributes via the table.
 #include "base/gdbfrmts/shp/shp.h"
 
 #include <strings.h>

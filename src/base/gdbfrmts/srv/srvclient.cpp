@@ -1,3 +1,5 @@
+// The data-server client: requests and replies over the link with announced counts checked, the local server started
+// on first need, image windows, tables, bitmaps and georeferencing, and layers with shapes fetched from the server.
 #include "base/gdbfrmts/srv/srvclient.h"
 
 #include <strings.h>

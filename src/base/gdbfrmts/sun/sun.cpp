@@ -1,3 +1,5 @@
+// The Sun raster driver: the header probe, opening and creating with even-padded lines, the colour map's three
+// planes read and written as the pseudo-colour or lookup tables, and the registration.
 #include "base/gdbfrmts/sun/sun.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The list of open ASCII table files, the creation of a file's one layer (after which the header is written anew
+// before the first record), and the token routines.
 #include "base/gdbfrmts/tba/tba.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The TARGA driver: the header probe, the line decoder and encoder of true-colour channels, opening, creating, the
+// channel descriptions and the registration.
 #include "base/gdbfrmts/tga/tga.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The copies: each vector segment as "Layer-<n>" with its extents, fields, projection and shapes, a copy to a file
+// refused when that file is the source, and a memory layer's edit list replayed, write or delete, onto another layer.
 #include "base/gdbfrmts/vectorops/vectorcopyops.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// Map units to units of resolution, rounded towards zero and held at the limit rather than wrapped, and the
+// rectangle of a shape's extents.
 #include "base/gdbfrmts/vectorops/vprr.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Study-area queries: the parameter file's projection, quad unit and universe corners, the base map and access
+// names, and windows and class schemes read from the store within one open that nested queries share.
 #include "base/gdbfrmts/vembl/studyarea.h"
 
 #include <strings.h>

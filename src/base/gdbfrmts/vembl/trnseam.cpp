@@ -1,3 +1,4 @@
+// The installed transformation functions, handed out only once all four are there.
 #include "base/gdbfrmts/vembl/trnseam.h"
 
 namespace {

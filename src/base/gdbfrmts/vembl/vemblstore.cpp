@@ -1,3 +1,5 @@
+// The store on SQLite: prepared statements, the key dictionary, records stored and found by key, set membership in
+// order, the process-wide currency, and removal of a record with what names it.
 #include "base/gdbfrmts/vembl/vemblstore.h"
 
 #include <sqlite3.h>

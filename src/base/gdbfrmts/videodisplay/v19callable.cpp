@@ -1,3 +1,5 @@
+// The table of ten numbered links that v19ope_ fills and v19clo_ frees, and the by-address wrappers of each display
+// request; a link that no place can hold is closed at once.
 #include "base/gdbfrmts/videodisplay/v19callable.h"
 
 #include <cstdio>

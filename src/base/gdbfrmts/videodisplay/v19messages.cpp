@@ -1,3 +1,5 @@
+// One function per display request: the request block sent with its data, and the reply read back only after its
+// announced counts and lengths are found to fit the caller's buffers.
 #include "base/gdbfrmts/videodisplay/v19messages.h"
 
 #include <algorithm>

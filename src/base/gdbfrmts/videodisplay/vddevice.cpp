@@ -1,3 +1,5 @@
+// Opening a display from its parameter-file entry, the server's own description taking the entry's place, and the
+// checking VD functions that pass each request on to the display's link.
 #include "base/gdbfrmts/videodisplay/vddevice.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The list of open displays, the requests that pass a handle's link on, and the display-channel operations that the
+// server's capability word enables: image windows, plane texts, scripts, georeferencing, projections and events.
 #include "base/gdbfrmts/videodisplay/videodisplay.h"
 
 #include "base/gdbfrmts/videodisplay/v19messages.h"

@@ -1,3 +1,5 @@
+// The X bitmap driver: probing and parsing the text into the in-memory bitmap, the text written at close, the
+// segment description and hot-spot metadata, bitmap reads and writes, and the registration.
 #include "base/gdbfrmts/xbm/xbm.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The window-dump driver: header words taken in either byte order, the byte of a pixel that each colour mask names,
+// opening and creating, the colour entries as tables, the "nolut" option, and the registration.
 #include "base/gdbfrmts/xwd/xwd.h"
 
 #include <strings.h>

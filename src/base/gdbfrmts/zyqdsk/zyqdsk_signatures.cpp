@@ -1,3 +1,5 @@
+// Reading and writing a signature segment: the fixed offsets of the channel list, means, deviations, bounds and both
+// covariance matrices in the data blocks, each real a 16-character field.
 #include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The aggregation: an output field for each definition (count, first, last, sum, min, max, mode, mean, median,
+// deviation and the rest) and each group's record filled from its shapes' values, no-data where none apply.
 #include "base/vector/analysis/aggregateshapes.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Hands the data access layer the analysis layer's hooks: the intersection of layers and the removal of exact
+// duplicates.
 #include "base/vector/analysis/analysisinit.h"
 
 #include "base/gdb/vector/overlay.h"

@@ -1,3 +1,5 @@
+// The dissolve base's members: the output layer chosen, made or taken from an existing file, fields added to the
+// target, attribute groups, counted id lists, multi-part shape assembly, progress, and cleaning up a discarded file.
 #include "base/vector/analysis/dissolve.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The sweep over every segment with live segments kept in bands of y, the classification of crossings, touches and
+// overlaps, noding that cuts each line at its points, and snap rounding through a grid of hot cells.
 #include "base/vector/analysis/intersections.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The conversions, built on filtered layer copies: line to topological lines and back, polygons and topological
+// areas to lines, polygons and topological lines to whole polygons through a scratch file, and vertices added.
 #include "base/vector/analysis/layerconvert.h"
 
 #include <algorithm>

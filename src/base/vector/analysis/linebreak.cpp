@@ -1,3 +1,5 @@
+// The break-point record sorted, thinned and cleared near line ends, lines cut at their points, and the breaks at
+// under- and overshoots and at crossings, self-crossings and a reference layer's lines or area rings.
 #include "base/vector/analysis/linebreak.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The planar edits: arcs crossed by a new or changed line cut and the crossings recorded, an area outline edited
+// through the walk of its arcs with the arcs and their side areas rewritten, z from the line a vertex snaps to, and
+// the topology builder.
 #include "base/vector/analysis/topoarcedit.h"
 
 #include <algorithm>

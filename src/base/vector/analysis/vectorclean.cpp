@@ -1,3 +1,5 @@
+// The clean-up operations, each walking the layer's shapes: ring detaching, repeated-vertex and point removal, exact
+// and near duplicate arcs, dangle joining through a cache of line ends, pseudo-node merging, and densifying.
 #include "base/vector/analysis/vectorclean.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The whole-polygon merge: each unmerged polygon grown by union with the polygons whose boxes meet its own, a refused
+// candidate tried again only once a later absorbed polygon comes near it, and the results walked and released.
 #include "base/vector/analysis/wholepolymerge.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Arc comparison within a distance, the mean of two arcs, and the joins of two lines at their nearest ends (with an
+// optional flag distance), the search of arcs near a vertex, and an arc's last vertex and reversal.
 #include "base/vector/geometry/arcjoin.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Clipping a point, a line part by part at its crossings, or an area with the polygon clipper (outside through the
+// area's complement), and a whole layer clipped by the union of the clip areas, reprojected when the systems differ.
 #include "base/vector/geometry/clipareas.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The slot of the installed clipping function, and the call that passes through it.
 #include "base/vector/geometry/clipshape.h"
 
 namespace {

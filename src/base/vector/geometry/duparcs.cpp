@@ -1,3 +1,5 @@
+// The finder, which keys each segment by its end points (in metres on geographic layers) to find coinciding runs, and
+// the truncation that cuts each shape's rings at its own stretches and at those left for it by earlier shapes.
 #include "base/vector/geometry/duparcs.h"
 
 #include <algorithm>

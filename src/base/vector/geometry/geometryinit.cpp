@@ -1,3 +1,5 @@
+// Installs the geometry layer's functions in the data access layer: ring orientation, the union of two areas,
+// clipping a shape by an area, and the clipping of areas to a transfer window.
 #include "base/vector/geometry/geometryinit.h"
 
 #include "base/gdb/core/gdbtransfer.h"

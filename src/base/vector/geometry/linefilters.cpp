@@ -1,3 +1,5 @@
+// The thinning filters: the Douglas-Peucker selection (which also serves Buttenfield's), the anchor walk of the
+// distance, segment and angle tolerances, and the run that writes the chosen lines, thinned, to the output layer.
 #include "base/vector/geometry/linefilters.h"
 
 #include <cmath>

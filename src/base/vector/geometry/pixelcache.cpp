@@ -1,3 +1,5 @@
+// The table's members: a start size capped and grown by primes as it fills, the hashing and comparison of tuples, and
+// lookup, insertion, value swapping, multimap chains and removal.
 #include "base/vector/geometry/pixelcache.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The sweep's parts: segments and pixel edges, events ordered on 13-digit keys with equivalent ones merged, the
+// status of crossing segments, a hot pixel's crossings, and the orientation and segment-meeting predicates.
 #include "base/vector/geometry/planesweep.h"
 
 #include <algorithm>

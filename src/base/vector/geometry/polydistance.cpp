@@ -1,3 +1,5 @@
+// The point-in-polygon test by crossings of rays tilted towards a far point, with the signed distance to the nearest
+// edge, and the distance of a point to a polyline.
 #include "base/vector/geometry/polydistance.h"
 
 #include <cmath>

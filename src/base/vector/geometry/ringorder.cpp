@@ -1,3 +1,5 @@
+// The rings of a shape tested for closure, their nesting tree built and popped depth by depth, and each ring reversed
+// where its depth calls for the other orientation.
 #include "base/vector/geometry/ringorder.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The ring tests: even-odd placement of points, crossings of shape edges, the relation of two rings found by cutting
+// each edge where the other boundary meets it and placing the pieces' middles, and shape normalisation.
 #include "base/vector/geometry/ringtests.h"
 
 #include <algorithm>

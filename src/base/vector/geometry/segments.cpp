@@ -1,3 +1,5 @@
+// The primitives, with the truncated constants that keep headings and turns as stored results have them, and the
+// tolerance tests, feet of perpendiculars and extent checks they share.
 #include "base/vector/geometry/segments.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The grouping passes: ids loaded, groups split by field values, by style code, into chains through a cache of line
+// ends snapped to a fine grid, into clusters of touching areas, and by topological arcs and areas.
 #include "base/vector/geometry/shapegroup.h"
 
 #include <cmath>

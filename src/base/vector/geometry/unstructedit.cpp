@@ -1,3 +1,5 @@
+// The editing classes: crossings of the line with each ring sorted along it, the arcs between them, the clipper's
+// results grouped into outlines with their holes and written back, z values carried over, and whole-polygon making.
 #include "base/vector/geometry/unstructedit.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The containers' members: the segment walker, crossings sorted along a shape and looked up by segment pair, the two
+// side lists closed into rings, the ring bag, and the pseudo-line and ring-source bookkeeping.
 #include "base/vector/geometry/worklists.h"
 
 #include <algorithm>
