@@ -1,3 +1,6 @@
+// The popups on the primary display (warnings shown in their own window),
+// the legacy events built by their old numbers and sent, and the plain
+// functions over toolkit elements.
 #include "gearkit/compat.h"
 
 #include <strings.h>

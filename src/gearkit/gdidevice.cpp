@@ -1,3 +1,6 @@
+// The device record and its work DCs, the process-wide buffer of
+// converted points with its rounding and ring handling, and the filling
+// and registration of each device's function table.
 #include "gearkit/gdidevice.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The shared drawing primitives of the GDI devices: pens and brushes from
+// drawing colours, points, lines, polygons and ellipses, clipping, pattern
+// and transparent fills, images, and the table slots they fill.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

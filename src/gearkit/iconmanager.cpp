@@ -1,3 +1,6 @@
+// Opening the icon library's index and data files on first use, an icon
+// looked up there or else read from its loose file, recoloured on request,
+// and the library's files closed at the end.
 #include "gearkit/iconmanager.h"
 
 #include <cstdlib>

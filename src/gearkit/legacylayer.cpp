@@ -1,3 +1,6 @@
+// The legacy layer's start-up in order, its shutdown on a signal or on
+// request, the error and information pop-ups, the modal key prompt with
+// its hidden field, and the floating-point handler.
 #include "gearkit/legacylayer.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The options object's creation as a child of the application object, its
+// texts, and its look-up under the application.
 #include "gearkit/modeleroptions.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The button questions that wait on the program's events for their own
+// answer, the multi-line label column, and the classification report
+// window with its Save through the file selector.
 #include "gearkit/questions.h"
 
 #include <sys/stat.h>

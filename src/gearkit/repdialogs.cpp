@@ -1,3 +1,6 @@
+// The shared modal run with OK, Default and Cancel, the value, choice and
+// font dialogs, the parameter edit that chooses among them, and the symbol
+// list.
 #include "gearkit/repdialogs.h"
 
 #include <strings.h>

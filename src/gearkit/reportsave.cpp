@@ -1,3 +1,6 @@
+// The panel's field, file button and Append and Overwrite, the write of
+// the source's whole text with a short write reported as a failure, and
+// the last file name kept.
 #include "gearkit/reportsave.h"
 
 #include <cerrno>

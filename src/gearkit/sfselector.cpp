@@ -1,3 +1,6 @@
+// The selector record: its title and mode, the checks of a chosen name
+// (files the program holds open among them), the delivery of each chosen
+// file to the caller, and the report of a multi-selection.
 #include "gearkit/sfselector.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The unit names, each field's stored value and its shown text, clamping
+// of typed values, and the conversion of every field when the units
+// change, geocoded units among them.
 #include "gearkit/unitswidget.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The number checks: the form of an integer or real text, its range with
+// overflow caught, the warning window that reports a failure, and the
+// counting and trimming of one character in a text.
 #include "gearkit/validate.h"
 
 #include <cerrno>

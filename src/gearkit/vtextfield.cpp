@@ -1,3 +1,6 @@
+// The integer and real range validators that check and correct a field's
+// text, the validating field that puts a corrected text back selected, and
+// the slider and field kept on one value.
 #include "gearkit/vtextfield.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// Loading the two lists from their files and the command line (files in
+// the working folder only when the user owns them), look-up, change and
+// deletion of entries, and the save of the user's list to its file.
 #include "gearkit/wpref.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The shared services: rectangle assignment and intersection, the scratch
+// buffer, the dispatcher pump, the debug menu (some items do nothing yet),
+// menus disabled by preference, the application object, the prompt panel.
 #include "gearkit/wuutil.h"
 
 #include <strings.h>

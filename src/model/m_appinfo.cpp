@@ -1,3 +1,5 @@
+// The reading of the application and package records from the library's
+// subtrees into the two lists kept in file order.
 #include "model/m_appinfo.h"
 
 #include "base/low/vocabulary.h"

@@ -1,3 +1,6 @@
+// The rectangle's arithmetic: normalising, containment and overlap,
+// union and intersection, growth, fitting to an aspect ratio and scaling
+// about a point.
 #include "model/m_bbox.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The layer descriptor's key parsing and building, and the file listing:
+// opening the file, its channels by type, then the segments of each listed
+// kind, paired tables together.
 #include "model/m_fileinfo.h"
 
 #include <cstdlib>

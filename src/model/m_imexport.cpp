@@ -1,3 +1,6 @@
+// The import, export, split, merge, marshalling and AVHRR functions with
+// the configuration steps that reshape their ports, the odd, even and
+// power-of-two checks, and the writing of port layers to a named file.
 #include "model/m_imexport.h"
 
 #include <strings.h>

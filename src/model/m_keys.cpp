@@ -1,3 +1,5 @@
+// A parse-tree node's leaf class and leaf text (a missing text reads as
+// empty), and a text cut at every delimiter with its empty fields kept.
 #include "model/m_keys.h"
 
 #include <cstring>

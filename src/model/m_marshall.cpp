@@ -1,3 +1,6 @@
+// The marshaller's work: links to source channels, copies of segments,
+// the file's creation under a reserved temporary name and deletion at exit,
+// and its script class with the methods scripts call.
 #include "model/m_marshall.h"
 
 #include <cstdlib>

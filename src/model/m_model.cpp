@@ -1,3 +1,6 @@
+// The model's modules and pipes: adding, deleting and ordering them,
+// look-up by name, id or point, selection, the connection checks with the
+// loop walk, port sensitivities and the relay of change events.
 #include "model/m_model.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// Reading and writing the mega and batch kinds' library keys, the mega
+// module's hand-over to its chosen inner module, and a batch run of a
+// process function or of a script function (STOP counting as success).
 #include "model/m_modkinds.h"
 
 #include "base/low/debug.h"

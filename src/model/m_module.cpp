@@ -1,3 +1,6 @@
+// A module's construction, parameters, file parameters, progress, log and
+// configuration changes, its georeferencing from a layer, and its copy and
+// model-file form. Its ports and drawn layout live in their own files.
 #include "model/m_module.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// A module's parameter values: reading the text as numbers and lists, the
+// validity checks against the definition, enabling rules on other
+// parameters and ports, export and import between modules, format kinds.
 #include "model/m_parameter.h"
 
 #include <algorithm>

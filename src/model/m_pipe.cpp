@@ -1,3 +1,6 @@
+// A pipe's outgoing ports and their removal, its layer cache and when it
+// goes stale, the cache made from the upstream port, its route and hit
+// tests, and its model-file form.
 #include "model/m_pipe.h"
 
 #include <algorithm>

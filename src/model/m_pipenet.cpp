@@ -1,3 +1,6 @@
+// The pipe's network of paths: adding and dropping a path per outgoing
+// port, finding the junction nodes shared by its routes, and selection,
+// highlight and hit tests over all its paths.
 #include "model/m_pipenet.h"
 
 #include <algorithm>

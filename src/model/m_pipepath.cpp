@@ -1,3 +1,6 @@
+// One path of a pipe: the orthogonal router for every pair of port sides,
+// the path's segment, vertex and arrow boxes and hit tests, and the
+// junction node's shape where paths part.
 #include <algorithm>
 #include <cstdlib>
 

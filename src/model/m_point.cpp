@@ -1,3 +1,6 @@
+// The view transform: rounding, forward and inverse mapping of points and
+// boxes, fitting one box into another and the offsets kept in step with
+// the inverse.
 #include "model/m_point.h"
 
 #include <algorithm>

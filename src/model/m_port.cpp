@@ -1,3 +1,6 @@
+// A port's layer lists, its temporary native files and their release, the
+// fitting of inputs to the master's region by resampling, the fetch from
+// its pipe, and its placement and drawing state.
 #include "model/m_port.h"
 
 #include <sys/stat.h>

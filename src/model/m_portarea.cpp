@@ -1,3 +1,6 @@
+// Placing a port area beside the module's body and its ports along it
+// (from one end or centred), and the area's model-file form with the names
+// of its types and attachments.
 #include "model/m_portarea.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Reading one module definition from its library subtree (ports, parameter
+// groups, categories) and writing it back; the library itself: the readers
+// of each kind of top node, the load of "modules.def" and look-up by name.
 #include "model/m_staticmodule.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// Reading and writing a parameter definition's library keys, the names of
+// its value, control and orientation types, numbers read and formatted in
+// the C locale, and the call of its check function.
 #include "model/m_staticparam.h"
 
 #include <locale.h>

@@ -1,3 +1,6 @@
+// Port definitions read from and written to the library, the names of the
+// data and sub types, and the category tree that module definitions are
+// filed into by path.
 #include "model/m_staticport.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The streamed line buffers of a port and the streaming kind itself: its
+// library keys, its supported data types and the line-by-line run that
+// moves each port's lines in and out around the process function.
 #include "model/m_streaming.h"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The program runner and parameter-file writers, report files, and the
+// TOLV module kind: its library record of parameters and ports and the run
+// that hands a module's layers to the program through temporary files.
 #include "model/m_tolv.h"
 
 #include <unistd.h>

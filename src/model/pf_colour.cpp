@@ -1,3 +1,6 @@
+// The colour transforms' arithmetic and their process functions, which
+// share one frame: three inputs read row by row, transformed in place and
+// written to three new one-channel outputs.
 #include "model/pf_colour.h"
 
 #include <cmath>

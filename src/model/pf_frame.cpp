@@ -1,3 +1,6 @@
+// The process functions' shared fetches (port, parameter and streamed
+// chunk by name), a layer's file name, the copy of georeferencing, and the
+// one-per-run history record.
 #include "model/pf_frame.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The image group's process functions: sums, differences, products,
+// quotients and one-input functions per layer, and the two routers that
+// pass one input or another on by a parameter's value.
 #include "model/pf_image.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The output helpers: the raster twin copied line by line, as integers or
+// reals, and the vector copy that rebuilds each layer with its projection,
+// then its fields, shapes and records as the flags ask.
 #include "model/pf_portutil.h"
 
 #include <cstdarg>

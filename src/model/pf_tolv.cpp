@@ -1,3 +1,6 @@
+// One process function per older program: the run's inputs gathered into
+// one native file, the parameter-file keys each program reads, and its
+// output channels or table handed back as the module's ports' layers.
 #include "model/pf_tolv.h"
 
 #include <cstdlib>

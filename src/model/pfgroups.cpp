@@ -1,3 +1,5 @@
+// The registration of each group's process functions under their library
+// names; groups whose families are not written yet register nothing.
 #include "model/pfgroups.h"
 
 #include "model/pf_colour.h"

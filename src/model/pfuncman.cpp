@@ -1,3 +1,6 @@
+// The process-function table: entries kept in registration order with a
+// case-blind hashed index, and the call of an entry with the task's name
+// set to the running module's.
 #include "model/pfuncman.h"
 
 #include <cctype>

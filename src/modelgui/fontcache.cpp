@@ -1,3 +1,6 @@
+// The glyph cache: a glyph made on first request, unpacked from its rows
+// in the compiled table or transformed point by point from the base
+// cache's glyph.
 #include "modelgui/fontcache.h"
 
 #include <cmath>

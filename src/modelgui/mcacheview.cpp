@@ -1,3 +1,6 @@
+// The cache views: each kind of layer made into a view file (bitmaps burnt
+// in their colours, vectors over a dummy picture), handed to the file
+// viewer or the detail panel through seams the workbench sets.
 #include "modelgui/mcacheview.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The canvas's window with its scroll bars and status area, zoom and
+// overview, the console beside it, new, open, save, revert and close of
+// models with their questions, the run under progress, and its link.
 #include "modelgui/mcanvas.h"
 
 #include <strings.h>

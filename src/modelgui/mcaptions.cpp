@@ -1,3 +1,6 @@
+// The editors' small services: the caption scan that keeps or drops the
+// ampersand markers, colour texts read as colours, an image picked by its
+// place in a bar-separated list, and the text, grid and array helpers.
 #include "modelgui/mcaptions.h"
 
 #include <cctype>

@@ -1,3 +1,6 @@
+// Building the combo box from its field, button pixmap and pop-up menu,
+// placing and resizing them, and turning the button's press and the
+// menu's choice into the box's own events.
 #include "modelgui/mcombobox.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// Building the panel's window with one tab set per inner module, and its
+// Accept, Run, Cancel and Remove, the choice of inner module, resizing and
+// the link that lets the application object open panels.
 #include "modelgui/mcontrolpanel.h"
 
 #include <strings.h>

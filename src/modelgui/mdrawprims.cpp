@@ -1,3 +1,6 @@
+// The editor's drawing routines: the shading palette and shaded colours,
+// bevels and wedges, the four arrow glyphs, the port font's load and its
+// glyphs drawn into images, and images darkened or filled.
 #include "modelgui/mdrawprims.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The images and their queue of scaled copies, nearest-pixel scaling, the
+// replacement colour applied to every copy, and the container's register
+// of base images by name.
 #include "modelgui/mimagecontainer.h"
 
 #include <cmath>

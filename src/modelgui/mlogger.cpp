@@ -1,3 +1,6 @@
+// The log's buffer and file: the file made on the first write in the
+// process's private directory, text gathered in the buffer and flushed to
+// the file in buffer-sized pieces, and failures told as warnings.
 #include "modelgui/mlogger.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// The model view: damage lists of erased and redrawn boxes, a full redraw,
+// and the three-pass draw that repaints only the pipes and modules the
+// damage reaches, in drawing order.
 #include "modelgui/mmodelview.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The module view: the body and port areas as bevelled boxes (joined in
+// the compact look), icon, status strip and failure mark, the merge,
+// split and comment modules' own shapes, and the loading of module icons.
 #include <algorithm>
 #include <cctype>
 #include <cmath>

@@ -1,3 +1,6 @@
+// The application object's lists of models and canvases, its editor
+// windows and control panels, its exit, and the ways the workbench starts
+// the editor: for a layer, with the algorithm librarian, or on one model.
 #include "modelgui/modelapp.h"
 
 #include <strings.h>

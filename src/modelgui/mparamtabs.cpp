@@ -1,3 +1,6 @@
+// The status images and the control class of each parameter type, the
+// placement of a parameter tab's labels, controls and import and export
+// column, and the tab set's controls, callbacks and port dependencies.
 #include "modelgui/mparamtabs.h"
 
 #include <strings.h>

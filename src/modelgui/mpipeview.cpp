@@ -1,3 +1,6 @@
+// The pipe view, which draws each path as a shaded tube as wide as the
+// pipe's layer count asks, with cache markers and junction symbols where
+// paths part, and the grid view's dots under the model.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

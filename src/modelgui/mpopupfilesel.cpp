@@ -1,3 +1,6 @@
+// The entry's pop-up of recent names, its checks of a typed or chosen name,
+// the file selector behind "Browse...", and the recent list loaded from and
+// stored to the preferences.
 #include "modelgui/mpopupfilesel.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The port entry's file and layer checks, the port tab's settings and port
+// areas with their bevelled port icons and placement, and the log tab; the
+// project trees of the same tab live in mporttrees.cpp.
 #include "modelgui/mporttab.h"
 
 #include <strings.h>

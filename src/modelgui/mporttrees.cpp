@@ -1,3 +1,6 @@
+// The port tab's tree items, each following the project object, file or
+// layer it stands for, and the building of the input and output trees from
+// the open project.
 #include "modelgui/mporttrees.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The table of port icons by layer type with its colours, the pipe colour
+// of each type, and the port view's drawing of plain, merge and split ports
+// and their labels.
 #include "modelgui/mportview.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The two viewer functions: the picture built from the base channels or
+// their lookup tables, the bitmaps burnt in and the vectors handed over,
+// the picture's size kept in proportion, and their registration.
 #include "modelgui/mviewerpf.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The source reader with its line ends and push-back, the scanners of
+// strings, names, numbers and words, the token step, the current position,
+// and syntax errors shown with their source line.
 #include "slvorn/vornlexer.h"
 
 #include <cctype>

@@ -1,3 +1,6 @@
+// The hashed identifier table by name and by id, the symbol lists with
+// their session and system halves, look-up and destruction of entries, the
+// start-up that enters keywords and built-in types, and the shutdown.
 #include "slvorn/vornsymbols.h"
 #include "slvorn/vornstatements.h"
 

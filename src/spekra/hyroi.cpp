@@ -1,3 +1,6 @@
+// Making and freeing ROIs and ROI lists, the bits of a bitmap ROI and its
+// line range, the consolidation of several ROIs into one bitmap, and the
+// conversion to and from the text form.
 #include "spekra/hyroi.h"
 
 #include <algorithm>

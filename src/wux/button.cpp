@@ -1,3 +1,6 @@
+// The push button's construction, image and press, the shared set-up of
+// check boxes and radio buttons and their states, and the radio group that
+// keeps one of its buttons selected.
 #include "wux/button.h"
 
 #include <strings.h>

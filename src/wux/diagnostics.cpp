@@ -1,3 +1,6 @@
+// The hint broadcaster and hint handlers, the indented dump of an element
+// tree, the event log written to a file (passwords masked) by a dispatcher
+// hook, and the sleep that keeps dispatching.
 #include "wux/diagnostics.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The display's construction with its virtual display configuration, the
+// dialog shower and pending answers, dialog titles trimmed to fit, cursors,
+// the clipboard, beep, system colours and focus, through the native table.
 #include "wux/display.h"
 
 #include <strings.h>

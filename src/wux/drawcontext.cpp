@@ -1,3 +1,6 @@
+// The context's settings from resources, and each drawing operation:
+// normalised rectangles, points shifted by the origin, justified or spread
+// text, image bounds clipped to source and target, handed to the hooks.
 #include "wux/drawcontext.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The element base: the hidden root for parentless elements, string
+// measurement, deferred deletion, region, placement and geometry from
+// resources, text, sensitivity, colours, selection, hints, focus and name.
 #include "wux/element.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The one event whose copy needs code of its own: the text element's key
+// press, which owns a copy of its text.
 #include "wux/events.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// File masks and filters split into patterns, the selector's process-wide
+// memory (last folder, how the answer came, macro answers), its popup
+// through the native or composite panel, and a data set's table chooser.
 #include "wux/fileselector.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The picture's planes, file reading, packing to and from a display's
+// layout, copying and recolouring; the cursor's image, mask and bits; the
+// icon library's index and data; and the icon cache with its references.
 #include "wux/image.h"
 
 #include <strings.h>

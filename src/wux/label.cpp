@@ -1,3 +1,6 @@
+// The label's and text field's construction from their resources and
+// class defaults, the numeric field's bounds and its spin step that wraps
+// at them, and editability.
 #include "wux/label.h"
 
 #include <cstdio>

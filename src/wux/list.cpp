@@ -1,3 +1,6 @@
+// The list's strings, single and multiple selection and first visible
+// line, the option items standing for the entries, and the option menu's
+// entries, selection by text and size.
 #include "wux/list.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The menu item's resources, standard entries and mnemonics, the batching
+// of menu changes for one window, the pop-up item shown at a point, and a
+// chosen entry's command sent on as its select event.
 #include "wux/menu.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The monitor window with its pixmap bar and Quit button, each value
+// update drawing the bar and running pending messages, the minimum time a
+// short run stays shown, and the progress callback.
 #include "wux/monitor.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The element array with its extents, parents that walk their children
+// safely while callbacks destroy some, areas with frame, title and client
+// size, offsets between parents, the grid layout and the areas' native half.
 #include "wux/parent.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The pixmap's construction, its native half reached through the table
+// the native layer installs, the passing of its events to its regions, and
+// the copy from back to front, scrolling and reading its picture.
 #include "wux/pixmap.h"
 
 #include "base/low/debug.h"

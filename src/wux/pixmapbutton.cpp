@@ -1,3 +1,6 @@
+// The pixmap button's drawing (bevels, flat borders, text, image,
+// stippled insensitive image, combo triangle) and its handling of exposure,
+// presses, long presses, releases, entering and leaving.
 #include "wux/pixmapbutton.h"
 
 #include <cstdlib>

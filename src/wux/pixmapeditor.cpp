@@ -1,3 +1,6 @@
+// The editor's text and selection operations, its measuring and painting
+// with the caret, the mouse position as a character position, enabling
+// over the pixmap's events, blinking, the clipboard, and key handling.
 #include "wux/pixmapeditor.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The region's image, text and redraw inside its pixmap and its handling
+// of pointer events; the message area's sunken border and text; the
+// pixmap monitor's cells filled as progress is reported.
 #include "wux/region.h"
 
 #include <algorithm>

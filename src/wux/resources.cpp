@@ -1,3 +1,6 @@
+// The resource list's storage and typed look-ups, the registry of key
+// types, the variadic front end, and the steps that turn a list into an
+// element's callbacks, colours and placement relative to other elements.
 #include "wux/resources.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The scroll bar's construction, values and the target of each scroll
+// request with a whole page kept in range; the slider's range, value and
+// its mapping to and from the native control's positions.
 #include "wux/scrollbar.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The title bar's size and geometry, held across its parent's full width
+// whatever it is asked, and the tool tip's construction and its override
+// of the pointer position.
 #include "wux/titlebar.h"
 
 #include "base/low/debug.h"

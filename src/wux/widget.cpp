@@ -1,3 +1,5 @@
+// The hint taken from the catalogue, and the placement from the resources
+// with the given size keys, after which the parent recomputes its size.
 #include "wux/widget.h"
 
 #include "base/low/nls.h"

@@ -1,3 +1,6 @@
+// The modal stack that disables and restores the other windows, and the
+// window's resources, size, idle-time relayout and move, action buttons,
+// popup and popdown, z-order and its native half's table.
 #include "wux/window.h"
 
 #include <algorithm>

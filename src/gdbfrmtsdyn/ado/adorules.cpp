@@ -1,3 +1,6 @@
+// The ADO rules: the "ODBC:" name split into its items (passwords kept out
+// of what is shown), the tables taken for layers, field types, values read
+// and written back, dates, ring starts, and insert, update and delete.
 #include "gdbfrmtsdyn/ado/adorules.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// Reading database geometry: the kind of a shape type, the object-location
+// pairs of a blob and the vertex each stands for, the reserved table names
+// and the layer-type value.
 #include "gdbfrmtsdyn/common/dbspatial.h"
 
 #include <cstring>

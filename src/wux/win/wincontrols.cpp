@@ -1,3 +1,6 @@
+// The control identifier table whose freed slots stay empty, stock fonts
+// and their cached metrics, line and text extents, mnemonic and accelerator
+// texts for menus, tool tips, and list-box extents kept widest first.
 #include "wux/win/wincontrols.h"
 
 #include <algorithm>

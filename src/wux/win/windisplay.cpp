@@ -1,3 +1,6 @@
+// Opening the display and its native operations, palette indexes and
+// colour references for elements, the colours controls draw with (children
+// of coloured parents on their parent's), and system colour changes.
 #include "wux/win/windisplay.h"
 
 #include <strings.h>

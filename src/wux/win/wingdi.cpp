@@ -1,3 +1,6 @@
+// The drawing context's native operations on the front and back DCs, long
+// polylines drawn in pieces, images sent in strips, the DC cache, pens and
+// brushes of toolkit colours, and images made into bitmaps.
 #include "wux/win/wingdi.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Splitting the command line into words, the start entries and their
+// start-up record, the one-message step with its depth kept on unwinding,
+// the end-request test, the exit and the trace file.
 #include "wux/win/winmain.h"
 
 #include <cctype>

@@ -1,3 +1,6 @@
+// The pixmap's native operations (its window, the store resized keeping
+// what it shares, scrolling, reading its picture), its window procedure,
+// the key codes and modifiers, and the record of the hovered element.
 #include "wux/win/winpixmap.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The box's measurement, placement, creation, buttons and default key,
+// painting and colours, its window procedure, and the blocking wait that
+// takes the default answer when no answer can come.
 #include "wux/win/winpopup.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Adding and removing a window's splitter bars, hit-testing the strip, the
+// XOR drag line kept within both areas' minimum widths, and the release
+// that gives the left area its new width.
 #include "wux/win/winsplitter.h"
 
 #include <algorithm>

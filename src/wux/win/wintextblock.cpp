@@ -1,3 +1,6 @@
+// The text box's construction and its native half: an edit control sized
+// in characters, texts of more than 32 KiB cut with a note, line ends
+// converted both ways, and the cut, copy, paste and undo commands.
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -1,3 +1,6 @@
+// The basic widgets' shared native steps: the child control made under its
+// identifier with the element's font and tool tip, its destruction, metrics
+// and text, caret cells, and notifications dispatched by element class.
 #include "wux/win/winwidgets.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The window's and area's native operations (frames by kind, fixed sizes,
+// the menu bar counted in the frame), the toolkit's own window classes, one
+// per instance, and the handle-to-window cache with the frame painter.
 #include "wux/win/winwindow.h"
 
 #include <cstdio>

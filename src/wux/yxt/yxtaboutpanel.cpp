@@ -1,3 +1,6 @@
+// Building the about panel (the logo found in the etc trees, its cyan made
+// white, the version area), the text file's own window, and the buttons
+// that close the panel or open the information topic.
 #include "wux/yxt/yxtaboutpanel.h"
 
 #include <cstdio>

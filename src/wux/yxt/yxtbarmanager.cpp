@@ -1,3 +1,6 @@
+// The two managers' lists of bars per parent, and the arrangement of one
+// row or column by offset, shortening bars from the last backwards, with
+// one layout at a time.
 #include "wux/yxt/yxtbarmanager.h"
 
 #include <vector>

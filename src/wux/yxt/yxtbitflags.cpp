@@ -1,3 +1,5 @@
+// Resizing the set and setting, clearing, testing and adding bits, with
+// the count of set bits kept.
 #include "wux/yxt/yxtbitflags.h"
 
 #include <cstdlib>

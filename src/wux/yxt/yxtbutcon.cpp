@@ -1,3 +1,6 @@
+// The tool button's image and text kept in step with its definition's
+// other buttons, the bar's tool tip, and the one handler through which its
+// presses, combo presses and selections reach the definition as events.
 #include "wux/yxt/yxtbutcon.h"
 
 #include <strings.h>

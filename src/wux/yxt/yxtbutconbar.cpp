@@ -1,3 +1,6 @@
+// The bar registry by name and text, clones following the first bar, the
+// adding, removing and ordering of buttons, the arrangement with its
+// separators, and the expand button with the window of hidden buttons.
 #include "wux/yxt/yxtbutconbar.h"
 
 #include <strings.h>

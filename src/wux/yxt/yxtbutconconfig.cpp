@@ -1,3 +1,6 @@
+// Building the configuration dialog, filling its group and bar lists, and
+// its callbacks: choosing, removing and creating groups, applying and
+// copying them into bars, and following the sample bar's changes.
 #include "wux/yxt/yxtbutconconfig.h"
 
 #include <algorithm>

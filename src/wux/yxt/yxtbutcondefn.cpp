@@ -1,3 +1,6 @@
+// The definition registry by name, the state set on the buttons of one bar
+// or of every bar, application and user groups with their members, and the
+// groups read from and written to configuration entries.
 #include "wux/yxt/yxtbutcondefn.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// The matrix's row and column sizes, minimum sizes, hidden rows and
+// columns and the walk to the next visible cell; the cell store's offset,
+// resizing, clearing and the resources applied to a cell.
 #include "wux/yxt/yxtcellmatrix.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The grey, RGB, CMYK and HLS panels with their fields, the selector's
+// shared hue and saturation plane, lightness strip, cursors and samples,
+// the colour panel around it, and the hooks that offer the panel.
 #include "wux/yxt/yxtcolorsel.h"
 
 #include <algorithm>

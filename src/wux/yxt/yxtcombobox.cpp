@@ -1,3 +1,6 @@
+// The combo box's entries and drop list, its text and selection, hover
+// colours, keys that cycle the choice, editing through the pixmap editor,
+// and the filter variant that splits each entry into text and pattern.
 #include "wux/yxt/yxtcombobox.h"
 
 #include <strings.h>

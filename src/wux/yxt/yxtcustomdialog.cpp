@@ -1,3 +1,6 @@
+// The icons of the four kinds painted from small glyphs, the window with
+// its message and buttons split from the label text, and the wait for an
+// answer or any popdown before the dialog is deleted.
 #include "wux/yxt/yxtcustomdialog.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The check-mark cell painter, and an XPM text made into an image with one
+// colour optionally replaced.
 #include "wux/yxt/yxtdraw.h"
 
 #include <cstdio>

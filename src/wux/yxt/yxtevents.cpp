@@ -1,3 +1,5 @@
+// The two events that need code of their own: the data fetch's block of
+// cells, and the entered text, which owns a copy of its text.
 #include "wux/yxt/yxtevents.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The selector's geometry (with the browse button beside or above the
+// field), its settings, the completion and checking of a name before it
+// joins the list, and the file selector behind the browse button.
 #include "wux/yxt/yxtfilecombo.h"
 
 #include <strings.h>

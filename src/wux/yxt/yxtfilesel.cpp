@@ -1,3 +1,6 @@
+// The panel's button and field or label laid out side by side, the name
+// shown with its folders shortened, the file selector it opens, and the
+// name set from the selector or from the field.
 #include "wux/yxt/yxtfilesel.h"
 
 #include <algorithm>

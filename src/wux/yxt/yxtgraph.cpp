@@ -1,3 +1,6 @@
+// The graph's construction, ranges and the transforms between graph, plot
+// and pixmap, the drawing primitives owners use, the redraw, layout, axes,
+// titles and legend. Zooming and output live in yxtgraphzoom.cpp.
 #include "wux/yxt/yxtgraph.h"
 
 #include <algorithm>

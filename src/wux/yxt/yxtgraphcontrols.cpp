@@ -1,3 +1,6 @@
+// The controls window's building and layout, range fields checked before
+// they reach the graph, export under the chosen format, and the legend,
+// aspect-ratio and background callbacks.
 #include "wux/yxt/yxtgraphcontrols.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,6 @@
+// The field entries that draw a colour, an RGB triple, a colour text or an
+// image; the list's field and arrow button, its adding and selection of
+// entries, the pop-up grid it opens, and the keys that cycle the choice.
 #include "wux/yxt/yxtgraphiclist.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The help shower and the colour-panel hooks, each replaceable by the
+// program, with a help request traced while nothing shows it.
 #include "wux/yxt/yxthelp.h"
 
 #include "base/low/debug.h"

@@ -1,3 +1,5 @@
+// Moving and resizing a piece at once, negative sizes taken as 0 and an
+// unchanged piece left alone.
 #include "wux/yxt/yxtlayout.h"
 
 #include <algorithm>

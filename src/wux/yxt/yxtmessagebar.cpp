@@ -1,3 +1,6 @@
+// The message bar's parts, its row laid out afresh whenever the parent's
+// width changes, the monitor and Abort button, and the progress callback
+// that reports through the bar.
 #include "wux/yxt/yxtmessagebar.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The entries (colour, colour text, image and text buttons) and the list:
+// adding entries, style and the None and More texts, sizes and rows shown,
+// choosing and focus, look-up, keys, the wheel and the window's events.
 #include "wux/yxt/yxtpopuplist.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The registration of each composite-widget key with its value type, done
+// once.
 #include "wux/yxt/yxtresources.h"
 
 #include <initializer_list>

@@ -1,3 +1,6 @@
+// The splitter's panes and its bar registered with the native layer, the
+// right pane fitted after each drag, resize or hidden left pane, and its
+// size and geometry.
 #include "wux/yxt/yxtsplitter.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The tab control's queries and tab choice, page visibility and colours,
+// the four frame pixmaps and the client area inside them, and the drawing
+// of the frame, the tab strip and each tab.
 #include "wux/yxt/yxttabcontrol.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The drag helper: border and movable-heading tests, the XOR rubber line,
+// press, motion and release, and the timed steps that scroll the table
+// while a heading is held past its edge.
 #include "wux/yxt/yxttabledrag.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The print panel with its row and column fields, the write of a cell
+// rectangle in slices of fifty rows, column widths set by the first slice,
+// and the table's main pop-up that opens the panel.
 #include "wux/yxt/yxttableprint.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,6 @@
+// Tree items (construction, children, expand and collapse, check boxes,
+// text and icon, each row's drawing and regions) and the tree (its colours,
+// root, the drawing of the visible rows, scroll bars and resizing).
 #include "wux/yxt/yxttree.h"
 
 #include <strings.h>
