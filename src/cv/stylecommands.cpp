@@ -219,18 +219,6 @@ const TYRNStyleCommandHooks* TYRNSetStyleCommandHooks(const TYRNStyleCommandHook
   return former;
 }
 
-TYRNSymbolDataSet::TYRNSymbolDataSet(RSTAbstract* rst, int index)
-    : TYRNObject(rst, "TYRNSymbolDataSet"), rst(rst), index(index) {}
-
-const char* TYRNSymbolDataSet::GetFileName() const {
-  return rst && index >= 0 ? rst->GetSymbolFileName(index) : nullptr;
-}
-
-void TYRNSymbolDataSet::Clear() {
-  rst = nullptr;
-  index = -1;
-}
-
 int IsNewRST(const RSTAbstract* rst) {
   auto* table = dynamic_cast<const RST*>(rst);
   if (!table || table->GetFileId() == -1) return 1;

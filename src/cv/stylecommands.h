@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/render/objects/tyrnobject.h"
+#include "cv/cvbase/styleduos.h"
 #include "platform/export/zyqapi.h"
 
 class RST;
@@ -14,21 +15,6 @@ class TYRNMap;
 class TYRNMapLayer;
 class WUXParent;
 class XOMArray;
-
-// One symbol file of a style table, as an entry of the save panel's list.
-class ZYQ_API TYRNSymbolDataSet : public TYRNObject {
- public:
-  TYRNSymbolDataSet(RSTAbstract* rst, int index);
-  const char* GetClassName() const override { return "TYRNSymbolDataSet"; }
-  RSTAbstract* GetRST() const { return rst; }
-  int GetIndex() const { return index; }
-  const char* GetFileName() const;
-  void Clear();
-
- private:
-  RSTAbstract* rst;
-  int index;
-};
 
 // What the commands ask of pieces built elsewhere. A null entry leaves the
 // step out (a question then answers its first button).

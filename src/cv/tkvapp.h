@@ -263,6 +263,9 @@ struct TKVAppHooks {
   // Forgets the program-wide pointers that remember the current project's
   // pieces (the map model's vector-layer legend).
   void (*clearProjectCaches)();
+  // Brings the tree-list legends of the current project's window up to
+  // date after their preference changed.
+  void (*refreshTreeListLegends)();
 };
 // Answers the table installed before.
 const TKVAppHooks* TKVSetAppHooks(const TKVAppHooks* links);

@@ -14,7 +14,7 @@
 #include "base/render/objects/tyrntilemanager.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/color.h"
-#include "cv/maplayertreeitems.h"
+#include "cv/tkvapp.h"
 #include "gearkit/wpref.h"
 
 namespace {
@@ -306,7 +306,10 @@ int GroundToPixels(double distance, int unit, double* pixels) {
 
 // Walks the current project and brings the tree-list legends of its
 // window up to date.
-void RefreshTreeListLegends() { TYRNRefreshTreeListLegends(); }
+void RefreshTreeListLegends() {
+  const TKVAppHooks* hooks = TKVGetAppHooks();
+  if (hooks && hooks->refreshTreeListLegends) hooks->refreshTreeListLegends();
+}
 
 }  // namespace
 

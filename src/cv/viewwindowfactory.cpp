@@ -260,5 +260,6 @@ void TKVAppInstallViewWindows() {
   FillEmpty(appLinks.openProjectViewWindow, OpenProjectViewWindow);
   FillEmpty(appLinks.messagePane, FindMessagePane);
   FillEmpty(appLinks.activeView, ActiveView);
+  FillEmpty(appLinks.refreshTreeListLegends, TYRNRefreshTreeListLegends);
   TKVSetAppHooks(&appLinks);
 }

@@ -81,7 +81,7 @@ class TYRNWUXView : public TYRNRasterView {
   int IsRasterPosInside(int x, int y, int* outX, int* outY);
   int IsPixmapPosInside(int x, int y, int* outX, int* outY);
   int ClipToArea(int x, int y, int width, int height, int* outX, int* outY);
-  VDS_t* GetScreenDevice();
+  VDS_t* GetScreenDevice() override;
   void UpdateCursor();
   void RecentreAndPush();
   void ZoomByFactor(double factor);

@@ -19,7 +19,6 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/containers.h"
 #include "base/xom/parsetree.h"
-#include "cv/startup.h"
 #include "cv/tkvapp.h"
 
 namespace {
@@ -141,7 +140,7 @@ int TYRNActionRegistry::Serialize(PTNSubTree* node) const {
   int count = 0;
   for (int i = 0; i < GetChildCount(); ++i)
     if (GetChild(i) && GetChild(i)->Verify("TYRNAction")) ++count;
-  node->AddChild(new PTNString("Version", ProgramReleaseText()));
+  node->AddChild(new PTNString("Version", IMPGetReleaseText()));
   node->AddChild(new PTNInteger("Count", count));
   return 1;
 }

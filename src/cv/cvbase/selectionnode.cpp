@@ -1,4 +1,5 @@
 #include "cv/cvbase/selectionnode.h"
+#include "base/render/renderers/rasterview.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -29,7 +30,6 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
-#include "cv/wuxview.h"
 #include "wux/display.h"
 
 namespace {
@@ -161,7 +161,7 @@ void SelectionNode::ViewDestroyedCB(XOMEvent* event) {
 
 GDBLayer_t* SelectionNode::DataLayer() const { return layer ? layer->GetGDBLayer() : nullptr; }
 
-TYRNWUXView* SelectionNode::View() const { return dynamic_cast<TYRNWUXView*>(view); }
+TYRNRasterView* SelectionNode::View() const { return dynamic_cast<TYRNRasterView*>(view); }
 
 void SelectionNode::Update(int id, TYRNMapVectorLayer* newLayer) {
   if (!tracking) return;
@@ -217,7 +217,7 @@ void SelectionNode::SetShowAllNodes(int on) {
   // The hollow markers of the inner vertices go on or off with the flag,
   // drawn as the flag set would draw them.
   showVertices = 1;
-  TYRNWUXView* v = View();
+  TYRNRasterView* v = View();
   VDS_t* device = v && highlighting ? v->GetScreenDevice() : nullptr;
   if (device && GetShape()) {
     InvertingPen pen(device, 1);
@@ -429,7 +429,7 @@ void SelectionNode::RecomputeBounds() {
 }
 
 int SelectionNode::LayerToScreen(const GDBVertex& point, double* x, double* y) const {
-  TYRNWUXView* v = View();
+  TYRNRasterView* v = View();
   TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
   double px = 0, py = 0;
   if (!v || !area) return 0;
@@ -441,7 +441,7 @@ int SelectionNode::LayerToScreen(const GDBVertex& point, double* x, double* y) c
 }
 
 int SelectionNode::ScreenToLayer(double x, double y, GDBVertex* out) const {
-  TYRNWUXView* v = View();
+  TYRNRasterView* v = View();
   TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
   double px = 0, py = 0;
   out->z = 0.0;
@@ -629,7 +629,7 @@ void SelectionNode::DrawNode(VDS_t* device, const GDBVertex& vertex, int index, 
 }
 
 void SelectionNode::DrawAllNodes() {
-  TYRNWUXView* v = View();
+  TYRNRasterView* v = View();
   VDS_t* device = v ? v->GetScreenDevice() : nullptr;
   if (!device || !GetShape()) return;
   InvertingPen pen(device, 1);
@@ -646,7 +646,7 @@ void SelectionNode::DrawAllNodes() {
 
 void SelectionNode::ToggleNodeMarker(int index, int ring) {
   if (!highlighting) return;
-  TYRNWUXView* v = View();
+  TYRNRasterView* v = View();
   VDS_t* device = v ? v->GetScreenDevice() : nullptr;
   GDBShape* r = device ? GetRing(ring) : nullptr;
   if (!r || index < 0 || index >= r->nVertices) return;
@@ -676,7 +676,7 @@ void SelectionNode::UnHighlightAllNodes() {
 
 void SelectionNode::HiglightShowNode(int index, int ring) {
   if (layer) layer->Debug("SelectionNode::HiglightShowNode()\n");
-  TYRNWUXView* v = View();
+  TYRNRasterView* v = View();
   VDS_t* device = v && showVertices ? v->GetScreenDevice() : nullptr;
   if (!device || !GetShape()) return;
   GDBShape* r = GetRing(ring);
@@ -691,7 +691,7 @@ void SelectionNode::DrawSegment(VDS_t* device, const GDBVertex& a, const GDBVert
   double ax = 0, ay = 0, bx = 0, by = 0;
   if (!LayerToScreen(a, &ax, &ay) || !LayerToScreen(b, &bx, &by)) return;
   // Only what can show in the viewport is drawn.
-  TYRNWUXView* v = View();
+  TYRNRasterView* v = View();
   const double width = v->GetViewportXSize();
   const double height = v->GetViewportYSize();
   if ((ax < 0 && bx < 0) || (ay < 0 && by < 0) || (ax > width && bx > width) || (ay > height && by > height)) return;
@@ -747,7 +747,7 @@ void SelectionNode::DrawNeighbourEdges(VDS_t* device, const GDBVertex& unmoved, 
 }
 
 void SelectionNode::DrawPreview() {
-  TYRNWUXView* v = View();
+  TYRNRasterView* v = View();
   VDS_t* device = v ? v->GetScreenDevice() : nullptr;
   if (!device || !GetShape()) return;
   for (int ring = 0; ring < ringSlotCount; ++ring) {

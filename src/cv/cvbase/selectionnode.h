@@ -15,7 +15,7 @@
 
 class TYRNObject;
 class TYRNMapVectorLayer;
-class TYRNWUXView;
+class TYRNRasterView;
 struct GDBLayer_t;
 struct GDBShape;
 struct VDS_t;
@@ -132,7 +132,7 @@ class ZYQ_API SelectionNode : public XOMEvObject {
 
  private:
   GDBLayer_t* DataLayer() const;
-  TYRNWUXView* View() const;
+  TYRNRasterView* View() const;
   GDBShape* GetShape();
   GDBShape* GetRing(int ring);
   void FreeCachedShape();

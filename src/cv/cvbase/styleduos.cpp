@@ -17,7 +17,18 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
-#include "cv/stylecommands.h"
+
+TYRNSymbolDataSet::TYRNSymbolDataSet(RSTAbstract* rst, int index)
+    : TYRNObject(rst, "TYRNSymbolDataSet"), rst(rst), index(index) {}
+
+const char* TYRNSymbolDataSet::GetFileName() const {
+  return rst && index >= 0 ? rst->GetSymbolFileName(index) : nullptr;
+}
+
+void TYRNSymbolDataSet::Clear() {
+  rst = nullptr;
+  index = -1;
+}
 
 namespace {
 

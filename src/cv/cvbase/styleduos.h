@@ -10,8 +10,23 @@
 #include "platform/export/zyqapi.h"
 
 class RST;
+class RSTAbstract;
 class TYRNProject;
-class TYRNSymbolDataSet;
+
+// One symbol file of a style table, as an entry of the save panel's list.
+class ZYQ_API TYRNSymbolDataSet : public TYRNObject {
+ public:
+  TYRNSymbolDataSet(RSTAbstract* rst, int index);
+  const char* GetClassName() const override { return "TYRNSymbolDataSet"; }
+  RSTAbstract* GetRST() const { return rst; }
+  int GetIndex() const { return index; }
+  const char* GetFileName() const;
+  void Clear();
+
+ private:
+  RSTAbstract* rst;
+  int index;
+};
 
 // Visits every style table of every map child of the object, Test then
 // Visit, until a Visit answers 0 (the iterator then holds that table).

@@ -23,12 +23,11 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "base/render/renderers/rasterview.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
-#include "cv/editing/selectionsbox.h"
 #include "cv/tkvapp.h"
-#include "cv/wuxview.h"
 #include "wux/display.h"
 
 namespace {
@@ -85,7 +84,12 @@ void DrawMarker(VDS_t* device, double fx, double fy) {
   OMXLineWUX(device, x + 5, y - 5, x - 5, y - 5);
 }
 
+// What shows the selections on screen, told of every change.
+void (*gSelectionChanged)(TYRNMapVectorLayer* layer) = nullptr;
+
 }  // namespace
+
+void TYRNSetSelectionChangedHook(void (*changed)(TYRNMapVectorLayer* layer)) { gSelectionChanged = changed; }
 
 Selection::Selection(TYRNMapVectorLayer* owner) : layer(owner) {
   static const int registered = [] {
@@ -290,13 +294,7 @@ void Selection::OnSelectionChanged(int id) {
   else
     AddShapeToBounds(id);
   UpdateCurrentShape(id);
-  TYRNProject* project = layer ? TYRNGetCurrentProject() : nullptr;
-  if (!project) return;
-  std::unique_ptr<XOMBag> views(project->GetWUXViews());
-  XOMIter walk;
-  for (XOMObject* item = views->Start(walk); item && layer; item = views->Next(walk))
-    if (SelectionsBoundingBox* box = GetSelectionsBoundingBox(dynamic_cast<TYRNWUXView*>(item)))
-      box->UpdateLayer(layer->GetLayerId());
+  if (layer && gSelectionChanged) gSelectionChanged(layer);
 }
 
 void Selection::UpdateCurrentShape(int id) {
@@ -390,13 +388,13 @@ int Selection::LayerToPaper(const GDBVertex& point, double* x, double* y) const 
   return area ? area->LayerGeorefToPaper(layer, point.x, point.y, x, y) : 0;
 }
 
-int Selection::LayerToScreen(TYRNWUXView* view, const GDBVertex& point, double* x, double* y) const {
+int Selection::LayerToScreen(TYRNRasterView* view, const GDBVertex& point, double* x, double* y) const {
   double px = 0, py = 0;
   if (!LayerToPaper(point, &px, &py)) return 0;
   return view->MapToRaster(px, py, x, y);
 }
 
-int Selection::ScreenToLayer(TYRNWUXView* view, double x, double y, GDBVertex* out) const {
+int Selection::ScreenToLayer(TYRNRasterView* view, double x, double y, GDBVertex* out) const {
   double px = 0, py = 0;
   view->RasterToMap(x, y, &px, &py);
   return PaperToLayer(px, py, out);
@@ -539,7 +537,7 @@ void Selection::ApplyTransformation(const Mat3D* matrix, int mirror, double angl
 
 // ---- hit test ----
 
-int Selection::HitTest(TYRNWUXView* view, double x, double y) {
+int Selection::HitTest(TYRNRasterView* view, double x, double y) {
   GDBLayer_t* gdb = DataLayer();
   TKVApp* app = GetTKVApp();
   if (!gdb || !view) return 0;
@@ -578,7 +576,7 @@ int Selection::HitTest(TYRNWUXView* view, double x, double y) {
 
 // ---- highlight ----
 
-void Selection::Draw(TYRNWUXView* view) {
+void Selection::Draw(TYRNRasterView* view) {
   if (!highlight || !view || !DataLayer()) return;
   VDS_t* device = view->GetScreenDevice();
   if (!device) return;
@@ -593,7 +591,7 @@ void Selection::Draw(TYRNWUXView* view) {
   }
 }
 
-void Selection::HighlightShape(TYRNWUXView* view, VDS_t* device, int id) {
+void Selection::HighlightShape(TYRNRasterView* view, VDS_t* device, int id) {
   GDBLayer_t* gdb = DataLayer();
   WholeShape whole(gdb, id);
   if (!whole.shape || whole.shape->nVertices < 1) return;
@@ -619,7 +617,7 @@ void Selection::HighlightShape(TYRNWUXView* view, VDS_t* device, int id) {
   }
 }
 
-void Selection::HighlightFrame(TYRNWUXView* view, VDS_t* device, int id) {
+void Selection::HighlightFrame(TYRNRasterView* view, VDS_t* device, int id) {
   GDBVertex min{};
   GDBVertex max{};
   GetShapeExtents(id, &min, &max);

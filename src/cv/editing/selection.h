@@ -15,7 +15,7 @@
 
 class TYRNMapArea;
 class TYRNMapVectorLayer;
-class TYRNWUXView;
+class TYRNRasterView;
 class XOMEvent;
 class XOMEvObject;
 struct GDBLayer_t;
@@ -77,8 +77,8 @@ class ZYQ_API Selection : public TYRNObject {
   void ExtendBounds(const GDBVertex& min, const GDBVertex& max);
 
   // ---- hit test and highlight, in screen positions of the view ----
-  int HitTest(TYRNWUXView* view, double x, double y);
-  void Draw(TYRNWUXView* view);
+  int HitTest(TYRNRasterView* view, double x, double y);
+  void Draw(TYRNRasterView* view);
   void SetHighlight(int on) { highlight = on; }
   int GetHighlight() const { return highlight; }
 
@@ -89,15 +89,15 @@ class ZYQ_API Selection : public TYRNObject {
   TYRNMapArea* Area() const;
   int PaperToLayer(double x, double y, GDBVertex* out) const;
   int LayerToPaper(const GDBVertex& point, double* x, double* y) const;
-  int LayerToScreen(TYRNWUXView* view, const GDBVertex& point, double* x, double* y) const;
-  int ScreenToLayer(TYRNWUXView* view, double x, double y, GDBVertex* out) const;
+  int LayerToScreen(TYRNRasterView* view, const GDBVertex& point, double* x, double* y) const;
+  int ScreenToLayer(TYRNRasterView* view, double x, double y, GDBVertex* out) const;
   void ResetBounds();
   int Flip(double sx, double sy, double paperX, double paperY);
   void UpdateCurrentShape(int id);
   // Answers 0 when the topology refused the new geometry.
   int ApplyToShape(int id);
-  void HighlightShape(TYRNWUXView* view, VDS_t* device, int id);
-  void HighlightFrame(TYRNWUXView* view, VDS_t* device, int id);
+  void HighlightShape(TYRNRasterView* view, VDS_t* device, int id);
+  void HighlightFrame(TYRNRasterView* view, VDS_t* device, int id);
   void WatchData();
   void UnwatchData();
   static void DataSelectionCB(XOMEvent* event);
@@ -117,3 +117,7 @@ class ZYQ_API Selection : public TYRNObject {
   int32_t currentShape = -1;
   XOMEvObject* watchedData = nullptr;
 };
+
+// Installs what keeps the views' pictures of the selections in step: told
+// of the layer whenever its selection changed. Null: nothing is told.
+ZYQ_API void TYRNSetSelectionChangedHook(void (*changed)(TYRNMapVectorLayer* layer));

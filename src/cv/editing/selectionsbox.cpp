@@ -23,6 +23,7 @@
 #include "base/xom/containers.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/selection.h"
 #include "cv/wuxview.h"
@@ -80,6 +81,17 @@ struct XorPen {
 
 int Round(double v) { return static_cast<int>(v + 0.5); }
 
+// Every view's box of the current project takes the layer's new selection.
+void UpdateBoxesOfLayer(TYRNMapVectorLayer* layer) {
+  TYRNProject* project = layer ? TYRNGetCurrentProject() : nullptr;
+  if (!project) return;
+  std::unique_ptr<XOMBag> views(project->GetWUXViews());
+  XOMIter walk;
+  for (XOMObject* item = views->Start(walk); item; item = views->Next(walk))
+    if (SelectionsBoundingBox* box = GetSelectionsBoundingBox(dynamic_cast<TYRNWUXView*>(item)))
+      box->UpdateLayer(layer->GetLayerId());
+}
+
 }  // namespace
 
 SelectionsBoundingBox* GetSelectionsBoundingBox(TYRNWUXView* view) {
@@ -90,6 +102,7 @@ SelectionsBoundingBox::SelectionsBoundingBox(TYRNWUXView* owner)
     : DeltaStepOwner<TYRNUndo>(nullptr, "SelectionsBoundingBox"), view(owner) {
   static const int registered = [] {
     GetTYRNRegistry()->RegisterClass(nullptr, "SelectionsBoundingBox", "TYRNUndo", nullptr);
+    TYRNSetSelectionChangedHook(UpdateBoxesOfLayer);
     return 1;
   }();
   (void)registered;

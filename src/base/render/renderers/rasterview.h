@@ -14,6 +14,7 @@
 #include "base/xom/rect.h"
 
 class TYRNAbstractMap;
+struct VDS_t;
 class TYRNViewLayer;
 
 class ZYQ_API MapRasterConverterIF {
@@ -96,6 +97,10 @@ class ZYQ_API TYRNRasterView : public TYRNView, public MapRasterConverterIF {
   virtual int GetViewportYSize() { return viewport.height; }
   virtual void SetViewport(int x, int y, int width, int height);
   virtual void GetRenderedBuffers(XOMRect* rect, unsigned char** red, unsigned char** green, unsigned char** blue);
+  // The output device that draws straight onto the view's picture on
+  // screen, for highlights drawn between refreshes; none for a view that
+  // is not shown.
+  virtual VDS_t* GetScreenDevice() { return nullptr; }
 
   int RasterToMap(double x, double y, double* mapX, double* mapY) override;
   int RasterToMap(int x, int y, double* mapX, double* mapY) override;
