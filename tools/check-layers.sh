@@ -3,7 +3,9 @@
 # of the layers is the one in src/layers.txt; a source file outside every
 # layer's folder fails, and so does a quoted include that names no layer's
 # folder, so a new folder is entered there first; a layer's folder inside
-# another layer's folder fails too, so that each folder is one layer.
+# another layer's folder fails too, unless the outer one is the higher
+# layer (its own files are those at its root). Lines that share a name
+# form one layer, whose folders may include each other.
 # The toolkit (src/wux, a library of its own above zyqcore) is the last
 # line, so no file of the base library may include its headers.
 set -euo pipefail
@@ -17,11 +19,13 @@ awk -v layers=layers.txt '
       if (line ~ /^[ \t]*(#|$)/) continue
       split(line, f, /[ \t]+/)
       n++; name[n] = f[1]; dir[n] = f[2]
+      if (!(f[1] in levelof)) levelof[f[1]] = ++levels
+      level[n] = levelof[f[1]]
     }
     if (n == 0) { print "check-layers: no layers in " layers > "/dev/stderr"; exit 2 }
     for (i = 1; i <= n; i++)
       for (j = 1; j <= n; j++)
-        if (i != j && index(dir[i] "/", dir[j] "/") == 1) {
+        if (i != j && index(dir[i] "/", dir[j] "/") == 1 && level[j] <= level[i]) {
           printf "%s: the folder of layer %s (%s) lies inside that of layer %s (%s)\n", layers, name[i], dir[i], name[j], dir[j]
           bad++
         }
@@ -43,7 +47,7 @@ awk -v layers=layers.txt '
     target = layerof(inc)
     if (target == 0) {
       printf "%s:%d: \"%s\" is in no layer of %s\n", FILENAME, FNR, inc, layers; bad++
-    } else if (target > own) {
+    } else if (level[target] > level[own]) {
       printf "%s:%d: %s includes \"%s\" of the higher layer %s\n", FILENAME, FNR, name[own], inc, name[target]; bad++
     }
   }

@@ -24,8 +24,8 @@
 #include "base/xom/dispatcher.h"
 #include "benchdir.h"
 #include "benchscreen.h"
-#include "cv/classifypanel.h"
-#include "cv/session.h"
+#include "cv/classification/classifypanel.h"
+#include "cv/classification/session.h"
 #include "gearkit/wuevents.h"
 #include "wux/button.h"
 

@@ -24,9 +24,9 @@
 #include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
 #include "benchdir.h"
-#include "cv/classinfo.h"
-#include "cv/classlist.h"
-#include "cv/roiminibitmap.h"
+#include "cv/classification/classinfo.h"
+#include "cv/classification/classlist.h"
+#include "cv/classification/roiminibitmap.h"
 
 namespace classlist_bench {
 

@@ -26,13 +26,13 @@
 #include "base/xom/dispatcher.h"
 #include "benchdir.h"
 #include "benchscreen.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/fmentries.h"
-#include "cv/cvbase/project.h"
-#include "cv/filetreeitems.h"
-#include "cv/projectview.h"
-#include "cv/tkvapp.h"
-#include "cv/widgetfactories.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/project.h"
+#include "cv/shell/widgetfactories.h"
+#include "cv/viewer/filetreeitems.h"
+#include "cv/viewer/projectview.h"
 
 namespace filenodes_bench {
 

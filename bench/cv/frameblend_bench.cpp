@@ -15,7 +15,7 @@
 #include "base/omxrst/pixmap.h"
 #include "base/xom/rect.h"
 #include "benchdir.h"
-#include "cv/frameblend.h"
+#include "cv/display/frameblend.h"
 #include "timedcommand.h"
 
 namespace frameblend_bench {

@@ -29,9 +29,9 @@
 #include "base/xom/dispatcher.h"
 #include "base/xom/rect.h"
 #include "benchdir.h"
-#include "cv/classlist.h"
-#include "cv/session.h"
-#include "cv/sigcalc.h"
+#include "cv/classification/classlist.h"
+#include "cv/classification/session.h"
+#include "cv/classification/sigcalc.h"
 #include "sigwindow.h"
 
 namespace sigcalc_bench {

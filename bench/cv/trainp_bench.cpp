@@ -32,11 +32,11 @@
 #include "base/xom/dispatcher.h"
 #include "base/xom/rect.h"
 #include "benchdir.h"
-#include "cv/classinfo.h"
-#include "cv/classlist.h"
-#include "cv/session.h"
-#include "cv/sigcalc.h"
-#include "cv/trainp.h"
+#include "cv/classification/classinfo.h"
+#include "cv/classification/classlist.h"
+#include "cv/classification/session.h"
+#include "cv/classification/sigcalc.h"
+#include "cv/classification/trainp.h"
 #include "sigwindow.h"
 
 namespace trainp_bench {

@@ -11,12 +11,12 @@
 #include <cstdlib>
 
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/tkvapp.h"
-#include "cv/viewwindow.h"
-#include "cv/wuxview.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wuxview.h"
 #include "gearkit/legacylayer.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"

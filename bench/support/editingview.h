@@ -3,10 +3,10 @@
 // application takes as its active view.
 #pragma once
 
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/tkvapp.h"
-#include "cv/wuxview.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/wuxview.h"
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nwtest.h"
 #include "wux/display.h"

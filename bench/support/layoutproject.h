@@ -13,8 +13,8 @@
 #include "base/low/environment.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
-#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "shellproject.h"
 
 // Starts it all on first use; answers the current project.

@@ -8,10 +8,10 @@
 #include "base/omxrst/artregistry.h"
 #include "base/xom/dispatcher.h"
 #include "benchdir.h"
-#include "cv/cvbase/initialdisplay.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/rstdefault.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/initialdisplay.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/rstdefault.h"
 
 inline TYRNProject*& BenchProject() {
   static TYRNProject* project = nullptr;

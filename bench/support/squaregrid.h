@@ -21,11 +21,11 @@
 #include "base/xom/dispatcher.h"
 #include "benchdir.h"
 #include "benchshapes.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 #ifdef ZYQ_HAVE_GEOS
 #include <geos_c.h>

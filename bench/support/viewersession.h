@@ -3,8 +3,8 @@
 // strategy draws nothing.
 #pragma once
 
-#include "cv/tkvapp.h"
-#include "cv/wuxview.h"
+#include "cv/app/tkvapp.h"
+#include "cv/viewer/wuxview.h"
 #include "legacysession.h"
 
 // Starts it all once; answers the application.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cv/startup.h"
+#include "cv/shell/startup.h"
 #include "platform/nw/nw.h"
 #include "wux/win/winmain.h"
 

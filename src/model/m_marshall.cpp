@@ -29,7 +29,7 @@
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/geosys.h"
-#include "cv/cvbase/scriptvalues.h"
+#include "cv/mapmodel/scriptvalues.h"
 #include "model/m_port.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "cv/cvbase/scriptvalues.h"
+#include "cv/mapmodel/scriptvalues.h"
 
 struct VORNSession;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "cv/cvbase/scriptvalues.h"
+#include "cv/mapmodel/scriptvalues.h"
 
 struct VORNSession;
 struct VORNContext;

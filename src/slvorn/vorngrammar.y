@@ -1,7 +1,7 @@
 /* The VORN grammar: statement trees from the lexer's tokens. Token codes
    are the lexer's (keywords by their identifier ids). */
 %code requires {
-#include "cv/cvbase/scriptvalues.h"
+#include "cv/mapmodel/scriptvalues.h"
 }
 %code {
 #include <cstdio>

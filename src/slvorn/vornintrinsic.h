@@ -4,7 +4,7 @@
 // checked against the signature.
 #pragma once
 
-#include "cv/cvbase/scriptvalues.h"
+#include "cv/mapmodel/scriptvalues.h"
 
 // A plain intrinsic; the signature is kept by reference and must live as
 // long as the program. Registering a name again shadows the former entry.

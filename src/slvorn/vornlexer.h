@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "cv/cvbase/scriptvalues.h"
+#include "cv/mapmodel/scriptvalues.h"
 #include "platform/export/zyqapi.h"
 
 // Token codes besides single characters and the keyword ids.

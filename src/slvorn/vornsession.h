@@ -5,7 +5,7 @@
 // executor defines these functions.
 #pragma once
 
-#include "cv/cvbase/scriptvalues.h"
+#include "cv/mapmodel/scriptvalues.h"
 
 struct VORNSession;
 struct VORNLabel;

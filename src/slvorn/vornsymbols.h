@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "cv/cvbase/scriptvalues.h"
+#include "cv/mapmodel/scriptvalues.h"
 #include "platform/export/zyqapi.h"
 
 // Keyword ids (also the parser's token codes) and the fixed type ids.

@@ -7,7 +7,7 @@
 
 #include "base/render/objects/tyrnobject.h"
 #include "base/render/objects/tyrnpct.h"
-#include "cv/classlist.h"
+#include "cv/classification/classlist.h"
 
 namespace classfixture {
 

@@ -8,9 +8,9 @@
 
 #include "base/render/objects/tyrnobject.h"
 #include "base/render/objects/tyrnregistry.h"
-#include "cv/analysiscommands.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/maplayer.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/viewer/analysiscommands.h"
 #include "wux/display.h"
 
 namespace classmetafixture {

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "guitestsupport.h"
 #include "platform/nw/nwtest.h"
 #include "wux/display.h"

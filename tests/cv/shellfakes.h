@@ -13,9 +13,9 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/project.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/project.h"
 #include "testsupport.h"
 
 struct ShellFakes {

@@ -6,10 +6,10 @@
 
 #include "../wux/win/pixfixture.h"
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/tkvviewlayer.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/drawingstrategy.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/display/drawingstrategy.h"
+#include "cv/mapmodel/tkvviewlayer.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "gearkit/wuutil.h"
 
 // A 100 x 75 mm map whose view layers have nothing to draw but their

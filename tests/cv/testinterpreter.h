@@ -26,8 +26,8 @@
 
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
-#include "cv/cvbase/scriptvalues.h"
-#include "cv/scriptrun.h"
+#include "cv/mapmodel/scriptvalues.h"
+#include "cv/shell/scriptrun.h"
 
 struct VORNSession {
   std::string name;

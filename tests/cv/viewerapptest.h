@@ -9,10 +9,10 @@
 
 #include "../gearkit/legacyfixture.h"
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/project.h"
-#include "cv/menuitems.h"
-#include "cv/tkvapp.h"
-#include "cv/toolbars.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/project.h"
+#include "cv/shell/menuitems.h"
+#include "cv/viewer/toolbars.h"
 #include "guitestsupport.h"
 #include "windowseams.h"
 

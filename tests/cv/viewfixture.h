@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/tkvapp.h"
-#include "cv/wuxview.h"
-#include "cvbase/eventlog.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/wuxview.h"
+#include "mapmodel/eventlog.h"
 #include "wux/pixmap.h"
 
 // What every view test stands on: an application with the map model

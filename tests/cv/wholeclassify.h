@@ -13,7 +13,7 @@
 #include "base/gdbfrmts/cml/cml.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/raster/sigclassify.h"
-#include "cv/session.h"
+#include "cv/classification/session.h"
 
 inline std::vector<uint8_t> ClassifyWholeImage(FILE* fp, TYRNSession* session, int method,
                                                std::vector<int32_t> channels, int width, int height) {

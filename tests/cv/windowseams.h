@@ -2,9 +2,9 @@
 // draws nothing and the program's message bar.
 #pragma once
 
-#include "cv/messagebar.h"
-#include "cv/viewwindow.h"
-#include "cv/wuxview.h"
+#include "cv/viewer/messagebar.h"
+#include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wuxview.h"
 
 inline const TYRNWUXViewHooks kViewSeams = [] {
   TYRNWUXViewHooks seams{};

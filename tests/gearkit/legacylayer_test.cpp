@@ -10,7 +10,7 @@
 #include "base/low/cipher.h"
 #include "base/low/imperror.h"
 #include "base/omxrst/devices.h"
-#include "cv/startup.h"
+#include "cv/shell/startup.h"
 #include "gearkit/wpref.h"
 #include "legacyfixture.h"
 

@@ -17,8 +17,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
-#include "cv/cvbase/scriptvalues.h"
-#include "cv/scriptrun.h"
+#include "cv/mapmodel/scriptvalues.h"
+#include "cv/shell/scriptrun.h"
 #include "slvorn/vornsession.h"
 #include "testsupport.h"
 

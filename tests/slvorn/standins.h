@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cv/cvbase/scriptvalues.h"
+#include "cv/mapmodel/scriptvalues.h"
 
 struct VORNSession;
 

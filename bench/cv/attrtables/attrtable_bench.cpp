@@ -25,8 +25,8 @@
 #include "base/low/vocabulary.h"
 #include "benchscreen.h"
 #include "cv/attrtables/yxtgdbtabless.h"
-#include "cv/cvbase/initialdisplay.h"
-#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/mapmodel/initialdisplay.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace attrtable_bench {
 

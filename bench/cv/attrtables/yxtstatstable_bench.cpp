@@ -22,7 +22,7 @@
 #include "base/low/vocabulary.h"
 #include "benchscreen.h"
 #include "cv/attrtables/yxtstatstable.h"
-#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "selftimed.h"
 
 namespace yxtstatstable_bench {

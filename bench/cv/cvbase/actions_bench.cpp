@@ -14,8 +14,8 @@
 #include "base/low/diskfile.h"
 #include "base/xom/parsetree.h"
 #include "benchdir.h"
-#include "cv/cvbase/actionregistry.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/actionregistry.h"
 
 namespace actions_bench {
 

@@ -10,8 +10,8 @@
 #include "base/render/objects/tyrnmemory.h"
 #include "base/render/objects/tyrnobject.h"
 #include "base/render/objects/tyrnundo.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace areaundo_bench {
 

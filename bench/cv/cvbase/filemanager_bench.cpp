@@ -16,7 +16,7 @@
 #include "base/low/heap.h"
 #include "base/render/objects/tyrnobject.h"
 #include "benchdir.h"
-#include "cv/cvbase/filemanager.h"
+#include "cv/mapmodel/filemanager.h"
 
 namespace filemanager_bench {
 

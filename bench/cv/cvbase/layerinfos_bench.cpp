@@ -17,8 +17,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/render/objects/tyrnobject.h"
 #include "benchdir.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/fmentries.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
 
 namespace layerinfos_bench {
 

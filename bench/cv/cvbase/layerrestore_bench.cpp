@@ -16,14 +16,14 @@
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "benchdir.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/layerport.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/messagecentre.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/messagecentre.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace layerrestore_bench {
 

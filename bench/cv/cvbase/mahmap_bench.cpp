@@ -20,12 +20,12 @@
 #include "base/omxrst/artregistry.h"
 #include "base/xom/dispatcher.h"
 #include "benchdir.h"
-#include "cv/cvbase/initialdisplay.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/messagecentre.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/initialdisplay.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/messagecentre.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace mahmap_bench {
 

@@ -8,10 +8,10 @@
 
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace maplayers_bench {
 

@@ -8,8 +8,8 @@
 
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace mapnaming_bench {
 

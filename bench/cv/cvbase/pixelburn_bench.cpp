@@ -21,9 +21,9 @@
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
-#include "cv/cvbase/deltas.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/pixelburn.h"
+#include "cv/mapmodel/deltas.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/pixelburn.h"
 #include "selftimed.h"
 
 namespace pixelburn_bench {

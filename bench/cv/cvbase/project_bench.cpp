@@ -14,9 +14,9 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/xom/parsetree.h"
 #include "benchdir.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/project.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/project.h"
 
 namespace project_bench {
 

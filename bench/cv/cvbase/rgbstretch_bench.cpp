@@ -29,11 +29,11 @@
 #include "base/xom/dispatcher.h"
 #include "base/xom/rect.h"
 #include "benchdir.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/layerport.h"
-#include "cv/cvbase/maprgblayer.h"
-#include "cv/cvbase/project.h"
-#include "cv/tkvapp.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/project.h"
 
 namespace rgbstretch_bench {
 

@@ -23,10 +23,10 @@
 #include "base/low/vocabulary.h"
 #include "base/omxrst/artregistry.h"
 #include "base/render/objects/tyrnundo.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/pvrtable.h"
-#include "cv/cvbase/rstquadtree.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/pvrtable.h"
+#include "cv/mapmodel/rstquadtree.h"
 #include "selftimed.h"
 
 #ifdef ZYQ_HAVE_GEOS

@@ -18,7 +18,7 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/tkvlut.h"
-#include "cv/cvbase/rst.h"
+#include "cv/mapmodel/rst.h"
 
 namespace stylelookup_bench {
 

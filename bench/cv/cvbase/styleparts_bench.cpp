@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/gdb/vector/gdbvertex.h"
-#include "cv/cvbase/pvrtable.h"
-#include "cv/cvbase/stylekeyindex.h"
+#include "cv/mapmodel/pvrtable.h"
+#include "cv/mapmodel/stylekeyindex.h"
 #include "selftimed.h"
 
 namespace styleparts_bench {

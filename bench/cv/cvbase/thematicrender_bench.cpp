@@ -23,8 +23,8 @@
 #include "base/xom/omxcolor.h"
 #include "base/xom/rect.h"
 #include "benchdir.h"
-#include "cv/cvbase/rst.h"
-#include "cv/cvbase/thematicrenderer.h"
+#include "cv/display/thematicrenderer.h"
+#include "cv/mapmodel/rst.h"
 
 namespace thematicrender_bench {
 

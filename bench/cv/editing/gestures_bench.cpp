@@ -11,7 +11,7 @@
 
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/dispatcher.h"
-#include "cv/appevents.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
 

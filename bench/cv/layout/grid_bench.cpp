@@ -13,12 +13,12 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "layoutproject.h"
 
 namespace grid_bench {

@@ -13,14 +13,14 @@
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/rst.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdlegend.h"
 #include "cv/layout/srdsection.h"
 #include "cv/layout/srdstyles.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "layoutproject.h"
 
 namespace legend_bench {

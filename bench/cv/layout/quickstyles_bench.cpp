@@ -16,14 +16,14 @@
 
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdnortharrow.h"
 #include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdscalebar.h"
 #include "cv/layout/srdtitle.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "layoutproject.h"
 
 namespace quickstyles_bench {

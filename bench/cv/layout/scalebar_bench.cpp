@@ -20,12 +20,12 @@
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdnortharrow.h"
 #include "cv/layout/srdscalebar.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "layoutproject.h"
 
 namespace scalebar_bench {

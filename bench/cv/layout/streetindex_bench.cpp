@@ -21,12 +21,12 @@
 #include "base/omxrst/tkvlut.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/rst.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/idxindex.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "layoutproject.h"
 
 namespace streetindex_bench {

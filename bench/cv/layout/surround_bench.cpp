@@ -10,12 +10,12 @@
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapevents.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/app/mapevents.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "layoutproject.h"
 
 namespace surround_bench {

@@ -14,7 +14,7 @@
 #include "base/gdb/vector/layerselection.h"
 #include "base/low/nls.h"
 #include "base/xom/events.h"
-#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "gearkit/wpref.h"
 #include "wux/button.h"
 #include "wux/events.h"

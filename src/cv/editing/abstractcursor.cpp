@@ -1,6 +1,6 @@
 #include "cv/editing/abstractcursor.h"
 
-#include "cv/appevents.h"
+#include "cv/app/appevents.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
 

@@ -12,10 +12,10 @@
 #include "base/omxrst/drawing.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/xom/dispatcher.h"
+#include "cv/app/tkvapp.h"
 #include "cv/editing/pointconstraint.h"
-#include "cv/tkvapp.h"
-#include "cv/tkvcursor.h"
-#include "cv/wuxview.h"
+#include "cv/viewer/tkvcursor.h"
+#include "cv/viewer/wuxview.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/geometry.h"
+#include "cv/app/tkvapp.h"
 #include "cv/editing/pointconstraint.h"
-#include "cv/tkvapp.h"
-#include "cv/wuxview.h"
+#include "cv/viewer/wuxview.h"
 
 namespace {
 

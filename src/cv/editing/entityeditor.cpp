@@ -9,13 +9,13 @@
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
 #include "base/render/objects/tyrnundo.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/selectionnode.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/app/tkvapp.h"
 #include "cv/editing/mapselectors.h"
-#include "cv/tkvapp.h"
-#include "cv/wuxview.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/selectionnode.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/wuxview.h"
 
 // ------------------------------------------------------------ ShapeHolder
 

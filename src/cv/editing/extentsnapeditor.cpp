@@ -7,13 +7,13 @@
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/selectionnode.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/app/tkvapp.h"
 #include "cv/editing/clickfinder.h"
 #include "cv/editing/entityeditor.h"
-#include "cv/tkvapp.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/selectionnode.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace {
 

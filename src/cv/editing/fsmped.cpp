@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/render/objects/tyrnregistry.h"
-#include "cv/appevents.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/pedmode.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"

@@ -9,11 +9,11 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/viewlayer.h"
 #include "base/xom/parsetree.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/tkvapp.h"
-#include "cv/tkvcursor.h"
+#include "cv/app/appevents.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/tkvcursor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/xom/color.h"
-#include "cv/cvbase/graphobject.h"
+#include "cv/mapmodel/graphobject.h"
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;

@@ -15,9 +15,9 @@
 #include "base/gdb/vector/ringvertices.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/omxrst/geometry.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/selectionnode.h"
 #include "cv/editing/entityeditor.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/selectionnode.h"
 #include "wux/display.h"
 
 namespace {

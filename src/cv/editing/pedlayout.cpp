@@ -7,13 +7,13 @@
 #include "base/omxrst/drawing.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapevents.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/layoutgrid.h"
-#include "cv/wuxview.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/wuxview.h"
 
 namespace {
 

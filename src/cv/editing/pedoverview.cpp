@@ -5,10 +5,10 @@
 
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
-#include "cv/appevents.h"
-#include "cv/overview.h"
-#include "cv/viewzoomer.h"
-#include "cv/wuxview.h"
+#include "cv/app/appevents.h"
+#include "cv/display/overview.h"
+#include "cv/viewer/viewzoomer.h"
+#include "cv/viewer/wuxview.h"
 
 namespace {
 

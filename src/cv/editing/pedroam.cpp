@@ -2,13 +2,13 @@
 
 #include "base/low/debug.h"
 #include "base/render/objects/tyrnregistry.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/fmowner.h"
-#include "cv/cvbase/project.h"
+#include "cv/app/appevents.h"
+#include "cv/app/tkvapp.h"
 #include "cv/editing/pedzoom.h"
-#include "cv/tkvapp.h"
-#include "cv/wuxview.h"
-#include "cv/zoomstack.h"
+#include "cv/mapmodel/fmowner.h"
+#include "cv/mapmodel/project.h"
+#include "cv/viewer/wuxview.h"
+#include "cv/viewer/zoomstack.h"
 #include "wux/image.h"
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include "base/low/debug.h"
 #include "base/render/objects/tyrnregistry.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/mapevents.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
 #include "cv/editing/digitizeshapes.h"
 #include "cv/editing/mapselectors.h"
 #include "cv/editing/selectionsbox.h"
-#include "cv/wuxview.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/wuxview.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/digitizeshapes.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/layoutgrid.h"
 #include "cv/editing/selectionsbox.h"
-#include "cv/wuxview.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/wuxview.h"
 #include "wux/image.h"
 
 namespace {

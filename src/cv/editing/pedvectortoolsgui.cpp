@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "cv/appevents.h"
-#include "cv/cvbase/actionregistry.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/tyrnaction.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/fsmped.h"
-#include "cv/updateitem.h"
-#include "cv/viewwindow.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnaction.h"
+#include "cv/viewer/updateitem.h"
+#include "cv/viewer/viewwindow.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/parent.h"

@@ -2,10 +2,10 @@
 
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/containers.h"
-#include "cv/appevents.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/fsmped.h"
-#include "cv/wuxview.h"
-#include "cv/zoomstack.h"
+#include "cv/viewer/wuxview.h"
+#include "cv/viewer/zoomstack.h"
 
 namespace {
 

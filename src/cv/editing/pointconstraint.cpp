@@ -9,14 +9,14 @@
 #include "base/gdb/vector/lscgeometry.h"
 #include "base/gdb/vector/pointinpoly.h"
 #include "base/render/renderers/viewlayer.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/maprasterlayer.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/project.h"
-#include "cv/tkvapp.h"
-#include "cv/wuxview.h"
+#include "cv/app/appevents.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maprasterlayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/viewer/wuxview.h"
 
 int PointConstraint::Accept(double x, double y, double* outX, double* outY, const GDBVertex* vertices, int index) {
   return next ? next->Accept(x, y, outX, outY, vertices, index) : 1;

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "base/xom/containers.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/editing/selection.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/selection.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace {
 

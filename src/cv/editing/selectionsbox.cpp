@@ -21,12 +21,12 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/containers.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "cv/editing/selection.h"
-#include "cv/wuxview.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/selection.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/wuxview.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/render/objects/tyrnundo.h"
-#include "cv/cvbase/boundingbox.h"
-#include "cv/cvbase/deltas.h"
+#include "cv/mapmodel/boundingbox.h"
+#include "cv/mapmodel/deltas.h"
 #include "platform/export/zyqapi.h"
 
 class Mat3D;

@@ -10,9 +10,9 @@
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/rsttable.h"
 #include "base/xom/containers.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/repfonts.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/idxindex.h"
 #include "cv/layout/srdlgditem.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
-#include "cv/cvbase/messagecentre.h"
 #include "cv/layout/idxmodel.h"
+#include "cv/mapmodel/messagecentre.h"
 
 namespace {
 

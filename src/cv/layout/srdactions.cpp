@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "cv/cvbase/actionregistry.h"
-#include "cv/cvbase/maparea.h"
+#include "cv/app/tkvapp.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdsurround.h"
-#include "cv/tkvapp.h"
-#include "cv/viewercommands.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/viewer/viewercommands.h"
 
 namespace {
 

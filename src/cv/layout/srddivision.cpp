@@ -13,9 +13,9 @@
 #include "base/low/units.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/srdscalebar.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 

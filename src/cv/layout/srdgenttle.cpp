@@ -13,13 +13,13 @@
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/srdinfocont.h"
 #include "cv/layout/srdquickstyle.h"
 #include "cv/layout/srdsection.h"
 #include "cv/layout/srdstyles.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 

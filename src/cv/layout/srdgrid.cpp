@@ -14,11 +14,11 @@
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/messagecentre.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdgridcross.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/messagecentre.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace {
 

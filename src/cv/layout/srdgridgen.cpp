@@ -16,10 +16,10 @@
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/rsttable.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdgridcross.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/omxrst/vds.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/srdgrid.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 

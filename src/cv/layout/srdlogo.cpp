@@ -21,12 +21,12 @@
 #include "base/omxrst/lscfiles.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/fmowner.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/maplayerfactory.h"
-#include "cv/cvbase/messagecentre.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmowner.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maplayerfactory.h"
+#include "cv/mapmodel/messagecentre.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace {
 

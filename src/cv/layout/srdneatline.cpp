@@ -12,10 +12,10 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/omxcolor.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/srdpositioned.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 

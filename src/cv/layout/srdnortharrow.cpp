@@ -13,8 +13,8 @@
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 

@@ -17,15 +17,15 @@
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/mapevents.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/messagecentre.h"
-#include "cv/cvbase/rst.h"
-#include "cv/cvbase/shapeevents.h"
-#include "cv/cvbase/tyrnmap.h"
+#include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/messagecentre.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/shapeevents.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace {
 

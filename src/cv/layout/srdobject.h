@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "cv/cvbase/factorybuilder.h"
-#include "cv/cvbase/maparea.h"
 #include "cv/layout/namevaluelist.h"
+#include "cv/mapmodel/factorybuilder.h"
+#include "cv/mapmodel/maparea.h"
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;

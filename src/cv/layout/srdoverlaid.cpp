@@ -6,9 +6,9 @@
 #include "base/low/debug.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/mapevents.h"
-#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/rst.h"
-#include "cv/cvbase/rstmgr.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdtitle.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/rstmgr.h"
 
 namespace {
 

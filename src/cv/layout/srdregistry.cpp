@@ -5,10 +5,6 @@
 
 #include "base/low/nls.h"
 #include "base/render/objects/tyrnregistry.h"
-#include "cv/cvbase/activeobjects.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/savelayers.h"
 #include "cv/layout/srddivision.h"
 #include "cv/layout/srdgridcross.h"
 #include "cv/layout/srdlegend.h"
@@ -21,6 +17,10 @@
 #include "cv/layout/srdscalebar.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/layout/srdtitle.h"
+#include "cv/mapmodel/activeobjects.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/savelayers.h"
 
 namespace {
 

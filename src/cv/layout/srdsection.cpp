@@ -12,12 +12,12 @@
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/app/appevents.h"
 #include "cv/layout/srdgenttle.h"
 #include "cv/layout/srdinfocont.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 

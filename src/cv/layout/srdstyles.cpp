@@ -16,9 +16,9 @@
 #include "base/omxrst/tkvlut.h"
 #include "base/omxrst/vds.h"
 #include "base/xom/omxcolor.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/maplayer.h"
 #include "cv/layout/srdobject.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
 
 namespace {
 

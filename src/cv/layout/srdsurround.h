@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "cv/cvbase/factorybuilder.h"
-#include "cv/cvbase/maparea.h"
+#include "cv/mapmodel/factorybuilder.h"
+#include "cv/mapmodel/maparea.h"
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;

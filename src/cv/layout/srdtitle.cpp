@@ -15,10 +15,10 @@
 #include "base/omxrst/vds.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/maplayer.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/tyrnmap.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/xom/containers.h"
-#include "cv/cvbase/shapeevents.h"
+#include "cv/mapmodel/shapeevents.h"
 #include "platform/nw/nwtest.h"
 #include "wux/yxt/yxtresources.h"
 

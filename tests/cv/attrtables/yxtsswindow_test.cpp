@@ -9,7 +9,7 @@
 #include "base/low/utilities.h"
 #include "cv/attrtables/sspreferences.h"
 #include "cv/attrtables/yxtstatstable.h"
-#include "cv/cvbase/saveaspanel.h"
+#include "cv/mapmodel/saveaspanel.h"
 #include "gearkit/wpref.h"
 #include "wux/button.h"
 #include "wux/display.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../viewfixture.h"
-#include "cv/appevents.h"
+#include "cv/app/appevents.h"
 #include "wux/events.h"
 
 namespace abstractcursor_test {

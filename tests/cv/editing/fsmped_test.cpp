@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/xom/dispatcher.h"
-#include "cv/appevents.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/pedmode.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"

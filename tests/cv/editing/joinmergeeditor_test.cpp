@@ -5,11 +5,11 @@
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/selectionnode.h"
 #include "cv/editing/entityeditor.h"
 #include "cv/editing/mapselectors.h"
-#include "cv/editing/selection.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/selection.h"
+#include "cv/mapmodel/selectionnode.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 

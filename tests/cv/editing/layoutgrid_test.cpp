@@ -9,8 +9,8 @@
 #include "base/omxrst/devices.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "cv/appevents.h"
-#include "cv/tkvcursor.h"
+#include "cv/app/appevents.h"
+#include "cv/viewer/tkvcursor.h"
 #include "editingfixture.h"
 
 namespace layoutgrid_test {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../cvbase/utmrgbfile.h"
+#include "../mapmodel/utmrgbfile.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
@@ -27,13 +27,13 @@
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/maprasterlayer.h"
-#include "cv/cvbase/rasterediting.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/fsmped.h"
-#include "cv/tkvcursor.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/maprasterlayer.h"
+#include "cv/mapmodel/rasterediting.h"
+#include "cv/viewer/tkvcursor.h"
 #include "editingfixture.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"

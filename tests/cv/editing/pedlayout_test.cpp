@@ -10,9 +10,9 @@
 
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/containers.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/layoutgrid.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 

@@ -11,7 +11,7 @@
 #include "base/low/nls.h"
 #include "base/proj/gctpconv.h"
 #include "base/xom/dispatcher.h"
-#include "cv/appevents.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/digitizeshapes.h"
 #include "cv/editing/fsmped.h"

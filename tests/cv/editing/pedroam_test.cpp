@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "cv/appevents.h"
-#include "cv/cvbase/fmowner.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/pedzoom.h"
+#include "cv/mapmodel/fmowner.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 #include "wux/image.h"

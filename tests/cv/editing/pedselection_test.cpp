@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "base/render/objects/tyrnundo.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/mapevents.h"
+#include "cv/app/mapevents.h"
+#include "cv/app/tkvprefs.h"
 #include "cv/editing/layoutgrid.h"
 #include "cv/editing/mapselectors.h"
-#include "cv/editing/selection.h"
 #include "cv/editing/selectionsbox.h"
-#include "cv/tkvprefs.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/selection.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 #include "wux/image.h"

@@ -7,14 +7,14 @@
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/render/objects/tyrnundo.h"
-#include "cv/cvbase/maparea.h"
-#include "cv/cvbase/selectionnode.h"
-#include "cv/cvbase/shapeedithooks.h"
+#include "cv/app/tkvapp.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/entityeditor.h"
 #include "cv/editing/pedvectortools.h"
 #include "cv/editing/selectionsbox.h"
-#include "cv/tkvapp.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/selectionnode.h"
+#include "cv/mapmodel/shapeedithooks.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 

@@ -8,10 +8,10 @@
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/render/objects/tyrnundo.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/selectionnode.h"
 #include "cv/editing/selectionsbox.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/selectionnode.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "../guitestsupport.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/actionregistry.h"
-#include "cv/cvbase/selectionnode.h"
+#include "cv/app/appevents.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/selectionsbox.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/selectionnode.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 #include "wux/events.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cv/appevents.h"
+#include "cv/app/appevents.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 

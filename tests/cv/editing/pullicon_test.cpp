@@ -8,8 +8,8 @@
 
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
-#include "cv/updateitem.h"
-#include "cv/viewwindow.h"
+#include "cv/viewer/updateitem.h"
+#include "cv/viewer/viewwindow.h"
 #include "editingfixture.h"
 #include "fmtestsupport.h"
 #include "testsupport.h"

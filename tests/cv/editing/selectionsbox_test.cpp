@@ -11,7 +11,7 @@
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
-#include "cv/editing/selection.h"
+#include "cv/mapmodel/selection.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/omxrst/rsttable.h"
-#include "cv/cvbase/mapvectorlayer.h"
-#include "cv/cvbase/rst.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "cv/layout/idxindex.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 

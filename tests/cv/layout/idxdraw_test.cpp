@@ -11,9 +11,9 @@
 #include "base/omxrst/devices.h"
 #include "base/omxrst/rsttable.h"
 #include "base/xom/containers.h"
-#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/layout/idxindex.h"
 #include "cv/layout/srdstyles.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/low/stringlist.h"
-#include "cv/cvbase/messagecentre.h"
 #include "cv/layout/idxmodel.h"
+#include "cv/mapmodel/messagecentre.h"
 #include "testsupport.h"
 
 namespace idxfile_test {

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/actionregistry.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/project.h"
-#include "cv/cvbase/rst.h"
 #include "cv/layout/srdlogo.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdquickstyle.h"
 #include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdtitle.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/rst.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "cv/appevents.h"
-#include "cv/cvbase/mapevents.h"
-#include "cv/cvbase/shapeevents.h"
+#include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
+#include "cv/mapmodel/shapeevents.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 

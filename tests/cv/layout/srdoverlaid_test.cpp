@@ -6,8 +6,8 @@
 
 #include "base/gdb/vector/shapes.h"
 
-#include "cv/appevents.h"
-#include "cv/cvbase/mapevents.h"
+#include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
 #include "cv/layout/srdneatline.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/gdb/vector/shapes.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/mapevents.h"
+#include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
 #include "cv/layout/srdtitle.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"

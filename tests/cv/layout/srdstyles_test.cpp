@@ -9,7 +9,7 @@
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artunits.h"
 #include "base/omxrst/vds.h"
-#include "cv/cvbase/rst.h"
+#include "cv/mapmodel/rst.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/low/environment.h"
-#include "cv/appevents.h"
-#include "cv/cvbase/mapevents.h"
+#include "cv/app/appevents.h"
+#include "cv/app/mapevents.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 

@@ -1,0 +1,357 @@
+#include "cv/rastertools/atcormetalayer.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/low/stringlist.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlayer.h"
+#include "base/xom/events.h"
+#include "base/xom/parsetree.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/rastertools/atcorlib.h"
+
+namespace {
+
+constexpr int kAtcorLayers = 4;
+
+// The A0bb value is kept only for the sensors that have one.
+bool HasA0bb(int sensorId) { return sensorId == 0 || sensorId == 6 || sensorId == 31; }
+
+float& Entry(std::vector<float>& values, int index) {
+  if (static_cast<size_t>(index) >= values.size()) values.resize(index + 1, 0.0f);
+  return values[index];
+}
+
+std::string Text(const PTNSubTree* tree, const char* key) { return tree->GetChildAsString(key); }
+
+bool Has(const PTNSubTree* tree, const char* key) { return tree->GetChild(key) != nullptr; }
+
+void AddDoubleList(PTNSubTree* tree, const char* key, const std::vector<int32_t>& values, int count) {
+  std::vector<double> reals(count, 0.0);
+  for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i) reals[i] = values[i];
+  tree->AddChild(new PTNDoubleList(key, count, reals.data()));
+}
+
+std::vector<int32_t> ReadIntList(const PTNSubTree* tree, const char* key) {
+  auto* node = dynamic_cast<PTNDoubleList*>(tree->GetChild(key, "PTNDoubleList"));
+  int count = 0;
+  const double* values = node ? node->GetValue(&count) : nullptr;
+  std::vector<int32_t> out;
+  for (int i = 0; values && i < count; ++i) out.push_back(static_cast<int32_t>(values[i]));
+  return out;
+}
+
+struct FileKey {
+  std::string AtcorParams::*file;
+  int32_t AtcorParams::*channel;
+  const char* fileKey;
+  const char* channelKey;
+};
+
+const FileKey kTerrainFiles[] = {
+    {&AtcorParams::elevationFile, &AtcorParams::elevationMask, "ATEleFile", "ATEleMask"},
+    {&AtcorParams::slopeFile, &AtcorParams::slopeMask, "ATSlpFile", "ATSlpMask"},
+    {&AtcorParams::aspectFile, &AtcorParams::aspectMask, "ATAsptFile", "ATAspMask"},
+    {&AtcorParams::skyFile, &AtcorParams::skyMask, "ATSkyFile", "ATSkyMask"},
+    {&AtcorParams::shadowFile, &AtcorParams::shadowMask, "ATShdFile", "ATShdMask"},
+};
+
+FILE* OpenIfThere(const std::string& name, const char* mode) {
+  return !name.empty() && access(name.c_str(), F_OK) == 0 ? GDBOpen(name.c_str(), mode) : nullptr;
+}
+
+}  // namespace
+
+TYRNAtcorMetaLayer::TYRNAtcorMetaLayer(TYRNMapArea* area, const char* name) : TYRNMetaLayer(area, name) { Init(); }
+
+TYRNAtcorMetaLayer::TYRNAtcorMetaLayer(TYRNMapArea* area, const char* name, int type)
+    : TYRNMetaLayer(area, name), metaLayerType(type) {
+  Init();
+}
+
+void TYRNAtcorMetaLayer::Init() {
+  WatchImageFile();
+  AddCallback(JMiscChangedEvent::Code, ChangedCB, EvUrgent, this, nullptr);
+}
+
+TYRNAtcorMetaLayer::~TYRNAtcorMetaLayer() {
+  SetWatchedFile(nullptr);
+  CloseFiles();
+}
+
+void TYRNAtcorMetaLayer::CloseFiles() {
+  AtcorParams* params = GetParams();
+  if (!params) return;
+  for (FILE** fp : {&params->inputFile, &params->hazeFile, &params->cloudFile}) {
+    if (*fp) GDBClose(*fp);
+    *fp = nullptr;
+  }
+  inputFile = nullptr;
+}
+
+AtcorParams* TYRNAtcorMetaLayer::GetParams() const { return atcorLib ? atcorLib->GetParams() : nullptr; }
+
+void TYRNAtcorMetaLayer::SetAtcorLib(AtcorLib* lib) {
+  if (lib == atcorLib.get()) return;
+  CloseFiles();
+  atcorLib.reset(lib);
+}
+
+TYRNMapLayer* TYRNAtcorMetaLayer::FindImageLayer() const {
+  StringList names = GetChannelNames();
+  if (!names || !names[0] || !GetArea() || metaLayerType != kAtcorLayers || !GetNameRef()) return nullptr;
+  static const char* const kSlots[] = {"RGB Slot",       "Corrected Image", "Flux Image",
+                                       "Visual Channel", "Haze Mask",       "Cloud Mask"};
+  const char* slot = nullptr;
+  for (const char* s : kSlots)
+    if (strcasecmp(names[0], s) == 0) slot = s;
+  if (!slot) return nullptr;
+  const bool mask = strstr(slot, "Mask") != nullptr;
+  for (int i = 0; i < GetArea()->GetChildCount(); ++i) {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(GetArea()->GetChild(i));
+    const bool kind =
+        mask ? dynamic_cast<TYRNMapBitmapLayer*>(layer) != nullptr : dynamic_cast<TYRNMapRGBLayer*>(layer) != nullptr;
+    if (kind && layer->GetMetaLayerName() && strcasecmp(layer->GetMetaLayerName(), GetNameRef()) == 0 &&
+        layer->GetSlotName() && strcasecmp(layer->GetSlotName(), slot) == 0)
+      return layer;
+  }
+  return nullptr;
+}
+
+void TYRNAtcorMetaLayer::WatchImageFile() {
+  TYRNMapLayer* layer = FindImageLayer();
+  const bool bitmap = dynamic_cast<TYRNMapBitmapLayer*>(layer) != nullptr;
+  TYRNMapLayerPort* port = layer ? layer->FindPort(bitmap ? "BitmapImage" : "RedImage") : nullptr;
+  auto* image = port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
+  FILE* fp = image ? image->GetFilePointer() : nullptr;
+  if (bitmap && !fp) return;  // a bitmap without a handle keeps the file watched
+  SetWatchedFile(fp ? fp2TYRNFile(fp) : nullptr);
+}
+
+void TYRNAtcorMetaLayer::SetWatchedFile(TYRNFile* file) {
+  if (file == watchedFile) return;
+  if (watchedFile) watchedFile->RemoveCallback(WObjectDestroyEvent::Code, FileGoneCB, EvAny, this, nullptr);
+  watchedFile = file;
+  if (watchedFile) watchedFile->AddCallback(WObjectDestroyEvent::Code, FileGoneCB, EvImmediate, this, nullptr);
+}
+
+void TYRNAtcorMetaLayer::ChangedCB(XOMEvent* event) {
+  static_cast<TYRNAtcorMetaLayer*>(event->GetTarget())->WatchImageFile();
+}
+
+void TYRNAtcorMetaLayer::FileGoneCB(XOMEvent* event) {
+  static_cast<TYRNAtcorMetaLayer*>(event->GetTarget())->watchedFile = nullptr;
+}
+
+int TYRNAtcorMetaLayer::Serialize(PTNSubTree* tree) const {
+  Debug("<%s::Serialize called\n>", GetClassName());
+  if (!tree) return 0;
+  tree->AddChild(new PTNInteger("MetaLayerType", metaLayerType));
+  tree->AddChild(new PTNStringList("ATSlots", GetChannelNames()));
+  static const AtcorParams kNone;
+  const AtcorParams& p = GetParams() ? *GetParams() : kNone;
+  auto integer = [&](const char* key, int value) { tree->AddChild(new PTNInteger(key, value)); };
+  auto real = [&](const char* key, double value) { tree->AddChild(new PTNDouble(key, value)); };
+  auto text = [&](const char* key, const std::string& value) { tree->AddChild(new PTNString(key, value.c_str())); };
+  integer("ATType", p.terrainType);
+  integer("ATSenid", p.sensorId);
+  integer("ATSensorType", p.sensorType);
+  integer("ATTemch", p.thermalChannel);
+  text("ATInputFile", p.inputFileName);
+  text("ATCalFile", p.calFileName);
+  real("ATVisib", p.visibility);
+  real("ATAdj", p.adjacency);
+  real("ATPixelsize", p.pixelSize);
+  real("ATSolze", p.solarZenith);
+  if (p.terrainType == 1) {
+    real("ATAltit", p.altitude);
+  } else {
+    real("ATSolaz", p.solarAzimuth);
+    text("ATEleFile", p.elevationFile);
+    integer("ATEleMask", p.elevationMask);
+  }
+  if (HasA0bb(p.sensorId)) real("ATA0bb", static_cast<size_t>(p.sensorId) < p.a0bb.size() ? p.a0bb[p.sensorId] : 0.0);
+  integer("ATnADefP", p.nADefP);
+  integer("ATnADefS", p.nADefS);
+  integer("ATnTADef", p.nTADef);
+  integer("ATMonth", p.month);
+  integer("ATDay", p.day);
+  integer("ATYear", p.year);
+  if (!p.atmFileThermal.empty()) text("ATAtmFileT", p.atmFileThermal);
+  if (!p.atmFile.empty()) text("ATAtmFile", p.atmFile);
+  real("ReflRef", p.reflectanceRef);
+  real("ATTh1", p.threshold1);
+  real("ATTh2", p.threshold2);
+  if (!p.hazeFileName.empty()) {
+    text("ATHazeFile", p.hazeFileName);
+    integer("ATHazeMask", p.hazeMask);
+  }
+  if (!p.cloudFileName.empty()) {
+    text("ATCloudFile", p.cloudFileName);
+    integer("ATCloudMask", p.cloudMask);
+  }
+  tree->AddChild(new PTNBool("ATHazeDspl", p.hazeDisplay));
+  tree->AddChild(new PTNBool("ATCloudDspl", p.cloudDisplay));
+  if (p.terrainType == 2) {
+    for (const FileKey& k : kTerrainFiles) {
+      if ((p.*k.file).empty()) continue;
+      text(k.fileKey, p.*k.file);
+      integer(k.channelKey, p.*k.channel);
+    }
+    integer("ATSlope", p.slope);
+    integer("ATASpect", p.aspect);
+    integer("ATSky", p.sky);
+    integer("ATShadow", p.shadow);
+  }
+  integer("ATnOutBand", p.outBands);
+  integer("ATnInBand", p.inBands);
+  AddDoubleList(tree, "ATChan", p.inChannels, p.channelCount);
+  AddDoubleList(tree, "ATOutChan", p.outChannels, p.channelCount);
+  return TYRNMetaLayer::Serialize(tree);
+}
+
+int TYRNAtcorMetaLayer::Deserialize(const PTNSubTree* tree) {
+  Debug("<%s::Deserialize called\n>", GetClassName());
+  if (!tree) return 0;
+  if (Has(tree, "MetaLayerType")) metaLayerType = tree->GetChildAsInteger("MetaLayerType");
+  SetAtcorLib(AtcorLib::Create());
+  AtcorLib& lib = *atcorLib;
+  AtcorParams& p = *lib.GetParams();
+
+  p.terrainType = tree->GetChildAsInteger("ATType");
+  p.sensorId = tree->GetChildAsInteger("ATSenid");
+  p.sensorType = tree->GetChildAsInteger("ATSensorType");
+  p.inputFileName = Text(tree, "ATInputFile");
+  p.calFileName = Text(tree, "ATCalFile");
+  p.visibility = static_cast<float>(tree->GetChildAsDouble("ATVisib"));
+  p.adjacency = static_cast<float>(tree->GetChildAsDouble("ATAdj"));
+  p.pixelSize = static_cast<float>(tree->GetChildAsDouble("ATPixelsize"));
+  p.solarZenith = static_cast<float>(tree->GetChildAsDouble("ATSolze"));
+  if (p.terrainType == 1) p.altitude = static_cast<float>(tree->GetChildAsDouble("ATAltit"));
+  p.solarAzimuth = static_cast<float>(tree->GetChildAsDouble("ATSolaz"));
+  if (HasA0bb(p.sensorId)) Entry(p.a0bb, p.sensorId) = static_cast<float>(tree->GetChildAsDouble("ATA0bb"));
+  p.nADefP = tree->GetChildAsInteger("ATnADefP");
+  p.nADefS = tree->GetChildAsInteger("ATnADefS");
+  p.nTADef = tree->GetChildAsInteger("ATnTADef");
+  p.day = tree->GetChildAsInteger("ATDay");
+  p.month = tree->GetChildAsInteger("ATMonth");
+  p.year = tree->GetChildAsInteger("ATYear");
+
+  const std::vector<int32_t> inChannels = ReadIntList(tree, "ATChan");
+  const std::vector<int32_t> outChannels = ReadIntList(tree, "ATOutChan");
+  // Without the library nothing else tells how many channels there are.
+  if (p.channelCount <= 0) p.channelCount = static_cast<int32_t>(inChannels.size());
+  const size_t n = p.channelCount > 0 ? static_cast<size_t>(p.channelCount) : 0;
+  const bool knownType = p.sensorType >= 0 && static_cast<size_t>(p.sensorType) < p.sensorTable.size();
+  lib.SelectSensor(p.sensorType, knownType ? p.sensorTable[p.sensorType] : 0);
+  p.channelFlags.assign(n, 0);
+  p.channelWork.assign(n, 0.0f);
+  if (p.gainMode > 0) p.unitGains.assign(n, 1.0f);
+
+  CloseFiles();
+  p.inputFile = p.inputFileName.empty() ? nullptr : GDBOpen(p.inputFileName.c_str(), "r");
+  if (p.inputFile) {
+    int width = 0, height = 0, channels = 0;
+    if (GDBSizeInfo(p.inputFile, &width, &height, &channels)) {
+      p.imageWidth = width;
+      p.imageHeight = height;
+    }
+    inputFile = fp2TYRNFile(p.inputFile);
+  }
+  lib.ReadCal();
+
+  if (p.gainMode == 1) {
+    lib.GainSet();
+    // One gain per channel, however many channels the sensor has.
+    std::vector<float> gains(n, 1.0f);
+    for (size_t i = 0; i < n && i < p.gains.size(); ++i) gains[i] = p.gains[i];
+    if (p.sensorId == 4 || p.sensorId == 15)
+      for (float& g : gains) g = std::pow(2.0f, g * 0.5f);
+    p.calibration.resize(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) p.calibration[i] /= gains[i];
+  }
+
+  const int month = p.month >= 1 && p.month <= static_cast<int>(p.monthStart.size()) ? p.month : 1;
+  const int dayNumber = static_cast<int>(p.monthStart[month - 1]) + p.day;
+  p.eccentricity = 0.01673f;
+  p.distanceFactor = static_cast<float>(1.0 + 0.01673 * std::sin((dayNumber - 93.5) * 0.01721420632103996));
+
+  if (p.windowSize % 2 == 0) ++p.windowSize;
+  if (p.windowSize > 50) p.windowSize = 50;
+
+  lib.FindBand();
+  p.bandsFound = 1;
+  if (p.sensorType == 2) p.sensorType2Values.assign(n, 10.0f);
+
+  p.reflectanceRef = static_cast<float>(tree->GetChildAsDouble("ReflRef"));
+  p.threshold1 = static_cast<float>(tree->GetChildAsDouble("ATTh1"));
+  p.threshold2 = static_cast<float>(tree->GetChildAsDouble("ATTh2"));
+  if (Has(tree, "ATAtmFileT")) p.atmFileThermal = Text(tree, "ATAtmFileT");
+  if (Has(tree, "ATAtmFile")) p.atmFile = Text(tree, "ATAtmFile");
+
+  const bool hazeNamed = Has(tree, "ATHazeFile");
+  if (hazeNamed) {
+    p.hazeFileName = Text(tree, "ATHazeFile");
+    p.hazeMask = tree->GetChildAsInteger("ATHazeMask");
+    p.hazeFile = OpenIfThere(p.hazeFileName, "r+");
+  }
+  if (Has(tree, "ATCloudFile")) {
+    p.cloudFileName = Text(tree, "ATCloudFile");
+    p.cloudMask = tree->GetChildAsInteger("ATCloudMask");
+    p.cloudFile = OpenIfThere(p.cloudFileName, "r+");
+  }
+  if (p.terrainType == 2) {
+    for (const FileKey& k : kTerrainFiles) {
+      if (!Has(tree, k.fileKey)) continue;
+      p.*k.file = Text(tree, k.fileKey);
+      p.*k.channel = tree->GetChildAsInteger(k.channelKey);
+    }
+    p.slope = tree->GetChildAsInteger("ATSlope");
+    p.aspect = tree->GetChildAsInteger("ATASpect");
+    p.sky = tree->GetChildAsInteger("ATSky");
+    p.shadow = tree->GetChildAsInteger("ATShadow");
+  }
+  p.hazeDisplay = tree->GetChildAsBool("ATHazeDspl");
+  p.cloudDisplay = tree->GetChildAsBool("ATCloudDspl");
+  AdoptChannelNames(tree->GetChildAsStringList("ATSlots"));
+
+  // A haze mask named but gone is made again by the library, which is a
+  // no-op where the library is absent.
+  if (hazeNamed && access(p.hazeFileName.c_str(), F_OK) != 0) {
+    p.hazeMask = 0;
+    p.cloudMask = 0;
+    lib.Masking();
+  }
+
+  p.thermalChannel = tree->GetChildAsInteger("ATTemch");
+  p.outBands = tree->GetChildAsInteger("ATnOutBand");
+  p.inBands = tree->GetChildAsInteger("ATnInBand");
+  p.inChannels.assign(n, 0);
+  p.outChannels.assign(n, 0);
+  for (size_t i = 0; i < n && i < inChannels.size(); ++i) p.inChannels[i] = inChannels[i];
+  for (size_t i = 0; i < n && i < outChannels.size(); ++i) p.outChannels[i] = outChannels[i];
+
+  // The names written under "Slots" as well are taken once.
+  return TYRNMetaLayer::Deserialize(tree);
+}
+
+TYRNObject* TYRNAtcorMetaLayer::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
+  auto* meta = new TYRNAtcorMetaLayer(dynamic_cast<TYRNMapArea*>(parent), name);
+  if (!meta->Deserialize(tree)) {
+    meta->DestroyNow();
+    return nullptr;
+  }
+  meta->SendEvent(new JMiscChangedEvent(meta));
+  return meta;
+}

@@ -1,0 +1,240 @@
+// What the user does to the maps tree's items beyond selecting them: their
+// pop-ups and the delete key. Everything that can lose work goes through
+// the commands that ask first.
+#include <strings.h>
+
+#include <cstring>
+
+#include "base/low/nls.h"
+#include "base/omxrst/artsymbols.h"
+#include "cv/layout/srdsurround.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/scriptvalues.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/styles/stylecommands.h"
+#include "cv/styles/stylepanels.h"
+#include "cv/viewer/clipboardcommands.h"
+#include "cv/viewer/mapcommands.h"
+#include "cv/viewer/projectview.h"
+#include "cv/viewer/treepopups.h"
+#include "cv/viewer/viewwindow.h"
+#include "wux/menu.h"
+
+namespace {
+
+enum Command { kRemove, kRename, kNewRST, kLoadRST, kSetDefault, kSave, kSaveAs, kProperties, kEditor };
+
+WUXPopupItem* NewPopup(WUXPopupItem*& slot, YXTTree* tree, const char* name) {
+  if (slot) slot->DestroyNow();
+  slot = tree ? new WUXPopupItem(tree, name, wuxEnd) : nullptr;
+  return slot;
+}
+
+// The pop-up's parent for the panels its entries open.
+WUXParent* PanelParent(const GenericItem* item) { return item->GetTree(); }
+
+bool HasVectorLayer(const TYRNMapArea* area) {
+  for (int i = 0; area && i < area->GetChildCount(); ++i)
+    if (dynamic_cast<TYRNMapVectorLayer*>(area->GetChild(i))) return true;
+  return false;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ MapItem
+
+void MapItem::ActionWhenDeleteKey() {
+  if (TYRNMap* map = GetMap()) RemoveMap(map);
+}
+
+void MapItem::BuildPopupMenu() {
+  TYRNMap* map = GetMap();
+  if (!map || !GetViewWindow()) return;
+  WUXPopupItem* popup = NewPopup(popupMenu, GetTree(), "MapItemPopup");
+  if (!popup) return;
+  AddActionItem(popup, "NewArea", map);
+  AddSeparator(popup);
+  BuildActionPopupMenu(popup, map, 1, 1, 1, 0, 1);
+  AddCommand(popup, "Popup7", "@@Remove", kRemove);
+  AddCommand(popup, "Popup6", "@@Rename", kRename);
+  auto* representation = new WUXMenuItem(popup, "Popup7", wuxText, "@@Representation", wuxEnd);
+  auto* styles = new WUXPopupItem(representation, "Popup7", wuxEnd);
+  AddCommand(styles, "Popup7", "@@New", kNewRST);
+  AddCommand(styles, "Popup7", "@@Load...", kLoadRST);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup8", "@@Properties...", kProperties);
+}
+
+void MapItem::ActionWhenDoubleClicked() {
+  if (TYRNMap* map = GetMap()) OpenMapProperties(map, PanelParent(this));
+}
+
+void MapItem::RunCommand(int command) {
+  TYRNMap* map = GetMap();
+  if (!map) return;
+  switch (command) {
+    case kRemove:
+      RemoveMap(map);
+      break;
+    case kRename:
+      EditText();
+      break;
+    case kNewRST:
+      NewVectorRST(map);
+      break;
+    case kLoadRST:
+      OpenRSTFile(PanelParent(this), map);
+      break;
+    case kProperties:
+      OpenMapProperties(map, PanelParent(this));
+      break;
+    default:
+      break;
+  }
+}
+
+// ------------------------------------------------------------ AreaItem
+
+void AreaItem::ActionWhenDeleteKey() {
+  if (TYRNMapArea* area = GetArea()) RemoveArea(area);
+}
+
+void AreaItem::BuildPopupMenu() {
+  TYRNMapArea* area = GetArea();
+  if (!area) return;
+  WUXPopupItem* popup = NewPopup(popupMenu, GetTree(), "MapItemPopup");
+  if (!popup) return;
+  for (const char* name : {"AddLayer", "NewImageLayer", "NewVectorLayer", "NewBitmapLayer"})
+    AddActionItem(popup, name, area);
+  AddSeparator(popup);
+  BuildActionPopupMenu(popup, area, 1, 1, 1, 0, 1);
+  AddCommand(popup, "Popup7", "@@Remove", kRemove);
+  AddCommand(popup, "Popup6", "@@Rename", kRename);
+  AddSeparator(popup);
+  AddActionItem(popup, "OpenSurroundWizard", area);
+  auto* create = new WUXMenuItem(popup, "CreateSurroundElement", wuxText, "@@Create", wuxEnd);
+  auto* elements = new WUXPopupItem(create, "CreateSurroundElement", wuxEnd);
+  auto* surround = dynamic_cast<SRDSurround*>(area->GetSurround());
+  const char* units = area->GetUnitsLabel();
+  for (const char* name :
+       {"CreateDefaultNeatline", "CreateDefaultBorder", "CreateDefaultGrid", "CreateDefaultTitle",
+        "CreateDefaultScalebar", "CreateDefaultNorthArrow", "CreateDefaultLegend", "CreateDefaultLogo"}) {
+    WUXElement* entry = AddActionItem(elements, name, area);
+    if (!entry) continue;
+    // One neatline per surround; a scale bar means nothing in degrees.
+    if (strcasecmp(name, "CreateDefaultNeatline") == 0 && surround && surround->GetNeatline()) entry->SetSensitive(0);
+    if (strcasecmp(name, "CreateDefaultScalebar") == 0 && units && strcmp(units, NLSLookup("@@Degrees")) == 0)
+      entry->SetSensitive(0);
+  }
+  if (WUXElement* index = AddActionItem(popup, "OpenIndexationWizard", area)) index->SetSensitive(HasVectorLayer(area));
+  AddSeparator(popup);
+  AddActionItem(popup, "ZoomOverviewArea", area);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup8a", "@@Properties...", kProperties);
+}
+
+void AreaItem::ActionWhenDoubleClicked() {
+  if (TYRNMapArea* area = GetArea()) OpenAreaProperties(PanelParent(this), area);
+}
+
+void AreaItem::RunCommand(int command) {
+  TYRNMapArea* area = GetArea();
+  if (!area) return;
+  if (command == kRemove) RemoveArea(area);
+  if (command == kRename) EditText();
+  if (command == kProperties) OpenAreaProperties(PanelParent(this), area);
+}
+
+// ------------------------------------------------------------ RstItem
+
+void RstItem::ActionWhenDeleteKey() {
+  if (map && GetRST()) RemoveRSTFromMap(map, GetRST());
+}
+
+void RstItem::BuildPopupMenu() {
+  RSTAbstract* rst = GetRST();
+  if (!rst) return;
+  WUXPopupItem* popup = NewPopup(popupMenu, GetTree(), "RSTItemPopup");
+  if (!popup) return;
+  AddCommand(popup, "Popup1", "@RepEditMenuItem:Representation Editor...", kEditor);
+  AddCommand(popup, "Popup1a", "@SetAsMapDefault:Set As Map's Default", kSetDefault);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup2", "@@Save", kSave)->SetSensitive(rst->IsModified() && rst->CanBeModified());
+  AddCommand(popup, "Popup3", "@SaveAsLLL:Save As...", kSaveAs);
+  AddSeparator(popup);
+  auto* symbols = new WUXMenuItem(popup, "Popup4", wuxText, "@SymbolFile:Symbol File", wuxEnd);
+  auto* files = new WUXPopupItem(symbols, "Popup4", wuxEnd);
+  AddActionItem(files, "CreateSymbolDataset", rst);
+  AddActionItem(files, "LinkSymbolDataset", rst);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup5", "@@Rename", kRename);
+  AddCommand(popup, "Popup6", "@RemoveRST:Remove from Map", kRemove);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup7", "@@Properties...", kProperties);
+}
+
+void RstItem::ActionWhenDoubleClicked() {
+  RSTAbstract* rst = GetRST();
+  if (rst && !rst->IsClassificationRST()) OpenRepresentationEditor(GetViewWindow(), rst);
+}
+
+void RstItem::ClosePanels() { CloseStylePanel("RSTPropertiesPanel", GetRST(), nullptr); }
+
+void RstItem::RunCommand(int command) {
+  RSTAbstract* rst = GetRST();
+  if (!rst) return;
+  switch (command) {
+    case kEditor:
+      // A table without style data has nothing to edit.
+      if (rst->GetREPStyleList()) OpenRepresentationEditor(GetViewWindow(), rst);
+      break;
+    case kSetDefault:
+      if (map) map->SetDefaultRST(rstIndex, 1);
+      break;
+    case kProperties:
+      OpenRSTPropertiesPanel(rst, PanelParent(this));
+      break;
+    case kSave:
+      SaveRSTItem(rst);
+      break;
+    case kSaveAs:
+      SaveRSTItemAs(rst);
+      break;
+    case kRename:
+      EditText();
+      break;
+    case kRemove:
+      if (map) RemoveRSTFromMap(map, rst);
+      break;
+    default:
+      break;
+  }
+}
+
+// ------------------------------------------------------------ SymbolFileItem
+
+void SymbolFileItem::BuildPopupMenu() {
+  if (!rst) return;
+  WUXPopupItem* popup = NewPopup(popupMenu, GetTree(), "SymItemPopup");
+  if (!popup) return;
+  VORNNode* argument = NewNumberValue(index);
+  AddActionItem(popup, "EditSymbolDatasetByIndex", rst, 1, &argument);
+  AddActionItem(popup, "UnlinkSymbolDatasetByIndex", rst, 1, &argument);
+  FreeValueNode(argument);
+  AddSeparator(popup);
+  const ARTSymbolDataSet_t* set = ARTGetSymbolDataSet(rst->GetREPStyleList(), index);
+  AddCommand(popup, "Popup2", "@@Save", kSave)
+      ->SetSensitive(set && set->modified && ARTSymbolFileCanBeModifiedUsingIndex(rst->GetREPStyleList(), index));
+  AddCommand(popup, "Popup3", "@SaveAsLLL:Save As...", kSaveAs);
+  AddSeparator(popup);
+  AddCommand(popup, "Popup5", "@@Properties...", kProperties);
+}
+
+void SymbolFileItem::RunCommand(int command) {
+  if (!rst) return;
+  if (command == kProperties) OpenSymbolProperties(rst, PanelParent(this), index);
+  if (command == kSave) SaveSymbolSet(rst, index);
+  if (command == kSaveAs) SaveSymbolSetAs(rst, index);
+}

@@ -1,0 +1,105 @@
+// The sensitivity rules of a viewer window's menu items, check boxes and
+// tool buttons. Each element carries a rule text over named facts about
+// the viewer ("ActiveVectorLayer&AreaWithUnpixelGeoref"); the update item
+// keeps those facts as flags, recomputes groups of them when the objects
+// it watches report changes, and re-evaluates every rule at most once per
+// burst of changes, and only for the project's current viewer window.
+#pragma once
+
+#include <initializer_list>
+
+#include "base/render/objects/tyrnobject.h"
+#include "cv/mapmodel/tyrnaction.h"
+#include "platform/export/zyqapi.h"
+
+class TYRNCVTree;
+class TYRNMapLayer;
+class TYRNProject;
+class TYRNViewWindow;
+class XOMEvent;
+class XOMEvObject;
+
+class ZYQ_API TYRNUpdateItem : public TYRNObject {
+ public:
+  // The window's child "UpdateItem".
+  explicit TYRNUpdateItem(TYRNViewWindow* window);
+  ~TYRNUpdateItem() override;
+  const char* GetClassName() const override { return "TYRNUpdateItem"; }
+  void DestroyRespond() override;
+
+  // The term's number, case ignored; -1 for a name that is no term.
+  virtual int GetTermIndex(const char* name) const;
+  // False for -1 and any number without a term.
+  virtual int GetTermValue(int index) const;
+
+  // A null element does nothing. A null rule, or one that does not
+  // compile, leaves the element's sensitivity alone; an extra test that
+  // answers 0 keeps it insensitive. The record is updated at once.
+  void AddItem(XOMEvObject* element, const char* rule, TYRNActionSensitivity extraTest, TYRNAction* action,
+               TYRNObject* userData);
+  void RemoveItemsOf(XOMEvObject* element);
+  void UpdateItem(int index);
+  void UpdateAll();
+  // Compiles, evaluates and frees the rule; false when it does not compile.
+  int EvaluateCondition(const char* rule);
+  void StatusChangeActiveObject(TYRNProject* project);
+  // Asks for one re-evaluation after the present burst of changes.
+  void RequestUpdate();
+
+  // Follows the tree the project view shows: its selection, its keyboard
+  // input and its going; null follows none.
+  void SetTree(TYRNCVTree* tree);
+
+  TYRNViewWindow* GetWindow() const { return window; }
+  int GetItemCount() const;
+
+  // The kind bit of a project-tree item's kind number; 0 (and a trace)
+  // for a number the tree does not know.
+  int TreeKindBit(int kind) const;
+
+ private:
+  struct State;
+  static void ConditionChangedCB(XOMEvent* event);
+  static void WatchedCB(XOMEvent* event);
+  static void ElementGoneCB(XOMEvent* event);
+  static void UserDataGoneCB(XOMEvent* event);
+  void OnWatched(XOMEvent* event);
+  void RemoveItem(int index);
+  void RefreshAll();
+  void SetMap();
+  void MapTerms();
+  void CursorTerms();
+  // The facts of the file behind the default object.
+  void ActiveFileTerms(TYRNObject* object, TYRNMapLayer* mapLayer);
+  void FileTerms();
+  void SelectionTerms();
+  void TreeTerms();
+  // The cut, copy and paste terms of the tree and of the shapes, which
+  // follow which of the two last got the keyboard input.
+  void ClipboardTerms();
+  void InputMovedTo(bool mapView);
+  void WatchWindowsAndPanes();
+  int SelectionAllowed(TYRNObject* layer) const;
+  void Unwatch(XOMEvObject** slot);
+  // Moves the slot's watch to the source: the codes queued first, its
+  // going at once.
+  void Follow(XOMEvObject** slot, XOMEvObject* source, std::initializer_list<int> codes);
+
+  TYRNViewWindow* window;
+  State* state;
+};
+
+// Ties an element that no action made, such as a tool window's pull-down
+// group, to a viewer's sensitivity rules: the rule is evaluated at once
+// and after every change of the facts it reads, for as long as the
+// element lives.
+class ZYQ_API TYRNTieDownLinker {
+ public:
+  // 0, and nothing tied, without a viewer, its update item, an element or
+  // a rule.
+  static int Link(XOMEvObject* element, const char* rule, TYRNViewWindow* viewer);
+};
+
+// Fills the viewer window's update-item seams and installs the action
+// tracker that answers for the current project's viewer window.
+ZYQ_API void TYRNInstallUpdateItems();

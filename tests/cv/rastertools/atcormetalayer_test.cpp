@@ -1,0 +1,229 @@
+#include "cv/rastertools/atcormetalayer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/stringlist.h"
+#include "base/xom/parsetree.h"
+#include "cv/app/mapevents.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/rastertools/atcorlib.h"
+#include "guitestsupport.h"
+#include "testsupport.h"
+
+namespace atcormetalayer_test {
+
+// What the library would have put into a fresh record: every binding the
+// meta layer makes while reading starts from it.
+AtcorParams gSeed;
+AtcorLib* Seeded() {
+  auto* lib = new AtcorLib();
+  *lib->GetParams() = gSeed;
+  return lib;
+}
+struct SeedScope {
+  SeedScope() {
+    gSeed = AtcorParams();
+    AtcorLib::SetFactory(Seeded);
+  }
+  ~SeedScope() { AtcorLib::SetFactory(nullptr); }
+};
+
+TYRNAtcorMetaLayer* WithParams(TYRNMapArea* area, const AtcorParams& params) {
+  auto* meta = new TYRNAtcorMetaLayer(area, "Atcor");
+  auto* lib = new AtcorLib();
+  *lib->GetParams() = params;
+  meta->SetAtcorLib(lib);
+  return meta;
+}
+
+std::vector<std::string> Names(StringList list) {
+  std::vector<std::string> names;
+  for (char** n = list; n && *n; ++n) names.emplace_back(*n);
+  return names;
+}
+
+// Written, then read back under a seed the library would give.
+TEST(AtcorMetaLayer, WhatASavedSetUpReadsBackAs) {
+  // The registry made first keeps its dispatcher for the tests after.
+  TYRNMetaLayer::RegisterClasses();
+  OwnDispatcher dispatcher;
+  SeedScope seed;
+  auto* area = new TYRNMapArea();
+  struct Case {
+    const char* what;
+    int terrain, sensorId, window, gainMode, channels;
+    bool altitude, azimuth, a0bb;
+    int windowBack;
+  };
+  const Case cases[] = {
+      {"flat", 1, 6, 7, 0, 2, true, false, true, 7},       {"rugged", 2, 31, 8, 0, 2, false, true, true, 9},
+      {"sensor 0", 1, 0, 60, 0, 2, true, false, true, 50}, {"sensor 5", 1, 5, 49, 0, 2, true, false, false, 49},
+      {"20 gains", 2, 4, 7, 1, 20, false, true, false, 7},
+  };
+  const char* slots[] = {"RGB Slot", "Cloud Mask", "Haze Mask", nullptr};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AtcorParams p;
+    p.terrainType = c.terrain;
+    p.sensorId = c.sensorId;
+    p.altitude = 1.25f;
+    p.solarAzimuth = 120.5f;
+    p.a0bb[c.sensorId] = 0.75f;
+    p.month = 2;
+    p.day = 15;
+    p.channelCount = c.channels;
+    for (int i = 0; i < c.channels; ++i) p.inChannels.push_back(i + 1);
+    p.outChannels = p.inChannels;
+    TYRNAtcorMetaLayer* written = WithParams(area, p);
+    written->SetChannelNames(const_cast<char**>(slots));
+    PTNSubTree tree("InstanceInfo");
+    ASSERT_TRUE(written->Serialize(&tree));
+    EXPECT_EQ(tree.GetChild("ATAltit") != nullptr, c.altitude);
+    EXPECT_EQ(tree.GetChild("ATSolaz") != nullptr, c.azimuth);
+    EXPECT_EQ(tree.GetChild("ATA0bb") != nullptr, c.a0bb);
+    EXPECT_EQ(tree.GetChildAsInteger("Slots"), 3);
+
+    gSeed = AtcorParams();
+    gSeed.windowSize = c.window;
+    gSeed.gainMode = c.gainMode;
+    gSeed.channelCount = c.channels;
+    gSeed.gains.assign(c.channels, 6.0f);  // 2^(6 * 0.5) = 8 for sensor 4
+    gSeed.calibration.assign(c.channels, 32.0f);
+    auto* back = static_cast<TYRNAtcorMetaLayer*>(TYRNAtcorMetaLayer::CreateFromTree(area, "Atcor", &tree));
+    ASSERT_NE(back, nullptr);
+    const AtcorParams& r = *back->GetParams();
+    EXPECT_EQ(r.windowSize, c.windowBack);
+    EXPECT_FLOAT_EQ(r.solarAzimuth, c.azimuth ? 120.5f : 0.0f);
+    EXPECT_FLOAT_EQ(r.altitude, c.altitude ? 1.25f : 0.0f);
+    EXPECT_FLOAT_EQ(r.a0bb[c.sensorId], c.a0bb ? 0.75f : 0.0f);
+    EXPECT_FLOAT_EQ(r.distanceFactor, static_cast<float>(1 + 0.01673 * std::sin((46 - 93.5) * 0.01721420632103996)));
+    // Divided by every gain in gain mode 1 only, one per channel.
+    ASSERT_EQ(r.calibration.size(), static_cast<size_t>(c.channels));
+    for (float v : r.calibration) EXPECT_FLOAT_EQ(v, c.gainMode ? 4.0f : 32.0f);
+    EXPECT_EQ(r.inChannels, p.inChannels);
+    EXPECT_EQ(Names(back->GetChannelNames()), (std::vector<std::string>{"RGB Slot", "Cloud Mask", "Haze Mask"}));
+    EXPECT_EQ(back->GetAtcorLib()->IsLoaded(), 0);
+    EXPECT_NE(std::string(back->GetAtcorLib()->GetLoadError()).find("hazefix"), std::string::npos);
+  }
+  area->DestroyNow();
+}
+
+// Each fresh process runs the test again from its start: the two share a
+// folder named after the process that runs them both.
+std::string SharedFolder(const TempDir& dir, pid_t owner) {
+  return std::filesystem::path(dir.path()).parent_path() / ("atcormeta-" + std::to_string(owner));
+}
+
+const char* const kEveryKey[] = {
+    "MetaLayerType", "ATSlots",     "ATType",      "ATSenid",     "ATSensorType", "ATTemch",   "ATInputFile",
+    "ATCalFile",     "ATVisib",     "ATAdj",       "ATPixelsize", "ATSolze",      "ATSolaz",   "ATEleFile",
+    "ATEleMask",     "ATA0bb",      "ATnADefP",    "ATnADefS",    "ATnTADef",     "ATMonth",   "ATDay",
+    "ATYear",        "ATAtmFileT",  "ATAtmFile",   "ReflRef",     "ATTh1",        "ATTh2",     "ATHazeFile",
+    "ATHazeMask",    "ATCloudFile", "ATCloudMask", "ATHazeDspl",  "ATCloudDspl",  "ATSlpFile", "ATSlpMask",
+    "ATAsptFile",    "ATAspMask",   "ATSkyFile",   "ATSkyMask",   "ATShdFile",    "ATShdMask", "ATSlope",
+    "ATASpect",      "ATSky",       "ATShadow",    "ATnOutBand",  "ATnInBand",    "ATChan",    "ATOutChan"};
+
+// A rugged set-up with every file named, saved by one program and read by
+// another without the library: the same keys and values come back, the
+// input and mask files are open.
+TEST(AtcorMetaLayer, EveryKeyRoundTripsInAFreshProcess) {
+  TempDir here;
+  IN_FRESH_PROCESS([&] {
+    TYRNMetaLayer::RegisterClasses();
+    OwnDispatcher dispatcher;
+    ALLRegister();
+    const std::string folder = SharedFolder(here, getppid());
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"/in.zyq", "/haze.zyq", "/cloud.zyq"}) {
+      FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, (folder + name).c_str(), 6, 5, 1, 1, "BAND");
+      ASSERT_NE(fp, nullptr);
+      GDBClose(fp);
+    }
+    AtcorParams p;
+    p.terrainType = 2;
+    p.sensorId = 6;
+    p.sensorType = 3;
+    p.thermalChannel = 4;
+    p.inputFileName = folder + "/in.zyq";
+    p.calFileName = "cal.cal";
+    p.visibility = 23.5f;
+    p.adjacency = 1.5f;
+    p.pixelSize = 30;
+    p.solarZenith = 41.25f;
+    p.solarAzimuth = 150.75f;
+    p.a0bb[6] = 0.5f;
+    p.nADefP = 1, p.nADefS = 2, p.nTADef = 3, p.month = 7, p.day = 4, p.year = 2001;
+    p.atmFile = "rural.atm", p.atmFileThermal = "thermal.atm";
+    p.reflectanceRef = 0.25f, p.threshold1 = 0.125f, p.threshold2 = 0.375f;
+    p.hazeFileName = folder + "/haze.zyq", p.hazeMask = 1;
+    p.cloudFileName = folder + "/cloud.zyq", p.cloudMask = 1;
+    p.hazeDisplay = 1, p.cloudDisplay = 0;
+    p.elevationFile = "dem.zyq", p.slopeFile = "slope.zyq", p.aspectFile = "aspect.zyq";
+    p.skyFile = "sky.zyq", p.shadowFile = "shadow.zyq";
+    p.elevationMask = 1, p.slopeMask = 2, p.aspectMask = 3, p.skyMask = 4, p.shadowMask = 5;
+    p.slope = 1, p.aspect = 1, p.sky = 0, p.shadow = 1;
+    p.outBands = 3, p.inBands = 3, p.channelCount = 3;
+    p.inChannels = {1, 2, 3};
+    p.outChannels = {3, 2, 1};
+    auto* area = new TYRNMapArea();
+    TYRNAtcorMetaLayer* meta = WithParams(area, p);
+    const char* slots[] = {"RGB Slot", "Haze Mask", nullptr};
+    meta->SetChannelNames(const_cast<char**>(slots));
+    PTNSubTree tree("InstanceInfo");
+    ASSERT_TRUE(meta->Serialize(&tree));
+    for (const char* key : kEveryKey) EXPECT_NE(tree.GetChild(key), nullptr) << key;
+    FILE* out = fopen((folder + "/meta.txt").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    tree.WriteToFile(out);
+    fclose(out);
+    area->DestroyNow();
+  });
+
+  IN_FRESH_PROCESS([&] {
+    TYRNMetaLayer::RegisterClasses();
+    OwnDispatcher dispatcher;
+    ALLRegister();
+    const std::string folder = SharedFolder(here, getppid());
+    FILE* in = fopen((folder + "/meta.txt").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    PTNSubTree file("File");
+    file.BuildFromFile(in);
+    fclose(in);
+    auto* tree = dynamic_cast<PTNSubTree*>(file.GetChild("InstanceInfo"));
+    ASSERT_NE(tree, nullptr);
+    auto* area = new TYRNMapArea();
+    auto* back = dynamic_cast<TYRNAtcorMetaLayer*>(TYRNAtcorMetaLayer::CreateFromTree(area, "Atcor", tree));
+    ASSERT_NE(back, nullptr);
+    PTNSubTree again("InstanceInfo");
+    ASSERT_TRUE(back->Serialize(&again));
+    char* before = tree->GetAsString();
+    char* after = again.GetAsString();
+    EXPECT_STREQ(after, before);
+    free(before);
+    free(after);
+    const AtcorParams& r = *back->GetParams();
+    EXPECT_EQ(back->GetMetaLayerType(), 4);
+    EXPECT_NE(back->GetInputFile(), nullptr);
+    EXPECT_EQ(r.imageWidth, 6);
+    EXPECT_EQ(r.imageHeight, 5);
+    EXPECT_NE(r.hazeFile, nullptr);
+    EXPECT_NE(r.cloudFile, nullptr);
+    EXPECT_EQ(r.hazeMask, 1);
+    EXPECT_EQ(Names(back->GetChannelNames()), (std::vector<std::string>{"RGB Slot", "Haze Mask"}));
+    area->DestroyNow();
+  });
+  std::filesystem::remove_all(SharedFolder(here, getpid()));
+}
+
+}  // namespace atcormetalayer_test

@@ -1,0 +1,808 @@
+#include "cv/shell/startup.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/low/environment.h"
+#include "base/low/impexit.h"
+#include "base/low/impinfo.h"
+#include "base/low/utilities.h"
+#include "base/xom/dispatcher.h"
+#include "cv/shell/initmanager.h"
+#include "gearkit/wuevents.h"
+#include "gearkit/wuutil.h"
+#include "loopback.h"
+#include "testsupport.h"
+
+// After the test framework, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "xtestclick.h"
+
+namespace startup_test {
+
+namespace {
+
+std::vector<std::string> Satisfied(const std::string& trace) {
+  std::vector<std::string> names;
+  const std::string prefix = "InitManager satisfied dependency ";
+  for (const std::string& line : TextLines(trace))
+    if (line.rfind(prefix, 0) == 0) names.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+  return names;
+}
+
+TEST(BriselStartup, TheElevenStagesRunInOrder) {
+  IN_FRESH_PROCESS([] {
+    WUEnsureDispatcher();
+    static char program[] = "brisel";
+    static char* argv[] = {program, nullptr};
+    static BriselArgs frame{1, argv};
+    TraceCapture trace(1);
+    CreateInitManager(&frame)->Start();
+    EXPECT_EQ(gpoDispatcher->DispatchLoop(EvAllButLowest), 0);
+    EXPECT_EQ(
+        Satisfied(trace.text()),
+        (std::vector<std::string>{"MainInitialization", "DisplaySplashScreen", "CreateTKVApp", "TKVAppInitialization",
+                                  "FontInitialization", "SurroundInitialization", "RunTKVApp", "AttemptProjectLoad",
+                                  "BuildProject", "BuildInitialView", "CheckForUpdate"}));
+    EXPECT_NE(trace.text().find("All functions executed in init sequence."), std::string::npos);
+  });
+}
+
+std::string Home() {
+  char path[4096] = "$ZYQHOME";
+  IMPPathExpand(path, sizeof path);
+  return path;
+}
+
+TEST(BriselStartup, HomeFromTheVersionedVariableThenThePlainOneThenTheRegistry) {
+  struct Case {
+    const char* versioned;
+    const char* plain;
+    const char* registry;  // env/BRISELHOME_V91 under the program's key
+    const char* home;      // null: the runtime's own home
+  } cases[] = {
+      {"/v91", "/plain", "/reg", "/v91"},
+      {nullptr, "/plain", nullptr, "/plain"},
+      // The versioned name is looked up everywhere before the plain one.
+      {nullptr, "/plain", "/reg", "/reg"},
+      {nullptr, nullptr, "/reg", "/reg"},
+      {nullptr, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    IN_FRESH_PROCESS([&] {
+      TempDir registry;
+      ScopedEnv store("ZYQ_REGISTRY_DIR", registry.path().c_str());
+      ScopedEnv versioned("BRISELHOME_V91", c.versioned);
+      ScopedEnv plain("BRISELHOME", c.plain);
+      ScopedEnv zyqhome("ZYQHOME", nullptr);
+      if (c.registry) {
+        ASSERT_EQ(IMPSetRegistry("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZYQGroup\\BriselV91\\env\\BRISELHOME_V91", c.registry),
+                  1);
+      }
+      SetupProgramHome();
+      const std::string home = Home();
+      if (c.home) {
+        EXPECT_EQ(home, c.home);
+      } else {
+        EXPECT_EQ(home.substr(home.size() - 6), "/share");
+      }
+      // Every variable falls back to the program's own key.
+      EXPECT_EQ(ProgramRegistryWrite("env\\SOMETHING", "set"), 1);
+      EXPECT_STREQ(IMPGetEnv("SOMETHING"), "set");
+    });
+  }
+}
+
+TEST(BriselStartup, ParameterFileIsCentrixWhateverTheOptionSaid) {
+  struct Case {
+    const char* preset;  // ZYQ_PRMPRM before start
+    const char* expected;
+  } cases[] = {{nullptr, "CENTRIX.PRM"}, {"other.prm", "CENTRIX.PRM"}, {"centrix.prm", "centrix.prm"}};
+  for (const Case& c : cases) {
+    IN_FRESH_PROCESS([&] {
+      TempDir work;
+      ScopedEnv group("ZYQGROUP", ZYQ_TEST_SHARE);
+      ScopedEnv preset("ZYQ_PRMPRM", c.preset);
+      ASSERT_EQ(chdir(work.path().c_str()), 0);
+      static char program[] = "brisel", option[] = "-prmprm", value[] = "mine.prm";
+      char* argv[] = {program, option, value, nullptr};
+      PrepareParameterFile(3, argv);
+      EXPECT_STREQ(getenv("ZYQ_PRMPRM"), c.expected);
+      EXPECT_EQ(ReadFile(work.file(c.expected)), ReadFile(std::string(ZYQ_TEST_SHARE) + "/pro/PRM.PRM"));
+      EXPECT_FALSE(ReadFile(work.file(c.expected)).empty());
+      EXPECT_EQ(IMPGetInfo()->prmOpen, 1);
+      EXPECT_NE(access(work.file("mine.prm").c_str(), F_OK), 0);
+    });
+  }
+}
+
+TEST(BriselStartup, AppPumpSleepsItsWaitThroughTheSleepHook) {
+  static std::vector<int> slept;
+  USleepHook former = InstallUSleepHook([](int micros) { slept.push_back(micros); });
+  EXPECT_EQ(AppDispatchFunction(30), 0);
+  EXPECT_EQ(AppDispatchFunction(0), 0);
+  InstallUSleepHook(former);
+  EXPECT_EQ(slept, (std::vector<int>{30000}));
+}
+
+// A file the exiting child writes to, read by the test afterwards.
+std::string gLog;
+void Note(const char* text) {
+  FILE* f = fopen(gLog.c_str(), "a");
+  fputs(text, f);
+  fclose(f);
+}
+
+class Target : public XOMEvObject {
+ public:
+  const char* GetClassName() const override { return "Target"; }
+};
+
+TEST(BriselShutdown, TwiceAlsoFromADrainedCallbackEndsOnceWithStatusZero) {
+  TempDir dir;
+  gLog = dir.file("log");
+  auto shutdownTwice = [] {
+    WUEnsureDispatcher();
+    static BriselArgs frame{0, nullptr};
+    CreateInitManager(&frame);
+    RegisterInitManagerExit();
+    IMPAtExit([] { Note(GetInitManager() ? "exit:manager-alive\n" : "exit:manager-gone\n"); });
+    auto* target = new Target;
+    target->AddCallback(
+        WRecomputeEvent::Code, [](XOMEvent*) { Note(HShutdown() ? "inner:1\n" : "inner:0\n"); }, EvNormal, nullptr,
+        nullptr);
+    target->SendEvent(new WRecomputeEvent);
+    HShutdown();
+    Note("returned\n");
+  };
+  EXPECT_EXIT(shutdownTwice(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(gLog), "inner:1\nexit:manager-alive\n");
+}
+
+// Ended while it starts, the program runs none of the stages still
+// pending: they would find the application gone.
+TEST(BriselShutdown, AStartUpCutShortRunsNoFurtherStage) {
+  TempDir dir;
+  gLog = dir.file("log");
+  auto endDuringStartUp = [] {
+    WUEnsureDispatcher();
+    // The program's own stages are pending too; none of them may run.
+    InitManager* manager = CreateInitManager(nullptr);
+    manager->AddStep(nullptr, "Pending", nullptr, [](void*) { Note("stage ran\n"); });
+    manager->Start();
+    HShutdown();
+  };
+  EXPECT_EXIT(endDuringStartUp(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(gLog), "");
+}
+
+// Something that never runs dry (here an event that sends itself again at
+// once) cannot hold the shutdown's drain: the program still ends.
+TEST(BriselShutdown, AnEndlessSourceOfEventsCannotHoldTheEnd) {
+  auto endWhileBusy = [] {
+    // A drain that never ends is ended here, as a failure.
+    alarm(20);
+    WUEnsureDispatcher();
+    static Target* target = new Target;
+    // The event still queued at the end goes with the dispatcher.
+    IMPAtExit([] { XOMGetDispatcher()->DestroyObjectsEvents(target); });
+    target->AddCallback(
+        WRecomputeEvent::Code, [](XOMEvent*) { target->SendEvent(new WRecomputeEvent); }, EvNormal, nullptr, nullptr);
+    target->SendEvent(new WRecomputeEvent);
+    HShutdown();
+  };
+  EXPECT_EXIT(endWhileBusy(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(BriselShutdown, ASignalShutsDownInTheNextRound) {
+  EXPECT_EXIT(
+      {
+        WUEnsureDispatcher();
+        RequestShutdown();
+        AppDispatchFunction(0);
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+void Raise(XOMEvent* event) {
+  IMPError(event->GetCode() == WRecomputeEvent::Code ? 18 : 5, IMP_ERROR, "broken on purpose");
+}
+
+// The main loop shows a trapped error and goes on: the later event still
+// arrives.
+TEST(BriselShutdown, MainLoopShowsTrappedErrorsAndGoesOn) {
+  struct Case {
+    int firstCode;
+    const char* shown;
+  } cases[] = {{WRepaintEvent::Code, "Trapped IMP Error\n\n[^\n]*broken on purpose"},
+               {WRecomputeEvent::Code, "An operation has been aborted due to a lack of\nmemory."}};
+  for (const Case& c : cases) {
+    auto loop = [&] {
+      WUEnsureDispatcher();
+      auto* target = new Target;
+      target->AddCallback(c.firstCode, Raise, EvNormal, nullptr, nullptr);
+      target->AddCallback(
+          WResizeEvent::Code, [](XOMEvent*) { _exit(0); }, EvLow, nullptr, nullptr);
+      if (c.firstCode == WRepaintEvent::Code) {
+        target->SendEvent(new WRepaintEvent);
+      } else {
+        target->SendEvent(new WRecomputeEvent);
+      }
+      target->SendEvent(new WResizeEvent);
+      WUDispatchEvents(EvForever);
+    };
+    EXPECT_EXIT(loop(), ::testing::ExitedWithCode(0), c.shown);
+  }
+}
+
+// The program itself, as a user starts it without a display: the stages,
+// the completion line, and Ctrl-C ending it with status 0.
+TEST(BriselProgram, RunsHeadlessToIdleAndEndsOnInterrupt) {
+  TempDir work;
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    if (chdir(work.path().c_str()) != 0) _exit(90);
+    unsetenv("DISPLAY");
+    // What the program keeps for its user goes to the test's folder, never
+    // into the account running the tests.
+    setenv("ZYQUSER", work.path().c_str(), 1);
+    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(BRISEL_PROGRAM, "brisel", "-debug", "1", static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  bool idle = false;
+  while (!idle) {
+    ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    idle = text.find("All functions executed in init sequence.") != std::string::npos;
+  }
+  kill(pid, SIGINT);
+  while (read(out[0], buffer, sizeof buffer) > 0) {
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(idle) << text;
+  ASSERT_TRUE(WIFEXITED(status)) << text;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_NE(text.find("brisel: DISPLAY is not set; running without a window system.\n"), std::string::npos);
+  const std::vector<std::string> stages = Satisfied(text.substr(text.find("InitManager")));
+  EXPECT_EQ(stages.size(), 11u) << text;
+  EXPECT_EQ(ReadFile(work.file("CENTRIX.PRM")), ReadFile(std::string(ZYQ_TEST_SHARE) + "/pro/PRM.PRM"));
+}
+
+// ---- The program on an X server, as a user meets it.
+
+// Only as a case of the X server's own run, which holds the server for
+// itself: a window of another case would be counted as the program's.
+bool OnXServer() {
+  const char* backend = getenv("ZYQ_NW_BACKEND");
+  const char* display = getenv("DISPLAY");
+  return backend && strcmp(backend, "x11") == 0 && display && *display;
+}
+
+// The program started in `dir`, which is its working folder and the
+// user's home, with its traces in the file "trace".
+pid_t StartOnX(const TempDir& dir, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(90);
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("ZYQUSER", dir.path().c_str(), 1);
+    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    if (!freopen(dir.file("trace").c_str(), "w", stdout)) _exit(92);
+    std::vector<char*> argv{const_cast<char*>("brisel"), const_cast<char*>("-debug"), const_cast<char*>("1")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(BRISEL_PROGRAM, argv.data());
+    _exit(91);
+  }
+  return pid;
+}
+
+// Waits for the condition for at most a minute.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+bool StartedUp(const TempDir& dir) {
+  return ReadFile(dir.file("trace")).find("All functions executed in init sequence.") != std::string::npos;
+}
+
+// A shown top-level window of the program on the server.
+struct Shown {
+  Window xid = 0;
+  int at = -1;  // its place in the stacking order, bottom first
+  XWindowAttributes attributes{};
+};
+
+// The shown top-level window whose class starts with `cls` and, when
+// `title` is given, whose name is that.
+Shown FindShown(Display* display, const char* cls, const char* title = nullptr) {
+  Shown found;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
+    XClassHint hint{};
+    if (!XGetClassHint(display, children[i], &hint)) continue;
+    const bool sameClass = hint.res_class && strncmp(hint.res_class, cls, strlen(cls)) == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    char* name = nullptr;
+    XFetchName(display, children[i], &name);
+    const bool sameTitle = !title || (name && strcmp(name, title) == 0);
+    if (name) XFree(name);
+    if (sameClass && sameTitle) found = Shown{children[i], static_cast<int>(i), a};
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The program's viewer window: the largest shown top-level main window,
+// not the start-up image, which may stand above it for its five seconds.
+Shown FindViewer(Display* display) {
+  Shown found;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
+    XClassHint hint{};
+    if (!XGetClassHint(display, children[i], &hint)) continue;
+    const bool main = hint.res_class && strncmp(hint.res_class, "WUX_MAIN", 8) == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    if (main && (!found.xid || a.width * a.height > found.attributes.width * found.attributes.height))
+      found = Shown{children[i], static_cast<int>(i), a};
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The program's end, at most a minute away; -1 when it did not end (it
+// is then killed).
+int EndStatus(pid_t pid) {
+  int status = 0;
+  const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  if (ended) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// What a window manager sends for a press of a window's close button.
+void PressCloseButton(Display* display, Window window) {
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &close);
+  XSync(display, False);
+}
+
+// A file that does not exist, named on the command line: the warning
+// stands above the viewer window that opens after it, has the keyboard
+// focus, and the screen shows its text where it stands.
+TEST(BriselStartOnX, AStartUpWarningStandsAboveTheViewerWithTheFocus) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  TempDir dir;
+  const pid_t pid = StartOnX(dir, {"-f", dir.file("missing.zyq")});
+  ASSERT_GT(pid, 0);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Shown box, viewer;
+  const bool up = WaitFor([&] {
+    box = FindShown(display, "WUX_POPUP", "Warning");
+    viewer = FindViewer(display);
+    return StartedUp(dir) && box.xid && viewer.xid;
+  });
+  // What the program does last at start-up has reached the server.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  box = FindShown(display, "WUX_POPUP", "Warning");
+  viewer = FindViewer(display);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // The text is dark on the box's light face: its bounding box on the
+  // screen spans the box, as the box is made as wide as its text.
+  int left = 1 << 30, right = -1, dark = 0;
+  if (box.xid) {
+    const XWindowAttributes& a = box.attributes;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), a.x, a.y, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    for (int y = 0; image && y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40) {
+          ++dark;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    if (image) XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(up) << "no warning and viewer window shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
+  EXPECT_GT(box.at, viewer.at) << "the warning is below the viewer window";
+  EXPECT_EQ(focus, box.xid) << "the warning does not have the focus";
+  EXPECT_GT(dark, 50) << "no text shown where the warning stands";
+  EXPECT_LT(left, 10);
+  EXPECT_GT(right, box.attributes.width - 10);
+}
+
+// The close button of a window manager on the viewer window: the program
+// ends with status 0 and writes the user's preferences. Started on no file,
+// the project holds no changes, so nothing is asked first.
+TEST(BriselStartOnX, TheCloseButtonEndsTheProgramAndSavesThePreferences) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  TempDir dir;
+  const pid_t pid = StartOnX(dir, {});
+  ASSERT_GT(pid, 0);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Shown viewer;
+  const bool up = WaitFor([&] {
+    viewer = FindViewer(display);
+    return StartedUp(dir) && viewer.xid;
+  });
+  if (up) PressCloseButton(display, viewer.xid);
+  XCloseDisplay(display);
+  const int status = EndStatus(pid);
+  ASSERT_TRUE(up) << "no viewer window shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
+  // What the program did last tells why it did not end.
+  const std::string trace = ReadFile(dir.file("trace"));
+  EXPECT_EQ(status, 0) << "-1: the program did not end; end of the trace:\n"
+                       << trace.substr(trace.size() > 6000 ? trace.size() - 6000 : 0);
+  EXPECT_NE(ReadFile(dir.file("brisel.prf")).find("AutoFileCollapseLevel"), std::string::npos);
+}
+
+// ---- the program ended by a signal ----
+
+const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
+
+// A new user's machine: a home folder with nothing in it, no user tree
+// named, the program started in a folder of its own.
+struct FreshUser {
+  TempDir dir;
+  std::string work = dir.file("work"), home = dir.file("home"), log = dir.file("brisel.log");
+  std::string preferences = home + "/.config/zyq/brisel.prf";
+  FreshUser() {
+    mkdir(work.c_str(), 0700);
+    mkdir(home.c_str(), 0700);
+  }
+};
+
+// Starts the program as `make run` does, its output added to the log.
+pid_t StartProgram(const FreshUser& user, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(user.log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (chdir(user.work.c_str()) != 0) _exit(90);
+    setenv("HOME", user.home.c_str(), 1);
+    for (const char* name : {"ZYQUSER", "XDG_CONFIG_HOME", "ZYQ_REGISTRY_DIR"}) unsetenv(name);
+    // Outside the X server's own run the program must not put a window on
+    // the server that run holds.
+    if (!OnXServer()) unsetenv("DISPLAY");
+    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    std::vector<char*> argv{const_cast<char*>("brisel")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(BRISEL_PROGRAM, argv.data());
+    _exit(91);
+  }
+  return pid;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until the test holds, at most the time given.
+template <class Test>
+bool WaitFor(Test test, std::chrono::milliseconds most) {
+  for (const auto end = Clock::now() + most; Clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+    if (test()) return true;
+  return test();
+}
+
+// Whether the program has its own handlers for SIGINT and SIGTERM yet.
+bool CatchesSignals(pid_t pid) {
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("SigCgt:");
+  if (at == std::string::npos) return false;
+  const unsigned long long caught = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+  const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+  return (caught & wanted) == wanted;
+}
+
+bool Idle(const FreshUser& user) {
+  return ReadFile(user.log).find("All functions executed in init sequence.") != std::string::npos;
+}
+
+// The exit status of a program sent the signal (none for 0), when it
+// ended of itself within the time given; -1 when it had to be killed.
+int EndsOn(pid_t pid, int signal, std::chrono::milliseconds most) {
+  if (signal) kill(pid, signal);
+  int status = 0;
+  const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, most);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A person's Ctrl-C or the session's SIGTERM, on a first start: the
+// program ends at once with success, its preference folder made private
+// to the user, and the next start reads the file it wrote.
+TEST(BriselSignals, AFirstStartEndsOnASignalAndTheNextStartReadsItsPreferences) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    FreshUser user;
+    pid_t pid = StartProgram(user, {"-debug", "1", kSample});
+    ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+    const std::string written = ReadFile(user.preferences);
+    EXPECT_NE(written.find("\nAutoFileCollapseLevel: 5\n"), std::string::npos) << written;
+    struct stat st {};
+    ASSERT_EQ(stat((user.home + "/.config/zyq").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A start that did not read the file would write it again without
+    // the entry the user added.
+    WriteFile(user.preferences, written + "UserNote: kept\n");
+    WriteFile(user.log, "");
+    pid = StartProgram(user, {"-debug", "1", kSample});
+    ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+    EXPECT_EQ(ReadFile(user.preferences), written + "UserNote: kept\n");
+  }
+}
+
+// A start-up command that does not parse is reported with the parser's
+// text on the standard output, and the program goes on running.
+TEST(BriselSignals, AStartupCommandThatDoesNotParseIsReportedAndTheProgramRunsOn) {
+  FreshUser user;
+  const pid_t pid = StartProgram(user, {"-debug", "1", "-cmd", "a = = 1", kSample});
+  ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
+  EXPECT_TRUE(
+      WaitFor([&] { return ReadFile(user.log).find("syntax error near line 1:\na = = 1\n") != std::string::npos; },
+              std::chrono::seconds(10)))
+      << ReadFile(user.log);
+  EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+}
+
+// Start-up commands are scripts: their output is the program's, an
+// endless one shares the program with the next, and Ctrl-C still ends
+// the program at once.
+TEST(BriselSignals, StartupScriptsPrintAndAnEndlessOneLeavesThePeopleInCharge) {
+  FreshUser user;
+  WriteFile(user.work + "/demo.vrn", "PRINTF \"first %d\\n\", 1\nPRINTF \"second %s\\n\", \"two\"\n");
+  const pid_t pid =
+      StartProgram(user, {"-cmd", "DEFINE FUNCTION F(A); RETURN (A * 2); ENDDEFINE; PRINT F(21)", "-cmd",
+                          "LOAD \"demo.vrn\"; CALL demo", "-cmd", "WHILE 1 = 1; ENDWHILE", "-cmd", "PRINT \"alive\""});
+  // The scripts take turns, so their lines may come in any order.
+  const auto printed = [&] {
+    const std::string log = ReadFile(user.log);
+    return log.find("alive\n") != std::string::npos && log.find("42\n") != std::string::npos &&
+           log.find("first 1\nsecond two\n") != std::string::npos;
+  };
+  EXPECT_TRUE(WaitFor(printed, std::chrono::seconds(60))) << ReadFile(user.log);
+  // The endless script keeps its turns for the half second the ending
+  // gives what is still queued; the workbench's teardown under the
+  // sanitizers on a loaded machine comes on top of it.
+  EXPECT_EQ(EndsOn(pid, SIGINT, std::chrono::seconds(3)), 0) << ReadFile(user.log);
+}
+
+// The warning that the preferences could not be saved comes while the
+// program ends; after a signal nobody may be there to answer it, so the
+// program ends all the same and the warning is on the standard error.
+TEST(BriselSignals, AWarningWhileEndingWaitsForNobody) {
+  FreshUser user;
+  ASSERT_EQ(mkdir((user.home + "/.config").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((user.home + "/.config/zyq").c_str(), 0700), 0);
+  WriteFile(user.preferences, "AuxilaryTarget: brisel\n");
+  ASSERT_EQ(chmod(user.preferences.c_str(), 0400), 0);
+  const pid_t pid = StartProgram(user, {"-debug", "1", kSample});
+  ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
+  EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+  EXPECT_NE(ReadFile(user.log).find("Unable to save local preference file\n" + user.preferences +
+                                    ", check if it is writable."),
+            std::string::npos)
+      << ReadFile(user.log);
+  EXPECT_EQ(ReadFile(user.preferences), "AuxilaryTarget: brisel\n");
+}
+
+// The busy window of the last command holds every other window of the
+// program until it has been idle five seconds: a person waits until it
+// has stayed away longer than that.
+void WaitUntilNotBusy(Display* display) {
+  auto awaySince = std::chrono::steady_clock::now();
+  const auto end = awaySince + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end &&
+         std::chrono::steady_clock::now() - awaySince < std::chrono::seconds(6)) {
+    if (FindShown(display, "", "Operation in process").xid) awaySince = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// The item of the viewer's File menu, counted from 1, chosen as a person
+// does (a click on "File", the arrow key down to the item, Return); the
+// window it opens, titled as given, once it shows.
+Shown ChooseFromFileMenu(Display* display, const Shown& viewer, int item, const char* opens) {
+  WaitUntilNotBusy(display);
+  ClickThroughServer(display, viewer.attributes.x + 14, viewer.attributes.y + 8);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < item; ++i) KeyThroughServer(display, XK_Down);
+  KeyThroughServer(display, XK_Return);
+  Shown opened;
+  WaitFor([&] { return (opened = FindShown(display, "", opens)).xid != 0; }, std::chrono::seconds(20));
+  return opened;
+}
+
+// A click on a box's button: the boxes lay their buttons out in one row
+// along the bottom, the first at the left, the middle one centred.
+void ClickBoxButton(Display* display, const Shown& box, double across, int fromBottom) {
+  const XWindowAttributes& a = box.attributes;
+  ClickThroughServer(display, a.x + static_cast<int>(a.width * across), a.y + a.height - fromBottom);
+}
+
+// A new project answered No to its question, then a file that is not a
+// project opened as one, its warnings read and dismissed; the program is
+// then ended by the close button, by SIGTERM and by SIGINT: each time it
+// ends with status 0 and without a word from the sanitizers. Ending
+// crashed when the former project's members were gone before the window
+// that watched them.
+TEST(BriselStartOnX, ANewProjectAndAFailedOpenEndCleanlyEveryWay) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  const struct {
+    const char* name;
+    int signal;  // 0: the close button
+  } endings[] = {{"close button", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+  // Boxes come and go while the windows are listed.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    FreshUser user;
+    const std::string notes = user.dir.file("notes.txt");
+    WriteFile(notes, "not a project\n");
+    const pid_t pid = StartProgram(user, {"-debug", "1", "-f", kSample});
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Shown viewer;
+    const bool up = WaitFor(
+        [&] {
+          viewer = FindViewer(display);
+          return Idle(user) && viewer.xid;
+        },
+        std::chrono::seconds(60));
+    const auto shown = [&](const char* title) { return FindShown(display, "", title); };
+    Shown box;
+    bool asked = false, warned = false;
+    if (up) {
+      asked = (box = ChooseFromFileMenu(display, viewer, 1, "Save Project")).xid != 0;
+      if (asked) ClickBoxButton(display, box, 0.5, 22);  // No
+      WaitFor([&] { return !shown("Save Project").xid; }, std::chrono::seconds(30));
+      if ((box = ChooseFromFileMenu(display, viewer, 2, "File Selection")).xid) {
+        // The name typed into the field, which has the focus, then OK: the
+        // box's buttons stand in a column at its right.
+        TypeThroughServer(display, notes.c_str());
+        const XWindowAttributes& a = box.attributes;
+        ClickThroughServer(display, a.x + a.width - 55, a.y + a.height - 99);
+      }
+      // Whatever the program asks or says is answered No or dismissed,
+      // until it has been quiet a while.
+      auto quietSince = std::chrono::steady_clock::now();
+      while (std::chrono::steady_clock::now() - quietSince < std::chrono::milliseconds(1500)) {
+        if ((box = shown("Save Project")).xid) {
+          ClickBoxButton(display, box, 0.5, 22);
+        } else if ((box = shown("Warning")).xid) {
+          warned = true;
+          ClickBoxButton(display, box, 0.5, 16);
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        quietSince = std::chrono::steady_clock::now();
+      }
+      if (!ending.signal) {
+        WaitUntilNotBusy(display);
+        PressCloseButton(display, FindViewer(display).xid);
+      }
+    }
+    XCloseDisplay(display);
+    const int status = EndsOn(pid, ending.signal, std::chrono::seconds(30));
+    const std::string log = ReadFile(user.log);
+    ASSERT_TRUE(up) << log.substr(0, 4000);
+    EXPECT_TRUE(asked) << "New Project asked nothing of a changed project";
+    EXPECT_TRUE(warned) << "the file that is not a project opened without a word";
+    EXPECT_EQ(status, 0) << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+  }
+}
+
+// Starts the program again and again, with and without its map server,
+// and ends each start by SIGINT or SIGTERM at a random moment of its
+// start-up or service: each ends of itself with success, its preferences
+// saved.
+void EndsAtAnyMoment(int starts, int latestMillis) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 pick(seed);
+  for (int i = 0; i < starts; ++i) {
+    FreshUser user;
+    std::vector<std::string> args{kSample};
+    if (i % 2) {
+      int port = 0;
+      const int taken = LoopbackListener(&port);
+      ASSERT_GE(taken, 0);
+      close(taken);
+      args = {"-webserver", std::to_string(port), "-f", kSample};
+    }
+    const int signal = pick() % 2 ? SIGINT : SIGTERM;
+    const auto after = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, latestMillis)(pick));
+    SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(after.count()) + " ms" +
+                 (i % 2 ? " with the map server" : ""));
+    const pid_t pid = StartProgram(user, args);
+    // Before its handlers are in place no program can end in order.
+    ASSERT_TRUE(WaitFor([&] { return CatchesSignals(pid); }, std::chrono::seconds(30)));
+    std::this_thread::sleep_for(after);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+    EXPECT_NE(ReadFile(user.preferences).find("AutoFileCollapseLevel: 5"), std::string::npos);
+  }
+}
+
+TEST(BriselSignals, EndAtAnyMomentOfAFewStarts) { EndsAtAnyMoment(4, 1500); }
+
+TEST(BriselSignals, SlowEndAtAnyMomentOfTwentyStarts) { EndsAtAnyMoment(20, 3000); }
+
+}  // namespace
+
+}  // namespace startup_test
