@@ -3,7 +3,10 @@
 // the way to the active view. The stage "CreateTKVApp" makes it; it becomes
 // reachable through GetTKVApp only when its own stage
 // "TKVAppInitialization" runs, so code of the earlier stages cannot lean on
-// it by accident.
+// it by accident. This header is what every folder of the program sees of
+// it; its members are defined by the shell (cv/shell/tkvapp.cpp,
+// tkvrun.cpp, tkvprojects.cpp, tkvmapmodel.cpp), which puts the program
+// together, and reach upward through the hook tables below.
 #pragma once
 
 #include <cstdint>
