@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 #include "standins.h"

@@ -9,7 +9,7 @@
 #include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "cv/mapmodel/scriptvalues.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "model/m_keys.h"
 #include "model/m_module.h"
 #include "model/m_scriptclasses.h"

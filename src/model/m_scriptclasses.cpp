@@ -21,7 +21,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/stringlist.h"
 #include "cv/mapmodel/scriptvalues.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "model/m_marshall.h"
 #include "model/m_model.h"
 #include "model/m_module.h"

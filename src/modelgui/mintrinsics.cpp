@@ -5,7 +5,7 @@
 #include "base/proj/projinfo.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/scriptvalues.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "model/m_marshall.h"
 #include "model/m_module.h"
 #include "model/m_point.h"

@@ -17,7 +17,7 @@
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/paths.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornlexer.h"
 #include "slvorn/vornparse.h"

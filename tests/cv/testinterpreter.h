@@ -27,7 +27,7 @@
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "cv/mapmodel/scriptvalues.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 
 struct VORNSession {
   std::string name;

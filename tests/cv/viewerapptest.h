@@ -11,7 +11,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/project.h"
-#include "cv/shell/menuitems.h"
+#include "cv/shellbase/menuitems.h"
 #include "cv/viewer/toolbars.h"
 #include "guitestsupport.h"
 #include "windowseams.h"

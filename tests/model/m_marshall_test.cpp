@@ -18,7 +18,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
 #include "cv/mapmodel/scriptvalues.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "slvorn/vornsession.h"
 #include "testsupport.h"
 

@@ -10,7 +10,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/xom/dispatcher.h"
 #include "cv/mapmodel/scriptvalues.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"

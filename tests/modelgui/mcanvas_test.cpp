@@ -23,7 +23,7 @@
 #include "base/low/impexit.h"
 #include "base/xom/dispatcher.h"
 #include "cv/mapmodel/fmowner.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "gearkit/wpref.h"
 #include "model/m_model.h"
 #include "model/m_module.h"

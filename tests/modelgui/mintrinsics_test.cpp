@@ -7,7 +7,7 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/viewwindow.h"
 #include "model/m_module.h"
 #include "model/m_point.h"

@@ -12,7 +12,7 @@
 
 #include "base/low/environment.h"
 #include "base/low/prmfile.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornsession.h"
 #include "standins.h"

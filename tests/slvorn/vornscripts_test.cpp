@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/xom/dispatcher.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "gearkit/wuutil.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornsession.h"

@@ -10,7 +10,7 @@
 #include "base/render/objects/tyrnwriter.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapserver/webserver.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 
 namespace {
 

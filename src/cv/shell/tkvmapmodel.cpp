@@ -64,7 +64,7 @@
 #include "cv/mapserver/lfihandler.h"
 #include "cv/mapserver/webserver.h"
 #include "cv/mapserver/wmthandler.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "cv/mapmodel/factorybuilder.h"
-#include "cv/shell/guiconfig.h"
+#include "cv/shellbase/guiconfig.h"
 #include "platform/export/zyqapi.h"
 
 class TBToolbar;

@@ -15,7 +15,7 @@
 #include "cv/mapmodel/selection.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
-#include "cv/shell/launchcommands.h"
+#include "cv/viewer/launchcommands.h"
 #include "cv/viewer/viewwindow.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/messagebar.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/tyrnfinder.h"

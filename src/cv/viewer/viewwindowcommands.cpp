@@ -1,4 +1,5 @@
 #include "cv/viewer/viewwindowcommands.h"
+#include "base/low/environment.h"
 
 #include <strings.h>
 
@@ -31,7 +32,6 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
-#include "cv/shell/startup.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "gearkit/legacylayer.h"
@@ -539,7 +539,7 @@ int ViewerHelpLink(const char* link) { return link && *link ? IMPStart(nullptr, 
 
 void ViewerCheckForUpdates() {
   TKVApp* app = GetTKVApp();
-  UpdateCheck(app ? app->GetDisplay() : nullptr, app ? app->GetInstallName() : nullptr, ProgramReleaseText(), 0, -1);
+  UpdateCheck(app ? app->GetDisplay() : nullptr, app ? app->GetInstallName() : nullptr, IMPGetReleaseText(), 0, -1);
 }
 
 const char* GetSurroundElementLabel(int index) {

@@ -1,4 +1,4 @@
-#include "cv/shell/guiconfig.h"
+#include "cv/shellbase/guiconfig.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,7 @@
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/tyrnaction.h"
-#include "cv/shell/recentlist.h"
+#include "cv/shellbase/recentlist.h"
 #include "wux/element.h"
 #include "wux/parent.h"
 

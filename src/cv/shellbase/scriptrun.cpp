@@ -1,6 +1,6 @@
 // Running script texts, at once or time-sliced, and the ways the program
 // starts them: start-up commands and script menu items.
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 
 #include <strings.h>
 #include <cstdlib>

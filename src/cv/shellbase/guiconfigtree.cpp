@@ -1,13 +1,13 @@
 // The customisation panel's tree of menus, tool bars and pop-up menus.
-#include "cv/shell/guiconfigtree.h"
+#include "cv/shellbase/guiconfigtree.h"
 
 #include <strings.h>
 
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/events.h"
 #include "cv/mapmodel/tyrnaction.h"
-#include "cv/shell/guiconfig.h"
-#include "cv/shell/menuitems.h"
+#include "cv/shellbase/guiconfig.h"
+#include "cv/shellbase/menuitems.h"
 #include "wux/button.h"
 #include "wux/events.h"
 #include "wux/menu.h"

@@ -1,4 +1,4 @@
-#include "cv/shell/guiconfigtree.h"
+#include "cv/shellbase/guiconfigtree.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "../gearkit/legacyfixture.h"
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/dispatcher.h"
-#include "cv/shell/menuitems.h"
+#include "cv/shellbase/menuitems.h"
 #include "gearkit/legacylayer.h"
 #include "platform/nw/nwtest.h"
 #include "wux/display.h"

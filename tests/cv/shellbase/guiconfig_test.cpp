@@ -1,4 +1,4 @@
-#include "cv/shell/guiconfig.h"
+#include "cv/shellbase/guiconfig.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "configtext.h"
-#include "cv/shell/menuitems.h"
+#include "cv/shellbase/menuitems.h"
 #include "guitestsupport.h"
 #include "testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "cv/shell/menuitems.h"
+#include "cv/shellbase/menuitems.h"
 
 #include <strings.h>
 
@@ -9,7 +9,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/mapmodel/tyrnaction.h"
-#include "cv/shell/recentlist.h"
+#include "cv/shellbase/recentlist.h"
 #include "wux/menu.h"
 #include "wux/parent.h"
 

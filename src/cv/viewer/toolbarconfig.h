@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/render/objects/tyrnobject.h"
-#include "cv/shell/guiconfig.h"
+#include "cv/shellbase/guiconfig.h"
 #include "platform/export/zyqapi.h"
 
 class TBDSManager;

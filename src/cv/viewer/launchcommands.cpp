@@ -1,4 +1,4 @@
-#include "cv/shell/launchcommands.h"
+#include "cv/viewer/launchcommands.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -34,7 +34,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/scriptvalues.h"
 #include "cv/mapmodel/tyrnaction.h"
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/viewercommands.h"
 
 namespace {

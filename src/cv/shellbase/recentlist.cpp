@@ -1,4 +1,4 @@
-#include "cv/shell/recentlist.h"
+#include "cv/shellbase/recentlist.h"
 
 #include <strings.h>
 

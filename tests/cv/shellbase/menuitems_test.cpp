@@ -1,4 +1,4 @@
-#include "cv/shell/menuitems.h"
+#include "cv/shellbase/menuitems.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
 #include "configtext.h"
-#include "cv/shell/recentlist.h"
+#include "cv/shellbase/recentlist.h"
 #include "guitestsupport.h"
 #include "testsupport.h"
 #include "wux/display.h"

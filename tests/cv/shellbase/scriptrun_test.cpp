@@ -1,4 +1,4 @@
-#include "cv/shell/scriptrun.h"
+#include "cv/shellbase/scriptrun.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "cv/shell/toolbarconfig.h"
+#include "cv/viewer/toolbarconfig.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
-#include "cv/shell/menuitems.h"
+#include "cv/shellbase/menuitems.h"
 #include "cv/viewer/dockingstations.h"
 #include "cv/viewer/toolbars.h"
 #include "cv/viewer/viewwindow.h"

@@ -5,7 +5,7 @@
 // tidied so that none leads, trails or doubles.
 #pragma once
 
-#include "cv/shell/guiconfig.h"
+#include "cv/shellbase/guiconfig.h"
 #include "platform/export/zyqapi.h"
 
 class ZYQ_API CMenuBar : public CustomizableItem {
