@@ -1,3 +1,5 @@
+// A file-manager owner's life with its manager: making it, swapping or losing it, saving its tree with the owner,
+// listing the paths of its open files, and setting the modified flag with a notice.
 #include "cv/mapmodel/fmowner.h"
 
 #include <cstdlib>

@@ -1,3 +1,6 @@
+// The view converters between map, raster, georeferenced and device coordinates, the graph-object base with its
+// saving, bounds and priority order, and two small helpers: reopening hidden files of selectable layers and the
+// classification report's tie to the current project.
 #include "cv/mapmodel/graphobject.h"
 
 #include <memory>

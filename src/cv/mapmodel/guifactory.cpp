@@ -1,3 +1,5 @@
+// The interface factory's empty answers, the two file-entry factories that have no interface of their own, and
+// their registration.
 #include "cv/mapmodel/guifactory.h"
 
 #include "base/render/objects/tyrnregistry.h"

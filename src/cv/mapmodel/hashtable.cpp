@@ -1,3 +1,5 @@
+// The hash table's workings: integer and text key functions, doubly linked buckets, iterators during which removed
+// entries are only marked and purged afterwards, and insertion, look-up, removal and clearing.
 #include "cv/mapmodel/hashtable.h"
 
 #include <cstdlib>

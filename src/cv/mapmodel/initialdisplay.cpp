@@ -1,3 +1,5 @@
+// The default-style template's single instance: reading it from the settings file at start-up (or falling back to
+// the built-in one), saving it where it can be written, and committing the working copy the style editors change.
 #include "cv/mapmodel/initialdisplay.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The label manager at work: following its map and source layer, making the label file and label layer, placing
+// labels and refreshing them, and keeping the label parameters in the label segment's metadata.
 #include "cv/mapmodel/labelmanager.h"
 
 #include <strings.h>

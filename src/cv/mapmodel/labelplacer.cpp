@@ -1,3 +1,5 @@
+// The placing itself: finding a source shape's label point, computing its position and angle, and writing or
+// refreshing label shapes and their styles one at a time or for the whole layer.
 #include "cv/mapmodel/labelplacer.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The join between label and source layer, the common label description (font, colour, reading from and building
+// text styles), its point, line and area kinds, and helpers for the label fields and style parts.
 #include "cv/mapmodel/labelstyle.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Legends and their items: making a legend from its name, the vector, thematic, pseudo-colour and RGB items with
+// their text or integer keys, and filing each item read from a project in its legend's table.
 #include "cv/mapmodel/layerlegend.h"
 
 #include <strings.h>

@@ -1,3 +1,6 @@
+// Binding, unbinding and watching a port's object, writing where it came from into the project tree, and finding
+// the layer or channel again on reading, with a message when the channel had moved or gone; also the style-table
+// port.
 #include "cv/mapmodel/layerport.h"
 
 #include <strings.h>

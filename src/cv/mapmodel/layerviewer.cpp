@@ -1,3 +1,5 @@
+// The layer viewer's requests for each kind of layer (pseudo-colour, vector, RGB, bitmap, grey), and the finding or
+// making of the map and area that take the new layer.
 #include "cv/mapmodel/layerviewer.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The walk over maps, areas and layers, and the callback that tells whether any other layer uses a given source.
 #include "cv/mapmodel/layervisitor.h"
 
 #include "base/render/objects/tyrnobject.h"

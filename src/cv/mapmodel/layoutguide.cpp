@@ -1,3 +1,4 @@
+// Drawing the layout guide's lines over the paper, and finding, making and showing a map's guide.
 #include "cv/mapmodel/layoutguide.h"
 
 #include "base/gdb/vector/gdbvertex.h"

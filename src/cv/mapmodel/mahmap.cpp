@@ -1,3 +1,5 @@
+// Reading a MAH map file: splitting it into sections, then building from them the map, its file table, areas,
+// vector and raster layers with their style tables, and an area's surround.
 #include "cv/mapmodel/mahmap.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The map area's core: its anchors, construction and georeferencing, queries, undoable and plain setters, the
+// surround and selection, the relay of its events to the map, and saving and reading it.
 #include "cv/mapmodel/maparea.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The bitmap layer's colour (from the pool in turn, or the class colour its metadata names), its description,
+// saving and reading, and the replay of burns into the bitmap on undo.
 #include "cv/mapmodel/mapbitmaplayer.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The layer factory's label operations (telling label layers, finding their source, linking them again) and the
+// map labels object that loads a vector layer's label layers beside it.
 #include "cv/mapmodel/maplabels.h"
 
 #include <strings.h>

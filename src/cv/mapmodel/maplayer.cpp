@@ -1,3 +1,5 @@
+// The base layer (description, visibility, priority, saving, undo state) and the map layer's common workings: its
+// family, flags, ports, colour, saving, georeferencing, renderer, clipboard, undo and raster defaults.
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/tkvviewlayer.h"
 

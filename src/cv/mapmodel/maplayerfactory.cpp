@@ -1,3 +1,5 @@
+// The layer factory at work: choosing the default layer and RGB channels of a file (by wavelength when it can),
+// building each kind of layer, offering overviews, and finding the layer of an area that shows a file's layer.
 #include "cv/mapmodel/maplayerfactory.h"
 
 #include <strings.h>

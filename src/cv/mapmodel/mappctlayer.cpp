@@ -1,3 +1,5 @@
+// The pseudo-colour layer's binding to class colours or the file's table, the visibility of its classes, and its
+// saving, undo and reaction to port changes.
 #include "cv/mapmodel/mappctlayer.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// What raster layers share, implemented: life and saving, sizes and bounds, ports, the pixel-operator chain,
+// transparency set-ups, histograms, following the selection, and burning into a clipping bitmap.
 #include "cv/mapmodel/maprasterlayer.h"
 
 #include <strings.h>

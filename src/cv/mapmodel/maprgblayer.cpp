@@ -1,3 +1,5 @@
+// The RGB and grey layer's workings: construction, grey mode, the histogram stretch and default tables,
+// brightness and contrast on the working tables, ports, drawing, and saving with undo.
 #include "cv/mapmodel/maprgblayer.h"
 
 #include <cmath>

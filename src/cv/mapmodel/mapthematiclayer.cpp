@@ -1,3 +1,5 @@
+// The thematic layer's life, saving and bindings, its reactions when the image or its table changes, building its
+// classes from the image and counting their pixels, and their visibility.
 #include "cv/mapmodel/mapthematiclayer.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The vector layer's construction, ports and the passing on of its data layer's events, its style tables, special
+// fields and shapes, georeferencing, colour and saving; its clipping, extents, legends and pasting live beside it.
 #include "cv/mapmodel/mapvectorlayer.h"
 
 #include <strings.h>

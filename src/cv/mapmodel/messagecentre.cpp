@@ -1,3 +1,5 @@
+// Messages with their lines and detail, the centre that keeps them and counts the unseen ones, posting a message
+// from a format, and the window that shows the list.
 #include "cv/mapmodel/messagecentre.h"
 
 #include <cstdarg>

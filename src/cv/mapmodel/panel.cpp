@@ -1,3 +1,5 @@
+// The panel base (OK, Cancel, pop-up, closing), the file selection panel that checks the typed path, the table of
+// help topics, and the properties panels.
 #include "cv/mapmodel/panel.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The mask set's binding to a tile layer and its pixel reads and writes, and the map layer's recording, applying
+// and replaying of burns for undo and redo.
 #include "cv/mapmodel/pixelburn.h"
 
 #include <cstdlib>

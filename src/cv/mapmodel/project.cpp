@@ -1,3 +1,5 @@
+// The project's life and callbacks, its viewer windows, active objects, maps, files (entry paths stored relative to
+// the project folder or the home) and colours; saving and reading the project file, and the free functions.
 #include "cv/mapmodel/project.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The save coordinator at work: asking before a new project, a load or the exit, saving and saving under a new
+// name, and running the requested action once the answer is in.
 #include "cv/mapmodel/projectsave.h"
 
 #include <cstdio>

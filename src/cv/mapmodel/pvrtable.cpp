@@ -1,3 +1,5 @@
+// The entries, priority groups and table of placed shapes: adding, merging the tables of index nodes that overlap
+// a view, walking them in order and removing.
 #include "cv/mapmodel/pvrtable.h"
 
 #include <cstdlib>

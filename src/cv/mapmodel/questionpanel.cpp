@@ -1,3 +1,5 @@
+// The non-blocking question window with its buttons and the answer left for listeners, the proxy that pops one
+// up, and the error panel that gathers lines.
 #include "cv/mapmodel/questionpanel.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The two quick-style caches: the per-layer entry of the last style and its parts with the room it needs, and the
+// last part's colour.
 #include "cv/mapmodel/quickstylecache.h"
 
 #include "base/gdb/vector/gdbvertex.h"

@@ -1,3 +1,5 @@
+// The erase and raster editing pens: saving and reading their settings with the project, checking the pixel value
+// against the active layer's data type, and finding or making them.
 #include "cv/mapmodel/rasterediting.h"
 
 #include <algorithm>

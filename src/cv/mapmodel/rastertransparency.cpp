@@ -1,3 +1,5 @@
+// An image's transparency set-up at work: parsing and comparing the value ranges, switching them and the no-data
+// value on the no-data object, writing the compressed range text, and saving.
 #include "cv/mapmodel/rastertransparency.h"
 
 #include <cstdio>

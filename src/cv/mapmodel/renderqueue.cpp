@@ -1,3 +1,5 @@
+// The rendering-map entries and layer groups of the drawing queue, and the map's building of the queue from its
+// areas and layers, keeping out those outside their display scale; also comparing and destroying queues.
 #include "cv/mapmodel/renderqueue.h"
 
 #include "base/low/debug.h"

@@ -1,3 +1,5 @@
+// Style part references and the per-layer sets of them: filing a key's parts, refreshing their priorities and
+// binding them again after a style table change, and the manager that keeps one set per layer.
 #include "cv/mapmodel/renderstylemgr.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The style-table kinds at work: the common table (loading, file link, release and destruction, saving, symbol
+// files, classification source), then the shared, working, direct and composite tables.
 #include "cv/mapmodel/rst.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The default table's construction, per-kind colours, visibility bits and part-size records, its answers to shape
+// queries, and saving it as style and part objects.
 #include "cv/mapmodel/rstdefault.h"
 
 #include <strings.h>

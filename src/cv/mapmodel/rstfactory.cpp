@@ -1,3 +1,5 @@
+// Building a layer's starting styles: default and copied vector styles, the bitmap style, pseudo-colour and
+// thematic classes, each in a new group, and collecting the keys the layer's data uses.
 #include "cv/mapmodel/rstfactory.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The style-table registry's lists and look-ups: registering and dropping tables, finding one by file, style list
+// or name, handing out shared tables of a file and symbol sets, and destroying what is left at shutdown.
 #include "cv/mapmodel/rstmgr.h"
 
 #include <strings.h>

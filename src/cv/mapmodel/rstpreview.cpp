@@ -1,3 +1,5 @@
+// Drawing a style preview: the scratch layer and its sample shape, choosing the shape kind and the parts to draw,
+// zooming, and drawing frame and parts onto a toolkit image or the memory device.
 #include "cv/mapmodel/rstpreview.h"
 
 #include <algorithm>

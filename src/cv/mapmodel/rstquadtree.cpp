@@ -1,3 +1,5 @@
+// The spatial index's grid (splitting, walking the nodes that meet a box), building and filling it, filing each
+// shape's parts, box and selection queries, and re-filing on style, table and layer events.
 #include "cv/mapmodel/rstquadtree.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The style-table visitors (counting, finding a modified table, saving new ones the user agrees to) and the map and
+// project iterators over the tables.
 #include "cv/mapmodel/rstvisitors.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The steps of a project save that collect the new layers, style tables and symbol files, ask about the layers,
+// write or drop what was collected, and fill the save coordinator's hooks.
 #include "cv/mapmodel/savecollected.h"
 
 #include <string>

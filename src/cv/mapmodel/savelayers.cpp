@@ -1,3 +1,5 @@
+// The layer walks that count and ask about unsaved layers, the destination files, port pairs and save criteria
+// that transfer a layer's data and re-point the ports, and the save-as panel, list and saver around them.
 #include "cv/mapmodel/savelayers.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Making, copying, coercing and freeing the script value nodes (the last without deep recursion), and setting and
+// consulting the interpreter's tables of symbols.
 #include "cv/mapmodel/scriptvalues.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// The selection's workings: following its data layer, queries and bounds, group-aware changes, the pending
+// transform, coordinate conversions, the hit test and the highlight drawn in inverting mode.
 #include "cv/mapmodel/selection.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Building the flags of the pixel values to highlight from the selected attribute records, per data type.
 #include "cv/mapmodel/selectionhighlight.h"
 
 #include <cmath>

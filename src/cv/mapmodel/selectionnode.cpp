@@ -1,3 +1,5 @@
+// The vertex editor's workings: sorted vertex index lists, following the target shape and the active view, bounds,
+// drawing the markers and the moved edges, hit tests, vertex selection and the pending move with its write-back.
 #include "cv/mapmodel/selectionnode.h"
 #include "base/render/renderers/rasterview.h"
 

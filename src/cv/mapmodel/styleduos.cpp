@@ -1,3 +1,5 @@
+// The symbol data set, the table and symbol-file duos with their lists and safe saving over an existing file, and
+// the visitors that collect the duos, name the tables left without a file, clear the modified marks and save.
 #include "cv/mapmodel/styleduos.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The style-file entries (bound to their open file and style table, followed when either goes, saved and read)
+// and the process-wide list that scans or reads them and follows the current project.
 #include "cv/mapmodel/stylefilelist.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The key shape sets of one style-table type and the index over them: adding and removing filings, counting and
+// collecting them by key text or by a numeric range.
 #include "cv/mapmodel/stylekeyindex.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The view layer's following of its map, building the renderer chain from the drawing queue (clipped to the area
+// and its clipping bitmap), warping raster sources into the view, and turning changes into refreshes.
 #include "cv/mapmodel/tkvviewlayer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Actions at work: construction from their definition, the sensitivity and validity queries, running a handler
+// with its invocation, tracking, and making menu items, check boxes, pop-up items and tool bar buttons.
 #include "cv/mapmodel/tyrnaction.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The map's construction and reading, opening and closing its map text, properties and paper, making and ordering
+// areas, its layers, undo, active objects and serialization.
 #include "cv/mapmodel/tyrnmap.h"
 
 #include <strings.h>

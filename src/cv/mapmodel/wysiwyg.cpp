@@ -1,3 +1,5 @@
+// The project's drawing-fidelity object: saving and reading it, setting its mode, details and scaling with a
+// notice on change, and turning them into the renderers' speed bits.
 #include "cv/mapmodel/wysiwyg.h"
 
 #include "base/render/objects/tyrnregistry.h"

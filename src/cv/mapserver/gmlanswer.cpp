@@ -1,3 +1,5 @@
+// Writing a feature answer: the layer collection, each feature's box, points, lines or polygons with their holes,
+// its fields under element names clients accept, and the error list.
 #include "cv/mapserver/gmlanswer.h"
 
 #include <strings.h>

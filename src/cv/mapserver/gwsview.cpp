@@ -1,3 +1,4 @@
+// The constructor of the map server's raster view, which registers its class.
 #include "cv/mapserver/gwsview.h"
 
 #include "base/render/objects/tyrnregistry.h"

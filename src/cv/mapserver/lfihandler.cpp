@@ -1,3 +1,5 @@
+// The feature query handler: safe parsing of the query, DOM helpers, reading GML geometries, finding the named
+// layers, and applying id, spatial and attribute filters before the answer is written.
 #include "cv/mapserver/lfihandler.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Splitting a request's parameter text into name=value pairs, the request's look-ups, and the image and feature
+// handler proxies that make the real handler on first use.
 #include "cv/mapserver/rudrequest.h"
 
 #include <strings.h>

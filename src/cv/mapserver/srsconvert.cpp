@@ -1,3 +1,5 @@
+// Parsing a reference system's code and converting a request's box corners to the map's paper, with geographic
+// coordinates kept just inside the poles and the date line.
 #include "cv/mapserver/srsconvert.h"
 
 #include <strings.h>

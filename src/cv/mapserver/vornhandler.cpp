@@ -1,3 +1,5 @@
+// The script command handler: checking that scripts are allowed and the client is local, running the command in
+// its own session and answering with the outcome.
 #include "cv/mapserver/vornhandler.h"
 
 #include <cstring>

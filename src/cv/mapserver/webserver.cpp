@@ -1,3 +1,5 @@
+// The server's settings (bind address, timeouts, scripts), the process-wide server and its factory, and the socket
+// server that polls its listener, reads length-prefixed requests and writes answers under their deadlines.
 #include "cv/mapserver/webserver.h"
 
 #include <malloc.h>

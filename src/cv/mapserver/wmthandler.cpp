@@ -1,3 +1,5 @@
+// The image handler: reading the layers, box, size and reference system of a request, drawing them through a
+// server view and encoding the picture, and answering feature-info requests with an HTML table.
 #include "cv/mapserver/wmthandler.h"
 
 #include <strings.h>

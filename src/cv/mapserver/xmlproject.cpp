@@ -1,3 +1,5 @@
+// Writing the project's map-service configuration (header, project entry, one entry per layer with its boxes) and
+// the handler that serves it to a client.
 #include "cv/mapserver/xmlproject.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The embedded colour chooser and the colour dialog: setting and reading their colour, and following the toolkit
+// widget's changes and its going.
 #include "cv/panels/colorselect.h"
 
 #include "base/render/objects/tyrnregistry.h"

@@ -1,3 +1,5 @@
+// Filling a list box with a layer's attribute fields, drawing the colour, arrow, ellipsis and swatch button
+// pictures, and finding the line and fill parts of a style.
 #include "cv/panels/fieldlist.h"
 
 #include <algorithm>

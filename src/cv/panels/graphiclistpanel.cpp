@@ -1,3 +1,5 @@
+// The colour swatch list's samples, its selection and custom colour, and opening the colour dialog for more
+// colours.
 #include "cv/panels/graphiclistpanel.h"
 
 #include "base/xom/events.h"

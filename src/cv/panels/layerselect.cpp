@@ -1,3 +1,5 @@
+// Finding or making an owner's layer selection panel through the hooks, popping it up and destroying it when it
+// pops down.
 #include "cv/panels/layerselect.h"
 
 #include "base/render/objects/tyrnobject.h"

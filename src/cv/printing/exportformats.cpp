@@ -1,3 +1,5 @@
+// The export formats' shared parts (their options area, the export print view they feed) and the Illustrator
+// export.
 #include "cv/printing/exportformats.h"
 
 #include "base/omxrst/devices.h"

@@ -1,3 +1,5 @@
+// The print view's page and tile set-up and its group-by-group drawing over pages or fitted, the printer print view
+// with its plates and resolution, the export print view, and printing a viewer window.
 #include "cv/printing/printview.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The correction library's binding where no build of the library exists: every call does nothing and the load
+// error says why.
 #include "cv/rastertools/atcorlib.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The correction meta layer: its image and mask files, following the image file, and saving and reading the
+// parameter record with the project.
 #include "cv/rastertools/atcormetalayer.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The tile writer that keeps the touched tiles locked, and the edit mask's marking and applying of one value.
 #include "cv/rastertools/rastereditmask.h"
 
 #include <cstring>

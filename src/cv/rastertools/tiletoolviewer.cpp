@@ -1,3 +1,5 @@
+// Building the thumbnail areas and laying them out on the paper's grid, showing the channels a list names, and
+// stretching them with one combined histogram or each with its own.
 #include "cv/rastertools/tiletoolviewer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The start-up stages and their manager: adding stages, choosing the next runnable one and running one per stage
+// event.
 #include "cv/shell/initmanager.h"
 
 #include "base/low/debug.h"

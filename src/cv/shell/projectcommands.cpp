@@ -1,3 +1,5 @@
+// The File menu's handlers: new, open, add and save projects, opening map and data files, gathering, printing and
+// export, closing and exit, the message centre, file utilities and panels, and the default style panels.
 #include "cv/shell/projectcommands.h"
 
 #include <strings.h>

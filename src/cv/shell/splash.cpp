@@ -1,3 +1,5 @@
+// Showing the start-up image from its icon path, keeping it in front on a timer, and closing it on time or on a
+// click.
 #include "cv/shell/splash.h"
 
 #include <cstdint>

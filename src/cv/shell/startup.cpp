@@ -1,3 +1,5 @@
+// From the program's entry to the main loop: signals, the program's home and release, the start-up stages and
+// their manager, the splash, making and running the application, memory limits and the shutdown.
 #include "cv/shell/startup.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The application object's implementation: its hooks, life and actions, the start-up stages it registers, the busy
+// state and window, the message bar, the text editing manager, and the way to the active view and map.
 #include "cv/app/tkvapp.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The element factories for the toolkit's widgets, the selector pop-up, the actions' tool-button definitions and
+// list entries, and installing them all.
 #include "cv/shell/widgetfactories.h"
 
 #include "cv/mapmodel/messagecentre.h"

@@ -1,3 +1,5 @@
+// Element references, the menu, tool-bar and pop-up configurators read from their configuration files, and the
+// customizable items with their clones and the applying of an edited clone to the live command.
 #include "cv/shellbase/guiconfig.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The menu bar and its entries: making, cloning, saving and reading them, and building the toolkit menus while
+// leaving out missing commands and stray separators.
 #include "cv/shellbase/menuitems.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The recent-file list's numbered menu items and its updating, and the application's recent project list kept in
+// the preferences and following the current project.
 #include "cv/shellbase/recentlist.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Showing and enabling the style buttons for the current vector layer, and keeping their colours and images in
+// step with the drawing settings.
 #include "cv/styles/stylebuttons.h"
 
 #include "base/gdb/vector/gdblayer.h"

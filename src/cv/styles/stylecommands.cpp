@@ -1,3 +1,5 @@
+// The style-table and symbol-file commands: choosing files, writing tables and symbol sets, the save panel for
+// what is new, and adding, creating, removing, linking and unlinking tables and symbol sets.
 #include "cv/styles/stylecommands.h"
 
 #include <cstdio>

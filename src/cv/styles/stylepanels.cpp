@@ -1,3 +1,4 @@
+// Opening each style panel once per object through the hooks, raising it on a second request, and closing it.
 #include "cv/styles/stylepanels.h"
 
 #include "base/low/nls.h"

@@ -1,3 +1,5 @@
+// The handlers of the analysis commands: spatial queries, building and deleting overviews, the channel's attribute
+// spreadsheet, the analysis panels and the classification tools, and their registration.
 #include "cv/viewer/analysiscommands.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The cut, copy and paste handlers with their sensitivity, the clipboard's pop-up items, and the group, ungroup,
+// attach and detach handlers over the selected shapes, with their registration.
 #include "cv/viewer/clipboardcommands.h"
 
 #include <vector>

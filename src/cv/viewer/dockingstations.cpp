@@ -1,3 +1,5 @@
+// A docking station's grid (finding, ordering and arranging its bars in rows or columns) and the window's station
+// manager that adds, finds and lays out the stations.
 #include "cv/viewer/dockingstations.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The handlers of the editing commands: the vector tools' modes and commands, rotating and closing shapes, symbol
+// data sets, new text, the style chooser and the drawing colour, with their registration.
 #include "cv/viewer/editcommands.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The file node's workings (its type folders, filling layer items from the file, saving and discarding, following
+// its entry, its pop-up menu), the folders and the layer items.
 #include "cv/viewer/filetreeitems.h"
 
 #include <strings.h>

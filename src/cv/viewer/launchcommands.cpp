@@ -1,3 +1,5 @@
+// The debug commands, running a script file or a script command window in a session of its own, the handlers that
+// start outside programs or process files, and their registration.
 #include "cv/viewer/launchcommands.h"
 
 #include <strings.h>

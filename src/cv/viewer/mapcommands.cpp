@@ -1,3 +1,5 @@
+// The map, area, layer and window command functions and their handlers: making and removing with the save panel
+// guarding changes, adding and colouring layers, opening view and zoom windows, printing and tools.
 #include "cv/viewer/mapcommands.h"
 
 #include <strings.h>

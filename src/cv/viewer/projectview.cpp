@@ -1,3 +1,5 @@
+// The maps and files trees with their pop-up menus, the files tree's file list and representation files, the
+// items of both trees saving and restoring their open state, and the project view that holds the two.
 #include "cv/viewer/projectview.h"
 
 #include <cstdlib>

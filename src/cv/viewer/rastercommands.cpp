@@ -1,3 +1,5 @@
+// The handlers of the raster commands: RGB enhancement and trim settings, contrast and brightness steps, the
+// raster tool panels and the correction meta layer's deletion, with their registration.
 #include "cv/viewer/rastercommands.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The viewer cursor's workings: following its map, setting and reading its position in paper, view and
+// georeferenced coordinates, snapping to the grid, and taking mouse and tablet input.
 #include "cv/viewer/tkvcursor.h"
 
 #include <cmath>

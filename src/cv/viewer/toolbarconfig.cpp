@@ -1,3 +1,5 @@
+// Tool-bar configurations: the "Toolbars" menu and its check boxes, reading and writing the tool-bar file, the
+// default and symbol-editor sets, and building a window's bars.
 #include "cv/viewer/toolbarconfig.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Docking stations, tool bars and their action, mode and pull-down buttons: their saving and reading, their
+// position setters, and the factories that build them into button bars.
 #include "cv/viewer/toolbars.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The finder's following of its map, and the searches for the areas, the georeferenced area and the top layer of a
+// kind under a paper position.
 #include "cv/viewer/tyrnfinder.h"
 
 #include <strings.h>

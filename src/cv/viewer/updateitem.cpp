@@ -1,3 +1,5 @@
+// The update item's workings: the rule language compiled and evaluated over the named terms, the records of the
+// elements it keeps, what each term follows, and the re-evaluation once per burst of changes.
 #include "cv/viewer/updateitem.h"
 
 #include <cstdlib>

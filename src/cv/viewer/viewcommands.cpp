@@ -1,3 +1,5 @@
+// The handlers of the view, zoom and window-state commands, the scale table and the scale services of the zoom
+// menus, and the binding of the commands.
 #include "cv/viewer/viewcommands.h"
 
 #include <strings.h>

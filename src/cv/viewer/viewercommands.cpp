@@ -1,3 +1,5 @@
+// The helpers every viewer handler shares (target, project, window, selected layers, busy cursor), binding the
+// viewer's handlers to their actions at start-up, and the editing-mode toggles.
 #include "cv/viewer/viewercommands.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// Labelling the zoom items by scale or percent, the measuring icon's units, the enhancement icon, drawing modes,
+// and the colour and style pop-ups of the tool buttons.
 #include "cv/viewer/viewwindowcommands.h"
 #include "base/low/environment.h"
 

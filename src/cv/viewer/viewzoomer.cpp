@@ -1,3 +1,5 @@
+// The zoomer's rectangle tracker, recording zoom states, and the overview, one-to-one, factor, region and
+// selection zooms and the pan kept inside the area.
 #include "cv/viewer/viewzoomer.h"
 
 #include <algorithm>

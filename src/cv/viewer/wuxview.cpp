@@ -1,3 +1,5 @@
+// The viewer's raster view: construction and teardown, saving, sizes and the clamped viewport, zooming, drawing
+// through its strategy, the cursor and the pixmap's events.
 #include "cv/viewer/wuxview.h"
 
 #include <algorithm>

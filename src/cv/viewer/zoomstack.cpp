@@ -1,3 +1,4 @@
+// Making, clearing, pushing and popping the zoom stack, with the active view's cursor recorded and restored.
 #include "cv/viewer/zoomstack.h"
 
 #include <cmath>
