@@ -1,3 +1,5 @@
+// The action request event's copying and its owned argument text, and the table of script names by which
+// scripts register for the application's events.
 #include "cv/app/appevents.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The preference accessors themselves: small readers and writers for switches, choices, integers, reals,
+// texts and colours over the preference store, and the key and default of every preference.
 #include "cv/app/tkvprefs.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The unique-panel registry's entries and lookups, and the callbacks that drop every entry of a panel or of
+// an object as soon as either is destroyed.
 #include "cv/app/uniquepanel.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The find and replace dialog's tabs, option boxes and layout, and its buttons, which call the grid's find,
+// replace and replace-all with what the user entered.
 #include "cv/attrtables/ssfrselect.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The spreadsheet preferences dialog: its option menus and statistics boxes read from the stored
+// preferences, and OK writing back only what changed.
 #include "cv/attrtables/sspreferences.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The spreadsheet status bar's parts, their texts and widths, the drop-down menu that shows or hides each
+// part, and the narrowing that drops the counts before the message.
 #include "cv/attrtables/ssstatusbar.h"
 
 #include <strings.h>

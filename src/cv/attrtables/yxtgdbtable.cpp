@@ -1,3 +1,5 @@
+// The attribute table's binding to its layer and join sources, cell fetching and editing, the response to
+// the layer's change events, column widths and the hiding and showing of fields.
 #include "cv/attrtables/yxtgdbtable.h"
 
 #include <strings.h>

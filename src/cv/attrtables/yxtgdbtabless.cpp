@@ -1,3 +1,5 @@
+// The spreadsheet grid's two displays and selected-only mode, row and record navigation, the heading colours
+// that tell whether the focus cell may be changed, and the find and replace over the table or one record.
 #include "cv/attrtables/yxtgdbtabless.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The spreadsheet area's binding to a layer, its statistics and status bar, the record layout's controls,
+// the grid's mouse and keys, the following of the layer's changes, and its sizing.
 #include "cv/attrtables/yxtspreadsheet.h"
 
 #include <strings.h>

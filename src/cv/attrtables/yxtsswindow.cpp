@@ -1,3 +1,5 @@
+// The attribute window's opening and lookup by layer, its bars and layout, view switches and preferences,
+// saving and exporting of the layer, closing when layer or project goes, and its commands.
 #include "cv/attrtables/yxtsswindow.h"
 
 #include <strings.h>

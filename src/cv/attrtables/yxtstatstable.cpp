@@ -1,3 +1,5 @@
+// The statistics rows' aggregates over the selected shapes, computed per column and formatted by field type,
+// with the choice of rows kept in the preferences and the column widths copied from the grid.
 #include "cv/attrtables/yxtstatstable.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The colour and tick cell painters, and the five points of the tick's outline.
 #include "cv/classification/cellpainters.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The classification window's building and events, the supervised and unsupervised choices with their
+// parameter tables, the bitmap mask, and the runs that classify into the result channel.
 #include "cv/classification/classifypanel.h"
 
 #include <strings.h>

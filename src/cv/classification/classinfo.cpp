@@ -1,3 +1,5 @@
+// A class's loading from its channel metadata and its default colour, the setters that announce each change,
+// the aggregate sources with their text, and merging one class into another.
 #include "cv/classification/classinfo.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The class-list filling window's tabs, file and channel choices with their previews, and its acceptance;
+// also the class list table's command that opens it and takes the chosen list.
 #include "cv/classification/classinitpanel.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The class list's making, lookups and changes, its relay of the classes' events, the reading and writing of
+// class metadata and text files, and the scan of a channel for class values and training areas.
 #include "cv/classification/classlist.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The class table's rows and columns, its cells, selection and sorting, the plot toggles of means and
+// ellipses, the colour editor, and the edits and list events it follows. The wider commands are elsewhere.
 #include "cv/classification/classlisttable.h"
 
 #include <algorithm>

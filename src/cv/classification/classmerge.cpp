@@ -1,3 +1,5 @@
+// The merge panel's window with its two class tables, the preselection of the chosen classes, the merge of
+// each source into the destination, and the opener it installs.
 #include "cv/classification/classmerge.h"
 
 #include <algorithm>

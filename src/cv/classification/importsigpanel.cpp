@@ -1,3 +1,5 @@
+// The import window's list of the file's signature segments that match the session's input channels, and
+// the import of the chosen one as the class's custom signature.
 #include "cv/classification/importsigpanel.h"
 
 #include <cstdio>

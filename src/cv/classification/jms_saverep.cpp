@@ -1,3 +1,5 @@
+// The report panel's window, file browsing and saving, with the write into a new file that replaces the
+// chosen one only when complete.
 #include "cv/classification/jms_saverep.h"
 
 #include <fcntl.h>

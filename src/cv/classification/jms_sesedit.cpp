@@ -1,3 +1,5 @@
+// The session panel's channel table, with its clicks and the crosses on channels that cannot be inputs, its
+// check and acceptance, and the building of the meta layer and map layers before the next editor opens.
 #include "cv/classification/jms_sesedit.h"
 
 #include <strings.h>

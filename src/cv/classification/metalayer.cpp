@@ -1,3 +1,5 @@
+// The meta layer's members, display switch, priority and stored form, and the classification meta layer
+// that also follows its session, its classified layer and that layer's file.
 #include "cv/classification/metalayer.h"
 
 #include <strings.h>

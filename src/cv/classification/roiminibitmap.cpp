@@ -1,3 +1,5 @@
+// Training areas and their masks: adding and merging overlapping rectangles, filling the bits from the
+// training channel, the consolidated region of interest, and applying a bitmap segment as a mask.
 #include "cv/classification/roiminibitmap.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The session's making and its current one, reading and writing its definition in the key channel's
+// metadata, its fields and channels, its class list and signatures, and the hooks the class list uses.
 #include "cv/classification/session.h"
 
 #include <strings.h>

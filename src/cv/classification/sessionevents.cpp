@@ -1,3 +1,5 @@
+// The shared progress windows of the classification tools: each clears its slot when its display takes it,
+// so that the next request makes a new one.
 #include "cv/classification/sessionevents.h"
 
 #include "wux/display.h"

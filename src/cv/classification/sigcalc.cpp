@@ -1,3 +1,5 @@
+// The signature calculation, which accumulates the training extent a row per queued event unless run
+// synchronously, and the supervised classification process that classifies each region the renderer asks for.
 #include "cv/classification/sigcalc.h"
 
 #include <algorithm>

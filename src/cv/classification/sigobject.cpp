@@ -1,3 +1,5 @@
+// A signature's loading and saving in signature segments and metadata, its custom and valid states, threshold
+// and bias, and the plots that draw its mean and ellipse.
 #include "cv/classification/sigobject.h"
 
 #include <cstdlib>

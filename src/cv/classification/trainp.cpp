@@ -1,3 +1,5 @@
+// The training-site editor's window and its handlers, the recoding, clearing, deleting and merging of classes
+// in the training channel, the classification preview, the panel openers it registers and its script class.
 #include "cv/classification/trainp.h"
 
 #include <strings.h>

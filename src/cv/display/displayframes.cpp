@@ -1,3 +1,5 @@
+// The frame strategies (loop and cycle on one cached frame, swipe and blend over two) and the display frames
+// that step, animate and label them: loops, merges, swipes and the channel cycle through files and ranges.
 #include "cv/display/displayframes.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The drawing strategies' base, the shared utility that caches frames and draws images and the cursor, the
+// display strategy's render, scroll and refresh, and the tile-tools strategy with its area outlines.
 #include "cv/display/drawingstrategy.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The blend's weight tables and the composing of two frames into one image, packed for 16-, 24- and 32-bit
+// layouts or as three planes otherwise, and the choice of class for a display's layout.
 #include "cv/display/frameblend.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The graph object renderer's ports and layer order, its drawing of objects into the view's tiles, and the
+// collection of object changes merged into one refresh on an idle pass.
 #include "cv/display/graphobjectrenderer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The highlight enhancers with the raster one's colour and hatch pattern from the preferences, the highlight
+// byte renders and their factory, and the raster highlight renderer that follows the table's selection.
 #include "cv/display/highlightrenderer.h"
 
 #include <cstdint>

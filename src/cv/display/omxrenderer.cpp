@@ -1,3 +1,5 @@
+// The vector renderers' shared base: ports, drawing one shape part with reprojection, collecting items in
+// priority order, the rendering parameters of the areas drawn, and the clipping of the device to an area.
 #include "cv/display/omxrenderer.h"
 
 #include <algorithm>

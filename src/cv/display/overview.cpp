@@ -1,3 +1,5 @@
+// The pixmap overview's fitting, rendering and box, the viewer's overview, and the subset overview with its
+// tiles and the dragging and resizing of its box with the mouse.
 #include "cv/display/overview.h"
 
 #include <algorithm>

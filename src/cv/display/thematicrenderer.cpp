@@ -1,3 +1,5 @@
+// The thematic renderer's ports, style-table caches and tile rendering, the look-up and drawing of a class's
+// style parts (solid or symbol pattern), and the thematic byte renders with their factory.
 #include "cv/display/thematicrenderer.h"
 
 #include <algorithm>

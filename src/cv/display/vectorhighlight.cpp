@@ -1,3 +1,5 @@
+// The vector highlight renderer's listeners on the map and its layers, the selection box that bounds each
+// redraw, and the drawing of the selected shapes and the area frames into the view's buffers.
 #include "cv/display/vectorhighlight.h"
 
 #include <algorithm>

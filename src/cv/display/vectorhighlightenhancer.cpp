@@ -1,3 +1,5 @@
+// The vector enhancer's pens read from the selection preferences, and the drawing of a selected line, area,
+// point symbol outline or text in them.
 #include "cv/display/vectorhighlightenhancer.h"
 
 #include <cmath>

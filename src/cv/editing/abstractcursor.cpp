@@ -1,3 +1,5 @@
+// The cursor base's watch on its pixmap, and the turning of the pixmap's key and pointer input into cursor
+// mouse events for the cursor's own handler.
 #include "cv/editing/abstractcursor.h"
 
 #include "cv/app/appevents.h"

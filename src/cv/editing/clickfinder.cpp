@@ -1,3 +1,5 @@
+// The vector and raster queries under a click, the per-layer finders that step through their candidates,
+// and the click finder that follows the map's layers and cycles through repeated clicks.
 #include "cv/editing/clickfinder.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The polyline digitizer: taking, moving and removing vertices with the constraint's check, converting
+// between view and raster positions, and drawing the figure and its rubber band round the view's refreshes.
 #include "cv/editing/digitizepolyline.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The digitizers of ellipses and circles (by two points or three), arcs through three points, rectangles and
+// squares, and Bezier splines through control points, each with its own rubber band and vertex list.
 #include "cv/editing/digitizeshapes.h"
 
 #include <cmath>

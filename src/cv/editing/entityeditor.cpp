@@ -1,3 +1,5 @@
+// What the entity editors share: the copy of the edited shape, conversions between view, paper and layer
+// positions, the snap distance, the finding and picking of end vertices, and the rubber-band line.
 #include "cv/editing/entityeditor.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The extend editor: dragging a line's end along its last segment, kept inside the map area and snapped to
+// the nearest crossing line, and writing the new end to the layer.
 #include <cmath>
 #include <memory>
 #include <vector>

@@ -1,3 +1,5 @@
+// The state machine's states, transitions and their tables by event name, and the firing of a transition
+// with the exit and enter functions of the states it joins.
 #include "cv/editing/fsm.h"
 
 #include <strings.h>

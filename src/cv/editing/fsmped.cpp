@@ -1,3 +1,5 @@
+// The edit-mode machine's gesture states, each tied to its handler on the mode and to the base behaviour run
+// when asked, its key and mouse handling, the installing of modes, and the refresh notices it passes on.
 #include "cv/editing/fsmped.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The join and merge editor: picking the edited line's end and a target end, collecting candidates when
+// several lines meet there, and joining, merging or closing the line as one change of the layer.
 #include <strings.h>
 
 #include <algorithm>

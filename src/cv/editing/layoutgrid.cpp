@@ -1,3 +1,5 @@
+// The layout grid's settings and stored form, the thinning of its marks by zoom, its drawing as crosses or
+// lines, and the snapping of a position to it; also the lookups and the registration of the grid class.
 #include "cv/editing/layoutgrid.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The map's shape, raster class and vertex selectors, with picking, selection in a region and by mode, and
+// the composite that drives them and relays its data layers' selection events.
 #include "cv/editing/mapselectors.h"
 
 #include <algorithm>

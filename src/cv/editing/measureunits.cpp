@@ -1,3 +1,5 @@
+// The shared measure units seeded from the preferences, and the lookups of unit names, message keys, short
+// labels and area factors.
 #include "cv/editing/measureunits.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The node editor: continuing a line from its end vertex, inserting, removing and reversing vertices, and
+// moving the selected vertices within limits, topological areas included.
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>

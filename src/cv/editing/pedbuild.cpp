@@ -1,3 +1,5 @@
+// The building and erasing modes: digitizing with snapping or the grid, tracing along an existing line, and
+// committing the figure as a vector shape or burnt into a raster layer as one undo step.
 #include "cv/editing/pedbuild.h"
 
 #include <algorithm>

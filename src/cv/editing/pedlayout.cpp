@@ -1,3 +1,5 @@
+// The layout mode's frames for the paper and each map area, their drawing and hit-testing, and the drags
+// that move or resize a frame and apply it on release.
 #include "cv/editing/pedlayout.h"
 
 #include <algorithm>

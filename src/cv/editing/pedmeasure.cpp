@@ -1,3 +1,5 @@
+// The measuring mode: the digitizer of each shape kind, the measures in the chosen units on ground or paper,
+// the status line, the reports of lines, polygons, rectangles and ellipses, and the report window.
 #include "cv/editing/pedmeasure.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The base mode's default behaviour: selection at a point or in a box, messages and cursors, the default
+// gesture and key handlers with keyboard navigation, and snapping to shapes with its markers.
 #include "cv/editing/pedmode.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The overview mode's hit-testing of the box and its corners, the drags that track them, and the pan or zoom
+// of the main view on release.
 #include "cv/editing/pedoverview.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The roaming mode's left drag that moves the view, its Escape back, the recentring on the auxiliary buttons
+// and the right-button drags.
 #include "cv/editing/pedroam.h"
 
 #include "base/low/debug.h"

@@ -1,3 +1,5 @@
+// The polygon and circle search modes: their shared digitizer handling, and the selection of the shapes
+// inside the region when the figure is finished.
 #include "cv/editing/pedsearch.h"
 
 #include <cstdlib>

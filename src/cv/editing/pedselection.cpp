@@ -1,3 +1,5 @@
+// The selection modes: the rubber-band box and click selection they share, the dragging of the selection by
+// the element mode, and the rotation mode's movable centre and rotation steps.
 #include "cv/editing/pedselection.h"
 
 #include <cmath>

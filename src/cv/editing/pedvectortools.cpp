@@ -1,3 +1,5 @@
+// The vector tools manager with its entity editors and vertex navigation, the base of the tool modes that
+// keeps the window's buttons in step, and the find tool. The other editing tools live beside it.
 #include "cv/editing/pedvectortools.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The vector tools window's building beside the viewer, its tool and vertex buttons' sensitivity and pressed
+// state, and its close, key and project callbacks.
 #include "cv/editing/pedvectortoolsgui.h"
 
 #include <algorithm>

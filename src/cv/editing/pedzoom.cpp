@@ -1,3 +1,5 @@
+// The zoom mode's click, box and right-click handling, and the hooks through which the view's rectangle
+// tracker draws the box and zooms.
 #include "cv/editing/pedzoom.h"
 
 #include "base/render/objects/tyrnregistry.h"

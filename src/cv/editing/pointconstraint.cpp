@@ -1,3 +1,5 @@
+// The point constraints: the chain's base, a minimum distance from the last point, a rectangle, the bounds
+// of the active map area and the inside of a shape, with the factories that make them.
 #include "cv/editing/pointconstraint.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The pull icon's items and their elements, the button with its drop-down menu and current item, and the
+// action and edit-mode flavours, with the registration of the classes.
 #include "cv/editing/pullicon.h"
 
 #include <strings.h>

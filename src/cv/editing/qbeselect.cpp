@@ -1,3 +1,5 @@
+// The query-by-example dialog: statements parsed, built and listed, the named equations in the layer's
+// metadata, the attribute and value lists, and the query run that replaces the selection.
 #include "cv/editing/qbeselect.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The selection iterator's collection of the map's vector layers and its steps through their selected
+// shapes.
 #include "cv/editing/selectioniterator.h"
 
 #include <memory>

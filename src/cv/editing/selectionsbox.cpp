@@ -1,3 +1,5 @@
+// The selections box's counting and bounds, its conversions between paper and device, the drawing of its
+// outline and centre, its hit tests, and the move, mirror, rotation and deletion of the selection.
 #include "cv/editing/selectionsbox.h"
 
 #include <strings.h>

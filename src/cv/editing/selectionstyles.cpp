@@ -1,3 +1,5 @@
+// The restyling of the selected shapes: the style and colour choosers, the resetting of each kind's direct
+// styles, and the applying of a chosen style or colour with a notice to each layer.
 #include "cv/editing/selectionstyles.h"
 
 #include <cstdio>

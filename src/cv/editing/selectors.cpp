@@ -1,3 +1,5 @@
+// The selection context's lookups, the selector base's default answers, the vector selector's layer
+// selection, and the region operator that searches through a layer's drawing index.
 #include "cv/editing/selectors.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Gathering an indexed area's style tables, text and line style choices and vector layers, its paper,
+// ground and grid rectangles, and the text codes selected per table.
 #include "cv/layout/idxareainfo.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The parameter file's line and keyword reading, word lists, style references and area to apply, the writing
+// and reading of the entry list, and the index columns that measure, place and distribute the entries.
 #include "cv/layout/idxfile.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The index object's settings and their reset from the source area, its entries and word lists edited from
+// the index window, the grid's spacing and numbering, and the saving, loading and style checks of its file.
 #include "cv/layout/idxindex.h"
 
 #include <fcntl.h>

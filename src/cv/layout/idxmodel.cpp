@@ -1,3 +1,5 @@
+// The index entries and thumb tabs, the sorted text lists of the word lists, the lettered and numbered
+// headings, the cell grid over the indexed area, and the entry list with its sort and thumb tabs.
 #include "cv/layout/idxmodel.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// The name-value list's binary search, insertion and lookups, and the parsing of a "name=value" pair.
 #include "cv/layout/namevaluelist.h"
 
 #include <cstring>

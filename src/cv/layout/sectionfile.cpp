@@ -1,3 +1,5 @@
+// The section file reader: the lines of each section with their keys, values and parse trees, and the walk
+// through the sections of a file read whole.
 #include "cv/layout/sectionfile.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The map-surround command callbacks, the hooks to the surround windows, an area's surround, the making of a
+// default element by kind, and the registration of the commands.
 #include "cv/layout/srdactions.h"
 
 #include <cstring>

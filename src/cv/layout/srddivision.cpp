@@ -1,3 +1,5 @@
+// What both scale bar divisions share (headings, count, number format and label placing), the main
+// division's size, unit, zero mark and end words, and the sub-division's start and count.
 #include "cv/layout/srddivision.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The legend's generated title, its columns with their widths, margins and borders, the leader line
+// between symbol and description, and the section title: settings, cloning, styles, shapes and storage.
 #include "cv/layout/srdgenttle.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The grid element's construction and default settings, its styles, setters and getters, the removal of its
+// crosses and labels, its storage and its quick style; the shapes and texts are made in files beside it.
 #include "cv/layout/srdgrid.h"
 
 #include <strings.h>

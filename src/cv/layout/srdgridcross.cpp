@@ -1,3 +1,5 @@
+// The grid's label and cross objects with their stored form, and the walker that steps through the lattice
+// to make the cross lines and lay out their labels.
 #include "cv/layout/srdgridcross.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The information container's rows built from the map's style tables and layers, its columns and the
+// rows' distribution among them, its parts and text width, the layout of its shapes, and its storage.
 #include "cv/layout/srdinfocont.h"
 
 #include <algorithm>

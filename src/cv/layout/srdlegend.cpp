@@ -1,3 +1,5 @@
+// The legend element's settings, quick-style copying and storage, its group of default styles, and the
+// quick style classes of information containers and legends.
 #include "cv/layout/srdlegend.h"
 
 #include "base/low/debug.h"

@@ -1,3 +1,5 @@
+// The clone-and-apply machinery of legend parts, the rows with their place in the row list, and the legend
+// items that draw a symbol in a copied style beside their description.
 #include "cv/layout/srdlgditem.h"
 
 #include <algorithm>

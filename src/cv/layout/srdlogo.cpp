@@ -1,3 +1,5 @@
+// The logo's file, its size in millimetres from dots per inch or the user's width and height, its own
+// generation area and image layer, its storage with paths relative to the project, and its quick style.
 #include "cv/layout/srdlogo.h"
 
 #include <strings.h>

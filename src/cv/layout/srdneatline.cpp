@@ -1,3 +1,5 @@
+// The neatline's drawn frame as the other elements' anchor, and the neatline and border elements with their
+// styles and rectangle shapes.
 #include "cv/layout/srdneatline.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The arrow headings, the true, grid and magnetic arrows with their angles and drawing, and the north arrow
+// element that holds them, with its default symbol file, styles, shapes and storage.
 #include "cv/layout/srdnortharrow.h"
 
 #include <strings.h>

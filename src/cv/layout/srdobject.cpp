@@ -1,3 +1,5 @@
+// The layout element base: its parent checks, reactions, style table and style keys, the generation area and
+// layer it makes and watches, generating and regenerating, and storage for the surround or a quick style.
 #include "cv/layout/srdobject.h"
 
 #include <strings.h>

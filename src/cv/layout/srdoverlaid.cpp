@@ -1,3 +1,5 @@
+// The overlaid elements' spacings, the covered extents grown from the master frame, their generation and
+// moves, and the spacings read back from a dragged or edited element.
 #include "cv/layout/srdoverlaid.h"
 
 #include <algorithm>

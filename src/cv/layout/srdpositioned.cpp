@@ -1,3 +1,5 @@
+// The positioned elements' anchors and offsets, the points they are placed by, their generation, moves and
+// rescaling, and the offsets read back from a dragged or edited element.
 #include "cv/layout/srdpositioned.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The quick style directory and paths within it, and a quick style's own style table and symbol file, its
+// element, renaming, storage and deletion of its files, with the quick style classes of each kind.
 #include "cv/layout/srdquickstyle.h"
 
 #include <unistd.h>

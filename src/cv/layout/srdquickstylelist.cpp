@@ -1,3 +1,5 @@
+// A kind's quick style list with its default, renaming, adding and removal and its ".qst" file with backup,
+// and the manager that finds, reads and saves the lists of every kind.
 #include "cv/layout/srdquickstylelist.h"
 
 #include <stdlib.h>

@@ -1,3 +1,5 @@
+// The scale bar's settings and its divisions, the paper-to-ground points, the smart choice of divisions,
+// its default styles, the shapes of ticks, bars, outline and title, and its storage and quick style.
 #include "cv/layout/srdscalebar.h"
 
 #include <strings.h>

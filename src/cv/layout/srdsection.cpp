@@ -1,3 +1,5 @@
+// The legend section's layout settings and indents, its sub-sections and items, its default and item text
+// styles, cloning, shapes and storage.
 #include "cv/layout/srdsection.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The style helpers of the layout elements: creating and recording symbol, line, fill and text styles,
+// copying text and line styles between tables, text anchors and alignment, rectangles and heading angles.
 #include "cv/layout/srdstyles.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The surround's elements and master, its style table linked into the map, the generation layer and file
+// names, generating, moving, resizing and rescaling the elements, its callbacks, storage and element makers.
 #include "cv/layout/srdsurround.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The title element's texts, spacing and alignment, its pairs of text styles, its shapes and bounding box,
+// and its storage and quick style.
 #include "cv/layout/srdtitle.h"
 
 #include <algorithm>

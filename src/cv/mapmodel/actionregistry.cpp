@@ -1,3 +1,5 @@
+// The action registry's making, its reading of the definition file, the look-ups and handler binding, and the
+// script class through which scripts invoke and query actions.
 #include "cv/mapmodel/actionregistry.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The link objects of the active objects: the base that watches what it links, the link of the last picked
+// object, the map link with its active area, layer, meta layer and surround, and the manager over them.
 #include "cv/mapmodel/activeobjects.h"
 
 #include "base/render/objects/tyrnregistry.h"

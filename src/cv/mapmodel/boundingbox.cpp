@@ -1,3 +1,4 @@
+// The box's setting, reset and extension, its corners, and the containment, overlap and intersection tests.
 #include "cv/mapmodel/boundingbox.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Adding a contour to a clipping polygon, and freeing the polygon.
 #include "cv/mapmodel/clippolygon.h"
 
 #include <cstdlib>

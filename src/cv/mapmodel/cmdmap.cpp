@@ -1,3 +1,5 @@
+// The command-file map: reading the header and opening its vector, label, raster and RGB layers, building
+// style tables from the legend tables, masking by the base map, and its lifetime and stored form.
 #include "cv/mapmodel/cmdmap.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The colour pool from "colours.cfg" or the built-in colours, the cycling counters of the layer families,
+// and a layer's default colour as pool index or custom colour with its stored form.
 #include "cv/mapmodel/defaultcolour.h"
 
 #include <sys/stat.h>

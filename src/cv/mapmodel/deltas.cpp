@@ -1,3 +1,5 @@
+// The delta records of texts, symbols, shapes, shape sets, fields, burnt pixels and shape id lists, with
+// their memory sizes, and the sequences and steps that hold them.
 #include "cv/mapmodel/deltas.h"
 
 #include <cstdlib>

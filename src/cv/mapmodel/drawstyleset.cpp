@@ -1,3 +1,5 @@
+// The part records of the four default drawing styles and the one-part styles built from them, and the
+// style set's colours, copying and adding of its styles to a style table.
 #include "cv/mapmodel/drawstyleset.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The builder's hold on its factory and the factory's on its builder, each let go when the other is
+// destroyed, and the making of a factory registered by class name.
 #include "cv/mapmodel/factorybuilder.h"
 
 #include "base/render/objects/tyrnregistry.h"

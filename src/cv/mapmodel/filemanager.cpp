@@ -1,3 +1,5 @@
+// The file manager's ids and look-ups, the opening of files by name, search path or file selector, the
+// creating of new and temporary files, the releasing and closing of entries, and its private temp directory.
 #include "cv/mapmodel/filemanager.h"
 
 #include <strings.h>

@@ -1,3 +1,5 @@
+// The file entries' opening, committing and closing and their layer entries, the deletion of temporary files
+// no one holds, and the iterators over files and layers.
 #include "cv/mapmodel/fmentries.h"
 
 #include <sys/stat.h>
