@@ -1,9 +1,11 @@
-// Splitting a request's parameter text into name=value pairs, the request's look-ups, and the image and feature
-// handler proxies that make the real handler on first use.
+// Splitting a request's parameter text into name=value pairs (or only counting them), the request's look-ups, and the
+// image and feature handler proxies that make the real handler on first use.
 #include "cv/mapserver/rudrequest.h"
 
 #include <strings.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,12 +38,16 @@ char* CopyRange(const char* begin, const char* end) {
 
 // An ampersand that starts "&lt;", "&gt;", "&amp;", "&apos;", "&quot;" or
 // a numeric reference of up to three digits stays in the value: it is
-// part of an XML document the client sends, not a separator.
+// part of an XML document the client sends, not a separator. Only the
+// first semicolon within five characters can make one, so the look never
+// goes further: a text of many ampersands and no semicolon is split in
+// one pass, not searched to its end at every ampersand.
 int StartsEntity(const char* ampersand) {
-  const char* semicolon = std::strchr(ampersand, ';');
-  if (!semicolon) return 0;
+  ptrdiff_t distance = 1;
+  while (distance <= 5 && ampersand[distance] && ampersand[distance] != ';') distance++;
+  if (distance > 5 || ampersand[distance] != ';') return 0;
   const char* after = ampersand + 1;
-  switch (semicolon - ampersand) {
+  switch (distance) {
     case 3:
       return strncasecmp(after, "lt", 2) == 0 || strncasecmp(after, "gt", 2) == 0 || *after == '#';
     case 4:
@@ -51,6 +57,18 @@ int StartsEntity(const char* ampersand) {
     default:
       return 0;
   }
+}
+
+// Calls piece(begin, end) for each parameter of the text, in order.
+template <class Piece>
+void SplitParameters(const char* text, Piece piece) {
+  const char* start = text;
+  for (const char* p = std::strchr(start, '&'); p; p = std::strchr(p + 1, '&')) {
+    if (StartsEntity(p)) continue;
+    piece(start, p);
+    start = p + 1;
+  }
+  piece(start, start + std::strlen(start));
 }
 
 RUDParameter* ParsePiece(const char* begin, const char* end) {
@@ -83,13 +101,14 @@ RUDParameter::~RUDParameter() {
 RUDRequest::RUDRequest(const char* parameterText, const char* hostName, int port)
     : hostName(_HString(hostName)), port(port) {
   if (!parameterText) return;
-  const char* start = parameterText;
-  for (const char* p = std::strchr(start, '&'); p; p = std::strchr(p + 1, '&')) {
-    if (StartsEntity(p)) continue;
-    parameters.Add(ParsePiece(start, p));
-    start = p + 1;
-  }
-  parameters.Add(ParsePiece(start, start + std::strlen(start)));
+  SplitParameters(parameterText,
+                  [this](const char* begin, const char* end) { parameters.Add(ParsePiece(begin, end)); });
+}
+
+int64_t RUDCountParameters(const char* parameterText) {
+  int64_t count = 0;
+  if (parameterText) SplitParameters(parameterText, [&count](const char*, const char*) { count++; });
+  return count;
 }
 
 RUDRequest::~RUDRequest() {

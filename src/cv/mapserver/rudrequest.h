@@ -4,6 +4,8 @@
 // an XML document as a value.
 #pragma once
 
+#include <cstdint>
+
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/containers.h"
 #include "platform/export/zyqapi.h"
@@ -86,6 +88,11 @@ class ZYQ_API LFIHandlerProxy : public RUDHandler {
  private:
   RUDHandler* handler = nullptr;
 };
+
+// How many parameters the text holds, split as RUDRequest splits it but
+// without making them, so that a request of too many can be refused
+// before it costs anything; 0 for a null text.
+ZYQ_API int64_t RUDCountParameters(const char* parameterText);
 
 // A heap copy of the text without blanks and commas (the caller frees it
 // with std::free): the name clients give a layer.

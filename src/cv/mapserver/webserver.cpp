@@ -33,7 +33,14 @@ namespace {
 const char kLoopback[] = "127.0.0.1";
 const double kPollSeconds = 0.02;
 const int64_t kHeartbeatMs = 125;
+// The largest request served: a body of at most 1,000,000 bytes holding
+// at most 10,000 parameters. A map or feature request names its layers in
+// one parameter and carries its XML query in another, so real clients
+// stay far below the count; a body padded out with parameters would cost
+// an object each, and is refused without an answer, as a bad length is,
+// before anything is made of it.
 const uint32_t kMaxRequestBytes = 1000000;
+const int64_t kMaxRequestParameters = 10000;
 const int kDefaultTimeoutSeconds = 30;
 
 // The bytes taken from a connection in one go.
@@ -444,6 +451,7 @@ void TerravaneWebServer::HandleConnection() {
     if (mark[1]) parameters = mark + 1;
   }
   if (!*name) return;
+  if (parameters && RUDCountParameters(parameters) > kMaxRequestParameters) return;
   TYRNObject* child = GetNamedChild(name);
   if (!child) {
     PostMessageF("@RUD-Handler-not-found:Couldn't find handler named:%s", name);

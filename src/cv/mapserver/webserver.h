@@ -7,7 +7,8 @@
 // user names another address ("-webaddress ADDRESS" on the command line,
 // else the preference "WebServerAddress"); a request must arrive, and its
 // answer leave, within "WebServerTimeout" seconds each (default 30), so a
-// peer that stalls is dropped and the dispatcher keeps running.
+// peer that stalls is dropped and the dispatcher keeps running. A request
+// of more than 1,000,000 bytes or 10,000 parameters is refused unanswered.
 //
 // Connections never wait for each other: every poll takes the bytes that
 // have arrived on each connection and sends what each peer takes of its

@@ -44,6 +44,11 @@ TEST(RUDRequestParameters, TextsSplitIntoNamesAndValues) {
       {"", {{nullptr, nullptr}}},
       {"a=1&", {{"a", "1"}, {nullptr, nullptr}}},
       {"q=what?x=1", {{"q", "what?x=1"}}},
+      // A reference is decided within five characters of its ampersand;
+      // one whose semicolon lies further, or that the text cuts, splits.
+      {"a=&#1234;&b", {{"a", ""}, {"#1234;", nullptr}, {"b", nullptr}}},
+      {"a=x&lt", {{"a", "x"}, {"lt", nullptr}}},
+      {"a=x&#9;", {{"a", "x&#9;"}}},
   };
   for (const Case& c : cases) {
     RUDRequest request(c.text, "host", 1450);
@@ -71,6 +76,26 @@ TEST(RUDRequestParameters, LookupsMatchTheFirstNamedValueWithoutCase) {
   EXPECT_STREQ(layers.get()[0], "a");
   EXPECT_STREQ(layers.get()[1], "b");
   EXPECT_EQ(request.GetParameterList("flag"), nullptr);
+}
+
+// A megabyte of parameters, none of them with a semicolon after it, is
+// split in one pass: every parameter is there with its value, and the
+// count the server checks first agrees.
+TEST(RUDRequestParameters, AQuarterOfAMillionParametersAreAllSplitOut) {
+  const int count = 250000;
+  std::string text;
+  for (int i = 0; i < count; i++) text += (i ? "&p" : "p") + std::to_string(i) + "=" + std::to_string(i % 97);
+  text += "&xml=<q a=&quot;1&quot;/>";
+  EXPECT_EQ(RUDCountParameters(text.c_str()), count + 1);
+  RUDRequest request(text.c_str(), "host", 1450);
+  ASSERT_EQ(request.GetParameterCount(), count + 1);
+  for (int i : {0, 1, 96, 124999, count - 1}) {
+    EXPECT_EQ(Show(request.GetParameterAt(i)->GetName()), Show(("p" + std::to_string(i)).c_str())) << i;
+    EXPECT_EQ(Show(request.GetParameterAt(i)->GetValue()), Show(std::to_string(i % 97).c_str())) << i;
+  }
+  EXPECT_STREQ(request.GetParameter("xml"), "<q a=&quot;1&quot;/>");
+  EXPECT_EQ(RUDCountParameters(nullptr), 0);
+  EXPECT_EQ(RUDCountParameters("a=1&&b=2"), 3);
 }
 
 TEST(RUDRequestParameters, NoTextGivesNoParameters) {

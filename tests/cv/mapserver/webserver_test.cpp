@@ -290,6 +290,70 @@ TEST_F(WebServerTest, APeerThatReadsSlowlyDelaysNoOtherAnswer) {
   EXPECT_EQ(Serve(server, reader).size(), static_cast<size_t>(8 << 20));
 }
 
+// A map request padded out with parameters to a megabyte is refused
+// without an answer, however its bytes arrive; while it is still arriving
+// another client's plain request is answered. A request at the count
+// limit is served whole.
+TEST_F(WebServerTest, ARequestOfTooManyParametersIsRefusedAndHoldsUpNoOtherClient) {
+  std::string padded = "Image?Request=Map";
+  while (padded.size() + 4 <= 1000000) padded += "&x=1";
+  const std::string bytes = Framed(padded);
+  // Its client sends half, waits for the word, sends the rest and reads
+  // what comes back; the server is polled all the while.
+  std::promise<void> halfSent, sendTheRest;
+  std::future<void> halfDone = halfSent.get_future();
+  std::future<void> goOn = sendTheRest.get_future();
+  const int huge = Connect(Port());
+  ASSERT_GE(huge, 0);
+  auto refused = std::async(std::launch::async, [&bytes, &halfSent, &goOn, huge] {
+    auto sendAll = [huge](const char* data, size_t size) {
+      for (size_t sent = 0; sent < size;) {
+        const ssize_t n = send(huge, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<size_t>(n);
+      }
+    };
+    const size_t half = bytes.size() / 2;
+    sendAll(bytes.data(), half);
+    halfSent.set_value();
+    goOn.wait();
+    sendAll(bytes.data() + half, bytes.size() - half);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(huge, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    close(huge);
+    return answer;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  while (halfDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    server->Poll();
+
+  auto plain = Ask(Port(), Framed("Image?n=plain"));
+  EXPECT_EQ(Serve(server, plain), "answer");
+  EXPECT_EQ(gServed.size(), 1u);
+  if (!gServed.empty()) EXPECT_EQ(gServed[0].parameters, std::vector<std::string>{"n=plain"});
+
+  sendTheRest.set_value();
+  EXPECT_EQ(Serve(server, refused), "");
+  EXPECT_EQ(gServed.size(), 1u);
+
+  struct Case {
+    int parameters;
+    bool served;
+  } cases[] = {{10000, true}, {10001, false}};
+  for (const Case& c : cases) {
+    gServed.clear();
+    std::string body = "Image?";
+    for (int i = 0; i < c.parameters; ++i) body += i ? "&a" : "a";
+    auto client = Ask(Port(), Framed(body));
+    EXPECT_EQ(Serve(server, client), c.served ? "answer" : "") << c.parameters;
+    ASSERT_EQ(gServed.size(), c.served ? 1u : 0u) << c.parameters;
+    if (c.served) EXPECT_EQ(gServed[0].parameters.size(), static_cast<size_t>(c.parameters));
+  }
+  EXPECT_EQ(server->GetPeerCount(), 0);
+}
+
 TEST(WebServerPolling, TheDispatcherDrivesThePollsAndDestructionStopsThem) {
   IN_FRESH_PROCESS([] {
     WUEnsureDispatcher();

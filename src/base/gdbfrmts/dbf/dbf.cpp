@@ -659,14 +659,16 @@ GDBShape* DBFGetShape(GDBLayer_t* layer, int id) {
         value.s[len] = '\0';
         break;
       }
+      // The scanners take a width of 0 for "up to 40 characters": a field
+      // of no width holds no digits, and its neighbours' are not its own.
       case GDB_FIELD_INTEGER:
-        value.i = ScanInt(text, field.width);
+        value.i = field.width > 0 ? ScanInt(text, field.width) : 0;
         break;
       case GDB_FIELD_DOUBLE:
-        value.d = ScanDouble(text, field.width);
+        value.d = field.width > 0 ? ScanDouble(text, field.width) : 0.0;
         break;
       case GDB_FIELD_FLOAT:
-        value.f = static_cast<float>(ScanDouble(text, field.width));
+        value.f = field.width > 0 ? static_cast<float>(ScanDouble(text, field.width)) : 0.0f;
         break;
       default:
         value = GDBFieldCopy(type, &layer->pasFieldDefn[i].uDefault);

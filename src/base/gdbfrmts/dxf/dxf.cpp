@@ -32,6 +32,7 @@
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/nls.h"
 #include "base/low/promote.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
@@ -44,6 +45,16 @@ constexpr double kTwoPi = 6.283185307179586;
 // all but name.
 constexpr int kMaxInsertDepth = 32;
 const char* const kCorrupted = "@UnableToOpenCorruptedDFXfile:Unable to open corrupted DXF file.\n";
+
+// A file that ends inside its tables or blocks lost the rest of the
+// drawing: the user is told which file it is, not just that nothing opened.
+[[noreturn]] void CutShort(const char* path, const char* section) {
+  IMPError(11, IMP_ERROR,
+           NLSLookup("@UnableToOpenCorruptedDFXfile_FLN_TXT_:Unable to open corrupted DXF file %s:\nit ends inside "
+                     "its %s.\n"),
+           path, section);
+  std::abort();
+}
 
 // The standard fields, in order; attribute definition j follows as field
 // kStandardFields + j.
@@ -2088,12 +2099,15 @@ FILE* DXFOpen(const char* path, const char* mode) {
       Debug("Error ParsingClasses\n");
       return nullptr;
     }
+    // The group reader hands out no group only at the end of the file.
     if (!ReadTables(file)) {
       Debug("Error ParsingTables\n");
+      if (!file->group) CutShort(path, "tables");
       return nullptr;
     }
     if (!ReadBlocks(file)) {
       Debug("Error ParsingBlocks\n");
+      if (!file->group) CutShort(path, "blocks");
       return nullptr;
     }
     if (!IsSection(file, "ENTITIES")) {

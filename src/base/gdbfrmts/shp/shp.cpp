@@ -28,6 +28,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/paths.h"
 #include "base/low/promote.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
@@ -131,17 +132,35 @@ struct Names {
   std::string shp, shx, dbf, prj;
 };
 
+// Where the extension of the path's own file name begins (its last dot),
+// npos when the name has none: folders may hold dots of their own.
+size_t ExtensionDot(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : std::string::npos;
+}
+
 Names NamesOf(const char* path) {
   std::string p = path ? path : "";
-  size_t slash = p.find_last_of('/');
-  size_t dot = p.find_last_of('.');
+  const size_t dot = ExtensionDot(p);
   std::string ext;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+  if (dot != std::string::npos) {
     ext = p.substr(dot + 1);
     p.resize(dot);
   }
   const bool upper = ext == "SHP" || ext == "SHX";
   return {p + (upper ? ".SHP" : ".shp"), p + (upper ? ".SHX" : ".shx"), p + (upper ? ".DBF" : ".dbf"), p + ".prj"};
+}
+
+// Only a geometry file or its index is a shapefile; the triple's table
+// (often a file of the same header bytes, under a folder called "shp")
+// is the table driver's.
+bool IsShapefileName(const char* path) {
+  const std::string p = path ? path : "";
+  const size_t dot = ExtensionDot(p);
+  if (dot == std::string::npos) return false;
+  const char* ext = p.c_str() + dot + 1;
+  return strcasecmp(ext, "shp") == 0 || strcasecmp(ext, "shx") == 0;
 }
 
 std::string LayerName(const std::string& shp) {
@@ -354,7 +373,10 @@ FILE* OpenTriple(const char* path, const char* mode) {
   MakeHandle(f);
   {
     IMPFatalScope quiet(0);
-    if (DKCheck(names.dbf.c_str())) f->dbf = GDBOpen(names.dbf.c_str(), writable ? "r+" : "r");
+    // The file being opened is never opened again as its own table: that
+    // open would come back here without end.
+    if (DKCheck(names.dbf.c_str()) && !IMPFilenameCompare(path, names.dbf.c_str()))
+      f->dbf = GDBOpen(names.dbf.c_str(), writable ? "r+" : "r");
   }
   if (f->dbf) f->dbfLayer = GDBGetLayer(f->dbf, 1);
 
@@ -502,8 +524,7 @@ void DropDeletedFromIndex(SHPFile* f) {
 
 int SHPTest(const GDBTestInfo* probe) {
   if (!probe || probe->kind != GDB_PROBE_FILE || !probe->path || !probe->header || probe->headerLength < 4) return 0;
-  const char* p = probe->path;
-  if (!std::strstr(p, "shp") && !std::strstr(p, "SHP") && !std::strstr(p, "shx") && !std::strstr(p, "SHX")) return 0;
+  if (!IsShapefileName(probe->path)) return 0;
   const uint8_t* h = reinterpret_cast<const uint8_t*>(probe->header);
   return h[0] == 0 && h[1] == 0 && h[2] == 0x27 && (h[3] == 0x0A || h[3] == 0x0D) ? 1 : 0;
 }

@@ -146,6 +146,40 @@ TEST_F(DbfDriver, WidthsAndNamesAreReadAsStored) {
   GDBClose(fp);
 }
 
+// A field of width 0 holds nothing, wherever it stands: it reads as 0,
+// never as the digits of the field or the record after it.
+TEST_F(DbfDriver, AFieldOfNoWidthReadsNoneOfItsNeighbours) {
+  struct Case {
+    const char* what;
+    std::vector<Field> fields;
+    std::vector<double> first, second;  // the values of the two records
+  } cases[] = {
+      {"before a number", {{"Z", 'N', 0}, {"N", 'N', 4}}, {0, 1234}, {0, 5678}},
+      {"last in the record", {{"N", 'N', 4}, {"Z", 'N', 0}}, {1234, 0}, {5678, 0}},
+      {"with decimals", {{"F", 'F', 0, 2}, {"N", 'N', 4}}, {0, 1234}, {0, 5678}},
+      {"a date, last", {{"N", 'N', 4}, {"D", 'D', 0}}, {1234, 0}, {5678, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("zero.dbf", Table(c.fields, {" 1234", " 5678"}));
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    GDBLayer_t* layer = GDBGetLayer(fp, 1);
+    ASSERT_EQ(layer->nFields, 2);
+    for (int id = 0; id < 2; ++id) {
+      GDBShape* shape = GDBGetShape(layer, id);
+      ASSERT_NE(shape, nullptr) << id;
+      for (int i = 0; i < 2; ++i) {
+        const double got =
+            layer->pasFieldDefn[i].nType == GDB_FIELD_DOUBLE ? shape->pasRecord[i].d : shape->pasRecord[i].i;
+        EXPECT_EQ(got, (id == 0 ? c.first : c.second)[static_cast<size_t>(i)]) << id << " field " << i;
+      }
+      GDBShapeFree(layer, shape);
+    }
+    GDBClose(fp);
+  }
+}
+
 TEST_F(DbfDriver, BadTablesFailToOpenWithWhatIsWrong) {
   struct Case {
     const char* what;

@@ -327,11 +327,27 @@ TEST(DXF, FileStructure) {
   EXPECT_EQ(DXFOpen(path.c_str(), "r+"), nullptr);
   EXPECT_EQ(IMPErrno(), 11);
   EXPECT_NE(std::string(IMPErrString()).find("Unable to open DXF files for update access"), std::string::npos);
-  // Files cut inside their tables or blocks do not open.
-  const std::string whole = Dxf(line, LayerTable({{"B", 1}}), "", "0\nBLOCK\n2\nX\n10\n0\n20\n0\n0\nENDBLK\n");
-  for (const char* cut : {"ENDTAB", "ENDBLK"}) {
-    Open f(dir, whole.substr(0, whole.find(cut)));
-    EXPECT_EQ(f.fp, nullptr) << cut;
+  // Files cut inside their tables or blocks do not open, and say so
+  // naming the file.
+  const std::string whole = Dxf(line, LayerTable({{"B", 1}}) + "0\nTABLE\n2\nSTYLE\n0\nENDTAB\n", "",
+                                "0\nBLOCK\n2\nX\n10\n0\n20\n0\n0\nENDBLK\n");
+  const struct {
+    const char* cutBefore;
+    const char* section;
+  } cuts[] = {{"0\nENDTAB", "tables"},
+              {"STYLE", "tables"},
+              {"0\nENDSEC\n0\nSECTION\n2\nBLOCKS", "tables"},
+              {"ENDBLK", "blocks"},
+              {"0\nENDSEC\n0\nSECTION\n2\nENTITIES", "blocks"}};
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.cutBefore);
+    IMPSetErrno(0);
+    Open f(dir, whole.substr(0, whole.find(cut.cutBefore)), "cut short.dxf");
+    EXPECT_EQ(f.fp, nullptr);
+    EXPECT_EQ(IMPErrno(), 11);
+    const std::string text = IMPErrString() ? IMPErrString() : "";
+    EXPECT_NE(text.find("Unable to open corrupted DXF file " + dir.file("cut short.dxf")), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("inside its ") + cut.section), std::string::npos) << text;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "base/gdbfrmts/shp/shp.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -416,6 +417,50 @@ TEST_F(ShpDriver, NamesAndCreationErrors) {
   FILE* fp = GDBCreate(SHP_FORMAT, dir_.file("open.shp").c_str(), 512, 512, 0, 1, "UNKNOWN");
   EXPECT_NE(fp, nullptr) << ErrText();
   if (fp) GDBClose(fp);
+}
+
+// A folder called "shp" makes no file in it a shapefile: only the name's
+// own extension and the header bytes do. A table that is a copy of the
+// geometry file (the header bytes of a shapefile) is refused as a table
+// and leaves the triple without attributes, instead of being opened as
+// a shapefile whose table is itself again and again.
+TEST_F(ShpDriver, OnlyTheFilesOwnExtensionMakesAShapefile) {
+  const std::string folder = dir_.file("shp maps.shp");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string path = WriteTriple("shp maps.shp/roads.shp", "POINT", {{{{1, 2, 0}}, {}}});
+  const std::string shp = ReadFile(path);
+  const std::string base = folder + "/roads.";
+  struct Case {
+    const char* ext;
+    int accepted;
+  };
+  const Case cases[] = {{"shp", 1}, {"SHX", 1}, {"Shp", 1}, {"dbf", 0}, {"shp.dbf", 0}, {"shpx", 0}, {"", 0}};
+  const GDBInfo_s* record = GDBGetFormatInfo(SHP_FORMAT);
+  ASSERT_NE(record, nullptr);
+  for (const Case& c : cases) {
+    const std::string name = *c.ext ? base + c.ext : folder + "/roads";
+    if (name != path) WriteFile(name, shp);
+    GDBTestInfo* probe = GDBTestInfoMarshal(name.c_str(), nullptr);
+    EXPECT_EQ(record->Test(probe), c.accepted) << name;
+    GDBTestInfoDestroy(probe);
+  }
+
+  WriteFile(base + "dbf", shp);
+  EXPECT_NE(GDBTestOpen((base + "dbf").c_str()), SHP_FORMAT);
+  FILE* table = GDBOpen((base + "dbf").c_str(), "r");
+  EXPECT_EQ(table, nullptr);
+  if (table) GDBClose(table);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->nFields, 0);
+  int count = 0;
+  const GDBVertex* v = layer->psInfo->GetVertices(layer, 0, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(v[0].x, 1);
+  EXPECT_EQ(v[0].y, 2);
+  GDBClose(fp);
 }
 
 TEST_F(ShpDriver, DamagedFilesReadAsNoVerticesOrFailToOpen) {
