@@ -21,6 +21,7 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/envi/envilists.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -331,6 +332,12 @@ FILE* OpenHeader(const char* path, const char* mode) {
   std::string dataPath = WithoutExtension(path);
   struct stat dataStatus {};
   if (stat(dataPath.c_str(), &dataStatus) != 0) dataPath = SearchDataFile(path, dataPath, samples * lines);
+  // Compressed data files are shorter than their image by design.
+  const std::string* compression = Value(entries, "file compression");
+  const bool compressed = compression && !Trimmed(*compression).empty() && Trimmed(*compression) != "0";
+  if (!hdf && !compressed)
+    if (const char* why = ImagePastFile(offset + samples * lines * bands * size, DKSize(dataPath.c_str())))
+      Damaged(path, why);
 
   Unwind unwind;
   unwind.hdf = hdf;
@@ -599,10 +606,16 @@ FILE* CreateFile(const char* path, int samples, int lines, int bands, int dataTy
              NLSLookup("@CreateENVIdata_FLN_Failed:Attempt to create ENVI data file\n`%s' failed.\nFile already "
                        "exists."),
              data.c_str());
+  // The data file gets its whole length at once (sparse where never
+  // written): a data set closed before all its pixels were written opens
+  // again as the size its header gives.
+  int64_t bytes = dataType == 1 ? 1 : dataType == 2 ? 2 : 4;
+  for (const int n : {samples, lines, bands})
+    if (n < 1 || __builtin_mul_overflow(bytes, int64_t{n}, &bytes)) IMPErrInt(11, IMP_ERROR, "samples", samples, -1);
   FILE* f = DKOpen(data.c_str(), GDB_FORMAT_PLAIN_FILE, "w");
   if (!f) IMPErrChar(3, IMP_ERROR, "filename", data.c_str());
   const uint8_t zero = 0;
-  const bool written = DKWrite(f, &zero, 0, 1) == 1;
+  const bool written = DKWrite(f, &zero, bytes - 1, 1) == 1;
   if (DKClose(f) != 0 || !written) {
     std::remove(data.c_str());
     IMPErrChar(3, IMP_ERROR, "filename", data.c_str());
