@@ -185,7 +185,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // The data file of a header whose own name without extension names no
 // file: the one file of the folder named like it, or like it and an
-// extension, that holds at least a byte per pixel of a band.
+// extension, that holds at least a byte per pixel of a band. A name with
+// more after its extension ("img.bsq.aux.xml", another program's side
+// file of "img.bsq") is not the header's.
 std::string SearchDataFile(const std::string& header, const std::string& expected, int64_t leastBytes) {
   const size_t slash = expected.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "." : expected.substr(0, slash);
@@ -199,7 +201,8 @@ std::string SearchDataFile(const std::string& header, const std::string& expecte
     while (dirent* e = readdir(d)) {
       const std::string name = e->d_name;
       if (name.size() < base.size() || strncasecmp(name.c_str(), base.c_str(), base.size()) != 0) continue;
-      if (name.size() > base.size() && name[base.size()] != '.') continue;
+      if (name.size() > base.size() && (name[base.size()] != '.' || name.find('.', base.size() + 1) != name.npos))
+        continue;
       const std::string path = (slash == std::string::npos ? "" : folder + "/") + name;
       struct stat s {};
       if (stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode) || s.st_size < leastBytes) continue;
