@@ -3,6 +3,8 @@
 #include "cv/shell/startup.h"
 
 #include <strings.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -69,10 +71,39 @@ int PollTablet() { return 0; }
 // exists; until then the program carries on.
 void AutomationServerHook(int, char**) {}
 
+// Set once the orderly shutdown has begun.
+volatile std::sig_atomic_t gShutdownBegun = 0;
+// The signal that asked the program to end.
+volatile std::sig_atomic_t gEndSignal = 0;
+// How long a call in progress may keep the dispatcher from the shutdown
+// that a signal asked for.
+const unsigned kSignalGraceSeconds = 5;
+
+// Ends the process from a signal handler: only what is safe there, a line
+// on the standard error and _exit with the status of a signalled end. The
+// preferences are not saved; open files are closed by the system.
+[[noreturn]] void EndAtOnce(int signal) {
+  static const char kText[] = "brisel: a call in progress kept the program from ending in order; ending now\n";
+  const ssize_t written = write(STDERR_FILENO, kText, sizeof kText - 1);
+  (void)written;
+  _exit(128 + signal);
+}
+
 // Only flags are set here; the next round of the dispatcher shuts down.
-void OnSignal(int) {
+// A call that never lets the dispatcher have that round (a command waiting
+// for a program, an endless computation) cannot hold the program: a
+// second signal, or the grace running out before the shutdown began, ends
+// it at once.
+void OnSignal(int signal) {
+  if (gEndSignalled) EndAtOnce(signal);
   gEndSignalled = 1;
+  gEndSignal = signal;
   RequestShutdown();
+  alarm(kSignalGraceSeconds);
+}
+
+void OnGraceOver(int) {
+  if (!gShutdownBegun) EndAtOnce(gEndSignal);
 }
 
 int EndSignalled() { return gEndSignalled; }
@@ -83,6 +114,8 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  action.sa_handler = OnGraceOver;
+  sigaction(SIGALRM, &action, nullptr);
   // Nobody may be there to answer a box once the program was told to end.
   WUXSetEndRequestTest(EndSignalled);
 }
@@ -206,6 +239,9 @@ int HShutdown() {
   Debug("<HShutdown() called>\n");
   if (gShutdown) return gShutdown;
   gShutdown = 1;
+  // The main loop answered: the grace of a signal is over.
+  gShutdownBegun = 1;
+  alarm(0);
   // No request is served by a program that is going away, and a start-up
   // cut short runs no further stage: its stages would find the
   // application gone.

@@ -1,5 +1,6 @@
 #include "cv/shell/startup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -656,6 +657,51 @@ TEST(BriselSignals, AWarningWhileEndingWaitsForNobody) {
             std::string::npos)
       << ReadFile(user.log);
   EXPECT_EQ(ReadFile(user.preferences), "AuxilaryTarget: brisel\n");
+}
+
+// The processes the program started, as the system lists them.
+std::vector<pid_t> Children(pid_t pid) {
+  std::vector<pid_t> children;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* d = opendir(tasks.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      const std::string listed = ReadFile(tasks + "/" + e->d_name + "/children");
+      for (const char* p = listed.c_str(); *p;) {
+        char* end = nullptr;
+        const long child = std::strtol(p, &end, 10);
+        if (end == p) break;
+        children.push_back(static_cast<pid_t>(child));
+        p = end;
+      }
+    }
+    closedir(d);
+  }
+  return children;
+}
+
+// A start-up command that keeps the program in one call (a program it
+// waits for) cannot hold it past the session's SIGTERM: the program ends
+// of itself, by the grace it gives the call or at once on a second
+// signal, with the status of a signalled end.
+TEST(BriselSignals, ASignalEndsTheProgramWhileOneCallIsBusy) {
+  for (int signals : {1, 2}) {
+    SCOPED_TRACE(std::to_string(signals) + " signals");
+    FreshUser user;
+    const pid_t pid = StartProgram(user, {"-debug", "1", "-cmd", "SYSTEM \"sleep 600\"", kSample});
+    std::vector<pid_t> busy;
+    ASSERT_TRUE(WaitFor([&] { return !(busy = Children(pid)).empty(); }, std::chrono::seconds(60)))
+        << ReadFile(user.log);
+    if (signals == 2) {
+      kill(pid, SIGTERM);
+      // Apart, so that the system does not merge them into one.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const int status = EndsOn(pid, SIGTERM, std::chrono::seconds(20));
+    for (const pid_t child : busy) kill(child, SIGKILL);
+    EXPECT_EQ(status, 128 + SIGTERM) << ReadFile(user.log);
+    EXPECT_NE(ReadFile(user.log).find("ending now"), std::string::npos) << ReadFile(user.log);
+  }
 }
 
 // The busy window of the last command holds every other window of the

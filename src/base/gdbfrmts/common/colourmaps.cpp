@@ -1,5 +1,6 @@
-// The shared helpers: ordered fields got and put, the damaged-header report, the overflow-safe end of an image, the
-// checks of a colour-table read or write, and the enumeration of the table segments.
+// The shared helpers: ordered fields got and put, the damaged-header report, the overflow-safe end of an image and
+// the length a file needs for it, the checks of a colour-table read or write, and the enumeration of the table
+// segments.
 #include "base/gdbfrmts/common/colourmaps.h"
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 
 uint32_t GetOrdered(const uint8_t* p, int bytes, bool bigEndian) {
@@ -28,6 +30,17 @@ int64_t ImageEnd(int64_t start, int64_t lineBytes, int64_t lines) {
   if (start < 0 || lineBytes < 0 || lines < 0) return -1;
   if (lines > 0 && lineBytes > (INT64_MAX - start) / lines) return -1;
   return start + lineBytes * lines;
+}
+
+const char* ImagePastFile(int64_t end, int64_t length) {
+  // What a file may lack before its sizes are taken for another file's:
+  // less than a modest image, or than it holds itself.
+  constexpr int64_t kModestImage = int64_t{64} << 20;
+  if (length < 0 || end <= length) return nullptr;
+  const int64_t lacking = end - length;
+  if (lacking <= kModestImage || lacking <= length) return nullptr;
+  return MkName(NLSLookup("@ImagePastFile_NUM_NUM_:its header describes %lld bytes of image but the file holds %lld"),
+                static_cast<long long>(end), static_cast<long long>(length));
 }
 
 void CheckTableAccess(FILE* fp, bool known, int func, bool writable, int segment, bool exists) {

@@ -1,7 +1,8 @@
 // What the drivers of small image formats share: fields of a fixed byte
-// order, the report of a damaged header, and the checks and segment
-// enumeration of a file whose colour map is either one pseudo-colour
-// table or three lookup tables.
+// order, the report of a damaged header, the length a file must have for
+// the image its header describes, and the checks and segment enumeration
+// of a file whose colour map is either one pseudo-colour table or three
+// lookup tables.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,15 @@ void PutOrdered(uint8_t* p, uint32_t value, int bytes, bool bigEndian);
 // Bytes of `lines` lines of `lineBytes` after `start`, or -1 when that
 // passes what a 64-bit offset holds.
 int64_t ImageEnd(int64_t start, int64_t lineBytes, int64_t lines);
+
+// Why a file of `length` bytes cannot be the one whose image, as its
+// header describes it, ends at byte `end`; null when it can. A file cut
+// short still opens, what it lacks reading as zeros. One that holds less
+// than half of what its header describes, and lacks more than a modest
+// image's bytes, has sizes that are not its own: a reader would size its
+// buffers and loops for an image that is not there. An unknown length
+// (below 0) passes.
+const char* ImagePastFile(int64_t end, int64_t length);
 
 // The checks of a colour-table transfer, in their order: a valid handle of
 // this format, a direction of 0 or 1, a writable file for writing, and a

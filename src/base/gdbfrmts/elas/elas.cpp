@@ -1,5 +1,5 @@
-// The ELAS driver: the big-endian header read and checked, the channels described to the raw engine, the line
-// reader that picks one channel's samples out of each line record, georeferencing, descriptions and registration.
+// The ELAS driver: the big-endian header checked against itself and the file's length, the channels described to the
+// raw engine, the line reader that picks one channel's samples out of each record, georeferencing and registration.
 #include "base/gdbfrmts/elas/elas.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
@@ -111,9 +112,14 @@ FILE* OpenFile(const char* path, const char* mode) {
     Damaged(path,
             MkName(NLSLookup("@ELASChannelsOf_NUM_:its header gives %d channels"), static_cast<int>(r->channels)));
   const int size = r->dataType == 4 ? 4 : 1;
-  if (r->bytesPerRecord < size * (r->firstElement - 1 + pixels * r->channels))
+  // In 128 bits: elements and channels of 31 bits each pass 64 bits together.
+  const __int128 used = size * (r->firstElement - 1 + static_cast<__int128>(pixels) * r->channels);
+  if (r->bytesPerRecord < used)
     Damaged(path, MkName(NLSLookup("@ELASRecordOf_NUM_Bytes:its line records of %lld bytes do not hold its channels"),
                          static_cast<long long>(r->bytesPerRecord)));
+  // The last line needs its samples, not the rest of its record.
+  const int64_t end = ELAS_HEADER_SIZE + r->bytesPerRecord * (lines - 1) + static_cast<int64_t>(used);
+  if (const char* why = ImagePastFile(end, DKSize(path))) Damaged(path, why);
   r->pixels = pixels;
   r->line.resize(static_cast<size_t>(pixels) * size);
 

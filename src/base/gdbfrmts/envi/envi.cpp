@@ -21,6 +21,7 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/envi/envilists.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -184,7 +185,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // The data file of a header whose own name without extension names no
 // file: the one file of the folder named like it, or like it and an
-// extension, that holds at least a byte per pixel of a band.
+// extension, that holds at least a byte per pixel of a band. A name with
+// more after its extension ("img.bsq.aux.xml", another program's side
+// file of "img.bsq") is not the header's.
 std::string SearchDataFile(const std::string& header, const std::string& expected, int64_t leastBytes) {
   const size_t slash = expected.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "." : expected.substr(0, slash);
@@ -198,7 +201,8 @@ std::string SearchDataFile(const std::string& header, const std::string& expecte
     while (dirent* e = readdir(d)) {
       const std::string name = e->d_name;
       if (name.size() < base.size() || strncasecmp(name.c_str(), base.c_str(), base.size()) != 0) continue;
-      if (name.size() > base.size() && name[base.size()] != '.') continue;
+      if (name.size() > base.size() && (name[base.size()] != '.' || name.find('.', base.size() + 1) != name.npos))
+        continue;
       const std::string path = (slash == std::string::npos ? "" : folder + "/") + name;
       struct stat s {};
       if (stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode) || s.st_size < leastBytes) continue;
@@ -331,6 +335,12 @@ FILE* OpenHeader(const char* path, const char* mode) {
   std::string dataPath = WithoutExtension(path);
   struct stat dataStatus {};
   if (stat(dataPath.c_str(), &dataStatus) != 0) dataPath = SearchDataFile(path, dataPath, samples * lines);
+  // Compressed data files are shorter than their image by design.
+  const std::string* compression = Value(entries, "file compression");
+  const bool compressed = compression && !Trimmed(*compression).empty() && Trimmed(*compression) != "0";
+  if (!hdf && !compressed)
+    if (const char* why = ImagePastFile(offset + samples * lines * bands * size, DKSize(dataPath.c_str())))
+      Damaged(path, why);
 
   Unwind unwind;
   unwind.hdf = hdf;
@@ -599,10 +609,16 @@ FILE* CreateFile(const char* path, int samples, int lines, int bands, int dataTy
              NLSLookup("@CreateENVIdata_FLN_Failed:Attempt to create ENVI data file\n`%s' failed.\nFile already "
                        "exists."),
              data.c_str());
+  // The data file gets its whole length at once (sparse where never
+  // written): a data set closed before all its pixels were written opens
+  // again as the size its header gives.
+  int64_t bytes = dataType == 1 ? 1 : dataType == 2 ? 2 : 4;
+  for (const int n : {samples, lines, bands})
+    if (n < 1 || __builtin_mul_overflow(bytes, int64_t{n}, &bytes)) IMPErrInt(11, IMP_ERROR, "samples", samples, -1);
   FILE* f = DKOpen(data.c_str(), GDB_FORMAT_PLAIN_FILE, "w");
   if (!f) IMPErrChar(3, IMP_ERROR, "filename", data.c_str());
   const uint8_t zero = 0;
-  const bool written = DKWrite(f, &zero, 0, 1) == 1;
+  const bool written = DKWrite(f, &zero, bytes - 1, 1) == 1;
   if (DKClose(f) != 0 || !written) {
     std::remove(data.c_str());
     IMPErrChar(3, IMP_ERROR, "filename", data.c_str());

@@ -1,5 +1,5 @@
-// The ERDAS driver: header fields in either byte order, the checks that refuse a layout the header cannot give,
-// opening and creating, the georeferencing fields read and written, the swapping option, and the registration.
+// The ERDAS driver: header fields in either byte order, the checks that refuse a layout the header or the file's
+// length cannot give, opening and creating, the georeferencing fields, the swapping option, and the registration.
 #include "base/gdbfrmts/erdas/erdas.h"
 
 #include <strings.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
@@ -123,8 +124,9 @@ FILE* OpenFile(const char* path, const char* mode) {
   if (channels < 1) Damaged(path, MkName(NLSLookup("@ERDASChannelsOf_NUM_:its header gives %d channels"), channels));
   const int bytes = pack == 0 ? 1 : 2;
   const int dataType = pack == 0 ? 1 : 3;
-  if (ImageBytes(pixels, lines, channels, bytes) < 0)
-    Damaged(path, NLSLookup("@ERDASImageTooLarge:its sizes give an image larger than any file"));
+  const int64_t imageBytes = ImageBytes(pixels, lines, channels, bytes);
+  if (imageBytes < 0) Damaged(path, NLSLookup("@ERDASImageTooLarge:its sizes give an image larger than any file"));
+  if (const char* why = ImagePastFile(ERD_HEADER_SIZE + imageBytes, DKSize(path))) Damaged(path, why);
 
   if (RawDefine(fp, static_cast<int>(pixels), static_cast<int>(lines), channels, dataType, RAW_INTERLEAVE_LINE,
                 ERD_HEADER_SIZE) != 0)

@@ -16,6 +16,7 @@
 #include "base/gdb/core/ersheader.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
@@ -263,6 +264,10 @@ FILE* OpenDataSet(const char* path, const char* mode) {
 
   const std::string data =
       h.dataFile.empty() ? WithoutExtension(header) : header.substr(0, NameStart(header)) + h.dataFile;
+  // Sizes past what any file holds are the engine's to refuse.
+  const __int128 end = h.offset + static_cast<__int128>(pixels) * lines * bands * SampleSize(h.cellType);
+  if (end <= INT64_MAX)
+    if (const char* why = ImagePastFile(static_cast<int64_t>(end), DKSize(data.c_str()))) Damaged(header, why);
   FILE* fp = DKOpen(data.c_str(), ERS_FORMAT, mode);
   if (!fp) IMPErrChar(3, IMP_ERROR, "filename", data.c_str());
   OpenUnwind<ERSFileInfo> unwind(&gFiles, fp);
@@ -312,6 +317,14 @@ FILE* CreateDataSet(const char* path, int pixels, int lines, int bands, int data
   if (RawDefine(fp, pixels, lines, bands, dataType, RAW_INTERLEAVE_LINE, 0) != 0)
     IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
   const int64_t size = SampleSize(dataType);
+  // The data file gets its whole length at once (sparse where never
+  // written): a data set closed before all its pixels were written opens
+  // again as the size its header gives.
+  const uint8_t zero = 0;
+  if (DKWrite(fp, &zero, int64_t{pixels} * lines * bands * size - 1, 1) != 1) {
+    std::remove(data.c_str());
+    IMPErrChar(IMPErrno() ? IMPErrno() : 3, IMP_ERROR, "filename", data.c_str());
+  }
   for (int k = 1; k <= bands; ++k)
     RawSetChanInfo(fp, k, (k - 1) * int64_t{pixels} * size, size, int64_t{pixels} * size * bands, dataType, 0);
   ERSFileInfo* r = unwind.NewRecord();

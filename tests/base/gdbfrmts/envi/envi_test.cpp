@@ -290,6 +290,46 @@ TEST_F(EnviDriver, TheDataFileIsSearchedBesideTheHeader) {
   EXPECT_EQ(ErrText().find("scenery"), std::string::npos);
 }
 
+// Band 1 of the data set, 5 x 3 bytes, read through the header.
+std::vector<uint8_t> FifteenBytes(const std::string& header) {
+  FILE* fp = GDBOpen(header.c_str(), "r");
+  EXPECT_NE(fp, nullptr) << ErrText();
+  if (!fp) return {};
+  int pixels = 0, lines = 0, bands = 0;
+  GDBSizeInfo(fp, &pixels, &lines, &bands);
+  EXPECT_EQ(pixels * 10 + lines, 53);
+  std::vector<uint8_t> v(15, 0xEE);
+  const int one[1] = {1};
+  GDBByteChanIO(fp, 0, 0, 0, 5, 3, v.data(), 5, 3, 1, one);
+  GDBClose(fp);
+  return v;
+}
+
+const std::string kFifteen = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f";
+
+// A data file named like its header with an extension ("img.bsq" beside
+// "img.hdr") is found beside a side file that another program keeps of it,
+// "img.bsq.aux.xml", which is no candidate.
+TEST_F(EnviDriver, ADataFileWithAnExtensionOpensBesideItsSideFile) {
+  Write("img.bsq", kFifteen);
+  Write("img.bsq.aux.xml", "<PAMDataset>\n  <PAMRasterBand band=\"1\">\n  </PAMRasterBand>\n</PAMDataset>\n");
+  const std::string header =
+      Write("img.hdr", "ENVI\nsamples = 5\nlines = 3\nbands = 1\nheader offset = 0\ndata type = 1\ninterleave = bsq\n");
+  EXPECT_EQ(FifteenBytes(header), std::vector<uint8_t>(kFifteen.begin(), kFifteen.end()));
+}
+
+// The same from the pair that gdal_translate writes, with the side file it
+// adds for the no-data value.
+TEST_F(EnviDriver, ThePairThatGdalTranslateWritesOpens) {
+  int status = -1;
+  CommandOutput("command -v gdal_translate", &status);
+  if (status != 0) GTEST_SKIP() << "gdal_translate is not installed";
+  const std::string source = Write("source.pgm", "P5\n5 3\n255\n" + kFifteen);
+  const std::string data = dir_.file("img.bsq");
+  CommandOutput("gdal_translate -q -of ENVI -a_nodata 0 " + ShellWord(source) + " " + ShellWord(data));
+  EXPECT_EQ(FifteenBytes(dir_.file("img.hdr")), std::vector<uint8_t>(kFifteen.begin(), kFifteen.end()));
+}
+
 TEST_F(EnviDriver, CreatedDataSetsReadInGdalAsTheirSource) {
   const std::string path = dir_.file("made.img");
   static std::vector<std::string> warnings;
