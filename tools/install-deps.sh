@@ -50,7 +50,8 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # giflib-tools' gifbuild, which with giftext reads back the GIFs we write;
 # shapelib's shpdump and dbfdump list the shapefiles and xBase tables we
 # write; ring relations and point-in-ring answers are compared with GEOS
-# (libgeos-dev); libjpeg-turbo-progs' cjpeg makes and djpeg decodes
+# (libgeos-dev), and clipped areas with GEOS's own intersection through
+# shapely (python3-shapely); libjpeg-turbo-progs' cjpeg makes and djpeg decodes
 # the JPEG files we read and write. The database plug-ins' tests reach
 # SQLite files through unixODBC's driver manager and the SQLite ODBC
 # driver (unixodbc, odbcinst, libsqliteodbc) and read them back with
@@ -62,7 +63,7 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # clustering and the classification report's kappa with scikit-learn
 # (python3-sklearn) and its deviation with python3-statsmodels, the texture measures with scikit-image
 # (python3-skimage).
-if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-statsmodels python3-skimage); fi
+if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev python3-shapely libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-statsmodels python3-skimage); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),

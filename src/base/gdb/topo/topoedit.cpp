@@ -424,8 +424,16 @@ int GDBIsRingClockwise(const GDBVertex* v, int count) {
   for (int i = 1; i < count - 1; ++i)
     if (v[i].x < v[west].x) west = i;
   const GDBVertex& at = v[west];
-  const GDBVertex& prev = west == 0 ? v[count - 2] : v[west - 1];
-  const GDBVertex& next = v[west + 1];
+  // A vertex given twice is its own neighbour, which has no direction and
+  // read as straight up: the nearest other vertices on either side are
+  // taken, walking round the ring (the closing vertex is the first).
+  const int n = count - 1;
+  auto same = [&](int i) { return v[i].x == at.x && v[i].y == at.y; };
+  int p = (west + n - 1) % n, q = (west + 1) % n;
+  for (int k = 0; k < n && same(p); ++k) p = (p + n - 1) % n;
+  for (int k = 0; k < n && same(q); ++k) q = (q + 1) % n;
+  const GDBVertex& prev = v[p];
+  const GDBVertex& next = v[q];
   auto angle = [&](const GDBVertex& nb) {
     double dx = nb.x - at.x;
     if (std::fabs(dx) < 1e-8) return nb.y < at.y ? -1.5708 : 1.5708;

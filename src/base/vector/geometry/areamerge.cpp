@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +28,16 @@ namespace {
 
 constexpr double kTwoPi = 6.2831852;
 
+// Two crossings closer than the tolerance are still two crossings of the
+// pieces, and their headings are taken as they are. Merged within t, each
+// ring's list kept another of the two (the first along its own ring), so
+// that the two shapes' pieces no longer met end to start there and whole
+// results were lost; and the piece between them, shorter than t, read as
+// vertical and turned the trace the wrong way. Only a crossing found
+// again at exactly the same point (at a vertex, on the segments either
+// side of it) is one.
+constexpr double kExact = std::numeric_limits<double>::denorm_min();
+
 struct FreeVertices {
   void operator()(GDBVertex* v) const { std::free(v); }
 };
@@ -35,18 +46,43 @@ using OwnedVertices = std::unique_ptr<GDBVertex, FreeVertices>;
 struct RingView {
   GDBShape view;  // points into the shape's vertex array
   bool closed;
+  // The closed ring without the vertices that agree with the one before
+  // within t, which crossings are found on and pieces cut from.
+  std::vector<GDBVertex> cut;
+  GDBShape Cut() const { return GDBShape{const_cast<GDBVertex*>(cut.data()), static_cast<int>(cut.size()), nullptr}; }
 };
 
-std::vector<RingView> RingsOf(GDBLayer_t* layer, const GDBShape* s) {
+bool Agree(const GDBVertex& a, const GDBVertex& b, double t) {
+  return std::fabs(a.x - b.x) < t && std::fabs(a.y - b.y) < t;
+}
+
+// A repeated vertex makes a segment too short to cross anything, so a
+// crossing at it is found on the segments on both sides, two apart, and
+// the crossing list keeps it twice: the piece between the two copies has
+// no length and no heading to choose by, and the trace went astray there.
+std::vector<GDBVertex> WithoutRepeats(const GDBShape& ring, double t) {
+  std::vector<GDBVertex> out;
+  const GDBVertex* v = ring.pasVertices;
+  for (int i = 0; i + 1 < ring.nVertices; ++i)
+    if (out.empty() || !Agree(v[i], out.back(), t)) out.push_back(v[i]);
+  while (out.size() > 1 && Agree(out.back(), out.front(), t)) out.pop_back();
+  out.push_back(v[0]);
+  return out;
+}
+
+std::vector<RingView> RingsOf(GDBLayer_t* layer, const GDBShape* s, double t) {
   std::vector<RingView> out;
   int count = GDBGetRingCount(layer, s, nullptr);
   for (int r = 0; r < count; ++r) {
     int first = 0, last = -1;
-    RingView ring{GDBShape{nullptr, 0, nullptr}, false};
+    RingView ring{GDBShape{nullptr, 0, nullptr}, false, {}};
     if (GDBGetRingInfo(layer, s, r, &first, &last, nullptr))
       ring.view = GDBShape{s->pasVertices + first, last - first + 1, nullptr};
     ring.closed = IsClosedRingShape(&ring.view) != 0;
-    out.push_back(ring);
+    if (ring.closed) ring.cut = WithoutRepeats(ring.view, t);
+    // What is left of a ring of slivers encloses nothing to cross.
+    ring.closed = ring.closed && ring.cut.size() >= 4;
+    out.push_back(std::move(ring));
   }
   return out;
 }
@@ -82,12 +118,10 @@ struct PieceRecord {
   bool passed;  // a trace went by it, choosing the other piece here
 };
 
-struct CacheEntry {
-  bool has = false;
-  PieceRecord record{};
-  bool linked = false;
-  PieceRecord link{};
-};
+// The pieces that start at one point: one of each shape where their rings
+// cross, more where rings of one shape meet there too (a hole touching its
+// outer ring at a point on the other's boundary).
+using CacheEntry = std::vector<PieceRecord>;
 
 using PointKey = std::pair<double, double>;
 using ChordKey = std::pair<PointKey, PointKey>;
@@ -157,7 +191,7 @@ struct Tracer {
 
   void Store(std::vector<GDBVertex>&& piece, int tag) {
     PointKey key{piece[0].x, piece[0].y};
-    double angle = GetSegmentHeading(piece[0].x, piece[0].y, piece[1].x, piece[1].y, t);
+    double angle = GetSegmentHeading(piece[0].x, piece[0].y, piece[1].x, piece[1].y, kExact);
     if (tag < 0 && !cache.count(key)) return;
     GDBVertex* copy = static_cast<GDBVertex*>(std::malloc(piece.size() * sizeof(GDBVertex)));
     std::copy(piece.begin(), piece.end(), copy);
@@ -174,14 +208,7 @@ struct Tracer {
         sharedDropped.insert(slot);
       }
     }
-    PieceRecord r{slot, tag, angle, false};
-    CacheEntry& e = cache[key];
-    if (tag >= 0) {
-      e = CacheEntry{};
-      e.has = true, e.record = r;
-    } else {
-      e.linked = true, e.link = r;
-    }
+    cache[key].push_back(PieceRecord{slot, tag, angle, false});
   }
 
   void Cut(const std::vector<RingView>& rings, std::vector<IntersectionList>& lists, bool first) {
@@ -194,57 +221,53 @@ struct Tracer {
         CrossingRecord* end = list.GetFirstUnused();
         if (!end) break;
         end->used = 1;
-        Store(CutPiece(rings[i].view, start, *end, k == 0, t), first ? static_cast<int>(i) : -1 - static_cast<int>(i));
+        Store(CutPiece(rings[i].Cut(), start, *end, k == 0, t), first ? static_cast<int>(i) : -1 - static_cast<int>(i));
         start = *end;
       }
     }
   }
 
   // The record of the piece in the slot, taken out of its entry; false
-  // when the entry no longer knows the piece.
+  // when the entry no longer knows the piece or a trace went by it.
   bool TakeRecord(const GDBVertex& at, int slot, PieceRecord* out, bool* passed) {
+    *passed = false;
     auto it = cache.find(PointKey{at.x, at.y});
-    if (it == cache.end() || !it->second.has) return false;
-    *passed = it->second.record.passed && it->second.record.slot == slot;
-    if (*passed) return false;
+    if (it == cache.end()) return false;
     CacheEntry& e = it->second;
-    if (e.record.slot == slot) {
-      *out = e.record;
-      if (e.linked)
-        e.record = e.link, e.linked = false;
-      else
-        e.has = false;
-      return true;
-    }
-    if (e.linked && e.link.slot == slot) {
-      *out = e.link;
-      e.linked = false;
+    for (auto r = e.begin(); r != e.end(); ++r) {
+      if (r->slot != slot) continue;
+      *passed = r->passed;
+      if (*passed) return false;
+      *out = *r;
+      e.erase(r);
       return true;
     }
     return false;
   }
 
+  // Whether the trace turns onto a rather than b: a union keeps to the
+  // outside, taking the least clockwise turn from the incoming direction,
+  // an intersection to the inside, taking the most; on a tie the union
+  // takes the first shape's piece and the intersection the second's.
+  bool Before(const PieceRecord& a, const PieceRecord& b, double incoming) const {
+    const double sa = Sweep(incoming, a.angle), sb = Sweep(incoming, b.angle);
+    if (sa != sb) return mode == 2 ? sa > sb : sa < sb;
+    return mode == 2 ? a.tag < 0 && b.tag >= 0 : a.tag >= 0 && b.tag < 0;
+  }
+
   // The slot of the piece the trace goes on with at the point; -1 ends it.
   int ChooseNext(const GDBVertex& at, double incoming) {
     auto it = cache.find(PointKey{at.x, at.y});
-    if (it == cache.end() || !it->second.has) return -1;
+    if (it == cache.end() || it->second.empty()) return -1;
     CacheEntry& e = it->second;
-    int slot = e.record.slot;
-    if (e.linked) {
-      const PieceRecord& a = e.record.tag >= 0 ? e.record : e.link;
-      const PieceRecord& b = e.record.tag >= 0 ? e.link : e.record;
-      bool takeFirst = Sweep(incoming, a.angle) <= Sweep(incoming, b.angle);
-      if (mode == 2) takeFirst = !takeFirst;
-      slot = takeFirst ? a.slot : b.slot;
-      // The other piece stays known here for a trace that comes back
-      // where the result pinches to a point, but starts no ring.
-      PieceRecord rest = takeFirst ? b : a;
-      rest.passed = true;
-      e = CacheEntry{};
-      e.has = true, e.record = rest;
-      return slot;
-    }
-    e = CacheEntry{};
+    auto chosen = e.begin();
+    for (auto r = e.begin() + 1; r != e.end(); ++r)
+      if (Before(*r, *chosen, incoming)) chosen = r;
+    const int slot = chosen->slot;
+    e.erase(chosen);
+    // The other pieces stay known here for a trace that comes back where
+    // the result pinches to a point, but start no ring.
+    for (PieceRecord& r : e) r.passed = true;
     return slot;
   }
 
@@ -272,7 +295,7 @@ struct Tracer {
       auto append = [&](const GDBVertex* p, int n) {
         ring.insert(ring.end(), p, p + n - 1);
         end = p[n - 1];
-        incoming = GetSegmentHeading(p[n - 1].x, p[n - 1].y, p[n - 2].x, p[n - 2].y, t);
+        incoming = GetSegmentHeading(p[n - 1].x, p[n - 1].y, p[n - 2].x, p[n - 2].y, kExact);
       };
       append(raw, count);
       bool closed = false;
@@ -370,20 +393,22 @@ GDBShape* Merge2ShapeArea(GDBLayer_t* firstLayer, const GDBShape* first, GDBLaye
   if (!first || !second || first->nVertices < 1 || second->nVertices < 1) return nullptr;
   if (!ShapeExtentsOverlap(first, second)) return nullptr;
   const double t = GDBGetLayerTolerance(firstLayer);
-  std::vector<RingView> ringsA = RingsOf(firstLayer, first), ringsB = RingsOf(secondLayer, second);
+  std::vector<RingView> ringsA = RingsOf(firstLayer, first, t), ringsB = RingsOf(secondLayer, second, t);
   std::vector<IntersectionList> listsA(ringsA.size()), listsB(ringsB.size());
   int crossings = 0;
   for (size_t i = 0; i < ringsA.size(); ++i) {
     if (!ringsA[i].closed) continue;
-    const GDBVertex* u = ringsA[i].view.pasVertices;
+    const GDBShape a = ringsA[i].Cut();
+    const GDBVertex* u = a.pasVertices;
     for (size_t j = 0; j < ringsB.size(); ++j) {
       if (!ringsB[j].closed) continue;
-      const GDBVertex* v = ringsB[j].view.pasVertices;
-      for (int p = 0; p + 1 < ringsA[i].view.nVertices; ++p) {
+      const GDBShape b = ringsB[j].Cut();
+      const GDBVertex* v = b.pasVertices;
+      for (int p = 0; p + 1 < a.nVertices; ++p) {
         // Segments whose boxes stay more than t apart cannot cross.
         double pminX = std::min(u[p].x, u[p + 1].x) - t, pmaxX = std::max(u[p].x, u[p + 1].x) + t;
         double pminY = std::min(u[p].y, u[p + 1].y) - t, pmaxY = std::max(u[p].y, u[p + 1].y) + t;
-        for (int q = 0; q + 1 < ringsB[j].view.nVertices; ++q) {
+        for (int q = 0; q + 1 < b.nVertices; ++q) {
           if (std::max(v[q].x, v[q + 1].x) < pminX || std::min(v[q].x, v[q + 1].x) > pmaxX ||
               std::max(v[q].y, v[q + 1].y) < pminY || std::min(v[q].y, v[q + 1].y) > pmaxY)
             continue;
@@ -419,9 +444,10 @@ GDBShape* Merge2ShapeArea(GDBLayer_t* firstLayer, const GDBShape* first, GDBLaye
     for (size_t i = 0; i < rings[s]->size(); ++i) {
       const RingView& ring = (*rings[s])[i];
       IntersectionList& list = (*lists[s])[i];
-      if (list.GetCount() > 0)
-        list.SortAlongShape(&ring.view, t);
-      else if (RingStartInside(layers[1 - s], shapes[1 - s], ring, t) == (mode == 2))
+      if (list.GetCount() > 0) {
+        const GDBShape cut = ring.Cut();
+        list.SortAlongShape(&cut, kExact);
+      } else if (RingStartInside(layers[1 - s], shapes[1 - s], ring, t) == (mode == 2))
         CopyRing(outputLayer, out, ring.view);
     }
   Tracer tracer{{firstLayer, secondLayer}, {first, second}, outputLayer, mode, t, RingBag(), {}, {}, {}, {}, {}};

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -19,6 +23,8 @@
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/geometry/clipareas.h"
 #include "base/vector/geometry/clipshape.h"
+#include "randompolygons.h"
+#include "testsupport.h"
 
 namespace clipareas_test {
 
@@ -184,6 +190,211 @@ TEST_F(ClipTest, GetClipShapeClipsOnceTheLibraryHasStarted) {
       Own(GDBGetClipShape(layer_, Shape({{{-1, 1, 0}, {3, 1, 0}}}), clip_, Shape({Box(0, 0, 2, 2)}), out_, 0, 1));
   GDBSetClipShapeFunc(before);
   EXPECT_EQ(Parts(out_, got), (Parts_t{{{0, 1}, {2, 1}}}));
+}
+
+// The rings of a shape as they stand.
+std::vector<Ring> RingsOf(GDBLayer_t* layer, const GDBShape* s) {
+  std::vector<Ring> rings;
+  for (int r = 0; s && r < GDBGetRingCount(layer, s, nullptr); ++r) {
+    GDBShape* ring = GDBGetRingRef(layer, s, r, nullptr);
+    rings.emplace_back(ring->pasVertices, ring->pasVertices + ring->nVertices);
+  }
+  return rings;
+}
+
+// The signed area of the rings, outer rings clockwise (y up) counting
+// positive and holes negative: the result's rings are in standard order.
+double Area(const std::vector<Ring>& rings) {
+  double twice = 0;
+  for (const Ring& r : rings)
+    for (size_t i = 0; i + 1 < r.size(); ++i) twice += r[i + 1].x * r[i].y - r[i].x * r[i + 1].y;
+  return twice / 2;
+}
+
+// One polygon of the rings, or, with apart, each ring a polygon of its
+// own (the oracle then takes what lies inside an odd number of them).
+std::string Wkt(const std::vector<Ring>& rings, bool apart) {
+  if (apart && rings.empty()) return "MULTIPOLYGON EMPTY";
+  std::ostringstream out;
+  out.precision(17);
+  out << (apart ? "MULTIPOLYGON(" : "POLYGON(");
+  for (size_t r = 0; r < rings.size(); ++r) {
+    out << (r ? "," : "") << (apart ? "((" : "(");
+    for (size_t i = 0; i < rings[r].size(); ++i) out << (i ? "," : "") << rings[r][i].x << " " << rings[r][i].y;
+    out << (apart ? "))" : ")");
+  }
+  out << ")";
+  return out.str();
+}
+
+// Reads lines "first;second;inside;outside" of WKT (the last two ours,
+// ring by ring) and answers per line "skip" when GEOS finds either input
+// invalid or a hole not strictly inside its outer ring, otherwise the
+// areas of GEOS's intersection and difference, of ours, and of the
+// symmetric differences between ours and GEOS's ("nan" where ours cannot
+// be read as a polygon).
+const char* kShapelyOracle = R"(import sys
+from shapely import wkt
+from shapely.geometry import Polygon
+from shapely.prepared import prep
+
+def proper(p):
+    if not p.is_valid:
+        return False
+    shell = prep(Polygon(p.exterior))
+    holes = [Polygon(h) for h in p.interiors]
+    if not all(shell.contains_properly(h) for h in holes):
+        return False
+    return all(holes[i].disjoint(holes[j]) for i in range(len(holes)) for j in range(i))
+
+def even_odd(text):
+    g = Polygon()
+    for part in wkt.loads(text).geoms:
+        g = g.symmetric_difference(Polygon(part.exterior))
+    return g
+
+for line in open(sys.argv[1]):
+    a, b, inside, outside = (wkt.loads(f) if i < 2 else f for i, f in enumerate(line.strip().split(';')))
+    if not proper(a) or not proper(b):
+        print('skip')
+        continue
+    out = []
+    for geos, ours in ((a.intersection(b), inside), (a.difference(b), outside)):
+        try:
+            mine = even_odd(ours)
+            out += [geos.area, mine.area, geos.symmetric_difference(mine).area]
+        except Exception:
+            out += [geos.area, float('nan'), float('nan')]
+    print(' '.join(repr(v) for v in out))
+)";
+
+class ClipAgainstGeos : public ClipTest {
+ protected:
+  void SetUp() override {
+    ClipTest::SetUp();
+    before_ = GDBSetClipShapeFunc(GDBClipShapeByArea);
+  }
+  void TearDown() override {
+    GDBSetClipShapeFunc(before_);
+    ClipTest::TearDown();
+  }
+  std::vector<Ring> ClipRings(const std::vector<Ring>& shape, const std::vector<Ring>& area, int keep) {
+    return RingsOf(out_, Own(GDBGetClipShape(layer_, Shape(shape), clip_, Shape(area), out_, 0, keep)));
+  }
+  GDBClipShapeFunc before_ = nullptr;
+};
+
+// Areas clipped inside and outside a clip area, against the areas GEOS
+// gives. The rings go in as a user may have digitised them, in either
+// sense, and the clipping puts them in standard order first.
+TEST_F(ClipAgainstGeos, AreasWithHolesAndRepeatedVertices) {
+  struct Case {
+    const char* name;
+    std::vector<Ring> shape, area;
+    double inside, outside;
+  } cases[] = {
+      // Three pieces of the result start at (12, 8): the outer ring's, the
+      // hole's and the clip edge's.
+      {"hole touching the outer ring on the clip edge",
+       {{{9, 11, 0}, {14, 6, 0}, {7, 6, 0}, {9, 11, 0}}, {{10, 9, 0}, {9, 8, 0}, {12, 8, 0}, {10, 9, 0}}},
+       {{{12, 10, 0}, {12, -5, 0}, {9, 7, 0}, {12, 10, 0}}},
+       5.708333333333334,
+       10.291666666666668},
+      // Counter-clockwise, its westmost vertex given twice: read as
+      // clockwise, it was left the wrong way round.
+      {"westmost clip vertex given twice",
+       {Box(0, 0, 4, 4)},
+       {{{2, -1, 0}, {2, -1, 0}, {6, 2, 0}, {2, 5, 0}, {2, -1, 0}}},
+       7.666666666666667,
+       8.333333333333332},
+      // Vertices given three times where the other's boundary passes:
+      // (2, 1) on its edge, (2, 2) one of its own corners, given three
+      // times as well.
+      {"repeated vertices where the boundaries meet",
+       {{{1, 0, 0}, {2, 1, 0}, {2, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 0, 0}}},
+       {{{1, 2, 0}, {2, 2, 0}, {2, 2, 0}, {2, 2, 0}, {3, 0, 0}, {1, 2, 0}}},
+       0.16666666666666663,
+       0.33333333333333326},
+      // The top edge crosses both edges at the clip's corner (4, 15),
+      // 0.0044 apart, closer than the tolerance: nothing came back.
+      {"crossings closer than the tolerance",
+       {{{6.5, 15.5, 0},
+         {9.5, 9.5, 0},
+         {8, 9, 0},
+         {8.5, 6.5, 0},
+         {9.5, 5, 0},
+         {1.5, 12, 0},
+         {-0.5, 14, 0},
+         {6.5, 15.5, 0}}},
+       {{{4, 15, 0}, {4.5, 11, 0}, {5, 7, 0}, {5, 7, 0}, {4, -0.5, 0}, {4, 15, 0}}},
+       1.8883543777923069,
+       40.611645622207696},
+      // The tip of the clip area crosses a wedge narrower than the
+      // tolerance: four crossings, in two pairs each closer than it.
+      {"a wedge narrower than the tolerance",
+       {{{1, -0.5, 0},
+         {5, -1, 0},
+         {4.5, -2.5, 0},
+         {4.5, -5, 0},
+         {5.5, -3, 0},
+         {5.5, -4.5, 0},
+         {9.5, -3.25, 0},
+         {13.5, -2, 0},
+         {1, -0.5, 0}}},
+       {{{7.5, 9.5, 0}, {3.5, 12.5, 0}, {3.5, 13.5, 0}, {1.5, -1, 0}, {4.5, 4.25, 0}, {7.5, 9.5, 0}}},
+       0.0005654057727315627,
+       16.499434594227267},
+  };
+  for (const Case& c : cases)
+    for (int keep = 1; keep >= 0; --keep) {
+      SCOPED_TRACE(std::string(c.name) + (keep ? ", inside" : ", outside"));
+      EXPECT_NEAR(Area(ClipRings(c.shape, c.area, keep)), keep ? c.inside : c.outside, 1e-9);
+    }
+}
+
+// Random polygons with holes, repeated and collinear vertices on a coarse
+// grid, each clipped by another inside and outside: the areas and the
+// symmetric differences with GEOS's intersection and difference.
+TEST_F(ClipAgainstGeos, RandomAreasWithHoles) {
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import shapely' 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "no python3 with shapely (python3-shapely, tools/install-deps.sh test) to ask GEOS";
+  std::mt19937 rng(2224);
+  const int pairs = 600;
+  const double kSteps[3] = {0.5, 1, 2};
+  std::ostringstream lines;
+  std::vector<std::string> names;
+  for (int k = 0; k < pairs; ++k) {
+    // The coarser the grid, the more vertices fall on the other's edges.
+    const double step = kSteps[k % 3];
+    const std::vector<Ring> a = randompolygons::RandomHoledPolygon(rng, step),
+                            b = randompolygons::RandomHoledPolygon(rng, step);
+    lines << Wkt(a, false) << ";" << Wkt(b, false) << ";" << Wkt(ClipRings(a, b, 1), true) << ";"
+          << Wkt(ClipRings(a, b, 0), true) << "\n";
+    names.push_back(Wkt(a, false) + " by " + Wkt(b, false));
+  }
+  TempDir dir;
+  WriteFile(dir.file("pairs.txt"), lines.str());
+  WriteFile(dir.file("oracle.py"), kShapelyOracle);
+  std::istringstream answers(
+      CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("oracle.py")) + " " + ShellWord(dir.file("pairs.txt"))));
+  std::string answer;
+  int compared = 0, k = 0;
+  for (; std::getline(answers, answer) && k < pairs; ++k) {
+    if (answer == "skip") continue;
+    ++compared;
+    double v[6];
+    std::istringstream in(answer);
+    for (double& x : v) in >> x;
+    for (int side = 0; side < 2; ++side) {
+      const double want = v[3 * side], got = v[3 * side + 1], apart = v[3 * side + 2],
+                   tolerance = 1e-6 * std::max(1.0, want);
+      EXPECT_NEAR(got, want, tolerance) << (side ? "outside: " : "inside: ") << names[static_cast<size_t>(k)];
+      EXPECT_LE(apart, tolerance) << (side ? "outside: " : "inside: ") << names[static_cast<size_t>(k)];
+    }
+  }
+  EXPECT_EQ(k, pairs);
+  EXPECT_GE(compared, pairs * 3 / 4);
 }
 
 }  // namespace

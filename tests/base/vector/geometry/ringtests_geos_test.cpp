@@ -31,6 +31,7 @@
 #include "base/vector/geometry/ringorder.h"
 #include "base/vector/geometry/ringtests.h"
 #include "base/vector/geometry/unstructedit.h"
+#include "randompolygons.h"
 #include "testsupport.h"
 
 namespace ringtests_geos_test {
@@ -252,8 +253,10 @@ double ShapeArea(GDBLayer_t* layer, GDBShape* shape) {
   return twice / 2;
 }
 
-// A grid rectangle, sometimes with a rectangular hole.
-std::vector<Ring> RandomHoledPolygon(std::mt19937& rng) {
+// A grid rectangle, sometimes with a rectangular hole. The breaking still
+// leaves pieces of no area (a ring out and back along one edge) between
+// the random simple polygons the merges are compared on.
+std::vector<Ring> RandomHoledBox(std::mt19937& rng) {
   std::uniform_int_distribution<int> coord(0, 10), size(3, 8);
   if (rng() % 3 == 0) return {RandomRing(rng)};
   int x0 = coord(rng), y0 = coord(rng), x1 = x0 + size(rng), y1 = y0 + size(rng);
@@ -324,6 +327,9 @@ bool CompareMerges(GEOSContextHandle_t h, MergeLayer& m, const std::vector<Ring>
   return valid;
 }
 
+// Grids for the random polygons, finer to coarser.
+const double kSteps[3] = {0.5, 1, 2};
+
 Ring Square(double x0, double y0, double x1, double y1) {
   return {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}, {x0, y0, 0}};
 }
@@ -354,7 +360,8 @@ TEST(MergeAgainstGeos, RandomPolygonsWithHoles) {
   std::mt19937 rng(1783);
   int compared = 0;
   for (int k = 0; compared < 200 && k < 2000; ++k)
-    compared += CompareMerges(h, m, RandomHoledPolygon(rng), RandomHoledPolygon(rng), "pair " + std::to_string(k));
+    compared += CompareMerges(h, m, randompolygons::RandomHoledPolygon(rng, kSteps[k % 3]),
+                              randompolygons::RandomHoledPolygon(rng, kSteps[k % 3]), "pair " + std::to_string(k));
   EXPECT_EQ(compared, 200);
   GEOS_finish_r(h);
 }
@@ -475,7 +482,7 @@ TEST(BreakAgainstGeos, RandomPolygons) {
   std::mt19937 rng(1785);
   int compared = 0;
   for (int k = 0; compared < 40 && k < 1000; ++k) {
-    std::vector<Ring> a = RandomHoledPolygon(rng), b = RandomHoledPolygon(rng);
+    std::vector<Ring> a = RandomHoledBox(rng), b = RandomHoledBox(rng);
     GEOSGeometry *ga = PolygonWithHoles(h, a), *gb = PolygonWithHoles(h, b);
     GEOSGeometry* parts[3] = {nullptr, nullptr, nullptr};
     double want[3] = {0, 0, 0}, got[3] = {0, 0, 0};

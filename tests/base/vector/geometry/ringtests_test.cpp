@@ -199,6 +199,28 @@ TEST_F(RingLayerTest, NestingAndOrientationInEveryStoredOrder) {
   }
 }
 
+// A vertex given twice beside the westmost corner, or the westmost corner
+// itself given twice, is no neighbour to read the turn by.
+TEST(RingTests, SenseOfRingsWithRepeatedVertices) {
+  struct Case {
+    const char* name;
+    Ring clockwise;
+  } cases[] = {
+      {"westmost corner twice at the start", {{0, 0, 0}, {0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}, {0, 0, 0}}},
+      {"westmost corner twice before the end", {{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+      {"westmost corner three times inside", {{4, 4, 0}, {4, 0, 0}, {0, 2, 0}, {0, 2, 0}, {0, 2, 0}, {4, 4, 0}}},
+      {"neighbour twice", {{0, 2, 0}, {4, 4, 0}, {4, 4, 0}, {4, 0, 0}, {4, 0, 0}, {0, 2, 0}}},
+      {"triangle of the clipping case", Reversed({{2, -1, 0}, {2, -1, 0}, {6, 2, 0}, {2, 5, 0}, {2, -1, 0}})},
+  };
+  for (const Frame& f : kFrames)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Ring r = f.Map(c.clockwise), back = Reversed(r);
+      EXPECT_EQ(GDBIsRingClockwise(r.data(), static_cast<int>(r.size())), 1);
+      EXPECT_EQ(GDBIsRingClockwise(back.data(), static_cast<int>(back.size())), 0);
+    }
+}
+
 TEST_F(RingLayerTest, NormalizeTurnsAnOuterRingAndCopiesAnOpenOne) {
   GDBShape* ccw = Polygon({Reversed(Box(0, 0, 10, 10))});
   GDBShape* n = NormalizeShape(layer_, ccw, 0);
