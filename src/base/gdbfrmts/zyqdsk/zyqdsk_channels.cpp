@@ -386,7 +386,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
     dataGrowth = std::max<int64_t>(0, Ceil512(typedBytes) - info->dataBlocks);
   char block[IDB_BLOCK];
   idbGet(fp, 1, 1, block);
-  const int64_t headerBlocks = idbGetBlockField(block + IDBH_HEADER_BLOCKS, 8, fp2name(fp));
+  const int64_t headerBlocks = idbGetBlockField(block + IDBH_HEADER_BLOCKS, 8, fp2name(fp), "image header size");
   const int64_t headerGrowth = std::max<int64_t>(0, 2 * int64_t{newCount} - headerBlocks);
   const int64_t shift = dataGrowth + headerGrowth;
 

@@ -116,7 +116,8 @@ void DefineRawLayout(IDBFileInfo* info) {
   const std::vector<int> types = idbTypeOrder(info);
   const int interleaving = info->layout == IDB_LAYOUT_PIXEL ? RAW_INTERLEAVE_PIXEL : RAW_INTERLEAVE_BAND;
   if (RawDefine(fp, info->width, info->height, n, 1, interleaving, 0) != 0)
-    IMPErrChar(kIDBDamaged, IMP_ERROR, "filename", fp2name(fp));
+    idbDamaged(fp2name(fp), "image size",
+               MkName("(%d by %d pixels in %d channels) is larger than any file", info->width, info->height, n));
   // Samples of BAND and PIXEL files are least significant byte first: to
   // the raw engine, whose packed form is most significant byte first, they
   // are byte-swapped.
@@ -153,7 +154,9 @@ void DefineRawLayout(IDBFileInfo* info) {
       int64_t offset = idbGetInt(header + IDBI_OFFSET, 16);
       int64_t ps = idbGetInt(header + IDBI_PIXEL_STEP, 8);
       int64_t ls = idbBlank(header + IDBI_LINE_STEP, 8) ? p * ps : idbGetInt(header + IDBI_LINE_STEP, 8);
-      if (offset < 0 || ps < 1) IMPErrChar(kIDBDamaged, IMP_ERROR, "filename", fp2name(fp));
+      if (offset < 0 || ps < 1)
+        idbDamaged(fp2name(fp), MkName("channel %d %s", k, offset < 0 ? "position" : "pixel step"),
+                   offset < 0 ? "is no byte offset" : "is no number of bytes");
       RawSetChanInfo(fp, k, offset, ps, ls, type, header[IDBI_ORDER] == 'N');
     } else {
       RawSetChanInfo(fp, k, -1, size, p * size, type, 0);
@@ -181,7 +184,8 @@ void LoadMetadata(IDBFileInfo* info) {
   int64_t length = idbDiskLength(info->fp);
   int64_t blocks = found->size - 2;
   if (length >= 0 && (int64_t{found->start} + 1 + blocks - 1) * IDB_BLOCK > length + IDB_BLOCK * int64_t{2})
-    IMPErrChar(kIDBDamaged, IMP_ERROR, "filename", fp2name(info->fp));
+    idbDamaged(fp2name(info->fp), MkName("metadata segment %d", segment),
+               MkName("(%d blocks from block %d) reaches past the end of the file", found->size, found->start));
   std::vector<char> text(static_cast<size_t>(blocks * IDB_BLOCK) + 1, '\0');
   idbGet(info->fp, found->start + 2, static_cast<int>(blocks), text.data());
   size_t end = std::strlen(text.data());
@@ -191,133 +195,6 @@ void LoadMetadata(IDBFileInfo* info) {
     if (i > from) info->metaLines = AddStringToList(info->metaLines, std::string(&text[from], i - from).c_str());
     from = i + 1;
   }
-}
-
-// ---- checking where the header puts things ----
-
-// A run of blocks, first to last (empty when last < first).
-struct Blocks {
-  int64_t first, last;
-  bool Empty() const { return last < first; }
-  bool Overlaps(const Blocks& o) const { return !Empty() && !o.Empty() && first <= o.last && o.first <= last; }
-};
-
-// Structural damage: the file cannot be used safely at all.
-[[noreturn]] void Damaged(const char* file, const std::string& field, const std::string& problem) {
-  IMPError(kIDBDamaged, IMP_ERROR, NLSLookup("@ZYQDSKFieldDamaged_FLN_:The ZYQDSK file %s is damaged:\nits %s %s.\n"),
-           file, field.c_str(), problem.c_str());
-  std::abort();
-}
-
-// Damage that leaves the images readable: a warning, and a file opened for
-// update is opened read-only.
-void ReadOnlyDamage(IDBFileInfo* info, const char* file, const std::string& what) {
-  if (info->access == 1) {
-    info->access = 0;
-    IMPError(kIDBDamaged, IMP_WARNING,
-             NLSLookup("@ZYQDSKPartDamaged_FLN_EXP_:The ZYQDSK file %s is damaged:\n%s.\nThe file is opened "
-                       "read-only.\n"),
-             file, what.c_str());
-  } else {
-    IMPError(kIDBDamaged, IMP_WARNING,
-             NLSLookup("@ZYQDSKPartDamagedRead_FLN_EXP_:The ZYQDSK file %s is damaged:\n%s.\n"), file, what.c_str());
-  }
-}
-
-// A write through a header position that points at the wrong place would
-// overwrite another part of the file, after which the file is lost. So the
-// fixed regions (block 1, image headers, pointer table, image data area)
-// and every internal channel's samples must lie where they belong: when
-// they do not, the file is refused as damaged, naming the field. A
-// segment pointer entry that points at the wrong place leaves the images
-// readable: the file is then opened read-only, with a warning.
-void CheckLayout(IDBFileInfo* info, int64_t headerBlocks) {
-  FILE* fp = info->fp;
-  const char* file = fp2name(fp);
-  const Blocks first = {1, 1};
-  const Blocks headers = {info->headerStart, int64_t{info->headerStart} +
-                                                 std::max<int64_t>(headerBlocks, 2 * int64_t{info->channelCount}) - 1};
-  const Blocks table = {info->tableStart, info->tableStart > 0 ? int64_t{info->tableStart} + info->tableBlocks - 1 : 0};
-  const Blocks data = {info->dataStart, int64_t{info->dataStart} + info->dataBlocks - 1};
-  if (headers.Overlaps(first)) Damaged(file, "image header start", MkName("(%d) overlaps block 1", info->headerStart));
-  if (table.Overlaps(first) || table.Overlaps(headers))
-    Damaged(file, "segment pointer table start",
-            MkName("(%d) overlaps %s", info->tableStart, table.Overlaps(first) ? "block 1" : "the image headers"));
-  const Blocks dataOrStart = data.Empty() ? Blocks{info->dataStart, info->dataStart} : data;
-  if (dataOrStart.Overlaps(first) || dataOrStart.Overlaps(headers) || dataOrStart.Overlaps(table))
-    Damaged(file, "image data start",
-            MkName("(%d) overlaps %s", info->dataStart,
-                   dataOrStart.Overlaps(first)     ? "block 1"
-                   : dataOrStart.Overlaps(headers) ? "the image headers"
-                                                   : "the segment pointer table"));
-  if (data.last > kIDBMaxBlocks) Damaged(file, "image data size", MkName("(%d blocks) is too large", info->dataBlocks));
-
-  // What the channels of a BAND or PIXEL file need of the data area.
-  const int64_t p = info->width, l = info->height;
-  if (info->layout != IDB_LAYOUT_FILE) {
-    int64_t pixel = 0;
-    for (int type : idbTypeOrder(info)) pixel += idbSampleSize(type);
-    const int64_t needed =
-        info->layout == IDB_LAYOUT_PIXEL ? l * ((p * pixel + IDB_BLOCK - 1) / IDB_BLOCK) * IDB_BLOCK : p * l * pixel;
-    if (needed > int64_t{info->dataBlocks} * IDB_BLOCK)
-      Damaged(file, "image data size",
-              MkName("(%d blocks) is too small for its %d channels", info->dataBlocks, info->channelCount));
-  } else {
-    char header[IDB_HEADER_SIZE];
-    for (int c = 1; c <= info->channelCount; ++c) {
-      idbReadImageHeader(info, c, header);
-      if (!idbLinkName(header).empty() || idbBlank(header + IDBI_PIXEL_STEP, 8)) continue;
-      const int64_t ps = idbGetInt(header + IDBI_PIXEL_STEP, 8);
-      const int64_t ls = idbBlank(header + IDBI_LINE_STEP, 8) ? p * ps : idbGetInt(header + IDBI_LINE_STEP, 8);
-      const bool inside =
-          !idbBlank(header + IDBI_OFFSET, 16) &&
-          idbInDataArea(info, idbGetInt(header + IDBI_OFFSET, 16), ps, ls, idbTypeOfText(header + IDBI_TYPE));
-      if (!inside)
-        Damaged(file, MkName("channel %d position", c),
-                idbBlank(header + IDBI_OFFSET, 16) ? "is blank" : "lies outside the image data area");
-    }
-  }
-
-  // The file must hold what its header says it does, and every segment
-  // must lie inside it, clear of the fixed regions and of each other.
-  // Where it is not, what is there can still be read; writing would make
-  // it worse (a write at the header's end of a short file, or through an
-  // entry without size, overwrites another part), so the file is only
-  // read.
-  const int64_t length = idbDiskLength(fp);
-  const int64_t whole = length < 0 ? int64_t{info->fileBlocks} : length / IDB_BLOCK;
-  if (whole < info->fileBlocks) {
-    const std::string actual = PrintInt64(length);
-    ReadOnlyDamage(info, file,
-                   MkName("it is %s bytes long, but its header says %s", actual.c_str(),
-                          PrintInt64(int64_t{info->fileBlocks} * IDB_BLOCK)));
-    return;
-  }
-  std::vector<std::pair<Blocks, int>> used;
-  for (int s = 1; s <= info->segCount; ++s) {
-    const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
-    if (e.state != 'A' && e.state != 'L') continue;
-    const Blocks b = {e.start, int64_t{e.start} + e.size - 1};
-    const char* problem = nullptr;
-    if (e.start < 1 || e.size < 2)
-      problem = "pointer gives no place in the file";
-    else if (b.last > info->fileBlocks)
-      problem = "lies beyond the end of the file";
-    else if (b.Overlaps(first) || b.Overlaps(headers) || b.Overlaps(table) || b.Overlaps(data))
-      problem = "pointer overlaps another part of the file";
-    if (problem) {
-      ReadOnlyDamage(info, file, MkName("its segment %d %s", s, problem));
-      return;
-    }
-    used.push_back({b, s});
-  }
-  std::sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
-  for (size_t i = 1; i < used.size(); ++i)
-    if (used[i].first.Overlaps(used[i - 1].first)) {
-      const int s = used[i].second;
-      ReadOnlyDamage(info, file, MkName("its segment %d pointer overlaps another part of the file", s));
-      return;
-    }
 }
 
 // ---- opening ----
@@ -463,7 +340,7 @@ FILE* OpenFile(const char* path, const char* mode, bool unfinished = false) {
     IMPErrChar(177, IMP_ERROR, "filename", path ? path : "");
   fpSETflag(fp, FPF_GDB | FPF_SHARE);
   IDBReadHeaders(fp);
-  CheckLayout(info, idbGetBlockField(block + IDBH_HEADER_BLOCKS, 8, fp2name(fp)));
+  idbCheckFile(info, idbGetBlockField(block + IDBH_HEADER_BLOCKS, 8, fp2name(fp), "image header size"));
 
   if (const char* print = idbGetMeta(info, 1, 0, "_EncryptFingerprint")) {
     uint8_t fingerprint[16];
@@ -1011,40 +888,68 @@ void IDBReadHeaders(FILE* fp) {
   idbGet(fp, 1, 1, b);
   std::memcpy(info->version, b + IDBH_VERSION, 8);
   info->version[8] = '\0';
-  info->fileBlocks = idbGetBlockField(b + IDBH_FILE_BLOCKS, 16, name);
-  info->headerStart = idbGetBlockField(b + IDBH_HEADER_START, 16, name);
-  info->dataBlocks = idbGetBlockField(b + IDBH_DATA_BLOCKS, 16, name);
-  info->tableStart = idbGetBlockField(b + IDBH_TABLE_START, 16, name);
-  info->tableBlocks = idbGetBlockField(b + IDBH_TABLE_BLOCKS, 8, name);
-  info->dataStart = idbGetBlockField(b + IDBH_DATA_START, 16, name);
+  info->fileBlocks = idbGetBlockField(b + IDBH_FILE_BLOCKS, 16, name, "file size");
+  info->headerStart = idbGetBlockField(b + IDBH_HEADER_START, 16, name, "image header start");
+  info->dataBlocks = idbGetBlockField(b + IDBH_DATA_BLOCKS, 16, name, "image data size");
+  info->tableStart = idbGetBlockField(b + IDBH_TABLE_START, 16, name, "segment pointer table start");
+  info->tableBlocks = idbGetBlockField(b + IDBH_TABLE_BLOCKS, 8, name, "segment pointer table size");
+  info->dataStart = idbGetBlockField(b + IDBH_DATA_START, 16, name, "image data start");
   if (info->dataStart == 0) info->dataStart = info->tableStart + info->tableBlocks;
-  const int64_t headerBlocks = idbGetBlockField(b + IDBH_HEADER_BLOCKS, 8, name);
+  const int64_t headerBlocks = idbGetBlockField(b + IDBH_HEADER_BLOCKS, 8, name, "image header size");
   const int64_t channels = idbGetInt(b + IDBH_CHANNELS, 8);
   const int64_t width = idbGetInt(b + IDBH_WIDTH, 8), height = idbGetInt(b + IDBH_HEIGHT, 8);
+  // The layout decides where every sample lies: read by a guess, a
+  // damaged one would give other pixels than were written.
   if (strncasecmp(b + IDBH_LAYOUT, "PIXEL", 5) == 0)
     info->layout = IDB_LAYOUT_PIXEL;
   else if (strncasecmp(b + IDBH_LAYOUT, "FILE", 4) == 0)
     info->layout = IDB_LAYOUT_FILE;
   else if (strncasecmp(b + IDBH_LAYOUT, "BAND", 4) == 0)
     info->layout = IDB_LAYOUT_BAND;
+  else
+    idbDamaged(name, "layout",
+               MkName("(\"%s\") is none of PIXEL, BAND and FILE", idbShownText(b + IDBH_LAYOUT, 8).c_str()));
   std::array<int64_t, 4> counts = {channels, 0, 0, 0};
   if (!idbBlank(b + IDBH_TYPE_COUNTS, 4))
     for (int t = 0; t < 4; ++t) counts[t] = idbGetInt(b + IDBH_TYPE_COUNTS + 4 * t, 4);
 
   // A damaged header must not size the arrays or the reads below.
-  bool damaged = channels < 0 || channels > 4 * 9999 || width < 0 || width > 99999999 || height < 0 ||
-                 height > 99999999 || (channels > 0 && info->headerStart < 1) || int64_t{info->dataStart} < 1;
+  if (channels < 0 || channels > 4 * 9999)
+    idbDamaged(name, "channel count", MkName("(%s) is out of range", PrintInt64(channels)));
+  if (width < 0 || width > 99999999) idbDamaged(name, "width", MkName("(%s) is out of range", PrintInt64(width)));
+  if (height < 0 || height > 99999999) idbDamaged(name, "height", MkName("(%s) is out of range", PrintInt64(height)));
   int64_t sum = 0;
-  for (int64_t c : counts) {
-    damaged = damaged || c < 0 || c > 9999;
-    sum += c;
+  for (int t = 0; t < 4; ++t) {
+    if (counts[t] < 0 || counts[t] > 9999)
+      idbDamaged(name, MkName("count of %s channels", idbTypeText(t + 1)),
+                 MkName("(%s) is out of range", PrintInt64(counts[t])));
+    sum += counts[t];
   }
-  if (info->layout != IDB_LAYOUT_FILE && sum != channels) damaged = true;
-  if (channels > 0 && 2 * channels > headerBlocks && info->layout != IDB_LAYOUT_FILE) damaged = true;
-  if (damaged)
-    IMPError(kIDBDamaged, IMP_ERROR,
-             NLSLookup("@ZYQDSKHeaderDamaged_FLN_:The ZYQDSK file %s is damaged:\na header field holds %s.\n"), name,
-             "an impossible value");
+  // Every writer keeps the type counts of a FILE file too.
+  if (sum != channels)
+    idbDamaged(name, "type counts",
+               MkName("(%d 8U, %d 16S, %d 16U, %d 32R) do not add up to its channel count (%s)",
+                      static_cast<int>(counts[0]), static_cast<int>(counts[1]), static_cast<int>(counts[2]),
+                      static_cast<int>(counts[3]), PrintInt64(channels)));
+  if (channels > 0 && info->headerStart < 1)
+    idbDamaged(name, "image header start", MkName("(%d) is no block of the file", info->headerStart));
+  if (info->dataStart < 1)
+    idbDamaged(name, "image data start", MkName("(%d) is no block of the file", info->dataStart));
+  if (channels > 0 && 2 * channels > headerBlocks && info->layout != IDB_LAYOUT_FILE)
+    idbDamaged(name, "image header size",
+               MkName("(%d blocks) is too small for its %d channels", static_cast<int>(headerBlocks),
+                      static_cast<int>(channels)));
+  // The pixel size says what one pixel covers on the ground; every writer
+  // keeps it a size in metres.
+  if (strncasecmp(b + IDBH_PIXEL_UNIT, "MET", 3) != 0)
+    idbDamaged(name, "pixel size unit", MkName("(\"%s\") is not METRE", idbShownText(b + IDBH_PIXEL_UNIT, 8).c_str()));
+  for (int axis = 0; axis < 2; ++axis) {
+    const char* field = b + (axis == 0 ? IDBH_PIXEL_X : IDBH_PIXEL_Y);
+    double size = 0;
+    if (!idbGetRealField(field, 16, &size) || !(size > 0))
+      idbDamaged(name, axis == 0 ? "pixel size in x" : "pixel size in y",
+                 MkName("(\"%s\") is no size", idbShownText(field, 16).c_str()));
+  }
   // A file that ends before its segment pointer table was cut short, most
   // often by a copy or a download that stopped.
   const int64_t length = idbDiskLength(fp);
@@ -1098,8 +1003,8 @@ void IDBBuildSegPtMap(FILE* fp) {
     m.type = static_cast<int32_t>(idbGetInt(e + 1, 3));
     std::string segName = idbGetText(e + 4, 8);
     std::memcpy(m.name, segName.c_str(), segName.size() + 1);
-    m.start = idbGetBlockField(e + 12, 11, name);
-    m.size = idbGetBlockField(e + 23, 9, name);
+    m.start = idbGetBlockField(e + 12, 11, name, MkName("segment %d start", s + 1));
+    m.size = idbGetBlockField(e + 23, 9, name, MkName("segment %d size", s + 1));
   }
 }
 

@@ -4,7 +4,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,14 +39,41 @@ void idbPutInt(char* field, int width, int64_t value) {
 
 int64_t idbGetInt(const char* field, int width) { return ScanInt64(field, width); }
 
-int32_t idbGetBlockField(const char* field, int width, const char* file) {
+int32_t idbGetBlockField(const char* field, int width, const char* file, const std::string& name) {
   int64_t v = idbGetInt(field, width);
   if (v < 0 || v > kIDBMaxBlocks)
-    IMPError(kIDBDamaged, IMP_ERROR,
-             NLSLookup("@ZYQDSKHeaderDamaged_FLN_:The ZYQDSK file %s is damaged:\na header field holds %s.\n"),
-             file ? file : "", PrintInt64(v));
+    idbDamaged(file ? file : "", name, MkName("(%s) is no block number or count", PrintInt64(v)));
   return static_cast<int32_t>(v);
 }
+
+bool idbGetRealField(const char* field, int width, double* value) {
+  std::string text(field, static_cast<size_t>(width));
+  for (char& c : text)
+    if (c == 'd' || c == 'D') c = 'E';
+  size_t from = text.find_first_not_of(' ');
+  if (from == std::string::npos) return false;
+  // strtod alone would take "inf", "nan" and hexadecimal numbers.
+  const char first = text[from];
+  if (!(std::isdigit(static_cast<unsigned char>(first)) || first == '-' || first == '+' || first == '.')) return false;
+  if (text.find_first_of("xXnN", from) != std::string::npos) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str() + from, &end);
+  if (end == text.c_str() + from || !idbBlank(end, static_cast<int>(text.c_str() + text.size() - end)) ||
+      !std::isfinite(v))
+    return false;
+  if (value) *value = v;
+  return true;
+}
+
+std::string idbShownText(const char* field, int width) {
+  std::string text = idbGetText(field, width);
+  text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') c = '?';
+  return text;
+}
+
+int idbHistoryByte(unsigned char byte) { return byte == 0 || (byte >= ' ' && byte <= '~') ? 1 : 0; }
 
 void idbPutText(char* field, int width, const char* text) { TextFieldFill(field, text ? text : "", width); }
 

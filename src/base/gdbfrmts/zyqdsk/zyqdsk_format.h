@@ -89,6 +89,9 @@ enum : int {
   IDBI_LINK_MORE = 290,   // 94: link name characters 65 to 158
   IDBI_HISTORY = 384      // 8 x 80
 };
+// The history records of image and segment headers alike, the newest
+// first.
+enum { IDB_HISTORY_RECORDS = 8, IDB_HISTORY_RECORD = 80 };
 enum { IDB_LINK_FIELD = 64, IDB_LINK_MORE = 94, IDB_LINK_MAX = 158 };
 
 // Segment header (1,024 bytes).
@@ -174,8 +177,19 @@ void idbPutInt(char* field, int width, int64_t value);
 // all-blank field is 0.
 int64_t idbGetInt(const char* field, int width);
 // A block number or count: 0 .. 2^31 - 1, else the file is damaged (error
-// kIDBDamaged naming the file).
-int32_t idbGetBlockField(const char* field, int width, const char* file);
+// kIDBDamaged naming the file and the field, `name`).
+int32_t idbGetBlockField(const char* field, int width, const char* file, const std::string& name);
+// A real field: blanks, a number (exponent letter E, e, D or d), blanks.
+// False for anything else and for a value that is not finite: unlike an
+// integer field, whose reader stops at the first other character, a real
+// field holds nothing but its number.
+bool idbGetRealField(const char* field, int width, double* value);
+// A field as a message shows it: without leading and trailing blanks, a
+// byte that is not printable ASCII as '?'.
+std::string idbShownText(const char* field, int width);
+// 1 when a history record may hold the byte: printable ASCII, or the NUL
+// that pads a segment's record given whole by its caller.
+int idbHistoryByte(unsigned char byte);
 void idbPutText(char* field, int width, const char* text);
 // The field without its trailing blanks.
 std::string idbGetText(const char* field, int width);
@@ -236,6 +250,22 @@ void idbSetMeta(IDBFileInfo* info, int type, int index, const char* key, const c
 // whoever keeps it copies.
 void idbVisitOverviewEntries(IDBFileInfo* info, int channel,
                              const std::function<bool(int line, const char* key, const char* value)>& visit);
+
+// ---- damage ----
+
+// Structural damage, error kIDBDamaged: "The ZYQDSK file <file> is
+// damaged: its <field> <problem>." The file cannot be used safely at all.
+[[noreturn]] void idbDamaged(const char* file, const std::string& field, const std::string& problem);
+// Damage that leaves the images readable: a warning saying what is wrong,
+// and a file opened for update is opened read-only.
+void idbReadOnlyDamage(IDBFileInfo* info, const std::string& what);
+// The checks of a file being opened, after its headers were read: what
+// would send a read or a write to the wrong place, or read samples of the
+// wrong type, refuses the file (idbDamaged); a damaged segment pointer or
+// georeferencing segment opens it read-only (idbReadOnlyDamage); a history
+// record that is not ASCII text is read as it stands, with a warning.
+// `headerBlocks` is the size of the image header region in block 1.
+void idbCheckFile(IDBFileInfo* info, int64_t headerBlocks);
 
 // ---- shared between the files of the layer ----
 

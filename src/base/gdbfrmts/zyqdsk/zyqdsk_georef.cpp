@@ -375,7 +375,73 @@ int WriteProjection(FILE* fp, int segment, ProjInfo_t* info) {
   return DecodeGeosys(info->geosys, nullptr);
 }
 
+bool TextOfSystem(const Form& f, int at, int width) {
+  for (int i = 0; i < width; ++i) {
+    const unsigned char c = static_cast<unsigned char>(f[static_cast<size_t>(at + i)]);
+    if (c < ' ' || c > '~') return false;
+  }
+  return !idbBlank(&f[static_cast<size_t>(at)], width);
+}
+
+struct FormReal {
+  std::string name;
+  int at;
+  bool code;  // an integer code written as a real
+};
+
+// The real fields of a form, named as a message names them.
+std::vector<FormReal> RealsOf(bool polynomial) {
+  if (polynomial)
+    return {{"coefficient X0", kPolyX0, false}, {"coefficient X1", kPolyX1, false}, {"coefficient X2", kPolyX2, false},
+            {"coefficient Y0", kPolyY0, false}, {"coefficient Y1", kPolyY1, false}, {"coefficient Y2", kPolyY2, false}};
+  std::vector<FormReal> reals;
+  for (int i = 0; i < 15; ++i)
+    reals.push_back({MkName("projection parameter %d", i + 1), kProjParms + kRealWidth * i, false});
+  reals.push_back({"first projection code", kProjCode1, true});
+  reals.push_back({"second projection code", kProjCode2, true});
+  reals.push_back({"GCTP projection code", kGctpCode, true});
+  reals.push_back({"GCTP zone", kGctpZone, true});
+  for (int i = 0; i < 15; ++i)
+    reals.push_back({MkName("GCTP parameter %d", i + 1), kGctpParms + kRealWidth * i, false});
+  reals.push_back({"GCTP units code", kGctpUnits, true});
+  reals.push_back({"GCTP spheroid code", kGctpSpheroid, true});
+  for (const auto& c : {std::make_pair("coefficient X0", kProjX0), std::make_pair("coefficient X1", kProjX1),
+                        std::make_pair("coefficient X2", kProjX2), std::make_pair("coefficient Y0", kProjY0),
+                        std::make_pair("coefficient Y1", kProjY1), std::make_pair("coefficient Y2", kProjY2)})
+    reals.push_back({c.first, c.second, false});
+  return reals;
+}
+
 }  // namespace
+
+std::string idbGeorefDamage(FILE* fp, int segment) {
+  int size = 0;
+  IDBSegInfo(fp, segment, nullptr, nullptr, nullptr, nullptr, &size);
+  if (size < kGeorefBlocks) return MkName("has %d blocks, too few for the georeferencing it holds", size);
+  const Form f = ReadForm(fp, segment);
+  const auto shown = [&](int at, int width) { return idbShownText(&f[static_cast<size_t>(at)], width); };
+  const bool polynomial = IsPolynomial(f);
+  if (!polynomial && !StartsNoCase(&f[kFormName], "PROJECTION"))
+    return MkName("form name (\"%s\") is neither POLYNOMIAL nor PROJECTION", shown(kFormName, 16).c_str());
+  if (std::strncmp(&f[kInputUnit], "PIXEL", 5) != 0)
+    return MkName("input unit (\"%s\") is not PIXEL", shown(kInputUnit, 16).c_str());
+  if (!TextOfSystem(f, kGeosys, kGeosysWidth))
+    return MkName("coordinate system (\"%s\") is no system's text", shown(kGeosys, kGeosysWidth).c_str());
+  if (std::memcmp(&f[kXTermCount], kTermCount, 8) != 0)
+    return MkName("number of x coefficients (\"%s\") is not 3", shown(kXTermCount, 8).c_str());
+  if (std::memcmp(&f[kYTermCount], kTermCount, 8) != 0)
+    return MkName("number of y coefficients (\"%s\") is not 3", shown(kYTermCount, 8).c_str());
+  if (!polynomial && !idbBlank(&f[kProjUnit], 16) && !TextOfSystem(f, kProjUnit, 16))
+    return MkName("map unit (\"%s\") is no unit's name", shown(kProjUnit, 16).c_str());
+  for (const FormReal& r : RealsOf(polynomial)) {
+    double value = 0;
+    if (!idbGetRealField(&f[static_cast<size_t>(r.at)], kRealWidth, &value))
+      return MkName("%s (\"%s\") is not a number", r.name.c_str(), shown(r.at, kRealWidth).c_str());
+    if (r.code && !(value > -2147483648.0 && value < 2147483648.0))
+      return MkName("%s (\"%s\") is no code", r.name.c_str(), shown(r.at, kRealWidth).c_str());
+  }
+  return "";
+}
 
 int IDBGeorefIO2(FILE* fp, int func, char* geosys, double* x0, double* x1, double* y0, double* y2, double* x2,
                  double* y1) {

@@ -13,6 +13,7 @@
 #include "platform/export/zyqapi.h"
 
 #include <cstdio>
+#include <string>
 
 struct GDBInfo_s;
 struct ProjInfo_t;
@@ -35,6 +36,12 @@ ZYQ_API int IDBProjectionIO(FILE* fp, int func, int segment, ProjInfo_t* info);
 // The driver's ProjectionIO slot: writes the POLYNOMIAL form when it
 // says all of the record, else the PROJECTION form; reads either.
 ZYQ_API int IDBGDBProjectionIO(FILE* fp, int func, ProjInfo_t* info);
+
+// What is wrong with a georeferencing segment (in use, of type 150, inside
+// the file): too few blocks, or a field that does not hold what its form
+// lays out, as "coefficient X1 (\"abc\") is not a number"; empty when
+// none.
+std::string idbGeorefDamage(FILE* fp, int segment);
 
 // Fills the georeferencing slots of the native driver's record.
 void IDBGeorefRegister(GDBInfo_s* info);

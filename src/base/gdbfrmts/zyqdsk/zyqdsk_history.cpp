@@ -23,8 +23,8 @@ namespace {
 
 const char kAborted[] = "*** Operation Aborted Before Completion ***";
 const int kAbortedLength = 43;
-const int kRecord = 80;
-const int kRecords = 8;
+const int kRecord = IDB_HISTORY_RECORD;
+const int kRecords = IDB_HISTORY_RECORDS;
 
 char gHistoryLine[kRecord + 1];
 
@@ -42,6 +42,13 @@ std::string Padded(const char* text, size_t width) {
 void PushRecords(char* header, bool replace) {
   if (replace) return;
   std::memmove(header + IDBI_HISTORY + kRecord, header + IDBI_HISTORY, static_cast<size_t>((kRecords - 1) * kRecord));
+}
+
+// A record is ASCII text: a byte of another character set, or a control
+// character, stands as '?', so that no reader takes the record for damage.
+void KeepText(std::string& record) {
+  for (char& c : record)
+    if (!idbHistoryByte(static_cast<unsigned char>(c))) c = '?';
 }
 
 // A record of this program: "%-7.7s:%-56.56s%16s".
@@ -180,6 +187,7 @@ int IDBChanWriteHis(FILE* fp, int channel, const char* text) {
     record = Padded(text, kRecord);  // the caller wrote the whole record
   else
     record = ProgramRecord(text ? text : kAborted, date);
+  KeepText(record);
   std::memcpy(newest, record.data(), kRecord);
   std::memcpy(header + IDBI_UPDATED, date, 16);
 
@@ -224,6 +232,7 @@ int IDBSegWriteHis(FILE* fp, int segment, const char* text) {
     record.assign(text, strnlen(text, kRecord));
     record.resize(kRecord, '\0');
   }
+  KeepText(record);
   std::memcpy(newest, record.data(), kRecord);
   idbPut(fp, IDBGetInfo(fp)->curSegStart, 2, header);
   return 0;

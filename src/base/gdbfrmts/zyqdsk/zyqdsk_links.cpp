@@ -87,6 +87,9 @@ void SetChanFile(FILE* fp, int channel, const char* given, int type, int64_t off
   const char* text = idbTypeText(type);
   if (!text) IMPErrInt(22, IMP_ERROR, "datatype", type, -1);
   if (offset < 0 || pixelStep < 0 || lineStep < 0) IMPErrLong(11, IMP_ERROR, "offset", static_cast<long>(offset), -1);
+  // No reader takes samples that lie on one another: the file would be
+  // refused at its next open.
+  if (pixelStep < 1) IMPErrLong(11, IMP_ERROR, "pixelstep", static_cast<long>(pixelStep), -1);
   // Samples kept in this file stay inside its image data area: anywhere
   // else they would overwrite the headers, the pointer table or segments.
   if (name.empty() && info->layout == IDB_LAYOUT_FILE && !idbInDataArea(info, offset, pixelStep, lineStep, type))

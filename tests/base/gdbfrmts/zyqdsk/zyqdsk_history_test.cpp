@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
@@ -164,6 +165,33 @@ TEST(ZyqdskHistory, SegmentRecordsAndDescriptions) {
   fp = IDBOpen(path.c_str(), "r");
   EXPECT_FALSE(IMPTrap([&] { IDBSegWriteHis(fp, s, "x"); }));
   EXPECT_EQ(imp_errno, 46);
+  IDBClose(fp);
+}
+
+std::vector<std::string> gWarnings;
+
+// A record is ASCII text: other bytes (a user's accented letters, a
+// control character) are kept as '?', so that the file is never taken for
+// a damaged one when it is opened again.
+TEST(ZyqdskHistory, RecordsAreWrittenAsAsciiText) {
+  TempDir dir;
+  const std::string path = dir.file("a.zyq");
+  FILE* fp = NewFile(path);
+  ASSERT_NE(fp, nullptr);
+  Program me("Survey");
+  IDBChanWriteHis(fp, 1, "For\xc3\xaat\tlake");
+  const int s = IDBSegCreate(fp, "NOTES", "", 180, 0);
+  IDBSegWriteHis(fp, s, "Survey :caf\xe9");
+  IDBClose(fp);
+  const zyqtest::File f(path);
+  EXPECT_EQ(Record(f, f.Block(f.h.headerStart), 0).substr(0, 20), "Survey :For??t?lake ");
+  EXPECT_EQ(Record(f, f.Block(f.entry(s).start), 0).substr(0, 14), std::string("Survey :caf?\0\0", 14));
+  gWarnings.clear();
+  InstallIMPWarningHandler([](const char* text) { gWarnings.push_back(text); });
+  fp = IDBOpen(path.c_str(), "r+");
+  PopIMPWarningHandler();
+  ASSERT_NE(fp, nullptr);
+  EXPECT_TRUE(gWarnings.empty()) << gWarnings[0];
   IDBClose(fp);
 }
 
