@@ -1,6 +1,8 @@
 #include "testsupport.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -212,4 +214,46 @@ void OwnParameterFile::Forget() {
   IMPOpen(0);
   IMPInfo.prmOpen = 0;
   IMPSetPRMFilename(nullptr);
+}
+
+namespace {
+
+// The process's capability sets (both words), or false when they cannot
+// be read.
+bool Capabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(SYS_capget, &header, data) == 0;
+}
+
+bool SetCapabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+const uint32_t kOverride = 1u << CAP_DAC_OVERRIDE;
+
+}  // namespace
+
+NoPermissionOverride::NoPermissionOverride() {
+  __user_cap_data_struct data[2];
+  if (!Capabilities(data) || !(data[0].effective & kOverride)) return;
+  data[0].effective &= ~kOverride;
+  dropped_ = SetCapabilities(data);
+  EXPECT_TRUE(dropped_) << "the override of permissions could not be given up";
+}
+
+NoPermissionOverride::~NoPermissionOverride() {
+  __user_cap_data_struct data[2];
+  if (!dropped_ || !Capabilities(data)) return;
+  data[0].effective |= kOverride;
+  EXPECT_TRUE(SetCapabilities(data));
+}
+
+std::vector<std::string> LeftReplacements(const std::string& folder) {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".zyqnew", 0) == 0) left.push_back(name);
+  }
+  return left;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,6 +231,49 @@ void WithFileSizeLimit(rlim_t bytes, F&& body) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
 }
+
+// Takes from the process, while it lives, the power to write where the
+// permissions forbid it (root's CAP_DAC_OVERRIDE), so that a read-only
+// folder refuses the tests when they run as root too; gives it back when
+// it goes. Nothing changes for a process that never had it.
+class NoPermissionOverride {
+ public:
+  NoPermissionOverride();
+  ~NoPermissionOverride();
+  NoPermissionOverride(const NoPermissionOverride&) = delete;
+  NoPermissionOverride& operator=(const NoPermissionOverride&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
+// The ways a rewrite of a file is made to fail: no new file can be made in
+// its folder (read-only, for root too), or the disk fills halfway (no
+// file may grow past a limit). Each with the error number the data layer
+// reports for it.
+struct WriteFault {
+  const char* what;
+  bool readOnlyFolder;
+  int error;
+};
+inline const WriteFault kWriteFaults[] = {{"a read-only folder", true, 4}, {"a write failing midway", false, 339}};
+
+// Runs the body under the fault: `folder` read-only, or no file longer
+// than `limit` bytes.
+template <class F>
+void WithWriteFault(const WriteFault& fault, const std::string& folder, rlim_t limit, F&& body) {
+  if (!fault.readOnlyFolder) return WithFileSizeLimit(limit, body);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  {
+    NoPermissionOverride asAUser;
+    body();
+  }
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+}
+
+// The names of the folder's files that begin ".zyqnew": replacement files
+// that a rewrite left behind.
+std::vector<std::string> LeftReplacements(const std::string& folder);
 
 // Saves the bytes of every range a change guard is told of, as they were
 // before the change, so that the change can be rolled back.

@@ -1979,6 +1979,20 @@ int DKSync(FILE* fp) {
              : 1;
 }
 
+int DKSyncToDisk(FILE* fp) {
+  if (DKSync(fp) != 0) return 1;
+  return IMPTrap([&] {
+    DKFileRecord* r = Current(fp);
+    if (IsStd(fp)) return;
+    errno = 0;
+    // A descriptor that cannot be synchronised (a pipe, a terminal) has
+    // nothing on a disk to wait for.
+    if (fdatasync(r->fd) != 0 && errno != EINVAL && errno != EROFS) DKError(fp);
+  })
+             ? 0
+             : 1;
+}
+
 int DKTruncate(const char* name, int64_t length) {
   struct stat st;
   if (!name || length < 0 || stat(name, &st) != 0) return -1;

@@ -229,6 +229,10 @@ void DKSetChangeGuard(FILE* fp, DKChangeGuard guard, void* data);
 // flushed; -1 after a trapped error.
 ZYQ_API int64_t DKSize(const char* name);
 ZYQ_API int DKSync(FILE* fp);
+// DKSync, then the file's data on the disk itself, for a save that must
+// outlive the program however it ends and the machine's next failure: 0;
+// 1 after a trapped error.
+ZYQ_API int DKSyncToDisk(FILE* fp);
 // 0 when the file now has the length, -1 otherwise.
 ZYQ_API int DKTruncate(const char* name, int64_t length);
 ZYQ_API void DKRename(const char* oldName, const char* newName);

@@ -4,14 +4,23 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/layercommit.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
@@ -415,6 +424,43 @@ void OpenAddLayerWizard(TYRNMapArea* area, WUXParent* parent) {
 
 // ---------------------------------------------------------------- layers
 
+namespace {
+
+// Writes the layer's changes and then syncs every file its sources come
+// from, so that the files are whole on the disk when the command ends and
+// another program reading them meanwhile finds them complete: a commit
+// alone leaves the driver's header, index and table behind. Topology
+// layers the layer's shapes refer to are written first. 1 when every file
+// was written; otherwise the user is told which one failed and why.
+int CommitLayerToFiles(TYRNObject* object) {
+  auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+  if (!layer) return 0;
+  if (GDBLayer_t* gdb = layer->GetGDBLayer()) {
+    GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
+    if (GDBGetTopoLayers(gdb, &arcs, &nodes, &areas))
+      for (GDBLayer_t* related : {arcs, nodes})
+        if (related && related != gdb) GDBSyncLayer(related);
+  }
+  layer->Commit();
+  std::unique_ptr<XOMArray> sources(layer->GetSourceLayers());
+  std::vector<FILE*> files;
+  for (int i = 0; i < sources->GetCount(); ++i) {
+    auto* source = static_cast<TYRNObject*>((*sources)[i]);
+    FILE* fp = source->IsA("TYRNLayer") ? static_cast<TYRNLayer*>(source)->GetFilePointer() : nullptr;
+    if (fp && std::find(files.begin(), files.end(), fp) == files.end()) files.push_back(fp);
+  }
+  for (FILE* fp : files) {
+    if (IMPTrapCallHere([&] { GDBSync(fp); })) continue;
+    const std::string why = IMPErrString() ? IMPErrString() : "";
+    PopupWarningF(NLSLookup("@SaveLayerFailed_FLN_TXT_:The layer could not be saved to %s:\n%s"), fp2name(fp),
+                  why.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
 void SaveLayer(TYRNObject* object) {
   auto* layer = dynamic_cast<TYRNMapLayer*>(object);
   if (!layer) return;
@@ -423,7 +469,7 @@ void SaveLayer(TYRNObject* object) {
     if (panels.saveLayerAs) panels.saveLayerAs(layer);
     return;
   }
-  if (panels.commitLayer) panels.commitLayer(layer);
+  (panels.commitLayer ? panels.commitLayer : CommitLayerToFiles)(layer);
 }
 
 void RemoveLayer(TYRNObject* object) {

@@ -40,7 +40,8 @@ struct TYRNViewerPanelHooks {
   void (*showSavePanel)(void (*done)(void* data, int saved), void* data);
   // The save-as panel for a layer that cannot be saved in place.
   void (*saveLayerAs)(TYRNObject* layer);
-  // Writes the layer's changes to its file; 1 on success.
+  // Writes the layer's changes to its file; 1 on success. Null: the layer
+  // commits and every file its sources come from is synced.
   int (*commitLayer)(TYRNObject* layer);
   void (*addLayerWizard)(TYRNMapArea* area, WUXParent* parent);
   void (*addChannelUtility)(TYRNObject* layer);

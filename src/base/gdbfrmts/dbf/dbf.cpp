@@ -252,6 +252,16 @@ int SetOffsets(const char* path, std::vector<DBFField>& fields) {
   return static_cast<int>(offset);
 }
 
+// Gives up the handle on the old table for one on the file now in its
+// place; until then a failed rewrite leaves the table working as it was.
+void ReopenTable(DBFFileInfo* f) {
+  FILE* old = f->stream;
+  f->stream = nullptr;
+  IMPTrapHere([&] { DKClose(old); });
+  f->stream = DKOpen(f->path.c_str(), GDB_FORMAT_PLAIN_FILE, "r+bu");
+  if (!f->stream) IMPErrChar(3, IMP_ERROR, "filename", f->path.c_str());
+}
+
 // Writes the table anew: the header of the new fields, then each record
 // the builder makes from the old one (false leaves it out), then 0x1A,
 // and puts the copy in the table's place.
@@ -283,11 +293,8 @@ void Rewrite(DBFFileInfo* f, const std::vector<DBFField>& fields, int64_t record
     Put32(count.data(), static_cast<uint32_t>(kept));
     out.Write(4, count.data(), 4);
   }
-  DKClose(f->stream);
-  f->stream = nullptr;
   out.Commit();
-  f->stream = DKOpen(f->path.c_str(), GDB_FORMAT_PLAIN_FILE, "r+bu");
-  if (!f->stream) IMPErrChar(3, IMP_ERROR, "filename", f->path.c_str());
+  ReopenTable(f);
   f->fields = newFields;
   f->headerLength = static_cast<int>(header.size());
   f->recordLength = newLength;
@@ -387,7 +394,9 @@ void FillUnwritten(DBFFileInfo* f) {
 void SyncFile(DBFFileInfo* f) {
   if (GDBLayer_t* layer = LayerOf(f)) GDBFlushCache(layer);
   if (f->writable) {
-    if (f->created) Restructure(f);
+    // A save leaves the table as the layer shows it: fields added or
+    // deleted since the last rewrite are in the file too.
+    if (OutOfLine(f) || !f->deletedFields.empty()) Restructure(f);
     FillUnwritten(f);
     uint8_t h[kHeaderSize];
     ReadAt(f, 0, h, kHeaderSize);
@@ -399,7 +408,8 @@ void SyncFile(DBFFileInfo* f) {
     h[3] = static_cast<uint8_t>(today.tm_mday);
     Put32(h + 4, static_cast<uint32_t>(f->records));
     WriteAt(f->stream, f->path.c_str(), 0, h, kHeaderSize);
-    DKSync(f->stream);
+    // The program may be ended any way at all once a save returns.
+    if (DKSyncToDisk(f->stream) != 0) IMPErrChar(IMPErrno() ? IMPErrno() : 339, IMP_ERROR, "filename", f->path.c_str());
   }
   RawSync(f->handle);
 }
@@ -744,6 +754,10 @@ int DBFDeleteField(GDBLayer_t* layer, const char* name) {
 }
 
 }  // namespace
+
+void DBFKeepDeletedRecords(FILE* table) {
+  if (DBFFileInfo* f = Find(table)) f->deletedRecords = 0;
+}
 
 void DBFRegister() {
   GDBInfo_s* info = GDBRegister(DBF_FORMAT);

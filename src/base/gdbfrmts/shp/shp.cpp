@@ -126,6 +126,12 @@ void WriteAt(FILE* fp, const std::string& name, int64_t offset, const void* data
     IMPErrChar(IMPErrno() ? IMPErrno() : 4, IMP_ERROR, "filename", name.c_str());
 }
 
+// A save has ended only when what it wrote is on the disk: the program
+// may be ended any way at all once it returns.
+void ToDisk(FILE* fp, const std::string& name) {
+  if (DKSyncToDisk(fp) != 0) IMPErrChar(IMPErrno() ? IMPErrno() : 339, IMP_ERROR, "filename", name.c_str());
+}
+
 // ---- names ----
 
 struct Names {
@@ -288,9 +294,10 @@ void WriteHeaderAndIndex(SHPFile* f) {
   }
   if (!index.empty()) WriteAt(f->shx, f->shxName, kHeader, index.data(), static_cast<int64_t>(index.size()));
   // An index that shrank leaves no stale entries behind it.
-  DKSync(f->shx);
-  DKTruncate(f->shxName.c_str(), kHeader + int64_t{8} * f->count);
-  DKSync(f->shp);
+  if (DKTruncate(f->shxName.c_str(), kHeader + int64_t{8} * f->count) != 0)
+    IMPErrChar(339, IMP_ERROR, "filename", f->shxName.c_str());
+  ToDisk(f->shp, f->shpName);
+  ToDisk(f->shx, f->shxName);
 }
 
 void SyncFile(SHPFile* f) {
@@ -477,31 +484,41 @@ FILE* CreateTriple(const char* path, const char* option) {
 // Copies the records of the shapes not deleted into a new .shp, numbered
 // anew in id order, and puts it in the place of the old one.
 void RewriteWithoutDeleted(SHPFile* f) {
+  // The new file goes in with its header: a .shp without one would not
+  // open at all.
+  RecomputeBox(f);
   ReplacementFile out(f->shpName);
-  std::vector<uint8_t> zero(kHeader, 0);
-  out.Write(0, zero.data(), kHeader);
+  std::vector<int64_t> offsets = f->offsets, lengths = f->lengths;
   int64_t position = kHeader;
   int number = 0;
   for (int id = 0; id < f->count; ++id) {
     if (f->deleted[static_cast<size_t>(id)]) continue;
     ++number;
     if (!ReadRecord(f, id)) {
-      f->offsets[static_cast<size_t>(id)] = f->lengths[static_cast<size_t>(id)] = -1;
+      offsets[static_cast<size_t>(id)] = lengths[static_cast<size_t>(id)] = -1;
       continue;
     }
     const int64_t length = f->lengths[static_cast<size_t>(id)];
     PutBE32(f->record.data(), static_cast<uint32_t>(number));
     out.Write(position, f->record.data(), length + kRecordHeader);
-    f->offsets[static_cast<size_t>(id)] = position;
+    offsets[static_cast<size_t>(id)] = position;
     position += length + kRecordHeader;
   }
   f->recordId = -1;
-  DKClose(f->shp);
-  f->shp = nullptr;
+  uint8_t h[kHeader];
+  PutFileHeader(h, position, f);
+  out.Write(0, h, kHeader);
   out.Commit();
+  // The handle on the old file and its record places go only now: a
+  // failed rewrite leaves the triple working as it was.
+  f->offsets.swap(offsets);
+  f->lengths.swap(lengths);
+  f->writePos = position;
+  FILE* old = f->shp;
+  f->shp = nullptr;
+  IMPTrapHere([&] { DKClose(old); });
   f->shp = DKOpen(f->shpName.c_str(), GDB_FORMAT_PLAIN_FILE, "r+bu");
   if (!f->shp) IMPErrChar(3, IMP_ERROR, "filename", f->shpName.c_str());
-  f->writePos = position;
 }
 
 void DropDeletedFromIndex(SHPFile* f) {
@@ -541,17 +558,24 @@ FILE* SHPCreate(const char* path, int, int, int, int, const char* options) { ret
 int SHPClose(FILE* fp) {
   SHPFile* f = Find(fp);
   if (!f) return 0;
+  // While the .shp still holds deleted shapes, the table keeps their rows:
+  // packing it alone would give every later shape the attributes of the
+  // one after it.
+  bool shapesKept = false;
   const int ok = IMPTrapHere([&] {
     if (GDBLayer_t* layer = LayerOf(f)) GDBFlushCache(layer);
     if (f->writable && f->deletedCount > 0) {
       bool recorded = false;
       for (int id = 0; id < f->count; ++id)
         recorded = recorded || (f->deleted[static_cast<size_t>(id)] && f->offsets[static_cast<size_t>(id)] >= 0);
+      shapesKept = recorded;
       if (recorded) RewriteWithoutDeleted(f);
+      shapesKept = false;
       DropDeletedFromIndex(f);
     }
     SyncFile(f);
   });
+  if (shapesKept && f->dbf) DBFKeepDeletedRecords(f->dbf);
   FileUnwind release{f};
   return ok ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include "base/gdbfrmts/dbf/dbf.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -327,6 +329,67 @@ TEST_F(DbfDriver, SyncStampsTodayAndTheCount) {
   EXPECT_EQ(bytes[4], 2);
   GDBClose(fp);
   EXPECT_NE(CommandOutput("dbfdump '" + path + "'").find("bb"), std::string::npos);
+}
+
+// A table shared with a group stays shared after an edit rewrote it (a
+// field added, a record deleted and packed away), and another user's
+// table stays theirs where we may give it back.
+TEST_F(DbfDriver, ARewrittenTableKeepsItsModeAndOwner) {
+  const mode_t mask = umask(022);
+  const std::string path = Write("shared.dbf", Table({{"V", 'C', 2}}, {" aa", " bb", " cc"}));
+  const bool root = geteuid() == 0;
+  ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+  if (root) ASSERT_EQ(chown(path.c_str(), 1234, 1235), 0);
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  EXPECT_EQ(GDBAddField(layer, "EXTRA", GDB_FIELD_INTEGER, nullptr), 1);
+  GDBSync(fp);
+  EXPECT_EQ(GDBDeleteShape(layer, 1), 1);
+  GDBClose(fp);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  if (root) EXPECT_EQ(st.st_uid, 1234u);
+  if (root) EXPECT_EQ(st.st_gid, 1235u);
+  EXPECT_TRUE(LeftReplacements(dir_.path()).empty());
+  const std::string dump = CommandOutput("dbfdump " + ShellWord(path));
+  EXPECT_NE(dump.find("EXTRA"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("bb"), std::string::npos) << dump;
+}
+
+// A rewrite that cannot be made (no room for the replacement beside the
+// table, or the disk full halfway through it) leaves the table as it was,
+// byte for byte, and the caller learns the error and the table's name;
+// once the fault is gone the close writes the new field.
+TEST_F(DbfDriver, AFailedRewriteLeavesTheTableAsItWasAndNamesIt) {
+  std::vector<std::string> records;
+  for (int i = 0; i < 200; ++i) records.push_back(" r" + std::to_string(i % 10));
+  for (const WriteFault& c : kWriteFaults) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    const std::string path = folder.file("t.dbf");
+    WriteFile(path, Table({{"V", 'C', 2}}, records));
+    const std::string before = ReadFile(path);
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    GDBLayer_t* layer = GDBGetLayer(fp, 1);
+    GDBField five;
+    five.i = 5;
+    EXPECT_EQ(GDBAddField(layer, "EXTRA", GDB_FIELD_INTEGER, &five), 1);
+    bool saved = true;
+    WithWriteFault(c, folder.path(), before.size() + 100, [&] { saved = IMPTrapHere([&] { GDBSync(fp); }); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(imp_errno, c.error);
+    EXPECT_NE(ErrText().find(path), std::string::npos) << ErrText();
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_TRUE(LeftReplacements(folder.path()).empty());
+    GDBClose(fp);
+    const std::string shown = CommandOutput("ogrinfo -q -al " + ShellWord(path) + " 2>&1");
+    EXPECT_NE(shown.find("OGRFeature(t):199"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("EXTRA (Integer) = 5"), std::string::npos) << shown;
+  }
 }
 
 }  // namespace

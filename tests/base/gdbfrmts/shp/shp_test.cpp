@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -493,6 +496,236 @@ TEST_F(ShpDriver, DamagedFilesReadAsNoVerticesOrFailToOpen) {
   WriteFile(dir_.file("bad.shx"), index);
   EXPECT_EQ(GDBOpen(path.c_str(), "r"), nullptr);
   EXPECT_NE(ErrText().find("Invalid number of records: 268435456"), std::string::npos) << ErrText();
+}
+
+// ---- saves: whole on the disk, files rewritten in place of the old ----
+
+bool HaveOgrinfo() {
+  int status = 0;
+  CommandOutput("command -v ogrinfo >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+// Two triangles with a NAME and an N each ("n0" 10, "n1" 11) written to
+// the layer.
+void AddTwoShapes(GDBLayer_t* layer) {
+  for (int k = 0; k < 2; ++k) {
+    const int id = GDBCreateShape(layer, -1);
+    GDBShape* shape = GDBShapeAlloc(layer);
+    const GDBVertex v[] = {{0.0 + k, 0, 0}, {0.0 + k, 1, 0}, {1.0 + k, 1, 0}, {0.0 + k, 0, 0}};
+    shape->nVertices = 4;
+    shape->pasVertices = static_cast<GDBVertex*>(std::malloc(sizeof v));
+    std::memcpy(shape->pasVertices, v, sizeof v);
+    std::free(shape->pasRecord[0].s);
+    shape->pasRecord[0].s = strdup(("n" + std::to_string(k)).c_str());
+    shape->pasRecord[1].i = 10 + k;
+    GDBSetShape(layer, id, shape);
+    GDBShapeFree(layer, shape);
+  }
+}
+
+// A new polygon triple with the fields NAME and N and no shapes, closed.
+void EmptyTriple(const std::string& path) {
+  FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POLYGON");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBCreateLayer(fp, "t", "t", "");
+  GDBAddField(layer, "NAME", GDB_FIELD_STRING, nullptr);
+  GDBAddField(layer, "N", GDB_FIELD_INTEGER, nullptr);
+  GDBClose(fp);
+}
+
+// What ogrinfo lists of every feature, and what the files' headers say
+// against their sizes; an independent reader of both.
+void ExpectWholeOnDisk(const std::string& path, bool extra) {
+  const std::string shown = CommandOutput("ogrinfo -q -al " + ShellWord(path) + " 2>&1");
+  std::vector<std::string> lines = {"NAME (String) = n0", "N (Integer) = 10", "POLYGON ((0 0,0 1,1 1,0 0))",
+                                    "NAME (String) = n1", "N (Integer) = 11", "POLYGON ((1 0,1 1,2 1,1 0))"};
+  if (extra) lines.push_back("EXTRA (Integer) = 5");
+  for (const std::string& line : lines) EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+  size_t features = 0;
+  for (size_t at = shown.find("OGRFeature("); at != std::string::npos; at = shown.find("OGRFeature(", at + 1))
+    ++features;
+  EXPECT_EQ(features, 2u) << shown;
+  const std::string base = path.substr(0, path.size() - 3);
+  const std::string shp = ReadFile(path), shx = ReadFile(base + "shx"), dbf = ReadFile(base + "dbf");
+  ASSERT_GE(shp.size(), 100u);
+  ASSERT_GE(shx.size(), 100u);
+  ASSERT_GE(dbf.size(), 12u);
+  EXPECT_EQ(BE(shp, 24) * 2, shp.size());
+  EXPECT_EQ(BE(shx, 24) * 2, shx.size());
+  EXPECT_EQ(shx.size(), 100u + 16);
+  EXPECT_EQ(LE(dbf, 4), 2u);
+  EXPECT_GE(dbf.size(), (static_cast<uint8_t>(dbf[8]) | static_cast<uint8_t>(dbf[9]) << 8) +
+                            2 * (static_cast<uint8_t>(dbf[10]) | static_cast<uint8_t>(dbf[11]) << 8));
+}
+
+// A save is whole on the disk when it returns: another program reads
+// every shape and value while the triple stays open, and so it does after
+// the process that saved was killed at once, with nothing closed.
+TEST_F(ShpDriver, ASavedTripleIsWholeOnTheDiskWhileOpenAndAfterAKill) {
+  if (!HaveOgrinfo()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  struct Case {
+    const char* what;
+    bool reopened;  // shapes added to a triple closed before
+    bool extra;     // a field added after the shapes, before the save
+    bool killed;    // the save made in a child process killed after it
+  } cases[] = {
+      {"created", false, false, false},
+      {"reopened", true, false, false},
+      {"reopened, a field added", true, true, false},
+      {"killed after the save", false, false, true},
+      {"reopened, a field added, killed", true, true, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_.file("saved " + std::to_string(n++) + ".shp");
+    if (c.reopened) EmptyTriple(path);
+    // 0, or where the save went wrong.
+    auto save = [&](FILE** kept) {
+      FILE* fp = c.reopened ? GDBOpen(path.c_str(), "r+") : GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+      if (!fp) return 1;
+      *kept = fp;
+      GDBLayer_t* layer = c.reopened ? GDBGetLayer(fp, 1) : GDBCreateLayer(fp, "t", "t", "");
+      if (!c.reopened) {
+        GDBAddField(layer, "NAME", GDB_FIELD_STRING, nullptr);
+        GDBAddField(layer, "N", GDB_FIELD_INTEGER, nullptr);
+      }
+      AddTwoShapes(layer);
+      if (c.extra) {
+        GDBField five;
+        five.i = 5;
+        GDBAddField(layer, "EXTRA", GDB_FIELD_INTEGER, &five);
+      }
+      return IMPTrapHere([&] { GDBSync(fp); }) ? 0 : 2;
+    };
+    if (!c.killed) {
+      FILE* fp = nullptr;
+      EXPECT_EQ(save(&fp), 0) << ErrText();
+      ExpectWholeOnDisk(path, c.extra);
+      if (fp) GDBClose(fp);
+      ExpectWholeOnDisk(path, c.extra);
+      continue;
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FILE* fp = nullptr;
+      const int failed = save(&fp);
+      if (failed) _exit(failed);
+      kill(getpid(), SIGKILL);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended with " << status;
+    ExpectWholeOnDisk(path, c.extra);
+  }
+}
+
+struct FileAccess {
+  mode_t mode;
+  uid_t uid;
+  gid_t gid;
+};
+
+FileAccess AccessOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+// Files a user shares with a group stay shared after an edit rewrote
+// them (a shape deleted and a field added: the .shp and the .dbf are
+// written anew), and another user's files stay theirs where we may give
+// them back.
+TEST_F(ShpDriver, RewrittenFilesKeepTheModeAndOwnerOfTheFilesTheyReplace) {
+  const mode_t mask = umask(022);
+  const std::string path = WriteTriple("shared.shp", "POLYGON", {{Square(4), {}}, {Square(5), {}}, {Square(6), {}}});
+  const std::vector<std::string> names = {path, dir_.file("shared.shx"), dir_.file("shared.dbf")};
+  const bool root = geteuid() == 0;
+  for (const std::string& name : names) {
+    ASSERT_EQ(chmod(name.c_str(), 0664), 0);
+    if (root) ASSERT_EQ(chown(name.c_str(), 1234, 1235), 0);
+  }
+  const std::string before = ReadFile(path);
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  EXPECT_EQ(GDBDeleteShape(layer, 0), 1);
+  GDBAddField(layer, "EXTRA", GDB_FIELD_INTEGER, nullptr);
+  GDBClose(fp);
+  umask(mask);
+  EXPECT_LT(ReadFile(path).size(), before.size());
+  for (const std::string& name : names) {
+    const FileAccess after = AccessOf(name);
+    EXPECT_EQ(after.mode, 0664u) << name;
+    if (root) EXPECT_EQ(after.uid, 1234u) << name;
+    if (root) EXPECT_EQ(after.gid, 1235u) << name;
+  }
+  EXPECT_TRUE(LeftReplacements(dir_.path()).empty());
+  const std::string dump = CommandOutput("shpdump " + ShellWord(path));
+  EXPECT_NE(dump.find("# of Shapes: 2"), std::string::npos) << dump;
+}
+
+// A save whose rewrite cannot be made (no room for the replacement
+// beside the table, or the disk full halfway through it) leaves the three
+// files as they were, byte for byte, and the caller learns the error and
+// which file it struck; once the fault is gone the close writes it all.
+TEST_F(ShpDriver, AFailedSaveLeavesTheTripleAsItWasAndNamesTheFile) {
+  for (const WriteFault& c : kWriteFaults) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    const std::string path = folder.file("t.shp");
+    EmptyTriple(path);
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    GDBLayer_t* layer = GDBGetLayer(fp, 1);
+    for (int i = 0; i < 20; ++i) AddTwoShapes(layer);
+    GDBSync(fp);
+    std::vector<std::string> before;
+    for (const char* ext : {"shp", "shx", "dbf"}) before.push_back(ReadFile(folder.file(std::string("t.") + ext)));
+    GDBField five;
+    five.i = 5;
+    GDBAddField(layer, "EXTRA", GDB_FIELD_INTEGER, &five);
+    bool saved = true;
+    WithWriteFault(c, folder.path(), before[2].size() + 40, [&] { saved = IMPTrapHere([&] { GDBSync(fp); }); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(imp_errno, c.error);
+    EXPECT_NE(ErrText().find(folder.file("t.dbf")), std::string::npos) << ErrText();
+    size_t k = 0;
+    for (const char* ext : {"shp", "shx", "dbf"})
+      EXPECT_EQ(ReadFile(folder.file(std::string("t.") + ext)), before[k++]) << ext;
+    EXPECT_TRUE(LeftReplacements(folder.path()).empty());
+    GDBClose(fp);
+    const std::string shown = CommandOutput("ogrinfo -q -al " + ShellWord(path) + " 2>&1");
+    EXPECT_NE(shown.find("OGRFeature(t):39"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("EXTRA (Integer) = 5"), std::string::npos) << shown;
+  }
+}
+
+// A close that cannot rewrite the .shp without a deleted shape leaves it
+// and its index as they were, and the table keeps the deleted shape's row
+// (marked) instead of being packed alone: every other shape keeps its own
+// attributes.
+TEST_F(ShpDriver, ATripleWhoseGeometryCannotBeRewrittenKeepsItsRowsInStep) {
+  if (!HaveOgrinfo()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  const std::string path = WriteTriple("step.shp", "POLYGON", {{Square(4), {}}, {Square(5), {}}, {Square(6), {}}});
+  const std::string shp = ReadFile(path), shx = ReadFile(dir_.file("step.shx"));
+  const int64_t table = static_cast<int64_t>(ReadFile(dir_.file("step.dbf")).size());
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_EQ(GDBDeleteShape(GDBGetLayer(fp, 1), 0), 1);
+  // Room for the packed table, none for the new .shp.
+  ASSERT_LT(table + 20, static_cast<int64_t>(shp.size()) - 136);
+  WithFileSizeLimit(static_cast<rlim_t>(table + 20), [&] { GDBClose(fp); });
+  EXPECT_EQ(ReadFile(path), shp);
+  EXPECT_EQ(ReadFile(dir_.file("step.shx")), shx);
+  EXPECT_TRUE(LeftReplacements(dir_.path()).empty());
+  const std::string shown = CommandOutput("ogrinfo -q -al " + ShellWord(path) + " 2>&1");
+  for (const char* line : {"NAME (String) = s1", "POLYGON ((0 0,1 0,0 1,1 1,0 0))", "NAME (String) = s2",
+                           "POLYGON ((0 0,1 0,0 1,1 1,0 0,1 0))"})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
 }
 
 }  // namespace
