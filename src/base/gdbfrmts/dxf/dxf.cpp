@@ -24,6 +24,7 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
+#include "base/gdbfrmts/common/besidefile.h"
 #include "base/gdbfrmts/common/lsccache.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
@@ -237,9 +238,11 @@ struct DXFFileInfo {
   bool collectAttDefs = false;
   std::vector<DXFAttDef> attDefs;
   int64_t entityReads = 0;
-  // A created file: the target, the temporary entity file and the
-  // entities not yet written to it.
+  // A created file: the drawing being written under a name of its own
+  // beside the target until it is complete, the temporary entity file and
+  // the entities not yet written to it.
   FILE* output = nullptr;
+  std::string outputPath;
   FILE* entityFile = nullptr;
   std::string entityPath;
   std::string entityText;
@@ -2039,14 +2042,17 @@ void DXFWriteFile(DXFFileInfo* file) {
   out.clear();
 }
 
-// Everything a created file holds goes: the entity file is deleted
-// whatever became of the close.
+// Everything a created file holds goes: the entity file, and the drawing
+// when it was not put in place, are deleted whatever became of the close.
 void ReleaseCreated(DXFFileInfo* file) {
   if (file->entityFile) IMPTrapHere([&] { DKClose(file->entityFile); });
   file->entityFile = nullptr;
   if (file->output) IMPTrapHere([&] { DKClose(file->output); });
   file->output = nullptr;
-  if (!file->entityPath.empty()) IMPTrapHere([&] { DKDelete(file->entityPath.c_str()); });
+  for (std::string* path : {&file->entityPath, &file->outputPath}) {
+    if (!path->empty() && DKCheck(path->c_str())) IMPTrapHere([&] { DKDelete(path->c_str()); });
+    path->clear();
+  }
 }
 
 }  // namespace
@@ -2182,14 +2188,17 @@ int DXFClose(FILE* fp) {
       file->output = nullptr;
       if (DKClose(output) != 0)
         IMPError(11, IMP_ERROR, "@DXFUnableToWrite_EXP_:Unable to write `%s'.\n", target.c_str());
+      // Drawings are only written new: one that appeared meanwhile is
+      // someone else's.
+      if (DKCheck(target.c_str()))
+        IMPError(11, IMP_ERROR, "@DXFFileExists_EXP_:`%s' exists already: DXF files are only written new.\n",
+                 target.c_str());
+      PutInPlace(file->outputPath, target);
+      file->outputPath.clear();
     });
-    // A drawing cut short would mislead whoever opens it: the file made
-    // by the create goes again.
-    if (!written) {
-      result = -1;
-      ReleaseCreated(file);
-      IMPTrapHere([&] { DKDelete(target.c_str()); });
-    }
+    // A drawing cut short would mislead whoever opens it: it never
+    // reaches the target's name, and goes with the entity file.
+    if (!written) result = -1;
   }
   Release(file);
   return result;
@@ -2208,11 +2217,15 @@ FILE* DXFCreate(const char* path, int, int, int, int, const char*) {
     FILE* entities = DKOpen(temp.c_str(), DXF_FORMAT, "wt");
     if (!entities) return nullptr;
     DKCloser entitiesGuard(entities);
-    FILE* output = DKOpen(path, DXF_FORMAT, "wt");
+    // Nothing appears under the drawing's own name before it is whole.
+    DKTempFile outputGuard(ReserveNameBeside(path).c_str());
+    FILE* output = DKOpen(outputGuard.name.c_str(), DXF_FORMAT, "wt");
     if (!output) return nullptr;
     auto* file = new DXFFileInfo;
     file->mode = "wt";
     file->output = output;
+    file->outputPath = outputGuard.name;
+    outputGuard.kept = true;
     file->entityFile = entitiesGuard.fp;
     entitiesGuard.fp = nullptr;
     file->entityPath = temp;
@@ -2243,6 +2256,10 @@ GDBLayer_t* DXFCreateLayer(FILE* fp, const char* name, const char* description, 
   layer->nSegment = static_cast<int32_t>(file->layers.size()) + 1;
   file->layers.push_back(layer);
   layer->pDriverData = info;
+  // Each shape goes out as it is set, so that one the drawing cannot hold
+  // is refused to the caller that sets it, not at some later write of the
+  // layer's caches (or at close, past the caller's reach).
+  layer->bDirectWrite = 1;
   char text[16];
   std::snprintf(text, sizeof text, "%-.8s", name ? name : "");
   std::free(layer->pszName);
@@ -2268,9 +2285,9 @@ int DXFSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
       const GDBVertex& p = shape->pasVertices[i];
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
         IMPError(11, IMP_ERROR,
-                 "@DXFVertexNotANumber_NUM_EXP_:Shape %d of layer %s has a vertex that is not a finite number; it "
-                 "is not written.\n",
-                 id, Info(layer)->name.c_str());
+                 "@DXFVertexNotANumber_NUM_EXP_FLN_:Shape %d of layer %s has a vertex that is not a finite number; "
+                 "it is not written to `%s'.\n",
+                 id, Info(layer)->name.c_str(), fp2name(file->handle));
     }
     for (int r = 0;; r++) {
       const GDBShape* ring = GDBGetRingRef(layer, shape, r, nullptr);
