@@ -48,6 +48,7 @@ std::string ReserveNameBeside(const std::string& target) {
 }
 
 void PutInPlace(const std::string& written, const std::string& target, FILE* fp) {
+  if (fp && DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "filename", target.c_str());
   if (!DKReplace(written.c_str(), target.c_str())) IMPErrChar(339, IMP_ERROR, "filename", target.c_str());
   if (fp) fpRealloc(fp, target.c_str(), fp2type(fp));
 }

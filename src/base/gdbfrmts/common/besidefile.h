@@ -14,8 +14,9 @@
 std::string ReserveNameBeside(const std::string& target);
 
 // Puts the file written under a reserved name in the target's place, its
-// data on the disk first. The handle open on it, when given, takes the
-// target's name, so that what is written from then on (side files named
-// after the handle) goes beside the target. Error 339 about the target
-// when the file cannot be put in place; it is then left where it was.
+// data (what the handle open on it holds too) on the disk first. That
+// handle, when given, takes the target's name, so that what is written
+// from then on (side files named after the handle) goes beside the
+// target. Error 339 about the target when the file cannot be put in
+// place; it is then left where it was.
 void PutInPlace(const std::string& written, const std::string& target, FILE* fp = nullptr);
