@@ -179,7 +179,7 @@ TEST_F(Exports, RasterValuesTheFormatCannotHoldAreSaidOrRefused) {
       FILE* fp = GDBCreate(f.format, path.c_str(), kWidth, 1, f.channels, asked, "");
       if (!fp) {
         // Refused: with the driver's reason, and nothing left behind.
-        EXPECT_NE(ErrText(), "") << "refused without a word";
+        EXPECT_NE(IMPErrno(), 0) << "refused without a word";
         EXPECT_EQ(FilesIn(here.path()), std::vector<std::string>{});
         continue;
       }
@@ -245,7 +245,7 @@ TEST_F(Exports, AnEarlierRasterExportStaysWholeUntilTheNewOneIs) {
     FILE* fp = GDBCreate(f.format, path.c_str(), 4, 2, f.channels, GDB_CHAN_8U, "");
     EXPECT_EQ(ReadFile(target), kOldBytes) << "replaced as the export began";
     if (!fp) {
-      EXPECT_NE(ErrText(), "");
+      EXPECT_NE(IMPErrno(), 0) << "refused without a word";
       EXPECT_EQ(FilesIn(here.path()), std::vector<std::string>{f.file});
       continue;
     }
@@ -356,6 +356,9 @@ namespace exports_test {
 // remains.
 TEST_F(Exports, VectorsWithBadVerticesEmptyLayersAndLongTexts) {
   const bool ogr = Installed("ogrinfo");
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null", &status);
+  const bool ezdxf = status == 0;
   const double nan = std::nan(""), inf = HUGE_VAL;
   const std::string longText(100000, 't');
   for (const VectorFormat& f : kVectors) {
@@ -373,11 +376,11 @@ TEST_F(Exports, VectorsWithBadVerticesEmptyLayersAndLongTexts) {
       AddShape(layer, {V(0, 0), V(1, 1)}, "good");
       IMPSetErrno(0);
       AddShape(layer, {V(0, 0), V(nan, 1)}, "nan");
-      const std::string nanError = ErrText();
+      const std::string nanError = IMPErrno() ? ErrText() : "";
       AddShape(layer, {V(2, 2), V(3, 3)}, "good too");
       IMPSetErrno(0);
       AddShape(layer, {V(0, inf), V(1, 1)}, "infinite, last");
-      const std::string infError = ErrText();
+      const std::string infError = IMPErrno() ? ErrText() : "";
       GDBClose(fp);
       if (f.refusesBadVertices) {
         for (const std::string& e : {nanError, infError}) {
@@ -401,7 +404,7 @@ TEST_F(Exports, VectorsWithBadVerticesEmptyLayersAndLongTexts) {
       const std::string before = ReadFile(path);
       IMPSetErrno(0);
       EXPECT_EQ(GDBCreate(f.format, path.c_str(), 512, 512, 0, 1, f.option), nullptr);
-      EXPECT_NE(ErrText(), "");
+      EXPECT_NE(IMPErrno(), 0) << "refused without a word";
       EXPECT_EQ(ReadFile(path), before);
     }
 
@@ -435,46 +438,22 @@ TEST_F(Exports, VectorsWithBadVerticesEmptyLayersAndLongTexts) {
         EXPECT_LE(back[0].size(), 254u);
       } else {
         EXPECT_EQ(back[0], longText);
+        if (ezdxf) {
+          WriteFile(here.file("read.py"),
+                    "import ezdxf, sys\n"
+                    "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
+                    "    print(e.dxftype(), len(e.text))\n");
+          EXPECT_EQ(
+              CommandOutput("/usr/bin/python3 " + ShellWord(here.file("read.py")) + " " + ShellWord(texts) + " 2>&1"),
+              "MTEXT " + std::to_string(longText.size()) + "\n");
+          std::remove(here.file("read.py").c_str());
+        }
       }
       if (ogr) EXPECT_EQ(OgrCount(texts, f.format == DXF_FORMAT ? "entities" : "texts"), 1);
     }
     for (const std::string& name : FilesIn(here.path())) EXPECT_NE(name.rfind(".zyqnew", 0), 0u) << name;
   }
   EXPECT_EQ(FilesIn(temp.path()), std::vector<std::string>{});
-}
-
-// A drawing's texts of any length are kept whole, read back by ezdxf
-// where it is installed.
-TEST_F(Exports, ADrawingKeepsLongTextsWhole) {
-  const std::string path = dir.file("texts.dxf");
-  FILE* fp = GDBCreate(DXF_FORMAT, path.c_str(), 512, 512, 0, 1, "");
-  ASSERT_NE(fp, nullptr) << ErrText();
-  GDBLayer_t* layer = GDBCreateLayer(fp, "notes", "notes", "");
-  ASSERT_NE(layer, nullptr);
-  GDBAddField(layer, "EntityType", GDB_FIELD_STRING, nullptr);
-  GDBAddField(layer, "TextString", GDB_FIELD_STRING, nullptr);
-  const std::string text(5000, 'w');
-  const int id = GDBCreateShape(layer, -1);
-  GDBShape* shape = GDBShapeAlloc(layer);
-  shape->nVertices = 1;
-  shape->pasVertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex)));
-  shape->pasVertices[0] = V(1, 2);
-  std::free(shape->pasRecord[0].s);
-  shape->pasRecord[0].s = strdup("MTEXT");
-  std::free(shape->pasRecord[1].s);
-  shape->pasRecord[1].s = strdup(text.c_str());
-  GDBSetShape(layer, id, shape);
-  GDBShapeFree(layer, shape);
-  GDBClose(fp);
-  int status = 0;
-  CommandOutput("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null", &status);
-  if (status != 0) GTEST_SKIP() << "python3-ezdxf is not installed";
-  WriteFile(dir.file("read.py"),
-            "import ezdxf, sys\n"
-            "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
-            "    print(e.dxftype(), len(e.text))\n");
-  EXPECT_EQ(CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("read.py")) + " " + ShellWord(path) + " 2>&1"),
-            "MTEXT 5000\n");
 }
 
 }  // namespace exports_test
