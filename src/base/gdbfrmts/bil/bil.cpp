@@ -579,7 +579,8 @@ void TellLoss(FILE* fp, SampleKind kind, float given) {
   IMPError(-1, IMP_WARNING,
            NLSLookup("@BIL32BitWhole_FLN_NUM_NUM_NUM_NUM_:`%s' holds its 32-bit samples as whole numbers from %.0f "
                      "to %.0f: fractions are cut and values outside that range clipped (%.9g is stored as %.0f).\n"),
-           fp2name(fp), Lowest(kind), Highest(kind), static_cast<double>(given), Stored(given, kind));
+           r->target.empty() ? fp2name(fp) : r->target.c_str(), Lowest(kind), Highest(kind), static_cast<double>(given),
+           Stored(given, kind));
 }
 
 void IntegerChannelIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, float* first, int bufferWidth,

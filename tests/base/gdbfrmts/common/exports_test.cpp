@@ -213,6 +213,7 @@ TEST_F(Exports, RasterValuesTheFormatCannotHoldAreSaidOrRefused) {
         if (f.format == BIL_FORMAT) {
           EXPECT_NE(said.Said().find("fractions are cut"), std::string::npos) << said.Said();
           EXPECT_NE(said.Said().find("clipped"), std::string::npos) << said.Said();
+          EXPECT_NE(said.Said().find("`" + path + "'"), std::string::npos) << "the file is named: " << said.Said();
         }
       }
       if (gdal && f.gdalFile && !f.lossy) {
