@@ -12,6 +12,7 @@
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/common/driverrecord.h"
+#include "base/gdbfrmts/common/typeloss.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
@@ -374,9 +375,11 @@ FILE* BMPOpen(const char* path, const char* mode) {
   return fp;
 }
 
-FILE* BMPCreate(const char* path, int pixels, int lines, int channels, int, const char* options) {
+FILE* BMPCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options) {
   FILE* fp = nullptr;
   if (!IMPTrapHere([&] { fp = CreateFile(path, pixels, lines, channels, options); })) return nullptr;
+  // Channels are of 8 bits whatever type was asked for (a bitmap has none).
+  if (channels > 0) TellStoredType("BMP", path, dataType, 1);
   return fp;
 }
 

@@ -10,6 +10,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
+#include "base/gdbfrmts/common/typeloss.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -171,8 +172,12 @@ int SUNLutIO(FILE* fp, int func, int segment, uint8_t* table) {
 }
 
 namespace {
-FILE* CreateSlot(const char* path, int pixels, int lines, int channels, int, const char*) {
-  return SUNCreate(path, pixels, lines, channels);
+// The file is of 8-bit channels whatever type was asked for; the caller
+// is told what that costs.
+FILE* CreateSlot(const char* path, int pixels, int lines, int channels, int dataType, const char*) {
+  FILE* fp = SUNCreate(path, pixels, lines, channels);
+  if (fp) TellStoredType("Sun raster", path, dataType, 1);
+  return fp;
 }
 }  // namespace
 
