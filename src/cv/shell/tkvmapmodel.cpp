@@ -57,6 +57,7 @@
 #include "cv/mapmodel/rasterediting.h"
 #include "cv/mapmodel/rastertransparency.h"
 #include "cv/mapmodel/rstdefault.h"
+#include "cv/mapmodel/saveaspanel.h"
 #include "cv/mapmodel/savecollected.h"
 #include "cv/mapmodel/tkvviewlayer.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -64,6 +65,7 @@
 #include "cv/mapserver/lfihandler.h"
 #include "cv/mapserver/webserver.h"
 #include "cv/mapserver/wmthandler.h"
+#include "cv/panels/layersaveas.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewercommands.h"
@@ -345,7 +347,15 @@ void TKVAppInstallMapModel() {
   static TYRNProjectSaveHooks saveSteps{};
   if (const TYRNProjectSaveHooks* former = TYRNSetProjectSaveHooks(nullptr)) saveSteps = *former;
   SVLFillProjectSaveHooks(&saveSteps);
+  LYRFillProjectSaveHooks(&saveSteps);
   TYRNSetProjectSaveHooks(&saveSteps);
+  // New layers kept when the project closes, and layers saved from the
+  // attribute tables, are written where the user names in the save-as
+  // panel; a panel a test installed stays.
+  if (const LYRSaveAsPanelHooks* former = LYRSetSaveAsPanelHooks(nullptr))
+    LYRSetSaveAsPanelHooks(former);
+  else
+    LYRInstallSaveAsPanel();
   // The map server's image and feature proxies make their handlers
   // through these.
   WMTInstallHandlerMaker();

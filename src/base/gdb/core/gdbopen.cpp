@@ -627,6 +627,23 @@ int GDBIsSegmentTypeValid(int format, int layerType, int forCreation) {
   }
 }
 
+namespace {
+// The extension a format's entries show: its own, else its short code.
+std::string MaskExtension(const GDBInfo_s* info) {
+  char extension[8];
+  std::snprintf(extension, sizeof extension, "%s", info->Extension[0] ? info->Extension : info->ShortName);
+  LCaseString(extension);
+  return extension;
+}
+}  // namespace
+
+char* GDBFormatMaskEntry(int format) {
+  const GDBInfo_s* info = format >= 0 && format < GDB_MAX_FORMATS ? GDBGetFormatInfo(format) : nullptr;
+  if (!info) return nullptr;
+  return _HString(
+      Format("%s (.%-3s)", info->Description ? info->Description : "", MaskExtension(info).c_str(), "").c_str());
+}
+
 char* GDBListFileMask(int layerType, int forCreation, int allFiles, const char* extra, int structureKind) {
   std::string head = MaskHead(allFiles, extra);
   std::string text = head;
@@ -635,10 +652,8 @@ char* GDBListFileMask(int layerType, int forCreation, int allFiles, const char* 
     if (!info || info->Caps.NoFileMask) continue;
     if (!CreatesKind(info->Caps, structureKind)) continue;
     if (!GDBIsSegmentTypeValid(n, layerType, forCreation)) continue;
-    char extension[8];
-    std::snprintf(extension, sizeof extension, "%s", info->Extension[0] ? info->Extension : info->ShortName);
-    LCaseString(extension);
-    text += Format("%s (.%-3s) *.%-3s|", info->Description ? info->Description : "", extension, extension);
+    const HeapText entry(GDBFormatMaskEntry(n));
+    text += Format("%s *.%-3s|", entry.get(), MaskExtension(info).c_str(), "");
   }
   if (!text.empty()) text.pop_back();
   if (text.size() <= head.size()) return _HString(text.c_str());

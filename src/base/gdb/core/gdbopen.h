@@ -71,6 +71,10 @@ ZYQ_API int GDBFilename2Format(const char* name);
 // 1 when files of the format can hold (or, with forCreation, be created
 // with) segments of the type, else 0.
 ZYQ_API int GDBIsSegmentTypeValid(int format, int layerType, int forCreation);
+// New text (caller frees): "description (.ext)", the format's entry in the
+// file masks below and in the format menus of the save panels; null for a
+// number without a record.
+ZYQ_API char* GDBFormatMaskEntry(int format);
 // New text (caller frees): "description (.ext) *.ext|" entries of the
 // formats that take the segment type, sorted with ZYQDSK first, after an
 // optional "All Files" entry and the extra text. Structure kinds 1 to 6
