@@ -342,7 +342,9 @@ int GDIPrinterSetup(VDS_t* vds, GDIPrintJob_t* job, WUXElement* owner) {
     }
   }
   GDIReadDevMode(job, &pd.devMode);
-  job->printToFile = (pd.flags & NW_PD_PRINTTOFILE) ? 1 : 0;
+  // A file printer has nowhere to write but the file the user names, box
+  // ticked or not.
+  job->printToFile = (pd.flags & NW_PD_PRINTTOFILE) || port == "file:" ? 1 : 0;
   job->printerDC = NWCreateDC(driver.c_str(), device.c_str(), port.c_str(), &pd.devMode);
   NWOpenPrinter(device.c_str(), &job->printer);
   if (!job->printerDC) {

@@ -560,6 +560,33 @@ TEST_F(GdiPrinter, TheSetUpDialogStartsTheDocumentItsUserChose) {
   EXPECT_EQ(GDIAbortDialog(), nullptr);
 }
 
+// The PDF file printer writes where the save dialog says without "Print
+// to file" ticked; a page drawn is one page of the file.
+TEST_F(GdiPrinter, ThePdfPrinterAsksForItsFileAndWritesOnePagePerPage) {
+  std::string saveTitle;
+  script_.steps = {[&](NWHWND d) {
+                     EXPECT_STREQ(ControlText(d, NW_PD_PRINTER).c_str(), NW_PDF_PRINTER);
+                     ClickControl(d, NW_IDOK);
+                   },
+                   [&](NWHWND d) {
+                     saveTitle = TextOf(d);
+                     TypeName(d, File("map.pdf"));
+                     ClickControl(d, NW_IDOK);
+                   }};
+  Job j;
+  ASSERT_EQ(GDIPrinterSetup(vds_, &j.job, owner_), 1) << gTrace;
+  EXPECT_EQ(saveTitle, "Print to File");
+  ASSERT_EQ(OMXOpenDevice(vds_, "GDIPRNScreen", &j.job, owner_), 1);
+  OMXRedraw(vds_);
+  OMXSetRgbColor(vds_, 255, 0, 0);
+  Square(10, 10, 40, 40);
+  OMXFlush(vds_);
+  OMXCloseDevice(vds_);
+  const std::string printed = ReadFile(File("map.pdf"));
+  ASSERT_EQ(printed.compare(0, 5, "%PDF-"), 0);
+  EXPECT_EQ(Inks(File("map.pdf")).size(), 1u) << "one page";
+}
+
 // Print to file cancelled: the trace and no job.
 TEST_F(GdiPrinter, ACancelledFileNameStartsNoJob) {
   script_.steps = {[](NWHWND d) { ClickControl(d, NW_IDCANCEL); }};
