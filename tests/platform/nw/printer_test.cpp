@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -916,7 +917,7 @@ TEST_F(SpoolerTest, AQueueTakesPdfAndPostScriptJobs) {
     NWEnumPrinters(names.data(), (int)names.size());
     std::vector<std::string> listed;
     for (const char* n = names.data(); *n; n += strlen(n) + 1) listed.push_back(n);
-    EXPECT_EQ(listed, (std::vector<std::string>{"nwcaps", "nwdenied", "nwq", NW_PDF_PRINTER, NW_PS_PRINTER}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"nwcaps", "nwcard", "nwdenied", "nwq", NW_PDF_PRINTER, NW_PS_PRINTER}));
     char device[64];
     NWGetProfileString("windows", "device", "", device, sizeof device);
     EXPECT_STREQ(device, "nwq,nw-cups,cups:");
@@ -966,6 +967,32 @@ TEST_F(SpoolerTest, AQueueTakesPdfAndPostScriptJobs) {
       EXPECT_EQ(pages[0].At(302, 150), 0xffffffu);
       EXPECT_EQ(pages[2].At(200, 150), 0x0000ffu);
     }
+  });
+}
+
+// A queue whose paper has no paper code prints on it: the queue's own
+// defaults, handed back as the print dialog hands them, make a DC whose
+// job completes on the server, on that paper.
+TEST_F(SpoolerTest, AQueueOfAPaperWithoutACodePrintsOnIt) {
+  IN_FRESH_PROCESS([] {
+    NWDevMode mode{};
+    ASSERT_EQ(NWGetDefaultDevMode("nwcard", &mode), 1);
+    EXPECT_EQ(mode.paperSize, 0);
+    EXPECT_EQ(mode.paperWidth, 1000);
+    EXPECT_EQ(mode.paperLength, 1480);
+    NWHDC dc = NWCreateDC("nw-cups", "nwcard", "cups:", &mode);
+    ASSERT_NE(dc, nullptr) << NWGetLastError();
+    EXPECT_EQ(NWGetDeviceCaps(dc, NW_PHYSICALWIDTH), (int)std::lround(100 / 25.4 * 300));
+    std::string queued = root + "/out/card";
+    unlink(queued.c_str());
+    EXPECT_GT(WriteJob(dc, NWDocInfo{"a card", nullptr, "PostScript"}, 1, ThreeBoxes), 0);
+    EXPECT_EQ(LastJobEnd("nwcard"), IPP_JSTATE_COMPLETED);
+    Folder dir;
+    std::vector<Page> pages = Render(dir, queued, false);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].w, 100 / 25.4 * 300, 2);
+    EXPECT_NEAR(pages[0].h, 148 / 25.4 * 300, 2);
+    EXPECT_EQ(pages[0].At(200, 150), 0xff0000u);
   });
 }
 

@@ -754,7 +754,14 @@ NWHDC NWCreateDC(const char* driver, const char* device, const char* port, const
     // Only the fields the caller set replace the defaults.
     NWDevMode& m = job->mode;
     if (mode->fields & NW_DM_ORIENTATION) m.orientation = mode->orientation;
-    if (mode->fields & NW_DM_PAPERSIZE) {
+    if ((mode->fields & NW_DM_PAPERSIZE) && mode->paperSize == 0 && mode->paperWidth > 0 && mode->paperLength > 0) {
+      // A queue's paper without a code of its own is known by its size and
+      // name alone.
+      m.paperSize = 0;
+      m.paperWidth = mode->paperWidth;
+      m.paperLength = mode->paperLength;
+      std::snprintf(m.paperName, sizeof m.paperName, "%s", mode->paperName);
+    } else if (mode->fields & NW_DM_PAPERSIZE) {
       const Paper* p = PaperByCode(mode->paperSize);
       if (!p) {
         SetError(NW_ERROR_INVALID_PARAMETER);
