@@ -168,6 +168,15 @@ class GdiPrinter : public PixmapTest {
     GDBVertex r[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
     OMXFilledPolygon(vds_, r, 4);
   }
+  // One page with a red square on the started job's screen device, closed.
+  void PrintRedSquare(Job& j) {
+    ASSERT_EQ(OMXOpenDevice(vds_, "GDIPRNScreen", &j.job, owner_), 1);
+    OMXRedraw(vds_);
+    OMXSetRgbColor(vds_, 255, 0, 0);
+    Square(10, 10, 40, 40);
+    OMXFlush(vds_);
+    OMXCloseDevice(vds_);
+  }
   // A pattern cell of the given number of polylines, each three lines of
   // PostScript.
   void Pattern(int polylines) {
@@ -576,12 +585,7 @@ TEST_F(GdiPrinter, ThePdfPrinterAsksForItsFileAndWritesOnePagePerPage) {
   Job j;
   ASSERT_EQ(GDIPrinterSetup(vds_, &j.job, owner_), 1) << gTrace;
   EXPECT_EQ(saveTitle, "Print to File");
-  ASSERT_EQ(OMXOpenDevice(vds_, "GDIPRNScreen", &j.job, owner_), 1);
-  OMXRedraw(vds_);
-  OMXSetRgbColor(vds_, 255, 0, 0);
-  Square(10, 10, 40, 40);
-  OMXFlush(vds_);
-  OMXCloseDevice(vds_);
+  PrintRedSquare(j);
   const std::string printed = ReadFile(File("map.pdf"));
   ASSERT_EQ(printed.compare(0, 5, "%PDF-"), 0);
   EXPECT_EQ(Inks(File("map.pdf")).size(), 1u) << "one page";
@@ -858,6 +862,36 @@ TEST_F(GdiPrinterQueue, SeparationsReachTheQueueAsOnePagePerPlate) {
     EXPECT_EQ(ps.compare(0, 14, "%!PS-Adobe-3.0"), 0);
     EXPECT_EQ(Count(ps, "%%Page:"), 4);
     EXPECT_EQ(Count(Lines(ps), "TkvDict begin\n%%BeginPageSetup\n"), 4);
+  });
+}
+
+// A queue that refuses the job, chosen in the set-up dialog: the print
+// ends with one warning that names the printer, and the queue's file is
+// never written.
+TEST_F(GdiPrinterQueue, ARefusedJobWarnsOnceNamingThePrinter) {
+  if (!TestPrintServer::why.empty() || TestPrintServer::root.empty()) GTEST_SKIP() << TestPrintServer::why;
+  IN_FRESH_PROCESS([&] {
+    script_.steps = {[](NWHWND d) {
+      NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
+      int at = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0));
+      char text[256] = "";
+      while (--at >= 0 &&
+             (NWSendMessage(box, NW_CB_GETLBTEXT, static_cast<NWWPARAM>(at), reinterpret_cast<NWLPARAM>(text)),
+              std::string(text) != "nwdenied")) {
+      }
+      ASSERT_GE(at, 0);
+      NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(at), 0);
+      NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE), reinterpret_cast<NWLPARAM>(box));
+      ClickControl(d, NW_IDOK);
+    }};
+    Warnings warnings;
+    Job j;
+    ASSERT_EQ(GDIPrinterSetup(vds_, &j.job, owner_), 1) << gTrace;
+    PrintRedSquare(j);
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_NE(warnings.seen[0].find("nothing was printed"), std::string::npos) << warnings.seen[0];
+    EXPECT_NE(warnings.seen[0].find("nwdenied: "), std::string::npos) << warnings.seen[0];
+    EXPECT_NE(access((TestPrintServer::root + "/out/denied").c_str(), F_OK), 0);
   });
 }
 
