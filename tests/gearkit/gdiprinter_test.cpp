@@ -2,6 +2,7 @@
 // the test, the document and its abort dialog, pattern and transparent
 // fills, colour separations; what lands in the file is read back by
 // Ghostscript.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -892,6 +893,32 @@ TEST_F(GdiPrinterQueue, ARefusedJobWarnsOnceNamingThePrinter) {
     EXPECT_NE(warnings.seen[0].find("nothing was printed"), std::string::npos) << warnings.seen[0];
     EXPECT_NE(warnings.seen[0].find("nwdenied: "), std::string::npos) << warnings.seen[0];
     EXPECT_NE(access((TestPrintServer::root + "/out/denied").c_str(), F_OK), 0);
+  });
+}
+
+// The print server gone between the set-up and the end of the document:
+// one warning names the queue, and the queue's file is never written.
+TEST_F(GdiPrinterQueue, APrintServerGoneWarnsOnceNamingThePrinter) {
+  if (!TestPrintServer::why.empty() || TestPrintServer::root.empty()) GTEST_SKIP() << TestPrintServer::why;
+  IN_FRESH_PROCESS([&] {
+    const std::string queued = TestPrintServer::root + "/out/nwq";
+    unlink(queued.c_str());
+    Warnings warnings;
+    Job j;
+    NWDevMode m = SmallPaper();
+    GDIReadDevMode(&j.job, &m);
+    std::snprintf(j.job.printerName, sizeof j.job.printerName, "nwq");
+    j.job.printerDC = NWCreateDC("nw-cups", "nwq", "cups:", &m);
+    ASSERT_NE(j.job.printerDC, nullptr);
+    ASSERT_EQ(GDIStartDocument(vds_, &j.job, OwnerWindow()), 1);
+    const std::string gone = TestPrintServer::root + "/no-server.sock";
+    setenv("CUPS_SERVER", gone.c_str(), 1);
+    cupsSetServer(nullptr);  // libcups reads the server's name again
+    PrintRedSquare(j);
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_NE(warnings.seen[0].find("nothing was printed"), std::string::npos) << warnings.seen[0];
+    EXPECT_NE(warnings.seen[0].find("nwq: "), std::string::npos) << warnings.seen[0];
+    EXPECT_NE(access(queued.c_str(), F_OK), 0);
   });
 }
 
