@@ -43,6 +43,10 @@ inline std::string Put(const char* name, const std::string& text) {
   return Put(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+// The line that separates the files of one input that holds several
+// binary ones (the seeds write it; the fuzzer finds it in the compare).
+constexpr const char kFileBreak[] = "\n--next file--\n";
+
 // Splits an input at its first `parts - 1` zero bytes, so that one input
 // can carry several files.
 inline std::string Part(const uint8_t* data, size_t size, int index) {
