@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "base/low/imperror.h"
@@ -46,6 +48,14 @@ inline std::string Put(const char* name, const std::string& text) {
 // The line that separates the files of one input that holds several
 // binary ones (the seeds write it; the fuzzer finds it in the compare).
 constexpr const char kFileBreak[] = "\n--next file--\n";
+
+// The whole content of a file ("" when it cannot be read).
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // Splits an input at its first `parts - 1` zero bytes, so that one input
 // can carry several files.

@@ -52,6 +52,7 @@
 #include "base/xom/parsetree.h"
 #include "fuzzcommon.h"
 #include "platform/registry/registry.h"
+#include "programseeds.h"
 
 namespace {
 
@@ -61,13 +62,6 @@ void Seed(const char* target, const char* name, const std::string& bytes) {
   std::string dir = gRoot + "/" + target;
   mkdir(dir.c_str(), 0755);
   std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string Doubles(std::initializer_list<double> values) {
@@ -135,7 +129,7 @@ void ParseTrees(const std::string& work) {
   FILE* fp = std::fopen(path.c_str(), "w");
   top.WriteToFile(fp);
   std::fclose(fp);
-  Seed("parsetree", "kinds.ptn", "# a comment\n" + Slurp(path));
+  Seed("parsetree", "kinds.ptn", "# a comment\n" + fuzz::Slurp(path));
   Seed("parsetree", "include.ptn", "(Top SubTree\n  (@try_include missing.ptn)\n  (A Integer 1)\n)\n");
 }
 
@@ -233,7 +227,7 @@ void NativeFiles(const std::string& work) {
   std::string path = work + "/seed.pix";
   FILE* fp = IDBCreate(path.c_str(), 8, 4, 1, 1, 0, 0, "BAND");
   if (fp) IDBClose(fp);
-  Seed("zyqdsk", "band.pix", Slurp(path));
+  Seed("zyqdsk", "band.pix", fuzz::Slurp(path));
 }
 
 // Bitmaps of each kind the writer makes (1-bit, 8-bit grey, 24-bit), and
@@ -252,7 +246,7 @@ void BmpFiles(const std::string& work) {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13);
     for (int c = 1; c <= k.channels; ++c) GDBByteChanIO(fp, 1, 0, 0, 7, 3, pixels.data(), 7, 3, 1, &c);
     GDBClose(fp);
-    Seed("bmp", k.name, Slurp(path));
+    Seed("bmp", k.name, fuzz::Slurp(path));
   }
   auto le = [](uint32_t v, int bytes) {
     std::string s;
@@ -307,7 +301,7 @@ void ChipDatabases(const std::string& work) {
   std::vector<int32_t> first(2 * 3 * 3, -300), second(2 * 2 * 2, 1200);
   CDBInsertChip(fp, &pointer, &chip, first.data(), second.data());
   CDBClose(fp);
-  Seed("chipdb", "chips.cdb", Slurp(path));
+  Seed("chipdb", "chips.cdb", fuzz::Slurp(path));
 }
 
 void ParameterFiles(const std::string& work) {
@@ -320,7 +314,7 @@ void ParameterFiles(const std::string& work) {
   const float list[] = {1, 3, -6};
   IMPPutReal("CHAN", list, 3);
   IMPOpen(0);
-  Seed("prmfile", "prm.prm", Slurp(work + "/PRM.PRM"));
+  Seed("prmfile", "prm.prm", fuzz::Slurp(work + "/PRM.PRM"));
 }
 
 void RegistryStores(const std::string& work) {
@@ -329,7 +323,7 @@ void RegistryStores(const std::string& work) {
   uint32_t word = 7;
   PLTRegSetValue(PLT_HKEY_CURRENT_USER, "Software\\ZYQ", "Count", PLT_REG_DWORD, &word, 4);
   PLTRegSetValue(PLT_HKEY_CURRENT_USER, "Software\\ZYQ", "List", PLT_REG_MULTI_SZ, "a\0b\0", 5);
-  std::string store = Slurp(PLTRegUserStorePath());
+  std::string store = fuzz::Slurp(PLTRegUserStorePath());
   Seed("registry", "stores", store + '\0' + store);
 }
 
@@ -375,7 +369,7 @@ void SmallImages(const std::string& work) {
     for (int channels : {1, 3}) {
       const std::string name = std::to_string(channels) + "." + k.extension;
       const std::string path = work + "/" + k.target + name;
-      if (WrittenImage(k.format, path, channels, 1)) Seed(k.target, name.c_str(), Slurp(path));
+      if (WrittenImage(k.format, path, channels, 1)) Seed(k.target, name.c_str(), fuzz::Slurp(path));
     }
   // An X bitmap, whose one bit plane is written as a bitmap.
   IMPTrap([&] {
@@ -385,11 +379,11 @@ void SmallImages(const std::string& work) {
     const uint8_t bits[21] = {1, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 0, 0, 0, 1};
     GDBBitmapIO(fp, 1, 1, 0, 0, 7, 3, const_cast<uint8_t*>(bits), 7, 3);
     GDBClose(fp);
-    Seed("xbm", "bits.xbm", Slurp(path));
+    Seed("xbm", "bits.xbm", fuzz::Slurp(path));
   });
   // A 16-bit ERDAS image, and a JPEG image with its world file.
-  if (WrittenImage(ERD_FORMAT, work + "/words.lan", 2, 3)) Seed("erdas", "words.lan", Slurp(work + "/words.lan"));
-  Seed("jpeg", "world", Joined({Slurp(work + "/jpeg1.jpg"), "30.0\n0.0\n0.0\n-30.0\n428720.0\n3734400.0\n"}));
+  if (WrittenImage(ERD_FORMAT, work + "/words.lan", 2, 3)) Seed("erdas", "words.lan", fuzz::Slurp(work + "/words.lan"));
+  Seed("jpeg", "world", Joined({fuzz::Slurp(work + "/jpeg1.jpg"), "30.0\n0.0\n0.0\n-30.0\n428720.0\n3734400.0\n"}));
   // GIF and JPEG images registered by MapInfo TAB files.
   const std::string head = "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n  File \"image.";
   const std::string tail =
@@ -399,7 +393,7 @@ void SmallImages(const std::string& work) {
       "  CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0\n  Units \"m\"\n";
   for (const char* extension : {"gif", "jpg"}) {
     const std::string image = work + (extension[0] == 'g' ? "/gif1.gif" : "/jpeg1.jpg");
-    Seed("tab", extension, Joined({head + extension + tail, Slurp(image)}));
+    Seed("tab", extension, Joined({head + extension + tail, fuzz::Slurp(image)}));
   }
 }
 
@@ -408,7 +402,8 @@ void SmallImages(const std::string& work) {
 void BandImages(const std::string& work) {
   BILRegister();
   if (WrittenImage(BIL_FORMAT, work + "/lines.bil", 2, 3))
-    Seed("bil", "lines", std::string(1, '\0') + Joined({Slurp(work + "/lines.hdr"), Slurp(work + "/lines.bil")}));
+    Seed("bil", "lines",
+         std::string(1, '\0') + Joined({fuzz::Slurp(work + "/lines.hdr"), fuzz::Slurp(work + "/lines.bil")}));
   // No writer makes band-by-pixel files.
   std::string samples;
   for (int i = 0; i < 63; ++i) samples += static_cast<char>(i * 3);
@@ -428,9 +423,9 @@ void HeaderImages(const std::string& work) {
   ERSRegister();
   NVIRegister();
   if (WrittenImage(ERS_FORMAT, work + "/ers.ers", 2, 2))
-    Seed("ermapper", "words", Joined({Slurp(work + "/ers.ers"), Slurp(work + "/ers")}));
+    Seed("ermapper", "words", Joined({fuzz::Slurp(work + "/ers.ers"), fuzz::Slurp(work + "/ers")}));
   if (WrittenImage(NVI_FORMAT, work + "/envi", 2, 3))
-    Seed("envi", "words", Joined({Slurp(work + "/envi.hdr"), Slurp(work + "/envi")}));
+    Seed("envi", "words", Joined({fuzz::Slurp(work + "/envi.hdr"), fuzz::Slurp(work + "/envi")}));
   std::string head(ELAS_HEADER_SIZE, '\0');
   auto put = [&head](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) head[at + i] = static_cast<char>(v >> (24 - 8 * i));
@@ -505,10 +500,12 @@ void VectorFiles(const std::string& work) {
   DBFRegister();
   GDBDXFRegister();
   if (WrittenLayer(SHP_FORMAT, work + "/roads.shp"))
-    Seed("shp", "roads", Joined({Slurp(work + "/roads.shp"), Slurp(work + "/roads.shx"), Slurp(work + "/roads.dbf")}));
-  if (WrittenLayer(DBF_FORMAT, work + "/table.dbf")) Seed("dbf", "table.dbf", Slurp(work + "/table.dbf"));
+    Seed(
+        "shp", "roads",
+        Joined({fuzz::Slurp(work + "/roads.shp"), fuzz::Slurp(work + "/roads.shx"), fuzz::Slurp(work + "/roads.dbf")}));
+  if (WrittenLayer(DBF_FORMAT, work + "/table.dbf")) Seed("dbf", "table.dbf", fuzz::Slurp(work + "/table.dbf"));
   if (WrittenLayer(DXF_FORMAT, work + "/drawing.dxf", {"EntityType", "TextString"}))
-    Seed("dxf", "drawing.dxf", Slurp(work + "/drawing.dxf"));
+    Seed("dxf", "drawing.dxf", fuzz::Slurp(work + "/drawing.dxf"));
 }
 
 // Help sources of each kind the parsers read (the first byte chooses).
@@ -561,6 +558,7 @@ int main(int argc, char** argv) {
   HeaderImages(work);
   VectorFiles(work);
   HelpSources();
+  for (const ProgramSeed& seed : ProgramSeeds(work)) Seed(seed.target.c_str(), seed.name.c_str(), seed.bytes);
   std::string clean = std::string("rm -rf ") + work;
   return std::system(clean.c_str()) == 0 ? 0 : 1;
 }
