@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,14 @@ inline const std::string& Scratch() {
     std::string path = made;
     mkdir((path + "/etc").c_str(), 0700);
     InstallIMPWarningHandler([](const char*) {});
+    // A run that ends by itself leaves no folder behind; the name is kept
+    // where no destructor reaches it before the exit handler runs.
+    static char kept[4096];
+    std::snprintf(kept, sizeof kept, "%s", made);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(kept, ignored);
+    });
     return path;
   }();
   return dir;
