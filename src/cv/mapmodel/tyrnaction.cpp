@@ -298,9 +298,7 @@ int TYRNAction::Attach(XOMEvObject* element, int code, TYRNObject* target, int a
 }
 
 void TYRNAction::Track(XOMEvObject* element, int withState, TYRNObject* target) {
-  // An action without a rule text that can tell whether it may run greys
-  // its items while it may not.
-  if (!pszPrecondition && !(withState && mpszStateCondition) && !pfnSensitivity) return;
+  if (!pszPrecondition && !(withState && mpszStateCondition)) return;
   void* tracker = CurrentTracker();
   if (!tracker || !gTracker->registerItem) return;
   gTracker->registerItem(tracker, element, pszPrecondition, pfnSensitivity, this, target);
