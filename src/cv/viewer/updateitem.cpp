@@ -262,6 +262,8 @@ struct TYRNUpdateItem::State {
     XOMEvObject* element = nullptr;
     Rule rule;
     bool hasRule = false;
+    // Given without a rule text: the extra test alone decides.
+    bool testOnly = false;
     TYRNActionSensitivity extraTest = nullptr;
     TYRNAction* action = nullptr;
     TYRNObject* userData = nullptr;
@@ -388,6 +390,7 @@ void TYRNUpdateItem::AddItem(XOMEvObject* element, const char* rule, TYRNActionS
   record = State::Record{};
   record.element = element;
   record.hasRule = CompileRule(this, rule, &record.rule);
+  record.testOnly = !rule && extraTest;
   record.extraTest = extraTest;
   record.action = action;
   record.userData = userData;
@@ -446,9 +449,9 @@ void TYRNUpdateItem::UpdateItem(int index) {
     return;
   }
   auto* element = dynamic_cast<WUXElement*>(record.element);
-  if (record.hasRule) {
-    const bool allowed =
-        !(record.extraTest && !record.extraTest(record.action, record.userData)) && EvaluateRule(this, record.rule);
+  if (record.hasRule || (record.testOnly && record.extraTest)) {
+    const bool allowed = !(record.extraTest && !record.extraTest(record.action, record.userData)) &&
+                         (!record.hasRule || EvaluateRule(this, record.rule));
     if (element) {
       element->SetSensitive(allowed ? 1 : 0);
       Debug(allowed ? "Setting sensitivity TRUE on element: %s.\n" : "Setting sensitivity FALSE on element: %s.\n",

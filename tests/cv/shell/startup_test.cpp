@@ -24,6 +24,7 @@
 #include "base/low/utilities.h"
 #include "base/xom/dispatcher.h"
 #include "cv/shell/initmanager.h"
+#include "cv/shell/usage.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "loopback.h"
@@ -297,6 +298,59 @@ TEST(BriselProgram, RunsHeadlessToIdleAndEndsOnInterrupt) {
   const std::vector<std::string> stages = Satisfied(text.substr(text.find("InitManager")));
   EXPECT_EQ(stages.size(), 11u) << text;
   EXPECT_EQ(ReadFile(work.file("CENTRIX.PRM")), ReadFile(std::string(ZYQ_TEST_SHARE) + "/pro/PRM.PRM"));
+}
+
+// Asked for its options, the program prints them and ends at once with
+// success: no window, no display needed, nothing written for the user.
+TEST(BriselProgram, HelpPrintsTheOptionsAndEndsWithoutAWindow) {
+  for (const char* ask : {"--help", "-h"}) {
+    SCOPED_TRACE(ask);
+    TempDir work;
+    const std::string out = work.file("out"), err = work.file("err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(work.path().c_str()) != 0) _exit(90);
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(92);
+      unsetenv("DISPLAY");
+      setenv("HOME", work.path().c_str(), 1);
+      setenv("ZYQUSER", work.path().c_str(), 1);
+      setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+      execl(BRISEL_PROGRAM, "brisel", ask, static_cast<char*>(nullptr));
+      _exit(91);
+    }
+    int status = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "the program did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(text.rfind("Usage: brisel [options] [file]\n", 0), 0u) << text;
+    // Every option the program's parts read.
+    for (const char* option :
+         {"-h, --help",      "-f FILE",        "-b FILE",         "-keep",          "-webserver [PORT]", "-console",
+          "-script FILE",    "-register",      "-cmd COMMAND",    "-date",          "-notrap",           "-notooltips",
+          "-mainwin",        "-memsize",       "-splash",         "-language",      "-nlstest",          "-nlslog",
+          "-pref KEY VALUE", "-preffile FILE", "-rpreffile FILE", "-debug [LEVEL]", "-nodebug",          "-mmap",
+          "-nommap",         "-prmprm FILE",   "-loadmodules"})
+      EXPECT_NE(text.find(std::string("  ") + option), std::string::npos) << option << " missing in\n" << text;
+    // The window system was never asked for, and nothing was started.
+    EXPECT_EQ(ReadFile(err), "");
+    EXPECT_NE(access(work.file("CENTRIX.PRM").c_str(), F_OK), 0) << "the parameter file was set up";
+  }
+  // As the value of an option, -h is that value: the program starts.
+  EXPECT_EQ(BriselAsksForHelp(3, const_cast<char**>(std::vector<const char*>{"brisel", "-cmd", "-h", nullptr}.data())),
+            0);
+  EXPECT_EQ(
+      BriselAsksForHelp(4, const_cast<char**>(std::vector<const char*>{"brisel", "-pref", "A", "-h", nullptr}.data())),
+      0);
+  EXPECT_EQ(BriselAsksForHelp(3, const_cast<char**>(std::vector<const char*>{"brisel", "-keep", "-h", nullptr}.data())),
+            1);
 }
 
 // ---- The program on an X server, as a user meets it.

@@ -144,6 +144,10 @@ struct Tracker {
   std::vector<Level> levels;
   bool done = false, chose = false;
   uintptr_t command = 0;
+  // A press that left the loop while no menu was open (only the bar was
+  // selected, as after Escape): it is meant for what it lands on.
+  bool replay = false;
+  NWMsg press{};
 };
 
 Tracker* gTrack = nullptr;
@@ -593,7 +597,12 @@ void OnMouse(const NWMsg& m) {
     }
     return;
   }
-  if (down) t->done = true;
+  if (!down) return;
+  t->done = true;
+  if (t->levels.empty()) {
+    t->replay = true;
+    t->press = m;
+  }
 }
 
 bool IsMenuInput(uint32_t m) {
@@ -656,6 +665,8 @@ uintptr_t Track(NWHWND owner, NWMenuRec* bar, int barSel, bool open, NWMenuRec* 
                 bool* chose) {
   uintptr_t command = 0;
   *chose = false;
+  bool replay = false;
+  NWMsg press{};
   {
     TrackGuard g;
     g.track.owner = owner;
@@ -671,6 +682,30 @@ uintptr_t Track(NWHWND owner, NWMenuRec* bar, int barSel, bool open, NWMenuRec* 
     RunLoop();
     *chose = g.track.chose;
     command = g.track.command;
+    replay = g.track.replay;
+    press = g.track.press;
+  }
+  // Posted again once the pointer is free, as a double click's second press
+  // is a press of its own to whatever now lies under it.
+  if (replay) {
+    const uint32_t msg = press.message == NW_WM_LBUTTONDBLCLK || press.message == NW_WM_RBUTTONDBLCLK ||
+                                 press.message == NW_WM_MBUTTONDBLCLK || press.message == NW_WM_XBUTTONDBLCLK
+                             ? press.message - 2
+                             : press.message;
+    // Its release may already wait in the queue, sent to the window that
+    // held the pointer: it follows the press to the same place.
+    auto& queue = S().queue;
+    bool released = false;
+    NWPoint at{};
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+      if (it->message == msg + 1) {
+        released = true;
+        at = it->pt;
+        queue.erase(it);
+        break;
+      }
+    PostMouse(msg, press.pt, 0);
+    if (released) PostMouse(msg + 1, at, 0);
   }
   return command;
 }
