@@ -40,6 +40,7 @@
 #include "cv/viewer/launchcommands.h"
 #include "cv/viewer/mainview.h"
 #include "cv/viewer/mapcommands.h"
+#include "cv/viewer/rawfilepanel.h"
 #include "cv/viewer/rastercommands.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -473,6 +474,7 @@ int ExportProjectDescription(TYRNProject* project, const char* path) {
 }
 
 void RegisterProjectCommands() {
+  FMSetRawFileDefiner(RunRawFilePanel);
   BindActionHandler("NewProject", NewProjectCB, nullptr);
   BindActionHandler("OpenProject", OpenProjectCB, nullptr);
   BindActionHandler("SaveProject", SaveProjectCB, nullptr);
