@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,14 @@ struct DXFFileInfo {
   bool ownStyles = false;
   // The symbol file of point styles, found in the "etc" folders at open.
   std::string symbolFile;
+  // What the scan's entities say of their styles, by code: set into the
+  // style list once the scan has measured the drawing, so that the list
+  // the open hands out draws the entities as they are.
+  struct ScannedStyle {
+    int kind, color;
+    double value;  // a line's width, a point's scale, a text's height
+  };
+  std::map<int, ScannedStyle> scannedStyles;
   bool collectAttDefs = false;
   std::vector<DXFAttDef> attDefs;
   int64_t entityReads = 0;
@@ -474,7 +483,11 @@ bool ReadHeader(DXFFileInfo* file) {
       Next(file);
     }
   }
-  if (haveMin && haveMax && (std::fabs(hi[0] - lo[0]) >= 1e-9 || std::fabs(hi[1] - lo[1]) >= 1e-9)) {
+  // Programs that have not measured their drawing write a minimum above
+  // the maximum (ezdxf writes 1e20 and -1e20): such extents say nothing,
+  // and the scan measures the drawing instead.
+  const bool ordered = hi[0] >= lo[0] && hi[1] >= lo[1];
+  if (haveMin && haveMax && ordered && (hi[0] - lo[0] >= 1e-9 || hi[1] - lo[1] >= 1e-9)) {
     std::memcpy(file->extMin, lo, sizeof lo);
     std::memcpy(file->extMax, hi, sizeof hi);
     file->extentsKnown = file->headerExtentsValid = true;
@@ -1115,6 +1128,20 @@ std::string StripMText(const std::string& text) {
 
 enum StyleKind { S_LINE, S_POINT, S_FILL, S_TEXT };
 
+// Sets the style's first part from what an entity says: value is a line's
+// width, a point's scale or a text's height.
+void SetStyle(DXFFileInfo* file, int code, StyleKind kind, int packedColor, double value) {
+  const GDBSchemaHooks& hooks = GDBGetSchemaHooks();
+  if (!file->styles || !hooks.SetDrawingStyle) return;
+  if (kind == S_TEXT) {
+    // Texts are sized against the drawing's height when it is known.
+    const double height = file->extMax[1] - file->extMin[1];
+    if (file->extentsKnown && height > 0) value *= 280.0 / height;
+  }
+  hooks.SetDrawingStyle(file->styles, code, static_cast<int>(kind), packedColor, value,
+                        file->symbolFile.empty() ? nullptr : file->symbolFile.c_str());
+}
+
 void FindStyle(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e, const char* primitive, StyleKind kind, int n,
                bool once, int color) {
   const GDBSchemaHooks& hooks = GDBGetSchemaHooks();
@@ -1126,22 +1153,19 @@ void FindStyle(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e, const c
       text ? "DXFTextStyle" : "DXFLineType", text ? e->textStyle.c_str() : shape->pasRecord[F_LINETYPE].s,
       text ? "Height" : "Width", text ? e->height : shape->pasRecord[F_WIDTH].d);
   shape->pasRecord[F_REPCODE].i = code;
-  // The style list comes after the scan: codes count as met once their
-  // parameters were set.
+  if (file->scanning) {
+    file->scannedStyles.emplace(code, DXFFileInfo::ScannedStyle{static_cast<int>(kind), PackedColor(color),
+                                                                text ? e->height : shape->pasRecord[F_WIDTH].d});
+    return;
+  }
+  // Codes count as met once their parameters were set.
   if (!file->styles || !hooks.SetDrawingStyle) return;
   std::vector<int>& met = Info(layer)->codesMet;
   if (once) {
     if (std::find(met.begin(), met.end(), code) != met.end()) return;
     met.push_back(code);
   }
-  double value = shape->pasRecord[F_WIDTH].d;
-  if (text) {
-    // Texts are sized against the drawing's height when it is known.
-    const double height = file->extMax[1] - file->extMin[1];
-    value = file->extentsKnown && height > 0 ? 280.0 / height * e->height : e->height;
-  }
-  hooks.SetDrawingStyle(file->styles, code, static_cast<int>(kind), PackedColor(color), value,
-                        file->symbolFile.empty() ? nullptr : file->symbolFile.c_str());
+  SetStyle(file, code, kind, PackedColor(color), text ? e->height : shape->pasRecord[F_WIDTH].d);
 }
 
 void ApplyAttributes(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e) {
@@ -2161,6 +2185,9 @@ FILE* DXFOpen(const char* path, const char* mode) {
       }
       hooks.PrepareDrawingList(file->styles, file->symbolFile.empty() ? nullptr : file->symbolFile.c_str());
     }
+    for (const auto& [code, style] : file->scannedStyles)
+      SetStyle(file, code, static_cast<StyleKind>(style.kind), style.color, style.value);
+    file->scannedStyles.clear();
     GoTo(file, "ENTITIES");
     unwind.file = nullptr;
     return file->handle;
