@@ -2,7 +2,8 @@
 // north arrow and a grid made through the layout's own calls, written and
 // read back as a project keeps them, then printed by the viewer's Print
 // command to a PDF queue of the tests' own print server; pdftoppm shows
-// each element's ink where the layout put it, and nothing elsewhere.
+// each element's ink where the layout put it, and nothing elsewhere, and
+// pdftotext reads its texts back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -172,14 +173,119 @@ struct Element {
   SRDObject* made;
 };
 
+// The sheet: the map's data and the five elements, generated, then its
+// surround written and read back as the project's file keeps it.
+void MakeSheet(LayoutApp& app, std::vector<Element>* made) {
+  CopyArrowSymbolFile(app);
+  AddTownData(app);
+  styletabletest::gCurrent->SetName(app.dir.file("town.prj").c_str());
+  // An A4 sheet; the area of 100 x 80 mm at 1:1000, its foot 150 mm up.
+  app.map->SetPaperSize(0, 0, 210, 297);
+  app.area->MoveBy(0, 120, 0, 1);
+
+  std::vector<Element> elements;
+  auto add = [&](SRDObject* element) {
+    app.surround->AddSurroundElement(element);
+    elements.push_back({element->GetNameRef(), element});
+  };
+  // The title centred above the area, the north arrow right of its top
+  // right corner, the scale bar below its right end, the legend below
+  // that, and the grid round the area.
+  add(new SRDTitle(app.surround, "Title", nullptr, 0, 10, 1, 7, 1, 1, 1, 4, "Town", "1:1000", 2.64, 1));
+  add(new SRDLegend(app.surround, "Legend", app.surround->GetRST(), "Legend of the town", 1, 1, 0.5, SRDMillimeters(),
+                    0, 5, 1, 1, 0.0, -30.0, 1, 0, 6, 0, 1, 1, 2, 4));
+  auto* bar = new SRDScalebar(app.surround, "Scalebar", nullptr, 0, 0, nullptr, 2.55, 1, 4, 2.0, 1, 0, 1.0, 0.33, 1, 1,
+                              1, 1, 4, 0, -8, 8, 2);
+  add(bar);
+  add(new SRDNorthArrow(app.surround, "North Arrow", nullptr, nullptr, 10, 0, 2, 0, 1, 1, 1, 4));
+  add(new SRDGrid(app.surround, "Grid", nullptr, 1, 1, 1, 4));
+  for (Element& e : elements) ASSERT_EQ(e.made->Generate(1), 1) << e.name;
+
+  // Written and read back as the project's file keeps the surround: the
+  // elements find their areas and layers again.
+  std::unique_ptr<PTNSubTree> tree(app.surround->SerializeTree());
+  ASSERT_NE(tree, nullptr);
+  for (Element& e : elements) {
+    TYRNMapLayer* layer = e.made->GetGenerationLayer();
+    e.made->ForgetGenerationLayer();
+    e.made->ForgetGenerationArea();
+    layer->SetGeneratingElement(nullptr);
+  }
+  app.area->DestroySurround();
+  Pump();
+  ASSERT_EQ(app.area->RestoreSurround(tree.get()), 1);
+  Pump();
+  auto* surround = dynamic_cast<SRDSurround*>(app.area->GetSurround());
+  ASSERT_NE(surround, nullptr);
+  for (Element& e : elements) {
+    e.made = dynamic_cast<SRDObject*>(surround->GetNamedChild(e.name.c_str()));
+    ASSERT_NE(e.made, nullptr) << e.name;
+    EXPECT_TRUE(e.made->IsGenerated()) << e.name;
+  }
+
+  *made = elements;
+}
+
+// The tests' print server with its PDF queue, the screen and the devices
+// and fonts of a print.
+void StartPrinting() {
+  TestPrintServer::Start(true);
+  NWTestReset(640, 480, 24);
+  RegisterOMXDevice();
+  GDIRegisterDevices();
+}
+
+// The viewer's Print command on the sheet, the tests' PDF queue chosen
+// in its dialog; the file the queue wrote.
+void PrintToTheQueue(LayoutApp& app, std::string* queued) {
+  // The viewer's Print command, the queue chosen in its dialog.
+  WINInstallNativeLayer();
+  WINGetStartup()->hInstance = NWGetModuleHandle();
+  std::unique_ptr<WUXDisplay> display(new WUXDisplay("Screen", wuxEnd));
+  const TYRNWUXViewHooks formerSeams = TYRNSetWUXViewHooks(&kViewSeams);
+  auto* window = new TYRNViewWindow(styletabletest::gCurrent, "Viewer");
+  window->Build(styletabletest::gCurrent, app.map, app.area, "Viewer", 200, 150, -1, -1);
+  window->Activate();
+  Pump();
+  DialogScript script;
+  script.Install();
+  script.steps = {[](NWHWND d) {
+    NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
+    int at = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0));
+    char text[256] = "";
+    while (--at >= 0 &&
+           (NWSendMessage(box, NW_CB_GETLBTEXT, static_cast<NWWPARAM>(at), reinterpret_cast<NWLPARAM>(text)),
+            std::string(text) != "nwpdf")) {
+    }
+    ASSERT_GE(at, 0);
+    NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(at), 0);
+    NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE), reinterpret_cast<NWLPARAM>(box));
+    ClickControl(d, NW_IDOK);
+  }};
+  *queued = TestPrintServer::root + "/out/pdf";
+  TYRNPrintViewerWindow(window);
+  EXPECT_EQ(script.next, 1u) << "the set-up dialog was not asked";
+  window->DestroyNow();
+  Pump();
+  TYRNSetWUXViewHooks(&formerSeams);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (access(queued->c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(access(queued->c_str(), F_OK), 0) << "no job reached the queue";
+}
+
+// The sheet made and printed: false when a step failed.
+bool PrintSheet(LayoutApp& app, std::vector<Element>* elements, std::string* queued) {
+  MakeSheet(app, elements);
+  if (!::testing::Test::HasFatalFailure()) PrintToTheQueue(app, queued);
+  return !::testing::Test::HasFatalFailure();
+}
+
 TEST(SRDSheetPrint, EveryElementPrintsWhereTheLayoutPutItAfterTheSurroundWasReadBack) {
   if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   IN_FRESH_PROCESS([] {
-    TestPrintServer::Start(true);
+    StartPrinting();
     ASSERT_TRUE(TestPrintServer::why.empty()) << TestPrintServer::why;
-    NWTestReset(640, 480, 24);
-    RegisterOMXDevice();
-    GDIRegisterDevices();
     LayoutApp app;
     ARTInitSystem();
     // "Font 1", the layout's font: every character a block half its size wide
@@ -191,87 +297,9 @@ TEST(SRDSheetPrint, EveryElementPrintsWhereTheLayoutPutItAfterTheSurroundWasRead
     for (int c = 33; c < 256; ++c) font->widths[c] = 600;
     std::free(font->name);
     font->name = strdup("Font 1");
-    CopyArrowSymbolFile(app);
-    AddTownData(app);
-    styletabletest::gCurrent->SetName(app.dir.file("town.prj").c_str());
-    // An A4 sheet; the area of 100 x 80 mm at (20, 30) at 1:1000.
-    app.map->SetPaperSize(0, 0, 210, 297);
-    app.area->MoveBy(0, 120, 0, 1);
-
     std::vector<Element> elements;
-    auto add = [&](SRDObject* element) {
-      app.surround->AddSurroundElement(element);
-      elements.push_back({element->GetNameRef(), element});
-    };
-    // The title centred above the area, the north arrow right of its top
-    // right corner, the scale bar below its right end, the legend below
-    // that, and the grid round the area.
-    add(new SRDTitle(app.surround, "Title", nullptr, 0, 10, 1, 7, 1, 1, 1, 4, "Town", "1:1000", 2.64, 1));
-    add(new SRDLegend(app.surround, "Legend", app.surround->GetRST(), "Legend of the town", 1, 1, 0.5, SRDMillimeters(),
-                      0, 5, 1, 1, 0.0, -30.0, 1, 0, 6, 0, 1, 1, 2, 4));
-    auto* bar = new SRDScalebar(app.surround, "Scalebar", nullptr, 0, 0, nullptr, 2.55, 1, 4, 2.0, 1, 0, 1.0, 0.33, 1,
-                                1, 1, 1, 4, 0, -8, 8, 2);
-    add(bar);
-    add(new SRDNorthArrow(app.surround, "North Arrow", nullptr, nullptr, 10, 0, 2, 0, 1, 1, 1, 4));
-    add(new SRDGrid(app.surround, "Grid", nullptr, 1, 1, 1, 4));
-    for (Element& e : elements) ASSERT_EQ(e.made->Generate(1), 1) << e.name;
-
-    // Written and read back as the project's file keeps the surround: the
-    // elements find their areas and layers again.
-    std::unique_ptr<PTNSubTree> tree(app.surround->SerializeTree());
-    ASSERT_NE(tree, nullptr);
-    for (Element& e : elements) {
-      TYRNMapLayer* layer = e.made->GetGenerationLayer();
-      e.made->ForgetGenerationLayer();
-      e.made->ForgetGenerationArea();
-      layer->SetGeneratingElement(nullptr);
-    }
-    app.area->DestroySurround();
-    Pump();
-    ASSERT_EQ(app.area->RestoreSurround(tree.get()), 1);
-    Pump();
-    auto* surround = dynamic_cast<SRDSurround*>(app.area->GetSurround());
-    ASSERT_NE(surround, nullptr);
-    for (Element& e : elements) {
-      e.made = dynamic_cast<SRDObject*>(surround->GetNamedChild(e.name.c_str()));
-      ASSERT_NE(e.made, nullptr) << e.name;
-      EXPECT_TRUE(e.made->IsGenerated()) << e.name;
-    }
-
-    // The viewer's Print command, the queue chosen in its dialog.
-    WINInstallNativeLayer();
-    WINGetStartup()->hInstance = NWGetModuleHandle();
-    std::unique_ptr<WUXDisplay> display(new WUXDisplay("Screen", wuxEnd));
-    const TYRNWUXViewHooks formerSeams = TYRNSetWUXViewHooks(&kViewSeams);
-    auto* window = new TYRNViewWindow(styletabletest::gCurrent, "Viewer");
-    window->Build(styletabletest::gCurrent, app.map, app.area, "Viewer", 200, 150, -1, -1);
-    window->Activate();
-    Pump();
-    DialogScript script;
-    script.Install();
-    script.steps = {[](NWHWND d) {
-      NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
-      int at = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0));
-      char text[256] = "";
-      while (--at >= 0 &&
-             (NWSendMessage(box, NW_CB_GETLBTEXT, static_cast<NWWPARAM>(at), reinterpret_cast<NWLPARAM>(text)),
-              std::string(text) != "nwpdf")) {
-      }
-      ASSERT_GE(at, 0);
-      NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(at), 0);
-      NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE), reinterpret_cast<NWLPARAM>(box));
-      ClickControl(d, NW_IDOK);
-    }};
-    const std::string queued = TestPrintServer::root + "/out/pdf";
-    TYRNPrintViewerWindow(window);
-    EXPECT_EQ(script.next, 1u) << "the set-up dialog was not asked";
-    window->DestroyNow();
-    Pump();
-    TYRNSetWUXViewHooks(&formerSeams);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (access(queued.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(access(queued.c_str(), F_OK), 0) << "no job reached the queue";
+    std::string queued;
+    ASSERT_TRUE(PrintSheet(app, &elements, &queued));
 
     const int dpi = 100;
     const std::vector<Page> pages = Pages(queued, app.dir.file("sheet"), dpi);
@@ -315,6 +343,28 @@ TEST(SRDSheetPrint, EveryElementPrintsWhereTheLayoutPutItAfterTheSurroundWasRead
         stray += !inside;
       }
     EXPECT_EQ(stray, 0) << "ink outside the map's area and the elements'";
+    TestPrintServer::Stop();
+  });
+}
+
+// The same sheet where the installation has none of the layout's own
+// fonts, as a new installation: its texts are written in the first font
+// of the system, as text, which pdftotext reads back from the queue's
+// file: the title and subtitle, the legend's title, its section and its
+// entries.
+TEST(SRDSheetPrint, TheTextsOfTheSheetAreTextInThePdf) {
+  if (std::system("pdftotext -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  IN_FRESH_PROCESS([] {
+    StartPrinting();
+    ASSERT_TRUE(TestPrintServer::why.empty()) << TestPrintServer::why;
+    LayoutApp app;
+    ARTInitSystem();
+    std::vector<Element> elements;
+    std::string queued;
+    ASSERT_TRUE(PrintSheet(app, &elements, &queued));
+    const std::string text = CommandOutput("pdftotext '" + queued + "' - 2>&1");
+    for (const char* shown : {"Town", "1:1000", "Legend of the town", "Transport", "Road", "Park"})
+      EXPECT_NE(text.find(shown), std::string::npos) << shown << " is not in\n" << text;
     TestPrintServer::Stop();
   });
 }

@@ -3,6 +3,9 @@
 // writer, and only a finished document reaches the output file, so an
 // abandoned job never leaves a half-written one behind.
 #include <cairo-pdf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +88,9 @@ class PageWriter {
   // the device rectangle r.
   virtual void Image(NWRect r, int w, int h, const uint32_t* px) = 0;
   virtual bool Passthrough(const uint8_t* bytes, size_t n) = 0;
+  // A run of glyphs as text a reader can find and copy; false where the
+  // page takes no text.
+  virtual bool Text(const GlyphRun&) { return false; }
   // Drawing from here on is clipped to the rectangles (device pixels), or
   // not at all when there are none.
   virtual void Clip(const std::vector<NWRect>& rects) = 0;
@@ -102,6 +109,7 @@ class PdfWriter : public PageWriter {
   ~PdfWriter() override {
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
+    for (auto& face : faces_) cairo_font_face_destroy(face.second);
   }
   void StartPage(int, double widthPt, double heightPt, int offX, int offY) override {
     cairo_pdf_surface_set_size(surface_, widthPt, heightPt);
@@ -166,6 +174,39 @@ class PdfWriter : public PageWriter {
     cairo_surface_destroy(img);
   }
   bool Passthrough(const uint8_t*, size_t) override { return false; }
+  // The glyphs go into the document with the font they come from, and the
+  // characters they show beside them, so that a reader of the file finds
+  // the text.
+  bool Text(const GlyphRun& run) override {
+    cairo_font_face_t* face = FaceOf(run.path, run.faceIndex);
+    if (!face || run.glyphs.empty() || run.glyphs.size() != run.origins.size() ||
+        run.glyphs.size() != run.characters.size())
+      return false;
+    std::string utf8;
+    std::vector<cairo_glyph_t> glyphs(run.glyphs.size());
+    std::vector<cairo_text_cluster_t> clusters(run.glyphs.size());
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+      glyphs[i] = cairo_glyph_t{run.glyphs[i], run.origins[i].x, run.origins[i].y};
+      clusters[i] = cairo_text_cluster_t{static_cast<int>(run.characters[i].size()), 1};
+      utf8 += run.characters[i];
+    }
+    cairo_save(cr_);
+    cairo_set_font_face(cr_, face);
+    cairo_set_font_size(cr_, run.size);
+    // The outlines as the font draws them, not fitted to a grid of pixels.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
+    SetColour(run.rgb);
+    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                           static_cast<cairo_text_cluster_flags_t>(0));
+    const bool ok = cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+    cairo_restore(cr_);
+    return ok;
+  }
   void Clip(const std::vector<NWRect>& rects) override {
     clip_ = rects;
     cairo_reset_clip(cr_);
@@ -190,6 +231,93 @@ class PdfWriter : public PageWriter {
   }
 
  private:
+  // The document's own face of each font file, its glyphs drawn from the
+  // font's outlines: the document holds them as shapes, which every reader
+  // fills as it fills the page's other shapes, with the characters beside
+  // them. (The text layer's faces are sized for its own measures, which
+  // the document must not change.) Each is released with the last use
+  // Cairo makes of it.
+  static const cairo_user_data_key_t* OutlineKey() {
+    static const cairo_user_data_key_t key{};
+    return &key;
+  }
+  static cairo_status_t DrawOutline(cairo_scaled_font_t* font, unsigned long glyph, cairo_t* cr,
+                                    cairo_text_extents_t* extents) {
+    auto* ft = static_cast<FT_Face>(cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), OutlineKey()));
+    if (!ft || !ft->units_per_EM || FT_Load_Glyph(ft, (FT_UInt)glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP))
+      return CAIRO_STATUS_SUCCESS;
+    const double unit = 1.0 / ft->units_per_EM;
+    extents->x_advance = ft->glyph->advance.x * unit;
+    if (ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return CAIRO_STATUS_SUCCESS;
+    // Font units, y up, to the em square of the font's space, y down.
+    struct Pen {
+      cairo_t* cr;
+      double unit;
+      double x = 0, y = 0;
+      void At(const FT_Vector* v, double* px, double* py) const { *px = v->x * unit, *py = -v->y * unit; }
+    } pen{cr, unit};
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = [](const FT_Vector* to, void* u) {
+      auto* p = static_cast<Pen*>(u);
+      p->At(to, &p->x, &p->y);
+      cairo_move_to(p->cr, p->x, p->y);
+      return 0;
+    };
+    funcs.line_to = [](const FT_Vector* to, void* u) {
+      auto* p = static_cast<Pen*>(u);
+      p->At(to, &p->x, &p->y);
+      cairo_line_to(p->cr, p->x, p->y);
+      return 0;
+    };
+    funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* u) {
+      auto* p = static_cast<Pen*>(u);
+      double cx, cy, x, y;
+      p->At(c, &cx, &cy);
+      p->At(to, &x, &y);
+      // The quadratic piece as the cubic that draws the same curve.
+      cairo_curve_to(p->cr, p->x + 2.0 / 3.0 * (cx - p->x), p->y + 2.0 / 3.0 * (cy - p->y), x + 2.0 / 3.0 * (cx - x),
+                     y + 2.0 / 3.0 * (cy - y), x, y);
+      p->x = x, p->y = y;
+      return 0;
+    };
+    funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
+      auto* p = static_cast<Pen*>(u);
+      double ax, ay, bx, by;
+      p->At(c1, &ax, &ay);
+      p->At(c2, &bx, &by);
+      p->At(to, &p->x, &p->y);
+      cairo_curve_to(p->cr, ax, ay, bx, by, p->x, p->y);
+      return 0;
+    };
+    cairo_new_path(cr);
+    FT_Outline_Decompose(&ft->glyph->outline, &funcs, &pen);
+    cairo_set_fill_rule(
+        cr, (ft->glyph->outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    return CAIRO_STATUS_SUCCESS;
+  }
+  cairo_font_face_t* FaceOf(const std::string& path, int index) {
+    const auto key = std::make_pair(path, index);
+    auto found = faces_.find(key);
+    if (found != faces_.end()) return found->second;
+    // Faces outlive the document while Cairo still caches their fonts, so
+    // their library stays for the process.
+    static FT_Library library = nullptr;
+    if (!library && FT_Init_FreeType(&library)) library = nullptr;
+    FT_Face ft = nullptr;
+    if (!library || path.empty() || FT_New_Face(library, path.c_str(), index, &ft)) return faces_[key] = nullptr;
+    cairo_font_face_t* face = cairo_user_font_face_create();
+    cairo_user_font_face_set_render_glyph_func(face, &PdfWriter::DrawOutline);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+        cairo_font_face_set_user_data(face, OutlineKey(), ft, [](void* owned) {
+          FT_Done_Face(static_cast<FT_Face>(owned));
+        }) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(face);
+      FT_Done_Face(ft);
+      return faces_[key] = nullptr;
+    }
+    return faces_[key] = face;
+  }
   static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
     auto* self = static_cast<PdfWriter*>(closure);
     if (std::fwrite(data, 1, length, self->file_) != length) self->failed_ = true;
@@ -209,6 +337,7 @@ class PdfWriter : public PageWriter {
   FILE* file_;
   int dpi_;
   bool failed_ = false;
+  std::map<std::pair<std::string, int>, cairo_font_face_t*> faces_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::vector<NWRect> clip_;  // device pixels; none: the whole page
@@ -612,6 +741,11 @@ int PrintImage(NWHDC hdc, NWRect r, int w, int h, const uint32_t* px) {
   PageWriter* wr = Drawing(hdc);
   if (wr && w > 0 && h > 0 && r.right != r.left && r.bottom != r.top) wr->Image(r, w, h, px);
   return 1;
+}
+
+bool PrintGlyphRun(NWHDC hdc, const GlyphRun& run) {
+  PageWriter* w = Drawing(hdc);
+  return !w || w->Text(run);
 }
 
 void PrintFillAlpha(NWHDC hdc, const Rings& rings, bool winding, uint32_t argb) {
