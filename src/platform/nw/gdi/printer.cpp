@@ -193,12 +193,6 @@ class PdfWriter : public PageWriter {
     cairo_save(cr_);
     cairo_set_font_face(cr_, face);
     cairo_set_font_size(cr_, run.size);
-    // The outlines as the font draws them, not fitted to a grid of pixels.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr_, options);
-    cairo_font_options_destroy(options);
     SetColour(run.rgb);
     cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
                            static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
