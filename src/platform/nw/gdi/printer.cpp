@@ -3,9 +3,6 @@
 // writer, and only a finished document reaches the output file, so an
 // abandoned job never leaves a half-written one behind.
 #include <cairo-pdf.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/nw/gdi/printint.h"
@@ -109,7 +107,7 @@ class PdfWriter : public PageWriter {
   ~PdfWriter() override {
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
-    for (auto& face : faces_) cairo_font_face_destroy(face.second);
+    for (auto& face : faces_) cairo_font_face_destroy(face.second.face);
   }
   void StartPage(int, double widthPt, double heightPt, int offX, int offY) override {
     cairo_pdf_surface_set_size(surface_, widthPt, heightPt);
@@ -178,25 +176,37 @@ class PdfWriter : public PageWriter {
   // characters they show beside them, so that a reader of the file finds
   // the text.
   bool Text(const GlyphRun& run) override {
-    cairo_font_face_t* face = FaceOf(run.path, run.faceIndex);
-    if (!face || run.glyphs.empty() || run.glyphs.size() != run.origins.size() ||
-        run.glyphs.size() != run.characters.size())
+    const size_t n = run.glyphs.size();
+    if (!n || run.outlines.size() != n || run.advances.size() != n || run.origins.size() != n ||
+        run.characters.size() != n || run.size <= 0)
       return false;
+    Face* face = FaceOf(run);
+    if (!face) return false;
     std::string utf8;
-    std::vector<cairo_glyph_t> glyphs(run.glyphs.size());
-    std::vector<cairo_text_cluster_t> clusters(run.glyphs.size());
-    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+    std::vector<cairo_glyph_t> glyphs(n);
+    std::vector<cairo_text_cluster_t> clusters(n);
+    for (size_t i = 0; i < n; ++i) {
+      // The glyph in the em square, as the font draws it; its advance
+      // tells a reader where words part.
+      auto known = face->outlines->find(run.glyphs[i]);
+      if (known == face->outlines->end()) {
+        Glyph& em = (*face->outlines)[run.glyphs[i]];
+        em.advance = run.advances[i] / run.size;
+        for (const auto& ring : run.outlines[i]) {
+          em.rings.emplace_back();
+          for (const DPoint& p : ring) em.rings.back().push_back(DPoint{p.x / run.size, p.y / run.size});
+        }
+      }
       glyphs[i] = cairo_glyph_t{run.glyphs[i], run.origins[i].x, run.origins[i].y};
       clusters[i] = cairo_text_cluster_t{static_cast<int>(run.characters[i].size()), 1};
       utf8 += run.characters[i];
     }
     cairo_save(cr_);
-    cairo_set_font_face(cr_, face);
+    cairo_set_font_face(cr_, face->face);
     cairo_set_font_size(cr_, run.size);
     SetColour(run.rgb);
-    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
-                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
-                           static_cast<cairo_text_cluster_flags_t>(0));
+    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(n),
+                           clusters.data(), static_cast<int>(n), static_cast<cairo_text_cluster_flags_t>(0));
     const bool ok = cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
     cairo_restore(cr_);
     return ok;
@@ -225,92 +235,58 @@ class PdfWriter : public PageWriter {
   }
 
  private:
-  // The document's own face of each font file, its glyphs drawn from the
-  // font's outlines: the document holds them as shapes, which every reader
-  // fills as it fills the page's other shapes, with the characters beside
-  // them. (The text layer's faces are sized for its own measures, which
-  // the document must not change.) Each is released with the last use
-  // Cairo makes of it.
-  static const cairo_user_data_key_t* OutlineKey() {
+  // The document's own font for each face and size: its glyphs are the
+  // outlines the text layer made, which the document holds as shapes that
+  // every reader fills as it fills the page's other shapes, with the
+  // characters beside them. The font owns its outlines, so that they last
+  // as long as Cairo keeps the font.
+  struct Glyph {
+    Rings rings;
+    double advance = 0;
+  };
+  using Outlines = std::map<unsigned long, Glyph>;
+  struct Face {
+    cairo_font_face_t* face;
+    Outlines* outlines;
+  };
+  static const cairo_user_data_key_t* OutlinesKey() {
     static const cairo_user_data_key_t key{};
     return &key;
   }
   static cairo_status_t DrawOutline(cairo_scaled_font_t* font, unsigned long glyph, cairo_t* cr,
                                     cairo_text_extents_t* extents) {
-    auto* ft = static_cast<FT_Face>(cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), OutlineKey()));
-    if (!ft || !ft->units_per_EM || FT_Load_Glyph(ft, (FT_UInt)glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP))
-      return CAIRO_STATUS_SUCCESS;
-    const double unit = 1.0 / ft->units_per_EM;
-    extents->x_advance = ft->glyph->advance.x * unit;
-    if (ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return CAIRO_STATUS_SUCCESS;
-    // Font units, y up, to the em square of the font's space, y down.
-    struct Pen {
-      cairo_t* cr;
-      double unit;
-      double x = 0, y = 0;
-      void At(const FT_Vector* v, double* px, double* py) const { *px = v->x * unit, *py = -v->y * unit; }
-    } pen{cr, unit};
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = [](const FT_Vector* to, void* u) {
-      auto* p = static_cast<Pen*>(u);
-      p->At(to, &p->x, &p->y);
-      cairo_move_to(p->cr, p->x, p->y);
-      return 0;
-    };
-    funcs.line_to = [](const FT_Vector* to, void* u) {
-      auto* p = static_cast<Pen*>(u);
-      p->At(to, &p->x, &p->y);
-      cairo_line_to(p->cr, p->x, p->y);
-      return 0;
-    };
-    funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* u) {
-      auto* p = static_cast<Pen*>(u);
-      double cx, cy, x, y;
-      p->At(c, &cx, &cy);
-      p->At(to, &x, &y);
-      // The quadratic piece as the cubic that draws the same curve.
-      cairo_curve_to(p->cr, p->x + 2.0 / 3.0 * (cx - p->x), p->y + 2.0 / 3.0 * (cy - p->y), x + 2.0 / 3.0 * (cx - x),
-                     y + 2.0 / 3.0 * (cy - y), x, y);
-      p->x = x, p->y = y;
-      return 0;
-    };
-    funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
-      auto* p = static_cast<Pen*>(u);
-      double ax, ay, bx, by;
-      p->At(c1, &ax, &ay);
-      p->At(c2, &bx, &by);
-      p->At(to, &p->x, &p->y);
-      cairo_curve_to(p->cr, ax, ay, bx, by, p->x, p->y);
-      return 0;
-    };
+    auto* outlines =
+        static_cast<Outlines*>(cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), OutlinesKey()));
+    auto found = outlines ? outlines->find(glyph) : Outlines::iterator();
+    if (!outlines || found == outlines->end()) return CAIRO_STATUS_SUCCESS;
+    extents->x_advance = found->second.advance;
     cairo_new_path(cr);
-    FT_Outline_Decompose(&ft->glyph->outline, &funcs, &pen);
-    cairo_set_fill_rule(
-        cr, (ft->glyph->outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    for (const auto& ring : found->second.rings) {
+      if (ring.empty()) continue;
+      cairo_move_to(cr, ring[0].x, ring[0].y);
+      for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
+      cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
     return CAIRO_STATUS_SUCCESS;
   }
-  cairo_font_face_t* FaceOf(const std::string& path, int index) {
-    const auto key = std::make_pair(path, index);
+  Face* FaceOf(const GlyphRun& run) {
+    const auto key = std::make_tuple(run.path, run.faceIndex, run.size);
     auto found = faces_.find(key);
-    if (found != faces_.end()) return found->second;
-    // Faces outlive the document while Cairo still caches their fonts, so
-    // their library stays for the process.
-    static FT_Library library = nullptr;
-    if (!library && FT_Init_FreeType(&library)) library = nullptr;
-    FT_Face ft = nullptr;
-    if (!library || path.empty() || FT_New_Face(library, path.c_str(), index, &ft)) return faces_[key] = nullptr;
+    if (found != faces_.end()) return found->second.face ? &found->second : nullptr;
     cairo_font_face_t* face = cairo_user_font_face_create();
     cairo_user_font_face_set_render_glyph_func(face, &PdfWriter::DrawOutline);
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
-        cairo_font_face_set_user_data(face, OutlineKey(), ft, [](void* owned) {
-          FT_Done_Face(static_cast<FT_Face>(owned));
+    auto* outlines = new Outlines;
+    if (cairo_font_face_set_user_data(face, OutlinesKey(), outlines, [](void* owned) {
+          delete static_cast<Outlines*>(owned);
         }) != CAIRO_STATUS_SUCCESS) {
+      delete outlines;
       cairo_font_face_destroy(face);
-      FT_Done_Face(ft);
-      return faces_[key] = nullptr;
+      faces_[key] = Face{nullptr, nullptr};
+      return nullptr;
     }
-    return faces_[key] = face;
+    return &(faces_[key] = Face{face, outlines});
   }
   static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
     auto* self = static_cast<PdfWriter*>(closure);
@@ -331,7 +307,7 @@ class PdfWriter : public PageWriter {
   FILE* file_;
   int dpi_;
   bool failed_ = false;
-  std::map<std::pair<std::string, int>, cairo_font_face_t*> faces_;
+  std::map<std::tuple<std::string, int, double>, Face> faces_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::vector<NWRect> clip_;  // device pixels; none: the whole page

@@ -33,14 +33,17 @@ int PrintImage(NWHDC hdc, NWRect r, int w, int h, const uint32_t* px);
 // A fill of 0xAARRGGBB, blended with what lies below.
 void PrintFillAlpha(NWHDC hdc, const Rings& rings, bool winding, uint32_t argb);
 // A straight run of glyphs of one font face (its file and index in it) at
-// a size in device pixels to the em, each glyph at its origin on the
-// baseline, with the characters it shows (UTF-8, one piece a glyph), in
-// one opaque colour (0x00RRGGBB).
+// a size in device pixels to the em, each glyph with its outline (device
+// pixels from its origin, filled by the winding rule), its advance and its
+// origin on the baseline, with the characters it shows (UTF-8, one piece a
+// glyph), in one opaque colour (0x00RRGGBB).
 struct GlyphRun {
   std::string path;
   int faceIndex = 0;
   double size = 0;
   std::vector<unsigned long> glyphs;
+  std::vector<Rings> outlines;
+  std::vector<double> advances;
   std::vector<DPoint> origins;
   std::vector<std::string> characters;
   uint32_t rgb = 0;

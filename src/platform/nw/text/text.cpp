@@ -339,6 +339,8 @@ void PrintRun(NWHDC hdc, Font* f, int x, int y, const char* text, int count) {
     PrintFillAlpha(hdc, RectRings(box), true, 0xff000000u | ColorOf(hdc, hdc->bkColor));
   }
   GlyphRun run;
+  // The font's file and size name the document's font; a size it does not
+  // give leaves the run to the outlines.
   run.path = f->path;
   run.faceIndex = f->faceIndex;
   run.size = f->face->size ? f->face->size->metrics.y_ppem : 0;
@@ -349,19 +351,20 @@ void PrintRun(NWHDC hdc, Font* f, int x, int y, const char* text, int count) {
     FT_UInt gi = FT_Get_Char_Index(f->face, f->codePoint[c]);
     if (c >= 32 && !f->lead[c] && gi) {
       run.glyphs.push_back(gi);
+      run.outlines.push_back(GlyphOutline(f->face, gi, 0, 0));
+      run.advances.push_back(f->advance[c]);
       run.origins.push_back(DPoint{pen, (double)baseline});
       run.characters.push_back(Utf8(f->codePoint[c]));
     }
     pen += f->advance[c];
   }
-  if (run.glyphs.empty()) return;
-  // Bitmap faces have no outlines a document could embed as they are.
-  if (f->scalable && run.size > 0 && PrintGlyphRun(hdc, run)) return;
+  if (run.glyphs.empty() || PrintGlyphRun(hdc, run)) return;
   Rings all;
-  for (size_t i = 0; i < run.glyphs.size(); ++i) {
-    Rings g = GlyphOutline(f->face, (FT_UInt)run.glyphs[i], run.origins[i].x, run.origins[i].y);
-    all.insert(all.end(), g.begin(), g.end());
-  }
+  for (size_t i = 0; i < run.glyphs.size(); ++i)
+    for (const auto& ring : run.outlines[i]) {
+      all.emplace_back();
+      for (const DPoint& p : ring) all.back().push_back(DPoint{p.x + run.origins[i].x, p.y + run.origins[i].y});
+    }
   if (!all.empty()) PrintFillAlpha(hdc, all, true, 0xff000000u | ColorOf(hdc, hdc->textColor));
 }
 
