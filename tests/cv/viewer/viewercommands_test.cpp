@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1044,48 +1046,82 @@ TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTh
   });
 }
 
-// A polygon drawn into a shapefile layer, given an attribute and saved by
-// the layer's Save command, is whole in the files while the program still
-// runs: another program reads the shape and its value.
+// In the started program: a polygon drawn into a new shapefile layer of
+// one text field, given a value and saved by the layer's Save command.
+void DrawAndSaveAParcel(const TempDir& dir, const std::string& path) {
+  TYRNViewWindow* window = StartedOnTheSample(dir);
+  ASSERT_NE(window, nullptr);
+  FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POLYGON");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* created = GDBCreateLayer(fp, "parcels", "parcels", "");
+  GDBAddField(created, "OWNER", GDB_FIELD_STRING, nullptr);
+  const int segment = GDBLayer2Segment(created);
+  GDBClose(fp);
+  auto* parcels =
+      new TYRNMapVectorLayer(Project()->GetFileManager()->OpenFile(path.c_str(), "r+"), segment, nullptr, 1);
+  window->GetMap()->AddLayer(parcels, window->GetArea(), 1, 0, 0);
+  GDBLayer_t* data = parcels->GetGDBLayer();
+  ASSERT_NE(data, nullptr);
+  parcels->SetWritable(1);
+  parcels->SetDisplayable(1);
+  Project()->SetActiveObject(parcels);
+  gpoDispatcher->DispatchLoop(EvAllButLowest);
+
+  TYRNWUXView* view = window->GetView();
+  const double cx = view->GetPixmapWidth() / 2.0, cy = view->GetPixmapHeight() / 2.0;
+  FreeValueNode(Command("NewPolygon"));
+  for (auto corner : std::vector<std::pair<double, double>>{
+           {cx - 40, cy - 30}, {cx + 40, cy - 30}, {cx + 40, cy + 30}, {cx - 40, cy + 30}})
+    ClickIntoView(view, corner);
+  DoubleClickIntoView(view, {cx - 40, cy + 30});
+  ASSERT_EQ(GDBGetNumShapes(data), 1);
+  const int id = GDBGetFirst(data);
+  ASSERT_TRUE(GDBSetValueString(data, id, GDBGetFieldIndex(data, "OWNER"), "Parcel owner"));
+  FreeValueNode(Command("SaveMapLayer"));
+}
+
+// Another program reads the parcel: the shape and its value, and nothing
+// more.
+void ExpectTheParcelReadByOgr(const std::string& path) {
+  const std::string listed = CommandOutput("ogrinfo -ro -q -al " + ShellWord(path) + " 2>&1");
+  EXPECT_NE(listed.find("OWNER (String) = Parcel owner"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("POLYGON (("), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("OGRFeature(parcels):1"), std::string::npos) << "one feature only\n" << listed;
+}
+
+// The saved layer is whole in the files while the program still runs.
 TEST(ViewerCommands, ASavedShapefileLayerIsWholeOnDiskWhileTheProgramRuns) {
   if (CommandOutput("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
   IN_FRESH_PROCESS([] {
     TempDir dir;
-    TYRNViewWindow* window = StartedOnTheSample(dir);
-    ASSERT_NE(window, nullptr);
     const std::string path = dir.file("parcels.shp");
-    FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POLYGON");
-    ASSERT_NE(fp, nullptr);
-    GDBLayer_t* created = GDBCreateLayer(fp, "parcels", "parcels", "");
-    GDBAddField(created, "OWNER", GDB_FIELD_STRING, nullptr);
-    const int segment = GDBLayer2Segment(created);
-    GDBClose(fp);
-    auto* parcels =
-        new TYRNMapVectorLayer(Project()->GetFileManager()->OpenFile(path.c_str(), "r+"), segment, nullptr, 1);
-    window->GetMap()->AddLayer(parcels, window->GetArea(), 1, 0, 0);
-    GDBLayer_t* data = parcels->GetGDBLayer();
-    ASSERT_NE(data, nullptr);
-    parcels->SetWritable(1);
-    parcels->SetDisplayable(1);
-    Project()->SetActiveObject(parcels);
-    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    DrawAndSaveAParcel(dir, path);
+    if (!::testing::Test::HasFailure()) ExpectTheParcelReadByOgr(path);
+  });
+}
 
-    TYRNWUXView* view = window->GetView();
-    const double cx = view->GetPixmapWidth() / 2.0, cy = view->GetPixmapHeight() / 2.0;
-    FreeValueNode(Command("NewPolygon"));
-    for (auto corner : std::vector<std::pair<double, double>>{
-             {cx - 40, cy - 30}, {cx + 40, cy - 30}, {cx + 40, cy + 30}, {cx - 40, cy + 30}})
-      ClickIntoView(view, corner);
-    DoubleClickIntoView(view, {cx - 40, cy + 30});
-    ASSERT_EQ(GDBGetNumShapes(data), 1);
-    const int id = GDBGetFirst(data);
-    ASSERT_TRUE(GDBSetValueString(data, id, GDBGetFieldIndex(data, "OWNER"), "Parcel owner"));
-
-    FreeValueNode(Command("SaveMapLayer"));
-    const std::string listed = CommandOutput("ogrinfo -ro -q -al " + ShellWord(path) + " 2>&1");
-    EXPECT_NE(listed.find("OWNER (String) = Parcel owner"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("POLYGON (("), std::string::npos) << listed;
-    EXPECT_EQ(listed.find("OGRFeature(parcels):1"), std::string::npos) << "one feature only\n" << listed;
+// And so it is when the program is killed the moment the Save returns,
+// with nothing closed or written after it.
+TEST(ViewerCommands, ASavedShapefileLayerIsWholeOnDiskAfterTheProgramIsKilledRightAfterTheSave) {
+  if (CommandOutput("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("parcels.shp");
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      DrawAndSaveAParcel(dir, path);
+      if (::testing::Test::HasFailure()) {
+        ReportFreshProcessFailures();
+        _exit(1);
+      }
+      kill(getpid(), SIGKILL);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the program ended with " << status;
+    ExpectTheParcelReadByOgr(path);
   });
 }
 
