@@ -402,6 +402,18 @@ TEST_F(ShpDriver, ACreatedLayerWritesEachShapeAsItIsSetAndReadsItBack) {
   GDBClose(fp);
 }
 
+// With whole shapes to read, shapefiles are offered wherever a vector
+// layer is read or written, not only where any geometry will do.
+TEST_F(ShpDriver, FileSelectorsForVectorLayersOfferShapefiles) {
+  for (const int creation : {0, 1}) {
+    SCOPED_TRACE(creation ? "written" : "read");
+    char* mask = GDBListFileMask(GDB_SEG_VECTOR, creation, 0, nullptr, 0);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_NE(std::string(mask).find("*.shp"), std::string::npos) << mask;
+    std::free(mask);
+  }
+}
+
 TEST_F(ShpDriver, RingStartsRewritesAndDeletionsReadBackAsWritten) {
   std::vector<Shape> shapes(8, Shape{Square(4), {}});
   shapes[4] = {Square(10), {0, 5, 9}};
