@@ -62,6 +62,7 @@
 #include "cv/mapmodel/questionpanel.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/rstmgr.h"
+#include "cv/mapmodel/saveaspanel.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/scriptvalues.h"
 #include "cv/mapmodel/tyrnaction.h"
@@ -1122,6 +1123,65 @@ TEST(ViewerCommands, ASavedShapefileLayerIsWholeOnDiskAfterTheProgramIsKilledRig
     ASSERT_EQ(waitpid(program, &status, 0), program);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the program ended with " << status;
     ExpectTheParcelReadByOgr(path);
+  });
+}
+
+// The save-as panel as a user closes it: a round after it shows it has
+// saved the layers it was given.
+int gOfferedToSave = 0;
+void SavedAtOnceCB(XOMEvent* event) {
+  auto* panel = static_cast<WUXWindow*>(event->GetTarget());
+  panel->RemoveCallback(-1, SavedAtOnceCB, EvAny, panel, nullptr);
+  panel->Popdown();
+  panel->Destroy();
+}
+WUXWindow* SavingPanel(const XOMArray* layers, int) {
+  gOfferedToSave += layers->GetCount();
+  auto* panel = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "SaveAsPanel", wuxEnd);
+  panel->AddCallback(WUXGeometryEvent::Code, SavedAtOnceCB, EvNormal, panel, nullptr);
+  panel->SendEvent(new WUXGeometryEvent);
+  return panel;
+}
+const LYRSaveAsPanelHooks kSavingPanel{nullptr, [](WUXWindow*) { return 0; }, SavingPanel};
+
+// A new layer removed from the started program's area is asked about, as
+// at the project's close: Yes hands it to the save-as panel, and it goes
+// once the panel saved it.
+TEST(ViewerCommands, ANewLayerRemovedFromTheAreaIsAskedAboutAndSavedFirst) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNViewWindow* window = StartedOnTheSample(dir);
+    ASSERT_NE(window, nullptr);
+    const std::string path = dir.file("towns.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    const int segment = GDBLayer2Segment(GDBCreateLayer(fp, "Towns", "D", ""));
+    GDBClose(fp);
+    auto* towns =
+        new TYRNMapVectorLayer(Project()->GetFileManager()->OpenFile(path.c_str(), "r+"), segment, nullptr, 1);
+    window->GetMap()->AddLayer(towns, window->GetArea(), 1, 0, 0);
+    towns->SetInMemory(1);
+    towns->SetDescription("Towns");
+    static int questions;
+    questions = 0;
+    const SVLQuestionAsker formerAsker = SVLSetQuestionAsker([](YXTCustomDialog* dialog) {
+      ++questions;
+      dialog->RequestDeferredDelete();
+      return 1;
+    });
+    const LYRSaveAsPanelHooks* formerPanel = LYRSetSaveAsPanelHooks(&kSavingPanel);
+    TYRNMapArea* area = window->GetArea();
+    auto held = [&] {
+      for (int i = 0; i < area->GetChildCount(); ++i)
+        if (area->GetChild(i) == towns) return true;
+      return false;
+    };
+    RemoveLayer(towns);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(gOfferedToSave, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !held(); })) << "the layer stayed after it was saved";
+    LYRSetSaveAsPanelHooks(formerPanel);
+    SVLSetQuestionAsker(formerAsker);
   });
 }
 
