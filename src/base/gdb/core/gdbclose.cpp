@@ -129,9 +129,9 @@ void FreeOldLayer(OldLayer* r) {
 }
 
 // Writes what the old-style layers of the handle hold; with release also
-// frees them, the others closing up in their order.
-// A window that fails to be written leaves the others theirs, and is let
-// go with them; the first failure is raised after.
+// frees them, the others closing up in their order. A window that fails
+// to be written leaves the others theirs, and is let go with them; the
+// first failure is raised after.
 void FlushOldLayers(FILE* fp, bool release) {
   IMPFirstFailure failure;
   for (size_t i = 0; i < gOldLayers.size();) {
