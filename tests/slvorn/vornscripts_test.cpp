@@ -94,7 +94,6 @@ TEST_F(Scripts, AnEndlessLoopSharesTheDispatcherAndEndsOnTheDebuggersQuit) {
   EXPECT_TRUE(shown.seen.empty());
 }
 
-
 // Broken one-line scripts as a person types them: errors inside and after
 // comma lists, blocks left open, keywords where no statement can begin.
 // Each is refused with the parser's text and the next command still runs;

@@ -74,12 +74,10 @@ bool HandleQuit(const VORNRunnerHooks* links) {
   return true;
 }
 
-// A text for the standard error, with its line end.
+// A message on the standard error, set apart by a line end as the boxes
+// that cannot be shown write theirs.
 void PrintOnStandardError(const char* text) {
-  if (!text) text = "";
-  const size_t length = std::strlen(text);
-  std::fputs(text, stderr);
-  if (!length || text[length - 1] != '\n') std::fputc('\n', stderr);
+  std::fprintf(stderr, "%s\n", text ? text : "");
   std::fflush(stderr);
 }
 
@@ -328,8 +326,12 @@ void ReportMacroError(XOMEvent* event) {
   if (status == 0 || status == kStatusParseError || status == kStatusDebuggerQuit) return;
   const char* text = links->lastErrorText(run->GetSession());
   // Scripts run in pipelines and timed jobs too, where nobody sees a box.
+  if (!WUGetPrimaryDisplay()) {
+    PopupWarning(text ? text : "", nullptr);
+    return;
+  }
   PrintOnStandardError(text);
-  if (!gBatch.on && WUGetPrimaryDisplay()) PopupWarning(text ? text : "", nullptr);
+  if (!gBatch.on) PopupWarning(text ? text : "", nullptr);
 }
 
 void DestroyThread(XOMEvent* event) {
