@@ -331,6 +331,31 @@ TEST_F(Statements, HelpOffersTheViewerFirst) {
   EXPECT_EQ(ShowHelpTopic("SYSHLP"), 0);
 }
 
+// Every statement of the language but RUN has its handler: none of them
+// answers that it is unsupported, and RUN's answer names it.
+TEST_F(Statements, OnlyRunAnswersThatItIsUnsupported) {
+  const char* const scripts[] = {
+      "LOCAL N, $T, $$L\nGLOBAL G\nIMPORT G\nN = 1\nLET $T = \"t\"\n",
+      "LOCAL N\nIF 1 = 1 THEN\nN = 1\nELSEIF 2 = 2 THEN\nN = 2\nELSE\nN = 3\nENDIF\n",
+      "LOCAL N\nWHILE N < 2\nN = N + 1\nENDWHILE\nFOR N = 1 TO 2\nENDFOR\n",
+      "CASE (1) 1;a\na: GOTO b\nb: PRINT \"b\"\n",
+      "DEFINE FUNCTION F()\nRETURN (1)\nENDDEFINE\nCALL F()\n",
+      "TRY\nPRINT 1 / 0\nONERROR\nPRINT \"caught\"\nENDONERROR\n",
+      "PRINTF \"%d\\n\", 1\nEVAL \"PRINT 2\"\nSHOW F$STRING\nSEE F$STRING\n",
+      "DEFINE ZZPAR = C, \"a text\"\nUNDEFINE ZZPAR\nALIAS ZZA PRINT 3\n",
+      "VORN\nRESET\nSTOP\n",
+      "QUIT\n",
+  };
+  for (const char* script : scripts) {
+    std::string error;
+    const std::string out = Printed(script, &error);
+    EXPECT_EQ(out.find("Currently unsupported statement"), std::string::npos) << script << out;
+    VORNSetQuitRequested(0);
+  }
+  EXPECT_EQ(Printed("RUN \"file\"\n"), "Currently unsupported statement:RUN\n");
+  EXPECT_EQ(Printed("R \"file\"\n"), "Currently unsupported statement:RUN\n");
+}
+
 }  // namespace
 
 }  // namespace vornstatements_test
