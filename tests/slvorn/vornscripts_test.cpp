@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -175,6 +176,31 @@ TEST_F(Broken, TheSameLinesInALoadedFileNameTheFileLineAndCharacter) {
     EXPECT_EQ(RunMacro("PRINT 2", VORNCurrentSession()), nullptr);
     EXPECT_EQ(printed, "2\n");
   }
+}
+
+// The same lines amid others, inside blocks and procedures: whatever the
+// parser holds on its stack when it meets them is freed once.
+TEST_F(Broken, TheLinesAmidOthersAndInsideBlocksAreRefusedCleanly) {
+  const char* const frames[][2] = {
+      {"PRINT 1\n", "\nPRINT 2\n"},
+      {"a = b + (f + d)\n", "\n\n"},
+      {"IF 1 = 1 THEN\n", "\nENDIF\n"},
+      {"WHILE 1 = 1\n", "\nENDWHILE\n"},
+      {"DEFINE FUNCTION G(A, B)\nPRINT A, B\n", "\nENDDEFINE\n"},
+      {"TRY\n", "\nONERROR\nPRINT 1\nENDONERROR\n"},
+  };
+  for (const auto& frame : frames)
+    for (const char* line : kBrokenLines) {
+      // An ELSE inside an IF block is where it belongs.
+      if (!std::strcmp(line, "ELSE") && !std::strcmp(frame[0], "IF 1 = 1 THEN\n")) continue;
+      const std::string text = std::string(frame[0]) + line + frame[1];
+      SCOPED_TRACE(text);
+      reported.clear();
+      printed.clear();
+      EXPECT_NE(RunMacro(text.c_str(), VORNCurrentSession()), nullptr);
+      EXPECT_NE(reported.find("syntax error near line "), std::string::npos) << reported;
+      EXPECT_EQ(printed, "");
+    }
 }
 
 }  // namespace
