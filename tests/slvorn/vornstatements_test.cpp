@@ -331,6 +331,21 @@ TEST_F(Statements, HelpOffersTheViewerFirst) {
   EXPECT_EQ(ShowHelpTopic("SYSHLP"), 0);
 }
 
+// A text built by appending to itself keeps every piece, also between
+// other stores to the variable, and a long one is whole.
+TEST_F(Statements, AppendingToAStringVariableKeepsEveryPiece) {
+  const Case cases[] = {
+      {"LOCAL $S, $T\n$S = \"ab\"\n$S = $S + \"c\"\n$T = \"de\"\n$S = $S + $T\nPRINT $S\n", "abcde\n", ""},
+      {"LOCAL $S\n$S = \"x\"\n$S = $S + \"y\"\n$S(2) = \"Z\"\n$S = $S + \"!\"\n$S = \"q\"\n$S = $S + \"r\"\nPRINT $S\n",
+       "qr\n", ""},
+      {"LOCAL $S\n$S = $S + $S + \"a\"\n$S = $S + $S\nPRINT $S\n", "aa\n", ""},
+      {"LOCAL I, $S\nFOR I = 1 TO 3000\n$S = $S + \"ab\"\nENDFOR\nPRINT $S(5999), $S(6000), \"|\", $S(6001), \"|\"\n",
+       "ab||\n", ""},
+      {"LOCAL $S\n$S = $S + 1\n", "", "E600:Expression type mismatch (+).\n"},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+}
+
 // Every statement of the language but RUN has its handler: none of them
 // answers that it is unsupported, and RUN's answer names it.
 TEST_F(Statements, OnlyRunAnswersThatItIsUnsupported) {
