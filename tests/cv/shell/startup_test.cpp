@@ -339,7 +339,7 @@ TEST(BriselProgram, HelpPrintsTheOptionsAndEndsWithoutAWindow) {
           "-script FILE",    "-register",      "-cmd COMMAND",    "-date",          "-notrap",           "-notooltips",
           "-mainwin",        "-memsize",       "-splash",         "-language",      "-nlstest",          "-nlslog",
           "-pref KEY VALUE", "-preffile FILE", "-rpreffile FILE", "-debug [LEVEL]", "-nodebug",          "-mmap",
-          "-nommap",         "-prmprm FILE",   "-loadmodules"})
+          "-nommap",         "-prmprm FILE",   "-loadmodules",    "-batch"})
       EXPECT_NE(text.find(std::string("  ") + option), std::string::npos) << option << " missing in\n" << text;
     // The window system was never asked for, and nothing was started.
     EXPECT_EQ(ReadFile(err), "");
