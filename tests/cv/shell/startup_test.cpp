@@ -340,7 +340,7 @@ TEST(BriselProgram, HelpPrintsTheOptionsAndEndsWithoutAWindow) {
           "-script FILE",    "-register",      "-cmd COMMAND",    "-date",          "-notrap",           "-notooltips",
           "-mainwin",        "-memsize",       "-splash",         "-language",      "-nlstest",          "-nlslog",
           "-pref KEY VALUE", "-preffile FILE", "-rpreffile FILE", "-debug [LEVEL]", "-nodebug",          "-mmap",
-          "-nommap",         "-prmprm FILE",   "-loadmodules"})
+          "-nommap",         "-prmprm FILE",   "-loadmodules",    "-batch"})
       EXPECT_NE(text.find(std::string("  ") + option), std::string::npos) << option << " missing in\n" << text;
     // The window system was never asked for, and nothing was started.
     EXPECT_EQ(ReadFile(err), "");
@@ -572,13 +572,21 @@ struct FreshUser {
   }
 };
 
-// Starts the program as `make run` does, its output added to the log.
-pid_t StartProgram(const FreshUser& user, const std::vector<std::string>& args) {
+// Starts the program as `make run` does, its output added to the log, or
+// its standard output and error to files of their own and its standard
+// input from a file when they are named.
+pid_t StartProgram(const FreshUser& user, const std::vector<std::string>& args, const std::string& outFile = "",
+                   const std::string& errFile = "", const std::string& inFile = "") {
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out = open(user.log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int out = open((outFile.empty() ? user.log : outFile).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int err = errFile.empty() ? out : open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     dup2(out, 1);
-    dup2(out, 2);
+    dup2(err, 2);
+    if (!inFile.empty()) {
+      const int in = open(inFile.c_str(), O_RDONLY);
+      dup2(in, 0);
+    }
     if (chdir(user.work.c_str()) != 0) _exit(90);
     setenv("HOME", user.home.c_str(), 1);
     for (const char* name : {"ZYQUSER", "XDG_CONFIG_HOME", "ZYQ_REGISTRY_DIR"}) unsetenv(name);
@@ -758,6 +766,120 @@ TEST(BriselSignals, ASignalEndsTheProgramWhileOneCallIsBusy) {
     for (const pid_t child : busy) kill(child, SIGKILL);
     EXPECT_EQ(status, 128 + SIGTERM) << ReadFile(user.log);
     EXPECT_NE(ReadFile(user.log).find("ending now"), std::string::npos) << ReadFile(user.log);
+  }
+}
+
+// What the program says on its standard error before any script runs.
+std::string ErrorPreamble() {
+  return OnXServer() ? "" : "brisel: DISPLAY is not set; running without a window system.\n";
+}
+
+// A batch run of the program: its standard output, standard error and
+// exit status (-1 when it did not end of itself).
+struct BatchResult {
+  std::string out, err;
+  int status = -1;
+};
+
+BatchResult RunBatch(const FreshUser& user, const std::vector<std::string>& args, const std::string& input = "") {
+  const std::string out = user.dir.file("out.txt"), err = user.dir.file("err.txt"), in = user.dir.file("in.txt");
+  for (const std::string& f : {out, err}) unlink(f.c_str());
+  WriteFile(in, input);
+  const pid_t pid = StartProgram(user, args, out, err, in);
+  BatchResult result;
+  result.status = EndsOn(pid, 0, std::chrono::seconds(60));
+  result.out = ReadFile(out);
+  result.err = ReadFile(err);
+  return result;
+}
+
+// Scripts as a cron job or a pipeline runs them: each ends the program by
+// itself, with what it printed on the standard output, its errors on the
+// standard error and a status that tells success from failure.
+TEST(BriselBatch, ScriptsEndTheProgramWithTheirOutputErrorsAndStatus) {
+  FreshUser user;
+  WriteFile(user.work + "/demo.vrn", "PRINTF \"first %d\\n\", 1\nPRINTF \"second %s\\n\", \"two\"\n");
+  // A 4 by 3 grey image whose pixel (column c, row r) holds 10 * r + c.
+  std::string image = "P5\n4 3\n255\n";
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 4; ++c) image += static_cast<char>(10 * r + c);
+  WriteFile(user.work + "/small image.pgm", image);
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    int status;
+    const char* input;
+  } cases[] = {
+      {{"-batch", "-cmd", "LOCAL INTEGER i; FOR i = 1 TO 3; PRINT \"i=\", i; ENDFOR"}, "i=1\ni=2\ni=3\n", "", 0, ""},
+      {{"-batch", "-cmd", "LOCAL a; a = 1; WHILE a < 100; a = a * 2; ENDWHILE; PRINT a"}, "128\n", "", 0, ""},
+      {{"-batch", "-cmd", "DEFINE FUNCTION F(A); RETURN (A * 2); ENDDEFINE; PRINT F(21)"}, "42\n", "", 0, ""},
+      {{"-batch", "-cmd", "LOAD \"demo.vrn\"; CALL demo"}, "first 1\nsecond two\n", "", 0, ""},
+      {{"-batch", "-cmd", "LOG START \"run.log\"; LOG \"hello\"; LOG STOP; LOG LIST"}, nullptr, "", 0, ""},
+      {{"-batch", "-cmd", "PRINT %{\"small image.pgm\", 1}[2, 3]"}, "32\n", "", 0, ""},
+      {{"-batch", "-cmd", "PRINT 2^10, \" \", 7/2, \" \", \"a\" + \"b\"; PRINT 2^10, 7/2"},
+       "1024 3.5 ab\n10243.5\n",
+       "",
+       0,
+       ""},
+      {{"-batch", "-cmd", "PRINT 1", "-cmd", "PRINT 2"}, "1\n2\n", "", 0, ""},
+      {{"-batch", "-cmd", "a = b,", "-cmd", "PRINT 2"}, "2\n", "syntax error near line 1:\na = b,\n\n", 1, ""},
+      {{"-batch", "-cmd", "PRINT \"x\"; PRINT 1 / 0; PRINT \"y\""}, "x\n", "E608:Divide by zero.\n\n", 1, ""},
+      {{"-batch", "-cmd", "PRINT nosuch"}, "", "E601:Undefined identifier `nosuch' in expression.\n\n", 1, ""},
+      {{"-batch", "-cmd", "LOAD \"none.vrn\""},
+       "",
+       "E603:Unable to find requested file (none.vrn) to LOAD.\n\n",
+       1,
+       ""},
+      {{"-batch", "-cmd", "PRINT 1; QUIT; PRINT 2", "-cmd", "PRINT 3"}, "1\n", "", 0, ""},
+      {{"-batch", "-cmd", "PRINT 1 / 0", "-cmd", "QUIT"}, "", "E608:Divide by zero.\n\n", 0, ""},
+      {{"-batch", "-cmd", "RUN \"x\""}, "Currently unsupported statement:RUN\n", "", 0, ""},
+      // Without -batch the program runs on after its scripts, but QUIT
+      // ends it.
+      {{"-cmd", "PRINT 5; QUIT"}, "5\n", "", 0, ""},
+      {{"-cmd", "-"}, "2\ntwo\n", "", 0, "PRINT 1+1\nPRINT \"two\"\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += " '" + a + "'";
+    SCOPED_TRACE(shown);
+    const BatchResult r = RunBatch(user, c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.out) EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, ErrorPreamble() + c.err);
+  }
+  EXPECT_NE(ReadFile(user.work + "/run.log").find("\nhello\n"), std::string::npos) << ReadFile(user.work + "/run.log");
+}
+
+// Ctrl-C stops the script that runs, wherever its endless loop is: at the
+// top, inside a called procedure, inside a procedure of a loaded file. The
+// batch then goes on with its next command; SIGTERM ends the program
+// whatever runs.
+TEST(BriselBatch, CtrlCStopsTheRunningScriptAtAnyDepthAndTheNextCommandRuns) {
+  FreshUser user;
+  WriteFile(user.work + "/spin.vrn", "PRINT \"looping\"\nWHILE 1 = 1\nENDWHILE\n");
+  const char* const loops[] = {
+      "PRINT \"looping\"; WHILE 1 = 1; ENDWHILE",
+      "DEFINE FUNCTION L(); PRINT \"looping\"; WHILE 1 = 1; ENDWHILE; ENDDEFINE; CALL L()",
+      "LOAD \"spin.vrn\"; CALL spin",
+  };
+  const std::string out = user.dir.file("out.txt"), err = user.dir.file("err.txt");
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    for (const std::string& f : {out, err}) unlink(f.c_str());
+    const pid_t pid = StartProgram(user, {"-batch", "-cmd", loop, "-cmd", "PRINT \"next\""}, out, err);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(out) == "looping\n"; }, std::chrono::seconds(60))) << ReadFile(err);
+    EXPECT_EQ(EndsOn(pid, SIGINT, std::chrono::seconds(20)), 1) << ReadFile(err);
+    EXPECT_EQ(ReadFile(out), "looping\nnext\n");
+    // In a loaded file the message names the file's line too.
+    EXPECT_EQ(ReadFile(err).rfind(ErrorPreamble() + "E610:Execution terminated/aborted\n", 0), 0u) << ReadFile(err);
+  }
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    for (const std::string& f : {out, err}) unlink(f.c_str());
+    const pid_t pid = StartProgram(user, {"-cmd", loop}, out, err);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(out) == "looping\n"; }, std::chrono::seconds(60))) << ReadFile(err);
+    EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(20)), 0) << ReadFile(err);
   }
 }
 
