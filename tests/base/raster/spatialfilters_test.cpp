@@ -450,6 +450,29 @@ TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
   }
 }
 
+// Whole means below 0 into a signed 16-bit channel round down from the
+// half as the lists' floor does: -2.6 is -3, not -2.
+TEST(SpatialFiltersTest, NegativeWholeMeansRoundAsTheLists) {
+  const int w = 17, h = 9;
+  FilterFile file(w, h);
+  std::mt19937 random(30);
+  std::vector<float> in(static_cast<size_t>(w) * h);
+  for (float& v : in) v = static_cast<float>(static_cast<int>(random() % 400) - 300);
+  file.Put(kRealIn, 0, 0, w, h, in);
+  TempDir dir;
+  FILE* out = IDBCreate(dir.file("s16.zyq").c_str(), w, h, 0, 1, 0, 0, "BAND");
+  ASSERT_NE(out, nullptr) << IMPErrString();
+  FilterIO_t io = file.Io(kRealIn, 1);
+  io.outputFile = out;
+  AverageFilterParms_t p{io, 5, 3, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(1, AverageFilter(&p, nullptr, nullptr)) << IMPErrString();
+  std::vector<float> got(in.size());
+  const int channel = 1;
+  GDBRealChanIO(out, 0, 0, 0, w, h, got.data(), w, h, 1, &channel);
+  IDBClose(out);
+  EXPECT_EQ((ListFilters{in, w, h, 5, 3}.Mean()), got);
+}
+
 // -0 is no byte: the median of a real window of -0 values stays -0.
 TEST(SpatialFiltersTest, MedianKeepsTheSignOfZero) {
   FilterFile file(6, 4);
