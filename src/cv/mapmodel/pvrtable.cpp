@@ -152,12 +152,14 @@ LayerPVREntry* LayerPVRTable::AddNew(TYRNGeoref* georef, TYRNMapVectorLayer* lay
   if (!entry) return nullptr;
   entry->nodeTable = this;
   ++count;
+  ++changes;
   return entry;
 }
 
 void LayerPVRTable::AddExisting(int priority, LayerPVREntry* entry, TYRNGeoref* georef) {
   GetPriority(priority, 1)->Add(entry, georef);
   ++count;
+  ++changes;
 }
 
 void LayerPVRTable::MergeOverlapping(const LayerPVRTable* other, TYRNGeoref* georef, const GDBVertex* low,
@@ -168,6 +170,7 @@ void LayerPVRTable::MergeOverlapping(const LayerPVRTable* other, TYRNGeoref* geo
     LayerPVRPriority* mine = GetPriority(item.first, 1);
     mine->CollectOverlapping(item.second, georef, low, high);
     count += mine->GetSize();
+    ++changes;
   }
 }
 
@@ -181,6 +184,7 @@ int LayerPVRTable::Remove(LayerPVREntry* entry) {
       if ((removed = item.second->Remove(entry)) != 0) break;
   }
   count -= removed;
+  changes += static_cast<uint64_t>(removed);
   return removed;
 }
 

@@ -6,6 +6,7 @@
 // shape.
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include "base/xom/object.h"
@@ -102,9 +103,13 @@ class ZYQ_API LayerPVRTable {
   LayerPVREntry* Next();
 
   int GetCount() const { return count; }
+  // Grows with every entry added or removed through the table, so that
+  // what was derived from its entries can tell it went out of date.
+  uint64_t GetChanges() const { return changes; }
 
  private:
   int count = 0;
+  uint64_t changes = 0;
   std::map<int, LayerPVRPriority*> lists;
   std::map<int, LayerPVRPriority*>::iterator cursor;
 };

@@ -1,5 +1,5 @@
-// The spatial index's grid (splitting, walking the nodes that meet a box), building and filling it, filing each
-// shape's parts, box and selection queries, and re-filing on style, table and layer events.
+// The spatial index's grid (splitting, walking the nodes that meet a box, packing a crowded node's boxes for its
+// searches), building and filling it, filing each shape's parts, box and selection queries, and re-filing on events.
 #include "cv/mapmodel/rstquadtree.h"
 
 #include <algorithm>
@@ -51,9 +51,141 @@ void Append(T** array, int* count, T value) {
   (*array)[(*count)++] = value;
 }
 
+}  // namespace
+
+// A search of a node's own list would test every item of it, and a
+// crowded layer leaves thousands in one square of the fixed grid. The
+// boxes are packed instead: sorted by their centres across, cut into
+// slices, sorted up each slice and grouped by kFanout, the groups' boxes
+// grouped again up to a last few. Each box keeps its item's place in the
+// list's walk, so that a search answers the items in the list's order.
+struct RSTQuadtree::ItemIndex {
+  struct Box {
+    double lowX, lowY, highX, highY;
+  };
+  // An item beside its box: its place in the list's walk and what a
+  // search asks of it, read when packed (an item's shape id, part
+  // reference and box do not change after it was filed), so that a
+  // search reads the item itself only to hand it out. The part index of
+  // a reference the item owns stays as made; one shared with the layer's
+  // render style is re-bound in place and is read at each search.
+  struct Item {
+    uint32_t place;
+    int shapeId;
+    int part;
+    const StylePartRef* shared;
+    LayerPVREntry* entry;
+  };
+  bool packed = false;
+  uint64_t changes = 0;
+  // levels[0] the items' boxes in packed order beside the items; level
+  // i + 1 the boxes of kFanout boxes of level i at a time.
+  std::vector<std::vector<Box>> levels;
+  std::vector<Item> items;
+};
+
+namespace {
+
+enum { kFanout = 16, kIndexedItems = 64 };
+
+using IndexBox = RSTQuadtree::ItemIndex::Box;
+
+// Strictly, as items are met; a group's box reaches at least as far as
+// each of its own, so a group that fails holds no item that passes.
+int BoxMeets(const IndexBox& b, const GDBVertex& min, const GDBVertex& max) {
+  return b.highX > min.x && b.highY > min.y && b.lowX < max.x && b.lowY < max.y;
+}
+
+int PartIndexOf(const LayerPVREntry* e) { return e->partRef ? e->partRef->GetPartIndex() : 0; }
+
+// A centre that does not exist (an unbounded box) is taken at the low
+// side, so that the sort compares numbers only.
+double Centre(double low, double high) {
+  const double c = low / 2 + high / 2;
+  return std::isnan(c) ? low : c;
+}
+
+void PackIndex(RSTQuadtree::ItemIndex* index, LayerPVRTable* items) {
+  struct Slot {
+    IndexBox box;
+    RSTQuadtree::ItemIndex::Item item;
+  };
+  std::vector<Slot> slots;
+  index->levels.assign(1, {});
+  index->items.clear();
+  uint32_t place = 0;
+  for (LayerPVREntry* e = items->First(); e; e = items->Next(), ++place) {
+    const IndexBox box{e->lowX, e->lowY, e->highX, e->highY};
+    // A box with a missing coordinate meets nothing.
+    if (std::isnan(box.lowX) || std::isnan(box.lowY) || std::isnan(box.highX) || std::isnan(box.highY)) continue;
+    const StylePartRef* shared = e->shared ? e->partRef : nullptr;
+    slots.push_back({box, {place, e->shapeId, PartIndexOf(e), shared, e}});
+  }
+  index->packed = true;
+  index->changes = items->GetChanges();
+  const size_t n = slots.size();
+  const size_t groups = (n + kFanout - 1) / kFanout;
+  const size_t slice = kFanout * static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(groups))));
+  auto across = [](const Slot& a, const Slot& b) {
+    return Centre(a.box.lowX, a.box.highX) < Centre(b.box.lowX, b.box.highX);
+  };
+  auto up = [](const Slot& a, const Slot& b) {
+    return Centre(a.box.lowY, a.box.highY) < Centre(b.box.lowY, b.box.highY);
+  };
+  std::sort(slots.begin(), slots.end(), across);
+  for (size_t at = 0; at < n; at += slice) std::sort(slots.begin() + at, slots.begin() + std::min(n, at + slice), up);
+  index->levels[0].reserve(n);
+  index->items.reserve(n);
+  for (const Slot& s : slots) index->levels[0].push_back(s.box), index->items.push_back(s.item);
+  while (index->levels.back().size() > kFanout) {
+    const std::vector<IndexBox>& below = index->levels.back();
+    std::vector<IndexBox> above;
+    above.reserve((below.size() + kFanout - 1) / kFanout);
+    for (size_t at = 0; at < below.size(); at += kFanout) {
+      IndexBox u{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+      for (size_t i = at; i < std::min(below.size(), at + kFanout); ++i) {
+        u.lowX = std::min(u.lowX, below[i].lowX), u.lowY = std::min(u.lowY, below[i].lowY);
+        u.highX = std::max(u.highX, below[i].highX), u.highY = std::max(u.highY, below[i].highY);
+      }
+      above.push_back(u);
+    }
+    index->levels.push_back(std::move(above));
+  }
+}
+
+// The node's packed boxes, up to date with its list; none for a list
+// short enough to walk.
+RSTQuadtree::ItemIndex* IndexOf(RSTQuadtree::Node* node) {
+  if (!node->items || node->items->GetCount() < kIndexedItems) {
+    delete node->index;
+    node->index = nullptr;
+    return nullptr;
+  }
+  if (!node->index) node->index = new RSTQuadtree::ItemIndex;
+  if (!node->index->packed || node->index->changes != node->items->GetChanges()) PackIndex(node->index, node->items);
+  return node->index;
+}
+
+// The items of the packed boxes at `level` from `first` to `last`
+// (exclusive) and below that meet the rectangle, each as its place in the
+// walk above its place in the packed order.
+void CollectPlaces(const RSTQuadtree::ItemIndex& index, size_t level, size_t first, size_t last, const GDBVertex& min,
+                   const GDBVertex& max, std::vector<uint64_t>* places) {
+  const std::vector<IndexBox>& boxes = index.levels[level];
+  for (size_t i = first; i < last; ++i) {
+    if (!BoxMeets(boxes[i], min, max)) continue;
+    if (level == 0)
+      places->push_back(uint64_t{index.items[i].place} << 32 | i);
+    else
+      CollectPlaces(index, level - 1, i * kFanout, std::min(index.levels[level - 1].size(), (i + 1) * kFanout), min,
+                    max, places);
+  }
+}
+
 void DeleteNode(RSTQuadtree::Node* node) {
   if (!node) return;
   for (RSTQuadtree::Node* child : node->children) DeleteNode(child);
+  delete node->index;
   delete node->items;
   delete node;
 }
@@ -88,7 +220,30 @@ int ItemMeets(const LayerPVREntry* e, const GDBVertex& min, const GDBVertex& max
   return e->highX > min.x && e->highY > min.y && e->lowX < max.x && e->lowY < max.y;
 }
 
-int PartIndexOf(const LayerPVREntry* e) { return e->partRef ? e->partRef->GetPartIndex() : 0; }
+// The items of the node's own list that meet the rectangle strictly, in
+// the list's order, each with its shape id and part index (a rebound
+// reference may have moved to another part). `places` is room the caller
+// lends for the search.
+template <class Visit>
+void VisitMeetingItems(RSTQuadtree::Node* node, const GDBVertex& min, const GDBVertex& max,
+                       std::vector<uint64_t>* places, Visit visit) {
+  if (!node->items) return;
+  if (RSTQuadtree::ItemIndex* index = IndexOf(node)) {
+    places->clear();
+    const size_t top = index->levels.size() - 1;
+    CollectPlaces(*index, top, 0, index->levels[top].size(), min, max, places);
+    std::sort(places->begin(), places->end());
+    // The packed boxes are the items' own, so the test of the lowest level
+    // was the item's test.
+    for (uint64_t place : *places) {
+      const RSTQuadtree::ItemIndex::Item& item = index->items[place & 0xffffffffu];
+      visit(item.entry, item.shapeId, item.shared ? item.shared->GetPartIndex() : item.part);
+    }
+    return;
+  }
+  for (LayerPVREntry* e = node->items->First(); e; e = node->items->Next())
+    if (ItemMeets(e, min, max)) visit(e, e->shapeId, PartIndexOf(e));
+}
 const char* KeyOf(const LayerPVREntry* e) { return e->partRef ? e->partRef->GetKey() : nullptr; }
 
 // Children first, then the node itself.
@@ -395,16 +550,17 @@ LayerPVREntry** RSTQuadtree::QuerySelected(int* count, const GDBVertex* min, con
   std::sort(ids.begin(), ids.end());
   const int first = ids.front(), last = ids.back();
   LayerPVREntry** out = nullptr;
+  std::vector<uint64_t> places;
   WalkMeeting(root, *min, *max, [&](Node* node) {
     if (!node->items) return;
     // A node whose ids all lie below or above the selected ones holds none
     // of them; both ends outside its ids is not enough, as the selection
     // may span them.
     if (last < node->smallestId || first > node->largestId) return;
-    for (LayerPVREntry* e = node->items->First(); e; e = node->items->Next()) {
-      if (!ItemMeets(e, *min, *max) || PartIndexOf(e) != 0 || e->shapeId < first || e->shapeId > last) continue;
-      if (std::binary_search(ids.begin(), ids.end(), e->shapeId)) Append(&out, count, e);
-    }
+    VisitMeetingItems(node, *min, *max, &places, [&](LayerPVREntry* e, int shapeId, int part) {
+      if (part != 0 || shapeId < first || shapeId > last) return;
+      if (std::binary_search(ids.begin(), ids.end(), shapeId)) Append(&out, count, e);
+    });
   });
   return out;
 }
@@ -414,10 +570,11 @@ int* RSTQuadtree::QueryShapeIds(int* count, const GDBVertex* min, const GDBVerte
   if (!root) Build();
   if (!root || !count || !min || !max) return nullptr;
   int* out = nullptr;
+  std::vector<uint64_t> places;
   WalkMeeting(root, *min, *max, [&](Node* node) {
-    if (!node->items) return;
-    for (LayerPVREntry* e = node->items->First(); e; e = node->items->Next())
-      if (ItemMeets(e, *min, *max) && PartIndexOf(e) == 0) Append(&out, count, e->shapeId);
+    VisitMeetingItems(node, *min, *max, &places, [&](LayerPVREntry*, int shapeId, int part) {
+      if (part == 0) Append(&out, count, shapeId);
+    });
   });
   return out;
 }

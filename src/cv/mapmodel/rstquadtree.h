@@ -24,6 +24,9 @@ struct GDBVertex;
 
 class ZYQ_API RSTQuadtree : public XOMEvObject {
  public:
+  // A packed tree of a node's item boxes, made by the first search that
+  // meets a crowded node after its list changed.
+  struct ItemIndex;
   struct Node {
     int smallestId = -1;
     int largestId = -1;
@@ -33,6 +36,7 @@ class ZYQ_API RSTQuadtree : public XOMEvObject {
     Node* children[4] = {};
     LayerPVRTable* items = nullptr;
     int level = 1;
+    ItemIndex* index = nullptr;
   };
 
   explicit RSTQuadtree(TYRNMapVectorLayer* owner);

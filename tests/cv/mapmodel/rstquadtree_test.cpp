@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -307,6 +310,162 @@ TEST(RSTQuadtree, ModifiedAndDeletedStylesRebindTheLayersReferencesBeforeTheNext
     for (LayerPVREntry* e : Drawn(tree))
       movedDrawn += e->partRef && e->partRef->GetStyle() == table->GetStyleByKey("oak");
     EXPECT_EQ(movedDrawn, 2);
+  });
+}
+
+// The searches as a walk of every item of every node that meets the box:
+// nodes touching, children first, items strictly, part 0 only; and of
+// those, the items of the sorted selected ids.
+void WalkEvery(const RSTQuadtree::Node* node, const GDBVertex& min, const GDBVertex& max,
+               const std::vector<int>* chosen, std::vector<LayerPVREntry*>* out) {
+  if (!node || max.x < node->minX || max.y < node->minY || min.x > node->maxX || min.y > node->maxY) return;
+  for (const RSTQuadtree::Node* child : node->children) WalkEvery(child, min, max, chosen, out);
+  if (!node->items) return;
+  for (LayerPVREntry* e = node->items->First(); e; e = node->items->Next()) {
+    const bool meets = e->highX > min.x && e->highY > min.y && e->lowX < max.x && e->lowY < max.y;
+    if (!meets || (e->partRef ? e->partRef->GetPartIndex() : 0) != 0) continue;
+    if (!chosen || std::binary_search(chosen->begin(), chosen->end(), e->shapeId)) out->push_back(e);
+  }
+}
+
+double Draw(uint64_t* state) {
+  *state = *state * 6364136223846793005ULL + 1442695040888963407ULL;
+  return static_cast<double>(*state >> 11) / 9007199254740992.0;
+}
+
+struct Layout {
+  const char* name;
+  // Adds the layer's shapes; the i-th is drawn with the i-th of "oak",
+  // "elm" and no code (the layer's default style).
+  void (*fill)(GDBLayer_t* gdb, uint64_t* seed);
+};
+
+const char* CodeOf(int i) { return i % 3 == 0 ? "oak" : i % 3 == 1 ? "elm" : ""; }
+
+// The shapes stay inside the fixture's (0, 0)-(800, 800), so the root
+// square is (0, 0)-(1000, 1000) and the leaves are 62.5 wide.
+constexpr double kLeaf = 62.5;
+
+const Layout kLayouts[] = {
+    {"points crowding a few leaves, some on leaf edges and some repeated",
+     [](GDBLayer_t* gdb, uint64_t* seed) {
+       for (int i = 0; i < 2400; ++i) {
+         double x = Draw(seed) * 250, y = Draw(seed) * 250;
+         if (i % 10 == 0) x = std::floor(x / kLeaf) * kLeaf;
+         if (i % 15 == 0) y = std::floor(y / kLeaf) * kLeaf;
+         for (int twice = 0; twice < (i % 7 == 0 ? 2 : 1); ++twice) AddLine(gdb, {{x, y, 0}}, CodeOf(i));
+       }
+     }},
+    {"long thin lines across leaves, level and upright",
+     [](GDBLayer_t* gdb, uint64_t* seed) {
+       for (int i = 0; i < 900; ++i) {
+         const double at = Draw(seed) * 799, from = Draw(seed) * 300, length = 60 + Draw(seed) * 440;
+         if (i % 3 == 2)
+           AddLine(gdb, {{from, at, 0}, {from + length, at + Draw(seed), 0}}, CodeOf(i / 3));
+         else if (i % 3 == 1)
+           AddLine(gdb, {{at, from, 0}, {at, from + length, 0}}, CodeOf(i / 3));
+         else
+           AddLine(gdb, {{from, from, 0}, {from + length, from + length * 0.9, 0}}, CodeOf(i / 3));
+       }
+     }},
+    {"squares of whole, half and a hair more than a leaf",
+     [](GDBLayer_t* gdb, uint64_t* seed) {
+       for (int i = 0; i < 1500; ++i) {
+         const double x = std::floor(Draw(seed) * 6) * kLeaf, y = std::floor(Draw(seed) * 6) * kLeaf;
+         const double side = i % 3 == 0 ? kLeaf : i % 3 == 1 ? kLeaf / 2 : kLeaf + 1e-9;
+         AddLine(gdb, {{x, y, 0}, {x + side, y, 0}, {x + side, y + side, 0}, {x, y + side, 0}, {x, y, 0}}, CodeOf(i));
+       }
+     }},
+};
+
+// Boxes of every kind for each layer: the whole root, outside it, empty,
+// upside down, a point, a line, on leaf edges, unbounded, without a
+// number, and a spread of drawn boxes, some snapped to the leaves' edges.
+std::vector<std::pair<GDBVertex, GDBVertex>> Probes(uint64_t* seed) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<std::pair<GDBVertex, GDBVertex>> boxes = {
+      {{0, 0, 0}, {1000, 1000, 0}},       {{-10, -10, 0}, {5000, 5000, 0}},   {{2000, 2000, 0}, {3000, 3000, 0}},
+      {{-500, -500, 0}, {-1, -1, 0}},     {{100, 100, 0}, {100, 100, 0}},     {{kLeaf, kLeaf, 0}, {kLeaf, kLeaf, 0}},
+      {{0, 100, 0}, {1000, 100, 0}},      {{125, 0, 0}, {125, 1000, 0}},      {{300, 300, 0}, {100, 100, 0}},
+      {{kLeaf, kLeaf, 0}, {125, 125, 0}}, {{0, 0, 0}, {kLeaf, 4 * kLeaf, 0}}, {{-inf, -inf, 0}, {inf, inf, 0}},
+      {{nan, 0, 0}, {500, 500, 0}},       {{50, 50, 0}, {50, 300, 0}},
+  };
+  for (int i = 0; i < 150; ++i) {
+    double x0 = Draw(seed) * 1100 - 50, y0 = Draw(seed) * 1100 - 50;
+    const double size = i % 3 == 0 ? Draw(seed) * 5 : i % 3 == 1 ? Draw(seed) * 80 : Draw(seed) * 600;
+    double x1 = x0 + size, y1 = y0 + size * Draw(seed) * 2;
+    if (i % 4 == 0) x0 = std::round(x0 / kLeaf) * kLeaf, y1 = std::round(y1 / kLeaf) * kLeaf;
+    boxes.push_back({{x0, y0, 0}, {x1, y1, 0}});
+  }
+  return boxes;
+}
+
+// Every search of the table of boxes answers what the walk of every item
+// answers, in the same order.
+void ExpectSearchesWalkEveryItem(TreeBench& bench, uint64_t* seed, const char* what) {
+  RSTQuadtree* tree = bench.Tree();
+  std::vector<int> chosen;
+  for (int id = GDBGetFirst(bench.gdb); id != -1; id = GDBGetNext(bench.gdb, id))
+    if (id % 3 != 1) chosen.push_back(id);
+  bench.layer->GetSelection()->SetShapes(chosen.data(), static_cast<int>(chosen.size()));
+  std::sort(chosen.begin(), chosen.end());
+  for (const auto& [low, high] : Probes(seed)) {
+    SCOPED_TRACE(std::string(what) + ": box (" + std::to_string(low.x) + ", " + std::to_string(low.y) + ")-(" +
+                 std::to_string(high.x) + ", " + std::to_string(high.y) + ")");
+    std::vector<LayerPVREntry*> every, everyChosen;
+    WalkEvery(tree->GetRoot(), low, high, nullptr, &every);
+    WalkEvery(tree->GetRoot(), low, high, &chosen, &everyChosen);
+    std::vector<int> everyId;
+    for (LayerPVREntry* e : every) everyId.push_back(e->shapeId);
+    int count = -1;
+    int* ids = tree->QueryShapeIds(&count, &low, &high);
+    EXPECT_EQ(std::vector<int>(ids, ids + count), everyId);
+    std::free(ids);
+    LayerPVREntry** items = tree->QuerySelected(&count, &low, &high);
+    EXPECT_EQ(std::vector<LayerPVREntry*>(items, items + count), everyChosen);
+    std::free(items);
+  }
+}
+
+TEST(RSTQuadtree, SearchesOfCrowdedSquaresAnswerWhatTestingEveryItemAnswers) {
+  IN_FRESH_PROCESS([] {
+    for (const Layout& layout : kLayouts) {
+      SCOPED_TRACE(layout.name);
+      TreeBench bench("crowded");
+      // A second part of "oak" at a lower priority: its items come first in
+      // their nodes and are not answered.
+      ASSERT_GT(bench.table->AddPart(1, ARTBuildPart(0, 1010, 0, nullptr), 1), 0);
+      uint64_t seed = 99;
+      layout.fill(bench.gdb, &seed);
+      RSTQuadtree* tree = bench.Tree();
+      tree->Rebuild();
+      const RSTQuadtree::Node* root = tree->GetRoot();
+      ASSERT_NE(root, nullptr);
+      ASSERT_EQ(std::vector<double>({root->minX, root->minY, root->maxX, root->maxY}),
+                std::vector<double>({0, 0, 1000, 1000}));
+      // The layouts crowd squares, which searches must not walk item by item.
+      size_t crowded = 0;
+      std::vector<const RSTQuadtree::Node*> nodes{root};
+      while (!nodes.empty()) {
+        const RSTQuadtree::Node* node = nodes.back();
+        nodes.pop_back();
+        crowded = std::max(crowded, static_cast<size_t>(node->items ? node->items->GetCount() : 0));
+        for (const RSTQuadtree::Node* child : node->children)
+          if (child) nodes.push_back(child);
+      }
+      ASSERT_GE(crowded, 100u);
+      ExpectSearchesWalkEveryItem(bench, &seed, "filled");
+      // Shapes gone and shapes come after the squares were searched: the
+      // next searches see the lists as they are now.
+      int n = 0;
+      for (int id = GDBGetFirst(bench.gdb); id != -1; id = GDBGetNext(bench.gdb, id))
+        if (++n % 4 == 0) tree->RemoveShape(id);
+      for (int i = 0; i < 300; ++i) {
+        const double x = Draw(&seed) * 300, y = Draw(&seed) * 300;
+        tree->InsertShape(AddLine(bench.gdb, {{x, y, 0}, {x + Draw(&seed) * 40, y, 0}}, CodeOf(i)), -1, 1);
+      }
+      ExpectSearchesWalkEveryItem(bench, &seed, "changed");
+    }
   });
 }
 
