@@ -298,7 +298,8 @@ int TYRNAction::Attach(XOMEvObject* element, int code, TYRNObject* target, int a
 }
 
 void TYRNAction::Track(XOMEvObject* element, int withState, TYRNObject* target) {
-  if (!pszPrecondition && !(withState && mpszStateCondition)) return;
+  // A sensitivity test of the command's own is followed like a rule.
+  if (!pszPrecondition && !pfnSensitivity && !(withState && mpszStateCondition)) return;
   void* tracker = CurrentTracker();
   if (!tracker || !gTracker->registerItem) return;
   gTracker->registerItem(tracker, element, pszPrecondition, pfnSensitivity, this, target);

@@ -41,6 +41,7 @@
 #include "cv/viewer/mainview.h"
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/rastercommands.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewerpanels.h"
@@ -493,6 +494,8 @@ void RegisterProjectCommands() {
 }
 
 void RegisterToolCommands() {
+  TYRNRegisterFacilityTerm("FileUtilityAvailable", [] { return TYRNViewerPanels().fileUtility ? 1 : 0; });
+  TYRNRegisterFacilityTerm("PropertiesPanelAvailable", [] { return TYRNViewerPanels().properties ? 1 : 0; });
   for (const char* name : {"FileUtility", "Import", "Link", "ExportToNew", "Reproject", "Subset", "Transfer"})
     BindActionHandler(name, FileUtilityCB, nullptr);
   for (const char* name : {"Preferences", "Properties", "LaunchDovire"}) BindActionHandler(name, PanelCB, nullptr);

@@ -28,6 +28,7 @@
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "wux/display.h"
@@ -382,6 +383,7 @@ int SpatialQueryKind(const char* name) {
 }
 
 void RegisterAnalysisCommands() {
+  TYRNRegisterFacilityTerm("PyramidPanelAvailable", [] { return gAnalysis->pyramidPanel ? 1 : 0; });
   for (const char* name : kQueries) BindActionHandler(name, SpatialQueryCB, nullptr);
   BindActionHandler("BuildPyramids", BuildPyramidsCB, nullptr);
   BindActionHandler("DeletePyramids", DeletePyramidsCB, nullptr);

@@ -282,6 +282,18 @@ TYRNObject* ResolveClipboardTarget() {
   return selection;
 }
 
+namespace {
+
+// A separator of the parent's kind: a pop-up menu shows pop-up entries only.
+void AddSeparatorTo(WUXParent* parent) {
+  if (parent->GetClassIndex() == 21)
+    new WUXPopupItem(parent, "SEPARATOR", wuxEnd);
+  else
+    new WUXMenuItem(parent, "SEPARATOR");
+}
+
+}  // namespace
+
 void BuildActionPopupMenu(WUXParent* parent, TYRNObject* object, int withCut, int withCopy, int withPaste,
                           int separatorBefore, int separatorAfter) {
   if (!parent || !object || !(withCut || withCopy || withPaste)) return;
@@ -290,7 +302,7 @@ void BuildActionPopupMenu(WUXParent* parent, TYRNObject* object, int withCut, in
     TYRNAction* action = FindAction(name);
     return action ? action->CreatePopupItem(parent, object) : nullptr;
   };
-  if (separatorBefore) new WUXMenuItem(parent, "SEPARATOR");
+  if (separatorBefore) AddSeparatorTo(parent);
   if (withCut)
     if (WUXElement* cut = item("Cut")) cut->SetSensitive(external && external->IsCutable());
   if (withCopy)
@@ -300,7 +312,7 @@ void BuildActionPopupMenu(WUXParent* parent, TYRNObject* object, int withCut, in
     const CLPBDFiller* contents = HeldContents();
     if (paste && contents) paste->SetSensitive(external && external->IsPastable(contents));
   }
-  if (separatorAfter) new WUXMenuItem(parent, "SEPARATOR");
+  if (separatorAfter) AddSeparatorTo(parent);
 }
 
 void RegisterClipboardCommands() {

@@ -25,6 +25,7 @@
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/tyrnfinder.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewerhelpers.h"
 #include "cv/viewer/viewwindow.h"
@@ -296,6 +297,9 @@ int EnhancementTypeForCommand(const char* name) {
 }
 
 void RegisterRasterToolCommands() {
+  TYRNRegisterFacilityTerm("CursorPanelAvailable", [] { return Tools().cursorPanel ? 1 : 0; });
+  TYRNRegisterFacilityTerm("NumericValuesAvailable", [] { return Tools().numericValues ? 1 : 0; });
+  TYRNRegisterFacilityTerm("DataMergeAvailable", [] { return Tools().dataMerge ? 1 : 0; });
   for (const EnhancementName& entry : kEnhancements) BindActionHandler(entry.command, EnhancementCB, nullptr);
   for (const char* name : kTrimCommands) BindActionHandler(name, EnhancementCB, nullptr);
   BindActionHandler("TailTrimEnhancement", EnhancementCB, nullptr);

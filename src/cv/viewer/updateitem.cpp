@@ -262,6 +262,8 @@ struct TYRNUpdateItem::State {
     XOMEvObject* element = nullptr;
     Rule rule;
     bool hasRule = false;
+    // No rule text at all: the extra test alone decides, when there is one.
+    bool testOnly = false;
     TYRNActionSensitivity extraTest = nullptr;
     TYRNAction* action = nullptr;
     TYRNObject* userData = nullptr;
@@ -351,14 +353,48 @@ void TYRNUpdateItem::DestroyRespond() {
 
 // ---- terms ----
 
+namespace {
+
+struct FacilityTerm {
+  std::string name;
+  TYRNFacilityTest test;
+};
+
+// Numbered after the update item's own terms, in the order registered.
+std::vector<FacilityTerm>& FacilityTerms() {
+  static std::vector<FacilityTerm> terms;
+  return terms;
+}
+
+}  // namespace
+
+void TYRNRegisterFacilityTerm(const char* name, TYRNFacilityTest test) {
+  if (!name || !*name) return;
+  for (FacilityTerm& term : FacilityTerms())
+    if (IMPSameName(term.name.c_str(), name)) {
+      term.test = test;
+      return;
+    }
+  FacilityTerms().push_back({name, test});
+}
+
 int TYRNUpdateItem::GetTermIndex(const char* name) const {
   if (!name) return -1;
   for (int i = 0; i < kTermCount; ++i)
     if (IMPSameName(kTermNames[i], name)) return i;
+  const std::vector<FacilityTerm>& facilities = FacilityTerms();
+  for (size_t i = 0; i < facilities.size(); ++i)
+    if (IMPSameName(facilities[i].name.c_str(), name)) return kTermCount + static_cast<int>(i);
   return -1;
 }
 
 int TYRNUpdateItem::GetTermValue(int index) const {
+  const std::vector<FacilityTerm>& facilities = FacilityTerms();
+  // Asked at each evaluation: a panel may come after the rules compiled.
+  if (index >= kTermCount && index - kTermCount < static_cast<int>(facilities.size())) {
+    const FacilityTerm& term = facilities[static_cast<size_t>(index - kTermCount)];
+    return term.test && term.test() ? 1 : 0;
+  }
   return index >= 0 && index < kTermCount && state->terms[index] ? 1 : 0;
 }
 
@@ -388,6 +424,7 @@ void TYRNUpdateItem::AddItem(XOMEvObject* element, const char* rule, TYRNActionS
   record = State::Record{};
   record.element = element;
   record.hasRule = CompileRule(this, rule, &record.rule);
+  record.testOnly = !rule && extraTest;
   record.extraTest = extraTest;
   record.action = action;
   record.userData = userData;
@@ -446,9 +483,9 @@ void TYRNUpdateItem::UpdateItem(int index) {
     return;
   }
   auto* element = dynamic_cast<WUXElement*>(record.element);
-  if (record.hasRule) {
-    const bool allowed =
-        !(record.extraTest && !record.extraTest(record.action, record.userData)) && EvaluateRule(this, record.rule);
+  if (record.hasRule || record.testOnly) {
+    const bool allowed = !(record.extraTest && !record.extraTest(record.action, record.userData)) &&
+                         (record.testOnly || EvaluateRule(this, record.rule));
     if (element) {
       element->SetSensitive(allowed ? 1 : 0);
       Debug(allowed ? "Setting sensitivity TRUE on element: %s.\n" : "Setting sensitivity FALSE on element: %s.\n",

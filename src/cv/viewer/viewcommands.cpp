@@ -28,6 +28,7 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/rastercommands.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
@@ -232,6 +233,13 @@ VORNNode* PanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   return nullptr;
 }
 
+// Save As needs a layer: its target, or the active object from a menu bar.
+int SaveAsLayerSensitivity(TYRNAction*, TYRNObject* target) {
+  TYRNProject* project = ViewerProject();
+  TYRNObject* layer = target ? target : project ? project->GetActiveObject(nullptr) : nullptr;
+  return dynamic_cast<TYRNMapLayer*>(layer) != nullptr;
+}
+
 VORNNode* ZoomToNamedRegionCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
   if (target && Hooks().zoomToNamedRegion) Hooks().zoomToNamedRegion(target, ViewerWindow());
   return nullptr;
@@ -363,6 +371,8 @@ void* FindTreeItemByPath(const TYRNViewCommandHooks& tree, void* root, const cha
 // ----------------------------------------------------------- binding
 
 void RegisterViewCommands() {
+  TYRNRegisterFacilityTerm("SaveLayerAsAvailable", [] { return Hooks().saveAsMapLayer ? 1 : 0; });
+  TYRNRegisterFacilityTerm("TileViewAvailable", [] { return Hooks().openTileView ? 1 : 0; });
   BindActionHandler("NewViewWindow", NewViewWindowCB, nullptr);
   BindActionHandler("ZoomViewWindow", ZoomViewWindowCB, nullptr);
   BindActionHandler("CloneViewWindow", CloneViewWindowCB, nullptr);
@@ -375,9 +385,9 @@ void RegisterViewCommands() {
         "ZoomOneToOne", "ZoomLayerOneToOne", "ZoomToSelectObject", "ZoomToRatio1", "ZoomToRatio2", "ZoomToRatio3",
         "ZoomToRatio4", "ZoomToRatio5", "ZoomToRatio6", "ZoomToRatio7"})
     BindActionHandler(name, ZoomCB, nullptr);
-  for (const char* name :
-       {"ViewNamedRegions", "LayoutGridSetup", "RegisterTablet", "GPSTool", "SaveAsMapLayer", "WysiwygSetup"})
+  for (const char* name : {"ViewNamedRegions", "LayoutGridSetup", "RegisterTablet", "GPSTool", "WysiwygSetup"})
     BindActionHandler(name, PanelCB, nullptr);
+  BindActionHandler("SaveAsMapLayer", PanelCB, SaveAsLayerSensitivity);
   BindActionHandler("ZoomToNamedRegion", ZoomToNamedRegionCB, nullptr);
   BindActionHandler("ToggleShowLayoutGrid", LayoutGridCB, nullptr);
   BindActionHandler("ToggleSnapToGrid", LayoutGridCB, nullptr);
