@@ -211,7 +211,7 @@ TEST_F(MapLayerItemTest, TheRowsMenusOfferTheCommandsThereAreAndTheLegendFollows
   auto legendEntries = [&] {
     while (menu->GetChildren().GetCount() > 0) menu->GetChildren()[0]->DestroyNow();
     row->BuildLegendMenu(menu);
-    return static_cast<WUXParent*>(static_cast<WUXParent*>(menu->GetChildren().Find("Popup"))->GetChildren()[0]);
+    return static_cast<WUXParent*>(menu->GetChildren().Find("Popup"));
   };
   WUXParent* entries = legendEntries();
   EXPECT_EQ(Names(entries), (std::vector<std::string>{"VisiblePopup", "NonVisiblePopup"}));
@@ -557,15 +557,14 @@ TEST_F(MetaLayerRowsTest, TheSurroundRowFollowsItsGeneratedElementsAndOffersThei
   EXPECT_EQ(Names(popup), (std::vector<std::string>{"OpenSurroundWizardPI", "CreateSurroundElement", "SEPARATOR",
                                                     "TISurroundPopupItems", "SEPARATOR", "DeleteSurroundPI"}));
   auto* create = static_cast<WUXParent*>(popup->GetChildren().Find("CreateSurroundElement"));
-  ASSERT_EQ(create->GetChildren().GetCount(), 1);
+  ASSERT_NE(create, nullptr);
   // A north arrow only where the installation has one.
   SRDQuickStyleManager* styles = GetTKVApp()->GetQuickStyleManager();
   std::vector<std::string> kinds = {"CreateDefaultNeatlinePI", "CreateDefaultGridPI"};
   if (styles && styles->HasNorthArrows()) kinds.push_back("CreateDefaultNorthArrowPI");
-  EXPECT_EQ(Names(static_cast<WUXParent*>(create->GetChildren()[0])), kinds);
+  EXPECT_EQ(Names(create), kinds);
   auto* items = static_cast<WUXParent*>(popup->GetChildren().Find("TISurroundPopupItems"));
-  EXPECT_EQ(Names(static_cast<WUXParent*>(items->GetChildren()[0])),
-            (std::vector<std::string>{"ShowAllSurroundPI", "HideAllSurroundPI"}));
+  EXPECT_EQ(Names(items), (std::vector<std::string>{"ShowAllSurroundPI", "HideAllSurroundPI"}));
 
   titleRow->BuildPopupMenu();
   popup = titleRow->GetPopupMenu();
@@ -621,20 +620,19 @@ TEST_F(MetaLayerRowsTest, TheClassMetaLayersMenuOffersTheToolsOfItsSessionsStep)
     EXPECT_EQ(popup->GetChildren().Find("TrainingPI")->IsSensitive() != 0, c.training) << "mode " << c.mode;
     WUXElement* utilities = popup->GetChildren().Find("UtilitiesPI");
     EXPECT_EQ(utilities->IsSensitive() != 0, c.utilities) << "mode " << c.mode;
-    auto* tools = static_cast<WUXParent*>(static_cast<WUXParent*>(utilities)->GetChildren()[0]);
+    auto* tools = static_cast<WUXParent*>(utilities);
     EXPECT_EQ(Names(tools), (std::vector<std::string>{"SigSepPI", "PreviewMI"}));
     auto* preview = static_cast<WUXParent*>(tools->GetChildren().Find("PreviewMI"));
     // No session, no classes to preview.
     EXPECT_FALSE(preview->IsSensitive());
-    EXPECT_EQ(Names(static_cast<WUXParent*>(preview->GetChildren()[0])),
-              (std::vector<std::string>{"MaxLikeMI", "MaxLikeNullMI", "ParallelMI", "ParallelMLCMI", "MinDistMI",
-                                        "TraininSiteMI"}));
+    EXPECT_EQ(Names(preview), (std::vector<std::string>{"MaxLikeMI", "MaxLikeNullMI", "ParallelMI", "ParallelMLCMI",
+                                                        "MinDistMI", "TraininSiteMI"}));
   }
   // The analyses after a run open their panels on the meta layer.
   meta->SetMetaLayerType(2);
   metaRow->BuildPopupMenu();
   auto* post = static_cast<WUXParent*>(metaRow->GetPopupMenu()->GetChildren().Find("PostClassPI"));
-  auto* analyses = static_cast<WUXParent*>(post->GetChildren()[0]);
+  auto* analyses = post;
   EXPECT_EQ(Names(analyses),
             (std::vector<std::string>{"ClassAccuracyPI", "ClassAggregPI", "ClassEditPI", "ClassLabellingPI"}));
   for (const char* name : {"ClassAccuracyPI", "ClassLabellingPI"})
