@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "base/low/imperror.h"
@@ -24,6 +27,14 @@ inline const std::string& Scratch() {
     std::string path = made;
     mkdir((path + "/etc").c_str(), 0700);
     InstallIMPWarningHandler([](const char*) {});
+    // A run that ends by itself leaves no folder behind; the name is kept
+    // where no destructor reaches it before the exit handler runs.
+    static char kept[4096];
+    std::snprintf(kept, sizeof kept, "%s", made);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(kept, ignored);
+    });
     return path;
   }();
   return dir;
@@ -41,6 +52,18 @@ inline std::string Put(const char* name, const uint8_t* data, size_t size) {
 
 inline std::string Put(const char* name, const std::string& text) {
   return Put(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// The line that separates the files of one input that holds several
+// binary ones (the seeds write it; the fuzzer finds it in the compare).
+constexpr const char kFileBreak[] = "\n--next file--\n";
+
+// The whole content of a file ("" when it cannot be read).
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 // Splits an input at its first `parts - 1` zero bytes, so that one input

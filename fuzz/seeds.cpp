@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,29 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/chipdb/chipdb.h"
+#include "base/gdbfrmts/dbf/dbf.h"
+#include "base/gdbfrmts/dxf/dxf.h"
+#include "base/gdbfrmts/elas/elas.h"
+#include "base/gdbfrmts/envi/envi.h"
+#include "base/gdbfrmts/erdas/erdas.h"
+#include "base/gdbfrmts/ermapper/ermapper.h"
+#include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/jpeg/jpegdb.h"
+#include "base/gdbfrmts/pcx/pcx.h"
+#include "base/gdbfrmts/ppm/ppm.h"
+#include "base/gdbfrmts/shp/shp.h"
+#include "base/gdbfrmts/sun/sun.h"
+#include "base/gdbfrmts/tga/tga.h"
+#include "base/gdbfrmts/xbm/xbm.h"
+#include "base/gdbfrmts/xwd/xwd.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
@@ -29,7 +50,9 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/xom/parsetree.h"
+#include "fuzzcommon.h"
 #include "platform/registry/registry.h"
+#include "programseeds.h"
 
 namespace {
 
@@ -39,13 +62,6 @@ void Seed(const char* target, const char* name, const std::string& bytes) {
   std::string dir = gRoot + "/" + target;
   mkdir(dir.c_str(), 0755);
   std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string Doubles(std::initializer_list<double> values) {
@@ -113,7 +129,7 @@ void ParseTrees(const std::string& work) {
   FILE* fp = std::fopen(path.c_str(), "w");
   top.WriteToFile(fp);
   std::fclose(fp);
-  Seed("parsetree", "kinds.ptn", "# a comment\n" + Slurp(path));
+  Seed("parsetree", "kinds.ptn", "# a comment\n" + fuzz::Slurp(path));
   Seed("parsetree", "include.ptn", "(Top SubTree\n  (@try_include missing.ptn)\n  (A Integer 1)\n)\n");
 }
 
@@ -211,7 +227,7 @@ void NativeFiles(const std::string& work) {
   std::string path = work + "/seed.pix";
   FILE* fp = IDBCreate(path.c_str(), 8, 4, 1, 1, 0, 0, "BAND");
   if (fp) IDBClose(fp);
-  Seed("zyqdsk", "band.pix", Slurp(path));
+  Seed("zyqdsk", "band.pix", fuzz::Slurp(path));
 }
 
 // Bitmaps of each kind the writer makes (1-bit, 8-bit grey, 24-bit), and
@@ -230,7 +246,7 @@ void BmpFiles(const std::string& work) {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13);
     for (int c = 1; c <= k.channels; ++c) GDBByteChanIO(fp, 1, 0, 0, 7, 3, pixels.data(), 7, 3, 1, &c);
     GDBClose(fp);
-    Seed("bmp", k.name, Slurp(path));
+    Seed("bmp", k.name, fuzz::Slurp(path));
   }
   auto le = [](uint32_t v, int bytes) {
     std::string s;
@@ -285,7 +301,7 @@ void ChipDatabases(const std::string& work) {
   std::vector<int32_t> first(2 * 3 * 3, -300), second(2 * 2 * 2, 1200);
   CDBInsertChip(fp, &pointer, &chip, first.data(), second.data());
   CDBClose(fp);
-  Seed("chipdb", "chips.cdb", Slurp(path));
+  Seed("chipdb", "chips.cdb", fuzz::Slurp(path));
 }
 
 void ParameterFiles(const std::string& work) {
@@ -298,7 +314,7 @@ void ParameterFiles(const std::string& work) {
   const float list[] = {1, 3, -6};
   IMPPutReal("CHAN", list, 3);
   IMPOpen(0);
-  Seed("prmfile", "prm.prm", Slurp(work + "/PRM.PRM"));
+  Seed("prmfile", "prm.prm", fuzz::Slurp(work + "/PRM.PRM"));
 }
 
 void RegistryStores(const std::string& work) {
@@ -307,8 +323,204 @@ void RegistryStores(const std::string& work) {
   uint32_t word = 7;
   PLTRegSetValue(PLT_HKEY_CURRENT_USER, "Software\\ZYQ", "Count", PLT_REG_DWORD, &word, 4);
   PLTRegSetValue(PLT_HKEY_CURRENT_USER, "Software\\ZYQ", "List", PLT_REG_MULTI_SZ, "a\0b\0", 5);
-  std::string store = Slurp(PLTRegUserStorePath());
+  std::string store = fuzz::Slurp(PLTRegUserStorePath());
   Seed("registry", "stores", store + '\0' + store);
+}
+
+// An image of the format as its own writer makes it (7 x 3 pixels of
+// i * 13 in every channel), at the path; false when the writer refused.
+bool WrittenImage(int format, const std::string& path, int channels, int dataType, const char* options = "") {
+  FILE* fp = nullptr;
+  IMPTrap([&] { fp = GDBCreate(format, path.c_str(), 7, 3, channels, dataType, options); });
+  if (!fp) return false;
+  std::vector<uint8_t> pixels(7 * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13);
+  for (int c = 1; c <= channels; ++c) IMPTrap([&] { GDBByteChanIO(fp, 1, 0, 0, 7, 3, pixels.data(), 7, 3, 1, &c); });
+  return IMPTrap([&] { GDBClose(fp); });
+}
+
+// The files of one input that carries several, in order.
+std::string Joined(std::initializer_list<std::string> files) {
+  std::string out;
+  for (const std::string& f : files) out += (out.empty() ? "" : fuzz::kFileBreak) + f;
+  return out;
+}
+
+// The small image formats, each with one and with three channels where
+// the writer makes them (X bitmaps hold one bit plane).
+void SmallImages(const std::string& work) {
+  GIFRegister();
+  JDBRegister();
+  SUNRegister();
+  TGARegister();
+  PCXRegister();
+  XBMRegister();
+  XWDRegister();
+  PPMDBRegister();
+  ERDRegister();
+  const struct {
+    const char* target;
+    int format;
+    const char* extension;
+  } kinds[] = {{"gif", GIF_FORMAT, "gif"}, {"jpeg", JDB_FORMAT, "jpg"}, {"sun", SUN_FORMAT, "ras"},
+               {"tga", TGA_FORMAT, "tga"}, {"pcx", PCX_FORMAT, "pcx"},  {"xwd", XWD_FORMAT, "xwd"},
+               {"pnm", PPM_FORMAT, "pnm"}, {"erdas", ERD_FORMAT, "lan"}};
+  for (const auto& k : kinds)
+    for (int channels : {1, 3}) {
+      const std::string name = std::to_string(channels) + "." + k.extension;
+      const std::string path = work + "/" + k.target + name;
+      if (WrittenImage(k.format, path, channels, 1)) Seed(k.target, name.c_str(), fuzz::Slurp(path));
+    }
+  // An X bitmap, whose one bit plane is written as a bitmap.
+  IMPTrap([&] {
+    const std::string path = work + "/bits.xbm";
+    FILE* fp = GDBCreate(XBM_FORMAT, path.c_str(), 7, 3, 0, 1, "");
+    if (!fp) return;
+    const uint8_t bits[21] = {1, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 0, 0, 0, 1};
+    GDBBitmapIO(fp, 1, 1, 0, 0, 7, 3, const_cast<uint8_t*>(bits), 7, 3);
+    GDBClose(fp);
+    Seed("xbm", "bits.xbm", fuzz::Slurp(path));
+  });
+  // A 16-bit ERDAS image, and a JPEG image with its world file.
+  if (WrittenImage(ERD_FORMAT, work + "/words.lan", 2, 3)) Seed("erdas", "words.lan", fuzz::Slurp(work + "/words.lan"));
+  Seed("jpeg", "world", Joined({fuzz::Slurp(work + "/jpeg1.jpg"), "30.0\n0.0\n0.0\n-30.0\n428720.0\n3734400.0\n"}));
+  // GIF and JPEG images registered by MapInfo TAB files.
+  const std::string head = "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n  File \"image.";
+  const std::string tail =
+      "\"\n  Type \"RASTER\"\n"
+      "  (428720,3734400) (0,0) Label \"Pt 1\",\n  (428930,3734400) (7,0) Label \"Pt 2\",\n"
+      "  (428720,3734310) (0,3) Label \"Pt 3\"\n"
+      "  CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0\n  Units \"m\"\n";
+  for (const char* extension : {"gif", "jpg"}) {
+    const std::string image = work + (extension[0] == 'g' ? "/gif1.gif" : "/jpeg1.jpg");
+    Seed("tab", extension, Joined({head + extension + tail, fuzz::Slurp(image)}));
+  }
+}
+
+// Band-interleaved images: by line and by pixel as the writers make them,
+// and a SpotView image with its projection file.
+void BandImages(const std::string& work) {
+  BILRegister();
+  if (WrittenImage(BIL_FORMAT, work + "/lines.bil", 2, 3))
+    Seed("bil", "lines",
+         std::string(1, '\0') + Joined({fuzz::Slurp(work + "/lines.hdr"), fuzz::Slurp(work + "/lines.bil")}));
+  // No writer makes band-by-pixel files.
+  std::string samples;
+  for (int i = 0; i < 63; ++i) samples += static_cast<char>(i * 3);
+  Seed("bil", "pixels",
+       std::string(1, '\1') + Joined({"BYTEORDER I\nLAYOUT BIP\nNROWS 3\nNCOLS 7\nNBANDS 3\nNBITS 8\n"
+                                      "BANDROWBYTES 7\nTOTALROWBYTES 21\n",
+                                      samples}));
+  Seed("bil", "spotview",
+       std::string(1, '\2') +
+           Joined({"NROWS 3\nNCOLS 7\nNBANDS 1\nNBITS 8\nULXMAP 428720\nULYMAP 3734400\nXDIM 30\nYDIM 30\n",
+                   std::string(21, '\x11'), "PROJ_ID ~UTM\nPROJ_ZONE 11\n"}));
+}
+
+// The header-and-data formats as their writers make them, and an ELAS
+// image written byte by byte (big-endian words).
+void HeaderImages(const std::string& work) {
+  ERSRegister();
+  NVIRegister();
+  if (WrittenImage(ERS_FORMAT, work + "/ers.ers", 2, 2))
+    Seed("ermapper", "words", Joined({fuzz::Slurp(work + "/ers.ers"), fuzz::Slurp(work + "/ers")}));
+  if (WrittenImage(NVI_FORMAT, work + "/envi", 2, 3))
+    Seed("envi", "words", Joined({fuzz::Slurp(work + "/envi.hdr"), fuzz::Slurp(work + "/envi")}));
+  std::string head(ELAS_HEADER_SIZE, '\0');
+  auto put = [&head](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) head[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  const float thirty = 30;
+  uint32_t bits;
+  std::memcpy(&bits, &thirty, 4);
+  put(0, ELAS_HEADER_SIZE);
+  put(4, 14);  // a record holds both channels of a line
+  put(8, 1);
+  put(12, 3);
+  put(16, 1);
+  put(20, 7);
+  put(24, 2);
+  put(28, 4321);
+  put(48, bits);
+  put(52, bits);
+  head[75] = 1;
+  head.replace(480, 10, "seed image");
+  std::string lines;
+  for (int i = 0; i < 42; ++i) lines += static_cast<char>(i * 5);
+  Seed("elas", "bytes.elas", head + lines);
+}
+
+// One shape of the vertices with a name and a number.
+void AddShape(GDBLayer_t* layer, std::initializer_list<GDBVertex> vertices, const char* name, double number) {
+  const int id = GDBCreateShape(layer, -1);
+  if (id < 0) return;
+  GDBShape* shape = GDBShapeAlloc(layer);
+  shape->nVertices = static_cast<int32_t>(vertices.size());
+  shape->pasVertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * (vertices.size() + 1)));
+  std::copy(vertices.begin(), vertices.end(), shape->pasVertices);
+  for (int f = 0; f < GDBGetNumFields(layer); ++f) {
+    GDBField& slot = shape->pasRecord[f];
+    switch (GDBGetFieldType(layer, f)) {
+      case GDB_FIELD_STRING:
+        std::free(slot.s);
+        slot.s = strdup(name);
+        break;
+      case GDB_FIELD_INTEGER:
+        slot.i = static_cast<int32_t>(number);
+        break;
+      case GDB_FIELD_DOUBLE:
+        slot.d = number;
+        break;
+    }
+  }
+  GDBSetShape(layer, id, shape);
+  GDBShapeFree(layer, shape);
+}
+
+// A layer of the format, with a text, an integer and a real field (and
+// the fields named there), holding a square and a line.
+bool WrittenLayer(int format, const std::string& path, std::initializer_list<const char*> textFields = {"NAME"}) {
+  return IMPTrap([&] {
+    FILE* fp = GDBCreate(format, path.c_str(), 512, 512, 0, 1, "");
+    if (!fp) return;
+    GDBLayer_t* layer = GDBCreateLayer(fp, "roads", "roads", "");
+    if (layer) {
+      for (const char* field : textFields) GDBAddField(layer, field, GDB_FIELD_STRING, nullptr);
+      GDBAddField(layer, "LANES", GDB_FIELD_INTEGER, nullptr);
+      GDBAddField(layer, "LENGTH", GDB_FIELD_DOUBLE, nullptr);
+      AddShape(layer, {{0, 0, 0}, {10, 0, 0}, {10, 4, 0}, {0, 4, 0}, {0, 0, 0}}, "LWPOLYLINE", 2);
+      AddShape(layer, {{1, 1, 5}, {7, 3, 5}}, "LINE", 12.5);
+    }
+    GDBClose(fp);
+  });
+}
+
+void VectorFiles(const std::string& work) {
+  SHPRegister();
+  DBFRegister();
+  GDBDXFRegister();
+  if (WrittenLayer(SHP_FORMAT, work + "/roads.shp"))
+    Seed(
+        "shp", "roads",
+        Joined({fuzz::Slurp(work + "/roads.shp"), fuzz::Slurp(work + "/roads.shx"), fuzz::Slurp(work + "/roads.dbf")}));
+  if (WrittenLayer(DBF_FORMAT, work + "/table.dbf")) Seed("dbf", "table.dbf", fuzz::Slurp(work + "/table.dbf"));
+  if (WrittenLayer(DXF_FORMAT, work + "/drawing.dxf", {"EntityType", "TextString"}))
+    Seed("dxf", "drawing.dxf", fuzz::Slurp(work + "/drawing.dxf"));
+}
+
+// Help sources of each kind the parsers read (the first byte chooses).
+void HelpSources() {
+  Seed("help", "source",
+       std::string(1, '\0') +
+           "@title{NAME}{Describes}\n@keyword{k1}{k2}\n1 Topic\ntext\n\nsecond\n  code line\n- one\n  more\n- two\n"
+           "See Also: A, {..|B}Bee,\n  C\n2 Inner\n@verbatim\n  kept  as is\n@end\n"
+           "@call\nint f(int a,\n      int b)\nint a;\n    the first\n@end\n1 Two\n@include{DOC|X}{3}{nosubtopics}\n");
+  Seed("help", "script",
+       "\x01"
+       "100 ! not help\n110 doc 1 Script Title\n120 DOC some text\n130 doc_end\n");
+  Seed("help", "fortran",
+       "\x02"
+       "      PROGRAM X\nC+\nC1 Title\nC       body text\nC-\nC  outside\n");
 }
 
 }  // namespace
@@ -341,6 +553,12 @@ int main(int argc, char** argv) {
   ChipDatabases(work);
   ParameterFiles(work);
   RegistryStores(work);
+  SmallImages(work);
+  BandImages(work);
+  HeaderImages(work);
+  VectorFiles(work);
+  HelpSources();
+  for (const ProgramSeed& seed : ProgramSeeds(work)) Seed(seed.target.c_str(), seed.name.c_str(), seed.bytes);
   std::string clean = std::string("rm -rf ") + work;
   return std::system(clean.c_str()) == 0 ? 0 : 1;
 }

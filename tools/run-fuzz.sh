@@ -10,7 +10,9 @@ work="$build/corpus"
 artifacts="$build/artifacts"
 rm -rf "$seeds"
 mkdir -p "$seeds" "$work" "$artifacts"
-"$build/fuzz/fuzz_seeds" "$seeds" || { echo "fuzz_seeds failed"; exit 1; }
+# The seed writer links the program, whose process-wide objects live to the
+# end: what they hold at exit is no leak of a reader.
+ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_seeds" "$seeds" || { echo "fuzz_seeds failed"; exit 1; }
 status=0
 for program in "$build"/fuzz/*_fuzz; do
   name=$(basename "$program")

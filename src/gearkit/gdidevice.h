@@ -91,6 +91,7 @@ struct GDIPrintJob_t {
   int32_t patternDeclined;
   int32_t transparencyDeclined;
   NWPrinterHandle* printer;
+  char printerName[256];  // the printer the set-up step chose; "" unknown
 };
 
 // Registers the nine devices in their order; called once at start-up.
@@ -110,6 +111,11 @@ NWPoint* GDIVertsToPoints(VDS_t* vds, const GDBVertex* vertices, int* count, int
 int GDIPointCapacity();
 double GDIGetResolution(VDS_t* vds);
 void GDIReportLastError();
+// A printing failure the user must hear of: the warning of the key, with
+// the job's printer and the reason on a line below.
+void GDIWarnPrinterFailure(const char* key, const GDIPrintJob_t* job);
+// A document the printer did not take: nothing of it was printed.
+void GDIWarnDocumentLost(const GDIPrintJob_t* job);
 // The width and height in millimetres of a Windows paper code; 0 for a
 // code without a size.
 int GDIPaperSizeMM(int code, double* width, double* height);

@@ -98,6 +98,22 @@ std::string Format(const char* format, va_list args) {
 
 void Warn(const char* key) { IMPError(2, IMP_WARNING, "%s", NLSLookup(key)); }
 
+}  // namespace
+
+void GDIWarnPrinterFailure(const char* key, const GDIPrintJob_t* job) {
+  char reason[512];
+  NWGetErrorText(NWGetLastError(), reason, sizeof reason);
+  const char* name = job && job->printerName[0] ? job->printerName : "";
+  IMPError(2, IMP_WARNING, "%s\n\t%s%s%s", NLSLookup(key), name, *name ? ": " : "", reason);
+}
+
+void GDIWarnDocumentLost(const GDIPrintJob_t* job) {
+  GDIWarnPrinterFailure(
+      "@WarningPrintNotHandedOver:The document could not be handed to the printer; nothing was printed.", job);
+}
+
+namespace {
+
 bool PostScriptEscape(NWHDC dc) {
   const int32_t which = NW_POSTSCRIPT_PASSTHROUGH;
   return dc && NWEscape(dc, NW_QUERYESCSUPPORT, sizeof which, &which, nullptr) > 0;
@@ -342,12 +358,15 @@ int GDIPrinterSetup(VDS_t* vds, GDIPrintJob_t* job, WUXElement* owner) {
     }
   }
   GDIReadDevMode(job, &pd.devMode);
-  job->printToFile = (pd.flags & NW_PD_PRINTTOFILE) ? 1 : 0;
+  // A file printer has nowhere to write but the file the user names, box
+  // ticked or not.
+  job->printToFile = (pd.flags & NW_PD_PRINTTOFILE) || port == "file:" ? 1 : 0;
+  std::snprintf(job->printerName, sizeof job->printerName, "%s", device.c_str());
   job->printerDC = NWCreateDC(driver.c_str(), device.c_str(), port.c_str(), &pd.devMode);
   NWOpenPrinter(device.c_str(), &job->printer);
   if (!job->printerDC) {
     GDIReportLastError();
-    Warn("@WarningPrinterProblem:Problem with printer, canceling job");
+    GDIWarnPrinterFailure("@WarningPrinterProblem:Problem with printer, canceling job", job);
     Debug("[GDIPRN] :CreateDC() == NULL !>\n");
   } else if (GDIStartDocument(vds, job, ownerWindow)) {
     return 1;
@@ -408,6 +427,7 @@ int GDIPrinterClose(VDS_t* vds) {
   if (d->workDC && job && job->copies != -1 && NWEndDoc(d->workDC) <= 0) {
     GDIReportLastError();
     Debug("[GDIPRN] EndDoc() failed! \n");
+    GDIWarnDocumentLost(job);
   }
   if (job && job->printer) {
     NWClosePrinter(job->printer);

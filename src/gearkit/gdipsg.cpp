@@ -213,7 +213,10 @@ int GDIPSGClose(VDS_t* vds) {
   if (!dev) return 0;
   auto* state = static_cast<GDIPSGState*>(vds->printerState);
   // A cancelled document was abandoned already.
-  if (dc && !(state->job && state->job->copies == -1) && NWEndDoc(dc) <= 0) Debug("[GDIPRN] EndDoc() failed! \n");
+  if (dc && !(state->job && state->job->copies == -1) && NWEndDoc(dc) <= 0) {
+    Debug("[GDIPRN] EndDoc() failed! \n");
+    GDIWarnDocumentLost(state->job);
+  }
   DestroyStringList(dev->usedFonts);
   if (dev->clip) {
     gpc_free_polygon(dev->clip);

@@ -206,7 +206,9 @@ exprlist: expr moreexprs { $$ = List($1, $2); }
 moreexprs: %empty { $$ = nullptr; }
          | moreexprs ',' newlines expr { $$ = $1; if ($$) AppendSibling($$, $4); else $$ = $4; }
          ;
-newlines: %empty | newlines NL
+// Line ends carry no value: an empty rule would otherwise take whatever
+// the stack slot above held, which an error's clean-up then frees.
+newlines: %empty { $$ = nullptr; } | newlines NL { $$ = nullptr; }
         ;
 expr: REAL | INT | name | STR
     | '-' expr %prec UMINUS { $$ = Op('-', NewNumberValue(0), $2); }

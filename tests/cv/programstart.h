@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -30,37 +31,46 @@
 
 namespace programstart {
 
-// Starts with the preferences and the data file (beforeStages runs once
-// the toolkit is up, before the first stage); false when it could not.
-inline bool StartLikeTheProgram(const TempDir& dir, const char* preferences, const std::string& file,
-                                void (*beforeStages)() = nullptr) {
+// Starts with the preferences and the data files, each named after "-f" in
+// turn (beforeStages runs once the toolkit is up, before the first stage);
+// false when it could not.
+inline bool StartLikeTheProgramOn(const TempDir& dir, const char* preferences, const std::vector<std::string>& files,
+                                  void (*beforeStages)() = nullptr) {
   WriteFile(dir.file("test.prf"), preferences);
   setenv("HOME", dir.path().c_str(), 1);
   setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
   if (chdir(dir.path().c_str()) != 0) return false;
-  static std::string prf, sample;
-  prf = dir.file("test.prf");
-  sample = file;
-  static char program[] = "brisel", option[] = "-rpreffile";
-  static char fileOption[] = "-f";
-  static char* argv[] = {program, option, &prf[0], fileOption, &sample[0], nullptr};
-  const int argc = 5;
+  // The start keeps the words it was given for the life of the process.
+  static std::vector<std::string> words;
+  static std::vector<char*> argv;
+  words = {"brisel", "-rpreffile", dir.file("test.prf")};
+  for (const std::string& file : files) words.insert(words.end(), {"-f", file});
+  argv.clear();
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
   WINInstallNativeLayer();
-  WuxWinMain(NWGetModuleHandle(), argc, argv);
+  WuxWinMain(NWGetModuleHandle(), argc, argv.data());
   SetupProgramHome();
-  PrepareParameterFile(argc, argv);
+  PrepareParameterFile(argc, argv.data());
   WUSetShutdownFunction(HShutdown);
   // Without the program's element factories the actions make no menu
   // entries or tool buttons, and the window would lack its tool-bar rows.
   InstallWidgetFactories();
-  LegacyLayerInit(argc, argv, "brisel");
+  LegacyLayerInit(argc, argv.data(), "brisel");
   WUDispatchEvents(EvLow);
   if (beforeStages) beforeStages();
   static BriselArgs frame;
   frame.argc = argc;
-  frame.argv = argv;
+  frame.argv = argv.data();
   CreateInitManager(&frame)->Start();
   return true;
+}
+
+// Starts with the preferences and the one data file.
+inline bool StartLikeTheProgram(const TempDir& dir, const char* preferences, const std::string& file,
+                                void (*beforeStages)() = nullptr) {
+  return StartLikeTheProgramOn(dir, preferences, {file}, beforeStages);
 }
 
 // Runs the program's events until done() holds; false after 30 s.

@@ -2,6 +2,7 @@
 // the test, the document and its abort dialog, pattern and transparent
 // fills, colour separations; what lands in the file is read back by
 // Ghostscript.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -167,6 +168,15 @@ class GdiPrinter : public PixmapTest {
   void Square(double x0, double y0, double x1, double y1) {
     GDBVertex r[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
     OMXFilledPolygon(vds_, r, 4);
+  }
+  // One page with a red square on the started job's screen device, closed.
+  void PrintRedSquare(Job& j) {
+    ASSERT_EQ(OMXOpenDevice(vds_, "GDIPRNScreen", &j.job, owner_), 1);
+    OMXRedraw(vds_);
+    OMXSetRgbColor(vds_, 255, 0, 0);
+    Square(10, 10, 40, 40);
+    OMXFlush(vds_);
+    OMXCloseDevice(vds_);
   }
   // A pattern cell of the given number of polylines, each three lines of
   // PostScript.
@@ -560,6 +570,28 @@ TEST_F(GdiPrinter, TheSetUpDialogStartsTheDocumentItsUserChose) {
   EXPECT_EQ(GDIAbortDialog(), nullptr);
 }
 
+// The PDF file printer writes where the save dialog says without "Print
+// to file" ticked; a page drawn is one page of the file.
+TEST_F(GdiPrinter, ThePdfPrinterAsksForItsFileAndWritesOnePagePerPage) {
+  std::string saveTitle;
+  script_.steps = {[&](NWHWND d) {
+                     EXPECT_STREQ(ControlText(d, NW_PD_PRINTER).c_str(), NW_PDF_PRINTER);
+                     ClickControl(d, NW_IDOK);
+                   },
+                   [&](NWHWND d) {
+                     saveTitle = TextOf(d);
+                     TypeName(d, File("map.pdf"));
+                     ClickControl(d, NW_IDOK);
+                   }};
+  Job j;
+  ASSERT_EQ(GDIPrinterSetup(vds_, &j.job, owner_), 1) << gTrace;
+  EXPECT_EQ(saveTitle, "Print to File");
+  PrintRedSquare(j);
+  const std::string printed = ReadFile(File("map.pdf"));
+  ASSERT_EQ(printed.compare(0, 5, "%PDF-"), 0);
+  EXPECT_EQ(Inks(File("map.pdf")).size(), 1u) << "one page";
+}
+
 // Print to file cancelled: the trace and no job.
 TEST_F(GdiPrinter, ACancelledFileNameStartsNoJob) {
   script_.steps = {[](NWHWND d) { ClickControl(d, NW_IDCANCEL); }};
@@ -831,6 +863,62 @@ TEST_F(GdiPrinterQueue, SeparationsReachTheQueueAsOnePagePerPlate) {
     EXPECT_EQ(ps.compare(0, 14, "%!PS-Adobe-3.0"), 0);
     EXPECT_EQ(Count(ps, "%%Page:"), 4);
     EXPECT_EQ(Count(Lines(ps), "TkvDict begin\n%%BeginPageSetup\n"), 4);
+  });
+}
+
+// A queue that refuses the job, chosen in the set-up dialog: the print
+// ends with one warning that names the printer, and the queue's file is
+// never written.
+TEST_F(GdiPrinterQueue, ARefusedJobWarnsOnceNamingThePrinter) {
+  if (!TestPrintServer::why.empty() || TestPrintServer::root.empty()) GTEST_SKIP() << TestPrintServer::why;
+  IN_FRESH_PROCESS([&] {
+    script_.steps = {[](NWHWND d) {
+      NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
+      int at = static_cast<int>(NWSendMessage(box, NW_CB_GETCOUNT, 0, 0));
+      char text[256] = "";
+      while (--at >= 0 &&
+             (NWSendMessage(box, NW_CB_GETLBTEXT, static_cast<NWWPARAM>(at), reinterpret_cast<NWLPARAM>(text)),
+              std::string(text) != "nwdenied")) {
+      }
+      ASSERT_GE(at, 0);
+      NWSendMessage(box, NW_CB_SETCURSEL, static_cast<NWWPARAM>(at), 0);
+      NWSendMessage(d, NW_WM_COMMAND, NW_MAKELONG(NW_PD_PRINTER, NW_CBN_SELCHANGE), reinterpret_cast<NWLPARAM>(box));
+      ClickControl(d, NW_IDOK);
+    }};
+    Warnings warnings;
+    Job j;
+    ASSERT_EQ(GDIPrinterSetup(vds_, &j.job, owner_), 1) << gTrace;
+    PrintRedSquare(j);
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_NE(warnings.seen[0].find("nothing was printed"), std::string::npos) << warnings.seen[0];
+    EXPECT_NE(warnings.seen[0].find("nwdenied: "), std::string::npos) << warnings.seen[0];
+    EXPECT_NE(access((TestPrintServer::root + "/out/denied").c_str(), F_OK), 0);
+  });
+}
+
+// The print server gone between the set-up and the end of the document:
+// one warning names the queue, and the queue's file is never written.
+TEST_F(GdiPrinterQueue, APrintServerGoneWarnsOnceNamingThePrinter) {
+  if (!TestPrintServer::why.empty() || TestPrintServer::root.empty()) GTEST_SKIP() << TestPrintServer::why;
+  IN_FRESH_PROCESS([&] {
+    const std::string queued = TestPrintServer::root + "/out/nwq";
+    unlink(queued.c_str());
+    Warnings warnings;
+    Job j;
+    NWDevMode m = SmallPaper();
+    GDIReadDevMode(&j.job, &m);
+    std::snprintf(j.job.printerName, sizeof j.job.printerName, "nwq");
+    j.job.printerDC = NWCreateDC("nw-cups", "nwq", "cups:", &m);
+    ASSERT_NE(j.job.printerDC, nullptr);
+    ASSERT_EQ(GDIStartDocument(vds_, &j.job, OwnerWindow()), 1);
+    const std::string gone = TestPrintServer::root + "/no-server.sock";
+    setenv("CUPS_SERVER", gone.c_str(), 1);
+    cupsSetServer(nullptr);  // libcups reads the server's name again
+    PrintRedSquare(j);
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_NE(warnings.seen[0].find("nothing was printed"), std::string::npos) << warnings.seen[0];
+    EXPECT_NE(warnings.seen[0].find("nwq: "), std::string::npos) << warnings.seen[0];
+    EXPECT_NE(access(queued.c_str(), F_OK), 0);
   });
 }
 

@@ -104,6 +104,14 @@ TEST_F(Parser, SyntaxErrorsFailTheParse) {
       {"10 a = 1\n10 b = 2\n", "duplicate label `10' near line 3\n"},
       {"lab: a = 1\nlab: b = 2\n", "duplicate label `lab' near line 3\n"},
       {"DEFINE FUNCTION f()\na = 1\n", nullptr},
+      // A list that breaks off after its comma (and the line ends that
+      // may follow it) leaves nothing of its own for the error's clean-up
+      // to free, not even a node that an earlier line left on the
+      // parser's stack and the program holds.
+      {"a=1,", nullptr},
+      {"PRINT 1,\n\n", nullptr},
+      {"a = b + (f + d)\na = 1,", nullptr},
+      {"a = b + (f + d)\nPRINT 1,\n", nullptr},
   };
   for (const Case& c : cases) {
     vornstandins::Reset();

@@ -1,8 +1,9 @@
 // A print server of the tests' own: a scheduler with its server root,
 // spool and socket in a folder of its own, whose queue "nwq" hands each
 // job to a back end that writes it to a file, whose queue "nwdenied"
-// lets nobody print and whose queue "nwcaps" has a printer description
-// for its capabilities. (The scheduler's own "file:" device writes
+// lets nobody print, whose queue "nwcaps" has a printer description
+// for its capabilities and whose queue "nwcard" prints on a paper without
+// a paper code. (The scheduler's own "file:" device writes
 // nothing for a queue without filters, and this machine has none: the
 // back end is what writes.) A test that prints to it runs in a fresh
 // process that sees only this server, so that libcups reads neither the
@@ -127,11 +128,28 @@ struct TestPrintServer {
               "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595.28 841.89\"\n"
               "*OpenUI *Resolution: PickOne\n*DefaultResolution: 600dpi\n*Resolution 600dpi: \"\"\n"
               "*CloseUI: *Resolution\n");
+    // A card printer whose only paper has no paper code of its own.
+    WriteText(root + "/card.ppd",
+              "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+              "*LanguageEncoding: ISOLatin1\n*PCFileName: \"NWCARD.PPD\"\n*Manufacturer: \"nw\"\n"
+              "*Product: \"(card)\"\n*ModelName: \"nw card\"\n*ShortNickName: \"nw card\"\n"
+              "*NickName: \"nw card\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+              "*ColorDevice: True\n*DefaultColorSpace: RGB\n*TTRasterizer: Type42\n"
+              "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Postcard\n*PageSize Postcard: \"\"\n"
+              "*CloseUI: *PageSize\n*OpenUI *PageRegion: PickOne\n*DefaultPageRegion: Postcard\n"
+              "*PageRegion Postcard: \"\"\n*CloseUI: *PageRegion\n*DefaultImageableArea: Postcard\n"
+              "*ImageableArea Postcard: \"0 0 283.46 419.53\"\n*DefaultPaperDimension: Postcard\n"
+              "*PaperDimension Postcard: \"283.46 419.53\"\n"
+              // This machine has no filters: documents go to the back end as
+              // they are.
+              "*cupsFilter2: \"application/postscript application/vnd.cups-postscript 0 -\"\n"
+              "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 -\"\n");
     int status = 0;
     std::string lp = "/usr/sbin/lpadmin -p ";
     std::string out = Run(lp + "nwq -E -v nwfile:" + root + "/out/nwq 2>&1 && " + lp + "nwdenied -E -u deny:" + User() +
                               " -v nwfile:" + root + "/out/denied 2>&1 && " + lp + "nwcaps -E -P " + root +
-                              "/caps.ppd -v nwfile:" + root + "/out/caps 2>&1 && /usr/sbin/lpadmin -d nwq 2>&1",
+                              "/caps.ppd -v nwfile:" + root + "/out/caps 2>&1 && " + lp + "nwcard -E -P " + root +
+                              "/card.ppd -v nwfile:" + root + "/out/card 2>&1 && /usr/sbin/lpadmin -d nwq 2>&1",
                           &status);
     if (status != 0) {
       why = "the tests' print server did not take its queues: " + out;

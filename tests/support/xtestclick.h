@@ -3,6 +3,8 @@
 // macros clash with names of the program.
 #pragma once
 
+#include <time.h>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -15,13 +17,27 @@ inline void ClickThroughServer(Display* peer, int x, int y) {
   XSync(peer, False);
 }
 
-// A key pressed and let go, with Shift held when asked.
-inline void KeyThroughServer(Display* peer, KeySym sym, bool shift = false) {
+// A key pressed and let go, with Shift and Control held when asked. A
+// program that asks the keyboard which modifiers are down when it takes
+// the key (accelerators do) sees Control only while it is still held: it
+// is held a moment around the key, as a person's finger is.
+inline void KeyThroughServer(Display* peer, KeySym sym, bool shift = false, bool control = false) {
   const KeyCode shiftKey = XKeysymToKeycode(peer, XK_Shift_L), key = XKeysymToKeycode(peer, sym);
+  const KeyCode controlKey = XKeysymToKeycode(peer, XK_Control_L);
+  const timespec moment{0, 100 * 1000 * 1000};
+  if (control) {
+    XTestFakeKeyEvent(peer, controlKey, True, 0);
+    XSync(peer, False);
+  }
   if (shift) XTestFakeKeyEvent(peer, shiftKey, True, 0);
   XTestFakeKeyEvent(peer, key, True, 0);
+  if (control) {
+    XSync(peer, False);
+    nanosleep(&moment, nullptr);
+  }
   XTestFakeKeyEvent(peer, key, False, 0);
   if (shift) XTestFakeKeyEvent(peer, shiftKey, False, 0);
+  if (control) XTestFakeKeyEvent(peer, controlKey, False, 0);
   XSync(peer, False);
 }
 

@@ -58,8 +58,10 @@ const char kGroupDesc[] = "GroupDesc";
 const char kRingStart[] = "RingStart";
 
 std::vector<ARTSymbolDataSet_t*>& Table() {
-  static std::vector<ARTSymbolDataSet_t*> table;
-  return table;
+  // Kept for the life of the process: a style list still linked at exit
+  // (the default styles' table links its symbol file) keeps its record.
+  static auto* table = new std::vector<ARTSymbolDataSet_t*>;
+  return *table;
 }
 
 ARTStyleList_t* gSymbolList = nullptr;

@@ -328,9 +328,15 @@ int PSGOpenDevice(VDS_t* vds, va_list* args) {
   return 1;
 }
 
+int PSGFlush(VDS_t* vds);
+
 int PSGCloseDevice(VDS_t* vds) {
   PSGDevice_t* dev = PSGGetPostScriptDevice(vds);
   if (!dev) return 0;
+  // A page the caller never ended is still the caller's drawing: it is
+  // ended here rather than left without its showpage, which no reader
+  // would print.
+  if (dev->pageStarted) PSGFlush(vds);
   if (dev->fp || dev->callbackMode) {
     PSGOut(vds, "%%%%Trailer\n");
     PSGOut(vds, "%%%%EOF\n");
@@ -351,6 +357,7 @@ int PSGFlush(VDS_t* vds) {
   PSGDevice_t* dev = PSGGetPostScriptDevice(vds);
   if (!dev) return 0;
   PSGOut(vds, " @EP\n");
+  dev->pageStarted = 0;
   DestroyStringList(dev->usedFonts);
   dev->usedFonts = nullptr;
   return 1;

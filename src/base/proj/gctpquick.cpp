@@ -103,6 +103,18 @@ inline void LatitudeSinCos(const LatitudeTable& t, double lat, double* s, double
 typedef double Pair __attribute__((vector_size(16)));
 inline double Root(double v) { return std::sqrt(v); }
 inline Pair Root(Pair v) { return _mm_sqrt_pd(v); }
+
+// Four and eight lanes are GCC's: clang takes no vector wider than the
+// processor it compiles for through an inline function or an asm operand,
+// so its builds keep to pairs (the same numbers, every lane rounding as the
+// scalar code does, only slower on processors with AVX2 or AVX-512).
+#if defined(__GNUC__) && !defined(__clang__)
+#define GCTP_QUICK_WIDE_LANES 1
+#else
+#define GCTP_QUICK_WIDE_LANES 0
+#endif
+
+#if GCTP_QUICK_WIDE_LANES
 // Four lanes, only ever inlined into code built for processors that have
 // them (the warnings, to the end of the file, are about passing them
 // between functions, which no call does).
@@ -125,6 +137,7 @@ __attribute__((always_inline)) inline Oct Root(const Oct& v) {
   asm("vsqrtpd %1, %0" : "=v"(root) : "v"(v));
   return root;
 }
+#endif
 
 // The transverse Mercator's series from the latitude, its sine and cosine
 // and al, the cosine times the longitude from the central meridian.
@@ -348,6 +361,8 @@ void SeriesInPairs(const GCTPQuickProjection& p, const double* lat, const double
   SeriesInLanes<Pair>(p, lat, s, c, al, n, x, y);
 }
 
+#if GCTP_QUICK_WIDE_LANES
+
 // No fused multiply-adds here (AVX2 alone does not bring them): every lane
 // rounds as the scalar code does.
 __attribute__((target("avx2"))) void SeriesInQuads(const GCTPQuickProjection& p, const double* lat, const double* s,
@@ -363,6 +378,7 @@ __attribute__((target("avx512f"), optimize("fp-contract=off"))) void SeriesInOct
                                                                                   int n, double* x, double* y) {
   SeriesInLanes<Oct>(p, lat, s, c, al, n, x, y);
 }
+#endif
 
 // The sines, cosines and al of points [from, n): the number of leading
 // points of [0, n) that the series answer.
@@ -376,6 +392,7 @@ int SinesOneByOne(const GCTPQuickProjection& p, const LatitudeTable& table, cons
   return n;
 }
 
+#if GCTP_QUICK_WIDE_LANES
 // The same four points at a time, each lane with LatitudeSinCos' and
 // LongitudeFromMeridian's operations, while all four take their usual road;
 // from the first four that do not, one by one.
@@ -460,10 +477,12 @@ __attribute__((target("avx512f"), optimize("fp-contract=off"))) int SinesInOcts(
   }
   return SinesOneByOne(p, table, lon, lat, k, n, s, c, al);
 }
+#endif
 
 std::atomic<bool> gFourLanes{true};
 std::atomic<bool> gEightLanes{true};
 
+#if GCTP_QUICK_WIDE_LANES
 // The most lanes that the processor has and the tests allow: 8, 4 or 2.
 int Lanes() {
   static const int most = [] {
@@ -474,6 +493,7 @@ int Lanes() {
   if (most == 8 && !gEightLanes.load(std::memory_order_relaxed)) return 4;
   return most;
 }
+#endif
 
 }  // namespace
 
@@ -484,20 +504,27 @@ int GCTPQuickForwardPoints(const GCTPQuickProjection& p, const double* lon, cons
                            double* y) {
   if (p.kind != GCTPQuickProjection::kTransverseMercator) return 0;
   const LatitudeTable& table = Latitudes();
+#if GCTP_QUICK_WIDE_LANES
   const int lanes = Lanes();
   const bool quads = lanes == 4, octs = lanes == 8;
+#endif
   // The library-free sines first, then the series in lanes, where one
   // point's square roots and divisions overlap the others'.
   const int kBatch = 64;
   double s[kBatch], c[kBatch], al[kBatch];
   for (int done = 0; done < count;) {
     const int n = count - done < kBatch ? count - done : kBatch;
+    double* xs = x + done;
+    double* ys = y + done;
+#if GCTP_QUICK_WIDE_LANES
     const int answered = octs    ? SinesInOcts(p, table, lon + done, lat + done, n, s, c, al)
                          : quads ? SinesInQuads(p, table, lon + done, lat + done, n, s, c, al)
                                  : SinesOneByOne(p, table, lon + done, lat + done, 0, n, s, c, al);
-    double* xs = x + done;
-    double* ys = y + done;
     (octs ? SeriesInOcts : quads ? SeriesInQuads : SeriesInPairs)(p, lat + done, s, c, al, answered, xs, ys);
+#else
+    const int answered = SinesOneByOne(p, table, lon + done, lat + done, 0, n, s, c, al);
+    SeriesInPairs(p, lat + done, s, c, al, answered, xs, ys);
+#endif
     // A value is finite exactly when its magnitude is at most the largest.
     const double largest = std::numeric_limits<double>::max();
     if (GCTPAnyBeyond(xs, answered, largest) || GCTPAnyBeyond(ys, answered, largest))
@@ -520,6 +547,7 @@ long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* 
   }
 }
 
+#if GCTP_QUICK_WIDE_LANES
 namespace {
 
 // The same test four values at a time.
@@ -548,11 +576,14 @@ __attribute__((target("avx512f"))) bool AnyBeyondInOcts(const double* v, int n, 
 }
 
 }  // namespace
+#endif
 
 bool GCTPAnyBeyond(const double* v, int n, double limit) {
+#if GCTP_QUICK_WIDE_LANES
   const int lanes = Lanes();
   if (lanes == 8) return AnyBeyondInOcts(v, n, limit);
   if (lanes == 4) return AnyBeyondInQuads(v, n, limit);
+#endif
   const __m128d sign = _mm_set1_pd(-0.0), bound = _mm_set1_pd(limit);
   const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
   // Four running results, so that no step waits on the one before.

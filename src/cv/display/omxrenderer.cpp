@@ -302,12 +302,18 @@ void TYRNOMXRenderer::DrawShapePart(TYRNVertexList* list, const TYRNDrawItem* it
   if (!part || !device) return;
   ARTPrimFunc_t draw = ARTGetPrimFunc(part->primitive);
   if (!draw) return;
-  GDBShape shape{list->vertices, list->count, nullptr};
+  GDBLayer_t* gdb = item->layer ? item->layer->GetGDBLayer() : nullptr;
+  // The part draws the device's vertices with the shape's own record where
+  // it reads one: a text's letters, a symbol's turn. Other parts spare the
+  // reading of the record.
+  const bool reads =
+      gdb && ((ARTGetPrimType(part->primitive) == ART_PRIM_TEXT && gdb->nTextField >= 0) || gdb->nAngleField >= 0);
+  const GDBShape* own = reads ? GDBGetShapeRef(gdb, item->shapeId) : nullptr;
+  GDBShape shape{list->vertices, list->count, own ? own->pasRecord : nullptr};
   ARTDrawContext_t context{};
   context.vds = device;
   context.list = item->styleList;
   context.groundDivisor = drawingScale > 0 ? drawingScale : 1.0;
-  GDBLayer_t* gdb = item->layer ? item->layer->GetGDBLayer() : nullptr;
   IMPTrapCallHere([&] { draw(&context, gdb, item->shapeId, &shape, part->values); });
 }
 

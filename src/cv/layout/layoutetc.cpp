@@ -1,4 +1,5 @@
-// Writes the installation files of the map sheet's layout elements:
+// Writes the installation files that the layout's elements and the default
+// styles name:
 //   na_qst_dflt.sym  the symbol file holding symbol 800, the north arrow
 //                    that the north arrow element turns to each direction:
 //                    a shaft along +x (the direction of angle 0) ending in
@@ -6,9 +7,16 @@
 //   tkv.lgo          the default logo, a 120 x 60 three-channel native
 //                    raster: a blue field with a white border and a white
 //                    arrow pointing up
-// Run at build time only, through the library's own writers.
+//   terravane.sym    symbol 50005, the mark a vector layer's default point
+//                    style draws at every point (at scale 1)
+//   symdata.sym      symbol 1, the mark of a drawing's point entities (at
+//                    the scale 0.2 a point without thickness gets)
+// The two marks are filled discs with their outlines, 2 mm across at the
+// scale they are drawn at. Run at build time only, through the library's
+// own writers.
 //
 //   layoutetc <output folder>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,6 +26,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imptrapcall.h"
 #include "base/omxrst/artstyle.h"
@@ -27,26 +36,52 @@ namespace {
 
 const int kLogoWidth = 120, kLogoHeight = 60;
 
-bool WriteArrowSymbol(const std::string& path) {
+// The code of the symbol style list's filled polygon; a shape without a
+// code is drawn as a plain line.
+constexpr int kFilledPolygon = 15;
+
+struct SymbolShape {
+  std::vector<GDBVertex> vertices;
+  int code;
+};
+
+// A new symbol file holding the one symbol made of the shapes.
+bool WriteSymbol(const std::string& path, int id, const char* name, const std::vector<SymbolShape>& shapes) {
   std::remove(path.c_str());
   ARTStyleList_t* list = ARTAllocStyleList();
   bool done = false;
   if (ARTCreateSymbolDataSet(list, path.c_str(), 3)) {
     ARTSymbolDataSet_t* set = ARTGetSymbolDataSet(list, 0);
     GDBLayer_t* layer = set ? set->layer : nullptr;
-    const GDBVertex shaft[2] = {{0, 0, 0}, {7, 0, 0}};
-    const GDBVertex head[4] = {{10, 0, 0}, {7, 1.5, 0}, {7, -1.5, 0}, {10, 0, 0}};
     std::vector<int32_t> ids;
-    for (const auto& shape : {std::vector<GDBVertex>(shaft, shaft + 2), std::vector<GDBVertex>(head, head + 4)}) {
-      const int id = layer ? GDBCreateShape(layer, -1) : -1;
-      if (id < 0) break;
-      GDBSetVertices(layer, id, static_cast<int>(shape.size()), shape.data());
-      ids.push_back(id);
+    for (const SymbolShape& shape : shapes) {
+      const int shapeId = layer ? GDBCreateShape(layer, -1) : -1;
+      if (shapeId < 0) break;
+      GDBSetVertices(layer, shapeId, static_cast<int>(shape.vertices.size()), shape.vertices.data());
+      if (shape.code) GDBSetRepCode(layer, shapeId, shape.code);
+      ids.push_back(shapeId);
     }
-    done = ids.size() == 2 && ARTSetSymbol(list, 800, "North Arrow", ids.data(), 2);
+    done = ids.size() == shapes.size() && ARTSetSymbol(list, id, name, ids.data(), static_cast<int>(ids.size()));
   }
   ARTDestroyStyleList(list);
   return done;
+}
+
+bool WriteArrowSymbol(const std::string& path) {
+  const std::vector<GDBVertex> shaft = {{0, 0, 0}, {7, 0, 0}};
+  const std::vector<GDBVertex> head = {{10, 0, 0}, {7, 1.5, 0}, {7, -1.5, 0}, {10, 0, 0}};
+  return WriteSymbol(path, 800, "North Arrow", {{shaft, 0}, {head, 0}});
+}
+
+// A filled disc of the radius with its outline.
+bool WriteDiscSymbol(const std::string& path, int id, const char* name, double radius) {
+  const int steps = 24;
+  std::vector<GDBVertex> ring;
+  for (int i = 0; i <= steps; ++i) {
+    const double a = 2 * M_PI * (i % steps) / steps;
+    ring.push_back({radius * std::cos(a), radius * std::sin(a), 0});
+  }
+  return WriteSymbol(path, id, name, {{ring, kFilledPolygon}, {ring, 0}});
 }
 
 uint8_t LogoSample(int channel, int x, int y) {
@@ -87,13 +122,15 @@ int main(int argc, char** argv) {
   bool written = false;
   const int ran = IMPTrapCallBody([&] {
     ALLRegister();
-    written = WriteArrowSymbol(folder + "/na_qst_dflt.sym") && WriteLogo(folder + "/tkv.lgo");
+    written = WriteArrowSymbol(folder + "/na_qst_dflt.sym") && WriteLogo(folder + "/tkv.lgo") &&
+              WriteDiscSymbol(folder + "/terravane.sym", 50005, "Default Point", 1.0) &&
+              WriteDiscSymbol(folder + "/symdata.sym", 1, "Drawing Point", 5.0);
   });
   if (!ran || !written) {
-    std::fprintf(stderr, "%s: cannot write the layout's files in %s\n", argv[0], argv[1]);
+    std::fprintf(stderr, "%s: cannot write the installation's files in %s\n", argv[0], argv[1]);
     // Half-written files must not be taken for good ones.
-    std::remove((folder + "/na_qst_dflt.sym").c_str());
-    std::remove((folder + "/tkv.lgo").c_str());
+    for (const char* name : {"na_qst_dflt.sym", "tkv.lgo", "terravane.sym", "symdata.sym"})
+      std::remove((folder + "/" + name).c_str());
     return 1;
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/low/imptrapcall.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
@@ -145,10 +146,16 @@ int TYRNMapArea::AreGeorefsConvertible(TYRNGeoref* a, TYRNGeoref* b) {
   if (!a || !b) return 0;
   double ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
   if (!a->GetExtents(&ax0, &ay0, &ax1, &ay1) || !b->GetExtents(&bx0, &by0, &bx1, &by1)) return 0;
-  double x, y;
-  if (!a->GeorefToGeoref((ax0 + ax1) / 2, (ay0 + ay1) / 2, b, &x, &y)) return 0;
-  if (!b->GeorefToGeoref((bx0 + bx1) / 2, (by0 + by1) / 2, a, &x, &y)) return 0;
-  return 1;
+  // A centre the projections cannot take (a latitude beyond the pole) may
+  // raise an error on the way: it only says that the two do not convert,
+  // and must not end the request that asked.
+  int both = 0;
+  IMPTrapCallHere([&] {
+    double x, y;
+    both = a->GeorefToGeoref((ax0 + ax1) / 2, (ay0 + ay1) / 2, b, &x, &y) &&
+           b->GeorefToGeoref((bx0 + bx1) / 2, (by0 + by1) / 2, a, &x, &y);
+  });
+  return both ? 1 : 0;
 }
 
 namespace {

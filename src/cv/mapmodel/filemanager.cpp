@@ -3,6 +3,8 @@
 #include "cv/mapmodel/filemanager.h"
 
 #include <strings.h>
+
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/cipher.h"
 #include "base/low/debug.h"
@@ -28,8 +31,10 @@
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
 #include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/tempnames.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/rstdriver.h"
 #include "base/render/objects/tyrnfile.h"
@@ -57,6 +62,40 @@ struct GDBTestInfoOwner {
 };
 
 int IsProjectPath(const char* path) { return strstr(path, ".gpr") || strstr(path, ".GPR"); }
+
+FMRawFileDefiner gRawFileDefiner = nullptr;
+
+// The data layer's reason as a person reads it: without the runtime's
+// report marks ("ERROR:", "ERROR  [task    ]:", "Warning:") and without the
+// numbered text of the error from the parameter file.
+std::string ReasonOf(const char* text) {
+  std::string reason;
+  const char* line = text ? text : "";
+  while (*line) {
+    const char* end = strchr(line, '\n');
+    std::string piece(line, end ? static_cast<size_t>(end - line) : strlen(line));
+    line = end ? end + 1 : line + piece.size();
+    for (const char* mark : {"ERROR:", "ERROR", "Warning:", "Warning"}) {
+      if (piece.compare(0, strlen(mark), mark) != 0) continue;
+      piece.erase(0, strlen(mark));
+      // The task's column of a parameter error.
+      const size_t close = piece.find("]:");
+      if (piece.find_first_not_of(' ') != std::string::npos && piece[piece.find_first_not_of(' ')] == '[' &&
+          close != std::string::npos)
+        piece.erase(0, close + 2);
+      break;
+    }
+    const size_t first = piece.find_first_not_of(' ');
+    piece = first == std::string::npos ? "" : piece.substr(first, piece.find_last_not_of(' ') - first + 1);
+    const bool numbered = piece.size() > 8 && piece[0] == 'E' && isdigit(static_cast<unsigned char>(piece[1])) &&
+                          isdigit(static_cast<unsigned char>(piece[2])) &&
+                          isdigit(static_cast<unsigned char>(piece[3])) && piece.compare(4, 5, " ... ") == 0;
+    if (piece.empty() || numbered) continue;
+    if (!reason.empty()) reason += "\n";
+    reason += piece;
+  }
+  return reason;
+}
 
 int HasDirectoryPart(const char* path) { return strchr(path, '/') || strchr(path, '\\'); }
 
@@ -312,10 +351,12 @@ int FMFileManager::OpenOrCreateEntry(const char* path, const char* mode, int req
     existing->AddUse();
     return existing->GetFileId();
   }
+  lastOpenFailure.clear();
   if (!GDBTestOpen(path)) return -1;
   const int id = AllocateFileId(requestedId);
   auto* entry = new FMGDBFile(this, id, path, mode, hidden);
   if (!entry->GetTYRNFile()) {
+    lastOpenFailure = entry->GetOpenFailure();
     entry->DestroyNow();
     return -1;
   }
@@ -390,14 +431,18 @@ int FMFileManager::OpenForDisplay(const char* path) {
     return -1;
   }
   if (IsProjectPath(path)) return -1;
+  // A driver that knows the file, by a probe that accepts it or one that
+  // refuses a variant it does not read, says why it is not shown: the one
+  // box names the file, its kind and that reason.
   const int format = GDBTestOpen(path);
-  if (format) {
-    if (IMPGetEncryptKeyPrompter()) {
-      const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(format); });
-      PopupWarningF("@SRA-CorruptFile:'%s' of type %s (%s) is unreadable and cannot open.\n%s\n", path,
-                    info ? info->ShortName : "", info && info->Description ? info->Description : "",
-                    IMPErrString() ? IMPErrString() : "");
-    }
+  char* refused = nullptr;
+  const int known = format ? format : GDBTestRefusal(path, &refused);
+  HeapText refusal(refused);
+  if (known) {
+    const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(known); });
+    const std::string reason = ReasonOf(format ? lastOpenFailure.c_str() : refusal.get());
+    PopupWarningF("@SRA-CorruptFile:'%s' of type %s (%s) is unreadable and cannot open.\n%s\n", path,
+                  info ? info->ShortName : "", info && info->Description ? info->Description : "", reason.c_str());
     return -1;
   }
   if (kind == GDB_PROBE_DIRECTORY) {
@@ -417,11 +462,26 @@ int FMFileManager::OpenForDisplay(const char* path) {
         "@SRA-cannotcreateaux:Can not open file '%s' \nCan not define as RAW since directory is not writable.", path);
     return -1;
   }
-  // No panel defines raw data yet: the user learns that no reader knows
-  // the file, not an empty window.
-  PopupWarningF("@FailedToOpen_FLN_UnrecognisedFormat:Failed to open requested file (%s),\nunrecognised format.\n",
-                path);
-  return -1;
+  // The user learns that no reader knows the file, and may define it as
+  // raw imagery instead: an image opened by mistake does not bring up the
+  // definition unasked.
+  const HeapText unknown(HSPrintf(
+      NLSLookup("@FailedToOpen_FLN_UnrecognisedFormat:Failed to open requested file (%s),\nunrecognised format.\n"),
+      path));
+  WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+  if (!gRawFileDefiner || !display) {
+    PopupWarningF("%s", unknown.get());
+    return -1;
+  }
+  const HeapText question(HSPrintf("%s%s", unknown.get(), NLSLookup("@DefineAsRaw:Define it as raw imagery?")));
+  if (display->PopupDialog(2, "@@Question", question.get(), "@@Yes|@@No", 2) != 1) return -1;
+  FILE* raw = gRawFileDefiner(path);
+  if (!raw) return -1;
+  // The definition written beside the file opens it as the project's
+  // entry; the handle of the definition is then no longer needed.
+  const int defined = GetFileIdOfHandle(raw);
+  if (GetFileHandle(defined) != raw) IMPWithoutFatal([&] { return RawClose(raw); });
+  return defined;
 }
 
 int FMFileManager::OpenForDisplayOrProject(const char* path) {
@@ -506,6 +566,12 @@ int FMFileManager::SelectAndOpenFile(TYRNObject* target, SelectCallback callback
   if (target) target->AddCallback(WObjectDestroyEvent::Code, SelectorTargetGoneCB, EvImmediate, panel, nullptr);
   panel->Popup();
   return panel->GetSelector() ? 1 : 0;
+}
+
+FMRawFileDefiner FMSetRawFileDefiner(FMRawFileDefiner definer) {
+  FMRawFileDefiner former = gRawFileDefiner;
+  gRawFileDefiner = definer;
+  return former;
 }
 
 FMSourceChosenHook FMSetSourceChosenHook(FMSourceChosenHook hook) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
@@ -110,6 +111,9 @@ class ZYQ_API FMFileManager : public TYRNObject {
   friend class TYRNFMOwner;
   TYRNFMOwner* owner = nullptr;
   int nextFileId = 0;
+  // What the data layer said when the last open of OpenOrCreateEntry
+  // failed.
+  std::string lastOpenFailure;
 };
 
 // The layer panel that asks for a data source, told of the file opened
@@ -117,6 +121,11 @@ class ZYQ_API FMFileManager : public TYRNObject {
 // the viewer side (null: none).
 typedef void (*FMSourceChosenHook)(TYRNObject* panel, int id, int unknownByName);
 ZYQ_API FMSourceChosenHook FMSetSourceChosenHook(FMSourceChosenHook hook);
+// Defines a file that no driver recognises as raw imagery, as the user
+// states it, and answers its open handle, or null: the viewer's raw file
+// panel, which OpenForDisplay offers for such a file. Answers the former.
+typedef FILE* (*FMRawFileDefiner)(const char* path);
+ZYQ_API FMRawFileDefiner FMSetRawFileDefiner(FMRawFileDefiner definer);
 
 ZYQ_API void AddSpecialFields(GDBLayer_t* layer);
 

@@ -217,6 +217,8 @@ TYRNFile* FMGDBFile::Open(const char* mode) {
       accessMode = 1;
     }
   }
+  // Kept before anything else can replace the runtime's error text.
+  openFailure = !handle && IMPErrString() ? IMPErrString() : "";
   OpenMessageCentreWhenUnseen();
   TYRNFile* opened = handle ? fp2TYRNFile(handle) : nullptr;
   if (!opened) accessMode = 0;

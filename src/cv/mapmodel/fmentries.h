@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "cv/mapmodel/factorybuilder.h"
 #include "platform/export/zyqapi.h"
@@ -59,6 +60,9 @@ class ZYQ_API FMGDBFile : public TYRNFactoryBuilder {
   // ---- opening and closing ----
   int OpenFile(const char* mode);
   TYRNFile* Open(const char* mode);
+  // What the data layer said when the last open failed; empty after one
+  // that succeeded.
+  const std::string& GetOpenFailure() const { return openFailure; }
   int CloseFile();
   void Commit();
   void SetAccessMode(const char* mode);
@@ -128,6 +132,7 @@ class ZYQ_API FMGDBFile : public TYRNFactoryBuilder {
   int deleteAtClose = 0;
   char* path = nullptr;
   FMFileIdentity identity;
+  std::string openFailure;
 };
 
 class ZYQ_API FMLayerInfo : public TYRNFactoryBuilder {

@@ -21,6 +21,8 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdbfrmts/ppm/ppm.h"
+#include "base/gdbfrmts/xbm/xbm.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
@@ -30,6 +32,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/xom/color.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
@@ -56,6 +59,9 @@ const TYRNMapLayerFactoryHooks* gInstalled = nullptr;
 // Formats whose vector segments are the levels of one drawing: all of them
 // are shown at once.
 bool IsDrawingFormat(int format) { return format == 15 || format == 31 || format == 33 || format == 36; }
+// Formats whose bitmap is a picture drawn black on white when the file
+// names no colours of its own: X bitmaps and portable bitmaps.
+bool IsBlackOnWhiteFormat(int format) { return format == XBM_FORMAT || format == PPM_FORMAT; }
 constexpr int kArcCoverageFormat = 169;
 constexpr int kQuestionDialogKind = 2;
 
@@ -84,9 +90,10 @@ TYRNRasterLayer* ChannelObject(FILE* file, int channel) {
   return dynamic_cast<TYRNRasterLayer*>(LayerObject(file, GDB_LAYERTYPE_IMAGE, channel));
 }
 
-// Classified channels carry their class colours in the metadata.
-bool HasClassColours(FILE* file, int channel) {
-  HeapList lines(IMPWithoutFatal([&] { return GDBMetaDataIO(file, 0, GDB_LAYERTYPE_IMAGE, channel, nullptr); }));
+// Classified channels carry their class colours in the metadata, and so
+// does a bitmap that is a picture in two colours of its file's own.
+bool HasClassColours(FILE* file, int channel, int layerType = GDB_LAYERTYPE_IMAGE) {
+  HeapList lines(IMPWithoutFatal([&] { return GDBMetaDataIO(file, 0, layerType, channel, nullptr); }));
   for (char** line = lines.get(); line && *line; ++line)
     if (strncasecmp(*line, "Class_", 6) == 0 && std::strstr(*line, "_Color")) return true;
   return false;
@@ -230,6 +237,7 @@ TYRNMapLayerFactory* TYRNMapLayerFactory::Instance(TYRNObject* parent) {
 
 TYRNMapLayer* TYRNMapLayerFactory::CreateLayer(FILE* file, int kind, int number) {
   int drawing = 0;
+  const bool chosen = kind == 1;
   if (kind == 1 && !ChooseDefaultLayer(file, &number, &kind, &drawing)) return nullptr;
   switch (kind) {
     case GDB_LAYERTYPE_IMAGE: {
@@ -253,10 +261,23 @@ TYRNMapLayer* TYRNMapLayerFactory::CreateLayer(FILE* file, int kind, int number)
     case GDB_SEG_VECTOR:
       return drawing ? CreateAllVectorLayers(file) : CreateVectorLayer(file, number);
     case GDB_SEG_BITMAP:
+      // A file that holds nothing but a 1-bit picture shows it in the
+      // colours it gives: a mask of its own would take a pool colour.
+      if (chosen)
+        if (TYRNMapLayer* picture = CreateBitPictureLayer(file, number)) return picture;
       return CreateBitmapLayer(file, number);
     default:
       return nullptr;
   }
+}
+
+TYRNMapLayer* TYRNMapLayerFactory::CreateBitPictureLayer(FILE* file, int segment) {
+  const bool ownColours = HasClassColours(file, segment, GDB_SEG_BITMAP);
+  if (!ownColours && !IsBlackOnWhiteFormat(fp2type(file))) return nullptr;
+  TYRNMapLayer* layer = CreatePCTLayer(file, -segment, 2);
+  auto* picture = dynamic_cast<TYRNMapPCTLayer*>(layer);
+  if (picture && !picture->HasUsablePCT()) picture->BindBitColours(XOMColor(255, 255, 255), XOMColor(0, 0, 0));
+  return layer;
 }
 
 TYRNMapLayer* TYRNMapLayerFactory::CreateVectorLayer(FILE* file, int segment) {

@@ -71,6 +71,10 @@ class ZYQ_API TYRNMapLayerFactory : public TYRNObject {
   // A positive number is a channel; 0 or -n is bitmap segment n.
   TYRNMapLayer* CreatePCTLayer(FILE* file, int number, int mode);
   TYRNMapLayer* CreateBitmapLayer(FILE* file, int segment);
+  // A pseudo-colour layer on the bitmap of a file that is a 1-bit picture,
+  // in the two colours the bitmap offers (black on white for the formats
+  // that draw so by custom); null for a bitmap of no such file.
+  TYRNMapLayer* CreateBitPictureLayer(FILE* file, int segment);
   TYRNMapLayer* CreateAllVectorLayers(FILE* file);
 
   // 1 when the file has something to show; number is read and written.

@@ -127,11 +127,27 @@ void TYRNMapPCTLayer::BindClassColours(TYRNRasterLayer* image) {
     entry.dfBoundary = number;
     entries.push_back(entry);
   }
-  if (entries.empty()) return;
+  if (!entries.empty()) BindClassTable(static_cast<int>(entries.size()), entries.data());
+}
+
+void TYRNMapPCTLayer::BindClassTable(int count, const TYRNPCTEntry* entries) {
   TYRNMapLayerPort* port = FindPort(kTablePort);
   auto* table = new TYRNPCT(port, "ClassPCT");
-  table->SetEntries(static_cast<int>(entries.size()), entries.data());
+  table->SetEntries(count, entries);
   port->SetObject(table);
+}
+
+void TYRNMapPCTLayer::BindBitColours(const XOMColor& clear, const XOMColor& set) {
+  TYRNPCTEntry entries[2];
+  for (int bit = 0; bit < 2; ++bit) {
+    const XOMColor& colour = bit ? set : clear;
+    entries[bit].visibility = 1;
+    entries[bit].red = colour.GetRed();
+    entries[bit].green = colour.GetGreen();
+    entries[bit].blue = colour.GetBlue();
+    entries[bit].dfBoundary = bit;
+  }
+  BindClassTable(2, entries);
 }
 
 // The file's default colour table for the channel (a bitmap asks with its

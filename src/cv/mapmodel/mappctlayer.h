@@ -8,6 +8,8 @@
 
 class TYRNPCT;
 class TYRNRasterLayer;
+class XOMColor;
+class TYRNPCTEntry;
 
 class ZYQ_API TYRNMapPCTLayer : public TYRNMapRasterLayer {
  public:
@@ -43,6 +45,9 @@ class ZYQ_API TYRNMapPCTLayer : public TYRNMapRasterLayer {
   int HasUsablePCT() const;
   // Binds "DefaultPCT", the smooth ramp over the channel's value range.
   void CreateDefaultPCT();
+  // Binds "ClassPCT" with the colours of clear (class 0) and set (class 1)
+  // bits, for a bitmap that is a picture rather than a mask.
+  void BindBitColours(const XOMColor& clear, const XOMColor& set);
 
   // The project file's create function: null unless the restored layer
   // reads from a file.
@@ -54,5 +59,6 @@ class ZYQ_API TYRNMapPCTLayer : public TYRNMapRasterLayer {
  private:
   void InitCommon();
   void BindClassColours(TYRNRasterLayer* image);
+  void BindClassTable(int count, const TYRNPCTEntry* entries);
   void BindFileTable(TYRNRasterLayer* image);
 };

@@ -855,6 +855,17 @@ TYRNProject* LoadProject(const char* path) {
 
 char* SetProjectExtension(const char* path) { return IMPSetExtension(path, "gpr"); }
 
+int IsProjectFile(const char* path) {
+  int project = 0;
+  if (!path || !*path) return 0;
+  IMPTrapCallHere([&] {
+    FILE* file = DKOpen(path, 4, "r");
+    DKCloser closer(file);
+    project = file && PTNSubTree::PTNValidateFile(file, "TYRNProject") ? 1 : 0;
+  });
+  return project;
+}
+
 int IsNamedProject(const char* name) {
   if (!name) return 0;
   const char* unnamed = NLSLookup(kUnnamed);

@@ -136,6 +136,9 @@ class ZYQ_API TYRNProject : public TYRNFMOwner {
 ZYQ_API TYRNProject* LoadProject(const char* path);
 // A new text (the caller frees it): the path with the extension "gpr".
 ZYQ_API char* SetProjectExtension(const char* path);
+// 1 when the file can be read and is a project file by its first
+// subtree, whatever its name; 0 otherwise.
+ZYQ_API int IsProjectFile(const char* path);
 // 0 when the name is the looked-up name of an unnamed project.
 ZYQ_API int IsNamedProject(const char* name);
 ZYQ_API FMFileManager* GetProjectFileManager();

@@ -212,7 +212,9 @@ void TYRNProjectSaveCoordinator::RunAction() {
       }
       const char* path = loadPath ? loadPath.get() : chosen.get();
       if (!path) break;
-      HeapText withExtension(SetProjectExtension(path));
+      // A file that exists is loaded by its own name: with its extension
+      // changed it would name another file, or none.
+      HeapText withExtension(DKCheck(path) ? _HString(path) : SetProjectExtension(path));
       SendRequest("LoadProject", withExtension.get());
       break;
     }

@@ -272,7 +272,10 @@ void RSTPart::TakeSymbolDefaults() {
   Value* file = FindValue("SymbolFileName");
   if (id) id->i = table->SymbolExists(50005) ? 50005 : ARTGetFirstSymbolUsingIndex(table->GetREPStyleList(), 0);
   const char* first = table->GetSymbolFileName(0);
-  if (file && first) file->text = _HString(first);
+  if (file && first) {
+    std::free(file->text);
+    file->text = _HString(first);
+  }
 }
 
 // ---- tree ----
@@ -339,6 +342,10 @@ int RSTPart::ReadFromTree(const PTNSubTree* tree) {
     }
   }
   if (Value* file = FindValue("SymbolFileName")) {
+    // Settings written where the installation had no symbol file name
+    // none: the part takes the table's default symbol, as a new one does,
+    // rather than leave its points undrawn.
+    if (!file->text || !*file->text) TakeSymbolDefaults();
     if (file->text && access(file->text, F_OK) != 0) {
       if (char* found = IMPFindFile("etc", file->text)) {
         std::free(file->text);

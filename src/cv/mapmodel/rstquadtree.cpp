@@ -17,6 +17,8 @@
 #include "base/low/debug.h"
 #include "base/low/imptime.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/artparams.h"
+#include "base/omxrst/artpart.h"
 #include "base/omxrst/artunits.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
@@ -242,8 +244,29 @@ void RSTQuadtree::WidenForPart(RSTAbstract* table, ARTPart_t* part, int shapeId,
       high->x += w * scale, high->y += h * scale;
       return;
     }
+    case 4: {
+      // The text reaches from its anchor at most its length in characters
+      // of its size across, one line of its size per line, whatever its
+      // turn and alignment; a box that holds it so is all the drawing needs
+      // to find it in the tiles it touches.
+      double size = 0;
+      if (ARTGetPartParam(part, ART_PARAM_SIZE, &size) != 0 || !(size > 0)) return;
+      const GDBShape* shape = GDBGetShapeRef(gdb, shapeId);
+      const char* text = shape ? GDBGetTextQuickly(gdb, shape) : nullptr;
+      if (!text || !*text || shape->nVertices <= 0) return;
+      size_t longest = 0, lines = 1;
+      for (size_t run = 0; *text; ++text) {
+        run = *text == '\n' ? 0 : run + 1;
+        lines += *text == '\n';
+        longest = std::max(longest, run);
+      }
+      double reach = size * static_cast<double>(std::max(longest, lines)) * scale;
+      if (IsPaper(table)) owner->PaperDistanceToLayer(&reach);
+      const GDBVertex& at = shape->pasVertices[0];
+      Unite(low, high, at.x - reach, at.y - reach, at.x + reach, at.y + reach);
+      return;
+    }
     default:
-      // Text boxes wait for the text layout; the shape's own box stands.
       return;
   }
 }

@@ -7,6 +7,7 @@
 
 class TYRNObject;
 class WUXWindow;
+class XOMArray;
 
 struct LYRSaveAsPanelHooks {
   // The single panel prepared for the object, not yet shown; null when
@@ -14,8 +15,16 @@ struct LYRSaveAsPanelHooks {
   WUXWindow* (*instance)(TYRNObject* object, int asNewFile, int attributeLayer);
   // 1 when the closed panel did not save (failure or cancel).
   int (*failed)(WUXWindow* panel);
+  // The same panel over every object of the array in turn; newItems asks
+  // for the wording of new items found.
+  WUXWindow* (*instanceFor)(const XOMArray* objects, int newItems);
 };
 // Answers the table installed before.
 ZYQ_API const LYRSaveAsPanelHooks* LYRSetSaveAsPanelHooks(const LYRSaveAsPanelHooks* hooks);
 ZYQ_API WUXWindow* LYRSaveAsPanelInstance(TYRNObject* object, int asNewFile, int attributeLayer);
+ZYQ_API WUXWindow* LYRSaveAsPanelInstanceFor(const XOMArray* objects, int newItems);
 ZYQ_API int LYRSaveAsPanelFailed(WUXWindow* panel);
+// Shows the panel modally and runs the events until it closed: 1 when
+// everything on it was saved, 0 when it was cancelled or failed, or when
+// there was no panel.
+ZYQ_API int LYRSaveAsPanelWait(WUXWindow* panel);

@@ -7,6 +7,7 @@
 #include "cv/mapmodel/layervisitor.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/projectsave.h"
+#include "cv/mapmodel/saveaspanel.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/styleduos.h"
 
@@ -85,7 +86,13 @@ int SVLAskAboutLayers(TYRNProject* project) {
   TYRNLayerVisitor asking;
   asking.VisitMaps(&query, project);
   asking.ResetStopping();
-  return !query.cancelled;
+  if (query.cancelled) return 0;
+  // The layers the user wants kept that need a file of their own: the
+  // close goes on once the save-as panel wrote them, and stops when the
+  // user cancelled it, so that nothing is lost unasked.
+  if (query.layersToSave->GetCount() == 0) return 1;
+  WUXWindow* panel = LYRSaveAsPanelInstanceFor(query.layersToSave, 0);
+  return panel ? LYRSaveAsPanelWait(panel) : 1;
 }
 
 void SVLFillProjectSaveHooks(TYRNProjectSaveHooks* hooks) {

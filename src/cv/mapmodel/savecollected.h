@@ -28,7 +28,9 @@ ZYQ_API int SVLCollectForProjectSave(TYRNProject* project);
 ZYQ_API void SVLWriteCollected(TYRNProject* project);
 ZYQ_API void SVLDropCollected(TYRNProject* project);
 // The save questions about the project's new and modified layers, as the
-// project closes: 0 when the user cancelled.
+// project closes; the layers to be kept that need a file of their own go
+// to the save-as panel, which is waited for. 0 when the user cancelled a
+// question or the panel.
 ZYQ_API int SVLAskAboutLayers(TYRNProject* project);
 
 // Fills the coordinator's collect, write, drop and layer-question steps

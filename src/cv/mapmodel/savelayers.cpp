@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -18,12 +19,14 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/low/debug.h"
+#include "base/low/directory.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
+#include "base/low/stringlist.h"
 #include "base/low/textutil.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
@@ -33,6 +36,7 @@
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/containers.h"
+#include "base/xom/dispatcher.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerport.h"
@@ -44,6 +48,7 @@
 #include "cv/mapmodel/saveaspanel.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "wux/display.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtcustomdialog.h"
 
 namespace {
@@ -401,6 +406,12 @@ void SVLLayerSaveCriteria::SetDestinationFileName(const char* name) {
   if (destination) destination->SetFileName(name);
 }
 
+void SVLLayerSaveCriteria::SetDestinationFormat(int format) {
+  if (destination) destination->format = format > 0 ? format : kNativeFormat;
+}
+
+int SVLLayerSaveCriteria::GetDestinationFormat() const { return destination ? destination->format : kNativeFormat; }
+
 int SVLLayerSaveCriteria::GetSaveType() const { return destination ? destination->saveType : -1; }
 
 const char* SVLLayerSaveCriteria::GetDestinationFileName() const {
@@ -563,9 +574,129 @@ WUXWindow* LYRSaveAsPanelInstance(TYRNObject* object, int asNewFile, int attribu
   return gSaveAsPanel->instance ? gSaveAsPanel->instance(object, asNewFile, attributeLayer) : nullptr;
 }
 
+WUXWindow* LYRSaveAsPanelInstanceFor(const XOMArray* objects, int newItems) {
+  return gSaveAsPanel->instanceFor && objects && objects->GetCount() > 0 ? gSaveAsPanel->instanceFor(objects, newItems)
+                                                                         : nullptr;
+}
+
 int LYRSaveAsPanelFailed(WUXWindow* panel) { return !panel || !gSaveAsPanel->failed || gSaveAsPanel->failed(panel); }
 
+namespace {
+struct PanelWait {
+  int closed = 0;
+  int saved = 0;
+};
+
+void PanelClosedCB(XOMEvent* event) {
+  auto* wait = static_cast<PanelWait*>(event->GetUserData());
+  // The panel may announce its end more than once: the first answers.
+  if (event->GetSource()) event->GetSource()->RemoveCallback(-1, PanelClosedCB, EvAny, nullptr, wait);
+  if (wait->closed) return;
+  wait->closed = 1;
+  wait->saved = !LYRSaveAsPanelFailed(dynamic_cast<WUXWindow*>(event->GetSource()));
+}
+}  // namespace
+
+int LYRSaveAsPanelWait(WUXWindow* panel) {
+  XOMDispatcher* dispatcher = XOMGetDispatcher();
+  if (!panel || !dispatcher) return 0;
+  PanelWait wait;
+  panel->AddCallback(WObjectDestroyEvent::Code, PanelClosedCB, EvImmediate, nullptr, &wait);
+  panel->Popup(1, static_cast<const WUXArray*>(nullptr));
+  while (!wait.closed) dispatcher->Dispatch(EvAllButLowest);
+  return wait.saved;
+}
+
 // ------------------------------------------------------------ the saver
+
+namespace {
+
+// Where a new file that replaces an existing one is written until it is
+// complete, so that a failed save leaves the old one as it was. A native
+// file is one file and waits beside the target. A data set of another
+// format may bring side files (an index, a table, a projection) named
+// after its own name: it is written whole into a private folder beside the
+// target, and its files take their places together once it is complete.
+class Staging {
+ public:
+  // A destination that is not a new file is written in place, and nothing
+  // of it is ever removed here.
+  Staging(const char* target, int format, int newFile)
+      : target(target), format(format), replacing(newFile && DKCheck(target)), done(!newFile) {
+    if (!replacing) {
+      written = target;
+    } else if (format == kNativeFormat) {
+      written = this->target + ".saving.zyq";
+      unlink(written.c_str());
+    } else {
+      const size_t slash = this->target.find_last_of('/');
+      directory = slash == std::string::npos ? "." : this->target.substr(0, slash);
+      std::string pattern = directory + "/.saving-XXXXXX";
+      if (mkdtemp(&pattern[0])) {
+        folder = pattern;
+        written = folder + "/" + this->target.substr(slash == std::string::npos ? 0 : slash + 1);
+      }
+    }
+  }
+  ~Staging() {
+    if (!done) Discard();
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+
+  // Null when no place to write could be made.
+  const char* Path() const { return written.empty() ? nullptr : written.c_str(); }
+  // Puts the complete data set, closed, in the target's place: 1 done.
+  int Commit() {
+    done = 1;
+    if (!replacing) return 1;
+    if (format == kNativeFormat) return rename(written.c_str(), target.c_str()) == 0;
+    IMPWithoutFatal([&] {
+      GDBDelete(format, target.c_str());
+      return 0;
+    });
+    int moved = 1;
+    HeapList names(IMPDirectory(folder.c_str()));
+    for (char** name = names.get(); name && *name; ++name)
+      moved &= rename((folder + "/" + *name).c_str(), (directory + "/" + *name).c_str()) == 0;
+    rmdir(folder.c_str());
+    return moved;
+  }
+  // Removes what an unfinished write left.
+  void Discard() {
+    done = 1;
+    if (written.empty()) return;
+    if (format == kNativeFormat) {
+      unlink(written.c_str());
+      return;
+    }
+    IMPWithoutFatal([&] {
+      GDBDelete(format, written.c_str());
+      return 0;
+    });
+    if (folder.empty()) return;
+    HeapList names(IMPDirectory(folder.c_str()));
+    for (char** name = names.get(); name && *name; ++name) unlink((folder + "/" + *name).c_str());
+    rmdir(folder.c_str());
+  }
+
+ private:
+  std::string target, written, directory, folder;
+  int format;
+  int replacing;
+  int done;
+};
+
+// One error box naming the file that could not be written.
+void ReportUnwritten(const char* path, int newFile) {
+  WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+  const char* what = newFile ? "@ErrorCreatingFile:Error creating file." : "@ErrorWritingFile:Error writing file.";
+  const HeapText text(HSPrintf("%s\n%s", NLSLookup(what), path ? path : ""));
+  DebugOver(1, "SVLNewLayersSaver: %s\n", text.get());
+  if (display) display->PopupDialog(4, "@@Error", text.get(), "@@OK", 1);
+}
+
+}  // namespace
 
 TYRNLayer* GetMainPortLayer(TYRNMapLayer* layer) {
   if (!layer) return nullptr;
@@ -576,8 +707,8 @@ TYRNLayer* GetMainPortLayer(TYRNMapLayer* layer) {
 
 FMFileManager* SVLNewLayersSaver::Files() const { return project ? project->GetFileManager() : nullptr; }
 
-void SVLNewLayersSaver::Run() {
-  if (!list) return;
+int SVLNewLayersSaver::Run() {
+  if (!list) return 0;
   std::vector<SVLLayerSaveCriteria*> saved;
   {
     SVLCriteriaIterator criteria(list, 0);
@@ -593,6 +724,7 @@ void SVLNewLayersSaver::Run() {
       criteria->ReleaseSourceFiles(Files());
     first->DestroyNow();
   }
+  return static_cast<int>(saved.size());
 }
 
 FMGDBFile* SVLNewLayersSaver::OpenDestination(SVLLayerSaveCriteria* criteria) {
@@ -608,8 +740,9 @@ FMGDBFile* SVLNewLayersSaver::CreateDestination(SVLLayerSaveCriteria* criteria, 
   TYRNLayer* main = GetMainPortLayer(criteria->GetMapLayer());
   TYRNFile* source = main ? main->GetTYRNFile() : nullptr;
   if (!files || !path || !source || DKCheck(path)) return nullptr;
+  const int format = criteria->GetDestinationFormat();
   const int id = IMPWithoutFatal(
-      [&] { return files->CreateFile(kNativeFormat, path, source->GetXSize(), source->GetYSize(), 0, 1, ""); });
+      [&] { return files->CreateFile(format, path, source->GetXSize(), source->GetYSize(), 0, 1, ""); });
   return files->FindById(id);
 }
 
@@ -632,17 +765,23 @@ GDBTransferInfo* SVLNewLayersSaver::Transfer(SVLLayerSaveCriteria* criteria, FMG
 
 int SVLNewLayersSaver::SaveCriteria(SVLLayerSaveCriteria* criteria) {
   TYRNMapLayer* layer = criteria ? criteria->GetMapLayer() : nullptr;
-  FMFileManager* files = Files();
-  if (!layer || !files || !criteria->GetDestinationFileName()) return 0;
+  if (!layer || !Files() || !criteria->GetDestinationFileName()) return 0;
   const int type = criteria->GetSaveType();
   if (type != 0 && type != 1) return 0;
   const HeapText target(_HString(criteria->GetDestinationFileName()));
-  // A new file over an existing one is made beside it and renamed over it
+  if (Write(criteria, target.get(), type)) return 1;
+  ReportUnwritten(target.get(), type == 1);
+  return 0;
+}
+
+int SVLNewLayersSaver::Write(SVLLayerSaveCriteria* criteria, const char* target, int type) {
+  TYRNMapLayer* layer = criteria->GetMapLayer();
+  FMFileManager* files = Files();
+  // A new file over an existing one is made apart and takes its place
   // once complete, so that a failed save loses nothing.
-  const int replacing = type == 1 && DKCheck(target.get());
-  const HeapText written(replacing ? HSPrintf("%s.saving.zyq", target.get()) : _HString(target.get()));
-  if (replacing) unlink(written.get());
-  FMGDBFile* destination = type == 0 ? OpenDestination(criteria) : CreateDestination(criteria, written.get());
+  Staging staging(target, criteria->GetDestinationFormat(), type == 1);
+  if (type == 1 && !staging.Path()) return 0;
+  FMGDBFile* destination = type == 0 ? OpenDestination(criteria) : CreateDestination(criteria, staging.Path());
   if (!destination) return 0;
 
   if (criteria->GetLabel()) layer->SetDescription(criteria->GetLabel());
@@ -659,23 +798,19 @@ int SVLNewLayersSaver::SaveCriteria(SVLLayerSaveCriteria* criteria) {
   layer->Commit();
 
   GDBTransferInfo* request = Transfer(criteria, destination, type == 1);
-  int ok = request != nullptr;
-  if (ok && replacing) {
-    // The complete file takes the old one's place and is opened there.
-    const int id = destination->GetFileId();
-    files->CloseFile(id, 1);
-    ok = rename(written.get(), target.get()) == 0;
-    destination = ok ? files->FindById(files->OpenFileRelative(target.get(), "r+")) : nullptr;
-    ok = ok && destination;
-  } else if (!ok && type == 1) {
-    files->CloseFile(destination->GetFileId(), 1);
-    unlink(written.get());
+  if (!request) {
+    // What a failed transfer left in a file of its own goes with it.
+    if (type == 1) files->CloseFile(destination->GetFileId(), 1);
     return 0;
   }
-  if (!ok) {
-    if (replacing) unlink(written.get());
-    if (request) GDBDestroyTransfer(request);
-    return 0;
+  if (type == 1) {
+    // The complete file is closed, put in place and opened there again.
+    files->CloseFile(destination->GetFileId(), 1);
+    destination = staging.Commit() ? files->FindById(files->OpenFileRelative(target, "r+")) : nullptr;
+    if (!destination) {
+      GDBDestroyTransfer(request);
+      return 0;
+    }
   }
   TYRNMapArea* area = layer->GetArea();
   for (int i = 0; i < criteria->GetChildCount(); ++i)

@@ -79,6 +79,9 @@ class ZYQ_API SVLDestinationFile : public TYRNObject {
 
   // -1 none, 0 into an existing native file, 1 into a new one.
   int saveType = -1;
+  // The format a new file is made in: the native raster file unless the
+  // user chose another.
+  int format = 3;
 
  private:
   char* fileName = nullptr;
@@ -127,6 +130,8 @@ class ZYQ_API SVLLayerSaveCriteria : public TYRNObject {
   void SetSaveType(int type);
   void SetLabel(const char* text);
   void SetDestinationFileName(const char* name);
+  void SetDestinationFormat(int format);
+  int GetDestinationFormat() const;
   int GetSaveType() const;
   const char* GetDestinationFileName() const;
   const char* GetLabel() const { return label; }
@@ -212,11 +217,15 @@ class ZYQ_API SVLNewLayersSaver : public XOMEvObject {
  public:
   SVLNewLayersSaver(SVLLayerSaveCriteriaList* list, TYRNProject* project) : list(list), project(project) {}
   const char* GetClassName() const override { return "SVLNewLayersSaver"; }
-  void Run();
-  // 1 when the criteria's layer was written.
+  // The number of criteria whose layer was written.
+  int Run();
+  // 1 when the criteria's layer was written. A destination that could not
+  // be made or written is named to the user in one error box; a criteria
+  // without a destination answers 0 silently.
   int SaveCriteria(SVLLayerSaveCriteria* criteria);
 
  private:
+  int Write(SVLLayerSaveCriteria* criteria, const char* target, int type);
   FMGDBFile* OpenDestination(SVLLayerSaveCriteria* criteria);
   FMGDBFile* CreateDestination(SVLLayerSaveCriteria* criteria, const char* path);
   // The request that ran, for the ports to be re-pointed; null on failure.

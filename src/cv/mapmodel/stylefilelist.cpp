@@ -281,8 +281,11 @@ void TYRNCREFileEntryList::ScanStyleFiles() {
   StringList names = IMPDirectory(etc.c_str());
   for (char** name = names; name && *name; ++name) {
     // The map layout's north arrow symbol is the surround's own resource,
-    // copied into each surround's table; it is no style set to offer.
-    if (!strcasecmp(*name, "na_qst_dflt.sym")) continue;
+    // copied into each surround's table, and the default point symbols are
+    // those of the default styles and of drawings: no style sets to offer.
+    if (!strcasecmp(*name, "na_qst_dflt.sym") || !strcasecmp(*name, "terravane.sym") ||
+        !strcasecmp(*name, "symdata.sym"))
+      continue;
     const std::string path = IMPMunge("$ZYQHOME/etc/%s", *name);
     TYRNCREFileEntry* entry = nullptr;
     if (IMPRegex("*.rst", *name, 0) || IMPRegex("*.gtd", *name, 0)) {

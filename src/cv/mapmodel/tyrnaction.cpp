@@ -298,8 +298,9 @@ int TYRNAction::Attach(XOMEvObject* element, int code, TYRNObject* target, int a
 }
 
 void TYRNAction::Track(XOMEvObject* element, int withState, TYRNObject* target) {
-  // A sensitivity test of the command's own is followed like a rule.
-  if (!pszPrecondition && !pfnSensitivity && !(withState && mpszStateCondition)) return;
+  // An action without a rule text that can tell whether it may run greys
+  // its items while it may not.
+  if (!pszPrecondition && !(withState && mpszStateCondition) && !pfnSensitivity) return;
   void* tracker = CurrentTracker();
   if (!tracker || !gTracker->registerItem) return;
   gTracker->registerItem(tracker, element, pszPrecondition, pfnSensitivity, this, target);

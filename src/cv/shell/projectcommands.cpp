@@ -14,8 +14,10 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
+#include "base/low/diskfile.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
+#include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnwriter.h"
@@ -41,6 +43,7 @@
 #include "cv/viewer/mainview.h"
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/rastercommands.h"
+#include "cv/viewer/rawfilepanel.h"
 #include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -203,14 +206,43 @@ VORNNode* NewProjectCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+// The project file a chosen or named path stands for: the path itself, or,
+// for a name given without an extension, that name with the project
+// extension when only that file exists. Empty after one box has told the
+// user why nothing can be loaded: nothing is asked about the open project,
+// and it stays as it is with its maps.
+std::string ProjectFileToLoad(const char* path) {
+  std::string file = path;
+  if (!DKCheck(path)) {
+    const char* name = IMPExtractFilenameRef(path, IMP_PATH_PARSE);
+    HeapText withExtension(name && !strchr(name, '.') ? SetProjectExtension(path) : nullptr);
+    if (!withExtension || !DKCheck(withExtension.get())) {
+      PopupWarningF("@ProjFileNoExist:Can't load project.\nThe project file doesn't seem to exist.\nFile : %s", path);
+      return "";
+    }
+    file = withExtension.get();
+  }
+  if (!IsProjectFile(file.c_str())) {
+    PopupWarningF("@ProjFileFormatWrong:Can't load project.\nFile is not a recognised project file format.\nFile : %s",
+                  file.c_str());
+    return "";
+  }
+  return file;
+}
+
+void LoadChosenProject(const char* path) {
+  const std::string file = ProjectFileToLoad(path);
+  if (!file.empty()) TYRNProjectSaveCoordinator::Instance()->AskSaveBeforeLoad(ViewerProject(), file.c_str());
+}
+
 void ProjectChosenCB(const char* path, XOMEvObject*) {
-  if (path && *path) TYRNProjectSaveCoordinator::Instance()->AskSaveBeforeLoad(ViewerProject(), path);
+  if (path && *path) LoadChosenProject(path);
 }
 
 VORNNode* OpenProjectCB(TYRNAction*, TYRNObject*, int argc, VORNNode** argv) {
   const char* path = ViewerArgText(argc, argv, 0);
   if (path && *path) {
-    TYRNProjectSaveCoordinator::Instance()->AskSaveBeforeLoad(ViewerProject(), path);
+    LoadChosenProject(path);
     return nullptr;
   }
   // The user picks the project first; the question about the modified
@@ -474,6 +506,7 @@ int ExportProjectDescription(TYRNProject* project, const char* path) {
 }
 
 void RegisterProjectCommands() {
+  FMSetRawFileDefiner(RunRawFilePanel);
   BindActionHandler("NewProject", NewProjectCB, nullptr);
   BindActionHandler("OpenProject", OpenProjectCB, nullptr);
   BindActionHandler("SaveProject", SaveProjectCB, nullptr);

@@ -60,6 +60,7 @@
 #include "cv/mapmodel/rasterediting.h"
 #include "cv/mapmodel/rastertransparency.h"
 #include "cv/mapmodel/rstdefault.h"
+#include "cv/mapmodel/saveaspanel.h"
 #include "cv/mapmodel/savecollected.h"
 #include "cv/mapmodel/tkvviewlayer.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -67,8 +68,10 @@
 #include "cv/mapserver/lfihandler.h"
 #include "cv/mapserver/webserver.h"
 #include "cv/mapserver/wmthandler.h"
+#include "cv/panels/layersaveas.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/tkvcursor.h"
+#include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
@@ -91,6 +94,11 @@ char* ChooseProjectPath(int mode, const char* filter, const char* helpTopic) {
   gPathChosen = false;
   SFSelector::Open(mode, filter, KeepChosenPathCB, nullptr, helpTopic, 0, 0, nullptr);
   return gPathChosen ? strdup(gChosenPath.c_str()) : nullptr;
+}
+
+void OpenLayerSaveAs(TYRNObject* layer) {
+  if (LYRSaveAsPanel* panel = LYRSaveAsPanel::Instance(layer, 0, 0))
+    panel->Popup(1, static_cast<const WUXArray*>(nullptr));
 }
 
 TYRNMap* AsMap(TYRNObject* object) { return dynamic_cast<TYRNMap*>(object); }
@@ -368,7 +376,20 @@ void TKVAppInstallMapModel() {
   // Without a way to ask for a name a project never saved, and Save As,
   // would do nothing at all.
   if (!saveSteps.choosePath) saveSteps.choosePath = ChooseProjectPath;
+  LYRFillProjectSaveHooks(&saveSteps);
   TYRNSetProjectSaveHooks(&saveSteps);
+  // New layers kept when the project closes, and layers saved from the
+  // attribute tables, are written where the user names in the save-as
+  // panel; a panel a test installed stays.
+  if (const LYRSaveAsPanelHooks* former = LYRSetSaveAsPanelHooks(nullptr))
+    LYRSetSaveAsPanelHooks(former);
+  else
+    LYRInstallSaveAsPanel();
+  // A layer's Save As opens the same window on that layer.
+  static TYRNViewCommandHooks viewSteps{};
+  if (const TYRNViewCommandHooks* former = TYRNSetViewCommandHooks(nullptr)) viewSteps = *former;
+  if (!viewSteps.saveAsMapLayer) viewSteps.saveAsMapLayer = OpenLayerSaveAs;
+  TYRNSetViewCommandHooks(&viewSteps);
   // The map server's image and feature proxies make their handlers
   // through these.
   WMTInstallHandlerMaker();

@@ -14,6 +14,7 @@
 #include "wux/events.h"
 #include "wux/parent.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbarmanager.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtevents.h"
 
@@ -126,6 +127,31 @@ void TBDockingStation::Geometry() {
   if (width == area->GetXSize() && height == area->GetYSize()) return;
   DebugOver(1, "\tResizing docking station's area to x : %d y : %d\n", width, height);
   area->Resize(width, height);
+}
+
+int TBDockingStation::HeightAt(int width) const {
+  WUXArea* area = GetArea();
+  if (!area) return 0;
+  if (!Horizontal(position)) return area->GetYSize();
+  const int frame = area->GetFrameWidth();
+  int height = 0;
+  for (int row = 1; FindToolbarAt(1, row); ++row) {
+    std::vector<int> widths, heights;
+    for (int column = 1; TBToolbar* toolbar = FindToolbarAt(column, row); ++column) {
+      auto* bar = dynamic_cast<YXTButconBar*>(Shown(toolbar));
+      if (!bar) continue;
+      int w = 0, h = 0;
+      bar->CalculateNeededSize(&w, &h, nullptr, nullptr, 1, 1);
+      widths.push_back(w);
+      heights.push_back(h);
+    }
+    const std::vector<size_t> starts = YXTButconBarGeometryManager::LineStarts(widths, width - 2 * frame);
+    for (size_t line = 0; line < starts.size(); ++line) {
+      const size_t end = line + 1 < starts.size() ? starts[line + 1] : heights.size();
+      height += *std::max_element(heights.begin() + starts[line], heights.begin() + end);
+    }
+  }
+  return std::max(height + 2 * frame, 1);
 }
 
 namespace {

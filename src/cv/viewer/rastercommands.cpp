@@ -219,6 +219,15 @@ VORNNode* LayerPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) 
   return nullptr;
 }
 
+// The cursor and numeric-values panels may be left out of the program;
+// their items are then greyed rather than doing nothing.
+int PanelBuilt(TYRNAction* action, TYRNObject*) {
+  const char* name = action ? action->GetNameRef() : "";
+  if (!strcasecmp(name, "CursorPanel")) return Tools().cursorPanel != nullptr;
+  if (!strcasecmp(name, "NumericValues")) return Tools().numericValues != nullptr;
+  return 1;
+}
+
 VORNNode* ScatterplotCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
   auto* layer = dynamic_cast<TYRNMapRGBLayer*>(target);
   if (!layer) layer = dynamic_cast<TYRNMapRGBLayer*>(ActiveLayer());
@@ -297,8 +306,6 @@ int EnhancementTypeForCommand(const char* name) {
 }
 
 void RegisterRasterToolCommands() {
-  TYRNRegisterFacilityTerm("CursorPanelAvailable", [] { return Tools().cursorPanel ? 1 : 0; });
-  TYRNRegisterFacilityTerm("NumericValuesAvailable", [] { return Tools().numericValues ? 1 : 0; });
   TYRNRegisterFacilityTerm("DataMergeAvailable", [] { return Tools().dataMerge ? 1 : 0; });
   for (const EnhancementName& entry : kEnhancements) BindActionHandler(entry.command, EnhancementCB, nullptr);
   for (const char* name : kTrimCommands) BindActionHandler(name, EnhancementCB, nullptr);
@@ -307,10 +314,10 @@ void RegisterRasterToolCommands() {
   for (const char* name :
        {"ContrastInc", "ContrastDec", "ContrastReset", "BrightnessInc", "BrightnessDec", "BrightnessReset"})
     BindActionHandler(name, ContrastCB, nullptr);
-  for (const char* name :
-       {"FilterPanel", "Profile", "DEMEdit", "Spectralplot", "DataMerge", "Atcor", "NumericValues", "Histograms",
-        "HistogramsLUT", "HistogramStats", "LUTEditor", "ImageMapper", "EditPCT", "CursorPanel"})
+  for (const char* name : {"FilterPanel", "Profile", "DEMEdit", "Spectralplot", "DataMerge", "Atcor", "Histograms",
+                           "HistogramsLUT", "HistogramStats", "LUTEditor", "ImageMapper", "EditPCT"})
     BindActionHandler(name, LayerPanelCB, nullptr);
+  for (const char* name : {"NumericValues", "CursorPanel"}) BindActionHandler(name, LayerPanelCB, PanelBuilt);
   BindActionHandler("Scatterplot", ScatterplotCB, nullptr);
   BindActionHandler("VisTools", WindowToolCB, nullptr);
   BindActionHandler("CubeViewer", WindowToolCB, nullptr);

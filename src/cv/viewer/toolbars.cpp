@@ -20,6 +20,7 @@
 #include "wux/parent.h"
 #include "wux/resources.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbarmanager.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxtresources.h"
@@ -200,6 +201,13 @@ TBDockingStation* TBDockingStationFactory::BuildStation(TYRNViewWindow* window) 
     toolbar->SetElement(bar);
     if (strcasecmp(NLSLookup(toolbar->GetNameRef()), NLSLookup("@@Display")) == 0) window->HandDisplayToolbar(bar);
   }
+  // A row of a station above or below the view that is longer than the
+  // window goes on to a further line rather than hiding the buttons that
+  // do not fit (the station's height follows, HeightAt). The managers
+  // exist once a bar does.
+  const int side = station->GetPosition();
+  if (YXTButconBarGeometryManager* manager = YXTButconBar::GetGeometryManager(1))
+    if (side == 0 || side == 2) manager->SetWrapping(area, 1);
   // Pull-downs open over the bars, so they are bound once every bar is
   // there.
   for (TBToolbar* toolbar : ChildrenOf<TBToolbar>(station, "TBToolbar")) {

@@ -49,6 +49,9 @@ class ZYQ_API TBDockingStation : public TYRNFactoryBuilder {
   void RenumberToolbars();
   // Sizes the area to hold its visible bars (twice its border added).
   void Geometry();
+  // The height a horizontal station's area needs at that width, its rows
+  // wrapped as the area's bars are; a vertical station's present height.
+  int HeightAt(int width) const;
   void ArrangeHorizontal();
   void ArrangeVertical();
   void SetAllVisible(int flag);

@@ -262,7 +262,7 @@ struct TYRNUpdateItem::State {
     XOMEvObject* element = nullptr;
     Rule rule;
     bool hasRule = false;
-    // No rule text at all: the extra test alone decides, when there is one.
+    // Given without a rule text: the extra test alone decides.
     bool testOnly = false;
     TYRNActionSensitivity extraTest = nullptr;
     TYRNAction* action = nullptr;
@@ -483,9 +483,9 @@ void TYRNUpdateItem::UpdateItem(int index) {
     return;
   }
   auto* element = dynamic_cast<WUXElement*>(record.element);
-  if (record.hasRule || record.testOnly) {
+  if (record.hasRule || (record.testOnly && record.extraTest)) {
     const bool allowed = !(record.extraTest && !record.extraTest(record.action, record.userData)) &&
-                         (record.testOnly || EvaluateRule(this, record.rule));
+                         (!record.hasRule || EvaluateRule(this, record.rule));
     if (element) {
       element->SetSensitive(allowed ? 1 : 0);
       Debug(allowed ? "Setting sensitivity TRUE on element: %s.\n" : "Setting sensitivity FALSE on element: %s.\n",

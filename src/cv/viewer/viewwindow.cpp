@@ -28,8 +28,10 @@
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/viewer/dockingstations.h"
 #include "cv/viewer/messagebar.h"
 #include "cv/viewer/tkvcursor.h"
+#include "cv/viewer/toolbars.h"
 #include "cv/viewer/tyrnfinder.h"
 #include "cv/viewer/wuxview.h"
 #include "gearkit/legacylayer.h"
@@ -453,9 +455,9 @@ void TYRNViewWindow::ShowProjectView(int on) {
   if (!splitArea || !splitArea->left) return;
   splitArea->left->SetVisible(on);
   if (!toolkitWindow || !toolkitWindow->IsRealized()) return;
-  const int room = splitArea->left->GetXSize() + splitArea->separatorWidth;
-  const int width = toolkitWindow->GetXSize() + (on ? room : -room);
-  if (width > 0) Resize(width, toolkitWindow->GetYSize());
+  // The window keeps its size and place on the screen: the view takes the
+  // pane's room when the pane goes and gives it back when it comes.
+  ArrangeWorkingArea();
 }
 
 void TYRNViewWindow::ShowMessageBar(int on, int relayout) {
@@ -488,6 +490,13 @@ const char* const kSideNames[4] = {"North", "West", "South", "East"};
 WUXElement* TYRNViewWindow::DockArea(int side) const {
   WUXElement* area = dockAreas[side];
   return area && area->IsVisible() ? area : nullptr;
+}
+
+int TYRNViewWindow::DockHeightAt(int side, int width) const {
+  WUXElement* area = DockArea(side);
+  if (!area) return 0;
+  TBDockingStation* station = dockingManager ? dockingManager->FindStation(side) : nullptr;
+  return station && station->GetArea() == area ? station->HeightAt(width) : area->GetYSize();
 }
 
 void TYRNViewWindow::PlaceElements() {
@@ -539,10 +548,14 @@ int TYRNViewWindow::ResizeElements() {
   int height = toolkitWindow->GetClientYSize();
   Debug("<TYRNViewWindow::ResizeElements(%d, %d)> for %s\n", width, height, GetNameRef());
   WUXElement* bar = messageBar && hasMessageBar ? MessageBarElement(messageBar) : nullptr;
+  // The stations above and below span the window, their rows wrapped to
+  // its width.
+  int dockHeights[4] = {0, 0, 0, 0};
   for (int side : {0, 2}) {
     if (WUXElement* area = DockArea(side)) {
-      height -= area->GetYSize();
-      Debug("%s Area X: %d, Y: %d\n", kSideNames[side], area->GetXSize(), area->GetYSize());
+      dockHeights[side] = DockHeightAt(side, clientWidth);
+      height -= dockHeights[side];
+      Debug("%s Area X: %d, Y: %d\n", kSideNames[side], area->GetXSize(), dockHeights[side]);
     }
   }
   if (bar) {
@@ -558,7 +571,7 @@ int TYRNViewWindow::ResizeElements() {
   width = std::max(width, 0);
   height = std::max(height, 0);
   for (int side : {0, 2})
-    if (WUXElement* area = DockArea(side)) area->Resize(clientWidth, area->GetYSize());
+    if (WUXElement* area = DockArea(side)) area->Resize(clientWidth, dockHeights[side]);
   if (bar) bar->Resize(clientWidth, bar->GetYSize());
   for (int side : {1, 3})
     if (WUXElement* area = DockArea(side)) area->Resize(area->GetXSize(), height);
@@ -660,21 +673,28 @@ void TYRNViewWindow::RecalculateWindow() {
   width = workingArea->GetXSize();
   height = workingArea->GetYSize();
   if (hasButconBar) {
-    for (int side : {0, 2})
-      if (WUXElement* area = DockArea(side)) {
-        height += area->GetYSize();
-        Debug("%s Area X: %d, Y: %d\n", kSideNames[side], area->GetXSize(), area->GetYSize());
-      }
     for (int side : {1, 3})
       if (WUXElement* area = DockArea(side)) {
         width += area->GetXSize();
         Debug("%s Area X: %d, Y: %d\n", kSideNames[side], area->GetXSize(), area->GetYSize());
+      }
+    // At the window's width, which the stations above and below span; they
+    // take that size now, so that the view lies below their last line from
+    // the first showing on.
+    for (int side : {0, 2})
+      if (WUXElement* area = DockArea(side)) {
+        const int dockHeight = DockHeightAt(side, width);
+        if (area->GetXSize() != width || area->GetYSize() != dockHeight) area->Resize(width, dockHeight);
+        height += dockHeight;
+        Debug("%s Area X: %d, Y: %d\n", kSideNames[side], area->GetXSize(), dockHeight);
       }
   }
   if (messageBar && hasMessageBar) {
     height += MessageBarElement(messageBar)->GetYSize();
     Debug("Message Bar Y: %d\n", MessageBarElement(messageBar)->GetYSize());
   }
+  // The stations' new heights move what lies below them.
+  if (hasButconBar) PlaceElements();
   toolkitWindow->ResizeClientRegion(width, height);
 }
 

@@ -226,6 +226,8 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   // A docking area that is there and shown, or null (0 north, 1 west,
   // 2 south, 3 east).
   WUXElement* DockArea(int side) const;
+  // The height of the shown station of the side at that window width.
+  int DockHeightAt(int side, int width) const;
   void LayOutSplitArea(int width, int height);
   void PlaceScrollBars();
   void WatchArea(TYRNMapArea* area);

@@ -70,6 +70,9 @@ struct NWWindow {
   bool enabled = true, iconic = false, shownOnce = false, destroying = false;
   bool invalid = false, erase = false;
   bool hitTransparent = false;  // the mouse passes through to what lies below
+  // Top-level windows: the child that last had the keyboard focus, which
+  // gets it back when the window is given the focus again.
+  NWWindow* lastFocus = nullptr;
   NWRect inval{};
   nw::Image image;  // the whole window, frame included
   NWHFONT font = nullptr;
@@ -218,6 +221,10 @@ NWRect ScreenRect(const NWWindow* w);
 // Origin of the client area in screen coordinates.
 NWPoint ClientOrigin(const NWWindow* w);
 bool Visible(const NWWindow* w);  // itself and every ancestor
+// Gives the top-level window the focus, which then goes on to the child
+// that had it last, while that child can still take it: the window hears
+// of its focus as ever, and the person's keys reach the control they left.
+void FocusTopLevel(NWWindow* top);
 void DrawFrame(NWWindow* w);
 void SetWindowRect(NWWindow* w, NWRect r, bool repaint);
 // Applies the window's minimum and maximum tracking sizes.

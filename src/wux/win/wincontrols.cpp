@@ -157,9 +157,15 @@ void WINTextExtent(const WUXElement* element, WUXFont font, const char* text, in
 
 int WINMoveWindow(NWHWND hwnd, int x, int y, int width, int height, int repaint) {
   const bool shown = NWIsWindowVisible(hwnd);
+  // Hiding the window takes the keyboard focus from inside it; a move or a
+  // resize must not cost the user the keys they type into a view or field.
+  NWHWND focus = NWGetFocus();
+  bool focusInside = false;
+  for (NWHWND w = focus; shown && w && !focusInside; w = NWGetParent(w)) focusInside = w == hwnd;
   if (shown) NWShowWindow(hwnd, NW_SW_HIDE);
   const int result = NWMoveWindow(hwnd, x, y, width, height, repaint);
   if (shown) NWShowWindow(hwnd, NW_SW_SHOW);
+  if (focusInside && !NWGetFocus() && NWIsWindow(focus) && NWIsWindowVisible(focus)) NWSetFocus(focus);
   return result;
 }
 

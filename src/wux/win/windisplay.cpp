@@ -19,6 +19,7 @@
 #include "wux/win/wincontrols.h"
 #include "wux/win/wingdi.h"
 #include "wux/win/winkeys.h"
+#include "wux/win/winpopup.h"
 #include "wux/window.h"
 
 namespace {
@@ -122,6 +123,7 @@ WINDisplayRecord* Record(const WUXDisplay* display) {
 // --- the native operations --------------------------------------------------------
 
 void Destroy(WUXDisplay* display) {
+  WINDropPendingBoxes(display);
   WINDisplayRecord* r = Record(display);
   if (!r) return;
   for (NWHCURSOR cursor : r->imageCursors) NWDestroyCursor(cursor);

@@ -1,12 +1,19 @@
 // The box's measurement, placement, creation, buttons and default key,
-// painting and colours, its window procedure, and the blocking wait that
-// takes the default answer when no answer can come.
+// painting and colours, its window procedure, the blocking wait that takes
+// the default answer when no answer can come, and the turns of the boxes
+// that do not block.
 #include "wux/win/winpopup.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "base/low/debug.h"
 #include "base/low/utilities.h"
 #include "platform/nw/nwgdi.h"
 #include "wux/display.h"
@@ -35,6 +42,53 @@ constexpr uint32_t kCtlColorListBox = 0x0134;
 // The record WM_CREATE adopts, and the box made last.
 WINPopupRecord* gMaking = nullptr;
 WINPopupRecord* gLastBox = nullptr;
+
+// A box that does not block, held back while another such box is up:
+// the messages of one operation are read one after the other, each in
+// front, instead of standing on top of each other where only the last
+// can be read.
+struct PendingBox {
+  WUXDisplay* display;
+  int type;
+  std::string title;
+  std::vector<std::string> lines, labels;
+  int defaultButton;
+  int modal;
+  std::unique_ptr<WUXImage> image;
+};
+std::deque<PendingBox>& Pending() {
+  static std::deque<PendingBox> boxes;
+  return boxes;
+}
+// The box that does not block, while it is up.
+WINPopupRecord* gLooseBox = nullptr;
+
+std::vector<std::string> Copied(char** list) {
+  std::vector<std::string> copy;
+  for (int i = 0; list && list[i]; ++i) copy.emplace_back(list[i]);
+  return copy;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  for (std::string& text : texts) list.push_back(text.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+// Set while the box whose turn it is is made: it goes ahead of the others.
+bool gTakingTurn = false;
+
+void ShowNextPending() {
+  if (gLooseBox || Pending().empty()) return;
+  PendingBox next = std::move(Pending().front());
+  Pending().pop_front();
+  std::vector<char*> lines = Pointers(next.lines), labels = Pointers(next.labels);
+  gTakingTurn = true;
+  WINPopupDialog(next.display, next.type, next.title.c_str(), lines.data(), labels.data(), next.defaultButton,
+                 NWGetActiveWindow(), next.modal, next.image.get());
+  gTakingTurn = false;
+}
 
 NWHFONT GuiFont() { return static_cast<NWHFONT>(NWGetStockObject(NW_DEFAULT_GUI_FONT)); }
 
@@ -180,9 +234,12 @@ void Destroyed(NWHWND hwnd, WINPopupRecord* r) {
   }
   NWDeleteObject(r->brush);
   if (gLastBox == r) gLastBox = nullptr;
+  const bool loose = gLooseBox == r;
+  if (loose) gLooseBox = nullptr;
   NWSetWindowLong(hwnd, NW_GWL_USERDATA, 0);
   delete r->image;
   delete r;
+  if (loose) ShowNextPending();
 }
 
 void WriteToStandardError(const char* title, char** lines) {
@@ -229,6 +286,12 @@ int WINPopupDialog(WUXDisplay* display, int type, const char* title, char** line
   Place(r, active, &x, &y);
 
   const bool blocking = Blocks(type, modal);
+  if (!blocking && !gTakingTurn && (gLooseBox || !Pending().empty())) {
+    Pending().push_back(PendingBox{display, type, title ? title : "", Copied(lines), Copied(labels), defaultButton,
+                                   modal, std::unique_ptr<WUXImage>(r->image)});
+    delete r;
+    return 1;
+  }
   WINPopupWait wait;
   if (blocking) r->wait = &wait;
   gMaking = r;
@@ -246,8 +309,18 @@ int WINPopupDialog(WUXDisplay* display, int type, const char* title, char** line
     return defaultButton == 1 ? 1 : 0;
   }
   NWSendMessage(hwnd, NW_WM_SETFONT, reinterpret_cast<NWWPARAM>(GuiFont()), 0);
+  {
+    // What the user is shown, in the trace: the text of a box read after
+    // the program has gone on stays known.
+    std::string text;
+    for (int i = 0; lines && lines[i]; ++i) text += (i ? "\n" : "") + std::string(lines[i]);
+    Debug("<Box `%s' shown: %s>\n", title ? title : "", text.c_str());
+  }
   if (WINPopupRecord* made = RecordOf(hwnd)) made->lines = made->labels = nullptr;
-  if (!blocking) return 1;
+  if (!blocking) {
+    gLooseBox = RecordOf(hwnd);
+    return 1;
+  }
 
   while (!wait.done) {
     while (WUXProcessEvent()) {
@@ -313,6 +386,20 @@ NWLRESULT MsgPopUpProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM 
 }
 
 WINPopupRecord* WINGetLastPopup() { return gLastBox; }
+
+void WINDropPendingBoxes(WUXDisplay* display) {
+  std::deque<PendingBox>& boxes = Pending();
+  for (auto it = boxes.begin(); it != boxes.end();) {
+    if (it->display != display) {
+      ++it;
+      continue;
+    }
+    // Nobody will see it on this display: what it said must not be lost.
+    std::vector<char*> lines = Pointers(it->lines);
+    WriteToStandardError(it->title.c_str(), lines.data());
+    it = boxes.erase(it);
+  }
+}
 
 void WINInstallPopupNative() {
   WINSetClassProcedure("WUX_POPUP", MsgPopUpProc);

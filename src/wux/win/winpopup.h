@@ -44,5 +44,8 @@ WUX_API int WINPopupDialog(WUXDisplay* display, int type, const char* title, cha
 WUX_API NWLRESULT MsgPopUpProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam);
 // The record of the box made last, while its window lives.
 WINPopupRecord* WINGetLastPopup();
+// Forgets the boxes still waiting for their turn on a display that goes;
+// their texts go to the standard error.
+void WINDropPendingBoxes(WUXDisplay* display);
 // Installs the box as the display's dialogs.
 void WINInstallPopupNative();

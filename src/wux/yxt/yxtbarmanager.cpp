@@ -1,6 +1,6 @@
 // The two managers' lists of bars per parent, and the arrangement of one
-// row or column by offset, shortening bars from the last backwards, with
-// one layout at a time.
+// row or column by offset, wrapping it into lines in a wrapping parent and
+// shortening bars from the last backwards, with one layout at a time.
 #include "wux/yxt/yxtbarmanager.h"
 
 #include <vector>
@@ -31,7 +31,9 @@ void YXTButconBarGeometryManager::insert(WUXParent* parent, YXTButconBar* bar, i
   auto found = parents.find(parent);
   if (found == parents.end()) {
     found = parents.emplace(parent, new RowIndex).first;
-    parent->AddCallback(WObjectDestroyEvent::Code, ParentDestroyedCB, EvImmediate, nullptr, this);
+    // A wrapping parent is watched already.
+    if (!IsWrapping(parent))
+      parent->AddCallback(WObjectDestroyEvent::Code, ParentDestroyedCB, EvImmediate, nullptr, this);
     parent->AddCallback(WUXGeometryEvent::Code, ChangeGeometryCB, EvUrgent, nullptr, this);
   }
   found->second->emplace(key, bar);
@@ -62,7 +64,55 @@ void YXTButconBarGeometryManager::ArrangeAll(WUXParent* parent, bool horizontal)
   for (const auto& entry : *found->second)
     if (keys.empty() || keys.back() != entry.first) keys.push_back(entry.first);
   int position = 0;
-  for (int key : keys) position = ArrangeByOffset(parent, key, position, horizontal);
+  for (int key : keys) {
+    if (!IsWrapping(parent)) {
+      position = ArrangeByOffset(parent, key, position, horizontal);
+      continue;
+    }
+    const std::vector<YXTButconBar*> bars = ShownBars(parent, key);
+    std::vector<int> lengths;
+    for (YXTButconBar* bar : bars) {
+      int w = 0, h = 0;
+      bar->CalculateNeededSize(&w, &h, nullptr, nullptr, 1, 1);
+      lengths.push_back(horizontal ? w : h);
+    }
+    const std::vector<size_t> starts =
+        LineStarts(lengths, horizontal ? parent->GetClientXSize() : parent->GetClientYSize());
+    for (size_t line = 0; line < starts.size(); ++line) {
+      const size_t end = line + 1 < starts.size() ? starts[line + 1] : bars.size();
+      position = ArrangeBars(parent, std::vector<YXTButconBar*>(bars.begin() + starts[line], bars.begin() + end),
+                             position, horizontal);
+    }
+  }
+}
+
+std::vector<size_t> YXTButconBarGeometryManager::LineStarts(const std::vector<int>& lengths, int room) {
+  std::vector<size_t> starts;
+  int used = 0;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    if (starts.empty() || used + lengths[i] > room) {
+      starts.push_back(i);
+      used = 0;
+    }
+    used += lengths[i];
+  }
+  return starts;
+}
+
+void YXTButconBarGeometryManager::SetWrapping(WUXParent* parent, int on) {
+  if (!parent || (on != 0) == (IsWrapping(parent) != 0)) return;
+  const bool watched = HasParent(parent) || IsWrapping(parent);
+  if (on)
+    wrapping.insert(parent);
+  else
+    wrapping.erase(parent);
+  // Watched while entered or wrapping, so that a later parent at the same
+  // address starts afresh.
+  const bool watch = HasParent(parent) || IsWrapping(parent);
+  if (watch && !watched)
+    parent->AddCallback(WObjectDestroyEvent::Code, ParentDestroyedCB, EvImmediate, nullptr, this);
+  else if (!watch && watched)
+    parent->RemoveCallback(WObjectDestroyEvent::Code, ParentDestroyedCB, EvAny, nullptr, this);
 }
 
 int YXTButconBarGeometryManager::ArrangeHorizontalByOffset(WUXParent* parent, int key, int position) {
@@ -73,9 +123,23 @@ int YXTButconBarGeometryManager::ArrangeVerticalByOffset(WUXParent* parent, int 
   return ArrangeByOffset(parent, key, position, false);
 }
 
-int YXTButconBarGeometryManager::ArrangeByOffset(WUXParent* parent, int key, int position, bool horizontal) {
+std::vector<YXTButconBar*> YXTButconBarGeometryManager::ShownBars(WUXParent* parent, int key) const {
+  std::vector<YXTButconBar*> bars;
   auto found = parents.find(parent);
-  if (found == parents.end()) return position;
+  if (found == parents.end()) return bars;
+  auto range = found->second->equal_range(key);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second->IsVisible()) bars.push_back(it->second);
+  return bars;
+}
+
+int YXTButconBarGeometryManager::ArrangeByOffset(WUXParent* parent, int key, int position, bool horizontal) {
+  if (parents.find(parent) == parents.end()) return position;
+  return ArrangeBars(parent, ShownBars(parent, key), position, horizontal);
+}
+
+int YXTButconBarGeometryManager::ArrangeBars(WUXParent* parent, const std::vector<YXTButconBar*>& bars, int position,
+                                             bool horizontal) {
   struct Bar {
     YXTButconBar* bar;
     int along, across;        // needed, with extras
@@ -84,11 +148,8 @@ int YXTButconBarGeometryManager::ArrangeByOffset(WUXParent* parent, int key, int
     int size;                 // the client size given along the row
   };
   std::vector<Bar> row;
-  auto range = found->second->equal_range(key);
   int sum = 0, thickest = 0;
-  for (auto it = range.first; it != range.second; ++it) {
-    YXTButconBar* bar = it->second;
-    if (!bar->IsVisible()) continue;
+  for (YXTButconBar* bar : bars) {
     Bar b{bar, 0, 0, 0, 0, 0, 0};
     int w = 0, h = 0, ow = 0, oh = 0, mw = 0, mh = 0;
     bar->CalculateNeededSize(&w, &h, nullptr, nullptr, 1, 1);
@@ -156,6 +217,7 @@ void YXTButconBarGeometryManager::ParentDestroyedCB(XOMEvent* event) {
   auto* parent = static_cast<WUXParent*>(event->GetSource());
   if (!manager) return;
   // The parent goes too: a later parent at the same address starts afresh.
+  manager->wrapping.erase(parent);
   auto found = manager->parents.find(parent);
   if (found == manager->parents.end()) return;
   delete found->second;

@@ -1,10 +1,14 @@
 // Lays out the tool-button bars that share a parent: horizontal bars in
 // rows from the parent's top, vertical bars in columns from its left edge.
 // A row longer than the parent is shortened from its last bar backwards,
-// each bar down to its minimal length at most.
+// each bar down to its minimal length at most; in a parent that wraps, the
+// bars that do not fit go on to a line of their own first.
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "wux/wuxapi.h"
 
@@ -38,6 +42,13 @@ class WUX_API YXTButconBarGeometryManager {
   int CountBars(WUXParent* parent) const;
   // Whether the parent is entered.
   int HasParent(WUXParent* parent) const { return parents.count(parent) != 0; }
+  // A wrapping parent breaks a row that is longer than the parent into
+  // lines, each as long as fits, before any bar is shortened.
+  void SetWrapping(WUXParent* parent, int on);
+  int IsWrapping(WUXParent* parent) const { return wrapping.count(parent) != 0; }
+  // Where each line of a wrapped row starts, for the lengths of its bars in
+  // order: a line takes bars while they fit the room, and at least one.
+  static std::vector<size_t> LineStarts(const std::vector<int>& lengths, int room);
 
  private:
   typedef std::multimap<int, YXTButconBar*> RowIndex;
@@ -45,7 +56,11 @@ class WUX_API YXTButconBarGeometryManager {
   static void ParentDestroyedCB(XOMEvent* event);
   void ArrangeAll(WUXParent* parent, bool horizontal);
   int ArrangeByOffset(WUXParent* parent, int key, int position, bool horizontal);
+  // The shown bars of one row, in the order they were entered.
+  std::vector<YXTButconBar*> ShownBars(WUXParent* parent, int key) const;
+  int ArrangeBars(WUXParent* parent, const std::vector<YXTButconBar*>& bars, int position, bool horizontal);
 
   int orientation;
   std::map<WUXParent*, RowIndex*> parents;
+  std::set<WUXParent*> wrapping;
 };

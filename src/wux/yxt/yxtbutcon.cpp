@@ -176,7 +176,11 @@ void YXTButcon::ManagerCB(XOMEvent* event) {
         }
         const int bx = WUXConvertXOff(self->GetParent(), window, self->GetXOff());
         const int by = WUXConvertYOff(self->GetParent(), window, self->GetYOff());
-        if (px >= bx && px < bx + self->GetXSize() && py >= by && py < by + self->GetYSize()) tip->SetVisible(1);
+        // A press empties the tip; the pop-up asked for on entering may
+        // still come after it and must not show an empty box.
+        const char* text = tip->GetText();
+        const bool inside = px >= bx && px < bx + self->GetXSize() && py >= by && py < by + self->GetYSize();
+        if (inside && text && *text) tip->SetVisible(1);
         self->SendDelayedEvent(new WUXPopdownEvent, 5.0);
       }
       break;

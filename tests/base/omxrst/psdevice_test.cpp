@@ -145,6 +145,34 @@ TEST_F(PSDeviceTest, PagesCountAndLandscapeRotates) {
   ghostscript::ExpectRuns(path);
 }
 
+// A document closed with its last page still open keeps that page: it is
+// ended once, and a reader prints it; a page already ended is not ended
+// again.
+TEST_F(PSDeviceTest, ClosingWithAPageOpenEndsThePage) {
+  const double box[4] = {0, 0, 100, 50};
+  const GDBVertex square[] = {{10, 10, 0}, {40, 10, 0}, {40, 40, 0}, {10, 40, 0}, {10, 10, 0}};
+  for (bool flushed : {false, true}) {
+    SCOPED_TRACE(flushed ? "ended by the caller" : "left open");
+    ASSERT_EQ(Open(box, 0), 1);
+    OMXRedraw(vds);
+    OMXSetRgbColor(vds, 0, 0, 0);
+    OMXFilledPolygon(vds, square, 5);
+    if (flushed) OMXFlush(vds);
+    std::vector<std::string> lines = Finish();
+    EXPECT_EQ(Count(lines, " @EP"), 1);
+    ASSERT_EQ(Pages(lines).size(), 1u);
+    ghostscript::ExpectRuns(path);
+    if (!ghostscript::Available()) continue;
+    ghostscript::Picture page = ghostscript::Render(path, dir.file("page.ppm"));
+    ASSERT_GT(page.width, 0);
+    const double k = 72 / 25.4;
+    const unsigned char* ink = page.At(25 * k, 25 * k);
+    const unsigned char* paper = page.At(70 * k, 25 * k);
+    EXPECT_TRUE(ink[0] < 80 && ink[1] < 80 && ink[2] < 80);
+    EXPECT_TRUE(paper[0] > 200 && paper[1] > 200 && paper[2] > 200);
+  }
+}
+
 TEST_F(PSDeviceTest, SeparationsSetUpEachEnabledPlateInTurn) {
   const double box[4] = {0, 0, 100, 50};
   OMXColor2_t none{};

@@ -9,6 +9,7 @@
 #include "../../base/omxrst/memraster.h"
 #include "../../base/render/renderers/byterender_testutil.h"
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"

@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../base/gdbfrmts/zyqdsk/zyqdsk_reader.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/shp/shp.h"
+#include "base/low/directory.h"
 #include "base/low/diskfile.h"
+#include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -24,12 +30,15 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/projectsave.h"
 #include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/saveaspanel.h"
 #include "cv/mapmodel/savecollected.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "eventlog.h"
 #include "paneltestsupport.h"
 #include "styletablefixture.h"
+#include "wux/events.h"
 #include "wux/label.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtcustomdialog.h"
 
 namespace savelayers_test {
@@ -136,6 +145,29 @@ class SaveLayersTest : public PanelTestBase {
     layer->SetInMemory(1);
     return layer;
   }
+  // A new map layer of two named towns, over a native file of its own.
+  TYRNMapVectorLayer* NewTowns() {
+    TYRNInstallVectorLayerHooks();
+    const std::string source = project.dir.file("towns" + std::to_string(++townFiles) + ".zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, source.c_str(), 8, 8, 1, 1, "BAND");
+    if (!fp) return nullptr;
+    GDBLayer_t* created = GDBCreateLayer(fp, "Towns", "D", "");
+    const int segment = GDBLayer2Segment(created);
+    GDBSetLayerType(created, 5);
+    GDBAddField(created, "NAME", GDB_FIELD_STRING, nullptr);
+    for (const auto& town : {std::make_pair(2.0, "Oldtown"), std::make_pair(5.0, "Newtown")}) {
+      const GDBVertex at{town.first, town.first + 1, 0};
+      const int id = GDBCreateShape(created, -1);
+      GDBSetVertices(created, id, 1, &at);
+      GDBSetValueString(created, id, 0, town.second);
+    }
+    GDBClose(fp);
+    auto* layer = new TYRNMapVectorLayer(project.Files()->OpenFile(source.c_str(), "r+"), segment, nullptr, 0);
+    map->AddLayer(layer, area, 0, 0, 1);
+    layer->SetInMemory(1);
+    layer->SetDescription("Towns");
+    return layer;
+  }
   // Counts, then asks, as a close does.
   void Close(SVLLayerSaveQuery* query) {
     SVLLayerCounter counter;
@@ -153,6 +185,7 @@ class SaveLayersTest : public PanelTestBase {
   SVLQuestionAsker former = nullptr;
   std::vector<TYRNLayer*> sources;
   int roadsSegment = 0;
+  int townFiles = 0;
 };
 
 }  // namespace
@@ -318,6 +351,209 @@ TEST_F(SaveLayersTest, NewLayersAreWrittenIntoNewAndExistingFilesAndShownFromThe
   }
   EXPECT_FALSE(second->IsInMemory());
   EXPECT_EQ(VectorSegments(target), 2);
+}
+
+namespace {
+// What an outside reader finds in a data set: each feature's NAME and
+// point, as ogrinfo lists them, in file order.
+std::string ListedTowns(const std::string& path) {
+  const std::string listed = CommandOutput("ogrinfo -ro -q -al " + ShellWord(path) + " 2>&1");
+  std::string towns;
+  for (const std::string& line : TextLines(listed)) {
+    const size_t name = line.find("NAME (String) = ");
+    if (name != std::string::npos) towns += line.substr(name + 16) + " ";
+    const size_t point = line.find("POINT (");
+    if (point != std::string::npos) towns += line.substr(point) + "; ";
+  }
+  return towns;
+}
+
+std::string ShownFile(TYRNMapLayer* layer) {
+  TYRNLayer* shown = GetMainPortLayer(layer);
+  return shown && shown->GetFilename() ? shown->GetFilename() : "";
+}
+}  // namespace
+
+// The destination the user named, in the format chosen, gets the layer's
+// shapes and attributes; the map layer then shows the written layer and is
+// no longer new. A shapefile already there is replaced whole.
+TEST_F(SaveLayersTest, SaveCriteriaWritesTheChosenFormatAndTheMapShowsIt) {
+  const std::string older = project.dir.file("older.shp");
+  {
+    FILE* fp = GDBCreate(SHP_FORMAT, older.c_str(), 512, 512, 0, 1, "");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* gdb = GDBCreateLayer(fp, "Old", "Old", "");
+    GDBAddField(gdb, "NAME", GDB_FIELD_STRING, nullptr);
+    for (double x : {7.0, 8.0, 9.0}) {
+      const GDBVertex at{x, x, 0};
+      const int id = GDBCreateShape(gdb, -1);
+      GDBSetVertices(gdb, id, 1, &at);
+      GDBSetValueString(gdb, id, 0, "Gone");
+    }
+    GDBClose(fp);
+  }
+  ASSERT_NE(ListedTowns(older).find("Gone"), std::string::npos);
+  struct Case {
+    std::string path;
+    int format;
+  } cases[] = {
+      {project.dir.file("towns out.shp"), SHP_FORMAT},
+      {older, SHP_FORMAT},
+      {project.dir.file("towns.v2.zyq"), GDB_FORMAT_NATIVE},
+  };
+  for (const Case& c : cases) {
+    TYRNMapVectorLayer* layer = NewTowns();
+    ASSERT_NE(layer, nullptr);
+    Dialogs().clear();
+    SVLLayerSaveCriteriaList list(gCurrent, nullptr, layer);
+    auto* criteria = static_cast<SVLLayerSaveCriteria*>(list.GetChild(0));
+    criteria->SetDestinationFormat(c.format);
+    ASSERT_EQ(criteria->SetDestination("Saved Towns", c.path.c_str(), 1, 0), 1);
+    EXPECT_EQ(SVLNewLayersSaver(&list, gCurrent).SaveCriteria(criteria), 1) << c.path;
+    EXPECT_TRUE(Dialogs().empty()) << c.path << ": " << (Dialogs().empty() ? "" : Dialogs()[0].text);
+    EXPECT_FALSE(layer->IsInMemory()) << c.path;
+    EXPECT_STREQ(layer->GetDescription(), "Saved Towns");
+    EXPECT_EQ(ShownFile(layer), c.path) << "the map layer shows the written file";
+    if (c.format == SHP_FORMAT)
+      EXPECT_EQ(ListedTowns(c.path), "Oldtown POINT (2 3); Newtown POINT (5 6); ") << c.path;
+    else
+      EXPECT_EQ(VectorSegments(c.path), 1);
+  }
+  // Nothing of the replacing stays beside the files.
+  HeapList names(IMPDirectory(project.dir.path().c_str()));
+  for (char** name = names.get(); name && *name; ++name)
+    EXPECT_EQ(std::string(*name).find("saving"), std::string::npos) << *name;
+}
+
+// A destination that cannot be made is named to the user in one error box;
+// the layer stays new and still shows its own data. Without a destination
+// there is nothing to say.
+TEST_F(SaveLayersTest, SaveCriteriaNamesAnUnwritableDestinationOnceAndKeepsTheLayer) {
+  const std::string plain = project.dir.file("plain.txt");
+  WriteFile(plain, "not a folder");
+  const std::string locked = project.dir.file("locked");
+  ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+  struct Case {
+    std::string path;
+    int format;
+    bool needsUser;  // a folder without write permission stops only other users
+  } cases[] = {
+      {plain + "/towns.shp", SHP_FORMAT, false},
+      {project.dir.file("missing/towns.zyq"), GDB_FORMAT_NATIVE, false},
+      {locked + "/towns.shp", SHP_FORMAT, true},
+      {locked + "/towns.zyq", GDB_FORMAT_NATIVE, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsUser && geteuid() == 0) continue;
+    TYRNMapVectorLayer* layer = NewTowns();
+    ASSERT_NE(layer, nullptr);
+    const std::string before = ShownFile(layer);
+    Dialogs().clear();
+    SVLLayerSaveCriteriaList list(gCurrent, nullptr, layer);
+    auto* criteria = static_cast<SVLLayerSaveCriteria*>(list.GetChild(0));
+    criteria->SetDestinationFormat(c.format);
+    ASSERT_EQ(criteria->SetDestination("Saved Towns", c.path.c_str(), 1, 0), 1);
+    EXPECT_EQ(SVLNewLayersSaver(&list, gCurrent).Run(), 0) << c.path;
+    ASSERT_EQ(Dialogs().size(), 1u) << c.path;
+    EXPECT_EQ(Dialogs()[0].title, "Error");
+    EXPECT_NE(Dialogs()[0].text.find(c.path), std::string::npos) << Dialogs()[0].text;
+    EXPECT_TRUE(layer->IsInMemory()) << c.path;
+    EXPECT_EQ(ShownFile(layer), before) << c.path;
+    EXPECT_FALSE(DKCheck(c.path.c_str())) << c.path;
+  }
+  HeapList left(IMPDirectory(locked.c_str()));
+  EXPECT_EQ(left.get()[0], nullptr) << "nothing is left in the folder";
+  chmod(locked.c_str(), 0700);
+
+  TYRNMapVectorLayer* layer = NewTowns();
+  Dialogs().clear();
+  SVLLayerSaveCriteriaList list(gCurrent, nullptr, layer);
+  auto* criteria = static_cast<SVLLayerSaveCriteria*>(list.GetChild(0));
+  EXPECT_EQ(SVLNewLayersSaver(&list, gCurrent).SaveCriteria(criteria), 0);
+  EXPECT_TRUE(Dialogs().empty()) << "a criteria nobody gave a destination says nothing";
+}
+
+namespace {
+// The save-as panel as a user answers it: a round after it shows, every
+// layer offered goes through its save criteria into the destination the
+// case names, and the panel closes, saved or not.
+struct Offer {
+  std::string destination;
+  int format = 0;
+  int offered = 0;
+  int saved = 0;
+};
+Offer gOffer;
+
+void OfferRoundCB(XOMEvent* event) {
+  auto* panel = static_cast<WUXWindow*>(event->GetTarget());
+  panel->RemoveCallback(-1, OfferRoundCB, EvAny, panel, nullptr);
+  auto* layers = static_cast<XOMArray*>(event->GetUserData());
+  gOffer.saved = 1;
+  for (int i = 0; i < layers->GetCount(); ++i) {
+    SVLLayerSaveCriteriaList list(gCurrent, nullptr, static_cast<TYRNMapLayer*>((*layers)[i]));
+    auto* criteria = static_cast<SVLLayerSaveCriteria*>(list.GetChild(0));
+    criteria->SetDestinationFormat(gOffer.format);
+    criteria->SetDestination("Towns", gOffer.destination.c_str(), 1, 0);
+    gOffer.saved &= SVLNewLayersSaver(&list, gCurrent).Run() == 1;
+  }
+  delete layers;
+  panel->Popdown();
+  panel->Destroy();
+}
+
+WUXWindow* OfferPanel(const XOMArray* layers, int) {
+  gOffer.offered += layers->GetCount();
+  auto* panel = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "SaveAsPanel", wuxEnd);
+  auto* copy = new XOMArray;
+  for (int i = 0; i < layers->GetCount(); ++i) copy->Add((*layers)[i]);
+  panel->AddCallback(WUXGeometryEvent::Code, OfferRoundCB, EvNormal, panel, copy);
+  panel->SendEvent(new WUXGeometryEvent);
+  return panel;
+}
+
+int OfferFailed(WUXWindow*) { return !gOffer.saved; }
+
+const LYRSaveAsPanelHooks kOfferPanel{nullptr, OfferFailed, OfferPanel};
+}  // namespace
+
+// As the project closes, Yes to the new layer hands it to the save-as
+// panel; the close goes on once the layer was written where the panel
+// says, and stops, with the failure named once, when it could not be. No
+// and Cancel never open the panel.
+TEST_F(SaveLayersTest, YesToANewLayerAtTheCloseWritesItWhereThePanelSays) {
+  const LYRSaveAsPanelHooks* formerPanel = LYRSetSaveAsPanelHooks(&kOfferPanel);
+  struct Case {
+    int press;  // 1 Yes, 2 No, 3 Cancel
+    std::string destination;
+    int goesOn, offered, written, boxes;
+  } cases[] = {
+      {1, project.dir.file("kept/towns.shp"), 1, 1, 1, 0},
+      {1, project.dir.file("missing/towns.shp"), 0, 1, 0, 1},
+      {2, project.dir.file("kept/no.shp"), 1, 0, 0, 0},
+      {3, project.dir.file("kept/cancel.shp"), 0, 0, 0, 0},
+  };
+  ASSERT_EQ(mkdir(project.dir.file("kept").c_str(), 0700), 0);
+  for (const Case& c : cases) {
+    TYRNMapVectorLayer* layer = NewTowns();
+    ASSERT_NE(layer, nullptr);
+    gShown.clear();
+    gPresses = {c.press};
+    gOffer = Offer{c.destination, SHP_FORMAT};
+    Dialogs().clear();
+    EXPECT_EQ(SVLAskAboutLayers(gCurrent), c.goesOn) << c.destination;
+    EXPECT_EQ(gShown.size(), 1u);
+    EXPECT_EQ(gOffer.offered, c.offered) << c.destination;
+    EXPECT_EQ(DKCheck(c.destination.c_str()), c.written) << c.destination;
+    EXPECT_EQ(!layer->IsInMemory(), c.written) << c.destination;
+    if (c.written) EXPECT_EQ(ListedTowns(c.destination), "Oldtown POINT (2 3); Newtown POINT (5 6); ");
+    ASSERT_EQ(static_cast<int>(Dialogs().size()), c.boxes) << c.destination;
+    if (c.boxes) EXPECT_NE(Dialogs()[0].text.find(c.destination), std::string::npos) << Dialogs()[0].text;
+    // The next case asks about its own layer alone.
+    layer->DestroyNow();
+    Pump();
+  }
+  LYRSetSaveAsPanelHooks(formerPanel);
 }
 
 namespace {

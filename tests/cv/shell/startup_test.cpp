@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "base/low/utilities.h"
 #include "base/xom/dispatcher.h"
 #include "cv/shell/initmanager.h"
+#include "cv/shell/usage.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "loopback.h"
@@ -297,6 +300,59 @@ TEST(BriselProgram, RunsHeadlessToIdleAndEndsOnInterrupt) {
   const std::vector<std::string> stages = Satisfied(text.substr(text.find("InitManager")));
   EXPECT_EQ(stages.size(), 11u) << text;
   EXPECT_EQ(ReadFile(work.file("CENTRIX.PRM")), ReadFile(std::string(ZYQ_TEST_SHARE) + "/pro/PRM.PRM"));
+}
+
+// Asked for its options, the program prints them and ends at once with
+// success: no window, no display needed, nothing written for the user.
+TEST(BriselProgram, HelpPrintsTheOptionsAndEndsWithoutAWindow) {
+  for (const char* ask : {"--help", "-h"}) {
+    SCOPED_TRACE(ask);
+    TempDir work;
+    const std::string out = work.file("out"), err = work.file("err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(work.path().c_str()) != 0) _exit(90);
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(92);
+      unsetenv("DISPLAY");
+      setenv("HOME", work.path().c_str(), 1);
+      setenv("ZYQUSER", work.path().c_str(), 1);
+      setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+      execl(BRISEL_PROGRAM, "brisel", ask, static_cast<char*>(nullptr));
+      _exit(91);
+    }
+    int status = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "the program did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(text.rfind("Usage: brisel [options] [file]\n", 0), 0u) << text;
+    // Every option the program's parts read.
+    for (const char* option :
+         {"-h, --help",      "-f FILE",        "-b FILE",         "-keep",          "-webserver [PORT]", "-console",
+          "-script FILE",    "-register",      "-cmd COMMAND",    "-date",          "-notrap",           "-notooltips",
+          "-mainwin",        "-memsize",       "-splash",         "-language",      "-nlstest",          "-nlslog",
+          "-pref KEY VALUE", "-preffile FILE", "-rpreffile FILE", "-debug [LEVEL]", "-nodebug",          "-mmap",
+          "-nommap",         "-prmprm FILE",   "-loadmodules"})
+      EXPECT_NE(text.find(std::string("  ") + option), std::string::npos) << option << " missing in\n" << text;
+    // The window system was never asked for, and nothing was started.
+    EXPECT_EQ(ReadFile(err), "");
+    EXPECT_NE(access(work.file("CENTRIX.PRM").c_str(), F_OK), 0) << "the parameter file was set up";
+  }
+  // As the value of an option, -h is that value: the program starts.
+  EXPECT_EQ(BriselAsksForHelp(3, const_cast<char**>(std::vector<const char*>{"brisel", "-cmd", "-h", nullptr}.data())),
+            0);
+  EXPECT_EQ(
+      BriselAsksForHelp(4, const_cast<char**>(std::vector<const char*>{"brisel", "-pref", "A", "-h", nullptr}.data())),
+      0);
+  EXPECT_EQ(BriselAsksForHelp(3, const_cast<char**>(std::vector<const char*>{"brisel", "-keep", "-h", nullptr}.data())),
+            1);
 }
 
 // ---- The program on an X server, as a user meets it.
@@ -812,6 +868,387 @@ TEST(BriselStartOnX, ANewProjectAndAFailedOpenEndCleanlyEveryWay) {
     EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
     EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
   }
+}
+
+// ---- data files and projects opened from the File menu ----
+
+// What a window or an oracle shows: 0x00RRGGBB, rows from the top.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  bool operator==(const Picture& o) const { return w == o.w && h == o.h && px == o.px; }
+};
+
+// The window as the screen shows it, read from the root window where it
+// stands: what the server keeps of a window's own contents is undefined
+// where another window covered it.
+Picture WindowPicture(Display* display, Window window) {
+  Picture picture;
+  XWindowAttributes a{};
+  if (!window || !XGetWindowAttributes(display, window, &a)) return picture;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), a.x, a.y, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  if (!image) return picture;
+  picture.w = a.width, picture.h = a.height;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) picture.px.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+  XDestroyImage(image);
+  return picture;
+}
+
+// A binary any-map as another program wrote it: a colour map (P6), a grey
+// map (P5) or a bitmap (P4, set bits black), without comments.
+Picture ReadAnyMap(const std::string& path) {
+  Picture picture;
+  const std::string bytes = ReadFile(path);
+  std::vector<long> tokens;
+  size_t at = 2;
+  const int wanted = bytes.compare(0, 2, "P4") == 0 ? 2 : 3;
+  // Samples of more than 255 levels take two bytes, most significant first.
+  while (static_cast<int>(tokens.size()) < wanted && at < bytes.size()) {
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    size_t end = at;
+    while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end]))) ++end;
+    if (end == at) return picture;
+    tokens.push_back(std::stol(bytes.substr(at, end - at)));
+    at = end;
+  }
+  ++at;
+  const int w = static_cast<int>(tokens.empty() ? 0 : tokens[0]),
+            h = static_cast<int>(tokens.size() < 2 ? 0 : tokens[1]);
+  const int channels = bytes[1] == '6' ? 3 : 1;
+  const long maximum = tokens.size() > 2 ? tokens[2] : 1;
+  const size_t size = maximum > 255 ? 2 : 1;
+  const size_t row = bytes[1] == '4' ? static_cast<size_t>((w + 7) / 8) : static_cast<size_t>(w) * channels * size;
+  if (w <= 0 || h <= 0 || maximum < 1 || bytes.size() < at + row * h) return picture;
+  picture.w = w, picture.h = h;
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const unsigned char*>(bytes.data() + at + row * y);
+    // A sample as 8 bits, rounded.
+    const auto sample = [&](int i) {
+      const long v = size == 2 ? line[2 * i] << 8 | line[2 * i + 1] : line[i];
+      return static_cast<uint32_t>((v * 255 + maximum / 2) / maximum);
+    };
+    for (int x = 0; x < w; ++x) {
+      uint32_t rgb = 0;
+      if (bytes[1] == '4')
+        rgb = (line[x / 8] >> (7 - x % 8)) & 1 ? 0 : 0xFFFFFF;
+      else if (channels == 1)
+        rgb = sample(x) * 0x010101;
+      else
+        rgb = sample(3 * x) << 16 | sample(3 * x + 1) << 8 | sample(3 * x + 2);
+      picture.px.push_back(rgb);
+    }
+  }
+  return picture;
+}
+
+// Whether every pixel of the wanted picture shows somewhere in the shown
+// one, each where the picture puts it.
+bool ShowsPicture(const Picture& shown, const Picture& wanted) {
+  if (wanted.px.empty()) return false;
+  for (int y = 0; y + wanted.h <= shown.h; ++y)
+    for (int x = 0; x + wanted.w <= shown.w; ++x) {
+      bool same = true;
+      for (int wy = 0; same && wy < wanted.h; ++wy)
+        same = std::equal(wanted.px.begin() + static_cast<long>(wy) * wanted.w,
+                          wanted.px.begin() + static_cast<long>(wy + 1) * wanted.w,
+                          shown.px.begin() + static_cast<long>(y + wy) * shown.w + x);
+      if (same) return true;
+    }
+  return false;
+}
+
+// The texts of the message boxes the program showed after the trace's
+// first `from` bytes, as it traces each when it shows it.
+std::vector<std::string> BoxesShownSince(const std::string& trace, size_t from) {
+  std::vector<std::string> boxes;
+  const std::string mark = "<Box `";
+  for (size_t at = trace.find(mark, from); at != std::string::npos; at = trace.find(mark, at + 1)) {
+    const size_t end = trace.find(">\n", at);
+    if (end == std::string::npos) break;
+    boxes.push_back(trace.substr(at + mark.size(), end - at - mark.size()));
+  }
+  return boxes;
+}
+
+// Keeps a picture as a binary any-map for a person to look at.
+void KeepPicture(const Picture& picture, const std::string& path) {
+  std::string bytes = "P6\n" + std::to_string(picture.w) + " " + std::to_string(picture.h) + "\n255\n";
+  for (uint32_t p : picture.px) bytes += {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+  WriteFile(path, bytes);
+}
+
+// The window's picture once its repaints have settled: the same twice in
+// a row.
+Picture SettledPicture(Display* display, Window window) {
+  Picture last = WindowPicture(display, window), now;
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    now = WindowPicture(display, window);
+    if (now == last) break;
+    last = now;
+  }
+  return now;
+}
+
+// Whether the window shows the picture again within a few seconds (what
+// covered it is repainted after it goes); the last picture read is kept.
+bool ShowsAgain(Display* display, Window window, const Picture& before, Picture* after) {
+  return WaitFor([&] { return (*after = WindowPicture(display, window)) == before; }, std::chrono::seconds(5));
+}
+
+// The viewer window of the program started for the user, once the
+// program is idle and its start-up image has gone from above it.
+bool ViewerUp(Display* display, const FreshUser& user, Shown* viewer) {
+  return WaitFor(
+      [&] {
+        *viewer = FindViewer(display);
+        return Idle(user) && viewer->xid && !FindShown(display, "", "Welcome").xid;
+      },
+      std::chrono::seconds(60));
+}
+
+// The item of the viewer's File menu, counted from 1, chosen as a person
+// does.
+void ChooseFileMenuItem(Display* display, const Shown& viewer, int item) {
+  ClickThroughServer(display, viewer.attributes.x + 14, viewer.attributes.y + 8);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < item; ++i) KeyThroughServer(display, XK_Down);
+  KeyThroughServer(display, XK_Return);
+}
+
+// File > Open... (or Open Project..., the second item; with item 0 the
+// accelerator of Open..., Ctrl+O), the path typed into the file selector
+// and OK; false when no selector came.
+bool ChooseAndTypePath(Display* display, const Shown& viewer, int item, const std::string& path) {
+  if (item) {
+    ChooseFileMenuItem(display, viewer, item);
+  } else {
+    // The keys go to the window a person has clicked on: its status bar.
+    const XWindowAttributes& a = viewer.attributes;
+    ClickThroughServer(display, a.x + a.width / 2, a.y + a.height - 6);
+    KeyThroughServer(display, XK_o, false, true);
+  }
+  Shown selector;
+  if (!WaitFor([&] { return (selector = FindShown(display, "", "File Selection")).xid != 0; },
+               std::chrono::seconds(20)))
+    return false;
+  TypeThroughServer(display, path.c_str());
+  const XWindowAttributes& a = selector.attributes;
+  ClickThroughServer(display, a.x + a.width - 55, a.y + a.height - 99);
+  return true;
+}
+
+// File > New Project, its question about the open one answered No; the
+// viewer window of the new project once it takes input.
+Shown NewProject(Display* display, const Shown& viewer) {
+  ChooseFileMenuItem(display, viewer, 1);
+  Shown box;
+  if (WaitFor([&] { return (box = FindShown(display, "", "Save Project")).xid != 0; }, std::chrono::seconds(3)))
+    ClickBoxButton(display, box, 0.5, 22);
+  // The new project comes with a viewer window of its own, which takes
+  // input once the busy window of the command has gone.
+  WaitFor([&] { return !FindShown(display, "", "Save Project").xid; }, std::chrono::seconds(10));
+  WaitUntilNotBusy(display);
+  return FindViewer(display);
+}
+
+// The program started for the user on the sample, as a person starts it,
+// with a connection to the server; its end is checked to be a clean one.
+struct SampleRun {
+  explicit SampleRun(const FreshUser& user)
+      : user(user), pid(StartProgram(user, {"-debug", "1", "-f", kSample})), display(XOpenDisplay(nullptr)) {
+    up = display && ViewerUp(display, user, &viewer);
+  }
+  // SIGTERM: the program ends with success, without a word from the
+  // sanitizers.
+  void End() {
+    if (display) XCloseDisplay(display);
+    display = nullptr;
+    const int status = EndsOn(pid, SIGTERM, std::chrono::seconds(30));
+    const std::string log = ReadFile(user.log);
+    ASSERT_TRUE(up) << log.substr(0, 4000);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;
+  }
+  const FreshUser& user;
+  pid_t pid;
+  Display* display;
+  Shown viewer;
+  bool up = false;
+};
+
+// After a choice that cannot be carried out: one box names what was chosen
+// and why, nothing is asked about the open project, and once the box is
+// answered no other follows and the viewer shows what it showed before.
+void ExpectOneBoxThenAsBefore(const SampleRun& run, size_t traced, const Picture& before, const std::string& named,
+                              const char* reason) {
+  Display* display = run.display;
+  Shown box;
+  ASSERT_TRUE(
+      WaitFor([&] { return (box = FindShown(display, "WUX_POPUP", "Warning")).xid != 0; }, std::chrono::seconds(20)))
+      << "no box says why";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<std::string> boxes = BoxesShownSince(ReadFile(run.user.log), traced);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(named), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find(reason), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find("Trapped"), std::string::npos) << boxes[0];
+  EXPECT_EQ(FindShown(display, "", "Save Project").xid, 0u) << "the open project was offered for saving";
+  ClickBoxButton(display, box, 0.5, 16);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(FindShown(display, "WUX_POPUP", "Warning").xid, 0u) << "a second box";
+  EXPECT_EQ(BoxesShownSince(ReadFile(run.user.log), traced).size(), 1u);
+  EXPECT_EQ(FindViewer(display).xid, run.viewer.xid) << "the viewer window was replaced";
+  Picture after;
+  EXPECT_TRUE(ShowsAgain(display, run.viewer.xid, before, &after)) << "the viewer changed";
+  if (after == before) return;
+  KeepPicture(before, TestPicturePath(run.user.dir, "before-refusal.ppm"));
+  KeepPicture(after, TestPicturePath(run.user.dir, "after-refusal.ppm"));
+}
+
+// A user's image files of every raster kind the program reads, each
+// written by another program, opened one after another in one run of the
+// program started on the sample: File > Open..., the path typed into the
+// file selector, OK. A file the program reads is shown with every pixel
+// the maker's own reader (or netpbm's) gives, in its place; a variant its
+// format's reader refuses gets one box that names the file and the
+// reason, and the view stays as it was. Bitmaps show in their own black
+// and white.
+TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  struct Case {
+    const char* file;
+    std::string make;    // run in the case's folder
+    std::string oracle;  // writes the file's pixels as FILE.pnm; empty: refused
+    const char* reason;  // what the one box says besides the path
+    bool fresh;          // opened in a new project: its map's area could not take it
+  };
+  const std::string gdalPnm = "gdal_translate -q -of PNM ";
+  const std::string expanded = "gdal_translate -q -of PNM -expand rgb ";
+  // The sample is open at first: a refusal leaves it as it is. The
+  // ERDAS file lies in metres, the others in pixels, which the sample's
+  // area cannot take: a new project comes before the first of each; the
+  // others of a kind are shown in the same area, one over the other.
+  const Case cases[] = {
+      {"rle.tga", "pamtotga -rgb rbg.ppm > rle.tga", "", "ImageTyp = RLE", false},
+      {"erdas.lan", "gdal_translate -q -of LAN rbg.png erdas.lan", gdalPnm + "erdas.lan erdas.lan.pnm", nullptr, true},
+      {"ehdr.bil", "gdal_translate -q -of EHdr rbg.png ehdr.bil", gdalPnm + "ehdr.bil ehdr.bil.pnm", nullptr, true},
+      {"envi.hdr", "gdal_translate -q -of ENVI rbg.png envi.img", gdalPnm + "envi.img envi.hdr.pnm", nullptr, false},
+      {"pal.gif", "gdal_translate -q -of GIF pal.png pal.gif", expanded + "pal.gif pal.gif.pnm", nullptr, false},
+      {"photo.jpg", "gdal_translate -q -of JPEG rbg.png photo.jpg", "djpeg -pnm photo.jpg > photo.jpg.pnm", nullptr,
+       false},
+      {"rgb.bmp", "gdal_translate -q -of BMP rbg.png rgb.bmp", gdalPnm + "rgb.bmp rgb.bmp.pnm", nullptr, false},
+      {"pal8.bmp", "gdal_translate -q -of BMP pal.png pal8.bmp", expanded + "pal8.bmp pal8.bmp.pnm", nullptr, false},
+      {"pal4.bmp", "convert rbg.png -type Palette BMP3:pal4.bmp", expanded + "pal4.bmp pal4.bmp.pnm", nullptr, false},
+      {"bits.bmp", "convert rbg.png -monochrome BMP3:bits.bmp", expanded + "bits.bmp bits.bmp.pnm", nullptr, false},
+      {"pixmap.ppm", "gdal_translate -q -of PNM rbg.png pixmap.ppm", "cp pixmap.ppm pixmap.ppm.pnm", nullptr, false},
+      {"img.pcx", "convert rbg.png PCX:img.pcx", "pcxtoppm img.pcx > img.pcx.pnm", nullptr, false},
+      {"img.tga", "pamtotga -rgb -norle rbg.ppm > img.tga", "tgatoppm img.tga > img.tga.pnm", nullptr, false},
+      {"std.ras", "pnmtorast -standard rbg.ppm > std.ras", "rasttopnm std.ras > std.ras.pnm", nullptr, false},
+      {"img.xbm", "ppmtopgm rbg.ppm | pgmtopbm -threshold | pbmtoxbm > img.xbm", "xbmtopbm img.xbm > img.xbm.pnm",
+       nullptr, false},
+      // A refusal after a file was shown leaves that file shown.
+      {"rgb.ras", "convert rbg.png SUN:rgb.ras", "", "Sun raster images of type 3 (RGB) are not read", false},
+      {"img.xwd", "pnmtoxwd rbg.ppm > img.xwd", "xwdtopnm img.xwd > img.xwd.pnm", nullptr, false},
+      {"plain.ppm", "pnmtoplainpnm rbg.ppm > plain.ppm", "", "Plain any-maps (P3)", false},
+  };
+  FreshUser user;
+  // No stretch and nearest resampling: the view shows the file's own
+  // pixel values at 1:1.
+  ASSERT_EQ(mkdir((user.home + "/.config").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((user.home + "/.config/zyq").c_str(), 0700), 0);
+  WriteFile(user.preferences, "DefaultEnhancement: 1\nResampleMethod: Nearest\n");
+  const std::string data = user.dir.file("image files");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  // Each case in a folder of its own. Its picture: red, blue and green
+  // quarters with a white and a black corner, so that a picture turned or
+  // mirrored shows wrong, and a small white square at a place of the
+  // case's own, so that a view still showing the file before never passes
+  // for the next.
+  std::vector<std::string> folders;
+  std::string make = "true";
+  for (const Case& c : cases) {
+    const int at = 9 + 2 * static_cast<int>(folders.size());
+    folders.push_back(data + "/case " + std::to_string(folders.size()));
+    make += " && mkdir " + ShellWord(folders.back()) + " && cd " + ShellWord(folders.back()) +
+            " && convert -size 64x48 xc:blue -fill red -draw 'rectangle 0,0 31,47' -fill lime "
+            "-draw 'rectangle 32,24 63,47' -fill white -draw 'rectangle 0,0 7,7' -fill black "
+            "-draw 'rectangle 56,40 63,47' -fill white -draw 'rectangle " +
+            std::to_string(at) + ",20 " + std::to_string(at + 1) +
+            ",21' -type TrueColor PNG24:rbg.png && convert rbg.png -type Palette PNG8:pal.png && "
+            "convert rbg.png rbg.ppm && " +
+            c.make + (c.oracle.empty() ? "" : " && " + c.oracle);
+  }
+  ASSERT_EQ(std::system(("(" + make + ") 2>/dev/null").c_str()), 0) << make;
+
+  SampleRun run(user);
+  Display* display = run.display;
+  for (const Case& c : cases) {
+    if (!run.up) break;
+    SCOPED_TRACE(c.file);
+    const std::string path = folders[static_cast<size_t>(&c - cases)] + "/" + c.file;
+    const bool shows = !c.oracle.empty();
+    if (c.fresh) run.viewer = NewProject(display, run.viewer);
+    ASSERT_NE(run.viewer.xid, 0u);
+    const Picture before = SettledPicture(display, run.viewer.xid);
+    const size_t traced = ReadFile(user.log).size();
+    // The project the sample opened in holds changes, so that Save Project
+    // is offered and Open... is the fifth entry; a new project's may hold
+    // none, and Open... is then reached by its key.
+    const bool selected = ChooseAndTypePath(display, run.viewer, &c == cases ? 5 : 0, path);
+    if (!selected)
+      KeepPicture(WindowPicture(display, DefaultRootWindow(display)),
+                  TestPicturePath(user.dir, (std::string("screen-") + c.file + ".ppm").c_str()));
+    ASSERT_TRUE(selected) << "Open... showed no file selector";
+    if (!shows) {
+      ExpectOneBoxThenAsBefore(run, traced, before, path, c.reason);
+      continue;
+    }
+    const Picture wanted = ReadAnyMap(path + ".pnm");
+    ASSERT_GT(wanted.w, 0) << "the oracle wrote no picture";
+    ASSERT_FALSE(ShowsPicture(before, wanted)) << "the view showed the picture before the file was opened";
+    Picture seen;
+    const bool shown = WaitFor(
+        [&] {
+          run.viewer = FindViewer(display);
+          return ShowsPicture(seen = WindowPicture(display, run.viewer.xid), wanted);
+        },
+        std::chrono::seconds(30));
+    if (!shown) KeepPicture(seen, TestPicturePath(user.dir, (std::string("opened-") + c.file + ".ppm").c_str()));
+    EXPECT_TRUE(shown) << "the view does not show the file's pixels";
+    const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
+
+// File > Open Project... on files that are no projects: one box says so,
+// naming the file as it was chosen, not under a project's extension;
+// nothing is asked about the open project, no second box follows, and
+// the project stays open with its map as it was.
+TEST(BriselStartOnX, AFileThatIsNoProjectIsRefusedInOneBoxAndTheOpenProjectStays) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  const std::string data = user.dir.file("my files");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  ASSERT_EQ(std::system(("cd " + ShellWord(data) + " && convert -size 40x30 xc:red picture.bmp").c_str()), 0);
+  WriteFile(data + "/notes.gpr", "not a project\n");
+  SampleRun run(user);
+  for (const char* file : {"picture.bmp", "notes.gpr"}) {
+    if (!run.up) break;
+    SCOPED_TRACE(file);
+    const std::string path = data + "/" + file;
+    const Picture before = SettledPicture(run.display, run.viewer.xid);
+    const size_t traced = ReadFile(user.log).size();
+    ASSERT_TRUE(ChooseAndTypePath(run.display, run.viewer, 2, path)) << "Open Project... showed no file selector";
+    ExpectOneBoxThenAsBefore(run, traced, before, "File : " + path, "File is not a recognised project file format.");
+  }
+  run.End();
 }
 
 // Starts the program again and again, with and without its map server,

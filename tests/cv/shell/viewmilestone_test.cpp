@@ -27,20 +27,26 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/environment.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/tyrnhistogram.h"
 #include "base/render/renderers/viewlayer.h"
+#include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
+#include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/maprasterlayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/scriptvalues.h"
 #include "cv/mapmodel/selectionnode.h"
+#include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/shell/initmanager.h"
 #include "cv/shell/startup.h"
@@ -669,6 +675,338 @@ TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
   }
 }
 
+// ------------------------------------------------- vectors over the image
+
+// Two lines across the sample image, in its ground coordinates.
+struct GroundLine {
+  double x0, y0, x1, y1;
+};
+const GroundLine kLines[] = {{500500, 4001500, 503500, 3999500}, {500500, 3999500, 503500, 4001500}};
+
+// The lines as a user makes them: GeoJSON without a system written into
+// shapefiles by ogr2ogr, once given the image's system ("utm") and once
+// left with the program's default, longitudes and latitudes ("degrees").
+const char kMakeLines[] =
+    "echo '{\"type\":\"FeatureCollection\",\"features\":["
+    "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\","
+    "\"coordinates\":[[500500,4001500],[503500,3999500]]}},"
+    "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\","
+    "\"coordinates\":[[500500,3999500],[503500,4001500]]}}]}' > lines.geojson && mkdir utm degrees && "
+    "ogr2ogr -q -a_srs EPSG:32611 -f 'ESRI Shapefile' utm/lines.shp lines.geojson && "
+    "ogr2ogr -q -f 'ESRI Shapefile' degrees/lines.shp lines.geojson";
+
+// Makes a folder "data" in dir and runs the command there; its path.
+std::string MakeData(const TempDir& dir, const std::string& command) {
+  const std::string data = dir.file("data");
+  EXPECT_EQ(mkdir(data.c_str(), 0755), 0);
+  EXPECT_EQ(std::system(("cd '" + data + "' && " + command).c_str()), 0) << "the fixture was not made";
+  return data;
+}
+
+struct Pixel {
+  int x = 0, y = 0;
+};
+
+// Where a ground point of the view's area lies in its pixmap.
+Pixel GroundInPixmap(TYRNWUXView* view, double gx, double gy) {
+  TYRNMap* map = view->GetTYRNMap();
+  TYRNMapArea* area = view->GetMapArea() ? view->GetMapArea() : map ? map->GetCurrentArea() : nullptr;
+  TYRNViewLayer* viewLayer = view->GetViewLayerRef();
+  double px = 0, py = 0, c = -1e6, r = -1e6;
+  if (area && viewLayer && area->GeorefToPaper(gx, gy, &px, &py)) viewLayer->MapToRaster(px, py, &c, &r);
+  const XOMRect viewport = view->GetViewport();
+  return {static_cast<int>(std::floor(c)) - viewport.x, static_cast<int>(std::floor(r)) - viewport.y};
+}
+
+// The pixels of the view along the lines, and those of the image that lie
+// at least 6 pixels from both.
+void LinePixels(TYRNWUXView* view, std::vector<Pixel>* along, std::vector<Pixel>* away) {
+  for (const GroundLine& l : kLines)
+    for (double t = 0.1; t < 0.91; t += 0.04)
+      along->push_back(GroundInPixmap(view, l.x0 + t * (l.x1 - l.x0), l.y0 + t * (l.y1 - l.y0)));
+  auto distance = [&](const Pixel& p, const GroundLine& l) {
+    const Pixel a = GroundInPixmap(view, l.x0, l.y0), b = GroundInPixmap(view, l.x1, l.y1);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return std::fabs(dy * (p.x - a.x) - dx * (p.y - a.y)) / std::hypot(dx, dy);
+  };
+  for (double gy = 3999050; gy < 4002000; gy += 100)
+    for (double gx = 500050; gx < 504000; gx += 100) {
+      const Pixel p = GroundInPixmap(view, gx, gy);
+      if (distance(p, kLines[0]) >= 6 && distance(p, kLines[1]) >= 6) away->push_back(p);
+    }
+}
+
+uint32_t At(const Picture& p, int x, int y) {
+  return x >= 0 && y >= 0 && x < p.w && y < p.h ? p.px[static_cast<size_t>(y) * p.w + x] : 0xFF000000u;
+}
+
+// How many of the pixels differ between the pictures, each looked at with
+// the pixels within reach of it.
+long Changed(const Picture& a, const Picture& b, const std::vector<Pixel>& at, int reach) {
+  long changed = 0;
+  for (const Pixel& p : at) {
+    bool differs = false;
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) differs |= At(a, p.x + dx, p.y + dy) != At(b, p.x + dx, p.y + dy);
+    changed += differs;
+  }
+  return changed;
+}
+
+// The vector layers of the map, area by area.
+std::vector<TYRNMapVectorLayer*> VectorLayers(TYRNMap* map) {
+  std::vector<TYRNMapVectorLayer*> layers;
+  std::unique_ptr<XOMArray> areas(map ? map->GetAreas() : nullptr);
+  for (int a = 0; areas && a < areas->GetCount(); ++a) {
+    auto* area = static_cast<TYRNObject*>((*areas)[a]);
+    for (int i = 0; i < area->GetChildCount(); ++i)
+      if (auto* layer = dynamic_cast<TYRNMapVectorLayer*>(area->GetChild(i))) layers.push_back(layer);
+  }
+  return layers;
+}
+
+// The first vector layer of the map the view shows, once the program has
+// nothing left to do.
+TYRNMapVectorLayer* ShownVectors(TYRNWUXView** view) {
+  PumpUntilIdle();
+  *view = ShownView();
+  const std::vector<TYRNMapVectorLayer*> layers = VectorLayers(*view ? (*view)->GetTYRNMap() : nullptr);
+  return layers.empty() ? nullptr : layers.front();
+}
+
+// Each road by which a user brings vectors onto the image the view shows:
+// named after it on the command line, or opened while it is shown. The
+// vectors join the image's area, and the view draws them over it: along
+// the lines it differs from the image alone, and only there. A .prj that
+// names the program's default system for coordinates that cannot be
+// longitudes takes nothing from that.
+TEST(ViewMilestone, VectorsBroughtOntoTheShownImageAreDrawnOverItInTheSameView) {
+  if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
+  const struct Road {
+    const char* name;
+    const char* shapefile;  // in the fixture's folder
+    const char* action;     // null: named on the command line
+  } roads[] = {
+      {"-f image -f vectors", "utm/lines.shp", nullptr},
+      {"-f image -f vectors labelled in degrees", "degrees/lines.shp", nullptr},
+      {"Open", "utm/lines.shp", "Open"},
+      {"OpenFile", "utm/lines.shp", "OpenFile"},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    IN_FRESH_PROCESS([&] {
+      TempDir dir;
+      const std::string shapefile = MakeData(dir, kMakeLines) + "/" + road.shapefile;
+      std::vector<std::string> files = {kSample};
+      if (!road.action) files.push_back(shapefile);
+      gBoxes.clear();
+      unsetenv("DISPLAY");
+      ASSERT_TRUE(programstart::StartLikeTheProgramOn(dir, kPreferences, files, RecordBoxes));
+      ASSERT_NE(PumpUntilDrawn(), nullptr) << "no view completed a refresh";
+      if (road.action) {
+        TYRNAction* action = FindAction(road.action);
+        ASSERT_NE(action, nullptr);
+        VORNNode* argument = NewStringValue(shapefile.c_str());
+        FreeValueNode(action->Invoke(nullptr, 1, &argument));
+        FreeValueNode(argument);
+      }
+      TYRNWUXView* view = nullptr;
+      TYRNMapVectorLayer* vectors = ShownVectors(&view);
+      for (const std::string& box : gBoxes) ADD_FAILURE() << box;
+      ASSERT_NE(vectors, nullptr) << "the vectors were not opened";
+      TYRNMap* map = view->GetTYRNMap();
+      EXPECT_EQ(map->GetAreaCount(), 1);
+      EXPECT_EQ(vectors->GetArea(), view->GetMapArea() ? view->GetMapArea() : map->GetCurrentArea())
+          << "the vectors lie in an area the view does not show";
+      const Picture both = PixmapPicture(view->GetPixmap());
+      vectors->SetDisplayable(0);
+      PumpUntilIdle();
+      const Picture alone = PixmapPicture(view->GetPixmap());
+      std::vector<Pixel> along, away;
+      LinePixels(view, &along, &away);
+      EXPECT_EQ(Changed(both, alone, along, 1), static_cast<long>(along.size())) << "points of the lines not drawn";
+      EXPECT_EQ(Changed(both, alone, away, 0), 0) << "pixels away from the lines that changed";
+      ASSERT_GT(away.size(), 100u);
+    });
+  }
+}
+
+// What a vector file's shapes must show in the view: a point's mark, a
+// line's pixels, a text's letters, a polygon filled or only outlined.
+struct Mark {
+  enum Kind { kDisc, kLine, kText, kFilled, kHollow } kind;
+  double x0, y0, x1 = 0, y1 = 0;
+};
+
+// Pixels in the box (corners included) that do not show the sheet.
+int Inked(const Picture& p, int x0, int y0, int x1, int y1) {
+  int inked = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) inked += At(p, x, y) != kSheetWhite && At(p, x, y) != 0xFF000000u;
+  return inked;
+}
+
+// What is wrong with the mark in the picture; empty when nothing is.
+std::string MarkFault(TYRNWUXView* view, const Picture& p, const Mark& m) {
+  const Pixel a = GroundInPixmap(view, m.x0, m.y0);
+  switch (m.kind) {
+    case Mark::kDisc:
+      return Inked(p, a.x - 4, a.y - 4, a.x + 4, a.y + 4) >= 12 ? "" : "no mark at a point";
+    case Mark::kLine:
+      for (double t = 0.3; t < 0.71; t += 0.1) {
+        const Pixel q = GroundInPixmap(view, m.x0 + t * (m.x1 - m.x0), m.y0 + t * (m.y1 - m.y0));
+        if (!Inked(p, q.x - 1, q.y - 1, q.x + 1, q.y + 1)) return "a line not drawn";
+      }
+      return "";
+    case Mark::kText:
+      // The letters stand right of their anchor, on it.
+      return Inked(p, a.x, a.y - 30, a.x + 60, a.y + 2) >= 30 ? "" : "a text not drawn";
+    case Mark::kFilled:
+      return Inked(p, a.x - 2, a.y - 2, a.x + 2, a.y + 2) == 25 ? "" : "a polygon not filled";
+    case Mark::kHollow:
+      return Inked(p, a.x - 2, a.y - 2, a.x + 2, a.y + 2) == 0 ? "" : "an outlined polygon filled";
+  }
+  return "";
+}
+
+// Settings of the default styles written by an installation that had no
+// symbol files: the point style names none.
+const char kSettingsWithoutSymbol[] =
+    "(TYRNInitialDisplay SubTree\n"
+    "  (Name String \"InitialDisplay\")\n"
+    "  (InstanceInfo SubTree (Point-Cycle-Color Bool TRUE) (Line-Cycle-Color Bool TRUE) (Area-Cycle-Color Bool "
+    "TRUE))\n"
+    "  (RSTDefault SubTree\n"
+    "    (Name String \"RSTDefault\")\n"
+    "    (InstanceInfo SubTree (Point-Visibility Bool TRUE) (Line-Visibility Bool TRUE) (Area-Visibility Bool "
+    "TRUE))\n"
+    "    (RSTRepCode SubTree (Name String \"Default-Point\") (InstanceInfo SubTree (REPCode Integer 0))\n"
+    "      (RSTPointSymbolPart SubTree (Name String \"Point - Symbol\")\n"
+    "        (InstanceInfo SubTree (PartNumber Integer 0) (Scale Double 1) (SymbolId Integer -1)\n"
+    "          (SymbolFileName String \"\"))))\n"
+    "    (RSTRepCode SubTree (Name String \"Default-Line\") (InstanceInfo SubTree (REPCode Integer 1))\n"
+    "      (RSTComplexLinePart SubTree (Name String \"Line - Solid\")\n"
+    "        (InstanceInfo SubTree (PartNumber Integer 0) (Width Double 0) (Distance-From-Axis Double 0)\n"
+    "          (JoinStyle Integer 0) (EndStyle Integer 0))))\n"
+    "    (RSTRepCode SubTree (Name String \"Default-Polygon\") (InstanceInfo SubTree (REPCode Integer 2))\n"
+    "      (RSTComplexLinePart SubTree (Name String \"Polygon - Fill\")\n"
+    "        (InstanceInfo SubTree (PartNumber Integer 0) (Width Double 0) (Distance-From-Axis Double 0)\n"
+    "          (JoinStyle Integer 0) (EndStyle Integer 0))))))\n";
+
+std::string gSettings;
+char* FindSettings(const char* folder, const char* name) {
+  if (std::strcmp(name, "initialdisplay") == 0) return strdup(gSettings.c_str());
+  // Every other file is looked for where the installation keeps it.
+  IMPFindFileFunc mine = IMPOverrideFindFileFunc(nullptr);
+  char* found = IMPFindFile(folder, name);
+  IMPOverrideFindFileFunc(mine);
+  return found;
+}
+void UseSettingsWithoutSymbol() {
+  RecordBoxes();
+  IMPOverrideFindFileFunc(FindSettings);
+}
+
+// ezdxf's drawing of two layers: ROADS with a line and a polyline, SITES
+// with two points and a text; and one of a filled SOLID beside a closed
+// polyline, which is only outlined.
+const char kEzdxfDrawings[] = R"PY(import ezdxf
+doc = ezdxf.new("R2000")
+doc.layers.add("ROADS", color=1)
+doc.layers.add("SITES", color=3)
+msp = doc.modelspace()
+msp.add_line((500500, 4001500), (503500, 3999500), dxfattribs={"layer": "ROADS"})
+msp.add_lwpolyline([(500500, 3999500), (502000, 4000200), (503500, 4001500)], dxfattribs={"layer": "ROADS"})
+msp.add_point((501000, 4001000), dxfattribs={"layer": "SITES"})
+msp.add_point((503000, 4000000), dxfattribs={"layer": "SITES"})
+msp.add_text("HELLO", dxfattribs={"layer": "SITES", "height": 100, "insert": (501500, 3999800)})
+doc.saveas("ezdxf.dxf")
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+msp.add_solid([(501000, 4000500), (501800, 4000500), (501000, 4001300), (501800, 4001300)])
+msp.add_lwpolyline([(502500, 4000500), (503300, 4000500), (503300, 4001300), (502500, 4001300)], close=True)
+doc.saveas("polygons.dxf")
+)PY";
+
+// The same two layers as GDAL's ogr2ogr writes them, the text as a label.
+const char kOgrDrawing[] =
+    "echo '{\"type\":\"FeatureCollection\",\"features\":["
+    "{\"type\":\"Feature\",\"properties\":{\"Layer\":\"ROADS\"},\"geometry\":{\"type\":\"LineString\","
+    "\"coordinates\":[[500500,4001500],[503500,3999500]]}},"
+    "{\"type\":\"Feature\",\"properties\":{\"Layer\":\"ROADS\"},\"geometry\":{\"type\":\"LineString\","
+    "\"coordinates\":[[500500,3999500],[502000,4000200],[503500,4001500]]}},"
+    "{\"type\":\"Feature\",\"properties\":{\"Layer\":\"SITES\"},\"geometry\":{\"type\":\"Point\","
+    "\"coordinates\":[501000,4001000]}},"
+    "{\"type\":\"Feature\",\"properties\":{\"Layer\":\"SITES\"},\"geometry\":{\"type\":\"Point\","
+    "\"coordinates\":[503000,4000000]}},"
+    "{\"type\":\"Feature\",\"properties\":{\"Layer\":\"SITES\",\"OGR_STYLE\":"
+    "\"LABEL(f:\\\"Arial\\\",t:\\\"HELLO\\\",s:100g)\"},\"geometry\":{\"type\":\"Point\","
+    "\"coordinates\":[501500,3999800]}}]}' > drawing.geojson && "
+    "ogr2ogr -q -f DXF ogr2ogr.dxf drawing.geojson";
+
+// Each vector file opened on its own, every layer switched visible as a
+// user ticks it in the maps tree: points show the mark of their style (a
+// shapefile's the default point style's), every layer of a drawing draws
+// its lines, points and texts, and a drawing's polygon is filled or only
+// outlined as its style says.
+TEST(ViewMilestone, VectorFilesDrawTheirPointsLinesTextsAndPolygonsAsTheirStylesSay) {
+  if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
+  const std::string points =
+      "echo '{\"type\":\"FeatureCollection\",\"features\":["
+      "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"Point\",\"coordinates\":[501000,4001000]}},"
+      "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"Point\",\"coordinates\":[503000,4000000]}}]}'"
+      " > points.geojson && ogr2ogr -q -a_srs EPSG:32611 -f 'ESRI Shapefile' points.shp points.geojson";
+  const std::string ezdxf = "/usr/bin/python3 drawings.py";
+  const Mark sites[] = {{Mark::kDisc, 501000, 4001000}, {Mark::kDisc, 503000, 4000000}};
+  const std::vector<Mark> drawing = {{Mark::kLine, 500500, 4001500, 503500, 3999500},
+                                     {Mark::kLine, 500500, 3999500, 502000, 4000200},
+                                     {Mark::kLine, 502000, 4000200, 503500, 4001500},
+                                     sites[0],
+                                     sites[1],
+                                     {Mark::kText, 501500, 3999800}};
+  const struct Case {
+    const char* name;
+    std::string make;
+    std::vector<Mark> marks;
+    void (*beforeStages)();
+  } cases[] = {
+      {"points.shp", points, {sites[0], sites[1]}, RecordBoxes},
+      {"points.shp", points, {sites[0], sites[1]}, UseSettingsWithoutSymbol},
+      {"ezdxf.dxf", ezdxf, drawing, RecordBoxes},
+      {"ogr2ogr.dxf", kOgrDrawing, drawing, RecordBoxes},
+      {"polygons.dxf",
+       ezdxf,
+       {{Mark::kFilled, 501400, 4000900},
+        {Mark::kHollow, 502900, 4000900},
+        {Mark::kLine, 502500, 4000500, 503300, 4000500}},
+       RecordBoxes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.beforeStages == UseSettingsWithoutSymbol ? ", old settings" : ""));
+    IN_FRESH_PROCESS([&] {
+      TempDir dir;
+      WriteFile(dir.file("drawings.py"), kEzdxfDrawings);
+      const std::string data = MakeData(dir, "cp ../drawings.py . && " + c.make);
+      gSettings = dir.file("initialdisplay");
+      WriteFile(gSettings, kSettingsWithoutSymbol);
+      gBoxes.clear();
+      unsetenv("DISPLAY");
+      ASSERT_TRUE(programstart::StartLikeTheProgramOn(dir, kPreferences, {data + "/" + c.name}, c.beforeStages));
+      TYRNWUXView* view = nullptr;
+      ASSERT_NE(ShownVectors(&view), nullptr) << "nothing shows the file";
+      for (TYRNMapVectorLayer* layer : VectorLayers(view->GetTYRNMap())) layer->SetDisplayable(1);
+      PumpUntilIdle();
+      const Picture shown = PixmapPicture(view->GetPixmap());
+      for (const Mark& m : c.marks) {
+        const std::string fault = MarkFault(view, shown, m);
+        EXPECT_TRUE(fault.empty()) << fault << " at " << m.x0 << ", " << m.y0;
+      }
+      NWTestWritePNG(Hwnd(view->GetPixmap()),
+                     TestPicturePath(dir, (std::string("vectors-") + c.name + ".png").c_str()).c_str());
+    });
+  }
+}
+
 // A user's start on the sample as the workbench shows it: the shipped
 // menus with Help last, the tool bars in a row above the view, the project
 // tree holding the file's map with its area, and the image in the view.
@@ -740,6 +1078,9 @@ struct Reference {
   Picture pixmap;
   int left = 0, top = 0;
   int windowW = 0, windowH = 0;
+  // Where the view shows the pixels along the lines of kLines, and those
+  // of the image away from them.
+  std::vector<Pixel> along, away;
 };
 
 void Put(FILE* fp, int32_t value) { std::fwrite(&value, sizeof value, 1, fp); }
@@ -748,17 +1089,27 @@ int32_t Get(FILE* fp) {
   return std::fread(&value, sizeof value, 1, fp) == 1 ? value : -1;
 }
 
-// Starts the program on the headless screen in a child process and keeps
-// what its view shows once drawn in `path`; false when that failed.
-bool HeadlessReference(const std::string& path, Reference* out) {
+void PutPixels(FILE* fp, const std::vector<Pixel>& pixels) {
+  Put(fp, static_cast<int32_t>(pixels.size()));
+  for (const Pixel& p : pixels) Put(fp, p.x), Put(fp, p.y);
+}
+void GetPixels(FILE* fp, std::vector<Pixel>* pixels) {
+  for (int32_t n = Get(fp); n > 0; --n) pixels->push_back({Get(fp), Get(fp)});
+}
+
+// Starts the program on the files on the headless screen in a child
+// process and keeps what its view shows once drawn in `path`; false when
+// that failed.
+bool HeadlessReference(const std::string& path, Reference* out, const std::vector<std::string>& files = {kSample}) {
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("ZYQ_NW_BACKEND", "headless", 1);
     unsetenv("DISPLAY");
     TempDir dir;
-    if (!StartLikeTheProgram(dir)) _exit(2);
+    if (!programstart::StartLikeTheProgramOn(dir, kPreferences, files)) _exit(2);
     TYRNWUXView* view = PumpUntilDrawn();
     if (!view) _exit(3);
+    PumpUntilIdle();
     const WUXPixmap* pixmap = view->GetPixmap();
     NWHWND top = Hwnd(pixmap);
     while (NWGetParent(top)) top = NWGetParent(top);
@@ -776,6 +1127,10 @@ bool HeadlessReference(const std::string& path, Reference* out) {
                       picture.w, picture.h})
       Put(fp, v);
     std::fwrite(picture.px.data(), sizeof(uint32_t), picture.px.size(), fp);
+    std::vector<Pixel> along, away;
+    LinePixels(view, &along, &away);
+    PutPixels(fp, along);
+    PutPixels(fp, away);
     std::fclose(fp);
     _exit(0);
   }
@@ -792,6 +1147,8 @@ bool HeadlessReference(const std::string& path, Reference* out) {
   out->pixmap.h = Get(fp);
   out->pixmap.px.resize(static_cast<size_t>(std::max(0, out->pixmap.w)) * std::max(0, out->pixmap.h));
   const size_t got = std::fread(out->pixmap.px.data(), sizeof(uint32_t), out->pixmap.px.size(), fp);
+  GetPixels(fp, &out->along);
+  GetPixels(fp, &out->away);
   std::fclose(fp);
   return got == out->pixmap.px.size() && !out->pixmap.px.empty();
 }
@@ -858,12 +1215,17 @@ void KeepWindowPicture(Display* display, Window window, const std::string& path)
   XDestroyImage(image);
 }
 
-// Starts the program on the X server as a user does and waits until the
-// pixmap of its viewer window shows what the headless screen holds, for at
-// most a minute; answers the last picture read.
-OnServer StartOnServer(const TempDir& dir, const Reference& ref) {
+// Starts the program on the X server as a user does, each file named after
+// "-f", and waits until the pixmap of its viewer window shows what the
+// headless screen holds, for at most a minute; answers the last picture
+// read.
+OnServer StartOnServer(const TempDir& dir, const Reference& ref, const std::vector<std::string>& files = {kSample}) {
   WriteFile(dir.file("test.prf"), kPreferences);
-  const std::string prf = dir.file("test.prf");
+  std::vector<std::string> words = {"brisel", "-rpreffile", dir.file("test.prf")};
+  for (const std::string& file : files) words.insert(words.end(), {"-f", file});
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.path().c_str()) != 0) _exit(90);
@@ -872,7 +1234,7 @@ OnServer StartOnServer(const TempDir& dir, const Reference& ref) {
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 1);
-    execl(BRISEL_PROGRAM, "brisel", "-rpreffile", prf.c_str(), "-f", kSample.c_str(), static_cast<char*>(nullptr));
+    execv(BRISEL_PROGRAM, argv.data());
     _exit(91);
   }
   OnServer seen;
@@ -1014,6 +1376,27 @@ TEST_F(BriselOnX, TheOpenedImageFillsTheViewCentred) {
   ReadChannels(kSample, &fw, &fh);
   EXPECT_LT(std::fabs((fit.y1 - fit.y0 + 1) - double(fh) * shown.w / fw), 1.0) << "not the image's shape";
   EXPECT_EQ(fit.wrong, 0) << "pixels that show no file pixel";
+}
+
+// The program on the server, named an image and then a shapefile of lines
+// across it, as a user names them: the viewer shows what the headless
+// screen shows of that start, and that differs from the image alone along
+// the lines, and only there.
+TEST_F(BriselOnX, AShapefileNamedAfterTheImageIsDrawnOverItInTheSameView) {
+  const std::string shapefile = MakeData(dir, kMakeLines) + "/utm/lines.shp";
+  Reference alone, both;
+  ASSERT_TRUE(HeadlessReference(dir.file("alone"), &alone)) << "the headless start drew nothing";
+  ASSERT_TRUE(HeadlessReference(dir.file("both"), &both, {kSample, shapefile})) << "the headless start drew nothing";
+  const OnServer image = StartOnServer(dir, alone);
+  const OnServer vectors = StartOnServer(dir, both, {kSample, shapefile});
+  ASSERT_TRUE(image.connected && vectors.connected);
+  EXPECT_EQ(image.differ, 0) << "pixels that differ from the headless start on the image";
+  EXPECT_EQ(vectors.differ, 0) << "pixels that differ from the headless start on the image and the lines";
+  ASSERT_EQ(image.shown.px.size(), vectors.shown.px.size());
+  EXPECT_EQ(Changed(vectors.shown, image.shown, both.along, 1), static_cast<long>(both.along.size()))
+      << "points of the lines not drawn";
+  EXPECT_EQ(Changed(vectors.shown, image.shown, both.away, 0), 0) << "pixels away from the lines that changed";
+  ASSERT_GT(both.away.size(), 100u);
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/shp/shp.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
@@ -946,6 +948,26 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
 
 // A person chooses New Polygon and clicks four corners into the viewer,
 // the last one twice: the polygon lands in the active layer, closed.
+// The view's cursor turns the pointer on its pixmap into these gestures;
+// a double click ends a figure.
+template <class Event>
+void GestureIntoView(TYRNWUXView* view, Event* event, std::pair<double, double> p) {
+  event->Button = 1;
+  event->RasterX = event->MapX = p.first;
+  event->RasterY = event->MapY = p.second;
+  view->GetCursor()->SendEvent(event);
+  Settle();
+}
+void ClickIntoView(TYRNWUXView* view, std::pair<double, double> p) {
+  TKVCursor* cursor = view->GetCursor();
+  GestureIntoView(view, new CURMouseButtonMotionEvent(cursor), p);
+  GestureIntoView(view, new CURMouseButtonPressEvent(cursor), p);
+  GestureIntoView(view, new CURMouseButtonReleaseEvent(cursor), p);
+}
+void DoubleClickIntoView(TYRNWUXView* view, std::pair<double, double> p) {
+  GestureIntoView(view, new CURMouseDoubleButtonPressEvent(view->GetCursor()), p);
+}
+
 TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTheActiveLayer) {
   IN_FRESH_PROCESS([] {
     TempDir dir;
@@ -982,21 +1004,7 @@ TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTh
         window->GetEditMachine() ? dynamic_cast<PEDMeasure*>(window->GetEditMachine()->GetCurrentMode()) : nullptr;
     ASSERT_NE(mode, nullptr);
     ASSERT_STREQ(mode->GetNameRef(), "PEDBuild");
-    // The view's cursor turns the pointer on its pixmap into these
-    // gestures; a double click ends the figure.
-    auto gesture = [&](auto* event, std::pair<double, double> p) {
-      event->Button = 1;
-      event->RasterX = event->MapX = p.first;
-      event->RasterY = event->MapY = p.second;
-      view->GetCursor()->SendEvent(event);
-      Settle();
-    };
-    auto click = [&](std::pair<double, double> p) {
-      TKVCursor* cursor = view->GetCursor();
-      gesture(new CURMouseButtonMotionEvent(cursor), p);
-      gesture(new CURMouseButtonPressEvent(cursor), p);
-      gesture(new CURMouseButtonReleaseEvent(cursor), p);
-    };
+    auto click = [&](std::pair<double, double> p) { ClickIntoView(view, p); };
     // The second figure is drawn while the menus' sensitivities are
     // refreshed halfway (the window realized late): the active layer is
     // still the one drawn into, so the corners placed so far stay.
@@ -1013,7 +1021,7 @@ TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTh
         click(corners[i]);
         ASSERT_EQ(mode->GetDigitizer()->GetVertexCount(), static_cast<int>(i + 1)) << "click " << i;
       }
-      gesture(new CURMouseDoubleButtonPressEvent(view->GetCursor()), corners.back());
+      DoubleClickIntoView(view, corners.back());
       const int shapes = GDBGetNumShapes(data);
       ASSERT_EQ(shapes, refreshHalfway ? 2 : 1);
       int id = GDBGetFirst(data);
@@ -1033,6 +1041,51 @@ TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTh
     Settle();
     ASSERT_EQ(window->GetEditMachine()->GetCurrentMode(), mode);
     EXPECT_EQ(mode->GetDigitizer()->GetVertexCount(), 0);
+  });
+}
+
+// A polygon drawn into a shapefile layer, given an attribute and saved by
+// the layer's Save command, is whole in the files while the program still
+// runs: another program reads the shape and its value.
+TEST(ViewerCommands, ASavedShapefileLayerIsWholeOnDiskWhileTheProgramRuns) {
+  if (CommandOutput("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNViewWindow* window = StartedOnTheSample(dir);
+    ASSERT_NE(window, nullptr);
+    const std::string path = dir.file("parcels.shp");
+    FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POLYGON");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* created = GDBCreateLayer(fp, "parcels", "parcels", "");
+    GDBAddField(created, "OWNER", GDB_FIELD_STRING, nullptr);
+    const int segment = GDBLayer2Segment(created);
+    GDBClose(fp);
+    auto* parcels =
+        new TYRNMapVectorLayer(Project()->GetFileManager()->OpenFile(path.c_str(), "r+"), segment, nullptr, 1);
+    window->GetMap()->AddLayer(parcels, window->GetArea(), 1, 0, 0);
+    GDBLayer_t* data = parcels->GetGDBLayer();
+    ASSERT_NE(data, nullptr);
+    parcels->SetWritable(1);
+    parcels->SetDisplayable(1);
+    Project()->SetActiveObject(parcels);
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+
+    TYRNWUXView* view = window->GetView();
+    const double cx = view->GetPixmapWidth() / 2.0, cy = view->GetPixmapHeight() / 2.0;
+    FreeValueNode(Command("NewPolygon"));
+    for (auto corner : std::vector<std::pair<double, double>>{
+             {cx - 40, cy - 30}, {cx + 40, cy - 30}, {cx + 40, cy + 30}, {cx - 40, cy + 30}})
+      ClickIntoView(view, corner);
+    DoubleClickIntoView(view, {cx - 40, cy + 30});
+    ASSERT_EQ(GDBGetNumShapes(data), 1);
+    const int id = GDBGetFirst(data);
+    ASSERT_TRUE(GDBSetValueString(data, id, GDBGetFieldIndex(data, "OWNER"), "Parcel owner"));
+
+    FreeValueNode(Command("SaveMapLayer"));
+    const std::string listed = CommandOutput("ogrinfo -ro -q -al " + ShellWord(path) + " 2>&1");
+    EXPECT_NE(listed.find("OWNER (String) = Parcel owner"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("POLYGON (("), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("OGRFeature(parcels):1"), std::string::npos) << "one feature only\n" << listed;
   });
 }
 

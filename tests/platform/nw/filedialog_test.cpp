@@ -106,6 +106,23 @@ TEST_F(FileDialogTest, TheDialogListsWhatTheFilterAdmitsAndAnswersTheChosenPath)
   EXPECT_TRUE(NWIsWindowEnabled(other));
 }
 
+// The initial name is offered selected: a name typed replaces it, and
+// Return in the name field accepts the dialog as its OK button does.
+TEST_F(FileDialogTest, ATypedNameReplacesTheInitialOneAndReturnAccepts) {
+  script_.steps = {[](NWHWND) {
+    for (int vk : {(int)'M', (int)'A', (int)'P', (int)NW_VK_RETURN}) {
+      NWTestKey(vk, 1);
+      NWTestKey(vk, 0);
+    }
+  }};
+  script_.Install();
+  char buffer[512] = "FileName.prn";
+  NWOpenFileName o = Options(buffer, sizeof buffer, nullptr);
+  ASSERT_EQ(NWGetSaveFileName(&o), 1);
+  EXPECT_EQ(std::string(buffer), dir_.file("map"));
+  EXPECT_EQ(NWTestOpenDialog(), nullptr);
+}
+
 TEST_F(FileDialogTest, FoldersAreEnteredAndLeftAndAMissingOneIsRefused) {
   std::vector<std::string> inSub;
   std::string afterUp, stillOpen;

@@ -389,6 +389,41 @@ TEST_F(MenusTest, GrayedDisabledAndSeparatorEntriesCannotBeChosenAndAClickOutsid
   NothingLeftOpen();
 }
 
+// A pull-down opened with the mouse and closed with Escape leaves only the
+// bar selected: the person's next click elsewhere ends the menu and
+// reaches the window it lands on, press and release.
+TEST_F(MenusTest, AfterEscapeTheNextClickOutsideTheBarReachesItsWindow) {
+  NWHWND w = WithBar();
+  NWHWND other = TopLevel(500, 100, 200, 200, NW_WS_POPUP | NW_WS_VISIBLE);
+  NWTestPumpUntilIdle(100);
+  seen.clear();
+  idle = [&](int s) {
+    if (s == 0) {
+      EXPECT_EQ(NWTestMenuDepth(), 1);
+      NWTestKey(NW_VK_ESCAPE, 1);
+      NWTestKey(NW_VK_ESCAPE, 0);
+    } else if (s == 1) {
+      EXPECT_EQ(NWTestMenuDepth(), 0) << "the pull-down closed, the bar still selected";
+      NWTestClick(600, 150);
+    } else {
+      ADD_FAILURE() << "the click did not end the menu";
+      NWTestKey(NW_VK_ESCAPE, 1);
+    }
+  };
+  const NWPoint file = BarEntry(w, 0);
+  NWTestClick(file.x, file.y);
+  NWTestPumpUntilIdle(1000);
+  EXPECT_EQ(step, 2);
+  NothingLeftOpen();
+  EXPECT_EQ(Count(NW_WM_LBUTTONDOWN, other), 1) << "the click was lost";
+  EXPECT_EQ(Count(NW_WM_LBUTTONUP, other), 1);
+  const Seen* press = Last(NW_WM_LBUTTONDOWN);
+  ASSERT_NE(press, nullptr);
+  EXPECT_EQ(press->hwnd, other);
+  EXPECT_EQ(NW_GET_X_LPARAM(press->lParam), 100);
+  EXPECT_EQ(NW_GET_Y_LPARAM(press->lParam), 50);
+}
+
 TEST_F(MenusTest, KeysWalkTheBarThePullDownsAndTheCascades) {
   NWHWND w = WithBar();
   struct Key {

@@ -168,6 +168,25 @@ TEST_F(PrintDialogTest, TheSetUpDialogReturnsWhatWasChosenAndTellsItsHook) {
 // with a message and the dialog stays; the next dialog opens on the last
 // choice; a hook that takes OK for itself keeps the dialog open, and
 // Cancel leaves the record as it was.
+// Return accepts the dialog with the printer shown, as OK does, while an
+// open list of printers takes it as its choice.
+TEST_F(PrintDialogTest, ReturnAcceptsAsOKDoes) {
+  script_.steps = {[&](NWHWND d) {
+    NWHWND box = NWGetDlgItem(d, NW_PD_PRINTER);
+    NWSendMessage(box, NW_CB_SHOWDROPDOWN, 1, 0);
+    NWSetFocus(box);
+    for (int vk : {(int)NW_VK_DOWN, (int)NW_VK_RETURN, (int)NW_VK_RETURN}) {
+      NWTestKey(vk, 1);
+      NWTestKey(vk, 0);
+    }
+  }};
+  NWPrintDialog r{};
+  r.flags = NW_PD_PRINTSETUP;
+  r.copies = 1;
+  ASSERT_EQ(NWPrintDlg(&r), 1);
+  EXPECT_STREQ(r.devNames.device, NW_PS_PRINTER) << "the first Return chose in the list, the second accepted";
+}
+
 TEST_F(PrintDialogTest, ThePrintDialogKeepsItsRangeAndItsLastChoice) {
   bool selectionOff = false, pagesOff = false, noToFile = false;
   std::vector<std::string> boxes;

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -456,6 +458,226 @@ TEST_F(PrinterTest, TextShowsInkInsideItsBox) {
   }
 }
 
+// Every drawing call a memory DC serves lands on the paper of both file
+// printers where the memory DC puts its pixels: each page, as Ghostscript
+// and Poppler draw it without smoothing, is compared with the same calls
+// on a memory DC of the page's size. A pixel of either matches when the
+// other has one of a like colour within a pixel of it (text: any ink,
+// the glyphs being filled outlines on paper and coverage on the screen);
+// calls that cannot be made on paper answer failure.
+TEST_F(PrinterTest, EveryDrawingCallLandsWhereAMemoryDCPutsIt) {
+  if (!Have("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  auto pen = [](NWHDC dc, uint32_t style, int width, NWCOLORREF colour) {
+    NWDeleteObject(NWSelectObject(dc, NWCreatePen(style, width, colour)));
+  };
+  auto brush = [](NWHDC dc, NWCOLORREF colour) { NWDeleteObject(NWSelectObject(dc, NWCreateSolidBrush(colour))); };
+  auto font = [](NWHDC dc, int height) {
+    NWLogFont lf{};
+    lf.lfHeight = -height;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    NWDeleteObject(NWSelectObject(dc, NWCreateFontIndirect(&lf)));
+  };
+  const NWCOLORREF red = NW_RGB(255, 0, 0), blue = NW_RGB(0, 0, 255), green = NW_RGB(0, 160, 0);
+  struct Case {
+    const char* what;
+    std::function<void(NWHDC)> draw;
+    bool text;
+  } cases[] = {
+      {"a filled ellipse with a wide outline",
+       [&](NWHDC dc) {
+         pen(dc, NW_PS_SOLID, 4, blue);
+         brush(dc, red);
+         EXPECT_EQ(NWEllipse(dc, 40, 30, 260, 250), 1);
+       },
+       false},
+      {"a hollow ellipse with a thin outline",
+       [&](NWHDC dc) {
+         NWSelectObject(dc, NWGetStockObject(NW_NULL_BRUSH));
+         EXPECT_EQ(NWEllipse(dc, 280, 40, 420, 130), 1);
+       },
+       false},
+      {"single pixels",
+       [&](NWHDC dc) {
+         for (int y = 20; y < 280; y += 13)
+           for (int x = 20; x < 430; x += 17) EXPECT_EQ(NWSetPixel(dc, x, y, green), green);
+         EXPECT_EQ(NWSetPixelV(dc, 5, 5, red), 1);
+       },
+       false},
+      {"framed and filled rectangles",
+       [&](NWHDC dc) {
+         NWHBRUSH b = NWCreateSolidBrush(blue), g = NWCreateSolidBrush(green);
+         NWRect outer{30, 30, 420, 270}, inner{60, 60, 200, 150}, thin{250, 80, 251, 240};
+         EXPECT_EQ(NWFrameRect(dc, &outer, b), 1);
+         EXPECT_EQ(NWFillRect(dc, &inner, g), 1);
+         EXPECT_EQ(NWFrameRect(dc, &thin, b), 1);
+         NWDeleteObject(b);
+         NWDeleteObject(g);
+       },
+       false},
+      {"rectangles with wide, inside-frame and dashed pens",
+       [&](NWHDC dc) {
+         brush(dc, red);
+         pen(dc, NW_PS_SOLID, 5, blue);
+         EXPECT_EQ(NWRectangle(dc, 30, 30, 200, 140), 1);
+         pen(dc, NW_PS_INSIDEFRAME, 6, green);
+         EXPECT_EQ(NWRectangle(dc, 230, 30, 420, 140), 1);
+         pen(dc, NW_PS_DASH, 1, 0);
+         NWSelectObject(dc, NWGetStockObject(NW_NULL_BRUSH));
+         EXPECT_EQ(NWRectangle(dc, 30, 170, 420, 280), 1);
+       },
+       false},
+      {"dotted and dashed lines, their gaps in the background when it is opaque",
+       [&](NWHDC dc) {
+         const uint32_t styles[] = {NW_PS_DOT, NW_PS_DASH, NW_PS_DASHDOT, NW_PS_DASHDOTDOT};
+         NWSetBkMode(dc, NW_TRANSPARENT);
+         for (int i = 0; i < 4; ++i) {
+           pen(dc, styles[i], 1, blue);
+           NWMoveToEx(dc, 20, 20 + 20 * i, nullptr);
+           EXPECT_EQ(NWLineTo(dc, 430, 20 + 20 * i), 1);
+           NWMoveToEx(dc, 300 + 20 * i, 120, nullptr);
+           EXPECT_EQ(NWLineTo(dc, 300 + 20 * i, 290), 1);
+         }
+         NWSetBkMode(dc, NW_OPAQUE);
+         NWSetBkColor(dc, NW_RGB(255, 200, 0));
+         pen(dc, NW_PS_DASH, 1, red);
+         const NWPoint corner[3] = {{20, 150}, {250, 150}, {250, 280}};
+         EXPECT_EQ(NWPolyline(dc, corner, 3), 1);
+       },
+       false},
+      {"a region and a path",
+       [&](NWHDC dc) {
+         NWHRGN a = NWCreateRectRgn(20, 20, 200, 120), b = NWCreateRectRgn(100, 60, 260, 200);
+         NWCombineRgn(a, a, b, NW_RGN_XOR);
+         NWHBRUSH g = NWCreateSolidBrush(green);
+         EXPECT_EQ(NWFillRgn(dc, a, g), 1);
+         NWDeleteObject(g);
+         NWDeleteObject(a);
+         NWDeleteObject(b);
+         brush(dc, red);
+         pen(dc, NW_PS_SOLID, 1, blue);
+         NWBeginPath(dc);
+         const NWPoint triangle[3] = {{300, 40}, {430, 280}, {280, 250}};
+         NWPolygon(dc, triangle, 3);
+         NWEndPath(dc);
+         EXPECT_EQ(NWStrokeAndFillPath(dc), 1);
+       },
+       false},
+      {"text out and text in a rectangle",
+       [&](NWHDC dc) {
+         font(dc, 40);
+         NWSetBkMode(dc, NW_TRANSPARENT);
+         NWSetTextColor(dc, blue);
+         EXPECT_EQ(NWTextOut(dc, 20, 20, "Map", 3), 1);
+         NWRect box{20, 120, 430, 280};
+         EXPECT_GT(NWDrawText(dc, "Legend\nScale", -1, &box, NW_DT_CENTER), 0);
+       },
+       true},
+  };
+  const size_t n = std::size(cases);
+  // The objects a case made go with it.
+  auto undo = [](NWHDC dc) {
+    NWDeleteObject(NWSelectObject(dc, NWGetStockObject(NW_BLACK_PEN)));
+    NWDeleteObject(NWSelectObject(dc, NWGetStockObject(NW_WHITE_BRUSH)));
+    NWDeleteObject(NWSelectObject(dc, NWGetStockObject(NW_DEFAULT_GUI_FONT)));
+    NWSetBkMode(dc, NW_OPAQUE);
+    NWSetBkColor(dc, NW_RGB(255, 255, 255));
+    NWSetTextColor(dc, 0);
+  };
+  // The memory DC's pages.
+  std::vector<Page> expected;
+  for (auto& c : cases) {
+    Canvas cv(450, 300);
+    c.draw(cv.dc);
+    Page p;
+    p.w = 450;
+    p.h = 300;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 450; ++x) {
+        uint32_t px = ToPixelRgb(NWGetPixel(cv.dc, x, y));
+        p.rgb += (char)(px >> 16), p.rgb += (char)(px >> 8), p.rgb += (char)px;
+      }
+    undo(cv.dc);
+    expected.push_back(p);
+  }
+  // The pixels of a that find none like them near them in b.
+  auto strays = [](const Page& a, const Page& b, bool text) {
+    int count = 0;
+    auto ink = [](uint32_t px) { return px != 0xffffffu; };
+    auto like = [](uint32_t p, uint32_t q) {
+      for (int sh = 0; sh < 24; sh += 8)
+        if (std::abs((int)((p >> sh) & 0xffu) - (int)((q >> sh) & 0xffu)) > 48) return false;
+      return true;
+    };
+    for (int y = 0; y < a.h; ++y)
+      for (int x = 0; x < a.w; ++x) {
+        const uint32_t px = a.At(x, y);
+        if (!ink(px)) continue;
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx) {
+            const int u = x + dx, v = y + dy;
+            if (u < 0 || v < 0 || u >= b.w || v >= b.h) continue;
+            found = text ? ink(b.At(u, v)) : like(px, b.At(u, v));
+          }
+        count += !found;
+      }
+    return count;
+  };
+  Folder dir;
+  struct {
+    const char* printer;
+    bool poppler;
+  } readers[] = {{NW_PS_PRINTER, false}, {NW_PDF_PRINTER, false}, {NW_PDF_PRINTER, true}};
+  for (auto& r : readers) {
+    if (r.poppler && !Have("/usr/bin/pdftoppm")) continue;
+    SCOPED_TRACE(std::string(r.printer) + (r.poppler ? " through pdftoppm" : " through gs"));
+    NWDevMode m = SmallPaper();
+    NWHDC dc = NWCreateDC("nw-cups", r.printer, "file:", &m);
+    ASSERT_NE(dc, nullptr);
+    std::string out = dir.file("job");
+    EXPECT_GT(WriteJob(dc, NWDocInfo{"drawing calls", out.c_str(), nullptr}, (int)n,
+                       [&](NWHDC page, int i) {
+                         cases[i].draw(page);
+                         undo(page);
+                         if (i == 0) {
+                           // Paper can be neither read nor inverted.
+                           NWRect box{1, 1, 5, 5};
+                           EXPECT_EQ(NWGetPixel(page, 10, 10), NW_CLR_INVALID);
+                           EXPECT_EQ(NWDrawFocusRect(page, &box), 0);
+                         }
+                       }),
+              0);
+    std::vector<Page> pages;
+    int status = 0;
+    if (r.poppler) {
+      printer_test::Run("/usr/bin/pdftoppm -r 300 -aa no -aaVector no '" + out + "' '" + dir.file("pp") + "' 2>&1",
+                        &status);
+      std::vector<std::string> names;
+      for (const std::string& name : Listing(dir.path))
+        if (name.rfind("pp-", 0) == 0) names.push_back(dir.file(name));
+      std::sort(names.begin(), names.end());
+      pages = ReadPpm(names);
+      for (const std::string& name : names) unlink(name.c_str());
+    } else {
+      pages = Render(dir, out, false);
+    }
+    ASSERT_EQ(pages.size(), n);
+    for (size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(cases[i].what);
+      ASSERT_EQ(pages[i].w, 450);
+      ASSERT_EQ(pages[i].h, 300);
+      int inked = 0;
+      for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 450; ++x) inked += expected[i].At(x, y) != 0xffffffu;
+      ASSERT_GT(inked, 100);
+      // A few pixels where a curve's edge falls on a pixel centre.
+      const int allowed = inked / 200 + 2;
+      EXPECT_LE(strays(pages[i], expected[i], cases[i].text), allowed) << "ink on paper the memory DC does not have";
+      EXPECT_LE(strays(expected[i], pages[i], cases[i].text), allowed) << "memory DC ink missing from the paper";
+    }
+  }
+}
+
 // PostScript sent through on a page lands in the same device pixels as
 // the drawing calls; only the PostScript printer takes it.
 TEST_F(PrinterTest, PassedThroughPostScriptSharesTheDeviceSpace) {
@@ -695,7 +917,7 @@ TEST_F(SpoolerTest, AQueueTakesPdfAndPostScriptJobs) {
     NWEnumPrinters(names.data(), (int)names.size());
     std::vector<std::string> listed;
     for (const char* n = names.data(); *n; n += strlen(n) + 1) listed.push_back(n);
-    EXPECT_EQ(listed, (std::vector<std::string>{"nwcaps", "nwdenied", "nwq", NW_PDF_PRINTER, NW_PS_PRINTER}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"nwcaps", "nwcard", "nwdenied", "nwq", NW_PDF_PRINTER, NW_PS_PRINTER}));
     char device[64];
     NWGetProfileString("windows", "device", "", device, sizeof device);
     EXPECT_STREQ(device, "nwq,nw-cups,cups:");
@@ -745,6 +967,32 @@ TEST_F(SpoolerTest, AQueueTakesPdfAndPostScriptJobs) {
       EXPECT_EQ(pages[0].At(302, 150), 0xffffffu);
       EXPECT_EQ(pages[2].At(200, 150), 0x0000ffu);
     }
+  });
+}
+
+// A queue whose paper has no paper code prints on it: the queue's own
+// defaults, handed back as the print dialog hands them, make a DC whose
+// job completes on the server, on that paper.
+TEST_F(SpoolerTest, AQueueOfAPaperWithoutACodePrintsOnIt) {
+  IN_FRESH_PROCESS([] {
+    NWDevMode mode{};
+    ASSERT_EQ(NWGetDefaultDevMode("nwcard", &mode), 1);
+    EXPECT_EQ(mode.paperSize, 0);
+    EXPECT_EQ(mode.paperWidth, 1000);
+    EXPECT_EQ(mode.paperLength, 1480);
+    NWHDC dc = NWCreateDC("nw-cups", "nwcard", "cups:", &mode);
+    ASSERT_NE(dc, nullptr) << NWGetLastError();
+    EXPECT_EQ(NWGetDeviceCaps(dc, NW_PHYSICALWIDTH), (int)std::lround(100 / 25.4 * 300));
+    std::string queued = root + "/out/card";
+    unlink(queued.c_str());
+    EXPECT_GT(WriteJob(dc, NWDocInfo{"a card", nullptr, "PostScript"}, 1, ThreeBoxes), 0);
+    EXPECT_EQ(LastJobEnd("nwcard"), IPP_JSTATE_COMPLETED);
+    Folder dir;
+    std::vector<Page> pages = Render(dir, queued, false);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].w, 100 / 25.4 * 300, 2);
+    EXPECT_NEAR(pages[0].h, 148 / 25.4 * 300, 2);
+    EXPECT_EQ(pages[0].At(200, 150), 0xff0000u);
   });
 }
 

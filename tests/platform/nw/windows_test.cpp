@@ -1,5 +1,7 @@
 // Windows, the queue, hooks and input of the window layer.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "nwfixture.h"
 
@@ -309,6 +311,71 @@ TEST_F(WindowsTest, MouseInputDoubleClicksWheelCaptureAndTheMouseHook) {
   EXPECT_EQ(NW_GET_Y_LPARAM(mv->lParam), -70);
   NWReleaseCapture();
   NWUnhookWindowsHookEx(hook);
+}
+
+// A window given the focus again, shown or clicked, hands it on to the
+// control that had it (after a window that took the focus in between, or
+// after being disabled by a modal one). The wheel turns what lies under the
+// pointer, the focus window when that is only its form's background or
+// nothing at all.
+TEST_F(WindowsTest, TheFocusReturnsToItsControlAndTheWheelTurnsWhatIsUnderThePointer) {
+  NWHWND form = TopLevel(0, 0, 300, 200, NW_WS_POPUP | NW_WS_VISIBLE);
+  NWHWND first = Child(form, "Rec", "first", 0, 10, 10, 100, 100, 1);
+  NWHWND second = Child(form, "Rec", "second", 0, 150, 10, 100, 100, 2);
+  NWHWND box = TopLevel(600, 0, 100, 100, NW_WS_POPUP);
+  NWTestPumpUntilIdle(100);
+  NWSetFocus(second);
+  struct Case {
+    const char* how;
+    std::function<void()> leave, back;
+  } cases[] = {
+      {"another window shown, then the form shown again", [&] { NWShowWindow(box, NW_SW_SHOW); },
+       [&] {
+         NWShowWindow(box, NW_SW_HIDE);
+         NWShowWindow(form, NW_SW_SHOW);
+       }},
+      {"the form disabled while a box is up", [&] { NWEnableWindow(form, 0); },
+       [&] {
+         NWEnableWindow(form, 1);
+         NWShowWindow(form, NW_SW_SHOW);
+       }},
+      {"another window clicked, then the form's background",
+       [&] {
+         NWShowWindow(box, NW_SW_SHOW);
+         NWTestClick(650, 50);
+       },
+       [&] {
+         Advance(1000);
+         NWTestClick(130, 150);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.leave();
+    NWTestPumpUntilIdle(100);
+    EXPECT_NE(NWGetFocus(), second);
+    c.back();
+    NWTestPumpUntilIdle(100);
+    EXPECT_EQ(NWGetFocus(), second);
+    Advance(1000);
+  }
+  NWSetFocus(first);
+  const struct {
+    int x, y;
+    NWHWND turned;
+  } wheels[] = {{200, 50, second}, {60, 50, first}, {130, 150, first}, {900, 900, first}};
+  for (const auto& wheel : wheels) {
+    SCOPED_TRACE(::testing::Message() << wheel.x << ", " << wheel.y);
+    NWTestMouseMove(wheel.x, wheel.y);
+    NWTestPumpUntilIdle(100);
+    seen.clear();
+    NWTestWheel(-120);
+    NWTestPumpUntilIdle(100);
+    // The first to hear of it; unanswered, it goes on to the parents.
+    auto turned = std::find_if(seen.begin(), seen.end(), [](const Seen& e) { return e.msg == NW_WM_MOUSEWHEEL; });
+    ASSERT_NE(turned, seen.end());
+    EXPECT_EQ(turned->hwnd, wheel.turned);
+  }
 }
 
 TEST_F(WindowsTest, ADisabledWindowGetsNoInputButTheCursorQuestion) {

@@ -175,6 +175,34 @@ TEST_F(PopupTest, BoxesThatDoNotBlockAnswerAtOnceAndStayUp) {
   }
 }
 
+// Several warnings of one operation: the first stands alone, and each of
+// the others shows once the one before it is answered, so that none hides
+// another.
+TEST_F(PopupTest, BoxesThatDoNotBlockShowOneAtATimeInTheirOrder) {
+  display_->SetWarningModality(0);
+  const char* titles[] = {"First", "Second", "Third"};
+  for (const char* title : titles) EXPECT_EQ(display_->PopupDialog(3, title, title, "OK", 1), 1) << title;
+  for (int i = 0; i < 3; ++i) {
+    NWTestPumpUntilIdle(100);
+    for (int j = 0; j < 3; ++j)
+      EXPECT_EQ(NWTestFindWindow(nullptr, titles[j], -1, nullptr) != nullptr, i == j) << titles[i] << " " << titles[j];
+    ASSERT_NE(WINGetLastPopup(), nullptr) << titles[i];
+    const NWPoint at = CentreOf(WINGetLastPopup()->buttons[0]);
+    NWTestClick(at.x, at.y);
+  }
+  NWTestPumpUntilIdle(100);
+  EXPECT_EQ(WINGetLastPopup(), nullptr);
+  // One waiting when its display goes is not lost: it is written out.
+  display_->PopupDialog(3, "Shown", "shown", "OK", 1);
+  display_->PopupDialog(3, "Waiting", "still waiting", "OK", 1);
+  NWHWND shown = NWTestFindWindow(nullptr, "Shown", -1, nullptr);
+  testing::internal::CaptureStderr();
+  WINDropPendingBoxes(display_);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Waiting: still waiting\n");
+  NWDestroyWindow(shown);
+  EXPECT_EQ(WINGetLastPopup(), nullptr);
+}
+
 TEST_F(PopupTest, TheBoxIsAsWideAsTheWiderOfTextAndButtons) {
   const char* longLine = "A rather long line of message text that is wider than both buttons";
   const int labelW = TextWidth("Quite a wide label");

@@ -72,6 +72,50 @@ TEST_F(ManagerTest, ALongRowShrinksFromItsLastBarDownToTheMinimalWidths) {
   EXPECT_EQ(last->GetXOff(), first->GetXSize());
 }
 
+// A window's tool bars above its view: a row longer than the window goes
+// on to a line of its own, every bar whole, and the next row follows
+// below the last line.
+TEST_F(ManagerTest, AWrappingParentBreaksALongRowIntoLinesOfWholeBars) {
+  struct Case {
+    std::vector<int> lengths;
+    int room;
+    std::vector<size_t> starts;
+  } cases[] = {{{216, 48, 216}, 300, {0, 2}},
+               {{100, 100, 100}, 300, {0}},
+               {{400, 50}, 300, {0, 1}},  // a bar longer than the room stands alone
+               {{50, 400, 50}, 300, {0, 1, 2}},
+               {{}, 300, {}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(YXTButconBarGeometryManager::LineStarts(c.lengths, c.room), c.starts) << c.lengths.size();
+
+  Window(300, 200);
+  Horizontal()->SetWrapping(window_, 1);
+  // 216, 48 and 216 wide with their margins.
+  YXTButconBar* a = BarAt("A", 0, 5);
+  YXTButconBar* b = BarAt("B", 0, 1);
+  YXTButconBar* c = BarAt("C", 0, 5);
+  YXTButconBar* d = BarAt("D", 40, 1);
+  Show();
+  ASSERT_EQ(window_->GetClientXSize(), 300);
+  EXPECT_EQ(a->GetXOff(), 0);
+  EXPECT_EQ(a->GetYOff(), 0);
+  EXPECT_EQ(b->GetXOff(), a->GetXSize());
+  EXPECT_EQ(b->GetYOff(), 0);
+  EXPECT_EQ(c->GetXOff(), 0);
+  EXPECT_EQ(c->GetYOff(), a->GetYSize());
+  EXPECT_EQ(d->GetXOff(), 0);
+  EXPECT_EQ(d->GetYOff(), a->GetYSize() + c->GetYSize());
+  for (YXTButconBar* bar : {a, b, c, d}) {
+    EXPECT_EQ(bar->GetCutOffButtons()->GetCount(), 0) << bar->GetName();
+    EXPECT_LE(bar->GetXOff() + bar->GetXSize(), 300) << bar->GetName();
+  }
+  // Without wrapping the same row is shortened, as ever.
+  Horizontal()->SetWrapping(window_, 0);
+  Horizontal()->Arrange(window_);
+  EXPECT_EQ(c->GetYOff(), 0);
+  EXPECT_GT(c->GetCutOffButtons()->GetCount(), 0);
+}
+
 TEST_F(ManagerTest, NoLayoutStartsWhileOneRuns) {
   Window(300, 200);
   YXTButconBar* bar = BarAt("A", 0, 2);

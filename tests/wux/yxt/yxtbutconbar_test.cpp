@@ -258,6 +258,27 @@ TEST_F(BarTest, AClickOnTheBodyChoosesTheButtonOnce) {
   EXPECT_FALSE(NWIsWindowVisible(static_cast<NWHWND>(tip->GetNTVElement())));
 }
 
+// A click before the tip is due empties the tip; the tip asked for on
+// entering still comes and must show no empty box.
+TEST_F(BarTest, AClickBeforeTheTipIsDueLeavesNoEmptyTip) {
+  Window(400, 100);
+  YXTButconBar* bar = Bar(window_, "Main", {Defn("File-Open"), Defn("File-Save")});
+  Show();
+  YXTButcon* b = Butcon(bar, 0);
+  NWPoint other = At(Butcon(bar, 1), 10, 10), in = At(b, 10, 10);
+  Point(other.x, other.y);
+  Settle();
+  Point(in.x, in.y);
+  Settle();
+  Later(0.3);
+  Click(b, 10, 10);
+  WUXToolTip* tip = bar->GetToolTip();
+  ASSERT_NE(tip, nullptr);
+  Later(1.0);
+  EXPECT_FALSE(tip->IsVisible()) << "a tip of \"" << (tip->GetText() ? tip->GetText() : "") << "\" shows";
+  EXPECT_FALSE(NWIsWindowVisible(static_cast<NWHWND>(tip->GetNTVElement())));
+}
+
 TEST_F(BarTest, ComboButtonsReportTheirComboPartAndChooseThroughSelect) {
   Window(400, 100);
   YXTButconDefn* pick = Defn("Draw-Pick", wuxButtonStyle, 5, wuxComboMode, 1);

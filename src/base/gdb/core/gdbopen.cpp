@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,14 @@
 #include "base/low/vocabulary.h"
 
 namespace {
+
+// What a probe said of a file of its own kind that its driver does not
+// read, while GDBTestRefusal asks.
+struct Refusal {
+  int format = 0;
+  std::string reason;
+};
+Refusal gRefusal;
 
 struct ProbeDeleter {
   void operator()(GDBTestInfo* probe) const { GDBTestInfoDestroy(probe); }
@@ -504,7 +513,10 @@ int GDBTestOpen(const char* path) {
   int answer = 0;
   // The fallback open below probes the path again.
   GDBOpenRequest request;
-  int ok = IMPTrap([&] {
+  // Armed here even inside the caller's trap: a probe that knows the file
+  // and refuses it with an error gives the answer 0, it never unwinds
+  // through the question.
+  int ok = IMPTrapHere([&] {
     LoadOnce();
     ProbePtr probe(GDBTestInfoMarshal(path, nullptr));
     for (int n = 0; n < GDB_MAX_FORMATS; ++n) {
@@ -527,14 +539,51 @@ int GDBTestOpen(const char* path) {
   return answer;
 }
 
+void GDBNoteRefusal(int format, const char* reason) {
+  if (gRefusal.format || format <= 0) return;
+  gRefusal.format = format;
+  gRefusal.reason = reason ? reason : "";
+}
+
+int GDBTestRefusal(const char* path, char** reason) {
+  if (reason) *reason = nullptr;
+  if (!path) return 0;
+  int format = 0;
+  gRefusal = Refusal{};
+  GDBOpenRequest request;
+  const int ran = IMPTrapHere([&] {
+    LoadOnce();
+    ProbePtr probe(GDBTestInfoMarshal(path, nullptr));
+    for (format = 0; format < GDB_MAX_FORMATS; ++format) {
+      GDBInfo_s* record = GDBGetFormatInfo(format);
+      if (record && record->Test && record->Test(probe.get())) break;
+    }
+  });
+  Refusal noted = gRefusal;
+  gRefusal = Refusal{};
+  // A probe that accepts the file refuses nothing; one that raised error
+  // 177 stopped the walk at its own number.
+  if (ran && format < GDB_MAX_FORMATS) return 0;
+  if (!ran && (imp_errno != 177 || format <= 0 || format >= GDB_MAX_FORMATS)) return 0;
+  if (!ran) noted = Refusal{format, imp_errstring ? imp_errstring : ""};
+  if (!noted.format) return 0;
+  if (reason) *reason = _HString(noted.reason.c_str());
+  return noted.format;
+}
+
 char* GDBDataSetName(const char* path, const GDBTestInfo* probe) {
-  for (int n = 0; n < GDB_MAX_FORMATS; ++n) {
-    GDBInfo_s* record = GDBGetFormatInfo(n);
-    if (!record || !record->Open || !record->Test || !record->Test(probe)) continue;
-    if (record->DataSetName) return record->DataSetName(path);
-    break;
-  }
-  return _HString(path ? path : "");
+  char* name = nullptr;
+  // A probe that refuses the file by an error accepts nothing: the name is
+  // the path's own.
+  IMPTrapHere([&] {
+    for (int n = 0; n < GDB_MAX_FORMATS; ++n) {
+      GDBInfo_s* record = GDBGetFormatInfo(n);
+      if (!record || !record->Open || !record->Test || !record->Test(probe)) continue;
+      if (record->DataSetName) name = record->DataSetName(path);
+      break;
+    }
+  });
+  return name ? name : _HString(path ? path : "");
 }
 
 FILE* GDBReopen(FILE* fp) {
@@ -627,6 +676,23 @@ int GDBIsSegmentTypeValid(int format, int layerType, int forCreation) {
   }
 }
 
+namespace {
+// The extension a format's entries show: its own, else its short code.
+std::string MaskExtension(const GDBInfo_s* info) {
+  char extension[8];
+  std::snprintf(extension, sizeof extension, "%s", info->Extension[0] ? info->Extension : info->ShortName);
+  LCaseString(extension);
+  return extension;
+}
+}  // namespace
+
+char* GDBFormatMaskEntry(int format) {
+  const GDBInfo_s* info = format >= 0 && format < GDB_MAX_FORMATS ? GDBGetFormatInfo(format) : nullptr;
+  if (!info) return nullptr;
+  return _HString(
+      Format("%s (.%-3s)", info->Description ? info->Description : "", MaskExtension(info).c_str(), "").c_str());
+}
+
 char* GDBListFileMask(int layerType, int forCreation, int allFiles, const char* extra, int structureKind) {
   std::string head = MaskHead(allFiles, extra);
   std::string text = head;
@@ -635,10 +701,8 @@ char* GDBListFileMask(int layerType, int forCreation, int allFiles, const char* 
     if (!info || info->Caps.NoFileMask) continue;
     if (!CreatesKind(info->Caps, structureKind)) continue;
     if (!GDBIsSegmentTypeValid(n, layerType, forCreation)) continue;
-    char extension[8];
-    std::snprintf(extension, sizeof extension, "%s", info->Extension[0] ? info->Extension : info->ShortName);
-    LCaseString(extension);
-    text += Format("%s (.%-3s) *.%-3s|", info->Description ? info->Description : "", extension, extension);
+    const HeapText entry(GDBFormatMaskEntry(n));
+    text += Format("%s *.%-3s|", entry.get(), MaskExtension(info).c_str(), "");
   }
   if (!text.empty()) text.pop_back();
   if (text.size() <= head.size()) return _HString(text.c_str());

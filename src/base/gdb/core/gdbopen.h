@@ -54,6 +54,15 @@ ZYQ_API FILE* GDBOpen(const char* path, const char* mode);
 // The format number that would open the path, 0 when none (or after a
 // trapped error). The last answer is remembered for the same path.
 ZYQ_API int GDBTestOpen(const char* path);
+// The format number of the driver whose probe knows the file at the path
+// as one of its own kinds that it does not read, 0 when no probe accepts
+// it nor refuses it so; *reason receives a new text (the caller frees it)
+// with the driver's reason. A probe refuses by raising error 177, or
+// quietly, answering 0, after telling GDBNoteRefusal why.
+ZYQ_API int GDBTestRefusal(const char* path, char** reason);
+// Called by a probe that answers 0 for a file of its own kind that its
+// driver does not read (a variant): the reason GDBTestRefusal gives.
+ZYQ_API void GDBNoteRefusal(int format, const char* reason);
 // New text (caller frees): the canonical data-set name of the path, as the
 // first driver whose probe accepts it gives it, else a copy of the path.
 ZYQ_API char* GDBDataSetName(const char* path, const GDBTestInfo* probe);
@@ -71,6 +80,10 @@ ZYQ_API int GDBFilename2Format(const char* name);
 // 1 when files of the format can hold (or, with forCreation, be created
 // with) segments of the type, else 0.
 ZYQ_API int GDBIsSegmentTypeValid(int format, int layerType, int forCreation);
+// New text (caller frees): "description (.ext)", the format's entry in the
+// file masks below and in the format menus of the save panels; null for a
+// number without a record.
+ZYQ_API char* GDBFormatMaskEntry(int format);
 // New text (caller frees): "description (.ext) *.ext|" entries of the
 // formats that take the segment type, sorted with ZYQDSK first, after an
 // optional "All Files" entry and the extra text. Structure kinds 1 to 6

@@ -17,6 +17,7 @@
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdbfrmts/common/besidefile.h"
 #include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -48,6 +49,10 @@ struct BandFile {
   bool georefPending = false;
   bool world = false;
   bool created = false;  // the header is ours and is rewritten whole
+  // A created file is written under a reserved name beside its target
+  // (with its header and side files named after that) until it is closed.
+  std::string target;
+  bool lossTold = false;  // the warning that 32-bit samples lost values
   ProjInfo_t pending{};
   SampleKind kind = kPlain;
   int dataType = 1;
@@ -304,20 +309,44 @@ FILE* CreateBil(const char* path, int pixels, int lines, int channels, int dataT
   const int size = dataType == 1 ? 1 : dataType == 4 ? 4 : 2;
   const int64_t bytes = int64_t{pixels} * lines * channels * size;
   if (bytes / lines / channels / size != pixels) IMPErrInt(11, IMP_ERROR, "pixels", pixels, -1);
+  // The image and its header are written beside the target and take its
+  // place at close: a file of that name (an earlier export) stays whole
+  // until the new one is.
+  DKTempFile reserved(ReserveNameBeside(data).c_str());
+  DKTempFile reservedHeader(Companion(reserved.name, "bil", "hdr", "HDR").c_str());
   // The file gets its whole length at once (sparse where never written),
   // so that every reader finds all the samples its header describes.
-  FILE* out = DKOpen(data.c_str(), GDB_FORMAT_PLAIN_FILE, "w");
+  FILE* out = DKOpen(reserved.name.c_str(), GDB_FORMAT_PLAIN_FILE, "w");
   if (!out) IMPErrChar(3, IMP_ERROR, "filename", data.c_str());
   const uint8_t zero = 0;
   const bool written = DKWrite(out, &zero, bytes - 1, 1) == 1;
-  if (DKCloser(out).Close() != 0 || !written) {
-    std::remove(data.c_str());
-    IMPErrChar(3, IMP_ERROR, "filename", data.c_str());
-  }
-  BILWriteHeader(data.c_str(), lines, pixels, dataType, channels, nullptr, nullptr);
-  FILE* fp = OpenBil(data.c_str(), "r+", true);
-  Find(fp, &gBilFiles)->world = world;
+  if (DKCloser(out).Close() != 0 || !written) IMPErrChar(3, IMP_ERROR, "filename", data.c_str());
+  BILWriteHeader(reserved.name.c_str(), lines, pixels, dataType, channels, nullptr, nullptr);
+  FILE* fp = OpenBil(reserved.name.c_str(), "r+", true);
+  BandFile* r = Find(fp, &gBilFiles);
+  r->world = world;
+  r->target = data;
+  reserved.kept = reservedHeader.kept = true;
   return fp;
+}
+
+// The side files a created file may have beside its image, each named
+// after it.
+const char* const kCreatedSides[] = {"hdr", "blw", "clr"};
+
+// A created file's companion (header, world file, colour file) as the
+// image's name gives it.
+std::string CreatedSide(const std::string& data, const char* side) {
+  return std::strcmp(side, "hdr") == 0 ? Companion(data, "bil", "hdr", "HDR") : WithExtension(data, side);
+}
+
+// Puts a created file and the side files written for it in place of the
+// target's; the image goes last, and its handle takes the target's name.
+void PlaceCreated(FILE* fp, const BandFile& f) {
+  const std::string written = fp2filename(fp);
+  for (const char* side : kCreatedSides)
+    if (Exists(CreatedSide(written, side))) PutInPlace(CreatedSide(written, side), CreatedSide(f.target, side));
+  PutInPlace(written, f.target, fp);
 }
 
 // The header lines of a placement: the centre of the upper-left pixel.
@@ -355,15 +384,29 @@ void UpdateHeaderGeoref(const std::string& headerPath, const ProjInfo_t& p) {
 
 void CloseBil(FILE* fp) {
   BandFile* r = Known(fp, &gBilFiles, "fp");
+  // A created file that does not reach its target goes, with its side
+  // files, once its handle is closed.
+  struct Unplaced {
+    std::string written;
+    ~Unplaced() {
+      if (written.empty()) return;
+      for (const char* side : kCreatedSides) std::remove(CreatedSide(written, side).c_str());
+      std::remove(written.c_str());
+    }
+  } unplaced{r->target.empty() ? std::string() : std::string(fp2filename(fp))};
   CloseRecord(&gBilFiles, r, [&](BandFile& f) {
-    if (!f.georefPending) return;
-    if (!f.created) return UpdateHeaderGeoref(f.headerPath, f.pending);
-    int pixels = 0, lines = 0, channels = 0;
-    RawSizeInfo(fp, &pixels, &lines, &channels);
-    const char* noData = GDBFetchMetaDataEntry(fp, GDB_LAYERTYPE_IMAGE, 1, "NO_DATA_VALUE");
-    const std::string kept = noData ? noData : "";
-    BILWriteHeader(fp2filename(fp), lines, pixels, RawChanType(fp, 1), channels, noData ? kept.c_str() : nullptr,
-                   &f.pending);
+    if (f.georefPending && !f.created) UpdateHeaderGeoref(f.headerPath, f.pending);
+    if (f.georefPending && f.created) {
+      int pixels = 0, lines = 0, channels = 0;
+      RawSizeInfo(fp, &pixels, &lines, &channels);
+      const char* noData = GDBFetchMetaDataEntry(fp, GDB_LAYERTYPE_IMAGE, 1, "NO_DATA_VALUE");
+      const std::string kept = noData ? noData : "";
+      BILWriteHeader(fp2filename(fp), lines, pixels, RawChanType(fp, 1), channels, noData ? kept.c_str() : nullptr,
+                     &f.pending);
+    }
+    if (f.target.empty()) return;
+    PlaceCreated(fp, f);
+    unplaced.written.clear();
   });
 }
 
@@ -506,12 +549,38 @@ float IntegerValue(const uint8_t* p, bool leastFirst, SampleKind kind) {
   if (kind == kSigned32) return static_cast<float>(static_cast<int32_t>(bits));
   return static_cast<float>(bits);
 }
-void PutInteger(uint8_t* p, float value, bool leastFirst, SampleKind kind) {
-  const double v = std::isnan(value) ? 0.0 : std::trunc(static_cast<double>(value));
-  const uint32_t bits = kind == kSigned32
-                            ? static_cast<uint32_t>(static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)))
-                            : static_cast<uint32_t>(std::clamp(v, 0.0, 4294967295.0));
+// The range of 32-bit whole numbers of a kind.
+double Lowest(SampleKind kind) { return kind == kSigned32 ? -2147483648.0 : 0.0; }
+double Highest(SampleKind kind) { return kind == kSigned32 ? 2147483647.0 : 4294967295.0; }
+
+// The 32-bit whole number a value is stored as: its fraction cut, clipped
+// to the range, 0 for what is not a number.
+double Stored(float value, SampleKind kind) {
+  return std::isnan(value) ? 0.0 : std::clamp(std::trunc(static_cast<double>(value)), Lowest(kind), Highest(kind));
+}
+
+// Stores a value as a 32-bit whole number; false when that is not the
+// value.
+bool PutInteger(uint8_t* p, float value, bool leastFirst, SampleKind kind) {
+  const double v = Stored(value, kind);
+  const uint32_t bits = kind == kSigned32 ? static_cast<uint32_t>(static_cast<int32_t>(v)) : static_cast<uint32_t>(v);
   PutOrdered(p, bits, 4, !leastFirst);
+  return v == static_cast<double>(value);
+}
+
+// Samples stored as whole numbers that were not what was written: said
+// once per file, with the first of them, so that a real-valued image saved
+// here is not taken for a copy.
+void TellLoss(FILE* fp, SampleKind kind, float given) {
+  BandFile* r = Find(fp, &gBilFiles);
+  if (!r) r = Find(fp, &gBipFiles);
+  if (!r || r->lossTold) return;
+  r->lossTold = true;
+  IMPError(-1, IMP_WARNING,
+           NLSLookup("@BIL32BitWhole_FLN_NUM_NUM_NUM_NUM_:`%s' holds its 32-bit samples as whole numbers from %.0f "
+                     "to %.0f: fractions are cut and values outside that range clipped (%.9g is stored as %.0f).\n"),
+           r->target.empty() ? fp2name(fp) : r->target.c_str(), Lowest(kind), Highest(kind), static_cast<double>(given),
+           Stored(given, kind));
 }
 
 void IntegerChannelIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, float* first, int bufferWidth,
@@ -536,8 +605,8 @@ void IntegerChannelIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, i
       uint8_t* p = row.data() + x * pixel;
       if (func == 0)
         out[i * step] = IntegerValue(p, leastFirst != 0, kind);
-      else
-        PutInteger(p, out[i * step], leastFirst != 0, kind);
+      else if (!PutInteger(p, out[i * step], leastFirst != 0, kind))
+        TellLoss(fp, kind, out[i * step]);
     }
     if (func == 1 && DKWrite(fp, row.data(), at, span) != span) IMPErrChar(3, IMP_ERROR, "fp", fp2filename(fp));
   }

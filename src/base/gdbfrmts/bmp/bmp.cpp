@@ -12,6 +12,7 @@
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/common/driverrecord.h"
+#include "base/gdbfrmts/common/typeloss.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
@@ -19,6 +20,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/promote.h"
+#include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
@@ -45,6 +47,9 @@ struct BMPFileInfo {
   int32_t unchanged = 1;  // 0: created here, the size field is written at close
   int32_t bitColor = 1;   // 1 "oneblack", 0 "onewhite"
   int32_t bitsPerPixel = 0;
+  // Bytes of one colour entry of an opened 1-bit file, whose two colours
+  // its bitmap offers; 0 for other files.
+  int32_t bitEntrySize = 0;
   // The image's geometry; the row buffer serves 4-bit files.
   int32_t width = 0;
   int32_t height = 0;
@@ -245,6 +250,8 @@ FILE* OpenFile(const char* path, const char* mode) {
     count = std::min(count, room);
   }
   r->pctEntries = static_cast<int32_t>(count);
+  if (bits == 1 && dataOffset >= pctOffset + 2 * (infoSize == 12 || infoSize == 64 ? 3 : 4))
+    r->bitEntrySize = infoSize == 12 || infoSize == 64 ? 3 : 4;
   DebugOver(2, "imgstart=%d pctstart=%d pctsize=%d >\n", static_cast<int>(dataOffset), static_cast<int>(pctOffset),
             static_cast<int>(count));
 
@@ -374,9 +381,11 @@ FILE* BMPOpen(const char* path, const char* mode) {
   return fp;
 }
 
-FILE* BMPCreate(const char* path, int pixels, int lines, int channels, int, const char* options) {
+FILE* BMPCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options) {
   FILE* fp = nullptr;
   if (!IMPTrapHere([&] { fp = CreateFile(path, pixels, lines, channels, options); })) return nullptr;
+  // Channels are of 8 bits whatever type was asked for (a bitmap has none).
+  if (channels > 0) TellStoredType("BMP", path, dataType, 1);
   return fp;
 }
 
@@ -447,6 +456,28 @@ int BMPReadNibbleLine(FILE* fp, intptr_t, int line, int pixels, void* buffer) {
   return 1;
 }
 
+namespace {
+
+// A 1-bit image is a picture in the two colours of its table, not a mask:
+// its bitmap offers them as the colours of its clear (class 0) and set
+// (class 1) bits.
+StringList BMPMetaDataIO(FILE* fp, int func, int layerType, int object, StringList list) {
+  StringList result = RawMetaDataIOWithPCT(fp, func, layerType, object, list);
+  if (func != 0 || layerType != GDB_SEG_BITMAP || object != 1) return result;
+  BMPFileInfo* r = Find(fp);
+  if (!r || r->pctKind != kPctBitmap || r->bitEntrySize == 0) return result;
+  uint8_t entries[8] = {};
+  const int64_t size = 2 * r->bitEntrySize;
+  if (DKRead(r->handle, entries, r->pctOffset, size) != size) return result;
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t* e = entries + i * r->bitEntrySize;
+    result = SetAuxEntry(result, i == 0 ? "Class_0_Color" : "Class_1_Color", MkName("RGB: %d %d %d", e[2], e[1], e[0]));
+  }
+  return result;
+}
+
+}  // namespace
+
 GDBInfo_s* BMPDBRegister() {
   GDBInfo_s* info = GDBRegister(GDB_FORMAT_BMP);
   if (!info) return nullptr;
@@ -458,7 +489,7 @@ GDBInfo_s* BMPDBRegister() {
   info->ProjectionIO = RawProjectionIO;
   info->ChanDescIO = RawChanDescIO;
   info->SegDescIO = RawSegDescIO;
-  info->MetaDataIO = RawMetaDataIOWithPCT;
+  info->MetaDataIO = BMPMetaDataIO;
   info->Open = BMPOpen;
   info->Close = BMPClose;
   info->Test = BMPTestOpen;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
+#include "base/gdbfrmts/common/besidefile.h"
 #include "base/gdbfrmts/common/lsccache.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
@@ -234,12 +236,22 @@ struct DXFFileInfo {
   bool ownStyles = false;
   // The symbol file of point styles, found in the "etc" folders at open.
   std::string symbolFile;
+  // What the scan's entities say of their styles, by code: set into the
+  // style list once the scan has measured the drawing, so that the list
+  // the open hands out draws the entities as they are.
+  struct ScannedStyle {
+    int kind, color;
+    double value;  // a line's width, a point's scale, a text's height
+  };
+  std::map<int, ScannedStyle> scannedStyles;
   bool collectAttDefs = false;
   std::vector<DXFAttDef> attDefs;
   int64_t entityReads = 0;
-  // A created file: the target, the temporary entity file and the
-  // entities not yet written to it.
+  // A created file: the drawing being written under a name of its own
+  // beside the target until it is complete, the temporary entity file and
+  // the entities not yet written to it.
   FILE* output = nullptr;
+  std::string outputPath;
   FILE* entityFile = nullptr;
   std::string entityPath;
   std::string entityText;
@@ -471,7 +483,11 @@ bool ReadHeader(DXFFileInfo* file) {
       Next(file);
     }
   }
-  if (haveMin && haveMax && (std::fabs(hi[0] - lo[0]) >= 1e-9 || std::fabs(hi[1] - lo[1]) >= 1e-9)) {
+  // Programs that have not measured their drawing write a minimum above
+  // the maximum (ezdxf writes 1e20 and -1e20): such extents say nothing,
+  // and the scan measures the drawing instead.
+  const bool ordered = hi[0] >= lo[0] && hi[1] >= lo[1];
+  if (haveMin && haveMax && ordered && (hi[0] - lo[0] >= 1e-9 || hi[1] - lo[1] >= 1e-9)) {
     std::memcpy(file->extMin, lo, sizeof lo);
     std::memcpy(file->extMax, hi, sizeof hi);
     file->extentsKnown = file->headerExtentsValid = true;
@@ -640,7 +656,7 @@ void Store(DXFEntity* e, const LSCCacheGroup* g) {
   const int code = g->code;
   const bool mline = Same(e->type, "MLINE");
   auto lastVertex = [&]() -> GDBVertex& {
-    if (e->vertices.empty()) IMPError(11, IMP_ERROR, "%s", kCorrupted);
+    if (e->vertices.empty()) IMPError(11, IMP_ERROR, "%s", NLSLookup(kCorrupted));
     return e->vertices.back();
   };
   auto setX = [&](int n, double v) {
@@ -1112,6 +1128,20 @@ std::string StripMText(const std::string& text) {
 
 enum StyleKind { S_LINE, S_POINT, S_FILL, S_TEXT };
 
+// Sets the style's first part from what an entity says: value is a line's
+// width, a point's scale or a text's height.
+void SetStyle(DXFFileInfo* file, int code, StyleKind kind, int packedColor, double value) {
+  const GDBSchemaHooks& hooks = GDBGetSchemaHooks();
+  if (!file->styles || !hooks.SetDrawingStyle) return;
+  if (kind == S_TEXT) {
+    // Texts are sized against the drawing's height when it is known.
+    const double height = file->extMax[1] - file->extMin[1];
+    if (file->extentsKnown && height > 0) value *= 280.0 / height;
+  }
+  hooks.SetDrawingStyle(file->styles, code, static_cast<int>(kind), packedColor, value,
+                        file->symbolFile.empty() ? nullptr : file->symbolFile.c_str());
+}
+
 void FindStyle(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e, const char* primitive, StyleKind kind, int n,
                bool once, int color) {
   const GDBSchemaHooks& hooks = GDBGetSchemaHooks();
@@ -1123,22 +1153,19 @@ void FindStyle(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e, const c
       text ? "DXFTextStyle" : "DXFLineType", text ? e->textStyle.c_str() : shape->pasRecord[F_LINETYPE].s,
       text ? "Height" : "Width", text ? e->height : shape->pasRecord[F_WIDTH].d);
   shape->pasRecord[F_REPCODE].i = code;
-  // The style list comes after the scan: codes count as met once their
-  // parameters were set.
+  if (file->scanning) {
+    file->scannedStyles.emplace(code, DXFFileInfo::ScannedStyle{static_cast<int>(kind), PackedColor(color),
+                                                                text ? e->height : shape->pasRecord[F_WIDTH].d});
+    return;
+  }
+  // Codes count as met once their parameters were set.
   if (!file->styles || !hooks.SetDrawingStyle) return;
   std::vector<int>& met = Info(layer)->codesMet;
   if (once) {
     if (std::find(met.begin(), met.end(), code) != met.end()) return;
     met.push_back(code);
   }
-  double value = shape->pasRecord[F_WIDTH].d;
-  if (text) {
-    // Texts are sized against the drawing's height when it is known.
-    const double height = file->extMax[1] - file->extMin[1];
-    value = file->extentsKnown && height > 0 ? 280.0 / height * e->height : e->height;
-  }
-  hooks.SetDrawingStyle(file->styles, code, static_cast<int>(kind), PackedColor(color), value,
-                        file->symbolFile.empty() ? nullptr : file->symbolFile.c_str());
+  SetStyle(file, code, kind, PackedColor(color), text ? e->height : shape->pasRecord[F_WIDTH].d);
 }
 
 void ApplyAttributes(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e) {
@@ -1498,7 +1525,7 @@ void Emit(DXFFileInfo* file, const char* format, ...) {
 void WriteOut(FILE* fp, const std::string& text) {
   if (!text.empty() &&
       DKFWrite(text.data(), 1, static_cast<int64_t>(text.size()), fp) != static_cast<int64_t>(text.size()))
-    IMPError(11, IMP_ERROR, "@DXFUnableToWrite_EXP_:Unable to write `%s'.\n", fp2name(fp));
+    IMPError(11, IMP_ERROR, NLSLookup("@DXFUnableToWrite_EXP_:Unable to write `%s'.\n"), fp2name(fp));
 }
 
 // The pending entities go to the temporary entity file.
@@ -2023,14 +2050,14 @@ void DXFWriteFile(DXFFileInfo* file) {
   FILE* entities = file->entityFile;
   file->entityFile = nullptr;
   if (DKClose(entities) != 0)
-    IMPError(11, IMP_ERROR, "@DXFUnableToWrite_EXP_:Unable to write `%s'.\n", file->entityPath.c_str());
+    IMPError(11, IMP_ERROR, NLSLookup("@DXFUnableToWrite_EXP_:Unable to write `%s'.\n"), file->entityPath.c_str());
   FILE* in = DKOpen(file->entityPath.c_str(), DXF_FORMAT, "rt");
-  if (!in) IMPError(11, IMP_ERROR, "@DXFUnableToRead_EXP_:Unable to read `%s'.\n", file->entityPath.c_str());
+  if (!in) IMPError(11, IMP_ERROR, NLSLookup("@DXFUnableToRead_EXP_:Unable to read `%s'.\n"), file->entityPath.c_str());
   DKCloser closeIn(in);
   std::vector<char> block(kEntityFlushSize);
   for (int64_t got; (got = DKFRead(block.data(), 1, static_cast<int64_t>(block.size()), in)) > 0;)
     if (DKFWrite(block.data(), 1, got, file->output) != got)
-      IMPError(11, IMP_ERROR, "@DXFUnableToWrite_EXP_:Unable to write `%s'.\n", fp2name(file->output));
+      IMPError(11, IMP_ERROR, NLSLookup("@DXFUnableToWrite_EXP_:Unable to write `%s'.\n"), fp2name(file->output));
   if (keep("DXF_UNKNOWN_ENTITIES")) put(kept);
   put("  0\nENDSEC\n");
   if (keep("DXF_UNKNOWN_SECTIONS")) put(kept);
@@ -2039,14 +2066,17 @@ void DXFWriteFile(DXFFileInfo* file) {
   out.clear();
 }
 
-// Everything a created file holds goes: the entity file is deleted
-// whatever became of the close.
+// Everything a created file holds goes: the entity file, and the drawing
+// when it was not put in place, are deleted whatever became of the close.
 void ReleaseCreated(DXFFileInfo* file) {
   if (file->entityFile) IMPTrapHere([&] { DKClose(file->entityFile); });
   file->entityFile = nullptr;
   if (file->output) IMPTrapHere([&] { DKClose(file->output); });
   file->output = nullptr;
-  if (!file->entityPath.empty()) IMPTrapHere([&] { DKDelete(file->entityPath.c_str()); });
+  for (std::string* path : {&file->entityPath, &file->outputPath}) {
+    if (!path->empty() && DKCheck(path->c_str())) IMPTrapHere([&] { DKDelete(path->c_str()); });
+    path->clear();
+  }
 }
 
 }  // namespace
@@ -2056,8 +2086,9 @@ FILE* DXFOpen(const char* path, const char* mode) {
   return IMPTrapValue<FILE*>(nullptr, [&]() -> FILE* {
     if (!mode || strcasecmp(mode, "r") != 0)
       IMPError(11, IMP_ERROR,
-               "@UnableToOpenDFXfilesForUpdate_EXP_:Unable to open DXF files for update access\nAccess string `%s' "
-               "illegal.\n",
+               NLSLookup(
+                   "@UnableToOpenDFXfilesForUpdate_EXP_:Unable to open DXF files for update access\nAccess string `%s' "
+                   "illegal.\n"),
                mode ? mode : "");
     LSCCache_t* reader = LSCCacheOpen(path, DXF_FORMAT, 0, 0, 1000);
     if (!reader) return nullptr;
@@ -2154,6 +2185,9 @@ FILE* DXFOpen(const char* path, const char* mode) {
       }
       hooks.PrepareDrawingList(file->styles, file->symbolFile.empty() ? nullptr : file->symbolFile.c_str());
     }
+    for (const auto& [code, style] : file->scannedStyles)
+      SetStyle(file, code, static_cast<StyleKind>(style.kind), style.color, style.value);
+    file->scannedStyles.clear();
     GoTo(file, "ENTITIES");
     unwind.file = nullptr;
     return file->handle;
@@ -2181,15 +2215,18 @@ int DXFClose(FILE* fp) {
       FILE* output = file->output;
       file->output = nullptr;
       if (DKClose(output) != 0)
-        IMPError(11, IMP_ERROR, "@DXFUnableToWrite_EXP_:Unable to write `%s'.\n", target.c_str());
+        IMPError(11, IMP_ERROR, NLSLookup("@DXFUnableToWrite_EXP_:Unable to write `%s'.\n"), target.c_str());
+      // Drawings are only written new: one that appeared meanwhile is
+      // someone else's.
+      if (DKCheck(target.c_str()))
+        IMPError(11, IMP_ERROR, NLSLookup("@DXFFileExists_EXP_:`%s' exists already: DXF files are only written new.\n"),
+                 target.c_str());
+      PutInPlace(file->outputPath, target);
+      file->outputPath.clear();
     });
-    // A drawing cut short would mislead whoever opens it: the file made
-    // by the create goes again.
-    if (!written) {
-      result = -1;
-      ReleaseCreated(file);
-      IMPTrapHere([&] { DKDelete(target.c_str()); });
-    }
+    // A drawing cut short would mislead whoever opens it: it never
+    // reaches the target's name, and goes with the entity file.
+    if (!written) result = -1;
   }
   Release(file);
   return result;
@@ -2198,9 +2235,10 @@ int DXFClose(FILE* fp) {
 FILE* DXFCreate(const char* path, int, int, int, int, const char*) {
   return IMPTrapValue<FILE*>(nullptr, [&]() -> FILE* {
     struct stat status;
-    if (!path || !*path) IMPError(11, IMP_ERROR, "@DXFNoFileName:A DXF file needs a name.\n");
+    if (!path || !*path) IMPError(11, IMP_ERROR, "%s", NLSLookup("@DXFNoFileName:A DXF file needs a name.\n"));
     if (DKStat(path, &status))
-      IMPError(11, IMP_ERROR, "@DXFFileExists_EXP_:`%s' exists already: DXF files are only written new.\n", path);
+      IMPError(11, IMP_ERROR, NLSLookup("@DXFFileExists_EXP_:`%s' exists already: DXF files are only written new.\n"),
+               path);
     // The entities wait in the temporary directory, so that nothing but
     // the drawing itself appears beside it.
     const std::string temp = IMPRelTempNameExt(IMPGetTempDir(), "dxe");
@@ -2208,11 +2246,15 @@ FILE* DXFCreate(const char* path, int, int, int, int, const char*) {
     FILE* entities = DKOpen(temp.c_str(), DXF_FORMAT, "wt");
     if (!entities) return nullptr;
     DKCloser entitiesGuard(entities);
-    FILE* output = DKOpen(path, DXF_FORMAT, "wt");
+    // Nothing appears under the drawing's own name before it is whole.
+    DKTempFile outputGuard(ReserveNameBeside(path).c_str());
+    FILE* output = DKOpen(outputGuard.name.c_str(), DXF_FORMAT, "wt");
     if (!output) return nullptr;
     auto* file = new DXFFileInfo;
     file->mode = "wt";
     file->output = output;
+    file->outputPath = outputGuard.name;
+    outputGuard.kept = true;
     file->entityFile = entitiesGuard.fp;
     entitiesGuard.fp = nullptr;
     file->entityPath = temp;
@@ -2243,6 +2285,10 @@ GDBLayer_t* DXFCreateLayer(FILE* fp, const char* name, const char* description, 
   layer->nSegment = static_cast<int32_t>(file->layers.size()) + 1;
   file->layers.push_back(layer);
   layer->pDriverData = info;
+  // Each shape goes out as it is set, so that one the drawing cannot hold
+  // is refused to the caller that sets it, not at some later write of the
+  // layer's caches (or at close, past the caller's reach).
+  layer->bDirectWrite = 1;
   char text[16];
   std::snprintf(text, sizeof text, "%-.8s", name ? name : "");
   std::free(layer->pszName);
@@ -2268,9 +2314,10 @@ int DXFSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
       const GDBVertex& p = shape->pasVertices[i];
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
         IMPError(11, IMP_ERROR,
-                 "@DXFVertexNotANumber_NUM_EXP_:Shape %d of layer %s has a vertex that is not a finite number; it "
-                 "is not written.\n",
-                 id, Info(layer)->name.c_str());
+                 NLSLookup(
+                     "@DXFVertexNotANumber_NUM_EXP_FLN_:Shape %d of layer %s has a vertex that is not a finite number; "
+                     "it is not written to `%s'.\n"),
+                 id, Info(layer)->name.c_str(), fp2name(file->handle));
     }
     for (int r = 0;; r++) {
       const GDBShape* ring = GDBGetRingRef(layer, shape, r, nullptr);
@@ -2521,8 +2568,8 @@ int DXFAddField(GDBLayer_t* layer, const char* name, int, const GDBField*) {
   if (!OwnerOf(layer)) return 0;
   return IMPTrapValue(0, [&]() -> int {
     if (GDBGetFieldIndex(layer, name) != -1)
-      IMPError(-1, IMP_ERROR, "@_EXP_AlreadyExistsOnLayer_EXP_:%s already exists in layer %s\n", name ? name : "",
-               layer->pszName ? layer->pszName : "");
+      IMPError(-1, IMP_ERROR, NLSLookup("@_EXP_AlreadyExistsOnLayer_EXP_:%s already exists in layer %s\n"),
+               name ? name : "", layer->pszName ? layer->pszName : "");
     return 1;
   });
 }

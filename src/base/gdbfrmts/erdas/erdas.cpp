@@ -13,6 +13,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
+#include "base/gdbfrmts/common/typeloss.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
@@ -256,6 +257,8 @@ void ERDClose(FILE* fp) {
 FILE* ERDGDBCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options) {
   FILE* fp = nullptr;
   if (!IMPTrapHere([&] { fp = CreateFile(path, pixels, lines, channels, dataType, options); })) return nullptr;
+  // Every type but 8-bit is stored as 16-bit unsigned.
+  TellStoredType("ERDAS", path, dataType, dataType == 1 ? 1 : 3);
   return fp;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -18,6 +19,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/promote.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 
 namespace {
@@ -163,7 +165,14 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels, int data
 int PPMDBTestOpen(const GDBTestInfo* probe) {
   if (!probe || probe->kind != GDB_PROBE_FILE || probe->headerLength < 10 || !probe->header) return 0;
   const char* h = probe->header;
-  return h[0] == 'P' && h[1] >= '4' && h[1] <= '6' && h[2] == '\n' ? 1 : 0;
+  if (h[0] == 'P' && h[1] >= '4' && h[1] <= '6' && h[2] == '\n') return 1;
+  // The plain any-maps, whose samples are text, are not ours to read, but
+  // their user learns why they do not open.
+  if (h[0] == 'P' && h[1] >= '1' && h[1] <= '3' && (h[2] == '\n' || h[2] == ' '))
+    GDBNoteRefusal(PPM_FORMAT, MkName(NLSLookup("@PlainAnyMapP_NUM_NotRead:Plain any-maps (P%c), whose samples are "
+                                                "written as text, are not read, only binary ones (P4 to P6)."),
+                                      h[1]));
+  return 0;
 }
 
 FILE* PPMDBOpen(const char* path, const char* mode) {

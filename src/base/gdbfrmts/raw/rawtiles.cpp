@@ -83,14 +83,26 @@ int SlotOf(const RawTileCache* t, int64_t key) {
   return -1;
 }
 
+// Whether another tiled channel of the file reads its tiles from the same
+// start with the same function: the raw engine's tile read then tells the
+// channels apart by the cache that holds the buffer, which a caller's
+// window is not.
+bool SharesTileStart(FILE* fp, const RawTileCache* t) {
+  for (const RawChannelInfo& c : KnownFile(fp)->channels)
+    if (c.tiles && c.tiles.get() != t && c.tiles->data == t->data && c.tiles->read == t->read) return true;
+  return false;
+}
+
 // Copies the rectangle (x, y, width, height) of the channel out of the
 // tiles into `out` (rows of width samples); absent tiles give zeros.
 void CopyFromTiles(FILE* fp, int channel, int x, int y, int width, int height, uint8_t* out) {
   RawTileCache* t = TilesOf(fp, channel);
   const int tw = t->tileWidth, th = t->tileHeight, p = t->sampleSize;
   // A window of exactly one tile not held in the cache is the tile as
-  // read: it is read straight into the window, not through a slot.
-  if (width == tw && height == th && x % tw == 0 && y % th == 0 && t->read && SlotOf(t, KeyOf(x / tw, y / th)) < 0) {
+  // read: it is read straight into the window, not through a slot (unless
+  // the read could take it for another channel's tile).
+  if (width == tw && height == th && x % tw == 0 && y % th == 0 && t->read && SlotOf(t, KeyOf(x / tw, y / th)) < 0 &&
+      !SharesTileStart(fp, t)) {
     if (!t->read(fp, t->data, x / tw, y / th, out)) std::memset(out, 0, static_cast<size_t>(TileBytes(t)));
     return;
   }

@@ -659,17 +659,36 @@ const char* SHPGetOptionKeywordDefault(const char* keyword) {
 
 // ---- layer slots ----
 
+namespace {
+
+// Whether the projection names longitudes and latitudes while the file's
+// bounding box lies beyond any longitude (a full turn either way) or
+// latitude.
+bool OutsideGeographicRange(const SHPFile* f, const ProjInfo_t* projection) {
+  if (f->count <= 0 || DecodeGeosys(projection->geosys, nullptr) != 3) return false;
+  const double slack = 1e-6;
+  const double* b = f->box;  // Xmin, Ymin, Zmin, Xmax, Ymax, Zmax
+  return b[0] < -360 - slack || b[3] > 360 + slack || b[1] < -90 - slack || b[4] > 90 + slack;
+}
+
+}  // namespace
+
 int SHPGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
   SHPFile* f = InfoOf(layer);
   if (!f || !projection) return 0;
-  int result;
+  int result = 0;
+  bool fromPrj = false;
   if (DKCheck(f->prjName.c_str())) {
     StringList lines = TextFileToStringList(f->prjName.c_str());
     result = ReadArcInfoProjectionFile(lines, projection);
     DestroyStringList(lines);
-  } else {
-    result = RawGetProjectionInfo(layer, projection);
+    fromPrj = !OutsideGeographicRange(f, projection);
   }
+  // A ".prj" that names longitudes and latitudes where the shapes lie far
+  // beyond them (a table of projected coordinates that another program
+  // labelled with its default system) does not describe the file: it is
+  // read as a file without one.
+  if (!fromPrj) result = RawGetProjectionInfo(layer, projection);
   DecodeGeosys(projection->geosys, projection->geosys);
   return result;
 }

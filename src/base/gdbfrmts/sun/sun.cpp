@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
+#include "base/gdbfrmts/common/typeloss.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/promote.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 
 namespace {
@@ -139,7 +142,19 @@ void TableIO(FILE* fp, int func, int segment, uint8_t* table, bool pct) {
 
 int SUNTestOpen(const GDBTestInfo* probe) {
   if (!probe || probe->kind != GDB_PROBE_FILE || probe->headerLength < SUN_HEADER_SIZE || !probe->header) return 0;
-  return HeaderAccepted(reinterpret_cast<const uint8_t*>(probe->header)) ? 1 : 0;
+  const auto* h = reinterpret_cast<const uint8_t*>(probe->header);
+  if (HeaderAccepted(h)) return 1;
+  // A Sun raster image of another type is not ours to read, but its user
+  // learns why it does not open rather than that nothing knows it.
+  const uint32_t depth = GetOrdered(h + 12, 4, true), type = GetOrdered(h + 20, 4, true);
+  if (GetOrdered(h, 4, true) == kMagic && (depth == 8 || depth == 24))
+    GDBNoteRefusal(SUN_FORMAT, MkName(NLSLookup("@SunRasterType_NUM_NotRead:Sun raster images of type %u (%s) are "
+                                                "not read, only standard ones (type 1)."),
+                                      type,
+                                      type == 2   ? "run-length encoded"
+                                      : type == 3 ? "RGB"
+                                                  : "not standard"));
+  return 0;
 }
 
 FILE* SUNOpen(const char* path, const char* mode) {
@@ -171,8 +186,12 @@ int SUNLutIO(FILE* fp, int func, int segment, uint8_t* table) {
 }
 
 namespace {
-FILE* CreateSlot(const char* path, int pixels, int lines, int channels, int, const char*) {
-  return SUNCreate(path, pixels, lines, channels);
+// The file is of 8-bit channels whatever type was asked for; the caller
+// is told what that costs.
+FILE* CreateSlot(const char* path, int pixels, int lines, int channels, int dataType, const char*) {
+  FILE* fp = SUNCreate(path, pixels, lines, channels);
+  if (fp) TellStoredType("Sun raster", path, dataType, 1);
+  return fp;
 }
 }  // namespace
 

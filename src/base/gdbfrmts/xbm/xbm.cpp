@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdbfrmts/common/besidefile.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
@@ -38,6 +39,9 @@ struct XBMFileInfo {
   StringList metadata = nullptr;
   std::string name;  // of the arrays written
   bool writeAtClose = false;
+  // A created bitmap is written under a reserved name beside its target
+  // and takes its place at close.
+  std::string target;
   ~XBMFileInfo() { DestroyStringList(metadata); }
 };
 
@@ -182,10 +186,13 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels) {
              channels);
   if (pixels < 1) IMPErrInt(162, IMP_ERROR, "pixels", pixels, -1);
   if (lines < 1) IMPErrInt(162, IMP_ERROR, "lines", lines, -1);
-  FILE* fp = DKOpen(path, XBM_FORMAT, "w+");
+  // A file of that name stays as it is until the new one is written whole.
+  DKTempFile reserved(ReserveNameBeside(path).c_str());
+  FILE* fp = DKOpen(reserved.name.c_str(), XBM_FORMAT, "w+");
   if (!fp) IMPErrChar(3, IMP_ERROR, "filename", path);
   OpenUnwind<XBMFileInfo> unwind(&gFiles, fp);
   XBMFileInfo* r = unwind.NewRecord();
+  r->target = path;
   r->width = pixels;
   r->height = lines;
   r->lineBytes = (pixels + 7) / 8;
@@ -193,6 +200,7 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels) {
   r->name = ArrayName(path);
   r->writeAtClose = true;
   Describe(fp, r);
+  reserved.kept = true;
   return unwind.Keep();
 }
 
@@ -220,14 +228,18 @@ std::string Text(const XBMFileInfo* r) {
 
 void Close(FILE* fp) {
   XBMFileInfo* r = Known(fp);
-  if (r->writeAtClose) {
-    const std::string text = Text(r);
-    if (DKWrite(fp, text.data(), 0, static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size())) {
-      CloseRecord(&gFiles, r);
-      IMPErrChar(IMPErrno() ? IMPErrno() : 3, IMP_ERROR, "fp", "");
-    }
-  }
-  CloseRecord(&gFiles, r);
+  // Written under its reserved name until it is whole; removed once its
+  // handle is closed when it does not get there.
+  DKTempFile unplaced(r->target.empty() ? "" : fp2filename(fp));
+  unplaced.kept = r->target.empty();
+  CloseRecord(&gFiles, r, [&](XBMFileInfo& f) {
+    if (!f.writeAtClose) return;
+    const std::string text = Text(&f);
+    if (DKWrite(fp, text.data(), 0, static_cast<int64_t>(text.size())) != static_cast<int64_t>(text.size()))
+      IMPErrChar(IMPErrno() ? IMPErrno() : 3, IMP_ERROR, "filename", f.target.c_str());
+    PutInPlace(unplaced.name, f.target, fp);
+    unplaced.kept = true;
+  });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
+#include "base/gdbfrmts/common/typeloss.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -217,7 +218,7 @@ FILE* XWDCreate(const char* path, int pixels, int lines, int channels, int colou
   return fp;
 }
 
-FILE* XWDGDBCreate(const char* path, int pixels, int lines, int channels, int, const char* options) {
+FILE* XWDGDBCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options) {
   int colours = 256;
   if (options && *options) {
     if (strcasecmp(options, "nolut") != 0) {
@@ -228,7 +229,10 @@ FILE* XWDGDBCreate(const char* path, int pixels, int lines, int channels, int, c
     }
     colours = 0;
   }
-  return XWDCreate(path, pixels, lines, channels, colours);
+  // Channels are of 8 bits whatever type was asked for.
+  FILE* fp = XWDCreate(path, pixels, lines, channels, colours);
+  if (fp) TellStoredType("X window dump", path, dataType, 1);
+  return fp;
 }
 
 int XWDSegNext(FILE* fp, int layerType, int previous) {

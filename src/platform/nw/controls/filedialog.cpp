@@ -4,6 +4,7 @@
 // until the user accepts, cancels or an extra button ends it.
 #include <dirent.h>
 #include <fnmatch.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -469,6 +470,8 @@ intptr_t Run(DialogGuard& g, const char* title, int extraRows) {
   }
   NWShowWindow(d.wnd, NW_SW_SHOW);
   NWSetFocus(d.name ? d.name : d.list);
+  // The initial name is offered whole: what the user types replaces it.
+  if (d.name) NWSendMessage(d.name, NW_EM_SETSEL, 0, (NWLPARAM)-1);
   if (d.ofn && d.ofn->hook) d.ofn->hook(d.wnd, NW_WM_INITDIALOG, 0, (NWLPARAM)d.ofn);
   Notify(&d, NW_CDN_FOLDERCHANGE);
   if (d.browse && d.browse->callback) d.browse->callback(d.wnd, NW_BFFM_INITIALIZED, 0, d.browse->data);
@@ -517,6 +520,17 @@ void DialogIdle(NWHWND dialog) {
   if (gIdle) gIdle(dialog, gIdleData);
 }
 
+namespace {
+
+// An open drop-down list takes Return as its choice.
+bool ListDropped(NWHWND hwnd) {
+  char cls[32] = "";
+  return hwnd && NWGetClassName(hwnd, cls, sizeof cls) > 0 && strcasecmp(cls, "COMBOBOX") == 0 &&
+         NWSendMessage(hwnd, NW_CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
+}  // namespace
+
 void RunDialogLoop(NWHWND dialog, const bool* done) {
   struct Loop {
     NWHWND dialog;
@@ -529,6 +543,13 @@ void RunDialogLoop(NWHWND dialog, const bool* done) {
         [](void* l) { return *static_cast<Loop*>(l)->done; }, &loop);
     if (turn == kModalEnd) break;
     if (turn == kModalAgain) continue;
+    // Return accepts the dialog as its default button does, wherever the
+    // focus is in it.
+    if (m.message == NW_WM_KEYDOWN && m.wParam == NW_VK_RETURN && !ListDropped(NWGetFocus()) &&
+        NWIsDialogMessage(dialog, &m)) {
+      if (!IsLive(dialog)) break;
+      continue;
+    }
     NWTranslateMessage(&m);
     NWDispatchMessage(&m);
     if (!IsLive(dialog)) break;

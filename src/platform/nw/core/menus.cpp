@@ -144,6 +144,10 @@ struct Tracker {
   std::vector<Level> levels;
   bool done = false, chose = false;
   uintptr_t command = 0;
+  // A press that left the loop while no menu was open (only the bar was
+  // selected, as after Escape): it is meant for what it lands on.
+  bool replay = false;
+  NWMsg press{};
 };
 
 Tracker* gTrack = nullptr;
@@ -175,7 +179,11 @@ void Layout(NWMenuRec* m, NWHWND owner, int barWidth) {
         it.h = (int)mi.itemHeight;
         it.measured = true;
       }
-      w = it.w;
+      // A pop-up's entry gets the width of a check mark beyond what its
+      // owner measured, as Windows gives it: the owner's accelerator, drawn
+      // that far from the right edge, stays clear of its label, and a
+      // cascade has room for the arrow drawn there.
+      w = it.w + (m->bar ? 0 : kCheck);
       h = it.h > 0 ? it.h : cyMenu;
     } else if (it.flags & NW_MF_SEPARATOR) {
       h = kSepH;
@@ -225,6 +233,17 @@ void DrawTick(NWHDC dc, int x, int y, NWCOLORREF c) {
   }
 }
 
+// The cascade's arrow at the right of its entry.
+void DrawArrow(NWHDC dc, const NWRect& r, NWCOLORREF colour) {
+  int cx = r.right - 8, cy = (r.top + r.bottom) / 2;
+  NWHBRUSH b = NWCreateSolidBrush(colour);
+  for (int i = 0; i < 4; ++i) {
+    NWRect a{cx + i, cy - 3 + i, cx + i + 1, cy + 4 - i};
+    NWFillRect(dc, &a, b);
+  }
+  NWDeleteObject(b);
+}
+
 // Draws one entry in its rectangle: owner-drawn entries by their owner.
 void DrawEntry(NWHDC dc, NWHWND owner, NWMenuRec* m, const Item& it, bool selected) {
   NWRect r = it.rect;
@@ -232,6 +251,9 @@ void DrawEntry(NWHDC dc, NWHWND owner, NWMenuRec* m, const Item& it, bool select
   if (it.flags & NW_MF_OWNERDRAW) {
     NWDrawItemStruct di{NW_ODT_MENU, 0, (uint32_t)it.id, NW_ODA_DRAWENTIRE, state, (NWHWND)m, dc, r, it.data};
     NWSendMessage(owner, NW_WM_DRAWITEM, 0, (NWLPARAM)&di);
+    // The cascade's arrow is the menu's own, over whatever the owner drew.
+    if (it.sub && !m->bar)
+      DrawArrow(dc, r, selected ? NWGetSysColor(NW_COLOR_HIGHLIGHTTEXT) : NWGetSysColor(NW_COLOR_MENUTEXT));
     return;
   }
   NWFillRect(dc, &r, NWGetSysColorBrush(selected ? NW_COLOR_HIGHLIGHT : NW_COLOR_MENU));
@@ -256,16 +278,7 @@ void DrawEntry(NWHDC dc, NWHWND owner, NWMenuRec* m, const Item& it, bool select
   if (!accel.empty())
     NWDrawText(dc, accel.data(), (int)accel.size(), &tr, NW_DT_SINGLELINE | NW_DT_VCENTER | NW_DT_RIGHT);
   if (state & NW_ODS_CHECKED) DrawTick(dc, r.left + 3, (r.top + r.bottom) / 2 - 1, text);
-  if (it.sub && !m->bar) {
-    // The cascade's arrow.
-    int cx = r.right - 8, cy = (r.top + r.bottom) / 2;
-    NWHBRUSH b = NWCreateSolidBrush(text);
-    for (int i = 0; i < 4; ++i) {
-      NWRect a{cx + i, cy - 3 + i, cx + i + 1, cy + 4 - i};
-      NWFillRect(dc, &a, b);
-    }
-    NWDeleteObject(b);
-  }
+  if (it.sub && !m->bar) DrawArrow(dc, r, text);
 }
 
 Level* LevelOf(NWHWND wnd) {
@@ -593,7 +606,12 @@ void OnMouse(const NWMsg& m) {
     }
     return;
   }
-  if (down) t->done = true;
+  if (!down) return;
+  t->done = true;
+  if (t->levels.empty()) {
+    t->replay = true;
+    t->press = m;
+  }
 }
 
 bool IsMenuInput(uint32_t m) {
@@ -656,6 +674,8 @@ uintptr_t Track(NWHWND owner, NWMenuRec* bar, int barSel, bool open, NWMenuRec* 
                 bool* chose) {
   uintptr_t command = 0;
   *chose = false;
+  bool replay = false;
+  NWMsg press{};
   {
     TrackGuard g;
     g.track.owner = owner;
@@ -671,6 +691,30 @@ uintptr_t Track(NWHWND owner, NWMenuRec* bar, int barSel, bool open, NWMenuRec* 
     RunLoop();
     *chose = g.track.chose;
     command = g.track.command;
+    replay = g.track.replay;
+    press = g.track.press;
+  }
+  // Posted again once the pointer is free, as a double click's second press
+  // is a press of its own to whatever now lies under it.
+  if (replay) {
+    const uint32_t msg = press.message == NW_WM_LBUTTONDBLCLK || press.message == NW_WM_RBUTTONDBLCLK ||
+                                 press.message == NW_WM_MBUTTONDBLCLK || press.message == NW_WM_XBUTTONDBLCLK
+                             ? press.message - 2
+                             : press.message;
+    // Its release may already wait in the queue, sent to the window that
+    // held the pointer: it follows the press to the same place.
+    auto& queue = S().queue;
+    bool released = false;
+    NWPoint at{};
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+      if (it->message == msg + 1) {
+        released = true;
+        at = it->pt;
+        queue.erase(it);
+        break;
+      }
+    PostMouse(msg, press.pt, 0);
+    if (released) PostMouse(msg + 1, at, 0);
   }
   return command;
 }

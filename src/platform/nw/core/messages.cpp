@@ -251,7 +251,7 @@ void PostMouse(uint32_t msg, NWPoint pt, NWWPARAM extraHigh) {
       NWBringWindowToTop(top);
       NWWindow* f = S().focus;
       while (f && !IsTopLevel(f)) f = f->parent;
-      if (f != top) NWSetFocus(top);
+      if (f != top) FocusTopLevel(top);
     }
     if (!IsLive(target)) return;
     State& s = S();
@@ -540,9 +540,19 @@ void nw::InputMouseButton(int button, bool down, int x, int y) {
   if (down) TipsNotice(buttons[button].downMsg, NWPoint{x, y});
 }
 
+// The wheel turns what lies under the pointer, as a person expects of a
+// view or list they have not clicked yet. Over the focus window's own
+// surroundings (a form's background), or over no window of the program, it
+// turns the focus window.
 void nw::InputWheel(int delta) {
-  NWHWND target = S().focus ? S().focus : S().active;
-  if (!target || !target->enabled) return;
+  NWHWND focus = S().focus ? S().focus : S().active;
+  NWHWND target = S().capture ? S().capture : NWWindowFromPoint(S().cursorPos);
+  for (NWWindow* w = focus; target && w; w = IsTopLevel(w) ? nullptr : w->parent)
+    if (w == target) target = focus;
+  if (!target) target = focus;
+  if (!target) return;
+  for (NWWindow* w = target; w; w = IsTopLevel(w) ? nullptr : w->parent)
+    if (!w->enabled) return;
   Post(target, NW_WM_MOUSEWHEEL, (NWWPARAM)(uint32_t)NW_MAKELONG(MouseKeys(), delta),
        NW_MAKELONG(S().cursorPos.x, S().cursorPos.y));
 }

@@ -105,6 +105,16 @@ bool Visible(const NWWindow* w) {
   return true;
 }
 
+void FocusTopLevel(NWWindow* top) {
+  NWSetFocus(top);
+  NWWindow* child = top && S().focus == top ? top->lastFocus : nullptr;
+  if (!child || !IsLive(child) || !Visible(child)) return;
+  NWWindow* w = child;
+  for (; !IsTopLevel(w); w = w->parent)
+    if (!w->enabled) return;
+  if (w == top) NWSetFocus(child);
+}
+
 static void FillRectPx(Image& img, int l, int t, int r, int b, uint32_t px) {
   l = std::max(l, 0);
   t = std::max(t, 0);
@@ -387,8 +397,10 @@ static void FreeTree(NWWindow* w) {
     auto& v = w->parent->children;
     v.erase(std::remove(v.begin(), v.end(), w), v.end());
   }
-  for (NWWindow* o : S().topLevels)
+  for (NWWindow* o : S().topLevels) {
     if (o->owner == w) o->owner = nullptr;
+    if (o->lastFocus == w) o->lastFocus = nullptr;
+  }
   FreeWindowDC(w);
   ForgetTimers(w);
   ForgetMenuOwner(w);
@@ -467,7 +479,7 @@ int NWShowWindow(NWHWND hwnd, int cmd) {
     Activate(hwnd);
     NWWindow* f = S().focus;
     while (f && !IsTopLevel(f)) f = f->parent;
-    if (f != hwnd) NWSetFocus(hwnd);
+    if (f != hwnd) FocusTopLevel(hwnd);
   }
   return was;
 }
@@ -681,6 +693,11 @@ NWHWND NWSetFocus(NWHWND hwnd) {
   S().focus = hwnd;
   if (IsLive(old)) NWSendMessage(old, NW_WM_KILLFOCUS, (NWWPARAM)hwnd, 0);
   if (hwnd && S().focus == hwnd) {
+    if (!IsTopLevel(hwnd)) {
+      NWWindow* top = hwnd;
+      while (!IsTopLevel(top)) top = top->parent;
+      top->lastFocus = hwnd;
+    }
     Activate(hwnd);
     NWSendMessage(hwnd, NW_WM_SETFOCUS, (NWWPARAM)(IsLive(old) ? old : nullptr), 0);
   }

@@ -175,22 +175,6 @@ void WalkLine(int x0, int y0, int x1, int y1, F&& f) {
   }
 }
 
-// Dash patterns of the cosmetic pen styles, in pixels on and off.
-const std::vector<int>& DashPattern(uint32_t style) {
-  static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashdot{9, 6, 3, 6}, dashdotdot{9, 3, 3, 3, 3, 3};
-  switch (style) {
-    case NW_PS_DASH:
-      return dash;
-    case NW_PS_DOT:
-      return dot;
-    case NW_PS_DASHDOT:
-      return dashdot;
-    case NW_PS_DASHDOTDOT:
-      return dashdotdot;
-  }
-  return solid;
-}
-
 struct LineDrawer {
   NWHDC dc;
   Surface s;
@@ -258,6 +242,32 @@ NWRect BoundsOf(const NWPoint* p, int n, int grow, const Surface& s, NWPoint vp)
 }
 
 }  // namespace
+
+const std::vector<int>& DashPattern(uint32_t style) {
+  static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashdot{9, 6, 3, 6}, dashdotdot{9, 3, 3, 3, 3, 3};
+  switch (style) {
+    case NW_PS_DASH:
+      return dash;
+    case NW_PS_DOT:
+      return dot;
+    case NW_PS_DASHDOT:
+      return dashdot;
+    case NW_PS_DASHDOTDOT:
+      return dashdotdot;
+  }
+  return solid;
+}
+
+void PenFrame(const Pen& p, NWRect r, NWRect* outer, NWRect* inner) {
+  const int w = p.width;
+  if (p.style == NW_PS_INSIDEFRAME) {
+    *outer = r;
+    *inner = NWRect{r.left + w, r.top + w, r.right - w, r.bottom - w};
+  } else {
+    *outer = NWRect{r.left - (w - 1) / 2, r.top - (w - 1) / 2, r.right + w / 2, r.bottom + w / 2};
+    *inner = NWRect{r.left + w / 2 + 1, r.top + w / 2 + 1, r.right - 1 - (w - 1) / 2, r.bottom - 1 - (w - 1) / 2};
+  }
+}
 
 Rings DeviceRings(NWHDC dc, const NWPoint* points, const int* counts, int polygons) {
   Rings dev((size_t)polygons);
@@ -1125,13 +1135,7 @@ int NWRectangle(NWHDC hdc, int left, int top, int right, int bottom) {
   const Pen& p = hdc->pen->pen;
   int w = p.width;
   NWRect outer, inner;
-  if (p.style == NW_PS_INSIDEFRAME) {
-    outer = r;
-    inner = NWRect{r.left + w, r.top + w, r.right - w, r.bottom - w};
-  } else {
-    outer = NWRect{r.left - (w - 1) / 2, r.top - (w - 1) / 2, r.right + w / 2, r.bottom + w / 2};
-    inner = NWRect{r.left + w / 2 + 1, r.top + w / 2 + 1, r.right - 1 - (w - 1) / 2, r.bottom - 1 - (w - 1) / 2};
-  }
+  PenFrame(p, r, &outer, &inner);
   if (HasBrush(hdc) && !RectEmpty(inner)) FillDevice(s, inner, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
   if (w <= 1 && p.style != NW_PS_SOLID && p.style != NW_PS_INSIDEFRAME) {
     NWPoint pts[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
@@ -1153,10 +1157,11 @@ int NWRectangle(NWHDC hdc, int left, int top, int right, int bottom) {
 
 int NWEllipse(NWHDC hdc, int left, int top, int right, int bottom) {
   if (!IsLiveDC(hdc)) return 0;
-  Surface s;
-  if (!GetSurface(hdc, &s)) return 1;
   NWRect r{std::min(left, right) + hdc->viewport.x, std::min(top, bottom) + hdc->viewport.y,
            std::max(left, right) + hdc->viewport.x, std::max(top, bottom) + hdc->viewport.y};
+  if (hdc->print) return RectEmpty(r) ? 1 : PrintEllipse(hdc, r);
+  Surface s;
+  if (!GetSurface(hdc, &s)) return 1;
   if (RectEmpty(r)) return 1;
   double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
@@ -1197,21 +1202,28 @@ int NWFillRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush) {
 
 int NWFrameRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush) {
   if (!IsLiveDC(hdc) || !rect || !IsLiveObject(brush, OBJ_BRUSH)) return 0;
-  Surface s;
-  if (!GetSurface(hdc, &s) || brush->nullBrush || RectEmpty(*rect)) return 1;
+  if (brush->nullBrush || RectEmpty(*rect)) return 1;
   uint32_t px = ColorOf(hdc, brush->brushColor);
   int l = rect->left + hdc->viewport.x, t = rect->top + hdc->viewport.y;
   int r = rect->right + hdc->viewport.x, b = rect->bottom + hdc->viewport.y;
-  FillDevice(s, NWRect{l, t, r, t + 1}, px, NW_R2_COPYPEN);
-  FillDevice(s, NWRect{l, b - 1, r, b}, px, NW_R2_COPYPEN);
-  FillDevice(s, NWRect{l, t + 1, l + 1, b - 1}, px, NW_R2_COPYPEN);
-  FillDevice(s, NWRect{r - 1, t + 1, r, b - 1}, px, NW_R2_COPYPEN);
+  const std::vector<NWRect> sides{
+      {l, t, r, t + 1}, {l, b - 1, r, b}, {l, t + 1, l + 1, b - 1}, {r - 1, t + 1, r, b - 1}};
+  if (hdc->print) return PrintFillColour(hdc, sides, px);
+  Surface s;
+  if (!GetSurface(hdc, &s)) return 1;
+  for (const NWRect& side : sides) FillDevice(s, side, px, NW_R2_COPYPEN);
   return 1;
 }
 
 int NWDrawFocusRect(NWHDC hdc, const NWRect* rect) {
   Surface s;
   if (!IsLiveDC(hdc) || !rect) return 0;
+  // Paper cannot be inverted and drawn back: a printer has no focus
+  // rectangle.
+  if (hdc->print) {
+    SetError(NW_ERROR_NOT_SUPPORTED);
+    return 0;
+  }
   if (!GetSurface(hdc, &s) || RectEmpty(*rect)) return 1;
   int l = rect->left + hdc->viewport.x + s.ox, t = rect->top + hdc->viewport.y + s.oy;
   int r = rect->right + hdc->viewport.x + s.ox, b = rect->bottom + hdc->viewport.y + s.oy;
@@ -1234,6 +1246,11 @@ int NWSetBrushOrgEx(NWHDC hdc, int x, int y, NWPoint* old) {
 
 NWCOLORREF NWSetPixel(NWHDC hdc, int x, int y, NWCOLORREF color) {
   Surface s;
+  if (IsLiveDC(hdc) && hdc->print) {
+    const int dx = x + hdc->viewport.x, dy = y + hdc->viewport.y;
+    const uint32_t px = ColorOf(hdc, color);
+    return PrintFillColour(hdc, {NWRect{dx, dy, dx + 1, dy + 1}}, px) ? ToColorRef(px) : NW_CLR_INVALID;
+  }
   if (!GetSurface(hdc, &s)) return NW_CLR_INVALID;
   int ix = x + hdc->viewport.x + s.ox, iy = y + hdc->viewport.y + s.oy;
   if (!InClip(s, ix, iy)) return NW_CLR_INVALID;

@@ -59,6 +59,11 @@ void FillRingsDevice(const Surface& s, const Rings& rings, bool winding, uint32_
 // per segment, caps at the ends of an open line, joins at the corners;
 // filled under the winding rule, it is their union.
 Rings StrokeRings(const std::vector<DPoint>& pts, double width, uint32_t endCap, uint32_t join, bool closed);
+// What a rectangle's outline covers with the pen: the pixels inside
+// outer and not inside inner, the brush filling inner.
+void PenFrame(const Pen& p, NWRect r, NWRect* outer, NWRect* inner);
+// The pixels on and off of a cosmetic pen's style (none for a solid one).
+const std::vector<int>& DashPattern(uint32_t style);
 // Strokes device points with the DC's pen.
 void StrokeFigure(NWHDC dc, const Surface& s, const NWPoint* dev, int n, bool closed);
 // While a path is being recorded, the line and polygon calls add to it

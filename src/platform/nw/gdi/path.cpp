@@ -1,6 +1,7 @@
 // Paths: figures recorded from the line and polygon calls, filled,
 // stroked or turned into a region at once.
 #include "platform/nw/gdi/gdiint.h"
+#include "platform/nw/gdi/printint.h"
 
 namespace nw {
 
@@ -58,7 +59,12 @@ void Discard(NWHDC hdc) {
 int Finish(NWHDC hdc, bool fill, bool stroke) {
   if (!ReadyPath(hdc)) return 0;
   Surface s;
-  if (GetSurface(hdc, &s)) {
+  if (IsPrinterDC(hdc)) {
+    if (fill) PrintFillRings(hdc, PathRings(hdc));
+    if (stroke)
+      for (const Figure& f : hdc->path)
+        if (f.pts.size() > 1) PrintStrokeDevice(hdc, f.pts.data(), (int)f.pts.size(), f.closed || fill);
+  } else if (GetSurface(hdc, &s)) {
     if (fill && HasBrush(hdc))
       FillRingsDevice(s, PathRings(hdc), hdc->polyFill == NW_WINDING, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
     if (stroke)

@@ -77,8 +77,9 @@ class PageWriter {
   // px is 0xAARRGGBB; an alpha of 0 stands for opaque, as in the DC's
   // colours.
   virtual void Fill(const Rings& rings, bool winding, uint32_t px) = 0;
+  // dash: the lengths on and off in device pixels, none for a solid line.
   virtual void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed,
-                      uint32_t px) = 0;
+                      uint32_t px, const std::vector<double>& dash) = 0;
   // An image of w x h pixels (0x00RRGGBB, rows top first) stretched over
   // the device rectangle r.
   virtual void Image(NWRect r, int w, int h, const uint32_t* px) = 0;
@@ -115,8 +116,8 @@ class PdfWriter : public PageWriter {
     SetColour(px);
     cairo_fill(cr_);
   }
-  void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed,
-              uint32_t px) override {
+  void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed, uint32_t px,
+              const std::vector<double>& dash) override {
     cairo_new_path(cr_);
     AddFigure(pts, closed);
     cairo_set_line_width(cr_, width);
@@ -126,6 +127,7 @@ class PdfWriter : public PageWriter {
     cairo_set_line_join(cr_, join == NW_PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
                              : join == NW_PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
                                                         : CAIRO_LINE_JOIN_ROUND);
+    cairo_set_dash(cr_, dash.empty() ? nullptr : dash.data(), (int)dash.size(), 0);
     SetColour(px);
     cairo_stroke(cr_);
   }
@@ -255,8 +257,8 @@ class PsWriter : public PageWriter {
     Put(winding ? "f\n" : "ef\n");
     if (level > 0) Put("grestore\n");
   }
-  void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed,
-              uint32_t px) override {
+  void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed, uint32_t px,
+              const std::vector<double>& dash) override {
     SetColour(px);
     if (width != width_) {
       std::fprintf(file_, "%.4g setlinewidth\n", width);
@@ -266,6 +268,10 @@ class PsWriter : public PageWriter {
     int j = join == NW_PS_JOIN_BEVEL ? 2 : join == NW_PS_JOIN_MITER ? 0 : 1;
     if (c != cap_) std::fprintf(file_, "%d setlinecap\n", cap_ = c);
     if (j != join_) std::fprintf(file_, "%d setlinejoin\n", join_ = j);
+    std::string pattern = "[";
+    for (double d : dash) pattern += (pattern.size() > 1 ? " " : "") + std::to_string(d);
+    pattern += "] 0 setdash\n";
+    if (pattern != dash_) Put((dash_ = pattern).c_str());
     AddFigure(pts, closed);
     Put("s\n");
   }
@@ -330,6 +336,7 @@ class PsWriter : public PageWriter {
     colour_ = 0xffffffffu;
     width_ = -1;
     cap_ = join_ = -1;
+    dash_.clear();
   }
   // Defines the page's pattern of a dither level once; made after the
   // page's scaling, its cells are device pixels.
@@ -377,6 +384,7 @@ class PsWriter : public PageWriter {
   uint32_t colour_ = 0xffffffffu;
   double width_ = -1;
   int cap_ = -1, join_ = -1;
+  std::string dash_;       // the setdash the page has now; empty: not known
   uint64_t patterns_ = 0;  // the dither levels defined on this page
   bool clipped_ = false;
 };
@@ -462,16 +470,47 @@ PageWriter* Drawing(NWHDC hdc) {
   return job->writer.get();
 }
 
-void StrokeWithPen(NWHDC hdc, PageWriter* w, const NWPoint* pts, int n, bool closed) {
+// Strokes device points with the pen as the screen does: a thin styled
+// pen in dashes a pixel long at each end, its gaps in the background
+// colour when the background is opaque; a wide one solid.
+void StrokeDevice(NWHDC hdc, PageWriter* w, const NWPoint* pts, int n, bool closed) {
   if (!HasPen(hdc) || n < 2) return;
   const Pen& pen = hdc->pen->pen;
   std::vector<DPoint> dev((size_t)n);
   // A one-pixel line covers the pixel right of and below its point.
-  for (int i = 0; i < n; ++i)
-    dev[(size_t)i] = DPoint{pts[i].x + hdc->viewport.x + 0.5, pts[i].y + hdc->viewport.y + 0.5};
+  for (int i = 0; i < n; ++i) dev[(size_t)i] = DPoint{pts[i].x + 0.5, pts[i].y + 0.5};
+  const uint32_t px = ColorOf(hdc, pen.color);
+  const std::vector<int>& pattern = DashPattern(pen.style);
+  if (pen.width <= 1 && !pattern.empty()) {
+    // Square caps reach half a pixel past each dash's ends, so each dash
+    // covers whole pixels.
+    std::vector<double> dash;
+    for (size_t i = 0; i < pattern.size(); ++i) dash.push_back(pattern[i] + (i % 2 ? 1.0 : -1.0));
+    if (hdc->bkMode == NW_OPAQUE)
+      w->Stroke(dev, 1, NW_PS_ENDCAP_SQUARE, NW_PS_JOIN_MITER, closed, ColorOf(hdc, hdc->bkColor), {});
+    w->Stroke(dev, 1, NW_PS_ENDCAP_SQUARE, NW_PS_JOIN_MITER, closed, px, dash);
+    return;
+  }
   uint32_t cap = pen.geometric ? pen.endCap : NW_PS_ENDCAP_ROUND;
   uint32_t join = pen.geometric ? pen.join : NW_PS_JOIN_ROUND;
-  w->Stroke(dev, pen.width < 1 ? 1 : pen.width, cap, join, closed, ColorOf(hdc, pen.color));
+  w->Stroke(dev, pen.width < 1 ? 1 : pen.width, cap, join, closed, px, {});
+}
+
+void StrokeWithPen(NWHDC hdc, PageWriter* w, const NWPoint* pts, int n, bool closed) {
+  if (!HasPen(hdc) || n < 2) return;
+  std::vector<NWPoint> dev((size_t)n);
+  for (int i = 0; i < n; ++i) dev[(size_t)i] = NWPoint{pts[i].x + hdc->viewport.x, pts[i].y + hdc->viewport.y};
+  StrokeDevice(hdc, w, dev.data(), n, closed);
+}
+
+// An ellipse as a polygon with enough vertices that no pixel centre falls
+// between the two.
+std::vector<DPoint> EllipseRing(double cx, double cy, double rx, double ry) {
+  const int n = (int)std::min(1024.0, std::max(32.0, std::max(rx, ry) * 4));
+  std::vector<DPoint> ring((size_t)n);
+  for (int i = 0; i < n; ++i)
+    ring[(size_t)i] = DPoint{cx + rx * std::cos(2 * M_PI * i / n), cy + ry * std::sin(2 * M_PI * i / n)};
+  return ring;
 }
 
 }  // namespace
@@ -508,13 +547,58 @@ int PrintRectangle(NWHDC hdc, NWRect r) {
       w->Fill(RectRings(NWRect{r.left, r.top, r.right - 1, r.bottom - 1}), true, ColorOf(hdc, hdc->brush->brushColor));
     return 1;
   }
-  if (HasBrush(hdc)) w->Fill(RectRings(r), true, ColorOf(hdc, hdc->brush->brushColor));
-  NWPoint corners[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
-  NWPoint vp = hdc->viewport;
-  hdc->viewport = NWPoint{0, 0};
-  StrokeWithPen(hdc, w, corners, 4, true);
-  hdc->viewport = vp;
+  // The pixels the screen gives the outline and the inside.
+  const Pen& p = hdc->pen->pen;
+  const int pw = p.width;
+  NWRect outer, inner;
+  PenFrame(p, r, &outer, &inner);
+  const bool hollow = inner.right > inner.left && inner.bottom > inner.top;
+  if (HasBrush(hdc) && hollow) w->Fill(RectRings(inner), true, ColorOf(hdc, hdc->brush->brushColor));
+  if (pw <= 1 && p.style != NW_PS_SOLID && p.style != NW_PS_INSIDEFRAME) {
+    NWPoint corners[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    StrokeDevice(hdc, w, corners, 4, true);
+    return 1;
+  }
+  Rings frame = RectRings(outer);
+  if (hollow) frame.push_back(RectRings(inner)[0]);
+  w->Fill(frame, false, ColorOf(hdc, p.color));
   return 1;
+}
+
+int PrintEllipse(NWHDC hdc, NWRect r) {
+  PageWriter* w = Drawing(hdc);
+  if (!w) return 1;
+  const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  // The screen's outline is the band of the pen's width inside the edge.
+  const int pw = HasPen(hdc) ? hdc->pen->pen.width : 0;
+  const bool hollow = rx > pw && ry > pw;
+  Rings inside{EllipseRing(cx, cy, rx - pw, ry - pw)};
+  if (HasBrush(hdc) && hollow) w->Fill(inside, true, ColorOf(hdc, hdc->brush->brushColor));
+  if (!pw) return 1;
+  Rings band{EllipseRing(cx, cy, rx, ry)};
+  if (hollow) band.push_back(inside[0]);
+  w->Fill(band, false, ColorOf(hdc, hdc->pen->pen.color));
+  return 1;
+}
+
+int PrintFillColour(NWHDC hdc, const std::vector<NWRect>& rects, uint32_t px) {
+  PageWriter* w = Drawing(hdc);
+  Rings rings;
+  for (const NWRect& r : rects)
+    if (r.right > r.left && r.bottom > r.top) rings.push_back(RectRings(r)[0]);
+  if (w && !rings.empty()) w->Fill(rings, true, px);
+  return 1;
+}
+
+void PrintFillRings(NWHDC hdc, const Rings& rings) {
+  PageWriter* w = Drawing(hdc);
+  if (w && HasBrush(hdc) && !rings.empty())
+    w->Fill(rings, hdc->polyFill == NW_WINDING, ColorOf(hdc, hdc->brush->brushColor));
+}
+
+void PrintStrokeDevice(NWHDC hdc, const NWPoint* dev, int n, bool closed) {
+  if (PageWriter* w = Drawing(hdc)) StrokeDevice(hdc, w, dev, n, closed);
 }
 
 int PrintFillRect(NWHDC hdc, NWRect r, NWHBRUSH brush) {
@@ -670,7 +754,14 @@ NWHDC NWCreateDC(const char* driver, const char* device, const char* port, const
     // Only the fields the caller set replace the defaults.
     NWDevMode& m = job->mode;
     if (mode->fields & NW_DM_ORIENTATION) m.orientation = mode->orientation;
-    if (mode->fields & NW_DM_PAPERSIZE) {
+    if ((mode->fields & NW_DM_PAPERSIZE) && mode->paperSize == 0 && mode->paperWidth > 0 && mode->paperLength > 0) {
+      // A queue's paper without a code of its own is known by its size and
+      // name alone.
+      m.paperSize = 0;
+      m.paperWidth = mode->paperWidth;
+      m.paperLength = mode->paperLength;
+      std::snprintf(m.paperName, sizeof m.paperName, "%s", mode->paperName);
+    } else if (mode->fields & NW_DM_PAPERSIZE) {
       const Paper* p = PaperByCode(mode->paperSize);
       if (!p) {
         SetError(NW_ERROR_INVALID_PARAMETER);

@@ -17,6 +17,15 @@ int PrintPolyPolygon(NWHDC hdc, const NWPoint* points, const int* counts, int po
 int PrintLines(NWHDC hdc, const NWPoint* points, int count);
 int PrintRectangle(NWHDC hdc, NWRect r);
 int PrintFillRect(NWHDC hdc, NWRect r, NWHBRUSH brush);
+// An ellipse inside the device rectangle r, filled with the brush and
+// outlined inside its edge with the pen, as on the screen.
+int PrintEllipse(NWHDC hdc, NWRect r);
+// Device rectangles filled with one colour (0x00RRGGBB).
+int PrintFillColour(NWHDC hdc, const std::vector<NWRect>& rects, uint32_t px);
+// Rings of device coordinates filled with the brush under the fill rule.
+void PrintFillRings(NWHDC hdc, const Rings& rings);
+// Device points stroked with the pen.
+void PrintStrokeDevice(NWHDC hdc, const NWPoint* dev, int n, bool closed);
 Rings RectRings(NWRect r);
 // An image of w x h pixels (0x00RRGGBB, rows top first) over the device
 // rectangle r.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/nw/gdi/gdiint.h"
+#include "platform/nw/gdi/printint.h"
 
 namespace nw {
 namespace {
@@ -359,8 +360,10 @@ int NWGetRegionRects(NWHRGN rgn, NWRect* rects, int max) {
 int NWFillRgn(NWHDC hdc, NWHRGN rgn, NWHBRUSH brush) {
   if (!IsLiveDC(hdc) || !LiveRegion(rgn) || !IsLiveObject(brush, OBJ_BRUSH)) return 0;
   Surface s;
-  if (!GetSurface(hdc, &s) || brush->nullBrush) return 1;
+  if (brush->nullBrush) return 1;
   uint32_t px = ColorOf(hdc, brush->brushColor);
+  if (IsPrinterDC(hdc)) return PrintFillColour(hdc, rgn->region.rects, px);
+  if (!GetSurface(hdc, &s)) return 1;
   for (const NWRect& r : rgn->region.rects) FillDevice(s, r, px, NW_R2_COPYPEN);
   return 1;
 }

@@ -496,11 +496,20 @@ int NWDrawText(NWHDC hdc, const char* text, int count, NWRect* rect, uint32_t fo
     return total;
   }
   Surface s;
-  if (!GetSurface(hdc, &s)) return total;
+  const bool printer = IsPrinterDC(hdc);
+  if (!printer && !GetSurface(hdc, &s)) return total;
   NWRect dev{rect->left + hdc->viewport.x, rect->top + hdc->viewport.y, rect->right + hdc->viewport.x,
              rect->bottom + hdc->viewport.y};
-  if (!(format & NW_DT_NOCLIP))
+  // On a printer the rectangle clips through the DC's own clip, which the
+  // page follows; the lines are placed by their tops, as on the screen.
+  int saved = 0;
+  if (printer) {
+    saved = NWSaveDC(hdc);
+    if (!(format & NW_DT_NOCLIP)) NWIntersectClipRect(hdc, rect->left, rect->top, rect->right, rect->bottom);
+    NWSetTextAlign(hdc, NW_TA_LEFT | NW_TA_TOP);
+  } else if (!(format & NW_DT_NOCLIP)) {
     s.clip = Intersect(s.clip, NWRect{dev.left + s.ox, dev.top + s.oy, dev.right + s.ox, dev.bottom + s.oy});
+  }
   int top = dev.top;
   if (format & NW_DT_SINGLELINE) {
     if (format & NW_DT_VCENTER)
@@ -516,10 +525,14 @@ int NWDrawText(NWHDC hdc, const char* text, int count, NWRect* rect, uint32_t fo
       x = dev.left + (dev.right - dev.left - ext) / 2;
     else if (format & NW_DT_RIGHT)
       x = dev.right - ext;
-    DrawRun(s, f, x, top + f->ascent, l.text.data(), (int)l.text.size(), color, hdc->bkMode == NW_OPAQUE, bk,
-            l.underline);
+    if (printer)
+      PrintRun(hdc, f, x, top, l.text.data(), (int)l.text.size());
+    else
+      DrawRun(s, f, x, top + f->ascent, l.text.data(), (int)l.text.size(), color, hdc->bkMode == NW_OPAQUE, bk,
+              l.underline);
     top += lh;
   }
+  if (printer) NWRestoreDC(hdc, saved);
   return total;
 }
 

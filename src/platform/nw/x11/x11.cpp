@@ -813,7 +813,7 @@ void X11Backend::Handle(XEvent& ev) {
       if (IsLive(w)) {
         NWWindow* f = S().focus;
         while (f && !IsTopLevel(f)) f = f->parent;
-        if (f != w) NWSetFocus(w);
+        if (f != w) FocusTopLevel(w);
       }
       break;
     case ClientMessage:

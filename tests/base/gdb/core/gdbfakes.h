@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/textaccess.h"
 #include "base/low/fptable.h"
@@ -32,7 +33,7 @@
 
 namespace gdbfakes {
 
-enum { kByte = 190, kFail = 191, kNoTest = 192, kAlt = 193, kMem = 194, kBoth1 = 195, kBoth2 = 196 };
+enum { kByte = 190, kFail = 191, kNoTest = 192, kAlt = 193, kMem = 194, kBoth1 = 195, kBoth2 = 196, kRefuse = 197 };
 
 inline int gByteOpens = 0;
 inline int gByteTests = 0;
@@ -130,6 +131,13 @@ inline int BothTest(const GDBTestInfo* p) { return HeaderStarts(p, "BOTH"); }
 inline FILE* Both1Open(const char* path, const char* mode) { return NewHandle(path, kBoth1, mode); }
 inline FILE* Both2Open(const char* path, const char* mode) { return NewHandle(path, kBoth2, mode); }
 
+// ---- 197 REF: knows two variants of its own that it does not read ----
+inline int RefuseTest(const GDBTestInfo* p) {
+  if (HeaderStarts(p, "REFUSE-LOUD")) IMPErrChar(177, IMP_ERROR, "Variant", "loud");
+  if (HeaderStarts(p, "REFUSE-QUIET")) GDBNoteRefusal(kRefuse, "quiet variants are not read");
+  return 0;
+}
+
 inline GDBInfo_s* Reserve(int format, const char* shortName, const char* description) {
   GDBInfo_s* r = GDBRegister(format);
   if (!r) return nullptr;
@@ -177,6 +185,10 @@ inline void RegisterFakes() {
   if (GDBInfo_s* r = Reserve(kBoth2, "BTH2", "Both Second")) {
     r->Test = BothTest;
     r->Open = Both2Open;
+  }
+  if (GDBInfo_s* r = Reserve(kRefuse, "REF", "Refusing Test Format")) {
+    r->Test = RefuseTest;
+    r->Open = AltOpen;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/fptable.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "gdbfakes.h"
@@ -366,6 +367,48 @@ TEST_F(GDBOpenTest, TestOpenRemembersItsLastAnswer) {
   EXPECT_EQ(GDBTestOpen("NOTEST:probe-less"), kNoTest);
   EXPECT_EQ(GDBTestOpen("MEM:tables"), kMem);
   EXPECT_EQ(GDBTestOpen(nullptr), 0);
+}
+
+// A probe that knows a file of its own kind that its driver does not read
+// says why, by an error or quietly. No format opens the file: the question
+// answers 0, inside a trap of the caller's too, and the name is the path's
+// own; the refusal names the driver and gives its reason.
+TEST_F(GDBOpenTest, AVariantAProbeRefusesIsNoFormatsAndTheRefusalSaysWhy) {
+  struct Case {
+    std::string path;
+    int format;    // GDBTestOpen's answer
+    int refusing;  // GDBTestRefusal's
+    const char* reason;
+  } cases[] = {
+      {File("loud.ref", "REFUSE-LOUD data"), 0, kRefuse, "Variant = loud"},
+      {File("quiet.ref", "REFUSE-QUIET data"), 0, kRefuse, "quiet variants are not read"},
+      {File("known.byt", "BYTE1"), kByte, 0, nullptr},
+      {File("plain.txt", "nothing anyone reads"), 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int format = -1;
+    HeapText name;
+    // The program asks inside its own trap, which is then the armed one.
+    EXPECT_EQ(IMPTrapHere([&] {
+                format = GDBTestOpen(c.path.c_str());
+                GDBTestInfo* probe = GDBTestInfoMarshal(c.path.c_str(), nullptr);
+                name.reset(GDBDataSetName(c.path.c_str(), probe));
+                GDBTestInfoDestroy(probe);
+              }),
+              1);
+    EXPECT_EQ(format, c.format);
+    EXPECT_STREQ(name.get(), c.path.c_str());
+    char* reason = nullptr;
+    EXPECT_EQ(GDBTestRefusal(c.path.c_str(), &reason), c.refusing);
+    HeapText kept(reason);
+    if (c.reason) {
+      ASSERT_NE(reason, nullptr);
+      EXPECT_NE(std::string(reason).find(c.reason), std::string::npos) << reason;
+    } else {
+      EXPECT_EQ(reason, nullptr);
+    }
+  }
 }
 
 TEST_F(GDBOpenTest, NamesAndListsComeFromTheAcceptingDriver) {

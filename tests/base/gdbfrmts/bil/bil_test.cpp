@@ -413,8 +413,9 @@ TEST_F(BandFiles, ColourFilesAndCreation) {
   std::memset(back, 0, sizeof back);
   EXPECT_EQ(BILPctIO(fp, 0, 1, back), 0);
   EXPECT_EQ(std::memcmp(table, back, sizeof table), 0);
-  EXPECT_EQ(TextLines(ReadFile(dir_.file("c.clr")))[1], "      0        3       26       49");
   GDBClose(fp);
+  // (a created file's side files take their names with it, at close)
+  EXPECT_EQ(TextLines(ReadFile(dir_.file("c.clr")))[1], "      0        3       26       49");
 
   // Georeferencing at close into the header, or into a world file.
   int made = 0;

@@ -9,6 +9,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
@@ -17,6 +18,7 @@
 #include "base/low/environment.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "testsupport.h"
@@ -177,6 +179,11 @@ TEST_F(BmpDriver, OneBitImageIsABitmapSegmentWithoutChannels) {
   uint8_t packed[5] = {};
   RawBitmapIO(fp, 0, 1, 0, 0, 20, 2, packed, 20, 2);
   for (int i = 0; i < 40; ++i) EXPECT_EQ(packed[i / 8] >> (7 - i % 8) & 1, bmp.pixels[static_cast<size_t>(i)]) << i;
+  // The picture's two colours (entry 1 is red 3, green 2, blue 1) are its
+  // bitmap's: clear bits class 0, set bits class 1.
+  HeapList offered(GDBMetaDataIO(fp, 0, 101, 1, nullptr));
+  EXPECT_STREQ(FetchAuxEntry(offered.get(), "Class_0_Color"), "RGB: 0 0 0");
+  EXPECT_STREQ(FetchAuxEntry(offered.get(), "Class_1_Color"), "RGB: 3 2 1");
   BMPClose(fp);
 }
 

@@ -249,9 +249,23 @@ TEST(DXF, ReadsDrawingsOfAnotherProgram) {
       ASSERT_EQ(DXFLayerCount(fp), 4);
       EXPECT_STREQ(DXFGetLayer(fp, 4)->pszName, "Defpoint");
       std::vector<std::string> got;
+      std::vector<GDBVertex> vertices;
       for (int n = 1; n <= 4; n++) {
         GDBLayer_t* layer = DXFGetLayer(fp, n);
-        for (const Shape& s : ReadLayer(layer)) got.push_back(Describe(layer->pszDescription, s));
+        for (const Shape& s : ReadLayer(layer)) {
+          got.push_back(Describe(layer->pszDescription, s));
+          vertices.insert(vertices.end(), s.v.begin(), s.v.end());
+        }
+      }
+      // ezdxf leaves its header's extents unmeasured: the drawing's extents
+      // hold every vertex all the same, as a view fitted to them shows.
+      double lo[3], hi[3];
+      ASSERT_EQ(DXFExtents(fp, lo, hi), 1);
+      for (const GDBVertex& v : vertices) {
+        EXPECT_LE(lo[0], v.x);
+        EXPECT_LE(v.x, hi[0]);
+        EXPECT_LE(lo[1], v.y);
+        EXPECT_LE(v.y, hi[1]);
       }
       EXPECT_STREQ(DXFGetLayer(fp, 1)->pszName, "0");
       EXPECT_STREQ(DXFGetLayer(fp, 2)->pszName, "a");
@@ -286,11 +300,14 @@ TEST(DXF, FileStructure) {
     EXPECT_NE(std::string(kept).find("  2\n%s\n"), std::string::npos) << kept;
     EXPECT_EQ(DXFFetchKeptText(f.fp, 0, "DXF_UNKNOWN_SECTIONS"), nullptr);
   }
-  {
-    // Extents of no size leave them to the scan, which sees the block's
-    // vertices where the INSERT puts them; $EXTMAX without z is followed
-    // by a variable that is still read.
-    const std::string header = "9\n$EXTMIN\n10\n1\n20\n1\n30\n0\n9\n$EXTMAX\n10\n1\n20\n1\n9\n$TEXTSIZE\n40\n2.5\n";
+  // Extents of no size, and the minimum above the maximum that a program
+  // writes before it measured its drawing (ezdxf's 1e20 and -1e20), leave
+  // them to the scan, which sees the block's vertices where the INSERT puts
+  // them; $EXTMAX without z is followed by a variable that is still read.
+  for (const char* extents : {"9\n$EXTMIN\n10\n1\n20\n1\n30\n0\n9\n$EXTMAX\n10\n1\n20\n1\n",
+                              "9\n$EXTMIN\n10\n1e+20\n20\n1e+20\n30\n1e+20\n9\n$EXTMAX\n10\n-1e+20\n20\n-1e+20\n"}) {
+    SCOPED_TRACE(extents);
+    const std::string header = std::string(extents) + "9\n$TEXTSIZE\n40\n2.5\n";
     const std::string blocks =
         "0\nBLOCK\n8\n0\n2\nB1\n70\n0\n10\n5.0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n5\n20\n0\n11\n6\n21\n1\n0\nENDBLK\n";
     Open f(dir, Dxf(line + "0\nINSERT\n8\nB\n2\nB1\n10\n100\n20\n200\n0\nTEXT\n8\nB\n10\n0\n20\n0\n1\nt\n", "", header,
@@ -606,6 +623,8 @@ char* FindSymbols(const char*, const char* name) {
 
 // An entity's colour, width, symbol and text size reach the first part of
 // its style; the list is in paper millimetres with the symbol file open.
+// The open hands out the list so: a map layer takes its copy before it
+// reads a shape.
 TEST(DXF, EntitiesSetTheirStylesParameters) {
   ALLRegister();
   ARTInitSystem();  // the primitives the schema's styles are made of
@@ -630,6 +649,7 @@ TEST(DXF, EntitiesSetTheirStylesParameters) {
   EXPECT_EQ(list->units.type, 1);
   EXPECT_EQ(list->units.value, 1);
   EXPECT_EQ(ARTGetNumberOfSymbolFiles(list), 1);
+  ARTStyleList_t* taken = ARTCopyStyleList(list);
   const std::vector<Shape> shapes = ReadLayer(layer);
   ASSERT_EQ(shapes.size(), 3u);
   struct Case {
@@ -639,7 +659,7 @@ TEST(DXF, EntitiesSetTheirStylesParameters) {
     SCOPED_TRACE(shapes[i].type);
     GDBShape* shape = DXFGetShape(layer, id);
     ASSERT_TRUE(shape);
-    const ARTStyle_t* style = ARTGetStyleById(list, shape->pasRecord[0].i);
+    const ARTStyle_t* style = ARTGetStyleById(taken, shape->pasRecord[0].i);
     ASSERT_TRUE(style);
     const ARTPart_t* part = ARTGetPart(style, 0);
     ASSERT_TRUE(part);
@@ -667,6 +687,7 @@ TEST(DXF, EntitiesSetTheirStylesParameters) {
       EXPECT_STREQ(font, "Arial\tWestern");
     }
   }
+  ARTDestroyStyleList(taken);
   gSymbols.clear();
 }
 

@@ -333,10 +333,10 @@ TEST_F(DXFWriter, WritesLayersAndEntitiesAsTheirTypesSay) {
       {"3DFACE", {{10, "0.000000"}, {11, "1.000000"}, {12, "1.000000"}, {13, "0.000000"}, {23, "1.000000"}}, {}},
       {"ARC", {{10, "5.000000"}, {20, "5.000000"}, {40, "1.000000"}, {50, "0.000000"}, {51, "90.000000"}}, {}},
       {"ELLIPSE", {{11, "-2.000000"}, {21, "0.000000"}, {40, "0.500000"}, {42, "6.283185"}}, {}},
-      // The last shape of a layer reaches the driver as the file closes.
+      // Every shape is written as it is set, in the order set.
+      {"POLYLINE", {{8, "ROADS"}, {10, "3.000000"}, {30, "5.000000"}}, {}},
       {"POINT", {{8, "LAYER_4"}, {10, "7.000000"}, {20, "8.000000"}}, {62}},
       {"POLYLINE", {{8, "LAYER_4"}}, {62}},
-      {"POLYLINE", {{8, "ROADS"}, {10, "3.000000"}, {30, "5.000000"}}, {}},
   };
   for (size_t k = 0; k < std::size(cases); k++) {
     SCOPED_TRACE(k);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -151,9 +152,15 @@ TEST_F(Ppm, HeaderCases) {
   GDBBitmapIO(fp, 0, 1, 0, 0, 10, 2, bits, 10, 2);
   EXPECT_EQ(std::vector<uint8_t>(bits, bits + 3), (std::vector<uint8_t>{0xFF, 0xE0, 0x00}));
   PPMDBClose(fp);
-  // Text samples are not ours.
+  // Text samples are not ours, but their user learns why.
   EXPECT_EQ(PPMDBTestOpen(ProbeOf("P3\n2 1\n255\n1 2 3 4 5 6\n").get()), 0);
   EXPECT_EQ(PPMDBTestOpen(ProbeOf("P6\n2 1\n255\nabcdef").get()), 1);
+  WriteFile(Path("plain.ppm"), "P3\n2 1\n255\n1 2 3 4 5 6\n");
+  char* reason = nullptr;
+  EXPECT_EQ(GDBTestRefusal(Path("plain.ppm").c_str(), &reason), PPM_FORMAT);
+  const std::string told = reason ? reason : "";
+  std::free(reason);
+  EXPECT_NE(told.find("Plain any-maps (P3)"), std::string::npos) << told;
 }
 
 TEST_F(Ppm, DamagedMapsFailClearly) {

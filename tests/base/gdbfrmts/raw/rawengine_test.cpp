@@ -145,7 +145,8 @@ TEST_F(RawEngineTest, TiledChannelDefinitionSurvivesASync) {
 // Two tiled channels described from the same byte with tiles of other
 // sizes: each reads and writes with its own tiles (a tile of the other
 // size would land past the smaller tile's buffer, or leave part of the
-// larger one unread).
+// larger one unread), also a window of one tile read straight into the
+// caller's buffer.
 TEST_F(RawEngineTest, TiledChannelsFromOneStartKeepTheirOwnTileSizes) {
   const int width = 100, height = 50;
   for (const auto& sizes : std::vector<std::pair<int, int>>{{64, 16}, {16, 64}}) {
@@ -164,9 +165,20 @@ TEST_F(RawEngineTest, TiledChannelsFromOneStartKeepTheirOwnTileSizes) {
       auto at = [&](int x, int y) {
         return static_cast<size_t>(((y / tile) * across + x / tile) * tile * tile + (y % tile) * tile + x % tile);
       };
+      // A window of exactly one tile (not yet in the cache) is read
+      // straight into the caller's buffer, of this channel's tile size.
+      int wrong = 0;
+      if (tile <= height) {
+        std::vector<uint8_t> one(static_cast<size_t>(tile) * tile);
+        ASSERT_EQ(RawByteChanIO(fp, 0, tile, 0, tile, tile, one.data(), tile, tile, 1, &channel), 0) << ErrText();
+        for (int y = 0; y < tile; ++y)
+          for (int x = 0; x < tile; ++x)
+            wrong += one[static_cast<size_t>(y) * tile + x] != static_cast<uint8_t>(bytes[at(tile + x, y)]);
+        EXPECT_EQ(wrong, 0) << "one tile of channel " << channel;
+        wrong = 0;
+      }
       std::vector<uint8_t> got(static_cast<size_t>(width) * height);
       ASSERT_EQ(RawByteChanIO(fp, 0, 0, 0, width, height, got.data(), width, height, 1, &channel), 0) << ErrText();
-      int wrong = 0;
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
           wrong += got[static_cast<size_t>(y) * width + x] != static_cast<uint8_t>(bytes[at(x, y)]);

@@ -223,25 +223,53 @@ TEST_F(ShpDriver, TriplesThatGdalWritesReadWithTheVerticesOgrinfoLists) {
   }
 }
 
-TEST_F(ShpDriver, TheProjectionFileOfEpsg32611IsUtmZone11OnWgs84) {
-  const std::string json = dir_.file("u.json");
-  WriteFile(json, R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":{"type":"Point",)"
-                  R"("coordinates":[500000,4000000]},"properties":{}}]})");
-  const std::string path = dir_.file("u.shp");
-  int status = 0;
-  CommandOutput("ogr2ogr -f 'ESRI Shapefile' -a_srs EPSG:32611 '" + path + "' '" + json + "' 2>&1", &status);
-  ASSERT_EQ(status, 0);
-  FILE* fp = GDBOpen(path.c_str(), "r");
-  ASSERT_NE(fp, nullptr) << ErrText();
-  ProjInfo_t projection;
-  std::memset(&projection, 0, sizeof projection);
-  GDBGetProjectionInfo(GDBGetLayer(fp, 1), &projection);
-  const std::string geosys = projection.geosys;
-  EXPECT_NE(geosys.find("UTM"), std::string::npos) << geosys;
-  EXPECT_NE(geosys.find("11"), std::string::npos) << geosys;
-  // WGS 84 by its datum or by its ellipsoid.
-  EXPECT_TRUE(geosys.find("D000") != std::string::npos || geosys.find("E012") != std::string::npos) << geosys;
-  GDBClose(fp);
+// The ".prj" files that ogr2ogr writes: EPSG:32611 is UTM zone 11 on WGS
+// 84, and its default for a GeoJSON without a system, longitudes and
+// latitudes, stands where the points can be such; a table of projected
+// coordinates labelled so reads as the same file without the ".prj".
+TEST_F(ShpDriver, TheProjectionFileIsReadAsTheSystemOfTheCoordinates) {
+  const struct Case {
+    const char* name;
+    const char* option;  // of ogr2ogr
+    const char* point;
+    const char* geosys;  // its start; null: as without the ".prj"
+  } cases[] = {
+      {"utm", "-a_srs EPSG:32611", "500000,4000000", "UTM    11"},
+      {"degrees", "", "-117,36", "LONG/LAT"},
+      {"utm labelled in degrees", "", "500000,4000000", nullptr},
+  };
+  auto geosysOf = [&](const std::string& path) {
+    ProjInfo_t projection;
+    std::memset(&projection, 0, sizeof projection);
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    EXPECT_NE(fp, nullptr) << ErrText();
+    if (!fp) return std::string();
+    GDBGetProjectionInfo(GDBGetLayer(fp, 1), &projection);
+    GDBClose(fp);
+    return std::string(projection.geosys);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string json = dir_.file(std::string(c.name) + ".json");
+    WriteFile(json, std::string(R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":)") +
+                        R"({"type":"Point","coordinates":[)" + c.point + R"(]},"properties":{}}]})");
+    const std::string path = dir_.file(std::string(c.name) + ".shp");
+    int status = 0;
+    CommandOutput(std::string("ogr2ogr -f 'ESRI Shapefile' ") + c.option + " '" + path + "' '" + json + "' 2>&1",
+                  &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(access(dir_.file(std::string(c.name) + ".prj").c_str(), F_OK), 0);
+    const std::string geosys = geosysOf(path);
+    if (c.geosys) {
+      EXPECT_EQ(geosys.rfind(c.geosys, 0), 0u) << geosys;
+      // WGS 84 by its datum or by its ellipsoid.
+      EXPECT_TRUE(geosys.find("D000") != std::string::npos || geosys.find("E012") != std::string::npos) << geosys;
+      continue;
+    }
+    std::remove(dir_.file(std::string(c.name) + ".prj").c_str());
+    EXPECT_EQ(geosys, geosysOf(path));
+    EXPECT_EQ(geosys.find("LONG"), std::string::npos) << geosys;
+  }
 }
 
 TEST_F(ShpDriver, AWrittenProjectionIsEsriTextThatGdalReadsAsTheSameSystem) {

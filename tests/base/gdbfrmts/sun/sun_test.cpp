@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,15 @@ TEST_F(Sun, TrueColourAndRunLengthFilesOfImageMagickFindNoDriver) {
     const std::string bytes = ReadFile(Path("out.ras"));
     EXPECT_EQ(SUNTestOpen(ProbeOf(bytes).get()), 0);
     EXPECT_EQ(GDBOpen(Path("out.ras").c_str(), "r"), nullptr);
+    // The driver knows them all the same, and says why it does not read
+    // them.
+    char* reason = nullptr;
+    EXPECT_EQ(GDBTestRefusal(Path("out.ras").c_str(), &reason), SUN_FORMAT);
+    const std::string told = reason ? reason : "";
+    std::free(reason);
+    const uint32_t type =
+        uint32_t(uint8_t(bytes[20])) << 24 | uint8_t(bytes[21]) << 16 | uint8_t(bytes[22]) << 8 | uint8_t(bytes[23]);
+    EXPECT_NE(told.find("Sun raster images of type " + std::to_string(type)), std::string::npos) << told;
   }
 }
 

@@ -1,0 +1,7 @@
+// ELAS images: probed, opened and read through the data access layer.
+#include "base/gdbfrmts/elas/elas.h"
+#include "fuzzdataset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::ReadFiles([] { ELASRegister(); }, data, size, {"image.elas"});
+}

@@ -1,0 +1,7 @@
+// GIF images: probed, opened and read through the data access layer.
+#include "base/gdbfrmts/gif/gif.h"
+#include "fuzzdataset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::ReadFiles([] { GIFRegister(); }, data, size, {"image.gif"});
+}

@@ -1,0 +1,7 @@
+// TARGA images: probed, opened and read through the data access layer.
+#include "base/gdbfrmts/tga/tga.h"
+#include "fuzzdataset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::ReadFiles([] { TGARegister(); }, data, size, {"image.tga"});
+}
