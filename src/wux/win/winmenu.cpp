@@ -408,7 +408,8 @@ int WINMeasureMenuItem(NWMeasureItemStruct* item, NWHWND hwnd) {
   const bool images = ImagesInPlay(e, &image);
   std::string text = EntryText(e);
   const bool bar = InBar(e);
-  if (bar) StripMnemonic(&text);
+  // Measured as drawn: the mnemonic's mark is no letter of the label.
+  StripMnemonic(&text);
   // The accelerator after the tab stands in a column of its own at the
   // right edge, where the drawing puts it: the entry is as wide as the
   // label, a gap and the accelerator with the margin after it.
