@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/gdb/core/gdbclose.h"
@@ -28,6 +29,8 @@
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnaction.h"
@@ -124,6 +127,27 @@ void Warn(const char* text) {
     display->PopupDialog(kWarningDialog, "@@Warning", text, "@@OK", 1);
   else
     PopupWarning(text, nullptr);
+}
+
+// Whether a layer below the object draws from the file. A map layer holds
+// no use of the file's entry: the file a view shows counts one use, as a
+// file only listed in the project does.
+bool DrawsFrom(TYRNObject* object, int fileId) {
+  if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) {
+    std::unique_ptr<XOMArray> ports(layer->GetSourcePorts());
+    for (int i = 0; i < ports->GetCount(); ++i)
+      if (static_cast<TYRNMapLayerPort*>((*ports)[i])->GetFileId() == fileId) return true;
+  }
+  for (int i = 0; object && i < object->GetChildCount(); ++i)
+    if (DrawsFrom(object->GetChild(i), fileId)) return true;
+  return false;
+}
+
+bool ShownByMapLayers(TYRNProject* project, int fileId) {
+  const XOMArray* maps = project ? &project->GetMaps() : nullptr;
+  for (int i = 0; maps && i < maps->GetCount(); ++i)
+    if (DrawsFrom(static_cast<TYRNObject*>((*maps)[i]), fileId)) return true;
+  return false;
 }
 
 int VectorSegmentCount(FILE* fp) {
@@ -446,7 +470,7 @@ int TYRNFileNodeTI::DeleteFile() {
   const std::string name = entry->GetPath() ? entry->GetPath() : "";
   // Another user of the file (a map layer, a window) would be left with a
   // file that no longer exists.
-  if (entry->GetUseCount() > 1) {
+  if (entry->GetUseCount() > 1 || ShownByMapLayers(GetProject(), entry->GetFileId())) {
     const HeapText text(HSPrintf(
         NLSLookup("@DeleteFileInUse:'%s' is still shown by map layers or windows.\nRemove them before deleting the "
                   "file."),

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/low/diskfile.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/rstevents.h"
 #include "base/render/objects/tyrnevents.h"
@@ -24,6 +26,7 @@
 #include "cv/layout/srdtitle.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
@@ -31,6 +34,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/analysiscommands.h"
+#include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/metalayertreeitems.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/viewercommands.h"
@@ -39,6 +43,7 @@
 #include "programstart.h"
 #include "projectfixture.h"
 #include "testsupport.h"
+#include "wux/display.h"
 #include "wux/menu.h"
 #include "wux/window.h"
 
@@ -365,6 +370,43 @@ TEST(MapLayerItemInTheWorkbench, GunsFromTwoFilesCannotBeSavedAsOneLayer) {
     EXPECT_EQ(green->GetFileId(), id);
     EXPECT_EQ(TYRNGunsFromOneFile(rgb), 0);
     EXPECT_EQ(saveAsOffered(), 0) << "guns of two files offered as one layer to save";
+  });
+}
+
+// The file a view shows is listed once in the project like any other:
+// deleting it from the files tree is refused while a map layer draws from
+// it, and the file stays on the disk.
+TEST(MapLayerItemInTheWorkbench, AFileAMapLayerDrawsFromIsNotDeletedUnderIt) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    TYRNMapRGBLayer* rgb = programstart::StartOnNewImage(dir, 8, 8, 3);
+    ASSERT_NE(rgb, nullptr);
+    const int id = rgb->GetFileId();
+    FMGDBFile* entry = ViewerProject()->GetFileManager()->FindById(id);
+    ASSERT_NE(entry, nullptr);
+    const std::string path = entry->GetPath();
+    TYRNFileNodeTI* node = nullptr;
+    std::function<void(YXTTreeItem*)> find = [&](YXTTreeItem* item) {
+      if (auto* file = dynamic_cast<TYRNFileNodeTI*>(item))
+        if (file->GetEntry() == entry) node = file;
+      for (int i = 0; item && i < item->GetCount(); ++i) find(item->GetItem(i));
+    };
+    find(TYRNGetProjectView(ViewerWindow())->GetTree(1)->GetRoot());
+    ASSERT_NE(node, nullptr) << "the file has no row in the files tree";
+    // Every box is answered with its first button: "Yes" to the question.
+    static std::vector<std::string> shown;
+    auto former = WUXSetDialogShower([](WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
+      shown.emplace_back();
+      for (int i = 0; lines && lines[i]; ++i) shown.back() += lines[i];
+      return 1;
+    });
+    EXPECT_EQ(node->DeleteFile(), 0);
+    WUXSetDialogShower(former);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("still shown by map layers"), std::string::npos) << shown[0];
+    EXPECT_TRUE(DKCheck(path.c_str())) << "the shown file was deleted";
+    EXPECT_EQ(ViewerProject()->GetFileManager()->FindById(id), entry);
   });
 }
 
