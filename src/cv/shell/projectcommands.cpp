@@ -403,6 +403,12 @@ VORNNode* ModelEditorCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+// A program without the model editor greys its entries.
+int ModelEditorAvailable(TYRNAction*, TYRNObject*) {
+  const TKVModelEditorHooks* editor = TKVGetModelEditorHooks();
+  return editor && editor->start;
+}
+
 VORNNode* PanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   const char* name = action->GetNameRef();
   const TYRNViewerPanelHooks& panels = TYRNViewerPanels();
@@ -532,7 +538,7 @@ void RegisterToolCommands() {
   for (const char* name : {"FileUtility", "Import", "Link", "ExportToNew", "Reproject", "Subset", "Transfer"})
     BindActionHandler(name, FileUtilityCB, nullptr);
   for (const char* name : {"Preferences", "Properties", "LaunchDovire"}) BindActionHandler(name, PanelCB, nullptr);
-  BindActionHandler("LaunchModeller", ModelEditorCB, nullptr);
+  BindActionHandler("LaunchModeller", ModelEditorCB, ModelEditorAvailable);
   RegisterRasterToolCommands();
   RegisterAnalysisCommands();
   RegisterEditCommands();

@@ -192,12 +192,29 @@ WUXWindow* ChannelTable(TYRNRasterLayer* channel) {
   return gAnalysis->openSpreadsheet ? gAnalysis->openSpreadsheet(channel) : nullptr;
 }
 
-VORNNode* SpreadSheetCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+// The layer whose table is shown: the target or the active object when it
+// is a layer, else the map's active layer.
+TYRNObject* SpreadsheetObject(TYRNObject* target) {
   TYRNObject* object = TargetOrActive(target);
   if (!dynamic_cast<TYRNBaseLayer*>(object) && !dynamic_cast<TYRNLayer*>(object)) {
     TYRNMap* map = ViewerCurrentMap();
     object = map ? map->GetActiveLayer() : nullptr;
   }
+  return object;
+}
+
+// Without a layer that has a table, or for vectors without the table
+// window, the command would do nothing; a channel without attributes is
+// asked about first.
+int SpreadSheetSensitivity(TYRNAction*, TYRNObject* target) {
+  TYRNObject* object = SpreadsheetObject(target);
+  if (dynamic_cast<TYRNVectorLayer*>(object) || dynamic_cast<TYRNMapVectorLayer*>(object))
+    return gAnalysis->openSpreadsheet != nullptr;
+  return TableChannel(object) != nullptr;
+}
+
+VORNNode* SpreadSheetCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  TYRNObject* object = SpreadsheetObject(target);
   if (!object) return nullptr;
   WUXWindow* window = nullptr;
   if (dynamic_cast<TYRNMapVectorLayer*>(object)) {
@@ -387,7 +404,7 @@ void RegisterAnalysisCommands() {
   for (const char* name : kQueries) BindActionHandler(name, SpatialQueryCB, nullptr);
   BindActionHandler("BuildPyramids", BuildPyramidsCB, nullptr);
   BindActionHandler("DeletePyramids", DeletePyramidsCB, nullptr);
-  BindActionHandler("SpreadSheet", SpreadSheetCB, nullptr);
+  BindActionHandler("SpreadSheet", SpreadSheetCB, SpreadSheetSensitivity);
   for (const char* name : {"Aggregate Attributes", "Dissolve Attributes", "Buffer", "Record Viewer", "LayerOverlay",
                            "BandCalculate", "ImportAsciiTablePoint", "AreaNeighbors"})
     BindActionHandler(name, AnalysisPanelCB, nullptr);
