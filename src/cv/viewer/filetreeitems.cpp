@@ -25,6 +25,7 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
@@ -140,6 +141,13 @@ bool DrawsFrom(TYRNObject* object, int fileId) {
   }
   for (int i = 0; object && i < object->GetChildCount(); ++i)
     if (DrawsFrom(object->GetChild(i), fileId)) return true;
+  return false;
+}
+
+bool HasOverviews(const TYRNFile* file) {
+  for (int i = 0; file && i < file->GetChildCount(); ++i)
+    if (auto* channel = dynamic_cast<TYRNRasterLayer*>(file->GetChild(i)); channel && channel->LayerHasOverviews())
+      return true;
   return false;
 }
 
@@ -366,8 +374,10 @@ void TYRNFileNodeTI::BuildPopupMenu() {
   AddSeparator(popupMenu);
   if (!inRepresentationFiles) AddActionItem(popupMenu, "TileToolViewWindow", file);
   if (file) {
-    AddActionItem(popupMenu, "BuildPyramids", nullptr);
-    AddActionItem(popupMenu, "DeletePyramids", nullptr);
+    // The row's own file; overviews are deleted only where there are some.
+    AddActionItem(popupMenu, "BuildPyramids", file);
+    if (WUXElement* remove = AddActionItem(popupMenu, "DeletePyramids", file))
+      remove->SetSensitive(remove->IsSensitive() && HasOverviews(file));
   }
   AddSeparator(popupMenu);
   if (!inRepresentationFiles) {
