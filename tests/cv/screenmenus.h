@@ -120,14 +120,6 @@ inline bool Choose(const Person& person, const std::function<const WUXParent*()>
         },
         false);
     if (!found) return false;
-    if (const char* log = std::getenv("SCREEN_TEST_LOG")) {
-      FILE* f = std::fopen(log, "a");
-      std::fprintf(f, "   click %d %d (%d %d %d %d)\n", (at.left + at.right) / 2, (at.top + at.bottom) / 2, at.left,
-                   at.top, at.right, at.bottom);
-      for (const Shown& w : person.Windows())
-        std::fprintf(f, "   win [%s] %s %d %d %d %d\n", w.title.c_str(), w.cls.c_str(), w.x, w.y, w.width, w.height);
-      std::fclose(f);
-    }
     person.Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
     if (level + 1 < path.size() && !WaitForMenuDepth(static_cast<int>(level) + 2)) return false;
   }

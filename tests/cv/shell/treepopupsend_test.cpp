@@ -48,6 +48,7 @@
 #include "shapefilefixture.h"
 #include "testsupport.h"
 #include "wux/pixmap.h"
+#include "wux/win/winmain.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
 #include "wux/yxt/yxttree.h"
@@ -416,15 +417,15 @@ std::vector<Step> Table() {
             const shapefilefixture::Shape square = shapefilefixture::Square(2);
             gScene.vector->AddShape(-1, static_cast<int>(square.size()), square.data(), nullptr, 0);
           }),
-      Greyed("vector layer", {"Save Layer As..."}),
+      Opens("vector layer", {"Save Layer As..."}, "Save As"),
       Does("vector layer", {"Copy"}, [] { return true; }),
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Renames("vector layer", {"Rename"}),
       Does("other vector layer", {"Remove Layer"}, Grew("vector layer", -1), Count("vector layer")),
+      Greyed("raster layer", {"Save Layer"}),
+      Opens("raster layer", {"Save Layer As..."}, "Save As"),
       Does("raster layer", {"Cut"}, Grew("raster layer", -1), Count("raster layer")),
       Does("area", {"Paste"}, Grew("raster layer", 1), Count("raster layer")),
-      Greyed("raster layer", {"Save Layer"}),
-      Greyed("raster layer", {"Save Layer As..."}),
       Renames("raster layer", {"Rename"}),
       // The style table's row.
       Greyed("style table", {"Representation Editor..."}),
@@ -478,31 +479,48 @@ std::vector<Step> Table() {
       Does("vector file", {"New", "Bitmap Layer"}, [] { return SegmentsOnDisk(gScene.shapes, 101) == 1; }),
       Does("vector file", {"New", "LUT Layer"}, [] { return SegmentsOnDisk(gScene.shapes, 170) == 1; }),
       Does("vector file", {"New", "PCT Layer"}, [] { return SegmentsOnDisk(gScene.shapes, 171) == 1; }),
+      // Its new layers changed it; saved, it is as the disk has it.
+      Does("vector file", {"Save"},
+           [] {
+             auto* file = dynamic_cast<TYRNFileNodeTI*>(RowOf("vector file"));
+             return file && !file->IsModified();
+           }),
       Greyed("image file", {"Tile Window"}),
       Greyed("image file", {"Build Overviews..."}),
-      Opens("image file", {"Delete Overviews"}, "Warning"),
+      // The image has none.
+      Greyed("image file", {"Delete Overviews"}),
       Greyed("image file", {"Properties..."}),
       Opens("image file", {"Delete"}, "Warning"),
+      Greyed("vector file", {"Tile Window"}),
+      Greyed("vector file", {"Build Overviews..."}),
+      Greyed("vector file", {"Delete Overviews"}),
+      Greyed("vector file", {"Properties..."}),
+      // A map layer draws from it.
+      Opens("vector file", {"Delete"}, "Warning"),
       Does("vector file", {"Remove"}, Grew("vector file", -1), Count("vector file")),
       Opens("representation files", {"Open ..."}, "File Selection"),
       Opens("representation files", {"New Representation File..."}, "File Selection"),
       Opens("representation files", {"New Symbol File..."}, "File Selection"),
-      // Last: a new project takes the place of this one.
-      Opens("maps tree", {"New Project"}, "Save Project"),
+      // Last: a new project takes the place of this one, once the layers
+      // never saved and then the project were asked about.
+      // The program's own start gives its dispatcher the screen's pump;
+      // this process took its dispatcher from the test program, without it.
+      // The questions about the layers wait in loops of their own, where
+      // only that pump shows them and brings the person's input.
+      {"maps tree",
+       {"New Project"},
+       kOpens,
+       "New Layers Detected|New Layer Detected|Save Project",
+       [] { gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent); },
+       {},
+       "",
+       {}},
   };
 }
 
 const char* KindName(Kind kind) {
   static const char* const names[] = {"greyed", "opens", "does", "renames", "names", "asks"};
   return names[kind];
-}
-
-void Note(const std::string& text) {
-  if (const char* log = std::getenv("SCREEN_TEST_LOG")) {
-    FILE* f = std::fopen(log, "a");
-    std::fprintf(f, "%s\n", text.c_str());
-    std::fclose(f);
-  }
 }
 
 // The entries each row's menu showed, the first time it opened.
@@ -514,7 +532,6 @@ std::map<std::string, std::vector<Entry>>& Seen() {
 // One step of the table as a person takes it; what it opened goes again,
 // down to the windows shown at the start.
 void Take(const Person& person, const Step& step, const std::vector<Shown>& start) {
-  Note(step.row + ": " + Entry{step.path}.Joined());
   SCOPED_TRACE(step.row + ": " + Entry{step.path}.Joined() + " (" + KindName(step.kind) + ")");
   const std::vector<Shown> before = person.Windows();
   // Whatever the step left open goes, also when it failed.
@@ -549,8 +566,8 @@ void Take(const Person& person, const Step& step, const std::vector<Shown>& star
   switch (step.kind) {
     case kOpens: {
       const std::string title = screenmenus::NewWindowTitle(person, before);
-      Note("  opened [" + title + "]");
-      EXPECT_EQ(title, step.title);
+      // One of the titles the step names.
+      EXPECT_NE(("|" + step.title + "|").find("|" + title + "|"), std::string::npos) << title;
       break;
     }
     case kDoes:
@@ -615,36 +632,118 @@ void Take(const Person& person, const Step& step, const std::vector<Shown>& star
   }
 }
 
+// The program on an image with a vector layer over it, drawn.
+void StartScene() {
+  SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
+  ASSERT_NE(programstart::StartOnNewImage(gScene.dir, 8, 8, 3), nullptr);
+  gScene.project = ViewerProject();
+  gScene.map = ViewerCurrentMap();
+  gScene.area = gScene.map->GetCurrentArea();
+  std::vector<int> segments;
+  gScene.shapes =
+      shapefilefixture::WriteShapeFile(gScene.dir, "shapes.zyq", {{shapefilefixture::Square(1)}}, &segments);
+  gScene.segment = segments[0];
+  gScene.vector = shapefilefixture::ShowLayer(gScene.project, gScene.map, gScene.area, gScene.shapes, gScene.segment);
+  ASSERT_TRUE(programstart::PumpUntil([] {
+    return NWTestNativeWindow(static_cast<NWHWND>(ViewerWindow()->GetToolkitWindow()->GetNTVElement())) != 0 &&
+           !ViewerWindow()->GetView()->IsRasterSizePending();
+  }));
+  programstart::Settle();
+  gScene.overview = Resolution();
+}
+
+// The person's steps on their own thread while the program runs.
+void WithPerson(const std::function<void(const Person&)>& steps) {
+  std::atomic<bool> done{false};
+  std::thread person([&] {
+    Person p;
+    EXPECT_TRUE(p.Ready());
+    if (p.Ready()) steps(p);
+    done = true;
+  });
+  screenperson::RunProgramUntil(done);
+  person.join();
+}
+
+// A click selects the row; Shift+F10, and the keyboard's menu key, then
+// open the row's own menu just below it, as a right click on it does.
+TEST(TreePopupsOnX, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuBelowIt) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    WithPerson([](const Person& p) {
+      screenperson::OnProgram([] { MainMap()->NewRST(1, 1, 1); });
+      for (const char* kind : {"map", "area", "vector layer", "raster layer", "style table"}) {
+        SCOPED_TRACE(kind);
+        if (!ShowTab(p, TabOf(kind))) {
+          ADD_FAILURE() << "the tab did not show";
+          continue;
+        }
+        NWPoint at{};
+        if (!PointAt(kind, &at)) {
+          ADD_FAILURE() << "no such row";
+          continue;
+        }
+        // One click: a second on a selected row opens its label for typing.
+        p.Click(at.x, at.y);
+        const bool selected = Person::WaitUntil(
+            [&] {
+              return screenperson::OnProgramOr(
+                  [&] {
+                    GenericItem* row = RowOf(kind);
+                    return row && row->IsSelected();
+                  },
+                  false);
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(selected) << "the click did not select the row";
+        // The keys go where the server puts the focus, which follows the
+        // click a little later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (const bool menuKey : {false, true}) {
+          SCOPED_TRACE(menuKey ? "the menu key" : "Shift+F10");
+          const void* before = screenperson::OnProgramOr([&] { return static_cast<const void*>(MenuOf(kind)); },
+                                                         static_cast<const void*>(nullptr));
+          if (menuKey)
+            p.Key(XK_Menu);
+          else
+            p.Key(XK_F10, true);
+          if (!screenmenus::WaitForMenuDepth(1)) {
+            ADD_FAILURE() << "no menu opened";
+            continue;
+          }
+          NWRect menu{};
+          int rowBottom = 0;
+          const bool own = screenperson::OnProgramOr(
+              [&] {
+                GenericItem* row = RowOf(kind);
+                const WUXParent* built = MenuOf(kind);
+                if (!row || !built || built == before) return false;
+                rowBottom = OnScreen(row->GetTree(), 0, row->GetYPos() + row->GetYSize()).y;
+                return NWGetWindowRect(NWTestMenuWindow(0), &menu) != 0;
+              },
+              false);
+          EXPECT_TRUE(own) << "the open menu is not the row's own";
+          if (own) EXPECT_NEAR(menu.top, rowBottom, 8) << "the menu is not just below the row";
+          p.Key(XK_Escape);
+          EXPECT_TRUE(Person::WaitUntil([] { return screenmenus::MenuDepth() == 0; }, std::chrono::seconds(5)));
+        }
+      }
+    });
+  });
+}
+
 TEST(TreePopupsOnX, EveryEntryOfEveryRowsMenuOpensSomethingDoesItsWorkOrIsGreyed) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
-    if (const char* out = std::getenv("SCREEN_TEST_OUT"))
-      if (freopen(out, "w", stdout)) setvbuf(stdout, nullptr, _IONBF, 0);
-    SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
-    ASSERT_NE(programstart::StartOnNewImage(gScene.dir, 8, 8, 3), nullptr);
-    gScene.project = ViewerProject();
-    gScene.map = ViewerCurrentMap();
-    gScene.area = gScene.map->GetCurrentArea();
-    std::vector<int> segments;
-    gScene.shapes =
-        shapefilefixture::WriteShapeFile(gScene.dir, "shapes.zyq", {{shapefilefixture::Square(1)}}, &segments);
-    gScene.segment = segments[0];
-    gScene.vector = shapefilefixture::ShowLayer(gScene.project, gScene.map, gScene.area, gScene.shapes, gScene.segment);
-    ASSERT_TRUE(programstart::PumpUntil([] {
-      return NWTestNativeWindow(static_cast<NWHWND>(ViewerWindow()->GetToolkitWindow()->GetNTVElement())) != 0 &&
-             !ViewerWindow()->GetView()->IsRasterSizePending();
-    }));
-    programstart::Settle();
-    gScene.overview = Resolution();
-    std::atomic<bool> done{false};
-    std::thread person([&] {
-      Person p;
-      EXPECT_TRUE(p.Ready());
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    WithPerson([](const Person& p) {
       const std::vector<Step> table = Table();
       const std::vector<Shown> start = p.Windows();
-      const char* only = std::getenv("SCREEN_TEST_ONLY");
       for (const Step& step : table)
-        if (p.Ready() && (!only || step.row.rfind(only, 0) == 0)) Take(p, step, start);
+        if (p.Ready()) Take(p, step, start);
       screenmenus::TakeDown(p, start);
       // Every entry every menu showed stands in the table.
       for (const auto& [row, entries] : Seen())
@@ -654,10 +753,7 @@ TEST(TreePopupsOnX, EveryEntryOfEveryRowsMenuOpensSomethingDoesItsWorkOrIsGreyed
           for (const Step& step : table) listed = listed || (MenuKindOf(step.row) == row && step.path == entry.path);
           EXPECT_TRUE(listed) << row << ": " << entry.Joined() << " is in no step";
         }
-      done = true;
     });
-    screenperson::RunProgramUntil(done);
-    person.join();
   });
 }
 
