@@ -53,6 +53,13 @@ if(stale)
   # sanitized program costs more than most suites take to run. A group
   # closes at six suites or twenty cases, so a slow group stays well inside
   # the test timeout; its name lists its suites, so `ctest -R Suite` finds it.
+  # Suites that hold a lock (the X server) run one after the other anyway
+  # and take seconds per case: each is a test of its own.
+  if(_zyq_lock)
+    set(per_group 1)
+  else()
+    set(per_group 6)
+  endif()
   set(groups)
   set(group)
   set(group_cases 0)
@@ -64,7 +71,7 @@ if(stale)
     list(LENGTH "cases_${suite}" n)
     math(EXPR group_cases "${group_cases} + ${n}")
     list(LENGTH group group_size)
-    if(group_size GREATER_EQUAL 6 OR group_cases GREATER_EQUAL 20)
+    if(group_size GREATER_EQUAL per_group OR group_cases GREATER_EQUAL 20)
       list(JOIN group "," joined)
       list(APPEND groups "${joined}")
       set(group)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <malloc.h>
+
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
@@ -466,6 +468,8 @@ void VORNAssign(VORNNode* target, VORNNode* value) {
       } else {
         SetCharacter(&entry->text, n, value->value.text, static_cast<size_t>(-1));
       }
+      // The text's length is no longer the one the appends kept.
+      entry->address = nullptr;
       return;
     case 517:
       AssignNumericParameter(entry, name, n, subscripted, value);
@@ -504,4 +508,27 @@ void VORNAssign(VORNNode* target, VORNNode* value) {
       ScriptError(602, "Illegal LValue in assignment.");
       return;
   }
+}
+
+void VORNAppendToStringVariable(VORNVariable* variable, const char* piece) {
+  // The length is kept in the count while the address still names the
+  // text the last append left; any other store clears the address.
+  const bool known = variable->text && variable->address == variable->text;
+  const size_t length =
+      known ? static_cast<size_t>(variable->count) : (variable->text ? std::strlen(variable->text) : 0);
+  const size_t more = std::strlen(piece);
+  const size_t needed = length + more + 1;
+  const size_t room = variable->text ? malloc_usable_size(variable->text) : 0;
+  if (needed > room) {
+    // Doubling keeps a text built a piece at a time linear in its length.
+    char* grown = static_cast<char*>(std::realloc(variable->text, std::max(needed, 2 * room)));
+    if (!grown) {
+      ScriptError(605, "Unable to extend string variable to %zu characters.", needed - 1);
+      return;
+    }
+    variable->text = grown;
+  }
+  std::memcpy(variable->text + length, piece, more + 1);
+  variable->count = static_cast<int64_t>(length + more);
+  variable->address = variable->text;
 }

@@ -7,12 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+#include "cv/shellbase/scriptrun.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
+#include "slvorn/vornintrinsic.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 
@@ -176,11 +182,112 @@ int Equal(VORNNode* a, VORNNode* b) {
   return -1;
 }
 
+bool IsWindow(const VORNNode* node) {
+  return node && node->kind == VORN_KEYWORD && (node->code == '[' || node->code == '(');
+}
+
+// A data file that a pixel read opened by its name, closed once read.
+struct NamedFile {
+  FILE* file = nullptr;
+  ~NamedFile() {
+    if (!file) return;
+    IMPFatalScope nonFatal;
+    IMPTrapCallHere([this] { GDBClose(file); });
+  }
+};
+
+// The file of a channel expression: the open script file it names, else a
+// data file of that name opened for this read, else the default database.
+FILE* PixelFile(VORNNode* specifier, NamedFile* named) {
+  if (!specifier) {
+    VORNNode number = {};
+    number.kind = VORN_NUMBER;
+    number.value.number = VORNGetPrimaryFileNumber();
+    return number.value.number > 0 ? EvalFileSpecifier(&number, 0) : nullptr;
+  }
+  VORNNode* value = EvaluateExpression(specifier);
+  if (!value || VORNGetErrorState()) {
+    FreeValueNode(value);
+    return nullptr;
+  }
+  CoerceBufferToString(value);
+  FILE* file = EvalFileSpecifier(value, 0);
+  if (!file && value->kind == VORN_STRING && value->value.text && *value->value.text) {
+    IMPFatalScope nonFatal;
+    const char* path = value->value.text;
+    IMPTrapCallHere([&] { named->file = GDBOpen(path, "r"); });
+    IMPSetErrno(0);
+    file = named->file;
+  }
+  FreeValueNode(value);
+  return file;
+}
+
+// A channel expression outside a model reads the one pixel at its 1-based
+// [column, row] as a number.
+VORNNode* ReadPixel(VORNNode* node) {
+  VORNNode* window = nullptr;
+  VORNNode* operands[2] = {};
+  int count = 0;
+  for (VORNNode* c = node->child; c; c = c->next) {
+    if (IsWindow(c) && !c->next)
+      window = c;
+    else if (count < 2)
+      operands[count++] = c;
+  }
+  if (!window || count == 0) {
+    ScriptError(607, "Attempt to use modelling expression outside modelling mode.");
+    return NewNumberValue(0);
+  }
+  VORNNode* specifier = count == 2 ? operands[0] : nullptr;
+  VORNNode* channelExpression = count == 2 ? operands[1] : operands[0];
+  NamedFile named;
+  FILE* file = PixelFile(specifier, &named);
+  if (VORNGetErrorState()) return NewNumberValue(0);
+  if (!file) {
+    ScriptError(609, "Bad file in channel expression");
+    return NewNumberValue(0);
+  }
+  const int64_t channel = EvalInteger(channelExpression);
+  const int64_t column = VORNGetErrorState() ? 0 : EvalInteger(window->child);
+  const int64_t row = VORNGetErrorState() ? 0 : EvalInteger(window->child ? window->child->next : nullptr);
+  if (VORNGetErrorState()) return NewNumberValue(0);
+  int pixels = 0, lines = 0, channels = 0;
+  {
+    IMPFatalScope nonFatal;
+    if (!GDBSizeInfo(file, &pixels, &lines, &channels)) channels = 0;
+  }
+  if (channel < 1 || channel > channels) {
+    ScriptError(608, "Channel does not exist");
+    return NewNumberValue(0);
+  }
+  if (column < 1 || column > pixels || row < 1 || row > lines) {
+    ScriptError(605, "Pixel (%lld, %lld) lies outside the image of %d by %d pixels.", static_cast<long long>(column),
+                static_cast<long long>(row), pixels, lines);
+    return NewNumberValue(0);
+  }
+  float pixel = 0;
+  const int which = static_cast<int>(channel);
+  IMPFatalScope nonFatal;
+  const int read = IMPTrapCallHere([&] {
+    GDBRealChanIO(file, 0, static_cast<int>(column - 1), static_cast<int>(row - 1), 1, 1, &pixel, 1, 1, 1, &which);
+  });
+  if (!read || IMPErrno() != 0) {
+    const char* text = IMPErrString();
+    IMPSetErrno(0);
+    ScriptError(609, "%s", text && *text ? text : "Bad file in channel expression");
+    return NewNumberValue(0);
+  }
+  return NewNumberValue(pixel);
+}
+
 VORNNode* Operator(VORNNode* node) {
   VORNNode* left = node->child;
   VORNNode* right = left ? left->next : nullptr;
   const int code = node->code;
   switch (code) {
+    case '%':
+      return ReadPixel(node);
     case ',': {
       int count = 0;
       for (VORNNode* c = left; c; c = c->next) ++count;

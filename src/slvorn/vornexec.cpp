@@ -219,6 +219,8 @@ int RunGuarded(int limit) {
     ran = IMPTrapCallBody([limit] { RunStatements(limit); });
   }
   gRunDepth = 0;
+  // The interrupt ended this run; the next one starts afresh.
+  VORNClearInterrupt();
   if (!ran) {
     while (VORNContextDepth() > depth) PopContext();
     const char* text = IMPErrString();
@@ -266,6 +268,13 @@ void RunStatements(int limit) {
     VORNContext* context = VORNCurrentContext();
     VORNNode* statement = VORNContextStatement(context);
     if (!statement) break;
+    // QUIT and an interrupt end the script at every depth of calls,
+    // loops and loaded files, before its next statement.
+    if (gQuit) break;
+    if (VORNInterruptRequested()) {
+      if (!VORNGetErrorState()) ScriptError(610, "Execution terminated/aborted");
+      break;
+    }
     if (VORNGetErrorState()) {
       if (!gBreakOnError || !gStepHook) break;
       gStepHook(statement);
@@ -282,7 +291,8 @@ void RunStatements(int limit) {
     ExecuteStatement(statement);
     const int state = VORNGetErrorState();
     VORNNode* handler = nullptr;
-    if (state && state != 611 && VORNPopTry(context, &handler)) {
+    // No TRY catches an interrupt: the person wants the script stopped.
+    if (state && state != 611 && !VORNInterruptRequested() && VORNPopTry(context, &handler)) {
       VORNSetContextStatement(context, handler);
       VORNSetErrorState(0);
     }
@@ -571,6 +581,9 @@ void VORNInstallRunnerHooks() {
     h.hasNextStatement = HookHasNext;
     h.releaseFiles = HookNothing;
     h.destroySession = [](VORNSession* session) { VORNDestroySession(session); };
+    h.quitRequested = VORNQuitRequested;
+    h.clearQuit = [] { gQuit = 0; };
+    h.setSyntaxErrorHook = SetSyntaxErrorHook;
     return h;
   }();
   VORNSetRunnerHooks(&hooks);

@@ -10,6 +10,7 @@
 
 struct VORNSession;
 struct VORNContext;
+struct VORNVariable;
 
 // Sessions. A new one is put at the front of the list and is not current.
 VORNSession* VORNCreateSession(const char* name);
@@ -91,6 +92,8 @@ void MarkParametersStale();
 // Opens the parameter file unless it was opened once already.
 void VORNOpenParameterFile();
 void VORNAssign(VORNNode* target, VORNNode* value);
+// Appends the text to a string variable's own text, in place.
+void VORNAppendToStringVariable(VORNVariable* variable, const char* piece);
 // The value of a parameter entry for an identifier node (its subscript and
 // member chain as the node has them).
 VORNNode* VORNParameterValue(VORNNode* entry, VORNNode* node);

@@ -229,6 +229,32 @@ void AssignDefault(VORNNode* target) {
   FreeValueNode(value);
 }
 
+bool IsStringVariable(const VORNNode* name) {
+  if (!name || name->kind != VORN_IDENTIFIER || name->child) return false;
+  const VORNNode* entry = LookupName(name->code);
+  return entry && entry->kind == 514;
+}
+
+// "$S = $S + piece" appends to the variable where it is: a text built a
+// piece at a time would otherwise be copied whole at every step. Only a
+// constant or another string variable is taken as the piece, whose value
+// cannot fail nor change the variable while it is read.
+bool AppendedInPlace(VORNNode* target, VORNNode* expression) {
+  if (!expression || expression->kind != VORN_KEYWORD || expression->code != '+' || !IsStringVariable(target))
+    return false;
+  VORNNode* left = expression->child;
+  VORNNode* piece = left ? left->next : nullptr;
+  if (!left || left->kind != VORN_IDENTIFIER || left->code != target->code || left->child || !piece || piece->next)
+    return false;
+  if (piece->kind != VORN_STRING && !IsStringVariable(piece)) return false;
+  VORNNode* value = EvalExpressionProtected(piece);
+  if (value && value->kind == VORN_STRING && !VORNGetErrorState())
+    VORNAppendToStringVariable(reinterpret_cast<VORNVariable*>(LookupName(target->code)),
+                               value->value.text ? value->value.text : "");
+  FreeValueNode(value);
+  return true;
+}
+
 void Let(VORNNode* statement) {
   VORNNode* target = statement->child;
   VORNNode* expression = target ? target->next : nullptr;
@@ -236,7 +262,7 @@ void Let(VORNNode* statement) {
   if (IsClause(expression)) expression = nullptr;
   if (!expression) {
     AssignDefault(target);
-  } else {
+  } else if (!AppendedInPlace(target, expression)) {
     VORNNode* value = EvalExpressionProtected(expression);
     if (!VORNGetErrorState()) {
       if (target && target->kind == VORN_IDENTIFIER && !LookupName(target->code))

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdbfrmts/ppm/ppm.h"
 #include "base/low/prmfile.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
@@ -81,6 +82,39 @@ TEST_F(InOut, PrintItemsCursorAndValues) {
   char expected[96];
   std::snprintf(expected, sizeof expected, "{array of 4 DOUBLE(s) at %p}\n", static_cast<void*>(room));
   EXPECT_EQ(Printed("PRINT IOPTR\n"), expected);
+}
+
+// A channel expression with a [column, row] subscript outside a model is
+// the pixel's value: PRINT shows the number, never the expression's tree.
+TEST_F(InOut, APixelReferenceReadsTheValueOfThePixel) {
+  PPMDBRegister();
+  TempDir dir;
+  // A 4 by 3 grey image whose pixel (column c, row r) holds 10 * r + c.
+  const std::string path = dir.path() + "/small image.pgm";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n4 3\n255\n";
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 4; ++c) out.put(static_cast<char>(10 * r + c));
+  }
+  struct Case {
+    std::string text;
+    const char* printed;
+    const char* error;
+  } cases[] = {
+      {"PRINT %{\"" + path + "\", 1}[2, 3]", "32\n", ""},
+      {"PRINT %{\"" + path + "\", 1}[4, 1] + 0.5, \" \", %{\"" + path + "\", 1}[1, 1]", "14.5 11\n", ""},
+      {"PRINT %{\"" + path + "\", 2}[1, 1]", "", "E608:Channel does not exist\n"},
+      {"PRINT %{\"" + path + "\", 1}[5, 1]", "", "E605:Pixel (5, 1) lies outside the image of 4 by 3 pixels.\n"},
+      {"PRINT %{\"" + path + "\", 1}", "", "E607:Attempt to use modelling expression outside modelling mode.\n"},
+      {"PRINT %{\"" + dir.path() + "/none.pgm\", 1}[1, 1]", "", "E609:Bad file in channel expression\n"},
+      {"PRINT %1[10, 10]", "", "E609:Bad file in channel expression\n"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(Printed(c.text + "\n", &error), c.printed) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
 }
 
 TEST_F(InOut, PrintfFormatsOneSpecificationAtATime) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -92,6 +93,114 @@ TEST_F(Scripts, AnEndlessLoopSharesTheDispatcherAndEndsOnTheDebuggersQuit) {
   EXPECT_TRUE(DispatchUntil([&] { return loop->IsReleased() != 0; }, 50));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(shown.seen.empty());
+}
+
+// Broken one-line scripts as a person types them: errors inside and after
+// comma lists, blocks left open, keywords where no statement can begin.
+// Each is refused with the parser's text and the next command still runs;
+// the same lines in a loaded file name the file, the line and the
+// character. The error's clean-up frees every node once, which the
+// sanitizers check.
+const char* const kBrokenLines[] = {
+    "a = b,",
+    "X = F(1, 2, )",
+    "PRINT 1, )",
+    "PRINT \"a\", ",
+    "PRINTF \"%d\", 1, )",
+    "PRINT 1, , 2",
+    "a = (1, 2",
+    "CALL F(1, )",
+    "a = F(, 1)",
+    "LOCAL INTEGER i, ",
+    "DEFINE FUNCTION F(A, )",
+    "a = %1[1, ]",
+    "a = 1 +",
+    "a = = 1",
+    "IF 1 = 1 THEN",
+    "WHILE 1 = 1",
+    "FOR i = 1 TO 3",
+    "DEFINE FUNCTION F(); a = 1",
+    "TRY; a = 1",
+    "ENDIF",
+    "ENDWHILE",
+    "ELSE",
+    "ENDFOR",
+    "ENDDEFINE",
+    "THEN",
+    "ENDONERROR",
+};
+
+struct Broken : Scripts {
+  static inline std::string reported;
+  void SetUp() override {
+    Scripts::SetUp();
+    reported.clear();
+    SetSyntaxErrorHook([](const char* text) { reported += text; });
+  }
+};
+
+TEST_F(Broken, EachLineIsASyntaxErrorAndTheNextCommandRuns) {
+  for (const char* line : kBrokenLines) {
+    SCOPED_TRACE(line);
+    reported.clear();
+    printed.clear();
+    const char* answer = RunMacro(line, VORNCurrentSession());
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(reported.rfind("syntax error near line ", 0), 0u) << reported;
+    EXPECT_NE(reported.find(std::string(":\n") + line + "\n"), std::string::npos) << reported;
+    EXPECT_EQ(std::string(answer), reported);
+    EXPECT_EQ(VORNGetErrorState(), 0);
+    EXPECT_EQ(RunMacro("PRINT 2", VORNCurrentSession()), nullptr);
+    EXPECT_EQ(printed, "2\n");
+  }
+}
+
+TEST_F(Broken, TheSameLinesInALoadedFileNameTheFileLineAndCharacter) {
+  TempDir dir;
+  int n = 0;
+  for (const char* line : kBrokenLines) {
+    SCOPED_TRACE(line);
+    const std::string name = "broken" + std::to_string(++n);
+    const std::string path = dir.path() + "/" + name + ".vrn";
+    std::ofstream(path) << "PRINT 1\n" << line << "\n";
+    reported.clear();
+    printed.clear();
+    const std::string text = "LOAD \"" + path + "\"; CALL " + name;
+    const char* answer = RunMacro(text.c_str(), VORNCurrentSession());
+    ASSERT_NE(answer, nullptr);
+    // An error found at the end of the file is on the line before it.
+    const std::string at = reported.substr(0, reported.find("syntax error"));
+    EXPECT_TRUE(at == path + ":2:" || at == path + ":3:") << reported;
+    EXPECT_NE(reported.find("syntax error"), std::string::npos) << reported;
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(RunMacro("PRINT 2", VORNCurrentSession()), nullptr);
+    EXPECT_EQ(printed, "2\n");
+  }
+}
+
+// The same lines amid others, inside blocks and procedures: whatever the
+// parser holds on its stack when it meets them is freed once.
+TEST_F(Broken, TheLinesAmidOthersAndInsideBlocksAreRefusedCleanly) {
+  const char* const frames[][2] = {
+      {"PRINT 1\n", "\nPRINT 2\n"},
+      {"a = b + (f + d)\n", "\n\n"},
+      {"IF 1 = 1 THEN\n", "\nENDIF\n"},
+      {"WHILE 1 = 1\n", "\nENDWHILE\n"},
+      {"DEFINE FUNCTION G(A, B)\nPRINT A, B\n", "\nENDDEFINE\n"},
+      {"TRY\n", "\nONERROR\nPRINT 1\nENDONERROR\n"},
+  };
+  for (const auto& frame : frames)
+    for (const char* line : kBrokenLines) {
+      // An ELSE inside an IF block is where it belongs.
+      if (!std::strcmp(line, "ELSE") && !std::strcmp(frame[0], "IF 1 = 1 THEN\n")) continue;
+      const std::string text = std::string(frame[0]) + line + frame[1];
+      SCOPED_TRACE(text);
+      reported.clear();
+      printed.clear();
+      EXPECT_NE(RunMacro(text.c_str(), VORNCurrentSession()), nullptr);
+      EXPECT_NE(reported.find("syntax error near line "), std::string::npos) << reported;
+      EXPECT_EQ(printed, "");
+    }
 }
 
 }  // namespace

@@ -331,6 +331,46 @@ TEST_F(Statements, HelpOffersTheViewerFirst) {
   EXPECT_EQ(ShowHelpTopic("SYSHLP"), 0);
 }
 
+// A text built by appending to itself keeps every piece, also between
+// other stores to the variable, and a long one is whole.
+TEST_F(Statements, AppendingToAStringVariableKeepsEveryPiece) {
+  const Case cases[] = {
+      {"LOCAL $S, $T\n$S = \"ab\"\n$S = $S + \"c\"\n$T = \"de\"\n$S = $S + $T\nPRINT $S\n", "abcde\n", ""},
+      {"LOCAL $S\n$S = \"x\"\n$S = $S + \"y\"\n$S(2) = \"Z\"\n$S = $S + \"!\"\n$S = \"q\"\n$S = $S + \"r\"\nPRINT $S\n",
+       "qr\n", ""},
+      {"LOCAL $S\n$S = $S + $S + \"a\"\n$S = $S + $S\nPRINT $S\n", "aa\n", ""},
+      {"LOCAL I, $S\nFOR I = 1 TO 3000\n$S = $S + \"ab\"\nENDFOR\nPRINT $S(5999), $S(6000), \"|\", $S(6001), \"|\"\n",
+       "ab||\n", ""},
+      {"LOCAL $S\n$S = $S + 1\n", "", "E600:Expression type mismatch (+).\n"},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Every statement of the language but RUN has its handler: none of them
+// answers that it is unsupported, and RUN's answer names it.
+TEST_F(Statements, OnlyRunAnswersThatItIsUnsupported) {
+  const char* const scripts[] = {
+      "LOCAL N, $T, $$L\nGLOBAL G\nIMPORT G\nN = 1\nLET $T = \"t\"\n",
+      "LOCAL N\nIF 1 = 1 THEN\nN = 1\nELSEIF 2 = 2 THEN\nN = 2\nELSE\nN = 3\nENDIF\n",
+      "LOCAL N\nWHILE N < 2\nN = N + 1\nENDWHILE\nFOR N = 1 TO 2\nENDFOR\n",
+      "CASE (1) 1;a\na: GOTO b\nb: PRINT \"b\"\n",
+      "DEFINE FUNCTION F()\nRETURN (1)\nENDDEFINE\nCALL F()\n",
+      "TRY\nPRINT 1 / 0\nONERROR\nPRINT \"caught\"\nENDONERROR\n",
+      "PRINTF \"%d\\n\", 1\nEVAL \"PRINT 2\"\nSHOW F$STRING\nSEE F$STRING\n",
+      "DEFINE ZZPAR = C, \"a text\"\nUNDEFINE ZZPAR\nALIAS ZZA PRINT 3\n",
+      "VORN\nRESET\nSTOP\n",
+      "QUIT\n",
+  };
+  for (const char* script : scripts) {
+    std::string error;
+    const std::string out = Printed(script, &error);
+    EXPECT_EQ(out.find("Currently unsupported statement"), std::string::npos) << script << out;
+    VORNSetQuitRequested(0);
+  }
+  EXPECT_EQ(Printed("RUN \"file\"\n"), "Currently unsupported statement:RUN\n");
+  EXPECT_EQ(Printed("R \"file\"\n"), "Currently unsupported statement:RUN\n");
+}
+
 }  // namespace
 
 }  // namespace vornstatements_test

@@ -2,8 +2,9 @@
 // spool and socket in a folder of its own, whose queue "nwq" hands each
 // job to a back end that writes it to a file, whose queue "nwdenied"
 // lets nobody print, whose queue "nwcaps" has a printer description
-// for its capabilities and whose queue "nwcard" prints on a paper without
-// a paper code. (The scheduler's own "file:" device writes
+// for its capabilities, whose queue "nwcard" prints on a paper without
+// a paper code; asked for, its queue "nwpdf" takes PDF documents on A4
+// paper without margins, as a PDF printer does. (The scheduler's own "file:" device writes
 // nothing for a queue without filters, and this machine has none: the
 // back end is what writes.) A test that prints to it runs in a fresh
 // process that sees only this server, so that libcups reads neither the
@@ -63,7 +64,7 @@ struct TestPrintServer {
 
   // Starts the server and points libcups at it, unless the process's
   // parent started one (then only root is set); why tells what failed.
-  static void Start() {
+  static void Start(bool pdfQueue = false) {
     // A test's fresh process finds the server its parent started.
     if (const char* shared = std::getenv("NW_TEST_PRINT_SERVER")) {
       root = shared;
@@ -144,13 +145,27 @@ struct TestPrintServer {
               // they are.
               "*cupsFilter2: \"application/postscript application/vnd.cups-postscript 0 -\"\n"
               "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 -\"\n");
+    // A PDF printer: A4 paper printed to its edges, PDF taken as it is.
+    WriteText(root + "/pdf.ppd",
+              "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+              "*LanguageEncoding: ISOLatin1\n*PCFileName: \"NWPDF.PPD\"\n*Manufacturer: \"nw\"\n"
+              "*Product: \"(pdf)\"\n*ModelName: \"nw pdf\"\n*ShortNickName: \"nw pdf\"\n"
+              "*NickName: \"nw pdf\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+              "*ColorDevice: True\n*DefaultColorSpace: RGB\n*TTRasterizer: Type42\n"
+              "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*PageSize A4: \"\"\n*CloseUI: *PageSize\n"
+              "*OpenUI *PageRegion: PickOne\n*DefaultPageRegion: A4\n*PageRegion A4: \"\"\n"
+              "*CloseUI: *PageRegion\n*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595.28 841.89\"\n"
+              "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595.28 841.89\"\n"
+              "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 -\"\n");
     int status = 0;
     std::string lp = "/usr/sbin/lpadmin -p ";
-    std::string out = Run(lp + "nwq -E -v nwfile:" + root + "/out/nwq 2>&1 && " + lp + "nwdenied -E -u deny:" + User() +
-                              " -v nwfile:" + root + "/out/denied 2>&1 && " + lp + "nwcaps -E -P " + root +
-                              "/caps.ppd -v nwfile:" + root + "/out/caps 2>&1 && " + lp + "nwcard -E -P " + root +
-                              "/card.ppd -v nwfile:" + root + "/out/card 2>&1 && /usr/sbin/lpadmin -d nwq 2>&1",
-                          &status);
+    std::string out =
+        Run(lp + "nwq -E -v nwfile:" + root + "/out/nwq 2>&1 && " + lp + "nwdenied -E -u deny:" + User() +
+                " -v nwfile:" + root + "/out/denied 2>&1 && " + lp + "nwcaps -E -P " + root +
+                "/caps.ppd -v nwfile:" + root + "/out/caps 2>&1 && " + lp + "nwcard -E -P " + root +
+                "/card.ppd -v nwfile:" + root + "/out/card 2>&1 && /usr/sbin/lpadmin -d nwq 2>&1" +
+                (pdfQueue ? " && " + lp + "nwpdf -E -P " + root + "/pdf.ppd -v nwfile:" + root + "/out/pdf 2>&1" : ""),
+            &status);
     if (status != 0) {
       why = "the tests' print server did not take its queues: " + out;
       return;

@@ -1,10 +1,11 @@
 // The spatial filters over 10,000 x 10,000 channels of a native file, 8-bit
 // and 32-bit real: mean and median 3 x 3, 7 x 7 and 31 x 31, a separable
-// Gaussian of 7 and Sobel, each against scipy.ndimage on the same array
-// (uniform_filter, median_filter, correlate1d twice, sobel), timed in the
-// same run by spatialfilters_bench.py beside it; and Canny edges of an
-// 8,000 x 8,000 image against OpenCV's Canny (timing only: the kernels
-// differ). The 31 x 31 medians run on the first 500 lines, both sides.
+// Gaussian of 7 and Sobel, against OpenCV's blur and medianBlur (the mean,
+// the 8-bit median) and scipy.ndimage (median_filter of reals, correlate1d
+// twice, sobel) on the same array in memory, timed in the same run by
+// spatialfilters_bench.py beside it; and Canny edges of an 8,000 x 8,000
+// image against OpenCV's Canny (timing only: the kernels differ). The
+// 31 x 31 median of reals runs on the first 500 lines, both sides.
 // The last case gives our processor time over each reference's. Needs
 // python3-scipy and python3-opencv ("tools/install-deps.sh bench"); the
 // reference cases are skipped without them. ZYQ_FILTER_BENCH_SIDE makes
@@ -86,8 +87,8 @@ FILE* File() {
   return fp;
 }
 
-int Lines(const std::string& name, int k) {
-  return name == "median" && k == 31 ? std::min(500, FilterSide()) : FilterSide();
+int Lines(const std::string& name, int type, int k) {
+  return name == "median" && type == 32 && k == 31 ? std::min(500, FilterSide()) : FilterSide();
 }
 
 std::map<std::string, double>& Seconds() {
@@ -102,7 +103,7 @@ std::string Key(const std::string& name, int type, int k) {
 void BM_Ours(benchmark::State& state, const char* name) {
   const int type = static_cast<int>(state.range(0)), k = static_cast<int>(state.range(1));
   FILE* fp = File();
-  const int side = FilterSide(), lines = Lines(name, k);
+  const int side = FilterSide(), lines = Lines(name, type, k);
   const FilterIO_t io{fp, fp, fp, type == 8 ? 1 : 3, type == 8 ? 2 : 4, 0, side, lines, 0, 0, 0, 0};
   std::vector<float> gauss(static_cast<size_t>(k));
   double sum = 0;
@@ -142,13 +143,14 @@ std::string RunReference(const std::string& arguments) {
 void BM_Reference(benchmark::State& state, const char* name) {
   const int type = static_cast<int>(state.range(0)), k = static_cast<int>(state.range(1));
   File();
-  const int lines = Lines(name, k);
+  const int lines = Lines(name, type, k);
   double total = 0;
   for (auto _ : state) {
     const std::string out = RunReference(std::string(name) + " " + std::to_string(type) + " " + std::to_string(k) +
                                          " " + std::to_string(lines));
     const double seconds = std::atof(out.c_str());
-    if (!(seconds > 0)) return state.SkipWithError("the reference did not run (python3-scipy missing?)");
+    if (!(seconds > 0))
+      return state.SkipWithError("the reference did not run (python3-scipy or python3-opencv missing?)");
     state.SetIterationTime(seconds);
     total += seconds;
   }

@@ -254,6 +254,17 @@ int SetIMPReportErrorStdOut(int on) { return gReportStdOut = on; }
 int IMPErrno() { return imp_errno; }
 int IMPSetErrno(int number) { return imp_errno = number; }
 const char* IMPErrString() { return imp_errstring; }
+
+void IMPFirstFailure::Keep() {
+  failed_ = true;
+  number_ = imp_errno;
+  kind_ = imp_errtype == IMP_FATAL ? IMP_FATAL : IMP_ERROR;
+  text_ = imp_errstring ? imp_errstring : "";
+}
+
+void IMPFirstFailure::Raise() const {
+  if (failed_) IMPReportError(number_, kind_, text_.c_str(), 1);
+}
 int IMPErrType() { return imp_errtype; }
 
 void impexrc(int number, int kind, int code) {

@@ -17,6 +17,7 @@
 #include "platform/export/zyqapi.h"
 
 #include <cstdio>
+#include <string>
 #include <type_traits>
 
 // Error kinds.
@@ -125,3 +126,24 @@ T IMPTrapValue(T failed, F&& body) {
   if (!IMPTrap([&] { value = body(); })) return failed;
   return value;
 }
+
+// Steps that must all run even when one of them fails (every layer of a
+// file written, the file closed after a failed write), each in a trap of
+// its own: the first failure is kept and raised again, as it was, once
+// they have run.
+class ZYQ_API IMPFirstFailure {
+ public:
+  template <class F>
+  void Run(F&& step) {
+    if (!IMPTrapHere(step) && !failed_) Keep();
+  }
+  // Nothing when every step ran through.
+  void Raise() const;
+
+ private:
+  void Keep();
+  bool failed_ = false;
+  int number_ = 0;
+  int kind_ = IMP_ERROR;
+  std::string text_;
+};

@@ -43,48 +43,186 @@ void ContrastRange(const uint8_t* image, int64_t count, int* lo, int* hi) {
     }
 }
 
+// The gradient rows are of 32-bit integers when no sum can pass them, of
+// 64-bit ones otherwise; every value and difference is taken as 64 bits
+// here, so that both give the same answers.
+template <class T>
 struct Gradient {
-  const int64_t* gx[3];  // rows r - 1, r, r + 1
-  const int64_t* gy[3];
+  const T* gx[3];  // rows r - 1, r, r + 1
+  const T* gy[3];
 };
 
 // The squared gradient at the point u of the way from the axial to the
 // diagonal neighbour.
-double Sampled(const Gradient& g, int axialRow, int axialX, int diagonalRow, int diagonalX, double u) {
-  const double gx = g.gx[axialRow][axialX] + u * (g.gx[diagonalRow][diagonalX] - g.gx[axialRow][axialX]);
-  const double gy = g.gy[axialRow][axialX] + u * (g.gy[diagonalRow][diagonalX] - g.gy[axialRow][axialX]);
+template <class T>
+double Sampled(const Gradient<T>& g, int axialRow, int axialX, int diagonalRow, int diagonalX, double u) {
+  const int64_t ax = g.gx[axialRow][axialX], ay = g.gy[axialRow][axialX];
+  const double gx = ax + u * (int64_t{g.gx[diagonalRow][diagonalX]} - ax);
+  const double gy = ay + u * (int64_t{g.gy[diagonalRow][diagonalX]} - ay);
   return gx * gx + gy * gy;
 }
 
-void Suppress(const Gradient& g, int width, int64_t scale, uint8_t* out, uint8_t* direction) {
-  out[0] = out[width - 1] = 0;
-  if (direction) direction[0] = direction[width - 1] = 0;
+// The row loops also come built for processors with wider vectors, the
+// one to run picked when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZYQ_CANNY_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZYQ_CANNY_CLONES
+#endif
+
+// The squared magnitude of each pixel of the row that is a maximum across
+// its edge, 0 for the others (a maximum's is above 0). No branch on the
+// direction, which is noise to the branch predictor: when |gx| >= |gy| the
+// axial neighbours are beside the centre in its row, else above and below
+// it, and the diagonal ones are at (sx, sy) and (-sx, -sy) either way. A
+// pixel without gradient samples 0 against its 0.
+template <class T>
+void Maxima(const Gradient<T>& g, int width, double* maxima) {
   for (int x = 1; x < width - 1; ++x) {
     const int64_t gx = g.gx[1][x], gy = g.gy[1][x];
-    out[x] = 0;
-    if (direction) direction[x] = 0;
-    if (gx == 0 && gy == 0) continue;
     const int sx = gx >= 0 ? 1 : -1, sy = gy >= 0 ? 1 : -1;
     const double m2 = static_cast<double>(gx) * gx + static_cast<double>(gy) * gy;
-    double along, against;
-    if (std::llabs(gx) >= std::llabs(gy)) {
-      const double u = std::fabs(static_cast<double>(gy) / gx);
-      along = Sampled(g, 1, x + sx, 1 + sy, x + sx, u);
-      against = Sampled(g, 1, x - sx, 1 - sy, x - sx, u);
-    } else {
-      const double u = std::fabs(static_cast<double>(gx) / gy);
-      along = Sampled(g, 1 + sy, x, 1 + sy, x + sx, u);
-      against = Sampled(g, 1 - sy, x, 1 - sy, x - sx, u);
-    }
-    if (!(m2 > along && m2 > against)) continue;
-    const int64_t value = static_cast<int64_t>(std::sqrt(m2) / static_cast<double>(scale));
+    const int64_t ax = std::llabs(gx), ay = std::llabs(gy);
+    const bool across = ax >= ay;
+    const double u =
+        static_cast<double>(across ? ay : ax) / static_cast<double>(std::max<int64_t>(1, across ? ax : ay));
+    const int rowStep = across ? 0 : sy, columnStep = across ? sx : 0;
+    const double along = Sampled(g, 1 + rowStep, x + columnStep, 1 + sy, x + sx, u);
+    const double against = Sampled(g, 1 - rowStep, x - columnStep, 1 - sy, x - sx, u);
+    maxima[x] = m2 > along && m2 > against ? m2 : 0.0;
+  }
+}
+
+// The scaled magnitudes of the maxima, 1..255, and 0 elsewhere.
+void Magnitudes(const double* maxima, int width, double scale, uint8_t* out) {
+  for (int x = 1; x < width - 1; ++x) {
+    out[x] = 0;
+    if (maxima[x] == 0) continue;
+    const int64_t value = static_cast<int64_t>(std::sqrt(maxima[x]) / scale);
     out[x] = static_cast<uint8_t>(std::clamp<int64_t>(value, 1, 255));
-    if (direction) {
-      double theta = std::atan2(static_cast<double>(gy), static_cast<double>(gx));
-      if (theta < 0) theta += 2 * M_PI;
-      direction[x] = static_cast<uint8_t>(std::min(255, static_cast<int>(theta * 40.74366543152521)));
+  }
+}
+
+template <class T>
+void Suppress(const Gradient<T>& g, int width, int64_t scale, uint8_t* out, uint8_t* direction, double* maxima) {
+  out[0] = out[width - 1] = 0;
+  if (direction) direction[0] = direction[width - 1] = 0;
+  Maxima(g, width, maxima);
+  Magnitudes(maxima, width, static_cast<double>(scale), out);
+  if (!direction) return;
+  for (int x = 1; x < width - 1; ++x) {
+    direction[x] = 0;
+    if (maxima[x] == 0) continue;
+    double theta = std::atan2(static_cast<double>(g.gy[1][x]), static_cast<double>(g.gx[1][x]));
+    if (theta < 0) theta += 2 * M_PI;
+    direction[x] = static_cast<uint8_t>(std::min(255, static_cast<int>(theta * 40.74366543152521)));
+  }
+}
+
+// Whether every sum of both passes stays within 32 bits for the radius:
+// the largest a smoothed or differentiated row, then a gradient, can take.
+bool Fits32(const CannyKernels& k, int n) {
+  int64_t g = k.g[0], d = 0;
+  for (int i = 1; i <= n; ++i) {
+    g += 2 * k.g[i];
+    d += 2 * k.d[i];
+  }
+  const int64_t rowS = 255 * g, rowD = 255 * d;
+  return d * rowS < (int64_t{1} << 31) && g * rowD < (int64_t{1} << 31);
+}
+
+// The horizontal pass over a row padded with n copies of its edge values
+// on each side.
+template <class T>
+ZYQ_CANNY_CLONES void Horizontal(const T* __restrict padded, int width, int n, const T* __restrict g,
+                                 const T* __restrict d, T* __restrict s, T* __restrict dd) {
+  const T* row = padded + n;
+  for (int x = 0; x < width; ++x) {
+    s[x] = g[0] * row[x];
+    dd[x] = 0;
+  }
+  // Tap by tap over the whole row, so that the loops run as vectors; the
+  // integer sums do not depend on the order.
+  for (int i = 1; i <= n; ++i) {
+    const T gi = g[i], di = d[i];
+    for (int x = 0; x < width; ++x) {
+      s[x] += gi * (row[x - i] + row[x + i]);
+      dd[x] += di * (row[x + i] - row[x - i]);
     }
   }
+}
+
+template <class T>
+ZYQ_CANNY_CLONES void Centre(const T* __restrict centreD, T g0, int width, T* __restrict gx, T* __restrict gy) {
+  for (int x = 0; x < width; ++x) {
+    gx[x] = g0 * centreD[x];
+    gy[x] = 0;
+  }
+}
+
+template <class T>
+ZYQ_CANNY_CLONES void Vertical(const T* __restrict upS, const T* __restrict downS, const T* __restrict upD,
+                               const T* __restrict downD, T dj, T gj, int width, T* __restrict gx, T* __restrict gy) {
+  for (int x = 0; x < width; ++x) {
+    gy[x] += dj * (downS[x] - upS[x]);
+    gx[x] += gj * (downD[x] + upD[x]);
+  }
+}
+
+// Both passes and the suppression, in integers of type T.
+template <class T>
+int Passes(int width, int height, uint8_t* image, int n, const CannyKernels& k, int64_t scale, uint8_t* directions,
+           ProgressFunc progress, void* data) {
+  T g[64], d[64];
+  for (int i = 0; i <= n; ++i) {
+    g[i] = static_cast<T>(k.g[i]);
+    d[i] = static_cast<T>(k.d[i]);
+  }
+  const int ring = 2 * n + 1;
+  const size_t w = static_cast<size_t>(width);
+  std::vector<T> hs(w * ring), hd(w * ring), gxs(w * 3), gys(w * 3);
+  std::vector<T> padded(w + 2 * static_cast<size_t>(n));
+  std::vector<double> maxima(w);
+  auto horizontal = [&](int y) {
+    const uint8_t* in = image + static_cast<size_t>(y) * w;
+    std::fill(padded.begin(), padded.begin() + n, in[0]);
+    for (int x = 0; x < width; ++x) padded[n + x] = in[x];
+    std::fill(padded.begin() + n + width, padded.end(), in[width - 1]);
+    Horizontal(padded.data(), width, n, g, d, hs.data() + w * (y % ring), hd.data() + w * (y % ring));
+  };
+  const char* message = "Filtering Radius Rows";
+  for (int y = 0; y < std::min(n, height); ++y) horizontal(y);
+  if (!progress(static_cast<double>(n) / (height + n), message, data)) return 0;
+  std::fill(image, image + w, 0);
+  if (directions) std::fill(directions, directions + w, 0);
+
+  for (int i = 0; i < height; ++i) {
+    if (!progress(static_cast<double>(n + i) / (height + n), message, data)) return 0;
+    if (n + i < height) horizontal(n + i);
+    T* gx = gxs.data() + w * (i % 3);
+    T* gy = gys.data() + w * (i % 3);
+    const T* centreS = hs.data() + w * (i % ring);
+    const T* centreD = hd.data() + w * (i % ring);
+    Centre(centreD, g[0], width, gx, gy);
+    for (int j = 1; j <= n; ++j) {
+      const bool aboveIn = i - j >= 0, belowIn = i + j < height;
+      const T* upS = aboveIn ? hs.data() + w * ((i - j) % ring) : centreS;
+      const T* upD = aboveIn ? hd.data() + w * ((i - j) % ring) : centreD;
+      const T* downS = belowIn ? hs.data() + w * ((i + j) % ring) : centreS;
+      const T* downD = belowIn ? hd.data() + w * ((i + j) % ring) : centreD;
+      Vertical(upS, downS, upD, downD, d[j], g[j], width, gx, gy);
+    }
+    if (i >= 2) {
+      const int r = i - 1;
+      Gradient<T> grad;
+      for (int t = 0; t < 3; ++t) {
+        grad.gx[t] = gxs.data() + w * ((r - 1 + t) % 3);
+        grad.gy[t] = gys.data() + w * ((r - 1 + t) % 3);
+      }
+      Suppress(grad, width, scale, image + w * r, directions ? directions + w * r : nullptr, maxima.data());
+    }
+  }
+  return 1;
 }
 
 }  // namespace
@@ -104,64 +242,12 @@ int CannyEdge(int width, int height, uint8_t* image, int n, uint8_t* directions,
     // An image whose middle is one grey level would otherwise divide by 0.
     const int64_t scale = std::max<int64_t>(1, (hi - lo) * k.normaliser / 255);
 
-    const int ring = 2 * n + 1;
-    const size_t w = static_cast<size_t>(width);
-    std::vector<int64_t> hs(w * ring), hd(w * ring), gxs(w * 3), gys(w * 3);
-    std::vector<int64_t> row(w);
-    auto horizontal = [&](int y) {
-      const uint8_t* in = image + static_cast<size_t>(y) * w;
-      for (int x = 0; x < width; ++x) row[x] = in[x];
-      int64_t* s = hs.data() + w * (y % ring);
-      int64_t* d = hd.data() + w * (y % ring);
-      for (int x = 0; x < width; ++x) {
-        int64_t sv = k.g[0] * row[x], dv = 0;
-        for (int i = 1; i <= n; ++i) {
-          const int64_t left = row[std::max(0, x - i)], right = row[std::min(width - 1, x + i)];
-          sv += k.g[i] * (left + right);
-          dv += k.d[i] * (right - left);
-        }
-        s[x] = sv;
-        d[x] = dv;
-      }
-    };
-    const char* message = "Filtering Radius Rows";
-    for (int y = 0; y < std::min(n, height); ++y) horizontal(y);
-    if (!progress(static_cast<double>(n) / (height + n), message, data)) return 0;
-    std::fill(image, image + w, 0);
-    if (directions) std::fill(directions, directions + w, 0);
-
-    for (int i = 0; i < height; ++i) {
-      if (!progress(static_cast<double>(n + i) / (height + n), message, data)) return 0;
-      if (n + i < height) horizontal(n + i);
-      int64_t* gx = gxs.data() + w * (i % 3);
-      int64_t* gy = gys.data() + w * (i % 3);
-      const int64_t* centreS = hs.data() + w * (i % ring);
-      const int64_t* centreD = hd.data() + w * (i % ring);
-      for (int x = 0; x < width; ++x) {
-        gx[x] = k.g[0] * centreD[x];
-        gy[x] = 0;
-      }
-      for (int j = 1; j <= n; ++j) {
-        const bool aboveIn = i - j >= 0, belowIn = i + j < height;
-        const int64_t* upS = aboveIn ? hs.data() + w * ((i - j) % ring) : centreS;
-        const int64_t* upD = aboveIn ? hd.data() + w * ((i - j) % ring) : centreD;
-        const int64_t* downS = belowIn ? hs.data() + w * ((i + j) % ring) : centreS;
-        const int64_t* downD = belowIn ? hd.data() + w * ((i + j) % ring) : centreD;
-        for (int x = 0; x < width; ++x) {
-          gy[x] += k.d[j] * (downS[x] - upS[x]);
-          gx[x] += k.g[j] * (downD[x] + upD[x]);
-        }
-      }
-      if (i >= 2) {
-        const int r = i - 1;
-        Gradient g;
-        for (int t = 0; t < 3; ++t) {
-          g.gx[t] = gxs.data() + w * ((r - 1 + t) % 3);
-          g.gy[t] = gys.data() + w * ((r - 1 + t) % 3);
-        }
-        Suppress(g, width, scale, image + w * r, directions ? directions + w * r : nullptr);
-      }
+    if (Fits32(k, n)) {
+      if (!Passes<int32_t>(width, height, image, n, k, scale, directions, progress, data)) return 0;
+    } else if (!Passes<int64_t>(width, height, image, n, k, scale, directions, progress, data)) {
+      return 0;
     }
+    const size_t w = static_cast<size_t>(width);
     std::fill(image + w * (height - 1), image + w * height, 0);
     if (directions) std::fill(directions + w * (height - 1), directions + w * height, 0);
     progress(1.0, nullptr, data);

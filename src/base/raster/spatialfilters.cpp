@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/raster/filterframe.h"
+#include "base/render/renderers/bytemedian3.h"
 
 namespace {
 
@@ -55,14 +61,30 @@ bool Collect(const FilterFrame& f, int x, const Exclusion& ex, std::vector<float
   return left;
 }
 
-// Running column sums over the fy rows, in double precision.
+// Running column sums over the fy rows. While every row holds whole
+// numbers of at most 2^24 the sums are kept as integers, which the double
+// sums would hold exactly too; the first row with a fraction turns them
+// into those doubles for the rest of the run.
 class ColumnSums : public FilterKernel {
  public:
   void RowIn(const float* row, int length) override {
+    if (whole_ && !Whole(row, length)) {
+      sums_.assign(wholeSums_.begin(), wholeSums_.end());
+      whole_ = false;
+    }
+    if (whole_) {
+      wholeSums_.resize(static_cast<size_t>(length), 0);
+      for (int p = 0; p < length; ++p) wholeSums_[p] += static_cast<int32_t>(row[p]);
+      return;
+    }
     sums_.resize(static_cast<size_t>(length), 0.0);
     for (int p = 0; p < length; ++p) sums_[p] += row[p];
   }
   void RowOut(const float* row, int length) override {
+    if (whole_) {
+      for (int p = 0; p < length; ++p) wholeSums_[p] -= static_cast<int32_t>(row[p]);
+      return;
+    }
     for (int p = 0; p < length; ++p) sums_[p] -= row[p];
   }
 
@@ -70,21 +92,60 @@ class ColumnSums : public FilterKernel {
   // Calls pixel(x, window sum) for every x, the sum moved along the line.
   template <class P>
   void Walk(const FilterFrame& f, P&& pixel) const {
-    double sum = 0;
-    for (int c = 0; c < f.fx; ++c) sum += sums_[c];
+    if (whole_) return WalkSums(f, wholeSums_, pixel);
+    WalkSums(f, sums_, pixel);
+  }
+  // The same with the whole-number sum, when the sums are whole.
+  template <class P>
+  bool WalkWhole(const FilterFrame& f, P&& pixel) const {
+    if (!whole_) return false;
+    WalkSums(f, wholeSums_, pixel);
+    return true;
+  }
+
+ private:
+  static bool Whole(const float* row, int length) {
+    constexpr float kLimit = 16777216.0f;
+    for (int p = 0; p < length; ++p) {
+      const float v = row[p];
+      if (!(v >= -kLimit && v <= kLimit) || static_cast<float>(static_cast<int32_t>(v)) != v) return false;
+    }
+    return true;
+  }
+  template <class S, class P>
+  static void WalkSums(const FilterFrame& f, const std::vector<S>& sums, P&& pixel) {
+    S sum = 0;
+    for (int c = 0; c < f.fx; ++c) sum += sums[c];
     for (int x = 0; x < f.width; ++x) {
       pixel(x, sum);
-      if (x + 1 < f.width) sum += sums_[x + f.fx] - sums_[x];
+      if (x + 1 < f.width) sum += sums[x + f.fx] - sums[x];
     }
   }
+  bool whole_ = true;
+  std::vector<int64_t> wholeSums_;
   std::vector<double> sums_;
 };
+
+// floor(sum / n + 0.5) of a whole sum of values of at most 2^24 over
+// n < 2^26 values: the quotient in doubles is off by far less than its
+// distance 1 / (2n) from the next half, so the floor is that of the exact
+// fraction (2 sum + n) / (2n).
+int64_t RoundedMean(int64_t sum, int64_t n) {
+  const int64_t a = 2 * sum + n, b = 2 * n;
+  const int64_t q = a / b;
+  return q - (a % b != 0 && a < 0);
+}
 
 class MeanKernel : public ColumnSums {
  public:
   explicit MeanKernel(const Exclusion& ex) : ex_(ex) {}
   void Line(const FilterFrame& f, float* out) override {
-    const double n = static_cast<double>(f.fx) * f.fy;
+    const int64_t count = int64_t{f.fx} * f.fy;
+    const double n = static_cast<double>(count);
+    if (!ex_.Active() && f.roundResult && count < (int64_t{1} << 26) && WalkWhole(f, [&](int x, int64_t sum) {
+          out[x] = f.Filtered(x) ? static_cast<float>(RoundedMean(sum, count)) : f.Kept(x);
+        }))
+      return;
     Walk(f, [&](int x, double sum) {
       if (!f.Filtered(x) || ex_.Excluded(f.Centre(x))) {
         out[x] = f.Kept(x);
@@ -113,12 +174,247 @@ class SharpKernel : public ColumnSums {
   }
 };
 
+// The median of 8-bit data from histograms of the window's columns. Each
+// row position keeps, for its fy rows, the cumulative counts of the
+// counted byte values over 16 coarse bins (values of bin s or below) and
+// within each coarse bin over its 16 values, moved on by a row in and a
+// row out. The window's cumulative coarse counts move one column along the
+// line; the coarse bin holding the median is the number of bins whose count
+// does not pass its rank, and only that bin's 16 fine counts are brought up
+// to the pixel, from the pixel last asked of them or afresh, so that a pixel
+// costs about the same whatever the filter size and no search branches on
+// the values. The answer is the order statistic the list gives. A row that
+// is not all bytes (a real channel, -0) turns the histograms off for the
+// rest of the run, and the lists take over.
+struct StepLanes {
+  uint16_t lanes[17][16];
+};
+constexpr StepLanes MakeSteps() {
+  StepLanes t{};
+  for (int k = 0; k <= 16; ++k)
+    for (int i = 0; i < 16; ++i) t.lanes[k][i] = i >= k;
+  return t;
+}
+constexpr StepLanes kSteps = MakeSteps();
+
+class ByteColumnHistograms {
+ public:
+  // Window counts must stay below 2^15, to be compared as 16-bit lanes.
+  // The 3 x 3 median of all values needs the rows alone.
+  ByteColumnHistograms(const Exclusion& ex, int fx, int fy)
+      : on_(int64_t{fx} * fy < 32768), counting_(fx != 3 || fy != 3 || ex.Active()) {
+    for (int v = 0; v < 256; ++v) counted_[v] = !ex.Excluded(static_cast<float>(v));
+  }
+  bool On() const { return on_; }
+  bool Counting() const { return counting_; }
+  // Window row r as bytes.
+  const uint8_t* Row(int r) const { return rows_[(first_ + static_cast<size_t>(r)) % rows_.size()].data(); }
+  // The rows make a ring, oldest first; a row enters at the ring's end
+  // while the window fills, and in the place of the one that left after.
+  void RowIn(const float* row, int length) {
+    if (!on_) return;
+    if (held_ == rows_.size()) rows_.emplace_back();
+    std::vector<uint8_t>& bytes = rows_[(first_ + held_) % rows_.size()];
+    bytes.resize(static_cast<size_t>(length));
+    if (!AsBytes(row, bytes.data(), length)) {
+      on_ = false;
+      std::vector<uint16_t>().swap(fine_);
+      std::vector<uint16_t>().swap(coarse_);
+      rows_.clear();
+      return;
+    }
+    ++held_;
+    if (counting_ && fine_.empty()) {
+      fine_.assign(static_cast<size_t>(length) * 256, 0);
+      coarse_.assign(static_cast<size_t>(length) * 16, 0);
+      counts_.assign(static_cast<size_t>(length), 0);
+    }
+    if (counting_) Count(bytes.data(), length, 1);
+  }
+  void RowOut(const float* /*row*/, int length) {
+    if (!on_) return;
+    if (counting_) Count(Row(0), length, -1);
+    first_ = (first_ + 1) % rows_.size();
+    --held_;
+  }
+
+  // The line's median at every pixel that skip does not name; first(x) is
+  // the first counted value of pixel x's window.
+  template <class Skip, class First>
+  void Line(const FilterFrame& f, float* out, Skip&& skip, First&& first) {
+    uint16_t wc[16] = {0};
+    int n = 0;
+    for (int p = 0; p < f.fx; ++p) {
+      Add(wc, &coarse_[static_cast<size_t>(p) * 16]);
+      n += counts_[p];
+    }
+    int last[16];
+    std::fill(last, last + 16, -1);
+    for (int x = 0; x < f.width; ++x) {
+      if (x > 0) {
+        Move(wc, &coarse_[static_cast<size_t>(x + f.fx - 1) * 16], &coarse_[static_cast<size_t>(x - 1) * 16]);
+        n += counts_[x + f.fx - 1] - counts_[x - 1];
+      }
+      if (skip(x)) {
+        out[x] = f.Kept(x);
+        continue;
+      }
+      // An even count takes the first counted value once more.
+      const int extra = n % 2 == 0 ? first(x) : -1;
+      const int rank = (n + (extra >= 0)) / 2;
+      const int s = Passed(wc, extra < 0 ? 16 : extra / 16, rank);
+      const int below = s > 0 ? wc[s - 1] + (extra >= 0 && extra / 16 < s) : 0;
+      FineUpTo(s, x, f.fx, last);
+      const int inBin = extra >= 0 && extra / 16 == s ? extra % 16 : 16;
+      const int v = s * 16 + Passed(wf_ + s * 16, inBin, rank - below);
+      // A byte needs no rounding.
+      out[x] = static_cast<float>(v);
+    }
+  }
+
+ private:
+  // Without a branch per value, so that the loop runs as vectors.
+  static bool AsBytes(const float* __restrict row, uint8_t* __restrict bytes, int length) {
+    bool all = true;
+    for (int p = 0; p < length; ++p) {
+      const float v = row[p];
+      float c = v > 0.0f ? v : 0.0f;
+      c = c < 255.0f ? c : 255.0f;
+      const int b = static_cast<int>(c);
+      all &= static_cast<float>(b) == v && !std::signbit(v);
+      bytes[p] = static_cast<uint8_t>(b);
+    }
+    return all;
+  }
+  // Lane i of Step(k) is 1 for i >= k: what one value of bin k adds to
+  // cumulative counts (Step(16) adds nothing).
+  static const uint16_t* Step(int k) { return kSteps.lanes[k]; }
+  void Count(const uint8_t* bytes, int length, int sign) {
+    for (int p = 0; p < length; ++p) {
+      const uint8_t b = bytes[p];
+      if (!counted_[b]) continue;
+      uint16_t* fine = &fine_[static_cast<size_t>(p) * 256 + (b & 0xF0)];
+      uint16_t* coarse = &coarse_[static_cast<size_t>(p) * 16];
+      if (sign > 0) {
+        Add(fine, Step(b & 15));
+        Add(coarse, Step(b >> 4));
+        ++counts_[p];
+      } else {
+        Subtract(fine, Step(b & 15));
+        Subtract(coarse, Step(b >> 4));
+        --counts_[p];
+      }
+    }
+  }
+  // Counts wrap through 2^16 on the way but end in range. Sixteen counts
+  // are two vectors of the base x86-64 instruction set, which the compiler
+  // does not always see.
+#if defined(__SSE2__)
+  static __m128i Load(const uint16_t* p, int half) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + half);
+  }
+  static void Store(uint16_t* p, int half, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p) + half, v); }
+  static void Add(uint16_t* to, const uint16_t* from) {
+    for (int h = 0; h < 2; ++h) Store(to, h, _mm_add_epi16(Load(to, h), Load(from, h)));
+  }
+  static void Subtract(uint16_t* to, const uint16_t* from) {
+    for (int h = 0; h < 2; ++h) Store(to, h, _mm_sub_epi16(Load(to, h), Load(from, h)));
+  }
+  static void Move(uint16_t* to, const uint16_t* in, const uint16_t* gone) {
+    for (int h = 0; h < 2; ++h) Store(to, h, _mm_sub_epi16(_mm_add_epi16(Load(to, h), Load(in, h)), Load(gone, h)));
+  }
+  // The number of the 16 cumulative counts (one more from bin `extra` on)
+  // that do not pass the rank: the bin that holds it. The counts rise
+  // bin by bin, so those that pass it are the last ones.
+  static int Passed(const uint16_t* cumulative, int extra, int rank) {
+    const uint16_t* once = Step(extra);
+    const __m128i r = _mm_set1_epi16(static_cast<int16_t>(rank));
+    const __m128i low = _mm_cmpgt_epi16(_mm_add_epi16(Load(cumulative, 0), Load(once, 0)), r);
+    const __m128i high = _mm_cmpgt_epi16(_mm_add_epi16(Load(cumulative, 1), Load(once, 1)), r);
+    const int beyond = _mm_movemask_epi8(_mm_packs_epi16(low, high));
+    return beyond ? __builtin_ctz(static_cast<unsigned>(beyond)) : 16;
+  }
+#else
+  static void Add(uint16_t* __restrict to, const uint16_t* __restrict from) {
+    for (int i = 0; i < 16; ++i) to[i] = static_cast<uint16_t>(to[i] + from[i]);
+  }
+  static void Subtract(uint16_t* __restrict to, const uint16_t* __restrict from) {
+    for (int i = 0; i < 16; ++i) to[i] = static_cast<uint16_t>(to[i] - from[i]);
+  }
+  static void Move(uint16_t* __restrict to, const uint16_t* __restrict in, const uint16_t* __restrict gone) {
+    for (int i = 0; i < 16; ++i) to[i] = static_cast<uint16_t>(to[i] + in[i] - gone[i]);
+  }
+  static int Passed(const uint16_t* cumulative, int extra, int rank) {
+    const uint16_t* once = Step(extra);
+    int passed = 0;
+    for (int i = 0; i < 16; ++i) passed += cumulative[i] + once[i] <= rank;
+    return passed;
+  }
+#endif
+  // Brings fine bin s to the window of pixel x: stepped along from where
+  // it was last when that is nearer than summing the fx columns.
+  void FineUpTo(int s, int x, int fx, int* last) {
+    uint16_t* bin = wf_ + s * 16;
+    const size_t offset = static_cast<size_t>(s) * 16;
+    if (last[s] < 0 || 2 * (x - last[s]) >= fx) {
+      std::fill(bin, bin + 16, 0);
+      for (int p = x; p < x + fx; ++p) Add(bin, &fine_[static_cast<size_t>(p) * 256 + offset]);
+    } else {
+      for (int t = last[s] + 1; t <= x; ++t)
+        Move(bin, &fine_[static_cast<size_t>(t + fx - 1) * 256 + offset],
+             &fine_[static_cast<size_t>(t - 1) * 256 + offset]);
+    }
+    last[s] = x;
+  }
+
+  bool counted_[256];
+  bool on_;
+  bool counting_;
+  std::vector<std::vector<uint8_t>> rows_;
+  size_t first_ = 0, held_ = 0;
+  std::vector<uint16_t> fine_, coarse_, counts_;
+  uint16_t wf_[256] = {0};
+};
+
+// The exact median of every 3 x 3 window of three byte rows of width + 3
+// values.
+void Median3x3(const uint8_t* a, const uint8_t* b, const uint8_t* c, int width, std::vector<uint8_t>& sorted,
+               std::vector<uint8_t>& out) {
+  const size_t length = static_cast<size_t>(width) + 3;
+  sorted.resize(3 * length);
+  out.resize(static_cast<size_t>(width));
+  uint8_t* low = sorted.data();
+  TYRNSortByteColumns(a, b, c, low, low + length, low + 2 * length, static_cast<int>(length));
+  TYRNMedianOfByteColumns(low, low + length, low + 2 * length, out.data(), width);
+}
+
 class MedianKernel : public FilterKernel {
  public:
-  explicit MedianKernel(const Exclusion& ex) : ex_(ex) {}
+  MedianKernel(const Exclusion& ex, int fx, int fy) : ex_(ex), bytes_(ex, fx, fy) {}
+  void RowIn(const float* row, int length) override { bytes_.RowIn(row, length); }
+  void RowOut(const float* row, int length) override { bytes_.RowOut(row, length); }
   void Line(const FilterFrame& f, float* out) override {
+    auto skip = [&](int x) { return !f.Filtered(x) || ex_.Excluded(f.Centre(x)); };
+    if (bytes_.On() && !bytes_.Counting()) {
+      Median3x3(bytes_.Row(0), bytes_.Row(1), bytes_.Row(2), f.width, sorted_, medians_);
+      if (!f.mask) {
+        for (int x = 0; x < f.width; ++x) out[x] = medians_[x];
+        return;
+      }
+      for (int x = 0; x < f.width; ++x) out[x] = skip(x) ? f.Kept(x) : medians_[x];
+      return;
+    }
+    if (bytes_.On()) {
+      bytes_.Line(f, out, skip, [&](int x) {
+        for (int r = 0; r < f.fy; ++r)
+          for (int c = 0; c < f.fx; ++c)
+            if (!ex_.Excluded(f.rows[r][x + c])) return static_cast<int>(f.rows[r][x + c]);
+        return -1;
+      });
+      return;
+    }
     for (int x = 0; x < f.width; ++x) {
-      if (!f.Filtered(x) || ex_.Excluded(f.Centre(x))) {
+      if (skip(x)) {
         out[x] = f.Kept(x);
         continue;
       }
@@ -129,7 +425,9 @@ class MedianKernel : public FilterKernel {
 
  private:
   Exclusion ex_;
+  ByteColumnHistograms bytes_;
   std::vector<float> values_;
+  std::vector<uint8_t> sorted_, medians_;
 };
 
 class GaussianKernel : public FilterKernel {
@@ -389,7 +687,8 @@ int AverageFilter(AverageFilterParms_t* p, ProgressFunc progress, void* data) {
 
 int MedianFilter(MedianFilterParms_t* p, ProgressFunc progress, void* data) {
   return Run(p, "Median Filter", progress, data, p ? p->keep : 0, [&] {
-    return MedianKernel(Excluding(p->rangeMode, p->rangeLow, p->rangeHigh, p->noDataFlag, p->noDataValue));
+    return MedianKernel(Excluding(p->rangeMode, p->rangeLow, p->rangeHigh, p->noDataFlag, p->noDataValue), p->fx,
+                        p->fy);
   });
 }
 

@@ -58,6 +58,9 @@ class ZYQ_API SRDGrid : public SRDOverlayable {
   void DestroyRespond() override;
   TYRNFactory* CreateFactory() override { return CreateRegisteredFactory("FCTRYGridUI"); }
   int CreateObjectShapes() override;
+  // The labels count with their measured boxes, so that the fitted area
+  // holds them whole.
+  void AdjustRepresentationBBox(double* low, double* high) override;
   int UpdatePreview() override { return UpdatePreview(1); }
   virtual int UpdatePreview(int on);
   // A grid lays its lattice over the area as it stands, PIXEL or not.

@@ -18,6 +18,7 @@
 #include "base/omxrst/rsttable.h"
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdgridcross.h"
+#include "cv/layout/srdstyles.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 
@@ -522,6 +523,8 @@ SRDGridCross* SRDGrid::Walker(const SRDGridRect& rect, const GDBVertex& first) {
   if (!walker) walker = new SRDGridCross(this, "SRDGridCross", rect, first);
   return walker;
 }
+
+void SRDGrid::AdjustRepresentationBBox(double* low, double* high) { SRDWidenByTextBoxes(this, low, high); }
 
 int SRDGrid::CreateObjectShapes() {
   DebugOver(1, "%s::CreateObjectShapes() called on <%s>\n", "SRDGrid", Text(GetNameRef()));

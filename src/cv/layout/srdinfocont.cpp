@@ -461,6 +461,8 @@ int SRDInfoCont::NextFirstRow(size_t column) const {
   return next == -1 ? GetRowCount() : next;
 }
 
+void SRDInfoCont::AdjustRepresentationBBox(double* low, double* high) { SRDWidenByTextBoxes(this, low, high); }
+
 int SRDInfoCont::CreateObjectShapes() {
   DebugOver(1, "%s::CreateObjectShapes() called on <%s>\n", GetClassName(), Text(GetNameRef()));
   TYRNMapArea* area = GetGenerationArea();

@@ -39,6 +39,9 @@ class ZYQ_API SRDInfoCont : public SRDPositionable {
   const char* GetClassName() const override { return "SRDInfoCont"; }
   void DestroyRespond() override;
   int CreateObjectShapes() override;
+  // The title and the entries' texts count with their measured boxes, so
+  // that the fitted area holds them whole.
+  void AdjustRepresentationBBox(double* low, double* high) override;
   int UpdatePreview() override { return 1; }
   int CommonSerialize(PTNSubTree* tree) const override;
   int CommonDeserialize(const PTNSubTree* tree) override;

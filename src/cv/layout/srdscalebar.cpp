@@ -584,20 +584,7 @@ int SRDScalebar::CreateObjectShapes() {
 
 // Texts count with their measured boxes, so that the fitted area holds the
 // title and the labels too.
-void SRDScalebar::AdjustRepresentationBBox(double* low, double* high) {
-  if (!low || !high) return;
-  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(GetGenerationLayer());
-  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
-  for (int id = gdb ? GDBGetFirst(gdb) : -1; id >= 0; id = GDBGetNext(gdb, id)) {
-    if (!layer->IsTextShape(id)) continue;
-    GDBVertex a{}, b{};
-    if (!SRDTextShapeBox(this, id, &a, &b)) continue;
-    low[0] = std::min(low[0], a.x);
-    low[1] = std::min(low[1], a.y);
-    high[0] = std::max(high[0], b.x);
-    high[1] = std::max(high[1], b.y);
-  }
-}
+void SRDScalebar::AdjustRepresentationBBox(double* low, double* high) { SRDWidenByTextBoxes(this, low, high); }
 
 // ----------------------------------------------------------------- storage
 

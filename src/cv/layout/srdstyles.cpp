@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,7 @@
 #include "cv/layout/srdobject.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 
 namespace {
 
@@ -319,6 +321,21 @@ double GetHeadingTextAngle(int mode, double angle) {
       return 1.5707963267948966;
     default:
       return 0.0;
+  }
+}
+
+void SRDWidenByTextBoxes(const SRDObject* element, double* low, double* high) {
+  auto* layer = element ? dynamic_cast<TYRNMapVectorLayer*>(element->GetGenerationLayer()) : nullptr;
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  if (!gdb || !low || !high) return;
+  for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id)) {
+    if (!layer->IsTextShape(id)) continue;
+    GDBVertex a{}, b{};
+    if (!SRDTextShapeBox(element, id, &a, &b)) continue;
+    low[0] = std::min(low[0], a.x);
+    low[1] = std::min(low[1], a.y);
+    high[0] = std::max(high[0], b.x);
+    high[1] = std::max(high[1], b.y);
   }
 }
 

@@ -83,3 +83,7 @@ ZYQ_API double GetHeadingTextAngle(int mode, double angle);
 // alignment; a text without a sized style is its point. 0 without the
 // shape.
 ZYQ_API int SRDTextShapeBox(const SRDObject* element, int shapeId, GDBVertex* low, GDBVertex* high);
+// Widens the box (ground units) of the element's drawn shapes by the
+// measured box of each of its texts, so that the area fitted to it holds
+// them whole: a print draws each layer only inside its area.
+ZYQ_API void SRDWidenByTextBoxes(const SRDObject* element, double* low, double* high);

@@ -1,7 +1,9 @@
 // The steps of a project save that collect the new layers, style tables and symbol files, ask about the layers,
-// write or drop what was collected, and fill the save coordinator's hooks.
+// write or drop what was collected, and fill the save coordinator's hooks; the same questions as a map, an area or
+// a layer closes.
 #include "cv/mapmodel/savecollected.h"
 
+#include <memory>
 #include <string>
 
 #include "cv/mapmodel/layervisitor.h"
@@ -73,19 +75,36 @@ void SVLWriteCollected(TYRNProject* project) {
   gProject = nullptr;
 }
 
-int SVLAskAboutLayers(TYRNProject* project) {
-  if (!project) return 1;
+namespace {
+
+// Counts the layers the walk meets, then asks about them as a close does:
+// the query holds the answers. False when nothing needs asking.
+template <class Walk>
+bool Ask(SVLLayerSaveQuery& query, Walk walk) {
   SVLLayerCounter counter;
-  TYRNLayerVisitor counting;
-  counting.VisitMaps(&counter, project);
-  counting.ResetStopping();
-  if (counter.newCount + counter.modifiedCount == 0) return 1;
-  SVLLayerSaveQuery query;
+  walk(&counter);
+  if (counter.newCount + counter.modifiedCount == 0) return false;
   query.singleNew = counter.newCount == 1;
   query.singleModified = counter.modifiedCount == 1;
-  TYRNLayerVisitor asking;
-  asking.VisitMaps(&query, project);
-  asking.ResetStopping();
+  walk(&query);
+  return true;
+}
+
+// The layers a close of a map, an area or a layer holds for the save-as
+// panel that follows its questions.
+std::unique_ptr<SVLLayerSaveQuery> gClosing;
+
+}  // namespace
+
+int SVLAskAboutLayers(TYRNProject* project) {
+  if (!project) return 1;
+  SVLLayerSaveQuery query;
+  if (!Ask(query, [&](TYRNLayerCallback* callback) {
+        TYRNLayerVisitor walk;
+        walk.VisitMaps(callback, project);
+        walk.ResetStopping();
+      }))
+    return 1;
   if (query.cancelled) return 0;
   // The layers the user wants kept that need a file of their own: the
   // close goes on once the save-as panel wrote them, and stops when the
@@ -93,6 +112,38 @@ int SVLAskAboutLayers(TYRNProject* project) {
   if (query.layersToSave->GetCount() == 0) return 1;
   WUXWindow* panel = LYRSaveAsPanelInstanceFor(query.layersToSave, 0);
   return panel ? LYRSaveAsPanelWait(panel) : 1;
+}
+
+int SVLAskBeforeClose(TYRNObject* object) {
+  gClosing.reset();
+  if (!object) return 0;
+  auto query = std::make_unique<SVLLayerSaveQuery>();
+  if (object->IsA("TYRNMapLayer")) {
+    // One layer is asked about alone, with the questions for one layer.
+    query->singleNew = query->singleModified = 1;
+    if (query->Test(object)) query->Visit(object);
+  } else if (!Ask(*query, [&](TYRNLayerCallback* callback) {
+               TYRNLayerVisitor walk;
+               if (object->IsA("TYRNMapArea"))
+                 walk.VisitLayers(callback, object);
+               else
+                 walk.VisitAreas(callback, object);
+               walk.ResetStopping();
+             })) {
+    return 0;
+  }
+  if (query->cancelled) return -1;
+  const int kept = query->layersToSave->GetCount();
+  if (kept > 0) gClosing = std::move(query);
+  return kept;
+}
+
+void SVLSaveBeforeClose(void (*done)(void* data, int saved), void* data) {
+  std::unique_ptr<SVLLayerSaveQuery> closing = std::move(gClosing);
+  WUXWindow* panel = closing ? LYRSaveAsPanelInstanceFor(closing->layersToSave, 0) : nullptr;
+  const int saved = panel ? LYRSaveAsPanelWait(panel) : 0;
+  closing.reset();
+  if (done) done(data, saved);
 }
 
 void SVLFillProjectSaveHooks(TYRNProjectSaveHooks* hooks) {

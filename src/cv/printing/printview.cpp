@@ -40,6 +40,22 @@ LayerItemArray* Group(XOMArray* queue, int index) {
 
 int GroupCount(const XOMArray* queue) { return queue ? queue->GetCount() : 0; }
 
+// Where the area of a group lies on the map paper, in millimetres from the
+// paper's top-left corner (y down): left, top, right, bottom. False for a
+// group without an area, or one not active when only active ones count.
+bool GroupOnPaper(XOMArray* queue, int index, double paperHeight, bool activeOnly, double box[4]) {
+  LayerItemArray* group = Group(queue, index);
+  TYRNMapLayer* first = group->GetEnabled() || !activeOnly ? group->GetLayer(0) : nullptr;
+  TYRNMapArea* area = first ? first->GetArea() : nullptr;
+  if (!area) return false;
+  const ANCRect paper = area->GetPaperRect();
+  box[0] = paper.x0;
+  box[1] = paperHeight - paper.y1;
+  box[2] = paper.x1;
+  box[3] = paperHeight - paper.y0;
+  return true;
+}
+
 }  // namespace
 
 // ---- the print view -------------------------------------------------------------
@@ -192,15 +208,12 @@ void TYRNPrintView::RenderRegion(const XOMRect& region, double originX, double o
   const double paperHeight = map->GetYSize();
   double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
   for (int g = 0; g < GroupCount(queue); ++g) {
-    LayerItemArray* group = Group(queue, g);
-    TYRNMapLayer* first = group->GetEnabled() ? group->GetLayer(0) : nullptr;
-    TYRNMapArea* area = first ? first->GetArea() : nullptr;
-    if (!area) continue;
-    const ANCRect paper = area->GetPaperRect();
-    const double ax0 = std::max<double>(region.x, paper.x0 * rasterPerMmX);
-    const double ax1 = std::min<double>(region.x + region.width, paper.x1 * rasterPerMmX);
-    const double ay0 = std::max<double>(region.y, (paperHeight - paper.y1) * rasterPerMmY);
-    const double ay1 = std::min<double>(region.y + region.height, (paperHeight - paper.y0) * rasterPerMmY);
+    double box[4];
+    if (!GroupOnPaper(queue, g, paperHeight, true, box)) continue;
+    const double ax0 = std::max<double>(region.x, box[0] * rasterPerMmX);
+    const double ax1 = std::min<double>(region.x + region.width, box[2] * rasterPerMmX);
+    const double ay0 = std::max<double>(region.y, box[1] * rasterPerMmY);
+    const double ay1 = std::min<double>(region.y + region.height, box[3] * rasterPerMmY);
     if (ax1 <= ax0 || ay1 <= ay0) continue;
     if (x1 < x0) {
       x0 = ax0, y0 = ay0, x1 = ax1, y1 = ay1;
@@ -245,6 +258,19 @@ void TYRNPrintView::PrintWindowPage(double left, double top, double right, doubl
   ResetGroups();
 }
 
+bool TYRNPrintView::WindowHoldsAnArea(double left, double top, double right, double bottom) const {
+  TYRNMap* m = GetPrintMap();
+  if (!m) return false;
+  // Every group prints on every page, whichever is active now.
+  for (int g = 0; g < GroupCount(queue); ++g) {
+    double box[4];
+    if (GroupOnPaper(queue, g, m->GetPaperHeight(), false, box) && box[0] < right && box[2] > left && box[1] < bottom &&
+        box[3] > top)
+      return true;
+  }
+  return false;
+}
+
 void TYRNPrintView::PrintPages(int separation) {
   TYRNMap* m = GetPrintMap();
   const double paperWidth = m->GetPaperWidth(), paperHeight = m->GetPaperHeight();
@@ -252,8 +278,25 @@ void TYRNPrintView::PrintPages(int separation) {
   double left = 0, top = 0;
   double right = pageWidth <= 2 * marginX + paperWidth ? left + usableWidth : paperWidth;
   double bottom = pageHeight <= 2 * marginY + paperHeight ? top + usableHeight : paperHeight;
-  PrintWindowPage(left, top, right, bottom);
-  if (separation) return;
+  // A page window where no area of the map lies would come out of the
+  // printer as a blank sheet (a Letter map on A4 paper leaves such a strip
+  // at its right edge): it is left out. A map with nothing on any window
+  // still prints its first page, so that the document is not empty.
+  int printed = 0;
+  const auto page = [&] {
+    if (!WindowHoldsAnArea(left, top, right, bottom)) {
+      Debug("[PRINTING] Nothing on the page window (%g, %g), (%g, %g): left out.\n", left, top, right, bottom);
+      return;
+    }
+    PrintWindowPage(left, top, right, bottom);
+    ++printed;
+  };
+  if (separation) {
+    PrintWindowPage(left, top, right, bottom);
+    return;
+  }
+  const double firstLeft = left, firstTop = top, firstRight = right, firstBottom = bottom;
+  page();
   while ((right < paperWidth || bottom < paperHeight) && !Cancelled()) {
     if (right < paperWidth) {
       left = right - overlap;
@@ -264,8 +307,9 @@ void TYRNPrintView::PrintPages(int separation) {
       top = bottom - overlap;
       bottom = std::min(top + usableHeight, paperHeight);
     }
-    PrintWindowPage(left, top, right, bottom);
+    page();
   }
+  if (!printed && !Cancelled()) PrintWindowPage(firstLeft, firstTop, firstRight, firstBottom);
 }
 
 // What the viewer window shows, fitted into the usable page from the

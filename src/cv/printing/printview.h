@@ -81,6 +81,9 @@ class ZYQ_API TYRNPrintView : public TYRNRasterView {
   void PrintPages(int separation);
   void PrintScreen();
   void PrintWindowPage(double left, double top, double right, double bottom);
+  // Whether an area of the map lies in the page window (millimetres of map
+  // paper from its top-left corner).
+  bool WindowHoldsAnArea(double left, double top, double right, double bottom) const;
   int Cancelled() const;
 
   VDS_t* vds;

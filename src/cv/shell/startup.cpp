@@ -31,6 +31,7 @@
 #include "cv/shell/initmanager.h"
 #include "cv/shell/splash.h"
 #include "cv/shell/widgetfactories.h"
+#include "cv/shellbase/scriptrun.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
@@ -76,8 +77,13 @@ volatile std::sig_atomic_t gShutdownBegun = 0;
 // The signal that asked the program to end.
 volatile std::sig_atomic_t gEndSignal = 0;
 // How long a call in progress may keep the dispatcher from the shutdown
-// that a signal asked for.
-const unsigned kSignalGraceSeconds = 5;
+// that a signal asked for: a running script stops before its next
+// statement, so only a call that waits on something outside takes it.
+const unsigned kSignalGraceSeconds = 1;
+// A batch run, where Ctrl-C stops the running script and not the program.
+int gBatchRun = 0;
+// The status a script asked the program to end with.
+int gScriptStatus = 0;
 
 // Ends the process from a signal handler: only what is safe there, a line
 // on the standard error and _exit with the status of a signalled end. The
@@ -95,6 +101,8 @@ const unsigned kSignalGraceSeconds = 5;
 // second signal, or the grace running out before the shutdown began, ends
 // it at once.
 void OnSignal(int signal) {
+  VORNRequestInterrupt();
+  if (signal == SIGINT && gBatchRun && !gEndSignalled) return;
   if (gEndSignalled) EndAtOnce(signal);
   gEndSignalled = 1;
   gEndSignal = signal;
@@ -257,7 +265,7 @@ int HShutdown() {
   WUShutdown();
   DrainRemainingEvents();
   // After an untrapped error the program must not report success.
-  WUXExit(WUGetExitStatus());
+  WUXExit(WUGetExitStatus() ? WUGetExitStatus() : gScriptStatus);
 }
 
 int SavePreferencesAtShutdown() {
@@ -274,9 +282,21 @@ int SavePreferencesAtShutdown() {
 
 void RequestShutdown() { gShutdownRequested = 1; }
 
+namespace {
+
+void EndFromScript(int status) {
+  gScriptStatus = status;
+  RequestShutdown();
+}
+
+}  // namespace
+
 int BriselMain(int argc, char** argv) {
   // First, so that the earliest signal too ends the program in order.
+  gBatchRun = IsBatchRun(argc, argv);
   InstallSignalHandlers();
+  VORNSetProgramEnd(EndFromScript);
+  VORNReportSyntaxErrorsOnStandardError();
   gRelease = IMPGetReleaseText();
   SetupProgramHome();
   PrepareParameterFile(argc, argv);

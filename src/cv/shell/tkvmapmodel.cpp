@@ -73,6 +73,7 @@
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewerpanels.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
 #include "cv/viewer/wuxview.h"
@@ -378,6 +379,20 @@ void TKVAppInstallMapModel() {
   if (!saveSteps.choosePath) saveSteps.choosePath = ChooseProjectPath;
   LYRFillProjectSaveHooks(&saveSteps);
   TYRNSetProjectSaveHooks(&saveSteps);
+  // Closing a map, an area or a layer asks about its unsaved layers and
+  // writes those kept through the save-as panel, as a project's close
+  // does; a table of panels installed before stays.
+  {
+    static TYRNViewerPanelHooks panels{};
+    const TYRNViewerPanelHooks* installed = TYRNSetViewerPanelHooks(nullptr);
+    const TYRNViewerPanelHooks* none = TYRNSetViewerPanelHooks(installed);
+    if (installed == none) {
+      panels = *none;
+      panels.collectModified = SVLAskBeforeClose;
+      panels.showSavePanel = SVLSaveBeforeClose;
+      TYRNSetViewerPanelHooks(&panels);
+    }
+  }
   // New layers kept when the project closes, and layers saved from the
   // attribute tables, are written where the user names in the save-as
   // panel; a panel a test installed stays.

@@ -3,9 +3,13 @@
 #include "cv/shellbase/scriptrun.h"
 
 #include <strings.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbopen.h"
 #include "base/low/debug.h"
@@ -18,6 +22,7 @@
 #include "base/low/utilities.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "gearkit/compat.h"
+#include "gearkit/legacylayer.h"
 #include "gearkit/wpref.h"
 #include "wux/events.h"
 #include "wux/parent.h"
@@ -41,6 +46,49 @@ const size_t kProcedureBufferSize = 512;
 const int kStatusRunTimeError = 604;
 const int kStatusParseError = 607;
 const int kStatusDebuggerQuit = 611;
+
+volatile std::sig_atomic_t gInterrupt = 0;
+VORNProgramEnd gProgramEnd = nullptr;
+// Set once QUIT asked the program to end: nothing further is started.
+int gQuitting = 0;
+
+// A batch run: the command texts in order, the next to start and whether
+// one of them failed.
+struct BatchRun {
+  bool on = false;
+  std::vector<std::string> commands;
+  size_t next = 0;
+  int failed = 0;
+} gBatch;
+
+void EndProgram(int status) {
+  if (gProgramEnd) gProgramEnd(status);
+}
+
+// QUIT ran: the program ends with success, whatever else was to run.
+bool HandleQuit(const VORNRunnerHooks* links) {
+  if (!links->quitRequested || !links->quitRequested()) return false;
+  if (links->clearQuit) links->clearQuit();
+  gQuitting = 1;
+  EndProgram(0);
+  return true;
+}
+
+// A message on the standard error, set apart by a line end as the boxes
+// that cannot be shown write theirs.
+void PrintOnStandardError(const char* text) {
+  std::fprintf(stderr, "%s\n", text ? text : "");
+  std::fflush(stderr);
+}
+
+// The script of a "-cmd -": the standard input to its end.
+std::string StandardInputText() {
+  std::string text;
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) text.append(chunk, got);
+  return text;
+}
 
 void FreeMenuCommands() {
   DestroyStringList(gMenuCommands);
@@ -128,7 +176,7 @@ struct MacroRunState {
       const int ran = IMPTrapCallBody([links, units] { links->executeStatements(units); });
       if (!ran || IMPErrno() != 0) ReportTrappedError(IMPErrString());
     }
-    if (links->getStatus(session) != 0 || !links->hasNextStatement())
+    if (HandleQuit(links) || links->getStatus(session) != 0 || !links->hasNextStatement())
       Finish(links, run);
     else
       SendRunEvent(run, MACRO_SLICE_CODE);
@@ -218,6 +266,7 @@ const char* RunMacro(const char* text, VORNSession* session) {
     links->destroySymbolEntry(procedure);
   }
 
+  HandleQuit(links);
   const int status = links->getStatus(session);
   const char* result = status != 0 && status != kStatusDebuggerQuit ? links->lastErrorText(session) : nullptr;
   links->setStatus(session, 0);
@@ -276,7 +325,13 @@ void ReportMacroError(XOMEvent* event) {
   const int status = links->getStatus(run->GetSession());
   if (status == 0 || status == kStatusParseError || status == kStatusDebuggerQuit) return;
   const char* text = links->lastErrorText(run->GetSession());
-  PopupWarning(text ? text : "", nullptr);
+  // Scripts run in pipelines and timed jobs too, where nobody sees a box.
+  if (!WUGetPrimaryDisplay()) {
+    PopupWarning(text ? text : "", nullptr);
+    return;
+  }
+  PrintOnStandardError(text);
+  if (!gBatch.on) PopupWarning(text ? text : "", nullptr);
 }
 
 void DestroyThread(XOMEvent* event) {
@@ -286,16 +341,77 @@ void DestroyThread(XOMEvent* event) {
   Debug(" DestroyThread ");
 }
 
+namespace {
+
+void StartNextBatchCommand();
+
+// The completion of a batch command: the next one starts.
+void BatchStep(XOMEvent* event) {
+  MacroThread_t* run = RunOf(event);
+  if (!run || run->IsReleased() || !gLinks) return;
+  const int status = gLinks->getStatus(run->GetSession());
+  if (status != 0 && status != kStatusDebuggerQuit) gBatch.failed = 1;
+  StartNextBatchCommand();
+}
+
+void StartNextBatchCommand() {
+  if (gQuitting) return;
+  if (gBatch.next >= gBatch.commands.size()) {
+    EndProgram(gBatch.failed);
+    return;
+  }
+  // An interrupt meant for the command before must not stop this one.
+  VORNClearInterrupt();
+  MacroThread_t* run = StartReported(gBatch.commands[gBatch.next++].c_str(), EvNormal);
+  if (run) {
+    run->AddCallback(MACRO_DONE_CODE, BatchStep, EvNormal, nullptr, nullptr);
+  } else {
+    gBatch.failed = 1;
+    StartNextBatchCommand();
+  }
+}
+
+}  // namespace
+
+int IsBatchRun(int argc, char** argv) {
+  for (int i = 1; argv && i < argc && argv[i]; ++i) {
+    if (strcasecmp(argv[i], "-batch") == 0) return 1;
+    // A script read from a pipe is a batch job of itself.
+    if (strcasecmp(argv[i], "-cmd") == 0 && ++i < argc && argv[i] && std::strcmp(argv[i], "-") == 0) return 1;
+  }
+  return 0;
+}
+
 void RunStartupCommands() {
   int count = 0;
   StringList args = IMPGetArgs(&count);
+  std::vector<std::string> commands;
   for (int i = 0; args && i < count && args[i]; ++i) {
     // The walk moves on by one, so a command text "-cmd" is itself an
     // option again.
-    if (strcasecmp(args[i], "-cmd") == 0 && i + 1 < count && args[i + 1]) StartReported(args[i + 1], EvNormal);
+    if (strcasecmp(args[i], "-cmd") == 0 && i + 1 < count && args[i + 1])
+      commands.push_back(std::strcmp(args[i + 1], "-") == 0 ? StandardInputText() : std::string(args[i + 1]));
   }
   for (const char* value = WPrefFetch("LaunchCommand"); value; value = WPrefFetchNext("LaunchCommand", value))
-    StartReported(value, EvNormal);
+    commands.push_back(value);
+  if (IsBatchRun(count, args)) {
+    gBatch.on = true;
+    gBatch.commands = commands;
+    gBatch.next = 0;
+    StartNextBatchCommand();
+    return;
+  }
+  for (const std::string& command : commands) StartReported(command.c_str(), EvNormal);
+}
+
+void VORNRequestInterrupt() { gInterrupt = 1; }
+int VORNInterruptRequested() { return gInterrupt; }
+void VORNClearInterrupt() { gInterrupt = 0; }
+
+void VORNSetProgramEnd(VORNProgramEnd end) { gProgramEnd = end; }
+
+void VORNReportSyntaxErrorsOnStandardError() {
+  if (gLinks && gLinks->setSyntaxErrorHook) gLinks->setSyntaxErrorHook(PrintOnStandardError);
 }
 
 void TKVAppRunStartupCommands(TKVApp*) { RunStartupCommands(); }

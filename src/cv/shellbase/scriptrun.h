@@ -75,8 +75,27 @@ ZYQ_API void DestroyThread(XOMEvent* event);
 int GetTimeSlicedRunCount();
 
 // The "-cmd" arguments and the "LaunchCommand" preferences, each started
-// as a time-sliced run.
+// as a time-sliced run. A "-cmd" text "-" is the script on the standard
+// input. With "-batch" (or a "-cmd -") on the command line they run one
+// after another and the program ends after the last: with status 0, or 1
+// when one of them failed.
 ZYQ_API void RunStartupCommands();
+// 1 when the command line asks for a batch run.
+ZYQ_API int IsBatchRun(int argc, char** argv);
+
+// A request to stop the running script. It only sets a flag, so a signal
+// handler may make it; the statement loop answers it before its next
+// statement at any depth, and the outermost run clears it.
+ZYQ_API void VORNRequestInterrupt();
+ZYQ_API int VORNInterruptRequested();
+ZYQ_API void VORNClearInterrupt();
+
+// How a script ends the program (QUIT, the end of a batch run): the shell
+// installs it; without one the program runs on.
+typedef void (*VORNProgramEnd)(int status);
+ZYQ_API void VORNSetProgramEnd(VORNProgramEnd end);
+// Syntax errors of scripts go to the standard error from now on.
+ZYQ_API void VORNReportSyntaxErrorsOnStandardError();
 // The application's link to the start-up commands.
 void TKVAppRunStartupCommands(TKVApp* app);
 
@@ -144,6 +163,12 @@ struct VORNRunnerHooks {
   void* (*findContext)(const char* name);
   // Frees a session made for one command (null: sessions are kept).
   void (*destroySession)(VORNSession* session);
+
+  // Whether QUIT ran since the flag was cleared, and clearing it.
+  int (*quitRequested)();
+  void (*clearQuit)();
+  // Installs the receiver of syntax-error texts; answers the former one.
+  void (*(*setSyntaxErrorHook)(void (*hook)(const char* text)))(const char* text);
 };
 // Answers the table installed before; null removes it.
 const VORNRunnerHooks* VORNSetRunnerHooks(const VORNRunnerHooks* links);

@@ -25,6 +25,7 @@
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/rsttable.h"
+#include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/tyrncolor.h"

@@ -9,6 +9,7 @@
 
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"

@@ -74,20 +74,28 @@ TEST(CannyEdgeTest, AStepGivesOneLineOfMaximaAcrossIt) {
   }
 }
 
+// Radii and sizes either side of where the passes' sums need 64 bits,
+// images lower than the kernel and one column wide among them.
 TEST(CannyEdgeTest, MatchesAnIntegerReference) {
   int status = 0;
   CommandOutput("/usr/bin/python3 -c 'import numpy' 2>/dev/null", &status);
   if (status != 0) GTEST_SKIP() << "python3-numpy is not installed";
-  const int w = 23, h = 17, n = 3;
-  std::vector<uint8_t> image(w * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      image[y * w + x] =
-          static_cast<uint8_t>(((x - 11) * (x - 11) + (y - 8) * (y - 8) < 40 ? 180 : 40) + (x * 7 + y * 13) % 23);
-  TempDir dir;
-  WriteFile(dir.file("in.u8"), std::string(image.begin(), image.end()));
-  WriteFile(dir.file("ref.py"), R"(import numpy as np, math, sys
-w, h, n = 23, 17, 3
+  struct Case {
+    int w, h, n;
+  };
+  for (const Case c : {Case{23, 17, 3}, Case{40, 9, 5}, Case{31, 4, 5}, Case{3, 12, 1}, Case{29, 27, 10},
+                       Case{30, 28, 22}, Case{26, 24, 24}, Case{1, 6, 2}}) {
+    const int w = c.w, h = c.h, n = c.n;
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", radius " + std::to_string(n));
+    std::vector<uint8_t> image(w * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        image[y * w + x] = static_cast<uint8_t>(
+            ((x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2) < w * h / 8 ? 180 : 40) + (x * 7 + y * 13) % 23);
+    TempDir dir;
+    WriteFile(dir.file("in.u8"), std::string(image.begin(), image.end()));
+    WriteFile(dir.file("ref.py"), R"(import numpy as np, math, sys
+w, h, n = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 img = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(h, w).astype(np.int64)
 s = 0.4 * n; b = 2 * s * s; a = 1.25 * n * n
 G = [int(math.floor(math.exp((a - i * i) / b) + 0.5)) for i in range(n + 1)]
@@ -127,16 +135,19 @@ for r in range(1, h - 1):
       dirs[r, x] = min(255, int(t * 40.74366543152521))
 sys.stdout.buffer.write(out.tobytes() + dirs.tobytes())
 )");
-  const std::string expected =
-      CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("ref.py")) + " " + ShellWord(dir.file("in.u8")));
-  ASSERT_EQ(expected.size(), 2u * w * h);
-  std::vector<uint8_t> dirs(w * h);
-  ASSERT_EQ(1, CannyEdge(w, h, image.data(), n, dirs.data(), nullptr, nullptr));
-  EXPECT_EQ(expected.substr(0, w * h), std::string(image.begin(), image.end()));
-  EXPECT_EQ(expected.substr(w * h), std::string(dirs.begin(), dirs.end()));
-  int edges = 0;
-  for (uint8_t v : image) edges += v != 0;
-  EXPECT_GT(edges, 10);  // the ring of the disc is found
+    const std::string expected =
+        CommandOutput("/usr/bin/python3 " + ShellWord(dir.file("ref.py")) + " " + ShellWord(dir.file("in.u8")) + " " +
+                      std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(n));
+    ASSERT_EQ(expected.size(), 2u * w * h);
+    std::vector<uint8_t> dirs(w * h);
+    ASSERT_EQ(1, CannyEdge(w, h, image.data(), n, dirs.data(), nullptr, nullptr));
+    EXPECT_EQ(expected.substr(0, w * h), std::string(image.begin(), image.end()));
+    EXPECT_EQ(expected.substr(w * h), std::string(dirs.begin(), dirs.end()));
+    if (w * h < 200) continue;
+    int edges = 0;
+    for (uint8_t v : image) edges += v != 0;
+    EXPECT_GT(edges, 10);  // the ring of the disc is found
+  }
 }
 
 }  // namespace cannyedge_test

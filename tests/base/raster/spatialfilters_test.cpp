@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -291,6 +292,194 @@ TEST(SpatialFiltersTest, FindDemRangeReadsEveryValue) {
   FindDemRange(file.fp(), kRealIn, 3, 2, &lo, &hi);
   EXPECT_EQ(-2.5, lo);
   EXPECT_EQ(static_cast<double>(1e30f), hi);
+}
+
+namespace {
+
+// The median and mean of window pixel (x, y) as the lists give them: the
+// counted values of the fx x fy window collected row by row with the
+// window's edges repeated, the first counted once more when their number
+// is even (the median), or their sum in doubles over their number (the
+// mean). Pixels that are not filtered get the keep rule.
+struct ListFilters {
+  const std::vector<float>& in;
+  int w, h, fx, fy;
+  int rangeMode = 0;
+  float low = 0, high = 0;
+  int noDataFlag = 0;
+  float noData = 0;
+  const std::vector<bool>* filtered = nullptr;
+  int keep = 0;
+  bool round = true;
+
+  bool Excluded(float v) const {
+    const bool inRange = rangeMode == 1 ? v == low : rangeMode >= 2 && low <= v && v <= high;
+    return inRange || (noDataFlag > 0 && v == noData);
+  }
+  float At(int x, int y) const {
+    return in[static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+  }
+  std::vector<float> Counted(int x, int y) const {
+    std::vector<float> values;
+    for (int r = 0; r < fy; ++r)
+      for (int c = 0; c < fx; ++c)
+        if (!Excluded(At(x + c - fx / 2, y + r - fy / 2))) values.push_back(At(x + c - fx / 2, y + r - fy / 2));
+    return values;
+  }
+  template <class F>
+  std::vector<float> Each(F&& value) const {
+    std::vector<float> out;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float centre = At(x, y);
+        const bool on = !filtered || (*filtered)[static_cast<size_t>(y) * w + x];
+        if (!on || Excluded(centre)) {
+          out.push_back(keep == 1 ? centre : 0.0f);
+          continue;
+        }
+        const double v = value(Counted(x, y));
+        out.push_back(round ? static_cast<float>(std::floor(v + 0.5)) : static_cast<float>(v));
+      }
+    return out;
+  }
+  std::vector<float> Median() const {
+    return Each([](std::vector<float> v) {
+      if (v.size() % 2 == 0) v.push_back(v.front());
+      std::sort(v.begin(), v.end());
+      return static_cast<double>(v[v.size() / 2]);
+    });
+  }
+  std::vector<float> Mean() const {
+    return Each([](const std::vector<float>& v) {
+      double sum = 0;
+      for (float x : v) sum += x;
+      return sum / static_cast<double>(v.size());
+    });
+  }
+};
+
+}  // namespace
+
+// 8-bit data takes other paths than the lists (window histograms for the
+// median, whole-number sums for the mean); they must give the lists'
+// answers bit for bit, for every window size, edge, exclusion, mask and
+// output type, and when a real row turns up in the middle of a run.
+TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
+  struct Case {
+    const char* what;
+    int w, h, fx, fy;
+    int rangeMode;
+    float low, high;
+    int noDataFlag;
+    float noData;
+    bool masked;
+    int keep;
+    int fractionRow;  // a row of the input given fractions, or -1
+  };
+  const Case cases[] = {
+      {"3 x 3", 23, 17, 3, 3, 0, 0, 0, 0, 0, false, 0, -1},
+      {"7 x 7 over fewer lines than the filter", 40, 5, 7, 7, 0, 0, 0, 0, 0, false, 0, -1},
+      {"31 x 31 wider than the window", 29, 36, 31, 31, 0, 0, 0, 0, 0, false, 0, -1},
+      {"5 x 3 and one column", 1, 12, 5, 3, 0, 0, 0, 0, 0, false, 0, -1},
+      {"3 x 9 and one line", 30, 1, 3, 9, 0, 0, 0, 0, 0, false, 0, -1},
+      {"no-data 0 left out, even counts", 26, 19, 5, 5, 0, 0, 0, 1, 0, false, 1, -1},
+      {"one excluded value", 26, 19, 3, 3, 1, 40, 0, 0, 0, false, 0, -1},
+      {"an excluded range and no-data", 26, 19, 7, 5, 2, 30, 80, 1, 255, false, 1, -1},
+      {"masked, kept", 24, 14, 3, 5, 0, 0, 0, 0, 0, true, 1, -1},
+      {"masked, zero", 24, 14, 9, 3, 0, 0, 0, 1, 0, true, 0, -1},
+      {"a real row in the middle of the run", 21, 18, 5, 5, 0, 0, 0, 0, 0, false, 0, 9},
+      {"a real row and no-data", 21, 18, 3, 3, 0, 0, 0, 1, 0, false, 0, 4},
+  };
+  std::mt19937 random(228);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Few distinct values, so that ties, exclusions and even counts abound;
+    // the input window starts inside the file, whose other pixels are 255.
+    const int x0 = 2, y0 = 1;
+    FilterFile file(c.w + 4, c.h + 3);
+    file.Fill(kRealIn, 255);
+    file.Fill(kByteIn, 255);
+    std::vector<float> in(static_cast<size_t>(c.w) * c.h);
+    for (float& v : in) v = static_cast<float>(random() % 8 * 35 % 256 + random() % 3);
+    if (c.fractionRow >= 0)
+      for (int x = 0; x < c.w; ++x) in[static_cast<size_t>(c.fractionRow) * c.w + x] += 0.25f;
+    file.Put(kRealIn, x0, y0, c.w, c.h, in);
+    file.Put(kByteIn, x0, y0, c.w, c.h, in);
+    std::vector<std::pair<int, int>> set;
+    std::vector<bool> filtered(in.size(), true);
+    if (c.masked)
+      for (size_t i = 0; i < in.size(); ++i) {
+        filtered[i] = random() % 3 != 0;
+        if (filtered[i]) set.emplace_back(x0 + static_cast<int>(i % c.w), y0 + static_cast<int>(i / c.w));
+      }
+    const int mask = c.masked ? file.Mask(set) : 0;
+    for (int input : {kByteIn, kRealIn}) {
+      // The byte channel holds the fraction row truncated.
+      const std::vector<float> held = file.Get(input, x0, y0, c.w, c.h);
+      for (int output : {kByteOut, kRealOut}) {
+        SCOPED_TRACE((input == kByteIn ? "8-bit in, " : "real in, ") +
+                     std::string(output == kByteOut ? "8-bit out" : "real out"));
+        ListFilters lists{held, c.w, c.h, c.fx, c.fy};
+        lists.rangeMode = c.rangeMode;
+        lists.low = c.low;
+        lists.high = c.high;
+        lists.noDataFlag = c.noDataFlag;
+        lists.noData = c.noData;
+        lists.filtered = c.masked ? &filtered : nullptr;
+        lists.keep = c.keep;
+        lists.round = output == kByteOut;
+        FilterIO_t io{file.fp(), file.fp(), file.fp(), input, output, mask, c.w, c.h, x0, y0, 0, 0};
+        // The 8-bit channel takes kept fractions as it takes any.
+        auto stored = [&](std::vector<float> want) {
+          if (output == kByteOut) {
+            file.Put(kByteOut, 0, 0, c.w, c.h, want);
+            want = file.Get(kByteOut, 0, 0, c.w, c.h);
+          }
+          return want;
+        };
+        std::vector<float> want = stored(lists.Median());
+        MedianFilterParms_t median{io, c.fx, c.fy, c.low, c.high, c.rangeMode, c.noData, c.keep, c.noDataFlag};
+        ASSERT_EQ(1, MedianFilter(&median, nullptr, nullptr)) << IMPErrString();
+        EXPECT_EQ(want, file.Get(output, 0, 0, c.w, c.h)) << "median";
+        want = stored(lists.Mean());
+        AverageFilterParms_t mean{io, c.fx, c.fy, c.low, c.high, c.noData, c.keep, c.noDataFlag, c.rangeMode};
+        ASSERT_EQ(1, AverageFilter(&mean, nullptr, nullptr)) << IMPErrString();
+        EXPECT_EQ(want, file.Get(output, 0, 0, c.w, c.h)) << "mean";
+      }
+    }
+  }
+}
+
+// Whole means below 0 into a signed 16-bit channel round down from the
+// half as the lists' floor does: -2.6 is -3, not -2.
+TEST(SpatialFiltersTest, NegativeWholeMeansRoundAsTheLists) {
+  const int w = 17, h = 9;
+  FilterFile file(w, h);
+  std::mt19937 random(30);
+  std::vector<float> in(static_cast<size_t>(w) * h);
+  for (float& v : in) v = static_cast<float>(static_cast<int>(random() % 400) - 300);
+  file.Put(kRealIn, 0, 0, w, h, in);
+  TempDir dir;
+  FILE* out = IDBCreate(dir.file("s16.zyq").c_str(), w, h, 0, 1, 0, 0, "BAND");
+  ASSERT_NE(out, nullptr) << IMPErrString();
+  FilterIO_t io = file.Io(kRealIn, 1);
+  io.outputFile = out;
+  AverageFilterParms_t p{io, 5, 3, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(1, AverageFilter(&p, nullptr, nullptr)) << IMPErrString();
+  std::vector<float> got(in.size());
+  const int channel = 1;
+  GDBRealChanIO(out, 0, 0, 0, w, h, got.data(), w, h, 1, &channel);
+  IDBClose(out);
+  EXPECT_EQ((ListFilters{in, w, h, 5, 3}.Mean()), got);
+}
+
+// -0 is no byte: the median of a real window of -0 values stays -0.
+TEST(SpatialFiltersTest, MedianKeepsTheSignOfZero) {
+  FilterFile file(6, 4);
+  file.Fill(kRealIn, -0.0f);
+  MedianFilterParms_t p{file.Io(kRealIn, kRealOut), 3, 3, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(1, MedianFilter(&p, nullptr, nullptr)) << IMPErrString();
+  for (float v : file.Get(kRealOut)) EXPECT_TRUE(v == 0.0f && std::signbit(v));
 }
 
 namespace {

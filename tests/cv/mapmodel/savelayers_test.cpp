@@ -556,6 +556,52 @@ TEST_F(SaveLayersTest, YesToANewLayerAtTheCloseWritesItWhereThePanelSays) {
   LYRSetSaveAsPanelHooks(formerPanel);
 }
 
+// Closing one layer, or an area, asks the same questions: Yes to the new
+// layer hands it to the save-as panel and the close goes on once it was
+// written; a modified layer is saved in place; No drops the new layer's
+// changes without the panel; Cancel keeps everything.
+TEST_F(SaveLayersTest, ClosingALayerOrAnAreaAsksAboutItsLayersAndWritesThoseKept) {
+  const LYRSaveAsPanelHooks* formerPanel = LYRSetSaveAsPanelHooks(&kOfferPanel);
+  ASSERT_EQ(mkdir(project.dir.file("closed").c_str(), 0700), 0);
+  struct Case {
+    const char* what;
+    bool wholeArea;
+    std::vector<int> presses;  // 1 Yes, 2 No, 3 Cancel, for the new layer, then the modified one
+    int asked, questions, offered, written, commits;
+  } cases[] = {
+      {"the layer, yes", false, {1}, 1, 1, 1, 1, 0},
+      {"the layer, cancel", false, {3}, -1, 1, 0, 0, 0},
+      {"the area, yes to both", true, {1, 1}, 1, 2, 1, 1, 1},
+      {"the area, no to the new one", true, {2, 1}, 0, 2, 0, 0, 1},
+      {"the area, cancel", true, {3}, -1, 1, 0, 0, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TYRNMapVectorLayer* layer = NewTowns();
+    ASSERT_NE(layer, nullptr);
+    StateLayer* modified = c.wholeArea ? Add("Edited", 0, 1) : nullptr;
+    gShown.clear();
+    gPresses = c.presses;
+    gOffer = Offer{project.dir.file("closed/towns" + std::to_string(n++) + ".shp"), SHP_FORMAT};
+    EXPECT_EQ(SVLAskBeforeClose(c.wholeArea ? static_cast<TYRNObject*>(area) : layer), c.asked);
+    EXPECT_EQ(static_cast<int>(gShown.size()), c.questions);
+    for (const Shown& shown : gShown) EXPECT_EQ(shown.buttons, 3) << "one layer of each kind: " << shown.title;
+    static int saved;
+    saved = -1;
+    if (c.asked > 0) SVLSaveBeforeClose([](void*, int done) { saved = done; }, nullptr);
+    EXPECT_EQ(saved, c.asked > 0 ? 1 : -1) << "the close goes on once the panel saved";
+    EXPECT_EQ(gOffer.offered, c.offered);
+    EXPECT_EQ(DKCheck(gOffer.destination.c_str()), c.written);
+    if (c.written) EXPECT_EQ(ListedTowns(gOffer.destination), "Oldtown POINT (2 3); Newtown POINT (5 6); ");
+    if (modified) EXPECT_EQ(modified->commits, c.commits);
+    layer->DestroyNow();
+    if (modified) modified->DestroyNow();
+    Pump();
+  }
+  LYRSetSaveAsPanelHooks(formerPanel);
+}
+
 namespace {
 // The new-items dialog as the user answers it: every layer collected goes
 // to the target as a new file, and the dialog closes with OK.

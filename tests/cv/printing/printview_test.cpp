@@ -277,6 +277,13 @@ struct Viewer {
       ClickControl(d, NW_IDOK);
     });
   }
+  // The map printed at actual size into the PDF file: its pages.
+  int PrintedPages(TYRNMap* map, const std::string& pdf) {
+    PrintTo(pdf);
+    auto* view = new TYRNWinPrintView(window, "PrintView", map);
+    view->DestroyNow();
+    return PageCount(pdf);
+  }
 };
 
 }  // namespace
@@ -524,11 +531,8 @@ TEST(WinPrintView, AWideMapPrintsOnAPageForEachWindow) {
   PrintScene scene(400, 250, {{{Square(10, 10, 390, 240), "low"}}}, {{"low", 1, kRed}});
   Viewer viewer(scene);
   const std::string pdf = scene.project.dir.file("wide.pdf");
-  viewer.PrintTo(pdf);
-  auto* view = new TYRNWinPrintView(viewer.window, "PrintView", scene.map);
-  view->DestroyNow();
   // 400 mm over the 210 mm of an A4 page without margins.
-  EXPECT_EQ(PageCount(pdf), 2);
+  EXPECT_EQ(viewer.PrintedPages(scene.map, pdf), 2);
 
   // Fitted to the page, or what the viewer window shows: one page, with
   // the map's red on it.
@@ -542,6 +546,55 @@ TEST(WinPrintView, AWideMapPrintsOnAPageForEachWindow) {
     const Picture picture = Render(one, scene.project.dir.file("one.ppm"), 0, 0, 30);
     const std::vector<int> box = RedBox(picture);
     EXPECT_LE(box[0], box[2]) << scaling;
+  }
+}
+
+// At actual size on the PDF printer's A4, only the page windows that an
+// area of the map lies on come out: a new map's Letter paper is 5.9 mm
+// wider than A4, and its area (where a new map puts it) fits the first
+// page; a wide map whose only area lies on its second window prints that
+// window alone. The area's square lands where its paper coordinates put
+// it on the page that holds it.
+TEST(WinPrintView, OnlyThePageWindowsAnAreaLiesOnArePrinted) {
+  if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  struct Case {
+    double paperWidth, paperHeight;
+    double area[4];    // paper rectangle; none: where a new map puts it
+    double square[4];  // ground = paper millimetres
+    double pageLeft;   // of the page window that holds the square
+  } const cases[] = {
+      {215.9, 279.4, {0, 0, 0, 0}, {20, 20, 180, 250}, 0},
+      {400, 250, {250, 10, 390, 240}, {260, 20, 380, 230}, 210},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paperWidth);
+    PrintScene scene(c.paperWidth, c.paperHeight,
+                     {{{Square(c.square[0], c.square[1], c.square[2], c.square[3]), "low"}}}, {{"low", 1, kRed}});
+    double area[4] = {c.area[0], c.area[1], c.area[2], c.area[3]};
+    if (area[2] <= area[0]) {
+      // Where a new map of its own puts its first area.
+      auto* fresh = new TYRNMap(gCurrent, "Fresh");
+      EXPECT_EQ(fresh->GetPaperWidth(), c.paperWidth);
+      EXPECT_EQ(fresh->GetPaperHeight(), c.paperHeight);
+      const ANCRect made = fresh->FindAreaByIndex(fresh->NewArea(-1, -1))->GetPaperRect();
+      area[0] = made.x0, area[1] = made.y0, area[2] = made.x1, area[3] = made.y1;
+      fresh->DestroyNow();
+    }
+    scene.area->SetPaperExtents(area[0], area[1], area[2], area[3]);
+    scene.area->SetGroundExtents(area[0], area[1], area[2], area[3]);
+    scene.map->SetPaperSize(0, 0, c.paperWidth, c.paperHeight);
+    Viewer viewer(scene);
+    const std::string pdf = scene.project.dir.file("map.pdf");
+    EXPECT_EQ(viewer.PrintedPages(scene.map, pdf), 1);
+    const Picture picture = Render(pdf, scene.project.dir.file("map.ppm"), 0, 0, 100);
+    const std::vector<int> box = RedBox(picture);
+    // The first and last red pixels, a pixel and a half either way for
+    // the rounding at 100 dots per inch.
+    const double mm = 100 / 25.4;
+    EXPECT_NEAR(box[0], (c.square[0] - c.pageLeft) * mm, 1.5);
+    EXPECT_NEAR(box[2], (c.square[2] - c.pageLeft) * mm, 1.5);
+    EXPECT_NEAR(box[1], (c.paperHeight - c.square[3]) * mm, 1.5);
+    EXPECT_NEAR(box[3], (c.paperHeight - c.square[1]) * mm, 1.5);
   }
 }
 

@@ -30,6 +30,7 @@
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "loopback.h"
+#include "printserver.h"
 #include "testsupport.h"
 
 // After the test framework, whose names Xlib's macros would take.
@@ -339,7 +340,7 @@ TEST(BriselProgram, HelpPrintsTheOptionsAndEndsWithoutAWindow) {
           "-script FILE",    "-register",      "-cmd COMMAND",    "-date",          "-notrap",           "-notooltips",
           "-mainwin",        "-memsize",       "-splash",         "-language",      "-nlstest",          "-nlslog",
           "-pref KEY VALUE", "-preffile FILE", "-rpreffile FILE", "-debug [LEVEL]", "-nodebug",          "-mmap",
-          "-nommap",         "-prmprm FILE",   "-loadmodules"})
+          "-nommap",         "-prmprm FILE",   "-loadmodules",    "-batch"})
       EXPECT_NE(text.find(std::string("  ") + option), std::string::npos) << option << " missing in\n" << text;
     // The window system was never asked for, and nothing was started.
     EXPECT_EQ(ReadFile(err), "");
@@ -571,13 +572,21 @@ struct FreshUser {
   }
 };
 
-// Starts the program as `make run` does, its output added to the log.
-pid_t StartProgram(const FreshUser& user, const std::vector<std::string>& args) {
+// Starts the program as `make run` does, its output added to the log, or
+// its standard output and error to files of their own and its standard
+// input from a file when they are named.
+pid_t StartProgram(const FreshUser& user, const std::vector<std::string>& args, const std::string& outFile = "",
+                   const std::string& errFile = "", const std::string& inFile = "") {
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out = open(user.log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int out = open((outFile.empty() ? user.log : outFile).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int err = errFile.empty() ? out : open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     dup2(out, 1);
-    dup2(out, 2);
+    dup2(err, 2);
+    if (!inFile.empty()) {
+      const int in = open(inFile.c_str(), O_RDONLY);
+      dup2(in, 0);
+    }
     if (chdir(user.work.c_str()) != 0) _exit(90);
     setenv("HOME", user.home.c_str(), 1);
     for (const char* name : {"ZYQUSER", "XDG_CONFIG_HOME", "ZYQ_REGISTRY_DIR"}) unsetenv(name);
@@ -757,6 +766,120 @@ TEST(BriselSignals, ASignalEndsTheProgramWhileOneCallIsBusy) {
     for (const pid_t child : busy) kill(child, SIGKILL);
     EXPECT_EQ(status, 128 + SIGTERM) << ReadFile(user.log);
     EXPECT_NE(ReadFile(user.log).find("ending now"), std::string::npos) << ReadFile(user.log);
+  }
+}
+
+// What the program says on its standard error before any script runs.
+std::string ErrorPreamble() {
+  return OnXServer() ? "" : "brisel: DISPLAY is not set; running without a window system.\n";
+}
+
+// A batch run of the program: its standard output, standard error and
+// exit status (-1 when it did not end of itself).
+struct BatchResult {
+  std::string out, err;
+  int status = -1;
+};
+
+BatchResult RunBatch(const FreshUser& user, const std::vector<std::string>& args, const std::string& input = "") {
+  const std::string out = user.dir.file("out.txt"), err = user.dir.file("err.txt"), in = user.dir.file("in.txt");
+  for (const std::string& f : {out, err}) unlink(f.c_str());
+  WriteFile(in, input);
+  const pid_t pid = StartProgram(user, args, out, err, in);
+  BatchResult result;
+  result.status = EndsOn(pid, 0, std::chrono::seconds(60));
+  result.out = ReadFile(out);
+  result.err = ReadFile(err);
+  return result;
+}
+
+// Scripts as a cron job or a pipeline runs them: each ends the program by
+// itself, with what it printed on the standard output, its errors on the
+// standard error and a status that tells success from failure.
+TEST(BriselBatch, ScriptsEndTheProgramWithTheirOutputErrorsAndStatus) {
+  FreshUser user;
+  WriteFile(user.work + "/demo.vrn", "PRINTF \"first %d\\n\", 1\nPRINTF \"second %s\\n\", \"two\"\n");
+  // A 4 by 3 grey image whose pixel (column c, row r) holds 10 * r + c.
+  std::string image = "P5\n4 3\n255\n";
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 4; ++c) image += static_cast<char>(10 * r + c);
+  WriteFile(user.work + "/small image.pgm", image);
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+    const char* err;
+    int status;
+    const char* input;
+  } cases[] = {
+      {{"-batch", "-cmd", "LOCAL INTEGER i; FOR i = 1 TO 3; PRINT \"i=\", i; ENDFOR"}, "i=1\ni=2\ni=3\n", "", 0, ""},
+      {{"-batch", "-cmd", "LOCAL a; a = 1; WHILE a < 100; a = a * 2; ENDWHILE; PRINT a"}, "128\n", "", 0, ""},
+      {{"-batch", "-cmd", "DEFINE FUNCTION F(A); RETURN (A * 2); ENDDEFINE; PRINT F(21)"}, "42\n", "", 0, ""},
+      {{"-batch", "-cmd", "LOAD \"demo.vrn\"; CALL demo"}, "first 1\nsecond two\n", "", 0, ""},
+      {{"-batch", "-cmd", "LOG START \"run.log\"; LOG \"hello\"; LOG STOP; LOG LIST"}, nullptr, "", 0, ""},
+      {{"-batch", "-cmd", "PRINT %{\"small image.pgm\", 1}[2, 3]"}, "32\n", "", 0, ""},
+      {{"-batch", "-cmd", "PRINT 2^10, \" \", 7/2, \" \", \"a\" + \"b\"; PRINT 2^10, 7/2"},
+       "1024 3.5 ab\n10243.5\n",
+       "",
+       0,
+       ""},
+      {{"-batch", "-cmd", "PRINT 1", "-cmd", "PRINT 2"}, "1\n2\n", "", 0, ""},
+      {{"-batch", "-cmd", "a = b,", "-cmd", "PRINT 2"}, "2\n", "syntax error near line 1:\na = b,\n\n", 1, ""},
+      {{"-batch", "-cmd", "PRINT \"x\"; PRINT 1 / 0; PRINT \"y\""}, "x\n", "E608:Divide by zero.\n\n", 1, ""},
+      {{"-batch", "-cmd", "PRINT nosuch"}, "", "E601:Undefined identifier `nosuch' in expression.\n\n", 1, ""},
+      {{"-batch", "-cmd", "LOAD \"none.vrn\""},
+       "",
+       "E603:Unable to find requested file (none.vrn) to LOAD.\n\n",
+       1,
+       ""},
+      {{"-batch", "-cmd", "PRINT 1; QUIT; PRINT 2", "-cmd", "PRINT 3"}, "1\n", "", 0, ""},
+      {{"-batch", "-cmd", "PRINT 1 / 0", "-cmd", "QUIT"}, "", "E608:Divide by zero.\n\n", 0, ""},
+      {{"-batch", "-cmd", "RUN \"x\""}, "Currently unsupported statement:RUN\n", "", 0, ""},
+      // Without -batch the program runs on after its scripts, but QUIT
+      // ends it.
+      {{"-cmd", "PRINT 5; QUIT"}, "5\n", "", 0, ""},
+      {{"-cmd", "-"}, "2\ntwo\n", "", 0, "PRINT 1+1\nPRINT \"two\"\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += " '" + a + "'";
+    SCOPED_TRACE(shown);
+    const BatchResult r = RunBatch(user, c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.out) EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, ErrorPreamble() + c.err);
+  }
+  EXPECT_NE(ReadFile(user.work + "/run.log").find("\nhello\n"), std::string::npos) << ReadFile(user.work + "/run.log");
+}
+
+// Ctrl-C stops the script that runs, wherever its endless loop is: at the
+// top, inside a called procedure, inside a procedure of a loaded file. The
+// batch then goes on with its next command; SIGTERM ends the program
+// whatever runs.
+TEST(BriselBatch, CtrlCStopsTheRunningScriptAtAnyDepthAndTheNextCommandRuns) {
+  FreshUser user;
+  WriteFile(user.work + "/spin.vrn", "PRINT \"looping\"\nWHILE 1 = 1\nENDWHILE\n");
+  const char* const loops[] = {
+      "PRINT \"looping\"; WHILE 1 = 1; ENDWHILE",
+      "DEFINE FUNCTION L(); PRINT \"looping\"; WHILE 1 = 1; ENDWHILE; ENDDEFINE; CALL L()",
+      "LOAD \"spin.vrn\"; CALL spin",
+  };
+  const std::string out = user.dir.file("out.txt"), err = user.dir.file("err.txt");
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    for (const std::string& f : {out, err}) unlink(f.c_str());
+    const pid_t pid = StartProgram(user, {"-batch", "-cmd", loop, "-cmd", "PRINT \"next\""}, out, err);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(out) == "looping\n"; }, std::chrono::seconds(60))) << ReadFile(err);
+    EXPECT_EQ(EndsOn(pid, SIGINT, std::chrono::seconds(20)), 1) << ReadFile(err);
+    EXPECT_EQ(ReadFile(out), "looping\nnext\n");
+    // In a loaded file the message names the file's line too.
+    EXPECT_EQ(ReadFile(err).rfind(ErrorPreamble() + "E610:Execution terminated/aborted\n", 0), 0u) << ReadFile(err);
+  }
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    for (const std::string& f : {out, err}) unlink(f.c_str());
+    const pid_t pid = StartProgram(user, {"-cmd", loop}, out, err);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(out) == "looping\n"; }, std::chrono::seconds(60))) << ReadFile(err);
+    EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(20)), 0) << ReadFile(err);
   }
 }
 
@@ -1057,8 +1180,8 @@ Shown NewProject(Display* display, const Shown& viewer) {
 // The program started for the user on the sample, as a person starts it,
 // with a connection to the server; its end is checked to be a clean one.
 struct SampleRun {
-  explicit SampleRun(const FreshUser& user)
-      : user(user), pid(StartProgram(user, {"-debug", "1", "-f", kSample})), display(XOpenDisplay(nullptr)) {
+  explicit SampleRun(const FreshUser& user, const std::string& file = kSample)
+      : user(user), pid(StartProgram(user, {"-debug", "1", "-f", file})), display(XOpenDisplay(nullptr)) {
     up = display && ViewerUp(display, user, &viewer);
   }
   // SIGTERM: the program ends with success, without a word from the
@@ -1249,6 +1372,157 @@ TEST(BriselStartOnX, AFileThatIsNoProjectIsRefusedInOneBoxAndTheOpenProjectStays
     ExpectOneBoxThenAsBefore(run, traced, before, "File : " + path, "File is not a recognised project file format.");
   }
   run.End();
+}
+
+// ---- printing from the File menu ----
+
+// The tests' own print server for one case, its settings taken back
+// however the case ends.
+struct PrintServerForTheCase {
+  PrintServerForTheCase() { TestPrintServer::Start(true); }
+  ~PrintServerForTheCase() { TestPrintServer::Stop(); }
+  bool Up() const { return TestPrintServer::why.empty() && !TestPrintServer::root.empty(); }
+};
+
+// The pages of a PDF file as pdftoppm renders them at the dots per inch.
+std::vector<Picture> PdfPages(const std::string& pdf, const std::string& stem, int dpi) {
+  std::vector<Picture> pages;
+  const std::string command =
+      "pdftoppm -r " + std::to_string(dpi) + " " + ShellWord(pdf) + " " + ShellWord(stem) + " 2>&1";
+  int status = 0;
+  const std::string said = CommandOutput(command, &status);
+  EXPECT_EQ(status, 0) << said;
+  // One page is numbered 1; more pages are numbered with as many digits
+  // as the last one has.
+  for (int page = 1;; ++page) {
+    Picture picture;
+    for (const char* format : {"%d", "%02d", "%03d"}) {
+      char number[16];
+      std::snprintf(number, sizeof number, format, page);
+      const std::string ppm = stem + "-" + number + ".ppm";
+      if (access(ppm.c_str(), F_OK) == 0) {
+        picture = ReadAnyMap(ppm);
+        break;
+      }
+    }
+    if (picture.px.empty()) break;
+    pages.push_back(picture);
+  }
+  return pages;
+}
+
+// A colour close to another, channel by channel.
+bool Near(uint32_t a, uint32_t b, int most) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > most) return false;
+  return true;
+}
+
+// File > Print..., the last entry of the menu, chosen as a person does,
+// and the print set-up dialog accepted with Return: the print goes to the
+// user's default printer, a PDF queue of the tests' own print server. The
+// job arrives there and completes; its PDF, rendered by pdftoppm, is one
+// A4 page (the Letter paper of the new map does not spill onto a second)
+// showing every pixel of the image at actual size, where the map sheet
+// puts the image: its first area is the sheet less 6.35 mm on each side,
+// shaped to the image and centred, so a 64 by 48 pixel image is 203.2 mm
+// wide with its top-left corner 6.35 mm from the left and 63.5 mm from the
+// top of the paper.
+TEST(BriselStartOnX, FilePrintPutsTheMapOnOnePdfPageOfTheQueueAtItsPlaceAndScale) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  if (std::system("pdftoppm -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  PrintServerForTheCase server;
+  if (!server.Up()) GTEST_SKIP() << TestPrintServer::why;
+  const std::string queued = TestPrintServer::root + "/out/pdf";
+  FreshUser user;
+  ASSERT_EQ(mkdir((user.home + "/.config").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((user.home + "/.config/zyq").c_str(), 0700), 0);
+  WriteFile(user.preferences, "DefaultEnhancement: 1\nResampleMethod: Nearest\n");
+  // The user's own choice of default printer.
+  ASSERT_EQ(mkdir((user.home + "/.cups").c_str(), 0700), 0);
+  WriteFile(user.home + "/.cups/lpoptions", "Default nwpdf\n");
+  // Red, blue and green quarters with a white and a black corner: a
+  // picture turned, mirrored or shifted shows wrong.
+  const std::string data = user.dir.file("my maps");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  const std::string make = "cd " + ShellWord(data) +
+                           " && convert -size 64x48 xc:blue -fill red -draw 'rectangle 0,0 31,47' -fill lime "
+                           "-draw 'rectangle 32,24 63,47' -fill white -draw 'rectangle 0,0 7,7' -fill black "
+                           "-draw 'rectangle 56,40 63,47' -type TrueColor PNG24:scene.png && "
+                           "gdal_translate -q -of BMP scene.png scene.bmp && convert scene.png scene.ppm";
+  ASSERT_EQ(std::system(("(" + make + ") > /dev/null 2>&1").c_str()), 0) << make;
+  const Picture image = ReadAnyMap(data + "/scene.ppm");
+  ASSERT_EQ(image.w, 64);
+
+  SampleRun run(user, data + "/scene.bmp");
+  if (run.up) {
+    const size_t traced = ReadFile(user.log).size();
+    WaitUntilNotBusy(run.display);
+    ClickThroughServer(run.display, run.viewer.attributes.x + 14, run.viewer.attributes.y + 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    KeyThroughServer(run.display, XK_Up);
+    KeyThroughServer(run.display, XK_Return);
+    Shown dialog;
+    EXPECT_TRUE(WaitFor([&] { return (dialog = FindShown(run.display, "", "Print Setup")).xid != 0; },
+                        std::chrono::seconds(20)))
+        << "File > Print... showed no print set-up dialog";
+    if (dialog.xid) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      KeyThroughServer(run.display, XK_Return);
+      EXPECT_TRUE(WaitFor([&] { return access(queued.c_str(), F_OK) == 0; }, std::chrono::seconds(60)))
+          << "no job reached the queue's back end";
+      // The server keeps its finished jobs: this one completed, and none is
+      // left waiting.
+      std::string completed;
+      WaitFor(
+          [&] {
+            return (completed = CommandOutput("lpstat -W completed -o nwpdf 2>&1")).find("nwpdf-") != std::string::npos;
+          },
+          std::chrono::seconds(20));
+      EXPECT_NE(completed.find("nwpdf-"), std::string::npos) << completed;
+      EXPECT_EQ(CommandOutput("lpstat -o nwpdf 2>&1"), "");
+      const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+  }
+  run.End();
+  if (access(queued.c_str(), F_OK) != 0) return;
+  const std::string pdf = ReadFile(queued);
+  EXPECT_EQ(pdf.compare(0, 5, "%PDF-"), 0) << pdf.substr(0, 40);
+  const int dpi = 50;
+  const std::vector<Picture> pages = PdfPages(queued, user.dir.file("printed"), dpi);
+  ASSERT_EQ(pages.size(), 1u) << "exactly the page drawn";
+  const Picture& page = pages[0];
+  // A4 at 50 dots per inch.
+  EXPECT_NEAR(page.w, 210 / 25.4 * dpi, 1);
+  EXPECT_NEAR(page.h, 297 / 25.4 * dpi, 1);
+  const double left = 6.35, top = 63.5, pixel = 203.2 / 64;
+  const auto at = [&](double xMm, double yMm) {
+    return static_cast<size_t>(yMm / 25.4 * dpi) * page.w + static_cast<size_t>(xMm / 25.4 * dpi);
+  };
+  // Every pixel of the image at the middle of its place on the page.
+  int wrong = 0;
+  for (int y = 0; y < image.h; ++y)
+    for (int x = 0; x < image.w; ++x) {
+      const uint32_t printed = page.px[at(left + (x + 0.5) * pixel, top + (y + 0.5) * pixel)];
+      const uint32_t wanted = image.px[static_cast<size_t>(y) * image.w + x];
+      if (!Near(printed, wanted, 8) && wrong++ < 5)
+        ADD_FAILURE() << "image pixel (" << x << ", " << y << ") printed as " << std::hex << printed << ", not "
+                      << wanted;
+    }
+  EXPECT_EQ(wrong, 0);
+  // And nothing beside it: the paper around the image stays white.
+  int inked = 0;
+  for (int y = 0; y < page.h; ++y)
+    for (int x = 0; x < page.w; ++x) {
+      const double xMm = (x + 0.5) * 25.4 / dpi, yMm = (y + 0.5) * 25.4 / dpi;
+      const bool inside =
+          xMm > left - 0.6 && xMm < left + 64 * pixel + 0.6 && yMm > top - 0.6 && yMm < top + 48 * pixel + 0.6;
+      if (!inside && page.px[static_cast<size_t>(y) * page.w + x] != 0xFFFFFF) ++inked;
+    }
+  EXPECT_EQ(inked, 0) << "pixels printed outside the image's place";
+  if (wrong || inked) KeepPicture(page, TestPicturePath(user.dir, "printed.ppm"));
 }
 
 // Starts the program again and again, with and without its map server,

@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -60,6 +62,7 @@
 #include "cv/mapmodel/questionpanel.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/rstmgr.h"
+#include "cv/mapmodel/saveaspanel.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/scriptvalues.h"
 #include "cv/mapmodel/tyrnaction.h"
@@ -1044,48 +1047,141 @@ TEST(ViewerCommands, APolygonChosenFromTheCommandsAndClickedIntoTheViewLandsInTh
   });
 }
 
-// A polygon drawn into a shapefile layer, given an attribute and saved by
-// the layer's Save command, is whole in the files while the program still
-// runs: another program reads the shape and its value.
+// In the started program: a polygon drawn into a new shapefile layer of
+// one text field, given a value and saved by the layer's Save command.
+void DrawAndSaveAParcel(const TempDir& dir, const std::string& path) {
+  TYRNViewWindow* window = StartedOnTheSample(dir);
+  ASSERT_NE(window, nullptr);
+  FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POLYGON");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* created = GDBCreateLayer(fp, "parcels", "parcels", "");
+  GDBAddField(created, "OWNER", GDB_FIELD_STRING, nullptr);
+  const int segment = GDBLayer2Segment(created);
+  GDBClose(fp);
+  auto* parcels =
+      new TYRNMapVectorLayer(Project()->GetFileManager()->OpenFile(path.c_str(), "r+"), segment, nullptr, 1);
+  window->GetMap()->AddLayer(parcels, window->GetArea(), 1, 0, 0);
+  GDBLayer_t* data = parcels->GetGDBLayer();
+  ASSERT_NE(data, nullptr);
+  parcels->SetWritable(1);
+  parcels->SetDisplayable(1);
+  Project()->SetActiveObject(parcels);
+  gpoDispatcher->DispatchLoop(EvAllButLowest);
+
+  TYRNWUXView* view = window->GetView();
+  const double cx = view->GetPixmapWidth() / 2.0, cy = view->GetPixmapHeight() / 2.0;
+  FreeValueNode(Command("NewPolygon"));
+  for (auto corner : std::vector<std::pair<double, double>>{
+           {cx - 40, cy - 30}, {cx + 40, cy - 30}, {cx + 40, cy + 30}, {cx - 40, cy + 30}})
+    ClickIntoView(view, corner);
+  DoubleClickIntoView(view, {cx - 40, cy + 30});
+  ASSERT_EQ(GDBGetNumShapes(data), 1);
+  const int id = GDBGetFirst(data);
+  ASSERT_TRUE(GDBSetValueString(data, id, GDBGetFieldIndex(data, "OWNER"), "Parcel owner"));
+  FreeValueNode(Command("SaveMapLayer"));
+}
+
+// Another program reads the parcel: the shape and its value, and nothing
+// more.
+void ExpectTheParcelReadByOgr(const std::string& path) {
+  const std::string listed = CommandOutput("ogrinfo -ro -q -al " + ShellWord(path) + " 2>&1");
+  EXPECT_NE(listed.find("OWNER (String) = Parcel owner"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("POLYGON (("), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("OGRFeature(parcels):1"), std::string::npos) << "one feature only\n" << listed;
+}
+
+// The saved layer is whole in the files while the program still runs.
 TEST(ViewerCommands, ASavedShapefileLayerIsWholeOnDiskWhileTheProgramRuns) {
   if (CommandOutput("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
   IN_FRESH_PROCESS([] {
     TempDir dir;
+    const std::string path = dir.file("parcels.shp");
+    DrawAndSaveAParcel(dir, path);
+    if (!::testing::Test::HasFailure()) ExpectTheParcelReadByOgr(path);
+  });
+}
+
+// And so it is when the program is killed the moment the Save returns,
+// with nothing closed or written after it.
+TEST(ViewerCommands, ASavedShapefileLayerIsWholeOnDiskAfterTheProgramIsKilledRightAfterTheSave) {
+  if (CommandOutput("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("parcels.shp");
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      DrawAndSaveAParcel(dir, path);
+      if (::testing::Test::HasFailure()) {
+        ReportFreshProcessFailures();
+        _exit(1);
+      }
+      kill(getpid(), SIGKILL);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the program ended with " << status;
+    ExpectTheParcelReadByOgr(path);
+  });
+}
+
+// The save-as panel as a user closes it: a round after it shows it has
+// saved the layers it was given.
+int gOfferedToSave = 0;
+void SavedAtOnceCB(XOMEvent* event) {
+  auto* panel = static_cast<WUXWindow*>(event->GetTarget());
+  panel->RemoveCallback(-1, SavedAtOnceCB, EvAny, panel, nullptr);
+  panel->Popdown();
+  panel->Destroy();
+}
+WUXWindow* SavingPanel(const XOMArray* layers, int) {
+  gOfferedToSave += layers->GetCount();
+  auto* panel = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "SaveAsPanel", wuxEnd);
+  panel->AddCallback(WUXGeometryEvent::Code, SavedAtOnceCB, EvNormal, panel, nullptr);
+  panel->SendEvent(new WUXGeometryEvent);
+  return panel;
+}
+const LYRSaveAsPanelHooks kSavingPanel{nullptr, [](WUXWindow*) { return 0; }, SavingPanel};
+
+// A new layer removed from the started program's area is asked about, as
+// at the project's close: Yes hands it to the save-as panel, and it goes
+// once the panel saved it.
+TEST(ViewerCommands, ANewLayerRemovedFromTheAreaIsAskedAboutAndSavedFirst) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
     TYRNViewWindow* window = StartedOnTheSample(dir);
     ASSERT_NE(window, nullptr);
-    const std::string path = dir.file("parcels.shp");
-    FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POLYGON");
+    const std::string path = dir.file("towns.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
     ASSERT_NE(fp, nullptr);
-    GDBLayer_t* created = GDBCreateLayer(fp, "parcels", "parcels", "");
-    GDBAddField(created, "OWNER", GDB_FIELD_STRING, nullptr);
-    const int segment = GDBLayer2Segment(created);
+    const int segment = GDBLayer2Segment(GDBCreateLayer(fp, "Towns", "D", ""));
     GDBClose(fp);
-    auto* parcels =
+    auto* towns =
         new TYRNMapVectorLayer(Project()->GetFileManager()->OpenFile(path.c_str(), "r+"), segment, nullptr, 1);
-    window->GetMap()->AddLayer(parcels, window->GetArea(), 1, 0, 0);
-    GDBLayer_t* data = parcels->GetGDBLayer();
-    ASSERT_NE(data, nullptr);
-    parcels->SetWritable(1);
-    parcels->SetDisplayable(1);
-    Project()->SetActiveObject(parcels);
-    gpoDispatcher->DispatchLoop(EvAllButLowest);
-
-    TYRNWUXView* view = window->GetView();
-    const double cx = view->GetPixmapWidth() / 2.0, cy = view->GetPixmapHeight() / 2.0;
-    FreeValueNode(Command("NewPolygon"));
-    for (auto corner : std::vector<std::pair<double, double>>{
-             {cx - 40, cy - 30}, {cx + 40, cy - 30}, {cx + 40, cy + 30}, {cx - 40, cy + 30}})
-      ClickIntoView(view, corner);
-    DoubleClickIntoView(view, {cx - 40, cy + 30});
-    ASSERT_EQ(GDBGetNumShapes(data), 1);
-    const int id = GDBGetFirst(data);
-    ASSERT_TRUE(GDBSetValueString(data, id, GDBGetFieldIndex(data, "OWNER"), "Parcel owner"));
-
-    FreeValueNode(Command("SaveMapLayer"));
-    const std::string listed = CommandOutput("ogrinfo -ro -q -al " + ShellWord(path) + " 2>&1");
-    EXPECT_NE(listed.find("OWNER (String) = Parcel owner"), std::string::npos) << listed;
-    EXPECT_NE(listed.find("POLYGON (("), std::string::npos) << listed;
-    EXPECT_EQ(listed.find("OGRFeature(parcels):1"), std::string::npos) << "one feature only\n" << listed;
+    window->GetMap()->AddLayer(towns, window->GetArea(), 1, 0, 0);
+    towns->SetInMemory(1);
+    towns->SetDescription("Towns");
+    static int questions;
+    questions = 0;
+    const SVLQuestionAsker formerAsker = SVLSetQuestionAsker([](YXTCustomDialog* dialog) {
+      ++questions;
+      dialog->RequestDeferredDelete();
+      return 1;
+    });
+    const LYRSaveAsPanelHooks* formerPanel = LYRSetSaveAsPanelHooks(&kSavingPanel);
+    TYRNMapArea* area = window->GetArea();
+    auto held = [&] {
+      for (int i = 0; i < area->GetChildCount(); ++i)
+        if (area->GetChild(i) == towns) return true;
+      return false;
+    };
+    RemoveLayer(towns);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(gOfferedToSave, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !held(); })) << "the layer stayed after it was saved";
+    LYRSetSaveAsPanelHooks(formerPanel);
+    SVLSetQuestionAsker(formerAsker);
   });
 }
 

@@ -678,6 +678,43 @@ TEST_F(PrinterTest, EveryDrawingCallLandsWhereAMemoryDCPutsIt) {
   }
 }
 
+// Text on the PDF printer stays text: a reader of the file finds and
+// copies what was written, each byte as its character in the font's code
+// page.
+TEST_F(PrinterTest, TextOnThePdfPrinterIsTextAReaderFinds) {
+  if (!Have("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  Folder dir;
+  NWDevMode m = SmallPaper();
+  NWHDC dc = NWCreateDC("nw-cups", NW_PDF_PRINTER, "file:", &m);
+  ASSERT_NE(dc, nullptr);
+  const std::string out = dir.file("text.pdf");
+  EXPECT_GT(WriteJob(dc, NWDocInfo{"texts", out.c_str(), nullptr}, 2,
+                     [](NWHDC page, int i) {
+                       NWLogFont lf{};
+                       lf.lfHeight = -40;
+                       std::strcpy(lf.lfFaceName, "DejaVu Sans");
+                       NWHGDIOBJ old = NWSelectObject(page, NWCreateFontIndirect(&lf));
+                       NWSetBkMode(page, NW_TRANSPARENT);
+                       if (i == 0) {
+                         EXPECT_EQ(NWTextOut(page, 20, 20, "Town map", 8), 1);
+                         NWRect box{20, 120, 430, 280};
+                         EXPECT_GT(NWDrawText(page, "Legend\nScale", -1, &box, NW_DT_CENTER), 0);
+                       } else {
+                         // A character beyond ASCII in the Western code page.
+                         EXPECT_EQ(NWTextOut(page, 20, 20, "Caf\xe9 1:50000", 12), 1);
+                       }
+                       NWDeleteObject(NWSelectObject(page, old));
+                     }),
+            0);
+  NWDeleteDC(dc);
+  int status = 0;
+  const std::string first = printer_test::Run("/usr/bin/pdftotext -f 1 -l 1 '" + out + "' - 2>&1", &status);
+  EXPECT_EQ(status, 0) << first;
+  for (const char* word : {"Town map", "Legend", "Scale"}) EXPECT_NE(first.find(word), std::string::npos) << first;
+  const std::string second = printer_test::Run("/usr/bin/pdftotext -f 2 -l 2 '" + out + "' - 2>&1", &status);
+  EXPECT_NE(second.find("Caf\xc3\xa9 1:50000"), std::string::npos) << second;
+}
+
 // PostScript sent through on a page lands in the same device pixels as
 // the drawing calls; only the PostScript printer takes it.
 TEST_F(PrinterTest, PassedThroughPostScriptSharesTheDeviceSpace) {

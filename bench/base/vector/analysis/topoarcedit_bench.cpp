@@ -3,15 +3,21 @@
 // boundaries of North Carolina (sf's nc.shp, every ring a line) tiled to
 // 50 000 and 200 000 lines, against GEOS's union (noding without repeats)
 // and polygonizer on the same lines; each GEOS case reports
-// "ours_over_geos". And RemoveDuplicateArcs, which compares every arc with
-// every later one, on 10 000 and 100 000 short arcs of which a tenth
-// repeat another within the distance; its times are reported as they are.
+// "ours_over_geos". And RemoveDuplicateArcs on 10^3, 10^4 and 10^5 short
+// arcs of which a tenth repeat another within the distance, against a loop
+// over shapely's STRtree (each arc's box widened by the distance, the
+// later unpaired candidates in order, the first within the Hausdorff
+// distance taken), timed by itself without the reading of the arcs; the
+// ratio case reports "ours_over_strtree" and "growth", the factor our time
+// grows by from the size ten times smaller.
 // The data file is the one tools/install-deps.sh test fetches; without it
 // the county cases are skipped.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -29,7 +35,9 @@
 #include "base/proj/projinfo.h"
 #include "base/vector/analysis/topoarcedit.h"
 #include "base/vector/analysis/vectorclean.h"
+#include "benchdir.h"
 #include "commandtext.h"
+#include "selftimed.h"
 #include "wktlines.h"
 
 #ifdef ZYQ_HAVE_GEOS
@@ -175,22 +183,72 @@ std::vector<Line> ShortArcs(int n) {
   return arcs;
 }
 
+std::map<int, double> gDupOurs, gDupStrtree;
+
+void DupSizes(benchmark::internal::Benchmark* b) { b->Arg(1000)->Arg(10000)->Arg(100000); }
+
 void BM_RemoveDuplicateArcs(benchmark::State& state) {
-  const std::vector<Line> arcs = ShortArcs(static_cast<int>(state.range(0)));
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Line> arcs = ShortArcs(n);
+  double total = 0;
   for (auto _ : state) {
     MemoryLayer m(arcs, false);
     const auto from = Clock::now();
     RemoveDuplicateArcs(m.layer, 0.5, nullptr, nullptr);
-    state.SetIterationTime(Seconds(from));
+    const double s = Seconds(from);
+    state.SetIterationTime(s);
+    total += s;
     state.counters["left"] = GDBGetNumShapes(m.layer);
   }
+  gDupOurs[n] = total / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_RemoveDuplicateArcs)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseManualTime();
+BENCHMARK(BM_RemoveDuplicateArcs)->Apply(DupSizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_StrtreeDuplicateArcs(benchmark::State& state) {
+  if (std::system("/usr/bin/python3 -c 'import shapely' >/dev/null 2>&1") != 0)
+    return state.SkipWithError("shapely is not installed");
+  const int n = static_cast<int>(state.range(0));
+  const std::string lines = BenchDir() + "/arcs" + std::to_string(n) + ".wkt", script = BenchDir() + "/duparcs.py";
+  FILE* f = std::fopen(lines.c_str(), "w");
+  if (!f) return state.SkipWithError("the arcs could not be written");
+  for (const Line& arc : ShortArcs(n))
+    std::fprintf(f, "LINESTRING (%.17g %.17g, %.17g %.17g, %.17g %.17g)\n", arc[0].x, arc[0].y, arc[1].x, arc[1].y,
+                 arc[2].x, arc[2].y);
+  std::fclose(f);
+  FILE* py = std::fopen(script.c_str(), "w");
+  if (!py) return state.SkipWithError("the script could not be written");
+  std::fputs(
+      "import sys, time, warnings\n"
+      "warnings.simplefilter('ignore')\n"
+      "from shapely import wkt\n"
+      "from shapely.geometry import box\n"
+      "from shapely.strtree import STRtree\n"
+      "lines = [wkt.loads(l) for l in open(sys.argv[1])]\n"
+      "d = 0.5\n"
+      "start = time.perf_counter()\n"
+      "tree = STRtree(lines)\n"
+      "paired = [False] * len(lines)\n"
+      "for k, a in enumerate(lines):\n"
+      "    if paired[k]:\n"
+      "        continue\n"
+      "    x0, y0, x1, y1 = a.bounds\n"
+      "    for m in sorted(tree.query_items(box(x0 - d, y0 - d, x1 + d, y1 + d))):\n"
+      "        if m > k and not paired[m] and a.hausdorff_distance(lines[m]) < d:\n"
+      "            paired[k] = paired[m] = True\n"
+      "            break\n"
+      "print(time.perf_counter() - start)\n",
+      py);
+  std::fclose(py);
+  gDupStrtree[n] = SelfTimedCommand(state, "/usr/bin/python3 '" + script + "' '" + lines + "'", "shapely");
+}
+BENCHMARK(BM_StrtreeDuplicateArcs)->Apply(DupSizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_DuplicateArcsOverStrtree(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ReportRatio(state, gDupOurs[n], gDupStrtree[n], "ours_over_strtree");
+  if (gDupOurs.count(n / 10) && gDupOurs[n / 10] > 0) state.counters["growth"] = gDupOurs[n] / gDupOurs[n / 10];
+}
+BENCHMARK(BM_DuplicateArcsOverStrtree)->Apply(DupSizes)->Iterations(1);
 
 }  // namespace
 

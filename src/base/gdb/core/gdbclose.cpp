@@ -129,15 +129,18 @@ void FreeOldLayer(OldLayer* r) {
 }
 
 // Writes what the old-style layers of the handle hold; with release also
-// frees them, the others closing up in their order.
+// frees them, the others closing up in their order. A window that fails
+// to be written leaves the others theirs, and is let go with them; the
+// first failure is raised after.
 void FlushOldLayers(FILE* fp, bool release) {
+  IMPFirstFailure failure;
   for (size_t i = 0; i < gOldLayers.size();) {
     OldLayer* r = gOldLayers[i];
     if (r->layer->fp != fp) {
       ++i;
       continue;
     }
-    FlushPending(r);
+    failure.Run([&] { FlushPending(r); });
     if (!release) {
       ++i;
       continue;
@@ -145,6 +148,7 @@ void FlushOldLayers(FILE* fp, bool release) {
     gOldLayers.erase(gOldLayers.begin() + i);
     FreeOldLayer(r);
   }
+  failure.Raise();
 }
 
 // ---- the slots of old-style layers ----
@@ -291,13 +295,17 @@ int CloseDataSet(FILE* fp) {
     }
     // What the layers hold reaches the driver whether or not it
     // has a Close slot: cached shapes first (old-style layers take
-    // them into their windows), then the windows.
-    GDBFlushFileLayers(fp);
-    FlushOldLayers(fp, true);
-    if (info->Close) info->Close(fp);
+    // them into their windows), then the windows. A write that fails
+    // there still leaves the driver its close, which finishes or
+    // removes its files; the failure is the caller's answer after it.
+    IMPFirstFailure failure;
+    failure.Run([&] { GDBFlushFileLayers(fp); });
+    failure.Run([&] { FlushOldLayers(fp, true); });
+    if (info->Close) failure.Run([&] { info->Close(fp); });
     if (const auto destroy = GDBGetFileObjectHooks().DestroyFileObject) destroy(fp);
     for (CompatEntry& e : gCompat)
       if (e.fp == fp) e.fp = nullptr;
+    failure.Raise();
   })
              ? 0
              : 1;

@@ -9,6 +9,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/fptable.h"
+#include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 
 namespace {
@@ -57,11 +58,15 @@ void GDBUnregisterOpenLayer(FILE* fp, GDBLayer_t* layer) {
 
 void GDBFlushFileLayers(FILE* fp) {
   if (!gRegistry || !fp) return;
+  // A layer whose shapes fail to be written leaves the others theirs, and
+  // every layer is let go from the list (the file may close next); the
+  // first failure is raised after.
+  IMPFirstFailure failure;
   for (Entry& e : *gRegistry) {
     if (e.fp != fp) continue;
     for (GDBLayer_t* layer : e.layers) {
-      GDBFlushCache(layer);
-      GDBUnlinkTopoLayers(layer);
+      failure.Run([&] { GDBFlushCache(layer); });
+      failure.Run([&] { GDBUnlinkTopoLayers(layer); });
     }
     e.layers.clear();
     e.layers.shrink_to_fit();
@@ -73,6 +78,7 @@ void GDBFlushFileLayers(FILE* fp) {
     delete gRegistry;
     gRegistry = nullptr;
   }
+  failure.Raise();
 }
 
 int GDBGetOpenLayers(FILE* fp, GDBLayer_t** layers, int capacity) {

@@ -38,6 +38,9 @@ struct DBFField {
   int width = 0;
   int decimals = 0;
   std::string name;
+  // A text cut to the field's width has been told of: once per field is
+  // enough for a table of many such rows.
+  bool cutTold = false;
 };
 
 // Per record: written somewhere in the file, deleted since the table was
@@ -147,27 +150,25 @@ double NumberOf(int type, const GDBField& v) {
   }
 }
 
-// Puts the value into the field's bytes of a record. A number that does
-// not fit its width is refused: cutting its digits would store another
-// number.
-void FormatValue(const DBFField& field, int type, const GDBField& value, char* out) {
+// Puts the value into the field's bytes of a record; true when a text
+// was longer than the field and only its start is stored. A number that
+// does not fit its width is refused: cutting its digits would store
+// another number.
+bool FormatValue(const DBFField& field, int type, const GDBField& value, char* out) {
   char text[512];
   if (!IsNumericType(field.type)) {
-    if (type == GDB_FIELD_STRING) {
-      const char* s = value.s ? value.s : "";
-      size_t n = std::strlen(s);
-      std::memcpy(out, s, n < static_cast<size_t>(field.width) ? n : static_cast<size_t>(field.width));
-      return;
-    }
-    if (type == GDB_FIELD_INTEGER)
+    const char* s = text;
+    if (type == GDB_FIELD_STRING)
+      s = value.s ? value.s : "";
+    else if (type == GDB_FIELD_INTEGER)
       std::snprintf(text, sizeof text, "%d", value.i);
     else if (type == GDB_FIELD_FLOAT || type == GDB_FIELD_DOUBLE)
       std::snprintf(text, sizeof text, "%.15g", NumberOf(type, value));
     else
       text[0] = '\0';
-    size_t n = std::strlen(text);
-    std::memcpy(out, text, n < static_cast<size_t>(field.width) ? n : static_cast<size_t>(field.width));
-    return;
+    const size_t n = std::strlen(s), width = static_cast<size_t>(field.width);
+    std::memcpy(out, s, n < width ? n : width);
+    return n > width;
   }
   const double number = NumberOf(type, value);
   int n;
@@ -191,6 +192,7 @@ void FormatValue(const DBFField& field, int type, const GDBField& value, char* o
                        "width %d.\n"),
              text, field.name.c_str(), field.width);
   std::memcpy(out, text, static_cast<size_t>(n));
+  return false;
 }
 
 // ---- the header ----
@@ -560,8 +562,10 @@ int DBFClose(FILE* fp) {
       if (GDBLayer_t* layer = LayerOf(f)) GDBFlushCache(layer);
       if (OutOfLine(f) || !f->deletedFields.empty()) Restructure(f);
       if (f->deletedRecords > 0) {
-        Rewrite(f, f->fields, f->records, [&](int64_t, const char* old, const std::vector<DBFField>&, char* out) {
-          if (old[0] == '*') return false;
+        // A row deleted before it was ever written has no mark in the
+        // file, and goes all the same.
+        Rewrite(f, f->fields, f->records, [&](int64_t id, const char* old, const std::vector<DBFField>&, char* out) {
+          if (old[0] == '*' || (f->flags[static_cast<size_t>(id)] & kDeletedHere)) return false;
           std::memcpy(out, old, static_cast<size_t>(f->recordLength));
           return true;
         });
@@ -700,8 +704,18 @@ int DBFSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
   const int n =
       layer->nFields < static_cast<int>(f->fields.size()) ? layer->nFields : static_cast<int>(f->fields.size());
   for (int i = 0; shape && shape->pasRecord && i < n; ++i) {
-    const DBFField& field = f->fields[static_cast<size_t>(i)];
-    FormatValue(field, layer->pasFieldDefn[i].nType, shape->pasRecord[i], &record[static_cast<size_t>(field.offset)]);
+    DBFField& field = f->fields[static_cast<size_t>(i)];
+    if (FormatValue(field, layer->pasFieldDefn[i].nType, shape->pasRecord[i],
+                    &record[static_cast<size_t>(field.offset)]) &&
+        !field.cutTold) {
+      field.cutTold = true;
+      IMPError(-1, IMP_WARNING,
+               NLSLookup("@XBaseText_FLD_Shape_NUM_Cut_NUM_FLN_:The text of field %s of shape %d is longer than the "
+                         "%d characters the field holds: it is stored cut in `%s', as is any later text too long "
+                         "for this field.\n"),
+               layer->pasFieldDefn[i].pszName ? layer->pasFieldDefn[i].pszName : field.name.c_str(), id, field.width,
+               f->path.c_str());
+    }
   }
   WriteAt(f->stream, f->path.c_str(), RecordOffset(f, id), record.data(), f->recordLength);
   f->flags[static_cast<size_t>(id)] |= kPositioned;

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,11 @@
 namespace {
 
 enum { kHeader = 100, kRecordHeader = 8 };
+// The record place of a shape set without vertices before it had a record:
+// it reads as an empty shape with its attributes, and its record is
+// written at the next sync, so that a shape created and set at once costs
+// the .shp one record and not two.
+constexpr int64_t kEmptyPending = -2;
 // Counts with this bit are negative or past what an index can describe.
 constexpr uint32_t kCountLimit = 0x10000000;
 
@@ -76,6 +82,7 @@ struct SHPFile {
   int ringField = -1;
   GDBField* attributes = nullptr;
   int attributeFields = 0;
+  GDBShape shape = {};  // the shape GetShape answers: the vertex buffer and the attribute record
 };
 
 SHPFile* gFiles = nullptr;
@@ -277,7 +284,10 @@ void PutFileHeader(uint8_t* h, int64_t lengthBytes, const SHPFile* f) {
   PutLEDouble(h + 76, f->box[5]);
 }
 
+void WritePendingRecords(SHPFile* f);
+
 void WriteHeaderAndIndex(SHPFile* f) {
+  WritePendingRecords(f);
   if (f->boxStale) RecomputeBox(f);
   uint8_t h[kHeader];
   PutFileHeader(h, f->writePos, f);
@@ -564,6 +574,7 @@ int SHPClose(FILE* fp) {
   bool shapesKept = false;
   const int ok = IMPTrapHere([&] {
     if (GDBLayer_t* layer = LayerOf(f)) GDBFlushCache(layer);
+    if (f->writable) WritePendingRecords(f);
     if (f->writable && f->deletedCount > 0) {
       bool recorded = false;
       for (int id = 0; id < f->count; ++id)
@@ -611,6 +622,10 @@ GDBLayer_t* SHPCreateLayer(FILE* fp, const char* name, const char* description, 
   if (!f) return nullptr;
   if (GDBLayer_t* layer = LayerOf(f)) return layer;
   GDBLayer_t* layer = NewLayer(f);
+  // Each shape is written as it is set, so that one the format
+  // cannot hold is refused to the caller that sets it, not at some later
+  // write of the layer's caches (or at close, past the caller's reach).
+  layer->bDirectWrite = 1;
   if (f->dbf) f->dbfLayer = GDBCreateLayer(f->dbf, name, description, options);
   return layer;
 }
@@ -832,11 +847,9 @@ std::vector<uint8_t> Encode(SHPFile* f, const GDBShape* shape) {
   return c;
 }
 
-int SHPSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
-  SHPFile* f = InfoOf(layer);
-  if (!f || !shape || id < 0 || id >= f->count) return 0;
-  if (f->shapeType == 0) f->shapeType = DecideType(f, layer, shape);
-  const std::vector<uint8_t> content = Encode(f, shape);
+// Appends the content as shape id's record; an earlier record of the
+// shape stays in the .shp as unused space.
+void AppendRecord(SHPFile* f, int id, const std::vector<uint8_t>& content) {
   const int64_t length = static_cast<int64_t>(content.size());
   uint8_t head[kRecordHeader];
   PutBE32(head, static_cast<uint32_t>(id + 1));
@@ -850,6 +863,60 @@ int SHPSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
   f->shpSize = f->writePos;
   f->largest = std::max(f->largest, length);
   f->recordId = -1;
+}
+
+void WritePendingRecords(SHPFile* f) {
+  const GDBShape empty = {};
+  for (int id = 0; id < f->count; ++id)
+    if (f->offsets[static_cast<size_t>(id)] == kEmptyPending && !f->deleted[static_cast<size_t>(id)])
+      AppendRecord(f, id, Encode(f, &empty));
+}
+
+// Marks the shape deleted, its table row with it.
+void Withdraw(SHPFile* f, int id) {
+  if (f->deleted[static_cast<size_t>(id)]) return;
+  if (f->dbfLayer) GDBDeleteShape(f->dbfLayer, id);
+  f->deleted[static_cast<size_t>(id)] = 1;
+  ++f->deletedCount;
+  if (f->offsets[static_cast<size_t>(id)] >= 0) f->boxStale = true;
+  if (f->recordId == id) f->recordId = -1;
+}
+
+bool AllFinite(const GDBShape* shape) {
+  for (int i = 0; i < shape->nVertices && shape->pasVertices; ++i) {
+    const GDBVertex& v = shape->pasVertices[i];
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+  }
+  return true;
+}
+
+int SHPSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
+  SHPFile* f = InfoOf(layer);
+  if (!f || !shape || id < 0 || id >= f->count) return 0;
+  // A vertex that is no number would spoil the header's box for every
+  // reader: the shape is refused whole, and a new shape refused so is
+  // taken back, so that the file has no empty feature in its place.
+  if (!AllFinite(shape)) {
+    if (f->offsets[static_cast<size_t>(id)] < 0) {
+      Withdraw(f, id);
+      _GDBSetNumShapes(layer, f->count - f->deletedCount);
+    }
+    return IMPTrapValue(0, [&] {
+      IMPError(11, IMP_ERROR,
+               NLSLookup("@SHPVertexNotANumber_NUM_EXP_FLN_:Shape %d of layer %s has a vertex that is not a finite "
+                         "number; it is not written to `%s'.\n"),
+               id, layer->pszName ? layer->pszName : "", f->shpName.c_str());
+      return 0;
+    });
+  }
+  const bool empty = shape->nVertices <= 0;
+  // The file's type is decided by a shape with vertices, never by the
+  // empty one a new shape starts as.
+  if (f->shapeType == 0 && !empty) f->shapeType = DecideType(f, layer, shape);
+  if (empty && f->offsets[static_cast<size_t>(id)] < 0)
+    f->offsets[static_cast<size_t>(id)] = kEmptyPending;
+  else
+    AppendRecord(f, id, Encode(f, shape));
 
   if (f->dbfLayer) {
     GDBShape* row = GDBShapeAlloc(f->dbfLayer);
@@ -882,12 +949,7 @@ int SHPDeleteShape(GDBLayer_t* layer, int id) {
   return IMPTrapValue(0, [&] {
     if (id < 0 || id >= f->count)
       IMPError(2, IMP_ERROR, NLSLookup("@ShapeID_NUM_NotInRange:Shape Id %d not in range"), id);
-    if (f->deleted[static_cast<size_t>(id)]) return 1;
-    if (f->dbfLayer) GDBDeleteShape(f->dbfLayer, id);
-    f->deleted[static_cast<size_t>(id)] = 1;
-    ++f->deletedCount;
-    if (f->offsets[static_cast<size_t>(id)] >= 0) f->boxStale = true;
-    if (f->recordId == id) f->recordId = -1;
+    Withdraw(f, id);
     return 1;
   });
 }
@@ -911,7 +973,10 @@ void DropAttributes(SHPFile* f) {
 
 GDBField* SHPGetRecord(GDBLayer_t* layer, int id) {
   SHPFile* f = InfoOf(layer);
-  if (!f || layer->nFields == 0 || !ReadRecord(f, id)) return nullptr;
+  if (!f || layer->nFields == 0) return nullptr;
+  const bool pending = id >= 0 && id < f->count && !f->deleted[static_cast<size_t>(id)] &&
+                       f->offsets[static_cast<size_t>(id)] == kEmptyPending;
+  if (!pending && !ReadRecord(f, id)) return nullptr;
   if (f->attributeFields != layer->nFields) {
     DropAttributes(f);
     f->attributes = static_cast<GDBField*>(std::calloc(static_cast<size_t>(layer->nFields), sizeof(GDBField)));
@@ -924,7 +989,10 @@ GDBField* SHPGetRecord(GDBLayer_t* layer, int id) {
     GDBFieldFree(type, &value);
     const int k = i < static_cast<int>(f->fieldMap.size()) ? f->fieldMap[static_cast<size_t>(i)] : -1;
     if (i == f->ringField) {
-      Decode(f);
+      if (pending)
+        f->starts.clear();
+      else
+        Decode(f);
       value.l = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (f->starts.size() + 1)));
       value.l[0] = static_cast<int32_t>(f->starts.size());
       std::copy(f->starts.begin(), f->starts.end(), value.l + 1);
@@ -935,6 +1003,18 @@ GDBField* SHPGetRecord(GDBLayer_t* layer, int id) {
     }
   }
   return f->attributes;
+}
+
+// The whole shape, for layers written through, which read no caches: the
+// vertex buffer and the attribute record, both the driver's.
+GDBShape* SHPGetShape(GDBLayer_t* layer, int id) {
+  SHPFile* f = InfoOf(layer);
+  if (!f) return nullptr;
+  const int n = VerticesOf(f, id);
+  GDBField* record = SHPGetRecord(layer, id);
+  if (n == 0 && !record) return nullptr;
+  f->shape = {n > 0 ? f->vertices.data() : nullptr, n, record};
+  return &f->shape;
 }
 
 int SHPAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue) {
@@ -1024,6 +1104,7 @@ void SHPRegister() {
   info->DeleteShape = SHPDeleteShape;
   info->GetVertices = SHPGetVertices;
   info->GetRecord = SHPGetRecord;
+  info->GetShape = SHPGetShape;
   info->SetShape = SHPSetShape;
   info->AddField = SHPAddField;
   info->DeleteField = SHPDeleteField;

@@ -19,6 +19,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/bytemedian3.h"
 #include "base/xom/parsetree.h"
 
 namespace {
@@ -410,12 +411,13 @@ constexpr int kSortedRows = 16;
 inline unsigned char Min8(unsigned char a, unsigned char b) { return a < b ? a : b; }
 inline unsigned char Max8(unsigned char a, unsigned char b) { return a < b ? b : a; }
 
-// Sorts each column of three rows into its low, middle and high value.
+}  // namespace
+
 // The outputs are apart from the rows, which the compiler cannot know:
 // without saying so the loop stays scalar.
-ZYQ_FILTER_CLONES void SortColumns(const unsigned char* __restrict a, const unsigned char* __restrict b,
-                                   const unsigned char* __restrict c, unsigned char* __restrict low,
-                                   unsigned char* __restrict mid, unsigned char* __restrict high, int width) {
+ZYQ_FILTER_CLONES void TYRNSortByteColumns(const unsigned char* __restrict a, const unsigned char* __restrict b,
+                                           const unsigned char* __restrict c, unsigned char* __restrict low,
+                                           unsigned char* __restrict mid, unsigned char* __restrict high, int width) {
   for (int x = 0; x < width; ++x) {
     const unsigned char l = Min8(a[x], b[x]), h = Max8(a[x], b[x]);
     low[x] = Min8(l, c[x]);
@@ -425,10 +427,10 @@ ZYQ_FILTER_CLONES void SortColumns(const unsigned char* __restrict a, const unsi
   }
 }
 
-// The median of three neighbouring sorted columns at each pixel: the
-// largest low, the middle middle and the smallest high.
-ZYQ_FILTER_CLONES void MedianOfColumns(const unsigned char* __restrict low, const unsigned char* __restrict mid,
-                                       const unsigned char* __restrict high, unsigned char* __restrict out, int count) {
+// The largest low, the middle middle and the smallest high.
+ZYQ_FILTER_CLONES void TYRNMedianOfByteColumns(const unsigned char* __restrict low, const unsigned char* __restrict mid,
+                                               const unsigned char* __restrict high, unsigned char* __restrict out,
+                                               int count) {
   for (int i = 0; i < count; ++i) {
     const unsigned char* l = low + i;
     const unsigned char* m = mid + i;
@@ -439,6 +441,8 @@ ZYQ_FILTER_CLONES void MedianOfColumns(const unsigned char* __restrict low, cons
     out[i] = Max8(Min8(lo, hi), Min8(Max8(lo, hi), mm));
   }
 }
+
+namespace {
 
 // The exact median of the 3 x 3 bytes around each pixel of row j: each
 // column sorted, then the median of the columns' largest lows, middle
@@ -457,13 +461,14 @@ void Median3x3Bytes(const TYRNFilterWindow& w, int j, int xExtent, int yExtent, 
     // The window's rows follow one another, so the columns of a run of
     // rows are those of one long row.
     const int count = std::min(kSortedRows, yExtent - j) * width;
-    SortColumns(w.ByteRow(j), w.ByteRow(j + 1), w.ByteRow(j + 2), scratch, scratch + span, scratch + 2 * span, count);
+    TYRNSortByteColumns(w.ByteRow(j), w.ByteRow(j + 1), w.ByteRow(j + 2), scratch, scratch + span, scratch + 2 * span,
+                        count);
   }
   const size_t at = size_t(j - block) * width;
   unsigned char* low = scratch + at;
   unsigned char* mid = scratch + span + at;
   unsigned char* high = scratch + 2 * span + at;
-  MedianOfColumns(low, mid, high, out, xExtent);
+  TYRNMedianOfByteColumns(low, mid, high, out, xExtent);
   if (w.valid.empty()) return;
   const unsigned char* va = w.ValidRow(j);
   const unsigned char* vb = w.ValidRow(j + 1);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <set>
 #include <utility>
@@ -60,6 +62,97 @@ int RemoveRepeats13(GDBVertex* v, int n) {
     if (!SameXY13(v[i], v[kept - 1])) v[kept++] = v[i];
   return kept;
 }
+
+// An arc runs along another only when its first vertex lies within the
+// distance of one of the other's ends; the ends of the arcs that can take
+// part sit in a grid of cells twice the distance or more, about as many
+// cells as ends, so that the search of one arc looks at its neighbourhood
+// and not at every arc.
+class ArcEndGrid {
+ public:
+  ArcEndGrid(GDBLayer_t* layer, const std::vector<int>& ids, double distance) {
+    // No end lies within a distance that is not positive (or not a number);
+    // every end lies within an infinite one.
+    every_ = distance > 0 && std::isinf(distance);
+    if (!(distance > 0) || every_) {
+      count_ = every_ ? ids.size() : 0;
+      return;
+    }
+    std::vector<std::pair<GDBVertex, size_t>> points;
+    points.reserve(2 * ids.size());
+    for (size_t k = 0; k < ids.size(); ++k) {
+      int n = 0;
+      const GDBVertex* v = GDBGetVerticesRef(layer, ids[k], &n);
+      if (!v || n <= 1) continue;
+      for (const GDBVertex* end : {&v[0], &v[n - 1]})
+        if (std::isfinite(end->x) && std::isfinite(end->y)) points.emplace_back(*end, k);
+    }
+    if (points.empty()) return;
+    double highX = points[0].first.x, highY = points[0].first.y;
+    lowX_ = highX, lowY_ = highY;
+    for (const auto& p : points) {
+      lowX_ = std::min(lowX_, p.first.x), highX = std::max(highX, p.first.x);
+      lowY_ = std::min(lowY_, p.first.y), highY = std::max(highY, p.first.y);
+    }
+    const double side = std::ceil(std::sqrt(static_cast<double>(points.size())));
+    cell_ = std::max(2 * distance, std::max(highX - lowX_, highY - lowY_) / side);
+    if (!std::isfinite(cell_)) cell_ = std::numeric_limits<double>::max();
+    distance_ = distance;
+    columns_ = static_cast<int64_t>(std::min(side, std::floor((highX - lowX_) / cell_))) + 1;
+    rows_ = static_cast<int64_t>(std::min(side, std::floor((highY - lowY_) / cell_))) + 1;
+    // The ends by cell, each cell's in rising arc order.
+    starts_.assign(static_cast<size_t>(columns_ * rows_) + 1, 0);
+    std::vector<size_t> cellOf(points.size());
+    for (size_t k = 0; k < points.size(); ++k) {
+      cellOf[k] = Cell(points[k].first.x, points[k].first.y);
+      ++starts_[cellOf[k] + 1];
+    }
+    for (size_t c = 1; c < starts_.size(); ++c) starts_[c] += starts_[c - 1];
+    arcs_.resize(points.size());
+    std::vector<size_t> next(starts_.begin(), starts_.end() - 1);
+    for (size_t k = 0; k < points.size(); ++k) arcs_[next[cellOf[k]]++] = points[k].second;
+  }
+
+  // The arcs after k, ascending and each once, that may have an end within
+  // the distance of the vertex.
+  void Near(const GDBVertex& vertex, size_t k, std::vector<size_t>& found) const {
+    found.clear();
+    if (every_) {
+      for (size_t m = k + 1; m < count_; ++m) found.push_back(m);
+      return;
+    }
+    if (arcs_.empty() || !std::isfinite(vertex.x) || !std::isfinite(vertex.y)) return;
+    // A little more than the distance takes in ends that the rounding of
+    // their distance brought inside it (a difference of two coordinates
+    // is rounded relative to itself, not to the coordinates).
+    const double reach = distance_ * (1 + 1e-9);
+    const int64_t x0 = Index(vertex.x - reach, lowX_, columns_), x1 = Index(vertex.x + reach, lowX_, columns_);
+    const int64_t y0 = Index(vertex.y - reach, lowY_, rows_), y1 = Index(vertex.y + reach, lowY_, rows_);
+    for (int64_t y = y0; y <= y1; ++y)
+      for (int64_t x = x0; x <= x1; ++x) {
+        const size_t c = static_cast<size_t>(y * columns_ + x);
+        for (size_t e = starts_[c]; e < starts_[c + 1]; ++e)
+          if (arcs_[e] > k) found.push_back(arcs_[e]);
+      }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+  }
+
+ private:
+  int64_t Index(double value, double low, int64_t count) const {
+    const double at = std::floor((value - low) / cell_);
+    return at < 0 ? 0 : at >= static_cast<double>(count) ? count - 1 : static_cast<int64_t>(at);
+  }
+  size_t Cell(double x, double y) const {
+    return static_cast<size_t>(Index(y, lowY_, rows_) * columns_ + Index(x, lowX_, columns_));
+  }
+
+  bool every_ = false;
+  size_t count_ = 0;
+  double lowX_ = 0, lowY_ = 0, cell_ = 1, distance_ = 0;
+  int64_t columns_ = 0, rows_ = 0;
+  std::vector<size_t> starts_, arcs_;
+};
 
 }  // namespace
 
@@ -214,14 +307,20 @@ void RemoveDuplicateArcs(GDBLayer_t* layer, double distance, IMPProgressFunc pro
   const int n = GDBGetNumShapes(layer);
   std::vector<char> paired(ids.size(), 0);
   std::vector<std::pair<int, int>> pairs;
+  ArcEndGrid ends(layer, ids, distance);
+  std::vector<size_t> candidates;
+  std::vector<GDBVertex> a;
   for (size_t k = 0; k < ids.size(); ++k) {
     VCTAdvance(progress, data, n > 0 ? static_cast<double>(k) / n : 0.0,
                MkName("Merge Duplicate Arcs: %i/%i", static_cast<int>(k) + 1, n));
     if (paired[k]) continue;
     int na = 0;
     const GDBVertex* va = GDBGetVerticesRef(layer, ids[k], &na);
-    std::vector<GDBVertex> a(va, va + na);
-    for (size_t m = k + 1; m < ids.size(); ++m) {
+    if (!va || na <= 1) continue;
+    a.assign(va, va + na);
+    // The first later arc, in layer order, that runs along this one.
+    ends.Near(a[0], k, candidates);
+    for (size_t m : candidates) {
       if (paired[m]) continue;
       int nb = 0;
       const GDBVertex* vb = GDBGetVerticesRef(layer, ids[m], &nb);

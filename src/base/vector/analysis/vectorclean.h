@@ -39,7 +39,8 @@ ZYQ_API int GDBTruncateDupArcSegments(GDBLayer_t* layer, IMPProgressFunc progres
                                       int selectedOnly, int mode);
 // Of two arcs that run together within the distance, the first in layer
 // order becomes their centre line (keeping its id and record) and the
-// second is deleted. Every arc is compared with every later one.
+// second is deleted. Each arc is compared with the later ones that have an
+// end within the distance of its first vertex.
 ZYQ_API void RemoveDuplicateArcs(GDBLayer_t* layer, double distance, IMPProgressFunc progress, void* data);
 // Line ends within the distance (in x and in y) of a cluster move to its
 // point, which follows each new member to the midpoint.

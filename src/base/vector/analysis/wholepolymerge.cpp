@@ -1,5 +1,5 @@
-// The whole-polygon merge: each unmerged polygon grown by union with the polygons whose boxes meet its own, a refused
-// candidate tried again only once a later absorbed polygon comes near it, and the results walked and released.
+// The whole-polygon merge: the polygons grouped by which touch which (candidate pairs from a sweep over their boxes),
+// each group's union built pairwise up a tree, and the results walked and released.
 #include "base/vector/analysis/wholepolymerge.h"
 
 #include <algorithm>
@@ -35,6 +35,9 @@ gpc_polygon ToPolygon(GDBLayer_t* layer, const GDBShape* shape) {
 // Frees a polygon for the life of the object unless released.
 struct OwnedPolygon {
   gpc_polygon p{0, nullptr, nullptr};
+  OwnedPolygon() = default;
+  OwnedPolygon(const OwnedPolygon&) = delete;
+  OwnedPolygon& operator=(const OwnedPolygon&) = delete;
   ~OwnedPolygon() { gpc_free_polygon(&p); }
   void Take(gpc_polygon other) {
     gpc_free_polygon(&p);
@@ -42,19 +45,26 @@ struct OwnedPolygon {
   }
 };
 
-void WidenBox(const gpc_polygon& polygon, ShapeExtent& box) {
-  for (int c = 0; c < polygon.count; ++c)
-    for (int i = 0; i < polygon.contours[c].count; ++i) {
-      const GDBVertex& v = polygon.contours[c].vertices[i];
-      box.minX = std::min(box.minX, v.x);
-      box.maxX = std::max(box.maxX, v.x);
-      box.minY = std::min(box.minY, v.y);
-      box.maxY = std::max(box.maxY, v.y);
-    }
-}
-
 bool Meets(const ShapeExtent& a, const ShapeExtent& box) {
   return a.maxY >= box.minY && a.minY <= box.maxY && a.minX <= box.maxX && a.maxX >= box.minX;
+}
+
+int OuterContours(const gpc_polygon& polygon) {
+  int outer = 0;
+  for (int c = 0; c < polygon.count; ++c) outer += polygon.holes && polygon.holes[c] ? 0 : 1;
+  return outer;
+}
+
+// Two polygons touch when their union has at least one contour and its
+// contours are not simply those of both (the union of disjoint polygons
+// keeps them all). A union that closes a ring of polygons around a new
+// hole keeps the count of contours while two outer rings became one, so
+// fewer outer rings count as touching too.
+bool Touches(gpc_polygon& a, gpc_polygon& b) {
+  OwnedPolygon merged;
+  gpc_polygon_clip(GPC_UNION, &a, &b, &merged.p);
+  if (merged.p.count < 1) return false;
+  return merged.p.count != a.count + b.count || OuterContours(merged.p) < OuterContours(a) + OuterContours(b);
 }
 
 // The polygon as closed rings, outer rings first, then the holes, with
@@ -116,62 +126,96 @@ int DisWholePoly::MergeWholePolygons() {
     const double fraction = total > 0 ? static_cast<double>(ProgressNum) / total : 1.0;
     return Progress(fraction, "Dissolve Whole Polygon", ProgressData) != 0;
   };
-  for (const auto& seedEntry : ShapeMap) {
-    const ShapeExtent* seed = seedEntry.second;
-    if (DoneIds.count(seed->id)) continue;
-    DoneIds.insert(seed->id);
-    std::vector<int> members{seed->id};
-    ShapeExtent box = *seed;
-    const GDBShape* shape = GDBGetShapeRef(InLayer, seed->id);
+  // The shapes in map order; those of two vertices or fewer (or unreadable)
+  // take part in nothing and yield no result.
+  std::vector<const ShapeExtent*> order;
+  std::vector<OwnedPolygon> polygons(ShapeMap.size());
+  std::vector<char> usable(ShapeMap.size(), 0);
+  for (const auto& entry : ShapeMap) {
+    const size_t k = order.size();
+    order.push_back(entry.second);
+    DoneIds.insert(entry.second->id);
+    const GDBShape* shape = GDBGetShapeRef(InLayer, entry.second->id);
     if (!shape || shape->nVertices <= 2) continue;
-    OwnedPolygon growing;
-    growing.p = ToPolygon(InLayer, shape);
-    // A candidate the union refused stays refused until a polygon absorbed
-    // after it comes near enough to touch it: the rest of the growing
-    // polygon did not.
-    std::vector<const ShapeExtent*> absorbed;
-    std::unordered_map<int, size_t> refusedAt;
-    auto stillRefused = [&](const ShapeExtent& candidate) {
-      const auto at = refusedAt.find(candidate.id);
-      if (at == refusedAt.end()) return false;
-      for (size_t k = at->second; k < absorbed.size(); ++k)
-        if (Meets(candidate, *absorbed[k])) return false;
-      return true;
-    };
-    for (auto it = ShapeMap.begin(); it != ShapeMap.end();) {
-      const ShapeExtent* candidate = it->second;
-      if (DoneIds.count(candidate->id) || !Meets(*candidate, box) || stillRefused(*candidate)) {
-        ++it;
-        continue;
-      }
-      const GDBShape* other = GDBGetShapeRef(InLayer, candidate->id);
-      if (!other || other->nVertices <= 2) {
-        DoneIds.insert(candidate->id);
-        ++it;
-        continue;
-      }
-      OwnedPolygon clip, merged;
-      clip.p = ToPolygon(InLayer, other);
-      gpc_polygon_clip(GPC_UNION, &growing.p, &clip.p, &merged.p);
-      // Disjoint polygons keep all their contours in the union.
-      const bool touches = merged.p.count >= 1 && merged.p.count != growing.p.count + clip.p.count;
-      if (!touches) {
-        refusedAt[candidate->id] = absorbed.size();
-        ++it;
-        continue;
-      }
-      if (!report()) return 0;
-      growing.Take(merged.p);
-      merged.p = gpc_polygon{0, nullptr, nullptr};
-      DoneIds.insert(candidate->id);
-      members.push_back(candidate->id);
-      absorbed.push_back(candidate);
-      WidenBox(growing.p, box);
-      // A grown polygon may now reach candidates it missed before.
-      it = ShapeMap.begin();
+    polygons[k].p = ToPolygon(InLayer, shape);
+    usable[k] = 1;
+  }
+  const size_t n = order.size();
+  std::vector<size_t> root(n);
+  for (size_t k = 0; k < n; ++k) root[k] = k;
+  auto find = [&](size_t k) {
+    while (root[k] != k) k = root[k] = root[root[k]];
+    return k;
+  };
+  // Which polygons end up together does not depend on the order they are
+  // met in, so the groups are the connected parts of the relation "the
+  // two touch"; only pairs whose boxes meet are candidates, found by a
+  // sweep along the axis the shapes spread over most, and a pair already
+  // joined through others needs no union.
+  double spanX = 0, spanY = 0;
+  if (n > 0) {
+    double lowX = order[0]->minX, highX = order[0]->maxX, lowY = order[0]->minY, highY = order[0]->maxY;
+    for (const ShapeExtent* e : order) {
+      lowX = std::min(lowX, e->minX), highX = std::max(highX, e->maxX);
+      lowY = std::min(lowY, e->minY), highY = std::max(highY, e->maxY);
     }
-    if (members.size() == 1 && !report()) return 0;
-    Results.push_back(ToResult(growing.p, std::move(members)));
+    spanX = highX - lowX, spanY = highY - lowY;
+  }
+  const bool alongX = spanX > spanY;
+  auto low = [&](size_t k) { return alongX ? order[k]->minX : order[k]->minY; };
+  auto high = [&](size_t k) { return alongX ? order[k]->maxX : order[k]->maxY; };
+  std::vector<size_t> sweep;
+  for (size_t k = 0; k < n; ++k)
+    if (usable[k]) sweep.push_back(k);
+  std::stable_sort(sweep.begin(), sweep.end(), [&](size_t a, size_t b) { return low(a) < low(b); });
+  for (size_t s = 0; s < sweep.size(); ++s) {
+    const size_t a = sweep[s];
+    for (size_t t = s + 1; t < sweep.size() && low(sweep[t]) <= high(a); ++t) {
+      const size_t b = sweep[t];
+      if (!Meets(*order[a], *order[b]) || find(a) == find(b)) continue;
+      if (Touches(polygons[a].p, polygons[b].p)) root[find(a)] = find(b);
+    }
+  }
+  // Each group in the order of its first member in the map, that member
+  // its seed; the others follow in map order.
+  std::vector<std::vector<size_t>> groups;
+  std::unordered_map<size_t, size_t> groupOf;
+  for (size_t k = 0; k < n; ++k) {
+    if (!usable[k]) continue;
+    const auto at = groupOf.emplace(find(k), groups.size());
+    if (at.second) groups.emplace_back();
+    groups[at.first->second].push_back(k);
+  }
+  for (const std::vector<size_t>& group : groups) {
+    // One step of progress per absorbed polygon, or one for a polygon
+    // that stays alone.
+    for (size_t r = 0; r < std::max<size_t>(group.size() - 1, 1); ++r)
+      if (!report()) return 0;
+    // Pairs of neighbours in map order, then pairs of those, so that no
+    // union grows by one polygon at a time.
+    std::vector<gpc_polygon> level;
+    for (size_t k : group) {
+      level.push_back(polygons[k].p);
+      polygons[k].p = gpc_polygon{0, nullptr, nullptr};
+    }
+    while (level.size() > 1) {
+      std::vector<gpc_polygon> next;
+      for (size_t k = 0; k + 1 < level.size(); k += 2) {
+        OwnedPolygon a, b;
+        a.p = level[k];
+        b.p = level[k + 1];
+        gpc_polygon merged{0, nullptr, nullptr};
+        gpc_polygon_clip(GPC_UNION, &a.p, &b.p, &merged);
+        next.push_back(merged);
+      }
+      if (level.size() % 2) next.push_back(level.back());
+      level.swap(next);
+    }
+    OwnedPolygon merged;
+    merged.p = level[0];
+    std::vector<int> members;
+    for (size_t k : group) members.push_back(order[k]->id);
+    Results.push_back(ToResult(merged.p, std::move(members)));
   }
   return 1;
 }

@@ -26,7 +26,7 @@ struct ShapeExtent {
 // its first vertex again; RingStarts is the counted list of the starts of
 // rings 2 onwards ([0] for one ring).
 struct MergedPolygon {
-  std::vector<int> MemberIds;  // the seed first, then in order of absorption
+  std::vector<int> MemberIds;  // the seed (first in the map) first, then in map order
   GDBVertex* Vertices = nullptr;
   int VertexCount = 0;
   int* RingStarts = nullptr;

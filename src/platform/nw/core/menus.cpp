@@ -248,12 +248,15 @@ void DrawArrow(NWHDC dc, const NWRect& r, NWCOLORREF colour) {
 void DrawEntry(NWHDC dc, NWHWND owner, NWMenuRec* m, const Item& it, bool selected) {
   NWRect r = it.rect;
   uint32_t state = StateOf(it, selected);
+  NWCOLORREF text = (state & NW_ODS_GRAYED) ? NWGetSysColor(NW_COLOR_GRAYTEXT)
+                    : selected              ? NWGetSysColor(NW_COLOR_HIGHLIGHTTEXT)
+                                            : NWGetSysColor(NW_COLOR_MENUTEXT);
   if (it.flags & NW_MF_OWNERDRAW) {
     NWDrawItemStruct di{NW_ODT_MENU, 0, (uint32_t)it.id, NW_ODA_DRAWENTIRE, state, (NWHWND)m, dc, r, it.data};
     NWSendMessage(owner, NW_WM_DRAWITEM, 0, (NWLPARAM)&di);
-    // The cascade's arrow is the menu's own, over whatever the owner drew.
-    if (it.sub && !m->bar)
-      DrawArrow(dc, r, selected ? NWGetSysColor(NW_COLOR_HIGHLIGHTTEXT) : NWGetSysColor(NW_COLOR_MENUTEXT));
+    // The cascade's arrow is the menu's own, over whatever the owner drew,
+    // greyed with its entry.
+    if (it.sub && !m->bar) DrawArrow(dc, r, text);
     return;
   }
   NWFillRect(dc, &r, NWGetSysColorBrush(selected ? NW_COLOR_HIGHLIGHT : NW_COLOR_MENU));
@@ -264,9 +267,6 @@ void DrawEntry(NWHDC dc, NWHWND owner, NWMenuRec* m, const Item& it, bool select
     NWFillRect(dc, &b, NWGetSysColorBrush(NW_COLOR_BTNHIGHLIGHT));
     return;
   }
-  NWCOLORREF text = (state & NW_ODS_GRAYED) ? NWGetSysColor(NW_COLOR_GRAYTEXT)
-                    : selected              ? NWGetSysColor(NW_COLOR_HIGHLIGHTTEXT)
-                                            : NWGetSysColor(NW_COLOR_MENUTEXT);
   FontIn font(dc);
   NWSetTextColor(dc, text);
   NWSetBkMode(dc, NW_TRANSPARENT);

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/nw/gdi/printint.h"
@@ -84,6 +86,9 @@ class PageWriter {
   // the device rectangle r.
   virtual void Image(NWRect r, int w, int h, const uint32_t* px) = 0;
   virtual bool Passthrough(const uint8_t* bytes, size_t n) = 0;
+  // A run of glyphs as text a reader can find and copy; false where the
+  // page takes no text.
+  virtual bool Text(const GlyphRun&) { return false; }
   // Drawing from here on is clipped to the rectangles (device pixels), or
   // not at all when there are none.
   virtual void Clip(const std::vector<NWRect>& rects) = 0;
@@ -102,6 +107,7 @@ class PdfWriter : public PageWriter {
   ~PdfWriter() override {
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
+    for (auto& face : faces_) cairo_font_face_destroy(face.second.face);
   }
   void StartPage(int, double widthPt, double heightPt, int offX, int offY) override {
     cairo_pdf_surface_set_size(surface_, widthPt, heightPt);
@@ -166,6 +172,45 @@ class PdfWriter : public PageWriter {
     cairo_surface_destroy(img);
   }
   bool Passthrough(const uint8_t*, size_t) override { return false; }
+  // The glyphs go into the document with the font they come from, and the
+  // characters they show beside them, so that a reader of the file finds
+  // the text.
+  bool Text(const GlyphRun& run) override {
+    const size_t n = run.glyphs.size();
+    if (!n || run.outlines.size() != n || run.advances.size() != n || run.origins.size() != n ||
+        run.characters.size() != n || run.size <= 0)
+      return false;
+    Face* face = FaceOf(run);
+    if (!face) return false;
+    std::string utf8;
+    std::vector<cairo_glyph_t> glyphs(n);
+    std::vector<cairo_text_cluster_t> clusters(n);
+    for (size_t i = 0; i < n; ++i) {
+      // The glyph in the em square, as the font draws it; its advance
+      // tells a reader where words part.
+      auto known = face->outlines->find(run.glyphs[i]);
+      if (known == face->outlines->end()) {
+        Glyph& em = (*face->outlines)[run.glyphs[i]];
+        em.advance = run.advances[i] / run.size;
+        for (const auto& ring : run.outlines[i]) {
+          em.rings.emplace_back();
+          for (const DPoint& p : ring) em.rings.back().push_back(DPoint{p.x / run.size, p.y / run.size});
+        }
+      }
+      glyphs[i] = cairo_glyph_t{run.glyphs[i], run.origins[i].x, run.origins[i].y};
+      clusters[i] = cairo_text_cluster_t{static_cast<int>(run.characters[i].size()), 1};
+      utf8 += run.characters[i];
+    }
+    cairo_save(cr_);
+    cairo_set_font_face(cr_, face->face);
+    cairo_set_font_size(cr_, run.size);
+    SetColour(run.rgb);
+    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(n),
+                           clusters.data(), static_cast<int>(n), static_cast<cairo_text_cluster_flags_t>(0));
+    const bool ok = cairo_status(cr_) == CAIRO_STATUS_SUCCESS;
+    cairo_restore(cr_);
+    return ok;
+  }
   void Clip(const std::vector<NWRect>& rects) override {
     clip_ = rects;
     cairo_reset_clip(cr_);
@@ -190,6 +235,59 @@ class PdfWriter : public PageWriter {
   }
 
  private:
+  // The document's own font for each face and size: its glyphs are the
+  // outlines the text layer made, which the document holds as shapes that
+  // every reader fills as it fills the page's other shapes, with the
+  // characters beside them. The font owns its outlines, so that they last
+  // as long as Cairo keeps the font.
+  struct Glyph {
+    Rings rings;
+    double advance = 0;
+  };
+  using Outlines = std::map<unsigned long, Glyph>;
+  struct Face {
+    cairo_font_face_t* face;
+    Outlines* outlines;
+  };
+  static const cairo_user_data_key_t* OutlinesKey() {
+    static const cairo_user_data_key_t key{};
+    return &key;
+  }
+  static cairo_status_t DrawOutline(cairo_scaled_font_t* font, unsigned long glyph, cairo_t* cr,
+                                    cairo_text_extents_t* extents) {
+    auto* outlines =
+        static_cast<Outlines*>(cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), OutlinesKey()));
+    auto found = outlines ? outlines->find(glyph) : Outlines::iterator();
+    if (!outlines || found == outlines->end()) return CAIRO_STATUS_SUCCESS;
+    extents->x_advance = found->second.advance;
+    cairo_new_path(cr);
+    for (const auto& ring : found->second.rings) {
+      if (ring.empty()) continue;
+      cairo_move_to(cr, ring[0].x, ring[0].y);
+      for (size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
+      cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    return CAIRO_STATUS_SUCCESS;
+  }
+  Face* FaceOf(const GlyphRun& run) {
+    const auto key = std::make_tuple(run.path, run.faceIndex, run.size);
+    auto found = faces_.find(key);
+    if (found != faces_.end()) return found->second.face ? &found->second : nullptr;
+    cairo_font_face_t* face = cairo_user_font_face_create();
+    cairo_user_font_face_set_render_glyph_func(face, &PdfWriter::DrawOutline);
+    auto* outlines = new Outlines;
+    if (cairo_font_face_set_user_data(face, OutlinesKey(), outlines, [](void* owned) {
+          delete static_cast<Outlines*>(owned);
+        }) != CAIRO_STATUS_SUCCESS) {
+      delete outlines;
+      cairo_font_face_destroy(face);
+      faces_[key] = Face{nullptr, nullptr};
+      return nullptr;
+    }
+    return &(faces_[key] = Face{face, outlines});
+  }
   static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
     auto* self = static_cast<PdfWriter*>(closure);
     if (std::fwrite(data, 1, length, self->file_) != length) self->failed_ = true;
@@ -209,6 +307,7 @@ class PdfWriter : public PageWriter {
   FILE* file_;
   int dpi_;
   bool failed_ = false;
+  std::map<std::tuple<std::string, int, double>, Face> faces_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   std::vector<NWRect> clip_;  // device pixels; none: the whole page
@@ -612,6 +711,11 @@ int PrintImage(NWHDC hdc, NWRect r, int w, int h, const uint32_t* px) {
   PageWriter* wr = Drawing(hdc);
   if (wr && w > 0 && h > 0 && r.right != r.left && r.bottom != r.top) wr->Image(r, w, h, px);
   return 1;
+}
+
+bool PrintGlyphRun(NWHDC hdc, const GlyphRun& run) {
+  PageWriter* w = Drawing(hdc);
+  return !w || w->Text(run);
 }
 
 void PrintFillAlpha(NWHDC hdc, const Rings& rings, bool winding, uint32_t argb) {

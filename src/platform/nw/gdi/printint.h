@@ -32,6 +32,25 @@ Rings RectRings(NWRect r);
 int PrintImage(NWHDC hdc, NWRect r, int w, int h, const uint32_t* px);
 // A fill of 0xAARRGGBB, blended with what lies below.
 void PrintFillAlpha(NWHDC hdc, const Rings& rings, bool winding, uint32_t argb);
+// A straight run of glyphs of one font face (its file and index in it) at
+// a size in device pixels to the em, each glyph with its outline (device
+// pixels from its origin, filled by the winding rule), its advance and its
+// origin on the baseline, with the characters it shows (UTF-8, one piece a
+// glyph), in one opaque colour (0x00RRGGBB).
+struct GlyphRun {
+  std::string path;
+  int faceIndex = 0;
+  double size = 0;
+  std::vector<unsigned long> glyphs;
+  std::vector<Rings> outlines;
+  std::vector<double> advances;
+  std::vector<DPoint> origins;
+  std::vector<std::string> characters;
+  uint32_t rgb = 0;
+};
+// True when the page took the run as text; false when it takes no text
+// and the glyphs are to be filled as outlines instead.
+bool PrintGlyphRun(NWHDC hdc, const GlyphRun& run);
 // True when the index is a printer's capability; its value in *value.
 bool PrintDeviceCaps(NWHDC hdc, int index, int* value);
 // The print server's destinations ("name" or "name/instance") and, in

@@ -74,6 +74,8 @@ Font* LoadFont(const NWLogFont& lf) {
   FT_Set_Pixel_Sizes(f, 0, (FT_UInt)px);
   auto* font = new Font;
   font->face = f;
+  font->path = file.path;
+  font->faceIndex = file.index;
   font->mono = file.monospace || FT_IS_FIXED_WIDTH(f);
   font->weight = weight;
   font->italic = lf.lfItalic != 0;
@@ -304,8 +306,31 @@ Rings GlyphOutline(FT_Face face, FT_UInt gi, double x, double baseline) {
   return sink.rings;
 }
 
-// Text on a printer: each glyph's outline is filled in the text colour,
-// so that it stays sharp at any resolution the page is read at.
+// A code point as UTF-8.
+std::string Utf8(uint32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += (char)cp;
+  } else if (cp < 0x800) {
+    out += (char)(0xC0 | (cp >> 6));
+    out += (char)(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += (char)(0xE0 | (cp >> 12));
+    out += (char)(0x80 | ((cp >> 6) & 0x3F));
+    out += (char)(0x80 | (cp & 0x3F));
+  } else {
+    out += (char)(0xF0 | (cp >> 18));
+    out += (char)(0x80 | ((cp >> 12) & 0x3F));
+    out += (char)(0x80 | ((cp >> 6) & 0x3F));
+    out += (char)(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// Text on a printer: the glyphs go into the document as text in their
+// font where the document takes text, so that a reader finds and copies
+// it; elsewhere each glyph's outline is filled in the text colour. Either
+// way it stays sharp at any resolution the page is read at.
 void PrintRun(NWHDC hdc, Font* f, int x, int y, const char* text, int count) {
   int baseline = y;
   AlignRun(hdc, f, text, count, &x, &baseline);
@@ -313,17 +338,33 @@ void PrintRun(NWHDC hdc, Font* f, int x, int y, const char* text, int count) {
     NWRect box{x, baseline - f->ascent, x + Extent(f, text, count), baseline + f->descent};
     PrintFillAlpha(hdc, RectRings(box), true, 0xff000000u | ColorOf(hdc, hdc->bkColor));
   }
-  Rings all;
+  GlyphRun run;
+  // The font's file and size name the document's font; a size it does not
+  // give leaves the run to the outlines.
+  run.path = f->path;
+  run.faceIndex = f->faceIndex;
+  run.size = f->face->size ? f->face->size->metrics.y_ppem : 0;
+  run.rgb = ColorOf(hdc, hdc->textColor) & 0xffffffu;
   double pen = x;
   for (int i = 0; i < count; ++i) {
     uint8_t c = (uint8_t)text[i];
     FT_UInt gi = FT_Get_Char_Index(f->face, f->codePoint[c]);
     if (c >= 32 && !f->lead[c] && gi) {
-      Rings g = GlyphOutline(f->face, gi, pen, baseline);
-      all.insert(all.end(), g.begin(), g.end());
+      run.glyphs.push_back(gi);
+      run.outlines.push_back(GlyphOutline(f->face, gi, 0, 0));
+      run.advances.push_back(f->advance[c]);
+      run.origins.push_back(DPoint{pen, (double)baseline});
+      run.characters.push_back(Utf8(f->codePoint[c]));
     }
     pen += f->advance[c];
   }
+  if (run.glyphs.empty() || PrintGlyphRun(hdc, run)) return;
+  Rings all;
+  for (size_t i = 0; i < run.glyphs.size(); ++i)
+    for (const auto& ring : run.outlines[i]) {
+      all.emplace_back();
+      for (const DPoint& p : ring) all.back().push_back(DPoint{p.x + run.origins[i].x, p.y + run.origins[i].y});
+    }
   if (!all.empty()) PrintFillAlpha(hdc, all, true, 0xff000000u | ColorOf(hdc, hdc->textColor));
 }
 

@@ -23,6 +23,9 @@ struct Glyph {
 
 struct Font {
   FT_Face face = nullptr;
+  // The face's file and its index there, for a document that embeds it.
+  std::string path;
+  int faceIndex = 0;
   int ascent = 0, descent = 0, height = 0, internalLeading = 0, externalLeading = 0;
   int avgWidth = 0, maxWidth = 0, weight = 400;
   bool mono = false, italic = false, underline = false;

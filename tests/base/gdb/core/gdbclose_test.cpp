@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../vector/vectorfakes.h"
@@ -94,6 +96,57 @@ TEST_F(CloseTest, ChangesHeldTillCommitReachTheDriverAtClose) {
   EXPECT_EQ(gCount.setShape, 3);
   EXPECT_EQ(gCount.close, 1);
   EXPECT_EQ(seen, (std::vector<int>{3, 1}));
+}
+
+// A held shape the driver fails to write at close: the other shapes, of
+// that layer and the file's other layer, still reach it, the driver is
+// closed (it finishes or removes its files) and so is the handle, and the
+// caller gets the write's error.
+TEST_F(CloseTest, AShapeThatFailsToBeWrittenAtCloseStillLetsTheDriverClose) {
+  FILE* fp = Open("VEC:failing");
+  static std::vector<std::string> written;
+  written.clear();
+  GDBInfo_s* info = GDBGetFormatInfo(kVec);
+  ASSERT_NE(info, nullptr);
+  const auto formerSetShape = info->SetShape;
+  info->SetShape = [](GDBLayer_t* layer, int id, const GDBShape* shape) {
+    const char* name = shape->pasRecord[GDBGetFieldIndex(layer, "Name")].s;
+    if (name && std::strcmp(name, "bad") == 0) IMPError(4, IMP_ERROR, "Unable to write `%s'.\n", "failing");
+    written.push_back(std::to_string(layer->nSegment) + " " + (name ? name : ""));
+    return VecSetShape(layer, id, shape);
+  };
+  for (const auto& [segment, names] :
+       std::vector<std::pair<int, std::vector<const char*>>>{{1, {"first", "bad", "third"}}, {2, {"other"}}}) {
+    GDBLayer_t* layer = GDBGetLayer(fp, segment);
+    ASSERT_NE(layer, nullptr);
+    layer->nModifyCacheFlags = 1;
+    for (const char* name : names) {
+      const int id = GDBCreateShape(layer, -1);
+      GDBShape* s = MakeShape(layer, {{1, 1, 0}}, name);
+      GDBSetShape(layer, id, s);
+      GDBShapeFree(layer, s);
+    }
+  }
+  ASSERT_EQ(written, std::vector<std::string>{});
+  static int destroyed;
+  destroyed = 0;
+  GDBFileObjectHooks hooks = {};
+  hooks.DestroyFileObject = [](FILE*) { ++destroyed; };
+  GDBSetFileObjectHooks(&hooks);
+  IMPSetErrno(0);
+  const int result = GDBCloseHandle(fp);
+  const int error = IMPErrno();
+  const std::string text = IMPErrString() ? IMPErrString() : "";
+  GDBSetFileObjectHooks(nullptr);
+  info->SetShape = formerSetShape;
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(error, 4);
+  EXPECT_NE(text.find("Unable to write `failing'"), std::string::npos) << text;
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"1 first", "1 third", "2 other"}));
+  EXPECT_EQ(gCount.close, 1);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(fpValidate(fp)) << "the handle is closed";
 }
 
 TEST_F(CloseTest, OldStyleLayerReadsRecordsThroughTheWindow) {

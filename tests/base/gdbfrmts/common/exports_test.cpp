@@ -294,15 +294,25 @@ struct VectorFormat {
   const char* file;
   const char* option;
   const char* ogrLayer;  // the layer ogrinfo lists
-  bool refusesBadVertices;
 };
 
 const VectorFormat kVectors[] = {
-    {"DXF", DXF_FORMAT, "x.dxf", "", "entities", true},
-    // As the shapefile writer stands: it stores a vertex that is not a
-    // finite number as it is.
-    {"shapefile", SHP_FORMAT, "x.shp", "ARC", "x", false},
+    {"DXF", DXF_FORMAT, "x.dxf", "", "entities"},
+    {"shapefile", SHP_FORMAT, "x.shp", "ARC", "x"},
 };
+
+// The box in a shapefile's header: Xmin, Ymin, Xmax, Ymax, Zmin, Zmax.
+std::vector<double> ShapefileBox(const std::string& bytes) {
+  std::vector<double> box;
+  for (size_t at = 36; at + 8 <= 84 && at + 8 <= bytes.size(); at += 8) {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = bits << 8 | static_cast<uint8_t>(bytes[at + i]);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    box.push_back(d);
+  }
+  return box;
+}
 
 // The features ogrinfo counts in a file's layer; -1 when it cannot read it.
 int OgrCount(const std::string& path, const char* layer) {
@@ -352,9 +362,10 @@ namespace exports_test {
 // Every vector writer: shapes with vertices that are not finite numbers
 // (the last of the export among them), an empty layer and texts longer
 // than a field: the file is written and closed with what the format
-// holds, what it does not is refused with the file named, an earlier
-// export under the name is left byte for byte, and no temporary file
-// remains.
+// holds, a shape it cannot hold is refused as it is set with the file
+// named, a text cut to its field is said once for the field with the
+// shape and the file, an earlier export under the name is left byte for
+// byte, and no temporary file remains.
 TEST_F(Exports, VectorsWithBadVerticesEmptyLayersAndLongTexts) {
   const bool ogr = Installed("ogrinfo");
   int status = 0;
@@ -383,21 +394,19 @@ TEST_F(Exports, VectorsWithBadVerticesEmptyLayersAndLongTexts) {
       AddShape(layer, {V(0, inf), V(1, 1)}, "infinite, last");
       const std::string infError = IMPErrno() ? ErrText() : "";
       GDBClose(fp);
-      if (f.refusesBadVertices) {
-        for (const std::string& e : {nanError, infError}) {
-          EXPECT_NE(e.find("not a finite number"), std::string::npos) << e;
-          EXPECT_NE(e.find(path), std::string::npos) << "the file is named: " << e;
-        }
+      for (const std::string& e : {nanError, infError}) {
+        EXPECT_NE(e.find("not a finite number"), std::string::npos) << e;
+        EXPECT_NE(e.find(path), std::string::npos) << "the file is named: " << e;
       }
-      const std::vector<std::string> texts = TextsReadBack(path);
-      const std::vector<std::string> want = f.refusesBadVertices
-                                                ? std::vector<std::string>{"good", "good too"}
-                                                : std::vector<std::string>{"good", "nan", "good too", "infinite, last"};
-      EXPECT_EQ(texts, want);
+      const std::vector<std::string> want{"good", "good too"};
+      EXPECT_EQ(TextsReadBack(path), want);
       if (ogr) EXPECT_EQ(OgrCount(path, f.ogrLayer), static_cast<int>(want.size()));
       const std::string bytes = ReadFile(path);
       EXPECT_NE(bytes, "");
-      if (f.refusesBadVertices) EXPECT_EQ(bytes.find("nan"), std::string::npos);
+      if (f.format == SHP_FORMAT)
+        EXPECT_EQ(ShapefileBox(bytes), (std::vector<double>{0, 0, 3, 3, 0, 0})) << "the box of the shapes written";
+      else
+        EXPECT_EQ(bytes.find("nan"), std::string::npos);
     }
 
     // An earlier export under the name: refused, byte for byte.
@@ -421,7 +430,8 @@ TEST_F(Exports, VectorsWithBadVerticesEmptyLayersAndLongTexts) {
       if (ogr) EXPECT_EQ(OgrCount(empty, f.format == DXF_FORMAT ? "entities" : "empty"), 0);
     }
 
-    // A text longer than a field can hold: what the format keeps of it.
+    // Texts longer than a field can hold: what the format keeps of them,
+    // and one word of what it cut.
     const std::string texts = here.file(std::string("texts") + std::strchr(f.file, '.'));
     {
       Messages said;
@@ -430,27 +440,38 @@ TEST_F(Exports, VectorsWithBadVerticesEmptyLayersAndLongTexts) {
       GDBLayer_t* layer = TextLayer(fp);
       ASSERT_NE(layer, nullptr);
       AddShape(layer, {V(0, 0), V(1, 1)}, longText);
+      AddShape(layer, {V(1, 1), V(2, 2)}, longText);
       GDBClose(fp);
       const std::vector<std::string> back = TextsReadBack(texts);
-      ASSERT_EQ(back.size(), 1u);
+      ASSERT_EQ(back.size(), 2u);
+      std::vector<std::string> cutTold;
+      for (const std::string& w : said.warnings.seen)
+        if (w.find("NAME") != std::string::npos) cutTold.push_back(w);
       if (f.format == SHP_FORMAT) {
         // An xBase field holds at most 254 characters: the start of the text.
-        EXPECT_EQ(back[0], longText.substr(0, back[0].size()));
-        EXPECT_LE(back[0].size(), 254u);
+        for (const std::string& text : back) {
+          EXPECT_EQ(text, longText.substr(0, text.size()));
+          EXPECT_LE(text.size(), 254u);
+        }
+        ASSERT_EQ(cutTold.size(), 1u) << "once for the field: " << said.Said();
+        EXPECT_NE(cutTold[0].find("shape 0"), std::string::npos) << cutTold[0];
+        EXPECT_NE(cutTold[0].find(here.file("texts.dbf")), std::string::npos) << "the file is named: " << cutTold[0];
       } else {
-        EXPECT_EQ(back[0], longText);
+        EXPECT_EQ(back, std::vector<std::string>(2, longText));
+        EXPECT_EQ(cutTold, std::vector<std::string>{}) << "nothing was cut";
         if (ezdxf) {
           WriteFile(here.file("read.py"),
                     "import ezdxf, sys\n"
                     "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
                     "    print(e.dxftype(), len(e.text))\n");
+          const std::string line = "MTEXT " + std::to_string(longText.size()) + "\n";
           EXPECT_EQ(
               CommandOutput("/usr/bin/python3 " + ShellWord(here.file("read.py")) + " " + ShellWord(texts) + " 2>&1"),
-              "MTEXT " + std::to_string(longText.size()) + "\n");
+              line + line);
           std::remove(here.file("read.py").c_str());
         }
       }
-      if (ogr) EXPECT_EQ(OgrCount(texts, f.format == DXF_FORMAT ? "entities" : "texts"), 1);
+      if (ogr) EXPECT_EQ(OgrCount(texts, f.format == DXF_FORMAT ? "entities" : "texts"), 2);
     }
     for (const std::string& name : FilesIn(here.path())) EXPECT_NE(name.rfind(".zyqnew", 0), 0u) << name;
   }

@@ -233,6 +233,32 @@ TEST_F(DbfDriver, DeletedRecordsAreMarkedAtOnceAndPackedAtClose) {
     EXPECT_EQ(Rows(layer), deleteHere ? packed : kept);
     GDBClose(fp);
   }
+
+  // A row deleted before it was ever written has no mark in the file, and
+  // goes all the same: the rows after it keep their places in step with
+  // whatever numbers them (a shapefile's shapes).
+  const std::string path = dir_.file("new.dbf");
+  FILE* fp = GDBCreate(DBF_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBCreateLayer(fp, "new", "new", "");
+  GDBAddField(layer, "V", GDB_FIELD_STRING, nullptr);
+  for (const char* v : std::vector<const char*>{"n0", nullptr, "n2"}) {
+    const int id = GDBCreateShape(layer, -1);
+    if (!v) {
+      EXPECT_EQ(GDBDeleteShape(layer, id), 1);
+      continue;
+    }
+    GDBShape* shape = GDBShapeAlloc(layer);
+    std::free(shape->pasRecord[0].s);
+    shape->pasRecord[0].s = strdup(v);
+    GDBSetShape(layer, id, shape);
+    GDBShapeFree(layer, shape);
+  }
+  GDBClose(fp);
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_EQ(Rows(GDBGetLayer(fp, 1)), (std::vector<std::string>{"n0", "n2"}));
+  GDBClose(fp);
 }
 
 // A new table of one DOUBLE field N(width, 2) holding the value; the

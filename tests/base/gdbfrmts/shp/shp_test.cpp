@@ -367,6 +367,53 @@ TEST_F(ShpDriver, TheFirstShapeDecidesTheTypeOfAFileCreatedWithoutOne) {
   }
 }
 
+// A created layer sends each shape to the driver as it is set, and reads
+// back what was set while it stays open: a shape with its vertices and
+// values, a shape set without vertices with its values. The .shp holds
+// one record per shape, the one without vertices written at the save.
+TEST_F(ShpDriver, ACreatedLayerWritesEachShapeAsItIsSetAndReadsItBack) {
+  const std::string path = dir_.file("through.shp");
+  FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "ARC");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBCreateLayer(fp, "t", "t", "");
+  GDBAddField(layer, "NAME", GDB_FIELD_STRING, nullptr);
+  const int name = GDBGetFieldIndex(layer, "NAME");
+  const size_t line = 8 + 44 + 4 + 16 * 4, none = 8 + 44;
+  for (const auto& [text, vertices] :
+       std::vector<std::pair<const char*, std::vector<GDBVertex>>>{{"line", Square(4)}, {"no vertices", {}}}) {
+    SCOPED_TRACE(text);
+    const int id = GDBCreateShape(layer, -1);
+    GDBShape* shape = GDBShapeAlloc(layer);
+    shape->nVertices = static_cast<int>(vertices.size());
+    shape->pasVertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * (vertices.size() + 1)));
+    std::copy(vertices.begin(), vertices.end(), shape->pasVertices);
+    std::free(shape->pasRecord[name].s);
+    shape->pasRecord[name].s = strdup(text);
+    GDBSetShape(layer, id, shape);
+    GDBShapeFree(layer, shape);
+    const GDBShape* back = GDBGetShapeRef(layer, id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Flat(back).size(), 3 * vertices.size());
+    EXPECT_STREQ(back->pasRecord[name].s, text);
+  }
+  GDBSync(fp);
+  EXPECT_EQ(ReadFile(path).size(), 100 + line + none) << "one record per shape";
+  EXPECT_STREQ(GDBGetShapeRef(layer, 0)->pasRecord[name].s, "line");
+  GDBClose(fp);
+}
+
+// With whole shapes to read, shapefiles are offered wherever a vector
+// layer is read or written, not only where any geometry will do.
+TEST_F(ShpDriver, FileSelectorsForVectorLayersOfferShapefiles) {
+  for (const int creation : {0, 1}) {
+    SCOPED_TRACE(creation ? "written" : "read");
+    char* mask = GDBListFileMask(GDB_SEG_VECTOR, creation, 0, nullptr, 0);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_NE(std::string(mask).find("*.shp"), std::string::npos) << mask;
+    std::free(mask);
+  }
+}
+
 TEST_F(ShpDriver, RingStartsRewritesAndDeletionsReadBackAsWritten) {
   std::vector<Shape> shapes(8, Shape{Square(4), {}});
   shapes[4] = {Square(10), {0, 5, 9}};

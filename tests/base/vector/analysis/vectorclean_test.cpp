@@ -3,6 +3,10 @@
 // densification and the reading of the duplicate-arc finder's result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/layerdef.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layergeometry.h"
 #include "base/gdb/vector/overlay.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -20,6 +25,7 @@
 #include "base/proj/projinfo.h"
 #include "base/vector/analysis/analysisinit.h"
 #include "base/vector/analysis/vectorclean.h"
+#include "base/vector/geometry/arcjoin.h"
 #include "base/vector/geometry/duparcs.h"
 #include "namedlines.h"
 
@@ -223,6 +229,101 @@ TEST_F(CleanTest, ACancelStopsWithTheCancellationErrorOrAFailure) {
   for (const Shape& s : Shapes(squares))
     for (size_t i = 1; i < s.line.size(); ++i) shared += s.line[i - 1].x == 10 && s.line[i].x == 10;
   EXPECT_EQ(shared, 1) << "the shared edge is kept once";
+}
+
+// The ids the comparison of every arc with every later one deletes: the
+// second of each pair, an arc paired once only, the first later match
+// taken.
+std::vector<int> DeletedByEveryPair(GDBLayer_t* layer, double distance) {
+  std::vector<int> ids;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
+  std::vector<char> paired(ids.size(), 0);
+  std::vector<int> deleted;
+  const double t = GDBGetLayerTolerance(layer);
+  for (size_t k = 0; k < ids.size(); ++k) {
+    if (paired[k]) continue;
+    int na = 0;
+    const GDBVertex* va = GDBGetVerticesRef(layer, ids[k], &na);
+    const Line a(va, va + na);
+    for (size_t m = k + 1; m < ids.size(); ++m) {
+      int nb = 0;
+      const GDBVertex* vb = GDBGetVerticesRef(layer, ids[m], &nb);
+      if (paired[m] || !IsArcDuplicateAlmost(a.data(), na, vb, nb, distance, t)) continue;
+      paired[k] = paired[m] = 1;
+      deleted.push_back(ids[m]);
+      break;
+    }
+  }
+  return deleted;
+}
+
+TEST_F(CleanTest, NearDuplicateArcsPairAsWhenEveryArcMeetsEveryLaterOne) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  // Short arcs scattered over a square, every fifth followed later by a
+  // copy shifted by `shift` and every seventh by a reversed one.
+  auto scattered = [](int n, double side, double shift, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> at(0, side), turn(0, 6.283185307179586);
+    std::vector<Line> lines, copies;
+    for (int k = 0; k < n; ++k) {
+      const double x = at(random), y = at(random), a = turn(random);
+      Line line{{x, y, 0}, {x + std::cos(a), y + std::sin(a), 0}, {x + 2 * std::cos(a), y + 1.5 * std::sin(a), 0}};
+      lines.push_back(line);
+      if (k % 5 == 0) {
+        Line copy = line;
+        for (GDBVertex& v : copy) v.x += shift;
+        copies.push_back(copy);
+      }
+      if (k % 7 == 0) copies.push_back(Line(line.rbegin(), line.rend()));
+    }
+    lines.insert(lines.end(), copies.begin(), copies.end());
+    return lines;
+  };
+  const Line base{{0, 0, 0}, {5, 0, 0}, {10, 1, 0}};
+  auto shifted = [&](double dx, double dy) {
+    Line line = base;
+    for (GDBVertex& v : line) v.x += dx, v.y += dy;
+    return line;
+  };
+  const double big = 1e15;
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    double distance;
+  };
+  const std::vector<Case> cases = {
+      {"scattered, copies within the distance", scattered(400, 40, 0.1, 1), 0.5},
+      {"scattered, copies beyond the distance", scattered(400, 40, 0.6, 2), 0.5},
+      {"dense, many near by chance", scattered(300, 6, 0.05, 3), 0.3},
+      {"three copies: the third stays", {base, shifted(0, 0.1), shifted(0, 0.2)}, 0.5},
+      {"one just inside, one just outside", {base, shifted(0.499, 0), shifted(0, 0.501)}, 0.5},
+      {"a copy starting at the other's last vertex", {base, Line(base.rbegin(), base.rend())}, 0.5},
+      {"single vertices and not-a-number coordinates",
+       {base, {{0, 0, 0}}, {{nan, 0, 0}, {5, 0, 0}}, shifted(0.1, 0), {{0, nan, 0}, {10, 1, 0}}},
+       0.5},
+      {"far from the origin, a tiny distance",
+       {{{big, big, 0}, {big + 8, big, 0}}, {{big, big, 0}, {big + 8, big, 0}}, {{big + 8, big, 0}, {big, big, 0}}},
+       1e-6},
+      {"a distance of zero", {base, base}, 0},
+      {"a negative distance", {base, base}, -1},
+      {"a distance that is not a number", {base, base}, nan},
+      {"an infinite distance: every arc runs along every other",
+       {base, shifted(100, 0), shifted(0, -50), shifted(3, 3)},
+       inf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GDBLayer_t* layer = NewLayer(c.lines);
+    GDBLayer_t* reference = NewLayer(c.lines);
+    std::vector<int> expected;
+    for (int id = GDBGetFirst(reference); id != -1; id = GDBGetNext(reference, id)) expected.push_back(id);
+    for (int gone : DeletedByEveryPair(reference, c.distance))
+      expected.erase(std::find(expected.begin(), expected.end(), gone));
+    RemoveDuplicateArcs(layer, c.distance, nullptr, nullptr);
+    std::vector<int> kept;
+    for (const Shape& s : Shapes(layer)) kept.push_back(s.id);
+    EXPECT_EQ(kept, expected);
+  }
 }
 
 }  // namespace vectorclean_test

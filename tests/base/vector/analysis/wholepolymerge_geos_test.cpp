@@ -44,6 +44,12 @@ GEOSGeometry* Polygon(GEOSContextHandle_t h, const GDBVertex* v, int n) {
   return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
 }
 
+GEOSGeometry* RingPolygon(GEOSContextHandle_t h, const Ring& ring) {
+  std::vector<GDBVertex> v;
+  for (const Point& p : ring) v.push_back({p.x, p.y, 0});
+  return Polygon(h, v.data(), static_cast<int>(v.size()));
+}
+
 double Area(GEOSContextHandle_t h, const GEOSGeometry* g) {
   double a = 0;
   GEOSArea_r(h, g, &a);
@@ -70,13 +76,80 @@ int TouchingComponents(GEOSContextHandle_t h, const GEOSGeometry* polygons) {
   return components;
 }
 
-TEST(WholePolyGeos, MergedAreasAndOuterRingsMatchTheUnaryUnion) {
-  MRYRegister();
-  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "whole-polygons-geos", 10, 10, 0, 1, "");
-  ASSERT_NE(fp, nullptr);
-  GDBLayer_t* layer = GDBCreateLayer(fp, "Polygons", "", "");
-  GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
-  GEOSContextHandle_t h = GEOS_init_r();
+// Merges the shapes of ids (inputs, the same polygons for GEOS, are freed)
+// and compares with their unary union; answers 1 when polygons meeting at a
+// corner only left the count of outer rings open.
+int CheckAgainstUnion(GEOSContextHandle_t h, GDBLayer_t* layer, const std::vector<int>& ids,
+                      std::vector<GEOSGeometry*>& inputs, int group) {
+  GEOSGeometry* all =
+      GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, inputs.data(), static_cast<unsigned>(inputs.size()));
+  GEOSGeometry* expected = GEOSUnaryUnion_r(h, all);
+  DisWholePoly merge;
+  merge.SetInLayer(layer);
+  merge.SetOutLayer(layer);
+  for (int id : ids) merge.AddShapeToMap(id);
+  EXPECT_EQ(merge.MergeWholePolygons(), 1);
+  double area = 0;
+  int outer = 0;
+  for (int more = merge.GotoFirst(); more == 1; more = merge.GotoNext()) {
+    int count = 0;
+    const GDBVertex* v = merge.GetCurrVertices(count);
+    const int* starts = merge.GetCurrRingInts();
+    std::vector<GEOSGeometry*> rings;
+    for (int r = 0; r <= starts[0]; ++r) {
+      const int first = r == 0 ? 0 : starts[r];
+      const int end = r < starts[0] ? starts[r + 1] : count;
+      rings.push_back(Polygon(h, v + first, end - first));
+    }
+    // A merged polygon is connected, so a ring inside another is a hole.
+    for (size_t r = 0; r < rings.size(); ++r) {
+      bool hole = false;
+      for (size_t o = 0; o < rings.size() && !hole; ++o) hole = o != r && GEOSWithin_r(h, rings[r], rings[o]) == 1;
+      area += hole ? -Area(h, rings[r]) : Area(h, rings[r]);
+      outer += hole ? 0 : 1;
+    }
+    for (GEOSGeometry* g : rings) GEOSGeom_destroy_r(h, g);
+  }
+  EXPECT_NEAR(area, Area(h, expected), 1e-9) << "group " << group;
+  // Polygons that meet at a corner only are one or two, as the
+  // clipper's union happens to give them; all others are exact.
+  const int polygons = GEOSGetNumGeometries_r(h, expected);
+  const int joined = TouchingComponents(h, expected);
+  int open = 0;
+  if (joined == polygons) {
+    EXPECT_EQ(outer, polygons) << "group " << group;
+  } else {
+    open = 1;
+    EXPECT_GE(outer, joined) << "group " << group;
+    EXPECT_LE(outer, polygons) << "group " << group;
+  }
+  merge.ReleaseResources();
+  GEOSGeom_destroy_r(h, expected);
+  GEOSGeom_destroy_r(h, all);
+  return open;
+}
+
+// A memory layer of whole polygons and a GEOS context.
+class WholePolyGeos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MRYRegister();
+    fp = GDBCreate(GDB_FORMAT_MEMORY, "whole-polygons-geos", 10, 10, 0, 1, "");
+    ASSERT_NE(fp, nullptr);
+    layer = GDBCreateLayer(fp, "Polygons", "", "");
+    GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    h = GEOS_init_r();
+  }
+  void TearDown() override {
+    if (h) GEOS_finish_r(h);
+    if (fp) GDBClose(fp);
+  }
+  FILE* fp = nullptr;
+  GDBLayer_t* layer = nullptr;
+  GEOSContextHandle_t h = nullptr;
+};
+
+TEST_F(WholePolyGeos, MergedAreasAndOuterRingsMatchTheUnaryUnion) {
   std::mt19937 random(186);
   std::uniform_int_distribution<int> cell(0, 5), kind(0, 5), size(2, 6);
   int cornerGroups = 0;
@@ -89,60 +162,32 @@ TEST(WholePolyGeos, MergedAreasAndOuterRingsMatchTheUnaryUnion) {
       const int shape = kind(random);
       const Ring ring = shape < 4 ? LShape(x, y, shape) : wholepolys::Square(x, y, shape - 3);
       ids.push_back(wholepolys::AddPolygon(layer, {ring}));
-      std::vector<GDBVertex> v;
-      for (const Point& p : ring) v.push_back({p.x, p.y, 0});
-      inputs.push_back(Polygon(h, v.data(), static_cast<int>(v.size())));
+      inputs.push_back(RingPolygon(h, ring));
     }
-    GEOSGeometry* all =
-        GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, inputs.data(), static_cast<unsigned>(inputs.size()));
-    GEOSGeometry* expected = GEOSUnaryUnion_r(h, all);
-
-    DisWholePoly merge;
-    merge.SetInLayer(layer);
-    merge.SetOutLayer(layer);
-    for (int id : ids) merge.AddShapeToMap(id);
-    ASSERT_EQ(merge.MergeWholePolygons(), 1);
-    double area = 0;
-    int outer = 0;
-    for (int more = merge.GotoFirst(); more == 1; more = merge.GotoNext()) {
-      int count = 0;
-      const GDBVertex* v = merge.GetCurrVertices(count);
-      const int* starts = merge.GetCurrRingInts();
-      std::vector<GEOSGeometry*> rings;
-      for (int r = 0; r <= starts[0]; ++r) {
-        const int first = r == 0 ? 0 : starts[r];
-        const int end = r < starts[0] ? starts[r + 1] : count;
-        rings.push_back(Polygon(h, v + first, end - first));
-      }
-      // A merged polygon is connected, so a ring inside another is a hole.
-      for (size_t r = 0; r < rings.size(); ++r) {
-        bool hole = false;
-        for (size_t o = 0; o < rings.size() && !hole; ++o) hole = o != r && GEOSWithin_r(h, rings[r], rings[o]) == 1;
-        area += hole ? -Area(h, rings[r]) : Area(h, rings[r]);
-        outer += hole ? 0 : 1;
-      }
-      for (GEOSGeometry* g : rings) GEOSGeom_destroy_r(h, g);
-    }
-    EXPECT_NEAR(area, Area(h, expected), 1e-9) << "group " << group;
-    // Polygons that meet at a corner only are one or two, as the
-    // clipper's union happens to give them; all others are exact.
-    const int polygons = GEOSGetNumGeometries_r(h, expected);
-    const int joined = TouchingComponents(h, expected);
-    if (joined == polygons) {
-      EXPECT_EQ(outer, polygons) << "group " << group;
-    } else {
-      ++cornerGroups;
-      EXPECT_GE(outer, joined) << "group " << group;
-      EXPECT_LE(outer, polygons) << "group " << group;
-    }
-    merge.ReleaseResources();
-    GEOSGeom_destroy_r(h, expected);
-    GEOSGeom_destroy_r(h, all);
+    cornerGroups += CheckAgainstUnion(h, layer, ids, inputs, group);
     for (int id : ids) GDBDeleteShape(layer, id);
   }
   EXPECT_LT(cornerGroups, 100) << "too few groups are checked exactly";
-  GEOS_finish_r(h);
-  GDBClose(fp);
+}
+
+TEST_F(WholePolyGeos, GridsWithGapsAndHolesMatchTheUnaryUnion) {
+  // Unit cells of a 10 by 10 grid, each filled with a chance of six or
+  // eight in ten: rings of cells close around gaps that become holes.
+  std::mt19937 random(228);
+  for (int group = 0; group < 40; ++group) {
+    std::bernoulli_distribution filled(group % 2 ? 0.8 : 0.6);
+    std::vector<int> ids;
+    std::vector<GEOSGeometry*> inputs;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) {
+        if (!filled(random)) continue;
+        const Ring ring = wholepolys::Square(x, y, 1);
+        ids.push_back(wholepolys::AddPolygon(layer, {ring}));
+        inputs.push_back(RingPolygon(h, ring));
+      }
+    CheckAgainstUnion(h, layer, ids, inputs, group);
+    for (int id : ids) GDBDeleteShape(layer, id);
+  }
 }
 
 }  // namespace

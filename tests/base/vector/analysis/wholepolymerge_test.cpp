@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
+#include "base/vector/geometry/polyclip.h"
 #include "wholepolys.h"
 
 namespace wholepolymerge_test {
@@ -160,6 +163,212 @@ TEST_F(WholePolyTest, ACancelEndsTheMergeAndKeepsTheFinishedResults) {
   for (int id : {a, b, c}) merge_.AddShapeToMap(id);
   EXPECT_EQ(merge_.MergeWholePolygons(), 0);
   EXPECT_EQ(Members(), (std::vector<std::vector<int>>{{a}}));
+}
+
+// The clipper's polygon of the rings, the first the outer one; the
+// closing vertex is left out.
+gpc_polygon ClipperPolygon(const std::vector<Ring>& rings) {
+  gpc_polygon polygon{0, nullptr, nullptr};
+  for (size_t r = 0; r < rings.size(); ++r) {
+    std::vector<GDBVertex> v;
+    for (size_t k = 0; k + 1 < rings[r].size(); ++k) v.push_back({rings[r][k].x, rings[r][k].y, 0});
+    gpc_contour contour{static_cast<int>(v.size()), v.data()};
+    gpc_add_contour(&polygon, &contour, r == 0 ? 0 : 1);
+  }
+  return polygon;
+}
+
+double Area(const gpc_polygon& p) {
+  double area = 0;
+  for (int c = 0; c < p.count; ++c) {
+    const gpc_contour& ring = p.contours[c];
+    double twice = 0;
+    for (int i = 0; i < ring.count; ++i) {
+      const GDBVertex& a = ring.vertices[i];
+      const GDBVertex& b = ring.vertices[(i + 1) % ring.count];
+      twice += a.x * b.y - b.x * a.y;
+    }
+    area += (p.holes && p.holes[c] ? -1 : 1) * std::fabs(twice) / 2;
+  }
+  return area;
+}
+
+// The groups the merge made before it grouped by connectivity: each seed
+// in map order grown by the first polygon (in map order) whose box meets
+// the growing box and whose union changes the count of contours, the walk
+// restarting after every absorption. The polygons are given in map order;
+// the answer is the member indexes of every result, seed first.
+std::vector<std::vector<int>> WalkGroups(const std::vector<std::vector<Ring>>& polygons) {
+  struct Box {
+    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+  };
+  auto boxOf = [](const gpc_polygon& p, Box& box) {
+    for (int c = 0; c < p.count; ++c)
+      for (int i = 0; i < p.contours[c].count; ++i) {
+        box.minX = std::min(box.minX, p.contours[c].vertices[i].x);
+        box.maxX = std::max(box.maxX, p.contours[c].vertices[i].x);
+        box.minY = std::min(box.minY, p.contours[c].vertices[i].y);
+        box.maxY = std::max(box.maxY, p.contours[c].vertices[i].y);
+      }
+  };
+  const size_t n = polygons.size();
+  std::vector<gpc_polygon> clip(n);
+  std::vector<Box> boxes(n);
+  for (size_t k = 0; k < n; ++k) {
+    clip[k] = ClipperPolygon(polygons[k]);
+    boxOf(clip[k], boxes[k]);
+  }
+  std::vector<char> done(n, 0);
+  std::vector<std::vector<int>> groups;
+  for (size_t seed = 0; seed < n; ++seed) {
+    if (done[seed]) continue;
+    done[seed] = 1;
+    std::vector<int> members{static_cast<int>(seed)};
+    gpc_polygon growing = ClipperPolygon(polygons[seed]);
+    Box box = boxes[seed];
+    for (size_t k = 0; k < n;) {
+      const Box& b = boxes[k];
+      if (done[k] || b.maxY < box.minY || b.minY > box.maxY || b.minX > box.maxX || b.maxX < box.minX) {
+        ++k;
+        continue;
+      }
+      gpc_polygon merged{0, nullptr, nullptr};
+      gpc_polygon_clip(GPC_UNION, &growing, &clip[k], &merged);
+      if (merged.count < 1 || merged.count == growing.count + clip[k].count) {
+        gpc_free_polygon(&merged);
+        ++k;
+        continue;
+      }
+      gpc_free_polygon(&growing);
+      growing = merged;
+      done[k] = 1;
+      members.push_back(static_cast<int>(k));
+      boxOf(growing, box);
+      k = 0;
+    }
+    gpc_free_polygon(&growing);
+    groups.push_back(members);
+  }
+  for (gpc_polygon& p : clip) gpc_free_polygon(&p);
+  return groups;
+}
+
+// The current result as a clipper polygon, its rings XOR-ed together: a
+// hole lies inside an outer ring, so the XOR cuts it out.
+gpc_polygon ResultPolygon(DisWholePoly& merge) {
+  int count = 0;
+  const GDBVertex* v = merge.GetCurrVertices(count);
+  const int* starts = merge.GetCurrRingInts();
+  gpc_polygon all{0, nullptr, nullptr};
+  for (int r = 0; r <= starts[0]; ++r) {
+    const int first = r == 0 ? 0 : starts[r];
+    const int end = r < starts[0] ? starts[r + 1] : count;
+    std::vector<GDBVertex> ring(v + first, v + end - 1);
+    gpc_contour contour{static_cast<int>(ring.size()), ring.data()};
+    gpc_polygon one{0, nullptr, nullptr}, next{0, nullptr, nullptr};
+    gpc_add_contour(&one, &contour, 0);
+    gpc_polygon_clip(GPC_XOR, &all, &one, &next);
+    gpc_free_polygon(&one);
+    gpc_free_polygon(&all);
+    all = next;
+  }
+  return all;
+}
+
+Ring Cell(int x, int y) { return Square(x, y, 1); }
+
+// Layouts whose groups the merge and the walk agree on; rows are bottom up
+// and '#' marks a filled unit cell where a layout is a grid. Shapes are
+// added in the order given, the map then sorting them by lowest y.
+struct Layout {
+  const char* name;
+  std::vector<std::vector<Ring>> polygons;
+};
+
+std::vector<std::vector<Ring>> GridPolygons(const std::vector<const char*>& rows) {
+  std::vector<std::vector<Ring>> out;
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (int x = 0; rows[y][x]; ++x)
+      if (rows[y][x] == '#') out.push_back({Cell(x, static_cast<int>(y))});
+  return out;
+}
+
+TEST_F(WholePolyTest, GroupsAndShapesMatchTheRestartingWalk) {
+  const std::vector<Layout> layouts = {
+      {"chain met out of order", {{Cell(0, 4)}, {Cell(0, 3)}, {Cell(0, 1)}, {Cell(0, 2)}, {Cell(0, 0)}}},
+      {"full grid", GridPolygons({"####", "####", "####"})},
+      {"disjoint groups", GridPolygons({"##.##", "....#", "##..#"})},
+      {"overlapping squares", {{Square(0, 0, 2)}, {Square(1, 1, 2)}, {Square(2.5, 2.5, 1)}, {Square(5, 0, 1)}}},
+      {"a holed polygon and a neighbour",
+       {{Square(0, 0, 3), Square(1, 1, 1)}, {Square(3, 1, 1)}, {Square(1.25, 1.25, 0.5)}, {Square(1, 1, 1)}}},
+      {"a square inside a hole, touching nothing", {{Square(0, 0, 4), Square(1, 1, 2)}, {Square(1.5, 1.5, 1)}}},
+      {"squares meeting at a corner only", {{Cell(0, 0)}, {Cell(1, 1)}, {Cell(3, 0)}, {Cell(4, 0)}, {Cell(5, 1)}}},
+      {"a staircase", GridPolygons({"#...", "##..", ".##.", "..##"})},
+      {"mixed sizes", {{Square(0, 0, 3)}, {Square(3, 0, 1)}, {Square(3, 1, 0.5)}, {Square(0, 3, 0.25)}}},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    std::vector<int> ids;
+    for (const auto& polygon : layout.polygons) ids.push_back(Add(polygon));
+    // The walk is given the polygons in map order: by lowest y, ties in
+    // the order added.
+    std::vector<size_t> order(ids.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    auto lowY = [&](size_t k) { return layout.polygons[k][0][0].y; };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lowY(a) < lowY(b); });
+    std::vector<std::vector<Ring>> sorted;
+    for (size_t k : order) sorted.push_back(layout.polygons[k]);
+    std::vector<std::vector<int>> expected;
+    for (std::vector<int> group : WalkGroups(sorted)) {
+      for (int& member : group) member = ids[order[static_cast<size_t>(member)]];
+      expected.push_back(group);
+    }
+    Merge(ids);
+    std::vector<std::vector<int>> members = Members();
+    ASSERT_EQ(members.size(), expected.size());
+    size_t r = 0;
+    for (int more = merge_.GotoFirst(); more == 1; more = merge_.GotoNext(), ++r) {
+      EXPECT_EQ(members[r][0], expected[r][0]) << "the same seed";
+      std::sort(members[r].begin(), members[r].end());
+      std::sort(expected[r].begin(), expected[r].end());
+      EXPECT_EQ(members[r], expected[r]);
+      // The same area as the union of the members, and nothing outside it.
+      gpc_polygon merged = ResultPolygon(merge_), reference{0, nullptr, nullptr}, difference{0, nullptr, nullptr};
+      for (int id : expected[r]) {
+        const size_t k = static_cast<size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+        gpc_polygon one = ClipperPolygon(layout.polygons[k]), next{0, nullptr, nullptr};
+        gpc_polygon_clip(GPC_UNION, &reference, &one, &next);
+        gpc_free_polygon(&one);
+        gpc_free_polygon(&reference);
+        reference = next;
+      }
+      gpc_polygon_clip(GPC_XOR, &merged, &reference, &difference);
+      EXPECT_NEAR(Area(merged), Area(reference), 1e-12);
+      EXPECT_NEAR(Area(difference), 0, 1e-12);
+      gpc_free_polygon(&merged);
+      gpc_free_polygon(&reference);
+      gpc_free_polygon(&difference);
+    }
+    merge_.ReleaseResources();
+    for (int id : ids) GDBDeleteShape(layer_, id);
+  }
+}
+
+TEST_F(WholePolyTest, ARingOfPolygonsClosingAroundAGapBecomesOnePolygonWithAHole) {
+  // Whichever cell closes the ring adds a hole while joining two outer
+  // rings into one, so the count of contours stays that of the two inputs.
+  const auto cells = GridPolygons({"###", "#.#", "###"});
+  std::vector<int> ids;
+  for (const auto& cell : cells) ids.push_back(Add(cell));
+  Merge(ids);
+  const auto members = Members();
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0].size(), 8u);
+  merge_.GotoFirst();
+  EXPECT_EQ(RingSizes().size(), 2u);
+  gpc_polygon merged = ResultPolygon(merge_);
+  EXPECT_NEAR(Area(merged), 8.0, 1e-12);
+  gpc_free_polygon(&merged);
 }
 
 }  // namespace
