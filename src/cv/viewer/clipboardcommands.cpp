@@ -123,6 +123,22 @@ int CanCopy(TYRNAction*, TYRNObject* target) {
   return external && external->IsCopyable();
 }
 
+// The menu bar's and tool bars' Cut and Copy, chosen without an object,
+// take what the keyboard input points at: the shapes chosen in the view or
+// the tree's single object. With nothing there to take they are greyed.
+int CanTakeHere(TYRNObject* target, const char* condition, int (*canTake)(TYRNAction*, TYRNObject*)) {
+  if (target) return canTake(nullptr, target);
+  TYRNViewWindow* window = ViewerWindow();
+  TYRNUpdateItem* terms = window ? window->GetUpdateItem() : nullptr;
+  if (terms) return terms->EvaluateCondition(condition);
+  TYRNObject* resolved = ResolveClipboardTarget();
+  return resolved && canTake(nullptr, resolved);
+}
+
+int CanCutHere(TYRNAction*, TYRNObject* target) { return CanTakeHere(target, "GeneralCutAvailable", CanCut); }
+
+int CanCopyHere(TYRNAction*, TYRNObject* target) { return CanTakeHere(target, "GeneralCopyAvailable", CanCopy); }
+
 int CanPaste(TYRNAction*, TYRNObject* target) {
   const CLPBDFiller* contents = HeldContents();
   if (target) {
@@ -316,8 +332,8 @@ void BuildActionPopupMenu(WUXParent* parent, TYRNObject* object, int withCut, in
 }
 
 void RegisterClipboardCommands() {
-  BindActionHandler("Cut", CutCB, nullptr);
-  BindActionHandler("Copy", CopyCB, nullptr);
+  BindActionHandler("Cut", CutCB, CanCutHere);
+  BindActionHandler("Copy", CopyCB, CanCopyHere);
   BindActionHandler("Paste", PasteCB, CanPaste);
   for (const char* name : {"TreeCut", "ShapeCut"}) BindActionHandler(name, CutCB, CanCut);
   for (const char* name : {"TreeCopy", "ShapeCopy"}) BindActionHandler(name, CopyCB, CanCopy);

@@ -562,10 +562,13 @@ void TYRNUpdateItem::OnWatched(XOMEvent* event) {
     state->terms[kUndoAvailable] = undo->CanUndo() != 0;
     state->terms[kRedoAvailable] = undo->CanRedo() != 0;
   } else if (source == state->app && code == JCursorPositionChangedEvent::Code) {
-    // Only the cursor's last place counts, and it asks for no update of
-    // its own: the next change, or a menu built now, reads the terms.
+    // Only the cursor's last place counts, and it asks for an update only
+    // when it comes onto an image or leaves it: the entries that need an
+    // image under the cursor follow it, a move within asks nothing.
     DestroyMatchingEvents(EvAny, JCursorPositionChangedEvent::Code, source, this, WatchedCB, nullptr);
+    const bool overImage = state->terms[kCursorIsOverImage];
     CursorTerms();
+    if (overImage != state->terms[kCursorIsOverImage]) RequestUpdate();
     return;
   } else if (source == state->app) {
     RefreshAll();

@@ -134,6 +134,12 @@ VORNNode* ZoomCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+// Zoom 1:1 needs a raster layer under the cursor or an active one.
+int OneToOneSensitivity(TYRNAction*, TYRNObject*) {
+  ViewZoomer* zoomer = ZoomerOf(ViewerWindow());
+  return zoomer && zoomer->OneToOneLayer() ? 1 : 0;
+}
+
 VORNNode* NewViewWindowCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
   TYRNMap* map = target ? dynamic_cast<TYRNMap*>(target) : ViewerCurrentMap();
   if (target && !map) return nullptr;
@@ -384,7 +390,7 @@ void RegisterViewCommands() {
        {"ZoomIn", "ZoomOut", "ZoomToOverView", "ZoomOverviewMap", "ZoomOverviewArea", "ZoomOverviewLayer",
         "ZoomOneToOne", "ZoomLayerOneToOne", "ZoomToSelectObject", "ZoomToRatio1", "ZoomToRatio2", "ZoomToRatio3",
         "ZoomToRatio4", "ZoomToRatio5", "ZoomToRatio6", "ZoomToRatio7"})
-    BindActionHandler(name, ZoomCB, nullptr);
+    BindActionHandler(name, ZoomCB, !strcasecmp(name, "ZoomOneToOne") ? OneToOneSensitivity : nullptr);
   for (const char* name : {"ViewNamedRegions", "LayoutGridSetup", "RegisterTablet", "GPSTool", "WysiwygSetup"})
     BindActionHandler(name, PanelCB, nullptr);
   BindActionHandler("SaveAsMapLayer", PanelCB, SaveAsLayerSensitivity);
