@@ -126,8 +126,9 @@ int CanCopy(TYRNAction*, TYRNObject* target) {
 // The menu bar's and tool bars' Cut and Copy, chosen without an object,
 // take what the keyboard input points at: the shapes chosen in the view or
 // the tree's single object. With nothing there to take they are greyed.
+// Given an object they always run: the object itself refuses.
 int CanTakeHere(TYRNObject* target, const char* condition, int (*canTake)(TYRNAction*, TYRNObject*)) {
-  if (target) return canTake(nullptr, target);
+  if (target) return 1;
   TYRNViewWindow* window = ViewerWindow();
   TYRNUpdateItem* terms = window ? window->GetUpdateItem() : nullptr;
   if (terms) return terms->EvaluateCondition(condition);

@@ -93,7 +93,7 @@ bool IsOneToOneLayerKind(TYRNObject* object) {
   return false;
 }
 
-VORNNode* ZoomCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+VORNNode* ZoomCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   TYRNViewWindow* window = ViewerWindow();
   ViewZoomer* zoomer = ZoomerOf(window);
   if (!zoomer) return nullptr;
@@ -117,7 +117,11 @@ VORNNode* ZoomCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
   } else if (Named(action, "ZoomOverviewMap")) {
     zoomer->ZoomToMapOverview();
   } else if (Named(action, "ZoomOverviewArea")) {
-    if (window->GetArea()) zoomer->ZoomToAreaOverview(window->GetArea());
+    // An area's own menu zooms to that area, also while the window shows
+    // the whole map; elsewhere the area shown is meant.
+    auto* area = dynamic_cast<TYRNMapArea*>(target);
+    if (!area || area->GetParent() != window->GetMap()) area = window->GetArea();
+    if (area) zoomer->ZoomToAreaOverview(area);
   } else if (Named(action, "ZoomOverviewLayer")) {
     zoomer->ZoomToLayerOverview(nullptr);
   } else if (Named(action, "ZoomToSelectObject")) {
