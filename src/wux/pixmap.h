@@ -33,7 +33,9 @@ enum {
   WUXKeyClear = 0x1001B,
   WUXKeyPad0 = 0x10020,
   WUXKeyTab = 0x1002B,
-  WUXKeyBackSpace = 0x1002C
+  WUXKeyBackSpace = 0x1002C,
+  // The keyboard's menu key, which asks for the context menu.
+  WUXKeyMenu = 0x1002D
 };
 // Modifier bits.
 enum { WUXModShift = 1, WUXModAlt = 2, WUXModControl = 4 };

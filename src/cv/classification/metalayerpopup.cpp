@@ -45,11 +45,6 @@ enum Command {
   kPreview
 };
 
-WUXPopupItem* SubMenu(WUXParent* menu, const char* name, const char* text) {
-  auto* entry = new WUXMenuItem(menu, name, wuxText, text, wuxEnd);
-  return new WUXPopupItem(entry, name, wuxEnd);
-}
-
 TYRNMapPCTLayer* PCTOf(TYRNMapLayer* layer) { return dynamic_cast<TYRNMapPCTLayer*>(layer); }
 
 // What a session is opened on: the file layer behind the layer's colours.
@@ -75,8 +70,7 @@ void TYRNClassMetaLayerTI::BuildPopupMenu() {
     Configure();
     return;
   }
-  if (popupMenu) popupMenu->DestroyNow();
-  popupMenu = new WUXPopupItem(GetTree(), "MetalayerPopupMenu", wuxEnd);
+  if (!NewTreePopup(this, popupMenu, GetTree(), "MetalayerPopupMenu")) return;
   AddActionItem(popupMenu, "ClassDeletion", meta);
   AddCommand(popupMenu, "RenamePI", "@@Rename", kRename);
   AddSeparator(popupMenu);
@@ -95,9 +89,9 @@ void TYRNClassMetaLayerTI::BuildPopupMenu() {
   AddCommand(popupMenu, "TrainingPI", "@g_metal-training:Open training sites", kTraining)->SetSensitive(supervised);
   AddCommand(popupMenu, "ClassPI", "@g_metal-Class:Run Classification", kClassify);
 
-  WUXPopupItem* utilities = SubMenu(popupMenu, "UtilitiesPI", "@@Utilities");
+  WUXPopupItem* utilities = AddPopupEntry(popupMenu, "UtilitiesPI", "@@Utilities");
   AddCommand(utilities, "SigSepPI", "@SignatureSeparability:Signature Separability", kSeparability);
-  WUXPopupItem* preview = SubMenu(utilities, "PreviewMI", "@Trainp-Preview:Classification Preview");
+  WUXPopupItem* preview = AddPopupEntry(utilities, "PreviewMI", "@Trainp-Preview:Classification Preview");
   struct Algorithm {
     const char* name;
     const char* text;
@@ -116,16 +110,16 @@ void TYRNClassMetaLayerTI::BuildPopupMenu() {
     // Back to the training sites only from a preview.
     if (a.code == 0) entry->SetSensitive(open && open->IsPreviewOn());
   }
-  // The parent menu item carries the sub-menu's sensitivity.
+  // The cascade carries its entries' sensitivity.
   if (mode != kTrainingMode || !supervised) {
-    utilities->GetParent()->SetSensitive(0);
+    utilities->SetSensitive(0);
   } else {
     TYRNSession* session = meta->GetSession();
     TYRNClassInfoList* classes = session ? session->GetClassList() : nullptr;
-    preview->GetParent()->SetSensitive(classes && classes->GetClassCount() > 0);
+    preview->SetSensitive(classes && classes->GetClassCount() > 0);
   }
 
-  WUXPopupItem* post = SubMenu(popupMenu, "PostClassPI", "@g_metal-postclass:Post-classification Analysis");
+  WUXPopupItem* post = AddPopupEntry(popupMenu, "PostClassPI", "@g_metal-postclass:Post-classification Analysis");
   AddCommand(post, "ClassAccuracyPI", "@aa_title:Accuracy Assessment", kAccuracy);
   AddCommand(post, "ClassAggregPI", "@@Aggregation", kAggregation);
   AddCommand(post, "ClassEditPI", "@ClassEditing:Class Editing", kClassEditing);

@@ -10,6 +10,7 @@
 #include "cv/layout/srdsurround.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 
 namespace {
@@ -27,6 +28,14 @@ const DefaultKind kDefaultKinds[] = {
     {"CreateDefaultNeatline", 0}, {"CreateDefaultBorder", 1},     {"CreateDefaultGrid", 2},   {"CreateDefaultTitle", 7},
     {"CreateDefaultScalebar", 6}, {"CreateDefaultNorthArrow", 5}, {"CreateDefaultLegend", 3}, {"CreateDefaultLogo", 4},
 };
+
+// The area a command acts on: its target, or from a menu bar or tool bar,
+// which give none, the active area.
+TYRNMapArea* AreaOf(TYRNObject* target) {
+  if (target) return dynamic_cast<TYRNMapArea*>(target);
+  TKVApp* app = GetTKVApp();
+  return app ? dynamic_cast<TYRNMapArea*>(app->GetActiveArea()) : nullptr;
+}
 
 SRDObject* CreateOfKind(SRDSurround* surround, int kind, SRDQuickStyle* quickStyle) {
   switch (kind) {
@@ -54,12 +63,12 @@ SRDObject* CreateOfKind(SRDSurround* surround, int kind, SRDQuickStyle* quickSty
 VORNNode* CreateDefaultCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   const char* name = action ? action->GetNameRef() : nullptr;
   for (const DefaultKind& entry : kDefaultKinds)
-    if (name && !strcmp(name, entry.command)) SRDCreateDefaultElement(dynamic_cast<TYRNMapArea*>(target), entry.kind);
+    if (name && !strcmp(name, entry.command)) SRDCreateDefaultElement(AreaOf(target), entry.kind);
   return nullptr;
 }
 
 VORNNode* OpenSurroundWizardCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
-  auto* area = dynamic_cast<TYRNMapArea*>(target);
+  TYRNMapArea* area = AreaOf(target);
   if (area && ViewerProject() && gWindows->openSurroundWizard) gWindows->openSurroundWizard(area);
   return nullptr;
 }
@@ -71,7 +80,7 @@ VORNNode* OpenElementPropertiesCB(TYRNAction*, TYRNObject* target, int, VORNNode
 }
 
 VORNNode* OpenIndexationWizardCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
-  auto* area = dynamic_cast<TYRNMapArea*>(target);
+  TYRNMapArea* area = AreaOf(target);
   if (area && ViewerProject() && gWindows->openIndexationWizard) gWindows->openIndexationWizard(area);
   return nullptr;
 }
@@ -151,6 +160,11 @@ SRDObject* SRDCreateDefaultElement(TYRNMapArea* area, int kind) {
 }
 
 void RegisterSurroundCommands() {
+  TYRNRegisterFacilityTerm("SurroundWizardAvailable", [] { return gWindows->openSurroundWizard != nullptr ? 1 : 0; });
+  TYRNRegisterFacilityTerm("SurroundPropertiesAvailable",
+                           [] { return gWindows->openElementProperties != nullptr ? 1 : 0; });
+  TYRNRegisterFacilityTerm("IndexationWizardAvailable",
+                           [] { return gWindows->openIndexationWizard != nullptr ? 1 : 0; });
   BindActionHandler("OpenSurroundWizard", OpenSurroundWizardCB, nullptr);
   BindActionHandler("OpenSurroundElementProperties", OpenElementPropertiesCB, nullptr);
   for (const DefaultKind& entry : kDefaultKinds) BindActionHandler(entry.command, CreateDefaultCB, nullptr);

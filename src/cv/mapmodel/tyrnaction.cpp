@@ -297,13 +297,31 @@ int TYRNAction::Attach(XOMEvObject* element, int code, TYRNObject* target, int a
   return 1;
 }
 
+namespace {
+
+// An item with neither a handler nor a target to ask would do nothing at
+// all when chosen: it is greyed until a handler is bound.
+int RunnableAndSensitive(TYRNAction* action, TYRNObject* target) {
+  if (!action->GetHandler() && !target) return 0;
+  TYRNActionSensitivity own = action->GetSensitivityFunction();
+  return !own || own(action, target);
+}
+
+}  // namespace
+
 void TYRNAction::Track(XOMEvObject* element, int withState, TYRNObject* target) {
   // An action without a rule text that can tell whether it may run greys
-  // its items while it may not.
-  if (!pszPrecondition && !(withState && mpszStateCondition) && !pfnSensitivity) return;
+  // its items while it may not; one that could do nothing at all greys
+  // them for good, or while its rules are followed.
+  const bool unbound = !pfnHandler && !target;
+  if (!pszPrecondition && !(withState && mpszStateCondition) && !pfnSensitivity) {
+    if (auto* item = dynamic_cast<WUXElement*>(element); item && unbound) item->SetSensitive(0);
+    return;
+  }
   void* tracker = CurrentTracker();
   if (!tracker || !gTracker->registerItem) return;
-  gTracker->registerItem(tracker, element, pszPrecondition, pfnSensitivity, this, target);
+  gTracker->registerItem(tracker, element, pszPrecondition, unbound ? RunnableAndSensitive : pfnSensitivity, this,
+                         target);
 }
 
 namespace {

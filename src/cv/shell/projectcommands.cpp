@@ -44,6 +44,7 @@
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/rastercommands.h"
 #include "cv/viewer/rawfilepanel.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewerpanels.h"
@@ -402,6 +403,12 @@ VORNNode* ModelEditorCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+// A program without the model editor greys its entries.
+int ModelEditorAvailable(TYRNAction*, TYRNObject*) {
+  const TKVModelEditorHooks* editor = TKVGetModelEditorHooks();
+  return editor && editor->start;
+}
+
 VORNNode* PanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   const char* name = action->GetNameRef();
   const TYRNViewerPanelHooks& panels = TYRNViewerPanels();
@@ -526,10 +533,12 @@ void RegisterProjectCommands() {
 }
 
 void RegisterToolCommands() {
+  TYRNRegisterFacilityTerm("FileUtilityAvailable", [] { return TYRNViewerPanels().fileUtility ? 1 : 0; });
+  TYRNRegisterFacilityTerm("PropertiesPanelAvailable", [] { return TYRNViewerPanels().properties ? 1 : 0; });
   for (const char* name : {"FileUtility", "Import", "Link", "ExportToNew", "Reproject", "Subset", "Transfer"})
     BindActionHandler(name, FileUtilityCB, nullptr);
   for (const char* name : {"Preferences", "Properties", "LaunchDovire"}) BindActionHandler(name, PanelCB, nullptr);
-  BindActionHandler("LaunchModeller", ModelEditorCB, nullptr);
+  BindActionHandler("LaunchModeller", ModelEditorCB, ModelEditorAvailable);
   RegisterRasterToolCommands();
   RegisterAnalysisCommands();
   RegisterEditCommands();

@@ -1,6 +1,9 @@
 // What the map model lends the project and the application: its classes in
 // the registry (a project file names them before any map exists) and the
 // links through which the project and the application reach maps.
+#include <cstring>
+#include <string>
+
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/renderers/abstractmap.h"
@@ -68,13 +71,36 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/tkvcursor.h"
+#include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewerpanels.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
 #include "cv/viewer/wuxview.h"
+#include "gearkit/sfselector.h"
 
 namespace {
+
+// The project's file name as the user chooses it in the file selector,
+// which holds the program until it is answered.
+std::string gChosenPath;
+bool gPathChosen = false;
+
+void KeepChosenPathCB(const char* path, XOMEvObject*) {
+  gPathChosen = path && *path;
+  gChosenPath = gPathChosen ? path : "";
+}
+
+char* ChooseProjectPath(int mode, const char* filter, const char* helpTopic) {
+  gPathChosen = false;
+  SFSelector::Open(mode, filter, KeepChosenPathCB, nullptr, helpTopic, 0, 0, nullptr);
+  return gPathChosen ? strdup(gChosenPath.c_str()) : nullptr;
+}
+
+void OpenLayerSaveAs(TYRNObject* layer) {
+  if (LYRSaveAsPanel* panel = LYRSaveAsPanel::Instance(layer, 0, 0))
+    panel->Popup(1, static_cast<const WUXArray*>(nullptr));
+}
 
 TYRNMap* AsMap(TYRNObject* object) { return dynamic_cast<TYRNMap*>(object); }
 TYRNViewWindow* AsWindow(TYRNObject* object) { return dynamic_cast<TYRNViewWindow*>(object); }
@@ -348,6 +374,9 @@ void TKVAppInstallMapModel() {
   static TYRNProjectSaveHooks saveSteps{};
   if (const TYRNProjectSaveHooks* former = TYRNSetProjectSaveHooks(nullptr)) saveSteps = *former;
   SVLFillProjectSaveHooks(&saveSteps);
+  // Without a way to ask for a name a project never saved, and Save As,
+  // would do nothing at all.
+  if (!saveSteps.choosePath) saveSteps.choosePath = ChooseProjectPath;
   LYRFillProjectSaveHooks(&saveSteps);
   TYRNSetProjectSaveHooks(&saveSteps);
   // Closing a map, an area or a layer asks about its unsaved layers and
@@ -371,6 +400,11 @@ void TKVAppInstallMapModel() {
     LYRSetSaveAsPanelHooks(former);
   else
     LYRInstallSaveAsPanel();
+  // A layer's Save As opens the same window on that layer.
+  static TYRNViewCommandHooks viewSteps{};
+  if (const TYRNViewCommandHooks* former = TYRNSetViewCommandHooks(nullptr)) viewSteps = *former;
+  if (!viewSteps.saveAsMapLayer) viewSteps.saveAsMapLayer = OpenLayerSaveAs;
+  TYRNSetViewCommandHooks(&viewSteps);
   // The map server's image and feature proxies make their handlers
   // through these.
   WMTInstallHandlerMaker();

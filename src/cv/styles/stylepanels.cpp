@@ -58,6 +58,8 @@ const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHooks* hoo
   return former;
 }
 
+int StylePanelsAvailable() { return gHooks->createPanel != nullptr; }
+
 TYRNObject* OpenRepCodeSelection(TYRNMap* map, WUXParent* parent) {
   if (!map || map->GetAreaCount() < 1) return nullptr;
   // The active layer when it is one of the map's, else the current area's

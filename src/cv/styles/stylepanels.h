@@ -31,6 +31,10 @@ struct TYRNStylePanelHooks {
 // Answers the table installed before; null installs none.
 ZYQ_API const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHooks* hooks);
 
+// Whether the panels can be made at all: the program that has them
+// installs their hooks.
+ZYQ_API int StylePanelsAvailable();
+
 // Each answers the panel shown or raised, or null.
 // The style-attribute chooser of the map's current vector layer, when that
 // layer has a style table.

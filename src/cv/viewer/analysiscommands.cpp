@@ -28,6 +28,7 @@
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "wux/display.h"
@@ -191,12 +192,29 @@ WUXWindow* ChannelTable(TYRNRasterLayer* channel) {
   return gAnalysis->openSpreadsheet ? gAnalysis->openSpreadsheet(channel) : nullptr;
 }
 
-VORNNode* SpreadSheetCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+// The layer whose table is shown: the target or the active object when it
+// is a layer, else the map's active layer.
+TYRNObject* SpreadsheetObject(TYRNObject* target) {
   TYRNObject* object = TargetOrActive(target);
   if (!dynamic_cast<TYRNBaseLayer*>(object) && !dynamic_cast<TYRNLayer*>(object)) {
     TYRNMap* map = ViewerCurrentMap();
     object = map ? map->GetActiveLayer() : nullptr;
   }
+  return object;
+}
+
+// Without a layer that has a table, or for vectors without the table
+// window, the command would do nothing; a channel without attributes is
+// asked about first.
+int SpreadSheetSensitivity(TYRNAction*, TYRNObject* target) {
+  TYRNObject* object = SpreadsheetObject(target);
+  if (dynamic_cast<TYRNVectorLayer*>(object) || dynamic_cast<TYRNMapVectorLayer*>(object))
+    return gAnalysis->openSpreadsheet != nullptr;
+  return TableChannel(object) != nullptr;
+}
+
+VORNNode* SpreadSheetCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+  TYRNObject* object = SpreadsheetObject(target);
   if (!object) return nullptr;
   WUXWindow* window = nullptr;
   if (dynamic_cast<TYRNMapVectorLayer*>(object)) {
@@ -382,10 +400,11 @@ int SpatialQueryKind(const char* name) {
 }
 
 void RegisterAnalysisCommands() {
+  TYRNRegisterFacilityTerm("PyramidPanelAvailable", [] { return gAnalysis->pyramidPanel ? 1 : 0; });
   for (const char* name : kQueries) BindActionHandler(name, SpatialQueryCB, nullptr);
   BindActionHandler("BuildPyramids", BuildPyramidsCB, nullptr);
   BindActionHandler("DeletePyramids", DeletePyramidsCB, nullptr);
-  BindActionHandler("SpreadSheet", SpreadSheetCB, nullptr);
+  BindActionHandler("SpreadSheet", SpreadSheetCB, SpreadSheetSensitivity);
   for (const char* name : {"Aggregate Attributes", "Dissolve Attributes", "Buffer", "Record Viewer", "LayerOverlay",
                            "BandCalculate", "ImportAsciiTablePoint", "AreaNeighbors"})
     BindActionHandler(name, AnalysisPanelCB, nullptr);

@@ -123,6 +123,23 @@ int CanCopy(TYRNAction*, TYRNObject* target) {
   return external && external->IsCopyable();
 }
 
+// The menu bar's and tool bars' Cut and Copy, chosen without an object,
+// take what the keyboard input points at: the shapes chosen in the view or
+// the tree's single object. With nothing there to take they are greyed.
+// Given an object they always run: the object itself refuses.
+int CanTakeHere(TYRNObject* target, const char* condition, int (*canTake)(TYRNAction*, TYRNObject*)) {
+  if (target) return 1;
+  TYRNViewWindow* window = ViewerWindow();
+  TYRNUpdateItem* terms = window ? window->GetUpdateItem() : nullptr;
+  if (terms) return terms->EvaluateCondition(condition);
+  TYRNObject* resolved = ResolveClipboardTarget();
+  return resolved && canTake(nullptr, resolved);
+}
+
+int CanCutHere(TYRNAction*, TYRNObject* target) { return CanTakeHere(target, "GeneralCutAvailable", CanCut); }
+
+int CanCopyHere(TYRNAction*, TYRNObject* target) { return CanTakeHere(target, "GeneralCopyAvailable", CanCopy); }
+
 int CanPaste(TYRNAction*, TYRNObject* target) {
   const CLPBDFiller* contents = HeldContents();
   if (target) {
@@ -282,6 +299,18 @@ TYRNObject* ResolveClipboardTarget() {
   return selection;
 }
 
+namespace {
+
+// A separator of the parent's kind: a pop-up menu shows pop-up entries only.
+void AddSeparatorTo(WUXParent* parent) {
+  if (parent->GetClassIndex() == 21)
+    new WUXPopupItem(parent, "SEPARATOR", wuxEnd);
+  else
+    new WUXMenuItem(parent, "SEPARATOR");
+}
+
+}  // namespace
+
 void BuildActionPopupMenu(WUXParent* parent, TYRNObject* object, int withCut, int withCopy, int withPaste,
                           int separatorBefore, int separatorAfter) {
   if (!parent || !object || !(withCut || withCopy || withPaste)) return;
@@ -290,7 +319,7 @@ void BuildActionPopupMenu(WUXParent* parent, TYRNObject* object, int withCut, in
     TYRNAction* action = FindAction(name);
     return action ? action->CreatePopupItem(parent, object) : nullptr;
   };
-  if (separatorBefore) new WUXMenuItem(parent, "SEPARATOR");
+  if (separatorBefore) AddSeparatorTo(parent);
   if (withCut)
     if (WUXElement* cut = item("Cut")) cut->SetSensitive(external && external->IsCutable());
   if (withCopy)
@@ -300,12 +329,12 @@ void BuildActionPopupMenu(WUXParent* parent, TYRNObject* object, int withCut, in
     const CLPBDFiller* contents = HeldContents();
     if (paste && contents) paste->SetSensitive(external && external->IsPastable(contents));
   }
-  if (separatorAfter) new WUXMenuItem(parent, "SEPARATOR");
+  if (separatorAfter) AddSeparatorTo(parent);
 }
 
 void RegisterClipboardCommands() {
-  BindActionHandler("Cut", CutCB, nullptr);
-  BindActionHandler("Copy", CopyCB, nullptr);
+  BindActionHandler("Cut", CutCB, CanCutHere);
+  BindActionHandler("Copy", CopyCB, CanCopyHere);
   BindActionHandler("Paste", PasteCB, CanPaste);
   for (const char* name : {"TreeCut", "ShapeCut"}) BindActionHandler(name, CutCB, CanCut);
   for (const char* name : {"TreeCopy", "ShapeCopy"}) BindActionHandler(name, CopyCB, CanCopy);

@@ -264,6 +264,9 @@ VORNNode* NewTextCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+// A program without the text editor greys the command.
+int TextEditingAvailable(TYRNAction*, TYRNObject*) { return gTextManager || gEdit->startTextEditing; }
+
 struct StyleChooser {
   const char* command;
   int kind;
@@ -353,7 +356,7 @@ void RegisterEditCommands() {
                            "UnlinkSymbolDatasetByName", "EditSymbolDatasetByIndex", "EditSymbolDatasetByName"})
     BindActionHandler(name, SymbolDatasetCB, nullptr);
   BindActionHandler("ColorSelector", ColorSelectorCB, nullptr);
-  BindActionHandler("NewText", NewTextCB, nullptr);
+  BindActionHandler("NewText", NewTextCB, TextEditingAvailable);
   for (const StyleChooser& chooser : kStyleChoosers) BindActionHandler(chooser.command, StyleChooserCB, nullptr);
   // A developers' list: users never see it.
   if (GetDebugMode()) BindActionHandler("LaunchGeneralizationModules", GeneralizationModulesCB, nullptr);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/gdb/core/gdbclose.h"
@@ -24,13 +25,18 @@
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/viewer/treepopups.h"
+#include "cv/viewer/viewerpanels.h"
 #include "gearkit/compat.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -87,7 +93,7 @@ const char kReadOnlyMarker[] = "tl_readonly.bmp";
 const char kPlainMarker[] = "tl_10x16_dots.bmp";
 const char kRepresentationFiles[] = "@SymFileTI:Representation Files";
 
-enum Command { kSave, kRemove, kDelete, kNewRaster, kNewVector, kNewCombined, kNewBitmap, kNewLUT, kNewPCT };
+enum Command { kSave, kRemove, kDelete, kNewRaster, kNewVector, kNewCombined, kNewBitmap, kNewLUT, kNewPCT, kExport };
 
 bool IsSymbolFile(const FMGDBFile* entry) {
   if (entry->GetFileType() != GDB_FORMAT_NATIVE || !entry->GetPath()) return false;
@@ -124,11 +130,32 @@ void Warn(const char* text) {
     PopupWarning(text, nullptr);
 }
 
-void AddSeparator(WUXParent* menu) { new WUXMenuItem(menu, "SEPARATOR"); }
+// Whether a layer below the object draws from the file. A map layer holds
+// no use of the file's entry: the file a view shows counts one use, as a
+// file only listed in the project does.
+bool DrawsFrom(TYRNObject* object, int fileId) {
+  if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) {
+    std::unique_ptr<XOMArray> ports(layer->GetSourcePorts());
+    for (int i = 0; i < ports->GetCount(); ++i)
+      if (static_cast<TYRNMapLayerPort*>((*ports)[i])->GetFileId() == fileId) return true;
+  }
+  for (int i = 0; object && i < object->GetChildCount(); ++i)
+    if (DrawsFrom(object->GetChild(i), fileId)) return true;
+  return false;
+}
 
-WUXElement* AddAction(WUXParent* menu, const char* name, TYRNObject* target) {
-  TYRNAction* action = FindAction(name);
-  return action ? action->CreatePopupItem(menu, target) : nullptr;
+bool HasOverviews(const TYRNFile* file) {
+  for (int i = 0; file && i < file->GetChildCount(); ++i)
+    if (auto* channel = dynamic_cast<TYRNRasterLayer*>(file->GetChild(i)); channel && channel->LayerHasOverviews())
+      return true;
+  return false;
+}
+
+bool ShownByMapLayers(TYRNProject* project, int fileId) {
+  const XOMArray* maps = project ? &project->GetMaps() : nullptr;
+  for (int i = 0; maps && i < maps->GetCount(); ++i)
+    if (DrawsFrom(static_cast<TYRNObject*>((*maps)[i]), fileId)) return true;
+  return false;
 }
 
 int VectorSegmentCount(FILE* fp) {
@@ -281,15 +308,14 @@ void Bind(WUXElement* item, TYRNFileNodeTI* node, Command command, XOMEventCallb
 }  // namespace
 
 void TYRNFileNodeTI::AddSaveItems(WUXParent* menu) {
-  auto* save = new WUXMenuItem(menu, "SaveMI", wuxText, "@@Save", wuxEnd);
+  WUXPopupItem* save = AddPopupEntry(menu, "SaveMI", "@@Save");
   save->SetSensitive(GetOpenMode() != 1 && IsModified());
   Bind(save, this, kSave, MenuCB);
   if (!inRepresentationFiles) {
-    // The export context comes with the transfer tools; until then the
-    // item is there but does nothing.
-    auto* exportItem =
-        new WUXMenuItem(menu, "ExportMI", wuxText, "@Action-TranslateExport:Translate (Export)...", wuxEnd);
-    exportItem->SetSensitive(0);
+    // The export is the file utilities' own, on this file.
+    WUXPopupItem* exportItem = AddPopupEntry(menu, "ExportMI", "@Action-TranslateExport:Translate (Export)...");
+    exportItem->SetSensitive(PopupRuleHolds(this, "FileUtilityAvailable"));
+    Bind(exportItem, this, kExport, MenuCB);
   }
 }
 
@@ -308,9 +334,10 @@ void TYRNFileNodeTI::SetNewSensitivity(WUXParent* submenu, WUXElement* newItem) 
   auto set = [&](const char* name, int on) {
     if (WUXElement* item = submenu->FindElement(name)) item->SetSensitive(on);
   };
-  set("ImagePI", info->ChanAdd != nullptr);
+  set("ImagePI", info->ChanAdd && PopupRuleHolds(this, "AddChannelAvailable"));
   const int maxLayers = info->Caps.MaxLayers;
   set("VectorPI", info->CreateLayer && !(maxLayers != 0 && fp && VectorSegmentCount(fp) >= maxLayers));
+  // The program has no dialog that combines vector layers.
   set("CombinedVectorPI", 0);
   const int segments = info->SegCreate && info->Caps.CanModifyShapes;
   for (const char* name : {"BitmapPI", "LUTPI", "PCTPI"}) set(name, segments);
@@ -318,8 +345,7 @@ void TYRNFileNodeTI::SetNewSensitivity(WUXParent* submenu, WUXElement* newItem) 
 
 void TYRNFileNodeTI::AddFileItems(WUXParent* menu) {
   if (!inRepresentationFiles) {
-    auto* newItem = new WUXMenuItem(menu, "NewPI", wuxText, "@@New", wuxEnd);
-    auto* submenu = new WUXPopupItem(newItem, "NewPopup", wuxEnd);
+    WUXPopupItem* submenu = AddPopupEntry(menu, "NewPI", "@@New");
     const struct {
       const char* name;
       const char* label;
@@ -330,34 +356,34 @@ void TYRNFileNodeTI::AddFileItems(WUXParent* menu) {
                 {"BitmapPI", "@BitmapLayer:Bitmap Layer", kNewBitmap},
                 {"LUTPI", "@LUTLayer:LUT Layer", kNewLUT},
                 {"PCTPI", "@PCTLayer:PCT Layer", kNewPCT}};
-    for (const auto& n : kNew)
-      Bind(new WUXMenuItem(submenu, n.name, wuxText, n.label, wuxEnd), this, n.command, MenuCB);
-    SetNewSensitivity(submenu, newItem);
+    for (const auto& n : kNew) Bind(AddPopupEntry(submenu, n.name, n.label), this, n.command, MenuCB);
+    SetNewSensitivity(submenu, submenu);
   }
-  Bind(new WUXMenuItem(menu, "RemoveFileMI", wuxText, "@@Remove", wuxEnd), this, kRemove, MenuCB);
-  auto* remove = new WUXMenuItem(menu, "DeleteFileMI", wuxText, "@@Delete", wuxEnd);
+  Bind(AddPopupEntry(menu, "RemoveFileMI", "@@Remove"), this, kRemove, MenuCB);
+  WUXPopupItem* remove = AddPopupEntry(menu, "DeleteFileMI", "@@Delete");
   remove->SetSensitive(GetOpenMode() != 1);
   Bind(remove, this, kDelete, MenuCB);
 }
 
 void TYRNFileNodeTI::BuildPopupMenu() {
-  if (popupMenu) popupMenu->DestroyNow();
-  popupMenu = new WUXPopupItem(GetTree(), "FileNodePopupMenu", wuxEnd);
+  if (!NewTreePopup(this, popupMenu, GetTree(), "FileNodePopupMenu")) return;
   TYRNFile* file = GetFile();
   AddSaveItems(popupMenu);
   AddSeparator(popupMenu);
   AddFileItems(popupMenu);
   AddSeparator(popupMenu);
-  if (!inRepresentationFiles) AddAction(popupMenu, "TileToolViewWindow", file);
+  if (!inRepresentationFiles) AddActionItem(popupMenu, "TileToolViewWindow", file);
   if (file) {
-    AddAction(popupMenu, "BuildPyramids", nullptr);
-    AddAction(popupMenu, "DeletePyramids", nullptr);
+    // The row's own file; overviews are deleted only where there are some.
+    AddActionItem(popupMenu, "BuildPyramids", file);
+    if (WUXElement* remove = AddActionItem(popupMenu, "DeletePyramids", file))
+      remove->SetSensitive(remove->IsSensitive() && HasOverviews(file));
   }
   AddSeparator(popupMenu);
   if (!inRepresentationFiles) {
-    AddAction(popupMenu, "LaunchModeler", file);
+    AddActionItem(popupMenu, "LaunchModeler", file);
     AddSeparator(popupMenu);
-    AddAction(popupMenu, "Properties", file);
+    AddActionItem(popupMenu, "Properties", file);
   }
 }
 
@@ -386,8 +412,13 @@ void TYRNFileNodeTI::MenuCB(XOMEvent* event) {
       node->NewSegment(171);
       break;
     case kNewRaster:
+      if (TYRNViewerPanels().addChannelUtility) TYRNViewerPanels().addChannelUtility(node->GetFile());
+      break;
+    case kExport:
+      if (TYRNViewerPanels().fileUtility && node->entry)
+        TYRNViewerPanels().fileUtility("ExportToNew", node->GetProject(), node->entry->GetGDBFile());
+      break;
     case kNewCombined:
-      // The add-channel panel and the combined-layer dialog come later.
       break;
   }
 }
@@ -449,7 +480,7 @@ int TYRNFileNodeTI::DeleteFile() {
   const std::string name = entry->GetPath() ? entry->GetPath() : "";
   // Another user of the file (a map layer, a window) would be left with a
   // file that no longer exists.
-  if (entry->GetUseCount() > 1) {
+  if (entry->GetUseCount() > 1 || ShownByMapLayers(GetProject(), entry->GetFileId())) {
     const HeapText text(HSPrintf(
         NLSLookup("@DeleteFileInUse:'%s' is still shown by map layers or windows.\nRemove them before deleting the "
                   "file."),

@@ -295,6 +295,9 @@ void TYRNMainView::HookOne(void* menuBar) {
     }
     auto* item = new WUXMenuItem(help, e.name, wuxText, e.text, wuxMnemonic, int(e.mnemonic), wuxEnd);
     item->AddCallback(WUXSelectEvent::Code, HelpCB, EvNormal, this, reinterpret_cast<void*>(e.what));
+    // Greyed where the program has no help viewer or no update check.
+    if (e.what == kGeneralHelp) item->SetSensitive(MainViewHooks().showHelp != nullptr);
+    if (e.what == kUpdateCheck) item->SetSensitive(ViewerCanCheckForUpdates());
     if (e.what == kUpdateCheck) BuildWebLinks(help);
   }
 }

@@ -50,6 +50,7 @@
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/mainview.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewerpanels.h"
 #include "cv/viewer/viewwindow.h"
@@ -158,15 +159,30 @@ VORNNode* DeleteCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
   return nullptr;
 }
 
-VORNNode* LayerCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
+// The layer a layer command acts on: its target, or from a menu bar or a
+// tool bar, which give none, the active layer.
+TYRNMapLayer* LayerOf(TYRNObject* target) {
   TYRNProject* project = ViewerProject();
   TYRNObject* layer = target ? target : project ? project->GetActiveObject("MapActiveLayer") : nullptr;
-  if (!dynamic_cast<TYRNMapLayer*>(layer)) return nullptr;
+  return dynamic_cast<TYRNMapLayer*>(layer);
+}
+
+VORNNode* LayerCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
+  TYRNMapLayer* layer = LayerOf(target);
+  if (!layer) return nullptr;
   if (!strcasecmp(action->GetNameRef(), "SaveMapLayer"))
     SaveLayer(layer);
   else
     RemoveLayer(layer);
   return nullptr;
+}
+
+// Without a layer the commands would do nothing; a layer with nothing to
+// save is not saved.
+int LayerSensitivity(TYRNAction* action, TYRNObject* target) {
+  TYRNMapLayer* layer = LayerOf(target);
+  if (!layer) return 0;
+  return strcasecmp(action->GetNameRef(), "SaveMapLayer") != 0 || layer->IsModified();
 }
 
 // ------------------------------------------------------ map, area, layer
@@ -231,7 +247,7 @@ VORNNode* AddLayerCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
   return nullptr;
 }
 
-VORNNode* NewLayerPanelCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+VORNNode* NewLayerPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   struct Panel {
     const char* name;
     const char* title;
@@ -242,8 +258,10 @@ VORNNode* NewLayerPanelCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
       {"NewVectorLayer", "@NewVectorLayer:New Vector Layer", "Vezide_Rozezi|New_Vector_Layer"},
       {"NewBitmapLayer", "@NewBitmp:New Bitmap", "Vezide_Rozezi|New_Bitmap_Layer"},
   };
+  // An area's row gives its area; a menu bar or a tool bar the active one.
   TKVApp* app = GetTKVApp();
-  TYRNMapArea* area = app ? dynamic_cast<TYRNMapArea*>(app->GetActiveArea()) : nullptr;
+  TYRNMapArea* area = dynamic_cast<TYRNMapArea*>(target);
+  if (!target && app) area = dynamic_cast<TYRNMapArea*>(app->GetActiveArea());
   if (!area || !TYRNViewerPanels().newLayerPanel) return nullptr;
   for (const Panel& panel : kPanels)
     if (!strcasecmp(action->GetNameRef(), panel.name))
@@ -642,17 +660,21 @@ void RegisterAreaCommands() {
 }
 
 void RegisterLayerCommands() {
+  TYRNRegisterFacilityTerm("AddLayerWizardAvailable", [] { return TYRNViewerPanels().addLayerWizard ? 1 : 0; });
+  TYRNRegisterFacilityTerm("NewLayerPanelAvailable", [] { return TYRNViewerPanels().newLayerPanel ? 1 : 0; });
+  TYRNRegisterFacilityTerm("AddChannelAvailable", [] { return TYRNViewerPanels().addChannelUtility ? 1 : 0; });
   BindActionHandler("AddLayer", AddLayerCB, nullptr);
   for (const char* name : {"NewImageLayer", "NewVectorLayer", "NewBitmapLayer"})
     BindActionHandler(name, NewLayerPanelCB, nullptr);
-  BindActionHandler("SaveMapLayer", LayerCB, nullptr);
-  BindActionHandler("RemoveMapLayer", LayerCB, nullptr);
+  BindActionHandler("SaveMapLayer", LayerCB, LayerSensitivity);
+  BindActionHandler("RemoveMapLayer", LayerCB, LayerSensitivity);
   BindActionHandler("ChangeLayerColorByName", ChangeLayerColorByNameCB, nullptr);
   BindActionHandler("ChangeLayerColorByColor", ChangeLayerColorByColorCB, nullptr);
   BindActionHandler("LayerToggleDisplay", LayerToggleDisplayCB, nullptr);
 }
 
 void RegisterLayerToolCommands() {
+  TYRNRegisterFacilityTerm("LayerManagerAvailable", [] { return TYRNViewerPanels().layerManager ? 1 : 0; });
   BindActionHandler("SetRepCode", SetRepCodeCB, nullptr);
   BindActionHandler("EditRST", EditRSTCB, nullptr);
   BindActionHandler("LayerToggleSelectable", LayerToggleSelectableCB, nullptr);

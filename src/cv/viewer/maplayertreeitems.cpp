@@ -460,16 +460,13 @@ void TYRNMapLayerTI::BuildPopupMenu(WUXParent* menu, int option) {
 
 void TYRNMapLayerTI::BuildPopupMenu() {
   if (!layer || !GetTree()) return;
-  if (popupMenu) popupMenu->DestroyNow();
-  popupMenu = new WUXPopupItem(GetTree(), "TYRNMapLayerTIPopup", wuxEnd);
-  BuildPopupMenu(popupMenu, 1);
+  if (NewTreePopup(this, popupMenu, GetTree(), "TYRNMapLayerTIPopup")) BuildPopupMenu(popupMenu, 1);
 }
 
 void TYRNMapLayerTI::BuildLegendMenu(WUXParent* menu) {
   if (!menu || !layer) return;
-  auto* entry = new WUXMenuItem(menu, "Popup", wuxText, "@LegendItem:Legend Items", wuxEnd);
-  entry->SetSensitive(layer->IsDisplayable());
-  auto* legend = new WUXPopupItem(entry, "Popup", wuxEnd);
+  WUXPopupItem* legend = AddPopupEntry(menu, "Popup", "@LegendItem:Legend Items");
+  legend->SetSensitive(layer->IsDisplayable());
   WUXElement* visible = AddCommand(legend, "VisiblePopup", "@@Visible", kAllVisible);
   WUXElement* hidden = AddCommand(legend, "NonVisiblePopup", "@NonVisible:Non-Visible", kNoneVisible);
   if (legendState != kNoLegend && legendState != kPlaceholderLegend) {
@@ -501,10 +498,11 @@ void TYRNMapLayerTI::RunCommand(int command) {
 
 void TYRNMapLayerTI::BuildSaveMenuItems(WUXParent* menu) {
   if (!menu || !layer) return;
-  if (TYRNAction* save = FindAction("SaveMapLayer"))
-    if (WUXElement* item = save->CreatePopupItem(menu, layer)) item->SetSensitive(layer->IsModified());
-  if (TYRNAction* saveAs = FindAction("SaveAsMapLayer"))
-    if (WUXElement* item = saveAs->CreatePopupItem(menu, layer)) item->SetSensitive(TYRNGunsFromOneFile(layer));
+  // The entries keep what the commands' own rules say.
+  if (WUXElement* item = AddActionItem(menu, "SaveMapLayer", layer))
+    item->SetSensitive(item->IsSensitive() && layer->IsModified());
+  if (WUXElement* item = AddActionItem(menu, "SaveAsMapLayer", layer))
+    item->SetSensitive(item->IsSensitive() && TYRNGunsFromOneFile(layer));
 }
 
 // ------------------------------------------------------------ legend items

@@ -299,11 +299,9 @@ void TISurround::BuildPopupMenu() {
   auto* surround = dynamic_cast<SRDSurround*>(GetObject());
   TYRNMapArea* area = surround ? surround->GetApplyArea() : nullptr;
   if (!area || !GetTree()) return;
-  if (popupMenu) popupMenu->DestroyNow();
-  popupMenu = new WUXPopupItem(GetTree(), "TISurroundPopup", wuxEnd);
+  if (!NewTreePopup(this, popupMenu, GetTree(), "TISurroundPopup")) return;
   AddActionItem(popupMenu, "OpenSurroundWizard", area);
-  auto* create = new WUXMenuItem(popupMenu, "CreateSurroundElement", wuxText, "@@Create", wuxEnd);
-  auto* kinds = new WUXPopupItem(create, "CreateSurroundElement", wuxEnd);
+  WUXPopupItem* kinds = AddPopupEntry(popupMenu, "CreateSurroundElement", "@@Create");
   TKVApp* app = GetTKVApp();
   SRDQuickStyleManager* styles = app ? app->GetQuickStyleManager() : nullptr;
   for (const char* name :
@@ -316,8 +314,7 @@ void TISurround::BuildPopupMenu() {
     if (entry && !strcmp(name, "CreateDefaultNeatline") && surround->GetNeatline()) entry->SetSensitive(0);
   }
   AddSeparator(popupMenu);
-  auto* all = new WUXMenuItem(popupMenu, "TISurroundPopupItems", wuxText, "@SurroundItem:Surround Items", wuxEnd);
-  auto* items = new WUXPopupItem(all, "TISurroundPopupItems", wuxEnd);
+  WUXPopupItem* items = AddPopupEntry(popupMenu, "TISurroundPopupItems", "@SurroundItem:Surround Items");
   AddActionItem(items, "ShowAllSurround", area);
   AddActionItem(items, "HideAllSurround", area);
   AddSeparator(popupMenu);
@@ -414,8 +411,7 @@ int TISurroundElement::CompareItems(YXTTreeItem* other) {
 void TISurroundElement::BuildPopupMenu() {
   auto* element = dynamic_cast<SRDObject*>(GetObject());
   if (!element || !GetTree()) return;
-  if (popupMenu) popupMenu->DestroyNow();
-  popupMenu = new WUXPopupItem(GetTree(), "SRDObjectPopupMenu", wuxEnd);
+  if (!NewTreePopup(this, popupMenu, GetTree(), "SRDObjectPopupMenu")) return;
   AddCommand(popupMenu, "Popup0", "@@Rename", kRenameElement);
   AddSeparator(popupMenu);
   AddActionItem(popupMenu, "DeleteSurroundElement", element);

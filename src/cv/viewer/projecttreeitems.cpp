@@ -216,7 +216,7 @@ void GenericItem::ObjectGone() {
 }
 
 WUXElement* GenericItem::AddCommand(WUXParent* menu, const char* name, const char* text, int command) {
-  auto* entry = new WUXMenuItem(menu, name, wuxText, text, wuxEnd);
+  WUXPopupItem* entry = AddPopupEntry(menu, name, text);
   // At once: a queued choice could outlive the item it names.
   entry->AddCallback(WUXSelectEvent::Code, CommandCB, EvImmediate, this,
                      reinterpret_cast<void*>(static_cast<intptr_t>(command)));

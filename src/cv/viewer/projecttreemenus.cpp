@@ -26,14 +26,11 @@ namespace {
 
 enum Command { kRemove, kRename, kNewRST, kLoadRST, kSetDefault, kSave, kSaveAs, kProperties, kEditor };
 
-WUXPopupItem* NewPopup(WUXPopupItem*& slot, YXTTree* tree, const char* name) {
-  if (slot) slot->DestroyNow();
-  slot = tree ? new WUXPopupItem(tree, name, wuxEnd) : nullptr;
-  return slot;
-}
-
 // The pop-up's parent for the panels its entries open.
 WUXParent* PanelParent(const GenericItem* item) { return item->GetTree(); }
+
+// The rule of the entries that open a style panel.
+const char kStylePanels[] = "StylePanelsAvailable";
 
 bool HasVectorLayer(const TYRNMapArea* area) {
   for (int i = 0; area && i < area->GetChildCount(); ++i)
@@ -52,19 +49,18 @@ void MapItem::ActionWhenDeleteKey() {
 void MapItem::BuildPopupMenu() {
   TYRNMap* map = GetMap();
   if (!map || !GetViewWindow()) return;
-  WUXPopupItem* popup = NewPopup(popupMenu, GetTree(), "MapItemPopup");
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "MapItemPopup");
   if (!popup) return;
   AddActionItem(popup, "NewArea", map);
   AddSeparator(popup);
   BuildActionPopupMenu(popup, map, 1, 1, 1, 0, 1);
   AddCommand(popup, "Popup7", "@@Remove", kRemove);
   AddCommand(popup, "Popup6", "@@Rename", kRename);
-  auto* representation = new WUXMenuItem(popup, "Popup7", wuxText, "@@Representation", wuxEnd);
-  auto* styles = new WUXPopupItem(representation, "Popup7", wuxEnd);
+  WUXPopupItem* styles = AddPopupEntry(popup, "Popup7", "@@Representation");
   AddCommand(styles, "Popup7", "@@New", kNewRST);
   AddCommand(styles, "Popup7", "@@Load...", kLoadRST);
   AddSeparator(popup);
-  AddCommand(popup, "Popup8", "@@Properties...", kProperties);
+  AddCommand(popup, "Popup8", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
 }
 
 void MapItem::ActionWhenDoubleClicked() {
@@ -104,7 +100,7 @@ void AreaItem::ActionWhenDeleteKey() {
 void AreaItem::BuildPopupMenu() {
   TYRNMapArea* area = GetArea();
   if (!area) return;
-  WUXPopupItem* popup = NewPopup(popupMenu, GetTree(), "MapItemPopup");
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "MapItemPopup");
   if (!popup) return;
   for (const char* name : {"AddLayer", "NewImageLayer", "NewVectorLayer", "NewBitmapLayer"})
     AddActionItem(popup, name, area);
@@ -114,8 +110,7 @@ void AreaItem::BuildPopupMenu() {
   AddCommand(popup, "Popup6", "@@Rename", kRename);
   AddSeparator(popup);
   AddActionItem(popup, "OpenSurroundWizard", area);
-  auto* create = new WUXMenuItem(popup, "CreateSurroundElement", wuxText, "@@Create", wuxEnd);
-  auto* elements = new WUXPopupItem(create, "CreateSurroundElement", wuxEnd);
+  WUXPopupItem* elements = AddPopupEntry(popup, "CreateSurroundElement", "@@Create");
   auto* surround = dynamic_cast<SRDSurround*>(area->GetSurround());
   const char* units = area->GetUnitsLabel();
   for (const char* name :
@@ -128,11 +123,12 @@ void AreaItem::BuildPopupMenu() {
     if (strcasecmp(name, "CreateDefaultScalebar") == 0 && units && strcmp(units, NLSLookup("@@Degrees")) == 0)
       entry->SetSensitive(0);
   }
-  if (WUXElement* index = AddActionItem(popup, "OpenIndexationWizard", area)) index->SetSensitive(HasVectorLayer(area));
+  if (WUXElement* index = AddActionItem(popup, "OpenIndexationWizard", area))
+    index->SetSensitive(index->IsSensitive() && HasVectorLayer(area));
   AddSeparator(popup);
   AddActionItem(popup, "ZoomOverviewArea", area);
   AddSeparator(popup);
-  AddCommand(popup, "Popup8a", "@@Properties...", kProperties);
+  AddCommand(popup, "Popup8a", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
 }
 
 void AreaItem::ActionWhenDoubleClicked() {
@@ -156,23 +152,24 @@ void RstItem::ActionWhenDeleteKey() {
 void RstItem::BuildPopupMenu() {
   RSTAbstract* rst = GetRST();
   if (!rst) return;
-  WUXPopupItem* popup = NewPopup(popupMenu, GetTree(), "RSTItemPopup");
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "RSTItemPopup");
   if (!popup) return;
-  AddCommand(popup, "Popup1", "@RepEditMenuItem:Representation Editor...", kEditor);
+  // The editor opens on a table with style data only.
+  AddCommand(popup, "Popup1", "@RepEditMenuItem:Representation Editor...", kEditor)
+      ->SetSensitive(PopupRuleHolds(this, kStylePanels) && rst->GetREPStyleList());
   AddCommand(popup, "Popup1a", "@SetAsMapDefault:Set As Map's Default", kSetDefault);
   AddSeparator(popup);
   AddCommand(popup, "Popup2", "@@Save", kSave)->SetSensitive(rst->IsModified() && rst->CanBeModified());
   AddCommand(popup, "Popup3", "@SaveAsLLL:Save As...", kSaveAs);
   AddSeparator(popup);
-  auto* symbols = new WUXMenuItem(popup, "Popup4", wuxText, "@SymbolFile:Symbol File", wuxEnd);
-  auto* files = new WUXPopupItem(symbols, "Popup4", wuxEnd);
+  WUXPopupItem* files = AddPopupEntry(popup, "Popup4", "@SymbolFile:Symbol File");
   AddActionItem(files, "CreateSymbolDataset", rst);
   AddActionItem(files, "LinkSymbolDataset", rst);
   AddSeparator(popup);
   AddCommand(popup, "Popup5", "@@Rename", kRename);
   AddCommand(popup, "Popup6", "@RemoveRST:Remove from Map", kRemove);
   AddSeparator(popup);
-  AddCommand(popup, "Popup7", "@@Properties...", kProperties);
+  AddCommand(popup, "Popup7", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
 }
 
 void RstItem::ActionWhenDoubleClicked() {
@@ -217,7 +214,7 @@ void RstItem::RunCommand(int command) {
 
 void SymbolFileItem::BuildPopupMenu() {
   if (!rst) return;
-  WUXPopupItem* popup = NewPopup(popupMenu, GetTree(), "SymItemPopup");
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "SymItemPopup");
   if (!popup) return;
   VORNNode* argument = NewNumberValue(index);
   AddActionItem(popup, "EditSymbolDatasetByIndex", rst, 1, &argument);
@@ -229,7 +226,7 @@ void SymbolFileItem::BuildPopupMenu() {
       ->SetSensitive(set && set->modified && ARTSymbolFileCanBeModifiedUsingIndex(rst->GetREPStyleList(), index));
   AddCommand(popup, "Popup3", "@SaveAsLLL:Save As...", kSaveAs);
   AddSeparator(popup);
-  AddCommand(popup, "Popup5", "@@Properties...", kProperties);
+  AddCommand(popup, "Popup5", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
 }
 
 void SymbolFileItem::RunCommand(int command) {

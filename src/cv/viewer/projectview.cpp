@@ -24,13 +24,17 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/rstmgr.h"
+#include "cv/mapmodel/scriptvalues.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/styles/stylepanels.h"
 #include "cv/viewer/clipboardcommands.h"
 #include "cv/viewer/treepopups.h"
 #include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewwindow.h"
+#include "gearkit/sfselector.h"
 #include "wux/events.h"
 #include "wux/menu.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttabcontrol.h"
 
@@ -97,6 +101,71 @@ WUXResList TreeResources(int width, int height, int mapsTree) {
   return list;
 }
 
+// What the files tree's representation-file entries do.
+enum RepresentationFileCommand { kOpenRepresentationFile, kNewStyleTableFile, kNewSymbolFile, kFileUtility };
+
+const char kOpenAddHelp[] = "Vezide_Rozezi|File_Open_Add";
+
+// Opened into the project as the File menu's Open opens a named file.
+void OpenIntoProject(const char* path) {
+  VORNNode* argument = NewStringValue(path);
+  if (TYRNAction* open = FindAction("Open")) FreeValueNode(open->Invoke(nullptr, 1, &argument));
+  FreeValueNode(argument);
+}
+
+void OpenChosenCB(const char* path, XOMEvObject*) {
+  if (path && *path) OpenIntoProject(path);
+}
+
+// The file is made under the chosen name with the kind's own extension,
+// and only a file that was made is opened.
+void CreateChosen(const char* path, int kind) {
+  if (!path || !*path) return;
+  char* target = IMPSetExtension(path, kind == GDB_FORMAT_RST ? "rst" : "sym");
+  if (target && CreateRepresentationFile(path, kind)) OpenIntoProject(target);
+  free(target);
+}
+
+void NewStyleTableChosenCB(const char* path, XOMEvObject*) { CreateChosen(path, GDB_FORMAT_RST); }
+void NewSymbolFileChosenCB(const char* path, XOMEvObject*) { CreateChosen(path, GDB_FORMAT_NATIVE); }
+
+void RepresentationFileCB(XOMEvent* event) {
+  TYRNProject* project = TYRNGetCurrentProject();
+  switch (static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
+    case kOpenRepresentationFile:
+      SFSelector::Open(SFS_MUST_EXIST | SFS_MULTI_SELECT,
+                       "ZYQ Representation Style Table (.rst) *.rst|ZYQ Terravane 8 Thematic Display (.gtd) "
+                       "*.gtd|ZYQ Symbols (.sym) *.sym",
+                       OpenChosenCB, project, kOpenAddHelp, 0, 0, nullptr);
+      break;
+    case kNewStyleTableFile:
+      SFSelector::Open(SFS_CONFIRM_OVERWRITE,
+                       "ZYQ Representation Style Table (.rst) *.rst|ZYQ Terravane 8 Thematic Display (.gtd) *.gtd",
+                       NewStyleTableChosenCB, project, kOpenAddHelp, 0, 0, nullptr);
+      break;
+    case kNewSymbolFile:
+      SFSelector::Open(SFS_CONFIRM_OVERWRITE, "ZYQ Symbols (.sym) *.sym", NewSymbolFileChosenCB, project, kOpenAddHelp,
+                       0, 0, nullptr);
+      break;
+    case kFileUtility:
+      if (TYRNAction* utility = FindAction("FileUtility")) FreeValueNode(utility->Invoke(nullptr, 0, nullptr));
+      break;
+    default:
+      break;
+  }
+}
+
+// The file utility entry is there only when its command could run.
+void AddRepresentationFileEntry(WUXParent* popup, const char* name, const char* text, int command) {
+  WUXPopupItem* entry = AddPopupEntry(popup, name, text);
+  entry->AddCallback(WUXSelectEvent::Code, RepresentationFileCB, EvNormal, nullptr,
+                     reinterpret_cast<void*>(static_cast<intptr_t>(command)));
+  if (command == kFileUtility) {
+    TYRNAction* utility = FindAction("FileUtility");
+    entry->SetSensitive(utility && utility->IsSensitiveFor(nullptr));
+  }
+}
+
 bool IsSymbolEntry(const FMGDBFile* entry) {
   if (entry->GetFileType() != GDB_FORMAT_NATIVE || !entry->GetPath()) return false;
   const char* dot = strrchr(entry->GetPath(), '.');
@@ -105,12 +174,43 @@ bool IsSymbolEntry(const FMGDBFile* entry) {
 
 }  // namespace
 
+namespace {
+
+void ForgetPopupCB(XOMEvent* event) {
+  auto** slot = static_cast<WUXPopupItem**>(event->GetUserData());
+  if (*slot == event->GetSource()) *slot = nullptr;
+}
+
+}  // namespace
+
+WUXPopupItem* NewTreePopup(XOMEvObject* owner, WUXPopupItem*& slot, YXTTree* tree, const char* name) {
+  if (slot) slot->DestroyNow();
+  slot = nullptr;
+  WUXWindow* window = tree ? tree->GetWindow() : nullptr;
+  if (!window) return nullptr;
+  slot = new WUXPopupItem(window, name, wuxEnd);
+  slot->AddCallback(WObjectDestroyEvent::Code, ForgetPopupCB, EvImmediate, owner, &slot);
+  return slot;
+}
+
+WUXPopupItem* AddPopupEntry(WUXParent* popup, const char* name, const char* text) {
+  // Room for an image as the actions' entries have, so that all labels
+  // start in one column.
+  return new WUXPopupItem(popup, name, wuxText, text, WUXMenuItem::MenuHasImageKey, 1, wuxEnd);
+}
+
 WUXElement* AddActionItem(WUXParent* popup, const char* name, TYRNObject* target, int argc, VORNNode** argv) {
   TYRNAction* action = FindAction(name);
   return action ? action->CreatePopupItem(popup, target, argc, argv) : nullptr;
 }
 
-void AddSeparator(WUXParent* popup) { new WUXMenuItem(popup, "SEPARATOR"); }
+void AddSeparator(WUXParent* popup) { new WUXPopupItem(popup, "SEPARATOR", wuxEnd); }
+
+int PopupRuleHolds(const GenericItem* item, const char* rule) {
+  TYRNViewWindow* window = item ? item->GetViewWindow() : nullptr;
+  TYRNUpdateItem* rules = window ? window->GetUpdateItem() : nullptr;
+  return rules && rules->EvaluateCondition(rule);
+}
 
 const TYRNProjectViewHooks* TYRNSetProjectViewHooks(const TYRNProjectViewHooks* hooks) {
   const TYRNProjectViewHooks* former = gHooks == &kNoHooks ? nullptr : gHooks;
@@ -139,18 +239,15 @@ void TYRNCVTree::SetAlternateLook(int on) {
   SetAlternateSelectionLook(alternateLook);
 }
 
-WUXPopupItem* TYRNCVTree::NewPopup(const char* name) {
-  if (popupMenu) popupMenu->DestroyNow();
-  popupMenu = new WUXPopupItem(this, name, wuxEnd);
-  return popupMenu;
-}
+WUXPopupItem* TYRNCVTree::NewPopup(const char* name) { return NewTreePopup(this, popupMenu, this, name); }
 
 TYRNMapTree::TYRNMapTree(WUXParent* parent, const char* name, const WUXResList& resources)
     : TYRNCVTree(parent, name, "@@Maps", resources) {}
 
-void TYRNMapTree::BuildPopupMenu() {
-  TYRNProject* p = GetProject();
-  WUXPopupItem* popup = NewPopup("TYRNMapTreePopup");
+namespace {
+
+void FillMapTreePopup(WUXPopupItem* popup, TYRNProject* p) {
+  if (!popup) return;
   BuildActionPopupMenu(popup, p, 0, 0, 1, 0, 1);
   if (WUXElement* save = AddActionItem(popup, "SaveProject", p)) save->SetSensitive(p && p->IsModified());
   AddActionItem(popup, "SaveProjectAs", p);
@@ -165,31 +262,49 @@ void TYRNMapTree::BuildPopupMenu() {
   }
 }
 
-TYRNFileTree::TYRNFileTree(WUXParent* parent, const char* name, const WUXResList& resources)
-    : TYRNCVTree(parent, name, "@@Files", resources) {}
-
-void TYRNFileTree::BuildPopupMenu() {
-  TYRNProject* p = GetProject();
-  WUXPopupItem* popup = NewPopup("TYRNFileTreePopup");
+void FillFileTreePopup(WUXPopupItem* popup, TYRNProject* p) {
+  if (!popup) return;
   AddActionItem(popup, "AddFileToProject", p);
   if (FindAction("DataMerge")) {
     AddSeparator(popup);
     AddActionItem(popup, "DataMerge", p);
   }
   AddSeparator(popup);
-  auto* utility = new WUXMenuItem(popup, "UtilityMI", wuxText, "@@Utility", wuxEnd);
-  auto* utilities = new WUXPopupItem(utility, "UtilityPopup", wuxEnd);
+  WUXPopupItem* utilities = AddPopupEntry(popup, "UtilityMI", "@@Utility");
   AddActionItem(utilities, "Import", p);
   AddActionItem(utilities, "Link", p);
-  auto* exportItem = new WUXMenuItem(utilities, "ExportMI", wuxText, "@@Export", wuxEnd);
-  auto* exports = new WUXPopupItem(exportItem, "ExportPopup", wuxEnd);
+  WUXPopupItem* exports = AddPopupEntry(utilities, "ExportMI", "@@Export");
   AddActionItem(exports, "ExportToNew", p);
   AddActionItem(exports, "Transfer", p);
   AddActionItem(utilities, "Reproject", p);
   AddActionItem(utilities, "Subset", p);
+  if (GetDebugMode()) {
+    AddSeparator(popup);
+    AddRepresentationFileEntry(popup, "FileBrowserMI", "@FileUtilityLLL:File Utility...", kFileUtility);
+  }
   AddSeparator(popup);
-  new WUXMenuItem(popup, "NewRepMI", wuxText, "@RepresentationFilesPopup-AddRSTMI:New Representation File...", wuxEnd);
-  new WUXMenuItem(popup, "NewSymMI", wuxText, "@RepresentationFilesPopup-AddSymMI:New Symbol File...", wuxEnd);
+  AddRepresentationFileEntry(popup, "NewRepMI", "@RepresentationFilesPopup-AddRSTMI:New Representation File...",
+                             kNewStyleTableFile);
+  AddRepresentationFileEntry(popup, "NewSymMI", "@RepresentationFilesPopup-AddSymMI:New Symbol File...",
+                             kNewSymbolFile);
+}
+
+}  // namespace
+
+void TYRNMapTree::BuildPopupMenu() { FillMapTreePopup(NewPopup("TYRNMapTreePopup"), GetProject()); }
+
+TYRNFileTree::TYRNFileTree(WUXParent* parent, const char* name, const WUXResList& resources)
+    : TYRNCVTree(parent, name, "@@Files", resources) {}
+
+void TYRNFileTree::BuildPopupMenu() { FillFileTreePopup(NewPopup("TYRNFileTreePopup"), GetProject()); }
+
+// The roots stand for the whole project: their rows offer their tree's menu.
+void ProjectItem::BuildPopupMenu() {
+  FillMapTreePopup(NewTreePopup(this, popupMenu, GetTree(), "TYRNMapTreePopup"), GetProject());
+}
+
+void TYRNFileListTI::BuildPopupMenu() {
+  FillFileTreePopup(NewTreePopup(this, popupMenu, GetTree(), "TYRNFileTreePopup"), GetProject());
 }
 
 // ------------------------------------------------------------ files tree items
@@ -285,15 +400,15 @@ RepresentationFilesItem::RepresentationFilesItem(GenericItem* parent, TYRNProjec
 }
 
 void RepresentationFilesItem::BuildPopupMenu() {
-  if (popupMenu) popupMenu->DestroyNow();
-  popupMenu = new WUXPopupItem(GetTree(), "RepresentationFilesPopup", wuxEnd);
-  new WUXMenuItem(popupMenu, "RepresentationFilesPopup-OpenRSTMI", wuxText,
-                  "@RepresentationFilesPopup-OpenRSTMI:Open ...", wuxEnd);
-  AddSeparator(popupMenu);
-  new WUXMenuItem(popupMenu, "RepresentationFilesPopup-AddRSTMI", wuxText,
-                  "@RepresentationFilesPopup-AddRSTMI:New Representation File...", wuxEnd);
-  new WUXMenuItem(popupMenu, "RepresentationFilesPopup-AddSymMI", wuxText,
-                  "@RepresentationFilesPopup-AddSymMI:New Symbol File...", wuxEnd);
+  WUXPopupItem* popup = NewTreePopup(this, popupMenu, GetTree(), "RepresentationFilesPopup");
+  if (!popup) return;
+  AddRepresentationFileEntry(popup, "RepresentationFilesPopup-OpenRSTMI",
+                             "@RepresentationFilesPopup-OpenRSTMI:Open ...", kOpenRepresentationFile);
+  AddSeparator(popup);
+  AddRepresentationFileEntry(popup, "RepresentationFilesPopup-AddRSTMI",
+                             "@RepresentationFilesPopup-AddRSTMI:New Representation File...", kNewStyleTableFile);
+  AddRepresentationFileEntry(popup, "RepresentationFilesPopup-AddSymMI",
+                             "@RepresentationFilesPopup-AddSymMI:New Symbol File...", kNewSymbolFile);
 }
 
 // ------------------------------------------------------------ the view
@@ -458,6 +573,8 @@ TYRNProjectView* TYRNGetProjectView(TYRNViewWindow* window) {
 }
 
 void TYRNInstallProjectViewSeams() {
+  // The rows' property entries and editors open the style panels.
+  TYRNRegisterFacilityTerm("StylePanelsAvailable", StylePanelsAvailable);
   static TYRNViewWindowHooks seams;
   const TYRNViewWindowHooks* former = TYRNSetViewWindowHooks(nullptr);
   seams = former ? *former : TYRNViewWindowHooks{};

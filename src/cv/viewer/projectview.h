@@ -136,6 +136,8 @@ class ZYQ_API ProjectItem : public GenericItem {
   void Populate() override;
   void Detach() override;
   int IsValidParent(YXTTreeItem* item) override;
+  // The maps tree's own menu.
+  void BuildPopupMenu() override;
 
  private:
   static void MapOpenedCB(XOMEvent* event);
@@ -330,6 +332,8 @@ class ZYQ_API TYRNFileListTI : public GenericItem {
   GenericItem* FindFileItem(const FMGDBFile* entry);
   // The "Representation Files" node, made when asked and missing.
   GenericItem* GetRepresentationFiles(int create);
+  // The files tree's own menu.
+  void BuildPopupMenu() override;
 
  private:
   static void FileAddedCB(XOMEvent* event);

@@ -25,6 +25,7 @@
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/tyrnfinder.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewerhelpers.h"
 #include "cv/viewer/viewwindow.h"
@@ -305,6 +306,7 @@ int EnhancementTypeForCommand(const char* name) {
 }
 
 void RegisterRasterToolCommands() {
+  TYRNRegisterFacilityTerm("DataMergeAvailable", [] { return Tools().dataMerge ? 1 : 0; });
   for (const EnhancementName& entry : kEnhancements) BindActionHandler(entry.command, EnhancementCB, nullptr);
   for (const char* name : kTrimCommands) BindActionHandler(name, EnhancementCB, nullptr);
   BindActionHandler("TailTrimEnhancement", EnhancementCB, nullptr);

@@ -353,14 +353,48 @@ void TYRNUpdateItem::DestroyRespond() {
 
 // ---- terms ----
 
+namespace {
+
+struct FacilityTerm {
+  std::string name;
+  TYRNFacilityTest test;
+};
+
+// Numbered after the update item's own terms, in the order registered.
+std::vector<FacilityTerm>& FacilityTerms() {
+  static std::vector<FacilityTerm> terms;
+  return terms;
+}
+
+}  // namespace
+
+void TYRNRegisterFacilityTerm(const char* name, TYRNFacilityTest test) {
+  if (!name || !*name) return;
+  for (FacilityTerm& term : FacilityTerms())
+    if (IMPSameName(term.name.c_str(), name)) {
+      term.test = test;
+      return;
+    }
+  FacilityTerms().push_back({name, test});
+}
+
 int TYRNUpdateItem::GetTermIndex(const char* name) const {
   if (!name) return -1;
   for (int i = 0; i < kTermCount; ++i)
     if (IMPSameName(kTermNames[i], name)) return i;
+  const std::vector<FacilityTerm>& facilities = FacilityTerms();
+  for (size_t i = 0; i < facilities.size(); ++i)
+    if (IMPSameName(facilities[i].name.c_str(), name)) return kTermCount + static_cast<int>(i);
   return -1;
 }
 
 int TYRNUpdateItem::GetTermValue(int index) const {
+  const std::vector<FacilityTerm>& facilities = FacilityTerms();
+  // Asked at each evaluation: a panel may come after the rules compiled.
+  if (index >= kTermCount && index - kTermCount < static_cast<int>(facilities.size())) {
+    const FacilityTerm& term = facilities[static_cast<size_t>(index - kTermCount)];
+    return term.test && term.test() ? 1 : 0;
+  }
   return index >= 0 && index < kTermCount && state->terms[index] ? 1 : 0;
 }
 
@@ -528,10 +562,13 @@ void TYRNUpdateItem::OnWatched(XOMEvent* event) {
     state->terms[kUndoAvailable] = undo->CanUndo() != 0;
     state->terms[kRedoAvailable] = undo->CanRedo() != 0;
   } else if (source == state->app && code == JCursorPositionChangedEvent::Code) {
-    // Only the cursor's last place counts, and it asks for no update of
-    // its own: the next change, or a menu built now, reads the terms.
+    // Only the cursor's last place counts, and it asks for an update only
+    // when it comes onto an image or leaves it: the entries that need an
+    // image under the cursor follow it, a move within asks nothing.
     DestroyMatchingEvents(EvAny, JCursorPositionChangedEvent::Code, source, this, WatchedCB, nullptr);
+    const bool overImage = state->terms[kCursorIsOverImage];
     CursorTerms();
+    if (overImage != state->terms[kCursorIsOverImage]) RequestUpdate();
     return;
   } else if (source == state->app) {
     RefreshAll();

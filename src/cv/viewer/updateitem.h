@@ -19,6 +19,15 @@ class TYRNViewWindow;
 class XOMEvent;
 class XOMEvObject;
 
+// What this build of the program offers beyond its map model (a panel a
+// command opens, a tool's window), as a term of the rules: a command whose
+// panel is missing names the term in its rule, so that its items show
+// greyed instead of doing nothing. The commands register the terms of the
+// panels they open with their handlers; the test answers nonzero while
+// the panel is there. A name registered again gets the later test.
+typedef int (*TYRNFacilityTest)();
+ZYQ_API void TYRNRegisterFacilityTerm(const char* name, TYRNFacilityTest test);
+
 class ZYQ_API TYRNUpdateItem : public TYRNObject {
  public:
   // The window's child "UpdateItem".
@@ -32,9 +41,11 @@ class ZYQ_API TYRNUpdateItem : public TYRNObject {
   // False for -1 and any number without a term.
   virtual int GetTermValue(int index) const;
 
-  // A null element does nothing. A null rule, or one that does not
-  // compile, leaves the element's sensitivity alone; an extra test that
-  // answers 0 keeps it insensitive. The record is updated at once.
+  // A null element does nothing. A rule that does not compile leaves the
+  // element's sensitivity alone; an extra test that answers 0 keeps it
+  // insensitive, and without a rule the extra test alone decides (a null
+  // rule and no test leave the element alone). The record is updated at
+  // once.
   void AddItem(XOMEvObject* element, const char* rule, TYRNActionSensitivity extraTest, TYRNAction* action,
                TYRNObject* userData);
   void RemoveItemsOf(XOMEvObject* element);

@@ -28,6 +28,7 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/rastercommands.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
@@ -92,7 +93,7 @@ bool IsOneToOneLayerKind(TYRNObject* object) {
   return false;
 }
 
-VORNNode* ZoomCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
+VORNNode* ZoomCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   TYRNViewWindow* window = ViewerWindow();
   ViewZoomer* zoomer = ZoomerOf(window);
   if (!zoomer) return nullptr;
@@ -116,7 +117,11 @@ VORNNode* ZoomCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
   } else if (Named(action, "ZoomOverviewMap")) {
     zoomer->ZoomToMapOverview();
   } else if (Named(action, "ZoomOverviewArea")) {
-    if (window->GetArea()) zoomer->ZoomToAreaOverview(window->GetArea());
+    // An area's own menu zooms to that area, also while the window shows
+    // the whole map; elsewhere the area shown is meant.
+    auto* area = dynamic_cast<TYRNMapArea*>(target);
+    if (!area || area->GetParent() != window->GetMap()) area = window->GetArea();
+    if (area) zoomer->ZoomToAreaOverview(area);
   } else if (Named(action, "ZoomOverviewLayer")) {
     zoomer->ZoomToLayerOverview(nullptr);
   } else if (Named(action, "ZoomToSelectObject")) {
@@ -131,6 +136,12 @@ VORNNode* ZoomCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
     if (window->GetMap() && layer && IsOneToOneLayerKind(layer)) zoomer->ZoomOneToOne(layer);
   }
   return nullptr;
+}
+
+// Zoom 1:1 needs a raster layer under the cursor or an active one.
+int OneToOneSensitivity(TYRNAction*, TYRNObject*) {
+  ViewZoomer* zoomer = ZoomerOf(ViewerWindow());
+  return zoomer && zoomer->OneToOneLayer() ? 1 : 0;
 }
 
 VORNNode* NewViewWindowCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
@@ -230,6 +241,13 @@ VORNNode* PanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
     if (dynamic_cast<TYRNMapLayer*>(layer)) hooks.saveAsMapLayer(layer);
   }
   return nullptr;
+}
+
+// Save As needs a layer: its target, or the active object from a menu bar.
+int SaveAsLayerSensitivity(TYRNAction*, TYRNObject* target) {
+  TYRNProject* project = ViewerProject();
+  TYRNObject* layer = target ? target : project ? project->GetActiveObject(nullptr) : nullptr;
+  return dynamic_cast<TYRNMapLayer*>(layer) != nullptr;
 }
 
 VORNNode* ZoomToNamedRegionCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
@@ -363,6 +381,8 @@ void* FindTreeItemByPath(const TYRNViewCommandHooks& tree, void* root, const cha
 // ----------------------------------------------------------- binding
 
 void RegisterViewCommands() {
+  TYRNRegisterFacilityTerm("SaveLayerAsAvailable", [] { return Hooks().saveAsMapLayer ? 1 : 0; });
+  TYRNRegisterFacilityTerm("TileViewAvailable", [] { return Hooks().openTileView ? 1 : 0; });
   BindActionHandler("NewViewWindow", NewViewWindowCB, nullptr);
   BindActionHandler("ZoomViewWindow", ZoomViewWindowCB, nullptr);
   BindActionHandler("CloneViewWindow", CloneViewWindowCB, nullptr);
@@ -374,10 +394,10 @@ void RegisterViewCommands() {
        {"ZoomIn", "ZoomOut", "ZoomToOverView", "ZoomOverviewMap", "ZoomOverviewArea", "ZoomOverviewLayer",
         "ZoomOneToOne", "ZoomLayerOneToOne", "ZoomToSelectObject", "ZoomToRatio1", "ZoomToRatio2", "ZoomToRatio3",
         "ZoomToRatio4", "ZoomToRatio5", "ZoomToRatio6", "ZoomToRatio7"})
-    BindActionHandler(name, ZoomCB, nullptr);
-  for (const char* name :
-       {"ViewNamedRegions", "LayoutGridSetup", "RegisterTablet", "GPSTool", "SaveAsMapLayer", "WysiwygSetup"})
+    BindActionHandler(name, ZoomCB, !strcasecmp(name, "ZoomOneToOne") ? OneToOneSensitivity : nullptr);
+  for (const char* name : {"ViewNamedRegions", "LayoutGridSetup", "RegisterTablet", "GPSTool", "WysiwygSetup"})
     BindActionHandler(name, PanelCB, nullptr);
+  BindActionHandler("SaveAsMapLayer", PanelCB, SaveAsLayerSensitivity);
   BindActionHandler("ZoomToNamedRegion", ZoomToNamedRegionCB, nullptr);
   BindActionHandler("ToggleShowLayoutGrid", LayoutGridCB, nullptr);
   BindActionHandler("ToggleSnapToGrid", LayoutGridCB, nullptr);

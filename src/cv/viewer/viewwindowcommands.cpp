@@ -544,6 +544,11 @@ void ViewerCheckForUpdates() {
   UpdateCheck(app ? app->GetDisplay() : nullptr, app ? app->GetInstallName() : nullptr, IMPGetReleaseText(), 0, -1);
 }
 
+int ViewerCanCheckForUpdates() {
+  const TKVAppHooks* hooks = TKVGetAppHooks();
+  return hooks && hooks->updateCheck;
+}
+
 const char* GetSurroundElementLabel(int index) {
   static const char* const kLabels[] = {
       "@@Neatline", "@@Border", "@@Grid", "@@Legend", "@@Logo", "@NorthArrow:North Arrow", "@@Scalebar", "@@Title"};

@@ -126,6 +126,8 @@ ZYQ_API const char* ViewerEnhancementItemName(int kind);
 ZYQ_API WUXWindow* ViewerAbout(TYRNViewWindow* window);
 ZYQ_API int ViewerHelpLink(const char* link);
 ZYQ_API void ViewerCheckForUpdates();
+// Whether the program has a way to check for updates at all.
+ZYQ_API int ViewerCanCheckForUpdates();
 
 // The text of a surround element kind 0 to 7; null outside.
 ZYQ_API const char* GetSurroundElementLabel(int index);

@@ -35,13 +35,14 @@ const double kUnchanged = 1e-9;
 // The largest raster size a view can take, in pixels.
 const double kMaxRasterSize = 2147483647.0;
 
-const char* const kRasterLayerKinds[] = {"TYRNMapRGBLayer", "TYRNMapPCTLayer", "TYRNMapBitmapLayer",
-                                         "TYRNMapThematicLayer", "TYRNMapClipBitmapLayer"};
+// Closed by a null: the finder walks the list to its end.
+const char* const kRasterLayerKinds[] = {"TYRNMapRGBLayer",      "TYRNMapPCTLayer",        "TYRNMapBitmapLayer",
+                                         "TYRNMapThematicLayer", "TYRNMapClipBitmapLayer", nullptr};
 
 bool IsRasterKind(const TYRNObject* object) {
   if (!object) return false;
-  for (const char* kind : kRasterLayerKinds)
-    if (object->IsA(kind)) return true;
+  for (const char* const* kind = kRasterLayerKinds; *kind; ++kind)
+    if (object->IsA(*kind)) return true;
   return false;
 }
 
@@ -280,21 +281,30 @@ int ViewZoomer::RasterSizeForOneToOne(TYRNMapLayer* layer, double* width, double
   return 1;
 }
 
+TYRNMapLayer* ViewZoomer::OneToOneLayer() const {
+  TYRNMap* map = view ? view->GetTYRNMap() : nullptr;
+  TKVApp* app = GetTKVApp();
+  double cx = 0, cy = 0;
+  if (!map || !app || !app->GetCursorPosition(&cx, &cy)) return nullptr;
+  TYRNObject* chosen = TYRNFinder(map).FindLayerAt(cx, cy, kRasterLayerKinds);
+  if (!chosen) {
+    TYRNProject* project = app->GetProject(0);
+    chosen = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
+  }
+  auto* layer = dynamic_cast<TYRNMapLayer*>(chosen);
+  return layer && IsRasterKind(layer) ? layer : nullptr;
+}
+
 void ViewZoomer::ZoomOneToOne(TYRNMapLayer* layer) {
   TYRNMap* map = view ? view->GetTYRNMap() : nullptr;
   TKVApp* app = GetTKVApp();
   double cx = 0, cy = 0;
   if (!map || !app || !app->GetCursorPosition(&cx, &cy)) return;
   ShowMessage("@Zoom1to1:Zooming to 1 to 1 Resolution...", 0.1);
-  TYRNObject* chosen = layer;
-  if (!chosen) chosen = TYRNFinder(map).FindLayerAt(cx, cy, kRasterLayerKinds);
-  if (!chosen) {
-    TYRNProject* project = app->GetProject(0);
-    chosen = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
-  }
-  if (!dynamic_cast<TYRNMapLayer*>(chosen) || !IsRasterKind(chosen)) return;
+  TYRNMapLayer* chosen = layer ? layer : OneToOneLayer();
+  if (!chosen || !IsRasterKind(chosen)) return;
   double width = 0, height = 0;
-  if (!RasterSizeForOneToOne(static_cast<TYRNMapLayer*>(chosen), &width, &height)) return;
+  if (!RasterSizeForOneToOne(chosen, &width, &height)) return;
   TYRNViewWindow* window = dynamic_cast<TYRNViewWindow*>(view->GetParent());
   if (window) window->HideScrollBars(!window->ExceedsPixmap(width, height));
   if (SetRasterSizeIfChanged(width, height)) ApplyZoom();

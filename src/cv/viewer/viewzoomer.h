@@ -35,6 +35,9 @@ class ZYQ_API ViewZoomer {
   int RasterSizeForOneToOne(TYRNMapLayer* layer, double* width, double* height);
   // Null: the raster layer under the cursor, else the active layer.
   void ZoomOneToOne(TYRNMapLayer* layer);
+  // The raster layer ZoomOneToOne(null) takes now; null when it would do
+  // nothing.
+  TYRNMapLayer* OneToOneLayer() const;
   // After a file was added: 1:1 on its centre, or the configured zoom.
   void ZoomToLayerCentre(TYRNMapLayer* layer);
   // 1 when the raster size changed.

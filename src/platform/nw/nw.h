@@ -614,6 +614,7 @@ enum : uint32_t {
   NW_VK_DOWN = 0x28,
   NW_VK_INSERT = 0x2D,
   NW_VK_DELETE = 0x2E,
+  NW_VK_APPS = 0x5D,
   NW_VK_NUMPAD0 = 0x60,
   NW_VK_MULTIPLY = 0x6A,
   NW_VK_ADD = 0x6B,

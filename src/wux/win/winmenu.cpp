@@ -408,11 +408,21 @@ int WINMeasureMenuItem(NWMeasureItemStruct* item, NWHWND hwnd) {
   const bool images = ImagesInPlay(e, &image);
   std::string text = EntryText(e);
   const bool bar = InBar(e);
-  if (bar) StripMnemonic(&text);
+  // Measured as drawn: the mnemonic's mark is no letter of the label.
+  StripMnemonic(&text);
+  // The accelerator after the tab stands in a column of its own at the
+  // right edge, where the drawing puts it: the entry is as wide as the
+  // label, a gap and the accelerator with the margin after it.
+  const size_t tab = text.find('\t');
+  const std::string accelerator = tab == std::string::npos ? std::string() : text.substr(tab + 1);
+  if (tab != std::string::npos) text.erase(tab);
   NWHDC hdc = NWGetDC(hwnd);
   const NWSize size = Extent(hdc, text);
+  const int acceleratorWidth = accelerator.empty() ? 0 : Extent(hdc, accelerator).cx;
   NWReleaseDC(hwnd, hdc);
-  const int width = size.cx + (bar ? 0 : CheckWidth()) + (images ? kImageRoom : 0);
+  const int k = CheckWidth();
+  int width = size.cx + (bar ? 0 : k) + (images ? kImageRoom : 0);
+  if (!accelerator.empty()) width += 2 * k + acceleratorWidth + k;
   item->itemWidth = static_cast<uint32_t>(width);
   item->itemHeight = static_cast<uint32_t>(size.cy != 0 ? NWGetSystemMetrics(NW_SM_CYMENU) : 0);
   return 1;

@@ -377,6 +377,8 @@ int WUXPixmapKeyCode(int vk) {
       return WUXKeyTab;
     case NW_VK_BACK:
       return WUXKeyBackSpace;
+    case NW_VK_APPS:
+      return WUXKeyMenu;
     case NW_VK_SHIFT:
     case NW_VK_CONTROL:
     case NW_VK_MENU:

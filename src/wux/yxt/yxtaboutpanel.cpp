@@ -61,6 +61,9 @@ YXTAboutPanel::YXTAboutPanel(WUXParent* parent, const char* name, const char* pr
   YXTRegisterResources();
   if (!resources.IsEmpty()) SetResources(resources);
   product = Copy(productText);
+  // Named in its title bar like every other window of the program.
+  const std::string title = std::string(NLSLookup("@AboutPanelTitle:About")) + (*productText ? " " : "") + productText;
+  SetText(title.c_str(), 0);
   textFile = Copy(text ? text : kDefaultText);
 
   char* logoPath = IMPFindFile("etc", imageFile ? imageFile : kDefaultLogo);
@@ -89,6 +92,8 @@ YXTAboutPanel::YXTAboutPanel(WUXParent* parent, const char* name, const char* pr
   AddActionButton("APInfoB", wuxText, "@YXTAboutP-Info:More Information", wuxCallbackCode, WUXSelectEvent::Code,
                   wuxCallbackFunction, LicenseInfoCB, wuxCallbackData, this, wuxEnd);
 
+  // The title bar's close button ends the panel as its OK does.
+  AddCallback(WUXCloseRequestEvent::Code, AboutOkCB, EvNormal, this, this);
   Popup(1, static_cast<const WUXArray*>(nullptr));
   if (logoPixmap->IsRealized()) {
     WUXDrawContext context(logoPixmap, wuxEnd);

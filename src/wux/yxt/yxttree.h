@@ -405,6 +405,9 @@ class WUX_API YXTTree : public WUXArea {
   void Release(int x, int y, int modifier, YXTTreeItem* item);
   void DoublePress(int x, int y, int modifier);
   void RightRelease(int x, int y);
+  // The menu a right click would open, asked for from the keyboard: shown
+  // below the selected item, or at the top of the tree without one.
+  void KeyboardPopupMenu();
   void ClearDropDisplay();
   void ForgetItem(YXTTreeItem* item);
   void FitEdgeRegions();

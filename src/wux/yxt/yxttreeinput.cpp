@@ -325,6 +325,12 @@ void YXTTree::SelectTheCorrectItem(int key, int modifier) {
     case WUXKeyF2:
       if (current && current->editable && editing) current->EditText();
       return;
+    case WUXKeyF1 + 9:
+      if (modifier & WUXModShift) KeyboardPopupMenu();
+      return;
+    case WUXKeyMenu:
+      KeyboardPopupMenu();
+      return;
     case 0x1000E:  // F5
       Draw();
       return;
@@ -706,6 +712,24 @@ void YXTTree::RightRelease(int x, int y) {
   }
 }
 
+void YXTTree::KeyboardPopupMenu() {
+  YXTTreeItem* item = selection.size() == 1 ? selection[0] : current;
+  if (selection.empty() || !item) {
+    PopupMenu(indent, spacing);
+    return;
+  }
+  if (!item->drawn) {
+    VerifyIndex(item);
+    Draw();
+  }
+  const int x = item->textRect.x >= 0 ? item->textRect.x : item->bbox.x;
+  const int y = item->bbox.y + item->bbox.height;
+  if (selection.size() == 1)
+    item->PopupMenu(x, y, 0, 0);
+  else if (item->parent)
+    item->parent->PopupMenu(x, y, 0, 1);
+}
+
 void YXTTree::DoublePress(int x, int y, int modifier) {
   if (mode == YXTModeSafe || mode == YXTModeSelect) {
     YXTTreeItem* hit = IsMouseInsideItem(x, y);
@@ -1041,13 +1065,24 @@ int YXTTreeItem::MouseInEditRegion(int x, int y) {
 
 // --- menus ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Shows the menu a hook built at (x, y) of the pixmap. A menu pops up only
+// from its window, which the tree need not be a direct child of: the point
+// is taken into the frame of the element the menu hangs on.
+void PopupAt(WUXPopupItem* menu, const WUXPixmap* pixmap, int x, int y) {
+  if (!menu) return;
+  if (WUXParent* to = menu->GetParent()) {
+    x = WUXConvertXOff(pixmap, to, x) + to->GetMargin();
+    y = WUXConvertYOff(pixmap, to, y) + to->GetMargin();
+  }
+  menu->Popup(x, y, 1);
+}
+
+}  // namespace
+
 void YXTTreeItem::PopupMenu(int x, int y, int dragging, int multiple) {
   if (!tree || !tree->pixmap) return;
-  WUXParent* to = tree->GetParent();
-  if (to) {
-    x = WUXConvertXOff(tree->pixmap, to, x) + to->GetMargin();
-    y = WUXConvertYOff(tree->pixmap, to, y) + to->GetMargin();
-  }
   if (popupMenu) popupMenu->RequestDeferredDelete();
   popupMenu = nullptr;
   if (dragging && multiple)
@@ -1058,19 +1093,15 @@ void YXTTreeItem::PopupMenu(int x, int y, int dragging, int multiple) {
     BuildDraggingPopupMenu();
   else
     BuildPopupMenu();
-  if (popupMenu) popupMenu->Popup(x, y, 1);
+  PopupAt(popupMenu, tree->pixmap, x, y);
 }
 
 void YXTTree::PopupMenu(int x, int y) {
   if (!pixmap) return;
-  if (WUXParent* to = GetParent()) {
-    x = WUXConvertXOff(pixmap, to, x) + to->GetMargin();
-    y = WUXConvertYOff(pixmap, to, y) + to->GetMargin();
-  }
   if (popupMenu) popupMenu->DestroyNow();
   popupMenu = nullptr;
   BuildPopupMenu();
-  if (popupMenu) popupMenu->Popup(x, y, 1);
+  PopupAt(popupMenu, pixmap, x, y);
 }
 
 // --- auto-scrolling ------------------------------------------------------------------------------

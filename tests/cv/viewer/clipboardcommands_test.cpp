@@ -317,6 +317,17 @@ TEST(ClipboardCommands, TheKeyboardInputDecidesWhetherCopyTakesTheShapesOrTheTre
     layer->ClearSelection();
     Settle();
     EXPECT_FALSE(terms->EvaluateCondition("VectorMapSelection|UniqueSelectionInMap"));
+    // The view holds the input with no shape chosen: the bar's Cut and Copy
+    // would take nothing, and are greyed.
+    const NWPoint in = OnScreen(surface, surface->GetXSize() - 4, surface->GetYSize() - 4);
+    NWTestClick(in.x, in.y);
+    Settle();
+    ASSERT_EQ(projectView->IsViewHoldingInput(), 1);
+    EXPECT_FALSE(FindAction("Copy")->IsSensitiveFor(nullptr));
+    EXPECT_FALSE(FindAction("Cut")->IsSensitiveFor(nullptr));
+    clipboard->Empty();
+    Invoke("Copy");
+    EXPECT_EQ(clipboard->GetContentsRef(), nullptr) << "Copy took an empty selection";
   });
 }
 

@@ -125,8 +125,8 @@ class FileTreeItemsTest : public projectfixture::ProjectFixture {
     WUXParent* menu = node->GetPopupMenu();
     if (!menu) return nullptr;
     if (WUXElement* found = menu->FindElement(name)) return found;
-    auto* newItem = dynamic_cast<WUXParent*>(menu->FindElement("NewPI"));
-    auto* submenu = newItem ? dynamic_cast<WUXParent*>(newItem->FindElement("NewPopup")) : nullptr;
+    // The sub-menu "New" holds its entries itself.
+    auto* submenu = dynamic_cast<WUXParent*>(menu->FindElement("NewPI"));
     return submenu ? submenu->FindElement(name) : nullptr;
   }
   static void Choose(TYRNFileNodeTI* node, const char* name) {

@@ -329,8 +329,8 @@ TEST_F(MainViewTest, AMapItemsPopupAndDeleteKeyActOnItsMap) {
     auto* entry = static_cast<WUXElement*>(menu->GetChildren()[index]);
     entry->SendEvent(new WUXSelectEvent(entry));
   };
-  auto* representation = static_cast<WUXParent*>(popup->GetChildren()[popup->GetChildren().GetCount() - 3]);
-  auto* styles = static_cast<WUXParent*>(representation->GetChildren()[0]);
+  // The sub-menu is a pop-up entry of its own, its entries below it.
+  auto* styles = static_cast<WUXParent*>(popup->GetChildren()[popup->GetChildren().GetCount() - 3]);
   ASSERT_EQ(styles->GetChildren().GetCount(), 2);
   EXPECT_STREQ(static_cast<WUXElement*>(styles->GetChildren()[0])->GetText(), "New");
   EXPECT_STREQ(static_cast<WUXElement*>(styles->GetChildren()[1])->GetText(), "Load...");

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/low/diskfile.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/rstevents.h"
 #include "base/render/objects/tyrnevents.h"
@@ -24,6 +26,7 @@
 #include "cv/layout/srdtitle.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
@@ -31,6 +34,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/analysiscommands.h"
+#include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/metalayertreeitems.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/viewercommands.h"
@@ -39,6 +43,7 @@
 #include "programstart.h"
 #include "projectfixture.h"
 #include "testsupport.h"
+#include "wux/display.h"
 #include "wux/menu.h"
 #include "wux/window.h"
 
@@ -211,7 +216,7 @@ TEST_F(MapLayerItemTest, TheRowsMenusOfferTheCommandsThereAreAndTheLegendFollows
   auto legendEntries = [&] {
     while (menu->GetChildren().GetCount() > 0) menu->GetChildren()[0]->DestroyNow();
     row->BuildLegendMenu(menu);
-    return static_cast<WUXParent*>(static_cast<WUXParent*>(menu->GetChildren().Find("Popup"))->GetChildren()[0]);
+    return static_cast<WUXParent*>(menu->GetChildren().Find("Popup"));
   };
   WUXParent* entries = legendEntries();
   EXPECT_EQ(Names(entries), (std::vector<std::string>{"VisiblePopup", "NonVisiblePopup"}));
@@ -365,6 +370,43 @@ TEST(MapLayerItemInTheWorkbench, GunsFromTwoFilesCannotBeSavedAsOneLayer) {
     EXPECT_EQ(green->GetFileId(), id);
     EXPECT_EQ(TYRNGunsFromOneFile(rgb), 0);
     EXPECT_EQ(saveAsOffered(), 0) << "guns of two files offered as one layer to save";
+  });
+}
+
+// The file a view shows is listed once in the project like any other:
+// deleting it from the files tree is refused while a map layer draws from
+// it, and the file stays on the disk.
+TEST(MapLayerItemInTheWorkbench, AFileAMapLayerDrawsFromIsNotDeletedUnderIt) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    TYRNMapRGBLayer* rgb = programstart::StartOnNewImage(dir, 8, 8, 3);
+    ASSERT_NE(rgb, nullptr);
+    const int id = rgb->GetFileId();
+    FMGDBFile* entry = ViewerProject()->GetFileManager()->FindById(id);
+    ASSERT_NE(entry, nullptr);
+    const std::string path = entry->GetPath();
+    TYRNFileNodeTI* node = nullptr;
+    std::function<void(YXTTreeItem*)> find = [&](YXTTreeItem* item) {
+      if (auto* file = dynamic_cast<TYRNFileNodeTI*>(item))
+        if (file->GetEntry() == entry) node = file;
+      for (int i = 0; item && i < item->GetCount(); ++i) find(item->GetItem(i));
+    };
+    find(TYRNGetProjectView(ViewerWindow())->GetTree(1)->GetRoot());
+    ASSERT_NE(node, nullptr) << "the file has no row in the files tree";
+    // Every box is answered with its first button: "Yes" to the question.
+    static std::vector<std::string> shown;
+    auto former = WUXSetDialogShower([](WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
+      shown.emplace_back();
+      for (int i = 0; lines && lines[i]; ++i) shown.back() += lines[i];
+      return 1;
+    });
+    EXPECT_EQ(node->DeleteFile(), 0);
+    WUXSetDialogShower(former);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("still shown by map layers"), std::string::npos) << shown[0];
+    EXPECT_TRUE(DKCheck(path.c_str())) << "the shown file was deleted";
+    EXPECT_EQ(ViewerProject()->GetFileManager()->FindById(id), entry);
   });
 }
 
@@ -557,15 +599,14 @@ TEST_F(MetaLayerRowsTest, TheSurroundRowFollowsItsGeneratedElementsAndOffersThei
   EXPECT_EQ(Names(popup), (std::vector<std::string>{"OpenSurroundWizardPI", "CreateSurroundElement", "SEPARATOR",
                                                     "TISurroundPopupItems", "SEPARATOR", "DeleteSurroundPI"}));
   auto* create = static_cast<WUXParent*>(popup->GetChildren().Find("CreateSurroundElement"));
-  ASSERT_EQ(create->GetChildren().GetCount(), 1);
+  ASSERT_NE(create, nullptr);
   // A north arrow only where the installation has one.
   SRDQuickStyleManager* styles = GetTKVApp()->GetQuickStyleManager();
   std::vector<std::string> kinds = {"CreateDefaultNeatlinePI", "CreateDefaultGridPI"};
   if (styles && styles->HasNorthArrows()) kinds.push_back("CreateDefaultNorthArrowPI");
-  EXPECT_EQ(Names(static_cast<WUXParent*>(create->GetChildren()[0])), kinds);
+  EXPECT_EQ(Names(create), kinds);
   auto* items = static_cast<WUXParent*>(popup->GetChildren().Find("TISurroundPopupItems"));
-  EXPECT_EQ(Names(static_cast<WUXParent*>(items->GetChildren()[0])),
-            (std::vector<std::string>{"ShowAllSurroundPI", "HideAllSurroundPI"}));
+  EXPECT_EQ(Names(items), (std::vector<std::string>{"ShowAllSurroundPI", "HideAllSurroundPI"}));
 
   titleRow->BuildPopupMenu();
   popup = titleRow->GetPopupMenu();
@@ -621,20 +662,19 @@ TEST_F(MetaLayerRowsTest, TheClassMetaLayersMenuOffersTheToolsOfItsSessionsStep)
     EXPECT_EQ(popup->GetChildren().Find("TrainingPI")->IsSensitive() != 0, c.training) << "mode " << c.mode;
     WUXElement* utilities = popup->GetChildren().Find("UtilitiesPI");
     EXPECT_EQ(utilities->IsSensitive() != 0, c.utilities) << "mode " << c.mode;
-    auto* tools = static_cast<WUXParent*>(static_cast<WUXParent*>(utilities)->GetChildren()[0]);
+    auto* tools = static_cast<WUXParent*>(utilities);
     EXPECT_EQ(Names(tools), (std::vector<std::string>{"SigSepPI", "PreviewMI"}));
     auto* preview = static_cast<WUXParent*>(tools->GetChildren().Find("PreviewMI"));
     // No session, no classes to preview.
     EXPECT_FALSE(preview->IsSensitive());
-    EXPECT_EQ(Names(static_cast<WUXParent*>(preview->GetChildren()[0])),
-              (std::vector<std::string>{"MaxLikeMI", "MaxLikeNullMI", "ParallelMI", "ParallelMLCMI", "MinDistMI",
-                                        "TraininSiteMI"}));
+    EXPECT_EQ(Names(preview), (std::vector<std::string>{"MaxLikeMI", "MaxLikeNullMI", "ParallelMI", "ParallelMLCMI",
+                                                        "MinDistMI", "TraininSiteMI"}));
   }
   // The analyses after a run open their panels on the meta layer.
   meta->SetMetaLayerType(2);
   metaRow->BuildPopupMenu();
   auto* post = static_cast<WUXParent*>(metaRow->GetPopupMenu()->GetChildren().Find("PostClassPI"));
-  auto* analyses = static_cast<WUXParent*>(post->GetChildren()[0]);
+  auto* analyses = post;
   EXPECT_EQ(Names(analyses),
             (std::vector<std::string>{"ClassAccuracyPI", "ClassAggregPI", "ClassEditPI", "ClassLabellingPI"}));
   for (const char* name : {"ClassAccuracyPI", "ClassLabellingPI"})

@@ -595,9 +595,8 @@ TEST_F(ProjectViewTest, TheAreaAndStyleTableItemsCarryTheirPopupsAndTheDeleteKey
                               "OpenIndexationWizardPI", "SEPARATOR", "ZoomOverviewAreaPI", "SEPARATOR", "Popup8a"}));
   EXPECT_FALSE(popup->GetChildren().Find("OpenIndexationWizardPI")->IsSensitive());
   auto* create = static_cast<WUXParent*>(popup->GetChildren().Find("CreateSurroundElement"));
-  ASSERT_EQ(create->GetChildren().GetCount(), 1);
-  EXPECT_EQ(Names(static_cast<WUXParent*>(create->GetChildren()[0])),
-            (std::vector<std::string>{"CreateDefaultNeatlinePI", "CreateDefaultScalebarPI"}));
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(Names(create), (std::vector<std::string>{"CreateDefaultNeatlinePI", "CreateDefaultScalebarPI"}));
 
   // The style table's pop-up; "Set As Map's Default" makes it so.
   const TYRNStyleCommandHooks* formerStyle = TYRNSetStyleCommandHooks(&kRecordQuestions);
@@ -608,8 +607,7 @@ TEST_F(ProjectViewTest, TheAreaAndStyleTableItemsCarryTheirPopupsAndTheDeleteKey
   EXPECT_EQ(Names(popup), (std::vector<std::string>{"Popup1", "Popup1a", "SEPARATOR", "Popup2", "Popup3", "SEPARATOR",
                                                     "Popup4", "SEPARATOR", "Popup5", "Popup6", "SEPARATOR", "Popup7"}));
   auto* symbols = static_cast<WUXParent*>(popup->GetChildren().Find("Popup4"));
-  EXPECT_EQ(Names(static_cast<WUXParent*>(symbols->GetChildren()[0])),
-            (std::vector<std::string>{"CreateSymbolDatasetPI", "LinkSymbolDatasetPI"}));
+  EXPECT_EQ(Names(symbols), (std::vector<std::string>{"CreateSymbolDatasetPI", "LinkSymbolDatasetPI"}));
   const int otherId = map->NewRST(1, 0, 1);
   map->SetDefaultRST(otherId, 1);
   ASSERT_EQ(map->GetDefaultRSTId(), otherId);

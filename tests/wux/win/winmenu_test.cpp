@@ -55,12 +55,12 @@ class MenuTest : public WidgetTest {
     NWSendMessage(Hwnd(window_), NW_WM_MEASUREITEM, 0, reinterpret_cast<NWLPARAM>(&mi));
     return mi;
   }
-  // Draws the entry in (0, 0, 120, 20) of the window.
-  void Draw(WUXElement* e, uint32_t state) {
+  // Draws the entry in (0, 0, width, 20) of the window.
+  void Draw(WUXElement* e, uint32_t state, int width = 120) {
     NWHWND h = Hwnd(window_);
     NWHDC hdc = NWGetDC(h);
     NWDrawItemStruct di{
-        NW_ODT_MENU, 0, 0, 0, state, nullptr, hdc, NWRect{0, 0, 120, 20}, reinterpret_cast<uintptr_t>(e)};
+        NW_ODT_MENU, 0, 0, 0, state, nullptr, hdc, NWRect{0, 0, width, 20}, reinterpret_cast<uintptr_t>(e)};
     NWSendMessage(h, NW_WM_DRAWITEM, 0, reinterpret_cast<NWLPARAM>(&di));
     NWReleaseDC(h, hdc);
   }
@@ -298,7 +298,9 @@ TEST_F(MenuTest, EntriesAreMeasuredAndDrawnByTheToolkit) {
   Show();
   const int k = NW_LOWORD(NWGetMenuCheckMarkDimensions());
   EXPECT_EQ(static_cast<int>(Measure(file).itemWidth), Width("File"));
-  EXPECT_EQ(static_cast<int>(Measure(save).itemWidth), Width(save->NTVGetMenuText()) + k);
+  // The accelerator's column: a gap of two check marks after the label,
+  // and a check mark's margin after the accelerator.
+  EXPECT_EQ(static_cast<int>(Measure(save).itemWidth), Width(NLSLookup("@@Save")) + k + 2 * k + Width("Ctrl+S") + k);
   EXPECT_EQ(static_cast<int>(Measure(pictured).itemWidth), Width("Pic") + k + 13);
 
   // Plain: the menu colours; the mnemonic is underlined below the baseline.
@@ -350,6 +352,52 @@ TEST_F(MenuTest, EntriesAreMeasuredAndDrawnByTheToolkit) {
         EXPECT_EQ(Px(x, yy), 0xC80000u) << x << "," << yy;
       }
     }
+}
+
+// "Undo" and "Ctrl+Z" are drawn apart, the shortcut in a column of its own
+// at the entry's right, in the room the entry was measured for (a pop-up
+// adds a check mark's width to what its owner measured).
+TEST_F(MenuTest, AnAcceleratorIsDrawnInAColumnOfItsOwnClearOfTheLabel) {
+  NWTestSetSysColor(NW_COLOR_MENU, NW_RGB(220, 220, 220));
+  NWTestSetSysColor(NW_COLOR_MENUTEXT, NW_RGB(0, 0, 90));
+  auto* edit = new WUXMenuItem(window_, "EditMI", wuxEnd);
+  struct Case {
+    const char* label;
+    int modifiers;
+    char key;
+  } cases[] = {{"Undo", 4, 'Z'}, {"Open Project.", 4, 'O'}, {"A very long label of a command", 5, 'W'}};
+  const int k = NW_LOWORD(NWGetMenuCheckMarkDimensions());
+  std::vector<WUXMenuItem*> entries;
+  for (const Case& c : cases)
+    entries.push_back(new WUXMenuItem(edit, c.label, wuxText, c.label, wuxAcceleratorModifiers, c.modifiers,
+                                      wuxAccelerator, c.key, wuxEnd));
+  Show();
+  for (WUXMenuItem* entry : entries) {
+    const std::string text = entry->NTVGetMenuText();
+    const size_t tab = text.find('\t');
+    ASSERT_NE(tab, std::string::npos) << text;
+    const std::string label = text.substr(0, tab), shortcut = text.substr(tab + 1);
+    const int width = static_cast<int>(Measure(entry).itemWidth) + k;
+    Draw(entry, 0, width);
+    // The columns that hold text, and the blank run between the two texts.
+    std::vector<int> inked;
+    for (int x = 0; x < width; ++x) {
+      bool ink = false;
+      for (int y = 0; y < 20 && !ink; ++y) ink = Px(x, y) == Rgb(NW_COLOR_MENUTEXT);
+      if (ink) inked.push_back(x);
+    }
+    ASSERT_FALSE(inked.empty()) << text;
+    const int labelEnd = k + Width(label), shortcutStart = width - k - Width(shortcut);
+    EXPECT_GE(shortcutStart - labelEnd, 2 * k) << text << ": no gap between the label and its shortcut";
+    bool labelInked = false, shortcutInked = false;
+    for (int x : inked) {
+      EXPECT_TRUE(x < labelEnd || x >= shortcutStart) << text << ": ink at " << x << " between the columns";
+      labelInked = labelInked || x < labelEnd;
+      shortcutInked = shortcutInked || x >= shortcutStart;
+    }
+    EXPECT_TRUE(labelInked && shortcutInked) << text;
+    EXPECT_LE(inked.back(), width - k) << text << ": the shortcut runs past its margin";
+  }
 }
 
 // The bar lies in the window's frame, above its client: the client keeps

@@ -309,6 +309,7 @@ int VkOfKeysym(KeySym sym, KeySym shifted) {
                {XK_Down, NW_VK_DOWN},
                {XK_Insert, NW_VK_INSERT},
                {XK_Delete, NW_VK_DELETE},
+               {XK_Menu, NW_VK_APPS},
                {XK_KP_Multiply, NW_VK_MULTIPLY},
                {XK_KP_Add, NW_VK_ADD},
                {XK_KP_Subtract, NW_VK_SUBTRACT},

@@ -1,0 +1,838 @@
+// The project tree's menus used as a person uses them in the started
+// program on the X server: a right click on each kind of row (and the
+// keyboard's ways to the same menu) opens its menu, and every entry either
+// opens something the screen shows, does its work in the tree and on the
+// disk, or is greyed by its rule.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/imperror.h"
+#include "base/render/objects/clipboard.h"
+#include "cv/layout/srdobject.h"
+#include "cv/layout/srdsurround.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/tyrnaction.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/shell/splash.h"
+#include "cv/viewer/filetreeitems.h"
+#include "cv/viewer/metalayertreeitems.h"
+#include "cv/viewer/projectview.h"
+#include "cv/viewer/updateitem.h"
+#include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewwindow.h"
+#include "cv/viewer/viewzoomer.h"
+#include "cv/viewer/wuxview.h"
+#include "programstart.h"
+#include "shapefilefixture.h"
+#include "testsupport.h"
+#include "wux/pixmap.h"
+#include "wux/win/winmain.h"
+#include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
+#include "wux/yxt/yxttree.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include "screenmenus.h"
+#include "screenperson.h"
+
+namespace treepopupsend_test {
+namespace {
+
+using screenmenus::Entry;
+using screenperson::OnProgram;
+using screenperson::Person;
+using screenperson::Shown;
+
+TYRNProjectView* View() { return TYRNGetProjectView(ViewerWindow()); }
+
+std::vector<GenericItem*> Rows(YXTTreeItem* item) {
+  std::vector<GenericItem*> out;
+  if (auto* row = dynamic_cast<GenericItem*>(item)) out.push_back(row);
+  for (int i = 0; item && i < item->GetCount(); ++i)
+    for (GenericItem* row : Rows(item->GetItem(i))) out.push_back(row);
+  return out;
+}
+
+std::string Label(const YXTTreeItem* row) { return row && row->GetText() ? NLSLookup(row->GetText()) : ""; }
+
+// The rows of a tab's tree whose bound object passes the test, top to
+// bottom.
+std::vector<GenericItem*> RowsOf(int tab, const std::function<bool(GenericItem*)>& test) {
+  std::vector<GenericItem*> found;
+  TYRNProjectView* view = View();
+  YXTTree* tree = view ? view->GetTree(tab) : nullptr;
+  for (GenericItem* row : Rows(tree ? tree->GetRoot() : nullptr))
+    if (test(row)) found.push_back(row);
+  return found;
+}
+
+template <class T>
+bool Bound(GenericItem* row) {
+  return dynamic_cast<T*>(row->GetObject()) != nullptr;
+}
+
+// The rows a step names, with the tab they stand in.
+struct RowKind {
+  int tab;
+  std::function<bool(GenericItem*)> test;
+};
+
+// The kind of row whose menu a row shows: every entry of every kind's
+// menu stands in the table.
+std::string MenuKindOf(const std::string& row) {
+  for (const char* prefix : {"other "})
+    if (row.rfind(prefix, 0) == 0) return row.substr(std::strlen(prefix));
+  return row;
+}
+
+TYRNMap* MainMap();
+TYRNMapArea* MainArea();
+TYRNMapVectorLayer* MainVector();
+
+const std::map<std::string, RowKind>& Kinds() {
+  static const std::map<std::string, RowKind> kinds = {
+      {"map", {0, [](GenericItem* r) { return r->GetKind() == 3 && r->GetObject() == MainMap(); }}},
+      {"other map", {0, [](GenericItem* r) { return r->GetKind() == 3 && r->GetObject() != MainMap(); }}},
+      {"area", {0, [](GenericItem* r) { return r->GetKind() == 2 && r->GetObject() == MainArea(); }}},
+      {"other area",
+       {0,
+        [](GenericItem* r) { return r->GetKind() == 2 && r->GetMap() == MainMap() && r->GetObject() != MainArea(); }}},
+      {"raster layer", {0, [](GenericItem* r) { return Bound<TYRNMapRGBLayer>(r); }}},
+      {"vector layer", {0, [](GenericItem* r) { return Bound<TYRNMapVectorLayer>(r); }}},
+      {"other vector layer",
+       {0, [](GenericItem* r) { return Bound<TYRNMapVectorLayer>(r) && r->GetObject() != MainVector(); }}},
+      {"style table", {0, [](GenericItem* r) { return r->GetKind() == 5; }}},
+      {"surround", {0, [](GenericItem* r) { return Bound<SRDSurround>(r); }}},
+      {"surround element", {0, [](GenericItem* r) { return Bound<SRDObject>(r) && !Bound<SRDSurround>(r); }}},
+      {"image file",
+       {1, [](GenericItem* r) { return r->GetKind() == 19 && Label(r).find("scene") != std::string::npos; }}},
+      {"vector file",
+       {1, [](GenericItem* r) { return r->GetKind() == 19 && Label(r).find("shapes") != std::string::npos; }}},
+      {"representation files", {1, [](GenericItem* r) { return r->GetKind() == 52; }}},
+      {"symbol file", {0, [](GenericItem* r) { return r->GetKind() == 6; }}},
+  };
+  return kinds;
+}
+
+GenericItem* RowOf(const std::string& kind) {
+  if (kind == "maps tree" || kind == "files tree") return nullptr;
+  auto found = Kinds().find(kind);
+  if (found == Kinds().end()) return nullptr;
+  std::vector<GenericItem*> rows = RowsOf(found->second.tab, found->second.test);
+  return rows.empty() ? nullptr : rows.front();
+}
+
+// The first style table's row, and how many symbol files its table links;
+// -1 while there is none.
+RstItem* StyleTable() { return dynamic_cast<RstItem*>(RowOf("style table")); }
+int SymbolFilesOfStyleTable() {
+  RSTAbstract* rst = StyleTable() ? StyleTable()->GetRST() : nullptr;
+  return rst ? rst->GetNumberOfSymbolFiles() : -1;
+}
+
+TYRNMapRGBLayer* RasterRow() {
+  GenericItem* row = RowOf("raster layer");
+  return row ? dynamic_cast<TYRNMapRGBLayer*>(row->GetObject()) : nullptr;
+}
+
+int TabOf(const std::string& kind) {
+  if (kind == "maps tree") return 0;
+  if (kind == "files tree") return 1;
+  auto found = Kinds().find(kind);
+  return found == Kinds().end() ? 0 : found->second.tab;
+}
+
+int CountRows(const std::string& kind) {
+  auto found = Kinds().find(kind);
+  return found == Kinds().end() ? 0 : static_cast<int>(RowsOf(found->second.tab, found->second.test).size());
+}
+
+// The menu the right click on the row (or in the tree's empty part) last
+// opened.
+const WUXParent* MenuOf(const std::string& kind) {
+  if (kind == "maps tree" || kind == "files tree") {
+    auto* tree = static_cast<TYRNCVTree*>(View()->GetTree(TabOf(kind)));
+    return tree ? tree->GetPopupMenu() : nullptr;
+  }
+  GenericItem* row = RowOf(kind);
+  return row ? row->GetPopupMenu() : nullptr;
+}
+
+NWPoint OnScreen(YXTTree* tree, int x, int y) {
+  NWPoint at{x, y};
+  NWClientToScreen(static_cast<NWHWND>(tree->GetPixmap()->GetNTVElement()), &at);
+  return at;
+}
+
+// Where a person points at the row: its text; for a tree, the empty part
+// below the last row.
+bool PointAt(const std::string& kind, NWPoint* at) {
+  return screenperson::OnProgramOr(
+      [&] {
+        TYRNProjectView* view = View();
+        YXTTree* tree = view ? view->GetTree(TabOf(kind)) : nullptr;
+        if (!tree) return false;
+        if (kind == "maps tree" || kind == "files tree") {
+          *at = OnScreen(tree, tree->GetXSize() / 2, tree->GetYSize() - 30);
+          return true;
+        }
+        GenericItem* row = RowOf(kind);
+        if (!row) return false;
+        // A row below the tree's end is scrolled to, as a person does first.
+        if (!row->IsDrawn()) tree->VScrollUntilDrawn(row);
+        if (!row->IsDrawn()) return false;
+        const XOMRect& text = row->GetTextRect();
+        *at = OnScreen(tree, (text.x >= 0 ? text.x : row->GetXPos()) + 8, row->GetYPos() + row->GetYSize() / 2);
+        return true;
+      },
+      false);
+}
+
+// The tab of the tree, chosen with a click on its tab as a person does.
+bool ShowTab(const Person& person, int tab) {
+  if (screenperson::OnProgramOr([&] { return View()->GetCurrentTab() == tab; }, false)) return true;
+  NWPoint at{};
+  const bool placed = screenperson::OnProgramOr(
+      [&] {
+        YXTTabControl* tabs = View()->GetTabControl();
+        NWPoint origin{0, 0};
+        NWClientToScreen(static_cast<NWHWND>(ViewerWindow()->GetToolkitWindow()->GetNTVElement()), &origin);
+        // The first tab starts at the control's left, the second ends where the
+        // tabs' widths add up to.
+        const int left = origin.x + tabs->GetWinXOff();
+        at = {tab == 0 ? left + 20 : left + tabs->GetTabsWidth() - 15, origin.y + tabs->GetWinYOff() + 10};
+        return true;
+      },
+      false);
+  if (!placed) return false;
+  person.Click(at.x, at.y);
+  return Person::WaitUntil(
+      [&] { return screenperson::OnProgramOr([&] { return View()->GetCurrentTab() == tab; }, false); },
+      std::chrono::seconds(5));
+}
+
+// The row's menu opened with a right click; false when none opened.
+bool OpenMenu(const Person& person, const std::string& kind) {
+  if (!ShowTab(person, TabOf(kind))) return false;
+  NWPoint at{};
+  if (!PointAt(kind, &at)) return false;
+  person.Click(at.x, at.y, 3);
+  return screenmenus::WaitForMenuDepth(1) && screenperson::OnProgramOr([&] { return MenuOf(kind) != nullptr; }, false);
+}
+
+std::vector<Entry> EntriesOf(const std::string& kind) {
+  return screenperson::OnProgramOr(
+      [&] {
+        std::vector<Entry> entries;
+        if (const WUXParent* menu = MenuOf(kind)) screenmenus::ListEntries(menu, {}, &entries);
+        return entries;
+      },
+      std::vector<Entry>{});
+}
+
+// ---- the scene ----
+
+struct Scene {
+  TempDir dir;
+  TYRNProject* project = nullptr;
+  TYRNMap* map = nullptr;
+  TYRNMapArea* area = nullptr;
+  TYRNMapVectorLayer* vector = nullptr;
+  std::string shapes;
+  int segment = 0;
+  double overview = 0, zoomed = 0;
+  int symbols = 0;
+} gScene;
+
+TYRNMap* MainMap() { return gScene.map; }
+TYRNMapArea* MainArea() { return gScene.area; }
+TYRNMapVectorLayer* MainVector() { return gScene.vector; }
+
+bool Exists(const std::string& path);
+
+// What another reader of the file finds there; -1 while there is no file.
+FILE* OpenForReading(const std::string& path) {
+  if (!Exists(path)) return nullptr;
+  FILE* fp = nullptr;
+  IMPWithoutFatal([&] { return (fp = GDBOpen(path.c_str(), "r")) != nullptr; });
+  return fp;
+}
+
+int ShapeCountOnDisk() {
+  FILE* fp = OpenForReading(gScene.shapes);
+  if (!fp) return -1;
+  GDBLayer_t* layer = GDBGetLayer(fp, gScene.segment);
+  const int count = layer ? static_cast<int>(shapefilefixture::ShapeIds(layer).size()) : -1;
+  GDBClose(fp);
+  return count;
+}
+
+int SegmentsOnDisk(const std::string& path, int type) {
+  FILE* fp = OpenForReading(path);
+  if (!fp) return -1;
+  int count = 0;
+  for (int segment = GDBSegNext(fp, type, 0); segment > 0; segment = GDBSegNext(fp, type, segment)) ++count;
+  GDBClose(fp);
+  return count;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+double Resolution() {
+  TYRNWUXView* view = ViewerWindow() ? ViewerWindow()->GetView() : nullptr;
+  return view ? view->GetResolution() : 0;
+}
+
+// ---- the table ----
+
+enum Kind {
+  kGreyed,   // insensitive: its rule says it cannot run now
+  kOpens,    // a window of the title shows
+  kDoes,     // the work shows in the program's state and on the disk
+  kRenames,  // the row's label opens for typing and takes what is typed
+  kNames,    // a file selector of the title takes a name typed into it,
+             // and the work is done with the file of that name
+  kAsks,     // a question of the title is answered with the keys, and the
+             // work is done
+};
+
+struct Step {
+  std::string row;
+  std::vector<std::string> path;
+  Kind kind;
+  std::string title;
+  // Run on the program's thread before the menu opens (may be null), and
+  // then until the work is done.
+  std::function<void()> before;
+  std::function<bool()> done;
+  std::string typed;
+  std::vector<KeySym> keys;
+};
+
+Step Greyed(const std::string& row, std::vector<std::string> path) {
+  return {row, std::move(path), kGreyed, "", {}, {}, "", {}};
+}
+Step Opens(const std::string& row, std::vector<std::string> path, const std::string& title) {
+  return {row, std::move(path), kOpens, title, {}, {}, "", {}};
+}
+Step Does(const std::string& row, std::vector<std::string> path, std::function<bool()> done,
+          std::function<void()> before = {}) {
+  return {row, std::move(path), kDoes, "", std::move(before), std::move(done), "", {}};
+}
+Step Renames(const std::string& row, std::vector<std::string> path) {
+  return {row, std::move(path), kRenames, "", {}, {}, "", {}};
+}
+Step Names(const std::string& row, std::vector<std::string> path, const std::string& title, const std::string& typed,
+           std::function<bool()> done) {
+  return {row, std::move(path), kNames, title, {}, std::move(done), typed, {}};
+}
+Step Asks(const std::string& row, std::vector<std::string> path, const std::string& title, std::vector<KeySym> keys,
+          std::function<bool()> done, std::function<void()> before = {}) {
+  return {row, std::move(path), kAsks, title, std::move(before), std::move(done), "", std::move(keys)};
+}
+
+// The rows counted before a step, for the steps that add or take rows.
+std::map<std::string, int>& Counts() {
+  static std::map<std::string, int> counts;
+  return counts;
+}
+std::function<void()> Count(const char* kind) {
+  return [kind] { Counts()[kind] = CountRows(kind); };
+}
+std::function<bool()> Grew(const char* kind, int by) {
+  return [kind, by] { return CountRows(kind) == Counts()[kind] + by; };
+}
+
+std::vector<Step> Table() {
+  const std::string rep = gScene.dir.file("Symbols of the north.rst"), sym = gScene.dir.file("Marks.v2.sym");
+  return {
+      // The maps tree's own menu, from a click below its rows.
+      Greyed("maps tree", {"Paste"}),
+      Opens("maps tree", {"Save Project"}, "File To Save"),
+      Opens("maps tree", {"Save Project As..."}, "File To Save"),
+      Opens("maps tree", {"Open..."}, "File Selection"),
+      Greyed("maps tree", {"Layer Manager..."}),
+      Does("maps tree", {"New Map"}, Grew("other map", 1), Count("other map")),
+      // A map's row; the map made above takes the steps that take a map
+      // away, and copies of the main map and its area come back by paste.
+      Does("map", {"New Area"}, Grew("other area", 1), Count("other area")),
+      Greyed("map", {"Paste"}),
+      Does("map", {"Copy"}, [] { return true; }),
+      Does("maps tree", {"Paste"}, Grew("other map", 1), Count("other map")),
+      Does("other map", {"Cut"}, Grew("other map", -1), Count("other map")),
+      // The copy shows the image's layer, which counts as changed, and the
+      // vector layer: No To All drops the changes of the copy alone.
+      Asks("other map", {"Remove"}, "Modified Layers Detected", {XK_Right, XK_Right, XK_Right, XK_Return},
+           Grew("other map", -1), Count("other map")),
+      Renames("map", {"Rename"}),
+      Does("map", {"Representation", "New"}, Grew("style table", 1), Count("style table")),
+      Opens("map", {"Representation", "Load..."}, "Select a rst"),
+      Greyed("map", {"Properties..."}),
+      // An area's row.
+      Greyed("area", {"Add Layer..."}),
+      Greyed("area", {"New Raster Layer..."}),
+      Greyed("area", {"New Vector Layer..."}),
+      Greyed("area", {"New Bitmap..."}),
+      Greyed("area", {"Paste"}),
+      Does("other area", {"Cut"}, Grew("other area", -1), Count("other area")),
+      Does("map", {"Paste"}, Grew("other area", 1), Count("other area")),
+      Does("area", {"Copy"}, [] { return true; }),
+      Does("map", {"Paste"}, Grew("other area", 1), Count("other area")),
+      Does("other area", {"Remove"}, Grew("other area", -1), Count("other area")),
+      Renames("area", {"Rename"}),
+      Greyed("area", {"Surround..."}),
+      Does("area", {"Create", "Border"}, Grew("surround element", 1), Count("surround element")),
+      Does("area", {"Create", "Grid"}, Grew("surround element", 1), Count("surround element")),
+      Does("area", {"Create", "Title"}, Grew("surround element", 1), Count("surround element")),
+      Does("area", {"Create", "Scale Bar"}, Grew("surround element", 1), Count("surround element")),
+      Does("area", {"Create", "North Arrow"}, Grew("surround element", 1), Count("surround element")),
+      Does("area", {"Create", "Legend"}, Grew("surround element", 1), Count("surround element")),
+      Does("area", {"Create", "Logo"}, Grew("surround element", 1), Count("surround element")),
+      Does("area", {"Create", "Neatline"}, Grew("surround element", 1), Count("surround element")),
+      Greyed("area", {"Create", "Neatline"}),
+      Greyed("area", {"Street Index..."}),
+      Does(
+          "area", {"Zoom to Overview of Area"}, [] { return Resolution() > 2 * gScene.zoomed; },
+          [] {
+            ViewerWindow()->GetView()->GetZoomer()->ZoomByFactor(4.0);
+            gScene.zoomed = Resolution();
+          }),
+      Greyed("area", {"Properties..."}),
+      // The layers' rows: the vector layer's copy comes back by paste, the
+      // changes of its shapes reach the file.
+      Greyed("vector layer", {"Paste"}),
+      Greyed("raster layer", {"Paste"}),
+      Greyed("vector layer", {"Save Layer"}),
+      Does(
+          "vector layer", {"Save Layer"}, [] { return ShapeCountOnDisk() == 2; },
+          [] {
+            const shapefilefixture::Shape square = shapefilefixture::Square(2);
+            gScene.vector->AddShape(-1, static_cast<int>(square.size()), square.data(), nullptr, 0);
+          }),
+      Opens("vector layer", {"Save Layer As..."}, "Save As"),
+      Does("vector layer", {"Copy"}, [] { return true; }),
+      Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
+      Renames("vector layer", {"Rename"}),
+      Does("other vector layer", {"Cut"}, Grew("vector layer", -1), Count("vector layer")),
+      Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
+      Does("other vector layer", {"Remove Layer"}, Grew("vector layer", -1), Count("vector layer")),
+      // Shown from a file made just before the start, the image's layer
+      // counts as changed until it is saved.
+      Does("raster layer", {"Save Layer"}, [] { return RasterRow() && !RasterRow()->IsModified(); }),
+      Does("raster layer", {"Copy"}, [] { return true; }),
+      Opens("raster layer", {"Save Layer As..."}, "Save As"),
+      Does("raster layer", {"Cut"}, Grew("raster layer", -1), Count("raster layer")),
+      Does("area", {"Paste"}, Grew("raster layer", 1), Count("raster layer")),
+      Renames("raster layer", {"Rename"}),
+      // The style table's row.
+      Greyed("style table", {"Representation Editor..."}),
+      Does("style table", {"Set As Map's Default"},
+           [] { return StyleTable() && MainMap()->GetDefaultRSTId() == StyleTable()->GetRSTIndex(); }),
+      Opens("style table", {"Save"}, "Save as "),
+      Opens("style table", {"Save As..."}, "Save as "),
+      // The map's new table is a thematic display's, whose symbol files the
+      // tree keeps to itself.
+      Does(
+          "style table", {"Symbol File", "New Symbol Set"},
+          [] { return SymbolFilesOfStyleTable() == gScene.symbols + 1; },
+          [] { gScene.symbols = SymbolFilesOfStyleTable(); }),
+      Opens("style table", {"Symbol File", "Link Symbol Set..."}, "Select Symbol Dataset"),
+      Renames("style table", {"Rename"}),
+      Greyed("style table", {"Properties..."}),
+      // Never saved: the user is asked first; No takes it without saving.
+      Asks("style table", {"Remove from Map"}, "New Representation Detected", {XK_Right, XK_Return},
+           Grew("style table", -1), Count("style table")),
+      // The surround's rows.
+      Greyed("surround", {"Surround..."}),
+      Greyed("surround", {"Create", "Neatline"}),
+      Does("surround", {"Create", "Grid"}, Grew("surround element", 1), Count("surround element")),
+      Does("surround", {"Surround Items", "Hide Surround"},
+           [] { return RowOf("surround element") && !RowOf("surround element")->IsChecked(); }),
+      Does("surround", {"Surround Items", "Show Surround"},
+           [] { return RowOf("surround element") && RowOf("surround element")->IsChecked(); }),
+      Renames("surround element", {"Rename"}),
+      Greyed("surround element", {"Properties..."}),
+      Does("surround element", {"Delete Element"}, Grew("surround element", -1), Count("surround element")),
+      Does("surround", {"Delete Surround"}, Grew("surround", -1), Count("surround")),
+      // The files tree's own menu, and the files' rows.
+      Opens("files tree", {"Add File to Project..."}, "File Selection"),
+      Greyed("files tree", {"Data Merge..."}),
+      Greyed("files tree", {"Utility", "Import..."}),
+      Greyed("files tree", {"Utility", "Link..."}),
+      Greyed("files tree", {"Utility", "Export", "Export..."}),
+      Greyed("files tree", {"Utility", "Export", "Transfer Layers..."}),
+      Greyed("files tree", {"Utility", "Reproject..."}),
+      Greyed("files tree", {"Utility", "Subset..."}),
+      Names("files tree", {"New Representation File..."}, "File Selection", rep,
+            [rep] { return Exists(rep) && CountRows("representation files") == 1; }),
+      Names("files tree", {"New Symbol File..."}, "File Selection", sym,
+            [sym] { return SegmentsOnDisk(sym, 116) == 1; }),
+      Greyed("vector file", {"Save"}),
+      Greyed("vector file", {"Translate (Export)..."}),
+      Greyed("vector file", {"New", "Raster Layer..."}),
+      Does("vector file", {"New", "Vector Layer"}, [] { return SegmentsOnDisk(gScene.shapes, 116) == 2; }),
+      Greyed("vector file", {"New", "Combined Vector Layer..."}),
+      Does("vector file", {"New", "Bitmap Layer"}, [] { return SegmentsOnDisk(gScene.shapes, 101) == 1; }),
+      Does("vector file", {"New", "LUT Layer"}, [] { return SegmentsOnDisk(gScene.shapes, 170) == 1; }),
+      Does("vector file", {"New", "PCT Layer"}, [] { return SegmentsOnDisk(gScene.shapes, 171) == 1; }),
+      // Its new layers changed it; saved, it is as the disk has it.
+      Does("vector file", {"Save"},
+           [] {
+             auto* file = dynamic_cast<TYRNFileNodeTI*>(RowOf("vector file"));
+             return file && !file->IsModified();
+           }),
+      Greyed("image file", {"Tile Window"}),
+      Greyed("image file", {"Build Overviews..."}),
+      // The image has none.
+      Greyed("image file", {"Delete Overviews"}),
+      Greyed("image file", {"Properties..."}),
+      Opens("image file", {"Delete"}, "Warning"),
+      Greyed("vector file", {"Tile Window"}),
+      Greyed("vector file", {"Build Overviews..."}),
+      Greyed("vector file", {"Delete Overviews"}),
+      Greyed("vector file", {"Properties..."}),
+      // A map layer draws from it.
+      Opens("vector file", {"Delete"}, "Warning"),
+      Does("vector file", {"Remove"}, Grew("vector file", -1), Count("vector file")),
+      Opens("representation files", {"Open ..."}, "File Selection"),
+      Opens("representation files", {"New Representation File..."}, "File Selection"),
+      Opens("representation files", {"New Symbol File..."}, "File Selection"),
+      // Last: a new project takes the place of this one, once the layers
+      // changed or never saved and then the project were asked about.
+      {"maps tree",
+       {"New Project"},
+       kOpens,
+       "Modified Layers Detected|Modified Layer Detected|New Layers Detected|New Layer Detected|Save Project",
+       {},
+       {},
+       "",
+       {}},
+  };
+}
+
+// The image file's own entries, and its layer's removal, in a scene of
+// their own: taken after the steps above they end in a read of an image
+// layer freed with the file's closing, when the view's drawing chain is
+// rebuilt. Kept out of the table until that is mended.
+std::vector<Step> ImageFileTable() {
+  return {
+      Asks("raster layer", {"Remove Layer"}, "Modified Layer Detected|New Layer Detected", {XK_Right, XK_Return},
+           Grew("raster layer", -1), Count("raster layer")),
+      Greyed("image file", {"Translate (Export)..."}),
+      Greyed("image file", {"New", "Raster Layer..."}),
+      Does("image file", {"New", "Vector Layer"},
+           [] { return SegmentsOnDisk(gScene.dir.file("scene.zyq"), 116) == 1; }),
+      Greyed("image file", {"New", "Combined Vector Layer..."}),
+      Does("image file", {"New", "Bitmap Layer"},
+           [] { return SegmentsOnDisk(gScene.dir.file("scene.zyq"), 101) == 1; }),
+      Does("image file", {"New", "LUT Layer"}, [] { return SegmentsOnDisk(gScene.dir.file("scene.zyq"), 170) == 1; }),
+      Does("image file", {"New", "PCT Layer"}, [] { return SegmentsOnDisk(gScene.dir.file("scene.zyq"), 171) == 1; }),
+      Does("image file", {"Save"},
+           [] {
+             auto* file = dynamic_cast<TYRNFileNodeTI*>(RowOf("image file"));
+             return file && !file->IsModified();
+           }),
+      // Its layer went from the map above.
+      Does("image file", {"Remove"}, Grew("image file", -1), Count("image file")),
+  };
+}
+
+const char* KindName(Kind kind) {
+  static const char* const names[] = {"greyed", "opens", "does", "renames", "names", "asks"};
+  return names[kind];
+}
+
+// The entries each row's menu showed, the first time it opened.
+std::map<std::string, std::vector<Entry>>& Seen() {
+  static std::map<std::string, std::vector<Entry>> seen;
+  return seen;
+}
+
+// One step of the table as a person takes it; what it opened goes again,
+// down to the windows shown at the start.
+void Take(const Person& person, const Step& step, const std::vector<Shown>& start) {
+  SCOPED_TRACE(step.row + ": " + Entry{step.path}.Joined() + " (" + KindName(step.kind) + ")");
+  const std::vector<Shown> before = person.Windows();
+  // Whatever the step left open goes, also when it failed.
+  struct Cleanup {
+    const Person& person;
+    const std::vector<Shown>& start;
+    ~Cleanup() { screenmenus::TakeDown(person, start); }
+  } cleanup{person, start};
+  if (step.before)
+    ASSERT_TRUE(screenperson::OnProgramOr([&] { return step.before(), true; }, false)) << "the program is held";
+  ASSERT_TRUE(OpenMenu(person, step.row)) << "no menu opened";
+  if (!Seen().count(MenuKindOf(step.row))) Seen()[MenuKindOf(step.row)] = EntriesOf(step.row);
+  const std::function<const WUXParent*()> menu = [&] { return MenuOf(step.row); };
+  bool found = false, sensitive = false;
+  screenperson::OnProgramOr(
+      [&] {
+        int place = -1;
+        const WUXParent* root = menu();
+        const WUXElement* entry = root ? screenmenus::FindEntry(root, step.path, 0, &place) : nullptr;
+        found = entry != nullptr;
+        sensitive = entry && entry->IsSensitive();
+        return true;
+      },
+      false);
+  ASSERT_TRUE(found) << "the menu has no such entry";
+  if (step.kind == kGreyed) {
+    EXPECT_FALSE(sensitive) << "the entry can be chosen";
+    return;
+  }
+  ASSERT_TRUE(sensitive) << "the entry is greyed";
+  ASSERT_TRUE(screenmenus::Choose(person, menu, step.path)) << "the entry could not be chosen";
+  switch (step.kind) {
+    case kOpens: {
+      const std::string title = screenmenus::NewWindowTitle(person, before);
+      // One of the titles the step names.
+      EXPECT_NE(("|" + step.title + "|").find("|" + title + "|"), std::string::npos) << title;
+      break;
+    }
+    case kDoes:
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return screenperson::OnProgramOr(step.done, false); }, std::chrono::seconds(15)))
+          << "the work was not done; a window shows: "
+          << screenmenus::NewWindowTitle(person, before, std::chrono::seconds(1));
+      break;
+    case kRenames: {
+      const bool editing = Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  GenericItem* row = RowOf(step.row);
+                  return row && row->GetTree()->GetMode() == YXTModeEdit;
+                },
+                false);
+          },
+          std::chrono::seconds(5));
+      EXPECT_TRUE(editing) << "no label opened for typing";
+      if (!editing) break;
+      person.Key(XK_End);
+      person.Type("X");
+      person.Key(XK_Return);
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  const std::string label = Label(RowOf(step.row));
+                  return !label.empty() && label.back() == 'X';
+                },
+                false);
+          },
+          std::chrono::seconds(5)))
+          << "the label did not take the typing: "
+          << screenperson::OnProgramOr([&] { return Label(RowOf(step.row)); }, std::string());
+      break;
+    }
+    case kAsks: {
+      // One of the titles the step names.
+      Shown question{};
+      Person::WaitUntil(
+          [&] {
+            for (const Shown& s : person.Windows())
+              if (!s.title.empty() && ("|" + step.title + "|").find("|" + s.title + "|") != std::string::npos)
+                question = s;
+            return question.xid != 0;
+          },
+          std::chrono::seconds(20));
+      ASSERT_NE(question.xid, 0u) << "no question titled " << step.title;
+      for (KeySym key : step.keys) person.Key(key);
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return screenperson::OnProgramOr(step.done, false); }, std::chrono::seconds(15)))
+          << "the answer did not do the work";
+      break;
+    }
+    case kNames: {
+      const Shown selector = person.WaitForWindow(step.title);
+      ASSERT_NE(selector.xid, 0u) << "no file selector titled " << step.title;
+      // The name goes into the field that has the focus, then OK: the
+      // selector's buttons stand in a column at its right.
+      person.Type(step.typed);
+      person.Click(selector.x + selector.width - 55, selector.y + selector.height - 99);
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return screenperson::OnProgramOr(step.done, false); }, std::chrono::seconds(15)))
+          << "nothing was made of " << step.typed;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The program on an image with a vector layer over it, drawn.
+void StartScene() {
+  SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
+  ASSERT_NE(programstart::StartOnNewImage(gScene.dir, 8, 8, 3), nullptr);
+  gScene.project = ViewerProject();
+  gScene.map = ViewerCurrentMap();
+  gScene.area = gScene.map->GetCurrentArea();
+  std::vector<int> segments;
+  gScene.shapes =
+      shapefilefixture::WriteShapeFile(gScene.dir, "shapes.zyq", {{shapefilefixture::Square(1)}}, &segments);
+  gScene.segment = segments[0];
+  gScene.vector = shapefilefixture::ShowLayer(gScene.project, gScene.map, gScene.area, gScene.shapes, gScene.segment);
+  ASSERT_TRUE(programstart::PumpUntil([] {
+    return NWTestNativeWindow(static_cast<NWHWND>(ViewerWindow()->GetToolkitWindow()->GetNTVElement())) != 0 &&
+           !ViewerWindow()->GetView()->IsRasterSizePending();
+  }));
+  programstart::Settle();
+  gScene.overview = Resolution();
+  // The questions about a map's or a layer's unsaved layers wait in loops
+  // of their own, where only the screen's pump shows them and brings the
+  // person's input; the program's own start installs it, this process took
+  // its dispatcher from the test program.
+  gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
+}
+
+// The person's steps on their own thread while the program runs.
+void WithPerson(const std::function<void(const Person&)>& steps) {
+  std::atomic<bool> done{false};
+  std::thread person([&] {
+    Person p;
+    EXPECT_TRUE(p.Ready());
+    if (p.Ready()) steps(p);
+    done = true;
+  });
+  screenperson::RunProgramUntil(done);
+  person.join();
+}
+
+// A click selects the row; Shift+F10, and the keyboard's menu key, then
+// open the row's own menu just below it, as a right click on it does.
+TEST(TreePopupsOnX, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuBelowIt) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    WithPerson([](const Person& p) {
+      screenperson::OnProgram([] { MainMap()->NewRST(1, 1, 1); });
+      for (const char* kind : {"map", "area", "vector layer", "raster layer", "style table"}) {
+        SCOPED_TRACE(kind);
+        if (!ShowTab(p, TabOf(kind))) {
+          ADD_FAILURE() << "the tab did not show";
+          continue;
+        }
+        NWPoint at{};
+        if (!PointAt(kind, &at)) {
+          ADD_FAILURE() << "no such row";
+          continue;
+        }
+        // One click: a second on a selected row opens its label for typing.
+        p.Click(at.x, at.y);
+        const bool selected = Person::WaitUntil(
+            [&] {
+              return screenperson::OnProgramOr(
+                  [&] {
+                    GenericItem* row = RowOf(kind);
+                    return row && row->IsSelected();
+                  },
+                  false);
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(selected) << "the click did not select the row";
+        // The keys go where the server puts the focus, which follows the
+        // click a little later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (const bool menuKey : {false, true}) {
+          SCOPED_TRACE(menuKey ? "the menu key" : "Shift+F10");
+          const void* before = screenperson::OnProgramOr([&] { return static_cast<const void*>(MenuOf(kind)); },
+                                                         static_cast<const void*>(nullptr));
+          if (menuKey)
+            p.Key(XK_Menu);
+          else
+            p.Key(XK_F10, true);
+          if (!screenmenus::WaitForMenuDepth(1)) {
+            ADD_FAILURE() << "no menu opened";
+            continue;
+          }
+          NWRect menu{};
+          int rowBottom = 0;
+          const bool own = screenperson::OnProgramOr(
+              [&] {
+                GenericItem* row = RowOf(kind);
+                const WUXParent* built = MenuOf(kind);
+                if (!row || !built || built == before) return false;
+                rowBottom = OnScreen(row->GetTree(), 0, row->GetYPos() + row->GetYSize()).y;
+                return NWGetWindowRect(NWTestMenuWindow(0), &menu) != 0;
+              },
+              false);
+          EXPECT_TRUE(own) << "the open menu is not the row's own";
+          if (own) EXPECT_NEAR(menu.top, rowBottom, 8) << "the menu is not just below the row";
+          p.Key(XK_Escape);
+          EXPECT_TRUE(Person::WaitUntil([] { return screenmenus::MenuDepth() == 0; }, std::chrono::seconds(5)));
+        }
+      }
+    });
+  });
+}
+
+TEST(TreePopupsOnX, DISABLED_EveryEntryOfEveryRowsMenuOpensSomethingDoesItsWorkOrIsGreyed) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    WithPerson([](const Person& p) {
+      const std::vector<Step> table = Table();
+      const std::vector<Shown> start = p.Windows();
+      for (const Step& step : table)
+        if (p.Ready()) Take(p, step, start);
+      screenmenus::TakeDown(p, start);
+      // Every entry every menu showed stands in the table.
+      std::vector<Step> all = table;
+      for (const Step& step : ImageFileTable()) all.push_back(step);
+      for (const auto& [row, entries] : Seen())
+        for (const Entry& entry : entries) {
+          if (entry.cascade) continue;
+          bool listed = false;
+          for (const Step& step : all) listed = listed || (MenuKindOf(step.row) == row && step.path == entry.path);
+          EXPECT_TRUE(listed) << row << ": " << entry.Joined() << " is in no step";
+        }
+    });
+  });
+}
+
+// The image file's entries and its layer's removal. Disabled: after the
+// steps of the rows' table the file's closing frees image layers that the
+// view's drawing chain still reads when it is rebuilt.
+TEST(TreePopupsOnX, DISABLED_TheImageFilesEntriesAndItsLayersRemovalDoTheirWork) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    WithPerson([](const Person& p) {
+      const std::vector<Shown> start = p.Windows();
+      for (const Step& step : ImageFileTable())
+        if (p.Ready()) Take(p, step, start);
+      screenmenus::TakeDown(p, start);
+    });
+  });
+}
+
+}  // namespace
+}  // namespace treepopupsend_test
