@@ -575,6 +575,12 @@ TEST_F(ToolbarsOnX, TheFileMenuOpenedByTheUserGreysSaveProjectUntilTheProjectIsM
   const char* none[] = {"", nullptr};
   info.AddChild(new PTNStringList("Classes", const_cast<char**>(none)));
   TYRNOwned<TYRNAction> save(new TYRNAction(GetActionRegistry(), "SaveProject", &info));
+  // A command that could run: one without a handler is greyed whatever its
+  // rule says.
+  const TYRNActionHandler runs = [](TYRNAction*, TYRNObject*, int, VORNNode**) -> VORNNode* { return nullptr; };
+  save->SetHandlers(runs, nullptr);
+  for (const char* name : {"NewProject", "OpenProject"})
+    if (TYRNAction* action = FindAction(name)) action->SetHandlers(runs, nullptr);
 
   ToolbarWindow* window = ShowWindow();
   ASSERT_NE(window, nullptr);
@@ -590,17 +596,25 @@ TEST_F(ToolbarsOnX, TheFileMenuOpenedByTheUserGreysSaveProjectUntilTheProjectIsM
   static Display* peer;
   peer = XOpenDisplay(nullptr);
   ASSERT_NE(peer, nullptr);
-  static int rowCount;
   static Decoded pulled;
   static std::string pulledPath;
+  // The first three entries' rows in the pull-down (entries and separators
+  // differ in height).
+  static NWRect rows[3];
   pulled = Decoded{};
   pulledPath = TestPicturePath(dir, "file-menu.png");
-  rowCount = NWGetMenuItemCount(static_cast<NWHMENU>(fileMenu->GetNTVElement()));
-  ASSERT_GE(rowCount, 3);
+  ASSERT_GE(NWGetMenuItemCount(static_cast<NWHMENU>(fileMenu->GetNTVElement())), 3);
   NWTestOnMenuIdle(
       [](void*) {
         NWHWND pull = NWTestMenuWindow(0);
         if (pulled.w > 0 || !pull || !NWTestNativeWindow(pull)) return;
+        for (int i = 0; i < 3; ++i) {
+          NWRect r{};
+          if (!NWTestMenuItemRect(nullptr, 0, i, &r)) return;
+          NWPoint corner{r.left, r.top};
+          NWScreenToClient(pull, &corner);
+          rows[i] = NWRect{corner.x, corner.y, corner.x + r.right - r.left, corner.y + r.bottom - r.top};
+        }
         if (NWTestWritePNG(pull, pulledPath.c_str()) != 1) return;
         pulled = ReadPng(pulledPath);
         // Away from the menu: it closes.
@@ -615,8 +629,7 @@ TEST_F(ToolbarsOnX, TheFileMenuOpenedByTheUserGreysSaveProjectUntilTheProjectIsM
   NWTestOnMenuIdle(nullptr, nullptr);
   XCloseDisplay(peer);
   ASSERT_GT(pulled.w, 0);
-  const int rowHeight = (pulled.h - 4) / rowCount;
-  auto row = [&](int index) { return DarkPixels(pulled, 2 + index * rowHeight, 2 + (index + 1) * rowHeight); };
+  auto row = [&](int index) { return DarkPixels(pulled, rows[index].top, rows[index].bottom); };
   EXPECT_GT(row(0), 10) << "New Project";
   EXPECT_GT(row(1), 10) << "Open Project";
   EXPECT_LT(row(2), row(0) / 4) << "Save Project greyed";
