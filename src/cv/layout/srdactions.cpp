@@ -10,7 +10,6 @@
 #include "cv/layout/srdsurround.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/maparea.h"
-#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 
 namespace {
@@ -35,6 +34,17 @@ TYRNMapArea* AreaOf(TYRNObject* target) {
   if (target) return dynamic_cast<TYRNMapArea*>(target);
   TKVApp* app = GetTKVApp();
   return app ? dynamic_cast<TYRNMapArea*>(app->GetActiveArea()) : nullptr;
+}
+
+// Sensitive where there is an area to act on, and, for a window, where the
+// program has that window.
+int AreaSensitivity(TYRNAction*, TYRNObject* target) { return AreaOf(target) != nullptr; }
+int WizardSensitivity(TYRNAction*, TYRNObject* target) {
+  return AreaOf(target) && gWindows->openSurroundWizard ? 1 : 0;
+}
+int PropertiesSensitivity(TYRNAction*, TYRNObject*) { return gWindows->openElementProperties ? 1 : 0; }
+int IndexationSensitivity(TYRNAction*, TYRNObject* target) {
+  return AreaOf(target) && gWindows->openIndexationWizard ? 1 : 0;
 }
 
 SRDObject* CreateOfKind(SRDSurround* surround, int kind, SRDQuickStyle* quickStyle) {
@@ -160,15 +170,10 @@ SRDObject* SRDCreateDefaultElement(TYRNMapArea* area, int kind) {
 }
 
 void RegisterSurroundCommands() {
-  TYRNRegisterFacilityTerm("SurroundWizardAvailable", [] { return gWindows->openSurroundWizard != nullptr ? 1 : 0; });
-  TYRNRegisterFacilityTerm("SurroundPropertiesAvailable",
-                           [] { return gWindows->openElementProperties != nullptr ? 1 : 0; });
-  TYRNRegisterFacilityTerm("IndexationWizardAvailable",
-                           [] { return gWindows->openIndexationWizard != nullptr ? 1 : 0; });
-  BindActionHandler("OpenSurroundWizard", OpenSurroundWizardCB, nullptr);
-  BindActionHandler("OpenSurroundElementProperties", OpenElementPropertiesCB, nullptr);
-  for (const DefaultKind& entry : kDefaultKinds) BindActionHandler(entry.command, CreateDefaultCB, nullptr);
-  BindActionHandler("OpenIndexationWizard", OpenIndexationWizardCB, nullptr);
+  BindActionHandler("OpenSurroundWizard", OpenSurroundWizardCB, WizardSensitivity);
+  BindActionHandler("OpenSurroundElementProperties", OpenElementPropertiesCB, PropertiesSensitivity);
+  for (const DefaultKind& entry : kDefaultKinds) BindActionHandler(entry.command, CreateDefaultCB, AreaSensitivity);
+  BindActionHandler("OpenIndexationWizard", OpenIndexationWizardCB, IndexationSensitivity);
   BindActionHandler("HideAllSurround", HideAllCB, nullptr);
   BindActionHandler("ShowAllSurround", ShowAllCB, nullptr);
   BindActionHandler("ToggleDisplaySurroundElement", ToggleDisplayCB, nullptr);

@@ -247,6 +247,16 @@ VORNNode* AddLayerCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
   return nullptr;
 }
 
+// The area a new-layer command acts on: an area's row gives its area; a
+// menu bar or a tool bar the active one.
+TYRNMapArea* NewLayerArea(TYRNObject* target) {
+  TKVApp* app = GetTKVApp();
+  if (!target) return app ? dynamic_cast<TYRNMapArea*>(app->GetActiveArea()) : nullptr;
+  return dynamic_cast<TYRNMapArea*>(target);
+}
+
+int NewLayerSensitivity(TYRNAction*, TYRNObject* target) { return NewLayerArea(target) != nullptr; }
+
 VORNNode* NewLayerPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   struct Panel {
     const char* name;
@@ -258,10 +268,7 @@ VORNNode* NewLayerPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode*
       {"NewVectorLayer", "@NewVectorLayer:New Vector Layer", "Vezide_Rozezi|New_Vector_Layer"},
       {"NewBitmapLayer", "@NewBitmp:New Bitmap", "Vezide_Rozezi|New_Bitmap_Layer"},
   };
-  // An area's row gives its area; a menu bar or a tool bar the active one.
-  TKVApp* app = GetTKVApp();
-  TYRNMapArea* area = dynamic_cast<TYRNMapArea*>(target);
-  if (!target && app) area = dynamic_cast<TYRNMapArea*>(app->GetActiveArea());
+  TYRNMapArea* area = NewLayerArea(target);
   if (!area || !TYRNViewerPanels().newLayerPanel) return nullptr;
   for (const Panel& panel : kPanels)
     if (!strcasecmp(action->GetNameRef(), panel.name))
@@ -665,7 +672,7 @@ void RegisterLayerCommands() {
   TYRNRegisterFacilityTerm("AddChannelAvailable", [] { return TYRNViewerPanels().addChannelUtility ? 1 : 0; });
   BindActionHandler("AddLayer", AddLayerCB, nullptr);
   for (const char* name : {"NewImageLayer", "NewVectorLayer", "NewBitmapLayer"})
-    BindActionHandler(name, NewLayerPanelCB, nullptr);
+    BindActionHandler(name, NewLayerPanelCB, NewLayerSensitivity);
   BindActionHandler("SaveMapLayer", LayerCB, LayerSensitivity);
   BindActionHandler("RemoveMapLayer", LayerCB, LayerSensitivity);
   BindActionHandler("ChangeLayerColorByName", ChangeLayerColorByNameCB, nullptr);
