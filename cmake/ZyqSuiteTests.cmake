@@ -98,7 +98,9 @@ if(stale)
       string(APPEND script " LABELS [==[${_zyq_labels}]==]")
     endif()
     if(_zyq_lock)
-      string(APPEND script " RESOURCE_LOCK [==[${_zyq_lock}]==]")
+      # A suite on the X server waits on the server between its steps; one
+      # that walks every menu entry takes minutes on a busy machine.
+      string(APPEND script " RESOURCE_LOCK [==[${_zyq_lock}]==] TIMEOUT 900")
     endif()
     string(APPEND script ")\n")
   endforeach()
