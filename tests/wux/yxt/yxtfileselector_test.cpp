@@ -195,6 +195,16 @@ class FileSelectorPanelTest : public PanelTest {
     const int x = dx < 0 ? r.x + r.width - 3 : r.x + dx;
     return Back(panel_->GetTable()->GetPixmap(), x, r.y + r.height / 2);
   }
+  // The black pixels at the right end of a heading, where the sort arrow goes.
+  int ArrowPixels(int column) {
+    XOMRect r;
+    if (!panel_->GetTable()->GetCellRect(column, -1, &r)) return -1;
+    int black = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x + r.width - 18; x < r.x + r.width - 1; ++x)
+        black += Back(panel_->GetTable()->GetPixmap(), x, y) == 0;
+    return black;
+  }
   void UseDetailedView() {
     panel_->GetViews()->SetCurrentView(1);
     Settle();
@@ -277,8 +287,12 @@ TEST_F(FileSelectorPanelTest, TheDetailedViewShowsHeadingsOnGreySizesRightAndSor
   ASSERT_EQ(stat(folder_.file("big.txt").c_str(), &status), 0);
   EXPECT_EQ(Cell(2, row), YXTFileTimeText(static_cast<int32_t>(status.st_mtime)));
 
+  EXPECT_GT(ArrowPixels(0), 0);
+  EXPECT_EQ(ArrowPixels(1), 0);
   // Folders of one size keep their order on top.
   Press(1, -1);
+  EXPECT_EQ(ArrowPixels(0), 0);
+  EXPECT_GT(ArrowPixels(1), 0);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"m", "z", "big.txt", "small.txt", "A.txt", "b.txt"}));
   Press(1, -1);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"m", "z", "A.txt", "b.txt", "small.txt", "big.txt"}));
