@@ -195,6 +195,13 @@ class FileSelectorPanelTest : public PanelTest {
     const int x = dx < 0 ? r.x + r.width - 3 : r.x + dx;
     return Back(panel_->GetTable()->GetPixmap(), x, r.y + r.height / 2);
   }
+  // The leftmost column of the rectangle with a dark pixel, or -1.
+  int FirstInk(const XOMRect& r) {
+    for (int x = r.x; x < r.x + r.width; ++x)
+      for (int y = r.y; y < r.y + r.height; ++y)
+        if ((Back(panel_->GetTable()->GetPixmap(), x, y) & 0xFF) < 0x80) return x;
+    return -1;
+  }
   // The black pixels at the right end of a heading, where the sort arrow goes.
   int ArrowPixels(int column) {
     XOMRect r;
@@ -283,6 +290,13 @@ TEST_F(FileSelectorPanelTest, TheDetailedViewShowsHeadingsOnGreySizesRightAndSor
   EXPECT_EQ(Cell(1, panel_->GetEntryIndex("z")), "");
   EXPECT_EQ(t->GetYXTCell(1, row)->justification, WUXJRight);
   EXPECT_EQ(t->GetYXTCell(2, row)->justification, WUXJRight);
+  // Drawn so: the size's text keeps to the right half of its cell, the
+  // name's starts at the left.
+  XOMRect sizeCell, nameCell;
+  ASSERT_TRUE(t->GetCellRect(1, row, &sizeCell));
+  ASSERT_TRUE(t->GetCellRect(0, row, &nameCell));
+  EXPECT_GT(FirstInk(sizeCell), sizeCell.x + sizeCell.width / 2);
+  EXPECT_LT(FirstInk(nameCell), nameCell.x + 8);
   struct stat status;
   ASSERT_EQ(stat(folder_.file("big.txt").c_str(), &status), 0);
   EXPECT_EQ(Cell(2, row), YXTFileTimeText(static_cast<int32_t>(status.st_mtime)));
