@@ -98,6 +98,10 @@ TEST(FileEntries, FoldersComeFirstThenFilesInByteOrderAndNoPatternListsFoldersOn
   EXPECT_EQ(Names(YXTListFolder(dir.path().c_str(), {"*.txt"}, 0)),
             (std::vector<std::string>{"Y dir.shp", "z", "A.txt", "B.txt", "a.txt", "b.txt"}));
   EXPECT_EQ(Names(YXTListFolder(dir.path().c_str(), {}, 0)), (std::vector<std::string>{"Y dir.shp", "z"}));
+  // The mask's "*.*" is every file, one without a dot too.
+  MakeFile(dir.file("README"), 1);
+  EXPECT_EQ(Names(YXTListFolder(dir.path().c_str(), {"*.*"}, 0)),
+            (std::vector<std::string>{"Y dir.shp", "z", "A.txt", "B.txt", "README", "a.txt", "b.txt", "notes.doc"}));
   // "Other" sources list what is no regular file.
   EXPECT_EQ(Names(YXTListFolder(dir.path().c_str(), {"*"}, 1)), (std::vector<std::string>{"Y dir.shp", "z"}));
   EXPECT_EQ(YXTSplitPatterns("*.tif *.img|*.zyq,*.txt"),
