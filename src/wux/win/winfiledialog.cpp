@@ -99,6 +99,8 @@ const WINChooseOther* WINSetChooseOther(const WINChooseOther* chooser) {
   return former;
 }
 
+const WINChooseOther* WINGetChooseOther() { return gChooseOther; }
+
 WUXFileSelector* WINCurrentFileSelector() { return gCurrent; }
 
 int WINFindEditChild(NWHWND hwnd, NWLPARAM) {
