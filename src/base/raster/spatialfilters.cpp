@@ -139,6 +139,54 @@ int64_t RoundedMean(int64_t sum, int64_t n) {
 class MeanKernel : public ColumnSums {
  public:
   explicit MeanKernel(const Exclusion& ex) : ex_(ex) {}
+  // Bytes in and out with every value counted: the whole-number means
+  // below, from 32-bit column sums of the byte rows, and from a table of
+  // every sum's rounded mean while that is small.
+  bool TakesBytes(const FilterFrame& f) const override {
+    return !ex_.Active() && f.roundResult && int64_t{f.fx} * f.fy < (int64_t{1} << 24);
+  }
+  void ByteRowIn(const uint8_t* __restrict row, int length) override {
+    byteSums_.resize(static_cast<size_t>(length), 0);
+    uint32_t* __restrict sums = byteSums_.data();
+    for (int p = 0; p < length; ++p) sums[p] += row[p];
+  }
+  void ByteRowOut(const uint8_t* __restrict row, int length) override {
+    uint32_t* __restrict sums = byteSums_.data();
+    for (int p = 0; p < length; ++p) sums[p] -= row[p];
+  }
+  void ByteLine(const FilterFrame& f, uint8_t* out) override {
+    const int64_t count = int64_t{f.fx} * f.fy;
+    constexpr int64_t kTabled = 4096;
+    if (count <= kTabled && means_.empty()) {
+      means_.resize(static_cast<size_t>(255 * count + 1));
+      for (int64_t s = 0; s <= 255 * count; ++s)
+        means_[static_cast<size_t>(s)] = static_cast<uint8_t>(RoundedMean(s, count));
+    }
+    const uint32_t* sums = byteSums_.data();
+    uint32_t sum = 0;
+    for (int c = 0; c < f.fx; ++c) sum += sums[c];
+    // The sum moves on after the last pixel too, onto the row's last
+    // column, which saves a test per pixel.
+    auto walk = [&](auto&& mean) {
+      if (!f.mask) {
+        for (int x = 0; x < f.width; ++x) {
+          out[x] = mean(sum);
+          sum += sums[x + f.fx] - sums[x];
+        }
+        return;
+      }
+      for (int x = 0; x < f.width; ++x) {
+        out[x] = f.Filtered(x) ? mean(sum) : f.ByteKept(x);
+        sum += sums[x + f.fx] - sums[x];
+      }
+    };
+    if (count <= kTabled) {
+      const uint8_t* means = means_.data();
+      walk([means](uint32_t s) { return means[s]; });
+    } else {
+      walk([count](uint32_t s) { return static_cast<uint8_t>(RoundedMean(s, count)); });
+    }
+  }
   void Line(const FilterFrame& f, float* out) override {
     const int64_t count = int64_t{f.fx} * f.fy;
     const double n = static_cast<double>(count);
@@ -164,6 +212,8 @@ class MeanKernel : public ColumnSums {
  private:
   Exclusion ex_;
   std::vector<float> values_;
+  std::vector<uint32_t> byteSums_;
+  std::vector<uint8_t> means_;
 };
 
 class SharpKernel : public ColumnSums {
@@ -379,13 +429,12 @@ class ByteColumnHistograms {
 // The exact median of every 3 x 3 window of three byte rows of width + 3
 // values.
 void Median3x3(const uint8_t* a, const uint8_t* b, const uint8_t* c, int width, std::vector<uint8_t>& sorted,
-               std::vector<uint8_t>& out) {
+               uint8_t* out) {
   const size_t length = static_cast<size_t>(width) + 3;
   sorted.resize(3 * length);
-  out.resize(static_cast<size_t>(width));
   uint8_t* low = sorted.data();
   TYRNSortByteColumns(a, b, c, low, low + length, low + 2 * length, static_cast<int>(length));
-  TYRNMedianOfByteColumns(low, low + length, low + 2 * length, out.data(), width);
+  TYRNMedianOfByteColumns(low, low + length, low + 2 * length, out, width);
 }
 
 class MedianKernel : public FilterKernel {
@@ -393,10 +442,20 @@ class MedianKernel : public FilterKernel {
   MedianKernel(const Exclusion& ex, int fx, int fy) : ex_(ex), bytes_(ex, fx, fy) {}
   void RowIn(const float* row, int length) override { bytes_.RowIn(row, length); }
   void RowOut(const float* row, int length) override { bytes_.RowOut(row, length); }
+  // Bytes in and out: the 3 x 3 median of all values straight from the
+  // frame's byte rows.
+  bool TakesBytes(const FilterFrame& f) const override { return f.fx == 3 && f.fy == 3 && !ex_.Active(); }
+  void ByteLine(const FilterFrame& f, uint8_t* out) override {
+    Median3x3(f.bytes[0], f.bytes[1], f.bytes[2], f.width, sorted_, out);
+    if (f.mask)
+      for (int x = 0; x < f.width; ++x)
+        if (!f.Filtered(x)) out[x] = f.ByteKept(x);
+  }
   void Line(const FilterFrame& f, float* out) override {
     auto skip = [&](int x) { return !f.Filtered(x) || ex_.Excluded(f.Centre(x)); };
     if (bytes_.On() && !bytes_.Counting()) {
-      Median3x3(bytes_.Row(0), bytes_.Row(1), bytes_.Row(2), f.width, sorted_, medians_);
+      medians_.resize(static_cast<size_t>(f.width));
+      Median3x3(bytes_.Row(0), bytes_.Row(1), bytes_.Row(2), f.width, sorted_, medians_.data());
       if (!f.mask) {
         for (int x = 0; x < f.width; ++x) out[x] = medians_[x];
         return;

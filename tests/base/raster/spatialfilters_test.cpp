@@ -361,9 +361,10 @@ struct ListFilters {
 }  // namespace
 
 // 8-bit data takes other paths than the lists (window histograms for the
-// median, whole-number sums for the mean); they must give the lists'
-// answers bit for bit, for every window size, edge, exclusion, mask and
-// output type, and when a real row turns up in the middle of a run.
+// median, whole-number sums for the mean, and rows of bytes from end to end
+// between 8-bit channels); they must give the lists' answers bit for bit,
+// for every window size, edge, exclusion, mask and output type, and when a
+// real row turns up in the middle of a run.
 TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
   struct Case {
     const char* what;
@@ -389,6 +390,11 @@ TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
       {"masked, zero", 24, 14, 9, 3, 0, 0, 0, 1, 0, true, 0, -1},
       {"a real row in the middle of the run", 21, 18, 5, 5, 0, 0, 0, 0, 0, false, 0, 9},
       {"a real row and no-data", 21, 18, 3, 3, 0, 0, 0, 1, 0, false, 0, 4},
+      {"3 x 3 masked, kept, over more than a vector", 70, 6, 3, 3, 0, 0, 0, 0, 0, true, 1, -1},
+      {"3 x 3 masked, zero, one column", 1, 9, 3, 3, 0, 0, 0, 0, 0, true, 0, -1},
+      {"3 x 3 over two columns and two lines", 2, 2, 3, 3, 0, 0, 0, 0, 0, false, 0, -1},
+      {"15 x 15 masked, kept", 37, 20, 15, 15, 0, 0, 0, 0, 0, true, 1, -1},
+      {"65 x 65, more values than a table of means", 20, 9, 65, 65, 0, 0, 0, 0, 0, false, 0, -1},
   };
   std::mt19937 random(228);
   for (const Case& c : cases) {
