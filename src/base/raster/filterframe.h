@@ -47,7 +47,7 @@ class FilterKernel {
   // set, rows not yet read) as bytes, asked once when both channels are
   // 8-bit: then the byte calls below stand in for the three above, and
   // their lines must be the ones those would write.
-  virtual bool TakesBytes(const FilterFrame& /*frame*/) const { return false; }
+  virtual bool TakesBytes(const FilterFrame& /*frame*/) { return false; }
   virtual void ByteRowIn(const uint8_t* /*row*/, int /*length*/) {}
   virtual void ByteRowOut(const uint8_t* /*row*/, int /*length*/) {}
   virtual void ByteLine(const FilterFrame& /*frame*/, uint8_t* /*out*/) {}

@@ -14,6 +14,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/raster/filterframe.h"
+#include "base/render/renderers/bytemeans.h"
 #include "base/render/renderers/bytemedian3.h"
 
 namespace {
@@ -140,52 +141,35 @@ class MeanKernel : public ColumnSums {
  public:
   explicit MeanKernel(const Exclusion& ex) : ex_(ex) {}
   // Bytes in and out with every value counted: the whole-number means
-  // below, from 32-bit column sums of the byte rows, and from a table of
-  // every sum's rounded mean while that is small.
-  bool TakesBytes(const FilterFrame& f) const override {
-    return !ex_.Active() && f.roundResult && int64_t{f.fx} * f.fy < (int64_t{1} << 24);
+  // below, from column sums of the byte rows, 16-bit ones for windows of
+  // up to 255 values, with the image layer's row-wide loops.
+  bool TakesBytes(const FilterFrame& f) override {
+    if (ex_.Active() || !f.roundResult || int64_t{f.fx} * f.fy >= (int64_t{1} << 24)) return false;
+    short_ = f.fx * f.fy <= kTYRNShortMeanValues;
+    return true;
   }
   void ByteRowIn(const uint8_t* __restrict row, int length) override {
-    byteSums_.resize(static_cast<size_t>(length), 0);
-    uint32_t* __restrict sums = byteSums_.data();
-    for (int p = 0; p < length; ++p) sums[p] += row[p];
+    if (short_) return AddRow(shortSums_, row, length, 1);
+    AddRow(byteSums_, row, length, 1);
   }
   void ByteRowOut(const uint8_t* __restrict row, int length) override {
-    uint32_t* __restrict sums = byteSums_.data();
-    for (int p = 0; p < length; ++p) sums[p] -= row[p];
+    if (short_) return AddRow(shortSums_, row, length, -1);
+    AddRow(byteSums_, row, length, -1);
   }
   void ByteLine(const FilterFrame& f, uint8_t* out) override {
-    const int64_t count = int64_t{f.fx} * f.fy;
-    constexpr int64_t kTabled = 4096;
-    if (count <= kTabled && means_.empty()) {
-      means_.resize(static_cast<size_t>(255 * count + 1));
-      for (int64_t s = 0; s <= 255 * count; ++s)
-        means_[static_cast<size_t>(s)] = static_cast<uint8_t>(RoundedMean(s, count));
-    }
-    const uint32_t* sums = byteSums_.data();
-    uint32_t sum = 0;
-    for (int c = 0; c < f.fx; ++c) sum += sums[c];
-    // The sum moves on after the last pixel too, onto the row's last
-    // column, which saves a test per pixel.
-    auto walk = [&](auto&& mean) {
-      if (!f.mask) {
-        for (int x = 0; x < f.width; ++x) {
-          out[x] = mean(sum);
-          sum += sums[x + f.fx] - sums[x];
-        }
-        return;
-      }
-      for (int x = 0; x < f.width; ++x) {
-        out[x] = f.Filtered(x) ? mean(sum) : f.ByteKept(x);
-        sum += sums[x + f.fx] - sums[x];
-      }
-    };
-    if (count <= kTabled) {
-      const uint8_t* means = means_.data();
-      walk([means](uint32_t s) { return means[s]; });
+    const size_t length = static_cast<size_t>(f.width) + f.fx;
+    if (short_) {
+      shortWork_.resize(2 * length);
+      TYRNShortWindowMeans(shortSums_.data(), f.fx, f.fy, shortWork_.data(), shortWork_.data() + length, out, f.width);
     } else {
-      walk([count](uint32_t s) { return static_cast<uint8_t>(RoundedMean(s, count)); });
+      byteWork_.resize(2 * length);
+      scratch_.resize(length);
+      TYRNWindowMeans(byteSums_.data(), f.fx, f.fy, byteWork_.data(), byteWork_.data() + length, scratch_.data(), out,
+                      f.width);
     }
+    if (f.mask)
+      for (int x = 0; x < f.width; ++x)
+        if (!f.Filtered(x)) out[x] = f.ByteKept(x);
   }
   void Line(const FilterFrame& f, float* out) override {
     const int64_t count = int64_t{f.fx} * f.fy;
@@ -212,8 +196,21 @@ class MeanKernel : public ColumnSums {
  private:
   Exclusion ex_;
   std::vector<float> values_;
-  std::vector<uint32_t> byteSums_;
-  std::vector<uint8_t> means_;
+  // Adds (sign 1) or takes away (-1) a row of bytes; unsigned sums wrap
+  // on the way but end in range.
+  template <class S>
+  static void AddRow(std::vector<S>& sums, const uint8_t* __restrict row, int length, int sign) {
+    sums.resize(static_cast<size_t>(length), 0);
+    S* __restrict s = sums.data();
+    if (sign > 0)
+      for (int p = 0; p < length; ++p) s[p] = static_cast<S>(s[p] + row[p]);
+    else
+      for (int p = 0; p < length; ++p) s[p] = static_cast<S>(s[p] - row[p]);
+  }
+  bool short_ = false;
+  std::vector<uint16_t> shortSums_, shortWork_;
+  std::vector<uint32_t> byteSums_, byteWork_;
+  std::vector<int32_t> scratch_;
 };
 
 class SharpKernel : public ColumnSums {
@@ -444,7 +441,7 @@ class MedianKernel : public FilterKernel {
   void RowOut(const float* row, int length) override { bytes_.RowOut(row, length); }
   // Bytes in and out: the 3 x 3 median of all values straight from the
   // frame's byte rows.
-  bool TakesBytes(const FilterFrame& f) const override { return f.fx == 3 && f.fy == 3 && !ex_.Active(); }
+  bool TakesBytes(const FilterFrame& f) override { return f.fx == 3 && f.fy == 3 && !ex_.Active(); }
   void ByteLine(const FilterFrame& f, uint8_t* out) override {
     Median3x3(f.bytes[0], f.bytes[1], f.bytes[2], f.width, sorted_, out);
     if (f.mask)

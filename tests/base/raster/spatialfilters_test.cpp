@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/low/imperror.h"
+#include "base/render/renderers/bytemeans.h"
 #include "filter_testutil.h"
 #include "testsupport.h"
 
@@ -394,7 +395,9 @@ TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
       {"3 x 3 masked, zero, one column", 1, 9, 3, 3, 0, 0, 0, 0, 0, true, 0, -1},
       {"3 x 3 over two columns and two lines", 2, 2, 3, 3, 0, 0, 0, 0, 0, false, 0, -1},
       {"15 x 15 masked, kept", 37, 20, 15, 15, 0, 0, 0, 0, 0, true, 1, -1},
-      {"65 x 65, more values than a table of means", 20, 9, 65, 65, 0, 0, 0, 0, 0, false, 0, -1},
+      {"17 x 17 over two columns", 2, 5, 17, 17, 0, 0, 0, 0, 0, false, 0, -1},
+      {"15 x 21 masked, zero", 25, 30, 15, 21, 0, 0, 0, 0, 0, true, 0, -1},
+      {"65 x 65", 20, 9, 65, 65, 0, 0, 0, 0, 0, false, 0, -1},
   };
   std::mt19937 random(228);
   for (const Case& c : cases) {
@@ -453,6 +456,31 @@ TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
         EXPECT_EQ(want, file.Get(output, 0, 0, c.w, c.h)) << "mean";
       }
     }
+  }
+}
+
+// The byte means' row loops round every sum a window of n bytes can have
+// as floor((2 sum + n) / 2n), on both sides of the window sizes where
+// their arithmetic changes (16-bit lanes up to 255 values, floats up to
+// 4096, doubles beyond): windows one column wide, each column one sum.
+TEST(SpatialFiltersTest, ByteMeansRoundEverySum) {
+  for (int n : {9, 255, 257, 961, 4095, 4097}) {
+    SCOPED_TRACE(n);
+    const int count = 255 * n + 1;
+    std::vector<uint32_t> columns(static_cast<size_t>(count)), sums(columns.size()), levels(columns.size());
+    for (int s = 0; s < count; ++s) columns[s] = static_cast<uint32_t>(s);
+    std::vector<int32_t> scratch(columns.size());
+    std::vector<unsigned char> out(columns.size());
+    auto check = [&](const char* what) {
+      for (int s = 0; s < count; ++s) ASSERT_EQ((2 * int64_t{s} + n) / (2 * n), out[s]) << what << ", sum " << s;
+    };
+    TYRNWindowMeans(columns.data(), 1, n, sums.data(), levels.data(), scratch.data(), out.data(), count);
+    check("32-bit");
+    if (n > kTYRNShortMeanValues) continue;
+    std::vector<uint16_t> shortColumns(columns.begin(), columns.end()), shortSums(columns.size()),
+        shortLevels(columns.size());
+    TYRNShortWindowMeans(shortColumns.data(), 1, n, shortSums.data(), shortLevels.data(), out.data(), count);
+    check("16-bit");
   }
 }
 
