@@ -36,15 +36,58 @@ void Show(FilterFrame& f, const std::vector<uint8_t*>& rows) { f.bytes.assign(ro
 template <class T>
 using ChanTransfer = void (*)(FILE*, int, int, int, int, int, T*, int, int, int, const int*);
 
-// Window line `line` into `to`.
+// The window's lines read and the output lines written a block of lines
+// at a time: a transfer per line cost more in system calls and page
+// lookups than in copying its bytes. Lines are asked in rising order; the
+// output lines are written when their block is full and when flushed.
+constexpr int64_t kBlockBytes = 256 * 1024;
+
 template <class T>
-void Read(const FilterIO_t& io, ChanTransfer<T> read, int line, T* to) {
-  read(io.inputFile, 0, io.inputXOffset, io.inputYOffset + line, io.width, 1, to, io.width, 1, 1, &io.inputChannel);
-}
+class LineBlocks {
+ public:
+  LineBlocks(const FilterIO_t& io, ChanTransfer<T> read, ChanTransfer<T> write)
+      : io_(io),
+        read_(read),
+        write_(write),
+        lines_(static_cast<int>(
+            std::clamp<int64_t>(kBlockBytes / (int64_t{io.width} * static_cast<int64_t>(sizeof(T))), 1, io.height))),
+        in_(static_cast<size_t>(io.width) * lines_),
+        out_(in_.size()) {}
+  // Window line `line`, valid until the next call.
+  const T* In(int line) {
+    if (line < inFirst_ || line >= inFirst_ + inCount_) {
+      inFirst_ = line;
+      inCount_ = std::min(lines_, io_.height - line);
+      read_(io_.inputFile, 0, io_.inputXOffset, io_.inputYOffset + line, io_.width, inCount_, in_.data(), io_.width,
+            inCount_, 1, &io_.inputChannel);
+    }
+    return in_.data() + static_cast<size_t>(line - inFirst_) * io_.width;
+  }
+  // Room for the next output line.
+  T* Out() {
+    if (pending_ == lines_) Flush();
+    return out_.data() + static_cast<size_t>(pending_++) * io_.width;
+  }
+  void Flush() {
+    if (pending_ == 0) return;
+    write_(io_.outputFile, 1, io_.outputXOffset, io_.outputYOffset + outFirst_, io_.width, pending_, out_.data(),
+           io_.width, pending_, 1, &io_.outputChannel);
+    outFirst_ += pending_;
+    pending_ = 0;
+  }
+
+ private:
+  const FilterIO_t& io_;
+  ChanTransfer<T> read_, write_;
+  int lines_;
+  std::vector<T> in_, out_;
+  int inFirst_ = 0, inCount_ = 0, outFirst_ = 0, pending_ = 0;
+};
 
 // The rows rolled down the window a line at a time, each output line
 // handed to the kernel and written: the window's lines read through the
-// public transfer, the output lines written through the driver's.
+// public transfer, the output lines written through the driver's. The
+// lines before the one the progress function stops at are written.
 template <class T>
 int RunRows(const FilterIO_t& io, FilterFrame& f, const char* message, ProgressFunc progress, void* data,
             FilterKernel& kernel, ChanTransfer<T> read, ChanTransfer<T> write) {
@@ -52,7 +95,8 @@ int RunRows(const FilterIO_t& io, FilterFrame& f, const char* message, ProgressF
   const size_t rowLength = static_cast<size_t>(width) + fx;
   const int length = static_cast<int>(rowLength);
   std::vector<T> store(rowLength * fy);
-  std::vector<T> line(width), out(width);
+  LineBlocks<T> blocks(io, read, write);
+  const T* line = nullptr;
   std::vector<T*> rows;
   for (int r = 0; r < fy; ++r) rows.push_back(store.data() + rowLength * r);
 
@@ -61,33 +105,35 @@ int RunRows(const FilterIO_t& io, FilterFrame& f, const char* message, ProgressF
   for (int r = 0; r < fy; ++r) {
     const int want = std::min(std::max(0, r - f.hy), height - 1);
     if (want != lastRead) {
-      Read(io, read, want, line.data());
+      line = blocks.In(want);
       lastRead = want;
     }
-    FillRow(rows[r], line.data(), width, fx, f.hx);
+    FillRow(rows[r], line, width, fx, f.hx);
     In(kernel, rows[r], length);
   }
   Show(f, rows);
 
   for (int j = 0; j < height; ++j) {
-    if (!progress(static_cast<double>(j + 1) / height, message, data)) return 0;
+    if (!progress(static_cast<double>(j + 1) / height, message, data)) {
+      blocks.Flush();
+      return 0;
+    }
     f.lineStart = static_cast<int64_t>(j) * width;
-    Line(kernel, f, out.data());
-    write(io.outputFile, 1, io.outputXOffset, io.outputYOffset + j, width, 1, out.data(), width, 1, 1,
-          &io.outputChannel);
+    Line(kernel, f, blocks.Out());
     if (j == height - 1) break;
     // Below the window's last line its last line repeats.
     const int next = j + f.hy + 1;
     if (next < height && next != lastRead) {
-      Read(io, read, next, line.data());
+      line = blocks.In(next);
       lastRead = next;
     }
     Out(kernel, rows[0], length);
-    FillRow(rows[0], line.data(), width, fx, f.hx);
+    FillRow(rows[0], line, width, fx, f.hx);
     std::rotate(rows.begin(), rows.begin() + 1, rows.end());
     In(kernel, rows[fy - 1], length);
     Show(f, rows);
   }
+  blocks.Flush();
   return 1;
 }
 

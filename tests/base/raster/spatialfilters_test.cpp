@@ -459,6 +459,34 @@ TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
   }
 }
 
+// The frame reads and writes lines in blocks of many: a channel filtered in
+// place over several blocks gets what a separate output channel gets.
+TEST(SpatialFiltersTest, InPlaceOverSeveralBlocksOfLines) {
+  const int w = 700, h = 450;
+  FilterFile file(w, h);
+  std::mt19937 random(5);
+  std::vector<float> in(file.Size());
+  for (float& v : in) v = static_cast<float>(random() % 256);
+  using Run = std::function<int(const FilterIO_t&)>;
+  const std::pair<const char*, Run> filters[] = {{"median 3 x 3",
+                                                  [](const FilterIO_t& io) {
+                                                    MedianFilterParms_t p{io, 3, 3, 0, 0, 0, 0, 0, 0};
+                                                    return MedianFilter(&p, nullptr, nullptr);
+                                                  }},
+                                                 {"mean 5 x 7", [](const FilterIO_t& io) {
+                                                    AverageFilterParms_t p{io, 5, 7, 0, 0, 0, 0, 0, 0};
+                                                    return AverageFilter(&p, nullptr, nullptr);
+                                                  }}};
+  for (const auto& [what, run] : filters)
+    for (auto [input, output] : {std::pair{kByteIn, kByteOut}, std::pair{kRealIn, kRealOut}}) {
+      SCOPED_TRACE(std::string(what) + (input == kByteIn ? ", 8-bit" : ", real"));
+      file.Put(input, 0, 0, w, h, in);
+      ASSERT_EQ(1, run(file.Io(input, output))) << IMPErrString();
+      ASSERT_EQ(1, run(file.Io(input, input))) << IMPErrString();
+      EXPECT_EQ(file.Get(output), file.Get(input));
+    }
+}
+
 // The byte means' row loops round every sum a window of n bytes can have
 // as floor((2 sum + n) / 2n), on both sides of the window sizes where
 // their arithmetic changes (16-bit lanes up to 255 values, floats up to
