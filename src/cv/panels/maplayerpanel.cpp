@@ -47,7 +47,6 @@ const char kNoLayers[] = "@maplayer_nolayers:<no appropriate layers>";
 const char kNoneSelected[] = "@maplayer_none:<None Selected>";
 const char kCustom[] = "@maplayer_custom:<Custom>";
 const char kPlaceholder[] = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
-const int kStyleTableTextFormat = 62;
 const char kHelpKey[] = "MapLayerProperties";
 const char kHelpTopic[] = "Layer_Properties";
 
@@ -77,7 +76,7 @@ int IsGrey(const TYRNMapLayer* layer) {
 
 // Style-table text files and symbol files hold no layer a port could take.
 bool ListedInFileMenus(const FMGDBFile* entry) {
-  if (!entry || entry->GetFileType() == kStyleTableTextFormat) return false;
+  if (!entry || entry->GetFileType() == GDB_FORMAT_RST) return false;
   const char* path = entry->GetPath() ? entry->GetPath() : "";
   const size_t length = std::strlen(path);
   return !(length >= 4 && strcasecmp(path + length - 4, ".sym") == 0);
