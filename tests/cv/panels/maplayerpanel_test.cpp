@@ -26,6 +26,9 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/imagelayerpanel.h"
+#include "cv/viewer/maplayertreeitems.h"
+#include "cv/viewer/projectview.h"
+#include "cv/viewer/viewercommands.h"
 #include "layerpanelfixture.h"
 #include "programstart.h"
 #include "styletablefixture.h"
@@ -33,6 +36,7 @@
 #include "wux/button.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/window.h"
 
 namespace maplayerpanel_test {
@@ -319,6 +323,69 @@ TEST(MapLayerPanel, ThePanelGoesWithItsLayerAndLeavesNoHandlerBehind) {
     grey->DestroyNow();
     EXPECT_EQ(gone, 1) << "the panel outlived its layer";
     programstart::Settle();
+  });
+}
+
+}  // namespace
+
+}  // namespace maplayerpanel_test
+
+namespace maplayerpanel_test {
+
+namespace {
+
+using layerpanelfixture::Find;
+using layerpanelfixture::Scene;
+
+// The panel's window, looked for where panels of the tree stand.
+WUXWindow* PanelWindow(WUXParent* tree, const std::string& title) {
+  const std::string name = title + "W";
+  if (auto* window = dynamic_cast<WUXWindow*>(Find(tree, name.c_str()))) return window;
+  return dynamic_cast<WUXWindow*>(Find(GetTKVApp()->GetDisplay(), name.c_str()));
+}
+
+// The row's Properties entry, as a person chooses it in the maps tree,
+// opens the panel of the layer's kind; Cancel closes it.
+TEST(MapLayerPanel, TheLayerRowsPropertiesEntryOpensThePanelOfItsKind) {
+  IN_FRESH_PROCESS([] {
+    Scene scene;
+    ASSERT_TRUE(scene.Start());
+    TYRNMapLayer* vector = scene.Add(scene.Factory()->CreateVectorLayer(scene.second, scene.vectorSegment));
+    ASSERT_NE(vector, nullptr);
+    vector->SetDescription("Roads");
+    programstart::Settle();
+    TYRNProjectView* view = TYRNGetProjectView(ViewerWindow());
+    ASSERT_NE(view, nullptr);
+    YXTTree* tree = view->GetTree(0);
+    auto* root = tree ? dynamic_cast<GenericItem*>(tree->GetRoot()) : nullptr;
+    ASSERT_NE(root, nullptr);
+    for (TYRNMapLayer* layer : {static_cast<TYRNMapLayer*>(scene.rgb), vector}) {
+      SCOPED_TRACE(layer->GetClassName());
+      auto* row = dynamic_cast<TYRNMapLayerTI*>(root->FindItemFor(layer));
+      ASSERT_NE(row, nullptr);
+      row->BuildPopupMenu();
+      ASSERT_NE(row->GetPopupMenu(), nullptr);
+      WUXElement* entry = row->GetPopupMenu()->GetChildren().Find("PropertiesPI");
+      ASSERT_NE(entry, nullptr);
+      entry->SendEvent(new WUXSelectEvent);
+      programstart::Settle();
+      const std::string title =
+          std::string(NLSLookup("@LayerPropertiesTitle:Layer Properties:")) + " " + layer->GetDescription();
+      WUXWindow* window = PanelWindow(tree, title);
+      ASSERT_NE(window, nullptr) << title;
+      EXPECT_TRUE(window->IsShowing());
+      auto* description = dynamic_cast<WUXTextField*>(Find(window, "DescTF"));
+      ASSERT_NE(description, nullptr);
+      EXPECT_STREQ(description->GetText(), layer->GetDescription());
+      const bool raster = layer == scene.rgb;
+      EXPECT_EQ(Find(window, "DisplayTabA") != nullptr, raster);
+      EXPECT_EQ(Find(window, "SelectableCB") != nullptr, !raster);
+      auto* cancel = dynamic_cast<WUXButton*>(Find(window, "PropCancelB"));
+      ASSERT_NE(cancel, nullptr);
+      cancel->Activate();
+      programstart::Settle();
+      EXPECT_EQ(PanelWindow(tree, title), nullptr) << "the panel stayed after Cancel";
+    }
   });
 }
 
