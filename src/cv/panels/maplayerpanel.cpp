@@ -13,6 +13,7 @@
 #include "base/low/heap.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/containers.h"

@@ -239,7 +239,9 @@ TYRNRasterLayer* TableChannel(TYRNObject* object) {
                      : dynamic_cast<TYRNMapRGBLayer*>(object)                                              ? "RedImage"
                                                                                                            : nullptr;
   TYRNMapLayerPort* bound = layer && port ? layer->FindPort(port) : nullptr;
-  return bound ? dynamic_cast<TYRNRasterLayer*>(bound->GetObject()) : nullptr;
+  auto* channel = bound ? dynamic_cast<TYRNRasterLayer*>(bound->GetObject()) : nullptr;
+  // A bitmap shown in colours has no channel, and so no attribute table.
+  return channel && channel->IsA("TYRNImageLayer") ? channel : nullptr;
 }
 
 // The join layer of the channel, made with default attributes when the
