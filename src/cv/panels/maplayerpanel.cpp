@@ -98,6 +98,16 @@ std::vector<int> KindsFor(const TYRNMapLayerPort* port) {
   return {};
 }
 
+// 1 while the file is open and still lists the layer for the port.
+bool StillListed(FMFileManager* manager, int id, const TYRNMapLayerPort* port, FMLayerInfo* info) {
+  if (!manager || !manager->FindById(id)) return false;
+  for (int kind : KindsFor(port)) {
+    std::unique_ptr<XOMArray> infos(manager->GetLayers(id, kind));
+    if (infos && infos->IsMember(info)) return true;
+  }
+  return false;
+}
+
 void ShowOnly(WUXOptionMenu* menu, const char* text) {
   menu->SetList(0, wuxTokenString, NLSLookup(text), wuxEnd);
   menu->SetSelection(0, 0, 0);
@@ -233,7 +243,7 @@ void TYRNMapLayerPropertiesPanel::LoadGeneralTab() {
 void TYRNMapLayerPropertiesPanel::PriorityValidateCB(XOMEvent* event) { PanelOf(event)->PriorityEntered(); }
 
 void TYRNMapLayerPropertiesPanel::PriorityEntered() {
-  if (!priorityField || !layer) return;
+  if (!priorityField || !layer || !GetWindow()) return;
   std::string text = NormaliseNumberText(priorityField->GetText());
   if (ValidateIntText(priorityField, &text[0], 0, 32000, 1)) {
     char written[32];
@@ -250,7 +260,8 @@ void TYRNMapLayerPropertiesPanel::PriorityEntered() {
 void TYRNMapLayerPropertiesPanel::ApplyGeneralTabCB(XOMEvent* event) { PanelOf(event)->ApplyGeneralTab(); }
 
 void TYRNMapLayerPropertiesPanel::ApplyGeneralTab() {
-  if (!layer || !descriptionField) return;
+  // A closed window took the fields with it.
+  if (!layer || !descriptionField || !GetWindow()) return;
   // A priority typed without Return is checked as though it had been
   // entered, so that a refused one never reaches the layer.
   PriorityEntered();
@@ -432,6 +443,8 @@ void TYRNMLPSourceTab::FileChosenCB(XOMEvent* event) {
 
 void TYRNMLPSourceTab::PortModifiedCB(XOMEvent* event) {
   auto* tab = static_cast<TYRNMLPSourceTab*>(event->GetTarget());
+  // A closed window took the menus with it.
+  if (!tab->panel || !tab->panel->GetWindow()) return;
   for (Record& record : tab->records)
     if (record.object == event->GetSource()) tab->FillLayerMenu(record);
 }
@@ -442,7 +455,8 @@ void TYRNMLPSourceTab::ApplySourceTabCB(XOMEvent* event) {
 
 void TYRNMLPSourceTab::ApplySourceTab() {
   TYRNMapLayer* layer = panel ? panel->GetLayer() : nullptr;
-  if (!layer) return;
+  if (!layer || !panel->GetWindow()) return;
+  FMFileManager* manager = ManagerOf(layer);
   const int grey = IsGrey(layer);
   auto bindAlso = [layer](const char* port, TYRNObject* object) {
     if (TYRNMapLayerPort* found = layer->FindPort(port))
@@ -465,7 +479,10 @@ void TYRNMLPSourceTab::ApplySourceTab() {
     if (file < 0 || file >= static_cast<int>(record.fileIds.size()) || chosen < 0 ||
         chosen >= static_cast<int>(record.layers.size()))
       continue;
-    TYRNObject* object = record.layers[static_cast<size_t>(chosen)]->GetLayer();
+    // The file may have closed since the menu was filled.
+    FMLayerInfo* info = record.layers[static_cast<size_t>(chosen)];
+    if (!StillListed(manager, record.fileIds[static_cast<size_t>(file)], record.object, info)) continue;
+    TYRNObject* object = info->GetLayer();
     if (!object) continue;
     if (port->GetObject() != object) port->SetObject(object);
     if (grey && IMPSameName(record.port.c_str(), "RedLUT"))

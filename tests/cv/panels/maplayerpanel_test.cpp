@@ -242,7 +242,18 @@ TEST(MapLayerPanel, SourcePagesListTheProjectsFilesAndRebindThePorts) {
       if (red->fileIds[i] == scene.secondId) at = static_cast<int>(i);
     ASSERT_GE(at, 0);
     red->fileMenu->SetSelection(at, 1, 1);
+    // The red gun offered the closed file's channel: Apply leaves the gun
+    // as it is rather than reach a layer that went with the file.
+    auto* rgbImages = dynamic_cast<TYRNMLPSourceTab*>(panel->GetNamedChild("TYRNMLPSourceTab"));
+    ASSERT_NE(rgbImages, nullptr);
+    const TYRNMLPSourceTab::Record& gun = rgbImages->GetRecord(0);
+    ASSERT_EQ(gun.port, "RedImage");
+    gun.fileMenu->SetSelection(at, 1, 1);
+    ASSERT_EQ(gun.layers.size(), 1u);
+    TYRNObject* shown = scene.rgb->FindPort("RedImage")->GetObject();
     scene.files->CloseFile(scene.secondId, 1);
+    Press(panel, "PropApplyB");
+    EXPECT_EQ(scene.rgb->FindPort("RedImage")->GetObject(), shown);
     TYRNMapLayerPort* port = scene.rgb->FindPort("RedLUT");
     port->SendEvent(new LYRModifiedEvent(port));
     programstart::Settle();
