@@ -183,9 +183,12 @@ void TYRNMapLayerPropertiesPanel::BuildPages() {
   BuildSourceTabs();
   if (GetTabs())
     GetTabs()->AddCallback(YXTTabSelectEvent::Code, TabHelpCB, EvImmediate, this, const_cast<char*>(kHelpKey));
-  for (const char* tab : {"@@General", "@maplayer_source_images:Source Images", "@maplayer_source_luts:Source LUTs",
-                          "@maplayer_source:Source", "@@Display"})
-    AddHelpTopic(kHelpKey, tab, kHelpTopic);
+  static const char* const kTopics[][2] = {{"@@General", "Layer_Properties|General"},
+                                           {"@maplayer_source_images:Source Images", "Layer_Properties|Source"},
+                                           {"@maplayer_source_luts:Source LUTs", "Layer_Properties|Source"},
+                                           {"@maplayer_source:Source", "Layer_Properties|Source"},
+                                           {"@@Display", "Layer_Properties|Display"}};
+  for (const auto& topic : kTopics) AddHelpTopic(kHelpKey, topic[0], topic[1]);
 }
 
 void TYRNMapLayerPropertiesPanel::BuildSourceTabs() {

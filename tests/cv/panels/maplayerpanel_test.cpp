@@ -30,6 +30,7 @@
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/viewercommands.h"
 #include "layerpanelfixture.h"
+#include "platform/nw/nw.h"
 #include "programstart.h"
 #include "styletablefixture.h"
 #include "testsupport.h"
@@ -87,6 +88,11 @@ TEST(MapLayerPanel, TheGeneralPageLoadsChecksAndAppliesInOneUndoStepEach) {
     EXPECT_EQ(visible->GetPressed(), 0);
     EXPECT_EQ(readOnly->GetPressed(), 1);
     EXPECT_EQ(selectable->GetPressed(), 1);
+    // Help follows the page shown.
+    panel->SelectTab("Imagery");
+    EXPECT_STREQ(panel->GetHelpTopic(), "Layer_Properties|Source");
+    panel->SelectTab("GeneralA");
+    EXPECT_STREQ(panel->GetHelpTopic(), "Layer_Properties|General");
 
     // A decimal priority is taken at its integer part; one out of range is
     // refused and the layer's own shown again.
@@ -96,6 +102,12 @@ TEST(MapLayerPanel, TheGeneralPageLoadsChecksAndAppliesInOneUndoStepEach) {
     priority->SetText("40000", 0);
     priority->ReturnPressed();
     EXPECT_STREQ(priority->GetText(), "7");
+    // Shown again selected, for the next value to replace it.
+    uint32_t from = 99, to = 99;
+    NWSendMessage(static_cast<NWHWND>(priority->GetNTVElement()), NW_EM_GETSEL, reinterpret_cast<NWWPARAM>(&from),
+                  reinterpret_cast<NWLPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 1u);
     priority->SetText("abc", 0);
     priority->ReturnPressed();
     EXPECT_STREQ(priority->GetText(), "7");
