@@ -29,17 +29,22 @@ void PopdownMissingCB(XOMEvent*) {
   if (gMissingTopicWindow && gMissingTopicWindow->IsShowing()) gMissingTopicWindow->Popdown();
 }
 
-void ForgetMissingCB(XOMEvent* event) {
-  if (event->GetSource() == gMissingTopicWindow) gMissingTopicWindow = nullptr;
-}
+// Forgotten by the pointer when it goes, however it goes.
+class MissingTopicWindow : public WUXWindow {
+ public:
+  MissingTopicWindow(WUXParent* parent, const WUXResList& resources) : WUXWindow(parent, "MainW", resources) {}
+  ~MissingTopicWindow() override {
+    if (gMissingTopicWindow == this) gMissingTopicWindow = nullptr;
+  }
+};
 
 // Shown only to developers: the engine's own explanation and the topic.
 void ShowMissingTopic(const char* error, const char* topic) {
   HeapText copy(_HString(error ? error : ""));
   auto* display = new WUXDisplay("MainD", wuxEnd);
-  auto* window = new WUXWindow(display, "MainW", wuxTitle, "Help Error", wuxMargin, display->GetIndent(), wuxEnd);
+  auto* window = new MissingTopicWindow(
+      display, WUXResList(wuxKeyFromList, wuxTitle, "Help Error", wuxMargin, display->GetIndent(), wuxEnd));
   window->AddCallback(WUXPopdownEvent::Code, PopdownMissingCB, EvImmediate, nullptr, nullptr);
-  window->AddCallback(XOMGoodbyeEvent::Code, ForgetMissingCB, EvImmediate, nullptr, nullptr);
   gMissingTopicWindow = window;
   window->AddActionButton("CloseB", wuxText, "Close", wuxPopdownWindow, 1, wuxEnd);
   auto* label = new WUXLabel(window, "Missing Help Topic:", wuxText, copy.get(), wuxEnd);
