@@ -195,6 +195,31 @@ void WUXHelpSortLines(StringList lines, StringList paths) {
   }
 }
 
+// The lists grow once for all hits: appending one by one would count them
+// again for every hit.
+static StringList Grown(StringList list, size_t count, size_t more) {
+  return static_cast<StringList>(std::realloc(list, (count + more + 1) * sizeof(char*)));
+}
+
+void WUXHelpListHits(const StringList hits, StringList* lines, StringList* paths) {
+  size_t more = 0;
+  for (char* const* h = hits; h && h[0] && h[1] && h[2]; h += 3) ++more;
+  if (more) {
+    const size_t lineCount = static_cast<size_t>(CountStringList(*lines));
+    const size_t pathCount = static_cast<size_t>(CountStringList(*paths));
+    *lines = Grown(*lines, lineCount, more);
+    *paths = Grown(*paths, pathCount, more);
+    size_t n = 0;
+    for (char* const* h = hits; h && h[0] && h[1] && h[2]; h += 3, ++n) {
+      (*lines)[lineCount + n] = HSPrintf("%-20s - %s", h[1], h[2]);
+      (*paths)[pathCount + n] = _HString(h[0]);
+    }
+    (*lines)[lineCount + more] = nullptr;
+    (*paths)[pathCount + more] = nullptr;
+  }
+  WUXHelpSortLines(*lines, *paths);
+}
+
 void WUXHelpSearch::Run() {
   StringList files = DNKeyFileList();
   if ((!files || !files[0]) && !gNoKeyFilesShown) {
@@ -215,12 +240,7 @@ void WUXHelpSearch::Run() {
     viewer->SetTopic(full);
     window->Popup(0, static_cast<const WUXArray*>(nullptr));
   }
-  for (char** h = hits.get(); h && h[0] && h[1] && h[2]; h += 3) {
-    HeapText line(HSPrintf("%-20s - %s", h[1], h[2]));
-    lines = AddStringToList(lines, line.get());
-    found = AddStringToList(found, h[0]);
-  }
-  WUXHelpSortLines(lines, found);
+  WUXHelpListHits(hits.get(), &lines, &found);
   if (lines) {
     list->SetList(0, wuxStringList, lines, wuxEnd);
   } else {

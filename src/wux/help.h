@@ -82,6 +82,9 @@ class WUX_API WUXHelpSearch {
 // The search's result lines ("%-20s - %s" of name and description) sorted
 // without case, the paths moving with their lines.
 WUX_API void WUXHelpSortLines(StringList lines, StringList paths);
+// Appends the line and the path of each hit (triples of path, name and
+// description) to the lists, then sorts all lines.
+WUX_API void WUXHelpListHits(const StringList hits, StringList* lines, StringList* paths);
 
 // A window holding copies of a topic's title and text; it deletes itself
 // when popped down.
