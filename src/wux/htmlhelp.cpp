@@ -14,6 +14,7 @@
 #include "base/low/impinfo.h"
 #include "base/xom/object.h"
 #include "wux/display.h"
+#include "wux/events.h"
 #include "wux/help.h"
 #include "wux/label.h"
 #include "wux/window.h"
