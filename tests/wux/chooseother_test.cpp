@@ -316,6 +316,14 @@ TEST_F(ChooseOtherTest, ChooseListsTheTablesOrReportsAConnectionItCannotOpen) {
     Action(chooser, "OkNB")->SendEvent(new WUXSelectEvent);
     EXPECT_STREQ(Part(kTable)->GetText(), "ROADS");
 
+    // ArcSDE without a user: the name still begins with "SDE:".
+    Driver("ArcSDE");
+    Connect("", "pw", "srv");
+    gListed.clear();
+    Part("ChooseOtherArea_TableViewA|COChooseB")->SendEvent(new WUXSelectEvent);
+    ASSERT_FALSE(gListed.empty());
+    EXPECT_EQ(gListed[0], "SDE: p=pw d=srv #1");
+
     // A layer chosen for OGDI joins the driver menu once.
     Driver("OGDI");
     for (int round = 0; round < 2; ++round) {
