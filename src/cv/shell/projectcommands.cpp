@@ -268,7 +268,8 @@ VORNNode* OpenCB(TYRNAction*, TYRNObject*, int argc, VORNNode** argv) {
   const char* path = ViewerArgText(argc, argv, 0);
   if (!path) {
     HeapText mask(ProjectFileMask());
-    SFSelector::Open(SFS_MUST_EXIST | SFS_MULTI_SELECT, mask.get(), OpenChosenCB, project, kHelpOpen, 0, 0, nullptr);
+    // Data sets that are no plain file are named through Choose Other.
+    SFSelector::Open(SFS_MUST_EXIST | SFS_MULTI_SELECT, mask.get(), OpenChosenCB, project, kHelpOpen, 0, 1, nullptr);
     PostReport(SFSelector::GetMultiSelectReport());
     return nullptr;
   }
