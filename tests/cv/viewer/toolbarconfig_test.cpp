@@ -242,10 +242,13 @@ TEST_F(ToolbarConfigTest, TheShippedFileIsReadUntilTheFirstToggleWritesTheUsersO
   TBToolbarConfig* whole = ReadObjectsFromFile(shipped.get(), reader.get());
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(Bars(whole).size(), 9u);
-  // Only bars with commands are built; "Spreadsheet" finds "SpreadSheet".
+  // Only bars with commands are built ("Spreadsheet" finds "SpreadSheet"),
+  // and those with pull-downs or the drawing style buttons, which need
+  // none.
   std::vector<std::string> built;
   for (TBToolbar* bar : Bars(window->config)) built.push_back(bar->GetNameRef());
-  EXPECT_EQ(built, (std::vector<std::string>{"@@Project", "@@Clipboard", "@@Zoom", "@@Tools"}));
+  EXPECT_EQ(built, (std::vector<std::string>{"@@Project", "@@Clipboard", "@@Zoom", "@@Tools", "@@Editing", "@@Display",
+                                             "@@Raster"}));
   TBToolbar* tools = BarNamed(window->config, "@@Tools");
   ASSERT_NE(tools, nullptr);
   ASSERT_NE(tools->GetElement(), nullptr);
