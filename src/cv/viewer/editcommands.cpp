@@ -349,7 +349,7 @@ void RegisterEditCommands() {
         "NextVertex",       "EndVertex",    "ShowVertices",   "VertexPanel",        "NewPoints",      "NewLine",
         "NewTrace",         "NewRectangle", "NewSquare",      "NewRectangleSquare", "NewEllipse",     "NewCircle",
         "NewEllipseCircle", "NewPolygon",   "PolygonSeeding", "RasterEditing",      "EraseLine",      "EraseFill",
-        "ErasePolygon",     "EraseEditing", "RasterFill"})
+        "ErasePolygon",     "RasterFill"})
     BindActionHandler(name, ToolCommandCB, nullptr);
   BindActionHandler("CloseShape", CloseShapeCB, nullptr);
   for (const char* name : {"CreateSymbolDataset", "LinkSymbolDataset", "UnlinkSymbolDatasetByIndex",
