@@ -19,6 +19,7 @@
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rasterediting.h"
+#include "cv/viewer/customizepanel.h"
 #include "cv/viewer/dockingstations.h"
 #include "cv/viewer/mainview.h"
 #include "cv/viewer/toolbarconfig.h"
@@ -308,10 +309,12 @@ void EraseEditPanel::ProjectGoneCB(XOMEvent* event) {
 
 namespace {
 
-// At a higher debug level the command opens the full customize panel; it
-// comes with the menus' editor.
+// Developers, at a higher debug level, get the full customize panel.
 VORNNode* CustomizationPanelCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
-  if (GetDebugMode() == 0) TBCustomizePanel::Open(CurrentViewer());
+  if (GetDebugMode() == 0)
+    TBCustomizePanel::Open(CurrentViewer());
+  else
+    CustomizePanel::Open(CurrentViewer());
   return nullptr;
 }
 

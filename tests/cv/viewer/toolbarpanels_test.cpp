@@ -6,16 +6,20 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../gearkit/legacyfixture.h"
+#include "base/low/debug.h"
 #include "base/low/nls.h"
 #include "base/xom/containers.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/rasterediting.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/shellbase/guiconfigtree.h"
+#include "cv/viewer/customizepanel.h"
 #include "cv/viewer/dockingstations.h"
 #include "cv/viewer/toolbarconfig.h"
 #include "cv/viewer/toolbars.h"
@@ -23,6 +27,7 @@
 #include "testsupport.h"
 #include "viewerapptest.h"
 #include "wux/button.h"
+#include "wux/events.h"
 #include "wux/label.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtresources.h"
@@ -227,6 +232,95 @@ TEST_F(PanelTest, TheErasePanelGoesWithTheProjectItWasOpenedFor) {
   project->DestroyNow();
   project = current = new TYRNProject(nullptr, "Project");
   EXPECT_EQ(EraseEditPanel::Current(), nullptr);
+}
+
+// The developers' customize panel, opened by the same command at a debug
+// level above 0.
+class CustomizeTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    if (IsSkipped()) return;
+    formerDebug = DebugMode;
+    DebugMode = 1;
+    Run("CustomizationPanel");
+    panel = CustomizePanel::Current();
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    delete CustomizePanel::Current();
+    DebugMode = formerDebug;
+    PanelTest::TearDown();
+  }
+  YXTTreeItem* Find(const char* text) const {
+    int count = 0;
+    YXTTreeItem** all = panel->GetRootItem()->GetAllChildrenUnderneath(&count);
+    YXTTreeItem* found = nullptr;
+    for (int i = 0; i < count && !found; ++i)
+      if (std::string(all[i]->GetText()) == text) found = all[i];
+    std::free(all);
+    return found;
+  }
+  int formerDebug = 0;
+  CustomizePanel* panel = nullptr;
+};
+
+TEST_F(CustomizeTest, TheCommandOpensThePanelOfTheMenusAndToolBarsAboveDebugLevelZero) {
+  ASSERT_NE(panel, nullptr);
+  EXPECT_STREQ(panel->GetWindow()->GetName(), "CPWindow");
+  EXPECT_EQ(TBCustomizePanel::Current(), nullptr) << "not the tool-bar panel";
+  EXPECT_STREQ(panel->GetRootItem()->GetText(), "Root_Tree");
+  EXPECT_NE(Find("Toolbars"), nullptr);
+  // However the user makes it smaller, it stays at least 600 x 500.
+  panel->GetWindow()->Resize(300, 200);
+  panel->GetWindow()->SendEvent(new WUXGeometryEvent(panel->GetWindow()));
+  Pump();
+  EXPECT_GE(panel->GetWindow()->GetXSize(), 600);
+  EXPECT_GE(panel->GetWindow()->GetYSize(), 500);
+}
+
+TEST_F(CustomizeTest, ACaptionWithAnAmpersandGivesTheLabelAndItsMnemonic) {
+  ASSERT_NE(panel, nullptr);
+  TYRNAction* zoom = FindAction("ZoomIn");
+  ASSERT_NE(zoom, nullptr);
+  panel->ShowAction(zoom);
+  panel->GetField(CustomizePanel::kCaption)->SetText("Zoom &In", 1);
+  Pump();
+  EXPECT_STREQ(zoom->GetUserNameRef(), "Zoom In");
+  EXPECT_EQ(zoom->GetMnemonic(), 'I');
+  EXPECT_TRUE(panel->GetApplyButton()->IsSensitive());
+  panel->ShowAction(nullptr);
+  panel->ShowAction(zoom);
+  EXPECT_STREQ(panel->GetField(CustomizePanel::kCaption)->GetText(), "Zoom &In") << "shown again with its mark";
+  panel->GetField(CustomizePanel::kScreenTip)->SetText("Closer", 1);
+  Pump();
+  EXPECT_STREQ(zoom->GetHintTextRef(), "Closer");
+}
+
+TEST_F(CustomizeTest, AddAndRemoveWarnWithoutOneSelectedItemAndChangeOnlyTheTree) {
+  ASSERT_NE(panel, nullptr);
+  YXTTreeItem* one = Find("child_1");
+  YXTTreeItem* two = Find("child_2");
+  ASSERT_TRUE(one && two);
+  Dialogs().clear();
+  panel->RemoveItems();
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_EQ(Dialogs()[0].text, "Select a item in configuration tree to delete ");
+  panel->GetTree()->SelectAndHighligth(one, 0);
+  panel->GetTree()->SelectAndHighligth(two, WUXModControl);
+  ASSERT_EQ(panel->GetTree()->GetSelectionCount(), 2);
+  panel->AddItem();
+  ASSERT_EQ(Dialogs().size(), 2u);
+  EXPECT_EQ(Dialogs()[1].text, "Can not select more than one item in configuration tree");
+  EXPECT_EQ(one->GetCount(), 0);
+  EXPECT_EQ(two->GetCount(), 0);
+  panel->GetTree()->SelectAndHighligth(one, 0);
+  panel->AddItem();
+  ASSERT_EQ(one->GetCount(), 1);
+  EXPECT_STREQ(one->GetItem(0)->GetText(), "New Menu Item");
+  panel->RemoveItems();
+  EXPECT_EQ(one->GetCount(), 0) << "the new, selected item went";
+  EXPECT_EQ(Dialogs().size(), 2u);
 }
 
 }  // namespace
