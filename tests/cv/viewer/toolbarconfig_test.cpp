@@ -20,6 +20,7 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/shellbase/menuitems.h"
 #include "cv/viewer/dockingstations.h"
+#include "cv/viewer/toolbarpanels.h"
 #include "cv/viewer/toolbars.h"
 #include "cv/viewer/viewwindow.h"
 #include "gearkit/legacylayer.h"
@@ -32,6 +33,8 @@
 #include "wux/win/wincontrols.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtresources.h"
+#include "wux/yxt/yxttable.h"
 
 #include <unistd.h>
 
@@ -685,6 +688,76 @@ void ToolbarsOnX::ExpectZoomInShowsMoreOfTheMap(const char* way, const std::func
     return after > before;
   })) << before
       << " red pixels before, " << after << " after";
+}
+
+// Whether the server shows the element's window.
+bool Viewable(Display* peer, WUXElement* element) {
+  const auto xid = element ? NWTestNativeWindow(static_cast<NWHWND>(element->GetNTVElement())) : 0;
+  XWindowAttributes attributes{};
+  return xid && XGetWindowAttributes(peer, xid, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The middle of the element on the screen.
+NWPoint MiddleOf(WUXElement* element) {
+  NWRect r{};
+  NWGetWindowRect(static_cast<NWHWND>(element->GetNTVElement()), &r);
+  return NWPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(ToolbarsOnX, CustomizeInTheViewMenuOpensTheToolbarPanelWhoseUntickHidesTheBar) {
+  if (!NWTestNativeDisplay()) return;  // the X11 back end only
+  TestActions panels({"CustomizationPanel"});
+  RegisterToolbarPanelCommands();
+  ToolbarWindow* window = ShowWindow();
+  ASSERT_NE(window, nullptr);
+  TBToolbar* project = BarNamed(window->config, "@@Project");
+  ASSERT_NE(project, nullptr);
+  ASSERT_NE(project->GetElement(), nullptr);
+  auto* menu = static_cast<WUXParent*>(window->config->BuildToolbarsMenu(nullptr));
+  ASSERT_NE(menu, nullptr);
+  WUXElement* customize = menu->FindElement("CustomizationPanelMI");
+  ASSERT_NE(customize, nullptr) << "the Toolbars menu offers Customize";
+  auto* view = window->GetToolkitWindow()->FindElement("ViewMI");
+  ASSERT_TRUE(ChooseThroughMenus(top, {view, menu, customize}, dir, "customize-menu.png"));
+  TBCustomizePanel* panel = TBCustomizePanel::Current();
+  ASSERT_NE(panel, nullptr);
+  std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_NE(peer, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Viewable(peer.get(), panel->GetWindow()); })) << "ToolbarEditW on the server";
+  EXPECT_STREQ(panel->GetWindow()->GetName(), "ToolbarEditW");
+  TBToolbar* next = BarNamed(window->config, "@@Clipboard");
+  ASSERT_NE(next, nullptr);
+  auto leftOf = [&](TBToolbar* bar) {
+    NWRect r{};
+    NWGetWindowRect(static_cast<NWHWND>(bar->GetElement()->GetPixmap()->GetNTVElement()), &r);
+    return r.left;
+  };
+  const int was = leftOf(project);
+  ASSERT_LT(was, leftOf(next));
+
+  // The user clicks the tick of the project bar's row, then OK.
+  std::unique_ptr<XOMArray> bars(window->config->GetToolbars());
+  int row = -1;
+  for (int i = 0; i < bars->GetCount(); ++i)
+    if ((*bars)[i] == project) row = i;
+  ASSERT_GE(row, 0);
+  YXTTable* table = panel->GetTable();
+  XOMRect cell{};
+  ASSERT_TRUE(table->GetCellRect(1, row, &cell));
+  NWRect drawing{};
+  NWGetWindowRect(static_cast<NWHWND>(table->GetPixmap()->GetNTVElement()), &drawing);
+  ClickThroughServer(peer.get(), drawing.left + cell.x + cell.width / 2, drawing.top + cell.y + cell.height / 2);
+  ASSERT_TRUE(PumpUntil([&] { return table->GetCellValue(1, row, YXTResCellDrawFunction) == nullptr; }))
+      << "the tick went";
+  WUXElement* ok = panel->GetWindow()->FindElement("OkAB");
+  ASSERT_NE(ok, nullptr);
+  const NWPoint press = MiddleOf(ok);
+  ClickThroughServer(peer.get(), press.x, press.y);
+  EXPECT_TRUE(PumpUntil([&] { return leftOf(next) == was; })) << "the next bar took the hidden one's place";
+  EXPECT_EQ(project->GetVisible(), 0);
+  EXPECT_FALSE(Viewable(peer.get(), panel->GetWindow())) << "OK closed the panel";
+  EXPECT_NE(ReadFile(dir.file("toolbars.prf")).find("@@Project"), std::string::npos) << "the user's file";
+  panel->DestroyNow();
 }
 
 TEST_F(ToolbarsOnX, TheZoomBarsZoomInButtonDoublesTheZoomAndTheViewShowsMoreOfTheMap) {
