@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/registration.h"
@@ -22,24 +24,33 @@
 #include "base/xom/omxcolor.h"
 #include "cv/app/appevents.h"
 #include "cv/app/mapevents.h"
+#include "cv/app/tkvapp.h"
 #include "cv/editing/measureunits.h"
 #include "cv/editing/pullicon.h"
 #include "cv/editing/pvdtoolbarmanager.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/styles/stylebuttons.h"
+#include "cv/viewer/dockingstations.h"
 #include "cv/viewer/mainview.h"
+#include "cv/viewer/viewerhelpers.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewwindowcommands.h"
 #include "gearkit/gdidevice.h"
 #include "gearkit/iconmanager.h"
 #include "gearkit/wpref.h"
 #include "headlessapp.h"
+#include "platform/nw/nwtest.h"
+#include "programstart.h"
 #include "rowbitmap.h"
 #include "testsupport.h"
 #include "viewerapptest.h"
+#include "wux/events.h"
 #include "wux/image.h"
+#include "wux/menu.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutcon.h"
 #include "wux/yxt/yxtbutcondefn.h"
@@ -393,6 +404,86 @@ TEST(PVDToolbarManagerIcons, TwoPreviewsAreTwoPicturesAndLeaveThePrivateTableWit
   delete first;
   delete second;
   ARTDestroyStyle(style);
+}
+
+// The pixels of the window's view, as the screen shows them.
+std::vector<uint32_t> ViewPixels(TYRNViewWindow* window) {
+  std::vector<uint32_t> pixels;
+  WUXPixmap* pixmap = window->GetPixmap();
+  auto* hwnd = static_cast<NWHWND>(pixmap->GetNTVElement());
+  for (int y = 0; y < pixmap->GetYSize(); ++y)
+    for (int x = 0; x < pixmap->GetXSize(); ++x) pixels.push_back(NWTestWindowPixel(hwnd, x, y) & 0xFFFFFF);
+  return pixels;
+}
+
+// The entry of the open list the user clicks, and whether it was.
+int gEntry = -1;
+bool gClicked = false;
+
+void ClickEntry(void*) {
+  NWRect r{};
+  if (gClicked || NWTestMenuDepth() < 1 || !NWTestMenuItemRect(nullptr, 0, gEntry, &r)) return;
+  gClicked = true;
+  NWTestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The user opens the pull-down's list with the combo arrow and clicks the
+// item's entry.
+void Choose(JTPullIcon* icon, const char* item) {
+  gEntry = -1;
+  for (int i = 0; i < icon->GetItemCount(); ++i)
+    if (std::string(icon->GetItem(i)->GetNameRef()) == item) gEntry = i;
+  ASSERT_GE(gEntry, 0) << item;
+  gClicked = false;
+  NWTestOnMenuIdle(ClickEntry, nullptr);
+  icon->GetDefinition()->SendEvent(new WUXComboPressEvent(icon->GetDefinition()));
+  programstart::Settle();
+  NWTestOnMenuIdle(nullptr, nullptr);
+  EXPECT_TRUE(gClicked) << "the list of " << item << " never opened";
+}
+
+TEST(EnhanceInTheWorkbench, TheRasterBarsEnhanceListRunsItsItemsAndTailTrimChangesTheNextStretch) {
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    // A grey ramp with a few bright outliers: trimming the tails stretches
+    // the ramp further.
+    const std::string path = dir.file("ramp.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 64, 64, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> pixels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) pixels[y * 64 + x] = static_cast<uint8_t>(y < 2 ? 250 : 60 + x);
+    const int channel = 1;
+    GDBByteChanIO(fp, 1, 0, 0, 64, 64, pixels.data(), 64, 64, 1, &channel);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
+    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
+    auto* window = dynamic_cast<TYRNMainView*>(GetTKVApp()->GetProject(0)->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    JTPullIcon* enhance = nullptr;
+    for (int i = 0; i < window->GetChildCount() && !enhance; ++i)
+      if (auto* icon = dynamic_cast<JTPullIcon*>(window->GetChild(i)))
+        if (icon->GetDefinition() && std::string(icon->GetDefinition()->GetName()).rfind("EnhanceBBD-", 0) == 0)
+          enhance = icon;
+    ASSERT_NE(enhance, nullptr) << "the shipped Raster bar holds the enhancement pull-down";
+    TBToolbar* raster = window->GetDockingManager()->FindToolbar("@@Raster");
+    ASSERT_NE(raster, nullptr);
+    ASSERT_NE(enhance->GetDefinition()->FindButcon(raster->GetElement()), nullptr) << "its button is on the bar";
+
+    Choose(enhance, "Linear");
+    const std::vector<uint32_t> trimmed = ViewPixels(window);
+    const int before = TrimHolder::Instance()->tailTrim;
+    Choose(enhance, "TailTrim");
+    EXPECT_NE(TrimHolder::Instance()->tailTrim, before) << "Tail Trim ran its command";
+    Choose(enhance, "Linear");
+    const std::vector<uint32_t> untrimmed = ViewPixels(window);
+    ASSERT_EQ(trimmed.size(), untrimmed.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < trimmed.size(); ++i) changed += trimmed[i] != untrimmed[i];
+    EXPECT_GT(changed, trimmed.size() / 10) << "the stretch follows the tail trim";
+  });
 }
 
 }  // namespace
