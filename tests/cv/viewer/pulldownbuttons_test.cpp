@@ -283,6 +283,27 @@ TEST_F(PulldownTest, TheEightStyleButtonsAreNamedForTheWindowAndHeldByItsManager
     EXPECT_EQ(definition->GetParent(), window->GetToolkitWindow());
     EXPECT_EQ(manager->GetButtonDefinition(slot), definition);
   }
+  // The combo arrow opens the chooser of its kind over the window the
+  // button was made for.
+  static std::vector<std::string> popups;
+  popups.clear();
+  TYRNStylePopupHooks hooks{};
+  hooks.createColourPopup = [](const char* name, WUXParent*, const TYRNColor*) -> XOMEvObject* {
+    popups.push_back(name);
+    return nullptr;
+  };
+  hooks.createStylePopup = [](int type, WUXParent*, TYRNMap*) -> XOMEvObject* {
+    popups.push_back("StylePopup " + std::to_string(type));
+    return nullptr;
+  };
+  const TYRNStylePopupHooks* formerPopups = TYRNSetStylePopupHooks(&hooks);
+  for (int slot : {PVDToolbarManager::kLineColour, PVDToolbarManager::kAreaStyle}) {
+    YXTButconDefn* definition = manager->GetButtonDefinition(slot);
+    definition->SendEvent(new WUXComboPressEvent(definition));
+  }
+  Pump();
+  TYRNSetStylePopupHooks(formerPopups);
+  EXPECT_EQ(popups, (std::vector<std::string>{"ColorLinePopup", "StylePopup 2"}));
   // A colour button's own picture: its icon, red kept as the colour.
   WUXImage* line = manager->GetButtonDefinition(PVDToolbarManager::kLineColour)->GetImage();
   ASSERT_NE(line, nullptr);

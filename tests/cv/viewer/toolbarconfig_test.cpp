@@ -14,6 +14,7 @@
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/app/tkvapp.h"
+#include "cv/editing/pullicon.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
@@ -758,6 +759,68 @@ TEST_F(ToolbarsOnX, CustomizeInTheViewMenuOpensTheToolbarPanelWhoseUntickHidesTh
   EXPECT_FALSE(Viewable(peer.get(), panel->GetWindow())) << "OK closed the panel";
   EXPECT_NE(ReadFile(dir.file("toolbars.prf")).find("@@Project"), std::string::npos) << "the user's file";
   panel->DestroyNow();
+}
+
+// The entry of the open pull-down list the user clicks.
+struct ListClick {
+  Display* peer = nullptr;
+  int entry = -1;
+  bool clicked = false;
+};
+ListClick gListClick;
+
+void ClickListEntryCB(void*) {
+  NWRect r{};
+  NWHWND shown = NWTestMenuWindow(0);
+  if (gListClick.clicked || NWTestMenuDepth() < 1 || !shown || !NWTestNativeWindow(shown)) return;
+  if (!NWTestMenuItemRect(nullptr, 0, gListClick.entry, &r)) return;
+  gListClick.clicked = true;
+  ClickThroughServer(gListClick.peer, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+TEST_F(ToolbarsOnX, EraseSettingsChosenInTheRasterErasePulldownOpenTheErasePanel) {
+  if (!NWTestNativeDisplay()) return;  // the X11 back end only
+  TestActions erasing({"EraseLine", "EraseFill", "ErasePolygon", "EraseEditing"});
+  RegisterToolbarPanelCommands();
+  ToolbarWindow* window = ShowWindow();
+  ASSERT_NE(window, nullptr);
+  TBToolbar* editing = BarNamed(window->config, "@@Editing");
+  ASSERT_TRUE(editing && editing->GetElement());
+  JTPullIcon* erase = nullptr;
+  for (int i = 0; i < window->GetChildCount() && !erase; ++i)
+    if (auto* icon = dynamic_cast<JTPullIcon*>(window->GetChild(i)))
+      if (icon->GetDefinition() && std::string(icon->GetDefinition()->GetName()).rfind("RasterEraseBBD-", 0) == 0)
+        erase = icon;
+  ASSERT_NE(erase, nullptr);
+  ASSERT_EQ(erase->GetItemCount(), 4);
+  YXTButcon* button = erase->GetDefinition()->FindButcon(editing->GetElement());
+  ASSERT_NE(button, nullptr);
+  std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_NE(peer, nullptr);
+  NWRect bar{};
+  ASSERT_TRUE(PumpUntil([&] {
+    NWGetWindowRect(static_cast<NWHWND>(editing->GetElement()->GetPixmap()->GetNTVElement()), &bar);
+    return bar.right > bar.left && Viewable(peer.get(), window->GetToolkitWindow());
+  }));
+  // What the server was sent is drawn by now.
+  for (int round = 0; round < 20; ++round) {
+    NWTestPumpUntilIdle(1000);
+    ViewerAppTest::Pump();
+    usleep(10000);
+  }
+  // The combo arrow at the button's right edge opens the list; the user
+  // clicks its last entry, Erase Settings.
+  gListClick = ListClick{peer.get(), 3, false};
+  NWTestOnMenuIdle(ClickListEntryCB, nullptr);
+  ClickThroughServer(peer.get(), bar.left + button->GetXOff() + button->GetXSize() - 3,
+                     bar.top + button->GetYOff() + button->GetYSize() / 2);
+  const bool opened =
+      PumpUntil([&] { return EraseEditPanel::Current() && Viewable(peer.get(), EraseEditPanel::Current()); });
+  NWTestOnMenuIdle(nullptr, nullptr);
+  EXPECT_TRUE(gListClick.clicked) << "the list never showed";
+  ASSERT_TRUE(opened) << "EraseEditP on the server";
+  EXPECT_STREQ(EraseEditPanel::Current()->GetName(), "EraseEditP");
+  EraseEditPanel::Current()->DestroyNow();
 }
 
 TEST_F(ToolbarsOnX, TheZoomBarsZoomInButtonDoublesTheZoomAndTheViewShowsMoreOfTheMap) {
