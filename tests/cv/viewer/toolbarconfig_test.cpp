@@ -778,6 +778,60 @@ void ClickListEntryCB(void*) {
   ClickThroughServer(gListClick.peer, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+// The window's pull icon whose definition is named after the kind, or null.
+JTPullIcon* PullIconOf(TYRNViewWindow* window, const char* kind) {
+  const std::string prefix = std::string(kind) + "-";
+  for (int i = 0; i < window->GetChildCount(); ++i)
+    if (auto* icon = dynamic_cast<JTPullIcon*>(window->GetChild(i)))
+      if (icon->GetDefinition() && std::string(icon->GetDefinition()->GetName()).rfind(prefix, 0) == 0) return icon;
+  return nullptr;
+}
+
+// The user presses the combo arrow of the pull icon's button on the bar
+// and clicks the list's entry; true once the list was clicked.
+bool ChooseInPulldown(Display* peer, TBToolbar* toolbar, JTPullIcon* icon, int entry) {
+  YXTButcon* button = icon->GetDefinition()->FindButcon(toolbar->GetElement());
+  EXPECT_NE(button, nullptr);
+  if (!button) return false;
+  NWRect bar{};
+  NWGetWindowRect(static_cast<NWHWND>(toolbar->GetElement()->GetPixmap()->GetNTVElement()), &bar);
+  gListClick = ListClick{peer, entry, false};
+  NWTestOnMenuIdle(ClickListEntryCB, nullptr);
+  ClickThroughServer(peer, bar.left + button->GetXOff() + button->GetXSize() - 3,
+                     bar.top + button->GetYOff() + button->GetYSize() / 2);
+  PumpUntil([] { return gListClick.clicked && NWTestMenuDepth() == 0; });
+  NWTestOnMenuIdle(nullptr, nullptr);
+  return gListClick.clicked;
+}
+
+int gTailTrims = 0;
+
+TEST_F(ToolbarsOnX, TheRasterBarsEnhancePulldownShowsItsListAndTailTrimThereRunsItsCommand) {
+  if (!NWTestNativeDisplay()) return;  // the X11 back end only
+  gTailTrims = 0;
+  TestActions trim({"TailTrimEnhancement"}, [](TYRNAction*, TYRNObject*, int, VORNNode**) -> VORNNode* {
+    ++gTailTrims;
+    return nullptr;
+  });
+  ToolbarWindow* window = ShowWindow();
+  ASSERT_NE(window, nullptr);
+  TBToolbar* raster = BarNamed(window->config, "@@Raster");
+  ASSERT_TRUE(raster && raster->GetElement()) << "the shipped Raster bar is built";
+  JTPullIcon* enhance = PullIconOf(window, "EnhanceBBD");
+  ASSERT_NE(enhance, nullptr);
+  ASSERT_STREQ(enhance->GetItem(7)->GetNameRef(), "TailTrim");
+  std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_NE(peer, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Viewable(peer.get(), window->GetToolkitWindow()); }));
+  for (int round = 0; round < 20; ++round) {
+    NWTestPumpUntilIdle(1000);
+    ViewerAppTest::Pump();
+    usleep(10000);
+  }
+  ASSERT_TRUE(ChooseInPulldown(peer.get(), raster, enhance, 7)) << "the list never showed";
+  EXPECT_TRUE(PumpUntil([] { return gTailTrims == 1; })) << "Tail Trim ran its command";
+}
+
 TEST_F(ToolbarsOnX, EraseSettingsChosenInTheRasterErasePulldownOpenTheErasePanel) {
   if (!NWTestNativeDisplay()) return;  // the X11 back end only
   TestActions erasing({"EraseLine", "EraseFill", "ErasePolygon", "EraseEditing"});
@@ -786,39 +840,21 @@ TEST_F(ToolbarsOnX, EraseSettingsChosenInTheRasterErasePulldownOpenTheErasePanel
   ASSERT_NE(window, nullptr);
   TBToolbar* editing = BarNamed(window->config, "@@Editing");
   ASSERT_TRUE(editing && editing->GetElement());
-  JTPullIcon* erase = nullptr;
-  for (int i = 0; i < window->GetChildCount() && !erase; ++i)
-    if (auto* icon = dynamic_cast<JTPullIcon*>(window->GetChild(i)))
-      if (icon->GetDefinition() && std::string(icon->GetDefinition()->GetName()).rfind("RasterEraseBBD-", 0) == 0)
-        erase = icon;
+  JTPullIcon* erase = PullIconOf(window, "RasterEraseBBD");
   ASSERT_NE(erase, nullptr);
   ASSERT_EQ(erase->GetItemCount(), 4);
-  YXTButcon* button = erase->GetDefinition()->FindButcon(editing->GetElement());
-  ASSERT_NE(button, nullptr);
   std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
   ASSERT_NE(peer, nullptr);
-  NWRect bar{};
-  ASSERT_TRUE(PumpUntil([&] {
-    NWGetWindowRect(static_cast<NWHWND>(editing->GetElement()->GetPixmap()->GetNTVElement()), &bar);
-    return bar.right > bar.left && Viewable(peer.get(), window->GetToolkitWindow());
-  }));
-  // What the server was sent is drawn by now.
+  ASSERT_TRUE(PumpUntil([&] { return Viewable(peer.get(), window->GetToolkitWindow()); }));
   for (int round = 0; round < 20; ++round) {
     NWTestPumpUntilIdle(1000);
     ViewerAppTest::Pump();
     usleep(10000);
   }
-  // The combo arrow at the button's right edge opens the list; the user
-  // clicks its last entry, Erase Settings.
-  gListClick = ListClick{peer.get(), 3, false};
-  NWTestOnMenuIdle(ClickListEntryCB, nullptr);
-  ClickThroughServer(peer.get(), bar.left + button->GetXOff() + button->GetXSize() - 3,
-                     bar.top + button->GetYOff() + button->GetYSize() / 2);
-  const bool opened =
-      PumpUntil([&] { return EraseEditPanel::Current() && Viewable(peer.get(), EraseEditPanel::Current()); });
-  NWTestOnMenuIdle(nullptr, nullptr);
-  EXPECT_TRUE(gListClick.clicked) << "the list never showed";
-  ASSERT_TRUE(opened) << "EraseEditP on the server";
+  // Its last entry, Erase Settings.
+  ASSERT_TRUE(ChooseInPulldown(peer.get(), editing, erase, 3)) << "the list never showed";
+  ASSERT_TRUE(PumpUntil([&] { return EraseEditPanel::Current() && Viewable(peer.get(), EraseEditPanel::Current()); }))
+      << "EraseEditP on the server";
   EXPECT_STREQ(EraseEditPanel::Current()->GetName(), "EraseEditP");
   EraseEditPanel::Current()->DestroyNow();
 }
