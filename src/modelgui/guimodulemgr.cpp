@@ -2,6 +2,7 @@
 // the active items' pop-up menus, the properties panels by kind, and the command that opens the panel.
 #include "modelgui/guimodulemgr.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "cv/viewer/customizepanel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/low/nls.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/color.h"
 #include "cv/app/tkvprefs.h"
