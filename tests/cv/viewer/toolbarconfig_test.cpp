@@ -787,6 +787,18 @@ JTPullIcon* PullIconOf(TYRNViewWindow* window, const char* kind) {
   return nullptr;
 }
 
+// Whether the server shows the window, after a pause in which what it was
+// sent is drawn.
+bool DrawnOnServer(Display* peer, TYRNViewWindow* window) {
+  if (!PumpUntil([&] { return Viewable(peer, window->GetToolkitWindow()); })) return false;
+  for (int round = 0; round < 20; ++round) {
+    NWTestPumpUntilIdle(1000);
+    ViewerAppTest::Pump();
+    usleep(10000);
+  }
+  return true;
+}
+
 // The user presses the combo arrow of the pull icon's button on the bar
 // and clicks the list's entry; true once the list was clicked.
 bool ChooseInPulldown(Display* peer, TBToolbar* toolbar, JTPullIcon* icon, int entry) {
@@ -822,12 +834,7 @@ TEST_F(ToolbarsOnX, TheRasterBarsEnhancePulldownShowsItsListAndTailTrimThereRuns
   ASSERT_STREQ(enhance->GetItem(7)->GetNameRef(), "TailTrim");
   std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
   ASSERT_NE(peer, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return Viewable(peer.get(), window->GetToolkitWindow()); }));
-  for (int round = 0; round < 20; ++round) {
-    NWTestPumpUntilIdle(1000);
-    ViewerAppTest::Pump();
-    usleep(10000);
-  }
+  ASSERT_TRUE(DrawnOnServer(peer.get(), window));
   ASSERT_TRUE(ChooseInPulldown(peer.get(), raster, enhance, 7)) << "the list never showed";
   EXPECT_TRUE(PumpUntil([] { return gTailTrims == 1; })) << "Tail Trim ran its command";
 }
@@ -845,12 +852,7 @@ TEST_F(ToolbarsOnX, EraseSettingsChosenInTheRasterErasePulldownOpenTheErasePanel
   ASSERT_EQ(erase->GetItemCount(), 4);
   std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
   ASSERT_NE(peer, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return Viewable(peer.get(), window->GetToolkitWindow()); }));
-  for (int round = 0; round < 20; ++round) {
-    NWTestPumpUntilIdle(1000);
-    ViewerAppTest::Pump();
-    usleep(10000);
-  }
+  ASSERT_TRUE(DrawnOnServer(peer.get(), window));
   // Its last entry, Erase Settings.
   ASSERT_TRUE(ChooseInPulldown(peer.get(), editing, erase, 3)) << "the list never showed";
   ASSERT_TRUE(PumpUntil([&] { return EraseEditPanel::Current() && Viewable(peer.get(), EraseEditPanel::Current()); }))
