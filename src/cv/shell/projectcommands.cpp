@@ -44,6 +44,7 @@
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/rastercommands.h"
 #include "cv/viewer/rawfilepanel.h"
+#include "cv/viewer/toolbarpanels.h"
 #include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -543,6 +544,7 @@ void RegisterToolCommands() {
   RegisterRasterToolCommands();
   RegisterAnalysisCommands();
   RegisterEditCommands();
+  RegisterToolbarPanelCommands();
   RegisterViewStateCommands();
   RegisterLayerToolCommands();
   RegisterScriptCommands();
