@@ -53,6 +53,9 @@ class LayerChooserTest : public projectfixture::ProjectFixture {
   LayerChooser* Chooser(int outputMode) {
     return new LayerChooser(window, "Chooser", kVector, outputMode, WUXResList(wuxKeyFromList, wuxEnd));
   }
+  // The fixture's deliveries need a dispatcher, also after a case that
+  // ended its own.
+  OwnDispatcher dispatcher;
   ProgramWidgets widgets;
 };
 
