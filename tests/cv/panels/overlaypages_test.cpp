@@ -1,0 +1,250 @@
+#include "cv/panels/overlaypages.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/vocabulary.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/panels/compatselector.h"
+#include "cv/panels/layerchooser.h"
+#include "dialoglog.h"
+#include "guitestsupport.h"
+#include "projectfixture.h"
+#include "testsupport.h"
+#include "wux/button.h"
+#include "wux/yxt/yxthelp.h"
+#include "wux/yxt/yxttable.h"
+
+namespace overlaypages_test {
+
+namespace {
+
+const int kVector = 116;
+
+// The overlay wizard of the test: its step is the index of the current
+// page, and its inputs are whatever the case put in its stand-in tree.
+class TestOverlayWizard : public OverlayWizardBase {
+ public:
+  explicit TestOverlayWizard(WUXParent* parent) : OverlayWizardBase(parent, "Overlay", nullptr, nullptr) {}
+  int GetStep() const override { return step; }
+  void RebuildInputs(int) override { inputs = tree; }
+  std::vector<LayerDef>& GetInputs() override { return inputs; }
+  // Makes the page of the index current, as the wizard's navigation does.
+  void Enter(int index) {
+    step = index;
+    SetIndex(index);
+    ShowCurrentPanel();
+    if (WizardPanel* page = GetCurrentPanel()) page->Activate(0);
+  }
+  int step = 0;
+  std::vector<LayerDef> tree;
+  std::vector<LayerDef> inputs;
+};
+
+int gChecked = 0;
+const YXTCompatibleTreeHooks kTree = {nullptr, nullptr, [](YXTCompatibleFileSelector*) { return gChecked; }};
+
+class OverlayPagesTest : public projectfixture::ProjectFixture {
+ protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    former = YXTSetCompatibleTreeHooks(&kTree);
+    formerShower = WUXSetDialogShower(DialogLog::Show);
+    DialogLog::texts.clear();
+    wizard = new TestOverlayWizard(display.get());
+    // Index 0 stands for the introduction page.
+    new WizardPanel(wizard, "Introduction");
+    pages.push_back(new OverlayWizardInputLayer(wizard, "Input Layers", 1));
+    pages.push_back(new OverlayWizardSpatAttSpec(wizard, "Attribute Specification", 2));
+    pages.push_back(new OverlayWizardOutput(wizard, "Output", 3));
+    pages.push_back(new OverlayWizardStatistInput(wizard, "Input Layers", 4));
+    pages.push_back(new OverlayWizardStatistStatist(wizard, "Statistics", 5));
+    pages.push_back(new OverlayWizardInputLayer(wizard, "Input Layers", 6));
+    pages.push_back(new OverlayWizardSuitabWeight(wizard, "Suitability Weights", 7));
+    pages.push_back(new OverlayWizardOutput(wizard, "Output", 8));
+  }
+  void TearDown() override {
+    wizard->DestroyNow();
+    WUXSetDialogShower(formerShower);
+    YXTSetCompatibleTreeHooks(former);
+    for (FILE* fp : files) GDBClose(fp);
+    ProjectFixture::TearDown();
+  }
+  template <class Page>
+  Page* At(int index) {
+    return static_cast<Page*>(pages[index - 1]);
+  }
+  // A native file with one channel and vector layers of the types, each
+  // with the fields "Name" (text) and "Area" (number) and three shapes.
+  FILE* File(const std::string& name, const std::vector<unsigned>& types, int noData = 0) {
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file(name).c_str(), 10, 10, 1, 1, "");
+    EXPECT_NE(fp, nullptr);
+    for (unsigned type : types) {
+      GDBLayer_t* layer = GDBCreateLayer(fp, "Vector", ("Layer of " + name).c_str(), "");
+      segments[fp].push_back(GDBLayer2Segment(layer));
+      GDBSetLayerType(layer, type);
+      GDBAddField(layer, "Name", GDB_FIELD_STRING, nullptr);
+      GDBAddField(layer, "Area", GDB_FIELD_DOUBLE, nullptr);
+      for (int i = 0; i < 3; ++i) GDBCreateShape(layer, -1);
+    }
+    if (noData) GDBSetMetaDataEntry(fp, 2, 1, "NO_DATA_VALUE", "0");
+    files.push_back(fp);
+    return fp;
+  }
+  LayerDef Vector(FILE* fp, int n = 0) { return LayerDef(fp, kVector, segments[fp][n], 0); }
+  LayerDef Channel(FILE* fp) { return LayerDef(fp, 2, 1, 0); }
+
+  OwnDispatcher dispatcher;
+  ProgramWidgets widgets;
+  const YXTCompatibleTreeHooks* former = nullptr;
+  WUXDialogShower formerShower = nullptr;
+  TestOverlayWizard* wizard = nullptr;
+  std::vector<WizardPanel*> pages;
+  std::vector<FILE*> files;
+  std::map<FILE*, std::vector<int>> segments;
+};
+
+TEST_F(OverlayPagesTest, NextOnTheInputPageFollowsWhetherALayerIsChecked) {
+  gChecked = 0;
+  wizard->Enter(1);
+  EXPECT_FALSE(wizard->GetNextButton()->IsSensitive());
+  gChecked = 2;
+  At<OverlayWizardInputLayer>(1)->ChecksChanged();
+  EXPECT_TRUE(wizard->GetNextButton()->IsSensitive());
+  gChecked = 0;
+  At<OverlayWizardInputLayer>(1)->ChecksChanged();
+  EXPECT_FALSE(wizard->GetNextButton()->IsSensitive());
+}
+
+// The output attributes: an entry per input's shape id, attributes added
+// once per input under the input's suffix, and renames that keep names
+// unique and not empty.
+TEST_F(OverlayPagesTest, AttributeEntriesAreAddedOnceAndRenamedToUniqueNames) {
+  wizard->tree = {Vector(File("a.zyq", {4})), Vector(File("b.zyq", {4}))};
+  wizard->Enter(2);
+  auto* page = At<OverlayWizardSpatAttSpec>(2);
+  EXPECT_EQ(page->GetEntries(), (std::vector<std::string>{"1:-1:ShapeID_1", "2:-1:ShapeID_2"}));
+  EXPECT_EQ(page->GetSourceItems(), (std::vector<std::string>{"ShapeID", "Name", "Area"}));
+  page->Add({"Name"});
+  page->Add({"Name"});
+  ASSERT_EQ(DialogLog::texts.size(), 1u);
+  EXPECT_EQ(DialogLog::texts[0], "Unable to add Name since a field by that name already exists.");
+  page->ChooseInput(1);
+  page->Add({"Name", "Area"});
+  EXPECT_EQ(page->GetEntries(),
+            (std::vector<std::string>{"1:-1:ShapeID_1", "2:-1:ShapeID_2", "1:0:Name_1", "2:0:Name_2", "2:1:Area_2"}));
+  EXPECT_FALSE(page->Rename(2, ""));
+  ASSERT_EQ(DialogLog::texts.size(), 2u);
+  EXPECT_EQ(DialogLog::texts[1], "Unable to add a field with empty name");
+  EXPECT_STREQ(static_cast<const char*>(page->GetTable()->GetCellValue(0, 2, wuxText)), "Name_1")
+      << "the cell shows the old name again";
+  EXPECT_FALSE(page->Rename(2, "AREA_2"));
+  EXPECT_TRUE(page->Rename(2, "Title"));
+  EXPECT_EQ(page->GetEntries()[2], "1:0:Title");
+}
+
+// The output types offered for the inputs, and the layer type code of each.
+TEST_F(OverlayPagesTest, OutputTypesFollowTheInputsAndGiveTheirCodes) {
+  wizard->tree = {Vector(File("a.zyq", {4})), Vector(File("b.zyq", {4}))};
+  wizard->Enter(3);
+  auto* page = At<OverlayWizardOutput>(3);
+  EXPECT_EQ(page->GetOutputTypes(), (std::vector<std::string>{"@@Topological_Polygon", "@@Whole_Polygons"}));
+  EXPECT_FALSE(page->GetIntersectionButton()->IsSensitive());
+  EXPECT_EQ(page->GetOutputShapeType(), 2);
+
+  FILE* lines = File("lines.zyq", {6}, 1);
+  wizard->tree = {Vector(lines), Vector(File("poly.zyq", {4})), Channel(lines)};
+  wizard->Enter(3);
+  const std::vector<std::string> all = {
+      "@@Topological_Lines", "@@Topological_Polygon", "@@Whole_Polygons", "@@Points", "@@Lines", "@@Thematic_Raster"};
+  ASSERT_EQ(page->GetOutputTypes(), all);
+  EXPECT_FALSE(page->GetIntersectionButton()->IsSensitive()) << "lines among the inputs";
+  std::vector<int> codes;
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    page->ChooseOutputType(i);
+    codes.push_back(page->GetOutputShapeType());
+  }
+  EXPECT_EQ(codes, (std::vector<int>{1, 2, 4, 5, 6, 0}));
+
+  wizard->tree = {Channel(File("r.zyq", {}, 1)), Vector(File("p2.zyq", {4}))};
+  wizard->Enter(3);
+  EXPECT_TRUE(page->GetIntersectionButton()->IsSensitive()) << "a raster with no-data values";
+}
+
+TEST_F(OverlayPagesTest, TheCountLabelTellsTheSelectedShapes) {
+  const std::string path = dir.file("points.zyq");
+  FILE* made = File("points.zyq", {5});
+  const int segment = segments[made][0];
+  GDBClose(made);
+  files.pop_back();
+  const int id = Files()->OpenFile(path.c_str(), "r+");
+  ASSERT_GE(id, 0);
+  GDBAddToLayerSelection(Files()->GetGDBLayer(id, segment), 1);
+  wizard->Enter(4);
+  auto* page = At<OverlayWizardStatistInput>(4);
+  page->GetChooser(0)->SetFileName(path.c_str());
+  ASSERT_NE(page->GetChooser(0)->GetGDBLayer(), nullptr);
+  EXPECT_STREQ(page->GetCountLabel(0)->GetText(), "1 of 3 selected");
+  EXPECT_TRUE(page->GetUseSelectedBox(0)->IsSensitive());
+  page->GetChooser(0)->SetFileName("");
+  EXPECT_STREQ(page->GetCountLabel(0)->GetText(), "");
+  EXPECT_FALSE(page->GetUseSelectedBox(0)->IsSensitive());
+}
+
+TEST_F(OverlayPagesTest, SuitabilityWeightsShareAHundredAndRefuseZero) {
+  FILE* a = File("a.zyq", {4});
+  wizard->tree = {Vector(a), Channel(a), Vector(File("b.zyq", {4}))};
+  wizard->Enter(7);
+  auto* page = At<OverlayWizardSuitabWeight>(7);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(page->CellText(1, r), "33.333") << r;
+  EXPECT_EQ(page->CellText(3, 0), "Area") << "the first field that is no text";
+  EXPECT_EQ(page->CellText(3, 1), "<Pixel Value>") << "a raster without attributes";
+  page->EditLayerWeight(1, "0");
+  EXPECT_EQ(page->CellText(1, 1), "");
+  ASSERT_EQ(DialogLog::texts.size(), 1u);
+  EXPECT_EQ(DialogLog::texts[0],
+            "Invalid input.  Please make sure your input layer weight\nhas to be greater than zero.");
+  page->EditLayerWeight(1, "12.5");
+  EXPECT_EQ(page->CellText(1, 1), "12.500");
+}
+
+std::vector<std::string> gHelp;
+
+// Help shows the current page's own topic, also where pages share a name.
+TEST_F(OverlayPagesTest, HelpShowsTheCurrentPagesTopic) {
+  YXTHelpShower shower = YXTSetHelpShower([](const char* topic) { gHelp.push_back(topic); });
+  gHelp.clear();
+  for (int index : {1, 6, 8}) {
+    wizard->Enter(index);
+    wizard->GetHelpButton()->SendEvent(new WUXSelectEvent(wizard->GetHelpButton()));
+  }
+  YXTSetHelpShower(shower);
+  EXPECT_EQ(gHelp, (std::vector<std::string>{"Vezide_Rozezi|Tools|OverlayWizard_InputLayers",
+                                             "Vezide_Rozezi|Tools|OverlayWizard_SuitabilityInputLayers",
+                                             "Vezide_Rozezi|Tools|OverlayWizard_SuitabilityOutput"}));
+  EXPECT_EQ(wizard->GetHelpTopics().GetCount(), 8);
+  EXPECT_EQ(wizard->GetHelpTopics().Lookup("OverlayWizard", "Statistics"),
+            "Vezide_Rozezi|Tools|OverlayWizard_StatisticalStatistics");
+}
+
+TEST_F(OverlayPagesTest, PointsOnPolygonsAggregateAndPointsOnLinesTransfer) {
+  auto* page = At<OverlayWizardStatistStatist>(5);
+  EXPECT_EQ(page->DecideMode(5, 4, kVector, kVector, 0), 1);
+  EXPECT_EQ(page->DecideMode(5, 6, kVector, kVector, 0), 0);
+  EXPECT_EQ(page->DecideMode(6, 5, kVector, kVector, 0), 0);
+  EXPECT_EQ(page->DecideMode(4, 4, kVector, kVector, 0), 1);
+}
+
+}  // namespace
+
+}  // namespace overlaypages_test
