@@ -202,7 +202,14 @@ void LayerChooser::Build(const WUXResList& resources) {
     fileBox->SetSensitive(0);
     layerBox->SetSensitive(0);
   }
+  FitBoxes();
   FillFileList();
+}
+
+void LayerChooser::FitBoxes() {
+  const int width = GetClientXSize();
+  for (YXTComboBox* box : {static_cast<YXTComboBox*>(fileBox), static_cast<YXTComboBox*>(layerBox)})
+    if (box && width - box->GetXOff() > box->GetXSize()) box->Resize(width - box->GetXOff(), box->GetYSize());
 }
 
 void LayerChooser::FindActiveLayer() {
@@ -537,9 +544,7 @@ LayerDef LayerChooser::GetLayerDef(int raster) {
 
 void LayerChooser::ChangeGeometry() {
   WUXArea::ChangeGeometry();
-  const int width = GetClientXSize();
-  if (fileBox) fileBox->Resize(std::max(1, width - fileBox->GetXOff()), fileBox->GetYSize());
-  if (layerBox) layerBox->Resize(std::max(1, width - layerBox->GetXOff()), layerBox->GetYSize());
+  FitBoxes();
 }
 
 void LayerChooser::FileChangedCB(XOMEvent* event) { static_cast<LayerChooser*>(event->GetTarget())->FileChanged(); }

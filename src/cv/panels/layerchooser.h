@@ -111,6 +111,8 @@ class ZYQ_API LayerChooser : public WUXArea {
 
  private:
   void Build(const WUXResList& resources);
+  // Both boxes as wide as the chooser.
+  void FitBoxes();
   FMFileManager* Files() const;
   void FindActiveLayer();
   int Listable(FMGDBFile* entry) const;
