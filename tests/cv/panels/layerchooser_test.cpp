@@ -13,9 +13,16 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/vocabulary.h"
+#include "cv/app/tkvapp.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/viewercommands.h"
 #include "guitestsupport.h"
+#include "programstart.h"
 #include "projectfixture.h"
+#include "shapefilefixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -178,6 +185,35 @@ TEST_F(LayerChooserTest, AnUnregisteredFileOnDiskIsOnlyReplacedOnYes) {
   EXPECT_FALSE(chooser->CreateOutputLayer(0, 0, 0, 1, 0));
   EXPECT_EQ(ReadFile(path), before);
   chooser->DestroyNow();
+}
+
+// In the started program with a vector layer active: input choosers offer
+// "(Active Layer)" first and choose its layer; output choosers never offer it.
+TEST(LayerChooserInTheWorkbench, TheActiveLayerIsOfferedOnlyForInput) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 3), nullptr);
+    TYRNProject* project = GetTKVApp()->GetProject(0);
+    TYRNMap* map = ViewerCurrentMap();
+    ASSERT_NE(map, nullptr);
+    std::vector<int> segments;
+    const std::string shapes =
+        shapefilefixture::WriteShapeFile(dir, "shapes.zyq", {{shapefilefixture::Square(0)}}, &segments);
+    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), shapes, segments[0]);
+    project->SetActiveObject(layer);
+    ASSERT_EQ(project->GetActiveObject("MapActiveLayer"), layer);
+    auto* window = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "ChooserW", wuxEnd);
+    auto* input = new LayerChooser(window, "In", kVector, 0, WUXResList(wuxKeyFromList, wuxEnd));
+    const std::vector<std::string> offered = input->GetFileList();
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered[0], "(Active Layer)");
+    EXPECT_EQ(input->GetGDBLayer(), layer->GetGDBLayer()) << "the first entry is chosen";
+    EXPECT_TRUE(input->IsActiveLayer());
+    auto* output = new LayerChooser(window, "Out", kVector, 1, WUXResList(wuxKeyFromList, wuxEnd));
+    for (const std::string& name : output->GetFileList()) EXPECT_NE(name, "(Active Layer)");
+    window->DestroyNow();
+  });
 }
 
 }  // namespace
