@@ -24,10 +24,15 @@
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "cv/app/tkvapp.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/mappctlayer.h"
+#include "cv/mapmodel/mapthematiclayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "gearkit/wuutil.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -216,8 +221,23 @@ void LayerChooser::FindActiveLayer() {
   activeGDBLayer = nullptr;
   activeImageLayer = nullptr;
   TYRNProject* project = TYRNGetCurrentProject();
+  auto suitable = [](TYRNObject* o) {
+    return dynamic_cast<TYRNMapVectorLayer*>(o) || dynamic_cast<TYRNMapPCTLayer*>(o) ||
+           dynamic_cast<TYRNMapThematicLayer*>(o);
+  };
   TYRNObject* active = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
-  if (auto* vector = dynamic_cast<TYRNMapVectorLayer*>(active)) activeGDBLayer = vector->GetGDBLayer();
+  if (!suitable(active)) {
+    TKVApp* app = GetTKVApp();
+    auto* map = app ? dynamic_cast<TYRNMap*>(app->GetActiveMap()) : nullptr;
+    active = map ? map->GetActiveLayer() : nullptr;
+  }
+  if (!suitable(active)) return;
+  auto* layer = static_cast<TYRNMapLayer*>(active);
+  activeGDBLayer = layer->GetGDBLayer();
+  // A pseudo-colour or thematic layer's own channel is what it shows.
+  if (!dynamic_cast<TYRNMapVectorLayer*>(active))
+    if (TYRNMapLayerPort* port = layer->FindPort("PCTImage"))
+      activeImageLayer = dynamic_cast<TYRNLayer*>(port->GetObject());
 }
 
 void LayerChooser::SetExtension(const char* text) {
