@@ -13,6 +13,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
@@ -240,8 +241,10 @@ void OverlayWizardSpatAttSpec::Activate(int) {
       std::snprintf(text, sizeof text, "%d:%d:ShapeID_%d", n, -1, n);
     } else {
       menuTexts.push_back(LayerName(inputs[i]));
-      GDBLayer_t* joined = inputs[i].GetGDBLayer();
-      const int j = joined && GDBGetNumFields(joined) > 0 ? 0 : -1;
+      int j = -1;
+      GDBLayer_t* joined =
+          inputs[i].GetFILEPtr() ? GDBRasterGetJoinLayer(inputs[i].GetFILEPtr(), inputs[i].GetIndex(), &j) : nullptr;
+      if (!joined) j = -1;
       const char* field = j >= 0 ? GDBGetFieldName(joined, j) : "ShapeID";
       std::snprintf(text, sizeof text, "%d:%d:%s_%d", n, j, field ? field : "ShapeID", n);
     }
