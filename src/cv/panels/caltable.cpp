@@ -351,9 +351,13 @@ void YXTCalTable::Sort(int order) {
     if (sortEntries[i]) sortEntries[i]->SetPressed(i == order, 0);
   // Rows are identified by their place in the first order, so that two
   // fields whose names differ only in letter case keep their own choices.
+  std::vector<int> placeOfField(std::max(fieldCount, 1), -1);
+  for (int p = 0; p < static_cast<int>(firstIndex.size()); ++p)
+    if (firstIndex[p] >= 0 && firstIndex[p] < static_cast<int>(placeOfField.size())) placeOfField[firstIndex[p]] = p;
   std::vector<int> place(rowCount);
   for (int r = 0; r < rowCount; ++r) {
-    place[r] = static_cast<int>(std::find(firstIndex.begin(), firstIndex.end(), RowFieldIndex[r]) - firstIndex.begin());
+    const int f = RowFieldIndex[r];
+    place[r] = f >= 0 && f < static_cast<int>(placeOfField.size()) ? placeOfField[f] : -1;
   }
   std::vector<int> next(firstIndex.size());
   std::iota(next.begin(), next.end(), 0);
