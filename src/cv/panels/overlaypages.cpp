@@ -622,15 +622,36 @@ OverlayWizardStatistStatist::OverlayWizardStatistStatist(OverlayWizardBase* wiza
   Label(area, "OlayStatStatL",
         "@AAD_FromSecondaryToPrimary:Specify which attributes you would like to transfer from the secondary input to "
         "the primary input.");
+  advancedButton = new WUXButton(area, "OlaySimpAdvB", wuxText, "@AdvancedLL:Advanced >>", wuxEnd);
+  advancedButton->AddCallback(kSelectCode, AdvancedCB, EvImmediate, this, nullptr);
   auto* tables = new WUXArea(area, "AttrTA", wuxEnd);
+  includeTable = new YXTTable(tables, "OlaySrcAttsTable", wuxXSize, 300, wuxYSize, 200);
+  includeTable->SetContainerMode(1);
+  includeTable->SetSize(1, 0);
+  includeTable->SetCellValues(-1, -1, wuxText, NLSLookup("@Olay_Stat_StatInclude:Include"), wuxEnd);
+  includeTable->SetCellValues(0, -1, wuxText, NLSLookup("@@Attribute"), wuxEnd);
+  includeTable->SetWidth(0, 120);
   simple = new YXTCalTable(tables, "OlaySimpleT", nullptr, 0, 0, WUXResList(wuxXSize, 300, wuxYSize, 200, wuxEnd));
+  advanced = new YXTCalTable(tables, "AADAdvancedT", nullptr, 1, 0, WUXResList(wuxXSize, 300, wuxYSize, 200, wuxEnd));
   auto* extra = new WUXArea(area, "AddAttrA", wuxTitle, "@Olay_Spat_AddAtt:Additional Attributes", wuxEnd);
   distance = new WUXCheckBox(extra, "DistanceCK", wuxText, "@@Distance", wuxEnd);
   count = new WUXCheckBox(extra, "CountCK", wuxText, "@@Count", wuxEnd);
   surface = new WUXCheckBox(extra, "SurfaceCK", wuxText, "@Olay_SurfaceL:Surface Length", wuxEnd);
-  auto* group = new WUXArea(area, "GroupCriteriaA", wuxTitle, "@OlayGCTitle:Grouping Criteria", wuxEnd);
-  Label(group, "OlayGCDescL", "@OlayGCDesc:Aggregate secondary shapes that are:");
-  groupCriteria = new WUXRadioManager(group, "OlayGCRM", wuxTokenString,
+  countWithPixel =
+      new WUXCheckBox(extra, "CountWithPixCK", wuxText, "@Olay_CountPixelValue:Count of a specific PixelValue", wuxEnd);
+  areaWithPixel = new WUXCheckBox(extra, "AreaWithPixCK", wuxText, "@Olay_AOSP:Area of a specific PixelValue", wuxEnd);
+  const WUElementFactories* f = WUGetElementFactories();
+  if (f && f->textField) {
+    countPixel = f->textField(extra, "CountPixelTF", WUXResList(wuxWidthInChars, 10, wuxEnd));
+    areaPixel = f->textField(extra, "AreaPixelTF", WUXResList(wuxWidthInChars, 10, wuxEnd));
+  }
+  for (WUXElement* field : {countPixel, areaPixel})
+    if (field) field->SetSensitive(0);
+  countWithPixel->AddCallback(WUXValueChangedEvent::Code, CheckCB, EvImmediate, this, countPixel);
+  areaWithPixel->AddCallback(WUXValueChangedEvent::Code, CheckCB, EvImmediate, this, areaPixel);
+  groupArea = new WUXArea(area, "GroupCriteriaA", wuxTitle, "@OlayGCTitle:Grouping Criteria", wuxEnd);
+  Label(groupArea, "OlayGCDescL", "@OlayGCDesc:Aggregate secondary shapes that are:");
+  groupCriteria = new WUXRadioManager(groupArea, "OlayGCRM", wuxTokenString,
                                       "@PartiallyWithin:Partially Within|@OlayGCWhol:Wholly Contained", wuxEnd);
   groupCriteria->SetSelection(0, 0, 0);
 }
@@ -646,14 +667,17 @@ int OverlayWizardStatistStatist::DecideMode(int p, int s, int primaryKind, int s
   if (p == 6 || p == 1) {
     surface->SetVisible(1);
     surface->SetText("@Olay_SurfaceL:Surface Length", 0);
+    areaWithPixel->SetText("@Olay_LengthPixelValue:Length of a specific PixelValue", 0);
     distance->SetSensitive(1);
   } else {
     surface->SetVisible(0);
     surface->SetText("@Olay_SurfaceArea:Surface Area", 0);
+    areaWithPixel->SetText("@Olay_AOSP:Area of a specific PixelValue", 0);
   }
   const int primaryRaster = primaryKind != kVector;
   const int secondaryRaster = secondaryKind != kVector;
   grouping = ((p == 4 || p == 2 || primaryRaster) && (s == 4 || s == 2 || s == 6 || s == 1)) || secondaryRaster;
+  groupArea->SetVisible(grouping);
   if (secondaryRaster && (p == 4 || p == 2 || p == 6 || p == 1)) surface->SetSensitive(0);
   if (primaryRaster && secondaryRaster) {
     surface->SetSensitive(1);
@@ -664,37 +688,154 @@ int OverlayWizardStatistStatist::DecideMode(int p, int s, int primaryKind, int s
 }
 
 void OverlayWizardStatistStatist::Activate(int) {
+  for (WUXElement* e : std::initializer_list<WUXElement*>{advancedButton, includeTable, simple, advanced,
+                                                          countWithPixel, areaWithPixel, groupArea})
+    e->SetVisible(0);
+  for (WUXElement* e : {countPixel, areaPixel})
+    if (e) e->SetVisible(0);
   overlay->RebuildInputs(4);
   const std::vector<LayerDef>& inputs = overlay->GetInputs();
   if (inputs.size() < 2) return;
   const LayerDef& primary = inputs[0];
   const LayerDef& secondary = inputs[1];
+  GDBLayer_t* secondaryLayer = secondary.GetType() == kVector ? secondary.GetGDBLayer() : nullptr;
+  TYRNFile* file =
+      secondary.GetType() != kVector && secondary.GetFILEPtr() ? fp2TYRNFile(secondary.GetFILEPtr()) : nullptr;
+  TYRNLayer* raster = file ? file->GetLayerRef(kChannel, secondary.GetIndex()) : nullptr;
   surface->SetSensitive(secondary.GetType() == kChannel);
   DecideMode(InputType(primary), InputType(secondary), primary.GetType(), secondary.GetType(), 0);
+  const std::string primaryName = LayerName(primary), secondaryName = LayerName(secondary);
+  char title[2048];
   included.clear();
+  includeFields.clear();
+  advancedShown = 0;
+  advancedButton->SetText("@AdvancedLL:Advanced >>", 0);
   if (mode == 1) {
-    simple->SetLayer(secondary.GetType() == kVector ? secondary.GetGDBLayer() : nullptr, nullptr);
+    if (secondaryLayer) {
+      std::snprintf(title, sizeof title,
+                    NLSLookup("@OvlayStatstatTitle2:Specify what statistics you would like computed. Each statistic "
+                              "will result in one attribute\nbeing added to the primaryinput, %s."),
+                    primaryName.c_str());
+      if (WUXElement* label = GetArea()->FindElement("OlayStatStatL")) label->SetText(title, 0);
+    }
+    simple->SetLayer(secondaryLayer, raster);
+    advanced->SetLayer(secondaryLayer, raster);
+    countWithPixel->SetVisible(1);
+    if (countPixel) countPixel->SetVisible(1);
+    advancedButton->SetVisible(1);
+    simple->SetVisible(1);
     count->SetVisible(1);
     distance->SetVisible(0);
-  } else {
-    count->SetVisible(0);
-    distance->SetVisible(1);
+    return;
   }
+  if (secondaryLayer)
+    std::snprintf(
+        title, sizeof title,
+        NLSLookup("@OvlayStatstatTitle:Specify which attributes you would like to transfer from the secondary "
+                  "input,%s,to\n the primary input,%s."),
+        secondaryName.c_str(), primaryName.c_str());
+  else
+    std::snprintf(title, sizeof title, "%s",
+                  NLSLookup("@OvlayStatstatTitle1:No user input required on this panel for the selected overlay "
+                            "combination.\nThe following attribute will be transferred from the secondary input to "
+                            "the primary input."));
+  if (WUXElement* label = GetArea()->FindElement("OlayStatStatL")) label->SetText(title, 0);
+  std::vector<std::string> names;
+  if (secondaryLayer) {
+    for (int f = 0; f < GDBGetNumFields(secondaryLayer); ++f) {
+      includeFields.push_back(f);
+      names.push_back(GDBGetFieldName(secondaryLayer, f));
+    }
+  } else {
+    includeFields.push_back(-1);
+    names.push_back(NLSLookup("@Olay_PixelValue:PixelValue"));
+  }
+  included.assign(includeFields.size(), 0);
+  includeTable->SetSize(1, static_cast<int>(names.size()));
+  for (int r = 0; r < static_cast<int>(names.size()); ++r) {
+    includeTable->SetCellValues(0, r, wuxText, names[r].c_str(), wuxEnd);
+    ShowInclude(r);
+  }
+  includeTable->SetVisible(1);
+  count->SetVisible(0);
+  distance->SetVisible(1);
+}
+
+void OverlayWizardStatistStatist::ShowInclude(int row) {
+  includeTable->SetCellValues(-1, row, wuxText, included[row] ? "x" : "", wuxEnd);
+}
+
+void OverlayWizardStatistStatist::ToggleInclude(int row) {
+  if (row < 0 || row >= static_cast<int>(included.size())) return;
+  included[row] = !included[row];
+  ShowInclude(row);
+}
+
+void OverlayWizardStatistStatist::IncludeAll(int include) {
+  for (int r = 0; r < static_cast<int>(included.size()); ++r) {
+    included[r] = include ? 1 : 0;
+    ShowInclude(r);
+  }
+}
+
+void OverlayWizardStatistStatist::ToggleAdvanced() {
+  if (mode != 1) return;
+  YXTCalTable* from = advancedShown ? advanced : simple;
+  YXTCalTable* to = advancedShown ? simple : advanced;
+  from->CloseList();
+  // The rows are in the same order in both tables: both were built from
+  // the same layer and sorted alike only by the user.
+  for (int r = 0; r < from->GetRowCount() && r < to->GetRowCount(); ++r) {
+    const int field = from->RowFieldIndex[r];
+    int t = 0;
+    while (t < to->GetRowCount() && to->RowFieldIndex[t] != field) ++t;
+    if (t == to->GetRowCount()) continue;
+    if (!advancedShown) {
+      const int f = from->RowFunction[r];
+      auto& states = to->RowFunctions[t];
+      if (f == 0 && states[0] != 0) to->ToggleBasedOn(t);
+      if (f >= 1 && f <= 9 && states[f] == 0) states[f] = 1;
+    } else {
+      const auto& states = from->RowFunctions[r];
+      int chosen = -1;
+      if (states[0] == 0) chosen = 0;
+      for (int c = 1; c <= 9 && chosen < 0; ++c)
+        if (states[c] == 1) chosen = c;
+      to->RowFunction[t] = chosen;
+    }
+  }
+  to->Redraw();
+  from->SetVisible(0);
+  to->SetVisible(1);
+  advancedShown = !advancedShown;
+  advancedButton->SetText(advancedShown ? "@AAD_SSimp:<< Simple" : "@AdvancedLL:Advanced >>", 0);
 }
 
 void OverlayWizardStatistStatist::SetAttDefs(LayerDef* secondary) {
   if (!secondary) return;
+  if (mode == 1 && advancedShown) {
+    for (int r = 0; r < advanced->GetRowCount(); ++r) {
+      const auto& states = advanced->RowFunctions[r];
+      const int field = advanced->RowFieldIndex[r];
+      for (int c = 1; c <= 9; ++c)
+        if (states[c] == 1) secondary->SetAttDef(field, c - 1, -1, nullptr, GDBField{});
+      if (states[10] >= 0) secondary->SetAttDef(field, AGGR_WEIGHTED, states[10], nullptr, GDBField{});
+    }
+    return;
+  }
   if (mode == 1) {
+    // RowFunction counts First from 1, the aggregation functions from 0.
     for (int r = 0; r < simple->GetRowCount(); ++r)
       if (simple->RowFunction[r] > 0)
         secondary->SetAttDef(simple->RowFieldIndex[r], simple->RowFunction[r] - 1, -1, nullptr, GDBField{});
     return;
   }
-  if (included.empty()) {
+  if (includeFields.size() == 1 && includeFields[0] == -1) {
     secondary->SetAttDef(-1, AGGR_NONE, -1, nullptr, GDBField{});
     return;
   }
-  for (int field : included) secondary->SetAttDef(field, AGGR_NONE, -1, nullptr, GDBField{});
+  for (size_t r = 0; r < includeFields.size(); ++r)
+    if (included[r]) secondary->SetAttDef(includeFields[r], AGGR_NONE, -1, nullptr, GDBField{});
 }
 
 void OverlayWizardStatistStatist::FillOptions(OverlayStatOptions* options) const {
@@ -705,7 +846,31 @@ void OverlayWizardStatistStatist::FillOptions(OverlayStatOptions* options) const
   const int surfaceOn = surface->IsSensitive() && surface->GetPressed();
   options->surfaceArea = surfaceOn && !length;
   options->surfaceLength = surfaceOn && length;
-  options->partiallyWithin = grouping && groupCriteria->GetSelection(nullptr) == 0;
+  auto on = [](const WUXCheckBox* box) { return box->IsVisible() && box->IsSensitive() && box->GetPressed(); };
+  if (mode == 1 && on(countWithPixel)) {
+    options->countOfPixel = 1;
+    options->countPixelValue = static_cast<float>(countPixel ? std::atoi(countPixel->GetText()) : 0);
+  }
+  if (mode == 1 && on(areaWithPixel)) {
+    const float value = static_cast<float>(areaPixel ? std::atof(areaPixel->GetText()) : 0);
+    if (length) {
+      options->lengthOfPixel = 1;
+      options->lengthPixelValue = value;
+    } else {
+      options->areaOfPixel = 1;
+      options->areaPixelValue = value;
+    }
+  }
+  options->partiallyWithin = grouping && groupArea->IsVisible() && groupCriteria->GetSelection(nullptr) == 0;
+}
+
+void OverlayWizardStatistStatist::CheckCB(XOMEvent* event) {
+  auto* box = static_cast<WUXCheckBox*>(event->GetSource());
+  if (auto* field = static_cast<WUXElement*>(event->GetUserData())) field->SetSensitive(box->GetPressed());
+}
+
+void OverlayWizardStatistStatist::AdvancedCB(XOMEvent* event) {
+  static_cast<OverlayWizardStatistStatist*>(event->GetTarget())->ToggleAdvanced();
 }
 
 // ---------------------------------------------------------------- weights

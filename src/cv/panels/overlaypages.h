@@ -13,6 +13,7 @@
 #include "platform/export/zyqapi.h"
 
 class LayerChooser;
+class WUXButton;
 class TYRNLayer;
 class WUXCheckBox;
 class WUXList;
@@ -196,17 +197,45 @@ class ZYQ_API OverlayWizardStatistStatist : public OverlayWizardPage {
   int DecideMode(int primaryType, int secondaryType, int primaryKind, int secondaryKind, int primaryMultiRing);
   void SetAttDefs(LayerDef* secondary);
   void FillOptions(OverlayStatOptions* options) const;
+  // Transfer mode: the include table's row in or out; all rows at once.
+  void ToggleInclude(int row);
+  void IncludeAll(int include);
+  // Statistics mode: between the simple and the advanced table, the
+  // choices carried over.
+  void ToggleAdvanced();
   int GetMode() const { return mode; }
+  int IsAdvancedShown() const { return advancedShown; }
+  const std::vector<int>& GetIncluded() const { return included; }
   YXTCalTable* GetSimpleTable() const { return simple; }
+  YXTCalTable* GetAdvancedTable() const { return advanced; }
+  YXTTable* GetIncludeTable() const { return includeTable; }
+  WUXButton* GetAdvancedButton() const { return advancedButton; }
+  WUXCheckBox* GetCountBox() const { return count; }
+  WUXCheckBox* GetDistanceBox() const { return distance; }
 
  private:
+  void ShowInclude(int row);
+  static void CheckCB(XOMEvent* event);
+  static void AdvancedCB(XOMEvent* event);
   int mode = 0;
   int grouping = 0;
+  int advancedShown = 0;
+  WUXButton* advancedButton = nullptr;
   WUXCheckBox* distance = nullptr;
   WUXCheckBox* count = nullptr;
   WUXCheckBox* surface = nullptr;
+  WUXCheckBox* countWithPixel = nullptr;
+  WUXCheckBox* areaWithPixel = nullptr;
+  WUXElement* countPixel = nullptr;
+  WUXElement* areaPixel = nullptr;
+  WUXArea* groupArea = nullptr;
   WUXRadioManager* groupCriteria = nullptr;
+  YXTTable* includeTable = nullptr;
   YXTCalTable* simple = nullptr;
+  YXTCalTable* advanced = nullptr;
+  // Transfer mode: per row of the include table its field (-1 the pixel
+  // value) and whether it is included.
+  std::vector<int> includeFields;
   std::vector<int> included;
 };
 

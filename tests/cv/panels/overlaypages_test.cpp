@@ -237,12 +237,56 @@ TEST_F(OverlayPagesTest, HelpShowsTheCurrentPagesTopic) {
             "Vezide_Rozezi|Tools|OverlayWizard_StatisticalStatistics");
 }
 
+// The (field, function) pairs a definition list holds.
+std::vector<std::pair<int, int>> Definitions(const LayerDef& def) {
+  std::vector<std::pair<int, int>> v;
+  for (const AttAggrDef& d : def.GetAttDefs()) v.emplace_back(d.GetFieldIndex(), d.GetAggrFunc());
+  return v;
+}
+
+// Points on polygons aggregate statistics, chosen in either table and
+// carried between them; points on lines, or on a raster, transfer what
+// the include table names.
 TEST_F(OverlayPagesTest, PointsOnPolygonsAggregateAndPointsOnLinesTransfer) {
   auto* page = At<OverlayWizardStatistStatist>(5);
-  EXPECT_EQ(page->DecideMode(5, 4, kVector, kVector, 0), 1);
-  EXPECT_EQ(page->DecideMode(5, 6, kVector, kVector, 0), 0);
-  EXPECT_EQ(page->DecideMode(6, 5, kVector, kVector, 0), 0);
-  EXPECT_EQ(page->DecideMode(4, 4, kVector, kVector, 0), 1);
+  wizard->tree = {Vector(File("points.zyq", {5})), Vector(File("polygons.zyq", {4}))};
+  wizard->Enter(5);
+  ASSERT_EQ(page->GetMode(), 1);
+  EXPECT_TRUE(page->GetSimpleTable()->IsVisible());
+  EXPECT_FALSE(page->GetIncludeTable()->IsVisible());
+  EXPECT_TRUE(page->GetCountBox()->IsVisible());
+  page->GetSimpleTable()->ChooseFunction(1, "Sum");
+  LayerDef simple = wizard->inputs[1];
+  page->SetAttDefs(&simple);
+  EXPECT_EQ(Definitions(simple), (std::vector<std::pair<int, int>>{{1, AGGR_SUM}}));
+  page->GetAdvancedButton()->SendEvent(new WUXSelectEvent(page->GetAdvancedButton()));
+  ASSERT_TRUE(page->IsAdvancedShown());
+  EXPECT_EQ(page->GetAdvancedTable()->RowFunctions[1][3], 1) << "Sum carried over";
+  page->GetAdvancedTable()->CellPressed(6, 1, 1, 0, 0);  // Max of Area
+  LayerDef advanced = wizard->inputs[1];
+  page->SetAttDefs(&advanced);
+  EXPECT_EQ(Definitions(advanced), (std::vector<std::pair<int, int>>{{1, AGGR_SUM}, {1, AGGR_MAX}}));
+
+  FILE* points = File("points2.zyq", {5});
+  wizard->tree = {Vector(points), Vector(File("lines.zyq", {6}))};
+  wizard->Enter(5);
+  ASSERT_EQ(page->GetMode(), 0);
+  EXPECT_TRUE(page->GetIncludeTable()->IsVisible());
+  EXPECT_FALSE(page->GetCountBox()->IsVisible());
+  EXPECT_TRUE(page->GetDistanceBox()->IsVisible());
+  EXPECT_EQ(page->GetIncluded(), (std::vector<int>{0, 0})) << "every field starts out";
+  page->ToggleInclude(0);
+  LayerDef transfer = wizard->inputs[1];
+  page->SetAttDefs(&transfer);
+  EXPECT_EQ(Definitions(transfer), (std::vector<std::pair<int, int>>{{0, AGGR_NONE}}));
+
+  wizard->tree = {Vector(points), Channel(points)};
+  wizard->Enter(5);
+  ASSERT_EQ(page->GetMode(), 0);
+  EXPECT_STREQ(static_cast<const char*>(page->GetIncludeTable()->GetCellValue(0, 0, wuxText)), "PixelValue");
+  LayerDef pixel = wizard->inputs[1];
+  page->SetAttDefs(&pixel);
+  EXPECT_EQ(Definitions(pixel), (std::vector<std::pair<int, int>>{{-1, AGGR_NONE}}));
 }
 
 }  // namespace
