@@ -34,6 +34,7 @@
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/list.h"
+#include "wux/pixmap.h"
 #include "wux/resources.h"
 #include "wux/window.h"
 #include "wux/yxt/yxthelp.h"
@@ -215,9 +216,24 @@ OverlayWizardSpatAttSpec::OverlayWizardSpatAttSpec(OverlayWizardBase* wizard, co
   Label(area, "OlayAttrsInputL", "@Olay_SpatAttrsInput:Input Attribute:");
   sourceList = new WUXList(area, "OlaySrcAttsList", wuxHintText, "@OlaySrcAttsTable:Source attributes", wuxWidthInChars,
                            18, wuxEnd);
+  sourceList->AddCallback(WUXValueChangedEvent::Code, ListCB, EvImmediate, this, nullptr);
+  addButton = new WUXButton(area, "OlaySpatAddAtts", wuxText, "@Add_Arrow:> Add >", wuxHintText,
+                            "@OlaySpatAddAtts:Add attributes to target attributes list", wuxEnd);
+  addButton->AddCallback(kSelectCode, AddCB, EvImmediate, this, nullptr);
   Label(area, "OlaySpatAttrsOutputL", "@Olay_SpatOutAtt:Output Attributes:");
+  upButton = new WUXButton(area, "OlaySpatUpB", wuxArrow, 1, wuxXSize, 24, wuxYSize, 24, wuxEnd);
+  downButton = new WUXButton(area, "OlaySpatDownB", wuxArrow, 2, wuxXSize, 24, wuxYSize, 24, wuxEnd);
+  upButton->AddCallback(kSelectCode, UpDownCB, EvImmediate, this, const_cast<char*>("UP"));
+  downButton->AddCallback(kSelectCode, UpDownCB, EvImmediate, this, const_cast<char*>("DOWN"));
+  removeButton = new WUXButton(area, "OlaySpatAddAtts", wuxText, "@@Remove", wuxEnd);
+  removeButton->AddCallback(kSelectCode, RemoveCB, EvImmediate, this, nullptr);
+  selectAllButton = new WUXButton(area, "OlaySpatSelectall", wuxText, "@SelectAll:Select All", wuxEnd);
+  selectAllButton->AddCallback(kSelectCode, SelectAllCB, EvImmediate, this, nullptr);
+  for (WUXButton* b : {addButton, upButton, downButton, removeButton}) b->SetSensitive(0);
   auto* frame = new WUXArea(area, "SrcAttrT", wuxEnd);
   table = new YXTTable(frame, "OlayTargetAttsTable", wuxXSize, 220, wuxYSize, 260);
+  if (WUXPixmap* pixmap = table->GetPixmap())
+    pixmap->AddCallback(WUXButtonReleaseEvent::Code, ReleaseCB, EvNormal, this, nullptr);
   table->SetContainerMode(1);
   table->SetSize(1, 0);
   table->SetCellValues(0, -1, wuxText, NLSLookup("@@Attribute"), wuxEnd);
@@ -322,6 +338,100 @@ void OverlayWizardSpatAttSpec::Remove(const std::vector<int>& rows) {
   ShowEntries();
 }
 
+WUXButton* OverlayWizardSpatAttSpec::GetButton(const char* name) const {
+  if (std::strcmp(name, "Add") == 0) return addButton;
+  if (std::strcmp(name, "Up") == 0) return upButton;
+  if (std::strcmp(name, "Down") == 0) return downButton;
+  if (std::strcmp(name, "Remove") == 0) return removeButton;
+  if (std::strcmp(name, "SelectAll") == 0) return selectAllButton;
+  return nullptr;
+}
+
+void OverlayWizardSpatAttSpec::MoveHighlighted(int up) {
+  int count = 0;
+  int* rows = table->GetHighlightedRows(&count);
+  const int row = count > 0 ? rows[0] : -1;
+  std::free(rows);
+  const int other = up ? row - 1 : row + 1;
+  if (row < 0 || other < 0 || other >= static_cast<int>(entries.size())) return;
+  Move(row, up);
+  table->SetHighlight(-1, other, 1, 1, 1, 1);
+  table->SetFocusRect(0, other);
+}
+
+void OverlayWizardSpatAttSpec::RemoveHighlighted() {
+  if (allSelected) {
+    entries.clear();
+    ShowEntries();
+    removeButton->SetSensitive(0);
+    selectAllButton->SetSensitive(0);
+    allSelected = 0;
+    return;
+  }
+  int count = 0;
+  int* rows = table->GetHighlightedRows(&count);
+  const std::vector<int> gone(rows, rows + count);
+  std::free(rows);
+  table->RemoveHighlight(-1, -1, 1, static_cast<int>(entries.size()), 0);
+  Remove(gone);
+  if (entries.empty()) selectAllButton->SetSensitive(0);
+  upButton->SetSensitive(0);
+  downButton->SetSensitive(0);
+}
+
+void OverlayWizardSpatAttSpec::SelectAll() {
+  if (entries.empty()) return;
+  table->SetHighlight(-1, 0, 1, static_cast<int>(entries.size()), 1, 1);
+  allSelected = 1;
+  removeButton->SetSensitive(1);
+  upButton->SetSensitive(0);
+  downButton->SetSensitive(0);
+}
+
+void OverlayWizardSpatAttSpec::TableReleased() {
+  int count = 0;
+  std::free(table->GetHighlightedRows(&count));
+  removeButton->SetSensitive(count > 0);
+  upButton->SetSensitive(count == 1);
+  downButton->SetSensitive(count == 1);
+  allSelected = count > 0 && count == static_cast<int>(entries.size());
+  selectAllButton->SetSensitive(!allSelected && !entries.empty());
+}
+
+void OverlayWizardSpatAttSpec::ListCB(XOMEvent* event) {
+  auto* self = static_cast<OverlayWizardSpatAttSpec*>(event->GetTarget());
+  self->addButton->SetSensitive(self->sourceList->GetSelection(nullptr) >= 0);
+}
+
+void OverlayWizardSpatAttSpec::AddCB(XOMEvent* event) {
+  auto* self = static_cast<OverlayWizardSpatAttSpec*>(event->GetTarget());
+  int* chosen = nullptr;
+  self->sourceList->GetSelection(&chosen);
+  std::vector<std::string> items;
+  for (int i = 0; chosen && chosen[i] >= 0; ++i)
+    if (chosen[i] < static_cast<int>(self->sourceItems.size())) items.push_back(self->sourceItems[chosen[i]]);
+  std::free(chosen);
+  self->Add(items);
+  self->selectAllButton->SetSensitive(!self->entries.empty());
+}
+
+void OverlayWizardSpatAttSpec::UpDownCB(XOMEvent* event) {
+  auto* self = static_cast<OverlayWizardSpatAttSpec*>(event->GetTarget());
+  self->MoveHighlighted(strcasecmp(static_cast<const char*>(event->GetUserData()), "Up") == 0);
+}
+
+void OverlayWizardSpatAttSpec::RemoveCB(XOMEvent* event) {
+  static_cast<OverlayWizardSpatAttSpec*>(event->GetTarget())->RemoveHighlighted();
+}
+
+void OverlayWizardSpatAttSpec::SelectAllCB(XOMEvent* event) {
+  static_cast<OverlayWizardSpatAttSpec*>(event->GetTarget())->SelectAll();
+}
+
+void OverlayWizardSpatAttSpec::ReleaseCB(XOMEvent* event) {
+  static_cast<OverlayWizardSpatAttSpec*>(event->GetTarget())->TableReleased();
+}
+
 void OverlayWizardSpatAttSpec::ShowEntries() {
   table->SetSize(1, static_cast<int>(entries.size()));
   for (int r = 0; r < static_cast<int>(entries.size()); ++r) {
@@ -376,6 +486,30 @@ OverlayWizardOutput::OverlayWizardOutput(OverlayWizardBase* wizard, const char* 
   typeMenu = new WUXOptionMenu(layerArea, "OutputLayerTypeOM", wuxEnd);
   chooser = new LayerChooser(layerArea, "OutpuLayerSelector", kVector, 1, WUXResList(wuxFileMask, "*.*", wuxEnd));
   chooser->AddCallback(WUXValueChangedEvent::Code, OutputChangedCB, EvNormal, this, nullptr);
+  maskBox->AddCallback(WUXSelectEvent::Code, MaskBoxCB, EvImmediate, this, nullptr);
+  maskMenu->AddCallback(WUXValueChangedEvent::Code, MaskMenuCB, EvImmediate, this, nullptr);
+  typeMenu->AddCallback(WUXValueChangedEvent::Code, TypeMenuCB, EvImmediate, this, nullptr);
+}
+
+void OverlayWizardOutput::MaskChosen() {
+  const int chosenMask = maskMenu->GetSelection(nullptr);
+  GDBLayer_t* layer =
+      chosenMask >= 0 && chosenMask < static_cast<int>(masks.size()) ? masks[chosenMask].GetGDBLayer() : nullptr;
+  selectedOnly->SetSensitive(layer && GDBGetLayerSelectionCount(layer) > 0);
+}
+
+void OverlayWizardOutput::MaskBoxCB(XOMEvent* event) {
+  auto* self = static_cast<OverlayWizardOutput*>(event->GetTarget());
+  self->maskMenu->SetSensitive(self->maskBox->GetPressed());
+}
+
+void OverlayWizardOutput::MaskMenuCB(XOMEvent* event) {
+  static_cast<OverlayWizardOutput*>(event->GetTarget())->MaskChosen();
+}
+
+void OverlayWizardOutput::TypeMenuCB(XOMEvent* event) {
+  auto* self = static_cast<OverlayWizardOutput*>(event->GetTarget());
+  self->ChooseOutputType(self->typeMenu->GetSelection(nullptr));
 }
 
 OverlayWizardOutput::~OverlayWizardOutput() = default;
@@ -437,6 +571,7 @@ void OverlayWizardOutput::FillMaskLayers() {
     }
   }
   SetMenu(maskMenu, texts);
+  MaskChosen();
 }
 
 void OverlayWizardOutput::SetOutputTypes() {
@@ -647,8 +782,8 @@ OverlayWizardStatistStatist::OverlayWizardStatistStatist(OverlayWizardBase* wiza
   }
   for (WUXElement* field : {countPixel, areaPixel})
     if (field) field->SetSensitive(0);
-  countWithPixel->AddCallback(WUXValueChangedEvent::Code, CheckCB, EvImmediate, this, countPixel);
-  areaWithPixel->AddCallback(WUXValueChangedEvent::Code, CheckCB, EvImmediate, this, areaPixel);
+  countWithPixel->AddCallback(WUXSelectEvent::Code, CheckCB, EvImmediate, this, countPixel);
+  areaWithPixel->AddCallback(WUXSelectEvent::Code, CheckCB, EvImmediate, this, areaPixel);
   groupArea = new WUXArea(area, "GroupCriteriaA", wuxTitle, "@OlayGCTitle:Grouping Criteria", wuxEnd);
   Label(groupArea, "OlayGCDescL", "@OlayGCDesc:Aggregate secondary shapes that are:");
   groupCriteria = new WUXRadioManager(groupArea, "OlayGCRM", wuxTokenString,

@@ -99,6 +99,14 @@ class ZYQ_API OverlayWizardSpatAttSpec : public OverlayWizardPage {
   void Move(int row, int up);
   void Remove(const std::vector<int>& rows);
   void SetAttDefs();
+  // The table's highlighted rows moved, removed or all highlighted, as the
+  // buttons do.
+  void MoveHighlighted(int up);
+  void RemoveHighlighted();
+  void SelectAll();
+  // What letting the mouse button go in the table makes of the buttons.
+  void TableReleased();
+  WUXButton* GetButton(const char* name) const;
   const std::vector<std::string>& GetEntries() const { return entries; }
   const std::vector<std::string>& GetMenuTexts() const { return menuTexts; }
   const std::vector<std::string>& GetSourceItems() const { return sourceItems; }
@@ -106,7 +114,19 @@ class ZYQ_API OverlayWizardSpatAttSpec : public OverlayWizardPage {
 
  private:
   void ShowEntries();
+  static void ListCB(XOMEvent* event);
+  static void AddCB(XOMEvent* event);
+  static void UpDownCB(XOMEvent* event);
+  static void RemoveCB(XOMEvent* event);
+  static void SelectAllCB(XOMEvent* event);
+  static void ReleaseCB(XOMEvent* event);
   std::vector<std::string> entries;  // "%d:%d:%s"
+  int allSelected = 0;
+  WUXButton* addButton = nullptr;
+  WUXButton* upButton = nullptr;
+  WUXButton* downButton = nullptr;
+  WUXButton* removeButton = nullptr;
+  WUXButton* selectAllButton = nullptr;
   std::vector<std::string> menuTexts;
   std::vector<std::string> sourceItems;
   int chosen = -1;
@@ -125,6 +145,8 @@ class ZYQ_API OverlayWizardOutput : public OverlayWizardPage {
   void FillMaskLayers();
   // Chooses the output type of the menu (from 0).
   void ChooseOutputType(int index);
+  // "Using Only Selected Shapes" follows whether the mask has a selection.
+  void MaskChosen();
   // 5 points, 6 lines, 4 whole polygons, 1 topological lines,
   // 2 topological polygons, 0 thematic raster.
   int GetOutputShapeType() const;
@@ -135,10 +157,16 @@ class ZYQ_API OverlayWizardOutput : public OverlayWizardPage {
   const std::vector<LayerDef>& GetMaskLayers() const { return masks; }
   WUXRadioButton* GetUnionButton() const { return unionButton; }
   WUXRadioButton* GetIntersectionButton() const { return intersectionButton; }
+  WUXCheckBox* GetMaskBox() const { return maskBox; }
+  WUXOptionMenu* GetMaskMenu() const { return maskMenu; }
+  WUXCheckBox* GetSelectedOnlyBox() const { return selectedOnly; }
   LayerChooser* GetChooser() const { return chooser; }
 
  private:
   static void OutputChangedCB(XOMEvent* event);
+  static void MaskBoxCB(XOMEvent* event);
+  static void MaskMenuCB(XOMEvent* event);
+  static void TypeMenuCB(XOMEvent* event);
   WUXRadioManager* option = nullptr;
   WUXRadioButton* unionButton = nullptr;
   WUXRadioButton* intersectionButton = nullptr;

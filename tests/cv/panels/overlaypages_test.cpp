@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "projectfixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/list.h"
 #include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxttable.h"
 
@@ -153,6 +155,31 @@ TEST_F(OverlayPagesTest, AttributeEntriesAreAddedOnceAndRenamedToUniqueNames) {
   EXPECT_EQ(page->GetEntries()[2], "1:0:Title");
 }
 
+// Up, Down, Remove and Select All act on the highlighted rows.
+TEST_F(OverlayPagesTest, TheAttributeButtonsMoveAndRemoveTheHighlightedRows) {
+  wizard->tree = {Vector(File("a.zyq", {4}))};
+  wizard->Enter(2);
+  auto* page = At<OverlayWizardSpatAttSpec>(2);
+  for (const char* b : {"Add", "Up", "Down", "Remove"}) EXPECT_FALSE(page->GetButton(b)->IsSensitive()) << b;
+  EXPECT_TRUE(page->GetButton("SelectAll")->IsSensitive());
+  page->Add({"Name", "Area"});
+  YXTTable* table = page->GetTable();
+  table->SetHighlight(-1, 1, 1, 1, 0, 1);
+  page->TableReleased();
+  EXPECT_TRUE(page->GetButton("Up")->IsSensitive());
+  page->GetButton("Up")->SendEvent(new WUXSelectEvent(page->GetButton("Up")));
+  EXPECT_EQ(page->GetEntries(), (std::vector<std::string>{"1:0:Name_1", "1:-1:ShapeID_1", "1:1:Area_1"}));
+  page->GetButton("Up")->SendEvent(new WUXSelectEvent(page->GetButton("Up")));
+  EXPECT_EQ(page->GetEntries()[0], "1:0:Name_1") << "nothing moves above the top";
+  page->RemoveHighlighted();
+  EXPECT_EQ(page->GetEntries(), (std::vector<std::string>{"1:-1:ShapeID_1", "1:1:Area_1"}));
+  page->SelectAll();
+  EXPECT_TRUE(page->GetButton("Remove")->IsSensitive());
+  page->GetButton("Remove")->SendEvent(new WUXSelectEvent(page->GetButton("Remove")));
+  EXPECT_TRUE(page->GetEntries().empty());
+  EXPECT_FALSE(page->GetButton("SelectAll")->IsSensitive());
+}
+
 // The output types offered for the inputs, and the layer type code of each.
 TEST_F(OverlayPagesTest, OutputTypesFollowTheInputsAndGiveTheirCodes) {
   wizard->tree = {Vector(File("a.zyq", {4})), Vector(File("b.zyq", {4}))};
@@ -179,6 +206,39 @@ TEST_F(OverlayPagesTest, OutputTypesFollowTheInputsAndGiveTheirCodes) {
   wizard->tree = {Channel(File("r.zyq", {}, 1)), Vector(File("p2.zyq", {4}))};
   wizard->Enter(3);
   EXPECT_TRUE(page->GetIntersectionButton()->IsSensitive()) << "a raster with no-data values";
+}
+
+// The project's polygon layers compatible with the inputs are the masks;
+// a mask with selected shapes lets the output use only those.
+TEST_F(OverlayPagesTest, AMaskWithSelectedShapesOffersThemAlone) {
+  const std::string path = dir.file("mask.zyq");
+  FILE* made = File("mask.zyq", {4});
+  const int segment = segments[made][0];
+  GDBClose(made);
+  files.pop_back();
+  const int id = Files()->OpenFile(path.c_str(), "r+");
+  ASSERT_GE(id, 0);
+  wizard->tree = {LayerDef(Files()->GetFileHandle(id), kVector, segment, 0), Vector(File("b.zyq", {4}))};
+  wizard->Enter(3);
+  auto* page = At<OverlayWizardOutput>(3);
+  // The file's polygon layer, then its image channel.
+  ASSERT_EQ(page->GetMaskLayers().size(), 2u);
+  EXPECT_EQ(page->GetMaskLayers()[0].GetType(), kVector);
+  EXPECT_EQ(page->GetMaskLayers()[1].GetType(), 2);
+  EXPECT_FALSE(page->GetMaskMenu()->IsSensitive()) << "until the mask box is checked";
+  EXPECT_FALSE(page->GetSelectedOnlyBox()->IsSensitive());
+  EXPECT_EQ(page->GetMaskDef(), nullptr);
+  page->GetMaskBox()->SetPressed(1, 0);
+  page->GetMaskBox()->SendEvent(new WUXSelectEvent(page->GetMaskBox()));
+  EXPECT_TRUE(page->GetMaskMenu()->IsSensitive());
+  GDBAddToLayerSelection(Files()->GetGDBLayer(id, segment), 1);
+  page->MaskChosen();
+  EXPECT_TRUE(page->GetSelectedOnlyBox()->IsSensitive());
+  page->GetSelectedOnlyBox()->SetPressed(1, 0);
+  std::unique_ptr<LayerDef> mask(page->GetMaskDef());
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->GetIndex(), segment);
+  EXPECT_EQ(mask->GetSelection(), 1);
 }
 
 TEST_F(OverlayPagesTest, TheCountLabelTellsTheSelectedShapes) {
