@@ -13,7 +13,7 @@
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
-#include "cv/mapmodel/panel.h"
+#include "cv/panels/dropdownlist.h"
 #include "gearkit/iconmanager.h"
 #include "wux/button.h"
 #include "wux/events.h"
@@ -445,14 +445,11 @@ void YXTCalTable::ChooseWeight(int r, int fieldIndex) {
 }
 
 void YXTCalTable::CloseList() {
-  if (!listWindow) return;
-  WUXWindow* window = listWindow;
+  PANDropDown open{listWindow, list};
   listWindow = nullptr;
   list = nullptr;
   listRow = listColumn = -1;
-  window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-  // The list's own choice may be what closes it: the window goes later.
-  window->Destroy();
+  PANCloseDropDown(&open, this);
 }
 
 void YXTCalTable::OpenList(int r, int column, int weights) {
@@ -479,26 +476,14 @@ void YXTCalTable::OpenList(int r, int column, int weights) {
     }
     DestroyStringList(items);
   }
-  const PANWidgetFactories* factories = PANGetWidgetFactories();
   listRow = r;
   listColumn = column;
   listWeights = weights;
-  if (!factories || !factories->list || !factories->setList) return;
   WUXWindow* top = GetWindow();
-  listWindow = new WUXWindow(top ? static_cast<WUXParent*>(top) : this, "YXTGDBAaDVLW", wuxMargin, 0, wuxEnd);
-  const int lines = std::min(static_cast<int>(listEntries.size()), 30);
-  list = factories->list(listWindow, "CTFunctionL", WUXResList(wuxHeightInChars, lines, wuxEnd));
-  std::vector<char*> texts;
-  for (std::string& e : listEntries) texts.push_back(&e[0]);
-  texts.push_back(nullptr);
-  if (list) {
-    factories->setList(list, texts.data());
-    if (preselect >= 0) list->SetSelection(preselect, 0, 0);
-    list->AddCallback(WUXSelectEvent::Code, ListChosenCB, EvImmediate, this, nullptr);
-    list->AddCallback(WUXValueChangedEvent::Code, ListChosenCB, EvImmediate, this, nullptr);
-  }
-  listWindow->AddCallback(WUXLoseFocusEvent::Code, ListFocusCB, EvImmediate, this, nullptr);
-  listWindow->Popup(0, static_cast<const WUXArray*>(nullptr));
+  const PANDropDown made = PANOpenDropDown(top ? static_cast<WUXParent*>(top) : this, listEntries, preselect,
+                                           ListChosenCB, ListFocusCB, this);
+  listWindow = made.window;
+  list = made.list;
 }
 
 void YXTCalTable::CellPressed(int column, int r, int button, int x, int y) {

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/panels/caltable.h"
 #include "cv/panels/compatselector.h"
+#include "cv/panels/dropdownlist.h"
 #include "cv/panels/layerchooser.h"
 #include "gearkit/wuutil.h"
 #include "wux/button.h"
@@ -37,6 +39,7 @@
 #include "wux/pixmap.h"
 #include "wux/resources.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxttable.h"
 
@@ -234,6 +237,7 @@ OverlayWizardSpatAttSpec::OverlayWizardSpatAttSpec(OverlayWizardBase* wizard, co
   table = new YXTTable(frame, "OlayTargetAttsTable", wuxXSize, 220, wuxYSize, 260);
   if (WUXPixmap* pixmap = table->GetPixmap())
     pixmap->AddCallback(WUXButtonReleaseEvent::Code, ReleaseCB, EvNormal, this, nullptr);
+  table->AddCallback(YXTCellChangeEvent::Code, CellChangeCB, EvImmediate, this, nullptr);
   table->SetContainerMode(1);
   table->SetSize(1, 0);
   table->SetCellValues(0, -1, wuxText, NLSLookup("@@Attribute"), wuxEnd);
@@ -430,6 +434,16 @@ void OverlayWizardSpatAttSpec::SelectAllCB(XOMEvent* event) {
 
 void OverlayWizardSpatAttSpec::ReleaseCB(XOMEvent* event) {
   static_cast<OverlayWizardSpatAttSpec*>(event->GetTarget())->TableReleased();
+}
+
+// An edited name cell: the entry takes the name, or the cell its old one.
+void OverlayWizardSpatAttSpec::CellChangeCB(XOMEvent* event) {
+  auto* self = static_cast<OverlayWizardSpatAttSpec*>(event->GetTarget());
+  const XOMRect& cell = static_cast<XOMRectEvent*>(event)->rect;
+  if (cell.x != 0) return;
+  const char* text = static_cast<const char*>(self->table->GetCellValue(0, cell.y, wuxText));
+  const std::string name = text ? text : "";
+  self->Rename(cell.y, name.c_str());
 }
 
 void OverlayWizardSpatAttSpec::ShowEntries() {
@@ -1026,6 +1040,78 @@ OverlayWizardSuitabWeight::OverlayWizardSuitabWeight(OverlayWizardBase* wizard, 
   table->SetWidth(0, 200);
   table->SetWidth(4, 15);
   table->SetWidth(-1, 15);
+  if (WUXPixmap* pixmap = table->GetPixmap())
+    pixmap->AddCallback(WUXButtonPressEvent::Code, PressCB, EvImmediate, this, nullptr);
+  table->AddCallback(YXTCellChangeEvent::Code, ChangeCB, EvImmediate, this, nullptr);
+}
+
+OverlayWizardSuitabWeight::~OverlayWizardSuitabWeight() { CloseDropDown(); }
+
+std::vector<std::string> OverlayWizardSuitabWeight::AttributeChoices(int row) {
+  std::vector<std::string> names;
+  const std::vector<LayerDef>& inputs = overlay->GetInputs();
+  GDBLayer_t* layer = row >= 0 && row < static_cast<int>(inputs.size()) ? inputs[row].GetGDBLayer() : nullptr;
+  for (int f = 0; layer && f < GDBGetNumFields(layer); ++f) {
+    const int type = GDBGetFieldType(layer, f);
+    if (type != GDB_FIELD_STRING && type != GDB_FIELD_COUNTED_INT) names.push_back(GDBGetFieldName(layer, f));
+  }
+  return names;
+}
+
+void OverlayWizardSuitabWeight::CellPressed(int column, int row) {
+  if ((column != 3 && column != 4) || row < 0) {
+    CloseDropDown();
+    return;
+  }
+  CloseDropDown();
+  dropEntries = AttributeChoices(row);
+  dropRow = row;
+  const std::string current = CellText(3, row);
+  int preselect = -1;
+  for (int i = 0; i < static_cast<int>(dropEntries.size()); ++i)
+    if (dropEntries[i] == current) preselect = i;
+  WUXWindow* top = GetWindow();
+  const PANDropDown made =
+      PANOpenDropDown(top ? static_cast<WUXParent*>(top) : GetArea(), dropEntries, preselect, ListCB, FocusCB, this);
+  dropDown = made.window;
+  dropList = made.list;
+}
+
+void OverlayWizardSuitabWeight::ChooseAttribute(const char* name) {
+  if (dropRow >= 0 && name) table->SetCellValues(3, dropRow, wuxText, name, wuxEnd);
+  CloseDropDown();
+}
+
+void OverlayWizardSuitabWeight::CloseDropDown() {
+  dropRow = -1;
+  PANDropDown open{dropDown, dropList};
+  dropDown = nullptr;
+  dropList = nullptr;
+  PANCloseDropDown(&open, this);
+}
+
+void OverlayWizardSuitabWeight::PressCB(XOMEvent* event) {
+  auto* self = static_cast<OverlayWizardSuitabWeight*>(event->GetTarget());
+  int column = -2, row = -2;
+  if (self->table->ScreenToCell(event, &column, &row)) self->CellPressed(column, row);
+}
+
+void OverlayWizardSuitabWeight::ChangeCB(XOMEvent* event) {
+  auto* self = static_cast<OverlayWizardSuitabWeight*>(event->GetTarget());
+  const XOMRect& cell = static_cast<XOMRectEvent*>(event)->rect;
+  if (cell.x == 1) self->EditLayerWeight(cell.y, self->CellText(1, cell.y).c_str());
+}
+
+void OverlayWizardSuitabWeight::ListCB(XOMEvent* event) {
+  auto* self = static_cast<OverlayWizardSuitabWeight*>(event->GetTarget());
+  const int chosen = self->dropList ? self->dropList->GetSelection(nullptr) : -1;
+  if (chosen < 0 || chosen >= static_cast<int>(self->dropEntries.size())) return;
+  const std::string name = self->dropEntries[chosen];
+  self->ChooseAttribute(name.c_str());
+}
+
+void OverlayWizardSuitabWeight::FocusCB(XOMEvent* event) {
+  static_cast<OverlayWizardSuitabWeight*>(event->GetTarget())->CloseDropDown();
 }
 
 void OverlayWizardSuitabWeight::Activate(int) {

@@ -120,6 +120,7 @@ class ZYQ_API OverlayWizardSpatAttSpec : public OverlayWizardPage {
   static void RemoveCB(XOMEvent* event);
   static void SelectAllCB(XOMEvent* event);
   static void ReleaseCB(XOMEvent* event);
+  static void CellChangeCB(XOMEvent* event);
   std::vector<std::string> entries;  // "%d:%d:%s"
   int allSelected = 0;
   WUXButton* addButton = nullptr;
@@ -270,16 +271,32 @@ class ZYQ_API OverlayWizardStatistStatist : public OverlayWizardPage {
 class ZYQ_API OverlayWizardSuitabWeight : public OverlayWizardPage {
  public:
   OverlayWizardSuitabWeight(OverlayWizardBase* wizard, const char* pageName, int index);
+  ~OverlayWizardSuitabWeight() override;
   const char* GetClassName() const override { return "OverlayWizardSuitabWeight"; }
   void Activate(int) override;
   // Takes an edited layer weight: refused unless above zero.
   void EditLayerWeight(int row, const char* text);
   void CollectWeights(std::vector<double>* layerWeights, std::vector<double>* noDataWeights);
-  void CloseDropDown() {}
+  // A click on a cell: the attribute and picture cells open the row's
+  // field list, any other click closes an open one.
+  void CellPressed(int column, int row);
+  void ChooseAttribute(const char* name);
+  void CloseDropDown();
+  // The field names the drop-down offers for the row.
+  std::vector<std::string> AttributeChoices(int row);
+  int GetDropDownRow() const { return dropRow; }
   YXTTable* GetTable() const { return table; }
   // The text of the cell.
   std::string CellText(int column, int row);
 
  private:
+  static void PressCB(XOMEvent* event);
+  static void ChangeCB(XOMEvent* event);
+  static void ListCB(XOMEvent* event);
+  static void FocusCB(XOMEvent* event);
   YXTTable* table = nullptr;
+  WUXWindow* dropDown = nullptr;
+  WUXElement* dropList = nullptr;
+  std::vector<std::string> dropEntries;
+  int dropRow = -1;
 };

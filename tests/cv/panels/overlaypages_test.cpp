@@ -24,6 +24,7 @@
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/list.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxttable.h"
 
@@ -276,6 +277,24 @@ TEST_F(OverlayPagesTest, SuitabilityWeightsShareAHundredAndRefuseZero) {
             "Invalid input.  Please make sure your input layer weight\nhas to be greater than zero.");
   page->EditLayerWeight(1, "12.5");
   EXPECT_EQ(page->CellText(1, 1), "12.500");
+  // An edit committed in the table goes the same way.
+  page->GetTable()->SetCellValues(1, 2, wuxText, "-4", wuxEnd);
+  auto* change = new YXTCellChangeEvent(page->GetTable());
+  change->rect = XOMRect(1, 2, 1, 1);
+  page->GetTable()->SendEvent(change);
+  EXPECT_EQ(page->CellText(1, 2), "");
+  EXPECT_EQ(DialogLog::texts.size(), 2u);
+
+  // The attribute cell's drop-down offers the fields that are no text.
+  EXPECT_EQ(page->AttributeChoices(0), std::vector<std::string>{"Area"});
+  page->CellPressed(3, 0);
+  EXPECT_EQ(page->GetDropDownRow(), 0);
+  page->CellPressed(1, 0);
+  EXPECT_EQ(page->GetDropDownRow(), -1) << "another click closes it";
+  page->CellPressed(4, 2);
+  page->ChooseAttribute("Area");
+  EXPECT_EQ(page->CellText(3, 2), "Area");
+  EXPECT_EQ(page->GetDropDownRow(), -1);
 }
 
 std::vector<std::string> gHelp;
