@@ -96,7 +96,14 @@ TEST_F(LayerChooserTest, AMissingFileIsSaidInInputModeAndCreatedInOutputMode) {
   input->DestroyNow();
 
   LayerChooser* output = Chooser(1);
+  // Display first: the boxes and "Display saved results" wait for Save.
+  EXPECT_FALSE(output->GetFileBox()->IsSensitive());
+  EXPECT_FALSE(output->GetLoadResultBox()->IsSensitive());
+  EXPECT_TRUE(output->GetLoadResultBox()->GetPressed());
   output->GetOutputTypeMenu()->SetSelection(1, 1, 0);
+  EXPECT_TRUE(output->GetFileBox()->IsSensitive());
+  EXPECT_TRUE(output->GetLoadResultBox()->IsSensitive());
+  EXPECT_EQ(output->GetDisplayResults(), 1) << "the box is pressed";
   output->SetFileName(path.c_str());
   EXPECT_TRUE(output->GetLayerBox()->IsSensitive());
   EXPECT_TRUE(output->IsNewFile());
