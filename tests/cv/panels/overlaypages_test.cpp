@@ -16,6 +16,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/low/vocabulary.h"
 #include "cv/mapmodel/filemanager.h"
+#include "cv/panels/caltable.h"
 #include "cv/panels/compatselector.h"
 #include "cv/panels/layerchooser.h"
 #include "dialoglog.h"
