@@ -954,11 +954,10 @@ TEST(BriselStartOnX, ANewProjectAndAFailedOpenEndCleanlyEveryWay) {
       if (asked) ClickBoxButton(display, box, 0.5, 22);  // No
       WaitFor([&] { return !shown("Save Project").xid; }, std::chrono::seconds(30));
       if ((box = ChooseFromFileMenu(display, viewer, 2, "File Selection")).xid) {
-        // The name typed into the field, which has the focus, then OK: the
-        // box's buttons stand in a column at its right.
+        // The name typed into the field, which has the focus, then Return,
+        // which presses OK wherever the dialog's extra buttons put it.
         TypeThroughServer(display, notes.c_str());
-        const XWindowAttributes& a = box.attributes;
-        ClickThroughServer(display, a.x + a.width - 55, a.y + a.height - 99);
+        KeyThroughServer(display, XK_Return);
       }
       // Whatever the program asks or says is answered No or dismissed,
       // until it has been quiet a while.
@@ -1143,7 +1142,7 @@ void ChooseFileMenuItem(Display* display, const Shown& viewer, int item) {
 
 // File > Open... (or Open Project..., the second item; with item 0 the
 // accelerator of Open..., Ctrl+O), the path typed into the file selector
-// and OK; false when no selector came.
+// and Return for OK; false when no selector came.
 bool ChooseAndTypePath(Display* display, const Shown& viewer, int item, const std::string& path) {
   if (item) {
     ChooseFileMenuItem(display, viewer, item);
@@ -1158,8 +1157,7 @@ bool ChooseAndTypePath(Display* display, const Shown& viewer, int item, const st
                std::chrono::seconds(20)))
     return false;
   TypeThroughServer(display, path.c_str());
-  const XWindowAttributes& a = selector.attributes;
-  ClickThroughServer(display, a.x + a.width - 55, a.y + a.height - 99);
+  KeyThroughServer(display, XK_Return);
   return true;
 }
 

@@ -672,10 +672,10 @@ void Take(const Person& person, const Step& step, const std::vector<Shown>& star
     case kNames: {
       const Shown selector = person.WaitForWindow(step.title);
       ASSERT_NE(selector.xid, 0u) << "no file selector titled " << step.title;
-      // The name goes into the field that has the focus, then OK: the
-      // selector's buttons stand in a column at its right.
+      // The name goes into the field that has the focus, then Return,
+      // which presses OK wherever the selector's extra buttons put it.
       person.Type(step.typed);
-      person.Click(selector.x + selector.width - 55, selector.y + selector.height - 99);
+      person.Key(XK_Return);
       EXPECT_TRUE(
           Person::WaitUntil([&] { return screenperson::OnProgramOr(step.done, false); }, std::chrono::seconds(15)))
           << "nothing was made of " << step.typed;
