@@ -200,10 +200,18 @@ double VCLDistanceFrom(CVCLPoint& nearest, const VCLPointList& points, const CVC
 
 namespace {
 
-// Whether q lies within 1e-11 of the segment, with the foot in out.
+// Whether q lies within 1e-11 of the segment, with the foot in out. A
+// point that projects just past an end can still be that end: a vertex of
+// one line on a vertex of the other would otherwise fall between the two
+// segments' projections and the lines would not be cut there.
 bool Near(const CVCLPoint& a, const CVCLPoint& b, const CVCLPoint& q, CVCLPoint& out) {
   double distance = 0;
-  return VCLEuclidianDistance(a, b, q, distance, out) && distance <= kEqual;
+  if (VCLEuclidianDistance(a, b, q, distance, out) && distance <= kEqual) return true;
+  if (q == a || q == b) {
+    out = (q == a) ? a : b;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace

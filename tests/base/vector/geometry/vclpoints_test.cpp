@@ -114,6 +114,10 @@ TEST(VclPointsTest, MeetingPointOfTwoRisingLines) {
       {"a end inside b", L({{1, 0}, {1, 1}}), L({{0, 0}, {2, 2}}), 1, 1, 1},
       {"b's start inside a", L({{0, 0}, {0, 4}}), L({{0, 2}, {3, 5}}), 1, 0, 2},
       {"apart", L({{0, 0}, {0, 4}}), L({{1, 0}, {1, 4}}), 0, 0, 0},
+      // Found in a soup: a's start a rounding error short of b's vertex
+      // projects onto neither of b's segments there.
+      {"a starting on b's vertex", L({{1.9999999999999998, 3}, {7, 3}}),
+       L({{2.1724137931034488, 2.9310344827586206}, {2, 3}, {2.3999999999999999, 3.1999999999999997}}), 1, 2, 3},
       {"bent lines crossing at their second segments", L({{0, 0}, {1, 1}, {3, 3}}), L({{3, 0}, {2.5, 1}, {1, 3}}), 1,
        13.0 / 7, 13.0 / 7},
   };
