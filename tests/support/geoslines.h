@@ -1,7 +1,6 @@
+// Lines of our vertices as one GEOS multi line string, for the benchmarks
+// that time GEOS on the same line work as ours.
 #pragma once
-
-// Vertex lists as GEOS line strings, for the cases that compare line work
-// with GEOS.
 
 #include <geos_c.h>
 
@@ -15,9 +14,10 @@ inline GEOSGeometry* GeosLineString(GEOSContextHandle_t h, const std::vector<GDB
   return GEOSGeom_createLineString_r(h, seq);
 }
 
-// One multi-line string of all the lines; the caller destroys it.
+// The collection owns the lines; destroy it alone.
 inline GEOSGeometry* GeosMultiLine(GEOSContextHandle_t h, const std::vector<std::vector<GDBVertex>>& lines) {
   std::vector<GEOSGeometry*> parts;
-  for (const std::vector<GDBVertex>& l : lines) parts.push_back(GeosLineString(h, l));
+  parts.reserve(lines.size());
+  for (const auto& l : lines) parts.push_back(GeosLineString(h, l));
   return GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
 }

@@ -142,15 +142,20 @@ TEST_F(VclCleanTest, LinesAreCutWhereTheyMeetOthers) {
       << "never joined, the monotonic pieces are written as they are";
 }
 
-TEST_F(VclCleanTest, AnXLeavesFourPiecesAtOneNode) {
-  GDBLayer_t* in = Lines({{{0, 0, 0}, {2, 2, 0}}, {{2, 0, 0}, {0, 2, 0}}});
+TEST_F(VclCleanTest, AnXLeavesFourPiecesAtOneNodeAndStreamOutWritesEveryPiece) {
+  GDBLayer_t* in = Lines({{{0, 0, 0}, {2, 2, 0}}, {{2, 0, 0}, {0, 2, 0}}, {{5, 0, 0}, {6, 1, 0}, {7, 0, 0}}});
+  GDBLayer_t* out = Output();
   CVCLNodeTable table;
-  table.StreamIn(in, Props(Output()), nullptr, nullptr);
+  table.StreamIn(in, Props(out), nullptr, nullptr);
   VCLIntersect(table, nullptr, nullptr);
   const CVCLNode* middle = table.Find({1, 1, 0});
   ASSERT_NE(middle, nullptr);
   EXPECT_EQ(middle->ShapeCount(), 4);
   EXPECT_EQ(middle->GetUpShids().size(), 2u);
+  // Written without joining: the four pieces of the X and both pieces of
+  // the bent line.
+  table.StreamOut();
+  EXPECT_EQ(Read(out).size(), 6u);
 }
 
 TEST_F(VclCleanTest, ProgressFractions) {
