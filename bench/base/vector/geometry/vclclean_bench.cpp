@@ -21,8 +21,7 @@
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
 #include "base/vector/geometry/vclclean.h"
-#include "commandtext.h"
-#include "wktlines.h"
+#include "linework.h"
 
 #ifdef ZYQ_HAVE_GEOS
 #include "geoslines.h"
@@ -32,45 +31,10 @@ namespace vclclean_bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Line = std::vector<GDBVertex>;
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-// n segments of length up to 20 in a square that keeps about the same
-// number of crossings per segment whatever n.
-std::vector<Line> RandomSegments(int n) {
-  std::mt19937 rng(static_cast<unsigned>(n));
-  const double side = 10.0 * std::sqrt(static_cast<double>(n));
-  std::uniform_real_distribution<double> at(0, side), step(-10, 10);
-  std::vector<Line> lines(static_cast<size_t>(n));
-  for (Line& l : lines) {
-    const GDBVertex a{at(rng), at(rng), 0};
-    l = {a, GDBVertex{a.x + step(rng), a.y + step(rng), 0}};
-  }
-  return lines;
-}
-
-// The rings of nc.shp side by side until there are at least `wanted`.
 std::vector<Line> TiledCounties(size_t wanted) {
-  const std::vector<Line> rings = WktCsvLines(CommandText(
-      "ogr2ogr -f CSV /vsistdout/ '" + std::string(ZYQ_TESTDATA_DIR) + "/sf/nc.shp' -lco GEOMETRY=AS_WKT 2>/dev/null"));
-  std::vector<Line> out;
-  if (rings.empty()) return out;
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const Line& l : rings)
-    for (const GDBVertex& v : l)
-      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
-  const size_t copies = (wanted + rings.size() - 1) / rings.size();
-  const size_t side = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(copies))));
-  for (size_t k = 0; k < copies; ++k)
-    for (Line l : rings) {
-      for (GDBVertex& v : l)
-        v.x += static_cast<double>(k % side) * (x1 - x0) * 1.01,
-            v.y += static_cast<double>(k / side) * (y1 - y0) * 1.01;
-      out.push_back(std::move(l));
-    }
-  return out;
+  return Tiled(ReadLines(std::string(ZYQ_TESTDATA_DIR) + "/sf/nc.shp"), wanted, [](const Line&) { return size_t{1}; });
 }
 
 const std::vector<Line>& Data(const std::string& name) {
@@ -94,7 +58,7 @@ void Ours(benchmark::State& state, const std::string& name) {
     GDBLayer_t* in = GDBCreateLayer(fp, "in", "", "");
     for (const Line& l : lines) GDBSetVertices(in, GDBCreateShape(in, -1), static_cast<int>(l.size()), l.data());
     GDBLayer_t* out = GDBCreateLayer(fp, "out", "", "");
-    const auto from = Clock::now();
+    const auto from = BenchClock::now();
     {
       CVCLShapeFactory pool;
       CVCLShapeProps props;
@@ -105,7 +69,7 @@ void Ours(benchmark::State& state, const std::string& name) {
       VCLOutput(table, nullptr, nullptr, VCLCompareLayerAndID, VCLCompareShapeID);
       CVCLNode::PowerDown();
     }
-    const double s = Seconds(from);
+    const double s = SecondsSince(from);
     written = static_cast<size_t>(GDBGetNumShapes(out));
     GDBClose(fp);
     state.SetIterationTime(s);
@@ -123,9 +87,9 @@ void Geos(benchmark::State& state, const std::string& name) {
   double total = 0;
   for (auto _ : state) {
     GEOSGeometry* all = GeosMultiLine(h, lines);
-    const auto from = Clock::now();
+    const auto from = BenchClock::now();
     GEOSGeometry* noded = GEOSUnaryUnion_r(h, all);
-    const double s = Seconds(from);
+    const double s = SecondsSince(from);
     state.counters["lines_written"] = GEOSGetNumGeometries_r(h, noded);
     GEOSGeom_destroy_r(h, noded);
     GEOSGeom_destroy_r(h, all);
