@@ -25,9 +25,17 @@ void VCLConcatWalk(ChainIndex::iterator entry, ChainIndex& index, const VCLChain
   index.erase(entry);
   for (;;) {
     const VCLPointList& chain = chains[c];
-    const CVCLPoint f = (p == chain.front()) ? chain.back() : chain.front();
-    if (append)
+    const bool entersAtFront = (p == chain.front()) != 0;
+    const CVCLPoint f = entersAtFront ? chain.back() : chain.front();
+    // Pieces of one line all run one way and go in as stored; a chain met
+    // at the wrong end (two lines drawn towards each other) is turned, or
+    // the joined line would double back on itself.
+    if (append && entersAtFront)
       out.insert(out.end(), chain.begin(), chain.end());
+    else if (append)
+      out.insert(out.end(), chain.rbegin(), chain.rend());
+    else if (!(p == chain.back()))
+      out.insert(out.begin(), chain.rbegin(), chain.rend());
     else
       out.insert(out.begin(), chain.begin(), chain.end());
     const auto range = index.equal_range(f);

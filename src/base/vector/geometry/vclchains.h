@@ -24,8 +24,8 @@ ZYQ_API void VCLBreakMonotonic(VCLChainList& out, const GDBVertex* vertices, int
 // points' own coordinates and a break at an end cuts nothing.
 ZYQ_API void VCLBreakAtPoints(VCLChainList& out, const VCLPointList& points, VCLPointList breaks);
 // The chains joined where exactly two chain ends meet; points where three
-// or more meet are added to the junctions and never joined across. Chains
-// are not turned round.
+// or more meet are added to the junctions and never joined across. A chain
+// met at its far end is turned round to follow on.
 ZYQ_API VCLChainList VCLConcatChains(const VCLChainList& chains, VCLPointList& junctions);
 
 ZYQ_API int InsertChainIntoChainList(const VCLDEChain& chain, VCLDEChainList::iterator first,

@@ -101,6 +101,13 @@ TEST(VclChainsTest, JoiningEndToEnd) {
   junctions.clear();
   joined = VCLConcatChains({L({{0, 5}, {0, 10}}), L({{0, 0}, {0, 5}})}, junctions);
   EXPECT_EQ(Coords(joined), (std::vector<XY>{{{0, 0}, {0, 5}, {0, 10}}}));
+  // Two lines drawn towards each other join as one straight line.
+  joined = VCLConcatChains({L({{0, 0}, {0, 5}}), L({{0, 10}, {0, 5}})}, junctions);
+  EXPECT_EQ(Coords(joined), (std::vector<XY>{{{0, 0}, {0, 5}, {0, 10}}}));
+  joined = VCLConcatChains({L({{0, 5}, {0, 0}}), L({{0, 5}, {0, 10}})}, junctions);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].size(), 3u);
+  EXPECT_EQ(joined[0][1].m_y, 5) << "no doubling back";
   joined = VCLConcatChains({L({{0, 0}, {4, 0}, {4, 4}}), L({{4, 4}, {0, 4}, {0, 0}})}, junctions);
   ASSERT_EQ(joined.size(), 1u);
   EXPECT_EQ(joined[0].size(), 5u);

@@ -140,6 +140,10 @@ TEST_F(VclCleanTest, LinesAreCutWhereTheyMeetOthers) {
   }
   EXPECT_EQ(Clean({{{0, 0, 0}, {1, 2, 0}, {2, 0, 0}, {3, 2, 0}}}, VCLCompareShapeNever).size(), 3u)
       << "never joined, the monotonic pieces are written as they are";
+  // Always joined, two lines drawn towards each other become one.
+  const auto dissolved = Clean({{{0, 0, 0}, {0, 5, 0}}, {{0, 10, 0}, {0, 5, 0}}}, VCLCompareShapeAlways);
+  ASSERT_EQ(dissolved.size(), 1u);
+  EXPECT_TRUE(Same(dissolved[0].second, {{0, 0, 0}, {0, 5, 0}, {0, 10, 0}}));
 }
 
 TEST_F(VclCleanTest, AnXLeavesFourPiecesAtOneNodeAndStreamOutWritesEveryPiece) {
