@@ -15,12 +15,6 @@
 
 namespace {
 
-CVCLShape* ShapeOf(int id) {
-  CVCLShape* shape = nullptr;
-  CVCLShapeFactory::GetAShape(shape, id);
-  return shape;
-}
-
 bool UpAngleLess(int a, int b) { return VCLCompareUpAngle(a, b) != 0; }
 
 VCLIdList SortedUp(const CVCLNode& node) {
@@ -32,7 +26,7 @@ VCLIdList SortedUp(const CVCLNode& node) {
 // Takes the shape out of the table, breaks it at p and lists the pieces
 // again; a piece the table refuses leaves the sweep. The ids of the pieces.
 VCLIdList BreakAndAdd(CVCLNodeTable& table, CVCLSweep& sweep, int id, const CVCLPoint& p) {
-  CVCLShape* shape = ShapeOf(id);
+  CVCLShape* shape = VCLShapeOf(id);
   if (!shape) return {};
   table.Remove(id);
   VCLIdList pieces = shape->BreakAtPoint(p);
@@ -62,8 +56,8 @@ void VCLImport(CVCLNodeTable& table, GDBLayer_t*& layer, const CVCLShapeProps& p
 }
 
 int VCLCompareUpAngle(int a, int b) {
-  const CVCLShape* sa = ShapeOf(a);
-  const CVCLShape* sb = ShapeOf(b);
+  const CVCLShape* sa = VCLShapeOf(a);
+  const CVCLShape* sb = VCLShapeOf(b);
   if (!sa || !sb) return 0;
   return CompareSignificantDigits(sa->GetUpAngle(), sb->GetUpAngle(), 13) > 0;
 }
@@ -91,8 +85,8 @@ void VCLIntersect(CVCLNodeTable& table, IMPProgressFunc progress, void* data) {
       for (int id : SortedUp(*node)) candidates.push_back(id);
       if (right != INT_MAX) candidates.push_back(right);
       for (size_t k = 0; k + 1 < candidates.size(); ++k) {
-        CVCLShape* a = ShapeOf(candidates[k]);
-        CVCLShape* b = ShapeOf(candidates[k + 1]);
+        CVCLShape* a = VCLShapeOf(candidates[k]);
+        CVCLShape* b = VCLShapeOf(candidates[k + 1]);
         CVCLPoint at;
         if (!a || !b || !a->Intersects(at, *b)) continue;
         const size_t piecesA = BreakAndAdd(table, sweep, candidates[k], at).size();
@@ -102,7 +96,7 @@ void VCLIntersect(CVCLNodeTable& table, IMPProgressFunc progress, void* data) {
     }
     // A node inside an active line (a T-junction) splits that line.
     if (node->GetUpShids().empty() && left != INT_MAX) {
-      CVCLShape* passing = ShapeOf(left);
+      CVCLShape* passing = VCLShapeOf(left);
       if (passing && passing->IsOn(p) && p != passing->GetFirst() && p != passing->GetLast())
         BreakAndAdd(table, sweep, left, p);
     }
@@ -114,8 +108,8 @@ void VCLIntersect(CVCLNodeTable& table, IMPProgressFunc progress, void* data) {
 int VCLCompareLayerAndID(CVCLNode* a, CVCLNode* b) {
   const VCLIdList ia = a->GetShids(), ib = b->GetShids();
   if (ia.empty() || ib.empty()) return 0;
-  const CVCLShape* sa = ShapeOf(ia.front());
-  const CVCLShape* sb = ShapeOf(ib.front());
+  const CVCLShape* sa = VCLShapeOf(ia.front());
+  const CVCLShape* sb = VCLShapeOf(ib.front());
   if (!sa || !sb) return 0;
   const CVCLShapeProps pa = sa->GetShapeProps(), pb = sb->GetShapeProps();
   if (std::less<const GDBLayer_t*>()(pa.m_sourceLayer, pb.m_sourceLayer)) return 1;
@@ -137,8 +131,8 @@ void VCLOutput(CVCLNodeTable& table, IMPProgressFunc progress, void* data, VCLNo
     VCTAdvance(progress, data, counter / nodes, "Scanning shapes");
     if (node->ShapeCount() != 2) continue;
     const VCLIdList ids = node->GetShids();
-    const CVCLShape* a = ShapeOf(ids[0]);
-    const CVCLShape* b = ShapeOf(ids[1]);
+    const CVCLShape* a = VCLShapeOf(ids[0]);
+    const CVCLShape* b = VCLShapeOf(ids[1]);
     if (!a || !b) continue;
     const CVCLShapeProps pa = a->GetShapeProps(), pb = b->GetShapeProps();
     if (pa.m_sourceLayer == pb.m_sourceLayer && shapeCompare(pa.m_sourceLayer, pa.m_sourceShape, pb.m_sourceShape, 0))
@@ -158,7 +152,7 @@ void VCLOutput(CVCLNodeTable& table, IMPProgressFunc progress, void* data, VCLNo
         for (int id : mergeList[k]->GetShids()) ids.push_back(id);
       VCLPointList junctions;
       for (int id : ids) {
-        const CVCLShape* shape = ShapeOf(id);
+        const CVCLShape* shape = VCLShapeOf(id);
         const CVCLNode* low = table.Find(shape->GetFirst());
         const CVCLNode* high = table.Find(shape->GetLast());
         if (low && low->ShapeCount() >= 3)
@@ -169,9 +163,9 @@ void VCLOutput(CVCLNodeTable& table, IMPProgressFunc progress, void* data, VCLNo
       std::sort(ids.begin(), ids.end());
       ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
       merged.insert(ids.begin(), ids.end());
-      const CVCLShapeProps props = ShapeOf(ids.front())->GetShapeProps();
+      const CVCLShapeProps props = VCLShapeOf(ids.front())->GetShapeProps();
       for (int id : CVCLShapeFactory::MakeShape(ids, props, junctions)) {
-        ShapeOf(id)->Write();
+        VCLShapeOf(id)->Write();
         CVCLShapeFactory::RMA(id);
       }
       begin = end;
@@ -184,7 +178,7 @@ void VCLOutput(CVCLNodeTable& table, IMPProgressFunc progress, void* data, VCLNo
     VCTAdvance(progress, data, counter / nodes, "Writing shapes");
     if (joinNodes.count(node)) continue;
     for (int id : node->GetUpShids())
-      if (!merged.count(id)) ShapeOf(id)->Write();
+      if (!merged.count(id)) VCLShapeOf(id)->Write();
   }
 }
 
@@ -194,13 +188,13 @@ int VCLChainReaches(const CVCLNodeTable& table, const CVCLNode* dangle, const CV
   const VCLIdList start = dangle->GetShids();
   if (start.empty()) return 0;
   int current = start.front();
-  const CVCLShape* shape = ShapeOf(current);
+  const CVCLShape* shape = VCLShapeOf(current);
   if (!shape) return 0;
   const CVCLNode* node = OtherEnd(table, *shape, *dangle);
   while (node && node->ShapeCount() == 2 && node->GetId() != dangle->GetId() && node->GetId() != target->GetId()) {
     const VCLIdList ids = node->GetShids();
     current = ids[0] == current ? ids[1] : ids[0];
-    shape = ShapeOf(current);
+    shape = VCLShapeOf(current);
     if (!shape) return 0;
     node = OtherEnd(table, *shape, *node);
   }
@@ -211,12 +205,12 @@ namespace {
 
 VCLIdList VCLDangleCandidates(const CVCLNode& node, const CVCLSweep& sweep, const CVCLNodeTable& table) {
   const int s = node.GetShids().front();
-  const double r = ShapeOf(s)->GetShapeProps().m_dangleDistance;
+  const double r = VCLShapeOf(s)->GetShapeProps().m_dangleDistance;
   const CVCLPoint p = node.GetPoint();
   const CVCLRect square(p.m_x - r, p.m_y - r, p.m_x + r, p.m_y + r);
   VCLIdList found;
   auto keep = [&](int id) {
-    const CVCLShape* shape = ShapeOf(id);
+    const CVCLShape* shape = VCLShapeOf(id);
     if (id != s && shape && shape->GetRangeRect().Intersects(square)) found.push_back(id);
   };
   VCLIdList active;
@@ -247,7 +241,7 @@ Nearest VCLNearestCandidate(const VCLIdList& candidates, const CVCLNode& dangle,
   const CVCLPoint p = dangle.GetPoint();
   for (int id : candidates) {
     CVCLPoint q;
-    const double d = ShapeOf(id)->GetDistanceFrom(q, p);
+    const double d = VCLShapeOf(id)->GetDistanceFrom(q, p);
     if (!(d < best.distance)) continue;
     const CVCLNode* at = table.Find(q);
     if (at && VCLChainReaches(table, &dangle, at)) continue;
@@ -282,7 +276,7 @@ void VCLDangle(CVCLNodeTable& table, IMPProgressFunc progress, void* data) {
     counter += 1;
     VCTAdvance(progress, data, counter / nodes, "Fixing dangles");
     if (node->IsDangle() && !done.count(node->GetId())) {
-      const CVCLShape* s = ShapeOf(node->GetShids().front());
+      const CVCLShape* s = VCLShapeOf(node->GetShids().front());
       const double r = s->GetShapeProps().m_dangleDistance;
       const Nearest t = VCLNearestCandidate(VCLDangleCandidates(*node, sweep, table), *node, table);
       if (t.id != INT_MAX && t.distance <= r && VCLDangleAngleOk(*s, node->GetPoint(), t.point)) {
@@ -296,7 +290,7 @@ void VCLDangle(CVCLNodeTable& table, IMPProgressFunc progress, void* data) {
   for (const VCLDangleFix& fix : fixes) {
     const VCLIdList ids = fix.node->GetShids();
     if (ids.empty()) continue;
-    CVCLShape* shape = ShapeOf(ids.front());
+    CVCLShape* shape = VCLShapeOf(ids.front());
     table.Remove(ids.front());
     AddOrRelease(table, shape->ExtendTo(fix.point, fix.node->GetPoint()));
   }
@@ -306,7 +300,7 @@ void VCLDangle(CVCLNodeTable& table, IMPProgressFunc progress, void* data) {
     size_t end = begin;
     VCLPointList points;
     while (end < fixes.size() && fixes[end].target == fixes[begin].target) points.push_back(fixes[end++].point);
-    CVCLShape* target = ShapeOf(fixes[begin].target);
+    CVCLShape* target = VCLShapeOf(fixes[begin].target);
     if (target) {
       table.Remove(fixes[begin].target);
       AddOrRelease(table, target->BreakAtPoints(points));
@@ -332,7 +326,7 @@ void VCLClip(CVCLNodeTable& table, IMPProgressFunc progress, void* data) {
       VCLIdList ids = at->GetShids();
       ids.push_back(INT_MAX);
       const int next = ids[0] == previous ? ids[1] : ids[0];
-      const CVCLShape* shape = ShapeOf(next);
+      const CVCLShape* shape = VCLShapeOf(next);
       if (!shape) break;
       chain.ids.push_back(next);
       total += shape->GetShapeLength();

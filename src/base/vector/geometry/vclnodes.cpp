@@ -10,15 +10,10 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/vector/geometry/vctprogress.h"
 
-int32_t CVCLNode::m_nextId = 0;
-
 namespace {
 
-CVCLShape* ShapeOf(int id) {
-  CVCLShape* shape = nullptr;
-  CVCLShapeFactory::GetAShape(shape, id);
-  return shape;
-}
+// The next node id, process-wide like the shape pool.
+int32_t m_nextId = 0;
 
 bool SamePlace13(const CVCLPoint& a, const CVCLPoint& b) {
   return VCLCompare13(a.m_y, b.m_y) == 0 && VCLCompare13(a.m_x, b.m_x) == 0;
@@ -26,10 +21,16 @@ bool SamePlace13(const CVCLPoint& a, const CVCLPoint& b) {
 
 }  // namespace
 
+CVCLNode::CVCLNode() : m_id(m_nextId++) {}
+
+CVCLNode::CVCLNode(const CVCLPoint& p) : m_point(p), m_id(m_nextId++) {}
+
+void CVCLNode::PowerDown() { m_nextId = 0; }
+
 int CVCLNode::Add(int shapeId) {
-  const CVCLShape* shape = ShapeOf(shapeId);
+  const CVCLShape* shape = VCLShapeOf(shapeId);
   for (int listed : m_shids) {
-    const CVCLShape* other = ShapeOf(listed);
+    const CVCLShape* other = VCLShapeOf(listed);
     if (shape && other && *other == *shape) return 0;
   }
   m_shids.push_back(shapeId);
@@ -43,7 +44,7 @@ void CVCLNode::Remove(int shapeId) {
 VCLIdList CVCLNode::GetUpShids() const {
   VCLIdList up;
   for (int id : m_shids) {
-    const CVCLShape* shape = ShapeOf(id);
+    const CVCLShape* shape = VCLShapeOf(id);
     if (shape && SamePlace13(shape->GetFirst(), m_point)) up.push_back(id);
   }
   return up;
@@ -52,7 +53,7 @@ VCLIdList CVCLNode::GetUpShids() const {
 VCLIdList CVCLNode::GetDownShids() const {
   VCLIdList down;
   for (int id : m_shids) {
-    const CVCLShape* shape = ShapeOf(id);
+    const CVCLShape* shape = VCLShapeOf(id);
     if (shape && SamePlace13(shape->GetLast(), m_point)) down.push_back(id);
   }
   return down;
@@ -63,7 +64,7 @@ CVCLNodeTable::~CVCLNodeTable() {
 }
 
 int CVCLNodeTable::Add(int shapeId) {
-  const CVCLShape* shape = ShapeOf(shapeId);
+  const CVCLShape* shape = VCLShapeOf(shapeId);
   if (!shape) return 0;
   const CVCLPoint first = shape->GetFirst(), last = shape->GetLast();
   CVCLNode* low = Find(first);
@@ -84,7 +85,7 @@ int CVCLNodeTable::Add(int shapeId) {
 }
 
 void CVCLNodeTable::Remove(int shapeId) {
-  const CVCLShape* shape = ShapeOf(shapeId);
+  const CVCLShape* shape = VCLShapeOf(shapeId);
   if (!shape) return;
   if (CVCLNode* low = Find(shape->GetFirst())) low->Remove(shapeId);
   if (CVCLNode* high = Find(shape->GetLast())) high->Remove(shapeId);
@@ -141,7 +142,7 @@ void CVCLNodeTable::StreamIn(GDBLayer_t* layer, const CVCLShapeProps& props, IMP
 void CVCLNodeTable::StreamOut() const {
   for (const CVCLNode* node = First(); node; node = Next(node))
     for (int id : node->GetUpShids())
-      if (const CVCLShape* shape = ShapeOf(id)) shape->Write();
+      if (const CVCLShape* shape = VCLShapeOf(id)) shape->Write();
 }
 
 double CVCLSweep::AngleAbove(const CVCLShape& shape, const CVCLPoint& p) {
@@ -153,14 +154,14 @@ double CVCLSweep::AngleAbove(const CVCLShape& shape, const CVCLPoint& p) {
 
 void CVCLSweep::Add(const VCLIdList& ids) {
   if (ids.empty()) return;
-  const CVCLShape* firstShape = ShapeOf(ids.front());
+  const CVCLShape* firstShape = VCLShapeOf(ids.front());
   if (!firstShape) return;
   const CVCLPoint p = firstShape->GetFirst();
   long lo = 0, hi = static_cast<long>(m_active.size()) - 1;
   long hit = -1;
   while (lo <= hi) {
     const long mid = (lo + hi) / 2;
-    const CVCLShape* s = ShapeOf(m_active[static_cast<size_t>(mid)]);
+    const CVCLShape* s = VCLShapeOf(m_active[static_cast<size_t>(mid)]);
     const double x = s ? s->ComputeX(p.m_y) : -DBL_MAX;
     if (x > p.m_x) {
       hi = mid - 1;
@@ -176,7 +177,7 @@ void CVCLSweep::Add(const VCLIdList& ids) {
     // and last; the new block goes where its leftmost direction fits
     // among their directions above p, leftmost (largest angle) first.
     auto exact = [&](long k) {
-      const CVCLShape* s = ShapeOf(m_active[static_cast<size_t>(k)]);
+      const CVCLShape* s = VCLShapeOf(m_active[static_cast<size_t>(k)]);
       return s && s->ComputeX(p.m_y) == p.m_x;
     };
     long first = hit, last = hit;
@@ -184,7 +185,7 @@ void CVCLSweep::Add(const VCLIdList& ids) {
     while (last + 1 < static_cast<long>(m_active.size()) && exact(last + 1)) ++last;
     const double angle = firstShape->GetUpAngle();
     lo = first;
-    while (lo <= last && AngleAbove(*ShapeOf(m_active[static_cast<size_t>(lo)]), p) > angle) ++lo;
+    while (lo <= last && AngleAbove(*VCLShapeOf(m_active[static_cast<size_t>(lo)]), p) > angle) ++lo;
   }
   m_active.insert(m_active.begin() + lo, ids.begin(), ids.end());
 }
@@ -196,7 +197,7 @@ void CVCLSweep::FindNeighbours(int& left, int& right, const CVCLPoint& p) const 
   const long size = static_cast<long>(m_active.size());
   long lo = 0, hi = size - 1;
   auto xAt = [&](long k) {
-    const CVCLShape* s = ShapeOf(m_active[static_cast<size_t>(k)]);
+    const CVCLShape* s = VCLShapeOf(m_active[static_cast<size_t>(k)]);
     return s ? s->ComputeX(p.m_y) : -DBL_MAX;
   };
   while (lo <= hi) {

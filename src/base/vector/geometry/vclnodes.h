@@ -18,7 +18,7 @@ class CVCLNodeTable;
 
 class ZYQ_API CVCLNode {
  public:
-  CVCLNode() : m_id(m_nextId++) {}
+  CVCLNode();
   CVCLNode(const CVCLNode&) = default;
   CVCLNode& operator=(const CVCLNode&) = default;
   virtual ~CVCLNode() = default;
@@ -37,16 +37,16 @@ class ZYQ_API CVCLNode {
   int GetId() const { return m_id; }
   int operator==(const CVCLNode& o) const { return m_id == o.m_id; }
   void MoveNode(const CVCLPoint&) {}
-  static void PowerDown() { m_nextId = 0; }
+  // Node ids count up across all tables until this starts them at 0 again.
+  static void PowerDown();
 
  private:
   friend class CVCLNodeTable;
-  explicit CVCLNode(const CVCLPoint& p) : m_point(p), m_id(m_nextId++) {}
+  explicit CVCLNode(const CVCLPoint& p);
 
   CVCLPoint m_point;
   int32_t m_id;
   VCLIdList m_shids;
-  static int32_t m_nextId;
 };
 
 class ZYQ_API CVCLNodeTable {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <set>
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
@@ -13,11 +14,14 @@
 #include "base/vector/geometry/segments.h"
 #include "base/vector/geometry/vclchains.h"
 
-std::vector<CVCLShape*>* CVCLShapeFactory::m_shapeTable = nullptr;
-std::set<int>* CVCLShapeFactory::m_availShapeIds = nullptr;
-int32_t CVCLShapeFactory::m_nShapes = -1;
-
 namespace {
+
+// The process-wide pool: shapes by id (a null slot is a free id), the
+// freed ids, and the id last handed out by growing the table (-1 before
+// the first and after a power-down).
+std::vector<CVCLShape*>* m_shapeTable = nullptr;
+std::set<int>* m_availShapeIds = nullptr;
+int32_t m_nShapes = -1;
 
 double UpAngle(const VCLPointList& points) {
   if (points.size() < 2) return 0.0;
@@ -36,12 +40,6 @@ struct ShapeOwner {
     if (shape) GDBShapeFree(layer, shape);
   }
 };
-
-CVCLShape* ShapeOf(int id) {
-  CVCLShape* shape = nullptr;
-  CVCLShapeFactory::GetAShape(shape, id);
-  return shape;
-}
 
 }  // namespace
 
@@ -88,7 +86,7 @@ VCLIdList CVCLShape::BreakAtPoints(const VCLPointList& breaks) {
         continue;
       }
       const int id = CVCLShapeFactory::MakeMonotonicShape(piece, m_props);
-      ShapeOf(id)->m_props.m_reversed = m_props.m_reversed;
+      VCLShapeOf(id)->m_props.m_reversed = m_props.m_reversed;
       ids.push_back(id);
     }
   }
@@ -148,6 +146,12 @@ void CVCLShape::Write(GDBLayer_t* layer) const {
 
 void CVCLShape::Write() const {
   if (m_props.m_outputLayer) Write(m_props.m_outputLayer);
+}
+
+CVCLShape* VCLShapeOf(int id) {
+  CVCLShape* shape = nullptr;
+  CVCLShapeFactory::GetAShape(shape, id);
+  return shape;
 }
 
 CVCLShapeFactory::CVCLShapeFactory() {
@@ -218,7 +222,7 @@ VCLIdList CVCLShapeFactory::MakeMonotonicShapes(int sourceId, GDBLayer_t* layer,
 VCLIdList CVCLShapeFactory::MakeShape(const VCLIdList& ids, const CVCLShapeProps& props, VCLPointList& junctions) {
   VCLChainList chains;
   for (int id : ids) {
-    CVCLShape* shape = ShapeOf(id);
+    CVCLShape* shape = VCLShapeOf(id);
     if (!shape) continue;
     VCLPointList points(shape->m_points);
     if (shape->m_props.m_reversed) std::reverse(points.begin(), points.end());

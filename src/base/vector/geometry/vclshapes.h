@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "base/vector/geometry/vclpoints.h"
@@ -118,9 +117,10 @@ class ZYQ_API CVCLShapeFactory {
   static void PowerDown();
 
  private:
+  // The pool itself (the table of shapes by id, the freed ids and the id
+  // last grown to) is kept in the library, out of reach of callers.
   static int GetAShid();
-
-  static std::vector<CVCLShape*>* m_shapeTable;
-  static std::set<int>* m_availShapeIds;
-  static int32_t m_nShapes;
 };
+
+// The shape of the id in the pool, or null; for the library's own use.
+CVCLShape* VCLShapeOf(int id);
