@@ -25,8 +25,7 @@
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
 #include "base/vector/geometry/duparcs.h"
-#include "commandtext.h"
-#include "wktlines.h"
+#include "linework.h"
 
 #ifdef ZYQ_HAVE_GEOS
 #include "geoslines.h"
@@ -36,59 +35,7 @@ namespace intersections_bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Line = std::vector<GDBVertex>;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-// n segments of length up to 20 in a square that keeps about the same
-// number of crossings per segment whatever n.
-std::vector<Line> RandomSegments(int n) {
-  std::mt19937 rng(static_cast<unsigned>(n));
-  const double side = 10.0 * std::sqrt(static_cast<double>(n));
-  std::uniform_real_distribution<double> at(0, side), step(-10, 10);
-  std::vector<Line> lines(static_cast<size_t>(n));
-  for (Line& l : lines) {
-    const GDBVertex a{at(rng), at(rng), 0};
-    l = {a, GDBVertex{a.x + step(rng), a.y + step(rng), 0}};
-  }
-  return lines;
-}
-
-// The features of a data set, one line per ring or line string, from
-// ogr2ogr's WKT.
-std::vector<Line> ReadLines(const std::string& path) {
-  return WktCsvLines(CommandText("ogr2ogr -f CSV /vsistdout/ '" + path + "' -lco GEOMETRY=AS_WKT 2>/dev/null"));
-}
-
-// Copies of the lines side by side on a square grid until there are at
-// least `wanted` of what count() counts.
-template <typename Count>
-std::vector<Line> Tiled(const std::vector<Line>& lines, size_t wanted, Count count) {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  size_t per = 0;
-  for (const Line& l : lines) {
-    per += count(l);
-    for (const GDBVertex& v : l) {
-      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
-      y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
-    }
-  }
-  std::vector<Line> out;
-  if (per == 0) return out;
-  const size_t copies = (wanted + per - 1) / per;
-  const size_t side = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(copies))));
-  for (size_t k = 0; k < copies; ++k) {
-    const double dx = static_cast<double>(k % side) * (x1 - x0) * 1.01,
-                 dy = static_cast<double>(k / side) * (y1 - y0) * 1.01;
-    for (const Line& l : lines) {
-      Line m = l;
-      for (GDBVertex& v : m) v.x += dx, v.y += dy;
-      out.push_back(std::move(m));
-    }
-  }
-  return out;
-}
 
 struct MemoryLayer {
   FILE* fp;
@@ -109,9 +56,9 @@ void Ours(benchmark::State& state, const std::string& name, const std::vector<Li
   double total = 0;
   for (auto _ : state) {
     MemoryLayer m(lines);
-    const auto from = Clock::now();
+    const auto from = BenchClock::now();
     GDBIntersect(&m.layer, 1, nullptr, nullptr);
-    const double s = Seconds(from);
+    const double s = SecondsSince(from);
     state.SetIterationTime(s);
     total += s;
   }
@@ -125,9 +72,9 @@ void Geos(benchmark::State& state, const std::string& name, const std::vector<Li
   double total = 0;
   for (auto _ : state) {
     GEOSGeometry* all = GeosMultiLine(h, lines);
-    const auto from = Clock::now();
+    const auto from = BenchClock::now();
     GEOSGeometry* noded = GEOSNode_r(h, all);
-    const double s = Seconds(from);
+    const double s = SecondsSince(from);
     benchmark::DoNotOptimize(noded);
     GEOSGeom_destroy_r(h, noded);
     GEOSGeom_destroy_r(h, all);
@@ -173,11 +120,11 @@ void BM_FindDupArcsTracts(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     MemoryLayer m(Tracts());
-    const auto from = Clock::now();
+    const auto from = BenchClock::now();
     CheckDupArcs finder;
     finder.SetLayer(LayerDef(m.fp, LAYERDEF_VECTOR, GDBLayer2Segment(m.layer), 0));
     finder.FindDupArcs();
-    const double s = Seconds(from);
+    const double s = SecondsSince(from);
     benchmark::DoNotOptimize(finder.GetResult().size());
     state.SetIterationTime(s);
     total += s;
@@ -203,7 +150,7 @@ void BM_GeosSharedPathsTracts(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<GEOSGeometry*> lines;
     for (const Line& l : Tracts()) lines.push_back(GeosLineString(h, l));
-    const auto from = Clock::now();
+    const auto from = BenchClock::now();
     GEOSSTRtree* tree = GEOSSTRtree_create_r(h, 10);
     for (size_t i = 0; i < lines.size(); ++i) GEOSSTRtree_insert_r(h, tree, lines[i], reinterpret_cast<void*>(i));
     struct Query {
@@ -229,7 +176,7 @@ void BM_GeosSharedPathsTracts(benchmark::State& state) {
           &q);
     }
     GEOSSTRtree_destroy_r(h, tree);
-    const double s = Seconds(from);
+    const double s = SecondsSince(from);
     benchmark::DoNotOptimize(q.shared);
     for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(h, g);
     state.SetIterationTime(s);

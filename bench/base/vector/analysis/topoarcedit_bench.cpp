@@ -36,9 +36,8 @@
 #include "base/vector/analysis/topoarcedit.h"
 #include "base/vector/analysis/vectorclean.h"
 #include "benchdir.h"
-#include "commandtext.h"
+#include "linework.h"
 #include "selftimed.h"
-#include "wktlines.h"
 
 #ifdef ZYQ_HAVE_GEOS
 #include "geoslines.h"
@@ -48,33 +47,13 @@ namespace topoarcedit_bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Line = std::vector<GDBVertex>;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 // The counties' rings side by side on a square grid until there are at
 // least `wanted` lines; the copies do not touch.
 std::vector<Line> Counties(size_t wanted) {
-  static const std::vector<Line> rings = WktCsvLines(CommandText(
-      "ogr2ogr -f CSV /vsistdout/ '" + std::string(ZYQ_TESTDATA_DIR) + "/sf/nc.shp' -lco GEOMETRY=AS_WKT 2>/dev/null"));
-  std::vector<Line> out;
-  if (rings.empty()) return out;
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const Line& l : rings)
-    for (const GDBVertex& v : l)
-      x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
-  const size_t copies = (wanted + rings.size() - 1) / rings.size();
-  const size_t side = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(copies))));
-  for (size_t k = 0; k < copies; ++k)
-    for (const Line& l : rings) {
-      Line m = l;
-      for (GDBVertex& v : m)
-        v.x += static_cast<double>(k % side) * (x1 - x0) * 1.01,
-            v.y += static_cast<double>(k / side) * (y1 - y0) * 1.01;
-      out.push_back(std::move(m));
-    }
-  return out;
+  static const std::vector<Line> rings = ReadLines(std::string(ZYQ_TESTDATA_DIR) + "/sf/nc.shp");
+  return Tiled(rings, wanted, [](const Line&) { return size_t{1}; });
 }
 
 const std::vector<Line>& CountiesOf(size_t n) {
@@ -113,9 +92,9 @@ void BM_TopoBuilderCounties(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     MemoryLayer m(lines, true);
-    const auto from = Clock::now();
+    const auto from = BenchClock::now();
     const int built = GDBTopoBuilder(m.layer, 1, nullptr, nullptr);
-    const double s = Seconds(from);
+    const double s = SecondsSince(from);
     if (built != 2) state.SkipWithError("the build failed");
     state.SetIterationTime(s);
     total += s;
@@ -139,11 +118,11 @@ void BM_GeosPolygonizeCounties(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     GEOSGeometry* all = GeosMultiLine(h, lines);
-    const auto from = Clock::now();
+    const auto from = BenchClock::now();
     GEOSGeometry* noded = GEOSUnaryUnion_r(h, all);
     const GEOSGeometry* input[] = {noded};
     GEOSGeometry* faces = GEOSPolygonize_r(h, input, 1);
-    const double s = Seconds(from);
+    const double s = SecondsSince(from);
     benchmark::DoNotOptimize(faces);
     GEOSGeom_destroy_r(h, faces);
     GEOSGeom_destroy_r(h, noded);
@@ -193,9 +172,9 @@ void BM_RemoveDuplicateArcs(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     MemoryLayer m(arcs, false);
-    const auto from = Clock::now();
+    const auto from = BenchClock::now();
     RemoveDuplicateArcs(m.layer, 0.5, nullptr, nullptr);
-    const double s = Seconds(from);
+    const double s = SecondsSince(from);
     state.SetIterationTime(s);
     total += s;
     state.counters["left"] = GDBGetNumShapes(m.layer);

@@ -25,6 +25,7 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/vector/analysis/topoarcedit.h"
+#include "geoslines.h"
 #include "testsupport.h"
 #include "wktlines.h"
 
@@ -41,14 +42,7 @@ struct Faces {
 
 Faces GeosFaces(const std::vector<Line>& lines) {
   GEOSContextHandle_t h = GEOS_init_r();
-  std::vector<GEOSGeometry*> parts;
-  for (const Line& l : lines) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(l.size()), 2);
-    for (size_t i = 0; i < l.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), l[i].x, l[i].y);
-    parts.push_back(GEOSGeom_createLineString_r(h, seq));
-  }
-  GEOSGeometry* all =
-      GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+  GEOSGeometry* all = GeosMultiLine(h, lines);
   // The polygonizer wants noded line work without repeats: the union
   // gives it.
   GEOSGeometry* noded = GEOSUnaryUnion_r(h, all);

@@ -1,5 +1,5 @@
-// Lines of our vertices as one GEOS multi line string, for the benchmarks
-// that time GEOS on the same line work as ours.
+// Lines of our vertices as one GEOS multi line string, for the cases and
+// benchmarks that compare GEOS with ours on the same line work.
 #pragma once
 
 #include <geos_c.h>
