@@ -1,0 +1,28 @@
+// The raster calculator: a raster model program written from an expression
+// over channels and bitmaps, for a channel or bitmap target, with an
+// optional mask and cross-file references.
+#pragma once
+
+#include <string>
+
+#include "cv/attrtables/acselect.h"
+
+class ZYQ_API ACBandCompute : public ACSelect {
+ public:
+  explicit ACBandCompute(TYRNObject* source);
+  ~ACBandCompute() override;
+  const char* GetClassName() const override { return "ACBandCompute"; }
+  const char* GetNameKeyFormat() const override { return "BC_NAME_%d"; }
+  const char* GetExpressionKeyFormat() const override { return "BC_EXPRESSION_%d"; }
+
+ protected:
+  void CloseBranchValue(const std::string& text, size_t at, std::string* out) override;
+  void OpenBranchValue(const std::string& text, size_t* at, std::string* out, const char* prefix) override;
+  void AddMissingElse(std::string* out) override;
+};
+
+// The joined attribute table of a channel of the source file, for the
+// attribute statistics of a raster program: its vector segment number, or
+// -1 when the channel has none. Tests and the file layer put their own in.
+typedef int (*ACJoinedTableSegment)(const std::string& sourceFile, int channel);
+ZYQ_API ACJoinedTableSegment ACSetJoinedTableSegment(ACJoinedTableSegment lookup);
