@@ -1099,10 +1099,11 @@ void ACSelect::_SaveExpression() {
 // ------------------------------------------------------------ the session
 
 ACScriptSession::ACScriptSession(const char* name, const std::vector<Intrinsic>& intrinsics) {
+  // The interpreter fills its tables as it starts.
+  VORNInitInterpreter();
   const VORNRunnerHooks* links = VORNGetRunnerHooks();
   const VORNScriptTables* tables = VORNGetScriptTables();
   if (!links || !tables || !links->createSession || !tables->AddIntrinsic) return;
-  VORNInitInterpreter();
   former = links->currentSession ? links->currentSession() : nullptr;
   session = links->createSession(name);
   if (!session) return;

@@ -1,0 +1,196 @@
+// The field calculator run in the interpreter over a memory layer: new and
+// existing output fields, type questions, record errors, if-blocks and the
+// one-value result.
+#include "cv/attrtables/acfieldcompute.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/shp/shp.h"
+#include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
+#include "testsupport.h"
+
+namespace {
+
+struct View : ACSelectView {
+  std::string text;
+  int answer = 1;
+  bool single = false;
+  std::vector<std::string> questions;
+  std::vector<std::string> informed;
+  std::string ExpressionText() override { return text; }
+  void SetExpressionText(const std::string& t) override { text = t; }
+  bool GetCaret(int*, int*) override { return false; }
+  void SetCaret(int, int) override {}
+  void SetStatus(const std::string&) override {}
+  void SetRunSensitive(bool) override {}
+  void SetSaveSensitive(bool) override {}
+  void SetStopSensitive(bool) override {}
+  void SetSingleValueSensitive(bool) override {}
+  bool SingleValuePressed() override { return single; }
+  void Warn(const std::string&) override {}
+  int Ask(const std::string& title, const std::string& t, const std::string&) override {
+    questions.push_back(title + "|" + t);
+    return answer;
+  }
+  void Inform(const std::string& title, const std::string& t) override { informed.push_back(title + "|" + t); }
+  void Beep() override {}
+};
+
+const double kAreas[] = {50.0, 150.0, 250.5, 80.0};
+
+// A point shapefile of four shapes with an area, a count and a name; the
+// calculator opened on its layer with the expression.
+struct Calculation {
+  TempDir dir;
+  std::string path = dir.file("calc.shp");
+  FILE* fp = nullptr;
+  GDBLayer_t* gdb = nullptr;
+  ACFieldCompute calc{nullptr};
+  View view;
+  Calculation() {
+    SHPRegister();
+    fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POINT");
+    gdb = GDBCreateLayer(fp, "calc", "calc", "");
+    GDBAddField(gdb, "area", GDB_FIELD_DOUBLE, nullptr);
+    GDBAddField(gdb, "count", GDB_FIELD_INTEGER, nullptr);
+    GDBAddField(gdb, "name", GDB_FIELD_STRING, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      const int id = GDBCreateShape(gdb, -1);
+      GDBShape* shape = GDBShapeAlloc(gdb);
+      shape->nVertices = 1;
+      shape->pasVertices = static_cast<GDBVertex*>(std::calloc(2, sizeof(GDBVertex)));
+      shape->pasVertices[0].x = i;
+      shape->pasVertices[0].y = i;
+      shape->pasRecord[0].d = kAreas[i];
+      shape->pasRecord[1].i = 10 * (i + 1);
+      std::free(shape->pasRecord[2].s);
+      shape->pasRecord[2].s = strdup("n");
+      GDBSetShape(gdb, id, shape);
+      GDBShapeFree(gdb, shape);
+    }
+    calc.SetAttributeLayer(gdb);
+    calc.SetFieldNames();
+    calc.SetView(&view);
+  }
+  ~Calculation() {
+    if (fp) GDBClose(fp);
+  }
+  void Close() {
+    GDBClose(fp);
+    fp = nullptr;
+  }
+  int Run(const char* expression, const char* output, int type) {
+    view.text = expression;
+    calc.SyncFromText();
+    calc.SetOutput(output, "", type);
+    const int r = calc.Compute(nullptr, 1);
+    return r;
+  }
+  double Value(const char* field, int id) { return GDBGetValue(gdb, id, GDBGetFieldIndex(gdb, field)); }
+};
+
+TEST(FieldCalculator, ANewDoubleFieldGetsTwiceEveryArea) {
+  IN_FRESH_PROCESS([] {
+    Calculation c;
+    ASSERT_EQ(c.Run("area * 2", "A2", GDB_FIELD_DOUBLE), 1);
+    const int field = GDBGetFieldIndex(c.gdb, "A2");
+    ASSERT_GE(field, 0);
+    EXPECT_EQ(GDBGetFieldType(c.gdb, field), GDB_FIELD_DOUBLE);
+    EXPECT_STREQ(GDBGetFieldFormat(c.gdb, field), "%12.6lf");
+    for (int id = 0; id < 4; ++id) EXPECT_DOUBLE_EQ(c.Value("A2", id), 2 * kAreas[id]) << id;
+    EXPECT_TRUE(c.view.questions.empty());
+    EXPECT_TRUE(c.calc.ErrorReport().empty());
+    c.Close();
+    if (CommandOutput("command -v ogrinfo").empty()) return;
+    const std::string listed = CommandOutput("ogrinfo -ro -q -al " + ShellWord(c.path) + " 2>&1");
+    for (double area : kAreas) {
+      char line[64];
+      std::snprintf(line, sizeof line, "A2 (Real) = %g", 2 * area);
+      EXPECT_NE(listed.find(line), std::string::npos) << line << "\n" << listed;
+    }
+  });
+}
+
+TEST(FieldCalculator, ARealIntoAnIntegerFieldAsksAndNoTakesTheNewFieldAway) {
+  IN_FRESH_PROCESS([] {
+    Calculation c;
+    c.view.answer = 2;
+    EXPECT_EQ(c.Run("area / 3", "Third", GDB_FIELD_INTEGER), 1);
+    ASSERT_EQ(c.view.questions.size(), 1u);
+    EXPECT_EQ(c.view.questions[0],
+              "Output Type|Warning: Expression evaluates to Double but output field is Integer.  Do you want to "
+              "proceed?");
+    EXPECT_LT(GDBGetFieldIndex(c.gdb, "Third"), 0);
+  });
+}
+
+TEST(FieldCalculator, ValuesOutsideTheIntegerRangeAreCountedAndListed) {
+  IN_FRESH_PROCESS([] {
+    Calculation c;
+    ASSERT_EQ(c.Run("if (area > 100) then\n3000000000.0\nelse\narea\nendif", "Big", GDB_FIELD_INTEGER), 1);
+    EXPECT_EQ(c.calc.ErrorReport(), "There were 2 records with computation errors.  Shapes:\n 1 2");
+    EXPECT_EQ(c.Value("Big", 0), 50);
+    EXPECT_EQ(c.Value("Big", 3), 80);
+  });
+}
+
+TEST(FieldCalculator, AnIfBlockSkipsRecordsOfAnExistingFieldButZeroesANewOne) {
+  IN_FRESH_PROCESS([] {
+    Calculation c;
+    c.view.answer = 1;
+    ASSERT_EQ(c.Run("if (area > 100) then\n1\nendif", "count", GDB_FIELD_INTEGER), 1);
+    const double expected[] = {10, 1, 1, 40};
+    for (int id = 0; id < 4; ++id) EXPECT_EQ(c.Value("count", id), expected[id]) << id;
+    ASSERT_EQ(c.Run("if (area > 100) then\n1\nendif", "Flag", GDB_FIELD_INTEGER), 1);
+    const double fresh[] = {0, 1, 1, 0};
+    for (int id = 0; id < 4; ++id) EXPECT_EQ(c.Value("Flag", id), fresh[id]) << id;
+  });
+}
+
+TEST(FieldCalculator, SingleValueShowsTheMeanOnce) {
+  IN_FRESH_PROCESS([] {
+    Calculation c;
+    c.view.single = true;
+    ASSERT_EQ(c.Run("FieldValueMean(area)", "", GDB_FIELD_DOUBLE), 1);
+    ASSERT_EQ(c.view.informed.size(), 1u);
+    const std::string shown = c.view.informed[0];
+    const std::string prefix = "Single Value Result|Result: ";
+    ASSERT_EQ(shown.compare(0, prefix.size(), prefix), 0) << shown;
+    const double mean = std::accumulate(std::begin(kAreas), std::end(kAreas), 0.0) / 4;
+    EXPECT_NEAR(std::stod(shown.substr(prefix.size())), mean, 1e-6) << shown;
+    // numpy's mean of the areas the file holds.
+    c.Close();
+    if (CommandOutput("/usr/bin/python3 -c 'import numpy, osgeo' 2>&1") != "") return;
+    WriteFile(c.dir.file("mean.py"), "import numpy\nfrom osgeo import ogr\nd = ogr.Open('" + c.path +
+                                         "')\nprint('%.6f' % numpy.mean([f.GetField('area') for f in "
+                                         "d.GetLayer(0)]))\n");
+    EXPECT_NEAR(std::stod(CommandOutput("/usr/bin/python3 " + ShellWord(c.dir.file("mean.py")))),
+                std::stod(shown.substr(prefix.size())), 1e-6);
+  });
+}
+
+TEST(FieldCalculator, ASyntaxErrorNamesTheExpressionLine) {
+  IN_FRESH_PROCESS([] {
+    Calculation c;
+    EXPECT_EQ(c.Run("local double a\na * * 2", "Bad", GDB_FIELD_DOUBLE), 1);
+    // Reported to the trace only while the calculation runs.
+    EXPECT_STREQ(IMPErrString(), "Warning: Syntax error in expression on line 2: 'a * * 2'.\n");
+    EXPECT_LT(GDBGetFieldIndex(c.gdb, "Bad"), 0);
+  });
+}
+
+}  // namespace
