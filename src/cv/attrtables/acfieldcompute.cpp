@@ -288,7 +288,8 @@ struct FieldRunScope {
   FieldRun run;
   int formerGUI;
   std::vector<int> status;
-  explicit FieldRunScope(ACFieldCompute* calculator) : formerGUI(SetIMPReportErrorGUI(0)) {
+  explicit FieldRunScope(ACFieldCompute* calculator) : formerGUI(GetIMPReportErrorGUI()) {
+    SetIMPReportErrorGUI(0);
     run.calculator = calculator;
     gRun = &run;
   }

@@ -106,7 +106,9 @@ struct Calculation {
 TEST(FieldCalculator, ANewDoubleFieldGetsTwiceEveryArea) {
   IN_FRESH_PROCESS([] {
     Calculation c;
+    SetIMPReportErrorGUI(1);
     ASSERT_EQ(c.Run("area * 2", "A2", GDB_FIELD_DOUBLE), 1);
+    EXPECT_EQ(GetIMPReportErrorGUI(), 1) << "the calculation gives the user back their warnings";
     const int field = GDBGetFieldIndex(c.gdb, "A2");
     ASSERT_GE(field, 0);
     EXPECT_EQ(GDBGetFieldType(c.gdb, field), GDB_FIELD_DOUBLE);

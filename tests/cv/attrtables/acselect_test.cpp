@@ -79,11 +79,16 @@ struct Warnings {
     static std::vector<std::string> list;
     return list;
   }
-  Warnings() {
+  Warnings() : formerGUI(GetIMPReportErrorGUI()) {
+    SetIMPReportErrorGUI(1);
     List().clear();
     InstallIMPWarningHandler([](const char* text) { List().push_back(text); });
   }
-  ~Warnings() { PopIMPWarningHandler(); }
+  ~Warnings() {
+    PopIMPWarningHandler();
+    SetIMPReportErrorGUI(formerGUI);
+  }
+  int formerGUI;
 };
 
 class CalculatorModel : public ::testing::Test {

@@ -1,0 +1,609 @@
+// The calculator dialog: its element tree, the view over it that the model
+// edits through, its commands and the rules that keep it sensitive; and
+// the spreadsheet window's column-compute command.
+#include "cv/attrtables/acdialog.h"
+
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/render/objects/tyrnevents.h"
+#include "cv/attrtables/acfieldcompute.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "wux/button.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/menu.h"
+#include "wux/parent.h"
+#include "wux/textblock.h"
+#include "wux/window.h"
+#include "wux/yxt/yxtmessagebar.h"
+
+namespace {
+
+// Only one calculation of any calculator runs at a time.
+int gBusy = 0;
+// Inside a dialog's event handler: a window closed there goes later.
+int gHandling = 0;
+
+struct Key {
+  const char* name;
+  const char* text;
+  const char* token;
+  const char* hint;
+};
+
+// The keypad, six rows of four; a null name is a blank cell.
+const Key kKeys[24] = {
+    {"ClearB", "C", "C", "@@Clear"},
+    {"ClearEntryB", " CE ", "E", "@ACSelect-ClearEntry:Clear Entry"},
+    {"NewLineB", "@NewLine:New Line", "N", "@NewLine:New Line"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"BackspaceB", "@@Backspace", "B", "@@Backspace"},
+    {nullptr, nullptr, nullptr, nullptr},
+    {"OpenBracketB", "(", "(", "@ACSelect-OpenBracket:Open Bracket"},
+    {"CloseBracketB", ")", ")", "@ACSelect-CloseBracket:Close Bracket"},
+    {"SevenB", "7", "7", nullptr},
+    {"EightB", "8", "8", nullptr},
+    {"NineB", "9", "9", nullptr},
+    {"DivideB", "/", " / ", "@@Division"},
+    {"FourB", "4", "4", nullptr},
+    {"FiveB", "5", "5", nullptr},
+    {"SixB", "6", "6", nullptr},
+    {"MultiplyB", "*", " * ", "@ACSelect-Multiplication:Multiplication"},
+    {"OneB", "1", "1", nullptr},
+    {"TwoB", "2", "2", nullptr},
+    {"ThreeB", "3", "3", nullptr},
+    {"MinusB", "-", " - ", "@ACSelect-Substraction:Subtraction"},
+    {"ZeroB", "0", "0", nullptr},
+    {"PosNegB", "+/-", "P", nullptr},
+    {"DecimalB", ".", ".", nullptr},
+    {"PlusB", "+", " + ", "@ACSelect-Addition:Addition"},
+};
+
+// The field types of the Type menu, in its order.
+const int kFieldTypes[4] = {GDB_FIELD_STRING, GDB_FIELD_INTEGER, GDB_FIELD_FLOAT, GDB_FIELD_DOUBLE};
+
+// The named expressions of a vector layer, in its segment's metadata.
+struct LayerStore : ACExpressionStore {
+  GDBLayer_t* layer;
+  TYRNMapLayer* mapLayer;
+  LayerStore(GDBLayer_t* l, TYRNMapLayer* m) : layer(l), mapLayer(m) {}
+  const char* Get(const char* key) override {
+    FILE* fp = GDBLayer2fp(layer);
+    return fp ? IMPWithoutFatal([&] { return GDBFetchMetaDataEntry(fp, 116, layer->nSegment, key); }) : nullptr;
+  }
+  void Set(const char* key, const char* value) override {
+    if (FILE* fp = GDBLayer2fp(layer))
+      IMPWithoutFatal([&] { return GDBSetMetaDataEntry(fp, 116, layer->nSegment, key, value); });
+  }
+  void Commit() override {}
+  bool Editable() override { return (layer->nFlags & GDB_LAYER_WRITABLE) && (!mapLayer || mapLayer->IsWritable()); }
+};
+
+ACDialog* gFieldCalculator = nullptr;
+
+// "ComputeResult", else "ComputeResult" and the first number that no field
+// of the source has.
+std::string NextFreeFieldName(const ACSelect* calc) {
+  std::string name = "ComputeResult";
+  for (int n = 0; calc->FieldTypeOf(name) >= 0; ++n) name = "ComputeResult" + std::to_string(n);
+  return name;
+}
+
+}  // namespace
+
+int ACDialog::Busy() { return gBusy; }
+
+ACDialog::ACDialog(WUXParent* parent, ACSelect* calculator) : calc(calculator) {
+  view = ACSelect::kBasic;
+  calc->SetView(this);
+  Build(parent);
+  FillLists();
+  SwitchView(view);
+  calc->SetMode(ACSelect::kNone);
+  window->Popup(0, static_cast<const WUXArray*>(nullptr));
+  SetRunSensitive(false);
+  SetStopSensitive(false);
+}
+
+ACDialog::~ACDialog() {
+  if (gFieldCalculator == this) gFieldCalculator = nullptr;
+  if (window) {
+    window->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+    // Inside one of its own events the window goes in a later round.
+    if (gHandling > 0)
+      window->RequestDeferredDelete();
+    else
+      window->DestroyNow();
+  }
+  calc->SetView(nullptr);
+  delete calc;
+}
+
+void ACDialog::Build(WUXParent* parent) {
+  const bool raster = calc->GetKind() == ACSelect::kRaster;
+  const char* title = raster ? "@ACRasterCalculator:Raster Calculator" : "@ACFieldCompute:Compute";
+  window = new WUXWindow(parent, "ACDialog", wuxTitle, title, wuxResizable, 3, wuxEnd);
+  auto listen = [this](XOMEvObject* e, int code) { e->AddCallback(code, EventCB, EvImmediate, nullptr, this); };
+  listen(window, WUXCloseRequestEvent::Code);
+  // The window goes with its parent: the dialog then goes too.
+  listen(window, WObjectDestroyEvent::Code);
+
+  // Menus.
+  auto* expressionMenu =
+      new WUXMenuItem(window, "ExpressionMI", wuxText, "@ACMenu-ExpressionMI:Expression", wuxMnemonic, 'F', wuxEnd);
+  struct Item {
+    const char* name;
+    const char* text;
+    int mnemonic;
+    int accelerator;
+  };
+  const Item expressionItems[] = {
+      {"NewExpressionMI", "@@New", 'N', 'N'},
+      {"OpenExpressionMI", "@@Open...", 'O', 'O'},
+      {"SaveExpressionMI", "@@Save", 'S', 'S'},
+      {"SaveAsExpressionMI", "@SaveAsLLL:Save As...", 0, 0},
+      {"SEPARATOR", nullptr, 0, 0},
+      {"RunExpressionMI", "@@Run", 'R', 'R'},
+      {"RunCloseExpressionMI", "@ACMenu-Expression-RunCloseMI:Run and Close", 'u', 'u'},
+      {"CloseExpressionMI", "@CloseWindow:Close Window", 'W', 'W'},
+  };
+  for (const Item& i : expressionItems) {
+    if (!i.text) {
+      new WUXMenuItem(expressionMenu, "SEPARATOR");
+      continue;
+    }
+    WUXMenuItem* item = i.accelerator
+                            ? new WUXMenuItem(expressionMenu, i.name, wuxText, i.text, wuxMnemonic, i.mnemonic,
+                                              wuxAccelerator, i.accelerator, wuxAcceleratorModifiers, 4, wuxEnd)
+                            : new WUXMenuItem(expressionMenu, i.name, wuxText, i.text, wuxEnd);
+    listen(item, WUXSelectEvent::Code);
+  }
+  auto* viewMenu = new WUXMenuItem(window, "ViewMI", wuxText, "@@View", wuxMnemonic, 'V', wuxEnd);
+  basicItem = new WUXCheckBox(viewMenu, "BasicCB", wuxText, "@ACMenu-View-BasicCB:Basic", wuxMnemonic, 'B', wuxEnd);
+  advancedItem = new WUXCheckBox(viewMenu, "AdvancedCB", wuxText, "@@Advanced", wuxMnemonic, 'A', wuxEnd);
+  listen(basicItem, WUXSelectEvent::Code);
+  listen(advancedItem, WUXSelectEvent::Code);
+
+  // The tool buttons.
+  auto* buttons = new WUXArea(window, "ButtonsA", wuxEnd);
+  const Item tools[] = {{"NewB", "@@New", 0, 0},
+                        {"OpenB", "@@Open", 0, 0},
+                        {"SaveB", "@@Save", 0, 0},
+                        {"RunB", "@@Run", 0, 0},
+                        {"StopB", "@@Stop", 0, 0}};
+  const char* const hints[] = {"@ACSelect-NewEqu:New Expression", "@ACSelect-OpenEqu:Open Expression",
+                               "@ACSelect-SaveEqu:Save Expression", "@ACSelect-RunExp:Run Expression",
+                               "@ACSelect-StopCalc:Stop Calculation"};
+  WUXResList toolRow;
+  for (int t = 0; t < 5; ++t) {
+    auto* b = new WUXButton(buttons, tools[t].name, wuxText, tools[t].text, wuxHintText, hints[t], wuxEnd);
+    listen(b, WUXSelectEvent::Code);
+    toolRow.AddPtr(wuxElement, b);
+  }
+  WUXArrangeGrid(WUXOHorizontal, 5, 0, 0, toolRow);
+
+  auto* center = new WUXArea(window, "CenterA", wuxResizable, 3, wuxEnd);
+  auto* expressionArea = new WUXArea(center, "ExpressionA", wuxResizable, 1, wuxEnd);
+  auto* expressionLabel =
+      new WUXLabel(expressionArea, "ExpressionL", wuxText, "@ACSelect-ExpressionColon:Expression:", wuxEnd);
+  expressionField = new WUXTextField(expressionArea, "ExpressionTF", wuxWidthInChars, 50, wuxResizable, 1, wuxEnd);
+  expressionBox = new WUXTextBlock(expressionArea, "ExpressionTB", wuxWidthInChars, 50, wuxHeightInChars, 5,
+                                   wuxResizable, 3, wuxEnd);
+  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, expressionLabel, wuxElement, expressionField, wuxElement,
+                 expressionBox, wuxEnd);
+  listen(expressionField, WUXValueChangedEvent::Code);
+  listen(expressionBox, WUXValueChangedEvent::Code);
+
+  auto* inputArea = new WUXArea(center, "InputA", wuxText, "@@Input", wuxResizable, 3, wuxEnd);
+  WUXResList inputColumn;
+  if (raster) {
+    auto* layersLabel =
+        new WUXLabel(inputArea, "Layers", wuxText, "@ACSelect-ChannelsBitmaps:Channels and Bitmaps:", wuxEnd);
+    layerList = new WUXList(inputArea, "LayersL", wuxHintText,
+                            "@ACSelect-ChannelsBitmapsHint:Channels and Bitmaps from source file", wuxEnd);
+    listen(layerList, WUXDoubleButtonPressEvent::Code);
+    inputColumn.AddPtr(wuxElement, layersLabel);
+    inputColumn.AddPtr(wuxElement, layerList);
+  }
+  fieldLabel = new WUXLabel(inputArea, "FieldNames", wuxText, "@AttributesL:Attributes:", wuxEnd);
+  fieldList = new WUXList(inputArea, "FieldNamesL", wuxHintText, "@ACSelect-FieldNames:Field Names from source layer",
+                          wuxWidthInChars, 24, wuxHeightInChars, 6, wuxEnd);
+  listen(fieldList, WUXDoubleButtonPressEvent::Code);
+  inputColumn.AddPtr(wuxElement, fieldLabel);
+  inputColumn.AddPtr(wuxElement, fieldList);
+  WUXArrangeGrid(WUXOVertical, 1, 0, 0, inputColumn);
+
+  auto* keypad = new WUXArea(center, "ButtonA", wuxEnd);
+  WUXResList keys;
+  for (const Key& k : kKeys) {
+    WUXElement* cell = nullptr;
+    if (!k.name) {
+      cell = new WUXLabel(keypad, "OutputDummy", wuxText, "", wuxEnd);
+    } else {
+      auto* key = k.hint ? new WUXButton(keypad, k.name, wuxText, k.text, wuxHintText, k.hint, wuxEnd)
+                         : new WUXButton(keypad, k.name, wuxText, k.text, wuxEnd);
+      listen(key, WUXSelectEvent::Code);
+      if (std::strcmp(k.name, "NewLineB") == 0) newLineKey = key;
+      cell = key;
+    }
+    keys.AddPtr(wuxElement, cell);
+  }
+  WUXArrangeGrid(WUXOHorizontal, 4, 1, 1, keys);
+
+  functionArea = new WUXArea(center, "FunctionArea", wuxResizable, 3, wuxEnd);
+  auto* categoriesLabel =
+      new WUXLabel(functionArea, "Categories", wuxText, "@ACSelect-CategoriesColon:Categories:", wuxEnd);
+  WUXElement* categories = nullptr;
+  if (raster) {
+    categoryMenu = new WUXOptionMenu(functionArea, "CategoriesOM", wuxTokenString, "@@Relational", wuxHintText,
+                                     "@ACSelect-CatFunc:Categories of Functions", wuxEnd);
+    categories = categoryMenu;
+  } else {
+    categoryList = new WUXList(functionArea, "CategoriesL", wuxWidthInChars, 20, wuxHeightInChars, 6, wuxEnd);
+    categories = categoryList;
+  }
+  listen(categories, WUXSelectEvent::Code);
+  auto* functionsLabel =
+      new WUXLabel(functionArea, "Functions", wuxText, "@ACSelect-FunctionsColon:Functions:", wuxEnd);
+  functionList = new WUXList(functionArea, "FunctionsL", wuxWidthInChars, 20, wuxHeightInChars, 6, wuxEnd);
+  listen(functionList, WUXDoubleButtonPressEvent::Code);
+  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, categoriesLabel, wuxElement, categories, wuxElement, functionsLabel,
+                 wuxElement, functionList, wuxEnd);
+
+  auto* outputArea = new WUXArea(center, "OutputA", wuxText, "@ACSelect-OutputParameters:Output Parameters", wuxEnd);
+  auto* outputFields = new WUXArea(outputArea, "OutputTFA", wuxEnd);
+  singleValue = new WUXCheckBox(outputFields, "SingleValueCB", wuxText, "@SingleValue:Single Value", wuxEnd);
+  listen(singleValue, WUXSelectEvent::Code);
+  auto* blank = new WUXLabel(outputFields, "OutputDummy", wuxText, "", wuxEnd);
+  WUXResList outputGrid;
+  outputGrid.AddPtr(wuxElement, singleValue);
+  outputGrid.AddPtr(wuxElement, blank);
+  if (!raster) {
+    auto* nameLabel = new WUXLabel(outputFields, "Name", wuxText, "@ACSelect-FieldName:Field Name:", wuxEnd);
+    nameBox = new WUXTextField(outputFields, "NameC", wuxWidthInChars, 20, wuxEnd);
+    listen(nameBox, WUXValueChangedEvent::Code);
+    auto* descLabel = new WUXLabel(outputFields, "Desc", wuxText, "@ACSelect-FieldDesc:Field Description:", wuxEnd);
+    descriptionBox = new WUXTextField(outputFields, "DescTF", wuxWidthInChars, 20, wuxEnd);
+    auto* typeLabel = new WUXLabel(outputFields, "Type", wuxText, "@ACSelect-FieldType:Field Type:", wuxEnd);
+    typeMenu = new WUXOptionMenu(outputFields, "TypeOM", wuxTokenString, "@@Text|@@Integer|@@Float|@@Double", wuxEnd);
+    for (WUXElement* e : {static_cast<WUXElement*>(nameLabel), static_cast<WUXElement*>(nameBox),
+                          static_cast<WUXElement*>(descLabel), static_cast<WUXElement*>(descriptionBox),
+                          static_cast<WUXElement*>(typeLabel), static_cast<WUXElement*>(typeMenu)})
+      outputGrid.AddPtr(wuxElement, e);
+  }
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, outputGrid);
+  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, outputFields, wuxEnd);
+
+  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, inputArea, wuxElement, keypad, wuxElement, functionArea, wuxEnd);
+  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, expressionArea, wuxElement, inputArea, wuxElement, outputArea,
+                 wuxEnd);
+  messageBar = new YXTMessageBar(window, "ACMessageBar", wuxEnd);
+  messageBar->HasAbortButton(0);
+  messageBar->HasProgressMonitor(0);
+  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, buttons, wuxElement, center, wuxElement, messageBar, wuxEnd);
+}
+
+WUXElement* ACDialog::Find(const char* name) const {
+  std::vector<WUXParent*> stack{window};
+  while (!stack.empty()) {
+    WUXParent* p = stack.back();
+    stack.pop_back();
+    const WUXArray& children = p->GetChildren();
+    for (int i = 0; i < children.GetCount(); ++i) {
+      auto* e = static_cast<WUXElement*>(children[i]);
+      if (e->GetName() && std::strcmp(e->GetName(), name) == 0) return e;
+      if (auto* child = dynamic_cast<WUXParent*>(e)) stack.push_back(child);
+    }
+  }
+  return nullptr;
+}
+
+void ACDialog::FillLists() {
+  calc->SetFieldNames();
+  std::vector<const char*> entries;
+  for (const std::string& e : calc->FieldEntries()) entries.push_back(e.c_str());
+  entries.push_back(nullptr);
+  fieldList->SetList(0, wuxStringList, const_cast<char**>(entries.data()), wuxEnd);
+  if (entries.size() > 1) fieldList->SetSelection(0, 0, 0);
+  std::vector<std::string> categories = calc->Categories();
+  std::vector<const char*> names;
+  for (const std::string& c : categories) names.push_back(c.c_str());
+  names.push_back(nullptr);
+  const int relational = calc->GetKind() == ACSelect::kRaster ? 11 : 9;
+  if (categoryList) {
+    categoryList->SetList(0, wuxStringList, const_cast<char**>(names.data()), wuxEnd);
+    categoryList->SetSelection(relational, 0, 0);
+  }
+  if (categoryMenu) {
+    categoryMenu->SetList(0, wuxStringList, const_cast<char**>(names.data()), wuxEnd);
+    categoryMenu->SetSelection(relational, 0, 0);
+  }
+  std::vector<std::string> functions = calc->FillFunctionList(categories[relational]);
+  std::vector<const char*> rows;
+  for (const std::string& f : functions) rows.push_back(f.c_str());
+  rows.push_back(nullptr);
+  functionList->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
+  if (nameBox) {
+    // The next free name stands ready as the output.
+    nameBox->SetText(NextFreeFieldName(calc).c_str(), 0);
+  }
+}
+
+void ACDialog::SwitchView(int newView) {
+  view = newView;
+  const bool advanced = view == ACSelect::kAdvanced;
+  basicItem->SetPressed(!advanced, 0);
+  advancedItem->SetPressed(advanced, 0);
+  basicItem->SetSensitive(advanced);
+  advancedItem->SetSensitive(!advanced);
+  const std::string text = calc->ExpressionText();
+  expressionField->SetVisible(!advanced);
+  expressionBox->SetVisible(advanced);
+  newLineKey->SetVisible(advanced);
+  functionArea->SetVisible(advanced);
+  if (calc->GetKind() == ACSelect::kRaster) {
+    fieldLabel->SetVisible(advanced);
+    fieldList->SetVisible(advanced);
+  }
+  SetExpressionText(text);
+  if (text.empty()) calc->ClearExpression();
+}
+
+// ------------------------------------------------------------------- view
+
+std::string ACDialog::ExpressionText() {
+  if (view == ACSelect::kAdvanced) {
+    const char* t = expressionBox->GetText();
+    return t ? t : "";
+  }
+  const char* t = expressionField->GetText();
+  return t ? t : "";
+}
+
+void ACDialog::SetExpressionText(const std::string& text) {
+  if (view == ACSelect::kAdvanced)
+    expressionBox->SetText(text.c_str(), 0);
+  else
+    expressionField->SetText(text.c_str(), 0);
+}
+
+bool ACDialog::GetCaret(int* line, int* column) {
+  // The one-line field has no lines of its own: the caret stays the
+  // model's.
+  if (view != ACSelect::kAdvanced || !expressionBox->IsRealized()) return false;
+  expressionBox->GetCaretPos(column, line);
+  return *line >= 0 && *column >= 0;
+}
+
+void ACDialog::SetCaret(int line, int column) {
+  if (view == ACSelect::kAdvanced)
+    expressionBox->SetCaretPos(column, line);
+  else
+    expressionField->SetCaretPos(column, 0);
+}
+
+void ACDialog::SetStatus(const std::string& text) {
+  statusText = text;
+  if (messageBar) messageBar->SetText(text.c_str(), 0);
+}
+
+void ACDialog::SetRunSensitive(bool on) {
+  for (const char* name : {"RunB", "RunExpressionMI", "RunCloseExpressionMI"})
+    if (WUXElement* e = Find(name)) e->SetSensitive(on);
+}
+
+void ACDialog::SetSaveSensitive(bool on) {
+  for (const char* name : {"SaveB", "SaveExpressionMI"})
+    if (WUXElement* e = Find(name)) e->SetSensitive(on);
+}
+
+void ACDialog::SetStopSensitive(bool on) {
+  if (WUXElement* e = Find("StopB")) e->SetSensitive(on);
+}
+
+void ACDialog::SetSingleValueSensitive(bool on) {
+  if (singleValue) singleValue->SetSensitive(on);
+}
+
+bool ACDialog::SingleValuePressed() { return singleValue && singleValue->IsVisible() && singleValue->GetPressed(); }
+
+void ACDialog::Warn(const std::string& text) {
+  if (WUXDisplay* d = window ? window->GetDisplay() : nullptr) d->PopupDialog(3, "@@Warning", text.c_str(), "@@OK", 1);
+}
+
+int ACDialog::Ask(const std::string& title, const std::string& text, const std::string& buttons) {
+  WUXDisplay* d = window ? window->GetDisplay() : nullptr;
+  return d ? d->PopupDialog(2, title.c_str(), text.c_str(), buttons.c_str(), 1) : 1;
+}
+
+void ACDialog::Inform(const std::string& title, const std::string& text) {
+  if (WUXDisplay* d = window ? window->GetDisplay() : nullptr)
+    d->PopupDialog(4, title.c_str(), text.c_str(), "@@OK", 1);
+}
+
+void ACDialog::Beep() {
+  if (WUXDisplay* d = window ? window->GetDisplay() : nullptr) d->Beep(90);
+}
+
+// --------------------------------------------------------------- commands
+
+void ACDialog::TakeOutputSettings() {
+  auto* field = dynamic_cast<ACFieldCompute*>(calc);
+  if (!field || !nameBox) return;
+  const int type = typeMenu ? typeMenu->GetSelection() : 0;
+  const char* description = descriptionBox ? descriptionBox->GetText() : nullptr;
+  field->SetOutput(nameBox->GetText() ? nameBox->GetText() : "", description ? description : "",
+                   kFieldTypes[type >= 0 && type < 4 ? type : 0]);
+}
+
+void ACDialog::OutputNameChanged() {
+  if (!nameBox) return;
+  const std::string name = nameBox->GetText() ? nameBox->GetText() : "";
+  if (name == NLSLookup("@NewField:New Field")) {
+    nameBox->SetText(NextFreeFieldName(calc).c_str(), 0);
+    return;
+  }
+  if (name.empty()) return;
+  const int type = calc->FieldTypeOf(name);
+  if (type < 0) {
+    if (GDBIsSysField(name.c_str(), nullptr, -1)) {
+      Warn(name + " " + NLSLookup("@IsSystemField:is a system field"));
+      nameBox->SetText("", 0);
+      return;
+    }
+    descriptionBox->SetText("", 0);
+    descriptionBox->SetSensitive(1);
+    typeMenu->SetSelection(0, 0, 0);
+    typeMenu->SetSensitive(1);
+    return;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (kFieldTypes[i] == type) typeMenu->SetSelection(i, 0, 0);
+  typeMenu->SetSensitive(0);
+  descriptionBox->SetSensitive(0);
+}
+
+void ACDialog::Run(bool close) {
+  if (gBusy) return;
+  gBusy = 1;
+  running = true;
+  if (!close) SetStopSensitive(true);
+  TakeOutputSettings();
+  const int result = calc->Compute(nullptr, 1);
+  gBusy = 0;
+  running = false;
+  if (closeRequested) {
+    delete this;
+    return;
+  }
+  if (!close) SetStopSensitive(false);
+  (void)result;
+  if (close) delete this;
+}
+
+void ACDialog::Close() {
+  if (running) {
+    closeRequested = true;
+    calc->Stop();
+    return;
+  }
+  delete this;
+}
+
+void ACDialog::EventCB(XOMEvent* event) {
+  auto* dialog = static_cast<ACDialog*>(event->GetUserData());
+  auto* element = dynamic_cast<WUXElement*>(event->GetSource());
+  if (!dialog || !element) return;
+  ++gHandling;
+  dialog->Handle(element, event->GetCode());
+  --gHandling;
+}
+
+void ACDialog::Handle(WUXElement* element, int code) {
+  const char* name = element->GetName() ? element->GetName() : "";
+  if (element == window && code == WObjectDestroyEvent::Code) {
+    window = nullptr;
+    Close();
+    return;
+  }
+  if (element == window && code == WUXCloseRequestEvent::Code) {
+    Close();
+    return;
+  }
+  if (std::strcmp(name, "StopB") == 0) {
+    calc->Stop();
+    return;
+  }
+  if (std::strcmp(name, "CloseExpressionMI") == 0) {
+    Close();
+    return;
+  }
+  // Everything else waits while a calculation runs.
+  if (gBusy) return;
+  for (const Key& k : kKeys)
+    if (k.name && std::strcmp(name, k.name) == 0) {
+      calc->KeypadPressed(k.token);
+      return;
+    }
+  if (!std::strcmp(name, "RunB") || !std::strcmp(name, "RunExpressionMI")) {
+    Run(false);
+  } else if (!std::strcmp(name, "RunCloseExpressionMI")) {
+    Run(true);
+  } else if (!std::strcmp(name, "NewB") || !std::strcmp(name, "NewExpressionMI")) {
+    calc->NewExpression();
+  } else if (!std::strcmp(name, "SaveB") || !std::strcmp(name, "SaveExpressionMI")) {
+    calc->SaveExpression(calc->ExpressionName().c_str());
+  } else if (!std::strcmp(name, "BasicCB")) {
+    SwitchView(ACSelect::kBasic);
+  } else if (!std::strcmp(name, "AdvancedCB")) {
+    SwitchView(ACSelect::kAdvanced);
+  } else if (element == expressionField || element == expressionBox) {
+    calc->SyncFromText();
+    calc->UpdateSingleValueAvailability();
+    SetRunSensitive(!ExpressionText().empty());
+  } else if (element == functionList && code == WUXDoubleButtonPressEvent::Code) {
+    const char* category = categoryList ? categoryList->GetText() : categoryMenu ? categoryMenu->GetText() : nullptr;
+    calc->SyncFromText();
+    calc->FunctionEntryChosen(category ? category : "", functionList->GetSelection());
+  } else if (element == categoryList || element == categoryMenu) {
+    const char* category = element == categoryList ? categoryList->GetText() : categoryMenu->GetText();
+    std::vector<std::string> functions = calc->FillFunctionList(category ? category : "");
+    std::vector<const char*> rows;
+    for (const std::string& f : functions) rows.push_back(f.c_str());
+    rows.push_back(nullptr);
+    functionList->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
+  } else if (element == fieldList && code == WUXDoubleButtonPressEvent::Code) {
+    const char* entry = fieldList->GetText();
+    calc->SyncFromText();
+    if (entry) calc->InsertFieldFromList(entry);
+  } else if (element == layerList && code == WUXDoubleButtonPressEvent::Code) {
+    const char* entry = layerList->GetText();
+    calc->SyncFromText();
+    if (entry) calc->InsertChannel(entry);
+  } else if (element == singleValue) {
+    const int on = singleValue->GetPressed();
+    for (WUXElement* e : {static_cast<WUXElement*>(nameBox), static_cast<WUXElement*>(descriptionBox),
+                          static_cast<WUXElement*>(typeMenu)})
+      if (e) e->SetSensitive(!on);
+  } else if (element == nameBox) {
+    OutputNameChanged();
+  }
+}
+
+// ------------------------------------------------------ the spreadsheet's
+
+ACDialog* ColumnComputeCB(WUXParent* window, TYRNObject* layerObject) {
+  if (gFieldCalculator) {
+    if (gFieldCalculator->GetCalculator()->Running()) return gFieldCalculator;
+    delete gFieldCalculator;
+  }
+  auto* field = new ACFieldCompute(layerObject);
+  if (auto* mapLayer = dynamic_cast<TYRNMapVectorLayer*>(layerObject)) {
+    if (GDBLayer_t* gdb = mapLayer->GetGDBLayer()) {
+      field->SetAttributeLayer(gdb);
+      static std::vector<std::unique_ptr<LayerStore>> stores;
+      stores.push_back(std::make_unique<LayerStore>(gdb, mapLayer));
+      field->SetExpressionStore(stores.back().get());
+    }
+  }
+  gFieldCalculator = new ACDialog(window, field);
+  return gFieldCalculator;
+}
+
+ACDialog* CurrentFieldCalculator() { return gFieldCalculator; }

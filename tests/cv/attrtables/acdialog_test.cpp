@@ -1,0 +1,161 @@
+// The field calculator's dialog reached from the spreadsheet window's
+// Compute command: the keypad and the field list build the expression,
+// Run writes the new field; the views show and hide their elements.
+#include "cv/attrtables/acdialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "attrtablefixture.h"
+#include "cv/attrtables/yxtsswindow.h"
+#include "gearkit/wpref.h"
+#include "wux/button.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/textblock.h"
+
+namespace acdialog_test {
+namespace {
+
+std::vector<std::string> gShown;
+int ShowDialog(WUXDisplay*, WUXDialogType, const char* title, char** lines, char**, int) {
+  std::string text = title ? title : "";
+  for (int i = 0; lines && lines[i]; ++i) text += "|" + std::string(lines[i]);
+  gShown.push_back(text);
+  return 1;
+}
+
+WUXElement* FindIn(WUXParent* parent, const char* name) {
+  const WUXArray& children = parent->GetChildren();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    auto* e = static_cast<WUXElement*>(children[i]);
+    if (e->GetName() && std::string(e->GetName()) == name) return e;
+    if (auto* p = dynamic_cast<WUXParent*>(e))
+      if (WUXElement* found = FindIn(p, name)) return found;
+  }
+  return nullptr;
+}
+
+class CalculatorDialog : public attrtabletest::AttrTableTest<YXTGDBTableSS> {
+ protected:
+  void SetUp() override {
+    AttrTableTest::SetUp();
+    WPrefFree();
+    gShown.clear();
+    former = WUXSetDialogShower(ShowDialog);
+    holder = new TYRNObject(nullptr, "Holder");
+    layer->ChangeParent(holder);
+    layer->SetName("Parcels");
+    AddShape("a", 1, 10.0);
+    AddShape("b", 2, 12.5);
+    AddShape("c", 3, 40.25);
+    OpenDisplay();
+  }
+  void TearDown() override {
+    if (ACDialog* d = CurrentFieldCalculator()) d->Close();
+    Drain();
+    if (YXTSSWindow* w = YXTSSWindow::FindForLayer(gdb)) w->DestroyNow();
+    Drain();
+    WUXSetDialogShower(former);
+    AttrTableTest::TearDown();
+    holder->DestroyNow();
+    WPrefFree();
+  }
+  void Drain() {
+    for (int i = 0; i < 200 && dispatcher.Dispatch(EvLow); ++i) {
+    }
+  }
+  void Press(ACDialog* d, const char* name) {
+    WUXElement* e = d->Find(name);
+    ASSERT_NE(e, nullptr) << name;
+    e->SendEvent(new WUXSelectEvent);
+    Drain();
+  }
+  // The spreadsheet window's Compute command, as its menu sends it.
+  ACDialog* OpenFromSpreadsheet() {
+    OpenSSWindow(display_, layer, 1, -1, nullptr);
+    Drain();
+    YXTSSWindow* w = YXTSSWindow::FindForLayer(gdb);
+    if (!w) return nullptr;
+    WUXElement* item = FindIn(w, "LM-ComputeMI");
+    if (!item) return nullptr;
+    item->SendEvent(new WUXSelectEvent);
+    Drain();
+    return CurrentFieldCalculator();
+  }
+  WUXDialogShower former = nullptr;
+  TYRNObject* holder = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CalculatorDialog, TheKeypadAndTheFieldListBuildAnExpressionThatRunWritesIntoANewField) {
+  ACDialog* d = OpenFromSpreadsheet();
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->GetWindow()->GetName(), "ACDialog");
+  auto* fields = dynamic_cast<WUXList*>(d->Find("FieldNamesL"));
+  ASSERT_NE(fields, nullptr);
+  fields->SetSelection(2, 0, 0);
+  ASSERT_NE(fields->GetText(), nullptr);
+  EXPECT_EQ(std::string(fields->GetText()).rfind("Area", 0), 0u) << fields->GetText();
+  fields->SendEvent(new WUXDoubleButtonPressEvent);
+  Drain();
+  Press(d, "MultiplyB");
+  Press(d, "SevenB");
+  EXPECT_EQ(d->ExpressionText(), "Area * 7");
+  Press(d, "EightB");
+  Press(d, "PosNegB");
+  EXPECT_EQ(d->ExpressionText(), "Area * -78");
+  Press(d, "PosNegB");
+  Press(d, "BackspaceB");
+  EXPECT_EQ(d->ExpressionText(), "Area * 7");
+  // The output: a new Double field.
+  auto* name = d->Find("NameC");
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->GetText(), "ComputeResult");
+  name->SetText("A7", 0);
+  d->Find("TypeOM")->SetSelection(3, 0, 0);
+  Press(d, "RunB");
+  const int field = GDBGetFieldIndex(gdb, "A7");
+  ASSERT_GE(field, 0) << "the new field";
+  const double areas[] = {10.0, 12.5, 40.25};
+  for (int id = 0; id < 3; ++id) EXPECT_DOUBLE_EQ(GDBGetValue(gdb, id, field), 7 * areas[id]) << id;
+}
+
+TEST_F(CalculatorDialog, TheAdvancedViewShowsTheFunctionsAndTheNewLineKey) {
+  ACDialog* d = OpenFromSpreadsheet();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->Find("FunctionArea")->IsVisible());
+  EXPECT_FALSE(d->Find("NewLineB")->IsVisible());
+  EXPECT_TRUE(d->Find("ExpressionTF")->IsVisible());
+  Press(d, "AdvancedCB");
+  EXPECT_TRUE(d->Find("FunctionArea")->IsVisible());
+  EXPECT_TRUE(d->Find("NewLineB")->IsVisible());
+  EXPECT_TRUE(d->Find("ExpressionTB")->IsVisible());
+  EXPECT_FALSE(d->Find("ExpressionTF")->IsVisible());
+  // The Relational category is chosen: its first entry writes an if-block.
+  auto* functions = dynamic_cast<WUXList*>(d->Find("FunctionsL"));
+  ASSERT_NE(functions, nullptr);
+  functions->SetSelection(2, 0, 0);
+  functions->SendEvent(new WUXDoubleButtonPressEvent);
+  Drain();
+  EXPECT_EQ(d->ExpressionText(), "if (  >  ) then\nendif");
+}
+
+TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
+  ACDialog* d = OpenFromSpreadsheet();
+  ASSERT_NE(d, nullptr);
+  WUXElement* name = d->Find("NameC");
+  name->SetText("RingStart", 0);
+  name->SendEvent(new WUXValueChangedEvent);
+  Drain();
+  ASSERT_FALSE(gShown.empty());
+  EXPECT_EQ(gShown.back(), "Warning|RingStart is a system field");
+  EXPECT_STREQ(name->GetText(), "");
+}
+
+}  // namespace acdialog_test
