@@ -16,6 +16,8 @@
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/imperror.h"
+#include "base/xom/dispatcher.h"
+#include "cv/mapmodel/scriptvalues.h"
 
 namespace {
 
@@ -80,6 +82,61 @@ void ACBandCompute::OpenBranchValue(const std::string& text, size_t* at, std::st
 }
 
 void ACBandCompute::AddMissingElse(std::string*) {}
+
+namespace {
+
+// The progress of the running raster calculation: lines done so far.
+double gLinesDone = 0;
+
+VORNNode* CheckStopCB(int, VORNNode**) {
+  // The model evaluator hands out no line count yet: every block is the
+  // whole file.
+  gLinesDone += 1;
+  if (XOMDispatcher* d = XOMGetDispatcher())
+    while (d->Dispatch(EvLow)) {
+    }
+  return nullptr;
+}
+
+}  // namespace
+
+int ACBandCompute::Compute(std::string* output, int withStop) {
+  const bool single = view && view->SingleValuePressed();
+  if (sourceFileName.empty() && !single) return 0;
+  std::string text = view ? view->ExpressionText() : ExpressionText();
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return 0;
+  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  // A backslash continues its line on the next one.
+  for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at)) {
+    const size_t lineBreak = text.find('\n', at);
+    if (lineBreak == std::string::npos) break;
+    text[at] = ' ';
+    text[lineBreak] = ' ';
+    at = lineBreak + 1;
+  }
+  const std::string file = single ? std::string() : outputFile.empty() ? sourceFileName : outputFile;
+  const std::string program = BuildModelProgram(file, text, maskSegment.empty() ? nullptr : maskSegment.c_str(),
+                                                single || outputTarget.empty() ? nullptr : outputTarget.c_str(),
+                                                bitmapTarget, sourceFileName, withStop);
+  if (program.empty()) return 0;
+  if (output) {
+    *output = program;
+    return 1;
+  }
+  ACScriptSession session("RasterCalculator", {{"CheckStop", CheckStopCB, ""}});
+  if (!session.Ready()) return 0;
+  VORNNode* procedure = ParseProgram("BandCompute", program);
+  if (!procedure) return 0;
+  session.Adopt(procedure);
+  gLinesDone = 0;
+  running = 1;
+  if (view) view->SetStopSensitive(true);
+  session.Run();
+  running = 0;
+  if (view) view->SetStopSensitive(false);
+  return 1;
+}
 
 // ------------------------------------------------------------------ program
 

@@ -14,11 +14,31 @@ class ZYQ_API ACBandCompute : public ACSelect {
   const char* GetClassName() const override { return "ACBandCompute"; }
   const char* GetNameKeyFormat() const override { return "BC_NAME_%d"; }
   const char* GetExpressionKeyFormat() const override { return "BC_EXPRESSION_%d"; }
+  // Builds the program; with an output hands it out (the expression
+  // library's export, run without the stop check), else runs it in a
+  // private session. 1 when it ran or was handed out.
+  int Compute(std::string* output, int withStop) override;
+  // Where the result goes: the output file (empty: the source file), the
+  // target channel or bitmap number (empty: none, the one-value program),
+  // the mask bitmap number (empty: none).
+  void SetOutputTarget(const std::string& file, const std::string& target, bool bitmap, const std::string& mask) {
+    outputFile = file;
+    outputTarget = target;
+    bitmapTarget = bitmap;
+    maskSegment = mask;
+  }
+  void SetSourceFileName(const std::string& name) { sourceFileName = name; }
 
  protected:
   void CloseBranchValue(const std::string& text, size_t at, std::string* out) override;
   void OpenBranchValue(const std::string& text, size_t* at, std::string* out, const char* prefix) override;
   void AddMissingElse(std::string* out) override;
+
+ private:
+  std::string outputFile;
+  std::string outputTarget;
+  bool bitmapTarget = false;
+  std::string maskSegment;
 };
 
 // The joined attribute table of a channel of the source file, for the

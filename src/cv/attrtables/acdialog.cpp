@@ -19,9 +19,13 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "cv/attrtables/acbandcompute.h"
 #include "cv/attrtables/acfieldcompute.h"
+#include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/viewer/analysiscommands.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -315,6 +319,18 @@ WUXElement* ACDialog::Find(const char* name) const {
 }
 
 void ACDialog::FillLists() {
+  if (layerList) {
+    std::vector<std::string> channels = calc->ChannelEntriesOfSource();
+    calc->SetChannelEntries(channels);
+    std::vector<const char*> rows;
+    for (const std::string& c : channels) rows.push_back(c.c_str());
+    rows.push_back(nullptr);
+    layerList->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
+    if (rows.size() > 1) {
+      layerList->SetSelection(0, 0, 0);
+      calc->SelectChannel(0);
+    }
+  }
   calc->SetFieldNames();
   std::vector<const char*> entries;
   for (const std::string& e : calc->FieldEntries()) entries.push_back(e.c_str());
@@ -607,3 +623,21 @@ ACDialog* ColumnComputeCB(WUXParent* window, TYRNObject* layerObject) {
 }
 
 ACDialog* CurrentFieldCalculator() { return gFieldCalculator; }
+
+namespace {
+
+// "BandCalculate" of the viewer: the raster calculator on the file.
+int OpenRasterCalculator(TYRNPanelRequest* request) {
+  TYRNFile* file = nullptr;
+  if (auto* entry = dynamic_cast<FMGDBFile*>(request ? request->object : nullptr)) file = entry->GetTYRNFile();
+  if (!file) file = dynamic_cast<TYRNFile*>(request ? request->object : nullptr);
+  WUXParent* parent = request && request->element ? request->element : WUXDisplay::GetDefaultDisplay();
+  if (!parent) return 0;
+  auto* raster = new ACBandCompute(file);
+  new ACDialog(parent, raster);
+  return 1;
+}
+
+}  // namespace
+
+void ACInstallCalculatorPanels() { TYRNSetCommandPanel("BandCalculationPanel", OpenRasterCalculator); }

@@ -98,3 +98,5 @@ class ZYQ_API ACDialog : public ACSelectView {
 ZYQ_API ACDialog* ColumnComputeCB(WUXParent* window, TYRNObject* layerObject);
 // The field calculator the spreadsheet window keeps, or null.
 ZYQ_API ACDialog* CurrentFieldCalculator();
+// The viewer's "BandCalculate" opens the raster calculator's dialog.
+ZYQ_API void ACInstallCalculatorPanels();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
@@ -699,6 +701,26 @@ void ACSelect::SetFieldNames() {
     const std::string shown = std::strchr(name, ' ') ? Format("'%s'", name) : std::string(name);
     fieldEntries.push_back(Format("%-10s %s", shown.c_str(), desc && *desc ? desc : name));
   }
+}
+
+std::vector<std::string> ACSelect::ChannelEntriesOfSource() const {
+  std::vector<std::string> entries;
+  FILE* fp = sourceFile ? sourceFile->GetFilePointer() : nullptr;
+  if (!fp) return entries;
+  const int channels = GDBChanNum(fp);
+  for (int c = 1; c <= channels; ++c) {
+    TYRNLayer* layer = sourceFile->GetLayerRef(2, c);
+    char* description = layer ? layer->GetFullDescription(0, 0) : nullptr;
+    entries.push_back(description ? description : std::to_string(c));
+    std::free(description);
+  }
+  for (int segment = GDBSegNext(fp, 101, 0); segment > 0; segment = GDBSegNext(fp, 101, segment)) {
+    TYRNLayer* layer = sourceFile->GetLayerRef(101, segment);
+    char* description = layer ? layer->GetFullDescription(0, 0) : nullptr;
+    entries.push_back(description ? description : std::to_string(segment) + " [BIT]");
+    std::free(description);
+  }
+  return entries;
 }
 
 std::vector<std::string> ACSelect::FieldNames() const {

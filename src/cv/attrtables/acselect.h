@@ -137,6 +137,9 @@ class ZYQ_API ACSelect : public XOMEvObject {
   void SetFieldEntries(const std::vector<std::string>& entries) { fieldEntries = entries; }
   const std::vector<std::string>& FieldEntries() const { return fieldEntries; }
   void SetChannelEntries(const std::vector<std::string>& entries) { channelEntries = entries; }
+  // The full descriptions of the source file's channels, then of its
+  // bitmaps.
+  std::vector<std::string> ChannelEntriesOfSource() const;
   void SelectChannel(int index) { selectedChannel = index; }
   void SelectFunction(const std::string& entry) { selectedFunction = entry; }
   // The field list of the source attribute layer (fields of types 1 to 4).

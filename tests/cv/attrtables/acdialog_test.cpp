@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "attrtablefixture.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/render/objects/tyrnfile.h"
+#include "cv/attrtables/acbandcompute.h"
 #include "cv/attrtables/yxtsswindow.h"
+#include "cv/viewer/analysiscommands.h"
 #include "gearkit/wpref.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -156,6 +162,51 @@ TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
   ASSERT_FALSE(gShown.empty());
   EXPECT_EQ(gShown.back(), "Warning|RingStart is a system field");
   EXPECT_STREQ(name->GetText(), "");
+}
+
+// The viewer's BandCalculate opens the raster calculator on the file: its
+// channels are listed, the Basic view has no Attributes list and no New
+// Line key, and a double click on a channel writes its reference.
+TEST_F(CalculatorDialog, TheRasterCalculatorListsTheChannelsOfItsFile) {
+  TempDir dir;
+  IDBRegister();
+  const std::string path = dir.file("f.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 3, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  TYRNFile* file = fp2TYRNFile(fp);
+  ASSERT_NE(file, nullptr);
+  ACInstallCalculatorPanels();
+  TYRNPanelOpener open = TYRNGetCommandPanel("BandCalculationPanel");
+  ASSERT_NE(open, nullptr);
+  TYRNPanelRequest request{};
+  request.command = "BandCalculate";
+  request.object = file;
+  request.element = display_;
+  ASSERT_EQ(open(&request), 1);
+  Drain();
+  WUXWindow* window = nullptr;
+  if (const WUXArray* z = WUXWindow::GetZOrder())
+    for (int i = 0; i < z->GetCount(); ++i)
+      if (std::string(static_cast<WUXWindow*>((*z)[i])->GetName()) == "ACDialog")
+        window = static_cast<WUXWindow*>((*z)[i]);
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(window->GetText(), "Raster Calculator");
+  auto* channels = dynamic_cast<WUXList*>(FindIn(window, "LayersL"));
+  ASSERT_NE(channels, nullptr);
+  ASSERT_NE(channels->GetList(), nullptr);
+  int count = 0;
+  while (channels->GetList()[count]) ++count;
+  EXPECT_EQ(count, 3);
+  EXPECT_NE(std::string(channels->GetList()[1]).find("2 [ 8U]"), std::string::npos) << channels->GetList()[1];
+  EXPECT_FALSE(FindIn(window, "FieldNamesL")->IsVisible());
+  EXPECT_FALSE(FindIn(window, "NewLineB")->IsVisible());
+  channels->SetSelection(1, 0, 0);
+  channels->SendEvent(new WUXDoubleButtonPressEvent);
+  Drain();
+  EXPECT_STREQ(FindIn(window, "ExpressionTF")->GetText(), "%2");
+  window->SendEvent(new WUXCloseRequestEvent);
+  Drain();
+  GDBClose(fp);
 }
 
 }  // namespace acdialog_test

@@ -3,6 +3,8 @@
 // one-value result.
 #include "cv/attrtables/acfieldcompute.h"
 
+#include "cv/attrtables/acbandcompute.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -192,6 +194,28 @@ TEST(FieldCalculator, ASyntaxErrorNamesTheExpressionLine) {
     // Reported to the trace only while the calculation runs.
     EXPECT_STREQ(IMPErrString(), "Warning: Syntax error in expression on line 2: 'a * * 2'.\n");
     EXPECT_LT(GDBGetFieldIndex(c.gdb, "Bad"), 0);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The raster calculator's Export hands out the program without the stop
+// check; the program the interpreter is given parses in its grammar.
+TEST(RasterCalculator, ExportLeavesOutTheStopCheckAndTheProgramParses) {
+  IN_FRESH_PROCESS([] {
+    ACBandCompute calc(nullptr);
+    View view;
+    calc.SetView(&view);
+    calc.SetSourceFileName("f.zyq");
+    calc.SetOutputTarget("", "3", false, "5");
+    view.text = "%1 + \\\n%2";
+    std::string program;
+    ASSERT_EQ(calc.Compute(&program, 0), 1);
+    EXPECT_EQ(program, "MODEL ON \"f.zyq\"\nif (%%5(@x, @y) = 1) then\n%3 = %1 +   %2\nendif\nENDMODEL");
+    const char* former = IMPErrString();
+    ASSERT_EQ(calc.Compute(nullptr, 1), 1) << (IMPErrString() ? IMPErrString() : "") << (former ? "" : "");
   });
 }
 
