@@ -26,6 +26,7 @@
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/viewer/analysiscommands.h"
+#include "gearkit/wpref.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -113,8 +114,19 @@ std::string NextFreeFieldName(const ACSelect* calc) {
 
 int ACDialog::Busy() { return gBusy; }
 
+namespace {
+
+const char* ViewPreferenceKey(const ACSelect* calc) {
+  return calc->GetKind() == ACSelect::kRaster ? "AC_Band_View_Preference" : "AC_View_Preference";
+}
+
+}  // namespace
+
 ACDialog::ACDialog(WUXParent* parent, ACSelect* calculator) : calc(calculator) {
-  view = ACSelect::kBasic;
+  // The view chosen last, Basic when none was.
+  const char* stored = WPrefFetch(ViewPreferenceKey(calc));
+  view = !stored || strcasecmp(stored, "AC_View_Basic") == 0 ? ACSelect::kBasic : ACSelect::kAdvanced;
+  if (!stored) WPrefAdd(ViewPreferenceKey(calc), "AC_View_Basic");
   calc->SetView(this);
   Build(parent);
   FillLists();
@@ -135,6 +147,7 @@ ACDialog::~ACDialog() {
     else
       window->DestroyNow();
   }
+  WPrefSet(ViewPreferenceKey(calc), view == ACSelect::kBasic ? "AC_View_Basic" : "AC_View_Advanced");
   calc->SetView(nullptr);
   delete calc;
 }
@@ -209,7 +222,7 @@ void ACDialog::Build(WUXParent* parent) {
   expressionField = new WUXTextField(expressionArea, "ExpressionTF", wuxWidthInChars, 50, wuxResizable, 1, wuxEnd);
   expressionBox = new WUXTextBlock(expressionArea, "ExpressionTB", wuxWidthInChars, 50, wuxHeightInChars, 5,
                                    wuxResizable, 3, wuxEnd);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, expressionLabel, wuxElement, expressionField, wuxElement,
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, expressionLabel, wuxElement, expressionField, wuxElement,
                  expressionBox, wuxEnd);
   listen(expressionField, WUXValueChangedEvent::Code);
   listen(expressionBox, WUXValueChangedEvent::Code);
@@ -231,7 +244,7 @@ void ACDialog::Build(WUXParent* parent) {
   listen(fieldList, WUXDoubleButtonPressEvent::Code);
   inputColumn.AddPtr(wuxElement, fieldLabel);
   inputColumn.AddPtr(wuxElement, fieldList);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, inputColumn);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, inputColumn);
 
   auto* keypad = new WUXArea(center, "ButtonA", wuxEnd);
   WUXResList keys;
@@ -267,8 +280,8 @@ void ACDialog::Build(WUXParent* parent) {
       new WUXLabel(functionArea, "Functions", wuxText, "@ACSelect-FunctionsColon:Functions:", wuxEnd);
   functionList = new WUXList(functionArea, "FunctionsL", wuxWidthInChars, 20, wuxHeightInChars, 6, wuxEnd);
   listen(functionList, WUXDoubleButtonPressEvent::Code);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, categoriesLabel, wuxElement, categories, wuxElement, functionsLabel,
-                 wuxElement, functionList, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, categoriesLabel, wuxElement, categories, wuxElement,
+                 functionsLabel, wuxElement, functionList, wuxEnd);
 
   auto* outputArea = new WUXArea(center, "OutputA", wuxText, "@ACSelect-OutputParameters:Output Parameters", wuxEnd);
   auto* outputFields = new WUXArea(outputArea, "OutputTFA", wuxEnd);
@@ -292,15 +305,22 @@ void ACDialog::Build(WUXParent* parent) {
       outputGrid.AddPtr(wuxElement, e);
   }
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, outputGrid);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, outputFields, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, outputFields, wuxEnd);
 
-  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, inputArea, wuxElement, keypad, wuxElement, functionArea, wuxEnd);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, expressionArea, wuxElement, inputArea, wuxElement, outputArea,
-                 wuxEnd);
+  // Three columns: the expression on top, the sources, the keypad and the
+  // functions side by side below it, the output under the sources.
+  WUXResList centerGrid;
+  for (WUXElement* e : {static_cast<WUXElement*>(expressionArea),
+                        static_cast<WUXElement*>(new WUXLabel(center, "OutputDummy", wuxText, "", wuxEnd)),
+                        static_cast<WUXElement*>(new WUXLabel(center, "OutputDummy", wuxText, "", wuxEnd)),
+                        static_cast<WUXElement*>(inputArea), static_cast<WUXElement*>(keypad),
+                        static_cast<WUXElement*>(functionArea), static_cast<WUXElement*>(outputArea)})
+    centerGrid.AddPtr(wuxElement, e);
+  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, centerGrid);
   messageBar = new YXTMessageBar(window, "ACMessageBar", wuxEnd);
   messageBar->HasAbortButton(0);
   messageBar->HasProgressMonitor(0);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, buttons, wuxElement, center, wuxElement, messageBar, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, buttons, wuxElement, center, wuxElement, messageBar, wuxEnd);
 }
 
 WUXElement* ACDialog::Find(const char* name) const {

@@ -25,6 +25,7 @@
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/xom/dispatcher.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/scriptvalues.h"
@@ -365,7 +366,7 @@ int ACFieldCompute::ProbeExpressionType(GDBLayer_t* layer) {
 int ACFieldCompute::Compute(std::string*, int) {
   errorReport.clear();
   int result = 0;
-  IMPTrap([&] { result = ComputeTrapped(); });
+  IMPTrapCallHere([&] { result = ComputeTrapped(); });
   return result;
 }
 

@@ -150,6 +150,16 @@ TEST_F(CalculatorDialog, TheAdvancedViewShowsTheFunctionsAndTheNewLineKey) {
   functions->SendEvent(new WUXDoubleButtonPressEvent);
   Drain();
   EXPECT_EQ(d->ExpressionText(), "if (  >  ) then\nendif");
+  // The view chosen last comes back with the next calculator.
+  EXPECT_STREQ(WPrefFetch("AC_View_Preference"), "AC_View_Basic");
+  d->Close();
+  EXPECT_STREQ(WPrefFetch("AC_View_Preference"), "AC_View_Advanced");
+  YXTSSWindow* w = YXTSSWindow::FindForLayer(gdb);
+  ASSERT_NE(w, nullptr);
+  FindIn(w, "LM-ComputeMI")->SendEvent(new WUXSelectEvent);
+  Drain();
+  ASSERT_NE(CurrentFieldCalculator(), nullptr);
+  EXPECT_TRUE(CurrentFieldCalculator()->Find("ExpressionTB")->IsVisible());
 }
 
 TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {

@@ -187,6 +187,19 @@ TEST(FieldCalculator, SingleValueShowsTheMeanOnce) {
   });
 }
 
+// An error inside the script leaves the interpreter ready for the next
+// calculation and the user's warnings on.
+TEST(FieldCalculator, AFailingRecordLeavesTheNextCalculationWhole) {
+  IN_FRESH_PROCESS([] {
+    Calculation c;
+    SetIMPReportErrorGUI(1);
+    c.Run("Field(99, 0) + 1", "Bad", GDB_FIELD_DOUBLE);
+    EXPECT_EQ(GetIMPReportErrorGUI(), 1);
+    ASSERT_EQ(c.Run("count + 1", "Next", GDB_FIELD_INTEGER), 1);
+    for (int id = 0; id < 4; ++id) EXPECT_EQ(c.Value("Next", id), 10 * (id + 1) + 1) << id;
+  });
+}
+
 TEST(FieldCalculator, ASyntaxErrorNamesTheExpressionLine) {
   IN_FRESH_PROCESS([] {
     Calculation c;
