@@ -515,6 +515,57 @@ void ACDialog::OutputNameChanged() {
   descriptionBox->SetSensitive(0);
 }
 
+void ACDialog::ShowLoadPrompt() {
+  const std::vector<std::string> names = calc->OpenExpressionNames();
+  if (names.empty()) return;
+  auto listen = [this](XOMEvObject* e, int code) { e->AddCallback(code, EventCB, EvImmediate, nullptr, this); };
+  if (!loadPrompt) {
+    loadPrompt = new WUXWindow(window, "Expression Name Prompt", wuxTitle, "Expression Name", wuxEnd);
+    auto* label = new WUXLabel(loadPrompt, "Description", wuxText, "Load Expression:", wuxEnd);
+    loadList = new WUXList(loadPrompt, "InputL", wuxWidthInChars, 24, wuxHeightInChars, 6, wuxEnd);
+    auto* accept = new WUXButton(loadPrompt, "AcceptB", wuxText, "@@Accept", wuxEnd);
+    auto* cancel = new WUXButton(loadPrompt, "CancelB", wuxText, "@@Cancel", wuxEnd);
+    WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, label, wuxElement, loadList, wuxEnd);
+    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, accept, wuxElement, cancel, wuxEnd);
+    listen(loadList, WUXDoubleButtonPressEvent::Code);
+    listen(accept, WUXSelectEvent::Code);
+    listen(cancel, WUXSelectEvent::Code);
+    listen(loadPrompt, WUXCloseRequestEvent::Code);
+  }
+  std::vector<const char*> rows;
+  for (const std::string& n : names) rows.push_back(n.c_str());
+  rows.push_back(nullptr);
+  loadList->SetList(0, wuxStringList, const_cast<char**>(rows.data()), wuxEnd);
+  loadList->SetSelection(0, 0, 0);
+  loadPrompt->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+void ACDialog::ShowNamePrompt() {
+  if (calc->Lines().empty()) {
+    Beep();
+    return;
+  }
+  auto listen = [this](XOMEvObject* e, int code) { e->AddCallback(code, EventCB, EvImmediate, nullptr, this); };
+  if (!namePrompt) {
+    namePrompt =
+        new WUXWindow(window, "New Expression Name Prompt", wuxTitle, "@NewExpressionName:New Expression Name", wuxEnd);
+    auto* label =
+        new WUXLabel(namePrompt, "DescriptionL", wuxText, "@NewExpressionName_Colon:New Expression Name:", wuxEnd);
+    nameField = new WUXTextField(namePrompt, "InputTF", wuxWidthInChars, 24, wuxEnd);
+    auto* accept = new WUXButton(namePrompt, "AcceptB", wuxText, "@@Accept", wuxEnd);
+    auto* cancel = new WUXButton(namePrompt, "CancelB", wuxText, "@@Cancel", wuxEnd);
+    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, label, wuxElement, nameField, wuxElement, accept, wuxElement,
+                   cancel, wuxEnd);
+    listen(nameField, WUXSelectEvent::Code);
+    listen(accept, WUXSelectEvent::Code);
+    listen(cancel, WUXSelectEvent::Code);
+    listen(namePrompt, WUXCloseRequestEvent::Code);
+  }
+  const std::string& current = calc->ExpressionName();
+  nameField->SetText(strcasecmp(current.c_str(), "New") == 0 ? "" : current.c_str(), 0);
+  namePrompt->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
 void ACDialog::Run(bool close) {
   if (gBusy) return;
   gBusy = 1;
@@ -558,6 +609,10 @@ void ACDialog::Handle(WUXElement* element, int code) {
     Close();
     return;
   }
+  if ((element == loadPrompt || element == namePrompt) && code == WUXCloseRequestEvent::Code) {
+    static_cast<WUXWindow*>(element)->Popdown();
+    return;
+  }
   if (element == window && code == WUXCloseRequestEvent::Code) {
     Close();
     return;
@@ -584,7 +639,26 @@ void ACDialog::Handle(WUXElement* element, int code) {
   } else if (!std::strcmp(name, "NewB") || !std::strcmp(name, "NewExpressionMI")) {
     calc->NewExpression();
   } else if (!std::strcmp(name, "SaveB") || !std::strcmp(name, "SaveExpressionMI")) {
-    calc->SaveExpression(calc->ExpressionName().c_str());
+    if (strcasecmp(calc->ExpressionName().c_str(), "New") == 0)
+      ShowNamePrompt();
+    else
+      calc->SaveExpression(calc->ExpressionName().c_str());
+  } else if (!std::strcmp(name, "SaveAsExpressionMI")) {
+    ShowNamePrompt();
+  } else if (!std::strcmp(name, "OpenB") || !std::strcmp(name, "OpenExpressionMI")) {
+    ShowLoadPrompt();
+  } else if (element->GetWindow() == loadPrompt && loadPrompt) {
+    if (!std::strcmp(name, "AcceptB") || element == loadList) {
+      const char* chosen = loadList->GetText();
+      if (chosen) calc->_LoadExpression(chosen);
+    }
+    loadPrompt->Popdown();
+  } else if (element->GetWindow() == namePrompt && namePrompt) {
+    if (!std::strcmp(name, "AcceptB") || element == nameField) {
+      const char* typed = nameField->GetText();
+      calc->SaveExpressionAs(typed ? typed : "");
+    }
+    namePrompt->Popdown();
   } else if (!std::strcmp(name, "BasicCB")) {
     SwitchView(ACSelect::kBasic);
   } else if (!std::strcmp(name, "AdvancedCB")) {

@@ -65,6 +65,9 @@ class ZYQ_API ACDialog : public ACSelectView {
   void FillLists();
   void OutputNameChanged();
   void TakeOutputSettings();
+  // The library's two prompts, built once and then reused.
+  void ShowLoadPrompt();
+  void ShowNamePrompt();
   static void EventCB(XOMEvent* event);
   void Handle(WUXElement* element, int code);
 
@@ -87,6 +90,10 @@ class ZYQ_API ACDialog : public ACSelectView {
   WUXCheckBox* basicItem = nullptr;
   WUXCheckBox* advancedItem = nullptr;
   YXTMessageBar* messageBar = nullptr;
+  WUXWindow* loadPrompt = nullptr;
+  WUXList* loadList = nullptr;
+  WUXWindow* namePrompt = nullptr;
+  WUXTextField* nameField = nullptr;
   std::string statusText;
   int view;
   bool running = false;

@@ -11,6 +11,7 @@
 #include "attrtablefixture.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/render/objects/tyrnfile.h"
 #include "cv/attrtables/acbandcompute.h"
@@ -160,6 +161,36 @@ TEST_F(CalculatorDialog, TheAdvancedViewShowsTheFunctionsAndTheNewLineKey) {
   Drain();
   ASSERT_NE(CurrentFieldCalculator(), nullptr);
   EXPECT_TRUE(CurrentFieldCalculator()->Find("ExpressionTB")->IsVisible());
+}
+
+// Save As names the expression in the layer's metadata; Open lists it and
+// brings it back.
+TEST_F(CalculatorDialog, SaveAsAndOpenGoThroughTheirPrompts) {
+  ACDialog* d = OpenFromSpreadsheet();
+  ASSERT_NE(d, nullptr);
+  Press(d, "SevenB");
+  Press(d, "PlusB");
+  Press(d, "TwoB");
+  Press(d, "SaveAsExpressionMI");
+  WUXWindow* prompt = dynamic_cast<WUXWindow*>(FindIn(d->GetWindow(), "New Expression Name Prompt"));
+  ASSERT_NE(prompt, nullptr);
+  FindIn(prompt, "InputTF")->SetText("nine", 0);
+  FindIn(prompt, "AcceptB")->SendEvent(new WUXSelectEvent);
+  Drain();
+  FILE* fp = GDBLayer2fp(gdb);
+  EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 116, gdb->nSegment, "AC_NAME_1"), "nine");
+  EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 116, gdb->nSegment, "AC_EXPRESSION_1"), "7 + 2");
+  Press(d, "NewB");
+  EXPECT_EQ(d->ExpressionText(), "");
+  Press(d, "OpenB");
+  WUXWindow* load = dynamic_cast<WUXWindow*>(FindIn(d->GetWindow(), "Expression Name Prompt"));
+  ASSERT_NE(load, nullptr);
+  auto* names = dynamic_cast<WUXList*>(FindIn(load, "InputL"));
+  ASSERT_NE(names, nullptr);
+  EXPECT_STREQ(names->GetText(), "nine");
+  FindIn(load, "AcceptB")->SendEvent(new WUXSelectEvent);
+  Drain();
+  EXPECT_EQ(d->ExpressionText(), "7 + 2");
 }
 
 TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
