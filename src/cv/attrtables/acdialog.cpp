@@ -102,6 +102,28 @@ struct LayerStore : ACExpressionStore {
 
 ACDialog* gFieldCalculator = nullptr;
 
+// A dialog closed inside one of its own handlers goes in a later round,
+// announced by this event from one source that lives as long as the
+// process; until then it still follows its window's destruction.
+class ACCloseEvent : public XOMEvent {
+ public:
+  enum { Code = 2236 };
+  explicit ACCloseEvent(XOMEvObject* source) : XOMEvent(source) {}
+  const char* GetClassName() const override { return "ACCloseEvent"; }
+  XOMEvent* Duplicate() const override { return new ACCloseEvent(*this); }
+  int GetCode() const override { return Code; }
+};
+
+class ACCloser : public XOMEvObject {
+ public:
+  const char* GetClassName() const override { return "ACCloser"; }
+};
+
+XOMEvObject* Closer() {
+  static XOMEvObject* closer = new ACCloser;
+  return closer;
+}
+
 // "ComputeResult", else "ComputeResult" and the first number that no field
 // of the source has.
 std::string NextFreeFieldName(const ACSelect* calc) {
@@ -139,13 +161,10 @@ ACDialog::ACDialog(WUXParent* parent, ACSelect* calculator) : calc(calculator) {
 
 ACDialog::~ACDialog() {
   if (gFieldCalculator == this) gFieldCalculator = nullptr;
+  Closer()->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
   if (window) {
     window->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
-    // Inside one of its own events the window goes in a later round.
-    if (gHandling > 0)
-      window->RequestDeferredDelete();
-    else
-      window->DestroyNow();
+    window->DestroyNow();
   }
   WPrefSet(ViewPreferenceKey(calc), view == ACSelect::kBasic ? "AC_View_Basic" : "AC_View_Advanced");
   calc->SetView(nullptr);
@@ -572,22 +591,30 @@ void ACDialog::Run(bool close) {
   running = true;
   if (!close) SetStopSensitive(true);
   TakeOutputSettings();
-  const int result = calc->Compute(nullptr, 1);
+  calc->Compute(nullptr, 1);
   gBusy = 0;
   running = false;
-  if (closeRequested) {
-    delete this;
+  if (closeRequested || close) {
+    Close();
     return;
   }
-  if (!close) SetStopSensitive(false);
-  (void)result;
-  if (close) delete this;
+  SetStopSensitive(false);
 }
 
 void ACDialog::Close() {
   if (running) {
+    // The calculation touches the dialog when it returns.
     closeRequested = true;
     calc->Stop();
+    return;
+  }
+  if (gHandling > 0) {
+    if (window) window->Popdown();
+    Closer()->RemoveCallback(ACCloseEvent::Code, nullptr, EvAny, nullptr, this);
+    Closer()->AddCallback(
+        ACCloseEvent::Code, [](XOMEvent* event) { delete static_cast<ACDialog*>(event->GetUserData()); }, EvNormal,
+        nullptr, this);
+    Closer()->SendEvent(new ACCloseEvent(Closer()));
     return;
   }
   delete this;
@@ -606,6 +633,8 @@ void ACDialog::Handle(WUXElement* element, int code) {
   const char* name = element->GetName() ? element->GetName() : "";
   if (element == window && code == WObjectDestroyEvent::Code) {
     window = nullptr;
+    loadPrompt = nullptr;
+    namePrompt = nullptr;
     Close();
     return;
   }

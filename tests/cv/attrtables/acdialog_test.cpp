@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,17 @@ namespace acdialog_test {
 namespace {
 
 std::vector<std::string> gShown;
+// What the person does while a question holds the calculation.
+std::function<void()> gWhileAsked;
 int ShowDialog(WUXDisplay*, WUXDialogType, const char* title, char** lines, char**, int) {
   std::string text = title ? title : "";
   for (int i = 0; lines && lines[i]; ++i) text += "|" + std::string(lines[i]);
   gShown.push_back(text);
+  if (gWhileAsked) {
+    std::function<void()> act = gWhileAsked;
+    gWhileAsked = nullptr;
+    act();
+  }
   return 1;
 }
 
@@ -191,6 +199,26 @@ TEST_F(CalculatorDialog, SaveAsAndOpenGoThroughTheirPrompts) {
   FindIn(load, "AcceptB")->SendEvent(new WUXSelectEvent);
   Drain();
   EXPECT_EQ(d->ExpressionText(), "7 + 2");
+}
+
+// While a calculation runs (here: held by its overwrite question) Run does
+// nothing, and closing the dialog waits until the calculation returns.
+TEST_F(CalculatorDialog, RunWaitsForTheRunningCalculationAndCloseForItsEnd) {
+  ACDialog* d = OpenFromSpreadsheet();
+  ASSERT_NE(d, nullptr);
+  Press(d, "OneB");
+  d->Find("NameC")->SetText("Count", 0);
+  int questions = 0;
+  gWhileAsked = [&] {
+    questions = static_cast<int>(gShown.size());
+    d->Find("RunB")->SendEvent(new WUXSelectEvent);
+    d->GetWindow()->SendEvent(new WUXCloseRequestEvent);
+    EXPECT_EQ(CurrentFieldCalculator(), d) << "the dialog stays while its calculation runs";
+  };
+  Press(d, "RunB");
+  EXPECT_EQ(questions, 1) << "the second Run asked nothing";
+  EXPECT_EQ(CurrentFieldCalculator(), nullptr) << "closed once the calculation returned";
+  for (int id = 0; id < 3; ++id) EXPECT_EQ(GDBGetValue(gdb, id, attrtabletest::kCount), 1) << id;
 }
 
 TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
