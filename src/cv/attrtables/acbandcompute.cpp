@@ -15,6 +15,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/xom/dispatcher.h"
 #include "cv/mapmodel/scriptvalues.h"
@@ -387,4 +388,24 @@ masked:
     }
   }
   return program;
+}
+
+bool ACBandCompute::ExportTo(const std::string& path) {
+  if (path.empty()) return false;
+  expressionName = path;
+  std::string program;
+  if (!Compute(&program, 0)) {
+    IMPError(-1, IMP_WARNING, "%s",
+             ACLookup("@CannotExportExpression:Cannot generate expression for export.\n").c_str());
+    return false;
+  }
+  FILE* out = nullptr;
+  {
+    IMPFatalScope nonFatal;
+    out = DKOpen(path.c_str(), 4, "w");
+  }
+  if (!out) return false;
+  DKFPrintf(out, "%s\n", program.c_str());
+  DKClose(out);
+  return true;
 }

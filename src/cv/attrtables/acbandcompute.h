@@ -28,6 +28,9 @@ class ZYQ_API ACBandCompute : public ACSelect {
     maskSegment = mask;
   }
   void SetSourceFileName(const std::string& name) { sourceFileName = name; }
+  // Export: the program, without the stop check, written to the file,
+  // whose name becomes the expression's; false after a warning.
+  bool ExportTo(const std::string& path);
 
  protected:
   void CloseBranchValue(const std::string& text, size_t at, std::string* out) override;

@@ -26,6 +26,7 @@
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/viewer/analysiscommands.h"
+#include "gearkit/sfselector.h"
 #include "gearkit/wpref.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -200,6 +201,12 @@ void ACDialog::Build(WUXParent* parent) {
       {"CloseExpressionMI", "@CloseWindow:Close Window", 'W', 'W'},
   };
   for (const Item& i : expressionItems) {
+    if (!i.text && raster) {
+      // Export stands before the separator in the raster calculator.
+      auto* exportItem = new WUXMenuItem(expressionMenu, "ExportExpressionMI", wuxText,
+                                         "@ACMenu-Expression-ExportMI:Export to VORN", wuxEnd);
+      listen(exportItem, WUXSelectEvent::Code);
+    }
     if (!i.text) {
       new WUXMenuItem(expressionMenu, "SEPARATOR");
       continue;
@@ -310,7 +317,19 @@ void ACDialog::Build(WUXParent* parent) {
   WUXResList outputGrid;
   outputGrid.AddPtr(wuxElement, singleValue);
   outputGrid.AddPtr(wuxElement, blank);
-  if (!raster) {
+  if (raster) {
+    auto* maskArea = new WUXArea(outputFields, "MaskA", wuxEnd);
+    auto* maskLabel = new WUXLabel(maskArea, "Mask", wuxText, "@MaskL:Mask:", wuxEnd);
+    maskMenu = new WUXOptionMenu(maskArea, "MaskOM", wuxTokenString, "@@None", wuxEnd);
+    auto* typeLabel = new WUXLabel(maskArea, "Type", wuxText, "@TypeL:Type:", wuxEnd);
+    typeMenu = new WUXOptionMenu(maskArea, "TypeOM", wuxTokenString,
+                                 "@BandType8U:8 bit unsigned channel|@BandType16U:16 bit unsigned chanel|"
+                                 "@BandType16S:16 bit signed channel|@BandType32R:32 bit real channel|@@Bitmap",
+                                 wuxEnd);
+    WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, maskLabel, wuxElement, maskMenu, wuxElement, typeLabel,
+                   wuxElement, typeMenu, wuxEnd);
+    outputGrid.AddPtr(wuxElement, maskArea);
+  } else {
     auto* nameLabel = new WUXLabel(outputFields, "Name", wuxText, "@ACSelect-FieldName:Field Name:", wuxEnd);
     nameBox = new WUXTextField(outputFields, "NameC", wuxWidthInChars, 20, wuxEnd);
     listen(nameBox, WUXValueChangedEvent::Code);
@@ -369,6 +388,17 @@ void ACDialog::FillLists() {
       layerList->SetSelection(0, 0, 0);
       calc->SelectChannel(0);
     }
+    // The mask menu: None and the bitmaps.
+    std::vector<std::string> masks{NLSLookup("@@None")};
+    for (const std::string& c : channels)
+      if (c.find("[BIT]") != std::string::npos) masks.push_back(c);
+    std::vector<const char*> maskRows;
+    for (const std::string& m : masks) maskRows.push_back(m.c_str());
+    maskRows.push_back(nullptr);
+    if (maskMenu) {
+      maskMenu->SetList(0, wuxStringList, const_cast<char**>(maskRows.data()), wuxEnd);
+      maskMenu->SetSelection(0, 0, 0);
+    }
   }
   calc->SetFieldNames();
   std::vector<const char*> entries;
@@ -415,6 +445,8 @@ void ACDialog::SwitchView(int newView) {
   if (calc->GetKind() == ACSelect::kRaster) {
     fieldLabel->SetVisible(advanced);
     fieldList->SetVisible(advanced);
+    for (const char* name : {"Mask", "MaskOM"})
+      if (WUXElement* e = Find(name)) e->SetVisible(advanced);
   }
   SetExpressionText(text);
   if (text.empty()) calc->ClearExpression();
@@ -499,6 +531,13 @@ void ACDialog::Beep() {
 // --------------------------------------------------------------- commands
 
 void ACDialog::TakeOutputSettings() {
+  if (auto* raster = dynamic_cast<ACBandCompute*>(calc)) {
+    // The mask counts in the Advanced view only.
+    const char* mask = maskMenu && view == ACSelect::kAdvanced ? maskMenu->GetText() : nullptr;
+    const bool masked = mask && std::strcmp(mask, NLSLookup("@@None")) != 0;
+    raster->SetOutputTarget("", "", false, masked ? std::to_string(std::atoi(mask)) : "");
+    return;
+  }
   auto* field = dynamic_cast<ACFieldCompute*>(calc);
   if (!field || !nameBox) return;
   const int type = typeMenu ? typeMenu->GetSelection() : 0;
@@ -672,6 +711,16 @@ void ACDialog::Handle(WUXElement* element, int code) {
       ShowNamePrompt();
     else
       calc->SaveExpression(calc->ExpressionName().c_str());
+  } else if (!std::strcmp(name, "ExportExpressionMI")) {
+    // The chosen file becomes the expression's name and receives the
+    // program.
+    const std::string current = calc->ExpressionName();
+    SFSelector::Open(
+        104, "*.vrn",
+        [](const char* path, XOMEvObject* owner) {
+          if (auto* raster = dynamic_cast<ACBandCompute*>(owner)) raster->ExportTo(path ? path : "");
+        },
+        calc, "Vezide_Rozezi|Raster_Calculator", 0, 0, strcasecmp(current.c_str(), "New") == 0 ? "" : current.c_str());
   } else if (!std::strcmp(name, "SaveAsExpressionMI")) {
     ShowNamePrompt();
   } else if (!std::strcmp(name, "OpenB") || !std::strcmp(name, "OpenExpressionMI")) {

@@ -87,6 +87,7 @@ class ZYQ_API ACDialog : public ACSelectView {
   WUXTextField* nameBox = nullptr;
   WUXTextField* descriptionBox = nullptr;
   WUXOptionMenu* typeMenu = nullptr;
+  WUXOptionMenu* maskMenu = nullptr;
   WUXCheckBox* basicItem = nullptr;
   WUXCheckBox* advancedItem = nullptr;
   YXTMessageBar* messageBar = nullptr;

@@ -269,6 +269,13 @@ TEST_F(CalculatorDialog, TheRasterCalculatorListsTheChannelsOfItsFile) {
   EXPECT_NE(std::string(channels->GetList()[1]).find("2 [ 8U]"), std::string::npos) << channels->GetList()[1];
   EXPECT_FALSE(FindIn(window, "FieldNamesL")->IsVisible());
   EXPECT_FALSE(FindIn(window, "NewLineB")->IsVisible());
+  EXPECT_FALSE(FindIn(window, "MaskOM")->IsVisible());
+  ASSERT_NE(FindIn(window, "ExportExpressionMI"), nullptr);
+  auto* types = dynamic_cast<WUXOptionMenu*>(FindIn(window, "TypeOM"));
+  ASSERT_NE(types, nullptr);
+  char* second = types->GetOptionItemName(1);
+  EXPECT_STREQ(second, "16 bit unsigned chanel");
+  std::free(second);
   channels->SetSelection(1, 0, 0);
   channels->SendEvent(new WUXDoubleButtonPressEvent);
   Drain();

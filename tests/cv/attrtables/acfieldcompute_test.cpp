@@ -227,8 +227,12 @@ TEST(RasterCalculator, ExportLeavesOutTheStopCheckAndTheProgramParses) {
     std::string program;
     ASSERT_EQ(calc.Compute(&program, 0), 1);
     EXPECT_EQ(program, "MODEL ON \"f.zyq\"\nif (%%5(@x, @y) = 1) then\n%3 = %1 +   %2\nendif\nENDMODEL");
-    const char* former = IMPErrString();
-    ASSERT_EQ(calc.Compute(nullptr, 1), 1) << (IMPErrString() ? IMPErrString() : "") << (former ? "" : "");
+    ASSERT_EQ(calc.Compute(nullptr, 1), 1) << (IMPErrString() ? IMPErrString() : "");
+    TempDir dir;
+    const std::string file = dir.file("sum.vrn");
+    ASSERT_TRUE(calc.ExportTo(file));
+    EXPECT_EQ(ReadFile(file), program + "\n");
+    EXPECT_EQ(calc.ExpressionName(), file);
   });
 }
 
