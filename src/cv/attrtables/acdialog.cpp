@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "base/low/nls.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/xom/dispatcher.h"
 #include "cv/attrtables/acbandcompute.h"
 #include "cv/attrtables/acfieldcompute.h"
 #include "cv/mapmodel/fmentries.h"
@@ -156,6 +158,10 @@ ACDialog::ACDialog(WUXParent* parent, ACSelect* calculator) : calc(calculator) {
   SwitchView(view);
   calc->SetMode(ACSelect::kNone);
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
+  // The size the view came up in is the least it may be given.
+  viewWidth[view] = window->GetXSize();
+  viewHeight[view] = window->GetYSize();
+  window->AddCallback(WUXGeometryEvent::Code, EventCB, EvLow, nullptr, this);
   SetRunSensitive(false);
   SetStopSensitive(false);
 }
@@ -174,8 +180,18 @@ ACDialog::~ACDialog() {
 
 void ACDialog::Build(WUXParent* parent) {
   const bool raster = calc->GetKind() == ACSelect::kRaster;
-  const char* title = raster ? "@ACRasterCalculator:Raster Calculator" : "@ACFieldCompute:Compute";
-  window = new WUXWindow(parent, "ACDialog", wuxTitle, title, wuxResizable, 3, wuxEnd);
+  std::string title = NLSLookup(raster ? "@ACRasterCalculator:Raster Calculator" : "@ACFieldCompute:Compute");
+  if (!raster) {
+    // "Compute - file : layer" for a calculator on a layer.
+    auto* field = dynamic_cast<ACFieldCompute*>(calc);
+    const std::string file = field ? field->SourceFileName() : "";
+    const std::string layer = field ? field->SourceLayerDescription() : "";
+    if (!file.empty() || !layer.empty()) {
+      const size_t slash = file.find_last_of("/\\");
+      title += " - " + (slash == std::string::npos ? file : file.substr(slash + 1)) + " : " + layer;
+    }
+  }
+  window = new WUXWindow(parent, "ACDialog", wuxTitle, title.c_str(), wuxResizable, 3, wuxEnd);
   auto listen = [this](XOMEvObject* e, int code) { e->AddCallback(code, EventCB, EvImmediate, nullptr, this); };
   listen(window, WUXCloseRequestEvent::Code);
   // The window goes with its parent: the dialog then goes too.
@@ -683,6 +699,20 @@ void ACDialog::Handle(WUXElement* element, int code) {
   }
   if (element == window && code == WUXCloseRequestEvent::Code) {
     Close();
+    return;
+  }
+  if (element == window && code == WUXGeometryEvent::Code) {
+    // A burst of geometry events is one: the queued rest are dropped.
+    if (XOMDispatcher* d = XOMGetDispatcher())
+      if (XOMContainer* queued =
+              d->FetchMatchingEvents(EvLow, WUXGeometryEvent::Code, window, nullptr, EventCB, this)) {
+        queued->DestroyContents();
+        delete queued;
+      }
+    const int w = window->GetXSize();
+    const int h = window->GetYSize();
+    if (w < viewWidth[view] || h < viewHeight[view])
+      window->Resize(std::max(w, viewWidth[view]), std::max(h, viewHeight[view]));
     return;
   }
   if (std::strcmp(name, "StopB") == 0) {

@@ -97,6 +97,9 @@ class ZYQ_API ACDialog : public ACSelectView {
   WUXTextField* nameField = nullptr;
   std::string statusText;
   int view;
+  // The least size of each view (index 1 Basic, 2 Advanced).
+  int viewWidth[3] = {0, 0, 0};
+  int viewHeight[3] = {0, 0, 0};
   bool running = false;
   bool closeRequested = false;
 };

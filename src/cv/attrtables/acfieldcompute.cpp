@@ -24,6 +24,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/xom/dispatcher.h"
@@ -347,6 +348,19 @@ std::string ACSelect::RewriteFieldReferences(const std::string& text) const {
 ACFieldCompute::ACFieldCompute(TYRNObject* source) : ACSelect("@ACFieldCompute:Compute", source) {}
 
 ACFieldCompute::~ACFieldCompute() = default;
+
+void ACFieldCompute::SetAttributeLayer(GDBLayer_t* layer) {
+  sourceAttributes = layer;
+  FILE* fp = layer ? GDBLayer2fp(layer) : nullptr;
+  const char* name = fp ? fp2filename(fp) : nullptr;
+  sourceFileName = name ? name : "";
+}
+
+std::string ACFieldCompute::SourceLayerDescription() const {
+  if (!sourceAttributes) return "";
+  if (sourceAttributes->pszDescription && *sourceAttributes->pszDescription) return sourceAttributes->pszDescription;
+  return sourceAttributes->pszName ? sourceAttributes->pszName : "";
+}
 
 int ACFieldCompute::ProbeExpressionType(GDBLayer_t* layer) {
   if (!gRun || !gRun->fieldType) return 0;

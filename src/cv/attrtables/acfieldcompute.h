@@ -29,7 +29,10 @@ class ZYQ_API ACFieldCompute : public ACSelect {
   const char* GetExpressionKeyFormat() const override { return "AC_EXPRESSION_%d"; }
 
   // The source's attribute table directly (a layer opened without a map).
-  void SetAttributeLayer(GDBLayer_t* layer) { sourceAttributes = layer; }
+  void SetAttributeLayer(GDBLayer_t* layer);
+  const std::string& SourceFileName() const { return sourceFileName; }
+  // The attribute layer's description (its name when it has none).
+  std::string SourceLayerDescription() const;
   // The output settings of the dialog: the name box, the description box
   // and the Type menu's field type code.
   void SetOutput(const std::string& name, const std::string& description, int type) {

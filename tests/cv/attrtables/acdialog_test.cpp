@@ -221,6 +221,26 @@ TEST_F(CalculatorDialog, RunWaitsForTheRunningCalculationAndCloseForItsEnd) {
   for (int id = 0; id < 3; ++id) EXPECT_EQ(GDBGetValue(gdb, id, attrtabletest::kCount), 1) << id;
 }
 
+TEST_F(CalculatorDialog, TheTitleNamesTheLayerAndTheWindowKeepsItsBasicSize) {
+  ACDialog* d = OpenFromSpreadsheet();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(std::string(d->GetWindow()->GetText()).rfind("Compute - attr : ", 0), 0u) << d->GetWindow()->GetText();
+  const int width = d->GetWindow()->GetXSize();
+  const int height = d->GetWindow()->GetYSize();
+  d->GetWindow()->Resize(width / 2, height / 2);
+  d->GetWindow()->SendEvent(new WUXGeometryEvent);
+  Drain();
+  EXPECT_EQ(d->GetWindow()->GetXSize(), width);
+  EXPECT_EQ(d->GetWindow()->GetYSize(), height);
+  // Single Value greys out the output field's settings.
+  auto* single = dynamic_cast<WUXCheckBox*>(d->Find("SingleValueCB"));
+  ASSERT_NE(single, nullptr);
+  single->SetPressed(1, 0);
+  single->SendEvent(new WUXSelectEvent);
+  Drain();
+  for (const char* name : {"NameC", "DescTF", "TypeOM"}) EXPECT_FALSE(d->Find(name)->IsSensitive()) << name;
+}
+
 TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
   ACDialog* d = OpenFromSpreadsheet();
   ASSERT_NE(d, nullptr);
