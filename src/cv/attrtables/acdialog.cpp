@@ -646,9 +646,12 @@ void ACDialog::Run(bool close) {
   running = true;
   if (!close) SetStopSensitive(true);
   TakeOutputSettings();
-  calc->Compute(nullptr, 1);
+  const int result = calc->Compute(nullptr, 1);
   gBusy = 0;
   running = false;
+  // The views of the layer draw what changed.
+  if (result && !closeRequested && calc->GetMapLayer())
+    calc->GetMapLayer()->SendEvent(new JVectorChangeEvent(calc->GetMapLayer()));
   if (closeRequested || close) {
     Close();
     return;
@@ -815,6 +818,7 @@ ACDialog* ColumnComputeCB(WUXParent* window, TYRNObject* layerObject) {
   if (auto* mapLayer = dynamic_cast<TYRNMapVectorLayer*>(layerObject)) {
     if (GDBLayer_t* gdb = mapLayer->GetGDBLayer()) {
       field->SetAttributeLayer(gdb);
+      field->SetMapLayer(mapLayer);
       static std::vector<std::unique_ptr<LayerStore>> stores;
       stores.push_back(std::make_unique<LayerStore>(gdb, mapLayer));
       field->SetExpressionStore(stores.back().get());

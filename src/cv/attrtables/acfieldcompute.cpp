@@ -27,7 +27,10 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/dispatcher.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/scriptvalues.h"
 
@@ -557,6 +560,18 @@ int ACFieldCompute::ComputeTrapped() {
   }
   running = 0;
   if (view) view->SetStopSensitive(false);
+  // The records were written without a word to the layer's listeners:
+  // one field event now tells the tables showing it (a new column, new
+  // values).
+  if (!single && run.outputField >= 0) {
+    auto* mapVector = dynamic_cast<TYRNMapVectorLayer*>(mapLayer);
+    TYRNVectorLayer* data = mapVector ? mapVector->GetDataLayer() : nullptr;
+    const JVLYRShapeFieldModifiedEvent fieldEvent(layer, -1, run.outputField);
+    if (data)
+      data->SendEvent(new JVectorChangeEvent(layer, -1, nullptr, &fieldEvent));
+    else if (mapVector)
+      mapVector->SendEvent(new JVLYRShapeFieldModifiedEvent(layer, -1, run.outputField));
+  }
 
   if (errors > 0) {
     char head[256];

@@ -81,6 +81,9 @@ class ZYQ_API ACSelect : public XOMEvObject {
   // attribute layer follows.
   void SetSourceLayer(TYRNLayer* layer);
   int GetKind() const { return kind; }
+  // The map layer the calculator was opened on (null: none).
+  void SetMapLayer(TYRNObject* layer) { mapLayer = layer; }
+  TYRNObject* GetMapLayer() const { return mapLayer; }
   void SetView(ACSelectView* v) { view = v; }
   ACSelectView* GetView() const { return view; }
 

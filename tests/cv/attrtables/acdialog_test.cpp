@@ -16,6 +16,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/render/objects/tyrnfile.h"
 #include "cv/attrtables/acbandcompute.h"
+#include "cv/attrtables/yxtspreadsheet.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/viewer/analysiscommands.h"
 #include "gearkit/wpref.h"
@@ -139,6 +140,9 @@ TEST_F(CalculatorDialog, TheKeypadAndTheFieldListBuildAnExpressionThatRunWritesI
   ASSERT_GE(field, 0) << "the new field";
   const double areas[] = {10.0, 12.5, 40.25};
   for (int id = 0; id < 3; ++id) EXPECT_DOUBLE_EQ(GDBGetValue(gdb, id, field), 7 * areas[id]) << id;
+  // The spreadsheet shows the new column.
+  YXTGDBTableSS* grid = YXTSSWindow::FindForLayer(gdb)->GetSpreadSheet()->GetTable();
+  EXPECT_EQ(grid->GetPrintColumns(), 5);
 }
 
 TEST_F(CalculatorDialog, TheAdvancedViewShowsTheFunctionsAndTheNewLineKey) {
