@@ -17,6 +17,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/xom/dispatcher.h"
 #include "cv/mapmodel/scriptvalues.h"
 
@@ -102,6 +103,13 @@ VORNNode* CheckStopCB(int, VORNNode**) {
 }  // namespace
 
 int ACBandCompute::Compute(std::string* output, int withStop) {
+  // Errors of the run end here, with the session taken down.
+  int result = 0;
+  IMPTrapCallHere([&] { result = ComputeTrapped(output, withStop); });
+  return result;
+}
+
+int ACBandCompute::ComputeTrapped(std::string* output, int withStop) {
   const bool single = view && view->SingleValuePressed();
   if (sourceFileName.empty() && !single) return 0;
   std::string text = view ? view->ExpressionText() : ExpressionText();

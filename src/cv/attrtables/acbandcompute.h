@@ -38,6 +38,7 @@ class ZYQ_API ACBandCompute : public ACSelect {
   void AddMissingElse(std::string* out) override;
 
  private:
+  int ComputeTrapped(std::string* output, int withStop);
   std::string outputFile;
   std::string outputTarget;
   bool bitmapTarget = false;

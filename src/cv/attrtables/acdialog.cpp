@@ -233,6 +233,22 @@ void ACDialog::Build(WUXParent* parent) {
                             : new WUXMenuItem(expressionMenu, i.name, wuxText, i.text, wuxEnd);
     listen(item, WUXSelectEvent::Code);
   }
+  auto* editMenu = new WUXMenuItem(window, "EditMI", wuxText, "@@Edit", wuxMnemonic, 'E', wuxEnd);
+  const Item editItems[] = {
+      {"UndoMI", "@@Undo", 'U', 'Z'},   {"SEPARATOR", nullptr, 0, 0},
+      {"CutMI", "@@Cut", 't', 'X'},     {"CopyMI", "@@Copy", 'C', 'C'},
+      {"PasteMI", "@@Paste", 'P', 'V'}, {"DeleteMI", "@@Delete", 'D', 'D'},
+      {"SEPARATOR", nullptr, 0, 0},     {"SelectAllMI", "@SelectAll:Select All", 'A', 'A'},
+  };
+  for (const Item& i : editItems) {
+    if (!i.text) {
+      new WUXMenuItem(editMenu, "SEPARATOR");
+      continue;
+    }
+    listen(new WUXMenuItem(editMenu, i.name, wuxText, i.text, wuxMnemonic, i.mnemonic, wuxAccelerator, i.accelerator,
+                           wuxAcceleratorModifiers, 4, wuxEnd),
+           WUXSelectEvent::Code);
+  }
   auto* viewMenu = new WUXMenuItem(window, "ViewMI", wuxText, "@@View", wuxMnemonic, 'V', wuxEnd);
   basicItem = new WUXCheckBox(viewMenu, "BasicCB", wuxText, "@ACMenu-View-BasicCB:Basic", wuxMnemonic, 'B', wuxEnd);
   advancedItem = new WUXCheckBox(viewMenu, "AdvancedCB", wuxText, "@@Advanced", wuxMnemonic, 'A', wuxEnd);
@@ -564,6 +580,7 @@ void ACDialog::TakeOutputSettings() {
 
 void ACDialog::OutputNameChanged() {
   if (!nameBox) return;
+  auto* field = dynamic_cast<ACFieldCompute*>(calc);
   const std::string name = nameBox->GetText() ? nameBox->GetText() : "";
   if (name == NLSLookup("@NewField:New Field")) {
     nameBox->SetText(NextFreeFieldName(calc).c_str(), 0);
@@ -583,6 +600,20 @@ void ACDialog::OutputNameChanged() {
     typeMenu->SetSensitive(1);
     return;
   }
+  // An existing field must be one the calculator may write.
+  GDBLayer_t* gdb = field ? field->AttributeLayer() : nullptr;
+  const int index = gdb ? GDBGetFieldIndex(gdb, name.c_str()) : -1;
+  const GDBDefn* defn = index >= 0 ? GDBGetFieldDefn(gdb, index) : nullptr;
+  const char* refusal = GDBIsSysField(name.c_str(), gdb, index) ? "@IsSystemField:is a system field"
+                        : defn && defn->bReadOnly               ? "@IsReadOnlyField:is a read-only field"
+                                                                : nullptr;
+  if (refusal) {
+    Warn(name + " " + NLSLookup(refusal));
+    nameBox->SetText("", 0);
+    return;
+  }
+  const char* description = gdb ? GDBGetFieldDesc(gdb, index) : nullptr;
+  descriptionBox->SetText(description && *description ? description : name.c_str(), 0);
   for (int i = 0; i < 4; ++i)
     if (kFieldTypes[i] == type) typeMenu->SetSelection(i, 0, 0);
   typeMenu->SetSensitive(0);
@@ -726,8 +757,28 @@ void ACDialog::Handle(WUXElement* element, int code) {
     Close();
     return;
   }
+  if (!std::strcmp(name, "SelectAllMI")) {
+    if (view == ACSelect::kBasic) expressionField->SelectAllText();
+    return;
+  }
   // Everything else waits while a calculation runs.
   if (gBusy) return;
+  // The Edit menu works on the one-line field; the box edits natively.
+  struct EditCommand {
+    const char* item;
+    void (WUXTextField::*run)();
+  };
+  static const EditCommand kEdits[] = {{"UndoMI", &WUXTextField::Undo},
+                                       {"CutMI", &WUXTextField::CutSelectedText},
+                                       {"CopyMI", &WUXTextField::CopySelectedText},
+                                       {"PasteMI", &WUXTextField::PasteSelectedText},
+                                       {"DeleteMI", &WUXTextField::ClearSelectedText}};
+  for (const EditCommand& e : kEdits)
+    if (!std::strcmp(name, e.item)) {
+      if (view == ACSelect::kBasic) (expressionField->*e.run)();
+      calc->SyncFromText();
+      return;
+    }
   for (const Key& k : kKeys)
     if (k.name && std::strcmp(name, k.name) == 0) {
       calc->KeypadPressed(k.token);

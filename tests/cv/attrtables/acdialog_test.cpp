@@ -255,6 +255,19 @@ TEST_F(CalculatorDialog, ASystemFieldNameIsRefusedAsOutput) {
   ASSERT_FALSE(gShown.empty());
   EXPECT_EQ(gShown.back(), "Warning|RingStart is a system field");
   EXPECT_STREQ(name->GetText(), "");
+  // An existing field the user may not write is refused the same way; a
+  // writable one shows its type, fixed.
+  GDBGetFieldDefn(gdb, attrtabletest::kCount)->bReadOnly = 1;
+  name->SetText("Count", 0);
+  name->SendEvent(new WUXValueChangedEvent);
+  Drain();
+  EXPECT_EQ(gShown.back(), "Warning|Count is a read-only field");
+  EXPECT_STREQ(name->GetText(), "");
+  name->SetText("Area", 0);
+  name->SendEvent(new WUXValueChangedEvent);
+  Drain();
+  EXPECT_STREQ(d->Find("TypeOM")->GetText(), "Double");
+  EXPECT_FALSE(d->Find("TypeOM")->IsSensitive());
 }
 
 // The viewer's BandCalculate opens the raster calculator on the file: its
