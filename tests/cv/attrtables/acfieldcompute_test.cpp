@@ -187,6 +187,25 @@ TEST(FieldCalculator, SingleValueShowsTheMeanOnce) {
   });
 }
 
+// A record whose field holds its NoData value gets the output's NoData
+// and counts as no error; compared with NoData it is not marked at all.
+TEST(FieldCalculator, NoDataRecordsAreWrittenAsNoDataAndAComparisonDoesNotMarkThem) {
+  IN_FRESH_PROCESS([] {
+    Calculation c;
+    GDBSetFieldNoDataValue(c.gdb, 1, "20");
+    ASSERT_EQ(c.Run("count * 2", "Twice", GDB_FIELD_DOUBLE), 1);
+    const char* outputNoData = GDBGetFieldNoDataValue(c.gdb, GDBGetFieldIndex(c.gdb, "Twice"));
+    ASSERT_NE(outputNoData, nullptr);
+    // The shapefile keeps the NoData value to its own precision.
+    const double twice[] = {20, std::atof(outputNoData), 60, 80};
+    for (int id = 0; id < 4; ++id) EXPECT_NEAR(c.Value("Twice", id) / twice[id], 1.0, 1e-6) << id;
+    EXPECT_TRUE(c.calc.ErrorReport().empty()) << c.calc.ErrorReport();
+    ASSERT_EQ(c.Run("if (count = NoData) then\n1\nelse\n0\nendif", "IsNoData", GDB_FIELD_DOUBLE), 1);
+    const double marked[] = {0, 1, 0, 0};
+    for (int id = 0; id < 4; ++id) EXPECT_EQ(c.Value("IsNoData", id), marked[id]) << id;
+  });
+}
+
 // An error inside the script leaves the interpreter ready for the next
 // calculation and the user's warnings on.
 TEST(FieldCalculator, AFailingRecordLeavesTheNextCalculationWhole) {
