@@ -135,6 +135,7 @@ int ACBandCompute::ComputeTrapped(std::string* output, int withStop) {
   }
   ACScriptSession session("RasterCalculator", {{"CheckStop", CheckStopCB, ""}});
   if (!session.Ready()) return 0;
+  ACSingleValueOutput printed(WantsSingleValueOutput() ? this : nullptr);
   VORNNode* procedure = ParseProgram("BandCompute", program);
   if (!procedure) return 0;
   session.Adopt(procedure);
@@ -341,30 +342,30 @@ std::string ACSelect::BuildModelProgram(const std::string& file, const std::stri
   std::string body;
   const bool multiLine = text.find('\n') != std::string::npos;
   const bool ifBlocks = text.find("if ") != std::string::npos || text.find("if(") != std::string::npos;
-  if (!target) {
-    if (!multiLine) {
-      body = "local double value\nvalue = " + text + "\nprint value";
-      singleValueOutput = true;
-      goto masked;
-    }
-    oneValue = true;
-    assignTarget = "value";
-    format = "%s = %s";
-    if (fileName.empty()) fileName = source;
-  }
-  if (ifBlocks) {
-    body = ConvertIfBlocks(text, assignment("").c_str());
-  } else if (multiLine) {
-    const size_t last = text.rfind('\n');
-    body = text.substr(0, last) + "\n" + assignment(text.substr(last + 1));
-  } else {
-    body = assignment(text);
-  }
-  if (oneValue) {
-    body = "local double value\n" + body + "\nprint value";
+  if (!target && !multiLine) {
+    // One line, one value: printed at once.
+    body = "local double value\nvalue = " + text + "\nprint value";
     singleValueOutput = true;
+  } else {
+    if (!target) {
+      oneValue = true;
+      assignTarget = "value";
+      format = "%s = %s";
+      if (fileName.empty()) fileName = source;
+    }
+    if (ifBlocks) {
+      body = ConvertIfBlocks(text, assignment("").c_str());
+    } else if (multiLine) {
+      const size_t last = text.rfind('\n');
+      body = text.substr(0, last) + "\n" + assignment(text.substr(last + 1));
+    } else {
+      body = assignment(text);
+    }
+    if (oneValue) {
+      body = "local double value\n" + body + "\nprint value";
+      singleValueOutput = true;
+    }
   }
-masked:
   if (mask) body = std::string("if (%%") + mask + "(@x, @y) = 1) then\n" + body + "\nendif";
   std::string program;
   if (target || mask) {

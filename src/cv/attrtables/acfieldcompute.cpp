@@ -427,25 +427,7 @@ int ACFieldCompute::ComputeTrapped() {
   session.AddGlobal("ModlField", NewPointerValue(kPointerType, 1, &record));
   run.layer = layer;
   run.shapeId = session.Number("ModlShapeId");
-  // The one-value program prints its value: the print goes to the result.
-  DKPrintfHandler formerPrint = nullptr;
-  static ACFieldCompute* printing = nullptr;
-  if (single) {
-    printing = this;
-    formerPrint = InstallPrintfHandler([](const char* text) {
-      if (printing) printing->ShowSingleValue(text);
-    });
-  }
-  struct PrintReset {
-    bool on;
-    DKPrintfHandler former;
-    ~PrintReset() {
-      if (on) {
-        InstallPrintfHandler(former);
-        printing = nullptr;
-      }
-    }
-  } printReset{single, formerPrint};
+  ACSingleValueOutput printed(single ? this : nullptr);
 
   VORNNode* procedure = ParseProgram("ColumnCompute", program);
   if (!procedure) return 1;

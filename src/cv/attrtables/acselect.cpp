@@ -19,6 +19,7 @@
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
+#include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/render/objects/tyrnfile.h"
@@ -1181,4 +1182,24 @@ int ACScriptSession::ErrorState() {
 void ACScriptSession::ClearErrorState() {
   const VORNRunnerHooks* links = VORNGetRunnerHooks();
   if (session && links && links->setStatus) links->setStatus(session, 0);
+}
+
+// ------------------------------------------------------ the one-value print
+
+namespace {
+ACSelect* gPrinting = nullptr;
+}  // namespace
+
+ACSingleValueOutput::ACSingleValueOutput(ACSelect* c) : calculator(c) {
+  if (!calculator) return;
+  gPrinting = calculator;
+  former = InstallPrintfHandler([](const char* text) {
+    if (gPrinting) gPrinting->ShowSingleValue(text);
+  });
+}
+
+ACSingleValueOutput::~ACSingleValueOutput() {
+  if (!calculator) return;
+  InstallPrintfHandler(former);
+  gPrinting = nullptr;
 }

@@ -283,5 +283,19 @@ class ZYQ_API ACScriptSession {
   std::vector<std::string> globalNames;
 };
 
+// While it lives, what the interpreter prints goes to the calculator's
+// one-value result (nothing for a null calculator).
+class ZYQ_API ACSingleValueOutput {
+ public:
+  explicit ACSingleValueOutput(ACSelect* calculator);
+  ~ACSingleValueOutput();
+  ACSingleValueOutput(const ACSingleValueOutput&) = delete;
+  ACSingleValueOutput& operator=(const ACSingleValueOutput&) = delete;
+
+ private:
+  ACSelect* calculator;
+  void (*former)(const char*) = nullptr;
+};
+
 // The message texts of the model, looked up.
 ZYQ_API std::string ACLookup(const char* key);

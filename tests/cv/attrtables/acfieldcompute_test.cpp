@@ -256,3 +256,22 @@ TEST(RasterCalculator, ExportLeavesOutTheStopCheckAndTheProgramParses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-value raster expression without channels runs in the interpreter
+// and shows its result.
+TEST(RasterCalculator, ASingleValueIsPrintedIntoTheResultDialog) {
+  IN_FRESH_PROCESS([] {
+    ACBandCompute calc(nullptr);
+    View view;
+    view.single = true;
+    calc.SetView(&view);
+    view.text = "Pow(2, 3) + 4.5";
+    ASSERT_EQ(calc.Compute(nullptr, 1), 1);
+    ASSERT_EQ(view.informed.size(), 1u);
+    EXPECT_EQ(view.informed[0], "Single Value Result|Result: 12.5");
+  });
+}
+
+}  // namespace
