@@ -229,6 +229,20 @@ const VORNScriptTables* InstallTables() {
     t.RegisterScriptFile = RegisterScriptFile;
     t.EvalFileSpecifier = EvalFileSpecifier;
     t.UnregisterScriptFile = UnregisterScriptFile;
+    t.AddGlobalVariable = AddGlobalVariable;
+    t.RemoveGlobalVariable = [](const char* name) {
+      if (const int id = name ? FindSymbolId(name) : 0) DestroyInList(7, id);
+    };
+    t.GlobalNumber = [](const char* name) -> double* {
+      const int id = name ? FindSymbolId(name) : 0;
+      VORNNode* entry = id ? FindInList(7, id) : nullptr;
+      if (!entry || entry->kind != 531) return nullptr;
+      auto* variable = reinterpret_cast<VORNVariable*>(entry);
+      return variable->count == 1 ? static_cast<double*>(variable->address) : nullptr;
+    };
+    t.RemoveIntrinsic = [](const char* name) {
+      if (const int id = name ? FindSymbolId(name) : 0) DestroyInList(8, id);
+    };
     return t;
   }();
   return VORNSetScriptTables(&tables);

@@ -23,6 +23,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
+#include "cv/attrtables/acdialog.h"
 #include "cv/attrtables/ssstatusbar.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/mapmodel/mapvectorlayer.h"
@@ -49,7 +50,7 @@ const int kQuestionDialog = 2;
 // A nested Geometry event while any window lays out is skipped.
 int gLayingOut = 0;
 
-enum Command { kSave, kExport, kClose, kSelectable };
+enum Command { kSave, kExport, kClose, kSelectable, kCompute };
 
 struct Preference {
   const char* key;
@@ -203,13 +204,16 @@ void YXTSSWindow::Build(TYRNMapVectorLayer* layerObject, int editable) {
                                wuxAcceleratorModifiers, 4, wuxEnd);
   auto* exportItem = new WUXMenuItem(layerMenu, "LM-ExportAttrMI", wuxText,
                                      "@SSMenu-Layer-ExportAttrMI:Export Attributes...", wuxMnemonic, 'A', wuxEnd);
+  auto* compute =
+      new WUXMenuItem(layerMenu, "LM-ComputeMI", wuxText, "@ACFieldCompute:Compute", wuxMnemonic, 'C', wuxEnd);
   new WUXMenuItem(layerMenu, "SEPARATOR");
   auto* close = new WUXMenuItem(layerMenu, "LM-CloseMI", wuxText, "@CloseWindow:Close Window", wuxMnemonic, 'W',
                                 wuxAccelerator, 'W', wuxAcceleratorModifiers, 4, wuxEnd);
   const struct {
     WUXElement* item;
     Command command;
-  } bindings[] = {{selectableBox, kSelectable}, {save, kSave}, {exportItem, kExport}, {close, kClose}};
+  } bindings[] = {
+      {selectableBox, kSelectable}, {save, kSave}, {exportItem, kExport}, {compute, kCompute}, {close, kClose}};
   for (const auto& b : bindings)
     b.item->AddCallback(WUXSelectEvent::Code, CommandCB, EvImmediate, this,
                         reinterpret_cast<void*>(intptr_t{b.command}));
@@ -617,6 +621,9 @@ void YXTSSWindow::CommandCB(XOMEvent* event) {
       break;
     case kSelectable:
       self->SetSelectable(!self->selectable);
+      break;
+    case kCompute:
+      ColumnComputeCB(self, self->GetLayerObject());
       break;
   }
 }

@@ -129,6 +129,16 @@ struct VORNScriptTables {
   int (*RegisterScriptFile)(FILE* file);
   FILE* (*EvalFileSpecifier)(VORNNode* specifier, int kind);
   void (*UnregisterScriptFile)(FILE* file);
+  // Global variables a host declares for one run (the value is consumed)
+  // and takes away again by name; the address of a number global's double
+  // (null for an unknown name or another kind), which the host updates
+  // between runs.
+  void (*AddGlobalVariable)(const char* name, VORNNode* value);
+  void (*RemoveGlobalVariable)(const char* name);
+  double* (*GlobalNumber)(const char* name);
+  // Takes the newest intrinsic of the name away (the one shadowed by it
+  // comes back).
+  void (*RemoveIntrinsic)(const char* name);
 };
 // Installs the tables (null: none); answers the ones installed before.
 ZYQ_API const VORNScriptTables* VORNSetScriptTables(const VORNScriptTables* tables);

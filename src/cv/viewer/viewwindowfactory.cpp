@@ -7,6 +7,7 @@
 #include "base/xom/events.h"
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
+#include "cv/attrtables/acdialog.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/display/overview.h"
 #include "cv/editing/fsmped.h"
@@ -245,6 +246,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallMetaLayerItems();
   TYRNInstallFileTreeItems();
   YXTInstallSpreadsheetActions();
+  ACInstallCalculatorPanels();
   TYRNInstallOverviews();
   TYRNInstallUpdateItems();
   TYRNInstallProjectViewSeams();

@@ -255,6 +255,8 @@ TEST(AnalysisCommands, PanelCommandsFindTheirPanelsByNameOrSayTheyAreNotAvailabl
       SCOPED_TRACE(c.command);
       const size_t posted = PostedTexts().size();
       gRequests.clear();
+      // A slot the program fills itself is emptied for the case.
+      const TYRNPanelOpener filled = TYRNSetCommandPanel(c.slot, nullptr);
       EXPECT_FALSE(Sensitive(c.command));
       // Greyed, the command is not run through its action; its handler
       // reached all the same tells the user why nothing opens.
@@ -273,7 +275,7 @@ TEST(AnalysisCommands, PanelCommandsFindTheirPanelsByNameOrSayTheyAreNotAvailabl
       EXPECT_EQ(gRequests[0].window, window);
       EXPECT_EQ(gRequests[0].element, static_cast<WUXParent*>(window->GetToolkitWindow()));
       EXPECT_EQ(PostedTexts().size(), posted + 1);
-      TYRNSetCommandPanel(c.slot, nullptr);
+      TYRNSetCommandPanel(c.slot, filled);
     }
     TYRNSetCommandPanel("BufferWizard", RecordRequest);
     gRequests.clear();
