@@ -104,11 +104,11 @@ void YXTGDBTable::Construct() {
   AddCallback(YXTTableDataFetchEvent::Code, DataFetchCB, EvImmediate, nullptr, this);
   AddCallback(YXTCellChangeEvent::Code, CellChangeCB, EvImmediate, nullptr, this);
   AddCallback(YXTUpdateEvent::Code, UpdateCB, EvImmediate, nullptr, this);
-  // The entries of the three menus come with the table commands.
   WUXParent* owner = GetWindow() ? static_cast<WUXParent*>(GetWindow()) : this;
   fieldMenu = new WUXPopupItem(owner, "FieldPopupMenu", wuxEnd);
   recordMenu = new WUXPopupItem(owner, "RecordPopupMenu", wuxEnd);
   cellMenu = new WUXPopupItem(owner, "CellPopupMenu", wuxEnd);
+  BuildMenus();
 }
 
 YXTGDBTable::~YXTGDBTable() {
@@ -116,6 +116,7 @@ YXTGDBTable::~YXTGDBTable() {
   free(shapeIds);
   free(sortKeys);
   free(widths);
+  free(mosaicPath);
 }
 
 GDBLayer_t* YXTGDBTable::GetGDBLayerRef() const { return layer ? layer->GetGDBLayer() : nullptr; }
@@ -944,10 +945,14 @@ void YXTGDBTable::ButtonPress(XOMEvent* event) {
   }
   if (button != 3) return;
   FinishEditText();
-  if (column == -1)
+  if (column == -1) {
+    UpdateRecordMenu(row);
     PopupRecordMenu(x, y, row);
-  else if (row == -1)
+  } else if (row == -1) {
+    UpdateFieldMenu(column);
     PopupFieldMenu(x, y, column);
-  else
+  } else {
+    UpdateCellMenu(row, column);
     PopupCellMenu(x, y, column, row);
+  }
 }
