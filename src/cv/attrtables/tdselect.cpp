@@ -1596,6 +1596,8 @@ void TDSelect::FitTableHeight() {
 void TDSelect::Close() {
   if (closing) return;
   closing = 1;
+  // A dialog on its way out no longer answers for its layer.
+  if (gOpen) std::replace(gOpen->begin(), gOpen->end(), this, static_cast<TDSelect*>(nullptr));
   if (window) {
     window->RemoveCallback(-1, EventCB, EvAny, nullptr, this);
     if (window->IsShowing()) window->Popdown();

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "attrtablefixture.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/specialfields.h"
+#include "base/gdbfrmts/shp/shp.h"
 #include "base/low/fptable.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -333,6 +336,49 @@ TEST_F(TDSelectTest, PointLayersHaveNoGeometryFieldsAndArcsOnlyOneLength) {
   ASSERT_EQ(gShown.size(), 1u);
   EXPECT_NE(gShown[0].find("Too many System fields are selected."), std::string::npos);
   EXPECT_FALSE(d->GetRecords()[2].geometry.has_value());
+}
+
+// Fields added to a shapefile through the dialog, as another reader lists
+// them once the file is closed.
+TEST_F(TDSelectTest, FieldsCommittedToAShapefileReadBackWithAnotherReader) {
+  SHPRegister();
+  const std::string path = home.file("defined.shp");
+  FILE* created = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POINT");
+  ASSERT_NE(created, nullptr);
+  GDBLayer_t* written = GDBCreateLayer(created, "L", "D", "");
+  ASSERT_NE(written, nullptr);
+  GDBAddField(written, "NAME", GDB_FIELD_STRING, nullptr);
+  const int segment = written->nSegment;
+  const int id = GDBCreateShape(written, -1);
+  const GDBVertex point{3, 4, 0};
+  GDBSetVertices(written, id, 1, &point);
+  GDBClose(created);
+
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  table->SetLayer(nullptr, 1);
+  gdb = layer->gdb = GDBGetLayer(fp, segment);
+  ASSERT_NE(gdb, nullptr);
+  table->SetLayer(layer, 1);
+  TDSelect* d = Open(1);
+  ASSERT_NE(d, nullptr);
+  Select(d->FindElement("TDAddB"));
+  TypeName(d, 1, "LABEL");
+  Select(d->FindElement("TDAddB"));
+  Choose(d, "TDDataTypeOM", "Double");
+  TypeName(d, 2, "VALUE");
+  Select(d->FindElement("TDOk"));
+  Drain();
+  EXPECT_EQ(TDSelect::FindForLayer(gdb), nullptr) << "OK closes the dialog";
+  ASSERT_EQ(GDBGetNumFields(gdb), 3);
+  table->SetLayer(nullptr, 1);
+  layer->gdb = nullptr;
+  gdb = nullptr;
+  GDBClose(fp);
+  const std::string listed = CommandOutput("ogrinfo -so -al " + ShellWord(path));
+  EXPECT_NE(listed.find("NAME: String"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("LABEL: String (24.0)"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("VALUE: Real ("), std::string::npos) << listed;
 }
 
 }  // namespace tdselect_test
