@@ -302,7 +302,8 @@ void TDSelect::Build(const char* title) {
   tableArea = new WUXArea(window, "AreaT", wuxEnd);
   const int shown = std::max(5, std::min(12, numberOfRows));
   table = new YXTTable(tableArea, "TDTable", YXTResColumns, 3, YXTResRows, std::max(numberOfRows, 0), YXTResCellWidth,
-                       100, YXTResCellHeight, 15, wuxHintText, "@DefTable:Define the Table", wuxEnd);
+                       100, YXTResCellHeight, 15, wuxResizable, 3, wuxXSize, 400, wuxYSize, 20 * (shown + 1),
+                       wuxHintText, "@DefTable:Define the Table", wuxEnd);
   table->ShowHeadings(1, 1);
   table->SetContainerMode(1);
   const XOMColor black(0, 0, 0);
@@ -1567,11 +1568,12 @@ void TDSelect::PlaceAll() {
   tableArea->Resize(width, tableArea->GetYSize());
   table->Resize(width - 8, table->GetYSize());
   FitTableHeight();
-  const int tableWidth = table->GetXSize();
+  // The columns fill the table's width without a horizontal scroll bar.
+  const int tableWidth = table->GetPixmap() ? table->GetPixmap()->GetXSize() : table->GetXSize();
   table->SetWidth(0, tableWidth / 4);
-  const int systemWidth = 60, headingWidth = 60;
+  const int systemWidth = std::max(40, table->GetCellWidth(2));
   table->SetWidth(2, systemWidth);
-  table->SetWidth(1, std::max(40, tableWidth - headingWidth - tableWidth / 4 - systemWidth - 20));
+  table->SetWidth(1, std::max(40, tableWidth - table->GetCellWidth(-1) - tableWidth / 4 - systemWidth - 20));
   fieldArea->Resize(width, fieldArea->GetYSize());
   geomArea->Resize(width, geomArea->GetYSize());
   PlaceGeomArea(geomArea->GetClientXSize());
@@ -1582,13 +1584,17 @@ int TDSelect::RowHeight() const { return table->GetRows() > 0 ? table->GetCellHe
 int TDSelect::GetVisibleRowCapacity() const {
   WUXPixmap* pixmap = table ? table->GetPixmap() : nullptr;
   if (!pixmap || RowHeight() <= 0) return 0;
-  return (pixmap->GetYSize() - table->GetCellHeight(-1) - 2) / RowHeight();
+  return (pixmap->GetYSize() - table->GetCellHeight(-1) - 1) / RowHeight();
 }
 
-// The table is as tall as the rows it shows at once.
+// The table is as tall as the rows it shows at once: its drawing area
+// holds the heading and that many rows.
 void TDSelect::FitTableHeight() {
-  const int wanted = table->GetCellHeight(-1) + 2 + shownRows * RowHeight();
-  if (table->GetClientYSize() != wanted) table->ResizeClientRegion(table->GetClientXSize(), wanted);
+  WUXPixmap* pixmap = table->GetPixmap();
+  if (!pixmap) return;
+  const int wanted = table->GetCellHeight(-1) + 1 + shownRows * RowHeight();
+  for (int pass = 0; pass < 2 && pixmap->GetYSize() != wanted; ++pass)
+    table->Resize(table->GetXSize(), table->GetYSize() + wanted - pixmap->GetYSize());
 }
 
 // ---- closing and events ----

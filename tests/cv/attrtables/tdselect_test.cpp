@@ -107,14 +107,13 @@ TEST_F(TDSelectTest, TheFieldMenuOpensOneDialogPerLayerWithTheLayersFields) {
   EXPECT_EQ(d->GetRecords()[1].name, "Count");
   EXPECT_EQ(d->GetCurrentRow(), 1) << "the clicked column's field is selected";
   EXPECT_EQ(Shown(d, "TDDataTypeOM"), "Integer");
+  EXPECT_EQ(d->GetVisibleRowCapacity(), 5) << "3 fields still show 5 rows";
   WUXWindow* first = d->GetWindow();
   EXPECT_EQ(Open(1), d) << "a second request raises the open one";
   EXPECT_EQ(d->GetWindow(), first);
 }
 
-// The table's height does not follow its fitting yet: the room shown is
-// that of the rows it holds.
-TEST_F(TDSelectTest, DISABLED_ManyFieldsShowTwelveRows) {
+TEST_F(TDSelectTest, ManyFieldsShowTwelveRowsAndScroll) {
   for (int i = 0; i < 27; ++i) GDBAddField(gdb, ("F" + std::to_string(i)).c_str(), GDB_FIELD_INTEGER, nullptr);
   TDSelect* d = Open();
   ASSERT_NE(d, nullptr);
@@ -122,11 +121,6 @@ TEST_F(TDSelectTest, DISABLED_ManyFieldsShowTwelveRows) {
   EXPECT_EQ(d->GetTable()->GetNumRowsShowing(), 12);
   EXPECT_TRUE(d->GetTable()->GetVerticalScrollBar() && d->GetTable()->GetVerticalScrollBar()->IsVisible());
   EXPECT_EQ(d->GetTable()->GetRows(), 30);
-  delete d;
-  while (GDBGetNumFields(gdb) > 2) GDBDeleteField(gdb, GDBGetFieldName(gdb, GDBGetNumFields(gdb) - 1));
-  d = Open();
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->GetVisibleRowCapacity(), 5) << "2 fields still show 5 rows";
 }
 
 TEST_F(TDSelectTest, NewFieldNamesAndTheNameChecks) {
