@@ -99,6 +99,9 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   int GetFetchedLastRow() const { return fetchedLast; }
 
   void ButtonPress(XOMEvent* event);
+  // A right button press on the grid: the pop-up menu of the place.
+  virtual void MenuButtonPress(XOMEvent* event) { ButtonPress(event); }
+  static void PressCB(XOMEvent* event);
 
   // The menus' entries: their sensitivity and visibility before a pop-up,
   // entries the grids add or rebind, and the commands behind them.

@@ -122,10 +122,10 @@ void YXTGDBTable::BuildMenus() {
   auto fill = [this](WUXPopupItem* menu, const Entry* entries, size_t count, XOMEventCallback callback) {
     for (size_t i = 0; i < count; ++i) {
       if (!entries[i].text) {
-        new WUXMenuItem(menu, "SEPARATOR");
+        new WUXPopupItem(menu, "SEPARATOR", wuxEnd);
         continue;
       }
-      auto* item = new WUXMenuItem(menu, entries[i].name, wuxText, entries[i].text, wuxEnd);
+      auto* item = new WUXPopupItem(menu, entries[i].name, wuxText, entries[i].text, wuxEnd);
       item->AddCallback(WUXSelectEvent::Code, callback, static_cast<EvPriority>(3), this, this);
     }
   };
@@ -144,10 +144,10 @@ void YXTGDBTable::AddRecordMenuItem(const char* name, const char* text, int code
                                     XOMEvObject* target) {
   if (!recordMenu) return;
   if (strcmp(name, "SEPARATOR") == 0) {
-    new WUXMenuItem(recordMenu, "SEPARATOR");
+    new WUXPopupItem(recordMenu, "SEPARATOR", wuxEnd);
     return;
   }
-  auto* item = new WUXMenuItem(recordMenu, name, wuxText, text, wuxEnd);
+  auto* item = new WUXPopupItem(recordMenu, name, wuxText, text, wuxEnd);
   item->AddCallback(code, callback, static_cast<EvPriority>(3), target, target);
 }
 
