@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "attrtablefixture.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/low/fptable.h"
@@ -261,7 +266,8 @@ TEST_F(TDSelectTest, CommittingNewAndChangedFieldsWritesThemIntoTheLayer) {
   ASSERT_NE(GDBGetFieldDefault(gdb, 4), nullptr);
   EXPECT_FLOAT_EQ(GDBGetFieldDefault(gdb, 4)->f, -5.0f);
 
-  // One more added and an old one deleted: only the delete question.
+  // Two more added and an old one deleted: only the delete question.
+  Select(d->FindElement("TDAddB"));
   Select(d->FindElement("TDAddB"));
   d->GetTable()->SetHighlight(-1, 0, 1, 1, 0, 1);
   d->RemoveRows();
@@ -373,6 +379,80 @@ TEST_F(TDSelectTest, FieldsCommittedToAShapefileReadBackWithAnotherReader) {
   EXPECT_NE(listed.find("NAME: String"), std::string::npos) << listed;
   EXPECT_NE(listed.find("LABEL: String (24.0)"), std::string::npos) << listed;
   EXPECT_NE(listed.find("VALUE: Real ("), std::string::npos) << listed;
+}
+
+// The area and perimeter fields that Create adds, filled on commit, against
+// SpatiaLite's planar measures of the same shapes (ogrinfo). On projected
+// tracts (metres) the square kilometres and metres are the planar values
+// within 1e-9; on the counties of North Carolina (degrees) one factor
+// turns the planar measures into the fields' units for all counties.
+TEST_F(TDSelectTest, CreatedGeometryFieldsHoldTheShapesMeasures) {
+  struct Case {
+    const char* folder;
+    const char* name;
+    double areaFactor, perimeterFactor;  // 0: one factor for all, any value
+    double tolerance;
+  } cases[] = {{ZYQ_SF_DIR "/../spdata", "NY8_utm18", 1e-6, 1.0, 1e-9}, {ZYQ_SF_DIR, "nc", 0, 0, 1e-6}};
+  SHPRegister();
+  for (const Case& c : cases) {
+    const std::string source = std::string(c.folder) + "/" + c.name + ".shp";
+    if (!std::ifstream(source).good()) {
+      ADD_FAILURE() << "no " << source << " (tools/install-deps.sh test fetches it)";
+      continue;
+    }
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) {
+      std::ifstream in(std::string(c.folder) + "/" + c.name + ext, std::ios::binary);
+      std::ofstream out(home.file(std::string(c.name) + ext), std::ios::binary);
+      out << in.rdbuf();
+    }
+    const std::string path = home.file(std::string(c.name) + ".shp");
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    table->SetLayer(nullptr, 1);
+    gdb = layer->gdb = GDBGetLayer(fp, GDBSegNext(fp, GDB_SEG_VECTOR, 0));
+    ASSERT_NE(gdb, nullptr);
+    table->SetLayer(layer, 1);
+    TDSelect* d = Open(1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->FindElement("TDGeomCreateB")->IsSensitive()) << c.name << " layer kind " << d->GetLayerKind();
+    Select(d->FindElement("TDGeomCreateB"));
+    Select(d->FindElement("TDOk"));
+    Drain();
+    const int area = GDBGetAreaFieldIndex(gdb), perimeter = GDBGetPerimeterFieldIndex(gdb);
+    ASSERT_GE(area, 0);
+    ASSERT_GE(perimeter, 0);
+    std::vector<double> ours[2];
+    for (int id = GDBGetNext(gdb, -1); id != -1; id = GDBGetNext(gdb, id)) {
+      ours[0].push_back(GDBGetValue(gdb, id, area));
+      ours[1].push_back(GDBGetValue(gdb, id, perimeter));
+    }
+    table->SetLayer(nullptr, 1);
+    layer->gdb = nullptr;
+    gdb = nullptr;
+    GDBClose(fp);
+    const std::string listed =
+        CommandOutput(std::string("ogrinfo -q -ro -dialect SQLite -sql 'SELECT ST_Area(geometry) AS a, "
+                                  "ST_Length(ST_Boundary(geometry)) AS p FROM ") +
+                      c.name + "' " + ShellWord(source));
+    std::vector<double> theirs[2];
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+      double v = 0;
+      if (std::sscanf(line.c_str(), " a (Real) = %lf", &v) == 1) theirs[0].push_back(v);
+      if (std::sscanf(line.c_str(), " p (Real) = %lf", &v) == 1) theirs[1].push_back(v);
+    }
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_FALSE(ours[k].empty());
+      ASSERT_EQ(theirs[k].size(), ours[k].size()) << listed.substr(0, 400);
+      const double given = k ? c.perimeterFactor : c.areaFactor;
+      const double factor = given ? given : ours[k][0] / theirs[k][0];
+      int off = 0;
+      for (size_t i = 0; i < ours[k].size(); ++i)
+        off += std::fabs(ours[k][i] / theirs[k][i] - factor) > c.tolerance * factor;
+      EXPECT_EQ(off, 0) << c.name << (k ? " perimeter" : " area") << ": first " << ours[k][0] << " against "
+                        << theirs[k][0] << " (factor " << factor << ")";
+    }
+  }
 }
 
 }  // namespace tdselect_test
