@@ -11,6 +11,7 @@
 
 #include "attrtablefixture.h"
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/vector/specialfields.h"
@@ -336,6 +337,37 @@ TEST_F(TDSelectTest, PointLayersHaveNoGeometryFieldsAndArcsOnlyOneLength) {
   ASSERT_EQ(gShown.size(), 1u);
   EXPECT_NE(gShown[0].find("Too many System fields are selected."), std::string::npos);
   EXPECT_FALSE(d->GetRecords()[2].geometry.has_value());
+}
+
+// A driver that refuses one field name: the others are committed, the
+// refusal is reported, and OK still closes the dialog.
+GDBInfo_s gRefusing;
+int (*gAddField)(GDBLayer_t*, const char*, int, const GDBField*) = nullptr;
+int RefuseOne(GDBLayer_t* layer, const char* name, int type, const GDBField* value) {
+  return std::string(name) == "Refused" ? 0 : gAddField(layer, name, type, value);
+}
+
+TEST_F(TDSelectTest, AFieldTheDriverRefusesIsReportedAndTheOthersAreCommitted) {
+  gRefusing = *gdb->psInfo;
+  gAddField = gRefusing.AddField;
+  gRefusing.AddField = RefuseOne;
+  GDBInfo_s* own = gdb->psInfo;
+  gdb->psInfo = &gRefusing;
+  TDSelect* d = Open(1);
+  ASSERT_NE(d, nullptr);
+  Select(d->FindElement("TDAddB"));
+  TypeName(d, 3, "Refused");
+  Select(d->FindElement("TDAddB"));
+  TypeName(d, 4, "Kept");
+  gShown.clear();
+  Select(d->FindElement("TDOk"));
+  Drain();
+  gdb->psInfo = own;
+  ASSERT_EQ(gShown.size(), 2u);
+  EXPECT_EQ(gShown[1], "Unable to add 1 field(s)");
+  EXPECT_EQ(GDBGetFieldIndex(gdb, "Refused"), -1);
+  EXPECT_EQ(GDBGetFieldIndex(gdb, "Kept"), 3);
+  EXPECT_EQ(TDSelect::FindForLayer(gdb), nullptr);
 }
 
 // Fields added to a shapefile through the dialog, as another reader lists
