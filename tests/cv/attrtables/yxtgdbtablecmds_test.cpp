@@ -157,6 +157,26 @@ TEST_F(TableCommandsTest, SortingAndHidingChangeTheViewOnly) {
   EXPECT_EQ(GDBGetNumFields(gdb), 3);
 }
 
+TEST_F(TableCommandsTest, NewAndDeletedRecordsGoThroughTheMapLayer) {
+  GDBSetLayerType(gdb, 7);
+  layer->SetWritable(1);
+  const int a = AddShape("a", 1, 1), b = AddShape("b", 2, 2);
+  AddShape("c", 3, 3);
+  MakeTable();
+  table->UpdateRecordMenu(0);
+  EXPECT_TRUE(static_cast<WUXElement*>(table->GetRecordMenu()->FindElement("SRPAddNew"))->IsSensitive());
+  Select(table->GetRecordMenu(), "SRPAddNew");
+  EXPECT_EQ(GDBGetNumShapes(gdb), 4);
+  const int both[] = {a, b};
+  GDBSetLayerSelection(gdb, both, 2);
+  Select(table->GetRecordMenu(), "SRPDelete");
+  EXPECT_EQ(GDBGetNumShapes(gdb), 2);
+  EXPECT_EQ(table->GetRowCount(), 2);
+  EXPECT_TRUE(Selection().empty());
+  ASSERT_EQ(manager->Undo(), 1) << "one undo step for both";
+  EXPECT_EQ(GDBGetNumShapes(gdb), 4);
+}
+
 TEST_F(TableCommandsTest, MosaicProjectListsThePhotosOfTheSelectedRows) {
   std::vector<int> ids;
   for (int i = 0; i < 3; ++i) {
