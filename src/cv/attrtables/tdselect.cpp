@@ -209,6 +209,9 @@ TDSelect::TDSelect(WUXWindow* ownerWindow, TYRNMapVectorLayer* layer, const char
       title = ownerTitle.substr(at + manager.size() + 1);
   }
   Build(title.c_str());
+  // The dialog goes with its layer: its records would name fields of a
+  // layer that is no more.
+  if (mapLayer) mapLayer->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, nullptr, this);
   if (!gOpen) gOpen = new std::vector<TDSelect*>;
   auto slot = std::find(gOpen->begin(), gOpen->end(), nullptr);
   if (slot == gOpen->end()) {
@@ -258,6 +261,7 @@ TDSelect::TDSelect(WUXWindow* ownerWindow, TYRNMapVectorLayer* layer, const char
 }
 
 TDSelect::~TDSelect() {
+  if (!IsEmpty()) ForgetLayer();
   if (gOpen) {
     std::replace(gOpen->begin(), gOpen->end(), this, static_cast<TDSelect*>(nullptr));
     if (std::all_of(gOpen->begin(), gOpen->end(), [](TDSelect* s) { return s == nullptr; })) {
@@ -1599,9 +1603,15 @@ void TDSelect::FitTableHeight() {
 
 // ---- closing and events ----
 
+void TDSelect::ForgetLayer() {
+  if (mapLayer) mapLayer->RemoveCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, nullptr, this);
+  mapLayer = nullptr;
+}
+
 void TDSelect::Close() {
   if (closing) return;
   closing = 1;
+  ForgetLayer();
   // A dialog on its way out no longer answers for its layer.
   if (gOpen) std::replace(gOpen->begin(), gOpen->end(), this, static_cast<TDSelect*>(nullptr));
   if (window) {
@@ -1619,8 +1629,14 @@ void TDSelect::Close() {
 void TDSelect::EventCB(XOMEvent* event) {
   auto* self = static_cast<TDSelect*>(event->GetUserData());
   if (self->closing) return;
-  auto* source = static_cast<WUXElement*>(event->GetSource());
   const int code = event->GetCode();
+  if (code == WObjectDestroyEvent::Code) {
+    if (event->GetSource() != self->mapLayer) return;
+    self->ForgetLayer();
+    self->gdb = nullptr;
+    return self->Close();
+  }
+  auto* source = static_cast<WUXElement*>(event->GetSource());
   if (code == WUXPopdownEvent::Code || code == WUXCloseRequestEvent::Code) return self->Close();
   if (code == WUXGeometryEvent::Code) return self->PlaceAll();
   if (code == YXTCellChangeEvent::Code) {

@@ -131,6 +131,7 @@ class ZYQ_API TDSelect : public XOMEvObject {
   void FitTableHeight();
   int FocusRow() const;
   void Close();
+  void ForgetLayer();
   std::string CellText(int column, int row) const;
   void SetMenuText(WUXOptionMenu* menu, const char* text);
   void SetMixed(WUXOptionMenu* menu, const char* entries, int mixed);

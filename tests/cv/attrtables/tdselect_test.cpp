@@ -119,6 +119,16 @@ TEST_F(TDSelectTest, TheFieldMenuOpensOneDialogPerLayerWithTheLayersFields) {
   EXPECT_EQ(d->GetWindow(), first);
 }
 
+TEST_F(TDSelectTest, TheDialogClosesWithItsLayer) {
+  TDSelect* d = Open();
+  ASSERT_NE(d, nullptr);
+  table->SetLayer(nullptr, 1);
+  layer->DestroyNow();
+  layer = nullptr;
+  Drain();
+  EXPECT_EQ(TDSelect::FindForLayer(gdb), nullptr);
+}
+
 TEST_F(TDSelectTest, ManyFieldsShowTwelveRowsAndScroll) {
   for (int i = 0; i < 27; ++i) GDBAddField(gdb, ("F" + std::to_string(i)).c_str(), GDB_FIELD_INTEGER, nullptr);
   TDSelect* d = Open();
