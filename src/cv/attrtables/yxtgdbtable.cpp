@@ -35,6 +35,7 @@
 #include "gearkit/validate.h"
 #include "wux/image.h"
 #include "wux/menu.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtresources.h"
@@ -104,18 +105,25 @@ void YXTGDBTable::Construct() {
   AddCallback(YXTTableDataFetchEvent::Code, DataFetchCB, EvImmediate, nullptr, this);
   AddCallback(YXTCellChangeEvent::Code, CellChangeCB, EvImmediate, nullptr, this);
   AddCallback(YXTUpdateEvent::Code, UpdateCB, EvImmediate, nullptr, this);
-  // The entries of the three menus come with the table commands.
+  // The grid's own press handling selects and edits; the menus come from
+  // the right button.
+  if (WUXPixmap* drawn = GetPixmap())
+    drawn->AddCallback(WUXButtonPressEvent::Code, PressCB, EvImmediate, nullptr, this);
   WUXParent* owner = GetWindow() ? static_cast<WUXParent*>(GetWindow()) : this;
   fieldMenu = new WUXPopupItem(owner, "FieldPopupMenu", wuxEnd);
   recordMenu = new WUXPopupItem(owner, "RecordPopupMenu", wuxEnd);
   cellMenu = new WUXPopupItem(owner, "CellPopupMenu", wuxEnd);
+  BuildMenus();
 }
 
 YXTGDBTable::~YXTGDBTable() {
+  if (WUXPixmap* drawn = GetPixmap())
+    drawn->RemoveCallback(WUXButtonPressEvent::Code, PressCB, EvImmediate, nullptr, this);
   DetachLayer();
   free(shapeIds);
   free(sortKeys);
   free(widths);
+  free(mosaicPath);
 }
 
 GDBLayer_t* YXTGDBTable::GetGDBLayerRef() const { return layer ? layer->GetGDBLayer() : nullptr; }
@@ -870,20 +878,30 @@ int YXTGDBTable::CompareRows(const void* a, const void* b) {
 
 // ---- pop-up menus and the mouse ----
 
+// The menus pop up just beside the pointer, in the top-level window's
+// coordinates: the release of the button that opened one must not choose
+// the entry under it.
 void YXTGDBTable::PopupFieldMenu(int x, int y, int column) {
   clickedColumn = column;
-  if (fieldMenu) fieldMenu->Popup(x, y, 3);
+  clickedRow = -1;
+  if (fieldMenu) fieldMenu->Popup(GetPixmap()->GetWinXOff() + x + 1, GetPixmap()->GetWinYOff() + y + 1, 3);
 }
 
 void YXTGDBTable::PopupRecordMenu(int x, int y, int row) {
+  clickedColumn = -1;
   clickedRow = row;
-  if (recordMenu) recordMenu->Popup(x, y, 3);
+  if (recordMenu) recordMenu->Popup(GetPixmap()->GetWinXOff() + x + 1, GetPixmap()->GetWinYOff() + y + 1, 3);
 }
 
 void YXTGDBTable::PopupCellMenu(int x, int y, int column, int row) {
   clickedColumn = column;
   clickedRow = row;
-  if (cellMenu) cellMenu->Popup(x, y, 3);
+  if (cellMenu) cellMenu->Popup(GetPixmap()->GetWinXOff() + x + 1, GetPixmap()->GetWinYOff() + y + 1, 3);
+}
+
+void YXTGDBTable::PressCB(XOMEvent* event) {
+  auto* self = static_cast<YXTGDBTable*>(event->GetUserData());
+  if (static_cast<WUXBaseButtonEvent*>(event)->GetButton() == 3) self->MenuButtonPress(event);
 }
 
 void YXTGDBTable::PressPoint(XOMEvent* event, int* x, int* y) {
@@ -944,10 +962,14 @@ void YXTGDBTable::ButtonPress(XOMEvent* event) {
   }
   if (button != 3) return;
   FinishEditText();
-  if (column == -1)
+  if (column == -1) {
+    UpdateRecordMenu(row);
     PopupRecordMenu(x, y, row);
-  else if (row == -1)
+  } else if (row == -1) {
+    UpdateFieldMenu(column);
     PopupFieldMenu(x, y, column);
-  else
+  } else {
+    UpdateCellMenu(row, column);
     PopupCellMenu(x, y, column, row);
+  }
 }

@@ -5,6 +5,7 @@
 // highlight, and the table keeps its own row order and column widths.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,50 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   int GetFetchedLastRow() const { return fetchedLast; }
 
   void ButtonPress(XOMEvent* event);
+  // A right button press on the grid: the pop-up menu of the place.
+  virtual void MenuButtonPress(XOMEvent* event) { ButtonPress(event); }
+  static void PressCB(XOMEvent* event);
+
+  // The menus' entries: their sensitivity and visibility before a pop-up,
+  // entries the grids add or rebind, and the commands behind them.
+  void UpdateRecordMenu(int row);
+  void UpdateFieldMenu(int column);
+  void UpdateCellMenu(int row, int column);
+  void AddRecordMenuItem(const char* name, const char* text, int code, XOMEventCallback callback, XOMEvObject* target);
+  void SetRecordMenuCallback(const char* name, int code, XOMEventCallback callback, XOMEvObject* target,
+                             void* userData = nullptr);
+  void SetFieldMenuCallback(const char* name, int code, XOMEventCallback callback, XOMEvObject* target,
+                            void* userData = nullptr);
+  void SetCellMenuCallback(const char* name, int code, XOMEventCallback callback, XOMEvObject* target,
+                           void* userData = nullptr);
+  void SetRecordMenuItemSensitive(const char* name, int flag);
+  void SetFieldMenuItemSensitive(const char* name, int flag);
+  void SetCellMenuItemSensitive(const char* name, int flag);
+  void SetRecordMenuItemVisible(const char* name, int flag);
+  void SetCellMenuItemVisible(const char* name, int flag);
+  static void RecordPopupCB(XOMEvent* event);
+  static void FieldPopupCB(XOMEvent* event);
+  static void CellPopupCB(XOMEvent* event);
+
+  int AddNewRecord();
+  void DeleteRecords();
+  void DeleteField();
+  void OpenTableDefinition();
+  // Float values are written with six decimals, so a value with more
+  // digits than that is not found again.
+  void QueryByCurrent(int exclude, int fieldColumn, int withinSelection);
+  void PasteText();
+  void ViewFile();
+  void AddToArea();
+  // Asks for the project file, then writes it (WriteMosaicProject).
+  void SaveMosaicProject();
+  // 0 when the file cannot be created; nothing is written then.
+  int WriteMosaicProject(const char* path);
+  void WriteMosaicPhoto(FILE* file, int id, const char* name);
+  void SetClickedCell(int column, int row) {
+    clickedColumn = column;
+    clickedRow = row;
+  }
 
   static void DataFetchCB(XOMEvent* event);
   static void CellChangeCB(XOMEvent* event);
@@ -159,6 +204,16 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   TYRNObject* dataLayer = nullptr;
   std::vector<TYRNObject*> joinSources;
   int clickedColumn = -1, clickedRow = -1;
+  // The cell a command works on: the clicked one, else the focus cell.
+  void CommandCell(int* column, int* row) const;
+  // The window's raster channel, -1 for a vector layer's table.
+  int RasterChannel() const;
+  // The name of the layer's file as the project knows it, or "".
+  std::string LayerFileName() const;
+  // The data set "file W=georid=n" of a GeoRaster row.
+  std::string GeoRasterName(int id) const;
+  void BuildMenus();
+  char* mosaicPath = nullptr;
   int editable = 1;
   int autoFitApplied = 0;
 };

@@ -42,6 +42,12 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
   void ToggleCurrentRecordSelection();
   // A press on the grid in the record display.
   void RecordDisplayButton(XOMEvent* event);
+  void MenuButtonPress(XOMEvent* event) override {
+    if (tableDisplay)
+      ButtonPress(event);
+    else
+      RecordDisplayButton(event);
+  }
 
   int RowOfShape(int shape);
   int NextSelectedShape(int shape);

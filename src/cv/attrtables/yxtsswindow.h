@@ -52,6 +52,7 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
   void UpdateMenuSensitivity();
   void UpdateMenus() override { UpdateMenuSensitivity(); }
   void SetRasterChannel(int channel) { rasterChannel = channel; }
+  int GetRasterChannel() const { return rasterChannel; }
   void SetSourceLayer(TYRNMapLayer* layer) { sourceLayer = layer; }
 
   YXTSpreadSheet* GetSpreadSheet() const { return spreadsheet; }
