@@ -161,6 +161,8 @@ void OMXSetClippingMask(VDS_t* vds, const uint8_t* mask) {
   size_t bytes = static_cast<size_t>(static_cast<int64_t>(vds->pixHeight) * vds->pixWidth / 8 + 1);
   vds->mask = static_cast<uint8_t*>(std::malloc(bytes));
   std::memcpy(vds->mask, mask, bytes);
+  vds->maskRow0 = 0;
+  vds->maskRow1 = vds->pixHeight;
   vds->maskOn = 1;
 }
 

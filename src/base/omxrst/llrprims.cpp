@@ -362,9 +362,25 @@ void LLRCC2Pseudo() {
   SetPixelBytes(p ? PseudoIndex(p, c.c.byte[0], c.c.byte[1], c.c.byte[2]) : 0, 0, 0);
 }
 
+// A bit set in row y: the row joins those a clearing of the mask clears.
+void MarkMaskRow(VDS_t* vds, int y) {
+  if (vds->maskRow0 >= vds->maskRow1) {
+    vds->maskRow0 = y;
+    vds->maskRow1 = y + 1;
+  } else if (y < vds->maskRow0) {
+    vds->maskRow0 = y;
+  } else if (y >= vds->maskRow1) {
+    vds->maskRow1 = y + 1;
+  }
+}
+
 void LLRClipAnd() { ClearBit(gCursor.vds->mask, PlaneIndex(gCursor.vds, gCursor.x, gCursor.y)); }
-void LLRClipOr() { SetBit(gCursor.vds->mask, PlaneIndex(gCursor.vds, gCursor.x, gCursor.y)); }
+void LLRClipOr() {
+  MarkMaskRow(gCursor.vds, gCursor.y);
+  SetBit(gCursor.vds->mask, PlaneIndex(gCursor.vds, gCursor.x, gCursor.y));
+}
 void LLRClipXOr() {
+  MarkMaskRow(gCursor.vds, gCursor.y);
   const int64_t k = PlaneIndex(gCursor.vds, gCursor.x, gCursor.y);
   gCursor.vds->mask[k >> 3] = static_cast<uint8_t>(gCursor.vds->mask[k >> 3] ^ (0x80 >> (k & 7)));
 }

@@ -366,8 +366,16 @@ int MEMInitClip(VDS_t* vds) {
   vds->clipX1 = vds->pixWidth;
   vds->clipY1 = vds->pixHeight;
   if (vds->maskOn) {
-    std::free(vds->mask);
-    vds->mask = nullptr;
+    // The mask's buffer stays for the next clip, cleared in the rows where
+    // bits were set: a clip per shape then costs the rows the shape covers
+    // and not the whole device.
+    if (vds->mask && vds->maskRow0 < vds->maskRow1) {
+      const int64_t bytes = int64_t{vds->pixWidth} * vds->pixHeight / 8 + 1;
+      const int64_t first = int64_t{std::max(vds->maskRow0, 0)} * vds->pixWidth / 8;
+      const int64_t end = std::min(bytes, (int64_t{vds->maskRow1} * vds->pixWidth + 7) / 8 + 1);
+      if (first < end) std::memset(vds->mask + first, 0, static_cast<size_t>(end - first));
+    }
+    vds->maskRow0 = vds->maskRow1 = 0;
     vds->maskOn = 0;
   }
   return 1;
@@ -399,6 +407,7 @@ int MEMClip(VDS_t* vds, const GDBVertex* vertices, int count, int operation) {
       IMPErrMsg(18, IMP_ERROR);
       return 0;
     }
+    vds->maskRow0 = vds->maskRow1 = 0;
   }
   const GDBVertex* p = MEMScaleVector(vds, vertices, &count);
   std::vector<GDBVertex> ring(p, p + count);

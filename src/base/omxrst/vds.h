@@ -212,6 +212,9 @@ struct ZYQ_API VDS_t {
   int32_t clipX0, clipY0, clipX1, clipY1;  // device pixels, x1 and y1 exclusive
   int32_t maskOn;
   uint8_t* mask;  // one bit per device pixel (malloc)
+  // The rows of the mask where bits may be set, [maskRow0, maskRow1);
+  // empty when maskRow0 >= maskRow1.
+  int32_t maskRow0, maskRow1;
   int32_t cellMode;
   int32_t endStyle;
   int32_t joinStyle;

@@ -332,6 +332,13 @@ void RSTQuadtree::Fill() {
     // Toolkit events are not pumped here: a layer closed from within its
     // own fill would be read after it went.
     int done = 0;
+    std::unordered_map<double, double> lengths;
+    fillLengths = &lengths;
+    // An error trap may unwind the fill: the lengths go with it.
+    struct Forget {
+      std::unordered_map<double, double>*& lengths;
+      ~Forget() { lengths = nullptr; }
+    } forget{fillLengths};
     for (int id = GDBGetFirst(gdb); id != -1; id = GDBGetNext(gdb, id)) {
       InsertShape(id, -1, 1);
       if (++done % 10000 == 0) ::Debug("Quadtree shape count %d\n", done);
@@ -362,6 +369,18 @@ char* RSTQuadtree::GetKeyForShape(RSTAbstract* table, int shapeId) {
   return IMPCopyText(text);
 }
 
+void RSTQuadtree::PaperToLayer(double* length) {
+  if (!fillLengths) return owner->PaperDistanceToLayer(length);
+  const auto known = fillLengths->find(*length);
+  if (known != fillLengths->end()) {
+    *length = known->second;
+    return;
+  }
+  const double paper = *length;
+  owner->PaperDistanceToLayer(length);
+  fillLengths->emplace(paper, *length);
+}
+
 void RSTQuadtree::WidenForPart(RSTAbstract* table, ARTPart_t* part, int shapeId, GDBVertex* low, GDBVertex* high) {
   if (!part || !table) return;
   TYRNMapArea* area = owner->GetArea();
@@ -383,7 +402,7 @@ void RSTQuadtree::WidenForPart(RSTAbstract* table, ARTPart_t* part, int shapeId,
       double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
       for (int i = 0; i < 4; ++i) {
         double x = corners[2 * i] * scale, y = corners[2 * i + 1] * scale;
-        if (IsPaper(table)) owner->PaperDistanceToLayer(&x), owner->PaperDistanceToLayer(&y);
+        if (IsPaper(table)) PaperToLayer(&x), PaperToLayer(&y);
         const double rx = turn ? x * c - y * s : x, ry = turn ? x * s + y * c : y;
         x0 = std::min(x0, vertices[0].x + rx), y0 = std::min(y0, vertices[0].y + ry);
         x1 = std::max(x1, vertices[0].x + rx), y1 = std::max(y1, vertices[0].y + ry);
@@ -394,7 +413,7 @@ void RSTQuadtree::WidenForPart(RSTAbstract* table, ARTPart_t* part, int shapeId,
     case 2: {
       double w = 0, h = 0;
       table->GetLinePartBBox(part, &w, &h);
-      if (IsPaper(table)) owner->PaperDistanceToLayer(&w), owner->PaperDistanceToLayer(&h);
+      if (IsPaper(table)) PaperToLayer(&w), PaperToLayer(&h);
       low->x -= w * scale, low->y -= h * scale;
       high->x += w * scale, high->y += h * scale;
       return;
@@ -416,7 +435,7 @@ void RSTQuadtree::WidenForPart(RSTAbstract* table, ARTPart_t* part, int shapeId,
         longest = std::max(longest, run);
       }
       double reach = size * static_cast<double>(std::max(longest, lines)) * scale;
-      if (IsPaper(table)) owner->PaperDistanceToLayer(&reach);
+      if (IsPaper(table)) PaperToLayer(&reach);
       const GDBVertex& at = shape->pasVertices[0];
       Unite(low, high, at.x - reach, at.y - reach, at.x + reach, at.y + reach);
       return;

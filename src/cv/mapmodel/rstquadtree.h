@@ -92,6 +92,9 @@ class ZYQ_API RSTQuadtree : public XOMEvObject {
   int InsertPart(RSTAbstract* table, int listType, const char* key, ARTStyle_t* style, int partIndex, GDBVertex* low,
                  GDBVertex* high, int shapeId);
   void WidenForPart(RSTAbstract* table, ARTPart_t* part, int shapeId, GDBVertex* low, GDBVertex* high);
+  // A paper length as a length in the layer's units; within one fill each
+  // length is converted once, as nothing moves the area meanwhile.
+  void PaperToLayer(double* length);
   LayerPVREntry* File(Node* node, const GDBVertex& low, const GDBVertex& high, const char* key, int priority,
                       ARTStyle_t* style, ARTPart_t* part, int shapeId);
   void Redraw();
@@ -110,6 +113,9 @@ class ZYQ_API RSTQuadtree : public XOMEvObject {
   // The items filed without a style, which no key set holds, by shape:
   // removing a shape finds them without a walk of the tree.
   std::unordered_multimap<int, LayerPVREntry*> looseItems;
+  // The paper lengths converted during the fill under way; null outside
+  // one.
+  std::unordered_map<double, double>* fillLengths = nullptr;
   Node* root = nullptr;
   StyleKeyIndex* renderMap = nullptr;
   TYRNMapVectorLayer* owner = nullptr;

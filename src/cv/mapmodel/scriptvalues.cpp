@@ -14,6 +14,32 @@ namespace {
 
 const VORNScriptTables* gTables = nullptr;
 
+// Nodes freed are kept for the next ones made, up to a bound: a script's
+// expressions make and free a node per operand, and the allocator's round
+// trip costs more than the evaluation. Under AddressSanitizer every node
+// goes back to the allocator, so that a node used after it was freed is
+// still found.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kKeptNodes = 0;
+#else
+constexpr size_t kKeptNodes = 1024;
+#endif
+
+// Linked through their next fields; nothing to destroy at exit, so a
+// value freed late in the program's end still finds the list.
+thread_local VORNNode* gKept = nullptr;
+thread_local size_t gKeptCount = 0;
+
+void Release(VORNNode* node) {
+  if (gKeptCount < kKeptNodes) {
+    node->next = gKept;
+    gKept = node;
+    ++gKeptCount;
+    return;
+  }
+  std::free(node);
+}
+
 VORNStringList* CopyList(char* const* texts) {
   auto* list = static_cast<VORNStringList*>(std::calloc(1, sizeof(VORNStringList)));
   int32_t count = 0;
@@ -57,12 +83,20 @@ void FreeOne(VORNNode* node) {
     default:
       break;
   }
-  std::free(node);
+  Release(node);
 }
 
 }  // namespace
 
-VORNNode* NewBlankNode() { return static_cast<VORNNode*>(std::calloc(1, sizeof(VORNNode))); }
+VORNNode* NewBlankNode() {
+  if (VORNNode* node = gKept) {
+    gKept = node->next;
+    --gKeptCount;
+    std::memset(node, 0, sizeof(VORNNode));
+    return node;
+  }
+  return static_cast<VORNNode*>(std::calloc(1, sizeof(VORNNode)));
+}
 
 VORNNode* NewNode(int kind, int code) {
   VORNNode* node = NewBlankNode();

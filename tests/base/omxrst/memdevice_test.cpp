@@ -238,6 +238,45 @@ TEST(MEMDeviceTest, RegionClipsCombineIntoTheMask) {
   }
 }
 
+// A device clipped anew, shape after shape, keeps its mask's buffer: each
+// new clip must leave the same mask and drawing as on a fresh device,
+// whatever the clips before it set (the whole outside, rings with holes, a
+// mask given whole).
+TEST(MEMDeviceTest, EachNewClipMasksAsOnAFreshDevice) {
+  const std::vector<GDBVertex> triangle = {{2, 2, 0}, {18.3, 2, 0}, {2, 17.9, 0}};
+  const std::vector<GDBVertex> square = {{8, 0, 0}, {20, 0, 0}, {20, 20, 0}, {8, 20, 0}};
+  const std::vector<GDBVertex> hole = {{10, 4, 0}, {16, 4, 0}, {16, 10, 0}, {10, 10, 0}};
+  const std::vector<GDBVertex> low = {{0, 0, 0}, {20, 0, 0}, {20, 3, 0}, {0, 3, 0}};
+  const std::vector<GDBVertex> all = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}};
+  struct Clip {
+    const std::vector<GDBVertex>* ring;
+    int code;
+  };
+  const std::vector<std::vector<Clip>> shapes = {
+      {{&triangle, 2}}, {{&low, 2}}, {{&square, 2}, {&hole, 3}}, {{&all, 2}, {&triangle, 1}},
+      {{&low, 2}},      {},  // a mask given whole, below
+      {{&hole, 2}}};
+  const std::vector<uint8_t> given(51, 0xa5);
+  auto apply = [&](VDS_t* vds, size_t k) {
+    if (shapes[k].empty()) OMXSetClippingMask(vds, given.data());
+    for (const Clip& c : shapes[k]) OMXClip(vds, c.ring->data(), static_cast<int>(c.ring->size()), c.code);
+    OMXFilledPolygon(vds, all.data(), 4);
+  };
+  MemRaster reused(20, 20);
+  for (size_t k = 0; k < shapes.size(); ++k) {
+    SCOPED_TRACE(k);
+    OMXInitClip(reused.vds);
+    std::memset(reused.vds->planes[0], 0, 400);
+    std::memset(reused.vds->planes[1], 0, 400);
+    std::memset(reused.vds->planes[2], 0, 400);
+    apply(reused.vds, k);
+    MemRaster fresh(20, 20);
+    apply(fresh.vds, k);
+    EXPECT_EQ(MaskPixels(reused.vds), MaskPixels(fresh.vds));
+    EXPECT_EQ(reused.Drawn(), fresh.Drawn());
+  }
+}
+
 TEST(MEMDeviceTest, HugeMasksAreIndexedIn64Bits) {
   // 50,000 x 50,000 pixels: 2.5e9 mask bits, beyond any 32-bit index. No
   // planes, so only the mask is allocated, and only its last rows touched.

@@ -19,8 +19,11 @@
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/artparams.h"
+#include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/artunits.h"
 #include "base/omxrst/tkvlut.h"
 #include "cv/mapmodel/initialdisplay.h"
 #include "cv/mapmodel/maparea.h"
@@ -98,6 +101,44 @@ TEST(RSTQuadtree, ShapesLandInTheDeepestSquareThatHoldsThemAndOutsidersGrowTheRo
     tree->RemoveShape(far);
     EXPECT_EQ(NodeOf(root, far), nullptr);
     EXPECT_EQ(ItemsOfKey(tree, "elm").size(), 1u);
+  });
+}
+
+// Widths in paper units widen each filed box by the width in the layer's
+// units; the boxes of a whole fill are those of shapes filed one by one.
+TEST(RSTQuadtree, PaperWidthsWidenTheBoxesAlikeInAFillAndForOneShape) {
+  IN_FRESH_PROCESS([] {
+    TreeBench bench("widths");
+    bench.table->SetRstUnit(REPUnits_t{ART_UNITS_PAPER, ART_UNIT_MM});
+    double width = 4;
+    for (const char* key : {"oak", "elm"}) {
+      ARTSetPartParam(bench.table->GetStyleByKey(key), 0, ART_PARAM_WIDTH, ART_TYPE_DOUBLE, ARTValue_t::Double(width));
+      width = 10;
+    }
+    RSTQuadtree* tree = bench.Tree();
+    ASSERT_NE(tree, nullptr);
+    tree->Build();
+    const auto box = [&](int id) {
+      const RSTQuadtree::Node* node = NodeOf(tree->GetRoot(), id);
+      std::vector<double> b;
+      if (node)
+        for (LayerPVREntry* e = node->items->First(); e; e = node->items->Next())
+          if (e->shapeId == id) b = {e->lowX, e->lowY, e->highX, e->highY};
+      return b;
+    };
+    for (const int id : {bench.across, bench.corner, bench.elm}) {
+      SCOPED_TRACE(id);
+      const std::vector<double> filled = box(id);
+      ASSERT_EQ(filled.size(), 4u);
+      tree->UpdateShape(id);
+      EXPECT_EQ(box(id), filled);
+    }
+    const std::vector<double> elm = box(bench.elm), corner = box(bench.corner);
+    ASSERT_EQ(elm.size(), 4u);
+    ASSERT_EQ(corner.size(), 4u);
+    EXPECT_LT(elm[0], 600);
+    EXPECT_GT(elm[2], 610);
+    EXPECT_GT(elm[2] - elm[0] - 10, corner[2] - corner[0] - 10) << "the wider style widens more";
   });
 }
 

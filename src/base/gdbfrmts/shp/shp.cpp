@@ -49,6 +49,8 @@ enum { kHeader = 100, kRecordHeader = 8 };
 constexpr int64_t kEmptyPending = -2;
 // Counts with this bit are negative or past what an index can describe.
 constexpr uint32_t kCountLimit = 0x10000000;
+// The bytes a read-only file is read ahead by.
+constexpr int64_t kAheadBlock = int64_t{1} << 18;
 
 struct SHPFile {
   SHPFile* next = nullptr;
@@ -74,6 +76,11 @@ struct SHPFile {
   int64_t largest = 0;
   std::vector<uint8_t> record;
   int recordId = -1;
+  // A file opened read-only is read ahead in blocks: records are mostly
+  // read one after the other, and one read per record costs more than
+  // decoding it. A writable file is read a record at a time.
+  std::vector<uint8_t> ahead;
+  int64_t aheadAt = -1;
   std::vector<GDBVertex> vertices;
   std::vector<int32_t> starts;  // part starts of the decoded record
   GDBLayer_t** layers = nullptr;
@@ -195,9 +202,20 @@ bool ReadRecord(SHPFile* f, int id) {
   if (static_cast<int64_t>(f->record.size()) < length + kRecordHeader)
     f->record.resize(static_cast<size_t>(length + kRecordHeader));
   f->recordId = -1;
-  if (DKRead(f->shp, f->record.data(), f->offsets[static_cast<size_t>(id)], length + kRecordHeader) !=
-      length + kRecordHeader)
+  const int64_t at = f->offsets[static_cast<size_t>(id)], size = length + kRecordHeader;
+  if (!f->writable && size <= kAheadBlock) {
+    const int64_t held = static_cast<int64_t>(f->ahead.size());
+    if (f->aheadAt < 0 || at < f->aheadAt || at + size > f->aheadAt + held) {
+      f->ahead.resize(static_cast<size_t>(kAheadBlock));
+      const int64_t got = DKRead(f->shp, f->ahead.data(), at, kAheadBlock);
+      f->ahead.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+      f->aheadAt = at;
+      if (got < size) return false;
+    }
+    std::memcpy(f->record.data(), f->ahead.data() + (at - f->aheadAt), static_cast<size_t>(size));
+  } else if (DKRead(f->shp, f->record.data(), at, size) != size) {
     return false;
+  }
   f->recordId = id;
   return true;
 }
@@ -634,6 +652,9 @@ int SHPFlushVectorLayer(GDBLayer_t* layer) {
   SHPFile* f = InfoOf(layer);
   if (!f) return 0;
   if (!f->writable) {
+    // Another program may have written the files since: what was read
+    // ahead is read again.
+    f->aheadAt = -1;
     uint8_t h[kHeader];
     if (DKRead(f->shx, h, 0, kHeader) == kHeader) {
       const int64_t stated = (2 * int64_t{BE32(h + 24)} - kHeader) / 8;

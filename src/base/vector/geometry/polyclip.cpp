@@ -8,6 +8,8 @@
 // them go when the call returns, whichever way it returns.
 #include "base/vector/geometry/polyclip.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include <deque>
 #include <map>
 #include <vector>
+
+#include "base/low/imperror.h"
 
 namespace {
 
@@ -677,26 +681,39 @@ void gpc_free_polygon(gpc_polygon* polygon) {
   SetEmpty(polygon);
 }
 
+namespace {
+
+// Grows a malloc'd array to hold n items, doubling its room so that adding
+// contours one at a time costs linear time; false, with the error
+// reported, when memory ran out.
+template <class T>
+bool RoomFor(T** items, size_t n) {
+  if (*items && malloc_usable_size(*items) >= sizeof(T) * n) return true;
+  size_t room = 4;
+  while (room < n) room *= 2;
+  T* grown = static_cast<T*>(std::realloc(*items, sizeof(T) * room));
+  if (!grown) {
+    IMPErrMsg(18, IMP_ERROR);
+    return false;
+  }
+  *items = grown;
+  return true;
+}
+
+}  // namespace
+
 void gpc_add_contour(gpc_polygon* polygon, gpc_contour* contour, int hole) {
   const size_t n = size_t(polygon->count);
-  int* holes = static_cast<int*>(std::malloc(sizeof(int) * (n + 1)));
-  gpc_contour* contours = static_cast<gpc_contour*>(std::malloc(sizeof(gpc_contour) * (n + 1)));
-  if (n) {
-    std::memcpy(holes, polygon->holes, sizeof(int) * n);
-    std::memcpy(contours, polygon->contours, sizeof(gpc_contour) * n);
-  }
-  holes[n] = hole;
+  if (!RoomFor(&polygon->holes, n + 1) || !RoomFor(&polygon->contours, n + 1)) return;
+  polygon->holes[n] = hole;
   const int count = std::max(contour->count, 0);
-  contours[n].count = count;
-  contours[n].vertices = nullptr;
+  gpc_contour& added = polygon->contours[n];
+  added.count = count;
+  added.vertices = nullptr;
   if (count) {
-    contours[n].vertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * size_t(count)));
-    std::memcpy(contours[n].vertices, contour->vertices, sizeof(GDBVertex) * size_t(count));
+    added.vertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * size_t(count)));
+    std::memcpy(added.vertices, contour->vertices, sizeof(GDBVertex) * size_t(count));
   }
-  std::free(polygon->holes);
-  std::free(polygon->contours);
-  polygon->holes = holes;
-  polygon->contours = contours;
   polygon->count = int(n + 1);
 }
 

@@ -414,6 +414,43 @@ TEST_F(ShpDriver, FileSelectorsForVectorLayersOfferShapefiles) {
   }
 }
 
+// A file opened read-only is read ahead in blocks; every record, whether
+// it lies inside one block, across two or is larger than a block, read in
+// any order, has the vertices a writable open reads record by record.
+TEST_F(ShpDriver, ReadAheadRecordsReadAsTheyAreReadOneByOne) {
+  std::vector<Shape> shapes;
+  for (int k = 0; k < 1200; ++k) {
+    const int n = k == 600 ? 20000 : k % 97 == 0 ? 3000 : 3 + k % 40;
+    Shape shape;
+    for (int i = 0; i < n; ++i) shape.vertices.push_back({k * 1e5 + i, -k - i * 0.5, 0});
+    shapes.push_back(shape);
+  }
+  const std::string path = WriteTriple("ahead.shp", "ARC", shapes);
+  FILE* reader = GDBOpen(path.c_str(), "r");
+  FILE* writer = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(reader, nullptr) << ErrText();
+  ASSERT_NE(writer, nullptr) << ErrText();
+  GDBLayer_t* ahead = GDBGetLayer(reader, 1);
+  GDBLayer_t* single = GDBGetLayer(writer, 1);
+  std::vector<int> order;
+  for (int id = 0; id < 1200; ++id) order.push_back(id);
+  for (int id = 1199; id >= 0; --id) order.push_back(id);
+  for (int id = 0; id < 1200; ++id) order.push_back(id * 7 % 1200);
+  for (const int id : order) {
+    int n = 0, m = 0;
+    const GDBVertex* a = GDBGetVerticesRef(ahead, id, &n);
+    const std::vector<GDBVertex> got(a, a + (a ? n : 0));
+    const GDBVertex* b = GDBGetVerticesRef(single, id, &m);
+    ASSERT_EQ(n, m) << "shape " << id;
+    ASSERT_EQ(n, static_cast<int>(shapes[static_cast<size_t>(id)].vertices.size())) << "shape " << id;
+    for (int i = 0; i < n; ++i)
+      ASSERT_TRUE(got[static_cast<size_t>(i)].x == b[i].x && got[static_cast<size_t>(i)].y == b[i].y)
+          << "shape " << id << " vertex " << i;
+  }
+  GDBClose(writer);
+  GDBClose(reader);
+}
+
 TEST_F(ShpDriver, RingStartsRewritesAndDeletionsReadBackAsWritten) {
   std::vector<Shape> shapes(8, Shape{Square(4), {}});
   shapes[4] = {Square(10), {0, 5, 9}};

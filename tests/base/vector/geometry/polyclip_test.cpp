@@ -114,6 +114,21 @@ void Read(const std::string& text, int holes, gpc_polygon* p) {
   std::fclose(f);
 }
 
+// Contours are added one at a time to polygons of thousands of them (an
+// area's clip outline from every selected shape): each keeps its place,
+// its hole flag and its own copy of the vertices.
+TEST(PolygonClip, ContoursAddedOneByOneKeepTheirOrderFlagsAndVertices) {
+  Polygon many;
+  for (int i = 0; i < 3000; ++i) many.Add(Box(i, 0, i + 0.5, 1 + i % 7), i % 3 == 0);
+  ASSERT_EQ(many.p.count, 3000);
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(many.p.holes[i], i % 3 == 0) << i;
+    ASSERT_EQ(many.p.contours[i].count, 4) << i;
+    ASSERT_EQ(many.p.contours[i].vertices[2].x, i + 0.5) << i;
+    ASSERT_EQ(many.p.contours[i].vertices[2].y, 1 + i % 7) << i;
+  }
+}
+
 TEST(PolygonClip, UnionWithNothingGivesTheSquareFromItsLowerRight) {
   // The four corners as given, with a closing repeat, and with inner
   // vertices on horizontal runs: all give the same contour.
