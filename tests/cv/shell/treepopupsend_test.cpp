@@ -471,6 +471,7 @@ std::vector<Step> Table() {
       Does("vector layer", {"Copy"}, [] { return true; }),
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Renames("vector layer", {"Rename"}),
+      Opens("vector layer", {"Properties..."}, "Layer Properties: *"),
       Does("other vector layer", {"Cut"}, Grew("vector layer", -1), Count("vector layer")),
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Does("other vector layer", {"Remove Layer"}, Grew("vector layer", -1), Count("vector layer")),
@@ -482,6 +483,7 @@ std::vector<Step> Table() {
       Does("raster layer", {"Cut"}, Grew("raster layer", -1), Count("raster layer")),
       Does("area", {"Paste"}, Grew("raster layer", 1), Count("raster layer")),
       Renames("raster layer", {"Rename"}),
+      Opens("raster layer", {"Properties..."}, "Layer Properties: *"),
       // The style table's row.
       Greyed("style table", {"Representation Editor..."}),
       Does("style table", {"Set As Map's Default"},
@@ -563,27 +565,10 @@ std::vector<Step> Table() {
       Opens("representation files", {"Open ..."}, "File Selection"),
       Opens("representation files", {"New Representation File..."}, "File Selection"),
       Opens("representation files", {"New Symbol File..."}, "File Selection"),
-      // Last: a new project takes the place of this one, once the layers
-      // changed or never saved and then the project were asked about.
-      {"maps tree",
-       {"New Project"},
-       kOpens,
-       "Modified Layers Detected|Modified Layer Detected|New Layers Detected|New Layer Detected|Save Project",
-       {},
-       {},
-       "",
-       {}},
-  };
-}
-
-// The image file's own entries, and its layer's removal, in a scene of
-// their own: taken after the steps above they end in a read of an image
-// layer freed with the file's closing, when the view's drawing chain is
-// rebuilt. Kept out of the table until that is mended.
-std::vector<Step> ImageFileTable() {
-  return {
-      Asks("raster layer", {"Remove Layer"}, {{"Modified Layer Detected|New Layer Detected", {XK_Tab, XK_Return}}},
-           Grew("raster layer", -1), Count("raster layer")),
+      // The image's layer, saved above, goes without a question; then the
+      // image file's own entries, down to its closing while the view still
+      // holds the drawing chain that read it.
+      Does("raster layer", {"Remove Layer"}, Grew("raster layer", -1), Count("raster layer")),
       Greyed("image file", {"Translate (Export)..."}),
       Greyed("image file", {"New", "Raster Layer..."}),
       Does("image file", {"New", "Vector Layer"},
@@ -598,9 +583,34 @@ std::vector<Step> ImageFileTable() {
              auto* file = dynamic_cast<TYRNFileNodeTI*>(RowOf("image file"));
              return file && !file->IsModified();
            }),
-      // Its layer went from the map above.
       Does("image file", {"Remove"}, Grew("image file", -1), Count("image file")),
+      // Last: a new project takes the place of this one, once the layers
+      // changed or never saved and then the project were asked about.
+      {"maps tree",
+       {"New Project"},
+       kOpens,
+       "Modified Layers Detected|Modified Layer Detected|New Layers Detected|New Layer Detected|Save Project",
+       {},
+       {},
+       "",
+       {}},
   };
+}
+
+// Whether the title is one of those a step names ("|" between them); one
+// ending in "*" names the titles that begin with the rest, for those that
+// end in the name of what they show.
+bool TitleIsOneOf(const std::string& titles, const std::string& title) {
+  if (title.empty()) return false;
+  size_t from = 0;
+  while (from <= titles.size()) {
+    const size_t bar = std::min(titles.find('|', from), titles.size());
+    const std::string named = titles.substr(from, bar - from);
+    if (!named.empty() && named.back() == '*' ? title.rfind(named.substr(0, named.size() - 1), 0) == 0 : named == title)
+      return true;
+    from = bar + 1;
+  }
+  return false;
 }
 
 const char* KindName(Kind kind) {
@@ -652,7 +662,7 @@ void Take(const Person& person, const Step& step, const std::vector<Shown>& star
     case kOpens: {
       const std::string title = screenmenus::NewWindowTitle(person, before);
       // One of the titles the step names.
-      EXPECT_NE(("|" + step.title + "|").find("|" + title + "|"), std::string::npos) << title;
+      EXPECT_TRUE(TitleIsOneOf(step.title, title)) << title;
       break;
     }
     case kDoes:
@@ -700,9 +710,7 @@ void Take(const Person& person, const Step& step, const std::vector<Shown>& star
         Person::WaitUntil(
             [&] {
               for (const Shown& s : person.Windows())
-                if (s.xid != answered && !s.title.empty() &&
-                    ("|" + q.titles + "|").find("|" + s.title + "|") != std::string::npos)
-                  question = s;
+                if (s.xid != answered && TitleIsOneOf(q.titles, s.title)) question = s;
               return question.xid != 0;
             },
             std::chrono::seconds(20));
@@ -831,7 +839,7 @@ TEST(TreePopupsOnX, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuBelowIt) {
   });
 }
 
-TEST(TreePopupsOnX, DISABLED_EveryEntryOfEveryRowsMenuOpensSomethingDoesItsWorkOrIsGreyed) {
+TEST(TreePopupsOnX, EveryEntryOfEveryRowsMenuOpensSomethingDoesItsWorkOrIsGreyed) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
     StartScene();
@@ -843,32 +851,13 @@ TEST(TreePopupsOnX, DISABLED_EveryEntryOfEveryRowsMenuOpensSomethingDoesItsWorkO
         if (p.Ready()) Take(p, step, start);
       screenmenus::TakeDown(p, start);
       // Every entry every menu showed stands in the table.
-      std::vector<Step> all = table;
-      for (const Step& step : ImageFileTable()) all.push_back(step);
       for (const auto& [row, entries] : Seen())
         for (const Entry& entry : entries) {
           if (entry.cascade) continue;
           bool listed = false;
-          for (const Step& step : all) listed = listed || (MenuKindOf(step.row) == row && step.path == entry.path);
+          for (const Step& step : table) listed = listed || (MenuKindOf(step.row) == row && step.path == entry.path);
           EXPECT_TRUE(listed) << row << ": " << entry.Joined() << " is in no step";
         }
-    });
-  });
-}
-
-// The image file's entries and its layer's removal. Disabled: after the
-// steps of the rows' table the file's closing frees image layers that the
-// view's drawing chain still reads when it is rebuilt.
-TEST(TreePopupsOnX, DISABLED_TheImageFilesEntriesAndItsLayersRemovalDoTheirWork) {
-  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
-  IN_FRESH_PROCESS([] {
-    StartScene();
-    if (::testing::Test::HasFatalFailure()) return;
-    WithPerson([](const Person& p) {
-      const std::vector<Shown> start = p.Windows();
-      for (const Step& step : ImageFileTable())
-        if (p.Ready()) Take(p, step, start);
-      screenmenus::TakeDown(p, start);
     });
   });
 }
