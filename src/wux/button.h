@@ -30,6 +30,9 @@ class WUX_API WUXButton : public WUXElement {
   void NTVSetText() override;
   void NTVSetSensitive() override;
   void NTVSetVisible() override;
+  // A button that takes the keys (a dialog's default one): Return or
+  // Space presses it, Tab moves on from it.
+  void NTVSetFocus() override;
   void NTVSetColor() override;
   void NTVChangeGeometry() override;
   XOMColor NTVGetBackground() override;

@@ -254,6 +254,13 @@ class Person {
         most);
     return found;
   }
+  // Whether the server gives the window the keys now.
+  bool HasFocus(const Shown& window) const {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    return focus == window.xid;
+  }
   bool Showing(const std::string& title) const {
     for (const Shown& s : Windows())
       if (s.title == title) return true;

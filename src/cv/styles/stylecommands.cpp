@@ -22,11 +22,13 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/rstmgr.h"
+#include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/viewercommands.h"
 #include "gearkit/sfselector.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/yxt/yxtcustomdialog.h"
 
 namespace {
 
@@ -36,7 +38,10 @@ const TYRNStyleCommandHooks* gHooks = &kNoHooks;
 int Ask(const char* name, const char* title, const std::string& message, const char* buttons) {
   if (gHooks->ask) return gHooks->ask(name, title, message.c_str(), buttons);
   WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
-  return !display || display->PopupDialog(2, title, message.c_str(), buttons, 1) ? 1 : 2;
+  if (!display) return 1;
+  // The number of the button pressed: the display's own box tells the
+  // first button from the rest only, and took a Cancel for a No.
+  return SVLAskQuestion(new YXTCustomDialog(display, name, title, 1, 2, message.c_str(), buttons, 0, nullptr));
 }
 
 // The looked-up message with one text filled in.

@@ -47,8 +47,11 @@ MessageBarPane::MessageBarPane(WUXParent* bar, const char* name, const char* sam
 MessageBarPane::~MessageBarPane() = default;
 
 void MessageBarPane::Resize(int newWidth, int newHeight) {
-  WUXPixmap::Resize(newWidth, newHeight);
+  // The text area first: a shown pane repaints as it takes its new size,
+  // and the area's frame must be drawn at the new size then, or the part
+  // the pane grew by stays blank until something else repaints it.
   if (textArea) textArea->Resize(newWidth, newHeight);
+  WUXPixmap::Resize(newWidth, newHeight);
 }
 
 void MessageBarPane::SetText(const char* shown, int notify) {

@@ -282,6 +282,11 @@ void WUXButton::NTVSetVisible() {
   if (NWHWND h = BRec(native)->hwnd) NWShowWindow(h, visible ? NW_SW_SHOW : NW_SW_HIDE);
 }
 
+void WUXButton::NTVSetFocus() {
+  if (!IsRealized()) return;
+  if (NWHWND h = BRec(native)->hwnd) NWSetFocus(h);
+}
+
 // Drawn at once on the button's own context, so that a toggle shows its
 // new state before the next paint.
 void WUXButton::NTVTogglePressed() {

@@ -135,6 +135,7 @@ YXTCustomDialog::YXTCustomDialog(WUXParent* parent, const char* name, const char
   buttonsArea->Place(wuxTopAttach, messageArea, wuxHorCenter, messageArea, wuxYOff, 2 * s, wuxEnd);
 
   AddCallback(WUXRealizeEvent::Code, RealizeCB, EvImmediate, this, this);
+  AddCallback(WUXPopupEvent::Code, ShownCB, EvImmediate, this, this);
   AddCallback(WUXPopdownEvent::Code, PopdownCB, EvUrgent, this, this);
   // The window manager's close answers no button.
   AddCallback(WUXCloseRequestEvent::Code, CloseCB, EvImmediate, this, this);
@@ -167,10 +168,12 @@ void YXTCustomDialog::DrawIcon() {
   context.DrawImage(icon, 0, 0, 0, 0, kIcon, kIcon);
 }
 
-void YXTCustomDialog::RealizeCB(XOMEvent* event) {
-  YXTCustomDialog* d = Self(event);
-  d->DrawIcon();
-  if (WUXButton* b = d->GetDefaultButton()) b->SetFocus();
+void YXTCustomDialog::RealizeCB(XOMEvent* event) { Self(event)->DrawIcon(); }
+
+void YXTCustomDialog::ShownCB(XOMEvent* event) {
+  // Only now does the button have a window of its own to take the keys:
+  // at the realisation it had none yet, and the keys went to the dialog.
+  if (WUXButton* b = Self(event)->GetDefaultButton()) b->SetFocus();
 }
 
 void YXTCustomDialog::ExposeCB(XOMEvent* event) { Self(event)->DrawIcon(); }

@@ -35,6 +35,7 @@ class WUX_API YXTCustomDialog : public WUXWindow {
 
  private:
   static void RealizeCB(XOMEvent* event);
+  static void ShownCB(XOMEvent* event);
   static void ExposeCB(XOMEvent* event);
   static void PopdownCB(XOMEvent* event);
   static void CloseCB(XOMEvent* event);

@@ -24,6 +24,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/clipboard.h"
+#include "base/render/renderers/viewlayer.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -304,6 +305,27 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+// Whether the view shows the main area whole: the area's paper rectangle,
+// in the view's pixels, lies inside what the view shows and fills it
+// across or down (a pixel or two of rounding either way).
+bool ShowsWholeArea() {
+  TYRNWUXView* view = ViewerWindow() ? ViewerWindow()->GetView() : nullptr;
+  TYRNViewLayer* layer = view ? view->GetViewLayerRef() : nullptr;
+  if (!layer || !MainArea()) return false;
+  const ANCRect paper = MainArea()->GetPaperRect();
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  layer->MapToRaster(paper.x0, paper.y0, &x0, &y0);
+  layer->MapToRaster(paper.x1, paper.y1, &x1, &y1);
+  const double left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
+  const XOMRect port = view->GetViewport();
+  const double slack = 2;
+  const bool inside = left >= port.x - slack && top >= port.y - slack && right <= port.x + port.width + slack &&
+                      bottom <= port.y + port.height + slack;
+  const bool fills =
+      std::fabs((right - left) - port.width) <= slack || std::fabs((bottom - top) - port.height) <= slack;
+  return inside && fills;
+}
+
 double Resolution() {
   TYRNWUXView* view = ViewerWindow() ? ViewerWindow()->GetView() : nullptr;
   return view ? view->GetResolution() : 0;
@@ -318,8 +340,15 @@ enum Kind {
   kRenames,  // the row's label opens for typing and takes what is typed
   kNames,    // a file selector of the title takes a name typed into it,
              // and the work is done with the file of that name
-  kAsks,     // a question of the title is answered with the keys, and the
-             // work is done
+  kAsks,     // each question in turn, shown with one of its titles, is
+             // answered with its keys, and the work is done
+};
+
+// A question a step is asked: the titles it may show ("|" between them)
+// and the keys that answer it.
+struct Question {
+  std::string titles;
+  std::vector<KeySym> keys;
 };
 
 struct Step {
@@ -332,7 +361,7 @@ struct Step {
   std::function<void()> before;
   std::function<bool()> done;
   std::string typed;
-  std::vector<KeySym> keys;
+  std::vector<Question> questions;
 };
 
 Step Greyed(const std::string& row, std::vector<std::string> path) {
@@ -352,9 +381,9 @@ Step Names(const std::string& row, std::vector<std::string> path, const std::str
            std::function<bool()> done) {
   return {row, std::move(path), kNames, title, {}, std::move(done), typed, {}};
 }
-Step Asks(const std::string& row, std::vector<std::string> path, const std::string& title, std::vector<KeySym> keys,
+Step Asks(const std::string& row, std::vector<std::string> path, std::vector<Question> questions,
           std::function<bool()> done, std::function<void()> before = {}) {
-  return {row, std::move(path), kAsks, title, std::move(before), std::move(done), "", std::move(keys)};
+  return {row, std::move(path), kAsks, "", std::move(before), std::move(done), "", std::move(questions)};
 }
 
 // The rows counted before a step, for the steps that add or take rows.
@@ -386,10 +415,11 @@ std::vector<Step> Table() {
       Does("map", {"Copy"}, [] { return true; }),
       Does("maps tree", {"Paste"}, Grew("other map", 1), Count("other map")),
       Does("other map", {"Cut"}, Grew("other map", -1), Count("other map")),
-      // The copy shows the image's layer, which counts as changed, and the
-      // vector layer: No To All drops the changes of the copy alone.
-      Asks("other map", {"Remove"}, "Modified Layers Detected", {XK_Right, XK_Right, XK_Right, XK_Return},
-           Grew("other map", -1), Count("other map")),
+      // Of the copy's layers only the image's counts as changed (the vector
+      // layer has no edits yet): one question, and No drops the copy's
+      // changes alone.
+      Asks("other map", {"Remove"}, {{"Modified Layer Detected", {XK_Tab, XK_Return}}}, Grew("other map", -1),
+           Count("other map")),
       Renames("map", {"Rename"}),
       Does("map", {"Representation", "New"}, Grew("style table", 1), Count("style table")),
       Opens("map", {"Representation", "Load..."}, "Select a rst"),
@@ -417,8 +447,10 @@ std::vector<Step> Table() {
       Does("area", {"Create", "Neatline"}, Grew("surround element", 1), Count("surround element")),
       Greyed("area", {"Create", "Neatline"}),
       Greyed("area", {"Street Index..."}),
+      // Zoomed in four times first (the view's resolution is its pixels per
+      // raster unit): the entry brings the whole area back.
       Does(
-          "area", {"Zoom to Overview of Area"}, [] { return Resolution() > 2 * gScene.zoomed; },
+          "area", {"Zoom to Overview of Area"}, [] { return Resolution() < gScene.zoomed / 2 && ShowsWholeArea(); },
           [] {
             ViewerWindow()->GetView()->GetZoomer()->ZoomByFactor(4.0);
             gScene.zoomed = Resolution();
@@ -439,6 +471,7 @@ std::vector<Step> Table() {
       Does("vector layer", {"Copy"}, [] { return true; }),
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Renames("vector layer", {"Rename"}),
+      Opens("vector layer", {"Properties..."}, "Layer Properties: *"),
       Does("other vector layer", {"Cut"}, Grew("vector layer", -1), Count("vector layer")),
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Does("other vector layer", {"Remove Layer"}, Grew("vector layer", -1), Count("vector layer")),
@@ -450,6 +483,7 @@ std::vector<Step> Table() {
       Does("raster layer", {"Cut"}, Grew("raster layer", -1), Count("raster layer")),
       Does("area", {"Paste"}, Grew("raster layer", 1), Count("raster layer")),
       Renames("raster layer", {"Rename"}),
+      Opens("raster layer", {"Properties..."}, "Layer Properties: *"),
       // The style table's row.
       Greyed("style table", {"Representation Editor..."}),
       Does("style table", {"Set As Map's Default"},
@@ -465,13 +499,21 @@ std::vector<Step> Table() {
       Opens("style table", {"Symbol File", "Link Symbol Set..."}, "Select Symbol Dataset"),
       Renames("style table", {"Rename"}),
       Greyed("style table", {"Properties..."}),
-      // Never saved: the user is asked first; No takes it without saving.
-      Asks("style table", {"Remove from Map"}, "New Representation Detected", {XK_Right, XK_Return},
+      // Never saved, and with the symbol set made above: the user is asked
+      // about both first; No takes them without saving.
+      Asks("style table", {"Remove from Map"},
+           {{"New Representation Detected", {XK_Tab, XK_Return}}, {"New Symbols Detected", {XK_Tab, XK_Return}}},
            Grew("style table", -1), Count("style table")),
       // The surround's rows.
       Greyed("surround", {"Surround..."}),
       Greyed("surround", {"Create", "Neatline"}),
       Does("surround", {"Create", "Grid"}, Grew("surround element", 1), Count("surround element")),
+      Does("surround", {"Create", "Border"}, Grew("surround element", 1), Count("surround element")),
+      Does("surround", {"Create", "Legend"}, Grew("surround element", 1), Count("surround element")),
+      Does("surround", {"Create", "Logo"}, Grew("surround element", 1), Count("surround element")),
+      Does("surround", {"Create", "North Arrow"}, Grew("surround element", 1), Count("surround element")),
+      Does("surround", {"Create", "Scale Bar"}, Grew("surround element", 1), Count("surround element")),
+      Does("surround", {"Create", "Title"}, Grew("surround element", 1), Count("surround element")),
       Does("surround", {"Surround Items", "Hide Surround"},
            [] { return RowOf("surround element") && !RowOf("surround element")->IsChecked(); }),
       Does("surround", {"Surround Items", "Show Surround"},
@@ -523,27 +565,10 @@ std::vector<Step> Table() {
       Opens("representation files", {"Open ..."}, "File Selection"),
       Opens("representation files", {"New Representation File..."}, "File Selection"),
       Opens("representation files", {"New Symbol File..."}, "File Selection"),
-      // Last: a new project takes the place of this one, once the layers
-      // changed or never saved and then the project were asked about.
-      {"maps tree",
-       {"New Project"},
-       kOpens,
-       "Modified Layers Detected|Modified Layer Detected|New Layers Detected|New Layer Detected|Save Project",
-       {},
-       {},
-       "",
-       {}},
-  };
-}
-
-// The image file's own entries, and its layer's removal, in a scene of
-// their own: taken after the steps above they end in a read of an image
-// layer freed with the file's closing, when the view's drawing chain is
-// rebuilt. Kept out of the table until that is mended.
-std::vector<Step> ImageFileTable() {
-  return {
-      Asks("raster layer", {"Remove Layer"}, "Modified Layer Detected|New Layer Detected", {XK_Right, XK_Return},
-           Grew("raster layer", -1), Count("raster layer")),
+      // The image's layer, saved above, goes without a question; then the
+      // image file's own entries, down to its closing while the view still
+      // holds the drawing chain that read it.
+      Does("raster layer", {"Remove Layer"}, Grew("raster layer", -1), Count("raster layer")),
       Greyed("image file", {"Translate (Export)..."}),
       Greyed("image file", {"New", "Raster Layer..."}),
       Does("image file", {"New", "Vector Layer"},
@@ -558,9 +583,34 @@ std::vector<Step> ImageFileTable() {
              auto* file = dynamic_cast<TYRNFileNodeTI*>(RowOf("image file"));
              return file && !file->IsModified();
            }),
-      // Its layer went from the map above.
       Does("image file", {"Remove"}, Grew("image file", -1), Count("image file")),
+      // Last: a new project takes the place of this one, once the layers
+      // changed or never saved and then the project were asked about.
+      {"maps tree",
+       {"New Project"},
+       kOpens,
+       "Modified Layers Detected|Modified Layer Detected|New Layers Detected|New Layer Detected|Save Project",
+       {},
+       {},
+       "",
+       {}},
   };
+}
+
+// Whether the title is one of those a step names ("|" between them); one
+// ending in "*" names the titles that begin with the rest, for those that
+// end in the name of what they show.
+bool TitleIsOneOf(const std::string& titles, const std::string& title) {
+  if (title.empty()) return false;
+  size_t from = 0;
+  while (from <= titles.size()) {
+    const size_t bar = std::min(titles.find('|', from), titles.size());
+    const std::string named = titles.substr(from, bar - from);
+    if (!named.empty() && named.back() == '*' ? title.rfind(named.substr(0, named.size() - 1), 0) == 0 : named == title)
+      return true;
+    from = bar + 1;
+  }
+  return false;
 }
 
 const char* KindName(Kind kind) {
@@ -612,7 +662,7 @@ void Take(const Person& person, const Step& step, const std::vector<Shown>& star
     case kOpens: {
       const std::string title = screenmenus::NewWindowTitle(person, before);
       // One of the titles the step names.
-      EXPECT_NE(("|" + step.title + "|").find("|" + title + "|"), std::string::npos) << title;
+      EXPECT_TRUE(TitleIsOneOf(step.title, title)) << title;
       break;
     }
     case kDoes:
@@ -652,21 +702,30 @@ void Take(const Person& person, const Step& step, const std::vector<Shown>& star
       break;
     }
     case kAsks: {
-      // One of the titles the step names.
-      Shown question{};
-      Person::WaitUntil(
-          [&] {
-            for (const Shown& s : person.Windows())
-              if (!s.title.empty() && ("|" + step.title + "|").find("|" + s.title + "|") != std::string::npos)
-                question = s;
-            return question.xid != 0;
-          },
-          std::chrono::seconds(20));
-      ASSERT_NE(question.xid, 0u) << "no question titled " << step.title;
-      for (KeySym key : step.keys) person.Key(key);
+      // Each question in turn: a window with one of its titles, other than
+      // the one answered before it.
+      Window answered = 0;
+      for (const Question& q : step.questions) {
+        Shown question{};
+        Person::WaitUntil(
+            [&] {
+              for (const Shown& s : person.Windows())
+                if (s.xid != answered && TitleIsOneOf(q.titles, s.title)) question = s;
+              return question.xid != 0;
+            },
+            std::chrono::seconds(20));
+        ASSERT_NE(question.xid, 0u) << "no question titled " << q.titles << "; a window shows: "
+                                    << screenmenus::NewWindowTitle(person, before, std::chrono::seconds(1));
+        // Typed once the question has the keys, as a person waits for it.
+        EXPECT_TRUE(Person::WaitUntil([&] { return person.HasFocus(question); }, std::chrono::seconds(10)))
+            << q.titles << " never took the keys";
+        for (KeySym key : q.keys) person.Key(key);
+        answered = question.xid;
+      }
       EXPECT_TRUE(
           Person::WaitUntil([&] { return screenperson::OnProgramOr(step.done, false); }, std::chrono::seconds(15)))
-          << "the answer did not do the work";
+          << "the answer did not do the work; a window shows: "
+          << screenmenus::NewWindowTitle(person, before, std::chrono::seconds(1));
       break;
     }
     case kNames: {
@@ -780,7 +839,7 @@ TEST(TreePopupsOnX, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuBelowIt) {
   });
 }
 
-TEST(TreePopupsOnX, DISABLED_EveryEntryOfEveryRowsMenuOpensSomethingDoesItsWorkOrIsGreyed) {
+TEST(TreePopupsOnX, EveryEntryOfEveryRowsMenuOpensSomethingDoesItsWorkOrIsGreyed) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
     StartScene();
@@ -792,32 +851,13 @@ TEST(TreePopupsOnX, DISABLED_EveryEntryOfEveryRowsMenuOpensSomethingDoesItsWorkO
         if (p.Ready()) Take(p, step, start);
       screenmenus::TakeDown(p, start);
       // Every entry every menu showed stands in the table.
-      std::vector<Step> all = table;
-      for (const Step& step : ImageFileTable()) all.push_back(step);
       for (const auto& [row, entries] : Seen())
         for (const Entry& entry : entries) {
           if (entry.cascade) continue;
           bool listed = false;
-          for (const Step& step : all) listed = listed || (MenuKindOf(step.row) == row && step.path == entry.path);
+          for (const Step& step : table) listed = listed || (MenuKindOf(step.row) == row && step.path == entry.path);
           EXPECT_TRUE(listed) << row << ": " << entry.Joined() << " is in no step";
         }
-    });
-  });
-}
-
-// The image file's entries and its layer's removal. Disabled: after the
-// steps of the rows' table the file's closing frees image layers that the
-// view's drawing chain still reads when it is rebuilt.
-TEST(TreePopupsOnX, DISABLED_TheImageFilesEntriesAndItsLayersRemovalDoTheirWork) {
-  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
-  IN_FRESH_PROCESS([] {
-    StartScene();
-    if (::testing::Test::HasFatalFailure()) return;
-    WithPerson([](const Person& p) {
-      const std::vector<Shown> start = p.Windows();
-      for (const Step& step : ImageFileTable())
-        if (p.Ready()) Take(p, step, start);
-      screenmenus::TakeDown(p, start);
     });
   });
 }

@@ -20,6 +20,7 @@
 #include "cv/mapmodel/maparea.h"
 #include "cv/shell/splash.h"
 #include "cv/viewer/dockingstations.h"
+#include "cv/viewer/messagebar.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/toolbars.h"
 #include "cv/viewer/viewwindow.h"
@@ -36,6 +37,7 @@
 
 // Last: Xlib's macros would clash with the names above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include "xtestclick.h"
@@ -445,6 +447,55 @@ TEST(ViewerInputOnX, TheFirstToolBarRowShowsAllItsButtonsAtTheWindowsFirstWidth)
       WUXElement* item = tools->FindElement((std::string(command) + "MI").c_str());
       ASSERT_NE(item, nullptr);
       EXPECT_FALSE(item->IsSensitive()) << "the panel is not built, yet its menu entry is sensitive";
+    }
+  });
+}
+
+// The status bar as the window first shows it: each row's last pane ends
+// at the window's right edge, and every pane's frame (dark along its top,
+// light along its bottom and right side) stands on the screen along the
+// pane's whole width, not only along the width it had before the rows
+// were shared out.
+TEST(ViewerInputOnX, TheStatusBarsPanesAreDrawnAtTheirWidthsWhenTheWindowFirstShows) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  IN_FRESH_PROCESS([] {
+    Session session;
+    ASSERT_TRUE(session.ok);
+    TYRNViewWindow* viewer = session.viewer;
+    MessageBar* bar = viewer->GetMessageBar();
+    ASSERT_NE(bar, nullptr);
+    NWPoint origin{0, 0};
+    NWClientToScreen(Hwnd(viewer->GetToolkitWindow()), &origin);
+    const int clientRight = origin.x + viewer->GetToolkitWindow()->GetClientXSize();
+    const struct Row {
+      std::vector<const char*> panes;
+    } rows[] = {{{"Messages", "Progress"}}, {{"Zoom Scale", "Zoom Image Pixel", "Cursor Position", "Selection Value"}}};
+    Display* peer = session.person.peer;
+    for (const Row& row : rows) {
+      for (const char* name : row.panes) {
+        SCOPED_TRACE(name);
+        MessageBarPane* pane = bar->FindPane(name);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(pane->IsVisible());
+        const NWRect r = ScreenRect(pane);
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        ASSERT_GT(width, 4);
+        if (name == row.panes.back())
+          EXPECT_NEAR(r.right, clientRight, 2) << "the row stops short of the window's edge";
+        XImage* shot = XGetImage(peer, DefaultRootWindow(peer), r.left, r.top, width, height, AllPlanes, ZPixmap);
+        ASSERT_NE(shot, nullptr);
+        const auto rgb = [&](int x, int y) { return XGetPixel(shot, x, y) & 0xFFFFFF; };
+        int top = 0, bottom = 0, right = 0;
+        for (int x = 1; x < width - 1; ++x) {
+          top += rgb(x, 0) == 0x000000;
+          bottom += rgb(x, height - 1) == 0xFFFFFF;
+        }
+        for (int y = 1; y < height - 1; ++y) right += rgb(width - 1, y) == 0xFFFFFF;
+        XDestroyImage(shot);
+        EXPECT_EQ(top, width - 2) << "the frame's top edge is drawn along part of the pane only";
+        EXPECT_EQ(bottom, width - 2) << "the frame's bottom edge is drawn along part of the pane only";
+        EXPECT_EQ(right, height - 2) << "the frame's right edge is not at the pane's right";
+      }
     }
   });
 }

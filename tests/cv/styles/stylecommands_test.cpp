@@ -11,10 +11,12 @@
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/viewercommands.h"
 #include "mapmodel/paneltestsupport.h"
 #include "projectfixture.h"
+#include "wux/yxt/yxtcustomdialog.h"
 
 namespace stylecommands_test {
 
@@ -204,6 +206,36 @@ TEST_F(StyleCommandsTest, NewWorkIsAskedAboutAndTheTableGoesOnlyWhenTheSavePanel
   RemoveRSTFromMap(map, rst);
   CloseSavePanel(1);
   EXPECT_EQ(map->GetRSTCount(), 0);
+}
+
+// Asked in the program's own question box, the button pressed is the
+// answer: Cancel keeps the new table, No removes it unsaved.
+TEST_F(StyleCommandsTest, TheQuestionBoxsButtonIsTheAnswer) {
+  static const TYRNStyleCommandHooks kOwnBox{};
+  TYRNSetStyleCommandHooks(&kOwnBox);
+  static int pressed = 0;
+  static std::vector<std::string> asked;
+  const SVLQuestionAsker formerAsker = SVLSetQuestionAsker([](YXTCustomDialog* dialog) {
+    asked.push_back(dialog->GetName() ? dialog->GetName() : "");
+    dialog->RequestDeferredDelete();
+    return pressed;
+  });
+  TYRNMap* map = NewMap("Roads");
+  RSTAbstract* rst = map->FindRSTById(map->NewRST(1, 0, 1));
+  ASSERT_NE(rst, nullptr);
+  struct Case {
+    int button;
+    int tablesLeft;
+  } cases[] = {{3, 1}, {2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    pressed = c.button;
+    asked.clear();
+    RemoveRSTFromMap(map, rst);
+    EXPECT_EQ(asked, std::vector<std::string>{"NewRSTDetected"});
+    EXPECT_EQ(map->GetRSTCount(), c.tablesLeft);
+  }
+  SVLSetQuestionAsker(formerAsker);
 }
 
 TEST_F(StyleCommandsTest, ALayerLinkedToANewClassificationTableIsAskedAboutOnlyWhenItHasStylesOfItsOwn) {

@@ -149,6 +149,15 @@ TEST_F(ToolTipTest, ATrackingToolShowsWhereItIsToldWithoutHover) {
   NWTestPumpUntilIdle(1000);
   EXPECT_TRUE(ShowsText());
   EXPECT_EQ(NWGetFocus(), edit);
+  // A tip laid over what it explains (a tree row's whole label) keeps no
+  // click for itself: the press and release reach the window below it.
+  EXPECT_EQ(NWWindowFromPoint(NWPoint{325, 240}), w);
+  seen.clear();
+  NWTestMouseButton(1, 1, 325, 240);
+  NWTestMouseButton(1, 0, 325, 240);
+  NWTestPumpUntilIdle(1000);
+  EXPECT_EQ(Count(NW_WM_RBUTTONDOWN, w), 1);
+  EXPECT_EQ(Count(NW_WM_RBUTTONUP, w), 1);
   // It moves with the position and ignores the pointer.
   NWSendMessage(tips, NW_TTM_TRACKPOSITION, 0, NW_MAKELONG(10, 20));
   EXPECT_EQ(TipRect().left, 10);

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "panelfixture.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
 #include "wux/button.h"
 #include "wux/label.h"
 #include "wux/yxt/yxtcustomdialog.h"
@@ -115,6 +117,44 @@ TEST_F(CustomDialogTest, DefaultsAndIconsFollowTheirRanges) {
       if (c.type == 4) EXPECT_EQ(Front(d->GetIconPixmap(), 16, 4), 0xff0000u);
     }
     d->DestroyNow();
+  }
+}
+
+// Shown, the default button has the keys: Return presses it, Tab moves
+// on to the next button.
+TEST_F(CustomDialogTest, TheKeysGoToTheDefaultButtonFirst) {
+  struct Case {
+    int defaultIndex;
+    std::vector<int> keys;
+    int answer;
+  } cases[] = {
+      {0, {NW_VK_RETURN}, 1},
+      {0, {NW_VK_TAB, NW_VK_RETURN}, 2},
+      {0, {NW_VK_TAB, NW_VK_TAB, NW_VK_SPACE}, 3},
+      {1, {NW_VK_RETURN}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    struct Typing {
+      YXTCustomDialog* dialog;
+      std::vector<int> keys;
+    } typing{Make(2, "Yes|No|Cancel", c.defaultIndex), c.keys};
+    YXTCustomDialog* d = typing.dialog;
+    d->AddCallback(
+        WUXPopupEvent::Code,
+        [](XOMEvent* e) {
+          auto* t = static_cast<Typing*>(e->GetUserData());
+          for (int vk : t->keys) {
+            NWTestKey(vk, 1);
+            NWTestKey(vk, 0);
+            NWTestPumpUntilIdle(100);
+          }
+          // Keys that pressed nothing leave the box to its close button.
+          if (t->dialog->IsShowing()) t->dialog->SendEvent(new WUXCloseRequestEvent);
+        },
+        EvNormal, nullptr, &typing);
+    EXPECT_EQ(d->PopupDialog(), c.answer) << c.defaultIndex;
+    Drain();
   }
 }
 

@@ -136,7 +136,6 @@ void TYRNRasterWarper::AttachFullResCallbacks(TYRNTileLayer* layer, bool add) {
 }
 
 void TYRNRasterWarper::DetachSourceTiles() {
-  Register(sourceLayer, WObjectDestroyEvent::Code, WarperEventHandlerCB, EvImmediate, this, false);
   Register(sourceTileLayer, WObjectDestroyEvent::Code, WarperEventHandlerCB, EvImmediate, this, false);
   sourceTileLayer = nullptr;
 }
@@ -179,7 +178,12 @@ void TYRNRasterWarper::ResetSourceData(TYRNRasterLayer* layer) {
   if (fullResTileLayer) AttachFullResCallbacks(fullResTileLayer, false);
   fullResTileLayer = nullptr;
   if (sourceLayer) BreakLink(sourceLayer, "SourceLayer");
+  Register(sourceLayer, WObjectDestroyEvent::Code, WarperEventHandlerCB, EvImmediate, this, false);
   sourceLayer = layer;
+  // Watched from the moment it is the source, not from the first fill on:
+  // a source closed before the warper read it (or after a process went
+  // away) must not be reached when the warper goes.
+  Register(sourceLayer, WObjectDestroyEvent::Code, WarperEventHandlerCB, EvImmediate, this, true);
   Choice made{nullptr, nullptr, nullptr, nullptr, 0, madeGeoref, madeLayer};
   ReleaseChoice(&made);
   madeGeoref = nullptr;
@@ -299,7 +303,6 @@ void TYRNRasterWarper::SetupSourceTileLayer() {
   if (!sourceLayer) return;
   DetachSourceTiles();
   GetOverviewLayer(sourceLayer, outputTileLayer);
-  Register(sourceLayer, WObjectDestroyEvent::Code, WarperEventHandlerCB, EvImmediate, this, true);
   if (!sourceTileLayer) return;
   Register(sourceTileLayer, WObjectDestroyEvent::Code, WarperEventHandlerCB, EvImmediate, this, true);
 
@@ -576,6 +579,7 @@ void TYRNRasterWarper::CleanUpAfterImageLayerDestroy() {
   if (fullResTileLayer) AttachFullResCallbacks(fullResTileLayer, false);
   fullResTileLayer = nullptr;
   if (sourceLayer) BreakLink(sourceLayer, "SourceLayer");
+  Register(sourceLayer, WObjectDestroyEvent::Code, WarperEventHandlerCB, EvImmediate, this, false);
   sourceLayer = nullptr;
   Choice made{nullptr, nullptr, nullptr, nullptr, 0, madeGeoref, madeLayer};
   ReleaseChoice(&made);

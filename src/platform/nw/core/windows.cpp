@@ -562,7 +562,9 @@ NWHWND NWWindowFromPoint(NWPoint pt) {
   auto& v = S().topLevels;
   for (auto it = v.rbegin(); it != v.rend(); ++it) {
     NWWindow* w = *it;
-    if (!(w->style & NW_WS_VISIBLE) || w->iconic || !Inside(w->rect, pt)) continue;
+    // A tip shown over its tool (a tree row's full label) lets the click
+    // through to the row, as it does to a child below it.
+    if (!(w->style & NW_WS_VISIBLE) || w->iconic || w->hitTransparent || !Inside(w->rect, pt)) continue;
     return ChildFromPoint(w, pt);
   }
   return nullptr;

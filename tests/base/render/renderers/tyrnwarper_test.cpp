@@ -411,6 +411,28 @@ TEST_F(WarperTest, DestroyedSourceOrBackgroundDisconnectsAndADestroyedProcessRea
   EXPECT_EQ(ReadyAnswers(secondOut), 0);
 }
 
+// The source's file closed while a view still holds the warper: before the
+// warper read anything, or after the process it read went away and before
+// it read again. The warper lets go of the source at once, and going
+// later itself it reaches nothing freed.
+TEST_F(WarperTest, ASourceClosedBeforeTheWarperReadsItAgainIsLetGo) {
+  for (const bool process : {false, true}) {
+    SCOPED_TRACE(process ? "after its process went" : "before the first read");
+    TYRNRasterWarper* warper = Warp(kOutput);
+    if (process) {
+      TYRNProcess* reader = new TYRNProcess(root, "Process");
+      warper->SetProcess(reader);
+      ASSERT_EQ(Setup(warper), 1);
+      reader->DestroyNow();
+    }
+    ASSERT_EQ(warper->GetSourceData(), layer);
+    GDBCloseTYRNFile(fp);
+    EXPECT_EQ(warper->GetSourceData(), nullptr);
+    EXPECT_EQ(warper->GetOutputData(), nullptr);
+    warper->DestroyNow();
+  }
+}
+
 }  // namespace
 
 }  // namespace tyrnwarper_test
