@@ -68,6 +68,7 @@
 #include "cv/mapserver/lfihandler.h"
 #include "cv/mapserver/webserver.h"
 #include "cv/mapserver/wmthandler.h"
+#include "cv/panels/layermanager.h"
 #include "cv/panels/layersaveas.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/tkvcursor.h"
@@ -390,6 +391,8 @@ void TKVAppInstallMapModel() {
       panels = *none;
       panels.collectModified = SVLAskBeforeClose;
       panels.showSavePanel = SVLSaveBeforeClose;
+      // The viewer's "OpenLayerManager" opens the one layer manager.
+      if (!panels.layerManager) panels.layerManager = LayerManager::Open;
       TYRNSetViewerPanelHooks(&panels);
     }
   }
