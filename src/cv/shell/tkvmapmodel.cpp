@@ -70,6 +70,7 @@
 #include "cv/mapserver/wmthandler.h"
 #include "cv/panels/layermanager.h"
 #include "cv/panels/layersaveas.h"
+#include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
@@ -393,6 +394,8 @@ void TKVAppInstallMapModel() {
       panels.showSavePanel = SVLSaveBeforeClose;
       // The viewer's "OpenLayerManager" opens the one layer manager.
       if (!panels.layerManager) panels.layerManager = LayerManager::Open;
+      // "NewImageLayer", "NewBitmapLayer" and "NewVectorLayer" open the new-layer windows.
+      if (!panels.newLayerPanel) panels.newLayerPanel = OpenNewLayerPanel;
       TYRNSetViewerPanelHooks(&panels);
     }
   }

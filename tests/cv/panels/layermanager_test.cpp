@@ -12,6 +12,7 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/lmitems.h"
+#include "elementsearch.h"
 #include "gearkit/wpref.h"
 #include "projectfixture.h"
 #include "wux/button.h"
@@ -41,16 +42,6 @@ class RecordingVector : public TYRNMapVectorLayer {
   }
   double written = -2.0;
 };
-
-// The element of that name anywhere below the parent.
-WUXElement* FindBelow(const WUXParent* parent, const char* name) {
-  for (int i = 0; parent && i < parent->GetChildren().GetCount(); ++i) {
-    WUXElement* child = parent->GetChildren()[i];
-    if (child->GetName() && !strcmp(child->GetName(), name)) return child;
-    if (WUXElement* found = FindBelow(dynamic_cast<const WUXParent*>(child), name)) return found;
-  }
-  return nullptr;
-}
 
 struct Warning {
   int asked = 0;
