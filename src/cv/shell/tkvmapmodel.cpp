@@ -79,6 +79,7 @@
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
 #include "cv/viewer/wuxview.h"
+#include "cv/viewer/wysiwygpanel.h"
 #include "gearkit/sfselector.h"
 
 namespace {
@@ -410,6 +411,8 @@ void TKVAppInstallMapModel() {
   static TYRNViewCommandHooks viewSteps{};
   if (const TYRNViewCommandHooks* former = TYRNSetViewCommandHooks(nullptr)) viewSteps = *former;
   if (!viewSteps.saveAsMapLayer) viewSteps.saveAsMapLayer = OpenLayerSaveAs;
+  // "WysiwygSetup" opens the display options.
+  if (!viewSteps.wysiwygSetup) viewSteps.wysiwygSetup = WysiwygPanel::Open;
   TYRNSetViewCommandHooks(&viewSteps);
   // The map server's image and feature proxies make their handlers
   // through these.

@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "base/xom/dispatcher.h"
+#include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/lmitems.h"
 #include "elementsearch.h"
 #include "gearkit/wpref.h"
+#include "programstart.h"
 #include "projectfixture.h"
+#include "testsupport.h"
 #include "wux/button.h"
 #include "wux/events.h"
 #include "wux/menu.h"
@@ -301,6 +305,41 @@ TEST_F(LayerManagerTest, IconsFollowTheKindOfItem) {
   }
   EXPECT_EQ(ItemFor(panel, grey)->IsColour(), 0);
   EXPECT_EQ(ItemFor(panel, rgb)->IsColour(), 1);
+}
+
+}  // namespace
+
+}  // namespace layermanager_test
+
+namespace layermanager_test {
+
+namespace {
+
+// The viewer's command opens the window on the program's own project.
+TEST(LayerManagerInTheProgram, TheCommandOpensTheWindowOnTheShownImage) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    TYRNMapRGBLayer* shown = programstart::StartOnNewImage(dir, 16, 16, 3);
+    ASSERT_NE(shown, nullptr);
+    TYRNAction* action = FindAction("OpenLayerManager");
+    ASSERT_NE(action, nullptr);
+    action->Invoke(nullptr, 0, nullptr);
+    programstart::Settle();
+    ASSERT_TRUE(LayerManager::Exists());
+    LayerManager* panel = LayerManager::Instance();
+    LMGenItem* item = panel->GetRootItem()->FindItemFor(shown);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->GetIconName(), "tl_rgb.bmp");
+    // Unticking the image's visible cell and OK hide it.
+    item->ToggleCell(LM_VISIBLE);
+    WUXElement* ok = FindBelow(panel->GetWindow(), "LayerManagerOkB");
+    ASSERT_NE(ok, nullptr);
+    ok->SendEvent(new WUXSelectEvent(ok));
+    programstart::Settle();
+    EXPECT_FALSE(shown->IsDisplayable());
+    EXPECT_FALSE(LayerManager::Exists());
+  });
 }
 
 }  // namespace
