@@ -17,6 +17,7 @@
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/htmlhelp.h"
 #include "wux/scrollbar.h"
 #include "wux/window.h"
 
@@ -178,9 +179,9 @@ void SetDisplayCursor(WUXElement* window, int shape, const XOMColor* color) {
 }
 
 void WUHelpTopicCB(XOMEvent* event) {
-  // There is no help viewer to hand the topic to; the request is traced.
   const char* topic = event ? static_cast<const char*>(event->GetUserData()) : nullptr;
   if (topic) DebugOver(1, "<WUHelpTopicCB> %s\n", topic);
+  WUXHelpSetTopic(topic, nullptr);
 }
 
 int WUGetSpacing() {

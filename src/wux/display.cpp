@@ -20,6 +20,7 @@
 #include "base/low/startup.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "wux/htmlhelp.h"
 #include "wux/image.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
@@ -166,7 +167,10 @@ WUXDisplay::~WUXDisplay() {
   native = nullptr;
   if (WUXParent* root = WUXGetRoot()) root->RemoveElement(this);
   // Nothing may reach a display that is gone as the default display.
-  if (defaultDisplay == this) defaultDisplay = nullptr;
+  if (defaultDisplay == this) {
+    defaultDisplay = nullptr;
+    WUXDeleteHtmlHelp();
+  }
   WUXWindow::FreeModalStack();
 }
 

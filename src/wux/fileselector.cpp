@@ -301,7 +301,8 @@ void WUXFileSelector::Popdown() {
     WUXModalStack* stack = WUXWindow::GetModalStack();
     if (stack && stack->Peek() == this) stack->Pop();
     SendEvent(new WUXPopdownEvent);
-  } else if (!useNative && nonNativePanel) {
+  } else if (!useNative && nonNativePanel && showing) {
+    // The panel's Popdown follows the Select that popped it down already.
     NTVPopdown();
     showing = 0;
     enabled = 1;

@@ -311,4 +311,17 @@ struct MenuEntry {
   NWRect at{};
 };
 
+// The person's steps on their own thread while the program runs.
+inline void WithPerson(const std::function<void(const Person&)>& steps) {
+  std::atomic<bool> done{false};
+  std::thread person([&] {
+    Person p;
+    EXPECT_TRUE(p.Ready());
+    if (p.Ready()) steps(p);
+    done = true;
+  });
+  RunProgramUntil(done);
+  person.join();
+}
+
 }  // namespace screenperson

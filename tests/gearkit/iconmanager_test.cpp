@@ -10,6 +10,7 @@
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
+#include "rowbitmap.h"
 #include "testsupport.h"
 #include "wux/image.h"
 
@@ -27,20 +28,6 @@ char* Find(const char*, const char* name) {
     return strdup(path.c_str());
   }
   return nullptr;
-}
-
-// A 24-bit bitmap of one row of pixels given as (red, green, blue).
-std::string Bitmap(const std::vector<std::vector<uint8_t>>& row) {
-  std::string s = "BM", pixels;
-  for (const auto& p : row) pixels += {char(p[2]), char(p[1]), char(p[0])};
-  while (pixels.size() % 4) pixels += '\0';
-  auto put = [&s](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
-  };
-  put(54 + static_cast<uint32_t>(pixels.size()), 4), put(0, 4), put(54, 4);
-  put(40, 4), put(static_cast<uint32_t>(row.size()), 4), put(1, 4), put(1, 2), put(24, 2);
-  for (int i = 0; i < 6; ++i) put(0, 4);
-  return s + pixels;
 }
 
 class IconFiles : public ::testing::Test {
@@ -86,7 +73,7 @@ TEST_F(IconFiles, TheLibraryIsFoundUnderEitherNameAndWinsOverALooseFile) {
     CloseIconFiles();
     for (const char* name : {"icons.icl", "icons.dat", "ICONS.ICL", "ICONS.DAT"}) std::remove(dir_.file(name).c_str());
     WriteLibrary(c.index, c.data);
-    WriteFile(dir_.file("tool.gif"), Bitmap({{1, 1, 1}}));
+    WriteFile(dir_.file("tool.gif"), RowBitmap({{1, 1, 1}}));
     WUXImage* icon = PrepareIcon("tool.gif");  // another case than the entry's
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->GetXSize(), 2);
@@ -97,7 +84,7 @@ TEST_F(IconFiles, TheLibraryIsFoundUnderEitherNameAndWinsOverALooseFile) {
 }
 
 TEST_F(IconFiles, WithoutLibraryIconsALooseFileIsUsed) {
-  WriteFile(dir_.file("Tool.GIF"), Bitmap({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+  WriteFile(dir_.file("Tool.GIF"), RowBitmap({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
   for (const char* count : {static_cast<const char*>("0"), static_cast<const char*>(nullptr)}) {
     SCOPED_TRACE(count ? count : "no library");
     CloseIconFiles();

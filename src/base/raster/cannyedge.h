@@ -25,3 +25,8 @@ struct CannyKernels {
   int64_t normaliser;
 };
 void CannyBuildKernels(int radius, CannyKernels* kernels);
+// The maxima of one row of 32-bit gradients as the detector finds them:
+// rows above, at and below of gx and gy, width values each, maxima[x] for
+// 0 < x < width - 1 the squared magnitude of a maximum, else 0. Without
+// lanes every pixel takes the plain loop, which gives the same answers.
+void CannyRowMaxima(const int32_t* const gx[3], const int32_t* const gy[3], int width, double* maxima, bool lanes);

@@ -14,6 +14,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/raster/filterframe.h"
+#include "base/render/renderers/bytemeans.h"
 #include "base/render/renderers/bytemedian3.h"
 
 namespace {
@@ -139,6 +140,37 @@ int64_t RoundedMean(int64_t sum, int64_t n) {
 class MeanKernel : public ColumnSums {
  public:
   explicit MeanKernel(const Exclusion& ex) : ex_(ex) {}
+  // Bytes in and out with every value counted: the whole-number means
+  // below, from column sums of the byte rows, 16-bit ones for windows of
+  // up to 255 values, with the image layer's row-wide loops.
+  bool TakesBytes(const FilterFrame& f) override {
+    if (ex_.Active() || !f.roundResult || int64_t{f.fx} * f.fy >= (int64_t{1} << 24)) return false;
+    short_ = f.fx * f.fy <= kTYRNShortMeanValues;
+    return true;
+  }
+  void ByteRowIn(const uint8_t* __restrict row, int length) override {
+    if (short_) return AddRow(shortSums_, row, length, 1);
+    AddRow(byteSums_, row, length, 1);
+  }
+  void ByteRowOut(const uint8_t* __restrict row, int length) override {
+    if (short_) return AddRow(shortSums_, row, length, -1);
+    AddRow(byteSums_, row, length, -1);
+  }
+  void ByteLine(const FilterFrame& f, uint8_t* out) override {
+    const size_t length = static_cast<size_t>(f.width) + f.fx;
+    if (short_) {
+      shortWork_.resize(2 * length);
+      TYRNShortWindowMeans(shortSums_.data(), f.fx, f.fy, shortWork_.data(), shortWork_.data() + length, out, f.width);
+    } else {
+      byteWork_.resize(2 * length);
+      scratch_.resize(length);
+      TYRNWindowMeans(byteSums_.data(), f.fx, f.fy, byteWork_.data(), byteWork_.data() + length, scratch_.data(), out,
+                      f.width);
+    }
+    if (f.mask)
+      for (int x = 0; x < f.width; ++x)
+        if (!f.Filtered(x)) out[x] = f.ByteKept(x);
+  }
   void Line(const FilterFrame& f, float* out) override {
     const int64_t count = int64_t{f.fx} * f.fy;
     const double n = static_cast<double>(count);
@@ -164,6 +196,21 @@ class MeanKernel : public ColumnSums {
  private:
   Exclusion ex_;
   std::vector<float> values_;
+  // Adds (sign 1) or takes away (-1) a row of bytes; unsigned sums wrap
+  // on the way but end in range.
+  template <class S>
+  static void AddRow(std::vector<S>& sums, const uint8_t* __restrict row, int length, int sign) {
+    sums.resize(static_cast<size_t>(length), 0);
+    S* __restrict s = sums.data();
+    if (sign > 0)
+      for (int p = 0; p < length; ++p) s[p] = static_cast<S>(s[p] + row[p]);
+    else
+      for (int p = 0; p < length; ++p) s[p] = static_cast<S>(s[p] - row[p]);
+  }
+  bool short_ = false;
+  std::vector<uint16_t> shortSums_, shortWork_;
+  std::vector<uint32_t> byteSums_, byteWork_;
+  std::vector<int32_t> scratch_;
 };
 
 class SharpKernel : public ColumnSums {
@@ -379,13 +426,12 @@ class ByteColumnHistograms {
 // The exact median of every 3 x 3 window of three byte rows of width + 3
 // values.
 void Median3x3(const uint8_t* a, const uint8_t* b, const uint8_t* c, int width, std::vector<uint8_t>& sorted,
-               std::vector<uint8_t>& out) {
+               uint8_t* out) {
   const size_t length = static_cast<size_t>(width) + 3;
   sorted.resize(3 * length);
-  out.resize(static_cast<size_t>(width));
   uint8_t* low = sorted.data();
   TYRNSortByteColumns(a, b, c, low, low + length, low + 2 * length, static_cast<int>(length));
-  TYRNMedianOfByteColumns(low, low + length, low + 2 * length, out.data(), width);
+  TYRNMedianOfByteColumns(low, low + length, low + 2 * length, out, width);
 }
 
 class MedianKernel : public FilterKernel {
@@ -393,10 +439,20 @@ class MedianKernel : public FilterKernel {
   MedianKernel(const Exclusion& ex, int fx, int fy) : ex_(ex), bytes_(ex, fx, fy) {}
   void RowIn(const float* row, int length) override { bytes_.RowIn(row, length); }
   void RowOut(const float* row, int length) override { bytes_.RowOut(row, length); }
+  // Bytes in and out: the 3 x 3 median of all values straight from the
+  // frame's byte rows.
+  bool TakesBytes(const FilterFrame& f) override { return f.fx == 3 && f.fy == 3 && !ex_.Active(); }
+  void ByteLine(const FilterFrame& f, uint8_t* out) override {
+    Median3x3(f.bytes[0], f.bytes[1], f.bytes[2], f.width, sorted_, out);
+    if (f.mask)
+      for (int x = 0; x < f.width; ++x)
+        if (!f.Filtered(x)) out[x] = f.ByteKept(x);
+  }
   void Line(const FilterFrame& f, float* out) override {
     auto skip = [&](int x) { return !f.Filtered(x) || ex_.Excluded(f.Centre(x)); };
     if (bytes_.On() && !bytes_.Counting()) {
-      Median3x3(bytes_.Row(0), bytes_.Row(1), bytes_.Row(2), f.width, sorted_, medians_);
+      medians_.resize(static_cast<size_t>(f.width));
+      Median3x3(bytes_.Row(0), bytes_.Row(1), bytes_.Row(2), f.width, sorted_, medians_.data());
       if (!f.mask) {
         for (int x = 0; x < f.width; ++x) out[x] = medians_[x];
         return;

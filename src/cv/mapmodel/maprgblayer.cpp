@@ -420,8 +420,8 @@ void TYRNMapRGBLayer::StoreBrightnessContrast(double* member, double value) {
 
 void TYRNMapRGBLayer::SetBrightness(double value) { StoreBrightnessContrast(&brightness, value); }
 void TYRNMapRGBLayer::SetContrast(double value) { StoreBrightnessContrast(&contrast, value); }
-void TYRNMapRGBLayer::AdjustBrightness(double delta) { StoreBrightnessContrast(&brightness, brightness + delta); }
-void TYRNMapRGBLayer::AdjustContrast(double delta) { StoreBrightnessContrast(&contrast, contrast + delta); }
+void TYRNMapRGBLayer::ChangeBrightness(double delta) { StoreBrightnessContrast(&brightness, brightness + delta); }
+void TYRNMapRGBLayer::ChangeContrast(double delta) { StoreBrightnessContrast(&contrast, contrast + delta); }
 
 void TYRNMapRGBLayer::LUTChangedCB(XOMEvent* event) {
   auto* layer = dynamic_cast<TYRNMapRGBLayer*>(event->GetTarget());

@@ -73,8 +73,8 @@ class ZYQ_API TYRNMapRGBLayer : public TYRNMapRasterLayer {
   double GetContrast() const { return contrast; }
   void SetBrightness(double value);
   void SetContrast(double value);
-  void AdjustBrightness(double delta);
-  void AdjustContrast(double delta);
+  void ChangeBrightness(double delta);
+  void ChangeContrast(double delta);
   // Copies the LUT ports' tables into the working LUTs; resets brightness
   // and contrast.
   void RefreshWorkingLUTs();

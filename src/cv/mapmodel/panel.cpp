@@ -19,6 +19,7 @@
 #include "cv/mapmodel/project.h"
 #include "wux/display.h"
 #include "wux/element.h"
+#include "wux/htmlhelp.h"
 #include "wux/parent.h"
 #include "wux/resources.h"
 #include "wux/window.h"
@@ -34,9 +35,8 @@ const int kCloseRequestCode = 215;
 const WUXDialogType kQuestionDialog = 2;
 const WUXDialogType kWarningDialog = 3;
 
-// The help viewer is not part of the program yet: asking for help on a
-// topic shows nothing for now.
-void OpenHelpTopicCB(XOMEvent*) {}
+// The user data is the topic the help viewer shows.
+void OpenHelpTopicCB(XOMEvent* event) { WUXHelpSetTopic(static_cast<const char*>(event->GetUserData()), nullptr); }
 
 WUXDisplay* DisplayOf(WUXParent* parent) {
   WUXDisplay* display = parent ? parent->GetDisplay() : nullptr;
@@ -347,9 +347,7 @@ int PropertiesPanel::AddHelpTopic(const char* pageName, const char* tabLabelKey,
 void PropertiesPanel::ShowHelpForTab(const char* pageName, const char* tabLabel) {
   if (!pHelpTopics) return;
   const std::string topic = pHelpTopics->Lookup(pageName, tabLabel);
-  // The help viewer that would take the topic is not part of the program
-  // yet.
-  (void)topic;
+  if (!topic.empty()) WUXHelpSetTopic(topic.c_str(), nullptr);
 }
 
 void PropertiesPanel::SelectTab(const char* tabName) {

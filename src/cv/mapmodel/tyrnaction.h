@@ -59,6 +59,7 @@ class ZYQ_API TYRNAction : public TYRNObject {
   const char* GetOptionsRef() const { return pszOptions; }
   int IsUserDefined() const { return bUserDefined; }
   char GetMnemonic() const { return cMnemonic; }
+  void SetMnemonic(char mnemonic) { cMnemonic = mnemonic; }
   char GetAccelerator() const { return cAccelerator; }
   int GetModifier() const { return nModifier; }
   TYRNActionHandler GetHandler() const { return pfnHandler; }

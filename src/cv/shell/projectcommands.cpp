@@ -44,6 +44,7 @@
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/rastercommands.h"
 #include "cv/viewer/rawfilepanel.h"
+#include "cv/viewer/toolbarpanels.h"
 #include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -268,7 +269,8 @@ VORNNode* OpenCB(TYRNAction*, TYRNObject*, int argc, VORNNode** argv) {
   const char* path = ViewerArgText(argc, argv, 0);
   if (!path) {
     HeapText mask(ProjectFileMask());
-    SFSelector::Open(SFS_MUST_EXIST | SFS_MULTI_SELECT, mask.get(), OpenChosenCB, project, kHelpOpen, 0, 0, nullptr);
+    // Data sets that are no plain file are named through Choose Other.
+    SFSelector::Open(SFS_MUST_EXIST | SFS_MULTI_SELECT, mask.get(), OpenChosenCB, project, kHelpOpen, 0, 1, nullptr);
     PostReport(SFSelector::GetMultiSelectReport());
     return nullptr;
   }
@@ -542,6 +544,7 @@ void RegisterToolCommands() {
   RegisterRasterToolCommands();
   RegisterAnalysisCommands();
   RegisterEditCommands();
+  RegisterToolbarPanelCommands();
   RegisterViewStateCommands();
   RegisterLayerToolCommands();
   RegisterScriptCommands();

@@ -36,6 +36,7 @@
 #include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
+#include "wux/htmlhelp.h"
 #include "wux/win/winmain.h"
 
 namespace {
@@ -202,7 +203,7 @@ void CreateTKVApp(void* data) {
   char** argv = frame ? frame->argv : nullptr;
   HeapText name(_HString(NLSLookup("@AppName:Vezide Rozezi")));
   gApplication = new TKVApp(name.get(), argc, argv);
-  DebugOver(1, "<SetHtmlHelp brisel.hlk: no help viewer>\n");
+  SetHtmlHelp("brisel.hlk");
   gApplication->SetInstallName(NLSLookup("@TerravaneBrisel:Terravane Brisel"));
   HeapText toolbars(IMPFindFile("etc", "btoolbars.cfg"));
   gApplication->SetToolbarConfigFile(toolbars.get());

@@ -1,5 +1,5 @@
-// The element factories for the toolkit's widgets, the selector pop-up, the actions' tool-button definitions and
-// list entries, and installing them all.
+// The element factories for the toolkit's widgets, the selector pop-up and its own panel, the actions' tool-button
+// definitions and list entries, and installing them all.
 #include "cv/shell/widgetfactories.h"
 
 #include "cv/mapmodel/messagecentre.h"
@@ -16,6 +16,7 @@
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtfileselector.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ void InstallWidgetFactories() {
   TYRNSetTextBlockFactory(Make<WUXTextBlock>);
   static PANWidgetFactories panels = {};
   panels.fileSelector = Make<WUXFileSelector>;
+  // nw's file dialog stays the default; WUX_USE_YXTFILESELECTOR chooses
+  // the toolkit's own panel.
+  YXTInstallFileSelectorPanel();
   panels.usedOther = SelectorUsedOther;
   panels.popupSelector = PopupSelector;
   panels.list = Make<WUXList>;

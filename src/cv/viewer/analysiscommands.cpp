@@ -12,7 +12,9 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
+#include "base/low/nls.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/app/appevents.h"
@@ -25,6 +27,7 @@
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/mapthematiclayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -35,11 +38,80 @@
 #include "wux/events.h"
 #include "wux/fileselector.h"
 #include "wux/resources.h"
+#include "wux/window.h"
 
 namespace {
 
 TYRNAnalysisHooks gNoAnalysis{};
 const TYRNAnalysisHooks* gAnalysis = &gNoAnalysis;
+
+// ---------------------------------------------------------- the panel table
+
+struct PanelSlot {
+  const char* name;
+  TYRNPanelOpener opener;
+};
+PanelSlot gPanelSlots[] = {
+    {"AttributeAggregationPanel", nullptr}, {"BufferWizard", nullptr},         {"YXTGDBRecView", nullptr},
+    {"LayerOverlayWizard", nullptr},        {"BandCalculationPanel", nullptr}, {"ImportAsciiTPWizard", nullptr},
+    {"CheckQuestionDialog", nullptr},       {"TYRNPyramidPanel", nullptr}};
+
+PanelSlot* FindSlot(const char* name) {
+  for (PanelSlot& slot : gPanelSlots)
+    if (name && !strcasecmp(name, slot.name)) return &slot;
+  return nullptr;
+}
+
+struct CommandSlot {
+  const char* command;
+  const char* slot;
+};
+const CommandSlot kCommandSlots[] = {{"Aggregate Attributes", "AttributeAggregationPanel"},
+                                     {"Dissolve Attributes", "AttributeAggregationPanel"},
+                                     {"Buffer", "BufferWizard"},
+                                     {"Record Viewer", "YXTGDBRecView"},
+                                     {"LayerOverlay", "LayerOverlayWizard"},
+                                     {"BandCalculate", "BandCalculationPanel"},
+                                     {"ImportAsciiTablePoint", "ImportAsciiTPWizard"},
+                                     {"BuildPyramids", "TYRNPyramidPanel"}};
+
+const char* SlotOfCommand(const char* command) {
+  for (const CommandSlot& entry : kCommandSlots)
+    if (command && !strcasecmp(command, entry.command)) return entry.slot;
+  return nullptr;
+}
+
+const char* LabelOf(TYRNAction* action) {
+  const char* label = action && action->GetUserNameRef() ? action->GetUserNameRef() : nullptr;
+  if (!label || !*label) label = action ? action->GetNameRef() : "";
+  return NLSLookup(label ? label : "");
+}
+
+// The opener of the slot, or null after telling the user the panel is
+// missing from this program.
+TYRNPanelOpener OpenerOrNotice(const char* slot, const char* what) {
+  if (!slot) return nullptr;
+  TYRNPanelOpener opener = TYRNGetCommandPanel(slot);
+  if (!opener)
+    PostMessageF("@CommandPanelNotAvailable:%s is not available: %s is not part of this program.", what, slot);
+  return opener;
+}
+
+// A request of the command, for the viewer window's element.
+TYRNPanelRequest RequestFor(const char* command, const char* title, TYRNObject* object) {
+  TYRNPanelRequest request{};
+  request.command = command;
+  request.title = title;
+  request.object = object;
+  request.window = ViewerWindow();
+  request.element = request.window ? request.window->GetToolkitWindow() : nullptr;
+  return request;
+}
+
+// A command whose panel is missing would do nothing: it is greyed.
+int PanelSlotFilled(TYRNAction* action, TYRNObject*) {
+  return TYRNGetCommandPanel(SlotOfCommand(action ? action->GetNameRef() : nullptr)) != nullptr;
+}
 
 const char* const kQueries[] = {"SQ_FullyWithin",         "SQ_PartiallyWithin", "SQ_WithinDistance",
                                 "SQ_FullyWithinDistance", "SQ_Intersect",       "SQ_Contains"};
@@ -98,7 +170,7 @@ VORNNode* SpatialQueryCB(TYRNAction* action, TYRNObject*, int argc, VORNNode**) 
 
 // ---------------------------------------------------------- overviews
 
-VORNNode* BuildPyramidsCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
+VORNNode* BuildPyramidsCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   TYRNObject* object = TargetOrActive(target);
   GDBInfo_s* driver = nullptr;
   TYRNObject* subject = nullptr;
@@ -113,7 +185,10 @@ VORNNode* BuildPyramidsCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
     Warn(nullptr, kNoBuild);
     return nullptr;
   }
-  if (gAnalysis->pyramidPanel) gAnalysis->pyramidPanel(subject);
+  if (TYRNPanelOpener open = OpenerOrNotice("TYRNPyramidPanel", LabelOf(action))) {
+    TYRNPanelRequest request = RequestFor("BuildPyramids", LabelOf(action), subject);
+    open(&request);
+  }
   return nullptr;
 }
 
@@ -164,7 +239,9 @@ TYRNRasterLayer* TableChannel(TYRNObject* object) {
                      : dynamic_cast<TYRNMapRGBLayer*>(object)                                              ? "RedImage"
                                                                                                            : nullptr;
   TYRNMapLayerPort* bound = layer && port ? layer->FindPort(port) : nullptr;
-  return bound ? dynamic_cast<TYRNRasterLayer*>(bound->GetObject()) : nullptr;
+  auto* channel = bound ? dynamic_cast<TYRNRasterLayer*>(bound->GetObject()) : nullptr;
+  // A bitmap shown in colours has no channel, and so no attribute table.
+  return channel && channel->IsA("TYRNImageLayer") ? channel : nullptr;
 }
 
 // The join layer of the channel, made with default attributes when the
@@ -173,13 +250,14 @@ WUXWindow* ChannelTable(TYRNRasterLayer* channel) {
   FILE* fp = channel->GetFilePointer();
   const int number = channel->GetIndex();
   if (GDBGetNumberJoins(fp, 2, number) == 0) {
-    int perimeter = 0;
     // Without the question there is no consent: the file stays as it is.
-    if (!gAnalysis->checkQuestion ||
-        !gAnalysis->checkQuestion(
-            "@CREATE_PREFERENCE_MESSAGE:No raster attributes exist.\nCreate default attributes?\n\n\n",
-            "@ATTRIBUTE_MANAGER_PREFERENCE_CKLABEL:Compute Perimeter", &perimeter))
-      return nullptr;
+    TYRNPanelOpener ask = OpenerOrNotice("CheckQuestionDialog", NLSLookup("@@SpreadSheet"));
+    if (!ask) return nullptr;
+    TYRNPanelRequest request = RequestFor("SpreadSheet", NLSLookup("@@SpreadSheet"), channel);
+    request.question = "@CREATE_PREFERENCE_MESSAGE:No raster attributes exist.\nCreate default attributes?\n\n\n";
+    request.checkLabel = "@ATTRIBUTE_MANAGER_PREFERENCE_CKLABEL:Compute Perimeter";
+    if (!ask(&request)) return nullptr;
+    const int perimeter = request.checked;
     GDBLayer_t* attributes = GDBCreateLayer(fp, "Attribute", "Raster Attributes", nullptr);
     if (!attributes) return nullptr;
     {
@@ -187,7 +265,8 @@ WUXWindow* ChannelTable(TYRNRasterLayer* channel) {
       if (gAnalysis->rasterAttributes && gAnalysis->rasterAttributes(channel, attributes, perimeter))
         GDBRasterAddJoin(fp, number, attributes, 0);
     }
-    GDBLayerFree(attributes);
+    // The layer is the file's, handed out again by GDBGetLayer: freeing it
+    // here left the file a freed layer.
   }
   return gAnalysis->openSpreadsheet ? gAnalysis->openSpreadsheet(channel) : nullptr;
 }
@@ -210,7 +289,10 @@ int SpreadSheetSensitivity(TYRNAction*, TYRNObject* target) {
   TYRNObject* object = SpreadsheetObject(target);
   if (dynamic_cast<TYRNVectorLayer*>(object) || dynamic_cast<TYRNMapVectorLayer*>(object))
     return gAnalysis->openSpreadsheet != nullptr;
-  return TableChannel(object) != nullptr;
+  TYRNRasterLayer* channel = TableChannel(object);
+  // A channel without attributes needs the question before it has a table.
+  return channel && (TYRNGetCommandPanel("CheckQuestionDialog") ||
+                     GDBGetNumberJoins(channel->GetFilePointer(), 2, channel->GetIndex()) > 0);
 }
 
 VORNNode* SpreadSheetCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
@@ -233,6 +315,35 @@ VORNNode* SpreadSheetCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
 }
 
 // ---------------------------------------------------------- panels
+
+// The file entry a band calculation works on: the target, the active layer
+// or the active object, a data layer standing for its file's entry.
+TYRNObject* BandCalculationEntry(TYRNObject* target) {
+  TYRNMap* map = ViewerCurrentMap();
+  TYRNObject* object = target ? target : map ? map->GetActiveLayer() : nullptr;
+  if (!object) object = TargetOrActive(nullptr);
+  if (auto* layer = dynamic_cast<TYRNLayer*>(object)) {
+    TYRNProject* project = ViewerProject();
+    FMFileManager* files = project ? project->GetFileManager() : nullptr;
+    object = files ? files->FindByHandle(layer->GetFilePointer()) : nullptr;
+  }
+  return dynamic_cast<FMGDBFile*>(object);
+}
+
+VORNNode* CommandPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
+  const char* name = action ? action->GetNameRef() : nullptr;
+  TYRNPanelOpener open = name ? OpenerOrNotice(SlotOfCommand(name), LabelOf(action)) : nullptr;
+  if (!open) return nullptr;
+  TYRNPanelRequest request = RequestFor(name, LabelOf(action), nullptr);
+  if (!strcasecmp(name, "Aggregate Attributes") || !strcasecmp(name, "Dissolve Attributes")) {
+    TYRNMap* map = ViewerCurrentMap();
+    request.object = target ? target : map ? map->GetActiveLayer() : nullptr;
+  } else if (!strcasecmp(name, "BandCalculate")) {
+    request.object = BandCalculationEntry(target);
+  }
+  open(&request);
+  return nullptr;
+}
 
 VORNNode* AnalysisPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   const char* name = action ? action->GetNameRef() : nullptr;
@@ -393,6 +504,19 @@ const TYRNAnalysisHooks* TYRNSetAnalysisHooks(const TYRNAnalysisHooks* hooks) {
   return former;
 }
 
+TYRNPanelOpener TYRNSetCommandPanel(const char* slot, TYRNPanelOpener opener) {
+  PanelSlot* found = FindSlot(slot);
+  if (!found) return nullptr;
+  TYRNPanelOpener former = found->opener;
+  found->opener = opener;
+  return former;
+}
+
+TYRNPanelOpener TYRNGetCommandPanel(const char* slot) {
+  const PanelSlot* found = FindSlot(slot);
+  return found ? found->opener : nullptr;
+}
+
 int SpatialQueryKind(const char* name) {
   for (int kind = 0; kind < 6; ++kind)
     if (name && !strcasecmp(name, kQueries[kind])) return kind;
@@ -400,14 +524,14 @@ int SpatialQueryKind(const char* name) {
 }
 
 void RegisterAnalysisCommands() {
-  TYRNRegisterFacilityTerm("PyramidPanelAvailable", [] { return gAnalysis->pyramidPanel ? 1 : 0; });
+  TYRNRegisterFacilityTerm("PyramidPanelAvailable", [] { return TYRNGetCommandPanel("TYRNPyramidPanel") ? 1 : 0; });
   for (const char* name : kQueries) BindActionHandler(name, SpatialQueryCB, nullptr);
-  BindActionHandler("BuildPyramids", BuildPyramidsCB, nullptr);
+  BindActionHandler("BuildPyramids", BuildPyramidsCB, PanelSlotFilled);
   BindActionHandler("DeletePyramids", DeletePyramidsCB, nullptr);
   BindActionHandler("SpreadSheet", SpreadSheetCB, SpreadSheetSensitivity);
-  for (const char* name : {"Aggregate Attributes", "Dissolve Attributes", "Buffer", "Record Viewer", "LayerOverlay",
-                           "BandCalculate", "ImportAsciiTablePoint", "AreaNeighbors"})
-    BindActionHandler(name, AnalysisPanelCB, nullptr);
+  for (const CommandSlot& entry : kCommandSlots)
+    if (strcasecmp(entry.command, "BuildPyramids")) BindActionHandler(entry.command, CommandPanelCB, PanelSlotFilled);
+  BindActionHandler("AreaNeighbors", AnalysisPanelCB, nullptr);
   for (const ClassCommand& command : kClassCommands) BindActionHandler(command.command, ClassToolCB, nullptr);
   for (const char* name : {"ClassDeletion", "ClassToggleDisplay", "ClassifyPanel", "ROIEditConfig"})
     BindActionHandler(name, ClassLayerCB, nullptr);

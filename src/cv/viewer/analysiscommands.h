@@ -1,13 +1,16 @@
 // The viewer's classification, attribute, analysis, spatial-query and
-// overview commands. The panels, wizards and the spatial-query object come
-// with later pieces behind TYRNAnalysisHooks; a missing panel leaves its
-// command bound and without effect.
+// overview commands. The spatial-query object and the spreadsheet come with
+// later pieces behind TYRNAnalysisHooks; the panels and wizards the
+// commands open are found by name in a table that the pieces building them
+// fill. While a command's slot is empty the command is greyed, and run all
+// the same it tells the message centre that its panel is not available.
 #pragma once
 
 #include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class TYRNViewWindow;
+class WUXParent;
 class WUXWindow;
 struct GDBLayer_t;
 
@@ -35,11 +38,6 @@ class ZYQ_API TYRNSpatialQuery : public TYRNObject {
 struct TYRNAnalysisHooks {
   // A new query of the kind for the window (its parent), or null.
   TYRNSpatialQuery* (*newSpatialQuery)(TYRNViewWindow* window, int kind);
-  // The overview building panel for an image layer or a file object; shown
-  // by the command once it knows the format can build overviews.
-  void (*pyramidPanel)(TYRNObject* layerOrFile);
-  // The question with a check box: 1 for yes, with *checked set.
-  int (*checkQuestion)(const char* question, const char* checkLabel, int* checked);
   // Fills the attribute layer from the channel's raster values: 1 on success.
   int (*rasterAttributes)(TYRNObject* channel, GDBLayer_t* output, int perimeter);
   // The spreadsheet windows: found for a map layer, or opened for a data
@@ -47,11 +45,36 @@ struct TYRNAnalysisHooks {
   WUXWindow* (*findSpreadsheet)(TYRNObject* mapLayer);
   WUXWindow* (*openSpreadsheet)(TYRNObject* layer);
   void (*popupSpreadsheet)(WUXWindow* window);
-  // Analysis panels, named by their command.
+  // The area neighbourhood panel of a layer.
   void (*analysisPanel)(const char* command, TYRNObject* object, TYRNViewWindow* window);
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNAnalysisHooks* TYRNSetAnalysisHooks(const TYRNAnalysisHooks* hooks);
+
+// What a command hands the panel it opens.
+struct TYRNPanelRequest {
+  const char* command;     // the command's name ("Buffer", "Dissolve Attributes", ...)
+  const char* title;       // the command's label, which titles the panel
+  TYRNObject* object;      // the layer, file object or file entry worked on; may be null
+  TYRNViewWindow* window;  // the viewer window; may be null
+  WUXParent* element;      // where the panel stands: the viewer window's element
+  // "CheckQuestionDialog" only: the question, the check box's text, and
+  // the box as the user left it.
+  const char* question;
+  const char* checkLabel;
+  int checked;
+};
+// Opens the panel; 1 when it came up (the question: 1 for yes).
+typedef int (*TYRNPanelOpener)(TYRNPanelRequest* request);
+// The slots: "AttributeAggregationPanel" (Aggregate and Dissolve
+// Attributes), "BufferWizard", "YXTGDBRecView" (Record Viewer),
+// "LayerOverlayWizard", "BandCalculationPanel", "ImportAsciiTPWizard",
+// "CheckQuestionDialog" (the raster attribute question of SpreadSheet) and
+// "TYRNPyramidPanel" (BuildPyramids, shown once the format can build
+// overviews). Answers the opener the slot held; null empties it. A name
+// that is no slot fills nothing.
+ZYQ_API TYRNPanelOpener TYRNSetCommandPanel(const char* slot, TYRNPanelOpener opener);
+ZYQ_API TYRNPanelOpener TYRNGetCommandPanel(const char* slot);
 
 // The classification meta layers, their sessions and the classification
 // tools' panels, which later pieces fill; a null entry leaves its step out.

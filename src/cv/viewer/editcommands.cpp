@@ -289,8 +289,11 @@ VORNNode* StyleChooserCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+void (*gGeneralizationOpener)(WUXParent* parent) = nullptr;
+
 VORNNode* GeneralizationModulesCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
-  if (GetDebugMode() && gEdit->generalizationModules && WindowElement()) gEdit->generalizationModules(WindowElement());
+  void (*open)(WUXParent*) = gEdit->generalizationModules ? gEdit->generalizationModules : gGeneralizationOpener;
+  if (GetDebugMode() && open && WindowElement()) open(WindowElement());
   return nullptr;
 }
 
@@ -321,6 +324,8 @@ VORNNode* ColorSelectorCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
 
 }  // namespace
 
+void TYRNSetGeneralizationModulesOpener(void (*open)(WUXParent* parent)) { gGeneralizationOpener = open; }
+
 const TYRNEditToolHooks* TYRNSetEditToolHooks(const TYRNEditToolHooks* hooks) {
   const TYRNEditToolHooks* former = gEdit;
   gEdit = hooks ? hooks : &kOwnEditTools;
@@ -349,7 +354,7 @@ void RegisterEditCommands() {
         "NextVertex",       "EndVertex",    "ShowVertices",   "VertexPanel",        "NewPoints",      "NewLine",
         "NewTrace",         "NewRectangle", "NewSquare",      "NewRectangleSquare", "NewEllipse",     "NewCircle",
         "NewEllipseCircle", "NewPolygon",   "PolygonSeeding", "RasterEditing",      "EraseLine",      "EraseFill",
-        "ErasePolygon",     "EraseEditing", "RasterFill"})
+        "ErasePolygon",     "RasterFill"})
     BindActionHandler(name, ToolCommandCB, nullptr);
   BindActionHandler("CloseShape", CloseShapeCB, nullptr);
   for (const char* name : {"CreateSymbolDataset", "LinkSymbolDataset", "UnlinkSymbolDatasetByIndex",

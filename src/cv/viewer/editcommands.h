@@ -43,6 +43,10 @@ struct TYRNEditToolHooks {
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNEditToolHooks* TYRNSetEditToolHooks(const TYRNEditToolHooks* hooks);
+// The module manager's opener, used where the table has none; the model
+// editor installs it when it is part of the program, before any table
+// may be read.
+ZYQ_API void TYRNSetGeneralizationModulesOpener(void (*open)(WUXParent* parent));
 
 // The join or split mode for the edited shape: "PEDJoin" or
 // "PEDJoinPolygon" (split: "PEDSplit", "PEDSplitPolygon"), null for a

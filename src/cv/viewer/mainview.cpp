@@ -37,6 +37,7 @@
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/htmlhelp.h"
 #include "wux/menu.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
@@ -295,8 +296,7 @@ void TYRNMainView::HookOne(void* menuBar) {
     }
     auto* item = new WUXMenuItem(help, e.name, wuxText, e.text, wuxMnemonic, int(e.mnemonic), wuxEnd);
     item->AddCallback(WUXSelectEvent::Code, HelpCB, EvNormal, this, reinterpret_cast<void*>(e.what));
-    // Greyed where the program has no help viewer or no update check.
-    if (e.what == kGeneralHelp) item->SetSensitive(MainViewHooks().showHelp != nullptr);
+    // Greyed where the program has no update check.
     if (e.what == kUpdateCheck) item->SetSensitive(ViewerCanCheckForUpdates());
     if (e.what == kUpdateCheck) BuildWebLinks(help);
   }
@@ -333,7 +333,10 @@ void TYRNMainView::WebLinkCB(XOMEvent* event) {
 void TYRNMainView::HelpCB(XOMEvent* event) {
   switch (reinterpret_cast<intptr_t>(event->GetUserData())) {
     case kGeneralHelp:
-      if (MainViewHooks().showHelp) MainViewHooks().showHelp(kMainHelpTopic);
+      if (MainViewHooks().showHelp)
+        MainViewHooks().showHelp(kMainHelpTopic);
+      else
+        WUXHelpSetTopic(kMainHelpTopic, nullptr);
       break;
     case kUpdateCheck:
       ViewerCheckForUpdates();

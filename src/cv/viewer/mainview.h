@@ -94,7 +94,8 @@ ZYQ_API void FillNamedRegionMenu(WUXElement* menu);
 struct TYRNMainViewHooks {
   // The drawing tool bar's manager for the window, or null.
   TYRNObject* (*createToolbarManager)(TYRNMainView* window);
-  // Shows a help topic ("Vezide_Rozezi|Main_Panel").
+  // Shows a help topic ("Vezide_Rozezi|Main_Panel"); without it the
+  // toolkit's help shows it.
   void (*showHelp)(const char* topic);
 };
 // Answers the table installed before (null when none).

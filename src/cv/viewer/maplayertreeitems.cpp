@@ -24,6 +24,7 @@
 #include "cv/mapmodel/shapeevents.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/maplayerpanel.h"
 #include "cv/viewer/clipboardcommands.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/treepopups.h"
@@ -460,7 +461,13 @@ void TYRNMapLayerTI::BuildPopupMenu(WUXParent* menu, int option) {
 
 void TYRNMapLayerTI::BuildPopupMenu() {
   if (!layer || !GetTree()) return;
-  if (NewTreePopup(this, popupMenu, GetTree(), "TYRNMapLayerTIPopup")) BuildPopupMenu(popupMenu, 1);
+  if (!NewTreePopup(this, popupMenu, GetTree(), "TYRNMapLayerTIPopup")) return;
+  BuildPopupMenu(popupMenu, 1);
+  AddCommand(popupMenu, "PropertiesPI", "@@Properties...", kProperties);
+}
+
+void TYRNMapLayerTI::OpenProperties() {
+  if (layer) OpenMapLayerProperties(layer, GetTree());
 }
 
 void TYRNMapLayerTI::BuildLegendMenu(WUXParent* menu) {
@@ -484,6 +491,9 @@ void TYRNMapLayerTI::RunCommand(int command) {
   switch (command) {
     case kRenameRow:
       EditText();
+      break;
+    case kProperties:
+      OpenProperties();
       break;
     case kAllVisible:
     case kNoneVisible:

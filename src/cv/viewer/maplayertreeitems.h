@@ -66,10 +66,12 @@ class ZYQ_API TYRNMapLayerTI : public GenericItem {
   void BuildSaveMenuItems(WUXParent* menu);
   // "Popup": every legend entry shown or hidden at once.
   void BuildLegendMenu(WUXParent* menu);
-  // The plain row's own pop-up, "TYRNMapLayerTIPopup".
+  // The plain row's own pop-up, "TYRNMapLayerTIPopup": the shared entries
+  // and "PropertiesPI".
   void BuildPopupMenu() override;
-  // The layer's properties panel, which the families bring.
-  virtual void OpenProperties() {}
+  // The layer's properties panel: the map-layer panel of its kind here;
+  // the families bring their own.
+  virtual void OpenProperties();
   // Opened: the legend is brought up to date and follows the window's map.
   void ActionWhenExpanded() override;
   // For the families to register on their layers: the colour table, the

@@ -146,7 +146,7 @@ VORNNode* ContrastCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
     return nullptr;
   }
   const double delta = !strcasecmp(step, "Inc") ? 0.05 : -0.05;
-  contrast ? layer->AdjustContrast(delta) : layer->AdjustBrightness(delta);
+  contrast ? layer->ChangeContrast(delta) : layer->ChangeBrightness(delta);
   return nullptr;
 }
 

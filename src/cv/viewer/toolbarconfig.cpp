@@ -292,14 +292,14 @@ void BuildDefaultToolbars(TBToolbarConfig* config) {
                     {"@@Display",
                      2,
                      2,
-                     {{"SetSymbolLineColour", 'S', 0},
-                      {"SetLineThickness", 'S', 0},
+                     {{"SetSymbolColor", 'S', 0},
+                      {"SetSymbolStyle", 'S', 0},
+                      {"SetLineColor", 'S', 0},
                       {"SetLineStyle", 'S', 0},
-                      {"SetAreaColour", 'S', 0},
-                      {"SetAreaPattern", 'S', 0},
-                      {"SetTextColour", 'S', 0},
-                      {"SetTextStyle", 'S', 0},
-                      {"ChooseSymbol", 'S', 0}}},
+                      {"SetAreaColor", 'S', 0},
+                      {"SetAreaStyle", 'S', 0},
+                      {"SetTextColor", 'S', 0},
+                      {"SetTextStyle", 'S', 0}}},
                     {"@@Raster", 3, 2, {{"Enhance", 'D', 0}, {"Contrast", 'D', 0}, {"Brightness", 'D', 0}}}});
 }
 

@@ -269,77 +269,6 @@ TBPulldownButtonFactory::TBPulldownButtonFactory(TYRNFactoryBuilder* builder, co
   mcRegisterTYRNClass("TBPulldownButtonFactory", "TBButtonFactory", nullptr);
 }
 
-namespace {
-
-struct PulldownKind {
-  const char* names[2];
-  const char* iconName;
-  const char* label;
-  std::vector<const char*> actions;
-  // The last action is a one-shot tool.
-  bool lastIsOneShot;
-};
-
-const PulldownKind kPulldowns[] = {
-    {{"NewPoints", "NewShapes"},
-     "NewShapesBBD",
-     "@NewShapes:New Shapes",
-     {"NewPoints", "NewLine", "NewPolygon", "NewRectangleSquare", "NewEllipseCircle", "NewTrace", "PolygonSeeding"},
-     false},
-    {{"SYMNewPoints", "SYMNewShapes"},
-     "NewShapesBBD",
-     "@NewShapes:New Shapes",
-     {"NewPoints", "NewLine", "NewPolygon", "NewRectangleSquare", "NewEllipseCircle", "NewTrace"},
-     false},
-    {{"RasterErase", nullptr},
-     "RasterEraseBBD",
-     "@RasterErase:Raster Erase",
-     {"EraseLine", "EraseFill", "ErasePolygon", "EraseEditing"},
-     true},
-};
-
-const PulldownKind* PulldownNamed(const char* name) {
-  for (const PulldownKind& kind : kPulldowns)
-    for (const char* known : kind.names)
-      if (name && known && strcasecmp(name, known) == 0) return &kind;
-  return nullptr;
-}
-
-}  // namespace
-
-XOMEvObject* TBPulldownButtonFactory::CreateButton(TYRNViewWindow* window, const WUXResList* resources) {
-  TYRNFactoryBuilder* builder = GetBuilder();
-  const PulldownKind* kind = builder ? PulldownNamed(builder->GetNameRef()) : nullptr;
-  WUXParent* parent = window ? window->GetToolkitWindow() : nullptr;
-  if (!kind || !parent) return nullptr;
-  const char* group = resources ? static_cast<const char*>(resources->GetPtr(YXTResGroup, nullptr)) : nullptr;
-  auto* icon = new JTPEDActionPullIcon(window, parent, kind->iconName, kind->label, kind->label, group, 1, 0);
-  for (size_t i = 0; i < kind->actions.size(); ++i) {
-    const bool oneShot = kind->lastIsOneShot && i + 1 == kind->actions.size();
-    icon->AddActionItem(kind->actions[i], 1, oneShot ? 1 : 0, 0, 0);
-  }
-  // A pull-down offering none of its tools would be a button that does
-  // nothing.
-  if (icon->GetItemCount() == 0) {
-    YXTButconDefn* unused = icon->GetDefinition();
-    icon->DestroyNow();
-    if (unused) unused->DestroyNow();
-    return nullptr;
-  }
-  pullIcon = icon;
-  // The button is sensitive while any of its tools could run.
-  if (TYRNUpdateItem* rules = window->GetUpdateItem()) {
-    char* conditions = icon->ConditionList();
-    if (conditions && *conditions) rules->AddItem(icon->GetDefinition(), conditions, nullptr, nullptr, nullptr);
-    std::free(conditions);
-  }
-  return icon->GetDefinition();
-}
-
-void TBPulldownButtonFactory::AttachPulldown(YXTButconBar* bar) {
-  if (pullIcon) pullIcon->AttachToBar(bar);
-}
-
 void RegisterToolbarClasses() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNFactoryBuilder", "TYRNUndo", nullptr);
@@ -355,8 +284,11 @@ void RegisterToolbarClasses() {
                           [](TYRNObject*, const char*, PTNSubTree*) -> TYRNObject* {
                             return new TBPulldownButtonFactory(nullptr, "TBPulldownButtonFactory");
                           });
+  registry->RegisterClass(nullptr, "TBSpecialOpButtonFactory", "TBButtonFactory",
+                          [](TYRNObject*, const char*, PTNSubTree*) -> TYRNObject* {
+                            return new TBSpecialOpButtonFactory(nullptr, "TBSpecialOpButtonFactory");
+                          });
   for (const char* name : {"TBDockingStationFactory", "TBToolbarFactory", "TBButtonFactory"})
     registry->RegisterClass(nullptr, name, "TYRNFactory", nullptr);
-  for (const char* name : {"TBActionButtonFactory", "TBSpecialOpButtonFactory"})
-    registry->RegisterClass(nullptr, name, "TBButtonFactory", nullptr);
+  registry->RegisterClass(nullptr, "TBActionButtonFactory", "TBButtonFactory", nullptr);
 }

@@ -188,9 +188,10 @@ class ZYQ_API TBActionButtonFactory : public TBButtonFactory {
   XOMEvObject* CreateButton(TYRNViewWindow* window, const WUXResList* resources) override;
 };
 
-// Builds the pull icon named like its button: the drawing tools
-// ("NewShapes", "NewPoints", their symbol-editor forms) and raster erasing
-// ("RasterErase"); any other name gives no button.
+// Builds the pull icon named like its button: enhancement, contrast and
+// brightness, the selection tools, the drawing tools ("NewShapes",
+// "NewPoints", their symbol-editor forms), raster erasing, spatial query
+// and measuring; any other name gives no button.
 class ZYQ_API TBPulldownButtonFactory : public TBButtonFactory {
  public:
   TBPulldownButtonFactory(TYRNFactoryBuilder* builder, const char* name);
@@ -207,6 +208,20 @@ class ZYQ_API TBPulldownButtonFactory : public TBButtonFactory {
  private:
   // Not owned: the window owns its pull icons.
   JTPullIcon* pullIcon = nullptr;
+};
+
+// The colour and style buttons of vector drawing ("SetSymbolColor",
+// "SetLineColor", "SetAreaColor", "SetTextColor", "SetSymbolStyle",
+// "SetLineStyle", "SetAreaStyle", "SetTextStyle"); a click applies the
+// map's present colour or style of its part to the selection, the combo
+// arrow opens the chooser. The definition also goes to the window's
+// drawing tool-bar manager, which keeps it in step with the current layer.
+class ZYQ_API TBSpecialOpButtonFactory : public TBButtonFactory {
+ public:
+  TBSpecialOpButtonFactory(TYRNFactoryBuilder* builder, const char* name);
+  const char* GetClassName() const override { return "TBSpecialOpButtonFactory"; }
+  // Null for another name or a window without a tool parent.
+  XOMEvObject* CreateButton(TYRNViewWindow* window, const WUXResList* resources) override;
 };
 
 // Registers the station, tool-bar and button classes with their create

@@ -156,6 +156,8 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   // Gives the "@@Display" tool bar's bar to the window's tool-bar manager,
   // which finds its colour and style buttons there; nothing without one.
   void HandDisplayToolbar(YXTButconBar* bar);
+  // What CreateToolbarManager made, or null.
+  TYRNObject* GetToolbarManager() const { return buttonBarHolder; }
 
   // ---- parts, for subclasses and commands ----
   WUXWindow* GetToolkitWindow() const { return toolkitWindow; }

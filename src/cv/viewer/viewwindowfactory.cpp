@@ -11,6 +11,7 @@
 #include "cv/display/overview.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
+#include "cv/editing/pvdtoolbarmanager.h"
 #include "cv/editing/selectionsbox.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -248,6 +249,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallUpdateItems();
   TYRNInstallProjectViewSeams();
   TBInstallToolbarConfig();
+  PVDInstallToolbarManager();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);

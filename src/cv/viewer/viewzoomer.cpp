@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
+#include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/nls.h"
 #include "base/render/objects/tyrngeoref.h"
@@ -20,7 +22,9 @@
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/maprasterlayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/selection.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/tyrnfinder.h"
@@ -34,6 +38,11 @@ namespace {
 const double kUnchanged = 1e-9;
 // The largest raster size a view can take, in pixels.
 const double kMaxRasterSize = 2147483647.0;
+// View pixels around a zoomed selection box and a zoomed shape selection.
+const int kSelectionMargin = 15;
+const int kShapeMargin = 5;
+// A cursor this close to the viewport's edge scrolls the view.
+const int kEdgePixels = 16;
 
 // Closed by a null: the finder walks the list to its end.
 const char* const kRasterLayerKinds[] = {"TYRNMapRGBLayer",      "TYRNMapPCTLayer",        "TYRNMapBitmapLayer",
@@ -337,13 +346,89 @@ void ViewZoomer::ZoomToLayerCentre(TYRNMapLayer* layer) {
   view->UpdateCursor();
 }
 
-void ViewZoomer::ZoomToSelectionBox() {
-  SelectionsBoundingBox* box = GetSelectionsBoundingBox(view);
-  GDBVertex lower{}, upper{};
-  if (!box || !box->ComputeSelectionPaperBounds(&lower, &upper)) return;
-  view->ZoomToPaperRect(lower.x, lower.y, upper.x - lower.x, upper.y - lower.y);
-  RecordAndNotify();
+int ViewZoomer::SelectionViewBox(double* x0, double* y0, double* x1, double* y1) const {
+  SelectionsBoundingBox* box = view ? GetSelectionsBoundingBox(view) : nullptr;
+  GDBVertex topLeft{}, bottomRight{};
+  if (!box || !box->GetDeviceBounds(&topLeft, &bottomRight)) return 0;
+  *x0 = std::min(topLeft.x, bottomRight.x), *x1 = std::max(topLeft.x, bottomRight.x);
+  *y0 = std::min(topLeft.y, bottomRight.y), *y1 = std::max(topLeft.y, bottomRight.y);
+  return 1;
 }
+
+void ViewZoomer::ZoomToSelectionBox() {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!SelectionViewBox(&x0, &y0, &x1, &y1)) return;
+  const int left = static_cast<int>(x0) - kSelectionMargin, right = static_cast<int>(x1) + kSelectionMargin;
+  const int top = static_cast<int>(y0) - kSelectionMargin, bottom = static_cast<int>(y1) + kSelectionMargin;
+  if (TKVCursor* cursor = view->GetCursor()) cursor->SetViewPosition((left + right) / 2, (top + bottom) / 2);
+  ZoomToRegion(left, top, right, bottom);
+}
+
+void ViewZoomer::ZoomToShapeSelection(TYRNMapLayer* layer) {
+  auto* vector = dynamic_cast<TYRNMapVectorLayer*>(layer);
+  Selection* selection = vector ? vector->GetSelection() : nullptr;
+  TYRNMapArea* area = vector ? vector->GetArea() : nullptr;
+  GDBLayer_t* gdb = vector ? vector->GetGDBLayer() : nullptr;
+  if (!view || !view->GetViewLayerRef() || !selection || selection->GetCount() < 1 || !area || !gdb) return;
+  GDBVertex low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0};
+  GDBVertex high{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest(), 0};
+  for (int i = 0; i < selection->GetCount(); ++i) {
+    GDBVertex min{}, max{};
+    if (!GDBFindShapeExtents(gdb, selection->GetShapeId(i), &min, &max, 1) || min.x > max.x) continue;
+    low.x = std::min(low.x, min.x), low.y = std::min(low.y, min.y);
+    high.x = std::max(high.x, max.x), high.y = std::max(high.y, max.y);
+  }
+  if (low.x > high.x || low.y > high.y) return;
+  double px0 = 0, py0 = 0, px1 = 0, py1 = 0, vx0 = 0, vy0 = 0, vx1 = 0, vy1 = 0;
+  area->LayerGeorefToPaper(vector, low.x, low.y, &px0, &py0);
+  area->LayerGeorefToPaper(vector, high.x, high.y, &px1, &py1);
+  view->MapToRaster(px0, py0, &vx0, &vy0);
+  view->MapToRaster(px1, py1, &vx1, &vy1);
+  const int left = static_cast<int>(std::min(vx0, vx1)) - kShapeMargin;
+  const int right = static_cast<int>(std::max(vx0, vx1)) + kShapeMargin;
+  const int top = static_cast<int>(std::min(vy0, vy1)) - kShapeMargin;
+  const int bottom = static_cast<int>(std::max(vy0, vy1)) + kShapeMargin;
+  ZoomToRegion(left, top, right, bottom);
+}
+
+void ViewZoomer::CentreOnSelectionBox() {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!SelectionViewBox(&x0, &y0, &x1, &y1)) return;
+  const int cx = static_cast<int>(std::floor((x0 + x1) / 2)), cy = static_cast<int>(std::floor((y0 + y1) / 2));
+  const XOMRect port = view->GetViewport();
+  Pan(cx - (port.x + port.width / 2), cy - (port.y + port.height / 2));
+  if (TKVCursor* cursor = view->GetCursor()) {
+    double mx = 0, my = 0;
+    view->RasterToMap(double(cx), double(cy), &mx, &my);
+    cursor->SetPosition(mx, my);
+  }
+}
+
+void ViewZoomer::MoveCursor(int n, int dx, int dy) {
+  TKVCursor* cursor = view ? view->GetCursor() : nullptr;
+  if (!cursor || !view->GetViewLayerRef()) return;
+  double x = 0, y = 0;
+  cursor->GetPosition(&x, &y);
+  // Map y grows upwards, view rows downwards.
+  const double step = PixelDistance(n);
+  x += dx * step;
+  y -= dy * step;
+  cursor->SetPosition(x, y);
+  const XOMRect port = view->GetViewport();
+  double left = 0, top = 0, right = 0, bottom = 0;
+  view->RasterToMap(double(port.x), double(port.y), &left, &top);
+  view->RasterToMap(double(port.x + port.width), double(port.y + port.height), &right, &bottom);
+  const double edge = PixelDistance(kEdgePixels);
+  if (dx < 0 && x - std::min(left, right) < edge) Pan(-port.width / 4, 0);
+  if (dx > 0 && std::max(left, right) - x < edge) Pan(port.width / 4, 0);
+  if (dy < 0 && std::max(top, bottom) - y < edge) Pan(0, -port.height / 4);
+  if (dy > 0 && y - std::min(top, bottom) < edge) Pan(0, port.height / 4);
+}
+
+void ViewZoomer::MoveCursorLeft(int n) { MoveCursor(n, -1, 0); }
+void ViewZoomer::MoveCursorRight(int n) { MoveCursor(n, 1, 0); }
+void ViewZoomer::MoveCursorUp(int n) { MoveCursor(n, 0, -1); }
+void ViewZoomer::MoveCursorDown(int n) { MoveCursor(n, 0, 1); }
 
 void ViewZoomer::ZoomToRegion(int x0, int y0, int x1, int y1) {
   TYRNMap* map = view ? view->GetTYRNMap() : nullptr;

@@ -47,8 +47,21 @@ class ZYQ_API ViewZoomer {
   // Shows the whole paper at that many view pixels; 1 when the size
   // changed. The caller refreshes.
   int SetPaperExtent(double width, double height) { return SetRasterSizeIfChanged(width, height); }
-  // The bounds of the view's selected shapes; nothing without a selection.
+  // The bounds of the view's selected shapes with a margin of 15 view
+  // pixels; nothing without a selection.
   void ZoomToSelectionBox();
+  // The selected shapes of the vector layer with a margin of 5 view
+  // pixels; nothing for another layer or without a selected shape.
+  void ZoomToShapeSelection(TYRNMapLayer* layer);
+  // Pans the middle of the selection to the middle of the viewport, where
+  // the cursor goes too.
+  void CentreOnSelectionBox();
+  // The cursor moves n view pixels; within 16 pixels of the viewport's
+  // edge it moves towards, the view pans by a quarter of the viewport.
+  void MoveCursorLeft(int n);
+  void MoveCursorRight(int n);
+  void MoveCursorUp(int n);
+  void MoveCursorDown(int n);
   // View pixels; the region is cut to the shown area (or the paper).
   void ZoomToRegion(int x0, int y0, int x1, int y1);
   // View pixels, cut at the edges of the shown area.
@@ -88,6 +101,10 @@ class ZYQ_API ViewZoomer {
 
  private:
   void ShowMessage(const char* text, double value);
+  // The selection's box in view pixels; 0 without one.
+  int SelectionViewBox(double* x0, double* y0, double* x1, double* y1) const;
+  // dx, dy: -1, 0 or 1.
+  void MoveCursor(int n, int dx, int dy);
   void ShowScrollBars(int show);
 
   TYRNWUXView* view;

@@ -43,6 +43,11 @@
 // "corner X Y" is the corner cell, whose pop-up prints the table, and once
 // the print panel shows, "panel place NAME X Y W H" and "panel origin X Y"
 // tell where its name field and Print button lie.
+// Pages that programs above the toolkit add (demopages.h) are named like
+// the others: "wizard" runs a two-page wizard with a layer chooser and a
+// calculation table ("wizard place NAME X Y W H" in the wizard's window,
+// "wizard origin X Y", and "Wizard page N", "Wizard layer TEXT", "Wizard
+// rows NAME|..." as the user moves).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -58,6 +63,7 @@
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
 #include "wux/button.h"
+#include "wux/demo/demopages.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
@@ -100,12 +106,26 @@ namespace {
 
 bool gClosed = false;
 
+struct AddedPage {
+  const char* name;
+  WuxDemoPageBuilder builder;
+};
+std::vector<AddedPage>& AddedPages() {
+  static std::vector<AddedPage> pages;
+  return pages;
+}
+WuxDemoPageBuilder AddedBuilder(const char* name) {
+  for (const AddedPage& p : AddedPages())
+    if (std::strcmp(p.name, name) == 0) return p.builder;
+  return nullptr;
+}
+
 void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
   fprintf(stderr,
           "usage: wuxdemo [--screenshot FILE] [--page "
-          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs|trees|tables|panels]\n");
+          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs|trees|tables|panels|wizard]\n");
   return 2;
 }
 
@@ -747,6 +767,8 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
     BuildTables(window, shown);
   } else if (page == "panels") {
     BuildPanels(window, shown);
+  } else if (WuxDemoPageBuilder builder = AddedBuilder(page.c_str())) {
+    builder(window, shown);
   }
   for (WUXElement* element : *shown) Report(element);
   for (WUXElement* element : reporting) Report(element);
@@ -828,6 +850,11 @@ int RunLoop(WUXWindow* window, WUXDisplay* display, XOMDispatcher& dispatcher, c
 
 }  // namespace
 
+int WuxDemoAddPage(const char* name, WuxDemoPageBuilder builder) {
+  AddedPages().push_back(AddedPage{name, builder});
+  return 1;
+}
+
 int main(int argc, char** argv) {
   const char* screenshot = nullptr;
   const char* page = nullptr;
@@ -841,7 +868,7 @@ int main(int argc, char** argv) {
   }
   const char* const pages[] = {"fields",   "lists",    "buttons", "menus", "scrolling", "dialogs",
                                "toolbars", "choosers", "graphs",  "trees", "tables",    "panels"};
-  if (page &&
+  if (page && !AddedBuilder(page) &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();
   int wargc = 0;

@@ -18,6 +18,7 @@
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "platform/nw/nwdialogs.h"
+#include "wux/chooseother.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
@@ -51,7 +52,11 @@ int gNameBoxLength = 0;
 int gCandidateBoxes = 0;
 int gDirectoryPressed = 0;
 int gOtherPressed = 0;
+// The data-source panel unless another chooser was installed.
 const WINChooseOther* gChooseOther = nullptr;
+bool gChooseOtherInstalled = false;
+
+const WINChooseOther* ChooseOther() { return gChooseOtherInstalled ? gChooseOther : WUXChooseOtherPanelChooser(); }
 
 NativeState* StateOf(void* native) { return static_cast<NativeState*>(native); }
 
@@ -94,10 +99,13 @@ std::string WithSlash(const std::string& directory) {
 }  // namespace
 
 const WINChooseOther* WINSetChooseOther(const WINChooseOther* chooser) {
-  const WINChooseOther* former = gChooseOther;
+  const WINChooseOther* former = ChooseOther();
   gChooseOther = chooser;
+  gChooseOtherInstalled = true;
   return former;
 }
+
+const WINChooseOther* WINGetChooseOther() { return gChooseOther; }
 
 WUXFileSelector* WINCurrentFileSelector() { return gCurrent; }
 
@@ -305,9 +313,10 @@ void WUXFileSelector::NTVPopup() {
     SetUsedDirectory(0);
   }
   if (gOtherPressed) {
-    result = gChooseOther && gChooseOther->start ? gChooseOther->start(display, special ? initialName.c_str() : nullptr,
-                                                                       local.data(), gFolder, state->file, kAnswerSize)
-                                                 : 0;
+    const WINChooseOther* chooser = ChooseOther();
+    result = chooser && chooser->start ? chooser->start(display, special ? initialName.c_str() : nullptr, local.data(),
+                                                        gFolder, state->file, kAnswerSize)
+                                       : 0;
     if (result) SetUsedOther(1);
   } else if (result) {
     SetUsedOther(0);

@@ -22,6 +22,8 @@ struct WINChooseOther {
                size_t size);
 };
 WUX_API const WINChooseOther* WINSetChooseOther(const WINChooseOther* chooser);
+// The chooser installed, or null; the toolkit's own panel starts it too.
+WUX_API const WINChooseOther* WINGetChooseOther();
 
 // The selector whose native dialog is open, or null.
 WUX_API WUXFileSelector* WINCurrentFileSelector();

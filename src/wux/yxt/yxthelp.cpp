@@ -1,8 +1,10 @@
 // The help shower and the colour-panel hooks, each replaceable by the
-// program, with a help request traced while nothing shows it.
+// program; without a shower of its own a help request goes to the
+// toolkit's help.
 #include "wux/yxt/yxthelp.h"
 
 #include "base/low/debug.h"
+#include "wux/htmlhelp.h"
 #include "wux/yxt/yxtcolorsel.h"
 
 namespace {
@@ -23,6 +25,7 @@ void YXTShowHelp(const char* topic) {
     return;
   }
   DebugOver(1, "<YXTShowHelp> %s\n", topic ? topic : "");
+  WUXHelpSetTopic(topic, nullptr);
 }
 
 const YXTColorPanelHooks* YXTSetColorPanelHooks(const YXTColorPanelHooks* hooks) {

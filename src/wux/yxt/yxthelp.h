@@ -1,6 +1,6 @@
 // Where the composite widgets send a help topic and where they get a
-// colour panel from. Help is filled by the library that has it; until then
-// a help request is traced. The colour panel is the toolkit's own unless a
+// colour panel from. Help goes to the toolkit's help unless a program
+// installs a shower of its own. The colour panel is the toolkit's own unless a
 // program installs another.
 #pragma once
 
@@ -10,7 +10,7 @@
 class WUXElement;
 class WUXParent;
 
-// Shows the help topic ("Book|Topic"); null restores the trace.
+// Shows the help topic ("Book|Topic"); null restores the toolkit's help.
 typedef void (*YXTHelpShower)(const char* topic);
 WUX_API YXTHelpShower YXTSetHelpShower(YXTHelpShower shower);
 WUX_API void YXTShowHelp(const char* topic);

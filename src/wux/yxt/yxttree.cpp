@@ -207,6 +207,18 @@ void YXTTreeItem::ForgetTree() {
   for (YXTTreeItem* child : children) child->ForgetTree();
 }
 
+void YXTTreeItem::ForgetImageContainer() {
+  container = nullptr;
+  // The images were the container's.
+  image = nullptr;
+  for (YXTTreeItem* child : children) child->ForgetImageContainer();
+}
+
+void YXTTreeItem::ForceRehashOfTree() {
+  if (parent) parent->childrenChanged = 1;
+  if (tree) tree->RemakeTreeCB();
+}
+
 // --- items: children ------------------------------------------------------------------
 
 void YXTTreeItem::Add(YXTTreeItem* child, int index) {
@@ -731,14 +743,14 @@ void YXTTreeItem::UpdateImageAndText() {
   pixmap->BackToFront(iconX, top, iconX, top, pixmap->GetXSize() - iconX, height);
 }
 
-void YXTTreeItem::AddToList(std::vector<YXTTreeItem*>* list) {
+void YXTTreeItem::GetChildrenAndAddToTree(std::vector<YXTTreeItem*>* list) {
   totalVisible = 0;
   list->push_back(this);
   if (children.size() > 1 && childrenChanged && (tree->dragMode == -1 || tree->dragMode == 1)) SortChildren();
   for (YXTTreeItem* child : children) {
     child->level = level + 1;
     child->last = 0;
-    child->AddToList(list);
+    child->GetChildrenAndAddToTree(list);
     if (child->visible && child->displayable)
       totalVisible += 1 + (child->state == YXTExpanded ? child->totalVisible : 0);
   }
@@ -785,6 +797,8 @@ YXTTree::YXTTree(WUXParent* parentElement, const char* treeName, const WUXResLis
   margin = 0;
   container = new ImageContainer(this);
   container->SetBackground(&background);
+  // One registration for the whole tree: the items learn from it.
+  container->AddCallback(WObjectDestroyEvent::Code, ImageContainerDeletedCB, EvImmediate, this, nullptr);
   pixmap = new WUXPixmap(this, "YXTTreeP", wuxBackingStore, 1, wuxDoubleBuffer, 1, wuxResizable, 3, wuxXOff, 0, wuxYOff,
                          0, wuxXSize, GetXSize(), wuxYSize, GetYSize(), wuxBackground, &background, wuxEnd);
   pixmap->AddCallback(WUXExposeEvent::Code, ExposeCB, EvLow, this, nullptr);
@@ -835,8 +849,31 @@ YXTTree::~YXTTree() {
   typed = nullptr;
   delete context;
   context = nullptr;
+  if (container) container->RemoveCallback(WObjectDestroyEvent::Code, ImageContainerDeletedCB, EvAny, this, nullptr);
   delete container;
   container = nullptr;
+}
+
+void YXTTree::ImageContainerDeletedCB(XOMEvent* event) {
+  auto* tree = static_cast<YXTTree*>(event->GetTarget());
+  if (!tree) return;
+  tree->container = nullptr;
+  if (tree->root) tree->root->ForgetImageContainer();
+}
+
+namespace {
+
+YXTTreeItem* FirstWithReference(YXTTreeItem* item, void* reference) {
+  if (item->HasReferenceEqualTo(reference)) return item;
+  for (int i = 0; i < item->GetCount(); ++i)
+    if (YXTTreeItem* found = FirstWithReference(item->GetItem(i), reference)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+YXTTreeItem* YXTTree::FindItemWithReference(void* reference) const {
+  return reference && root ? FirstWithReference(root, reference) : nullptr;
 }
 
 void YXTTree::ApplyVariable(const WUXResList& resources) {
@@ -911,7 +948,7 @@ void YXTTree::RemakeTree() {
   visibleRows = 0;
   if (root) {
     root->visible = 1;
-    root->AddToList(&flat);
+    root->GetChildrenAndAddToTree(&flat);
     visibleRows = root->totalVisible + (root->displayable ? 1 : 0);
   }
   UpdateVSB(-1);

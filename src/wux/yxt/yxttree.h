@@ -89,6 +89,9 @@ class WUX_API YXTTreeItem : public XOMEvObject {
   virtual void ActionWhenChecked() {}
   virtual void ActionWhenUnChecked() {}
   virtual int CompareItems(YXTTreeItem*) { return 0; }
+  // Whether the item stands for what the reference points to; the tree's
+  // FindItemWithReference asks every item.
+  virtual int HasReferenceEqualTo(void*) { return 0; }
   virtual const char* GetEditText() { return text; }
   virtual int IsValidParent(YXTTreeItem*) { return 0; }
   virtual int IsValidLink(YXTTreeItem*) { return 0; }
@@ -122,6 +125,10 @@ class WUX_API YXTTreeItem : public XOMEvObject {
   YXTTreeItem** GetAllChildrenUnderneath(int* count) const;
   YXTTreeItem** GetAllCheckedChildren(int* count) const;
   YXTTreeItem** GetImmediateCheckedChildren(int* count) const;
+
+  // The item's parent re-sorts its children and the tree rebuilds at its
+  // next draw.
+  void ForceRehashOfTree();
 
   void SetState(YXTTreeItemState state, int redraw);
   YXTTreeItemState GetState() const { return state; }
@@ -227,7 +234,10 @@ class WUX_API YXTTreeItem : public XOMEvObject {
   void CreateSelectionRegion();
   void RedrawFromBox();
   void UpdateImageAndText();
-  void AddToList(std::vector<YXTTreeItem*>* list);
+  // Appends the item and its subtree to the tree's flat list.
+  void GetChildrenAndAddToTree(std::vector<YXTTreeItem*>* list);
+  // The tree's image container went: the item shows no image from now on.
+  void ForgetImageContainer();
   void MarkLastChild();
   WUXRegion* PlaceRegion(WUXRegion* region, const char* name, const XOMRect& r, XOMEventCallback cb, int code);
   static void BoxPressCB(XOMEvent* event);
@@ -302,6 +312,9 @@ class WUX_API YXTTree : public WUXArea {
   YXTTreeItem* GetItem(int index) const;
   int GetIndex(const YXTTreeItem* item) const;
   YXTTreeItem** GetChildren(int* count);
+  // The first item, root first and each item before its children, whose
+  // HasReferenceEqualTo accepts the reference; none for a null reference.
+  YXTTreeItem* FindItemWithReference(void* reference) const;
   int GetMaxLength() const { return widest; }
 
   WUXPixmap* GetPixmap() const { return pixmap; }
@@ -384,6 +397,7 @@ class WUX_API YXTTree : public WUXArea {
   void DashedLine(int x1, int y1, int x2, int y2);
   void Line(int key, int x1, int y1, int x2, int y2);
   static void RealizedCB(XOMEvent* event);
+  static void ImageContainerDeletedCB(XOMEvent* event);
   static void ExposeCB(XOMEvent* event);
   static void BarCB(XOMEvent* event);
   static void PopupCB(XOMEvent* event);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,43 @@ TEST(CannyEdgeTest, AStepGivesOneLineOfMaximaAcrossIt) {
       EXPECT_EQ(brightRight ? 0 : 128, code);
     }
   }
+}
+
+// The suppression's vector lanes give the plain loop's maxima bit for bit
+// on rows of every width up to a few vectors, with gradients that are 0,
+// equal in size across and along, of both signs, and near the 32-bit
+// limits, where rounding in the interpolation matters most.
+TEST(CannyEdgeTest, RowMaximaInLanesAreThePlainOnes) {
+  std::mt19937 random(228);
+  const int32_t big = 2147483647 / 2;
+  auto value = [&](int kind) -> int32_t {
+    switch (kind) {
+      case 0:
+        return 0;
+      case 1:
+        return static_cast<int32_t>(random() % 7) - 3;
+      case 2:
+        return static_cast<int32_t>(random() % 2001) - 1000;
+      default:
+        return static_cast<int32_t>(random() % (2 * static_cast<uint32_t>(big) + 1)) - big;
+    }
+  };
+  for (int width = 1; width <= 27; ++width)
+    for (int kind = 0; kind < 4; ++kind) {
+      SCOPED_TRACE("width " + std::to_string(width) + ", kind " + std::to_string(kind));
+      std::vector<int32_t> rows(6 * static_cast<size_t>(width));
+      for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = value(kind == 3 && i % 5 == 0 ? 1 : kind);
+        // Every so often |gx| = |gy| at the same pixel.
+        if (i >= 3u * width && random() % 4 == 0) rows[i] = (random() % 2 ? 1 : -1) * std::abs(rows[i - 3 * width]);
+      }
+      const int32_t* gx[3] = {&rows[0], &rows[width], &rows[2 * width]};
+      const int32_t* gy[3] = {&rows[3 * width], &rows[4 * width], &rows[5 * width]};
+      std::vector<double> plain(width, -1), lanes(width, -1);
+      CannyRowMaxima(gx, gy, width, plain.data(), false);
+      CannyRowMaxima(gx, gy, width, lanes.data(), true);
+      for (int x = 0; x < width; ++x) EXPECT_EQ(plain[x], lanes[x]) << "x " << x;
+    }
 }
 
 // Radii and sizes either side of where the passes' sums need 64 bits,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/low/imperror.h"
+#include "base/render/renderers/bytemeans.h"
 #include "filter_testutil.h"
 #include "testsupport.h"
 
@@ -361,9 +362,10 @@ struct ListFilters {
 }  // namespace
 
 // 8-bit data takes other paths than the lists (window histograms for the
-// median, whole-number sums for the mean); they must give the lists'
-// answers bit for bit, for every window size, edge, exclusion, mask and
-// output type, and when a real row turns up in the middle of a run.
+// median, whole-number sums for the mean, and rows of bytes from end to end
+// between 8-bit channels); they must give the lists' answers bit for bit,
+// for every window size, edge, exclusion, mask and output type, and when a
+// real row turns up in the middle of a run.
 TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
   struct Case {
     const char* what;
@@ -389,6 +391,13 @@ TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
       {"masked, zero", 24, 14, 9, 3, 0, 0, 0, 1, 0, true, 0, -1},
       {"a real row in the middle of the run", 21, 18, 5, 5, 0, 0, 0, 0, 0, false, 0, 9},
       {"a real row and no-data", 21, 18, 3, 3, 0, 0, 0, 1, 0, false, 0, 4},
+      {"3 x 3 masked, kept, over more than a vector", 70, 6, 3, 3, 0, 0, 0, 0, 0, true, 1, -1},
+      {"3 x 3 masked, zero, one column", 1, 9, 3, 3, 0, 0, 0, 0, 0, true, 0, -1},
+      {"3 x 3 over two columns and two lines", 2, 2, 3, 3, 0, 0, 0, 0, 0, false, 0, -1},
+      {"15 x 15 masked, kept", 37, 20, 15, 15, 0, 0, 0, 0, 0, true, 1, -1},
+      {"17 x 17 over two columns", 2, 5, 17, 17, 0, 0, 0, 0, 0, false, 0, -1},
+      {"15 x 21 masked, zero", 25, 30, 15, 21, 0, 0, 0, 0, 0, true, 0, -1},
+      {"65 x 65", 20, 9, 65, 65, 0, 0, 0, 0, 0, false, 0, -1},
   };
   std::mt19937 random(228);
   for (const Case& c : cases) {
@@ -447,6 +456,59 @@ TEST(SpatialFiltersTest, ByteMedianAndMeanGiveTheListsAnswers) {
         EXPECT_EQ(want, file.Get(output, 0, 0, c.w, c.h)) << "mean";
       }
     }
+  }
+}
+
+// The frame reads and writes lines in blocks of many: a channel filtered in
+// place over several blocks gets what a separate output channel gets.
+TEST(SpatialFiltersTest, InPlaceOverSeveralBlocksOfLines) {
+  const int w = 700, h = 450;
+  FilterFile file(w, h);
+  std::mt19937 random(5);
+  std::vector<float> in(file.Size());
+  for (float& v : in) v = static_cast<float>(random() % 256);
+  using Run = std::function<int(const FilterIO_t&)>;
+  const std::pair<const char*, Run> filters[] = {{"median 3 x 3",
+                                                  [](const FilterIO_t& io) {
+                                                    MedianFilterParms_t p{io, 3, 3, 0, 0, 0, 0, 0, 0};
+                                                    return MedianFilter(&p, nullptr, nullptr);
+                                                  }},
+                                                 {"mean 5 x 7", [](const FilterIO_t& io) {
+                                                    AverageFilterParms_t p{io, 5, 7, 0, 0, 0, 0, 0, 0};
+                                                    return AverageFilter(&p, nullptr, nullptr);
+                                                  }}};
+  for (const auto& [what, run] : filters)
+    for (auto [input, output] : {std::pair{kByteIn, kByteOut}, std::pair{kRealIn, kRealOut}}) {
+      SCOPED_TRACE(std::string(what) + (input == kByteIn ? ", 8-bit" : ", real"));
+      file.Put(input, 0, 0, w, h, in);
+      ASSERT_EQ(1, run(file.Io(input, output))) << IMPErrString();
+      ASSERT_EQ(1, run(file.Io(input, input))) << IMPErrString();
+      EXPECT_EQ(file.Get(output), file.Get(input));
+    }
+}
+
+// The byte means' row loops round every sum a window of n bytes can have
+// as floor((2 sum + n) / 2n), on both sides of the window sizes where
+// their arithmetic changes (16-bit lanes up to 255 values, floats up to
+// 4096, doubles beyond): windows one column wide, each column one sum.
+TEST(SpatialFiltersTest, ByteMeansRoundEverySum) {
+  for (int n : {9, 255, 257, 961, 4095, 4097}) {
+    SCOPED_TRACE(n);
+    const int count = 255 * n + 1;
+    std::vector<uint32_t> columns(static_cast<size_t>(count)), sums(columns.size()), levels(columns.size());
+    for (int s = 0; s < count; ++s) columns[s] = static_cast<uint32_t>(s);
+    std::vector<int32_t> scratch(columns.size());
+    std::vector<unsigned char> out(columns.size());
+    auto check = [&](const char* what) {
+      for (int s = 0; s < count; ++s) ASSERT_EQ((2 * int64_t{s} + n) / (2 * n), out[s]) << what << ", sum " << s;
+    };
+    TYRNWindowMeans(columns.data(), 1, n, sums.data(), levels.data(), scratch.data(), out.data(), count);
+    check("32-bit");
+    if (n > kTYRNShortMeanValues) continue;
+    std::vector<uint16_t> shortColumns(columns.begin(), columns.end()), shortSums(columns.size()),
+        shortLevels(columns.size());
+    TYRNShortWindowMeans(shortColumns.data(), 1, n, shortSums.data(), shortLevels.data(), out.data(), count);
+    check("16-bit");
   }
 }
 

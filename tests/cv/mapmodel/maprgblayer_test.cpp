@@ -371,13 +371,13 @@ TEST_F(MapRGBLayerTest, AdjustmentsStayInRangeACoarseTableIsRefinedAndRebindingR
   port->SetObject(coarse);
 
   grey->SetBrightness(0.8);
-  grey->AdjustBrightness(0.5);
+  grey->ChangeBrightness(0.5);
   EXPECT_DOUBLE_EQ(grey->GetBrightness(), 1.0);
-  grey->AdjustBrightness(-2.5);
+  grey->ChangeBrightness(-2.5);
   EXPECT_DOUBLE_EQ(grey->GetBrightness(), -1.0);
   grey->SetContrast(3.0);
   EXPECT_DOUBLE_EQ(grey->GetContrast(), 1.0);
-  grey->AdjustContrast(-0.25);
+  grey->ChangeContrast(-0.25);
   EXPECT_DOUBLE_EQ(grey->GetContrast(), 0.75);
   EXPECT_EQ(coarse->GetSize(), 25);
   EXPECT_EQ(grey->GetWorkingLUT(0)->GetSize(), 25);

@@ -14,6 +14,9 @@
 #include "cv/mapmodel/project.h"
 #include "paneltestsupport.h"
 #include "testsupport.h"
+#include "wux/events.h"
+#include "wux/help.h"
+#include "wux/htmlhelp.h"
 #include "wux/yxt/yxttabcontrol.h"
 
 namespace panel_test {
@@ -246,6 +249,24 @@ std::vector<std::string> ActionNames(const WUXWindow* window) {
 }
 
 using PropertiesPanelTest = PanelTestBase;
+
+TEST_F(PropertiesPanelTest, TheHelpButtonShowsThePanelsTopicInTheHelpViewer) {
+  TYRNOwned<SheetPanel> panel(new SheetPanel(display, 1, nullptr));
+  const WUXArray& actions = panel->GetWindow()->GetActionElements();
+  WUXElement* help = nullptr;
+  for (int i = 0; i < actions.GetCount(); ++i)
+    if (std::string(actions[i]->GetName()) == "PropHelpB") help = actions[i];
+  ASSERT_NE(help, nullptr);
+  help->SendEvent(new WUXSelectEvent);
+  WUXHelp* viewer = WUXGetHelpViewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_STREQ(viewer->GetName(), "MainHLP");
+  EXPECT_EQ(viewer->GetDisplay(), display);
+  EXPECT_TRUE(viewer->IsShowing());
+  // The test has no help documents: the viewer names the topic it missed.
+  ASSERT_FALSE(Dialogs().empty());
+  EXPECT_EQ(Dialogs().back().text, "Requested help topic not found: Book|Layer_Panel");
+}
 
 TEST_F(PropertiesPanelTest, TheWindowHoldsTheTabsAndTheButtonsInOrder) {
   TYRNOwned<SheetPanel> with(new SheetPanel(display, 1, nullptr));

@@ -64,6 +64,7 @@ using screenmenus::Entry;
 using screenperson::OnProgram;
 using screenperson::Person;
 using screenperson::Shown;
+using screenperson::WithPerson;
 
 TYRNProjectView* View() { return TYRNGetProjectView(ViewerWindow()); }
 
@@ -708,19 +709,6 @@ void StartScene() {
   // person's input; the program's own start installs it, this process took
   // its dispatcher from the test program.
   gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
-}
-
-// The person's steps on their own thread while the program runs.
-void WithPerson(const std::function<void(const Person&)>& steps) {
-  std::atomic<bool> done{false};
-  std::thread person([&] {
-    Person p;
-    EXPECT_TRUE(p.Ready());
-    if (p.Ready()) steps(p);
-    done = true;
-  });
-  screenperson::RunProgramUntil(done);
-  person.join();
 }
 
 // A click selects the row; Shift+F10, and the keyboard's menu key, then

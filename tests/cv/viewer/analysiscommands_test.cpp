@@ -11,8 +11,10 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -31,6 +33,7 @@
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewerhelpers.h"
 #include "cv/viewer/viewwindow.h"
+#include "postedmessages.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/display.h"
@@ -131,12 +134,12 @@ TEST(AnalysisCommands, QueriesOverviewsAndTheAttributeTableInTheStartedProgram) 
     // Queries on an empty selection: only "fully within" asks for one.
     TYRNAnalysisHooks hooks{};
     hooks.newSpatialQuery = [](TYRNViewWindow* owner, int kind) -> TYRNSpatialQuery* { return new Query(owner, kind); };
-    hooks.pyramidPanel = [](TYRNObject*) { ++gPyramidPanels; };
-    hooks.checkQuestion = [](const char* question, const char*, int*) {
+    TYRNSetCommandPanel("TYRNPyramidPanel", [](TYRNPanelRequest*) { return ++gPyramidPanels, 1; });
+    TYRNSetCommandPanel("CheckQuestionDialog", [](TYRNPanelRequest* request) {
       ++gQuestions;
-      EXPECT_NE(std::string(question).find("No raster attributes exist."), std::string::npos);
+      EXPECT_NE(std::string(request->question).find("No raster attributes exist."), std::string::npos);
       return 0;
-    };
+    });
     TYRNSetAnalysisHooks(&hooks);
     Invoke("SQ_Intersect");
     EXPECT_EQ(TakeBoxes(), "");
@@ -207,7 +210,104 @@ TEST(AnalysisCommands, QueriesOverviewsAndTheAttributeTableInTheStartedProgram) 
     EXPECT_EQ(gQuestions, 1);
     EXPECT_EQ(GDBGetNumberJoins(file, 2, 1), 0);
     TYRNSetAnalysisHooks(nullptr);
+    TYRNSetCommandPanel("TYRNPyramidPanel", nullptr);
+    TYRNSetCommandPanel("CheckQuestionDialog", nullptr);
     WUXSetDialogShower(former);
+  });
+}
+
+// What the panel of a command was asked for.
+std::vector<TYRNPanelRequest> gRequests;
+std::string gQuestion;
+int RecordRequest(TYRNPanelRequest* request) {
+  gRequests.push_back(*request);
+  return 1;
+}
+
+bool Sensitive(const char* name) {
+  TYRNAction* action = FindAction(name);
+  return action && action->IsSensitiveFor(nullptr);
+}
+
+// A command whose panel is missing is greyed and, run all the same, tells
+// the message centre instead of doing nothing; with its panel it opens it
+// on the viewer's element, titled with its label.
+TEST(AnalysisCommands, PanelCommandsFindTheirPanelsByNameOrSayTheyAreNotAvailable) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNMapRGBLayer* layer = programstart::StartOnNewImage(dir, 16, 12, 3);
+    ASSERT_NE(layer, nullptr);
+    TYRNViewWindow* window = ViewerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(TYRNSetCommandPanel("NoSuchPanel", RecordRequest), nullptr);
+    EXPECT_EQ(TYRNGetCommandPanel("NoSuchPanel"), nullptr);
+
+    struct Case {
+      const char* command;
+      const char* slot;
+    } const cases[] = {{"Buffer", "BufferWizard"},
+                       {"Dissolve Attributes", "AttributeAggregationPanel"},
+                       {"LayerOverlay", "LayerOverlayWizard"},
+                       {"ImportAsciiTablePoint", "ImportAsciiTPWizard"},
+                       {"Record Viewer", "YXTGDBRecView"},
+                       {"BandCalculate", "BandCalculationPanel"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.command);
+      const size_t posted = PostedTexts().size();
+      gRequests.clear();
+      EXPECT_FALSE(Sensitive(c.command));
+      // Greyed, the command is not run through its action; its handler
+      // reached all the same tells the user why nothing opens.
+      TYRNAction* action = FindAction(c.command);
+      ASSERT_NE(action, nullptr);
+      FreeValueNode(action->GetHandler()(action, nullptr, 0, nullptr));
+      EXPECT_TRUE(gRequests.empty());
+      ASSERT_EQ(PostedTexts().size(), posted + 1);
+      EXPECT_NE(PostedTexts().back().find("not available"), std::string::npos) << PostedTexts().back();
+
+      TYRNSetCommandPanel(c.slot, RecordRequest);
+      EXPECT_TRUE(Sensitive(c.command));
+      Invoke(c.command, nullptr);
+      ASSERT_EQ(gRequests.size(), 1u);
+      EXPECT_STREQ(gRequests[0].command, c.command);
+      EXPECT_EQ(gRequests[0].window, window);
+      EXPECT_EQ(gRequests[0].element, static_cast<WUXParent*>(window->GetToolkitWindow()));
+      EXPECT_EQ(PostedTexts().size(), posted + 1);
+      TYRNSetCommandPanel(c.slot, nullptr);
+    }
+    TYRNSetCommandPanel("BufferWizard", RecordRequest);
+    gRequests.clear();
+    Invoke("Buffer");
+    ASSERT_EQ(gRequests.size(), 1u);
+    EXPECT_STREQ(gRequests[0].title, NLSLookup("@Buffer:Buffer..."));
+    TYRNSetCommandPanel("BufferWizard", nullptr);
+
+    // A band calculation works on the file entry of the active layer's data.
+    TYRNSetCommandPanel("BandCalculationPanel", RecordRequest);
+    gRequests.clear();
+    auto* red = dynamic_cast<TYRNRasterLayer*>(layer->FindPort("RedImage")->GetObject());
+    ASSERT_NE(red, nullptr);
+    Invoke("BandCalculate", red);
+    ASSERT_EQ(gRequests.size(), 1u);
+    FMFileManager* files = layer->GetProject()->GetFileManager();
+    EXPECT_EQ(gRequests[0].object, files->FindByHandle(red->GetFilePointer()));
+    TYRNSetCommandPanel("BandCalculationPanel", nullptr);
+
+    // The raster attributes are asked for, and made once the user agrees.
+    FILE* file = red->GetFilePointer();
+    ASSERT_EQ(GDBGetNumberJoins(file, 2, 1), 0);
+    EXPECT_FALSE(Sensitive("SpreadSheet"));
+    TYRNSetCommandPanel("CheckQuestionDialog", [](TYRNPanelRequest* request) {
+      gQuestion = request->question;
+      auto* channel = dynamic_cast<TYRNRasterLayer*>(request->object);
+      EXPECT_TRUE(channel && GDBLayerNameToSeg(channel->GetFilePointer(), "Attribute") <= 0)
+          << "the layer was made before the question";
+      return 1;
+    });
+    Invoke("SpreadSheet", layer);
+    EXPECT_EQ(gQuestion, "@CREATE_PREFERENCE_MESSAGE:No raster attributes exist.\nCreate default attributes?\n\n\n");
+    EXPECT_GT(GDBLayerNameToSeg(file, "Attribute"), 0);
+    TYRNSetCommandPanel("CheckQuestionDialog", nullptr);
   });
 }
 

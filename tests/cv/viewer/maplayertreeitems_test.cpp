@@ -195,14 +195,15 @@ TEST_F(MapLayerItemTest, TheRowsMenusOfferTheCommandsThereAreAndTheLegendFollows
   WUXPopupItem* popup = item->GetPopupMenu();
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(Names(popup), (std::vector<std::string>{"CutPI", "CopyPI", "PastePI", "SEPARATOR", "SaveMapLayerPI",
-                                                    "SaveAsMapLayerPI", "RenamePI"}));
+                                                    "SaveAsMapLayerPI", "RenamePI", "PropertiesPI"}));
   EXPECT_FALSE(popup->GetChildren().Find("RenamePI")->IsSensitive());
   made.push_back(new TYRNAction(GetActionRegistry(), "RemoveMapLayer", nullptr));
   layer->SetWritable(1);
   item->BuildPopupMenu();
   popup = item->GetPopupMenu();
-  EXPECT_EQ(Names(popup), (std::vector<std::string>{"CutPI", "CopyPI", "PastePI", "SEPARATOR", "SaveMapLayerPI",
-                                                    "SaveAsMapLayerPI", "RemoveMapLayerPI", "RenamePI"}));
+  EXPECT_EQ(Names(popup),
+            (std::vector<std::string>{"CutPI", "CopyPI", "PastePI", "SEPARATOR", "SaveMapLayerPI", "SaveAsMapLayerPI",
+                                      "RemoveMapLayerPI", "RenamePI", "PropertiesPI"}));
   EXPECT_TRUE(popup->GetChildren().Find("RenamePI")->IsSensitive());
 
   // A family's legend: its menu shows or hides every entry, greyed where

@@ -113,6 +113,13 @@ TEST(RasterCommands, TheEnhancementTrimContrastAndToolCommandsActOnTheRGBLayer) 
     EXPECT_DOUBLE_EQ(layer->GetBrightness(), -0.05);
     FreeValueNode(Command("BrightnessReset", layer));
     EXPECT_DOUBLE_EQ(layer->GetBrightness(), 0.0);
+    // Steps add up from a reset and stop at the end of the range.
+    FreeValueNode(Command("ContrastReset", layer));
+    EXPECT_DOUBLE_EQ(layer->GetContrast(), 0.0);
+    for (int i = 0; i < 5; ++i) FreeValueNode(Command("ContrastInc", layer));
+    EXPECT_DOUBLE_EQ(layer->GetContrast(), 0.25);
+    for (int i = 0; i < 30; ++i) FreeValueNode(Command("BrightnessInc", layer));
+    EXPECT_DOUBLE_EQ(layer->GetBrightness(), 1.0);
 
     // The scatter plot gets all five channels, the display channels first.
     TYRNRasterToolHooks tools{};

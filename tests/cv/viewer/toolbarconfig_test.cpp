@@ -14,12 +14,14 @@
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/app/tkvapp.h"
+#include "cv/editing/pullicon.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/shellbase/menuitems.h"
 #include "cv/viewer/dockingstations.h"
+#include "cv/viewer/toolbarpanels.h"
 #include "cv/viewer/toolbars.h"
 #include "cv/viewer/viewwindow.h"
 #include "gearkit/legacylayer.h"
@@ -32,6 +34,8 @@
 #include "wux/win/wincontrols.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtresources.h"
+#include "wux/yxt/yxttable.h"
 
 #include <unistd.h>
 
@@ -242,10 +246,13 @@ TEST_F(ToolbarConfigTest, TheShippedFileIsReadUntilTheFirstToggleWritesTheUsersO
   TBToolbarConfig* whole = ReadObjectsFromFile(shipped.get(), reader.get());
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(Bars(whole).size(), 9u);
-  // Only bars with commands are built; "Spreadsheet" finds "SpreadSheet".
+  // Only bars with commands are built ("Spreadsheet" finds "SpreadSheet"),
+  // and those with pull-downs or the drawing style buttons, which need
+  // none.
   std::vector<std::string> built;
   for (TBToolbar* bar : Bars(window->config)) built.push_back(bar->GetNameRef());
-  EXPECT_EQ(built, (std::vector<std::string>{"@@Project", "@@Clipboard", "@@Zoom", "@@Tools"}));
+  EXPECT_EQ(built, (std::vector<std::string>{"@@Project", "@@Clipboard", "@@Zoom", "@@Tools", "@@Editing", "@@Display",
+                                             "@@Raster"}));
   TBToolbar* tools = BarNamed(window->config, "@@Tools");
   ASSERT_NE(tools, nullptr);
   ASSERT_NE(tools->GetElement(), nullptr);
@@ -682,6 +689,176 @@ void ToolbarsOnX::ExpectZoomInShowsMoreOfTheMap(const char* way, const std::func
     return after > before;
   })) << before
       << " red pixels before, " << after << " after";
+}
+
+// Whether the server shows the element's window.
+bool Viewable(Display* peer, WUXElement* element) {
+  const auto xid = element ? NWTestNativeWindow(static_cast<NWHWND>(element->GetNTVElement())) : 0;
+  XWindowAttributes attributes{};
+  return xid && XGetWindowAttributes(peer, xid, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The middle of the element on the screen.
+NWPoint MiddleOf(WUXElement* element) {
+  NWRect r{};
+  NWGetWindowRect(static_cast<NWHWND>(element->GetNTVElement()), &r);
+  return NWPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(ToolbarsOnX, CustomizeInTheViewMenuOpensTheToolbarPanelWhoseUntickHidesTheBar) {
+  if (!NWTestNativeDisplay()) return;  // the X11 back end only
+  TestActions panels({"CustomizationPanel"});
+  RegisterToolbarPanelCommands();
+  ToolbarWindow* window = ShowWindow();
+  ASSERT_NE(window, nullptr);
+  TBToolbar* project = BarNamed(window->config, "@@Project");
+  ASSERT_NE(project, nullptr);
+  ASSERT_NE(project->GetElement(), nullptr);
+  auto* menu = static_cast<WUXParent*>(window->config->BuildToolbarsMenu(nullptr));
+  ASSERT_NE(menu, nullptr);
+  WUXElement* customize = menu->FindElement("CustomizationPanelMI");
+  ASSERT_NE(customize, nullptr) << "the Toolbars menu offers Customize";
+  auto* view = window->GetToolkitWindow()->FindElement("ViewMI");
+  ASSERT_TRUE(ChooseThroughMenus(top, {view, menu, customize}, dir, "customize-menu.png"));
+  TBCustomizePanel* panel = TBCustomizePanel::Current();
+  ASSERT_NE(panel, nullptr);
+  std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_NE(peer, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Viewable(peer.get(), panel->GetWindow()); })) << "ToolbarEditW on the server";
+  EXPECT_STREQ(panel->GetWindow()->GetName(), "ToolbarEditW");
+  TBToolbar* next = BarNamed(window->config, "@@Clipboard");
+  ASSERT_NE(next, nullptr);
+  auto leftOf = [&](TBToolbar* bar) {
+    NWRect r{};
+    NWGetWindowRect(static_cast<NWHWND>(bar->GetElement()->GetPixmap()->GetNTVElement()), &r);
+    return r.left;
+  };
+  const int was = leftOf(project);
+  ASSERT_LT(was, leftOf(next));
+
+  // The user clicks the tick of the project bar's row, then OK.
+  std::unique_ptr<XOMArray> bars(window->config->GetToolbars());
+  int row = -1;
+  for (int i = 0; i < bars->GetCount(); ++i)
+    if ((*bars)[i] == project) row = i;
+  ASSERT_GE(row, 0);
+  YXTTable* table = panel->GetTable();
+  XOMRect cell{};
+  ASSERT_TRUE(table->GetCellRect(1, row, &cell));
+  NWRect drawing{};
+  NWGetWindowRect(static_cast<NWHWND>(table->GetPixmap()->GetNTVElement()), &drawing);
+  ClickThroughServer(peer.get(), drawing.left + cell.x + cell.width / 2, drawing.top + cell.y + cell.height / 2);
+  ASSERT_TRUE(PumpUntil([&] { return table->GetCellValue(1, row, YXTResCellDrawFunction) == nullptr; }))
+      << "the tick went";
+  WUXElement* ok = panel->GetWindow()->FindElement("OkAB");
+  ASSERT_NE(ok, nullptr);
+  const NWPoint press = MiddleOf(ok);
+  ClickThroughServer(peer.get(), press.x, press.y);
+  EXPECT_TRUE(PumpUntil([&] { return leftOf(next) == was; })) << "the next bar took the hidden one's place";
+  EXPECT_EQ(project->GetVisible(), 0);
+  EXPECT_FALSE(Viewable(peer.get(), panel->GetWindow())) << "OK closed the panel";
+  EXPECT_NE(ReadFile(dir.file("toolbars.prf")).find("@@Project"), std::string::npos) << "the user's file";
+  panel->DestroyNow();
+}
+
+// The entry of the open pull-down list the user clicks.
+struct ListClick {
+  Display* peer = nullptr;
+  int entry = -1;
+  bool clicked = false;
+};
+ListClick gListClick;
+
+void ClickListEntryCB(void*) {
+  NWRect r{};
+  NWHWND shown = NWTestMenuWindow(0);
+  if (gListClick.clicked || NWTestMenuDepth() < 1 || !shown || !NWTestNativeWindow(shown)) return;
+  if (!NWTestMenuItemRect(nullptr, 0, gListClick.entry, &r)) return;
+  gListClick.clicked = true;
+  ClickThroughServer(gListClick.peer, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The window's pull icon whose definition is named after the kind, or null.
+JTPullIcon* PullIconOf(TYRNViewWindow* window, const char* kind) {
+  const std::string prefix = std::string(kind) + "-";
+  for (int i = 0; i < window->GetChildCount(); ++i)
+    if (auto* icon = dynamic_cast<JTPullIcon*>(window->GetChild(i)))
+      if (icon->GetDefinition() && std::string(icon->GetDefinition()->GetName()).rfind(prefix, 0) == 0) return icon;
+  return nullptr;
+}
+
+// Whether the server shows the window, after a pause in which what it was
+// sent is drawn.
+bool DrawnOnServer(Display* peer, TYRNViewWindow* window) {
+  if (!PumpUntil([&] { return Viewable(peer, window->GetToolkitWindow()); })) return false;
+  for (int round = 0; round < 20; ++round) {
+    NWTestPumpUntilIdle(1000);
+    ViewerAppTest::Pump();
+    usleep(10000);
+  }
+  return true;
+}
+
+// The user presses the combo arrow of the pull icon's button on the bar
+// and clicks the list's entry; true once the list was clicked.
+bool ChooseInPulldown(Display* peer, TBToolbar* toolbar, JTPullIcon* icon, int entry) {
+  YXTButcon* button = icon->GetDefinition()->FindButcon(toolbar->GetElement());
+  EXPECT_NE(button, nullptr);
+  if (!button) return false;
+  NWRect bar{};
+  NWGetWindowRect(static_cast<NWHWND>(toolbar->GetElement()->GetPixmap()->GetNTVElement()), &bar);
+  gListClick = ListClick{peer, entry, false};
+  NWTestOnMenuIdle(ClickListEntryCB, nullptr);
+  ClickThroughServer(peer, bar.left + button->GetXOff() + button->GetXSize() - 3,
+                     bar.top + button->GetYOff() + button->GetYSize() / 2);
+  PumpUntil([] { return gListClick.clicked && NWTestMenuDepth() == 0; });
+  NWTestOnMenuIdle(nullptr, nullptr);
+  return gListClick.clicked;
+}
+
+int gTailTrims = 0;
+
+TEST_F(ToolbarsOnX, TheRasterBarsEnhancePulldownShowsItsListAndTailTrimThereRunsItsCommand) {
+  if (!NWTestNativeDisplay()) return;  // the X11 back end only
+  gTailTrims = 0;
+  TestActions trim({"TailTrimEnhancement"}, [](TYRNAction*, TYRNObject*, int, VORNNode**) -> VORNNode* {
+    ++gTailTrims;
+    return nullptr;
+  });
+  ToolbarWindow* window = ShowWindow();
+  ASSERT_NE(window, nullptr);
+  TBToolbar* raster = BarNamed(window->config, "@@Raster");
+  ASSERT_TRUE(raster && raster->GetElement()) << "the shipped Raster bar is built";
+  JTPullIcon* enhance = PullIconOf(window, "EnhanceBBD");
+  ASSERT_NE(enhance, nullptr);
+  ASSERT_STREQ(enhance->GetItem(7)->GetNameRef(), "TailTrim");
+  std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_NE(peer, nullptr);
+  ASSERT_TRUE(DrawnOnServer(peer.get(), window));
+  ASSERT_TRUE(ChooseInPulldown(peer.get(), raster, enhance, 7)) << "the list never showed";
+  EXPECT_TRUE(PumpUntil([] { return gTailTrims == 1; })) << "Tail Trim ran its command";
+}
+
+TEST_F(ToolbarsOnX, EraseSettingsChosenInTheRasterErasePulldownOpenTheErasePanel) {
+  if (!NWTestNativeDisplay()) return;  // the X11 back end only
+  TestActions erasing({"EraseLine", "EraseFill", "ErasePolygon", "EraseEditing"});
+  RegisterToolbarPanelCommands();
+  ToolbarWindow* window = ShowWindow();
+  ASSERT_NE(window, nullptr);
+  TBToolbar* editing = BarNamed(window->config, "@@Editing");
+  ASSERT_TRUE(editing && editing->GetElement());
+  JTPullIcon* erase = PullIconOf(window, "RasterEraseBBD");
+  ASSERT_NE(erase, nullptr);
+  ASSERT_EQ(erase->GetItemCount(), 4);
+  std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_NE(peer, nullptr);
+  ASSERT_TRUE(DrawnOnServer(peer.get(), window));
+  // Its last entry, Erase Settings.
+  ASSERT_TRUE(ChooseInPulldown(peer.get(), editing, erase, 3)) << "the list never showed";
+  ASSERT_TRUE(PumpUntil([&] { return EraseEditPanel::Current() && Viewable(peer.get(), EraseEditPanel::Current()); }))
+      << "EraseEditP on the server";
+  EXPECT_STREQ(EraseEditPanel::Current()->GetName(), "EraseEditP");
+  EraseEditPanel::Current()->DestroyNow();
 }
 
 TEST_F(ToolbarsOnX, TheZoomBarsZoomInButtonDoublesTheZoomAndTheViewShowsMoreOfTheMap) {

@@ -917,7 +917,15 @@ TEST(ViewerCommands, TheZoomItemsAndIconsOfTheWindowShowWhatItShows) {
     EXPECT_EQ(colourOfPart(2), "250 0 0");
     ARTStyle_t* redLine = ARTCreateStyleCopy(map->GetDrawingSettings().GetStyle(2));
     pick(0, -1);
-    EXPECT_EQ(colourOfPart(2), "none");
+    // The reset part has no colour of its own; the drawing style buttons,
+    // refreshed by the change, lend it the current vector layer's.
+    auto* current = dynamic_cast<TYRNMapVectorLayer*>(map->GetCurrentLayer("TYRNMapLayer"));
+    OMXColor2_t lent{};
+    if (current && current->GetColor()) current->GetColor()->ConvertToOMXColor2(&lent);
+    EXPECT_EQ(colourOfPart(2), current && current->GetColor()
+                                   ? std::to_string(lent.c.byte[0]) + " " + std::to_string(lent.c.byte[1]) + " " +
+                                         std::to_string(lent.c.byte[2])
+                                   : std::string("none"));
     pick(3, 1);
     EXPECT_EQ(panelsMade, std::vector<std::string>{"3 fill"});
     EXPECT_EQ(windowChanges, 3);

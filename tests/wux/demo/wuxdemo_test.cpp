@@ -1425,6 +1425,88 @@ TEST(WuxDemo, TheChoosersPageDropsItsGridAndKeepsTypedNames) {
   EXPECT_EQ(demo.WaitFor("Names list"), "Names list Band 1|Band 2|Band 3|band9");
 }
 
+// The wizard page: Next shows the calculation table of the chosen layer,
+// Back the chooser again, and a layer chosen from the layer box's list is
+// the one whose fields the table then lists; each step changes what the
+// server shows of the wizard.
+TEST(WuxDemo, TheWizardPageMovesBetweenItsPagesAndFollowsTheChosenLayer) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "wizard", dir.path());
+  ASSERT_NE(demo.peer, nullptr);
+  // Each page shown reports its number, its rows, then its places.
+  struct Shown {
+    Box back, next, layers, table;
+    int ox = 0, oy = 0;
+  };
+  auto places = [&](Shown* s) {
+    s->back = demo.Place("wizard place ", "PreviousB");
+    s->next = demo.Place("wizard place ", "NextB");
+    s->layers = demo.Place("wizard place ", "LayerSelectorLayerOM");
+    s->table = demo.Place("wizard place ", "DemoCalT");
+    std::sscanf(demo.WaitFor("wizard origin ").c_str(), "wizard origin %d %d", &s->ox, &s->oy);
+  };
+  auto click = [&](Window w, const Shown& s, const Box& b) {
+    demo.ClickIn(w, s.ox + (b.x0 + b.x1) / 2, s.oy + (b.y0 + b.y1) / 2);
+  };
+  EXPECT_NE(demo.WaitFor("Wizard layer ").find("Roads"), std::string::npos);
+  ASSERT_EQ(demo.WaitFor("Wizard page "), "Wizard page 0");
+  Shown first;
+  places(&first);
+  ASSERT_FALSE(first.next.Empty());
+  const Window wizard = demo.FindTitled("Demo wizard");
+  ASSERT_NE(wizard, 0u) << "the wizard never showed";
+  // Black text in a band of the picture: the box (in the window's client
+  // coordinates) from the row down, as tall as the row.
+  auto textIn = [&](const Decoded& p, const Shown& s, const Box& b, int top, int height) {
+    for (int y = s.oy + b.y0 + top; y < s.oy + b.y0 + top + height && y < p.h; ++y)
+      for (int x = s.ox + b.x0; x <= s.ox + b.x1 && x < p.w; ++x)
+        if (p.px[static_cast<size_t>(y) * p.w + x] == 0) return true;
+    return false;
+  };
+  const int boxHeight = first.layers.y1 - first.layers.y0 + 1;
+  const Decoded chooser =
+      demo.PictureWhen(wizard, [&](const Decoded& p) { return textIn(p, first, first.layers, 0, boxHeight); });
+  ASSERT_TRUE(textIn(chooser, first, first.layers, 0, boxHeight)) << "the layer box shows no layer";
+
+  click(wizard, first, first.next);
+  ASSERT_EQ(demo.WaitFor("Wizard page "), "Wizard page 1");
+  EXPECT_EQ(demo.WaitFor("Wizard rows "), "Wizard rows Name|Lanes");
+  Shown second;
+  places(&second);
+  // The table's first row lies below its headings.
+  const Decoded table = demo.PictureWhen(
+      wizard, [&](const Decoded& p) { return p.px != chooser.px && textIn(p, second, second.table, 24, 20); });
+  EXPECT_TRUE(textIn(table, second, second.table, 24, 20)) << "the table's first row shows no field";
+
+  click(wizard, second, second.back);
+  ASSERT_EQ(demo.WaitFor("Wizard page "), "Wizard page 0");
+  Shown again;
+  places(&again);
+  // The buttons' focus marks may differ; the layer box shows as it did.
+  const Box inFirst{first.ox + first.layers.x0, first.oy + first.layers.y0, first.ox + first.layers.x1,
+                    first.oy + first.layers.y1};
+  const Box inAgain{again.ox + again.layers.x0, again.oy + again.layers.y0, again.ox + again.layers.x1,
+                    again.oy + again.layers.y1};
+  const Decoded back = demo.PictureWhen(
+      wizard, [&](const Decoded& p) { return p.px != table.px && Crop(p, inAgain) == Crop(chooser, inFirst); });
+  EXPECT_TRUE(back.px != table.px) << "Back leaves the second page";
+  EXPECT_TRUE(Crop(back, inAgain) == Crop(chooser, inFirst)) << "Back shows the layer box as it was";
+
+  // The layer box's list drops below it, one entry per box height.
+  const Box& box = again.layers;
+  demo.ClickIn(wizard, again.ox + box.x1 - 6, again.oy + (box.y0 + box.y1) / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const int row = box.y1 - box.y0 + 1;
+  demo.ClickIn(wizard, again.ox + box.x0 + 30, again.oy + box.y1 + row + row / 2);
+  EXPECT_NE(demo.WaitFor("Wizard layer ").find("Rivers"), std::string::npos);
+  const Decoded rivers = demo.PictureWhen(wizard, [&](const Decoded& p) { return p.px != chooser.px; });
+  EXPECT_TRUE(rivers.px != chooser.px) << "the layer box shows the chosen layer";
+  click(wizard, again, again.next);
+  ASSERT_EQ(demo.WaitFor("Wizard page "), "Wizard page 1");
+  EXPECT_EQ(demo.WaitFor("Wizard rows "), "Wizard rows Flow|Basin|Width");
+}
+
 TEST(WuxDemo, AnUnknownArgumentIsRefused) {
   for (const char* args : {"--bogus", "--page bogus"}) {
     std::string cmd = std::string("ZYQ_NW_BACKEND=headless '") + WUXDEMO_PATH + "' " + args + " 2>/dev/null";

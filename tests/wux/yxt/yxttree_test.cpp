@@ -411,6 +411,58 @@ TEST_F(TreeIconTest, LinkingANewImageReleasesTheOldOne) {
   EXPECT_EQ(b->GetTextRect().x, c->GetTextRect().x);
 }
 
+TEST_F(TreeIconTest, ItemsWhoseImageContainerWentDrawWithoutTheirImages) {
+  YXTTree* tree = Make(200, 150);
+  Show();
+  auto* root = new Node(tree, "R");
+  auto* a = new Node(root, "A", YXTResImageName, "ramp.gif");
+  auto* b = new Node(a, "B", YXTResImageName, "dot.gif");
+  auto* c = new Node(root, "C");
+  tree->Draw();
+  ASSERT_NE(a->GetImage(), nullptr);
+  const int withImage = a->GetTextRect().x;
+  tree->GetImageContainer()->DestroyNow();
+  EXPECT_EQ(tree->GetImageContainer(), nullptr);
+  EXPECT_EQ(a->GetImage(), nullptr);
+  EXPECT_EQ(b->GetImage(), nullptr);
+  EXPECT_EQ(a->GetImageContainer(), nullptr);
+  // Under the sanitizer: nothing reads the images that went.
+  tree->RemakeTreeCB();
+  tree->Draw();
+  EXPECT_LT(a->GetTextRect().x, withImage);
+  EXPECT_EQ(a->GetTextRect().x - a->GetXPos(), c->GetTextRect().x - c->GetXPos());
+  a->LinkToNewImage("dot.gif");
+  EXPECT_EQ(a->GetImage(), nullptr) << "no container to take it from";
+  b->DestroyNow();
+}
+
+// An item standing for a number.
+class Holder : public YXTTreeItem {
+ public:
+  template <class P>
+  Holder(P parent, const char* text, int* held) : YXTTreeItem(parent, text), held(held) {}
+  int HasReferenceEqualTo(void* reference) override { return reference == held; }
+  int* held;
+};
+
+TEST_F(TreeTest, FindingAnItemByReferenceTakesTheFirstInTreeOrder) {
+  YXTTree* tree = Make(200, 150);
+  int one = 1, two = 2, three = 3;
+  auto* root = new Holder(tree, "R", nullptr);
+  auto* a = new Holder(root, "A", &one);
+  auto* a1 = new Holder(a, "A1", &two);
+  auto* b = new Holder(root, "B", &two);
+  new Holder(b, "B1", &one);
+  a->SetState(YXTCollapsed, 0);
+  EXPECT_EQ(tree->FindItemWithReference(nullptr), nullptr) << "none for a null reference";
+  EXPECT_EQ(tree->FindItemWithReference(&one), a);
+  EXPECT_EQ(tree->FindItemWithReference(&two), a1) << "a child comes before its parent's next sibling, shown or not";
+  EXPECT_EQ(tree->FindItemWithReference(&three), nullptr);
+  // A plain item accepts no reference.
+  auto* plain = new YXTTreeItem(root, "Plain");
+  EXPECT_EQ(plain->HasReferenceEqualTo(&three), 0);
+}
+
 TEST_F(TreeTest, TextDestructionAndBarsCostNoMoreRedrawsThanNeeded) {
   YXTTree* tree = Make(200, 100, wuxHasScrollBar, 2);
   Show();

@@ -19,6 +19,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/bytemeans.h"
 #include "base/render/renderers/bytemedian3.h"
 #include "base/xom/parsetree.h"
 
@@ -440,6 +441,66 @@ ZYQ_FILTER_CLONES void TYRNMedianOfByteColumns(const unsigned char* __restrict l
     const unsigned char mm = Max8(Min8(m[0], m[1]), Min8(Max8(m[0], m[1]), m[2]));
     out[i] = Max8(Min8(lo, hi), Min8(Max8(lo, hi), mm));
   }
+}
+
+void TYRNShortWindowMeans(const uint16_t* columns, int kw, int kh, uint16_t* sums, uint16_t* levels, unsigned char* out,
+                          int count) {
+  if (kw == 3 && kh == 3) return WholeMeans3x3(columns, out, count);
+  ShortWindowSums(columns, sums, levels, kw, count);
+  ShortWholeMeans(sums, out, ShortDivisorOf(kw * kh), count);
+}
+
+namespace {
+
+// WholeMeans in floats holds further than its bound: (sum + (n + 0.5) / 2)
+// / n is (4 sum + 2n + 1) / 4n, an odd numerator, so at least 1 / 4n from
+// every integer, and it is at most 256.25 and exact in floats below 2^22,
+// so the product errs by at most 256.25 times 2^-23, below 1 / 4n while n
+// stays below 8183.
+constexpr int kFloatMeanValues = 4096;
+
+ZYQ_FILTER_CLONES void LongWindowSums(const uint32_t* columns, uint32_t* sums, uint32_t* levels, int kw, int count) {
+  WindowSums(columns, sums, levels, kw, count);
+}
+
+ZYQ_FILTER_CLONES void FloatWholeMeans(const uint32_t* sums, int32_t* scratch, unsigned char* out, int n, int count) {
+  WholeMeans<uint32_t, float>(sums, scratch, out, n, count);
+}
+
+// Running sums of windows of kw columns over four stretches of the row at
+// once, so that each step's four additions do not wait on one another.
+void RunningWindowSums(const uint32_t* __restrict columns, uint32_t* __restrict sums, int kw, int count) {
+  constexpr int kChains = 4;
+  const int stretch = count / kChains;
+  uint32_t sum[kChains] = {0};
+  for (int k = 0; k < kChains; ++k)
+    for (int c = 0; c < kw; ++c) sum[k] += columns[k * stretch + c];
+  for (int i = 0; i < stretch; ++i)
+    for (int k = 0; k < kChains; ++k) {
+      const int at = k * stretch + i;
+      sums[at] = sum[k];
+      sum[k] += columns[at + kw] - columns[at];
+    }
+  // The rest past the last stretch, from the sum the last one left.
+  for (int at = kChains * stretch; at < count; ++at) {
+    sums[at] = sum[kChains - 1];
+    if (at + 1 < count) sum[kChains - 1] += columns[at + kw] - columns[at];
+  }
+}
+
+}  // namespace
+
+// Wider windows than 15 columns take more of WindowSums' loops than
+// running sums.
+void TYRNWindowMeans(const uint32_t* columns, int kw, int kh, uint32_t* sums, uint32_t* levels, int32_t* scratch,
+                     unsigned char* out, int count) {
+  if (kw <= 15)
+    LongWindowSums(columns, sums, levels, kw, count);
+  else
+    RunningWindowSums(columns, sums, kw, count);
+  const int n = kw * kh;
+  if (n <= kFloatMeanValues) return FloatWholeMeans(sums, scratch, out, n, count);
+  WholeMeans<uint32_t, double>(sums, scratch, out, n, count);
 }
 
 namespace {
