@@ -68,6 +68,7 @@
 #include "cv/mapserver/lfihandler.h"
 #include "cv/mapserver/webserver.h"
 #include "cv/mapserver/wmthandler.h"
+#include "cv/panels/addlayerwizard.h"
 #include "cv/panels/layermanager.h"
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/newlayerpanels.h"
@@ -397,6 +398,8 @@ void TKVAppInstallMapModel() {
       if (!panels.layerManager) panels.layerManager = LayerManager::Open;
       // "NewImageLayer", "NewBitmapLayer" and "NewVectorLayer" open the new-layer windows.
       if (!panels.newLayerPanel) panels.newLayerPanel = OpenNewLayerPanel;
+      // The viewer's "AddLayer" opens the add-layer wizard on the area.
+      if (!panels.addLayerWizard) panels.addLayerWizard = AddLayerWizard::Open;
       TYRNSetViewerPanelHooks(&panels);
     }
   }
