@@ -10,6 +10,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrngeoref.h"
@@ -204,6 +205,72 @@ TEST(NewLayerPanelsInTheProgram, ANewPointLayerHasItsFieldsAndType) {
       EXPECT_EQ(GDBGetLayerType(gdb, 0), c.type) << c.name;
       for (const std::string& field : c.fields) EXPECT_GE(GDBGetFieldIndex(gdb, field.c_str()), 0) << field;
     }
+  });
+}
+
+// A topological polygon layer measures its shapes in its own fields; a
+// bitmap layer is announced like the others.
+TEST(NewLayerPanelsInTheProgram, TopologicalPolygonsMeasureThemselvesAndBitmapsAreAnnounced) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(dir, 16, 16, 3), nullptr);
+    NewLayerPanel* panel = OpenFromCommand("NewVectorLayer");
+    ASSERT_NE(panel, nullptr);
+    auto* kinds = dynamic_cast<WUXRadioManager*>(FindBelow(panel, "JTNewLyr_RstTypeRM"));
+    ASSERT_NE(kinds, nullptr);
+    kinds->SetSelection(2, 1, 0);
+    Made made;
+    PressOk(panel, &made);
+    ASSERT_NE(made.layer, nullptr);
+    EXPECT_STREQ(made.layer->GetDescription(), "New Topo Polygon Layer");
+    GDBLayer_t* gdb = made.layer->GetGDBLayer();
+    ASSERT_NE(gdb, nullptr);
+    EXPECT_EQ(GDBGetAreaFieldIndex(gdb), GDBGetFieldIndex(gdb, "Area"));
+    EXPECT_EQ(GDBGetPerimeterFieldIndex(gdb), GDBGetFieldIndex(gdb, "Perimeter"));
+    EXPECT_GE(GDBGetFieldIndex(gdb, "Area"), 0);
+    EXPECT_GE(GDBGetFieldIndex(gdb, "Perimeter"), 0);
+    NewLayerPanel* bitmap = OpenFromCommand("NewBitmapLayer");
+    ASSERT_NE(bitmap, nullptr);
+    Made mask;
+    PressOk(bitmap, &mask);
+    EXPECT_EQ(mask.events, 1);
+    ASSERT_NE(mask.layer, nullptr);
+    EXPECT_STREQ(mask.layer->GetDescription(), "New Bitmap Layer");
+    EXPECT_EQ(mask.layer->GetMap()->GetActiveLayer(), mask.layer);
+  });
+}
+
+// Taking the georeferencing of a vector layer spreads its extents over
+// 512 by 512 pixels.
+TEST(NewLayerPanelsInTheProgram, AVectorLayersGeoreferencingSpreadsItsExtentsOver512Pixels) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(dir, 16, 16, 3), nullptr);
+    NewLayerPanel* vectors = OpenFromCommand("NewVectorLayer");
+    ASSERT_NE(vectors, nullptr);
+    Made made;
+    PressOk(vectors, &made);
+    ASSERT_NE(made.layer, nullptr);
+    GDBVertex low{}, high{};
+    GDBGetExtents(made.layer->GetGDBLayer(), &low, &high);
+    ASSERT_GT(high.x - low.x, 0);
+    ASSERT_GT(high.y - low.y, 0);
+    auto* panel = dynamic_cast<NewSizedLayerPanel*>(OpenFromCommand("NewImageLayer"));
+    ASSERT_NE(panel, nullptr);
+    YXTComboBox* combo = panel->GetLayerCombo();
+    panel->GetGeorefOptions()->SetSelection(NewLayerPanel::kUseLayer, 1, 0);
+    EXPECT_TRUE(combo->IsSensitive());
+    combo->SetText(made.layer->GetDescription(), 1);
+    panel->OptionChanged();
+    EXPECT_DOUBLE_EQ(panel->GetPixelSizeX(), (high.x - low.x) / 512.0);
+    EXPECT_DOUBLE_EQ(panel->GetPixelSizeY(), (high.y - low.y) / 512.0);
+    int columns = 0, lines = 0;
+    panel->GetOutputSize(&columns, &lines);
+    EXPECT_EQ(columns, 512);
+    EXPECT_EQ(lines, 512);
+    panel->DestroyNow();
   });
 }
 
