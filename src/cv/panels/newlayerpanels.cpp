@@ -21,6 +21,7 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
+#include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
@@ -35,6 +36,7 @@
 #include "cv/mapmodel/maplayerfactory.h"
 #include "cv/mapmodel/maprasterlayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "wux/button.h"
@@ -80,6 +82,19 @@ FMFileManager* FilesOf(TYRNMapArea* area) {
 }
 
 TYRNMap* MapOf(TYRNMapArea* area) { return area ? dynamic_cast<TYRNMap*>(area->GetParent()) : nullptr; }
+
+const char* const kNewLayerNoSize = "@NewLayerNoSize:the output size holds no pixel";
+const char* const kNewLayerNoFile = "@NewLayerNoFile:no temporary file could be made";
+const char* const kNewLayerNoLayer = "@NewLayerNoLayer:no layer could be made in the new file";
+
+// A layer that could not be made is not left unexplained: the user reads
+// why in the message centre, and the temporary file made for it goes, as
+// nothing will ever show or save it.
+void GiveUp(FMFileManager* files, int fileId, const char* step) {
+  const char* reason = IMPErrno() != 0 && IMPErrString() && *IMPErrString() ? IMPErrString() : NLSLookup(step);
+  PostMessageF("@NewLayerNotMade:The new layer could not be made: %s", reason);
+  if (files && fileId >= 0) files->CloseFile(fileId, 1);
+}
 
 }  // namespace
 
@@ -445,13 +460,16 @@ TYRNMapLayer* NewRasterLayerPanel::Create() {
   const int d = std::max(dataType->GetSelection(), 0), t = std::max(layerType->GetSelection(), 0);
   const int channels = t == 1 ? 3 : 1;
   FMFileManager* files = FilesOf(area);
+  IMPSetErrno(0);
   if (!files || columns < 1 || lines < 1) {
+    GiveUp(nullptr, -1, kNewLayerNoSize);
     Finish(nullptr);
     return nullptr;
   }
   const int fileId = files->CreateTempFile(GDB_FORMAT_NATIVE, columns, lines, channels, d + 1, "");
   FILE* fp = fileId >= 0 ? files->GetFileHandle(fileId) : nullptr;
   if (!fp) {
+    GiveUp(files, fileId, kNewLayerNoFile);
     Finish(nullptr);
     return nullptr;
   }
@@ -484,7 +502,10 @@ TYRNMapLayer* NewRasterLayerPanel::Create() {
     if (t == 1) layer = factory->CreateRGBLayer(fp, 1, 2, 3);
     if (t == 2) layer = factory->CreatePCTLayer(fp, 1, 0);
   }
-  if (layer) AddToMap(layer, name.c_str());
+  if (layer)
+    AddToMap(layer, name.c_str());
+  else
+    GiveUp(files, fileId, kNewLayerNoLayer);
   Finish(layer);
   return layer;
 }
@@ -499,17 +520,22 @@ TYRNMapLayer* NewBitmapLayerPanel::Create() {
   int columns = 0, lines = 0;
   GetOutputSize(&columns, &lines);
   FMFileManager* files = FilesOf(area);
+  IMPSetErrno(0);
   const int fileId =
       files && columns > 0 && lines > 0 ? files->CreateTempFile(GDB_FORMAT_NATIVE, columns, lines, 0, 1, "") : -1;
   FILE* fp = fileId >= 0 ? files->GetFileHandle(fileId) : nullptr;
   TYRNMapLayer* layer = nullptr;
+  if (!fp) GiveUp(files, fileId, columns > 0 && lines > 0 ? kNewLayerNoFile : kNewLayerNoSize);
   if (fp) {
     SetLayerGeoref(fileId, nullptr, nullptr);
     const std::string name = MakeUniqueLayerName(MapOf(area), "@NewBmpLayer:New Bitmap Layer");
     const int segment = GDBSegCreate(fp, "NEWSEG", name.c_str(), 101);
     TYRNMapLayerFactory* factory = TYRNMapLayerFactory::Instance(TYRNGetCurrentProject());
     if (segment > 0 && factory) layer = factory->CreateBitmapLayer(fp, segment);
-    if (layer) AddToMap(layer, name.c_str());
+    if (layer)
+      AddToMap(layer, name.c_str());
+    else
+      GiveUp(files, fileId, kNewLayerNoLayer);
   }
   Finish(layer);
   return layer;
@@ -557,9 +583,11 @@ TYRNMapLayer* NewVectorLayerPanel::Create() {
   TYRNMap* map = MapOf(area);
   FMFileManager* files = FilesOf(area);
   if (!map || !files) {
+    GiveUp(nullptr, -1, kNewLayerNoFile);
     Finish(nullptr);
     return nullptr;
   }
+  IMPSetErrno(0);
   char* unique = map->MakeUniqueLayerName(NLSLookup(kKinds[k].name));
   const std::string name = unique ? unique : "";
   free(unique);
@@ -583,6 +611,7 @@ TYRNMapLayer* NewVectorLayerPanel::Create() {
       if (other && other != work) topology.push_back(other);
   }
   if (!work) {
+    GiveUp(files, fileId, kNewLayerNoFile);
     Finish(nullptr);
     return nullptr;
   }
@@ -633,7 +662,10 @@ TYRNMapLayer* NewVectorLayerPanel::Create() {
   }
   TYRNMapLayerFactory* factory = TYRNMapLayerFactory::Instance(TYRNGetCurrentProject());
   TYRNMapLayer* layer = factory ? factory->CreateVectorLayer(files->GetFileHandle(fileId), work->nSegment) : nullptr;
-  if (layer) AddToMap(layer, name.c_str());
+  if (layer)
+    AddToMap(layer, name.c_str());
+  else
+    GiveUp(files, fileId, kNewLayerNoLayer);
   Finish(layer);
   return layer;
 }

@@ -16,8 +16,10 @@
 #include "base/render/objects/tyrngeoref.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -271,6 +273,39 @@ TEST(NewLayerPanelsInTheProgram, AVectorLayersGeoreferencingSpreadsItsExtentsOve
     EXPECT_EQ(columns, 512);
     EXPECT_EQ(lines, 512);
     panel->DestroyNow();
+  });
+}
+
+// A layer that cannot be made says why in the message centre and leaves
+// no file behind.
+TEST(NewLayerPanelsInTheProgram, ALayerThatCannotBeMadeIsExplainedAndLeavesNoFile) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(dir, 16, 16, 3), nullptr);
+    for (const char* command : {"NewImageLayer", "NewBitmapLayer"}) {
+      SCOPED_TRACE(command);
+      NewLayerPanel* panel = OpenFromCommand(command);
+      ASSERT_NE(panel, nullptr);
+      auto* columns = dynamic_cast<WUXLabel*>(FindBelow(panel, "JTNewLyr_OutDatabaseXL"));
+      ASSERT_NE(columns, nullptr);
+      columns->SetText("0", 0);
+      FMFileManager* files = TYRNGetCurrentProject()->GetFileManager();
+      const int entries = files->GetChildCount();
+      TYRNMessageCentre* centre = GetMessageCentre();
+      const int messages = centre->GetMessageCount();
+      Made made;
+      PressOk(panel, &made);
+      EXPECT_EQ(made.events, 1);
+      EXPECT_EQ(made.layer, nullptr);
+      EXPECT_EQ(files->GetChildCount(), entries);
+      ASSERT_EQ(centre->GetMessageCount(), messages + 1);
+      auto* message = dynamic_cast<TYRNMessage*>(centre->GetChild(centre->GetChildCount() - 1));
+      ASSERT_NE(message, nullptr);
+      ASSERT_NE(message->GetLinesRef(), nullptr);
+      EXPECT_NE(std::string(message->GetLinesRef()[0]).find("could not be made"), std::string::npos)
+          << message->GetLinesRef()[0];
+    }
   });
 }
 
