@@ -112,7 +112,7 @@ TEST(AddLayerWizardOnX, FinishPutsTheChosenChannelOnTheView) {
           [&] { return OnView(layer, 10.5, 15.5, &left) && OnView(layer, 30.5, 15.5, &right); }));
       const uint32_t leftBefore = PixelAt(p, left);
 
-      ASSERT_TRUE(onscreen::ChooseFromMapMenu(p, NLSLookup("@AddLayer:Add Layer...")));
+      ASSERT_TRUE(onscreen::ChooseFromMenu(p, "Map", NLSLookup("@AddLayer:Add Layer...")));
       ASSERT_NE(p.WaitForWindow(title).xid, 0u) << title;
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
 

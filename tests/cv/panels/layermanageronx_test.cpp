@@ -1,6 +1,7 @@
-// The layer manager driven by a person at the X server: opened from the
-// viewer's Map menu, a click that unticks the shown image's visible cell and
-// OK take the image's pixels off the view, as the server shows it.
+// The layer windows driven by a person at the X server: the layer manager
+// opened from the viewer's Map menu, where a click that unticks the shown
+// image's visible cell and OK take the image's pixels off the view, and the
+// new-layer windows and display options coming up from the menus.
 #include <gtest/gtest.h>
 
 #include <strings.h>
@@ -99,7 +100,7 @@ TEST(LayerManagerOnX, UntickingAnImagesVisibleCellAndOkTakeItsPixelsOffTheView) 
       const uint32_t paper = PixelAt(p, background);
       ASSERT_NE(PixelAt(p, inside), paper) << "the image does not show";
 
-      ASSERT_TRUE(onscreen::ChooseFromMapMenu(p, NLSLookup("@OpenLayerManager:Layer Manager...")));
+      ASSERT_TRUE(onscreen::ChooseFromMenu(p, "Map", NLSLookup("@OpenLayerManager:Layer Manager...")));
       ASSERT_NE(p.WaitForWindow(title).xid, 0u) << title;
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
@@ -132,6 +133,38 @@ TEST(LayerManagerOnX, UntickingAnImagesVisibleCellAndOkTakeItsPixelsOffTheView) 
       EXPECT_TRUE(Person::WaitUntil([&] { return PixelAt(p, inside) == paper; }, std::chrono::seconds(10)))
           << std::hex << "inside " << PixelAt(p, inside) << " paper " << paper;
       EXPECT_FALSE(screenperson::OnProgramOr([&] { return layer->IsDisplayable() != 0; }, true));
+    });
+  });
+}
+
+// The new-layer windows and the display options open from the viewer's
+// menus, as a person sees them come up.
+TEST(LayerWindowsOnX, TheViewersMenusOpenTheNewLayerWindowsAndTheDisplayOptions) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 16, 16, 3), nullptr);
+    ASSERT_TRUE(programstart::PumpUntil([] {
+      return NWTestNativeWindow(static_cast<NWHWND>(ViewerWindow()->GetToolkitWindow()->GetNTVElement())) != 0;
+    }));
+    programstart::Settle();
+    gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
+    screenperson::WithPerson([&](const Person& p) {
+      const struct {
+        const char* menu;
+        const char* entry;
+        const char* title;
+      } cases[] = {{"Map", "@NewImageLayer:New Raster Layer...", "@NewImageLayer:New Raster Layer"},
+                   {"Map", "@NewVectorLayer:New Vector Layer...", "@NewVectorLayer:New Vector Layer"},
+                   {"View", "@WysiwygSetup:Display Options...", "@DisplayOptions:Display Options"}};
+      const std::vector<screenperson::Shown> before = p.Windows();
+      for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_TRUE(onscreen::ChooseFromMenu(p, c.menu, NLSLookup(c.entry)));
+        const screenperson::Shown shown = p.WaitForWindow(NLSLookup(c.title));
+        EXPECT_NE(shown.xid, 0u) << NLSLookup(c.title);
+        screenmenus::TakeDown(p, before);
+      }
     });
   });
 }

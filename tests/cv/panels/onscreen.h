@@ -1,6 +1,6 @@
 // Where a person finds things on the program's screen: the middle of an
 // element, of a list's line, of a file pixel on the viewer's view, the
-// colour shown there, and an entry of the viewer's Map menu chosen with
+// colour shown there, and an entry of the viewer's menus chosen with
 // clicks.
 #pragma once
 
@@ -75,9 +75,9 @@ inline uint32_t PixelAt(const Person& p, NWPoint at) {
   return one.empty() ? 0xFFFFFFFFu : one[0];
 }
 
-// Opens the viewer's Map menu on the bar and chooses the entry of that
+// Opens the menu of the bar (by its text) and chooses its entry of that
 // text, as a person does with two clicks.
-inline bool ChooseFromMapMenu(const Person& p, const std::string& entry) {
+inline bool ChooseFromMenu(const Person& p, const std::string& menu, const std::string& entry) {
   WUXParent* mapMenu = nullptr;
   NWRect at{};
   const bool placed = screenperson::OnProgramOr(
@@ -87,7 +87,7 @@ inline bool ChooseFromMapMenu(const Person& p, const std::string& entry) {
         for (int i = 0; i < window->GetChildren().GetCount(); ++i) {
           WUXElement* e = window->GetChildren()[i];
           if (e->GetClassIndex() != 7 || !e->IsVisible()) continue;
-          if (screenmenus::EntryText(e) == "Map" || (e->GetName() && !strcasecmp(e->GetName(), "Map"))) {
+          if (screenmenus::EntryText(e) == menu || (e->GetName() && !strcasecmp(e->GetName(), menu.c_str()))) {
             mapMenu = static_cast<WUXParent*>(e);
             return NWTestMenuItemRect(Hwnd(window), -1, place, &at) != 0;
           }
