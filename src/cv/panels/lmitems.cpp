@@ -244,7 +244,10 @@ void LMGenItem::SetNoData(int s, const XOMColor* colour) {
 }
 
 WUXImage* LMGenItem::GetIcon() {
-  if (!icon && iconName) {
+  // An icon found nowhere is not looked for again at every draw of the
+  // row: each search walks the installation's folders.
+  if (!icon && iconName && !iconSought) {
+    iconSought = 1;
     const XOMColor cyan(0, 255, 255);
     icon = PrepareIconRecolored(iconName, &cyan, &kWhite);
   }

@@ -134,7 +134,10 @@ class ZYQ_API LMGenItem : public TYRNObject {
   void Recompute(int column);
 
  protected:
-  void SetIconName(const char* icon) { iconName = icon; }
+  void SetIconName(const char* name) {
+    iconName = name;
+    iconSought = 0;
+  }
   void SetIncomplete(int on) { incomplete = on; }
   // For the zoom-scale fill.
   void SetStateRaw(int column, int s) { states[column] = s; }
@@ -158,6 +161,7 @@ class ZYQ_API LMGenItem : public TYRNObject {
   LayerManager* panel;
   const char* iconName = nullptr;
   WUXImage* icon = nullptr;
+  int iconSought = 0;
   std::string name;
   int states[LM_COLUMNS];
   int incomplete = 0;
