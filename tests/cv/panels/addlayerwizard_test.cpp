@@ -19,6 +19,7 @@
 #include "base/render/objects/tyrnlayer.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mappctlayer.h"
@@ -37,6 +38,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtfileselector.h"
 
 namespace addlayerwizard_test {
 
@@ -311,6 +313,73 @@ TEST(AddLayerWizardInTheProgram, FinishAddsALayerPerChosenChannel) {
     programstart::Settle();
     EXPECT_EQ(area->GetLayerCount(), before + 2);
     EXPECT_EQ(FindBelow(GetTKVApp()->GetDisplay(), "wizardW"), nullptr) << "Finish ends the wizard";
+  });
+}
+
+// The shown file selector's panel, once it is up.
+YXTFileSelector* ShownSelector() {
+  YXTFileSelector* found = nullptr;
+  programstart::PumpUntil([&] {
+    for (WUXDisplay* d : {GetTKVApp()->GetDisplay(), WUXDisplay::GetDefaultDisplay()}) {
+      for (int i = 0; d && i < d->GetChildren().GetCount(); ++i) {
+        auto* w = dynamic_cast<WUXWindow*>(d->GetChildren()[i]);
+        if (w && !std::strcmp(w->GetName(), "NonNativeFileSelW") && w->IsShowing())
+          found = dynamic_cast<YXTFileSelector*>(w->FindElement("NonNativeFileSelA"));
+      }
+    }
+    return found != nullptr;
+  });
+  return found;
+}
+
+// Browse opens a file that was not open: it becomes the current file, is
+// listed and chosen, and its channels are marked as opened by the page.
+TEST(AddLayerWizardInTheProgram, BrowseOpensAFileAndListsItsChannels) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    // The toolkit's own selector, whose fields a case can fill.
+    setenv("WUX_USE_YXTFILESELECTOR", "1", 1);
+    ASSERT_NE(programstart::StartOnNewImage(dir, 16, 16, 3), nullptr);
+    const std::string other = NativeFile(dir, "other.zyq", 2);
+    ASSERT_FALSE(other.empty());
+    TYRNAction* action = FindAction("AddLayer");
+    ASSERT_NE(action, nullptr);
+    action->Invoke(nullptr, 0, nullptr);
+    programstart::Settle();
+    auto* window = dynamic_cast<WUXWindow*>(FindBelow(GetTKVApp()->GetDisplay(), "wizardW"));
+    ASSERT_NE(window, nullptr);
+    auto* types = dynamic_cast<WUXRadioManager*>(FindBelow(window, "ADDLYRSelecTypeRM"));
+    WUXElement* next = FindBelow(window, "NextB");
+    ASSERT_TRUE(types && next);
+    types->SetSelection(AddLayerWizard::kGrey - 1, 1, 1);
+    next->SendEvent(new WUXSelectEvent(next));
+    programstart::Settle();
+    WUXElement* browse = FindBelow(window, "AddLyrBrowseB");
+    ASSERT_NE(browse, nullptr);
+    browse->SendEvent(new WUXSelectEvent(browse));
+    programstart::Settle();
+    AddLayerSelectSourcePanel* page = AddLayerSelectSourcePanel::GetCurrent();
+    ASSERT_NE(page, nullptr);
+    YXTFileSelector* selector = ShownSelector();
+    ASSERT_NE(selector, nullptr);
+    selector->GetNameField()->SetText(other.c_str(), 0);
+    WUXElement* select = FindBelow(selector, "SelectB");
+    ASSERT_NE(select, nullptr);
+    select->SendEvent(new WUXSelectEvent(select));
+    programstart::Settle();
+    const int id = TYRNGetCurrentProject()->GetFileManager()->FindFileIdByName(other.c_str());
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(page->GetCurrentFileId(), id);
+    const std::vector<int>& listed = page->GetListedFiles();
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_GE(page->GetFileList()->GetSelection(), 0);
+    EXPECT_EQ(listed[page->GetFileList()->GetSelection()], id);
+    ASSERT_EQ(page->GetItems().size(), 2u);
+    for (const AddLayerItem& item : page->GetItems()) {
+      EXPECT_EQ(item.fileId, id);
+      EXPECT_EQ(item.openedHere, 1);
+    }
   });
 }
 
