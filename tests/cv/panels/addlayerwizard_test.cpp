@@ -313,6 +313,17 @@ TEST(AddLayerWizardInTheProgram, FinishAddsALayerPerChosenChannel) {
     programstart::Settle();
     EXPECT_EQ(area->GetLayerCount(), before + 2);
     EXPECT_EQ(FindBelow(GetTKVApp()->GetDisplay(), "wizardW"), nullptr) << "Finish ends the wizard";
+    // Cancel ends it adding nothing.
+    action->Invoke(nullptr, 0, nullptr);
+    programstart::Settle();
+    window = dynamic_cast<WUXWindow*>(FindBelow(GetTKVApp()->GetDisplay(), "wizardW"));
+    ASSERT_NE(window, nullptr);
+    WUXElement* cancel = FindBelow(window, "CancelB");
+    ASSERT_NE(cancel, nullptr);
+    cancel->SendEvent(new WUXSelectEvent(cancel));
+    programstart::Settle();
+    EXPECT_EQ(FindBelow(GetTKVApp()->GetDisplay(), "wizardW"), nullptr);
+    EXPECT_EQ(area->GetLayerCount(), before + 2);
   });
 }
 
