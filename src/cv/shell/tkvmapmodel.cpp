@@ -68,7 +68,10 @@
 #include "cv/mapserver/lfihandler.h"
 #include "cv/mapserver/webserver.h"
 #include "cv/mapserver/wmthandler.h"
+#include "cv/panels/addlayerwizard.h"
+#include "cv/panels/layermanager.h"
 #include "cv/panels/layersaveas.h"
+#include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
@@ -77,6 +80,7 @@
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
 #include "cv/viewer/wuxview.h"
+#include "cv/viewer/wysiwygpanel.h"
 #include "gearkit/sfselector.h"
 
 namespace {
@@ -390,6 +394,12 @@ void TKVAppInstallMapModel() {
       panels = *none;
       panels.collectModified = SVLAskBeforeClose;
       panels.showSavePanel = SVLSaveBeforeClose;
+      // The viewer's "OpenLayerManager" opens the one layer manager.
+      if (!panels.layerManager) panels.layerManager = LayerManager::Open;
+      // "NewImageLayer", "NewBitmapLayer" and "NewVectorLayer" open the new-layer windows.
+      if (!panels.newLayerPanel) panels.newLayerPanel = OpenNewLayerPanel;
+      // The viewer's "AddLayer" opens the add-layer wizard on the area.
+      if (!panels.addLayerWizard) panels.addLayerWizard = AddLayerWizard::Open;
       TYRNSetViewerPanelHooks(&panels);
     }
   }
@@ -404,6 +414,8 @@ void TKVAppInstallMapModel() {
   static TYRNViewCommandHooks viewSteps{};
   if (const TYRNViewCommandHooks* former = TYRNSetViewCommandHooks(nullptr)) viewSteps = *former;
   if (!viewSteps.saveAsMapLayer) viewSteps.saveAsMapLayer = OpenLayerSaveAs;
+  // "WysiwygSetup" opens the display options.
+  if (!viewSteps.wysiwygSetup) viewSteps.wysiwygSetup = WysiwygPanel::Open;
   TYRNSetViewCommandHooks(&viewSteps);
   // The map server's image and feature proxies make their handlers
   // through these.

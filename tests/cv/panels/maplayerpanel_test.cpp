@@ -35,6 +35,7 @@
 #include "styletablefixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/display.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
