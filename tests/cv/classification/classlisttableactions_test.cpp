@@ -8,6 +8,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnrasterlayer.h"
