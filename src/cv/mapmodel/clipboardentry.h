@@ -38,3 +38,5 @@ struct TKVClipBoardHooks {
 };
 // Answers the hooks installed before; null removes them.
 ZYQ_API const TKVClipBoardHooks* TKVSetClipBoardHooks(const TKVClipBoardHooks* hooks);
+// The hooks in use; every member is null while none are installed.
+ZYQ_API const TKVClipBoardHooks& TKVGetClipBoardHooks();

@@ -47,6 +47,15 @@ RST* ClipboardTable(int kind) {
   return entry && GetTYRNRegistry()->Verify(static_cast<TYRNObject*>(table), "RST") ? table : nullptr;
 }
 
+// A new working table of its own empty list: the table must own the list,
+// or the list outlives it.
+RST* NewClipboardTable() {
+  ARTStyleList_t* empty = ARTAllocStyleList();
+  RST* table = RSTMgr::NewWorkingRSTFromStyles(empty, 1, 0);
+  ARTDestroyStyleList(empty);
+  return table;
+}
+
 // Group 0 of a copy target, made when missing.
 void EnsurePermanentGroup(RST* target) {
   if (!target->GetGroupById(0)) target->CreateGroup(kPermanentGroup, 0, 1);
@@ -93,6 +102,8 @@ const TKVClipBoardHooks* TKVSetClipBoardHooks(const TKVClipBoardHooks* hooks) {
   return former.reset || former.add || former.hasKind ? &former : nullptr;
 }
 
+const TKVClipBoardHooks& TKVGetClipBoardHooks() { return gClipBoard; }
+
 // ================================================================ clipboard
 
 int RST::CanPaste(int kind) {
@@ -105,7 +116,7 @@ int RST::CopyToClipboard(int kind, int a, int b, RST* target) {
   if (!copy) {
     // Without a clipboard to hold it, the copy would have no owner.
     if (!gClipBoard.reset || !gClipBoard.add) return 0;
-    copy = RSTMgr::NewWorkingRSTFromStyles(ARTAllocStyleList(), 0, 0);
+    copy = NewClipboardTable();
     if (!copy) return 0;
     if (IsVectorRST())
       copy->SetVectorRST();
