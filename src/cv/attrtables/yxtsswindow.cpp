@@ -179,7 +179,10 @@ YXTSSWindow::~YXTSSWindow() {
 
 void YXTSSWindow::Build(TYRNMapVectorLayer* layerObject, int editable) {
   centerArea = new WUXArea(this, "CenterA", wuxResizable, 3, wuxYOff, 0, wuxLeftFlush, 1, wuxMargin, 0, wuxEnd);
-  spreadsheet = new YXTSpreadSheet(centerArea, "SSWindowTable", wuxEnd);
+  // The spreadsheet, its grid and its statistics follow the sizes the
+  // window's layout gives them: an element that is not resizable keeps
+  // the size it was made with.
+  spreadsheet = new YXTSpreadSheet(centerArea, "SSWindowTable", wuxResizable, 3, wuxEnd);
   spreadsheet->SetHost(this);
   spreadsheet->SetLayer(layerObject, editable);
   const char* own = GetName() ? GetName() : "";
