@@ -158,6 +158,10 @@ YXTSSWindow::YXTSSWindow(WUXParent* parent, const char* description, TYRNMapVect
   AddCallback(WUXRealizeEvent::Code, GeometryCB, EvLow, this, nullptr);
   AddCallback(WUXPopdownEvent::Code, PopdownCB, EvLow, this, nullptr);
   Build(layerObject, writable);
+  // Made at its layer's size, so that the first popup centres the window
+  // for that size; growing it only after it shows would leave it partly
+  // off the screen.
+  ComputeSizeLimits();
   Resize(minWidth, minHeight);
   ReadPreferences();
   Popup(0, static_cast<const WUXArray*>(nullptr));
