@@ -154,7 +154,7 @@ unsigned YXTSpreadSheet::GetCursorOptions() {
 void YXTSpreadSheet::Construct() {
   char name[256];
   std::snprintf(name, sizeof name, "%sGDB", GetName() ? GetName() : "");
-  grid = new YXTGDBTableSS(this, name, YXTResOptions, static_cast<int>(GetCursorOptions()));
+  grid = new YXTGDBTableSS(this, name, YXTResOptions, static_cast<int>(GetCursorOptions()), wuxResizable, 3);
   grid->SetContinuousScroll(0, 0);
 
   recordArea = new WUXArea(this, "RecArea", wuxMargin, 0, wuxResizable, 3, wuxEnd);
@@ -300,8 +300,8 @@ void YXTSpreadSheet::SetLayer(TYRNMapVectorLayer* layer, int owner) {
 void YXTSpreadSheet::CreateStatistics(TYRNMapVectorLayer* layer) {
   char name[256];
   std::snprintf(name, sizeof name, "(%sStats)", grid->GetName());
-  stats = new YXTStatsTable(this, name, wuxFrameStyle, 0, YXTResLeftBorder, 2, YXTResTopBorder, 2, YXTResRightBorder, 2,
-                            YXTResBottomBorder, 2);
+  stats = new YXTStatsTable(this, name, wuxResizable, 3, wuxFrameStyle, 0, YXTResLeftBorder, 2, YXTResTopBorder, 2,
+                            YXTResRightBorder, 2, YXTResBottomBorder, 2);
   stats->ShowHeadings(0, 1);
   stats->BindLayer(layer);
   stats->AddCallback(YXTOriginChangeEvent::Code, StatsOriginCB, EvImmediate, this, nullptr);

@@ -158,6 +158,10 @@ YXTSSWindow::YXTSSWindow(WUXParent* parent, const char* description, TYRNMapVect
   AddCallback(WUXRealizeEvent::Code, GeometryCB, EvLow, this, nullptr);
   AddCallback(WUXPopdownEvent::Code, PopdownCB, EvLow, this, nullptr);
   Build(layerObject, writable);
+  // Made at its layer's size, so that the first popup centres the window
+  // for that size; growing it only after it shows would leave it partly
+  // off the screen.
+  ComputeSizeLimits();
   Resize(minWidth, minHeight);
   ReadPreferences();
   Popup(0, static_cast<const WUXArray*>(nullptr));
@@ -179,7 +183,10 @@ YXTSSWindow::~YXTSSWindow() {
 
 void YXTSSWindow::Build(TYRNMapVectorLayer* layerObject, int editable) {
   centerArea = new WUXArea(this, "CenterA", wuxResizable, 3, wuxYOff, 0, wuxLeftFlush, 1, wuxMargin, 0, wuxEnd);
-  spreadsheet = new YXTSpreadSheet(centerArea, "SSWindowTable", wuxEnd);
+  // The spreadsheet, its grid and its statistics follow the sizes the
+  // window's layout gives them: an element that is not resizable keeps
+  // the size it was made with.
+  spreadsheet = new YXTSpreadSheet(centerArea, "SSWindowTable", wuxResizable, 3, wuxEnd);
   spreadsheet->SetHost(this);
   spreadsheet->SetLayer(layerObject, editable);
   const char* own = GetName() ? GetName() : "";

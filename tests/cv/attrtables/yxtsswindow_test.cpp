@@ -255,3 +255,22 @@ TEST_F(SSWindowTest, PreferencesDialogWritesOnlyChangesAndAppliesThem) {
 }
 
 }  // namespace yxtsswindow_test
+
+namespace yxtsswindow_test {
+
+TEST_F(SSWindowTest, AWideLayerOpensItsWindowWhollyOnTheScreen) {
+  for (const char* name : {"Width", "Height", "Depth", "Weight", "Volume", "Density"})
+    GDBAddField(gdb, name, GDB_FIELD_DOUBLE, nullptr);
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const XOMRect screen = display_->GetRect();
+  ASSERT_GT(w->GetOuterXSize(), screen.width / 2) << "the columns make the window wide";
+  ASSERT_LE(w->GetOuterXSize(), screen.width);
+  EXPECT_GE(w->GetXOff(), screen.x);
+  EXPECT_LE(w->GetXOff() + w->GetOuterXSize(), screen.x + screen.width) << "at " << w->GetXOff();
+  EXPECT_GE(w->GetYOff(), screen.y);
+  EXPECT_LE(w->GetYOff() + w->GetOuterYSize(), screen.y + screen.height);
+  EXPECT_EQ(w->GetSpreadSheet()->GetTable()->GetXSize(), w->GetClientXSize()) << "the grid fills the window";
+}
+
+}  // namespace yxtsswindow_test

@@ -1,9 +1,12 @@
 // The attribute window from the user's side: the program started on a
 // native file, "SpreadSheet" chosen for the file's vector layer in the maps
-// tree, one cell edited, the project closed with Yes to saving the layer;
+// tree, the grid filling the window with the field's name in its heading
+// row and the record's value drawn, also after the window is resized, one
+// cell edited, the project closed with Yes to saving the layer;
 // the file read again holds the new value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
+#include "cv/attrtables/ssstatusbar.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtspreadsheet.h"
 #include "cv/attrtables/yxtsswindow.h"
@@ -29,10 +33,12 @@
 #include "cv/shell/widgetfactories.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/viewwindow.h"
+#include "platform/nw/nwtest.h"
 #include "programstart.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtcustomdialog.h"
 #include "wux/yxt/yxtevents.h"
@@ -73,6 +79,49 @@ WUXElement* ProjectQuestionNo() {
       if (no->GetName() && std::strcmp(no->GetName(), "2B") == 0) return no;
     }
   return nullptr;
+}
+
+// The width of the dark (text) pixels the grid's pixmap shows inside a
+// cell, its border left out (0: none); row -1 is the heading row.
+int InkWidthInCell(YXTGDBTableSS* table, int column, int row) {
+  int left = table->ShowsRowHeadings() ? table->GetCellWidth(-1) : 0;
+  for (int c = table->GetStartX(); c < column; ++c) left += table->GetCellWidth(c);
+  int top = 0;
+  if (row >= 0) top = table->ShowsColumnHeadings() ? table->GetCellHeight(-1) : 0;
+  for (int r = 0; r < row; ++r) top += table->GetCellHeight(r);
+  auto* hwnd = static_cast<NWHWND>(table->GetPixmap()->GetNTVElement());
+  int first = -1, last = -1;
+  for (int y = top + 2; y < top + table->GetCellHeight(row) - 2; ++y)
+    for (int x = left + 2; x < left + table->GetCellWidth(column) - 2; ++x) {
+      const uint32_t p = NWTestWindowPixel(hwnd, x, y);
+      if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) >= 3 * 96) continue;
+      if (first == -1 || x < first) first = x;
+      last = std::max(last, x);
+    }
+  return first == -1 ? 0 : last - first + 1;
+}
+
+// The width the grid's font gives a text.
+int TextWidth(YXTGDBTableSS* table, const char* text) {
+  int width = 0, height = 0;
+  WUXStringSize(table, text, &width, &height, -1);
+  return width;
+}
+
+// The grid takes the spreadsheet's room above the status bar, and the
+// spreadsheet the window's centre below the tool-button bar.
+void ExpectGridFillsWindow(YXTSSWindow* window) {
+  YXTSpreadSheet* sheet = window->GetSpreadSheet();
+  YXTGDBTableSS* table = sheet->GetTable();
+  WUXArea* centre = window->GetCenterArea();
+  EXPECT_EQ(centre->GetXSize(), window->GetClientXSize());
+  EXPECT_EQ(centre->GetYOff() + centre->GetYSize(), window->GetClientYSize());
+  EXPECT_EQ(sheet->GetXSize(), centre->GetXSize());
+  EXPECT_EQ(sheet->GetYSize(), centre->GetYSize());
+  EXPECT_EQ(table->GetXSize(), sheet->GetXSize());
+  const int bar = sheet->GetStatusBar() && sheet->GetStatusBar()->IsVisible() ? sheet->GetStatusBar()->GetYSize() : 0;
+  EXPECT_EQ(table->GetYOff() + table->GetYSize(), sheet->GetYSize() - bar);
+  EXPECT_GE(table->GetPixmap()->GetXSize(), table->GetXSize() - 20) << "the pixmap fills its grid";
 }
 
 // Runs every queue of the program, the lowest too, until done() holds;
@@ -164,6 +213,24 @@ TEST(SpreadsheetEndToEnd, AnEditedCellIsInTheFileOnceTheProjectClosesWithYes) {
     const char* shown = static_cast<const char*>(table->GetCellValue(1, 0, wuxText));
     return shown && std::string(shown).find("Oldtown") != std::string::npos;
   })) << "the table shows the record";
+  // The program's idle turns lay the window out and draw it: the field's
+  // name in the heading row and the record's value, each as wide as its
+  // text.
+  auto drawn = [&] {
+    return std::abs(InkWidthInCell(table, 1, -1) - TextWidth(table, "NAME")) <= 3 &&
+           std::abs(InkWidthInCell(table, 1, 0) - TextWidth(table, "Oldtown")) <= 3;
+  };
+  EXPECT_TRUE(RunUntil([&] { return table->GetXSize() == window->GetClientXSize() && drawn(); }))
+      << "heading " << InkWidthInCell(table, 1, -1) << " of " << TextWidth(table, "NAME") << ", value "
+      << InkWidthInCell(table, 1, 0) << " of " << TextWidth(table, "Oldtown");
+  ExpectGridFillsWindow(window);
+  // The user makes the window larger: the grid follows it and draws again.
+  window->Resize(700, 420);
+  ASSERT_TRUE(RunUntil([&] { return table->GetXSize() == window->GetClientXSize() && drawn(); }))
+      << table->GetXSize() << " in " << window->GetClientXSize();
+  ExpectGridFillsWindow(window);
+  EXPECT_GT(table->GetYSize(), 300);
+
   table->SetCellValues(1, 0, wuxText, "Newtown", wuxEnd);
   auto* change = new YXTCellChangeEvent(table);
   change->rect = XOMRect(1, 0, 1, 1);
