@@ -52,6 +52,7 @@ RasterOverlay::RasterOverlay() = default;
 
 RasterOverlay::~RasterOverlay() {
   Perimeter.reset();
+  ReleaseRasterGroup();
   for (TempRaster& t : Temporaries) {
     if (t.fp) GDBClose(t.fp);
     GDBDelete(GDB_FORMAT_NATIVE, t.name.c_str());
@@ -530,4 +531,57 @@ float ConvertRastertoBitmap::Evaluate(int, float* values) {
   const double v = values[0];
   if (v < 0 || v >= static_cast<double>(Selected.size())) return 0.0f;
   return static_cast<float>(Selected[static_cast<size_t>(v)]);
+}
+
+int RasterOverlay::FindRasterGroups(const LayerDef& def, int option) {
+  ReleaseRasterGroup();
+  Grouping = std::make_unique<ShapeGroup>();
+  if (GDBLayer_t* table = def.GetGDBLayer()) Grouping->SetShapeIds(table, 0);
+  Grouping->SetLayer(def.GetFILEPtr(), def.GetType(), def.GetIndex(), option);
+  const int key = GetLinkedKeyField(def);
+  if (key >= 0) Grouping->AttrGrouping(&key, 1, nullptr, nullptr);
+  return Grouping->RasterGrouping(RasterGroups, Progress, ProgressData, nullptr) ? 1 : 0;
+}
+
+int RasterOverlay::GetLinkedKeyField(const LayerDef& def) {
+  int key = -2;
+  if (!GDBRasterGetJoinLayer(def.GetFILEPtr(), def.GetIndex(), &key)) return -2;
+  return key;
+}
+
+GroupPixels* RasterOverlay::GetMaxGroup(const std::multimap<float, GroupPixels*>& groups, float value) {
+  GroupPixels* best = nullptr;
+  size_t most = 0;
+  auto [from, to] = groups.equal_range(value);
+  for (auto it = from; it != to; ++it) {
+    size_t runs = 0;
+    for (const auto& line : it->second->lines) runs += line.size();
+    if (!best || runs > most) {
+      best = it->second;
+      most = runs;
+    }
+  }
+  return best;
+}
+
+void RasterOverlay::ReleaseRasterGroup() {
+  for (auto& entry : RasterGroups) delete entry.second;
+  RasterGroups.clear();
+}
+
+GDBVertex RasterOverlay::GetGroupPoint(const GroupPixels& group) const {
+  GDBVertex point{0, 0, 0};
+  if (group.lines.empty()) return point;
+  const size_t row = group.lines.size() / 2;
+  const std::vector<PixelRun>& runs = group.lines[row];
+  if (runs.empty()) return point;
+  const PixelRun* widest = &runs.front();
+  for (const PixelRun& run : runs)
+    if (run.last - run.first >= widest->last - widest->first) widest = &run;
+  const double pixel = widest->first + (widest->last - widest->first) / 2 + 0.5;
+  const double line = group.firstLine + static_cast<double>(row) + 0.5;
+  // The rotation terms: map x per line step, map y per pixel step.
+  point.x = Georef.ul_x + pixel * Georef.pixel_x + line * Georef.rot_y;
+  point.y = Georef.ul_y + pixel * Georef.rot_x + line * Georef.pixel_y;
+  return point;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "base/proj/projinfo.h"
 #include "base/raster/layeroverlay.h"
 #include "base/raster/rasterperimeter.h"
+#include "base/vector/geometry/shapegroup.h"
 #include "platform/export/zyqapi.h"
 
 // 0: run by run; 1: pixel by pixel; any other value fails Execute.
@@ -52,6 +54,20 @@ class ZYQ_API RasterOverlay : public LayerOverlay {
   double GetProjectionX() const { return CurrentPixel * Georef.pixel_x + Georef.ul_x; }
   double GetProjectionY() const { return CurrentLine * Georef.pixel_y + Georef.ul_y; }
 
+  // The connected regions of the layer's raster into RasterGroups (option:
+  // 1 joins corner neighbours), grouped first by the join's key field when
+  // the raster has a table; 1, or 0.
+  int FindRasterGroups(const LayerDef& def, int option);
+  // The key field of the raster's join, -2 without one.
+  static int GetLinkedKeyField(const LayerDef& def);
+  // Of the groups stored under the value, the one with the most runs; the
+  // first of equal ones; null for none.
+  static GroupPixels* GetMaxGroup(const std::multimap<float, GroupPixels*>& groups, float value);
+  void ReleaseRasterGroup();
+  // The centre of the middle pixel of the widest run (the last of equal
+  // ones) of the group's middle row, in the grid's map coordinates.
+  GDBVertex GetGroupPoint(const GroupPixels& group) const;
+
   std::vector<float> LayerNoData;
   float OutNoData = 0.0f;
   float MaskNoData = 2147483648.0f;
@@ -71,6 +87,8 @@ class ZYQ_API RasterOverlay : public LayerOverlay {
   int32_t GeneratePerimeter = 0;
   std::unique_ptr<ComputeRasterPerimeter> Perimeter;
   int32_t Geography = 0;
+  std::unique_ptr<ShapeGroup> Grouping;
+  std::multimap<int, GroupPixels*> RasterGroups;
 
  private:
   // A raster made for the run in the temporary folder, closed and removed
