@@ -71,3 +71,7 @@ ZYQ_API void GridPolygons(GrdpolParams* params, GrdpolStats* stats = nullptr);
 // strip.
 ZYQ_API void BurnPolygonsInImage(int ringCount, const int* counts, float* const* rings, float value,
                                  const GrdpolStrip* strip);
+// Polygons given as arcs with seed points inside their areas: each area
+// takes the value of the first seed found in it, areas without one the
+// background. The counts go to *stats when given.
+ZYQ_API void GridEdgeAndFill(GrdpolParams* params, GrdpolStats* stats = nullptr);

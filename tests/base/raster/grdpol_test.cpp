@@ -353,6 +353,65 @@ TEST(GrdpolTest, PolygonsIntoABitmapInStrips) {
       EXPECT_EQ(bits[r * 10 + c], c >= 1 && c <= 3 && r >= 1 && r <= 8 ? 1 : 0) << c << "," << r;
 }
 
+TEST(GrdpolTest, EdgeAndFillGivesEveryAreaTheValueOfItsSeed) {
+  const Ring square = {{2, 2}, {7, 2}, {7, 7}, {2, 7}};
+  const Ring gap = {{2, 2}, {7, 2}, {7, 7}, {2, 7}, {2, 3.5}};
+  auto inside = [](int c, int r) { return c >= 2 && c <= 6 && r >= 2 && r <= 6; };
+  struct Case {
+    const char* what;
+    Ring arc;
+    bool closed;
+    std::vector<std::pair<std::pair<double, double>, double>> seeds;
+    float in, out;
+    int gridded, unresolved, tooClose, duplicates;
+  } cases[] = {
+      {"one seed inside", square, true, {{{4.5, 4.5}, 7}}, 7, 0, 1, 1, 0, 0},
+      {"a seed on the arc", square, true, {{{2.0, 4.5}, 7}}, 0, 0, 0, 2, 1, 0},
+      {"two seeds, the first line wins", square, true, {{{5.5, 5.5}, 7}, {{3.5, 3.5}, 9}}, 9, 0, 1, 1, 0, 1},
+      {"a gap joins inside and out", gap, false, {{{4.5, 4.5}, 7}}, 7, 7, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    GridFile f(10, 10);
+    f.Add({c.arc}, 1, c.closed);
+    for (auto [at, value] : c.seeds) f.Add({{at}}, value);
+    for (int lines : {1000, 6}) {
+      GrdpolParams p = f.Params(kReal);
+      p.memory = 21 * 4 * lines;
+      GrdpolStats stats{};
+      GridEdgeAndFill(&p, &stats);
+      const std::vector<float> values = f.Read(kReal);
+      for (int r = 0; r < 10; ++r)
+        for (int k = 0; k < 10; ++k)
+          ASSERT_EQ(values[r * 10 + k], inside(k, r) ? c.in : c.out) << c.what << " " << k << "," << r;
+      EXPECT_EQ(stats.griddedPolygons, c.gridded) << c.what;
+      EXPECT_EQ(stats.unresolvedPolygons, c.unresolved) << c.what;
+      EXPECT_EQ(stats.seedsTooClose, c.tooClose) << c.what;
+      EXPECT_EQ(stats.duplicateSeeds, c.duplicates) << c.what;
+      EXPECT_EQ(stats.seeds, static_cast<int>(c.seeds.size())) << c.what;
+    }
+  }
+}
+
+TEST(GrdpolTest, EdgeAndFillCentresOnAnArcTakeTheAreaToTheirRight) {
+  GridFile f(10, 6);
+  f.Add({{{4.25, -1}, {4.25, 8}}}, 1, false);
+  f.Add({{{1.5, 2.5}}}, 3);
+  f.Add({{{7.5, 2.5}}}, 5);
+  GrdpolParams p = f.Params(kReal);
+  GridEdgeAndFill(&p);
+  const std::vector<float> values = f.Read(kReal);
+  // The first line of centres borrows from the left where the line below
+  // is on the arc too.
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 10; ++c)
+      EXPECT_EQ(values[r * 10 + c], c < 4 || (c == 4 && r == 0) ? 3.0f : 5.0f) << c << "," << r;
+  // Into a bitmap: every pixel of a seeded area is set.
+  GrdpolParams b = f.Params(f.bitmap());
+  b.bitmap = 1;
+  GridEdgeAndFill(&b);
+  EXPECT_EQ(f.Bits(), std::vector<int>(60, 1));
+}
+
 // Random polygons, some with holes, vertices a quarter pixel off the
 // grid, overlapping in layer order, filled by both and compared pixel by
 // pixel with gdal_rasterize's GeoTIFF.
