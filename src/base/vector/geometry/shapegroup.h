@@ -126,6 +126,9 @@ class ZYQ_API ShapeGroup {
   // joined table is in. 1, or 0 when the progress function asks to stop.
   int RasterGrouping(std::multimap<int, GroupPixels*>& result, IMPProgressFunc progress, void* data,
                      RasterLineSink* perimeter);
+  // The fixed self-test of the vector groupings: 1 when all nine cases
+  // give their expected groups.
+  static int Test();
 
  private:
   struct Group {

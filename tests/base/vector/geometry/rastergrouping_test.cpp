@@ -16,6 +16,7 @@
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/vector/geometry/shapegroup.h"
@@ -191,6 +192,11 @@ TEST(RasterGroupingTest, RegionsEqualScipyLabels) {
       EXPECT_EQ(ours, Image::Renumber(theirs)) << connectivity << " " << trial;
     }
   }
+}
+
+TEST(RasterGroupingTest, TheGroupingSelfTestPassesAndIsInstalled) {
+  EXPECT_EQ(ShapeGroup::Test(), 1);
+  EXPECT_EQ(GDBGetEditCheckHooks().ShapeGroupTest, &ShapeGroup::Test);
 }
 
 }  // namespace rastergrouping_test
