@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -92,15 +93,21 @@ int RasterUnique::AddFieldsToOutLayer() {
   return 1;
 }
 
-int RasterUnique::InitializeOperations() {
-  if (Layers.empty()) return 0;
+void RasterUnique::AddIdPixelMapping() {
   const LayerDef& input = Layers.front();
   int key = -1;
   Source = GDBRasterGetJoinLayer(input.GetFILEPtr(), input.GetIndex(), &key);
-  PointFlag = Source && GDBGetLayerType(Source, 1) == GDB_LTYPE_POINTS ? 1 : 0;
+  SourceIds.clear();
   if (Source)
     for (int id = GDBGetFirst(Source); id != -1; id = GDBGetNext(Source, id))
       SourceIds.emplace(static_cast<float>(key == -1 ? id : GDBGetValue(Source, id, key)), id);
+}
+
+int RasterUnique::InitializeOperations() {
+  if (Layers.empty()) return 0;
+  const LayerDef& input = Layers.front();
+  AddIdPixelMapping();
+  PointFlag = Source && GDBGetLayerType(Source, 1) == GDB_LTYPE_POINTS ? 1 : 0;
   if (!AddFieldsToOutLayer()) return 0;
   GetOutLayerNoData(OutNoData);
   GDBSetMetaDataEntry(OutputDef.GetFILEPtr(), OutputDef.GetType(), OutputDef.GetIndex(), "NO_DATA_VALUE",
@@ -198,5 +205,59 @@ int RasterUnique::Terminate() {
   GDBSyncLayer(AttributeLayer);
   GDBSetAreaField(AttributeLayer, "Area");
   GDBRasterAddJoin(OutputDef.GetFILEPtr(), OutputDef.GetIndex(), AttributeLayer, ValueField);
+  return 1;
+}
+
+int RasterPoint::InitializeOperations() {
+  if (Layers.empty()) return 0;
+  const LayerDef& input = Layers.front();
+  Points = GDBGetLayer(OutputDef.GetFILEPtr(), OutputDef.GetIndex());
+  if (!Points) return 0;
+  AddIdPixelMapping();
+  const int value = GDBAddField(Points, "PixelValue", GDB_FIELD_INTEGER, nullptr);
+  FixedFields = 1;
+  if (!Source || GDBGetNumFields(Source) == 0) CopyPoints = 0;
+  std::vector<int> copied;
+  if (CopyPoints == 1)
+    for (int j = 0; j < GDBGetNumFields(Source); ++j) {
+      const char* name = GDBGetFieldName(Source, j);
+      if (strcasecmp(name, "PixelValue") == 0) continue;
+      AddSourceField(Source, j, Points, name);
+      copied.push_back(j);
+    }
+  if (!FindRasterGroups(input, Diagonal)) return 0;
+  const float noData = LayerNoData.empty() ? 2147483648.0f : LayerNoData.front();
+  std::vector<const GroupPixels*> groups;
+  for (const auto& entry : RasterGroups)
+    if (entry.second->key != noData && !entry.second->values.empty() && *entry.second->values.begin() != noData)
+      groups.push_back(entry.second);
+  auto valueOf = [](const GroupPixels* g) { return *g->values.begin(); };
+  std::stable_sort(groups.begin(), groups.end(),
+                   [&](const GroupPixels* a, const GroupPixels* b) { return valueOf(a) < valueOf(b); });
+  for (const GroupPixels* g : groups) {
+    const float v = valueOf(g);
+    const int id = GDBCreateShape(Points, -1);
+    GDBShape* shape = GDBShapeAlloc(Points);
+    const GDBVertex point = GetGroupPoint(*g);
+    shape->pasVertices = GDBVertexCopy(&point, 1);
+    shape->nVertices = 1;
+    GDBSetShape(Points, id, shape);
+    GDBShapeFree(Points, shape);
+    GDBSetValue(Points, id, value, static_cast<double>(static_cast<int32_t>(v)));
+    auto found = SourceIds.find(v);
+    if (CopyPoints != 1 || found == SourceIds.end()) continue;
+    const GDBField* record = GDBGetRecordRef(Source, found->second);
+    if (!record) continue;
+    int target = FixedFields;
+    for (int j : copied) GDBSetFieldValue(Points, id, target++, record[j]);
+  }
+  if (Source) {
+    const int key = GetLinkedKeyField(input);
+    if (CopyPoints == 0 && key >= 0) GDBAddJoin(Points, value, Source, key);
+    ProjInfo_t projection{};
+    GDBGetProjectionInfo(Source, &projection);
+    GDBSetProjectionInfo(Points, &projection);
+  }
+  GDBSetLayerType(Points, GDB_LTYPE_POINTS);
   return 1;
 }

@@ -44,11 +44,36 @@ class ZYQ_API RasterUnique : public RasterOverlay {
   int32_t LastLine = -1;
   int32_t FixedFields = 0;
   std::multimap<int, GroupPixels*> ActiveGroups;
+  GDBLayer_t* Source = nullptr;
+  std::map<float, int> SourceIds;  // value -> first shape of the source table with it
+  // The source table of the input and the first shape of each of its
+  // values.
+  void AddIdPixelMapping();
 
  private:
   int AddFieldsToOutLayer();
   int AddDataToOutLayer();
   void AddShapeToLayer(int sourceId, float value, const GroupPixels& group);
-  GDBLayer_t* Source = nullptr;
-  std::map<float, int> SourceIds;  // value -> first shape of the source table with it
+};
+
+// One labelled point per region of a thematic raster, with the region's
+// value and on request the attributes of its source value, into the
+// output vector layer; no raster is written.
+class ZYQ_API RasterPoint : public RasterUnique {
+ public:
+  RasterPoint() { Method_ = EXECUTE_RLE; }
+  void SetParameters(int copy) { CopyPoints = copy; }
+
+ protected:
+  int InitializeOperations() override;
+  int Execute() override { return 1; }
+  int Terminate() override { return 1; }
+  int GetOutLayerNoData(float& value) override {
+    value = 0.0f;
+    return 0;
+  }
+
+ private:
+  int32_t CopyPoints = 0;
+  GDBLayer_t* Points = nullptr;
 };

@@ -135,4 +135,38 @@ TEST(RasterUniqueTest, NewValuesStepOverTheOutputNoData) {
   EXPECT_EQ(r.Output(), (std::vector<float>{2, 3, 4}));
 }
 
+TEST(RasterUniqueTest, OnePointPerRegionInValueOrder) {
+  TempDir dir;
+  Regions r(dir, 5, 3, {5, 5, 0, 9, 9, 0, 0, 0, 0, 0, 5, 5, 0, 1, 0});
+  GDBSetMetaDataEntry(r.fp(), 2, 1, "NO_DATA_VALUE", "0");
+  r.Names({{5, "five"}, {9, "nine"}, {1, "one"}});
+  GDBLayer_t* points = GDBCreateLayer(r.fp(), "Points", "", nullptr);
+  RasterPoint op;
+  op.SetLayer(r.fp(), LAYERDEF_IMAGE, 1, 0);
+  op.SetOutput(r.fp(), LAYERDEF_VECTOR, GDBLayer2Segment(points));
+  op.SetParameters(1);
+  ASSERT_EQ(op.Run(), 1) << IMPErrString();
+  struct Point {
+    int value;
+    double x, y;
+    std::string name;
+    bool operator==(const Point& o) const { return value == o.value && x == o.x && y == o.y && name == o.name; }
+  };
+  std::vector<Point> got;
+  const int pv = GDBGetFieldIndex(points, "PixelValue"), name = GDBGetFieldIndex(points, "Name");
+  ASSERT_GE(name, 0);
+  for (int id = GDBGetFirst(points); id != -1; id = GDBGetNext(points, id)) {
+    GDBField* f = GDBGetFieldValue(points, id, name);
+    const std::string text = f && f->s ? f->s : "";
+    int n = 0;
+    const GDBVertex* v = GDBGetVerticesRef(points, id, &n);
+    const double x = n ? v[0].x : -1, y = n ? v[0].y : -1;
+    got.push_back({static_cast<int>(GDBGetValue(points, id, pv)), x, y, text});
+  }
+  // Pixel centres in map units of 2 x 2 from (0, 6): a one-pixel region at
+  // its pixel, two-pixel runs at their first pixel (the middle rounded down).
+  const std::vector<Point> expected = {{1, 7, 1, "one"}, {5, 1, 5, "five"}, {5, 1, 1, "five"}, {9, 7, 5, "nine"}};
+  EXPECT_EQ(got, expected);
+}
+
 }  // namespace rasterunique_test
