@@ -146,10 +146,6 @@ bool ValueScan(GrdpolParams* params, bool filter, GrdpolStats* stats, float* bac
 
 }  // namespace grdpol
 
-using grdpol::LayerTransform;
-using grdpol::ShapeValue;
-using grdpol::ThinLine;
-
 void GrdpolParamInit(GrdpolParams* params) {
   std::memset(params, 0, sizeof *params);
   params->memory = static_cast<int32_t>(std::min<int64_t>(IMPGetMemory(nullptr) / 20, INT32_MAX));
@@ -229,7 +225,7 @@ void BurnArcLayer(GrdpolParams* params, int k, GDBLayer_t* layer, VTranInfo* inf
   for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
     GDBShape* shape = GDBGetShapeRef(layer, id);
     if (!shape || shape->nVertices <= 0) continue;
-    strip.value = ShapeValue(layer, id, params->valueSources[k], shape);
+    strip.value = grdpol::ShapeValue(layer, id, params->valueSources[k], shape);
     const int n = shape->nVertices;
     px.resize(static_cast<size_t>(n));
     py.resize(static_cast<size_t>(n));
@@ -243,7 +239,7 @@ void BurnArcLayer(GrdpolParams* params, int k, GDBLayer_t* layer, VTranInfo* inf
       if (w > 1)
         ThickLine(strip, x1, y1, x2, y2, w);
       else
-        ThinLine(x1, y1, x2, y2, [&](int c, int r) { strip.Set(c, r); });
+        grdpol::ThinLine(x1, y1, x2, y2, [&](int c, int r) { strip.Set(c, r); });
     }
   }
 }
@@ -279,7 +275,7 @@ void GridArcs(GrdpolParams* params) {
         if (!layer) continue;
         Debug("Gridding arc layer: segment %d\n", params->segments[k]);
         VTranInfo info;
-        if (!LayerTransform(params->output, layer, &info)) continue;
+        if (!grdpol::LayerTransform(params->output, layer, &info)) continue;
         BurnArcLayer(params, k, layer, &info, strip);
       }
       if (strip.bitmap) {
@@ -401,7 +397,7 @@ void BurnPolygonLayer(GrdpolParams* params, int k, GDBLayer_t* layer, VTranInfo*
       shape = GDBGetShapeRef(layer, id);
     }
     if (shape && shape->nVertices > 0) {
-      const float value = ShapeValue(layer, id, params->valueSources[k], shape);
+      const float value = grdpol::ShapeValue(layer, id, params->valueSources[k], shape);
       const int32_t* list = topological ? ringStarts : nullptr;
       const int ringCount = GDBGetRingCount(layer, shape, list);
       rings.clear();
@@ -534,7 +530,7 @@ void GridPolygons(GrdpolParams* params, GrdpolStats* statsOut) {
         if (!layer) continue;
         Debug("Gridding polygon layer: segment %d\n", params->segments[k]);
         VTranInfo info;
-        if (!LayerTransform(params->output, layer, &info)) continue;
+        if (!grdpol::LayerTransform(params->output, layer, &info)) continue;
         const int kind = GDBIsTopoLayer(layer);
         bool topological = false;
         if (kind == GDB_TOPO_NONE || kind == GDB_TOPO_WHOLE) {
