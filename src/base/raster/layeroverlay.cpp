@@ -40,6 +40,13 @@ void LayerOverlay::SetProgress(IMPProgressFunc progress, void* data) {
   ProgressData = data;
 }
 
+void LayerOverlay::SetRegion(double x, double y, double width, double height) {
+  RegionMin.x = x;
+  RegionMin.y = y;
+  RegionMax.x = x + width;
+  RegionMax.y = y + height;
+}
+
 int LayerOverlay::Run() {
   if (!InitializeLayers()) return 0;
   if (!InitializeOperations()) return 0;

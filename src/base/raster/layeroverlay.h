@@ -45,6 +45,12 @@ class ZYQ_API LayerOverlay {
   // All of it, the attribute definitions too.
   void SetOutput(const LayerDef& output);
   void SetProgress(IMPProgressFunc progress, void* data);
+  // The mask: a bitmap, a raster channel or a vector segment; its
+  // attribute definitions go with the second form.
+  void SetMask(FILE* fp, int type, int index, int selection) { MaskDef.Set(fp, type, index, selection); }
+  void SetMask(const LayerDef& mask) { MaskDef = mask; }
+  // The region of interest: x to x + width, y to y + height in map units.
+  void SetRegion(double x, double y, double width, double height);
   void SetOverlayMethod(OverlayMethod method) { Method = method; }
   void SetOutputLayerType(GDBLayerType_e type) { OutLayerType = type; }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/raster/rasteroverlay.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/renderers/abstractmap.h"
@@ -225,6 +226,15 @@ void FillMapAreaHooks(TYRNMapAreaHooks* seams) {
 // What a view shows of a layer's port: the tile layer bound first to that
 // port of the layer's renderer, and the view's visible rectangle. A default
 // stretch takes its histogram from it, so that it fits what is on screen.
+// A raster layer burnt into a clip bitmap: every pixel of the channel, or
+// only those of its selected classes.
+int ConvertRasterToBitmapSeam(FILE* source, int channel, int selectedOnly, FILE* clip, int segment) {
+  ConvertRastertoBitmap op;
+  op.SetLayer(source, LAYERDEF_IMAGE, channel, selectedOnly ? 1 : 0);
+  op.SetOutput(clip, LAYERDEF_BITMAP, segment);
+  return op.Run();
+}
+
 TYRNTileLayer* VisibleTileLayer(TYRNObject* object, TYRNMapLayer* layer, const char* portName, XOMRect* rect) {
   auto* view = dynamic_cast<TYRNRasterView*>(object);
   if (!view || !layer || !portName || !rect) return nullptr;
@@ -371,6 +381,7 @@ void TKVAppInstallMapModel() {
   SRDInstallSurroundHooks();
   TYRNMapRasterLayerHooks rasterSeams = TYRNGetMapRasterLayerHooks();
   if (!rasterSeams.visibleTileLayer) rasterSeams.visibleTileLayer = VisibleTileLayer;
+  if (!rasterSeams.convertRasterToBitmap) rasterSeams.convertRasterToBitmap = ConvertRasterToBitmapSeam;
   TYRNSetMapRasterLayerHooks(&rasterSeams);
   TYRNInstallDrawingStrategies();
   // A project save writes its new layers, style tables and symbol files

@@ -28,8 +28,8 @@ struct GDBEditCheckHooks {
   // The ids of the layer's shapes that the ring crosses (a malloc'ed array,
   // its length in *count); null when no answer can be given.
   int* (*SpatialOpCrosses)(GDBLayer_t* layer, const GDBVertex* ring, int ringCount, int* count);
-  // The shape-grouping self test: 1 passed, 0 failed. Nobody fills it yet:
-  // it comes with the shape grouping of the vector geometry layer.
+  // The shape-grouping self test: 1 passed, 0 failed; the vector geometry
+  // layer fills it.
   int (*ShapeGroupTest)();
 };
 

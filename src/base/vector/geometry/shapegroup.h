@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "base/gdb/core/layerdef.h"
@@ -39,6 +41,31 @@ struct ShapeIdEntry {
   int32_t id;
   int32_t isStart;
   ShapeIdEntry* next;
+};
+
+// One run of a region's line: first and last pixel, both inclusive.
+struct ZYQ_API PixelRun {
+  int32_t first;
+  int32_t last;
+};
+
+// One connected region of equal key found by the raster grouping: its
+// first line, its runs line by line from there, and the raw pixel values
+// it holds.
+struct ZYQ_API GroupPixels {
+  float key = 0.0f;
+  int32_t firstLine = 0;
+  std::vector<std::vector<PixelRun>> lines;
+  std::set<float> values;
+};
+
+// What the raster grouping feeds every line to (the perimeter calculator
+// of the raster layer): the line number, the previous line (no-data values
+// before the first) and the line itself.
+class ZYQ_API RasterLineSink {
+ public:
+  virtual ~RasterLineSink() = default;
+  virtual void Process(int line, const float* previous, const float* current) = 0;
 };
 
 class ZYQ_API ShapeGroup {
@@ -93,6 +120,15 @@ class ZYQ_API ShapeGroup {
   // The raster source of the raster grouping and whether diagonal
   // neighbours connect (1).
   void SetLayer(FILE* fp, int type, int channel, int connectivity);
+  // The connected regions of equal key of the raster, each inserted into
+  // the result under its first line (the caller frees them). A pixel's key
+  // is its value, or the number of the group its value's record of the
+  // joined table is in. 1, or 0 when the progress function asks to stop.
+  int RasterGrouping(std::multimap<int, GroupPixels*>& result, IMPProgressFunc progress, void* data,
+                     RasterLineSink* perimeter);
+  // The fixed self-test of the vector groupings: 1 when all nine cases
+  // give their expected groups.
+  static int Test();
 
  private:
   struct Group {

@@ -132,7 +132,7 @@ TEST_F(EditCheckTest, HolesMustStayInside) {
 TEST(EditSelfTest, MemoryRoundTripPasses) {
   MemoryFilesScope memory;
   EXPECT_EQ(1, GDBEditSelfTest());
-  // The grouping test is not run without its service; the call still passes.
+  // The grouping test runs through the geometry layer's service.
   EXPECT_EQ(1, GDBUnitTesting());
   GDBEditCheckHooks failing = {};
   failing.ShapeGroupTest = [] { return 0; };

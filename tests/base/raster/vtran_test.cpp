@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "base/geomodel/vtran.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
+#include "base/raster/vtran.h"
 #include "testsupport.h"
 
 namespace vtran_test {

@@ -1,5 +1,5 @@
 // Setting up the vector-to-image transform from both georeferencings, and the affine mapping and its inverse.
-#include "base/geomodel/vtran.h"
+#include "base/raster/vtran.h"
 
 #include <strings.h>
 
