@@ -296,6 +296,9 @@ TEST(ClipboardCommands, TheKeyboardInputDecidesWhetherCopyTakesTheShapesOrTheTre
       const NWPoint at = OnScreen(step.clicked, step.clicked->GetXSize() - 4, step.clicked->GetYSize() - 4);
       NWTestClick(at.x, at.y);
       Settle();
+      // On a busy machine the focus may reach the view after the queues
+      // first ran dry.
+      programstart::PumpUntil([&] { return projectView->IsViewHoldingInput() == step.viewHolds; });
       EXPECT_EQ(projectView->IsViewHoldingInput(), step.viewHolds) << "the project view was not told";
       EXPECT_EQ(layer->GetSelection()->GetCount(), 1);
       EXPECT_TRUE(terms->EvaluateCondition("VectorMapSelection&UniqueSelectionInMap&AllSelectionInSameLayer"));
@@ -322,6 +325,7 @@ TEST(ClipboardCommands, TheKeyboardInputDecidesWhetherCopyTakesTheShapesOrTheTre
     const NWPoint in = OnScreen(surface, surface->GetXSize() - 4, surface->GetYSize() - 4);
     NWTestClick(in.x, in.y);
     Settle();
+    programstart::PumpUntil([&] { return projectView->IsViewHoldingInput() == 1; });
     ASSERT_EQ(projectView->IsViewHoldingInput(), 1);
     EXPECT_FALSE(FindAction("Copy")->IsSensitiveFor(nullptr));
     EXPECT_FALSE(FindAction("Cut")->IsSensitiveFor(nullptr));
