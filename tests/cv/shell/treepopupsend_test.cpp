@@ -406,7 +406,7 @@ std::vector<Step> Table() {
       Opens("maps tree", {"Save Project"}, "File To Save"),
       Opens("maps tree", {"Save Project As..."}, "File To Save"),
       Opens("maps tree", {"Open..."}, "File Selection"),
-      Greyed("maps tree", {"Layer Manager..."}),
+      Opens("maps tree", {"Layer Manager..."}, "Layer Manager"),
       Does("maps tree", {"New Map"}, Grew("other map", 1), Count("other map")),
       // A map's row; the map made above takes the steps that take a map
       // away, and copies of the main map and its area come back by paste.
@@ -425,10 +425,10 @@ std::vector<Step> Table() {
       Opens("map", {"Representation", "Load..."}, "Select a rst"),
       Greyed("map", {"Properties..."}),
       // An area's row.
-      Greyed("area", {"Add Layer..."}),
-      Greyed("area", {"New Raster Layer..."}),
-      Greyed("area", {"New Vector Layer..."}),
-      Greyed("area", {"New Bitmap..."}),
+      Opens("area", {"Add Layer..."}, "Add Layer Wizard"),
+      Opens("area", {"New Raster Layer..."}, "New Raster Layer"),
+      Opens("area", {"New Vector Layer..."}, "New Vector Layer"),
+      Opens("area", {"New Bitmap..."}, "New Bitmap"),
       Greyed("area", {"Paste"}),
       Does("other area", {"Cut"}, Grew("other area", -1), Count("other area")),
       Does("map", {"Paste"}, Grew("other area", 1), Count("other area")),
