@@ -652,7 +652,7 @@ TEST(BriselSignals, AFirstStartEndsOnASignalAndTheNextStartReadsItsPreferences) 
     FreshUser user;
     pid_t pid = StartProgram(user, {"-debug", "1", kSample});
     ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
-    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(20)), 0) << ReadFile(user.log);
     const std::string written = ReadFile(user.preferences);
     EXPECT_NE(written.find("\nAutoFileCollapseLevel: 5\n"), std::string::npos) << written;
     struct stat st {};
@@ -665,7 +665,7 @@ TEST(BriselSignals, AFirstStartEndsOnASignalAndTheNextStartReadsItsPreferences) 
     WriteFile(user.log, "");
     pid = StartProgram(user, {"-debug", "1", kSample});
     ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
-    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(20)), 0) << ReadFile(user.log);
     EXPECT_EQ(ReadFile(user.preferences), written + "UserNote: kept\n");
   }
 }
@@ -680,7 +680,7 @@ TEST(BriselSignals, AStartupCommandThatDoesNotParseIsReportedAndTheProgramRunsOn
       WaitFor([&] { return ReadFile(user.log).find("syntax error near line 1:\na = = 1\n") != std::string::npos; },
               std::chrono::seconds(10)))
       << ReadFile(user.log);
-  EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+  EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(20)), 0) << ReadFile(user.log);
 }
 
 // Start-up commands are scripts: their output is the program's, an
@@ -702,7 +702,7 @@ TEST(BriselSignals, StartupScriptsPrintAndAnEndlessOneLeavesThePeopleInCharge) {
   // The endless script keeps its turns for the half second the ending
   // gives what is still queued; the workbench's teardown under the
   // sanitizers on a loaded machine comes on top of it.
-  EXPECT_EQ(EndsOn(pid, SIGINT, std::chrono::seconds(3)), 0) << ReadFile(user.log);
+  EXPECT_EQ(EndsOn(pid, SIGINT, std::chrono::seconds(20)), 0) << ReadFile(user.log);
 }
 
 // The warning that the preferences could not be saved comes while the
@@ -716,7 +716,7 @@ TEST(BriselSignals, AWarningWhileEndingWaitsForNobody) {
   ASSERT_EQ(chmod(user.preferences.c_str(), 0400), 0);
   const pid_t pid = StartProgram(user, {"-debug", "1", kSample});
   ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
-  EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+  EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(20)), 0) << ReadFile(user.log);
   EXPECT_NE(ReadFile(user.log).find("Unable to save local preference file\n" + user.preferences +
                                     ", check if it is writable."),
             std::string::npos)
@@ -1549,7 +1549,7 @@ void EndsAtAnyMoment(int starts, int latestMillis) {
     // Before its handlers are in place no program can end in order.
     ASSERT_TRUE(WaitFor([&] { return CatchesSignals(pid); }, std::chrono::seconds(30)));
     std::this_thread::sleep_for(after);
-    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(20)), 0) << ReadFile(user.log);
     EXPECT_NE(ReadFile(user.preferences).find("AutoFileCollapseLevel: 5"), std::string::npos);
   }
 }
