@@ -696,6 +696,19 @@ void YXTSpreadSheet::Relayout() {
   if (stats && stats->IsVisible()) stats->Draw(1);
 }
 
+// The status bar belongs to the window, so that its hints reach it from
+// every part; it sits under the spreadsheet's own room, at the bottom
+// of the spreadsheet counted in the window's coordinates.
+void YXTSpreadSheet::PlaceStatusBar() {
+  WUXParent* owner = statusBar->GetParent();
+  int x = 0, y = GetYSize() - statusBar->GetYSize();
+  for (WUXElement* e = this; e && e != owner; e = e->GetParent()) {
+    x += e->GetXOff();
+    y += e->GetYOff();
+  }
+  if (statusBar->GetXOff() != x || statusBar->GetYOff() != y) statusBar->Move(x, y);
+}
+
 void YXTSpreadSheet::Resize(int width, int height) {
   WUXArea::Resize(width, height);
   if (!grid) return;
@@ -703,6 +716,7 @@ void YXTSpreadSheet::Resize(int width, int height) {
   if (statusBar && statusBarShown) {
     if (statusBar->GetXSize() != width || !gridLayout) statusBar->Resize(width, statusBar->GetYSize());
     rest -= statusBar->GetYSize();
+    PlaceStatusBar();
   }
   if (!gridLayout) {
     grid->Resize(width, std::max(rest - recordArea->GetYSize() - 10, 1));

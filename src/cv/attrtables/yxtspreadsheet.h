@@ -99,6 +99,7 @@ class ZYQ_API YXTSpreadSheet : public WUXArea {
   static void DataFetchCB(XOMEvent* event);
 
  private:
+  void PlaceStatusBar();
   void Construct();
   void AttachLayer(TYRNMapVectorLayer* layer);
   void DetachLayer();

@@ -121,6 +121,12 @@ void ExpectGridFillsWindow(YXTSSWindow* window) {
   EXPECT_EQ(table->GetXSize(), sheet->GetXSize());
   const int bar = sheet->GetStatusBar() && sheet->GetStatusBar()->IsVisible() ? sheet->GetStatusBar()->GetYSize() : 0;
   EXPECT_EQ(table->GetYOff() + table->GetYSize(), sheet->GetYSize() - bar);
+  // The status bar, a child of the window, runs along its bottom edge.
+  if (WUXElement* status = sheet->GetStatusBar(); status && status->IsVisible()) {
+    EXPECT_EQ(status->GetXOff(), 0);
+    EXPECT_EQ(status->GetXSize(), window->GetClientXSize());
+    EXPECT_EQ(status->GetYOff() + status->GetYSize(), window->GetClientYSize());
+  }
   EXPECT_GE(table->GetPixmap()->GetXSize(), table->GetXSize() - 20) << "the pixmap fills its grid";
 }
 
