@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/gdb/core/layerdef.h"
@@ -46,10 +47,14 @@ class ZYQ_API LayerOverlay {
   void SetOutput(const LayerDef& output);
   void SetProgress(IMPProgressFunc progress, void* data);
   // The mask: a bitmap, a raster channel or a vector segment; its
-  // attribute definitions go with the second form.
-  void SetMask(FILE* fp, int type, int index, int selection) { MaskDef.Set(fp, type, index, selection); }
-  void SetMask(const LayerDef& mask) { MaskDef = mask; }
-  // The region of interest: x to x + width, y to y + height in map units.
+  // attribute definitions go with the second form. Each builds the mask's
+  // geometry and its clipper (none for a mask that has no geometry or no
+  // georeferencing); a raster channel becomes a temporary bitmap of the
+  // cells it covers first.
+  void SetMask(FILE* fp, int type, int index, int selection);
+  void SetMask(const LayerDef& mask);
+  // The region of interest: x to x + width, y to y + height in map units,
+  // with its rectangle and the clipper on it.
   void SetRegion(double x, double y, double width, double height);
   void SetOverlayMethod(OverlayMethod method) { Method = method; }
   void SetOutputLayerType(GDBLayerType_e type) { OutLayerType = type; }
@@ -76,6 +81,10 @@ class ZYQ_API LayerOverlay {
   // The layer kind code of the output.
   virtual int OutputLayerType() { return LAYERDEF_IMAGE; }
 
+  // The region, widened to the extents of a vector mask when both can be
+  // had (with no region set, the vertex limits whatever the mask).
+  void GetMaskExtents(GDBVertex* lower, GDBVertex* upper);
+
   LayerDef MaskDef;
   GDBGMultiGeometry* MaskGeometry = nullptr;
   GDBRaster* MaskRaster = nullptr;
@@ -98,4 +107,11 @@ class ZYQ_API LayerOverlay {
  private:
   // Both initialising stages; 1 only when both succeed.
   int Initialize();
+  void SetMaskClip();
+  void ReleaseMaskClip();
+  void GetMaskGeometry();
+  TYRNGeoref* GetMaskGeoref();
+  double GetMaskNoDataValue();
+
+  std::string MaskTempName;
 };
