@@ -188,6 +188,44 @@ void LayerOverlay::GetMaskExtents(GDBVertex* lower, GDBVertex* upper) {
   upper->y = std::max(upper->y, maximum.y);
 }
 
+void LayerOverlay::GetUnderMaskVector(GDBLayer_t* layer, GDBShape* shape) {
+  if (!RegionClip && !MaskClip) return;
+  TYRNFile* file = fp2TYRNFile(GDBLayer2fp(layer));
+  TYRNLayer* object = file ? file->GetLayerRef(LAYERDEF_VECTOR, GDBLayer2Segment(layer)) : nullptr;
+  GDBShape* work = GDBShapeAlloc(layer);
+  bool left = true;
+  if (RegionClip) {
+    RegionClip->VectorClip(layer, shape, layer, work, object);
+    left = MoveShapeGeometry(layer, shape, work) == 1;
+  }
+  if (left && MaskClip) {
+    MaskClip->VectorClip(layer, shape, layer, work, object);
+    MoveShapeGeometry(layer, shape, work);
+  }
+  GDBShapeFree(layer, work);
+}
+
+int LayerOverlay::MoveShapeGeometry(GDBLayer_t* layer, GDBShape* target, GDBShape* source) {
+  if (source->nVertices <= 0) {
+    std::free(target->pasVertices);
+    target->pasVertices = nullptr;
+    target->nVertices = 0;
+    return 0;
+  }
+  std::free(target->pasVertices);
+  target->pasVertices = source->pasVertices;
+  target->nVertices = source->nVertices;
+  source->pasVertices = nullptr;
+  source->nVertices = 0;
+  const int rings = layer->nRingStartField;
+  if (rings >= 0 && rings < layer->nFields && target->pasRecord && source->pasRecord) {
+    std::free(target->pasRecord[rings].l);
+    target->pasRecord[rings].l = source->pasRecord[rings].l;
+    source->pasRecord[rings].l = nullptr;
+  }
+  return 1;
+}
+
 int LayerOverlay::Run() {
   if (!InitializeLayers()) return 0;
   if (!InitializeOperations()) return 0;

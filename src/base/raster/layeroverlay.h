@@ -22,6 +22,8 @@ class GDBGMultiGeometry;
 class GDBGRectangle;
 class GDBRaster;
 class TYRNGeoref;
+struct GDBLayer_t;
+struct GDBShape;
 
 // The spatial overlay reads 0 as intersection, any other value as union.
 typedef int32_t OverlayMethod;
@@ -84,6 +86,13 @@ class ZYQ_API LayerOverlay {
   // The region, widened to the extents of a vector mask when both can be
   // had (with no region set, the vertex limits whatever the mask).
   void GetMaskExtents(GDBVertex* lower, GDBVertex* upper);
+  // Cuts the shape of the layer in place to the region, then to the mask;
+  // a shape the region leaves empty stays empty.
+  void GetUnderMaskVector(GDBLayer_t* layer, GDBShape* shape);
+  // Moves the source's vertices and ring starts into the target, leaving
+  // the source without them; 1, or 0 (and an empty target) when the
+  // source has no vertices.
+  int MoveShapeGeometry(GDBLayer_t* layer, GDBShape* target, GDBShape* source);
 
   LayerDef MaskDef;
   GDBGMultiGeometry* MaskGeometry = nullptr;

@@ -42,12 +42,14 @@ class Recorder : public LayerOverlay {
   std::string answers = "1111";  // InitializeLayers, InitializeOperations, Execute, Terminate
   std::string calls;
   using LayerOverlay::GetMaskExtents;
+  using LayerOverlay::GetUnderMaskVector;
   using LayerOverlay::MaskClip;
   using LayerOverlay::MaskGeometry;
   using LayerOverlay::MaskGeoref;
   using LayerOverlay::MaskRaster;
   using LayerOverlay::MaskTempFile;
   using LayerOverlay::MaskTempSegment;
+  using LayerOverlay::MoveShapeGeometry;
   using LayerOverlay::OutputDef;
   using LayerOverlay::RegionClip;
   using LayerOverlay::RegionGeometry;
@@ -334,6 +336,59 @@ TEST(LayerOverlayTest, MaskExtentsWidenTheRegionOnlyForAVectorMask) {
     EXPECT_EQ(lower.x, 2);
     EXPECT_EQ(upper.y, 2.5);
   }
+  IDBClose(fp);
+}
+
+// Shapes cut to the region, then to the mask: areas and lines keep their
+// part inside both, a shape outside the region is left empty.
+TEST(LayerOverlayTest, ShapesAreCutToTheRegionAndTheMask) {
+  IDBRegister();
+  TempDir dir;
+  FILE* fp = Raster(dir, "c.zyq", 4, 4, 0, 4);
+  GDBLayer_t* areas = GDBCreateLayer(fp, "Areas", "", nullptr);
+  GDBAddField(areas, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  const GDBVertex square[] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
+  GDBSetVertices(areas, GDBCreateShape(areas, -1), 5, square);
+  GDBLayer_t* shapes = GDBCreateLayer(fp, "Shapes", "", nullptr);
+  GDBAddField(shapes, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  Recorder op;
+  op.SetMask(fp, LAYERDEF_VECTOR, GDBLayer2Segment(areas), 0);
+  op.SetRegion(-0.5, -5, 1.25, 10);  // x -0.5 ... 0.75
+  struct Case {
+    std::vector<GDBVertex> vertices;
+    double low, high;  // x extent of what is left; none when low > high
+    const char* what;
+  } cases[] = {
+      {{{-1, 0.25, 0}, {-1, 0.75, 0}, {5, 0.75, 0}, {5, 0.25, 0}, {-1, 0.25, 0}}, 0, 0.75, "an area"},
+      {{{-1, 0.5, 0}, {5, 0.5, 0}}, 0, 0.75, "a line"},
+      {{{3, 0.25, 0}, {3, 0.75, 0}, {4, 0.75, 0}, {4, 0.25, 0}, {3, 0.25, 0}}, 1, 0, "outside the region"},
+  };
+  for (const Case& c : cases) {
+    const int id = GDBCreateShape(shapes, -1);
+    GDBSetVertices(shapes, id, static_cast<int>(c.vertices.size()), c.vertices.data());
+    GDBShape* shape = GDBShapeCopy(shapes, GDBGetShapeRef(shapes, id));
+    op.GetUnderMaskVector(shapes, shape);
+    if (c.low > c.high) {
+      EXPECT_EQ(shape->nVertices, 0) << c.what;
+    } else {
+      ASSERT_GT(shape->nVertices, 0) << c.what;
+      double low = 9, high = -9;
+      for (int k = 0; k < shape->nVertices; ++k) {
+        low = std::min(low, shape->pasVertices[k].x);
+        high = std::max(high, shape->pasVertices[k].x);
+      }
+      EXPECT_NEAR(low, c.low, 1e-9) << c.what;
+      EXPECT_NEAR(high, c.high, 1e-9) << c.what;
+    }
+    GDBShapeFree(shapes, shape);
+  }
+  // An empty source empties the target.
+  GDBShape* target = GDBShapeCopy(shapes, GDBGetShapeRef(shapes, GDBGetFirst(shapes)));
+  GDBShape* empty = GDBShapeAlloc(shapes);
+  EXPECT_EQ(op.MoveShapeGeometry(shapes, target, empty), 0);
+  EXPECT_EQ(target->nVertices, 0);
+  GDBShapeFree(shapes, target);
+  GDBShapeFree(shapes, empty);
   IDBClose(fp);
 }
 
