@@ -6,8 +6,9 @@
 // give our time over each reference's. ZYQ_GRID_BENCH_SCALE k divides the
 // side by k and the polygon count by k * k: the default 4 (5,000 x 5,000
 // and 62,500 polygons) runs in a minute or two; 1, the full size, takes
-// about half an hour and some 14 GB for numpy's pass. Needs gdal-bin and
-// python3-numpy; the reference cases are skipped without them.
+// some 25 minutes, nearly all of them numpy's pass, which holds 14 GB.
+// Needs gdal-bin and python3-numpy; the reference cases are skipped
+// without them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
