@@ -4,9 +4,11 @@
 // numpy's unique(axis=0, return_inverse=True) over the pixel tuples
 // (gridding_bench.py beside it), timed in the same run. The last cases
 // give our time over each reference's. ZYQ_GRID_BENCH_SCALE k divides the
-// side by k and the polygon count by k * k for a quick run. Needs
-// gdal-bin and python3-numpy; the reference cases are skipped without
-// them.
+// side by k and the polygon count by k * k: the default 4 (5,000 x 5,000
+// and 62,500 polygons) runs in a minute or two; 1, the full size, takes
+// some 25 minutes, nearly all of them numpy's pass, which holds 14 GB.
+// Needs gdal-bin and python3-numpy; the reference cases are skipped
+// without them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,7 +42,7 @@ namespace {
 
 int Scale() {
   const char* e = std::getenv("ZYQ_GRID_BENCH_SCALE");
-  return e && std::atoi(e) > 0 ? std::atoi(e) : 1;
+  return e && std::atoi(e) > 0 ? std::atoi(e) : 4;
 }
 int Side() { return 20000 / Scale(); }
 int Polygons() { return 1000000 / (Scale() * Scale()); }

@@ -31,6 +31,7 @@
 #include "base/low/process.h"
 #include "base/low/utilities.h"
 #include "base/proj/projinfo.h"
+#include "base/raster/chanrange.h"
 #include "base/raster/grdpolscan.h"
 
 namespace grdpol {
@@ -121,20 +122,10 @@ bool ValueScan(GrdpolParams* params, bool filter, GrdpolStats* stats, float* bac
   // The background is burnt too: a background the channel cannot hold
   // would read back as some class value.
   const float low = std::min(any ? minimum : b, b), high = std::max(any ? maximum : b, b);
+  // A real channel holds whatever is burnt into it.
+  const int type = GDBChanType(params->output, *params->channel);
   double lo = 0, hi = 0;
-  switch (GDBChanType(params->output, *params->channel)) {
-    case 1:
-      lo = 0, hi = 255;
-      break;
-    case 2:
-      lo = -32768, hi = 32767;
-      break;
-    case 3:
-      lo = 0, hi = 65535;
-      break;
-    default:
-      return true;
-  }
+  if (type == 4 || !ChanTypeValueRange(type, &lo, &hi)) return true;
   if (low < lo || high > hi) {
     IMPError(-1, IMP_WARNING, "%s",
              NLSLookup("@ValuesRasterizedOutOfRangeForRasterType:Values being rasterized out of range for raster "

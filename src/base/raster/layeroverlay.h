@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/gdb/core/layerdef.h"
@@ -21,6 +22,8 @@ class GDBGMultiGeometry;
 class GDBGRectangle;
 class GDBRaster;
 class TYRNGeoref;
+struct GDBLayer_t;
+struct GDBShape;
 
 // The spatial overlay reads 0 as intersection, any other value as union.
 typedef int32_t OverlayMethod;
@@ -46,10 +49,14 @@ class ZYQ_API LayerOverlay {
   void SetOutput(const LayerDef& output);
   void SetProgress(IMPProgressFunc progress, void* data);
   // The mask: a bitmap, a raster channel or a vector segment; its
-  // attribute definitions go with the second form.
-  void SetMask(FILE* fp, int type, int index, int selection) { MaskDef.Set(fp, type, index, selection); }
-  void SetMask(const LayerDef& mask) { MaskDef = mask; }
-  // The region of interest: x to x + width, y to y + height in map units.
+  // attribute definitions go with the second form. Each builds the mask's
+  // geometry and its clipper (none for a mask that has no geometry or no
+  // georeferencing); a raster channel becomes a temporary bitmap of the
+  // cells it covers first.
+  void SetMask(FILE* fp, int type, int index, int selection);
+  void SetMask(const LayerDef& mask);
+  // The region of interest: x to x + width, y to y + height in map units,
+  // with its rectangle and the clipper on it.
   void SetRegion(double x, double y, double width, double height);
   void SetOverlayMethod(OverlayMethod method) { Method = method; }
   void SetOutputLayerType(GDBLayerType_e type) { OutLayerType = type; }
@@ -76,6 +83,17 @@ class ZYQ_API LayerOverlay {
   // The layer kind code of the output.
   virtual int OutputLayerType() { return LAYERDEF_IMAGE; }
 
+  // The region, widened to the extents of a vector mask when both can be
+  // had (with no region set, the vertex limits whatever the mask).
+  void GetMaskExtents(GDBVertex* lower, GDBVertex* upper);
+  // Cuts the shape of the layer in place to the region, then to the mask;
+  // a shape the region leaves empty stays empty.
+  void GetUnderMaskVector(GDBLayer_t* layer, GDBShape* shape);
+  // Moves the source's vertices and ring starts into the target, leaving
+  // the source without them; 1, or 0 (and an empty target) when the
+  // source has no vertices.
+  int MoveShapeGeometry(GDBLayer_t* layer, GDBShape* target, GDBShape* source);
+
   LayerDef MaskDef;
   GDBGMultiGeometry* MaskGeometry = nullptr;
   GDBRaster* MaskRaster = nullptr;
@@ -98,4 +116,11 @@ class ZYQ_API LayerOverlay {
  private:
   // Both initialising stages; 1 only when both succeed.
   int Initialize();
+  void SetMaskClip();
+  void ReleaseMaskClip();
+  void GetMaskGeometry();
+  TYRNGeoref* GetMaskGeoref();
+  double GetMaskNoDataValue();
+
+  std::string MaskTempName;
 };

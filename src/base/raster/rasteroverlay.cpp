@@ -29,6 +29,7 @@
 #include "base/low/tempnames.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
+#include "base/raster/chanrange.h"
 #include "base/raster/grdpol.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 
@@ -123,23 +124,8 @@ int RasterOverlay::InitializeLayersBody() {
     GDBProjectionIO(out, 1, &Georef);
     if (GetOutLayerNoData(OutNoData)) {
       double lo = 0, hi = 0;
-      bool ranged = true;
-      switch (OutputDef.GetType() == LAYERDEF_IMAGE ? GDBChanType(out, OutputDef.GetIndex()) : 0) {
-        case 1:
-          lo = 0, hi = 255;
-          break;
-        case 2:
-          lo = -32768, hi = 32767;
-          break;
-        case 3:
-          lo = 0, hi = 65535;
-          break;
-        case 4:
-          lo = -2147483648.0, hi = 2147483648.0;
-          break;
-        default:
-          ranged = false;
-      }
+      const bool ranged = ChanTypeValueRange(
+          OutputDef.GetType() == LAYERDEF_IMAGE ? GDBChanType(out, OutputDef.GetIndex()) : 0, &lo, &hi);
       if (ranged && (OutNoData < lo || OutNoData > hi))
         IMPError(-1, IMP_ERROR, "%s", NLSLookup("@NoDataValueNotInRange:No data value not in range."));
       GDBSetMetaDataEntry(out, OutputDef.GetType(), OutputDef.GetIndex(), "NO_DATA_VALUE",

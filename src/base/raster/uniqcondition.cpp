@@ -21,6 +21,8 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 
 UniqConditionRaster::~UniqConditionRaster() = default;
 
@@ -45,6 +47,21 @@ double ClassesOf(const LayerDef& def) {
   }
   // Both ends are classes: the span counts one more than its width.
   return any ? std::floor(hi - lo) + 1 : 1;
+}
+
+// What a copied field keeps of its source beside its type, no-data value
+// and format: each property only where the source has one.
+void CopyFieldProperties(GDBLayer_t* source, int from, GDBLayer_t* target, int to) {
+  // The stored entries: the defaults the getters fill in belong to the
+  // source's own type and file.
+  if (const char* text = GDBGetFieldMetadata(source, from, "Justification")) GDBSetFieldJustification(target, to, text);
+  if (const char* text = GDBGetFieldConversionName(source, from)) GDBSetFieldConversionName(target, to, text);
+  if (const char* text = GDBGetFieldMetadata(source, from, "AngularUnits")) GDBSetFieldAngularUnits(target, to, text);
+  if (const char* text = GDBGetFieldValidationRule(source, from)) GDBSetFieldValidationRule(target, to, text);
+  if (const char* text = GDBGetFieldAlias(source, from)) GDBSetFieldAlias(target, to, text);
+  if (GDBHasFieldUniqueValues(source, from) == 1) GDBSetFieldUniqueValues(target, to, 1);
+  if (GDBIsFieldHidden(source, from) == 1) GDBSetFieldHidden(target, to, 1);
+  if (const char* text = GDBGetFieldScientificFormat(source, from)) GDBSetFieldScientificFormat(target, to, text);
 }
 
 int AddFieldToLayer(GDBLayer_t* source, int field, GDBLayer_t* target, const char* name) {
@@ -72,6 +89,7 @@ int AddFieldToLayer(GDBLayer_t* source, int field, GDBLayer_t* target, const cha
     }
   }
   if (const char* format = GDBGetFieldFormat(source, field)) GDBSetFieldFormat(target, index, format);
+  CopyFieldProperties(source, field, target, index);
   return index;
 }
 
@@ -213,6 +231,13 @@ int UniqConditionRaster::Terminate() {
     }
   }
   GDBSyncLayer(out);
+  // A layer object of the output channel (a view showing it) must not
+  // keep the no-data value or the join it read before the run.
+  if (auto* raster = dynamic_cast<TYRNRasterLayer*>(
+          TYRNExistingLayerOfHandle(OutputDef.GetFILEPtr(), LAYERDEF_IMAGE, OutputDef.GetIndex()))) {
+    raster->ResetNoDataValue(static_cast<double>(OutNoData));
+    raster->RemoveJoin();
+  }
   GDBRasterRemoveJoin(OutputDef.GetFILEPtr(), OutputDef.GetIndex(), 1);
   GDBRasterAddJoin(OutputDef.GetFILEPtr(), OutputDef.GetIndex(), out, PixelValueField);
   GDBSync(OutputDef.GetFILEPtr());

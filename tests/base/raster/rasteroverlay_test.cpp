@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../render/objects/raster_testutil.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
@@ -327,6 +328,7 @@ TEST(RasterOverlayTest, MasksAndRegionsLeaveTheRestNoData) {
     op.SetLayer(r.fp(), LAYERDEF_IMAGE, kByte, 0);
     op.SetOutput(r.fp(), LAYERDEF_IMAGE, kReal);
     op.SetMask(r.fp(), LAYERDEF_BITMAP, r.bitmap(), 0);
+    op.SetExecuteMethod(walk);
     op.hasNoData = 1;
     op.noData = -1;
     ASSERT_EQ(op.Run(), 1);
@@ -466,6 +468,43 @@ TEST(RasterOverlayTest, SelectedClassesBecomeABitmap) {
       for (int v : c.selected) in = in || classes[k] == v;
       EXPECT_EQ(bits[k], in ? 1 : 0) << k << " class " << classes[k];
     }
+  }
+}
+
+namespace {
+
+class MaskReadTest : public rastertest::RasterTest {};
+
+}  // namespace
+
+// The input comes from a driver that logs every window read from it and
+// fails a read of line 2: lines with no pixel under the mask are written
+// as no-data without reading the input.
+TEST_F(MaskReadTest, ALineOutsideTheMaskIsNotRead) {
+  TempDir dir;
+  Raster r(dir, "out.zyq", 6, 4);
+  std::vector<int> mask(24, 0);
+  mask[6 + 2] = mask[6 + 3] = 1;
+  r.Mask(mask);
+  FILE* input = Open(6, 4, {1}, false, [](int, int, int) { return 7.0; });
+  rastertest::FakeImage& image = *rastertest::ImageOf(input);
+  image.failLine = 2;
+  for (ExecuteMethod walk : {EXECUTE_PIXEL_BY_PIXEL, EXECUTE_RLE}) {
+    image.reads.clear();
+    CountingOverlay op;
+    op.SetLayer(input, LAYERDEF_IMAGE, 1, 0);
+    op.SetOutput(r.fp(), LAYERDEF_IMAGE, kReal);
+    op.SetMask(r.fp(), LAYERDEF_BITMAP, r.bitmap(), 0);
+    op.SetExecuteMethod(walk);
+    op.hasNoData = 1;
+    op.noData = -1;
+    ASSERT_EQ(op.Run(), 1) << IMPErrString();
+    std::vector<int> lines;
+    for (const rastertest::Window& w : image.reads) lines.push_back(w.y);
+    EXPECT_EQ(lines, std::vector<int>{1}) << walk;
+    std::vector<float> expected(24, -1.0f);
+    expected[6 + 2] = expected[6 + 3] = 7;
+    EXPECT_EQ(r.Get(kReal), expected) << walk;
   }
 }
 

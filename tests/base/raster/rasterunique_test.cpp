@@ -13,6 +13,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
@@ -71,6 +72,16 @@ class Regions {
     op.SetDiagonal(diagonal);
     op.SetParameters(1, 1);
     return op.Run();
+  }
+  // The region points of the input into a new point layer, copying the
+  // source attributes or not; null when the run fails.
+  GDBLayer_t* Points(int copy) {
+    GDBLayer_t* points = GDBCreateLayer(fp_, "Points", "", nullptr);
+    RasterPoint op;
+    op.SetLayer(fp_, LAYERDEF_IMAGE, 1, 0);
+    op.SetOutput(fp_, LAYERDEF_VECTOR, GDBLayer2Segment(points));
+    op.SetParameters(copy);
+    return op.Run() ? points : nullptr;
   }
   std::vector<float> Output() const {
     std::vector<float> v(static_cast<size_t>(width_) * height_);
@@ -140,12 +151,8 @@ TEST(RasterUniqueTest, OnePointPerRegionInValueOrder) {
   Regions r(dir, 5, 3, {5, 5, 0, 9, 9, 0, 0, 0, 0, 0, 5, 5, 0, 1, 0});
   GDBSetMetaDataEntry(r.fp(), 2, 1, "NO_DATA_VALUE", "0");
   r.Names({{5, "five"}, {9, "nine"}, {1, "one"}});
-  GDBLayer_t* points = GDBCreateLayer(r.fp(), "Points", "", nullptr);
-  RasterPoint op;
-  op.SetLayer(r.fp(), LAYERDEF_IMAGE, 1, 0);
-  op.SetOutput(r.fp(), LAYERDEF_VECTOR, GDBLayer2Segment(points));
-  op.SetParameters(1);
-  ASSERT_EQ(op.Run(), 1) << IMPErrString();
+  GDBLayer_t* points = r.Points(1);
+  ASSERT_NE(points, nullptr) << IMPErrString();
   struct Point {
     int value;
     double x, y;
@@ -167,6 +174,35 @@ TEST(RasterUniqueTest, OnePointPerRegionInValueOrder) {
   // its pixel, two-pixel runs at their first pixel (the middle rounded down).
   const std::vector<Point> expected = {{1, 7, 1, "one"}, {5, 1, 5, "five"}, {5, 1, 1, "five"}, {9, 7, 5, "nine"}};
   EXPECT_EQ(got, expected);
+}
+
+// Without copying, the points reach the source attributes through a join
+// from their "PixelValue" to the raster table's key field, and take the
+// table's projection.
+TEST(RasterUniqueTest, PointsWithoutCopiesJoinTheSourceTable) {
+  TempDir dir;
+  Regions r(dir, 3, 1, {5, 0, 9});
+  GDBSetMetaDataEntry(r.fp(), 2, 1, "NO_DATA_VALUE", "0");
+  r.Names({{9, "nine"}, {5, "five"}});
+  GDBLayer_t* source = GDBRasterGetJoinLayer(r.fp(), 1, nullptr);
+  ASSERT_NE(source, nullptr);
+  ProjInfo_t utm{};
+  Geosys2ProjInfo2(&utm, "UTM 17 D000", 0, 0, 1, -1, 0, 0);
+  GDBSetProjectionInfo(source, &utm);
+  GDBLayer_t* points = r.Points(0);
+  ASSERT_NE(points, nullptr) << IMPErrString();
+  EXPECT_EQ(GDBGetNumFields(points), 1);
+  GDBJoinInfo_t* joins = GDBReadJoins(points);
+  ASSERT_NE(joins, nullptr);
+  ASSERT_NE(joins[0].nJoin, -1);
+  EXPECT_EQ(joins[0].nSegment, GDBLayer2Segment(source));
+  EXPECT_EQ(joins[0].nPrimaryKey, GDBGetFieldIndex(points, "PixelValue"));
+  EXPECT_EQ(joins[0].nForeignKey, GDBGetFieldIndex(source, "Class"));
+  EXPECT_EQ(joins[1].nJoin, -1);
+  GDBDestroyJoinInfo(joins);
+  ProjInfo_t got{};
+  GDBGetProjectionInfo(points, &got);
+  EXPECT_STREQ(got.geosys, utm.geosys);
 }
 
 }  // namespace rasterunique_test

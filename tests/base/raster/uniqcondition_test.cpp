@@ -17,6 +17,7 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/shapes.h"
@@ -25,6 +26,8 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/uniqcondition.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "testsupport.h"
 
 namespace uniqcondition_test {
@@ -213,6 +216,16 @@ TEST(UniqConditionTest, CopiedFieldsAreNamedAfterTheirInput) {
   ASSERT_NE(table, nullptr);
   const int code = GDBGetFieldIndex(table, "Code");
   const int name = GDBAddField(table, "NAME", GDB_FIELD_STRING, nullptr);
+  // A field's properties go with it into the output table.
+  const int size = GDBAddField(table, "Size", GDB_FIELD_DOUBLE, nullptr);
+  GDBSetFieldJustification(table, size, "Center");
+  GDBSetFieldConversionName(table, size, "Feet");
+  GDBSetFieldAngularUnits(table, size, "Grads");
+  GDBSetFieldValidationRule(table, size, "Size > 0");
+  GDBSetFieldAlias(table, size, "Extent");
+  GDBSetFieldUniqueValues(table, size, 1);
+  GDBSetFieldHidden(table, size, 1);
+  GDBSetFieldScientificFormat(table, size, "On");
   for (auto [value, text] : {std::pair<int, const char*>{7, "seven"}, {8, "eight"}}) {
     const int id = GDBCreateShape(table, -1);
     GDBField f{};
@@ -227,12 +240,48 @@ TEST(UniqConditionTest, CopiedFieldsAreNamedAfterTheirInput) {
   const int copied = GDBGetFieldIndex(out, "NAME_2");
   ASSERT_GE(copied, 0);
   EXPECT_GE(GDBGetFieldIndex(out, "Code_2"), 0);
+  const int copiedSize = GDBGetFieldIndex(out, "Size_2");
+  ASSERT_GE(copiedSize, 0);
+  auto text = [](const char* t) { return std::string(t ? t : "(none)"); };
+  EXPECT_EQ(text(GDBGetFieldJustification(out, copiedSize)), "Center");
+  EXPECT_EQ(text(GDBGetFieldConversionName(out, copiedSize)), "Feet");
+  EXPECT_EQ(text(GDBGetFieldAngularUnits(out, copiedSize)), "Grads");
+  EXPECT_EQ(text(GDBGetFieldValidationRule(out, copiedSize)), "Size > 0");
+  EXPECT_EQ(text(GDBGetFieldAlias(out, copiedSize)), "Extent");
+  EXPECT_EQ(GDBHasFieldUniqueValues(out, copiedSize), 1);
+  EXPECT_EQ(GDBIsFieldHidden(out, copiedSize), 1);
+  EXPECT_EQ(text(GDBGetFieldScientificFormat(out, copiedSize)), "On");
+  // Only what the source has: the name field keeps the defaults.
+  EXPECT_EQ(GDBIsFieldHidden(out, copied), 0);
+  EXPECT_EQ(text(GDBGetFieldMetadata(out, copied, "Justification")), "(none)");
+  EXPECT_EQ(text(GDBGetFieldAlias(out, copied)), "(none)");
   std::vector<std::string> names;
   for (int id = GDBGetFirst(out); id != -1; id = GDBGetNext(out, id)) {
     GDBField* f = GDBGetFieldValue(out, id, copied);
     names.push_back(f && f->s ? f->s : "");
   }
   EXPECT_EQ(names, (std::vector<std::string>{"seven", "seven", "eight"}));
+}
+
+// A layer object of the output channel, as a view holds one, made and
+// joined before the run: afterwards it finds the new records through the
+// join rather than through the key index of the empty table.
+TEST(UniqConditionTest, TheOutputLayerObjectSeesTheNewTable) {
+  TempDir dir;
+  Inputs in(dir, 3, 1);
+  in.Put(1, {1, 2, 1});
+  auto* layer = dynamic_cast<TYRNRasterLayer*>(fp2TYRNFile(in.fp())->GetLayerRef(LAYERDEF_IMAGE, Inputs::kOut));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_NE(layer->InitializeJoin(nullptr), nullptr);
+  EXPECT_EQ(layer->ValueToShapeId(2), -1);
+  ASSERT_EQ(in.Run({1}), 1) << IMPErrString();
+  int key = -2;
+  GDBLayer_t* table = layer->InitializeJoin(&key);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(key, GDBGetFieldIndex(table, "PixelValue"));
+  const int id = layer->ValueToShapeId(2);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(GDBGetValue(table, id, key), 2);
 }
 
 }  // namespace uniqcondition_test

@@ -795,10 +795,7 @@ void ClippingRasterToolKit::BurnGeometry(VDS_t* vds, const GDBGeometryIF* part, 
 
 // ---- the mediator ----
 
-namespace {
-
-// The whole polygons of a vector segment's shapes, or of its selection.
-GDBGeometryIF* PolygonsOf(const LayerDef& definition) {
+GDBGMultiGeometry* ClipWholePolygonsOf(const LayerDef& definition) {
   GDBLayer_t* layer = definition.GetGDBLayer();
   if (!layer) return nullptr;
   std::vector<int> ids;
@@ -822,6 +819,8 @@ GDBGeometryIF* PolygonsOf(const LayerDef& definition) {
   }
   return area;
 }
+
+namespace {
 
 // The footprint of a bitmap segment: its raster's corners on the map.
 GDBGeometryIF* BitmapOf(const LayerDef& definition) {
@@ -857,7 +856,7 @@ ClippingToolKitMediator::ClippingToolKitMediator(LayerDef* layer, GDBGeometryIF*
   if (!layer) return;
   // Errors reading the layer leave the mediator without an area.
   IMPTrapHere([&] {
-    if (layer->GetType() == GDB_SEG_VECTOR) area = PolygonsOf(*layer);
+    if (layer->GetType() == GDB_SEG_VECTOR) area = ClipWholePolygonsOf(*layer);
     if (layer->GetType() == GDB_SEG_BITMAP) area = BitmapOf(*layer);
   });
 }

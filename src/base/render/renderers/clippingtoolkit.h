@@ -23,6 +23,7 @@
 #include "base/xom/rect.h"
 
 class DoubleNoDataValue;
+class GDBGMultiGeometry;
 class GDBGeometryIF;
 class LayerDef;
 class NoDataValueIF;
@@ -204,3 +205,8 @@ class ZYQ_API ClippingToolKitMediator : public TYRNObject {
   ClippingRasterToolKit* rasterKit = nullptr;
   DoubleNoDataValue* noData = nullptr;
 };
+
+// The whole polygons of a vector segment's shapes, or of its selection,
+// one part per shape with its rings; the caller's. Null when the segment
+// is missing.
+GDBGMultiGeometry* ClipWholePolygonsOf(const LayerDef& definition);

@@ -148,5 +148,4 @@ int ShapeGroup::Test() {
   for (const Case& c : cases)
     if (!RunCase(c)) return 0;
   return 1;
-  return 1;
 }
