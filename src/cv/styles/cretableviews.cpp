@@ -123,7 +123,10 @@ int CompareRows(const void* x, const void* y) {
 int gHeadingAscending = 1;
 void SortHeadingPainter(WUXDrawContext* context, int, int, const XOMRect* content, YXTCell_t* cell, int) {
   if (!context || !content) return;
-  std::unique_ptr<WUXImage> icon(PrepareIcon(gHeadingAscending ? "cv_sort_up.bmp" : "cv_sort_down.bmp"));
+  const XOMColor cyan(0, 255, 255), grey(192, 192, 192);
+  const XOMColor* back = cell && cell->background ? cell->background : &grey;
+  std::unique_ptr<WUXImage> icon(
+      PrepareIconRecolored(gHeadingAscending ? "cv_sort_up.bmp" : "cv_sort_down.bmp", &cyan, back));
   if (WUXImage* mark = icon.get()) {
     const int x = content->x + content->width - mark->GetXSize();
     const int y = content->y + (content->height - mark->GetYSize()) / 2;

@@ -1,7 +1,7 @@
 // The style table's detailed view in a window of its own at the X server:
 // the preview column shows, pixel for pixel, the picture that the style's
-// own primitives draw of it, the keys read as the table holds them, and a
-// style without parts shows a red row.
+// own primitives draw of it, the sort column's heading carries its mark, and
+// a style without parts shows a red row with a flag.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,6 +172,23 @@ TEST(StyleTableViewsOnX, PreviewColumnShowsTheStyleAsItsPrimitivesDrawIt) {
       const std::vector<uint32_t> block = p.Pixels(key.left, key.top, key.width, key.height);
       EXPECT_GT(std::count_if(block.begin(), block.end(), [](uint32_t v) { return (v & 0xFFFFFFu) == 0xFF0000u; }),
                 static_cast<long>(block.size() / 2));
+      // The sort column's heading carries the ascending mark at its right
+      // edge, the other headings none; the row of the style without parts
+      // shows the flag in its heading.
+      const auto darkAtRight = [&](int column) {
+        Cell heading{};
+        if (!screenperson::OnProgramOr([&] { return where(column, -1, &heading); }, false)) return -1;
+        const std::vector<uint32_t> edge = p.Pixels(heading.left + heading.width - 14, heading.top, 14, heading.height);
+        return static_cast<int>(
+            std::count_if(edge.begin(), edge.end(), [](uint32_t v) { return (v & 0xFFFFFFu) == 0; }));
+      };
+      EXPECT_GE(darkAtRight(1), 20) << "the Values heading shows no sort mark";
+      EXPECT_EQ(darkAtRight(2), 0) << "the Description heading shows a sort mark";
+      Cell flag{};
+      ASSERT_TRUE(screenperson::OnProgramOr([&] { return where(-1, 2, &flag); }, false));
+      const std::vector<uint32_t> mark = p.Pixels(flag.left, flag.top, flag.width, flag.height);
+      EXPECT_GT(std::count_if(mark.begin(), mark.end(), [](uint32_t v) { return (v & 0xFFFFFFu) == 0xDC0000u; }), 10)
+          << "no flag in the heading of the style without parts";
       EXPECT_EQ(screenperson::OnProgram([&] {
                   const char* text = static_cast<const char*>(s.table->GetCellValue(1, 2, wuxText));
                   return std::string(text ? text : "");
