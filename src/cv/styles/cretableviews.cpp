@@ -159,11 +159,18 @@ double AreaScale(TYRNMapLayer* layer, double none) {
 
 }  // namespace
 
-const char* RSTUnitName(RSTAbstract* table) {
+namespace {
+
+// The message key of the table's unit, which the unit factors take.
+const char* UnitKey(RSTAbstract* table) {
   static const char* const names[] = {"@@Millimeters", "@@Meters", "@@Feets", "@@Inches"};
   const int value = table ? table->GetRstUnit().value : ART_UNIT_MM;
-  return NLSLookup(names[value >= 1 && value <= 4 ? value - 1 : 0]);
+  return names[value >= 1 && value <= 4 ? value - 1 : 0];
 }
+
+}  // namespace
+
+const char* RSTUnitName(RSTAbstract* table) { return NLSLookup(UnitKey(table)); }
 
 // ---- the base view ----
 
@@ -367,7 +374,7 @@ RSTAbstract* CRERSTTableDetailedView::PaperTable(RSTAbstract* rst) {
     workingCopy = RSTMgr::NewWorkingRST(rst);
     copiedTable = rst;
     if (!workingCopy) return rst;
-    const double scale = layer ? AreaScale(layer, 1.0) : GetGroundConversionFactor(RSTUnitName(rst));
+    const double scale = layer ? AreaScale(layer, 1.0) : GetGroundConversionFactor(UnitKey(rst));
     workingCopy->PaperGroundConv(scale);
   }
   return workingCopy;
@@ -456,7 +463,7 @@ void CRERSTTableDetailedView::InitializePreviewParam(RSTAbstract** tables, int c
     if (rst->GetRstUnit().type == ART_UNITS_GROUND) {
       RSTWorking* copy = RSTMgr::NewWorkingRST(rst);
       if (copy) {
-        const double scale = forLayer ? AreaScale(forLayer, 1.0) : GetGroundConversionFactor(RSTUnitName(rst));
+        const double scale = forLayer ? AreaScale(forLayer, 1.0) : GetGroundConversionFactor(UnitKey(rst));
         copy->PaperGroundConv(scale);
         size = copy->GetStylesMaxSize();
         copy->DestroyNow();

@@ -21,11 +21,13 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/artunits.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rsttable.h"
 #include "base/xom/omxcolor.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/styles/creentries.h"
+#include "gearkit/wpref.h"
 #include "platform/nw/nw.h"
 #include "projectfixture.h"
 #include "testsupport.h"
@@ -146,6 +148,49 @@ TEST_F(CREViewsTest, ZeroSizedStylesGetTheRelativeScaleOfFive) {
   EXPECT_NEAR(view.GetUserScale(), width / 347.98 * sized->GetStylesMaxSize(), 1e-9);
   zero->DestroyNow();
   sized->DestroyNow();
+}
+
+// A table in ground units is measured on a copy in paper millimetres, at
+// its own unit's factor when no layer gives a map scale; the unit's name
+// is the localised one.
+TEST_F(CREViewsTest, GroundUnitTablesAreMeasuredInPaperUnits) {
+  struct Case {
+    int unit;
+    double factor;  // paper millimetres per stored length
+    const char* name;
+  } cases[] = {{ART_UNIT_METER, 1000.0, "Meters"}, {ART_UNIT_MM, 1.0, "Millimeters"}};
+  const double width = NWGetSystemMetrics(NW_SM_CXSCREEN);
+  for (const Case& c : cases) {
+    RSTIndirect* ground = MakeTable("Ground", 0, {"hedge"});
+    const OMXColor2_t black = OMXMakeRGB(0, 0, 0);
+    ground->AddPart(ground->GetREPCodeByKey("hedge"), REPCreateLineSolidPart(1, &black, 0.004, 0, 0, 0), 0);
+    const double paperSize = ground->GetStylesMaxSize();
+    ground->SetRstUnit(REPUnits_t{ART_UNITS_GROUND, c.unit});
+    EXPECT_STREQ(RSTUnitName(ground), c.name);
+    CRERSTTableDetailedView view(table);
+    RSTAbstract* tables[] = {ground};
+    view.InitializePreviewParam(tables, 1, nullptr);
+    EXPECT_NEAR(view.GetUserScale(), width / 347.98 * paperSize * c.factor, 1e-6) << c.name;
+    EXPECT_EQ(ground->GetRstUnit().type, ART_UNITS_GROUND) << "the table itself stays in ground units";
+    ground->DestroyNow();
+  }
+}
+
+// The preview aspect is one setting: changing it answers 1 once, and a
+// view going away stores it.
+TEST_F(CREViewsTest, ThePreviewAspectIsStoredWhenAViewGoes) {
+  CRERSTTableView::SetRelativePreview(0);
+  {
+    CRERSTTableDetailedView view(table);
+    EXPECT_EQ(CRERSTTableView::SetRelativePreview(1), 1);
+    EXPECT_EQ(CRERSTTableView::SetRelativePreview(1), 0);
+  }
+  EXPECT_STREQ(WPrefFetch("CRE_PREF_PREVIEW_ASPECT"), "TRUE");
+  {
+    CRERSTTableIconView view(table);
+    CRERSTTableView::TogglePreview();
+  }
+  EXPECT_STREQ(WPrefFetch("CRE_PREF_PREVIEW_ASPECT"), "FALSE");
 }
 
 // Without a layer the Count column is hidden and Values and Description
