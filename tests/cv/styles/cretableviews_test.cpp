@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -232,7 +233,8 @@ TEST_F(CREViewsTest, CountColumnFollowsTheLayerAndTheWidthsFollowTheShares) {
 }
 
 // The counts of the counties of North Carolina by their SID74 value, as
-// the Count column shows them, against SpatiaLite's GROUP BY (ogrinfo).
+// the Count column shows them, against SpatiaLite's GROUP BY (ogrinfo); the
+// counties whose value the user table lacks count for the default area row.
 TEST_F(CREViewsTest, CountColumnOfNcBySid74MatchesOgrinfo) {
   const std::string source = std::string(ZYQ_SF_DIR) + "/nc.shp";
   if (!std::ifstream(source).good()) GTEST_SKIP() << "no " << source << " (tools/install-deps.sh test fetches it)";
@@ -244,31 +246,42 @@ TEST_F(CREViewsTest, CountColumnOfNcBySid74MatchesOgrinfo) {
   ASSERT_GE(field, 0);
   std::set<std::string> values;
   for (int id = GDBGetFirst(gdb); id != -1; id = GDBGetNext(gdb, id)) values.insert(GDBGetValueString(gdb, id, field));
-  RSTIndirect* user = MakeTable("SIDS", 0, std::vector<std::string>(values.begin(), values.end()));
+  const std::string missing = *values.begin();
+  RSTIndirect* user = MakeTable("SIDS", 0, std::vector<std::string>(std::next(values.begin()), values.end()));
+  RSTIndirect* fallback = new RSTIndirect(1, "Default", 8);
+  fallback->CreateDefaultREPStyle("Default-Polygon", fallback->CreateGroup("Defaults", -1, 0), 2, 0);
   auto owned = RowsOf(user, {});
+  auto defaults = RowsOf(fallback, {});
+  ASSERT_EQ(defaults.size(), 1u);
+  ASSERT_EQ(defaults[0]->repCode, 2);
   std::vector<CREStyleRow*> rows;
   for (auto& r : owned) rows.push_back(r.get());
+  rows.push_back(defaults[0].get());
   CRECountRows(rows.data(), static_cast<int>(rows.size()), user, gdb, "SID74");
 
   CRERSTTableViewManager& manager = *new CRERSTTableViewManager(window, "CRETableViewMgr", table);
   auto* layer = new projectfixture::PlainLayer("nc");
   manager.SetCountInfo(layer, gdb);
   CRERSTTableView* view = manager.GetCurrentView();
-  view->SetEntries(rows.data(), static_cast<int>(rows.size()));
   // The table keeps every cell, so that all rows can be read back.
   table->SetContainerMode(1);
   table->SetSize(4, static_cast<int>(rows.size()));
+  view->SetEntries(rows.data(), static_cast<int>(rows.size()));
   view->ActivateView();
   view->FillTable(0, static_cast<int>(rows.size()) - 1, 0, 3);
   std::map<double, int> shown;
-  int total = 0;
+  int total = 0, byDefault = -1;
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const char* key = static_cast<const char*>(table->GetCellValue(1, r, wuxText));
     const char* count = static_cast<const char*>(table->GetCellValue(3, r, wuxText));
     ASSERT_TRUE(key && count) << "row " << r;
-    shown[std::atof(key)] = std::atoi(count);
+    if (rows[r]->rst == fallback)
+      byDefault = std::atoi(count);
+    else
+      shown[std::atof(key)] = std::atoi(count);
     total += std::atoi(count);
   }
+  EXPECT_EQ(rows[0]->rst, fallback) << "the default row comes first";
   EXPECT_EQ(total, GDBGetNumShapes(gdb));
   GDBClose(fp);
 
@@ -284,10 +297,14 @@ TEST_F(CREViewsTest, CountColumnOfNcBySid74MatchesOgrinfo) {
     if (std::sscanf(line.c_str(), " n (Integer) = %d", &n) == 1) theirs[value] = n;
   }
   ASSERT_FALSE(theirs.empty()) << listed.substr(0, 400);
+  ASSERT_EQ(theirs.count(std::atof(missing.c_str())), 1u) << missing;
+  EXPECT_EQ(byDefault, theirs[std::atof(missing.c_str())]);
+  theirs.erase(std::atof(missing.c_str()));
   EXPECT_EQ(shown, theirs);
   manager.SetCountInfo(nullptr, nullptr);
   layer->DestroyNow();
   user->DestroyNow();
+  fallback->DestroyNow();
 }
 
 }  // namespace cretableviews_test
