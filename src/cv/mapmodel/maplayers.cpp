@@ -400,6 +400,13 @@ RSTAbstract* TYRNMap::FindRSTById(int32_t id) const {
   return nullptr;
 }
 
+RSTAbstract* TYRNMap::FindRSTByFileIndex(int32_t fileIndex) const {
+  for (int i = 0; i < rstSlotCount; ++i)
+    if (const RST* rst = dynamic_cast<const RST*>(rstSlots[i]))
+      if (rst->GetFileId() == fileIndex) return rstSlots[i];
+  return nullptr;
+}
+
 RSTAbstract* TYRNMap::FindRSTByFileAndSegment(int32_t fileId, int segment) const {
   for (int i = 0; i < rstSlotCount; ++i)
     if (const RST* rst = dynamic_cast<const RST*>(rstSlots[i]))

@@ -306,6 +306,10 @@ RSTWorking* RSTMgr::NewWorkingRST(RSTAbstract* source) {
   return Registered(Instance(), new (std::nothrow) RSTWorking(source));
 }
 
+RSTWorking* RSTMgr::NewWorkingRSTCopy(int mode, RSTAbstract* source) {
+  return source ? NewWorkingRST(source) : NewEmptyWorkingRST(mode, 0);
+}
+
 RSTWorking* RSTMgr::NewWorkingRSTFromStyles(ARTStyleList_t* styleList, int copy, int listType) {
   if (!styleList) return NewEmptyWorkingRST(1, 0);
   return Registered(Instance(), new (std::nothrow) RSTWorking(styleList, copy, listType));

@@ -54,6 +54,9 @@ class ZYQ_API RSTMgr : public TYRNObject {
   // table: callers must not assume the answer is an RSTWorking.
   static RST* GetWorkingRSTByName(const char* fileName, int layerNumber);
   static RSTWorking* NewWorkingRST(RSTAbstract* source);
+  // A working copy of the table, or with no table an empty working vector
+  // table; the caller releases it with DestroyNow.
+  static RSTWorking* NewWorkingRSTCopy(int mode, RSTAbstract* source);
   static RSTWorking* NewWorkingRSTFromStyles(ARTStyleList_t* styleList, int copy, int listType);
   static RSTWorking* NewEmptyWorkingRST(int isVector, int listType);
   static RSTDirect* GetDirectRST(GDBLayer_t* gdbLayer);

@@ -203,6 +203,8 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int GetRSTSlotCount() const { return rstSlotCount; }
   RSTAbstract* FindRSTById(int32_t id) const;
   RSTAbstract* FindRSTByFileAndSegment(int32_t fileId, int segment) const;
+  // The first style table of the map read from that file, or null.
+  RSTAbstract* FindRSTByFileIndex(int32_t fileIndex) const;
   RSTAbstract* FindRSTByFileName(const char* name, int segment) const;
   // layer: a rendering-library layer that stores a style list.
   RSTAbstract* GetRSTForLayer(TYRNLayer* layer);

@@ -8,6 +8,8 @@
 #include "base/gdb/core/lutkeyindex.h"
 #include "base/omxrst/rsttable.h"
 #include "base/xom/dispatcher.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/rstmgr.h"
 #include "wux/events.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttree.h"
@@ -78,6 +80,19 @@ CRERSTContentTab::~CRERSTContentTab() {
   DestroyEntries();
   if (top) top->DestroyNow();
   top = nullptr;
+  if (ownUser) ownUser->DestroyNow();
+}
+
+void CRERSTContentTab::ChangeGeometry() {
+  if (laying) return;
+  laying = 1;
+  CRERSTTab::ChangeGeometry();
+  if (area) area->Resize(GetClientXSize(), GetClientYSize());
+  if (tree && area) {
+    tree->Resize(area->GetClientXSize(), area->GetClientYSize());
+    tree->Draw();
+  }
+  laying = 0;
 }
 
 void CRERSTContentTab::DestroyEntries() {
@@ -111,6 +126,13 @@ int CRERSTContentTab::SelectionKeepsRows() const {
 
 void CRERSTContentTab::Activate(int announce) {
   RSTAbstract* user = GetUserRST();
+  if (!tables.empty() && !user && !ownUser) {
+    // The tree is built on a user table: tables without one get an empty
+    // table of their kind to take new groups.
+    ownUser = RSTMgr::NewWorkingRSTCopy(tables.front()->IsVectorRST() ? 1 : 0, nullptr);
+    AddRST(ownUser);
+    user = GetUserRST();
+  }
   if (!tables.empty() && user) {
     if (top) {
       DestroyEntries();
@@ -232,6 +254,14 @@ void CRERSTTabControl::AddRST(RSTAbstract* rst) {
 
 void CRERSTTabControl::RemoveRST(RSTAbstract* rst) {
   for (CRERSTTab* tab : tabs) tab->RemoveRST(rst);
+}
+
+void CRERSTTabControl::ChangeGeometry() {
+  if (laying) return;
+  laying = 1;
+  WUXArea::ChangeGeometry();
+  for (CRERSTTab* tab : tabs) tab->Resize(GetClientXSize(), GetClientYSize());
+  laying = 0;
 }
 
 void CRERSTTabControl::UpdateTabs() {

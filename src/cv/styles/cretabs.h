@@ -53,6 +53,8 @@ class ZYQ_API CRERSTContentTab : public CRERSTTab {
   const char* GetClassName() const override { return "CRERSTContentTab"; }
 
   void Activate(int announce) override;
+  // The inner area takes the tab's client size and the tree the area's.
+  void ChangeGeometry() override;
   void BuildRepresentation(RSTAbstract* user);
   void BuildSymbology(RSTAbstract* user);
   // 1 when selecting the item's entry is to refill the editor's table.
@@ -68,6 +70,9 @@ class ZYQ_API CRERSTContentTab : public CRERSTTab {
   static void SymbologyUpdateCB(XOMEvent* event);
   void DestroyEntries();
   CRERootTreeItem* root = nullptr;
+  // The empty user table the tab made for tables that had none.
+  RSTAbstract* ownUser = nullptr;
+  int laying = 0;
 };
 
 class ZYQ_API CRERSTTabControl : public WUXArea {
@@ -79,6 +84,8 @@ class ZYQ_API CRERSTTabControl : public WUXArea {
   void AddRST(RSTAbstract* rst);
   void RemoveRST(RSTAbstract* rst);
   void UpdateTabs();
+  // Every tab takes the control's client size.
+  void ChangeGeometry() override;
   CRERSTTab* GetCurrentTab() const { return current; }
   XOMEvObject* GetEditor() const { return editor; }
 
@@ -92,4 +99,5 @@ class ZYQ_API CRERSTTabControl : public WUXArea {
   std::vector<CRERSTTab*> tabs;
   CRERSTTab* current = nullptr;
   int popped = 0;
+  int laying = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/gdb/core/segments.h"
@@ -14,12 +15,15 @@
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
+#include "base/xom/color.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/rstmgr.h"
 #include "cv/styles/stylecommands.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/viewer/treepopups.h"
+#include "wux/display.h"
 #include "wux/events.h"
+#include "wux/image.h"
 #include "wux/menu.h"
 #include "wux/window.h"
 
@@ -156,8 +160,31 @@ void CRETreeItem::Rename() {
 
 WUXPopupItem* CRETreeItem::NewMenu(const char* name) { return NewTreePopup(this, popupMenu, GetTree(), name); }
 
+namespace {
+
+// The clipboard entries show their picture, its cyan in the menu's colour.
+void SetEntryIcon(WUXPopupItem* item, const char* name) {
+  static const struct {
+    const char* suffix;
+    const char* icon;
+  } icons[] = {{"PopupCut", "cv_cut.bmp"}, {"PopupCopy", "cv_copy.bmp"}, {"PopupPaste", "cv_paste.bmp"}};
+  const size_t length = std::strlen(name);
+  for (const auto& entry : icons) {
+    const size_t suffix = std::strlen(entry.suffix);
+    if (length < suffix || std::strcmp(name + length - suffix, entry.suffix) != 0) continue;
+    const XOMColor cyan(0, 255, 255);
+    WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+    const XOMColor menu = display ? display->GetMenuColor() : XOMColor(192, 192, 192);
+    if (WUXImage* image = WUXPrepareIcon(entry.icon, &cyan, &menu, nullptr)) item->SetImage(image);
+    return;
+  }
+}
+
+}  // namespace
+
 WUXPopupItem* CRETreeItem::AddEntry(WUXPopupItem* menu, const char* name, const char* label, int command, int enabled) {
   WUXPopupItem* item = AddPopupEntry(menu, name, label);
+  SetEntryIcon(item, name);
   item->SetSensitive(enabled);
   item->AddCallback(WUXSelectEvent::Code, MenuCB, EvImmediate, this, reinterpret_cast<void*>(intptr_t{command}));
   return item;

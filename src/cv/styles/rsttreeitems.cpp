@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <memory>
+#include <set>
 
 #include "base/gdb/core/lutkeyindex.h"
 #include "base/low/nls.h"
@@ -12,9 +14,25 @@
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
+#include "base/xom/containers.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mappctlayer.h"
+#include "cv/mapmodel/mapthematiclayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/rstfactory.h"
+#include "cv/mapmodel/rstmgr.h"
 #include "cv/mapmodel/tyrnmap.h"
 
 namespace {
+
+// The image layers whose styles can be generated for the tree.
+int IsGeneratingImageLayer(TYRNMapLayer* layer) {
+  return dynamic_cast<TYRNMapPCTLayer*>(layer) || dynamic_cast<TYRNMapThematicLayer*>(layer) ||
+         dynamic_cast<TYRNMapBitmapLayer*>(layer);
+}
 
 const char kPicture[] = "VLC20x24.ppm";
 
@@ -309,14 +327,67 @@ RSTItemInfo* GetItemInfo(YXTTreeItem* item, RSTItemInfo* info) {
   return info;
 }
 
-RSTMapRSTTree::RSTMapRSTTree(TYRNMap* map, YXTTree* tree, int filter) : map(map), tree(tree), filter(filter) {
+RSTMapRSTTree::RSTMapRSTTree(TYRNMap* map, YXTTree* tree, int filter) : RSTMapRSTTree(map, tree, filter, 0, 0) {}
+
+RSTMapRSTTree::RSTMapRSTTree(TYRNMap* map, YXTTree* tree, int filter, int addImageLayers, int addVectorLayers)
+    : map(map), tree(tree), filter(filter) {
   if (!tree) return;
-  auto* root = new YXTTreeItem(tree, "RST", wuxEnd);
+  root = new YXTTreeItem(tree, "RST", wuxEnd);
   ++items;
   for (int n = 0; map && n < map->GetRSTCount(); ++n) {
     RSTAbstract* rst = map->GetRST(n);
     if (!rst || !(rst->IsUserVisible() || rst->IsClassificationRST())) continue;
     new RSTRSTItem(root, rst, rst->GetName(), 0, filter);
+    ++items;
+  }
+  if (!map || !(addImageLayers || addVectorLayers)) return;
+  std::unique_ptr<XOMArray> layers(map->GetMapLayers());
+  for (int i = 0; layers && i < layers->GetCount(); ++i) {
+    auto* layer = dynamic_cast<TYRNMapLayer*>((*layers)[i]);
+    if (!layer) break;
+    if (!layer->IsUserVisible()) continue;
+    if (addImageLayers && IsGeneratingImageLayer(layer))
+      AddLayer(layer, -1, 1);
+    else if (addVectorLayers && dynamic_cast<TYRNMapVectorLayer*>(layer))
+      AddLayer(layer, 8, 1);
+  }
+}
+
+RSTMapRSTTree::~RSTMapRSTTree() {
+  for (RSTAbstract* rst : generated) rst->DestroyNow();
+}
+
+void RSTMapRSTTree::AddLayer(TYRNMapLayer* layer, int kind, int mode) {
+  if (!root || !(IsGeneratingImageLayer(layer) || dynamic_cast<TYRNMapVectorLayer*>(layer))) return;
+  RSTAbstract* rst = RSTMgr::NewWorkingRSTCopy(1, nullptr);
+  if (!rst) return;
+  if (!RSTFactory::CreateStyles(layer, rst, kind, mode)) {
+    rst->DestroyNow();
+    return;
+  }
+  generated.push_back(rst);
+  new RSTRSTItem(root, rst, rst->GetName(), 0, filter);
+  ++items;
+}
+
+RSTAreaRSTTree::RSTAreaRSTTree(TYRNMapLayer* layer, YXTTree* tree, int filter)
+    : map(layer ? layer->GetMap() : nullptr), layer(layer), tree(tree), filter(filter) {
+  if (!tree) return;
+  auto* root = new YXTTreeItem(tree, "RST", wuxEnd);
+  ++items;
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!map || !area) return;
+  std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+  std::set<int> seen;
+  for (int i = 0; layers && i < layers->GetCount(); ++i) {
+    auto* vector = dynamic_cast<TYRNMapLayer*>((*layers)[i]);
+    TYRNMapArea* itsArea = vector ? vector->GetArea() : nullptr;
+    if (!itsArea || itsArea->GetAreaId() != area->GetAreaId()) continue;
+    auto* rst = dynamic_cast<RST*>(vector->GetRST(0));
+    if (!rst || !seen.insert(rst->GetFileId()).second) continue;
+    RSTAbstract* held = map->FindRSTByFileIndex(rst->GetFileId());
+    if (!held) continue;
+    new RSTRSTItem(root, held, held->GetName(), 0, filter);
     ++items;
   }
 }

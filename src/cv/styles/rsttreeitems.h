@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/export/zyqapi.h"
 #include "wux/yxt/yxttree.h"
 
 class RSTAbstract;
 class TYRNMap;
+class TYRNMapLayer;
 
 enum RSTItemKind : int32_t { RSTItemRST = 0, RSTItemGroup = 1, RSTItemREPCode = 2, RSTItemPart = 3 };
 
@@ -112,14 +114,44 @@ class ZYQ_API RSTGroupPartItem : public RSTGenericItem {
 ZYQ_API RSTItemInfo* GetItemInfo(YXTTreeItem* item, RSTItemInfo* info);
 
 // Fills the tree with a root "RST" and one item per table of the map that
-// the user sees or that classifies.
+// the user sees or that classifies; on request also one per shown image
+// or vector layer, for a table of styles generated from that layer.
 class ZYQ_API RSTMapRSTTree {
  public:
   RSTMapRSTTree(TYRNMap* map, YXTTree* tree, int filter);
+  RSTMapRSTTree(TYRNMap* map, YXTTree* tree, int filter, int addImageLayers, int addVectorLayers);
+  // Releases the tables it generated.
+  ~RSTMapRSTTree();
+  RSTMapRSTTree(const RSTMapRSTTree&) = delete;
+  RSTMapRSTTree& operator=(const RSTMapRSTTree&) = delete;
+
+  // Adds an item for a new table of the styles generated from a
+  // pseudo-colour, thematic, bitmap or vector layer (kind and mode as the
+  // style factory takes them); nothing for other layers or when no style
+  // could be made.
+  void AddLayer(TYRNMapLayer* layer, int kind, int mode);
   int GetItemCount() const { return items; }
+  int GetGeneratedCount() const { return static_cast<int>(generated.size()); }
 
  private:
   TYRNMap* map;
+  YXTTree* tree;
+  int filter;
+  int items = 0;
+  YXTTreeItem* root = nullptr;
+  std::vector<RSTAbstract*> generated;
+};
+
+// Fills the tree with a root "RST" and one item per style table that the
+// vector layers of the layer's area use, each table once.
+class ZYQ_API RSTAreaRSTTree {
+ public:
+  RSTAreaRSTTree(TYRNMapLayer* layer, YXTTree* tree, int filter);
+  int GetItemCount() const { return items; }
+
+ private:
+  TYRNMap* map = nullptr;
+  TYRNMapLayer* layer;
   YXTTree* tree;
   int filter;
   int items = 0;

@@ -129,4 +129,32 @@ TEST_F(CRETabsTest, TheTreeFollowsAGroupDeletedFromTheTable) {
   EXPECT_EQ(Texts(Representation()), (std::vector<std::string>{"<Layer's Default>", "Canals"}));
 }
 
+// Tables without a user table get an empty one, so that the tree shows the
+// layer's default under it; the tab and its tree take the control's size.
+TEST_F(CRETabsTest, ATabWithoutAUserTableBuildsOnAnEmptyOneAndTakesTheControlsSize) {
+  auto* other = new CRERSTTabControl(nullptr, window, WUXResList(wuxEnd));
+  other->AddRST(fallback);
+  other->UpdateTabs();
+  Drain();
+  CRERSTTab* tab = other->GetCurrentTab();
+  ASSERT_EQ(tab->GetRSTs().size(), 2u);
+  RSTAbstract* made = tab->GetUserRST();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetRSTType(), 0);
+  EXPECT_EQ(made->GetNumREPStyles(), 0);
+  YXTTreeItem* root = tab->GetTree()->GetRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetCount(), 2);
+  EXPECT_EQ(Texts(root->GetItem(0)), (std::vector<std::string>{"<Layer's Default>"}));
+  other->Resize(300, 240);
+  other->ChangeGeometry();
+  EXPECT_EQ(tab->GetXSize(), other->GetClientXSize());
+  EXPECT_EQ(tab->GetYSize(), other->GetClientYSize());
+  tab->ChangeGeometry();
+  EXPECT_EQ(tab->GetTree()->GetYSize(), tab->GetTree()->GetParent()->GetClientYSize());
+  EXPECT_GT(tab->GetTree()->GetYSize(), 0);
+  other->DestroyNow();
+  Drain();
+}
+
 }  // namespace cretabs_test

@@ -15,6 +15,7 @@
 #include "cv/mapmodel/rst.h"
 #include "projectfixture.h"
 #include "wux/events.h"
+#include "wux/image.h"
 #include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
@@ -150,6 +151,26 @@ TEST_F(CRETreeTest, MenusFollowTheSelectionAndTheClipboard) {
             (std::vector<std::string>{"CREGroupTreeItemPopupNewStyle", "SEPARATOR", "CREGroupTreeItemPopupCut",
                                       "CREGroupTreeItemPopupCopy", "CREGroupTreeItemPopupPaste", "SEPARATOR",
                                       "CREGroupTreeItemPopupRename", "CREGroupTreeItemPopupRemove"}));
+  // The clipboard entries carry their pictures, the cyan gone; the others
+  // none.
+  for (const char* name : {"CREGroupTreeItemPopupCut", "CREGroupTreeItemPopupCopy", "CREGroupTreeItemPopupPaste"}) {
+    auto* entry = dynamic_cast<WUXPopupItem*>(Group(0)->GetPopupMenu()->GetChildren().Find(name));
+    ASSERT_NE(entry, nullptr) << name;
+    WUXImage* icon = entry->GetImage();
+    ASSERT_NE(icon, nullptr) << name;
+    ASSERT_EQ(icon->GetXSize(), 16);
+    int cyan = 0, black = 0;
+    for (int i = 0; i < icon->GetXSize() * icon->GetYSize(); ++i) {
+      const int r = icon->GetRedData()[i], g = icon->GetGreenData()[i], b = icon->GetBlueData()[i];
+      cyan += r == 0 && g == 255 && b == 255;
+      black += r == 0 && g == 0 && b == 0;
+    }
+    EXPECT_EQ(cyan, 0) << name;
+    EXPECT_GT(black, 10) << name;
+  }
+  EXPECT_EQ(dynamic_cast<WUXPopupItem*>(Group(0)->GetPopupMenu()->GetChildren().Find("CREGroupTreeItemPopupRename"))
+                ->GetImage(),
+            nullptr);
   auto* raster = new RSTIndirect(0, "Image", 0);
   raster->SetRasterRST();
   const int rasterGroup = raster->CreateGroup("Classes", -1, 0);

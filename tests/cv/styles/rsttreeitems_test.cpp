@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "projectfixture.h"
@@ -16,6 +23,26 @@
 namespace rsttreeitems_test {
 
 namespace {
+
+// A table read from the file of that number.
+struct FiledTable : RSTIndirect {
+  FiledTable(const char* name, int file) : RSTIndirect(1, name, 0) { fileId = file; }
+};
+
+// A vector layer over a memory data set of two lines.
+struct LineLayer : TYRNMapVectorLayer {
+  GDBLayer_t* gdb;
+  explicit LineLayer(const char* name) : TYRNMapVectorLayer(-1, -1, nullptr, 0) {
+    gdb = GDBCreateLayer(GDBCreate(GDB_FORMAT_MEMORY, name, 10, 10, 0, 1, ""), "L", "D", "");
+    for (int i = 0; i < 2; ++i) {
+      const int id = GDBCreateShape(gdb, -1);
+      GDBVertex line[] = {{0.0 + i, 0, 0}, {5.0 + i, 5, 0}};
+      GDBSetVertices(gdb, id, 2, line);
+    }
+    SetDescription(name);
+  }
+  GDBLayer_t* GetGDBLayer() override { return gdb; }
+};
 
 std::vector<std::string> Texts(const YXTTreeItem* item) {
   std::vector<std::string> texts;
@@ -108,6 +135,74 @@ TEST_F(RSTTreeTest, AMapWithOnlyAHiddenTableShowsTheRootAlone) {
   EXPECT_STREQ(tree->GetRoot()->GetText(), "RST");
   EXPECT_EQ(tree->GetRoot()->GetCount(), 0);
   EXPECT_EQ(builder.GetItemCount(), 1);
+}
+
+// The area's tree lists each table its vector layers use once, even when
+// two layers share it, and none of another area's; the map finds a table
+// by the file it came from.
+TEST_F(RSTTreeTest, AnAreasTreeListsEachTableOfItsLayersOnce) {
+  TYRNMap* map = NewMap("Parcels");
+  TYRNMapArea* north = map->FindAreaByIndex(map->NewArea(-1, -1));
+  TYRNMapArea* south = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_TRUE(north && south && north->GetAreaId() != south->GetAreaId());
+  auto* shared = new FiledTable("Shared", 7);
+  auto* own = new FiledTable("Own", 9);
+  auto* other = new FiledTable("Other", 11);
+  for (RST* table : {static_cast<RST*>(shared), static_cast<RST*>(own), static_cast<RST*>(other)}) map->AddRST(table);
+  struct Placed {
+    TYRNMapArea* area;
+    RST* table;
+  } placed[] = {{north, shared}, {north, shared}, {north, own}, {south, other}};
+  std::vector<TYRNMapVectorLayer*> layers;
+  for (const Placed& p : placed) {
+    auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+    p.area->AddLayer(layer, 0, 1);
+    layer->SetRST(p.table);
+    layers.push_back(layer);
+  }
+  ASSERT_EQ(layers[0]->GetRST(0), shared);
+  ASSERT_EQ(layers[1]->GetRST(0), shared);
+  EXPECT_EQ(map->FindRSTByFileIndex(9), own);
+  EXPECT_EQ(map->FindRSTByFileIndex(42), nullptr);
+  RSTAreaRSTTree builder(layers[1], tree, 0);
+  ASSERT_NE(tree->GetRoot(), nullptr);
+  EXPECT_STREQ(tree->GetRoot()->GetText(), "RST");
+  std::vector<std::string> names = Texts(tree->GetRoot());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Own", "Shared"}));
+  EXPECT_EQ(builder.GetItemCount(), 3);
+}
+
+// Asked for vector layers, the map's tree adds a table generated for each
+// shown vector layer; AddLayer fills one with the styles of the layer's
+// table of the kind; a layer of another kind adds nothing.
+TEST_F(RSTTreeTest, AMapsTreeAddsATableGeneratedForEachShownVectorLayer) {
+  TYRNMap* map = NewMap("Roads");
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  auto* lines = new LineLayer("Lines");
+  area->AddLayer(lines, 0, 1);
+  lines->SetUserVisible(1);
+  lines->SetRST(rst);
+  auto* hidden = new LineLayer("Hidden");
+  area->AddLayer(hidden, 0, 1);
+  hidden->SetUserVisible(0);
+  {
+    RSTMapRSTTree builder(map, tree, 0, 1, 1);
+    ASSERT_EQ(builder.GetGeneratedCount(), 1);
+    const int before = tree->GetRoot()->GetCount();
+    builder.AddLayer(lines, 0, 1);
+    ASSERT_EQ(builder.GetGeneratedCount(), 2);
+    ASSERT_EQ(tree->GetRoot()->GetCount(), before + 1);
+    auto* item = dynamic_cast<RSTRSTItem*>(tree->GetRoot()->GetItem(before));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetRST()->GetNumREPStyles(), rst->GetNumREPStyles());
+    EXPECT_NE(item->GetRST()->GetEntryByKey("road"), nullptr);
+    projectfixture::PlainLayer plain("Plain");
+    builder.AddLayer(&plain, 8, 1);
+    EXPECT_EQ(builder.GetGeneratedCount(), 2);
+    tree->GetRoot()->DestroyNow();
+  }
+  lines->SetRST(nullptr);
 }
 
 }  // namespace rsttreeitems_test
