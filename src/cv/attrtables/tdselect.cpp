@@ -42,6 +42,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/pixmap.h"
+#include "wux/scrollbar.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtcombobox.h"
 #include "wux/yxt/yxtevents.h"
@@ -227,6 +228,7 @@ TDSelect::TDSelect(WUXWindow* ownerWindow, TYRNMapVectorLayer* layer, const char
   }
   currentRow = -1;
   LoadRecords();
+  selectOnRealize = fieldToSelect;
   if (fieldToSelect >= 0 && fieldToSelect < static_cast<int>(records.size())) {
     table->SetFocusRect(0, fieldToSelect);
     table->SetHighlight(-1, fieldToSelect, 1, 1, 0, 1);
@@ -299,7 +301,9 @@ void TDSelect::Build(const char* title) {
   char windowName[256], windowTitle[512];
   snprintf(windowName, sizeof windowName, "%s_Definition", "TDDialogW");
   snprintf(windowTitle, sizeof windowTitle, L("@TDSelect-TD: Table Definition - %s"), title);
-  window = new WUXWindow(screen, windowName, wuxTitle, windowTitle, wuxEnd);
+  // The user may make it larger; PlaceAll keeps it from going below the
+  // size it was realised with.
+  window = new WUXWindow(screen, windowName, wuxTitle, windowTitle, wuxResizable, WUXOBoth, wuxEnd);
   if (!display) display = window->GetDisplay();
   const XOMColor background = window->GetBackground();
 
@@ -462,6 +466,10 @@ void TDSelect::Build(const char* title) {
   for (int code : {static_cast<int>(WUXGeometryEvent::Code), static_cast<int>(WUXPopdownEvent::Code),
                    static_cast<int>(WUXCloseRequestEvent::Code)})
     window->AddCallback(code, EventCB, EvImmediate, nullptr, this);
+  // After the native window exists, whose size is then the realised one.
+  window->AddCallback(WUXRealizeEvent::Code, EventCB, EvLow, nullptr, this);
+  if (WUXScrollBar* bar = table->GetVerticalScrollBar())
+    bar->AddCallback(WUXVisibilityChangeEvent::Code, EventCB, EvImmediate, nullptr, this);
 }
 
 void TDSelect::LoadRecords() {
@@ -894,9 +902,13 @@ void TDSelect::AddNewRow() {
   if (row < static_cast<int>(records.size())) {
     records[row].isNew = 1;
     ShowRowCells(row);
+    // The row was selected before it counted as new: a new text field's
+    // size is the user's to type.
+    if (gdb && definitionsWritable) UpdateSensitivity(typeMenu->GetText(), row);
   }
   typeMenu->SetSensitive(1);
   table->Draw(1);
+  table->EditNewCell(0, row);
 }
 
 void TDSelect::RemoveRows() {
@@ -1277,7 +1289,10 @@ int TDSelect::Commit() {
       written = 1;
     } else if (r.isNew && !r.deleted && !r.name.empty()) {
       GDBField value = ConvertDefault(r);
-      const int added = GDBAddField(gdb, r.name.c_str(), r.type, r.defaultValue ? &value : nullptr);
+      // The size and decimals go with the field, so that a file laid out
+      // from the definitions gets them.
+      const std::string format = GDBGenFieldFormat(r.type, r.size, r.decimals, r.justification == 2);
+      const int added = GDBAddField(gdb, r.name.c_str(), r.type, r.defaultValue ? &value : nullptr, format.c_str());
       GDBFieldFree(r.type, &value);
       if (added == -1) {
         ++failed;
@@ -1568,6 +1583,15 @@ void TDSelect::PlaceGeomArea(int width) {
 
 void TDSelect::PlaceAll() {
   if (!window || !table) return;
+  // The resize lays the window out again through its geometry event; that
+  // round does not resize once more, whatever size the window then has.
+  if (!enforcingMinimum && window->IsRealized() &&
+      (window->GetXSize() < minimumWidth || window->GetYSize() < minimumHeight)) {
+    enforcingMinimum = 1;
+    window->Resize(std::max(window->GetXSize(), minimumWidth), std::max(window->GetYSize(), minimumHeight));
+    enforcingMinimum = 0;
+    return;
+  }
   const int width = std::max(window->GetClientXSize(), 420);
   tableArea->Resize(width, tableArea->GetYSize());
   table->Resize(width - 8, table->GetYSize());
@@ -1581,6 +1605,25 @@ void TDSelect::PlaceAll() {
   fieldArea->Resize(width, fieldArea->GetYSize());
   geomArea->Resize(width, geomArea->GetYSize());
   PlaceGeomArea(geomArea->GetClientXSize());
+}
+
+void TDSelect::Realized() {
+  if (!window || !table || !window->IsRealized()) return;
+  minimumWidth = std::max(window->GetXSize(), geomArea->GetXSize());
+  minimumHeight = window->GetYSize();
+  PlaceAll();
+  const int row = selectOnRealize >= 0 && selectOnRealize < table->GetRows() ? selectOnRealize : table->GetRows() - 1;
+  if (row >= 0) table->MakeCellVisible(0, row);
+}
+
+// A new row that no longer fits brings the scroll bar, and the table's new
+// layout ends the editing of its name: it starts again.
+void TDSelect::ScrollBarShown() {
+  const WUXScrollBar* bar = table->GetVerticalScrollBar();
+  const int last = table->GetRows() - 1;
+  if (!bar || !bar->IsVisible() || last < 0) return;
+  if (last < static_cast<int>(records.size()) && !records[last].isNew) return;
+  table->EditNewCell(0, last);
 }
 
 int TDSelect::RowHeight() const { return table->GetRows() > 0 ? table->GetCellHeight(0) : table->GetCellHeight(-1); }
@@ -1639,6 +1682,11 @@ void TDSelect::EventCB(XOMEvent* event) {
   auto* source = static_cast<WUXElement*>(event->GetSource());
   if (code == WUXPopdownEvent::Code || code == WUXCloseRequestEvent::Code) return self->Close();
   if (code == WUXGeometryEvent::Code) return self->PlaceAll();
+  if (code == WUXRealizeEvent::Code) return self->Realized();
+  if (code == WUXVisibilityChangeEvent::Code) {
+    if (event->GetSource() == static_cast<XOMEvObject*>(self->table->GetVerticalScrollBar())) self->ScrollBarShown();
+    return;
+  }
   if (code == YXTCellChangeEvent::Code) {
     const XOMRect& cell = static_cast<YXTCellChangeEvent*>(event)->rect;
     return self->NameChanged(cell.x, cell.y);

@@ -100,6 +100,8 @@ class ZYQ_API TDSelect : public XOMEvObject {
 
   // Window layout.
   void PlaceAll();
+  void Realized();
+  void ScrollBarShown();
 
   // A conversion entry's English name and factor; entry 0 is None.
   static int ConversionCount();
@@ -155,6 +157,10 @@ class ZYQ_API TDSelect : public XOMEvObject {
   int geometryPending = 0;
   int nameEdited = 0;
   int closing = 0;
+  // The window's size once realised: it is not made smaller.
+  int minimumWidth = 0, minimumHeight = 0;
+  int enforcingMinimum = 0;
+  int selectOnRealize = -1;
   std::vector<std::string> textDefaults, numberDefaults, currentDefaults;
 
   WUXWindow* window = nullptr;

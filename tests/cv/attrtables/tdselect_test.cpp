@@ -139,6 +139,37 @@ TEST_F(TDSelectTest, ManyFieldsShowTwelveRowsAndScroll) {
   EXPECT_EQ(d->GetTable()->GetRows(), 30);
 }
 
+// New rows past the five shown bring the scroll bar with their name still
+// being typed; the window, once shown, is not made smaller than it came.
+TEST_F(TDSelectTest, ANewRowThatScrollsIsEditedAndTheWindowKeepsItsFirstSize) {
+  TDSelect* d = Open();
+  ASSERT_NE(d, nullptr);
+  Drain();
+  YXTTable* t = d->GetTable();
+  WUXScrollBar* bar = t->GetVerticalScrollBar();
+  ASSERT_NE(bar, nullptr);
+  for (int i = 0; i < 2; ++i) Select(d->FindElement("TDAddB"));
+  Drain();
+  EXPECT_FALSE(bar->IsVisible()) << "five rows fit";
+  EXPECT_TRUE(t->IsEditing());
+  Select(d->FindElement("TDAddB"));
+  Drain();
+  ASSERT_TRUE(bar->IsVisible()) << "the sixth row does not fit";
+  EXPECT_TRUE(t->IsEditing()) << "the new row's name is being typed";
+
+  WUXWindow* w = d->GetWindow();
+  ASSERT_TRUE(w->IsRealized());
+  const int width = w->GetXSize(), height = w->GetYSize();
+  w->Resize(width / 2, height / 2);
+  Drain();
+  EXPECT_EQ(w->GetXSize(), width);
+  EXPECT_EQ(w->GetYSize(), height);
+  w->Resize(width + 60, height + 40);
+  Drain();
+  EXPECT_EQ(w->GetXSize(), width + 60) << "larger is the user's to choose";
+  EXPECT_EQ(w->GetYSize(), height + 40);
+}
+
 TEST_F(TDSelectTest, NewFieldNamesAndTheNameChecks) {
   GDBSetFieldName(gdb, attrtabletest::kName, "Field3");
   GDBSetFieldName(gdb, attrtabletest::kCount, "Field10");
@@ -404,23 +435,33 @@ TEST_F(TDSelectTest, FieldsCommittedToAShapefileReadBackWithAnotherReader) {
   table->SetLayer(layer, 1);
   TDSelect* d = Open(1);
   ASSERT_NE(d, nullptr);
+  // Sizes typed as a user does, while the spreadsheet shows the layer and
+  // reads its records when told of each new field.
   Select(d->FindElement("TDAddB"));
   TypeName(d, 1, "LABEL");
+  EXPECT_TRUE(d->FindElement("TDFieldSizeTF")->IsSensitive()) << "a new text field's size";
+  Type(d, "TDFieldSizeTF", "40");
   Select(d->FindElement("TDAddB"));
   Choose(d, "TDDataTypeOM", "Double");
   TypeName(d, 2, "VALUE");
+  Type(d, "TDDecimalPlaceTF", "5");
+  Select(d->FindElement("TDAddB"));
+  TypeName(d, 3, "NOTE");
   Select(d->FindElement("TDOk"));
   Drain();
   EXPECT_EQ(TDSelect::FindForLayer(gdb), nullptr) << "OK closes the dialog";
-  ASSERT_EQ(GDBGetNumFields(gdb), 3);
+  ASSERT_EQ(GDBGetNumFields(gdb), 4);
   table->SetLayer(nullptr, 1);
   layer->gdb = nullptr;
   gdb = nullptr;
   GDBClose(fp);
   const std::string listed = CommandOutput("ogrinfo -so -al " + ShellWord(path));
   EXPECT_NE(listed.find("NAME: String"), std::string::npos) << listed;
-  EXPECT_NE(listed.find("LABEL: String (24.0)"), std::string::npos) << listed;
-  EXPECT_NE(listed.find("VALUE: Real ("), std::string::npos) << listed;
+  EXPECT_NE(listed.find("LABEL: String (40.0)"), std::string::npos) << listed;
+  const size_t real = listed.find("VALUE: Real (");
+  ASSERT_NE(real, std::string::npos) << listed;
+  EXPECT_EQ(listed.substr(listed.find(')', real) - 2, 3), ".5)") << "the decimals typed\n" << listed;
+  EXPECT_NE(listed.find("NOTE: String (24.0)"), std::string::npos) << "an untouched size keeps the default\n" << listed;
 }
 
 // The area and perimeter fields that Create adds, filled on commit, against

@@ -7,6 +7,8 @@
 
 #include "attrtablefixture.h"
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -139,6 +141,37 @@ TEST_F(TableCommandsTest, ViewingAnEmptyOrMissingFileWarns) {
     EXPECT_NE(gWarnings[0].find(c.warning + c.value), std::string::npos) << gWarnings[0];
     GDBDeleteShape(gdb, id);
   }
+}
+
+// A driver that could delete fields; the menu's Delete still deletes none.
+int DeleteNothing(GDBLayer_t*, const char*) { return 0; }
+
+TEST_F(TableCommandsTest, TheFieldMenusDeleteWarnsAndLeavesTheFieldsToTheDefinitionDialog) {
+  GDBInfo_s deleting = *gdb->psInfo;
+  deleting.DeleteField = DeleteNothing;
+  GDBInfo_s* own = gdb->psInfo;
+  gdb->psInfo = &deleting;
+  GDBSetAreaField(gdb, "Area");
+  AddShape("a", 1, 1);
+  MakeTable();
+  auto* entry = static_cast<WUXElement*>(table->GetFieldMenu()->FindElement("SFPDelete"));
+  ASSERT_NE(entry, nullptr);
+  struct Case {
+    int column;
+    bool sensitive;
+  } cases[] = {{0, false}, {1, true}, {2, true}, {3, false}};
+  for (const Case& c : cases) {
+    table->UpdateFieldMenu(c.column);
+    EXPECT_EQ(entry->IsSensitive() != 0, c.sensitive) << "column " << c.column;
+  }
+  table->SetClickedCell(2, -1);
+  table->UpdateFieldMenu(2);
+  Select(table->GetFieldMenu(), "SFPDelete");
+  gdb->psInfo = own;
+  ASSERT_EQ(gWarnings.size(), 1u);
+  EXPECT_NE(gWarnings[0].find("GDBDeleteField() for field 2 is not implemented.\n"), std::string::npos) << gWarnings[0];
+  EXPECT_EQ(GDBGetNumFields(gdb), 3);
+  EXPECT_EQ(GDBGetFieldIndex(gdb, "Count"), 1);
 }
 
 TEST_F(TableCommandsTest, SortingAndHidingChangeTheViewOnly) {

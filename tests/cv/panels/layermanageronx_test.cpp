@@ -1,7 +1,7 @@
 // The layer windows driven by a person at the X server: the layer manager
 // opened from the viewer's Map menu, where a click that unticks the shown
 // image's visible cell and OK take the image's pixels off the view, and the
-// new-layer windows coming up from that menu.
+// new-layer windows and the display options coming up from the menus.
 #include <gtest/gtest.h>
 
 #include <strings.h>
@@ -137,9 +137,9 @@ TEST(LayerManagerOnX, UntickingAnImagesVisibleCellAndOkTakeItsPixelsOffTheView) 
   });
 }
 
-// The new-layer windows open from the viewer's Map menu, as a person sees
-// them come up.
-TEST(LayerWindowsOnX, TheViewersMapMenuOpensTheNewLayerWindows) {
+// The new-layer windows and the display options open from the viewer's
+// menus, as a person sees them come up.
+TEST(LayerWindowsOnX, TheViewersMenusOpenTheNewLayerWindowsAndTheDisplayOptions) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
     TempDir dir;
@@ -155,7 +155,8 @@ TEST(LayerWindowsOnX, TheViewersMapMenuOpensTheNewLayerWindows) {
         const char* entry;
         const char* title;
       } cases[] = {{"Map", "@NewImageLayer:New Raster Layer...", "@NewImageLayer:New Raster Layer"},
-                   {"Map", "@NewVectorLayer:New Vector Layer...", "@NewVectorLayer:New Vector Layer"}};
+                   {"Map", "@NewVectorLayer:New Vector Layer...", "@NewVectorLayer:New Vector Layer"},
+                   {"View", "@WysiwygSetup:Display Options...", "@DisplayOptions:Display Options"}};
       const std::vector<screenperson::Shown> before = p.Windows();
       for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);

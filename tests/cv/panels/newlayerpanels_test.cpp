@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maplayerfactory.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
@@ -306,6 +308,61 @@ TEST(NewLayerPanelsInTheProgram, ALayerThatCannotBeMadeIsExplainedAndLeavesNoFil
       EXPECT_NE(std::string(message->GetLinesRef()[0]).find("could not be made"), std::string::npos)
           << message->GetLinesRef()[0];
     }
+  });
+}
+
+// The files in the program's own temporary folder.
+int TemporaryFiles() {
+  const char* folder = FMPrivateTempDir();
+  if (!folder) return -1;
+  std::error_code error;
+  int n = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::end(it);
+       it.increment(error))
+    ++n;
+  return n;
+}
+
+int gFilesWhileMaking = -1;
+
+// A pseudo-colour layer the factory cannot make, once its file is there.
+TYRNMapLayer* NoPseudoColourLayer(TYRNLayer*, int) {
+  gFilesWhileMaking = TemporaryFiles();
+  return nullptr;
+}
+
+// The temporary file is made and filled, and then no layer comes of it:
+// the file goes with the user told why.
+TEST(NewLayerPanelsInTheProgram, AFileMadeForALayerThatFailsGoesAgain) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(dir, 16, 16, 3), nullptr);
+    TYRNMapLayerFactoryHooks hooks{};
+    if (const TYRNMapLayerFactoryHooks* former = TYRNSetMapLayerFactoryHooks(nullptr)) hooks = *former;
+    hooks.createPCTLayer = NoPseudoColourLayer;
+    TYRNSetMapLayerFactoryHooks(&hooks);
+    NewLayerPanel* panel = OpenFromCommand("NewImageLayer");
+    ASSERT_NE(panel, nullptr);
+    auto* kinds = dynamic_cast<WUXRadioManager*>(FindBelow(panel, "JTNewLyr_RstTypeRM"));
+    ASSERT_NE(kinds, nullptr);
+    kinds->SetSelection(2, 1, 0);
+    FMFileManager* files = TYRNGetCurrentProject()->GetFileManager();
+    const int entries = files->GetChildCount(), before = TemporaryFiles();
+    TYRNMessageCentre* centre = GetMessageCentre();
+    const int messages = centre->GetMessageCount();
+    Made made;
+    PressOk(panel, &made);
+    EXPECT_GT(gFilesWhileMaking, before) << "the layer was asked for with its file made";
+    EXPECT_EQ(made.layer, nullptr);
+    EXPECT_EQ(files->GetChildCount(), entries);
+    EXPECT_EQ(TemporaryFiles(), before) << "the temporary file is left behind";
+    ASSERT_EQ(centre->GetMessageCount(), messages + 1);
+    auto* message = dynamic_cast<TYRNMessage*>(centre->GetChild(centre->GetChildCount() - 1));
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(message->GetLinesRef(), nullptr);
+    EXPECT_NE(std::string(message->GetLinesRef()[0]).find("could not be made"), std::string::npos)
+        << message->GetLinesRef()[0];
   });
 }
 

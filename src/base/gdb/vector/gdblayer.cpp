@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
@@ -426,8 +427,11 @@ void GDBFreeAttInfo(GDBLayer_t* layer) {
   layer->nFields = 0;
 }
 
-int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue) {
+int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue, const char* format) {
   if (!layer || !name) return -1;
+  // Defining the field formats its default in the same buffer that
+  // GDBGenFieldFormat answers in.
+  const std::string given = format ? format : "";
   int index = -1;
   HeapText unique;
   GDBField zero = {};
@@ -445,6 +449,9 @@ int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* d
         if (!layer->psInfo->AddField(layer, unique.get(), type, defaultValue)) return;
         GDBFlushCache(layer);
         GDBAddAttInfo(layer, unique.get(), type, defaultValue);
+        // Before anyone told of the field reads a record, which may make
+        // the driver lay the field out in its file.
+        if (format) GDBSetFieldFormat(layer, layer->nFields - 1, given.c_str());
         GDBInitSpecialFields(layer);
         index = layer->nFields - 1;
         GDB_OWNER_CALL(FieldModified, layer, -1, index);

@@ -242,8 +242,11 @@ ZYQ_API GDBLayer_t* GDBAddAttInfo(GDBLayer_t* layer, const char* name, int type,
 ZYQ_API void GDBFreeAttInfo(GDBLayer_t* layer);
 // Adds a field through the driver's AddField slot under a name no field
 // has yet (see GDBGetUniqueFieldName); the new index, or -1 with the
-// definitions unchanged.
-ZYQ_API int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+// definitions unchanged. A format (GDBGenFieldFormat) is the field's from
+// the start, so that a driver laying out its file from the definitions
+// gives the field that width; null keeps the type's default.
+ZYQ_API int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue,
+                        const char* format = nullptr);
 // Deletes a field through the driver's DeleteField slot and renumbers the
 // special-field indexes; 1, or 0 with the definitions unchanged.
 ZYQ_API int GDBDeleteField(GDBLayer_t* layer, const char* name);

@@ -87,6 +87,10 @@ struct SHPFile {
   int layerCount = 0;
   std::vector<int> fieldMap;
   int ringField = -1;
+  // A field was added to the table whose width the layer's definition
+  // gives only after the driver's AddField: it reaches the table's own
+  // definition before the table next lays out its file.
+  bool formatsPending = false;
   GDBField* attributes = nullptr;
   int attributeFields = 0;
   GDBShape shape = {};  // the shape GetShape answers: the vertex buffer and the attribute record
@@ -304,6 +308,26 @@ void PutFileHeader(uint8_t* h, int64_t lengthBytes, const SHPFile* f) {
 
 void WritePendingRecords(SHPFile* f);
 
+// The table lays out a new field from its own definition: it takes the
+// layer's format (width and decimals).
+void CopyFormatsToTable(const GDBLayer_t* layer, SHPFile* f) {
+  if (!layer || !f->dbfLayer) return;
+  for (int i = 0; i < layer->nFields && i < static_cast<int>(f->fieldMap.size()); ++i) {
+    const int k = f->fieldMap[static_cast<size_t>(i)];
+    GDBDefn* to = k >= 0 ? GDBGetFieldDefn(f->dbfLayer, k) : nullptr;
+    const char* format = layer->pasFieldDefn[i].pszFormat;
+    if (!to || !format || (to->pszFormat && std::strcmp(to->pszFormat, format) == 0)) continue;
+    std::free(to->pszFormat);
+    to->pszFormat = _HString(format);
+  }
+}
+
+void CopyPendingFormats(const GDBLayer_t* layer, SHPFile* f) {
+  if (!f->formatsPending) return;
+  f->formatsPending = false;
+  CopyFormatsToTable(layer, f);
+}
+
 void WriteHeaderAndIndex(SHPFile* f) {
   WritePendingRecords(f);
   if (f->boxStale) RecomputeBox(f);
@@ -329,6 +353,7 @@ void WriteHeaderAndIndex(SHPFile* f) {
 }
 
 void SyncFile(SHPFile* f) {
+  CopyPendingFormats(LayerOf(f), f);
   if (f->writable) {
     if (GDBLayer_t* layer = LayerOf(f)) GDBFlushCache(layer);
     WriteHeaderAndIndex(f);
@@ -763,13 +788,8 @@ int SHPCreateShape(GDBLayer_t* layer, int) {
   if (f->count == 0 && f->dbfLayer) {
     if (layer->nFields == 0 && GDBGetFieldIndex(f->dbfLayer, "ShapeId") < 0)
       GDBAddField(f->dbfLayer, "ShapeId", GDB_FIELD_INTEGER, nullptr);
-    for (int i = 0; i < layer->nFields && i < static_cast<int>(f->fieldMap.size()); ++i) {
-      const int k = f->fieldMap[static_cast<size_t>(i)];
-      GDBDefn* to = k >= 0 ? GDBGetFieldDefn(f->dbfLayer, k) : nullptr;
-      if (!to || !layer->pasFieldDefn[i].pszFormat) continue;
-      std::free(to->pszFormat);
-      to->pszFormat = _HString(layer->pasFieldDefn[i].pszFormat);
-    }
+    CopyFormatsToTable(layer, f);
+    f->formatsPending = false;
   }
   const int id = f->count++;
   f->offsets.push_back(-1);
@@ -940,6 +960,7 @@ int SHPSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
     AppendRecord(f, id, Encode(f, shape));
 
   if (f->dbfLayer) {
+    CopyPendingFormats(layer, f);
     GDBShape* row = GDBShapeAlloc(f->dbfLayer);
     struct Owned {
       GDBLayer_t* l;
@@ -1003,6 +1024,7 @@ GDBField* SHPGetRecord(GDBLayer_t* layer, int id) {
     f->attributes = static_cast<GDBField*>(std::calloc(static_cast<size_t>(layer->nFields), sizeof(GDBField)));
     f->attributeFields = layer->nFields;
   }
+  CopyPendingFormats(layer, f);
   const GDBField* row = f->dbfLayer ? GDBGetRecordRef(f->dbfLayer, id) : nullptr;
   for (int i = 0; i < layer->nFields; ++i) {
     const int type = layer->pasFieldDefn[i].nType;
@@ -1051,6 +1073,7 @@ int SHPAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* d
   const int k = GDBAddField(f->dbfLayer, name, type, defaultValue);
   if (k < 0) return 0;
   f->fieldMap.push_back(k);
+  f->formatsPending = true;
   return 1;
 }
 

@@ -402,6 +402,47 @@ TEST_F(ShpDriver, ACreatedLayerWritesEachShapeAsItIsSetAndReadsItBack) {
   GDBClose(fp);
 }
 
+// Fields added to a shapefile that already holds a shape, each read back
+// at once, have in the table the width and decimals their format gives,
+// as GDAL reads them.
+TEST_F(ShpDriver, AnAddedFieldsFormatGivesItsWidthInTheTable) {
+  const std::string path = dir_.file("widths.shp");
+  FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POINT");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBCreateLayer(fp, "w", "w", "");
+  GDBAddField(layer, "NAME", GDB_FIELD_STRING, nullptr);
+  const int id = GDBCreateShape(layer, -1);
+  const GDBVertex at{3, 4, 0};
+  GDBSetVertices(layer, id, 1, &at);
+  GDBSync(fp);
+  const struct {
+    const char* name;
+    int type;
+    const char* format;
+    const char* read;
+  } cases[] = {{"LABEL", GDB_FIELD_STRING, "%-40s", "LABEL 40 0"},
+               {"VALUE", GDB_FIELD_DOUBLE, "%-12.3f", "VALUE 12 3"},
+               {"COUNT", GDB_FIELD_INTEGER, "%6d", "COUNT 6 0"},
+               {"PLAIN", GDB_FIELD_STRING, nullptr, "PLAIN 24 0"}};
+  std::string expected = "NAME 24 0\n";
+  for (const auto& c : cases) {
+    ASSERT_GE(GDBAddField(layer, c.name, c.type, nullptr, c.format), 0) << c.name;
+    ASSERT_NE(GDBGetShapeRef(layer, id), nullptr) << c.name;
+    expected += std::string(c.read) + "\n";
+  }
+  GDBClose(fp);
+  WriteFile(dir_.file("widths.py"),
+            "from osgeo import ogr\n"
+            "ds = ogr.Open('" +
+                path +
+                "')\n"
+                "d = ds.GetLayer(0).GetLayerDefn()\n"
+                "for i in range(d.GetFieldCount()):\n"
+                "  f = d.GetFieldDefn(i)\n"
+                "  print(f.GetName(), f.GetWidth(), f.GetPrecision())\n");
+  EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + dir_.file("widths.py") + "' 2>&1"), expected);
+}
+
 // With whole shapes to read, shapefiles are offered wherever a vector
 // layer is read or written, not only where any geometry will do.
 TEST_F(ShpDriver, FileSelectorsForVectorLayersOfferShapefiles) {
