@@ -240,6 +240,9 @@ struct ZYQ_API GDBInfo_s {
   const char* (*GetOptionKeywordDefault)(const char* keyword);
   // A new text: the canonical name of the data set the path designates.
   char* (*DataSetName)(const char* path);
+  // Told of the format a field was just added with (its definition holds
+  // it), for a driver whose file takes its width from it; may be null.
+  int (*SetAddedFieldFormat)(GDBLayer_t* layer, int index);
 };
 
 // Reserves the record of a format number (0..GDB_MAX_FORMATS-1): a new

@@ -451,7 +451,10 @@ int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* d
         GDBAddAttInfo(layer, unique.get(), type, defaultValue);
         // Before anyone told of the field reads a record, which may make
         // the driver lay the field out in its file.
-        if (format) GDBSetFieldFormat(layer, layer->nFields - 1, given.c_str());
+        if (format) {
+          GDBSetFieldFormat(layer, layer->nFields - 1, given.c_str());
+          if (layer->psInfo->SetAddedFieldFormat) layer->psInfo->SetAddedFieldFormat(layer, layer->nFields - 1);
+        }
         GDBInitSpecialFields(layer);
         index = layer->nFields - 1;
         GDB_OWNER_CALL(FieldModified, layer, -1, index);

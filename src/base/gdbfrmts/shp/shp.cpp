@@ -87,10 +87,6 @@ struct SHPFile {
   int layerCount = 0;
   std::vector<int> fieldMap;
   int ringField = -1;
-  // A field was added to the table whose width the layer's definition
-  // gives only after the driver's AddField: it reaches the table's own
-  // definition before the table next lays out its file.
-  bool formatsPending = false;
   GDBField* attributes = nullptr;
   int attributeFields = 0;
   GDBShape shape = {};  // the shape GetShape answers: the vertex buffer and the attribute record
@@ -310,22 +306,19 @@ void WritePendingRecords(SHPFile* f);
 
 // The table lays out a new field from its own definition: it takes the
 // layer's format (width and decimals).
-void CopyFormatsToTable(const GDBLayer_t* layer, SHPFile* f) {
-  if (!layer || !f->dbfLayer) return;
-  for (int i = 0; i < layer->nFields && i < static_cast<int>(f->fieldMap.size()); ++i) {
-    const int k = f->fieldMap[static_cast<size_t>(i)];
-    GDBDefn* to = k >= 0 ? GDBGetFieldDefn(f->dbfLayer, k) : nullptr;
-    const char* format = layer->pasFieldDefn[i].pszFormat;
-    if (!to || !format || (to->pszFormat && std::strcmp(to->pszFormat, format) == 0)) continue;
-    std::free(to->pszFormat);
-    to->pszFormat = _HString(format);
-  }
+void CopyFormatToTable(const GDBLayer_t* layer, SHPFile* f, int i) {
+  if (i < 0 || i >= layer->nFields || i >= static_cast<int>(f->fieldMap.size())) return;
+  const int k = f->fieldMap[static_cast<size_t>(i)];
+  GDBDefn* to = k >= 0 ? GDBGetFieldDefn(f->dbfLayer, k) : nullptr;
+  const char* format = layer->pasFieldDefn[i].pszFormat;
+  if (!to || !format || (to->pszFormat && std::strcmp(to->pszFormat, format) == 0)) return;
+  std::free(to->pszFormat);
+  to->pszFormat = _HString(format);
 }
 
-void CopyPendingFormats(const GDBLayer_t* layer, SHPFile* f) {
-  if (!f->formatsPending) return;
-  f->formatsPending = false;
-  CopyFormatsToTable(layer, f);
+void CopyFormatsToTable(const GDBLayer_t* layer, SHPFile* f) {
+  if (!layer || !f->dbfLayer) return;
+  for (int i = 0; i < layer->nFields; ++i) CopyFormatToTable(layer, f, i);
 }
 
 void WriteHeaderAndIndex(SHPFile* f) {
@@ -353,7 +346,6 @@ void WriteHeaderAndIndex(SHPFile* f) {
 }
 
 void SyncFile(SHPFile* f) {
-  CopyPendingFormats(LayerOf(f), f);
   if (f->writable) {
     if (GDBLayer_t* layer = LayerOf(f)) GDBFlushCache(layer);
     WriteHeaderAndIndex(f);
@@ -789,7 +781,6 @@ int SHPCreateShape(GDBLayer_t* layer, int) {
     if (layer->nFields == 0 && GDBGetFieldIndex(f->dbfLayer, "ShapeId") < 0)
       GDBAddField(f->dbfLayer, "ShapeId", GDB_FIELD_INTEGER, nullptr);
     CopyFormatsToTable(layer, f);
-    f->formatsPending = false;
   }
   const int id = f->count++;
   f->offsets.push_back(-1);
@@ -960,7 +951,6 @@ int SHPSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
     AppendRecord(f, id, Encode(f, shape));
 
   if (f->dbfLayer) {
-    CopyPendingFormats(layer, f);
     GDBShape* row = GDBShapeAlloc(f->dbfLayer);
     struct Owned {
       GDBLayer_t* l;
@@ -1024,7 +1014,6 @@ GDBField* SHPGetRecord(GDBLayer_t* layer, int id) {
     f->attributes = static_cast<GDBField*>(std::calloc(static_cast<size_t>(layer->nFields), sizeof(GDBField)));
     f->attributeFields = layer->nFields;
   }
-  CopyPendingFormats(layer, f);
   const GDBField* row = f->dbfLayer ? GDBGetRecordRef(f->dbfLayer, id) : nullptr;
   for (int i = 0; i < layer->nFields; ++i) {
     const int type = layer->pasFieldDefn[i].nType;
@@ -1073,7 +1062,15 @@ int SHPAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* d
   const int k = GDBAddField(f->dbfLayer, name, type, defaultValue);
   if (k < 0) return 0;
   f->fieldMap.push_back(k);
-  f->formatsPending = true;
+  return 1;
+}
+
+// The format a field is added with is its width in the table, which lays
+// the field out only when a record next reaches it.
+int SHPSetAddedFieldFormat(GDBLayer_t* layer, int index) {
+  SHPFile* f = InfoOf(layer);
+  if (!f || !f->dbfLayer) return 0;
+  CopyFormatToTable(layer, f, index);
   return 1;
 }
 
@@ -1151,6 +1148,7 @@ void SHPRegister() {
   info->GetShape = SHPGetShape;
   info->SetShape = SHPSetShape;
   info->AddField = SHPAddField;
+  info->SetAddedFieldFormat = SHPSetAddedFieldFormat;
   info->DeleteField = SHPDeleteField;
   info->GetOptionKeywords = SHPGetOptionKeywords;
   info->GetOptionKeywordValues = SHPGetOptionKeywordValues;
