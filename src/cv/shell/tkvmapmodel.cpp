@@ -74,6 +74,7 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/viewer/namedregion.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -342,6 +343,8 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNEraseEditing", "TYRNObject", CreateEraseEditing);
   registry->RegisterClass(nullptr, "TYRNRasterEditing", "TYRNObject", CreateRasterEditing);
   registry->RegisterClass(nullptr, "JGOLayoutGuide", "TYRNGraphObject", CreateLayoutGuide);
+  // Maps and areas bring their named regions back with them.
+  RegisterNamedRegionClasses();
   // Hooks already in place (the tests' own, or a fuller set) stay.
   TYRNTKVViewLayerHooks viewLinks = *TYRNGetTKVViewLayerHooks();
   if (!viewLinks.bindHighlightRenderer) viewLinks.bindHighlightRenderer = BindHighlightRenderer;
@@ -427,6 +430,12 @@ void TKVAppInstallMapModel() {
   if (!viewSteps.saveAsMapLayer) viewSteps.saveAsMapLayer = OpenLayerSaveAs;
   // "WysiwygSetup" opens the display options.
   if (!viewSteps.wysiwygSetup) viewSteps.wysiwygSetup = WysiwygPanel::Open;
+  // "ZoomToNamedRegion" brings the window to the region.
+  if (!viewSteps.zoomToNamedRegion)
+    viewSteps.zoomToNamedRegion = [](TYRNObject* object, TYRNViewWindow* window) {
+      auto* region = dynamic_cast<TYRNNamedRegion*>(object);
+      return region ? region->ShowInView(window) : 0;
+    };
   TYRNSetViewCommandHooks(&viewSteps);
   // The map server's image and feature proxies make their handlers
   // through these.
