@@ -74,6 +74,8 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/viewer/gpstool.h"
+#include "cv/viewer/layoutgridpanel.h"
 #include "cv/viewer/namedregion.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
@@ -84,6 +86,7 @@
 #include "cv/viewer/wuxview.h"
 #include "cv/viewer/wysiwygpanel.h"
 #include "gearkit/sfselector.h"
+#include "wux/display.h"
 
 namespace {
 
@@ -430,6 +433,12 @@ void TKVAppInstallMapModel() {
   if (!viewSteps.saveAsMapLayer) viewSteps.saveAsMapLayer = OpenLayerSaveAs;
   // "WysiwygSetup" opens the display options.
   if (!viewSteps.wysiwygSetup) viewSteps.wysiwygSetup = WysiwygPanel::Open;
+  // "LayoutGridSetup" opens the layout grid window.
+  if (!viewSteps.layoutGridSetup) viewSteps.layoutGridSetup = LayoutGridPanel::Open;
+  // "GPSTool" opens the GPS tool on the command's port settings.
+  if (!viewSteps.gpsTool)
+    viewSteps.gpsTool = [](WUXDisplay* display, const char* port, const char* mode, int baud, int parity, int dataBits,
+                           int stopBits) { GPSToolPanel::Open(display, port, mode, baud, parity, dataBits, stopBits); };
   // "ZoomToNamedRegion" brings the window to the region.
   if (!viewSteps.zoomToNamedRegion)
     viewSteps.zoomToNamedRegion = [](TYRNObject* object, TYRNViewWindow* window) {
