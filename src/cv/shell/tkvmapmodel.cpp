@@ -83,6 +83,7 @@
 #include "cv/viewer/viewerpanels.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
+#include "cv/viewer/vnrpanel.h"
 #include "cv/viewer/wuxview.h"
 #include "cv/viewer/wysiwygpanel.h"
 #include "gearkit/sfselector.h"
@@ -433,6 +434,8 @@ void TKVAppInstallMapModel() {
   if (!viewSteps.saveAsMapLayer) viewSteps.saveAsMapLayer = OpenLayerSaveAs;
   // "WysiwygSetup" opens the display options.
   if (!viewSteps.wysiwygSetup) viewSteps.wysiwygSetup = WysiwygPanel::Open;
+  // "ViewNamedRegions" opens the named regions window.
+  if (!viewSteps.namedRegions) viewSteps.namedRegions = VNRPanel::Open;
   // "LayoutGridSetup" opens the layout grid window.
   if (!viewSteps.layoutGridSetup) viewSteps.layoutGridSetup = LayoutGridPanel::Open;
   // "GPSTool" opens the GPS tool on the command's port settings.
