@@ -18,6 +18,7 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/graphiclistpanel.h"
 #include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wysiwygpanel.h"
 #include "gearkit/unitswidget.h"
 #include "wux/button.h"
 #include "wux/events.h"
@@ -36,7 +37,6 @@ int gLastIndexH = 10;
 int gLastIndexV = 10;
 
 enum Button { kOk, kCancel, kApply, kHelp };
-void* Tag(Button b) { return reinterpret_cast<void*>(intptr_t(b)); }
 
 constexpr char kMillimetres[] = "@@Millimeters";
 
@@ -92,17 +92,8 @@ void LayoutGridPanel::Open() {
 LayoutGridPanel::LayoutGridPanel(WUXParent* parent)
     : WUXWindow(parent, "LayoutGridP", WUXResList(wuxKeyFromList, wuxTitle, "@LayoutGrid:Layout Grid Setup", wuxEnd)),
       units(new UpdateUnitsWidget(0)) {
-  const struct {
-    const char* name;
-    const char* text;
-    Button button;
-  } kButtons[] = {{"OkB", "@@OK", kOk},
-                  {"CancelB", "@@Cancel", kCancel},
-                  {"ApplyB", "@@Apply", kApply},
-                  {"HelpB", "@@Help", kHelp}};
-  for (const auto& b : kButtons)
-    AddActionButton(b.name, wuxText, b.text, wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction, ButtonCB,
-                    wuxCallbackTarget, this, wuxCallbackData, Tag(b.button), wuxEnd);
+  const int tags[] = {kOk, kCancel, kApply, kHelp};
+  AddOkCancelApplyHelp(this, ButtonCB, tags);
   auto listen = [this](XOMEvObject* element) {
     element->AddCallback(WUXValueChangedEvent::Code, FieldCB, EvImmediate, this, nullptr);
   };

@@ -23,6 +23,7 @@
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/vnrtreeitems.h"
 #include "cv/viewer/wuxview.h"
+#include "cv/viewer/wysiwygpanel.h"
 #include "gearkit/compat.h"
 #include "gearkit/iconmanager.h"
 #include "wux/button.h"
@@ -93,17 +94,8 @@ VNRPanel::VNRPanel(WUXWindow* parent, TYRNViewWindow* window)
     : WUXWindow(parent, "NamedRegionsW", WUXResList(wuxKeyFromList, wuxTitle, "@VNRTitle:Named Regions", wuxEnd)),
       viewWindow(window) {
   viewWindow->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
-  const struct {
-    const char* name;
-    const char* text;
-    Button button;
-  } kActions[] = {{"OkB", "@@OK", kOk},
-                  {"CancelB", "@@Cancel", kCancel},
-                  {"ApplyB", "@@Apply", kApply},
-                  {"HelpB", "@@Help", kHelp}};
-  for (const auto& b : kActions)
-    AddActionButton(b.name, wuxText, b.text, wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction, ButtonCB,
-                    wuxCallbackTarget, this, wuxCallbackData, Tag(b.button), wuxEnd);
+  const int tags[] = {kOk, kCancel, kApply, kHelp};
+  AddOkCancelApplyHelp(this, ButtonCB, tags);
   tree = new YXTTree(this, "TreeT", wuxXSize, 260, wuxYSize, 240, wuxEnd);
   tree->AddCallback(YXTSelectEvent::Code, SelectCB, EvImmediate, this, nullptr);
   auto* buttons = new WUXArea(this, "ButtonsA", wuxEnd);
