@@ -206,7 +206,11 @@ void LayoutGridPanel::Retarget() {
     return;
   }
   map->AddCallback(WObjectDestroyEvent::Code, MapGoneCB, EvImmediate, this, nullptr);
+  // A grid made here is new to the views, which draw the map's graph
+  // objects they were told of.
+  const int had = HasLayoutGrid(map);
   watchedGrid = GetLayoutGrid(map);
+  if (!had && watchedGrid) map->SendEvent(new JGOListChangedEvent(map));
   if (watchedGrid) {
     watchedGrid->AddCallback(JGOModifiedEvent::Code, GridChangedCB, EvImmediate, this, nullptr);
     watchedGrid->AddCallback(JGOVisibilityChangedEvent::Code, GridChangedCB, EvImmediate, this, nullptr);

@@ -121,8 +121,11 @@ VNRPanel::~VNRPanel() {
   if (gPanel == this) gPanel = nullptr;
   if (followed) followed->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (viewWindow) viewWindow->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-  delete root;
+  // The items' going changes the selection: the tree tells nobody now.
+  tree->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  VNRProjectTI* items = root;
   root = nullptr;
+  delete items;
 }
 
 TYRNWUXView* VNRPanel::GetView() const { return viewWindow ? viewWindow->GetView() : nullptr; }
@@ -255,8 +258,9 @@ void VNRPanel::DiscardPending() {
 }
 
 void VNRPanel::RebuildTree() {
-  delete root;
+  VNRProjectTI* former = root;
   root = nullptr;
+  delete former;
   TYRNProject* project = CurrentProject();
   if (!project) return;
   if (project != followed) {

@@ -17,6 +17,7 @@
 #include "cv/viewer/vnrpanel.h"
 #include "wux/events.h"
 #include "wux/menu.h"
+#include "wux/pixmap.h"
 #include "wux/yxt/yxtevents.h"
 
 namespace {
@@ -191,8 +192,9 @@ void VNRGenericTI::ObjectAddedCB(XOMEvent* event) {
   item->SortAndRemake();
   VNRGenericTI* made = added ? FindInSubtree(item, added) : nullptr;
   if (made && (made->GetKind() == 4 || made->GetKind() == 5)) {
-    // A new region is named right away.
+    // A new region is named right away: the keys go to the tree.
     made->SelectAndHighligth(0);
+    if (YXTTree* tree = made->GetTree(); tree && tree->GetPixmap()) tree->GetPixmap()->SetFocus();
     made->EditText();
   }
 }
