@@ -45,6 +45,22 @@ J_EVENT(JWysiwygModifiedEvent, 2844);
 #undef J_EVENT
 #undef J_RECT_EVENT
 
+// A named region was made under a map or an area; sent by the parent from
+// the region's base constructor, before the region has its extent.
+class ZYQ_API JNamedRegionAddedEvent : public XOMEvent {
+ public:
+  enum { Code = 2831 };
+  explicit JNamedRegionAddedEvent(XOMEvObject* source = nullptr, XOMEvObject* region = nullptr)
+      : XOMEvent(source), Region(region) {}
+  JNamedRegionAddedEvent(const JNamedRegionAddedEvent&) = default;
+  JNamedRegionAddedEvent& operator=(const JNamedRegionAddedEvent&) = default;
+  const char* GetClassName() const override { return "JNamedRegionAddedEvent"; }
+  XOMEvent* Duplicate() const override { return new JNamedRegionAddedEvent(*this); }
+  int GetCode() const override { return Code; }
+
+  XOMEvObject* Region;
+};
+
 // A pointer button or motion of a view, as the editing cursor reports it.
 // The sender fills every field; they start at 0 so that a copy never reads
 // an indeterminate value.

@@ -1,9 +1,9 @@
 // The run-time binding of the outside atmospheric-correction library and
-// the parameter record it works on. The record is ours, in named fields;
-// only the binding would map it to the library's own layout. Where the
-// library cannot be loaded (as on this platform) every call does nothing
-// and the record still holds what the program puts into it, so a saved
-// correction set-up reads back whole.
+// the set-up the program keeps for it. The set-up is ours, in named
+// fields; the library works on a parameter record of its own, which the
+// binding hands out as it gets it. Where the library cannot be loaded
+// every call does nothing and the set-up still holds what the program puts
+// into it, so a saved correction set-up reads back whole.
 #pragma once
 
 #include "platform/export/zyqapi.h"
@@ -52,6 +52,10 @@ struct AtcorParams {
 
 using AtcorProgressFunc = int (*)(void* data, double fraction);
 
+// The binding loads the wrapper library by name when it is made, resolves
+// its sixteen entry points and creates one library instance; every call
+// then goes to its entry with the instance handle first. When the library,
+// an entry point or the instance is missing, every call does nothing.
 class ZYQ_API AtcorLib {
  public:
   AtcorLib();
@@ -59,19 +63,30 @@ class ZYQ_API AtcorLib {
   AtcorLib& operator=(const AtcorLib&) = delete;
   ~AtcorLib();
 
-  // 1 when the library was found and an instance made.
+  // The wrapper's file as the platform names shared objects.
+  static const char* LibraryFile();
+
+  // 1 when every entry point was found and an instance made.
   int IsLoaded() const { return loaded; }
   // Why the library could not be used ("" when it is loaded).
   const char* GetLoadError() const { return loadError.c_str(); }
-  // The record the calls work on; never null.
-  AtcorParams* GetParams() { return &params; }
+  // The set-up the program fills and keeps in a project; never null.
+  AtcorParams* GetSetup() { return &setup; }
+  // The library's own parameter record, or null when it cannot be asked.
+  void* GetParams();
 
-  // Each of these does nothing while the library is not loaded.
+  void Run();
+  void Reset();
   void ReadCal();
   void GainSet();
   void SelectSensor(int sensorType, int tableEntry);
+  void ChangeSensor();
+  void Sunny(double a1, double a2, double a3, double a4, double a5, double a6, float a7, float* result1,
+             double* result2);
   void FindBand();
   void Masking();
+  void Spectrum();
+  void Spectrum3();
   void SetIMPProgFunc(AtcorProgressFunc func, void* data);
 
   // Makes every new binding (null: the plain one); a stand-in in tests.
@@ -80,7 +95,25 @@ class ZYQ_API AtcorLib {
   static AtcorLib* Create();
 
  private:
-  AtcorParams params;
+  using Create_t = int (*)();
+  using Handle_t = void (*)(int);
+  using SelectSensor_t = void (*)(int, int, int);
+  using Sunny_t = void (*)(int, double, double, double, double, double, double, float, float*, double*);
+  using GetParams_t = void* (*)(int);
+  using SetProgress_t = void (*)(int, AtcorProgressFunc, void*);
+
+  AtcorParams setup;
+  int handle = 0;
   int loaded = 0;
   std::string loadError;
+  Create_t create = nullptr;
+  Handle_t destroy = nullptr;
+  Handle_t run = nullptr, reset = nullptr, readCal = nullptr, gainSet = nullptr;
+  SelectSensor_t selectSensor = nullptr;
+  Handle_t changeSensor = nullptr;
+  void* readSensor = nullptr;
+  Sunny_t sunny = nullptr;
+  Handle_t findBand = nullptr, masking = nullptr, spectrum = nullptr, spectrum3 = nullptr;
+  GetParams_t getParams = nullptr;
+  SetProgress_t setProgress = nullptr;
 };

@@ -102,7 +102,7 @@ void TYRNAtcorMetaLayer::CloseFiles() {
   inputFile = nullptr;
 }
 
-AtcorParams* TYRNAtcorMetaLayer::GetParams() const { return atcorLib ? atcorLib->GetParams() : nullptr; }
+AtcorParams* TYRNAtcorMetaLayer::GetParams() const { return atcorLib ? atcorLib->GetSetup() : nullptr; }
 
 void TYRNAtcorMetaLayer::SetAtcorLib(AtcorLib* lib) {
   if (lib == atcorLib.get()) return;
@@ -229,7 +229,7 @@ int TYRNAtcorMetaLayer::Deserialize(const PTNSubTree* tree) {
   if (Has(tree, "MetaLayerType")) metaLayerType = tree->GetChildAsInteger("MetaLayerType");
   SetAtcorLib(AtcorLib::Create());
   AtcorLib& lib = *atcorLib;
-  AtcorParams& p = *lib.GetParams();
+  AtcorParams& p = *lib.GetSetup();
 
   p.terrainType = tree->GetChildAsInteger("ATType");
   p.sensorId = tree->GetChildAsInteger("ATSenid");

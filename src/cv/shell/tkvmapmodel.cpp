@@ -74,15 +74,20 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/viewer/gpstool.h"
+#include "cv/viewer/layoutgridpanel.h"
+#include "cv/viewer/namedregion.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewerpanels.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewzoomer.h"
+#include "cv/viewer/vnrpanel.h"
 #include "cv/viewer/wuxview.h"
 #include "cv/viewer/wysiwygpanel.h"
 #include "gearkit/sfselector.h"
+#include "wux/display.h"
 
 namespace {
 
@@ -342,6 +347,8 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNEraseEditing", "TYRNObject", CreateEraseEditing);
   registry->RegisterClass(nullptr, "TYRNRasterEditing", "TYRNObject", CreateRasterEditing);
   registry->RegisterClass(nullptr, "JGOLayoutGuide", "TYRNGraphObject", CreateLayoutGuide);
+  // Maps and areas bring their named regions back with them.
+  RegisterNamedRegionClasses();
   // Hooks already in place (the tests' own, or a fuller set) stay.
   TYRNTKVViewLayerHooks viewLinks = *TYRNGetTKVViewLayerHooks();
   if (!viewLinks.bindHighlightRenderer) viewLinks.bindHighlightRenderer = BindHighlightRenderer;
@@ -427,6 +434,20 @@ void TKVAppInstallMapModel() {
   if (!viewSteps.saveAsMapLayer) viewSteps.saveAsMapLayer = OpenLayerSaveAs;
   // "WysiwygSetup" opens the display options.
   if (!viewSteps.wysiwygSetup) viewSteps.wysiwygSetup = WysiwygPanel::Open;
+  // "ViewNamedRegions" opens the named regions window.
+  if (!viewSteps.namedRegions) viewSteps.namedRegions = VNRPanel::Open;
+  // "LayoutGridSetup" opens the layout grid window.
+  if (!viewSteps.layoutGridSetup) viewSteps.layoutGridSetup = LayoutGridPanel::Open;
+  // "GPSTool" opens the GPS tool on the command's port settings.
+  if (!viewSteps.gpsTool)
+    viewSteps.gpsTool = [](WUXDisplay* display, const char* port, const char* mode, int baud, int parity, int dataBits,
+                           int stopBits) { GPSToolPanel::Open(display, port, mode, baud, parity, dataBits, stopBits); };
+  // "ZoomToNamedRegion" brings the window to the region.
+  if (!viewSteps.zoomToNamedRegion)
+    viewSteps.zoomToNamedRegion = [](TYRNObject* object, TYRNViewWindow* window) {
+      auto* region = dynamic_cast<TYRNNamedRegion*>(object);
+      return region ? region->ShowInView(window) : 0;
+    };
   TYRNSetViewCommandHooks(&viewSteps);
   // The map server's image and feature proxies make their handlers
   // through these.

@@ -26,6 +26,7 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/shellbase/guiconfig.h"
 #include "cv/viewer/dockingstations.h"
+#include "cv/viewer/namedregion.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/toolbarconfig.h"
 #include "cv/viewer/toolbars.h"
@@ -476,7 +477,10 @@ void FillNamedRegionMenu(WUXElement* element) {
     if (!region->IsA("TYRNNamedRegion")) continue;
     WUXElement* item = popup ? zoom->CreatePopupItem(menu, region) : zoom->CreateMenuItem(menu, region);
     if (!item) continue;
-    item->SetText(region->GetNameRef() ? region->GetNameRef() : "", 0);
+    // A region is known to the user by its description.
+    auto* named = dynamic_cast<TYRNNamedRegion*>(region);
+    const char* text = named && named->GetDescription() ? named->GetDescription() : region->GetNameRef();
+    item->SetText(text ? text : "", 0);
     ++added;
   }
   if (!added) {

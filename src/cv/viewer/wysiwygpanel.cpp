@@ -20,8 +20,6 @@ WysiwygPanel* gPanel = nullptr;
 
 enum Button { kOk, kCancel, kApply, kHelp };
 
-void* Tag(Button b) { return reinterpret_cast<void*>(intptr_t(b)); }
-
 WUXWindow* ViewerToolkitWindow() {
   TYRNProject* project = TYRNGetCurrentProject();
   auto* view = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
@@ -42,6 +40,15 @@ WUXWindow* GetPanelParentWindow() {
   return window ? window : WUXWindow::GetActiveWindow();
 }
 
+void AddOkCancelApplyHelp(WUXWindow* window, XOMEventCallback callback, const int tags[4]) {
+  const char* const names[] = {"OkB", "CancelB", "ApplyB", "HelpB"};
+  const char* const texts[] = {"@@OK", "@@Cancel", "@@Apply", "@@Help"};
+  for (int i = 0; i < 4; ++i)
+    window->AddActionButton(names[i], wuxText, texts[i], wuxCallbackCode, int(WUXSelectEvent::Code),
+                            wuxCallbackFunction, callback, wuxCallbackTarget, window, wuxCallbackData,
+                            reinterpret_cast<void*>(intptr_t(tags[i])), wuxEnd);
+}
+
 WysiwygPanel* WysiwygPanel::Instance() {
   if (gPanel) return gPanel;
   WUXWindow* parent = ViewerToolkitWindow();
@@ -59,17 +66,8 @@ void WysiwygPanel::Open() {
 
 WysiwygPanel::WysiwygPanel(WUXParent* parent)
     : WUXWindow(parent, "WysiwygP", WUXResList(wuxKeyFromList, wuxTitle, "@DisplayOptions:Display Options", wuxEnd)) {
-  const struct {
-    const char* name;
-    const char* text;
-    Button button;
-  } kButtons[] = {{"OkB", "@@OK", kOk},
-                  {"CancelB", "@@Cancel", kCancel},
-                  {"ApplyB", "@@Apply", kApply},
-                  {"HelpB", "@@Help", kHelp}};
-  for (const auto& b : kButtons)
-    AddActionButton(b.name, wuxText, b.text, wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction, ButtonCB,
-                    wuxCallbackTarget, this, wuxCallbackData, Tag(b.button), wuxEnd);
+  const int tags[] = {kOk, kCancel, kApply, kHelp};
+  AddOkCancelApplyHelp(this, ButtonCB, tags);
   auto* options = new WUXArea(this, "WysiwygA", wuxTitle, "@WysiwygOption:WISIWYG Options", wuxEnd);
   modes = new WUXRadioManager(options, "WysiwygRM", wuxEnd);
   WUXRadioButton* buttons[] = {new WUXRadioButton(options, "OnRB", wuxText, "@@On", wuxEnd),

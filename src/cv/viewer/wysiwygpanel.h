@@ -2,6 +2,7 @@
 // in zoomed area views, applied together; and the helpers that find a command's target and a panel's parent.
 #pragma once
 
+#include "base/xom/events.h"
 #include "platform/export/zyqapi.h"
 #include "wux/window.h"
 
@@ -52,3 +53,7 @@ ZYQ_API TYRNObject* GetActiveObjectOrProject(const char* linkName);
 // The toolkit window of the project's viewer window, else the active
 // window.
 ZYQ_API WUXWindow* GetPanelParentWindow();
+// The action buttons "OkB", "CancelB", "ApplyB" and "HelpB" of a panel:
+// each runs the callback on the window with its tag, in that order, as
+// the user data.
+ZYQ_API void AddOkCancelApplyHelp(WUXWindow* window, XOMEventCallback callback, const int tags[4]);

@@ -28,7 +28,7 @@ namespace atcormetalayer_test {
 AtcorParams gSeed;
 AtcorLib* Seeded() {
   auto* lib = new AtcorLib();
-  *lib->GetParams() = gSeed;
+  *lib->GetSetup() = gSeed;
   return lib;
 }
 struct SeedScope {
@@ -42,7 +42,7 @@ struct SeedScope {
 TYRNAtcorMetaLayer* WithParams(TYRNMapArea* area, const AtcorParams& params) {
   auto* meta = new TYRNAtcorMetaLayer(area, "Atcor");
   auto* lib = new AtcorLib();
-  *lib->GetParams() = params;
+  *lib->GetSetup() = params;
   meta->SetAtcorLib(lib);
   return meta;
 }
