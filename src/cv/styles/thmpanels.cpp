@@ -247,10 +247,12 @@ void CRERangeDefinition::Layout() {
 }
 
 void CRERangeDefinition::Choose(int index) {
-  if (current) current->SetVisible(0);
-  if (index >= 0 && index < static_cast<int>(panels.size())) {
-    current = panels[static_cast<size_t>(index)];
-    current->SetVisible(1);
+  if (index >= 0 && index < static_cast<int>(panels.size())) current = panels[static_cast<size_t>(index)];
+  // Every other panel is hidden again: they share one place below the menu.
+  // An area draws nothing of its own, so its controls are hidden with it.
+  for (CREMethodPanel* panel : panels) {
+    panel->SetVisible(panel == current);
+    for (int i = 0; i < panel->GetNumChildren(); ++i) panel->GetChildren()[i]->SetVisible(panel == current);
   }
   Layout();
 }
@@ -263,7 +265,9 @@ void CRERangeDefinition::MethodCB(XOMEvent* event) {
 void CRERangeDefinition::RealizeCB(XOMEvent* event) {
   auto* self = static_cast<CRERangeDefinition*>(event->GetUserData());
   self->SetVisible(1);
-  self->menu->SetSelection(0, 1, 0);
+  self->menu->SetSelection(0, 0, 0);
+  // Showing the panel showed every method panel: only the current stays.
+  self->Choose(0);
 }
 
 void CRERangeDefinition::ShapesCB(XOMEvent* event) {
@@ -412,10 +416,26 @@ CRERangedStyleBuilder::CRERangedStyleBuilder(WUXParent* parent, const char* name
   ListSources();
   SelectInitialBaseStyle();
 
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, radios, wuxElement, basedOn, wuxElement, fileLabel, wuxElement,
-                 baseList, wuxElement, sourceMenu, wuxElement, varyColour, wuxElement, browse, wuxElement, ramps,
-                 wuxElement, fromLabel, wuxElement, varySize, wuxElement, fromField, wuxElement, byLabel, wuxElement,
-                 byField, wuxEnd);
+  // One row per choice: copying with its source, then generating with its
+  // base style, colour ramp and sizes.
+  const WUXArray& buttons = radios->GetRadioButtons();
+  WUXElement* copyButton = buttons.GetCount() > 0 ? buttons[0] : nullptr;
+  WUXElement* generateButton = buttons.GetCount() > 1 ? buttons[1] : nullptr;
+  if (copyButton && generateButton) {
+    fileLabel->Place(wuxTopAttach, copyButton, wuxLeftFlush, 1, wuxEnd);
+    sourceMenu->Place(wuxLeftAttach, fileLabel, wuxTopAlign, fileLabel, wuxEnd);
+    browse->Place(wuxLeftAttach, sourceMenu, wuxTopAlign, fileLabel, wuxEnd);
+    generateButton->Place(wuxTopAttach, browse, wuxLeftFlush, 1, wuxEnd);
+    basedOn->Place(wuxTopAttach, generateButton, wuxLeftFlush, 1, wuxEnd);
+  }
+  baseList->Place(wuxLeftAttach, basedOn, wuxTopAlign, basedOn, wuxEnd);
+  varyColour->Place(wuxTopAttach, baseList, wuxLeftFlush, 1, wuxEnd);
+  ramps->Place(wuxLeftAttach, varyColour, wuxTopAlign, varyColour, wuxEnd);
+  varySize->Place(wuxTopAttach, ramps, wuxLeftFlush, 1, wuxEnd);
+  fromLabel->Place(wuxLeftAttach, varySize, wuxTopAlign, varySize, wuxEnd);
+  fromField->Place(wuxLeftAttach, fromLabel, wuxTopAlign, varySize, wuxEnd);
+  byLabel->Place(wuxLeftAttach, fromField, wuxTopAlign, varySize, wuxEnd);
+  byField->Place(wuxLeftAttach, byLabel, wuxTopAlign, varySize, wuxEnd);
   radios->SetSelection(1, 0, 0);
   ApplySensitivity();
   for (WUXElement* e :
