@@ -225,6 +225,9 @@ TEST(GeneratingAreaOnX, FiveEqualIntervalsGiveTheCountiesFiveColours) {
               colours.insert(c);
               byClass[static_cast<size_t>(classOf(births[i]))].insert(c);
             }
+            // The view draws in tiles: the test looks until it is done.
+            for (const auto& s : byClass)
+              if (s.size() != 1) return false;
             return colours.size() == 5;
           },
           std::chrono::seconds(15)))
