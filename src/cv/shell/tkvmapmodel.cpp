@@ -42,6 +42,7 @@
 #include "cv/mapmodel/clipbitmaplayer.h"
 #include "cv/mapmodel/cmdmap.h"
 #include "cv/mapmodel/graphobject.h"
+#include "cv/mapmodel/labelmanager.h"
 #include "cv/mapmodel/layerlegend.h"
 #include "cv/mapmodel/layerviewer.h"
 #include "cv/mapmodel/layoutguide.h"
@@ -74,6 +75,7 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/styles/labelplacement.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -384,6 +386,10 @@ void TKVAppInstallMapModel() {
   if (!rasterSeams.convertRasterToBitmap) rasterSeams.convertRasterToBitmap = ConvertRasterToBitmapSeam;
   TYRNSetMapRasterLayerHooks(&rasterSeams);
   TYRNInstallDrawingStrategies();
+  // Labels are placed by the style editors' placers unless others are in.
+  TYRNLabelHooks labelSeams = TYRNSetLabelHooks(nullptr);
+  if (!labelSeams.createPlacers) labelSeams.createPlacers = TYRNCreateLabelPlacers;
+  TYRNSetLabelHooks(&labelSeams);
   // A project save writes its new layers, style tables and symbol files
   // too; steps already installed stay.
   static TYRNProjectSaveHooks saveSteps{};

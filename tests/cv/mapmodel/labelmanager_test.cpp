@@ -183,7 +183,7 @@ struct Watcher : TYRNObserver {
 
 const TYRNLabelHooks kStandIns = {
     [](TYRNLabelManager* manager) -> TYRNLabelFileManager* { return new FileKeeper(manager); },
-    [](GDBLayer_t*, int classes) -> LabelPlacerSet* {
+    [](TYRNLabelManager*, GDBLayer_t*, int classes) -> LabelPlacerSet* {
       Stand::classes = classes;
       return new FirstVertex;
     },
