@@ -75,6 +75,7 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/styles/labelfiles.h"
 #include "cv/styles/labelplacement.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
@@ -386,9 +387,11 @@ void TKVAppInstallMapModel() {
   if (!rasterSeams.convertRasterToBitmap) rasterSeams.convertRasterToBitmap = ConvertRasterToBitmapSeam;
   TYRNSetMapRasterLayerHooks(&rasterSeams);
   TYRNInstallDrawingStrategies();
-  // Labels are placed by the style editors' placers unless others are in.
+  // Labels are placed, and kept in their file, by the style editors' own
+  // unless others are in.
   TYRNLabelHooks labelSeams = TYRNSetLabelHooks(nullptr);
   if (!labelSeams.createPlacers) labelSeams.createPlacers = TYRNCreateLabelPlacers;
+  if (!labelSeams.fileManager) labelSeams.fileManager = TYRNMakeLabelFileManager;
   TYRNSetLabelHooks(&labelSeams);
   // A project save writes its new layers, style tables and symbol files
   // too; steps already installed stay.
