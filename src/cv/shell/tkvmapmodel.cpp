@@ -76,6 +76,7 @@
 #include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/styles/labelfiles.h"
+#include "cv/styles/labelobserver.h"
 #include "cv/styles/labelplacement.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
@@ -392,6 +393,7 @@ void TKVAppInstallMapModel() {
   TYRNLabelHooks labelSeams = TYRNSetLabelHooks(nullptr);
   if (!labelSeams.createPlacers) labelSeams.createPlacers = TYRNCreateLabelPlacers;
   if (!labelSeams.fileManager) labelSeams.fileManager = TYRNMakeLabelFileManager;
+  if (!labelSeams.createObserver) labelSeams.createObserver = TYRNMakeLabelObserver;
   TYRNSetLabelHooks(&labelSeams);
   // A project save writes its new layers, style tables and symbol files
   // too; steps already installed stay.
