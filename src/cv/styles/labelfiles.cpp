@@ -9,6 +9,7 @@
 
 #include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -57,12 +58,16 @@ GDBLayer_t* TYRNProjectLabelFiles::GetSourceLayer() {
   return source ? source->GetGDBLayer() : nullptr;
 }
 
-std::string TYRNProjectLabelFiles::GetProjectLabelFileName() {
+std::string TYRNProjectLabelFileName() {
   TYRNProject* project = TYRNGetCurrentProject();
   const char* path = project ? project->GetNameRef() : nullptr;
   if (!path || !*path) return "";
   return WithBaseName(path, BaseNameOf(path) + "_label");
 }
+
+int TYRNIsSourceNamedLabelFile(const char* path) { return path && strcasecmp(BaseNameOf(path).c_str(), "_label") == 0; }
+
+std::string TYRNProjectLabelFiles::GetProjectLabelFileName() { return TYRNProjectLabelFileName(); }
 
 std::string TYRNProjectLabelFiles::GetLayerLabelFileName() {
   GDBLayer_t* source = GetSourceLayer();
@@ -172,4 +177,32 @@ TYRNLabelFileManager* TYRNMakeLabelFileManager(TYRNLabelManager* manager) {
   if (auto* existing = dynamic_cast<TYRNLabelFileManager*>(manager->GetNamedChild("TYRNLabelFileManager")))
     return existing;
   return new TYRNProjectLabelFiles(manager, "TYRNLabelFileManager");
+}
+
+int TYRNAllShapeIds::First(GDBLayer_t* source) {
+  if (source) layer = source;
+  current = layer ? GDBGetFirst(layer) : -1;
+  return current;
+}
+
+int TYRNAllShapeIds::Next() {
+  if (!layer || current == -1) return -1;
+  current = GDBGetNext(layer, current);
+  return current;
+}
+
+int TYRNListShapeIds::First(const int* source, int count) {
+  if (source) {
+    ids = source;
+    length = count;
+  }
+  position = 0;
+  if (!ids || length <= 0) return -1;
+  position = 1;
+  return ids[0];
+}
+
+int TYRNListShapeIds::Next() {
+  if (!ids || position >= length) return -1;
+  return ids[position++];
 }

@@ -63,5 +63,46 @@ class ZYQ_API TYRNProjectLabelFiles : public TYRNLabelFileManager {
   std::vector<int> pending;
 };
 
-// Fills the label manager's file-manager hook, keeping its other entries.
+// The shapes a label run walks: every shape of a layer, or a list of
+// shape ids (the selection); each step answers a shape id or -1.
+class ZYQ_API TYRNShapeIdSource {
+ public:
+  virtual ~TYRNShapeIdSource() = default;
+  virtual int Next() = 0;
+  virtual int Current() const = 0;
+};
+
+class ZYQ_API TYRNAllShapeIds : public TYRNShapeIdSource {
+ public:
+  // A layer given replaces the one walked.
+  int First(GDBLayer_t* source = nullptr);
+  int Next() override;
+  int Current() const override { return current; }
+
+ private:
+  GDBLayer_t* layer = nullptr;
+  int current = -1;
+};
+
+class ZYQ_API TYRNListShapeIds : public TYRNShapeIdSource {
+ public:
+  // A list given replaces the one walked; the caller keeps it.
+  int First(const int* source = nullptr, int count = 0);
+  int Next() override;
+  int Current() const override { return position > 0 && ids ? ids[position - 1] : -1; }
+
+ private:
+  const int* ids = nullptr;
+  int length = 0;
+  int position = 0;
+};
+
+// The label manager's file-manager hook: the manager's keeper, made when
+// missing.
 ZYQ_API TYRNLabelFileManager* TYRNMakeLabelFileManager(TYRNLabelManager* manager);
+// The label file named after the current project ("%s_label.zyq" beside
+// it); empty without a project name.
+ZYQ_API std::string TYRNProjectLabelFileName();
+// 1 when the file's base name is the one of a file named after its source
+// ("_label", any case).
+ZYQ_API int TYRNIsSourceNamedLabelFile(const char* path);

@@ -20,19 +20,12 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/styles/labelfiles.h"
 
 namespace {
 
 const char* SegmentEntry(GDBLayer_t* layer, const char* key) {
   return layer && layer->fp ? GDBFetchMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, key) : nullptr;
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = base.rfind('.');
-  if (dot != std::string::npos) base.erase(dot);
-  return base;
 }
 
 }  // namespace
@@ -106,14 +99,9 @@ void TYRNLabelObserver::RewriteLabelFileName() {
   TYRNMapVectorLayer* source = GetLabelSourceLayer();
   GDBLayer_t* gdb = source ? source->GetGDBLayer() : nullptr;
   const char* current = SegmentEntry(gdb, "LABEL_FILENAME");
-  if (!current || strcasecmp(BaseNameOf(current).c_str(), "_label") != 0) return;
-  TYRNProject* project = TYRNGetCurrentProject();
-  const char* path = project ? project->GetNameRef() : nullptr;
-  if (!path || !*path) return;
-  const std::string named = path;
-  const size_t slash = named.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? "" : named.substr(0, slash + 1);
-  const std::string label = folder + BaseNameOf(named) + "_label.zyq";
+  if (!TYRNIsSourceNamedLabelFile(current)) return;
+  const std::string label = TYRNProjectLabelFileName();
+  if (label.empty()) return;
   GDBSetMetaDataEntry(gdb->fp, GDB_SEG_VECTOR, gdb->nSegment, "LABEL_FILENAME", label.c_str());
 }
 

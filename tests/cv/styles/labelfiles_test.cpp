@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -87,6 +88,22 @@ TEST(TYRNProjectLabelFiles, TheFileFollowsTheProjectAndLosesRemovedLayers) {
     EXPECT_FALSE(DKCheck(temporary.c_str()));
     map->DestroyNow();
   });
+}
+
+// The two walks of shape ids: a list of three gives them in order, then -1.
+TEST(TYRNShapeIdSource, AListOfThreeGivesThemThenNone) {
+  const int ids[] = {7, 3, 9};
+  TYRNListShapeIds list;
+  EXPECT_EQ(list.First(), -1);
+  std::vector<int> walked{list.First(ids, 3)};
+  for (int i = 0; i < 3; ++i) walked.push_back(list.Next());
+  EXPECT_EQ(walked, (std::vector<int>{7, 3, 9, -1}));
+  EXPECT_EQ(list.Current(), 9);
+  EXPECT_EQ(list.First(), 7);
+
+  TYRNAllShapeIds all;
+  EXPECT_EQ(all.First(), -1);
+  EXPECT_EQ(all.Next(), -1);
 }
 
 }  // namespace labelfiles_test
