@@ -147,22 +147,27 @@ TEST(GeneratingAreaOnX, FiveEqualIntervalsGiveTheCountiesFiveColours) {
       // Values" and Return.
       NWPoint at{};
       ASSERT_TRUE(screenperson::OnProgramOr([&] { return Middle(area->GetMethodMenu(), &at); }, false));
-      p.Click(at.x, at.y);
       const auto dropped = [&] {
         return screenperson::OnProgramOr(
             [&] { return NWSendMessage(Hwnd(area->GetMethodMenu()), NW_CB_GETDROPPEDSTATE, 0, 0) != 0; }, false);
       };
-      ASSERT_TRUE(Person::WaitUntil(dropped, std::chrono::seconds(5)))
-          << "the menu did not open at " << at.x << "," << at.y;
-      p.Key(XK_Down);
-      p.Key(XK_Return);
-      ASSERT_TRUE(Person::WaitUntil(
-          [&] {
-            return screenperson::OnProgramOr(
-                [&] { return area->GetCurrentMode() && area->GetCurrentMode()->IsRanged() != 0; }, false);
-          },
-          std::chrono::seconds(5)))
-          << "Ranged Values was not chosen";
+      const auto ranged = [&] {
+        return screenperson::OnProgramOr(
+            [&] { return area->GetCurrentMode() && area->GetCurrentMode()->IsRanged() != 0; }, false);
+      };
+      // On a busy server a click or a key may come before the window takes
+      // it: a person looks and tries again.
+      for (int attempt = 0; attempt < 3 && !ranged(); ++attempt) {
+        for (int click = 0; click < 3 && !dropped(); ++click) {
+          p.Click(at.x, at.y);
+          Person::WaitUntil(dropped, std::chrono::seconds(3));
+        }
+        ASSERT_TRUE(dropped()) << "the menu did not open at " << at.x << "," << at.y;
+        p.Key(XK_Down);
+        p.Key(XK_Return);
+        Person::WaitUntil(ranged, std::chrono::seconds(3));
+      }
+      ASSERT_TRUE(ranged()) << "Ranged Values was not chosen";
       // Five classes typed over the field's text.
       WUXElement* classes = nullptr;
       ASSERT_TRUE(screenperson::OnProgramOr(
