@@ -95,8 +95,11 @@ void TYRNLabelPlacement::ConvertOffsets(LabelStyleDesc* settings, double* x, dou
   TYRNMapVectorLayer* source = GetSourceLayer();
   TYRNMapArea* area = source ? source->GetArea() : nullptr;
   if (!settings || !area) return;
+  // The conversion is linear: points off the sheet (which the answer flags)
+  // convert as well, and only their difference counts.
   double gx = 0, gy = 0, ox = 0, oy = 0;
-  if (!area->PaperToLayerGeoref(*x, *y, source, &gx, &gy) || !area->PaperToLayerGeoref(0, 0, source, &ox, &oy)) return;
+  area->PaperToLayerGeoref(*x, *y, source, &gx, &gy);
+  area->PaperToLayerGeoref(0, 0, source, &ox, &oy);
   *x = gx - ox;
   *y = gy - oy;
 }
@@ -158,7 +161,9 @@ void TYRNLineLabelPlacement::Refresh() {
   alignment = settings->GetLineAlignment();
   const double s = settings->GetSize();
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (area->PaperToGeoref(s, s, &x1, &y1) && area->PaperToGeoref(0, 0, &x0, &y0)) textHeight = y1 - y0;
+  area->PaperToGeoref(s, s, &x1, &y1);
+  area->PaperToGeoref(0, 0, &x0, &y0);
+  textHeight = y1 - y0;
 }
 
 int TYRNLineLabelPlacement::ChooseSegment(const GDBVertex* v, int n) {

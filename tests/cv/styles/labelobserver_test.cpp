@@ -21,6 +21,7 @@
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/initialdisplay.h"
 #include "cv/mapmodel/labelmanager.h"
+#include "cv/mapmodel/labelstyle.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
@@ -40,7 +41,7 @@ std::string Entry(GDBLayer_t* layer, const char* key) {
 }  // namespace
 
 // Labels made with the program's own label tools: the label file beside
-// the source while the project has no name, one label on each town, the
+// the source while the project has no name, one label by each town, the
 // label layer following the source's visibility, and the save under
 // city.prj pointing the source at city_label.zyq, to which the file moves
 // when the map closes.
@@ -76,6 +77,12 @@ TEST(TYRNLabelObserver, LabelsFollowTheirSourceAndTheFileTheProject) {
     manager->SetOwnerLayer(source);
     manager->SetLabelAttribute("Name");
     ASSERT_EQ(manager->CreateParameterObjects(), 1);
+    // Labels 2 mm to the right on paper: the map distance of 2 mm at the
+    // area's scale.
+    manager->GetParameters(0)->SetOffsetX(2.0);
+    double x0 = 0, y0 = 0, x2 = 0, y2 = 0;
+    area->PaperToLayerGeoref(0, 0, source, &x0, &y0);
+    area->PaperToLayerGeoref(2, 0, source, &x2, &y2);
     manager->SetMode(1);
     ASSERT_EQ(manager->Generate(0), 1);
     TYRNMapVectorLayer* labels = manager->GetLabelMapLayer();
@@ -89,8 +96,9 @@ TEST(TYRNLabelObserver, LabelsFollowTheirSourceAndTheFileTheProject) {
     int n = 0;
     const GDBVertex* first = GDBGetVerticesRef(labelGDB, GDBGetFirst(labelGDB), &n);
     ASSERT_EQ(n, 1);
-    EXPECT_DOUBLE_EQ(first[0].x, 10);
-    EXPECT_DOUBLE_EQ(first[0].y, 10);
+    EXPECT_NE(x2, x0);
+    EXPECT_NEAR(first[0].x, 10 + (x2 - x0), 1e-9);
+    EXPECT_NEAR(first[0].y, 10 + (y2 - y0), 1e-9);
 
     auto* visibility = dynamic_cast<TYRNLabelObserver*>(labels->GetNamedChild("TYRNLabelObsOnVisibChange"));
     ASSERT_NE(visibility, nullptr);
