@@ -268,7 +268,7 @@ int TYRNLabelManager::Prepare() {
   GDBLayer_t* source = SourceGDBLayer();
   const int classes = source ? TYRNLabelGeometryClasses(GDBGetLayerType(source, 0)) : -1;
   if (classes < 0) return 0;
-  if (!placers && gHooks.createPlacers) placers = gHooks.createPlacers(source, classes);
+  if (!placers && gHooks.createPlacers) placers = gHooks.createPlacers(this, source, classes);
   if (!placers) return 0;
   if (!writer) writer = new LabelPlacer(placers, source);
   if (!copier) copier = new LayerLabelJoin;

@@ -47,8 +47,9 @@ struct TYRNLabelHooks {
   // The manager's label file manager child, made when missing.
   TYRNLabelFileManager* (*fileManager)(TYRNLabelManager* manager);
   // The placers of the source's geometry classes (a mask: 1 points,
-  // 2 lines, 4 areas); the manager deletes them.
-  LabelPlacerSet* (*createPlacers)(GDBLayer_t* source, int classes);
+  // 2 lines, 4 areas), which read their settings from the manager; the
+  // manager deletes them.
+  LabelPlacerSet* (*createPlacers)(TYRNLabelManager* manager, GDBLayer_t* source, int classes);
   // A label observer of the labelled layer reacting as its name says; the
   // watched object attaches it.
   TYRNObserver* (*createObserver)(TYRNMapVectorLayer* labelled, const char* name, TYRNObject* watched);

@@ -42,6 +42,7 @@
 #include "cv/mapmodel/clipbitmaplayer.h"
 #include "cv/mapmodel/cmdmap.h"
 #include "cv/mapmodel/graphobject.h"
+#include "cv/mapmodel/labelmanager.h"
 #include "cv/mapmodel/layerlegend.h"
 #include "cv/mapmodel/layerviewer.h"
 #include "cv/mapmodel/layoutguide.h"
@@ -74,6 +75,9 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
+#include "cv/styles/labelfiles.h"
+#include "cv/styles/labelobserver.h"
+#include "cv/styles/labelplacement.h"
 #include "cv/viewer/gpstool.h"
 #include "cv/viewer/layoutgridpanel.h"
 #include "cv/viewer/namedregion.h"
@@ -391,6 +395,13 @@ void TKVAppInstallMapModel() {
   if (!rasterSeams.convertRasterToBitmap) rasterSeams.convertRasterToBitmap = ConvertRasterToBitmapSeam;
   TYRNSetMapRasterLayerHooks(&rasterSeams);
   TYRNInstallDrawingStrategies();
+  // Labels are placed, and kept in their file, by the style editors' own
+  // unless others are in.
+  TYRNLabelHooks labelSeams = TYRNSetLabelHooks(nullptr);
+  if (!labelSeams.createPlacers) labelSeams.createPlacers = TYRNCreateLabelPlacers;
+  if (!labelSeams.fileManager) labelSeams.fileManager = TYRNMakeLabelFileManager;
+  if (!labelSeams.createObserver) labelSeams.createObserver = TYRNMakeLabelObserver;
+  TYRNSetLabelHooks(&labelSeams);
   // A project save writes its new layers, style tables and symbol files
   // too; steps already installed stay.
   static TYRNProjectSaveHooks saveSteps{};

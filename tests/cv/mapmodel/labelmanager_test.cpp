@@ -183,7 +183,7 @@ struct Watcher : TYRNObserver {
 
 const TYRNLabelHooks kStandIns = {
     [](TYRNLabelManager* manager) -> TYRNLabelFileManager* { return new FileKeeper(manager); },
-    [](GDBLayer_t*, int classes) -> LabelPlacerSet* {
+    [](TYRNLabelManager*, GDBLayer_t*, int classes) -> LabelPlacerSet* {
       Stand::classes = classes;
       return new FirstVertex;
     },
@@ -204,6 +204,9 @@ TEST(TYRNLabelManager, GenerateMakesAHiddenLabelLayerWithItsFieldsAndRecords) {
     IMPSetZYQHome(app.dir.path().c_str());
     TYRNInitialDisplay::Initialize();
     TKVAppInstallMapModel();
+    // The map model brings the program's own label tools: the case stands
+    // in for them.
+    TYRNSetLabelHooks(nullptr);
     TYRNProject* project = styletabletest::gCurrent;
     auto* map = new TYRNMap(project, "Sheet");
     TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
