@@ -35,3 +35,29 @@ void OverlayDeferredRedraw(int raised) {
 void CounterSetValue(Counter_t* counter, double value) {
   if (gOps.counterSetValue) gOps.counterSetValue(counter, value);
 }
+
+Counter_t* CreateCounter(void* parent, const char* title) {
+  return gOps.createCounter ? gOps.createCounter(parent, title) : nullptr;
+}
+
+void DataToGeoref(const Georef_t* georef, double pixel, double line, double* x, double* y) {
+  if (gOps.dataToGeoref) {
+    gOps.dataToGeoref(georef, pixel, line, x, y);
+    return;
+  }
+  *x = pixel;
+  *y = line;
+}
+
+int CompactVectorArrays(int* count, double** vertices, int* vertexCounts, int* types, int* groups, int* attributes) {
+  return gOps.compactVectorArrays ? gOps.compactVectorArrays(count, vertices, vertexCounts, types, groups, attributes)
+                                  : 0;
+}
+
+void FreeVectorTree(void* tree) {
+  if (gOps.freeVectorTree) gOps.freeVectorTree(tree);
+}
+
+void RebuildVectorTree(VectorData_t* set) {
+  if (gOps.rebuildVectorTree) gOps.rebuildVectorTree(set);
+}

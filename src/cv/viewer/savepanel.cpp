@@ -1,6 +1,6 @@
-// Writing a legacy image window's planes and tables back into a file: the
-// write access every save needs, the image, bitmap, lookup-table and
-// pseudo-colour saves, and the script parse-error popup.
+// Writing a legacy image window's planes, vectors and tables back into a
+// file: the write access every save needs, the image, bitmap, vector,
+// lookup-table and pseudo-colour saves, and the script parse-error popup.
 #include "cv/viewer/savepanel.h"
 
 #include <algorithm>
@@ -17,6 +17,8 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
@@ -36,7 +38,9 @@ namespace {
 // when the save ends; the request's handle is then synchronised instead.
 class WriteAccess {
  public:
-  explicit WriteAccess(FILE* fp) : request_(fp) {
+  // With `syncAfterClose` the request's handle is synchronised also after
+  // a second handle was closed, so that it sees the new layer.
+  explicit WriteAccess(FILE* fp, bool syncAfterClose = false) : request_(fp), syncAfterClose_(syncAfterClose) {
     if (fp && fpTestFlag(fp, FPF_WRITE)) {
       work_ = fp;
       return;
@@ -53,10 +57,8 @@ class WriteAccess {
     work_ = reopened_;
   }
   ~WriteAccess() {
-    if (reopened_)
-      GDBClose(reopened_);
-    else if (work_)
-      GDBSync(request_);
+    if (reopened_) GDBClose(reopened_);
+    if (work_ && (!reopened_ || syncAfterClose_)) GDBSync(request_);
   }
   WriteAccess(const WriteAccess&) = delete;
   WriteAccess& operator=(const WriteAccess&) = delete;
@@ -65,6 +67,7 @@ class WriteAccess {
 
  private:
   FILE* request_;
+  bool syncAfterClose_;
   FILE* work_ = nullptr;
   FILE* reopened_ = nullptr;
 };
@@ -90,6 +93,13 @@ void RecordSegment(FILE* fp, int type, int segment, const char* description, con
   char segmentName[sizeof(SavePanel_t::name)] = {};
   std::snprintf(segmentName, sizeof(segmentName), "%s", name);
   IDBSegInfoIO(fp, segment, 1, nullptr, nullptr, segmentName, nullptr, nullptr);
+}
+
+// A new layer of the request's name and description; its segment, 0 when
+// it could not be made.
+int NewLayerSegment(FILE* fp, const SavePanel_t* r) {
+  GDBLayer_t* layer = GDBCreateLayer(fp, r->name, r->description, "");
+  return layer ? GDBLayer2Segment(layer) : 0;
 }
 
 int PlaneCount(const SavePanel_t* r) { return r->window ? static_cast<int>(r->window->planes.size()) : 0; }
@@ -147,6 +157,9 @@ SavePanel_t::SavePanel_t(int kind, ImageWindow_t* window)
       break;
     case SAVE_BITMAP_PLANE:
       save = SaveBitmapPlane;
+      break;
+    case SAVE_VECTORS:
+      save = SaveVectorLayer;
       break;
     case SAVE_LUT:
       save = SaveLookupTable;
@@ -257,6 +270,102 @@ void SaveBitmapPlane(SavePanel_t* r) {
   RecordSegment(fp, GDB_SEG_BITMAP, segment, description, r->name);
   Progress(100.1);
   gProgressCounter = nullptr;
+}
+
+void SaveVectorLayer(SavePanel_t* r) {
+  if (r->flags & SAVE_FLAG_VECTOR_SET) {
+    SaveVectorSet(r);
+    return;
+  }
+  WriteAccess access(r->file, true);
+  FILE* fp = access.file();
+  if (!fp) return;
+  // Item 0 takes the first layer as 1 does; one past the list has none.
+  const int item = r->item == 0 ? 1 : r->item;
+  const int refs = r->window ? static_cast<int>(r->window->vectorRefs.size()) : 0;
+  if (item < 1 || item > refs) {
+    Debug("Zero vectors written, Nothing to save.\n");
+    return;
+  }
+  const VectorRef_t& source = r->window->vectorRefs[static_cast<size_t>(item - 1)];
+  int segment = r->target;
+  if (segment == 0) segment = NewLayerSegment(fp, r);
+  if (segment < 1) {
+    Debug("Zero vectors written, Nothing to save.\n");
+    return;
+  }
+  gProgressCounter = CreateCounter(r->monitorParent, "Saving Vectors ...");
+  Progress(0);
+  GDBVectorCopy(source.file, source.layer, fp, segment, nullptr, nullptr, Progress);
+  Progress(1.01);
+  gProgressCounter = nullptr;
+  RecordSegment(fp, GDB_SEG_VECTOR, segment, r->description, "");
+}
+
+void SaveVectorSet(SavePanel_t* r) {
+  WriteAccess access(r->file);
+  FILE* fp = access.file();
+  if (!fp) return;
+  const int item = r->item == 0 ? 1 : r->item;
+  const int sets = r->window ? static_cast<int>(r->window->vectorSets.size()) : 0;
+  VectorData_t* set = item >= 1 && item <= sets ? r->window->vectorSets[static_cast<size_t>(item - 1)] : nullptr;
+  if (!set) {
+    Debug(" Vector: NothingToSave ");
+    return;
+  }
+  int segment = r->target;
+  if (IsNative(fp) && segment > 0) {
+    // The vectors must fit in the segment unless it may grow into the
+    // space after it.
+    int64_t vectors = 0, vertices = 0;
+    for (int k = 0; k < set->count; ++k) {
+      if (set->vertexCounts[k] <= 0) continue;
+      ++vectors;
+      vertices += set->vertexCounts[k];
+    }
+    int blocks = 0;
+    char next = ' ';
+    IDBSegInfoIO(fp, segment, 0, nullptr, nullptr, nullptr, nullptr, &blocks);
+    IDBSegInfoIO(fp, segment + 1, 0, &next, nullptr, nullptr, nullptr, nullptr);
+    if ((int64_t{blocks} - 2) * 512 < (vertices + 2 * vectors) * 8 + 8 && next != ' ' && next != 'E') {
+      PopupWarning(NLSLookup("@Vector_big:The vector layer is to big to fit in the selected segment"),
+                   "VODID|help|error|segment too");
+      return;
+    }
+  } else if (IsNative(fp) && segment == 0) {
+    segment = IDBSegCreate(fp, r->name, r->description, GDB_SEG_VECTOR, 3);
+  } else if (segment == 0 && DriverCanCreateLayers(fp)) {
+    segment = NewLayerSegment(fp, r);
+  }
+  if (segment < 1) {
+    Debug(" Vector: NothingToSave ");
+    return;
+  }
+  GDBVecInfo info{};
+  std::snprintf(info.geosys, sizeof(info.geosys), "%s", set->georef.units);
+  GDBVectorInfo(fp, 1, segment, &info);
+  const int compacted =
+      CompactVectorArrays(&set->count, set->vertices, set->vertexCounts, set->types, set->groups, set->attributes);
+  if (compacted) {
+    FreeVectorTree(set->tree);
+    set->tree = nullptr;
+  }
+  // The file takes map coordinates; the window keeps its pixel ones, so a
+  // failed write leaves its vectors as they were.
+  std::vector<double> xy;
+  for (int k = 0; k < set->count; ++k) {
+    if (!set->vertices[k]) continue;
+    for (int v = 0; v < set->vertexCounts[k]; ++v) {
+      double x = 0, y = 0;
+      DataToGeoref(&set->georef, set->vertices[k][2 * v], set->vertices[k][2 * v + 1], &x, &y);
+      xy.push_back(x);
+      xy.push_back(y);
+    }
+  }
+  GDBVectorIO(&info, 1, 0, set->count, set->vertexCounts, set->types, set->groups, set->attributes, nullptr, xy.data(),
+              static_cast<int>(xy.size()));
+  if (compacted) RebuildVectorTree(set);
+  RecordSegment(fp, GDB_SEG_VECTOR, segment, r->description, "");
 }
 
 void SaveLookupTable(SavePanel_t* r) {

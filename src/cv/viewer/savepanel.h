@@ -1,6 +1,6 @@
 // Save requests of the legacy image windows: an image plane, a bitmap
-// plane, a lookup table or the pseudo-colour table of a window written
-// back into a file, and the reporter of script parse errors.
+// plane, vectors, a lookup table or the pseudo-colour table of a window
+// written back into a file, and the reporter of script parse errors.
 #pragma once
 
 #include <cstdio>
@@ -52,6 +52,10 @@ class ZYQ_API SavePanel_t : public XOMEvObject {
 
 ZYQ_API void SaveImagePlane(SavePanel_t* request);
 ZYQ_API void SaveBitmapPlane(SavePanel_t* request);
+// A vector layer the window shows (item 0 is the first), or with the
+// vector-set flag one of its vector sets, into a vector segment.
+ZYQ_API void SaveVectorLayer(SavePanel_t* request);
+ZYQ_API void SaveVectorSet(SavePanel_t* request);
 ZYQ_API void SaveLookupTable(SavePanel_t* request);
 ZYQ_API void SavePseudoColourTable(SavePanel_t* request);
 

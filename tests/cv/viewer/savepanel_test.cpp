@@ -1,7 +1,7 @@
 // Save requests of the legacy image windows against real files: an image
 // plane into a region of a native file and of an ENVI file (read back
 // by GDAL), the refusals and their warnings, a new bitmap segment with its
-// header and clear outside the region, and the two table saves.
+// header and clear outside the region, vectors, and the two table saves.
 
 #include "cv/viewer/savepanel.h"
 
@@ -21,6 +21,7 @@
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/cml/cml.h"
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -41,6 +42,7 @@ struct StandIn {
   std::vector<std::vector<uint8_t>> bitmapRows;                     // of bitmap plane 1
   std::vector<int> deferred;
   std::vector<double> counter;
+  std::vector<std::string> events;
   std::string trace;
 };
 StandIn* gStandIn = nullptr;
@@ -59,6 +61,34 @@ void BitmapRow(ImageWindow_t*, int, int row, int width, uint8_t* buffer) {
 }
 void Deferred(int raised) { gStandIn->deferred.push_back(raised); }
 void Counter(Counter_t*, double value) { gStandIn->counter.push_back(value); }
+Counter_t* NewCounter(void*, const char* title) {
+  gStandIn->events.push_back(std::string("counter ") + title);
+  return reinterpret_cast<Counter_t*>(gStandIn);
+}
+void ToMap(const Georef_t* g, double pixel, double line, double* x, double* y) {
+  *x = g->transform[0] + pixel * g->transform[1] + line * g->transform[2];
+  *y = g->transform[3] + pixel * g->transform[4] + line * g->transform[5];
+}
+int Compact(int* count, double** vertices, int* counts, int* types, int* groups, int* attributes) {
+  int kept = 0;
+  for (int k = 0; k < *count; ++k) {
+    if (counts[k] <= 0 || !vertices[k]) continue;
+    vertices[kept] = vertices[k];
+    counts[kept] = counts[k];
+    types[kept] = types[k];
+    groups[kept] = groups[k];
+    attributes[kept] = attributes[k];
+    ++kept;
+  }
+  const bool moved = kept != *count;
+  *count = kept;
+  return moved ? 1 : 0;
+}
+void FreeTree(void*) { gStandIn->events.push_back("free tree"); }
+void RebuildTree(VectorData_t* set) {
+  gStandIn->events.push_back("rebuild tree");
+  set->tree = set;
+}
 void KeepTrace(const char* text) { gStandIn->trace += text; }
 
 class SavePanelTest : public ::testing::Test {
@@ -68,7 +98,8 @@ class SavePanelTest : public ::testing::Test {
     NVIRegister();
     CMLRegister();
     gStandIn = &standIn_;
-    const ImageWindowOps ops = {OpenContext, BitmapRow, Deferred, Counter};
+    const ImageWindowOps ops = {OpenContext, BitmapRow, Deferred, Counter,    NewCounter,
+                                ToMap,       Compact,   FreeTree, RebuildTree};
     former_ = SetImageWindowOps(&ops);
     window_.name = "EditWindow";
     window_.width = 4;
@@ -339,6 +370,136 @@ TEST_F(SavePanelTest, TablesGoIntoNewSegmentsOnlyOnANativeFile) {
   EXPECT_EQ(standIn_.trace, " NothingToSave ");
   EXPECT_EQ(DriverCanCreateLayers(fp), 0);
   EXPECT_EQ(DriverCanCreateLayers(nullptr), 0);
+  GDBClose(fp);
+}
+
+TEST(ScriptErrors, AParseErrorIsShownOnALineOfItsOwn) {
+  testing::internal::CaptureStderr();
+  ShowScriptErrorMessage("Line 3: unexpected ')'");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Line 3: unexpected ')'\n\n");
+}
+
+namespace {
+
+// Three vectors in window pixels, the middle one empty; one pixel is two
+// metres, from (100, 500) down to the south.
+struct VectorSet {
+  VectorSet() {
+    set.georef = {{100, 2, 0, 500, 0, -2}, "METRE"};
+    set.count = 3;
+    set.vertexCounts = counts;
+    set.types = types;
+    set.groups = groups;
+    set.attributes = attributes;
+    set.vertices = vertices;
+    set.tree = this;
+  }
+  double first[4] = {1, 1, 3, 2}, third[2] = {4, 5};
+  double* vertices[3] = {first, nullptr, third};
+  int counts[3] = {2, 0, 1}, types[3] = {5, 6, 7}, groups[3] = {1, 2, 3}, attributes[3] = {10, 20, 30};
+  VectorData_t set;
+};
+
+// The records of a vector segment read back through the data access
+// layer: their vertex counts and coordinates.
+void ReadVectors(FILE* fp, int segment, std::vector<int>* counts, std::vector<double>* xy) {
+  GDBVecInfo info{};
+  ASSERT_EQ(GDBVectorInfo(fp, 0, segment, &info), 1);
+  counts->assign(static_cast<size_t>(info.structureCount), 0);
+  xy->assign(static_cast<size_t>(2 * info.vertexCount), 0);
+  std::vector<int> ids(counts->size());
+  EXPECT_EQ(GDBVectorIO(&info, 0, 0, info.structureCount, counts->data(), ids.data(), nullptr, nullptr, nullptr,
+                        xy->data(), static_cast<int>(xy->size())),
+            info.structureCount);
+}
+
+}  // namespace
+
+TEST_F(SavePanelTest, AVectorSetLosesItsEmptyVectorsAndItsFileGetsMapCoordinates) {
+  const std::string path = dir_.file("vectors.zyq");
+  FILE* fp = MakeFile(GDB_FORMAT_NATIVE, path);
+  VectorSet v;
+  window_.vectorSets = {&v.set};
+  SavePanel_t r(SAVE_VECTORS, &window_);
+  r.flags = SAVE_FLAG_VECTOR_SET;
+  r.Save();
+  EXPECT_EQ(v.set.count, 2);
+  EXPECT_EQ(std::vector<int>(v.counts, v.counts + 2), (std::vector<int>{2, 1}));
+  EXPECT_EQ(std::vector<int>(v.types, v.types + 2), (std::vector<int>{5, 7}));
+  EXPECT_EQ(v.vertices[1], v.third);
+  EXPECT_EQ(std::vector<double>(v.first, v.first + 4), (std::vector<double>{1, 1, 3, 2}));
+  EXPECT_EQ(standIn_.events, (std::vector<std::string>{"free tree", "rebuild tree"}));
+  GDBClose(fp);
+
+  fp = GDBOpen(path.c_str(), "r");
+  const int segment = IDBSegNext(fp, GDB_SEG_VECTOR, 0);
+  ASSERT_GT(segment, 0);
+  std::vector<int> counts;
+  std::vector<double> xy;
+  ReadVectors(fp, segment, &counts, &xy);
+  EXPECT_EQ(counts, (std::vector<int>{2, 1}));
+  EXPECT_EQ(xy, (std::vector<double>{102, 498, 106, 496, 108, 490}));
+
+  // The layer the window shows, item 0 taking the first, copied into a
+  // new layer of another file.
+  const std::string copyPath = dir_.file("copy.zyq");
+  FILE* target = MakeFile(GDB_FORMAT_NATIVE, copyPath);
+  window_.vectorRefs = {{fp, segment}};
+  standIn_.events.clear();
+  SavePanel_t copy(SAVE_VECTORS, &window_);
+  copy.file = target;
+  copy.Save();
+  EXPECT_EQ(standIn_.events, (std::vector<std::string>{"counter Saving Vectors ..."}));
+  ASSERT_FALSE(standIn_.counter.empty());
+  EXPECT_EQ(standIn_.counter.back(), 1.01);
+  GDBClose(target);
+  GDBClose(fp);
+  target = GDBOpen(copyPath.c_str(), "r");
+  const int copied = IDBSegNext(target, GDB_SEG_VECTOR, 0);
+  ASSERT_GT(copied, 0);
+  ReadVectors(target, copied, &counts, &xy);
+  EXPECT_EQ(counts, (std::vector<int>{2, 1}));
+  EXPECT_EQ(xy, (std::vector<double>{102, 498, 106, 496, 108, 490}));
+
+  // No layer to copy: nothing is made.
+  standIn_.trace.clear();
+  SavePanel_t none(SAVE_VECTORS, &window_);
+  none.file = target;
+  none.item = 2;
+  none.Save();
+  EXPECT_EQ(standIn_.trace, "Zero vectors written, Nothing to save.\n");
+  EXPECT_EQ(IDBSegNext(target, GDB_SEG_VECTOR, copied), -1);
+  GDBClose(target);
+}
+
+TEST_F(SavePanelTest, AVectorSetTooBigForAHemmedInSegmentIsRefused) {
+  const std::string path = dir_.file("small.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 6, 1, 1, "");
+  ASSERT_NE(fp, nullptr);
+  window_.file = fp;
+  const int small = IDBSegCreate(fp, "SMALL", "", GDB_SEG_VECTOR, 3);
+  ASSERT_EQ(IDBSegCreate(fp, "AFTER", "", GDB_SEG_LUT, 4), small + 1);
+  // 70 vertices take 584 bytes; the segment holds 512.
+  std::vector<double> line(140, 1.0);
+  double* vertices[1] = {line.data()};
+  int counts[1] = {70}, types[1] = {1}, groups[1] = {0}, attributes[1] = {0};
+  VectorData_t set;
+  set.count = 1;
+  set.vertexCounts = counts;
+  set.types = types;
+  set.groups = groups;
+  set.attributes = attributes;
+  set.vertices = vertices;
+  window_.vectorSets = {&set};
+  SavePanel_t r(SAVE_VECTORS, &window_);
+  r.flags = SAVE_FLAG_VECTOR_SET;
+  r.target = small;
+  testing::internal::CaptureStderr();
+  r.Save();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "The vector layer is to big to fit in the selected segment\n");
+  GDBVecInfo info{};
+  EXPECT_EQ(GDBVectorInfo(fp, 0, small, &info), 1);
+  EXPECT_EQ(info.structureCount, 0);
   GDBClose(fp);
 }
 
