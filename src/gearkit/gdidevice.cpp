@@ -250,9 +250,31 @@ void GDIHprtlFill(OMXDeviceFuncs_t* t) {
   FileSlots(t, "GDIZYQDSK3 file");
   t->GetResolution = PRNGetResolution;
 }
-void GDIGdbFill(OMXDeviceFuncs_t* t) { FileSlots(t, "GDI GDB Export File"); }
+void GDIGdbFill(OMXDeviceFuncs_t* t) {
+  FileSlots(t, "GDI GDB Export File");
+  t->Open = GDIGDBOpenDevice;
+}
+
+GDIGDBFileSteps gFileSteps = {};
 
 }  // namespace
+
+GDIGDBFileSteps GDISetGDBFileSteps(const GDIGDBFileSteps* steps) {
+  GDIGDBFileSteps previous = gFileSteps;
+  gFileSteps = steps ? *steps : GDIGDBFileSteps{};
+  return previous;
+}
+
+int GDIGDBCreateFile(VDS_t* vds) { return gFileSteps.createFile ? gFileSteps.createFile(vds) : 0; }
+int GDIFileWriteBand(VDS_t* vds) { return gFileSteps.writeBand ? gFileSteps.writeBand(vds) : 0; }
+int GDIFileCloseOutput(VDS_t* vds) { return gFileSteps.closeOutput ? gFileSteps.closeOutput(vds) : 0; }
+
+int GDIGDBOpenDevice(VDS_t* vds, va_list* args) {
+  // The caller of the open does not use its answer; whether the file could
+  // be made shows in the print record's file.
+  PRNOpenDevice(vds, GDIGDBCreateFile, nullptr, GDIFileWriteBand, nullptr, GDIFileCloseOutput, args);
+  return 1;
+}
 
 void GDIRegisterDevices() {
   static const struct {

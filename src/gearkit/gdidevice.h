@@ -4,6 +4,7 @@
 // registration of the nine devices with the output-device layer.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <vector>
 
@@ -96,6 +97,25 @@ struct GDIPrintJob_t {
 
 // Registers the nine devices in their order; called once at start-up.
 void GDIRegisterDevices();
+
+// The "GDIGDB file" device renders a map into a new 24-bit raster file of
+// the data access layer. Its file is made, written band by band and
+// closed by the picture export, which installs the three steps here;
+// until it does, the file step answers 0 and the device draws into its
+// band and writes nothing.
+struct GDIGDBFileSteps {
+  int (*createFile)(VDS_t* vds);
+  int (*writeBand)(VDS_t* vds);
+  int (*closeOutput)(VDS_t* vds);
+};
+// Installs the steps (null: none); answers the previous ones.
+GDIGDBFileSteps GDISetGDBFileSteps(const GDIGDBFileSteps* steps);
+int GDIGDBCreateFile(VDS_t* vds);
+int GDIFileWriteBand(VDS_t* vds);
+int GDIFileCloseOutput(VDS_t* vds);
+// The device's open: the banded printer layer with the file steps (no
+// page steps of its own) and the print parameters as they came; 1 always.
+int GDIGDBOpenDevice(VDS_t* vds, va_list* args);
 
 GDIDevice_t* GDICreateDevice(VDS_t* vds);
 void GDIDestroyDevice(VDS_t* vds);
