@@ -24,6 +24,7 @@
 #include "cv/styles/cretabs.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxtevents.h"
@@ -46,7 +47,8 @@ const ButtonSpec kButtons[] = {
     {"CRERepEditorToolBarSaveBCD", "@@Save", "Save", 0},
     {"CRERepEditorToolBar-CutBCD-%s", "@@Cut", "Clipboard", 0},
     {"CRERepEditorToolBar-CopyBCD-%s", "@@Copy", "Clipboard", 0},
-    {"CRERepEditorToolBar-PasteBCD-%s", "@@@Paste", "Clipboard", 0},
+    // The label reads "Paste" like the other clipboard buttons.
+    {"CRERepEditorToolBar-PasteBCD-%s", "@@Paste", "Clipboard", 0},
     {"CRERepEditorToolBar-AddBCD-%s", "@@Add", "AddRemove", 1},
     {"CRERepEditorToolBar-RemoveBCD-%s", "@@Remove", "AddRemove", 0},
     {"CRERepEditorToolBar-SwapBCD", "@CRETableStylePopupSwap:Swap Styles", "TableOperations", 1},
@@ -83,6 +85,7 @@ CRERepresentationEditor::CRERepresentationEditor(WUXParent* parent, const char* 
   BuildToolBar();
   splitter = new YXTSplitter(this, "CRERepEditorSplitterA", wuxResizable, 3, wuxFrameStyle, 4, wuxMargin, 0, wuxEnd);
   splitter->AddCallback(WUXSplitterBarReleaseEvent::Code, GeometryCB, EvLow, this, nullptr);
+  splitter->GetRightArea()->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvLow, this, nullptr);
   tabControl = new CRERSTTabControl(this, splitter->GetLeftArea(), WUXResList(wuxEnd));
   for (int code : {static_cast<int>(WUXSelectEvent::Code), static_cast<int>(CREUpdateEvent::Code),
                    static_cast<int>(CRENewEntryCreatedEvent::Code), static_cast<int>(CREEntryInvalidatedEvent::Code)})
@@ -98,11 +101,14 @@ CRERepresentationEditor::CRERepresentationEditor(WUXParent* parent, const char* 
   table->AddCallback(WUXSelectEvent::Code, FocusCB, EvLow, this, nullptr);
   if (WUXPixmap* drawing = table->GetPixmap()) {
     drawing->AddCallback(WUXButtonPressEvent::Code, PressCB, EvLow, this, nullptr);
+    drawing->AddCallback(WUXButtonPressEvent::Code, YXTTable::RowHeaderSelectCB, EvLow, table, nullptr);
     drawing->AddCallback(WUXDoubleButtonPressEvent::Code, DoublePressCB, EvImmediate, this, nullptr);
     drawing->AddCallback(WUXKeyPressEvent::Code, KeyCB, EvImmediate, this, nullptr);
     drawing->AddCallback(WUXGainFocusEvent::Code, FocusCB, EvImmediate, this, nullptr);
   }
   AddCallback(WUXGeometryEvent::Code, GeometryCB, EvLow, this, nullptr);
+  // Laid out again once the window shows, when the sizes are known.
+  if (WUXWindow* own = GetWindow()) own->AddCallback(WUXPopupEvent::Code, GeometryCB, EvLow, this, nullptr);
   Layout();
   UpdateToolbarButtons();
 }
@@ -110,7 +116,11 @@ CRERepresentationEditor::CRERepresentationEditor(WUXParent* parent, const char* 
 CRERepresentationEditor::~CRERepresentationEditor() {
   if (activeGroupItem) activeGroupItem->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (tabControl) tabControl->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-  if (splitter) splitter->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (WUXWindow* own = GetWindow()) own->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (splitter) {
+    splitter->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    splitter->GetRightArea()->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  }
   if (table) {
     table->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     if (WUXPixmap* drawing = table->GetPixmap()) drawing->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -151,7 +161,7 @@ void CRERepresentationEditor::ButtonCB(XOMEvent* event) {
     editor->Cut();
   else if (which == "@@Copy")
     editor->Copy();
-  else if (which == "@@@Paste")
+  else if (which == "@@Paste")
     editor->Paste();
   else if (which == "@@Add")
     editor->TBAddCB();
@@ -172,13 +182,46 @@ void CRERepresentationEditor::Layout() {
   laying = 1;
   const int width = GetClientXSize() > 0 ? GetClientXSize() : 600;
   const int height = GetClientYSize() > 0 ? GetClientYSize() : 400;
-  int barWidth = 0, barHeight = 0;
-  if (toolBar) toolBar->CalculateMinimalSize(&barWidth, &barHeight);
+  int barWidth = 0, barHeight = 0, widest = 0, tallest = 0;
+  if (toolBar) toolBar->CalculateNeededSize(&barWidth, &barHeight, &widest, &tallest, 0, 0);
+  const int top = std::max(tallest, 24) + 4;
   toolsArea->Move(0, 0);
-  toolsArea->Resize(width, barHeight > 0 ? barHeight : 28);
-  const int top = toolsArea->GetYSize();
+  toolsArea->Resize(width, top);
+  if (toolBar) {
+    toolBar->Move(0, 0);
+    toolBar->Resize(width, top);
+  }
   splitter->Move(0, top);
-  splitter->Resize(width, std::max(40, height - top));
+  const int paneHeight = std::max(40, height - top);
+  splitter->Resize(width, paneHeight);
+  // The tree takes a third at first; afterwards the user's splitter bar
+  // decides.
+  WUXArea* left = splitter->GetLeftArea();
+  WUXArea* right = splitter->GetRightArea();
+  const int leftWidth = panesPlaced && left->GetXSize() > 1 ? left->GetXSize() : std::max(160, width / 3);
+  if (IsRealized()) panesPlaced = 1;
+  left->Resize(leftWidth, paneHeight);
+  right->Move(leftWidth + splitter->GetGap(), 0);
+  right->Resize(std::max(1, width - leftWidth - splitter->GetGap()), paneHeight);
+  // Each pane is filled by what it holds, down to the tree; the panes'
+  // own client sizes lag until the window is realized.
+  const int rightWidth = std::max(1, width - leftWidth - splitter->GetGap());
+  auto fill = [](WUXElement* element, int w, int h) {
+    if (!element) return;
+    element->Move(0, 0);
+    element->Resize(std::max(1, w), std::max(1, h));
+  };
+  fill(tabControl, leftWidth, paneHeight);
+  if (CRERSTTab* tab = tabControl->GetCurrentTab()) {
+    fill(tab, leftWidth, paneHeight);
+    if (YXTTree* tree = tab->GetTree()) {
+      if (tree->GetParent() != tab) fill(tree->GetParent(), leftWidth, paneHeight);
+      fill(tree, leftWidth, paneHeight);
+    }
+  }
+  fill(tableArea, rightWidth, paneHeight);
+  tableWidth = rightWidth;
+  tableHeight = paneHeight;
   AdjustTableSize();
   laying = 0;
 }
@@ -191,12 +234,13 @@ void CRERepresentationEditor::AdjustTableSize() {
   if (!table) return;
   const int count = std::max(1, static_cast<int>(rows.size()));
   if (table->GetRows() != count || table->GetColumns() != 4) table->SetSize(4, count);
-  if (!tableArea) return;
-  const int width = tableArea->GetClientXSize(), height = tableArea->GetClientYSize();
-  if (width > 0 && height > 0 && (table->GetXSize() != width || table->GetYSize() != height))
+  const int width = tableWidth, height = tableHeight;
+  if (width > 0 && height > 0 && (table->GetXSize() != width || table->GetYSize() != height)) {
+    table->Move(0, 0);
     table->Resize(width, height);
-  if (width > 40) {
-    const int share = (width - 40) / 6;
+  }
+  if (width > 60) {
+    const int share = (width - 60) / 6;
     table->SetWidth(0, share * 2);
     table->SetWidth(1, share);
     table->SetWidth(2, share * 2);
@@ -438,6 +482,8 @@ void CRERepresentationEditor::FillTable() {
     table->SetCellValues(-1, r, wuxText, row ? std::to_string(r + 1).c_str() : "", YXTResCellUserData,
                          static_cast<void*>(row), wuxEnd);
   }
+  // A new count of cells sizes the table to them; it keeps its pane.
+  AdjustTableSize();
 }
 
 void CRERepresentationEditor::UpdateInvalidEntries() {

@@ -187,4 +187,6 @@ class ZYQ_API CRERepresentationEditor : public WUXArea {
   int sortAscending = 1;
   int sortEnabled = 1;
   int laying = 0;
+  int panesPlaced = 0;
+  int tableWidth = 0, tableHeight = 0;
 };

@@ -1089,14 +1089,20 @@ void CRERepresentationEditor::UpdateToolbarButtons() {
   sensitive("@@Add", add);
   sensitive("@@Cut", cut);
   sensitive("@@Copy", copy);
-  sensitive("@@@Paste", paste);
+  sensitive("@@Paste", paste);
   sensitive("@@Remove", remove);
   YXTButconDefn* link = GetButton("@@Link");
   YXTButconDefn* unlink = GetButton("@@Unlink");
-  if (link && unlink) {
-    link->SetVisible(layer ? 1 : 0);
-    unlink->SetVisible(layer ? 1 : 0);
-    unlink->SetSensitive(layer && tab && tab->GetUserRST() && dynamic_cast<TYRNMapVectorLayer*>(layer) ? 1 : 0);
+  if (link && unlink && toolBar) {
+    const bool shown = link->FindButcon(toolBar) != nullptr;
+    if (layer && !shown) {
+      toolBar->AddButcon(link, 1);
+      toolBar->AddButcon(unlink, 1);
+    } else if (!layer && shown) {
+      toolBar->RemoveButcon(link, 1);
+      toolBar->RemoveButcon(unlink, 1);
+    }
     link->SetSensitive(1);
+    unlink->SetSensitive(layer && tab && tab->GetUserRST() && dynamic_cast<TYRNMapVectorLayer*>(layer) ? 1 : 0);
   }
 }

@@ -24,6 +24,7 @@
 #include "cv/mapmodel/rst.h"
 #include "cv/styles/cretabs.h"
 #include "projectfixture.h"
+#include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxttree.h"
 
@@ -474,11 +475,13 @@ TEST_F(RepEditorTest, TheToolBarFollowsTheLayerAndTheSelection) {
   Open({user, fallback});
   YXTButconDefn* link = editor->GetButton("@@Link");
   YXTButconDefn* unlink = editor->GetButton("@@Unlink");
-  EXPECT_FALSE(link->IsVisible());
-  EXPECT_FALSE(unlink->IsVisible());
+  YXTButconBar* bar = editor->GetToolBar();
+  EXPECT_EQ(link->FindButcon(bar), nullptr);
+  EXPECT_EQ(unlink->FindButcon(bar), nullptr);
   auto* raster = new TYRNMapRGBLayer(nullptr, nullptr, nullptr, -1);
   editor->SetLayer(raster, nullptr);
-  EXPECT_TRUE(unlink->IsVisible());
+  EXPECT_NE(link->FindButcon(bar), nullptr);
+  EXPECT_NE(unlink->FindButcon(bar), nullptr);
   EXPECT_FALSE(unlink->IsSensitive());
   editor->SetLayer(nullptr, nullptr);
 
@@ -499,7 +502,7 @@ TEST_F(RepEditorTest, TheToolBarFollowsTheLayerAndTheSelection) {
   EXPECT_TRUE(editor->GetButton("@@Cut")->IsSensitive());
   EXPECT_TRUE(editor->GetButton("@@Copy")->IsSensitive());
   EXPECT_TRUE(editor->GetButton("@@Remove")->IsSensitive());
-  EXPECT_FALSE(editor->GetButton("@@@Paste")->IsSensitive());
+  EXPECT_FALSE(editor->GetButton("@@Paste")->IsSensitive());
   raster->DestroyNow();
 }
 
