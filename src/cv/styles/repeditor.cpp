@@ -23,6 +23,7 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/styles/cretabs.h"
 #include "wux/events.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
@@ -114,6 +115,10 @@ CRERepresentationEditor::CRERepresentationEditor(WUXParent* parent, const char* 
 }
 
 CRERepresentationEditor::~CRERepresentationEditor() {
+  if (menu) {
+    menu->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    menu->DestroyNow();
+  }
   if (activeGroupItem) activeGroupItem->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (tabControl) tabControl->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (WUXWindow* own = GetWindow()) own->RemoveCallback(-1, nullptr, EvAny, this, nullptr);

@@ -19,9 +19,11 @@ class CRERSTTabControl;
 class RSTAbstract;
 class TYRNMapLayer;
 class TYRNObject;
+class WUXPopupItem;
 class YXTButconBar;
 class YXTButconDefn;
 class YXTSplitter;
+class YXTTreeItem;
 struct ARTStyle_t;
 struct GDBLayer_t;
 
@@ -67,6 +69,8 @@ class ZYQ_API CRETableEntryClpb : public TKVClipBoardEntry {
 struct CREEditorHooks {
   // A warning of the key edits (title, message).
   void (*warn)(const char* title, const char* message);
+  // A menu to pop up at the pointer.
+  void (*popup)(WUXPopupItem* menu);
 };
 ZYQ_API const CREEditorHooks* CRESetEditorHooks(const CREEditorHooks* hooks);
 
@@ -133,7 +137,20 @@ class ZYQ_API CRERepresentationEditor : public WUXArea {
   int UpdateStyleKey(CREStyleRow* row, const char* text);
   int UpdateStyleDesc(CREStyleRow* row, const char* text);
 
-  // ---- input and tool bar ----
+  // ---- input, menus and tool bar ----
+  // A press of the button on a cell of the table (-1 for a heading), at
+  // (x, y) of the table's drawing.
+  void ProcessMouseClick(int column, int row, int button, int x, int y);
+  void BuildStylePopupMenu(CREStyleRow* row);
+  void BuildValuePopupMenu(CREStyleRow* row);
+  void BuildDescPopupMenu(CREStyleRow* row);
+  void BuildCountPopupMenu(CREStyleRow* row);
+  void BuildMultiPopupMenu();
+  void BuildHeaderPopupMenu(Column column);
+  WUXPopupItem* GetMenu() const { return menu; }
+  int IsSortEnabled() const { return sortEnabled; }
+  int GetSortColumn() const { return sortColumn; }
+  int IsSortAscending() const { return sortAscending; }
   void UpdateToolbarButtons();
   YXTButconDefn* GetButton(const char* label) const;
   // The column a table column shows, by its heading.
@@ -156,6 +173,13 @@ class ZYQ_API CRERepresentationEditor : public WUXArea {
   void Warn(const char* title, const char* message) const;
   CREStyleRow* AppendNewRowInGroup(CREGroupEntry* group);
   void SortBy(Column column, int ascending);
+  WUXPopupItem* NewMenu(const char* name);
+  void MenuEntry(const char* name, const char* label, int command, int enabled);
+  void MenuClipboard(int command, CREStyleRow* row);
+  void BuildTextPopupMenu(CREStyleRow* row, Column column);
+  void SortByMenu(Column column, int ascending);
+  static const CREEditorHooks& Hooks();
+  static void MenuCB(XOMEvent* event);
   static void ButtonCB(XOMEvent* event);
   static void TabNoticeCB(XOMEvent* event);
   static void FocusCB(XOMEvent* event);
@@ -187,6 +211,9 @@ class ZYQ_API CRERepresentationEditor : public WUXArea {
   int sortAscending = 1;
   int sortEnabled = 1;
   int laying = 0;
+  WUXPopupItem* menu = nullptr;
+  CREStyleRow* menuRow = nullptr;
+  Column menuColumn = ColumnNone;
   int panesPlaced = 0;
   int tableWidth = 0, tableHeight = 0;
 };

@@ -162,6 +162,8 @@ TKVLutEntry_t* ExactEntry(RSTAbstract* rst, const char* key) {
 
 }  // namespace
 
+const CREEditorHooks& CRERepresentationEditor::Hooks() { return gHooks; }
+
 const CREEditorHooks* CRESetEditorHooks(const CREEditorHooks* hooks) {
   static CREEditorHooks former;
   former = gHooks;
@@ -995,28 +997,9 @@ void CRERepresentationEditor::PressCB(XOMEvent* event) {
   auto* editor = dynamic_cast<CRERepresentationEditor*>(event->GetTarget());
   auto* press = dynamic_cast<WUXButtonPressEvent*>(event);
   if (!editor || !press || !editor->table) return;
-  YXTTable* table = editor->table;
   int column = -2, row = -2;
-  table->ScreenToCell(event, &column, &row);
-  editor->treeActive = 0;
-  if (press->GetButton() == 3 && table->IsEditing()) table->FinishEditText();
-  if (row == -1 && column >= 0) {
-    if (press->GetButton() != 1 || table->AreColumnsBeingResized()) return;
-    const Column which = editor->ColumnOf(column);
-    if (which == ColumnStyle || which == ColumnNone) return;
-    editor->sortEnabled = 1;
-    editor->sortAscending = editor->sortColumn == which ? !editor->sortAscending : 1;
-    editor->sortColumn = which;
-    editor->SortBy(which, editor->sortAscending);
-    editor->UpdateTable(1, -1, -1, -1, -1);
-    return;
-  }
-  CREStyleRow* record = editor->GetRowRecord(row);
-  if (row >= 0 && record) {
-    if (press->GetButton() == 1) editor->sortEnabled = 0;
-    editor->SetCurrentEntry(record);
-  }
-  editor->UpdateToolbarButtons();
+  editor->table->ScreenToCell(event, &column, &row);
+  editor->ProcessMouseClick(column, row, press->GetButton(), press->GetXPos(), press->GetYPos());
 }
 
 void CRERepresentationEditor::DoublePressCB(XOMEvent*) {}

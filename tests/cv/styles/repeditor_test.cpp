@@ -24,6 +24,7 @@
 #include "cv/mapmodel/rst.h"
 #include "cv/styles/cretabs.h"
 #include "projectfixture.h"
+#include "wux/menu.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxttree.h"
@@ -62,7 +63,9 @@ const TKVClipBoardHooks kClip = {ClipReset, [](TKVClipBoardEntry* e) { gClip.pus
                                  }};
 
 std::vector<std::string> gWarnings;
-const CREEditorHooks kHooks = {[](const char*, const char* message) { gWarnings.push_back(message); }};
+int gPopups = 0;
+const CREEditorHooks kHooks = {[](const char*, const char* message) { gWarnings.push_back(message); },
+                               [](WUXPopupItem*) { ++gPopups; }};
 
 int gAsked = 0;
 int gNoAt = 0;
@@ -93,7 +96,7 @@ class RepEditorTest : public projectfixture::ProjectFixture {
     former = TKVSetClipBoardHooks(&kClip);
     formerHooks = CRESetEditorHooks(&kHooks);
     gWarnings.clear();
-    gAsked = gNoAt = 0;
+    gAsked = gNoAt = gPopups = 0;
   }
   void TearDown() override {
     if (editor) editor->DestroyNow();
@@ -504,6 +507,59 @@ TEST_F(RepEditorTest, TheToolBarFollowsTheLayerAndTheSelection) {
   EXPECT_TRUE(editor->GetButton("@@Remove")->IsSensitive());
   EXPECT_FALSE(editor->GetButton("@@Paste")->IsSensitive());
   raster->DestroyNow();
+}
+
+// A heading clicked twice sorts both ways; a click on a data cell stops
+// sorting until the next update.
+TEST_F(RepEditorTest, HeadingsSortBothWaysAndADataCellStopsSorting) {
+  Open({NewTable({"b", "a", "c"})});
+  editor->ProcessMouseClick(1, -1, 1, 5, 5);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"a", "b", "c"}));
+  editor->ProcessMouseClick(1, -1, 1, 5, 5);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"c", "b", "a"}));
+  editor->ProcessMouseClick(2, 0, 1, 5, 30);
+  EXPECT_FALSE(editor->IsSortEnabled());
+  EXPECT_EQ(editor->GetCurrentEntry(), Row("c"));
+  editor->UpdateTable(1, -1, -1, -1, -1);
+  EXPECT_TRUE(editor->IsSortEnabled());
+}
+
+// A right click ends an in-place edit before its menu opens; below the
+// last row there is no menu; a default row's menu offers no Add or Remove.
+TEST_F(RepEditorTest, RightClicksOpenTheColumnsMenu) {
+  Open({NewTable({"1", "2"}), NewTable({"0", "1", "2"}, 8)});
+  YXTTable* table = editor->GetTable();
+  const int rows = table->GetRows();
+  table->SetSize(table->GetColumns(), rows + 2);
+  editor->ProcessMouseClick(1, rows + 1, 3, 5, 5);
+  EXPECT_EQ(gPopups, 0);
+  EXPECT_EQ(editor->GetMenu(), nullptr);
+
+  int userRow = -1, defaultRow = -1;
+  for (int r = 0; r < rows; ++r) {
+    CREStyleRow* record = editor->GetRowRecord(r);
+    if (record && record->rst->GetRSTType() == 8) defaultRow = r;
+    if (record && record->rst->GetRSTType() != 8) userRow = r;
+  }
+  ASSERT_GE(userRow, 0);
+  ASSERT_GE(defaultRow, 0);
+  table->EditCell(1, userRow);
+  ASSERT_TRUE(table->IsEditing());
+  editor->ProcessMouseClick(1, userRow, 3, 5, 5);
+  EXPECT_FALSE(table->IsEditing());
+  EXPECT_EQ(gPopups, 1);
+  ASSERT_NE(editor->GetMenu(), nullptr);
+  EXPECT_STREQ(editor->GetMenu()->GetName(), "CRETableValuePopupRoot");
+
+  editor->ProcessMouseClick(0, defaultRow, 3, 5, 5);
+  WUXPopupItem* menu = editor->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_STREQ(menu->GetName(), "CRETableStylePopupRoot");
+  auto entry = [&](const char* name) { return dynamic_cast<WUXElement*>(menu->GetChildren().Find(name)); };
+  ASSERT_NE(entry("CRETableStylePopupNewStyle"), nullptr);
+  EXPECT_FALSE(entry("CRETableStylePopupNewStyle")->IsSensitive());
+  EXPECT_FALSE(entry("CRETableStylePopupRemoveStyle")->IsSensitive());
+  EXPECT_TRUE(entry("CRETableStylePopupCopy")->IsSensitive());
 }
 
 }  // namespace repeditor_test
