@@ -15,6 +15,7 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/nls.h"
+#include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/renderers/tyrnhistogram.h"
@@ -118,6 +119,10 @@ CRERepresentationEditor::~CRERepresentationEditor() {
   if (menu) {
     menu->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     menu->DestroyNow();
+  }
+  if (styleWindow) {
+    styleWindow->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    styleWindow->DestroyNow();
   }
   if (activeGroupItem) activeGroupItem->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (tabControl) tabControl->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -258,6 +263,13 @@ void CRERepresentationEditor::AdjustTableSize() {
 void CRERepresentationEditor::AddRST(RSTAbstract* rst, int announce) {
   if (!rst) return;
   tabControl->AddRST(rst);
+  // A style changed elsewhere (its own editor) is drawn again here.
+  rst->AddCallback(
+      RSTModifiedStyleEvent::Code,
+      [](XOMEvent* event) {
+        if (auto* editor = dynamic_cast<CRERepresentationEditor*>(event->GetTarget())) editor->UpdateInvalidEntries();
+      },
+      EvLow, this, nullptr);
   if (announce) SendEvent(new YXTUpdateEvent(this));
 }
 

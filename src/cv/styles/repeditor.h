@@ -17,6 +17,8 @@
 
 class CRERSTTabControl;
 class RSTAbstract;
+class RSTEditor;
+class WUXWindow;
 class TYRNMapLayer;
 class TYRNObject;
 class WUXPopupItem;
@@ -73,6 +75,7 @@ struct CREEditorHooks {
   void (*popup)(WUXPopupItem* menu);
 };
 ZYQ_API const CREEditorHooks* CRESetEditorHooks(const CREEditorHooks* hooks);
+ZYQ_API const CREEditorHooks& CREGetEditorHooks();
 
 class ZYQ_API CRERepresentationEditor : public WUXArea {
  public:
@@ -147,6 +150,9 @@ class ZYQ_API CRERepresentationEditor : public WUXArea {
   void BuildCountPopupMenu(CREStyleRow* row);
   void BuildMultiPopupMenu();
   void BuildHeaderPopupMenu(Column column);
+  // The detailed editor of the row's style in a window of its own.
+  void PopupChooserForEntry(CREStyleRow* row);
+  RSTEditor* GetStyleEditor() const { return styleEditor; }
   WUXPopupItem* GetMenu() const { return menu; }
   int IsSortEnabled() const { return sortEnabled; }
   int GetSortColumn() const { return sortColumn; }
@@ -212,6 +218,8 @@ class ZYQ_API CRERepresentationEditor : public WUXArea {
   int sortEnabled = 1;
   int laying = 0;
   WUXPopupItem* menu = nullptr;
+  WUXWindow* styleWindow = nullptr;
+  RSTEditor* styleEditor = nullptr;
   CREStyleRow* menuRow = nullptr;
   Column menuColumn = ColumnNone;
   int panesPlaced = 0;

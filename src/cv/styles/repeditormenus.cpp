@@ -12,6 +12,7 @@
 #include "base/omxrst/rsttable.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/styles/repeditor.h"
+#include "cv/styles/rsteditor.h"
 #include "cv/viewer/treepopups.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -31,6 +32,7 @@ enum Command {
   kRamp,
   kSortAscending,
   kSortDescending,
+  kChooser,
 };
 
 int IsDefaultRow(const CREStyleRow* row) { return row && row->rst && row->rst->GetRSTType() == 8; }
@@ -94,6 +96,9 @@ void CRERepresentationEditor::MenuCB(XOMEvent* event) {
       break;
     case kRamp:
       editor->TBRampColorCB();
+      break;
+    case kChooser:
+      editor->PopupChooserForEntry(row);
       break;
     case kSortAscending:
     case kSortDescending:
@@ -175,6 +180,8 @@ void CRERepresentationEditor::BuildStylePopupMenu(CREStyleRow* row) {
   AddSeparator(menu);
   MenuEntry("CRETableStylePopupSwap", "@CRETableStylePopupSwap:Swap Styles", kSwap, 1);
   MenuEntry("CRETableStylePopupRampColors", "Ramp Colors", kRamp, 1);
+  AddSeparator(menu);
+  MenuEntry("CRETableStylePopupChooser", "@CRETableStylePopupChooser:Choose Style...", kChooser, 1);
 }
 
 void CRERepresentationEditor::BuildTextPopupMenu(CREStyleRow* row, Column column) {
@@ -268,6 +275,39 @@ void CRERepresentationEditor::BuildHeaderPopupMenu(Column column) {
     default:
       break;
   }
+}
+
+// ---- the style's own window ----
+
+// The detailed editor of the row's style in a window of its own, one per
+// editor: a second request shows the same window on the new row.
+void CRERepresentationEditor::PopupChooserForEntry(CREStyleRow* row) {
+  if (!row || !row->rst) return;
+  if (!styleWindow) {
+    styleWindow =
+        new WUXWindow(GetWindow(), "CREStyleEditorW", wuxTitle, NLSLookup("@CREStyleEditor:Style Selector"), wuxEnd);
+    styleWindow->AddCallback(
+        WUXCloseRequestEvent::Code,
+        [](XOMEvent* event) {
+          if (auto* editor = dynamic_cast<CRERepresentationEditor*>(event->GetTarget())) editor->styleWindow->Popdown();
+        },
+        EvImmediate, this, nullptr);
+    styleWindow->AddCallback(
+        WObjectDestroyEvent::Code,
+        [](XOMEvent* event) {
+          if (auto* editor = dynamic_cast<CRERepresentationEditor*>(event->GetTarget())) {
+            editor->styleWindow = nullptr;
+            editor->styleEditor = nullptr;
+          }
+        },
+        EvImmediate, this, nullptr);
+    styleEditor =
+        new RSTEditor(styleWindow, "DetailedStyleEditorA", row->rst, row->repCode, 0, 1, row->rst->GetRSTType(), 6);
+    styleEditor->Resize(360, 320);
+  } else {
+    styleEditor->SetStyle(row->repCode, 0, row->rst);
+  }
+  styleWindow->Popup(0, static_cast<const WUXArray*>(nullptr));
 }
 
 // ---- clicks ----

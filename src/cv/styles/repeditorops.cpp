@@ -164,6 +164,8 @@ TKVLutEntry_t* ExactEntry(RSTAbstract* rst, const char* key) {
 
 const CREEditorHooks& CRERepresentationEditor::Hooks() { return gHooks; }
 
+const CREEditorHooks& CREGetEditorHooks() { return gHooks; }
+
 const CREEditorHooks* CRESetEditorHooks(const CREEditorHooks* hooks) {
   static CREEditorHooks former;
   former = gHooks;
@@ -1002,7 +1004,14 @@ void CRERepresentationEditor::PressCB(XOMEvent* event) {
   editor->ProcessMouseClick(column, row, press->GetButton(), press->GetXPos(), press->GetYPos());
 }
 
-void CRERepresentationEditor::DoublePressCB(XOMEvent*) {}
+void CRERepresentationEditor::DoublePressCB(XOMEvent* event) {
+  auto* editor = dynamic_cast<CRERepresentationEditor*>(event->GetTarget());
+  if (!editor || !editor->table) return;
+  int column = -2, row = -2;
+  editor->table->ScreenToCell(event, &column, &row);
+  if (editor->ColumnOf(column) == ColumnStyle)
+    if (CREStyleRow* record = editor->GetRowRecord(row)) editor->PopupChooserForEntry(record);
+}
 
 void CRERepresentationEditor::KeyCB(XOMEvent* event) {
   auto* editor = dynamic_cast<CRERepresentationEditor*>(event->GetTarget());

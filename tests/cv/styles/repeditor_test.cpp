@@ -23,7 +23,9 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/styles/cretabs.h"
+#include "cv/styles/rsteditor.h"
 #include "projectfixture.h"
+#include "wux/events.h"
 #include "wux/menu.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
@@ -560,6 +562,28 @@ TEST_F(RepEditorTest, RightClicksOpenTheColumnsMenu) {
   EXPECT_FALSE(entry("CRETableStylePopupNewStyle")->IsSensitive());
   EXPECT_FALSE(entry("CRETableStylePopupRemoveStyle")->IsSensitive());
   EXPECT_TRUE(entry("CRETableStylePopupCopy")->IsSensitive());
+}
+
+// "Choose Style..." of a style cell's menu opens the detailed editor of
+// the row's style; a second row's choice shows that row's style in it.
+TEST_F(RepEditorTest, ChooseStyleOpensTheRowsStyleInItsEditor) {
+  RST* user = NewTable({"1", "2"});
+  Open({user});
+  auto choose = [&](int row) {
+    editor->ProcessMouseClick(0, row, 3, 5, 5);
+    WUXPopupItem* menu = editor->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* entry = dynamic_cast<XOMEvObject*>(menu->GetChildren().Find("CRETableStylePopupChooser"));
+    ASSERT_NE(entry, nullptr);
+    entry->SendEvent(new WUXSelectEvent(entry));
+  };
+  choose(1);
+  ASSERT_NE(editor->GetStyleEditor(), nullptr);
+  EXPECT_EQ(editor->GetStyleEditor()->GetStyleId(), editor->GetRowRecord(1)->repCode);
+  RSTEditor* first = editor->GetStyleEditor();
+  choose(0);
+  EXPECT_EQ(editor->GetStyleEditor(), first);
+  EXPECT_EQ(editor->GetStyleEditor()->GetStyleId(), editor->GetRowRecord(0)->repCode);
 }
 
 }  // namespace repeditor_test
