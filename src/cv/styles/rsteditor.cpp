@@ -490,10 +490,17 @@ void RSTEditor::AddPart() {
                                            : REPCreateLineSolidPart(0, nullptr, 0.0, 0, 0, 0.0);
   if (!fresh) return;
   table->AddPart(repCode, fresh, 1);
+  PartsChanged(1);
+}
+
+// After a part came or went: a new part (added) is the last, a gone one's
+// place goes to the part before it when it was the last.
+void RSTEditor::PartsChanged(int added) {
   ARTStyle_t* style = GetStyle();
-  part = style ? style->partCount - 1 : 0;
+  const int count = style ? style->partCount : 0;
+  if (added || part >= count) part = std::max(0, count - 1);
   FillListPart();
-  FillListPrimitive();
+  if (added) FillListPrimitive();
   Refresh();
   Announce();
 }
@@ -503,23 +510,14 @@ void RSTEditor::RemovePart() {
   ARTPart_t* current = CurrentPart();
   if (!style || !current) return;
   table->RemovePart(style, current, 1);
-  style = GetStyle();
-  if (style && part >= style->partCount) part = style->partCount - 1;
-  if (part < 0) part = 0;
-  FillListPart();
-  Refresh();
-  Announce();
+  PartsChanged(0);
 }
 
 void RSTEditor::CutPart() {
   auto* rst = dynamic_cast<RST*>(table);
   if (!rst || !CurrentPart()) return;
   rst->CutToClipboard(9, part, repCode, nullptr);
-  ARTStyle_t* style = GetStyle();
-  if (style && part >= style->partCount) part = std::max(0, style->partCount - 1);
-  FillListPart();
-  Refresh();
-  Announce();
+  PartsChanged(0);
 }
 
 void RSTEditor::CopyPart() {
@@ -532,12 +530,7 @@ void RSTEditor::CopyPart() {
 void RSTEditor::PastePart() {
   auto* rst = dynamic_cast<RST*>(table);
   if (!rst || repCode < 0 || !rst->PasteFromClipboard(9, -1, repCode)) return;
-  ARTStyle_t* style = GetStyle();
-  part = style ? style->partCount - 1 : 0;
-  FillListPart();
-  FillListPrimitive();
-  Refresh();
-  Announce();
+  PartsChanged(1);
 }
 
 // ---- the controls ----

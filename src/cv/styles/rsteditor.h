@@ -72,6 +72,7 @@ class ZYQ_API RSTEditor : public WUXArea {
   template <class Change>
   bool Modify(Change change);
   void Announce();
+  void PartsChanged(int added);
   static void ButtonCB(XOMEvent* event);
   static void ControlCB(XOMEvent* event);
   static void TableDestroyedCB(XOMEvent* event);
