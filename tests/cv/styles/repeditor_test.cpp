@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
@@ -16,9 +18,12 @@
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rsttable.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/xom/dispatcher.h"
 #include "cv/editing/sharedrst.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/rst.h"
@@ -209,6 +214,46 @@ TEST_F(RepEditorTest, ValuesThatAreNoKeyCountForTheLinesDefaultRow) {
   EXPECT_EQ(Row("1")->count, 2);
   EXPECT_EQ(Row("0"), nullptr);
   EXPECT_EQ(Row("2"), nullptr);
+}
+
+// On a raster layer counted by "<Pixel Value>" a single value counts its
+// bin, a range the bins from its low bound up to before its high bound: the
+// pixels of the channel counted here, one bin per 8-bit value.
+TEST_F(RepEditorTest, RasterKeysCountTheBinsOfTheirValues) {
+  const std::string path = dir.file("values.zyq");
+  FILE* image = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 32, 32, 1, 1, "BAND");
+  ASSERT_NE(image, nullptr);
+  std::vector<uint8_t> pixels(32 * 32);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 7) % 40);
+  int channel = 1;
+  GDBByteChanIOLow(image, 1, 0, 0, 32, 32, pixels.data(), 32, 32, 1, &channel);
+  GDBClose(image);
+  std::vector<int> histogram(256, 0);
+  for (uint8_t v : pixels) ++histogram[v];
+  auto bins = [&](int from, int to) {
+    int sum = 0;
+    for (int v = from; v < to; ++v) sum += histogram[v];
+    return sum;
+  };
+  auto* raster =
+      static_cast<TYRNRasterLayer*>(Files()->GetTYRNFile(Files()->OpenFile(path.c_str(), "r"))->GetLayerRef(2, 1));
+  ASSERT_NE(raster, nullptr);
+  TYRNMap* map = NewMap("Values");
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  auto* layer = new TYRNMapPCTLayer(raster);
+  map->AddLayerToArea(layer, area, 1);
+
+  RST* user = NewTable({"10 - 20", "25", "39"});
+  Open({user});
+  editor->SetLayer(layer, nullptr);
+  editor->SetField("<Pixel Value>", 1);
+  Drain();
+  ASSERT_NE(Row("10 - 20"), nullptr);
+  EXPECT_EQ(Row("10 - 20")->count, bins(10, 20));
+  ASSERT_NE(Row("25"), nullptr);
+  EXPECT_EQ(Row("25")->count, histogram[25]);
+  EXPECT_EQ(Row("39")->count, histogram[39]);
+  EXPECT_GT(bins(10, 20), 0);
 }
 
 // Removing the last row makes the one before it current.
