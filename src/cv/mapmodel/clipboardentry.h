@@ -40,3 +40,6 @@ struct TKVClipBoardHooks {
 ZYQ_API const TKVClipBoardHooks* TKVSetClipBoardHooks(const TKVClipBoardHooks* hooks);
 // The hooks in use; every member is null while none are installed.
 ZYQ_API const TKVClipBoardHooks& TKVGetClipBoardHooks();
+// Empties the clipboard and leaves the entry its only one; without a
+// clipboard the entry is destroyed.
+ZYQ_API void TKVFillClipBoard(TKVClipBoardEntry* entry);

@@ -104,6 +104,15 @@ const TKVClipBoardHooks* TKVSetClipBoardHooks(const TKVClipBoardHooks* hooks) {
 
 const TKVClipBoardHooks& TKVGetClipBoardHooks() { return gClipBoard; }
 
+void TKVFillClipBoard(TKVClipBoardEntry* entry) {
+  if (!gClipBoard.reset || !gClipBoard.add) {
+    delete entry;
+    return;
+  }
+  gClipBoard.reset();
+  gClipBoard.add(entry);
+}
+
 // ================================================================ clipboard
 
 int RST::CanPaste(int kind) {
