@@ -466,12 +466,12 @@ TEST_F(MainViewTest, TheShippedFilesGiveTheirMenusWithHelpLastAndTheirToolBarsSi
   EXPECT_EQ(helps, 1);
 }
 
-// The preference entries apply once, after Help: a disabled entry is gone,
-// an added one runs its command.
+// The preference entries apply once, after Help: a disabled entry is
+// greyed, an added one runs its command.
 TEST_F(MainViewTest, UnreadableConfigurationFilesGiveTheDefaultBarsAndHelpWithThePreferenceEntries) {
   Installed(false);
   WPrefAdd("menu", "proc \"Run proc\" HelpMI ProcMI");
-  WPrefAdd("disable-menu", "HelpMI UpdateMI");
+  WPrefAdd("disable-menu", "HelpMI AboutCVMI");
   TYRNMainView* window = NewWindow(nullptr);
   window->Activate();
   Pump();
@@ -488,7 +488,9 @@ TEST_F(MainViewTest, UnreadableConfigurationFilesGiveTheDefaultBarsAndHelpWithTh
     if (dynamic_cast<WUXMenuItem*>(top->FindElement(name.c_str()))) bar.push_back(name);
   EXPECT_EQ(bar, std::vector<std::string>{"HelpMI"});
   EXPECT_EQ(ChildNames(top->FindElement("HelpMI")),
-            (std::vector<std::string>{"GeneralMI", "WebLinksMI", "SEPARATOR", "AboutCVMI", "ProcMI"}));
+            (std::vector<std::string>{"GeneralMI", "UpdateMI", "WebLinksMI", "SEPARATOR", "AboutCVMI", "ProcMI"}));
+  EXPECT_FALSE(top->FindElement("HelpMI|AboutCVMI")->IsSensitive()) << "a disabled entry is greyed";
+  EXPECT_TRUE(top->FindElement("HelpMI|GeneralMI")->IsSensitive());
   EXPECT_STREQ(top->FindElement("HelpMI|ProcMI")->GetText(), "Run proc");
 }
 
