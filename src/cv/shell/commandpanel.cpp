@@ -179,7 +179,17 @@ void CommandPanel_t::OnInputFileChanged() {
   SetWorkSensitive(chosen && *chosen ? 1 : 0);
 }
 
+void CommandPanel_t::SyncText() {
+  if (!text || !text->IsRealized()) return;
+  // The box's own text is taken over when it loses the focus; a press of
+  // a button may leave the focus where the user typed.
+  HeapText shown(text->GetNTVText());
+  const char* kept = text->GetText() ? text->GetText() : "";
+  if (shown && strcmp(shown.get(), kept) != 0) text->_SetText(shown.get(), 1);
+}
+
 MacroThread_t* CommandPanel_t::OnRun() {
+  SyncText();
   const char* script = text ? text->GetText() : nullptr;
   if (!script || !*script) return nullptr;
   std::string full;
@@ -212,6 +222,7 @@ void CommandPanel_t::OnRunFinished(MacroThread_t* finished) {
 }
 
 int CommandPanel_t::AskToSave() {
+  SyncText();
   if (!changed) return 1;
   auto* dialog = new YXTCustomDialog(Root(), "TextChangedD", "@ScriptChangedT:Script Changed", 1, 2,
                                      "@ScriptChanged:This script has been changed. Do you wish to save the changes?",
@@ -284,6 +295,8 @@ int CommandPanel_t::ReadScript(const char* path) {
       if (!file) return;
       DKCloser closer(file);
       opened = true;
+      const int64_t size = DKSize(path);
+      if (size > 0) script.reserve(static_cast<size_t>(size) + 100);
       // Grows with the file: a file that grows while it is read is read
       // whole, never past a buffer.
       while (const char* line = DKReadLine(file)) {
@@ -304,6 +317,7 @@ int CommandPanel_t::ReadScript(const char* path) {
 }
 
 int CommandPanel_t::WriteScript(const char* path) {
+  SyncText();
   const std::vector<std::string> lines = NonEmptyLines(text ? text->GetText() : nullptr);
   // Written beside the old file and put in its place only when whole, so
   // that a failed write leaves the old script as it was.
@@ -317,9 +331,15 @@ int CommandPanel_t::WriteScript(const char* path) {
         IMPError(1, IMP_ERROR, "%s", strerror(errno));
         return;
       }
-      bool ok = true;
-      for (const std::string& line : lines)
-        ok = ok && std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
+      std::string out;
+      size_t total = 0;
+      for (const std::string& line : lines) total += line.size() + 1;
+      out.reserve(total);
+      for (const std::string& line : lines) {
+        out += line;
+        out += '\n';
+      }
+      bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
       ok = std::fclose(file) == 0 && ok;
       if (!ok) {
         std::remove(temporary.c_str());

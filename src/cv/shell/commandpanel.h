@@ -65,6 +65,8 @@ class ZYQ_API CommandPanel_t : public XOMEvObject {
   static void ReadChosenCB(const char* path, XOMEvObject* panel);
   static void WriteChosenCB(const char* path, XOMEvObject* panel);
   void SetWorkSensitive(int sensitive);
+  // Takes over what the user typed into the box.
+  void SyncText();
 
   WUXWindow* window = nullptr;
   WUXTextBlock* text = nullptr;

@@ -196,9 +196,9 @@ TEST_F(MainViewTest, DraggingTheBarLeavesThePaneFortyPixelsAndTheViewTheRest) {
     NWSendMessage(hwnd, message, keys, NW_MAKELONG(x, y));
     Pump();
   }
-  // The toolkit holds the drag line, which runs 3 pixels right of the
-  // pane's edge, 40 pixels from the pane's left edge.
-  EXPECT_EQ(left->GetXSize() + 3, 40);
+  // The toolkit holds the drag line 40 pixels from the pane's left edge,
+  // and the pane keeps its 40 pixels.
+  EXPECT_EQ(left->GetXSize(), 40);
   EXPECT_EQ(right->GetXOff(), left->GetXSize() + window->GetSplitter()->GetGap());
   // The view's pixmap and bars fill the wider pane.
   const WUXPixmap* pixmap = window->GetPixmap();
