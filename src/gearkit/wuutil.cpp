@@ -213,11 +213,11 @@ WUXElement* WUFindLowestElement(WUXParent* container) {
   return lowest;
 }
 
-void ApplyDisableMenuPreference(WUXParent* parent, const char* value) {
+WUXElement* FindDisableMenuTarget(WUXParent* parent, const char* value) {
   HeapList names(Tokenize(value));
   if (!names || !names.get()[0]) {
     PopupWarningF("@Pref-DisableError:Deformed disable-menu preference.\n%s", value ? value : "");
-    return;
+    return nullptr;
   }
   WUXElement* reached = parent;
   for (char** name = names.get(); *name; ++name) {
@@ -227,11 +227,15 @@ void ApplyDisableMenuPreference(WUXParent* parent, const char* value) {
     if (std::strchr(*name, '|')) next = nullptr;
     if (!next) {
       PopupWarningF("@Pref-DisableMissing:Menu not found for disable-menu preference.\n%s", *name);
-      return;
+      return nullptr;
     }
     reached = next;
   }
-  if (reached && reached != parent) reached->DestroyNow();
+  return reached != parent ? reached : nullptr;
+}
+
+void ApplyDisableMenuPreference(WUXParent* parent, const char* value) {
+  if (WUXElement* reached = FindDisableMenuTarget(parent, value)) reached->DestroyNow();
 }
 
 int WUCopyDisplayState(const WUDisplayState* source, WUDisplayState* destination) {

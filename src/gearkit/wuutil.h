@@ -74,9 +74,11 @@ const WUElementFactories* WUGetElementFactories();
 ZYQ_API void WUAddDebugMenu(WUXParent* parent);
 // The first child whose bottom edge (y + height) lies lowest, or null.
 ZYQ_API WUXElement* WUFindLowestElement(WUXParent* container);
-// Destroys the element the blank-separated names lead to from the parent
-// (each name a child of the one before); warns when a name is missing or
-// the value names nothing.
+// The element the blank-separated names lead to from the parent (each name
+// a child of the one before); warns and answers null when a name is
+// missing or the value names nothing.
+ZYQ_API WUXElement* FindDisableMenuTarget(WUXParent* parent, const char* value);
+// Destroys the element FindDisableMenuTarget finds.
 ZYQ_API void ApplyDisableMenuPreference(WUXParent* parent, const char* value);
 
 // What an image repaint last showed.

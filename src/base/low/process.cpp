@@ -202,6 +202,27 @@ int IMPRunTask(const char* program, const char* arguments, int flags, IMPTaskDon
   return 1;
 }
 
+int IMPRunTaskArgs(const char* program, const char* const* arguments, int flags, int* pid) {
+  if (!program || !*program) return 0;
+  const std::string path = ResolveCommand(HostPath(program));
+  if (path.empty()) return 0;
+  std::vector<std::string> argv{path};
+  for (const char* const* a = arguments; a && *a; ++a) argv.emplace_back(*a);
+  int options = (flags & IMP_TASK_NOINHERIT) ? PLT_SPAWN_NO_STD_HANDLES : 0;
+  const bool wait = (flags & IMP_TASK_WAIT) != 0;
+  if (!wait && !PLTHasStdout()) options |= PLT_SPAWN_NEW_SESSION;
+  const int child = Spawn(path, argv, nullptr, options);
+  if (child < 0) return 0;
+  if (pid) *pid = child;
+  if (wait) {
+    int code = 0;
+    PLTWaitProcess(child, &code);
+    return 1;
+  }
+  StartWatcher(child, flags, nullptr);
+  return 1;
+}
+
 int IMPDeliverTaskCompletions() {
   CompletionQueue& q = Completions();
   int delivered = 0;

@@ -39,6 +39,13 @@ typedef void (*IMPTaskDoneFunc)(int pid, int exitCode);
 ZYQ_API int IMPRunTask(const char* program, const char* arguments, int flags, IMPTaskDoneFunc done = nullptr,
                        int* pid = nullptr);
 
+// The same with the arguments as a vector (null-terminated, the program's
+// name not among them): each reaches the program as one argument, blanks
+// and quotes included. The program is found as IMPRunTask finds it, then
+// on the search path. Only IMP_TASK_WAIT, IMP_TASK_HIDDEN and
+// IMP_TASK_NOINHERIT count.
+ZYQ_API int IMPRunTaskArgs(const char* program, const char* const* arguments, int flags, int* pid = nullptr);
+
 // Calls, on the calling thread, the completion functions of the watched
 // programs that have ended since the last call, oldest first; answers how
 // many were called. The dispatcher calls it in every round. A completion

@@ -31,8 +31,10 @@
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/initialdisplay.h"
 #include "cv/mapmodel/project.h"
+#include "cv/shell/commandpanel.h"
 #include "cv/shell/initmanager.h"
 #include "cv/shell/startup.h"
+#include "cv/shell/updatecheck.h"
 #include "cv/shellbase/menuitems.h"
 #include "cv/shellbase/recentlist.h"
 #include "cv/shellbase/scriptrun.h"
@@ -113,6 +115,7 @@ TKVApp::TKVApp(const char* name, int count, char** args) : TYRNObject(nullptr, "
 
 TKVApp::~TKVApp() {
   Debug("Call to ~TKVApp Destructor\n");
+  CloseCommandPanel();
   if (project) {
     project->DestroyNow();
     project = nullptr;
@@ -249,7 +252,12 @@ void TKVAppInitialization(void* data) {
          app->recentList = new TYRNCentrixRecentFileList(app, "RecentProjectList", 5);
          InstallRecentProjectLink();
        }},
-      {"FactoryClasses", [](TKVApp*) { TKVAppInstallViewWindows(); }},
+      {"FactoryClasses",
+       [](TKVApp*) {
+         TKVAppInstallViewWindows();
+         TKVInstallUpdateCheck();
+         TKVInstallCommandPanel();
+       }},
       {"ToolbarClasses",
        [](TKVApp*) {
          RegisterToolbarClasses();

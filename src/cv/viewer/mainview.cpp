@@ -25,6 +25,7 @@
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/shellbase/guiconfig.h"
+#include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/dockingstations.h"
 #include "cv/viewer/namedregion.h"
 #include "cv/viewer/projectview.h"
@@ -65,17 +66,6 @@ const int kMinLeftPaneWidth = 40;
 
 // What the Help entries do, passed as their callbacks' data.
 enum HelpEntry : intptr_t { kGeneralHelp = 1, kUpdateCheck = 2, kAbout = 3 };
-
-// Only a web page opens from the Help menu's links: the desktop's opener
-// would as well start a local program or open any file it were given.
-bool IsWebAddress(const char* address) {
-  if (strncasecmp(address, "https://", 8) != 0 && strncasecmp(address, "http://", 7) != 0) return false;
-  const char* host = strstr(address, "//") + 2;
-  if (!*host || *host == '/') return false;
-  for (const char* c = address; *c; ++c)
-    if (static_cast<unsigned char>(*c) <= ' ' || *c == 0x7f) return false;
-  return true;
-}
 
 TYRNProject* WindowProject(const TYRNObject* object) {
   for (TYRNObject* p = object ? object->GetParent() : nullptr; p; p = p->GetParent())
@@ -272,7 +262,12 @@ void TYRNMainView::OnFirstPopup(WUXWindow* window) {
     menuConfig->CreateGUIItems(window);
   }
   HookOne(window);
-  SetupMenus(window);
+  // The main window greys what a "disable-menu" entry names: the user
+  // still sees where the entry would be.
+  for (const char* value = WPrefFetch("disable-menu"); value; value = WPrefFetchNext("disable-menu", value))
+    if (WUXElement* entry = FindDisableMenuTarget(window, value)) entry->SetSensitive(0);
+  for (const char* value = WPrefFetch("menu"); value; value = WPrefFetchNext("menu", value))
+    AddMenubarEntry(window, value);
   WUXMenuItem::EndMenuChanges();
 }
 
@@ -308,7 +303,7 @@ void TYRNMainView::BuildWebLinks(WUXParent* help) {
   webLinks.clear();
   for (const char* value = WPrefFetch("weblink"); value; value = WPrefFetchNext("weblink", value)) {
     const char* bar = strchr(value, '|');
-    if (!bar || bar == value || !IsWebAddress(bar + 1)) {
+    if (!bar || bar == value || !ViewerIsWebAddress(bar + 1)) {
       Debug("<Web link ignored: %s>\n", value);
       continue;
     }

@@ -537,6 +537,19 @@ WUXWindow* ViewerAbout(TYRNViewWindow*) {
                            nullptr, wuxEnd);
 }
 
+int ViewerIsWebAddress(const char* address) {
+  if (!address) return 0;
+  const char* host = nullptr;
+  if (strncasecmp(address, "https://", 8) == 0)
+    host = address + 8;
+  else if (strncasecmp(address, "http://", 7) == 0)
+    host = address + 7;
+  if (!host || !*host || *host == '/') return 0;
+  for (const char* c = address; *c; ++c)
+    if (static_cast<unsigned char>(*c) <= ' ' || *c == 0x7f) return 0;
+  return 1;
+}
+
 int ViewerHelpLink(const char* link) { return link && *link ? IMPStart(nullptr, link, nullptr, nullptr) : 0; }
 
 void ViewerCheckForUpdates() {
@@ -546,7 +559,11 @@ void ViewerCheckForUpdates() {
 
 int ViewerCanCheckForUpdates() {
   const TKVAppHooks* hooks = TKVGetAppHooks();
-  return hooks && hooks->updateCheck;
+  if (!hooks || !hooks->updateCheck) return 0;
+  // Without the settings and the downloaded list a check shows nothing.
+  HeapText config(IMPFindFile("etc", "update.cfg"));
+  HeapText list(IMPFindFile("etc", "update.dat"));
+  return config && list;
 }
 
 const char* GetSurroundElementLabel(int index) {

@@ -125,8 +125,13 @@ ZYQ_API const char* ViewerEnhancementItemName(int kind);
 // one ran.
 ZYQ_API WUXWindow* ViewerAbout(TYRNViewWindow* window);
 ZYQ_API int ViewerHelpLink(const char* link);
+// 1 for an http or https address with a host and no blanks: only a web
+// page may be opened from a link the program was given, as the desktop's
+// opener would as well start a program or open any local file.
+ZYQ_API int ViewerIsWebAddress(const char* address);
 ZYQ_API void ViewerCheckForUpdates();
-// Whether the program has a way to check for updates at all.
+// Whether the program has a way to check for updates at all, and the
+// settings and the downloaded list that a check reads.
 ZYQ_API int ViewerCanCheckForUpdates();
 
 // The text of a surround element kind 0 to 7; null outside.

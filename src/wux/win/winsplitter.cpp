@@ -117,7 +117,9 @@ void Release(NWHWND hwnd, WINWindowRecord* r, SplitterBar* bar, NWWPARAM wParam,
   MoveLine(hwnd, bar, kNoLine);
   r->dragging = nullptr;
   WUXElement* area = bar->leftArea;
-  const int width = bar->grabOffset + x - 3 - area->GetWinXOff();
+  // The line is clamped where it is drawn; the pane's width follows the
+  // grab, so its minimum is kept on the width itself as well.
+  const int width = std::max(bar->grabOffset + x - 3 - area->GetWinXOff(), bar->minLeftWidth);
   if (width == area->GetXSize()) return;
   area->Resize(width, area->GetYSize());
   auto* event = new WUXSplitterBarReleaseEvent;

@@ -102,6 +102,25 @@ TEST(PEDVectorToolsGUI, ABarOfElevenToolsAndOneOfVerticesAllInsensitiveUntilASha
   });
 }
 
+// The window tells each entering of one of its tools once, and no leaving.
+TEST(PEDVectorToolsGUI, EachEnteringOfTheManagerIsToldOnceAndLeavingsNot) {
+  IN_FRESH_PROCESS([] {
+    Scene s;
+    static int entered = 0, left = 0;
+    s.gui->AddCallback(
+        PEDEnteringModeEvent::Code, [](XOMEvent*) { ++entered; }, EvImmediate, nullptr, nullptr);
+    s.gui->AddCallback(
+        PEDLeavingModeEvent::Code, [](XOMEvent*) { ++left; }, EvImmediate, nullptr, nullptr);
+    s.gui->GetManager()->SendEvent(new PEDEnteringModeEvent(s.gui->GetManager()));
+    editingtest::MachineDriver::Pump();
+    EXPECT_EQ(entered, 1);
+    s.gui->GetManager()->SendEvent(new PEDLeavingModeEvent(s.gui->GetManager()));
+    editingtest::MachineDriver::Pump();
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(left, 0);
+  });
+}
+
 TEST(PEDVectorToolsGUI, TheWindowGoesWithItsProject) {
   IN_FRESH_PROCESS([] {
     Scene s;

@@ -196,9 +196,9 @@ TEST_F(MainViewTest, DraggingTheBarLeavesThePaneFortyPixelsAndTheViewTheRest) {
     NWSendMessage(hwnd, message, keys, NW_MAKELONG(x, y));
     Pump();
   }
-  // The toolkit holds the drag line, which runs 3 pixels right of the
-  // pane's edge, 40 pixels from the pane's left edge.
-  EXPECT_EQ(left->GetXSize() + 3, 40);
+  // The toolkit holds the drag line 40 pixels from the pane's left edge,
+  // and the pane keeps its 40 pixels.
+  EXPECT_EQ(left->GetXSize(), 40);
   EXPECT_EQ(right->GetXOff(), left->GetXSize() + window->GetSplitter()->GetGap());
   // The view's pixmap and bars fill the wider pane.
   const WUXPixmap* pixmap = window->GetPixmap();
@@ -466,12 +466,12 @@ TEST_F(MainViewTest, TheShippedFilesGiveTheirMenusWithHelpLastAndTheirToolBarsSi
   EXPECT_EQ(helps, 1);
 }
 
-// The preference entries apply once, after Help: a disabled entry is gone,
-// an added one runs its command.
+// The preference entries apply once, after Help: a disabled entry is
+// greyed, an added one runs its command.
 TEST_F(MainViewTest, UnreadableConfigurationFilesGiveTheDefaultBarsAndHelpWithThePreferenceEntries) {
   Installed(false);
   WPrefAdd("menu", "proc \"Run proc\" HelpMI ProcMI");
-  WPrefAdd("disable-menu", "HelpMI UpdateMI");
+  WPrefAdd("disable-menu", "HelpMI AboutCVMI");
   TYRNMainView* window = NewWindow(nullptr);
   window->Activate();
   Pump();
@@ -488,7 +488,9 @@ TEST_F(MainViewTest, UnreadableConfigurationFilesGiveTheDefaultBarsAndHelpWithTh
     if (dynamic_cast<WUXMenuItem*>(top->FindElement(name.c_str()))) bar.push_back(name);
   EXPECT_EQ(bar, std::vector<std::string>{"HelpMI"});
   EXPECT_EQ(ChildNames(top->FindElement("HelpMI")),
-            (std::vector<std::string>{"GeneralMI", "WebLinksMI", "SEPARATOR", "AboutCVMI", "ProcMI"}));
+            (std::vector<std::string>{"GeneralMI", "UpdateMI", "WebLinksMI", "SEPARATOR", "AboutCVMI", "ProcMI"}));
+  EXPECT_FALSE(top->FindElement("HelpMI|AboutCVMI")->IsSensitive()) << "a disabled entry is greyed";
+  EXPECT_TRUE(top->FindElement("HelpMI|GeneralMI")->IsSensitive());
   EXPECT_STREQ(top->FindElement("HelpMI|ProcMI")->GetText(), "Run proc");
 }
 

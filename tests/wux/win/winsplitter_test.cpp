@@ -89,9 +89,10 @@ TEST_F(SplitterTest, ADragResizesTheLeftAreaWithinItsLimits) {
       {0, 700, NW_MK_RBUTTON, 150 + 432 - 153, 3},
       {0, 120, 0, 150 - 33, 0},
       // Past the left end: the line stops at the minimum width from the
-      // area's own edge, three short of the bar's middle.
-      {0, 10, NW_MK_MBUTTON, 50 - 3, 2},
-      {100, 20, NW_MK_LBUTTON, 50 - 3, 1},
+      // area's own edge, and the area keeps its minimum width (the line's
+      // place alone would leave it three short, the bar's middle).
+      {0, 10, NW_MK_MBUTTON, 50, 2},
+      {100, 20, NW_MK_LBUTTON, 50, 1},
       {100, 300, 0, 150 + 300 - 253, 0},
   };
   for (const Case& c : cases) {
