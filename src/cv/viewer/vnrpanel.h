@@ -9,6 +9,7 @@
 #include "wux/window.h"
 
 class TYRNNamedRegion;
+class TYRNObject;
 class TYRNViewWindow;
 class TYRNWUXView;
 class VNRGenericTI;
