@@ -38,14 +38,14 @@ namespace {
 
 int gEditorCount = 0;
 
-struct ButtonSpec {
+struct ButtonEntry {
   const char* name;  // "%s" is the editor's name
   const char* label;
   const char* group;
   int spacing;
 };
 
-const ButtonSpec kButtons[] = {
+const ButtonEntry kButtons[] = {
     {"CRERepEditorToolBarSaveBCD", "@@Save", "Save", 0},
     {"CRERepEditorToolBar-CutBCD-%s", "@@Cut", "Clipboard", 0},
     {"CRERepEditorToolBar-CopyBCD-%s", "@@Copy", "Clipboard", 0},
@@ -144,14 +144,14 @@ void CRERepresentationEditor::BuildToolBar() {
   char text[200];
   std::snprintf(text, sizeof text, "CRERepEditorToolBarTB%d", gEditorCount - 1);
   toolBar = new YXTButconBar(toolsArea, text, wuxButtonStyle, 5, wuxHintText, "@TestBCB1:First ButconBar", wuxEnd);
-  for (const ButtonSpec& spec : kButtons) {
-    std::snprintf(text, sizeof text, spec.name, GetName());
-    auto* button = new YXTButconDefn(toolsArea, text, wuxText, NLSLookup(spec.label), wuxHintText,
-                                     NLSLookup(spec.label), YXTResGroup, spec.group, wuxEnd);
-    if (spec.spacing) button->SetSpacingBefore(1);
-    button->AddCallback(YXTButconSelectEvent::Code, ButtonCB, EvImmediate, this, const_cast<char*>(spec.label));
+  for (const ButtonEntry& entry : kButtons) {
+    std::snprintf(text, sizeof text, entry.name, GetName());
+    auto* button = new YXTButconDefn(toolsArea, text, wuxText, NLSLookup(entry.label), wuxHintText,
+                                     NLSLookup(entry.label), YXTResGroup, entry.group, wuxEnd);
+    if (entry.spacing) button->SetSpacingBefore(1);
+    button->AddCallback(YXTButconSelectEvent::Code, ButtonCB, EvImmediate, this, const_cast<char*>(entry.label));
     toolBar->AddButcon(button, 0);
-    buttons[spec.label] = button;
+    buttons[entry.label] = button;
   }
 }
 
