@@ -413,6 +413,16 @@ int TYRNMapArea::LayerGeorefToPaper(TYRNObject* layer, double gx, double gy, dou
   return GeorefToPaper(gx, gy, x, y);
 }
 
+int TYRNMapArea::GeorefToLayerRaster(TYRNObject* layer, double x, double y, double* pixel, double* line) const {
+  TYRNGeoref* own = LayerGeorefOf(layer);
+  if (!own || !georef) return 0;
+  if (!own->IsGeosysCompatible(georef) && !georef->GeorefToGeoref(x, y, own, &x, &y)) return 0;
+  if (!own->GeorefToRaster(&x, &y, 1)) return 0;
+  if (pixel) *pixel = x;
+  if (line) *line = y;
+  return 1;
+}
+
 int TYRNMapArea::TransformVertices(TYRNObject* layer, double* vertices, int count, int toArea) const {
   TYRNGeoref* own = LayerGeorefOf(layer);
   if (!own || !georef || !vertices || !own->GetProjectionRef() || !georef->GetProjectionRef()) return 0;

@@ -231,6 +231,10 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   int GeorefRectToPaper(const double* rect, double* out) const;
   int GeorefVerticesToPaper(const double* vertices, double* out, int count) const;
   int RasterVerticesToGeoref(const double* vertices, double* out, int count) const;
+  // A georeferenced position of the area as pixel and line of the layer's
+  // image, reprojected when the two systems differ; 0 when either has no
+  // georeferencing or the conversion fails.
+  int GeorefToLayerRaster(TYRNObject* layer, double x, double y, double* pixel, double* line) const;
   // Into and out of a layer's system; either output may be null.
   int PaperToLayerGeoref(double x, double y, TYRNObject* layer, double* gx, double* gy) const;
   int PaperVerticesToLayerGeoref(const double* vertices, TYRNObject* layer, double* out, int count) const;

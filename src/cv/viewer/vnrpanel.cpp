@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/events.h"
 #include "cv/app/tkvapp.h"
@@ -29,6 +31,7 @@
 #include "wux/button.h"
 #include "wux/events.h"
 #include "wux/image.h"
+#include "wux/label.h"
 #include "wux/parent.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxthelp.h"
@@ -91,7 +94,8 @@ void VNRPanel::Open() {
 }
 
 VNRPanel::VNRPanel(WUXWindow* parent, TYRNViewWindow* window)
-    : WUXWindow(parent, "NamedRegionsW", WUXResList(wuxKeyFromList, wuxTitle, "@VNRTitle:Named Regions", wuxEnd)),
+    : WUXWindow(parent, "NamedRegionsW",
+                WUXResList(wuxKeyFromList, wuxTitle, "@VNRTitle:Named Regions", wuxResizable, 3, wuxEnd)),
       viewWindow(window) {
   viewWindow->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
   const int tags[] = {kOk, kCancel, kApply, kHelp};
@@ -111,15 +115,31 @@ VNRPanel::VNRPanel(WUXWindow* parent, TYRNViewWindow* window)
   removeButton = button("RemoveB", "as_minus.bmp", "-", "@@Remove");
   addButton->AddCallback(WUXSelectEvent::Code, ButtonCB, EvImmediate, this, Tag(kAdd));
   removeButton->AddCallback(WUXSelectEvent::Code, ButtonCB, EvImmediate, this, Tag(kRemove));
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, addButton, wuxElement, removeButton, wuxEnd);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, tree, wuxElement, buttons, wuxEnd);
+  BuildAdvanced(buttons);
+  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, addButton, wuxElement, removeButton, wuxElement, advancedButton,
+                 wuxEnd);
+  // One column: the tree, the button row, the section.
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, tree, wuxElement, buttons, wuxElement, advancedArea, wuxEnd);
   AddCallback(WUXPopupEvent::Code, PopupCB, EvImmediate, this, nullptr);
   AddCallback(WUXPopdownEvent::Code, PopdownCB, EvLow, this, nullptr);
+  AddCallback(WUXGeometryEvent::Code, GeometryCB, EvImmediate, this, nullptr);
+}
+
+void VNRPanel::KeepFirstSize() {
+  if (firstWidth) return;
+  // The hidden section takes no room at first.
+  WUXElement* buttons = addButton->GetParent();
+  if (buttons->GetYSize() <= 0) return;
+  Size(wuxYSize, buttons->GetYOff() + buttons->GetYSize() + GetMargin(), wuxEnd);
+  firstWidth = GetXSize();
+  firstHeight = GetYSize();
+  Layout();
 }
 
 VNRPanel::~VNRPanel() {
   if (gPanel == this) gPanel = nullptr;
   if (followed) followed->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (followedGeoref) followedGeoref->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (viewWindow) viewWindow->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   // The items' going changes the selection: the tree tells nobody now.
   tree->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -171,9 +191,13 @@ void VNRPanel::AddRegion() {
     if (item != root->GetCurrentItem()) return;
     if (kind == 2) region = new TYRNMapNR(item->GetObject());
     if (kind == 3) region = new TYRNAreaNR(item->GetObject());
-    if (!DisplayedBounds(item, corners)) {
+    const int want = kind == 2 ? kMillimetres : kGeocoded;
+    TYRNMapArea* area = AreaOf(item);
+    if (advancedShown ? !AdvancedBounds(want, area, corners) : !DisplayedBoundsIn(item, want, area, corners)) {
       DestroyRegion(region);
-      PopupWarning("@VNRInvalidViewportCoord:Invalid viewport coordinates!", nullptr);
+      PopupWarning(advancedShown ? "@VNRInvalidAdvancedCoord:Invalid advanced coordinates!"
+                                 : "@VNRInvalidViewportCoord:Invalid viewport coordinates!",
+                   nullptr);
       return;
     }
   } else if (kind == 4 || kind == 5) {
@@ -182,12 +206,38 @@ void VNRPanel::AddRegion() {
     if (kind == 4) region = new TYRNMapNR(source->GetParent());
     if (kind == 5) region = new TYRNAreaNR(source->GetParent());
     naming = item->GetParent();
-    corners[0] = source->GetUpperLeft().x;
-    corners[1] = source->GetUpperLeft().y;
-    corners[2] = source->GetLowerRight().x;
-    corners[3] = source->GetLowerRight().y;
-    name =
-        std::string(NLSLookup("@VNRCopyOf:Copy of")) + " " + (source->GetDescription() ? source->GetDescription() : "");
+    const double from[4] = {source->GetUpperLeft().x, source->GetUpperLeft().y, source->GetLowerRight().x,
+                            source->GetLowerRight().y};
+    for (int i = 0; i < 4; ++i) corners[i] = from[i];
+    bool copy = true;
+    if (advancedShown) {
+      TYRNMapArea* area = AreaOf(item);
+      if (!AdvancedBounds(kind == 4 ? kMillimetres : kGeocoded, area, corners)) {
+        DestroyRegion(region);
+        PopupWarning("@VNRInvalidAdvancedCoord:Invalid advanced coordinates!", nullptr);
+        return;
+      }
+      // A copy when every typed coordinate lies within 0.5 % of the extent
+      // (the map's paper, the area's ground) of the region's own.
+      double extent[2] = {0, 0};
+      if (kind == 4) {
+        if (auto* map = dynamic_cast<TYRNMap*>(source->GetParent())) {
+          TYRNPaperRect paper{0, 0, 0, 0};
+          map->GetPaperRect(&paper);
+          extent[0] = paper.width;
+          extent[1] = paper.height;
+        }
+      } else if (area) {
+        const ANCRect ground = area->GetGroundRect();
+        extent[0] = ground.x1 - ground.x0;
+        extent[1] = ground.y1 - ground.y0;
+      }
+      for (int i = 0; i < 4; ++i)
+        if (!(std::fabs(corners[i] - from[i]) < 0.005 * std::fabs(extent[i % 2]))) copy = false;
+    }
+    if (copy)
+      name = std::string(NLSLookup("@VNRCopyOf:Copy of")) + " " +
+             (source->GetDescription() ? source->GetDescription() : "");
   } else {
     return;
   }
@@ -199,6 +249,9 @@ void VNRPanel::AddRegion() {
   region->SetDescription(name.c_str());
   const GDBVertex ul{corners[0], corners[1], 0}, lr{corners[2], corners[3], 0};
   region->SetExtents(&ul, &lr);
+  if (region->GetUpperLeft().x != ul.x || region->GetUpperLeft().y != ul.y || region->GetLowerRight().x != lr.x ||
+      region->GetLowerRight().y != lr.y)
+    RefreshCoordinates();
 }
 
 void VNRPanel::RemoveRegion() {
@@ -222,7 +275,16 @@ void VNRPanel::RemoveRegion() {
 }
 
 void VNRPanel::Apply() {
-  if (auto* item = dynamic_cast<VNRNamedRegionTI*>(GetSelectedItem())) item->ShowRegion();
+  if (auto* item = dynamic_cast<VNRNamedRegionTI*>(GetSelectedItem())) {
+    double c[4] = {0, 0, 0, 0};
+    TYRNNamedRegion* region = item->GetRegion();
+    // Typed corners that cannot be read are left alone without a word.
+    if (region && advancedShown && AdvancedBounds(item->GetKind() == 4 ? kMillimetres : kGeocoded, AreaOf(item), c)) {
+      const GDBVertex ul{c[0], c[1], 0}, lr{c[2], c[3], 0};
+      region->SetExtents(&ul, &lr);
+    }
+    item->ShowRegion();
+  }
   CommitPending();
 }
 
@@ -294,6 +356,27 @@ void VNRPanel::SelectionChanged() {
   }
   addButton->SetSensitive(add);
   removeButton->SetSensitive(remove);
+  if (!advancedShown) return;
+  const bool current = (kind == 2 || kind == 3) && root && item == root->GetCurrentItem();
+  if (kind == 0) {
+    advancedArea->SetSensitive(0);
+    SetPaperMode(1);
+    return;
+  }
+  if (kind < 2 || kind > 5) return;
+  if ((kind == 2 || kind == 3) && !current) {
+    advancedArea->SetSensitive(0);
+    return;
+  }
+  advancedArea->SetSensitive(1);
+  coordinatesOf->SetText(current ? NLSLookup("@VNRDisplayedWindow:Displayed Window") : item->GetText(), 0);
+  if (kind == 2 || kind == 4) {
+    SetPaperMode(1);
+  } else {
+    SetCoordinateList(AreaOf(item));
+    SetPaperMode(0);
+  }
+  RefreshCoordinates();
 }
 
 void VNRPanel::ButtonCB(XOMEvent* event) {
@@ -322,7 +405,11 @@ void VNRPanel::ButtonCB(XOMEvent* event) {
 
 void VNRPanel::SelectCB(XOMEvent* event) { static_cast<VNRPanel*>(event->GetTarget())->SelectionChanged(); }
 
-void VNRPanel::PopupCB(XOMEvent* event) { static_cast<VNRPanel*>(event->GetTarget())->RebuildTree(); }
+void VNRPanel::PopupCB(XOMEvent* event) {
+  auto* panel = static_cast<VNRPanel*>(event->GetTarget());
+  panel->KeepFirstSize();
+  panel->RebuildTree();
+}
 
 void VNRPanel::PopdownCB(XOMEvent* event) {
   auto* panel = static_cast<VNRPanel*>(event->GetTarget());

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
 #include "cv/app/appevents.h"
 #include "cv/app/mapevents.h"
@@ -177,8 +178,10 @@ void VNRGenericTI::ObjectAddedCB(XOMEvent* event) {
   auto* item = static_cast<VNRGenericTI*>(event->GetTarget());
   TYRNObject* added = nullptr;
   if (event->GetCode() == JNamedRegionAddedEvent::Code) {
-    added = dynamic_cast<TYRNObject*>(static_cast<JNamedRegionAddedEvent*>(event)->Region);
-    // A region destroyed before the notice came adds nothing.
+    // A region destroyed before the notice came adds nothing; the registry
+    // tells, since the pointer may be gone.
+    XOMEvObject* region = static_cast<JNamedRegionAddedEvent*>(event)->Region;
+    if (region && GetTYRNRegistry()->Verify(region, "TYRNNamedRegion")) added = dynamic_cast<TYRNObject*>(region);
     if (added && !item->GetObject()->HasChild(added)) added = nullptr;
     if (added) item->AddChildItem(added);
   } else {
