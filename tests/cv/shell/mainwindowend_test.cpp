@@ -22,6 +22,7 @@
 #include "cv/shell/splash.h"
 #include "cv/shell/updatecheck.h"
 #include "cv/viewer/mainview.h"
+#include "cv/viewer/namedregion.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/wuxview.h"
 #include "programstart.h"
@@ -44,13 +45,17 @@ using screenperson::Shown;
 
 NWHWND Hwnd(const WUXElement* element) { return static_cast<NWHWND>(element->GetNTVElement()); }
 
-// Named regions come with their own piece; here a region is an object of
-// that class under the area, as the menu finds it.
-class Region : public TYRNObject {
- public:
-  Region(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {}
-  const char* GetClassName() const override { return "TYRNNamedRegion"; }
-};
+// A named region of the area (or of the map without one), as the menu
+// lists it.
+TYRNNamedRegion* Region(TYRNObject* holder, const char* description) {
+  TYRNNamedRegion* region = nullptr;
+  if (dynamic_cast<TYRNMapArea*>(holder))
+    region = new TYRNAreaNR(holder);
+  else
+    region = new TYRNMapNR(holder);
+  region->SetDescription(description);
+  return region;
+}
 
 TYRNMainView* Main() { return dynamic_cast<TYRNMainView*>(ViewerWindow()); }
 
@@ -149,11 +154,9 @@ TEST(MainWindowOnX, HelpUpdatesGreyedMenuSplitterViewPopupAndScriptPanel) {
                                           " V9.1.0\nUPDATE=Release 9.2 is out\nPAGE=https://example.org/9.2\n");
     TYRNMap* map = ViewerCurrentMap();
     ASSERT_NE(map, nullptr);
-    if (!GetTYRNRegistry()->IsA("TYRNNamedRegion", "TYRNObject"))
-      GetTYRNRegistry()->RegisterClass(nullptr, "TYRNNamedRegion", "TYRNObject", nullptr);
     TYRNObject* holder = Main()->GetArea() ? static_cast<TYRNObject*>(Main()->GetArea()) : map;
-    new Region(holder, "Harbour");
-    new Region(holder, "Old Town");
+    Region(holder, "Harbour");
+    Region(holder, "Old Town");
     programstart::Settle();
 
     std::atomic<bool> done{false};
