@@ -207,14 +207,18 @@ void VNRGenericTI::ObjectAddedCB(XOMEvent* event) {
 VNRProjectTI::VNRProjectTI(TYRNProject* project, YXTTree* tree) : VNRGenericTI(tree, project) {
   if (!project) return;
   Listen(MAPOpenedEvent::Code, ObjectAddedCB, EvLow);
+  project->AddCallback(JCurrentViewChangedEvent::Code, CurrentViewCB, EvImmediate, this, nullptr);
   window = PanelViewWindow();
   if (window) window->AddCallback(JCurrentMapChangedEvent::Code, CurrentMapCB, EvLow, this, nullptr);
+  WatchView();
   for (int i = 0; i < project->GetChildCount(); ++i) AddChildItem(project->GetChild(i));
   SortAndRemake();
   MarkCurrentItem();
 }
 
 VNRProjectTI::~VNRProjectTI() {
+  if (view) view->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (GetProject()) GetProject()->RemoveCallback(JCurrentViewChangedEvent::Code, CurrentViewCB, EvAny, this, nullptr);
   if (window && PanelViewWindow() == window) window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (current) current->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
 }
@@ -243,6 +247,30 @@ void VNRProjectTI::MarkCurrentItem() {
     current->SelectAndHighligth(0);
     tree->FlushSelection(current);
   }
+}
+
+void VNRProjectTI::WatchView() {
+  if (view) view->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  TYRNViewWindow* viewer = PanelViewWindow();
+  view = viewer ? viewer->GetView() : nullptr;
+  if (!view) return;
+  view->AddCallback(WObjectDestroyEvent::Code, ViewGoneCB, EvImmediate, this, nullptr);
+  view->AddCallback(JRasterSizeChangedEvent::Code, ViewChangedCB, EvLow, this, nullptr);
+  view->AddCallback(JViewportChangedEvent::Code, ViewChangedCB, EvLow, this, nullptr);
+}
+
+void VNRProjectTI::CurrentViewCB(XOMEvent* event) { static_cast<VNRProjectTI*>(event->GetTarget())->WatchView(); }
+
+void VNRProjectTI::ViewGoneCB(XOMEvent* event) { static_cast<VNRProjectTI*>(event->GetTarget())->view = nullptr; }
+
+// Only the displayed window's corners move with the view: a selected
+// region keeps its own.
+void VNRProjectTI::ViewChangedCB(XOMEvent* event) {
+  auto* root = static_cast<VNRProjectTI*>(event->GetTarget());
+  YXTTree* tree = root->GetTree();
+  YXTTreeItem** selection = tree ? tree->GetSelection() : nullptr;
+  if (selection && selection[0] && selection[0] != root->current) return;
+  if (VNRPanel* panel = VNRPanel::Current()) panel->RefreshCoordinates();
 }
 
 void VNRProjectTI::CurrentMapCB(XOMEvent* event) { static_cast<VNRProjectTI*>(event->GetTarget())->MarkCurrentItem(); }

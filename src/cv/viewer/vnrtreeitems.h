@@ -71,10 +71,17 @@ class ZYQ_API VNRProjectTI : public VNRGenericTI {
   void MarkCurrentItem();
 
  private:
+  // Follows the view of the panel's viewer window: its moves and new
+  // sizes refresh the coordinates of the displayed window.
+  void WatchView();
   static void CurrentMapCB(XOMEvent* event);
   static void CurrentGoneCB(XOMEvent* event);
+  static void CurrentViewCB(XOMEvent* event);
+  static void ViewChangedCB(XOMEvent* event);
+  static void ViewGoneCB(XOMEvent* event);
   VNRGenericTI* current = nullptr;
   TYRNObject* window = nullptr;
+  XOMEvObject* view = nullptr;
 };
 
 class ZYQ_API VNRMapTI : public VNRGenericTI {

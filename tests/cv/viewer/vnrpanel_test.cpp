@@ -19,6 +19,7 @@
 #include "cv/viewer/namedregion.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/vnrtreeitems.h"
+#include "cv/viewer/wuxview.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/display.h"
@@ -314,6 +315,12 @@ TEST(VNRPanelInTheProgram, TheAdvancedSectionShowsConvertsAndTakesTypedCorners) 
     Select(panel, area);
     Choose(panel, "BoundsOM1", "@@Geocoded");
     EXPECT_STREQ(FindBelow(panel, "UpperLeftL1")->GetText(), "E");
+    // The displayed window's corners follow the view.
+    const std::vector<std::string> whole = Fields(panel);
+    window->GetView()->ZoomByFactor(2.0);
+    programstart::Settle();
+    EXPECT_NE(Fields(panel), whole);
+    EXPECT_NE(Fields(panel)[0], "N/A");
     const int before = area->GetChildCount();
     Type(panel, {"2", "4", "10", "14"});
     Press(panel, "AddB");
