@@ -151,7 +151,7 @@ GPSToolPanel::GPSToolPanel(WUXParent* parent, const char* device, const char* mo
   finish->AddCallback(WUXSelectEvent::Code, ButtonCB, EvImmediate, this, Tag(kFinish));
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, captureStream, wuxElement, capturePoint, wuxElement, finish,
                  wuxEnd);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, top, wuxElement, collection, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, top, wuxElement, collection, wuxEnd);
   AddActionButton("CloseB", wuxText, "@@Close", wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction,
                   ButtonCB, wuxCallbackTarget, this, wuxCallbackData, Tag(kClose), wuxEnd);
   AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction, ButtonCB,

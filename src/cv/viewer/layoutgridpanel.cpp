@@ -145,7 +145,8 @@ LayoutGridPanel::LayoutGridPanel(WUXParent* parent)
   showGrid = new WUXCheckBox(switches, "ShowGridCB", wuxText, "@ShowGrid:Show Grid", wuxEnd);
   snapToGrid = new WUXCheckBox(switches, "SnapToGridCB", wuxText, "@SnapToGrid:Snap To Grid", wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, showGrid, wuxElement, snapToGrid, wuxEnd);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, styleArea, wuxElement, spacingArea, wuxElement, indexArea,
+  // One column of the four sections.
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, styleArea, wuxElement, spacingArea, wuxElement, indexArea,
                  wuxElement, switches, wuxEnd);
 
   for (XOMEvObject* element :

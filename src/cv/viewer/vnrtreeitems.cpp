@@ -16,6 +16,7 @@
 #include "cv/viewer/treepopups.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/vnrpanel.h"
+#include "cv/viewer/wuxview.h"
 #include "wux/events.h"
 #include "wux/menu.h"
 #include "wux/pixmap.h"
