@@ -146,6 +146,54 @@ TEST(GetThemeFieldNames, AVectorLayerOffersNoneShapeIdAndItsFieldsButTheGroupFie
   notALayer->DestroyNow();
 }
 
+TEST(SetLayerRepCodeField, AClassificationTableBindsItsSourceFieldKeepingTheLayersSpelling) {
+  EditingApp app;
+  TYRNMapVectorLayer* layer = app.AddLayer({{Square(0, 0, 1, 1)}});
+  ASSERT_NE(layer, nullptr);
+  ASSERT_STREQ(layer->GetSpecialFieldName(0), "Key");
+  GDBAddField(layer->GetGDBLayer(), "Class", GDB_FIELD_STRING, nullptr);
+  auto* plain = new RSTIndirect(1, "Plain", 0);
+  auto* classes = new RSTIndirect(1, "Classes", 0);
+  classes->SetClassificationRST();
+  ASSERT_EQ(classes->SetClassificationSource("Class"), 1);
+  SetLayerRepCodeField(layer, plain);
+  EXPECT_STREQ(layer->GetSpecialFieldName(0), "Key") << "a plain table binds nothing";
+  SetLayerRepCodeField(layer, classes);
+  EXPECT_STREQ(layer->GetSpecialFieldName(0), "Class");
+  ASSERT_EQ(classes->SetClassificationSource("CLASS"), 1);
+  SetLayerRepCodeField(layer, classes);
+  EXPECT_STREQ(layer->GetSpecialFieldName(0), "Class") << "the layer's own spelling";
+  SetLayerRepCodeField(nullptr, classes);
+  SetLayerRepCodeField(layer, nullptr);
+  plain->DestroyNow();
+  classes->DestroyNow();
+}
+
+TEST(CollectProjectRSTs, TheMapsTablesOnceEachWithoutSurroundOrDefaultTables) {
+  EditingApp app;
+  auto* first = new RSTIndirect(1, "First", 0);
+  auto* surround = new RSTIndirect(1, "Surround", 0);
+  surround->SetForSurround(1);
+  auto* second = new RSTIndirect(1, "Second", 0);
+  for (RSTAbstract* rst :
+       {static_cast<RSTAbstract*>(first), static_cast<RSTAbstract*>(surround), static_cast<RSTAbstract*>(second)})
+    app.map->AddRST(rst);
+  auto* other = new TYRNMap(app.project, "Other");
+  other->AddRST(first);
+  int count = -1;
+  RSTAbstract** tables = CollectProjectRSTs(&count);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.emplace_back(tables[i]->GetName());
+  delete[] tables;
+  EXPECT_EQ(names, (std::vector<std::string>{"First", "Second"}));
+  // A file the project does not know adds nothing and stays closed.
+  RSTAbstract** none = nullptr;
+  int added = 0;
+  CollectFileRSTs(&none, &added, app.dir.file("missing.zyq").c_str());
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(none, nullptr);
+}
+
 TEST(IsReservedFieldName, TheSystemFieldsInAnyCaseAndCountStringMatchesIgnoresCaseToo) {
   for (const char* name : {"_TKV", "arcidlist", "RINGSTART"}) EXPECT_EQ(IsReservedFieldName(name), 1) << name;
   for (const char* name : {"Key", "", "_TKVX"}) EXPECT_EQ(IsReservedFieldName(name), 0) << name;
