@@ -80,10 +80,15 @@ void PVDPopupWindow::Popup() {
     window->AddCallback(WUXCloseRequestEvent::Code, CloseCB, EvNormal, this, nullptr);
     registered = 1;
   }
+  shown = 1;
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
 }
 
 void PVDPopupWindow::Popdown() {
+  // Closing once: the focus leaving and a click may both ask, and callers
+  // destroy the popup on the event.
+  if (!shown) return;
+  shown = 0;
   if (window) window->Popdown();
   SendEvent(new WUXPopdownEvent(this));
 }

@@ -34,7 +34,8 @@ class ZYQ_API PVDPopupWindow : public XOMEvObject {
 
   // Shows the grid; losing the focus or a close request closes it.
   void Popup();
-  // Hides the grid and sends a Popdown event; callers destroy it then.
+  // Hides the grid and sends a Popdown event, once for each Popup;
+  // callers destroy it then.
   void Popdown();
 
   WUXPixmapButton* AddNoneButton(int x, int y, const char* label);
@@ -90,6 +91,7 @@ class ZYQ_API PVDPopupWindow : public XOMEvObject {
   void DrawSeparator();
   WUXParent* parent = nullptr;
   int registered = 0;
+  int shown = 0;
 };
 
 class ZYQ_API PVDColorPopupWindow : public PVDPopupWindow {

@@ -114,6 +114,25 @@ TEST(PVDColorPopupWindow, WithoutNoneTheGreyEntryIsTheFirstCellAndWithoutAColour
   });
 }
 
+TEST(PVDPopupWindow, LosingTheFocusToAnotherWindowClosesWithoutASelection) {
+  IN_FRESH_PROCESS([] {
+    PopupScene s;
+    auto* popup = new PVDColorPopupWindow(s.window, "Grid", 0, 0, 0, nullptr, 7, 7, 1, 1);
+    Reports::Listen(popup);
+    popup->Popup();
+    // The popup's window has the focus, then the other window takes it.
+    popup->GetWindow()->SendEvent(new WUXGainFocusEvent(popup->GetWindow()));
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    EXPECT_TRUE(Reports::heard.empty()) << "focus within the popup keeps it";
+    s.window->SendEvent(new WUXGainFocusEvent(s.window));
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    EXPECT_EQ(Reports::heard, std::vector<std::string>{"popdown"});
+    EXPECT_EQ(popup->GetResult(), -1);
+    EXPECT_EQ(popup->GetChosenIndex(), -1);
+    delete popup;
+  });
+}
+
 TEST(PVDGreyPopupWindow, CellsStepByFiveAndTheMatchingGreyIsPressed) {
   IN_FRESH_PROCESS([] {
     PopupScene s;
