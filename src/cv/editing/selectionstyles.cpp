@@ -66,16 +66,6 @@ int FirstPartKind(const ARTStyle_t* style) {
   return style && style->partCount > 0 ? ARTGetPartType(style->parts[0]) : 0;
 }
 
-// The layer's own table, made when it has none, with a group to file
-// styles in.
-RST* DirectTable(TYRNMapVectorLayer* layer) {
-  if (!layer->GetDirectRST())
-    if (GDBLayer_t* gdb = layer->GetGDBLayer()) layer->CreateDirectRST(gdb);
-  RST* direct = layer->GetDirectRST();
-  if (direct && !direct->GetFirstGroup()) direct->CreateGroup("Group", 0, 0);
-  return direct;
-}
-
 void DestroyPanelCB(XOMEvent* event) {
   if (auto* panel = static_cast<TYRNObject*>(event->GetUserData())) panel->Destroy();
 }
@@ -102,7 +92,7 @@ void RestyleSelection(TYRNMap* map, int kind, DrawStyleSet& scratch, MakeStyle m
     RST* table = nullptr;
     ARTStyle_t* present = ShapeStyle(shape.layer, shape.shapeId, &table);
     if (!present || FirstPartKind(present) != kind) continue;
-    RST* direct = DirectTable(shape.layer);
+    RST* direct = GetLayerWorkingRST(shape.layer);
     if (!direct) continue;
     VLYRSelectionRSTModifiedEvent* event = nullptr;
     for (auto& seen : events)
@@ -128,6 +118,15 @@ void RestyleSelection(TYRNMap* map, int kind, DrawStyleSet& scratch, MakeStyle m
 }
 
 }  // namespace
+
+RST* GetLayerWorkingRST(TYRNMapVectorLayer* layer) {
+  if (!layer) return nullptr;
+  if (!layer->GetDirectRST())
+    if (GDBLayer_t* gdb = layer->GetGDBLayer()) layer->CreateDirectRST(gdb);
+  RST* direct = layer->GetDirectRST();
+  if (direct && !direct->GetFirstGroup()) direct->CreateGroup("Group", 0, 0);
+  return direct;
+}
 
 int SelectionStyleKind(int buttonType) {
   switch (buttonType) {

@@ -13,12 +13,18 @@
 
 #include "platform/export/zyqapi.h"
 
+class RST;
 class TYRNColor;
 class TYRNMap;
+class TYRNMapVectorLayer;
 class TYRNObject;
 class WUXParent;
 class XOMEvObject;
 struct ARTStyle_t;
+
+// The layer's own table, where its shapes' styles of their own are
+// written; made when the layer has none, with a group to file styles in.
+ZYQ_API RST* GetLayerWorkingRST(TYRNMapVectorLayer* layer);
 
 // The part kind a button type stands for: 0 line (2), 1 text (4), 2 area
 // (3), 4 point (1); 0 for any other type.

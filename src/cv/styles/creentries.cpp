@@ -14,7 +14,7 @@
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
-#include "cv/editing/sharedrst.h"
+#include "cv/editing/layerrsthelpers.h"
 
 namespace {
 
@@ -232,7 +232,7 @@ void CRESymbolFileEntry::SetId(int value) {
 
 std::shared_ptr<CREStyleRow> CRECreateNewStyleUnderEntry(CRETableEntry* groupEntry, int primitiveKind, int notify) {
   RSTAbstract* rst = groupEntry ? groupEntry->GetRST() : nullptr;
-  if (!rst || !ConfirmSharedRSTModification(rst)) return nullptr;
+  if (!rst || !ConfirmSharedRSTChange(rst)) return nullptr;
   const char* base = NLSLookup("@NewValue:New Value");
   std::string key = base;
   for (int counter = 1; rst->StyleExists(key.c_str()); ++counter) key = Numbered(base, counter);
@@ -266,7 +266,7 @@ std::shared_ptr<CREStyleRow> CRECreateNewStyleUnderEntry(CRETableEntry* groupEnt
 
 void CRECreateNewGroupUnderEntry(void*, CRETableEntry* entry) {
   RSTAbstract* rst = entry ? entry->GetRST() : nullptr;
-  if (!rst || !ConfirmSharedRSTModification(rst)) return;
+  if (!rst || !ConfirmSharedRSTChange(rst)) return;
   const char* base = NLSLookup("@NewGroup:New Group");
   std::string name = base;
   for (int counter = 1; rst->GetGroupByName(name.c_str()); ++counter) name = Numbered(base, counter);

@@ -21,7 +21,7 @@
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/xom/omxcolor.h"
-#include "cv/editing/sharedrst.h"
+#include "cv/editing/layerrsthelpers.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/rstmgr.h"
@@ -132,23 +132,6 @@ int NormaliseRangeKey(const char* text, GDBLayer_t* data, int field, std::string
   bounds[0] = range[0];
   bounds[1] = range[1];
   return 1;
-}
-
-// An entry of the table whose range takes in a bound of the new one: its
-// low bound within [low, high), or its high bound within (low, high]. A
-// range that only encloses another is not an overlap. The entry with the
-// excluded bounds is not counted.
-TKVLutEntry_t* FindOverlappingRange(RSTAbstract* rst, const double* bounds, const double* excluded) {
-  for (TKVLutGroup_t* g = rst->GetFirstGroup(); g; g = rst->GetNextGroup(g))
-    for (TKVLutEntry_t* e = rst->GetFirstEntryByGroup(g->id); e; e = rst->GetNextEntryByGroup(e, g->id)) {
-      double range[2];
-      if (!e->key || !LUTGetKeyRange(e->key, range)) continue;
-      if (excluded && std::fabs(range[0] - excluded[0]) < 1e-9 && std::fabs(range[1] - excluded[1]) < 1e-9) continue;
-      const bool lowInside = bounds[0] >= range[0] && bounds[0] < range[1];
-      const bool highInside = bounds[1] > range[0] && bounds[1] <= range[1];
-      if (lowInside || highInside) return e;
-    }
-  return nullptr;
 }
 
 // The entry whose key is the text byte for byte; the table's own look-up
@@ -385,7 +368,7 @@ void CRERepresentationEditor::Cut() {
       UpdateTable(1, -1, -1, -1, -1);
       return;
     }
-    if (!ConfirmSharedRSTModification(entry->GetRST())) return;
+    if (!ConfirmSharedRSTChange(entry->GetRST())) return;
     if (dynamic_cast<CREGroupEntry*>(entry)) {
       item->CopySelectedGroups(1);
     } else if (dynamic_cast<CRESymbolFileEntry*>(entry)) {
@@ -406,7 +389,7 @@ void CRERepresentationEditor::Cut() {
     return;
   }
   CREStyleRow* row = GetRowRecord(cells.list[0].row);
-  if (!row || !ConfirmSharedRSTModification(row->rst)) return;
+  if (!row || !ConfirmSharedRSTChange(row->rst)) return;
   const Column column = ColumnOf(cells.list[0].column);
   if (column == ColumnStyle)
     CutStyleCells(row);
@@ -421,7 +404,7 @@ void CRERepresentationEditor::Paste() {
     if (!item) return;
     CRETableEntry* entry = item->GetEntry();
     RSTAbstract* rst = entry ? entry->GetRST() : nullptr;
-    if (!rst || !ConfirmSharedRSTModification(rst)) return;
+    if (!rst || !ConfirmSharedRSTChange(rst)) return;
     if (dynamic_cast<CREGroupEntry*>(entry) || dynamic_cast<CRERepresentationEntry*>(entry)) {
       if (auto* table = dynamic_cast<RST*>(rst)) table->PasteFromClipboard(5, -1, -1);
     } else if (dynamic_cast<CRESymbologyEntry*>(entry)) {
@@ -450,7 +433,7 @@ void CRERepresentationEditor::Paste() {
     created = true;
     FillTable();
   }
-  if (ConfirmSharedRSTModification(row->rst)) {
+  if (ConfirmSharedRSTChange(row->rst)) {
     switch (ColumnOf(cells.list[0].column)) {
       case ColumnStyle:
         PasteStyleCells(row);
@@ -486,14 +469,14 @@ void CRERepresentationEditor::CopyStyleCells(CREStyleRow* row) {
 
 void CRERepresentationEditor::CutStyleCells(CREStyleRow* row) {
   auto* rst = dynamic_cast<RST*>(row ? row->rst : nullptr);
-  if (!rst || !ConfirmSharedRSTModification(rst)) return;
+  if (!rst || !ConfirmSharedRSTChange(rst)) return;
   rst->CutToClipboard(7, row->repCode, -1, nullptr);
   UpdateInvalidEntries();
 }
 
 void CRERepresentationEditor::PasteStyleCells(CREStyleRow* row) {
   auto* rst = dynamic_cast<RST*>(row ? row->rst : nullptr);
-  if (!rst || !ConfirmSharedRSTModification(rst)) return;
+  if (!rst || !ConfirmSharedRSTChange(rst)) return;
   rst->PasteFromClipboard(7, -1, row->repCode);
   UpdateInvalidEntries();
 }
@@ -574,7 +557,7 @@ void CRERepresentationEditor::CutMultiCells() {
   Cells cells(table);
   if (cells.count <= 0) return;
   CREStyleRow* first = GetRowRecord(cells.list[0].row);
-  if (first && !ConfirmSharedRSTModification(first->rst)) return;
+  if (first && !ConfirmSharedRSTChange(first->rst)) return;
   std::vector<CREStyleRow*> list;
   for (auto& r : rows) list.push_back(r.get());
   Fill(new CRETableEntryClpb(cells.list, cells.count, list));
@@ -737,7 +720,7 @@ void CRERepresentationEditor::TBRemoveCB() {
       if (CREStyleRow* row = GetRowRecord(previous)) doomed.push_back(row);
     }
     for (CREStyleRow* row : doomed) {
-      if (!ConfirmSharedRSTModification(row->rst)) break;
+      if (!ConfirmSharedRSTChange(row->rst)) break;
       row->rst->DeleteStyle(row->repCode, -1, 1);
       RemoveEntryFromList(row);
     }
@@ -746,7 +729,7 @@ void CRERepresentationEditor::TBRemoveCB() {
     return;
   }
   const std::vector<CRETreeItem*> items = SelectedItems(tabControl);
-  if (items.empty() || !ConfirmSharedRSTModification(items.front()->GetRST())) return;
+  if (items.empty() || !ConfirmSharedRSTChange(items.front()->GetRST())) return;
   std::vector<std::pair<RSTAbstract*, int>> groups;
   std::vector<std::pair<RSTAbstract*, int>> files;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -803,7 +786,7 @@ void CRERepresentationEditor::TBSwapStylesCB() {
   const size_t n = list.size();
   if (n == 0) return;
   RSTAbstract* chosen = ChosenTable(list);
-  if (n / 2 > 0 && !ConfirmSharedRSTModification(chosen)) return;
+  if (n / 2 > 0 && !ConfirmSharedRSTChange(chosen)) return;
   for (size_t i = 0; i < n / 2; ++i) {
     CREStyleRow* a = list[i];
     CREStyleRow* b = list[n - 1 - i];
@@ -833,7 +816,7 @@ void CRERepresentationEditor::TBRampColorCB() {
   const size_t n = list.size();
   if (n < 3) return;
   RSTAbstract* chosen = ChosenTable(list);
-  if (!ConfirmSharedRSTModification(chosen)) return;
+  if (!ConfirmSharedRSTChange(chosen)) return;
   ARTStyle_t* firstStyle = list.front()->rst->GetStyleById(list.front()->repCode);
   ARTStyle_t* lastStyle = list.back()->rst->GetStyleById(list.back()->repCode);
   if (!firstStyle || !lastStyle) return;
@@ -892,7 +875,7 @@ void CRERepresentationEditor::CellValueModified(int column, int tableRow) {
 
 int CRERepresentationEditor::UpdateStyleDesc(CREStyleRow* row, const char* text) {
   if (!row) return 0;
-  if (!ConfirmSharedRSTModification(row->rst)) {
+  if (!ConfirmSharedRSTChange(row->rst)) {
     FillTable();
     table->Draw(0);
     return 0;
@@ -915,7 +898,7 @@ int CRERepresentationEditor::UpdateStyleKey(CREStyleRow* row, const char* text) 
     table->Draw(0);
     return 0;
   };
-  if (!ConfirmSharedRSTModification(rst)) return refuse(nullptr, nullptr);
+  if (!ConfirmSharedRSTChange(rst)) return refuse(nullptr, nullptr);
   const char* thematic = "@Classification-WarningThematic:Warning | Thematic";
   std::string newKey = text;
   double bounds[2];
@@ -936,7 +919,7 @@ int CRERepresentationEditor::UpdateStyleKey(CREStyleRow* row, const char* text) 
         oldBounds[0] = bounds[0];
         oldBounds[1] = bounds[1];
       }
-      TKVLutEntry_t* found = FindOverlappingRange(rst, bounds, oldRange ? oldBounds : nullptr);
+      TKVLutEntry_t* found = FindOverlappingRangeEntry(rst, bounds[0], bounds[1], oldRange, oldBounds[0], oldBounds[1]);
       if (found) {
         if (ExactEntry(rst, normal.c_str())) return refuse(thematic, "@Classification-ExistingKey:Value already used");
         double theirs[2];

@@ -23,6 +23,7 @@
 #include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/containers.h"
 #include "cv/app/tkvapp.h"
+#include "cv/editing/layerrsthelpers.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/maprasterlayer.h"
@@ -82,10 +83,6 @@ void SetItemSensitive(WUXOptionMenu* menu, int index, int flag) {
 
 int ItemSensitive(WUXOptionMenu* menu, int index) {
   return menu && index >= 0 && index < menu->GetNumChildren() && menu->GetChildren()[index]->IsSensitive();
-}
-
-int IsSystemFieldName(const char* name) {
-  return SameNoCase(name, "_TKV") || SameNoCase(name, "ArcIdList") || SameNoCase(name, "RingStart");
 }
 
 // The family of a style over all its parts: 1 point, 2 line, 3 polygon,
@@ -603,7 +600,7 @@ std::string CREUniqueValuesModeDefinition::DescriptionFormat() const {
 int CREUniqueValuesModeDefinition::Generate(THMGenerator* generator, GDBLayer_t* vectorLayer, const char* field) {
   if (!generator) return 0;
   int type = 0, counts = 0;
-  if (vectorLayer && field && !IsSystemFieldName(field)) {
+  if (vectorLayer && field && !IsReservedFieldName(field)) {
     const int index = GDBGetFieldIndex(vectorLayer, field);
     type = index >= 0 ? GDBGetFieldType(vectorLayer, index) : 0;
     counts = index >= 0 && type != 0 && type != GDB_FIELD_COUNTED_INT;
@@ -627,7 +624,7 @@ CRERangedValuesModeDefinition::CRERangedValuesModeDefinition(TYRNMapLayer* layer
 
 int CRERangedValuesModeDefinition::Generate(THMGenerator* generator, GDBLayer_t* vectorLayer, const char* field) {
   if (!generator) return 0;
-  if (vectorLayer && field && !IsSystemFieldName(field)) {
+  if (vectorLayer && field && !IsReservedFieldName(field)) {
     const int index = GDBGetFieldIndex(vectorLayer, field);
     const int type = index >= 0 ? GDBGetFieldType(vectorLayer, index) : 0;
     if (index >= 0 && type != 0 && type != GDB_FIELD_STRING && type != GDB_FIELD_COUNTED_INT) {

@@ -12,6 +12,8 @@
 #include "cv/display/overview.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
+#include "cv/editing/pvdmodifypanels.h"
+#include "cv/editing/pvdpopups.h"
 #include "cv/editing/pvdtoolbarmanager.h"
 #include "cv/editing/selectionsbox.h"
 #include "cv/mapmodel/project.h"
@@ -252,6 +254,8 @@ void TKVAppInstallViewWindows() {
   TYRNInstallProjectViewSeams();
   TBInstallToolbarConfig();
   PVDInstallToolbarManager();
+  PVDInstallPopups();
+  PVDInstallModifyPanels();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);

@@ -10,7 +10,7 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/rsttable.h"
 #include "base/xom/dispatcher.h"
-#include "cv/editing/sharedrst.h"
+#include "cv/editing/layerrsthelpers.h"
 #include "cv/mapmodel/rst.h"
 
 namespace creentries_test {
@@ -206,12 +206,12 @@ TEST(CRECreateNewStyleUnderEntry, TheAnnouncedRowIsReleasedOnce) {
 }
 
 // Without a project no layer shares the table: nothing is asked.
-TEST(ConfirmSharedRSTModification, AsksNothingForATableNoLayerShares) {
+TEST(ConfirmSharedRSTChange, AsksNothingForATableNoLayerShares) {
   static int asked = 0;
   SharedRSTQuestion former = SetSharedRSTQuestion([](const char*, const char*, const char*) { return ++asked, 0; });
   RSTIndirect* user = MakeTable("y", {1});
-  EXPECT_EQ(ConfirmSharedRSTModification(nullptr), 1);
-  EXPECT_EQ(ConfirmSharedRSTModification(user), 1);
+  EXPECT_EQ(ConfirmSharedRSTChange(nullptr), 1);
+  EXPECT_EQ(ConfirmSharedRSTChange(user), 1);
   EXPECT_EQ(asked, 0);
   SetSharedRSTQuestion(former);
   user->DestroyNow();

@@ -21,7 +21,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/xom/dispatcher.h"
-#include "cv/editing/sharedrst.h"
+#include "cv/editing/layerrsthelpers.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"

@@ -27,7 +27,9 @@
 #include "cv/app/tkvapp.h"
 #include "cv/editing/measureunits.h"
 #include "cv/editing/pullicon.h"
+#include "cv/editing/pvdpopups.h"
 #include "cv/editing/pvdtoolbarmanager.h"
+#include "cv/mapmodel/drawstyleset.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
@@ -51,6 +53,7 @@
 #include "wux/image.h"
 #include "wux/menu.h"
 #include "wux/pixmap.h"
+#include "wux/pixmapbutton.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutcon.h"
 #include "wux/yxt/yxtbutcondefn.h"
@@ -400,6 +403,63 @@ TEST_F(ManagerTest, DestroyingTheMapLeavesNoneAndTheNextMapChangeBindsTheNewOne)
   second->SendEvent(new MAPSelectionChangedEvent(second));
   Pump();
   EXPECT_EQ(Sensitivity(), "01000100");
+}
+
+// The element of the name below the parent, at any depth.
+WUXElement* FindElement(WUXParent* parent, const char* name) {
+  if (!parent) return nullptr;
+  const WUXArray& children = parent->GetChildren();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    WUXElement* child = children[i];
+    if (child && child->GetName() && !strcmp(child->GetName(), name)) return child;
+    if (child && child->IsParent())
+      if (WUXElement* found = FindElement(static_cast<WUXParent*>(child), name)) return found;
+  }
+  return nullptr;
+}
+
+// The line colour button's arrow opens the palette over the window with
+// the map's red pressed; the cell clicked becomes the map's line colour
+// and the palette goes.
+TEST_F(ManagerTest, TheLineColourArrowOpensThePaletteAndTheCellClickedColoursTheMapsLines) {
+  ARTInitSystem();
+  PVDInstallPopups();
+  VectorLayer(1);
+  OMXColor2_t red{};
+  const TYRNColor pure(nullptr, "Red", static_cast<unsigned char>(255), static_cast<unsigned char>(0),
+                       static_cast<unsigned char>(0));
+  pure.ConvertToOMXColor2(&red);
+  map->GetDrawingSettings().SetPartColor(2, &red, 1);
+  ASSERT_NE(map->GetDrawingSettings().GetPartColor(2), nullptr);
+  YXTButconDefn* definition = Manager()->GetButtonDefinition(PVDToolbarManager::kLineColour);
+  ASSERT_NE(definition, nullptr);
+  definition->SendEvent(new WUXComboPressEvent(definition));
+  Pump();
+  auto* area = dynamic_cast<WUXPixmap*>(FindElement(window->GetToolkitWindow(), "ColorLinePopup|PVDPopupP"));
+  ASSERT_NE(area, nullptr) << "the palette is up";
+  WUXPixmapButton* pressed = nullptr;
+  WUXPixmapButton* light = nullptr;
+  const WUXArray& cells = area->GetChildren();
+  for (int i = 0; i < cells.GetCount(); ++i) {
+    auto* button = dynamic_cast<WUXPixmapButton*>(cells[i]);
+    if (!button) continue;
+    if (button->GetPressed()) pressed = button;
+    if (button->GetXOff() == 0 && button->GetYOff() == 32) light = button;
+  }
+  ASSERT_NE(pressed, nullptr);
+  EXPECT_EQ(pressed->GetXOff(), 16) << "red: third row, second column";
+  EXPECT_EQ(pressed->GetYOff(), 48);
+  ASSERT_NE(light, nullptr);
+  light->SendEvent(new WUXSelectEvent(light));
+  Pump();
+  const OMXColor2_t* line = map->GetDrawingSettings().GetPartColor(2);
+  ASSERT_NE(line, nullptr);
+  OMXColor2_t rgb{};
+  OMXConvertColor(line, &rgb, OMX_RGB);
+  EXPECT_EQ(uint32_t(rgb.c.byte[0]) << 16 | uint32_t(rgb.c.byte[1]) << 8 | rgb.c.byte[2], 0xE1E1E1u)
+      << "the second row's first colour";
+  EXPECT_EQ(FindElement(window->GetToolkitWindow(), "ColorLinePopup|PVDPopupP"), nullptr) << "the palette went";
+  TYRNSetStylePopupHooks(nullptr);
 }
 
 TEST(PVDToolbarManagerIcons, TwoPreviewsAreTwoPicturesAndLeaveThePrivateTableWithoutTheStyle) {

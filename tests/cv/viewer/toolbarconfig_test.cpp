@@ -10,11 +10,16 @@
 #include "../gearkit/legacyfixture.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
+#include "base/omxrst/artregistry.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
+#include "base/xom/omxcolor.h"
 #include "cv/app/tkvapp.h"
 #include "cv/editing/pullicon.h"
+#include "cv/editing/pvdpopups.h"
+#include "cv/mapmodel/drawstyleset.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
@@ -24,6 +29,7 @@
 #include "cv/viewer/toolbarpanels.h"
 #include "cv/viewer/toolbars.h"
 #include "cv/viewer/viewwindow.h"
+#include "cv/viewer/viewwindowcommands.h"
 #include "gearkit/legacylayer.h"
 #include "guitestsupport.h"
 #include "testsupport.h"
@@ -31,6 +37,8 @@
 #include "windowseams.h"
 #include "wux/button.h"
 #include "wux/menu.h"
+#include "wux/pixmap.h"
+#include "wux/pixmapbutton.h"
 #include "wux/win/wincontrols.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
@@ -892,6 +900,91 @@ TEST_F(ToolbarsOnX, ZoomInChosenFromTheViewMenuDoublesTheZoomAndTheViewShowsMore
     ASSERT_NE(in, nullptr);
     EXPECT_TRUE(ChooseThroughMenus(top, {view, in}, dir, "view-menu.png"));
   });
+}
+
+// The element of the name below the parent, at any depth.
+WUXElement* FindBelow(WUXParent* parent, const char* name) {
+  const WUXArray& children = parent ? parent->GetChildren() : WUXArray();
+  for (int i = 0; parent && i < children.GetCount(); ++i) {
+    WUXElement* child = children[i];
+    if (child && child->GetName() && !strcmp(child->GetName(), name)) return child;
+    if (child && child->IsParent())
+      if (WUXElement* found = FindBelow(static_cast<WUXParent*>(child), name)) return found;
+  }
+  return nullptr;
+}
+
+// A person presses the arrow of the Display bar's line colour button: the
+// palette shows on the server with the map's red pressed; the cell clicked
+// there becomes the map's line colour and the palette goes.
+TEST_F(ToolbarsOnX, TheLineColourArrowShowsThePaletteAndTheCellClickedColoursTheMapsLines) {
+  if (!NWTestNativeDisplay()) return;  // the X11 back end only
+  ARTInitSystem();
+  PVDInstallPopups();
+  auto* map = new SolidMap("Map", 200, 30, 30);
+  map->ChangeParent(project);
+  OMXColor2_t red{};
+  const TYRNColor pure(nullptr, "Red", static_cast<unsigned char>(255), static_cast<unsigned char>(0),
+                       static_cast<unsigned char>(0));
+  pure.ConvertToOMXColor2(&red);
+  map->GetDrawingSettings().SetPartColor(2, &red, 1);
+  ToolbarWindow* window = ShowWindow(map);
+  ASSERT_NE(window, nullptr);
+  TBToolbar* display = BarNamed(window->config, "@@Display");
+  ASSERT_TRUE(display && display->GetElement()) << "the shipped Display bar is built";
+  YXTButconBar* bar = display->GetElement();
+  YXTButcon* line = nullptr;
+  for (int i = 0; i < bar->GetButcons().GetCount(); ++i) {
+    auto* butcon = static_cast<YXTButcon*>(bar->GetButcons()[i]);
+    if (std::string(butcon->GetDefinition()->GetName()).rfind("SetLineColorBBD", 0) == 0) line = butcon;
+  }
+  ASSERT_NE(line, nullptr);
+  // The button serves a line layer; the map here has none, so it is made
+  // sensitive as a line layer would make it.
+  line->GetDefinition()->SetSensitive(1);
+  std::unique_ptr<Display, int (*)(Display*)> peer(XOpenDisplay(nullptr), XCloseDisplay);
+  ASSERT_NE(peer, nullptr);
+  ASSERT_TRUE(DrawnOnServer(peer.get(), window));
+  NWRect barRect{};
+  NWGetWindowRect(static_cast<NWHWND>(bar->GetPixmap()->GetNTVElement()), &barRect);
+  ClickThroughServer(peer.get(), barRect.left + line->GetXOff() + line->GetXSize() - 3,
+                     barRect.top + line->GetYOff() + line->GetYSize() / 2);
+  WUXElement* popup = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    popup = FindBelow(window->GetToolkitWindow(), "ColorLinePopup");
+    return popup && Viewable(peer.get(), popup);
+  })) << "the palette on the server";
+  auto* area = dynamic_cast<WUXPixmap*>(FindBelow(window->GetToolkitWindow(), "ColorLinePopup|PVDPopupP"));
+  ASSERT_NE(area, nullptr);
+  WUXPixmapButton* pressed = nullptr;
+  WUXPixmapButton* light = nullptr;
+  for (int i = 0; i < area->GetChildren().GetCount(); ++i) {
+    auto* button = dynamic_cast<WUXPixmapButton*>(area->GetChildren()[i]);
+    if (!button) continue;
+    if (button->GetPressed()) pressed = button;
+    if (button->GetXOff() == 0 && button->GetYOff() == 32) light = button;
+  }
+  ASSERT_TRUE(pressed && light);
+  EXPECT_EQ(pressed->GetXOff(), 16) << "red: third row, second column";
+  EXPECT_EQ(pressed->GetYOff(), 48);
+  for (int round = 0; round < 10; ++round) {
+    NWTestPumpUntilIdle(1000);
+    ViewerAppTest::Pump();
+    usleep(10000);
+  }
+  NWRect cells{};
+  NWGetWindowRect(static_cast<NWHWND>(area->GetNTVElement()), &cells);
+  ClickThroughServer(peer.get(), cells.left + light->GetXOff() + 8, cells.top + light->GetYOff() + 8);
+  auto lineColour = [&] {
+    const OMXColor2_t* colour = map->GetDrawingSettings().GetPartColor(2);
+    OMXColor2_t rgb{};
+    if (colour) OMXConvertColor(colour, &rgb, OMX_RGB);
+    return colour ? uint32_t(rgb.c.byte[0]) << 16 | uint32_t(rgb.c.byte[1]) << 8 | rgb.c.byte[2] : 0u;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return lineColour() == 0xE1E1E1u; })) << std::hex << lineColour();
+  EXPECT_TRUE(PumpUntil([&] { return FindBelow(window->GetToolkitWindow(), "ColorLinePopup") == nullptr; }))
+      << "the palette went";
+  TYRNSetStylePopupHooks(nullptr);
 }
 
 }  // namespace
