@@ -111,6 +111,13 @@ void SRDQuickStyle::Init(const char* name, int deletable, int withTable) {
   Rename(name);
 }
 
+SRDQuickStyle::~SRDQuickStyle() {
+  // Only a quick style deleted without Destroy still holds its element
+  // here. The base then destroys its children, the element among them, and
+  // the element's destroy event must not reach this half-destroyed object.
+  if (element) element->RemoveCallback(WObjectDestroyEvent::Code, ElementEventCB, EvAny, this, nullptr);
+}
+
 RSTAbstract* SRDQuickStyle::CreateRST(const char* path, int segment) {
   RSTIndirect* made = nullptr;
   if (path && access(path, R_OK) == 0) {

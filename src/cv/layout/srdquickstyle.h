@@ -27,6 +27,9 @@ class ZYQ_API SRDQuickStyle : public TYRNObject {
  public:
   SRDQuickStyle(TYRNObject* parent, const char* name, int deletable);
   SRDQuickStyle(TYRNObject* parent, const char* name);
+  // The table, its file name and the element are released by
+  // DestroyRespond, on the way through Destroy or DestroyNow.
+  ~SRDQuickStyle() override;
 
   const char* GetClassName() const override { return "SRDQuickStyle"; }
   int Serialize(PTNSubTree* tree) const override;

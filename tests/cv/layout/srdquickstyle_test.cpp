@@ -243,6 +243,88 @@ TEST(SRDQuickStyle, DeletableFlagGuardsRenamesAndTheElementCarriesTheQuickStyle)
   });
 }
 
+// Watches one object's destroy event.
+struct DestroySeen {
+  int seen = 0;
+  static void CB(XOMEvent* event) { ++static_cast<DestroySeen*>(event->GetUserData())->seen; }
+  void Watch(XOMEvObject* object) { object->AddCallback(WObjectDestroyEvent::Code, CB, EvImmediate, nullptr, this); }
+};
+
+// A quick style someone still holds is left whole by Destroy. Let go, it
+// ends its table and its element before it is deleted, answering its class
+// name whatever its own name; the deletion then finds nothing of its own.
+TEST(SRDQuickStyle, DestroyReleasesTheTableAndElementBeforeDeletionUnlessHeld) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    MakeQuickStyleDirectory(app);
+    for (const char* name : {"Plain", "", "QSTTitle"}) {
+      auto* named = new SRDQuickStyle(nullptr, name, 1);
+      EXPECT_STREQ(named->GetClassName(), "SRDQuickStyle") << name;
+      EXPECT_TRUE(named->IsA("SRDQuickStyle"));
+      named->DestroyNow();
+    }
+
+    auto* style = new QSTTitle(nullptr, "Held", nullptr, 1);
+    SRDObject* element = style->GetElement();
+    RSTAbstract* table = style->GetRST();
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(table, nullptr);
+    style->SetRSTFileName("held.rst");
+    DestroySeen elementGone, tableGone, styleGone;
+    elementGone.Watch(element);
+    tableGone.Watch(table);
+    styleGone.Watch(style);
+
+    style->IncReferenceCount();
+    style->Destroy();
+    style->DestroyNow();
+    EXPECT_EQ(styleGone.seen, 0);
+    EXPECT_EQ(style->GetElement(), element);
+    EXPECT_EQ(style->GetRST(), table);
+    EXPECT_EQ(element->GetRST(), table);
+    EXPECT_EQ(style->GetRSTFileName(), "held.rst");
+    EXPECT_EQ(GetTYRNRegistry()->Verify(style, "QSTTitle"), 1);
+
+    style->DecReferenceCount();
+    style->Destroy();
+    EXPECT_EQ(styleGone.seen, 1);
+    EXPECT_EQ(elementGone.seen, 1);
+    EXPECT_EQ(tableGone.seen, 1);
+    EXPECT_EQ(GetTYRNRegistry()->Verify(element, "SRDTitle"), 0);
+    EXPECT_EQ(style->GetElement(), nullptr);
+    EXPECT_EQ(style->GetRST(), nullptr);
+    EXPECT_EQ(style->GetRSTFileName(), "");
+    EXPECT_EQ(style->GetRSTSegment(), -1);
+    EXPECT_EQ(style->GetSymbolFileId(), -1);
+    EXPECT_EQ(style->GetChildCount(), 0);
+    EXPECT_EQ(GetTYRNRegistry()->Verify(style, "QSTTitle"), 1) << "deleted at the next deferred deletion";
+    Pump();
+    EXPECT_EQ(GetTYRNRegistry()->Verify(style, "QSTTitle"), 0);
+    EXPECT_EQ(styleGone.seen, 1) << "the deletion sends no second destroy event";
+  });
+}
+
+// A quick style deleted directly goes through the base's part only: its
+// element, a child, is destroyed with it, and nothing reaches back into the
+// half-destroyed quick style (checked by the address sanitizer).
+TEST(SRDQuickStyle, ADirectDeletionDestroysTheElementWithoutCallingBack) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    MakeQuickStyleDirectory(app);
+    auto* style = new QSTTitle(nullptr, "Deleted", nullptr, 1);
+    SRDObject* element = style->GetElement();
+    ASSERT_NE(element, nullptr);
+    DestroySeen elementGone, styleGone;
+    elementGone.Watch(element);
+    styleGone.Watch(style);
+    delete style;
+    EXPECT_EQ(styleGone.seen, 1);
+    EXPECT_EQ(elementGone.seen, 1);
+    EXPECT_EQ(GetTYRNRegistry()->Verify(element, "SRDTitle"), 0);
+    Pump();
+  });
+}
+
 TEST(SRDQuickStyleList, DefaultsFollowTheFirstQuickStyleUntilChosen) {
   IN_FRESH_PROCESS([] {
     LayoutApp app;
