@@ -16,6 +16,7 @@
 #include "cv/editing/selectionsbox.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/styles/stylepanels.h"
 #include "cv/viewer/cursormap.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/mainview.h"
@@ -250,6 +251,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallOverviews();
   TYRNInstallUpdateItems();
   TYRNInstallProjectViewSeams();
+  TYRNInstallStylePanels();
   TBInstallToolbarConfig();
   PVDInstallToolbarManager();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
