@@ -6,15 +6,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/low/nls.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnundo.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/mappropertiespanel.h"
 #include "cv/panels/rstpropertiespanel.h"
@@ -22,11 +28,13 @@
 #include "cv/styles/stylepanels.h"
 #include "elementsearch.h"
 #include "programstart.h"
+#include "styletablefixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtcustomdialog.h"
 #include "wux/yxt/yxttabcontrol.h"
 
 namespace propertypanels_test {
@@ -181,6 +189,56 @@ TEST(MapPropertiesPanel, ApplyChangesOnlyTheShownPageAsOneUndoStep) {
     panel->GetTabs()->SelectTab("MAPPropDefaultRSTA");
     panel->Apply();
     EXPECT_EQ(map->GetDefaultRSTIndex(), -1);
+    panel->DestroyNow();
+    programstart::Settle();
+  });
+}
+
+std::vector<std::string>& Told() {
+  static std::vector<std::string> told;
+  return told;
+}
+
+int Remember(YXTCustomDialog* dialog) {
+  Told().push_back(Text(dialog->GetMessageLabel()));
+  dialog->DestroyNow();
+  return 1;
+}
+
+TEST(MapPropertiesPanel, AStyleFileBrowsedToIsOpenedInTheProjectEvenWithoutTables) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNMap* map = StartAndGetMap(dir);
+    ASSERT_NE(map, nullptr);
+    const std::string styles = dir.file("rivers.rst");
+    styletabletest::WriteRiversStyleFile(styles);
+    const std::string plain = dir.file("plain.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, plain.c_str(), 4, 4, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBClose(fp);
+    MapPropertiesPanel* panel = OpenMap(map);
+    ASSERT_NE(panel, nullptr);
+    const SVLQuestionAsker former = SVLSetQuestionAsker(Remember);
+    FMFileManager* files = GetProjectFileManager();
+    ASSERT_NE(files, nullptr);
+
+    const int before = map->GetRSTCount();
+    panel->AddStyleTableFile(styles.c_str());
+    EXPECT_GT(map->GetRSTCount(), before);
+    EXPECT_TRUE(Told().empty());
+    programstart::Settle();
+    EXPECT_GT(panel->GetListedStyleTables().size(), 1u) << "the list did not take the new table";
+
+    panel->AddStyleTableFile(plain.c_str());
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_EQ(Told()[0], "No RST in file `" + plain + "',\nbut file has been added to project.");
+    EXPECT_GE(files->FindFileIdByName(plain.c_str()), 0) << "the file left the project";
+
+    const std::string missing = dir.file("missing.rst");
+    panel->AddStyleTableFile(missing.c_str());
+    ASSERT_EQ(Told().size(), 2u);
+    EXPECT_EQ(Told()[1], "Failed to open file `" + missing + "'.");
+    SVLSetQuestionAsker(former);
     panel->DestroyNow();
     programstart::Settle();
   });
