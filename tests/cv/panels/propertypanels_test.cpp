@@ -184,6 +184,14 @@ TEST(MapPropertiesPanel, ApplyChangesOnlyTheShownPageAsOneUndoStep) {
     EXPECT_EQ(panel->GetListedStyleTables()[1], rst);
     EXPECT_EQ(list->GetSelection(), 1);
 
+    // A page of no size is not taken: the map keeps one it can draw.
+    Page(panel).width->SetText("0", 0);
+    panel->GetTabs()->SelectTab("MAPPropPageSetupA");
+    panel->Apply();
+    map->GetPaperRect(&paper);
+    EXPECT_DOUBLE_EQ(paper.width, 210);
+    EXPECT_DOUBLE_EQ(paper.height, 297);
+
     // "None" on the Default RST page clears the default.
     list->SetSelection(0, 1, 0);
     panel->GetTabs()->SelectTab("MAPPropDefaultRSTA");
