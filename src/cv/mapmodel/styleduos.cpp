@@ -1,24 +1,32 @@
-// The symbol data set, the table and symbol-file duos with their lists and safe saving over an existing file, and
-// the visitors that collect the duos, name the tables left without a file, clear the modified marks and save.
+// The symbol data set and the walks over a map's symbol sets with their counter and new-symbol question, the table
+// and symbol-file duos with their lists and safe saving over an existing file, and the visitors that collect the
+// duos, name the tables left without a file, clear the modified marks and save.
 #include "cv/mapmodel/styleduos.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "base/gdb/vector/gdblayer.h"
+#include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
 #include "base/low/tempnames.h"
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/lscfiles.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "cv/app/tkvapp.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "wux/display.h"
+#include "wux/yxt/yxtcustomdialog.h"
 
 TYRNSymbolDataSet::TYRNSymbolDataSet(RSTAbstract* rst, int index)
     : TYRNObject(rst, "TYRNSymbolDataSet"), rst(rst), index(index) {}
@@ -98,17 +106,31 @@ TYRNSymbolDataSet* SymbolSetOf(RSTAbstract* rst, int index) {
 }
 
 template <class Each>
+void ForEachRSTOfMap(TYRNVisitingIterator& iterator, const TYRNObject* object, Each&& each) {
+  auto* map = object && object->IsA("TYRNMap") ? dynamic_cast<const TYRNMap*>(object) : nullptr;
+  for (int n = 0; map && n < map->GetRSTCount() && !iterator.Aborted(); ++n)
+    if (RSTAbstract* rst = map->GetRST(n)) each(rst);
+}
+
+template <class Each>
 void ForEachMapRST(TYRNVisitingIterator& iterator, const TYRNObject& object, Each&& each) {
-  for (int i = 0; i < object.GetChildCount() && !iterator.Aborted(); ++i) {
-    TYRNObject* child = object.GetChild(i);
-    auto* map = child && child->IsA("TYRNMap") ? dynamic_cast<TYRNMap*>(child) : nullptr;
-    for (int n = 0; map && n < map->GetRSTCount() && !iterator.Aborted(); ++n)
-      if (RSTAbstract* rst = map->GetRST(n)) each(rst);
-  }
+  for (int i = 0; i < object.GetChildCount() && !iterator.Aborted(); ++i)
+    ForEachRSTOfMap(iterator, object.GetChild(i), each);
 }
 
 void VisitOne(TYRNVisitingIterator& iterator, TYRNVisitor& visitor, TYRNObject* object) {
   if (visitor.Test(*object) && !visitor.Visit(*object)) iterator.SetAbortObject(object);
+}
+
+// Every symbol file of the table as its set. A refused visit stops the
+// walk: a question cancelled must not be followed by the next one.
+void VisitSymbolSets(TYRNVisitingIterator& iterator, TYRNVisitor& visitor, RSTAbstract* rst) {
+  for (int i = 0; i < rst->GetNumberOfSymbolFiles() && !iterator.Aborted(); ++i)
+    VisitOne(iterator, visitor, SymbolSetOf(rst, i));
+}
+
+ARTSymbolDataSet_t* RecordOf(const TYRNSymbolDataSet& set) {
+  return set.GetRST() ? ARTGetSymbolDataSet(set.GetRST()->GetREPStyleList(), set.GetIndex()) : nullptr;
 }
 
 }  // namespace
@@ -118,10 +140,76 @@ void WalkMapRSTs(TYRNVisitingIterator& iterator, TYRNVisitor& visitor, const TYR
 }
 
 void WalkMapSymbolSets(TYRNVisitingIterator& iterator, TYRNVisitor& visitor, const TYRNObject& object) {
-  ForEachMapRST(iterator, object, [&](RSTAbstract* rst) {
-    for (int i = 0; i < rst->GetNumberOfSymbolFiles() && !iterator.Aborted(); ++i)
-      VisitOne(iterator, visitor, SymbolSetOf(rst, i));
-  });
+  ForEachMapRST(iterator, object, [&](RSTAbstract* rst) { VisitSymbolSets(iterator, visitor, rst); });
+}
+
+// ------------------------------------------------------------ symbol sets
+
+void MapSymbolDataSetIterator::Visit(TYRNVisitor& visitor, const TYRNObject& object) {
+  ForEachRSTOfMap(*this, &object, [&](RSTAbstract* rst) { VisitSymbolSets(*this, visitor, rst); });
+}
+
+void ChildMapsSymbolDataSetIterator::Visit(TYRNVisitor& visitor, const TYRNObject& object) {
+  WalkMapSymbolSets(*this, visitor, object);
+}
+
+int SymbolDataSetCounter::Test(const TYRNObject& object) { return AsSymbolSet(object) != nullptr; }
+
+int SymbolDataSetCounter::Visit(const TYRNObject& object) {
+  const TYRNSymbolDataSet* set = AsSymbolSet(object);
+  if (!set) return 1;
+  ++visited;
+  const ARTSymbolDataSet_t* record = RecordOf(*set);
+  if (IsNewSymbolSet(*set))
+    ++withNewSymbols;
+  else if (record && record->layer && (record->layer->nFlags & GDB_LAYER_MODIFIED))
+    ++withChangedDescription;
+  return 1;
+}
+
+int NewSymbolsCollector::Test(const TYRNObject& object) {
+  const TYRNSymbolDataSet* set = AsSymbolSet(object);
+  return set && IsNewSymbolSet(*set);
+}
+
+int NewSymbolsCollector::Visit(const TYRNObject& object) {
+  TYRNSymbolDataSet* set = AsSymbolSet(object);
+  if (!set) return 1;
+  if (yesToAll) {
+    collected.Add(set);
+    return 1;
+  }
+  if (noToAll) return 1;
+  const ARTSymbolDataSet_t* record = RecordOf(*set);
+  const char* description = record && record->layer ? record->layer->pszDescription : nullptr;
+  if (!description || !*description) description = set->GetFileName();
+  const HeapText message(HSPrintf(NLSLookup("@SYMNotSavedMessage:Do you want to save the new symbols \n\"%s\"?"),
+                                  description ? description : ""));
+  TKVApp* app = GetTKVApp();
+  WUXParent* parent = app && app->GetDisplay() ? app->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+  const char* title = single ? "@NewSYMDetected:New Symbol Detected" : "@NewSYMSDetected:New Symbols Detected";
+  const char* buttons = single ? "@@Yes|@@No|@@Cancel" : "@@Yes|@YesToAll:Yes To All|@@No|@NoToAll:No To All|@@Cancel";
+  const int answer = parent ? SVLAskQuestion(new YXTCustomDialog(parent, "NewSYMsDetectedD", title, 1, 2, message.get(),
+                                                                 buttons, 0, nullptr))
+                            : 0;
+  // The answers in the order of the buttons; anything else cancels.
+  enum Answer { kCollect, kPass, kCancel };
+  Answer chosen = kCancel;
+  if (single) {
+    chosen = answer == 1 ? kCollect : answer == 2 ? kPass : kCancel;
+  } else if (answer == 1 || answer == 2) {
+    yesToAll = answer == 2;
+    chosen = kCollect;
+  } else if (answer == 3 || answer == 4) {
+    noToAll = answer == 4;
+    chosen = kPass;
+  }
+  if (chosen == kCancel) {
+    cancelled = 1;
+    return 0;
+  }
+  if (chosen == kCollect) collected.Add(set);
+  return 1;
 }
 
 // ------------------------------------------------------------ style tables

@@ -7,6 +7,7 @@
 
 #include "base/render/objects/tyrnobject.h"
 #include "base/render/objects/tyrnvisitor.h"
+#include "base/xom/containers.h"
 #include "platform/export/zyqapi.h"
 
 class RST;
@@ -34,6 +35,52 @@ ZYQ_API void WalkMapRSTs(TYRNVisitingIterator& iterator, TYRNVisitor& visitor, c
 // The same over one symbol set per symbol file of those tables. The sets
 // are children of their tables, made at the first walk that meets them.
 ZYQ_API void WalkMapSymbolSets(TYRNVisitingIterator& iterator, TYRNVisitor& visitor, const TYRNObject& object);
+
+// A map's symbol files, one set for each file of each of its style tables
+// in table order; the walk stops at the set a visit refused.
+class ZYQ_API MapSymbolDataSetIterator : public TYRNVisitingIterator {
+ public:
+  void Visit(TYRNVisitor& visitor, const TYRNObject& object) override;
+  void TestThenVisit(TYRNVisitor& visitor, const TYRNObject& object) override { Visit(visitor, object); }
+};
+
+// The same over every map child of the object, in child order.
+class ZYQ_API ChildMapsSymbolDataSetIterator : public TYRNVisitingIterator {
+ public:
+  void Visit(TYRNVisitor& visitor, const TYRNObject& object) override;
+  void TestThenVisit(TYRNVisitor& visitor, const TYRNObject& object) override { Visit(visitor, object); }
+};
+
+// Counts the symbol sets, those with new symbols, and those whose
+// description changed and was not saved.
+class ZYQ_API SymbolDataSetCounter : public TYRNVisitor {
+ public:
+  int Test(const TYRNObject& object) override;
+  int Visit(const TYRNObject& object) override;
+  int visited = 0;
+  int withNewSymbols = 0;
+  int withChangedDescription = 0;
+};
+
+// Asks, set by set, whether the new symbols of a set are to be saved, and
+// keeps the sets the user said yes to; Cancel stops the walk.
+class ZYQ_API NewSymbolsCollector : public TYRNVisitor {
+ public:
+  // single: only one set is expected, so no "to all" answers are offered.
+  explicit NewSymbolsCollector(int single = 0) : single(single) {}
+  int Test(const TYRNObject& object) override;
+  int Visit(const TYRNObject& object) override;
+  // The sets to save (not owned).
+  XOMArray& GetCollected() { return collected; }
+  int IsCancelled() const { return cancelled; }
+
+ private:
+  XOMArray collected;
+  int single;
+  int cancelled = 0;
+  int yesToAll = 0;
+  int noToAll = 0;
+};
 
 class ZYQ_API RSTDuo : public TYRNObject {
  public:

@@ -78,6 +78,7 @@
 #include "cv/styles/labelfiles.h"
 #include "cv/styles/labelobserver.h"
 #include "cv/styles/labelplacement.h"
+#include "cv/viewer/appoptionspanel.h"
 #include "cv/viewer/gpstool.h"
 #include "cv/viewer/layoutgridpanel.h"
 #include "cv/viewer/namedregion.h"
@@ -429,6 +430,8 @@ void TKVAppInstallMapModel() {
       if (!panels.newLayerPanel) panels.newLayerPanel = OpenNewLayerPanel;
       // The viewer's "AddLayer" opens the add-layer wizard on the area.
       if (!panels.addLayerWizard) panels.addLayerWizard = AddLayerWizard::Open;
+      // "Preferences" opens the options window.
+      if (!panels.preferences) panels.preferences = AppOptionsPanel::Open;
       TYRNSetViewerPanelHooks(&panels);
     }
   }

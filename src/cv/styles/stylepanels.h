@@ -27,6 +27,8 @@ struct TYRNStylePanelHooks {
                              int index, const char* tab);
   void (*show)(TYRNObject* panel);
   void (*raise)(TYRNObject* panel);
+  // Whether the panel of that class can be made; null: every class.
+  int (*offers)(const char* panelClass);
 };
 // Answers the table installed before; null installs none.
 ZYQ_API const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHooks* hooks);
@@ -34,6 +36,10 @@ ZYQ_API const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHo
 // Whether the panels can be made at all: the program that has them
 // installs their hooks.
 ZYQ_API int StylePanelsAvailable();
+// Whether the panel of that class can be made.
+ZYQ_API int StylePanelAvailable(const char* panelClass);
+// Installs the program's own panels, unless a table was installed before.
+ZYQ_API void TYRNInstallStylePanels();
 
 // Each answers the panel shown or raised, or null.
 // The style-attribute chooser of the map's current vector layer, when that

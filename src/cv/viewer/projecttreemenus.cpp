@@ -32,6 +32,11 @@ WUXParent* PanelParent(const GenericItem* item) { return item->GetTree(); }
 // The rule of the entries that open a style panel.
 const char kStylePanels[] = "StylePanelsAvailable";
 
+// The rule holds and the program has that panel.
+int OffersPanel(const GenericItem* item, const char* panelClass) {
+  return PopupRuleHolds(item, kStylePanels) && StylePanelAvailable(panelClass);
+}
+
 bool HasVectorLayer(const TYRNMapArea* area) {
   for (int i = 0; area && i < area->GetChildCount(); ++i)
     if (dynamic_cast<TYRNMapVectorLayer*>(area->GetChild(i))) return true;
@@ -60,7 +65,7 @@ void MapItem::BuildPopupMenu() {
   AddCommand(styles, "Popup7", "@@New", kNewRST);
   AddCommand(styles, "Popup7", "@@Load...", kLoadRST);
   AddSeparator(popup);
-  AddCommand(popup, "Popup8", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
+  AddCommand(popup, "Popup8", "@@Properties...", kProperties)->SetSensitive(OffersPanel(this, "MapPropertiesPanel"));
 }
 
 void MapItem::ActionWhenDoubleClicked() {
@@ -128,7 +133,7 @@ void AreaItem::BuildPopupMenu() {
   AddSeparator(popup);
   AddActionItem(popup, "ZoomOverviewArea", area);
   AddSeparator(popup);
-  AddCommand(popup, "Popup8a", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
+  AddCommand(popup, "Popup8a", "@@Properties...", kProperties)->SetSensitive(OffersPanel(this, "AreaPropertiesPanel"));
 }
 
 void AreaItem::ActionWhenDoubleClicked() {
@@ -156,7 +161,7 @@ void RstItem::BuildPopupMenu() {
   if (!popup) return;
   // The editor opens on a table with style data only.
   AddCommand(popup, "Popup1", "@RepEditMenuItem:Representation Editor...", kEditor)
-      ->SetSensitive(PopupRuleHolds(this, kStylePanels) && rst->GetREPStyleList());
+      ->SetSensitive(OffersPanel(this, "CRERepEditorPanel") && rst->GetREPStyleList());
   AddCommand(popup, "Popup1a", "@SetAsMapDefault:Set As Map's Default", kSetDefault);
   AddSeparator(popup);
   AddCommand(popup, "Popup2", "@@Save", kSave)->SetSensitive(rst->IsModified() && rst->CanBeModified());
@@ -169,7 +174,7 @@ void RstItem::BuildPopupMenu() {
   AddCommand(popup, "Popup5", "@@Rename", kRename);
   AddCommand(popup, "Popup6", "@RemoveRST:Remove from Map", kRemove);
   AddSeparator(popup);
-  AddCommand(popup, "Popup7", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
+  AddCommand(popup, "Popup7", "@@Properties...", kProperties)->SetSensitive(OffersPanel(this, "RSTPropertiesPanel"));
 }
 
 void RstItem::ActionWhenDoubleClicked() {
@@ -226,7 +231,7 @@ void SymbolFileItem::BuildPopupMenu() {
       ->SetSensitive(set && set->modified && ARTSymbolFileCanBeModifiedUsingIndex(rst->GetREPStyleList(), index));
   AddCommand(popup, "Popup3", "@SaveAsLLL:Save As...", kSaveAs);
   AddSeparator(popup);
-  AddCommand(popup, "Popup5", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
+  AddCommand(popup, "Popup5", "@@Properties...", kProperties)->SetSensitive(OffersPanel(this, "SymbolPropertiesPanel"));
 }
 
 void SymbolFileItem::RunCommand(int command) {

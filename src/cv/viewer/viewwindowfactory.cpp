@@ -18,6 +18,7 @@
 #include "cv/editing/selectionsbox.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/styles/stylepanels.h"
 #include "cv/viewer/cursormap.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/mainview.h"
@@ -252,6 +253,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallOverviews();
   TYRNInstallUpdateItems();
   TYRNInstallProjectViewSeams();
+  TYRNInstallStylePanels();
   TBInstallToolbarConfig();
   PVDInstallToolbarManager();
   PVDInstallPopups();

@@ -88,6 +88,26 @@ TEST(SRDPositionable, TheDefaultsPutTheTopLeftOnTheMastersTopRightAndABadAnchorO
   });
 }
 
+TEST(SRDPositionable, TheAnchorOfARectangleIsOneOfItsNinePointsWithYGrowingUpwards) {
+  // (0, 0, 10, 20): y1 is the top.
+  struct Case {
+    int code;
+    double x, y;
+  } const cases[] = {{0, 0, 20}, {1, 5, 20}, {2, 10, 20}, {3, 0, 10}, {4, 5, 10}, {5, 10, 10},
+                     {6, 0, 0},  {7, 5, 0},  {8, 10, 0},  {9, 0, 0},  {-1, 0, 0}};
+  for (const Case& c : cases) {
+    const ANCPoint p = SRDRectAnchorPoint(ANCRect{0, 0, 10, 20}, c.code);
+    EXPECT_EQ(p.x, c.x) << c.code;
+    EXPECT_EQ(p.y, c.y) << c.code;
+    EXPECT_EQ(p.z, 0) << c.code;
+  }
+  // An object that answers none of the placement questions gives zeros.
+  const ANCAnchorable plain;
+  const ANCRect extents = plain.GetPaperRect();
+  EXPECT_EQ(extents.x0 + extents.y0 + extents.x1 + extents.y1, 0);
+  EXPECT_EQ(plain.GetAnchorGroundPoint(4).x, 0);
+}
+
 TEST(SRDPositionable, MovesAndDragsTurnIntoOffsets) {
   IN_FRESH_PROCESS([] {
     ModelEventLog log;

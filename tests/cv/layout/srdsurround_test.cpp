@@ -226,6 +226,26 @@ TEST(SRDSurround, NamesItsFilesBesideTheProjectOrInTheUsersDirectory) {
   });
 }
 
+TEST(SRDSurround, TheRegistrysCreateFunctionMakesASurroundOnlyUnderAnAreaFromATree) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app(0);
+    PTNSubTree tree("SRDSurround");
+    tree.AddChild(new PTNString("Name", "Surround"));
+    const int before = app.map->GetChildCount();
+    // A map is no area: nothing is made, under it or anywhere.
+    EXPECT_EQ(SRDSurround::CreateFromTree(app.map, "Surround", &tree), nullptr);
+    EXPECT_EQ(app.map->GetChildCount(), before);
+    EXPECT_EQ(SRDSurround::CreateFromTree(app.area, "Surround", nullptr), nullptr) << "no tree, no surround";
+    EXPECT_EQ(app.area->GetSurround(), nullptr);
+    TYRNObject* made = SRDSurround::CreateFromTree(app.area, "Surround", &tree);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetClassName(), "SRDSurround");
+    EXPECT_EQ(app.area->GetSurround(), made);
+    // Nothing can be pasted into it.
+    EXPECT_EQ(static_cast<SRDSurround*>(made)->IsPastable(nullptr), 0);
+  });
+}
+
 TEST(SRDSurround, ASurroundWithoutItsStyleTableIsNotKept) {
   IN_FRESH_PROCESS([] {
     LayoutApp app;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,14 @@
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/rstmgr.h"
+#include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/styles/stylecommands.h"
+#include "platform/nw/nwtest.h"
 #include "styletablefixture.h"
 #include "testsupport.h"
+#include "wux/display.h"
+#include "wux/yxt/yxtcustomdialog.h"
 
 namespace styleduos_test {
 
@@ -152,6 +157,96 @@ TEST_F(StyleDuosTest, AChosenFileIsReplacedOnlyByAWrittenTable) {
   EXPECT_NE(ReadFile(target).find("Fresh"), std::string::npos);
   EXPECT_EQ(std::string(project.Files()->GetFileName(fresh->GetFileId())), target);
   EXPECT_EQ(Entries(project.dir.path()).size(), before.size()) << "nothing is left beside the file";
+}
+
+// The questions asked, with their titles and buttons, and the answers
+// given in turn (0 once they run out: closed without an answer).
+struct Questions {
+  static std::vector<std::string>& Titles() {
+    static std::vector<std::string> titles;
+    return titles;
+  }
+  static std::vector<int>& Answers() {
+    static std::vector<int> answers;
+    return answers;
+  }
+  static int Ask(YXTCustomDialog* dialog) {
+    Titles().push_back(dialog->GetText() ? dialog->GetText() : "");
+    const int answer = Titles().size() <= Answers().size() ? Answers()[Titles().size() - 1] : 0;
+    dialog->DestroyNow();
+    return answer;
+  }
+};
+
+TEST_F(StyleDuosTest, SymbolSetWalksCountAndAskAboutNewSymbolsSetBySet) {
+  // Two tables: one with two sets only in memory, one with none.
+  RSTIndirect* first = AddNew("First", 0);
+  AddNew("Plain", 0);
+  ASSERT_EQ(ARTCreateSymbolDataSet(first->GetREPStyleList(), "a.sym", GDB_FORMAT_MEMORY), 1);
+  ASSERT_EQ(ARTCreateSymbolDataSet(first->GetREPStyleList(), "b.sym", GDB_FORMAT_MEMORY), 1);
+
+  SymbolDataSetCounter counter;
+  MapSymbolDataSetIterator maps;
+  maps.Visit(counter, *map);
+  EXPECT_EQ(counter.visited, 2);
+  EXPECT_EQ(counter.withNewSymbols, 2);
+  EXPECT_EQ(counter.withChangedDescription, 0);
+  // The project's walk meets the same sets through its maps, and an object
+  // that is no map visits nothing.
+  SymbolDataSetCounter all;
+  ChildMapsSymbolDataSetIterator children;
+  children.Visit(all, *gCurrent);
+  EXPECT_GE(all.visited, 2);
+  SymbolDataSetCounter none;
+  MapSymbolDataSetIterator notMap;
+  notMap.Visit(none, *first);
+  EXPECT_EQ(none.visited, 0);
+
+  // The questions stand on a screen.
+  std::unique_ptr<WUXDisplay> screen;
+  if (!WUXDisplay::GetDefaultDisplay()) {
+    NWTestReset(800, 600, 24);
+    screen.reset(new WUXDisplay("Screen", wuxEnd));
+  }
+  ASSERT_NE(WUXDisplay::GetDefaultDisplay(), nullptr);
+  const SVLQuestionAsker former = SVLSetQuestionAsker(Questions::Ask);
+  struct Case {
+    const char* what;
+    std::vector<int> answers;
+    size_t asked, collected;
+    int cancelled;
+  };
+  const Case cases[] = {
+      {"Yes To All at the first takes both with one question", {2}, 1, 2, 0},
+      {"No To All at the first takes neither", {4}, 1, 0, 0},
+      {"Yes then No", {1, 3}, 2, 1, 0},
+      {"Cancel at the first stops the walk there", {5}, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Questions::Titles().clear();
+    Questions::Answers() = c.answers;
+    NewSymbolsCollector collector;
+    MapSymbolDataSetIterator walk;
+    walk.Visit(collector, *map);
+    EXPECT_EQ(Questions::Titles().size(), c.asked);
+    EXPECT_EQ(static_cast<size_t>(collector.GetCollected().GetCount()), c.collected);
+    EXPECT_EQ(collector.IsCancelled(), c.cancelled);
+    EXPECT_EQ(walk.Aborted(), c.cancelled);
+    if (!Questions::Titles().empty()) EXPECT_EQ(Questions::Titles()[0], "New Symbols Detected");
+  }
+  // With one set expected the question has no "to all" answers: its second
+  // button passes the set over.
+  Questions::Titles().clear();
+  Questions::Answers() = {2, 1};
+  NewSymbolsCollector single(1);
+  MapSymbolDataSetIterator walk;
+  walk.Visit(single, *map);
+  ASSERT_EQ(Questions::Titles().size(), 2u);
+  EXPECT_EQ(Questions::Titles()[0], "New Symbol Detected");
+  EXPECT_EQ(single.GetCollected().GetCount(), 1);
+  SVLSetQuestionAsker(former);
+  first->UnlinkAllSymbolDataSet();
 }
 
 TEST_F(StyleDuosTest, NewSymbolSetsArePairedAndModifiedOnesSaved) {

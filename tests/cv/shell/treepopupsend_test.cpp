@@ -423,7 +423,7 @@ std::vector<Step> Table() {
       Renames("map", {"Rename"}),
       Does("map", {"Representation", "New"}, Grew("style table", 1), Count("style table")),
       Opens("map", {"Representation", "Load..."}, "Select a rst"),
-      Greyed("map", {"Properties..."}),
+      Opens("map", {"Properties..."}, "Map Properties"),
       // An area's row.
       Opens("area", {"Add Layer..."}, "Add Layer Wizard"),
       Opens("area", {"New Raster Layer..."}, "New Raster Layer"),
@@ -498,7 +498,7 @@ std::vector<Step> Table() {
           [] { gScene.symbols = SymbolFilesOfStyleTable(); }),
       Opens("style table", {"Symbol File", "Link Symbol Set..."}, "Select Symbol Dataset"),
       Renames("style table", {"Rename"}),
-      Greyed("style table", {"Properties..."}),
+      Opens("style table", {"Properties..."}, "RST Properties"),
       // Never saved, and with the symbol set made above: the user is asked
       // about both first; No takes them without saving.
       Asks("style table", {"Remove from Map"},

@@ -371,8 +371,10 @@ NWHWND NWCreateWindowEx(uint32_t exStyle, const char* className, const char* tex
 
 static void DestroyTree(NWWindow* w) {
   // Owned windows go first, then the window and its children.
+  // A window destroyed with an earlier one of the list is freed already:
+  // it is asked about only while it is still there.
   for (NWWindow* o : std::vector<NWWindow*>(S().topLevels))
-    if (o->owner == w && IsLive(o)) NWDestroyWindow(o);
+    if (IsLive(o) && o->owner == w) NWDestroyWindow(o);
   if (S().focus == w) {
     S().focus = nullptr;
   }

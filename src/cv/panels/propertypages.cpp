@@ -1,0 +1,33 @@
+// The column layout, the file time text and the file information area that the properties panels share.
+#include "cv/panels/propertypages.h"
+
+#include "wux/label.h"
+#include "wux/parent.h"
+#include "wux/resources.h"
+
+void PANArrangeColumns(int columns, std::initializer_list<WUXElement*> elements) {
+  WUXResList grid;
+  for (WUXElement* element : elements) grid.AddPtr(wuxElement, element);
+  WUXArrangeGrid(WUXOHorizontal, columns, 0, 0, grid);
+}
+
+std::string PANFileTimeText(time_t when) {
+  char buffer[64] = "";
+  if (!ctime_r(&when, buffer)) return "";
+  std::string text(buffer);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+PANFileInfoLabels PANBuildFileInfoArea(WUXParent* page, const char* areaName, WUXElement* below,
+                                       const char* dateTitleName, const char* dateTitle) {
+  auto* info = new WUXArea(page, areaName, wuxTitle, "@FileInfo:File Information", wuxFrame, 1, wuxEnd);
+  if (below) info->Place(wuxTopAttach, below);
+  PANFileInfoLabels labels;
+  auto* fileTitle = new WUXLabel(info, "MAPPropGeneralFileL", wuxText, "@FileName:File Name", wuxEnd);
+  labels.name = new WUXLabel(info, "MAPPropGeneralFileNameL", wuxText, "", wuxRightStretch, 1, wuxEnd);
+  auto* dateLabel = new WUXLabel(info, dateTitleName, wuxText, dateTitle, wuxEnd);
+  labels.date = new WUXLabel(info, "MAPPropGeneralCreateDateL", wuxText, "", wuxRightStretch, 1, wuxEnd);
+  PANArrangeColumns(2, {fileTitle, labels.name, dateLabel, labels.date});
+  return labels;
+}

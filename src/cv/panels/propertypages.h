@@ -1,0 +1,27 @@
+// What the properties panels of maps, style tables and symbol files build
+// alike: their elements laid out in columns and the framed page of a
+// file's name and date.
+#pragma once
+
+#include <ctime>
+#include <initializer_list>
+#include <string>
+
+class WUXElement;
+class WUXLabel;
+class WUXParent;
+
+// The elements in rows of that many columns.
+void PANArrangeColumns(int columns, std::initializer_list<WUXElement*> elements);
+
+// A file's time as the C library writes it, without its line end.
+std::string PANFileTimeText(time_t when);
+
+// The framed "File Information" area below an element of the page: the
+// file name row and a date row whose title element and text are given.
+struct PANFileInfoLabels {
+  WUXLabel* name = nullptr;
+  WUXLabel* date = nullptr;
+};
+PANFileInfoLabels PANBuildFileInfoArea(WUXParent* page, const char* areaName, WUXElement* below,
+                                       const char* dateTitleName, const char* dateTitle);

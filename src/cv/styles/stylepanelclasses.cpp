@@ -1,0 +1,66 @@
+// The style panels the program has, by class: what each opening of a style panel makes, shows and raises.
+#include <strings.h>
+
+#include "base/omxrst/rsttable.h"
+#include "cv/mapmodel/panel.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/mappropertiespanel.h"
+#include "cv/panels/rstpropertiespanel.h"
+#include "cv/panels/symbolpropertiespanel.h"
+#include "cv/styles/stylepanels.h"
+#include "wux/window.h"
+
+namespace {
+
+TYRNObject* MakeMapProperties(WUXParent* parent, TYRNObject* object, const char* title, int, const char*) {
+  auto* map = dynamic_cast<TYRNMap*>(object);
+  return map ? new MapPropertiesPanel(map, parent, title) : nullptr;
+}
+
+TYRNObject* MakeRSTProperties(WUXParent* parent, TYRNObject* object, const char* title, int, const char*) {
+  auto* rst = dynamic_cast<RSTAbstract*>(object);
+  return rst ? new RSTPropertiesPanel(rst, parent, title) : nullptr;
+}
+
+TYRNObject* MakeSymbolProperties(WUXParent* parent, TYRNObject* object, const char* title, int index, const char*) {
+  auto* rst = dynamic_cast<RSTAbstract*>(object);
+  return rst ? new SymbolPropertiesPanel(rst, index, parent, title) : nullptr;
+}
+
+struct PanelClass {
+  const char* name;
+  TYRNObject* (*make)(WUXParent* parent, TYRNObject* object, const char* title, int index, const char* tab);
+};
+// A class missing here is not offered: its entries stay greyed.
+const PanelClass kPanelClasses[] = {
+    {"MapPropertiesPanel", MakeMapProperties},
+    {"RSTPropertiesPanel", MakeRSTProperties},
+    {"SymbolPropertiesPanel", MakeSymbolProperties},
+};
+
+const PanelClass* Find(const char* name) {
+  for (const PanelClass& row : kPanelClasses)
+    if (name && strcasecmp(row.name, name) == 0) return &row;
+  return nullptr;
+}
+
+TYRNObject* CreatePanel(const char* panelClass, WUXParent* parent, TYRNObject* object, const char* title, int index,
+                        const char* tab) {
+  const PanelClass* row = Find(panelClass);
+  return row ? row->make(parent, object, title, index, tab) : nullptr;
+}
+
+void ShowPanel(TYRNObject* panel) {
+  if (auto* shown = dynamic_cast<Panel*>(panel)) shown->Popup();
+}
+
+int Offers(const char* panelClass) { return Find(panelClass) != nullptr; }
+
+const TYRNStylePanelHooks kProgramPanels = {CreatePanel, ShowPanel, ShowPanel, Offers};
+
+}  // namespace
+
+void TYRNInstallStylePanels() {
+  const TYRNStylePanelHooks* former = TYRNSetStylePanelHooks(&kProgramPanels);
+  if (former) TYRNSetStylePanelHooks(former);
+}
