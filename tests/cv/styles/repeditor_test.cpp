@@ -7,6 +7,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/lutkeyindex.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
