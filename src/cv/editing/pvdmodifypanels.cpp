@@ -19,6 +19,7 @@
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnpct.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/color.h"
 #include "base/xom/omxcolor.h"
