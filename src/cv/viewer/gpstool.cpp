@@ -20,6 +20,7 @@
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/project.h"
+#include "cv/viewer/appoptionspanel.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewwindow.h"
 #include "gearkit/compat.h"
@@ -303,6 +304,11 @@ void GPSToolPanel::ButtonCB(XOMEvent* event) {
   }
   switch (static_cast<Button>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
     case kSetup:
+      // The receiver's port settings are a page of the options window.
+      if (AppOptionsPanel* options = AppOptionsPanel::Instance()) {
+        options->SelectPage("@GPSReceiver:GPS receiver");
+        options->Popup(0, static_cast<const WUXArray*>(nullptr));
+      }
       break;
     case kCapturePoint:
       DestroyMatchingEvents(EvAny, WUXSelectEvent::Code, panel, nullptr, nullptr, nullptr);

@@ -19,6 +19,7 @@
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/viewer/appoptionspanel.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewwindow.h"
 #include "dialoglog.h"
@@ -188,6 +189,16 @@ TEST(GPSToolInTheProgram, FixesFromTheReceiverMoveTheCursorAndClick) {
     line.Send(kInside);
     Press(panel, "FinishB");
     EXPECT_EQ(gSeen, (std::vector<std::string>{"motion", "press 1", "release", "key 65536"}));
+
+    // Setup shows the options window on the receiver's page.
+    Press(panel, "SetupB");
+    AppOptionsPanel* options = AppOptionsPanel::Current();
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->IsVisible());
+    ASSERT_NE(options->GetCurrentPage(), nullptr);
+    EXPECT_STREQ(options->GetCurrentPage()->GetName(), "GPSReceiverOptionA");
+    options->Popdown();
+    programstart::Settle();
 
     Press(panel, "CloseB");
     EXPECT_FALSE(GPSToolPanel::Exists());
