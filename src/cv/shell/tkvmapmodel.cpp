@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/low/vocabulary.h"
 #include "base/raster/rasteroverlay.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilelayer.h"
@@ -56,6 +57,7 @@
 #include "cv/mapmodel/maprasterlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/pixelburn.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/projectsave.h"
@@ -74,10 +76,13 @@
 #include "cv/panels/layermanager.h"
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/newlayerpanels.h"
+#include "cv/panels/vlayerpanel.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/styles/labelfiles.h"
 #include "cv/styles/labelobserver.h"
 #include "cv/styles/labelplacement.h"
+#include "cv/styles/repcodepanel.h"
+#include "cv/styles/stylepanels.h"
 #include "cv/viewer/gpstool.h"
 #include "cv/viewer/layoutgridpanel.h"
 #include "cv/viewer/namedregion.h"
@@ -325,6 +330,28 @@ void BindHighlightRenderer(TYRNRenderer* renderer, TYRNTKVViewLayer* view) {
   if (auto* vector = dynamic_cast<TYRNHighLightRenderer*>(renderer)) vector->ConnectMap(view);
 }
 
+// The style panels this program makes, by the class the style commands
+// ask for; the others stay out.
+TYRNObject* MakeStylePanel(const char* panelClass, WUXParent* parent, TYRNObject* object, const char* title, int,
+                           const char* tab) {
+  if (IMPSameName(panelClass, "RepCodeSelection"))
+    if (auto* map = dynamic_cast<TYRNMap*>(object)) return new RepCodeSelection(map, parent, title, nullptr, 0);
+  if (IMPSameName(panelClass, "VectorLayerPropertiesPanel"))
+    if (auto* layer = dynamic_cast<TYRNMapVectorLayer*>(object)) {
+      VLayerPropertiesPanel* panel = FindOrMakeVectorLayerPropertiesPanel(layer, parent, title, nullptr);
+      if (panel && tab) {
+        panel->Popup();
+        panel->SelectTab(tab);
+      }
+      return panel;
+    }
+  return nullptr;
+}
+
+void ShowStylePanel(TYRNObject* object) {
+  if (auto* panel = dynamic_cast<Panel*>(object)) panel->Popup();
+}
+
 }  // namespace
 
 void TKVAppInstallMapModel() {
@@ -431,6 +458,16 @@ void TKVAppInstallMapModel() {
       if (!panels.addLayerWizard) panels.addLayerWizard = AddLayerWizard::Open;
       TYRNSetViewerPanelHooks(&panels);
     }
+  }
+  // The representation-code chooser and the vector layer's panel open
+  // from the style commands; a table installed before stays.
+  {
+    static TYRNStylePanelHooks stylePanels{};
+    if (const TYRNStylePanelHooks* former = TYRNSetStylePanelHooks(nullptr)) stylePanels = *former;
+    if (!stylePanels.createPanel) stylePanels.createPanel = MakeStylePanel;
+    if (!stylePanels.show) stylePanels.show = ShowStylePanel;
+    if (!stylePanels.raise) stylePanels.raise = ShowStylePanel;
+    TYRNSetStylePanelHooks(&stylePanels);
   }
   // New layers kept when the project closes, and layers saved from the
   // attribute tables, are written where the user names in the save-as
