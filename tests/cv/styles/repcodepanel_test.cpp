@@ -11,17 +11,24 @@
 #include "base/low/vocabulary.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rsttable.h"
+#include "base/omxrst/tkvlut.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/selection.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/styles/rsttreeitems.h"
+#include "cv/viewer/mainview.h"
+#include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewwindow.h"
 #include "panels/layerpanelfixture.h"
+#include "programstart.h"
 #include "projectfixture.h"
+#include "shapefilefixture.h"
 #include "wux/button.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttree.h"
 
@@ -241,6 +248,85 @@ TEST_F(RepCodePanelTest, TheMapsGoingEndsThePanel) {
   map = nullptr;
   EXPECT_TRUE(gone);
   if (gone) panel = nullptr;
+}
+
+// The view's pop-up entry "SetRepCode" opens the chooser on the current
+// layer's table, one per map; its Apply gives the chosen code to the
+// layer's selected shapes alone.
+TEST(RepCodeSelectionInTheWorkbench, TheViewPopupOpensTheChooserAndItsApplyCodesTheSelectedShapes) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(dir, 16, 12, 3), nullptr);
+    auto* window = dynamic_cast<TYRNMainView*>(ViewerWindow());
+    ASSERT_NE(window, nullptr);
+    TYRNMap* map = ViewerCurrentMap();
+    TYRNProject* project =
+        map ? dynamic_cast<TYRNProject*>(map->FindAncestorMatchingClassName("TYRNProject")) : nullptr;
+    ASSERT_NE(project, nullptr);
+    std::vector<int> segments;
+    const std::string path = shapefilefixture::WriteShapeFile(
+        dir, "squares.zyq", {{shapefilefixture::Square(0), shapefilefixture::Square(6)}}, &segments);
+    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
+    ASSERT_NE(layer, nullptr);
+    // The shapes keep their codes in a field of their own.
+    ASSERT_GE(GDBAddField(layer->GetGDBLayer(), "REPCode", 3, nullptr), 0);
+    LUTSetRepCodeField(layer->GetGDBLayer(), "REPCode");
+    auto* table = dynamic_cast<RST*>(map->FindRSTById(map->NewRST(1, 0, 1)));
+    ASSERT_NE(table, nullptr);
+    table->CreateGroup("Roads", 1, 0);
+    ASSERT_NE(table->CreateDefaultREPStyle("10", 1, -1, 0), nullptr);
+    table->AddPart(table->GetREPCodeByKey("10"), REPCreateLineSolidPart(8, nullptr, 1.0, 0, 0, 0), 0);
+    layer->SetRST(table);
+    project->SetActiveObject(layer);
+    programstart::Settle();
+    const std::vector<int> ids = shapefilefixture::ShapeIds(layer->GetGDBLayer());
+    ASSERT_EQ(ids.size(), 2u);
+    layer->GetSelection()->SetShapes(&ids[1], 1);
+
+    auto choose = [&] {
+      WUXPopupItem* popup = window->BuildViewPopup();
+      ASSERT_NE(popup, nullptr);
+      WUXElement* entry = popup->FindElement("SetRepCodePI");
+      ASSERT_NE(entry, nullptr);
+      entry->SendEvent(new WUXSelectEvent(entry));
+      programstart::Settle();
+    };
+    choose();
+    const std::string title = NLSLookup("@SetStyleAttribute:Set Style Attribute");
+    auto* shown = dynamic_cast<WUXWindow*>(Find(GetTKVApp()->GetDisplay(), (title + "W").c_str()));
+    if (!shown) shown = dynamic_cast<WUXWindow*>(Find(window->GetToolkitWindow(), (title + "W").c_str()));
+    ASSERT_NE(shown, nullptr) << title;
+    EXPECT_TRUE(shown->IsShowing());
+    EXPECT_STREQ(shown->GetText(), title.c_str());
+    choose();
+    int windows = 0;
+    for (WUXParent* parent :
+         {static_cast<WUXParent*>(GetTKVApp()->GetDisplay()), static_cast<WUXParent*>(window->GetToolkitWindow())})
+      for (int i = 0; i < parent->GetNumChildren(); ++i)
+        windows += parent->GetChildren()[i]->GetName() && title + "W" == parent->GetChildren()[i]->GetName();
+    EXPECT_EQ(windows, 1) << "a second request made another chooser";
+
+    auto* tree = dynamic_cast<YXTTree*>(Find(shown, "MainTree"));
+    ASSERT_NE(tree, nullptr);
+    int count = 0;
+    YXTTreeItem** items = tree->GetChildren(&count);
+    YXTTreeItem* code = nullptr;
+    for (int i = 0; i < count; ++i)
+      if (auto* item = dynamic_cast<RSTGenericItem*>(items[i]))
+        if (item->GetKey() && std::string(item->GetKey()) == "10") code = item;
+    ASSERT_NE(code, nullptr);
+    tree->SelectAndHighligth(code, 0);
+    auto* apply = dynamic_cast<WUXButton*>(Find(shown, "PropApplyB"));
+    ASSERT_NE(apply, nullptr);
+    apply->Activate();
+    programstart::Settle();
+    EXPECT_STREQ(layer->GetDrawingRepCode(), "10");
+    const char* given = LUTGetRepCode2(layer->GetGDBLayer(), ids[1]);
+    EXPECT_STREQ(given ? given : "", "10");
+    const char* kept = LUTGetRepCode2(layer->GetGDBLayer(), ids[0]);
+    EXPECT_STRNE(kept ? kept : "", "10") << "an unselected shape took the code";
+  });
 }
 
 }  // namespace repcodepanel_test
