@@ -348,6 +348,10 @@ TYRNObject* MakeStylePanel(const char* panelClass, WUXParent* parent, TYRNObject
   return nullptr;
 }
 
+int MakesStylePanel(const char* panelClass) {
+  return IMPSameName(panelClass, "RepCodeSelection") || IMPSameName(panelClass, "VectorLayerPropertiesPanel");
+}
+
 void ShowStylePanel(TYRNObject* object) {
   if (auto* panel = dynamic_cast<Panel*>(object)) panel->Popup();
 }
@@ -464,7 +468,10 @@ void TKVAppInstallMapModel() {
   {
     static TYRNStylePanelHooks stylePanels{};
     if (const TYRNStylePanelHooks* former = TYRNSetStylePanelHooks(nullptr)) stylePanels = *former;
-    if (!stylePanels.createPanel) stylePanels.createPanel = MakeStylePanel;
+    if (!stylePanels.createPanel) {
+      stylePanels.createPanel = MakeStylePanel;
+      stylePanels.makes = MakesStylePanel;
+    }
     if (!stylePanels.show) stylePanels.show = ShowStylePanel;
     if (!stylePanels.raise) stylePanels.raise = ShowStylePanel;
     TYRNSetStylePanelHooks(&stylePanels);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/low/heap.h"
 #include "base/low/nls.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/rstevents.h"
@@ -92,7 +93,9 @@ RepCodePanel::~RepCodePanel() {
   if (WUXWindow* window = pWindow) {
     window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     ForgetWindow();
-    window->DestroyNow();
+    // The panel is often ended from one of its own buttons: the window
+    // goes once that button's callback has returned.
+    window->Destroy();
   }
 }
 
@@ -108,7 +111,9 @@ void RepCodePanel::BuildWindow(const char* title) {
 
   findArea = new WUXArea(window, "FindArea", wuxFrame, 1, wuxTitle, "@FindAreaA:Find RepCode", wuxEnd);
   lookField = new WUXTextField(findArea, "LookTF", wuxXSize, 125, WUXTextField::OptionsKey, 1, wuxEnd);
+  // Each key typed changes the value as much as a committed text does.
   lookField->AddCallback(WUXValueChangedEvent::Code, LookChangedCB, EvImmediate, this, nullptr);
+  lookField->AddCallback(WUXTextElementKeyPressEvent::Code, LookChangedCB, EvImmediate, this, nullptr);
   auto button = [this](const char* element, const char* text, Button role, int width) {
     auto* made = width ? new WUXButton(findArea, element, wuxText, text, wuxXSize, width, wuxEnd)
                        : new WUXButton(findArea, element, wuxText, text, wuxEnd);
@@ -278,7 +283,9 @@ void RepCodePanel::FindNext() {
     searchLabel->SetText(NLSLookup(kNoText), 0);
     return;
   }
-  const char* text = lookField->GetText();
+  // What the field shows, typed but not yet committed too.
+  HeapText shown(lookField->IsRealized() ? lookField->GetNTVText() : nullptr);
+  const char* text = shown ? shown.get() : lookField->GetText();
   if (FindText(text))
     searchLabel->SetText("", 0);
   else if (!Squeezed(text).empty())

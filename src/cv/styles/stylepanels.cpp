@@ -60,6 +60,10 @@ const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHooks* hoo
 
 int StylePanelsAvailable() { return gHooks->createPanel != nullptr; }
 
+int StylePanelAvailable(const char* panelClass) {
+  return gHooks->createPanel && (!gHooks->makes || gHooks->makes(panelClass));
+}
+
 TYRNObject* OpenRepCodeSelection(TYRNMap* map, WUXParent* parent) {
   if (!map || map->GetAreaCount() < 1) return nullptr;
   // The active layer when it is one of the map's, else the current area's

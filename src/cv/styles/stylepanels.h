@@ -27,6 +27,8 @@ struct TYRNStylePanelHooks {
                              int index, const char* tab);
   void (*show)(TYRNObject* panel);
   void (*raise)(TYRNObject* panel);
+  // 1 when createPanel makes panels of the class; null: it makes them all.
+  int (*makes)(const char* panelClass);
 };
 // Answers the table installed before; null installs none.
 ZYQ_API const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHooks* hooks);
@@ -34,6 +36,9 @@ ZYQ_API const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHo
 // Whether the panels can be made at all: the program that has them
 // installs their hooks.
 ZYQ_API int StylePanelsAvailable();
+// Whether a panel of the class can be made: the menu entries that open one
+// are greyed otherwise.
+ZYQ_API int StylePanelAvailable(const char* panelClass);
 
 // Each answers the panel shown or raised, or null.
 // The style-attribute chooser of the map's current vector layer, when that

@@ -60,7 +60,8 @@ void MapItem::BuildPopupMenu() {
   AddCommand(styles, "Popup7", "@@New", kNewRST);
   AddCommand(styles, "Popup7", "@@Load...", kLoadRST);
   AddSeparator(popup);
-  AddCommand(popup, "Popup8", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
+  AddCommand(popup, "Popup8", "@@Properties...", kProperties)
+      ->SetSensitive(PopupRuleHolds(this, kStylePanels) && StylePanelAvailable("MapPropertiesPanel"));
 }
 
 void MapItem::ActionWhenDoubleClicked() {
@@ -128,7 +129,8 @@ void AreaItem::BuildPopupMenu() {
   AddSeparator(popup);
   AddActionItem(popup, "ZoomOverviewArea", area);
   AddSeparator(popup);
-  AddCommand(popup, "Popup8a", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
+  AddCommand(popup, "Popup8a", "@@Properties...", kProperties)
+      ->SetSensitive(PopupRuleHolds(this, kStylePanels) && StylePanelAvailable("AreaPropertiesPanel"));
 }
 
 void AreaItem::ActionWhenDoubleClicked() {
@@ -156,7 +158,8 @@ void RstItem::BuildPopupMenu() {
   if (!popup) return;
   // The editor opens on a table with style data only.
   AddCommand(popup, "Popup1", "@RepEditMenuItem:Representation Editor...", kEditor)
-      ->SetSensitive(PopupRuleHolds(this, kStylePanels) && rst->GetREPStyleList());
+      ->SetSensitive(PopupRuleHolds(this, kStylePanels) && StylePanelAvailable("CRERepEditorPanel") &&
+                     rst->GetREPStyleList());
   AddCommand(popup, "Popup1a", "@SetAsMapDefault:Set As Map's Default", kSetDefault);
   AddSeparator(popup);
   AddCommand(popup, "Popup2", "@@Save", kSave)->SetSensitive(rst->IsModified() && rst->CanBeModified());
@@ -169,7 +172,8 @@ void RstItem::BuildPopupMenu() {
   AddCommand(popup, "Popup5", "@@Rename", kRename);
   AddCommand(popup, "Popup6", "@RemoveRST:Remove from Map", kRemove);
   AddSeparator(popup);
-  AddCommand(popup, "Popup7", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
+  AddCommand(popup, "Popup7", "@@Properties...", kProperties)
+      ->SetSensitive(PopupRuleHolds(this, kStylePanels) && StylePanelAvailable("RSTPropertiesPanel"));
 }
 
 void RstItem::ActionWhenDoubleClicked() {
@@ -226,7 +230,8 @@ void SymbolFileItem::BuildPopupMenu() {
       ->SetSensitive(set && set->modified && ARTSymbolFileCanBeModifiedUsingIndex(rst->GetREPStyleList(), index));
   AddCommand(popup, "Popup3", "@SaveAsLLL:Save As...", kSaveAs);
   AddSeparator(popup);
-  AddCommand(popup, "Popup5", "@@Properties...", kProperties)->SetSensitive(PopupRuleHolds(this, kStylePanels));
+  AddCommand(popup, "Popup5", "@@Properties...", kProperties)
+      ->SetSensitive(PopupRuleHolds(this, kStylePanels) && StylePanelAvailable("SymbolPropertiesPanel"));
 }
 
 void SymbolFileItem::RunCommand(int command) {

@@ -12,6 +12,7 @@
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
+#include "codedlayerfixture.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/rst.h"
@@ -24,7 +25,6 @@
 #include "panels/layerpanelfixture.h"
 #include "programstart.h"
 #include "projectfixture.h"
-#include "shapefilefixture.h"
 #include "wux/button.h"
 #include "wux/label.h"
 #include "wux/list.h"
@@ -260,29 +260,10 @@ TEST(RepCodeSelectionInTheWorkbench, TheViewPopupOpensTheChooserAndItsApplyCodes
     ASSERT_NE(programstart::StartOnNewImage(dir, 16, 12, 3), nullptr);
     auto* window = dynamic_cast<TYRNMainView*>(ViewerWindow());
     ASSERT_NE(window, nullptr);
-    TYRNMap* map = ViewerCurrentMap();
-    TYRNProject* project =
-        map ? dynamic_cast<TYRNProject*>(map->FindAncestorMatchingClassName("TYRNProject")) : nullptr;
-    ASSERT_NE(project, nullptr);
-    std::vector<int> segments;
-    const std::string path = shapefilefixture::WriteShapeFile(
-        dir, "squares.zyq", {{shapefilefixture::Square(0), shapefilefixture::Square(6)}}, &segments);
-    TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, map->GetCurrentArea(), path, segments[0]);
-    ASSERT_NE(layer, nullptr);
-    // The shapes keep their codes in a field of their own.
-    ASSERT_GE(GDBAddField(layer->GetGDBLayer(), "REPCode", 3, nullptr), 0);
-    LUTSetRepCodeField(layer->GetGDBLayer(), "REPCode");
-    auto* table = dynamic_cast<RST*>(map->FindRSTById(map->NewRST(1, 0, 1)));
-    ASSERT_NE(table, nullptr);
-    table->CreateGroup("Roads", 1, 0);
-    ASSERT_NE(table->CreateDefaultREPStyle("10", 1, -1, 0), nullptr);
-    table->AddPart(table->GetREPCodeByKey("10"), REPCreateLineSolidPart(8, nullptr, 1.0, 0, 0, 0), 0);
-    layer->SetRST(table);
-    project->SetActiveObject(layer);
-    programstart::Settle();
-    const std::vector<int> ids = shapefilefixture::ShapeIds(layer->GetGDBLayer());
-    ASSERT_EQ(ids.size(), 2u);
-    layer->GetSelection()->SetShapes(&ids[1], 1);
+    codedlayerfixture::CodedLayer coded;
+    coded.Make(dir, ViewerCurrentMap(), {{"10", "Road"}}, 1);
+    if (::testing::Test::HasFatalFailure()) return;
+    TYRNMapVectorLayer* layer = coded.layer;
 
     auto choose = [&] {
       WUXPopupItem* popup = window->BuildViewPopup();
@@ -322,10 +303,8 @@ TEST(RepCodeSelectionInTheWorkbench, TheViewPopupOpensTheChooserAndItsApplyCodes
     apply->Activate();
     programstart::Settle();
     EXPECT_STREQ(layer->GetDrawingRepCode(), "10");
-    const char* given = LUTGetRepCode2(layer->GetGDBLayer(), ids[1]);
-    EXPECT_STREQ(given ? given : "", "10");
-    const char* kept = LUTGetRepCode2(layer->GetGDBLayer(), ids[0]);
-    EXPECT_STRNE(kept ? kept : "", "10") << "an unselected shape took the code";
+    EXPECT_EQ(coded.CodeOf(1), "10");
+    EXPECT_NE(coded.CodeOf(0), "10") << "an unselected shape took the code";
   });
 }
 
