@@ -19,6 +19,7 @@
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/containers.h"
+#include "base/xom/dispatcher.h"
 #include "cv/app/appevents.h"
 #include "cv/app/mapevents.h"
 #include "cv/mapmodel/mapvectorlayer.h"
