@@ -8,13 +8,19 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/low/nls.h"
+#include "base/omxrst/repbuilders.h"
+#include "base/omxrst/rsttable.h"
+#include "base/omxrst/tkvlut.h"
 #include "cv/mapmodel/maplayerfactory.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/zoomscaletab.h"
 #include "cv/viewer/maplayertreeitems.h"
 #include "cv/viewer/projectview.h"
@@ -265,6 +271,52 @@ TEST(VectorLayerPanel, TheZoomPageChecksTheTypedRange) {
     EXPECT_EQ(panel->GetTabs()->GetSelectedTabIndex(), 1);
     panel->DestroyNow();
     WUXSetDialogShower(nullptr);
+  });
+}
+
+// Embed copies the style that draws each shape into the layer's own table
+// under the shape's id and keeps the layer's colour in the file; Clear
+// empties the table again.
+TEST(VectorLayerPanel, EmbedKeepsEachShapesDrawnStyleUnderItsIdAndClearDropsThem) {
+  IN_FRESH_PROCESS([] {
+    Scene scene;
+    ASSERT_TRUE(scene.Start());
+    TYRNMapVectorLayer* layer = RoadsLayer(scene);
+    ASSERT_NE(layer, nullptr);
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    ASSERT_GE(GDBAddField(gdb, "REPCode", 3, nullptr), 0);
+    LUTSetRepCodeField(gdb, "REPCode");
+    std::vector<int> ids;
+    for (double x : {0.0, 6.0}) {
+      const GDBVertex line[] = {{x, 0, 0}, {x + 5, 5, 0}};
+      ids.push_back(GDBCreateShape(gdb, -1));
+      GDBSetVertices(gdb, ids.back(), 2, line);
+      LUTSetRepCode(gdb, ids.back(), "10");
+    }
+    TYRNMap* map = layer->GetMap();
+    auto* table = dynamic_cast<RST*>(map->FindRSTById(map->NewRST(1, 0, 1)));
+    ASSERT_NE(table, nullptr);
+    table->CreateGroup("Roads", 1, 0);
+    ASSERT_NE(table->CreateDefaultREPStyle("10", 1, -1, 0), nullptr);
+    table->AddPart(table->GetREPCodeByKey("10"), REPCreateLineSolidPart(8, nullptr, 1.0, 0, 0, 0), 0);
+    layer->SetRST(table);
+    programstart::Settle();
+    VLayerPropertiesPanel* panel = Open(layer);
+    ASSERT_NE(panel, nullptr);
+    Press(panel, "ApplyPermB");
+    RSTAbstract* own = layer->GetRST(1);
+    ASSERT_NE(own, nullptr);
+    for (int id : ids) {
+      SCOPED_TRACE(id);
+      ARTStyle_t* style = own->GetStyleByKey(std::to_string(id).c_str());
+      ASSERT_NE(style, nullptr);
+      EXPECT_EQ(own->GetNumOfParts(style), 1);
+    }
+    const char* colour = GDBFetchMetaDataEntry(GDBLayer2fp(gdb), 116, gdb->nSegment, "DEFAULT_COLOR");
+    EXPECT_EQ(std::string(colour ? colour : "").rfind("R:", 0), 0u) << (colour ? colour : "none");
+    Press(panel, "ClearPermB");
+    for (int id : ids) EXPECT_EQ(own->GetStyleByKey(std::to_string(id).c_str()), nullptr) << id;
+    panel->DestroyNow();
   });
 }
 
