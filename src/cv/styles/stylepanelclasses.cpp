@@ -2,11 +2,14 @@
 #include <strings.h>
 
 #include "base/omxrst/rsttable.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/mappropertiespanel.h"
 #include "cv/panels/rstpropertiespanel.h"
 #include "cv/panels/symbolpropertiespanel.h"
+#include "cv/panels/vlayerpanel.h"
+#include "cv/styles/repcodepanel.h"
 #include "cv/styles/stylepanels.h"
 #include "wux/window.h"
 
@@ -27,6 +30,23 @@ TYRNObject* MakeSymbolProperties(WUXParent* parent, TYRNObject* object, const ch
   return rst ? new SymbolPropertiesPanel(rst, index, parent, title) : nullptr;
 }
 
+TYRNObject* MakeRepCodeSelection(WUXParent* parent, TYRNObject* object, const char* title, int, const char*) {
+  auto* map = dynamic_cast<TYRNMap*>(object);
+  return map ? new RepCodeSelection(map, parent, title, nullptr, 0) : nullptr;
+}
+
+// One panel per layer: a second opening raises it, on the tab asked for.
+TYRNObject* MakeVectorLayerProperties(WUXParent* parent, TYRNObject* object, const char* title, int,
+                                      const char* tab) {
+  auto* layer = dynamic_cast<TYRNMapVectorLayer*>(object);
+  VLayerPropertiesPanel* panel = layer ? FindOrMakeVectorLayerPropertiesPanel(layer, parent, title, nullptr) : nullptr;
+  if (panel && tab) {
+    panel->Popup();
+    panel->SelectTab(tab);
+  }
+  return panel;
+}
+
 struct PanelClass {
   const char* name;
   TYRNObject* (*make)(WUXParent* parent, TYRNObject* object, const char* title, int index, const char* tab);
@@ -36,6 +56,8 @@ const PanelClass kPanelClasses[] = {
     {"MapPropertiesPanel", MakeMapProperties},
     {"RSTPropertiesPanel", MakeRSTProperties},
     {"SymbolPropertiesPanel", MakeSymbolProperties},
+    {"RepCodeSelection", MakeRepCodeSelection},
+    {"VectorLayerPropertiesPanel", MakeVectorLayerProperties},
 };
 
 const PanelClass* Find(const char* name) {

@@ -5,6 +5,7 @@
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
+#include "base/low/nls.h"
 #include "base/omxrst/rstevents.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -20,11 +21,13 @@
 #include "cv/mapmodel/layervisitor.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/shapeevents.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/maplayerpanel.h"
+#include "cv/panels/vlayerpanel.h"
 #include "cv/viewer/clipboardcommands.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/treepopups.h"
@@ -467,6 +470,10 @@ void TYRNMapLayerTI::BuildPopupMenu() {
 }
 
 void TYRNMapLayerTI::OpenProperties() {
+  if (auto* vector = dynamic_cast<TYRNMapVectorLayer*>(layer)) {
+    ShowVectorLayerPropertiesPanel(vector, GetTree(), NLSLookup("@VectorProp:Vector Layer Properties"), nullptr);
+    return;
+  }
   if (layer) OpenMapLayerProperties(layer, GetTree());
 }
 

@@ -393,17 +393,19 @@ TEST(MapLayerPanel, TheLayerRowsPropertiesEntryOpensThePanelOfItsKind) {
       ASSERT_NE(entry, nullptr);
       entry->SendEvent(new WUXSelectEvent);
       programstart::Settle();
+      // A vector layer has a panel of its own.
+      const bool raster = layer == scene.rgb;
       const std::string title =
-          std::string(NLSLookup("@LayerPropertiesTitle:Layer Properties:")) + " " + layer->GetDescription();
+          raster ? std::string(NLSLookup("@LayerPropertiesTitle:Layer Properties:")) + " " + layer->GetDescription()
+                 : std::string(NLSLookup("@VectorProp:Vector Layer Properties"));
       WUXWindow* window = PanelWindow(tree, title);
       ASSERT_NE(window, nullptr) << title;
       EXPECT_TRUE(window->IsShowing());
-      auto* description = dynamic_cast<WUXTextField*>(Find(window, "DescTF"));
+      auto* description = dynamic_cast<WUXTextField*>(Find(window, raster ? "DescTF" : "VLYRPropGeneralDescTF"));
       ASSERT_NE(description, nullptr);
       EXPECT_STREQ(description->GetText(), layer->GetDescription());
-      const bool raster = layer == scene.rgb;
       EXPECT_EQ(Find(window, "DisplayTabA") != nullptr, raster);
-      EXPECT_EQ(Find(window, "SelectableCB") != nullptr, !raster);
+      EXPECT_EQ(Find(window, "VLYRPropGeneralSelectableCB") != nullptr, !raster);
       auto* cancel = dynamic_cast<WUXButton*>(Find(window, "PropCancelB"));
       ASSERT_NE(cancel, nullptr);
       cancel->Activate();

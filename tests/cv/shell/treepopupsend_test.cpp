@@ -471,7 +471,7 @@ std::vector<Step> Table() {
       Does("vector layer", {"Copy"}, [] { return true; }),
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Renames("vector layer", {"Rename"}),
-      Opens("vector layer", {"Properties..."}, "Layer Properties: *"),
+      Opens("vector layer", {"Properties..."}, "Vector Layer Properties"),
       Does("other vector layer", {"Cut"}, Grew("vector layer", -1), Count("vector layer")),
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Does("other vector layer", {"Remove Layer"}, Grew("vector layer", -1), Count("vector layer")),
