@@ -10,6 +10,7 @@
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/repbuilders.h"
+#include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
 #include "codedlayerfixture.h"
