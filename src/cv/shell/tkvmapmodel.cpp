@@ -78,6 +78,7 @@
 #include "cv/styles/labelfiles.h"
 #include "cv/styles/labelobserver.h"
 #include "cv/styles/labelplacement.h"
+#include "cv/styles/repeditorpanel.h"
 #include "cv/viewer/gpstool.h"
 #include "cv/viewer/layoutgridpanel.h"
 #include "cv/viewer/namedregion.h"
@@ -432,6 +433,9 @@ void TKVAppInstallMapModel() {
       TYRNSetViewerPanelHooks(&panels);
     }
   }
+  // The viewer's "EditRST" and the trees' representation entries open the
+  // representation editor window.
+  CREInstallRepEditorPanel();
   // New layers kept when the project closes, and layers saved from the
   // attribute tables, are written where the user names in the save-as
   // panel; a panel a test installed stays.

@@ -472,6 +472,8 @@ std::vector<Step> Table() {
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Renames("vector layer", {"Rename"}),
       Opens("vector layer", {"Properties..."}, "Layer Properties: *"),
+      // The scene's layer has no style table of its own to edit.
+      Greyed("vector layer", {"Representation Editor..."}),
       Does("other vector layer", {"Cut"}, Grew("vector layer", -1), Count("vector layer")),
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Does("other vector layer", {"Remove Layer"}, Grew("vector layer", -1), Count("vector layer")),
