@@ -982,6 +982,12 @@ void RaisePanel(TYRNObject* panel) {
     gFormerPanels.raise(panel);
 }
 
+int Provides(const char* panelClass) {
+  if (panelClass && !std::strcmp(panelClass, "CRERepEditorPanel")) return 1;
+  if (!gFormerPanels.createPanel) return 0;
+  return !gFormerPanels.provides || gFormerPanels.provides(panelClass);
+}
+
 }  // namespace
 
 void CREInstallRepEditorPanel() {
@@ -992,6 +998,6 @@ void CREInstallRepEditorPanel() {
     return;
   }
   gFormerPanels = former ? *former : TYRNStylePanelHooks{};
-  gPanels = {CreatePanel, ShowPanel, RaisePanel};
+  gPanels = {CreatePanel, ShowPanel, RaisePanel, Provides};
   TYRNSetStylePanelHooks(&gPanels);
 }

@@ -58,7 +58,11 @@ const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHooks* hoo
   return former;
 }
 
-int StylePanelsAvailable() { return gHooks->createPanel != nullptr; }
+int StylePanelAvailable(const char* panelClass) {
+  return gHooks->createPanel != nullptr && (!gHooks->provides || gHooks->provides(panelClass));
+}
+
+int StylePanelsAvailable() { return StylePanelAvailable(nullptr); }
 
 TYRNObject* OpenRepCodeSelection(TYRNMap* map, WUXParent* parent) {
   if (!map || map->GetAreaCount() < 1) return nullptr;

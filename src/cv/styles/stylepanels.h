@@ -28,6 +28,9 @@ struct TYRNStylePanelHooks {
                              int index, const char* tab);
   void (*show)(TYRNObject* panel);
   void (*raise)(TYRNObject* panel);
+  // 1 when createPanel makes panels of the class; a null class asks for
+  // every class. A null entry: every class.
+  int (*provides)(const char* panelClass);
 };
 // Answers the table installed before; null installs none.
 ZYQ_API const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHooks* hooks);
@@ -35,6 +38,8 @@ ZYQ_API const TYRNStylePanelHooks* TYRNSetStylePanelHooks(const TYRNStylePanelHo
 // Whether the panels can be made at all: the program that has them
 // installs their hooks.
 ZYQ_API int StylePanelsAvailable();
+// Whether the panel of that one class can be made.
+ZYQ_API int StylePanelAvailable(const char* panelClass);
 
 // Each answers the panel shown or raised, or null.
 // The style-attribute chooser of the map's current vector layer, when that

@@ -156,7 +156,7 @@ void RstItem::BuildPopupMenu() {
   if (!popup) return;
   // The editor opens on a table with style data only.
   AddCommand(popup, "Popup1", "@RepEditMenuItem:Representation Editor...", kEditor)
-      ->SetSensitive(PopupRuleHolds(this, kStylePanels) && rst->GetREPStyleList());
+      ->SetSensitive(PopupRuleHolds(this, "RepEditorAvailable") && rst->GetREPStyleList());
   AddCommand(popup, "Popup1a", "@SetAsMapDefault:Set As Map's Default", kSetDefault);
   AddSeparator(popup);
   AddCommand(popup, "Popup2", "@@Save", kSave)->SetSensitive(rst->IsModified() && rst->CanBeModified());

@@ -487,7 +487,7 @@ std::vector<Step> Table() {
       Renames("raster layer", {"Rename"}),
       Opens("raster layer", {"Properties..."}, "Layer Properties: *"),
       // The style table's row.
-      Greyed("style table", {"Representation Editor..."}),
+      Opens("style table", {"Representation Editor..."}, "Representation Editor - *"),
       Does("style table", {"Set As Map's Default"},
            [] { return StyleTable() && MainMap()->GetDefaultRSTId() == StyleTable()->GetRSTIndex(); }),
       Opens("style table", {"Save"}, "Save as "),
