@@ -134,11 +134,14 @@ void CRERSTContentTab::Activate(int announce) {
     user = GetUserRST();
   }
   if (!tables.empty() && user) {
-    if (top) {
-      DestroyEntries();
-    } else {
-      top = new CRERepresentationEntry(this, user);
+    if (top) DestroyEntries();
+    // The editor may swap its user table for another (a new working copy):
+    // the top bag stands for the user table it was made on.
+    if (top && top->GetRST() != user) {
+      top->DestroyNow();
+      top = nullptr;
     }
+    if (!top) top = new CRERepresentationEntry(this, user);
     root = new CRERootTreeItem(tree, top);
     BuildRepresentation(user);
     BuildSymbology(user);

@@ -81,7 +81,7 @@ TYRNObject* OpenRepresentationEditor(TYRNViewWindow* window, RSTAbstract* rst) {
 TYRNObject* OpenLayerRepresentationEditor(TYRNViewWindow* window, TYRNMapLayer* layer) {
   RSTAbstract* rst = layer ? layer->GetRST(0) : nullptr;
   if (!rst) return nullptr;
-  return OpenOnce("CRERepEditorPanel", layer, nullptr, ToolkitWindow(window), rst, nullptr, -1, nullptr);
+  return OpenOnce("CRERepEditorPanel", layer, nullptr, ToolkitWindow(window), layer, nullptr, -1, nullptr);
 }
 
 TYRNObject* OpenSymbolEditor(WUXParent* parent, RSTAbstract* rst, int index) {

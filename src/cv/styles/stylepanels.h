@@ -18,7 +18,8 @@ class WUXParent;
 // entry leaves the panel out.
 struct TYRNStylePanelHooks {
   // The panel of that class for the object, not yet shown: "RepCodeSelection"
-  // (a map), "CRERepEditorPanel" (a style table), "SYMEdit" (a style table
+  // (a map), "CRERepEditorPanel" (a style table, or a
+  // layer with its current table), "SYMEdit" (a style table
   // and its symbol file index), "MapPropertiesPanel" (a map),
   // "AreaPropertiesPanel" (an area), "RSTPropertiesPanel" (a style table),
   // "SymbolPropertiesPanel" (a style table and index) and

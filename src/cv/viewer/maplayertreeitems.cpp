@@ -21,6 +21,7 @@
 #include "cv/mapmodel/layervisitor.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mapthematiclayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/shapeevents.h"
@@ -28,6 +29,7 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/maplayerpanel.h"
 #include "cv/panels/vlayerpanel.h"
+#include "cv/styles/stylepanels.h"
 #include "cv/viewer/clipboardcommands.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/treepopups.h"
@@ -450,7 +452,7 @@ int TYRNGunsFromOneFile(const TYRNMapLayer* layer) {
 
 namespace {
 
-enum LayerCommand { kRenameRow, kAllVisible, kNoneVisible, kProperties };
+enum LayerCommand { kRenameRow, kAllVisible, kNoneVisible, kProperties, kRepresentationEditor };
 
 }  // namespace
 
@@ -466,6 +468,11 @@ void TYRNMapLayerTI::BuildPopupMenu() {
   if (!layer || !GetTree()) return;
   if (!NewTreePopup(this, popupMenu, GetTree(), "TYRNMapLayerTIPopup")) return;
   BuildPopupMenu(popupMenu, 1);
+  // Vector and thematic layers draw through a style table of their own,
+  // which the representation editor edits.
+  if (dynamic_cast<TYRNMapVectorLayer*>(layer) || dynamic_cast<TYRNMapThematicLayer*>(layer))
+    AddCommand(popupMenu, "Popup1", "@RepEditMenuItem:Representation Editor...", kRepresentationEditor)
+        ->SetSensitive(layer->GetRST(0) != nullptr && PopupRuleHolds(this, "RepEditorAvailable"));
   AddCommand(popupMenu, "PropertiesPI", "@@Properties...", kProperties);
 }
 
@@ -501,6 +508,9 @@ void TYRNMapLayerTI::RunCommand(int command) {
       break;
     case kProperties:
       OpenProperties();
+      break;
+    case kRepresentationEditor:
+      OpenLayerRepresentationEditor(GetViewWindow(), layer);
       break;
     case kAllVisible:
     case kNoneVisible:

@@ -472,6 +472,8 @@ std::vector<Step> Table() {
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Renames("vector layer", {"Rename"}),
       Opens("vector layer", {"Properties..."}, "Vector Layer Properties"),
+      // The scene's layer has no style table of its own to edit.
+      Greyed("vector layer", {"Representation Editor..."}),
       Does("other vector layer", {"Cut"}, Grew("vector layer", -1), Count("vector layer")),
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Does("other vector layer", {"Remove Layer"}, Grew("vector layer", -1), Count("vector layer")),
@@ -485,7 +487,7 @@ std::vector<Step> Table() {
       Renames("raster layer", {"Rename"}),
       Opens("raster layer", {"Properties..."}, "Layer Properties: *"),
       // The style table's row.
-      Greyed("style table", {"Representation Editor..."}),
+      Opens("style table", {"Representation Editor..."}, "Representation Editor - *"),
       Does("style table", {"Set As Map's Default"},
            [] { return StyleTable() && MainMap()->GetDefaultRSTId() == StyleTable()->GetRSTIndex(); }),
       Opens("style table", {"Save"}, "Save as "),

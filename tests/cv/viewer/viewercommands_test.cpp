@@ -1290,7 +1290,7 @@ void StyleCommandsOpenTheStylePanels(TYRNProject* project, TYRNMapLayer* shown, 
   const std::vector<Case> cases = {
       {"chooser", [] { FreeValueNode(Command("SetRepCode")); }, "RepCodeSelection", [&] { return map; }, false},
       {"chooser again", [] { FreeValueNode(Command("SetRepCode")); }, "RepCodeSelection", nullptr, true},
-      {"layer's editor", editRST(styled), "CRERepEditorPanel", [&] { return table; }, false},
+      {"layer's editor", editRST(styled), "CRERepEditorPanel", [&] { return styled; }, false},
       {"layer's editor again", editRST(styled), "CRERepEditorPanel", nullptr, true},
       // The table while its layer is the active one: that layer's editor.
       {"table through its layer", editRST(table), "CRERepEditorPanel", nullptr, true},
@@ -1300,8 +1300,11 @@ void StyleCommandsOpenTheStylePanels(TYRNProject* project, TYRNMapLayer* shown, 
        [&] {
          for (int i = 0; i < shown->GetArea()->GetChildCount(); ++i)
            if (auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(shown->GetArea()->GetChild(i)))
-             if (thematic->GetSourceLayer() == bitmap) classes = thematic->GetRST(0);
-         return classes;
+             if (thematic->GetSourceLayer() == bitmap) {
+               classes = thematic->GetRST(0);
+               return static_cast<TYRNObject*>(thematic);
+             }
+         return static_cast<TYRNObject*>(nullptr);
        },
        false},
       {"style file", editRST(entry), "CRERepEditorPanel",
