@@ -131,7 +131,7 @@ void SSFRSelect::Build() {
   auto* replaceOne = new WUXButton(buttons, "RAReplace", wuxText, "@@Replace", wuxEnd);
   auto* replaceAll = new WUXButton(buttons, "RAReplaceAll", wuxText, "@ReplaceAll:Replace all", wuxEnd);
   replaceButton = replaceOne;
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, replaceFind, wuxElement, replaceOne, wuxElement, replaceAll,
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, replaceFind, wuxElement, replaceOne, wuxElement, replaceAll,
                  wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, replaceMain, wuxElement, buttons, wuxEnd);
   for (WUXElement* b : {static_cast<WUXElement*>(replaceFind), static_cast<WUXElement*>(replaceOne),

@@ -449,7 +449,7 @@ void TDSelect::Build(const char* title) {
     actions.AddPtr(wuxElement, button);
   }
   WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, actions);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, tableArea, wuxElement, addRemoveArea, wuxElement, fieldArea,
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, tableArea, wuxElement, addRemoveArea, wuxElement, fieldArea,
                  wuxElement, geomArea, wuxEnd);
 
   for (WUXElement* e : std::initializer_list<WUXElement*>{defaultBox, noDataField, readOnlyMenu, justificationMenu,

@@ -303,11 +303,11 @@ void TYRNClassifyPanel::Build() {
                  wuxElement, regionMenu, wuxEnd);
   regionLabel->SetSensitive(0);
   regionMenu->SetSensitive(0);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, supervisedRM, wuxElement, unsupervisedRM, wuxEnd);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, GetControl("WithMaxCheckBox"), wuxElement,
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, supervisedRM, wuxElement, unsupervisedRM, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, GetControl("WithMaxCheckBox"), wuxElement,
                  GetControl("WithNullCheckBox"), wuxElement, table, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, algorithm, wuxElement, params, wuxEnd);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, algorithm, wuxElement, optionsArea, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, algorithm, wuxElement, optionsArea, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, actions);
   WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, main, wuxEnd);
   window->AddCallback(WUXCloseRequestEvent::Code, ControlCB, EvImmediate, nullptr, this);

@@ -110,7 +110,7 @@ void JMSClassListInitPanel::Build() {
   channelLines = new WUXList(channelArea, "CILInitChanFileST", wuxHeightInChars, 5, wuxEnd);
   listen(channelLines, WUXSelectEvent::Code);
   channelTable = new TYRNYXTClassListTable(channelArea, "CILInitChanFileCLT", wuxXSize, 400, wuxYSize, 150);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, channelButton, wuxElement, channelLabel, wuxElement, channelLines,
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, channelButton, wuxElement, channelLabel, wuxElement, channelLines,
                  wuxElement, channelTable, wuxEnd);
   auto* textArea = new WUXArea(tabs, "CILInitTextFileA", wuxText, "@CILInit-CILInitTextFileA:Text File", wuxEnd);
   auto* textButton =
@@ -119,7 +119,7 @@ void JMSClassListInitPanel::Build() {
   textLabel = new WUXLabel(textArea, "CILInitTextFileL", wuxText, kNoneSelected, wuxWidthInChars, 30, wuxEnd);
   textBlock = new WUXTextBlock(textArea, "CILInitTextFileTB", wuxHeightInChars, 5, wuxEnd);
   textTable = new TYRNYXTClassListTable(textArea, "CILInitTextFileCLT", wuxXSize, 400, wuxYSize, 150);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, textButton, wuxElement, textLabel, wuxElement, textBlock,
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, textButton, wuxElement, textLabel, wuxElement, textBlock,
                  wuxElement, textTable, wuxEnd);
   overwriteBox = new WUXCheckBox(window, "CILInitInitTypeCB", wuxText,
                                  "@CILInit-CILInitInitTypeCB:Overwrite existing classes", wuxEnd);
@@ -130,7 +130,7 @@ void JMSClassListInitPanel::Build() {
     listen(button, WUXSelectEvent::Code);
     actions.AddPtr(wuxElement, button);
   }
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, tabs, wuxElement, overwriteBox, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, tabs, wuxElement, overwriteBox, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, actions);
   for (int code : {static_cast<int>(WUXCloseRequestEvent::Code), static_cast<int>(WUXPopdownEvent::Code)})
     listen(window, code);

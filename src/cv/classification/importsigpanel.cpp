@@ -61,7 +61,7 @@ JMSImportSigPanel::JMSImportSigPanel(TYRNClassInfo* c, TYRNSession* s)
     auto* text = new WUXLabel(window, "JMS_ImportLabel:Label", wuxText, label, wuxEnd);
     list = new WUXList(window, "ImpSigL", wuxHeightInChars, 10, wuxWidthInChars, 30, wuxEnd);
     list->AddCallback(WUXDoubleButtonPressEvent::Code, ControlCB, EvImmediate, nullptr, this);
-    WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, text, wuxElement, list, wuxEnd);
+    WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, text, wuxElement, list, wuxEnd);
     WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, actions);
     window->AddCallback(WUXPopdownEvent::Code, ControlCB, EvImmediate, nullptr, this);
   }

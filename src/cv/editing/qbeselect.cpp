@@ -599,7 +599,7 @@ void QBESelect::BuildQBEDialog() {
   auto* andOrArea = new WUXArea(rightArea, "QBEAndOrA", wuxEnd);
   connectiveRadio = new WUXRadioManager(andOrArea, "QBEAndOrRM", wuxTokenString, "@@AND|@@OR", wuxEnd);
   connectiveRadio->SetSelection(kAnd, 0, 0);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, valueList, wuxElement, andOrArea, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, valueList, wuxElement, andOrArea, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, attributeLabel, wuxElement, attributeList, wuxElement, dummy,
                  wuxElement, operatorMenu, wuxElement, radioArea, wuxElement, rightArea, wuxEnd);
   listen(attributeList, WUXSelectEvent::Code);
@@ -615,8 +615,8 @@ void QBESelect::BuildQBEDialog() {
   builderText = new WUXTextField(statementArea, "QBEBuildStatementText", wuxHintText,
                                  "@StatementBuilder:Statement Builder", wuxEnd);
   statementList = new WUXList(statementArea, "QBEStatementList", wuxHintText, "@StatementList:Statement List", wuxEnd);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, statementLabel, wuxElement, builderText, wuxElement, statementList,
-                 wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, statementLabel, wuxElement, builderText, wuxElement,
+                 statementList, wuxEnd);
   auto* buttonArea = new WUXArea(bottomArea, "QBEButtonA", wuxEnd);
   struct ButtonSpec {
     const char *name, *text, *hint;
@@ -631,7 +631,7 @@ void QBESelect::BuildQBEDialog() {
     listen(button, WUXSelectEvent::Code);
     column.AddPtr(wuxElement, button);
   }
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, column);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, column);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, statementArea, wuxElement, buttonArea, wuxEnd);
   listen(builderText, WUXSelectEvent::Code);
   listen(statementList, WUXDoubleButtonPressEvent::Code);
@@ -653,7 +653,8 @@ void QBESelect::BuildQBEDialog() {
   saveAsButton = made[2];
   for (WUXButton* b : {okButton, saveButton, saveAsButton}) b->SetSensitive(0);
   WUXArrangeGrid(WUXOHorizontal, 5, 0, 0, row);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, equationArea, wuxElement, mainArea, wuxElement, bottomArea, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, equationArea, wuxElement, mainArea, wuxElement, bottomArea,
+                 wuxEnd);
   for (int code : {static_cast<int>(WUXCloseRequestEvent::Code), static_cast<int>(WUXPopdownEvent::Code),
                    static_cast<int>(WUXGeometryEvent::Code), static_cast<int>(WUXPopupEvent::Code),
                    static_cast<int>(WObjectDestroyEvent::Code)})
@@ -820,7 +821,7 @@ void QBESelect::PromptEquationName() {
     promptField = new WUXTextField(prompt, "InputTF", wuxEnd);
     auto* accept = new WUXButton(prompt, "AcceptB", wuxText, "@@Accept", wuxEnd);
     auto* cancel = new WUXButton(prompt, "CancelB", wuxText, "@@Cancel", wuxEnd);
-    WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, label, wuxElement, promptField, wuxEnd);
+    WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, label, wuxElement, promptField, wuxEnd);
     for (XOMEvObject* e :
          {static_cast<XOMEvObject*>(accept), static_cast<XOMEvObject*>(cancel), static_cast<XOMEvObject*>(promptField)})
       e->AddCallback(WUXSelectEvent::Code, PromptCB, EvImmediate, nullptr, this);

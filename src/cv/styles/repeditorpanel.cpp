@@ -948,4 +948,3 @@ void CRERepEditorPanel::DialogCB(XOMEvent* event) {
     dialog->Destroy();
   }
 }
-

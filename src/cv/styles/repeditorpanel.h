@@ -157,4 +157,3 @@ class ZYQ_API CRERepEditorPanel : public TYRNObject {
   TYRNObject* advancedDialog = nullptr;
   int closing = 0;
 };
-

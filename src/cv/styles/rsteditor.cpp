@@ -144,7 +144,7 @@ RSTEditor::RSTEditor(WUXParent* parent, const char* name, RSTAbstract* rst, int 
   parameters->SetContainerMode(1);
   parameters->ShowHeadings(1, 1);
   parameters->AddCallback(YXTCellChangeEvent::Code, ControlCB, EvImmediate, this, parameters);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, top, wuxElement, definition, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, top, wuxElement, definition, wuxEnd);
   SetTable(rst);
   if (table && code == -1) {
     ARTStyle_t* first = table->GetFirstStyle();

@@ -63,7 +63,7 @@ CREFileChooserArea::CREFileChooserArea(WUXParent* parent, const char* name, RSTA
   browse = new WUXButton(buttonArea, "FileChooserB", wuxText, NLSLookup("@@Browse..."), wuxEnd);
   remove = new WUXButton(buttonArea, "FileRemoveB", wuxText, NLSLookup("@@Remove"), wuxEnd);
   remove->SetSensitive(0);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, title, wuxElement, treeArea, wuxElement, buttonArea, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, title, wuxElement, treeArea, wuxElement, buttonArea, wuxEnd);
   AddCallback(YXTUpdateEvent::Code, UpdateCB, EvLow, this, nullptr);
   Rebuild();
 }
@@ -224,7 +224,7 @@ CREStylePreviewArea::CREStylePreviewArea(WUXParent* parent, const char* name, RS
   zoomOut = new WUXButton(buttons, "PreviewZoomOutB", wuxText, NLSLookup("@Zoom_Out:ZoomOut"), wuxEnd);
   zoomIn->AddCallback(WUXSelectEvent::Code, ButtonCB, EvImmediate, this, zoomIn);
   zoomOut->AddCallback(WUXSelectEvent::Code, ButtonCB, EvImmediate, this, zoomOut);
-  WUXArrangeGrid(WUXOVertical, 1, 0, 0, wuxElement, display, wuxElement, buttons, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, display, wuxElement, buttons, wuxEnd);
 }
 
 CREStylePreviewArea::~CREStylePreviewArea() {

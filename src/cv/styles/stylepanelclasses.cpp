@@ -2,6 +2,7 @@
 #include <strings.h>
 
 #include "base/omxrst/rsttable.h"
+#include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -10,6 +11,7 @@
 #include "cv/panels/symbolpropertiespanel.h"
 #include "cv/panels/vlayerpanel.h"
 #include "cv/styles/repcodepanel.h"
+#include "cv/styles/repeditorpanel.h"
 #include "cv/styles/stylepanels.h"
 #include "wux/window.h"
 
@@ -36,8 +38,7 @@ TYRNObject* MakeRepCodeSelection(WUXParent* parent, TYRNObject* object, const ch
 }
 
 // One panel per layer: a second opening raises it, on the tab asked for.
-TYRNObject* MakeVectorLayerProperties(WUXParent* parent, TYRNObject* object, const char* title, int,
-                                      const char* tab) {
+TYRNObject* MakeVectorLayerProperties(WUXParent* parent, TYRNObject* object, const char* title, int, const char* tab) {
   auto* layer = dynamic_cast<TYRNMapVectorLayer*>(object);
   VLayerPropertiesPanel* panel = layer ? FindOrMakeVectorLayerPropertiesPanel(layer, parent, title, nullptr) : nullptr;
   if (panel && tab) {
@@ -45,6 +46,14 @@ TYRNObject* MakeVectorLayerProperties(WUXParent* parent, TYRNObject* object, con
     panel->SelectTab(tab);
   }
   return panel;
+}
+
+// On a layer the editor edits the layer's table and its special fields.
+TYRNObject* MakeRepEditor(WUXParent* parent, TYRNObject* object, const char*, int, const char*) {
+  if (auto* layer = dynamic_cast<TYRNMapLayer*>(object))
+    return new CRERepEditorPanel(parent, layer->GetRST(0), 0, layer);
+  if (auto* table = dynamic_cast<RSTAbstract*>(object)) return new CRERepEditorPanel(parent, table, 0, nullptr);
+  return nullptr;
 }
 
 struct PanelClass {
@@ -58,6 +67,7 @@ const PanelClass kPanelClasses[] = {
     {"SymbolPropertiesPanel", MakeSymbolProperties},
     {"RepCodeSelection", MakeRepCodeSelection},
     {"VectorLayerPropertiesPanel", MakeVectorLayerProperties},
+    {"CRERepEditorPanel", MakeRepEditor},
 };
 
 const PanelClass* Find(const char* name) {
@@ -73,12 +83,24 @@ TYRNObject* CreatePanel(const char* panelClass, WUXParent* parent, TYRNObject* o
 }
 
 void ShowPanel(TYRNObject* panel) {
-  if (auto* shown = dynamic_cast<Panel*>(panel)) shown->Popup();
+  if (auto* editor = dynamic_cast<CRERepEditorPanel*>(panel))
+    editor->Show(0);
+  else if (auto* shown = dynamic_cast<Panel*>(panel))
+    shown->Popup();
+}
+
+void RaisePanel(TYRNObject* panel) {
+  auto* editor = dynamic_cast<CRERepEditorPanel*>(panel);
+  if (!editor) {
+    ShowPanel(panel);
+    return;
+  }
+  if (editor->GetWindow()) editor->GetWindow()->ZOrderPromote(0);
 }
 
 int Offers(const char* panelClass) { return Find(panelClass) != nullptr; }
 
-const TYRNStylePanelHooks kProgramPanels = {CreatePanel, ShowPanel, ShowPanel, Offers};
+const TYRNStylePanelHooks kProgramPanels = {CreatePanel, ShowPanel, RaisePanel, Offers};
 
 }  // namespace
 
