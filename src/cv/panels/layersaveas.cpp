@@ -569,10 +569,11 @@ void LYRSaveAsEntry::SetProgress(WUXElement* monitor, int parts, double done) {
   gProgress.done = done;
 }
 
+// The transfer takes 0 for a cancel: a save without a monitor goes on,
+// one with a monitor stops when the user cancels there.
 int LYRSaveAsEntry::TransferProgress(double fraction, const char* text, void*) {
-  if (!gProgress.monitor) return 0;
-  WUXMonitorProgress(fraction / gProgress.parts + gProgress.done, text, gProgress.monitor);
-  return 1;
+  if (!gProgress.monitor) return 1;
+  return WUXMonitorProgress(fraction / gProgress.parts + gProgress.done, text, gProgress.monitor);
 }
 
 void LYRSaveAsEntry::MaskUnselectedPixels(int width, int height, int elementType, void* pixels,

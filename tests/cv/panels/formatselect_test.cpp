@@ -10,6 +10,10 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/layersaveas.h"
 #include "cv/viewer/optionseditorpanel.h"
 #include "cv/viewer/optionseditors.h"
 #include "elementsearch.h"
@@ -17,11 +21,16 @@
 #include "platform/nw/nw.h"
 #include "programstart.h"
 #include "projectfixture.h"
+#include "shapefilefixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/events.h"
 #include "wux/list.h"
 #include "wux/win/winmain.h"
+#include "wux/yxt/yxtfilecombo.h"
+
+// An outside reader of the native file's header.
+#include "../../base/gdbfrmts/zyqdsk/zyqdsk_reader.h"
 
 namespace formatselect_test {
 
@@ -188,6 +197,34 @@ TEST_F(FormatSelectTest, TheOptionsWindowGoesWithTheProject) {
   project->DestroyNow();
   project = styletabletest::gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
   EXPECT_EQ(selector->GetOptionsEditor(), nullptr);
+}
+
+// The options chosen in the window reach the driver: the save-as item's
+// new native file is laid out as asked, as its header says on disk.
+TEST_F(FormatSelectTest, TheChosenOptionsReachTheFileTheSaveMakes) {
+  TYRNMap* map = NewMap("Map");
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  std::vector<int> segments;
+  const std::string source =
+      shapefilefixture::WriteShapeFile(dir, "squares.zyq", {{shapefilefixture::Square(0)}}, &segments);
+  TYRNMapVectorLayer* layer = shapefilefixture::ShowLayer(project, map, area, source, segments[0]);
+  LYRSaveAsPanel* panel = LYRSaveAsPanel::Instance(layer, 0, 0);
+  ASSERT_NE(panel, nullptr);
+  LYRSaveAsEntry* item = panel->GetItem(0);
+  const std::string output = dir.file("laid out.zyq");
+  item->GetFileSelector()->SetText(output.c_str(), 1);
+  projectfixture::Deliver();
+  YXTFormatComboSelector* format = item->GetFormatSelector();
+  ASSERT_EQ(format->GetFormatIndex(), GDB_FORMAT_NATIVE);
+  Press(format->GetOptionsButton());
+  auto* options = dynamic_cast<GDBOptionsEditorPanel*>(format->GetOptionsEditor());
+  ASSERT_NE(options, nullptr);
+  options->GetEditor()->SetOptions("PIXEL");
+  Press(FindBelow(options, "OkB"));
+  ASSERT_NE(std::string(format->GetOptions()).find("PIXEL"), std::string::npos) << format->GetOptions();
+  ASSERT_EQ(item->Save(), 1);
+  EXPECT_EQ(zyqtest::Trim(zyqtest::Slurp(output).substr(360, 8)), "PIXEL");
+  panel->DestroyNow();
 }
 
 }  // namespace formatselect_test
