@@ -14,6 +14,7 @@
 #include "base/low/vocabulary.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "dialoglog.h"
 #include "guitestsupport.h"
 #include "nativefile.h"
 #include "programstart.h"
@@ -35,21 +36,12 @@ int CountOf(const std::vector<std::string>& names, const std::string& name) {
   return static_cast<int>(std::count(names.begin(), names.end(), name));
 }
 
-// The error boxes shown, one text per box with its lines joined.
-std::vector<std::string> gShown;
-int Record(WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
-  std::string text;
-  for (char** l = lines; l && *l; ++l) text += std::string(text.empty() ? "" : "\n") + *l;
-  gShown.push_back(text);
-  return 1;
-}
-
 class FMCombosTest : public projectfixture::ProjectFixture {
  protected:
   void SetUp() override {
     ProjectFixture::SetUp();
-    gShown.clear();
-    former = WUXSetDialogShower(Record);
+    DialogLog::texts.clear();
+    former = WUXSetDialogShower(DialogLog::Show);
   }
   void TearDown() override {
     WUXSetDialogShower(former);
@@ -177,14 +169,14 @@ TEST_F(FMCombosTest, TheInputLayerAsOutputGivesTheSameLayerError) {
   ASSERT_NE(entry, nullptr);
   layers->SetInputLayer(entry->GetLayer());
   EXPECT_EQ(layers->ValidateLayer(display.get(), road.c_str()), 0);
-  EXPECT_EQ(gShown, std::vector<std::string>{"The output layer can't be the\nsame as the input layer."});
-  gShown.clear();
+  EXPECT_EQ(DialogLog::texts, std::vector<std::string>{"The output layer can't be the\nsame as the input layer."});
+  DialogLog::texts.clear();
   layers->SetLayerKind(2);
   EXPECT_EQ(layers->ValidateLayer(display.get(), road.c_str()), 0);
-  EXPECT_EQ(gShown, std::vector<std::string>{"The format is not supported."});
-  gShown.clear();
+  EXPECT_EQ(DialogLog::texts, std::vector<std::string>{"The format is not supported."});
+  DialogLog::texts.clear();
   EXPECT_EQ(layers->ValidateLayer(display.get(), "A new one"), 1);
-  EXPECT_TRUE(gShown.empty());
+  EXPECT_TRUE(DialogLog::texts.empty());
   layers->DestroyNow();
 }
 

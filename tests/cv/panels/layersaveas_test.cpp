@@ -23,6 +23,7 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "dialoglog.h"
 #include "guitestsupport.h"
 #include "programstart.h"
 #include "projectfixture.h"
@@ -40,15 +41,6 @@ std::vector<std::string> FieldNames(GDBLayer_t* layer) {
   std::vector<std::string> names;
   for (int f = 0; layer && f < GDBGetNumFields(layer); ++f) names.emplace_back(GDBGetFieldName(layer, f));
   return names;
-}
-
-// The messages of the boxes shown, lines joined.
-std::vector<std::string> gShown;
-int Record(WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
-  std::string text;
-  for (char** l = lines; l && *l; ++l) text += std::string(text.empty() ? "" : "\n") + *l;
-  gShown.push_back(text);
-  return 1;
 }
 
 // The highlighted columns the attribute table of the case shows.
@@ -86,9 +78,9 @@ class LayerSaveAsTest : public projectfixture::ProjectFixture {
  protected:
   void SetUp() override {
     ProjectFixture::SetUp();
-    gShown.clear();
+    DialogLog::texts.clear();
     gSaved.clear();
-    former = WUXSetDialogShower(Record);
+    former = WUXSetDialogShower(DialogLog::Show);
     map = NewMap("Map");
     area = map->FindAreaByIndex(map->NewArea(-1, -1));
   }
@@ -217,8 +209,9 @@ TEST_F(LayerSaveAsTest, TheInputFileAsOutputIsRefused) {
   TYRNFile* input = GetMainPortLayer(layer)->GetTYRNFile();
   item->GetFileSelector()->SetText(input->GetFilename(), 0);
   EXPECT_EQ(item->CheckExistingOutputFile(input), nullptr);
-  EXPECT_EQ(gShown, std::vector<std::string>{"The Output file can't be the\nsame as the input file.\nPlease specify a "
-                                             "different output file."});
+  EXPECT_EQ(DialogLog::texts,
+            std::vector<std::string>{"The Output file can't be the\nsame as the input file.\nPlease specify a "
+                                     "different output file."});
 }
 
 // Three new items: the title counts them, a name typed on the first goes
