@@ -76,6 +76,7 @@
 #include "cv/panels/addlayerwizard.h"
 #include "cv/panels/layermanager.h"
 #include "cv/panels/layersaveas.h"
+#include "cv/panels/layerselect.h"
 #include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/styles/labelfiles.h"
@@ -456,6 +457,8 @@ void TKVAppInstallMapModel() {
     LYRInstallSaveAsPanel();
   // The save panels' "Options..." edits a format's creation options.
   GDBInstallOptionsEditorPanel();
+  // Tools that ask for one layer open the layer selection panel.
+  TYRNInstallLayerSelectPanel();
   // A layer saved with its chosen fields only takes those highlighted in
   // its attribute table.
   LYRSetHighlightedColumnsFunc(HighlightedColumns);
