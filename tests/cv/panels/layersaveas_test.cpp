@@ -10,11 +10,14 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/containers.h"
@@ -106,6 +109,10 @@ class LayerSaveAsTest : public projectfixture::ProjectFixture {
     }
     GDBClose(fp);
     return path;
+  }
+  std::string Native(const char* name) {
+    int segment = 0;
+    return FieldsFile(name, {}, &segment);
   }
   TYRNMapVectorLayer* Shown(const char* description) {
     int segment = 0;
@@ -212,6 +219,47 @@ TEST_F(LayerSaveAsTest, TheInputFileAsOutputIsRefused) {
   EXPECT_EQ(DialogLog::texts,
             std::vector<std::string>{"The Output file can't be the\nsame as the input file.\nPlease specify a "
                                      "different output file."});
+}
+
+// A new output file takes the source's size, channels and georeferencing
+// and comes back open; a bitmap segment and a channel are added to it and
+// a layer found again in the reopened file. An existing file the user
+// agrees to replace stays on disk until the new one takes its place.
+TEST_F(LayerSaveAsTest, TheOutputFileIsMadeLikeItsSourceAndAnExistingOneStaysUntilReplaced) {
+  TYRNMapVectorLayer* layer = Shown("Roads");
+  LYRSaveAsPanel* panel = LYRSaveAsPanel::Instance(layer, 0, 0);
+  ASSERT_NE(panel, nullptr);
+  LYRSaveAsEntry* item = panel->GetItem(0);
+  TYRNFile* source = GetMainPortLayer(layer)->GetTYRNFile();
+  const std::string output = dir.file("made.zyq");
+  item->GetFileSelector()->SetText(output.c_str(), 0);
+  TYRNFile* made = item->CreateOutputFile(source, 1, 1);
+  ASSERT_NE(made, nullptr) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+  EXPECT_EQ(made->GetXSize(), source->GetXSize());
+  EXPECT_EQ(made->GetYSize(), source->GetYSize());
+  EXPECT_EQ(item->CreateOutputFile(source, 1, 1), nullptr) << "the file exists now";
+  TYRNBitmapLayer* bitmap = LYRSaveAsEntry::CreateBitmapSegment(made, "Mask");
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(AddChannelWithProgress(made, 1, nullptr), 2);
+  EXPECT_EQ(AddChannelWithProgress(nullptr, 1, nullptr), 0);
+  made->Commit();
+  const int bitmapNumber = bitmap->GetIndex();
+  TYRNLayer* again = LYRSaveAsEntry::ReopenLayer(bitmap);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetType(), 101);
+  EXPECT_EQ(again->GetIndex(), bitmapNumber);
+  FILE* reread = GDBOpen(output.c_str(), "r");
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(GDBChanNum(reread), 2);
+  GDBClose(reread);
+
+  // Another file that exists: Yes to the question leaves it where it is.
+  const std::string other = Native("other.zyq");
+  item->GetFileSelector()->SetText(other.c_str(), 0);
+  DialogLog::texts.clear();
+  EXPECT_EQ(item->CheckExistingOutputFile(source), nullptr);
+  EXPECT_EQ(DialogLog::texts.size(), 1u);
+  EXPECT_TRUE(DKCheck(other.c_str())) << "nothing is removed before the new file is complete";
 }
 
 // Three new items: the title counts them, a name typed on the first goes
