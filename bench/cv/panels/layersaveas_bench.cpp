@@ -26,6 +26,7 @@
 #include "benchdir.h"
 #include "cv/panels/layersaveas.h"
 
+namespace layersaveas_bench {
 namespace {
 
 constexpr int kShapes = 100000;
@@ -126,3 +127,4 @@ void BM_SaveAsCopyOgr2ogr(benchmark::State& state) {
 BENCHMARK(BM_SaveAsCopyOgr2ogr)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
+}  // namespace layersaveas_bench
