@@ -412,6 +412,14 @@ void SVLLayerSaveCriteria::SetDestinationFormat(int format) {
 
 int SVLLayerSaveCriteria::GetDestinationFormat() const { return destination ? destination->format : kNativeFormat; }
 
+void SVLLayerSaveCriteria::SetDestinationOptions(const char* options) {
+  if (destination) destination->options = options ? options : "";
+}
+
+const char* SVLLayerSaveCriteria::GetDestinationOptions() const {
+  return destination ? destination->options.c_str() : "";
+}
+
 int SVLLayerSaveCriteria::GetSaveType() const { return destination ? destination->saveType : -1; }
 
 const char* SVLLayerSaveCriteria::GetDestinationFileName() const {
@@ -741,8 +749,9 @@ FMGDBFile* SVLNewLayersSaver::CreateDestination(SVLLayerSaveCriteria* criteria, 
   TYRNFile* source = main ? main->GetTYRNFile() : nullptr;
   if (!files || !path || !source || DKCheck(path)) return nullptr;
   const int format = criteria->GetDestinationFormat();
+  const std::string options = criteria->GetDestinationOptions();
   const int id = IMPWithoutFatal(
-      [&] { return files->CreateFile(format, path, source->GetXSize(), source->GetYSize(), 0, 1, ""); });
+      [&] { return files->CreateFile(format, path, source->GetXSize(), source->GetYSize(), 0, 1, options.c_str()); });
   return files->FindById(id);
 }
 

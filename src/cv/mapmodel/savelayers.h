@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/events.h"
@@ -82,6 +83,8 @@ class ZYQ_API SVLDestinationFile : public TYRNObject {
   // The format a new file is made in: the native raster file unless the
   // user chose another.
   int format = 3;
+  // The creation options of a new file, as its format's driver reads them.
+  std::string options;
 
  private:
   char* fileName = nullptr;
@@ -132,6 +135,8 @@ class ZYQ_API SVLLayerSaveCriteria : public TYRNObject {
   void SetDestinationFileName(const char* name);
   void SetDestinationFormat(int format);
   int GetDestinationFormat() const;
+  void SetDestinationOptions(const char* options);
+  const char* GetDestinationOptions() const;
   int GetSaveType() const;
   const char* GetDestinationFileName() const;
   const char* GetLabel() const { return label; }

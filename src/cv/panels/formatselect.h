@@ -1,14 +1,29 @@
-// The output-format selector of the save panels: a "Format:" label and an
+// The output-format selector of the save panels: a "Format:" label, an
 // option menu of the formats that can be written, kept consistent with a
-// file name given to it or read from another element (a file combo box).
+// file name given to it or read from another element (a file combo box),
+// and an "Options..." button that edits the chosen format's creation
+// options.
 #pragma once
 
 #include "platform/export/zyqapi.h"
 #include "wux/parent.h"
 
+class WUXButton;
 class WUXLabel;
 class WUXOptionMenu;
+class WUXWindow;
 class XOMEvent;
+
+// The window that edits a format's creation options; the viewer side
+// provides it. The selector reads the options when the window's destroy
+// event arrives.
+struct YXTFormatOptionsEditorHooks {
+  WUXWindow* (*create)(WUXParent* parent, int format);
+  void (*setOptions)(WUXWindow* editor, const char* text);
+  const char* (*getOptions)(WUXWindow* editor);
+  int (*formatOf)(WUXWindow* editor);
+};
+ZYQ_API void YXTSetFormatOptionsEditorHooks(const YXTFormatOptionsEditorHooks* hooks);
 
 class ZYQ_API YXTFormatComboSelector : public WUXArea {
  public:
@@ -35,18 +50,31 @@ class ZYQ_API YXTFormatComboSelector : public WUXArea {
   void SetSegmentType(int type) { SetSegmentTypes(&type, 1); }
   // Lists the formats that can create every one of the segment types.
   void SetSegmentTypes(const int* types, int count);
+  // The creation options chosen in the options window, "" for none.
+  const char* GetOptions() const { return options ? options : ""; }
+  void Resize(int width, int height) override;
   WUXOptionMenu* GetMenu() const { return menu; }
   WUXLabel* GetLabel() const { return label; }
+  WUXButton* GetOptionsButton() const { return optionsButton; }
+  WUXWindow* GetOptionsEditor() const { return editor; }
 
  private:
   void Build();
   void Unlink();
+  void ForgetEditor();
+  // Whether the selected format has creation options to edit.
+  int HasOptionKeywords() const;
   static void SourceChangedCB(XOMEvent* event);
   static void SourceGoneCB(XOMEvent* event);
   static void PickedCB(XOMEvent* event);
+  static void OptionsCB(XOMEvent* event);
+  static void EditorGoneCB(XOMEvent* event);
 
   char* fileName = nullptr;
   WUXElement* source = nullptr;
+  char* options = nullptr;
   WUXLabel* label = nullptr;
   WUXOptionMenu* menu = nullptr;
+  WUXButton* optionsButton = nullptr;
+  WUXWindow* editor = nullptr;
 };

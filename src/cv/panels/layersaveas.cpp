@@ -5,12 +5,22 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbtransfer.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapeselected.h"
 #include "base/low/debug.h"
 #include "base/low/directory.h"
 #include "base/low/diskfile.h"
@@ -21,7 +31,12 @@
 #include "base/low/paths.h"
 #include "base/low/textutil.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnbitmaplayer.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "cv/mapmodel/filemanager.h"
@@ -40,6 +55,7 @@
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/monitor.h"
 #include "wux/yxt/yxtfilecombo.h"
 #include "wux/yxt/yxthelp.h"
 #include "wux/yxt/yxtresources.h"
@@ -254,6 +270,7 @@ int LYRSaveAsEntry::Save() {
   const int format = formatSelector->GetFormatIndex();
   auto record = [&](SVLLayerSaveCriteria* into) {
     into->SetDestinationFormat(kind == 1 || format <= 0 ? GDB_FORMAT_NATIVE : format);
+    into->SetDestinationOptions(kind == 1 ? "" : formatSelector->GetOptions());
     if (into->SetDestination(ShownName(layer), name.c_str(), kind == 1 ? 0 : 1, 0)) return 1;
     ShowError(screen, "@YouMustSpecifyAValidOutputFileName:You must specify a valid output file name.");
     return 0;
@@ -264,6 +281,361 @@ int LYRSaveAsEntry::Save() {
   if (!own || !record(own)) return 0;
   // The saver names a file it could not write in its own message.
   return SVLNewLayersSaver(&list, project).Run() > 0;
+}
+
+// ------------------------------------------------------------ what the kinds' saves call
+
+namespace {
+
+constexpr int kVectorSegment = 116;
+constexpr int kImageChannel = 2;
+constexpr int kTableLayer = 7;
+constexpr int kGeodatabaseFormat = 70;
+
+std::map<std::string, LYRSaveAsEntryMaker>& EntryKinds() {
+  static std::map<std::string, LYRSaveAsEntryMaker> kinds;
+  return kinds;
+}
+
+LYRHighlightedColumnsFunc gHighlightedColumns = nullptr;
+
+// The save's progress: the monitor, how many parts the save has and how
+// much of it the earlier parts did.
+struct Progress {
+  WUXElement* monitor = nullptr;
+  int parts = 1;
+  double done = 0;
+} gProgress;
+
+// The fields the copy running now takes, one flag per source field; null
+// for all of them. The transfer's structure callback has no data of its
+// own to carry it.
+const unsigned char* gMarkedFields = nullptr;
+
+void CopyMarkedFields(GDBLayer_t* source, GDBLayer_t* destination) {
+  LYRSaveAsEntry::CopyFieldDefinitions(source, destination, gMarkedFields);
+}
+
+int SelectedShape(GDBLayer_t* source, int id, GDBShape*, GDBLayer_t*, GDBShape*, int, void**, int) {
+  return GDBIsShapeSelected(source, id);
+}
+
+// The six field roles the layer record keeps.
+int32_t* SpecialField(GDBLayer_t* layer, int role) {
+  switch (role) {
+    case 0:
+      return &layer->nREPCodeField;
+    case 1:
+      return &layer->nGroupIdField;
+    case 2:
+      return &layer->nChildListField;
+    case 3:
+      return &layer->nTextField;
+    case 4:
+      return &layer->nAngleField;
+    default:
+      return &layer->nHeightField;
+  }
+}
+
+template <class T>
+T* LayerOfClass(TYRNFile* file, int type, int number, const char* className) {
+  TYRNLayer* layer = file ? file->GetLayerRef(type, number) : nullptr;
+  return layer && layer->IsA(className) ? static_cast<T*>(layer) : nullptr;
+}
+
+}  // namespace
+
+void LYRRegisterSaveAsEntryKind(const char* element, LYRSaveAsEntryMaker maker) {
+  if (!element) return;
+  if (maker)
+    EntryKinds()[element] = maker;
+  else
+    EntryKinds().erase(element);
+}
+
+void LYRSetHighlightedColumnsFunc(LYRHighlightedColumnsFunc func) { gHighlightedColumns = func; }
+
+TYRNFile* LYRSaveAsEntry::CreateOutputFile(TYRNFile* source, int channels, int channelType) {
+  const std::string name = fileSelector->GetText() ? fileSelector->GetText() : "";
+  if (!source || (!name.empty() && DKCheck(name.c_str()))) return nullptr;
+  WUXDisplay* screen = GetDisplay();
+  if (name.empty() || HasEmptyBaseName(name.c_str())) {
+    ShowError(screen, "@YouMustSpecifyAValidOutputFileName:You must specify a valid output file name.");
+    return nullptr;
+  }
+  TYRNProject* project = ProjectOf(layer);
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  const int format = formatSelector->GetFormatIndex() > 0 ? formatSelector->GetFormatIndex() : GDB_FORMAT_NATIVE;
+  const int id = files ? IMPWithoutFatal([&] {
+    return files->CreateFile(format, name.c_str(), source->GetXSize(), source->GetYSize(), channels, channelType,
+                             formatSelector->GetOptions());
+  })
+                       : -1;
+  FMGDBFile* entry = id >= 0 ? files->FindById(id) : nullptr;
+  TYRNFile* made = entry ? entry->GetTYRNFile() : nullptr;
+  if (made) {
+    FILE* from = source->GetFilePointer();
+    FILE* into = made->GetFilePointer();
+    const int placed = IMPWithoutFatal([&] {
+      ProjInfo_t projection{};
+      IMPSetErrno(0);
+      if (GDBProjectionIO(from, 0, &projection)) GDBProjectionIO(into, 1, &projection);
+      return IMPErrno() == 0;
+    });
+    if (placed) {
+      IMPWithoutFatal([&] { return GDBTransferMetaData(1, from, 0, into, 0, 0); });
+      made->Commit();
+      return made;
+    }
+    files->CloseFile(id, 1);
+    IMPWithoutFatal([&] {
+      GDBDelete(format, name.c_str());
+      return 0;
+    });
+  }
+  const HeapText text(HSPrintf("%s\n%s", NLSLookup("@ErrorCreatingFile:Error creating file."), IMPErrString()));
+  ShowError(screen, text.get());
+  return nullptr;
+}
+
+TYRNFile* LYRSaveAsEntry::CheckExistingOutputFile(TYRNFile* input) {
+  const std::string name = fileSelector->GetText() ? fileSelector->GetText() : "";
+  TYRNProject* project = ProjectOf(layer);
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  FMGDBFile* entry = files && !name.empty() ? files->FindByName(name.c_str()) : nullptr;
+  WUXDisplay* screen = GetDisplay();
+  if (input && SameFile(input->GetFilename(), name.c_str())) {
+    ShowError(screen,
+              "@OututFileCanNotBeSameAsInputFile:The Output file can't be the\nsame as the input file.\nPlease "
+              "specify a different output file.");
+    return nullptr;
+  }
+  FILE* handle = entry ? entry->GetGDBFile() : nullptr;
+  if (handle && fpTestFlag(handle, 2)) return entry->GetTYRNFile();
+  if (name.empty() || !DKCheck(name.c_str())) return nullptr;
+  const HeapText question(HSPrintf("%s %s?", NLSLookup("@@Overwrite"), name.c_str()));
+  if (!screen ||
+      screen->PopupDialog(kQuestion, "@FileExistsWarning:Warning: File exists", question.get(), "@@Yes|@@No", 1) != 1)
+    return nullptr;
+  // The old file stays on disk: the save that follows writes the new one
+  // beside it and puts it in place once complete, so a failed save keeps
+  // it.
+  if (entry) {
+    if (TYRNFile* open = entry->GetTYRNFile()) open->DiscardChanges();
+    files->ReleaseEntry(entry, 1);
+  }
+  return nullptr;
+}
+
+int LYRSaveAsEntry::ConfirmOverwriteLayer(const char* name) {
+  WUXDisplay* screen = GetDisplay();
+  const HeapText question(HSPrintf("%s %s?", NLSLookup("@@Overwrite"), name ? name : ""));
+  return screen && screen->PopupDialog(kQuestion, "@LayerExistsWarning:Warning: Layer exists!", question.get(),
+                                       "@@Yes|@@No", 1) == 1;
+}
+
+TYRNImageLayer* LYRSaveAsEntry::AddChannel(TYRNFile* file, int channelType) {
+  if (!file) return nullptr;
+  if (file->GetModified()) {
+    WUXDisplay* screen = GetDisplay();
+    if (!screen || screen->PopupDialog(kQuestion, "@FileModifiedWarning:Warning: File modified",
+                                       "@CreateNewChannelSyncFile:Create a new channel will cause the entire\nfile "
+                                       "to be saved to disk, including any edits\ndone in this Centrix "
+                                       "session.\nDo you wish to continue?",
+                                       "@@Yes|@@No", 1) != 1)
+      return nullptr;
+  }
+  const int number = AddChannelWithProgress(file, channelType, nullptr);
+  return number > 0 ? GetImageLayer(file, number) : nullptr;
+}
+
+void LYRSaveAsEntry::ReportTooManyLayers() {
+  ShowError(GetDisplay(),
+            "@OutputFileHasReachedItsMaxNumberOfLayers:The output file has reached\nits maximum number of layers.");
+}
+
+void LYRSaveAsEntry::ReportCannotOverwriteLayer() {
+  ShowError(GetDisplay(), "@YouCanNotOverwriteExistingLayer:You can't overwrite an existing layer.");
+}
+
+void LYRSaveAsEntry::ReportMustOverwriteLayer() {
+  ShowError(GetDisplay(),
+            "@YouMustOverwriteExistingLayerFormatDoesNotSupportCreationOfLayers:You must overwrite an existing "
+            "layer.\nThe format doesn't support creation of layers.");
+}
+
+void LYRSaveAsEntry::ReportSameLayer() {
+  ShowError(GetDisplay(),
+            "@OutputLayerCanNotBeSameAsInputLayer:The output layer can't be the\nsame as the input layer.");
+}
+
+TYRNLayer* LYRSaveAsEntry::ReopenLayer(TYRNLayer* old) {
+  TYRNProject* project = TYRNGetCurrentProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!old || !files || !old->GetFilename()) return nullptr;
+  const std::string path = old->GetFilename();
+  const int type = old->GetType();
+  const int number = old->GetIndex();
+  if (FMGDBFile* entry = files->FindByHandle(old->GetFilePointer())) files->ReleaseEntry(entry, 1);
+  const int id = IMPWithoutFatal([&] { return files->OpenForDisplay(path.c_str()); });
+  TYRNFile* file = id >= 0 ? files->GetTYRNFile(id) : nullptr;
+  return file ? file->GetLayerRef(type, number) : nullptr;
+}
+
+TYRNVectorLayer* LYRSaveAsEntry::CreateVectorLayer(TYRNFile* file, const char* name, const char* description) {
+  GDBLayer_t* made = file ? file->CreateLayer(name, description, "") : nullptr;
+  return made ? GetVectorLayer(file, made->nSegment) : nullptr;
+}
+
+TYRNBitmapLayer* LYRSaveAsEntry::CreateBitmapSegment(TYRNFile* file, const char* description) {
+  const int segment = file ? file->SegCreate("NEWSEG", description, kBitmap) : 0;
+  return segment > 0 ? GetBitmapLayer(file, segment) : nullptr;
+}
+
+TYRNVectorLayer* LYRSaveAsEntry::GetVectorLayer(TYRNFile* file, int number) {
+  return LayerOfClass<TYRNVectorLayer>(file, kVectorSegment, number, "TYRNVectorLayer");
+}
+
+TYRNImageLayer* LYRSaveAsEntry::GetImageLayer(TYRNFile* file, int number) {
+  return LayerOfClass<TYRNImageLayer>(file, kImageChannel, number, "TYRNImageLayer");
+}
+
+TYRNBitmapLayer* LYRSaveAsEntry::GetBitmapLayer(TYRNFile* file, int number) {
+  return LayerOfClass<TYRNBitmapLayer>(file, kBitmap, number, "TYRNBitmapLayer");
+}
+
+void LYRSaveAsEntry::CopyFieldDefinitions(GDBLayer_t* source, GDBLayer_t* destination, const unsigned char* marked) {
+  if (!source || !destination) return;
+  const int table = static_cast<int>(GDBGetLayerType(destination, 0)) == kTableLayer;
+  const int sourceFormat = source->fp ? fp2type(source->fp) : 0;
+  for (int k = 0; k < GDBGetNumFields(source); ++k) {
+    const std::string name = GDBGetFieldName(source, k);
+    const int chosen = !marked || marked[k];
+    if (!chosen && (table || !GDBIsSysField(name.c_str(), source, k))) continue;
+    if (sourceFormat == kGeodatabaseFormat && strcasecmp(name.c_str(), "SHAPE") == 0) continue;
+    const int type = GDBGetFieldType(source, k);
+    const int existing = GDBGetFieldIndex(destination, name.c_str());
+    if (existing >= 0 && GDBGetFieldType(destination, existing) == type) continue;
+    std::string given = name;
+    for (int n = 1; existing >= 0 && GDBGetFieldIndex(destination, given.c_str()) >= 0; ++n)
+      given = name + "-" + std::to_string(n);
+    const int added =
+        GDBAddField(destination, given.c_str(), type, GDBGetFieldDefault(source, k), GDBGetFieldFormat(source, k));
+    if (added < 0) continue;
+    for (int role = 0; role < 6; ++role)
+      if (*SpecialField(source, role) == k) *SpecialField(destination, role) = added;
+    if (const char* description = GDBGetFieldDesc(source, k)) GDBSetFieldDesc(destination, added, description);
+    if (const char* format = GDBGetFieldFormat(source, k)) GDBSetFieldFormat(destination, added, format);
+  }
+}
+
+int LYRSaveAsEntry::TransferVectorLayer(TYRNVectorLayer* source, TYRNFile* destination, int selectedOnly,
+                                        int chosenFieldsOnly) {
+  GDBLayer_t* gdb = source ? source->GetGDBLayer() : nullptr;
+  if (!gdb || !destination) return 0;
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->pszWorkingText = "Saving";
+  request->pszDoneText = "Finished";
+  request->nFlags = (request->nFlags & ~(GDB_TRANSFER_GEOREF | GDB_TRANSFER_DESCRIPTION)) | GDB_TRANSFER_HISTORY | 0x40;
+  request->pfnProgress = TransferProgress;
+  request->fpDst = destination->GetFilePointer();
+  GDBTransferLayerInfo* item =
+      GDBAddTransferLayer(request, source->GetFilePointer(), kVectorSegment, source->GetIndex(), nullptr, 0);
+  item->nFlags |= GDB_TRANSFER_GEOREF;
+  if (selectedOnly) item->pfnShape = SelectedShape;
+  std::vector<unsigned char> marked;
+  int* columns = nullptr;
+  int count = 0;
+  if (chosenFieldsOnly && gHighlightedColumns && gHighlightedColumns(gdb, &columns, &count)) {
+    // Column 0 is the shape id; a column beyond the layer's fields (a
+    // computed one) marks nothing.
+    marked.assign(static_cast<size_t>(std::max(0, GDBGetNumFields(gdb))), 0);
+    for (int i = 0; i < count; ++i)
+      if (columns[i] >= 1 && columns[i] <= static_cast<int>(marked.size())) marked[columns[i] - 1] = 1;
+    item->pfnCopyStructure = CopyMarkedFields;
+  }
+  std::free(columns);
+  gMarkedFields = marked.empty() ? nullptr : marked.data();
+  const int done = IMPWithoutFatal([&] { return GDBTransferLayers(request); });
+  gMarkedFields = nullptr;
+  GDBDestroyTransfer(request);
+  return done ? 1 : 0;
+}
+
+void LYRSaveAsEntry::SetProgress(WUXElement* monitor, int parts, double done) {
+  gProgress.monitor = monitor;
+  gProgress.parts = parts > 0 ? parts : 1;
+  gProgress.done = done;
+}
+
+// The transfer takes 0 for a cancel: a save without a monitor goes on,
+// one with a monitor stops when the user cancels there.
+int LYRSaveAsEntry::TransferProgress(double fraction, const char* text, void*) {
+  if (!gProgress.monitor) return 1;
+  return WUXMonitorProgress(fraction / gProgress.parts + gProgress.done, text, gProgress.monitor);
+}
+
+void LYRSaveAsEntry::MaskUnselectedPixels(int width, int height, int elementType, void* pixels,
+                                          TYRNRasterLayer* raster) {
+  GDBLayer_t* shapes = raster ? raster->GetGDBLayer() : nullptr;
+  if (!pixels || !shapes || width <= 0 || height <= 0) return;
+  const char* noData = raster->GetMetaDataEntryRef("NO_DATA");
+  const double blank = noData && *noData ? std::atof(noData) : 0.0;
+  const int64_t count = static_cast<int64_t>(width) * height;
+  auto mask = [&](auto* values) {
+    using Value = std::remove_pointer_t<decltype(values)>;
+    for (int64_t i = 0; i < count; ++i)
+      if (!GDBIsShapeSelected(shapes, raster->ValueToShapeId(static_cast<double>(values[i]))))
+        values[i] = static_cast<Value>(blank);
+  };
+  switch (elementType) {
+    case 1:
+      mask(static_cast<uint8_t*>(pixels));
+      break;
+    case 2:
+      mask(static_cast<int32_t*>(pixels));
+      break;
+    case 3:
+      mask(static_cast<uint32_t*>(pixels));
+      break;
+    case 4:
+      mask(static_cast<float*>(pixels));
+      break;
+    default:
+      break;
+  }
+}
+
+int AddChannelWithProgress(TYRNFile* file, int channelType, int (*progress)(double, const char*, void*)) {
+  if (!file) return 0;
+  const int before = file->GetChanNum();
+  file->ChanAdd(channelType, 1, progress);
+  const int after = file->GetChanNum();
+  return after == before + 1 ? after : 0;
+}
+
+int HasEmptyBaseName(const char* path) {
+  const GlobPtr glob(path ? IMPFile2Glob(path, IMP_PATH_PARSE) : nullptr);
+  return !glob || !glob->name || !*glob->name;
+}
+
+int HasExtension(const char* path) {
+  const GlobPtr glob(path ? IMPFile2Glob(path, IMP_PATH_PARSE) : nullptr);
+  return glob && glob->extension && *glob->extension;
+}
+
+int IsNativeFile(const char* path) {
+  return path && *path && IMPWithoutFatal([&] { return GDBTestOpen(path); }) == GDB_FORMAT_NATIVE;
+}
+
+int IsNativeFileFor(TYRNObject* object, const char* path) { return object && IsNativeFile(path); }
+
+TYRNLayer* GetMapLayerSourceLayer(TYRNMapLayer* mapLayer) {
+  XOMArray* sources = mapLayer ? mapLayer->GetSourceLayers() : nullptr;
+  auto* first = sources && sources->GetCount() > 0 ? static_cast<TYRNObject*>((*sources)[0]) : nullptr;
+  delete sources;
+  return first && first->IsA("TYRNLayer") ? static_cast<TYRNLayer*>(first) : nullptr;
 }
 
 // ------------------------------------------------------------ the window
@@ -337,7 +709,10 @@ LYRSaveAsPanel* LYRSaveAsPanel::InstanceForCriteria(SVLLayerSaveCriteriaList* li
 }
 
 void LYRSaveAsPanel::AddItem(TYRNMapLayer* layer, SVLLayerSaveCriteria* criteria) {
-  auto* item = new LYRSaveAsEntry(this, KindOf(layer).element, layer, criteria);
+  const char* element = KindOf(layer).element;
+  const auto kind = EntryKinds().find(element);
+  LYRSaveAsEntry* item = kind != EntryKinds().end() ? kind->second(this, element, layer, criteria) : nullptr;
+  if (!item) item = new LYRSaveAsEntry(this, element, layer, criteria);
   item->GetFileSelector()->AddCallback(WUXValueChangedEvent::Code, FileNameCB, EvNormal, nullptr, this);
   items[itemCount++] = item;
 }

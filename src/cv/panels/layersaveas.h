@@ -10,9 +10,16 @@
 
 class SVLLayerSaveCriteria;
 class SVLLayerSaveCriteriaList;
+class TYRNBitmapLayer;
+class TYRNFile;
+class TYRNImageLayer;
+class TYRNLayer;
 class TYRNMapLayer;
 class TYRNObject;
 class TYRNProject;
+class TYRNRasterLayer;
+class TYRNVectorLayer;
+struct GDBLayer_t;
 struct TYRNProjectSaveHooks;
 class WUXElement;
 class XOMArray;
@@ -36,6 +43,49 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
   YXTFileComboSelector* GetFileSelector() const { return fileSelector; }
   YXTFormatComboSelector* GetFormatSelector() const { return formatSelector; }
 
+  // ---- what the kinds' saves call ----
+  // A new file named in the selector, of the source's size, in the chosen
+  // format with its options, carrying the source's projection and
+  // metadata; null (after its message) when it cannot be made, and when
+  // the file exists already.
+  TYRNFile* CreateOutputFile(TYRNFile* source, int channels, int channelType);
+  // The existing file named in the selector when it is open for writing
+  // and is not the input; else null, after the same-file message or,
+  // when the user agreed to replace the file, with the file left in
+  // place for the new one to take over once it is complete.
+  TYRNFile* CheckExistingOutputFile(TYRNFile* input);
+  // 1 when the user agrees to overwrite the named layer.
+  int ConfirmOverwriteLayer(const char* name);
+  // A new channel, after the user agreed to save the file's edits.
+  TYRNImageLayer* AddChannel(TYRNFile* file, int channelType);
+  void ReportTooManyLayers();
+  void ReportCannotOverwriteLayer();
+  void ReportMustOverwriteLayer();
+  void ReportSameLayer();
+  static TYRNLayer* ReopenLayer(TYRNLayer* layer);
+  static TYRNVectorLayer* CreateVectorLayer(TYRNFile* file, const char* name, const char* description);
+  static TYRNBitmapLayer* CreateBitmapSegment(TYRNFile* file, const char* description);
+  static TYRNVectorLayer* GetVectorLayer(TYRNFile* file, int number);
+  static TYRNImageLayer* GetImageLayer(TYRNFile* file, int number);
+  static TYRNBitmapLayer* GetBitmapLayer(TYRNFile* file, int number);
+  // Copies the source layer's fields into the destination: with a flag
+  // array (one per source field) the unmarked fields stay behind unless
+  // they are system fields of a layer with geometry. A same-name field of
+  // another type arrives as "name-1" (or the next free number).
+  static void CopyFieldDefinitions(GDBLayer_t* source, GDBLayer_t* destination, const unsigned char* marked);
+  // Copies the vector layer into the destination file; only its selected
+  // shapes, and only the fields highlighted in its attribute table, when
+  // asked. 1 when done.
+  static int TransferVectorLayer(TYRNVectorLayer* source, TYRNFile* destination, int selectedOnly,
+                                 int chosenFieldsOnly);
+  // Pixels of shapes not selected become the layer's no-data value.
+  static void MaskUnselectedPixels(int width, int height, int elementType, void* pixels, TYRNRasterLayer* layer);
+
+ protected:
+  // Progress of a save made of several parts, for the transfers' report.
+  static void SetProgress(WUXElement* monitor, int parts, double done);
+  static int TransferProgress(double fraction, const char* text, void* data);
+
  private:
   void ForgetLayer();
   // 0 new file, 1 into the open file, -1 the user refused or was told why not.
@@ -51,6 +101,16 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
   YXTFileComboSelector* fileSelector = nullptr;
   YXTFormatComboSelector* formatSelector = nullptr;
 };
+
+// The item kinds by element name: the window makes each item through the
+// kind registered for its name, else the plain item.
+typedef LYRSaveAsEntry* (*LYRSaveAsEntryMaker)(WUXParent* parent, const char* element, TYRNMapLayer* layer,
+                                               SVLLayerSaveCriteria* criteria);
+ZYQ_API void LYRRegisterSaveAsEntryKind(const char* element, LYRSaveAsEntryMaker maker);
+// The attribute table's highlighted columns of a layer (column 0 the
+// shape id, k the field k - 1); 0 when no table shows the layer.
+typedef int (*LYRHighlightedColumnsFunc)(GDBLayer_t* layer, int** columns, int* count);
+ZYQ_API void LYRSetHighlightedColumnsFunc(LYRHighlightedColumnsFunc func);
 
 class ZYQ_API LYRSaveAsPanel : public WUXWindow {
  public:
@@ -109,6 +169,15 @@ class ZYQ_API LYRSaveAsPanel : public WUXWindow {
   int saving = 0;
   TYRNProject* watched = nullptr;
 };
+
+// One channel of the type with progress: its number, 0 when not exactly
+// one came.
+ZYQ_API int AddChannelWithProgress(TYRNFile* file, int channelType, int (*progress)(double, const char*, void*));
+ZYQ_API int HasEmptyBaseName(const char* path);
+ZYQ_API int HasExtension(const char* path);
+ZYQ_API int IsNativeFile(const char* path);
+ZYQ_API int IsNativeFileFor(TYRNObject* object, const char* path);
+ZYQ_API TYRNLayer* GetMapLayerSourceLayer(TYRNMapLayer* layer);
 
 // Fills the map model's save-as panel hooks with this window.
 ZYQ_API void LYRInstallSaveAsPanel();

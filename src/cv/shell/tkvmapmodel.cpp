@@ -14,6 +14,9 @@
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
 #include "cv/app/tkvapp.h"
+#include "cv/attrtables/yxtgdbtabless.h"
+#include "cv/attrtables/yxtspreadsheet.h"
+#include "cv/attrtables/yxtsswindow.h"
 #include "cv/classification/classmerge.h"
 #include "cv/classification/jms_sesedit.h"
 #include "cv/classification/metalayer.h"
@@ -73,6 +76,7 @@
 #include "cv/panels/addlayerwizard.h"
 #include "cv/panels/layermanager.h"
 #include "cv/panels/layersaveas.h"
+#include "cv/panels/layerselect.h"
 #include "cv/panels/newlayerpanels.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/styles/labelfiles.h"
@@ -82,6 +86,7 @@
 #include "cv/viewer/gpstool.h"
 #include "cv/viewer/layoutgridpanel.h"
 #include "cv/viewer/namedregion.h"
+#include "cv/viewer/optionseditorpanel.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -95,6 +100,17 @@
 #include "wux/display.h"
 
 namespace {
+
+// The columns highlighted in the layer's attribute table, or its rows
+// when the table shows one record with the fields down the side.
+int HighlightedColumns(GDBLayer_t* layer, int** columns, int* count) {
+  YXTSSWindow* window = YXTSSWindow::FindForLayer(layer);
+  YXTSpreadSheet* sheet = window ? window->GetSpreadSheet() : nullptr;
+  YXTGDBTableSS* table = sheet ? sheet->GetTable() : nullptr;
+  if (!table) return 0;
+  *columns = window->IsTableDisplay() ? table->GetHighlightedColumns(count) : table->GetHighlightedRows(count);
+  return 1;
+}
 
 // The project's file name as the user chooses it in the file selector,
 // which holds the program until it is answered.
@@ -442,6 +458,13 @@ void TKVAppInstallMapModel() {
     LYRSetSaveAsPanelHooks(former);
   else
     LYRInstallSaveAsPanel();
+  // The save panels' "Options..." edits a format's creation options.
+  GDBInstallOptionsEditorPanel();
+  // Tools that ask for one layer open the layer selection panel.
+  TYRNInstallLayerSelectPanel();
+  // A layer saved with its chosen fields only takes those highlighted in
+  // its attribute table.
+  LYRSetHighlightedColumnsFunc(HighlightedColumns);
   // A layer's Save As opens the same window on that layer.
   static TYRNViewCommandHooks viewSteps{};
   if (const TYRNViewCommandHooks* former = TYRNSetViewCommandHooks(nullptr)) viewSteps = *former;

@@ -20,6 +20,7 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/viewercommands.h"
 #include "guitestsupport.h"
+#include "nativefile.h"
 #include "programstart.h"
 #include "projectfixture.h"
 #include "shapefilefixture.h"
@@ -32,16 +33,6 @@ namespace layerchooser_test {
 namespace {
 
 const int kVector = 116;
-
-// A native file of 10 x 10 pixels, one channel, with vector layers of the
-// given descriptions.
-void NativeFile(const std::string& path, const std::vector<std::string>& layers) {
-  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 10, 10, 1, 1, "");
-  ASSERT_NE(fp, nullptr) << path;
-  for (const std::string& description : layers)
-    ASSERT_NE(GDBCreateLayer(fp, "Vector", description.c_str(), ""), nullptr);
-  GDBClose(fp);
-}
 
 // The descriptions of the vector layers a reader of its own finds in the file.
 std::vector<std::string> LayersOnDisk(const std::string& path) {

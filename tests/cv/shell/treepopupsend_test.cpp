@@ -36,6 +36,7 @@
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/layersaveas.h"
 #include "cv/shell/splash.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/metalayertreeitems.h"
@@ -51,6 +52,7 @@
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtfilecombo.h"
 #include "wux/yxt/yxttabcontrol.h"
 #include "wux/yxt/yxttree.h"
 
@@ -838,6 +840,79 @@ TEST(TreePopupsOnX, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuBelowIt) {
         }
       }
     });
+  });
+}
+
+// The vector layer edited (a shape added, not yet written), then its row's
+// "Save Layer As...", a new file's name typed into the window and Save
+// pressed: the file written holds the edit when it is opened again.
+TEST(TreePopupsOnX, SaveLayerAsOfAnEditedLayerWritesAFileThatReopensWithTheEdit) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string output = gScene.dir.file("saved as.zyq");
+    WithPerson([&](const Person& p) {
+      const int shapes = screenperson::OnProgramOr(
+          [] {
+            GDBLayer_t* gdb = MainVector()->GetGDBLayer();
+            const shapefilefixture::Shape square = shapefilefixture::Square(2);
+            GDBSetVertices(gdb, GDBCreateShape(gdb, -1), static_cast<int>(square.size()), square.data());
+            return GDBGetNumShapes(gdb);
+          },
+          -1);
+      ASSERT_EQ(shapes, 2);
+      ASSERT_TRUE(OpenMenu(p, "vector layer"));
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("vector layer"); }, {"Save Layer As..."}));
+      p.WaitForWindow("Save As");
+      // The person clicks into the file field and types the new name.
+      NWRect field{};
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
+                  WUXElement* text = panel ? panel->GetItem(0)->GetFileSelector()->GetTextPixmap() : nullptr;
+                  auto* hwnd = static_cast<NWHWND>(text ? text->GetNTVElement() : nullptr);
+                  return hwnd && NWGetWindowRect(hwnd, &field) != 0;
+                },
+                false);
+          },
+          std::chrono::seconds(10)));
+      p.Click((field.left + field.right) / 2, (field.top + field.bottom) / 2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      p.Type(output);
+      p.Key(XK_Return);
+      NWRect save{};
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
+                  WUXElement* button = panel ? panel->GetSaveButton() : nullptr;
+                  auto* hwnd = static_cast<NWHWND>(button ? button->GetNTVElement() : nullptr);
+                  return button && button->IsSensitive() &&
+                         std::string(panel->GetItem(0)->GetFileSelector()->GetText()) == output && hwnd &&
+                         NWGetWindowRect(hwnd, &save) != 0;
+                },
+                false);
+          },
+          std::chrono::seconds(10)))
+          << "Save was not offered for the typed name";
+      p.Click((save.left + save.right) / 2, (save.top + save.bottom) / 2);
+      EXPECT_TRUE(Person::WaitUntil(
+          [] { return screenperson::OnProgramOr([] { return LYRSaveAsPanel::Current() == nullptr; }, false); },
+          std::chrono::seconds(20)))
+          << "the window stayed";
+    });
+    // The written file, read by a reader of its own.
+    FILE* fp = GDBOpen(output.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << output;
+    int found = -1;
+    for (int segment = 1; segment < 64 && found < 0; ++segment)
+      if (GDBLayer_t* layer = GDBGetLayer(fp, segment)) found = GDBGetNumShapes(layer);
+    EXPECT_EQ(found, 2);
+    GDBClose(fp);
   });
 }
 
