@@ -16,6 +16,7 @@
 #include "base/low/environment.h"
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/xom/dispatcher.h"
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/filemanager.h"
