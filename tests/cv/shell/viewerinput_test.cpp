@@ -540,17 +540,28 @@ struct MenuRun {
   int outsideX = 0, outsideY = 0;
   int targetX = 0, targetY = 0;
   int state = 0;  // 0 waiting, 1 closed, 2 the next click sent
+  std::chrono::steady_clock::time_point closedAt{};
 };
 MenuRun gRun;
+
+void CloseMenu(MenuRun& r) {
+  if (r.escape)
+    r.person->Key(XK_Escape);
+  else
+    r.person->Click(r.outsideX, r.outsideY);
+  r.closedAt = std::chrono::steady_clock::now();
+}
 
 void OnMenuIdle(void*) {
   MenuRun& r = gRun;
   if (r.state == 0 && NWTestMenuDepth() > 0 && NWTestMenuWindow(0) && NWTestNativeWindow(NWTestMenuWindow(0))) {
-    if (r.escape)
-      r.person->Key(XK_Escape);
-    else
-      r.person->Click(r.outsideX, r.outsideY);
+    CloseMenu(r);
     r.state = 1;
+  } else if (r.state == 1 && NWTestMenuDepth() > 0 &&
+             std::chrono::steady_clock::now() - r.closedAt > std::chrono::seconds(2)) {
+    // On a loaded server the key or click can come before the menu holds
+    // the input, and the menu would wait for ever: the person tries again.
+    CloseMenu(r);
   } else if (r.state == 1 && NWTestMenuDepth() == 0) {
     r.person->Click(r.targetX, r.targetY);
     r.state = 2;
