@@ -35,6 +35,14 @@ inline int Connect(int port) {
     close(s);
     return -1;
   }
+  // With nobody listening, the kernel can join a socket to itself when it
+  // picks the wanted port as the source: that is no server.
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  if (getsockname(s, reinterpret_cast<sockaddr*>(&local), &length) == 0 && local.sin_port == address.sin_port) {
+    close(s);
+    return -1;
+  }
   timeval limit{10, 0};
   setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   return s;
