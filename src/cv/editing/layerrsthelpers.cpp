@@ -67,13 +67,13 @@ int IsSingleConversion(const char* format, int type) {
       ++c;
       continue;
     }
-    const char* spec = c + 1;
-    while (*spec && std::strchr("-+ #0123456789.", *spec)) ++spec;
-    const bool integer = *spec == 'd' || *spec == 'i';
-    const bool real = *spec && std::strchr("eEfgG", *spec);
+    const char* conversion = c + 1;
+    while (*conversion && std::strchr("-+ #0123456789.", *conversion)) ++conversion;
+    const bool integer = *conversion == 'd' || *conversion == 'i';
+    const bool real = *conversion && std::strchr("eEfgG", *conversion);
     if (type == 4 ? !integer : !real) return 0;
     ++conversions;
-    c = spec;
+    c = conversion;
   }
   return conversions == 1;
 }
