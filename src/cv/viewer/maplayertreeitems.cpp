@@ -472,7 +472,8 @@ void TYRNMapLayerTI::BuildPopupMenu() {
   // which the representation editor edits.
   if (dynamic_cast<TYRNMapVectorLayer*>(layer) || dynamic_cast<TYRNMapThematicLayer*>(layer))
     AddCommand(popupMenu, "Popup1", "@RepEditMenuItem:Representation Editor...", kRepresentationEditor)
-        ->SetSensitive(layer->GetRST(0) != nullptr && PopupRuleHolds(this, "RepEditorAvailable"));
+        ->SetSensitive(layer->GetRST(0) != nullptr && PopupRuleHolds(this, "StylePanelsAvailable") &&
+                       StylePanelAvailable("CRERepEditorPanel"));
   AddCommand(popupMenu, "PropertiesPI", "@@Properties...", kProperties);
 }
 

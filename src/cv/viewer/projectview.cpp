@@ -575,7 +575,6 @@ TYRNProjectView* TYRNGetProjectView(TYRNViewWindow* window) {
 void TYRNInstallProjectViewSeams() {
   // The rows' property entries and editors open the style panels.
   TYRNRegisterFacilityTerm("StylePanelsAvailable", StylePanelsAvailable);
-  TYRNRegisterFacilityTerm("RepEditorAvailable", [] { return StylePanelAvailable("CRERepEditorPanel"); });
   static TYRNViewWindowHooks seams;
   const TYRNViewWindowHooks* former = TYRNSetViewWindowHooks(nullptr);
   seams = former ? *former : TYRNViewWindowHooks{};
