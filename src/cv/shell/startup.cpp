@@ -80,8 +80,9 @@ volatile std::sig_atomic_t gEndSignal = 0;
 // How long a call in progress may keep the dispatcher from the shutdown
 // that a signal asked for: a running script stops before its next
 // statement, so only a call that waits on something outside takes it;
-// the grace leaves room for a script's unwinding on a loaded machine.
-const unsigned kSignalGraceSeconds = 5;
+// the grace leaves room for a script's unwinding, or a start-up stage
+// still building its windows, on a loaded machine.
+const unsigned kSignalGraceSeconds = 10;
 // A batch run, where Ctrl-C stops the running script and not the program.
 int gBatchRun = 0;
 // The status a script asked the program to end with.

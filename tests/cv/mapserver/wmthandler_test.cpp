@@ -719,9 +719,17 @@ class BriselServer {
 
   // Until the program listens and has its project, a request gets
   // nothing: the first one is asked again until it is answered.
+  // A program that ended meanwhile answers nobody: its log tells why. A
+  // loaded machine may take long to start a sanitized program, so the
+  // bound is a time and not a number of tries.
   std::string First(const std::string& ask) {
     std::string answer;
-    for (int i = 0; i < 600 && answer.empty() && pid > 0; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (answer.empty() && pid > 0 && std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        break;
+      }
       answer = Request(port, ask);
       if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -762,7 +762,8 @@ TEST(BriselSignals, ASignalEndsTheProgramWhileOneCallIsBusy) {
       // Apart, so that the system does not merge them into one.
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    const int status = EndsOn(pid, SIGTERM, std::chrono::seconds(20));
+    // The grace and then the end of a sanitized build on a loaded machine.
+    const int status = EndsOn(pid, SIGTERM, std::chrono::seconds(40));
     for (const pid_t child : busy) kill(child, SIGKILL);
     EXPECT_EQ(status, 128 + SIGTERM) << ReadFile(user.log);
     EXPECT_NE(ReadFile(user.log).find("ending now"), std::string::npos) << ReadFile(user.log);
