@@ -33,6 +33,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/parsetree.h"
+#include "cv/viewer/multilevelwin.h"
 #include "model/m_event.h"
 #include "model/m_keys.h"
 #include "model/m_marshall.h"
@@ -103,6 +104,9 @@ char* MNewTemporaryLayerName() {
   char* name = GetModelTempFileName();
   if (!name) return nullptr;
   OwnTemporaryFiles().insert(name);
+  // A window still showing the file when its last user lets it go may
+  // delete it, being told that it is one of these.
+  MLWSetTemporaryFileTest(MIsOwnTemporaryFile);
   return name;
 }
 

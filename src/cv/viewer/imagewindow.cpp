@@ -2,7 +2,11 @@
 // them, with what each does before it has.
 #include "cv/viewer/imagewindow.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "base/xom/dispatcher.h"
+#include "gearkit/wuevents.h"
 
 namespace {
 
@@ -60,4 +64,97 @@ void FreeVectorTree(void* tree) {
 
 void RebuildVectorTree(VectorData_t* set) {
   if (gOps.rebuildVectorTree) gOps.rebuildVectorTree(set);
+}
+
+ImageContext_t* CreateImageContext(const char* name, int width, int height, int planes) {
+  return gOps.createContext ? gOps.createContext(name, width, height, planes) : nullptr;
+}
+
+void DestroyImageContext(ImageContext_t* context) {
+  if (context && gOps.destroyContext) gOps.destroyContext(context);
+}
+
+XOMEvObject* ImageContextPlane(ImageContext_t* context, int plane) {
+  return context && gOps.contextPlane ? gOps.contextPlane(context, plane) : nullptr;
+}
+
+void TieImageToGun(ImageWindow_t* window, ImageContext_t* context, int plane, int gun) {
+  if (window && context && gOps.tieImageToGun) gOps.tieImageToGun(window, context, plane, gun);
+}
+
+void ReleaseGun(ImageWindow_t* window, int gun) {
+  if (window && gOps.releaseGun) gOps.releaseGun(window, gun);
+}
+
+XOMEvObject* GunPlane(ImageWindow_t* window, int gun) {
+  return window && gOps.gunPlane ? gOps.gunPlane(window, gun) : nullptr;
+}
+
+int LoadContextImage(ImageContext_t* context, FILE* file, int count, const int* channels, const XOMRect* source,
+                     const XOMRect* target, int flags, Counter_t* monitor) {
+  return context && file && gOps.loadImage
+             ? gOps.loadImage(context, file, count, channels, source, target, flags, monitor)
+             : 0;
+}
+
+uint8_t* PlaneLUT(XOMEvObject* plane) { return plane && gOps.planeLUT ? gOps.planeLUT(plane) : nullptr; }
+
+uint8_t* GunLUT(ImageWindow_t* window, int gun) { return window && gOps.gunLUT ? gOps.gunLUT(window, gun) : nullptr; }
+
+void PlaneHistogram(XOMEvObject* plane, const XOMRect* rect, uint32_t bins[256], double* min, double* max) {
+  std::memset(bins, 0, 256 * sizeof(uint32_t));
+  *min = *max = 0;
+  if (plane && gOps.planeHistogram) gOps.planeHistogram(plane, rect, bins, min, max);
+}
+
+int SetPlaneRange(XOMEvObject* plane, double min, double max) {
+  return plane && gOps.setPlaneRange ? gOps.setPlaneRange(plane, min, max) : 0;
+}
+
+void BuildStretch(int kind, const uint32_t bins[256], uint8_t lut[256]) {
+  if (gOps.buildStretch) gOps.buildStretch(kind, bins, lut);
+}
+
+int ImageWindowSubsampleFactor(ImageWindow_t* window) {
+  if (!window) return 1;
+  if (window->zoomQuery) return window->zoomQuery(window);
+  if (window->view.width <= 0) return 1;
+  return std::max(1, window->width / window->view.width);
+}
+
+void ClampRectToImage(const ImageWindow_t* window, XOMRect* rect) {
+  rect->width = std::min(rect->width, window->width);
+  rect->height = std::min(rect->height, window->height);
+  rect->x = std::clamp(rect->x, 0, std::max(0, window->width - rect->width));
+  rect->y = std::clamp(rect->y, 0, std::max(0, window->height - rect->height));
+}
+
+int RecentreViewOnCursor(ImageWindow_t* window) {
+  XOMRect& view = window->view;
+  const double marginX = view.width / 8.0, marginY = view.height / 8.0;
+  const double x = window->cursor[0], y = window->cursor[1];
+  if (x >= view.x + marginX && x < view.x + view.width - marginX && y >= view.y + marginY &&
+      y < view.y + view.height - marginY)
+    return 0;
+  XOMRect moved(static_cast<int>(x) - view.width / 2, static_cast<int>(y) - view.height / 2, view.width, view.height);
+  ClampRectToImage(window, &moved);
+  if (moved.x == view.x && moved.y == view.y) return 0;
+  view = moved;
+  window->SendEvent(new WViewChangeEvent(window));
+  return 1;
+}
+
+void SetImageWindowCursor(ImageWindow_t* window, int, double x, double y) {
+  window->cursor[0] = x;
+  window->cursor[1] = y;
+}
+
+void DropQueuedEvents(int code, XOMEvObject* source, XOMEvObject* target) {
+  XOMDispatcher* dispatcher = XOMGetDispatcher();
+  if (!dispatcher) return;
+  XOMContainer* queued = dispatcher->FetchMatchingEvents(EvAny, code, source, target, nullptr, nullptr);
+  if (!queued) return;
+  XOMIter it;
+  for (XOMObject* o = it.Start(queued); o; o = it.Next()) delete static_cast<XOMEvent*>(o);
+  delete queued;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/xom/events.h"
+#include "base/xom/rect.h"
 #include "platform/export/zyqapi.h"
 
 // One image plane of a window: its pixel type (a data type of the data
@@ -50,7 +52,13 @@ struct VectorRef_t {
 // planes' context, the file it views, the size of its memory image, its
 // image and bitmap planes, its pseudo-colour table, its vector sets and
 // the vector layers it shows.
-struct ImageWindow_t {
+// A named memory image of planes that a window's guns show; the
+// machinery's own.
+struct ImageContext_t;
+
+struct ImageWindow_t : public XOMEvObject {
+  const char* GetClassName() const override { return "ImageWindow_t"; }
+
   std::string name;
   FILE* file = nullptr;
   int width = 0;
@@ -60,6 +68,24 @@ struct ImageWindow_t {
   uint8_t pct[768] = {};
   std::vector<VectorData_t*> vectorSets;
   std::vector<VectorRef_t> vectorRefs;
+
+  // The part of the memory image shown and the primary cursor, both in
+  // memory-image pixels.
+  XOMRect view;
+  double cursor[2] = {0, 0};
+  // Display mode: 1 shows three planes on the red, green and blue guns, 3
+  // one plane through a colour table.
+  int mode = 1;
+  // Bit 0x80: a multi-level window serves the window.
+  int flags = 0;
+  // Set by a multi-level window: a zoom factor asked for (0 the overview,
+  // -10 one step in, -20 one step out) and the factor shown (0 the
+  // overview).
+  void (*zoomRequest)(ImageWindow_t* window, int factor) = nullptr;
+  int (*zoomQuery)(ImageWindow_t* window) = nullptr;
+  // How large the user may make the memory image, and in which steps.
+  int resizeLimit[2] = {0, 0};
+  int resizeStep[2] = {1, 1};
 };
 
 // A progress counter with its monitor window.
@@ -87,6 +113,35 @@ struct ImageWindowOps {
   void (*freeVectorTree)(void* tree);
   // The set's bounds and a new search tree.
   void (*rebuildVectorTree)(VectorData_t* set);
+
+  // A memory image "name" of width x height pixels and `planes` planes,
+  // and its end (which announces the end of its planes).
+  ImageContext_t* (*createContext)(const char* name, int width, int height, int planes);
+  void (*destroyContext)(ImageContext_t* context);
+  // Plane `plane` (0-based) of a context: the source of its data-change
+  // and lookup-table events; null past the last.
+  XOMEvObject* (*contextPlane)(ImageContext_t* context, int plane);
+  // Shows a plane of a context on gun 1 (red), 2 (green) or 3 (blue), and
+  // lets a gun go.
+  void (*tieImageToGun)(ImageWindow_t* window, ImageContext_t* context, int plane, int gun);
+  void (*releaseGun)(ImageWindow_t* window, int gun);
+  // The plane a gun shows; null when none.
+  XOMEvObject* (*gunPlane)(ImageWindow_t* window, int gun);
+  // Loads `count` file channels of the source rectangle into the target
+  // rectangle of the context's planes, resampled; 1 on success.
+  int (*loadImage)(ImageContext_t* context, FILE* file, int count, const int* channels, const XOMRect* source,
+                   const XOMRect* target, int flags, Counter_t* monitor);
+  // The lookup table of a plane, and the window's table for a gun (null
+  // when the window keeps none).
+  uint8_t* (*planeLUT)(XOMEvObject* plane);
+  uint8_t* (*gunLUT)(ImageWindow_t* window, int gun);
+  // A plane's 256-bin histogram over a rectangle with its data range.
+  void (*planeHistogram)(XOMEvObject* plane, const XOMRect* rect, uint32_t bins[256], double* min, double* max);
+  // Sets a plane's display range; 1 when it changed.
+  int (*setPlaneRange)(XOMEvObject* plane, double min, double max);
+  // Fills a lookup table from a histogram by stretch kind (2 linear, 3
+  // equalised, 4 root).
+  void (*buildStretch)(int kind, const uint32_t bins[256], uint8_t lut[256]);
 };
 
 // Installs the operations (null: none); answers the previous ones.
@@ -102,3 +157,31 @@ ZYQ_API int CompactVectorArrays(int* count, double** vertices, int* vertexCounts
                                 int* attributes);
 ZYQ_API void FreeVectorTree(void* tree);
 ZYQ_API void RebuildVectorTree(VectorData_t* set);
+ZYQ_API ImageContext_t* CreateImageContext(const char* name, int width, int height, int planes);
+ZYQ_API void DestroyImageContext(ImageContext_t* context);
+ZYQ_API XOMEvObject* ImageContextPlane(ImageContext_t* context, int plane);
+ZYQ_API void TieImageToGun(ImageWindow_t* window, ImageContext_t* context, int plane, int gun);
+ZYQ_API void ReleaseGun(ImageWindow_t* window, int gun);
+ZYQ_API XOMEvObject* GunPlane(ImageWindow_t* window, int gun);
+ZYQ_API int LoadContextImage(ImageContext_t* context, FILE* file, int count, const int* channels, const XOMRect* source,
+                             const XOMRect* target, int flags, Counter_t* monitor);
+ZYQ_API uint8_t* PlaneLUT(XOMEvObject* plane);
+ZYQ_API uint8_t* GunLUT(ImageWindow_t* window, int gun);
+ZYQ_API void PlaneHistogram(XOMEvObject* plane, const XOMRect* rect, uint32_t bins[256], double* min, double* max);
+ZYQ_API int SetPlaneRange(XOMEvObject* plane, double min, double max);
+ZYQ_API void BuildStretch(int kind, const uint32_t bins[256], uint8_t lut[256]);
+
+// The zoom factor the window shows: its multi-level window's answer, else
+// the memory image's width over the view's (at least 1).
+ZYQ_API int ImageWindowSubsampleFactor(ImageWindow_t* window);
+// The rectangle moved inside the window's memory image, shrunk to it when
+// larger.
+ZYQ_API void ClampRectToImage(const ImageWindow_t* window, XOMRect* rect);
+// Moves the window's view so that it is centred on the cursor when the
+// cursor lies within an eighth of the view from its edge or outside it; 1
+// when the view moved, after which the window is told (WViewChangeEvent).
+ZYQ_API int RecentreViewOnCursor(ImageWindow_t* window);
+// Takes out the queued events of the code from the source to the target
+// (null: any), so that a burst is answered once.
+void DropQueuedEvents(int code, XOMEvObject* source, XOMEvObject* target);
+ZYQ_API void SetImageWindowCursor(ImageWindow_t* window, int cursor, double x, double y);
