@@ -111,7 +111,7 @@ void IDXAreaInfo::GatherTables() {
 
 void IDXAreaInfo::GatherLayers() {
   layerNames.clear();
-  layerCount = 0;
+  layerCount = -1;
   if (!map) return;
   std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
   for (int i = 0; layers && i < layers->GetCount(); ++i) {
@@ -120,7 +120,8 @@ void IDXAreaInfo::GatherLayers() {
     if (!area || area->GetAreaId() != areaId || !layer->GetNameRef()) continue;
     layerNames.emplace_back(layer->GetNameRef());
   }
-  layerCount = static_cast<int>(layerNames.size());
+  // -1 tells an area without vector layers of its own.
+  layerCount = layerNames.empty() ? -1 : static_cast<int>(layerNames.size());
 }
 
 void IDXAreaInfo::SetPaperRect(const double rect[4]) { std::memcpy(paperRect, rect, sizeof paperRect); }

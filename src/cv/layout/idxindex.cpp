@@ -88,7 +88,7 @@ void IDXIndex::ResetFromSourceArea() {
     // An area is known by its description.
     SetAreaName(area->GetDescription() ? area->GetDescription() : area->GetNameRef());
   }
-  RebuildAreaInfo();
+  RebuildIndexArea();
   originX = paperRect[2] + 2.5;
   originY = paperRect[3];
   gridRows = gridColumns = 6;
@@ -101,14 +101,24 @@ void IDXIndex::ResetFromSourceArea() {
   SetColumnDefaults();
 }
 
-void IDXIndex::RebuildAreaInfo() {
-  areaInfo.reset(new IDXAreaInfo(area ? area->GetAreaId() : -1, map));
+void IDXIndex::RebuildIndexArea() {
+  // The record before goes, with its texts and lists: an index holds one.
+  areaInfo.reset();
+  CreateIndexArea(area ? area->GetAreaId() : -1);
   if (!area) return;
-  areaInfo->SetAreaName(areaName.c_str());
-  areaInfo->SetPaperRect(paperRect);
-  double ground[4];
-  if (area->PaperRectToGeoref(paperRect, ground)) areaInfo->SetGroundRect(ground);
-  areaInfo->SetGridRect(paperRect);
+  // A rebuild covers the whole area again, whatever rectangle was chosen.
+  const ANCRect paper = area->GetPaperRect();
+  const double frame[4] = {paper.x0, paper.y0, paper.x1, paper.y1};
+  areaInfo->SetPaperRect(frame);
+  areaInfo->SetGridRect(frame);
+  const ANCRect ground = area->GetGroundRect();
+  const double extents[4] = {ground.x0, ground.y0, ground.x1, ground.y1};
+  areaInfo->SetGroundRect(extents);
+  areaInfo->SetAreaName(area->GetDescription());
+}
+
+void IDXIndex::CreateIndexArea(int areaNumber) {
+  areaInfo.reset(new IDXAreaInfo(areaNumber, map));
   areaInfo->GatherTables();
   areaInfo->GatherLayers();
 }

@@ -47,9 +47,13 @@ class ZYQ_API IDXIndex : public TYRNObject {
   // entries.
   void ResetFromSourceArea();
   void SetColumnDefaults();
-  // The descriptor of the source area: its number, name, rectangles, the
-  // map's style tables and the area's vector layers.
-  void RebuildAreaInfo();
+  // The descriptor of the source area made again from the area's present
+  // state: its number, description, paper and ground rectangles (the
+  // whole area), the map's style tables and the area's vector layers.
+  void RebuildIndexArea();
+  // A new descriptor of the area number with the map's style tables and
+  // the area's vector layers.
+  void CreateIndexArea(int areaNumber);
   IDXAreaInfo* GetAreaInfo() const { return areaInfo.get(); }
   // codes end at -1; while the entries are to be rebuilt, they become the
   // text codes indexed in that table.

@@ -80,5 +80,38 @@ TEST(IDXAreaInfo, TablesStylesAndLayersOfTheArea) {
   });
 }
 
+// A rebuild replaces the one record the index holds with the area as it is
+// now: the whole area again after a chosen rectangle, its ground extents,
+// its description, and -1 layers for an area without vector layers.
+TEST(IDXAreaInfo, ARebuildMakesTheOneRecordOfTheWholeAreaAgain) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app(0);
+    const double paper[4] = {150, 30, 170, 50}, ground[4] = {0, 20, 20, 0};
+    TYRNMapArea* bare = app.map->FindAreaByIndex(app.map->CreateArea(paper, ground, 1000, nullptr));
+    ASSERT_NE(bare, nullptr);
+    bare->SetDescription(nullptr);
+    IDXIndex index(app.map, bare, nullptr, nullptr);
+    IDXAreaInfo* first = index.GetAreaInfo();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->layerCount, -1);
+    EXPECT_TRUE(first->layerNames.empty());
+    EXPECT_EQ(first->areaName, "");
+
+    index.SetSourceRectangle(155, 35, 160, 40);
+    EXPECT_EQ(index.GetAreaInfo()->paperRect[0], 155);
+    index.RebuildIndexArea();
+    const IDXAreaInfo* again = index.GetAreaInfo();
+    ASSERT_NE(again, nullptr);
+    const ANCRect whole = bare->GetPaperRect(), extents = bare->GetGroundRect();
+    EXPECT_EQ(std::vector<double>(again->paperRect, again->paperRect + 4),
+              std::vector<double>({whole.x0, whole.y0, whole.x1, whole.y1}));
+    EXPECT_EQ(std::vector<double>(again->gridRect, again->gridRect + 4),
+              std::vector<double>(again->paperRect, again->paperRect + 4));
+    EXPECT_EQ(std::vector<double>(again->groundRect, again->groundRect + 4),
+              std::vector<double>({extents.x0, extents.y0, extents.x1, extents.y1}));
+    EXPECT_EQ(again->areaId, bare->GetAreaId());
+  });
+}
+
 }  // namespace
 }  // namespace idxareainfo_test
