@@ -29,6 +29,7 @@
 #include "base/xom/dispatcher.h"
 #include "benchdir.h"
 #include "benchscreen.h"
+#include "chequerimage.h"
 #include "cv/app/tkvapp.h"
 #include "cv/display/drawingstrategy.h"
 #include "cv/display/overview.h"
@@ -50,12 +51,7 @@ const int kSide = [] {
   const char* side = std::getenv("ZYQ_OVERVIEW_BENCH_SIDE");
   return side && std::atoi(side) > 0 ? std::atoi(side) : 20000;
 }();
-const int kRows = 256;
 const int kOverview = 256;
-// The image is a chequer of 32 x 32 squares, eight overview pixels each.
-const int kSquare = std::max(1, kSide / 32);
-
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 std::string NativePath() { return BenchDir() + "/overviewed.zyq"; }
 std::string TiffPath() { return BenchDir() + "/overviewed.tif"; }
@@ -64,35 +60,8 @@ std::string TiffPath() { return BenchDir() + "/overviewed.tif"; }
 // when gdal-bin is there; made once.
 bool MakeImages() {
   static const bool made = [] {
-    ALLRegister();
     if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
-    const bool gdal = Shell("command -v gdal_translate >/dev/null && command -v gdaladdo >/dev/null");
-    FILE* fp = GDBCreate(3, NativePath().c_str(), kSide, kSide, 3, 1, "BAND");
-    if (!fp) return false;
-    ProjInfo_t projection;
-    Geosys2ProjInfo(&projection, "UTM 11 N D000", 500000, 4000000, 10, -10);
-    GDBProjectionIO(fp, 1, &projection);
-    const std::string raw = BenchDir() + "/overviewed.raw";
-    FILE* copy = gdal ? std::fopen(raw.c_str(), "wb") : nullptr;
-    std::vector<uint8_t> rows(size_t(kSide) * kRows);
-    for (int band = 1; band <= 3; ++band)
-      for (int top = 0; top < kSide; top += kRows) {
-        const int count = std::min(kRows, kSide - top);
-        for (int y = 0; y < count; ++y)
-          for (int x = 0; x < kSide; ++x)
-            rows[size_t(y) * kSide + x] = static_cast<uint8_t>((x / kSquare + (top + y) / kSquare) * 40 + band * 70);
-        GDBByteChanIO(fp, 1, 0, top, kSide, count, rows.data(), kSide, count, 1, &band);
-        if (copy) std::fwrite(rows.data(), 1, size_t(kSide) * count, copy);
-      }
-    const int bands[3] = {1, 2, 3};
-    GDBBuildOverviews(fp, 3, bands, 0, 0, "NEAREST", nullptr, nullptr);
-    GDBClose(fp);
-    if (!copy) return true;
-    std::fclose(copy);
-    WriteEnviHeader(BenchDir() + "/overviewed.hdr", kSide, kSide, 3);
-    const bool tiff = Shell("GDAL_PAM_ENABLED=NO gdal_translate -q -of GTiff -co TILED=YES " + raw + " " + TiffPath());
-    std::remove(raw.c_str());
-    return tiff && Shell("GDAL_PAM_ENABLED=NO gdaladdo -q -r nearest " + TiffPath() + " 2 4 8 16 32 64 128");
+    return MakeChequerImages(NativePath(), TiffPath(), kSide, true);
   }();
   return made;
 }
@@ -167,15 +136,7 @@ void BM_FirstOverview(benchmark::State& state) {
 BENCHMARK(BM_FirstOverview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GdalTranslateOverview(benchmark::State& state) {
-  if (!MakeImages() || !Shell("command -v gdal_translate >/dev/null")) {
-    state.SkipWithError("gdal-bin not installed (tools/install-deps.sh bench)");
-    return;
-  }
-  const std::string out = BenchDir() + "/overview.tif";
-  const std::string command = "GDAL_PAM_ENABLED=NO gdal_translate -q -r nearest -outsize " + std::to_string(kOverview) +
-                              " " + std::to_string(kOverview) + " " + TiffPath() + " " + out;
-  const double mean = TimedCommand(state, command, out, "gdal_translate");
-  if (mean > 0 && gOurs > 0) state.counters["ratio_to_ours"] = mean / gOurs;
+  BenchGdalOutsize(state, MakeImages(), TiffPath(), kOverview, kOverview, gOurs);
 }
 BENCHMARK(BM_GdalTranslateOverview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
