@@ -31,6 +31,7 @@
 #include "platform/nw/nwdialogs.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
+#include "wux/element.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -317,6 +318,17 @@ struct MenuEntry {
   bool sensitive = false, cascade = false, separator = false;
   NWRect at{};
 };
+
+// The screen point of a place in an element's own coordinates; false while
+// the element has no native window.
+inline bool ElementOnScreen(WUXElement* element, int x, int y, NWPoint* at) {
+  auto* hwnd = element ? static_cast<NWHWND>(element->GetNTVElement()) : nullptr;
+  if (!hwnd) return false;
+  NWPoint p{x, y};
+  if (!NWClientToScreen(hwnd, &p)) return false;
+  *at = p;
+  return true;
+}
 
 // The person's steps on their own thread while the program runs.
 inline void WithPerson(const std::function<void(const Person&)>& steps) {

@@ -15,6 +15,7 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdbfrmts/cmb/cmb.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -27,6 +28,7 @@
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "cv/attrtables/dclselect.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
@@ -337,8 +339,8 @@ void TYRNFileNodeTI::SetNewSensitivity(WUXParent* submenu, WUXElement* newItem) 
   set("ImagePI", info->ChanAdd && PopupRuleHolds(this, "AddChannelAvailable"));
   const int maxLayers = info->Caps.MaxLayers;
   set("VectorPI", info->CreateLayer && !(maxLayers != 0 && fp && VectorSegmentCount(fp) >= maxLayers));
-  // The program has no dialog that combines vector layers.
-  set("CombinedVectorPI", 0);
+  // Combined layers live in native files only.
+  set("CombinedVectorPI", entry && entry->GetFileType() == GDB_FORMAT_NATIVE);
   const int segments = info->SegCreate && info->Caps.CanModifyShapes;
   for (const char* name : {"BitmapPI", "LUTPI", "PCTPI"}) set(name, segments);
 }
@@ -419,6 +421,7 @@ void TYRNFileNodeTI::MenuCB(XOMEvent* event) {
         TYRNViewerPanels().fileUtility("ExportToNew", node->GetProject(), node->entry->GetGDBFile());
       break;
     case kNewCombined:
+      node->NewCombinedLayer();
       break;
   }
 }
@@ -445,6 +448,20 @@ void TYRNFileNodeTI::NewSegment(int layerType) {
     segment = file->SegCreate("NEWSEG", description.get(), layerType);
   }
   if (segment > 0) file->SetNewSegmentAdded(segment);
+}
+
+void TYRNFileNodeTI::NewCombinedLayer() {
+  GDBInfo_s* info = DriverRecord();
+  FILE* fp = entry ? entry->GetGDBFile() : nullptr;
+  if (!fp) return;
+  if (!info || !info->CreateLayer) {
+    Warn(
+        NLSLookup("@BadCreateCombinedVectorLayer:Cannot create Combined Vector Layers.  Does your file\nformat support "
+                  "Combined Vector Layer creation?"));
+    return;
+  }
+  YXTTree* tree = GetTree();
+  new DCLSelect(tree ? tree->GetWindow() : nullptr, fp, -1, nullptr);
 }
 
 int TYRNFileNodeTI::RemoveFile() {
@@ -673,6 +690,34 @@ void TYRNVectorLayerTI::UpdateIcon() {
                                        "tl_vecline_topo.bmp", "tl_vector.bmp"};
   const unsigned type = GDBGetLayerType(gdb, 0);
   if (type < sizeof kIcons / sizeof *kIcons) SetIconSuffix(kIcons[type]);
+}
+
+void TYRNVectorLayerTI::BuildPopupMenu() {
+  if (!NewTreePopup(this, popupMenu, GetTree(), "VectorLayerPopupMenu")) return;
+  AddCombinedLayerItem(popupMenu);
+}
+
+void TYRNVectorLayerTI::AddCombinedLayerItem(WUXParent* menu) {
+  WUXPopupItem* item = AddPopupEntry(menu, "CombineLayerPI", "@EditComboLyrs:Edit Combined Layers...");
+  FMGDBFile* file = GetFileEntry();
+  FILE* fp = file ? file->GetGDBFile() : nullptr;
+  const int segment = GetLayerNumber();
+  int members = 0;
+  if (fp) IMPTrapCallHere([&] { members = GDBGetNumCmb(fp, segment); });
+  item->SetSensitive(members > 0);
+  item->AddCallback(WUXSelectEvent::Code, EditCombinedCB, EvImmediate, this, nullptr);
+}
+
+void TYRNVectorLayerTI::EditCombinedCB(XOMEvent* event) {
+  static_cast<TYRNVectorLayerTI*>(event->GetTarget())->EditCombinedLayers();
+}
+
+void TYRNVectorLayerTI::EditCombinedLayers() {
+  FMGDBFile* file = GetFileEntry();
+  FILE* fp = file ? file->GetGDBFile() : nullptr;
+  if (!fp) return;
+  YXTTree* tree = GetTree();
+  new DCLSelect(tree ? tree->GetWindow() : nullptr, fp, GetLayerNumber(), nullptr);
 }
 
 void TYRNVectorLayerTI::MetaDataCB(XOMEvent* event) {

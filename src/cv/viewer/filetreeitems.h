@@ -53,6 +53,9 @@ class ZYQ_API TYRNFileNodeTI : public GenericItem {
   // ---- the menu's commands ----
   // A new segment of the layer type (116, 101, 170 or 171) in the file.
   void NewSegment(int layerType);
+  // The combined layer dialog on a new combined layer of the file; a
+  // format that cannot create layers is warned about.
+  void NewCombinedLayer();
   // Takes the file out of the project; a modified file is asked about
   // first, and Cancel keeps it. 1 when it was removed.
   int RemoveFile();
@@ -143,9 +146,15 @@ class ZYQ_API TYRNVectorLayerTI : public TYRNLanthryLayerTI {
   void Detach() override;
   // The type icon after the segment's vector layer type.
   void UpdateIcon();
+  void BuildPopupMenu() override;
+  // "Edit Combined Layers...", sensitive on a combined layer only.
+  void AddCombinedLayerItem(WUXParent* menu);
+  // The combined layer dialog on this combined layer.
+  void EditCombinedLayers();
 
  private:
   static void MetaDataCB(XOMEvent* event);
+  static void EditCombinedCB(XOMEvent* event);
   TYRNLayer* watched = nullptr;
 };
 

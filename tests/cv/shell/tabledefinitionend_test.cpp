@@ -46,17 +46,8 @@
 namespace tabledefinitionend_test {
 namespace {
 
+using screenperson::ElementOnScreen;
 using screenperson::Person;
-
-// The screen point of a place in an element's own coordinates.
-bool OnScreen(WUXElement* element, int x, int y, NWPoint* at) {
-  auto* hwnd = element ? static_cast<NWHWND>(element->GetNTVElement()) : nullptr;
-  if (!hwnd) return false;
-  NWPoint p{x, y};
-  if (!NWClientToScreen(hwnd, &p)) return false;
-  *at = p;
-  return true;
-}
 
 // The folder the case shares with the processes it starts: each runs the
 // case again from its start and must find the first one's files.
@@ -147,7 +138,7 @@ TEST(TableDefinitionOnX, AFieldAddedThroughTheHeadingsMenuIsInTheFile) {
         XOMRect cell;
         table->GetCellRect(1, -1, &cell);
         // Near its left edge: the window shows the table's first columns.
-        return OnScreen(table->GetPixmap(), cell.x + 4, cell.y + cell.height / 2, &heading);
+        return ElementOnScreen(table->GetPixmap(), cell.x + 4, cell.y + cell.height / 2, &heading);
       }));
       const std::vector<screenperson::Shown> before = p.Windows();
       p.Click(heading.x, heading.y, 3);
@@ -163,8 +154,8 @@ TEST(TableDefinitionOnX, AFieldAddedThroughTheHeadingsMenuIsInTheFile) {
       ASSERT_TRUE(screenperson::OnProgram([&] {
         WUXElement* add = dialog->FindElement("TDAddB");
         WUXElement* accept = dialog->FindElement("TDOk");
-        return OnScreen(add, add->GetXSize() / 2, add->GetYSize() / 2, &plus) &&
-               OnScreen(accept, accept->GetXSize() / 2, accept->GetYSize() / 2, &ok);
+        return ElementOnScreen(add, add->GetXSize() / 2, add->GetYSize() / 2, &plus) &&
+               ElementOnScreen(accept, accept->GetXSize() / 2, accept->GetYSize() / 2, &ok);
       }));
       p.Click(plus.x, plus.y);
       EXPECT_TRUE(Person::WaitUntil(

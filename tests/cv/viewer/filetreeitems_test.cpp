@@ -25,6 +25,7 @@
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/menu.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtcustomdialog.h"
 
 namespace filetreeitems_test {
@@ -287,6 +288,29 @@ TEST_F(FileTreeItemsTest, RemovingAskedAboutChangesAndDeletingAFileStillInUseIsR
   EXPECT_FALSE(DKCheck(native.c_str()));
   EXPECT_EQ(NodeOf(native), nullptr);
   EXPECT_EQ(Files()->FindById(id), nullptr);
+}
+
+TEST_F(FileTreeItemsTest, CombinedLayersAreOfferedInNativeFilesOnly) {
+  const std::string native = NativeFile("roads.zyq");
+  const std::string wells = Shapefile("wells.shp");
+  const int nativeId = Files()->OpenFile(native.c_str(), "r+");
+  const int shapeId = Files()->OpenFile(wells.c_str(), "r+");
+  TYRNFileNodeTI* shapes = NodeOf(wells);
+  ASSERT_NE(shapes, nullptr);
+  EXPECT_FALSE(MenuItem(shapes, "CombinedVectorPI")->IsSensitive());
+  TYRNFileNodeTI* node = NodeOf(native);
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(MenuItem(node, "CombinedVectorPI")->IsSensitive());
+  Choose(node, "CombinedVectorPI");
+  auto* dialog = dynamic_cast<WUXWindow*>(window->FindElement("DCLDialog"));
+  ASSERT_NE(dialog, nullptr) << "the combined layer dialog";
+  EXPECT_STREQ(dialog->GetText(), "Combined Layer - roads.zyq");
+  // Its window closed, the dialog goes.
+  dialog->SendEvent(new WUXPopdownEvent);
+  Deliver();
+  EXPECT_EQ(window->FindElement("DCLDialog"), nullptr);
+  Files()->CloseFile(shapeId, 1);
+  Files()->CloseFile(nativeId, 1);
 }
 
 }  // namespace filetreeitems_test

@@ -141,6 +141,11 @@ ZYQ_API int IDBSetUpdateMode(GDBLayer_t* layer, int mode);
 ZYQ_API int IDBNewVectorType(GDBLayer_t* layer);
 ZYQ_API int IDBSyncVectorLayer(GDBLayer_t* layer);
 ZYQ_API int IDBFlushVectorLayer(GDBLayer_t* layer);
+// The segment's layer read again from the file after the segment changed
+// behind it (its definition, fields and shape count); the same layer
+// object when one is listed, whose pending changes are written first.
+// Null when the segment is no vector segment.
+ZYQ_API GDBLayer_t* IDBReGetLayer(FILE* fp, int segment);
 // Every listed layer of the file written back / freed with the file.
 ZYQ_API void IDBSyncVectors(FILE* fp);
 ZYQ_API void IDBCloseVectors(FILE* fp);

@@ -829,6 +829,19 @@ int IDBFlushVectorLayer(GDBLayer_t* layer) {
   return 1;
 }
 
+GDBLayer_t* IDBReGetLayer(FILE* fp, int segment) {
+  GDBLayer_t* listed = nullptr;
+  if (IDBFileInfo* info = IDBGetInfo(fp))
+    for (GDBLayer_t* l : info->vectorLayers)
+      if (l->nSegment == segment && !Deleted(l)) listed = l;
+  if (!listed) return IDBGetLayer(fp, segment);
+  // Its own pending changes are written first: reading the segment again
+  // must not drop what the layer's users changed.
+  IDBSyncVectorLayer(listed);
+  IDBFlushVectorLayer(listed);
+  return listed;
+}
+
 void IDBSyncVectors(FILE* fp) {
   if (gSyncingFile || gIDBVectorGrowing) {
     Debug("\nIDBSyncVectors: not re-entrant. Returning...\n");

@@ -677,6 +677,41 @@ TEST_F(ZyqdskVector, SyncDiscardDeleteAndASegmentThatMustMoveToGrow) {
   IDBClose(fp);
 }
 
+TEST_F(ZyqdskVector, ReGettingALayerReadsWhatAnotherHandleWroteAndKeepsItsOwnChanges) {
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
+  GDBLayer_t* layer = NewLayer(fp, "MINE");
+  const int segment = layer->nSegment;
+  const GDBVertex one = {1, 2, 3};
+  ASSERT_EQ(IDBCreateShape(layer, -1), 0);
+  ASSERT_EQ(IDBSetVertices(layer, 0, 1, &one), 1);
+  ASSERT_EQ(IDBSyncVectorLayer(layer), 1);
+  // Another handle adds a field and a shape to the segment.
+  FILE* other = IDBOpen(path.c_str(), "r+");
+  ASSERT_NE(other, nullptr);
+  GDBLayer_t* theirs = IDBGetLayer(other, segment);
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_EQ(GDBAddField(theirs, "NAME", GDB_FIELD_STRING, nullptr), 0);
+  ASSERT_EQ(IDBCreateShape(theirs, -1), 1);
+  ASSERT_EQ(IDBSetVertices(theirs, 1, 1, &one), 1);
+  IDBClose(other);
+
+  GDBLayer_t* again = IDBReGetLayer(fp, segment);
+  EXPECT_EQ(again, layer);
+  EXPECT_EQ(GDBGetNumFields(again), 1);
+  EXPECT_EQ(IDBGetNextShapeId(again, 0), 1);
+  // A change not yet written survives the re-read.
+  ASSERT_EQ(IDBCreateShape(again, -1), 2);
+  ASSERT_EQ(IDBSetVertices(again, 2, 1, &one), 1);
+  IDBReGetLayer(fp, segment);
+  EXPECT_EQ(IDBGetNextShapeId(again, 1), 2);
+  // A segment of another kind has no layer.
+  const int text = IDBSegCreate(fp, "TEXT", "", 140, 0);
+  EXPECT_EQ(IDBReGetLayer(fp, text), nullptr);
+  IDBClose(fp);
+}
+
 // ---- damage ----
 
 // A synced layer with three shapes of one vertex and one counted-list
