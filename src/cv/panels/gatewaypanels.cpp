@@ -745,14 +745,16 @@ void TYRNImageLayerPropertiesPanel::FillGeneralPage() {
   SetInfo(rasterSizeInfo, raster ? SizeText(raster->GetXSize(), raster->GetYSize()).c_str() : kNotApplicable);
   int count = 0;
   GDBOverview* overviews = IMPWithoutFatal([&] { return GDBGetOverviews(fp, &count); });
-  std::string shown;
+  // Smallest reduction first, whatever order the file keeps them in.
+  std::vector<int> factors;
   for (int i = 0; overviews && i < count; ++i) {
     if (overviews[i].baseChannel != subject->GetIndex()) continue;
     if (overviews[i].file && fp2type(overviews[i].file) == GDB_FORMAT_COMPRESSED_MEMORY) continue;
-    char text[32];
-    std::snprintf(text, sizeof text, "1/%d ", static_cast<int>(overviews[i].level + 0.5));
-    shown += text;
+    factors.push_back(static_cast<int>(overviews[i].level + 0.5));
   }
+  std::sort(factors.begin(), factors.end());
+  std::string shown;
+  for (int factor : factors) shown += "1/" + std::to_string(factor) + " ";
   std::free(overviews);
   SetInfo(overviewInfo, shown.empty() ? "@GenT-NoOverviewError:No overviews available for this layer" : shown.c_str());
 }

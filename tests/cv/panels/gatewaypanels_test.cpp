@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -15,6 +17,7 @@
 #include "base/low/utilities.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "cv/mapmodel/filemanager.h"
 #include "layerpanelfixture.h"
 #include "programstart.h"
 #include "testsupport.h"
@@ -220,6 +223,31 @@ TEST(GatewayPanels, AChannelsHeaderLockShowsOnItsPanel) {
       EXPECT_EQ(panel->TextOf("OverviewInfoL"), "No overviews available for this layer");
       panel->DestroyNow();
     }
+    programstart::Settle();
+  });
+}
+
+// A channel with overviews of factors 2, 4 and 8 lists them as fractions.
+TEST(GatewayPanels, AChannelsOverviewsReadAsFractions) {
+  IN_FRESH_PROCESS([] {
+    Scene scene;
+    ASSERT_TRUE(scene.Start());
+    const std::string path = scene.dir.file("large.zyq");
+    FILE* made = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 64, 64, 1, 1, "BAND");
+    ASSERT_NE(made, nullptr);
+    const int one = 1;
+    for (int level : {2, 4, 8}) ASSERT_EQ(IDBBuildOverviews(made, 1, &one, level, 0, "AVERAGE", nullptr, nullptr), 1);
+    GDBClose(made);
+    const int id = scene.files->OpenFile(path.c_str(), "r");
+    ASSERT_GE(id, 0);
+    TYRNLayer* channel = fp2TYRNFile(scene.files->GetFileHandle(id))->GetLayerRef(2, 1);
+    ASSERT_NE(channel, nullptr);
+    ShowPropertiesPanel(channel);
+    TYRNGatewayPropertiesPanel* panel = PanelOf(channel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->TextOf("OverviewInfoL"), "1/2 1/4 1/8 ");
+    EXPECT_EQ(panel->TextOf("RasterSizeInfoL"), "64P by 64L");
+    panel->DestroyNow();
     programstart::Settle();
   });
 }
