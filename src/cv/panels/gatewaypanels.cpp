@@ -418,7 +418,7 @@ void TYRNGatewayPropertiesPanel::FillGeneralPage() {
 
 void TYRNGatewayPropertiesPanel::BuildHistoryPage() {
   historyPage = new WUXArea(tabControl, "HistoryA", wuxText, NLSLookup("@@History"), wuxEnd);
-  helpTopics.Add(nullptr, "@@History", "Vezide_Rozezi|Gateway_Layer_Properties_Panel|History");
+  helpTopics.Add(nullptr, NLSLookup("@@History"), "Vezide_Rozezi|Gateway_Layer_Properties_Panel|History");
   historyTable = new YXTTable(historyPage, "HistoryT", wuxXSize, 600, wuxYSize, 200, YXTResGridStyle, 6);
   historyTable->SetContainerMode(1);
   historyTable->SetSize(1, 0);
@@ -459,7 +459,7 @@ void TYRNGatewayPropertiesPanel::FillHistoryPage() {
 
 void TYRNGatewayPropertiesPanel::BuildMetaDataPage() {
   metaDataPage = new WUXArea(tabControl, "MetaDataA", wuxText, NLSLookup("@@MetaData"), wuxEnd);
-  helpTopics.Add(nullptr, "@@MetaData", "Vezide_Rozezi|Gateway_Layer_Properties_Panel|MetaData");
+  helpTopics.Add(nullptr, NLSLookup("@@MetaData"), "Vezide_Rozezi|Gateway_Layer_Properties_Panel|MetaData");
   metaDataTable = new YXTTable(metaDataPage, "MetaDataT", wuxXSize, 600, wuxYSize, 200, YXTResGridStyle, 6);
   metaDataTable->SetContainerMode(1);
   metaDataTable->SetSize(2, 0);
@@ -668,7 +668,7 @@ TYRNFilePropertiesPanel::TYRNFilePropertiesPanel(TYRNLayer* file, const char* ti
 
 void TYRNFilePropertiesPanel::BuildGeneralPage() {
   TYRNGatewayPropertiesPanel::BuildGeneralPage();
-  helpTopics.Add("TYRNFilePropertiesPanel", "@@General", "Vezide_Rozezi|Gateway_File_Properties_Panel");
+  helpTopics.Add("TYRNFilePropertiesPanel", NLSLookup("@@General"), "Vezide_Rozezi|Gateway_File_Properties_Panel");
   rasterSizeInfo = AddGeneralRow("RasterSizeHeadL", "@RasterSize_Colon:Raster Size:", "RasterSizeL");
   interleaveInfo = AddGeneralRow("IntLeavTypeHeadL", "@InterLeavingType:Interleaving type:", "IntLeavTypeL");
   pathInfo = AddGeneralRow("PathHeadL", "@PathName:Pathname:", "PathInfoL");
@@ -709,7 +709,8 @@ TYRNImageLayerPropertiesPanel::TYRNImageLayerPropertiesPanel(TYRNLayer* channel,
 
 void TYRNImageLayerPropertiesPanel::BuildGeneralPage() {
   TYRNGatewayPropertiesPanel::BuildGeneralPage();
-  helpTopics.Add("TYRNImageLayerPropertiesPanel", "@@General", "Vezide_Rozezi|Gateway_Image_Layer_Properties_Panel");
+  helpTopics.Add("TYRNImageLayerPropertiesPanel", NLSLookup("@@General"),
+                 "Vezide_Rozezi|Gateway_Image_Layer_Properties_Panel");
   auto* lockingHead =
       new WUXLabel(generalPage, "LockingStatusHeadL", wuxText, NLSLookup("@LockingStatus:Locking Status:"), wuxEnd);
   lockingBox = new WUXCheckBox(generalPage, "LockingCheckB", wuxText, "", wuxEnd);
@@ -785,7 +786,8 @@ TYRNBitmapLayerPropertiesPanel::TYRNBitmapLayerPropertiesPanel(TYRNLayer* bitmap
 
 void TYRNBitmapLayerPropertiesPanel::BuildGeneralPage() {
   TYRNGatewayPropertiesPanel::BuildGeneralPage();
-  helpTopics.Add("TYRNBitmapLayerPropertiesPanel", "@@General", "Vezide_Rozezi|Gateway_Bitmap_Layer_Properties_Panel");
+  helpTopics.Add("TYRNBitmapLayerPropertiesPanel", NLSLookup("@@General"),
+                 "Vezide_Rozezi|Gateway_Bitmap_Layer_Properties_Panel");
   rasterSizeInfo = AddGeneralRow("RasterSizeHeadL", "@RasterSize_Colon:Raster Size:", "RasterSizeInfoL");
   ArrangeGeneralPage();
 }
@@ -805,7 +807,8 @@ TYRNVectorLayerPropertiesPanel::TYRNVectorLayerPropertiesPanel(TYRNLayer* vector
 
 void TYRNVectorLayerPropertiesPanel::BuildGeneralPage() {
   TYRNGatewayPropertiesPanel::BuildGeneralPage();
-  helpTopics.Add("TYRNVectorLayerPropertiesPanel", "@@General", "Vezide_Rozezi|Gateway_Vector_Layer_Properties_Panel");
+  helpTopics.Add("TYRNVectorLayerPropertiesPanel", NLSLookup("@@General"),
+                 "Vezide_Rozezi|Gateway_Vector_Layer_Properties_Panel");
   layerTypeInfo = AddGeneralRow("LayerTypeHeadL", "@DataTypeL:Data Type:", "LayerTypeInfoL");
   shapeCountInfo = AddGeneralRow("EntityCountHeadL", "@ShpCount:Shape Count:", "EntityCountInfoL");
   ArrangeGeneralPage();
@@ -830,7 +833,8 @@ TYRNGCPLayerPropertiesPanel::TYRNGCPLayerPropertiesPanel(TYRNLayer* gcps, const 
 
 void TYRNGCPLayerPropertiesPanel::BuildGeneralPage() {
   TYRNGatewayPropertiesPanel::BuildGeneralPage();
-  helpTopics.Add("TYRNGCPLayerPropertiesPanel", "@@General", "Vezide_Rozezi|Gateway_GCP_Layer_Properties_Panel");
+  helpTopics.Add("TYRNGCPLayerPropertiesPanel", NLSLookup("@@General"),
+                 "Vezide_Rozezi|Gateway_GCP_Layer_Properties_Panel");
   gcpCountInfo = AddGeneralRow("GCPCountHeadL", "@NumberOfGCPs:Number of GCPs:", "GCPCountInfoL");
   ArrangeGeneralPage();
 }
@@ -849,6 +853,6 @@ TYRNGenericLayerPropertiesPanel::TYRNGenericLayerPropertiesPanel(TYRNLayer* laye
   mcRegisterTYRNClass("TYRNGenericLayerPropertiesPanel", "TYRNGatewayPropertiesPanel", nullptr);
   SetHelpOwner("TYRNGenericLayerPropertiesPanel");
   BuildPages();
-  helpTopics.Add("TYRNGenericLayerPropertiesPanel", "@@General",
+  helpTopics.Add("TYRNGenericLayerPropertiesPanel", NLSLookup("@@General"),
                  "Vezide_Rozezi|Gateway_Generic_Layer_Properties_Panel");
 }

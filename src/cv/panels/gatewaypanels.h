@@ -62,6 +62,7 @@ class ZYQ_API TYRNGatewayPropertiesPanel : public TYRNPropertiesPanel {
   YXTTable* GetHistoryTable() const { return historyTable; }
   YXTTable* GetMetaDataTable() const { return metaDataTable; }
   int GetHistoryCount() const { return historyCount; }
+  const HelpTopicTable& GetHelpTopics() const { return helpTopics; }
   // The text a label or field of the panel shows, "" when it has none.
   std::string TextOf(const char* elementName) const;
 

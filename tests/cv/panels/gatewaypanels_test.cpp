@@ -133,6 +133,12 @@ TEST(GatewayPanels, TheGeneralPageShowsTheHeadersFactsAndCutsALongSegmentName) {
     EXPECT_EQ(panel->TextOf("RasterSizeL"), "16P by 12L");
     EXPECT_EQ(panel->TextOf("TypeInfoL").rfind("ZYQ", 0), 0u) << panel->TextOf("TypeInfoL");
     EXPECT_NE(panel->TextOf("PathInfoL").find("second.zyq"), std::string::npos);
+    // Help finds the topic of the tab a person sees: the panel's own for
+    // General, the shared one for History.
+    EXPECT_EQ(panel->GetHelpTopics().Lookup("TYRNFilePropertiesPanel", "General"),
+              "Vezide_Rozezi|Gateway_File_Properties_Panel");
+    EXPECT_EQ(panel->GetHelpTopics().Lookup(nullptr, "History"),
+              "Vezide_Rozezi|Gateway_Layer_Properties_Panel|History");
     panel->DestroyNow();
 
     TYRNLayer* roads = file->GetLayerRef(116, scene.vectorSegment);
