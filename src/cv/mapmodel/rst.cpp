@@ -199,28 +199,50 @@ void RST::DestroyRespond() {
 int RST::Save(const char* fileName, int) {
   FMFileManager* files = GetProjectFileManager();
   if (!files || !mpStyleList) return 0;
-  int changed = 0;
-  if (fileName && *fileName) {
-    changed = 1;
-    if (fileId != -1) {
-      UnwatchFileEntry();
-      files->CloseFile(fileId, 0);
-      fileId = -1;
-      layerNumber = -1;
-    }
-    fileId = files->CreateFile(GDB_FORMAT_RST, fileName, 512, 512, 0, 1, "");
-    ownsFile = 1;
-    WatchFileEntry();
-    if (FILE* handle = files->GetFileHandle(fileId)) {
-      if (GDBLayer_t* layer = GDBCreateLayer(handle, GetName(), GetName(), "")) layerNumber = layer->nSegment;
-    }
-  }
+  const int changed = fileName && *fileName ? 1 : 0;
+  if (changed && !SaveAsNewFile(files, fileName)) return 0;
   const int written = fileId == -1 ? 0 : files->SetRepTable(fileId, layerNumber, mpStyleList);
   if (!written) return 0;
   if (changed) SendEvent(new RSTFileIdChangeEvent(this));
   SetModifiedFlag(0);
   SendEvent(new JMiscEvent(this));
   return written;
+}
+
+int RST::SaveAsNewFile(FMFileManager* files, const char* fileName) {
+  // Creating the table's file empties it, so the table is written under a
+  // name of its own beside the target and only a complete file takes the
+  // target's place: a save that fails on the way keeps the old file.
+  char* temporary = LSCTempFileNameRel(fileName);
+  if (!temporary) return 0;
+  int number = -1;
+  const int tempId = files->CreateFile(GDB_FORMAT_RST, temporary, 512, 512, 0, 1, "");
+  if (tempId != -1) {
+    if (FILE* handle = files->GetFileHandle(tempId)) {
+      if (GDBLayer_t* layer = GDBCreateLayer(handle, GetName(), GetName(), "")) number = layer->nSegment;
+    }
+    if (number != -1 && !files->SetRepTable(tempId, number, mpStyleList)) number = -1;
+    files->CloseFile(tempId, 1);
+  }
+  // The driver puts a table into its file only once the whole text is
+  // written, so an empty file is a table that was not saved.
+  const bool complete = number != -1 && DKCheck(temporary) && DKSize(temporary) > 0;
+  const bool replaced = complete && DKReplace(temporary, fileName);
+  if (!replaced && DKCheck(temporary)) DKDelete(temporary);
+  std::free(temporary);
+  if (!replaced) return 0;
+  if (fileId != -1) {
+    UnwatchFileEntry();
+    files->CloseFile(fileId, 0);
+    fileId = -1;
+    layerNumber = -1;
+  }
+  fileId = files->OpenFile(fileName, "r+");
+  if (fileId == -1) return 0;
+  layerNumber = number;
+  ownsFile = 1;
+  WatchFileEntry();
+  return 1;
 }
 
 int RST::CommitSymbolFile(int index, int) {

@@ -18,6 +18,7 @@ struct ARTStyle_t;
 struct GDBLayer_t;
 struct GDBVertex;
 typedef char** StringList;
+class FMFileManager;
 class RST;
 
 // What a table needs of the style-table manager, which installs it when it
@@ -173,6 +174,9 @@ class ZYQ_API RST : public RSTAbstract, public TKVClipBoardEntry {
   // again and copies the style list of layerNumber.
   void LoadFromFile(const char* fileName);
   void WatchFileEntry();
+  // Writes the table into a new file of the name, which the table then
+  // keeps; 0 leaves the table, its file and the named file as they were.
+  int SaveAsNewFile(FMFileManager* files, const char* fileName);
   void UnwatchFileEntry();
   static void FileEntryDestroyedCB(XOMEvent* event);
   // Release for the kinds that hold one reference per holder.

@@ -124,7 +124,7 @@ void RSTPropertiesPanel::Refresh(int withName) {
   FMFileManager* files = GetProjectFileManager();
   FMGDBFile* entry = files ? files->FindById(fileId) : nullptr;
   struct stat status {};
-  if (!entry || !entry->GetPath() || DKStat(entry->GetPath(), &status) != 0) return;
+  if (!entry || !entry->GetPath() || !DKStat(entry->GetPath(), &status)) return;
   char* shown = entry->GetDisplayName();
   fileNameLabel->SetText(shown ? shown : entry->GetPath(), 0);
   std::free(shown);

@@ -88,7 +88,7 @@ void SymbolPropertiesPanel::Refresh() {
   if (GDBLayer_t* layer = styleTable->GetSymbolGDBLayer(name))
     descriptionField->SetText(layer->pszDescription ? layer->pszDescription : "", 0);
   struct stat status {};
-  if (DKStat(name, &status) != 0) return;
+  if (!DKStat(name, &status)) return;
   fileNameLabel->SetText(ShownFileName(name).c_str(), 0);
   dateLabel->SetText(PANFileTimeText(status.st_mtime).c_str(), 0);
 }

@@ -247,7 +247,7 @@ void VLayerPropertiesPanel::UpdateGeneralPage(int flag) {
   FMFileManager* files = project ? project->GetFileManager() : nullptr;
   const char* name = files && fileId >= 0 ? files->GetFileName(fileId) : nullptr;
   struct stat status {};
-  if (name && DKStat(name, &status) == 0) {
+  if (name && DKStat(name, &status)) {
     HeapText display(files->GetDisplayName(fileId));
     fileNameLabel->SetText(Shortened(display ? display.get() : name).c_str(), 0);
     char text[32];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/raster/rasteroverlay.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/renderers/abstractmap.h"
@@ -44,6 +45,7 @@
 #include "cv/mapmodel/activeobjects.h"
 #include "cv/mapmodel/clipbitmaplayer.h"
 #include "cv/mapmodel/cmdmap.h"
+#include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/graphobject.h"
 #include "cv/mapmodel/labelmanager.h"
 #include "cv/mapmodel/layerlegend.h"
@@ -74,6 +76,7 @@
 #include "cv/mapserver/webserver.h"
 #include "cv/mapserver/wmthandler.h"
 #include "cv/panels/addlayerwizard.h"
+#include "cv/panels/gatewaypanels.h"
 #include "cv/panels/layermanager.h"
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/layerselect.h"
@@ -100,6 +103,12 @@
 #include "wux/display.h"
 
 namespace {
+
+// The project tree's file entries stand for their files.
+void ShowFileOrLayerProperties(TYRNObject* object, TYRNViewWindow*) {
+  if (auto* entry = dynamic_cast<FMGDBFile*>(object)) object = entry->GetTYRNFile();
+  ShowPropertiesPanel(object);
+}
 
 // The columns highlighted in the layer's attribute table, or its rows
 // when the table shows one record with the fields down the side.
@@ -448,6 +457,8 @@ void TKVAppInstallMapModel() {
       if (!panels.addLayerWizard) panels.addLayerWizard = AddLayerWizard::Open;
       // "Preferences" opens the options window.
       if (!panels.preferences) panels.preferences = AppOptionsPanel::Open;
+      // "Properties" on a file or a file's layer opens its properties panel.
+      if (!panels.properties) panels.properties = ShowFileOrLayerProperties;
       TYRNSetViewerPanelHooks(&panels);
     }
   }

@@ -28,6 +28,7 @@
 #include "cv/styles/repeditorpanel.h"
 #include "cv/styles/rsteditor.h"
 #include "cv/styles/stylechoosers.h"
+#include "cv/styles/stylegrids.h"
 #include "gearkit/wpref.h"
 #include "wux/button.h"
 #include "wux/events.h"
@@ -56,18 +57,60 @@ const char* SymbolFileOf(const ARTStyle_t* style, int part) {
 
 // ================================================================ tab
 
-CREChooserTab::CREChooserTab(WUXParent* parent, const char* name, const char* label, int flag)
-    : WUXArea(parent, name, WUXResList(wuxKeyFromList, wuxText, label, wuxEnd)), kindFlag(flag) {}
+CREChooserTab::CREChooserTab(WUXParent* parent, const char* name, const char* label, int flag,
+                             RSTAbstract* symbolSource, int symbols)
+    : WUXArea(parent, name, WUXResList(wuxKeyFromList, wuxText, label, wuxEnd)), kindFlag(flag) {
+  if (symbols) {
+    grid = new SymbolGridArea(this, "SymbolGridA", SymbolGridResSourceRST, symbolSource, SymbolGridResSymbolFiles, 7,
+                              wuxEnd);
+  } else {
+    auto* styles = new StyleGridArea(this, "StyleGridA");
+    styles->SetKindMask(flag);
+    grid = styles;
+  }
+  grid->AddCallback(WUXValueChangedEvent::Code, CellPickedCB, EvImmediate, this, nullptr);
+}
+
+CREChooserTab::~CREChooserTab() {
+  if (grid) grid->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (picked) ARTDestroyStyle(picked);
+}
 
 void CREChooserTab::SetTableAndCode(RSTAbstract* given, int code) {
-  if (given != table || code != repCode) picked = nullptr;
+  if (given != table || code != repCode) SetPickedStyle(nullptr);
   table = given;
   repCode = code;
+}
+
+void CREChooserTab::SetTables(const std::vector<RSTAbstract*>& tables) {
+  auto* styles = dynamic_cast<StyleGridArea*>(grid);
+  if (!styles) return;
+  std::vector<RSTAbstract*> list(tables);
+  list.push_back(nullptr);
+  styles->RemoveAllTables();
+  styles->AddTables(list.data());
 }
 
 ARTStyle_t* CREChooserTab::GetCurrentStyle() const {
   if (picked) return picked;
   return table ? table->GetStyleById(repCode) : nullptr;
+}
+
+void CREChooserTab::SetPickedStyle(const ARTStyle_t* style) {
+  if (style == picked) return;
+  // The grid's own copy goes with its next fill: the page keeps one of its
+  // own.
+  ARTStyle_t* copy = style ? ARTCreateStyleCopy(style) : nullptr;
+  if (picked) ARTDestroyStyle(picked);
+  picked = copy;
+}
+
+void CREChooserTab::CellPickedCB(XOMEvent* event) {
+  auto* tab = static_cast<CREChooserTab*>(event->GetTarget());
+  ARTStyle_t* style = tab->grid ? tab->grid->GetSelectedStyle(-1, -1) : nullptr;
+  if (!style) return;
+  tab->SetPickedStyle(style);
+  tab->SendEvent(new WUXValueChangedEvent(tab));
 }
 
 // ================================================================ panel
@@ -108,6 +151,7 @@ CREChooserPanel::~CREChooserPanel() {
   if (table) table->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (styleEditor) styleEditor->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (tabControl) tabControl->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (fileChooser) fileChooser->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   WPrefSet(AspectKey(), more ? "TRUE" : "FALSE");
   if (WUXWindow* own = pWindow) {
     ForgetWindow();
@@ -115,6 +159,7 @@ CREChooserPanel::~CREChooserPanel() {
     own->DestroyNow();
   }
   if (ownsTable && table) table->DestroyNow();
+  if (pickedTable) pickedTable->DestroyNow();
 }
 
 const char* CREChooserPanel::AspectKey() const {
@@ -146,6 +191,7 @@ void CREChooserPanel::Build(const char* title) {
   }
   fileArea = new WUXArea(pWindow, "FileA", wuxEnd);
   fileChooser = new CREFileChooserArea(fileArea, "RSTFileChooser", table, 0);
+  fileChooser->AddCallback(WUXValueChangedEvent::Code, FilesChangedCB, EvImmediate, this, nullptr);
   tableArea = new WUXArea(pWindow, "TableA", wuxEnd);
   tabControl = new YXTTabControl(tableArea, "GeneralTC", wuxXSize, 320, wuxYSize, 240, wuxEnd);
   tabControl->AddCallback(YXTTabSelectEvent::Code, TabCB, EvUrgent, this, nullptr);
@@ -153,6 +199,7 @@ void CREChooserPanel::Build(const char* title) {
   moreButton = new WUXButton(moreArea, "MoreBBD", wuxText, kMoreText, wuxEnd);
   moreButton->AddCallback(WUXSelectEvent::Code, ButtonCB, EvLow, this, Tag(kMoreButton));
   BuildTabs();
+  OfferTickedTables();
   BuildEditArea();
   const char* aspect = WPrefFetch(AspectKey());
   more = aspect && strcasecmp(aspect, "FALSE") != 0;
@@ -168,9 +215,16 @@ void CREChooserPanel::Build(const char* title) {
 }
 
 void CREChooserPanel::AddTab(const char* name, const char* label, int flag) {
-  auto* tab = new CREChooserTab(tabControl, name, label, flag);
+  auto* tab = new CREChooserTab(tabControl, name, label, flag, table, symbols);
   tab->SetTableAndCode(table, repCode);
+  tab->AddCallback(WUXValueChangedEvent::Code, PickedCB, EvImmediate, this, nullptr);
   tabs.push_back(tab);
+}
+
+void CREChooserPanel::OfferTickedTables() {
+  if (!fileChooser) return;
+  const std::vector<RSTAbstract*> ticked = fileChooser->GetTickedRSTs();
+  for (CREChooserTab* tab : tabs) tab->SetTables(ticked);
 }
 
 void CREChooserPanel::BuildTabs() {
@@ -230,6 +284,7 @@ void CREChooserPanel::Popup() {
   }
   Panel::Popup();
   if (fileChooser) fileChooser->Rebuild();
+  OfferTickedTables();
 }
 
 void CREChooserPanel::ToggleMore() {
@@ -256,8 +311,7 @@ void CREChooserPanel::ApplyStyle() {
     ApplyToSelection();
     return;
   }
-  ARTStyle_t* current = styleEditor ? styleEditor->GetEditor()->GetStyle() : nullptr;
-  if (!current && !tabs.empty()) current = tabs.front()->GetCurrentStyle();
+  ARTStyle_t* current = GetChosenStyle();
   ARTStyle_t* existing = table ? table->GetStyleById(repCode) : nullptr;
   if (current && existing) {
     ARTStyle_t* copy = table->CreateStyleCopy(current);
@@ -272,7 +326,7 @@ void CREChooserPanel::ApplyStyle() {
 
 void CREChooserPanel::ApplyToSelection() {
   if (!map) return;
-  ARTStyle_t* chosen = !tabs.empty() ? tabs.front()->GetCurrentStyle() : nullptr;
+  ARTStyle_t* chosen = GetChosenStyle();
   if (!chosen) return;
   TYRNProject* project = TYRNGetCurrentProject();
   if (auto* active = dynamic_cast<TYRNMapVectorLayer*>(project ? project->GetActiveObject(nullptr) : nullptr))
@@ -304,6 +358,47 @@ void CREChooserPanel::ApplyToSelection() {
     layer->SendEvent(new VLYRShapeRSTModifiedEvent(layer, shape, -1, former.c_str(), formerTable));
   }
   map->GetDrawingSettings().SetStyle(chosen, primitiveType, 0, 0);
+}
+
+ARTStyle_t* CREChooserPanel::GetChosenStyle() const {
+  if (ARTStyle_t* edited = styleEditor ? styleEditor->GetEditor()->GetStyle() : nullptr) return edited;
+  if (pickedTab) return pickedTab->GetCurrentStyle();
+  return tabs.empty() ? nullptr : tabs.front()->GetCurrentStyle();
+}
+
+void CREChooserPanel::ShowPicked(CREChooserTab* tab) {
+  ARTStyle_t* style = tab ? tab->GetPickedStyle() : nullptr;
+  if (!style) return;
+  pickedTab = tab;
+  if (!styleEditor) return;
+  // The picked style goes into a table of the chooser's own, so that the
+  // editor can fine-tune it without touching the edited table before
+  // Apply.
+  if (!pickedTable) pickedTable = RSTMgr::NewWorkingRSTCopy(1, nullptr);
+  if (!pickedTable) return;
+  if (!pickedTable->GetFirstGroup()) pickedTable->CreateGroup("Picked", -1, 0);
+  for (ARTStyle_t* old = pickedTable->GetFirstStyle(); old; old = pickedTable->GetFirstStyle())
+    if (pickedTable->DeleteStyle(old->id, -1, 0) != 0) break;
+  ARTStyle_t* copy = pickedTable->CreateStyleCopy(style);
+  copy->group = pickedTable->GetFirstGroup()->id;
+  for (int i = 0; i < pickedTable->GetNumOfParts(copy); ++i)
+    if (const char* file = SymbolFileOf(copy, i)) pickedTable->LinkSymbolDataSet(file);
+  const int id = pickedTable->AddStyle(copy, nullptr, 0);
+  if (id < 0) {
+    ARTDestroyStyle(copy);
+    return;
+  }
+  styleEditor->SetTable(pickedTable);
+  styleEditor->SetStyle(id);
+}
+
+void CREChooserPanel::FilesChangedCB(XOMEvent* event) {
+  static_cast<CREChooserPanel*>(event->GetTarget())->OfferTickedTables();
+}
+
+void CREChooserPanel::PickedCB(XOMEvent* event) {
+  auto* panel = static_cast<CREChooserPanel*>(event->GetTarget());
+  panel->ShowPicked(dynamic_cast<CREChooserTab*>(event->GetSource()));
 }
 
 void CREChooserPanel::ButtonCB(XOMEvent* event) {

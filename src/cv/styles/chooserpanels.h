@@ -17,30 +17,45 @@ class CREFileChooserArea;
 class CREStyleEditorTab;
 class CREStylePreviewArea;
 class RSTAbstract;
+class RSTWorking;
+class SymbolGridArea;
 class TYRNMap;
 class WUXButton;
 class YXTTabControl;
 struct ARTStyle_t;
 
-// One page of a chooser's tab control: the styles of one kind. The grid of
-// ready-made styles the page offers is placed in its area; its current
-// style is the one being edited unless the page was given another.
+// One page of a chooser's tab control: the styles of one kind. The page
+// shows the grid of ready-made styles of the tables it is given (the
+// symbols of the symbol files for a symbol page); a click on a cell picks
+// that style and tells of it with WUXValueChangedEvent. Its current style
+// is the one being edited unless a style was picked.
 class ZYQ_API CREChooserTab : public WUXArea {
  public:
-  CREChooserTab(WUXParent* parent, const char* name, const char* label, int kindFlag);
+  // A symbol page shows the symbol files of the table given here.
+  CREChooserTab(WUXParent* parent, const char* name, const char* label, int kindFlag,
+                RSTAbstract* symbolSource = nullptr, int symbols = 0);
+  ~CREChooserTab() override;
   const char* GetClassName() const override { return "CREChooserTab"; }
   int GetKindFlag() const { return kindFlag; }
   void SetTableAndCode(RSTAbstract* table, int repCode);
+  // The tables whose styles of the page's kind the grid offers.
+  void SetTables(const std::vector<RSTAbstract*>& tables);
   // The style picked on the page, else the table's style of the code;
   // null without either. The chooser copies it before use.
   ARTStyle_t* GetCurrentStyle() const;
-  void SetPickedStyle(ARTStyle_t* style) { picked = style; }
+  // The page keeps a copy of the style; null forgets the pick.
+  void SetPickedStyle(const ARTStyle_t* style);
+  ARTStyle_t* GetPickedStyle() const { return picked; }
+  SymbolGridArea* GetGrid() const { return grid; }
 
  private:
+  static void CellPickedCB(XOMEvent* event);
+
   int kindFlag;
   RSTAbstract* table = nullptr;
   int repCode = -1;
   ARTStyle_t* picked = nullptr;
+  SymbolGridArea* grid = nullptr;
 };
 
 class ZYQ_API CREChooserPanel : public Panel {
@@ -68,7 +83,11 @@ class ZYQ_API CREChooserPanel : public Panel {
   int GetPrimitiveType() const { return primitiveType; }
   int OwnsTable() const { return ownsTable; }
   CREStyleEditorTab* GetStyleEditor() const { return styleEditor; }
+  // The style OK and Apply give: the one in the editor, else the current
+  // style of the page picked from last (of the first page when none was).
+  ARTStyle_t* GetChosenStyle() const;
   YXTTabControl* GetTabControl() const { return tabControl; }
+  CREFileChooserArea* GetFileChooser() const { return fileChooser; }
 
  protected:
   void Build(const char* title);
@@ -98,8 +117,15 @@ class ZYQ_API CREChooserPanel : public Panel {
   int more = 0;
   int lastTab = 0;
   int refreshPending = 0;
+  // Holds the style last picked, for the style editor to fine-tune.
+  RSTWorking* pickedTable = nullptr;
+  CREChooserTab* pickedTab = nullptr;
 
  private:
+  void ShowPicked(CREChooserTab* tab);
+  void OfferTickedTables();
+  static void FilesChangedCB(XOMEvent* event);
+  static void PickedCB(XOMEvent* event);
   void Watch(RSTAbstract* watched);
   void ActivateSelectedTab();
   static void ButtonCB(XOMEvent* event);

@@ -171,6 +171,8 @@ void CREFileChooserArea::Rebuild() {
     items[i] = item;
   }
   tree->Draw();
+  // Whoever offers the listed tables' styles follows the list.
+  SendEvent(new WUXValueChangedEvent(this));
 }
 
 void CREFileChooserArea::SetTicked(int index, int ticked) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -299,6 +302,53 @@ TEST(RSTTables, SavingUnderANewNameMovesTheTableToANewFile) {
     reread.reset();
     TYRNOwned<RSTIndirect> original(new RSTIndirect(project.path.c_str(), kStyleLayer));
     EXPECT_EQ(original->GetNumREPStyles(), 2) << "the save in place reached the file";
+  });
+}
+
+// A write that runs out of room half-way: the process may write no file
+// longer than the limit while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &former_);
+    formerSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = former_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &former_);
+    std::signal(SIGXFSZ, formerSignal_);
+  }
+
+ private:
+  rlimit former_{};
+  void (*formerSignal_)(int) = nullptr;
+};
+
+TEST(RSTTables, ASaveUnderANameThatFailsOnTheWayKeepsTheFileOfThatName) {
+  IN_FRESH_PROCESS([] {
+    StyleFileProject project;
+    const std::string other = project.dir.file("Other.rst");
+    styletabletest::WriteRiversStyleFile(other);
+    for (const std::string& target : {project.path, other}) {
+      SCOPED_TRACE(target);
+      const std::string before = ReadFile(target);
+      TYRNOwned<RSTIndirect> table(new RSTIndirect(project.path.c_str(), kStyleLayer));
+      const int oldId = table->GetFileId();
+      AddStyle(table.get(), 7, "canal");
+      {
+        FileSizeLimit limit(32);
+        EXPECT_EQ(table->Save(target.c_str()), 0);
+      }
+      EXPECT_EQ(ReadFile(target), before);
+      EXPECT_EQ(table->GetFileId(), oldId) << "the table keeps its file";
+      EXPECT_EQ(table->IsModified(), 1);
+      EXPECT_EQ(CommandOutput("ls " + ShellWord(project.dir.path())), "Other.rst\nRivers.rst\n")
+          << "no file is left beside";
+      EXPECT_EQ(table->Save(target.c_str()), 1) << "with room the same save succeeds";
+      EXPECT_NE(ReadFile(target).find("canal"), std::string::npos);
+    }
   });
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
@@ -9,9 +12,11 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/shp/shp.h"
+#include "base/low/diskfile.h"
 #include "base/low/nls.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/rsttable.h"
@@ -186,6 +191,43 @@ TEST(VectorLayerPanel, LabelsNeedANamedProjectAndShapefilesEmbedNothing) {
       EXPECT_EQ(Widget<WUXButton>(panel, "ApplyPermB")->IsSensitive() != 0, c.embeds);
       panel->DestroyNow();
     }
+  });
+}
+
+// The General page's file information of a shapefile's layer: the file's
+// name, the layer's segment and the file's last change as the system
+// reports it.
+TEST(VectorLayerPanel, TheFileInformationOfAShapefileNamesItsFileSegmentAndDate) {
+  const std::string source = std::string(ZYQ_SF_DIR) + "/nc.shp";
+  if (!DKCheck(source.c_str())) GTEST_SKIP() << "no " << source << " (tools/install-deps.sh test)";
+  IN_FRESH_PROCESS([&] {
+    Scene scene;
+    ASSERT_TRUE(scene.Start());
+    for (const char* extension : {"shp", "shx", "dbf", "prj"})
+      WriteFile(scene.dir.file(std::string("nc.") + extension), ReadFile(std::string(ZYQ_SF_DIR) + "/nc." + extension));
+    const std::string path = scene.dir.file("nc.shp");
+    const int id = scene.files->OpenFile(path.c_str(), "r");
+    ASSERT_GE(id, 0);
+    FILE* fp = scene.files->GetFileHandle(id);
+    const int segment = GDBSegNext(fp, GDB_SEG_VECTOR, 0);
+    ASSERT_GT(segment, 0);
+    auto* counties = dynamic_cast<TYRNMapVectorLayer*>(scene.Add(scene.Factory()->CreateVectorLayer(fp, segment)));
+    ASSERT_NE(counties, nullptr);
+    VLayerPropertiesPanel* panel = Open(counties);
+    ASSERT_NE(panel, nullptr);
+    const auto text = [&](const char* name) {
+      auto* label = Widget<WUXLabel>(panel, name);
+      return std::string(label && label->GetText() ? label->GetText() : "");
+    };
+    EXPECT_NE(text("VLYRPropGeneralFileNameL").find("nc.shp"), std::string::npos) << text("VLYRPropGeneralFileNameL");
+    EXPECT_EQ(text("VLYRPropSegmentL"), std::to_string(segment));
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    const std::time_t when = status.st_mtime;
+    std::string expected = LocalizeTimeString(std::ctime(&when));
+    expected.pop_back();
+    EXPECT_EQ(text("VLYRPropGeneralModifDateL"), expected);
+    panel->DestroyNow();
   });
 }
 

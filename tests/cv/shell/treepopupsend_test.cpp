@@ -24,6 +24,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/clipboard.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/renderers/viewlayer.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
@@ -36,6 +37,7 @@
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/gatewaypanels.h"
 #include "cv/panels/layersaveas.h"
 #include "cv/shell/splash.h"
 #include "cv/viewer/filetreeitems.h"
@@ -557,12 +559,12 @@ std::vector<Step> Table() {
       Greyed("image file", {"Build Overviews..."}),
       // The image has none.
       Greyed("image file", {"Delete Overviews"}),
-      Greyed("image file", {"Properties..."}),
+      Opens("image file", {"Properties..."}, "File Properties"),
       Opens("image file", {"Delete"}, "Warning"),
       Greyed("vector file", {"Tile Window"}),
       Greyed("vector file", {"Build Overviews..."}),
       Greyed("vector file", {"Delete Overviews"}),
-      Greyed("vector file", {"Properties..."}),
+      Opens("vector file", {"Properties..."}, "File Properties"),
       // A map layer draws from it.
       Opens("vector file", {"Delete"}, "Warning"),
       Does("vector file", {"Remove"}, Grew("vector file", -1), Count("vector file")),
@@ -839,6 +841,38 @@ TEST(TreePopupsOnX, ShiftF10AndTheMenuKeyOpenTheSelectedRowsMenuBelowIt) {
           EXPECT_TRUE(Person::WaitUntil([] { return screenmenus::MenuDepth() == 0; }, std::chrono::seconds(5)));
         }
       }
+    });
+  });
+}
+
+// The image file's row, "Properties..." chosen in its menu: the file's
+// properties window shows what the file is and holds.
+TEST(TreePopupsOnX, TheFileRowsPropertiesShowTheFilesFacts) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    WithPerson([](const Person& p) {
+      const std::vector<Shown> before = p.Windows();
+      ASSERT_TRUE(OpenMenu(p, "image file")) << "no menu opened";
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("image file"); }, {"Properties..."}));
+      ASSERT_EQ(screenmenus::NewWindowTitle(p, before), "File Properties");
+      const auto text = [](const char* name) {
+        return screenperson::OnProgramOr(
+            [&] {
+              auto* row = dynamic_cast<TYRNFileNodeTI*>(RowOf("image file"));
+              TYRNFile* file = row ? row->GetFile() : nullptr;
+              auto* panel =
+                  file ? dynamic_cast<TYRNGatewayPropertiesPanel*>(file->GetNamedChild("Properties")) : nullptr;
+              return panel ? panel->TextOf(name) : std::string("no panel");
+            },
+            std::string("no answer"));
+      };
+      EXPECT_EQ(text("RasterSizeL"), "8P by 8L");
+      EXPECT_NE(text("PathInfoL").find("scene.zyq"), std::string::npos) << text("PathInfoL");
+      EXPECT_NE(text("DiskSizeInfoL").find(" bytes)"), std::string::npos) << text("DiskSizeInfoL");
+      EXPECT_EQ(text("IntLeavTypeL"), "Band");
+      screenmenus::TakeDown(p, before);
     });
   });
 }

@@ -23,8 +23,14 @@
 #include "base/xom/dispatcher.h"
 #include "base/xom/rect.h"
 #include "cv/mapmodel/rst.h"
+#include "cv/styles/chooserpanels.h"
 #include "cv/styles/cretabs.h"
 #include "cv/styles/repeditor.h"
+#include "cv/styles/repeditorpanel.h"
+#include "cv/styles/rsteditor.h"
+#include "cv/styles/stylechoosers.h"
+#include "cv/styles/stylegrids.h"
+#include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "panels/onscreen.h"
 #include "programstart.h"
@@ -262,6 +268,88 @@ TEST(RepEditorOnX, APersonRampsAddsAStyleTypesItsKeyAndSaves) {
       ASSERT_NE(red, back.redOfCode.end()) << key;
       EXPECT_EQ(red->second, e[1]) << key;
     }
+  });
+}
+
+// A person picks a style in the style chooser's grid: the clicked cell's
+// style reaches the chooser's editor, and Apply gives it to the edited
+// code.
+TEST(RepEditorOnX, AStyleClickedInTheChoosersGridReachesItsEditorAndApply) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 1), nullptr);
+    programstart::Settle();
+    gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
+
+    // Ready-made line styles in a table file, and the edited table's grey
+    // line.
+    auto* offered = new RSTIndirect(1, "Offered", 0);
+    const int offeredGroup = offered->CreateGroup("Lines", -1, 0);
+    const int reds[] = {10, 120, 230};
+    for (int i = 0; i < 3; ++i) {
+      const std::string key = std::to_string(i + 1);
+      offered->CreateDefaultREPStyle(key.c_str(), offeredGroup, -1, 0);
+      const OMXColor2_t colour = OMXMakeRGB(reds[i], 0, 0);
+      offered->AddPart(offered->GetREPCodeByKey(key.c_str()), REPCreateLineSolidPart(1000, &colour, 0.0, 0, 0, 0.0), 0);
+    }
+    const std::string offeredPath = dir.file("offered.rst");
+    ASSERT_EQ(offered->Save(offeredPath.c_str(), 0), 1);
+    offered->DestroyNow();
+
+    auto* edited = new RSTIndirect(1, "Edited", 0);
+    const int group = edited->CreateGroup("Roads", -1, 0);
+    edited->CreateDefaultREPStyle("road", group, -1, 0);
+    const int code = edited->GetREPCodeByKey("road");
+    const OMXColor2_t grey = OMXMakeRGB(90, 90, 90);
+    edited->AddPart(code, REPCreateLineSolidPart(1000, &grey, 0.0, 0, 0, 0.0), 0);
+
+    WPrefSet("CRE_STYLE_CHOOSER_WINDOW_ASPECT", "TRUE");
+    const char* title = "Style Selector";
+    auto* chooser = new CREStyleChooserPanel(WUXDisplay::GetDefaultDisplay(), title, edited, code, 2, 0);
+    chooser->GetFileChooser()->BrowseChosen(offeredPath.c_str());
+    chooser->Popup();
+    programstart::Settle();
+    ASSERT_EQ(chooser->GetTabNames(), (std::vector<std::string>{"LineStyleChooserTab"}));
+    CREChooserTab* tab = chooser->GetTabs().front();
+
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow(title).xid, 0u);
+      NWPoint cell{}, apply{};
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            return OnProgramOr(
+                [&] {
+                  YXTTable* grid = tab->GetGrid()->GetTable();
+                  return tab->GetGrid()->GetCellRecord(1, 0) && CellMiddle(grid, 1, 0, &cell) &&
+                         onscreen::Middle(chooser->GetWindow()->FindElement("PropApplyB"), &apply);
+                },
+                false);
+          },
+          std::chrono::seconds(5)))
+          << "the grid shows no second cell";
+      const auto red = [](ARTStyle_t* style) {
+        const void* value = nullptr;
+        if (!style || ARTGetStyleParam(style, 0, ART_PARAM_COLOR, &value) != 0 || !value) return -1;
+        return static_cast<int>(static_cast<const OMXColor2_t*>(value)->c.byte[0]);
+      };
+      EXPECT_EQ(OnProgramOr([&] { return red(tab->GetGrid()->GetCellRecord(1, 0)->style); }, -2), 120)
+          << "the grid's cells follow the file's order";
+      const auto editorRed = [&] {
+        return OnProgramOr([&] { return red(chooser->GetStyleEditor()->GetEditor()->GetStyle()); }, -2);
+      };
+      EXPECT_EQ(editorRed(), 90);
+      p.Click(cell.x, cell.y);
+      EXPECT_TRUE(Person::WaitUntil([&] { return editorRed() == 120; }, std::chrono::seconds(5)))
+          << "the clicked style is not in the editor: " << editorRed();
+      EXPECT_EQ(OnProgramOr([&] { return Red(edited, "road"); }, -2), 90) << "the pick alone changed the table";
+      p.Click(apply.x, apply.y);
+      EXPECT_TRUE(Person::WaitUntil([&] { return OnProgramOr([&] { return Red(edited, "road"); }, -2) == 120; },
+                                    std::chrono::seconds(5)))
+          << "Apply did not give the picked style to the code";
+    });
+    chooser->DestroyNow();
+    edited->DestroyNow();
   });
 }
 
