@@ -1,0 +1,557 @@
+// The grey-scale and RGB save-as areas: the output channels they find or make, the copy that converts the type and
+// scales each value, the re-pointing of the map layer; and the output layer properties window.
+#include "cv/attrtables/saveasareas.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/gdb/core/formatcaps.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/low/diskfile.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
+#include "base/low/textutil.h"
+#include "base/low/vocabulary.h"
+#include "base/raster/imagescaling.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlut.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/xom/containers.h"
+#include "base/xom/events.h"
+#include "cv/app/tkvprefs.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/savelayers.h"
+#include "cv/panels/formatselect.h"
+#include "wux/button.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/yxt/yxtfilecombo.h"
+#include "wux/yxt/yxthelp.h"
+
+namespace {
+
+OutputLayerPropertiesPanel* gPropertiesPanel = nullptr;
+
+constexpr int kWarning = 3;
+constexpr const char* kTypeList = "8 Bit Unsigned|16 Bit Signed|16 Bit Unsigned|32 Bit Real";
+constexpr const char* kScalingList = "NONE|LIN|SQR|ROOT|POW 1|POW 2|LOG|NQ|EQ|VISUAL";
+constexpr const char* kImagePorts[3] = {"RedImage", "GreenImage", "BlueImage"};
+constexpr const char* kLUTPorts[3] = {"RedLUT", "GreenLUT", "BlueLUT"};
+
+enum PanelButton { kOk, kCancel, kHelp };
+
+void Warn(WUXDisplay* screen, const char* message) {
+  if (screen) screen->PopupDialog(kWarning, "@@Warning", message, "@@OK", 1);
+}
+
+std::string Colon(const char* key) {
+  const HeapText text(HSPrintf("%s:", NLSLookup(key)));
+  return text.get();
+}
+
+WUXArea* Row(WUXParent* parent, const char* area, const char* labelName, const char* key, const char* menuName,
+             const char* list, WUXOptionMenu** menu) {
+  auto* row = new WUXArea(parent, area, wuxMargin, 0, wuxEnd);
+  auto* label = new WUXLabel(row, labelName, wuxText, Colon(key).c_str(), wuxEnd);
+  *menu = new WUXOptionMenu(row, menuName, wuxTokenString, list, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, label, wuxElement, *menu, wuxEnd);
+  return row;
+}
+
+bool Scaled(const std::string& method) { return strcasecmp(method.c_str(), "NONE") != 0; }
+bool Visual(const std::string& method) { return strcasecmp(method.c_str(), "VISUAL") == 0; }
+
+// The table a look-up port shows: a table itself, or that of a table layer.
+const TYRNLUT* ShownLUT(TYRNMapLayer* layer, const char* port) {
+  TYRNMapLayerPort* bound = layer ? layer->FindPort(port) : nullptr;
+  TYRNObject* object = bound ? bound->GetObject() : nullptr;
+  if (auto* lut = dynamic_cast<TYRNLUT*>(object)) return lut;
+  if (auto* lutLayer = dynamic_cast<TYRNLUTLayer*>(object)) return lutLayer->GetLUTRef();
+  return nullptr;
+}
+
+TYRNImageLayer* SourceAt(TYRNMapLayer* layer, int position) {
+  std::unique_ptr<XOMArray> sources(layer ? layer->GetSourceLayers() : nullptr);
+  if (!sources || position < 0 || position >= sources->GetCount()) return nullptr;
+  return dynamic_cast<TYRNImageLayer*>(static_cast<TYRNObject*>((*sources)[position]));
+}
+
+// What the copy does to each value of one output: a table's value, a
+// scaling's value, or nothing.
+struct PixelMapping {
+  const TYRNLUT* lut = nullptr;
+  const ScalingLookupInfo* lookup = nullptr;
+};
+
+double Mapped(const PixelMapping& m, double value) {
+  if (m.lut) return m.lut->LookUp(value);
+  if (m.lookup) return ScalingMethodLookup(m.lookup, value);
+  return value;
+}
+
+// The strips come as bytes, 32-bit integers (both 16-bit types) or 32-bit
+// reals. A table gives reals: they go back to the nearest whole value for
+// an integer strip.
+void MapStrip(int width, int lines, int dataType, void* buffer, void* data) {
+  const auto& m = *static_cast<const PixelMapping*>(data);
+  const int64_t n = static_cast<int64_t>(width) * lines;
+  if (dataType == GDB_CHAN_32R) {
+    auto* values = static_cast<float*>(buffer);
+    for (int64_t i = 0; i < n; ++i) values[i] = static_cast<float>(Mapped(m, values[i]));
+  } else if (dataType == GDB_CHAN_8U) {
+    auto* values = static_cast<uint8_t*>(buffer);
+    for (int64_t i = 0; i < n; ++i) {
+      const double v = Mapped(m, values[i]) + 0.5;
+      values[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+  } else {
+    auto* values = static_cast<int32_t*>(buffer);
+    for (int64_t i = 0; i < n; ++i) values[i] = static_cast<int32_t>(std::floor(Mapped(m, values[i]) + 0.5));
+  }
+}
+
+// The type the values travel in: wide enough for both ends, so that a
+// byte channel scaled into 16 bits is not cut to bytes on the way.
+int CopyType(int sourceType, int outputType) {
+  if (sourceType == GDB_CHAN_32R || outputType == GDB_CHAN_32R) return GDB_CHAN_32R;
+  if (sourceType != GDB_CHAN_8U || outputType != GDB_CHAN_8U) return GDB_CHAN_16U;
+  return GDB_CHAN_8U;
+}
+
+FMFileManager* Files() {
+  TYRNProject* project = TYRNGetCurrentProject();
+  return project ? project->GetFileManager() : nullptr;
+}
+
+void CloseMade(TYRNFile* file) {
+  FMFileManager* files = Files();
+  FMGDBFile* entry = files && file ? files->FindByHandle(file->GetFilePointer()) : nullptr;
+  if (entry) files->CloseFile(entry->GetFileId(), 1);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the properties window
+
+OutputLayerPropertiesPanel::OutputLayerPropertiesPanel(WUXParent* parent)
+    : WUXWindow(parent, "OutputLayerPropertiesP", wuxTitle, "@OutputLayerProperties:Output Layer Properties", wuxEnd) {
+  gPropertiesPanel = this;
+  inputRow = Row(this, "InputLayerA", "InputLayerL", "@InputLayer:Input Layer", "InputLayerOM", "", &inputMenu);
+  WUXArea* typeRow =
+      Row(this, "OutputTypeA", "OutputTypeL", "@OutputType:Output Type", "OutputTypeOM", kTypeList, &typeMenu);
+  WUXArea* scalingRow = Row(this, "ScalingA", "ScalingL", "@@Scaling", "ScalingOM", kScalingList, &scalingMenu);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, inputRow, wuxElement, typeRow, wuxElement, scalingRow, wuxEnd);
+  auto add = [this](const char* name, const char* text, PanelButton which) {
+    return AddActionButton(name, wuxText, text, wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction, ButtonCB,
+                           wuxCallbackTarget, this, wuxCallbackData, reinterpret_cast<void*>(intptr_t{which}), wuxEnd);
+  };
+  okButton = add("OkB", "@@OK", kOk);
+  add("CancelB", "@@Cancel", kCancel);
+  add("HelpB", "@@Help", kHelp);
+  AddCallback(WUXPopupEvent::Code, PopupCB, EvImmediate, nullptr, this);
+  AddCallback(WUXPopdownEvent::Code, PopdownCB, EvImmediate, nullptr, this);
+  AddCallback(WUXCloseRequestEvent::Code, PopdownCB, EvImmediate, nullptr, this);
+}
+
+OutputLayerPropertiesPanel::~OutputLayerPropertiesPanel() {
+  Follow(nullptr);
+  if (gPropertiesPanel == this) gPropertiesPanel = nullptr;
+}
+
+OutputLayerPropertiesPanel* OutputLayerPropertiesPanel::Current() { return gPropertiesPanel; }
+
+OutputLayerPropertiesPanel* OutputLayerPropertiesPanel::Instance(WUXElement* parent) {
+  if (gPropertiesPanel) return gPropertiesPanel;
+  WUXDisplay* screen = parent ? parent->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+  return screen ? new OutputLayerPropertiesPanel(screen) : nullptr;
+}
+
+void OutputLayerPropertiesPanel::Follow(XOMEvObject* project) {
+  if (followed == project) return;
+  if (followed) followed->RemoveCallback(-1, ProjectGoneCB, EvAny, nullptr, this);
+  followed = project;
+  if (followed) followed->AddCallback(WObjectDestroyEvent::Code, ProjectGoneCB, EvImmediate, nullptr, this);
+}
+
+void OutputLayerPropertiesPanel::ButtonCB(XOMEvent* event) {
+  // There is one panel: its buttons act on it.
+  OutputLayerPropertiesPanel* panel = gPropertiesPanel;
+  if (!panel) return;
+  switch (static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
+    case kOk:
+      // The area that filled the panel stores its values on this event.
+      panel->SendEvent(new WUXValueChangedEvent(panel));
+      panel->Close();
+      break;
+    case kCancel:
+      panel->Close();
+      break;
+    default:
+      YXTShowHelp("Vezide_Rozezi|Output_Layer_Properties_Panel");
+      break;
+  }
+}
+
+void OutputLayerPropertiesPanel::PopupCB(XOMEvent* event) {
+  static_cast<OutputLayerPropertiesPanel*>(event->GetUserData())->Follow(TYRNGetCurrentProject());
+}
+
+// A window that the screen never showed gets no popdown to end it.
+void OutputLayerPropertiesPanel::Close() {
+  if (IsRealized() && IsShowing())
+    Popdown();
+  else
+    End();
+}
+
+// Each showing builds the panel anew: what an area put in it never
+// outlives the showing.
+void OutputLayerPropertiesPanel::End() {
+  Follow(nullptr);
+  RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  if (gPropertiesPanel == this) gPropertiesPanel = nullptr;
+  Destroy();
+}
+
+void OutputLayerPropertiesPanel::PopdownCB(XOMEvent* event) {
+  auto* panel = static_cast<OutputLayerPropertiesPanel*>(event->GetUserData());
+  if (event->GetCode() == WUXCloseRequestEvent::Code)
+    panel->Close();
+  else
+    panel->End();
+}
+
+void OutputLayerPropertiesPanel::ProjectGoneCB(XOMEvent* event) {
+  auto* panel = static_cast<OutputLayerPropertiesPanel*>(event->GetUserData());
+  panel->Follow(nullptr);
+  panel->Close();
+}
+
+// ------------------------------------------------------------ the areas
+
+LYRChannelSaveAsArea::LYRChannelSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer, int outputs)
+    : LYRSaveAsArea(parent, name, layer), count(outputs == 3 ? 3 : 1) {
+  // Any format that takes image channels can hold the output.
+  YXTFormatComboSelector* formats = GetFormatSelector();
+  formats->SetSegmentType(GDB_LAYERTYPE_IMAGE);
+  formats->SelectFormat(GDB_FORMAT_NATIVE);
+  auto* area = dynamic_cast<WUXParent*>(FindElement("OutputA"));
+  WUXElement* previous = area ? area->FindElement("FormatOptionsA") : nullptr;
+  for (int i = 0; i < count; ++i) {
+    this->outputs[i].input = i;
+    TYRNImageLayer* source = SourceAt(layer, i);
+    this->outputs[i].sourceType = this->outputs[i].outputType = source ? source->GetDataType() : 0;
+    const HeapText buttonName(HSPrintf(count == 1 ? "PropertiesB" : "PropertiesB%d", i));
+    properties[i] = new WUXButton(area ? area : static_cast<WUXParent*>(this), buttonName.get(), wuxText,
+                                  "@@Properties...", wuxTopAttach, previous, wuxEnd);
+    properties[i]->AddCallback(WUXSelectEvent::Code, PropertiesCB, EvImmediate, nullptr, this);
+    previous = properties[i];
+  }
+}
+
+LYRChannelSaveAsArea::~LYRChannelSaveAsArea() {
+  if (OutputLayerPropertiesPanel* panel = OutputLayerPropertiesPanel::Current())
+    panel->RemoveCallback(-1, PanelValueCB, EvAny, nullptr, this);
+  for (WUXElement* button : properties)
+    if (button) button->RemoveCallback(-1, PropertiesCB, EvAny, nullptr, this);
+}
+
+void LYRChannelSaveAsArea::PropertiesCB(XOMEvent* event) {
+  auto* area = static_cast<LYRChannelSaveAsArea*>(event->GetUserData());
+  for (int i = 0; i < area->count; ++i)
+    if (area->properties[i] == event->GetSource()) area->ShowProperties(i);
+}
+
+void LYRChannelSaveAsArea::ShowProperties(int i) {
+  OutputLayerPropertiesPanel* panel = OutputLayerPropertiesPanel::Instance(this);
+  if (!panel || panel->IsShowing() || i < 0 || i >= count) return;
+  const LYRChannelOutput& output = outputs[i];
+  // An output type the menu does not list leaves the menu as it is.
+  if (output.outputType >= 1 && output.outputType <= 4) {
+    const HeapText entry(panel->GetOutputTypeMenu()->GetOptionItemName(output.outputType - 1));
+    if (entry) panel->GetOutputTypeMenu()->SetText(entry.get(), 0);
+  }
+  panel->GetScalingMenu()->SetText(output.method.c_str(), 0);
+  if (count == 1) {
+    panel->GetInputLayerRow()->SetVisible(0);
+  } else {
+    std::string list;
+    std::unique_ptr<XOMArray> sources(GetLayer() ? GetLayer()->GetSourceLayers() : nullptr);
+    for (int s = 0; sources && s < sources->GetCount(); ++s) {
+      auto* image = dynamic_cast<TYRNImageLayer*>(static_cast<TYRNObject*>((*sources)[s]));
+      if (!image) continue;
+      const char* description = image->GetDescriptionRef(nullptr);
+      list += (list.empty() ? "" : "|") + std::string(description && *description ? description : "?");
+    }
+    WUXOptionMenu* inputs = panel->GetInputLayerMenu();
+    inputs->SetList(0, wuxTokenString, list.c_str(), wuxEnd);
+    const HeapText entry(inputs->GetOptionItemName(output.input));
+    if (entry) inputs->SetText(entry.get(), 0);
+  }
+  shownOutput = i;
+  panel->RemoveCallback(-1, PanelValueCB, EvAny, nullptr, this);
+  panel->AddCallback(WUXValueChangedEvent::Code, PanelValueCB, EvImmediate, nullptr, this);
+  panel->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+// OK on the panel: the output shown takes the panel's values, once.
+void LYRChannelSaveAsArea::PanelValueCB(XOMEvent* event) {
+  auto* area = static_cast<LYRChannelSaveAsArea*>(event->GetUserData());
+  auto* panel = dynamic_cast<OutputLayerPropertiesPanel*>(event->GetSource());
+  if (!panel) return;
+  panel->RemoveCallback(-1, PanelValueCB, EvAny, nullptr, area);
+  if (area->shownOutput < 0 || area->shownOutput >= area->count) return;
+  LYRChannelOutput& output = area->outputs[area->shownOutput];
+  const char* type = panel->GetOutputTypeMenu()->GetText();
+  const int entry = type ? panel->GetOutputTypeMenu()->GetOptionItemIndex(type) : -1;
+  if (entry >= 0) output.outputType = entry + 1;
+  if (const char* method = panel->GetScalingMenu()->GetText()) output.method = method;
+  if (area->count == 3) {
+    const char* input = panel->GetInputLayerMenu()->GetText();
+    const int index = input ? panel->GetInputLayerMenu()->GetOptionItemIndex(input) : -1;
+    if (index >= 0) output.input = index;
+  }
+  area->shownOutput = -1;
+}
+
+int LYRChannelSaveAsArea::FindOutputs(TYRNFile* file, int newFile, TYRNImageLayer** inputs, TYRNImageLayer** found) {
+  const int format = fp2type(file->GetFilePointer());
+  const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(format); });
+  if (!info) return 0;
+  const int limit = info->Caps.MaxChannels > 0 ? info->Caps.MaxChannels : 0;
+  const int canAdd = info->ChanAdd != nullptr;
+  auto take = [&](int channel, int confirm) -> TYRNImageLayer* {
+    TYRNImageLayer* layer = GetImageLayer(file, channel);
+    if (!layer || !confirm) return layer;
+    const char* description = layer->GetDescriptionRef(nullptr);
+    return ConfirmOverwriteLayer(description ? description : "") ? layer : nullptr;
+  };
+  for (int i = 0; i < count; ++i) {
+    const int n = file->GetChanNum();
+    const int type = outputs[i].outputType;
+    // A new file of its own channels: the grey output is its channel, the
+    // three RGB outputs its three channels.
+    if (newFile && n >= count) {
+      found[i] = take(i + 1, 0);
+    } else if (count == 1) {
+      if (!canAdd) {
+        if (limit != 1 && n != 1) {
+          ReportMustOverwriteLayer();
+          return 0;
+        }
+        found[i] = take(1, 1);
+      } else if (limit != 1) {
+        if (limit > 0 && n >= limit) {
+          ReportTooManyLayers();
+          return 0;
+        }
+        found[i] = AddChannel(file, type);
+      } else {
+        found[i] = n > 0 ? take(1, 1) : AddChannel(file, type);
+      }
+    } else if (!canAdd) {
+      if (limit != 3 && n != 3) {
+        ReportMustOverwriteLayer();
+        return 0;
+      }
+      found[i] = take(i + 1, 1);
+    } else if (limit == 3 && n > 2) {
+      found[i] = take(i + 1, 1);
+    } else if (limit != 3 && limit != 0 && n >= limit) {
+      ReportTooManyLayers();
+      return 0;
+    } else {
+      found[i] = AddChannel(file, type);
+    }
+    if (!found[i]) return 0;
+    if (found[i] == inputs[i]) {
+      ReportSameLayer();
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int LYRChannelSaveAsArea::Save() {
+  TYRNMapLayer* mapLayer = GetLayer();
+  WUXDisplay* screen = GetDisplay();
+  FMFileManager* files = Files();
+  if (!mapLayer || !files) return 0;
+  const int format = GetFormatSelector()->GetFormatIndex() > 0 ? GetFormatSelector()->GetFormatIndex()
+                                                               : static_cast<int>(GDB_FORMAT_NATIVE);
+  const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(format); });
+  if (!info) return 0;
+  if (count == 3) {
+    if (info->Caps.MaxChannels == 1 || info->Caps.MaxChannels == 2) {
+      Warn(screen, "@FormatDoesNotSupportRGB:The format does not support RGB!");
+      return 0;
+    }
+    if (format != GDB_FORMAT_NATIVE &&
+        (outputs[0].outputType != outputs[1].outputType || outputs[0].outputType != outputs[2].outputType)) {
+      Warn(screen, "@FormatDoesNotSupportDifferentTypes:The format does not support different raster types!");
+      return 0;
+    }
+  }
+  TYRNImageLayer* inputs[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < count; ++i) {
+    inputs[i] = SourceAt(mapLayer, outputs[i].input);
+    if (!inputs[i]) return 0;
+    if (outputs[i].outputType == GDB_CHAN_32R && Scaled(outputs[i].method) && !Visual(outputs[i].method)) {
+      Warn(screen, "@CanNotApplyScalingTo32BitChannel:Can't apply a scaling to a 32 bit channel!");
+      return 0;
+    }
+  }
+  TYRNFile* sourceFile = inputs[0]->GetTYRNFile();
+  const std::string name = OutputFileName();
+  if (name.empty() || !sourceFile) return 0;
+
+  // An existing file that the user agreed to replace stays in place until
+  // the new one is complete.
+  TYRNFile* file = nullptr;
+  if (DKCheck(name.c_str())) {
+    int replace = 0;
+    file = CheckExistingOutputFile(sourceFile, &replace);
+    if (!file && !replace) return 0;
+  }
+  std::unique_ptr<SVLStagedOutput> staged;
+  const int newFile = file == nullptr;
+  if (newFile) {
+    staged = std::make_unique<SVLStagedOutput>(name.c_str(), format, 1);
+    if (!staged->Path()) return 0;
+    const int channels = count == 3 && format == GDB_FORMAT_NATIVE ? 0 : count;
+    file = CreateOutputFile(sourceFile, channels, outputs[0].outputType, staged->Path());
+    if (!file) return 0;
+  }
+  TYRNImageLayer* found[3] = {nullptr, nullptr, nullptr};
+  if (!FindOutputs(file, newFile, inputs, found)) {
+    if (newFile) CloseMade(file);
+    return 0;
+  }
+
+  int scaled = 0;
+  for (int i = 0; i < count; ++i) {
+    FILE* in = inputs[i]->GetFilePointer();
+    FILE* out = found[i]->GetFilePointer();
+    const int inChannel = inputs[i]->GetIndex();
+    const int outChannel = found[i]->GetIndex();
+    const std::string& method = outputs[i].method;
+    IMPWithoutFatal([&] {
+      return GDBTransferMetaData(GDB_LAYERTYPE_IMAGE, in, inChannel, out, outChannel, Scaled(method) ? 9 : 8);
+    });
+    PixelMapping mapping;
+    ScalingLookupInfo lookup{};
+    if (Visual(method)) {
+      mapping.lut = ShownLUT(mapLayer, count == 1 ? kLUTPorts[0] : kLUTPorts[i]);
+    } else if (Scaled(method)) {
+      ScalingOptions options{};
+      std::snprintf(options.SFUNCT, sizeof options.SFUNCT, "%s", method.c_str());
+      options.exponent = strcasecmp(method.c_str(), "POW 2") == 0 ? 2.0f : 1.0f;
+      options.inputWindow = {0, 0, inputs[i]->GetXSize(), inputs[i]->GetYSize()};
+      options.outputWindow = {0, 0, found[i]->GetXSize(), found[i]->GetYSize()};
+      const int outputType = IMPWithoutFatal([&] { return GDBChanType(out, outChannel); });
+      if (!IMPTrapCallHere([&] { lookup = ScalingLookupInitialize(in, inChannel, outputType, &options); })) {
+        if (newFile) CloseMade(file);
+        return 0;
+      }
+      mapping.lookup = &lookup;
+      if (lookup.hasNoData) {
+        const HeapText value(HSPrintf("%d", lookup.outputNoData));
+        IMPWithoutFatal(
+            [&] { return GDBSetMetaDataEntry(out, GDB_LAYERTYPE_IMAGE, outChannel, "NO_DATA_VALUE", value.get()); });
+      }
+    }
+    scaled |= Scaled(method);
+    const int through = CopyType(outputs[i].sourceType ? outputs[i].sourceType : inputs[i]->GetDataType(),
+                                 IMPWithoutFatal([&] { return GDBChanType(out, outChannel); }));
+    const int mapped = mapping.lut || mapping.lookup;
+    GDBChanCopy(in, nullptr, inChannel, out, nullptr, outChannel, through, mapped ? MapStrip : nullptr, nullptr,
+                &mapping);
+    std::free(lookup.levels);
+    const char* description = inputs[i]->GetDescriptionRef(nullptr);
+    found[i]->SetDescription(description ? description : "");
+    found[i]->Commit();
+  }
+  file->Commit();
+
+  int numbers[3] = {0, 0, 0};
+  for (int i = 0; i < count; ++i) numbers[i] = found[i]->GetIndex();
+  if (newFile) {
+    // The complete file takes the place of the one it replaces and opens
+    // there again.
+    CloseMade(file);
+    if (!staged->Commit()) return 0;
+    const int id = IMPWithoutFatal([&] { return files->OpenForDisplay(name.c_str()); });
+    TYRNFile* reopened = id >= 0 ? files->GetTYRNFile(id) : nullptr;
+    for (int i = 0; i < count; ++i) {
+      found[i] = reopened ? GetImageLayer(reopened, numbers[i]) : nullptr;
+      if (!found[i]) return 0;
+    }
+  }
+
+  if (mapLayer->IsA("TYRNMapRGBLayer")) {
+    for (int gun = 0; gun < 3; ++gun)
+      if (TYRNMapLayerPort* port = mapLayer->FindPort(kImagePorts[gun])) port->SetObject(found[count == 1 ? 0 : gun]);
+    if (scaled) {
+      // The saved values carry the scaling: shown through the old tables
+      // they would be stretched twice.
+      for (const char* lut : kLUTPorts)
+        if (TYRNMapLayerPort* port = mapLayer->FindPort(lut)) port->SetObject(nullptr);
+      static_cast<TYRNMapRGBLayer*>(mapLayer)->SetEnhancementRange(TKVAppPreferences::GetDefaultEnhancement(), 0);
+    }
+  } else if (TYRNMapLayerPort* port = mapLayer->FindPort("PCTImage")) {
+    port->SetObject(found[0]);
+  }
+  const char* first = found[0]->GetDescriptionRef(nullptr);
+  std::string shown = first ? first : "";
+  if (count == 3) {
+    const char* second = found[1]->GetDescriptionRef(nullptr);
+    const char* third = found[2]->GetDescriptionRef(nullptr);
+    if (!IMPSameName(first, second) || !IMPSameName(first, third)) {
+      const HeapText joined(HSPrintf("%s|%s|%s", first ? first : "", second ? second : "", third ? third : ""));
+      shown = joined.get();
+    }
+  }
+  mapLayer->SetDescription(shown.c_str());
+  for (int i = 0; i < count; ++i) inputs[i]->DiscardChanges();
+  if (mapLayer->IsInMemory()) mapLayer->SetInMemory(0);
+  return 1;
+}
+
+LYRGreySaveAsArea::LYRGreySaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer)
+    : LYRChannelSaveAsArea(parent, name, layer, 1) {}
+
+LYRRGBSaveAsArea::LYRRGBSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer)
+    : LYRChannelSaveAsArea(parent, name, layer, 3) {}
+
+void LYRRegisterSaveAsAreas() {
+  LYRRegisterSaveAsEntryKind("GreySaveAsA",
+                             [](WUXParent* parent, const char* element, TYRNMapLayer* layer,
+                                SVLLayerSaveCriteria* criteria) -> LYRSaveAsEntry* {
+                               // A project's save records destinations only: the window's own item.
+                               if (criteria) return nullptr;
+                               return new LYRGreySaveAsArea(parent, element, layer);
+                             });
+  LYRRegisterSaveAsEntryKind("RGBSaveAsA",
+                             [](WUXParent* parent, const char* element, TYRNMapLayer* layer,
+                                SVLLayerSaveCriteria* criteria) -> LYRSaveAsEntry* {
+                               if (criteria) return nullptr;
+                               return new LYRRGBSaveAsArea(parent, element, layer);
+                             });
+}

@@ -1,0 +1,109 @@
+// The grey-scale and RGB areas of the layer save-as window, which write
+// image channels with a type conversion and a scaling of their own, and the
+// single "Output Layer Properties" window in which an area sets them.
+#pragma once
+
+#include "cv/panels/layersaveas.h"
+#include "platform/export/zyqapi.h"
+#include "wux/window.h"
+
+#include <string>
+
+class TYRNFile;
+class TYRNImageLayer;
+class WUXArea;
+class WUXOptionMenu;
+class XOMEvObject;
+class XOMEvent;
+
+// The save-as window's area of one layer kind: the window's own item.
+using LYRSaveAsArea = LYRSaveAsEntry;
+
+class ZYQ_API OutputLayerPropertiesPanel : public WUXWindow {
+ public:
+  // The single panel, made on first use as a child of the element's
+  // window parent.
+  static OutputLayerPropertiesPanel* Instance(WUXElement* parent);
+  static OutputLayerPropertiesPanel* Current();
+  ~OutputLayerPropertiesPanel() override;
+  const char* GetClassName() const override { return "OutputLayerPropertiesPanel"; }
+
+  WUXOptionMenu* GetInputLayerMenu() const { return inputMenu; }
+  WUXOptionMenu* GetOutputTypeMenu() const { return typeMenu; }
+  WUXOptionMenu* GetScalingMenu() const { return scalingMenu; }
+  WUXElement* GetInputLayerRow() const { return inputRow; }
+  WUXElement* GetOkButton() const { return okButton; }
+
+ private:
+  explicit OutputLayerPropertiesPanel(WUXParent* parent);
+  void Close();
+  void End();
+  static void ButtonCB(XOMEvent* event);
+  static void PopupCB(XOMEvent* event);
+  static void PopdownCB(XOMEvent* event);
+  static void ProjectGoneCB(XOMEvent* event);
+  void Follow(XOMEvObject* project);
+
+  WUXOptionMenu* inputMenu = nullptr;
+  WUXOptionMenu* typeMenu = nullptr;
+  WUXOptionMenu* scalingMenu = nullptr;
+  WUXElement* inputRow = nullptr;
+  WUXElement* okButton = nullptr;
+  XOMEvObject* followed = nullptr;
+};
+
+// What one output channel of a grey or RGB save gets: the source layer
+// feeding it (by position among the map layer's sources), its data type
+// and its scaling method.
+struct LYRChannelOutput {
+  int input = 0;
+  int sourceType = 0;
+  int outputType = 0;
+  std::string method = "NONE";
+};
+
+// Saves one channel of a grey map layer (or of a thematic layer over an
+// image channel), or the three of an RGB map layer, each output with its
+// own type and scaling, then re-points the map layer at what was written.
+class ZYQ_API LYRChannelSaveAsArea : public LYRSaveAsArea {
+ public:
+  LYRChannelSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer, int outputs);
+  ~LYRChannelSaveAsArea() override;
+  int Save() override;
+
+  int GetOutputCount() const { return count; }
+  LYRChannelOutput& GetOutput(int i) { return outputs[i]; }
+  WUXElement* GetPropertiesButton(int i) const { return i >= 0 && i < count ? properties[i] : nullptr; }
+  // Shows the properties panel for output i, filled with its settings.
+  void ShowProperties(int i);
+
+ private:
+  static void PropertiesCB(XOMEvent* event);
+  static void PanelValueCB(XOMEvent* event);
+  // The output channels, found or made in the file: 0 after the message
+  // of what stood in the way.
+  int FindOutputs(TYRNFile* file, int newFile, TYRNImageLayer** inputs, TYRNImageLayer** found);
+
+  int count = 1;
+  LYRChannelOutput outputs[3];
+  WUXElement* properties[3] = {nullptr, nullptr, nullptr};
+  int shownOutput = -1;
+};
+
+// One channel of a grey map layer or of a thematic layer over an image
+// channel.
+class ZYQ_API LYRGreySaveAsArea : public LYRChannelSaveAsArea {
+ public:
+  LYRGreySaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer);
+  const char* GetClassName() const override { return "LYRGreySaveAsArea"; }
+};
+
+// The three channels of an RGB map layer, each output fed by any of them.
+class ZYQ_API LYRRGBSaveAsArea : public LYRChannelSaveAsArea {
+ public:
+  LYRRGBSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer);
+  const char* GetClassName() const override { return "LYRRGBSaveAsArea"; }
+};
+
+// Registers the areas with the save-as window by their element names.
+ZYQ_API void LYRRegisterSaveAsAreas();

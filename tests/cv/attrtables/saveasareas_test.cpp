@@ -1,0 +1,251 @@
+// The grey and RGB save-as areas: a grey layer over a 16 x 16 byte channel
+// holding every value 0 ... 255 once, saved through the save-as window into
+// files GDAL reads, each output type with each of the scalings NONE, LIN
+// and VISUAL; GDAL's own scaling of the same source (gdal_translate -scale)
+// is the answer each file must hold. The properties window sets what is
+// saved; the refusals of a 32-bit scaling and of an RGB format without
+// room for three channels write nothing.
+#include "cv/attrtables/saveasareas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/bil/bil.h"
+#include "base/gdbfrmts/envi/envi.h"
+#include "base/low/diskfile.h"
+#include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlut.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/formatselect.h"
+#include "dialoglog.h"
+#include "guitestsupport.h"
+#include "projectfixture.h"
+#include "testsupport.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/list.h"
+#include "wux/yxt/yxtfilecombo.h"
+
+namespace saveasareas_test {
+namespace {
+
+constexpr int kSide = 16;
+
+// GDAL's reading of a file's first band: the values of its pixels row by
+// row, as XYZ lists them (whatever the cell coordinates).
+std::vector<double> GdalPixels(const std::string& command) {
+  const std::string cells = CommandOutput(command + " -q -of XYZ /vsistdout/");
+  std::vector<double> values;
+  for (const std::string& line : TextLines(cells)) {
+    double x = 0, y = 0, value = 0;
+    if (std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &value) == 3) values.push_back(value);
+  }
+  EXPECT_EQ(values.size(), static_cast<size_t>(kSide * kSide)) << command;
+  return values;
+}
+
+class SaveAsAreasTest : public projectfixture::ProjectFixture {
+ protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    DialogLog::texts.clear();
+    former = WUXSetDialogShower(DialogLog::Show);
+    LYRRegisterSaveAsAreas();
+    map = NewMap("Map");
+    area = map->FindAreaByIndex(map->NewArea(-1, -1));
+    source = dir.file("source.hdr");
+    FILE* fp = GDBCreate(NVI_FORMAT, source.c_str(), kSide, kSide, 1, GDB_CHAN_8U, "");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> pixels(kSide * kSide);
+    for (int i = 0; i < kSide * kSide; ++i) pixels[i] = static_cast<uint8_t>(i);
+    int channel = 1;
+    GDBByteChanIO(fp, 1, 0, 0, kSide, kSide, pixels.data(), kSide, kSide, 1, &channel);
+    GDBClose(fp);
+    FMFileManager* files = GetProjectFileManager();
+    TYRNFile* file = files->GetTYRNFile(files->OpenFile(source.c_str(), "r"));
+    ASSERT_NE(file, nullptr);
+    image = static_cast<TYRNRasterLayer*>(file->GetLayerRef(GDB_LAYERTYPE_IMAGE, 1));
+    ASSERT_NE(image, nullptr);
+    grey = new TYRNMapRGBLayer(image, nullptr, nullptr, -1);
+    map->AddLayerToArea(grey, area, 1);
+  }
+  void TearDown() override {
+    if (OutputLayerPropertiesPanel* panel = OutputLayerPropertiesPanel::Current()) panel->DestroyNow();
+    if (LYRSaveAsPanel* panel = LYRSaveAsPanel::Current()) panel->DestroyNow();
+    LYRRegisterSaveAsEntryKind("GreySaveAsA", nullptr);
+    LYRRegisterSaveAsEntryKind("RGBSaveAsA", nullptr);
+    WUXSetDialogShower(former);
+    ProjectFixture::TearDown();
+  }
+  LYRChannelSaveAsArea* AreaFor(TYRNMapLayer* layer) {
+    LYRSaveAsPanel* panel = LYRSaveAsPanel::Instance(layer, 0, 0);
+    auto* item = panel ? dynamic_cast<LYRChannelSaveAsArea*>(panel->GetItem(0)) : nullptr;
+    EXPECT_NE(item, nullptr);
+    return item;
+  }
+  // The table the grey layer shows: 64 ... 191.5 stretched over 0 ... 255.
+  void ShowStretch() {
+    auto* lut = new TYRNLUT(grey, "Stretch");
+    const TYRNLUTEntry entries[] = {{64.0, 0.0}, {191.5, 255.0}};
+    ASSERT_EQ(lut->SetEntries(2, entries), 1);
+    ASSERT_EQ(grey->FindPort("RedLUT")->SetObject(lut), 1);
+  }
+  WUXDialogShower former = nullptr;
+  TYRNMap* map = nullptr;
+  TYRNMapArea* area = nullptr;
+  TYRNRasterLayer* image = nullptr;
+  TYRNMapRGBLayer* grey = nullptr;
+  std::string source;
+  OwnDispatcher dispatcher;
+  ProgramWidgets widgets;
+};
+
+}  // namespace
+
+TEST_F(SaveAsAreasTest, WrittenPixelsAreGdalsScalingOfTheSameStretch) {
+  // GDAL opens an ENVI data set by its data file.
+  const std::string quoted = ShellWord(source.substr(0, source.size() - 4));
+  const struct Case {
+    const char* method;
+    int type;
+    int format;  // ENVI has no 16-bit unsigned channels: Arc/Info BIL
+    const char* gdalType;
+    const char* scale;  // gdal_translate's arguments for the same stretch
+  } cases[] = {
+      {"NONE", GDB_CHAN_8U, NVI_FORMAT, "Byte", ""},
+      {"NONE", GDB_CHAN_16U, BIL_FORMAT, "UInt16", ""},
+      {"NONE", GDB_CHAN_32R, NVI_FORMAT, "Float32", ""},
+      {"LIN", GDB_CHAN_8U, NVI_FORMAT, "Byte", "-scale 0 255 0 255"},
+      {"LIN", GDB_CHAN_16U, BIL_FORMAT, "UInt16", "-scale 0 255 0 65535"},
+      {"VISUAL", GDB_CHAN_8U, NVI_FORMAT, "Byte", "-scale 64 191.5 0 255 -exponent 1"},
+      {"VISUAL", GDB_CHAN_16U, BIL_FORMAT, "UInt16", "-scale 64 191.5 0 255 -exponent 1"},
+      {"VISUAL", GDB_CHAN_32R, NVI_FORMAT, "Float32", "-scale 64 191.5 0 255 -exponent 1"},
+  };
+  ShowStretch();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " into type " + std::to_string(c.type));
+    DialogLog::texts.clear();
+    const std::string out = dir.file("out" + std::to_string(n++) + (c.format == BIL_FORMAT ? ".bil" : ".hdr"));
+    LYRChannelSaveAsArea* item = AreaFor(grey);
+    ASSERT_NE(item, nullptr);
+    item->GetFormatSelector()->SelectFormat(c.format);
+    item->GetFileSelector()->SetText(out.c_str(), 0);
+    item->GetOutput(0).outputType = c.type;
+    item->GetOutput(0).method = c.method;
+    ASSERT_EQ(item->Save(), 1) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+    LYRSaveAsPanel::Current()->DestroyNow();
+    // The map layer shows the saved channel now.
+    auto* shown = dynamic_cast<TYRNLayer*>(grey->FindPort("RedImage")->GetObject());
+    ASSERT_NE(shown, nullptr);
+    const std::string shownName = shown->GetFilename() ? shown->GetFilename() : "";
+    EXPECT_NE(shownName.find("out" + std::to_string(n - 1)), std::string::npos) << shownName;
+    const std::string data = c.format == BIL_FORMAT ? out : out.substr(0, out.size() - 4);
+    const std::vector<double> written = GdalPixels("gdal_translate " + ShellWord(data));
+    const std::vector<double> expected =
+        GdalPixels(std::string("gdal_translate -ot ") + c.gdalType + " " + c.scale + " " + quoted);
+    EXPECT_EQ(written, expected);
+    const std::string info = CommandOutput("gdalinfo " + ShellWord(data));
+    EXPECT_NE(info.find(std::string("Type=") + c.gdalType), std::string::npos) << info;
+    // Put the source back for the next case.
+    grey->FindPort("RedImage")->SetObject(image);
+    grey->FindPort("GreenImage")->SetObject(image);
+    grey->FindPort("BlueImage")->SetObject(image);
+    if (!grey->FindPort("RedLUT")->GetObject()) ShowStretch();
+  }
+}
+
+TEST_F(SaveAsAreasTest, AScalingInto32BitRealsAndRGBWithoutThreeChannelsWriteNothing) {
+  const std::string out = dir.file("real.hdr");
+  LYRChannelSaveAsArea* item = AreaFor(grey);
+  ASSERT_NE(item, nullptr);
+  item->GetFormatSelector()->SelectFormat(NVI_FORMAT);
+  item->GetFileSelector()->SetText(out.c_str(), 0);
+  item->GetOutput(0).outputType = GDB_CHAN_32R;
+  item->GetOutput(0).method = "LIN";
+  EXPECT_EQ(item->Save(), 0);
+  ASSERT_FALSE(DialogLog::texts.empty());
+  EXPECT_EQ(DialogLog::texts.back(), "Can't apply a scaling to a 32 bit channel!");
+  EXPECT_FALSE(DKCheck(out.c_str()));
+  LYRSaveAsPanel::Current()->DestroyNow();
+
+  // A format whose files hold at most two channels takes no RGB save;
+  // the native one, without a limit, does.
+  GDBInfo_s* two = GDBGetFormatInfo(NVI_FORMAT);
+  const int32_t former = two->Caps.MaxChannels;
+  const std::string bands = dir.file("bands.hdr");
+  GDBClose(GDBCreate(NVI_FORMAT, bands.c_str(), kSide, kSide, 3, GDB_CHAN_8U, ""));
+  FMFileManager* files = GetProjectFileManager();
+  TYRNFile* file = files->GetTYRNFile(files->OpenFile(bands.c_str(), "r"));
+  ASSERT_NE(file, nullptr);
+  TYRNRasterLayer* guns[3];
+  for (int gun = 0; gun < 3; ++gun) guns[gun] = static_cast<TYRNRasterLayer*>(file->GetLayerRef(2, gun + 1));
+  auto* rgb = new TYRNMapRGBLayer(guns[0], guns[1], guns[2], -1);
+  map->AddLayerToArea(rgb, area, 1);
+  for (int limit : {2, 0}) {
+    SCOPED_TRACE(limit);
+    DialogLog::texts.clear();
+    if (limit == 2) two->Caps.MaxChannels = limit;
+    const int format = limit == 2 ? NVI_FORMAT : GDB_FORMAT_NATIVE;
+    const std::string named = dir.file(limit == 2 ? "rgb.hdr" : "rgb.zyq");
+    LYRChannelSaveAsArea* three = AreaFor(rgb);
+    ASSERT_NE(three, nullptr);
+    ASSERT_EQ(three->GetOutputCount(), 3);
+    three->GetFormatSelector()->SelectFormat(format);
+    three->GetFileSelector()->SetText(named.c_str(), 0);
+    EXPECT_EQ(three->Save(), limit == 0) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+    EXPECT_EQ(DKCheck(named.c_str()) != 0, limit == 0);
+    if (limit == 2) {
+      ASSERT_FALSE(DialogLog::texts.empty());
+      EXPECT_EQ(DialogLog::texts.back(), "The format does not support RGB!");
+    }
+    LYRSaveAsPanel::Current()->DestroyNow();
+  }
+  two->Caps.MaxChannels = former;
+}
+
+// The properties window shows the output's settings and OK stores what
+// the menus then show; Cancel stores nothing.
+TEST_F(SaveAsAreasTest, ThePropertiesWindowSetsTheOutputOnOkOnly) {
+  LYRChannelSaveAsArea* item = AreaFor(grey);
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->GetPropertiesButton(0), nullptr);
+  for (const char* button : {"CancelB", "OkB"}) {
+    SCOPED_TRACE(button);
+    item->GetPropertiesButton(0)->SendEvent(new WUXSelectEvent(item->GetPropertiesButton(0)));
+    OutputLayerPropertiesPanel* panel = OutputLayerPropertiesPanel::Current();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_STREQ(panel->GetText(), "Output Layer Properties");
+    EXPECT_STREQ(panel->GetOutputTypeMenu()->GetText(), "8 Bit Unsigned");
+    EXPECT_STREQ(panel->GetScalingMenu()->GetText(), "NONE");
+    EXPECT_EQ(panel->GetInputLayerRow()->IsVisible(), 0);
+    panel->GetOutputTypeMenu()->SetText("16 Bit Unsigned", 1);
+    panel->GetScalingMenu()->SetText("LIN", 1);
+    WUXElement* pressed = panel->FindElement(button);
+    ASSERT_NE(pressed, nullptr);
+    pressed->SendEvent(new WUXSelectEvent(pressed));
+    XOMGetDispatcher()->Dispatch(EvAllButLowest);
+    EXPECT_EQ(OutputLayerPropertiesPanel::Current(), nullptr) << "each showing builds the window anew";
+    if (std::string(button) == "CancelB") {
+      EXPECT_EQ(item->GetOutput(0).outputType, GDB_CHAN_8U);
+      EXPECT_EQ(item->GetOutput(0).method, "NONE");
+    }
+  }
+  EXPECT_EQ(item->GetOutput(0).outputType, GDB_CHAN_16U);
+  EXPECT_EQ(item->GetOutput(0).method, "LIN");
+}
+
+}  // namespace saveasareas_test
