@@ -14,7 +14,13 @@
 #include "base/gdb/core/formatcaps.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
@@ -26,6 +32,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
 #include "cv/app/tkvprefs.h"
@@ -125,6 +132,10 @@ void MapStrip(int width, int lines, int dataType, void* buffer, void* data) {
     auto* values = static_cast<int32_t*>(buffer);
     for (int64_t i = 0; i < n; ++i) values[i] = static_cast<int32_t>(std::floor(Mapped(m, values[i]) + 0.5));
   }
+}
+
+void MaskStrip(int width, int lines, int dataType, void* buffer, void* data) {
+  LYRSaveAsEntry::MaskUnselectedPixels(width, lines, dataType, buffer, static_cast<TYRNRasterLayer*>(data));
 }
 
 // The type the values travel in: wide enough for both ends, so that a
@@ -264,6 +275,82 @@ LYRChannelSaveAsArea::LYRChannelSaveAsArea(WUXParent* parent, const char* name, 
     properties[i]->AddCallback(WUXSelectEvent::Code, PropertiesCB, EvImmediate, nullptr, this);
     previous = properties[i];
   }
+  // A grey channel with an attribute table may take the table along.
+  TYRNImageLayer* source = count == 1 ? SourceAt(layer, 0) : nullptr;
+  GDBLayer_t* table = source ? source->InitializeJoin(nullptr) : nullptr;
+  if (!table) return;
+  auto* choiceArea = new WUXArea(this, "RasterAttrA", wuxTopAttach, FindElement("InputA"), wuxEnd);
+  auto* withTable = new WUXRadioButton(choiceArea, "RasterWithAttrRB", wuxText,
+                                       "@RasterWithAttrData:Raster with attribute data", wuxEnd);
+  auto* rasterOnly = new WUXRadioButton(choiceArea, "RasterOnlyRB", wuxText, "@RasterOnly:Raster only", wuxEnd);
+  auto* manager = new WUXRadioManager(choiceArea, "RasterAttrRM", wuxEnd);
+  manager->AddRadioButton(withTable);
+  manager->AddRadioButton(rasterOnly);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, withTable, wuxElement, rasterOnly, wuxEnd);
+  choice = manager;
+  int* columns = nullptr;
+  if (LYRHighlightedColumnsFunc highlighted = LYRGetHighlightedColumnsFunc())
+    if (!highlighted(table, &columns, &selectedFields)) selectedFields = 0;
+  std::free(columns);
+  const HeapText shapesText(
+      HSPrintf(NLSLookup("@SaveSelectedShapesOnly:Save selected shapes only (%d of %d shapes selected)"),
+               GDBGetLayerSelectionCount(table), GDBGetNumShapes(table)));
+  selectionBox = new WUXCheckBox(this, "SelectionCB", wuxText, shapesText.get(), wuxTopAttach, choiceArea, wuxEnd);
+  const HeapText fieldsText(
+      HSPrintf(NLSLookup("@SaveSelectedFieldsOnly:Save selected fields only (%d of %d fields selected)"),
+               selectedFields, GDBGetNumFields(table)));
+  fieldsBox = new WUXCheckBox(this, "SelectedFieldsCB", wuxText, fieldsText.get(), wuxTopAttach, selectionBox, wuxEnd);
+  manager->AddCallback(WUXValueChangedEvent::Code, ChoiceCB, EvImmediate, nullptr, this);
+  manager->SetSelection(0, 0, 0);
+  // Only formats that hold both the channel and its table.
+  const int kinds[2] = {GDB_LAYERTYPE_IMAGE, GDB_SEG_VECTOR};
+  GetFormatSelector()->SetSegmentTypes(kinds, 2);
+  ApplyChoice();
+}
+
+int LYRChannelSaveAsArea::GetAttributeChoice() const { return choice ? choice->GetSelection() : -1; }
+
+void LYRChannelSaveAsArea::ChoiceCB(XOMEvent* event) {
+  static_cast<LYRChannelSaveAsArea*>(event->GetUserData())->ApplyChoice();
+}
+
+// With the table the copy keeps the channel as it is: the type and
+// scaling of the properties window do not apply, and the boxes say which
+// shapes and fields go along; without it only the channel goes, into any
+// format that takes channels.
+void LYRChannelSaveAsArea::ApplyChoice() {
+  const int withTable = GetAttributeChoice() == 0;
+  TYRNImageLayer* source = SourceAt(GetLayer(), 0);
+  GDBLayer_t* table = source ? source->InitializeJoin(nullptr) : nullptr;
+  selectionBox->SetSensitive(withTable && table && GDBGetLayerSelectionCount(table) > 0);
+  fieldsBox->SetSensitive(withTable && selectedFields > 0);
+  properties[0]->SetSensitive(!withTable);
+  const int kinds[2] = {GDB_LAYERTYPE_IMAGE, GDB_SEG_VECTOR};
+  GetFormatSelector()->SetSegmentTypes(kinds, withTable ? 2 : 1);
+}
+
+int LYRChannelSaveAsArea::CopyAttributeTable(TYRNImageLayer* input, TYRNImageLayer* output) {
+  int key = -1;
+  GDBLayer_t* table =
+      IMPWithoutFatal([&] { return GDBRasterGetJoinLayer(input->GetFilePointer(), input->GetIndex(), &key); });
+  TYRNFile* from = input->GetTYRNFile();
+  TYRNFile* into = output->GetTYRNFile();
+  TYRNVectorLayer* rows = table && from ? GetVectorLayer(from, GDBLayer2Segment(table)) : nullptr;
+  if (!rows || !into || key < 0) return 0;
+  const std::string keyName = GDBGetFieldName(table, key);
+  FILE* out = output->GetFilePointer();
+  int last = 0;
+  for (int s = GDBSegNext(out, GDB_SEG_VECTOR, 0); s > 0; s = GDBSegNext(out, GDB_SEG_VECTOR, s)) last = s;
+  const int selected = selectionBox->IsSensitive() && static_cast<WUXCheckBox*>(selectionBox)->GetPressed();
+  const int fields = fieldsBox->IsSensitive() && static_cast<WUXCheckBox*>(fieldsBox)->GetPressed();
+  if (!TransferVectorLayer(rows, into, selected, fields)) return 0;
+  int made = 0;
+  for (int s = GDBSegNext(out, GDB_SEG_VECTOR, last); s > 0; s = GDBSegNext(out, GDB_SEG_VECTOR, s)) made = s;
+  GDBLayer_t* copy = made > 0 ? IMPWithoutFatal([&] { return GDBGetLayer(out, made); }) : nullptr;
+  if (!copy) return 0;
+  GDBSegDescIO(out, 1, GDB_SEG_VECTOR, made, const_cast<char*>("Raster Attributes"));
+  const int joinKey = GDBGetFieldIndex(copy, keyName.c_str());
+  return joinKey >= 0 && IMPWithoutFatal([&] { return GDBRasterAddJoin(out, output->GetIndex(), copy, joinKey); }) >= 0;
 }
 
 LYRChannelSaveAsArea::~LYRChannelSaveAsArea() {
@@ -410,9 +497,22 @@ int LYRChannelSaveAsArea::Save() {
     }
   }
   TYRNImageLayer* inputs[3] = {nullptr, nullptr, nullptr};
+  // The table goes along with the channel as it is.
+  const int withTable = GetAttributeChoice() == 0;
+  const LYRChannelOutput stored = outputs[0];
+  struct Restore {
+    LYRChannelOutput& output;
+    LYRChannelOutput kept;
+    ~Restore() { output = kept; }
+  } restore{outputs[0], stored};
+  if (withTable) {
+    outputs[0].outputType = outputs[0].sourceType;
+    outputs[0].method = "NONE";
+  }
   for (int i = 0; i < count; ++i) {
     inputs[i] = SourceAt(mapLayer, outputs[i].input);
     if (!inputs[i]) return 0;
+    if (withTable && !outputs[0].outputType) outputs[0].outputType = inputs[0]->GetDataType();
     if (outputs[i].outputType == GDB_CHAN_32R && Scaled(outputs[i].method) && !Visual(outputs[i].method)) {
       Warn(screen, "@CanNotApplyScalingTo32BitChannel:Can't apply a scaling to a 32 bit channel!");
       return 0;
@@ -453,7 +553,13 @@ int LYRChannelSaveAsArea::Save() {
     const int outChannel = found[i]->GetIndex();
     const std::string& method = outputs[i].method;
     IMPWithoutFatal([&] {
-      return GDBTransferMetaData(GDB_LAYERTYPE_IMAGE, in, inChannel, out, outChannel, Scaled(method) ? 9 : 8);
+      GDBTransferMetaData(GDB_LAYERTYPE_IMAGE, in, inChannel, out, outChannel, Scaled(method) ? 9 : 8);
+      // The source's joins came along with its metadata: they name its
+      // own tables, not the output's.
+      for (int left = 64; left > 0 && GDBFetchMetaDataEntry(out, GDB_LAYERTYPE_IMAGE, outChannel, "Join1_Layer");
+           --left)
+        GDBRasterRemoveJoin(out, outChannel, 1);
+      return 1;
     });
     PixelMapping mapping;
     ScalingLookupInfo lookup{};
@@ -481,12 +587,25 @@ int LYRChannelSaveAsArea::Save() {
     const int through = CopyType(outputs[i].sourceType ? outputs[i].sourceType : inputs[i]->GetDataType(),
                                  IMPWithoutFatal([&] { return GDBChanType(out, outChannel); }));
     const int mapped = mapping.lut || mapping.lookup;
-    GDBChanCopy(in, nullptr, inChannel, out, nullptr, outChannel, through, mapped ? MapStrip : nullptr, nullptr,
-                &mapping);
+    // Pixels of shapes left out become the table's no-data value.
+    const int masked =
+        withTable && selectionBox->IsSensitive() && static_cast<WUXCheckBox*>(selectionBox)->GetPressed();
+    if (masked) {
+      GDBChanCopy(in, nullptr, inChannel, out, nullptr, outChannel, through, MaskStrip, nullptr, inputs[0]);
+    } else {
+      GDBChanCopy(in, nullptr, inChannel, out, nullptr, outChannel, through, mapped ? MapStrip : nullptr, nullptr,
+                  &mapping);
+    }
     std::free(lookup.levels);
     const char* description = inputs[i]->GetDescriptionRef(nullptr);
     found[i]->SetDescription(description ? description : "");
     found[i]->Commit();
+    // The join goes into the channel's metadata once the layer wrote its
+    // own.
+    if (withTable && !CopyAttributeTable(inputs[0], found[0])) {
+      if (newFile) CloseMade(file);
+      return 0;
+    }
   }
   file->Commit();
 

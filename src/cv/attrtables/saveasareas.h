@@ -76,9 +76,20 @@ class ZYQ_API LYRChannelSaveAsArea : public LYRSaveAsArea {
   WUXElement* GetPropertiesButton(int i) const { return i >= 0 && i < count ? properties[i] : nullptr; }
   // Shows the properties panel for output i, filled with its settings.
   void ShowProperties(int i);
+  // The grey area of a channel with an attribute table: "Raster with
+  // attribute data" (0) or "Raster only" (1); -1 without the choice.
+  int GetAttributeChoice() const;
+  WUXElement* GetAttributeChoiceManager() const { return choice; }
+  WUXElement* GetSelectionBox() const { return selectionBox; }
+  WUXElement* GetSelectedFieldsBox() const { return fieldsBox; }
 
  private:
   static void PropertiesCB(XOMEvent* event);
+  static void ChoiceCB(XOMEvent* event);
+  void ApplyChoice();
+  // The channel's attribute table copied beside the output channel and
+  // joined to it: 0 when it could not be made.
+  int CopyAttributeTable(TYRNImageLayer* input, TYRNImageLayer* output);
   static void PanelValueCB(XOMEvent* event);
   // The output channels, found or made in the file: 0 after the message
   // of what stood in the way.
@@ -88,6 +99,10 @@ class ZYQ_API LYRChannelSaveAsArea : public LYRSaveAsArea {
   LYRChannelOutput outputs[3];
   WUXElement* properties[3] = {nullptr, nullptr, nullptr};
   int shownOutput = -1;
+  WUXElement* choice = nullptr;
+  WUXElement* selectionBox = nullptr;
+  WUXElement* fieldsBox = nullptr;
+  int selectedFields = 0;
 };
 
 // One channel of a grey map layer or of a thematic layer over an image

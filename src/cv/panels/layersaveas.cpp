@@ -363,6 +363,8 @@ void LYRRegisterSaveAsEntryKind(const char* element, LYRSaveAsEntryMaker maker) 
 
 void LYRSetHighlightedColumnsFunc(LYRHighlightedColumnsFunc func) { gHighlightedColumns = func; }
 
+LYRHighlightedColumnsFunc LYRGetHighlightedColumnsFunc() { return gHighlightedColumns; }
+
 TYRNFile* LYRSaveAsEntry::CreateOutputFile(TYRNFile* source, int channels, int channelType, const char* path) {
   const std::string name = path ? path : fileSelector->GetText() ? fileSelector->GetText() : "";
   if (!source || (!name.empty() && DKCheck(name.c_str()))) return nullptr;

@@ -117,6 +117,7 @@ ZYQ_API void LYRRegisterSaveAsEntryKind(const char* element, LYRSaveAsEntryMaker
 // shape id, k the field k - 1); 0 when no table shows the layer.
 typedef int (*LYRHighlightedColumnsFunc)(GDBLayer_t* layer, int** columns, int* count);
 ZYQ_API void LYRSetHighlightedColumnsFunc(LYRHighlightedColumnsFunc func);
+ZYQ_API LYRHighlightedColumnsFunc LYRGetHighlightedColumnsFunc();
 
 class ZYQ_API LYRSaveAsPanel : public WUXWindow {
  public:

@@ -10,13 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/low/diskfile.h"
@@ -24,6 +31,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "classedchannel.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
@@ -34,6 +42,7 @@
 #include "guitestsupport.h"
 #include "projectfixture.h"
 #include "testsupport.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/list.h"
@@ -215,6 +224,111 @@ TEST_F(SaveAsAreasTest, AScalingInto32BitRealsAndRGBWithoutThreeChannelsWriteNot
     LYRSaveAsPanel::Current()->DestroyNow();
   }
   two->Caps.MaxChannels = former;
+}
+
+// An existing file is replaced only when the user agrees, and only once
+// the new one is complete: No leaves it as it was.
+int gAnswer = 1;
+int Answer(WUXDisplay* display, WUXDialogType type, const char* title, char** lines, char** buttons, int first) {
+  DialogLog::Show(display, type, title, lines, buttons, first);
+  return gAnswer;
+}
+
+TEST_F(SaveAsAreasTest, AnExistingFileIsReplacedOnlyWithTheUsersYes) {
+  const std::string out = dir.file("old.hdr");
+  const std::string data = out.substr(0, out.size() - 4);
+  FILE* fp = GDBCreate(NVI_FORMAT, out.c_str(), 4, 4, 1, GDB_CHAN_8U, "");
+  ASSERT_NE(fp, nullptr);
+  std::vector<uint8_t> old(16, 7);
+  int channel = 1;
+  GDBByteChanIO(fp, 1, 0, 0, 4, 4, old.data(), 4, 4, 1, &channel);
+  GDBClose(fp);
+  WUXSetDialogShower(Answer);
+  for (int answer : {2, 1}) {
+    SCOPED_TRACE(answer == 1 ? "Yes" : "No");
+    gAnswer = answer;
+    DialogLog::texts.clear();
+    LYRChannelSaveAsArea* item = AreaFor(grey);
+    ASSERT_NE(item, nullptr);
+    item->GetFormatSelector()->SelectFormat(NVI_FORMAT);
+    item->GetFileSelector()->SetText(out.c_str(), 0);
+    EXPECT_EQ(item->Save(), answer == 1);
+    ASSERT_FALSE(DialogLog::texts.empty());
+    EXPECT_NE(DialogLog::texts[0].find("Overwrite"), std::string::npos) << DialogLog::texts[0];
+    LYRSaveAsPanel::Current()->DestroyNow();
+    const std::string info = CommandOutput("gdalinfo " + ShellWord(data));
+    EXPECT_NE(info.find(answer == 1 ? "Size is 16, 16" : "Size is 4, 4"), std::string::npos) << info;
+  }
+  // Nothing of the write is left beside the file.
+  EXPECT_EQ(CommandOutput("ls -A " + ShellWord(dir.file(""))).find(".saving"), std::string::npos);
+  EXPECT_EQ(GdalPixels("gdal_translate " + ShellWord(data)),
+            GdalPixels("gdal_translate " + ShellWord(source.substr(0, source.size() - 4))));
+}
+
+// A channel with an attribute table: "Raster with attribute data" keeps the
+// channel's own type unscaled and joins a copy of the table to it, with
+// only the selected shapes when asked, the others' pixels turned to 0 (the
+// table names no "NO_DATA"); "Raster only" turns both boxes off and takes
+// no table.
+TEST_F(SaveAsAreasTest, ATableGoesAlongUnscaledOrNotAtAll) {
+  const std::string classes = dir.file("classes.zyq");
+  WriteClassedChannel(classes, 3, 1, {1, 2, 3}, {1, 2, 3});
+  if (HasFatalFailure()) return;
+  FMFileManager* files = GetProjectFileManager();
+  TYRNFile* file = files->GetTYRNFile(files->OpenFile(classes.c_str(), "r+"));
+  ASSERT_NE(file, nullptr);
+  auto* classImage = static_cast<TYRNRasterLayer*>(file->GetLayerRef(GDB_LAYERTYPE_IMAGE, 1));
+  GDBLayer_t* rows = classImage->InitializeJoin(nullptr);
+  ASSERT_NE(rows, nullptr);
+  // The shape of class 2 alone is selected.
+  for (int id = GDBGetFirst(rows); id >= 0; id = GDBGetNext(rows, id))
+    if (std::atoi(GDBGetValueString(rows, id, GDBGetFieldIndex(rows, "Class"))) == 2) GDBAddToLayerSelection(rows, id);
+  auto* layer = new TYRNMapRGBLayer(classImage, nullptr, nullptr, -1);
+  map->AddLayerToArea(layer, area, 1);
+
+  for (int choice : {0, 1}) {
+    SCOPED_TRACE(choice == 0 ? "with the table" : "raster only");
+    DialogLog::texts.clear();
+    LYRChannelSaveAsArea* item = AreaFor(layer);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->GetAttributeChoice(), 0);
+    item->GetAttributeChoiceManager()->SetSelection(choice, 1, 0);
+    EXPECT_EQ(item->GetSelectionBox()->IsSensitive(), choice == 0);
+    EXPECT_EQ(item->GetSelectedFieldsBox()->IsSensitive(), 0) << "no column is highlighted";
+    EXPECT_EQ(item->GetPropertiesButton(0)->IsSensitive(), choice == 1);
+    static_cast<WUXCheckBox*>(item->GetSelectionBox())->SetPressed(1, 1);
+    // What the properties window said applies to the raster alone.
+    item->GetOutput(0).outputType = GDB_CHAN_16U;
+    item->GetOutput(0).method = choice == 0 ? "LIN" : "NONE";
+    const std::string out = dir.file(choice == 0 ? "with table.zyq" : "raster only.zyq");
+    item->GetFormatSelector()->SelectFormat(GDB_FORMAT_NATIVE);
+    item->GetFileSelector()->SetText(out.c_str(), 0);
+    ASSERT_EQ(item->Save(), 1) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+    LYRSaveAsPanel::Current()->DestroyNow();
+    auto* shown = dynamic_cast<TYRNRasterLayer*>(layer->FindPort("RedImage")->GetObject());
+    ASSERT_NE(shown, nullptr);
+    FILE* written = shown->GetFilePointer();
+    const int number = shown->GetIndex();
+    EXPECT_EQ(GDBChanType(written, number), choice == 0 ? GDB_CHAN_8U : GDB_CHAN_16U);
+    int pixels[3] = {-1, -1, -1};
+    GDBIntChanIO(written, 0, 0, 0, 3, 1, pixels, 3, 1, 1, &number);
+    int key = -1;
+    GDBLayer_t* joined = GDBRasterGetJoinLayer(written, number, &key);
+    if (choice == 0) {
+      EXPECT_EQ(std::vector<int>(pixels, pixels + 3), (std::vector<int>{0, 2, 0}));
+      ASSERT_NE(joined, nullptr);
+      EXPECT_EQ(GDBGetNumShapes(joined), 1);
+      const int id = GDBGetFirst(joined);
+      EXPECT_EQ(std::atoi(GDBGetValueString(joined, id, key)), 2);
+    } else {
+      EXPECT_EQ(std::vector<int>(pixels, pixels + 3), (std::vector<int>{1, 2, 3}));
+      EXPECT_EQ(joined, nullptr);
+      EXPECT_EQ(GDBSegNext(written, GDB_SEG_VECTOR, 0), -1) << "no table in the file";
+    }
+    layer->FindPort("RedImage")->SetObject(classImage);
+    layer->FindPort("GreenImage")->SetObject(classImage);
+    layer->FindPort("BlueImage")->SetObject(classImage);
+  }
 }
 
 // The properties window shows the output's settings and OK stores what
