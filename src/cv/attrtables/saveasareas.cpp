@@ -14,6 +14,7 @@
 #include "base/gdb/core/formatcaps.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
@@ -43,6 +44,7 @@
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/savelayers.h"
+#include "cv/panels/fmcombos.h"
 #include "cv/panels/formatselect.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -81,6 +83,10 @@ WUXArea* Row(WUXParent* parent, const char* area, const char* labelName, const c
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, label, wuxElement, *menu, wuxEnd);
   return row;
 }
+
+// A byte channel's table is a plain look-up table, any other a
+// break-point one: the source's type decides, not the output's.
+int LUTKindOf(int sourceType) { return sourceType == GDB_CHAN_8U ? GDB_SEG_LUT : GDB_SEG_BREAKPOINT_LUT; }
 
 bool Scaled(const std::string& method) { return strcasecmp(method.c_str(), "NONE") != 0; }
 bool Visual(const std::string& method) { return strcasecmp(method.c_str(), "VISUAL") == 0; }
@@ -267,6 +273,7 @@ LYRChannelSaveAsArea::LYRChannelSaveAsArea(WUXParent* parent, const char* name, 
   WUXElement* previous = area ? area->FindElement("FormatOptionsA") : nullptr;
   for (int i = 0; i < count; ++i) {
     this->outputs[i].input = i;
+    this->outputs[i].lutName = NLSLookup("@@None");
     TYRNImageLayer* source = SourceAt(layer, i);
     this->outputs[i].sourceType = this->outputs[i].outputType = source ? source->GetDataType() : 0;
     const HeapText buttonName(HSPrintf(count == 1 ? "PropertiesB" : "PropertiesB%d", i));
@@ -392,6 +399,29 @@ void LYRChannelSaveAsArea::ShowProperties(int i) {
     const HeapText entry(inputs->GetOptionItemName(output.input));
     if (entry) inputs->SetText(entry.get(), 0);
   }
+  // The table written beside the output: of the kind its source type
+  // takes, offered only where the format holds that kind.
+  const int kind = LUTKindOf(output.sourceType);
+  const int format = GetFormatSelector()->GetFormatIndex();
+  const int holds = GDBFormatSupports(format > 0 ? format : static_cast<int>(GDB_FORMAT_NATIVE), kind);
+  auto* enhancement = new WUXArea(panel, "EnhancementA", wuxTitle, "@@Enhancement", wuxTopAttach,
+                                  panel->GetScalingMenu()->GetParent(), wuxEnd);
+  auto* label =
+      new WUXLabel(enhancement, "OutputLUTL", wuxText, Colon("@OutputLUT:Output Look-up Table").c_str(), wuxEnd);
+  auto* combo = new YXTFMLayerComboSelector(enhancement, "OutputLUTCB", GetFileSelector(), wuxEnd);
+  combo->SetLayerKind(kind);
+  combo->SetText(output.lutName.c_str());
+  combo->Resize(GetFileSelector()->GetXSize(), combo->GetYSize());
+  auto* asDefault = new WUXCheckBox(enhancement, "SaveAsDefaultLUTCB", wuxText,
+                                    "@SaveAsDefaultLUT:Save as default look-up table", wuxEnd);
+  asDefault->SetPressed(output.lutAsDefault, 0);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, label, wuxElement, combo, wuxEnd);
+  asDefault->SetSensitive(holds && !IMPSameName(output.lutName.c_str(), NLSLookup("@@None")));
+  label->SetSensitive(holds);
+  combo->SetSensitive(holds);
+  lutCombo = combo;
+  lutDefaultBox = asDefault;
+  combo->AddCallback(WUXValueChangedEvent::Code, LUTNamedCB, EvImmediate, nullptr, this);
   shownOutput = i;
   panel->RemoveCallback(-1, PanelValueCB, EvAny, nullptr, this);
   panel->AddCallback(WUXValueChangedEvent::Code, PanelValueCB, EvImmediate, nullptr, this);
@@ -415,7 +445,49 @@ void LYRChannelSaveAsArea::PanelValueCB(XOMEvent* event) {
     const int index = input ? panel->GetInputLayerMenu()->GetOptionItemIndex(input) : -1;
     if (index >= 0) output.input = index;
   }
+  if (area->lutCombo && area->lutCombo->IsSensitive()) {
+    const char* name = area->lutCombo->GetText();
+    output.lutName = name && *name ? name : NLSLookup("@@None");
+    output.lutAsDefault = static_cast<WUXCheckBox*>(area->lutDefaultBox)->GetPressed();
+  }
+  area->lutCombo = area->lutDefaultBox = nullptr;
   area->shownOutput = -1;
+}
+
+// The default box means something only for a table that is written.
+void LYRChannelSaveAsArea::LUTNamedCB(XOMEvent* event) {
+  auto* area = static_cast<LYRChannelSaveAsArea*>(event->GetUserData());
+  if (!area->lutCombo || event->GetSource() != area->lutCombo) return;
+  const char* name = area->lutCombo->GetText();
+  area->lutDefaultBox->SetSensitive(name && *name && !IMPSameName(name, NLSLookup("@@None")));
+}
+
+int LYRChannelSaveAsArea::WriteLUT(int i, TYRNImageLayer* output, int* segment) {
+  *segment = 0;
+  const LYRChannelOutput& o = outputs[i];
+  if (o.lutName.empty() || IMPSameName(o.lutName.c_str(), NLSLookup("@@None"))) return 1;
+  TYRNFile* file = output->GetTYRNFile();
+  FILE* out = output->GetFilePointer();
+  const int format = out ? fp2type(out) : -1;
+  const int kind = LUTKindOf(o.sourceType);
+  if (!file || !GDBFormatSupports(format, kind)) return 1;
+  const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(format); });
+  const int made = info && info->SegCreate ? file->SegCreate("NEWSEG", o.lutName.c_str(), kind)
+                                           : IMPWithoutFatal([&] { return GDBSegNext(out, kind, 0); });
+  auto* table = made > 0 ? dynamic_cast<TYRNLUTLayer*>(file->GetLayerRef(kind, made)) : nullptr;
+  if (!table) return 0;
+  if (const TYRNLUT* shown = ShownLUT(GetLayer(), count == 1 ? kLUTPorts[0] : kLUTPorts[i]))
+    if (TYRNLUT* into = table->GetLUTRef()) into->SetFrom(shown);
+  table->Commit();
+  if (o.lutAsDefault) {
+    const HeapText reference(GDBBuildREF(1, output->GetFilename(), table->GetFilename(), kind, made));
+    if (reference)
+      IMPWithoutFatal([&] {
+        return GDBSetMetaDataEntry(out, GDB_LAYERTYPE_IMAGE, output->GetIndex(), "DEFAULT_LUT_REF", reference.get());
+      });
+  }
+  *segment = made;
+  return 1;
 }
 
 int LYRChannelSaveAsArea::FindOutputs(TYRNFile* file, int newFile, TYRNImageLayer** inputs, TYRNImageLayer** found) {
@@ -546,6 +618,7 @@ int LYRChannelSaveAsArea::Save() {
   }
 
   int scaled = 0;
+  int lutSegments[3] = {0, 0, 0};
   for (int i = 0; i < count; ++i) {
     FILE* in = inputs[i]->GetFilePointer();
     FILE* out = found[i]->GetFilePointer();
@@ -599,6 +672,10 @@ int LYRChannelSaveAsArea::Save() {
     std::free(lookup.levels);
     const char* description = inputs[i]->GetDescriptionRef(nullptr);
     found[i]->SetDescription(description ? description : "");
+    if (!WriteLUT(i, found[i], &lutSegments[i])) {
+      if (newFile) CloseMade(file);
+      return 0;
+    }
     found[i]->Commit();
     // The join goes into the channel's metadata once the layer wrote its
     // own.
@@ -627,11 +704,18 @@ int LYRChannelSaveAsArea::Save() {
   if (mapLayer->IsA("TYRNMapRGBLayer")) {
     for (int gun = 0; gun < 3; ++gun)
       if (TYRNMapLayerPort* port = mapLayer->FindPort(kImagePorts[gun])) port->SetObject(found[count == 1 ? 0 : gun]);
-    if (scaled) {
-      // The saved values carry the scaling: shown through the old tables
-      // they would be stretched twice.
-      for (const char* lut : kLUTPorts)
-        if (TYRNMapLayerPort* port = mapLayer->FindPort(lut)) port->SetObject(nullptr);
+    // The RGB layer shows the tables written with its channels; a grey
+    // one does once its values were scaled, which the old table would
+    // stretch a second time.
+    if (count == 3 || scaled) {
+      for (int gun = 0; gun < 3; ++gun) {
+        const int i = count == 1 ? 0 : gun;
+        TYRNFile* holder = found[i]->GetTYRNFile();
+        TYRNLayer* table = lutSegments[i] > 0 && holder
+                               ? holder->GetLayerRef(LUTKindOf(outputs[i].sourceType), lutSegments[i])
+                               : nullptr;
+        if (TYRNMapLayerPort* port = mapLayer->FindPort(kLUTPorts[gun])) port->SetObject(table);
+      }
       static_cast<TYRNMapRGBLayer*>(mapLayer)->SetEnhancementRange(TKVAppPreferences::GetDefaultEnhancement(), 0);
     }
   } else if (TYRNMapLayerPort* port = mapLayer->FindPort("PCTImage")) {

@@ -60,6 +60,11 @@ struct LYRChannelOutput {
   int sourceType = 0;
   int outputType = 0;
   std::string method = "NONE";
+  // The look-up table layer written beside the channel: its name (the
+  // catalogue's "None" writes none) and whether the channel's metadata
+  // names it as the default one.
+  std::string lutName;
+  int lutAsDefault = 0;
 };
 
 // Saves one channel of a grey map layer (or of a thematic layer over an
@@ -86,10 +91,15 @@ class ZYQ_API LYRChannelSaveAsArea : public LYRSaveAsArea {
  private:
   static void PropertiesCB(XOMEvent* event);
   static void ChoiceCB(XOMEvent* event);
+  static void LUTNamedCB(XOMEvent* event);
   void ApplyChoice();
   // The channel's attribute table copied beside the output channel and
   // joined to it: 0 when it could not be made.
   int CopyAttributeTable(TYRNImageLayer* input, TYRNImageLayer* output);
+  // The output's look-up table layer, written when it has a name and the
+  // format holds its kind: 1 with *segment its number (0 for none), 0 when
+  // the layer found is not a table layer.
+  int WriteLUT(int i, TYRNImageLayer* output, int* segment);
   static void PanelValueCB(XOMEvent* event);
   // The output channels, found or made in the file: 0 after the message
   // of what stood in the way.
@@ -103,6 +113,8 @@ class ZYQ_API LYRChannelSaveAsArea : public LYRSaveAsArea {
   WUXElement* selectionBox = nullptr;
   WUXElement* fieldsBox = nullptr;
   int selectedFields = 0;
+  WUXElement* lutCombo = nullptr;
+  WUXElement* lutDefaultBox = nullptr;
 };
 
 // One channel of a grey map layer or of a thematic layer over an image

@@ -17,6 +17,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
@@ -104,6 +105,19 @@ class SaveAsAreasTest : public projectfixture::ProjectFixture {
     auto* item = panel ? dynamic_cast<LYRChannelSaveAsArea*>(panel->GetItem(0)) : nullptr;
     EXPECT_NE(item, nullptr);
     return item;
+  }
+  // An RGB layer over the three byte bands of an ENVI file, in the map.
+  TYRNMapRGBLayer* ThreeBands() {
+    const std::string bands = dir.file("bands.hdr");
+    GDBClose(GDBCreate(NVI_FORMAT, bands.c_str(), kSide, kSide, 3, GDB_CHAN_8U, ""));
+    FMFileManager* files = GetProjectFileManager();
+    TYRNFile* file = files->GetTYRNFile(files->OpenFile(bands.c_str(), "r"));
+    if (!file) return nullptr;
+    TYRNRasterLayer* guns[3];
+    for (int gun = 0; gun < 3; ++gun) guns[gun] = static_cast<TYRNRasterLayer*>(file->GetLayerRef(2, gun + 1));
+    auto* rgb = new TYRNMapRGBLayer(guns[0], guns[1], guns[2], -1);
+    map->AddLayerToArea(rgb, area, 1);
+    return rgb;
   }
   // The table the grey layer shows: 64 ... 191.5 stretched over 0 ... 255.
   void ShowStretch() {
@@ -195,15 +209,8 @@ TEST_F(SaveAsAreasTest, AScalingInto32BitRealsAndRGBWithoutThreeChannelsWriteNot
   // the native one, without a limit, does.
   GDBInfo_s* two = GDBGetFormatInfo(NVI_FORMAT);
   const int32_t former = two->Caps.MaxChannels;
-  const std::string bands = dir.file("bands.hdr");
-  GDBClose(GDBCreate(NVI_FORMAT, bands.c_str(), kSide, kSide, 3, GDB_CHAN_8U, ""));
-  FMFileManager* files = GetProjectFileManager();
-  TYRNFile* file = files->GetTYRNFile(files->OpenFile(bands.c_str(), "r"));
-  ASSERT_NE(file, nullptr);
-  TYRNRasterLayer* guns[3];
-  for (int gun = 0; gun < 3; ++gun) guns[gun] = static_cast<TYRNRasterLayer*>(file->GetLayerRef(2, gun + 1));
-  auto* rgb = new TYRNMapRGBLayer(guns[0], guns[1], guns[2], -1);
-  map->AddLayerToArea(rgb, area, 1);
+  TYRNMapRGBLayer* rgb = ThreeBands();
+  ASSERT_NE(rgb, nullptr);
   for (int limit : {2, 0}) {
     SCOPED_TRACE(limit);
     DialogLog::texts.clear();
@@ -331,6 +338,48 @@ TEST_F(SaveAsAreasTest, ATableGoesAlongUnscaledOrNotAtAll) {
   }
 }
 
+// An RGB save into the native file with a look-up table named for the
+// red output only, as the default one: the file holds that one table,
+// with the values the layer showed, its channel names it, and the layer
+// shows it on red and no table on green and blue.
+TEST_F(SaveAsAreasTest, TheRGBLayerShowsTheTablesWrittenWithItsChannels) {
+  TYRNMapRGBLayer* rgb = ThreeBands();
+  ASSERT_NE(rgb, nullptr);
+  auto* lut = new TYRNLUT(rgb, "Stretch");
+  const TYRNLUTEntry entries[] = {{64.0, 0.0}, {191.5, 255.0}};
+  ASSERT_EQ(lut->SetEntries(2, entries), 1);
+  ASSERT_EQ(rgb->FindPort("RedLUT")->SetObject(lut), 1);
+
+  LYRChannelSaveAsArea* item = AreaFor(rgb);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->GetOutputCount(), 3);
+  item->GetOutput(0).lutName = "Red stretch";
+  item->GetOutput(0).lutAsDefault = 1;
+  const std::string out = dir.file("rgb.zyq");
+  item->GetFormatSelector()->SelectFormat(GDB_FORMAT_NATIVE);
+  item->GetFileSelector()->SetText(out.c_str(), 0);
+  ASSERT_EQ(item->Save(), 1) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+  LYRSaveAsPanel::Current()->DestroyNow();
+
+  auto* red = dynamic_cast<TYRNLayer*>(rgb->FindPort("RedImage")->GetObject());
+  ASSERT_NE(red, nullptr);
+  FILE* written = red->GetFilePointer();
+  const int table = GDBSegNext(written, GDB_SEG_LUT, 0);
+  ASSERT_GT(table, 0);
+  EXPECT_EQ(GDBSegNext(written, GDB_SEG_LUT, table), -1) << "one table only";
+  const char* reference = GDBFetchMetaDataEntry(written, GDB_LAYERTYPE_IMAGE, 1, "DEFAULT_LUT_REF");
+  ASSERT_NE(reference, nullptr);
+  EXPECT_NE(std::string(reference).find("{LUT:" + std::to_string(table) + "}"), std::string::npos) << reference;
+  EXPECT_EQ(GDBFetchMetaDataEntry(written, GDB_LAYERTYPE_IMAGE, 2, "DEFAULT_LUT_REF"), nullptr);
+  EXPECT_EQ(GDBFetchMetaDataEntry(written, GDB_LAYERTYPE_IMAGE, 1, "NO_DATA_VALUE"), nullptr) << "nothing was scaled";
+  auto* shown = dynamic_cast<TYRNLUTLayer*>(rgb->FindPort("RedLUT")->GetObject());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetIndex(), table);
+  for (double value : {0.0, 100.0, 128.0, 250.0}) EXPECT_DOUBLE_EQ(shown->LookUp(value), lut->LookUp(value)) << value;
+  EXPECT_EQ(rgb->FindPort("GreenLUT")->GetObject(), nullptr);
+  EXPECT_EQ(rgb->FindPort("BlueLUT")->GetObject(), nullptr);
+}
+
 // The properties window shows the output's settings and OK stores what
 // the menus then show; Cancel stores nothing.
 TEST_F(SaveAsAreasTest, ThePropertiesWindowSetsTheOutputOnOkOnly) {
@@ -346,6 +395,12 @@ TEST_F(SaveAsAreasTest, ThePropertiesWindowSetsTheOutputOnOkOnly) {
     EXPECT_STREQ(panel->GetOutputTypeMenu()->GetText(), "8 Bit Unsigned");
     EXPECT_STREQ(panel->GetScalingMenu()->GetText(), "NONE");
     EXPECT_EQ(panel->GetInputLayerRow()->IsVisible(), 0);
+    WUXElement* table = panel->FindElement("EnhancementA|OutputLUTCB");
+    ASSERT_NE(table, nullptr);
+    EXPECT_STREQ(table->GetText(), "None");
+    WUXElement* asDefault = panel->FindElement("EnhancementA|SaveAsDefaultLUTCB");
+    ASSERT_NE(asDefault, nullptr);
+    EXPECT_EQ(asDefault->IsSensitive(), 0) << "no table is written";
     panel->GetOutputTypeMenu()->SetText("16 Bit Unsigned", 1);
     panel->GetScalingMenu()->SetText("LIN", 1);
     WUXElement* pressed = panel->FindElement(button);
