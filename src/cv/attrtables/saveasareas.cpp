@@ -32,6 +32,7 @@
 #include "base/raster/imagescaling.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlut.h"
+#include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/containers.h"
@@ -90,6 +91,16 @@ int LUTKindOf(int sourceType) { return sourceType == GDB_CHAN_8U ? GDB_SEG_LUT :
 
 bool Scaled(const std::string& method) { return strcasecmp(method.c_str(), "NONE") != 0; }
 bool Visual(const std::string& method) { return strcasecmp(method.c_str(), "VISUAL") == 0; }
+
+// The colour table a pseudo-colour layer shows: a table itself, or that
+// of a table layer.
+const TYRNPCT* ShownPCT(TYRNMapLayer* layer) {
+  TYRNMapLayerPort* bound = layer ? layer->FindPort("PCT") : nullptr;
+  TYRNObject* object = bound ? bound->GetObject() : nullptr;
+  if (auto* pct = dynamic_cast<TYRNPCT*>(object)) return pct;
+  if (auto* pctLayer = dynamic_cast<TYRNPCTLayer*>(object)) return pctLayer->GetPCTRef();
+  return nullptr;
+}
 
 // The table a look-up port shows: a table itself, or that of a table layer.
 const TYRNLUT* ShownLUT(TYRNMapLayer* layer, const char* port) {
@@ -263,8 +274,9 @@ void OutputLayerPropertiesPanel::ProjectGoneCB(XOMEvent* event) {
 
 // ------------------------------------------------------------ the areas
 
-LYRChannelSaveAsArea::LYRChannelSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer, int outputs)
-    : LYRSaveAsArea(parent, name, layer), count(outputs == 3 ? 3 : 1) {
+LYRChannelSaveAsArea::LYRChannelSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer, int outputs,
+                                           int colourTable)
+    : LYRSaveAsArea(parent, name, layer), count(outputs == 3 ? 3 : 1), pct(colourTable && outputs != 3) {
   // Any format that takes image channels can hold the output.
   YXTFormatComboSelector* formats = GetFormatSelector();
   formats->SetSegmentType(GDB_LAYERTYPE_IMAGE);
@@ -331,7 +343,8 @@ void LYRChannelSaveAsArea::ApplyChoice() {
   GDBLayer_t* table = source ? source->InitializeJoin(nullptr) : nullptr;
   selectionBox->SetSensitive(withTable && table && GDBGetLayerSelectionCount(table) > 0);
   fieldsBox->SetSensitive(withTable && selectedFields > 0);
-  properties[0]->SetSensitive(!withTable);
+  // A grey channel saved with its table keeps its values: nothing to set.
+  if (!pct) properties[0]->SetSensitive(!withTable);
   const int kinds[2] = {GDB_LAYERTYPE_IMAGE, GDB_SEG_VECTOR};
   GetFormatSelector()->SetSegmentTypes(kinds, withTable ? 2 : 1);
 }
@@ -377,6 +390,12 @@ void LYRChannelSaveAsArea::ShowProperties(int i) {
   OutputLayerPropertiesPanel* panel = OutputLayerPropertiesPanel::Instance(this);
   if (!panel || panel->IsShowing() || i < 0 || i >= count) return;
   const LYRChannelOutput& output = outputs[i];
+  if (pct) {
+    // A pseudo-colour channel keeps its values: only its colour table is
+    // set here.
+    panel->GetOutputTypeMenu()->GetParent()->SetVisible(0);
+    panel->GetScalingMenu()->GetParent()->SetVisible(0);
+  }
   // An output type the menu does not list leaves the menu as it is.
   if (output.outputType >= 1 && output.outputType <= 4) {
     const HeapText entry(panel->GetOutputTypeMenu()->GetOptionItemName(output.outputType - 1));
@@ -401,19 +420,24 @@ void LYRChannelSaveAsArea::ShowProperties(int i) {
   }
   // The table written beside the output: of the kind its source type
   // takes, offered only where the format holds that kind.
-  const int kind = LUTKindOf(output.sourceType);
+  const int kind = TableKind(output.sourceType);
   const int format = GetFormatSelector()->GetFormatIndex();
   const int holds = GDBFormatSupports(format > 0 ? format : static_cast<int>(GDB_FORMAT_NATIVE), kind);
-  auto* enhancement = new WUXArea(panel, "EnhancementA", wuxTitle, "@@Enhancement", wuxTopAttach,
-                                  panel->GetScalingMenu()->GetParent(), wuxEnd);
-  auto* label =
-      new WUXLabel(enhancement, "OutputLUTL", wuxText, Colon("@OutputLUT:Output Look-up Table").c_str(), wuxEnd);
-  auto* combo = new YXTFMLayerComboSelector(enhancement, "OutputLUTCB", GetFileSelector(), wuxEnd);
+  WUXArea* enhancement = pct ? new WUXArea(panel, "ColorTableA", wuxTopAttach, panel->GetInputLayerRow(), wuxEnd)
+                             : new WUXArea(panel, "EnhancementA", wuxTitle, "@@Enhancement", wuxTopAttach,
+                                           panel->GetScalingMenu()->GetParent(), wuxEnd);
+  auto* label = new WUXLabel(
+      enhancement, pct ? "OutputColorTableL" : "OutputLUTL", wuxText,
+      Colon(pct ? "@OutputColorTable:Output Color Table" : "@OutputLUT:Output Look-up Table").c_str(), wuxEnd);
+  auto* combo =
+      new YXTFMLayerComboSelector(enhancement, pct ? "OutputColorTableCB" : "OutputLUTCB", GetFileSelector(), wuxEnd);
   combo->SetLayerKind(kind);
   combo->SetText(output.lutName.c_str());
   combo->Resize(GetFileSelector()->GetXSize(), combo->GetYSize());
-  auto* asDefault = new WUXCheckBox(enhancement, "SaveAsDefaultLUTCB", wuxText,
-                                    "@SaveAsDefaultLUT:Save as default look-up table", wuxEnd);
+  auto* asDefault = pct ? new WUXCheckBox(enhancement, "SaveAsDefaultPCTCB", wuxText,
+                                          "@SaveAsDefaultColorTable:Save as default color table", wuxEnd)
+                        : new WUXCheckBox(enhancement, "SaveAsDefaultLUTCB", wuxText,
+                                          "@SaveAsDefaultLUT:Save as default look-up table", wuxEnd);
   asDefault->SetPressed(output.lutAsDefault, 0);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, label, wuxElement, combo, wuxEnd);
   asDefault->SetSensitive(holds && !IMPSameName(output.lutName.c_str(), NLSLookup("@@None")));
@@ -436,10 +460,10 @@ void LYRChannelSaveAsArea::PanelValueCB(XOMEvent* event) {
   panel->RemoveCallback(-1, PanelValueCB, EvAny, nullptr, area);
   if (area->shownOutput < 0 || area->shownOutput >= area->count) return;
   LYRChannelOutput& output = area->outputs[area->shownOutput];
-  const char* type = panel->GetOutputTypeMenu()->GetText();
+  const char* type = area->pct ? nullptr : panel->GetOutputTypeMenu()->GetText();
   const int entry = type ? panel->GetOutputTypeMenu()->GetOptionItemIndex(type) : -1;
   if (entry >= 0) output.outputType = entry + 1;
-  if (const char* method = panel->GetScalingMenu()->GetText()) output.method = method;
+  if (const char* method = area->pct ? nullptr : panel->GetScalingMenu()->GetText()) output.method = method;
   if (area->count == 3) {
     const char* input = panel->GetInputLayerMenu()->GetText();
     const int index = input ? panel->GetInputLayerMenu()->GetOptionItemIndex(input) : -1;
@@ -462,6 +486,11 @@ void LYRChannelSaveAsArea::LUTNamedCB(XOMEvent* event) {
   area->lutDefaultBox->SetSensitive(name && *name && !IMPSameName(name, NLSLookup("@@None")));
 }
 
+int LYRChannelSaveAsArea::TableKind(int sourceType) const {
+  if (!pct) return LUTKindOf(sourceType);
+  return sourceType == GDB_CHAN_8U ? GDB_SEG_PCT : GDB_SEG_BREAKPOINT_PCT;
+}
+
 int LYRChannelSaveAsArea::WriteLUT(int i, TYRNImageLayer* output, int* segment) {
   *segment = 0;
   const LYRChannelOutput& o = outputs[i];
@@ -469,21 +498,30 @@ int LYRChannelSaveAsArea::WriteLUT(int i, TYRNImageLayer* output, int* segment) 
   TYRNFile* file = output->GetTYRNFile();
   FILE* out = output->GetFilePointer();
   const int format = out ? fp2type(out) : -1;
-  const int kind = LUTKindOf(o.sourceType);
+  const int kind = TableKind(o.sourceType);
   if (!file || !GDBFormatSupports(format, kind)) return 1;
   const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(format); });
   const int made = info && info->SegCreate ? file->SegCreate("NEWSEG", o.lutName.c_str(), kind)
                                            : IMPWithoutFatal([&] { return GDBSegNext(out, kind, 0); });
-  auto* table = made > 0 ? dynamic_cast<TYRNLUTLayer*>(file->GetLayerRef(kind, made)) : nullptr;
-  if (!table) return 0;
-  if (const TYRNLUT* shown = ShownLUT(GetLayer(), count == 1 ? kLUTPorts[0] : kLUTPorts[i]))
-    if (TYRNLUT* into = table->GetLUTRef()) into->SetFrom(shown);
+  TYRNLayer* table = made > 0 ? file->GetLayerRef(kind, made) : nullptr;
+  if (pct) {
+    auto* colours = dynamic_cast<TYRNPCTLayer*>(table);
+    if (!colours) return 0;
+    if (const TYRNPCT* shown = ShownPCT(GetLayer()))
+      if (TYRNPCT* into = colours->GetPCTRef()) into->SetFrom(shown);
+  } else {
+    auto* lut = dynamic_cast<TYRNLUTLayer*>(table);
+    if (!lut) return 0;
+    if (const TYRNLUT* shown = ShownLUT(GetLayer(), count == 1 ? kLUTPorts[0] : kLUTPorts[i]))
+      if (TYRNLUT* into = lut->GetLUTRef()) into->SetFrom(shown);
+  }
   table->Commit();
   if (o.lutAsDefault) {
     const HeapText reference(GDBBuildREF(1, output->GetFilename(), table->GetFilename(), kind, made));
     if (reference)
       IMPWithoutFatal([&] {
-        return GDBSetMetaDataEntry(out, GDB_LAYERTYPE_IMAGE, output->GetIndex(), "DEFAULT_LUT_REF", reference.get());
+        return GDBSetMetaDataEntry(out, GDB_LAYERTYPE_IMAGE, output->GetIndex(),
+                                   pct ? "DEFAULT_PCT_REF" : "DEFAULT_LUT_REF", reference.get());
       });
   }
   *segment = made;
@@ -577,14 +615,14 @@ int LYRChannelSaveAsArea::Save() {
     LYRChannelOutput kept;
     ~Restore() { output = kept; }
   } restore{outputs[0], stored};
-  if (withTable) {
+  if (withTable || pct) {
     outputs[0].outputType = outputs[0].sourceType;
     outputs[0].method = "NONE";
   }
   for (int i = 0; i < count; ++i) {
     inputs[i] = SourceAt(mapLayer, outputs[i].input);
     if (!inputs[i]) return 0;
-    if (withTable && !outputs[0].outputType) outputs[0].outputType = inputs[0]->GetDataType();
+    if ((withTable || pct) && !outputs[0].outputType) outputs[0].outputType = inputs[0]->GetDataType();
     if (outputs[i].outputType == GDB_CHAN_32R && Scaled(outputs[i].method) && !Visual(outputs[i].method)) {
       Warn(screen, "@CanNotApplyScalingTo32BitChannel:Can't apply a scaling to a 32 bit channel!");
       return 0;
@@ -712,7 +750,7 @@ int LYRChannelSaveAsArea::Save() {
         const int i = count == 1 ? 0 : gun;
         TYRNFile* holder = found[i]->GetTYRNFile();
         TYRNLayer* table = lutSegments[i] > 0 && holder
-                               ? holder->GetLayerRef(LUTKindOf(outputs[i].sourceType), lutSegments[i])
+                               ? holder->GetLayerRef(TableKind(outputs[i].sourceType), lutSegments[i])
                                : nullptr;
         if (TYRNMapLayerPort* port = mapLayer->FindPort(kLUTPorts[gun])) port->SetObject(table);
       }
@@ -720,6 +758,12 @@ int LYRChannelSaveAsArea::Save() {
     }
   } else if (TYRNMapLayerPort* port = mapLayer->FindPort("PCTImage")) {
     port->SetObject(found[0]);
+    TYRNFile* holder = found[0]->GetTYRNFile();
+    TYRNLayer* table = pct && lutSegments[0] > 0 && holder
+                           ? holder->GetLayerRef(TableKind(outputs[0].sourceType), lutSegments[0])
+                           : nullptr;
+    if (table)
+      if (TYRNMapLayerPort* colours = mapLayer->FindPort("PCT")) colours->SetObject(table);
   }
   const char* first = found[0]->GetDescriptionRef(nullptr);
   std::string shown = first ? first : "";
@@ -740,6 +784,9 @@ int LYRChannelSaveAsArea::Save() {
 LYRGreySaveAsArea::LYRGreySaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer)
     : LYRChannelSaveAsArea(parent, name, layer, 1) {}
 
+LYRPCTSaveAsArea::LYRPCTSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer)
+    : LYRChannelSaveAsArea(parent, name, layer, 1, 1) {}
+
 LYRRGBSaveAsArea::LYRRGBSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer)
     : LYRChannelSaveAsArea(parent, name, layer, 3) {}
 
@@ -750,6 +797,12 @@ void LYRRegisterSaveAsAreas() {
                                // A project's save records destinations only: the window's own item.
                                if (criteria) return nullptr;
                                return new LYRGreySaveAsArea(parent, element, layer);
+                             });
+  LYRRegisterSaveAsEntryKind("PCTSaveAsA",
+                             [](WUXParent* parent, const char* element, TYRNMapLayer* layer,
+                                SVLLayerSaveCriteria* criteria) -> LYRSaveAsEntry* {
+                               if (criteria) return nullptr;
+                               return new LYRPCTSaveAsArea(parent, element, layer);
                              });
   LYRRegisterSaveAsEntryKind("RGBSaveAsA",
                              [](WUXParent* parent, const char* element, TYRNMapLayer* layer,

@@ -72,7 +72,9 @@ struct LYRChannelOutput {
 // own type and scaling, then re-points the map layer at what was written.
 class ZYQ_API LYRChannelSaveAsArea : public LYRSaveAsArea {
  public:
-  LYRChannelSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer, int outputs);
+  // With colourTable the one output is a pseudo-colour channel: copied as
+  // it is, with a colour table in place of a look-up table.
+  LYRChannelSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer, int outputs, int colourTable = 0);
   ~LYRChannelSaveAsArea() override;
   int Save() override;
 
@@ -100,12 +102,15 @@ class ZYQ_API LYRChannelSaveAsArea : public LYRSaveAsArea {
   // format holds its kind: 1 with *segment its number (0 for none), 0 when
   // the layer found is not a table layer.
   int WriteLUT(int i, TYRNImageLayer* output, int* segment);
+  // The segment kind of the table written beside an output of the type.
+  int TableKind(int sourceType) const;
   static void PanelValueCB(XOMEvent* event);
   // The output channels, found or made in the file: 0 after the message
   // of what stood in the way.
   int FindOutputs(TYRNFile* file, int newFile, TYRNImageLayer** inputs, TYRNImageLayer** found);
 
   int count = 1;
+  int pct = 0;
   LYRChannelOutput outputs[3];
   WUXElement* properties[3] = {nullptr, nullptr, nullptr};
   int shownOutput = -1;
@@ -123,6 +128,13 @@ class ZYQ_API LYRGreySaveAsArea : public LYRChannelSaveAsArea {
  public:
   LYRGreySaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer);
   const char* GetClassName() const override { return "LYRGreySaveAsArea"; }
+};
+
+// The channel of a pseudo-colour map layer with its colour table.
+class ZYQ_API LYRPCTSaveAsArea : public LYRChannelSaveAsArea {
+ public:
+  LYRPCTSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer);
+  const char* GetClassName() const override { return "LYRPCTSaveAsArea"; }
 };
 
 // The three channels of an RGB map layer, each output fed by any of them.

@@ -31,11 +31,13 @@
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlut.h"
+#include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "classedchannel.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/formatselect.h"
@@ -378,6 +380,49 @@ TEST_F(SaveAsAreasTest, TheRGBLayerShowsTheTablesWrittenWithItsChannels) {
   for (double value : {0.0, 100.0, 128.0, 250.0}) EXPECT_DOUBLE_EQ(shown->LookUp(value), lut->LookUp(value)) << value;
   EXPECT_EQ(rgb->FindPort("GreenLUT")->GetObject(), nullptr);
   EXPECT_EQ(rgb->FindPort("BlueLUT")->GetObject(), nullptr);
+}
+
+// A pseudo-colour layer without an attribute table: no table choice; its
+// channel is copied as it is and its colour table written beside it under
+// the name given, unless that name is the catalogue's "None" in any case.
+TEST_F(SaveAsAreasTest, APseudoColourLayerWritesItsColourTableUnlessNamedNone) {
+  for (const char* name : {"Colours", "nONE"}) {
+    SCOPED_TRACE(name);
+    DialogLog::texts.clear();
+    auto* layer = new TYRNMapPCTLayer(image);
+    map->AddLayerToArea(layer, area, 1);
+    ASSERT_EQ(layer->FindPort("PCT")->SetObject(new TYRNPCT(layer, "Colours")), 1);
+    LYRChannelSaveAsArea* item = AreaFor(layer);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->GetClassName(), "LYRPCTSaveAsArea");
+    EXPECT_EQ(item->GetAttributeChoice(), -1);
+    item->GetOutput(0).lutName = name;
+    item->GetOutput(0).lutAsDefault = 1;
+    item->GetOutput(0).outputType = GDB_CHAN_32R;  // not the area's to change
+    const std::string out = dir.file(std::string(name) + ".zyq");
+    item->GetFormatSelector()->SelectFormat(GDB_FORMAT_NATIVE);
+    item->GetFileSelector()->SetText(out.c_str(), 0);
+    ASSERT_EQ(item->Save(), 1) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+    LYRSaveAsPanel::Current()->DestroyNow();
+    auto* shown = dynamic_cast<TYRNLayer*>(layer->FindPort("PCTImage")->GetObject());
+    ASSERT_NE(shown, nullptr);
+    FILE* written = shown->GetFilePointer();
+    EXPECT_EQ(GDBChanType(written, shown->GetIndex()), GDB_CHAN_8U);
+    const int table = GDBSegNext(written, GDB_SEG_PCT, 0);
+    const char* reference = GDBFetchMetaDataEntry(written, GDB_LAYERTYPE_IMAGE, shown->GetIndex(), "DEFAULT_PCT_REF");
+    if (std::string(name) == "Colours") {
+      EXPECT_GT(table, 0);
+      ASSERT_NE(reference, nullptr);
+      EXPECT_NE(std::string(reference).find("{PCT:" + std::to_string(table) + "}"), std::string::npos) << reference;
+      auto* bound = dynamic_cast<TYRNPCTLayer*>(layer->FindPort("PCT")->GetObject());
+      ASSERT_NE(bound, nullptr);
+      EXPECT_EQ(bound->GetIndex(), table);
+      EXPECT_EQ(bound->GetFilePointer(), written);
+    } else {
+      EXPECT_EQ(table, -1);
+      EXPECT_EQ(reference, nullptr);
+    }
+  }
 }
 
 // The properties window shows the output's settings and OK stores what
