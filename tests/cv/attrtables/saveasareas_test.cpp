@@ -425,6 +425,26 @@ TEST_F(SaveAsAreasTest, APseudoColourLayerWritesItsColourTableUnlessNamedNone) {
   }
 }
 
+// An open file of two channels whose format cannot add one: the grey
+// channel has no place there, and nothing is written into the file.
+TEST_F(SaveAsAreasTest, AFileThatCannotTakeAChannelMustBeOverwrittenInstead) {
+  const std::string two = dir.file("two.hdr");
+  GDBClose(GDBCreate(NVI_FORMAT, two.c_str(), kSide, kSide, 2, GDB_CHAN_8U, ""));
+  FMFileManager* files = GetProjectFileManager();
+  TYRNFile* open = files->GetTYRNFile(files->OpenFile(two.c_str(), "r+"));
+  ASSERT_NE(open, nullptr);
+  LYRChannelSaveAsArea* item = AreaFor(grey);
+  ASSERT_NE(item, nullptr);
+  item->GetFormatSelector()->SelectFormat(NVI_FORMAT);
+  item->GetFileSelector()->SetText(two.c_str(), 0);
+  EXPECT_EQ(item->Save(), 0);
+  ASSERT_FALSE(DialogLog::texts.empty());
+  EXPECT_EQ(DialogLog::texts.back(),
+            "You must overwrite an existing layer.\nThe format doesn't support creation of layers.");
+  EXPECT_EQ(open->GetChanNum(), 2);
+  EXPECT_EQ(grey->FindPort("RedImage")->GetObject(), image) << "the layer shows its source still";
+}
+
 // The properties window shows the output's settings and OK stores what
 // the menus then show; Cancel stores nothing.
 TEST_F(SaveAsAreasTest, ThePropertiesWindowSetsTheOutputOnOkOnly) {
