@@ -16,6 +16,7 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -30,6 +31,7 @@
 #include "base/low/textutil.h"
 #include "base/low/vocabulary.h"
 #include "base/raster/imagescaling.h"
+#include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
@@ -173,6 +175,57 @@ void CloseMade(TYRNFile* file) {
   FMGDBFile* entry = files && file ? files->FindByHandle(file->GetFilePointer()) : nullptr;
   if (entry) files->CloseFile(entry->GetFileId(), 1);
 }
+
+// The file a save writes: one the project has open for writing, which
+// takes the layer beside what it holds, or a new one, written apart while
+// it replaces an existing file so that a failed save loses nothing. A new
+// file not finished goes again with its owner.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() {
+    if (made && !finished) CloseMade(file);
+  }
+  // 0 when there is none: the user refused, or a message said why.
+  int Open(LYRSaveAsEntry* area, TYRNFile* source, int format, int channels, int type) {
+    name = area->OutputFileName();
+    if (name.empty() || !source) return 0;
+    if (DKCheck(name.c_str())) {
+      int replace = 0;
+      file = area->CheckExistingOutputFile(source, &replace);
+      if (file) return 1;
+      if (!replace) return 0;
+    }
+    staged = std::make_unique<SVLStagedOutput>(name.c_str(), format, 1);
+    if (!staged->Path()) return 0;
+    file = area->CreateOutputFile(source, channels, type, staged->Path());
+    made = file != nullptr;
+    return made;
+  }
+  TYRNFile* File() const { return file; }
+  int IsNew() const { return made; }
+  // The complete new file in its place and open there again (an open
+  // file answers itself); null when that failed.
+  TYRNFile* Finish() {
+    if (!made) return file;
+    finished = 1;
+    CloseMade(file);
+    file = nullptr;
+    FMFileManager* files = Files();
+    if (!staged->Commit() || !files) return nullptr;
+    const int id = IMPWithoutFatal([&] { return files->OpenForDisplay(name.c_str()); });
+    return id >= 0 ? files->GetTYRNFile(id) : nullptr;
+  }
+
+ private:
+  std::unique_ptr<SVLStagedOutput> staged;
+  std::string name;
+  TYRNFile* file = nullptr;
+  int made = 0;
+  int finished = 0;
+};
 
 }  // namespace
 
@@ -628,32 +681,13 @@ int LYRChannelSaveAsArea::Save() {
       return 0;
     }
   }
-  TYRNFile* sourceFile = inputs[0]->GetTYRNFile();
-  const std::string name = OutputFileName();
-  if (name.empty() || !sourceFile) return 0;
-
-  // An existing file that the user agreed to replace stays in place until
-  // the new one is complete.
-  TYRNFile* file = nullptr;
-  if (DKCheck(name.c_str())) {
-    int replace = 0;
-    file = CheckExistingOutputFile(sourceFile, &replace);
-    if (!file && !replace) return 0;
-  }
-  std::unique_ptr<SVLStagedOutput> staged;
-  const int newFile = file == nullptr;
-  if (newFile) {
-    staged = std::make_unique<SVLStagedOutput>(name.c_str(), format, 1);
-    if (!staged->Path()) return 0;
-    const int channels = count == 3 && format == GDB_FORMAT_NATIVE ? 0 : count;
-    file = CreateOutputFile(sourceFile, channels, outputs[0].outputType, staged->Path());
-    if (!file) return 0;
-  }
+  OutputFile target;
+  const int channels = count == 3 && format == GDB_FORMAT_NATIVE ? 0 : count;
+  if (!target.Open(this, inputs[0]->GetTYRNFile(), format, channels, outputs[0].outputType)) return 0;
+  TYRNFile* file = target.File();
+  const int newFile = target.IsNew();
   TYRNImageLayer* found[3] = {nullptr, nullptr, nullptr};
-  if (!FindOutputs(file, newFile, inputs, found)) {
-    if (newFile) CloseMade(file);
-    return 0;
-  }
+  if (!FindOutputs(file, newFile, inputs, found)) return 0;
 
   int scaled = 0;
   int lutSegments[3] = {0, 0, 0};
@@ -683,10 +717,7 @@ int LYRChannelSaveAsArea::Save() {
       options.inputWindow = {0, 0, inputs[i]->GetXSize(), inputs[i]->GetYSize()};
       options.outputWindow = {0, 0, found[i]->GetXSize(), found[i]->GetYSize()};
       const int outputType = IMPWithoutFatal([&] { return GDBChanType(out, outChannel); });
-      if (!IMPTrapCallHere([&] { lookup = ScalingLookupInitialize(in, inChannel, outputType, &options); })) {
-        if (newFile) CloseMade(file);
-        return 0;
-      }
+      if (!IMPTrapCallHere([&] { lookup = ScalingLookupInitialize(in, inChannel, outputType, &options); })) return 0;
       mapping.lookup = &lookup;
       if (lookup.hasNoData) {
         const HeapText value(HSPrintf("%d", lookup.outputNoData));
@@ -710,29 +741,18 @@ int LYRChannelSaveAsArea::Save() {
     std::free(lookup.levels);
     const char* description = inputs[i]->GetDescriptionRef(nullptr);
     found[i]->SetDescription(description ? description : "");
-    if (!WriteLUT(i, found[i], &lutSegments[i])) {
-      if (newFile) CloseMade(file);
-      return 0;
-    }
+    if (!WriteLUT(i, found[i], &lutSegments[i])) return 0;
     found[i]->Commit();
     // The join goes into the channel's metadata once the layer wrote its
     // own.
-    if (withTable && !CopyAttributeTable(inputs[0], found[0])) {
-      if (newFile) CloseMade(file);
-      return 0;
-    }
+    if (withTable && !CopyAttributeTable(inputs[0], found[0])) return 0;
   }
   file->Commit();
 
   int numbers[3] = {0, 0, 0};
   for (int i = 0; i < count; ++i) numbers[i] = found[i]->GetIndex();
   if (newFile) {
-    // The complete file takes the place of the one it replaces and opens
-    // there again.
-    CloseMade(file);
-    if (!staged->Commit()) return 0;
-    const int id = IMPWithoutFatal([&] { return files->OpenForDisplay(name.c_str()); });
-    TYRNFile* reopened = id >= 0 ? files->GetTYRNFile(id) : nullptr;
+    TYRNFile* reopened = target.Finish();
     for (int i = 0; i < count; ++i) {
       found[i] = reopened ? GetImageLayer(reopened, numbers[i]) : nullptr;
       if (!found[i]) return 0;
@@ -784,6 +804,88 @@ int LYRChannelSaveAsArea::Save() {
 LYRGreySaveAsArea::LYRGreySaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer)
     : LYRChannelSaveAsArea(parent, name, layer, 1) {}
 
+LYRBitmapSaveAsArea::LYRBitmapSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer)
+    : LYRSaveAsArea(parent, name, layer) {
+  GetFormatSelector()->SetSegmentType(GDB_SEG_BITMAP);
+  GetFormatSelector()->SelectFormat(GDB_FORMAT_NATIVE);
+}
+
+TYRNBitmapLayer* LYRBitmapSaveAsArea::FindOutput(TYRNFile* file, const char* description) {
+  FILE* fp = file->GetFilePointer();
+  const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(fp2type(fp)); });
+  if (!info) return nullptr;
+  const int limit = info->Caps.MaxLayers > 0 ? info->Caps.MaxLayers : 0;
+  int n = 0;
+  int first = 0;
+  for (int s = IMPWithoutFatal([&] { return GDBSegNext(fp, GDB_SEG_BITMAP, 0); }); s > 0;
+       s = IMPWithoutFatal([&] { return GDBSegNext(fp, GDB_SEG_BITMAP, s); })) {
+    if (!first) first = s;
+    ++n;
+  }
+  auto takeFirst = [&]() -> TYRNBitmapLayer* {
+    TYRNBitmapLayer* layer = first ? GetBitmapLayer(file, first) : nullptr;
+    if (!layer) return nullptr;
+    const char* shown = layer->GetDescriptionRef(nullptr);
+    return ConfirmOverwriteLayer(shown ? shown : "") ? layer : nullptr;
+  };
+  if (!info->SegCreate) {
+    if (limit != 1 && n != 1) {
+      ReportMustOverwriteLayer();
+      return nullptr;
+    }
+    return takeFirst();
+  }
+  if (limit == 1) return n > 0 ? takeFirst() : CreateBitmapSegment(file, description);
+  if (limit > 0 && n >= limit) {
+    ReportTooManyLayers();
+    return nullptr;
+  }
+  return CreateBitmapSegment(file, description);
+}
+
+int LYRBitmapSaveAsArea::Save() {
+  TYRNMapLayer* mapLayer = GetLayer();
+  std::unique_ptr<XOMArray> sources(mapLayer ? mapLayer->GetSourceLayers() : nullptr);
+  auto* source = sources && sources->GetCount() > 0
+                     ? dynamic_cast<TYRNBitmapLayer*>(static_cast<TYRNObject*>((*sources)[0]))
+                     : nullptr;
+  if (!source || !Files()) return 0;
+  const int format = GetFormatSelector()->GetFormatIndex() > 0 ? GetFormatSelector()->GetFormatIndex()
+                                                               : static_cast<int>(GDB_FORMAT_NATIVE);
+  OutputFile target;
+  if (!target.Open(this, source->GetTYRNFile(), format, 0, GDB_CHAN_8U)) return 0;
+  const char* shown = source->GetDescriptionRef(nullptr);
+  const std::string description = shown ? shown : "";
+  TYRNBitmapLayer* output = FindOutput(target.File(), description.c_str());
+  if (!output) return 0;
+  if (output == source) {
+    ReportSameLayer();
+    return 0;
+  }
+  FILE* in = source->GetFilePointer();
+  FILE* out = output->GetFilePointer();
+  IMPWithoutFatal([&] {
+    return GDBBitmapCopy(in, nullptr, source->GetIndex(), out, nullptr, output->GetIndex(), nullptr, nullptr, nullptr);
+  });
+  output->SetDescription(description.c_str());
+  IMPWithoutFatal(
+      [&] { return GDBTransferMetaData(GDB_SEG_BITMAP, in, source->GetIndex(), out, output->GetIndex(), 8); });
+  output->Commit();
+  target.File()->Commit();
+  const int number = output->GetIndex();
+  if (target.IsNew()) {
+    TYRNFile* reopened = target.Finish();
+    output = reopened ? GetBitmapLayer(reopened, number) : nullptr;
+    if (!output) return 0;
+  }
+  TYRNMapLayerPort* port = mapLayer->FindPort(mapLayer->IsA("TYRNMapBitmapLayer") ? "BitmapImage" : "PCTImage");
+  if (port) port->SetObject(output);
+  mapLayer->SetDescription(description.c_str());
+  source->DiscardChanges();
+  if (mapLayer->IsInMemory()) mapLayer->SetInMemory(0);
+  return 1;
+}
+
 LYRPCTSaveAsArea::LYRPCTSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer)
     : LYRChannelSaveAsArea(parent, name, layer, 1, 1) {}
 
@@ -797,6 +899,12 @@ void LYRRegisterSaveAsAreas() {
                                // A project's save records destinations only: the window's own item.
                                if (criteria) return nullptr;
                                return new LYRGreySaveAsArea(parent, element, layer);
+                             });
+  LYRRegisterSaveAsEntryKind("BitmapSaveAsA",
+                             [](WUXParent* parent, const char* element, TYRNMapLayer* layer,
+                                SVLLayerSaveCriteria* criteria) -> LYRSaveAsEntry* {
+                               if (criteria) return nullptr;
+                               return new LYRBitmapSaveAsArea(parent, element, layer);
                              });
   LYRRegisterSaveAsEntryKind("PCTSaveAsA",
                              [](WUXParent* parent, const char* element, TYRNMapLayer* layer,

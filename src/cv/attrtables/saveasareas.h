@@ -9,6 +9,7 @@
 
 #include <string>
 
+class TYRNBitmapLayer;
 class TYRNFile;
 class TYRNImageLayer;
 class WUXArea;
@@ -128,6 +129,20 @@ class ZYQ_API LYRGreySaveAsArea : public LYRChannelSaveAsArea {
  public:
   LYRGreySaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer);
   const char* GetClassName() const override { return "LYRGreySaveAsArea"; }
+};
+
+// A bitmap segment of a bitmap map layer, or of a thematic layer over a
+// bitmap, into a bitmap segment of the file named.
+class ZYQ_API LYRBitmapSaveAsArea : public LYRSaveAsArea {
+ public:
+  LYRBitmapSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer);
+  const char* GetClassName() const override { return "LYRBitmapSaveAsArea"; }
+  int Save() override;
+
+ private:
+  // The file's segment for the bitmap, found or made: null after the
+  // message of what stood in the way, or the user's No.
+  TYRNBitmapLayer* FindOutput(TYRNFile* file, const char* description);
 };
 
 // The channel of a pseudo-colour map layer with its colour table.

@@ -19,6 +19,8 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/fieldvalues.h"
@@ -29,6 +31,7 @@
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/low/diskfile.h"
 #include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
@@ -37,6 +40,7 @@
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -99,6 +103,8 @@ class SaveAsAreasTest : public projectfixture::ProjectFixture {
     if (LYRSaveAsPanel* panel = LYRSaveAsPanel::Current()) panel->DestroyNow();
     LYRRegisterSaveAsEntryKind("GreySaveAsA", nullptr);
     LYRRegisterSaveAsEntryKind("RGBSaveAsA", nullptr);
+    LYRRegisterSaveAsEntryKind("PCTSaveAsA", nullptr);
+    LYRRegisterSaveAsEntryKind("BitmapSaveAsA", nullptr);
     WUXSetDialogShower(former);
     ProjectFixture::TearDown();
   }
@@ -443,6 +449,47 @@ TEST_F(SaveAsAreasTest, AFileThatCannotTakeAChannelMustBeOverwrittenInstead) {
             "You must overwrite an existing layer.\nThe format doesn't support creation of layers.");
   EXPECT_EQ(open->GetChanNum(), 2);
   EXPECT_EQ(grey->FindPort("RedImage")->GetObject(), image) << "the layer shows its source still";
+}
+
+// A bitmap layer saved into a new native file: the file holds the same
+// bits in a bitmap segment of the source's description, and the layer
+// shows that segment.
+TEST_F(SaveAsAreasTest, ABitmapLayerIsSavedIntoABitmapSegmentOfTheFileNamed) {
+  const std::string masks = dir.file("masks.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, masks.c_str(), 16, 2, 1, GDB_CHAN_8U, "BAND");
+  ASSERT_NE(fp, nullptr);
+  const int segment = GDBSegCreate(fp, "MASK", "Wet fields", GDB_SEG_BITMAP);
+  ASSERT_GT(segment, 0);
+  uint8_t bits[4] = {0xA5, 0x0F, 0xF0, 0x81};
+  GDBBitmapIO(fp, 1, segment, 0, 0, 16, 2, bits, 16, 2);
+  GDBClose(fp);
+  FMFileManager* files = GetProjectFileManager();
+  TYRNFile* file = files->GetTYRNFile(files->OpenFile(masks.c_str(), "r"));
+  ASSERT_NE(file, nullptr);
+  auto* bitmap = dynamic_cast<TYRNBitmapLayer*>(file->GetLayerRef(GDB_SEG_BITMAP, segment));
+  ASSERT_NE(bitmap, nullptr);
+  auto* layer = new TYRNMapBitmapLayer(bitmap);
+  map->AddLayerToArea(layer, area, 1);
+
+  LYRSaveAsPanel* panel = LYRSaveAsPanel::Instance(layer, 0, 0);
+  ASSERT_NE(panel, nullptr);
+  LYRSaveAsEntry* item = panel->GetItem(0);
+  ASSERT_STREQ(item->GetClassName(), "LYRBitmapSaveAsArea");
+  const std::string out = dir.file("saved mask.zyq");
+  item->GetFileSelector()->SetText(out.c_str(), 0);
+  ASSERT_EQ(item->Save(), 1) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+  panel->DestroyNow();
+
+  auto* shown = dynamic_cast<TYRNBitmapLayer*>(layer->FindPort("BitmapImage")->GetObject());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::string(shown->GetFilename()), out);
+  FILE* written = shown->GetFilePointer();
+  uint8_t read[4] = {0, 0, 0, 0};
+  GDBBitmapIO(written, 0, shown->GetIndex(), 0, 0, 16, 2, read, 16, 2);
+  EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(bits, bits + 4));
+  char description[256] = {};
+  GDBSegDescIO(written, 0, GDB_SEG_BITMAP, shown->GetIndex(), description);
+  EXPECT_STREQ(description, "Wet fields");
 }
 
 // The properties window shows the output's settings and OK stores what
