@@ -30,9 +30,11 @@
 #include "base/low/nls.h"
 #include "base/low/textutil.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
 #include "base/raster/imagescaling.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -43,10 +45,12 @@
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/layerviewer.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/savelayers.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/fmcombos.h"
 #include "cv/panels/formatselect.h"
 #include "wux/button.h"
@@ -163,6 +167,19 @@ int CopyType(int sourceType, int outputType) {
   if (sourceType == GDB_CHAN_32R || outputType == GDB_CHAN_32R) return GDB_CHAN_32R;
   if (sourceType != GDB_CHAN_8U || outputType != GDB_CHAN_8U) return GDB_CHAN_16U;
   return GDB_CHAN_8U;
+}
+
+// Two files whose layers need no reprojection between them; a file
+// without a system (none, or pixel coordinates, which a format without
+// them stores as metres) goes with any.
+int SameGeosys(TYRNFile* a, TYRNFile* b) {
+  TYRNGeoref* first = a ? a->GetGeorefRef() : nullptr;
+  TYRNGeoref* second = b ? b->GetGeorefRef() : nullptr;
+  auto pixels = [](const TYRNGeoref* georef) {
+    const ProjInfo_t* projection = georef->GetProjectionRef();
+    return !projection || strncasecmp(projection->geosys, "PIX", 3) == 0 || !projection->geosys[0];
+  };
+  return !first || !second || pixels(first) || pixels(second) || first->IsGeosysCompatible(second);
 }
 
 FMFileManager* Files() {
@@ -757,6 +774,24 @@ int LYRChannelSaveAsArea::Save() {
       found[i] = reopened ? GetImageLayer(reopened, numbers[i]) : nullptr;
       if (!found[i]) return 0;
     }
+  }
+  // Channels in another system than the source's do not take its place:
+  // the map gets a layer of their own beside the old one, which stays as
+  // it was.
+  if (!SameGeosys(inputs[0]->GetTYRNFile(), found[0]->GetTYRNFile())) {
+    TYRNProject* project = TYRNGetCurrentProject();
+    TYRNLayerViewer* viewer = project ? TYRNLayerViewer::GetInstance(project) : nullptr;
+    TYRNMap* map = mapLayer->GetMap();
+    FILE* saved = found[0]->GetFilePointer();
+    TYRNMapLayer* added =
+        !viewer      ? nullptr
+        : count == 3 ? viewer->AddRGBLayerFromChannels(saved, numbers[0], found[1]->GetFilePointer(), numbers[1],
+                                                       found[2]->GetFilePointer(), numbers[2], map, mapLayer->GetArea())
+        : pct        ? viewer->AddPCTLayer(saved, numbers[0], map, mapLayer->GetArea())
+                     : viewer->AddGreyLayer(saved, numbers[0], map, mapLayer->GetArea());
+    if (!added) return 0;
+    for (int i = 0; i < count; ++i) inputs[i]->DiscardChanges();
+    return 1;
   }
 
   if (mapLayer->IsA("TYRNMapRGBLayer")) {

@@ -21,6 +21,7 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/fieldvalues.h"
@@ -490,6 +491,43 @@ TEST_F(SaveAsAreasTest, ABitmapLayerIsSavedIntoABitmapSegmentOfTheFileNamed) {
   char description[256] = {};
   GDBSegDescIO(written, 0, GDB_SEG_BITMAP, shown->GetIndex(), description);
   EXPECT_STREQ(description, "Wet fields");
+}
+
+// Saved into an open file of another coordinate system, the channel
+// comes into the map as a layer of its own; the old layer still shows its
+// source.
+TEST_F(SaveAsAreasTest, AChannelSavedInAnotherSystemComesBesideTheOldLayer) {
+  auto native = [&](const char* file, const char* system) {
+    const std::string path = dir.file(file);
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kSide, kSide, 1, GDB_CHAN_8U, "BAND");
+    EXPECT_NE(fp, nullptr);
+    char geosys[64];
+    std::snprintf(geosys, sizeof geosys, "%s", system);
+    double x = 500000, width = 30, y = 4000000, height = -30;
+    GDBGeorefIO(fp, 1, geosys, &x, &width, &y, &height);
+    GDBClose(fp);
+    return path;
+  };
+  const std::string utm = native("utm.zyq", "UTM    11 D000");
+  const std::string other = native("other.zyq", "UTM    12 D000");
+  FMFileManager* files = GetProjectFileManager();
+  TYRNFile* from = files->GetTYRNFile(files->OpenFile(utm.c_str(), "r"));
+  TYRNFile* into = files->GetTYRNFile(files->OpenFile(other.c_str(), "r+"));
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(into, nullptr);
+  auto* channel = static_cast<TYRNRasterLayer*>(from->GetLayerRef(GDB_LAYERTYPE_IMAGE, 1));
+  auto* layer = new TYRNMapRGBLayer(channel, nullptr, nullptr, -1);
+  map->AddLayerToArea(layer, area, 1);
+  const int before = area->GetLayerCount();
+  LYRChannelSaveAsArea* item = AreaFor(layer);
+  ASSERT_NE(item, nullptr);
+  item->GetFormatSelector()->SelectFormat(GDB_FORMAT_NATIVE);
+  item->GetFileSelector()->SetText(other.c_str(), 0);
+  ASSERT_EQ(item->Save(), 1) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+  LYRSaveAsPanel::Current()->DestroyNow();
+  EXPECT_EQ(into->GetChanNum(), 2) << "the channel was added to the open file";
+  EXPECT_EQ(layer->FindPort("RedImage")->GetObject(), channel);
+  EXPECT_EQ(area->GetLayerCount(), before + 1);
 }
 
 // The properties window shows the output's settings and OK stores what
