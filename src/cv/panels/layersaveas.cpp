@@ -562,9 +562,15 @@ int LYRSaveAsEntry::TransferVectorLayer(TYRNVectorLayer* source, TYRNFile* desti
     // Column 0 is the shape id; a column beyond the layer's fields (a
     // computed one) marks nothing.
     marked.assign(static_cast<size_t>(std::max(0, GDBGetNumFields(gdb))), 0);
+    int any = 0;
     for (int i = 0; i < count; ++i)
-      if (columns[i] >= 1 && columns[i] <= static_cast<int>(marked.size())) marked[columns[i] - 1] = 1;
-    item->pfnCopyStructure = CopyMarkedFields;
+      if (columns[i] >= 1 && columns[i] <= static_cast<int>(marked.size())) any = marked[columns[i] - 1] = 1;
+    // With no field highlighted any more the box asks for nothing: every
+    // field goes, not none of them.
+    if (any)
+      item->pfnCopyStructure = CopyMarkedFields;
+    else
+      marked.clear();
   }
   std::free(columns);
   gMarkedFields = marked.empty() ? nullptr : marked.data();
