@@ -58,6 +58,7 @@
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/monitor.h"
 #include "wux/yxt/yxtfilecombo.h"
 #include "wux/yxt/yxthelp.h"
 
@@ -192,6 +193,35 @@ void CloseMade(TYRNFile* file) {
   FMGDBFile* entry = files && file ? files->FindByHandle(file->GetFilePointer()) : nullptr;
   if (entry) files->CloseFile(entry->GetFileId(), 1);
 }
+
+// The "Saving" monitor of one save, the save's progress shown in it; gone
+// on every way out.
+class SaveMonitor {
+ public:
+  using Reporter = void (*)(WUXElement* monitor, int parts, double done);
+  SaveMonitor(WUXElement* under, Reporter report) : report(report) {
+    WUXDisplay* display = under ? under->GetDisplay() : nullptr;
+    if (!display) return;
+    monitor = new WUXMonitor(display, "LyrSaveAsM", wuxText, "@@Saving", wuxEnd);
+    monitor->Popup(0, static_cast<WUXWindow*>(nullptr));
+    monitor->SetValue(0.0);
+    report(monitor, 1, 0.0);
+  }
+  ~SaveMonitor() {
+    report(nullptr, 1, 0.0);
+    if (!monitor) return;
+    monitor->SetValue(1.0);
+    monitor->DestroyNow();
+  }
+  SaveMonitor(const SaveMonitor&) = delete;
+  SaveMonitor& operator=(const SaveMonitor&) = delete;
+  // Part `part` of `parts` starts.
+  void Part(int part, int parts) { report(monitor, parts, parts > 0 ? static_cast<double>(part) / parts : 0.0); }
+
+ private:
+  Reporter report;
+  WUXMonitor* monitor = nullptr;
+};
 
 // The file a save writes: one the project has open for writing, which
 // takes the layer beside what it holds, or a new one, written apart while
@@ -708,7 +738,9 @@ int LYRChannelSaveAsArea::Save() {
 
   int scaled = 0;
   int lutSegments[3] = {0, 0, 0};
+  SaveMonitor monitor(this, SetProgress);
   for (int i = 0; i < count; ++i) {
+    monitor.Part(i, count);
     FILE* in = inputs[i]->GetFilePointer();
     FILE* out = found[i]->GetFilePointer();
     const int inChannel = inputs[i]->GetIndex();
@@ -750,9 +782,9 @@ int LYRChannelSaveAsArea::Save() {
     const int masked =
         withTable && selectionBox->IsSensitive() && static_cast<WUXCheckBox*>(selectionBox)->GetPressed();
     if (masked) {
-      GDBChanCopy(in, nullptr, inChannel, out, nullptr, outChannel, through, MaskStrip, nullptr, inputs[0]);
+      GDBChanCopy(in, nullptr, inChannel, out, nullptr, outChannel, through, MaskStrip, CopyProgress, inputs[0]);
     } else {
-      GDBChanCopy(in, nullptr, inChannel, out, nullptr, outChannel, through, mapped ? MapStrip : nullptr, nullptr,
+      GDBChanCopy(in, nullptr, inChannel, out, nullptr, outChannel, through, mapped ? MapStrip : nullptr, CopyProgress,
                   &mapping);
     }
     std::free(lookup.levels);
@@ -899,9 +931,13 @@ int LYRBitmapSaveAsArea::Save() {
   }
   FILE* in = source->GetFilePointer();
   FILE* out = output->GetFilePointer();
-  IMPWithoutFatal([&] {
-    return GDBBitmapCopy(in, nullptr, source->GetIndex(), out, nullptr, output->GetIndex(), nullptr, nullptr, nullptr);
-  });
+  {
+    SaveMonitor monitor(this, SetProgress);
+    IMPWithoutFatal([&] {
+      return GDBBitmapCopy(in, nullptr, source->GetIndex(), out, nullptr, output->GetIndex(), nullptr, CopyProgress,
+                           nullptr);
+    });
+  }
   output->SetDescription(description.c_str());
   IMPWithoutFatal(
       [&] { return GDBTransferMetaData(GDB_SEG_BITMAP, in, source->GetIndex(), out, output->GetIndex(), 8); });

@@ -593,6 +593,8 @@ int LYRSaveAsEntry::TransferProgress(double fraction, const char* text, void*) {
   return WUXMonitorProgress(fraction / gProgress.parts + gProgress.done, text, gProgress.monitor);
 }
 
+void LYRSaveAsEntry::CopyProgress(double fraction) { TransferProgress(fraction, "", nullptr); }
+
 void LYRSaveAsEntry::MaskUnselectedPixels(int width, int height, int elementType, void* pixels,
                                           TYRNRasterLayer* raster) {
   GDBLayer_t* shapes = raster ? raster->GetGDBLayer() : nullptr;

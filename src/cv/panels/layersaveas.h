@@ -91,6 +91,9 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
   // Progress of a save made of several parts, for the transfers' report.
   static void SetProgress(WUXElement* monitor, int parts, double done);
   static int TransferProgress(double fraction, const char* text, void* data);
+  // The same for the channel and bitmap copies, which tell the fraction
+  // alone.
+  static void CopyProgress(double fraction);
 
  private:
   void ForgetLayer();
