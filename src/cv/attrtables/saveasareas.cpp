@@ -23,6 +23,7 @@
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
