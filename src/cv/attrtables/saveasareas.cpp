@@ -540,7 +540,8 @@ void LYRChannelSaveAsArea::ShowProperties(int i) {
                         : new WUXCheckBox(enhancement, "SaveAsDefaultLUTCB", wuxText,
                                           "@SaveAsDefaultLUT:Save as default look-up table", wuxEnd);
   asDefault->SetPressed(output.lutAsDefault, 0);
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, label, wuxElement, combo, wuxEnd);
+  // The label beside the combo, the box under them.
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, label, wuxElement, combo, wuxElement, asDefault, wuxEnd);
   asDefault->SetSensitive(holds && !IMPSameName(output.lutName.c_str(), NLSLookup("@@None")));
   label->SetSensitive(holds);
   combo->SetSensitive(holds);
@@ -789,7 +790,9 @@ int LYRChannelSaveAsArea::Save() {
                   &mapping);
     }
     std::free(lookup.levels);
-    const char* description = inputs[i]->GetDescriptionRef(nullptr);
+    // One channel is named as the layer the user saw; each of three as
+    // its own source.
+    const char* description = count == 1 ? mapLayer->GetDescription() : inputs[i]->GetDescriptionRef(nullptr);
     found[i]->SetDescription(description ? description : "");
     if (!WriteLUT(i, found[i], &lutSegments[i])) return 0;
     found[i]->Commit();
