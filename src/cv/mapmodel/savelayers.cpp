@@ -617,83 +617,67 @@ int LYRSaveAsPanelWait(WUXWindow* panel) {
 
 // ------------------------------------------------------------ the saver
 
+// A native file is one file and waits beside the target. A data set of
+// another format may bring side files (an index, a table, a projection)
+// named after its own name: it is written whole into a private folder
+// beside the target, and its files take their places together once it is
+// complete.
+SVLStagedOutput::SVLStagedOutput(const char* target, int format, int newFile)
+    : target(target), format(format), replacing(newFile && DKCheck(target)), done(!newFile) {
+  if (!replacing) {
+    written = target;
+  } else if (format == kNativeFormat) {
+    written = this->target + ".saving.zyq";
+    unlink(written.c_str());
+  } else {
+    const size_t slash = this->target.find_last_of('/');
+    directory = slash == std::string::npos ? "." : this->target.substr(0, slash);
+    std::string pattern = directory + "/.saving-XXXXXX";
+    if (mkdtemp(&pattern[0])) {
+      folder = pattern;
+      written = folder + "/" + this->target.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+  }
+}
+
+SVLStagedOutput::~SVLStagedOutput() {
+  if (!done) Discard();
+}
+
+int SVLStagedOutput::Commit() {
+  done = 1;
+  if (!replacing) return 1;
+  if (format == kNativeFormat) return rename(written.c_str(), target.c_str()) == 0;
+  IMPWithoutFatal([&] {
+    GDBDelete(format, target.c_str());
+    return 0;
+  });
+  int moved = 1;
+  HeapList names(IMPDirectory(folder.c_str()));
+  for (char** name = names.get(); name && *name; ++name)
+    moved &= rename((folder + "/" + *name).c_str(), (directory + "/" + *name).c_str()) == 0;
+  rmdir(folder.c_str());
+  return moved;
+}
+
+void SVLStagedOutput::Discard() {
+  done = 1;
+  if (written.empty()) return;
+  if (format == kNativeFormat) {
+    unlink(written.c_str());
+    return;
+  }
+  IMPWithoutFatal([&] {
+    GDBDelete(format, written.c_str());
+    return 0;
+  });
+  if (folder.empty()) return;
+  HeapList names(IMPDirectory(folder.c_str()));
+  for (char** name = names.get(); name && *name; ++name) unlink((folder + "/" + *name).c_str());
+  rmdir(folder.c_str());
+}
+
 namespace {
-
-// Where a new file that replaces an existing one is written until it is
-// complete, so that a failed save leaves the old one as it was. A native
-// file is one file and waits beside the target. A data set of another
-// format may bring side files (an index, a table, a projection) named
-// after its own name: it is written whole into a private folder beside the
-// target, and its files take their places together once it is complete.
-class Staging {
- public:
-  // A destination that is not a new file is written in place, and nothing
-  // of it is ever removed here.
-  Staging(const char* target, int format, int newFile)
-      : target(target), format(format), replacing(newFile && DKCheck(target)), done(!newFile) {
-    if (!replacing) {
-      written = target;
-    } else if (format == kNativeFormat) {
-      written = this->target + ".saving.zyq";
-      unlink(written.c_str());
-    } else {
-      const size_t slash = this->target.find_last_of('/');
-      directory = slash == std::string::npos ? "." : this->target.substr(0, slash);
-      std::string pattern = directory + "/.saving-XXXXXX";
-      if (mkdtemp(&pattern[0])) {
-        folder = pattern;
-        written = folder + "/" + this->target.substr(slash == std::string::npos ? 0 : slash + 1);
-      }
-    }
-  }
-  ~Staging() {
-    if (!done) Discard();
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-
-  // Null when no place to write could be made.
-  const char* Path() const { return written.empty() ? nullptr : written.c_str(); }
-  // Puts the complete data set, closed, in the target's place: 1 done.
-  int Commit() {
-    done = 1;
-    if (!replacing) return 1;
-    if (format == kNativeFormat) return rename(written.c_str(), target.c_str()) == 0;
-    IMPWithoutFatal([&] {
-      GDBDelete(format, target.c_str());
-      return 0;
-    });
-    int moved = 1;
-    HeapList names(IMPDirectory(folder.c_str()));
-    for (char** name = names.get(); name && *name; ++name)
-      moved &= rename((folder + "/" + *name).c_str(), (directory + "/" + *name).c_str()) == 0;
-    rmdir(folder.c_str());
-    return moved;
-  }
-  // Removes what an unfinished write left.
-  void Discard() {
-    done = 1;
-    if (written.empty()) return;
-    if (format == kNativeFormat) {
-      unlink(written.c_str());
-      return;
-    }
-    IMPWithoutFatal([&] {
-      GDBDelete(format, written.c_str());
-      return 0;
-    });
-    if (folder.empty()) return;
-    HeapList names(IMPDirectory(folder.c_str()));
-    for (char** name = names.get(); name && *name; ++name) unlink((folder + "/" + *name).c_str());
-    rmdir(folder.c_str());
-  }
-
- private:
-  std::string target, written, directory, folder;
-  int format;
-  int replacing;
-  int done;
-};
 
 // One error box naming the file that could not be written.
 void ReportUnwritten(const char* path, int newFile) {
@@ -788,7 +772,7 @@ int SVLNewLayersSaver::Write(SVLLayerSaveCriteria* criteria, const char* target,
   FMFileManager* files = Files();
   // A new file over an existing one is made apart and takes its place
   // once complete, so that a failed save loses nothing.
-  Staging staging(target, criteria->GetDestinationFormat(), type == 1);
+  SVLStagedOutput staging(target, criteria->GetDestinationFormat(), type == 1);
   if (type == 1 && !staging.Path()) return 0;
   FMGDBFile* destination = type == 0 ? OpenDestination(criteria) : CreateDestination(criteria, staging.Path());
   if (!destination) return 0;

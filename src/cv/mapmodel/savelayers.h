@@ -213,6 +213,32 @@ ZYQ_API TYRNLayer* GetMainPortLayer(TYRNMapLayer* layer);
 
 class FMGDBFile;
 
+// Where a new file that replaces an existing one is written until it is
+// complete, so that a failed save leaves the old one as it was. A
+// destination that is not a new file is written in place, and nothing of
+// it is ever removed here. Unless committed, what was written at Path()
+// is removed when the owner goes.
+class ZYQ_API SVLStagedOutput {
+ public:
+  SVLStagedOutput(const char* target, int format, int newFile);
+  ~SVLStagedOutput();
+  SVLStagedOutput(const SVLStagedOutput&) = delete;
+  SVLStagedOutput& operator=(const SVLStagedOutput&) = delete;
+
+  // Null when no place to write could be made.
+  const char* Path() const { return written.empty() ? nullptr : written.c_str(); }
+  // Puts the complete data set, closed, in the target's place: 1 done.
+  int Commit();
+  // Removes what an unfinished write left.
+  void Discard();
+
+ private:
+  std::string target, written, directory, folder;
+  int format;
+  int replacing;
+  int done;
+};
+
 // Writes the chosen layers into their destination files through their
 // save criteria, re-points the maps' ports at the written layers, then
 // releases and destroys every criteria of the list. A new file that

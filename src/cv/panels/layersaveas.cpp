@@ -249,14 +249,12 @@ int LYRSaveAsEntry::DestinationKind(const char* name, TYRNProject* project) {
   return 0;
 }
 
-int LYRSaveAsEntry::Save() {
+std::string LYRSaveAsEntry::OutputFileName() {
   WUXDisplay* screen = GetDisplay();
-  TYRNProject* project = ProjectOf(layer);
-  if (!layer || !project) return 0;
   std::string name = fileSelector->GetText() ? fileSelector->GetText() : "";
   if (name.empty() || LSCIsEmptyString(name.c_str())) {
     ShowError(screen, "@YouMustSpecifyAValidOutputFileName:You must specify a valid output file name.");
-    return 0;
+    return "";
   }
   // A name typed with a folder of its own is taken from the folder the
   // selector starts in, as a name without one is.
@@ -264,7 +262,16 @@ int LYRSaveAsEntry::Save() {
   if (glob && glob->relative && fileSelector->GetPath()) name = std::string(fileSelector->GetPath()) + "/" + name;
   // The selector's own checks, with their messages (a read-only file, a
   // format that cannot hold the layer).
-  if (!fileSelector->Validate(screen, name.c_str())) return 0;
+  if (!fileSelector->Validate(screen, name.c_str())) return "";
+  return name;
+}
+
+int LYRSaveAsEntry::Save() {
+  WUXDisplay* screen = GetDisplay();
+  TYRNProject* project = ProjectOf(layer);
+  if (!layer || !project) return 0;
+  const std::string name = OutputFileName();
+  if (name.empty()) return 0;
   const int kind = DestinationKind(name.c_str(), project);
   if (kind < 0) return 0;
   const int format = formatSelector->GetFormatIndex();
@@ -356,8 +363,10 @@ void LYRRegisterSaveAsEntryKind(const char* element, LYRSaveAsEntryMaker maker) 
 
 void LYRSetHighlightedColumnsFunc(LYRHighlightedColumnsFunc func) { gHighlightedColumns = func; }
 
-TYRNFile* LYRSaveAsEntry::CreateOutputFile(TYRNFile* source, int channels, int channelType) {
-  const std::string name = fileSelector->GetText() ? fileSelector->GetText() : "";
+LYRHighlightedColumnsFunc LYRGetHighlightedColumnsFunc() { return gHighlightedColumns; }
+
+TYRNFile* LYRSaveAsEntry::CreateOutputFile(TYRNFile* source, int channels, int channelType, const char* path) {
+  const std::string name = path ? path : fileSelector->GetText() ? fileSelector->GetText() : "";
   if (!source || (!name.empty() && DKCheck(name.c_str()))) return nullptr;
   WUXDisplay* screen = GetDisplay();
   if (name.empty() || HasEmptyBaseName(name.c_str())) {
@@ -399,7 +408,8 @@ TYRNFile* LYRSaveAsEntry::CreateOutputFile(TYRNFile* source, int channels, int c
   return nullptr;
 }
 
-TYRNFile* LYRSaveAsEntry::CheckExistingOutputFile(TYRNFile* input) {
+TYRNFile* LYRSaveAsEntry::CheckExistingOutputFile(TYRNFile* input, int* replace) {
+  if (replace) *replace = 0;
   const std::string name = fileSelector->GetText() ? fileSelector->GetText() : "";
   TYRNProject* project = ProjectOf(layer);
   FMFileManager* files = project ? project->GetFileManager() : nullptr;
@@ -425,6 +435,7 @@ TYRNFile* LYRSaveAsEntry::CheckExistingOutputFile(TYRNFile* input) {
     if (TYRNFile* open = entry->GetTYRNFile()) open->DiscardChanges();
     files->ReleaseEntry(entry, 1);
   }
+  if (replace) *replace = 1;
   return nullptr;
 }
 
@@ -551,9 +562,15 @@ int LYRSaveAsEntry::TransferVectorLayer(TYRNVectorLayer* source, TYRNFile* desti
     // Column 0 is the shape id; a column beyond the layer's fields (a
     // computed one) marks nothing.
     marked.assign(static_cast<size_t>(std::max(0, GDBGetNumFields(gdb))), 0);
+    int any = 0;
     for (int i = 0; i < count; ++i)
-      if (columns[i] >= 1 && columns[i] <= static_cast<int>(marked.size())) marked[columns[i] - 1] = 1;
-    item->pfnCopyStructure = CopyMarkedFields;
+      if (columns[i] >= 1 && columns[i] <= static_cast<int>(marked.size())) any = marked[columns[i] - 1] = 1;
+    // With no field highlighted any more the box asks for nothing: every
+    // field goes, not none of them.
+    if (any)
+      item->pfnCopyStructure = CopyMarkedFields;
+    else
+      marked.clear();
   }
   std::free(columns);
   gMarkedFields = marked.empty() ? nullptr : marked.data();
@@ -575,6 +592,8 @@ int LYRSaveAsEntry::TransferProgress(double fraction, const char* text, void*) {
   if (!gProgress.monitor) return 1;
   return WUXMonitorProgress(fraction / gProgress.parts + gProgress.done, text, gProgress.monitor);
 }
+
+void LYRSaveAsEntry::CopyProgress(double fraction) { TransferProgress(fraction, "", nullptr); }
 
 void LYRSaveAsEntry::MaskUnselectedPixels(int width, int height, int elementType, void* pixels,
                                           TYRNRasterLayer* raster) {

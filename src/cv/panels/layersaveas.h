@@ -8,6 +8,8 @@
 #include "platform/export/zyqapi.h"
 #include "wux/window.h"
 
+#include <string>
+
 class SVLLayerSaveCriteria;
 class SVLLayerSaveCriteriaList;
 class TYRNBitmapLayer;
@@ -44,16 +46,20 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
   YXTFormatComboSelector* GetFormatSelector() const { return formatSelector; }
 
   // ---- what the kinds' saves call ----
-  // A new file named in the selector, of the source's size, in the chosen
-  // format with its options, carrying the source's projection and
+  // A new file named in the selector (or at the path given, where a file
+  // replacing it waits until complete), of the source's size, in the
+  // chosen format with its options, carrying the source's projection and
   // metadata; null (after its message) when it cannot be made, and when
   // the file exists already.
-  TYRNFile* CreateOutputFile(TYRNFile* source, int channels, int channelType);
+  TYRNFile* CreateOutputFile(TYRNFile* source, int channels, int channelType, const char* path = nullptr);
   // The existing file named in the selector when it is open for writing
   // and is not the input; else null, after the same-file message or,
-  // when the user agreed to replace the file, with the file left in
-  // place for the new one to take over once it is complete.
-  TYRNFile* CheckExistingOutputFile(TYRNFile* input);
+  // when the user agreed to replace the file (*replace then 1), with the
+  // file left in place for the new one to take over once it is complete.
+  TYRNFile* CheckExistingOutputFile(TYRNFile* input, int* replace = nullptr);
+  // The output file's full name as the selector gives it, once the
+  // selector's own checks passed; empty after their message.
+  std::string OutputFileName();
   // 1 when the user agrees to overwrite the named layer.
   int ConfirmOverwriteLayer(const char* name);
   // A new channel, after the user agreed to save the file's edits.
@@ -85,6 +91,9 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
   // Progress of a save made of several parts, for the transfers' report.
   static void SetProgress(WUXElement* monitor, int parts, double done);
   static int TransferProgress(double fraction, const char* text, void* data);
+  // The same for the channel and bitmap copies, which tell the fraction
+  // alone.
+  static void CopyProgress(double fraction);
 
  private:
   void ForgetLayer();
@@ -111,6 +120,7 @@ ZYQ_API void LYRRegisterSaveAsEntryKind(const char* element, LYRSaveAsEntryMaker
 // shape id, k the field k - 1); 0 when no table shows the layer.
 typedef int (*LYRHighlightedColumnsFunc)(GDBLayer_t* layer, int** columns, int* count);
 ZYQ_API void LYRSetHighlightedColumnsFunc(LYRHighlightedColumnsFunc func);
+ZYQ_API LYRHighlightedColumnsFunc LYRGetHighlightedColumnsFunc();
 
 class ZYQ_API LYRSaveAsPanel : public WUXWindow {
  public:

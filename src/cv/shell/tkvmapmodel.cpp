@@ -15,6 +15,7 @@
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
 #include "cv/app/tkvapp.h"
+#include "cv/attrtables/saveasareas.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtspreadsheet.h"
 #include "cv/attrtables/yxtsswindow.h"
@@ -469,6 +470,9 @@ void TKVAppInstallMapModel() {
     LYRSetSaveAsPanelHooks(former);
   else
     LYRInstallSaveAsPanel();
+  // Grey and RGB layers are saved by areas of their own, with a type and
+  // a scaling per output.
+  LYRRegisterSaveAsAreas();
   // The save panels' "Options..." edits a format's creation options.
   GDBInstallOptionsEditorPanel();
   // Tools that ask for one layer open the layer selection panel.

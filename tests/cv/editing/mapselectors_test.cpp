@@ -14,6 +14,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "classedchannel.h"
 #include "cv/mapmodel/activeobjects.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/selection.h"
@@ -226,19 +227,8 @@ TEST_F(RasterSelectorTest, ADeselectedClassLeavesTheOthersInTheirOrder) {
   auto* map = new TYRNMap(styletabletest::gCurrent, "Sheet");
   TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
   const std::string path = dir.file("classes.zyq");
-  FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, 1, "BAND");
-  ASSERT_NE(fp, nullptr);
-  std::vector<uint8_t> pixels(64, 1);
-  int channel = 1;
-  GDBByteChanIOLow(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &channel);
-  GDBLayer_t* table = GDBRasterCreateJoin(fp, 1, "Class", "Classes", "Class table");
-  ASSERT_NE(table, nullptr);
-  for (int value : {1, 2, 3}) {
-    GDBField field{};
-    field.i = value;
-    GDBSetFieldValue(table, GDBCreateShape(table, -1), GDBGetFieldIndex(table, "Class"), field);
-  }
-  GDBClose(fp);
+  WriteClassedChannel(path, 8, 8, std::vector<uint8_t>(64, 1), {1, 2, 3});
+  if (::testing::Test::HasFatalFailure()) return;
   FMFileManager* files = GetProjectFileManager();
   auto* image =
       static_cast<TYRNRasterLayer*>(files->GetTYRNFile(files->OpenFile(path.c_str(), "r"))->GetLayerRef(2, 1));

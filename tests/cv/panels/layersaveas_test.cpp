@@ -168,8 +168,9 @@ TEST_F(LayerSaveAsTest, FieldsAreCopiedByMarkAndASameNameOfAnotherTypeGetsANumbe
 
 // With columns 2 and 3 of its table highlighted (and one past its fields),
 // the layer's copy into a new shapefile holds fields 1 and 2, as the
-// shapefile's own driver reads them back.
-TEST_F(LayerSaveAsTest, HighlightedColumnsTwoAndThreeCopyFieldsOneAndTwo) {
+// shapefile's own driver reads them back; with no field's column
+// highlighted (none, or the shape id's alone) every field goes.
+TEST_F(LayerSaveAsTest, HighlightedColumnsChooseTheFieldsCopiedAndNoneHighlightedCopiesAll) {
   int segment = 0;
   const std::string path = FieldsFile(
       "source.zyq",
@@ -177,23 +178,35 @@ TEST_F(LayerSaveAsTest, HighlightedColumnsTwoAndThreeCopyFieldsOneAndTwo) {
   const int id = Files()->OpenFile(path.c_str(), "r+");
   auto* source = dynamic_cast<TYRNVectorLayer*>(Files()->GetTYRNFile(id)->GetLayerRef(116, segment));
   ASSERT_NE(source, nullptr);
-  const std::string output = dir.file("chosen.shp");
-  const int shapefile = GDBFilename2Format(output.c_str());
-  ASSERT_GT(shapefile, 0);
-  const int made = Files()->CreateFile(shapefile, output.c_str(), 8, 8, 0, 1, "");
-  ASSERT_GE(made, 0);
-  gColumns = {2, 3, 9};
   LYRSetHighlightedColumnsFunc(Highlighted);
-  ASSERT_EQ(LYRSaveAsEntry::TransferVectorLayer(source, Files()->GetTYRNFile(made), 0, 1), 1) << IMPErrString();
-  Files()->CloseFile(made, 1);
-  FILE* written = GDBOpen(output.c_str(), "r");
-  ASSERT_NE(written, nullptr);
-  GDBLayer_t* layer = nullptr;
-  for (int s = 1; s < 8 && !layer; ++s) layer = GDBGetLayer(written, s);
-  ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(FieldNames(layer), (std::vector<std::string>{"B", "C"}));
-  EXPECT_EQ(GDBGetNumShapes(layer), 2);
-  GDBClose(written);
+  const struct Case {
+    std::vector<int> columns;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {{2, 3, 9}, {"B", "C"}},
+      {{}, {"A", "B", "C", "D"}},
+      {{0}, {"A", "B", "C", "D"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const std::string output = dir.file("chosen" + std::to_string(n++) + ".shp");
+    const int shapefile = GDBFilename2Format(output.c_str());
+    ASSERT_GT(shapefile, 0);
+    const int made = Files()->CreateFile(shapefile, output.c_str(), 8, 8, 0, 1, "");
+    ASSERT_GE(made, 0);
+    gColumns = c.columns;
+    ASSERT_EQ(LYRSaveAsEntry::TransferVectorLayer(source, Files()->GetTYRNFile(made), 0, 1), 1) << IMPErrString();
+    Files()->CloseFile(made, 1);
+    FILE* written = GDBOpen(output.c_str(), "r");
+    ASSERT_NE(written, nullptr);
+    GDBLayer_t* layer = nullptr;
+    for (int s = 1; s < 8 && !layer; ++s) layer = GDBGetLayer(written, s);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(FieldNames(layer), c.fields);
+    EXPECT_EQ(GDBGetNumShapes(layer), 2);
+    GDBClose(written);
+  }
 }
 
 // A name whose file part is empty has no base name, whatever the folder.

@@ -20,16 +20,19 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlayer.h"
 #include "base/render/renderers/viewlayer.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
@@ -947,6 +950,88 @@ TEST(TreePopupsOnX, SaveLayerAsOfAnEditedLayerWritesAFileThatReopensWithTheEdit)
       if (GDBLayer_t* layer = GDBGetLayer(fp, segment)) found = GDBGetNumShapes(layer);
     EXPECT_EQ(found, 2);
     GDBClose(fp);
+  });
+}
+
+// The RGB layer's row: "Save Layer As...", a bitmap file's name typed and
+// Save pressed; GDAL finds the three bands of the source in the file, and
+// the layer now shows the file written.
+TEST(TreePopupsOnX, SaveLayerAsOfTheRGBLayerWritesItsThreeBandsForGdal) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string output = gScene.dir.file("saved rgb.bmp");
+    // The source's bands, as the layer reads them before the save.
+    std::vector<std::vector<int>> bands;
+    for (const char* port : {"RedImage", "GreenImage", "BlueImage"}) {
+      auto* image = static_cast<TYRNLayer*>(RasterRow()->FindPort(port)->GetObject());
+      ASSERT_NE(image, nullptr);
+      std::vector<uint8_t> pixels(64);
+      int channel = image->GetIndex();
+      GDBByteChanIO(image->GetFilePointer(), 0, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &channel);
+      bands.emplace_back(pixels.begin(), pixels.end());
+    }
+    WithPerson([&](const Person& p) {
+      ASSERT_TRUE(OpenMenu(p, "raster layer"));
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("raster layer"); }, {"Save Layer As..."}));
+      p.WaitForWindow("Save As");
+      NWRect field{};
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
+                  WUXElement* text = panel ? panel->GetItem(0)->GetFileSelector()->GetTextPixmap() : nullptr;
+                  auto* hwnd = static_cast<NWHWND>(text ? text->GetNTVElement() : nullptr);
+                  return hwnd && NWGetWindowRect(hwnd, &field) != 0;
+                },
+                false);
+          },
+          std::chrono::seconds(10)));
+      p.Click((field.left + field.right) / 2, (field.top + field.bottom) / 2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      p.Type(output);
+      p.Key(XK_Return);
+      NWRect save{};
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
+                  WUXElement* button = panel ? panel->GetSaveButton() : nullptr;
+                  auto* hwnd = static_cast<NWHWND>(button ? button->GetNTVElement() : nullptr);
+                  return button && button->IsSensitive() &&
+                         std::string(panel->GetItem(0)->GetFileSelector()->GetText()) == output && hwnd &&
+                         NWGetWindowRect(hwnd, &save) != 0;
+                },
+                false);
+          },
+          std::chrono::seconds(10)))
+          << "Save was not offered for the typed name";
+      p.Click((save.left + save.right) / 2, (save.top + save.bottom) / 2);
+      EXPECT_TRUE(Person::WaitUntil(
+          [] { return screenperson::OnProgramOr([] { return LYRSaveAsPanel::Current() == nullptr; }, false); },
+          std::chrono::seconds(20)))
+          << "the window stayed";
+    });
+    const std::string info = CommandOutput("gdalinfo " + ShellWord(output));
+    EXPECT_NE(info.find("Size is 8, 8"), std::string::npos) << info;
+    for (int band = 1; band <= 3; ++band) {
+      SCOPED_TRACE(band);
+      EXPECT_NE(info.find("Band " + std::to_string(band) + " Block=8x1 Type=Byte"), std::string::npos) << info;
+      const std::string cells = CommandOutput("gdal_translate -q -b " + std::to_string(band) + " -of XYZ " +
+                                              ShellWord(output) + " /vsistdout/");
+      std::vector<int> values;
+      for (const std::string& line : TextLines(cells)) {
+        double x = 0, y = 0;
+        int value = 0;
+        if (std::sscanf(line.c_str(), "%lf %lf %d", &x, &y, &value) == 3) values.push_back(value);
+      }
+      EXPECT_EQ(values, bands[band - 1]);
+    }
+    auto* red = static_cast<TYRNLayer*>(RasterRow()->FindPort("RedImage")->GetObject());
+    EXPECT_EQ(std::string(red && red->GetFilename() ? red->GetFilename() : ""), output);
   });
 }
 
