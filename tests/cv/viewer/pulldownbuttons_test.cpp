@@ -11,6 +11,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/registration.h"
