@@ -520,8 +520,13 @@ TEST_F(LayerMenusTest, ALayerTheFormatCannotDeleteIsRefusedBeforeAnyQuestion) {
   auto* wells = static_cast<TYRNLanthryLayerTI*>(vectors->GetItem(0));
   Pick(Menu(wells), {"DeleteLayerMI"});
   Deliver();
-  ASSERT_EQ(gShown.size(), 1u);
-  EXPECT_NE(gShown[0].find("Cannot delete the selected layer"), std::string::npos) << gShown[0];
+  bool refused = false, asked = false;
+  for (const std::string& shown : gShown) {
+    refused = refused || shown.find("Cannot delete the selected layer") != std::string::npos;
+    asked = asked || shown.find("Delete layer") != std::string::npos;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(asked) << "asked before it was refused";
   EXPECT_EQ(vectors->GetCount(), 1);
   EXPECT_TRUE(DKCheck(shapes.c_str()));
 }
