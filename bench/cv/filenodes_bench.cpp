@@ -25,7 +25,7 @@
 #include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
 #include "benchdir.h"
-#include "benchscreen.h"
+#include "benchfiletree.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
@@ -42,17 +42,6 @@ constexpr int kChannels = 1000;
 constexpr int kVectors = 1000;
 constexpr int kAdded = 100;
 constexpr int kVectorsBeforeAdding = 900;
-
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
-TYRNProject* gProject = nullptr;
-
-const TYRNProjectAppHooks kAppLinks = [] {
-  TYRNProjectAppHooks links{};
-  links.getProject = [](TKVApp*) { return gProject; };
-  links.setProject = [](TKVApp*, TYRNProject* project) { gProject = project; };
-  return links;
-}();
 
 std::string MakeFile(const char* name, int vectors) {
   ALLRegister();
@@ -99,28 +88,7 @@ double ListingSeconds() {
   return seconds;
 }
 
-// An application with one project, its file manager and a files tree.
-struct Files {
-  BenchScreen screen;
-  TYRNFileTree* tree = nullptr;
-  TYRNFileListTI* root = nullptr;
-  Files() {
-    InstallWidgetFactories();
-    TYRNInstallFileTreeItems();
-    TYRNSetProjectAppHooks(&kAppLinks);
-    SetTKVApp(new TKVApp("Bench", 1, gArgv));
-    gProject = new TYRNProject(GetTKVApp(), "<unnamed project>");
-    tree = new TYRNFileTree(screen.window, "FileTree", WUXResList());
-    root = new TYRNFileListTI(tree, gProject, nullptr);
-  }
-  ~Files() {
-    delete root;
-    tree->DestroyNow();
-    gProject->DestroyNow();
-    gProject = nullptr;
-  }
-  FMFileManager* Manager() const { return gProject->GetFileManager(); }
-};
+using Files = BenchFileTree;
 
 void Report(benchmark::State& state, double perIteration) {
   state.counters["ratio_to_listing"] = perIteration / ListingSeconds();
@@ -147,7 +115,7 @@ void BM_OpenFileNode(benchmark::State& state) {
   double spent = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    auto* node = new TYRNFileNodeTI(gProject, files.root, entry);
+    auto* node = new TYRNFileNodeTI(files.Project(), files.root, entry);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     spent += took.count();
     if (node->GetCount() != 2 || node->GetItem(0)->GetCount() + node->GetItem(1)->GetCount() != kChannels + kVectors)

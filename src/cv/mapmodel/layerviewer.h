@@ -50,6 +50,15 @@ class ZYQ_API TYRNLayerViewer : public TYRNObject {
   TYRNMapLayer* AddBitmapLayer(FILE* file, int segment, TYRNMap* map, TYRNMapArea* area);
   TYRNMapLayer* AddGreyLayer(FILE* file, int channel, TYRNMap* map, TYRNMapArea* area);
 
+  // The viewer's own map and area for one file layer: a channel in
+  // pseudo colours or in grey levels, three channels as red, green and
+  // blue.
+  TYRNMapLayer* ShowLayerWindow(FILE* file, int channel) { return AddPCTLayer(file, channel, nullptr, nullptr); }
+  TYRNMapLayer* ShowGreyLevelLayer(FILE* file, int channel) { return AddGreyLayer(file, channel, nullptr, nullptr); }
+  TYRNMapLayer* ShowChannelWindow(FILE* file, int red, int green, int blue) {
+    return AddRGBLayer(file, red, green, blue, nullptr, nullptr);
+  }
+
   // A refused layer is destroyed and null answered.
   TYRNMapLayer* AddLayerToMap(FILE* file, TYRNMapLayer* layer, TYRNMap* map, TYRNMapArea* area);
   // flags gains kMapCreated / kAreaCreated; it may be null.

@@ -1,5 +1,5 @@
 // The file node's workings (its type folders, filling layer items from the file, saving and discarding, following
-// its entry, its pop-up menu), the folders and the layer items.
+// its entry, its pop-up menu), the folders and the layer items with their pop-ups, and the deletion of layers.
 #include "cv/viewer/filetreeitems.h"
 
 #include <strings.h>
@@ -13,9 +13,14 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/cmb/cmb.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -28,15 +33,24 @@
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "cv/app/tkvapp.h"
 #include "cv/attrtables/dclselect.h"
+#include "cv/attrtables/yxtsswindow.h"
+#include "cv/classification/metalayer.h"
+#include "cv/classification/session.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/layerviewer.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maplayerfactory.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/viewer/imagewindow.h"
 #include "cv/viewer/treepopups.h"
 #include "cv/viewer/viewerpanels.h"
 #include "gearkit/compat.h"
@@ -223,7 +237,7 @@ TYRNTypesTI* TYRNFileNodeTI::GetTypeFolder(FMLayerInfo* layer) {
   const int slot = SlotOf(type);
   if (slot < 0 || (type == 116 && layer->IsInRSTFile())) return nullptr;
   if (!folders[slot] && GetProject()) {
-    folders[slot] = new TYRNTypesTI(this, GetProject(), slot);
+    folders[slot] = slot == 0 ? new TYRNChannelsTI(this, GetProject()) : new TYRNTypesTI(this, GetProject(), slot);
     folders[slot]->AddCallback(WObjectDestroyEvent::Code, FolderGoneCB, EvImmediate, this,
                                reinterpret_cast<void*>(intptr_t{slot}));
   }
@@ -692,37 +706,651 @@ void TYRNVectorLayerTI::UpdateIcon() {
   if (type < sizeof kIcons / sizeof *kIcons) SetIconSuffix(kIcons[type]);
 }
 
-void TYRNVectorLayerTI::BuildPopupMenu() {
-  if (!NewTreePopup(this, popupMenu, GetTree(), "VectorLayerPopupMenu")) return;
-  AddCombinedLayerItem(popupMenu);
-}
-
-void TYRNVectorLayerTI::AddCombinedLayerItem(WUXParent* menu) {
-  WUXPopupItem* item = AddPopupEntry(menu, "CombineLayerPI", "@EditComboLyrs:Edit Combined Layers...");
-  FMGDBFile* file = GetFileEntry();
-  FILE* fp = file ? file->GetGDBFile() : nullptr;
-  const int segment = GetLayerNumber();
-  int members = 0;
-  if (fp) IMPTrapCallHere([&] { members = GDBGetNumCmb(fp, segment); });
-  item->SetSensitive(members > 0);
-  item->AddCallback(WUXSelectEvent::Code, EditCombinedCB, EvImmediate, this, nullptr);
-}
-
-void TYRNVectorLayerTI::EditCombinedCB(XOMEvent* event) {
-  static_cast<TYRNVectorLayerTI*>(event->GetTarget())->EditCombinedLayers();
-}
-
-void TYRNVectorLayerTI::EditCombinedLayers() {
-  FMGDBFile* file = GetFileEntry();
-  FILE* fp = file ? file->GetGDBFile() : nullptr;
-  if (!fp) return;
-  YXTTree* tree = GetTree();
-  new DCLSelect(tree ? tree->GetWindow() : nullptr, fp, GetLayerNumber(), nullptr);
-}
-
 void TYRNVectorLayerTI::MetaDataCB(XOMEvent* event) {
   auto* item = static_cast<TYRNVectorLayerTI*>(event->GetTarget());
   if (item->watched == event->GetSource()) item->UpdateIcon();
+}
+
+// ------------------------------------------------------------ layer item menus
+
+namespace {
+
+// The combined-layer dialog of this program; a map layer that is not the
+// dialog's own stays with its owner.
+void OpenCombinedLayerDialog(WUXParent* parent, FILE* file, int segment, TYRNMapLayer* layer, int owned) {
+  if (layer && !owned) layer = nullptr;
+  new DCLSelect(parent, file, segment, layer);
+}
+
+const TYRNLayerItemHooks kDefaultLayerItemHooks{OpenCombinedLayerDialog, nullptr};
+TYRNLayerItemHooks gLayerItemHooks = kDefaultLayerItemHooks;
+const TYRNLayerItemHooks* gLayerItemHooksInstalled = nullptr;
+
+enum LayerCommand {
+  kSaveLayer = 100,
+  kDeleteLayer,
+  kViewLayer,
+  kViewGrey,
+  kViewPseudo,
+  kTransferFile,
+  kExportFile,
+  kCombined,
+  kViewSegment
+};
+enum FolderCommand {
+  kSaveSelected = 200,
+  kDeleteSelected,
+  kViewSelected,
+  kViewSelectedGrey,
+  kViewSelectedPseudo,
+  kViewSelectedRGB
+};
+
+// How each plain item's menu is made: its element name, what "View" does
+// (0 none, 1 the layer in a map, 2 the segment's own viewer) and whether
+// the file's export is offered.
+struct PlainMenu {
+  const char* className;
+  const char* menu;
+  int view;
+  int exportable;
+};
+const PlainMenu kPlainMenus[] = {
+    {"TYRNLUTLayerTI", "LUTLayerPopupMenu", 0, 1},       {"TYRNPCTLayerTI", "PCTLayerPopupMenu", 0, 1},
+    {"TYRNBitmapLayerTI", "BitmapLayerPopupMenu", 1, 1}, {"TYRNGCPLayerTI", "PCTLayerPopupMenu", 2, 1},
+    {"TYRNSIGLayerTI", "PCTLayerPopupMenu", 2, 1},       {"TYRNOrbLayerTI", "PCTLayerPopupMenu", 2, 1},
+    {"TYRNTextLayerTI", "PCTLayerPopupMenu", 2, 0},      {"TYRNArrLayerTI", "PCTLayerPopupMenu", 2, 0},
+};
+
+TYRNLayerViewer* ViewerOf(const GenericItem* item) {
+  return item->GetProject() ? TYRNLayerViewer::GetInstance(item->GetProject()) : nullptr;
+}
+
+// The window the tree's dialogs and counters belong to.
+WUXParent* TreeWindow(const GenericItem* item) {
+  YXTTree* tree = item->GetTree();
+  return tree ? static_cast<WUXParent*>(tree->GetWindow()) : nullptr;
+}
+
+// Whether the layer is a vector layer of the current session's mask.
+bool IsSessionMask(const TYRNSession* session, const TYRNLayer* layer) {
+  auto* meta = dynamic_cast<TYRNMetaLayer*>(session->GetClassMetaLayer());
+  if (!meta) return false;
+  TYRNMapLayerPort* mask = nullptr;
+  if (auto* bitmap = dynamic_cast<TYRNMapBitmapLayer*>(meta->FindMapLayer("Bitmap Mask")))
+    mask = bitmap->FindPort("BitmapImage");
+  else if (auto* vector = dynamic_cast<TYRNMapVectorLayer*>(meta->FindMapLayer("Vector Layer")))
+    mask = vector->FindPort("Vector");
+  return mask && mask->GetLayerIndex() == layer->GetIndex();
+}
+
+bool LayerInActiveSession(const TYRNLayer* layer) {
+  const TYRNSession* session = TYRNSession::GetCurrent();
+  if (!session || !layer || session->GetFile() != layer->GetFilePointer()) return false;
+  if (layer->GetType() != 2) return IsSessionMask(session, layer);
+  const int channel = layer->GetIndex();
+  const char* name = layer->GetNameRef() ? layer->GetNameRef() : "";
+  return session->HasInputChannel(channel) || session->GetTrainingChannel() == channel ||
+         session->GetResultChannel() == channel || std::strcmp(name, "Classified Image") == 0 ||
+         std::strcmp(name, "Reference Image") == 0;
+}
+
+bool IsDeletableLayer(const TYRNLayer* layer) {
+  if (!layer) return false;
+  if (layer->GetType() == 1) return true;
+  if (layer->GetFileType() != GDB_FORMAT_NATIVE) return false;
+  GDBInfo_s* info = layer->GetGDBInfo();
+  if (layer->GetType() == 2) return info && info->ChanDelete;
+  if (layer->GetType() == 116) return info && info->DeleteLayer;
+  return true;
+}
+
+// The progress of the channel deletion under way; the driver's progress
+// report carries no data of its own.
+Counter_t* gDeletionCounter = nullptr;
+int DeletionProgress(double fraction, const char*, void*) {
+  if (gDeletionCounter) CounterSetValue(gDeletionCounter, fraction);
+  return 1;
+}
+
+// Deletes the channels of one file at once behind a progress counter with
+// the title; their unsaved changes go first.
+void DeleteChannels(WUXParent* parent, const char* title, FILE* file, const std::vector<TYRNLayer*>& channels) {
+  std::vector<int> numbers;
+  for (TYRNLayer* channel : channels) {
+    IMPTrapCallHere([&] { channel->DiscardChanges(); });
+    numbers.push_back(channel->GetIndex());
+  }
+  Counter_t* counter = CreateCounter(parent, title);
+  gDeletionCounter = counter;
+  if (counter) CounterSetValue(counter, 0);
+  IMPTrapCallHere([&] { GDBChanDelete(file, static_cast<int>(numbers.size()), numbers.data(), DeletionProgress); });
+  IMPSetErrno(0);
+  gDeletionCounter = nullptr;
+  // A value of 1 closes the counter's window.
+  if (counter) CounterSetValue(counter, 1.0);
+}
+
+// One segment (a vector layer or another kind) out of its file.
+void DeleteSegment(TYRNLayer* layer) {
+  FILE* file = layer->GetFilePointer();
+  const int number = layer->GetIndex();
+  const bool throughDriver = layer->GetFileType() != GDB_FORMAT_NATIVE || layer->GetType() == 116;
+  IMPTrapCallHere([&] { layer->DiscardChanges(); });
+  // A topology's link record names its layers: it goes before any of them
+  // does, or the layers left would point into it.
+  auto* vector = dynamic_cast<TYRNVectorLayer*>(layer);
+  if (GDBLayer_t* gdb = vector ? vector->GetGDBLayer() : nullptr; gdb && gdb->psTopo)
+    IMPTrapCallHere([&] { GDBUnlinkTopoLayers(gdb); });
+  // The layer object goes with its segment: nothing of it is read after.
+  IMPTrapCallHere([&] {
+    if (throughDriver)
+      GDBDeleteLayer(file, number);
+    else
+      IDBSegDelete(file, number);
+  });
+  IMPSetErrno(0);
+}
+
+// The layers of a deletion set, by number, looked up again each time: an
+// earlier deletion may have taken a later entry's layer object along.
+struct Pending {
+  int number;
+  int type;
+  FILE* file;
+  TYRNLayer* Current() const {
+    TYRNFile* tyrn = file ? fp2TYRNFile(file) : nullptr;
+    return tyrn && tyrn->CheckLayerRef(type, number) ? tyrn->GetLayerRef(type, number) : nullptr;
+  }
+};
+std::vector<Pending> PendingOf(const TYRNDeletionSet& set) {
+  std::vector<Pending> pending;
+  for (const auto& [number, layer] : set)
+    if (layer) pending.push_back({number, layer->GetType(), layer->GetFilePointer()});
+  return pending;
+}
+
+std::string Formatted(const char* key, const char* value) {
+  const HeapText text(HSPrintf(NLSLookup(key), value ? value : ""));
+  return text ? text.get() : "";
+}
+
+}  // namespace
+
+const TYRNLayerItemHooks* TYRNSetLayerItemHooks(const TYRNLayerItemHooks* hooks) {
+  const TYRNLayerItemHooks* former = gLayerItemHooksInstalled;
+  gLayerItemHooksInstalled = hooks;
+  gLayerItemHooks = hooks ? *hooks : kDefaultLayerItemHooks;
+  return former;
+}
+
+int IsTableLayer(TYRNLayer* layer) {
+  auto* vector = dynamic_cast<TYRNVectorLayer*>(layer);
+  GDBLayer_t* gdb = vector ? vector->GetGDBLayer() : nullptr;
+  return !gdb || IMPTrapCallValue(0u, [&] { return GDBGetLayerType(gdb, 1); }) == 7;
+}
+
+void FBFileSync(FILE* file) {
+  IMPTrapCallHere([&] {
+    GDBInfo_s* info = GDBGetFormatInfo(fp2type(file));
+    if (info && info->Sync && fpTestFlag(file, 2)) {
+      DebugOver(0, "<FBFileSync calling GDBSync>\n");
+      GDBSync(file);
+    }
+  });
+  IMPSetErrno(0);
+}
+
+int TYRNLanthryLayerTI::IsDeletable() const { return IsDeletableLayer(GetLayer()); }
+int TYRNLanthryLayerTI::IsInActiveSession() const { return LayerInActiveSession(GetLayer()); }
+
+void TYRNLanthryLayerTI::AddSaveDeleteItems(WUXParent* menu) {
+  WUXElement* save = AddCommand(menu, "SaveMI", "@@Save", kSaveLayer);
+  WUXElement* remove = AddCommand(menu, "DeleteLayerMI", "@@Delete", kDeleteLayer);
+  save->SetSensitive(!IsReadOnly() && IsLayerModified());
+  remove->SetSensitive(!IsReadOnly());
+}
+
+void TYRNLanthryLayerTI::AddExportMenu(WUXParent* menu) {
+  WUXPopupItem* submenu = AddPopupEntry(menu, "ExportPopup", "@ExportSaveAs:Export (Save As)");
+  const int available = TYRNViewerPanels().fileUtility && PopupRuleHolds(this, "FileUtilityAvailable");
+  AddCommand(submenu, "TransferTI", "@ExistingFileExport:To Existing File", kTransferFile)->SetSensitive(available);
+  AddCommand(submenu, "ExportTI", "@NewFileExport:To New File", kExportFile)->SetSensitive(available);
+}
+
+void TYRNLanthryLayerTI::BuildPopupMenu() {
+  if (!NewTreePopup(this, popupMenu, GetTree(), "StandardDefaultPopupMenu")) return;
+  AddSaveDeleteItems(popupMenu);
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "Properties", GetLayer());
+}
+
+void TYRNPlainLayerTI::BuildPopupMenu() {
+  const PlainMenu* shape = nullptr;
+  for (const PlainMenu& row : kPlainMenus)
+    if (std::strcmp(row.className, className) == 0) shape = &row;
+  if (!shape) {
+    TYRNLanthryLayerTI::BuildPopupMenu();
+    return;
+  }
+  if (!NewTreePopup(this, popupMenu, GetTree(), shape->menu)) return;
+  AddSaveDeleteItems(popupMenu);
+  AddSeparator(popupMenu);
+  if (shape->view) {
+    WUXElement* view = AddCommand(popupMenu, "ViewPI", "@@View", shape->view == 1 ? kViewLayer : kViewSegment);
+    if (shape->view == 2) view->SetSensitive(gLayerItemHooks.viewSegment != nullptr);
+    AddSeparator(popupMenu);
+  }
+  if (shape->exportable) {
+    AddExportMenu(popupMenu);
+    AddSeparator(popupMenu);
+  }
+  AddActionItem(popupMenu, "Properties", GetLayer());
+}
+
+void TYRNImageLayerTI::AddViewMenu(WUXParent* menu) {
+  WUXPopupItem* submenu = AddPopupEntry(menu, "ViewPopup", "@@View");
+  AddCommand(submenu, "ViewGreyScaleMI", "@ViewGreyScaleMI:As Grayscale", kViewGrey);
+  AddCommand(submenu, "ViewPseudocolouredMI", "@ViewPseudocoloured:As Pseudocolor", kViewPseudo);
+}
+
+void TYRNImageLayerTI::BuildPopupMenu() {
+  if (!NewTreePopup(this, popupMenu, GetTree(), "ImageLayerPopupMenu")) return;
+  TYRNLayer* layer = GetLayer();
+  AddSaveDeleteItems(popupMenu);
+  AddSeparator(popupMenu);
+  AddViewMenu(popupMenu);
+  AddSeparator(popupMenu);
+  if (WUXElement* sheet = AddActionItem(popupMenu, "SpreadSheet", layer)) {
+    // Only the native file keeps a channel's attribute table of its own.
+    FILE* file = layer ? layer->GetFilePointer() : nullptr;
+    const int joins = file ? IMPTrapCallValue(0, [&] { return GDBGetNumberJoins(file, 2, GetLayerNumber()); }) : 0;
+    if (joins == 0 && (!layer || layer->GetFileType() != GDB_FORMAT_NATIVE)) sheet->SetSensitive(0);
+  }
+  AddExportMenu(popupMenu);
+  AddActionItem(popupMenu, "HistogramStats", layer);
+  AddActionItem(popupMenu, "BuildPyramids", layer);
+  AddActionItem(popupMenu, "DeletePyramids", layer);
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "Properties", layer);
+}
+
+void TYRNVectorLayerTI::BuildPopupMenu() {
+  if (!NewTreePopup(this, popupMenu, GetTree(), "VectorLayerPopupMenu")) return;
+  TYRNLayer* layer = GetLayer();
+  AddSaveDeleteItems(popupMenu);
+  AddSeparator(popupMenu);
+  // A table with records has nothing to draw.
+  auto* vector = dynamic_cast<TYRNVectorLayer*>(layer);
+  GDBLayer_t* gdb = vector ? vector->GetGDBLayer() : nullptr;
+  const int shapes = gdb ? IMPTrapCallValue(0, [&] { return GDBGetNumShapes(gdb); }) : 0;
+  AddCommand(popupMenu, "ViewPI", "@@View", kViewLayer)->SetSensitive(!(IsTableLayer(layer) && shapes > 0));
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "SpreadSheet", nullptr);
+  AddExportMenu(popupMenu);
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "Properties", layer);
+  FILE* file = layer ? layer->GetFilePointer() : nullptr;
+  const int combined = file ? IMPTrapCallValue(0, [&] { return GDBGetNumCmb(file, GetLayerNumber()); }) : 0;
+  AddCommand(popupMenu, "CombineLayerPI", "@EditComboLyrs:Edit Combined Layers...", kCombined)
+      ->SetSensitive(combined > 0 && gLayerItemHooks.editCombinedLayers != nullptr);
+}
+
+void TYRNVectorLayerTI::EditCombinedLayers(WUXParent* parent) {
+  TYRNLayer* layer = GetLayer();
+  FILE* file = layer ? layer->GetFilePointer() : nullptr;
+  if (!file || !gLayerItemHooks.editCombinedLayers || !GetProject()) return;
+  const int segment = GetLayerNumber();
+  TYRNMapLayer* shown = TYRNMapLayerFactory::Instance(GetProject())->CreateVectorLayer(file, segment);
+  int owned = 1;
+  // A spreadsheet on the layer already has a map layer of it: the dialog
+  // shares that one and must leave it to the spreadsheet.
+  auto* vector = dynamic_cast<TYRNVectorLayer*>(layer);
+  if (YXTSSWindow* sheet = vector ? YXTSSWindow::FindForLayer(vector->GetGDBLayer()) : nullptr) {
+    if (shown) shown->DestroyNow();
+    shown = sheet->GetLayerObject();
+    owned = 0;
+  }
+  gLayerItemHooks.editCombinedLayers(parent, file, segment, shown, owned);
+}
+
+void TYRNVectorLayerTI::RunCommand(int command) {
+  if (command == kCombined) {
+    EditCombinedLayers(TreeWindow(this));
+    return;
+  }
+  TYRNLanthryLayerTI::RunCommand(command);
+}
+
+void TYRNLanthryLayerTI::AddToMap() {
+  TYRNLayer* layer = GetLayer();
+  if (!layer || !GetProject()) return;
+  TKVBusyCursor busy;
+  GetProject()->AddFileToMap(layer->GetFilePointer(), GetLayerType(), GetLayerNumber(), 0, nullptr, nullptr);
+}
+
+void TYRNLanthryLayerTI::ShowAsPseudocolour() {
+  TYRNLayer* layer = GetLayer();
+  TYRNLayerViewer* viewer = ViewerOf(this);
+  if (!layer || !viewer) return;
+  TKVBusyCursor busy;
+  viewer->ShowLayerWindow(layer->GetFilePointer(), GetLayerNumber());
+}
+
+void TYRNLanthryLayerTI::ShowAsGreyscale() {
+  TYRNLayer* layer = GetLayer();
+  TYRNLayerViewer* viewer = ViewerOf(this);
+  if (!layer || !viewer) return;
+  TKVBusyCursor busy;
+  viewer->ShowGreyLevelLayer(layer->GetFilePointer(), GetLayerNumber());
+}
+
+void TYRNLanthryLayerTI::DeleteFromMenu() {
+  auto* node = dynamic_cast<TYRNFileNodeTI*>(GetParent() ? GetParent()->GetParent() : nullptr);
+  auto* folder = dynamic_cast<TYRNTypesTI*>(GetParent());
+  const int slot = folder ? folder->GetSlot() : -1;
+  // The item is gone once its layer went.
+  if (!DeleteLayer(-1) || !node || slot < 0) return;
+  folder = node->GetFolderSlot(slot);
+  if (!folder || folder->GetCount() > 0) return;
+  YXTTree* tree = folder->GetTree();
+  // Told as it goes, so that the node lets go of its slot.
+  folder->DestroyNow();
+  if (tree) {
+    tree->RemakeTree();
+    tree->Draw();
+  }
+}
+
+void TYRNLanthryLayerTI::RunCommand(int command) {
+  switch (command) {
+    case kSaveLayer:
+      if (TYRNLayer* layer = GetLayer()) layer->Commit();
+      break;
+    case kDeleteLayer:
+      DeleteFromMenu();
+      break;
+    case kViewLayer:
+      AddToMap();
+      break;
+    case kViewGrey:
+      ShowAsGreyscale();
+      break;
+    case kViewPseudo:
+      ShowAsPseudocolour();
+      break;
+    case kViewSegment:
+      if (gLayerItemHooks.viewSegment && GetLayer()) gLayerItemHooks.viewSegment(TreeWindow(this), GetLayer());
+      break;
+    case kTransferFile:
+    case kExportFile: {
+      FMGDBFile* file = GetFileEntry();
+      if (TYRNViewerPanels().fileUtility && file)
+        TYRNViewerPanels().fileUtility(command == kTransferFile ? "Transfer" : "ExportToNew", GetProject(),
+                                       file->GetGDBFile());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+std::string TYRNLanthryLayerTI::CollectLinkedTopoLayers(TYRNLayer* layer, TYRNDeletionSet* set) {
+  if (!layer || !set) return "";
+  auto* vector = dynamic_cast<TYRNVectorLayer*>(layer);
+  GDBLayer_t* gdb = vector ? vector->GetGDBLayer() : nullptr;
+  const int kind = gdb ? IMPTrapCallValue(0, [&] { return GDBIsTopoLayer(gdb); }) : 0;
+  if (LayerInActiveSession(layer) || kind < GDB_TOPO_ARCS || kind > GDB_TOPO_NODES) {
+    set->emplace(layer->GetIndex(), layer);
+    return "";
+  }
+  IMPTrapCallHere([&] {
+    GDBLinkTopoLayers(kind == GDB_TOPO_ARCS ? gdb : nullptr, kind == GDB_TOPO_NODES ? gdb : nullptr,
+                      kind == GDB_TOPO_AREAS ? gdb : nullptr);
+  });
+  const GDBTopoLink* link = gdb->psTopo;
+  if (!link) {
+    set->emplace(layer->GetIndex(), layer);
+    return "";
+  }
+  const int own = GDBLayer2Segment(gdb);
+  set->emplace(own, layer);
+  std::string text;
+  for (GDBLayer_t* other : {link->psArcLayer, link->psAreaLayer, link->psNodeLayer}) {
+    const int segment = other ? GDBLayer2Segment(other) : -1;
+    if (segment <= 0 || segment == own) continue;
+    TYRNFile* file = fp2TYRNFile(other->fp);
+    TYRNLayer* linked = file ? file->GetLayerRef(116, segment) : nullptr;
+    if (!linked) continue;
+    set->emplace(segment, linked);
+    const HeapText description(linked->GetFullDescription());
+    const std::string name = description ? description.get() : "";
+    if (text.empty()) {
+      text = "'" + name + "'";
+    } else {
+      const HeapText joined(HSPrintf("%s and '%s'", text.c_str(), name.c_str()));
+      text = joined ? joined.get() : text;
+    }
+  }
+  return text;
+}
+
+int TYRNLanthryLayerTI::DeleteLayer(int number) {
+  TYRNLayer* layer = GetLayer();
+  if (!layer) return 0;
+  if (!IsDeletable()) {
+    Warn(
+        NLSLookup("@NotAbleToDeleteLayer:Cannot delete the selected layer because the\nfile format may not support "
+                  "layer deletion."));
+    return 0;
+  }
+  const int inSession = IsInActiveSession();
+  const HeapText described(layer->GetFullDescription(1, 1));
+  const char* description = described ? described.get() : "";
+  WUXParent* window = TreeWindow(this);
+  if (GetLayerType() == 2) {
+    if (number == -1) {
+      const std::string question = Formatted(
+          inSession ? "@DeleteImageLayerQueryWithNote:Delete image layer '%s' from file?\nNOTE: this layer is part of "
+                      "a currently active classification session."
+                    : "@DeleteImageLayerQuery:Delete image layer '%s' from file?",
+          description);
+      if (AskYesNo(question.c_str()) != 1) return 0;
+    }
+    const HeapText title(
+        HSPrintf(NLSLookup("@DoingDelImage:Deleting image channel %d ..."), number == -1 ? layer->GetIndex() : number));
+    // The item goes with the channel: nothing of it is read after this.
+    FILE* file = layer->GetFilePointer();
+    DeleteChannels(window, title.get(), file, {layer});
+    // On the disk at once, as a selection's deletion is: the file stays
+    // open while views show it, and what was deleted must not come back.
+    FBFileSync(file);
+    return 1;
+  }
+  TYRNDeletionSet set;
+  const std::string linked = CollectLinkedTopoLayers(layer, &set);
+  if (number == -1) {
+    std::string question;
+    if (inSession) {
+      question = Formatted(
+          "@DeleteLayerQueryWithNote:Delete layer '%s' from file?\nNOTE: this layer is part of a currently active "
+          "classification session.",
+          description);
+    } else if (!linked.empty()) {
+      const std::string also = Formatted("This will also delete layer %s.", linked.c_str());
+      const HeapText text(
+          HSPrintf(NLSLookup("@DeleteLayerQueryTopo:Delete layer '%s' from file?\n%s"), description, also.c_str()));
+      question = text ? text.get() : "";
+    } else {
+      question = Formatted("@DeleteLayerQuery:Delete layer '%s' from file?", description);
+    }
+    if (AskYesNo(question.c_str()) != 1) return 0;
+  }
+  for (const Pending& entry : PendingOf(set)) {
+    if (TYRNLayer* current = entry.Current()) DeleteSegment(current);
+    FBFileSync(entry.file);
+  }
+  return 1;
+}
+
+// ------------------------------------------------------------ folder menus
+
+void TYRNTypesTI::BuildMultiSelectionPopupMenu() {
+  if (!NewTreePopup(this, popupMenu, GetTree(), "ImageLayerPopupMenu")) return;
+  AddCommand(popupMenu, "SaveMI", "@@Save", kSaveSelected);
+  AddCommand(popupMenu, "DeleteLayerMI", "@@Delete", kDeleteSelected);
+  AddSeparator(popupMenu);
+  AddViewItem(popupMenu);
+}
+
+void TYRNTypesTI::AddViewItem(WUXParent* menu) {
+  if (menu) AddCommand(menu, "ViewTI", "@@View", kViewSelected);
+}
+
+void TYRNChannelsTI::AddViewItem(WUXParent* menu) {
+  if (!menu) return;
+  WUXPopupItem* submenu = AddPopupEntry(menu, "ViewPopup", "@@View");
+  YXTTree* tree = GetTree();
+  if (tree && tree->GetSelectionCount() == 3) AddCommand(submenu, "ViewRGBMI", "@ViewRGB:As RGB", kViewSelectedRGB);
+  AddCommand(submenu, "ViewGreyScaleMI", "@ViewGreyScaleMI:As Grayscale", kViewSelectedGrey);
+  AddCommand(submenu, "ViewPseudocolouredMI", "@ViewPseudocoloured:As Pseudocolor", kViewSelectedPseudo);
+}
+
+std::vector<TYRNLanthryLayerTI*> TYRNTypesTI::SelectedLayerItems() const {
+  std::vector<TYRNLanthryLayerTI*> items;
+  YXTTree* tree = GetTree();
+  YXTTreeItem** selection = tree ? tree->GetSelection() : nullptr;
+  for (int i = 0; selection && selection[i]; ++i)
+    if (auto* item = dynamic_cast<TYRNLanthryLayerTI*>(selection[i])) items.push_back(item);
+  return items;
+}
+
+void TYRNTypesTI::SaveSelected() {
+  for (TYRNLanthryLayerTI* item : SelectedLayerItems())
+    if (TYRNLayer* layer = item->GetLayer()) layer->Commit();
+}
+
+void TYRNTypesTI::ViewSelected() {
+  for (TYRNLanthryLayerTI* item : SelectedLayerItems()) item->AddToMap();
+}
+
+void TYRNChannelsTI::ViewSelectedAs(int pseudocolour) {
+  for (TYRNLanthryLayerTI* item : SelectedLayerItems()) {
+    if (pseudocolour)
+      item->ShowAsPseudocolour();
+    else
+      item->ShowAsGreyscale();
+  }
+}
+
+void TYRNChannelsTI::ViewAsRGB() {
+  const std::vector<TYRNLanthryLayerTI*> items = SelectedLayerItems();
+  if (items.size() < 3 || !GetProject()) return;
+  int guns[3] = {1, 2, 3};
+  for (int i = 0; i < 3; ++i)
+    if (TYRNLayer* layer = items[i]->GetLayer()) guns[i] = layer->GetIndex();
+  TYRNLayer* first = items[0]->GetLayer();
+  if (!first) return;
+  TKVBusyCursor busy;
+  TYRNLayerViewer::GetInstance(GetProject())->ShowChannelWindow(first->GetFilePointer(), guns[0], guns[1], guns[2]);
+}
+
+void TYRNTypesTI::CollectSelectedLayers(const std::vector<TYRNLanthryLayerTI*>& items, TYRNDeletionSet* set) {
+  for (TYRNLanthryLayerTI* item : items) {
+    TYRNLayer* layer = item ? item->GetLayer() : nullptr;
+    if (layer && IsDeletableLayer(layer)) set->emplace(layer->GetIndex(), layer);
+  }
+}
+
+void TYRNTypesTI::CollectLinkedTopoLayers(const TYRNDeletionSet& set, TYRNDeletionSet* linked) {
+  for (const auto& [number, layer] : set) {
+    if (!layer || layer->GetType() != 116) continue;
+    TYRNDeletionSet topology;
+    TYRNLanthryLayerTI::CollectLinkedTopoLayers(layer, &topology);
+    for (const auto& [other, otherLayer] : topology)
+      if (!set.count(other)) linked->emplace(other, otherLayer);
+  }
+}
+
+std::string TYRNTypesTI::FormatLayerNumbers(const TYRNDeletionSet& set) {
+  std::string text;
+  int written = 0;
+  for (const auto& entry : set) {
+    if (written == 11) return text + "...";
+    text += (written ? ", " : "") + std::to_string(entry.first);
+    ++written;
+  }
+  return text;
+}
+
+int TYRNTypesTI::DeleteSelected() {
+  TYRNDeletionSet set;
+  CollectSelectedLayers(SelectedLayerItems(), &set);
+  if (set.empty()) return 0;
+  TYRNDeletionSet linked;
+  CollectLinkedTopoLayers(set, &linked);
+  std::string question = Formatted("@DeleteLayersQuery:Deleting layers %s from file?", FormatLayerNumbers(set).c_str());
+  if (!linked.empty()) {
+    question += Formatted("\nThis will also delete layer %s.", FormatLayerNumbers(linked).c_str());
+    set.insert(linked.begin(), linked.end());
+  }
+  if (AskYesNo(question.c_str()) != 1) return 0;
+  WUXParent* window = TreeWindow(this);
+  const std::vector<Pending> pending = PendingOf(set);
+  int deleted = 0;
+  bool channelsDone = false;
+  // Every entry the question named goes; the channels all at once, where
+  // the first of them stands.
+  for (const Pending& entry : pending) {
+    if (entry.type == 2) {
+      if (channelsDone) continue;
+      channelsDone = true;
+      std::vector<TYRNLayer*> channels;
+      for (const Pending& other : pending)
+        if (other.type == 2 && other.file == entry.file)
+          if (TYRNLayer* channel = other.Current()) channels.push_back(channel);
+      if (channels.empty()) continue;
+      DeleteChannels(window, NLSLookup("@FBMain-DeleteCounter:Deleting image channel(s)..."), entry.file, channels);
+      deleted += static_cast<int>(channels.size());
+    } else if (TYRNLayer* layer = entry.Current()) {
+      DeleteSegment(layer);
+      ++deleted;
+    }
+    FBFileSync(entry.file);
+  }
+  return deleted;
+}
+
+void TYRNTypesTI::RunCommand(int command) {
+  switch (command) {
+    case kSaveSelected:
+      SaveSelected();
+      break;
+    case kDeleteSelected:
+      DeleteSelected();
+      break;
+    case kViewSelected:
+      ViewSelected();
+      break;
+    default:
+      break;
+  }
+}
+
+void TYRNChannelsTI::RunCommand(int command) {
+  switch (command) {
+    case kViewSelectedGrey:
+      ViewSelectedAs(0);
+      break;
+    case kViewSelectedPseudo:
+      ViewSelectedAs(1);
+      break;
+    case kViewSelectedRGB:
+      ViewAsRGB();
+      break;
+    default:
+      TYRNTypesTI::RunCommand(command);
+  }
 }
 
 // ------------------------------------------------------------ the seam

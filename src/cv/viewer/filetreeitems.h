@@ -3,14 +3,22 @@
 // or segment. The node follows its file-manager entry: new segments join
 // the tree as the file reports them, a file that goes takes its node
 // along. Its pop-up menu saves, creates segments in, removes and deletes
-// the file.
+// the file. The folders' and layers' pop-ups save, view and delete the
+// layers, one or a selection at a time.
 #pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "cv/viewer/projectview.h"
 #include "platform/export/zyqapi.h"
 
 class FMGDBFile;
 class FMLayerInfo;
+class TYRNLanthryLayerTI;
+class TYRNMapLayer;
 class TYRNFile;
 class TYRNLayer;
 class TYRNTypesTI;
@@ -81,6 +89,10 @@ class ZYQ_API TYRNFileNodeTI : public GenericItem {
   TYRNTypesTI* folders[kFolderSlots] = {};
 };
 
+// The layers one deletion takes, by channel or segment number, ascending;
+// a number is entered once.
+using TYRNDeletionSet = std::map<int, TYRNLayer*>;
+
 // A folder of one group of layer types under a file node.
 class ZYQ_API TYRNTypesTI : public GenericItem {
  public:
@@ -91,8 +103,49 @@ class ZYQ_API TYRNTypesTI : public GenericItem {
   int GetSlot() const { return slot; }
   int CompareItems(YXTTreeItem* other) override;
 
+  // The pop-up of several selected layers: save, delete and view.
+  void BuildMultiSelectionPopupMenu() override;
+  virtual void AddViewItem(WUXParent* menu);
+
+  // ---- the menu's commands, on the tree's selection ----
+  // The selected layer items, in the order they were selected.
+  std::vector<TYRNLanthryLayerTI*> SelectedLayerItems() const;
+  // Each selected layer is written, once, in selection order.
+  void SaveSelected();
+  void ViewSelected();
+  // Asks once for all the selected layers that can be deleted (and the
+  // layers of their topologies), then deletes them. The number of layers
+  // deleted.
+  int DeleteSelected();
+  // The deletable layers of the items; a number already entered stays
+  // with the first item that had it.
+  static void CollectSelectedLayers(const std::vector<TYRNLanthryLayerTI*>& items, TYRNDeletionSet* set);
+  // The layers the topologies of the set's vector layers bind to them,
+  // those not in the set already.
+  static void CollectLinkedTopoLayers(const TYRNDeletionSet& set, TYRNDeletionSet* linked);
+  // "3, 5, 12": eleven numbers at most, then "...".
+  static std::string FormatLayerNumbers(const TYRNDeletionSet& set);
+
+ protected:
+  void RunCommand(int command) override;
+
  private:
   int slot;
+};
+
+// The rasters' folder: its selection may also be seen in grey, in pseudo
+// colours or, three channels at once, as one RGB layer.
+class ZYQ_API TYRNChannelsTI : public TYRNTypesTI {
+ public:
+  TYRNChannelsTI(TYRNFileNodeTI* node, TYRNProject* project) : TYRNTypesTI(node, project, 0) {}
+  void AddViewItem(WUXParent* menu) override;
+  // 1: pseudo-colour, 0: grey, for every selected channel in order.
+  void ViewSelectedAs(int pseudocolour);
+  // The first three selected channels as red, green and blue.
+  void ViewAsRGB();
+
+ protected:
+  void RunCommand(int command) override;
 };
 
 class ZYQ_API TYRNLanthryLayerTI : public GenericItem {
@@ -117,8 +170,39 @@ class ZYQ_API TYRNLanthryLayerTI : public GenericItem {
   void ActionWhenDoubleClicked() override;
   int CompareItems(YXTTreeItem* other) override;
 
+  // ---- the pop-up ----
+  // "StandardDefaultPopupMenu": save and delete, then the properties.
+  void BuildPopupMenu() override;
+  // "Save" (greyed while the layer holds no change) and "Delete", both
+  // greyed on a read-only file.
+  void AddSaveDeleteItems(WUXParent* menu);
+  // "Export (Save As)": the file utilities' transfer and export on the
+  // layer's file.
+  void AddExportMenu(WUXParent* menu);
+
+  // ---- the commands ----
+  // The layer in a map of the project's viewer.
+  void AddToMap();
+  void ShowAsPseudocolour();
+  void ShowAsGreyscale();
+  // Whether the file's format lets the layer go.
+  int IsDeletable() const;
+  // Whether the layer feeds the current classification session.
+  int IsInActiveSession() const;
+  // Deletes the layer from its file (and the other layers of its
+  // topology); -1 asks first. 1 when deleted, 0 when refused or
+  // cancelled. The item itself is gone once the layer went.
+  int DeleteLayer(int number);
+  // Enters the layer and, for a topological vector layer outside the
+  // session, the layers its topology binds to it; the text naming those
+  // ("'a' and 'b'"), empty when none.
+  static std::string CollectLinkedTopoLayers(TYRNLayer* layer, TYRNDeletionSet* set);
+
  protected:
   void MarkLocked();
+  void RunCommand(int command) override;
+  // Deletes the item's layer; an emptied folder goes too.
+  void DeleteFromMenu();
 
  private:
   static void EntryCB(XOMEvent* event);
@@ -132,6 +216,10 @@ class ZYQ_API TYRNImageLayerTI : public TYRNLanthryLayerTI {
   const char* GetClassName() const override { return "TYRNImageLayerTI"; }
   int GetKind() const override { return 1; }
   void Detach() override;
+  // "ImageLayerPopupMenu".
+  void BuildPopupMenu() override;
+  // "View": as grey levels or in pseudo colours.
+  void AddViewMenu(WUXParent* menu);
 
  private:
   static void ChangedCB(XOMEvent* event);
@@ -146,15 +234,16 @@ class ZYQ_API TYRNVectorLayerTI : public TYRNLanthryLayerTI {
   void Detach() override;
   // The type icon after the segment's vector layer type.
   void UpdateIcon();
+  // "VectorLayerPopupMenu".
   void BuildPopupMenu() override;
-  // "Edit Combined Layers...", sensitive on a combined layer only.
-  void AddCombinedLayerItem(WUXParent* menu);
-  // The combined layer dialog on this combined layer.
-  void EditCombinedLayers();
+  // The combined-layer dialog of the segment.
+  void EditCombinedLayers(WUXParent* parent);
+
+ protected:
+  void RunCommand(int command) override;
 
  private:
   static void MetaDataCB(XOMEvent* event);
-  static void EditCombinedCB(XOMEvent* event);
   TYRNLayer* watched = nullptr;
 };
 
@@ -165,10 +254,35 @@ class ZYQ_API TYRNPlainLayerTI : public TYRNLanthryLayerTI {
                    const char* icon)
       : TYRNLanthryLayerTI(project, folder, layer, icon), className(className) {}
   const char* GetClassName() const override { return className; }
+  // The menu of the item's class: bitmaps add "View", the segments that
+  // have a viewer of their own add theirs, most add the export.
+  void BuildPopupMenu() override;
 
  private:
   const char* className;
 };
+
+// What the layer items' menus open of pieces built elsewhere. A null entry
+// greys its menu item.
+struct TYRNLayerItemHooks {
+  // The combined-layer dialog under the parent on the file's vector
+  // segment, with a vector map layer of it: the dialog's own to destroy
+  // when owned is 1, an open spreadsheet's (to leave alone) when 0.
+  void (*editCombinedLayers)(WUXParent* parent, FILE* file, int segment, TYRNMapLayer* layer, int owned);
+  // The viewer of a segment that has no map presentation (ground control
+  // points, signatures, orbits, texts, arrays).
+  void (*viewSegment)(WUXParent* parent, TYRNLayer* layer);
+};
+// Answers the table installed before (null when none); null installs the
+// program's own (the combined-layer dialog, no segment viewer).
+ZYQ_API const TYRNLayerItemHooks* TYRNSetLayerItemHooks(const TYRNLayerItemHooks* hooks);
+
+// Whether a vector layer is a plain table: it has no GDB layer, or one of
+// the table type (7).
+ZYQ_API int IsTableLayer(TYRNLayer* layer);
+// Writes what the driver holds of the file when it keeps a write cache;
+// errors are cleared.
+ZYQ_API void FBFileSync(FILE* file);
 
 // Fills the project view's file-item seam with the file nodes.
 ZYQ_API void TYRNInstallFileTreeItems();

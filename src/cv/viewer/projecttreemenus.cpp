@@ -3,6 +3,7 @@
 // the commands that ask first.
 #include <strings.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/low/nls.h"
@@ -16,6 +17,7 @@
 #include "cv/styles/stylecommands.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/viewer/clipboardcommands.h"
+#include "cv/viewer/layercolorcallbacks.h"
 #include "cv/viewer/mapcommands.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/treepopups.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-enum Command { kRemove, kRename, kNewRST, kLoadRST, kSetDefault, kSave, kSaveAs, kProperties, kEditor };
+enum Command { kRemove, kRename, kSetDefault, kProperties, kEditor };
 
 // The pop-up's parent for the panels its entries open.
 WUXParent* PanelParent(const GenericItem* item) { return item->GetTree(); }
@@ -59,13 +61,17 @@ void MapItem::BuildPopupMenu() {
   AddActionItem(popup, "NewArea", map);
   AddSeparator(popup);
   BuildActionPopupMenu(popup, map, 1, 1, 1, 0, 1);
-  AddCommand(popup, "Popup7", "@@Remove", kRemove);
+  LayerColorCallbacks::Bind(AddPopupEntry(popup, "Popup7", "@@Remove"), LayerColorCallbacks::RemoveMapCommand, map,
+                            nullptr);
   AddCommand(popup, "Popup6", "@@Rename", kRename);
   WUXPopupItem* styles = AddPopupEntry(popup, "Popup7", "@@Representation");
-  AddCommand(styles, "Popup7", "@@New", kNewRST);
-  AddCommand(styles, "Popup7", "@@Load...", kLoadRST);
+  LayerColorCallbacks::Bind(AddPopupEntry(styles, "Popup7", "@@New"), LayerColorCallbacks::NewVectorRST, nullptr, map);
+  LayerColorCallbacks::Bind(AddPopupEntry(styles, "Popup7", "@@Load..."), LayerColorCallbacks::LoadRSTIntoMap,
+                            PanelParent(this), map);
   AddSeparator(popup);
-  AddCommand(popup, "Popup8", "@@Properties...", kProperties)->SetSensitive(OffersPanel(this, "MapPropertiesPanel"));
+  WUXPopupItem* properties = AddPopupEntry(popup, "Popup8", "@@Properties...");
+  properties->SetSensitive(OffersPanel(this, "MapPropertiesPanel"));
+  LayerColorCallbacks::Bind(properties, LayerColorCallbacks::OpenMapPropertiesPanel, PanelParent(this), map);
 }
 
 void MapItem::ActionWhenDoubleClicked() {
@@ -76,20 +82,8 @@ void MapItem::RunCommand(int command) {
   TYRNMap* map = GetMap();
   if (!map) return;
   switch (command) {
-    case kRemove:
-      RemoveMap(map);
-      break;
     case kRename:
       EditText();
-      break;
-    case kNewRST:
-      NewVectorRST(map);
-      break;
-    case kLoadRST:
-      OpenRSTFile(PanelParent(this), map);
-      break;
-    case kProperties:
-      OpenMapProperties(map, PanelParent(this));
       break;
     default:
       break;
@@ -111,7 +105,8 @@ void AreaItem::BuildPopupMenu() {
     AddActionItem(popup, name, area);
   AddSeparator(popup);
   BuildActionPopupMenu(popup, area, 1, 1, 1, 0, 1);
-  AddCommand(popup, "Popup7", "@@Remove", kRemove);
+  LayerColorCallbacks::Bind(AddPopupEntry(popup, "Popup7", "@@Remove"), LayerColorCallbacks::RemoveAreaCommand, area,
+                            nullptr);
   AddCommand(popup, "Popup6", "@@Rename", kRename);
   AddSeparator(popup);
   AddActionItem(popup, "OpenSurroundWizard", area);
@@ -133,7 +128,11 @@ void AreaItem::BuildPopupMenu() {
   AddSeparator(popup);
   AddActionItem(popup, "ZoomOverviewArea", area);
   AddSeparator(popup);
-  AddCommand(popup, "Popup8a", "@@Properties...", kProperties)->SetSensitive(OffersPanel(this, "AreaPropertiesPanel"));
+  // The area's panel comes with its own piece; until then the entry is
+  // greyed by the panel table.
+  WUXPopupItem* properties = AddPopupEntry(popup, "Popup8a", "@@Properties...");
+  properties->SetSensitive(OffersPanel(this, "AreaPropertiesPanel"));
+  LayerColorCallbacks::Bind(properties, LayerColorCallbacks::OpenAreaPropertiesPanel, area, PanelParent(this));
 }
 
 void AreaItem::ActionWhenDoubleClicked() {
@@ -143,9 +142,7 @@ void AreaItem::ActionWhenDoubleClicked() {
 void AreaItem::RunCommand(int command) {
   TYRNMapArea* area = GetArea();
   if (!area) return;
-  if (command == kRemove) RemoveArea(area);
   if (command == kRename) EditText();
-  if (command == kProperties) OpenAreaProperties(PanelParent(this), area);
 }
 
 // ------------------------------------------------------------ RstItem
@@ -164,8 +161,11 @@ void RstItem::BuildPopupMenu() {
       ->SetSensitive(OffersPanel(this, "CRERepEditorPanel") && rst->GetREPStyleList());
   AddCommand(popup, "Popup1a", "@SetAsMapDefault:Set As Map's Default", kSetDefault);
   AddSeparator(popup);
-  AddCommand(popup, "Popup2", "@@Save", kSave)->SetSensitive(rst->IsModified() && rst->CanBeModified());
-  AddCommand(popup, "Popup3", "@SaveAsLLL:Save As...", kSaveAs);
+  WUXPopupItem* save = AddPopupEntry(popup, "Popup2", "@@Save");
+  save->SetSensitive(rst->IsModified() && rst->CanBeModified());
+  LayerColorCallbacks::Bind(save, LayerColorCallbacks::SaveRSTWithSymbols, nullptr, rst);
+  LayerColorCallbacks::Bind(AddPopupEntry(popup, "Popup3", "@SaveAsLLL:Save As..."),
+                            LayerColorCallbacks::SaveRSTWithSymbolsAs, nullptr, rst);
   AddSeparator(popup);
   WUXPopupItem* files = AddPopupEntry(popup, "Popup4", "@SymbolFile:Symbol File");
   AddActionItem(files, "CreateSymbolDataset", rst);
@@ -198,12 +198,6 @@ void RstItem::RunCommand(int command) {
     case kProperties:
       OpenRSTPropertiesPanel(rst, PanelParent(this));
       break;
-    case kSave:
-      SaveRSTItem(rst);
-      break;
-    case kSaveAs:
-      SaveRSTItemAs(rst);
-      break;
     case kRename:
       EditText();
       break;
@@ -227,16 +221,14 @@ void SymbolFileItem::BuildPopupMenu() {
   FreeValueNode(argument);
   AddSeparator(popup);
   const ARTSymbolDataSet_t* set = ARTGetSymbolDataSet(rst->GetREPStyleList(), index);
-  AddCommand(popup, "Popup2", "@@Save", kSave)
-      ->SetSensitive(set && set->modified && ARTSymbolFileCanBeModifiedUsingIndex(rst->GetREPStyleList(), index));
-  AddCommand(popup, "Popup3", "@SaveAsLLL:Save As...", kSaveAs);
+  void* symbols = reinterpret_cast<void*>(static_cast<intptr_t>(index));
+  WUXPopupItem* save = AddPopupEntry(popup, "Popup2", "@@Save");
+  save->SetSensitive(set && set->modified && ARTSymbolFileCanBeModifiedUsingIndex(rst->GetREPStyleList(), index));
+  LayerColorCallbacks::Bind(save, LayerColorCallbacks::SaveSymbolDataSet, rst, symbols);
+  LayerColorCallbacks::Bind(AddPopupEntry(popup, "Popup3", "@SaveAsLLL:Save As..."),
+                            LayerColorCallbacks::SaveSymbolDataSetAs, rst, symbols);
   AddSeparator(popup);
-  AddCommand(popup, "Popup5", "@@Properties...", kProperties)->SetSensitive(OffersPanel(this, "SymbolPropertiesPanel"));
-}
-
-void SymbolFileItem::RunCommand(int command) {
-  if (!rst) return;
-  if (command == kProperties) OpenSymbolProperties(rst, PanelParent(this), index);
-  if (command == kSave) SaveSymbolSet(rst, index);
-  if (command == kSaveAs) SaveSymbolSetAs(rst, index);
+  WUXPopupItem* properties = AddPopupEntry(popup, "Popup5", "@@Properties...");
+  properties->SetSensitive(OffersPanel(this, "SymbolPropertiesPanel"));
+  LayerColorCallbacks::Bind(properties, LayerColorCallbacks::OpenSymbolPropertiesPanel, rst, symbols);
 }

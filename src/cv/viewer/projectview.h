@@ -307,9 +307,6 @@ class ZYQ_API SymbolFileItem : public GenericItem {
   void ActionWhenDeleteKey() override;
   void BuildPopupMenu() override;
 
- protected:
-  void RunCommand(int command) override;
-
  private:
   RSTAbstract* rst = nullptr;
   int index = -1;

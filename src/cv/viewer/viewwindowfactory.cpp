@@ -12,6 +12,7 @@
 #include "cv/display/overview.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
+#include "cv/editing/pixmapcursor.h"
 #include "cv/editing/pvdmodifypanels.h"
 #include "cv/editing/pvdpopups.h"
 #include "cv/editing/pvdtoolbarmanager.h"
@@ -251,6 +252,7 @@ void TKVAppInstallViewWindows() {
   YXTInstallSpreadsheetActions();
   ACInstallCalculatorPanels();
   TYRNInstallOverviews();
+  TYRNInstallPixmapCursor();
   TYRNInstallUpdateItems();
   TYRNInstallProjectViewSeams();
   TYRNInstallStylePanels();

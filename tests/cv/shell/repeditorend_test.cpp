@@ -52,6 +52,7 @@
 // Last: Xlib's macros would clash with the names above.
 #include "screenmenus.h"
 #include "screenperson.h"
+#include "screenviewer.h"
 
 namespace repeditorend_test {
 namespace {
@@ -143,20 +144,7 @@ bool RampButton(NWPoint* at) {
 // Whether the view shows a pixel within 3 of the colour.
 bool ViewShows(const Person& person, int r, int g, int b) {
   int left = 0, top = 0, width = 0, height = 0;
-  if (!OnProgramOr(
-          [&] {
-            WUXPixmap* pixmap = ViewerWindow() ? ViewerWindow()->GetView()->GetPixmap() : nullptr;
-            if (!pixmap || !pixmap->GetNTVElement()) return false;
-            NWPoint p{0, 0};
-            if (!NWClientToScreen(static_cast<NWHWND>(pixmap->GetNTVElement()), &p)) return false;
-            left = p.x;
-            top = p.y;
-            width = pixmap->GetXSize();
-            height = pixmap->GetYSize();
-            return width > 0 && height > 0;
-          },
-          false))
-    return false;
+  if (!screenviewer::ViewOnScreen(&left, &top, &width, &height)) return false;
   for (uint32_t pixel : person.Pixels(left, top, width, height)) {
     const int pr = (pixel >> 16) & 255, pg = (pixel >> 8) & 255, pb = pixel & 255;
     if (std::abs(pr - r) <= 3 && std::abs(pg - g) <= 3 && std::abs(pb - b) <= 3) return true;

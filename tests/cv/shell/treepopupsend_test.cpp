@@ -64,6 +64,7 @@
 // Last: Xlib's macros would clash with the names above.
 #include "screenmenus.h"
 #include "screenperson.h"
+#include "screenviewer.h"
 
 namespace treepopupsend_test {
 namespace {
@@ -76,13 +77,7 @@ using screenperson::WithPerson;
 
 TYRNProjectView* View() { return TYRNGetProjectView(ViewerWindow()); }
 
-std::vector<GenericItem*> Rows(YXTTreeItem* item) {
-  std::vector<GenericItem*> out;
-  if (auto* row = dynamic_cast<GenericItem*>(item)) out.push_back(row);
-  for (int i = 0; item && i < item->GetCount(); ++i)
-    for (GenericItem* row : Rows(item->GetItem(i))) out.push_back(row);
-  return out;
-}
+using screenviewer::Rows;
 
 std::string Label(const YXTTreeItem* row) { return row && row->GetText() ? NLSLookup(row->GetText()) : ""; }
 

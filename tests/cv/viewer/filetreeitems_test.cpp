@@ -10,6 +10,9 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
@@ -19,7 +22,10 @@
 #include "base/render/objects/tyrnfile.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/savelayers.h"
+#include "cv/viewer/imagewindow.h"
 #include "projectfixture.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -311,6 +317,277 @@ TEST_F(FileTreeItemsTest, CombinedLayersAreOfferedInNativeFilesOnly) {
   EXPECT_EQ(window->FindElement("DCLDialog"), nullptr);
   Files()->CloseFile(shapeId, 1);
   Files()->CloseFile(nativeId, 1);
+}
+
+// ------------------------------------------------------------ layer menus and deletion
+
+namespace {
+
+// The progress counters made, by title.
+std::vector<std::string> gCounters;
+Counter_t* MakeCounter(void*, const char* title) {
+  gCounters.push_back(title ? title : "");
+  static int token;
+  return reinterpret_cast<Counter_t*>(&token);
+}
+
+class LayerMenusTest : public FileTreeItemsTest {
+ protected:
+  void SetUp() override {
+    FileTreeItemsTest::SetUp();
+    ImageWindowOps ops{};
+    ops.createCounter = MakeCounter;
+    formerOps = SetImageWindowOps(&ops);
+    gCounters.clear();
+  }
+  void TearDown() override {
+    SetImageWindowOps(&formerOps);
+    FileTreeItemsTest::TearDown();
+  }
+  std::string Channels(const std::string& name, int bands) {
+    const std::string path = dir.file(name);
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, bands, 1, "BAND");
+    EXPECT_NE(fp, nullptr);
+    GDBClose(fp);
+    return path;
+  }
+  TYRNFileNodeTI* Open(const std::string& path) {
+    EXPECT_GE(Files()->OpenFile(path.c_str(), "r+"), 0);
+    return NodeOf(path);
+  }
+  // Closed, so that the disk holds what the program wrote.
+  void Close(TYRNFileNodeTI* node) { Files()->CloseFile(node->GetEntry()->GetFileId(), 1); }
+  static TYRNTypesTI* Folder(TYRNFileNodeTI* node, const char* label) {
+    for (int i = 0; node && i < node->GetCount(); ++i)
+      if (std::string(node->GetItem(i)->GetText()) == label) return static_cast<TYRNTypesTI*>(node->GetItem(i));
+    return nullptr;
+  }
+  // The folder's item of the channel or segment number.
+  static TYRNLanthryLayerTI* Item(TYRNTypesTI* folder, int number) {
+    for (int i = 0; folder && i < folder->GetCount(); ++i)
+      if (auto* item = dynamic_cast<TYRNLanthryLayerTI*>(folder->GetItem(i)); item && item->GetLayerNumber() == number)
+        return item;
+    return nullptr;
+  }
+  // Selects the items in that order, as clicks with Ctrl do.
+  static void Select(const std::vector<TYRNLanthryLayerTI*>& items) {
+    YXTTree* tree = items.front()->GetTree();
+    tree->FlushSelection(nullptr);
+    for (size_t i = 0; i < items.size(); ++i) tree->SelectAndHighligth(items[i], i ? WUXModControl : 0);
+  }
+  static WUXElement* Find(WUXParent* menu, const std::vector<const char*>& path) {
+    WUXElement* found = nullptr;
+    for (const char* name : path) {
+      found = menu ? menu->FindElement(name) : nullptr;
+      menu = dynamic_cast<WUXParent*>(found);
+    }
+    return found;
+  }
+  static void Pick(WUXParent* menu, const std::vector<const char*>& path) {
+    WUXElement* entry = Find(menu, path);
+    ASSERT_NE(entry, nullptr) << path.back();
+    ASSERT_TRUE(entry->IsSensitive()) << path.back();
+    entry->SendEvent(new WUXSelectEvent);
+  }
+  static WUXParent* MultiMenu(TYRNTypesTI* folder) {
+    folder->BuildMultiSelectionPopupMenu();
+    return folder->GetPopupMenu();
+  }
+  static WUXParent* Menu(TYRNLanthryLayerTI* item) {
+    item->BuildPopupMenu();
+    return item->GetPopupMenu();
+  }
+  ImageWindowOps formerOps{};
+};
+
+}  // namespace
+
+TEST_F(LayerMenusTest, TheRastersFolderOffersRGBForExactlyThreeChannelsInSelectionOrder) {
+  const std::string path = Channels("four.zyq", 4);
+  TYRNFileNodeTI* node = Open(path);
+  TYRNTypesTI* rasters = Folder(node, "Rasters");
+  ASSERT_NE(rasters, nullptr);
+  ASSERT_EQ(rasters->GetCount(), 4);
+  struct Case {
+    std::vector<int> channels;
+    bool rgb;
+  };
+  for (const Case& c : {Case{{1, 2}, false}, Case{{3, 2, 1}, true}, Case{{1, 2, 3, 4}, false}}) {
+    std::vector<TYRNLanthryLayerTI*> items;
+    for (int n : c.channels) items.push_back(Item(rasters, n));
+    Select(items);
+    WUXParent* menu = MultiMenu(rasters);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->GetName(), "ImageLayerPopupMenu");
+    for (const char* name : {"SaveMI", "DeleteLayerMI"}) ASSERT_NE(Find(menu, {name}), nullptr) << name;
+    EXPECT_NE(Find(menu, {"ViewPopup", "ViewGreyScaleMI"}), nullptr);
+    EXPECT_NE(Find(menu, {"ViewPopup", "ViewPseudocolouredMI"}), nullptr);
+    EXPECT_EQ(Find(menu, {"ViewPopup", "ViewRGBMI"}) != nullptr, c.rgb) << c.channels.size() << " selected";
+    if (!c.rgb) continue;
+    // Channels 3, 2 and 1 in that order: 3 is red.
+    Pick(menu, {"ViewPopup", "ViewRGBMI"});
+    Deliver();
+    TYRNMap* map = dynamic_cast<TYRNMap*>(project->GetCurrentMap());
+    auto* rgb = map ? dynamic_cast<TYRNMapRGBLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer")) : nullptr;
+    ASSERT_NE(rgb, nullptr) << "no RGB layer was shown";
+    EXPECT_EQ(rgb->FindPort("RedImage")->GetLayerIndex(), 3);
+    EXPECT_EQ(rgb->FindPort("GreenImage")->GetLayerIndex(), 2);
+    EXPECT_EQ(rgb->FindPort("BlueImage")->GetLayerIndex(), 1);
+  }
+}
+
+TEST_F(LayerMenusTest, SaveWritesEverySelectedLayer) {
+  const std::string path = Channels("three.zyq", 3);
+  TYRNFileNodeTI* node = Open(path);
+  TYRNTypesTI* rasters = Folder(node, "Rasters");
+  ASSERT_NE(rasters, nullptr);
+  const std::vector<TYRNLanthryLayerTI*> items = {Item(rasters, 3), Item(rasters, 1)};
+  for (TYRNLanthryLayerTI* item : {items[0], items[1], Item(rasters, 2)})
+    item->GetLayer()->SetMetaDataEntry("Checked", "yes");
+  Select(items);
+  Pick(MultiMenu(rasters), {"SaveMI"});
+  EXPECT_FALSE(Item(rasters, 1)->IsLayerModified());
+  EXPECT_FALSE(Item(rasters, 3)->IsLayerModified());
+  EXPECT_TRUE(Item(rasters, 2)->IsLayerModified()) << "not selected";
+  // On the item's own menu "Save" is offered only while there is a change.
+  EXPECT_FALSE(Find(Menu(Item(rasters, 1)), {"SaveMI"})->IsSensitive());
+  EXPECT_TRUE(Find(Menu(Item(rasters, 2)), {"SaveMI"})->IsSensitive());
+}
+
+TEST_F(LayerMenusTest, DeletingAChannelFromItsMenuTitlesTheCounterAndTakesTheEmptiedFolder) {
+  const std::string path = Channels("four.zyq", 4);
+  TYRNFileNodeTI* node = Open(path);
+  TYRNTypesTI* rasters = Folder(node, "Rasters");
+  ASSERT_NE(rasters, nullptr);
+  WUXParent* menu = Menu(Item(rasters, 4));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_STREQ(menu->GetName(), "ImageLayerPopupMenu");
+  EXPECT_NE(Find(menu, {"ViewPopup", "ViewGreyScaleMI"}), nullptr);
+  // No answers it: nothing goes.
+  gAnswers = {2};
+  Pick(menu, {"DeleteLayerMI"});
+  Deliver();
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_NE(gShown[0].find("Delete image layer '"), std::string::npos) << gShown[0];
+  EXPECT_EQ(rasters->GetCount(), 4);
+  gShown.clear();
+  gAnswers = {1};
+  Pick(Menu(Item(rasters, 4)), {"DeleteLayerMI"});
+  Deliver();
+  EXPECT_EQ(gCounters, std::vector<std::string>{"Deleting image channel 4 ..."});
+  EXPECT_EQ(rasters->GetCount(), 3);
+  EXPECT_EQ(Item(rasters, 4), nullptr);
+  Close(node);
+  EXPECT_EQ(zyqtest::File(path).h.channels, 3);
+
+  // The file's last bitmap goes with its folder.
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  const int bitmap = GDBSegCreate(fp, "MASK", "Mask", 101);
+  GDBClose(fp);
+  node = Open(path);
+  TYRNTypesTI* bitmaps = Folder(node, "Bitmaps");
+  ASSERT_NE(bitmaps, nullptr);
+  WUXParent* bitmapMenu = Menu(Item(bitmaps, bitmap));
+  EXPECT_STREQ(bitmapMenu->GetName(), "BitmapLayerPopupMenu");
+  EXPECT_NE(Find(bitmapMenu, {"ViewPI"}), nullptr);
+  gAnswers = {1};
+  Pick(bitmapMenu, {"DeleteLayerMI"});
+  Deliver();
+  EXPECT_EQ(Folder(node, "Bitmaps"), nullptr);
+  EXPECT_EQ(node->GetFolderSlot(2), nullptr);
+  Close(node);
+  const zyqtest::Entry gone = zyqtest::File(path).entry(bitmap);
+  EXPECT_TRUE(gone.state != 'A' && gone.state != 'L');
+}
+
+TEST_F(LayerMenusTest, DeletingATopologicalPolygonLayerAsksAboutItsArcsAndNodesAndDeletesAllThree) {
+  const std::string path = dir.file("topology.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* arcs = GDBCreateTopoLayers(fp, "", 1, "", 1, "");
+  ASSERT_NE(arcs, nullptr);
+  GDBLayer_t *found = nullptr, *nodes = nullptr, *areas = nullptr;
+  ASSERT_EQ(GDBGetTopoLayers(arcs, &found, &nodes, &areas), 1);
+  const int arcSegment = GDBLayer2Segment(arcs), nodeSegment = GDBLayer2Segment(nodes),
+            areaSegment = GDBLayer2Segment(areas);
+  GDBClose(fp);
+  TYRNFileNodeTI* node = Open(path);
+  TYRNTypesTI* vectors = Folder(node, "Vectors");
+  ASSERT_NE(vectors, nullptr);
+  ASSERT_EQ(vectors->GetCount(), 3);
+  TYRNLanthryLayerTI* polygons = Item(vectors, areaSegment);
+  ASSERT_NE(polygons, nullptr);
+  WUXParent* menu = Menu(polygons);
+  EXPECT_STREQ(menu->GetName(), "VectorLayerPopupMenu");
+  // Not a combined layer.
+  EXPECT_FALSE(Find(menu, {"CombineLayerPI"})->IsSensitive());
+  gAnswers = {1};
+  Pick(menu, {"DeleteLayerMI"});
+  Deliver();
+  ASSERT_EQ(gShown.size(), 1u);
+  const std::string& question = gShown[0];
+  EXPECT_NE(question.find("from file?\nThis will also delete layer '"), std::string::npos) << question;
+  EXPECT_NE(question.find("' and '"), std::string::npos) << question;
+  EXPECT_EQ(Folder(node, "Vectors"), nullptr) << "the emptied folder goes";
+  Close(node);
+  zyqtest::File disk(path);
+  for (int segment : {arcSegment, nodeSegment, areaSegment})
+    EXPECT_NE(disk.entry(segment).state, 'A') << "segment " << segment;
+}
+
+TEST_F(LayerMenusTest, ALayerTheFormatCannotDeleteIsRefusedBeforeAnyQuestion) {
+  const std::string shapes = Shapefile("wells.shp");
+  TYRNFileNodeTI* node = Open(shapes);
+  TYRNTypesTI* vectors = Folder(node, "Vectors");
+  ASSERT_NE(vectors, nullptr);
+  auto* wells = static_cast<TYRNLanthryLayerTI*>(vectors->GetItem(0));
+  Pick(Menu(wells), {"DeleteLayerMI"});
+  Deliver();
+  bool refused = false, asked = false;
+  for (const std::string& shown : gShown) {
+    refused = refused || shown.find("Cannot delete the selected layer") != std::string::npos;
+    asked = asked || shown.find("Delete layer") != std::string::npos;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(asked) << "asked before it was refused";
+  EXPECT_EQ(vectors->GetCount(), 1);
+  EXPECT_TRUE(DKCheck(shapes.c_str()));
+}
+
+TEST_F(LayerMenusTest, ASelectionIsDeletedAtOnceAfterOneQuestionListingItsNumbers) {
+  const std::string path = Channels("six.zyq", 6);
+  TYRNFileNodeTI* node = Open(path);
+  TYRNTypesTI* rasters = Folder(node, "Rasters");
+  ASSERT_NE(rasters, nullptr);
+  Select({Item(rasters, 5), Item(rasters, 2), Item(rasters, 3)});
+  gAnswers = {1};
+  Pick(MultiMenu(rasters), {"DeleteLayerMI"});
+  Deliver();
+  ASSERT_EQ(gShown.size(), 1u);
+  EXPECT_NE(gShown[0].find("Deleting layers 2, 3, 5 from file?"), std::string::npos) << gShown[0];
+  EXPECT_EQ(gCounters, std::vector<std::string>{"Deleting image channel(s)..."});
+  EXPECT_EQ(rasters->GetCount(), 3);
+  Close(node);
+  EXPECT_EQ(zyqtest::File(path).h.channels, 3);
+}
+
+TEST(LayerNumbers, ElevenNumbersAtMostThenAnEllipsis) {
+  struct Case {
+    std::vector<int> numbers;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{12, 3, 5}, "3, 5, 12"},
+      {{7}, "7"},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11"},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11..."},
+  };
+  for (const Case& c : cases) {
+    TYRNDeletionSet set;
+    for (int n : c.numbers) set.emplace(n, nullptr);
+    EXPECT_EQ(TYRNTypesTI::FormatLayerNumbers(set), c.text);
+  }
 }
 
 }  // namespace filetreeitems_test
