@@ -22,12 +22,15 @@
 #include "cv/shell/startup.h"
 #include "cv/shell/widgetfactories.h"
 #include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wuxview.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
 #include "wux/win/winmain.h"
+#include "wux/window.h"
 
 namespace programstart {
 
@@ -123,6 +126,20 @@ inline TYRNMapRGBLayer* ShownRGBLayer() {
     return layer != nullptr;
   });
   return layer;
+}
+
+// Runs the program's events until its viewer window is on the screen
+// with its view sized; the screen's pump then brings a person's input to
+// the loops of its questions and panels too. False after the wait.
+inline bool UntilViewerShown() {
+  const bool shown = PumpUntil([] {
+    TYRNViewWindow* window = ViewerWindow();
+    return window && NWTestNativeWindow(static_cast<NWHWND>(window->GetToolkitWindow()->GetNTVElement())) != 0 &&
+           !window->GetView()->IsRasterSizePending();
+  });
+  Settle();
+  gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
+  return shown;
 }
 
 // Starts on a new native file of 8-bit channels; the RGB layer shown, or

@@ -1,6 +1,10 @@
 // The column layout, the file time text and the file information area that the properties panels share.
 #include "cv/panels/propertypages.h"
 
+#include "base/xom/events.h"
+#include "cv/app/appevents.h"
+#include "cv/mapmodel/panel.h"
+#include "wux/events.h"
 #include "wux/label.h"
 #include "wux/parent.h"
 #include "wux/resources.h"
@@ -9,6 +13,23 @@ void PANArrangeColumns(int columns, std::initializer_list<WUXElement*> elements)
   WUXResList grid;
   for (WUXElement* element : elements) grid.AddPtr(wuxElement, element);
   WUXArrangeGrid(WUXOHorizontal, columns, 0, 0, grid);
+}
+
+namespace {
+
+void DestroyNowCB(XOMEvent* event) {
+  if (auto* panel = dynamic_cast<TYRNObject*>(event->GetTarget())) panel->DestroyNow();
+}
+
+}  // namespace
+
+void PANKeepUnder(TYRNObject* panel, TYRNObject* owner, const char* name) {
+  if (!panel || !owner) return;
+  panel->SetSerializable(0);
+  panel->ChangeParent(owner);
+  panel->SetName(name);
+  panel->AddCallback(WUXPopdownEvent::Code, DestroyNowCB, EvLow, panel, nullptr);
+  panel->AddCallback(PANTerminateEvent::Code, DestroyNowCB, EvNormal, panel, nullptr);
 }
 
 std::string PANFileTimeText(time_t when) {

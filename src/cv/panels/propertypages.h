@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+class TYRNObject;
 class WUXElement;
 class WUXLabel;
 class WUXParent;
@@ -25,3 +26,8 @@ struct PANFileInfoLabels {
 };
 PANFileInfoLabels PANBuildFileInfoArea(WUXParent* page, const char* areaName, WUXElement* below,
                                        const char* dateTitleName, const char* dateTitle);
+
+// The panel becomes the owner's child of that name, never written with
+// the owner, and is destroyed at once when its window pops down or it
+// ends: a second request then finds it only while it is open.
+void PANKeepUnder(TYRNObject* panel, TYRNObject* owner, const char* name);

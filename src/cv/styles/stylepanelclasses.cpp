@@ -2,10 +2,12 @@
 #include <strings.h>
 
 #include "base/omxrst/rsttable.h"
+#include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/panel.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/areapanel.h"
 #include "cv/panels/mappropertiespanel.h"
 #include "cv/panels/rstpropertiespanel.h"
 #include "cv/panels/symbolpropertiespanel.h"
@@ -48,6 +50,12 @@ TYRNObject* MakeVectorLayerProperties(WUXParent* parent, TYRNObject* object, con
   return panel;
 }
 
+// One panel per area, kept under the area.
+TYRNObject* MakeAreaProperties(WUXParent* parent, TYRNObject* object, const char* title, int, const char*) {
+  auto* area = dynamic_cast<TYRNMapArea*>(object);
+  return area ? FindOrMakeAreaPropertiesPanel(area, parent, title, nullptr) : nullptr;
+}
+
 // On a layer the editor edits the layer's table and its special fields.
 TYRNObject* MakeRepEditor(WUXParent* parent, TYRNObject* object, const char*, int, const char*) {
   if (auto* layer = dynamic_cast<TYRNMapLayer*>(object))
@@ -67,6 +75,7 @@ const PanelClass kPanelClasses[] = {
     {"SymbolPropertiesPanel", MakeSymbolProperties},
     {"RepCodeSelection", MakeRepCodeSelection},
     {"VectorLayerPropertiesPanel", MakeVectorLayerProperties},
+    {"AreaPropertiesPanel", MakeAreaProperties},
     {"CRERepEditorPanel", MakeRepEditor},
 };
 

@@ -31,6 +31,7 @@
 #include "cv/panels/vlayerpanel.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/viewer/clipboardcommands.h"
+#include "cv/viewer/maplayerkinditems.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/treepopups.h"
 #include "cv/viewer/viewwindow.h"
@@ -219,7 +220,22 @@ void TYRNMapLayerTI::AreaCB(XOMEvent* event) {
   item->Vanish();
 }
 
-void TYRNMapLayerTI::LayerCB(XOMEvent* event) { static_cast<TYRNMapLayerTI*>(event->GetTarget())->RefreshAppearance(); }
+void TYRNMapLayerTI::LayerCB(XOMEvent* event) {
+  auto* item = static_cast<TYRNMapLayerTI*>(event->GetTarget());
+  if (event->GetCode() == LYRPropertiesChangedEvent::Code)
+    item->OnLayerPropertiesChanged();
+  else
+    item->RefreshAppearance();
+}
+
+void TYRNMapLayerTI::OnLayerPropertiesChanged() {
+  // Shown or hidden from elsewhere (the properties panel, a command): the
+  // legend follows as it does for the row's own box.
+  if (layer && (layer->IsDisplayable() ? 1 : 0) != (legendWanted == 1 ? 1 : 0))
+    DisplayableChanged();
+  else
+    RefreshAppearance();
+}
 
 void TYRNMapLayerTI::RefreshAppearance() {
   if (!layer) return;
@@ -450,12 +466,6 @@ int TYRNGunsFromOneFile(const TYRNMapLayer* layer) {
   return files.size() <= 1;
 }
 
-namespace {
-
-enum LayerCommand { kRenameRow, kAllVisible, kNoneVisible, kProperties, kRepresentationEditor };
-
-}  // namespace
-
 void TYRNMapLayerTI::BuildPopupMenu(WUXParent* menu, int option) {
   if (!menu || !layer) return;
   BuildActionPopupMenu(menu, layer, 1, 1, option, 0, 1);
@@ -472,9 +482,13 @@ void TYRNMapLayerTI::BuildPopupMenu() {
   // which the representation editor edits.
   if (dynamic_cast<TYRNMapVectorLayer*>(layer) || dynamic_cast<TYRNMapThematicLayer*>(layer))
     AddCommand(popupMenu, "Popup1", "@RepEditMenuItem:Representation Editor...", kRepresentationEditor)
-        ->SetSensitive(layer->GetRST(0) != nullptr && PopupRuleHolds(this, "StylePanelsAvailable") &&
-                       StylePanelAvailable("CRERepEditorPanel"));
+        ->SetSensitive(RepresentationEditorAvailable());
   AddCommand(popupMenu, "PropertiesPI", "@@Properties...", kProperties);
+}
+
+int TYRNMapLayerTI::RepresentationEditorAvailable() const {
+  return layer && layer->GetRST(0) != nullptr && PopupRuleHolds(this, "StylePanelsAvailable") &&
+         StylePanelAvailable("CRERepEditorPanel");
 }
 
 void TYRNMapLayerTI::OpenProperties() {
@@ -497,8 +511,10 @@ void TYRNMapLayerTI::BuildLegendMenu(WUXParent* menu) {
     visible->SetSensitive(checked < GetCount());
     hidden->SetSensitive(checked > 0);
   } else {
-    visible->SetSensitive(!layer->AreAllItemsVisible() || layer->HasMixedItemVisibility());
-    hidden->SetSensitive(layer->AreAllItemsVisible() || layer->HasMixedItemVisibility());
+    // The entries switch the legend's rows: without them there is nothing
+    // to switch.
+    visible->SetSensitive(0);
+    hidden->SetSensitive(0);
   }
 }
 
@@ -567,16 +583,16 @@ void TYRNMapLayerLegendTI::ActionWhenSelected(YXTTIRelPosition position) {
 }
 
 void TYRNMapLayerLegendTI::BuildRenameItem(WUXParent* menu) {
-  if (menu) AddCommand(menu, "RenamePI", "@@Rename", kRenameRow);
+  if (menu) AddCommand(menu, "RenamePI", "@@Rename", TYRNMapLayerTI::kRenameRow);
 }
 
 void TYRNMapLayerLegendTI::BuildPropertiesItem(WUXParent* menu) {
-  if (menu) AddCommand(menu, "Properties", "@@Properties...", kProperties);
+  if (menu) AddCommand(menu, "Properties", "@@Properties...", TYRNMapLayerTI::kProperties);
 }
 
 void TYRNMapLayerLegendTI::RunCommand(int command) {
-  if (command == kRenameRow) EditText();
-  if (command != kProperties) return;
+  if (command == TYRNMapLayerTI::kRenameRow) EditText();
+  if (command != TYRNMapLayerTI::kProperties) return;
   if (auto* owner = dynamic_cast<TYRNMapLayerTI*>(GetParent())) owner->OpenProperties();
 }
 
@@ -598,6 +614,7 @@ void TYRNInstallMapLayerItems() {
   hooks = former ? *former : TYRNProjectViewHooks{};
   if (!hooks.makeLayerItem)
     hooks.makeLayerItem = [](AreaItem* area, TYRNMapLayer* layer) -> GenericItem* {
+      if (TYRNMapLayerTI* item = TYRNMakeMapLayerItem(area->GetProjectView(), layer, area)) return item;
       return new TYRNMapLayerTI(area->GetProjectView(), layer, area, kDots);
     };
   TYRNSetProjectViewHooks(&hooks);

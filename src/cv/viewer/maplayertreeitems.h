@@ -16,6 +16,16 @@ class ZYQ_API TYRNMapLayerTI : public GenericItem {
   // Legend states: none, the placeholder only, to be rebuilt; any other
   // value is a legend a subclass built.
   enum { kNoLegend = 0, kPlaceholderLegend = 1, kLegendToRebuild = 2, kBuiltLegend = 3 };
+  // The commands of the entries this class adds; the families number
+  // theirs from kFirstFamilyCommand.
+  enum LayerCommand {
+    kRenameRow,
+    kAllVisible,
+    kNoneVisible,
+    kProperties,
+    kRepresentationEditor,
+    kFirstFamilyCommand = 100
+  };
 
   TYRNMapLayerTI(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent, const char* icon);
   ~TYRNMapLayerTI() override;
@@ -81,6 +91,11 @@ class ZYQ_API TYRNMapLayerTI : public GenericItem {
   void DisplayableChanged();
 
  protected:
+  // The layer's properties or visibility changed: a hidden layer's legend
+  // goes, a shown one's placeholder comes back, and the row follows.
+  void OnLayerPropertiesChanged();
+  // Whether the representation editor can open on the layer's own table.
+  int RepresentationEditorAvailable() const;
   void AddWatches();
   void RemoveWatches();
   void RunCommand(int command) override;

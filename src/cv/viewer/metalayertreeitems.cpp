@@ -20,6 +20,7 @@
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/viewer/maplayerkinditems.h"
 #include "cv/viewer/maplayertreeitems.h"
 #include "cv/viewer/treepopups.h"
 #include "cv/viewer/viewwindow.h"
@@ -108,7 +109,8 @@ void TYRNMetaLayerTI::AddMember(TYRNMapLayer* layer) {
       break;
     }
   }
-  auto* row = new TYRNMapLayerTI(GetProjectView(), layer, this, kDots);
+  TYRNMapLayerTI* row = TYRNMakeMapLayerItem(GetProjectView(), layer, this);
+  if (!row) row = new TYRNMapLayerTI(GetProjectView(), layer, this, kDots);
   row->Populate();
   layer->AddCallback(LYRPropertiesChangedEvent::Code, RefreshCB, EvNormal, this, nullptr);
 }

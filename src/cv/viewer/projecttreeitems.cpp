@@ -204,6 +204,10 @@ void GenericItem::ActionWhenDoubleClicked() { SetState(GetState() == YXTExpanded
 
 void GenericItem::ActionWhenLinked(YXTTreeItem* target) {
   if (auto* table = dynamic_cast<RstItem*>(target)) table->LinkItem(this);
+  // A style table let go over a layer's row: the table links the layer
+  // now, never while it is only dragged across.
+  else if (auto* dragged = dynamic_cast<RstItem*>(this))
+    if (auto* row = dynamic_cast<GenericItem*>(target)) dragged->LinkItem(row);
 }
 
 void GenericItem::ObjectGone() {
@@ -898,7 +902,7 @@ int RstItem::CompareItems(YXTTreeItem* other) { return dynamic_cast<AreaItem*>(o
 int RstItem::IsValidParent(YXTTreeItem* item) {
   RSTAbstract* rst = GetRST();
   auto* dropped = dynamic_cast<GenericItem*>(item);
-  return rst && rst->IsVectorRST() && dropped && dropped->GetKind() == 12 &&
+  return rst && rst->IsVectorRST() && dropped && dropped->GetKind() == 11 &&
          strcmp(dropped->GetClassName(), "TYRNMapVectorLayerTI") == 0;
 }
 

@@ -257,7 +257,7 @@ class ZYQ_API RstItem : public GenericItem {
   void ActionWhenNameChanged() override;
   void ActionWhenSelected(YXTTIRelPosition position) override;
   int CompareItems(YXTTreeItem* other) override;
-  // A vector layer's item (kind 12) may be dropped on a vector table only.
+  // A vector layer's item (kind 11) may be dropped on a vector table only.
   int IsValidParent(YXTTreeItem* item) override;
   int ActionWhenDropped(YXTTreeItem* item) override;
   // Layer rows the table can style when dragged onto it: raster layers'

@@ -221,12 +221,7 @@ VORNNode* LayerPanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) 
 
 // The cursor and numeric-values panels may be left out of the program;
 // their items are then greyed rather than doing nothing.
-int PanelBuilt(TYRNAction* action, TYRNObject*) {
-  const char* name = action ? action->GetNameRef() : "";
-  if (!strcasecmp(name, "CursorPanel")) return Tools().cursorPanel != nullptr;
-  if (!strcasecmp(name, "NumericValues")) return Tools().numericValues != nullptr;
-  return 1;
-}
+int PanelBuilt(TYRNAction* action, TYRNObject*) { return TYRNRasterToolAvailable(action ? action->GetNameRef() : ""); }
 
 VORNNode* ScatterplotCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
   auto* layer = dynamic_cast<TYRNMapRGBLayer*>(target);
@@ -291,6 +286,19 @@ TYRNMapRGBLayer* RGBLayerUnderCursor() {
   static const char* const kRGB[] = {"TYRNMapRGBLayer", nullptr};
   TYRNFinder finder(map);
   return dynamic_cast<TYRNMapRGBLayer*>(finder.FindLayerAt(x, y, kRGB));
+}
+
+int TYRNRasterToolAvailable(const char* command) {
+  const TYRNRasterToolHooks& tools = Tools();
+  const char* name = command ? command : "";
+  if (!strcasecmp(name, "CursorPanel")) return tools.cursorPanel != nullptr;
+  if (!strcasecmp(name, "NumericValues")) return tools.numericValues != nullptr;
+  if (!strcasecmp(name, "FilterPanel")) return tools.filterPanel != nullptr;
+  if (!strcasecmp(name, "Profile")) return tools.profile != nullptr;
+  if (!strcasecmp(name, "Histograms") || !strcasecmp(name, "HistogramsLUT")) return tools.histograms != nullptr;
+  if (!strcasecmp(name, "Spectralplot")) return tools.spectralPlot != nullptr;
+  if (!strcasecmp(name, "Scatterplot")) return tools.scatterPlot != nullptr;
+  return 1;
 }
 
 const TYRNRasterToolHooks* TYRNSetRasterToolHooks(const TYRNRasterToolHooks* hooks) {

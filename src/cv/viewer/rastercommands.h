@@ -47,6 +47,10 @@ struct TYRNRasterToolHooks {
 };
 // Answers the table installed before; null empties it.
 ZYQ_API const TYRNRasterToolHooks* TYRNSetRasterToolHooks(const TYRNRasterToolHooks* hooks);
+// Whether the panel or plot behind the raster tool command is there:
+// "NumericValues", "CursorPanel", "FilterPanel", "Profile", "Histograms",
+// "HistogramsLUT", "Spectralplot", "Scatterplot"; 1 for any other command.
+ZYQ_API int TYRNRasterToolAvailable(const char* command);
 
 // The enhancement type a command's name stands for; 1 for any other name.
 ZYQ_API int EnhancementTypeForCommand(const char* name);

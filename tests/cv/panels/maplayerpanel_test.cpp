@@ -393,11 +393,10 @@ TEST(MapLayerPanel, TheLayerRowsPropertiesEntryOpensThePanelOfItsKind) {
       ASSERT_NE(entry, nullptr);
       entry->SendEvent(new WUXSelectEvent);
       programstart::Settle();
-      // A vector layer has a panel of its own.
+      // An RGB and a vector layer each have a panel of their own.
       const bool raster = layer == scene.rgb;
-      const std::string title =
-          raster ? std::string(NLSLookup("@LayerPropertiesTitle:Layer Properties:")) + " " + layer->GetDescription()
-                 : std::string(NLSLookup("@VectorProp:Vector Layer Properties"));
+      const std::string title = raster ? std::string(NLSLookup("@RGBPropRGBLayerProp:RGB Layer Properties"))
+                                       : std::string(NLSLookup("@VectorProp:Vector Layer Properties"));
       WUXWindow* window = PanelWindow(tree, title);
       ASSERT_NE(window, nullptr) << title;
       EXPECT_TRUE(window->IsShowing());

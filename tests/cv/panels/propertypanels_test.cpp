@@ -77,7 +77,8 @@ TEST(MapPropertiesPanel, ThePageSetupFindsThePaperAndFollowsOrientationAndUnit) 
     TYRNMap* map = StartAndGetMap(dir);
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(StylePanelAvailable("MapPropertiesPanel"));
-    EXPECT_FALSE(StylePanelAvailable("AreaPropertiesPanel")) << "a panel the program lacks is offered";
+    EXPECT_TRUE(StylePanelAvailable("AreaPropertiesPanel"));
+    EXPECT_FALSE(StylePanelAvailable("NoSuchPropertiesPanel")) << "a panel the program lacks is offered";
     struct Case {
       double w, h;
       const char* paper;

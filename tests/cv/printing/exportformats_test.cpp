@@ -12,6 +12,7 @@
 #include "cv/viewer/viewwindow.h"
 #include "programstart.h"
 #include "testsupport.h"
+#include "wux/parent.h"
 
 namespace exportformats_test {
 

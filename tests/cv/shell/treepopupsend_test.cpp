@@ -27,7 +27,9 @@
 #include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/viewlayer.h"
+#include "base/xom/color.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -268,6 +270,7 @@ struct Scene {
   int segment = 0;
   double overview = 0, zoomed = 0;
   int symbols = 0;
+  int selectable = 0;
 } gScene;
 
 TYRNMap* MainMap() { return gScene.map; }
@@ -400,6 +403,29 @@ std::function<bool()> Grew(const char* kind, int by) {
   return [kind, by] { return CountRows(kind) == Counts()[kind] + by; };
 }
 
+// The raster layer's enhancement became the kind.
+std::function<bool()> Enhanced(int kind) {
+  return [kind] { return RasterRow() && RasterRow()->GetEnhancementKind() == kind; };
+}
+
+// The layer of the first vector layer's row (the steps' row), or null.
+TYRNMapVectorLayer* VectorRow() {
+  GenericItem* row = RowOf("vector layer");
+  return row ? dynamic_cast<TYRNMapVectorLayer*>(row->GetObject()) : nullptr;
+}
+
+// The vector layer's colour became the named one.
+std::function<bool()> Coloured(const char* name) {
+  return [name] {
+    XOMColor wanted;
+    TYRNColor* now = VectorRow() ? VectorRow()->GetColor() : nullptr;
+    unsigned char r = 0, g = 0, b = 0;
+    if (!now || !wanted.SetByName(name)) return false;
+    now->GetRGBColor(&r, &g, &b);
+    return r == wanted.GetRed() && g == wanted.GetGreen() && b == wanted.GetBlue();
+  };
+}
+
 std::vector<Step> Table() {
   const std::string rep = gScene.dir.file("Symbols of the north.rst"), sym = gScene.dir.file("Marks.v2.sym");
   return {
@@ -457,7 +483,7 @@ std::vector<Step> Table() {
             ViewerWindow()->GetView()->GetZoomer()->ZoomByFactor(4.0);
             gScene.zoomed = Resolution();
           }),
-      Greyed("area", {"Properties..."}),
+      Opens("area", {"Properties..."}, "Area Properties"),
       // The layers' rows: the vector layer's copy comes back by paste, the
       // changes of its shapes reach the file.
       Greyed("vector layer", {"Paste"}),
@@ -474,6 +500,31 @@ std::vector<Step> Table() {
       Does("area", {"Paste"}, Grew("vector layer", 1), Count("vector layer")),
       Renames("vector layer", {"Rename"}),
       Opens("vector layer", {"Properties..."}, "Vector Layer Properties"),
+      Does(
+          "vector layer", {"Selectable Layer"},
+          [] { return VectorRow() && VectorRow()->IsSelectable() != gScene.selectable; },
+          [] { gScene.selectable = VectorRow() ? VectorRow()->IsSelectable() : -1; }),
+      // Their commands come with the shape selection tools.
+      Greyed("vector layer", {"Select all shapes"}),
+      Greyed("vector layer", {"Unselect all shapes"}),
+      Does(
+          "vector layer", {"Zoom to Overview of Layer"}, [] { return Resolution() < gScene.zoomed / 2; },
+          [] {
+            ViewerWindow()->GetView()->GetZoomer()->ZoomByFactor(4.0);
+            gScene.zoomed = Resolution();
+          }),
+      Does("vector layer", {"Color", "Red"}, Coloured("Red")),
+      Does("vector layer", {"Color", "Blue"}, Coloured("Blue")),
+      Does("vector layer", {"Color", "Green"}, Coloured("Green")),
+      Does("vector layer", {"Color", "Pink"}, Coloured("Pink")),
+      Does("vector layer", {"Color", "Yellow"}, Coloured("Yellow")),
+      Does("vector layer", {"Color", "Cyan"}, Coloured("Cyan")),
+      // The layer-colour panel comes with its own commands.
+      Greyed("vector layer", {"Color", "More..."}),
+      // The scene shows no legend rows to switch.
+      Greyed("vector layer", {"Legend Items", "Visible"}),
+      Greyed("vector layer", {"Legend Items", "Non-Visible"}),
+      Opens("vector layer", {"Attribute Table..."}, "Attribute Manager*"),
       // The scene's layer has no style table of its own to edit.
       Greyed("vector layer", {"Representation Editor..."}),
       Does("other vector layer", {"Cut"}, Grew("vector layer", -1), Count("vector layer")),
@@ -487,7 +538,35 @@ std::vector<Step> Table() {
       Does("raster layer", {"Cut"}, Grew("raster layer", -1), Count("raster layer")),
       Does("area", {"Paste"}, Grew("raster layer", 1), Count("raster layer")),
       Renames("raster layer", {"Rename"}),
-      Opens("raster layer", {"Properties..."}, "Layer Properties: *"),
+      Opens("raster layer", {"Properties..."}, "RGB Layer Properties"),
+      Does(
+          "raster layer", {"Zoom to Overview of Layer"},
+          [] { return Resolution() < gScene.zoomed / 2 && ShowsWholeArea(); },
+          [] {
+            ViewerWindow()->GetView()->GetZoomer()->ZoomByFactor(4.0);
+            gScene.zoomed = Resolution();
+          }),
+      Does(
+          "raster layer", {"Zoom Layer 1:1"}, [] { return std::fabs(Resolution() - gScene.zoomed) > 1e-9; },
+          [] { gScene.zoomed = Resolution(); }),
+      Does("raster layer", {"Enhance", "Linear"}, Enhanced(2)),
+      Does("raster layer", {"Enhance", "Root"}, Enhanced(4)),
+      Does("raster layer", {"Enhance", "Adaptive"}, Enhanced(11)),
+      Does("raster layer", {"Enhance", "Equalization"}, Enhanced(3)),
+      Does("raster layer", {"Enhance", "Infrequency"}, Enhanced(5)),
+      Does("raster layer", {"Enhance", "No Enhancement"}, Enhanced(1)),
+      // The tool panels come with the raster tools.
+      Greyed("raster layer", {"Enhance", "Histograms (LUT)..."}),
+      Greyed("raster layer", {"Filter..."}),
+      Greyed("raster layer", {"Numeric Values..."}),
+      Greyed("raster layer", {"Histograms..."}),
+      Greyed("raster layer", {"Spectral Plot..."}),
+      Greyed("raster layer", {"Scatter Plot..."}),
+      Greyed("raster layer", {"Profile..."}),
+      // The X server of the cases has no OpenGL: the viewer says so.
+      Opens("raster layer", {"Cube Viewer..."}, "OpenGL component and libraries not found"),
+      Opens("raster layer", {"Image Classification", "Supervised Classification..."}, "Session Configuration"),
+      Opens("raster layer", {"Image Classification", "Unsupervised Classification..."}, "Session Configuration"),
       // The style table's row.
       Opens("style table", {"Representation Editor..."}, "Representation Editor - *"),
       Does("style table", {"Set As Map's Default"},

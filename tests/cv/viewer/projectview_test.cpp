@@ -758,12 +758,13 @@ TEST_F(ShownTreeTest, DraggingAreaAndMapRowsChangesTheAreasDrawOrderAndTheMapsOr
   EXPECT_EQ(maps->GetItem(0)->IsValidParent(maps->GetItem(1)->GetItem(0)), 0);
 }
 
-// The vector layer's row of the later layer items: the layer rows' own
-// drag and drop, under the class name the style tables take.
+// A vector layer's row: the layer rows' own drag and drop, under the
+// class name and kind the style tables take.
 class VectorLayerRow : public TYRNMapLayerTI {
  public:
   using TYRNMapLayerTI::TYRNMapLayerTI;
   const char* GetClassName() const override { return "TYRNMapVectorLayerTI"; }
+  int GetKind() const override { return 11; }
 };
 
 TEST_F(ShownTreeTest, ALayerRowDraggedOntoAStyleTableLinksTheLayerAndStaysUnderItsArea) {

@@ -1,0 +1,445 @@
+// The map-layer items of the RGB, pseudo-colour, thematic, bitmap and vector families: kind icons, pop-up menus,
+// properties panels and the style tables that may be dropped on them.
+#include "cv/viewer/maplayerkinditems.h"
+
+#include <cstdio>
+
+#include "base/gdb/vector/joins.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/low/fptable.h"
+#include "base/low/nls.h"
+#include "base/omxrst/rsttable.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/mappctlayer.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/mapthematiclayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/scriptvalues.h"
+#include "cv/mapmodel/tyrnaction.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/rasterlayerpanels.h"
+#include "cv/panels/vlayerpanel.h"
+#include "cv/styles/stylepanels.h"
+#include "cv/viewer/rastercommands.h"
+#include "cv/viewer/treepopups.h"
+#include "wux/menu.h"
+#include "wux/yxt/yxttree.h"
+
+namespace {
+
+const TYRNMapLayerSelectionHandlers kNoSelection{};
+const TYRNMapLayerSelectionHandlers* gSelection = &kNoSelection;
+
+enum FamilyCommand {
+  kSelectAll = 100,
+  kUnselectAll,
+  kClassificationEditor,
+  kMoreColour,
+  kFirstColour,
+};
+
+// The colour submenu's entries: element name, label, colour name.
+struct ColourEntry {
+  const char* element;
+  const char* label;
+  const char* colour;
+};
+const ColourEntry kColours[] = {
+    {"PopupColor2", "@@Red", "Red"},   {"PopupColor3", "@@Blue", "Blue"},     {"PopupColor5", "@@Green", "Green"},
+    {"PopupColor6", "@@Pink", "Pink"}, {"PopupColor7", "@@Yellow", "Yellow"}, {"PopupColor8", "@@Cyan", "Cyan"},
+};
+const int kColourCount = static_cast<int>(sizeof kColours / sizeof kColours[0]);
+
+int IsRaster(const RSTAbstract* rst) { return rst->IsRasterRST(); }
+int IsVector(const RSTAbstract* rst) { return rst->IsVectorRST(); }
+
+const char* VisibleOr(const TYRNMapLayer* layer, const char* shown, const char* hidden) {
+  return layer && layer->IsDisplayable() ? shown : hidden;
+}
+
+}  // namespace
+
+const TYRNMapLayerSelectionHandlers* TYRNSetMapLayerSelectionHandlers(const TYRNMapLayerSelectionHandlers* handlers) {
+  const TYRNMapLayerSelectionHandlers* former = gSelection == &kNoSelection ? nullptr : gSelection;
+  gSelection = handlers ? handlers : &kNoSelection;
+  return former;
+}
+
+// ------------------------------------------------------------ shared
+
+TYRNMapLayerKindTI::TYRNMapLayerKindTI(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent,
+                                       const char* icon)
+    : TYRNMapLayerTI(view, layer, parent, icon) {
+  mcRegisterTYRNClass("TYRNMapLayerKindTI", "TYRNMapLayerTI", nullptr);
+}
+
+void TYRNMapLayerKindTI::RefreshAppearance() {
+  if (const char* icon = GetLayer() ? KindIcon() : nullptr) SetIconPrefix(icon);
+  TYRNMapLayerTI::RefreshAppearance();
+}
+
+int TYRNMapLayerKindTI::InMetaLayer() const { return GetLayer() && GetLayer()->GetMetaLayer() != nullptr; }
+
+void TYRNMapLayerKindTI::ActionWhenDoubleClicked() {
+  if (!GetLayer() || !GetTree()) return;
+  if (InMetaLayer() && !dynamic_cast<TYRNMapThematicLayerTI*>(this)) return;
+  OpenProperties();
+}
+
+WUXElement* TYRNMapLayerKindTI::AddLayerAction(WUXParent* menu, const char* name, int whenVisible, TYRNObject* target) {
+  WUXElement* entry = AddActionItem(menu, name, target);
+  if (entry && whenVisible) entry->SetSensitive(entry->IsSensitive() && GetLayer()->IsDisplayable());
+  // A tool whose panel is not in the program is greyed, not a dead entry.
+  if (entry && !TYRNRasterToolAvailable(name)) entry->SetSensitive(0);
+  return entry;
+}
+
+void TYRNMapLayerKindTI::AddSelectionItems(WUXParent* menu) {
+  const int selectable = GetLayer()->IsSelectable();
+  AddCommand(menu, "PopupSelectAll", "@SelectAllShapes:Select all shapes", kSelectAll)
+      ->SetSensitive(selectable && gSelection->selectAll != nullptr);
+  AddCommand(menu, "PopupUnselectAll", "@UnselectAll:Unselect all shapes", kUnselectAll)
+      ->SetSensitive(selectable && gSelection->unselectAll != nullptr);
+}
+
+void TYRNMapLayerKindTI::AddZoomItems(WUXParent* menu) {
+  AddLayerAction(menu, "ZoomOverviewLayer", 1, nullptr);
+  AddLayerAction(menu, "ZoomLayerOneToOne", 1, nullptr);
+}
+
+void TYRNMapLayerKindTI::AddColourMenu(WUXParent* menu) {
+  WUXPopupItem* colours = AddPopupEntry(menu, "PopupColor1", "@@Color");
+  const int colourable = FindAction("ChangeLayerColorByName") != nullptr;
+  for (int i = 0; i < kColourCount; ++i)
+    AddCommand(colours, kColours[i].element, kColours[i].label, kFirstColour + i)->SetSensitive(colourable);
+  AddCommand(colours, "PopupColor9", "@More_SuspensionPoints:More...", kMoreColour)
+      ->SetSensitive(TYRNLayerColourPanelAvailable());
+}
+
+void TYRNMapLayerKindTI::AddRepresentationEditor(WUXParent* menu, int classificationOnly) {
+  if (!classificationOnly) {
+    AddCommand(menu, "Popup1", "@RepEditMenuItem:Representation Editor...", kRepresentationEditor)
+        ->SetSensitive(RepresentationEditorAvailable());
+    return;
+  }
+  // The image families edit a classification's table only.
+  RSTAbstract* rst = GetLayer()->GetRST(0);
+  AddCommand(menu, "Popup1", "@RepEditMenuItem:Representation Editor...", kClassificationEditor)
+      ->SetSensitive(RepresentationEditorAvailable() && rst && rst->IsClassificationRST());
+}
+
+void TYRNMapLayerKindTI::AddPropertiesItem(WUXParent* menu) {
+  AddCommand(menu, "PropertiesPI", "@@Properties...", kProperties);
+}
+
+void TYRNMapLayerKindTI::AddImageSpreadsheet(WUXParent* menu, const char* sourcePort) {
+  WUXElement* entry = AddActionItem(menu, "SpreadSheet", GetLayer());
+  TYRNMapLayerPort* port = GetLayer()->FindPort(sourcePort);
+  if (!entry || !port) return;
+  TYRNProject* project = GetLayer()->GetProject();
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  FILE* fp = files && port->GetFileId() >= 0 ? files->GetFileHandle(port->GetFileId()) : nullptr;
+  // Attributes of an image channel live in its joins, or in a native file.
+  if (!fp || (GDBGetNumberJoins(fp, 2, port->GetLayerIndex()) <= 0 && fp2type(fp) != 3)) entry->SetSensitive(0);
+}
+
+int TYRNMapLayerKindTI::IsMapStyleTable(YXTTreeItem* dragged, int (*accepts)(const RSTAbstract* rst)) const {
+  auto* row = dynamic_cast<RstItem*>(dragged);
+  auto* rst = row && row->GetKind() == 5 ? dynamic_cast<RST*>(row->GetRST()) : nullptr;
+  TYRNMap* map = GetLayer() ? GetLayer()->GetMap() : nullptr;
+  return rst && map && map->FindRSTByFileIndex(rst->GetFileId()) && accepts(rst);
+}
+
+void TYRNMapLayerKindTI::RunCommand(int command) {
+  TYRNMapLayer* layer = GetLayer();
+  if (!layer) return;
+  if (command >= kFirstColour && command < kFirstColour + kColourCount) {
+    // The viewer's command colours each family its own way (a thematic
+    // layer through its table).
+    VORNNode* argument = NewStringValue(kColours[command - kFirstColour].colour);
+    if (TYRNAction* colour = FindAction("ChangeLayerColorByName")) FreeValueNode(colour->Invoke(layer, 1, &argument));
+    FreeValueNode(argument);
+    return;
+  }
+  switch (command) {
+    case kSelectAll:
+      if (gSelection->selectAll) gSelection->selectAll(layer);
+      break;
+    case kUnselectAll:
+      if (gSelection->unselectAll) gSelection->unselectAll(layer);
+      break;
+    case kMoreColour:
+      TYRNOpenMoreLayerColour(layer, GetTree());
+      break;
+    case kClassificationEditor:
+      if (RSTAbstract* rst = layer->GetRST(0))
+        if (rst->IsClassificationRST()) OpenLayerRepresentationEditor(GetViewWindow(), layer);
+      break;
+    default:
+      TYRNMapLayerTI::RunCommand(command);
+      break;
+  }
+}
+
+// ------------------------------------------------------------ thematic
+
+TYRNMapThematicLayerTI::TYRNMapThematicLayerTI(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent)
+    : TYRNMapLayerKindTI(view, layer, parent, "tl_pc.bmp") {
+  mcRegisterTYRNClass("TYRNMapThematicLayerTI", "TYRNMapLayerTI", nullptr);
+  RefreshAppearance();
+}
+
+const char* TYRNMapThematicLayerTI::KindIcon() const {
+  auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(GetLayer());
+  if (thematic && thematic->IsBitmapSource()) return VisibleOr(GetLayer(), "tl_bitmap.bmp", "tl_bitmap_off.bmp");
+  return VisibleOr(GetLayer(), "tl_pc.bmp", "tl_pc_off.bmp");
+}
+
+void TYRNMapThematicLayerTI::BuildPopupMenu() {
+  TYRNMapLayer* layer = GetLayer();
+  if (!layer || !GetTree() || !NewTreePopup(this, popupMenu, GetTree(), "ThematicPopupMenu")) return;
+  auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(layer);
+  const int bitmapSource = thematic && thematic->IsBitmapSource();
+  TYRNMapLayerTI::BuildPopupMenu(popupMenu, 1);
+  AddSeparator(popupMenu);
+  if (WUXElement* toggle = AddActionItem(popupMenu, "LayerToggleSelectable", layer))
+    toggle->SetSensitive(toggle->IsSensitive() && layer->IsSelectable());
+  AddSelectionItems(popupMenu);
+  AddZoomItems(popupMenu);
+  AddSeparator(popupMenu);
+  if (bitmapSource) AddColourMenu(popupMenu);
+  AddRepresentationEditor(popupMenu, 0);
+  BuildLegendMenu(popupMenu);
+  if (!bitmapSource) {
+    AddLayerAction(popupMenu, "FilterPanel", 1, layer);
+    if (FindAction("SpreadSheet")) {
+      AddSeparator(popupMenu);
+      AddActionItem(popupMenu, "SpreadSheet", layer);
+    }
+    AddLayerAction(popupMenu, "NumericValues", 1, layer);
+    AddLayerAction(popupMenu, "Histograms", 0, layer);
+    AddLayerAction(popupMenu, "Profile", 1, layer);
+  }
+  AddSeparator(popupMenu);
+  AddPropertiesItem(popupMenu);
+}
+
+int TYRNMapThematicLayerTI::IsValidLink(YXTTreeItem* dragged) { return IsMapStyleTable(dragged, IsRaster); }
+
+void TYRNMapThematicLayerTI::OpenProperties() {
+  OpenThematicLayerPropertiesPanel(GetLayer(), GetTree(), NLSLookup("@ThematicPropTitle:Thematic Layer Properties"),
+                                   nullptr);
+}
+
+// ------------------------------------------------------------ bitmap
+
+TYRNMapBitmapLayerTI::TYRNMapBitmapLayerTI(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent)
+    : TYRNMapLayerKindTI(view, layer, parent, "tl_bitmap.bmp") {
+  mcRegisterTYRNClass("TYRNMapBitmapLayerTI", "TYRNMapLayerTI", nullptr);
+  RefreshAppearance();
+}
+
+const char* TYRNMapBitmapLayerTI::KindIcon() const {
+  return VisibleOr(GetLayer(), "tl_bitmap.bmp", "tl_bitmap_off.bmp");
+}
+
+void TYRNMapBitmapLayerTI::BuildPopupMenu() {
+  if (!GetLayer() || !GetTree() || InMetaLayer()) return;
+  if (!NewTreePopup(this, popupMenu, GetTree(), "RGBPopupMenu")) return;
+  TYRNMapLayerTI::BuildPopupMenu(popupMenu, 1);
+  AddSeparator(popupMenu);
+  AddZoomItems(popupMenu);
+  AddSeparator(popupMenu);
+  AddColourMenu(popupMenu);
+  AddRepresentationEditor(popupMenu, 1);
+  AddSeparator(popupMenu);
+  AddPropertiesItem(popupMenu);
+}
+
+void TYRNMapBitmapLayerTI::OpenProperties() {
+  OpenBitmapLayerPropertiesPanel(GetLayer(), GetTree(), NLSLookup("@BitmapPropTitle:Bitmap Layer Properties"), nullptr);
+}
+
+// ------------------------------------------------------------ pseudo-colour
+
+TYRNMapPCTLayerTI::TYRNMapPCTLayerTI(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent)
+    : TYRNMapLayerKindTI(view, layer, parent, "tl_pc.bmp") {
+  mcRegisterTYRNClass("TYRNMapPCTLayerTI", "TYRNMapLayerTI", nullptr);
+  RefreshAppearance();
+}
+
+const char* TYRNMapPCTLayerTI::KindIcon() const { return VisibleOr(GetLayer(), "tl_pc.bmp", "tl_pc_off.bmp"); }
+
+void TYRNMapPCTLayerTI::BuildPopupMenu() {
+  TYRNMapLayer* layer = GetLayer();
+  if (!layer || !GetTree() || InMetaLayer()) return;
+  if (!NewTreePopup(this, popupMenu, GetTree(), "PCTPopupMenu")) return;
+  TYRNMapLayerTI::BuildPopupMenu(popupMenu, 1);
+  AddSeparator(popupMenu);
+  if (WUXElement* toggle = AddActionItem(popupMenu, "LayerToggleSelectable", layer))
+    toggle->SetSensitive(toggle->IsSensitive() && layer->GetGDBLayer() != nullptr);
+  AddSelectionItems(popupMenu);
+  AddZoomItems(popupMenu);
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "EditPCT", layer);
+  AddRepresentationEditor(popupMenu, 1);
+  BuildLegendMenu(popupMenu);
+  AddLayerAction(popupMenu, "FilterPanel", 1, layer);
+  AddSeparator(popupMenu);
+  AddImageSpreadsheet(popupMenu, "PCTImage");
+  AddLayerAction(popupMenu, "NumericValues", 1, layer);
+  AddLayerAction(popupMenu, "Histograms", 0, layer);
+  AddLayerAction(popupMenu, "CubeViewer", 0, layer);
+  AddLayerAction(popupMenu, "Profile", 1, layer);
+  AddSeparator(popupMenu);
+  AddPropertiesItem(popupMenu);
+}
+
+int TYRNMapPCTLayerTI::IsValidLink(YXTTreeItem* dragged) { return IsMapStyleTable(dragged, IsRaster); }
+
+void TYRNMapPCTLayerTI::OpenProperties() {
+  OpenPCTLayerPropertiesPanel(GetLayer(), GetTree(), NLSLookup("@PCTPropTitle:PCT Layer Properties"), nullptr);
+}
+
+// ------------------------------------------------------------ RGB and grey
+
+TYRNMapRGBLayerTI::TYRNMapRGBLayerTI(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent)
+    : TYRNMapLayerKindTI(view, layer, parent, "tl_rgb.bmp") {
+  mcRegisterTYRNClass("TYRNMapRGBLayerTI", "TYRNMapLayerTI", nullptr);
+  RefreshAppearance();
+}
+
+int TYRNMapRGBLayerTI::IsGrey() const {
+  auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(GetLayer());
+  return rgb && rgb->IsGreyLayer();
+}
+
+const char* TYRNMapRGBLayerTI::KindIcon() const {
+  return IsGrey() ? VisibleOr(GetLayer(), "tl_bw.bmp", "tl_bw_off.bmp")
+                  : VisibleOr(GetLayer(), "tl_rgb.bmp", "tl_rgb_off.bmp");
+}
+
+void TYRNMapRGBLayerTI::BuildPopupMenu() {
+  TYRNMapLayer* layer = GetLayer();
+  if (!layer || !GetTree() || InMetaLayer()) return;
+  if (!NewTreePopup(this, popupMenu, GetTree(), "RGBPopupMenu")) return;
+  const int grey = IsGrey();
+  const int visible = layer->IsDisplayable();
+  TYRNMapLayerTI::BuildPopupMenu(popupMenu, 1);
+  AddSeparator(popupMenu);
+  if (grey) {
+    if (WUXElement* toggle = AddActionItem(popupMenu, "LayerToggleSelectable", layer))
+      toggle->SetSensitive(toggle->IsSensitive() && layer->GetGDBLayer() != nullptr);
+    AddSelectionItems(popupMenu);
+  }
+  AddZoomItems(popupMenu);
+  AddSeparator(popupMenu);
+  WUXPopupItem* enhance = AddPopupEntry(popupMenu, "EnhanceMI", "@@Enhance");
+  enhance->SetSensitive(visible);
+  for (const char* name : {"NoEnhancement", "LinearEnhancement", "RootEnhancement", "AdaptiveEnhancement",
+                           "EqualizationEnhancement", "InfrequencyEnhancement", "HistogramsLUT"})
+    AddLayerAction(enhance, name, 0, layer);
+  if (grey) AddRepresentationEditor(popupMenu, 1);
+  AddLayerAction(popupMenu, "FilterPanel", 1, layer);
+  AddSeparator(popupMenu);
+  if (grey) AddImageSpreadsheet(popupMenu, "RedImage");
+  AddLayerAction(popupMenu, "NumericValues", 1, layer);
+  for (const char* name : {"Histograms", "Spectralplot", "Scatterplot", "CubeViewer", "Profile"})
+    AddLayerAction(popupMenu, name, 0, layer);
+  AddSeparator(popupMenu);
+  WUXPopupItem* classify = AddPopupEntry(popupMenu, "ClassMI", "@ImageClassification:Image Classification");
+  classify->SetSensitive(visible);
+  for (const char* name : {"SuperClass", "UnsuperClass"}) AddLayerAction(classify, name, 0, layer);
+  AddSeparator(popupMenu);
+  AddPropertiesItem(popupMenu);
+}
+
+int TYRNMapRGBLayerTI::IsValidLink(YXTTreeItem* dragged) { return IsGrey() && IsMapStyleTable(dragged, IsRaster); }
+
+void TYRNMapRGBLayerTI::OpenProperties() {
+  const int grey = IsGrey();
+  OpenRGBLayerPropertiesPanel(
+      GetLayer(), GetTree(),
+      NLSLookup(grey ? "@RGBPropGreyscaleLayerProp:Grayscale Layer Properties"
+                     : "@RGBPropRGBLayerProp:RGB Layer Properties"),
+      nullptr, grey ? "Vezide_Rozezi|GreyscaleLayer_Properties_Panel" : "Vezide_Rozezi|RGBLayer_Properties_Panel");
+}
+
+// ------------------------------------------------------------ vector
+
+TYRNMapVectorLayerTI::TYRNMapVectorLayerTI(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent)
+    : TYRNMapLayerKindTI(view, layer, parent, "tl_vector.bmp") {
+  mcRegisterTYRNClass("TYRNMapVectorLayerTI", "TYRNMapLayerTI", nullptr);
+  RefreshAppearance();
+}
+
+const char* TYRNMapVectorLayerTI::KindIcon() const {
+  struct Icons {
+    const char* plain;
+    const char* styled;
+    const char* hidden;
+  };
+  static const Icons kByType[] = {
+      {"tl_vector.bmp", "tl_vectorrst.bmp", "tl_vector_off.bmp"},
+      {"tl_vecline_topo.bmp", "tl_vecline_topo_rst.bmp", "tl_vecline_off.bmp"},
+      {"tl_vecpoly_topo.bmp", "tl_vecpoly_topo_rst.bmp", "tl_vecpoly_off.bmp"},
+      {"tl_vecpnt_topo.bmp", "tl_vecpnt_topo_rst.bmp", "tl_vecpnt_off.bmp"},
+      {"tl_vecwholep_topo.bmp", "tl_vecwholep_topo_rst.bmp", "tl_vecwholep_off.bmp"},
+      {"tl_vecpnt_topo.bmp", "tl_vecpnt_topo_rst.bmp", "tl_vecpnt_off.bmp"},
+      {"tl_vecline_topo.bmp", "tl_vecline_topo_rst.bmp", "tl_vecline_off.bmp"},
+      {"tl_vector.bmp", "tl_vectorrst.bmp", "tl_vector_off.bmp"},
+  };
+  TYRNMapLayer* layer = GetLayer();
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  // Without its data the row keeps the icon it has.
+  if (!gdb) return nullptr;
+  const unsigned type = GDBGetLayerType(gdb, 0);
+  if (type > 7) return nullptr;
+  if (!layer->IsDisplayable()) return kByType[type].hidden;
+  return layer->GetRST(0) ? kByType[type].styled : kByType[type].plain;
+}
+
+void TYRNMapVectorLayerTI::BuildPopupMenu() {
+  TYRNMapLayer* layer = GetLayer();
+  if (!layer || !GetTree() || InMetaLayer()) return;
+  if (!NewTreePopup(this, popupMenu, GetTree(), "VectorPopupMenu")) return;
+  TYRNMapLayerTI::BuildPopupMenu(popupMenu, 1);
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "LayerToggleSelectable", layer);
+  AddSelectionItems(popupMenu);
+  if (WUXElement* zoom = AddActionItem(popupMenu, "ZoomOverviewLayer", nullptr))
+    zoom->SetSensitive(zoom->IsSensitive() && layer->IsDisplayable());
+  AddSeparator(popupMenu);
+  AddColourMenu(popupMenu);
+  AddRepresentationEditor(popupMenu, 0);
+  BuildLegendMenu(popupMenu);
+  AddSeparator(popupMenu);
+  AddActionItem(popupMenu, "SpreadSheet", nullptr);
+  AddSeparator(popupMenu);
+  AddPropertiesItem(popupMenu);
+}
+
+int TYRNMapVectorLayerTI::IsValidLink(YXTTreeItem* dragged) { return IsMapStyleTable(dragged, IsVector); }
+
+void TYRNMapVectorLayerTI::OpenProperties() {
+  if (auto* vector = dynamic_cast<TYRNMapVectorLayer*>(GetLayer()))
+    ShowVectorLayerPropertiesPanel(vector, GetTree(), NLSLookup("@VectorProp:Vector Layer Properties"), nullptr);
+}
+
+// ------------------------------------------------------------ the maker
+
+TYRNMapLayerTI* TYRNMakeMapLayerItem(TYRNProjectView* view, TYRNMapLayer* layer, YXTTreeItem* parent) {
+  if (dynamic_cast<TYRNMapVectorLayer*>(layer)) return new TYRNMapVectorLayerTI(view, layer, parent);
+  if (dynamic_cast<TYRNMapRGBLayer*>(layer)) return new TYRNMapRGBLayerTI(view, layer, parent);
+  if (dynamic_cast<TYRNMapPCTLayer*>(layer)) return new TYRNMapPCTLayerTI(view, layer, parent);
+  if (dynamic_cast<TYRNMapBitmapLayer*>(layer)) return new TYRNMapBitmapLayerTI(view, layer, parent);
+  if (dynamic_cast<TYRNMapThematicLayer*>(layer)) return new TYRNMapThematicLayerTI(view, layer, parent);
+  return nullptr;
+}

@@ -1,0 +1,173 @@
+// The raster layer's and the area's properties panels reached as a person
+// reaches them in the started program on the X server: a right click on
+// the layer's row in the maps tree and "Properties..." opens the grey
+// layer's panel, another resampling method chosen in it with the mouse and
+// the keys reaches the layer and its drawing on Apply; the area's row
+// opens the area's panel the same way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/low/nls.h"
+#include "base/render/renderers/renderer.h"
+#include "base/render/renderers/tyrnwarper.h"
+#include "base/render/renderers/viewlayer.h"
+#include "base/xom/dispatcher.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/rasterlayerpanels.h"
+#include "cv/shell/splash.h"
+#include "cv/viewer/maplayerkinditems.h"
+#include "cv/viewer/projectview.h"
+#include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wuxview.h"
+#include "programstart.h"
+#include "testsupport.h"
+#include "wux/list.h"
+#include "wux/pixmap.h"
+#include "wux/win/winmain.h"
+#include "wux/window.h"
+#include "wux/yxt/yxttree.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include "panels/onscreen.h"
+#include "screenmenus.h"
+#include "screenperson.h"
+
+namespace rasterpanelsend_test {
+namespace {
+
+using screenperson::OnProgram;
+using screenperson::OnProgramOr;
+using screenperson::Person;
+using screenperson::Shown;
+
+GenericItem* RowFor(YXTTreeItem* item, const TYRNObject* object) {
+  auto* row = dynamic_cast<GenericItem*>(item);
+  if (row && row->GetObject() == object) return row;
+  for (int i = 0; item && i < item->GetCount(); ++i)
+    if (GenericItem* found = RowFor(item->GetItem(i), object)) return found;
+  return nullptr;
+}
+
+GenericItem* MapsTreeRow(const TYRNObject* object) {
+  TYRNProjectView* view = TYRNGetProjectView(ViewerWindow());
+  YXTTree* tree = view ? view->GetTree(0) : nullptr;
+  return tree ? RowFor(tree->GetRoot(), object) : nullptr;
+}
+
+// A right click on the row's text, then the entry of its menu.
+bool ChooseFromRowMenu(const Person& person, const TYRNObject* object, const std::vector<std::string>& path) {
+  NWPoint at{};
+  const bool placed = OnProgramOr(
+      [&] {
+        GenericItem* row = MapsTreeRow(object);
+        YXTTree* tree = row ? row->GetTree() : nullptr;
+        if (!tree) return false;
+        if (!row->IsDrawn()) tree->VScrollUntilDrawn(row);
+        if (!row->IsDrawn()) return false;
+        const XOMRect& text = row->GetTextRect();
+        at = {(text.x >= 0 ? text.x : row->GetXPos()) + 8, row->GetYPos() + row->GetYSize() / 2};
+        return NWClientToScreen(static_cast<NWHWND>(tree->GetPixmap()->GetNTVElement()), &at) != 0;
+      },
+      false);
+  if (!placed) return false;
+  person.Click(at.x, at.y, 3);
+  if (!screenmenus::WaitForMenuDepth(1)) return false;
+  return screenmenus::Choose(
+      person,
+      [&]() -> const WUXParent* {
+        GenericItem* row = MapsTreeRow(object);
+        return row ? row->GetPopupMenu() : nullptr;
+      },
+      path);
+}
+
+WUXElement* Find(WUXParent* parent, const char* name) {
+  for (int i = 0; parent && i < parent->GetNumChildren(); ++i) {
+    WUXElement* child = parent->GetChildren()[i];
+    if (child && child->GetName() && std::string(child->GetName()) == name) return child;
+    if (WUXElement* below = Find(dynamic_cast<WUXParent*>(child), name)) return below;
+  }
+  return nullptr;
+}
+
+// The resampling method of the warpers the viewer draws the image with;
+// 0 while it draws none.
+int DrawnResampling() {
+  TYRNWUXView* view = ViewerWindow() ? ViewerWindow()->GetView() : nullptr;
+  TYRNViewLayer* layers = view ? view->GetViewLayerRef() : nullptr;
+  int method = 0;
+  for (TYRNRenderer* r = layers ? layers->GetHeadRenderer() : nullptr; r; r = r->GetRenderLink())
+    for (int i = 0; i < r->GetChildCount(); ++i)
+      if (auto* warper = dynamic_cast<TYRNRasterWarper*>(r->GetChild(i))) method = warper->GetResampleMethod();
+  return method;
+}
+
+TEST(RasterPanelsOnX, AGreyLayersPanelFromItsRowTakesAnotherResamplingAndTheAreasRowOpensItsPanel) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
+    TYRNMapRGBLayer* layer = programstart::StartOnNewImage(dir, 8, 8, 1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(layer->IsGreyLayer());
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    layer->SetResampleMethod(1);
+    TYRNMapArea* area = layer->GetArea();
+    ASSERT_NE(dynamic_cast<TYRNMapRGBLayerTI*>(MapsTreeRow(layer)), nullptr) << "the row is not a grey layer's";
+
+    screenperson::WithPerson([&](const Person& p) {
+      const std::vector<Shown> start = p.Windows();
+      ASSERT_TRUE(ChooseFromRowMenu(p, layer, {"Properties..."})) << "no Properties entry on the layer's row";
+      const Shown shown = p.WaitForWindow("Grayscale Layer Properties");
+      ASSERT_NE(shown.xid, 0u) << "the panel did not show";
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      auto* panel = OnProgram([&] {
+        return dynamic_cast<TYRNMapRGBLayerPropertiesPanel*>(layer->GetNamedChild("MapRGBLayerPropertiesPanel"));
+      });
+      ASSERT_NE(panel, nullptr);
+      NWPoint menu{}, apply{};
+      ASSERT_TRUE(OnProgram([&] {
+        return onscreen::Middle(panel->GetResampleMenu(), &menu) &&
+               onscreen::Middle(Find(panel->GetWindow(), "PropApplyB"), &apply);
+      }));
+      EXPECT_EQ(OnProgram([&] { return std::string(panel->GetResampleMenu()->GetText()); }),
+                std::string("Nearest Neighbor"));
+      // The menu opens under the click; the arrow takes the next method.
+      const auto chosen = [&] {
+        return OnProgramOr([&] { return panel->GetResampleMenu()->GetSelection() == 1; }, false);
+      };
+      for (int attempt = 0; attempt < 3 && !chosen(); ++attempt) {
+        p.Click(menu.x, menu.y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        p.Key(XK_Down);
+        p.Key(XK_Return);
+        Person::WaitUntil(chosen, std::chrono::seconds(2));
+      }
+      ASSERT_TRUE(chosen()) << "the menu did not take the choice";
+      EXPECT_EQ(OnProgram([&] { return layer->GetResampleMethod(); }), 1) << "changed before Apply";
+      p.Click(apply.x, apply.y);
+      EXPECT_TRUE(Person::WaitUntil([&] { return OnProgramOr([&] { return layer->GetResampleMethod(); }, 0) == 2; },
+                                    std::chrono::seconds(10)));
+      EXPECT_TRUE(Person::WaitUntil([&] { return OnProgramOr([&] { return DrawnResampling(); }, 0) == 2; },
+                                    std::chrono::seconds(10)))
+          << "the view still draws with method " << OnProgramOr([&] { return DrawnResampling(); }, 0);
+      screenmenus::TakeDown(p, start);
+
+      ASSERT_TRUE(ChooseFromRowMenu(p, area, {"Properties..."})) << "no Properties entry on the area's row";
+      EXPECT_NE(p.WaitForWindow("Area Properties").xid, 0u) << "the area's panel did not show";
+      EXPECT_TRUE(OnProgram([&] { return area->GetNamedChild("AreaPropertiesPanel") != nullptr; }));
+      screenmenus::TakeDown(p, start);
+    });
+  });
+}
+
+}  // namespace
+}  // namespace rasterpanelsend_test
