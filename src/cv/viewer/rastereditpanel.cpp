@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/low/debug.h"
+#include "base/low/heap.h"
 #include "base/low/nls.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
@@ -160,7 +161,23 @@ void RasterEditPanel::Store() {
   settings->SetLineWidth(lineWidth);
 }
 
+// What is typed in the field and not yet committed counts as committed:
+// OK may come before the field tells of its last keys.
+static void CommitTyped(WUXTextField* field) {
+  HeapText typed(field ? field->GetNTVText() : nullptr);
+  if (!typed || (field->GetText() && std::strcmp(typed.get(), field->GetText()) == 0)) return;
+  field->SetText(typed.get(), 1);
+}
+
 void RasterEditPanel::Ok() {
+  if (pixelField && pixelField->IsSensitive()) {
+    CommitTyped(pixelField);
+    TakePixelValue();
+  }
+  if (widthField) {
+    CommitTyped(widthField);
+    WholePixelWidth(widthField, &lineWidth);
+  }
   double minimum = 0, maximum = 0;
   TYRNRasterEditing* settings = GetRasterEditing();
   if (!settings || !pixelField) {
@@ -211,16 +228,19 @@ void RasterEditPanel::PopdownCB(XOMEvent* event) {
   self->DestroyNow();
 }
 
-void RasterEditPanel::PixelValueCB(XOMEvent* event) {
-  auto* self = static_cast<RasterEditPanel*>(event->GetTarget());
-  const char* text = self->pixelField->GetText();
+void RasterEditPanel::TakePixelValue() {
+  const char* text = pixelField ? pixelField->GetText() : nullptr;
   if (!text) return;
-  self->pixelValue = std::atof(text);
+  pixelValue = std::atof(text);
   // Integer layers take whole values; the field shows what is kept.
-  if (!IsActiveLayerReal() && self->pixelValue != std::floor(self->pixelValue)) {
-    self->pixelValue = std::floor(self->pixelValue);
-    ShowNumber(self->pixelField, self->pixelValue, 0);
+  if (!IsActiveLayerReal() && pixelValue != std::floor(pixelValue)) {
+    pixelValue = std::floor(pixelValue);
+    ShowNumber(pixelField, pixelValue, 0);
   }
+}
+
+void RasterEditPanel::PixelValueCB(XOMEvent* event) {
+  static_cast<RasterEditPanel*>(event->GetTarget())->TakePixelValue();
 }
 
 void RasterEditPanel::LineWidthCB(XOMEvent* event) {

@@ -49,6 +49,8 @@ class ZYQ_API RasterEditPanel : public WUXWindow {
  private:
   explicit RasterEditPanel(WUXParent* parent);
   void Build();
+  // The pixel value the field shows, a fraction dropped on integer layers.
+  void TakePixelValue();
   static void PopupCB(XOMEvent* event);
   static void PopdownCB(XOMEvent* event);
   static void PixelValueCB(XOMEvent* event);

@@ -87,6 +87,10 @@ WUXWindow* TYRNZoomView::CreateToolkitWindow(WUXParent* parent, int x, int y) {
   return TYRNViewWindow::CreateToolkitWindow(parentWindow ? parentWindow : parent, x, y);
 }
 
+void TYRNZoomView::UpdateTitle() {
+  if (WUXWindow* window = GetToolkitWindow()) window->SetText(GetTitle() ? GetTitle() : "", 0);
+}
+
 MessageBar* TYRNZoomView::BuildMessageBar() {
   static const MessageBarPaneLayout kPanes[] = {
       {"Messages", "A Full Message Bar Description Component...", 0, 0},

@@ -21,6 +21,8 @@ class ZYQ_API TYRNZoomView : public TYRNViewWindow {
   void InitButconBarState() override { BuildToolbars(); }
   int Activate() override { return UpdateState(); }
   void PopupContextMenu(int x, int y) override { ShowPopupMenu(x, y); }
+  // The window keeps the title it was built with, whatever map it shows.
+  void UpdateTitle() override;
 
   MessageBar* BuildMessageBar();
   void BuildToolbars();
