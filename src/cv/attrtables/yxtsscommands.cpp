@@ -605,17 +605,24 @@ void YXTSSWindow::UpdateGeometry() {
 
 // ------------------------------------------------------------ deleting
 
+int YXTSSWindow::Ask(const char* question, const char* buttons, const char* title) {
+  // Asked on the window's own screen, where the user is looking.
+  if (WUXDisplay* screen = GetDisplay())
+    return screen->PopupDialog(WUXDialogType(kQuestionDialog), title, question, buttons, 1);
+  const std::string all(buttons ? buttons : "");
+  const size_t bar = all.find('|');
+  return PopupQuestion(question, all.substr(0, bar).c_str(),
+                       bar == std::string::npos ? nullptr : all.substr(bar + 1).c_str(), nullptr);
+}
+
 void YXTSSWindow::DeleteRecords() {
   Debug("<RecordDeleteCB()>\n");
   YXTGDBTableSS* table = spreadsheet ? spreadsheet->GetTable() : nullptr;
   if (!table) return;
   if (!selectable) {
-    WUXDisplay* screen = GetDisplay();
-    const char* question = "Currently selected records are locked.  Delete anyway and turn lock off?";
-    const int answer =
-        screen ? screen->PopupDialog(WUXDialogType(kQuestionDialog), "Confirm Delete", question, "Yes|No", 1)
-               : PopupQuestion(question, "Yes", "No", nullptr);
-    if (answer != 1) return;
+    if (Ask("Currently selected records are locked.  Delete anyway and turn lock off?", "Yes|No", "Confirm Delete") !=
+        1)
+      return;
     SetSelectable(1);
   }
   table->DeleteRecords();
@@ -726,14 +733,14 @@ void YXTSSWindow::DeleteFields() {
                                     NLSLookup("@DeleteJoinFieldPart2:This layer involves a Table Join."),
                                     NLSLookup("@DeleteJoinFieldPart3:If you want to delete a field, first remove the "
                                               "join in the Table Join panel.")));
-    if (PopupQuestion(message.get(), "@@Close", "@OpenTableJoin:Table Join...", nullptr) == 2) {
+    if (Ask(message.get(), "@@Close|@OpenTableJoin:Table Join...") == 2) {
       RunCommand(kTableJoins, 0, nullptr);
       table->ClearColumnHighlights();
     }
     return;
   }
   const std::string question = FieldDeletionQuestion(required, readOnly, plain, selected);
-  if (PopupQuestion(question.c_str(), "@@Yes", "@@No", nullptr) != 1) return;
+  if (Ask(question.c_str(), "@@Yes|@@No") != 1) return;
   // Fields go by name, so the columns after a deleted one may move.
   std::vector<std::string> doomed;
   for (int column : columns)

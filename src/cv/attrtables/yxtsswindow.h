@@ -160,6 +160,8 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
   void Refresh();
   void OpenFindPanel(int replace);
   void UpdateGeometry();
+  // The button (from 1) the user answers the question with.
+  int Ask(const char* question, const char* buttons, const char* title = "@@Question");
   void ReadPreferences();
   void WritePreferences();
   void ComputeNewLayerFlag();
