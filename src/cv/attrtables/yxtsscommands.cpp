@@ -842,9 +842,8 @@ void YXTSSWindow::UpdateMenuSensitivity() {
   auto button = [this](const char* name, int on) {
     if (YXTButconDefn* b = FindButton(name)) b->SetSensitive(on ? 1 : 0);
   };
-  // The bars' save button leaves a layer without a file to the menu's
-  // Save As.
-  button("SaveSpreadsheetBBD", writable && !memoryFile && (layer->IsModified() || memoryFile));
+  // A layer without a file of its own is saved through the menu's Save As.
+  button("SaveSpreadsheetBBD", writable && !memoryFile);
   button("UndoInSpreadsheetBBD", canUndo);
   button("RedoInSpreadsheetBBD", canRedo);
   button("ClearAllRecordsBBD", anySelected);
