@@ -27,6 +27,8 @@
 #include "base/render/objects/tyrnundo.h"
 #include "cv/app/mapevents.h"
 #include "cv/attrtables/acdialog.h"
+#include "cv/attrtables/ssfrselect.h"
+#include "cv/attrtables/sspreferences.h"
 #include "cv/attrtables/tdselect.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtsswindow.h"
@@ -415,6 +417,8 @@ void YXTSSWindow::RunCommand(int command, int data, XOMEvObject* source) {
     }
     case kPreferences:
       Debug("<SpreadsheetPreferencesCB()>\n");
+      // The dialog deletes itself when it closes.
+      new SSPreferences(this);
       break;
     case kQueryBySubset:
       if (auto* box = dynamic_cast<WUXCheckBox*>(source)) queryBySubset = box->GetPressed() ? 1 : 0;
@@ -567,11 +571,17 @@ void YXTSSWindow::RunCommand(int command, int data, XOMEvObject* source) {
 }
 
 void YXTSSWindow::OpenFindPanel(int replace) {
-  if (findPanel) {
-    if (auto* window = dynamic_cast<WUXWindow*>(findPanel)) window->Popup(0, static_cast<const WUXArray*>(nullptr));
-    return;
+  if (findSelect) {
+    findSelect->SetFindMode(!replace);
+    if (WUXWindow* window = findSelect->GetWindow()) {
+      window->Popup(0, static_cast<const WUXArray*>(nullptr));
+      return;
+    }
+    // Its dialog went: a new one is made.
+    findSelect->DestroyNow();
+    findSelect = nullptr;
   }
-  (void)replace;
+  findSelect = new SSFRSelect(this, GetLayerObject(), replace ? "REPLACE" : "FIND", spreadsheet->GetTable());
 }
 
 void YXTSSWindow::UpdateGeometry() {

@@ -24,6 +24,7 @@
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/acdialog.h"
+#include "cv/attrtables/ssfrselect.h"
 #include "cv/attrtables/ssstatusbar.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/mapmodel/mapvectorlayer.h"
@@ -387,6 +388,8 @@ void YXTSSWindow::SetSelectable(int flag) {
 void YXTSSWindow::DestroyFindPanel() {
   if (findPanel) findPanel->DestroyNow();
   findPanel = nullptr;
+  if (findSelect) findSelect->DestroyNow();
+  findSelect = nullptr;
 }
 
 // ------------------------------------------------------------ layer events

@@ -12,6 +12,7 @@
 #include "platform/export/zyqapi.h"
 #include "wux/window.h"
 
+class SSFRSelect;
 class TYRNMapLayer;
 class TYRNMapVectorLayer;
 class TYRNObject;
@@ -137,6 +138,7 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
   void SetSourceLayer(TYRNMapLayer* layer) { sourceLayer = layer; }
 
   YXTSpreadSheet* GetSpreadSheet() const { return spreadsheet; }
+  SSFRSelect* GetFindSelect() const { return findSelect; }
   TYRNMapVectorLayer* GetLayerObject() const;
   WUXArea* GetCenterArea() const { return centerArea; }
   YXTButconBar* GetTableBar() const { return tableBar; }
@@ -192,6 +194,8 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
   YXTButconBar* currentBar = nullptr;
   YXTSpreadSheet* spreadsheet = nullptr;
   WUXElement* findPanel = nullptr;
+  // The find and replace dialog the Edit menu opened, if any.
+  SSFRSelect* findSelect = nullptr;
   WUXCheckBox* selectableBox = nullptr;
   YXTButconDefn* saveButton = nullptr;
   std::vector<YXTButconDefn*> buttons;

@@ -11,6 +11,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "base/low/utilities.h"
+#include "cv/attrtables/ssfrselect.h"
 #include "cv/attrtables/sspreferences.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtstatstable.h"
@@ -370,6 +371,23 @@ TEST_F(SSWindowTest, DeletingLockedRecordsAsksAndYesUnlocksAndDeletes) {
     EXPECT_EQ(w->IsSelectable(), answer == 1);
     EXPECT_EQ(GDBGetNumShapes(gdb), answer == 1 ? 2 : 3);
   }
+  Close(w);
+}
+
+// Edit > Find and Edit > Replace share one dialog, which goes with the
+// window.
+TEST_F(SSWindowTest, FindAndReplaceShareOneDialog) {
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->RunCommand(YXTSSWindow::kFind, 0, nullptr);
+  Drain();
+  SSFRSelect* dialog = w->GetFindSelect();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->GetWindow(), nullptr);
+  EXPECT_TRUE(dialog->GetWindow()->IsShowing());
+  w->RunCommand(YXTSSWindow::kReplace, 0, nullptr);
+  Drain();
+  EXPECT_EQ(w->GetFindSelect(), dialog);
   Close(w);
 }
 
