@@ -169,7 +169,11 @@ void TYRNZoomView::DropZoomObserver() {
 
 void TYRNZoomView::ObserverGoneCB(XOMEvent* event) {
   auto* self = static_cast<TYRNZoomView*>(event->GetTarget());
-  if (self->zoomObserver == event->GetSource()) self->zoomObserver = nullptr;
+  if (self->zoomObserver != event->GetSource()) return;
+  self->zoomObserver = nullptr;
+  // The main window is going: nothing follows this window's cursor any
+  // more.
+  if (TYRNObject* own = self->GetNamedChild("TYRNMainViewObserver")) own->DestroyNow();
 }
 
 void TYRNZoomView::SetSourceView(TYRNViewWindow* mainView) {
