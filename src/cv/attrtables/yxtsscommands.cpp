@@ -29,6 +29,7 @@
 #include "cv/attrtables/acdialog.h"
 #include "cv/attrtables/ssfrselect.h"
 #include "cv/attrtables/sspreferences.h"
+#include "cv/attrtables/ssstatusbar.h"
 #include "cv/attrtables/tdselect.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtsswindow.h"

@@ -25,6 +25,7 @@
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/wuxview.h"
 #include "cv/viewer/zoomstack.h"
+#include "wux/button.h"
 #include "wux/events.h"
 #include "wux/menu.h"
 #include "wux/window.h"
