@@ -233,14 +233,20 @@ void YXTGDBTable::RecordPopupCB(XOMEvent* event) {
   auto* self = static_cast<YXTGDBTable*>(event->GetUserData());
   DebugOver(1, "Record Popup Selected.\n");
   const char* name = EntryName(event);
+  // In the attribute window its own commands run, with their questions.
+  auto* window = dynamic_cast<YXTSSWindow*>(self->GetWindow());
   if (Named(name, "SRPSelectAll"))
     self->SelectAll();
   else if (Named(name, "SRPToggleSelected"))
     self->InvertSelection();
   else if (Named(name, "SRPClearSelected"))
     self->ClearSelection();
+  else if (Named(name, "SRPAddNew") && window)
+    window->RunCommand(YXTSSWindow::kAddRecord, 0, nullptr);
   else if (Named(name, "SRPAddNew"))
     self->AddNewRecord();
+  else if (Named(name, "SRPDelete") && window)
+    window->DeleteRecords();
   else if (Named(name, "SRPDelete"))
     self->DeleteRecords();
   self->clickedColumn = self->clickedRow = -1;
@@ -267,6 +273,8 @@ void YXTGDBTable::FieldPopupCB(XOMEvent* event) {
   } else if (Named(name, "SFPShowAll")) {
     self->ShowAllFields(layout);
     status();
+  } else if (Named(name, "SFPDelete") && window) {
+    window->DeleteFields();
   } else if (Named(name, "SFPDelete")) {
     self->DeleteField();
   } else if (Named(name, "SFPTableDefinition")) {

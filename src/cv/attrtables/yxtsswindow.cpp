@@ -24,6 +24,7 @@
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/acdialog.h"
+#include "cv/attrtables/ssfrselect.h"
 #include "cv/attrtables/ssstatusbar.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/mapmodel/mapvectorlayer.h"
@@ -50,17 +51,15 @@ const int kQuestionDialog = 2;
 // A nested Geometry event while any window lays out is skipped.
 int gLayingOut = 0;
 
-enum Command { kSave, kExport, kClose, kSelectable, kCompute };
-
 struct Preference {
   const char* key;
   const char* absent;
 };
-const Preference kRecordView{"SS_Preference_RecordViewMode", "OFF"};
-const Preference kSelectedRecords{"SS_Preference_SelectedRecordsMode", "OFF"};
-const Preference kStatusBar{"SS_Preference_StatusBar", "ON"};
-const Preference kToolbar{"SS_Preference_Toolbar", "ON"};
-const Preference kQueryBySubset{"SS_Preference_QueryBySubset", "OFF"};
+const Preference kPrefRecordView{"SS_Preference_RecordViewMode", "OFF"};
+const Preference kPrefSelectedRecords{"SS_Preference_SelectedRecordsMode", "OFF"};
+const Preference kPrefStatusBar{"SS_Preference_StatusBar", "ON"};
+const Preference kPrefToolbar{"SS_Preference_Toolbar", "ON"};
+const Preference kPrefQueryBySubset{"SS_Preference_QueryBySubset", "OFF"};
 
 // 1 when the stored value is "ON"; a missing key is added with its default.
 int ReadOn(const Preference& p) {
@@ -194,36 +193,10 @@ void YXTSSWindow::Build(TYRNMapVectorLayer* layerObject, int editable) {
                               wuxFrameStyle, 14, wuxMargin, 2, wuxEnd);
   recordBar = new YXTButconBar(this, MkName("%s-%s", own, "SSButconBarRecordBCB"), wuxTopFlush, 0, wuxButtonStyle, 5,
                                wuxFrameStyle, 14, wuxMargin, 2, wuxEnd);
-  const char* label = "@SSWindow-SaveSpreadsheet:Save Spreadsheet";
-  saveButton = new YXTButconDefn(this, MkName("%s-%s", own, "SaveSpreadsheetBBD"), wuxText, label, wuxHintText, label,
-                                 YXTResGroup, "CV-SpreadsheetTableView", wuxEnd);
-  saveButton->AddCallback(YXTButconSelectEvent::Code, CommandCB, EvImmediate, this,
-                          reinterpret_cast<void*>(intptr_t{kSave}));
-  tableBar->AddButcon(saveButton, 0);
-  recordBar->AddButcon(saveButton, 0);
+  BuildButtons();
   currentBar = tableBar;
   UpdateBars();
-
-  auto* layerMenu = new WUXMenuItem(this, "LayerMI", wuxText, "@@Layer", wuxMnemonic, 'L', wuxEnd);
-  selectableBox = new WUXCheckBox(layerMenu, "LM-SelectableMI", wuxText, "@@Selectable", wuxMnemonic, 'e', wuxEnd);
-  new WUXMenuItem(layerMenu, "SEPARATOR");
-  auto* save = new WUXMenuItem(layerMenu, "LM-SaveMI", wuxText, "@@Save", wuxMnemonic, 'S', wuxAccelerator, 'S',
-                               wuxAcceleratorModifiers, 4, wuxEnd);
-  auto* exportItem = new WUXMenuItem(layerMenu, "LM-ExportAttrMI", wuxText,
-                                     "@SSMenu-Layer-ExportAttrMI:Export Attributes...", wuxMnemonic, 'A', wuxEnd);
-  auto* compute =
-      new WUXMenuItem(layerMenu, "LM-ComputeMI", wuxText, "@ACFieldCompute:Compute", wuxMnemonic, 'C', wuxEnd);
-  new WUXMenuItem(layerMenu, "SEPARATOR");
-  auto* close = new WUXMenuItem(layerMenu, "LM-CloseMI", wuxText, "@CloseWindow:Close Window", wuxMnemonic, 'W',
-                                wuxAccelerator, 'W', wuxAcceleratorModifiers, 4, wuxEnd);
-  const struct {
-    WUXElement* item;
-    Command command;
-  } bindings[] = {
-      {selectableBox, kSelectable}, {save, kSave}, {exportItem, kExport}, {compute, kCompute}, {close, kClose}};
-  for (const auto& b : bindings)
-    b.item->AddCallback(WUXSelectEvent::Code, CommandCB, EvImmediate, this,
-                        reinterpret_cast<void*>(intptr_t{b.command}));
+  BuildMenus();
   RefreshTitle();
 }
 
@@ -250,19 +223,19 @@ void YXTSSWindow::ComputeNewLayerFlag() {
 // ------------------------------------------------------------ preferences
 
 void YXTSSWindow::ReadPreferences() {
-  if (ReadOn(kRecordView)) ShowRecordDisplay();
-  if (ReadOn(kSelectedRecords)) ShowSelectedRecords();
-  if (!ReadOn(kStatusBar)) ShowStatusBar(0);
-  if (!ReadOn(kToolbar)) ShowButtonBar(0);
-  if (ReadOn(kQueryBySubset)) queryBySubset = 1;
+  if (ReadOn(kPrefRecordView)) ShowRecordDisplay();
+  if (ReadOn(kPrefSelectedRecords)) ShowSelectedRecords();
+  if (!ReadOn(kPrefStatusBar)) ShowStatusBar(0);
+  if (!ReadOn(kPrefToolbar)) ShowButtonBar(0);
+  if (ReadOn(kPrefQueryBySubset)) queryBySubset = 1;
 }
 
 void YXTSSWindow::WritePreferences() {
-  WriteOn(kRecordView, !tableDisplay);
-  WriteOn(kSelectedRecords, ShowsSelectedRecords());
-  WriteOn(kStatusBar, spreadsheet && spreadsheet->GetStatusBar() && spreadsheet->GetStatusBar()->IsVisible());
-  WriteOn(kToolbar, buttonBarShown);
-  WriteOn(kQueryBySubset, queryBySubset);
+  WriteOn(kPrefRecordView, !tableDisplay);
+  WriteOn(kPrefSelectedRecords, ShowsSelectedRecords());
+  WriteOn(kPrefStatusBar, spreadsheet && spreadsheet->GetStatusBar() && spreadsheet->GetStatusBar()->IsVisible());
+  WriteOn(kPrefToolbar, buttonBarShown);
+  WriteOn(kPrefQueryBySubset, queryBySubset);
 }
 
 int YXTSSWindow::ShowsSelectedRecords() const {
@@ -412,18 +385,11 @@ void YXTSSWindow::SetSelectable(int flag) {
   if (gdb && GDBGetLockLayerSelectionStatus(gdb) != !selectable) GDBSetLockLayerSelectionStatus(gdb, !selectable);
 }
 
-void YXTSSWindow::UpdateMenuSensitivity() {
-  TYRNMapVectorLayer* layer = GetLayerObject();
-  if (layer) writable = layer->IsWritable();
-  const int canSave = layer && writable && (layer->IsModified() || IsMemoryFile(GDBOf(layer)));
-  if (WUXElement* save = FindElement("LM-SaveMI")) save->SetSensitive(canSave);
-  if (saveButton) saveButton->SetSensitive(canSave);
-  if (selectableBox) selectableBox->SetPressed(selectable, 0);
-}
-
 void YXTSSWindow::DestroyFindPanel() {
   if (findPanel) findPanel->DestroyNow();
   findPanel = nullptr;
+  if (findSelect) findSelect->DestroyNow();
+  findSelect = nullptr;
 }
 
 // ------------------------------------------------------------ layer events
@@ -612,27 +578,6 @@ void YXTSSWindow::ProjectDestroyedCB(XOMEvent* event) {
   if (!layer || layer->GetParent()) return;
   self->CloseForGoneLayer();
   layer->DestroyNow();
-}
-
-void YXTSSWindow::CommandCB(XOMEvent* event) {
-  auto* self = static_cast<YXTSSWindow*>(event->GetTarget());
-  switch (static_cast<Command>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
-    case kSave:
-      self->SaveLayer();
-      break;
-    case kExport:
-      self->ExportAttributes();
-      break;
-    case kClose:
-      self->Popdown();
-      break;
-    case kSelectable:
-      self->SetSelectable(!self->selectable);
-      break;
-    case kCompute:
-      ColumnComputeCB(self, self->GetLayerObject());
-      break;
-  }
 }
 
 void YXTInstallSpreadsheetActions() {

@@ -5,10 +5,14 @@
 // file of its own before it closes on it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cv/attrtables/yxtspreadsheet.h"
 #include "platform/export/zyqapi.h"
 #include "wux/window.h"
 
+class SSFRSelect;
 class TYRNMapLayer;
 class TYRNMapVectorLayer;
 class TYRNObject;
@@ -49,13 +53,92 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
   void SaveLayer();
   void SaveLayerAs(int waitUntilClosed);
   void ExportAttributes();
+  // Recomputes the sensitivity of every menu entry and tool button, and
+  // the labels of the "Go To" entries; nothing before the menus exist.
   void UpdateMenuSensitivity();
   void UpdateMenus() override { UpdateMenuSensitivity(); }
+  // The window's commands, as its menu entries and buttons run them (data
+  // is the entry's word: 1 for the "All" width entries).
+  enum Command {
+    kSave,
+    kSaveAs,
+    kExport,
+    kClose,
+    kSelectable,
+    kPrint,
+    kUndo,
+    kRedo,
+    kCut,
+    kCopy,
+    kPaste,
+    kFind,
+    kReplace,
+    kGoFirst,
+    kGoLast,
+    kGoNext,
+    kGoPrevious,
+    kFirstRecord,
+    kPreviousRecord,
+    kNextRecord,
+    kLastRecord,
+    kTableDefinition,
+    kPreferences,
+    kQueryBySubset,
+    kSetZ,
+    kTableDisplay,
+    kRecordDisplay,
+    kSelectedRecords,
+    kAllRecords,
+    kStatusBar,
+    kButtonBar,
+    kViewFile,
+    kZoomToSelected,
+    kSelectRecord,
+    kSelectAllRecords,
+    kInvertRecordSelection,
+    kClearRecordSelection,
+    kAddRecord,
+    kDeleteRecords,
+    kQueryCurrent,
+    kQueryExcluding,
+    kSortAscending,
+    kSortDescending,
+    kSelectField,
+    kSelectAllFields,
+    kInvertFieldSelection,
+    kClearFieldSelection,
+    kAddField,
+    kDeleteFields,
+    kAutoFit,
+    kDefaultWidth,
+    kHideFields,
+    kShowAllFields,
+    kCompute,
+    kUpdateGeometry,
+    kTableJoins,
+    kHelp
+  };
+  void RunCommand(int command, int data, XOMEvObject* source);
+  // Deletes the selected records, asking first to unlock a locked
+  // selection.
+  void DeleteRecords();
+  // Deletes the highlighted fields (the current one when none is) after
+  // the question; required system fields stay, a joined field refuses.
+  void DeleteFields();
+  // The question asked before fields are deleted, from the names of the
+  // required system, read-only and plain fields chosen among selected.
+  static std::string FieldDeletionQuestion(const std::vector<std::string>& required,
+                                           const std::vector<std::string>& readOnly,
+                                           const std::vector<std::string>& plain, int selected);
+  // A tool button by its name without the window's prefix, or null.
+  YXTButconDefn* FindButton(const char* name) const;
+  WUXParent* GetMenu(const char* name) const;
   void SetRasterChannel(int channel) { rasterChannel = channel; }
   int GetRasterChannel() const { return rasterChannel; }
   void SetSourceLayer(TYRNMapLayer* layer) { sourceLayer = layer; }
 
   YXTSpreadSheet* GetSpreadSheet() const { return spreadsheet; }
+  SSFRSelect* GetFindSelect() const { return findSelect; }
   TYRNMapVectorLayer* GetLayerObject() const;
   WUXArea* GetCenterArea() const { return centerArea; }
   YXTButconBar* GetTableBar() const { return tableBar; }
@@ -73,6 +156,14 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
  private:
   struct SaveWait;
   void Build(TYRNMapVectorLayer* layerObject, int writable);
+  void BuildButtons();
+  void BuildMenus();
+  void SyncViewChecks();
+  void Refresh();
+  void OpenFindPanel(int replace);
+  void UpdateGeometry();
+  // The button (from 1) the user answers the question with.
+  int Ask(const char* question, const char* buttons, const char* title = "@@Question");
   void ReadPreferences();
   void WritePreferences();
   void ComputeNewLayerFlag();
@@ -103,8 +194,18 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
   YXTButconBar* currentBar = nullptr;
   YXTSpreadSheet* spreadsheet = nullptr;
   WUXElement* findPanel = nullptr;
+  // The find and replace dialog the Edit menu opened, if any.
+  SSFRSelect* findSelect = nullptr;
   WUXCheckBox* selectableBox = nullptr;
   YXTButconDefn* saveButton = nullptr;
+  std::vector<YXTButconDefn*> buttons;
+  WUXParent* layerMenu = nullptr;
+  WUXParent* editMenu = nullptr;
+  WUXParent* viewMenu = nullptr;
+  WUXParent* recordMenu = nullptr;
+  WUXParent* fieldMenu = nullptr;
+  WUXParent* toolsMenu = nullptr;
+  WUXParent* helpMenu = nullptr;
   int tableDisplay = 1;
   int buttonBarShown = 1;
   int writable = 0;
@@ -124,6 +225,10 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
   SaveWait* pendingSave = nullptr;
   int closing = 0;
 };
+
+// 1 for a system field the layer needs: any but its length, area and
+// perimeter fields.
+ZYQ_API int IsRequiredSysField(GDBLayer_t* layer, int field);
 
 // Opens a new window on the layer object (nothing without a GDB layer);
 // callers look for an open one with FindForLayer first.

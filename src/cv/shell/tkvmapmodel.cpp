@@ -100,6 +100,7 @@
 #include "cv/viewer/vnrpanel.h"
 #include "cv/viewer/wuxview.h"
 #include "cv/viewer/wysiwygpanel.h"
+#include "cv/viewer/zoomview.h"
 #include "gearkit/sfselector.h"
 #include "wux/display.h"
 
@@ -499,6 +500,14 @@ void TKVAppInstallMapModel() {
     viewSteps.zoomToNamedRegion = [](TYRNObject* object, TYRNViewWindow* window) {
       auto* region = dynamic_cast<TYRNNamedRegion*>(object);
       return region ? region->ShowInView(window) : 0;
+    };
+  // "LockWindow" locks and unlocks a zoom window.
+  if (!viewSteps.toggleLock)
+    viewSteps.toggleLock = [](TYRNViewWindow* window) {
+      auto* zoom = dynamic_cast<TYRNZoomView*>(window);
+      if (!zoom) return -1;
+      zoom->SetLocked(!zoom->IsLocked());
+      return zoom->IsLocked();
     };
   TYRNSetViewCommandHooks(&viewSteps);
   // The map server's image and feature proxies make their handlers

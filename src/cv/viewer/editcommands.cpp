@@ -349,12 +349,11 @@ void RegisterEditCommands() {
   BindActionHandler("VETSplit", ToolModeCB, nullptr);
   BindActionHandler("FreeRotation", RotateCB, nullptr);
   BindActionHandler("RotationByAngle", RotateCB, nullptr);
-  for (const char* name :
-       {"VETReverse",       "MirrorX",      "MirrorY",        "StartVertex",        "PreviousVertex", "MidVertex",
-        "NextVertex",       "EndVertex",    "ShowVertices",   "VertexPanel",        "NewPoints",      "NewLine",
-        "NewTrace",         "NewRectangle", "NewSquare",      "NewRectangleSquare", "NewEllipse",     "NewCircle",
-        "NewEllipseCircle", "NewPolygon",   "PolygonSeeding", "RasterEditing",      "EraseLine",      "EraseFill",
-        "ErasePolygon",     "RasterFill"})
+  for (const char* name : {"VETReverse",         "MirrorX",    "MirrorY",   "StartVertex",      "PreviousVertex",
+                           "MidVertex",          "NextVertex", "EndVertex", "ShowVertices",     "VertexPanel",
+                           "NewPoints",          "NewLine",    "NewTrace",  "NewRectangle",     "NewSquare",
+                           "NewRectangleSquare", "NewEllipse", "NewCircle", "NewEllipseCircle", "NewPolygon",
+                           "PolygonSeeding",     "EraseLine",  "EraseFill", "ErasePolygon",     "RasterFill"})
     BindActionHandler(name, ToolCommandCB, nullptr);
   BindActionHandler("CloseShape", CloseShapeCB, nullptr);
   for (const char* name : {"CreateSymbolDataset", "LinkSymbolDataset", "UnlinkSymbolDatasetByIndex",

@@ -57,6 +57,7 @@
 #include "cv/viewer/viewwindowfactory.h"
 #include "cv/viewer/wuxview.h"
 #include "cv/viewer/zoomstack.h"
+#include "cv/viewer/zoomview.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/pixmap.h"
@@ -603,7 +604,7 @@ TYRNViewWindow* OpenZoomWindow(TYRNProject* project, int) {
   auto* main = project ? dynamic_cast<TYRNMainView*>(project->GetViewWindow()) : nullptr;
   if (!main) return nullptr;
   project->SetViewWindow(nullptr);
-  auto* window = new TYRNViewWindow(project, "ZoomWindow");
+  auto* window = new TYRNZoomView(project, "ZoomWindow", main->GetToolkitWindow());
   int width = 0, height = 0;
   TKVAppPreferences::GetDefaultZoomWindowSize(&width, &height);
   // Without a remembered size the zoom window is a quarter of the main
@@ -616,8 +617,9 @@ TYRNViewWindow* OpenZoomWindow(TYRNProject* project, int) {
   window->Build(project, main->GetMap(), main->GetArea(), "Zoom Window", width, height, 0, 0);
   project->SetViewWindow(window);
   window->ShowProjectView(0);
+  window->SetSourceView(main);
   if (TYRNViewerPanels().followMainView) TYRNViewerPanels().followMainView(window, main);
-  window->Activate();
+  window->UpdateState();
   return window;
 }
 

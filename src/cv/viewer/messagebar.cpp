@@ -303,13 +303,7 @@ void MessageBar::ViewChangedCB(XOMEvent* event) {
 // ------------------------------------------------------ the viewer's bar
 
 MessageBar* CreateViewerMessageBar(TYRNViewWindow* window, WUXParent* parent) {
-  struct PaneLayout {
-    const char* name;
-    const char* sample;
-    int row;
-    int fixed;
-  };
-  static const PaneLayout kPanes[] = {
+  static const MessageBarPaneLayout kPanes[] = {
       {"Messages", "A Full Message Bar Description Component...", 0, 0},
       {"Progress", "ProgressMonitor", 0, 1},
       {"Zoom Scale", "12345678901234567890", 1, 1},
@@ -317,8 +311,14 @@ MessageBar* CreateViewerMessageBar(TYRNViewWindow* window, WUXParent* parent) {
       {"Cursor Position", "CursorMessage", 1, 1},
       {"Selection Value", "R: 888 G: 888 B: 8888", 1, 0},
   };
-  auto* bar = new MessageBar(window, "MessageBar", 1, parent);
-  for (const PaneLayout& layout : kPanes) {
+  return CreateMessageBarWithPanes(window, parent, 1, kPanes, static_cast<int>(sizeof kPanes / sizeof kPanes[0]));
+}
+
+MessageBar* CreateMessageBarWithPanes(TYRNViewWindow* window, WUXParent* parent, int withButton,
+                                      const MessageBarPaneLayout* panes, int count) {
+  auto* bar = new MessageBar(window, "MessageBar", withButton, parent);
+  for (int i = 0; i < count; ++i) {
+    const MessageBarPaneLayout& layout = panes[i];
     auto* pane = new MessageBarPane(bar, layout.name, layout.sample, layout.row, layout.fixed);
     bar->AddPane(pane);
     if (std::strcmp(layout.name, "Messages") == 0 && window) {

@@ -117,3 +117,16 @@ class ZYQ_API MessageBar : public WUXArea {
 // Position", "Selection Value"); the hints of the window show in
 // "Messages".
 MessageBar* CreateViewerMessageBar(TYRNViewWindow* window, WUXParent* parent);
+
+// One pane of a bar: its name, the text it is sized for, its row and
+// whether it keeps that size.
+struct MessageBarPaneLayout {
+  const char* name;
+  const char* sample;
+  int row;
+  int fixed;
+};
+// A bar "MessageBar" of the window under parent with these panes; the
+// window's hints show in its "Messages" pane.
+ZYQ_API MessageBar* CreateMessageBarWithPanes(TYRNViewWindow* window, WUXParent* parent, int withButton,
+                                              const MessageBarPaneLayout* panes, int count);

@@ -330,12 +330,18 @@ TBToolbarConfig* TBBuildWindowToolbars(TYRNViewWindow* window, TBDSManager* mana
   if (!window) return nullptr;
   TKVApp* app = GetTKVApp();
   HeapText path(app ? app->GetToolbarConfigFile(1) : nullptr);
-  TBToolbarConfig* config = ReadObjectsFromFile(path.get(), window);
+  return TBBuildToolbarsFrom(window, manager, path.get(), 1);
+}
+
+TBToolbarConfig* TBBuildToolbarsFrom(TYRNViewWindow* window, TBDSManager* manager, const char* path, int withDefault) {
+  if (!window) return nullptr;
+  TBToolbarConfig* config = ReadObjectsFromFile(path, window);
   if (!config) {
     PostMessageF(
         "@NoToolbarFileUseDefaultInstead:Failed to read toolbar configuration file\n\t%s\nThe default toolbar will be "
         "constructed instead.",
-        path ? path.get() : "");
+        path ? path : "");
+    if (!withDefault) return nullptr;
     config = new TBToolbarConfig(window, "TBToolbarConfig");
     BuildDefaultToolbars(config);
   }

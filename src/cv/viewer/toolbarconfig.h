@@ -69,6 +69,11 @@ ZYQ_API void BuildSymbolEditorToolbars(TBToolbarConfig* config);
 // and building the default set when it cannot), builds each station into
 // the manager and lays them out. Answers the configuration.
 ZYQ_API TBToolbarConfig* TBBuildWindowToolbars(TYRNViewWindow* window, TBDSManager* manager);
+// The same from the configuration file at the path; without one, or when
+// it cannot be read, the warning is shown and, unless withDefault, nothing
+// is built (null).
+ZYQ_API TBToolbarConfig* TBBuildToolbarsFrom(TYRNViewWindow* window, TBDSManager* manager, const char* path,
+                                             int withDefault);
 
 // Registers "TBToolbarConfig" and fills the menus' "TOGGLE_TOOLBARS" seam.
 ZYQ_API void TBInstallToolbarConfig();

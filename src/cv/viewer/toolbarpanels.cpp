@@ -22,6 +22,7 @@
 #include "cv/viewer/customizepanel.h"
 #include "cv/viewer/dockingstations.h"
 #include "cv/viewer/mainview.h"
+#include "cv/viewer/rastereditpanel.h"
 #include "cv/viewer/toolbarconfig.h"
 #include "cv/viewer/toolbars.h"
 #include "cv/viewer/viewwindow.h"
@@ -270,19 +271,24 @@ void EraseEditPanel::Ok() {
 
 void EraseEditPanel::Cancel() { Popdown(); }
 
-void EraseEditPanel::WidthCB(XOMEvent* event) {
-  auto* self = static_cast<EraseEditPanel*>(event->GetTarget());
-  const char* text = self ? self->widthField->GetText() : nullptr;
-  if (!text) return;
+int WholePixelWidth(WUXTextField* field, int* width) {
+  const char* text = field ? field->GetText() : nullptr;
+  if (!text) return 0;
   const double typed = std::strtod(text, nullptr);
   // Widths are whole pixels; a fraction is dropped where the user sees it.
   const double whole = std::trunc(typed);
-  self->lineWidth = std::fabs(whole) < 1e9 ? static_cast<int>(whole) : 0;
+  *width = std::fabs(whole) < 1e9 ? static_cast<int>(whole) : 0;
   if (typed != whole) {
     char shown[32];
-    std::snprintf(shown, sizeof shown, "%d", self->lineWidth);
-    self->widthField->SetText(shown, 0);
+    std::snprintf(shown, sizeof shown, "%d", *width);
+    field->SetText(shown, 0);
   }
+  return 1;
+}
+
+void EraseEditPanel::WidthCB(XOMEvent* event) {
+  auto* self = static_cast<EraseEditPanel*>(event->GetTarget());
+  if (self) WholePixelWidth(self->widthField, &self->lineWidth);
 }
 
 void EraseEditPanel::OkCB(XOMEvent* event) {
@@ -323,10 +329,20 @@ VORNNode* EraseEditingCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+VORNNode* RasterEditingCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  RasterEditPanel::Open();
+  return nullptr;
+}
+
 }  // namespace
 
 void RegisterToolbarPanelCommands() {
   GetTYRNRegistry()->RegisterClass(nullptr, "TBCustomizePanel", "Panel", nullptr);
   BindActionHandler("CustomizationPanel", CustomizationPanelCB, nullptr);
   BindActionHandler("EraseEditing", EraseEditingCB, nullptr);
+  BindActionHandler("RasterEditing", RasterEditingCB, nullptr);
+  // A pixel value the user agreed to correct is corrected in the panel,
+  // which the painting waits for.
+  static const TYRNRasterEditingHooks kPanel{nullptr, RasterEditPanel::RunUntilClosed};
+  TYRNSetRasterEditingHooks(&kPanel);
 }

@@ -89,6 +89,11 @@ class ZYQ_API EraseEditPanel : public WUXWindow {
   TYRNObject* watched = nullptr;
 };
 
-// Binds "CustomizationPanel" (the tool-bar panel at debug level 0) and
-// "EraseEditing".
+// The whole pixels typed in a line-width field into *width, the field
+// showing them when a fraction was dropped; 0 when the field has no text.
+ZYQ_API int WholePixelWidth(WUXTextField* field, int* width);
+
+// Binds "CustomizationPanel" (the tool-bar panel at debug level 0),
+// "EraseEditing" and "RasterEditing", and lets a pixel value out of range
+// be corrected in the raster editing panel.
 ZYQ_API void RegisterToolbarPanelCommands();

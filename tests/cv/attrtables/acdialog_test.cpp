@@ -97,7 +97,7 @@ class CalculatorDialog : public attrtabletest::AttrTableTest<YXTGDBTableSS> {
     Drain();
     YXTSSWindow* w = YXTSSWindow::FindForLayer(gdb);
     if (!w) return nullptr;
-    WUXElement* item = FindIn(w, "LM-ComputeMI");
+    WUXElement* item = FindIn(w, "ComputeMI");
     if (!item) return nullptr;
     item->SendEvent(new WUXSelectEvent);
     Drain();
@@ -169,7 +169,7 @@ TEST_F(CalculatorDialog, TheAdvancedViewShowsTheFunctionsAndTheNewLineKey) {
   EXPECT_STREQ(WPrefFetch("AC_View_Preference"), "AC_View_Advanced");
   YXTSSWindow* w = YXTSSWindow::FindForLayer(gdb);
   ASSERT_NE(w, nullptr);
-  FindIn(w, "LM-ComputeMI")->SendEvent(new WUXSelectEvent);
+  FindIn(w, "ComputeMI")->SendEvent(new WUXSelectEvent);
   Drain();
   ASSERT_NE(CurrentFieldCalculator(), nullptr);
   EXPECT_TRUE(CurrentFieldCalculator()->Find("ExpressionTB")->IsVisible());

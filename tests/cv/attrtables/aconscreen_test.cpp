@@ -112,7 +112,7 @@ TEST_F(CalculatorOnScreen, AnExpressionClickedOnTheKeypadIsWrittenIntoTheShapefi
     Person::PumpFor(500, nullptr);
     YXTSSWindow* window = YXTSSWindow::FindForLayer(gdb);
     ASSERT_NE(window, nullptr);
-    FindIn(window, "LM-ComputeMI")->SendEvent(new WUXSelectEvent);
+    FindIn(window, "ComputeMI")->SendEvent(new WUXSelectEvent);
     ACDialog* dialog = nullptr;
     Person::PumpFor(3000, [&] {
       dialog = CurrentFieldCalculator();

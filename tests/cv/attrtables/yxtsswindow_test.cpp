@@ -6,8 +6,14 @@
 #include <vector>
 
 #include "attrtablefixture.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/imperror.h"
 #include "base/low/utilities.h"
+#include "cv/attrtables/ssfrselect.h"
 #include "cv/attrtables/sspreferences.h"
+#include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtstatstable.h"
 #include "cv/mapmodel/saveaspanel.h"
 #include "gearkit/wpref.h"
@@ -271,6 +277,118 @@ TEST_F(SSWindowTest, AWideLayerOpensItsWindowWhollyOnTheScreen) {
   EXPECT_GE(w->GetYOff(), screen.y);
   EXPECT_LE(w->GetYOff() + w->GetOuterYSize(), screen.y + screen.height);
   EXPECT_EQ(w->GetSpreadSheet()->GetTable()->GetXSize(), w->GetClientXSize()) << "the grid fills the window";
+}
+
+}  // namespace yxtsswindow_test
+
+namespace yxtsswindow_test {
+
+// The question before fields go, as the Field menu's Delete asks it.
+TEST(SSFieldDeletionQuestion, NamesWhatGoesAndWhatStays) {
+  const std::vector<std::string> seven{"F1", "F2", "F3", "F4", "F5", "F6", "F7"};
+  struct Case {
+    std::vector<std::string> required, readOnly, plain;
+    int selected;
+    std::vector<std::string> shown, absent;
+  } cases[] = {
+      // Seven read-only fields: five names and the rest counted.
+      {{},
+       seven,
+       {},
+       7,
+       {"These fields are Read-Only and will be deleted:\nF1\nF2\nF3\nF4\nF5\n<2 more fields>",
+        "Are you sure you want to delete 7 fields?"},
+       {"F6", "F7"}},
+      {{}, {seven.begin(), seven.begin() + 6}, {}, 6, {"F5\n<1 more field>"}, {"F6"}},
+      // The area field with a plain one: both go.
+      {{}, {"Area"}, {"Name"}, 2, {"This field is Read-Only and will be deleted:\nArea", "delete 2 fields?"}, {}},
+      // A required field stays out of the count.
+      {{"ShapeId"},
+       {},
+       {"Name"},
+       2,
+       {"This field is a required system field so it cannot be deleted.\nShapeId",
+        "Are you sure you want to delete 'Name'?"},
+       {}},
+      // One read-only field alone gets the short question.
+      {{}, {"Area"}, {}, 1, {"The field 'Area' is a Read-Only field.\n \nAre you sure you want to delete it?"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string asked = YXTSSWindow::FieldDeletionQuestion(c.required, c.readOnly, c.plain, c.selected);
+    EXPECT_EQ(asked.rfind("Deleting a field causes the layer to be saved immediately.", 0), 0u) << asked;
+    for (const std::string& text : c.shown) EXPECT_NE(asked.find(text), std::string::npos) << asked;
+    for (const std::string& text : c.absent) EXPECT_EQ(asked.find(text), std::string::npos) << asked;
+  }
+}
+
+std::vector<std::string> gWarnings;
+
+TEST_F(SSWindowTest, OnlyTheShapeIdHighlightedDeletesNoFieldAndSaysWhy) {
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  YXTGDBTableSS* table = w->GetSpreadSheet()->GetTable();
+  table->ClearColumnHighlights();
+  table->ToggleColumnHighlight(0);
+  gWarnings.clear();
+  InstallIMPWarningHandler([](const char* text) { gWarnings.push_back(text ? text : ""); });
+  w->DeleteFields();
+  PopIMPWarningHandler();
+  ASSERT_EQ(gWarnings.size(), 1u);
+  EXPECT_NE(gWarnings[0].find("Cannot delete required system fields."), std::string::npos) << gWarnings[0];
+  EXPECT_TRUE(gQuestions.empty()) << "nothing to ask about";
+  EXPECT_EQ(GDBGetNumFields(gdb), 3);
+  Close(w);
+}
+
+TEST_F(SSWindowTest, DeletingAPlainFieldAsksByItsNameAndNoKeepsIt) {
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  YXTGDBTableSS* table = w->GetSpreadSheet()->GetTable();
+  table->ClearColumnHighlights();
+  table->ToggleColumnHighlight(2);
+  gAnswer = 2;
+  w->DeleteFields();
+  Drain();
+  ASSERT_EQ(gQuestions.size(), 1u);
+  EXPECT_NE(gQuestions[0].find("Are you sure you want to delete 'Count'?"), std::string::npos) << gQuestions[0];
+  EXPECT_EQ(GDBGetNumFields(gdb), 3);
+  Close(w);
+}
+
+TEST_F(SSWindowTest, DeletingLockedRecordsAsksAndYesUnlocksAndDeletes) {
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  const int id = GDBGetFirst(gdb);
+  GDBSetLayerSelection(gdb, &id, 1);
+  w->SetSelectable(0);
+  for (int answer : {2, 1}) {
+    gQuestions.clear();
+    gAnswer = answer;
+    w->RunCommand(YXTSSWindow::kDeleteRecords, 0, nullptr);
+    Drain();
+    ASSERT_EQ(gQuestions.size(), 1u);
+    EXPECT_EQ(gQuestions[0], "Currently selected records are locked.  Delete anyway and turn lock off?");
+    EXPECT_EQ(w->IsSelectable(), answer == 1);
+    EXPECT_EQ(GDBGetNumShapes(gdb), answer == 1 ? 2 : 3);
+  }
+  Close(w);
+}
+
+// Edit > Find and Edit > Replace share one dialog, which goes with the
+// window.
+TEST_F(SSWindowTest, FindAndReplaceShareOneDialog) {
+  YXTSSWindow* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->RunCommand(YXTSSWindow::kFind, 0, nullptr);
+  Drain();
+  SSFRSelect* dialog = w->GetFindSelect();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->GetWindow(), nullptr);
+  EXPECT_TRUE(dialog->GetWindow()->IsShowing());
+  w->RunCommand(YXTSSWindow::kReplace, 0, nullptr);
+  Drain();
+  EXPECT_EQ(w->GetFindSelect(), dialog);
+  Close(w);
 }
 
 }  // namespace yxtsswindow_test

@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,20 +76,22 @@ inline uint32_t PixelAt(const Person& p, NWPoint at) {
   return one.empty() ? 0xFFFFFFFFu : one[0];
 }
 
-// Opens the menu of the bar (by its text) and chooses its entry of that
-// text, as a person does with two clicks.
-inline bool ChooseFromMenu(const Person& p, const std::string& menu, const std::string& entry) {
-  WUXParent* mapMenu = nullptr;
+// Opens the menu of a window's bar (by its text or name) and chooses its
+// entry of that text, as a person does with two clicks.
+inline bool ChooseFromWindowMenu(const Person& p, const std::function<WUXWindow*()>& owner, const std::string& menu,
+                                 const std::string& entry) {
+  WUXParent* barMenu = nullptr;
   NWRect at{};
   const bool placed = screenperson::OnProgramOr(
       [&] {
-        WUXWindow* window = ViewerWindow()->GetToolkitWindow();
+        WUXWindow* window = owner();
+        if (!window) return false;
         int place = 0;
         for (int i = 0; i < window->GetChildren().GetCount(); ++i) {
           WUXElement* e = window->GetChildren()[i];
           if (e->GetClassIndex() != 7 || !e->IsVisible()) continue;
           if (screenmenus::EntryText(e) == menu || (e->GetName() && !strcasecmp(e->GetName(), menu.c_str()))) {
-            mapMenu = static_cast<WUXParent*>(e);
+            barMenu = static_cast<WUXParent*>(e);
             return NWTestMenuItemRect(Hwnd(window), -1, place, &at) != 0;
           }
           ++place;
@@ -99,7 +102,13 @@ inline bool ChooseFromMenu(const Person& p, const std::string& menu, const std::
   if (!placed) return false;
   p.Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
   if (!screenmenus::WaitForMenuDepth(1)) return false;
-  return screenmenus::Choose(p, [&] { return mapMenu; }, {entry});
+  return screenmenus::Choose(p, [&] { return barMenu; }, {entry});
+}
+
+// The same in the viewer window's menu bar.
+inline bool ChooseFromMenu(const Person& p, const std::string& menu, const std::string& entry) {
+  return ChooseFromWindowMenu(
+      p, [] { return ViewerWindow()->GetToolkitWindow(); }, menu, entry);
 }
 
 }  // namespace onscreen
