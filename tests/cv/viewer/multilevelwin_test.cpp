@@ -31,6 +31,7 @@
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/zoomcontrol.h"
 #include "gearkit/wuevents.h"
+#include "gearkit/wuutil.h"
 #include "testsupport.h"
 #include "wux/button.h"
 #include "wux/events.h"
@@ -390,6 +391,7 @@ class ZoomControlTest : public PixmapTest {
   void SetUp() override {
     PixmapTest::SetUp();
     if (IsSkipped()) return;
+    WUEnsureDispatcher();
     gStandIn = &standIn_;
     ImageWindowOps ops{};
     ops.gunPlane = Gun;
