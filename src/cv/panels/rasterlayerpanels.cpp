@@ -26,6 +26,7 @@
 #include "wux/list.h"
 #include "wux/parent.h"
 #include "wux/resources.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttabcontrol.h"
 
