@@ -21,7 +21,6 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
-#include "base/xom/dispatcher.h"
 #include "cv/viewer/savepanel.h"
 #include "gearkit/wuevents.h"
 

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "base/low/nls.h"
-#include "base/xom/dispatcher.h"
 #include "cv/viewer/imagewindow.h"
 #include "gearkit/iconmanager.h"
 #include "gearkit/wuevents.h"
