@@ -211,10 +211,18 @@ void WUXMenuItem::NTVRealize() {
   NWHWND hwnd = WINParentWindow(this);
   NWHMENU bar = hwnd ? NWGetMenu(hwnd) : nullptr;
   if (!bar) return;
+  // The bar is drawn once for the whole pull-down, not once for each of its
+  // entries as they are added.
+  WUXWindow* w = GetWindow();
+  const bool batch = w && !GetBatchedWindow();
+  if (batch) StartMenuChanges(w);
   AppendEntry(bar, 1);
   NWSetMenu(hwnd, bar);
   RealizeChildren();
-  RedrawMenuBar(this);
+  if (batch && GetBatchedWindow() == w)
+    EndMenuChanges();
+  else
+    RedrawMenuBar(this);
 }
 
 void WUXMenuItem::NTVMenuRealize() {

@@ -41,6 +41,10 @@ namespace {
 struct TextState {
   FT_Library lib = nullptr;
   std::map<std::tuple<std::string, int, int, int, bool, bool, int>, Font*> fonts;
+  // What fontconfig made of a face name, weight and slant: matching builds
+  // and sorts patterns over every installed font, and the installed fonts do
+  // not change while the program runs.
+  std::map<std::tuple<std::string, int, bool>, std::pair<bool, PLTFontFile>> matches;
 };
 
 TextState& T() {
@@ -55,7 +59,14 @@ Font* LoadFont(const NWLogFont& lf) {
   int weight = lf.lfWeight ? lf.lfWeight : 400;
   char face[33] = {};
   std::memcpy(face, lf.lfFaceName, 32);
-  if (!PLTMatchFont(face[0] ? face : "sans-serif", weight, lf.lfItalic, &file)) return nullptr;
+  auto asked = std::make_tuple(std::string(face[0] ? face : "sans-serif"), weight, lf.lfItalic != 0);
+  auto known = t.matches.find(asked);
+  if (known == t.matches.end()) {
+    const bool found = PLTMatchFont(std::get<0>(asked).c_str(), weight, lf.lfItalic, &file) != 0;
+    known = t.matches.emplace(asked, std::make_pair(found, file)).first;
+  }
+  if (!known->second.first) return nullptr;
+  file = known->second.second;
   auto key = std::make_tuple(file.path, file.index, (int)lf.lfHeight, weight, lf.lfItalic != 0, lf.lfUnderline != 0,
                              (int)lf.lfCharSet);
   auto it = t.fonts.find(key);
