@@ -41,7 +41,6 @@ namespace {
 JMSImpBit* gImpBit = nullptr;
 
 const int kStripBytes = 1048576;
-const int kImageChannel = 2;
 
 JMSImpBit* PanelOf(XOMEvent* event) { return static_cast<JMSImpBit*>(event->GetUserData()); }
 
@@ -223,7 +222,7 @@ void JMSImpBit::ImportCB() {
   if (RasterizeBitmap(segment, target, overwriteOn)) {
     SetClassTextsFromSegment(target, segment);
     TYRNFile* file = fp2TYRNFile(fp);
-    if (TYRNLayer* layer = file ? file->GetLayerRef(kImageChannel, session->GetTrainingChannel()) : nullptr) {
+    if (TYRNLayer* layer = file ? file->GetLayerRef(GDB_LAYERTYPE_IMAGE, session->GetTrainingChannel()) : nullptr) {
       layer->Commit();
       layer->FlushReadCache();
     }

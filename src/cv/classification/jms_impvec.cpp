@@ -54,7 +54,6 @@ namespace {
 
 JMSImpVec* gImpVec = nullptr;
 
-const int kImageChannel = 2;
 const int kShapeIdField = -2;
 const int kFirstZField = -1;
 const char kShapeId[] = "@ShapeId:ShapeID";
@@ -279,7 +278,7 @@ void JMSImpVec::RasterizeCB() {
   if (!session || !fp || closing) return;
   const int channel = session->GetTrainingChannel();
   TYRNFile* file = fp2TYRNFile(fp);
-  TYRNLayer* training = file ? file->GetLayerRef(kImageChannel, channel) : nullptr;
+  TYRNLayer* training = file ? file->GetLayerRef(GDB_LAYERTYPE_IMAGE, channel) : nullptr;
   WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
   if (training && training->GetModified()) {
     if (!display || display->PopupDialog(2, nullptr, "@savechanges: Operation will commit changes to disk Continue?",

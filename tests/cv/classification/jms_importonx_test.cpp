@@ -94,14 +94,28 @@ TEST(TrainingImportOnX, TheEditorsImportEntriesOpenTheirPanelsAndABitmapBecomesA
       ASSERT_TRUE(onscreen::ChooseFromWindowMenu(p, editor, "Class", std::vector<std::string>{"Import", "Bitmap(s)"}));
       ASSERT_NE(p.WaitForWindow("Import Bitmaps").xid, 0u);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      NWPoint line{};
-      ASSERT_TRUE(screenperson::OnProgramOr(
-          [&] {
-            JMSImpBit* panel = JMSImpBit::GetOpenPanel();
-            return panel && onscreen::LineMiddle(panel->GetList(), 0, &line);
-          },
-          false));
-      p.Click(line.x, line.y);
+      // The window may still be settling its layout: the line is looked up
+      // again before each click.
+      const auto selected = [] {
+        return screenperson::OnProgramOr(
+            [] {
+              JMSImpBit* panel = JMSImpBit::GetOpenPanel();
+              return panel && panel->GetList()->GetSelection() == 0;
+            },
+            false);
+      };
+      for (int attempt = 0; attempt < 4 && !selected(); ++attempt) {
+        NWPoint line{};
+        ASSERT_TRUE(screenperson::OnProgramOr(
+            [&] {
+              JMSImpBit* panel = JMSImpBit::GetOpenPanel();
+              return panel && onscreen::LineMiddle(panel->GetList(), 0, &line);
+            },
+            false));
+        p.Click(line.x, line.y);
+        Person::WaitUntil(selected, std::chrono::seconds(2));
+      }
+      EXPECT_TRUE(selected()) << "the click did not select the segment's line";
       ClickElement(p, [] {
         JMSImpBit* panel = JMSImpBit::GetOpenPanel();
         return panel ? dynamic_cast<WUXElement*>(panel->GetWindow()->FindElement("ImportB")) : nullptr;
