@@ -20,6 +20,7 @@
 #include "cv/attrtables/yxtspreadsheet.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/classification/classmerge.h"
+#include "cv/classification/jms_impbit.h"
 #include "cv/classification/jms_sesedit.h"
 #include "cv/classification/metalayer.h"
 #include "cv/classification/session.h"
@@ -535,6 +536,7 @@ void TKVAppInstallMapModel() {
   RegisterTrainingPanelScriptClass();
   TYRNInstallSessionEditHooks();
   TYRNInstallClassMergeOpener();
+  TYRNInstallTrainingImportOpeners();
   // Classification and correction layers are grouped by meta layers; the
   // viewer's classification commands reach them and the classify panel.
   TYRNInstallMetaLayers();

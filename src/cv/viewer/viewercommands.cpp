@@ -17,6 +17,7 @@
 #include "cv/mapmodel/selection.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/styles/symeditactions.h"
 #include "cv/viewer/launchcommands.h"
 #include "cv/viewer/viewwindow.h"
 
@@ -150,6 +151,7 @@ void BindViewerCommands() {
   RegisterPEDModeCommands();
   RegisterDebugCommands();
   RegisterSurroundCommands();
+  BindSymbolEditorActions();
 }
 
 void ShowStartupMessages() {

@@ -76,10 +76,10 @@ inline uint32_t PixelAt(const Person& p, NWPoint at) {
   return one.empty() ? 0xFFFFFFFFu : one[0];
 }
 
-// Opens the menu of a window's bar (by its text or name) and chooses its
-// entry of that text, as a person does with two clicks.
+// Opens the menu of a window's bar (by its text or name) and chooses the
+// entries of those texts down its submenus, as a person does with clicks.
 inline bool ChooseFromWindowMenu(const Person& p, const std::function<WUXWindow*()>& owner, const std::string& menu,
-                                 const std::string& entry) {
+                                 const std::vector<std::string>& entries) {
   WUXParent* barMenu = nullptr;
   NWRect at{};
   const bool placed = screenperson::OnProgramOr(
@@ -102,7 +102,14 @@ inline bool ChooseFromWindowMenu(const Person& p, const std::function<WUXWindow*
   if (!placed) return false;
   p.Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
   if (!screenmenus::WaitForMenuDepth(1)) return false;
-  return screenmenus::Choose(p, [&] { return barMenu; }, {entry});
+  return screenmenus::Choose(
+      p, [&] { return barMenu; }, entries);
+}
+
+// The same with one entry of the menu itself.
+inline bool ChooseFromWindowMenu(const Person& p, const std::function<WUXWindow*()>& owner, const std::string& menu,
+                                 const std::string& entry) {
+  return ChooseFromWindowMenu(p, owner, menu, std::vector<std::string>{entry});
 }
 
 // The same in the viewer window's menu bar.
