@@ -20,6 +20,7 @@
 #include "base/xom/color.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
+#include "cv/classification/analysiswindow.h"
 #include "cv/classification/classinfo.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/session.h"
@@ -79,6 +80,9 @@ TYRNClassHistogram::TYRNClassHistogram(TYRNObject* panel, WUXArea* parentArea, c
 }
 
 TYRNClassHistogram::~TYRNClassHistogram() {
+  // Events queued for this window's handlers must not outlive it.
+  for (XOMEventCallback handler : {EventCB, ExposeCB})
+    DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, handler, this);
   RemoveCallback(-1, EventCB, EvAny, nullptr, this);
   if (pixmap) pixmap->RemoveCallback(-1, ExposeCB, EvAny, nullptr, this);
   delete context;
@@ -225,6 +229,9 @@ TYRNClassMultiHistPanel::TYRNClassMultiHistPanel(TYRNSession* s, TYRNClassInfo* 
 }
 
 TYRNClassMultiHistPanel::~TYRNClassMultiHistPanel() {
+  // Events queued for this window's handlers must not outlive it.
+  for (XOMEventCallback handler : {EventCB, ControlCB, CloseCB, HelpCB})
+    DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, handler, this);
   closing = 1;
   RemoveCallback(-1, EventCB, EvAny, nullptr, this);
   if (session)
@@ -234,7 +241,7 @@ TYRNClassMultiHistPanel::~TYRNClassMultiHistPanel() {
   panes.Empty();
   if (WUXWindow* former = window) {
     window = nullptr;
-    former->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+    ForgetCallbacks(former, this);
     former->Popdown();
     former->Destroy();
   }

@@ -17,6 +17,7 @@
 #include "base/xom/color.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
+#include "cv/classification/analysiswindow.h"
 #include "cv/classification/classinfo.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/classlisttable.h"
@@ -112,6 +113,9 @@ JTClassifyScatter::JTClassifyScatter(TYRNSession* s) : TYRNObject(s, "JTClassify
 }
 
 JTClassifyScatter::~JTClassifyScatter() {
+  // Events queued for this window's handlers must not outlive it.
+  for (XOMEventCallback handler : {EventCB, ButtonCB, DrawGraphCB})
+    DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, handler, this);
   if (!closing) {
     closing = 1;
     if (gMainScatter == this) gMainScatter = nullptr;
@@ -121,7 +125,7 @@ JTClassifyScatter::~JTClassifyScatter() {
     if (WUXWindow* former = window) {
       if (classTable) classTable->SetClassList(nullptr);
       window = nullptr;
-      former->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+      ForgetCallbacks(former, this);
       former->Popdown();
       former->Destroy();
     }
@@ -367,7 +371,7 @@ void JTClassifyScatter::Close() {
     window = nullptr;
     plot = nullptr;
     classTable = nullptr;
-    former->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+    ForgetCallbacks(former, this);
     former->Popdown();
     former->Destroy();
   }

@@ -15,10 +15,10 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
+#include "cv/classification/analysiswindow.h"
 #include "cv/classification/classinfo.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/jms_saverep.h"
-#include "cv/classification/minimumsize.h"
 #include "cv/classification/session.h"
 #include "cv/classification/sessionevents.h"
 #include "cv/classification/sigcalc.h"
@@ -160,9 +160,12 @@ TYRNSignatureSeparability::TYRNSignatureSeparability(TYRNSession* s)
 }
 
 TYRNSignatureSeparability::~TYRNSignatureSeparability() {
+  // Events queued for this window's handlers must not outlive it.
+  for (XOMEventCallback handler : {EventCB, WindowCB, ButtonCB, ControlCB, HeadingCB, HelpCB})
+    DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, handler, this);
   Watch(0);
   if (WUXWindow* former = window) {
-    former->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+    ForgetCallbacks(former, this);
     window = nullptr;
     former->Popdown();
     former->Destroy();

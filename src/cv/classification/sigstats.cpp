@@ -17,12 +17,12 @@
 #include "base/xom/color.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
+#include "cv/classification/analysiswindow.h"
 #include "cv/classification/classhist.h"
 #include "cv/classification/classinfo.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/classlisttable.h"
 #include "cv/classification/jms_saverep.h"
-#include "cv/classification/minimumsize.h"
 #include "cv/classification/session.h"
 #include "cv/classification/sessionevents.h"
 #include "cv/classification/sigobject.h"
@@ -133,11 +133,14 @@ TYRNSignatureStats::TYRNSignatureStats(TYRNSession* s) : TYRNObject(s, "SigStats
 }
 
 TYRNSignatureStats::~TYRNSignatureStats() {
+  // Events queued for this window's handlers must not outlive it.
+  for (XOMEventCallback handler : {EventCB, WindowCB, ButtonCB})
+    DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, handler, this);
   if (gMain == this) gMain = nullptr;
   RemoveCallback(-1, EventCB, EvAny, nullptr, this);
   if (classList) classList->RemoveCallback(-1, EventCB, EvAny, nullptr, this);
   if (WUXWindow* former = window) {
-    former->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+    ForgetCallbacks(former, this);
     if (classTable) classTable->SetClassList(nullptr);
     window = nullptr;
     classTable = nullptr;
