@@ -207,7 +207,8 @@ TYRNClassMultiHistPanel::TYRNClassMultiHistPanel(TYRNSession* s, TYRNClassInfo* 
     button->AddCallback(WUXSelectEvent::Code, ControlCB, EvNormal, nullptr, this);
     channelButtons.push_back(button);
   }
-  classTitle = new WUXLabel(controlArea, "ClassNameL", wuxText, "", wuxEnd);
+  // Made with its text, so that it is sized to hold it.
+  classTitle = new WUXLabel(controlArea, "ClassNameL", wuxText, "@MCLHis-NoClass:No Class Selected", wuxEnd);
   SetClassTitle(classInfo);
   BuildPanes();
   ArrangePanes();
@@ -303,13 +304,13 @@ void TYRNClassMultiHistPanel::Layout() {
   paneArea->Move(0, 0);
   paneArea->Resize(width, height);
   controlArea->Move(0, height + kSpacing);
-  controlArea->Resize(std::max(width, 300), kControlsHeight);
+  controlArea->Resize(std::max(width, 460), kControlsHeight);
   int x = 4, y = 4;
   for (int i = 0; i < controlArea->GetChildren().GetCount(); ++i) {
     WUXElement* e = controlArea->GetChildren()[i];
     e->Move(x, y);
     x += std::max(30, e->GetXSize()) + 4;
-    if (x > std::max(width, 300) - 40) {
+    if (x > std::max(width, 460) - 40) {
       x = 4;
       y += 24;
     }
@@ -322,7 +323,7 @@ void TYRNClassMultiHistPanel::Layout() {
     e->Move(bx, buttonsY);
     bx += 90;
   }
-  window->ResizeClientRegion(std::max(width, 300), buttonsY + 32);
+  window->ResizeClientRegion(std::max(width, 460), buttonsY + 32);
 }
 
 void TYRNClassMultiHistPanel::Popup() {

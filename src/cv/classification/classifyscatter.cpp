@@ -43,6 +43,7 @@ JTClassifyScatter* gMainScatter = nullptr;
 const int kPlotSize = 350;
 const int kEllipsePoints = 200;
 const int kSpacing = 4;
+const int kControlHeight = 160;
 
 JTClassifyScatter* Of(XOMEvent* event) { return static_cast<JTClassifyScatter*>(event->GetUserData()); }
 
@@ -158,7 +159,8 @@ void JTClassifyScatter::BuildWindow() {
   plot->EnablePopupControl(3, 0);
   plot->AddCallback(YXTGraphExposeEvent::Code, DrawGraphCB, EvImmediate, nullptr, this);
 
-  controlArea = new WUXArea(window, "ControlArea", wuxTitle, "Control Area", wuxEnd);
+  controlArea =
+      new WUXArea(window, "ControlArea", wuxTitle, "Control Area", wuxXSize, 380, wuxYSize, kControlHeight, wuxEnd);
   auto* channelArea = new WUXArea(controlArea, "ChannelControlArea", wuxEnd);
   int count = 0;
   int* channels = session ? session->GetInputChannels(&count) : nullptr;
@@ -174,12 +176,14 @@ void JTClassifyScatter::BuildWindow() {
   if (count > 1) yMenu->SetSelection(1, 0, 0);
   delete[] channels;
   for (WUXOptionMenu* menu : {xMenu, yMenu}) menu->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
-  new WUXLabel(controlArea, "ColorLabel", wuxText, "@MSScPlot-ColourScheme:Color Scheme", wuxEnd);
-  colourRadio = new WUXRadioManager(controlArea, "ColorRM", wuxTokenString, "@@Gray|@@Pseudo", wuxEnd);
+  auto* colourArea = new WUXArea(controlArea, "ColorArea", wuxEnd);
+  new WUXLabel(colourArea, "ColorLabel", wuxText, "@MSScPlot-ColourScheme:Color Scheme", wuxEnd);
+  colourRadio = new WUXRadioManager(colourArea, "ColorRM", wuxTokenString, "@@Gray|@@Pseudo", wuxEnd);
   colourRadio->SetSelection(1, 0, 0);
   colourRadio->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
-  new WUXLabel(controlArea, "SampleLabel", wuxText, "@@Sample", wuxEnd);
-  sampleRadio = new WUXRadioManager(controlArea, "SampleRM", wuxTokenString,
+  auto* sampleArea = new WUXArea(controlArea, "SampleArea", wuxEnd);
+  new WUXLabel(sampleArea, "SampleLabel", wuxText, "@@Sample", wuxEnd);
+  sampleRadio = new WUXRadioManager(sampleArea, "SampleRM", wuxTokenString,
                                     "@EntireFile:Entire File|@SelectedClasses:Selected Classes", wuxEnd);
   sampleRadio->SetSelection(0, 0, 0);
   sampleRadio->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
@@ -250,9 +254,31 @@ void JTClassifyScatter::Layout() {
   plot->Resize(kPlotSize, kPlotSize);
   if (!controlsHidden) {
     controlArea->Move(kPlotSize + kSpacing, 0);
-    controlArea->Resize(380, 130);
-    classTable->Move(kPlotSize + kSpacing, 130 + kSpacing);
-    classTable->Resize(380, std::max(60, height - 130 - buttonRow - 2 * kSpacing));
+    controlArea->Resize(380, kControlHeight);
+    // The channel choices in one row, the colour and sample choices in two
+    // columns below them, each a label over its radio buttons.
+    const int rowTops[] = {18, 50};
+    int column = 0;
+    for (int i = 0; i < controlArea->GetChildren().GetCount(); ++i) {
+      auto* group = dynamic_cast<WUXParent*>(controlArea->GetChildren()[i]);
+      if (!group) continue;
+      const int first = column == 0;
+      group->Move(first ? 8 : 8 + 180 * (column - 1), first ? rowTops[0] : rowTops[1]);
+      group->Resize(first ? 360 : 170, first ? 30 : kControlHeight - rowTops[1]);
+      int x = 0, y = 0;
+      for (int k = 0; k < group->GetChildren().GetCount(); ++k) {
+        WUXElement* e = group->GetChildren()[k];
+        e->Move(x, y);
+        if (first)
+          x += std::max(24, e->GetXSize()) + 8;
+        else
+          y += std::max(18, e->GetYSize()) + 2;
+      }
+      ++column;
+    }
+    const int tableTop = kControlHeight + kSpacing;
+    classTable->Move(kPlotSize + kSpacing, tableTop);
+    classTable->Resize(380, std::max(60, height - tableTop - buttonRow - kSpacing));
   }
   int x = 4;
   for (int i = 0; i < window->GetChildren().GetCount(); ++i) {

@@ -202,7 +202,7 @@ void TYRNSignatureSeparability::BuildWindow() {
   window->AddCallback(WUXCloseRequestEvent::Code, WindowCB, EvNormal, nullptr, this);
   window->AddCallback(WUXGeometryEvent::Code, WindowCB, EvImmediate, nullptr, this);
   window->AddCallback(WUXPopupEvent::Code, WindowCB, EvImmediate, nullptr, this);
-  tabs = new YXTTabControl(window, "TabCon", WUXResList(wuxEnd));
+  tabs = new YXTTabControl(window, "TabCon", WUXResList(wuxKeyFromList, wuxXSize, 460, wuxYSize, 360, wuxEnd));
   const char* tabNames[2] = {"BhattTab", "TransA"};
   const char* radioAreas[2] = {"BhattRadioManA", "TransRadioManA"};
   const char* summaryNames[2] = {"BhattAverageL", "TransAverageL"};
@@ -255,12 +255,15 @@ void TYRNSignatureSeparability::Layout() {
     x += 100;
   }
   const int tabWidth = std::max(1, tabs->GetClientXSize()), tabHeight = std::max(1, tabs->GetClientYSize());
+  const int radioHeight = 52, summaryHeight = 110, tableTop = radioHeight + summaryHeight + 4;
   for (int m = 0; m < 2; ++m) {
+    tabAreas[m]->Resize(tabWidth, tabHeight);
     radios[m]->GetParent()->Move(0, 0);
-    summaries[m]->Move(4, 32);
-    summaries[m]->Resize(tabWidth - 8, 110);
-    tables[m]->Move(0, 146);
-    tables[m]->Resize(tabWidth, std::max(1, tabHeight - 146));
+    radios[m]->GetParent()->Resize(tabWidth, radioHeight);
+    summaries[m]->Move(4, radioHeight);
+    summaries[m]->Resize(std::max(1, tabWidth - 8), summaryHeight);
+    tables[m]->Move(0, tableTop);
+    tables[m]->Resize(tabWidth, std::max(1, tabHeight - tableTop - 8));
   }
 }
 

@@ -164,7 +164,7 @@ void TYRNSignatureStats::BuildWindow() {
   classTable->SetClassList(classList);
   classTable->SetMultiSelect(0);
   classTable->AddCallback(WUXSelectEvent::Code, EventCB, EvNormal, nullptr, this);
-  tabs = new YXTTabControl(window, "TabControl", WUXResList(wuxEnd));
+  tabs = new YXTTabControl(window, "TabControl", WUXResList(wuxKeyFromList, wuxXSize, 500, wuxYSize, 300, wuxEnd));
   generalTab = new WUXArea(tabs, "GeneralTab", wuxText, "@@General", wuxEnd);
   matrixTab = new WUXArea(tabs, "MatrixA", wuxText, "@@Matrices", wuxEnd);
   generalTable = new YXTTable(generalTab, "GeneralTBL", wuxXSize, 480, wuxYSize, 240);
@@ -195,6 +195,8 @@ void TYRNSignatureStats::Layout() {
   tabs->Move(0, tableHeight);
   tabs->Resize(std::max(1, width), std::max(1, height - tableHeight - kButtonRow));
   const int tabWidth = std::max(1, tabs->GetClientXSize()), tabHeight = std::max(1, tabs->GetClientYSize());
+  generalTab->Resize(tabWidth, tabHeight);
+  matrixTab->Resize(tabWidth, tabHeight);
   for (YXTTable* table : {generalTable, matrixTable}) {
     table->Move(0, 0);
     table->Resize(tabWidth, tabHeight);

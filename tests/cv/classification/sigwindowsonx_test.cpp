@@ -93,7 +93,12 @@ TEST(SignatureWindowsOnX, TheToolsMenuOpensTheAnalysisWindows) {
         const auto before = p.Windows();
         ASSERT_TRUE(onscreen::ChooseFromWindowMenu(
             p, [] { return gEditor->panel->GetWindow(); }, "Tools", c.entry));
-        EXPECT_EQ(screenmenus::NewWindowTitle(p, before), c.title);
+        // A window with the title, not there before (a progress monitor
+        // may come and go on the way).
+        const screenperson::Shown opened = p.WaitForWindow(c.title);
+        bool fresh = opened.xid != 0;
+        for (const screenperson::Shown& b : before) fresh = fresh && b.xid != opened.xid;
+        EXPECT_TRUE(fresh) << c.title;
         if (std::string(c.entry) == "Histogram") {
           // Dragged aside, the window of the session comes back when the
           // entry is chosen again, and no second one opens.
