@@ -305,15 +305,20 @@ void TYRNClassMultiHistPanel::Layout() {
   paneArea->Resize(width, height);
   controlArea->Move(0, height + kSpacing);
   controlArea->Resize(std::max(width, 460), kControlsHeight);
+  // Three rows: the channel buttons, the class title, the percentage.
   int x = 4, y = 4;
   for (int i = 0; i < controlArea->GetChildren().GetCount(); ++i) {
     WUXElement* e = controlArea->GetChildren()[i];
-    e->Move(x, y);
-    x += std::max(30, e->GetXSize()) + 4;
-    if (x > std::max(width, 460) - 40) {
+    const char* name = e->GetName() ? e->GetName() : "";
+    if (!std::strcmp(name, "ClassNameL") || !std::strcmp(name, "PerCentT")) {
       x = 4;
-      y += 24;
+      y += 28;
     }
+    e->Move(x, y);
+    const char* text = e->GetText();
+    const int textWidth = text ? static_cast<int>(std::strlen(text)) * 7 : 0;
+    if (dynamic_cast<WUXLabel*>(e) && e->GetXSize() < textWidth) e->Resize(textWidth, e->GetYSize());
+    x += std::max({30, e->GetXSize(), textWidth}) + 6;
   }
   int bx = 4;
   const int buttonsY = height + kSpacing + kControlsHeight + kSpacing;
