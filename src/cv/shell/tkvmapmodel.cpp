@@ -25,6 +25,7 @@
 #include "cv/classification/metalayer.h"
 #include "cv/classification/session.h"
 #include "cv/classification/sigcalc.h"
+#include "cv/classification/sigstats.h"
 #include "cv/classification/trainp.h"
 #include "cv/display/drawingstrategy.h"
 #include "cv/display/graphobjectrenderer.h"
@@ -537,6 +538,7 @@ void TKVAppInstallMapModel() {
   TYRNInstallSessionEditHooks();
   TYRNInstallClassMergeOpener();
   TYRNInstallTrainingImportOpeners();
+  TYRNInstallSignatureWindowOpeners();
   // Classification and correction layers are grouped by meta layers; the
   // viewer's classification commands reach them and the classify panel.
   TYRNInstallMetaLayers();
