@@ -125,11 +125,12 @@ PolygonSeedPanel::~PolygonSeedPanel() {
 void PolygonSeedPanel::BuildWindow(WUXParent* parent) {
   if (!parent) return;
   window = new WUXWindow(parent, "PolySeedW", wuxTitle, "@SeedPolygon:Raster Seeding", wuxEnd);
-  auto* close = new WUXButton(window, "CloseB", wuxText, "@@Close", wuxEnd);
-  close->AddCallback(WUXSelectEvent::Code, CloseCB, EvImmediate, nullptr, this);
-  auto* help = new WUXButton(window, "HelpB", wuxText, "@@Help", wuxEnd);
-  help->AddCallback(WUXSelectEvent::Code, WUXHtmlHelpCB, EvImmediate, nullptr,
-                    const_cast<char*>("Vezide_Rozezi|Polyseed_Panel"));
+  // The window's own row of action buttons.
+  if (WUXElement* close = window->AddActionButton("CloseB", wuxText, "@@Close", wuxEnd))
+    close->AddCallback(WUXSelectEvent::Code, CloseCB, EvImmediate, nullptr, this);
+  if (WUXElement* help = window->AddActionButton("HelpB", wuxText, "@@Help", wuxEnd))
+    help->AddCallback(WUXSelectEvent::Code, WUXHtmlHelpCB, EvImmediate, nullptr,
+                      const_cast<char*>("Vezide_Rozezi|Polyseed_Panel"));
   window->AddCallback(WUXCloseRequestEvent::Code, CloseRequestCB, EvImmediate, nullptr, this);
   window->AddCallback(WUXPopupEvent::Code, PopupCB, EvImmediate, nullptr, this);
   window->AddCallback(WUXPopdownEvent::Code, CloseCB, EvImmediate, nullptr, this);

@@ -57,8 +57,8 @@ SeedChooseLayerPanel::SeedChooseLayerPanel(PolygonSeedPanel* owner, WUXWindow* p
                    {"CancelB", "@@Cancel", CancelCB, this},
                    {"HelpB", "@@Help", WUXHtmlHelpCB, const_cast<char*>("Vezide_Rozezi|Select_Classified_Image")}};
     for (const Action& a : actions) {
-      auto* button = new WUXButton(window, a.name, wuxText, a.text, wuxEnd);
-      button->AddCallback(WUXSelectEvent::Code, a.callback, EvImmediate, nullptr, a.data);
+      if (WUXElement* button = window->AddActionButton(a.name, wuxText, a.text, wuxEnd))
+        button->AddCallback(WUXSelectEvent::Code, a.callback, EvImmediate, nullptr, a.data);
     }
     clearButton = new WUXButton(window, "ClearB", wuxText, "@@Clear", wuxEnd);
     clearButton->AddCallback(WUXSelectEvent::Code, ClearCB, EvImmediate, nullptr, this);

@@ -169,7 +169,9 @@ TEST(PolygonSeed, TheViewerCommandOpensThePanelOnTheActiveGreyLayer) {
     EXPECT_EQ(column, 10);
     EXPECT_EQ(row, 3);
     // Closing the panel while seeding goes back to the default mode.
-    s.Find<WUXButton>("CloseB")->SendEvent(new WUXSelectEvent(s.Find<WUXButton>("CloseB")));
+    WUXElement* close = s.Find<WUXElement>("CloseB");
+    ASSERT_NE(close, nullptr);
+    close->SendEvent(new WUXSelectEvent(close));
     programstart::Settle();
     EXPECT_STREQ(ViewerWindow()->GetEditMachine()->GetCurrentMode()->GetNameRef(), "PEDDefault");
     EXPECT_EQ(s.mode->GetSeedPanel(), nullptr);
@@ -221,7 +223,8 @@ TEST(PolygonSeed, ARegionGrowsOverTheBandOfTheSeedValue) {
         all->SendEvent(new WUXSelectEvent(all));
         programstart::Settle();
         EXPECT_EQ(std::string(chooser->GetSummary()), "    1 [8u],    2 [8u],");
-        auto* accept = dynamic_cast<WUXButton*>(layerpanelfixture::Find(chooser->GetWindow(), "AcceptB"));
+        WUXElement* accept = layerpanelfixture::Find(chooser->GetWindow(), "AcceptB");
+        ASSERT_NE(accept, nullptr);
         accept->SendEvent(new WUXSelectEvent(accept));
         programstart::Settle();
         EXPECT_FALSE(chooser->GetWindow()->IsShowing());

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../panels/layerpanelfixture.h"
 #include "../panels/onscreen.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -160,6 +161,22 @@ TEST(PolygonSeedOnX, AClickInAClosedRingFillsItsInsideIntoTheFile) {
       ASSERT_NE(p.WaitForWindow("Raster Seeding").xid, 0u);
       EXPECT_EQ(ModeName(), "PEDSeed");
 
+      // The panel comes up over the middle of the view: moved aside, as a
+      // person drags it out of the way.
+      OnProgramOr(
+          [] {
+            Panel()->GetWindow()->Move(800, 780);
+            return 0;
+          },
+          0);
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            for (const auto& w : p.Windows())
+              if (w.title == "Raster Seeding" && w.y >= 700) return true;
+            return false;
+          },
+          std::chrono::seconds(10)))
+          << "the panel did not move";
       NWPoint inside{};
       ASSERT_TRUE(OnProgramOr([&] { return onscreen::OnView(layer, 15.5, 12.5, &inside); }, false));
       p.Click(inside.x, inside.y);
@@ -176,7 +193,7 @@ TEST(PolygonSeedOnX, AClickInAClosedRingFillsItsInsideIntoTheFile) {
       ASSERT_TRUE(OnProgramOr(
           [&] {
             PolygonSeedPanel* panel = Panel();
-            return panel && onscreen::Middle(panel->GetWindow()->FindElement("CloseB"), &close);
+            return panel && onscreen::Middle(layerpanelfixture::Find(panel->GetWindow(), "CloseB"), &close);
           },
           false));
       p.Click(close.x, close.y);
