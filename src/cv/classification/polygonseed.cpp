@@ -578,7 +578,11 @@ double PolygonSeedPanel::GetInputValue(int x, int y, int input) {
 
 int PolygonSeedPanel::WriteOutput(int x, int y) {
   if (x < windowX || x >= windowX + windowWidth || y < windowY || y >= windowY + windowHeight || !output) return 0;
-  output->Set(x, y, output->GetDataType() == 10 ? (editValue == 0.0 ? 0.0 : 1.0) : std::trunc(editValue));
+  const int type = output->GetDataType();
+  double value = editValue;
+  if (type == 10) value = editValue == 0.0 ? 0.0 : 1.0;
+  if (type == 1 || type == 2 || type == 3) value = std::trunc(editValue);
+  output->Set(x, y, value);
   return 1;
 }
 

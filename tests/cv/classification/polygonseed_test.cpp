@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,25 +19,32 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/stringlist.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrnundo.h"
+#include "classmetafixture.h"
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/classification/pedseed.h"
 #include "cv/classification/seedchooser.h"
 #include "cv/editing/fsmped.h"
 #include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/pixelburn.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/rasterediting.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
+#include "mapmodel/utmrgbfile.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/button.h"
@@ -66,6 +75,35 @@ std::vector<uint8_t> Channel(int channel) {
   return v;
 }
 
+// A 32-bit channel: 100, a value that is not a number and 100 again on
+// row 10, 0 elsewhere.
+void WriteRealImage(const std::string& path) {
+  ALLRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kWidth, kHeight, 1, GDB_CHAN_32R, "BAND");
+  ASSERT_NE(fp, nullptr);
+  std::vector<float> v(static_cast<size_t>(kWidth) * kHeight, 0.0f);
+  v[10 * kWidth + 9] = v[10 * kWidth + 11] = 100.0f;
+  v[10 * kWidth + 10] = std::nanf("");
+  const int channel = 1;
+  GDBRealChanIO(fp, 1, 0, 0, kWidth, kHeight, v.data(), kWidth, kHeight, 1, &channel);
+  GDBClose(fp);
+}
+
+// 30,000 pixels square, 0 but for a ring of 200 round the 3 x 3 pixels
+// from (1, 1).
+constexpr int kLarge = 30000;
+void WriteLargeImage(const std::string& path) {
+  ALLRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kLarge, kLarge, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  std::vector<uint8_t> corner(5 * 5, 200);
+  for (int y = 1; y < 4; ++y)
+    for (int x = 1; x < 4; ++x) corner[static_cast<size_t>(y) * 5 + x] = 0;
+  const int channel = 1;
+  GDBByteChanIO(fp, 1, 0, 0, 5, 5, corner.data(), 5, 5, 1, &channel);
+  GDBClose(fp);
+}
+
 void WriteImage(const std::string& path, int bands) {
   ALLRegister();
   FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kWidth, kHeight, bands, 1, "BAND");
@@ -91,14 +129,21 @@ struct Seeding {
   PEDSeed* mode = nullptr;
   PolygonSeedPanel* panel = nullptr;
 
-  bool Start(int bands = 1) {
+  // bands 0: the 32-bit image; -1: the large image.
+  bool Start(int bands = 1, const std::function<TYRNObject*(Seeding&)>& arrange = nullptr) {
     const std::string path = dir.file("scene.zyq");
-    WriteImage(path, bands);
+    if (bands == 0)
+      WriteRealImage(path);
+    else if (bands < 0)
+      WriteLargeImage(path);
+    else
+      WriteImage(path, bands);
     if (!programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path)) return false;
     layer = programstart::ShownRGBLayer();
     if (!layer) return false;
     layer->SetLayerColourMode(1);
-    ViewerProject()->SetActiveObject(layer);
+    TYRNObject* active = arrange ? arrange(*this) : layer;
+    ViewerProject()->SetActiveObject(active);
     programstart::Settle();
     TYRNUndoManager::Get()->EnableUndo();
     Invoke("PolygonSeeding");
@@ -175,6 +220,47 @@ TEST(PolygonSeed, TheViewerCommandOpensThePanelOnTheActiveGreyLayer) {
     programstart::Settle();
     EXPECT_STREQ(ViewerWindow()->GetEditMachine()->GetCurrentMode()->GetNameRef(), "PEDDefault");
     EXPECT_EQ(s.mode->GetSeedPanel(), nullptr);
+  });
+}
+
+// A map layer of the file's channel, added to the area of the shown layer.
+TYRNMapPCTLayer* AddChannelLayer(TYRNMapRGBLayer* shown, FILE* fp, int channel, const char* name) {
+  auto* image = dynamic_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(2, channel));
+  if (!image) return nullptr;
+  auto* added = new TYRNMapPCTLayer(image);
+  added->SetName(name);
+  ViewerCurrentMap()->AddLayerToArea(added, shown->GetArea(), 0);
+  return added;
+}
+
+TEST(PolygonSeed, TheMenuOffersTheAreasLayersOfTheOutputsGeoreferencingNewestFirst) {
+  IN_FRESH_PROCESS([] {
+    Seeding s;
+    ASSERT_TRUE(s.Start(2, [](Seeding& at) -> TYRNObject* {
+      std::unique_ptr<XOMArray> sources(at.layer->GetSourceLayers());
+      FILE* own = dynamic_cast<TYRNRasterLayer*>(static_cast<XOMObject*>((*sources)[0]))->GetFilePointer();
+      sources->Empty();
+      new classmetafixture::StandInMeta(at.layer->GetArea());
+      TYRNMapPCTLayer* training = AddChannelLayer(at.layer, own, 2, "Training Channel");
+      AddChannelLayer(at.layer, own, 1, "Other");
+      AddChannelLayer(at.layer, own, 1, "Hidden")->SetUserVisible(0);
+      AddChannelLayer(at.layer, own, 1, "Off")->SetDisplayable(0);
+      const std::string utm = at.dir.file("utm.zyq");
+      WriteUTMRGBFile(utm, 8, 8, 4000000, 10, [](int, int, int) { return uint8_t{1}; });
+      FMFileManager* files = ViewerProject()->GetFileManager();
+      AddChannelLayer(at.layer, files->GetFileHandle(files->OpenFile(utm.c_str(), "r")), 1, "Elsewhere");
+      return training;
+    }));
+    const StringList keys = s.panel->GetCriteriaKeys();
+    std::vector<std::string> offered;
+    for (int i = 0; i < CountStringList(keys); ++i) offered.emplace_back(keys[i]);
+    const std::vector<std::string> expected = {"Classification Input", "Choose Layer", "Other", "Training Channel",
+                                               s.layer->GetNameRef()};
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(s.Output(), dynamic_cast<TYRNRasterLayer*>(
+                              static_cast<TYRNMapLayer*>(ViewerProject()->GetActiveObject("MapActiveLayer"))
+                                  ->FindPort("PCTImage")
+                                  ->GetObject()));
   });
 }
 
@@ -263,6 +349,48 @@ TEST(PolygonSeed, OneUndoStepRestoresTheRegionAndTheNextClickRegrowsAllOfIt) {
     s.ClickAt(9, 10);
     EXPECT_EQ(s.Held(), grown) << "the marks of the undone run are gone";
     EXPECT_GE(s.panel->GetMarkCapacity(), int64_t{kWidth} * kHeight);
+  });
+}
+
+TEST(PolygonSeed, APixelThatIsNotANumberNeverJoinsNorSeeds) {
+  IN_FRESH_PROCESS([] {
+    Seeding s;
+    ASSERT_TRUE(s.Start(0));
+    GetRasterEditing()->SetPixelValue(3.5);
+    TYRNTileLayer* tiles = s.Output()->GetTileLayerRef();
+    {
+      // The file's reader keeps no such value: it goes into the tile the
+      // program holds.
+      TYRNLayerMaskSet pixels;
+      pixels.Bind(tiles);
+      pixels.Set(10, 10, std::nan(""));
+    }
+    s.ClickAt(10, 10);
+    EXPECT_NE(s.TopUndo(), "Undo Commit Raster") << "a seed that is not a number starts no run";
+    s.ClickAt(9, 10);
+    EXPECT_EQ(tiles->GetValue(9, 10, nullptr), 3.5) << "a 32-bit output takes the value as it is";
+    EXPECT_TRUE(std::isnan(s.panel->GetInputValue(10, 10, 0))) << "the input reads the pixel as it is";
+    EXPECT_EQ(tiles->GetValue(11, 10, nullptr), 100.0) << "reached only across the pixel that is not a number";
+  });
+}
+
+// The reached set covers every pixel of a layer whose side is past what a
+// square of 32-bit bit numbers can hold; under ASan a short one shows.
+TEST(PolygonSeed, ALayerOf30000PixelsSquareSeedsInsideARing) {
+  IN_FRESH_PROCESS([] {
+    Seeding s;
+    ASSERT_TRUE(s.Start(-1));
+    GetRasterEditing()->SetPixelValue(9);
+    s.ClickAt(2, 2);
+    TYRNTileLayer* tiles = s.Output()->GetTileLayerRef();
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 3;
+        const bool ring = !inside && x <= 4 && y <= 4;
+        EXPECT_EQ(tiles->GetValue(x, y, nullptr), inside ? 9.0 : ring ? 200.0 : 0.0) << x << "," << y;
+      }
+    EXPECT_GE(s.panel->GetMarkCapacity(), int64_t{kLarge} * kLarge);
+    EXPECT_EQ(s.TopUndo(), "Undo Commit Raster");
   });
 }
 
