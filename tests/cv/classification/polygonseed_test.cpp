@@ -16,6 +16,8 @@
 #include "../panels/layerpanelfixture.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/stringlist.h"
@@ -35,6 +37,7 @@
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/pixelburn.h"
@@ -391,6 +394,42 @@ TEST(PolygonSeed, ALayerOf30000PixelsSquareSeedsInsideARing) {
       }
     EXPECT_GE(s.panel->GetMarkCapacity(), int64_t{kLarge} * kLarge);
     EXPECT_EQ(s.TopUndo(), "Undo Commit Raster");
+  });
+}
+
+TEST(PolygonSeed, ABitOutputIsSetByAValueAndClearedBy0) {
+  IN_FRESH_PROCESS([] {
+    Seeding s;
+    ASSERT_TRUE(s.Start(1, [](Seeding& at) -> TYRNObject* {
+      std::unique_ptr<XOMArray> sources(at.layer->GetSourceLayers());
+      FILE* own = dynamic_cast<TYRNRasterLayer*>(static_cast<XOMObject*>((*sources)[0]))->GetFilePointer();
+      sources->Empty();
+      const int segment = GDBSegCreate(own, "MASK", "Mask", GDB_SEG_BITMAP);
+      auto* bitmap = new TYRNMapBitmapLayer(fp2TYRNFile(own)->GetLayerRef(GDB_SEG_BITMAP, segment));
+      bitmap->SetName("Mask");
+      ViewerCurrentMap()->AddLayerToArea(bitmap, at.layer->GetArea(), 0);
+      return bitmap;
+    }));
+    ASSERT_NE(s.Output(), nullptr);
+    // The channel's grey layer gives the input.
+    const int entry = FindEntryInStringList(s.panel->GetCriteriaKeys(), s.layer->GetNameRef());
+    ASSERT_GE(entry, 0);
+    s.Find<WUXOptionMenu>("CriteriaOM")->SetSelection(entry, 1, 0);
+    TYRNTileLayer* tiles = s.Output()->GetTileLayerRef();
+    auto set = [&] {
+      std::vector<std::pair<int, int>> out;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          if (tiles->GetValue(x, y, nullptr) != 0) out.emplace_back(x, y);
+      return out;
+    };
+    GetRasterEditing()->SetPixelValue(1.0);
+    s.ClickAt(9, 10);
+    const std::vector<std::pair<int, int>> run = {{9, 10}, {10, 10}, {11, 10}, {12, 10}};
+    EXPECT_EQ(set(), run);
+    GetRasterEditing()->SetPixelValue(0.0);
+    s.ClickAt(9, 10);
+    EXPECT_TRUE(set().empty());
   });
 }
 
