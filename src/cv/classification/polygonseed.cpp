@@ -219,8 +219,10 @@ void PolygonSeedPanel::AddInput(TYRNRasterLayer* layer) {
 void PolygonSeedPanel::ForgetActiveObject() {
   if (activeObject)
     activeObject->RemoveCallback(WObjectDestroyEvent::Code, ActiveObjectGoneCB, EvImmediate, nullptr, this);
-  if (watchedViewer)
+  if (watchedViewer) {
     watchedViewer->RemoveCallback(JActiveObjectChangedEvent::Code, ActiveObjectChangedCB, EvUrgent, nullptr, this);
+    watchedViewer->RemoveCallback(WObjectDestroyEvent::Code, ViewerGoneCB, EvImmediate, nullptr, this);
+  }
   activeObject = nullptr;
   watchedViewer = nullptr;
 }
@@ -241,6 +243,8 @@ int PolygonSeedPanel::AttachToActiveLayer() {
   if (TYRNObject* viewer = project ? project->GetViewWindow() : nullptr) {
     watchedViewer = viewer;
     viewer->AddCallback(JActiveObjectChangedEvent::Code, ActiveObjectChangedCB, EvUrgent, nullptr, this);
+    // The viewer may go first; the panel must not unhook from it then.
+    viewer->AddCallback(WObjectDestroyEvent::Code, ViewerGoneCB, EvImmediate, nullptr, this);
   }
   output.reset();
   outputLayer = nullptr;
@@ -449,6 +453,8 @@ void PolygonSeedPanel::ActiveObjectChangedCB(XOMEvent* event) {
   self->ClearMarks();
   self->Refresh(1);
 }
+
+void PolygonSeedPanel::ViewerGoneCB(XOMEvent* event) { PanelOf(event)->watchedViewer = nullptr; }
 
 void PolygonSeedPanel::ActiveObjectGoneCB(XOMEvent* event) {
   PolygonSeedPanel* self = PanelOf(event);

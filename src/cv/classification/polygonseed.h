@@ -103,6 +103,7 @@ class ZYQ_API PolygonSeedPanel : public TYRNObject {
   static void ChooseLayerCB(XOMEvent* event);
   static void ActiveObjectChangedCB(XOMEvent* event);
   static void ActiveObjectGoneCB(XOMEvent* event);
+  static void ViewerGoneCB(XOMEvent* event);
 
   WUXWindow* window = nullptr;
   WUXOptionMenu* criteriaMenu = nullptr;
