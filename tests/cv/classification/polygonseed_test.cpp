@@ -236,6 +236,19 @@ TYRNMapPCTLayer* AddChannelLayer(TYRNMapRGBLayer* shown, FILE* fp, int channel, 
   return added;
 }
 
+TEST(PolygonSeed, AnotherToolChosenWhileSeedingClosesThePanelAndKeepsThatTool) {
+  IN_FRESH_PROCESS([] {
+    Seeding s;
+    ASSERT_TRUE(s.Start());
+    FSMPED* machine = ViewerWindow()->GetEditMachine();
+    machine->InstallModeByName("PEDZoomArea", 1, 1);
+    programstart::Settle();
+    EXPECT_STREQ(machine->GetCurrentMode()->GetNameRef(), "PEDZoomArea");
+    EXPECT_EQ(s.mode->GetSeedPanel(), nullptr) << "the panel went with its window";
+    EXPECT_EQ(s.mode->IsIdle(), 1);
+  });
+}
+
 TEST(PolygonSeed, TheMenuOffersTheAreasLayersOfTheOutputsGeoreferencingNewestFirst) {
   IN_FRESH_PROCESS([] {
     Seeding s;
