@@ -43,21 +43,6 @@ std::string Abbreviated(const std::string& path) {
   return path.size() <= 30 ? path : "..." + path.substr(path.size() - 27);
 }
 
-const char* ShortType(int type) {
-  switch (type) {
-    case 1:
-      return "8u";
-    case 2:
-      return "16s";
-    case 3:
-      return "16u";
-    case 4:
-      return "32r";
-    default:
-      return "?";
-  }
-}
-
 void Trace(const char* handler) { DebugOver(2, "<JMSClassListInitPanel::%s>\n", handler); }
 
 }  // namespace
@@ -233,9 +218,7 @@ void JMSClassListInitPanel::ChannelFileChosen(const char* path) {
   for (int c = 1; c <= count; ++c) {
     char description[GDB_DESCRIPTION_SIZE + 1] = "";
     GDBChanDescIO(fp, 0, c, description);
-    char line[128];
-    std::snprintf(line, sizeof line, "%4d [%s]: %-50.50s", c, ShortType(GDBChanType(fp, c)), description);
-    lines = AddStringToList(lines, line);
+    lines = AddStringToList(lines, ClassLayerLine(c, ClassShortChanType(GDBChanType(fp, c), "?"), description).c_str());
   }
   if (channelLines) channelLines->SetList(0, wuxStringList, lines, wuxEnd);
   DestroyStringList(lines);
@@ -387,4 +370,25 @@ void TYRNYXTClassListTable::ClassListInitCB(XOMEvent* event) {
   // A panel with a target list of its own has filled it already.
   if (panel->GetTargetList() || !self->classList || !panel->GetChosenList()) return;
   self->classList->MergeFrom(panel->GetChosenList(), panel->GetOverwrite());
+}
+
+const char* ClassShortChanType(int type, const char* unknown) {
+  switch (type) {
+    case 1:
+      return "8u";
+    case 2:
+      return "16s";
+    case 3:
+      return "16u";
+    case 4:
+      return "32r";
+    default:
+      return unknown;
+  }
+}
+
+std::string ClassLayerLine(int number, const char* type, const char* description) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%4d [%s]: %-50.50s", number, type ? type : "", description ? description : "");
+  return line;
 }

@@ -90,3 +90,10 @@ class ZYQ_API JMSClassListInitPanel : public XOMEvObject {
   TYRNClassInfoList* textList = nullptr;
   int acceptedTab = 0;
 };
+
+// The short text of a channel type ("8u", "16s", "16u", "32r"); unknown for
+// any other.
+ZYQ_API const char* ClassShortChanType(int type, const char* unknown);
+// A layer's line in the lists of a file's layers: its number in four
+// characters, its type text in brackets and its description in exactly 50.
+ZYQ_API std::string ClassLayerLine(int number, const char* type, const char* description);

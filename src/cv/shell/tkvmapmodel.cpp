@@ -23,6 +23,8 @@
 #include "cv/classification/jms_impbit.h"
 #include "cv/classification/jms_sesedit.h"
 #include "cv/classification/metalayer.h"
+#include "cv/classification/pedseed.h"
+#include "cv/classification/polygonseed.h"
 #include "cv/classification/session.h"
 #include "cv/classification/sigcalc.h"
 #include "cv/classification/sigstats.h"
@@ -463,6 +465,8 @@ void TKVAppInstallMapModel() {
       if (!panels.preferences) panels.preferences = AppOptionsPanel::Open;
       // "Properties" on a file or a file's layer opens its properties panel.
       if (!panels.properties) panels.properties = ShowFileOrLayerProperties;
+      // "PolygonSeeding" opens the map's seed panel in the viewer's seed mode.
+      if (!panels.seedPanel) panels.seedPanel = OpenPolygonSeeding;
       TYRNSetViewerPanelHooks(&panels);
     }
   }
@@ -523,6 +527,7 @@ void TKVAppInstallMapModel() {
   RegisterSearchModes();
   RegisterRoamMode();
   RegisterZoomMode();
+  RegisterSeedMode();
   // The zoom box and click zoom of the zoom and roam modes are the active
   // view's zoomer's.
   PEDZoomBoxHooks zoomBox{};

@@ -34,6 +34,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/mapcommands.h"
 #include "cv/viewer/viewcommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "gearkit/legacylayer.h"
@@ -312,8 +313,9 @@ DigitizePolyline* MakeDigitizer(const DrawingMode& m, PointConstraint* target) {
 int ViewerStartDrawingMode(TYRNViewWindow* window, const char* command) {
   FSMPED* machine = window ? window->GetEditMachine() : nullptr;
   if (!machine || !command) return 0;
+  // Seeding needs its panel: the panel's opener installs the mode.
   if (!strcasecmp(command, "PolygonSeeding")) {
-    machine->InstallModeByName("PEDSeed", 1, 1);
+    OpenPolygonSeedPanel(window->GetMap(), window->GetToolkitWindow());
     return 1;
   }
   for (const DrawingMode& m : kDrawingModes) {

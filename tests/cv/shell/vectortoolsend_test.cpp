@@ -51,6 +51,7 @@
 #include "programstart.h"
 #include "shapefilefixture.h"
 #include "testsupport.h"
+#include "viewer/pulliconfixture.h"
 #include "wux/display.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
@@ -271,27 +272,6 @@ struct Started {
   }
 };
 
-// The pull icon of the tool bar's button, the button and its bar.
-JTPullIcon* PullIconOf(const char* barName, const char* buttonName, YXTButcon** shown, YXTButconBar** onBar) {
-  TBToolbarConfig* config = TBToolbarConfig::OfCurrentWindow();
-  std::unique_ptr<XOMArray> bars(config ? config->GetToolbars() : nullptr);
-  for (int i = 0; bars && i < bars->GetCount(); ++i) {
-    auto* toolbar = static_cast<TBToolbar*>((*bars)[i]);
-    if (std::string(toolbar->GetNameRef()) != barName) continue;
-    for (int c = 0; c < toolbar->GetChildCount(); ++c) {
-      TYRNObject* child = toolbar->GetChild(c);
-      if (!child->Verify("TBPulldownButton") || std::string(child->GetNameRef()) != buttonName) continue;
-      TYRNFactory* made = static_cast<TBButton*>(child)->GetFactoryRef();
-      if (!made || !made->Verify("TBPulldownButtonFactory")) return nullptr;
-      JTPullIcon* icon = static_cast<TBPulldownButtonFactory*>(made)->GetPullIcon();
-      *onBar = toolbar->GetElement();
-      *shown = icon && toolbar->GetElement() ? icon->GetDefinition()->FindButcon(toolbar->GetElement()) : nullptr;
-      return icon;
-    }
-  }
-  return nullptr;
-}
-
 // A person's choice in the pull icon's open menu: a click on the entry,
 // once the menu shows.
 struct MenuChoice {
@@ -332,7 +312,7 @@ TEST(VectorToolsEndToEnd, ThePolygonToolChosenFromTheNewShapesButtonDrawsIntoThe
     ASSERT_TRUE(s.Start(path));
     YXTButcon* button = nullptr;
     YXTButconBar* bar = nullptr;
-    JTPullIcon* icon = PullIconOf("@@Editing", "NewShapes", &button, &bar);
+    JTPullIcon* icon = pulliconfixture::PullIconOf("@@Editing", "NewShapes", &button, &bar);
     ASSERT_NE(icon, nullptr) << "no pull icon for the New Shapes button";
     ASSERT_NE(button, nullptr) << "the pull icon is not on the editing bar";
     ASSERT_GT(icon->GetItemCount(), 0) << "the menu offers no tools";
