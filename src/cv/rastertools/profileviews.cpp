@@ -109,14 +109,16 @@ void Mensuration::SetMarkers() {
   graph->SetXMarkers(2, markers);
 }
 
-void Mensuration::DragTo(double x) {
-  if (!active) return;
-  double low = 0, high = 0;
-  if (graph) graph->GetCurXRange(&low, &high);
-  x = std::min(std::max(x, low + 1), high - 1);
+void Mensuration::DragMarker(int which, double x) {
+  if (which != 1 && which != 2) return;
+  if (graph) {
+    double low = 0, high = 0;
+    graph->GetCurXRange(&low, &high);
+    x = std::min(std::max(x, low + 1), high - 1);
+  }
   if (db && !db->GetDistanceAxis()) x = std::floor(x + 0.5);
-  double& moving = active == 1 ? marker1 : marker2;
-  const double other = active == 1 ? marker2 : marker1;
+  double& moving = which == 1 ? marker1 : marker2;
+  const double other = which == 1 ? marker2 : marker1;
   if (x != other) moving = x;
   SetMarkers();
   SendEvent(new WRecomputeEvent(this));
@@ -157,7 +159,7 @@ void Mensuration::MotionCB(XOMEvent* event) {
   auto* motion = static_cast<WUXButtonEvent*>(event);
   double x = motion->GetXPos(), y = motion->GetYPos();
   self->graph->Pixmap2Graph(&x, &y);
-  self->DragTo(x);
+  self->DragMarker(self->active, x);
   self->graph->Refresh(0);
 }
 
@@ -420,7 +422,7 @@ std::string YXTProfileTable::ReportName(const char* name) {
   return target;
 }
 
-int YXTProfileTable::SaveReport(const char* name) {
+int YXTProfileTable::SaveProfileReport(TYRNProfileDB* db, const char* name) {
   if (!db || db->GetSampleCount() < 1 || db->GetChannelCount() < 1 || !name || !*name) return 0;
   const std::string target = ReportName(name);
   struct stat st {};

@@ -36,8 +36,10 @@ class ZYQ_API Mensuration : public XOMEvObject {
   double GetValueAtX(double x) const;
   double GetMarker(int index) const { return index == 1 ? marker1 : marker2; }
   int GetActiveMarker() const { return active; }
-  // Where a drag of the active marker to x of the graph leaves it.
-  void DragTo(double x);
+  // Where a drag of marker 1 or 2 to x of the graph leaves it: inside the
+  // visible range, on a whole sample in sample mode, never onto the
+  // other marker.
+  void DragMarker(int which, double x);
   void DrawBars();
 
  private:
@@ -94,7 +96,8 @@ class ZYQ_API YXTProfileTable : public YXTTable {
   static std::string ReportName(const char* name);
   // Writes the shown channels, positions and distances of every sample
   // into a table file; 0 when nothing was written.
-  int SaveReport(const char* name);
+  int SaveReport(const char* name) { return SaveProfileReport(db, name); }
+  static int SaveProfileReport(TYRNProfileDB* db, const char* name);
   int SaveTable(const char* name) { return SaveReport(name); }
   void Rejuvenate();
 

@@ -125,9 +125,12 @@ TYRNScatterplotPanel::TYRNScatterplotPanel(TYRNObject* const* c, int channelCoun
       {"ShowAllB", "@ShowAll:Show All", "@ZommeScattPlotFullView:Zoom Scatter Plot to Full View"},
       {"GraphControlsB", "@GraphControls:Graph Controls", "@OpenGraphControls:Open Graph Controls"},
       {"HelpB", "@@Help", "@HelpForScatterPlot:Help For Scatter Plot"}};
-  for (const auto& b : kButtons)
-    window->AddActionButton(b[0], wuxText, b[1], wuxHintText, b[2], wuxCallbackCode, WUXSelectEvent::Code,
-                            wuxCallbackFunction, ControlCB, wuxCallbackData, this, wuxEnd);
+  for (const auto& b : kButtons) {
+    WUXElement* button =
+        window->AddActionButton(b[0], wuxText, b[1], wuxHintText, b[2], wuxCallbackCode, WUXSelectEvent::Code,
+                                wuxCallbackFunction, ControlCB, wuxCallbackData, this, wuxEnd);
+    if (!std::strcmp(b[0], "HideControlsB")) toggleButton = button;
+  }
   for (WUXElement* element :
        {static_cast<WUXElement*>(xMenu), static_cast<WUXElement*>(yMenu), static_cast<WUXElement*>(maskMenu),
         static_cast<WUXElement*>(xLut), static_cast<WUXElement*>(yLut), static_cast<WUXElement*>(colours)})
@@ -196,10 +199,9 @@ void TYRNScatterplotPanel::ChooseY(int index) {
 void TYRNScatterplotPanel::ApplyLUT(int axis, int on) {
   const int index = axis == 0 ? xIndex : yIndex;
   // The tables belong to the first three channels only.
-  auto* layer = on && index < static_cast<int>(luts.size())
-                    ? dynamic_cast<TYRNLUTLayer*>(luts[static_cast<size_t>(index)])
-                    : nullptr;
-  TYRNLUT* table = layer ? layer->GetLUTRef() : nullptr;
+  TYRNObject* held = on && index < static_cast<int>(luts.size()) ? luts[static_cast<size_t>(index)] : nullptr;
+  auto* layer = dynamic_cast<TYRNLUTLayer*>(held);
+  TYRNLUT* table = layer ? layer->GetLUTRef() : dynamic_cast<TYRNLUT*>(held);
   if (axis == 0)
     plot->SetLUTs(table, plot->GetYLUT());
   else
@@ -270,7 +272,7 @@ void TYRNScatterplotPanel::UpdateStatistics() {
 }
 
 void TYRNScatterplotPanel::ToggleControls() {
-  auto* button = window->FindElement("HideControlsB");
+  WUXElement* button = toggleButton;
   if (!controlsHidden) {
     controlsHidden = 1;
     minWidth = minHeight = 350;

@@ -13,6 +13,7 @@
 class TYRNMapBitmapLayer;
 class WUXArea;
 class WUXCheckBox;
+class WUXElement;
 class WUXLabel;
 class WUXOptionMenu;
 class WUXRadioManager;
@@ -71,6 +72,7 @@ class ZYQ_API TYRNScatterplotPanel : public TYRNObject {
   WUXArea* statistics = nullptr;
   WUXLabel* equation = nullptr;
   WUXLabel* correlation = nullptr;
+  WUXElement* toggleButton = nullptr;
   int maskIndex = 0;
   TYRNMapBitmapLayer* maskLayer = nullptr;
   int controlsHidden = 0;

@@ -4,6 +4,7 @@
 // display settings kept across a recomputation, several selected shapes
 // ignored, and the database gone with its layer while users still hold it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/rastertools/profiledb.h"
+#include "cv/rastertools/profileviews.h"
 #include "programstart.h"
 #include "testsupport.h"
 
@@ -178,9 +180,58 @@ TEST(ProfileDB, SamplesAndValuesMatchTheOraclesAndFollowTheSelection) {
     programstart::Settle();
     EXPECT_EQ(db->GetSampleCount(), 20) << "recomputed with two shapes selected";
 
+    // The graph's reading of the profile between samples: three samples
+    // 30 m apart, interpolated on distance, whole samples in sample mode.
+    lines->SetSelection(&both[0], 1);
+    DrawLine(db, {map(3.5, 10.5), map(5.5, 10.5)});
+    ASSERT_EQ(db->GetSampleCount(), 3);
+    db->SetCurrentChannel(2);
+    const double v1 = Value(2, 4, 10), v2 = Value(2, 5, 10);
+    EXPECT_DOUBLE_EQ(ProfileValueAtX(db, 45), v1 + 15 * (v2 - v1) / 30);
+    db->SetDistanceAxis(0);
+    EXPECT_DOUBLE_EQ(ProfileValueAtX(db, 1.7), v1);
+    // As a view would: one use held beside the markers' own.
+    TYRNProfileDB::Acquire(rgb);
+    {
+      Mensuration markers(nullptr, rgb);
+      markers.DragMarker(1, 3.4);
+      EXPECT_EQ(markers.GetMarker(1), 3.0);
+      markers.DragMarker(1, 2.2);
+      EXPECT_EQ(markers.GetMarker(1), 3.0) << "moved onto the other marker";
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      EXPECT_EQ(markers.GetMarkerValues(&x1, &y1, &x2, &y2), 1);
+      db->SetChannelShown(2, 0);
+      EXPECT_EQ(markers.GetMarkerValues(&x1, &y1, &x2, &y2), 0) << "a hidden current channel has no readings";
+      db->SetChannelShown(2, 1);
+    }
+    EXPECT_NE(rgb->GetNamedChild("TYRNProfileDB"), nullptr) << "the markers' release took the database";
+
+    // The report: ".txt" added to a base name without a dot, whatever the
+    // folder's name holds; the table of the shown channels (channel 2 is
+    // still hidden) read back by Python's csv module.
+    struct Name {
+      const char* in;
+      const char* out;
+    } names[] = {{"a.b/report", "a.b/report.txt"},
+                 {"a.b\\report", "a.b\\report.txt"},
+                 {"r.csv", "r.csv"},
+                 {"dir/r", "dir/r.txt"}};
+    for (const Name& n : names) EXPECT_EQ(YXTProfileTable::ReportName(n.in), n.out);
+    const std::string folder = dir.file("out.d");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(YXTProfileTable::SaveProfileReport(db, (folder + "/report").c_str()), 1);
+    const std::string read = CommandOutput(
+        "python3 -c 'import csv,sys\nrows=list(csv.reader(open(sys.argv[1]),delimiter=\"\\t\"))\n"
+        "print(len(rows)); print(\"|\".join(rows[0])); print(\"|\".join(rows[2]))' " +
+        ShellWord(folder + "/report.txt"));
+    char expected[256];
+    std::snprintf(expected, sizeof expected,
+                  "4\nChannel 1|Channel 3|Pixel|Line|X Position|Y Position|Distance\n%d|%d|5|11|%.1f|%.1f|30.000000\n",
+                  Value(0, 4, 10), Value(2, 4, 10), 500000 + 30 * 4.5, 4000000 - 30 * 10.5);
+    EXPECT_EQ(read, expected);
+
     // Removing the profiled layer destroys the database though two users
     // hold it; its listeners hear of it first.
-    TYRNProfileDB::Acquire(rgb);
     TYRNProfileDB::Acquire(rgb);
     static int told = 0;
     db->AddCallback(
