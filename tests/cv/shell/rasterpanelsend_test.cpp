@@ -13,7 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/tyrnwarper.h"
 #include "base/render/renderers/viewlayer.h"
@@ -21,6 +26,7 @@
 #include "cv/classification/scatterplotjt.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -189,7 +195,15 @@ TEST(RasterPanelsOnX, TheLayersProfileAndScatterPlotOpenOnceFromItsRowAndGoWithT
   IN_FRESH_PROCESS([] {
     TempDir dir;
     SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
-    TYRNMapRGBLayer* layer = programstart::StartOnNewImage(dir, 24, 16, 4);
+    // Four channels and a bitmap the scatter plot can mask with.
+    const std::string path = dir.file("scene.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 24, 16, 4, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_GT(GDBSegCreate(fp, "MASK", "Mask", 101), 0);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(programstart::UntilViewerShown());
 
@@ -256,6 +270,46 @@ TEST(RasterPanelsOnX, TheLayersProfileAndScatterPlotOpenOnceFromItsRowAndGoWithT
         scatter->ChooseX(0);
         return scatter->GetPlot()->GetXLUT() != nullptr;
       }));
+
+      // A mask shows as a bitmap layer of the viewer's map; "None" takes it
+      // away, and so does deleting it there, which resets the menu.
+      auto maskInMap = [&] {
+        return OnProgram([&] {
+          TYRNMapBitmapLayer* mask = scatter->GetMaskLayer();
+          return mask && ViewerCurrentMap() && ViewerCurrentMap()->FindLayerById(mask->GetLayerId()) == mask;
+        });
+      };
+      OnProgram([&] {
+        scatter->ChooseMask(1);
+        return 0;
+      });
+      EXPECT_TRUE(maskInMap());
+      OnProgram([&] {
+        scatter->ChooseMask(0);
+        return 0;
+      });
+      EXPECT_TRUE(OnProgram([&] { return scatter->GetMaskLayer() == nullptr; }));
+      OnProgram([&] {
+        scatter->ChooseMask(1);
+        return 0;
+      });
+      ASSERT_TRUE(maskInMap());
+      OnProgram([&] {
+        TYRNMapBitmapLayer* mask = scatter->GetMaskLayer();
+        mask->GetMap()->RemoveLayersOfSource(mask->GetLayerId());
+        mask->Destroy();
+        return 0;
+      });
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] {
+            return OnProgramOr(
+                [&] {
+                  return scatter->GetMaskIndex() == 0 && Find(scatter->GetWindow(), "MaskOM")->GetSelection() == 0;
+                },
+                false);
+          },
+          std::chrono::seconds(5)))
+          << "the mask menu kept the deleted layer";
 
       // The layer leaves the map while the windows hold its profile (its
       // enhancement is let go, as the question before removal allows).
