@@ -151,7 +151,9 @@ TYRNProfileDB* TYRNProfileDB::Acquire(TYRNObject* layer) {
 void TYRNProfileDB::Release(TYRNObject* layer) {
   auto* found = layer ? dynamic_cast<TYRNProfileDB*>(layer->GetNamedChild("TYRNProfileDB")) : nullptr;
   if (!found) return;
-  if (--found->userCount <= 0) found->DestroyNow();
+  // A view letting go while the database announces its own end must not
+  // end it a second time from inside that announcement.
+  if (--found->userCount <= 0 && !found->destroying) found->DestroyNow();
 }
 
 void TYRNProfileDB::CreateProfileLayer() {
@@ -459,6 +461,7 @@ void TYRNProfileDB::LayerRemoved(int layerId) {
   if (!profiled && layerId != profileLayerId) return;
   // The views drop their hold on this event; nothing reaches the database
   // after it, whatever they still count.
+  destroying = 1;
   SendEvent(new ARELayerRemovedEvent(this));
   userCount = 1;
   DestroyNow();
