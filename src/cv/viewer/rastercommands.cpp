@@ -231,7 +231,9 @@ VORNNode* ScatterplotCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {
   for (const char* port : {"RedImage", "GreenImage", "BlueImage"})
     if (TYRNObject* channel = PortObject(layer, port)) channels.push_back(channel);
   for (const char* port : {"RedLUT", "GreenLUT", "BlueLUT"})
-    if (auto* lut = dynamic_cast<TYRNLUTLayer*>(PortObject(layer, port))) luts.push_back(lut);
+    // An enhanced gun holds its computed table, a stored one its layer.
+    if (TYRNObject* lut = PortObject(layer, port))
+      if (dynamic_cast<TYRNLUTLayer*>(lut) || dynamic_cast<TYRNLUT*>(lut)) luts.push_back(lut);
   auto* red = dynamic_cast<TYRNLayer*>(PortObject(layer, "RedImage"));
   TYRNFile* file = red ? red->GetTYRNFile() : nullptr;
   if (file) {

@@ -19,6 +19,7 @@
 #include "cv/editing/selectionsbox.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/rastertools/scatterplotpanel.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/viewer/cursormap.h"
 #include "cv/viewer/filetreeitems.h"
@@ -260,6 +261,7 @@ void TKVAppInstallViewWindows() {
   PVDInstallToolbarManager();
   PVDInstallPopups();
   PVDInstallModifyPanels();
+  TYRNInstallProfileAndScatterPanels();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);

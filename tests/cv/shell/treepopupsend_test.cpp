@@ -561,8 +561,8 @@ std::vector<Step> Table() {
       Greyed("raster layer", {"Numeric Values..."}),
       Greyed("raster layer", {"Histograms..."}),
       Greyed("raster layer", {"Spectral Plot..."}),
-      Greyed("raster layer", {"Scatter Plot..."}),
-      Greyed("raster layer", {"Profile..."}),
+      Opens("raster layer", {"Scatter Plot..."}, "Scatter Plot"),
+      Opens("raster layer", {"Profile..."}, "Profile Table|Profile Graph"),
       // The X server of the cases has no OpenGL: the viewer says so.
       Opens("raster layer", {"Cube Viewer..."}, "OpenGL component and libraries not found"),
       Opens("raster layer", {"Image Classification", "Supervised Classification..."}, "Session Configuration"),
