@@ -82,6 +82,7 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/layerselect.h"
 #include "cv/panels/newlayerpanels.h"
+#include "cv/rastertools/vistoolspanel.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/styles/labelfiles.h"
 #include "cv/styles/labelobserver.h"
@@ -461,6 +462,8 @@ void TKVAppInstallMapModel() {
       if (!panels.preferences) panels.preferences = AppOptionsPanel::Open;
       // "Properties" on a file or a file's layer opens its properties panel.
       if (!panels.properties) panels.properties = ShowFileOrLayerProperties;
+      // "VisTools" opens new visualisation tools on the viewer's view.
+      if (!panels.visualizationTools) panels.visualizationTools = TYRNOpenVisualizationTools;
       TYRNSetViewerPanelHooks(&panels);
     }
   }
