@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
