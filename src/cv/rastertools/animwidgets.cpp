@@ -11,6 +11,7 @@
 #include "gearkit/iconmanager.h"
 #include "gearkit/vtextfield.h"
 #include "wux/button.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/image.h"
 #include "wux/label.h"
@@ -38,7 +39,12 @@ void ShowLabel(void* panel, const char* text) { static_cast<WUXFrameLabel*>(pane
 
 // A tape-deck button, its icon on the background of the element given.
 WUXButton* DeckButton(WUXArea* row, const char* name, const char* icon, const char* hint, WUXElement* colourSource) {
-  return MakeIconButton(row, name, icon, hint, hint, (colourSource ? colourSource : row)->GetBackground());
+  WUXElement* source = colourSource ? colourSource : row;
+  // An element not yet on the screen answers black: the display's colour
+  // is the one it will show.
+  WUXDisplay* display = row->GetDisplay();
+  const XOMColor back = source->IsRealized() || !display ? source->GetBackground() : display->GetBackground();
+  return MakeIconButton(row, name, icon, hint, hint, back);
 }
 
 }  // namespace
@@ -185,8 +191,9 @@ WUXFrameLabel::WUXFrameLabel(WUXParent* parent, const char* name, TYRNDisplayFra
   fixed = new WUXLabel(this, "SpeedCurrentL", wuxText, "@CurrentLayer:Current Top Layer: ", wuxEnd);
   // Wide enough for a layer's description from the start: the row is laid
   // out once, and a later, longer text would be cut.
-  description = new WUXLabel(this, "SpeedDescriptionL", wuxText, "", wuxWidthInChars, 40, wuxEnd);
+  description = new WUXLabel(this, "SpeedDescriptionL", wuxText, "                                        ", wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, fixed, wuxElement, description, wuxEnd);
+  description->SetText("", 0);
 }
 
 void WUXFrameLabel::SetDescription(const char* text) {
