@@ -7,7 +7,10 @@
 
 #include "base/low/debug.h"
 #include "base/low/environment.h"
+#include "base/xom/color.h"
+#include "wux/button.h"
 #include "wux/image.h"
+#include "wux/resources.h"
 
 namespace {
 
@@ -68,6 +71,16 @@ WUXImage* PrepareIconRecolored(const char* name, const XOMColor* color, const XO
   WUXImage* image = PrepareIcon(name);
   if (image) image->ReplaceColor(color, newColor);
   return image;
+}
+
+WUXButton* MakeIconButton(WUXParent* parent, const char* name, const char* icon, const char* text, const char* hint,
+                          const XOMColor& background) {
+  const XOMColor cyan(0, 255, 255);
+  WUXImage* picture = PrepareIconRecolored(icon, &cyan, &background);
+  auto* button = picture ? new WUXButton(parent, name, wuxImage, picture, wuxHintText, hint, wuxEnd)
+                         : new WUXButton(parent, name, wuxText, text, wuxHintText, hint, wuxEnd);
+  delete picture;
+  return button;
 }
 
 void CloseIconFiles() { WUXCloseIconLibraryFiles(); }

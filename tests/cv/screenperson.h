@@ -193,6 +193,25 @@ class Person {
     XTestFakeButtonEvent(x, static_cast<unsigned>(button), False, 0);
     XSync(x, False);
   }
+  // Presses at one point, moves in small steps to another and lets go.
+  void Drag(int fromX, int fromY, int toX, int toY, int button = 1) const {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    XTestFakeMotionEvent(x, DefaultScreen(x), fromX, fromY, 0);
+    XSync(x, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(x, static_cast<unsigned>(button), True, 0);
+    XSync(x, False);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      XTestFakeMotionEvent(x, DefaultScreen(x), fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps,
+                           0);
+      XSync(x, False);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(x, static_cast<unsigned>(button), False, 0);
+    XSync(x, False);
+  }
   void MoveTo(int px, int py) const {
     XTestFakeMotionEvent(x, DefaultScreen(x), px, py, 0);
     XSync(x, False);

@@ -64,7 +64,10 @@ const PMHPreferPixmap* DisplayLayout(TYRNObject* view) {
   return display ? display->GetPreferPixmap() : nullptr;
 }
 
-double NowSeconds() { return GetMicroSeconds() * 1e-6; }
+double SystemSeconds() { return GetMicroSeconds() * 1e-6; }
+TYRNFrameClock gClock = SystemSeconds;
+
+double NowSeconds() { return gClock(); }
 
 }  // namespace
 
@@ -216,6 +219,12 @@ void TYRNBlendStrategy::DrawBlendImage(WUXImage* image) {
 }
 
 // ---- display frames ----
+
+TYRNFrameClock TYRNSetFrameClock(TYRNFrameClock now) {
+  const TYRNFrameClock before = gClock;
+  gClock = now ? now : SystemSeconds;
+  return before;
+}
 
 TYRNDisplayFrame::TYRNDisplayFrame(TYRNObject* view, const char* name) : TYRNObject(view, name) {
   mcRegisterTYRNClass("TYRNDisplayFrame", "TYRNObject", nullptr);
@@ -481,7 +490,7 @@ void TYRNCycleFrames::ShowNextFrame() {
   else
     AdvanceChannel();
   auto* map = dynamic_cast<TYRNMap*>(frames[0]);
-  auto* layer = map ? dynamic_cast<TYRNMapRGBLayer*>(map->GetCurrentLayer(nullptr)) : nullptr;
+  auto* layer = map ? dynamic_cast<TYRNMapRGBLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer")) : nullptr;
   TYRNFile* data = file >= 0 && file < static_cast<int>(files.size()) && files[static_cast<size_t>(file)]
                        ? files[static_cast<size_t>(file)]->GetTYRNFile()
                        : nullptr;
@@ -501,7 +510,7 @@ void TYRNCycleFrames::ShowNextFrame() {
 void TYRNCycleFrames::UpdateLabel() {
   auto* map = dynamic_cast<TYRNMap*>(GetCurrentFrame());
   if (!panels.nameLabel || !panels.setLabel || !map) return;
-  auto* layer = dynamic_cast<TYRNMapRGBLayer*>(map->GetCurrentLayer(nullptr));
+  auto* layer = dynamic_cast<TYRNMapRGBLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer"));
   static const char* const kImages[] = {"RedImage", "GreenImage", "BlueImage"};
   auto* port = layer ? dynamic_cast<TYRNMapLayerPort*>(GetNamedChildOf(layer, kImages[colour % 3])) : nullptr;
   auto* band = port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
@@ -510,11 +519,11 @@ void TYRNCycleFrames::UpdateLabel() {
   if (const char* text = band->GetDescriptionRef(&isReal)) panels.setLabel(panels.nameLabel, text);
 }
 
-void TYRNCycleFrames::SetChannel(int value) {
+void TYRNCycleFrames::SetColourGun(int value) {
   if (GetFrameCount() == 0) return;
   colour = value;
   auto* map = dynamic_cast<TYRNMap*>(frames[0]);
-  auto* layer = map ? dynamic_cast<TYRNMapRGBLayer*>(map->GetCurrentLayer(nullptr)) : nullptr;
+  auto* layer = map ? dynamic_cast<TYRNMapRGBLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer")) : nullptr;
   static const char* const kImages[] = {"RedImage", "GreenImage", "BlueImage"};
   auto* port = layer ? dynamic_cast<TYRNMapLayerPort*>(GetNamedChildOf(layer, kImages[colour % 3])) : nullptr;
   auto* band = port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
@@ -531,9 +540,9 @@ void TYRNCycleFrames::ClearRanges() {
   ranges.clear();
 }
 
-void TYRNCycleFrames::SetRanges(const char* text) {
+void TYRNCycleFrames::ParseRanges(const char* text) {
   ClearRanges();
-  SetChannel(colour);
+  SetColourGun(colour);
   if (!text) return;
   std::string all(text);
   size_t from = 0;
@@ -541,6 +550,9 @@ void TYRNCycleFrames::SetRanges(const char* text) {
     const size_t comma = all.find(',', from);
     const std::string token = all.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
     from = comma == std::string::npos ? all.size() + 1 : comma + 1;
+    // An empty field, or blanks between two commas, asks for no range: an
+    // empty field means every channel, never the invalid range 0-0.
+    if (token.find_first_not_of(" \t") == std::string::npos) continue;
     const size_t dash = token.find('-');
     const bool pair = dash != std::string::npos && token.find('-', dash + 1) == std::string::npos;
     const std::string a = pair ? token.substr(0, dash) : token;

@@ -129,6 +129,11 @@ struct TYRNFramePanels {
   void* nameLabel;
 };
 
+// The clock every frame's animation reads, in seconds; null puts the
+// system clock back. Answers the clock installed before.
+typedef double (*TYRNFrameClock)();
+ZYQ_API TYRNFrameClock TYRNSetFrameClock(TYRNFrameClock now);
+
 class ZYQ_API TYRNDisplayFrame : public TYRNObject {
  public:
   TYRNDisplayFrame(TYRNObject* view, const char* name);
@@ -150,6 +155,7 @@ class ZYQ_API TYRNDisplayFrame : public TYRNObject {
   void SetRate(double rate);
   void UpdateSlider();
   void SetPanels(const TYRNFramePanels* panels);
+  const TYRNFramePanels& GetPanels() const { return panels; }
 
   int GetPosition() const { return position; }
   int IsAnimating() const { return animating; }
@@ -186,6 +192,8 @@ class ZYQ_API TYRNLoopFrames : public TYRNDisplayFrame {
   void ShowNextFrame() override;
   void SetForward(int on) { forward = on; }
   void SetContinuous(int on) { continuous = on; }
+  int IsForward() const { return forward; }
+  int IsContinuous() const { return continuous; }
   void UpdateLabel();
 
  private:
@@ -212,6 +220,7 @@ class ZYQ_API TYRNSwipeFrames : public TYRNDisplayFrame {
   TYRNObject* GetStrategy() override { return strategy; }
   void ShowNextFrame() override;
   void SetOrientation(int value);
+  int GetOrientation() const { return orientation; }
 
  private:
   TYRNSwipeStrategy* strategy = nullptr;
@@ -238,8 +247,8 @@ class ZYQ_API TYRNCycleFrames : public TYRNDisplayFrame {
 
   // 0 red, 1 green, 2 blue: the current RGB layer's file and channel of
   // that colour become current.
-  void SetChannel(int colour);
-  void SetRanges(const char* text);
+  void SetColourGun(int colour);
+  void ParseRanges(const char* text);
   void ClearRanges();
   // 1 valid (or no ranges), 0 invalid.
   int ValidateRanges();
@@ -254,6 +263,10 @@ class ZYQ_API TYRNCycleFrames : public TYRNDisplayFrame {
   void SetRangeMode(int mode) { rangeMode = mode; }
   void SetEnhancementType(int type) { enhancementType = type; }
   int GetChannel() const { return channel; }
+  int GetColourGun() const { return colour; }
+  int GetFileCount() const { return static_cast<int>(files.size()); }
+  int IsAcrossFiles() const { return acrossFiles; }
+  int GetRangeMode() const { return rangeMode; }
   int GetFileIndex() const { return file; }
   int GetRangeCount() const { return static_cast<int>(ranges.size()); }
 

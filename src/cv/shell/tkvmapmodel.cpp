@@ -86,6 +86,7 @@
 #include "cv/panels/layersaveas.h"
 #include "cv/panels/layerselect.h"
 #include "cv/panels/newlayerpanels.h"
+#include "cv/rastertools/vistoolspanel.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/styles/labelfiles.h"
 #include "cv/styles/labelobserver.h"
@@ -467,6 +468,8 @@ void TKVAppInstallMapModel() {
       if (!panels.properties) panels.properties = ShowFileOrLayerProperties;
       // "PolygonSeeding" opens the map's seed panel in the viewer's seed mode.
       if (!panels.seedPanel) panels.seedPanel = OpenPolygonSeeding;
+      // "VisTools" opens new visualisation tools on the viewer's view.
+      if (!panels.visualizationTools) panels.visualizationTools = TYRNOpenVisualizationTools;
       TYRNSetViewerPanelHooks(&panels);
     }
   }

@@ -91,7 +91,7 @@ TYRNWUXView::TYRNWUXView(TYRNObject* parent, const char* name, TYRNMap* map, TYR
   cursorCleared = 1;
   cursorRect = XOMRect(0, 0, 5, 5);
   paintXOffset = paintYOffset = 0;
-  AttachDefaultStrategy();
+  UseDefaultStrategy();
 }
 
 TYRNWUXView::~TYRNWUXView() {
@@ -569,7 +569,7 @@ void TYRNWUXView::RemoveChild(TYRNObject* child) {
   strategy = fallback != child ? fallback : nullptr;
 }
 
-void TYRNWUXView::AttachDefaultStrategy() {
+void TYRNWUXView::UseDefaultStrategy() {
   strategy = GetNamedChild("Default Strategy");
   if (!strategy && gSeams.createDefaultStrategy) strategy = gSeams.createDefaultStrategy(this);
 }

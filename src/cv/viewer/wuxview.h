@@ -88,7 +88,7 @@ class TYRNWUXView : public TYRNRasterView {
   void DrawCursor(XOMRect* rect, unsigned char** buffers, int redraw);
   void EraseCursor();
   void ClearOutside(XOMRect* rect);
-  void AttachDefaultStrategy();
+  void UseDefaultStrategy();
   TYRNObject* GetDrawingStrategy() const { return strategy; }
   // Every refresh from now on goes through the strategy, one of the
   // view's children; the one it replaces stays a child. Null draws

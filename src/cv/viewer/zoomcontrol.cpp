@@ -25,13 +25,7 @@ const char kOffKey[] = "@ZCtrl_zoom_off:off";
 const char kWholeFactors[] = "|1|2|4|8|16|32|64|128";
 
 WUXButton* StepButton(WUXArea* area, const char* name, const char* hint, const char* icon, const char* text) {
-  const XOMColor cyan(0, 255, 255);
-  const XOMColor background = area->GetBackground();
-  WUXImage* picture = PrepareIconRecolored(icon, &cyan, &background);
-  auto* button = picture ? new WUXButton(area, name, wuxImage, picture, wuxHintText, hint, wuxEnd)
-                         : new WUXButton(area, name, wuxText, text, wuxHintText, hint, wuxEnd);
-  delete picture;
-  return button;
+  return MakeIconButton(area, name, icon, text, hint, area->GetBackground());
 }
 
 }  // namespace

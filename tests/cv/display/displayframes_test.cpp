@@ -241,21 +241,25 @@ TEST(CycleFrames, RangeTextsAreCheckedAgainstTheChannelCounts) {
       {"0-2", 9, 0},
       {"1-3,5,7-9", 9, 1},
       {"1-3,5,7-9", 12, 1},
+      // Nothing, or only blanks, is no range at all: every channel.
       {"", 9, 1},
+      {"  ", 9, 1},
+      {"3-5, 9", 10, 1},
       // The end is cut to the channel count, past the range's start.
       {"1-3,5,7-9", 6, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     CountedCycle cycle({c.channels});
-    if (*c.text) cycle.SetRanges(c.text);
+    cycle.ParseRanges(c.text);
     EXPECT_EQ(cycle.ValidateRanges(), c.valid);
+    if (!*c.text || *c.text == ' ') EXPECT_EQ(cycle.GetRangeCount(), 0);
   }
 }
 
 TEST(CycleFrames, ForwardCyclingFollowsTheRanges) {
   CountedCycle cycle({9});
-  cycle.SetRanges("1-3,5,7-9");
+  cycle.ParseRanges("1-3,5,7-9");
   ASSERT_EQ(cycle.GetRangeCount(), 3);
   cycle.SetCurrent(0, 3);
   std::vector<int> seen;
