@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/gdb/vector/joins.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/low/fptable.h"
 #include "base/low/nls.h"
@@ -34,8 +35,16 @@
 
 namespace {
 
-const TYRNMapLayerSelectionHandlers kNoSelection{};
-const TYRNMapLayerSelectionHandlers* gSelection = &kNoSelection;
+// The entries select or clear every shape of the layer's own data; the
+// layer hears of the change from its selection and redraws.
+void SelectEveryShape(TYRNMapLayer* layer) {
+  if (GDBLayer_t* shapes = layer->GetGDBLayer()) GDBSelectEntireLayer(shapes);
+}
+void UnselectEveryShape(TYRNMapLayer* layer) {
+  if (GDBLayer_t* shapes = layer->GetGDBLayer()) GDBUnselectEntireLayer(shapes);
+}
+const TYRNMapLayerSelectionHandlers kWholeLayerSelection{SelectEveryShape, UnselectEveryShape};
+const TYRNMapLayerSelectionHandlers* gSelection = &kWholeLayerSelection;
 
 enum FamilyCommand {
   kSelectAll = 100,
@@ -67,8 +76,8 @@ const char* VisibleOr(const TYRNMapLayer* layer, const char* shown, const char* 
 }  // namespace
 
 const TYRNMapLayerSelectionHandlers* TYRNSetMapLayerSelectionHandlers(const TYRNMapLayerSelectionHandlers* handlers) {
-  const TYRNMapLayerSelectionHandlers* former = gSelection == &kNoSelection ? nullptr : gSelection;
-  gSelection = handlers ? handlers : &kNoSelection;
+  const TYRNMapLayerSelectionHandlers* former = gSelection == &kWholeLayerSelection ? nullptr : gSelection;
+  gSelection = handlers ? handlers : &kWholeLayerSelection;
   return former;
 }
 

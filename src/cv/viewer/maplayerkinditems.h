@@ -11,12 +11,14 @@
 class TYRNMapVectorLayer;
 
 // What the shape-selection entries ask of the layer commands that handle
-// them. A null entry leaves its menu entry greyed.
+// them. A null entry leaves its menu entry greyed. Until a table is
+// installed the entries select and clear every shape of the layer's data.
 struct TYRNMapLayerSelectionHandlers {
   void (*selectAll)(TYRNMapLayer* layer);
   void (*unselectAll)(TYRNMapLayer* layer);
 };
-// Answers the table installed before; null installs none.
+// Answers the table installed before (null for the built-in one); null
+// installs the built-in one again.
 ZYQ_API const TYRNMapLayerSelectionHandlers* TYRNSetMapLayerSelectionHandlers(
     const TYRNMapLayerSelectionHandlers* handlers);
 

@@ -8,6 +8,8 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/color.h"
 #include "cv/classification/metalayer.h"
@@ -143,6 +145,33 @@ TEST(MapLayerKindItems, TheColourEntriesOfAVectorRowColourTheLayer) {
       wanted.SetByName(std::string(entry) == "PopupColor3" ? "Blue" : "Yellow");
       EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({wanted.GetRed(), wanted.GetGreen(), wanted.GetBlue()}));
     }
+  });
+}
+
+TEST(MapLayerKindItems, SelectAllAndUnselectAllOfAVectorRowSelectEveryShapeOrNone) {
+  IN_FRESH_PROCESS([] {
+    Scene scene;
+    ASSERT_TRUE(scene.Start());
+    TYRNMapLayer* vector = scene.layers[2];
+    GDBLayer_t* shapes = vector->GetGDBLayer();
+    ASSERT_NE(shapes, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_GE(GDBCreateShape(shapes, -1), 0);
+    GenericItem* row = Row(vector);
+    ASSERT_NE(row, nullptr);
+    auto press = [&](const char* entry) {
+      row->BuildPopupMenu();
+      WUXElement* chosen = row->GetPopupMenu()->GetChildren().Find(entry);
+      if (!chosen) return std::string("missing");
+      if (!chosen->IsSensitive()) return std::string("greyed");
+      chosen->SendEvent(new WUXSelectEvent);
+      programstart::Settle();
+      return std::to_string(GDBGetLayerSelectionCount(shapes));
+    };
+    EXPECT_EQ(press("PopupSelectAll"), "3");
+    EXPECT_EQ(press("PopupUnselectAll"), "0");
+    vector->SetSelectable(0);
+    EXPECT_EQ(press("PopupSelectAll"), "greyed");
+    EXPECT_EQ(GDBGetLayerSelectionCount(shapes), 0);
   });
 }
 
