@@ -15,6 +15,7 @@
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "cv/classification/roiminibitmap.h"

@@ -27,6 +27,7 @@
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
+#include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/zoomcontrol.h"
