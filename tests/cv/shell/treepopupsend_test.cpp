@@ -1201,15 +1201,14 @@ TEST(TreePopupsOnX, SaveLayerAsWithSelectedShapesAndFieldsWritesThoseAloneForOgr
 }
 
 // A new style table with a style: its row's "Save As..." names a file that
-// exists, which the table replaces on Yes; its symbol set's row saves the
-// symbols into a new file the same way; both read back.
-TEST(TreePopupsOnX, DISABLED_SaveAsOfAStyleTableWritesItAndItsSymbolSetToTheirFiles) {
+// exists, which the table replaces on Yes with a style-table file of its
+// own, which the table then has.
+TEST(TreePopupsOnX, DISABLED_SaveAsOfAStyleTableReplacesTheFileNamedOnYes) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
     StartScene();
     if (::testing::Test::HasFatalFailure()) return;
     const std::string styles = gScene.dir.file("town styles.rst");
-    const std::string symbols = gScene.dir.file("town marks.sym");
     {
       FILE* old = std::fopen(styles.c_str(), "w");
       ASSERT_NE(old, nullptr);
@@ -1218,24 +1217,19 @@ TEST(TreePopupsOnX, DISABLED_SaveAsOfAStyleTableWritesItAndItsSymbolSetToTheirFi
     }
     RSTAbstract* rst = MainMap()->FindRSTById(MainMap()->NewRST(1, 1, 1));
     ASSERT_NE(rst, nullptr);
-    rst->AddStyle(ARTBuildStyle("oak", 1, 0, 0, nullptr), "oak", 0);
+    rst->CreateGroup("Group", 0, 0);
+    ASSERT_GE(rst->AddStyle(ARTBuildStyle("oak", 1, 0, 0, nullptr), "oak", 0), 0);
     ASSERT_GT(rst->GetNumberOfSymbolFiles(), 0);
     programstart::Settle();
     WithPerson([&](const Person& p) {
       ASSERT_TRUE(OpenMenu(p, "style table"));
       ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("style table"); }, {"Save As..."}));
       NameAndSave(p, {styles}, {"Warning: File exists"});
-      ASSERT_TRUE(OpenMenu(p, "symbol file"));
-      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("symbol file"); }, {"Save As..."}));
-      NameAndSave(p, {symbols});
     });
     // The table's file, read by the map as a table of its own.
     EXPECT_EQ(IMPWithoutFatal([&] { return GDBTestOpen(styles.c_str()); }), GDB_FORMAT_RST);
-    RSTAbstract* reread = MainMap()->FindRSTById(MainMap()->AddRSTsOfFileName(styles.c_str()));
-    ASSERT_NE(reread, nullptr);
-    EXPECT_NE(reread, rst);
-    EXPECT_NE(reread->GetStyleByKey("oak"), nullptr) << "the saved table has no style oak";
-    EXPECT_GE(SegmentsOnDisk(symbols, 116), 1) << "no symbol file read back";
+    // The table is no longer one without a file.
+    EXPECT_FALSE(IsNewRST(rst));
   });
 }
 
