@@ -12,16 +12,21 @@
 #include <string>
 
 #include "base/gdb/core/formatcaps.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
+#include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -29,8 +34,10 @@
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
+#include "base/low/paths.h"
 #include "base/low/textutil.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/rsttable.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/imagescaling.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
@@ -42,6 +49,7 @@
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
+#include "cv/app/tkvapp.h"
 #include "cv/app/tkvprefs.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
@@ -49,8 +57,11 @@
 #include "cv/mapmodel/layerviewer.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/savelayers.h"
+#include "cv/mapmodel/styleduos.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/fmcombos.h"
 #include "cv/panels/formatselect.h"
@@ -194,6 +205,41 @@ void CloseMade(TYRNFile* file) {
   FMGDBFile* entry = files && file ? files->FindByHandle(file->GetFilePointer()) : nullptr;
   if (entry) files->CloseFile(entry->GetFileId(), 1);
 }
+
+// The two boxes under the input that limit a save to the selected shapes
+// and to the fields highlighted in the layer's attribute table, each
+// telling how many of how many there are.
+void AddSelectionBoxes(WUXParent* area, WUXElement* above, GDBLayer_t* table, WUXElement** selectionBox,
+                       WUXElement** fieldsBox, int* selectedFields) {
+  int* columns = nullptr;
+  *selectedFields = 0;
+  if (LYRHighlightedColumnsFunc highlighted = LYRGetHighlightedColumnsFunc())
+    if (!highlighted(table, &columns, selectedFields)) *selectedFields = 0;
+  std::free(columns);
+  const HeapText shapesText(
+      HSPrintf(NLSLookup("@SaveSelectedShapesOnly:Save selected shapes only (%d of %d shapes selected)"),
+               GDBGetLayerSelectionCount(table), GDBGetNumShapes(table)));
+  *selectionBox = new WUXCheckBox(area, "SelectionCB", wuxText, shapesText.get(), wuxTopAttach, above, wuxEnd);
+  const HeapText fieldsText(
+      HSPrintf(NLSLookup("@SaveSelectedFieldsOnly:Save selected fields only (%d of %d fields selected)"),
+               *selectedFields, GDBGetNumFields(table)));
+  *fieldsBox =
+      new WUXCheckBox(area, "SelectedFieldsCB", wuxText, fieldsText.get(), wuxTopAttach, *selectionBox, wuxEnd);
+}
+
+// The file's segments of the kind: how many, and the first of them.
+int CountSegments(FILE* fp, int kind, int* first) {
+  int n = 0;
+  *first = 0;
+  for (int s = IMPWithoutFatal([&] { return GDBSegNext(fp, kind, 0); }); s > 0;
+       s = IMPWithoutFatal([&] { return GDBSegNext(fp, kind, s); })) {
+    if (!*first) *first = s;
+    ++n;
+  }
+  return n;
+}
+
+int Checked(WUXElement* box) { return box && static_cast<WUXCheckBox*>(box)->GetPressed(); }
 
 // The "Saving" monitor of one save, the save's progress shown in it; gone
 // on every way out.
@@ -408,18 +454,7 @@ LYRChannelSaveAsArea::LYRChannelSaveAsArea(WUXParent* parent, const char* name, 
   manager->AddRadioButton(rasterOnly);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, withTable, wuxElement, rasterOnly, wuxEnd);
   choice = manager;
-  int* columns = nullptr;
-  if (LYRHighlightedColumnsFunc highlighted = LYRGetHighlightedColumnsFunc())
-    if (!highlighted(table, &columns, &selectedFields)) selectedFields = 0;
-  std::free(columns);
-  const HeapText shapesText(
-      HSPrintf(NLSLookup("@SaveSelectedShapesOnly:Save selected shapes only (%d of %d shapes selected)"),
-               GDBGetLayerSelectionCount(table), GDBGetNumShapes(table)));
-  selectionBox = new WUXCheckBox(this, "SelectionCB", wuxText, shapesText.get(), wuxTopAttach, choiceArea, wuxEnd);
-  const HeapText fieldsText(
-      HSPrintf(NLSLookup("@SaveSelectedFieldsOnly:Save selected fields only (%d of %d fields selected)"),
-               selectedFields, GDBGetNumFields(table)));
-  fieldsBox = new WUXCheckBox(this, "SelectedFieldsCB", wuxText, fieldsText.get(), wuxTopAttach, selectionBox, wuxEnd);
+  AddSelectionBoxes(this, choiceArea, table, &selectionBox, &fieldsBox, &selectedFields);
   manager->AddCallback(WUXValueChangedEvent::Code, ChoiceCB, EvImmediate, nullptr, this);
   manager->SetSelection(0, 0, 0);
   // Only formats that hold both the channel and its table.
@@ -886,13 +921,8 @@ TYRNBitmapLayer* LYRBitmapSaveAsArea::FindOutput(TYRNFile* file, const char* des
   const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(fp2type(fp)); });
   if (!info) return nullptr;
   const int limit = info->Caps.MaxLayers > 0 ? info->Caps.MaxLayers : 0;
-  int n = 0;
   int first = 0;
-  for (int s = IMPWithoutFatal([&] { return GDBSegNext(fp, GDB_SEG_BITMAP, 0); }); s > 0;
-       s = IMPWithoutFatal([&] { return GDBSegNext(fp, GDB_SEG_BITMAP, s); })) {
-    if (!first) first = s;
-    ++n;
-  }
+  const int n = CountSegments(fp, GDB_SEG_BITMAP, &first);
   auto takeFirst = [&]() -> TYRNBitmapLayer* {
     TYRNBitmapLayer* layer = first ? GetBitmapLayer(file, first) : nullptr;
     if (!layer) return nullptr;
@@ -967,30 +997,274 @@ LYRPCTSaveAsArea::LYRPCTSaveAsArea(WUXParent* parent, const char* name, TYRNMapL
 LYRRGBSaveAsArea::LYRRGBSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer)
     : LYRChannelSaveAsArea(parent, name, layer, 3) {}
 
+// ------------------------------------------------------------ the vector area
+
+namespace {
+
+constexpr int kInformation = 4;
+constexpr int kTopoArcs = 1;
+constexpr int kTopoAreas = 2;
+constexpr int kShapefileFormat = 107;
+
+int IsTopological(GDBLayer_t* layer) {
+  const int type = layer ? static_cast<int>(GDBGetLayerType(layer, 0)) : 0;
+  return type == kTopoArcs || type == kTopoAreas;
+}
+
+void ShowErrorBox(WUXDisplay* screen, const char* message) {
+  if (screen) screen->PopupDialog(4, "@@Error", message, "@@OK", 1);
+}
+
+}  // namespace
+
+LYRVectorSaveAsArea::LYRVectorSaveAsArea(WUXParent* parent, const char* name, TYRNMapVectorLayer* layer, int exporting)
+    : LYRSaveAsArea(parent, name, layer), exporting(exporting) {
+  GDBLayer_t* table = layer ? layer->GetGDBLayer() : nullptr;
+  if (!table) return;
+  AddSelectionBoxes(this, FindElement("InputA"), table, &selectionBox, &fieldsBox, &selectedFields);
+  selectionBox->SetSensitive(GDBGetLayerSelectionCount(table) > 0);
+  fieldsBox->SetSensitive(selectedFields > 0);
+}
+
+TYRNVectorLayer* LYRVectorSaveAsArea::FindOutput(TYRNFile* file, GDBLayer_t* source) {
+  FILE* fp = file->GetFilePointer();
+  const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(fp2type(fp)); });
+  if (!info) return nullptr;
+  const int limit = info->Caps.MaxLayers > 0 ? info->Caps.MaxLayers : 0;
+  int first = 0;
+  const int n = CountSegments(fp, GDB_SEG_VECTOR, &first);
+  auto takeFirst = [&]() -> TYRNVectorLayer* {
+    TYRNVectorLayer* layer = first ? GetVectorLayer(file, first) : nullptr;
+    if (!layer) return nullptr;
+    if (!info->ClearLayer) {
+      ReportCannotOverwriteLayer();
+      return nullptr;
+    }
+    const char* shown = layer->GetDescriptionRef(nullptr);
+    return ConfirmOverwriteLayer(shown ? shown : "") ? layer : nullptr;
+  };
+  if (!info->CreateLayer) {
+    if (limit != 1 && n != 1) {
+      ReportMustOverwriteLayer();
+      return nullptr;
+    }
+    return takeFirst();
+  }
+  if (limit == 1 && n > 0) return takeFirst();
+  if (limit > 1 && n >= limit) {
+    ReportTooManyLayers();
+    return nullptr;
+  }
+  const char* named = source->pszName && *source->pszName ? source->pszName : "Vector";
+  const char* shown = GetLayer() ? GetLayer()->GetDescription() : nullptr;
+  return CreateVectorLayer(file, named, shown ? shown : "");
+}
+
+int LYRVectorSaveAsArea::Save() {
+  auto* mapLayer = dynamic_cast<TYRNMapVectorLayer*>(GetLayer());
+  WUXDisplay* screen = GetDisplay();
+  FMFileManager* files = Files();
+  auto* source = mapLayer ? dynamic_cast<TYRNVectorLayer*>(GetMapLayerSourceLayer(mapLayer)) : nullptr;
+  GDBLayer_t* gdb = source ? source->GetGDBLayer() : nullptr;
+  if (!gdb || !files) return 0;
+  const int format = GetFormatSelector()->GetFormatIndex() > 0 ? GetFormatSelector()->GetFormatIndex()
+                                                               : static_cast<int>(GDB_FORMAT_NATIVE);
+  if (!IMPWithoutFatal([&] { return GDBGetFormatInfo(format); })) return 0;
+  const std::string baseline = IMPErrString() ? IMPErrString() : "";
+  OutputFile target;
+  if (!target.Open(this, source->GetTYRNFile(), format, 0, GDB_CHAN_8U)) return 0;
+  TYRNFile* file = target.File();
+  TYRNVectorLayer* output = FindOutput(file, gdb);
+  if (!output) return 0;
+  if (output == source) {
+    ReportSameLayer();
+    return 0;
+  }
+  GDBLayer_t* written = output->GetGDBLayer();
+  output->SetHoldTillCommit(0);
+  // A projection the output cannot take ends the save before anything
+  // is written; the file a new save began goes with the target.
+  TYRNGeoref* georef = source->GetGeorefRef();
+  const ProjInfo_t* projection = georef ? georef->GetProjectionRef() : nullptr;
+  if (projection && written) {
+    ProjInfo_t copy = *projection;
+    IMPSetErrno(0);
+    IMPWithoutFatal([&] { return GDBSetProjectionInfo(written, &copy); });
+    if (IMPErrno() != 0) {
+      const HeapText text(HSPrintf(NLSLookup("@ErrorCreatingFilePlusFLN:Error creating file.\n%s"),
+                                   NLSLookup(IMPErrString() ? IMPErrString() : "")));
+      ShowErrorBox(screen, text.get());
+      output->SetHoldTillCommit(1);
+      return 0;
+    }
+  }
+  if (written) IMPWithoutFatal([&] { return GDBClearLayer(written); });
+  const int topological = IsTopological(gdb);
+  const int selectedOnly = Checked(selectionBox) && (exporting || !topological);
+  {
+    SaveMonitor monitor(this, SetProgress);
+    TransferVectorLayer(source, file, selectedOnly, Checked(fieldsBox), output->GetIndex(), exporting);
+  }
+  const char* now = IMPErrString();
+  if (now && *now && strcasecmp(now, baseline.c_str()) != 0 &&
+      !(target.IsNew() && format == kShapefileFormat && std::strstr(now, "E159")))
+    if (screen) screen->PopupDialog(kInformation, "@@Information", now, "@@OK", 1);
+  RSTAbstract* rst = mapLayer->GetRST(0);
+  if (written && rst && rst->GetREPStyleList()) GDBSetRepTable(written, rst->GetREPStyleList());
+  if (topological && !exporting && written) {
+    GDBLayer_t* arcs = nullptr;
+    GDBLayer_t* nodes = nullptr;
+    GDBLayer_t* areas = nullptr;
+    IMPWithoutFatal([&] {
+      if (!GDBGetTopoLayers(written, &arcs, &nodes, &areas)) return 0;
+      GDBLinkTopoLayers(arcs, nodes, areas);
+      if (Checked(selectionBox)) GDBDelExtraCopyTopoShape(gdb, written);
+      return 1;
+    });
+    for (GDBLayer_t* topo : {arcs, nodes, areas})
+      if (TYRNVectorLayer* layer = topo ? GetVectorLayer(file, topo->nSegment) : nullptr) layer->Commit();
+  } else {
+    output->Commit();
+  }
+  output->SetHoldTillCommit(1);
+  file->Commit();
+  const int number = output->GetIndex();
+  if (target.IsNew()) {
+    TYRNFile* reopened = target.Finish();
+    output = reopened ? GetVectorLayer(reopened, number) : nullptr;
+    if (exporting && reopened) files->CloseHandle(reopened->GetFilePointer(), 1);
+    if (!output && !exporting) return 0;
+  }
+  if (exporting) return 1;
+  // A layer in another system than the source's does not take its place:
+  // the map gets a layer of its own beside the old one.
+  if (!SameGeosys(source->GetTYRNFile(), output->GetTYRNFile())) {
+    TYRNProject* project = TYRNGetCurrentProject();
+    TYRNLayerViewer* viewer = project ? TYRNLayerViewer::GetInstance(project) : nullptr;
+    TYRNMapLayer* added = viewer ? viewer->AddVectorLayer(output->GetFilePointer(), number, mapLayer->IsWritable(),
+                                                          mapLayer->GetMap(), mapLayer->GetArea())
+                                 : nullptr;
+    if (!added) return 0;
+    source->DiscardChanges();
+    return 1;
+  }
+  if (!source->IsEditable() && output->IsEditable()) mapLayer->SetWritable(1);
+  const char* shown = mapLayer->GetDescription();
+  const std::string description = shown ? shown : "";
+  if (TYRNMapLayerPort* port = mapLayer->FindPort("Vector")) port->SetObject(output);
+  mapLayer->SetDescription(description.c_str());
+  source->DiscardChanges();
+  if (mapLayer->IsInMemory()) mapLayer->SetInMemory(0);
+  return 1;
+}
+
+// ------------------------------------------------------------ the symbol and style-table areas
+
+namespace {
+
+// The name typed for a table's own file, after the question when a file
+// of that name is there; empty when there is none or the user said No.
+std::string TableFileName(LYRSaveAsEntry* area) {
+  WUXDisplay* screen = area->GetDisplay();
+  const char* typed = area->GetFileSelector()->GetText();
+  std::string name = typed ? typed : "";
+  if (name.empty() || LSCIsEmptyString(name.c_str())) {
+    Warn(screen, "@YouMustSpecifyAnOutputFileName:You must specify an output file name!");
+    return "";
+  }
+  const GlobPtr glob(IMPFile2Glob(name.c_str(), IMP_PATH_PARSE));
+  if (glob && glob->relative && area->GetFileSelector()->GetPath())
+    name = std::string(area->GetFileSelector()->GetPath()) + "/" + name;
+  if (DKCheck(name.c_str())) {
+    const HeapText question(HSPrintf("%s %s?", NLSLookup("@@Overwrite"), name.c_str()));
+    if (!screen ||
+        screen->PopupDialog(2, "@FileExistsWarning:Warning: File exists", question.get(), "@@Yes|@@No", 1) != 1)
+      return "";
+  }
+  return name;
+}
+
+int ReportUnsaved(WUXDisplay* screen, const std::string& name) {
+  const HeapText text(HSPrintf("%s\n%s", NLSLookup("@ErrorCreatingFile:Error creating file."), name.c_str()));
+  ShowErrorBox(screen, text.get());
+  return 0;
+}
+
+}  // namespace
+
+LYRSYMSaveAsArea::LYRSYMSaveAsArea(WUXParent* parent, const char* name, TYRNSymbolDataSet* set)
+    : LYRSaveAsArea(parent, name, set) {}
+
+// The old file is replaced only once the new one is complete, so a save
+// that fails keeps it; a failure says so instead of passing for a save.
+int LYRSYMSaveAsArea::Save() {
+  auto* set = dynamic_cast<TYRNSymbolDataSet*>(GetObject());
+  const std::string name = TableFileName(this);
+  if (name.empty() || !set) return 0;
+  SYMDuo duo(nullptr, set);
+  duo.SetFileName(name.c_str());
+  TKVBusyCursor busy;
+  return duo.Save() ? 1 : ReportUnsaved(GetDisplay(), name);
+}
+
+LYRRSTSaveAsArea::LYRRSTSaveAsArea(WUXParent* parent, const char* name, RSTAbstract* rst)
+    : LYRSaveAsArea(parent, name, rst) {}
+
+int LYRRSTSaveAsArea::Save() {
+  auto* rst = dynamic_cast<RSTAbstract*>(GetObject());
+  const std::string name = TableFileName(this);
+  if (name.empty() || !rst) return 0;
+  TKVBusyCursor busy;
+  // The table writes itself apart and takes the old file's place once
+  // complete.
+  return rst->Save(name.c_str(), 1) ? 1 : ReportUnsaved(GetDisplay(), name);
+}
+
 void LYRRegisterSaveAsAreas() {
   LYRRegisterSaveAsEntryKind("GreySaveAsA",
-                             [](WUXParent* parent, const char* element, TYRNMapLayer* layer,
+                             [](WUXParent* parent, const char* element, TYRNObject* object,
                                 SVLLayerSaveCriteria* criteria) -> LYRSaveAsEntry* {
+                               auto* layer = static_cast<TYRNMapLayer*>(object);
                                // A project's save records destinations only: the window's own item.
                                if (criteria) return nullptr;
                                return new LYRGreySaveAsArea(parent, element, layer);
                              });
   LYRRegisterSaveAsEntryKind("BitmapSaveAsA",
-                             [](WUXParent* parent, const char* element, TYRNMapLayer* layer,
+                             [](WUXParent* parent, const char* element, TYRNObject* object,
                                 SVLLayerSaveCriteria* criteria) -> LYRSaveAsEntry* {
+                               auto* layer = static_cast<TYRNMapLayer*>(object);
                                if (criteria) return nullptr;
                                return new LYRBitmapSaveAsArea(parent, element, layer);
                              });
   LYRRegisterSaveAsEntryKind("PCTSaveAsA",
-                             [](WUXParent* parent, const char* element, TYRNMapLayer* layer,
+                             [](WUXParent* parent, const char* element, TYRNObject* object,
                                 SVLLayerSaveCriteria* criteria) -> LYRSaveAsEntry* {
+                               auto* layer = static_cast<TYRNMapLayer*>(object);
                                if (criteria) return nullptr;
                                return new LYRPCTSaveAsArea(parent, element, layer);
                              });
   LYRRegisterSaveAsEntryKind("RGBSaveAsA",
-                             [](WUXParent* parent, const char* element, TYRNMapLayer* layer,
+                             [](WUXParent* parent, const char* element, TYRNObject* object,
                                 SVLLayerSaveCriteria* criteria) -> LYRSaveAsEntry* {
+                               auto* layer = static_cast<TYRNMapLayer*>(object);
                                if (criteria) return nullptr;
                                return new LYRRGBSaveAsArea(parent, element, layer);
                              });
+  LYRRegisterSaveAsEntryKind("VectorSaveAsA",
+                             [](WUXParent* parent, const char* element, TYRNObject* object,
+                                SVLLayerSaveCriteria* criteria) -> LYRSaveAsEntry* {
+                               if (criteria) return nullptr;
+                               return new LYRVectorSaveAsArea(parent, element, static_cast<TYRNMapVectorLayer*>(object),
+                                                              0);
+                             });
+  LYRRegisterSaveAsEntryKind(
+      "SYMSaveAsA",
+      [](WUXParent* parent, const char* element, TYRNObject* object, SVLLayerSaveCriteria*) -> LYRSaveAsEntry* {
+        return new LYRSYMSaveAsArea(parent, element, static_cast<TYRNSymbolDataSet*>(object));
+      });
+  LYRRegisterSaveAsEntryKind(
+      "RSTSaveAsA",
+      [](WUXParent* parent, const char* element, TYRNObject* object, SVLLayerSaveCriteria*) -> LYRSaveAsEntry* {
+        return new LYRRSTSaveAsArea(parent, element, static_cast<RSTAbstract*>(object));
+      });
 }

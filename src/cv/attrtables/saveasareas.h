@@ -9,7 +9,12 @@
 
 #include <string>
 
+class RSTAbstract;
 class TYRNBitmapLayer;
+class TYRNMapVectorLayer;
+class TYRNSymbolDataSet;
+class TYRNVectorLayer;
+struct GDBLayer_t;
 class TYRNFile;
 class TYRNImageLayer;
 class WUXArea;
@@ -157,6 +162,45 @@ class ZYQ_API LYRRGBSaveAsArea : public LYRChannelSaveAsArea {
  public:
   LYRRGBSaveAsArea(WUXParent* parent, const char* name, TYRNMapLayer* layer);
   const char* GetClassName() const override { return "LYRRGBSaveAsArea"; }
+};
+
+// The shapes and attributes of a vector map layer into a vector layer of
+// a file, only the selected shapes and the highlighted fields when asked;
+// the map layer then shows what was written. In export mode the map layer
+// stays as it was.
+class ZYQ_API LYRVectorSaveAsArea : public LYRSaveAsArea {
+ public:
+  LYRVectorSaveAsArea(WUXParent* parent, const char* name, TYRNMapVectorLayer* layer, int exporting);
+  const char* GetClassName() const override { return "LYRVectorSaveAsArea"; }
+  int Save() override;
+  WUXElement* GetSelectionBox() const { return selectionBox; }
+  WUXElement* GetSelectedFieldsBox() const { return fieldsBox; }
+
+ private:
+  // The layer the shapes go to, found or made in the file: null after
+  // the message of what stood in the way, or the user's No.
+  TYRNVectorLayer* FindOutput(TYRNFile* file, GDBLayer_t* source);
+
+  int exporting = 0;
+  WUXElement* selectionBox = nullptr;
+  WUXElement* fieldsBox = nullptr;
+  int selectedFields = 0;
+};
+
+// The symbols of one symbol set of a style table into a symbol file.
+class ZYQ_API LYRSYMSaveAsArea : public LYRSaveAsArea {
+ public:
+  LYRSYMSaveAsArea(WUXParent* parent, const char* name, TYRNSymbolDataSet* set);
+  const char* GetClassName() const override { return "LYRSYMSaveAsArea"; }
+  int Save() override;
+};
+
+// A style table into a file of its own.
+class ZYQ_API LYRRSTSaveAsArea : public LYRSaveAsArea {
+ public:
+  LYRRSTSaveAsArea(WUXParent* parent, const char* name, RSTAbstract* rst);
+  const char* GetClassName() const override { return "LYRRSTSaveAsArea"; }
+  int Save() override;
 };
 
 // Registers the areas with the save-as window by their element names.

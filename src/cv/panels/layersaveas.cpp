@@ -31,6 +31,7 @@
 #include "base/low/paths.h"
 #include "base/low/textutil.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/rsttable.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
@@ -49,6 +50,7 @@
 #include "cv/mapmodel/saveaspanel.h"
 #include "cv/mapmodel/savecollected.h"
 #include "cv/mapmodel/savelayers.h"
+#include "cv/mapmodel/styleduos.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/formatselect.h"
 #include "wux/display.h"
@@ -128,6 +130,27 @@ Kind KindOf(TYRNMapLayer* layer) {
   return {"GreySaveAsA", kChannel, "Vezide_Rozezi|Gray_Scale_Save_As_Panel"};
 }
 
+// The same for any object the window takes: a style table and a symbol
+// set go to files of their own kind.
+int IsTableObject(TYRNObject* object) {
+  return dynamic_cast<RSTAbstract*>(object) != nullptr || dynamic_cast<TYRNSymbolDataSet*>(object) != nullptr;
+}
+
+Kind KindOfObject(TYRNObject* object) {
+  if (dynamic_cast<RSTAbstract*>(object)) return {"RSTSaveAsA", 0, "Vezide_Rozezi|RST_Save_As_Panel"};
+  if (dynamic_cast<TYRNSymbolDataSet*>(object)) return {"SYMSaveAsA", 0, "Vezide_Rozezi|SYM_Save_As_Panel"};
+  return KindOf(static_cast<TYRNMapLayer*>(object));
+}
+
+int Saveable(TYRNObject* object) { return object && (object->IsA("TYRNMapLayer") || IsTableObject(object)); }
+
+// What a style table's or a symbol set's item names as its input.
+std::string TableName(TYRNObject* object) {
+  if (auto* rst = dynamic_cast<RSTAbstract*>(object)) return rst->GetName() ? rst->GetName() : "";
+  auto* set = dynamic_cast<TYRNSymbolDataSet*>(object);
+  return set && set->GetFileName() ? set->GetFileName() : "";
+}
+
 const char* ShownName(TYRNMapLayer* layer) {
   const char* description = layer->GetDescription();
   return description && *description ? description : (layer->GetNameRef() ? layer->GetNameRef() : "");
@@ -189,12 +212,39 @@ LYRSaveAsEntry::LYRSaveAsEntry(WUXParent* parent, const char* name, TYRNMapLayer
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, input, wuxElement, output, wuxEnd);
 }
 
+LYRSaveAsEntry::LYRSaveAsEntry(WUXParent* parent, const char* name, TYRNObject* table)
+    : WUXArea(parent, name, wuxEnd), table(table) {
+  const int symbols = dynamic_cast<TYRNSymbolDataSet*>(table) != nullptr;
+  helpTopic = KindOfObject(table).help;
+  table->AddCallback(WObjectDestroyEvent::Code, LayerGoneCB, EvImmediate, nullptr, this);
+
+  auto* input = new WUXArea(this, "InputA", wuxTitle, "@@Input", wuxEnd);
+  const HeapText inputText(
+      HSPrintf("%s:  %s", NLSLookup(symbols ? "@Symbols:Symbols" : "@RST:RST"), TableName(table).c_str()));
+  new WUXLabel(input, "InputLayerL", wuxText, inputText.get(), wuxEnd);
+
+  auto* output = new WUXArea(this, "OutputA", wuxTitle, "@@Output", wuxEnd);
+  auto* fileArea = new WUXArea(output, "FileA", wuxMargin, 0, wuxEnd);
+  const HeapText fileText(HSPrintf("%s:", NLSLookup("@File:File")));
+  auto* fileLabel = new WUXLabel(fileArea, "FileL", wuxText, fileText.get(), wuxEnd);
+  fileSelector = new YXTFileComboSelector(fileArea, "FileCB", symbols ? "sym" : "rst", YXTResEditable, 1, wuxEnd);
+  fileSelector->SetFileSelectionOptions(YXTFSOOutput);
+  fileSelector->SetPath(StartFolder(TYRNGetCurrentProject()).c_str());
+  fileSelector->Resize(320, fileSelector->GetYSize());
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, fileLabel, wuxElement, fileSelector, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, input, wuxElement, output, wuxEnd);
+}
+
 LYRSaveAsEntry::~LYRSaveAsEntry() { ForgetLayer(); }
+
+TYRNObject* LYRSaveAsEntry::GetObject() const { return layer ? static_cast<TYRNObject*>(layer) : table; }
 
 void LYRSaveAsEntry::ForgetLayer() {
   if (layer) layer->RemoveCallback(-1, LayerGoneCB, EvAny, nullptr, this);
+  if (table) table->RemoveCallback(-1, LayerGoneCB, EvAny, nullptr, this);
   if (criteria) criteria->RemoveCallback(-1, CriteriaGoneCB, EvAny, nullptr, this);
   layer = nullptr;
+  table = nullptr;
   criteria = nullptr;
 }
 
@@ -542,17 +592,18 @@ void LYRSaveAsEntry::CopyFieldDefinitions(GDBLayer_t* source, GDBLayer_t* destin
 }
 
 int LYRSaveAsEntry::TransferVectorLayer(TYRNVectorLayer* source, TYRNFile* destination, int selectedOnly,
-                                        int chosenFieldsOnly) {
+                                        int chosenFieldsOnly, int outputLayer, int exporting) {
   GDBLayer_t* gdb = source ? source->GetGDBLayer() : nullptr;
   if (!gdb || !destination) return 0;
   GDBTransferInfo* request = GDBCreateTransfer();
   request->pszWorkingText = "Saving";
   request->pszDoneText = "Finished";
   request->nFlags = (request->nFlags & ~(GDB_TRANSFER_GEOREF | GDB_TRANSFER_DESCRIPTION)) | GDB_TRANSFER_HISTORY | 0x40;
+  if (exporting) request->nFlags |= GDB_TRANSFER_AS_TABLE;
   request->pfnProgress = TransferProgress;
   request->fpDst = destination->GetFilePointer();
   GDBTransferLayerInfo* item =
-      GDBAddTransferLayer(request, source->GetFilePointer(), kVectorSegment, source->GetIndex(), nullptr, 0);
+      GDBAddTransferLayer(request, source->GetFilePointer(), kVectorSegment, source->GetIndex(), nullptr, outputLayer);
   item->nFlags |= GDB_TRANSFER_GEOREF;
   if (selectedOnly) item->pfnShape = SelectedShape;
   std::vector<unsigned char> marked;
@@ -696,18 +747,17 @@ LYRSaveAsPanel* LYRSaveAsPanel::Make(int count, int newItems) {
 LYRSaveAsPanel* LYRSaveAsPanel::InstanceFor(const XOMArray* objects, int newItems) {
   if (gPanel) return gPanel;
   if (!objects) return nullptr;
-  int layers = 0;
-  for (int i = 0; i < objects->GetCount(); ++i) {
-    auto* object = static_cast<TYRNObject*>((*objects)[i]);
-    layers += object && object->IsA("TYRNMapLayer");
-  }
-  LYRSaveAsPanel* panel = Make(layers, newItems);
+  int saveable = 0;
+  for (int i = 0; i < objects->GetCount(); ++i) saveable += Saveable(static_cast<TYRNObject*>((*objects)[i]));
+  LYRSaveAsPanel* panel = Make(saveable, newItems);
   if (!panel) return nullptr;
   for (int i = 0; i < objects->GetCount(); ++i) {
     auto* object = static_cast<TYRNObject*>((*objects)[i]);
-    if (object && object->IsA("TYRNMapLayer")) panel->AddItem(static_cast<TYRNMapLayer*>(object), nullptr);
+    if (Saveable(object)) panel->AddItem(object, nullptr);
   }
   panel->AddButtons();
+  // A table's item has no map layer: the window follows the current
+  // project once it shows.
   panel->Watch(ProjectOf(panel->items[0]->GetLayer()));
   return panel;
 }
@@ -727,11 +777,12 @@ LYRSaveAsPanel* LYRSaveAsPanel::InstanceForCriteria(SVLLayerSaveCriteriaList* li
   return panel;
 }
 
-void LYRSaveAsPanel::AddItem(TYRNMapLayer* layer, SVLLayerSaveCriteria* criteria) {
-  const char* element = KindOf(layer).element;
+void LYRSaveAsPanel::AddItem(TYRNObject* object, SVLLayerSaveCriteria* criteria) {
+  const char* element = KindOfObject(object).element;
   const auto kind = EntryKinds().find(element);
-  LYRSaveAsEntry* item = kind != EntryKinds().end() ? kind->second(this, element, layer, criteria) : nullptr;
-  if (!item) item = new LYRSaveAsEntry(this, element, layer, criteria);
+  LYRSaveAsEntry* item = kind != EntryKinds().end() ? kind->second(this, element, object, criteria) : nullptr;
+  if (!item && IsTableObject(object)) item = new LYRSaveAsEntry(this, element, object);
+  if (!item) item = new LYRSaveAsEntry(this, element, static_cast<TYRNMapLayer*>(object), criteria);
   item->GetFileSelector()->AddCallback(WUXValueChangedEvent::Code, FileNameCB, EvNormal, nullptr, this);
   items[itemCount++] = item;
 }
@@ -783,9 +834,12 @@ void LYRSaveAsPanel::FileNameChanged(LYRSaveAsEntry* item) {
   const std::string name = item->GetFileSelector()->GetText() ? item->GetFileSelector()->GetText() : "";
   WUXElement* next = currentItem == itemCount - 1 ? saveButton : nextButton;
   if (next) next->SetSensitive(!name.empty());
-  // The items usually go to one file: the name is offered to the others.
+  // Layers usually go to one file: the name is offered to the other
+  // layers' items. A style table and a symbol set each have a file of
+  // their own kind.
+  if (!item->GetLayer()) return;
   for (int i = 0; i < itemCount; ++i)
-    if (items[i] != item) items[i]->GetFileSelector()->SetText(name.c_str(), 0);
+    if (items[i] != item && items[i]->GetLayer()) items[i]->GetFileSelector()->SetText(name.c_str(), 0);
 }
 
 void LYRSaveAsPanel::SaveItems() {

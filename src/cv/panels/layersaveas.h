@@ -34,6 +34,9 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
   // With a criteria the item only records the destination in it, for the
   // project's save to write afterwards.
   LYRSaveAsEntry(WUXParent* parent, const char* name, TYRNMapLayer* layer, SVLLayerSaveCriteria* criteria = nullptr);
+  // An item for a style table or a symbol set, which go to a file of
+  // their own kind: a file name alone, no format to pick.
+  LYRSaveAsEntry(WUXParent* parent, const char* name, TYRNObject* table);
   ~LYRSaveAsEntry() override;
   const char* GetClassName() const override { return "LYRSaveAsEntry"; }
 
@@ -42,6 +45,8 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
   virtual int Save();
   virtual void Help();
   TYRNMapLayer* GetLayer() const { return layer; }
+  // What the item saves: its map layer, or its style table or symbol set.
+  TYRNObject* GetObject() const;
   YXTFileComboSelector* GetFileSelector() const { return fileSelector; }
   YXTFormatComboSelector* GetFormatSelector() const { return formatSelector; }
 
@@ -82,8 +87,10 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
   // Copies the vector layer into the destination file; only its selected
   // shapes, and only the fields highlighted in its attribute table, when
   // asked. 1 when done.
-  static int TransferVectorLayer(TYRNVectorLayer* source, TYRNFile* destination, int selectedOnly,
-                                 int chosenFieldsOnly);
+  // With an output layer number the shapes go into that layer of the
+  // file; an export writes the attributes as a table.
+  static int TransferVectorLayer(TYRNVectorLayer* source, TYRNFile* destination, int selectedOnly, int chosenFieldsOnly,
+                                 int outputLayer = 0, int exporting = 0);
   // Pixels of shapes not selected become the layer's no-data value.
   static void MaskUnselectedPixels(int width, int height, int elementType, void* pixels, TYRNRasterLayer* layer);
 
@@ -104,6 +111,7 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
   static void FormatPickedCB(XOMEvent* event);
 
   TYRNMapLayer* layer = nullptr;
+  TYRNObject* table = nullptr;
   SVLLayerSaveCriteria* criteria = nullptr;
   int vector = 0;
   const char* helpTopic = nullptr;
@@ -112,8 +120,9 @@ class ZYQ_API LYRSaveAsEntry : public WUXArea {
 };
 
 // The item kinds by element name: the window makes each item through the
-// kind registered for its name, else the plain item.
-typedef LYRSaveAsEntry* (*LYRSaveAsEntryMaker)(WUXParent* parent, const char* element, TYRNMapLayer* layer,
+// kind registered for its name, else the plain item. The object is a map
+// layer, a style table ("RSTSaveAsA") or a symbol set ("SYMSaveAsA").
+typedef LYRSaveAsEntry* (*LYRSaveAsEntryMaker)(WUXParent* parent, const char* element, TYRNObject* object,
                                                SVLLayerSaveCriteria* criteria);
 ZYQ_API void LYRRegisterSaveAsEntryKind(const char* element, LYRSaveAsEntryMaker maker);
 // The attribute table's highlighted columns of a layer (column 0 the
@@ -124,10 +133,12 @@ ZYQ_API LYRHighlightedColumnsFunc LYRGetHighlightedColumnsFunc();
 
 class ZYQ_API LYRSaveAsPanel : public WUXWindow {
  public:
-  // The window that is up, else a new one for the object (a map layer),
-  // not yet shown; null without a display or for another kind of object.
+  // The window that is up, else a new one for the object (a map layer, a
+  // style table or a symbol set), not yet shown; null without a display
+  // or for another kind of object.
   static LYRSaveAsPanel* Instance(TYRNObject* object, int newItems, int option);
-  // The same over every map layer of the array, one item each.
+  // The same over every map layer, style table and symbol set of the
+  // array, one item each.
   static LYRSaveAsPanel* InstanceFor(const XOMArray* objects, int newItems);
   // The new-items window of a project's save over the criteria the save
   // collected (their surround, clip-bitmap and label layers left out);
@@ -151,7 +162,7 @@ class ZYQ_API LYRSaveAsPanel : public WUXWindow {
  private:
   LYRSaveAsPanel(WUXParent* parent, int newItems);
   static LYRSaveAsPanel* Make(int count, int newItems);
-  void AddItem(TYRNMapLayer* layer, SVLLayerSaveCriteria* criteria);
+  void AddItem(TYRNObject* object, SVLLayerSaveCriteria* criteria);
   void AddButtons();
   void SaveItems();
   // Pops the window down, or ends it when it never showed.

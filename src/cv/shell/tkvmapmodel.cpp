@@ -14,6 +14,8 @@
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
+#include "base/xom/containers.h"
+#include "base/xom/events.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/saveasareas.h"
 #include "cv/attrtables/yxtgdbtabless.h"
@@ -74,6 +76,7 @@
 #include "cv/mapmodel/rstdefault.h"
 #include "cv/mapmodel/saveaspanel.h"
 #include "cv/mapmodel/savecollected.h"
+#include "cv/mapmodel/styleduos.h"
 #include "cv/mapmodel/tkvviewlayer.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/mapmodel/wysiwyg.h"
@@ -91,6 +94,7 @@
 #include "cv/styles/labelfiles.h"
 #include "cv/styles/labelobserver.h"
 #include "cv/styles/labelplacement.h"
+#include "cv/styles/stylecommands.h"
 #include "cv/viewer/appoptionspanel.h"
 #include "cv/viewer/gpstool.h"
 #include "cv/viewer/layoutgridpanel.h"
@@ -142,6 +146,42 @@ char* ChooseProjectPath(int mode, const char* filter, const char* helpTopic) {
   gPathChosen = false;
   SFSelector::Open(mode, filter, KeepChosenPathCB, nullptr, helpTopic, 0, 0, nullptr);
   return gPathChosen ? strdup(gChosenPath.c_str()) : nullptr;
+}
+
+// A style table's or a symbol set's save waits for the save-as window over
+// them: told once the window went, with whether it saved everything.
+struct PendingTableSave {
+  XOMArray* list;
+  void (*done)(void* data, int saved);
+  void* data;
+};
+
+void TableSaveClosedCB(XOMEvent* event) {
+  auto* pending = static_cast<PendingTableSave*>(event->GetUserData());
+  auto* panel = dynamic_cast<LYRSaveAsPanel*>(event->GetSource());
+  const int saved = panel && !panel->IsCancelled();
+  if (panel) panel->RemoveCallback(-1, TableSaveClosedCB, EvAny, nullptr, pending);
+  // The list's symbol sets were made for the window; its tables are the
+  // maps'.
+  for (int i = 0; i < pending->list->GetCount(); ++i)
+    if (auto* set = dynamic_cast<TYRNSymbolDataSet*>(static_cast<XOMObject*>((*pending->list)[i]))) set->DestroyNow();
+  delete pending->list;
+  if (pending->done) pending->done(pending->data, saved);
+  delete pending;
+}
+
+void ShowTableSavePanel(XOMArray* list, void (*done)(void* data, int saved), void* data) {
+  LYRSaveAsPanel* panel = list && !LYRSaveAsPanel::Current() ? LYRSaveAsPanel::InstanceFor(list, 0) : nullptr;
+  if (!panel) {
+    for (int i = 0; list && i < list->GetCount(); ++i)
+      if (auto* set = dynamic_cast<TYRNSymbolDataSet*>(static_cast<XOMObject*>((*list)[i]))) set->DestroyNow();
+    delete list;
+    if (done) done(data, 0);
+    return;
+  }
+  panel->AddCallback(WObjectDestroyEvent::Code, TableSaveClosedCB, EvImmediate, nullptr,
+                     new PendingTableSave{list, done, data});
+  panel->Popup(1, static_cast<const WUXArray*>(nullptr));
 }
 
 void OpenLayerSaveAs(TYRNObject* layer) {
@@ -480,9 +520,17 @@ void TKVAppInstallMapModel() {
     LYRSetSaveAsPanelHooks(former);
   else
     LYRInstallSaveAsPanel();
-  // Grey and RGB layers are saved by areas of their own, with a type and
-  // a scaling per output.
+  // Every kind of layer, style table and symbol set is saved by an area
+  // of its own.
   LYRRegisterSaveAsAreas();
+  // A style table's and a symbol set's "Save As..." name their files in
+  // the same window; a table of style hooks installed before stays.
+  {
+    static TYRNStyleCommandHooks styles{};
+    if (const TYRNStyleCommandHooks* former = TYRNSetStyleCommandHooks(nullptr)) styles = *former;
+    if (!styles.showSavePanel) styles.showSavePanel = ShowTableSavePanel;
+    TYRNSetStyleCommandHooks(&styles);
+  }
   // The save panels' "Options..." edits a format's creation options.
   GDBInstallOptionsEditorPanel();
   // Tools that ask for one layer open the layer selection panel.

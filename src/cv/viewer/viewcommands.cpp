@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntask.h"
@@ -24,6 +25,7 @@
 #include "cv/mapmodel/maprasterlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/styleduos.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/mapcommands.h"
@@ -222,6 +224,11 @@ VORNNode* TileToolViewWindowCB(TYRNAction*, TYRNObject* target, int, VORNNode**)
   return nullptr;
 }
 
+int SaveableAs(TYRNObject* object) {
+  return dynamic_cast<TYRNMapLayer*>(object) || dynamic_cast<RSTAbstract*>(object) ||
+         dynamic_cast<TYRNSymbolDataSet*>(object);
+}
+
 VORNNode* PanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   const TYRNViewCommandHooks& hooks = Hooks();
   if (Named(action, "ViewNamedRegions") && hooks.namedRegions) {
@@ -238,16 +245,17 @@ VORNNode* PanelCB(TYRNAction* action, TYRNObject* target, int, VORNNode**) {
   } else if (Named(action, "SaveAsMapLayer") && hooks.saveAsMapLayer) {
     TYRNProject* project = ViewerProject();
     TYRNObject* layer = target ? target : project ? project->GetActiveObject(nullptr) : nullptr;
-    if (dynamic_cast<TYRNMapLayer*>(layer)) hooks.saveAsMapLayer(layer);
+    if (SaveableAs(layer)) hooks.saveAsMapLayer(layer);
   }
   return nullptr;
 }
 
-// Save As needs a layer: its target, or the active object from a menu bar.
+// Save As needs a layer, a style table or a symbol set: its target, or the
+// active object from a menu bar.
 int SaveAsLayerSensitivity(TYRNAction*, TYRNObject* target) {
   TYRNProject* project = ViewerProject();
   TYRNObject* layer = target ? target : project ? project->GetActiveObject(nullptr) : nullptr;
-  return dynamic_cast<TYRNMapLayer*>(layer) != nullptr;
+  return SaveableAs(layer);
 }
 
 VORNNode* ZoomToNamedRegionCB(TYRNAction*, TYRNObject* target, int, VORNNode**) {

@@ -18,6 +18,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
@@ -32,6 +33,8 @@
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/low/diskfile.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlut.h"
@@ -44,6 +47,8 @@
 #include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/styleduos.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/formatselect.h"
 #include "dialoglog.h"
@@ -565,6 +570,122 @@ TEST_F(SaveAsAreasTest, ThePropertiesWindowSetsTheOutputOnOkOnly) {
   }
   EXPECT_EQ(item->GetOutput(0).outputType, GDB_CHAN_16U);
   EXPECT_EQ(item->GetOutput(0).method, "LIN");
+}
+
+// A style table and its symbol set are saved from the window into files of
+// their own: without a name each warns and writes nothing; a file of the
+// name that is there is replaced once the user agrees, and what is written
+// reads back.
+TEST_F(SaveAsAreasTest, AStyleTableAndASymbolSetSaveIntoTheFileNamed) {
+  LYRRegisterSaveAsAreas();
+  RSTAbstract* rst = map->FindRSTById(map->NewRST(1, 1, 1));
+  ASSERT_NE(rst, nullptr);
+  rst->CreateGroup("Group", 0, 0);
+  ASSERT_GE(rst->AddStyle(ARTBuildStyle("oak", 1, 0, 0, nullptr), "oak", 0), 0);
+  ASSERT_GT(rst->GetNumberOfSymbolFiles(), 0);
+  auto* set = new TYRNSymbolDataSet(rst, 0);
+  const std::string styles = dir.file("old styles.rst");
+  const std::string symbols = dir.file("marks.sym");
+  {
+    FILE* old = std::fopen(styles.c_str(), "w");
+    ASSERT_NE(old, nullptr);
+    std::fputs("an older file of the name\n", old);
+    std::fclose(old);
+  }
+  const struct Case {
+    TYRNObject* object;
+    const char* className;
+    std::string path;
+  } cases[] = {{rst, "LYRRSTSaveAsArea", styles}, {set, "LYRSYMSaveAsArea", symbols}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    LYRSaveAsPanel* panel = LYRSaveAsPanel::Instance(c.object, 0, 0);
+    ASSERT_NE(panel, nullptr);
+    LYRSaveAsEntry* item = panel->GetItem(0);
+    ASSERT_STREQ(item->GetClassName(), c.className);
+    DialogLog::texts.clear();
+    item->GetFileSelector()->SetText("", 0);
+    EXPECT_EQ(item->Save(), 0);
+    ASSERT_EQ(DialogLog::texts.size(), 1u);
+    EXPECT_EQ(DialogLog::texts[0], "You must specify an output file name!");
+    DialogLog::texts.clear();
+    item->GetFileSelector()->SetText(c.path.c_str(), 0);
+    EXPECT_EQ(item->Save(), 1) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+    panel->DestroyNow();
+  }
+  EXPECT_EQ(GDBTestOpen(styles.c_str()), GDB_FORMAT_RST);
+  RSTAbstract* reread = map->FindRSTById(map->AddRSTsOfFileName(styles.c_str()));
+  ASSERT_NE(reread, nullptr);
+  EXPECT_NE(reread->GetStyleByKey("oak"), nullptr);
+  FILE* fp = GDBOpen(symbols.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_GT(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 0);
+  GDBClose(fp);
+  set->DestroyNow();
+}
+
+// The fields box checked while its table had a column highlighted, then
+// the highlight gone: every field is written. The source was read-only and
+// the layer written is not: the map layer shows it and may now be edited.
+int gHighlighted = 1;
+int OneColumnHighlighted(GDBLayer_t*, int** columns, int* count) {
+  *count = gHighlighted;
+  *columns = static_cast<int*>(std::malloc(sizeof(int)));
+  **columns = 1;
+  return 1;
+}
+
+TEST_F(SaveAsAreasTest, AVectorLayerWithoutAHighlightedFieldAnyMoreGoesWithAllItsFields) {
+  const std::string shapes = dir.file("towns.zyq");
+  int segment = 0;
+  {
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, shapes.c_str(), 8, 8, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* gdb = GDBCreateLayer(fp, "Towns", "Towns", "");
+    const int name = GDBAddField(gdb, "NAME", GDB_FIELD_STRING, nullptr);
+    GDBAddField(gdb, "CODE", GDB_FIELD_INTEGER, nullptr);
+    for (const char* town : {"alpha", "beta"}) {
+      const GDBVertex at{1, 2, 0};
+      const int id = GDBCreateShape(gdb, -1);
+      GDBSetVertices(gdb, id, 1, &at);
+      GDBSetValueString(gdb, id, name, town);
+    }
+    segment = GDBLayer2Segment(gdb);
+    GDBClose(fp);
+  }
+  FMFileManager* files = GetProjectFileManager();
+  auto* layer = new TYRNMapVectorLayer(files->OpenFile(shapes.c_str(), "r"), segment, nullptr, 0);
+  map->AddLayer(layer, area, 0, 0, 1);
+  ASSERT_FALSE(layer->IsWritable());
+  LYRHighlightedColumnsFunc former = LYRGetHighlightedColumnsFunc();
+  LYRSetHighlightedColumnsFunc(OneColumnHighlighted);
+  gHighlighted = 1;
+  LYRSaveAsPanel* panel = LYRSaveAsPanel::Instance(layer, 0, 0);
+  auto* item = panel ? dynamic_cast<LYRVectorSaveAsArea*>(panel->GetItem(0)) : nullptr;
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->GetSelectionBox()->IsSensitive()) << "nothing is selected";
+  ASSERT_TRUE(item->GetSelectedFieldsBox()->IsSensitive());
+  static_cast<WUXCheckBox*>(item->GetSelectedFieldsBox())->SetPressed(1, 0);
+  gHighlighted = 0;
+  const std::string out = dir.file("all fields.zyq");
+  item->GetFormatSelector()->SelectFormat(GDB_FORMAT_NATIVE);
+  item->GetFileSelector()->SetText(out.c_str(), 0);
+  DialogLog::texts.clear();
+  EXPECT_EQ(item->Save(), 1) << (DialogLog::texts.empty() ? "" : DialogLog::texts.back());
+  LYRSetHighlightedColumnsFunc(former);
+  panel->DestroyNow();
+  EXPECT_TRUE(layer->IsWritable());
+  auto* shown = dynamic_cast<TYRNLayer*>(layer->FindPort("Vector")->GetObject());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::string(shown->GetFilename() ? shown->GetFilename() : ""), out);
+  FILE* fp = GDBOpen(out.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* written = GDBGetLayer(fp, GDBSegNext(fp, GDB_SEG_VECTOR, 0));
+  ASSERT_NE(written, nullptr);
+  EXPECT_GE(GDBGetFieldIndex(written, "NAME"), 0);
+  EXPECT_GE(GDBGetFieldIndex(written, "CODE"), 0);
+  EXPECT_EQ(GDBGetNumShapes(written), 2);
+  GDBClose(fp);
 }
 
 }  // namespace saveasareas_test

@@ -72,9 +72,9 @@ class TestEntry : public LYRSaveAsEntry {
     return 1;
   }
 };
-LYRSaveAsEntry* MakeTestEntry(WUXParent* parent, const char* element, TYRNMapLayer* layer,
+LYRSaveAsEntry* MakeTestEntry(WUXParent* parent, const char* element, TYRNObject* layer,
                               SVLLayerSaveCriteria* criteria) {
-  return new TestEntry(parent, element, layer, criteria);
+  return new TestEntry(parent, element, static_cast<TYRNMapLayer*>(layer), criteria);
 }
 
 class LayerSaveAsTest : public projectfixture::ProjectFixture {

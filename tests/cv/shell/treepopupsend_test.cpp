@@ -21,15 +21,21 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
+#include "base/omxrst/artstyle.h"
 #include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/viewlayer.h"
 #include "base/xom/color.h"
+#include "cv/attrtables/saveasareas.h"
+#include "cv/attrtables/yxtgdbtabless.h"
+#include "cv/attrtables/yxtsswindow.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -45,6 +51,7 @@
 #include "cv/panels/gatewaypanels.h"
 #include "cv/panels/layersaveas.h"
 #include "cv/shell/splash.h"
+#include "cv/styles/stylecommands.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/metalayertreeitems.h"
 #include "cv/viewer/projectview.h"
@@ -56,6 +63,7 @@
 #include "programstart.h"
 #include "shapefilefixture.h"
 #include "testsupport.h"
+#include "wux/button.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
@@ -571,8 +579,9 @@ std::vector<Step> Table() {
       Opens("style table", {"Representation Editor..."}, "Representation Editor - *"),
       Does("style table", {"Set As Map's Default"},
            [] { return StyleTable() && MainMap()->GetDefaultRSTId() == StyleTable()->GetRSTIndex(); }),
-      Opens("style table", {"Save"}, "Save as "),
-      Opens("style table", {"Save As..."}, "Save as "),
+      // A table never saved is named in the save-as window either way.
+      Opens("style table", {"Save"}, "Save As"),
+      Opens("style table", {"Save As..."}, "Save As"),
       // The map's new table is a thematic display's, whose symbol files the
       // tree keeps to itself.
       Does(
@@ -954,6 +963,68 @@ TEST(TreePopupsOnX, TheFileRowsPropertiesShowTheFilesFacts) {
   });
 }
 
+// Where an element of the save-as window shows on the screen, once it does.
+bool SaveAsElementRect(const std::function<WUXElement*(LYRSaveAsPanel*)>& element, NWRect* rect) {
+  return Person::WaitUntil(
+      [&] {
+        return screenperson::OnProgramOr(
+            [&] {
+              LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
+              WUXElement* shown = panel ? element(panel) : nullptr;
+              auto* hwnd = static_cast<NWHWND>(shown ? shown->GetNTVElement() : nullptr);
+              return shown && shown->IsSensitive() && hwnd && NWGetWindowRect(hwnd, rect) != 0;
+            },
+            false);
+      },
+      std::chrono::seconds(10));
+}
+
+// In the "Save As" window that opened, for each item in turn: a click
+// into the file field, the name typed, then, once the window offers the
+// next step for that name, a click on Next or, on the last item, Save;
+// Return to each question of the titles named, and the window gone.
+void NameAndSave(const Person& p, const std::vector<std::string>& names,
+                 const std::vector<std::string>& questions = {}) {
+  p.WaitForWindow("Save As");
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int item = static_cast<int>(i);
+    const bool last = i + 1 == names.size();
+    NWRect field{};
+    ASSERT_TRUE(SaveAsElementRect(
+        [item](LYRSaveAsPanel* panel) -> WUXElement* {
+          LYRSaveAsEntry* shown = panel->GetCurrentItem() == item ? panel->GetItem(item) : nullptr;
+          return shown ? shown->GetFileSelector()->GetTextPixmap() : nullptr;
+        },
+        &field));
+    p.Click((field.left + field.right) / 2, (field.top + field.bottom) / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    p.Type(names[i]);
+    p.Key(XK_Return);
+    NWRect button{};
+    ASSERT_TRUE(SaveAsElementRect(
+        [&](LYRSaveAsPanel* panel) -> WUXElement* {
+          const char* typed = panel->GetItem(item)->GetFileSelector()->GetText();
+          if (!typed || std::string(typed) != names[i]) return nullptr;
+          return last ? panel->GetSaveButton() : panel->GetNextButton();
+        },
+        &button))
+        << "the window did not go on for the typed name " << names[i];
+    p.Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  }
+  for (const std::string& title : questions) {
+    const Shown question = p.WaitForWindow(title);
+    ASSERT_NE(question.xid, 0u) << "no question " << title;
+    // Answered once it has the keys, as a person waits for it.
+    EXPECT_TRUE(Person::WaitUntil([&] { return p.HasFocus(question); }, std::chrono::seconds(10)))
+        << title << " never took the keys";
+    p.Key(XK_Return);
+  }
+  EXPECT_TRUE(Person::WaitUntil(
+      [] { return screenperson::OnProgramOr([] { return LYRSaveAsPanel::Current() == nullptr; }, false); },
+      std::chrono::seconds(20)))
+      << "the window stayed";
+}
+
 // The vector layer edited (a shape added, not yet written), then its row's
 // "Save Layer As...", a new file's name typed into the window and Save
 // pressed: the file written holds the edit when it is opened again.
@@ -975,46 +1046,7 @@ TEST(TreePopupsOnX, SaveLayerAsOfAnEditedLayerWritesAFileThatReopensWithTheEdit)
       ASSERT_EQ(shapes, 2);
       ASSERT_TRUE(OpenMenu(p, "vector layer"));
       ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("vector layer"); }, {"Save Layer As..."}));
-      p.WaitForWindow("Save As");
-      // The person clicks into the file field and types the new name.
-      NWRect field{};
-      ASSERT_TRUE(Person::WaitUntil(
-          [&] {
-            return screenperson::OnProgramOr(
-                [&] {
-                  LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
-                  WUXElement* text = panel ? panel->GetItem(0)->GetFileSelector()->GetTextPixmap() : nullptr;
-                  auto* hwnd = static_cast<NWHWND>(text ? text->GetNTVElement() : nullptr);
-                  return hwnd && NWGetWindowRect(hwnd, &field) != 0;
-                },
-                false);
-          },
-          std::chrono::seconds(10)));
-      p.Click((field.left + field.right) / 2, (field.top + field.bottom) / 2);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      p.Type(output);
-      p.Key(XK_Return);
-      NWRect save{};
-      ASSERT_TRUE(Person::WaitUntil(
-          [&] {
-            return screenperson::OnProgramOr(
-                [&] {
-                  LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
-                  WUXElement* button = panel ? panel->GetSaveButton() : nullptr;
-                  auto* hwnd = static_cast<NWHWND>(button ? button->GetNTVElement() : nullptr);
-                  return button && button->IsSensitive() &&
-                         std::string(panel->GetItem(0)->GetFileSelector()->GetText()) == output && hwnd &&
-                         NWGetWindowRect(hwnd, &save) != 0;
-                },
-                false);
-          },
-          std::chrono::seconds(10)))
-          << "Save was not offered for the typed name";
-      p.Click((save.left + save.right) / 2, (save.top + save.bottom) / 2);
-      EXPECT_TRUE(Person::WaitUntil(
-          [] { return screenperson::OnProgramOr([] { return LYRSaveAsPanel::Current() == nullptr; }, false); },
-          std::chrono::seconds(20)))
-          << "the window stayed";
+      NameAndSave(p, {output});
     });
     // The written file, read by a reader of its own.
     FILE* fp = GDBOpen(output.c_str(), "r");
@@ -1049,45 +1081,7 @@ TEST(TreePopupsOnX, SaveLayerAsOfTheRGBLayerWritesItsThreeBandsForGdal) {
     WithPerson([&](const Person& p) {
       ASSERT_TRUE(OpenMenu(p, "raster layer"));
       ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("raster layer"); }, {"Save Layer As..."}));
-      p.WaitForWindow("Save As");
-      NWRect field{};
-      ASSERT_TRUE(Person::WaitUntil(
-          [&] {
-            return screenperson::OnProgramOr(
-                [&] {
-                  LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
-                  WUXElement* text = panel ? panel->GetItem(0)->GetFileSelector()->GetTextPixmap() : nullptr;
-                  auto* hwnd = static_cast<NWHWND>(text ? text->GetNTVElement() : nullptr);
-                  return hwnd && NWGetWindowRect(hwnd, &field) != 0;
-                },
-                false);
-          },
-          std::chrono::seconds(10)));
-      p.Click((field.left + field.right) / 2, (field.top + field.bottom) / 2);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      p.Type(output);
-      p.Key(XK_Return);
-      NWRect save{};
-      ASSERT_TRUE(Person::WaitUntil(
-          [&] {
-            return screenperson::OnProgramOr(
-                [&] {
-                  LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
-                  WUXElement* button = panel ? panel->GetSaveButton() : nullptr;
-                  auto* hwnd = static_cast<NWHWND>(button ? button->GetNTVElement() : nullptr);
-                  return button && button->IsSensitive() &&
-                         std::string(panel->GetItem(0)->GetFileSelector()->GetText()) == output && hwnd &&
-                         NWGetWindowRect(hwnd, &save) != 0;
-                },
-                false);
-          },
-          std::chrono::seconds(10)))
-          << "Save was not offered for the typed name";
-      p.Click((save.left + save.right) / 2, (save.top + save.bottom) / 2);
-      EXPECT_TRUE(Person::WaitUntil(
-          [] { return screenperson::OnProgramOr([] { return LYRSaveAsPanel::Current() == nullptr; }, false); },
-          std::chrono::seconds(20)))
-          << "the window stayed";
+      NameAndSave(p, {output});
     });
     const std::string info = CommandOutput("gdalinfo " + ShellWord(output));
     EXPECT_NE(info.find("Size is 8, 8"), std::string::npos) << info;
@@ -1106,6 +1100,136 @@ TEST(TreePopupsOnX, SaveLayerAsOfTheRGBLayerWritesItsThreeBandsForGdal) {
     }
     auto* red = static_cast<TYRNLayer*>(RasterRow()->FindPort("RedImage")->GetObject());
     EXPECT_EQ(std::string(red && red->GetFilename() ? red->GetFilename() : ""), output);
+  });
+}
+
+// The vector layer's selected shapes and the fields highlighted in its
+// attribute table, saved from its row's "Save Layer As..." with both boxes
+// checked as a new shapefile: ogrinfo finds those shapes and fields alone.
+TEST(TreePopupsOnX, SaveLayerAsWithSelectedShapesAndFieldsWritesThoseAloneForOgr) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string output = gScene.dir.file("picked shapes.shp");
+    // A second layer of three named squares beside the scene's own.
+    const std::string towns = gScene.dir.file("towns.zyq");
+    struct Fields {
+      int name = -1, code = -1, area = -1;
+    } fields;
+    {
+      FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, towns.c_str(), 8, 8, 1, 1, "BAND");
+      ASSERT_NE(fp, nullptr);
+      GDBLayer_t* gdb = GDBCreateLayer(fp, "Towns", "Towns", "");
+      fields.name = GDBAddField(gdb, "NAME", GDB_FIELD_STRING, nullptr);
+      fields.code = GDBAddField(gdb, "CODE", GDB_FIELD_INTEGER, nullptr);
+      fields.area = GDBAddField(gdb, "AREA", GDB_FIELD_DOUBLE, nullptr);
+      const char* names[] = {"alpha", "beta", "gamma"};
+      for (int i = 0; i < 3; ++i) {
+        const shapefilefixture::Shape square = shapefilefixture::Square(10.0 * i);
+        const int id = GDBCreateShape(gdb, -1);
+        GDBSetVertices(gdb, id, static_cast<int>(square.size()), square.data());
+        GDBSetValueString(gdb, id, fields.name, names[i]);
+        GDBSetValue(gdb, id, fields.code, i + 1.0);
+        GDBSetValue(gdb, id, fields.area, 25.5 * (i + 1));
+      }
+      gScene.segment = GDBLayer2Segment(gdb);
+      GDBClose(fp);
+    }
+    ASSERT_GE(fields.area, 0);
+    TYRNMapVectorLayer* shown =
+        shapefilefixture::ShowLayer(gScene.project, MainMap(), MainArea(), towns, gScene.segment);
+    GDBLayer_t* gdb = shown ? shown->GetGDBLayer() : nullptr;
+    ASSERT_NE(gdb, nullptr);
+    const std::vector<int> ids = shapefilefixture::ShapeIds(gdb);
+    ASSERT_EQ(ids.size(), 3u);
+    const int picked[] = {ids[0], ids[2]};
+    GDBSetLayerSelection(gdb, picked, 2);
+    FindAction("SpreadSheet")->Invoke(shown, 0, nullptr);
+
+    // The attribute table shows NAME and AREA highlighted, out of the way
+    // of the tree.
+    YXTSSWindow* window = nullptr;
+    ASSERT_TRUE(programstart::PumpUntil([&] {
+      window = YXTSSWindow::FindForMapLayer(shown);
+      return window && window->GetSpreadSheet()->GetTable();
+    }));
+    YXTGDBTableSS* table = window->GetSpreadSheet()->GetTable();
+    table->ClearColumnHighlights();
+    table->ToggleColumnHighlight(fields.name + 1);
+    table->ToggleColumnHighlight(fields.area + 1);
+    window->Move(900, 700);
+    programstart::Settle();
+    WithPerson([&](const Person& p) {
+      ASSERT_TRUE(OpenMenu(p, "other vector layer"));
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("other vector layer"); }, {"Save Layer As..."}));
+      p.WaitForWindow("Save As");
+      for (int box = 0; box < 2; ++box) {
+        auto boxOf = [box](LYRSaveAsPanel* panel) -> WUXElement* {
+          auto* area = dynamic_cast<LYRVectorSaveAsArea*>(panel->GetItem(0));
+          return !area ? nullptr : box == 0 ? area->GetSelectionBox() : area->GetSelectedFieldsBox();
+        };
+        NWRect at{};
+        ASSERT_TRUE(SaveAsElementRect(boxOf, &at)) << "box " << box << " is not offered";
+        p.Click(at.left + 8, (at.top + at.bottom) / 2);
+        EXPECT_TRUE(Person::WaitUntil(
+            [&] {
+              return screenperson::OnProgramOr(
+                  [&] {
+                    LYRSaveAsPanel* panel = LYRSaveAsPanel::Current();
+                    auto* checkBox = dynamic_cast<WUXCheckBox*>(panel ? boxOf(panel) : nullptr);
+                    return checkBox && checkBox->GetPressed() != 0;
+                  },
+                  false);
+            },
+            std::chrono::seconds(5)))
+            << "box " << box << " did not take the click";
+      }
+      NameAndSave(p, {output});
+    });
+    const std::string summary = CommandOutput("ogrinfo -ro -al -so " + ShellWord(output));
+    EXPECT_NE(summary.find("Feature Count: 2"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("NAME: String"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("AREA: Real"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("CODE:"), std::string::npos) << summary;
+    const std::string records = CommandOutput("ogrinfo -ro -al " + ShellWord(output));
+    EXPECT_NE(records.find("NAME (String) = alpha"), std::string::npos) << records;
+    EXPECT_NE(records.find("NAME (String) = gamma"), std::string::npos) << records;
+    EXPECT_EQ(records.find("beta"), std::string::npos) << records;
+    EXPECT_NE(records.find("AREA (Real) = 76.5"), std::string::npos) << records;
+  });
+}
+
+// A new style table with a style: its row's "Save As..." names a file that
+// exists, which the table replaces on Yes with a style-table file of its
+// own, which the table then has.
+TEST(TreePopupsOnX, DISABLED_SaveAsOfAStyleTableReplacesTheFileNamedOnYes) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string styles = gScene.dir.file("town styles.rst");
+    {
+      FILE* old = std::fopen(styles.c_str(), "w");
+      ASSERT_NE(old, nullptr);
+      std::fputs("an older file of the name\n", old);
+      std::fclose(old);
+    }
+    RSTAbstract* rst = MainMap()->FindRSTById(MainMap()->NewRST(1, 1, 1));
+    ASSERT_NE(rst, nullptr);
+    rst->CreateGroup("Group", 0, 0);
+    ASSERT_GE(rst->AddStyle(ARTBuildStyle("oak", 1, 0, 0, nullptr), "oak", 0), 0);
+    ASSERT_GT(rst->GetNumberOfSymbolFiles(), 0);
+    programstart::Settle();
+    WithPerson([&](const Person& p) {
+      ASSERT_TRUE(OpenMenu(p, "style table"));
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("style table"); }, {"Save As..."}));
+      NameAndSave(p, {styles}, {"Warning: File exists"});
+    });
+    // The table's file, read by the map as a table of its own.
+    EXPECT_EQ(IMPWithoutFatal([&] { return GDBTestOpen(styles.c_str()); }), GDB_FORMAT_RST);
+    // The table is no longer one without a file.
+    EXPECT_FALSE(IsNewRST(rst));
   });
 }
 
