@@ -103,7 +103,9 @@ void BM_ProfileSamplesAndValues(benchmark::State& state) {
     db->Rebuild();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (db->GetSampleCount() != kLine || db->GetChannelCount() != 3) {
-      state.SkipWithError("the profile does not cover the line");
+      const std::string why = "the profile does not cover the line: " + std::to_string(db->GetSampleCount()) +
+                              " samples of " + std::to_string(db->GetChannelCount()) + " channels";
+      state.SkipWithError(why.c_str());
       break;
     }
     total += s;
