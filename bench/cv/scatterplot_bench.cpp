@@ -6,7 +6,6 @@
 // numpy. ZYQ_SCATTER_BENCH_SIDE sets a smaller side.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "benchdir.h"
 #include "benchscreen.h"
 #include "cv/classification/scatterplotjt.h"
+#include "selftimed.h"
 
 namespace scatterplot_bench {
 
@@ -88,30 +88,26 @@ void BM_ScatterPlotComputeMatrix(benchmark::State& state) {
   }
   auto* graph = new YXTScatterPlotJT(screen.window, "Scatter", WUXResList(wuxKeyFromList, wuxEnd));
   graph->SetLayers(x, y);
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  bool counted = true;
+  const double ours = TimedBody(state, [&] {
     graph->ComputeMatrix();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (graph->GetPointCount() != kSide * kSide) {
-      state.SkipWithError("the graph did not count every pixel");
-      break;
-    }
-    total += s;
-    state.SetIterationTime(s);
-  }
-  if (state.iterations()) gOurs = total / static_cast<double>(state.iterations());
+    counted = counted && graph->GetPointCount() == kSide * kSide;
+  });
+  if (!counted)
+    state.SkipWithError("the graph did not count every pixel");
+  else
+    gOurs = ours;
   graph->DestroyNow();
   GDBClose(file->GetFilePointer());
 }
 BENCHMARK(BM_ScatterPlotComputeMatrix)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Seconds of numpy.histogram2d over the raw copies (the best of a few
-// runs), or -1 when python3 or numpy is missing.
-double NumpySeconds() {
+// numpy.histogram2d over the raw copies, the best of a few runs timed
+// inside python3, which prints it.
+std::string WriteReference() {
   const std::string path = BenchDir() + "/reference.py";
   FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return -1;
+  if (!f) return "";
   const std::string script =
       "import time\nimport numpy as np\n"
       "x=np.fromfile('" +
@@ -126,29 +122,17 @@ double NumpySeconds() {
       "print(best)\n";
   std::fputs(script.c_str(), f);
   std::fclose(f);
-  FILE* p = popen(("/usr/bin/python3 '" + path + "' 2>/dev/null").c_str(), "r");
-  if (!p) return -1;
-  double seconds = -1;
-  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-  pclose(p);
-  return seconds;
+  return path;
 }
 
 void BM_NumpyHistogram2d(benchmark::State& state) {
-  if (!MakeFile()) {
+  const std::string script = MakeFile() ? WriteReference() : "";
+  if (script.empty()) {
     state.SkipWithError("the image could not be made");
     return;
   }
-  double seconds = -1;
-  for (auto _ : state) {
-    seconds = NumpySeconds();
-    if (seconds < 0) {
-      state.SkipWithError("python3 with numpy is missing");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  if (gOurs > 0) state.counters["ratio_to_ours"] = seconds / gOurs;
+  const double theirs = SelfTimedCommand(state, "/usr/bin/python3 '" + script + "' 2>/dev/null", "python3 with numpy");
+  if (theirs > 0 && gOurs > 0) state.counters["ratio_to_ours"] = theirs / gOurs;
 }
 BENCHMARK(BM_NumpyHistogram2d)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
