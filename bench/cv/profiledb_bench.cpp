@@ -62,6 +62,10 @@ TYRNProfileDB* Profile() {
   static TYRNProfileDB* db = []() -> TYRNProfileDB* {
     auto* app = new TKVApp("Bench", 1, gArgv);
     SetTKVApp(app);
+    // As the program's start does: the layers find their files, the
+    // profile's scratch line layer among them, in the application's
+    // project.
+    TKVAppInstallProjectHooks();
     WUEnsureDispatcher();
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     TKVAppInstallMapModel();

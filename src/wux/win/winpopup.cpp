@@ -163,6 +163,20 @@ WINPopupRecord* RecordOf(NWHWND hwnd) {
   return reinterpret_cast<WINPopupRecord*>(NWGetWindowLong(hwnd, NW_GWL_USERDATA));
 }
 
+// Return answers, Tab and the arrows move the default.
+bool AnswerKey(NWWPARAM key) {
+  return key == NW_VK_RETURN || key == NW_VK_TAB || (key >= NW_VK_LEFT && key <= NW_VK_DOWN);
+}
+
+// The box's buttons hold the focus, as a person expects of the default
+// one, but a button keeps Return, Tab and the arrows to itself: they are
+// the box's keys, handed on to it.
+NWWNDPROC gButtonProc = nullptr;
+NWLRESULT BoxButtonProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
+  if (message == NW_WM_KEYDOWN && AnswerKey(wParam)) return NWSendMessage(NWGetParent(hwnd), message, wParam, lParam);
+  return NWCallWindowProc(gButtonProc, hwnd, message, wParam, lParam);
+}
+
 void Create(NWHWND hwnd, WINPopupRecord* r) {
   NWSetWindowLong(hwnd, NW_GWL_USERDATA, reinterpret_cast<intptr_t>(r));
   r->brush = NWCreateSolidBrush(NWGetSysColor(WINBackgroundColorIndex()));
@@ -185,6 +199,8 @@ void Create(NWHWND hwnd, WINPopupRecord* r) {
         0, WINClassName("WUX_BUTTON"), r->labels[i], NW_WS_CHILD | NW_WS_VISIBLE | kGroup | NW_WS_TABSTOP, x, y,
         r->buttonWidth, r->buttonHeight, hwnd, reinterpret_cast<NWHMENU>(intptr_t{r->buttonIds[i]}), instance, nullptr);
     NWSendMessage(r->buttons[i], NW_WM_SETFONT, font, 0);
+    gButtonProc = reinterpret_cast<NWWNDPROC>(
+        NWSetWindowLong(r->buttons[i], NW_GWL_WNDPROC, reinterpret_cast<intptr_t>(BoxButtonProc)));
   }
   if (r->defaultButton >= 1 && r->defaultButton <= r->buttonCount) {
     NWHWND chosen = r->buttons[r->defaultButton - 1];
@@ -199,12 +215,11 @@ void MoveDefault(WINPopupRecord* r) {
   if (r->buttonCount != 2) return;
   const int from = r->defaultButton == 1 ? 0 : 1;
   const int to = 1 - from;
-  if (r->defaultButton >= 1 && r->defaultButton <= 2) {
-    SetButtonStyle(r->buttons[from], NW_BS_PUSHBUTTON);
-    NWSendMessage(r->buttons[from], NW_WM_KILLFOCUS, 0, 0);
-  }
+  if (r->defaultButton >= 1 && r->defaultButton <= 2) SetButtonStyle(r->buttons[from], NW_BS_PUSHBUTTON);
   SetButtonStyle(r->buttons[to], NW_BS_DEFPUSHBUTTON);
-  NWSendMessage(r->buttons[to], NW_WM_SETFOCUS, 0, 0);
+  // The focus goes with the default, so that Space presses the button
+  // Return would answer.
+  NWSetFocus(r->buttons[to]);
   r->defaultButton = to + 1;
 }
 
@@ -368,7 +383,7 @@ NWLRESULT MsgPopUpProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM 
         NWDestroyWindow(hwnd);
         return 0;
       }
-      if (wParam == NW_VK_TAB || (wParam >= NW_VK_LEFT && wParam <= NW_VK_DOWN)) MoveDefault(r);
+      if (AnswerKey(wParam)) MoveDefault(r);
       break;
     case NW_WM_SYSCOLORCHANGE:
     case NW_WM_WININICHANGE:

@@ -1203,7 +1203,7 @@ TEST(TreePopupsOnX, SaveLayerAsWithSelectedShapesAndFieldsWritesThoseAloneForOgr
 // A new style table with a style: its row's "Save As..." names a file that
 // exists, which the table replaces on Yes with a style-table file of its
 // own, which the table then has.
-TEST(TreePopupsOnX, DISABLED_SaveAsOfAStyleTableReplacesTheFileNamedOnYes) {
+TEST(TreePopupsOnX, SaveAsOfAStyleTableReplacesTheFileNamedOnYes) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
     StartScene();

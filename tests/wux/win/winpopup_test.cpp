@@ -90,8 +90,8 @@ TEST_F(PopupTest, QuestionsAnswerTheChosenButton) {
     };
   };
   auto keys = [](std::vector<int> vks) {
+    // Pressed where the box put the focus: on its default button.
     return [vks] {
-      NWSetFocus(BoxWindow());
       for (int vk : vks) Press(vk);
     };
   };
@@ -121,10 +121,10 @@ TEST_F(PopupTest, TheDefaultButtonHasTheDefaultLookAndTabMovesIt) {
               WINPopupRecord* r = WINGetLastPopup();
               for (int i = 0; i < 2; ++i) before[i] = style(r->buttons[i]);
               EXPECT_EQ(NWGetFocus(), r->buttons[1]);
-              NWSetFocus(BoxWindow());
               Press(NW_VK_TAB);
               NWTestPumpUntilIdle(100);
               for (int i = 0; i < 2; ++i) after[i] = style(r->buttons[i]);
+              EXPECT_EQ(NWGetFocus(), r->buttons[0]);
               Press(NW_VK_RETURN);
             }),
             1);
