@@ -33,16 +33,21 @@ XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
 TEST_HOME := $(CURDIR)/$(TEST_DIR)/home
 # Pictures that the X server cases take of what a person would see.
 TEST_PICTURES := $(CURDIR)/$(TEST_DIR)/pictures
+# AddressSanitizer keeps where each block was allocated and freed, to name
+# it in a report: 8 calls of each stack instead of 30 still lead to the
+# code at fault, and recording the stacks of every allocation is a tenth
+# of what the program-driving cases cost. Every check stays.
+TEST_ASAN := ASAN_OPTIONS=malloc_context_size=8
 
 test:
 	@tools/install-deps.sh test
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYQ_SANITIZE=ON -DZYQ_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	mkdir -p $(TEST_HOME) $(TEST_PICTURES)
-	HOME=$(TEST_HOME) ZYQ_TEST_PICTURES=$(TEST_PICTURES) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300
+	HOME=$(TEST_HOME) ZYQ_TEST_PICTURES=$(TEST_PICTURES) $(TEST_ASAN) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300
 
 test-all: test
-	HOME=$(TEST_HOME) ZYQ_TEST_PICTURES=$(TEST_PICTURES) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
+	HOME=$(TEST_HOME) ZYQ_TEST_PICTURES=$(TEST_PICTURES) $(TEST_ASAN) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
 
 bench: deps
 	@tools/install-deps.sh bench
