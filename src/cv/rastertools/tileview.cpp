@@ -41,6 +41,7 @@
 #include "wux/label.h"
 #include "wux/parent.h"
 #include "wux/window.h"
+#include "wux/yxt/yxthelp.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ void TYRNTileView::ControlCB(XOMEvent* event) {
   } else if (!std::strcmp(name, "ViewB")) {
     self->ViewInMainWindow();
   } else if (!std::strcmp(name, "HelpB")) {
-    // The help topic of the panel.
+    YXTShowHelp("Vezide_Rozezi|TileTool_Panel");
   } else if (!std::strcmp(name, "RGBSectionRM")) {
     self->SetRGBMode(self->rgbChoice->GetSelection() == 1);
   } else if (!std::strcmp(name, "RangeSectionRM")) {
@@ -490,11 +491,11 @@ void TYRNInstallTileView() {
   const TYRNRasterToolHooks* formerTools = TYRNSetRasterToolHooks(nullptr);
   tools = formerTools ? *formerTools : TYRNRasterToolHooks{};
   if (!tools.tileViewEnhancement)
-    tools.tileViewEnhancement = [](TYRNViewWindow* window, int type, double trim, int, int excludeMinimum,
+    tools.tileViewEnhancement = [](TYRNViewWindow* window, int type, double trim, int tailTrim, int excludeMinimum,
                                    int excludeMaximum) {
       auto* view = dynamic_cast<TYRNTileView*>(window);
       if (!view) return 0;
-      view->SetEnhancement(type, trim, 1, excludeMinimum, excludeMaximum);
+      view->SetEnhancement(type, trim, tailTrim, excludeMinimum, excludeMaximum);
       return 1;
     };
   TYRNSetRasterToolHooks(&tools);
