@@ -20,6 +20,7 @@
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/rastertools/scatterplotpanel.h"
+#include "cv/rastertools/tileview.h"
 #include "cv/styles/stylepanels.h"
 #include "cv/viewer/cursormap.h"
 #include "cv/viewer/filetreeitems.h"
@@ -262,6 +263,7 @@ void TKVAppInstallViewWindows() {
   PVDInstallPopups();
   PVDInstallModifyPanels();
   TYRNInstallProfileAndScatterPanels();
+  TYRNInstallTileView();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);

@@ -641,13 +641,13 @@ std::vector<Step> Table() {
              auto* file = dynamic_cast<TYRNFileNodeTI*>(RowOf("vector file"));
              return file && !file->IsModified();
            }),
-      Greyed("image file", {"Tile Window"}),
+      Opens("image file", {"Tile Window"}, "Tile Window"),
       Greyed("image file", {"Build Overviews..."}),
       // The image has none.
       Greyed("image file", {"Delete Overviews"}),
       Opens("image file", {"Properties..."}, "File Properties"),
       Opens("image file", {"Delete"}, "Warning"),
-      Greyed("vector file", {"Tile Window"}),
+      Opens("vector file", {"Tile Window"}, "Tile Window"),
       Greyed("vector file", {"Build Overviews..."}),
       Greyed("vector file", {"Delete Overviews"}),
       Opens("vector file", {"Properties..."}, "File Properties"),
