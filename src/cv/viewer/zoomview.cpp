@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/low/environment.h"
 #include "base/low/heap.h"
@@ -22,6 +23,7 @@
 #include "cv/viewer/messagebar.h"
 #include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/toolbarconfig.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/wuxview.h"
 #include "cv/viewer/zoomstack.h"
@@ -119,8 +121,12 @@ int TYRNZoomView::UpdateState() {
 }
 
 void TYRNZoomView::ShowPopupMenu(int x, int y) {
+  if (WUXPopupItem* menu = BuildPopupMenu()) menu->Popup(x, y, 3);
+}
+
+WUXPopupItem* TYRNZoomView::BuildPopupMenu() {
   WUXWindow* window = GetToolkitWindow();
-  if (!GetView() || !window) return;
+  if (!GetView() || !window) return nullptr;
   if (popup) popup->DestroyNow();
   popup = new WUXPopupItem(window, "ViewPopupPI", wuxEnd);
   popup->AddCallback(
@@ -132,7 +138,15 @@ void TYRNZoomView::ShowPopupMenu(int x, int y) {
       EvImmediate, this, nullptr);
   for (const char* name :
        {"ZoomIn", "ZoomOut", "ZoomOneToOne", GetArea() ? "ZoomOverviewArea" : "ZoomOverviewMap", "LockWindow"})
-    if (TYRNAction* action = FindAction(name)) action->CreatePopupItem(popup, nullptr);
+    if (TYRNAction* action = FindAction(name)) {
+      WUXElement* item = action->CreatePopupItem(popup, nullptr);
+      // One to one is a zoom to the image's own pixels: beside the image
+      // there is none to go by.
+      if (item && !strcmp(name, "ZoomOneToOne")) {
+        TYRNUpdateItem* rules = GetUpdateItem();
+        item->SetSensitive(rules && rules->EvaluateCondition("CursorIsOverImage"));
+      }
+    }
   new WUXPopupItem(popup, "SEPARATOR", wuxEnd);
   auto* options =
       new WUXPopupItem(popup, "ZoomWindowOptionsPI", wuxText, "@ZoomWindowOptions:Zoom Window Options", wuxEnd);
@@ -142,7 +156,7 @@ void TYRNZoomView::ShowPopupMenu(int x, int y) {
   auto* status = new WUXCheckBox(options, "ShowStatusBarCB", wuxText, "@StatusBar:Status Bar", wuxEnd);
   status->SetPressed(TKVAppPreferences::GetShowZoomWindowMessageBar() && HasMessageBar(), 0);
   status->AddCallback(WUXSelectEvent::Code, StatusBarCB, EvNormal, this, nullptr);
-  popup->Popup(x, y, 3);
+  return popup;
 }
 
 void TYRNZoomView::IconBarCB(XOMEvent* event) {

@@ -30,6 +30,8 @@ class ZYQ_API TYRNZoomView : public TYRNViewWindow {
   // becomes the project's viewer window.
   int UpdateState();
   void ShowPopupMenu(int x, int y);
+  // The context menu, built afresh for where the cursor is now.
+  WUXPopupItem* BuildPopupMenu();
   // Takes the main window's cursor and raster size, and follows it from
   // then on; nothing unless both windows have a view.
   void SetSourceView(TYRNViewWindow* mainView);

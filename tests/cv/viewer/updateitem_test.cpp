@@ -35,8 +35,11 @@
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/mainview.h"
+#include "cv/viewer/mapcommands.h"
 #include "cv/viewer/projectview.h"
+#include "cv/viewer/tkvcursor.h"
 #include "cv/viewer/viewwindow.h"
+#include "cv/viewer/zoomview.h"
 #include "gearkit/wpref.h"
 #include "guitestsupport.h"
 #include "headlessapp.h"
@@ -475,6 +478,23 @@ TEST(UpdateItemInTheWorkbench, ZoomOneToOneIsOfferedWhileTheCursorIsOverTheImage
       WUXPopupItem* popup = window->BuildViewPopup();
       ASSERT_NE(popup, nullptr);
       WUXElement* one = popup->FindElement("ZoomViewToPI|ZoomOneToOnePI");
+      ASSERT_NE(one, nullptr);
+      EXPECT_EQ(one->IsSensitive(), c.offered);
+    }
+    // The zoom window's own menu offers it by the same cursor.
+    auto* zoom = dynamic_cast<TYRNZoomView*>(OpenZoomWindow(ViewerProject(), 0));
+    ASSERT_NE(zoom, nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.offered ? "zoom window, over the image" : "zoom window, beside it");
+      // The zoom window follows the main window's cursor.
+      window->GetCursor()->SetPosition(c.x, c.y);
+      for (int i = 0; i < 4; ++i) {
+        NWTestPumpUntilIdle(1000);
+        gpoDispatcher->DispatchLoop(EvLow);
+      }
+      WUXPopupItem* popup = zoom->BuildPopupMenu();
+      ASSERT_NE(popup, nullptr);
+      WUXElement* one = popup->FindElement("ZoomOneToOnePI");
       ASSERT_NE(one, nullptr);
       EXPECT_EQ(one->IsSensitive(), c.offered);
     }
