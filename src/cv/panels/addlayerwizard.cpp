@@ -223,13 +223,7 @@ AddLayerSelectSourcePanel::AddLayerSelectSourcePanel(AddLayerWizard* wizard, TYR
   multiple->AddCallback(WUXValueChangedEvent::Code, SelectionCB, EvImmediate, this, nullptr);
   multiple->AddCallback(WUXSelectEvent::Code, SelectionCB, EvImmediate, this, nullptr);
   mapping = new WUXArea(area, "AddLyrRGBMappingA", wuxTopAttach, single, wuxEnd);
-  const struct {
-    const char* button;
-    const char* text;
-    const char* field;
-  } kColours[] = {{"AddLyrRedB", "@RedL:Red:", "AddLyrRedTF"},
-                  {"AddLyrGreenB", "@GreenL:Green:", "AddLyrGreenTF"},
-                  {"AddLyrBlueB", "@Blue_Colon:Blue:", "AddLyrBlueTF"}};
+  const AddLayerColourRow* kColours = kAddLayerColourRows;
   WUXElement* left = nullptr;
   for (int c = 0; c < 3; ++c) {
     void* tag = reinterpret_cast<void*>(static_cast<intptr_t>(c));

@@ -25,6 +25,17 @@ struct AddLayerItem {
   int openedHere;
 };
 
+// The red, green and blue rows of the channel-to-colour mapping, shared by
+// every window that lets a user fill a composite's colours from a list.
+struct AddLayerColourRow {
+  const char* button;
+  const char* text;
+  const char* field;
+};
+inline constexpr AddLayerColourRow kAddLayerColourRows[3] = {{"AddLyrRedB", "@RedL:Red:", "AddLyrRedTF"},
+                                                             {"AddLyrGreenB", "@GreenL:Green:", "AddLyrGreenTF"},
+                                                             {"AddLyrBlueB", "@Blue_Colon:Blue:", "AddLyrBlueTF"}};
+
 class AddLayerSelectTypePanel;
 class AddLayerSelectSourcePanel;
 
