@@ -35,6 +35,7 @@
 #include "cv/panels/colorselect.h"
 #include "cv/styles/stylecommands.h"
 #include "cv/styles/stylepanels.h"
+#include "cv/viewer/rotationpanel.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/viewwindowcommands.h"
@@ -75,6 +76,10 @@ int OwnEditedShapeClosed(TYRNViewWindow* window) {
 // own tools.
 void OwnToolCommand(TYRNViewWindow* window, const char* command) {
   if (ViewerStartDrawingMode(window, command)) return;
+  if (command && !strcasecmp(command, "RotationByAngle")) {
+    if (RotationPanel* panel = RotationPanel::GetInstance()) panel->Popup(0, static_cast<const WUXArray*>(nullptr));
+    return;
+  }
   PEDVectorToolsGUI* panel = window->GetVectorToolsPanel();
   PEDVectorToolsMgr* manager = panel ? panel->GetManager() : nullptr;
   if (!manager || !command) return;
