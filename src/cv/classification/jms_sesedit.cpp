@@ -27,6 +27,7 @@
 #include "cv/classification/cellpainters.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/session.h"
+#include "cv/classification/sessionselect.h"
 #include "cv/classification/trainp.h"
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerport.h"
@@ -93,27 +94,15 @@ void TYRNSetClassifyPanelOpener(TYRNClassifyPanelOpener opener) { gClassifyOpene
 
 namespace {
 
+// The session is chosen in the selection window first: from a file entry
+// among all the file's sessions, from a layer among those of its file.
 void SelectSession(TYRNObject* layerOrFile, int supervised) {
-  TYRNFile* file = nullptr;
-  TYRNLayer* key = nullptr;
   if (auto* entry = dynamic_cast<FMGDBFile*>(layerOrFile)) {
     FILE* fp = entry->GetGDBFile();
-    file = fp ? fp2TYRNFile(fp) : nullptr;
-    const int count = fp ? GDBChanNum(fp) : 0;
-    for (int c = 1; c <= count && file && !key; ++c) {
-      HeapList metadata(GDBMetaDataIO(fp, 0, GDB_LAYERTYPE_IMAGE, c, nullptr));
-      if (FetchAuxEntry(metadata.get(), "MS_Session_Type")) key = file->GetLayerRef(GDB_LAYERTYPE_IMAGE, c);
-    }
-    if (file && !key) key = file->GetLayerRef(2, 1);
+    if (TYRNFile* file = fp ? fp2TYRNFile(fp) : nullptr) TYRNSessionSelectPanel::Open(file, nullptr, supervised);
   } else if (auto* layer = dynamic_cast<TYRNRasterLayer*>(layerOrFile)) {
-    file = layer->GetTYRNFile();
-    key = layer;
+    TYRNSessionSelectPanel::Open(nullptr, layer, supervised);
   }
-  if (!file || !key) return;
-  TYRNSession* session = TYRNSession::OpenForLayer(file, key);
-  if (!session) return;
-  session->SetSupervised(supervised);
-  TYRNSessionEditPanel::Open(session, supervised);
 }
 
 }  // namespace

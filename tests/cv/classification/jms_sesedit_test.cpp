@@ -135,29 +135,6 @@ TEST(SessionEditPanel, MarkingColumnsAndValidity) {
   EXPECT_TRUE(plain.IsValid());
 }
 
-// The viewer's classification commands open a session on the chosen
-// channel and its configuration.
-TEST(SessionEditPanel, TheCommandsChooseTheSession) {
-  OwnDispatcher dispatcher;
-  SessionFile f(4);
-  const TYRNClassificationHooks* former = TYRNSetClassificationHooks(nullptr);
-  TYRNInstallSessionEditHooks();
-  const TYRNClassificationHooks* hooks = TYRNGetClassificationHooks();
-  ASSERT_NE(hooks->selectSession, nullptr);
-  TYRNFile* file = fp2TYRNFile(f.fp);
-  hooks->selectSession(file->GetLayerRef(2, 2), 0);
-  TYRNSessionEditPanel* panel = TYRNSessionEditPanel::GetPanel();
-  ASSERT_NE(panel, nullptr);
-  TYRNSession* session = TYRNSession::GetCurrent();
-  ASSERT_EQ(panel->GetSession(), session);
-  EXPECT_EQ(session->GetKeyLayer(), file->GetLayerRef(2, 2));
-  EXPECT_EQ(panel->IsSupervised(), 0);
-  panel->DestroyNow();
-  TYRNSession::SetCurrent(nullptr);
-  session->DestroyNow();
-  TYRNSetClassificationHooks(former);
-}
-
 TEST(SessionEditPanel, PrependName) {
   StringList list = PrependName(nullptr, "Result Channel");
   list = PrependName(list, "RGB Slot");
