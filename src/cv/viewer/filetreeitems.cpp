@@ -51,6 +51,7 @@
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/viewer/imagewindow.h"
+#include "cv/viewer/segviewer.h"
 #include "cv/viewer/treepopups.h"
 #include "cv/viewer/viewerpanels.h"
 #include "gearkit/compat.h"
@@ -722,7 +723,36 @@ void OpenCombinedLayerDialog(WUXParent* parent, FILE* file, int segment, TYRNMap
   new DCLSelect(parent, file, segment, layer);
 }
 
-const TYRNLayerItemHooks kDefaultLayerItemHooks{OpenCombinedLayerDialog, nullptr};
+// The segment's own viewer, by its kind, under the application's display.
+void ViewSegment(WUXParent* parent, TYRNLayer* layer) {
+  FILE* fp = layer ? layer->GetFilePointer() : nullptr;
+  if (!fp) return;
+  TKVApp* app = GetTKVApp();
+  if (app && app->GetDisplay()) parent = app->GetDisplay();
+  HeapText title(layer->GetFullDescription());
+  const char* shown = title ? title.get() : "";
+  switch (layer->GetType()) {
+    case GDB_SEG_GCP:
+      ShowGCPSegment(parent, fp, layer->GetIndex(), shown);
+      break;
+    case 121:
+      ShowSignatureSegment(parent, fp, layer->GetIndex(), shown);
+      break;
+    case 140:
+      ShowTextSegment(parent, fp, layer->GetIndex(), shown);
+      break;
+    case 160:
+      ShowOrbitSegment(parent, fp, layer->GetIndex(), shown);
+      break;
+    case 181:
+      ShowArraySegment(parent, fp, layer->GetIndex(), shown);
+      break;
+    default:
+      break;
+  }
+}
+
+const TYRNLayerItemHooks kDefaultLayerItemHooks{OpenCombinedLayerDialog, ViewSegment};
 TYRNLayerItemHooks gLayerItemHooks = kDefaultLayerItemHooks;
 const TYRNLayerItemHooks* gLayerItemHooksInstalled = nullptr;
 
