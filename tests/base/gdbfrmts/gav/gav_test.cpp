@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -230,6 +231,30 @@ TEST_F(GAVTest, FixedColumns) {
   EXPECT_DOUBLE_EQ(b->pasVertices[0].y, 40.0);
   GDBShapeFree(layer, a);
   GDBShapeFree(layer, b);
+}
+
+// A metadata block between the data offset and the data: lines holding
+// the separator are entries, and the data begin after the block.
+TEST_F(GAVTest, MetadataBlockBeforeTheData) {
+  WriteFile(dir.file("m.txt"), "title line\nSurveyor  =  J. Smith\nno separator here\n7;x\n");
+  WriteFile(dir.file("m.gav"),
+            "GAV\nCATEGORY:VARIABLE\nSEPARATOR_CHAR:\";\"\nOFFSET(ROWS):1\nMETADATA(ROWS):2\n"
+            "METADATA_SEPARATOR:\"=\"\nDATA: TYPE(INTEGER) ATTRIBUTE(n) POSITION(1)\n");
+  GDBLayer_t* layer = OpenLayer(dir.file("m.txt"));
+  ASSERT_NE(layer, nullptr);
+  const std::vector<std::string> entries = TakeList(GDBGetFormatInfo(GAV_FORMAT)->MetaDataIO(fp, 0, 116, 1, nullptr));
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "Surveyor: J. Smith"), entries.end());
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "LAYER_TYPE: TABLE"), entries.end());
+  EXPECT_EQ(Ids(layer), (std::vector<int>{0}));
+  GDBShape* shape = GDBGetShapeRef(layer, 0);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->pasRecord[0].i, 7);
+
+  // A projection that needs parameters cannot be kept in a description.
+  ProjInfo_t utm{};
+  std::strcpy(utm.geosys, "TM          E008");
+  EXPECT_EQ(GDBGetFormatInfo(GAV_FORMAT)->SetProjectionInfo(layer, &utm), 0);
+  EXPECT_EQ(IMPErrno(), -1);
 }
 
 // The columns of a CSV that ogr2ogr writes, read through a hand-written
