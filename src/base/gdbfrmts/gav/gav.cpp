@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
@@ -138,17 +139,19 @@ Tokens Split(const GAVLayerDesc& d, const std::string& line) {
 }
 
 // The next data line of the layer that has enough tokens; lines with too
-// few are counted as corrupted and passed over.
-bool NextDataLine(GAVFileInfo* f, int layer, std::string* line) {
+// few are counted as corrupted and passed over. A variable line's tokens
+// go to `tokens` when it is given, so that the line is split once.
+bool NextDataLine(GAVFileInfo* f, int layer, std::string* line, Tokens* tokens = nullptr) {
   GAVLayerDesc& d = f->descs[layer];
   while (NextLine(f, line)) {
     if (!IsDataLine(d, *line)) continue;
     if (d.category == GAV_VARIABLE) {
-      Tokens tokens = Split(d, *line);
-      if (!tokens || CountStringList(tokens.get()) < d.MinimumTokenCount()) {
+      Tokens split = Split(d, *line);
+      if (!split || CountStringList(split.get()) < d.MinimumTokenCount()) {
         f->states[layer].corrupted++;
         continue;
       }
+      if (tokens) *tokens = std::move(split);
     }
     return true;
   }
@@ -252,7 +255,7 @@ void CorruptedLineWarning(GAVFileInfo* f, int layer, int ordinal, const std::str
 // null.
 const char* FillVariable(GAVFileInfo* f, int layer, const std::string& line, GDBShape* shape, Tokens* keep) {
   GAVLayerDesc& d = f->descs[layer];
-  *keep = Split(d, line);
+  if (!*keep) *keep = Split(d, line);
   char** tokens = keep->get();
   const int count = tokens ? CountStringList(tokens) : 0;
   auto token = [&](int position) -> const char* {
@@ -588,10 +591,11 @@ GDBShape* GetShape(GDBLayer_t* layer, int id) {
   }
   std::string line;
   for (;;) {
+    Tokens tokens;
     if (s.pending) {
       line = *s.pending;
       s.pending.reset();
-    } else if (!NextDataLine(f, n, &line)) {
+    } else if (!NextDataLine(f, n, &line, &tokens)) {
       if (d.category == GAV_FIXED) {
         GDBShapeFree(layer, shape);
         IMPError(355, IMP_ERROR, "%s", f->dataName.c_str());
@@ -603,7 +607,6 @@ GDBShape* GetShape(GDBLayer_t* layer, int id) {
       FillFixed(d, s.hasCoordinates, line, shape);
       break;
     }
-    Tokens tokens;
     const char* bad = FillVariable(f, n, line, shape, &tokens);
     if (!bad) break;
     s.corrupted++;
