@@ -14,11 +14,13 @@
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
+#include "base/gdbfrmts/dvof/dvof.h"
 #include "base/gdbfrmts/dxf/dxf.h"
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
+#include "base/gdbfrmts/gav/gav.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
@@ -95,7 +97,7 @@ const Slot kVectorList[] = {
     {"SQDRegister", kNotBuilt},
     {"CCGRegister", kNotBuilt},
     {"MRYRegister", Run<MRYRegister>},
-    {"GAVRegister", kNotBuilt},
+    {"GAVRegister", Run<GAVRegister>},
     {"MIFRegister", kNotBuilt},
     {"AIBRegister", kNotBuilt},
     {"INFRegister", kNotBuilt},
@@ -140,7 +142,7 @@ const Slot kVectorList[] = {
     {"SDERegister", Run<SDERegister>},
     {"DFADRegister", kNotBuilt},
     {"DAFIFRegister", Run<DAFIFRegister>},
-    {"DVOFRegister", kNotBuilt},
+    {"DVOFRegister", Run<DVOFRegister>},
     {"BIGIDEARegister", Run<BIGIDEARegister>},
     {"URLRegister", Run<URLRegister>},
     {"WMSRegister", Run<WMSRegister>},

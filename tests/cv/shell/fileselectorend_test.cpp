@@ -173,6 +173,40 @@ TEST(FileSelectorPanelEnd, SelectLanthryFileOpensTheFileDoubleClickedAfterEnteri
   });
 }
 
+// The Open command on text-laid vector files: a text file with the ".gav"
+// description beside it and a DVOF file open from the panel like any
+// other file, by a double click once every file is listed.
+TEST(FileSelectorPanelEnd, OpenTakesTextVectorFiles) {
+  if (OnXServer()) GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    TempDir home;
+    TempDir data;
+    WriteFile(data.file("sites.txt"), "501000;4001000;north\n503000;4000000;south\n");
+    WriteFile(data.file("sites.gav"),
+              "GAV\nCATEGORY:VARIABLE\nSEPARATOR_CHAR:\";\"\nDATA: TYPE(X) POSITION(1)\nDATA: TYPE(Y) POSITION(2)\n"
+              "DATA: TYPE(STRING) ATTRIBUTE(name) POSITION(3)\n");
+    std::string record(101, ' ');
+    record.replace(0, 3, "OB1");
+    record.replace(27, 7, "351530N");
+    record.replace(35, 8, "0451000W");
+    WriteFile(data.file("dvof.dat"), record + record);
+    ASSERT_TRUE(Start(home));
+    FMFileManager* manager = Project()->GetFileManager();
+    for (const char* name : {"sites.txt", "dvof.dat"}) {
+      SCOPED_TRACE(name);
+      RunViewerCommand("Open");
+      YXTFileSelector* panel = ShownPanel();
+      ASSERT_NE(panel, nullptr);
+      panel->SetFileMask("*");
+      panel->SetFileName((data.path() + "/").c_str(), 1, 0);
+      Settle();
+      DoubleClickHere(panel, name);
+      EXPECT_TRUE(PumpUntil([&] { return manager->FindFileIdByName(data.file(name).c_str()) >= 0; }))
+          << "the file did not open";
+    }
+  });
+}
+
 // The picture of the panel on the fixture folder in the list view, from a
 // start of the program on the headless screen in a child process; empty
 // when that failed.

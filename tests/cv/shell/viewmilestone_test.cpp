@@ -926,7 +926,23 @@ msp = doc.modelspace()
 msp.add_solid([(501000, 4000500), (501800, 4000500), (501000, 4001300), (501800, 4001300)])
 msp.add_lwpolyline([(502500, 4000500), (503300, 4000500), (503300, 4001300), (502500, 4001300)], close=True)
 doc.saveas("polygons.dxf")
+doc = ezdxf.new("R2000")
+blk = doc.blocks.new("TAG")
+blk.add_circle((0, 0), 300)
+blk.add_attdef("OWNER", (-200, 500), dxfattribs={"height": 100})
+blk.add_attdef("ROOM", (-200, -700), dxfattribs={"height": 100})
+doc.modelspace().add_blockref("TAG", (502000, 4000500)).add_auto_attribs({"OWNER": "JANE", "ROOM": "B12"})
+doc.saveas("tags.dxf")
 )PY";
+
+// The same two sites as the lines of a text file that a ".gav" file
+// describes, and as DVOF records in degrees.
+const char kGavPoints[] =
+    "printf 'GAV\\nCATEGORY:VARIABLE\\nSEPARATOR_CHAR:\";\"\\nDATA: TYPE(X) POSITION(1)\\n"
+    "DATA: TYPE(Y) POSITION(2)\\nDATA: TYPE(STRING) ATTRIBUTE(name) POSITION(3)\\n' > sites.gav && "
+    "printf '501000;4001000;north\\n503000;4000000;south\\n' > sites.txt";
+const char kDvofPoints[] =
+    "printf '%-11s %-14s %-7s %-8s%58s' OB1 TOWER 351530N 0451000W '' OB2 MAST 352030N 0450000W '' > dvof.dat";
 
 // The same two layers as GDAL's ogr2ogr writes them, the text as a label.
 const char kOgrDrawing[] =
@@ -979,6 +995,19 @@ TEST(ViewMilestone, VectorFilesDrawTheirPointsLinesTextsAndPolygonsAsTheirStyles
        {{Mark::kFilled, 501400, 4000900},
         {Mark::kHollow, 502900, 4000900},
         {Mark::kLine, 502500, 4000500, 503300, 4000500}},
+       RecordBoxes},
+      {"sites.txt", kGavPoints, {sites[0], sites[1]}, RecordBoxes},
+      {"dvof.dat",
+       kDvofPoints,
+       {{Mark::kDisc, -(45 + 10 / 60.0), 35 + 15.5 / 60}, {Mark::kDisc, -45.0, 35 + 20.5 / 60}},
+       RecordBoxes},
+      // An INSERT's attribute texts where the drawing puts them, about the
+      // block's circle.
+      {"tags.dxf",
+       ezdxf,
+       {{Mark::kText, 501800, 4001000},
+        {Mark::kText, 501800, 3999800},
+        {Mark::kLine, 501700, 4000500, 501700, 4000500}},
        RecordBoxes},
   };
   for (const Case& c : cases) {

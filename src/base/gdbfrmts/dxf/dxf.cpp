@@ -226,6 +226,10 @@ struct DXFFileInfo {
   bool layerEnd = false, marksComplete = false, scanning = false;
   std::vector<InsertLevel> levels;
   int insertLayer = -1;  // while scanning inside a block: the INSERT's layer
+  // While an INSERT's attribute texts are being handed out as shapes of
+  // their own, before its block is entered: the follower to look at next
+  // (0: none pending).
+  size_t attribCursor = 0;
   bool noShape = false;
   bool mirrored = false;
   StringList kept = nullptr;
@@ -1064,6 +1068,7 @@ bool StartInsertion(DXFFileInfo* file, const DXFEntity* e) {
 
 // Lets go of the ATTRIB followers an INSERT kept for its block.
 void ReleaseHeld(DXFFileInfo* file) {
+  file->attribCursor = 0;
   for (size_t i = 1; i < file->entities.size(); i++)
     if (file->entities[i]->held) {
       file->entities[i]->held = false;
@@ -1191,6 +1196,63 @@ void ApplyAttributes(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e) {
   }
 }
 
+// The fields every entity's shape has, from the entity; answers the
+// shape's colour index.
+int SetStandardFields(GDBLayer_t* layer, const DXFEntity* e) {
+  DXFLayerInfo* info = Info(layer);
+  GDBShape* shape = info->shape;
+  SetText(shape, F_TYPE, e->type);
+  SetText(shape, F_LINETYPE, e->lineType.empty() || Same(e->lineType, "BYLAYER") ? info->lineType : e->lineType);
+  SetText(shape, F_LAYER, e->layer);
+  shape->pasRecord[F_WIDTH].d = e->width;
+  SetText(shape, F_HANDLE, e->handle);
+  if (std::fabs(e->extrusion[0]) >= 1e-9 || std::fabs(e->extrusion[1]) >= 1e-9 ||
+      std::fabs(e->extrusion[2] - 1) >= 1e-9) {
+    char text[160];
+    std::snprintf(text, sizeof text, "210\n%f\n220\n%f\n230\n%f\n", e->extrusion[0], e->extrusion[1], e->extrusion[2]);
+    SetText(shape, F_SPECIAL, text);
+  }
+  int color = e->color;
+  if (color == 256) color = std::min(std::abs(info->color), 255);
+  if (color < 0) color = 255;
+  if (color > 255) color = 255;
+  if (color == 7) color = 0;
+  shape->pasRecord[F_COLOR].i = color;
+  return color;
+}
+
+// Hands out the next attribute text of the INSERT in the first record as
+// a text shape at the attribute's own position; after the last one the
+// INSERT's block is entered and no shape is given.
+int NextAttributeText(DXFFileInfo* file, GDBLayer_t* layer) {
+  for (size_t i = file->attribCursor; i < file->entities.size(); i++) {
+    const DXFEntity* a = file->entities[i].get();
+    if (!a->held || !a->isAttrib) continue;
+    file->attribCursor = i + 1;
+    ResetShape(layer);
+    file->noShape = false;
+    const int color = SetStandardFields(layer, a);
+    GDBShape* shape = Info(layer)->shape;
+    SetText(shape, F_TYPE, "MTEXT");
+    // The attribute's position is already in the INSERT's frame: the
+    // block's own transform is not applied to it.
+    AddVertex(file, layer, a->points[0]);
+    shape->pasRecord[F_ALIGNMENT].i = a->g72;
+    shape->pasRecord[F_ATTRIBUTE].i = a->g70;
+    SetText(shape, F_TEXT, a->text);
+    shape->pasRecord[F_ANGLE].f = static_cast<float>(ToRadians(file, file->angleBase + a->g50, true));
+    shape->pasRecord[F_HEIGHT].d = a->height;
+    layer->nTextField = F_TEXT;
+    layer->nAngleField = F_ANGLE;
+    FindStyle(file, layer, a, "Vector - Text", S_TEXT, 5, true, color);
+    return 1;
+  }
+  file->attribCursor = 0;
+  file->noShape = true;
+  if (!StartInsertion(file, file->entities[0].get())) ReleaseHeld(file);
+  return 1;
+}
+
 // Fills the layer's current shape from the entity just read; 0 for the
 // end of the ENTITIES section.
 int ConvertEntity(DXFFileInfo* file, GDBLayer_t* layer) {
@@ -1211,24 +1273,7 @@ int ConvertEntity(DXFFileInfo* file, GDBLayer_t* layer) {
   GDBShape* shape = info->shape;
   file->noShape = false;
   for (int restarts = 0; restarts < 2; restarts++) {
-    SetText(shape, F_TYPE, e->type);
-    SetText(shape, F_LINETYPE, e->lineType.empty() || Same(e->lineType, "BYLAYER") ? info->lineType : e->lineType);
-    SetText(shape, F_LAYER, e->layer);
-    shape->pasRecord[F_WIDTH].d = e->width;
-    SetText(shape, F_HANDLE, e->handle);
-    if (std::fabs(e->extrusion[0]) >= 1e-9 || std::fabs(e->extrusion[1]) >= 1e-9 ||
-        std::fabs(e->extrusion[2] - 1) >= 1e-9) {
-      char text[160];
-      std::snprintf(text, sizeof text, "210\n%f\n220\n%f\n230\n%f\n", e->extrusion[0], e->extrusion[1],
-                    e->extrusion[2]);
-      SetText(shape, F_SPECIAL, text);
-    }
-    int color = e->color;
-    if (color == 256) color = std::min(std::abs(info->color), 255);
-    if (color < 0) color = 255;
-    if (color > 255) color = 255;
-    if (color == 7) color = 0;
-    shape->pasRecord[F_COLOR].i = color;
+    const int color = SetStandardFields(layer, e);
     const std::string& t = e->type;
     if (Same(t, "3DFACE")) {
       AddVertex(file, layer, e->points[0]);
@@ -1260,8 +1305,9 @@ int ConvertEntity(DXFFileInfo* file, GDBLayer_t* layer) {
     } else if (Same(t, "INSERT")) {
       file->noShape = true;
       ApplyAttributes(file, layer, e);
-      if (!StartInsertion(file, e)) ReleaseHeld(file);
-      return 1;
+      // Its attribute texts come first, each a shape, then the block.
+      file->attribCursor = 1;
+      return NextAttributeText(file, layer);
     } else if (Same(t, "ENDBLK")) {
       file->noShape = true;
       ApplyAttributes(file, layer, e);
@@ -1402,6 +1448,7 @@ int ReadEntityGroups(DXFFileInfo* file, GDBLayer_t* layer) {
 }
 
 int ReadEntity(DXFFileInfo* file, GDBLayer_t* layer) {
+  if (file->attribCursor) return NextAttributeText(file, layer);
   if (!ReadEntityGroups(file, layer)) return 0;
   return ConvertEntity(file, layer);
 }
@@ -1415,7 +1462,9 @@ void Scan(DXFFileInfo* file) {
   Next(file);
   file->positioned = -1;
   int entities = 0;
-  while (ReadEntityGroups(file, nullptr)) {
+  for (;;) {
+    const bool attributeText = file->attribCursor != 0;
+    if (!attributeText && !ReadEntityGroups(file, nullptr)) break;
     entities++;
     const DXFEntity* e = file->entities[0].get();
     if (Same(e->type, "ENDSEC") && file->levels.empty()) {
@@ -1427,15 +1476,23 @@ void Scan(DXFFileInfo* file) {
     if (n < 0) {
       NewNamedLayer(file, e->layer);
       n = static_cast<int>(file->layers.size()) - 1;
+      // A layer the table does not declare is found again by its marks
+      // like any other: they were passed over while it did not exist.
+      UpdateLayerMarks(file);
     }
     GDBLayer_t* layer = file->layers[n];
     DXFLayerInfo* info = Info(layer);
     int64_t entityStart = 0;
     LSCCacheMarkPosition(file->reader, "CURRENT_ENTITY_POSITION___", &entityStart);
     if (!inserting && e->isInsert) file->insertLayer = n;
-    ConvertEntity(file, layer);
+    if (attributeText)
+      NextAttributeText(file, layer);
+    else
+      ConvertEntity(file, layer);
     if (file->levels.empty()) file->insertLayer = -1;
-    if (inserting) {
+    // The texts of one INSERT all start where it starts: they are found
+    // again by reading in order.
+    if (inserting || attributeText || file->attribCursor) {
       info->hasIndex = false;
       info->index.clear();
     }

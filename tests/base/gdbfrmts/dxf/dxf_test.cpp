@@ -457,17 +457,31 @@ TEST(DXF, EntitiesToShapes) {
   EXPECT_NEAR(s[1].v.back().x, -1, 1e-9);
   EXPECT_NEAR(s[2].v.front().x, 1, 1e-9);  // after the ENDBLK: in order again
 
-  // ATTRIBs of an INSERT become the values of its block's shapes.
+  // ATTRIBs of an INSERT are texts at their own places, each a shape
+  // before the block's, and the values of its block's shapes.
   const std::string attBlock =
       "0\nBLOCK\n2\nTAGGED\n10\n0\n20\n0\n0\nATTDEF\n8\n0\n10\n0\n20\n0\n1\n\n2\nOWNER\n3\nOwner name\n"
       "0\nPOINT\n8\n0\n10\n1\n20\n1\n0\nENDBLK\n";
   s = ShapesOf(
-      "0\nINSERT\n8\nL\n66\n1\n2\nTAGGED\n10\n0\n20\n0\n0\nATTRIB\n8\nL\n10\n0\n20\n0\n2\nOWNER\n1\nJane\n"
-      "0\nSEQEND\n",
+      "0\nINSERT\n8\nL\n66\n1\n2\nTAGGED\n10\n50\n20\n60\n0\nATTRIB\n8\nL\n10\n50\n20\n61\n40\n2.5\n2\nOWNER\n"
+      "1\nJane\n0\nATTRIB\n8\nL\n10\n52\n20\n58\n2\nROOM\n1\nB12\n0\nSEQEND\n0\nPOINT\n8\nL\n10\n9\n20\n9\n",
       attBlock);
-  ASSERT_EQ(s.size(), 1u);
-  ASSERT_EQ(s[0].extra.size(), 1u);
-  EXPECT_EQ(s[0].extra[0], "Jane");
+  ASSERT_EQ(s.size(), 4u);
+  const char* texts[] = {"Jane", "B12"};
+  const GDBVertex places[] = {{50, 61, 0}, {52, 58, 0}};
+  for (int k = 0; k < 2; k++) {
+    SCOPED_TRACE(texts[k]);
+    EXPECT_EQ(s[k].type, "MTEXT");
+    EXPECT_EQ(s[k].text, texts[k]);
+    EXPECT_EQ(s[k].layer, "L");
+    ExpectVertices(s[k].v, {places[k]});  // not moved by the block's placement
+  }
+  EXPECT_EQ(s[2].type, "POINT");
+  ExpectVertices(s[2].v, {{51, 61, 0}});
+  ASSERT_EQ(s[2].extra.size(), 1u);
+  EXPECT_EQ(s[2].extra[0], "Jane");
+  EXPECT_EQ(s[3].type, "POINT");  // after the block, reading goes on
+  ExpectVertices(s[3].v, {{9, 9, 0}});
 
   // A class's record name used as an entity type converts by its class.
   s = ShapesOf("0\nMYPOLY\n8\nL\n10\n0\n20\n0\n10\n2\n20\n0\n", "", 7,
@@ -504,6 +518,48 @@ TEST(DXF, ReadsADrawingOfOgr2ogr) {
   EXPECT_EQ(s[1].type, "POINT");
   ExpectVertices(s[1].v, Ring({{5, 6}}));
   EXPECT_EQ(s[0].handle, "20000");
+}
+
+// An INSERT of a block with two attribute definitions, written by ezdxf:
+// each attribute text is a text shape where ezdxf placed it, ahead of the
+// block's circle. ezdxf does not declare the INSERT's layer in the layer
+// table; its shapes are read all the same.
+TEST(DXF, InsertAttributesOfAnotherProgramAreTexts) {
+  TempDir dir;
+  WriteFile(dir.file("make.py"), R"PY(import sys, ezdxf
+doc = ezdxf.new("R2000")
+blk = doc.blocks.new("TAG")
+blk.add_circle((0, 0), 1)
+blk.add_attdef("OWNER", (0, 2), dxfattribs={"height": 0.5})
+blk.add_attdef("ROOM", (0, -2), dxfattribs={"height": 0.5})
+ref = doc.modelspace().add_blockref("TAG", (100, 50), dxfattribs={"layer": "ROOMS", "xscale": 2, "yscale": 2})
+ref.add_auto_attribs({"OWNER": "Jane", "ROOM": "B12"})
+doc.saveas(sys.argv[1])
+for a in ref.attribs:
+    print(a.dxf.text, "%.17g %.17g" % (a.dxf.insert.x, a.dxf.insert.y))
+)PY");
+  const std::string path = dir.file("tag.dxf");
+  std::istringstream expected(CommandOutput("/usr/bin/python3 '" + dir.file("make.py") + "' '" + path + "'"));
+  FILE* fp = DXFOpen(path.c_str(), "r");
+  ASSERT_TRUE(fp);
+  GDBLayer_t* layer = nullptr;
+  for (int n = 1; n <= DXFLayerCount(fp); n++)
+    if (std::string(DXFGetLayer(fp, n)->pszName) == "ROOMS") layer = DXFGetLayer(fp, n);
+  ASSERT_TRUE(layer);
+  const std::vector<Shape> s = ReadLayer(layer);
+  DXFClose(fp);
+  ASSERT_EQ(s.size(), 3u);
+  for (int k = 0; k < 2; k++) {
+    std::string text;
+    double x = 0, y = 0;
+    ASSERT_TRUE(static_cast<bool>(expected >> text >> x >> y));
+    SCOPED_TRACE(text);
+    EXPECT_EQ(s[k].type, "MTEXT");
+    EXPECT_EQ(s[k].text, text);
+    ExpectVertices(s[k].v, {{x, y, 0}});
+  }
+  EXPECT_EQ(s[2].type, "CIRCLE");
+  EXPECT_NEAR(s[2].v.front().x, 102, 1e-9);  // the block's circle, scaled 2 about (100, 50)
 }
 
 // Shapes by id: one entity read per shape in order, jumps back through the
