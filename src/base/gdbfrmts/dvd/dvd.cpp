@@ -152,6 +152,7 @@ const char* SecurityText(int code) {
 }
 
 void ReadGeneralInformation(DVDFileInfo* file, Lines* in) {
+  int controls = 0;  // control points the projection line announces
   if (!in->Next()) return;
   file->description = Trimmed(Cut(in->line, 0, 60));
   int states = 0, scale = 0;
@@ -196,7 +197,7 @@ void ReadGeneralInformation(DVDFileInfo* file, Lines* in) {
   }
   if (!in->Next()) return;
   {
-    int topology = 0, accuracy = 0, controls = 0;
+    int topology = 0, accuracy = 0;
     char name[64] = "", units[64] = "", resolution[64] = "";
     std::sscanf(in->line.c_str(), "%d %63s %63s %63s %d %d", &topology, name, units, resolution, &accuracy, &controls);
     static const char* const kTopology[] = {"DVD data with no topology", "DVD data with partial topology",
@@ -224,6 +225,7 @@ void ReadGeneralInformation(DVDFileInfo* file, Lines* in) {
       file->falseNorthing = DVDNumber(t[1]);
     }
   }
+  size_t before = in->position;
   if (!in->Next()) return;
   auto isControlPoint = [](const std::string& l) {
     std::string s = Trimmed(l);
@@ -282,26 +284,25 @@ void ReadGeneralInformation(DVDFileInfo* file, Lines* in) {
     SetMeta(file, "Includes territorial water", strcasecmp(water, "Y") == 0 ? "Yes" : "No");
     for (const char* key : {"Adjoining sheets(NW to E)", "Adjoining sheets(SE to W)", "Adjoining international sheets"})
       if (in->Next()) SetMeta(file, key, Trimmed(in->line));
+    before = in->position;
     if (!in->Next()) return;
   }
-  // The control points run to the end of the section.
-  for (;;) {
+  // The projection line says how many control points follow; a section
+  // after them in the same file is left to the caller.
+  if (controls <= 0) {
+    in->position = before;
+    return;
+  }
+  for (int i = 0; i < controls && i < 1000; ++i) {
+    if (i > 0 && !in->Next()) return;
     char label[64] = "", lat[64] = "", lon[64] = "", x[64] = "", y[64] = "";
-    if (std::sscanf(in->line.c_str(), "%63s %63s %63s %63s %63s", label, lat, lon, x, y) == 5) {
-      std::string l = label;
-      if (l.size() > 2 && (l[0] == '"' || l[0] == '\'') && l.back() == l[0]) l = l.substr(1, l.size() - 2);
-      char value[128];
-      std::snprintf(value, sizeof value, "%12.6f %12.6f %10.2f %10.2f", DVDNumber(lat), DVDNumber(lon), DVDNumber(x),
-                    DVDNumber(y));
-      SetMeta(file, "Control point " + l, value);
-    }
-    size_t before = in->position;
-    if (!in->Next()) return;
-    // A further section of a single-file set begins with its header.
-    if (in->line.find("DATA") != std::string::npos && in->line.size() > 60 && !isControlPoint(in->line)) {
-      in->position = before;
-      return;
-    }
+    if (std::sscanf(in->line.c_str(), "%63s %63s %63s %63s %63s", label, lat, lon, x, y) != 5) continue;
+    std::string l = label;
+    if (l.size() > 2 && (l[0] == '"' || l[0] == '\'') && l.back() == l[0]) l = l.substr(1, l.size() - 2);
+    char value[128];
+    std::snprintf(value, sizeof value, "%12.6f %12.6f %10.2f %10.2f", DVDNumber(lat), DVDNumber(lon), DVDNumber(x),
+                  DVDNumber(y));
+    SetMeta(file, "Control point " + l, value);
   }
 }
 

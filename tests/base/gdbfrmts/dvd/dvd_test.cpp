@@ -62,8 +62,8 @@ class DVDTest : public ::testing::Test {
   std::string MakeSet() {
     std::string set = dir.file("sheet");
     mkdir(set.c_str(), 0755);
-    WriteFile(set + "/VOLDTRY.TXT", Header("VOLDTRY", 4) + F("%6d%6d%6d%6d%6d%42.42s\n", 1, 1, 0, 0, 0, "") +
-                                        F("%6d    %-50.50s%6d%6d\n", 1, "", 0, 0));
+    Put(set + "/VOLDTRY.TXT", Header("VOLDTRY", 4) + F("%6d%6d%6d%6d%6d%42.42s\n", 1, 1, 0, 0, 0, "") +
+                                  F("%6d    %-50.50s%6d%6d\n", 1, "", 0, 0));
     std::string general = F("%-60.60s %1d %9d\n", "Test sheet", 1, 50000) + F("%-68.68s%4d\n", "KARNATAKA", 3) +
                           F("%-72.72s\n", "MYSORE") + F("%-72.72s\n", "MANDYA") +
                           // the district list ends early at the year line
@@ -78,10 +78,9 @@ class DVDTest : public ::testing::Test {
                           F("%-64.64s%2d  %1c  %1c\n", "Surveyor General of India", 1, 'Y', 'N') +
                           F("%-72.72s\n", "A,B,C,D") + F("%-72.72s\n", "E,F,G,H") + F("%-72.72s\n", "Y,Y") +
                           "\"SW\"    12.000000   76.000000      1000.00      2000.00\n";
-    WriteFile(set + "/GENINFO.TXT", Header("GENINFO", 20) + general);
-    WriteFile(set + "/DATACAT.TXT", Header("DATACAT", 5) + F("%6d%6d%60.60s\n", 0, 1, "") +
-                                        F("%2d      %-64.64s\n", 11, "Roads") +
-                                        F("%8d%8d%8d%8d%40.40s\n", 0, 0, 0, 0, ""));
+    Put(set + "/GENINFO.TXT", Header("GENINFO", 20) + general);
+    Put(set + "/DATACAT.TXT", Header("DATACAT", 5) + F("%6d%6d%60.60s\n", 0, 1, "") +
+                                  F("%2d      %-64.64s\n", 11, "Roads") + F("%8d%8d%8d%8d%40.40s\n", 0, 0, 0, 0, ""));
     std::string data = Record(11, 2100, 1, 0, 7);
     for (int line = 0; line < 3; ++line) {
       for (int p = 0; p < 3 && line * 3 + p < 7; ++p) data += F("%12.2f%12.2f", 10.0 * (line * 3 + p), 1.0);
@@ -94,8 +93,12 @@ class DVDTest : public ::testing::Test {
     data += Record(111, 2200, 0, 12.5, 4);
     data += "1234567.50002345678.25001.00000000002.0000000000\n" + F("%12.2f%12.2f%12.2f%12.2f\n", 3.0, 4.0, 5.0, 4.0);
     data += F("%6d%6d%6d%8.2f%6d%6d%6d%12.2f%12.2f    \n", 35, 1, 5, 45.0, 5, 1, 9, 500.0, 600.0) + "Hills and more\n";
-    WriteFile(set + "/DATAFIL.TXT", Header("DATAFIL", 13) + data);
+    Put(set + "/DATAFIL.TXT", Header("DATAFIL", 13) + data);
     return set;
+  }
+  void Put(const std::string& path, const std::string& text) {
+    WriteFile(path, text);
+    whole += text;
   }
   // The layer whose description is the text.
   GDBLayer_t* Layer(const char* description) {
@@ -108,6 +111,7 @@ class DVDTest : public ::testing::Test {
   }
   TempDir dir;
   FILE* fp = nullptr;
+  std::string whole;  // the sections one after another
 };
 
 }  // namespace
@@ -192,6 +196,32 @@ TEST_F(DVDTest, DirectoryOfFourSectionsOpensAsLayers) {
   EXPECT_DOUBLE_EQ(projection.parms[3], 28.5);
   EXPECT_DOUBLE_EQ(projection.parms[2], 77.5);
   EXPECT_DOUBLE_EQ(projection.parms[6], -100);
+}
+
+// The same sections in one file read as the directory does.
+TEST_F(DVDTest, SectionsInOneFile) {
+  MakeSet();
+  std::string path = dir.file("whole.dvd");
+  WriteFile(path, whole);
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fp2type(fp), DVD_FORMAT);
+  int layers = 0;
+  for (int s = GDBSegNext(fp, GDB_SEG_VECTOR, 0); s > 0; s = GDBSegNext(fp, GDB_SEG_VECTOR, s)) ++layers;
+  EXPECT_EQ(layers, 4);
+  GDBLayer_t* roads = Layer("Roads SPF: No orientation, no height");
+  ASSERT_NE(roads, nullptr);
+  EXPECT_EQ(GDBGetNumShapes(roads), 7);
+  StringList meta = DVDMetaDataIO(fp, 0, GDB_LAYERTYPE_FILE, 0, nullptr);
+  const char* point = FetchAuxEntry(meta, "Control point SW");
+  EXPECT_STREQ(point ? point : "", "   12.000000    76.000000    1000.00    2000.00");
+  EXPECT_EQ(FetchAuxEntry(meta, "Control point 53H/1"), nullptr);
+  DestroyStringList(meta);
+  // Only polyconic and Lambert conformal conic projections are written.
+  ProjInfo_t utm;
+  InitProjInfo(&utm, 0);
+  std::snprintf(utm.geosys, sizeof utm.geosys, "UTM 43 D000");
+  EXPECT_FALSE(IMPTrapHere([&] { DVDSetProjectionInfo(roads, &utm); }));
 }
 
 TEST_F(DVDTest, SetWithoutRecordsDoesNotOpen) {
