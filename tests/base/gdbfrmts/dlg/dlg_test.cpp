@@ -12,6 +12,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
@@ -496,6 +497,51 @@ TEST(DLGTopoBuildNodes, ProgressEverySecondArcOf120) {
   ASSERT_EQ(DLGDBTopoBuildNodes(a.arcs, a.memory, 0, nullptr, Record), 1);
   ASSERT_EQ(gReports.size(), 60u);
   for (size_t k = 0; k < gReports.size(); ++k) EXPECT_DOUBLE_EQ(gReports[k], 2.0 * k / 120) << k;
+}
+
+}  // namespace dlg_test
+
+namespace dlg_test {
+
+// What the save-as window does with a layer: a transfer into a new file of
+// the format, which then reopens.
+TEST_F(DLGTest, LayerTransferredIntoANewFileReopens) {
+  MRYRegister();
+  FILE* memory = GDBCreate(GDB_FORMAT_MEMORY, "InMemory", 512, 512, 0, 1, "");
+  GDBLayer_t* source = GDBCreateLayer(memory, "roads", "", "");
+  ASSERT_NE(source, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    int id = GDBCreateShape(source, -1);
+    GDBShape* s = GDBGetShape(source, id);
+    ASSERT_NE(s, nullptr);
+    s->pasVertices = static_cast<GDBVertex*>(std::realloc(s->pasVertices, 2 * sizeof(GDBVertex)));
+    s->pasVertices[0] = {10.0 * i, 0, 0};
+    s->pasVertices[1] = {10.0 * i + 5, 5, 0};
+    s->nVertices = 2;
+    GDBSetShape(source, id, s);
+    GDBShapeFree(source, s);
+  }
+  std::string path = dir.file("saved.dlg");
+  FILE* out = GDBCreate(GDB_FORMAT_LINE_GRAPH, path.c_str(), 1, 1, 0, 1, "");
+  ASSERT_NE(out, nullptr);
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->fpDst = out;
+  GDBAddTransferLayer(request, memory, GDB_SEG_VECTOR, source->nSegment, nullptr, 0);
+  EXPECT_EQ(GDBTransferLayers(request), 1);
+  GDBDestroyTransfer(request);
+  GDBClose(out);
+  GDBClose(memory);
+
+  FILE* back = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(back, nullptr);
+  GDBLayer_t* layer = GDBGetLayer(back, 1);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(GDBGetNumShapes(layer), 3);
+  GDBShape* last = GDBGetShape(layer, 2);
+  ASSERT_NE(last, nullptr);
+  EXPECT_DOUBLE_EQ(last->pasVertices[1].x, 25);
+  GDBShapeFree(layer, last);
+  GDBClose(back);
 }
 
 }  // namespace dlg_test

@@ -15,9 +15,11 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
 #include "base/low/directory.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -336,6 +338,56 @@ TEST_F(DVDTest, CreateKeepsToTheNamedPath) {
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(IMPIsDirectory(dir.file("plain").c_str()));
   DVDClose(made);
+}
+
+}  // namespace dvd_test
+
+namespace dvd_test {
+
+// What the save-as window does with a layer: a transfer into a new set,
+// fields without a role left behind, and the set reopens.
+TEST_F(DVDTest, LayerTransferredIntoANewSetReopens) {
+  MRYRegister();
+  FILE* memory = GDBCreate(GDB_FORMAT_MEMORY, "InMemory", 512, 512, 0, 1, "");
+  GDBLayer_t* source = GDBCreateLayer(memory, "features", "", "");
+  ASSERT_NE(source, nullptr);
+  GDBAddField(source, "MajorCode", GDB_FIELD_INTEGER, nullptr);
+  GDBAddField(source, "Colour", GDB_FIELD_INTEGER, nullptr);
+  std::vector<std::vector<GDBVertex>> shapes = {{{1, 2, 0}, {3, 4, 0}}, {{5, 6, 0}}};
+  for (const auto& v : shapes) {
+    int id = GDBCreateShape(source, -1);
+    GDBShape* s = GDBGetShape(source, id);
+    ASSERT_NE(s, nullptr);
+    s->pasVertices = static_cast<GDBVertex*>(std::realloc(s->pasVertices, v.size() * sizeof(GDBVertex)));
+    std::memcpy(s->pasVertices, v.data(), v.size() * sizeof(GDBVertex));
+    s->nVertices = static_cast<int>(v.size());
+    s->pasRecord[0].i = 21;
+    s->pasRecord[1].i = 3;
+    GDBSetShape(source, id, s);
+    GDBShapeFree(source, s);
+  }
+  std::string path = dir.file("saved.txt");
+  FILE* out = GDBCreate(DVD_FORMAT, path.c_str(), 1, 1, 0, 1, "");
+  ASSERT_NE(out, nullptr);
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->fpDst = out;
+  GDBAddTransferLayer(request, memory, GDB_SEG_VECTOR, source->nSegment, nullptr, 0);
+  EXPECT_EQ(GDBTransferLayers(request), 1);
+  GDBDestroyTransfer(request);
+  GDBClose(out);
+  GDBClose(memory);
+
+  fp = GDBOpen(dir.file("saved").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* line = Layer("Hydrography Multi-point features");
+  ASSERT_NE(line, nullptr);
+  GDBShape* s = GDBGetShape(line, 0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->nVertices, 2);
+  EXPECT_DOUBLE_EQ(s->pasVertices[1].y, 4);
+  EXPECT_EQ(s->pasRecord[GDBGetFieldIndex(line, "MinorCode")].i, 2200);
+  GDBShapeFree(line, s);
+  EXPECT_NE(Layer("Hydrography SPF: No orientation, no height"), nullptr);
 }
 
 }  // namespace dvd_test
