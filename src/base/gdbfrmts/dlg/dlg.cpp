@@ -27,13 +27,15 @@ DLGFileInfo* gFiles = nullptr;
 
 const char kDescription[] = "USGS Digital Line Graph";
 
-// The whole text of a file, or false when it cannot be opened.
-bool ReadWhole(const char* path, std::string* text) {
+// The text of a file, whole or its first `limit` bytes; false when it
+// cannot be opened.
+bool ReadWhole(const char* path, std::string* text, int64_t limit = -1) {
   FILE* fp = nullptr;
   IMPTrapHere([&] { fp = DKOpen(path, GDB_FORMAT_LINE_GRAPH, "ru"); });
   if (!fp) return false;
   DKCloser closer{fp};
   int64_t size = DKSize(path);
+  if (limit >= 0 && size > limit) size = limit;
   text->assign(static_cast<size_t>(size > 0 ? size : 0), '\0');
   int64_t got = size > 0 ? DKRead(fp, &(*text)[0], 0, size) : 0;
   text->resize(static_cast<size_t>(got > 0 ? got : 0));
@@ -138,8 +140,9 @@ void DLGUseGeographic(DLGFileInfo* file) { file->format = "%12.6f"; }
 // ---- probe and structural test ----
 
 int DLGTestFile(const char* path, int* recordSize) {
+  // Every file a user opens passes here: the four records are all it reads.
   std::string text;
-  if (!path || !ReadWhole(path, &text)) return 0;
+  if (!path || !ReadWhole(path, &text, 4 * 128 + 256)) return 0;
   // The first line, as a 256-byte line buffer sees it, tells the layout.
   size_t firstEnd = text.find('\n');
   int size = firstEnd != std::string::npos && firstEnd < 255 ? 129 : 81;

@@ -12,6 +12,7 @@
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/openlayers.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/dvd/dvdfile.h"
 #include "base/low/debug.h"
@@ -594,6 +595,7 @@ DVDFileInfo* Known(const void* handle) { return handle && Promote(handle, &gFile
 
 void Release(DVDFileInfo* file) {
   for (GDBLayer_t* layer : file->layers) {
+    IMPTrapHere([&] { GDBUnregisterOpenLayer(file->handle, layer); });
     delete static_cast<DVDLayerInfo*>(layer->pDriverData);
     layer->pDriverData = nullptr;
     GDBLayerFree(layer);
