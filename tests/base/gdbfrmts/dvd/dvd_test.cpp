@@ -226,6 +226,18 @@ TEST_F(DVDTest, SectionsInOneFile) {
   EXPECT_FALSE(IMPTrapHere([&] { DVDSetProjectionInfo(roads, &utm); }));
 }
 
+// A record that claims more points than the rest of the file could hold
+// ends the index there; the records before it stay.
+TEST_F(DVDTest, CountBeyondTheFileEndsTheIndex) {
+  std::string set = MakeSet();
+  std::string data = ReadFile(set + "/DATAFIL.TXT");
+  WriteFile(set + "/DATAFIL.TXT", data + Record(16, 2100, 1, 0, 2000000000) + F("%12.2f%12.2f\n", 1.0, 2.0));
+  fp = GDBOpen(set.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_NE(Layer("Roads SPF: No orientation, no height"), nullptr);
+  EXPECT_EQ(Layer("Railways SPF: No orientation, no height"), nullptr);
+}
+
 TEST_F(DVDTest, SetWithoutRecordsDoesNotOpen) {
   std::string set = MakeSet();
   WriteFile(set + "/DATAFIL.TXT", Header("DATAFIL", 2));
