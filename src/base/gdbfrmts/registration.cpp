@@ -15,6 +15,8 @@
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
 #include "base/gdbfrmts/dvof/dvof.h"
+#include "base/gdbfrmts/dlg/dlg.h"
+#include "base/gdbfrmts/dvd/dvd.h"
 #include "base/gdbfrmts/dxf/dxf.h"
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
@@ -84,7 +86,7 @@ const Slot kVectorList[] = {
     {"SHPRegister", Run<SHPRegister>},
     {"DBFRegister", Run<DBFRegister>},
     {"DVCRegister", kNotBuilt},
-    {"DLGRegister", kNotBuilt},
+    {"DLGRegister", Run<DLGRegister>},
     {"NTFRegister", kNotBuilt},
     {"NTFLLRegister", kNotBuilt},
     {"NTFCTRegister", kNotBuilt},
@@ -122,7 +124,7 @@ const Slot kVectorList[] = {
     {"MITABRegister", kNotBuilt},
     {"HIBRRegister", kNotBuilt},
     {"CGMRegister", kNotBuilt},
-    {"DVDRegister", kNotBuilt},
+    {"DVDRegister", Run<DVDRegister>},
     {"LOLRegister", kNotBuilt},
     {"SPCRegister", kNotBuilt},
     {"SPCBRegister", kNotBuilt},
