@@ -573,8 +573,8 @@ std::vector<Step> Table() {
       Opens("raster layer", {"Profile..."}, "Profile Table|Profile Graph"),
       // The X server of the cases has no OpenGL: the viewer says so.
       Opens("raster layer", {"Cube Viewer..."}, "OpenGL component and libraries not found"),
-      Opens("raster layer", {"Image Classification", "Supervised Classification..."}, "Session Configuration"),
-      Opens("raster layer", {"Image Classification", "Unsupervised Classification..."}, "Session Configuration"),
+      Opens("raster layer", {"Image Classification", "Supervised Classification..."}, "Session Selection"),
+      Opens("raster layer", {"Image Classification", "Unsupervised Classification..."}, "Session Selection"),
       // The style table's row.
       Opens("style table", {"Representation Editor..."}, "Representation Editor - *"),
       Does("style table", {"Set As Map's Default"},
