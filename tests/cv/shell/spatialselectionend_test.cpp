@@ -1,12 +1,13 @@
 // Spatial selection from the user's side on the X server, on the counties
 // of North Carolina carried into metres (UTM 17N by ogr2ogr): two counties
 // selected, each "SQ_*" command run as its tool button runs it, "Within
-// Distance..." answered in its panel with the keyboard and OK; the ids
-// selected then equal shapely's answers on the same shapes (within,
-// intersects, distance up to 10 km, and crossing: intersecting without
-// lying within or only touching, shapely's own crosses being false for two
-// areas). A distance of 0 is refused with the warning; without a selection
-// the distance is taken around the cursor.
+// Distance..." answered in its panel with Apply and OK. Fully within and
+// within 10 km equal shapely's within and distance on the same shapes,
+// partly within equals intersects on the other counties, and what crosses
+// meets the query counties without lying within them. "AddtoSelection"
+// extends or replaces, Contains selects nothing, a distance of 0 is
+// refused with the warning, and without a selection the distance is taken
+// around the cursor.
 #include <gtest/gtest.h>
 #include <strings.h>
 #include <unistd.h>
@@ -266,6 +267,22 @@ TEST(SpatialSelectionOnX, QueriesOnTheCountiesEqualShapelysAnswers) {
         EXPECT_EQ(shapely[1].count(id), 1u) << id << " does not meet the query counties";
         EXPECT_EQ(shapely[0].count(id), 0u) << id << " lies within them";
       }
+      // With "AddtoSelection" other than "False" the result extends what
+      // was selected: the query county stays, which the result alone
+      // leaves out.
+      OnProgram([] { WPrefSet("AddtoSelection", "True"); });
+      Select({kFirst});
+      RunCommand("SQ_PartiallyWithin");
+      const Ids extended = Selected();
+      EXPECT_EQ(extended.count(kFirst), 1u) << Shown(extended);
+      EXPECT_GT(extended.size(), 1u) << Shown(extended);
+      OnProgram([] { WPrefSet("AddtoSelection", "False"); });
+      Select({kFirst});
+      RunCommand("SQ_PartiallyWithin");
+      Ids replaced = extended;
+      replaced.erase(kFirst);
+      EXPECT_EQ(Shown(Selected()), Shown(replaced));
+
       // Contains has no rule: the selection stays as it was.
       Select({kFirst, kSecond});
       RunCommand("SQ_Contains");
