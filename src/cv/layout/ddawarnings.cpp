@@ -105,9 +105,11 @@ DDAWarningDefinition::~DDAWarningDefinition() {
 }
 
 int DDAWarningDefinition::Ask() const {
-  WarningDefinitionWindow window(WUXWindow::GetActiveWindow() ? static_cast<WUXParent*>(WUXWindow::GetActiveWindow())
-                                                              : WUXDisplay::GetDefaultDisplay(),
-                                 message, name, question, checkLabel, okLabel, cancelLabel);
+  // A top-level window on the active window's display: one made inside the
+  // active window would stand within its client area.
+  WUXWindow* active = WUXWindow::GetActiveWindow();
+  WUXParent* parent = active && active->GetDisplay() ? active->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+  WarningDefinitionWindow window(parent, message, name, question, checkLabel, okLabel, cancelLabel);
   return window.Run(nullptr);
 }
 
