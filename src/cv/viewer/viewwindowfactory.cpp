@@ -8,6 +8,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/acdialog.h"
+#include "cv/attrtables/spatsel.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/display/overview.h"
 #include "cv/editing/fsmped.h"
@@ -253,6 +254,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallFileTreeItems();
   YXTInstallSpreadsheetActions();
   ACInstallCalculatorPanels();
+  SpatSelInstallQueries();
   TYRNInstallOverviews();
   TYRNInstallPixmapCursor();
   TYRNInstallUpdateItems();

@@ -20,6 +20,9 @@
 #include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/pointtests.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -325,6 +328,115 @@ GDBGeometryIF* GDBSpatialOpDistance::PrepareBuffShape() {
   return nullptr;
 }
 
+namespace {
+
+double PointToSegment(const GDBVertex& p, const GDBVertex& a, const GDBVertex& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+  t = std::max(0.0, std::min(1.0, t));
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+double Cross(const GDBVertex& o, const GDBVertex& a, const GDBVertex& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool SegmentsMeet(const GDBVertex& a, const GDBVertex& b, const GDBVertex& c, const GDBVertex& d) {
+  const double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+  return ((d1 > 0) != (d2 > 0) || d1 == 0 || d2 == 0) && ((d3 > 0) != (d4 > 0) || d3 == 0 || d4 == 0) &&
+         std::min(a.x, b.x) <= std::max(c.x, d.x) && std::min(c.x, d.x) <= std::max(a.x, b.x) &&
+         std::min(a.y, b.y) <= std::max(c.y, d.y) && std::min(c.y, d.y) <= std::max(a.y, b.y);
+}
+
+double SegmentToSegment(const GDBVertex& a, const GDBVertex& b, const GDBVertex& c, const GDBVertex& d) {
+  if (SegmentsMeet(a, b, c, d)) return 0;
+  return std::min(std::min(PointToSegment(a, c, d), PointToSegment(b, c, d)),
+                  std::min(PointToSegment(c, a, b), PointToSegment(d, a, b)));
+}
+
+// A chain of vertices: the query ring, or one ring of a candidate shape.
+struct Chain {
+  const GDBVertex* v;
+  int n;
+};
+
+double ChainToChain(const Chain& p, const Chain& q) {
+  double best = HUGE_VAL;
+  if (p.n == 1 && q.n == 1) return std::hypot(p.v[0].x - q.v[0].x, p.v[0].y - q.v[0].y);
+  for (int i = 0; i + 1 < p.n || (p.n == 1 && i == 0); ++i) {
+    const GDBVertex& a = p.v[i];
+    const GDBVertex& b = p.n == 1 ? p.v[0] : p.v[i + 1];
+    for (int j = 0; j + 1 < q.n || (q.n == 1 && j == 0); ++j) {
+      best = std::min(best, SegmentToSegment(a, b, q.v[j], q.n == 1 ? q.v[0] : q.v[j + 1]));
+      if (best == 0) return 0;
+    }
+  }
+  return best;
+}
+
+// The distance of a point to an area (0 inside it) or to a line.
+double PointToQuery(const GDBVertex& p, const Chain& query, bool area) {
+  if (area && PointInPolygonRings(p.x, p.y, query.v, query.n, nullptr)) return 0;
+  return ChainToChain({&p, 1}, query);
+}
+
+}  // namespace
+
+GDBShapeIdList* GDBSpatialOpDistance::ShapesNearGeometry(TYRNVectorLayer* layer, const GDBShapeIdList* candidates) {
+  VertexCopy v;
+  if (!ConvertedVertices(layer->GetGeorefRef(), &v.vertices, &v.count) || v.count <= 0) return NewEmpty();
+  const Chain query{v.vertices, v.count};
+  const bool queryArea =
+      v.count >= 4 && v.vertices[0].x == v.vertices[v.count - 1].x && v.vertices[0].y == v.vertices[v.count - 1].y;
+  GDBLayer_t* gdb = layer->GetGDBLayer();
+  if (!gdb) return NewEmpty();
+  const int* ids = nullptr;
+  int idCount = 0;
+  CandidateIds(candidates, &ids, &idCount);
+  std::vector<int> shapeIds;
+  if (ids)
+    shapeIds.assign(ids, ids + idCount);
+  else
+    for (int id = GDBGetFirst(gdb); id != -1; id = GDBGetNext(gdb, id)) shapeIds.push_back(id);
+  std::vector<int> found;
+  for (int id : shapeIds) {
+    const GDBShape* shape = GDBGetShapeRef(gdb, id);
+    if (!shape || shape->nVertices <= 0) continue;
+    const int32_t* starts = _GDBGetRingStartList(gdb, shape);
+    if (whollyWithin) {
+      // Every vertex of the shape within the distance of the geometry.
+      bool all = true;
+      for (int i = 0; all && i < shape->nVertices; ++i)
+        all = PointToQuery(shape->pasVertices[i], query, queryArea) <= distance;
+      if (all) found.push_back(id);
+      continue;
+    }
+    // The shape's area holding the geometry, or the geometry's area holding
+    // the shape, is a distance of 0; else the closest pair of edges.
+    const GDBVertex& first = shape->pasVertices[0];
+    const bool shapeArea =
+        GDBGetLayerType(gdb, 0) == GDB_LTYPE_WHOLE_POLYGONS || GDBGetLayerType(gdb, 0) == GDB_LTYPE_TOPO_AREAS;
+    double best = PointToQuery(first, query, queryArea);
+    if (best > 0 && shapeArea &&
+        PointInPolygonRings(query.v[0].x, query.v[0].y, shape->pasVertices, shape->nVertices, starts))
+      best = 0;
+    const int rings = GDBGetRingCount(gdb, shape, starts);
+    for (int r = 0; best > distance && r < rings; ++r) {
+      int from = 0, to = 0;
+      if (!GDBGetRingInfo(gdb, shape, r, &from, &to, starts)) continue;
+      best = std::min(best, ChainToChain({shape->pasVertices + from, to - from + 1}, query));
+    }
+    if (best <= distance) found.push_back(id);
+  }
+  auto* ownIds = static_cast<int*>(std::malloc(sizeof(int) * (found.empty() ? 1 : found.size())));
+  if (!ownIds) return NewEmpty();
+  std::copy(found.begin(), found.end(), ownIds);
+  GDBShapeIdList* result = new (std::nothrow) GDBShapeIdList(ownIds, static_cast<int>(found.size()), 0);
+  if (!result) std::free(ownIds);
+  return result;
+}
+
 GDBShapeIdList* GDBSpatialOpDistance::GetResult(TYRNVectorLayer* layer, const GDBShapeIdList* candidates) {
   if (!geometry || Empty(candidates)) return NewEmpty();
   TYRNGeoref* target = layer->GetGeorefRef();
@@ -338,7 +450,8 @@ GDBShapeIdList* GDBSpatialOpDistance::GetResult(TYRNVectorLayer* layer, const GD
   }
   if (TypeOf(geometry) != GDBGT_Shape) return NewEmpty();
   std::unique_ptr<GDBGeometryIF> buffer(PrepareBuffShape());
-  if (!buffer || !buffer->GetVertices() || buffer->GetCount() <= 0) return NewEmpty();
+  // Without a buffer polygon the distance is measured shape by shape.
+  if (!buffer || !buffer->GetVertices() || buffer->GetCount() <= 0) return ShapesNearGeometry(layer, candidates);
   std::vector<GDBVertex> ring(buffer->GetVertices(), buffer->GetVertices() + buffer->GetCount());
   GeorefToGeoref(target, ring.data(), static_cast<int>(ring.size()));
   GDBSetUseInside(useInside);

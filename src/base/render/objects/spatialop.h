@@ -142,6 +142,9 @@ class ZYQ_API GDBSpatialOpDistance : public GDBSpatialOp {
  private:
   // The buffer polygon around a shape geometry; null without one.
   GDBGeometryIF* PrepareBuffShape();
+  // The candidates within the distance of the shape geometry (wholly: every
+  // vertex within it), measured edge to edge in the layer's system.
+  GDBShapeIdList* ShapesNearGeometry(TYRNVectorLayer* layer, const GDBShapeIdList* candidates);
 
   double distance;
   int whollyWithin;
