@@ -195,6 +195,32 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What the files tree's Utility → Subset runs on the selected file.
+void OpenSubsetOn(const std::string& input) {
+  FMFileManager* files = GetProjectFileManager();
+  const int id = files->FindFileIdByName(input.c_str());
+  TYRNViewerPanels().fileUtility("Subset", dynamic_cast<TYRNProject*>(ViewerProject()), files->GetFileHandle(id));
+}
+
+// Waits until OK is offered, then presses it and waits for the window to go.
+void PressOk(const Person& p) {
+  // Leaving the field hands its text to the panel.
+  p.Key(XK_Tab);
+  EXPECT_TRUE(Person::WaitUntil(
+      [] {
+        return screenperson::OnProgramOr(
+                   [] {
+                     WUXElement* ok = Panel() ? Panel()->GetControl("ClipAndCloseB") : nullptr;
+                     return ok ? ok->IsSensitive() : -1;
+                   },
+                   -1) == 1;
+      },
+      std::chrono::seconds(10)))
+      << "OK is offered once layers, output and region are there";
+  ClickOn(p, "ClipAndCloseB");
+  EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("Clipping/Subsetting"); }, std::chrono::seconds(20)));
+}
+
 TEST(SubsetPanelOnX, GeocodedCornersCutTheCheckedChannelsAsGdalDoes) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
@@ -205,12 +231,7 @@ TEST(SubsetPanelOnX, GeocodedCornersCutTheCheckedChannelsAsGdalDoes) {
     const std::string input = dir->file("scene.zyq"), output = dir->file("clip.zyq");
     ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {input}));
     ASSERT_TRUE(programstart::UntilViewerShown());
-    // What the files tree's Utility → Subset runs on the selected file.
-    {
-      FMFileManager* files = GetProjectFileManager();
-      const int id = files->FindFileIdByName(input.c_str());
-      TYRNViewerPanels().fileUtility("Subset", dynamic_cast<TYRNProject*>(ViewerProject()), files->GetFileHandle(id));
-    }
+    OpenSubsetOn(input);
     ASSERT_NE(Panel(), nullptr);
     // Pixels 10 .. 40 and lines 5 .. 25.
     const double ulx = kUlX + 10 * kPixel, uly = kUlY - 5 * kPixel, lrx = kUlX + 40 * kPixel, lry = kUlY - 25 * kPixel;
@@ -239,21 +260,7 @@ TEST(SubsetPanelOnX, GeocodedCornersCutTheCheckedChannelsAsGdalDoes) {
       EXPECT_EQ(region.y, 5);
       EXPECT_EQ(region.width, 30);
       EXPECT_EQ(region.height, 20);
-      // Leaving the field hands its text to the panel.
-      p.Key(XK_Tab);
-      EXPECT_TRUE(Person::WaitUntil(
-          [] {
-            return screenperson::OnProgramOr(
-                       [] {
-                         WUXElement* ok = Panel() ? Panel()->GetControl("ClipAndCloseB") : nullptr;
-                         return ok ? ok->IsSensitive() : -1;
-                       },
-                       -1) == 1;
-          },
-          std::chrono::seconds(10)))
-          << "OK is offered once layers, output and region are there";
-      ClickOn(p, "ClipAndCloseB");
-      EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("Clipping/Subsetting"); }, std::chrono::seconds(20)));
+      PressOk(p);
     });
 
     const std::string oracle = dir->file("oracle.raw");
@@ -299,6 +306,52 @@ TEST(SubsetPanelOnX, GeocodedCornersCutTheCheckedChannelsAsGdalDoes) {
     const auto want = Rings(ShapesAsCsv(clipped));
     EXPECT_EQ(want.size(), 2u) << "the oracle keeps the two areas that meet the window";
     EXPECT_EQ(Normalised(shapes), want);
+  });
+}
+
+// Tile Output with 3 x 2 tiles over a 30 x 20 pixel region: six files of
+// 10 x 10 pixels named by column and row, each holding its own part.
+TEST(SubsetPanelOnX, AThreeByTwoGridWritesSixTileFiles) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ALLRegister();
+    MakeFiles(*dir);
+    const std::string input = dir->file("scene.zyq");
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {input}));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    OpenSubsetOn(input);
+    ASSERT_NE(Panel(), nullptr);
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("Clipping/Subsetting").xid, 0u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(Check(p, "Layer2_1"));
+      // Raster extents: pixels 20 .. 50, lines 10 .. 30.
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftXTF", "20"));
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftYTF", "10"));
+      EXPECT_TRUE(TypeInto(p, "FBDBLowerRightXTF", "50"));
+      EXPECT_TRUE(TypeInto(p, "FBDBLowerRightYTF", "30"));
+      EXPECT_TRUE(Check(p, "Clip"));
+      EXPECT_TRUE(TypeInto(p, "DisTilesXTF", "3"));
+      EXPECT_TRUE(TypeInto(p, "DisTilesYTF", "2"));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", dir->file("clip.zyq")));
+      PressOk(p);
+    });
+    EXPECT_FALSE(std::ifstream(dir->file("clip.zyq")).good()) << "a grid writes only its tiles";
+    for (int row = 1; row <= 2; ++row) {
+      for (int column = 1; column <= 3; ++column) {
+        const std::string tile = dir->file("clip" + std::to_string(column) + "_" + std::to_string(row) + ".zyq");
+        FILE* fp = GDBOpen(tile.c_str(), "r");
+        ASSERT_NE(fp, nullptr) << tile;
+        EXPECT_EQ(GDBChanXSize(fp), 10) << tile;
+        EXPECT_EQ(GDBChanYSize(fp), 10) << tile;
+        uint8_t first = 0;
+        int channel = 1;
+        GDBByteChanIO(fp, 0, 0, 0, 1, 1, &first, 1, 1, 1, &channel);
+        EXPECT_EQ(first, Value(20 + 10 * (column - 1), 10 + 10 * (row - 1), 1)) << tile;
+        GDBClose(fp);
+      }
+    }
   });
 }
 
