@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -310,7 +311,8 @@ TEST(SubsetPanelOnX, GeocodedCornersCutTheCheckedChannelsAsGdalDoes) {
 }
 
 // Tile Output with 3 x 2 tiles over a 30 x 20 pixel region: six files of
-// 10 x 10 pixels named by column and row, each holding its own part.
+// 10 x 10 pixels named by column and row, each holding its own part; an
+// output naming the input in other letters is refused first.
 TEST(SubsetPanelOnX, AThreeByTwoGridWritesSixTileFiles) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {
@@ -334,6 +336,16 @@ TEST(SubsetPanelOnX, AThreeByTwoGridWritesSixTileFiles) {
       EXPECT_TRUE(Check(p, "Clip"));
       EXPECT_TRUE(TypeInto(p, "DisTilesXTF", "3"));
       EXPECT_TRUE(TypeInto(p, "DisTilesYTF", "2"));
+      // The input's own name in other letters is refused and cleared.
+      std::string shouting = input;
+      const size_t base = shouting.rfind('/') + 1;
+      for (size_t i = base; i < shouting.size(); ++i) shouting[i] = static_cast<char>(std::toupper(shouting[i]));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", shouting));
+      p.Key(XK_Tab);
+      EXPECT_NE(p.WaitForWindow("Warning", std::chrono::seconds(10)).xid, 0u)
+          << "the output naming the input is refused";
+      p.Key(XK_Return);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("OutputFileTF").empty(); }, std::chrono::seconds(10)));
       EXPECT_TRUE(TypeInto(p, "OutputFileTF", dir->file("clip.zyq")));
       PressOk(p);
     });
