@@ -3,7 +3,8 @@
 // geocoded extents, OK: the output holds the two channels equal, pixel for
 // pixel, to what gdal_translate -projwin cuts from the same window, and the
 // vector layer cut to the window equal in shapes to what ogr2ogr -clipsrc
-// cuts from the same shapefile.
+// cuts from the same shapefile; the initialisation value is clamped to what
+// the channels hold and written as their no-data value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,6 +24,7 @@
 #include "../panels/onscreen.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/core/segments.h"
@@ -256,6 +259,17 @@ TEST(SubsetPanelOnX, GeocodedCornersCutTheCheckedChannelsAsGdalDoes) {
       EXPECT_TRUE(TypeInto(p, "FBDBLowerRightXTF", std::to_string(lrx)));
       EXPECT_TRUE(TypeInto(p, "FBDBLowerRightYTF", std::to_string(lry)));
       EXPECT_TRUE(TypeInto(p, "OutputFileTF", output));
+      // An initialisation value beyond what 8-bit channels hold shows the
+      // highest they can once the field is left.
+      ClickOn(p, "NoDataTF");
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      p.Key(XK_End);
+      for (int i = 0; i < 8; ++i) p.Key(XK_BackSpace);
+      p.Type("300");
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("NoDataTF") == "255"; }, std::chrono::seconds(10)))
+          << Typed("NoDataTF");
+      EXPECT_TRUE(Check(p, "OutputClipCheckBox"));
       const SelectionRect region = screenperson::OnProgramOr([] { return Panel()->GetRegion(); }, SelectionRect{});
       EXPECT_EQ(region.x, 10);
       EXPECT_EQ(region.y, 5);
@@ -286,6 +300,11 @@ TEST(SubsetPanelOnX, GeocodedCornersCutTheCheckedChannelsAsGdalDoes) {
       got.insert(got.end(), pixels.begin(), pixels.end());
     }
     EXPECT_EQ(got, expected);
+    for (int c = 1; c <= 2; ++c) {
+      const char* value = GDBFetchMetaDataEntry(fp, GDB_LAYERTYPE_IMAGE, c, "NO_DATA_VALUE");
+      ASSERT_NE(value, nullptr) << "channel " << c;
+      EXPECT_DOUBLE_EQ(std::atof(value), 255.0) << value;
+    }
 
     // The vector layer's shapes, each one ring.
     const int segment = GDBSegNext(fp, GDB_SEG_VECTOR, 0);
@@ -328,6 +347,14 @@ TEST(SubsetPanelOnX, AThreeByTwoGridWritesSixTileFiles) {
       ASSERT_NE(p.WaitForWindow("Clipping/Subsetting").xid, 0u);
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       EXPECT_TRUE(Check(p, "Layer2_1"));
+      // Bisect halves the whole image's region.
+      ClickOn(p, "BisectB");
+      EXPECT_TRUE(Person::WaitUntil(
+          [] {
+            const SelectionRect r = screenperson::OnProgramOr([] { return Panel()->GetRegion(); }, SelectionRect{});
+            return r.x == 0 && r.y == 0 && r.width == kW / 2 && r.height == kH / 2;
+          },
+          std::chrono::seconds(10)));
       // Raster extents: pixels 20 .. 50, lines 10 .. 30.
       EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftXTF", "20"));
       EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftYTF", "10"));
