@@ -152,14 +152,14 @@ void ClickOn(const Person& p, const char* name) {
   p.Click(at.x, at.y);
 }
 
+// What the field holds as typed, before the panel takes it.
 std::string Typed(const char* name) {
-  return screenperson::OnProgramOr(
-      [&] {
-        auto* field = Panel() ? dynamic_cast<WUXTextField*>(Panel()->GetControl(name)) : nullptr;
-        HeapText native(field ? field->GetNTVText() : nullptr);
-        return std::string(native ? native.get() : "?");
-      },
-      std::string("?"));
+  const auto read = [name] {
+    auto* field = Panel() ? dynamic_cast<WUXTextField*>(Panel()->GetControl(name)) : nullptr;
+    HeapText native(field ? field->GetNTVText() : nullptr);
+    return std::string(native ? native.get() : "?");
+  };
+  return screenperson::OnProgramOr(read, std::string("?"));
 }
 
 // Clicks into the field, empties it and types the text; true once the
