@@ -389,6 +389,12 @@ VORNNode* ServerMonitorCB(TYRNAction*, TYRNObject*, int, VORNNode**) {
   return nullptr;
 }
 
+int FileUtilityOffers(const char* command) {
+  const TYRNViewerPanelHooks& panels = TYRNViewerPanels();
+  if (!panels.fileUtility) return 0;
+  return !panels.fileUtilityOffers || panels.fileUtilityOffers(command) ? 1 : 0;
+}
+
 VORNNode* FileUtilityCB(TYRNAction* action, TYRNObject*, int, VORNNode**) {
   const char* name = action->GetNameRef();
   if (!strcasecmp(name, "FileUtility")) action->Debug("TYRNActionFileUtilityCB.\n");
@@ -535,7 +541,8 @@ void RegisterProjectCommands() {
 }
 
 void RegisterToolCommands() {
-  TYRNRegisterFacilityTerm("FileUtilityAvailable", [] { return TYRNViewerPanels().fileUtility ? 1 : 0; });
+  TYRNRegisterFacilityTerm("FileUtilityAvailable", [] { return FileUtilityOffers("FileUtility"); });
+  TYRNRegisterFacilityTerm("SubsetAvailable", [] { return FileUtilityOffers("Subset"); });
   TYRNRegisterFacilityTerm("PropertiesPanelAvailable", [] { return TYRNViewerPanels().properties ? 1 : 0; });
   for (const char* name : {"FileUtility", "Import", "Link", "ExportToNew", "Reproject", "Subset", "Transfer"})
     BindActionHandler(name, FileUtilityCB, nullptr);

@@ -30,6 +30,7 @@
 #include "cv/classification/session.h"
 #include "cv/classification/sigcalc.h"
 #include "cv/classification/sigstats.h"
+#include "cv/classification/subsetpanel.h"
 #include "cv/classification/trainp.h"
 #include "cv/display/drawingstrategy.h"
 #include "cv/display/graphobjectrenderer.h"
@@ -510,6 +511,11 @@ void TKVAppInstallMapModel() {
       if (!panels.seedPanel) panels.seedPanel = OpenPolygonSeeding;
       // "VisTools" opens new visualisation tools on the viewer's view.
       if (!panels.visualizationTools) panels.visualizationTools = TYRNOpenVisualizationTools;
+      // The files tree's "Subset" opens the subset panel on the selected file.
+      if (!panels.fileUtility) {
+        panels.fileUtility = TYRNSubsetFileUtility;
+        panels.fileUtilityOffers = TYRNSubsetFileUtilityOffers;
+      }
       TYRNSetViewerPanelHooks(&panels);
     }
   }

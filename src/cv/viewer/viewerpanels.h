@@ -23,6 +23,9 @@ struct TYRNViewerPanelHooks {
   // command's name ("Import", "Link", "ExportToNew", "Reproject",
   // "Subset", "Transfer", "FileUtility").
   void (*fileUtility)(const char* command, TYRNProject* project, FILE* file);
+  // Whether fileUtility has a panel for the command (null: for every
+  // command); the commands it has none for stay greyed.
+  int (*fileUtilityOffers)(const char* command);
   void (*preferences)();
   // A data layer's or a file entry's properties; null asks the project
   // view's current item on the window.

@@ -622,7 +622,7 @@ std::vector<Step> Table() {
       Greyed("files tree", {"Utility", "Export", "Export..."}),
       Greyed("files tree", {"Utility", "Export", "Transfer Layers..."}),
       Greyed("files tree", {"Utility", "Reproject..."}),
-      Greyed("files tree", {"Utility", "Subset..."}),
+      Opens("files tree", {"Utility", "Subset..."}, "Clipping/Subsetting"),
       Names("files tree", {"New Representation File..."}, "File Selection", rep,
             [rep] { return Exists(rep) && CountRows("representation files") == 1; }),
       Names("files tree", {"New Symbol File..."}, "File Selection", sym,

@@ -1,0 +1,644 @@
+// The subset panel: its window, the layers of the input, the typed clip
+// coordinates and navigation buttons, the output checks, the initialisation
+// value, and the run that writes the layers cut to the region, whole or in
+// tiles.
+#include "cv/classification/subsetpanel.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbtransfer.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/low/nls.h"
+#include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "cv/classification/classinitpanel.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/project.h"
+#include "cv/viewer/wysiwygpanel.h"
+#include "wux/button.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/parent.h"
+#include "wux/resources.h"
+#include "wux/window.h"
+#include "wux/yxt/yxthelp.h"
+
+namespace {
+
+const WUXDialogType kWarningDialog = 3;
+const WUXDialogType kQuestionDialog = 2;
+
+enum Button { kOk, kCancel, kApply, kHelp };
+
+const char* const kTypeLabels[4] = {"@LYRSUBDatabaseCorners:Raster extents", "@LYRSUBGeocodedCorners:Geocoded extents",
+                                    "@LYRSUBDatabaseOffset/Size:Raster offset/size",
+                                    "@LYRSUBGeocodedOffset/Size:Geocoded offset/size"};
+const char* const kFieldNames[4] = {"FBDBUpperLeftXTF", "FBDBUpperLeftYTF", "FBDBLowerRightXTF", "FBDBLowerRightYTF"};
+const char* const kUnitNames[4] = {"FBDBUpperLeftXL", "FBDBUpperLeftYL", "FBDBLowerRightXL", "FBDBLowerRightYL"};
+
+struct MoveButton {
+  const char* name;
+  const char* text;
+  SubsetMove move;
+};
+const MoveButton kMoves[] = {{"SquareB", "@@Square", kSubsetSquare},
+                             {"BisectB", "@FBDBBnds-BisectB:Bisect", kSubsetBisect},
+                             {"LeftB", "<", kSubsetLeft},
+                             {"RightB", ">", kSubsetRight},
+                             {"UpB", "^", kSubsetUp},
+                             {"DownB", "v", kSubsetDown},
+                             {"CenterB", "o", kSubsetCentre}};
+
+bool ParseNumber(const char* text, double* value) {
+  if (!text) return false;
+  char* end = nullptr;
+  *value = std::strtod(text, &end);
+  if (end == text) return false;
+  while (*end == ' ') ++end;
+  return *end == '\0';
+}
+
+std::string Number(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+bool FileExists(const std::string& path) {
+  FILE* probe = std::fopen(path.c_str(), "rb");
+  if (!probe) return false;
+  std::fclose(probe);
+  return true;
+}
+
+}  // namespace
+
+TYRNSubsetPanel::TYRNSubsetPanel(TYRNObject* parent, const char* name, FILE* inputHandle) : TYRNObject(parent, name) {
+  if (!GetTYRNRegistry()->IsClassRegistered("TYRNSubsetPanel"))
+    GetTYRNRegistry()->RegisterClass(nullptr, "TYRNSubsetPanel", "TYRNObject", nullptr);
+  SetSerializable(0);
+  input = inputHandle;
+  auto* project = dynamic_cast<TYRNProject*>(parent);
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (input && files) {
+    const int id = files->GetFileIdOfHandle(input);
+    inputFile = files->GetTYRNFile(id);
+    if (const char* path = files->GetFileName(id)) inputName = path;
+    if (auto* file = dynamic_cast<TYRNFile*>(inputFile)) {
+      georef = new TYRNGeoref(nullptr, "GeorefGeocoded");
+      file->GetGeorefRef(georef);
+    }
+    // An input closed elsewhere leaves the panel without input.
+    if (inputFile) inputFile->AddCallback(WObjectDestroyEvent::Code, InputGoneCB, EvImmediate, this, nullptr);
+  }
+  BuildWindow();
+  SetCoordinateType(HasRaster() ? 0 : 1);
+  SetRegion(nullptr);
+  ComputeNoDataRange();
+  window->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+TYRNSubsetPanel::~TYRNSubsetPanel() {
+  if (georef) georef->DestroyNow();
+}
+
+void TYRNSubsetPanel::DestroyRespond() {
+  closing = true;
+  if (inputFile) inputFile->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  inputFile = nullptr;
+  if (window) {
+    window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    window->Popdown();
+    window->Destroy();
+    window = nullptr;
+  }
+  TYRNObject::DestroyRespond();
+}
+
+void TYRNSubsetPanel::InputGoneCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->inputFile = nullptr;
+  panel->input = nullptr;
+  panel->Destroy();
+}
+
+namespace {
+
+// The element of that name anywhere below the parent: the controls sit in
+// areas inside areas.
+WUXElement* FindBelow(const WUXParent* parent, const char* name) {
+  if (!parent || !name) return nullptr;
+  for (int i = 0; i < parent->GetNumChildren(); ++i) {
+    WUXElement* child = parent->GetChildren()[i];
+    if (child && child->GetName() && std::strcmp(child->GetName(), name) == 0) return child;
+    if (WUXElement* below = FindBelow(dynamic_cast<WUXParent*>(child), name)) return below;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+WUXElement* TYRNSubsetPanel::GetControl(const char* name) const { return FindBelow(window, name); }
+
+void TYRNSubsetPanel::BuildWindow() {
+  window = new WUXWindow(GetPanelParentWindow(), "ClippingToolW",
+                         WUXResList(wuxKeyFromList, wuxTitle, "@ClippingToolSubset:Clipping/Subsetting", wuxEnd));
+  const char* const names[] = {"ClipAndCloseB", "CancelB", "ApplyB", "HelpB"};
+  const char* const texts[] = {"@@Ok", "@@Cancel", "@@Apply", "@@Help"};
+  for (int i = 0; i < 4; ++i)
+    window->AddActionButton(names[i], wuxText, texts[i], wuxCallbackCode, int(WUXSelectEvent::Code),
+                            wuxCallbackFunction, ButtonCB, wuxCallbackTarget, this, wuxCallbackData,
+                            reinterpret_cast<void*>(intptr_t(i)), wuxEnd);
+  window->AddCallback(WUXPopdownEvent::Code, WindowDownCB, EvLow, this, nullptr);
+
+  auto* inputArea = new WUXArea(window, "AREAMainAInput", wuxTitle, "@@Input", wuxEnd);
+  auto* fileLabel = new WUXLabel(inputArea, "AREAInputFileDescL", wuxText, "@FileL:File:", wuxEnd);
+  auto* fileName = new WUXLabel(inputArea, "FileSel", wuxText, inputName.c_str(), wuxEnd);
+  auto* available =
+      new WUXLabel(inputArea, "AvailaInputFileDescL", wuxText, "@AvailableLayer:Available Layers:", wuxEnd);
+  auto* tree = new WUXArea(inputArea, "LeftTree", wuxEnd);
+  FillLayers(tree);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, fileLabel, wuxElement, fileName, wuxElement, available,
+                 wuxElement, tree, wuxEnd);
+
+  auto* outputArea = new WUXArea(window, "AREAMainAOutput", wuxTitle, "@@Output", wuxEnd);
+  auto* outLabel = new WUXLabel(outputArea, "AREAOutputFileDescL", wuxText, "@FileL:File:", wuxEnd);
+  output = new WUXTextField(outputArea, "OutputFileTF", wuxText, "", wuxWidthInChars, 30, wuxEnd);
+  output->AddCallback(WUXValueChangedEvent::Code, OutputCB, EvImmediate, this, nullptr);
+  auto* noDataArea = new WUXArea(outputArea, "AREAMainANoData", wuxEnd);
+  auto* noDataLabel = new WUXLabel(noDataArea, "NoDataL", wuxText,
+                                   "@InitValAppliedToAllRaster:Initialization Value(Applied to all rasters):", wuxEnd);
+  noData = new WUXTextField(noDataArea, "NoDataTF", wuxText, "0", wuxWidthInChars, 10, wuxEnd);
+  noData->AddCallback(WUXValueChangedEvent::Code, NoDataCB, EvImmediate, this, nullptr);
+  setNoData =
+      new WUXCheckBox(noDataArea, "OutputClipCheckBox", wuxText, "@OutputClipVectorCB:Set as No Data Value", wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, noDataLabel, wuxElement, noData, wuxElement, setNoData, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, outLabel, wuxElement, output, wuxElement, noDataArea, wuxEnd);
+
+  auto* clip = new WUXArea(window, "AREAMainAClipSection", wuxTitle, "@ClipArea:Define Clip Region", wuxEnd);
+  auto* methodLabel =
+      new WUXLabel(clip, "AREADefinitionMethod", wuxText, "@DefinitionMethodL:Definition Method:", wuxEnd);
+  new WUXOptionMenu(clip, "DEfMethod", wuxTokenString, "@User:User-entered Co-ordinates", wuxEnd);
+  auto* coords = new WUXArea(clip, HasRaster() ? "GeocodedFileArea" : "GeocodedVecArea", wuxEnd);
+  auto* typeLabel = new WUXLabel(coords, "CoorLabeL", wuxText, "@FBDBBnds-CoordinatesL:Co-ordinate Type:", wuxEnd);
+  std::string entries;
+  for (int i = 0; i < 4; ++i) entries += std::string(i ? "|" : "") + kTypeLabels[i];
+  typeMenu = new WUXOptionMenu(coords, "FBDBSystemOM", wuxTokenString, entries.c_str(), wuxEnd);
+  typeMenu->AddCallback(WUXValueChangedEvent::Code, TypeCB, EvImmediate, this, nullptr);
+  auto* upperLeft = new WUXLabel(coords, "FBDBUpperLeftL", wuxText, "@UpperLeft:Upper Left", wuxEnd);
+  lowerRightLabel = new WUXLabel(coords, "FBDBLowerRightL", wuxText, "@LowerRight:Lower Right", wuxEnd);
+  heightLabel = new WUXLabel(coords, "FBDBSecondLowerRightL", wuxText, "", wuxEnd);
+  for (int i = 0; i < 4; ++i) {
+    fields[i] = new WUXTextField(coords, kFieldNames[i], wuxText, "", wuxWidthInChars, 18, wuxEnd);
+    fields[i]->AddCallback(WUXValueChangedEvent::Code, FieldCB, EvImmediate, this, nullptr);
+    units[i] = new WUXLabel(coords, kUnitNames[i], wuxText, i % 2 ? "@@Y" : "@@X", wuxEnd);
+  }
+  WUXElement* blank[5];
+  for (int i = 0; i < 5; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "BlankL%d", i);
+    blank[i] = new WUXLabel(coords, name, wuxText, "", wuxEnd);
+  }
+  WUXArrangeGrid(WUXOHorizontal, 6, 0, 0, wuxElement, typeLabel, wuxElement, typeMenu, wuxElement, blank[0], wuxElement,
+                 blank[1], wuxElement, blank[2], wuxElement, blank[3], wuxElement, upperLeft, wuxElement, fields[0],
+                 wuxElement, units[0], wuxElement, blank[4], wuxElement, fields[1], wuxElement, units[1], wuxElement,
+                 lowerRightLabel, wuxElement, fields[2], wuxElement, units[2], wuxElement, heightLabel, wuxElement,
+                 fields[3], wuxElement, units[3], wuxEnd);
+
+  auto* sizes = new WUXArea(clip, "AREAMainALabelDatabase", wuxEnd);
+  auto* pixelL = new WUXLabel(sizes, "PixelL", wuxText, "@PixOutPutRasterSize:Output Raster Size    Pixel:", wuxEnd);
+  pixelsValue = new WUXLabel(sizes, "UseLineL", wuxText, "          ", wuxEnd);
+  auto* lineL = new WUXLabel(sizes, "LineL", wuxText, "@LineL:Line:", wuxEnd);
+  linesValue = new WUXLabel(sizes, "UserLineL", wuxText, "          ", wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, pixelL, wuxElement, pixelsValue, wuxElement, lineL, wuxElement,
+                 linesValue, wuxEnd);
+
+  auto* control = new WUXArea(clip, "ControlA", wuxEnd);
+  WUXResList moves;
+  for (const MoveButton& m : kMoves) {
+    auto* button = new WUXButton(control, m.name, wuxText, m.text, wuxEnd);
+    button->AddCallback(WUXSelectEvent::Code, MoveCB, EvImmediate, this, reinterpret_cast<void*>(intptr_t(m.move)));
+    moves.AddPtr(wuxElement, button);
+  }
+  WUXArrangeGrid(WUXOHorizontal, 7, 0, 0, moves);
+
+  auto* tilingArea = new WUXArea(clip, "AREATilingA", wuxTitle, "@SubsetInputTileDef:Tile Definition", wuxEnd);
+  tiling = new WUXCheckBox(tilingArea, "Clip", wuxText, "@ClipTilingRight:Tile Output >>", wuxEnd);
+  auto* countsLabel =
+      new WUXLabel(tilingArea, "AREATilingUnitsLNumberofTiles", wuxText, "@NumberOfTiles:Number of Tiles", wuxEnd);
+  tilesX = new WUXTextField(tilingArea, "DisTilesXTF", wuxText, "1", wuxWidthInChars, 6, wuxEnd);
+  auto* xLabel = new WUXLabel(tilingArea, "AREATilingXLE", wuxText, "@@X", wuxEnd);
+  tilesY = new WUXTextField(tilingArea, "DisTilesYTF", wuxText, "1", wuxWidthInChars, 6, wuxEnd);
+  auto* yLabel = new WUXLabel(tilingArea, "AREATilingYLF", wuxText, "@@Y", wuxEnd);
+  for (WUXTextField* count : {tilesX, tilesY})
+    count->AddCallback(WUXValueChangedEvent::Code, TilingCB, EvImmediate, this, nullptr);
+  WUXArrangeGrid(WUXOHorizontal, 6, 0, 0, wuxElement, tiling, wuxElement, countsLabel, wuxElement, tilesX, wuxElement,
+                 xLabel, wuxElement, tilesY, wuxElement, yLabel, wuxEnd);
+
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, methodLabel, wuxElement, GetControl("DEfMethod"), wuxElement,
+                 coords, wuxElement, sizes, wuxElement, control, wuxElement, tilingArea, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, inputArea, wuxElement, outputArea, wuxElement, clip, wuxEnd);
+}
+
+bool TYRNSubsetPanel::HasRaster() const {
+  return !input || GDBChanNum(input) > 0 || GDBSegCount(input, GDB_SEG_BITMAP) > 0;
+}
+
+int TYRNSubsetPanel::RasterWidth() const { return input && GDBChanNum(input) > 0 ? GDBChanXSize(input) : 1; }
+int TYRNSubsetPanel::RasterHeight() const { return input && GDBChanNum(input) > 0 ? GDBChanYSize(input) : 1; }
+
+void TYRNSubsetPanel::FillLayers(WUXParent* tree) {
+  if (!input) return;
+  WUXResList column;
+  auto add = [&](int kind, int number, const std::string& text) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Layer%d_%d", kind, number);
+    auto* box = new WUXCheckBox(tree, name, wuxText, text.c_str(), wuxEnd);
+    box->AddCallback(WUXSelectEvent::Code, LayerCB, EvImmediate, this, nullptr);
+    layers.push_back({kind, number, box});
+    column.AddPtr(wuxElement, box);
+  };
+  for (int c = 1; c <= GDBChanNum(input); ++c) {
+    char description[GDB_DESCRIPTION_SIZE + 1] = {};
+    GDBSegDescIO(input, 0, GDB_LAYERTYPE_IMAGE, c, description);
+    add(GDB_LAYERTYPE_IMAGE, c, ClassLayerLine(c, ClassShortChanType(GDBChanType(input, c), "?"), description));
+  }
+  for (int s = GDBSegNext(input, GDB_SEG_VECTOR, 0); s > 0; s = GDBSegNext(input, GDB_SEG_VECTOR, s)) {
+    char description[GDB_DESCRIPTION_SIZE + 1] = {};
+    GDBSegDescIO(input, 0, GDB_SEG_VECTOR, s, description);
+    add(GDB_SEG_VECTOR, s, ClassLayerLine(s, GDBLayerTypeToShortName(GDB_SEG_VECTOR), description));
+  }
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, column);
+}
+
+void TYRNSubsetPanel::SetChecked(int kind, int number, bool checked) {
+  for (LayerEntry& e : layers)
+    if (e.kind == kind && e.number == number) e.box->SetPressed(checked ? 1 : 0, 0);
+  ComputeNoDataRange();
+}
+
+std::string TYRNSubsetPanel::GetOutputName() const {
+  const char* text = output ? output->GetText() : nullptr;
+  return text ? text : "";
+}
+
+void TYRNSubsetPanel::Warn(const char* message) const {
+  WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+  if (display) display->PopupDialog(kWarningDialog, "@@Warning", NLSLookup(message), "@@OK", 1);
+}
+
+// ---- coordinates ----
+
+void TYRNSubsetPanel::SetCoordinateType(int next) {
+  type = next < 0 || next > 3 ? 1 : next;
+  if (typeMenu && typeMenu->GetSelection() != type) typeMenu->SetSelection(type, 0, 0);
+  const bool corners = type < 2;
+  lowerRightLabel->SetText(corners ? "@LowerRight:Lower Right" : "@@Width", 0);
+  heightLabel->SetText(corners ? "" : "@@Height", 0);
+  ShowRegion();
+}
+
+bool TYRNSubsetPanel::FormatPair(double x, double y, bool size, std::string* tx, std::string* ty) const {
+  const bool raster = type == 0 || type == 2;
+  if (raster) {
+    *tx = Number("%.0f", std::ceil(x));
+    *ty = Number("%.0f", std::ceil(y));
+    return true;
+  }
+  if (!georef) return false;
+  if (size) {
+    double px = 0, py = 0;
+    if (!georef->GetXYRawPixelSize(&px, &py)) return false;
+    *tx = Number("%.6f", std::fabs(x * px));
+    *ty = Number("%.6f", std::fabs(y * py));
+    return true;
+  }
+  double gx = 0, gy = 0;
+  if (!georef->RasterToGeoref(x, y, &gx, &gy)) return false;
+  *tx = Number("%.6f", gx);
+  *ty = Number("%.6f", gy);
+  return true;
+}
+
+void TYRNSubsetPanel::ShowRegion() {
+  if (!fields[0]) return;
+  const bool corners = type < 2;
+  std::string text[4];
+  bool shown = FormatPair(region.x, region.y, false, &text[0], &text[1]);
+  if (corners)
+    shown = shown && FormatPair(region.x + region.width, region.y + region.height, false, &text[2], &text[3]);
+  else
+    shown = shown && FormatPair(region.width, region.height, true, &text[2], &text[3]);
+  // A georeferencing that cannot show the corners falls back to pixels and
+  // lines once; pixels can always be shown, so this cannot come back here.
+  if (!shown && type != 0) {
+    SetCoordinateType(0);
+    return;
+  }
+  const bool raster = type == 0 || type == 2;
+  for (int i = 0; i < 4; ++i) {
+    fields[i]->SetText(text[i].c_str(), 0);
+    units[i]->SetText(raster ? (i % 2 ? "L" : "P") : (i % 2 ? "@@Y" : "@@X"), 0);
+  }
+  UpdateSizeLabels();
+}
+
+bool TYRNSubsetPanel::ParseRegion(SelectionRect* out) const {
+  double v[4];
+  for (int i = 0; i < 4; ++i)
+    if (!ParseNumber(fields[i]->GetText(), &v[i])) return false;
+  const bool raster = type == 0 || type == 2, corners = type < 2;
+  if (!raster) {
+    if (!georef) return false;
+    if (corners) {
+      if (!georef->GeorefToRaster(v[0], v[1], &v[0], &v[1]) || !georef->GeorefToRaster(v[2], v[3], &v[2], &v[3]))
+        return false;
+    } else {
+      double px = 0, py = 0;
+      if (!georef->GeorefToRaster(v[0], v[1], &v[0], &v[1]) || !georef->GetXYRawPixelSize(&px, &py) || px == 0 ||
+          py == 0)
+        return false;
+      v[2] = std::fabs(v[2] / px);
+      v[3] = std::fabs(v[3] / py);
+    }
+  }
+  for (double& value : v) value = raster ? std::ceil(value) : std::floor(value + 0.5);
+  out->x = v[0];
+  out->y = v[1];
+  out->width = corners ? v[2] - v[0] : v[2];
+  out->height = corners ? v[3] - v[1] : v[3];
+  return true;
+}
+
+void TYRNSubsetPanel::SetRegion(const SelectionRect* next) {
+  if (HasRaster() && input) {
+    region = next ? ClampRasterRegion(*next, RasterWidth(), RasterHeight())
+                  : SelectionRect{0, 0, double(RasterWidth()), double(RasterHeight())};
+  } else {
+    region = SelectionRect{0, 0, 1, 1};
+  }
+  ShowRegion();
+  UpdateOkApply();
+}
+
+void TYRNSubsetPanel::Move(SubsetMove move) {
+  const SubsetLimits limits{0, 0, double(RasterWidth()), double(RasterHeight())};
+  const SelectionRect moved = MoveSubsetRegion(move, region, limits, true);
+  SetRegion(&moved);
+}
+
+void TYRNSubsetPanel::UpdateSizeLabels() {
+  if (!pixelsValue) return;
+  const bool raster = input && HasRaster();
+  pixelsValue->SetText(raster ? Number("%.0f", std::trunc(region.width)).c_str() : "", 0);
+  linesValue->SetText(raster ? Number("%.0f", std::trunc(region.height)).c_str() : "", 0);
+}
+
+// ---- checks ----
+
+bool TYRNSubsetPanel::CheckOutputFile() {
+  const std::string name = GetOutputName();
+  if (!name.empty() && !inputName.empty() && strcasecmp(name.c_str(), inputName.c_str()) == 0) {
+    Warn("@OutputFileNameNeedsToBeDiff:The output file name must differ from the input file name");
+    output->SetText("", 0);
+    return false;
+  }
+  return true;
+}
+
+void TYRNSubsetPanel::UpdateOkApply() {
+  if (!window || closing) return;
+  bool checked = false;
+  for (const LayerEntry& e : layers) checked = checked || e.box->GetPressed();
+  const bool ready = checked && !GetOutputName().empty() && input && region.width > 0 && region.height > 0;
+  for (const char* name : {"ClipAndCloseB", "ApplyB"})
+    if (WUXElement* button = GetControl(name)) button->SetSensitive(ready ? 1 : 0);
+}
+
+void TYRNSubsetPanel::ComputeNoDataRange() {
+  std::vector<int> types;
+  for (const LayerEntry& e : layers)
+    if (e.kind == GDB_LAYERTYPE_IMAGE && e.box->GetPressed()) types.push_back(GDBChanType(input, e.number));
+  range = SubsetNoDataRange(types);
+  if (WUXElement* area = GetControl("AREAMainANoData")) area->SetSensitive(range.seen ? 1 : 0);
+  double value = 0;
+  if (noData && ParseNumber(noData->GetText(), &value) && ClampToRange(value, range) != value)
+    noData->SetText(Number("%g", ClampToRange(value, range)).c_str(), 0);
+  UpdateOkApply();
+}
+
+// ---- the run ----
+
+void TYRNSubsetPanel::Apply() {
+  if (GetOutputName().empty()) {
+    Warn("@YouMustSpecifyAnOutputFileName:You must specify an output file name!");
+    return;
+  }
+  bool checked = false;
+  for (const LayerEntry& e : layers) checked = checked || e.box->GetPressed();
+  if (!checked) {
+    Warn("@YouMustSpecifyOutputSegment:You must specify segment for output ");
+    return;
+  }
+  if (!input || !CheckOutputFile()) return;
+  const SelectionRect window = ClampRasterRegion(region, RasterWidth(), RasterHeight());
+  if (window.width < 1 || window.height < 1) return;
+  if (tiling && tiling->GetPressed())
+    RunTiled(window, GetOutputName());
+  else
+    RunSubset(window, GetOutputName(), true);
+  UpdateOkApply();
+}
+
+int TYRNSubsetPanel::RunTiled(const SelectionRect& area, const std::string& outputName) {
+  double cx = 1, cy = 1;
+  ParseNumber(tilesX->GetText(), &cx);
+  ParseNumber(tilesY->GetText(), &cy);
+  int nx = static_cast<int>(cx), ny = static_cast<int>(cy);
+  double tileWidth = 0, tileHeight = 0;
+  TileSizeFromCounts(area.width, area.height, &nx, &ny, &tileWidth, &tileHeight);
+  if (!TileGridAllowed(nx, ny)) {
+    Warn("@ToManyTiles:Too many tile files: choose fewer tiles.");
+    return 0;
+  }
+  const SubsetLimits extents{area.x, area.y, area.x + area.width, area.y + area.height};
+  bool first = true;
+  for (int row = 1; row <= ny; ++row) {
+    for (int column = 1; column <= nx; ++column) {
+      const SelectionRect tile{area.x + (column - 1) * tileWidth, area.y + (row - 1) * tileHeight, tileWidth,
+                               tileHeight};
+      const SubsetLimits cut = TileRect(tile, 0, 0, extents);
+      // Whole pixels: the tiles of a grid meet without a gap or an overlap.
+      const double x0 = std::floor(cut.minX + 0.5), y0 = std::floor(cut.minY + 0.5);
+      const SelectionRect pixels{x0, y0, std::floor(cut.maxX + 0.5) - x0, std::floor(cut.maxY + 0.5) - y0};
+      if (!RunSubset(pixels, TileFileName(outputName.c_str(), column, row), first)) return 0;
+      first = false;
+    }
+  }
+  return 1;
+}
+
+int TYRNSubsetPanel::RunSubset(const SelectionRect& area, const std::string& outputName, bool confirm) {
+  auto* project = dynamic_cast<TYRNProject*>(GetParent());
+  FMFileManager* files = project ? project->GetFileManager() : nullptr;
+  if (!input || area.width < 1 || area.height < 1) return 0;
+  if (FileExists(outputName)) {
+    if (confirm) {
+      char question[1024];
+      std::snprintf(question, sizeof question, NLSLookup("@WarningOverWrite:OverWrite %s ?"), outputName.c_str());
+      WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+      if (!display || display->PopupDialog(kQuestionDialog, "@FBS-ExistWarning:Warning File Exists!.\n", question,
+                                           "@@Yes|@@No", 1) != 1)
+        return 0;
+    }
+    if (files) {
+      const int id = files->FindFileIdByName(outputName.c_str());
+      if (id >= 0) files->CloseFile(id, 1);
+    }
+    std::remove(outputName.c_str());
+  }
+
+  const int window[4] = {static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
+                         static_cast<int>(area.height)};
+  // Vector shapes are cut to the same window in georeferenced units.
+  double x1 = window[0], y1 = window[1], x2 = window[0] + window[2], y2 = window[1] + window[3];
+  const bool geocoded = georef && georef->RasterToGeoref(x1, y1, &x1, &y1) && georef->RasterToGeoref(x2, y2, &x2, &y2);
+
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->nDstFormat = GDB_FORMAT_NATIVE;
+  request->pszDstName = outputName.c_str();
+  request->nFlags |= GDB_TRANSFER_GEOREF;
+  std::vector<int> channels;
+  for (const LayerEntry& e : layers) {
+    if (!e.box->GetPressed()) continue;
+    if (e.kind == GDB_LAYERTYPE_IMAGE) {
+      GDBAddTransferLayer(request, input, GDB_LAYERTYPE_IMAGE, e.number, window, 0);
+      channels.push_back(e.number);
+    } else if (e.kind == GDB_SEG_VECTOR) {
+      GDBTransferLayerInfo* entry = GDBAddTransferLayer(request, input, GDB_SEG_VECTOR, e.number, nullptr, 0);
+      if (entry && geocoded) {
+        entry->bClipGeo = 1;
+        entry->dfClipX = x1;
+        entry->dfClipY = y1;
+        entry->dfClipWidth = x2 - x1;
+        entry->dfClipHeight = y2 - y1;
+      }
+    }
+  }
+  const int done = GDBTransferLayers(request);
+  GDBDestroyTransfer(request);
+  if (!done) {
+    Warn("@Clipping-Problem:Clipping job was cancelled!.\n");
+    return 0;
+  }
+  if (setNoData && setNoData->GetPressed() && !channels.empty()) {
+    double value = 0;
+    ParseNumber(noData->GetText(), &value);
+    const std::string text = Number("%24.15lE", ClampToRange(value, range));
+    if (FILE* written = GDBOpen(outputName.c_str(), "r+")) {
+      for (size_t c = 1; c <= channels.size(); ++c)
+        GDBSetMetaDataEntry(written, GDB_LAYERTYPE_IMAGE, static_cast<int>(c), "NO_DATA_VALUE", text.c_str());
+      GDBClose(written);
+    }
+  }
+  if (files) files->OpenForDisplay(outputName.c_str());
+  return 1;
+}
+
+// ---- callbacks ----
+
+void TYRNSubsetPanel::ButtonCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  switch (static_cast<Button>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
+    case kOk:
+      panel->Apply();
+      panel->Destroy();
+      break;
+    case kCancel:
+      panel->Destroy();
+      break;
+    case kApply:
+      panel->Apply();
+      break;
+    case kHelp:
+      YXTShowHelp("Vezide_Rozezi|Subsetting");
+      break;
+  }
+}
+
+void TYRNSubsetPanel::FieldCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  SelectionRect typed;
+  if (!panel->ParseRegion(&typed)) return;
+  // The fields are left as typed while the user types in them; the region
+  // is kept cut to the raster.
+  panel->region = panel->HasRaster() && panel->input
+                      ? ClampRasterRegion(typed, panel->RasterWidth(), panel->RasterHeight())
+                      : typed;
+  panel->UpdateSizeLabels();
+  panel->UpdateOkApply();
+}
+
+void TYRNSubsetPanel::TypeCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->SetCoordinateType(panel->typeMenu->GetSelection());
+}
+
+void TYRNSubsetPanel::LayerCB(XOMEvent* event) {
+  static_cast<TYRNSubsetPanel*>(event->GetTarget())->ComputeNoDataRange();
+}
+
+void TYRNSubsetPanel::OutputCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->CheckOutputFile();
+  panel->UpdateOkApply();
+}
+
+void TYRNSubsetPanel::NoDataCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  double value = 0;
+  if (ParseNumber(panel->noData->GetText(), &value) && ClampToRange(value, panel->range) != value)
+    panel->noData->SetText(Number("%g", ClampToRange(value, panel->range)).c_str(), 0);
+}
+
+void TYRNSubsetPanel::TilingCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  for (WUXTextField* count : {panel->tilesX, panel->tilesY}) {
+    double value = 0;
+    const double limit = count == panel->tilesX ? panel->region.width : panel->region.height;
+    if (!ParseNumber(count->GetText(), &value) || value < 1 || value > limit) count->SetText("1", 0);
+  }
+}
+
+void TYRNSubsetPanel::MoveCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  panel->Move(static_cast<SubsetMove>(reinterpret_cast<intptr_t>(event->GetUserData())));
+}
+
+void TYRNSubsetPanel::WindowDownCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNSubsetPanel*>(event->GetTarget());
+  if (!panel->closing) panel->Destroy();
+}
+
+int TYRNSubsetFileUtilityOffers(const char* command) { return command && strcasecmp(command, "Subset") == 0; }
+
+void TYRNSubsetFileUtility(const char* command, TYRNProject* project, FILE* file) {
+  if (!command || strcasecmp(command, "Subset") != 0 || !project) return;
+  new TYRNSubsetPanel(project, "Subset", file);
+}

@@ -1,0 +1,127 @@
+// The clipping and subsetting tool: the window in which a user picks layers
+// of an open file, an output file and a clip region typed as raster or
+// georeferenced corners or as an offset and size, nudges the region with the
+// navigation buttons, and writes the layers cut to the region into a new
+// file, whole or as a grid of tile files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/render/objects/tyrnobject.h"
+#include "cv/classification/subsetregion.h"
+#include "platform/export/zyqapi.h"
+
+class TYRNGeoref;
+class TYRNProject;
+class WUXCheckBox;
+class WUXElement;
+class WUXLabel;
+class WUXOptionMenu;
+class WUXParent;
+class WUXTextField;
+class WUXWindow;
+class XOMEvent;
+
+class ZYQ_API TYRNSubsetPanel : public TYRNObject {
+ public:
+  // The panel of the project over the input file (null: none).
+  TYRNSubsetPanel(TYRNObject* parent, const char* name, FILE* inputHandle);
+  ~TYRNSubsetPanel() override;
+  const char* GetClassName() const override { return "TYRNSubsetPanel"; }
+  void DestroyRespond() override;
+
+  // OK and Apply: checks the request and writes the output (or its tiles).
+  void Apply();
+  // One job: the checked layers cut to the pixel window into outputName;
+  // nonzero on success. With confirm an existing output is written over
+  // only when the user agrees.
+  int RunSubset(const SelectionRect& window, const std::string& outputName, bool confirm);
+  // The tile grid over the region, tiles named by TileFileName; stops at
+  // the first job that fails. 0 when the grid is refused or a job failed.
+  int RunTiled(const SelectionRect& region, const std::string& outputName);
+
+  // The region in pixels and lines, as the coordinate fields give it.
+  SelectionRect GetRegion() const { return region; }
+  // Clamps to the raster, shows it in the fields and stores what they show.
+  void SetRegion(const SelectionRect* next);
+  // The navigation buttons.
+  void Move(SubsetMove move);
+
+  // The coordinate type: 0 raster extents, 1 geocoded extents, 2 raster
+  // offset/size, 3 geocoded offset/size.
+  void SetCoordinateType(int type);
+  // false (with the warning) when the output names the input.
+  bool CheckOutputFile();
+  void UpdateOkApply();
+  void ComputeNoDataRange();
+  SubsetValueRange GetNoDataRange() const { return range; }
+
+  // Layers of the input offered for output: kind (2 channel, 116 vector)
+  // and number, with their check boxes.
+  struct LayerEntry {
+    int kind;
+    int number;
+    WUXCheckBox* box;
+  };
+  const std::vector<LayerEntry>& GetLayerEntries() const { return layers; }
+  void SetChecked(int kind, int number, bool checked);
+  WUXWindow* GetWindow() const { return window; }
+  WUXElement* GetControl(const char* name) const;
+  FILE* GetInput() const { return input; }
+  std::string GetOutputName() const;
+
+ private:
+  void BuildWindow();
+  void FillLayers(WUXParent* tree);
+  void ShowRegion();
+  bool ParseRegion(SelectionRect* out) const;
+  bool FormatPair(double x, double y, bool size, std::string* tx, std::string* ty) const;
+  bool HasRaster() const;
+  int RasterWidth() const;
+  int RasterHeight() const;
+  void Warn(const char* message) const;
+  void UpdateSizeLabels();
+
+  static void ButtonCB(XOMEvent* event);
+  static void FieldCB(XOMEvent* event);
+  static void TypeCB(XOMEvent* event);
+  static void LayerCB(XOMEvent* event);
+  static void OutputCB(XOMEvent* event);
+  static void NoDataCB(XOMEvent* event);
+  static void TilingCB(XOMEvent* event);
+  static void MoveCB(XOMEvent* event);
+  static void WindowDownCB(XOMEvent* event);
+  static void InputGoneCB(XOMEvent* event);
+
+  FILE* input = nullptr;
+  TYRNObject* inputFile = nullptr;
+  std::string inputName;
+  TYRNGeoref* georef = nullptr;
+  WUXWindow* window = nullptr;
+  WUXTextField* output = nullptr;
+  WUXTextField* noData = nullptr;
+  WUXCheckBox* setNoData = nullptr;
+  WUXOptionMenu* typeMenu = nullptr;
+  WUXTextField* fields[4] = {};
+  WUXLabel* units[4] = {};
+  WUXLabel* lowerRightLabel = nullptr;
+  WUXLabel* heightLabel = nullptr;
+  WUXLabel* pixelsValue = nullptr;
+  WUXLabel* linesValue = nullptr;
+  WUXCheckBox* tiling = nullptr;
+  WUXTextField* tilesX = nullptr;
+  WUXTextField* tilesY = nullptr;
+  std::vector<LayerEntry> layers;
+  SelectionRect region{0, 0, 1, 1};
+  SubsetValueRange range;
+  int type = 0;
+  bool closing = false;
+};
+
+// The files tree's utility commands on the selected file: "Subset" opens the
+// subset panel over it; the other commands have no panel yet.
+ZYQ_API void TYRNSubsetFileUtility(const char* command, TYRNProject* project, FILE* file);
+// 1 for the commands TYRNSubsetFileUtility has a panel for.
+ZYQ_API int TYRNSubsetFileUtilityOffers(const char* command);

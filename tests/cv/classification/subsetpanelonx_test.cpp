@@ -1,0 +1,399 @@
+// The subset panel as a person uses it: opened by the files tree's Utility →
+// Subset on a 3-channel file, channels 1 and 3 checked, the corners typed as
+// geocoded extents, OK: the output holds the two channels equal, pixel for
+// pixel, to what gdal_translate -projwin cuts from the same window, and the
+// vector layer cut to the window equal in shapes to what ogr2ogr -clipsrc
+// cuts from the same shapefile; the initialisation value is clamped to what
+// the channels hold and written as their no-data value.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "../panels/layerpanelfixture.h"
+#include "../panels/onscreen.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbtransfer.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/heap.h"
+#include "cv/classification/subsetpanel.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/viewerpanels.h"
+#include "programstart.h"
+#include "screenperson.h"
+#include "testsupport.h"
+#include "wktlines.h"
+#include "wux/button.h"
+#include "wux/label.h"
+#include "wux/window.h"
+
+namespace subsetpanelonx_test {
+
+namespace {
+
+using screenperson::Person;
+
+const int kW = 60, kH = 40;
+const double kUlX = 500000, kUlY = 4000000, kPixel = 30;
+
+uint8_t Value(int x, int y, int c) { return static_cast<uint8_t>(x * 3 + y * 7 + c * 40); }
+
+// The same pixels twice: the native input and a raw band-sequential file
+// with its header for the outside reader.
+void MakeFiles(const TempDir& dir) {
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("scene.zyq").c_str(), kW, kH, 3, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  char geosys[] = "METRE";
+  double ulx = kUlX, px = kPixel, uly = kUlY, py = -kPixel, r1 = 0, r2 = 0;
+  GDBGeorefIO2(fp, 1, geosys, &ulx, &px, &uly, &py, &r1, &r2);
+  std::vector<uint8_t> raw;
+  for (int c = 1; c <= 3; ++c) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) pixels[static_cast<size_t>(y) * kW + x] = Value(x, y, c);
+    GDBByteChanIO(fp, 1, 0, 0, kW, kH, pixels.data(), kW, kH, 1, &c);
+    raw.insert(raw.end(), pixels.begin(), pixels.end());
+  }
+  GDBClose(fp);
+  std::ofstream(dir.file("scene.raw"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+  std::ofstream(dir.file("scene.hdr")) << "ENVI\nsamples = " << kW << "\nlines = " << kH
+                                       << "\nbands = 3\nheader offset = 0\nfile type = ENVI Standard\n"
+                                          "data type = 1\ninterleave = bsq\nbyte order = 0\n"
+                                          "map info = {UTM, 1, 1, 500000, 4000000, 30, 30, 17, North, WGS-84}\n";
+}
+
+// One area crossing the window's upper left corner, one inside it, one
+// outside; made a shapefile by ogr2ogr and copied into the native file.
+void AddShapes(const TempDir& dir) {
+  std::ofstream(dir.file("shapes.csv"))
+      << "WKT,id\n"
+         "\"POLYGON((500200 3999900,500600 3999900,500600 3999500,500200 3999500,500200 3999900))\",1\n"
+         "\"POLYGON((500700 3999700,500900 3999700,500900 3999400,500700 3999400,500700 3999700))\",2\n"
+         "\"POLYGON((501500 3999000,501600 3999000,501600 3998900,501500 3998900,501500 3999000))\",3\n";
+  int status = -1;
+  CommandOutput("ogr2ogr -q -f 'ESRI Shapefile' " + ShellWord(dir.file("shapes.shp")) + " " +
+                    ShellWord(dir.file("shapes.csv")) + " -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO",
+                &status);
+  ASSERT_EQ(status, 0);
+  FILE* shapes = GDBOpen(dir.file("shapes.shp").c_str(), "r");
+  FILE* scene = GDBOpen(dir.file("scene.zyq").c_str(), "r+");
+  ASSERT_NE(shapes, nullptr);
+  ASSERT_NE(scene, nullptr);
+  GDBTransferInfo* request = GDBCreateTransfer();
+  request->fpDst = scene;
+  // The scene keeps its own georeferencing.
+  request->nFlags &= ~GDB_TRANSFER_GEOREF;
+  GDBAddTransferLayer(request, shapes, GDB_SEG_VECTOR, GDBSegNext(shapes, GDB_SEG_VECTOR, 0), nullptr, 0);
+  ASSERT_EQ(GDBTransferLayers(request), 1);
+  GDBDestroyTransfer(request);
+  GDBClose(shapes);
+  GDBClose(scene);
+}
+
+// Rings as sorted lists of their distinct vertices (rounded to a
+// millimetre), sorted: where a ring starts and which way it runs do not
+// matter.
+std::vector<std::vector<std::pair<long long, long long>>> Normalised(const std::vector<std::vector<GDBVertex>>& lines) {
+  std::vector<std::vector<std::pair<long long, long long>>> rings;
+  for (const std::vector<GDBVertex>& line : lines) {
+    std::vector<std::pair<long long, long long>> ring;
+    for (const GDBVertex& v : line) ring.emplace_back(std::llround(v.x * 1000), std::llround(v.y * 1000));
+    std::sort(ring.begin(), ring.end());
+    ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+    rings.push_back(ring);
+  }
+  std::sort(rings.begin(), rings.end());
+  return rings;
+}
+
+std::vector<std::vector<std::pair<long long, long long>>> Rings(const std::string& csv) {
+  return Normalised(WktCsvLines(csv));
+}
+
+std::string ShapesAsCsv(const std::string& path) {
+  return CommandOutput("ogr2ogr -q -f CSV /vsistdout/ -lco GEOMETRY=AS_WKT " + ShellWord(path));
+}
+
+TYRNSubsetPanel* Panel() {
+  auto* project = dynamic_cast<TYRNProject*>(ViewerProject());
+  return project ? dynamic_cast<TYRNSubsetPanel*>(project->GetNamedChild("Subset")) : nullptr;
+}
+
+void ClickOn(const Person& p, const char* name) {
+  NWPoint at{};
+  ASSERT_TRUE(screenperson::OnProgramOr(
+      [&] {
+        WUXElement* element = Panel() ? Panel()->GetControl(name) : nullptr;
+        return onscreen::Middle(element, &at);
+      },
+      false))
+      << name;
+  p.Click(at.x, at.y);
+}
+
+// What the field holds as typed, before the panel takes it.
+std::string Typed(const char* name) {
+  const auto read = [name] {
+    auto* field = Panel() ? dynamic_cast<WUXTextField*>(Panel()->GetControl(name)) : nullptr;
+    HeapText native(field ? field->GetNTVText() : nullptr);
+    return std::string(native ? native.get() : "?");
+  };
+  return screenperson::OnProgramOr(read, std::string("?"));
+}
+
+// Clicks into the field, empties it and types the text; true once the
+// field holds it.
+bool TypeInto(const Person& p, const char* name, const std::string& text) {
+  const auto holds = [&] { return Typed(name) == text; };
+  for (int attempt = 0; attempt < 3 && !holds(); ++attempt) {
+    ClickOn(p, name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    p.Key(XK_End);
+    for (int i = 0; i < 24; ++i) p.Key(XK_BackSpace);
+    p.Type(text);
+    Person::WaitUntil(holds, std::chrono::seconds(2));
+  }
+  return holds();
+}
+
+// Clicks the box until it shows pressed.
+bool Check(const Person& p, const std::string& name) {
+  const auto pressed = [&] {
+    return screenperson::OnProgramOr(
+        [&] {
+          auto* box = Panel() ? dynamic_cast<WUXCheckBox*>(Panel()->GetControl(name.c_str())) : nullptr;
+          return box ? box->GetPressed() : -1;
+        },
+        -1);
+  };
+  for (int attempt = 0; attempt < 3 && pressed() != 1; ++attempt) {
+    ClickOn(p, name.c_str());
+    Person::WaitUntil([&] { return pressed() == 1; }, std::chrono::seconds(2));
+  }
+  return pressed() == 1;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the files tree's Utility → Subset runs on the selected file.
+void OpenSubsetOn(const std::string& input) {
+  FMFileManager* files = GetProjectFileManager();
+  const int id = files->FindFileIdByName(input.c_str());
+  TYRNViewerPanels().fileUtility("Subset", dynamic_cast<TYRNProject*>(ViewerProject()), files->GetFileHandle(id));
+}
+
+// Waits until OK is offered, then presses it and waits for the window to go.
+void PressOk(const Person& p) {
+  // Leaving the field hands its text to the panel.
+  p.Key(XK_Tab);
+  EXPECT_TRUE(Person::WaitUntil(
+      [] {
+        return screenperson::OnProgramOr(
+                   [] {
+                     WUXElement* ok = Panel() ? Panel()->GetControl("ClipAndCloseB") : nullptr;
+                     return ok ? ok->IsSensitive() : -1;
+                   },
+                   -1) == 1;
+      },
+      std::chrono::seconds(10)))
+      << "OK is offered once layers, output and region are there";
+  ClickOn(p, "ClipAndCloseB");
+  EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("Clipping/Subsetting"); }, std::chrono::seconds(20)));
+}
+
+TEST(SubsetPanelOnX, GeocodedCornersCutTheCheckedChannelsAsGdalDoes) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();  // the program keeps its files for the process
+    ALLRegister();
+    MakeFiles(*dir);
+    AddShapes(*dir);
+    const std::string input = dir->file("scene.zyq"), output = dir->file("clip.zyq");
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {input}));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    OpenSubsetOn(input);
+    ASSERT_NE(Panel(), nullptr);
+    // Pixels 10 .. 40 and lines 5 .. 25.
+    const double ulx = kUlX + 10 * kPixel, uly = kUlY - 5 * kPixel, lrx = kUlX + 40 * kPixel, lry = kUlY - 25 * kPixel;
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("Clipping/Subsetting").xid, 0u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(Check(p, "Layer2_1"));
+      EXPECT_TRUE(Check(p, "Layer2_3"));
+      const int vector = screenperson::OnProgramOr(
+          [] {
+            for (const TYRNSubsetPanel::LayerEntry& e : Panel()->GetLayerEntries())
+              if (e.kind == GDB_SEG_VECTOR) return e.number;
+            return -1;
+          },
+          -1);
+      ASSERT_GT(vector, 0) << "the vector layer is listed";
+      EXPECT_TRUE(Check(p, "Layer116_" + std::to_string(vector)));
+      screenperson::OnProgram([] { Panel()->SetCoordinateType(1); });
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftXTF", std::to_string(ulx)));
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftYTF", std::to_string(uly)));
+      EXPECT_TRUE(TypeInto(p, "FBDBLowerRightXTF", std::to_string(lrx)));
+      EXPECT_TRUE(TypeInto(p, "FBDBLowerRightYTF", std::to_string(lry)));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", output));
+      // An initialisation value beyond what 8-bit channels hold shows the
+      // highest they can once the field is left.
+      ClickOn(p, "NoDataTF");
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      p.Key(XK_End);
+      for (int i = 0; i < 8; ++i) p.Key(XK_BackSpace);
+      p.Type("300");
+      p.Key(XK_Tab);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("NoDataTF") == "255"; }, std::chrono::seconds(10)))
+          << Typed("NoDataTF");
+      EXPECT_TRUE(Check(p, "OutputClipCheckBox"));
+      const SelectionRect region = screenperson::OnProgramOr([] { return Panel()->GetRegion(); }, SelectionRect{});
+      EXPECT_EQ(region.x, 10);
+      EXPECT_EQ(region.y, 5);
+      EXPECT_EQ(region.width, 30);
+      EXPECT_EQ(region.height, 20);
+      PressOk(p);
+    });
+
+    const std::string oracle = dir->file("oracle.raw");
+    const std::string command = "gdal_translate -q -of ENVI -b 1 -b 3 -projwin " + std::to_string(ulx) + " " +
+                                std::to_string(uly) + " " + std::to_string(lrx) + " " + std::to_string(lry) + " " +
+                                ShellWord(dir->file("scene.raw")) + " " + ShellWord(oracle);
+    int status = -1;
+    CommandOutput(command, &status);
+    ASSERT_EQ(status, 0) << command;
+    const std::vector<uint8_t> expected = ReadAll(oracle);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(30 * 20 * 2));
+
+    FILE* fp = GDBOpen(output.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(GDBChanNum(fp), 2);
+    EXPECT_EQ(GDBChanXSize(fp), 30);
+    EXPECT_EQ(GDBChanYSize(fp), 20);
+    std::vector<uint8_t> got;
+    for (int c = 1; c <= 2; ++c) {
+      std::vector<uint8_t> pixels(30 * 20);
+      GDBByteChanIO(fp, 0, 0, 0, 30, 20, pixels.data(), 30, 20, 1, &c);
+      got.insert(got.end(), pixels.begin(), pixels.end());
+    }
+    EXPECT_EQ(got, expected);
+    for (int c = 1; c <= 2; ++c) {
+      const char* value = GDBFetchMetaDataEntry(fp, GDB_LAYERTYPE_IMAGE, c, "NO_DATA_VALUE");
+      ASSERT_NE(value, nullptr) << "channel " << c;
+      EXPECT_DOUBLE_EQ(std::atof(value), 255.0) << value;
+    }
+
+    // The vector layer's shapes, each one ring.
+    const int segment = GDBSegNext(fp, GDB_SEG_VECTOR, 0);
+    ASSERT_GT(segment, 0) << "the output holds the vector layer";
+    GDBLayer_t* layer = GDBGetLayer(fp, segment);
+    ASSERT_NE(layer, nullptr);
+    std::vector<std::vector<GDBVertex>> shapes;
+    for (int id = GDBGetFirst(layer); id >= 0; id = GDBGetNext(layer, id)) {
+      int count = 0;
+      const GDBVertex* vertices = GDBGetVerticesRef(layer, id, &count);
+      if (vertices && count > 0) shapes.emplace_back(vertices, vertices + count);
+    }
+    GDBClose(fp);
+    const std::string clipped = dir->file("clipped.shp");
+    CommandOutput("ogr2ogr -q -clipsrc " + std::to_string(ulx) + " " + std::to_string(lry) + " " + std::to_string(lrx) +
+                      " " + std::to_string(uly) + " " + ShellWord(clipped) + " " + ShellWord(dir->file("shapes.shp")),
+                  &status);
+    ASSERT_EQ(status, 0);
+    const auto want = Rings(ShapesAsCsv(clipped));
+    EXPECT_EQ(want.size(), 2u) << "the oracle keeps the two areas that meet the window";
+    EXPECT_EQ(Normalised(shapes), want);
+  });
+}
+
+// Tile Output with 3 x 2 tiles over a 30 x 20 pixel region: six files of
+// 10 x 10 pixels named by column and row, each holding its own part; an
+// output naming the input in other letters is refused first.
+TEST(SubsetPanelOnX, AThreeByTwoGridWritesSixTileFiles) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ALLRegister();
+    MakeFiles(*dir);
+    const std::string input = dir->file("scene.zyq");
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {input}));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    OpenSubsetOn(input);
+    ASSERT_NE(Panel(), nullptr);
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("Clipping/Subsetting").xid, 0u);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(Check(p, "Layer2_1"));
+      // Bisect halves the whole image's region.
+      ClickOn(p, "BisectB");
+      EXPECT_TRUE(Person::WaitUntil(
+          [] {
+            const SelectionRect r = screenperson::OnProgramOr([] { return Panel()->GetRegion(); }, SelectionRect{});
+            return r.x == 0 && r.y == 0 && r.width == kW / 2 && r.height == kH / 2;
+          },
+          std::chrono::seconds(10)));
+      // Raster extents: pixels 20 .. 50, lines 10 .. 30.
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftXTF", "20"));
+      EXPECT_TRUE(TypeInto(p, "FBDBUpperLeftYTF", "10"));
+      EXPECT_TRUE(TypeInto(p, "FBDBLowerRightXTF", "50"));
+      EXPECT_TRUE(TypeInto(p, "FBDBLowerRightYTF", "30"));
+      EXPECT_TRUE(Check(p, "Clip"));
+      EXPECT_TRUE(TypeInto(p, "DisTilesXTF", "3"));
+      EXPECT_TRUE(TypeInto(p, "DisTilesYTF", "2"));
+      // The input's own name in other letters is refused and cleared.
+      std::string shouting = input;
+      const size_t base = shouting.rfind('/') + 1;
+      for (size_t i = base; i < shouting.size(); ++i) shouting[i] = static_cast<char>(std::toupper(shouting[i]));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", shouting));
+      p.Key(XK_Tab);
+      EXPECT_NE(p.WaitForWindow("Warning", std::chrono::seconds(10)).xid, 0u)
+          << "the output naming the input is refused";
+      p.Key(XK_Return);
+      EXPECT_TRUE(Person::WaitUntil([] { return Typed("OutputFileTF").empty(); }, std::chrono::seconds(10)));
+      EXPECT_TRUE(TypeInto(p, "OutputFileTF", dir->file("clip.zyq")));
+      PressOk(p);
+    });
+    EXPECT_FALSE(std::ifstream(dir->file("clip.zyq")).good()) << "a grid writes only its tiles";
+    for (int row = 1; row <= 2; ++row) {
+      for (int column = 1; column <= 3; ++column) {
+        const std::string tile = dir->file("clip" + std::to_string(column) + "_" + std::to_string(row) + ".zyq");
+        FILE* fp = GDBOpen(tile.c_str(), "r");
+        ASSERT_NE(fp, nullptr) << tile;
+        EXPECT_EQ(GDBChanXSize(fp), 10) << tile;
+        EXPECT_EQ(GDBChanYSize(fp), 10) << tile;
+        uint8_t first = 0;
+        int channel = 1;
+        GDBByteChanIO(fp, 0, 0, 0, 1, 1, &first, 1, 1, 1, &channel);
+        EXPECT_EQ(first, Value(20 + 10 * (column - 1), 10 + 10 * (row - 1), 1)) << tile;
+        GDBClose(fp);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+}  // namespace subsetpanelonx_test
