@@ -55,6 +55,9 @@ class ZYQ_API TYRNDEMPanel : public TYRNObject {
   void ImageChosen(TYRNMapLayer* const* layers, int count);
   void MaskChosen(TYRNMapLayer* const* layers, int count);
   void SetMask(TYRNMapLayer* layer);
+  // An empty bitmap of the DEM's size in a temporary file, added to the
+  // DEM's area and bound as the mask.
+  void NewMask();
   void RunFilter(int filter);
   void Close();
   TYRNMapLayer* GetDEMLayer() const { return demLayer; }

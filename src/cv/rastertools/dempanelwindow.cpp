@@ -7,14 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/raster/chanframe.h"
+#include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnnodata.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/xom/events.h"
 #include "cv/classification/vornfilter.h"
+#include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
+#include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maplayerfactory.h"
 #include "cv/mapmodel/project.h"
 #include "cv/rastertools/dempanel.h"
 #include "cv/viewer/rastercommands.h"
@@ -40,6 +47,7 @@ const char kSizeText[] =
 
 enum Command {
   kOpenMask = 1,
+  kNewMask,
   kFillFailed,
   kClearMask,
   kOpenImage,
@@ -107,6 +115,7 @@ void TYRNDEMPanel::BuildWindow() {
   auto* maskArea =
       new WUXArea(window, "MaskA", wuxTitle, "@MaskOperation:Mask Operations", wuxTopAttach, special, wuxEnd);
   auto* openMask = button(maskArea, "OpenMaskB", "@DEM_OpenMask:Choose a Mask Layer", kOpenMask);
+  auto* newMask = button(maskArea, "NewB", "@DEM_NewMask:New Mask Layer", kNewMask);
   auto* fillFailed = button(maskArea, "FillFailedB", "@FillMaskOnFailed:Fill Mask on Failed", kFillFailed);
   auto* clear = button(maskArea, "ClearB", "@DEM_ClearMask:Clear the Mask", kClearMask);
   auto* maskHeader =
@@ -114,8 +123,8 @@ void TYRNDEMPanel::BuildWindow() {
   auto* maskDescription = new WUXLabel(maskArea, "MaskDescriptionL", wuxText, "@DEM_NoMaskLoaded:No mask loaded ...",
                                        wuxWidthInChars, 40, wuxEnd);
   // One grid per area: a second one would be laid over the first.
-  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, openMask, wuxElement, fillFailed, wuxElement, clear, wuxElement,
-                 maskHeader, wuxElement, maskDescription, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, openMask, wuxElement, newMask, wuxElement, fillFailed, wuxElement,
+                 clear, wuxElement, maskHeader, wuxElement, maskDescription, wuxEnd);
 
   auto* imageArea =
       new WUXArea(window, "ImageA", wuxTitle, "@DEM_ImageOper:Image Operations", wuxTopAttach, maskArea, wuxEnd);
@@ -319,6 +328,30 @@ void TYRNDEMPanel::SetMask(TYRNMapLayer* layer) {
     if (maskLayer) project->SetActiveObject(maskLayer);
 }
 
+void TYRNDEMPanel::NewMask() {
+  TYRNMapLayerPort* port = demLayer ? demLayer->FindPort("RedImage") : nullptr;
+  auto* raster = port ? dynamic_cast<TYRNRasterLayer*>(port->GetObject()) : nullptr;
+  auto* area = demLayer ? dynamic_cast<TYRNMapArea*>(demLayer->GetParent()) : nullptr;
+  FMFileManager* files = GetProjectFileManager();
+  TYRNMapLayerFactory* factory = TYRNMapLayerFactory::Instance(dynamic_cast<TYRNProject*>(GetParent()));
+  if (!GetDEMCursor() || !raster || !area || !files || !factory) return;
+  const int id =
+      files->CreateTempFile(GDB_FORMAT_NATIVE, demCursor.GetPixelWidth(), demCursor.GetPixelHeight(), 0, 1, "");
+  FILE* fp = id >= 0 ? files->GetFileHandle(id) : nullptr;
+  if (!fp) return;
+  // The mask is drawn over the DEM: it lies where the DEM lies.
+  if (TYRNFile* file = TYRNFileOfHandle(fp))
+    if (TYRNGeoref* georef = raster->GetFileGeorefRef()) file->SetGeoref(georef);
+  const char* description = NLSLookup("@NewBmpLayer:New Bitmap Layer");
+  const int segment = GDBSegCreate(fp, "NEWSEG", description, 101);
+  TYRNMapLayer* layer = segment > 0 ? factory->CreateBitmapLayer(fp, segment) : nullptr;
+  if (!layer) return;
+  layer->SetSelectable(1);
+  layer->SetDescription(description);
+  area->AddLayer(layer, 0, -1);
+  SetMask(layer);
+}
+
 // ------------------------------------------------------------ events
 
 void TYRNDEMPanel::ButtonCB(XOMEvent* event) {
@@ -326,6 +359,9 @@ void TYRNDEMPanel::ButtonCB(XOMEvent* event) {
   switch (static_cast<Command>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
     case kOpenMask:
       panel->ChooseLayer(kMaskKind);
+      break;
+    case kNewMask:
+      panel->NewMask();
       break;
     case kFillFailed:
       panel->FillMaskOnFailed();

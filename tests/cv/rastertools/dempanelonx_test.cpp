@@ -1,8 +1,9 @@
 // The DEM editor opened as a person opens it, through the viewer's
 // "DEMEdit" command: without a DEM only "Choose an Image Layer" is usable;
 // once the DEM and a mask of two regions are chosen, "Fill each polygon
-// with its average" fills each region with its own average, and one undo
-// step gives the DEM back.
+// with its average" fills each region with its own average, one undo
+// step gives the DEM back, and "New Mask Layer" binds an empty mask of the
+// DEM's size.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -169,6 +170,37 @@ TEST(DEMPanelOnX, FillsTwoMaskRegionsWithTheirAveragesAndOneUndoGivesTheDEMBack)
       EXPECT_EQ(screenperson::OnProgramOr([] { return TYRNUndoManager::Get()->Undo(); }, 0), 1);
       for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) ASSERT_EQ(DEMValue(x, y), Terrain(x, y)) << "undone " << x << "," << y;
+
+      // A new mask: empty, of the DEM's size, bound and active.
+      TYRNMapLayer* chosen =
+          screenperson::OnProgramOr([] { return Panel()->GetMaskLayer(); }, static_cast<TYRNMapLayer*>(nullptr));
+      ClickOn(p, "NewB");
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] { return screenperson::OnProgramOr([&] { return Panel()->GetMaskLayer() != chosen; }, false); },
+          std::chrono::seconds(10)));
+      struct Made {
+        int width = -1, height = -1, set = -1, active = 0, useMask = -1;
+      };
+      const Made made = screenperson::OnProgramOr(
+          [] {
+            Made m;
+            TYRNLayerMaskSet* mask = Panel()->GetMaskCursor();
+            if (!mask) return m;
+            m.width = mask->GetPixelWidth();
+            m.height = mask->GetPixelHeight();
+            m.set = 0;
+            for (int y = 0; y < m.height; ++y)
+              for (int x = 0; x < m.width; ++x) m.set += mask->Get(x, y) != 0;
+            m.active = ViewerProject()->GetActiveObject(nullptr) == Panel()->GetMaskLayer();
+            m.useMask = Panel()->GetControl("ChooseMaskRM")->GetSelection();
+            return m;
+          },
+          Made());
+      EXPECT_EQ(made.width, kW);
+      EXPECT_EQ(made.height, kH);
+      EXPECT_EQ(made.set, 0);
+      EXPECT_EQ(made.active, 1);
+      EXPECT_EQ(made.useMask, 1) << "Use Mask";
 
       ClickOn(p, "CloseB");
       EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("2D DEM Editing"); }, std::chrono::seconds(10)));
