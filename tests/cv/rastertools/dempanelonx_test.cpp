@@ -1,6 +1,7 @@
 // The DEM editor opened as a person opens it, through the viewer's
 // "DEMEdit" command: without a DEM only "Choose an Image Layer" is usable;
-// once the DEM and a mask of two regions are chosen, "Fill each polygon
+// a mask of another size is refused with a warning; once the DEM and a
+// mask of two regions are chosen, "Fill each polygon
 // with its average" fills each region with its own average, one undo
 // step gives the DEM back, and "New Mask Layer" binds an empty mask of the
 // DEM's size.
@@ -45,28 +46,30 @@ namespace {
 using screenperson::Person;
 
 const int kW = 30, kH = 20;
-std::string gPath;
+std::string gPath, gSmallPath;
+// The warning's first line, one label of the dialog.
+const char kSizeWarning[] = "The size of this Bitmap layer doesn't match the size of the";
 
 // Left half rows alternate 5 and 15, right half 18 and 22; the bitmap
 // segment holds two rectangles, one in each half.
 double Terrain(int x, int y) { return x < 15 ? (y % 2 ? 5 : 15) : (y % 2 ? 18 : 22); }
 bool Masked(int x, int y) { return (x >= 2 && x < 8 && y >= 2 && y < 6) || (x >= 20 && x < 26 && y >= 10 && y < 14); }
 
-void MakeDEM(const std::string& path) {
-  FILE* fp = IDBCreate(path.c_str(), kW, kH, 0, 1, 0, 0, "BAND");
+void MakeDEM(const std::string& path, int width = kW, int height = kH) {
+  FILE* fp = IDBCreate(path.c_str(), width, height, 0, 1, 0, 0, "BAND");
   ASSERT_NE(fp, nullptr);
-  std::vector<int32_t> values(static_cast<size_t>(kW) * kH);
+  std::vector<int32_t> values(static_cast<size_t>(width) * height);
   std::vector<uint8_t> bits((values.size() + 7) / 8, 0);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const size_t k = static_cast<size_t>(y) * kW + x;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t k = static_cast<size_t>(y) * width + x;
       values[k] = static_cast<int32_t>(Terrain(x, y));
       if (Masked(x, y)) bits[k / 8] |= static_cast<uint8_t>(0x80 >> (k % 8));
     }
   int channel = 1;
-  GDBIntChanIO(fp, 1, 0, 0, kW, kH, values.data(), kW, kH, 1, &channel);
+  GDBIntChanIO(fp, 1, 0, 0, width, height, values.data(), width, height, 1, &channel);
   const int segment = IDBSegCreate(fp, "MASK", "Two regions", 101, 0);
-  GDBBitmapIO(fp, 1, segment, 0, 0, kW, kH, bits.data(), kW, kH);
+  GDBBitmapIO(fp, 1, segment, 0, 0, width, height, bits.data(), width, height);
   GDBClose(fp);
 }
 
@@ -83,10 +86,12 @@ TYRNMapLayer* ShownLayer() {
   return nullptr;
 }
 
-// Stands for the layer selection panel: the shown image for the DEM, the
-// file's bitmap for the mask. Nothing is chosen until the test allows.
+// Stands for the layer selection panel: the shown image for the DEM; for
+// the mask first the bitmap of a smaller file, then the DEM file's.
+// Nothing is chosen until the test allows.
 bool gMayChoose = false;
 int gAsked = 0;
+int gMasksOffered = 0;
 void Choose(TYRNDEMPanel* panel, int kind) {
   ++gAsked;
   if (!gMayChoose) return;
@@ -96,12 +101,15 @@ void Choose(TYRNDEMPanel* panel, int kind) {
     return;
   }
   FMFileManager* files = GetProjectFileManager();
-  TYRNFile* file = files->GetTYRNFile(files->FindFileIdByName(gPath.c_str()));
+  const bool small = gMasksOffered++ == 0;
+  const int id = small ? files->OpenFile(gSmallPath.c_str(), "r") : files->FindFileIdByName(gPath.c_str());
+  TYRNFile* file = files->GetTYRNFile(id);
   TYRNLayer* bitmap = file ? file->GetLayerRef(101, -1) : nullptr;
   if (!bitmap) return;
   TYRNMapLayer* layer = new TYRNMapBitmapLayer(bitmap);
-  ViewerCurrentMap()->GetCurrentArea()->AddLayer(layer, 0, -1);
+  if (!small) ViewerCurrentMap()->GetCurrentArea()->AddLayer(layer, 0, -1);
   panel->MaskChosen(&layer, 1);
+  if (panel->GetMaskLayer() != layer) layer->DestroyNow();
 }
 
 void ClickOn(const Person& p, const char* name) {
@@ -110,6 +118,10 @@ void ClickOn(const Person& p, const char* name) {
       screenperson::OnProgramOr([&] { return Panel() && onscreen::Middle(Panel()->GetControl(name), &at); }, false))
       << name;
   p.Click(at.x, at.y);
+}
+
+bool Showing(const char* text) {
+  return screenperson::OnProgramOr([&] { return NWTestFindWindow(nullptr, text, -1, nullptr) != nullptr; }, false);
 }
 
 int Sensitive(const char* name) {
@@ -138,7 +150,9 @@ TEST(DEMPanelOnX, FillsTwoMaskRegionsWithTheirAveragesAndOneUndoGivesTheDEMBack)
     auto* dir = new TempDir();  // the program keeps its files for the process
     ALLRegister();
     gPath = dir->file("dem.zyq");
+    gSmallPath = dir->file("small.zyq");
     MakeDEM(gPath);
+    MakeDEM(gSmallPath, kW - 1, kH);
     ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {gPath}));
     ASSERT_TRUE(programstart::PumpUntil([] { return ShownLayer() != nullptr; }));
     ASSERT_TRUE(programstart::UntilViewerShown());
@@ -156,6 +170,16 @@ TEST(DEMPanelOnX, FillsTwoMaskRegionsWithTheirAveragesAndOneUndoGivesTheDEMBack)
       screenperson::OnProgram([] { gMayChoose = true; });
       ClickOn(p, "OpenImageB");
       ASSERT_TRUE(Person::WaitUntil([] { return Sensitive("OpenMaskB") == 1; }, std::chrono::seconds(10)));
+      // A mask one pixel narrower is refused with a warning.
+      ClickOn(p, "OpenMaskB");
+      EXPECT_TRUE(Person::WaitUntil([] { return Showing(kSizeWarning); }, std::chrono::seconds(10)))
+          << "no size warning";
+      p.Key(XK_Return);
+      Person::WaitUntil([] { return !Showing(kSizeWarning); }, std::chrono::seconds(10));
+      EXPECT_EQ(screenperson::OnProgramOr([] { return Panel()->GetMaskLayer() == nullptr; }, false), true);
+      EXPECT_EQ(screenperson::OnProgramOr([] { return Panel()->GetControl("ChooseMaskRM")->GetSelection(); }, -1), 0)
+          << "Entire DEM kept";
+      EXPECT_EQ(Sensitive("FillFailedB"), 0);
       ClickOn(p, "OpenMaskB");
       ASSERT_TRUE(Person::WaitUntil([] { return Sensitive("FillAvgB") == 1; }, std::chrono::seconds(10)));
       ClickOn(p, "FillAvgB");
