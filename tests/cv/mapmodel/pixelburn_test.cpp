@@ -8,6 +8,7 @@
 #include "../../base/render/objects/tile_testutil.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/rect.h"
+#include "channellayer.h"
 #include "cv/mapmodel/deltas.h"
 #include "cv/mapmodel/maplayer.h"
 
@@ -17,23 +18,7 @@ namespace {
 
 using tiletest::Owner;
 
-// A map layer showing the given channels, as an RGB or pseudo-colour layer
-// shows its source channels.
-class ChannelLayer : public TYRNMapLayer {
- public:
-  explicit ChannelLayer(std::vector<TYRNTileLayer*> channels) : TYRNMapLayer(nullptr), channels(std::move(channels)) {}
-  const char* GetTypeDescription() const override { return "Channels"; }
-  const char* const* GetSourcePortNames() const override { return nullptr; }
-  ProjInfo_t* GetProjection() override { return nullptr; }
-
- protected:
-  void ReplayStepBurns(const LayerUndoState& step) override {
-    ReplayBurns(step, channels.data(), static_cast<int>(channels.size()));
-  }
-
- private:
-  std::vector<TYRNTileLayer*> channels;
-};
+using channellayer::ChannelLayer;
 
 class PixelBurnTest : public tiletest::TileTest {
  protected:
