@@ -19,6 +19,7 @@
 #include "cv/editing/selectionsbox.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/rastertools/datamergewiz.h"
 #include "cv/rastertools/scatterplotpanel.h"
 #include "cv/rastertools/tileview.h"
 #include "cv/styles/stylepanels.h"
@@ -263,6 +264,7 @@ void TKVAppInstallViewWindows() {
   PVDInstallPopups();
   PVDInstallModifyPanels();
   TYRNInstallProfileAndScatterPanels();
+  TYRNInstallDataMergeWizard();
   TYRNInstallTileView();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
