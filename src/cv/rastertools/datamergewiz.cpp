@@ -366,24 +366,19 @@ TYRNMergeSetupPanel::TYRNMergeSetupPanel(TYRNDataMergeWiz* wizard, TYRNProject*,
   extentsMode = new WUXRadioManager(ga, "ExtentsRM", wuxTokenString,
                                     "@DMG-Userenter:User-entered|@DMG-union:Union of Input Data|@DMG-intersect:"
                                     "Intersection of Input Data",
-                                    wuxEnd);
+                                    wuxTopAttach, extentsLabel, wuxEnd);
   extentsMode->SetSelection(0, 0, 0);
-  for (int i = 0; i < extentsMode->GetRadioButtons().GetCount(); ++i) {
-    auto* b = static_cast<WUXElement*>(extentsMode->GetRadioButtons()[i]);
-    Below(b, extentsLabel);
-    if (i > 0) RightOf(b, static_cast<WUXElement*>(extentsMode->GetRadioButtons()[i - 1]));
-  }
+  const WUXArray& modes = extentsMode->GetRadioButtons();
+  auto* lastMode = static_cast<WUXElement*>(modes[modes.GetCount() - 1]);
   extentsMode->AddCallback(
       WUXSelectEvent::Code,
       [](XOMEvent* e) { static_cast<TYRNMergeSetupPanel*>(e->GetUserData())->OnExtentsModeChanged(); }, EvImmediate,
       nullptr, this);
-  WUXElement* pixelLabel = Below(new WUXLabel(ga, "PixelL", wuxText, "@PixelSizeL:Pixel Size:", wuxEnd),
-                                 static_cast<WUXElement*>(extentsMode->GetRadioButtons()[0]));
+  WUXElement* pixelLabel = Below(new WUXLabel(ga, "PixelL", wuxText, "@PixelSizeL:Pixel Size:", wuxEnd), lastMode);
   WUXElement* left = pixelLabel;
   for (const char* f : {"XPxSizeTF", "YPxSizeTF"}) {
     auto* field = new WUXTextField(ga, f, wuxText, "1.000000", wuxWidthInChars, 16, wuxEnd);
-    field->Place(wuxLeftAttach, left, wuxTopAttach, static_cast<WUXElement*>(extentsMode->GetRadioButtons()[0]),
-                 wuxEnd);
+    field->Place(wuxLeftAttach, left, wuxTopAttach, lastMode, wuxEnd);
     field->AddCallback(
         WUXValueChangedEvent::Code,
         [](XOMEvent* e) { static_cast<TYRNMergeSetupPanel*>(e->GetUserData())->UpdateDatabaseSize(); }, EvImmediate,
@@ -419,10 +414,22 @@ TYRNMergeSetupPanel::TYRNMergeSetupPanel(TYRNDataMergeWiz* wizard, TYRNProject*,
 
 void TYRNMergeSetupPanel::SetSizeAnswer(int answer) { gSizeAnswer = answer; }
 
-WUXElement* TYRNMergeSetupPanel::GetField(const char* field) const {
-  WUXArea* area = GetArea();
-  return area ? area->FindElement(field) : nullptr;
+namespace {
+
+// The element of that name anywhere below the parent.
+WUXElement* FindBelow(const WUXParent* parent, const char* name) {
+  for (int i = 0; parent && i < parent->GetNumChildren(); ++i) {
+    WUXElement* child = parent->GetChildren()[i];
+    if (child && child->GetName() && std::strcmp(child->GetName(), name) == 0) return child;
+    if (WUXElement* below = child && child->IsParent() ? FindBelow(static_cast<WUXParent*>(child), name) : nullptr)
+      return below;
+  }
+  return nullptr;
 }
+
+}  // namespace
+
+WUXElement* TYRNMergeSetupPanel::GetField(const char* field) const { return FindBelow(GetArea(), field); }
 
 std::string TYRNMergeSetupPanel::GetOutputName() const {
   const char* text = name ? name->GetText() : nullptr;
@@ -639,8 +646,9 @@ TYRNMergeOutputPanel::TYRNMergeOutputPanel(TYRNDataMergeWiz* wizard, TYRNProject
                "@DMG-Desc6:Arrange the output layers; double-click a layer to set its parameters.", wuxEnd);
   auto* files =
       Below(new WUXArea(area, "OutputArea", wuxTitle, "@DMG-OutputLayers:Output Layers", wuxEnd), description);
+  // Mode 0: items are dragged between others, and the order is kept.
   tree = new YXTTree(static_cast<WUXArea*>(files), "OutputTree",
-                     WUXResList(wuxKeyFromList, wuxXSize, 540, wuxYSize, 600, YXTResDragAndDropMode, 2,
+                     WUXResList(wuxKeyFromList, wuxXSize, 540, wuxYSize, 600, YXTResDragAndDropMode, 0,
                                 YXTResCellHeight2, 17, YXTResItemSpacing, 0, YXTResBoxSize, 9, YXTResChildIndent, 22,
                                 YXTResImageAlignment, 6, YXTResImageXSize, 29, wuxEnd),
                      0);

@@ -23,39 +23,14 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
 #include "cv/rastertools/datamerge.h"
+#include "mergeinputs.h"
 #include "testsupport.h"
 
 namespace datamerge_test {
 
 namespace {
 
-FILE* MakeNative(const std::string& path, int w, int h, int n8, int n16s, const char* geosys, double ulx, double uly,
-                 double px, double py) {
-  IDBRegister();
-  FILE* fp = IDBCreate(path.c_str(), w, h, n8, n16s, 0, 0, "BAND");
-  EXPECT_NE(fp, nullptr) << path;
-  ProjInfo_t p{};
-  Geosys2ProjInfo(&p, geosys, ulx, uly, px, py);
-  GDBProjectionIO(fp, 1, &p);
-  return fp;
-}
-
-std::vector<float> Read(FILE* fp, int channel, int w, int h) {
-  std::vector<float> v(static_cast<size_t>(w) * h);
-  GDBRealChanIO(fp, 0, 0, 0, w, h, v.data(), w, h, 1, &channel);
-  return v;
-}
-
-void Write(FILE* fp, int channel, int w, int h, float (*f)(int, int)) {
-  std::vector<float> v(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) v[static_cast<size_t>(y) * w + x] = f(x, y);
-  GDBRealChanIO(fp, 1, 0, 0, w, h, v.data(), w, h, 1, &channel);
-}
-
-float Red(int x, int y) { return static_cast<float>((x * 7 + y * 3) % 200 + 1); }
-float Green(int x, int y) { return static_cast<float>((x + y * 11) % 250 + 1); }
-float Height(int x, int y) { return static_cast<float>(1000 + x * 10 + y); }
+using namespace mergeinputs;
 
 MergeLayerEntry Entry(FILE* source, int channel, int dataType, const char* label) {
   MergeLayerEntry e;
@@ -78,11 +53,7 @@ struct Inputs {
     image = MakeNative(dir.file("image.zyq"), 40, 40, 3, 0, "UTM 11 E000", 400000, 5000000, 30, -30);
     Write(image, 1, 40, 40, Red);
     Write(image, 2, 40, 40, Green);
-    // The DEM's corner 300 m inside the image's.
-    ProjInfo_t utm{}, geo{};
-    Geosys2ProjInfo(&utm, "UTM 11 E000", 400000, 5000000, 30, -30);
-    Geosys2ProjInfo(&geo, "LONG/LAT E000", 0, 0, 0.0002, -0.0002);
-    EXPECT_TRUE(GCTPTransform(&utm, 400300, 4999700, &geo, &demX, &demY));
+    EXPECT_TRUE(DemCorner(&demX, &demY));
     dem = MakeNative(dir.file("dem.zyq"), 20, 20, 0, 1, "LONG/LAT E000", demX, demY, 0.0002, -0.0002);
     Write(dem, 1, 20, 20, Height);
   }
@@ -143,19 +114,8 @@ TEST(MergeRunLayers, NativeOutputTakesEveryItemInItsTypeGroupWithItsLabel) {
   // The DEM, nearest neighbour: every output pixel whose centre falls well
   // inside the DEM holds the DEM value at that place.
   const std::vector<float> height = Read(out, 1, 40, 40);
-  ProjInfo_t utm{}, geo{};
-  Geosys2ProjInfo(&utm, "UTM 11 E000", 400000, 5000000, 30, -30);
-  Geosys2ProjInfo(&geo, "LONG/LAT E000", in.demX, in.demY, 0.0002, -0.0002);
-  int inside = 0, equal = 0;
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 40; ++x) {
-      double lon = 0, lat = 0;
-      ASSERT_TRUE(GCTPTransform(&utm, 400000 + (x + 0.5) * 30, 5000000 - (y + 0.5) * 30, &geo, &lon, &lat));
-      const double u = (lon - in.demX) / 0.0002, v = (in.demY - lat) / 0.0002;
-      if (u < 1 || v < 1 || u > 19 || v > 19) continue;
-      ++inside;
-      equal += height[static_cast<size_t>(y) * 40 + x] == Height(static_cast<int>(u), static_cast<int>(v));
-    }
+  int inside = 0;
+  const int equal = DemPixelsMatching(height, in.demX, in.demY, &inside);
   EXPECT_GT(inside, 20);
   EXPECT_GE(equal, inside * 9 / 10) << equal << " of " << inside;
   GDBClose(out);
