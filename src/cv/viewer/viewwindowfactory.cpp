@@ -20,6 +20,7 @@
 #include "cv/editing/selectionsbox.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/rastertools/datamergewiz.h"
 #include "cv/rastertools/dempanel.h"
 #include "cv/rastertools/scatterplotpanel.h"
 #include "cv/rastertools/tileview.h"
@@ -266,6 +267,7 @@ void TKVAppInstallViewWindows() {
   PVDInstallPopups();
   PVDInstallModifyPanels();
   TYRNInstallProfileAndScatterPanels();
+  TYRNInstallDataMergeWizard();
   TYRNInstallTileView();
   TYRNInstallDEMPanel();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);

@@ -616,7 +616,7 @@ std::vector<Step> Table() {
       Does("surround", {"Delete Surround"}, Grew("surround", -1), Count("surround")),
       // The files tree's own menu, and the files' rows.
       Opens("files tree", {"Add File to Project..."}, "File Selection"),
-      Greyed("files tree", {"Data Merge..."}),
+      Opens("files tree", {"Data Merge..."}, "Data Merge Wizard-Step 1 of 3 - Choose Input Layer"),
       Greyed("files tree", {"Utility", "Import..."}),
       Greyed("files tree", {"Utility", "Link..."}),
       Greyed("files tree", {"Utility", "Export", "Export..."}),

@@ -72,6 +72,14 @@ void Select(VNRPanel* panel, TYRNObject* object) {
   programstart::Settle();
 }
 
+TEST(VNRPanelInstance, NoneBeforeAProjectAndNoProjectMadeForIt) {
+  IN_FRESH_PROCESS([] {
+    EXPECT_EQ(VNRPanel::Instance(), nullptr);
+    EXPECT_EQ(VNRPanel::Current(), nullptr);
+    EXPECT_EQ(TYRNGetCurrentProject(), nullptr);
+  });
+}
+
 TEST(VNRPanelInTheProgram, RegionsAreNamedCopiedRemovedAndMadeFinalOnApply) {
   IN_FRESH_PROCESS([] {
     TempDir dir;
