@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -728,6 +729,35 @@ int DVDProbe(const GDBTestInfo* probe) {
       unsigned char c = static_cast<unsigned char>(probe->header[i]);
       if (!std::isprint(c) && !std::isspace(c)) return 0;
     }
+    // The scan formats let a blank or a line end stand for any white
+    // space, so a plain text of numbers (a plain PPM image, say) reads
+    // through them too: the lines are checked as lines as well. The first
+    // holds the 60-character sheet name and two numbers, the second a
+    // name of 7 to 9 characters and four numbers.
+    const std::string head(probe->header, static_cast<size_t>(probe->headerLength));
+    const size_t end1 = head.find('\n');
+    const size_t end2 = end1 == std::string::npos ? std::string::npos : head.find('\n', end1 + 1);
+    if (end1 == std::string::npos || end1 < 60 || end2 == std::string::npos) return 0;
+    auto numbers = [](const std::string& text) {
+      int count = 0;
+      const char* at = text.c_str();
+      char* next = nullptr;
+      for (;;) {
+        std::strtol(at, &next, 10);
+        if (next == at) break;
+        ++count;
+        at = next;
+      }
+      while (*at == ' ' || *at == '\r' || *at == '\t') ++at;
+      return *at ? -1 : count;
+    };
+    if (numbers(head.substr(60, end1 - 60)) != 2) return 0;
+    const std::string second = head.substr(end1 + 1, end2 - end1 - 1);
+    bool shaped = false;
+    for (size_t width : {7u, 8u, 9u})
+      shaped = shaped ||
+               (second.size() > width + 2 && second.compare(width, 2, "  ") == 0 && numbers(second.substr(width)) == 4);
+    if (!shaped) return 0;
     for (const char* form :
          {"%60c%d%d\n%7c  %d %d %d %d \n", "%60c%d%d\n%8c  %d %d %d %d \n", "%60c%d%d\n%9c  %d %d %d %d \n"}) {
       char sheet[61], name[10];

@@ -226,6 +226,31 @@ TEST_F(DVDTest, SectionsInOneFile) {
   EXPECT_FALSE(IMPTrapHere([&] { DVDSetProjectionInfo(roads, &utm); }));
 }
 
+// A file is taken by its two header lines as lines: a plain text of
+// numbers that reads through the scan formats, a plain PPM image among
+// them, is not a sheet.
+TEST_F(DVDTest, TheProbeTakesTheHeaderLinesAsLines) {
+  MakeSet();
+  std::string numbers = "P3\n# plain\n4 4\n255\n";
+  for (int i = 0; i < 48; ++i) numbers += "12 200 7\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int taken;
+  } cases[] = {{"whole.dvd", whole, 1},
+               {"geninfo.txt", Header("GENINFO", 1) + Record(0, 0, 0, 0, 0), 1},
+               {"plain.ppm", numbers, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    WriteFile(path, c.text);
+    GDBTestInfo* probe = GDBTestInfoMarshal(path.c_str(), nullptr);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(DVDProbe(probe), c.taken);
+    GDBTestInfoDestroy(probe);
+  }
+}
+
 // A record that claims more points than the rest of the file could hold
 // ends the index there; the records before it stay.
 TEST_F(DVDTest, CountBeyondTheFileEndsTheIndex) {
