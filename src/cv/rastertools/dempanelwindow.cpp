@@ -1,9 +1,11 @@
 // The "2D DEM Editing" window: its areas and controls, how it binds the
 // DEM and the mask and follows them, the layer choice, the fill value
 // fields and the filters it runs through the filter job.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,10 @@
 #include "base/render/objects/tyrnnodata.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/xom/containers.h"
 #include "base/xom/events.h"
+#include "cv/app/appevents.h"
+#include "cv/classification/layerselectionpanel.h"
 #include "cv/classification/vornfilter.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
@@ -23,6 +28,7 @@
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/maplayerfactory.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "cv/rastertools/dempanel.h"
 #include "cv/viewer/rastercommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -69,6 +75,61 @@ TYRNTileLayer* TilesOf(TYRNMapLayer* layer, const char* port) {
   TYRNMapLayerPort* found = layer ? layer->FindPort(port) : nullptr;
   auto* raster = found ? dynamic_cast<TYRNRasterLayer*>(found->GetObject()) : nullptr;
   return raster ? raster->GetTileLayerRef() : nullptr;
+}
+
+// The area the chosen layers are for: the DEM's, else the viewer's.
+TYRNMapArea* ChoiceArea(TYRNDEMPanel* panel) {
+  TYRNMapLayer* dem = panel ? panel->GetDEMLayer() : nullptr;
+  if (auto* area = dem ? dynamic_cast<TYRNMapArea*>(dem->GetParent()) : nullptr) return area;
+  TYRNMap* map = ViewerCurrentMap();
+  return map ? map->GetCurrentArea() : nullptr;
+}
+
+// The user's choice in the layer selection window: the first layer goes
+// into the area and to the panel, the others are dropped; the window goes.
+void LayersChosenCB(XOMEvent* event) {
+  auto* selection = static_cast<LayerSelectionPanel*>(event->GetTarget());
+  const int kind = static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData()));
+  TYRNProject* project = ViewerProject();
+  // The panel is found afresh: it may have gone while the window was up.
+  auto* panel = project ? dynamic_cast<TYRNDEMPanel*>(project->GetNamedChild("TYRNDEMPanel")) : nullptr;
+  std::unique_ptr<XOMArray> made(selection->CreateLayers());
+  std::vector<TYRNMapLayer*> layers;
+  for (int i = 0; made && i < made->GetCount(); ++i)
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(static_cast<TYRNObject*>((*made)[i]))) layers.push_back(layer);
+  TYRNMapArea* area = ChoiceArea(panel);
+  TYRNMapLayer* first = layers.empty() ? nullptr : layers[0];
+  bool kept = false;
+  if (panel && first && area) {
+    if (kind == TYRNDEMPanel::kDEMKind) {
+      area->AddLayer(first, 0, -1);
+      kept = true;
+      panel->ImageChosen(layers.data(), static_cast<int>(layers.size()));
+    } else {
+      panel->MaskChosen(layers.data(), static_cast<int>(layers.size()));
+      // A mask of another size is refused: only a taken one joins the map.
+      if (panel->GetMaskLayer() == first) {
+        area->AddLayer(first, 0, -1);
+        kept = true;
+      }
+    }
+  }
+  for (TYRNMapLayer* layer : layers)
+    if (layer != first || !kept) layer->DestroyNow();
+  selection->Popdown();
+}
+
+// The program's own chooser: the layer selection window, modal, offering
+// the file's bitmaps for a mask and its channels for the DEM.
+void ChooseThroughSelectionWindow(TYRNDEMPanel* panel, int kind) {
+  WUXWindow* parent = panel ? panel->GetWindow() : nullptr;
+  if (!parent) return;
+  const int offered =
+      kind == TYRNDEMPanel::kMaskKind ? LayerSelectionPanel::kBitmapLayers : LayerSelectionPanel::kGreyLayers;
+  auto* selection = new LayerSelectionPanel(parent, ChoiceArea(panel), offered, 1);
+  selection->AddCallback(PANTerminateEvent::Code, LayersChosenCB, EvImmediate, selection,
+                         reinterpret_cast<void*>(static_cast<intptr_t>(kind)));
+  selection->Popup();
 }
 
 }  // namespace
@@ -290,7 +351,10 @@ void TYRNDEMPanel::ChooseLayer(int kind) {
     PopupMessage("Wrong Layer type specified, Please notify the bug.", nullptr);
     return;
   }
-  if (gChooser) gChooser(this, kind);
+  if (gChooser)
+    gChooser(this, kind);
+  else
+    ChooseThroughSelectionWindow(this, kind);
 }
 
 void TYRNDEMPanel::ImageChosen(TYRNMapLayer* const* layers, int count) {

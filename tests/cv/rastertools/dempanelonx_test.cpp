@@ -18,6 +18,7 @@
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/stringlist.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
@@ -36,7 +37,9 @@
 #include "programstart.h"
 #include "screenperson.h"
 #include "testsupport.h"
+#include "wux/display.h"
 #include "wux/element.h"
+#include "wux/list.h"
 #include "wux/window.h"
 
 namespace dempanelonx_test {
@@ -226,6 +229,63 @@ TEST(DEMPanelOnX, FillsTwoMaskRegionsWithTheirAveragesAndOneUndoGivesTheDEMBack)
       EXPECT_EQ(made.active, 1);
       EXPECT_EQ(made.useMask, 1) << "Use Mask";
 
+      ClickOn(p, "CloseB");
+      EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("2D DEM Editing"); }, std::chrono::seconds(10)));
+    });
+  });
+}
+
+// Without a chooser of the test's own, the program's layer selection
+// window asks: the DEM's channel chosen there and OK bind the DEM, then
+// the file's bitmap chosen the same way binds the mask.
+TEST(DEMPanelOnX, TheLayerSelectionWindowChoosesTheDEMAndTheMask) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();  // the program keeps its files for the process
+    ALLRegister();
+    gPath = dir->file("dem.zyq");
+    MakeDEM(gPath);
+    ASSERT_TRUE(programstart::StartLikeTheProgramOn(*dir, "DefaultEnhancement: 1\n", {gPath}));
+    ASSERT_TRUE(programstart::PumpUntil([] { return ShownLayer() != nullptr; }));
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    TYRNSetDEMLayerChooser(nullptr);
+    TYRNAction* action = FindAction("DEMEdit");
+    ASSERT_NE(action, nullptr);
+    action->Invoke(nullptr, 0, nullptr);
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_NE(p.WaitForWindow("2D DEM Editing").xid, 0u);
+      const int before =
+          screenperson::OnProgramOr([] { return ViewerCurrentMap()->GetCurrentArea()->GetLayerCount(); }, 0);
+      // The first line of the chosen list, then OK, as a person does it.
+      auto choose = [&p](const char* what) {
+        ASSERT_NE(p.WaitForWindow("Layer Selection").xid, 0u) << what;
+        NWPoint ok{};
+        ASSERT_TRUE(screenperson::OnProgramOr(
+            [&] {
+              auto* window = dynamic_cast<WUXWindow*>(Panel()->GetWindow()->FindElement("LayerSelectionPanelW"));
+              auto* list = window ? dynamic_cast<WUXList*>(window->FindElement("AddLyrChannel1LSTM")) : nullptr;
+              if (!list || CountStringList(list->GetList()) < 1) return false;
+              list->SetSelection(0, 1, 1);
+              return onscreen::Middle(window->FindElement("OkB"), &ok);
+            },
+            false))
+            << what;
+        p.Click(ok.x, ok.y);
+        ASSERT_TRUE(Person::WaitUntil([&] { return !p.Showing("Layer Selection"); }, std::chrono::seconds(10))) << what;
+      };
+      choose("the DEM");
+      ASSERT_TRUE(Person::WaitUntil(
+          [] { return screenperson::OnProgramOr([] { return Panel()->GetDEMLayer() != nullptr; }, false); },
+          std::chrono::seconds(10)));
+      EXPECT_EQ(screenperson::OnProgramOr([] { return ViewerCurrentMap()->GetCurrentArea()->GetLayerCount(); }, 0),
+                before + 1)
+          << "the chosen DEM joins the area";
+      ClickOn(p, "OpenMaskB");
+      choose("the mask");
+      ASSERT_TRUE(Person::WaitUntil(
+          [] { return screenperson::OnProgramOr([] { return Panel()->GetMaskLayer() != nullptr; }, false); },
+          std::chrono::seconds(10)));
+      EXPECT_EQ(Sensitive("FillAvgB"), 1);
       ClickOn(p, "CloseB");
       EXPECT_TRUE(Person::WaitUntil([&] { return !p.Showing("2D DEM Editing"); }, std::chrono::seconds(10)));
     });
