@@ -216,8 +216,18 @@ TEST(RepEditorOnX, APersonRampsAddsAStyleTypesItsKeyAndSaves) {
           },
           false))
           << "the new row does not show";
-      p.Click(at.x, at.y);
-      p.Click(at.x, at.y);
+      // A second click on the cell opens its editor; on a loaded machine
+      // the pair can come too far apart to count, and the person clicks
+      // again, as one does.
+      bool editing = false;
+      for (int attempt = 0; attempt < 3 && !editing; ++attempt) {
+        p.Click(at.x, at.y);
+        p.Click(at.x, at.y);
+        editing =
+            Person::WaitUntil([&] { return OnProgramOr([&] { return editor->GetTable()->IsEditing() != 0; }, false); },
+                              std::chrono::seconds(3));
+      }
+      ASSERT_TRUE(editing) << "the cell's editor did not open";
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       // The click put the cursor where it fell: the person goes to the end
       // and rubs the text out.
