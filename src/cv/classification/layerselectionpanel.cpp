@@ -230,10 +230,7 @@ int LayerSelectionPanel::CheckProjection(FILE* file) {
              : 0;
 }
 
-TYRNMapLayer* LayerSelectionPanel::LayerOfRow(const Item& item, FILE* file) {
-  TYRNProject* project = TYRNGetCurrentProject();
-  TYRNMapLayerFactory* factory = project ? TYRNMapLayerFactory::Instance(project) : nullptr;
-  if (!factory) return nullptr;
+TYRNMapLayer* LayerSelectionPanel::LayerOfRow(TYRNMapLayerFactory* factory, const Item& item, FILE* file) {
   if (kinds & kVectorLayers && item.kind == GDB_SEG_VECTOR) return factory->CreateVectorLayer(file, item.layer);
   if (kinds & kBitmapLayers && item.kind == GDB_SEG_BITMAP)
     return CheckProjection(file) ? factory->CreateBitmapLayer(file, item.layer) : nullptr;
@@ -281,7 +278,7 @@ XOMArray* LayerSelectionPanel::CreateLayers() {
   XOMArray* made = nullptr;
   for (int i = 0; chosen && chosen[i] != -1; ++i) {
     if (chosen[i] < 0 || chosen[i] >= static_cast<int>(items.size())) continue;
-    if (TYRNMapLayer* layer = LayerOfRow(items[chosen[i]], file)) {
+    if (TYRNMapLayer* layer = LayerOfRow(factory, items[chosen[i]], file)) {
       if (!made) made = new XOMArray();
       made->Add(layer);
     }

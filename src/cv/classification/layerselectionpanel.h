@@ -12,6 +12,7 @@
 class FMGDBFile;
 class TYRNMapArea;
 class TYRNMapLayer;
+class TYRNMapLayerFactory;
 class WUXArea;
 class WUXButton;
 class WUXList;
@@ -73,7 +74,7 @@ class ZYQ_API LayerSelectionPanel : public Panel {
  private:
   bool RGBMode() const { return kinds == kRGBComposite; }
   void BuildWindow();
-  TYRNMapLayer* LayerOfRow(const Item& item, FILE* file);
+  TYRNMapLayer* LayerOfRow(TYRNMapLayerFactory* factory, const Item& item, FILE* file);
   static void OkCB(XOMEvent* event);
   static void CancelCB(XOMEvent* event);
   static void PoppedDownCB(XOMEvent* event);

@@ -234,8 +234,6 @@ void TYRNSessionSelectPanel::Close() {
 void TYRNSessionSelectPanel::OnGeometry() {
   if (!window || !sessionList) return;
   const int width = window->GetClientXSize(), height = window->GetClientYSize();
-  int wantWidth = 0, wantHeight = 0;
-  window->GetExtents(&wantWidth, &wantHeight);
   if (width >= minWidth && height >= minHeight) {
     sessionList->Resize(width, height);
     return;

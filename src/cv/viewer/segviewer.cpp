@@ -48,13 +48,6 @@ void FitColumns(YXTTable* table, const std::vector<std::vector<std::string>>& co
   }
 }
 
-// The table holds its cells itself: its store follows the new size.
-void SizeTable(YXTTable* table, int columns, int rows) {
-  table->SetSize(columns, rows);
-  table->SetContainerMode(0);
-  table->SetContainerMode(1);
-}
-
 void Show(TYRNSegViewer* viewer) {
   if (viewer && viewer->GetWindow()) viewer->GetWindow()->Popup(0, static_cast<const WUXArray*>(nullptr));
 }
@@ -152,7 +145,7 @@ TYRNSegViewer* ShowGCPSegment(WUXParent* parent, FILE* fp, int segment, const ch
                                      std::string("X (") + units[1] + ")",
                                      std::string("Y (") + units[1] + ")",
                                      std::string("Elevation (") + units[3] + ")"};
-    SizeTable(table, 7, count);
+    table->SetSize(7, count);
     std::vector<std::vector<std::string>> columns(7);
     for (int c = 0; c < 7; ++c) {
       table->SetCellValues(c, -1, wuxText, headings[c].c_str(), wuxEnd);
@@ -238,7 +231,7 @@ TYRNSegViewer* ShowOrbitSegment(WUXParent* parent, FILE* fp, int segment, const 
   if (YXTTable* table = viewer->GetTable()) {
     const int count = CountStringList(lines);
     table->ShowHeadings(0, 0);
-    SizeTable(table, 1, count);
+    table->SetSize(1, count);
     std::vector<std::vector<std::string>> column(1);
     for (int i = 0; i < count; ++i) {
       table->SetCellValues(0, i, wuxText, lines[i], wuxEnd);
@@ -266,7 +259,7 @@ TYRNSegViewer* ShowArraySegment(WUXParent* parent, FILE* fp, int segment, const 
   if (YXTTable* table = viewer->GetTable()) {
     const int columns = dimensionCount < 2 ? 1 : std::max(0, dimensions[0]);
     const int rows = dimensionCount < 2 ? std::max(0, dimensions[0]) : std::max(0, dimensions[1]);
-    SizeTable(table, columns, values ? rows : 0);
+    table->SetSize(columns, values ? rows : 0);
     std::vector<std::vector<std::string>> texts(columns);
     for (int r = 0; values && r < rows; ++r)
       for (int c = 0; c < columns; ++c) {

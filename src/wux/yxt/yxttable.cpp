@@ -539,7 +539,12 @@ int YXTTable::IsColumnVisible(int column) {
 }
 
 void YXTTable::DimensionsHaveChanged() {
-  if (!drawingEnabled) return;
+  if (!drawingEnabled) {
+    // A table that keeps its own cells holds them before it draws too:
+    // cells set before it is shown must not be lost.
+    if (containerMode) store.Resize(columns + 1, rows + 1);
+    return;
+  }
   if (firstColumn >= columns || firstRow >= rows)
     SetStartingCell(firstColumn < columns ? firstColumn : 0, firstRow < rows ? firstRow : 0);
   // SetStartingCell ignores a move to 0 of an empty dimension.

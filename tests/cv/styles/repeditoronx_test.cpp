@@ -143,9 +143,9 @@ std::string CellText(YXTTable* table, int column, int row) {
 
 }  // namespace
 
-// Left out for now: in a fresh clone's run the keys typed into the new
-// key's cell do not reach its editor, though they do in a built tree;
-// the cause is not found yet.
+// Left out for now: in a whole-suite run the keys typed into the new key's
+// cell often do not reach its open editor, though they do whenever the
+// case runs alone; the cause is not found yet.
 TEST(RepEditorOnX, DISABLED_APersonRampsAddsAStyleTypesItsKeyAndSaves) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
   IN_FRESH_PROCESS([] {

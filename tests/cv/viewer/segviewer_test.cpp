@@ -18,6 +18,7 @@
 #include "base/low/vocabulary.h"
 #include "platform/nw/nw.h"
 #include "projectfixture.h"
+#include "testsupport.h"
 #include "wux/textblock.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
@@ -135,16 +136,20 @@ TEST_F(SegViewerTest, SignaturesAsTextAndGroundControlPointsAsRows) {
 
 // A window made narrower than 500 is set back to 500 wide.
 TEST_F(SegViewerTest, TheWindowKeepsItsSmallestSize) {
-  WINInstallNativeLayer();
-  WINGetStartup()->hInstance = NWGetModuleHandle();
-  TYRNSegViewer* viewer = Keep(new TYRNSegViewer(display.get(), 181, "Sizes"));
-  WUXWindow* window = viewer->GetWindow();
-  window->Popup(0, static_cast<const WUXArray*>(nullptr));
-  projectfixture::Deliver();
-  window->Resize(300, 550);
-  viewer->Layout();
-  EXPECT_EQ(window->GetXSize(), 500);
-  EXPECT_GE(window->GetYSize(), 500);
+  // The native window layer stays once installed: in a process of its own
+  // it leaves the lists of later cases as they are.
+  IN_FRESH_PROCESS([&] {
+    WINInstallNativeLayer();
+    WINGetStartup()->hInstance = NWGetModuleHandle();
+    TYRNSegViewer* viewer = Keep(new TYRNSegViewer(display.get(), 181, "Sizes"));
+    WUXWindow* window = viewer->GetWindow();
+    window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    projectfixture::Deliver();
+    window->Resize(300, 550);
+    viewer->Layout();
+    EXPECT_EQ(window->GetXSize(), 500);
+    EXPECT_GE(window->GetYSize(), 500);
+  });
 }
 
 }  // namespace
