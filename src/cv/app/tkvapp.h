@@ -102,6 +102,11 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   int ShowMessage(const char* text, intptr_t word1, intptr_t word2);
   int ShowProgress(double fraction);
   int ClearProgress() { return ShowProgress(0.0); }
+  // The progress function of the application's progress gate, to which
+  // the nested progress stages report.
+  using ProgressHook = int (*)(double);
+  ProgressHook GetProgressHook() const { return progressHook; }
+  void SetProgressHook(ProgressHook hook) { progressHook = hook; }
   int IsProgressShown();
 
   // 1 when "-webserver" (any letter case) is one of the program's arguments.

@@ -18,6 +18,8 @@ class ZYQ_API TKVClipBoardEntry {
   virtual int IsObjectEntry() const { return 0; }
   virtual int IsCellsEntry() const { return 0; }
   virtual int IsText() const { return 0; }
+  // A text entry's text; null for the others.
+  virtual const char* GetText() const { return nullptr; }
 
   int nKind;
 };

@@ -22,6 +22,7 @@
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
+#include "cv/app/progressstages.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/layerport.h"
@@ -192,8 +193,11 @@ void* MahMap::Load() {
   });
   TKVApp* app = GetTKVApp();
   if (app) app->ShowProgress(0.0);
+  PushProgressStage(NLSLookup("@ReadingMap:Reading Map"));
   int areas = 0, vectors = 0, rasters = 0;
-  for (const Section& section : sections) {
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const Section& section = sections[i];
+    SetProgressStage(static_cast<double>(i) / static_cast<double>(sections.size()));
     const char* name = section.name.c_str();
     DebugOver(2, "[%s] Section found...\n", name);
     if (strncasecmp(name, "MAP", 3) == 0) {
@@ -213,6 +217,7 @@ void* MahMap::Load() {
       ReadSurroundSection(section);
     }
   }
+  PopProgressStage();
   if (app) {
     app->ShowProgress(0.75);
     app->ShowProgress(1.0);

@@ -31,7 +31,9 @@
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/initialdisplay.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tkvclipboard.h"
 #include "cv/shell/commandpanel.h"
+#include "cv/shell/debugwindows.h"
 #include "cv/shell/initmanager.h"
 #include "cv/shell/startup.h"
 #include "cv/shell/updatecheck.h"
@@ -220,7 +222,7 @@ void TKVAppInitialization(void* data) {
       {"CLPBDFlavourRegistry", [](TKVApp* app) { CLPBDFlavourRegistry::InitializeClass(app); }},
       {"CLPBDNativeFlavour", [](TKVApp*) { CLPBDNativeFlavour::InitializeClass(); }},
       {"FLVRShapeSelection", nullptr},
-      {"ClipboardEventObject", nullptr},
+      {"ClipboardEventObject", [](TKVApp*) { TKVClipBoard::CreateClipBoard(); }},
       {"FormBuilderIntrinsics", nullptr},
       {"ModelEditorIntrinsics",
        [](TKVApp*) {
@@ -257,6 +259,7 @@ void TKVAppInitialization(void* data) {
          TKVAppInstallViewWindows();
          TKVInstallUpdateCheck();
          TKVInstallCommandPanel();
+         TKVInstallDebugWindows();
        }},
       {"ToolbarClasses",
        [](TKVApp*) {

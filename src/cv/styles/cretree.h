@@ -114,7 +114,7 @@ class ZYQ_API CRESymbolFileClip : public TKVClipBoardEntry {
  public:
   explicit CRESymbolFileClip(const char* name) : TKVClipBoardEntry(10), text(name ? name : "") {}
   int IsText() const override { return 1; }
-  const char* GetText() const { return text.c_str(); }
+  const char* GetText() const override { return text.c_str(); }
 
  private:
   std::string text;

@@ -34,7 +34,7 @@ class ZYQ_API CRETextClip : public TKVClipBoardEntry {
  public:
   explicit CRETextClip(const char* value) : TKVClipBoardEntry(0), text(value ? value : "") {}
   int IsText() const override { return 1; }
-  const char* GetText() const { return text.c_str(); }
+  const char* GetText() const override { return text.c_str(); }
 
  private:
   std::string text;

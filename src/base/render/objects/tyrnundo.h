@@ -137,6 +137,9 @@ class ZYQ_API TYRNUndoManager : public TYRNMemoryManager {
   void RemoveUndoStep();
   const void* GetCurrentStep() const { return steps->Peek(); }
   void UndoRegister(TYRNUndo* object);
+  // The objects of the current step, destroyed ones included; null when
+  // there is no step.
+  XOMArray* GetArray() const;
 
  protected:
   TYRNUndoManager(TYRNObject* parent, const char* name, int64_t quota);
@@ -147,7 +150,6 @@ class ZYQ_API TYRNUndoManager : public TYRNMemoryManager {
  private:
   friend class TYRNUndo;
   struct Step;
-  XOMArray* GetArray() const;
   // Discards what a suspended discard left over the limit.
   void CatchUpDiscarding();
   // Drops the objects' states of a step taken off the stack, then the step.
