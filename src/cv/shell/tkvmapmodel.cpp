@@ -91,6 +91,7 @@
 #include "cv/panels/layerselect.h"
 #include "cv/panels/newlayerpanels.h"
 #include "cv/rastertools/vistoolspanel.h"
+#include "cv/shell/webserverpanel.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/styles/labelfiles.h"
 #include "cv/styles/labelobserver.h"
@@ -516,6 +517,8 @@ void TKVAppInstallMapModel() {
         panels.fileUtility = TYRNSubsetFileUtility;
         panels.fileUtilityOffers = TYRNSubsetFileUtilityOffers;
       }
+      // In web-server mode "OpenMessageCentre" opens the server's monitor.
+      if (!panels.showServerMonitor) panels.showServerMonitor = [] { ShowWebServerPanel(); };
       TYRNSetViewerPanelHooks(&panels);
     }
   }
