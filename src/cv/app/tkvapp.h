@@ -10,11 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "base/render/objects/tyrnobject.h"
 #include "cv/app/tkvprefs.h"
 #include "platform/export/zyqapi.h"
 
+class DIGTablet;
 class SRDQuickStyleManager;
 class TYRNAbstractMap;
 class TYRNProject;
@@ -22,8 +26,13 @@ class TYRNRecentFileList;
 struct TYRNProjectAppHooks;
 class UniquePanel;
 class WUXDisplay;
+class WUXElement;
 class WUXWindow;
 class XOMEvent;
+
+// The digitizer tablet's buttons by number: the role ("None", "Left Mouse
+// Click", "Enter", an action name, ...) and the modifier sent with it.
+using TYRNButtonAssignments = std::map<int, std::pair<std::string, int>>;
 
 class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
  public:
@@ -79,6 +88,11 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   // The area the project's viewer window shows, else the current area of
   // the active map; null when there is neither.
   TYRNObject* GetActiveArea();
+  // The digitizer tablet made from the "DIG-" preferences for the viewer
+  // window's element, or null; the caller owns it.
+  DIGTablet* CreateTabletDevice(WUXElement* element);
+  // The button assignments of the "DIG-ButtonAssignment %d" preferences.
+  TYRNButtonAssignments* ReadButtonAssignments();
 
   // The cursor of the active viewer view: its map position, and its
   // georeferenced position in the given area (null: the area under the

@@ -1,6 +1,7 @@
 // From the program's entry to the main loop: signals, the program's home and release, the start-up stages and
 // their manager, the splash, making and running the application, memory limits and the shutdown.
 #include "cv/shell/startup.h"
+#include "cv/shell/tabletdigitizer.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -65,9 +66,6 @@ void DestroyInitManager() {
   delete gInitManager;
   gInitManager = nullptr;
 }
-
-// There is no tablet binding yet, so no packets are ever read.
-int PollTablet() { return 0; }
 
 // The automation server registers and unregisters itself here once it
 // exists; until then the program carries on.

@@ -36,6 +36,7 @@
 #include "cv/shell/debugwindows.h"
 #include "cv/shell/initmanager.h"
 #include "cv/shell/startup.h"
+#include "cv/shell/tabletdigitizer.h"
 #include "cv/shell/updatecheck.h"
 #include "cv/shellbase/menuitems.h"
 #include "cv/shellbase/recentlist.h"
@@ -292,7 +293,11 @@ void TKVAppInitialization(void* data) {
                               JWarpingProgressEvent::Code};
          for (int code : codes) monitor->AddCallback(code, TKVAppProgressCB, EvImmediate, app, nullptr);
        }},
-      {"DIGWintabTablet", nullptr},
+      {"DIGWintabTablet",
+       [](TKVApp*) {
+         DIGWintabTablet::RegisterLibrary();
+         RegisterTabletDigitizerClass();
+       }},
   };
   for (const Step& step : kSteps) {
     if (step.call)

@@ -37,6 +37,8 @@ class PtyPair {
   bool ok() const { return device_ >= 0 && !path_.empty(); }
   // The terminal side's path, what a serial port is opened on.
   const char* path() const { return path_.c_str(); }
+  // The terminal side, whose line settings the code under test set.
+  int terminal() const { return terminal_; }
 
   // Sends bytes as the device would, and waits until the terminal side
   // holds them, so that a read that does not wait sees them.
