@@ -85,6 +85,12 @@ void ClientSize(NWHWND hwnd, int* width, int* height) {
 
 void Present(Context* c) {
   if (!c || !nw::IsLive(c->hwnd)) return;
+  // The renderer draws behind the caller's back: what was asked for must
+  // be in the buffer before it is shown.
+  if (c == gCurrent) {
+    static auto finish = reinterpret_cast<void (*)()>(R().getProc("glFinish"));
+    if (finish) finish();
+  }
   NWWindow* w = c->hwnd;
   const NWRect in = nw::ClientInsets(w);
   const int rows = std::min(c->height, w->image.h - in.top);
