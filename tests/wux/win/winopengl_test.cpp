@@ -17,6 +17,7 @@
 #include "pngread.h"
 #include "wux/glpixmap.h"
 #include "wux/opengl.h"
+#include "wux/win/winwindow.h"
 
 namespace winopengl_test {
 
@@ -451,6 +452,23 @@ TEST_F(OpenGLTest, ControlKeysGiveTwoKeyPressesOnAnOpenGLPixmap) {
     NWTestPumpUntilIdle(1000);
     ASSERT_EQ(events.events.size(), 2u) << c.vk;
     for (XOMEvent* e : events.events) EXPECT_EQ(static_cast<WUXKeyPressEvent*>(e)->key, c.key) << c.vk;
+  }
+}
+
+TEST_F(OpenGLTest, APaintDuringAnInteractiveResizeIsOnlyValidated) {
+  WUXGLPixmap* p = MakeGLPixmap(40, 30);
+  NWTestPumpUntilIdle(1000);
+  auto* hwnd = static_cast<NWHWND>(p->GetNTVElement());
+  auto* r = static_cast<WINWindowRecord*>(window_->GetNativeRecord());
+  for (int resizing : {1, 0}) {
+    EventCopies events(p, WUXExposeEvent::Code);
+    r->bInResize = r->sizeChanged = resizing;
+    NWInvalidateRect(hwnd, nullptr, 0);
+    NWTestPumpUntilIdle(1000);
+    r->bInResize = r->sizeChanged = 0;
+    NWRect update{};
+    EXPECT_FALSE(NWGetUpdateRect(hwnd, &update, 0)) << resizing;
+    EXPECT_EQ(events.events.size(), resizing ? 0u : 1u) << resizing;
   }
 }
 
