@@ -26,8 +26,6 @@ const int kSide = 1024;
 class Scene {
  public:
   explicit Scene(bool openGL) {
-    // The plug-in sits in the build's program folder.
-    setenv("ZYQGROUP", ZYQ_BENCH_SHARE, 0);
     NWTestReset(kSide + 64, kSide + 64, 24);
     WINInstallNativeLayer();
     WINGetStartup()->hInstance = NWGetModuleHandle();
@@ -54,6 +52,8 @@ class Scene {
 std::unique_ptr<WUXImage> Picture() { return BenchPicture(kSide); }
 
 void BM_DrawImageIntoOpenGLPixmap(benchmark::State& state) {
+  // The plug-in sits in the build's program folder.
+  setenv("ZYQGROUP", ZYQ_BENCH_SHARE, 0);
   if (!OpenGLWrapper::IsOpenGLAvailable()) {
     state.SkipWithError("no OpenGL renderer");
     return;
