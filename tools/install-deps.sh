@@ -23,7 +23,9 @@
 # The window layer's printers list the machine's print queues through
 # libcups (libcups2-dev). The sanitized test build forms its library's
 # units with a script at configure time (tools/unit-groups.py), and its test
-# UnityUnits checks them, both in python3.
+# UnityUnits checks them, both in python3. The toolkit's OpenGL plug-in
+# draws with Mesa's off-screen renderer (libosmesa6), loaded by name at run
+# time; its headers come with libosmesa6-dev.
 set -euo pipefail
 
 packages=(
@@ -37,6 +39,7 @@ packages=(
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-urw-base35
   libharfbuzz-dev libfribidi-dev libcups2-dev
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
+  libosmesa6 libosmesa6-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Oracles that only the tests use, never linked into the program (the EPS

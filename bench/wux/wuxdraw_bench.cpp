@@ -16,6 +16,7 @@
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
+#include "wuxpicture.h"
 
 namespace wuxdraw_bench {
 
@@ -50,16 +51,7 @@ class Scene {
   WUXDrawContext* context;
 };
 
-std::unique_ptr<WUXImage> Picture() {
-  auto image = std::make_unique<WUXImage>(WUXImageRGB, kSide, kSide, nullptr, nullptr, nullptr, 0);
-  const size_t n = static_cast<size_t>(kSide) * kSide;
-  for (size_t i = 0; i < n; ++i) {
-    image->GetRedData()[i] = static_cast<unsigned char>(i * 7);
-    image->GetGreenData()[i] = static_cast<unsigned char>(i >> 5);
-    image->GetBlueData()[i] = static_cast<unsigned char>(i * 13);
-  }
-  return image;
-}
+std::unique_ptr<WUXImage> Picture() { return BenchPicture(kSide); }
 
 void BM_DrawImageIntoStoreBackedPixmap(benchmark::State& state) {
   Scene scene(1);

@@ -128,6 +128,9 @@ class WUX_API WUXDrawContext : public XOMObject {
   // Clips a blit to the image and to the pixmap; non-zero when something
   // is left to draw.
   int AdjustImageBounds(WUXImage* image, int* srcX, int* srcY, int* dstX, int* dstY, int* w, int* h);
+  // On OpenGL: 1 turns drawing into inverting, anything else back to
+  // copying.
+  void SetXOR(int on);
 
  private:
   // Which table an operation goes to: the OpenGL twins on an

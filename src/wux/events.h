@@ -5,6 +5,33 @@
 #include "base/xom/events.h"
 #include "wux/wuxapi.h"
 
+// The keyboard state of pointer and key events: the keys held, ORed.
+enum WUXModifier { WUXModShift = 1, WUXModAlt = 2, WUXModControl = 4 };
+
+// The names under which scripts know the event codes.
+enum WUXReason {
+  WUXRButtonMotion = 200,
+  WUXRButtonPress = 201,
+  WUXRButtonRelease = 202,
+  WUXRClickDown = 203,
+  WUXRClickUp = 204,
+  WUXREnter = 205,
+  WUXRExpose = 206,
+  WUXRHelp = 207,
+  WUXRKeyPress = 208,
+  WUXRLeave = 209,
+  WUXRPopdown = 210,
+  WUXRPopup = 211,
+  WUXRGeometry = 212,
+  WUXRSelect = 213,
+  WUXRValueChanged = 214,
+  WUXRCloseRequest = 215
+};
+// The reason name of an event code, null for a code without one; the code
+// of a reason name, 0 for a name that is none.
+WUX_API const char* WUXReasonName(int code);
+WUX_API int WUXReasonCode(const char* name);
+
 // Button and modifier of a pointer event; 0 and 0 unless set.
 class WUX_API WUXBaseButtonEvent : public XOMEvent {
  public:

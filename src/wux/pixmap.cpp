@@ -4,6 +4,7 @@
 #include "wux/pixmap.h"
 
 #include "base/low/debug.h"
+#include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "wux/events.h"
 #include "wux/region.h"
@@ -128,6 +129,32 @@ void WUXPixmap::ScrollWindow(int dx, int dy) {
 }
 
 WUXImage* WUXPixmap::GetImage(WUXImageFormat format, int px, int py, int pwidth, int pheight) {
+  if (IsRealized() && IsOpenGLEnabled()) return NTVGetImageGL(format, px, py, pwidth, pheight);
   if (!IsRealized() || !gNative || !gNative->getImage) return nullptr;
   return gNative->getImage(this, format, px, py, pwidth, pheight);
+}
+
+void WUXPixmap::MakeCurrent() {
+  if (!IsRealized()) IMPError(-1, IMP_FATAL, "%s", "The pixmap must be realized before it can be made current.\n");
+  NTVMakeCurrent();
+}
+
+void WUXPixmap::SwapBuffers() {
+  if (!IsRealized()) IMPError(-1, IMP_FATAL, "%s", "The pixmap must be realized before its buffers can be swapped.\n");
+  NTVSwapBuffers();
+}
+
+void WUXPixmap::SetGLOrtho(int x, int y, int width, int height, double zNear, double zFar) {
+  if (!IsRealized()) IMPError(-1, IMP_FATAL, "%s", "The pixmap must be realized before its projection can be set.\n");
+  NTVSetGLOrtho(x, y, width, height, zNear, zFar);
+}
+
+void WUXPixmap::Refresh(int swap) { NTVRefresh(swap); }
+
+WUXImage* WUXPixmap::GetLeftImage(WUXImageFormat format, int x, int y, int width, int height) {
+  return NTVGetLeftImageGL(format, x, y, width, height);
+}
+
+WUXImage* WUXPixmap::GetRightImage(WUXImageFormat format, int x, int y, int width, int height) {
+  return NTVGetRightImageGL(format, x, y, width, height);
 }

@@ -7,6 +7,7 @@
 
 #include "base/xom/containers.h"
 #include "wux/drawcontext.h"
+#include "wux/events.h"
 #include "wux/image.h"
 #include "wux/parent.h"
 #include "wux/wuxapi.h"
@@ -37,8 +38,6 @@ enum {
   // The keyboard's menu key, which asks for the context menu.
   WUXKeyMenu = 0x1002D
 };
-// Modifier bits.
-enum { WUXModShift = 1, WUXModAlt = 2, WUXModControl = 4 };
 
 // The native half of pixmaps, installed by the native layer; without it
 // (or for a null entry) the operation does nothing.
@@ -86,6 +85,25 @@ class WUX_API WUXPixmap : public WUXParent {
   // A new image the caller owns; null before realisation.
   WUXImage* GetImage(WUXImageFormat format, int x, int y, int width, int height);
   void TraversalOn(int flag) { traversal = flag; }
+
+  // OpenGL members. MakeCurrent and SwapBuffers raise an error (to the
+  // caller's trap) on a pixmap that is not realised; the rest do nothing
+  // without the OpenGL wrapper.
+  void MakeCurrent();
+  void SwapBuffers();
+  void SetGLOrtho(int x, int y, int width, int height, double zNear, double zFar);
+  // 1 swaps the buffers, anything else flushes.
+  void Refresh(int swap);
+  // Images read from OpenGL are in RGB form whatever is asked for.
+  WUXImage* GetLeftImage(WUXImageFormat format, int x, int y, int width, int height);
+  WUXImage* GetRightImage(WUXImageFormat format, int x, int y, int width, int height);
+  void NTVMakeCurrent();
+  void NTVSwapBuffers();
+  void NTVSetGLOrtho(int x, int y, int width, int height, double zNear, double zFar);
+  void NTVRefresh(int swap);
+  WUXImage* NTVGetImageGL(WUXImageFormat format, int x, int y, int width, int height);
+  WUXImage* NTVGetLeftImageGL(WUXImageFormat format, int x, int y, int width, int height);
+  WUXImage* NTVGetRightImageGL(WUXImageFormat format, int x, int y, int width, int height);
   int GetTraversal() const { return traversal; }
 
   void AddDrawContext(WUXDrawContext* context) { contexts.Add(context); }

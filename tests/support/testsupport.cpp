@@ -20,8 +20,11 @@
 // Debian's fontconfig loses a block while it parses its configuration, and
 // the font list of the output devices asks fontconfig for the system's
 // fonts: the leak checker is told so rather than failing every test that
-// initialises the fonts.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// initialises the fonts. Mesa's off-screen renderer, behind the OpenGL
+// plug-in, keeps its allocations and threads for the process.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libOSMesa.so\nleak:libglapi.so\nleak:libLLVM\n";
+}
 
 // Scratch directories live in the build tree: a death-test child ends
 // without running destructors, and its leftovers should go with the build.

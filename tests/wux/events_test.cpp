@@ -126,6 +126,29 @@ TEST(WUXEvents, ACallbackForEveryCodeSeesEveryEvent) {
   EXPECT_EQ(log.names[0], "WUXGeometryEvent");
 }
 
+TEST(WUXEvents, ReasonNamesMapTheirCodesBothWays) {
+  const struct {
+    int code;
+    const char* name;
+  } table[] = {
+      {200, "WUXRButtonMotion"}, {201, "WUXRButtonPress"}, {202, "WUXRButtonRelease"}, {203, "WUXRClickDown"},
+      {204, "WUXRClickUp"},      {205, "WUXREnter"},       {206, "WUXRExpose"},        {207, "WUXRHelp"},
+      {208, "WUXRKeyPress"},     {209, "WUXRLeave"},       {210, "WUXRPopdown"},       {211, "WUXRPopup"},
+      {212, "WUXRGeometry"},     {213, "WUXRSelect"},      {214, "WUXRValueChanged"},  {215, "WUXRCloseRequest"}};
+  for (const auto& row : table) {
+    EXPECT_STREQ(WUXReasonName(row.code), row.name) << row.code;
+    EXPECT_EQ(WUXReasonCode(row.name), row.code) << row.name;
+  }
+  EXPECT_EQ(WUXRValueChanged, 214);
+  // Codes past the table have no name, and a name that is none no code.
+  for (int code : {199, 216, 230, -1}) EXPECT_EQ(WUXReasonName(code), nullptr) << code;
+  for (const char* name : {"WUXRNothing", "wuxrbuttonpress", "", static_cast<const char*>(nullptr)})
+    EXPECT_EQ(WUXReasonCode(name), 0) << (name ? name : "null");
+  // The modifier mask is a type of its own.
+  const WUXModifier held[] = {WUXModShift, WUXModAlt, WUXModControl};
+  EXPECT_EQ(held[0] | held[1] | held[2], 7);
+}
+
 }  // namespace
 
 }  // namespace events_test

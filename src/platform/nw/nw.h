@@ -247,6 +247,9 @@ enum : uint32_t {
   NW_WS_MINIMIZE = 0x20000000u,
   NW_WS_VISIBLE = 0x10000000u,
   NW_WS_DISABLED = 0x08000000u,
+  // Kept for the OpenGL windows; nw always clips a window to its own part.
+  NW_WS_CLIPSIBLINGS = 0x04000000u,
+  NW_WS_CLIPCHILDREN = 0x02000000u,
   NW_WS_CAPTION = 0x00C00000u,
   NW_WS_BORDER = 0x00800000u,
   NW_WS_DLGFRAME = 0x00400000u,

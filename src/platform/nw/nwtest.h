@@ -49,6 +49,9 @@ NW_API int NWTestWritePNG(NWHWND hwnd, const char* path);
 NW_API unsigned long NWTestNativeWindow(NWHWND hwnd);
 // nw's connection to the X display (an Xlib Display), null when headless.
 NW_API void* NWTestNativeDisplay();
+// Hides the off-screen OpenGL renderer from the window layer when set
+// before its first use, as on a machine without it.
+NW_API void NWTestHideOSMesa(int hide);
 
 // Look-up: any argument may be null or -1 to match anything. Class and
 // text match ignoring case and exactly.

@@ -43,11 +43,17 @@
 // "corner X Y" is the corner cell, whose pop-up prints the table, and once
 // the print panel shows, "panel place NAME X Y W H" and "panel origin X Y"
 // tell where its name field and Print button lie.
+// "opengl" shows an OpenGL pixmap drawing a shaded triangle (red at the
+// bottom left, green at the bottom right, blue at the top) when OpenGL is
+// available, else a label saying it is not; each press on the pixmap
+// prints "GL press X Y BUTTON MODIFIER".
 // Pages that programs above the toolkit add (demopages.h) are named like
 // the others: "wizard" runs a two-page wizard with a layer chooser and a
 // calculation table ("wizard place NAME X Y W H" in the wizard's window,
 // "wizard origin X Y", and "Wizard page N", "Wizard layer TEXT", "Wizard
 // rows NAME|..." as the user moves).
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -68,11 +74,13 @@
 #include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
+#include "wux/glpixmap.h"
 #include "wux/image.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
 #include "wux/monitor.h"
+#include "wux/opengl.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 #include "wux/pixmapbutton.h"
@@ -125,7 +133,7 @@ void OnCloseRequest(XOMEvent*) { gClosed = true; }
 int Usage() {
   fprintf(stderr,
           "usage: wuxdemo [--screenshot FILE] [--page "
-          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs|trees|tables|panels|wizard]\n");
+          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs|trees|tables|panels|opengl|wizard]\n");
   return 2;
 }
 
@@ -729,6 +737,50 @@ void BuildPanels(WUXWindow* window, std::vector<WUXElement*>* shown) {
   shown->push_back(config);
 }
 
+// The "opengl" page: the triangle is drawn whenever the pixmap asks.
+void OnGLExpose(XOMEvent* event) {
+  auto* pixmap = static_cast<WUXGLPixmap*>(event->GetSource());
+  OpenGLWrapper* gl = OpenGLWrapper::GetInstance();
+  if (!gl || !pixmap->IsRealized()) return;
+  pixmap->MakeCurrent();
+  gl->glViewport(0, 0, pixmap->GetXSize(), pixmap->GetYSize());
+  gl->glMatrixMode(GL_PROJECTION);
+  gl->glLoadIdentity();
+  gl->glOrtho(0, 1, 0, 1, -1, 1);
+  gl->glMatrixMode(GL_MODELVIEW);
+  gl->glLoadIdentity();
+  gl->glShadeModel(GL_SMOOTH);
+  gl->glClearColor(0.2f, 0.2f, 0.2f, 1);
+  gl->glClear(GL_COLOR_BUFFER_BIT);
+  gl->glBegin(GL_TRIANGLES);
+  gl->glColor3f(1, 0, 0);
+  gl->glVertex2d(0.1, 0.1);
+  gl->glColor3f(0, 1, 0);
+  gl->glVertex2d(0.9, 0.1);
+  gl->glColor3f(0, 0, 1);
+  gl->glVertex2d(0.5, 0.9);
+  gl->glEnd();
+  pixmap->SwapBuffers();
+}
+
+void OnGLPress(XOMEvent* event) {
+  const auto* press = static_cast<const WUXButtonPressEvent*>(event);
+  std::printf("GL press %d %d %d %d\n", press->GetXPos(), press->GetYPos(), press->GetButton(), press->GetModifier());
+  std::fflush(stdout);
+}
+
+void BuildOpenGL(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  if (!OpenGLWrapper::IsOpenGLAvailable()) {
+    shown->push_back(
+        new WUXLabel(window, "NoGL", wuxText, "OpenGL is not available", wuxXOff, 10, wuxYOff, 10, wuxEnd));
+    return;
+  }
+  auto* pixmap = new WUXGLPixmap(window, "GL", wuxXSize, 240, wuxYSize, 180, wuxXOff, 10, wuxYOff, 10, wuxEnd);
+  pixmap->AddCallback(WUXExposeEvent::Code, OnGLExpose, EvImmediate, nullptr, nullptr);
+  pixmap->AddCallback(WUXButtonPressEvent::Code, OnGLPress, EvImmediate, nullptr, nullptr);
+  shown->push_back(pixmap);
+}
+
 // One page of native widgets, by its name.
 void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElement*>* shown) {
   std::vector<WUXElement*> reporting;
@@ -767,6 +819,8 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
     BuildTables(window, shown);
   } else if (page == "panels") {
     BuildPanels(window, shown);
+  } else if (page == "opengl") {
+    BuildOpenGL(window, shown);
   } else if (WuxDemoPageBuilder builder = AddedBuilder(page.c_str())) {
     builder(window, shown);
   }
@@ -866,8 +920,8 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  const char* const pages[] = {"fields",   "lists",    "buttons", "menus", "scrolling", "dialogs",
-                               "toolbars", "choosers", "graphs",  "trees", "tables",    "panels"};
+  const char* const pages[] = {"fields",   "lists",  "buttons", "menus",  "scrolling", "dialogs", "toolbars",
+                               "choosers", "graphs", "trees",   "tables", "panels",    "opengl"};
   if (page && !AddedBuilder(page) &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();

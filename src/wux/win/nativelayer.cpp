@@ -11,6 +11,7 @@
 #include "wux/win/windisplay.h"
 #include "wux/win/wingdi.h"
 #include "wux/win/winmain.h"
+#include "wux/win/winopengl.h"
 #include "wux/win/winpixmap.h"
 #include "wux/win/winpopup.h"
 #include "wux/win/winspin.h"
@@ -51,6 +52,7 @@ void WINInstallNativeLayer() {
   WINInstallWindowHooks();
   WINInstallDrawContextHooks();
   WINInstallPixmapHooks();
+  WINInstallOpenGLTwins();
   WINInstallPopupNative();
   WINInstallButtonHooks();
   WINSetClassProcedure("WUX_SPINBUTTON", WINSpinButtonProc);

@@ -164,9 +164,11 @@ void RadioArrow(WUXElement* button, int vk) {
 
 bool IsArrow(int vk) { return vk == NW_VK_LEFT || vk == NW_VK_UP || vk == NW_VK_RIGHT || vk == NW_VK_DOWN; }
 
+// Elements that take their keys themselves: text blocks, text fields and
+// both kinds of pixmaps.
 bool IsTyped(const WUXElement* e) {
   const int c = e->GetClassIndex();
-  return c == 16 || c == 17 || c == 11;
+  return c == 16 || c == 17 || c == 11 || c == 12;
 }
 
 // The first entry of the key's slot whose mask matches the keys held now,

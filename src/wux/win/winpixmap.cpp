@@ -12,11 +12,13 @@
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/glpixmap.h"
 #include "wux/pixmap.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/wingdi.h"
 #include "wux/win/winmain.h"
+#include "wux/win/winopengl.h"
 #include "wux/win/winwindow.h"
 #include "wux/window.h"
 
@@ -63,10 +65,12 @@ void Realize(WUXPixmap* pixmap) {
   r->firstPaint = 1;
   r->controlId = WINAddControl(pixmap);
   const WINStartup* startup = WINGetStartup();
-  r->hwnd =
-      NWCreateWindowEx(0, WINClassName("WUX_PIXMAP"), "", NW_WS_CHILD | NW_WS_VISIBLE, pixmap->GetWinXOff(),
-                       pixmap->GetWinYOff(), pixmap->GetXSize(), pixmap->GetYSize(), ParentHwnd(pixmap),
-                       reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->controlId)), startup->hInstance, nullptr);
+  const bool gl = pixmap->IsOpenGLEnabled();
+  r->hwnd = NWCreateWindowEx(
+      0, gl ? WINOpenGLClass() : WINClassName("WUX_PIXMAP"), "",
+      gl ? NW_WS_CHILD | NW_WS_VISIBLE | NW_WS_CLIPSIBLINGS | NW_WS_CLIPCHILDREN : NW_WS_CHILD | NW_WS_VISIBLE,
+      pixmap->GetWinXOff(), pixmap->GetWinYOff(), pixmap->GetXSize(), pixmap->GetYSize(), ParentHwnd(pixmap),
+      reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->controlId)), startup->hInstance, nullptr);
   pixmap->SetNativeRecord(r);
   NWHDC hdc = NWGetDC(r->hwnd);
   WINAddToolTip(pixmap, r->hwnd, pixmap->GetHintText());
@@ -85,8 +89,9 @@ void Realize(WUXPixmap* pixmap) {
   }
   WINRefreshTransferState(pixmap, hdc, pixmap->GetXSize(), pixmap->GetYSize());
   ClearAll(pixmap);
-  // Until an OpenGL binding comes, an OpenGL-enabled pixmap keeps its
+  // Without the native OpenGL binding an OpenGL-enabled pixmap keeps its
   // window and gets no context.
+  if (gl) WINGLCreatePixmapContext(pixmap, r);
   NWReleaseDC(r->hwnd, hdc);
 }
 
@@ -95,6 +100,7 @@ void Destroy(WUXPixmap* pixmap) {
   if (!r) return;
   WINTrace("<WUXPixmap::NTVDestroy %s>\n", pixmap->GetName());
   if (gHoverWindow == r->hwnd) WINSetHover(nullptr, nullptr);
+  if (pixmap->IsOpenGLEnabled()) WINGLDeletePixmapContext(r);
   NWDestroyWindow(r->hwnd);
   if (r->backingDC) {
     NWSelectObject(r->backingDC, r->previousBitmap);
@@ -157,6 +163,7 @@ void ChangeGeometry(WUXPixmap* pixmap) {
   } else {
     NWUpdateWindow(r->hwnd);
   }
+  if (pixmap->IsOpenGLEnabled()) WINGLPixmapGeometry(pixmap);
 }
 
 void SetVisible(WUXPixmap* pixmap) {
@@ -252,7 +259,7 @@ int MouseModifier(NWWPARAM wParam) {
 
 // Pointer coordinates; while the window holds the capture they stay on
 // the pixmap.
-void PointerAt(WUXPixmap* pixmap, NWHWND hwnd, NWLPARAM lParam, int* x, int* y) {
+void PointerAt(WUXElement* pixmap, NWHWND hwnd, NWLPARAM lParam, int* x, int* y) {
   *x = NW_GET_X_LPARAM(lParam);
   *y = NW_GET_Y_LPARAM(lParam);
   if (NWGetCapture() == hwnd) {
@@ -261,8 +268,8 @@ void PointerAt(WUXPixmap* pixmap, NWHWND hwnd, NWLPARAM lParam, int* x, int* y) 
   }
 }
 
-template <class E>
-void SendButton(WUXPixmap* pixmap, NWHWND hwnd, NWWPARAM wParam, NWLPARAM lParam, int button) {
+template <class E, class P>
+void SendButton(P* pixmap, NWHWND hwnd, NWWPARAM wParam, NWLPARAM lParam, int button) {
   auto* event = new E;
   event->button = button;
   event->modifier = MouseModifier(wParam);
@@ -270,7 +277,7 @@ void SendButton(WUXPixmap* pixmap, NWHWND hwnd, NWWPARAM wParam, NWLPARAM lParam
   pixmap->SendRecordableEvent(event);
 }
 
-bool InSizeChange(const WUXPixmap* pixmap) {
+bool InSizeChange(const WUXElement* pixmap) {
   const WUXWindow* window = pixmap->GetWindow();
   const auto* wr = window ? static_cast<const WINWindowRecord*>(window->GetNativeRecord()) : nullptr;
   return wr && wr->bInResize && wr->sizeChanged;
@@ -325,6 +332,67 @@ NWLRESULT Paint(WUXPixmap* pixmap, WINPixmapRecord* r, NWHWND hwnd) {
 int XButtonOf(NWWPARAM wParam) {
   const NWWPARAM ignored = NW_MK_MBUTTON | 0x20 | 0x40 | 0xE0000;
   return (wParam & ~ignored) == 0x10000 ? 4 : 5;
+}
+
+// Key-down and pointer messages, the same on both kinds of pixmaps; false
+// for any other message.
+template <class P>
+bool CommonMessage(P* pixmap, NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam, NWLRESULT* result) {
+  *result = 0;
+  switch (message) {
+    case NW_WM_KEYDOWN:
+    case NW_WM_SYSKEYDOWN: {
+      const int key = WUXPixmapKeyCode(static_cast<int>(wParam));
+      if (!key) {
+        *result = NWDefWindowProc(hwnd, message, wParam, lParam);
+        return true;
+      }
+      auto* event = new WUXKeyPressEvent;
+      event->key = key;
+      event->modifier = WUXKeyModifier();
+      pixmap->SendRecordableEvent(event);
+      return true;
+    }
+    case NW_WM_MOUSEMOVE: {
+      if (!gHoverElement) {
+        WINSetHover(pixmap, hwnd);
+        NWSetCursor(NWLoadCursor(0, NW_IDC_ARROW));
+        pixmap->SendRecordableEvent(new WUXEnterEvent);
+      }
+      auto* event = new WUXButtonMotionEvent;
+      event->button = wParam & NW_MK_LBUTTON ? 1 : wParam & NW_MK_MBUTTON ? 2 : wParam & NW_MK_RBUTTON ? 3 : 0;
+      event->modifier = MouseModifier(wParam);
+      event->x = NW_GET_X_LPARAM(lParam);
+      event->y = NW_GET_Y_LPARAM(lParam);
+      pixmap->SendRecordableEvent(event);
+      return true;
+    }
+    case NW_WM_LBUTTONDOWN:
+    case NW_WM_MBUTTONDOWN:
+    case NW_WM_RBUTTONDOWN:
+      NWSetFocus(hwnd);
+      if (!NWGetCapture()) NWSetCapture(hwnd);
+      SendButton<WUXButtonPressEvent>(pixmap, hwnd, wParam, lParam,
+                                      message == NW_WM_LBUTTONDOWN   ? 1
+                                      : message == NW_WM_MBUTTONDOWN ? 2
+                                                                     : 3);
+      return true;
+    case NW_WM_LBUTTONUP:
+    case NW_WM_MBUTTONUP:
+    case NW_WM_RBUTTONUP: {
+      // The position is read while the capture still holds, so that a
+      // release outside lands on the pixmap's edge.
+      auto* event = new WUXButtonReleaseEvent;
+      event->button = message == NW_WM_LBUTTONUP ? 1 : message == NW_WM_MBUTTONUP ? 2 : 3;
+      event->modifier = MouseModifier(wParam);
+      PointerAt(pixmap, hwnd, lParam, &event->x, &event->y);
+      if (NWGetCapture() == hwnd) NWReleaseCapture();
+      pixmap->SendRecordableEvent(event);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -398,6 +466,8 @@ NWLRESULT WINPixmapProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM
   auto* pixmap = static_cast<WUXPixmap*>(element);
   WINPixmapRecord* r = Rec(pixmap);
   if (!r) return NWDefWindowProc(hwnd, message, wParam, lParam);
+  NWLRESULT result;
+  if (CommonMessage(pixmap, hwnd, message, wParam, lParam, &result)) return result;
   switch (message) {
     case NW_WM_SETFOCUS:
       pixmap->SendRecordableEvent(new WUXGainFocusEvent);
@@ -409,16 +479,6 @@ NWLRESULT WINPixmapProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM
       return Paint(pixmap, r, hwnd);
     case NW_WM_ERASEBKGND:
       return 1;
-    case NW_WM_KEYDOWN:
-    case NW_WM_SYSKEYDOWN: {
-      const int key = WUXPixmapKeyCode(static_cast<int>(wParam));
-      if (!key) return NWDefWindowProc(hwnd, message, wParam, lParam);
-      auto* event = new WUXKeyPressEvent;
-      event->key = key;
-      event->modifier = WUXKeyModifier();
-      pixmap->SendRecordableEvent(event);
-      return 0;
-    }
     case NW_WM_CHAR:
     case NW_WM_SYSCHAR: {
       const int modifier = WUXKeyModifier();
@@ -431,43 +491,6 @@ NWLRESULT WINPixmapProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM
         pixmap->SendRecordableEvent(event);
       }
       return NWDefWindowProc(hwnd, message, wParam, lParam);
-    }
-    case NW_WM_MOUSEMOVE: {
-      if (!gHoverElement) {
-        WINSetHover(pixmap, hwnd);
-        NWSetCursor(NWLoadCursor(0, NW_IDC_ARROW));
-        pixmap->SendRecordableEvent(new WUXEnterEvent);
-      }
-      auto* event = new WUXButtonMotionEvent;
-      event->button = wParam & NW_MK_LBUTTON ? 1 : wParam & NW_MK_MBUTTON ? 2 : wParam & NW_MK_RBUTTON ? 3 : 0;
-      event->modifier = MouseModifier(wParam);
-      event->x = NW_GET_X_LPARAM(lParam);
-      event->y = NW_GET_Y_LPARAM(lParam);
-      pixmap->SendRecordableEvent(event);
-      return 0;
-    }
-    case NW_WM_LBUTTONDOWN:
-    case NW_WM_MBUTTONDOWN:
-    case NW_WM_RBUTTONDOWN:
-      NWSetFocus(hwnd);
-      if (!NWGetCapture()) NWSetCapture(hwnd);
-      SendButton<WUXButtonPressEvent>(pixmap, hwnd, wParam, lParam,
-                                      message == NW_WM_LBUTTONDOWN   ? 1
-                                      : message == NW_WM_MBUTTONDOWN ? 2
-                                                                     : 3);
-      return 0;
-    case NW_WM_LBUTTONUP:
-    case NW_WM_MBUTTONUP:
-    case NW_WM_RBUTTONUP: {
-      // The position is read while the capture still holds, so that a
-      // release outside lands on the pixmap's edge.
-      auto* event = new WUXButtonReleaseEvent;
-      event->button = message == NW_WM_LBUTTONUP ? 1 : message == NW_WM_MBUTTONUP ? 2 : 3;
-      event->modifier = MouseModifier(wParam);
-      PointerAt(pixmap, hwnd, lParam, &event->x, &event->y);
-      if (NWGetCapture() == hwnd) NWReleaseCapture();
-      pixmap->SendRecordableEvent(event);
-      return 0;
     }
     case NW_WM_LBUTTONDBLCLK:
     case NW_WM_RBUTTONDBLCLK:
@@ -490,6 +513,57 @@ NWLRESULT WINPixmapProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM
     case NW_WM_XBUTTONUP:
       SendButton<WUXButtonReleaseEvent>(pixmap, hwnd, wParam, lParam, XButtonOf(wParam));
       return 1;
+    default:
+      return NWDefWindowProc(hwnd, message, wParam, lParam);
+  }
+}
+
+// As the pixmap's procedure, but: no event on gaining the focus, paints
+// never clear (the program draws with OpenGL), and character messages
+// always give a key press with the full modifier, the control characters
+// translated, so that Return, Escape, Tab and Backspace give two.
+NWLRESULT WINGLPixmapProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
+  WUXElement* element = WINFindControl(NWGetDlgCtrlID(hwnd));
+  if (!element || element->GetClassIndex() != 12) return NWDefWindowProc(hwnd, message, wParam, lParam);
+  auto* pixmap = static_cast<WUXGLPixmap*>(element);
+  if (!pixmap->IsRealized()) return NWDefWindowProc(hwnd, message, wParam, lParam);
+  NWLRESULT result;
+  if (CommonMessage(pixmap, hwnd, message, wParam, lParam, &result)) return result;
+  switch (message) {
+    case NW_WM_KILLFOCUS:
+      pixmap->SendRecordableEvent(new WUXLoseFocusEvent);
+      return NWDefWindowProc(hwnd, message, wParam, lParam);
+    case NW_WM_PAINT: {
+      NWPaintStruct ps{};
+      if (!InSizeChange(pixmap)) {
+        NWRect update{};
+        auto* event = new WUXExposeEvent;
+        if (NWGetUpdateRect(hwnd, &update, 0))
+          event->rect =
+              XOMRect(update.left, update.top, update.right - update.left + 1, update.bottom - update.top + 1);
+        else
+          event->rect = pixmap->GetRect();
+        pixmap->SendRecordableEvent(event);
+      }
+      NWBeginPaint(hwnd, &ps);
+      NWEndPaint(hwnd, &ps);
+      return 0;
+    }
+    case NW_WM_ERASEBKGND:
+      return 1;
+    case NW_WM_CHAR:
+    case NW_WM_SYSCHAR: {
+      const int character = static_cast<int>(wParam & 0xFF);
+      auto* event = new WUXKeyPressEvent;
+      event->key = character == 8                       ? WUXKeyBackSpace
+                   : character == 9                     ? WUXKeyTab
+                   : character == 10 || character == 13 ? WUXKeyReturn
+                   : character == 27                    ? WUXKeyEscape
+                                                        : character;
+      event->modifier = WUXKeyModifier();
+      pixmap->SendRecordableEvent(event);
+      return NWDefWindowProc(hwnd, message, wParam, lParam);
+    }
     default:
       return NWDefWindowProc(hwnd, message, wParam, lParam);
   }

@@ -40,7 +40,9 @@ namespace {
 // demo's leak checker is told so by the file this writes in the folder.
 std::string LeakSuppressions(const TempDir& dir) {
   const std::string supp = dir.file("lsan.supp");
-  std::ofstream(supp) << "leak:libfontconfig.so\n";
+  // Mesa's off-screen renderer, which the OpenGL page draws with, keeps
+  // its allocations and threads for the process.
+  std::ofstream(supp) << "leak:libfontconfig.so\nleak:libOSMesa.so\nleak:libglapi.so\nleak:libLLVM\n";
   return supp;
 }
 
@@ -1505,6 +1507,69 @@ TEST(WuxDemo, TheWizardPageMovesBetweenItsPagesAndFollowsTheChosenLayer) {
   click(wizard, again, again.next);
   ASSERT_EQ(demo.WaitFor("Wizard page "), "Wizard page 1");
   EXPECT_EQ(demo.WaitFor("Wizard rows "), "Wizard rows Flow|Basin|Width");
+}
+
+// The OpenGL page as the server shows it: the triangle's three corners in
+// their own colours, blended inside; a press with Shift held is a press of
+// button 1 with modifier 1.
+TEST(WuxDemo, TheOpenGLPageShowsItsShadedTriangleAndItsPresses) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  const std::string supp = LeakSuppressions(dir);
+  DemoOnX demo(supp, "opengl");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box gl = demo.Place("GL");
+  if (gl.Empty()) GTEST_SKIP() << "OpenGL is not available (libosmesa6)";
+  // What OpenGL drew shows the same on both screens.
+  ExpectSamePicture(dir, supp, "opengl", 200);
+  if (HasFatalFailure()) return;
+  demo.ReadOrigin();
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  const int w = gl.x1 - gl.x0 + 1, h = gl.y1 - gl.y0 + 1;
+  // A point of the pixmap at fractions of its width and height from its
+  // bottom left, as OpenGL counts them, in the window's picture.
+  auto at = [&](double fx, double fy) {
+    const int x = gl.x0 + static_cast<int>(fx * w), y = gl.y1 - static_cast<int>(fy * h);
+    return demo.InPicture(Box{x, y, x, y});
+  };
+  struct Spot {
+    Box box;
+    int channel;  // 16 red, 8 green, 0 blue
+  } spots[] = {{at(0.14, 0.12), 16}, {at(0.86, 0.12), 8}, {at(0.5, 0.85), 0}};
+  auto dominant = [](uint32_t p, int channel) {
+    const int mine = (p >> channel) & 0xFF;
+    int others = 0;
+    for (int c : {16, 8, 0})
+      if (c != channel) others = std::max(others, static_cast<int>((p >> c) & 0xFF));
+    return mine > 180 && others < 90;
+  };
+  auto drawn = [&](const Decoded& p) {
+    for (const Spot& s : spots)
+      if (p.w <= s.box.x1 || p.h <= s.box.y1 || !dominant(Crop(p, s.box)[0], s.channel)) return false;
+    return true;
+  };
+  const Decoded picture = demo.PictureWhen(drawn);
+  ASSERT_TRUE(drawn(picture)) << "the triangle's corners do not show their colours";
+  // Inside, the three blend; outside, the grey background.
+  const uint32_t middle = Crop(picture, at(0.5, 0.4))[0];
+  EXPECT_GT((middle >> 16) & 0xFF, 40u);
+  EXPECT_GT((middle >> 8) & 0xFF, 40u);
+  EXPECT_GT(middle & 0xFF, 40u);
+  EXPECT_EQ(Crop(picture, at(0.03, 0.95))[0], 0x333333u);
+
+  // The pointer is on the pixmap first, so that the held Shift reaches the
+  // demo's window, and it is held a moment before the press, as a
+  // person's finger is.
+  demo.Move(gl.x0 + 30, gl.y0 + 40);
+  const KeyCode shift = XKeysymToKeycode(demo.peer, XK_Shift_L);
+  XTestFakeKeyEvent(demo.peer, shift, True, 0);
+  XSync(demo.peer, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  demo.Button(1, true, gl.x0 + 30, gl.y0 + 40);
+  demo.Button(1, false, gl.x0 + 30, gl.y0 + 40);
+  XTestFakeKeyEvent(demo.peer, shift, False, 0);
+  XSync(demo.peer, False);
+  EXPECT_EQ(demo.WaitFor("GL press "), "GL press 30 40 1 1");
 }
 
 TEST(WuxDemo, AnUnknownArgumentIsRefused) {

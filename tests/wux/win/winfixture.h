@@ -15,8 +15,12 @@
 #include "wux/parent.h"
 #include "wux/win/winmain.h"
 
-// Debian's fontconfig loses a block while it parses its configuration.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Debian's fontconfig loses a block while it parses its configuration;
+// Mesa's off-screen renderer, behind the OpenGL plug-in, keeps its
+// allocations and threads for the process.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libOSMesa.so\nleak:libglapi.so\nleak:libLLVM\n";
+}
 
 class WinTest : public ::testing::Test {
  protected:
