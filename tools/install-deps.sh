@@ -23,7 +23,10 @@
 # The window layer's printers list the machine's print queues through
 # libcups (libcups2-dev). The sanitized test build forms its library's
 # units with a script at configure time (tools/unit-groups.py), and its test
-# UnityUnits checks them, both in python3.
+# UnityUnits checks them, both in python3. The automation server speaks
+# on the session bus through sd-bus (libsystemd-dev); its tests start a
+# private bus of their own (dbus-daemon) and call it with busctl
+# (systemd) and gdbus (libglib2.0-bin).
 set -euo pipefail
 
 packages=(
@@ -37,6 +40,7 @@ packages=(
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-urw-base35
   libharfbuzz-dev libfribidi-dev libcups2-dev
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
+  libsystemd-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Oracles that only the tests use, never linked into the program (the EPS
@@ -63,7 +67,7 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # clustering and the classification report's kappa with scikit-learn
 # (python3-sklearn) and its deviation with python3-statsmodels, the texture measures with scikit-image
 # (python3-skimage).
-if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev python3-shapely libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-statsmodels python3-skimage); fi
+if [ "${1:-}" = test ]; then packages+=(dbus-daemon systemd libglib2.0-bin poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev python3-shapely libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-statsmodels python3-skimage); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),

@@ -27,6 +27,7 @@
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "cv/app/tkvapp.h"
+#include "cv/cvcom/comserver.h"
 #include "cv/mapserver/webserver.h"
 #include "cv/shell/initmanager.h"
 #include "cv/shell/splash.h"
@@ -69,9 +70,9 @@ void DestroyInitManager() {
 // There is no tablet binding yet, so no packets are ever read.
 int PollTablet() { return 0; }
 
-// The automation server registers and unregisters itself here once it
-// exists; until then the program carries on.
-void AutomationServerHook(int, char**) {}
+// The automation server registers or unregisters itself (and the program
+// ends), or joins the session bus and start-up goes on.
+void AutomationServerHook(int argc, char** argv) { StartComServer(argc, argv); }
 
 // Set once the orderly shutdown has begun.
 volatile std::sig_atomic_t gShutdownBegun = 0;
@@ -237,7 +238,9 @@ int AppDispatchFunction(int waitMillis) {
     gShutdownRequested = 0;
     HShutdown();
   }
-  const int handled = PollTablet();
+  // Automation calls run here, on the GUI thread, between the
+  // dispatcher's events.
+  const int handled = PollTablet() | ComServerPump();
   if (TKVAppIsBusy() && gApplication) {
     WUXDisplay* display = gApplication->GetDisplay();
     if (display && display->GetCursor() != 1) gApplication->SetCursor(1, 0);
