@@ -184,17 +184,23 @@ class MethodFrame {
 
   // The reply of a failed method, or -1 when it did not fail; the caller
   // then sends its own reply.
+  // A runtime error still pending becomes the error. Taken at once after
+  // the work that may raise one: the next trap armed (the dispatcher's)
+  // clears the runtime's error state.
+  void TakeRuntimeError() {
+    if (!reports_ || IMPErrno() == 0) return;
+    const char* text = IMPErrString();
+    gError.kind = ERR_RUNTIME;
+    gError.number = IMPErrno();
+    gError.argument = -1;
+    gError.type = IMPErrType();
+    gError.message = name_ + " : " + (text ? text : "");
+    IMPSetErrno(0);
+  }
+
   int Finish() {
     if (!reports_) return -1;
-    if (IMPErrno() != 0) {
-      const char* text = IMPErrString();
-      gError.kind = ERR_RUNTIME;
-      gError.number = IMPErrno();
-      gError.argument = -1;
-      gError.type = IMPErrType();
-      gError.message = name_ + " : " + (text ? text : "");
-      IMPSetErrno(0);
-    }
+    TakeRuntimeError();
     if (gError.number == 0) return -1;
     const char* error = gError.kind == ERR_INVALID_ARGUMENT                           ? SD_BUS_ERROR_INVALID_ARGS
                         : gError.kind >= ERR_RUNTIME && gError.kind <= ERR_SCRIPT + 1 ? kErrorUnexpected
@@ -523,8 +529,10 @@ int InvokeCB(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   RunPendingEvents();
   {
     // Runtime errors of the action are the client's, not a window's.
-    const int formerGUI = SetIMPReportErrorGUI(0);
-    const int formerStdOut = SetIMPReportErrorStdOut(0);
+    const int formerGUI = GetIMPReportErrorGUI();
+    const int formerStdOut = GetIMPReportErrorStdOut();
+    SetIMPReportErrorGUI(0);
+    SetIMPReportErrorStdOut(0);
     const int argc = static_cast<int>(values.values.size());
     VORNNode** argv = values.values.data();
     VORNNode* result = nullptr;
@@ -534,6 +542,7 @@ int InvokeCB(sd_bus_message* m, void* userdata, sd_bus_error* error) {
       else
         result = action->Invoke(target, argc, argv);
     });
+    frame.TakeRuntimeError();
     if (result) FreeValueNode(result);
     SetIMPReportErrorGUI(formerGUI);
     SetIMPReportErrorStdOut(formerStdOut);

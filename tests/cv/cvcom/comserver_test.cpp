@@ -9,6 +9,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/low/imperror.h"
+#include "base/render/objects/tyrnobject.h"
+#include "base/xom/parsetree.h"
+#include "cv/cvcom/comserver.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/scriptvalues.h"
+#include "cv/mapmodel/tyrnaction.h"
 #include "testsupport.h"
 
 namespace {
@@ -41,6 +49,7 @@ int RunBrisel(const std::vector<std::string>& words, const std::vector<std::pair
   if (pid == 0) {
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 2);
+    if (chdir(logs.path().c_str()) != 0) _exit(90);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     unsetenv("DISPLAY");
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
@@ -138,7 +147,8 @@ class PrivateBus {
     }
   }
   ~PrivateBus() {
-    if (const int program = ProgramPid(); program > 0) {
+    // The program the bus started; in-process the server is this process.
+    if (const int program = ProgramPid(); program > 0 && program != getpid()) {
       kill(program, SIGTERM);
       for (int i = 0; i < 100 && kill(program, 0) == 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -450,6 +460,168 @@ TEST(ComServerStart, ABusAddressThatIsNoUnixSocketIsRefusedAndTheProgramGoesOn) 
   EXPECT_EQ(status, 0) << err;
   EXPECT_NE(err.find("no automation server: the session bus is not reached through a Unix socket"), std::string::npos)
       << err;
+}
+
+// The server in the test's own process, on a private bus, with actions of
+// the test: calls come from a client thread and run on this thread while
+// it pumps the server, as the main loop does.
+class ComServerInProcess : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!HaveTools()) return;
+    bus = new PrivateBus;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus->address.c_str(), 1);
+    static char word[] = "brisel";
+    static char* argv[] = {word, nullptr};
+    StartComServer(1, argv);
+  }
+  static void TearDownTestSuite() {
+    // The cases after these in the process, and the programs they start,
+    // meet no bus of this suite's.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    delete bus;
+    bus = nullptr;
+    ComServerPump();
+  }
+  void SetUp() override {
+    if (!bus) GTEST_SKIP() << "dbus-daemon, busctl and gdbus are needed";
+  }
+  // Runs the client's body on a thread of its own while this thread
+  // serves its calls.
+  template <class F>
+  void AsClient(F&& body) {
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+      Client c(bus->address);
+      body(c);
+      done = true;
+    });
+    while (!done) {
+      ComServerPump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    client.join();
+  }
+  static PrivateBus* bus;
+};
+PrivateBus* ComServerInProcess::bus = nullptr;
+
+std::vector<std::string> gRecorded;
+VORNNode* RecordStrings(TYRNAction*, TYRNObject*, int argc, VORNNode** argv) {
+  for (int i = 0; i < argc; i++) gRecorded.push_back(IsStringValue(argv[i]) ? argv[i]->value.text : "(number)");
+  return nullptr;
+}
+VORNNode* FailAtRun(TYRNAction*, TYRNObject*, int, VORNNode**) {
+  IMPError(77, IMP_ERROR, "the test's action broke");
+  return nullptr;
+}
+int NeverSensitive(TYRNAction*, TYRNObject*) { return 0; }
+
+// An action of the registry that may run without a target.
+TYRNOwned<TYRNAction> TestAction(const char* name, TYRNActionHandler handler, TYRNActionSensitivity sensitivity) {
+  char none[] = "";
+  char* classes[] = {none, nullptr};
+  PTNSubTree info("InstanceInfo");
+  info.AddChild(new PTNStringList("Classes", classes));
+  TYRNOwned<TYRNAction> action(new TYRNAction(GetActionRegistry(), name, &info));
+  action->SetHandlers(handler, sensitivity);
+  return action;
+}
+
+TEST_F(ComServerInProcess, InvokeHandsTheValuesAndReportsTheActionsErrors) {
+  TYRNOwned<TYRNAction> record = TestAction("TestRecordStrings", RecordStrings, nullptr);
+  TYRNOwned<TYRNAction> fail = TestAction("TestFailAtRun", FailAtRun, nullptr);
+  TYRNOwned<TYRNAction> closed = TestAction("TestNeverSensitive", RecordStrings, NeverSensitive);
+  gRecorded.clear();
+  const int formerGUI = GetIMPReportErrorGUI();
+  Reply strings, broke, insensitive, mixed;
+  AsClient([&](Client& c) {
+    const std::string action = c.Create("ZYQCentrix.TYRNAction.1");
+    c.Call(action, kAction, "GetAction", "i", "s", "testrecordstrings");
+    strings = c.Call(action, kAction, "Invoke", "", "vv", "av", 0, "as", 3, "one", "two", "caf\xc3\xa9");
+    // Nested variants and arrays of numbers flatten into values in order.
+    mixed = c.Call(action, kAction, "Invoke", "", "vv", "av", 0, "av", 2, "s", "x", "ai", 2, 4, 5);
+    c.Call(action, kAction, "GetAction", "i", "s", "TestFailAtRun");
+    broke = c.Call(action, kAction, "Invoke", "", "vv", "av", 0, "d", 1.5);
+    c.Call(action, kAction, "GetAction", "i", "s", "TestNeverSensitive");
+    insensitive = c.Call(action, kAction, "Invoke", "", "vv", "av", 0, "s", "x");
+  });
+  EXPECT_EQ(strings.error, "");
+  EXPECT_EQ(mixed.error, "");
+  EXPECT_EQ(gRecorded, (std::vector<std::string>{"one", "two", "caf\xe9", "x", "(number)", "(number)"}));
+  EXPECT_EQ(broke.error, "org.zyqgroup.ZYQCentrix.Error.Unexpected");
+  EXPECT_EQ(broke.message.rfind("TYRNAction.Invoke : ", 0), 0u) << broke.message;
+  EXPECT_NE(broke.message.find("the test's action broke"), std::string::npos) << broke.message;
+  // Errors of the action were kept from the error window, and reporting
+  // to it is back as it was.
+  EXPECT_EQ(GetIMPReportErrorGUI(), formerGUI);
+  EXPECT_EQ(IMPErrno(), 0);
+  EXPECT_EQ(insensitive.error, "org.zyqgroup.ZYQCentrix.Error.NotSensitive");
+}
+
+TEST_F(ComServerInProcess, NamesCrossAsUtf8AndIdsOfDestroyedObjectsCountAsNone) {
+  TYRNOwned<TYRNAction> accented(new TYRNAction(GetActionRegistry(),
+                                                "Caf\xe9"
+                                                "Action",
+                                                nullptr));
+  int32_t id = 0;
+  Reply name, byName;
+  AsClient([&](Client& c) {
+    const std::string action = c.Create("ZYQCentrix.TYRNAction");
+    id = c.Call(action, kAction, "GetAction", "i", "s",
+                "CAF\xc3\xa9"
+                "ACTION")
+             .number;
+    name = c.Call(action, kAction, "GetName", "s");
+    const int32_t registry = c.Call(action, kAction, "GetParent", "i").number;
+    const std::string object = c.Create("ZYQCentrix.TYRNObject");
+    c.Call(object, kObject, "SetDerivedPtr", "", "i", registry);
+    byName = c.Call(object, kObject, "GetNamedChild", "i", "s",
+                    "caf\xc3\xa9"
+                    "action");
+  });
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(name.text,
+            "Caf\xc3\xa9"
+            "Action");
+  EXPECT_EQ(byName.number, id);
+  accented.reset();
+  // Another object may now live where it lived: the id names nothing.
+  TYRNOwned<TYRNAction> next(new TYRNAction(GetActionRegistry(), "NextAction", nullptr));
+  Reply after;
+  AsClient([&](Client& c) {
+    const std::string object = c.Create("ZYQCentrix.TYRNObject");
+    c.Call(object, kObject, "SetDerivedPtr", "", "i", id);
+    after = c.Call(object, kObject, "GetName", "s");
+  });
+  EXPECT_EQ(after.error, "org.freedesktop.DBus.Error.Failed");
+}
+
+double gFakeNow = 0;
+double FakeClock() { return gFakeNow; }
+
+TEST_F(ComServerInProcess, TheLastReleaseIsTracedAfterFiveQuietSeconds) {
+  ComServerClock former = ComServerSetClock(FakeClock);
+  gFakeNow = 1000;
+  AsClient([&](Client& c) {
+    const std::string app = c.Create("ZYQCentrix.TKVApp");
+    c.Call(kRoot, kFactory, "Release", "", "o", app.c_str());
+  });
+  EXPECT_EQ(ComServerLockCount(), 0);
+  testing::internal::CaptureStderr();
+  gFakeNow = 1000 + 4900000;
+  ComServerPump();
+  const std::string early = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  gFakeNow = 1000 + 5000000;
+  ComServerPump();
+  ComServerPump();
+  const std::string due = testing::internal::GetCapturedStderr();
+  ComServerSetClock(former);
+  EXPECT_EQ(early.find("automation clients have all gone"), std::string::npos) << early;
+  const size_t at = due.find("automation clients have all gone");
+  EXPECT_NE(at, std::string::npos) << due;
+  EXPECT_EQ(due.find("automation clients have all gone", at + 1), std::string::npos) << "traced once";
 }
 
 }  // namespace
