@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
 #include "base/low/imptime.h"
@@ -733,7 +734,9 @@ bool AddressIsLocal(const char* address) {
   return true;
 }
 
-void TraceNoServer(const char* why) { std::fprintf(stderr, "brisel: no automation server: %s\n", why); }
+// Without a session bus (a machine without a desktop session) the program
+// simply runs without the server: only a trace says so.
+void TraceNoServer(const char* why) { Debug("brisel: no automation server: %s\n", why); }
 
 }  // namespace
 
@@ -743,7 +746,8 @@ void StartComServer(int argc, char** argv) {
   if (IsSwitch(last, "RegServer")) RegisterServer();
   if (gBus) return;
   if (!AddressIsLocal(std::getenv("DBUS_SESSION_BUS_ADDRESS"))) {
-    TraceNoServer("the session bus is not reached through a Unix socket");
+    // A refusal for safety is the user's to know.
+    std::fprintf(stderr, "brisel: no automation server: the session bus is not reached through a Unix socket\n");
     return;
   }
   sd_bus* bus = nullptr;
@@ -788,8 +792,7 @@ int ComServerPump() {
   }
   if (r < 0) {
     // The bus is gone: its descriptor would end every idle wait at once.
-    std::fprintf(stderr, "brisel: the session bus went away (%s); the program goes on without automation\n",
-                 std::strerror(-r));
+    Debug("brisel: the session bus went away (%s); the program goes on without automation\n", std::strerror(-r));
     IMPUnwatchDescriptor(gBusFd);
     sd_bus_flush_close_unref(gBus);
     gBus = nullptr;
@@ -801,7 +804,7 @@ int ComServerPump() {
   IMPInputTaken(gBusFd);
   if (gWrappers.empty() && gQuietSince >= 0 && gClock() - gQuietSince >= kQuietMicroseconds) {
     gQuietSince = -1;
-    std::fprintf(stderr, "brisel: the automation clients have all gone; the program goes on\n");
+    Debug("brisel: the automation clients have all gone; the program goes on\n");
   }
   gPumping = 0;
   return handled;

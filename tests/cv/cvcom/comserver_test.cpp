@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/parsetree.h"
@@ -599,6 +600,8 @@ TEST_F(ComServerInProcess, NamesCrossAsUtf8AndIdsOfDestroyedObjectsCountAsNone) 
 
 double gFakeNow = 0;
 double FakeClock() { return gFakeNow; }
+std::string gTraces;
+void KeepTrace(const char* text) { gTraces += text; }
 
 TEST_F(ComServerInProcess, TheLastReleaseIsTracedAfterFiveQuietSeconds) {
   ComServerClock former = ComServerSetClock(FakeClock);
@@ -608,15 +611,19 @@ TEST_F(ComServerInProcess, TheLastReleaseIsTracedAfterFiveQuietSeconds) {
     c.Call(kRoot, kFactory, "Release", "", "o", app.c_str());
   });
   EXPECT_EQ(ComServerLockCount(), 0);
-  testing::internal::CaptureStderr();
+  DebugON();
+  DebugHandler formerHandler = InstallDebugHandler(KeepTrace);
+  gTraces.clear();
   gFakeNow = 1000 + 4900000;
   ComServerPump();
-  const std::string early = testing::internal::GetCapturedStderr();
-  testing::internal::CaptureStderr();
+  const std::string early = gTraces;
+  gTraces.clear();
   gFakeNow = 1000 + 5000000;
   ComServerPump();
   ComServerPump();
-  const std::string due = testing::internal::GetCapturedStderr();
+  const std::string due = gTraces;
+  InstallDebugHandler(formerHandler);
+  DebugRESTORE();
   ComServerSetClock(former);
   EXPECT_EQ(early.find("automation clients have all gone"), std::string::npos) << early;
   const size_t at = due.find("automation clients have all gone");
