@@ -41,7 +41,7 @@ const char kObject[] = "org.zyqgroup.ZYQCentrix.ITYRNObject";
 bool HaveTools() { return std::system("command -v dbus-daemon busctl gdbus >/dev/null 2>&1") == 0; }
 
 // Runs the program with the words and the environment settings; its exit
-// status, its standard error in *err.
+// status, what it wrote (standard output and error) in *err.
 int RunBrisel(const std::vector<std::string>& words, const std::vector<std::pair<std::string, std::string>>& env,
               std::string* err) {
   TempDir logs;
@@ -49,6 +49,7 @@ int RunBrisel(const std::vector<std::string>& words, const std::vector<std::pair
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
     dup2(out, 2);
     if (chdir(logs.path().c_str()) != 0) _exit(90);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -87,6 +88,21 @@ TEST(ComServerRegistration, WritesAndRemovesTheServiceFile) {
   EXPECT_NE(access(ServiceFileIn(data.path()).c_str(), F_OK), 0);
   // A second removal finds nothing to remove and is no failure.
   EXPECT_EQ(RunBrisel({"/UNREGSERVER"}, {{"XDG_DATA_HOME", data.path()}}, &err), 0) << err;
+}
+
+TEST(ComServerRegistration, OnlyAWholeLastArgumentIsASwitch) {
+  TempDir home;
+  WriteFile(home.file("test.prf"), "DefaultEnhancement: 1\n");
+  const std::vector<std::string> lasts[] = {{"/data/RegServer"}, {"-RegServer", "another"}, {"RegServer"}};
+  for (const std::vector<std::string>& last : lasts) {
+    TempDir data;
+    std::vector<std::string> words = {"-rpreffile", home.file("test.prf"), "-batch", "-cmd", "PRINT \"ran-normally\""};
+    words.insert(words.end(), last.begin(), last.end());
+    std::string out;
+    RunBrisel(words, {{"XDG_DATA_HOME", data.path()}, {"HOME", home.path()}, {"ZYQGROUP", ZYQ_TEST_SHARE}}, &out);
+    EXPECT_NE(access(ServiceFileIn(data.path()).c_str(), F_OK), 0) << last.back();
+    EXPECT_NE(out.find("ran-normally"), std::string::npos) << last.back() << ": " << out;
+  }
 }
 
 TEST(ComServerRegistration, AnUnwritableFolderEndsWithStatusOne) {
