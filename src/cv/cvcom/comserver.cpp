@@ -509,8 +509,6 @@ int InvokeCB(sd_bus_message* m, void* userdata, sd_bus_error* error) {
                                         static_cast<int>(handle));
   } else if (!IsEmptyVariant(m)) {
     return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_FAILED, "The target must be an object id (i).");
-  } else {
-    sd_bus_message_skip(m, "av");
   }
   sd_bus_message_exit_container(m);
 

@@ -451,8 +451,9 @@ TEST_F(ComServerOnBus, AnotherUserIsRefused) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
-    const std::string command = "busctl --address=" + ShellWord(bus->address) + " call " + kBusName + " " + kRoot +
-                                " " + kFactory + " CreateInstance s ZYQCentrix.TKVApp >" + ShellWord(result) + " 2>&1";
+    const std::string command = "gdbus call --address " + ShellWord(bus->address) + " --dest " + kBusName +
+                                " --object-path " + kRoot + " --method " + kFactory +
+                                ".CreateInstance ZYQCentrix.TKVApp >" + ShellWord(result) + " 2>&1";
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(91);
   }
@@ -461,7 +462,9 @@ TEST_F(ComServerOnBus, AnotherUserIsRefused) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_NE(WEXITSTATUS(status), 90);
   EXPECT_NE(WEXITSTATUS(status), 0);
-  EXPECT_NE(ReadFile(result).find("Access denied"), std::string::npos) << ReadFile(result);
+  EXPECT_NE(ReadFile(result).find("org.freedesktop.DBus.Error.AccessDenied: Calls are only taken from the user"),
+            std::string::npos)
+      << ReadFile(result);
 }
 
 TEST(ComServerStart, ABusAddressThatIsNoUnixSocketIsRefusedAndTheProgramGoesOn) {
