@@ -37,7 +37,8 @@ struct Served {
     if (FILE* f = std::fopen(config.c_str(), "w")) {
       std::fprintf(f,
                    "<busconfig><type>session</type><listen>unix:dir=%s</listen><auth>EXTERNAL</auth>"
-                   "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/></policy>"
+                   "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                   "<allow own=\"*\"/></policy>"
                    "</busconfig>\n",
                    BenchDir().c_str());
       std::fclose(f);
@@ -115,9 +116,13 @@ void BM_BaselineDaemonGetId(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kCalls; i++) {
       sd_bus_message* r = nullptr;
-      if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
-                             nullptr, &r, "") < 0)
+      const int failed = sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "GetId", nullptr, &r, "");
+      if (failed < 0) {
+        std::fprintf(stderr, "GetId: %s on %s\n", std::strerror(-failed), Server().address.c_str());
         state.SkipWithError("a call failed");
+        break;
+      }
       sd_bus_message_unref(r);
     }
   }
