@@ -25,7 +25,10 @@
 # units with a script at configure time (tools/unit-groups.py), and its test
 # UnityUnits checks them, both in python3. The toolkit's OpenGL plug-in
 # draws with Mesa's off-screen renderer (libosmesa6), loaded by name at run
-# time; its headers come with libosmesa6-dev.
+# time; its headers come with libosmesa6-dev. The automation server speaks
+# on the session bus through sd-bus (libsystemd-dev); its tests start a
+# private bus of their own (dbus-daemon) and call it with busctl
+# (systemd) and gdbus (libglib2.0-bin).
 set -euo pipefail
 
 packages=(
@@ -40,6 +43,7 @@ packages=(
   libharfbuzz-dev libfribidi-dev libcups2-dev
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
   libosmesa6 libosmesa6-dev
+  libsystemd-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Oracles that only the tests use, never linked into the program (the EPS
@@ -66,7 +70,7 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # clustering and the classification report's kappa with scikit-learn
 # (python3-sklearn) and its deviation with python3-statsmodels, the texture measures with scikit-image
 # (python3-skimage).
-if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev python3-shapely libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-statsmodels python3-skimage); fi
+if [ "${1:-}" = test ]; then packages+=(dbus-daemon systemd libglib2.0-bin poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev python3-shapely libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn python3-statsmodels python3-skimage); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),

@@ -28,6 +28,7 @@
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "cv/app/tkvapp.h"
+#include "cv/cvcom/comserver.h"
 #include "cv/mapserver/webserver.h"
 #include "cv/shell/initmanager.h"
 #include "cv/shell/splash.h"
@@ -67,9 +68,9 @@ void DestroyInitManager() {
   gInitManager = nullptr;
 }
 
-// The automation server registers and unregisters itself here once it
-// exists; until then the program carries on.
-void AutomationServerHook(int, char**) {}
+// The automation server registers or unregisters itself (and the program
+// ends), or joins the session bus and start-up goes on.
+void AutomationServerHook(int argc, char** argv) { StartComServer(argc, argv); }
 
 // Set once the orderly shutdown has begun.
 volatile std::sig_atomic_t gShutdownBegun = 0;
@@ -235,7 +236,9 @@ int AppDispatchFunction(int waitMillis) {
     gShutdownRequested = 0;
     HShutdown();
   }
-  const int handled = PollTablet();
+  // Automation calls run here, on the GUI thread, between the
+  // dispatcher's events.
+  const int handled = PollTablet() | ComServerPump();
   if (TKVAppIsBusy() && gApplication) {
     WUXDisplay* display = gApplication->GetDisplay();
     if (display && display->GetCursor() != 1) gApplication->SetCursor(1, 0);

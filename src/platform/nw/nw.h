@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/nw/nwapi.h"
 
@@ -945,3 +946,9 @@ NW_API NWHMENU NWGetSystemMenu(NWHWND hwnd, int revert);
 // meanwhile. The chosen entry's identifier goes to the owner as WM_COMMAND
 // (or is the answer with NW_TPM_RETURNCMD); 0 when nothing was chosen.
 NW_API int NWTrackPopupMenuEx(NWHMENU menu, uint32_t flags, int x, int y, NWHWND owner, const void* params);
+
+// The window layer's texts are Windows-1252; what goes to or comes from
+// the outside (the X server's UTF-8 properties, the session bus) is
+// UTF-8. Characters outside Windows-1252, and broken sequences, become '?'.
+NW_API std::string NWUtf8FromCp1252(const std::string& s);
+NW_API std::string NWCp1252FromUtf8(const unsigned char* s, size_t n);

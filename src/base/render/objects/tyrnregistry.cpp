@@ -235,8 +235,19 @@ void TYRNRegistry::RegisterObject(TYRNObject* object) {
         object->GetNameRef(), className);
 }
 
+namespace {
+TYRNRegistry::ObjectGoneHook gObjectGone = nullptr;
+}  // namespace
+
+TYRNRegistry::ObjectGoneHook TYRNRegistry::SetObjectGoneHook(ObjectGoneHook hook) {
+  ObjectGoneHook former = gObjectGone;
+  gObjectGone = hook;
+  return former;
+}
+
 void TYRNRegistry::UnregisterObject(TYRNObject* object) {
   if (objects) objects->Erase(object);
+  if (gObjectGone) gObjectGone(object);
 }
 
 int TYRNRegistry::Verify(const void* pointer, const char* className) const {

@@ -48,6 +48,11 @@ class ZYQ_API TYRNRegistry : public XOMEvObject {
   // Called by the TYRNObject constructor and destructor only.
   void RegisterObject(TYRNObject* object);
   void UnregisterObject(TYRNObject* object);
+  // Called with every object as it leaves the register (null: none), so
+  // that a table of outside handles can forget an address before another
+  // object may come to live there. Answers the former one.
+  typedef void (*ObjectGoneHook)(TYRNObject* object);
+  static ObjectGoneHook SetObjectGoneHook(ObjectGoneHook hook);
   // 0 unless the pointer is a live object (of the class, when one is
   // given). Safe on dangling pointers: the address is looked up first.
   int Verify(const void* pointer, const char* className) const;

@@ -716,3 +716,44 @@ uint32_t NWGetCharacterPlacement(NWHDC hdc, const char* text, int count, int max
   }
   return answer;
 }
+
+std::string NWUtf8FromCp1252(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    unsigned cp = nw::FromCp1252(c);
+    if (cp < 0x80) {
+      out += (char)cp;
+    } else if (cp < 0x800) {
+      out += (char)(0xC0 | (cp >> 6));
+      out += (char)(0x80 | (cp & 0x3F));
+    } else {
+      out += (char)(0xE0 | (cp >> 12));
+      out += (char)(0x80 | ((cp >> 6) & 0x3F));
+      out += (char)(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string NWCp1252FromUtf8(const unsigned char* s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n;) {
+    unsigned c = s[i], cp;
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (!len || i + (size_t)len > n) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    cp = len == 1 ? c : c & (0xFF >> (len + 1));
+    bool ok = true;
+    for (int k = 1; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    int b = ok ? nw::ToCp1252(cp) : -1;
+    out += b < 0 ? '?' : (char)b;
+    i += ok ? (size_t)len : 1;
+  }
+  return out;
+}

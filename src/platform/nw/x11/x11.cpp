@@ -49,48 +49,6 @@ bool SameRect(const NWRect& a, const NWRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-std::string Utf8FromCp1252(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    unsigned cp = FromCp1252(c);
-    if (cp < 0x80) {
-      out += (char)cp;
-    } else if (cp < 0x800) {
-      out += (char)(0xC0 | (cp >> 6));
-      out += (char)(0x80 | (cp & 0x3F));
-    } else {
-      out += (char)(0xE0 | (cp >> 12));
-      out += (char)(0x80 | ((cp >> 6) & 0x3F));
-      out += (char)(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-// Characters outside Windows-1252, and broken sequences, become '?'.
-std::string Cp1252FromUtf8(const unsigned char* s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n;) {
-    unsigned c = s[i], cp;
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (!len || i + (size_t)len > n) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    cp = len == 1 ? c : c & (0xFF >> (len + 1));
-    bool ok = true;
-    for (int k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    int b = ok ? ToCp1252(cp) : -1;
-    out += b < 0 ? '?' : (char)b;
-    i += ok ? (size_t)len : 1;
-  }
-  return out;
-}
-
 // A true-colour channel: where its mask starts and its largest value.
 struct Channel {
   int shift = 0;
@@ -536,7 +494,7 @@ void X11Backend::Reconcile(NWWindow* w) {
     m.owner = owner;
   }
   if (!m.titled || m.title != w->text) {
-    std::string utf8 = Utf8FromCp1252(w->text);
+    std::string utf8 = NWUtf8FromCp1252(w->text);
     XChangeProperty(dpy_, m.xid, netName_, utf8_, 8, PropModeReplace, (const unsigned char*)utf8.data(),
                     (int)utf8.size());
     std::string latin;
@@ -933,7 +891,7 @@ void X11Backend::ServeSelection(const XSelectionRequestEvent& req) {
     } else if (req.target == utf8_ || req.target == XA_STRING) {
       std::string data;
       if (req.target == utf8_)
-        data = Utf8FromCp1252(owned_);
+        data = NWUtf8FromCp1252(owned_);
       else
         for (unsigned char c : owned_) data += (c >= 0x80 && c < 0xA0) ? '?' : (char)c;
       if (data.size() <= limit) {
@@ -976,7 +934,7 @@ bool X11Backend::ReadSelection(Atom target, std::string* text, bool* refused) {
   if (type == incr_) {
     // Incremental transfers are not taken.
   } else if (format == 8 && (type == utf8_ || type == XA_STRING)) {
-    *text = type == utf8_ ? Cp1252FromUtf8(data, count) : std::string((const char*)data, count);
+    *text = type == utf8_ ? NWCp1252FromUtf8(data, count) : std::string((const char*)data, count);
     ok = true;
   }
   if (data) XFree(data);
