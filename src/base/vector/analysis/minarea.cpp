@@ -27,6 +27,7 @@
 namespace {
 
 constexpr double kTolerance = 1e-10;
+constexpr double kNoRing = -2;
 
 double Shoelace(const GDBShape* s) {
   const GDBVertex* v = s->pasVertices;
@@ -59,7 +60,33 @@ struct Polygon {
   int Rings() const { return shape ? GDBGetRingCount(layer, shape, starts) : 0; }
   // The ring as its own shape (the caller frees it), or null.
   GDBShape* Ring(int r) const { return GDBGetRing(layer, shape, r, starts); }
+  // The ring's area, measured as a topological or a plain ring; kNoRing
+  // when it cannot be read.
+  double RingArea(int id, int r, bool topo) const {
+    GDBShape* ring = Ring(r);
+    if (!ring) return kNoRing;
+    const double area = topo ? GetAreaSizeTopo(id, ring) : GetAreaSize(id, ring);
+    GDBShapeFree(layer, ring);
+    return area;
+  }
 };
+
+// Runs the body over every readable whole polygon of the layer (the next
+// id is taken first, so the body may delete the shape); a polygon that
+// cannot be read is reported with the text.
+template <class Keep, class Body>
+void ForEachPolygon(GDBLayer_t* layer, const char* unreadable, Keep&& takesPart, Body&& body) {
+  for (int id = GDBGetFirst(layer), next = -1; id != -1; id = next) {
+    next = GDBGetNext(layer, id);
+    if (!takesPart(id)) continue;
+    Polygon polygon(layer, id);
+    if (!polygon.shape) {
+      printf("%s", unreadable);
+      continue;
+    }
+    body(id, polygon, polygon.Rings());
+  }
+}
 
 // The arc-list segments of a topological area, one per ring.
 std::vector<std::vector<int>> ArcSegments(GDBLayer_t* areas, int id) {
@@ -155,63 +182,54 @@ GDBLayer_t* GDBMinAreaLayerTopo(GDBLayer_t* input, int, int, GDBLayer_t* output,
     }
     if (topo) Check(input);
     printf("\t<Using Topo input>\n");
-    for (int id = GDBGetFirst(input); id != -1;) {
-      const int next = GDBGetNext(input, id);
-      Polygon polygon(input, id);
-      if (!polygon.shape) {
-        printf("\nError phPolyShape == NULL\n\n");
-        id = next;
-        continue;
-      }
-      const int rings = polygon.Rings();
-      if (rings < 2) {
-        const double area = GetAreaSizeTopo(id, polygon.shape);
-        if (area < minimum) {
-          printf("Delete Shape#: %d Area size: %f\n", id, area);
-          if (topo) {
-            if (!GDBDeleteTopoShape(input, id)) printf("Error with GDBDeleteTopoShape\n");
-            Check(input);
-          } else {
-            GDBDeleteShape(input, id);
-          }
-        }
-        id = next;
-        continue;
-      }
-      printf("The shape: %d has %d Rings\n", id, rings);
-      const std::vector<std::vector<int>> segments = topo ? ArcSegments(input, id) : std::vector<std::vector<int>>();
-      bool removed = false;
-      GDBShape* own = topo ? nullptr : GDBGetShape(input, id);
-      for (int r = rings - 1; r >= 0; --r) {
-        GDBShape* ring = polygon.Ring(r);
-        if (!ring) {
-          printf(topo ? "Ring Shape #: %d was Null\n" : "\nError with phRingShape #:%d\n\n", r);
-          continue;
-        }
-        const double area = GetAreaSizeTopo(id, ring);
-        GDBShapeFree(input, ring);
-        if (area >= minimum) {
-          printf("Keep Ring Shape #: %d Area size: %f\n", r, area);
-          continue;
-        }
-        printf("Delete Ring Shape #: %d Area size: %f\n", r, area);
-        if (topo) {
-          if (static_cast<size_t>(r) < segments.size())
-            for (auto it = segments[static_cast<size_t>(r)].rbegin(); it != segments[static_cast<size_t>(r)].rend();
-                 ++it) {
-              printf("Deleting hArcid: %d from hId: %d \n", *it, id);
-              GDBDeleteTopoShape(arcs, *it);
-              Check(input);
+    ForEachPolygon(
+        input, "\nError phPolyShape == NULL\n\n", [](int) { return true; },
+        [&](int id, Polygon& polygon, int rings) {
+          if (rings < 2) {
+            const double area = GetAreaSizeTopo(id, polygon.shape);
+            if (area < minimum) {
+              printf("Delete Shape#: %d Area size: %f\n", id, area);
+              if (topo) {
+                if (!GDBDeleteTopoShape(input, id)) printf("Error with GDBDeleteTopoShape\n");
+                Check(input);
+              } else {
+                GDBDeleteShape(input, id);
+              }
             }
-        } else if (own) {
-          GDBDeleteRing(input, own, r, nullptr);
-          removed = true;
-        }
-      }
-      if (removed) GDBSetShape(input, id, own);
-      GDBShapeFree(input, own);
-      id = next;
-    }
+            return;
+          }
+          printf("The shape: %d has %d Rings\n", id, rings);
+          const std::vector<std::vector<int>> segments =
+              topo ? ArcSegments(input, id) : std::vector<std::vector<int>>();
+          bool removed = false;
+          GDBShape* own = topo ? nullptr : GDBGetShape(input, id);
+          for (int r = rings - 1; r >= 0; --r) {
+            const double area = polygon.RingArea(id, r, true);
+            if (area == kNoRing) {
+              printf(topo ? "Ring Shape #: %d was Null\n" : "\nError with phRingShape #:%d\n\n", r);
+              continue;
+            }
+            if (area >= minimum) {
+              printf("Keep Ring Shape #: %d Area size: %f\n", r, area);
+              continue;
+            }
+            printf("Delete Ring Shape #: %d Area size: %f\n", r, area);
+            if (topo) {
+              if (static_cast<size_t>(r) < segments.size())
+                for (auto it = segments[static_cast<size_t>(r)].rbegin(); it != segments[static_cast<size_t>(r)].rend();
+                     ++it) {
+                  printf("Deleting hArcid: %d from hId: %d \n", *it, id);
+                  GDBDeleteTopoShape(arcs, *it);
+                  Check(input);
+                }
+            } else if (own) {
+              GDBDeleteRing(input, own, r, nullptr);
+              removed = true;
+            }
+          }
+          if (removed) GDBSetShape(input, id, own);
+          GDBShapeFree(input, own);
+        });
     return input;
   }
   if (!(output->nFlags & GDB_LAYER_WRITABLE)) {
@@ -222,82 +240,70 @@ GDBLayer_t* GDBMinAreaLayerTopo(GDBLayer_t* input, int, int, GDBLayer_t* output,
   const bool topoOut =
       GDBIsTopoLayer(output) == GDB_TOPO_AREAS && GDBGetTopoLayers(output, &outArcs, &outNodes, &outAreas) && outArcs;
   if (topo && topoOut) {
-    for (int id = GDBGetFirst(input); id != -1; id = GDBGetNext(input, id)) {
-      Polygon polygon(input, id);
-      if (!polygon.shape) {
-        printf("\nError with phPolyShape\n\n");
-        continue;
-      }
-      const int rings = polygon.Rings();
-      const std::vector<std::vector<int>> segments = ArcSegments(input, id);
-      if (rings < 2) {
-        const double area = GetAreaSizeTopo(id, polygon.shape);
-        if (area >= minimum) {
-          printf("Keep Shape#: %d Area size: %f\n", id, area);
-          CopyArcs(arcs, outArcs, segments.back());
-          GDBLinkTopoLayers(outArcs, outNodes, outAreas);
-        } else {
-          printf("Delete Shape#: %d Area size: %f\n", id, area);
-        }
-        continue;
-      }
-      printf("The shape: %d has %d Rings\n", id, rings);
-      for (int r = rings - 1; r >= 0; --r) {
-        GDBShape* ring = polygon.Ring(r);
-        const double area = ring ? GetAreaSizeTopo(id, ring) : -1;
-        GDBShapeFree(input, ring);
-        if (area >= minimum) {
-          printf("Keep Arc Shape#: %d Area size: %f\n", r, area);
-          if (static_cast<size_t>(r) < segments.size()) CopyArcs(arcs, outArcs, segments[static_cast<size_t>(r)]);
-          GDBLinkTopoLayers(outArcs, outNodes, outAreas);
-        } else {
-          printf("Delete Arc Shape#: %d Area size: %f\n", r, area);
-        }
-      }
-    }
+    ForEachPolygon(
+        input, "\nError with phPolyShape\n\n", [](int) { return true; },
+        [&](int id, Polygon& polygon, int rings) {
+          const std::vector<std::vector<int>> segments = ArcSegments(input, id);
+          if (rings < 2) {
+            const double area = GetAreaSizeTopo(id, polygon.shape);
+            if (area >= minimum) {
+              printf("Keep Shape#: %d Area size: %f\n", id, area);
+              CopyArcs(arcs, outArcs, segments.back());
+              GDBLinkTopoLayers(outArcs, outNodes, outAreas);
+            } else {
+              printf("Delete Shape#: %d Area size: %f\n", id, area);
+            }
+            return;
+          }
+          printf("The shape: %d has %d Rings\n", id, rings);
+          for (int r = rings - 1; r >= 0; --r) {
+            const double area = polygon.RingArea(id, r, true);
+            if (area >= minimum) {
+              printf("Keep Arc Shape#: %d Area size: %f\n", r, area);
+              if (static_cast<size_t>(r) < segments.size()) CopyArcs(arcs, outArcs, segments[static_cast<size_t>(r)]);
+              GDBLinkTopoLayers(outArcs, outNodes, outAreas);
+            } else {
+              printf("Delete Arc Shape#: %d Area size: %f\n", r, area);
+            }
+          }
+        });
     return output;
   }
   printf("Output Layer is not Topo\n");
-  for (int id = GDBGetFirst(input); id != -1; id = GDBGetNext(input, id)) {
-    Polygon polygon(input, id);
-    if (!polygon.shape) {
-      printf("\nError with phPolyShape\n\n");
-      continue;
-    }
-    const int rings = polygon.Rings();
-    if (rings < 2) {
-      const double area = GetAreaSizeTopo(id, polygon.shape);
-      if (area >= minimum) {
-        printf("Keep Shape#: %d Area size: %f\n", id, area);
-        WriteUnder(output, id, polygon.shape);
-      } else {
-        printf("Delete Shape#: %d Area size: %f\n", id, area);
-      }
-      continue;
-    }
-    printf("The shape: %d has %d Rings\n", id, rings);
-    // A polygon whose outer ring reaches the minimum is kept whole, with
-    // its holes, as one shape of the output.
-    bool outerKept = false;
-    for (int r = rings - 1; r >= 0; --r) {
-      GDBShape* ring = polygon.Ring(r);
-      const double area = ring ? GetAreaSizeTopo(id, ring) : -1;
-      GDBShapeFree(input, ring);
-      printf(area >= minimum ? "Keep Arc Shape#: %d Area size: %f\n" : "Delete Arc Shape#: %d Area size: %f\n", r,
-             area);
-      if (r == 0) outerKept = area >= minimum;
-    }
-    if (outerKept) {
-      GDBShape* whole = GDBShapeAlloc(output);
-      for (int r = 0; r < rings; ++r) {
-        int first, last;
-        if (GDBGetRingInfo(input, polygon.shape, r, &first, &last, polygon.starts))
-          GDBAddRingToShape(output, whole, polygon.shape->pasVertices + first, last - first + 1);
-      }
-      WriteUnder(output, id, whole);
-      GDBShapeFree(output, whole);
-    }
-  }
+  ForEachPolygon(
+      input, "\nError with phPolyShape\n\n", [](int) { return true; },
+      [&](int id, Polygon& polygon, int rings) {
+        if (rings < 2) {
+          const double area = GetAreaSizeTopo(id, polygon.shape);
+          if (area >= minimum) {
+            printf("Keep Shape#: %d Area size: %f\n", id, area);
+            WriteUnder(output, id, polygon.shape);
+          } else {
+            printf("Delete Shape#: %d Area size: %f\n", id, area);
+          }
+          return;
+        }
+        printf("The shape: %d has %d Rings\n", id, rings);
+        // A polygon whose outer ring reaches the minimum is kept whole, with
+        // its holes, as one shape of the output.
+        bool outerKept = false;
+        for (int r = rings - 1; r >= 0; --r) {
+          const double area = polygon.RingArea(id, r, true);
+          printf(area >= minimum ? "Keep Arc Shape#: %d Area size: %f\n" : "Delete Arc Shape#: %d Area size: %f\n", r,
+                 area);
+          if (r == 0) outerKept = area >= minimum;
+        }
+        if (outerKept) {
+          GDBShape* whole = GDBShapeAlloc(output);
+          for (int r = 0; r < rings; ++r) {
+            int first, last;
+            if (GDBGetRingInfo(input, polygon.shape, r, &first, &last, polygon.starts))
+              GDBAddRingToShape(output, whole, polygon.shape->pasVertices + first, last - first + 1);
+          }
+          WriteUnder(output, id, whole);
+          GDBShapeFree(output, whole);
+        }
+      });
   return output;
 }
 
@@ -335,87 +341,73 @@ GDBLayer_t* GDBMinAreaLayer(GDBLayer_t* input, int, int, GDBLayer_t* output, int
   auto relink = [&] {
     if (output && !GDBLinkTopoLayers(outArcs, outNodes, outAreas)) printf("Error with GDBLinkTopoLayer\n");
   };
-  for (int id = GDBGetFirst(input); id != -1;) {
-    const int next = GDBGetNext(input, id);
-    if (!HasPolygonPart(input, id, styles)) {
-      id = next;
-      continue;
-    }
-    Polygon polygon(input, id);
-    if (!polygon.shape) {
-      printf("phPolyShape Error\n");
-      id = next;
-      continue;
-    }
-    const int rings = polygon.Rings();
-    if (rings < 2) {
-      const double area = GetAreaSize(id, polygon.shape);
-      if (area == -1) {
-        printf("Shape is not close or shape Error\n");
-      } else if (area >= minimum) {
-        printf("Keep Shape#: %d Area size: %f\n", id, area);
-        if (topoOut) {
-          GDBAddTopoArc(outArcs, polygon.shape->nVertices, polygon.shape->pasVertices);
-          relink();
-        } else if (output) {
-          WriteUnder(output, id, polygon.shape);
+  ForEachPolygon(
+      input, "phPolyShape Error\n", [&](int id) { return HasPolygonPart(input, id, styles); },
+      [&](int id, Polygon& polygon, int rings) {
+        if (rings < 2) {
+          const double area = GetAreaSize(id, polygon.shape);
+          if (area == -1) {
+            printf("Shape is not close or shape Error\n");
+          } else if (area >= minimum) {
+            printf("Keep Shape#: %d Area size: %f\n", id, area);
+            if (topoOut) {
+              GDBAddTopoArc(outArcs, polygon.shape->nVertices, polygon.shape->pasVertices);
+              relink();
+            } else if (output) {
+              WriteUnder(output, id, polygon.shape);
+            }
+          } else {
+            printf("Delete Shape#: %d Area size: %f\n", id, area);
+            if (!output) GDBDeleteShape(input, id);
+          }
+          return;
         }
-      } else {
-        printf("Delete Shape#: %d Area size: %f\n", id, area);
-        if (!output) GDBDeleteShape(input, id);
-      }
-      id = next;
-      continue;
-    }
-    printf("The shape: %d has %d Rings\n", id, rings);
-    double sum = 0, largest = -1;
-    int largestRing = 0;
-    GDBShape* own = output ? nullptr : GDBGetShape(input, id);
-    for (int r = rings - 1; r >= 0; --r) {
-      GDBShape* ring = polygon.Ring(r);
-      if (!ring) {
-        printf(output ? "\nError with RingShapes #:%d\n\n" : "\nError with phRingShape #:%d\n\n", r);
-        continue;
-      }
-      const double area = GetAreaSize(id, ring);
-      GDBShapeFree(input, ring);
-      sum += area;
-      if (area >= largest) largest = area, largestRing = r;
-      if (!output) {
-        if (area >= minimum) {
-          printf("Keep Ring Shape #: %d Area size: %f\n", r, area);
+        printf("The shape: %d has %d Rings\n", id, rings);
+        double sum = 0, largest = -1;
+        int largestRing = 0;
+        GDBShape* own = output ? nullptr : GDBGetShape(input, id);
+        for (int r = rings - 1; r >= 0; --r) {
+          const double area = polygon.RingArea(id, r, false);
+          if (area == kNoRing) {
+            printf(output ? "\nError with RingShapes #:%d\n\n" : "\nError with phRingShape #:%d\n\n", r);
+            continue;
+          }
+          sum += area;
+          if (area >= largest) largest = area, largestRing = r;
+          if (!output) {
+            if (area >= minimum) {
+              printf("Keep Ring Shape #: %d Area size: %f\n", r, area);
+            } else {
+              printf("Delete Ring Shape #: %d Area size: %f\n", r, area);
+              if (own) GDBDeleteRing(input, own, r, nullptr);
+            }
+          }
+        }
+        const double net = output ? std::fabs(sum - 2 * largest) : 2 * largest - sum;
+        if (!output) {
+          GDBSetShape(input, id, own);
+          GDBShapeFree(input, own);
+          printf("dfRingAreaMax: %f \n", largest);
+          printf("dfRingArea: %f \n", sum);
+          printf("dfRealArea: %f \n", net);
+        }
+        if (net >= minimum) {
+          printf("Keep Arc Shape#: %d Area size: %f\n", id, net);
+          if (output) {
+            GDBShape* ring = polygon.Ring(largestRing);
+            if (ring && topoOut) {
+              GDBAddTopoArc(outArcs, ring->nVertices, ring->pasVertices);
+              relink();
+            } else if (ring) {
+              WriteUnder(output, id, ring);
+            }
+            GDBShapeFree(input, ring);
+          }
         } else {
-          printf("Delete Ring Shape #: %d Area size: %f\n", r, area);
-          if (own) GDBDeleteRing(input, own, r, nullptr);
+          printf("Delete Arc Shape#: %d Area size: %f\n", id, net);
+          if (!output) GDBDeleteShape(input, id);
         }
-      }
-    }
-    const double net = output ? std::fabs(sum - 2 * largest) : 2 * largest - sum;
-    if (!output) {
-      GDBSetShape(input, id, own);
-      GDBShapeFree(input, own);
-      printf("dfRingAreaMax: %f \n", largest);
-      printf("dfRingArea: %f \n", sum);
-      printf("dfRealArea: %f \n", net);
-    }
-    if (net >= minimum) {
-      printf("Keep Arc Shape#: %d Area size: %f\n", id, net);
-      if (output) {
-        GDBShape* ring = polygon.Ring(largestRing);
-        if (ring && topoOut) {
-          GDBAddTopoArc(outArcs, ring->nVertices, ring->pasVertices);
-          relink();
-        } else if (ring) {
-          WriteUnder(output, id, ring);
-        }
-        GDBShapeFree(input, ring);
-      }
-    } else {
-      printf("Delete Arc Shape#: %d Area size: %f\n", id, net);
-      if (!output) GDBDeleteShape(input, id);
-    }
-    id = next;
-  }
+      });
   if (topoOut) {
     if (!GDBIsTopoLayerLinked(outArcs)) relink();
     Check(outArcs);
