@@ -45,8 +45,7 @@ SIO* SIOOpen(const char* device, const char* mode, int baud, int parity, int dat
       PLTSerialClose(port);
       ConfiguringError(name);
     }
-    auto* sio = new SIO{};
-    sio->port = port;
+    auto* sio = new SIO{port};
     fpAlloc(name, GDB_FORMAT_SERIAL, sio);
     if (mode && (std::strchr(mode, 'w') || std::strchr(mode, '+'))) fpSETflag(sio, FPF_WRITE);
     return sio;
@@ -63,19 +62,8 @@ int SIOClose(SIO* port) {
 
 int SIOGetChar(SIO* port, char* c) {
   if (!port || !c) return 0;
-  if (port->next >= port->filled) {
-    const int waiting = PLTSerialWaiting(port->port);
-    if (waiting <= 0) return 0;
-    const int got = PLTSerialRead(port->port, port->buffer,
-                                  static_cast<size_t>(waiting < static_cast<int>(sizeof port->buffer)
-                                                          ? waiting
-                                                          : static_cast<int>(sizeof port->buffer)));
-    if (got <= 0) return 0;
-    port->next = 0;
-    port->filled = got;
-  }
-  *c = static_cast<char>(port->buffer[port->next++]);
-  return 1;
+  if (PLTSerialWaiting(port->port) <= 0) return 0;
+  return PLTSerialRead(port->port, c, 1) == 1;
 }
 
 int SIOPutChar(SIO* port, char c) {

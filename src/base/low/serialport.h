@@ -8,11 +8,6 @@
 // One open port.
 struct ZYQ_API SIO {
   int port;  // the host's descriptor
-  // What one read took beyond the character asked for: a character at a
-  // time from the line costs a system call each, which a tablet's stream
-  // of records cannot afford.
-  unsigned char buffer[256];
-  int next = 0, filled = 0;
 };
 
 // Opens the device ("COM1" names the first serial line; a path is used as
