@@ -8,6 +8,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/acdialog.h"
+#include "cv/attrtables/bufferwizard.h"
 #include "cv/attrtables/spatsel.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/display/overview.h"
@@ -256,6 +257,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallFileTreeItems();
   YXTInstallSpreadsheetActions();
   ACInstallCalculatorPanels();
+  InstallBufferWizard();
   SpatSelInstallQueries();
   TYRNInstallOverviews();
   TYRNInstallPixmapCursor();
