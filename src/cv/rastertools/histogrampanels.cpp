@@ -34,6 +34,7 @@
 #include "cv/mapmodel/maprasterlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/rastertools/luteditor.h"
 #include "cv/viewer/rastercommands.h"
 #include "gearkit/pmi.h"
 #include "gearkit/vtextfield.h"
@@ -891,5 +892,6 @@ void TYRNInstallHistogramPanels() {
   hooks = former ? *former : TYRNRasterToolHooks{};
   if (!hooks.histograms) hooks.histograms = TYRNOpenHistograms;
   if (!hooks.histogramStats) hooks.histogramStats = TYRNOpenHistogramStats;
+  if (!hooks.lutEditor) hooks.lutEditor = TYRNOpenLUTEditor;
   TYRNSetRasterToolHooks(&hooks);
 }

@@ -201,5 +201,5 @@ class ZYQ_API TYRNExportPanel : public TYRNObject {
 ZYQ_API char* TYRNOpenHistograms(TYRNObject* mapLayer, int lutMode);
 ZYQ_API void TYRNOpenHistogramStats(TYRNObject* rasterLayer);
 
-// Fills the viewer's histogram commands.
+// Fills the viewer's histogram and lookup-table editor commands.
 ZYQ_API void TYRNInstallHistogramPanels();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,17 +20,21 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/heap.h"
+#include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/color.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/rastertools/histogrampanels.h"
+#include "cv/rastertools/luteditor.h"
+#include "cv/rastertools/lutgraph.h"
 #include "cv/shell/splash.h"
 #include "cv/viewer/maplayerkinditems.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wuxview.h"
 #include "programstart.h"
 #include "testsupport.h"
 #include "wux/label.h"
@@ -96,8 +101,33 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+struct ViewBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+ViewBox ViewOnScreen() {
+  WUXPixmap* pixmap = ViewerWindow()->GetView()->GetPixmap();
+  NWPoint p{0, 0};
+  NWClientToScreen(onscreen::Hwnd(pixmap), &p);
+  return {p.x, p.y, pixmap->GetXSize(), pixmap->GetYSize()};
+}
+
 // Channels that differ from channel to channel and spread over many values.
 uint8_t Value(int channel, int x, int y) { return static_cast<uint8_t>((x * 5 + y * 7 + channel * 60 + x * y) % 256); }
+
+// The three-channel scene of Value's pixels.
+bool MakeScene(const std::string& path) {
+  ALLRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kW, kH, 3, 1, "BAND");
+  if (!fp) return false;
+  for (int c = 1; c <= 3; ++c) {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) pixels.push_back(Value(c, x, y));
+    GDBByteChanIO(fp, 1, 0, 0, kW, kH, pixels.data(), kW, kH, 1, &c);
+  }
+  GDBClose(fp);
+  return true;
+}
 
 TEST(HistogramPanelsOnX, TheRGBLayersMiniaturesOpenOnceAndTheRedOnesStatisticsCountLikeNumpy) {
   if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
@@ -127,16 +157,7 @@ TEST(HistogramPanelsOnX, TheRGBLayersMiniaturesOpenOnceAndTheRedOnesStatisticsCo
   if (expected.size() != 256u) GTEST_SKIP() << "numpy is not at hand";
   IN_FRESH_PROCESS([&] {
     SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
-    ALLRegister();
-    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kW, kH, 3, 1, "BAND");
-    ASSERT_NE(fp, nullptr);
-    for (int c = 1; c <= 3; ++c) {
-      std::vector<uint8_t> pixels;
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) pixels.push_back(Value(c, x, y));
-      GDBByteChanIO(fp, 1, 0, 0, kW, kH, pixels.data(), kW, kH, 1, &c);
-    }
-    GDBClose(fp);
+    ASSERT_TRUE(MakeScene(path));
 
     ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
     TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
@@ -288,6 +309,170 @@ TEST(HistogramPanelsOnX, AGreyLayerOfOneValueShowsOneBlackBarAndAWidenedRange) {
       }));
       EXPECT_TRUE(FileExists(dir.file("hist.zyq")));
       EXPECT_FALSE(FileExists(dir.file("hist")));
+    });
+  });
+}
+
+// The title of a shown window that starts with the text; empty without one.
+std::string TitleStarting(const Person& p, const std::string& start) {
+  for (const Shown& s : p.Windows())
+    if (s.title.compare(0, start.size(), start) == 0) return s.title;
+  return "";
+}
+
+std::vector<double> TableSamples(TYRNObject* lutObject, const std::vector<double>& at) {
+  std::vector<double> out;
+  TYRNLUT* table = JLUTEditorPanel::SourceTable(lutObject);
+  for (double x : at) out.push_back(table ? table->LookUp(x) : -1);
+  return out;
+}
+
+// Types over a field's text and enters it.
+void TypeInto(const Person& p, WUXElement* field, const std::string& text) {
+  NWPoint at{};
+  ASSERT_TRUE(OnProgram([&] { return onscreen::Middle(field, &at); }));
+  p.Click(at.x, at.y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  p.Key(XK_End);
+  for (int i = 0; i < 12; ++i) p.Key(XK_BackSpace);
+  p.Type(text);
+  p.Key(XK_Return);
+}
+
+std::string TextOf(WUXElement* e) {
+  return OnProgramOr([&] { return std::string(e && e->GetText() ? e->GetText() : ""); }, std::string("?"));
+}
+
+TEST(HistogramPanelsOnX, TheRedMiniatureOpensTheLUTEditorWhoseEditsReachTheView) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
+    const std::string path = dir.file("scene.zyq");
+    ASSERT_TRUE(MakeScene(path));
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 2\n", path));
+    TYRNMapRGBLayer* layer = programstart::ShownRGBLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    // Stretched linearly, the red gun holds a table.
+    TYRNObject* redLUT = layer->GetNamedChild("RedLUT");
+    ASSERT_NE(redLUT, nullptr);
+    ASSERT_NE(JLUTEditorPanel::SourceTable(redLUT), nullptr);
+
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_TRUE(ChooseFromRowMenu(p, layer, {"Enhance", "Histograms (LUT)..."}));
+      ASSERT_NE(p.WaitForWindow("Multi Histogram Display").xid, 0u);
+      auto* panel =
+          OnProgram([&] { return dynamic_cast<TYRNMultiHistPanel*>(layer->GetNamedChild("MultiHistogramsLUT")); });
+      ASSERT_NE(panel, nullptr);
+      EXPECT_EQ(TextOf(OnProgram([&] { return Find(panel->GetWindow(), "InfoLabel"); })),
+                "Click on Histogram to edit LUT");
+      NWPoint at{};
+      ASSERT_TRUE(OnProgram([&] { return onscreen::Middle(panel->GetMiniature(0)->GetPixmap(), &at); }));
+      p.Click(at.x, at.y);
+      ASSERT_TRUE(
+          Person::WaitUntil([&] { return !TitleStarting(p, "LUT Editor (Red").empty(); }, std::chrono::seconds(20)))
+          << "no red LUT editor";
+      const std::string title = TitleStarting(p, "LUT Editor (Red");
+      EXPECT_NE(title.find(": 1)"), std::string::npos) << title;
+      auto* editor = OnProgram([&] { return dynamic_cast<JLUTEditorPanel*>(redLUT->GetNamedChild("LutEditorPanel")); });
+      ASSERT_NE(editor, nullptr);
+      // Asked again, the same editor comes forward.
+      p.Click(at.x, at.y);
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      EXPECT_EQ(ShownTitled(p, title), 1);
+      EXPECT_EQ(OnProgram([&] { return redLUT->GetNamedChild("LutEditorPanel"); }), editor);
+
+      // A trace across the graph changes the red table and the view.
+      const ViewBox view = OnProgram([] { return ViewOnScreen(); });
+      const std::vector<uint32_t> before = p.Pixels(view.x, view.y, view.w, view.h);
+      const std::vector<double> samples = {20, 60, 100, 140, 180, 220};
+      const std::vector<double> tableBefore = OnProgram([&] { return TableSamples(redLUT, samples); });
+      NWPoint from{}, to{};
+      ASSERT_TRUE(OnProgram([&] {
+        WUXPixmap* graph = editor->GetGraph()->GetPixmap();
+        return screenperson::ElementOnScreen(graph, 60, 30, &from) &&
+               screenperson::ElementOnScreen(graph, 450, 40, &to);
+      }));
+      p.Drag(from.x, from.y, to.x, to.y);
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] { return OnProgramOr([&] { return TableSamples(redLUT, samples); }, tableBefore) != tableBefore; },
+          std::chrono::seconds(10)))
+          << "the red table did not change";
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] {
+            const std::vector<uint32_t> now = p.Pixels(view.x, view.y, view.w, view.h);
+            int redDiffers = 0;
+            for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+              redDiffers += (now[i] >> 16) != (before[i] >> 16) ? 1 : 0;
+            return redDiffers > 100;
+          },
+          std::chrono::seconds(10)))
+          << "the view's red did not follow";
+
+      // Min LUT(X) and Max LUT(X) typed as 300 are refused.
+      WUXElement* minLUT = OnProgram([&] { return static_cast<WUXElement*>(editor->GetField(2)); });
+      WUXElement* maxLUT = OnProgram([&] { return static_cast<WUXElement*>(editor->GetField(3)); });
+      TypeInto(p, minLUT, "300");
+      EXPECT_TRUE(Person::WaitUntil([&] { return TextOf(minLUT) == "0.00"; }, std::chrono::seconds(10)))
+          << TextOf(minLUT);
+      TypeInto(p, maxLUT, "300");
+      EXPECT_TRUE(Person::WaitUntil([&] { return TextOf(maxLUT) == "255.00"; }, std::chrono::seconds(10)))
+          << TextOf(maxLUT);
+
+      // Square between the handles on an identity table: steps at the
+      // handles, a parabola between them, the rest as it was.
+      double xl = 0, xr = 0, yb = 0, yt = 0;
+      OnProgram([&] {
+        TYRNLUTEntry identity[2] = {TYRNLUTEntry(0, 0), TYRNLUTEntry(255, 255)};
+        editor->GetWorkingTable()->SetEntries(2, identity);
+        editor->TypeMarker(0, "50");
+        editor->TypeMarker(1, "200");
+        editor->TypeMarker(3, "230");
+        editor->TypeMarker(2, "20");
+        JLUTGraph* g = editor->GetGraph();
+        xl = g->PixelToValue(g->GetMarker(JLUTGraph::kLeft));
+        xr = g->PixelToValue(g->GetMarker(JLUTGraph::kRight));
+        yb = g->PixelToOutput(g->GetMarker(JLUTGraph::kBottom));
+        yt = g->PixelToOutput(g->GetMarker(JLUTGraph::kTop));
+      });
+      NWPoint square{};
+      ASSERT_TRUE(OnProgram([&] {
+        WUXElement* button = nullptr;
+        for (int n = 0; n < 10 && !button; ++n)
+          button = Find(editor->GetWindow(), ("SquareFuncBBD" + std::to_string(n)).c_str());
+        return button && onscreen::Middle(button, &square);
+      }));
+      p.Click(square.x, square.y);
+      const double mid = (xl + xr) / 2;
+      const double expectedMid = yb + 0.25 * (yt - yb);
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] {
+            return OnProgramOr([&] { return std::fabs(TableSamples(redLUT, {mid})[0] - expectedMid) < 1.5; }, false);
+          },
+          std::chrono::seconds(10)))
+          << TableSamples(redLUT, {mid})[0] << " for " << expectedMid;
+      const std::vector<double> shape = OnProgram([&] {
+        return TableSamples(redLUT, {xl - 1, xl + 0.01, xr - 0.01, xr + 1});
+      });
+      EXPECT_NEAR(shape[0], xl - 1, 0.5) << "left of the handles the table stays";
+      EXPECT_NEAR(shape[1], yb, 1.5) << "the step at the left handle";
+      EXPECT_NEAR(shape[2], yt, 3.0) << "the top of the parabola";
+      EXPECT_NEAR(shape[3], xr + 1, 0.5) << "right of the handles the table stays";
+
+      // Toggle twice brings the table back.
+      const std::vector<double> squared = OnProgram([&] { return TableSamples(redLUT, samples); });
+      NWPoint toggle{};
+      ASSERT_TRUE(OnProgram([&] { return onscreen::Middle(Find(editor->GetWindow(), "ToggleB"), &toggle); }));
+      p.Click(toggle.x, toggle.y);
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] { return OnProgramOr([&] { return TableSamples(redLUT, samples); }, squared) != squared; },
+          std::chrono::seconds(10)));
+      programstart::Pause();
+      p.Click(toggle.x, toggle.y);
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] { return OnProgramOr([&] { return TableSamples(redLUT, samples); }, tableBefore) == squared; },
+          std::chrono::seconds(10)));
     });
   });
 }
