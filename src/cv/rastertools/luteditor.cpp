@@ -28,6 +28,7 @@
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/rastertools/lutgraph.h"
+#include "cv/rastertools/luttable.h"
 #include "gearkit/wuevents.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -500,6 +501,11 @@ void JLUTEditorPanel::ControlCB(XOMEvent* event) {
   for (const auto& m : kModes)
     if (name == m.name) return self->graph->SetMode(m.mode);
   if (name == "ThinBBD") return self->Thin();
+  if (name == "TableBBD") {
+    auto* table = dynamic_cast<JLUTTablePanel*>(self->lutObject->GetNamedChild("LutTablePanel"));
+    if (!table) table = new JLUTTablePanel(self->lutObject);
+    return table->Popup();
+  }
   for (const FunctionButton& f : kFunctions)
     if (name == f.name) return f.type == 0 ? self->Square() : self->Enhance(f.type);
 }

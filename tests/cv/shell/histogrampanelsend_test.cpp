@@ -29,6 +29,7 @@
 #include "cv/rastertools/histogrampanels.h"
 #include "cv/rastertools/luteditor.h"
 #include "cv/rastertools/lutgraph.h"
+#include "cv/rastertools/luttable.h"
 #include "cv/shell/splash.h"
 #include "cv/viewer/maplayerkinditems.h"
 #include "cv/viewer/projectview.h"
@@ -42,6 +43,7 @@
 #include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtfilesel.h"
+#include "wux/yxt/yxttable.h"
 #include "wux/yxt/yxttree.h"
 
 // Last: Xlib's macros would clash with the names above.
@@ -459,6 +461,21 @@ TEST(HistogramPanelsOnX, TheRedMiniatureOpensTheLUTEditorWhoseEditsReachTheView)
       EXPECT_NEAR(shape[1], yb, 1.5) << "the step at the left handle";
       EXPECT_NEAR(shape[2], yt, 3.0) << "the top of the parabola";
       EXPECT_NEAR(shape[3], xr + 1, 0.5) << "right of the handles the table stays";
+
+      // The Table tool lists the breakpoints, one row more for a new one.
+      NWPoint tableTool{};
+      ASSERT_TRUE(OnProgram([&] {
+        WUXElement* button = nullptr;
+        for (int n = 0; n < 10 && !button; ++n)
+          button = Find(editor->GetWindow(), ("TableBBD" + std::to_string(n)).c_str());
+        return button && onscreen::Middle(button, &tableTool);
+      }));
+      p.Click(tableTool.x, tableTool.y);
+      ASSERT_NE(p.WaitForWindow("Red Lookup Table").xid, 0u) << "the table panel did not show";
+      EXPECT_TRUE(OnProgram([&] {
+        auto* table = dynamic_cast<JLUTTablePanel*>(redLUT->GetNamedChild("LutTablePanel"));
+        return table && table->GetBreakTable()->GetCellData() && table->GetLookupTable() != nullptr;
+      }));
 
       // Toggle twice brings the table back.
       const std::vector<double> squared = OnProgram([&] { return TableSamples(redLUT, samples); });
