@@ -341,12 +341,7 @@ TYRNMultiHistPanel::~TYRNMultiHistPanel() {
   closing = 1;
   Unhook();
   miniatures.clear();
-  if (WUXWindow* former = window) {
-    window = nullptr;
-    ForgetCallbacks(former, this);
-    former->Popdown();
-    former->Destroy();
-  }
+  ReleaseWindow(&window, this);
 }
 
 TYRNMiniHistogram* TYRNMultiHistPanel::GetMiniature(int index) const {
@@ -504,12 +499,7 @@ TYRNStatHistPanel::~TYRNStatHistPanel() {
   if (histogram) histogram->RemoveCallback(-1, EventCB, EvAny, nullptr, this);
   if (tiles) tiles->RemoveCallback(-1, EventCB, EvAny, nullptr, this);
   if (layer) layer->RemoveCallback(-1, EventCB, EvAny, nullptr, this);
-  if (WUXWindow* former = window) {
-    window = nullptr;
-    ForgetCallbacks(former, this);
-    former->Popdown();
-    former->Destroy();
-  }
+  ReleaseWindow(&window, this);
 }
 
 void TYRNStatHistPanel::Close() {
@@ -779,12 +769,7 @@ TYRNExportPanel::TYRNExportPanel(TYRNStatHistPanel* owner, YXTGraph* g)
 
 TYRNExportPanel::~TYRNExportPanel() {
   DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, ControlCB, this);
-  if (WUXWindow* former = window) {
-    window = nullptr;
-    ForgetCallbacks(former, this);
-    former->Popdown();
-    former->Destroy();
-  }
+  ReleaseWindow(&window, this);
 }
 
 void TYRNExportPanel::Popup() {

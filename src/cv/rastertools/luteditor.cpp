@@ -49,12 +49,6 @@ const char* const kColours[3] = {"RED", "GREEN", "BLUE"};
 const char* const kTitles[3] = {"@LutE-Red:LUT Editor (Red", "@LutE-Green:LUT Editor (Green",
                                 "@LutE-Blue:LUT Editor (Blue"};
 
-int GunOfName(const std::string& name) {
-  for (int gun = 0; gun < 3; ++gun)
-    if (name == kLUTNames[gun]) return gun;
-  return 0;
-}
-
 std::string ShortFileName(TYRNRasterLayer* layer) {
   std::string name = layer && layer->GetFilename() ? layer->GetFilename() : "";
   if (IMPGlob* glob = IMPFile2Glob(name.c_str(), 0)) {
@@ -94,46 +88,28 @@ const FunctionButton kFunctions[] = {{"NoFuncBBD", "@@None", "@@None", 1},
 
 }  // namespace
 
-TYRNLUT* JLUTEditorPanel::SourceTable(TYRNObject* lutObject) {
-  auto* port = dynamic_cast<TYRNMapLayerPort*>(lutObject);
-  TYRNObject* held = port ? port->GetObject() : lutObject;
-  if (auto* table = dynamic_cast<TYRNLUT*>(held)) return table;
-  if (auto* layer = dynamic_cast<TYRNLUTLayer*>(held)) return layer->GetLUTRef();
-  return nullptr;
-}
-
 JLUTEditorPanel::JLUTEditorPanel(TYRNObject* l)
-    : TYRNObject(l, "LutEditorPanel"), lutObject(l), lutName(l && l->GetNameRef() ? l->GetNameRef() : "RedLUT") {
+    : TYRNObject(l, "LutEditorPanel"), tie(l, this, {PortDataChangedCB, PortChangedCB, GoneCB}) {
   if (!GetTYRNRegistry()->IsClassRegistered("JLUTEditorPanel"))
     GetTYRNRegistry()->RegisterClass(nullptr, "JLUTEditorPanel", "TYRNObject", nullptr);
   SetSerializable(0);
-  const int gun = GunOfName(lutName);
+  const int gun = tie.gun;
   channel = gun + 1;
-  mapLayer = dynamic_cast<TYRNMapRGBLayer*>(lutObject->GetParent());
-  if (mapLayer) {
-    TYRNMapLayerPort* port = mapLayer->FindPort(kImageNames[gun]);
-    image = port;
-    raster = port ? dynamic_cast<TYRNRasterLayer*>(port->GetObject()) : nullptr;
-    histogram = mapLayer->GetHistogramWithTransparency(kImageNames[gun], 1);
-  }
-  if (!histogram && raster) histogram = raster->BuildActualHistogram();
-  TYRNLUT* source = SourceTable(lutObject);
+  if (tie.mapLayer) histogram = tie.mapLayer->GetHistogramWithTransparency(kImageNames[gun], 1);
+  if (!histogram && tie.raster) histogram = tie.raster->BuildActualHistogram();
+  TYRNLUT* source = tie.watched;
   working = new TYRNLUT(this, "TYRNLUT");
   compared = new TYRNLUT(this, "ComparisonLUT");
   if (source) {
     working->SetFrom(source);
     compared->SetFrom(source);
   }
-  Watch(source);
-  lutObject->AddCallback(LYRModifiedEvent::Code, PortChangedCB, EvImmediate, nullptr, this);
-  if (mapLayer) mapLayer->AddCallback(WObjectDestroyEvent::Code, GoneCB, EvImmediate, nullptr, this);
-  if (image) image->AddCallback(LYRModifiedEvent::Code, GoneCB, EvNormal, nullptr, this);
 
   WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
   if (!display) return;
   char title[600];
-  std::snprintf(title, sizeof title, "%s - %s : %d)", NLSLookup(kTitles[gun]), ShortFileName(raster).c_str(),
-                raster ? raster->GetIndex() : channel);
+  std::snprintf(title, sizeof title, "%s - %s : %d)", NLSLookup(kTitles[gun]), ShortFileName(tie.raster).c_str(),
+                tie.raster ? tie.raster->GetIndex() : channel);
   window = new WUXWindow(display, MkName("EditorW-%d", gEditorCounter), wuxTitle, title, wuxEnd);
   static const char* const kActions[][2] = {{"CloseB", "@@Close"}, {"RefreshB", "@@Refresh"}, {"HelpB", "@@Help"}};
   for (const auto& b : kActions)
@@ -236,22 +212,7 @@ JLUTEditorPanel::~JLUTEditorPanel() {
   closing = 1;
   for (XOMEventCallback handler : {InternalLUTChangedCB, PortChangedCB, PortDataChangedCB, GoneCB, ControlCB, GraphCB})
     DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, handler, this);
-  Watch(nullptr);
-  if (lutObject) lutObject->RemoveCallback(-1, PortChangedCB, EvAny, nullptr, this);
-  if (mapLayer) mapLayer->RemoveCallback(-1, GoneCB, EvAny, nullptr, this);
-  if (image) image->RemoveCallback(-1, GoneCB, EvAny, nullptr, this);
-  if (WUXWindow* former = window) {
-    window = nullptr;
-    ForgetCallbacks(former, this);
-    former->Popdown();
-    former->Destroy();
-  }
-}
-
-void JLUTEditorPanel::Watch(TYRNLUT* source) {
-  if (watched) watched->RemoveCallback(-1, PortDataChangedCB, EvAny, nullptr, this);
-  watched = source;
-  if (watched) watched->AddCallback(JLUTChangedEvent::Code, PortDataChangedCB, EvImmediate, nullptr, this);
+  ReleaseWindow(&window, this);
 }
 
 void JLUTEditorPanel::Popup() {
@@ -268,6 +229,7 @@ void JLUTEditorPanel::Close() {
 }
 
 void JLUTEditorPanel::WriteBack() {
+  TYRNObject* lutObject = tie.lutObject;
   if (writing || !lutObject) return;
   writing = 1;
   auto* port = dynamic_cast<TYRNMapLayerPort*>(lutObject);
@@ -278,13 +240,13 @@ void JLUTEditorPanel::WriteBack() {
     auto* table = new TYRNLUT(lutObject, "WorkingLUT");
     table->SetFrom(working);
     // A grey layer shows one table on all three guns.
-    if (mapLayer && mapLayer->IsGreyLayer()) {
+    if (tie.mapLayer && tie.mapLayer->IsGreyLayer()) {
       for (const char* name : kLUTNames)
-        if (TYRNMapLayerPort* gun = mapLayer->FindPort(name)) gun->SetObject(table);
+        if (TYRNMapLayerPort* gun = tie.mapLayer->FindPort(name)) gun->SetObject(table);
     } else {
       port->SetObject(table);
     }
-    Watch(table);
+    tie.Watch(table);
   }
   writing = 0;
 }
@@ -296,16 +258,15 @@ void JLUTEditorPanel::InternalLUTChangedCB(XOMEvent* event) {
 
 void JLUTEditorPanel::PortDataChangedCB(XOMEvent* event) {
   auto* self = static_cast<JLUTEditorPanel*>(event->GetUserData());
-  if (self->closing || self->writing || !self->watched) return;
-  self->graph->SetLUT(self->watched);
+  if (self->closing || self->writing || !self->tie.watched) return;
+  self->graph->SetLUT(self->tie.watched);
   self->graph->Redraw();
 }
 
 void JLUTEditorPanel::PortChangedCB(XOMEvent* event) {
   auto* self = static_cast<JLUTEditorPanel*>(event->GetUserData());
   if (self->closing) return;
-  TYRNLUT* source = SourceTable(self->lutObject);
-  self->Watch(source);
+  TYRNLUT* source = self->tie.Rewatch();
   if (self->writing || !source) return;
   self->graph->SetLUT(source);
   self->graph->Redraw();
@@ -313,7 +274,7 @@ void JLUTEditorPanel::PortChangedCB(XOMEvent* event) {
 
 void JLUTEditorPanel::GoneCB(XOMEvent* event) {
   auto* self = static_cast<JLUTEditorPanel*>(event->GetUserData());
-  if (event->GetCode() == WObjectDestroyEvent::Code) self->mapLayer = nullptr;
+  if (event->GetCode() == WObjectDestroyEvent::Code) self->tie.MapLayerGone();
   self->Close();
 }
 
@@ -399,6 +360,7 @@ void JLUTEditorPanel::Square() {
 }
 
 void JLUTEditorPanel::Enhance(int type) {
+  TYRNMapRGBLayer* mapLayer = tie.mapLayer;
   if (!graph || !mapLayer) return;
   const double xl = graph->PixelToValue(graph->GetMarker(JLUTGraph::kLeft));
   const double yb = graph->PixelToOutput(graph->GetMarker(JLUTGraph::kBottom));
@@ -446,9 +408,8 @@ void JLUTEditorPanel::Thin() {
 }
 
 void JLUTEditorPanel::Refresh() {
-  const int gun = GunOfName(lutName);
-  TYRNHistogram* next = mapLayer ? mapLayer->GetHistogramWithTransparency(kImageNames[gun], 1) : nullptr;
-  if (!next && raster) next = raster->BuildActualHistogram();
+  TYRNHistogram* next = tie.mapLayer ? tie.mapLayer->GetHistogramWithTransparency(kImageNames[tie.gun], 1) : nullptr;
+  if (!next && tie.raster) next = tie.raster->BuildActualHistogram();
   histogram = next;
   graph->SetHistogram(histogram, 1);
 }
@@ -502,8 +463,8 @@ void JLUTEditorPanel::ControlCB(XOMEvent* event) {
     if (name == m.name) return self->graph->SetMode(m.mode);
   if (name == "ThinBBD") return self->Thin();
   if (name == "TableBBD") {
-    auto* table = dynamic_cast<JLUTTablePanel*>(self->lutObject->GetNamedChild("LutTablePanel"));
-    if (!table) table = new JLUTTablePanel(self->lutObject);
+    auto* table = dynamic_cast<JLUTTablePanel*>(self->tie.lutObject->GetNamedChild("LutTablePanel"));
+    if (!table) table = new JLUTTablePanel(self->tie.lutObject);
     return table->Popup();
   }
   for (const FunctionButton& f : kFunctions)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/render/objects/tyrnobject.h"
+#include "cv/rastertools/lutgun.h"
 #include "platform/export/zyqapi.h"
 
 class JLUTGraph;
@@ -31,8 +32,7 @@ class ZYQ_API JLUTEditorPanel : public TYRNObject {
   ~JLUTEditorPanel() override;
   const char* GetClassName() const override { return "JLUTEditorPanel"; }
 
-  // The table a LUT object holds: its own, or its lookup-table layer's.
-  static TYRNLUT* SourceTable(TYRNObject* lutObject);
+  static TYRNLUT* SourceTable(TYRNObject* lutObject) { return JLUTGun::SourceTable(lutObject); }
 
   void Popup();
   void Close();
@@ -63,21 +63,15 @@ class ZYQ_API JLUTEditorPanel : public TYRNObject {
   static void GoneCB(XOMEvent* event);
   static void ControlCB(XOMEvent* event);
   static void GraphCB(XOMEvent* event);
-  void Watch(TYRNLUT* source);
   void WriteBack();
   void Refresh();
 
-  TYRNObject* lutObject = nullptr;
-  TYRNMapRGBLayer* mapLayer = nullptr;
-  TYRNObject* image = nullptr;
-  TYRNRasterLayer* raster = nullptr;
-  TYRNLUT* watched = nullptr;
+  JLUTGun tie;
   TYRNLUT* working = nullptr;
   TYRNLUT* compared = nullptr;
   TYRNHistogram* histogram = nullptr;
   JLUTGraph* graph = nullptr;
   JLUTGraph* comparison = nullptr;
-  std::string lutName;
   int channel = 1;
   WUXWindow* window = nullptr;
   WUXTextField* fields[4] = {};

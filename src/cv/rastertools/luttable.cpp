@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/low/nls.h"
+#include "base/raster/chanrange.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-const char* const kLUTNames[3] = {"RedLUT", "GreenLUT", "BlueLUT"};
-const char* const kImageNames[3] = {"RedImage", "GreenImage", "BlueImage"};
 const char* const kTitles[3] = {"@LutE-wtit-Red:Red Lookup Table", "@LutE-wtit-Green:Green Lookup Table",
                                 "@LutE-wtit-Blue:Blue Lookup Table"};
 constexpr int kSpacing = 6;
@@ -60,23 +59,12 @@ bool JLUTTablePanel::ParseNumber(const char* text, double* value) {
 }
 
 bool JLUTTablePanel::LookupRange(int type, int* first, int* last) {
-  switch (type) {
-    case 1:
-      *first = 0;
-      *last = 255;
-      return true;
-    case 2:
-      // The whole signed range, its most negative value included.
-      *first = -32768;
-      *last = 32767;
-      return true;
-    case 3:
-      *first = 0;
-      *last = 65535;
-      return true;
-    default:
-      return false;
-  }
+  // Real channels have no list of inputs.
+  double lowest = 0, highest = 0;
+  if (type == 4 || !ChanTypeValueRange(type, &lowest, &highest)) return false;
+  *first = static_cast<int>(lowest);
+  *last = static_cast<int>(highest);
+  return true;
 }
 
 bool JLUTTablePanel::EditBreakpoint(std::vector<Breakpoint>* list, int row, int column, const char* xText,
@@ -116,23 +104,13 @@ void JLUTTablePanel::EditLookup(std::vector<Breakpoint>* list, double input, dou
   if (!found) InsertSorted(list, {input, output});
 }
 
-JLUTTablePanel::JLUTTablePanel(TYRNObject* l) : TYRNObject(l, "LutTablePanel"), lutObject(l) {
+JLUTTablePanel::JLUTTablePanel(TYRNObject* l)
+    : TYRNObject(l, "LutTablePanel"), tie(l, this, {TableChangedCB, PortChangedCB, GoneCB}) {
   if (!GetTYRNRegistry()->IsClassRegistered("JLUTTablePanel"))
     GetTYRNRegistry()->RegisterClass(nullptr, "JLUTTablePanel", "TYRNObject", nullptr);
   SetSerializable(0);
-  const std::string name = l && l->GetNameRef() ? l->GetNameRef() : "RedLUT";
-  int gun = 0;
-  for (int i = 0; i < 3; ++i)
-    if (name == kLUTNames[i]) gun = i;
-  mapLayer = dynamic_cast<TYRNMapRGBLayer*>(l ? l->GetParent() : nullptr);
-  TYRNMapLayerPort* port = mapLayer ? mapLayer->FindPort(kImageNames[gun]) : nullptr;
-  image = port;
-  if (auto* raster = port ? dynamic_cast<TYRNRasterLayer*>(port->GetObject()) : nullptr)
-    dataType = raster->GetDataType();
-  Watch(JLUTEditorPanel::SourceTable(lutObject));
-  lutObject->AddCallback(LYRModifiedEvent::Code, PortChangedCB, EvImmediate, nullptr, this);
-  if (mapLayer) mapLayer->AddCallback(WObjectDestroyEvent::Code, GoneCB, EvImmediate, nullptr, this);
-  if (image) image->AddCallback(LYRModifiedEvent::Code, GoneCB, EvNormal, nullptr, this);
+  const int gun = tie.gun;
+  if (tie.raster) dataType = tie.raster->GetDataType();
   WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
   if (!display) return;
   window = new WUXWindow(display, "TableW", wuxTitle, kTitles[gun], wuxEnd);
@@ -167,22 +145,7 @@ JLUTTablePanel::~JLUTTablePanel() {
   closing = 1;
   for (XOMEventCallback handler : {ControlCB, TableChangedCB, PortChangedCB, GoneCB})
     DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, handler, this);
-  Watch(nullptr);
-  if (lutObject) lutObject->RemoveCallback(-1, PortChangedCB, EvAny, nullptr, this);
-  if (mapLayer) mapLayer->RemoveCallback(-1, GoneCB, EvAny, nullptr, this);
-  if (image) image->RemoveCallback(-1, GoneCB, EvAny, nullptr, this);
-  if (WUXWindow* former = window) {
-    window = nullptr;
-    ForgetCallbacks(former, this);
-    former->Popdown();
-    former->Destroy();
-  }
-}
-
-void JLUTTablePanel::Watch(TYRNLUT* table) {
-  if (watched) watched->RemoveCallback(-1, TableChangedCB, EvAny, nullptr, this);
-  watched = table;
-  if (watched) watched->AddCallback(JLUTChangedEvent::Code, TableChangedCB, EvImmediate, nullptr, this);
+  ReleaseWindow(&window, this);
 }
 
 void JLUTTablePanel::Popup() {
@@ -197,9 +160,9 @@ void JLUTTablePanel::Close() {
 
 void JLUTTablePanel::Refresh() {
   points.clear();
-  if (watched) {
-    const TYRNLUTEntry* e = watched->GetEntriesRef();
-    for (int i = 0; e && i < watched->GetSize(); ++i) points.push_back({e[i].dfBoundary, e[i].dfValue});
+  if (tie.watched) {
+    const TYRNLUTEntry* e = tie.watched->GetEntriesRef();
+    for (int i = 0; e && i < tie.watched->GetSize(); ++i) points.push_back({e[i].dfBoundary, e[i].dfValue});
   }
   if (!breakTable) return;
   refreshing = 1;
@@ -228,7 +191,7 @@ void JLUTTablePanel::Refresh() {
     for (int v = first; v <= last; ++v) {
       std::snprintf(text, sizeof text, "%d", v);
       lookupTable->SetCellValues(0, v - first, wuxText, text, wuxIsEditable, 0, wuxEnd);
-      std::snprintf(text, sizeof text, "%d", static_cast<int>(watched ? watched->LookUp(v) : v));
+      std::snprintf(text, sizeof text, "%d", static_cast<int>(tie.watched ? tie.watched->LookUp(v) : v));
       lookupTable->SetCellValues(1, v - first, wuxText, text, wuxIsEditable, 1, wuxEnd);
     }
   }
@@ -255,10 +218,10 @@ void JLUTTablePanel::Warn() {
 }
 
 void JLUTTablePanel::Store(const std::vector<Breakpoint>& list) {
-  if (!watched) return;
+  if (!tie.watched) return;
   std::vector<TYRNLUTEntry> entries;
   for (const Breakpoint& b : list) entries.emplace_back(b.x, b.y);
-  if (!watched->SetEntries(static_cast<int>(entries.size()), entries.data())) Refresh();
+  if (!tie.watched->SetEntries(static_cast<int>(entries.size()), entries.data())) Refresh();
 }
 
 void JLUTTablePanel::BreakCellEdited(int column, int row) {
@@ -312,12 +275,12 @@ void JLUTTablePanel::TableChangedCB(XOMEvent* event) {
 void JLUTTablePanel::PortChangedCB(XOMEvent* event) {
   auto* self = static_cast<JLUTTablePanel*>(event->GetUserData());
   if (self->closing) return;
-  self->Watch(JLUTEditorPanel::SourceTable(self->lutObject));
+  self->tie.Rewatch();
   self->Refresh();
 }
 
 void JLUTTablePanel::GoneCB(XOMEvent* event) {
   auto* self = static_cast<JLUTTablePanel*>(event->GetUserData());
-  if (event->GetCode() == WObjectDestroyEvent::Code) self->mapLayer = nullptr;
+  if (event->GetCode() == WObjectDestroyEvent::Code) self->tie.MapLayerGone();
   self->Close();
 }

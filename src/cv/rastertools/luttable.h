@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/render/objects/tyrnobject.h"
+#include "cv/rastertools/lutgun.h"
 #include "platform/export/zyqapi.h"
 
 class TYRNLUT;
@@ -57,15 +58,11 @@ class ZYQ_API JLUTTablePanel : public TYRNObject {
   static void TableChangedCB(XOMEvent* event);
   static void PortChangedCB(XOMEvent* event);
   static void GoneCB(XOMEvent* event);
-  void Watch(TYRNLUT* table);
   void Store(const std::vector<Breakpoint>& list);
   void Warn();
   void Layout();
 
-  TYRNObject* lutObject = nullptr;
-  TYRNMapRGBLayer* mapLayer = nullptr;
-  TYRNObject* image = nullptr;
-  TYRNLUT* watched = nullptr;
+  JLUTGun tie;
   int dataType = 1;
   std::vector<Breakpoint> points;
   WUXWindow* window = nullptr;
