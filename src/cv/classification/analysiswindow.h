@@ -25,3 +25,15 @@ inline void ForgetCallbacks(WUXElement* element, void* userData) {
   if (auto* parent = dynamic_cast<WUXParent*>(element))
     for (int i = 0; i < parent->GetChildren().GetCount(); ++i) ForgetCallbacks(parent->GetChildren()[i], userData);
 }
+
+// The panel's window let go: its handlers for the panel dropped, popped
+// down and handed to the deferred destruction; the pointer is cleared
+// first, so that nothing the teardown sends reaches the window again.
+inline void ReleaseWindow(WUXWindow** window, void* userData) {
+  WUXWindow* former = *window;
+  if (!former) return;
+  *window = nullptr;
+  ForgetCallbacks(former, userData);
+  former->Popdown();
+  former->Destroy();
+}

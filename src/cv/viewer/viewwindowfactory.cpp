@@ -23,6 +23,7 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/rastertools/datamergewiz.h"
 #include "cv/rastertools/dempanel.h"
+#include "cv/rastertools/histogrampanels.h"
 #include "cv/rastertools/scatterplotpanel.h"
 #include "cv/rastertools/tileview.h"
 #include "cv/styles/stylepanels.h"
@@ -269,6 +270,7 @@ void TKVAppInstallViewWindows() {
   PVDInstallPopups();
   PVDInstallModifyPanels();
   TYRNInstallProfileAndScatterPanels();
+  TYRNInstallHistogramPanels();
   TYRNInstallDataMergeWizard();
   TYRNInstallTileView();
   TYRNInstallDEMPanel();

@@ -563,11 +563,11 @@ std::vector<Step> Table() {
       Does("raster layer", {"Enhance", "Equalization"}, Enhanced(3)),
       Does("raster layer", {"Enhance", "Infrequency"}, Enhanced(5)),
       Does("raster layer", {"Enhance", "No Enhancement"}, Enhanced(1)),
-      // The tool panels come with the raster tools.
-      Greyed("raster layer", {"Enhance", "Histograms (LUT)..."}),
+      Opens("raster layer", {"Enhance", "Histograms (LUT)..."}, "Multi Histogram Display|Histogram Display"),
+      // The other tool panels come with the raster tools.
       Greyed("raster layer", {"Filter..."}),
       Greyed("raster layer", {"Numeric Values..."}),
-      Greyed("raster layer", {"Histograms..."}),
+      Opens("raster layer", {"Histograms..."}, "Multi Histogram Display|Histogram Display"),
       Greyed("raster layer", {"Spectral Plot..."}),
       Opens("raster layer", {"Scatter Plot..."}, "Scatter Plot"),
       Opens("raster layer", {"Profile..."}, "Profile Table|Profile Graph"),
