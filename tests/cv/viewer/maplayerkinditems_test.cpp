@@ -8,6 +8,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/render/renderers/tyrncolor.h"
