@@ -630,7 +630,9 @@ BufferWizardOutputOptions::Picture* BufferWizardOutputOptions::AddPicture(WUXPar
   picture->manager = manager;
   picture->choice = choice;
   const XOMColor cyan(0, 255, 255);
-  const XOMColor background = parent->GetBackground();
+  // The window's control colour: an area answers no colour of its own.
+  WUXDisplay* display = parent->GetDisplay();
+  const XOMColor background = display ? display->GetCtrlColor(WUXCtrlColors(0)) : XOMColor(192, 192, 192);
   int width = 1, height = 1;
   for (const std::string& file : picture->names) {
     WUXImage* image = PrepareIconRecolored(file.c_str(), &cyan, &background);

@@ -47,8 +47,9 @@ WebServerStetoscope::WebServerStetoscope(TYRNObject* parent, const char* name, W
   pixmap->AddCallback(XOMGoodbyeEvent::Code, PixmapGoneCB, EvImmediate, this, nullptr);
   context = new WUXDrawContext(pixmap, wuxEnd);
   const XOMColor cyan(0, 255, 255);
-  WUXParent* parentElement = pixmap->GetParent();
-  const XOMColor background = parentElement ? parentElement->GetBackground() : XOMColor(192, 192, 192);
+  // The panel's own control colour: an area answers no colour of its own.
+  WUXDisplay* display = pixmap->GetDisplay();
+  const XOMColor background = display ? display->GetCtrlColor(WUXCtrlColors(0)) : XOMColor(192, 192, 192);
   for (int i = 0; i < kFrames; ++i) {
     char icon[32];
     std::snprintf(icon, sizeof icon, "tws%d.bmp", i);
