@@ -62,9 +62,12 @@ void Warn(const WizardPanel* page, const char* title, const char* text) {
   if (display) display->PopupDialog(YXTDialogWarning, title, text, "@@OK", 0);
 }
 
-std::string Formatted(const char* key, int value) {
+// The selected-only box's text for the counts.
+std::string SelectedText(int selected, int total) {
   char text[256];
-  std::snprintf(text, sizeof text, NLSLookup(key), value);
+  std::snprintf(text, sizeof text,
+                NLSLookup("@BufferSelectedShapes:Buffer selected shapes only: %d of %d shapes selected"), selected,
+                total);
   return text;
 }
 
@@ -96,10 +99,8 @@ BufferWizardDataAndSize::BufferWizardDataAndSize(BufferWizard* wizard)
   output = new LayerChooser(area, "OutoutA", kVectorSegment, 1,
                             WUXResList(wuxKeyFromList, wuxTitle, "@@Output", wuxFileMask, "*.zyq", wuxEnd));
   output->Place(wuxTopAttach, input, wuxEnd);
-  selectedOnly = new WUXCheckBox(
-      area, "SelectedShapesCB", wuxText,
-      Formatted("@BufferSelectedShapes:Buffer selected shapes only: %d of %d shapes selected", 9999).c_str(),
-      wuxHintText, "@BufferSelectedShapesHint:Buffer only the selected shapes", wuxEnd);
+  selectedOnly = new WUXCheckBox(area, "SelectedShapesCB", wuxText, SelectedText(9999, 9999).c_str(), wuxHintText,
+                                 "@BufferSelectedShapesHint:Buffer only the selected shapes", wuxEnd);
   selectedOnly->Place(wuxTopAttach, output, wuxEnd);
   selectedOnly->AddCallback(WUXSelectEvent::Code, SelectedCB, EvImmediate, this, nullptr);
 
@@ -152,8 +153,7 @@ BufferWizardDataAndSize::BufferWizardDataAndSize(BufferWizard* wizard)
   if (project && dynamic_cast<TYRNMapVectorLayer*>(project->GetActiveObject("MapActiveLayer"))) {
     Refresh();
   } else {
-    selectedOnly->SetText(
-        Formatted("@BufferSelectedShapes:Buffer selected shapes only: %d of %d shapes selected", 0).c_str(), 0);
+    selectedOnly->SetText(SelectedText(0, 0).c_str(), 0);
     selectedOnly->SetSensitive(0);
     FillAttributeMenu();
     for (int m = 0; m < 3; ++m) BuildModel(m);
@@ -189,11 +189,7 @@ void BufferWizardDataAndSize::RecountInput() {
   kindCounts[0] = kindCounts[1] = kindCounts[2] = 0;
   if (layer) GDBGetNumOfShapesByType(layer, &kindCounts[0], &kindCounts[1], &kindCounts[2]);
   pointsOnly = kindCounts[1] == 0 && kindCounts[2] == 0;
-  char text[256];
-  std::snprintf(text, sizeof text,
-                NLSLookup("@BufferSelectedShapes:Buffer selected shapes only: %d of %d shapes selected"), selected,
-                shapes);
-  selectedOnly->SetText(text, 0);
+  selectedOnly->SetText(SelectedText(selected, shapes).c_str(), 0);
   selectedOnly->SetSensitive(selected > 0);
   FillAttributeMenu();
   for (int m = 0; m < 3; ++m) BuildModel(m);
@@ -374,7 +370,6 @@ void BufferWizardDataAndSize::SetLevels() {
     levelsField->SetText(current, 0);
     return;
   }
-  const int former = levels;
   levels = static_cast<int>(value);
   for (int m = 0; m < 3; ++m) {
     if (TableData* model = models[m].get()) {
@@ -386,7 +381,6 @@ void BufferWizardDataAndSize::SetLevels() {
     }
     FillTable(m);
   }
-  (void)former;
   UpdateNext();
 }
 
