@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/low/nls.h"
 #include "screenperson.h"
 #include "wux/menu.h"
+#include "wux/window.h"
 
 namespace screenmenus {
 
@@ -124,6 +126,35 @@ inline bool Choose(const Person& person, const std::function<const WUXParent*()>
     if (level + 1 < path.size() && !WaitForMenuDepth(static_cast<int>(level) + 2)) return false;
   }
   return true;
+}
+
+// Opens the window's menu-bar title of the element name with a click and
+// chooses the path below it, as a person does.
+inline bool ChooseFromMenuBar(const Person& person, const std::function<WUXWindow*()>& window, const char* title,
+                              const std::vector<std::string>& path) {
+  NWRect at{};
+  const WUXParent* menu = nullptr;
+  const bool placed = screenperson::OnProgramOr(
+      [&] {
+        WUXWindow* w = window();
+        if (!w) return false;
+        int index = 0;
+        for (int i = 0; i < w->GetChildren().GetCount(); ++i) {
+          WUXElement* e = w->GetChildren()[i];
+          if (e->GetClassIndex() != 7 || !e->IsVisible()) continue;
+          if (e->GetName() && !strcmp(e->GetName(), title)) {
+            menu = dynamic_cast<const WUXParent*>(e);
+            return NWTestMenuItemRect(static_cast<NWHWND>(w->GetNTVElement()), -1, index, &at) != 0;
+          }
+          ++index;
+        }
+        return false;
+      },
+      false);
+  if (!placed || !menu) return false;
+  person.Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+  return WaitForMenuDepth(1) && Choose(
+                                    person, [&] { return menu; }, path);
 }
 
 // Takes down what a choice left: open menus, and the windows that were

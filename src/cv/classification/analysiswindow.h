@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "wux/events.h"
 #include "wux/parent.h"
 #include "wux/window.h"
 
@@ -15,6 +16,17 @@ inline int GrowToMinimum(WUXWindow* window, int minimumWidth, int minimumHeight)
   window->Resize(std::max(width, minimumWidth) + window->GetXSize() - width,
                  std::max(height, minimumHeight) + window->GetYSize() - height);
   return 1;
+}
+
+// The Close and Help action buttons, and the window's close request and
+// geometry changes, all handed to the one handler with the data.
+inline void AddCloseAndHelp(WUXWindow* window, XOMEventCallback handler, void* data) {
+  window->AddActionButton("CloseB", wuxText, "@@Close", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                          handler, wuxCallbackData, data, wuxEnd);
+  window->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                          handler, wuxCallbackData, data, wuxEnd);
+  window->AddCallback(WUXCloseRequestEvent::Code, handler, EvImmediate, nullptr, data);
+  window->AddCallback(WUXGeometryEvent::Code, handler, EvImmediate, nullptr, data);
 }
 
 // Removes every callback registered with that user data from the element

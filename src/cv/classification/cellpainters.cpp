@@ -23,12 +23,9 @@ void TYRNColorCellPainter(WUXDrawContext* context, int, int, const XOMRect* cont
   context->FillRectangle(content->x, content->y, content->width, content->height);
 }
 
-namespace {
-
-// The check mark filled in the colour; its tip reaches a pixel above the
-// cell: clip to the cell within whatever clip the caller set, and give
-// that clip back afterwards.
-void FillTick(WUXDrawContext* context, const XOMRect* content, const XOMColor& colour) {
+// The tip reaches a pixel above the cell: clip to the cell within whatever
+// clip the caller set, and give that clip back afterwards.
+void TYRNFillTick(WUXDrawContext* context, const XOMRect* content, const XOMColor& colour) {
   if (!context || !content || content->width <= 0 || content->height <= 0) return;
   WUXPoint points[5];
   TYRNTickMarkPoints(*content, points);
@@ -46,12 +43,10 @@ void FillTick(WUXDrawContext* context, const XOMRect* content, const XOMColor& c
   context->Change(wuxClipRect, &before, wuxEnd);
 }
 
-}  // namespace
-
 void TYRNTickCellPainter(WUXDrawContext* context, int, int, const XOMRect* content, YXTCell_t*, int) {
-  FillTick(context, content, XOMColor(0, 0, 255));
+  TYRNFillTick(context, content, XOMColor(0, 0, 255));
 }
 
 void TYRNColorTickCellPainter(WUXDrawContext* context, int, int, const XOMRect* content, YXTCell_t* cell, int) {
-  FillTick(context, content, cell && cell->foreground ? *cell->foreground : XOMColor(255, 255, 0));
+  TYRNFillTick(context, content, cell && cell->foreground ? *cell->foreground : XOMColor(255, 255, 0));
 }

@@ -6,6 +6,7 @@
 #include "platform/export/zyqapi.h"
 
 class WUXDrawContext;
+class XOMColor;
 struct WUXPoint;
 struct YXTCell_t;
 
@@ -18,6 +19,8 @@ ZYQ_API void TYRNTickCellPainter(WUXDrawContext* context, int column, int row, c
 // The same check mark in the cell's foreground colour, yellow without one.
 ZYQ_API void TYRNColorTickCellPainter(WUXDrawContext* context, int column, int row, const XOMRect* content,
                                       YXTCell_t* cell, int highlighted);
+// The check mark of the rectangle filled in the colour, clipped to it.
+ZYQ_API void TYRNFillTick(WUXDrawContext* context, const XOMRect* content, const XOMColor& colour);
 // The five corners of the check mark that fits the rectangle (the last
 // closes the outline): with a the smaller side and x0 centring 1.3 a.
 ZYQ_API void TYRNTickMarkPoints(const XOMRect& rect, WUXPoint points[5]);

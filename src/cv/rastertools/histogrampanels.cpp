@@ -282,12 +282,7 @@ TYRNMultiHistPanel::TYRNMultiHistPanel(TYRNMapRasterLayer* l, int m)
       display, MkName("MultiHist-%d", gMultiCounter++), wuxTitle,
       layers.size() > 1 ? "@MHis-MultiHistDisplay:Multi Histogram Display" : "@MHis-HistDisplay:Histogram Display",
       wuxEnd);
-  window->AddActionButton("CloseB", wuxText, "@@Close", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
-                          ControlCB, wuxCallbackData, this, wuxEnd);
-  window->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
-                          ControlCB, wuxCallbackData, this, wuxEnd);
-  window->AddCallback(WUXCloseRequestEvent::Code, ControlCB, EvImmediate, nullptr, this);
-  window->AddCallback(WUXGeometryEvent::Code, ControlCB, EvImmediate, nullptr, this);
+  AddCloseAndHelp(window, ControlCB, this);
   histArea = new WUXArea(window, "HistA", wuxEnd);
   static const char* const kColours[] = {"RED", "GREEN", "BLUE"};
   double largest = 0;

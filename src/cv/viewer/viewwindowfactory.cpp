@@ -24,6 +24,7 @@
 #include "cv/rastertools/datamergewiz.h"
 #include "cv/rastertools/dempanel.h"
 #include "cv/rastertools/histogrampanels.h"
+#include "cv/rastertools/imagemapper.h"
 #include "cv/rastertools/scatterplotpanel.h"
 #include "cv/rastertools/tileview.h"
 #include "cv/styles/stylepanels.h"
@@ -271,6 +272,7 @@ void TKVAppInstallViewWindows() {
   PVDInstallModifyPanels();
   TYRNInstallProfileAndScatterPanels();
   TYRNInstallHistogramPanels();
+  TYRNInstallImageMapper();
   TYRNInstallDataMergeWizard();
   TYRNInstallTileView();
   TYRNInstallDEMPanel();
