@@ -1,4 +1,4 @@
-// The save-target check.
+// The save-target check and the file selector that applies it.
 #include "modelgui/savetarget.h"
 
 #include <sys/stat.h>
@@ -44,4 +44,10 @@ int MGZCheckSaveTarget(WUXDisplay* display, const char* fileName, TYRNObject* la
   if (exists && GDBTestOpen(name.c_str()) == 3) return 1;
   if (exists) return Refuse(display, "@BadFileFormat:Wrong file format", "@MustHaveZYQ:Please select a ZYQDSK file.");
   return Refuse(display, "@FileNotFound:File not found", "@SelectExistingFile:Please select an existing file.");
+}
+
+int MGZSaveTargetSelector::Validate(WUXElement* where, const char* name) {
+  if (!layer) return 1;
+  WUXDisplay* display = where && where->GetClassIndex() == 0 ? static_cast<WUXDisplay*>(where) : nullptr;
+  return MGZCheckSaveTarget(display, name, layer, 0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/export/zyqapi.h"
+#include "wux/yxt/yxtfilecombo.h"
 
 class TYRNObject;
 class WUXDisplay;
@@ -16,3 +17,18 @@ class WUXDisplay;
 // was tested.
 ZYQ_API int MGZCheckSaveTarget(WUXDisplay* display, const char* fileName, TYRNObject* layer, int mode,
                                std::string* tested = nullptr);
+
+// A file combo selector whose entries must pass the check above (mode 0)
+// for the layer it saves; without a layer it accepts every name.
+class ZYQ_API MGZSaveTargetSelector : public YXTFileComboSelector {
+ public:
+  template <class... A>
+  MGZSaveTargetSelector(WUXParent* parent, const char* name, const char* extension, A... args)
+      : YXTFileComboSelector(parent, name, extension, args...) {}
+  const char* GetClassName() const override { return "MGZSaveTargetSelector"; }
+  void SetLayer(TYRNObject* saved) { layer = saved; }
+  int Validate(WUXElement* display, const char* name) override;
+
+ private:
+  TYRNObject* layer = nullptr;
+};

@@ -12,7 +12,10 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/render/objects/tyrnobject.h"
+#include "platform/nw/nwtest.h"
 #include "testsupport.h"
+#include "wux/display.h"
+#include "wux/window.h"
 
 namespace savetarget_test {
 namespace {
@@ -50,6 +53,19 @@ TEST(SaveTarget, NamesByMode) {
   }
   EXPECT_EQ(MGZCheckSaveTarget(nullptr, dir.file("scene").c_str(), nullptr, 0), 0) << "no layer";
   EXPECT_EQ(MGZCheckSaveTarget(nullptr, nullptr, &layer, 0), 0) << "no name";
+
+  // The selector's entries pass the same check for its layer; without one
+  // every name passes.
+  NWTestReset(800, 600, 24);
+  WUXDisplay display("Screen", wuxEnd);
+  auto* window = new WUXWindow(&display, "W", wuxEnd);
+  auto* selector = new MGZSaveTargetSelector(window, "SaveFS", "zyq");
+  EXPECT_EQ(selector->Validate(nullptr, dir.file("missing").c_str()), 1);
+  selector->SetLayer(&layer);
+  EXPECT_EQ(selector->Validate(nullptr, dir.file("missing").c_str()), 0);
+  EXPECT_EQ(selector->Validate(nullptr, dir.file("scene").c_str()), 1);
+  EXPECT_EQ(selector->Validate(nullptr, dir.file("notes.txt").c_str()), 0);
+  window->DestroyNow();
 }
 
 }  // namespace
