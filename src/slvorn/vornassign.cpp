@@ -14,6 +14,7 @@
 #include "base/low/prmfile.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
+#include "slvorn/vornmodel.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 
@@ -421,6 +422,10 @@ VORNNode* VORNParameterValue(VORNNode* found, VORNNode* node) {
 }
 
 void VORNAssign(VORNNode* target, VORNNode* value) {
+  if (target && target->kind == VORN_KEYWORD && (target->code == '%' || target->code == VK_MVAR_REF)) {
+    VORNWriteChannel(target, value);
+    return;
+  }
   if (!target || target->kind != VORN_IDENTIFIER) {
     ScriptError(602, "Illegal target of assignment.");
     return;
