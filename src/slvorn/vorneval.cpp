@@ -16,6 +16,7 @@
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "cv/shellbase/scriptrun.h"
+#include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
@@ -203,7 +204,7 @@ FILE* PixelFile(VORNNode* specifier, NamedFile* named) {
   if (!specifier) {
     VORNNode number = {};
     number.kind = VORN_NUMBER;
-    number.value.number = VORNGetPrimaryFileNumber();
+    number.value.number = VORNDefaultDatabase();
     return number.value.number > 0 ? EvalFileSpecifier(&number, 0) : nullptr;
   }
   VORNNode* value = EvaluateExpression(specifier);

@@ -28,6 +28,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/vocabulary.h"
 #include "cv/shellbase/scriptrun.h"
+#include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
@@ -68,21 +69,10 @@ bool NoDataOf(const VORNNode* v, float* noData) {
   return true;
 }
 
-// A protected call of the data access layer: false with its error taken
-// off the error state.
-template <typename F>
-bool Quietly(F body) {
-  IMPFatalScope nonFatal;
-  const int ok = IMPTrapCallHere(body);
-  const bool clean = ok && IMPErrno() == 0;
-  IMPSetErrno(0);
-  return clean;
-}
-
 FILE* OpenByName(const char* path) {
   FILE* file = nullptr;
-  Quietly([&] { file = GDBOpen(path, "r+"); });
-  if (!file) Quietly([&] { file = GDBOpen(path, "r"); });
+  VORNQuietly([&] { file = GDBOpen(path, "r+"); });
+  if (!file) VORNQuietly([&] { file = GDBOpen(path, "r"); });
   return file;
 }
 
@@ -125,7 +115,7 @@ void NextTile(int row) {
 }
 
 FILE* DefaultModelFile() {
-  const int primary = VORNGetPrimaryFileNumber();
+  const int primary = VORNDefaultDatabase();
   if (primary > 0) {
     VORNNode number = {};
     number.kind = VORN_NUMBER;
@@ -196,7 +186,7 @@ void Model(VORNNode* statement) {
   gModel.file = file;
   gModel.x0 = 0;
   gModel.y0 = 0;
-  Quietly([&] {
+  VORNQuietly([&] {
     gModel.width = GDBChanXSize(file);
     gModel.remaining = GDBChanYSize(file);
   });
@@ -222,13 +212,13 @@ void Model(VORNNode* statement) {
     for (size_t i = 0; i < window.size() && i < 4; ++i) *fields[i] = static_cast<int>(window[i]);
   }
   char geosys[64] = {};
-  Quietly(
+  VORNQuietly(
       [&] { GDBGeorefIO(file, 0, geosys, &gModel.upperLeftX, &gModel.pixelX, &gModel.upperLeftY, &gModel.pixelY); });
   gModel.meterX = gModel.pixelX;
   gModel.meterY = gModel.pixelY;
   if (IDBGetInfo(file)) {
     char unit[16] = {};
-    Quietly([&] { IDBPixelSize(file, 0, &gModel.meterX, &gModel.meterY, unit); });
+    VORNQuietly([&] { IDBPixelSize(file, 0, &gModel.meterX, &gModel.meterY, unit); });
   }
   // An empty window has no tile to run the block over.
   if (gModel.width < 1 || gModel.remaining < 1) {
@@ -411,14 +401,14 @@ bool ChannelTarget(VORNNode* node, const char* badFile, FILE** file, int* number
   }
   if (*bitmap) {
     int exists = 0;
-    Quietly([&] { exists = GDBSegExist(*file, kBitmapSegment, static_cast<int>(n)); });
+    VORNQuietly([&] { exists = GDBSegExist(*file, kBitmapSegment, static_cast<int>(n)); });
     if (!exists) {
       ScriptError(608, "Segment does not exist");
       return false;
     }
   } else {
     int pixels = 0, lines = 0, channels = 0;
-    Quietly([&] { GDBSizeInfo(*file, &pixels, &lines, &channels); });
+    VORNQuietly([&] { GDBSizeInfo(*file, &pixels, &lines, &channels); });
     if (n < 1 || n > channels) {
       ScriptError(608, "Channel does not exist");
       return false;
@@ -431,7 +421,7 @@ bool ChannelTarget(VORNNode* node, const char* badFile, FILE** file, int* number
 // Reads or writes the window at the buffer's size; channel numbers below 0
 // are bitmap segments.
 bool WindowIO(FILE* file, int mode, const Window& w, float* buffer, int bufferWidth, int bufferHeight, int number) {
-  return Quietly([&] {
+  return VORNQuietly([&] {
     if (number < 0)
       VORNBitmapIO(file, mode, w.x, w.y, w.width, w.height, buffer, bufferWidth, bufferHeight, -number);
     else
@@ -445,11 +435,11 @@ bool ReadWindow(FILE* file, const Window& window, float* buffer, int number, VOR
   const int W = gModel.width, L = gModel.lines;
   if (gNoData && number > 0 && result) {
     const char* entry = nullptr;
-    Quietly([&] { entry = GDBFetchMetaDataEntry(file, GDB_LAYERTYPE_IMAGE, number, "NO_DATA_VALUE"); });
+    VORNQuietly([&] { entry = GDBFetchMetaDataEntry(file, GDB_LAYERTYPE_IMAGE, number, "NO_DATA_VALUE"); });
     if (entry && *entry) result->child = NewNumberValue(std::atof(entry));
   }
   int pixels = 0, lines = 0, channels = 0;
-  Quietly([&] { GDBSizeInfo(file, &pixels, &lines, &channels); });
+  VORNQuietly([&] { GDBSizeInfo(file, &pixels, &lines, &channels); });
   if (window.x >= 0 && window.y >= 0 && window.x + window.width <= pixels && window.y + window.height <= lines)
     return WindowIO(file, 0, window, buffer, W, L, number);
   DebugOver(2, "Request:%d,%d,%d,%d\n", window.x, window.y, window.width, window.height);
@@ -587,7 +577,7 @@ void VORNEndModel() {
     FILE* file = EvalFileSpecifier(&specifier, 0);
     if (!file) continue;
     UnregisterScriptFile(file);
-    Quietly([&] { GDBClose(file); });
+    VORNQuietly([&] { GDBClose(file); });
   }
   gModel.opened.clear();
   for (VORNNode* mask : gMasks) FreeValueNode(mask);
@@ -755,7 +745,7 @@ VORNNode* VORNModelVariable(VORNNode* node) {
     return VORNCollapseModelValue(v);
   };
   int pixels = 0, lines = 0, channels = 0;
-  Quietly([&] { GDBSizeInfo(gModel.file, &pixels, &lines, &channels); });
+  VORNQuietly([&] { GDBSizeInfo(gModel.file, &pixels, &lines, &channels); });
   if (!strcasecmp(text, "x")) return per([&](int c, int) { return gModel.x0 + c + 1.0; });
   if (!strcasecmp(text, "y")) return per([&](int, int r) { return gModel.y0 + r + 1.0; });
   if (!strcasecmp(text, "geox"))
@@ -832,7 +822,8 @@ void VORNWriteChannel(VORNNode* target, VORNNode* value) {
   Mirror(pixels.data(), gModel.width, gModel.lines, window);
   const int which = bitmap ? -number : number;
   VORNStampHistory(file, which);
-  if (!bitmap && !gModel.maskedWrite) Quietly([&] { GDBMetaDataIO(file, 1, GDB_LAYERTYPE_IMAGE, number, nullptr); });
+  if (!bitmap && !gModel.maskedWrite)
+    VORNQuietly([&] { GDBMetaDataIO(file, 1, GDB_LAYERTYPE_IMAGE, number, nullptr); });
   bool ok = true;
   if (VORNNode* mask = ActiveMask()) {
     std::vector<float> current(static_cast<size_t>(n));
@@ -866,7 +857,7 @@ void VORNStampHistory(FILE* file, int channel) {
   std::string text = std::string("Model - ") + path;
   if (text.size() > 80) text.resize(80);
   char first[96] = {};
-  Quietly([&] {
+  VORNQuietly([&] {
     if (channel < 0)
       IDBSegReadHis(file, -channel, 1, first);
     else
@@ -877,7 +868,7 @@ void VORNStampHistory(FILE* file, int channel) {
   std::string recorded(first[0] ? first : "");
   recorded.resize(64, ' ');
   if (strncasecmp(recorded.c_str() + 8, padded.c_str(), 56) == 0) return;
-  Quietly([&] {
+  VORNQuietly([&] {
     if (channel < 0)
       IDBSegWriteHis(file, -channel, text.c_str());
     else

@@ -19,6 +19,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "slvorn/vorndb.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
 #include "slvorn/vornmodel.h"
@@ -39,6 +40,7 @@ struct Model : vorntest::Scripted {
   }
   void TearDown() override {
     VORNEndModel();
+    VORNSetDefaultDatabase(-1);
     Scripted::TearDown();
   }
 
