@@ -822,8 +822,8 @@ void VORNWriteChannel(VORNNode* target, VORNNode* value) {
   Mirror(pixels.data(), gModel.width, gModel.lines, window);
   const int which = bitmap ? -number : number;
   VORNStampHistory(file, which);
-  if (!bitmap && !gModel.maskedWrite)
-    VORNQuietly([&] { GDBMetaDataIO(file, 1, GDB_LAYERTYPE_IMAGE, number, nullptr); });
+  // No empty metadata write goes before the pixels: it would replace the
+  // channel's metadata, its no-data value among it, by nothing.
   bool ok = true;
   if (VORNNode* mask = ActiveMask()) {
     std::vector<float> current(static_cast<size_t>(n));

@@ -826,7 +826,7 @@ int ShowHelpTopic(const char* topic) {
   if (viewer->SetHelpTopic(topic)) return 1;
   const char* why = viewer->GetErrorMsg();
   Debug("%s\n", why ? why : "");
-  return 0;
+  return VORNShowInHelpWindow(topic);
 }
 
 VORNHelpSource VORNSetHelpSource(const VORNHelpSource& source) {

@@ -240,6 +240,14 @@ TEST_F(Model, WindowsNoDataBitmapsAndIfWriteWhatThePixelsSay) {
   EXPECT_EQ(shifted[1], 7.0f);
   Run(on + "%3 = %1 + 5\nENDMODEL\n", &error);
   EXPECT_EQ(Channel(path, 3, width, height)[0], 5.0f);
+  // Writing the channel keeps its metadata.
+  Run(on + "%1 = %1\nENDMODEL\n", &error);
+  {
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    const char* kept = GDBFetchMetaDataEntry(fp, GDB_LAYERTYPE_IMAGE, 1, "NO_DATA_VALUE");
+    EXPECT_STREQ(kept ? kept : "(none)", "0");
+    GDBClose(fp);
+  }
 
   // Bits: above 0.001 in magnitude is set.
   {
