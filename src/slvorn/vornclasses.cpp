@@ -386,8 +386,11 @@ void StoreMember(Descriptor* d, char* object, VORNNode* member, VORNNode* value)
       break;
   }
   if (VORNNode* dynamic = MethodNamed(d, "SetDynamicField")) {
-    VORNNode* arguments2 = NewStringValue(NameOf(member->code));
-    arguments2->next = CopyValueNode(value);
+    // The name and the value go as a list: a bare chain would hand the
+    // method its first argument only.
+    VORNNode* arguments2 = NewNode(VORN_KEYWORD, ',');
+    arguments2->child = NewStringValue(NameOf(member->code));
+    arguments2->child->next = CopyValueNode(value);
     FreeValueNode(CallMethod(dynamic, arguments2, object, d->head.code));
     FreeValueNode(arguments2);
     return;
@@ -620,6 +623,28 @@ void VORNDeclareObjectClasses() {
     }
     DefineScriptClass(id, base, c.flags, 9);
   }
+}
+
+VORNStringList* VORNMStringLines(const void* element) {
+  MStringSlot slot{};
+  std::memcpy(&slot, element, sizeof slot);
+  return slot.list;
+}
+
+void VORNSetMStringLines(void* element, char* const* texts) {
+  VORNNode* copy = NewStringListValue(texts);
+  FreeMString(static_cast<char*>(element));
+  MStringSlot slot{copy->value.list->count, copy->value.list};
+  std::memcpy(element, &slot, sizeof slot);
+  copy->kind = VORN_EMPTY;
+  FreeValueNode(copy);
+}
+
+void VORNDeclareBuiltinClass(int nameId, VORNNode* fields) {
+  DefineScriptClass(nameId, 0, 0, 9);
+  Descriptor* d = VORNGetErrorState() ? nullptr : Find(nameId);
+  if (d) DeclareFields(d, fields, 0, 0);
+  FreeValueNode(fields);
 }
 
 void VORNDeclareClass(int nameId, VORNNode* fields, int baseId) {

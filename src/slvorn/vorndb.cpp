@@ -675,4 +675,5 @@ void RegisterDBIntrinsics() {
       {"DBMouseEventRead", DBMouseEventRead, "FR"},
   };
   for (const auto& i : kIntrinsics) AddIntrinsic(i.name, i.handler, i.signature);
+  VORNRegisterMetaDataClass();
 }

@@ -23,4 +23,6 @@ bool VORNQuietly(F body) {
 int VORNDefaultDatabase();
 // The start-up names the "Primary" database here; -1 names none.
 void VORNSetDefaultDatabase(int number);
+// The DB intrinsics and the MetaData class, at the interpreter's start.
 void RegisterDBIntrinsics();
+void VORNRegisterMetaDataClass();

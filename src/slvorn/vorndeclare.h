@@ -19,6 +19,12 @@ VORNNode* DefineProcedure(int nameId, VORNNode* parameters, VORNNode* body, int 
 // (342, 344) whose child chain holds their fields. The declarations are
 // consumed.
 void VORNDeclareClass(int nameId, VORNNode* fields, int baseId);
+// The same for a class of the interpreter's own, kept for the whole run.
+void VORNDeclareBuiltinClass(int nameId, VORNNode* fields);
+// The lines of an MSTRING element of typed storage (null: none), and a
+// copy of the texts (up to a null) as its new lines, the old ones freed.
+VORNStringList* VORNMStringLines(const void* element);
+void VORNSetMStringLines(void* element, char* const* texts);
 // Creates and registers (in the numbered list) the descriptor of a class,
 // which inherits the base's fields and methods; a class of that name in
 // the list is removed first.

@@ -33,7 +33,6 @@ struct DB : vorntest::Scripted {
     Scripted::SetUp();
     IDBRegister();
     SHPRegister();
-    RegisterDBIntrinsics();
     path = dir.file("db.zyq");
     FILE* fp = IDBCreate(path.c_str(), 20, 10, 0, 0, 0, 3, "BAND");
     ASSERT_NE(fp, nullptr) << IMPErrString();
@@ -203,6 +202,31 @@ TEST_F(DB, TablesAndArraysLiveInSegmentsOfTheirType) {
 
   Opened("LOCAL INTEGER e[16]\nCALL DBMouseEventRead(f, e)", &error);
   EXPECT_NE(error.find("DBMouseEventRead() can only be invoked on video displays."), std::string::npos) << error;
+}
+
+// The lines of a MetaData object as a script prints them.
+TEST_F(DB, MetaDataSetReplacesTheFirstLineOfAKeyAndRemoveMatchesPatterns) {
+  const Case cases[] = {
+      {"LOCAL MetaData m\nCALL m.Set(\"A\", \"1\")\nCALL m.Set(\"B\", \"2\")\nPRINT m.Data___\n", "A: 1\nB: 2\n", ""},
+      {"LOCAL MetaData m\nCALL m.Set(\"A\", \"1\")\nCALL m.Add(\"A\", \"2\")\nCALL m.Set(\"a\", \"3\")\n"
+       "PRINT m.Data___\nPRINT m.Fetch(\"A\"), m.FetchNext(\"A\")\n",
+       "a: 3\nA: 2\n32\n", ""},
+      {"LOCAL MetaData m\nCALL m.Set(\"A\", \"1\")\nCALL m.Set(\"AB\", \"2\")\nCALL m.Set(\"C\", \"3\")\n"
+       "CALL m.Remove(\"A*\")\nPRINT m.Data___\nCALL m.Remove(\"*\")\nPRINT \"[\", m.Data___, \"]\"\n",
+       "C: 3\n[]\n", ""},
+      {"LOCAL MetaData m\nm.Colour = \"red\"\nPRINT m.Colour, \"|\", m.Fetch(\"Colour\")\n", "red|red\n", ""},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+
+  // Through a channel's layer and back.
+  std::string error;
+  Opened("LOCAL MetaData m\nCALL m.Set(\"NO_DATA_VALUE\", \"-9\")\nCALL m.WriteDBLayer(f, \"IMG\", 2)", &error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Opened("LOCAL MetaData m\nCALL m.ReadDBLayer(f, \"IMG\", 2)\nPRINT m.Fetch(\"NO_DATA_VALUE\")\n"
+                   "PRINT DBReadMetaData(f, \"IMG\", 2, \"NO_DATA_VALUE\")",
+                   &error),
+            "-9\n-9\n");
+  EXPECT_EQ(error, "");
 }
 
 TEST_F(DB, AVectorHashOfVerticesAndProjectionUsesMaskSeventeen) {
