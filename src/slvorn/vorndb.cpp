@@ -22,6 +22,7 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/sensor/segdata.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
@@ -31,6 +32,9 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
+#include "base/raster/channelwindow.h"
+#include "base/raster/imagestats.h"
 #include "cv/shellbase/scriptrun.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
@@ -556,11 +560,8 @@ VORNNode* DBSegCreate(int, VORNNode** argv) {
 
 VORNNode* DBReadMetaData(int argc, VORNNode** argv) {
   FILE* file = File(argv[0]);
-  const int type = SegmentType(Text(argv[1]), true);
-  if (!type) {
-    ScriptError(608, "Unrecognised layer type `%s' in DBReadMetaData().\n", Text(argv[1]));
-    return NewStringValue("");
-  }
+  const int type = VORNLayerTypeOf(Text(argv[1]), "DBReadMetaData");
+  if (!type) return NewStringValue("");
   if (argc > 3) {
     const char* value = nullptr;
     if (file) VORNQuietly([&] { value = GDBFetchMetaDataEntry(file, type, Int(argv[2]), Text(argv[3])); });
@@ -583,11 +584,8 @@ VORNNode* DBReadMetaData(int argc, VORNNode** argv) {
 
 VORNNode* DBWriteMetaData(int, VORNNode** argv) {
   FILE* file = File(argv[0]);
-  const int type = SegmentType(Text(argv[1]), true);
-  if (!type) {
-    ScriptError(608, "Unrecognised layer type `%s' in DBWriteMetaData().\n", Text(argv[1]));
-    return nullptr;
-  }
+  const int type = VORNLayerTypeOf(Text(argv[1]), "DBWriteMetaData");
+  if (!type) return nullptr;
   if (file) VORNQuietly([&] { GDBSetMetaDataEntry(file, type, Int(argv[2]), Text(argv[3]), Text(argv[4])); });
   return nullptr;
 }
@@ -620,6 +618,118 @@ VORNNode* DBHashVector(int argc, VORNNode** argv) {
   return NewNumberValue(hash);
 }
 
+VORNNode* DBReadHistory(int argc, VORNNode** argv) {
+  FILE* file = File(argv[0]);
+  const int type = VORNLayerTypeOf(Text(argv[1]), "DBReadMetaData");
+  if (!type) return NewStringValue("");
+  const char* text = nullptr;
+  const int line = argc > 3 ? Int(argv[3]) : 1;
+  if (file) VORNQuietly([&] { text = GDBReadHistory(file, type, Int(argv[2]), line); });
+  return NewStringValue(text ? text : "");
+}
+
+VORNNode* DBWriteHistory(int argc, VORNNode** argv) {
+  FILE* file = File(argv[0]);
+  const int type = VORNLayerTypeOf(Text(argv[1]), "DBReadMetaData");
+  if (!type) return nullptr;
+  const char* text = argc > 3 ? Text(argv[3]) : nullptr;
+  if (file) VORNQuietly([&] { GDBWriteHistory(file, type, Int(argv[2]), text); });
+  return nullptr;
+}
+
+VORNNode* DBGetBinaryLength(int, VORNNode** argv) {
+  FILE* file = File(argv[0]);
+  int64_t length = 0;
+  if (file) VORNQuietly([&] { length = GDBGetBinaryLength(file, Int(argv[1])); });
+  return NewNumberValue(static_cast<double>(length));
+}
+
+// A buffer's size in bytes: its elements times their type's size.
+int64_t BufferBytes(const VORNNode* buffer) { return Elements(buffer) * VORNElementSize(buffer->code); }
+
+VORNNode* BinaryIO(int mode, VORNNode** argv) {
+  FILE* file = File(argv[0]);
+  if (!file) return nullptr;
+  const int64_t offset = static_cast<int64_t>(Num(argv[2])), length = static_cast<int64_t>(Num(argv[3]));
+  const int64_t bytes = BufferBytes(argv[4]);
+  if (mode == 0 && bytes < 512) {
+    ScriptError(605, "Data argument to DBReadBinary() only %d bytes. Should be at least 512.\n",
+                static_cast<int>(bytes));
+    return nullptr;
+  }
+  if (bytes < length || length < 0) {
+    ScriptError(605, "Data argument to %s() only %d bytes, but\nrequest was for %d bytes.\n",
+                mode == 0 ? "DBReadBinary" : "DBWriteBinary", static_cast<int>(bytes), static_cast<int>(length));
+    return nullptr;
+  }
+  void* data = argv[4]->value.pointer.address;
+  VORNQuietly([&] { GDBBinaryIO(file, mode, Int(argv[1]), offset, length, data); });
+  return nullptr;
+}
+VORNNode* DBReadBinary(int, VORNNode** argv) { return BinaryIO(0, argv); }
+VORNNode* DBWriteBinary(int, VORNNode** argv) { return BinaryIO(1, argv); }
+
+VORNNode* DBImageHistogram(int argc, VORNNode** argv) {
+  FILE* file = File(argv[0]);
+  if (!file) return Zero();
+  const int channel = Int(argv[1]), bins = Int(argv[2]);
+  VORNNode* histogram = argv[3];
+  const int64_t length = histogram->code == VT_INTEGER ? Elements(histogram) : 0;
+  if (length < bins || bins < 1) {
+    ScriptError(605,
+                "Histogram passed to DBImageHistogram() is %d items long,\nbut it is supposed to be at least %d items "
+                "long.",
+                static_cast<int>(length), bins);
+    return Zero();
+  }
+  double low = argc > 4 ? Num(argv[4]) : 0, high = argc > 5 ? Num(argv[5]) : 1;
+  const int flag = argc > 6 ? Int(argv[6]) : 0;
+  const int bitmap = argc == 8 ? Int(argv[7]) : 0;
+  ChannelWindow window = {0, 0, 0, 0};
+  VORNQuietly([&] {
+    window.width = GDBChanXSize(file);
+    window.height = GDBChanYSize(file);
+  });
+  if (argc == 11) window = {Int(argv[7]), Int(argv[8]), Int(argv[9]), Int(argv[10])};
+  int counted = 0;
+  auto* counts = static_cast<int*>(histogram->value.pointer.address);
+  VORNQuietly([&] {
+    counted = ImageHistogram(file, 1, &channel, bitmap, &window, counts, bins, &low, &high, 1, flag, nullptr, nullptr);
+  });
+  return NewNumberValue(counted);
+}
+
+VORNNode* DBReadGeoInfo(int, VORNNode** argv) {
+  // Reading the georeferencing leaves the default database as it is: a
+  // model after it still finds its file.
+  FILE* file = File(argv[0]);
+  VORNNode* structure = argv[1];
+  if (structure->code != VT_GeoInfo || !structure->value.pointer.address) {
+    ScriptError(600, "Expecting GeoInfo structure in DBReadGeoInfo call.");
+    return NewStringValue("");
+  }
+  if (!file) return NewStringValue("");
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  int pixels = 0, lines = 0;
+  VORNQuietly([&] {
+    GDBProjectionIO(file, 0, &projection);
+    pixels = GDBChanXSize(file);
+    lines = GDBChanYSize(file);
+  });
+  ProjInfoToGeoInfo(&projection, structure->value.pointer.address, pixels, lines);
+  char units[25] = {};
+  std::memcpy(units, structure->value.pointer.address, 24);
+  return NewStringValue(units);
+}
+
+VORNNode* DBExecuteScript(int, VORNNode** argv) {
+  FILE* file = File(argv[0]);
+  if (!file || fp2type(file) != kVideoDisplayFormat)
+    ScriptError(609, "DBExecuteScript() can only be invoked on video displays.\n");
+  return NewStringValue("");
+}
+
 VORNNode* DBMouseEventRead(int, VORNNode** argv) {
   FILE* file = File(argv[0]);
   if (!file || fp2type(file) != kVideoDisplayFormat) {
@@ -632,6 +742,13 @@ VORNNode* DBMouseEventRead(int, VORNNode** argv) {
 }
 
 }  // namespace
+
+int VORNLayerTypeOf(const char* name, const char* intrinsic) {
+  const int type = GDBShortNameToLayerType(name);
+  if (type > 0) return type;
+  ScriptError(608, "Unrecognised layer type `%s' in %s().\n", name, intrinsic);
+  return 0;
+}
 
 void VORNSetDefaultDatabase(int number) { SetDefault(number); }
 
@@ -672,6 +789,14 @@ void RegisterDBIntrinsics() {
       {"DBWriteMetaData", DBWriteMetaData, "FSNSS"},
       {"DBHashImage", DBHashImage, "FN!NNNN"},
       {"DBHashVector", DBHashVector, "FN!S"},
+      {"DBReadHistory", DBReadHistory, "FSN!N"},
+      {"DBWriteHistory", DBWriteHistory, "FSN!S"},
+      {"DBGetBinaryLength", DBGetBinaryLength, "FN"},
+      {"DBReadBinary", DBReadBinary, "FNNNR"},
+      {"DBWriteBinary", DBWriteBinary, "FNNNR"},
+      {"DBImageHistogram", DBImageHistogram, "FNNR!NNNNNNN"},
+      {"DBReadGeoInfo", DBReadGeoInfo, "FR"},
+      {"DBExecuteScript", DBExecuteScript, "FSN"},
       {"DBMouseEventRead", DBMouseEventRead, "FR"},
   };
   for (const auto& i : kIntrinsics) AddIntrinsic(i.name, i.handler, i.signature);

@@ -23,6 +23,9 @@ bool VORNQuietly(F body) {
 int VORNDefaultDatabase();
 // The start-up names the "Primary" database here; -1 names none.
 void VORNSetDefaultDatabase(int number);
+// The layer type of a short name (any layer, the file and its image
+// channels too); 0 after the error naming the intrinsic.
+int VORNLayerTypeOf(const char* name, const char* intrinsic);
 // The DB intrinsics and the MetaData class, at the interpreter's start.
 void RegisterDBIntrinsics();
 void VORNRegisterMetaDataClass();

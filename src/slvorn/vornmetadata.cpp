@@ -34,13 +34,6 @@ void Keep(const VORNNode* self, StringList list) {
   DestroyStringList(list);
 }
 
-// The layer type of a short name, 0 after the error naming the intrinsic.
-int LayerType(const VORNNode* name, const char* intrinsic) {
-  const int type = GDBShortNameToLayerType(Text(name));
-  if (type <= 0) ScriptError(608, "Unrecognised layer type `%s' in %s().\n", Text(name), intrinsic);
-  return type > 0 ? type : 0;
-}
-
 VORNNode* ReadAux(int, VORNNode** argv) {
   Keep(argv[0], ReadAuxFile(Text(argv[1])));
   return nullptr;
@@ -54,7 +47,7 @@ VORNNode* WriteAux(int, VORNNode** argv) {
 }
 
 VORNNode* ReadLayer(int, VORNNode** argv) {
-  const int type = LayerType(argv[2], "DBReadMetaData");
+  const int type = VORNLayerTypeOf(Text(argv[2]), "DBReadMetaData");
   FILE* file = EvalFileSpecifier(argv[1], -1);
   if (!type || !file) return nullptr;
   StringList lines = nullptr;
@@ -64,7 +57,7 @@ VORNNode* ReadLayer(int, VORNNode** argv) {
 }
 
 VORNNode* WriteLayer(int, VORNNode** argv) {
-  const int type = LayerType(argv[2], "DBWriteMetaData");
+  const int type = VORNLayerTypeOf(Text(argv[2]), "DBWriteMetaData");
   FILE* file = EvalFileSpecifier(argv[1], -1);
   if (!type || !file) return nullptr;
   StringList lines = Lines(argv[0]);

@@ -62,16 +62,19 @@ struct DB : vorntest::Scripted {
   std::string Opened(const std::string& body, std::string* error, const char* mode = "r+") {
     return Printed("LOCAL f\nf = DBOpen(\"" + path + "\", \"" + mode + "\")\n" + body + "\n", error);
   }
+  // A script run on the open fixture, what it printed and a part of its
+  // error text ("" for none).
+  struct Step {
+    const char* body;
+    const char* printed;
+    const char* error;
+  };
   TempDir dir;
   std::string path;
 };
 
 TEST_F(DB, LinesAndWindowsCheckTheirArgumentsBeforeMovingPixels) {
-  struct Case {
-    const char* body;
-    const char* printed;
-    const char* error;  // a part of the error text; "" for none
-  } cases[] = {
+  const Step cases[] = {
       {"LOCAL FLOAT line[20]\nCALL DBReadLine(f, 2, 3, 0, 20, line)\nPRINTF \"%g %g\", line[1], line[20]", "60 79", ""},
       {"LOCAL FLOAT line[20]\nline[1] = 7\nCALL DBReadLine(f, 1, 0, 10, 0, line)\nPRINTF \"%g\", line[1]", "7", ""},
       {"LOCAL DOUBLE line[20]\nCALL DBReadLine(f, 1, 0, 0, 20, line)", "", "Illegal buffer type"},
@@ -96,7 +99,7 @@ TEST_F(DB, LinesAndWindowsCheckTheirArgumentsBeforeMovingPixels) {
        "line)\nPRINTF \"%g\", line[3]",
        "42", ""},
   };
-  for (const Case& c : cases) {
+  for (const Step& c : cases) {
     std::string error;
     EXPECT_EQ(Opened(c.body, &error), c.printed) << c.body;
     if (*c.error)
@@ -227,6 +230,39 @@ TEST_F(DB, MetaDataSetReplacesTheFirstLineOfAKeyAndRemoveMatchesPatterns) {
                    &error),
             "-9\n-9\n");
   EXPECT_EQ(error, "");
+}
+
+TEST_F(DB, BinariesHistogramsHistoryAndGeoreferencing) {
+  const Step cases[] = {
+      {"LOCAL BYTE data[100]\nCALL DBReadBinary(f, 1, 0, 50, data)", "",
+       "Data argument to DBReadBinary() only 100 bytes. Should be at least 512.\n"},
+      {"LOCAL BYTE data[600]\nCALL DBReadBinary(f, 1, 0, 601, data)", "",
+       "Data argument to DBReadBinary() only 600 bytes, but\nrequest was for 601 bytes.\n"},
+      {"LOCAL INTEGER hist[4]\nCALL DBImageHistogram(f, 1, 5, hist)", "",
+       "Histogram passed to DBImageHistogram() is 4 items long,\nbut it is supposed to be at least 5 items long."},
+      // Nine arguments: neither a bitmap nor a window, the whole channel.
+      {"LOCAL INTEGER hist[4], whole[4]\nPRINTF \"%d %d\", DBImageHistogram(f, 1, 4, hist, 0, 50, 1, 3, 0), "
+       "DBImageHistogram(f, 1, 4, whole, 0, 50, 1)",
+       "200 200", ""},
+      {"CALL DBWriteHistory(f, \"IMG\", 1, \"scripted\")\nPRINT DBReadHistory(f, \"IMG\", 1)", "", ""},
+      {"CALL DBReadHistory(f, \"NOPE\", 1)", "", "Unrecognised layer type `NOPE' in DBReadMetaData()."},
+      // Reading the georeferencing keeps the default database for a model.
+      {"LOCAL GeoInfo g\nCALL DBReadGeoInfo(f, g)\n%1 = 4\nPRINTF \"%g\", %1[2, 2]", "4", ""},
+      {"LOCAL INTEGER e[16]\nCALL DBExecuteScript(f, \"x\", 0)", "",
+       "DBExecuteScript() can only be invoked on video displays."},
+  };
+  for (const Step& c : cases) {
+    std::string error;
+    const std::string printed = Opened(c.body, &error);
+    if (std::string(c.body).find("DBWriteHistory") != std::string::npos)
+      EXPECT_NE(printed.find("scripted"), std::string::npos) << printed;
+    else
+      EXPECT_EQ(printed, c.printed) << c.body;
+    if (*c.error)
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.body << "\n" << error;
+    else
+      EXPECT_EQ(error, "") << c.body;
+  }
 }
 
 TEST_F(DB, AVectorHashOfVerticesAndProjectionUsesMaskSeventeen) {
