@@ -640,6 +640,14 @@ void VORNSetMStringLines(void* element, char* const* texts) {
   FreeValueNode(copy);
 }
 
+VORNNode* VORNFieldDeclaration(int type, const char* name, int count) {
+  AddSymbolName(name, 0);
+  VORNNode* declaration = NewNode(VORN_IDENTIFIER, type);
+  declaration->child = NewNode(VORN_IDENTIFIER, FindSymbolId(name));
+  if (count) declaration->child->child = NewNode(VORN_INTEGER, count);
+  return declaration;
+}
+
 void VORNDeclareBuiltinClass(int nameId, VORNNode* fields) {
   DefineScriptClass(nameId, 0, 0, 9);
   Descriptor* d = VORNGetErrorState() ? nullptr : Find(nameId);

@@ -730,6 +730,106 @@ VORNNode* DBExecuteScript(int, VORNNode** argv) {
   return NewStringValue("");
 }
 
+// The fields of a ChanLayoutInfo structure as the declaration laid them.
+struct Layout {
+  char* record;
+  VORNFieldInfo fields[6];
+  char** Text(int i) const { return reinterpret_cast<char**>(record + fields[i].offset); }
+  int32_t* Number(int i) const { return reinterpret_cast<int32_t*>(record + fields[i].offset); }
+};
+
+bool LayoutOf(VORNNode* structure, Layout* layout) {
+  const int id = FindSymbolId("ChanLayoutInfo");
+  if (!id || structure->code != id || !structure->value.pointer.address ||
+      VORNClassFields(id, layout->fields, 6) != 6) {
+    ScriptError(600, "Expecting ChanLayoutInfo structure.");
+    return false;
+  }
+  layout->record = static_cast<char*>(structure->value.pointer.address);
+  return true;
+}
+
+bool LayoutChannel(FILE* file, int channel) {
+  if (channel >= 1 && channel <= ChannelCount(file)) return true;
+  const char* name = fp2filename(file);
+  ScriptError(608, "Illegal channel number `%d' on\n%s.", channel, name ? name : "");
+  return false;
+}
+
+VORNNode* DBGetChanInfo(int, VORNNode** argv) {
+  FILE* file = File(argv[0]);
+  const int channel = Int(argv[1]);
+  Layout layout;
+  if (!file || !LayoutChannel(file, channel) || !LayoutOf(argv[2], &layout)) return nullptr;
+  char name[256] = {};
+  int64_t offset = 0, pixelStep = 0, lineStep = 0;
+  int swapped = 0, type = 0;
+  int known = 0;
+  VORNQuietly([&] {
+    known = GDBGetChanInfo(file, channel, name, sizeof name, &offset, &pixelStep, &lineStep, &swapped);
+    type = GDBChanType(file, channel);
+  });
+  if (!known) {
+    name[0] = 0;
+    offset = pixelStep = lineStep = 0;
+    swapped = 0;
+  }
+  for (int i = 0; i < 2; ++i) {
+    std::free(*layout.Text(i));
+    *layout.Text(i) = strdup(i == 0 ? name : TypeName(type));
+  }
+  const int64_t numbers[4] = {offset, pixelStep, lineStep, swapped};
+  for (int i = 0; i < 4; ++i) *layout.Number(2 + i) = static_cast<int32_t>(numbers[i]);
+  return NewNumberValue(pixelStep != 0);
+}
+
+VORNNode* DBSetChanInfo(int, VORNNode** argv) {
+  FILE* file = File(argv[0]);
+  const int channel = Int(argv[1]);
+  Layout layout;
+  if (!file || !LayoutChannel(file, channel) || !LayoutOf(argv[2], &layout)) return nullptr;
+  const char* name = fp2filename(file);
+  if (fp2type(file) != GDB_FORMAT_NATIVE) {
+    ScriptError(608, "Attempt to set channel layout information on non-ZYQDSK\nfile with DBSetChanInfo(%s,%d).\n",
+                name ? name : "", channel);
+    return nullptr;
+  }
+  const char* typeName = *layout.Text(1) ? *layout.Text(1) : "";
+  const int type = TypeCode(typeName);
+  if (!type) {
+    ScriptError(608, "Illegal channel type `%s', must be 8U, 16U, 16S or 32R.\n", typeName);
+    return nullptr;
+  }
+  const char* path = *layout.Text(0) ? *layout.Text(0) : "";
+  VORNQuietly([&] {
+    IDBSetChanFile(file, channel, path, type, *layout.Number(2), *layout.Number(3), *layout.Number(4),
+                   *layout.Number(5));
+  });
+  return NewNumberValue(1);
+}
+
+// The script structures the DB intrinsics fill.
+void DeclareStructures() {
+  auto field = VORNFieldDeclaration;
+  VORNNode* layout = field(VT_STRING, "Filename", 0);
+  AppendSibling(layout, field(VT_STRING, "ChanType", 0));
+  for (const char* name : {"ImageOffset", "PixelOffset", "LineOffset", "SwapFlag"})
+    AppendSibling(layout, field(VT_INTEGER, name, 0));
+  AddSymbolName("ChanLayoutInfo", 0);
+  VORNDeclareBuiltinClass(FindSymbolId("ChanLayoutInfo"), layout);
+  VORNNode* mouse = nullptr;
+  for (const char* name :
+       {"EventOccured", "Traversal", "MouseButton", "ModifierKeys", "EventDelay", "DataX", "DataY"}) {
+    if (mouse)
+      AppendSibling(mouse, field(VT_INTEGER, name, 0));
+    else
+      mouse = field(VT_INTEGER, name, 0);
+  }
+  AppendSibling(mouse, field(VT_INTEGER, "Unused", 9));
+  AddSymbolName("DBMouseEvent", 0);
+  VORNDeclareBuiltinClass(FindSymbolId("DBMouseEvent"), mouse);
+}
+
 VORNNode* DBMouseEventRead(int, VORNNode** argv) {
   FILE* file = File(argv[0]);
   if (!file || fp2type(file) != kVideoDisplayFormat) {
@@ -797,8 +897,11 @@ void RegisterDBIntrinsics() {
       {"DBImageHistogram", DBImageHistogram, "FNNR!NNNNNNN"},
       {"DBReadGeoInfo", DBReadGeoInfo, "FR"},
       {"DBExecuteScript", DBExecuteScript, "FSN"},
+      {"DBGetChanInfo", DBGetChanInfo, "FNR"},
+      {"DBSetChanInfo", DBSetChanInfo, "FNR"},
       {"DBMouseEventRead", DBMouseEventRead, "FR"},
   };
   for (const auto& i : kIntrinsics) AddIntrinsic(i.name, i.handler, i.signature);
   VORNRegisterMetaDataClass();
+  DeclareStructures();
 }

@@ -19,6 +19,10 @@ VORNNode* DefineProcedure(int nameId, VORNNode* parameters, VORNNode* body, int 
 // (342, 344) whose child chain holds their fields. The declarations are
 // consumed.
 void VORNDeclareClass(int nameId, VORNNode* fields, int baseId);
+// A field declaration of the start-up's own structures: an identifier node
+// of the type whose child names the field, itself with the element count
+// as child when it is not 0.
+VORNNode* VORNFieldDeclaration(int type, const char* name, int count);
 // The same for a class of the interpreter's own, kept for the whole run.
 void VORNDeclareBuiltinClass(int nameId, VORNNode* fields);
 // The lines of an MSTRING element of typed storage (null: none), and a

@@ -137,9 +137,7 @@ VORNNode* SetField(int, VORNNode** argv) { return Set(3, argv); }
 void VORNRegisterMetaDataClass() {
   AddSymbolName("MetaData", 0);
   const int id = FindSymbolId("MetaData");
-  AddSymbolName("Data___", 0);
-  VORNNode* field = NewNode(VORN_IDENTIFIER, VT_MSTRING);
-  field->child = NewNode(VORN_IDENTIFIER, FindSymbolId("Data___"));
+  VORNNode* field = VORNFieldDeclaration(VT_MSTRING, "Data___", 0);
   VORNNode* readOnly = NewNode(VORN_KEYWORD, VK_ReadOnly);
   readOnly->child = field;
   VORNDeclareBuiltinClass(id, readOnly);

@@ -203,7 +203,7 @@ TEST_F(DB, TablesAndArraysLiveInSegmentsOfTheirType) {
   EXPECT_EQ((std::vector<double>(values, values + 3)), (std::vector<double>{1.5, 0, -2}));
   std::free(values);
 
-  Opened("LOCAL INTEGER e[16]\nCALL DBMouseEventRead(f, e)", &error);
+  Opened("LOCAL DBMouseEvent e\nCALL DBMouseEventRead(f, e)", &error);
   EXPECT_NE(error.find("DBMouseEventRead() can only be invoked on video displays."), std::string::npos) << error;
 }
 
@@ -248,6 +248,10 @@ TEST_F(DB, BinariesHistogramsHistoryAndGeoreferencing) {
       {"CALL DBReadHistory(f, \"NOPE\", 1)", "", "Unrecognised layer type `NOPE' in DBReadMetaData()."},
       // Reading the georeferencing keeps the default database for a model.
       {"LOCAL GeoInfo g\nCALL DBReadGeoInfo(f, g)\n%1 = 4\nPRINTF \"%g\", %1[2, 2]", "4", ""},
+      {"LOCAL ChanLayoutInfo c\nPRINTF \"%d %s\", DBGetChanInfo(f, 2, c), c.ChanType", "1 32R", ""},
+      {"LOCAL ChanLayoutInfo c\nCALL DBGetChanInfo(f, 4, c)", "", "Illegal channel number `4' on"},
+      {"LOCAL ChanLayoutInfo c\nc.ChanType = \"64U\"\nCALL DBSetChanInfo(f, 1, c)", "",
+       "Illegal channel type `64U', must be 8U, 16U, 16S or 32R."},
       {"LOCAL INTEGER e[16]\nCALL DBExecuteScript(f, \"x\", 0)", "",
        "DBExecuteScript() can only be invoked on video displays."},
   };
