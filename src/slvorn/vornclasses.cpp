@@ -868,6 +868,30 @@ void ProjInfoToGeoInfo(const ProjInfo_t* georef, void* geoInfo, int pixels, int 
   for (int i = 0; i < 2; ++i) std::memcpy(record + fields[20 + i].offset, &landsat[i], sizeof(int32_t));
 }
 
+void GeoInfoToProjInfo(const void* geoInfo, ProjInfo_t* georef, int pixels, int lines) {
+  VORNFieldInfo fields[22];
+  if (!georef || !geoInfo || VORNClassFields(VT_GeoInfo, fields, 22) != 22) return;
+  InitProjInfo(georef, 0);
+  const char* record = static_cast<const char*>(geoInfo);
+  char units[25] = {};
+  std::memcpy(units, record + fields[0].offset, 24);
+  std::snprintf(georef->geosys, sizeof georef->geosys, "%.16s", units);
+  double corners[4];
+  for (int i = 0; i < 4; ++i) std::memcpy(&corners[i], record + fields[1 + i].offset, sizeof(double));
+  georef->ul_x = corners[0];
+  georef->ul_y = corners[1];
+  georef->pixel_x = pixels > 0 ? (corners[2] - corners[0]) / pixels : 0;
+  georef->pixel_y = lines > 0 ? (corners[3] - corners[1]) / lines : 0;
+  char decoded[24] = {};
+  if (!RequiresProjInfo(DecodeGeosys(units, decoded))) return;
+  for (int i = 0; i < 15; ++i) std::memcpy(&georef->parms[i], record + fields[5 + i].offset, sizeof(double));
+  int32_t landsat[2];
+  for (int i = 0; i < 2; ++i) std::memcpy(&landsat[i], record + fields[20 + i].offset, sizeof(int32_t));
+  georef->lsat_number = landsat[0];
+  georef->path_number = landsat[1];
+  georef->flags |= 1;
+}
+
 int VORNClassFlags(int typeCode) {
   const Descriptor* d = Find(typeCode);
   return d ? d->flags : -1;

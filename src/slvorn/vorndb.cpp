@@ -33,6 +33,7 @@
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
+#include "base/proj/projprm.h"
 #include "base/raster/channelwindow.h"
 #include "base/raster/imagestats.h"
 #include "cv/shellbase/scriptrun.h"
@@ -699,16 +700,18 @@ VORNNode* DBImageHistogram(int argc, VORNNode** argv) {
   return NewNumberValue(counted);
 }
 
+bool IsGeoInfo(const VORNNode* structure, const char* message) {
+  if (structure->code == VT_GeoInfo && structure->value.pointer.address) return true;
+  ScriptError(600, "%s", message);
+  return false;
+}
+
 VORNNode* DBReadGeoInfo(int, VORNNode** argv) {
   // Reading the georeferencing leaves the default database as it is: a
   // model after it still finds its file.
   FILE* file = File(argv[0]);
   VORNNode* structure = argv[1];
-  if (structure->code != VT_GeoInfo || !structure->value.pointer.address) {
-    ScriptError(600, "Expecting GeoInfo structure in DBReadGeoInfo call.");
-    return NewStringValue("");
-  }
-  if (!file) return NewStringValue("");
+  if (!IsGeoInfo(structure, "Expecting GeoInfo structure in DBReadGeoInfo call.") || !file) return NewStringValue("");
   ProjInfo_t projection;
   InitProjInfo(&projection, 0);
   int pixels = 0, lines = 0;
@@ -721,6 +724,58 @@ VORNNode* DBReadGeoInfo(int, VORNNode** argv) {
   char units[25] = {};
   std::memcpy(units, structure->value.pointer.address, 24);
   return NewStringValue(units);
+}
+
+VORNNode* DBWriteGeoInfo(int, VORNNode** argv) {
+  FILE* file = File(argv[0]);
+  VORNNode* structure = argv[1];
+  if (!IsGeoInfo(structure, "Expecting GeoInfo structure in DBGeoSet call.") || !file) return Zero();
+  int pixels = 0, lines = 0;
+  VORNQuietly([&] {
+    pixels = GDBChanXSize(file);
+    lines = GDBChanYSize(file);
+  });
+  ProjInfo_t projection;
+  GeoInfoToProjInfo(structure->value.pointer.address, &projection, pixels, lines);
+  VORNQuietly([&] { GDBProjectionIO(file, 1, &projection); });
+  return Zero();
+}
+
+VORNNode* GetGeoInfoParm(int, VORNNode** argv) {
+  ProjInfo_t projection;
+  GeoInfoToProjInfo(argv[0]->value.pointer.address, &projection, 1, 1);
+  char* text = ProjInfo2Parms(&projection);
+  VORNNode* result = NewStringValue(text ? text : "");
+  std::free(text);
+  return result;
+}
+
+VORNNode* SetGeoInfoParm(int, VORNNode** argv) {
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  std::snprintf(projection.geosys, sizeof projection.geosys, "%.20s", Text(argv[0]));
+  if (!ProjParms2Info(Text(argv[1]), &projection)) return Zero();
+  ProjInfoToGeoInfo(&projection, argv[2]->value.pointer.address, 1, 1);
+  return NewNumberValue(1);
+}
+
+VORNNode* WriteGeoInfoToPRMFile(int, VORNNode** argv) {
+  ProjInfo_t projection;
+  GeoInfoToProjInfo(argv[0]->value.pointer.address, &projection, 1, 1);
+  FlushParameters();
+  VORNQuietly([&] { ProjInfo2PRMFile(&projection); });
+  MarkParametersStale();
+  return nullptr;
+}
+
+VORNNode* ReadGeoInfoFromPRMFile(int, VORNNode** argv) {
+  FlushParameters();
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  int read = 0;
+  VORNQuietly([&] { read = ProjPRMFile2Info(nullptr, &projection); });
+  if (read) ProjInfoToGeoInfo(&projection, argv[0]->value.pointer.address, 1, 1);
+  return NewNumberValue(read);
 }
 
 VORNNode* DBExecuteScript(int, VORNNode** argv) {
@@ -896,6 +951,11 @@ void RegisterDBIntrinsics() {
       {"DBWriteBinary", DBWriteBinary, "FNNNR"},
       {"DBImageHistogram", DBImageHistogram, "FNNR!NNNNNNN"},
       {"DBReadGeoInfo", DBReadGeoInfo, "FR"},
+      {"DBWriteGeoInfo", DBWriteGeoInfo, "FR"},
+      {"GetGeoInfoParm", GetGeoInfoParm, "R(GeoInfo)"},
+      {"SetGeoInfoParm", SetGeoInfoParm, "SSR(GeoInfo)"},
+      {"ReadGeoInfoFromPRMFile", ReadGeoInfoFromPRMFile, "R(GeoInfo)"},
+      {"WriteGeoInfoToPRMFile", WriteGeoInfoToPRMFile, "R(GeoInfo)"},
       {"DBExecuteScript", DBExecuteScript, "FSN"},
       {"DBGetChanInfo", DBGetChanInfo, "FNR"},
       {"DBSetChanInfo", DBSetChanInfo, "FNR"},

@@ -61,6 +61,9 @@ struct ProjInfo_t;
 // pixel and line given, and the projection parameters when the system
 // needs them (else zeros).
 void ProjInfoToGeoInfo(const ProjInfo_t* georef, void* geoInfo, int pixels, int lines);
+// The reverse: the georeferencing of a raster of that size from the
+// structure (the pixel size from its corners).
+void GeoInfoToProjInfo(const void* geoInfo, ProjInfo_t* georef, int pixels, int lines);
 // The element size of a type (a pointer for pointer levels), 0 unknown.
 int64_t VORNTypeSize(int typeCode);
 // 1 when ancestorId is a base of classId at any depth (not the class).

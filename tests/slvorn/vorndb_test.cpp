@@ -248,6 +248,11 @@ TEST_F(DB, BinariesHistogramsHistoryAndGeoreferencing) {
       {"CALL DBReadHistory(f, \"NOPE\", 1)", "", "Unrecognised layer type `NOPE' in DBReadMetaData()."},
       // Reading the georeferencing keeps the default database for a model.
       {"LOCAL GeoInfo g\nCALL DBReadGeoInfo(f, g)\n%1 = 4\nPRINTF \"%g\", %1[2, 2]", "4", ""},
+      // Written and read back: the corners of the 20 by 10 image.
+      {"LOCAL GeoInfo g\ng.Units = \"UTM 11 S E000\"\ng.ULX = 500000\ng.ULY = 4000000\ng.LRX = 500200\n"
+       "g.LRY = 3999900\nCALL DBWriteGeoInfo(f, g)\nLOCAL GeoInfo back\nPRINTF \"%s|%.0f %.0f %.0f %.0f\", "
+       "DBReadGeoInfo(f, back), back.ULX, back.ULY, back.LRX, back.LRY\n%1 = 4",
+       "UTM    11 S E000|500000 4000000 500200 3999900", ""},
       {"LOCAL ChanLayoutInfo c\nPRINTF \"%d %s\", DBGetChanInfo(f, 2, c), c.ChanType", "1 32R", ""},
       {"LOCAL ChanLayoutInfo c\nCALL DBGetChanInfo(f, 4, c)", "", "Illegal channel number `4' on"},
       {"LOCAL ChanLayoutInfo c\nc.ChanType = \"64U\"\nCALL DBSetChanInfo(f, 1, c)", "",
