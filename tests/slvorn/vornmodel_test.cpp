@@ -218,9 +218,12 @@ TEST_F(Model, WindowsNoDataBitmapsAndIfWriteWhatThePixelsSay) {
   EXPECT_EQ(Channel(path, 3, width, height),
             (std::vector<float>{5, 4, 3, 2, 1, 15, 14, 13, 12, 11, 25, 24, 23, 22, 21}));
 
-  Run(on + "IF %1 > 12 THEN\n%2 = 1\nELSE\n%2 = 2\nENDIF\nENDMODEL\n", &error);
-  EXPECT_EQ(error, "");
-  EXPECT_EQ(Channel(path, 2, width, height), (std::vector<float>{2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1}));
+  for (const char* text : {"IF %1 > 12 THEN\n%2 = 1\nELSE\n%2 = 2\nENDIF\n", "IF %1 > 12 %2 = 1 ELSE %2 = 2\n"}) {
+    Run(on + "%2 = 0\n" + text + "ENDMODEL\n", &error);
+    EXPECT_EQ(error, "") << text;
+    EXPECT_EQ(Channel(path, 2, width, height), (std::vector<float>{2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1}))
+        << text;
+  }
 
   // Channel 1 pixel 0 is set to 0, the no-data value.
   {
