@@ -505,8 +505,13 @@ void VORNAssign(VORNNode* target, VORNNode* value) {
               : entry->count);
       return;
     case 533:
+      if (subscripted || member) {
+        ScriptError(602, "Illegal LValue in assignment.");
+        return;
+      }
+      VORNAssignModelVariable(static_cast<float*>(entry->buffer), entry->count, value);
+      return;
     case 534:
-      // Model variables belong to the modelling part.
       ScriptError(602, "Illegal LValue in assignment.");
       return;
     default:

@@ -876,6 +876,31 @@ void VORNStampHistory(FILE* file, int channel) {
   });
 }
 
+int64_t VORNModelTilePixels() { return gModel.file ? TilePixels() : 0; }
+
+void VORNAssignModelVariable(float* pixels, int64_t count, VORNNode* value) {
+  if (!gModel.file) {
+    ScriptError(607, "Use of MODEL variable illegal outside model.");
+    return;
+  }
+  const VORNNode* mask = ActiveMask();
+  if (count != TilePixels() || (mask && mask->value.pointer.count != count) ||
+      (IsModel(value) && value->value.pointer.count != count) || (!IsModel(value) && !IsNumber(value))) {
+    ScriptError(600, "Unable to utilize value in model");
+    return;
+  }
+  const uint8_t* selected = mask ? static_cast<const uint8_t*>(mask->value.pointer.address) : nullptr;
+  for (int64_t i = 0; i < count; ++i) {
+    if (selected && !selected[i]) continue;
+    if (!IsModel(value))
+      pixels[i] = static_cast<float>(NumberOf(value));
+    else if (value->code == VT_BYTE)
+      pixels[i] = static_cast<const uint8_t*>(value->value.pointer.address)[i];
+    else
+      pixels[i] = static_cast<const float*>(value->value.pointer.address)[i];
+  }
+}
+
 void VORNModelIf(VORNNode* statement) {
   if (!gModel.file) {
     ScriptError(607, "Attempt to use modelling expression outside model");

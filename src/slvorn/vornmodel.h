@@ -3,6 +3,7 @@
 // and bitmap reads and writes, the special @ names and IF inside a model.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "cv/mapmodel/scriptvalues.h"
@@ -41,6 +42,11 @@ void VORNBitmapIO(FILE* file, int mode, int x, int y, int width, int height, flo
 // "Model - " and the running procedure's file name as the channel's (or,
 // with a negative number, the bitmap segment's) history, once.
 void VORNStampHistory(FILE* file, int channel);
+// The pixels of the current tile (0 outside a model).
+int64_t VORNModelTilePixels();
+// Assignment to a model variable's pixels: a number or a model value of
+// the same size, only where the active mask selects.
+void VORNAssignModelVariable(float* pixels, int64_t count, VORNNode* value);
 // IF inside a model: both branches run under complementary masks.
 void VORNModelIf(VORNNode* statement);
 

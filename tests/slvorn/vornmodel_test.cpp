@@ -94,6 +94,17 @@ TEST_F(Model, TilesHoldAboutSevenThousandPixelsAndOverSetsTheWindow) {
   }
 }
 
+// A model variable is made again, quietly, for the shorter last tile.
+TEST_F(Model, AModelVariableFollowsTheTileSize) {
+  const std::string path = Native("v.zyq", 1000, 20, 1, [](int, int) { return 0.0f; });
+  std::string error;
+  EXPECT_EQ(Run("MODEL ON \"" + path + "\"\nLOCAL MVAR t\nt = @y\n%1 = t\nENDMODEL\n", &error), "");
+  EXPECT_EQ(error, "");
+  const std::vector<float> rows = Channel(path, 1, 1000, 20);
+  EXPECT_EQ(rows[6 * 1000], 7.0f);
+  EXPECT_EQ(rows[19 * 1000 + 999], 20.0f);
+}
+
 TEST_F(Model, NestingFailsAndOnlyFilesOpenedByNameAreClosedAtTheEnd) {
   const std::string path = Native("n.zyq", 10, 10, 1, [](int, int) { return 1.0f; });
   std::string error;
@@ -270,6 +281,13 @@ TEST_F(Model, WindowsNoDataBitmapsAndIfWriteWhatThePixelsSay) {
     Run(on + "%3 = %%" + std::to_string(segment) + "\nENDMODEL\n", &error);
     EXPECT_EQ(Channel(path, 3, width, height), (std::vector<float>{0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1}));
   }
+
+  // A model variable carries a tile's pixels from statement to statement.
+  Run(on + "LOCAL MVAR t\nt = %1 * 2\nIF %1 > 12 THEN\nt = 0\nENDIF\n%3 = t + 1\nENDMODEL\n", &error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Channel(path, 3, width, height), (std::vector<float>{1, 5, 7, 9, 11, 23, 25, 1, 1, 1, 1, 1, 1, 1, 1}));
+  Run("LOCAL MVAR t\n", &error);
+  EXPECT_NE(error.find("Use of MODEL variable illegal outside model."), std::string::npos) << error;
 
   Run(on + "%9 = 1\nENDMODEL\n", &error);
   EXPECT_NE(error.find("Channel does not exist"), std::string::npos) << error;
