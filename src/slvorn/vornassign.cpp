@@ -14,6 +14,7 @@
 #include "base/low/prmfile.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
+#include "slvorn/vornmodel.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 
@@ -421,6 +422,10 @@ VORNNode* VORNParameterValue(VORNNode* found, VORNNode* node) {
 }
 
 void VORNAssign(VORNNode* target, VORNNode* value) {
+  if (target && target->kind == VORN_KEYWORD && (target->code == '%' || target->code == VK_MVAR_REF)) {
+    VORNWriteChannel(target, value);
+    return;
+  }
   if (!target || target->kind != VORN_IDENTIFIER) {
     ScriptError(602, "Illegal target of assignment.");
     return;
@@ -500,8 +505,13 @@ void VORNAssign(VORNNode* target, VORNNode* value) {
               : entry->count);
       return;
     case 533:
+      if (subscripted || member) {
+        ScriptError(602, "Illegal LValue in assignment.");
+        return;
+      }
+      VORNAssignModelVariable(static_cast<float*>(entry->buffer), entry->count, value);
+      return;
     case 534:
-      // Model variables belong to the modelling part.
       ScriptError(602, "Illegal LValue in assignment.");
       return;
     default:

@@ -386,8 +386,11 @@ void StoreMember(Descriptor* d, char* object, VORNNode* member, VORNNode* value)
       break;
   }
   if (VORNNode* dynamic = MethodNamed(d, "SetDynamicField")) {
-    VORNNode* arguments2 = NewStringValue(NameOf(member->code));
-    arguments2->next = CopyValueNode(value);
+    // The name and the value go as a list: a bare chain would hand the
+    // method its first argument only.
+    VORNNode* arguments2 = NewNode(VORN_KEYWORD, ',');
+    arguments2->child = NewStringValue(NameOf(member->code));
+    arguments2->child->next = CopyValueNode(value);
     FreeValueNode(CallMethod(dynamic, arguments2, object, d->head.code));
     FreeValueNode(arguments2);
     return;
@@ -622,6 +625,36 @@ void VORNDeclareObjectClasses() {
   }
 }
 
+VORNStringList* VORNMStringLines(const void* element) {
+  MStringSlot slot{};
+  std::memcpy(&slot, element, sizeof slot);
+  return slot.list;
+}
+
+void VORNSetMStringLines(void* element, char* const* texts) {
+  VORNNode* copy = NewStringListValue(texts);
+  FreeMString(static_cast<char*>(element));
+  MStringSlot slot{copy->value.list->count, copy->value.list};
+  std::memcpy(element, &slot, sizeof slot);
+  copy->kind = VORN_EMPTY;
+  FreeValueNode(copy);
+}
+
+VORNNode* VORNFieldDeclaration(int type, const char* name, int count) {
+  AddSymbolName(name, 0);
+  VORNNode* declaration = NewNode(VORN_IDENTIFIER, type);
+  declaration->child = NewNode(VORN_IDENTIFIER, FindSymbolId(name));
+  if (count) declaration->child->child = NewNode(VORN_INTEGER, count);
+  return declaration;
+}
+
+void VORNDeclareBuiltinClass(int nameId, VORNNode* fields) {
+  DefineScriptClass(nameId, 0, 0, 9);
+  Descriptor* d = VORNGetErrorState() ? nullptr : Find(nameId);
+  if (d) DeclareFields(d, fields, 0, 0);
+  FreeValueNode(fields);
+}
+
 void VORNDeclareClass(int nameId, VORNNode* fields, int baseId) {
   if (const Descriptor* base = baseId ? Find(baseId) : nullptr; base && (base->flags & kSystemClass)) {
     ScriptError(608,
@@ -833,6 +866,30 @@ void ProjInfoToGeoInfo(const ProjInfo_t* georef, void* geoInfo, int pixels, int 
   }
   const int32_t landsat[2] = {parameters ? georef->lsat_number : 0, parameters ? georef->path_number : 0};
   for (int i = 0; i < 2; ++i) std::memcpy(record + fields[20 + i].offset, &landsat[i], sizeof(int32_t));
+}
+
+void GeoInfoToProjInfo(const void* geoInfo, ProjInfo_t* georef, int pixels, int lines) {
+  VORNFieldInfo fields[22];
+  if (!georef || !geoInfo || VORNClassFields(VT_GeoInfo, fields, 22) != 22) return;
+  InitProjInfo(georef, 0);
+  const char* record = static_cast<const char*>(geoInfo);
+  char units[25] = {};
+  std::memcpy(units, record + fields[0].offset, 24);
+  std::snprintf(georef->geosys, sizeof georef->geosys, "%.16s", units);
+  double corners[4];
+  for (int i = 0; i < 4; ++i) std::memcpy(&corners[i], record + fields[1 + i].offset, sizeof(double));
+  georef->ul_x = corners[0];
+  georef->ul_y = corners[1];
+  georef->pixel_x = pixels > 0 ? (corners[2] - corners[0]) / pixels : 0;
+  georef->pixel_y = lines > 0 ? (corners[3] - corners[1]) / lines : 0;
+  char decoded[24] = {};
+  if (!RequiresProjInfo(DecodeGeosys(units, decoded))) return;
+  for (int i = 0; i < 15; ++i) std::memcpy(&georef->parms[i], record + fields[5 + i].offset, sizeof(double));
+  int32_t landsat[2];
+  for (int i = 0; i < 2; ++i) std::memcpy(&landsat[i], record + fields[20 + i].offset, sizeof(int32_t));
+  georef->lsat_number = landsat[0];
+  georef->path_number = landsat[1];
+  georef->flags |= 1;
 }
 
 int VORNClassFlags(int typeCode) {

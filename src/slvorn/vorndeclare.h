@@ -19,6 +19,16 @@ VORNNode* DefineProcedure(int nameId, VORNNode* parameters, VORNNode* body, int 
 // (342, 344) whose child chain holds their fields. The declarations are
 // consumed.
 void VORNDeclareClass(int nameId, VORNNode* fields, int baseId);
+// A field declaration of the start-up's own structures: an identifier node
+// of the type whose child names the field, itself with the element count
+// as child when it is not 0.
+VORNNode* VORNFieldDeclaration(int type, const char* name, int count);
+// The same for a class of the interpreter's own, kept for the whole run.
+void VORNDeclareBuiltinClass(int nameId, VORNNode* fields);
+// The lines of an MSTRING element of typed storage (null: none), and a
+// copy of the texts (up to a null) as its new lines, the old ones freed.
+VORNStringList* VORNMStringLines(const void* element);
+void VORNSetMStringLines(void* element, char* const* texts);
 // Creates and registers (in the numbered list) the descriptor of a class,
 // which inherits the base's fields and methods; a class of that name in
 // the list is removed first.
@@ -51,6 +61,9 @@ struct ProjInfo_t;
 // pixel and line given, and the projection parameters when the system
 // needs them (else zeros).
 void ProjInfoToGeoInfo(const ProjInfo_t* georef, void* geoInfo, int pixels, int lines);
+// The reverse: the georeferencing of a raster of that size from the
+// structure (the pixel size from its corners).
+void GeoInfoToProjInfo(const void* geoInfo, ProjInfo_t* georef, int pixels, int lines);
 // The element size of a type (a pointer for pointer levels), 0 unknown.
 int64_t VORNTypeSize(int typeCode);
 // 1 when ancestorId is a base of classId at any depth (not the class).

@@ -16,9 +16,11 @@
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "cv/shellbase/scriptrun.h"
+#include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
+#include "slvorn/vornmodel.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 
@@ -202,7 +204,7 @@ FILE* PixelFile(VORNNode* specifier, NamedFile* named) {
   if (!specifier) {
     VORNNode number = {};
     number.kind = VORN_NUMBER;
-    number.value.number = VORNGetPrimaryFileNumber();
+    number.value.number = VORNDefaultDatabase();
     return number.value.number > 0 ? EvalFileSpecifier(&number, 0) : nullptr;
   }
   VORNNode* value = EvaluateExpression(specifier);
@@ -287,7 +289,13 @@ VORNNode* Operator(VORNNode* node) {
   const int code = node->code;
   switch (code) {
     case '%':
-      return ReadPixel(node);
+      return VORNModelActive() ? VORNReadChannel(node) : ReadPixel(node);
+    case VK_MVAR_REF:
+      if (VORNModelActive()) return VORNReadChannel(node);
+      ScriptError(607, "Attempt to use channel expression outside model");
+      return NewNumberValue(0);
+    case '@':
+      return VORNModelVariable(node);
     case ',': {
       int count = 0;
       for (VORNNode* c = left; c; c = c->next) ++count;
@@ -308,11 +316,13 @@ VORNNode* Operator(VORNNode* node) {
     }
     case '!': {
       VORNNode* a = EvaluateExpression(left);
+      if (VORNIsModelValue(a)) return EvalModelLogOperation('!', a, nullptr);
       if (!IsNumber(a)) return Mismatch(a, nullptr, "!)");
       return Number(a, nullptr, NumberOf(a) == 0);
     }
     case '&': {
       VORNNode* a = EvaluateExpression(left);
+      if (VORNIsModelValue(a)) return EvalModelLogOperation('&', a, EvaluateExpression(right));
       if (IsNumber(a) && NumberOf(a) == 0) return a;
       VORNNode* b = EvaluateExpression(right);
       if (!IsNumber(a) || !IsNumber(b)) return Mismatch(a, b, "&).");
@@ -322,6 +332,7 @@ VORNNode* Operator(VORNNode* node) {
     }
     case '|': {
       VORNNode* a = EvaluateExpression(left);
+      if (VORNIsModelValue(a)) return EvalModelLogOperation('|', a, EvaluateExpression(right));
       if (IsNumber(a) && NumberOf(a) != 0) return a;
       VORNNode* b = EvaluateExpression(right);
       if (!IsNumber(a) || !IsNumber(b)) return Mismatch(a, b, "|).");
@@ -332,6 +343,11 @@ VORNNode* Operator(VORNNode* node) {
   }
   VORNNode* a = EvaluateExpression(left);
   VORNNode* b = EvaluateExpression(right);
+  if (VORNIsModelValue(a) || VORNIsModelValue(b)) {
+    // A pixel operand makes the operator work on whole tiles.
+    if (code == '+' || code == '-' || code == '*' || code == '/' || code == '^') return EvalModelOperation(code, a, b);
+    if (code != VK_MATCH) return EvalModelLogOperation(code, a, b);
+  }
   switch (code) {
     case '+':
       return Plus(a, b);

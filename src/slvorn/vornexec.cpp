@@ -20,6 +20,7 @@
 #include "cv/shellbase/scriptrun.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornlexer.h"
+#include "slvorn/vornmodel.h"
 #include "slvorn/vornparse.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornstatements.h"
@@ -259,7 +260,10 @@ int VORNRunProtected(VORNNode* entry) {
     RunStatements(0);
     return 0;
   }
-  return RunGuarded(0);
+  // A command that fails inside a model, or leaves one open, ends it.
+  const int state = RunGuarded(0);
+  VORNEndModel();
+  return state;
 }
 
 void RunStatements(int limit) {

@@ -8,6 +8,7 @@
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
+#include "slvorn/vornmodel.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 
@@ -72,8 +73,10 @@ void Assign(VORNNode* target, double number) {
 }
 
 void VORNIf(VORNNode* statement) {
-  // The raster-model forms of IF belong to the modelling statements; an
-  // IF over model values reaches here only once those exist.
+  if (VORNModelActive()) {
+    VORNModelIf(statement);
+    return;
+  }
   const int truth = Truth(statement->child, "VORNIf - invalid expression value.");
   if (truth < 0) return;
   VORNNode* thenPart = NthChild(statement, 1);

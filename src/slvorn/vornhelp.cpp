@@ -1,7 +1,7 @@
 // HELP and KEY over the help documents: one forest for the interpreter's
 // whole run, its topics formatted as the help window shows them, their
-// subtopics and see-also entries, and the matches of the keyword index
-// files.
+// subtopics and see-also entries, the matches of the keyword index files,
+// and the help window that shows a topic where there is a display.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,6 +14,8 @@
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"
 #include "slvorn/vornstatements.h"
+#include "wux/display.h"
+#include "wux/htmlhelp.h"
 
 namespace {
 
@@ -58,4 +60,12 @@ void VORNHelpKeys(const char* word, std::vector<std::string>* keys, std::vector<
     keys->push_back(h[1]);
     descriptions->push_back(h[2]);
   }
+}
+
+int VORNShowInHelpWindow(const char* path) {
+  // Without a display the console browser is the only reader; a topic the
+  // documents lack is left to it, so that it reports the missing topic.
+  if (!path || !WUXDisplay::GetDefaultDisplay() || !FindTopic(HelpForest(), path)) return 0;
+  WUXHelpSetTopic(path, nullptr);
+  return WUXHelpIsShowing();
 }

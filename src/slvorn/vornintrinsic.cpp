@@ -17,6 +17,7 @@
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornsession.h"
@@ -395,7 +396,6 @@ namespace {
 // come with later parts of the interpreter.
 void RegisterFileIntrinsics() { DebugOver(1, "<file intrinsics>\n"); }
 void RegisterTapeIntrinsics() { DebugOver(1, "<tape intrinsics>\n"); }
-void RegisterDatabaseIntrinsics() { DebugOver(1, "<database intrinsics>\n"); }
 void RegisterTaskIntrinsics() { DebugOver(1, "<task intrinsics>\n"); }
 void RegisterNetIntrinsics() { DebugOver(1, "<NET and DDE intrinsics>\n"); }
 void RegisterVectorIntrinsics() { DebugOver(1, "<vector intrinsics>\n"); }
@@ -411,7 +411,7 @@ void VORNRegisterIntrinsicLists() {
   VORNRegisterScreenIntrinsics();
   RegisterFileIntrinsics();
   RegisterTapeIntrinsics();
-  RegisterDatabaseIntrinsics();
+  RegisterDBIntrinsics();
   RegisterTaskIntrinsics();
   RegisterNetIntrinsics();
   RegisterVectorIntrinsics();

@@ -19,6 +19,7 @@
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
 #include "slvorn/vornlexer.h"
+#include "slvorn/vornmodel.h"
 #include "slvorn/vornparse.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornstatements.h"
@@ -974,6 +975,7 @@ void VORNRegisterScreenIntrinsics() {
 void VORNRegisterStatementHandlers() {
   VORNRegisterFlowHandlers();
   VORNRegisterDeclarationHandlers();
+  VORNRegisterModelHandlers();
   static const struct {
     int code;
     VORNStatementHandler handler;

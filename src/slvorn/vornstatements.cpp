@@ -26,6 +26,7 @@
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
+#include "slvorn/vornmodel.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornstatements.h"
 #include "slvorn/vornsymbols.h"
@@ -77,10 +78,17 @@ VORNVariable* MakeDeclared(int id, int type, bool subscripted, int64_t count) {
     }
   }
   if (base == VT_MVAR) {
-    // No model runs in this interpreter yet, so a model variable is always
-    // out of place.
-    ScriptError(607, "Use of MODEL variable illegal outside model.");
-    return nullptr;
+    // A model variable holds a pixel of each of the current tile's pixels.
+    if (!VORNModelActive()) {
+      ScriptError(607, "Use of MODEL variable illegal outside model.");
+      return nullptr;
+    }
+    VORNVariable* v = NewEntry(533, id);
+    v->typeCode = VT_FLOAT;
+    v->count = VORNModelTilePixels();
+    v->buffer = std::calloc(static_cast<size_t>(v->count > 0 ? v->count : 1), sizeof(float));
+    v->address = v->buffer;
+    return v;
   }
   if (type == VT_NUMERIC && !subscripted) return NewEntry(513, id);
   if (type == VT_STRING) {
@@ -121,6 +129,7 @@ void FreeMade(VORNVariable* v) {
     FreeValueNode(owner);
   }
   if (v->head.kind == 531) VORNFreeObjects(v->address, v->typeCode, v->count);
+  if (v->head.kind == 533) std::free(v->buffer);
   std::free(v);
 }
 
@@ -128,6 +137,8 @@ bool SameDeclaration(const VORNVariable* a, const VORNVariable* b) {
   if (a->head.kind != b->head.kind) return false;
   if (a->head.kind == 531) return a->typeCode == b->typeCode && a->count == b->count;
   if (a->head.kind == 532) return a->typeCode == b->typeCode;
+  // A model variable is made again for a tile of another size.
+  if (a->head.kind == 533) return a->count == b->count;
   return true;
 }
 
@@ -173,7 +184,7 @@ void Declare(VORNNode* statement) {
         FreeMade(made);
         continue;
       }
-      DKPrintf("Warning: Redefining and Reinitializing variable \"%s\"\n", text);
+      if (old->head.kind != 533) DKPrintf("Warning: Redefining and Reinitializing variable \"%s\"\n", text);
       DestroyInList(list, name->code);
     }
     ClearNameCache();
@@ -826,7 +837,7 @@ int ShowHelpTopic(const char* topic) {
   if (viewer->SetHelpTopic(topic)) return 1;
   const char* why = viewer->GetErrorMsg();
   Debug("%s\n", why ? why : "");
-  return 0;
+  return VORNShowInHelpWindow(topic);
 }
 
 VORNHelpSource VORNSetHelpSource(const VORNHelpSource& source) {

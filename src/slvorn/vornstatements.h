@@ -45,6 +45,10 @@ void VORNHelpKeys(const char* word, std::vector<std::string>* keys, std::vector<
 
 // The interpreter's help viewer: opened for a help link file (replacing
 // one opened before), then asked to show topics (1 when it did; 0 with
-// its error text traced, or without a viewer).
+// its error text traced, or without a viewer); a topic its engine does
+// not take goes to the help window.
 void OpenHelpViewer(const char* linkFile);
 int ShowHelpTopic(const char* topic);
+// The help window of the default display on a topic of the help
+// documents: 1 when it shows it; 0 without a display or such a topic.
+int VORNShowInHelpWindow(const char* path);

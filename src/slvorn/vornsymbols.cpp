@@ -566,15 +566,7 @@ void InitSymbolTable() {
                 {VT_INT16U, 2}};
   for (const auto& b : kBasic) VORNDefineBasicType(b.code, b.size);
 
-  // A field: an identifier node of the type whose child names the field,
-  // itself with the element count as child when there is one.
-  auto field = [](int type, const char* name, int count) {
-    AddSymbolName(name, 0);
-    VORNNode* declaration = NewNode(VORN_IDENTIFIER, type);
-    declaration->child = NewNode(VORN_IDENTIFIER, FindSymbolId(name));
-    if (count) declaration->child->child = NewNode(VORN_INTEGER, count);
-    return declaration;
-  };
+  auto field = VORNFieldDeclaration;
   VORNNode* vertex = nullptr;
   for (const char* name : {"X", "Y", "Z"}) {
     if (vertex)
