@@ -584,7 +584,7 @@ void VORNInstallRunnerHooks() {
     h.sliceCounter = HookSlice;
     h.clearSliceCounter = HookClearSlice;
     h.addErrorsDeferred = HookDeferred;
-    h.isWaitingForProgram = HookNo;
+    h.isWaitingForProgram = VORNSessionWaitsForProgram;
     h.hasCurrentDatabase = HookNo;
     h.pushContext = PushContext;
     h.popContext = PopContext;
@@ -601,6 +601,7 @@ void VORNInstallRunnerHooks() {
     h.quitRequested = VORNQuitRequested;
     h.clearQuit = [] { gQuit = 0; };
     h.setSyntaxErrorHook = SetSyntaxErrorHook;
+    h.setReadLineHook = VORNSetReadLineHook;
     return h;
   }();
   VORNSetRunnerHooks(&hooks);

@@ -270,6 +270,12 @@ VORNWaitHook VORNSetWaitHook(VORNWaitHook hook) {
   return former;
 }
 
+int VORNSessionWaitsForProgram(VORNSession* session) {
+  for (RunState& s : RunStates())
+    if (s.session == session) return s.running.load();
+  return 0;
+}
+
 void VORNRunDone(int pid, int) {
   for (RunState& s : RunStates())
     if (s.taskId == pid) s.running = 0;

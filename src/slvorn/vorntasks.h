@@ -6,6 +6,8 @@
 #include "base/xom/events.h"
 #include "cv/mapmodel/scriptvalues.h"
 
+struct VORNSession;
+
 // RUN (also R) and STATUS (also S); STATUS of a procedure shows its
 // status statements.
 void VORNRun(VORNNode* statement);
@@ -17,6 +19,8 @@ VORNWaitHook VORNSetWaitHook(VORNWaitHook hook);
 // The completion of a program started by RUN: the sessions waiting for it
 // go on.
 void VORNRunDone(int pid, int exitCode);
+// Whether a program that the session's RUN started has not ended yet.
+int VORNSessionWaitsForProgram(VORNSession* session);
 
 // RunTask, KillTask, KillTaskByName, GetPID, GetPIDByName, and the globals
 // EISProcessId and EISReturnValue.
