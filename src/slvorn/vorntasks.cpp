@@ -436,6 +436,10 @@ struct TaskRecord {
   TaskRecord* next;
 };
 
+constexpr double kPollerPeriod = 3.0;
+VORNEventObject* gPoller = nullptr;
+void QueuePoll(VORNEventObject* poller);
+
 // Both lists change under one lock: completions and the executor meet here.
 std::mutex gTaskLock;
 TaskRecord* gRegistered = nullptr;
@@ -534,6 +538,9 @@ VORNNode* RunTask(int argc, VORNNode** argv) {
       record->next = gRegistered;
       gRegistered = record;
     }
+    // The interpreter may have started before the dispatcher existed: the
+    // poller's round starts with the first task that needs it.
+    if (gPoller && gPoller->active && !gPoller->queued) QueuePoll(gPoller);
     // Completions are handed to this thread by the dispatcher, so the id is
     // in the record before its end can be handled.
     started = IMPRunTask(program, arguments, flags, ETaskExitHandler, &pid);
@@ -644,15 +651,15 @@ void VORNRegisterTaskIntrinsics() {
 
 namespace {
 
-constexpr double kPollerPeriod = 3.0;
-VORNEventObject* gPoller = nullptr;
-
 void QueuePoll(VORNEventObject* poller) {
-  if (XOMGetDispatcher()) poller->SendDelayedEvent(new XOMMessageEvent(poller), kPollerPeriod);
+  if (!XOMGetDispatcher()) return;
+  poller->SendDelayedEvent(new XOMMessageEvent(poller), kPollerPeriod);
+  poller->queued = 1;
 }
 
 void PollerTick(XOMEvent* event) {
   auto* poller = static_cast<VORNEventObject*>(event->GetTarget());
+  if (poller) poller->queued = 0;
   if (!poller || !poller->active) return;
   // Exit functions run only between scripts: a running script takes them
   // before its next statement.

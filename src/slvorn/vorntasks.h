@@ -43,6 +43,7 @@ void InitTaskExit();
 struct VORNEventObject : XOMEvObject {
   const char* GetClassName() const override { return "VORNEventObject"; }
   int active = 0;
+  int queued = 0;  // a poll event is on its way
 };
 VORNEventObject* VORNTaskExitPoller();
 void SetTaskExitPollerActive(VORNEventObject* poller, int active);
