@@ -18,6 +18,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/paths.h"
 #include "cv/shellbase/scriptrun.h"
+#include "slvorn/vorndebug.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornlexer.h"
 #include "slvorn/vornmodel.h"
@@ -25,6 +26,7 @@
 #include "slvorn/vornsession.h"
 #include "slvorn/vornstatements.h"
 #include "slvorn/vornsymbols.h"
+#include "slvorn/vorntasks.h"
 
 namespace {
 
@@ -199,6 +201,7 @@ VORNStepHook VORNSetStepHook(VORNStepHook hook) {
 }
 
 void VORNSetBreakOnError(int on) { gBreakOnError = on; }
+int VORNGetBreakOnError() { return gBreakOnError; }
 
 VORNClock VORNSetReloadClock(VORNClock clock) {
   VORNClock former = gClock;
@@ -285,11 +288,13 @@ void RunStatements(int limit) {
       if (VORNGetErrorState()) break;
     }
     if (limit > 0 && VORNStatementCount(session) >= limit) break;
+    if (VORNFinishedTaskCount()) RunTaskExitFunctions();
     const int step = VORNGetStepMode(session);
     if ((step == -1 || (step > 0 && step >= VORNContextDepth())) && statement->kind != VORN_BREAKPOINT && gStepHook) {
       gStepHook(statement);
       statement = VORNContextStatement(context);
-      if (!statement) break;
+      // The prompt may have ended the script (EXIT, QUIT).
+      if (!statement || VORNGetErrorState() || gQuit) break;
     }
     VORNSetContextStatement(context, statement->next);
     ExecuteStatement(statement);
@@ -304,15 +309,7 @@ void RunStatements(int limit) {
   if (VORNContextDepth() == 1) VORNSetStepMode(session, 0);
 }
 
-void ExecuteStatement(VORNNode* node) {
-  if (!node) return;
-  if (node->kind == VORN_JUMP) {
-    VORNSetContextStatement(VORNCurrentContext(), node->value.target);
-    return;
-  }
-  if (node->kind != VORN_KEYWORD) return;
-  VORNSetCurrentPosition(node->value.position.line, node->value.position.column);
-  const int code = node->code;
+int VORNIsInertStatement(int code) {
   switch (code) {
     case VK_STATUS_SHOW:
     case VK_STATUS_S:
@@ -321,7 +318,27 @@ void ExecuteStatement(VORNNode* node) {
     case VK_DOC:
     case VK_DOC_END:
     case VK_REM:
-      return;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void ExecuteStatement(VORNNode* node) {
+  if (!node) return;
+  if (node->kind == VORN_JUMP) {
+    VORNSetContextStatement(VORNCurrentContext(), node->value.target);
+    return;
+  }
+  if (node->kind == VORN_BREAKPOINT) {
+    VORNBreakpointHit(node);
+    return;
+  }
+  if (node->kind != VORN_KEYWORD) return;
+  VORNSetCurrentPosition(node->value.position.line, node->value.position.column);
+  const int code = node->code;
+  if (VORNIsInertStatement(code)) return;
+  switch (code) {
     case VK_STOP:
       ScriptError(611, "Encountered STOP Command");
       break;
@@ -571,7 +588,7 @@ void VORNInstallRunnerHooks() {
     h.sliceCounter = HookSlice;
     h.clearSliceCounter = HookClearSlice;
     h.addErrorsDeferred = HookDeferred;
-    h.isWaitingForProgram = HookNo;
+    h.isWaitingForProgram = VORNSessionWaitsForProgram;
     h.hasCurrentDatabase = HookNo;
     h.pushContext = PushContext;
     h.popContext = PopContext;
@@ -588,6 +605,7 @@ void VORNInstallRunnerHooks() {
     h.quitRequested = VORNQuitRequested;
     h.clearQuit = [] { gQuit = 0; };
     h.setSyntaxErrorHook = SetSyntaxErrorHook;
+    h.setReadLineHook = VORNSetReadLineHook;
     return h;
   }();
   VORNSetRunnerHooks(&hooks);

@@ -31,6 +31,9 @@ void VORNSetStatementCount(VORNSession* session, int64_t count);
 // The ONERROR and TRY nesting counts, which turn shown errors into traces.
 void VORNAddErrorNesting(VORNSession* session, int onError, int tryCount);
 int VORNGetStepMode(const VORNSession* session);
+// Whether RUN starts programs without waiting for them (on in a new session).
+int VORNSessionAsynchronous(const VORNSession* session);
+void VORNSetSessionAsynchronous(VORNSession* session, int on);
 void VORNSetStepMode(VORNSession* session, int mode);
 
 // Contexts of the current session.
@@ -51,6 +54,8 @@ VORNNode* LookupAssignTarget(int id, int deep);
 int VORNRunProtected(VORNNode* entry);
 void RunStatements(int limit);
 void ExecuteStatement(VORNNode* node);
+// The statements that do nothing when run (status display and comments).
+int VORNIsInertStatement(int code);
 VORNNode* InvokeUFunction(VORNNode* entry, VORNNode* arguments, void* object, int classId);
 VORNNode* CallUFunction(VORNNode* entry, VORNNode* arguments);
 // "%s()" or "%s.%s()"; the text lives until the next call.
@@ -68,6 +73,7 @@ VORNStatementHandler VORNSetStatementHandler(int keyword, VORNStatementHandler h
 typedef void (*VORNStepHook)(VORNNode* statement);
 VORNStepHook VORNSetStepHook(VORNStepHook hook);
 void VORNSetBreakOnError(int on);
+int VORNGetBreakOnError();
 // The intrinsic call of an intrinsic entry with its argument chain; without
 // one an intrinsic answers nothing.
 typedef VORNNode* (*VORNIntrinsicCaller)(VORNNode* entry, VORNNode* arguments);

@@ -22,6 +22,7 @@
 #include "slvorn/vornexec.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
+#include "slvorn/vorntasks.h"
 
 namespace {
 
@@ -396,12 +397,10 @@ namespace {
 // come with later parts of the interpreter.
 void RegisterFileIntrinsics() { DebugOver(1, "<file intrinsics>\n"); }
 void RegisterTapeIntrinsics() { DebugOver(1, "<tape intrinsics>\n"); }
-void RegisterTaskIntrinsics() { DebugOver(1, "<task intrinsics>\n"); }
 void RegisterNetIntrinsics() { DebugOver(1, "<NET and DDE intrinsics>\n"); }
 void RegisterVectorIntrinsics() { DebugOver(1, "<vector intrinsics>\n"); }
 void RegisterStatisticsIntrinsics() { DebugOver(1, "<statistics intrinsics>\n"); }
 void RegisterTYRNClasses() { DebugOver(1, "<TYRN classes>\n"); }
-void RegisterProgressIntrinsics() { DebugOver(1, "<progress intrinsics>\n"); }
 void RegisterTransferInfoClass() { DebugOver(1, "<DBTransferInfo class>\n"); }
 
 }  // namespace
@@ -412,11 +411,11 @@ void VORNRegisterIntrinsicLists() {
   RegisterFileIntrinsics();
   RegisterTapeIntrinsics();
   RegisterDBIntrinsics();
-  RegisterTaskIntrinsics();
+  VORNRegisterTaskIntrinsics();
   RegisterNetIntrinsics();
   RegisterVectorIntrinsics();
   RegisterStatisticsIntrinsics();
   RegisterTYRNClasses();
-  RegisterProgressIntrinsics();
+  VORNRegisterProgressIntrinsics();
   RegisterTransferInfoClass();
 }

@@ -506,3 +506,8 @@ void VORNFreePrompt() {
   std::free(gPrompt);
   gPrompt = nullptr;
 }
+
+int VORNSessionAsynchronous(const VORNSession* session) { return session ? session->asynchronous : 0; }
+void VORNSetSessionAsynchronous(VORNSession* session, int on) {
+  if (session) session->asynchronous = on;
+}

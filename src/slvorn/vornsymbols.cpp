@@ -13,10 +13,12 @@
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
+#include "slvorn/vorndebug.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
 #include "slvorn/vornsession.h"
+#include "slvorn/vorntasks.h"
 
 static_assert(VK_DEBUG == 347 && VK_GE == 350 && VK_MATCH == 352 && VK_QUIT == 285 && VK_DEFINE == 297,
               "keyword ids are token codes");
@@ -205,8 +207,6 @@ void ShutdownAtExit() { VORNShutdown(); }
 
 // Steps of the start-up that later parts of the interpreter fill in.
 void SetTypeAlignments() { DebugOver(1, "<SetTypeAlignments>\n"); }
-void AddShared() { DebugOver(1, "<AddShared>\n"); }
-void InitTaskExit() { DebugOver(1, "<InitTaskExit>\n"); }
 
 int TableAddSymbolName(const char* name, int id) {
   AddSymbolName(name, id);
@@ -594,6 +594,7 @@ void InitSymbolTable() {
     AddSymbolName(name, 0);
   VORNSetIntrinsicCaller(CallIntrinsic);
   VORNRegisterStatementHandlers();
+  VORNRegisterDebugger();
   VORNRegisterIntrinsicLists();
   AddShared();
   _IMPAtExit(ShutdownAtExit, __FILE__, __LINE__);
@@ -604,6 +605,7 @@ void VORNShutdown() {
   if (!gStarted) return;
   VORNFreePrompt();
   VORNAliasClear();
+  VORNDropBreakpoints();
   VORNDestroyAllSessions();
   for (int list : {7, 8, 9, 17}) DestroyEntireList(list);
   FreeSymbolNames();

@@ -202,9 +202,11 @@ TEST_F(Exec, StatementLoop) {
   }
   // KEY without help keys finds nothing; a statement without a handler
   // says so.
+  VORNStatementHandler runHandler = VORNSetStatementHandler(VK_RUN, nullptr);
   VORNNode* run = NewNode(VORN_KEYWORD, VK_RUN);
   ExecuteStatement(run);
   FreeValueNode(run);
+  VORNSetStatementHandler(VK_RUN, runHandler);
   EXPECT_EQ(printed, "No matches found.\nCurrently unsupported statement:RUN\n");
   VORNSetErrorState(0);
   VORNNode* jump = NewNode(VORN_KEYWORD, VK_GOTO);

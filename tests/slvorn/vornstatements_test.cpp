@@ -348,7 +348,7 @@ TEST_F(Statements, AppendingToAStringVariableKeepsEveryPiece) {
 
 // Every statement of the language but RUN has its handler: none of them
 // answers that it is unsupported, and RUN's answer names it.
-TEST_F(Statements, OnlyRunAnswersThatItIsUnsupported) {
+TEST_F(Statements, NoStatementAnswersThatItIsUnsupported) {
   const char* const scripts[] = {
       "LOCAL N, $T, $$L\nGLOBAL G\nIMPORT G\nN = 1\nLET $T = \"t\"\n",
       "LOCAL N\nIF 1 = 1 THEN\nN = 1\nELSEIF 2 = 2 THEN\nN = 2\nELSE\nN = 3\nENDIF\n",
@@ -367,8 +367,12 @@ TEST_F(Statements, OnlyRunAnswersThatItIsUnsupported) {
     EXPECT_EQ(out.find("Currently unsupported statement"), std::string::npos) << script << out;
     VORNSetQuitRequested(0);
   }
-  EXPECT_EQ(Printed("RUN \"file\"\n"), "Currently unsupported statement:RUN\n");
-  EXPECT_EQ(Printed("R \"file\"\n"), "Currently unsupported statement:RUN\n");
+  // RUN has its handler too: a name that is nothing to run is an error.
+  for (const char* script : {"RUN \"zz_nothing_here\"\n", "R \"zz_nothing_here\"\n"}) {
+    std::string error;
+    EXPECT_EQ(Printed(script, &error), "") << script;
+    EXPECT_EQ(error.substr(0, 5), "E603:") << script;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
+#include "base/low/utilities.h"
+#include "base/xom/dispatcher.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/shellbase/scriptrun.h"
 #include "cv/viewer/launchcommands.h"
@@ -57,6 +60,67 @@ const int kGap = 11;
 const int kBorder = 4;
 
 enum Button : intptr_t { kRun = 1, kClear, kLoad, kSave, kSaveAs, kClose };
+
+// While the panel's script runs, a prompt of the interpreter (the
+// debugger's) is shown at the end of the panel's text, and the line the
+// user then types there is the answer; what the script prints from then
+// on follows in the text too.
+using LineReader = int (*)(const char* prompt, char* buffer, int size);
+LineReader gFormerReader = nullptr;
+bool gReaderInstalled = false;
+DKPrintfHandler gFormerPrint = nullptr;
+bool gPrinting = false;
+
+void PanelPrint(const char* text) {
+  if (gPanel && text) gPanel->AppendText(text);
+}
+
+int PanelReadLine(const char* prompt, char* buffer, int size) {
+  if (!gPanel || !gPanel->GetText() || size < 1) return 0;
+  if (!gPrinting) {
+    gFormerPrint = InstallPrintfHandler(PanelPrint);
+    gPrinting = true;
+  }
+  // The prompt starts a line of its own.
+  const char* before = gPanel->GetText()->GetText();
+  const bool midLine = before && *before && before[std::strlen(before) - 1] != '\n';
+  gPanel->AppendText((std::string(midLine ? "\n" : "") + (prompt ? prompt : "")).c_str());
+  const size_t from = std::strlen(gPanel->GetText()->GetText() ? gPanel->GetText()->GetText() : "");
+  XOMDispatcher* dispatcher = XOMGetDispatcher();
+  // The run's next slice is only sent once this one returns, so the
+  // script cannot run again under the loop.
+  while (dispatcher && gPanel && gPanel->GetWindow()) {
+    gPanel->TakeTypedText();
+    const char* shown = gPanel->GetText() ? gPanel->GetText()->GetText() : nullptr;
+    const size_t length = shown ? std::strlen(shown) : 0;
+    if (length > from) {
+      const char* line = shown + from;
+      if (const char* end = std::strchr(line, '\n')) {
+        const size_t n = std::min(static_cast<size_t>(end - line), static_cast<size_t>(size - 1));
+        std::memcpy(buffer, line, n);
+        buffer[n] = 0;
+        return 1;
+      }
+    }
+    if (!dispatcher->Dispatch(EvAllButLowest)) USleep(10000);
+  }
+  return 0;
+}
+
+void InstallPanelReader() {
+  const VORNRunnerHooks* vorn = VORNGetRunnerHooks();
+  if (gReaderInstalled || !vorn || !vorn->setReadLineHook) return;
+  gFormerReader = vorn->setReadLineHook(PanelReadLine);
+  gReaderInstalled = true;
+}
+
+void RemovePanelReader() {
+  const VORNRunnerHooks* vorn = VORNGetRunnerHooks();
+  if (gReaderInstalled && vorn && vorn->setReadLineHook) vorn->setReadLineHook(gFormerReader);
+  gReaderInstalled = false;
+  if (gPrinting) InstallPrintfHandler(gFormerPrint);
+  gPrinting = false;
+}
 
 void Warn(const char* format, const char* path) {
   const char* error = IMPErrString() ? IMPErrString() : "";
@@ -179,6 +243,25 @@ void CommandPanel_t::OnInputFileChanged() {
   SetWorkSensitive(chosen && *chosen ? 1 : 0);
 }
 
+void CommandPanel_t::AppendText(const char* more) {
+  if (!text || !more || !*more) return;
+  SyncText();
+  std::string all = text->GetText() ? text->GetText() : "";
+  all += more;
+  text->SetText(all.c_str(), 0);
+  // The user types the answer at the end, behind the prompt.
+  int line = 0, column = 0;
+  for (char c : all) {
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+  }
+  if (text->IsRealized()) text->SetCaretPos(column, line);
+}
+
 void CommandPanel_t::SyncText() {
   if (!text || !text->IsRealized()) return;
   // The box's own text is taken over when it loses the focus; a press of
@@ -209,10 +292,12 @@ MacroThread_t* CommandPanel_t::OnRun() {
   started->AddCallback(MACRO_DONE_CODE, ReportMacroError, EvImmediate, nullptr, nullptr);
   started->AddCallback(MACRO_DONE_CODE, RunFinishedCB, EvNormal, this, nullptr);
   run->SetSensitive(0);
+  InstallPanelReader();
   return started;
 }
 
 void CommandPanel_t::OnRunFinished(MacroThread_t* finished) {
+  RemovePanelReader();
   if (run) run->SetSensitive(1);
   const VORNRunnerHooks* vorn = VORNGetRunnerHooks();
   if (!finished || !vorn || !vorn->getStatus || !finished->GetText()) return;

@@ -54,6 +54,10 @@ class ZYQ_API CommandPanel_t : public XOMEvObject {
   int WriteScript(const char* path);
   // Forgets the file name (the panel's last loaded script).
   void ForgetFileName();
+  // Adds the text at the end of the box (a prompt, what a script printed).
+  void AppendText(const char* more);
+  // Takes over what the user typed into the box.
+  void TakeTypedText() { SyncText(); }
 
  private:
   static void ButtonCB(XOMEvent* event);

@@ -169,6 +169,12 @@ struct VORNRunnerHooks {
   void (*clearQuit)();
   // Installs the receiver of syntax-error texts; answers the former one.
   void (*(*setSyntaxErrorHook)(void (*hook)(const char* text)))(const char* text);
+  // Installs where the interpreter reads lines typed at its prompts (the
+  // debugger's among them): the prompt shown, a line of at most size - 1
+  // characters into the buffer; 0 at the end of input. Null restores the
+  // console. Answers the former one.
+  int (*(*setReadLineHook)(int (*hook)(const char* prompt, char* buffer, int size)))(const char* prompt, char* buffer,
+                                                                                     int size);
 };
 // Answers the table installed before; null removes it.
 const VORNRunnerHooks* VORNSetRunnerHooks(const VORNRunnerHooks* links);

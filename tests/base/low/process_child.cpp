@@ -9,6 +9,10 @@
 //                     in the parameter file and report each step (a
 //                     fraction; "die" ends at once without a word,
 //                     "sleep" waits until it is killed)
+//   syserror N [M]    start the runtime, write N into "SYSERROR" and end
+//                     with exit code M; without arguments N and M come
+//                     from $ZYQ_TEST_SYSERROR and $ZYQ_TEST_EXIT (a status
+//                     run passes none)
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,11 +20,22 @@
 #include <cstring>
 
 #include "base/low/netmonitor.h"
+#include "base/low/prmfile.h"
 #include "base/low/process.h"
 #include "base/low/startup.h"
 
 int main(int argc, char** argv) {
   const char* what = argc > 1 ? argv[1] : "";
+  const bool fromEnvironment = argc == 1 && std::getenv("ZYQ_TEST_SYSERROR");
+  if (std::strcmp(what, "syserror") == 0 || fromEnvironment) {
+    const char* error = fromEnvironment ? std::getenv("ZYQ_TEST_SYSERROR") : argc > 2 ? argv[2] : "0";
+    const char* code = fromEnvironment ? std::getenv("ZYQ_TEST_EXIT") : argc > 3 ? argv[3] : "0";
+    IMPInit("CHILD", 8 | 16, 1, argv);
+    const float values[2] = {static_cast<float>(std::atof(error)), 0};
+    IMPPutReal("SYSERROR", values, 2);
+    IMPOpen(0);
+    return code ? std::atoi(code) : 0;
+  }
   if (std::strcmp(what, "exit") == 0) return argc > 2 ? std::atoi(argv[2]) : 0;
   if (std::strcmp(what, "sleep") == 0) {
     for (;;) pause();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../panels/elementsearch.h"
+#include "base/xom/dispatcher.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/savelayers.h"
 #include "cv/mapmodel/tyrnaction.h"
@@ -139,6 +140,43 @@ TEST(CommandPanelInTheProgram, RunsWithTheInputFileLineAndCompletesOnlyAfterASuc
     EXPECT_EQ(OpenFromCommand(), panel);
     CloseCommandPanel();
     EXPECT_EQ(GetCommandPanel(), nullptr);
+  });
+}
+
+// The person at the panel: answers each debugger prompt that shows at the
+// end of the box with the next line, as typed there.
+std::vector<std::string> gAnswers;
+void AnswerPrompt(void*) {
+  CommandPanel_t* panel = GetCommandPanel();
+  const char* shown = panel ? panel->GetText()->GetText() : nullptr;
+  const std::string text = shown ? shown : "";
+  const std::string prompt = "VORN DEBUG 1>";
+  if (gAnswers.empty() || text.size() < prompt.size() ||
+      text.compare(text.size() - prompt.size(), prompt.size(), prompt))
+    return;
+  const std::string typed = gAnswers.front() + "\n";
+  gAnswers.erase(gAnswers.begin());
+  panel->GetText()->SetText((text + typed).c_str(), 1);
+}
+
+TEST(CommandPanelInTheProgram, TheDebuggerPromptOfARunReadsAndWritesThePanel) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    Start(dir);
+    CommandPanel_t* panel = OpenFromCommand();
+    ASSERT_NE(panel, nullptr);
+    const std::string path = dir.file("counter.vrn");
+    std::ofstream(path) << "LOCAL N\nN = 41\nN = N + 1\nPRINT N\n";
+    const std::string script = "LOAD \"" + path + "\"\nDEBUG BREAK \"" + path + "\" 3\nRUN counter";
+    panel->GetText()->SetText(script.c_str(), 1);
+    gAnswers = {"PRINT N", "DEBUG CONTINUE"};
+    XOMGetDispatcher()->RegisterIdleFunction(AnswerPrompt, 20, nullptr);
+    RunToEnd(panel);
+    XOMGetDispatcher()->DeregisterIdleFunction(AnswerPrompt, nullptr);
+    EXPECT_TRUE(gAnswers.empty());
+    EXPECT_EQ(std::string(panel->GetText()->GetText()),
+              script + "\nVORN DEBUG 1>PRINT N\n41\nVORN DEBUG 1>DEBUG CONTINUE\n42\n");
+    CloseCommandPanel();
   });
 }
 

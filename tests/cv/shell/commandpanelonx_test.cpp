@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,86 @@ TEST(CommandPanelOnX, DISABLED_ALongScriptRunsWhileTheMenusStillOpen) {
 
       // At its end Run comes back.
       EXPECT_TRUE(Person::WaitUntil([] { return !RunIsGreyed(); }, std::chrono::seconds(150)));
+    });
+    screenperson::RunProgramUntil(done);
+    person.join();
+  });
+}
+
+// The panel's text as the box shows it.
+std::string PanelText() {
+  return OnProgramOr(
+      [] {
+        HeapText text(GetCommandPanel()->GetText()->GetNTVText());
+        return std::string(text ? text.get() : "");
+      },
+      std::string());
+}
+
+// A script with a breakpoint run from the panel halts at the debugger's
+// prompt, which shows in the panel's box; the person types PRINT and
+// CONTINUE there and reads the answers in the box. Left out for now, as
+// the case above: under this harness the run's slices do not come round
+// while the person's steps run, so the prompt is never reached; the
+// headless case in commandpanel_test.cpp answers the prompt in the box.
+TEST(CommandPanelOnX, DISABLED_TheDebuggerPromptIsTypedAtInThePanel) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    SetSplashImageLoader([](const char*) -> WUXImage* { return nullptr; });
+    TempDir dir;
+    const std::string path = dir.file("counter.vrn");
+    std::ofstream(path) << "LOCAL N\nN = 41\nN = N + 1\nPRINT N\n";
+    const std::string script = "LOAD \"" + path + "\"\nDEBUG BREAK \"" + path + "\" 3\nRUN counter\n";
+    ASSERT_NE(programstart::StartOnNewImage(dir, 200, 200, 3), nullptr);
+    ASSERT_TRUE(programstart::PumpUntil(
+        [] { return ViewerWindow() && NWTestNativeWindow(Hwnd(ViewerWindow()->GetToolkitWindow())) != 0; }));
+    std::atomic<bool> done{false};
+    std::thread person([&] {
+      struct Finished {
+        std::atomic<bool>& done;
+        ~Finished() { done = true; }
+      } finished{done};
+      Person p;
+      ASSERT_TRUE(p.Ready());
+      ASSERT_TRUE(OpenTitle(p, "ToolsMI"));
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return static_cast<const WUXParent*>(Title("ToolsMI")); },
+                                      {"Script Command Line"}));
+      ASSERT_NE(p.WaitForWindow("VORN Modelling").xid, 0u);
+      // The script is put in the box as a loaded one would be.
+      ASSERT_TRUE(OnProgramOr(
+          [&] {
+            GetCommandPanel()->GetText()->SetText(script.c_str(), 1);
+            return true;
+          },
+          false));
+      const NWPoint run = OnProgramOr([] { return Middle(GetCommandPanel()->GetRunButton()); }, NWPoint{});
+      p.Click(run.x, run.y);
+      ASSERT_TRUE(Person::WaitUntil([] { return PanelText().find("VORN DEBUG 1>") != std::string::npos; },
+                                    std::chrono::seconds(20)))
+          << PanelText();
+      // Below the last line the caret goes to the end, behind the prompt.
+      const NWRect box = OnProgramOr(
+          [] {
+            NWRect r{};
+            NWGetWindowRect(Hwnd(GetCommandPanel()->GetText()), &r);
+            return r;
+          },
+          NWRect{});
+      for (const char* line : {"PRINT N", "DEBUG CONTINUE"}) {
+        p.Click(box.right - 30, box.bottom - 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        p.Type(line);
+        p.Key(XK_Return);
+        if (std::string(line) == "PRINT N")
+          ASSERT_TRUE(
+              Person::WaitUntil([] { return PanelText().find("PRINT N\n41\nVORN DEBUG 1>") != std::string::npos; },
+                                std::chrono::seconds(10)))
+              << PanelText();
+      }
+      EXPECT_TRUE(Person::WaitUntil([] { return PanelText().find("DEBUG CONTINUE\n42\n") != std::string::npos; },
+                                    std::chrono::seconds(10)))
+          << PanelText();
+      EXPECT_TRUE(Person::WaitUntil([] { return !RunIsGreyed(); }, std::chrono::seconds(20)));
     });
     screenperson::RunProgramUntil(done);
     person.join();
