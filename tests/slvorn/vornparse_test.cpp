@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <random>
 #include <string>
 
@@ -60,7 +62,14 @@ TEST_F(Parser, ExpressionsGroupByPrecedence) {
        "Keyword: FOR (line 1)\n  Identifier: i\n  Integer Constant: 1\n  Empty Node.\n  Real Constant: 1.000000\n"
        "  Program.\n    Keyword: REM (line 2)\n    Keyword: ENDFOR (line 2)\n      Code Ref: set\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FirstStatement(c.text), c.tree) << c.text;
+  // A name keeps the spelling it was first met with in the process.
+  const auto capitals = [](std::string tree) {
+    for (size_t at = tree.find("Identifier: "); at != std::string::npos; at = tree.find("Identifier: ", at + 1))
+      for (size_t i = at + 12; i < tree.size() && tree[i] != '\n'; ++i)
+        tree[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(tree[i])));
+    return tree;
+  };
+  for (const Case& c : cases) EXPECT_EQ(capitals(FirstStatement(c.text)), capitals(c.tree)) << c.text;
 }
 
 TEST_F(Parser, OperatorAndKeywordCodes) {
