@@ -280,6 +280,12 @@ int TextDrawContext::PrepareDraw(VDS_t** device) const {
   return 1;
 }
 
+GDBVertex TextDrawContext::ToDevice(const GDBVertex& paper) const {
+  GDBVertex out = paper;
+  if (toDevice) toDevice(toDeviceUser, paper.x, paper.y, &out.x, &out.y);
+  return out;
+}
+
 // The caret is its own eraser: the same inverted line drawn again.
 void TextDrawContext::DrawCaretLine() {
   VDS_t* d = nullptr;
@@ -311,6 +317,7 @@ void TextDrawContext::DrawSelectionBand(const GDBVertex corners[4]) {
   for (int i = 0; i < 4; ++i) {
     q[i] = corners[i];
     if (converter) converter->EditingToDrawing(q[i]);
+    q[i] = ToDevice(q[i]);
   }
   OMXSetRgbColor(d, 192, 192, 192);
   OMXSetWidth(d, 0);
@@ -321,7 +328,8 @@ void TextDrawContext::DrawSelectionBand(const GDBVertex corners[4]) {
 void TextDrawContext::DrawFrame(const GDBVertex corners[4]) {
   VDS_t* d = nullptr;
   if (!PrepareDraw(&d)) return;
-  GDBVertex ring[5] = {corners[0], corners[1], corners[2], corners[3], corners[0]};
+  GDBVertex ring[5] = {ToDevice(corners[0]), ToDevice(corners[1]), ToDevice(corners[2]), ToDevice(corners[3]),
+                       ToDevice(corners[0])};
   OMXSetWidth(d, 1);
   OMXLine(d, ring, 5);
   OMXSetMixMode(d, 1);
@@ -331,6 +339,9 @@ void TextDrawContext::DrawTextHandle(double x, double y, int square) {
   VDS_t* d = nullptr;
   if (!PrepareDraw(&d)) return;
   OMXSetWidth(d, 1);
+  GDBVertex at = ToDevice({x, y, 0});
+  x = at.x;
+  y = at.y;
   if (square) {
     GDBVertex ring[5] = {{x - 6, y - 6, 0}, {x + 6, y - 6, 0}, {x + 6, y + 6, 0}, {x - 6, y + 6, 0}, {x - 6, y - 6, 0}};
     OMXLine(d, ring, 5);
@@ -347,5 +358,6 @@ void TextDrawContext::DrawText(const char* text, const GDBVertex& at) {
   OMXSetFontSize(drawDevice, size);
   OMXSetAngle(drawDevice, angle);
   OMXSetRgbColor(drawDevice, red, green, blue);
-  OMXDrawText(drawDevice, text, &at);
+  GDBVertex position = ToDevice(at);
+  OMXDrawText(drawDevice, text, &position);
 }

@@ -76,7 +76,14 @@ class ZYQ_API TextDrawContext {
   // Edit marks, inverted on the device the context draws on: the active
   // view's screen device, given by the viewer. Positions are paper units;
   // the device maps paper to pixels through its own origin and scales.
-  void SetDrawDevice(VDS_t* device) { drawDevice = device; }
+  // The conversion of paper points to the device's coordinates, none for
+  // a device that takes paper units.
+  typedef void (*ToDeviceFunc)(void* user, double x, double y, double* dx, double* dy);
+  void SetDrawDevice(VDS_t* device, ToDeviceFunc toDevice = nullptr, void* user = nullptr) {
+    drawDevice = device;
+    this->toDevice = toDevice;
+    toDeviceUser = user;
+  }
   VDS_t* GetDrawDevice() const { return drawDevice; }
   void ShowCaret();
   void HideCaret();
@@ -91,6 +98,7 @@ class ZYQ_API TextDrawContext {
  private:
   int PrepareDraw(VDS_t** device) const;
   void DrawCaretLine();
+  GDBVertex ToDevice(const GDBVertex& paper) const;
   void SelectOn(VDS_t* device) const;
 
   TYRNMap* map;
@@ -108,4 +116,6 @@ class ZYQ_API TextDrawContext {
   int placementFonts = 0;
   TXTConverter* converter;
   VDS_t* drawDevice = nullptr;
+  ToDeviceFunc toDevice = nullptr;
+  void* toDeviceUser = nullptr;
 };
