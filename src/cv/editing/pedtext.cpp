@@ -36,6 +36,11 @@ TYRNMap* ActiveMap() {
   return view ? dynamic_cast<TYRNMap*>(view->GetMap()) : nullptr;
 }
 
+VDS_t* ActiveScreenDevice() {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  return view ? view->GetScreenDevice() : nullptr;
+}
+
 // Paper to the active view's pixels, for the edit marks.
 void PaperToView(void*, double x, double y, double* vx, double* vy) {
   TYRNWUXView* view = TYRNGetActiveWUXView();
@@ -172,8 +177,9 @@ XOMEvObject* TextMgrStart() {
 PEDText::PEDText(TYRNObject* machine, const char* name, TextMgr* manager) : PEDMode(machine, name), manager(manager) {}
 
 void PEDText::BindDevice() {
-  TYRNWUXView* view = TYRNGetActiveWUXView();
-  manager->Editor().Context().SetDrawDevice(view ? view->GetScreenDevice() : nullptr, PaperToView, nullptr);
+  TextDrawContext& context = manager->Editor().Context();
+  context.SetDrawDevice(nullptr, PaperToView, nullptr);
+  context.SetDeviceSource(ActiveScreenDevice);
 }
 
 int PEDText::LeftButtonReleased(TKVMouseButtonEvent* event) {

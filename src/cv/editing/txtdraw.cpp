@@ -273,10 +273,10 @@ std::vector<GDBVertex> TextDrawContext::LayoutTextAlongLine(const GDBVertex* v, 
 }
 
 int TextDrawContext::PrepareDraw(VDS_t** device) const {
-  *device = drawDevice;
-  if (!drawDevice || !fontSet) return 0;
-  OMXSetMixMode(drawDevice, 0);
-  OMXSetRgbColor(drawDevice, 0, 0, 0);
+  *device = GetDrawDevice();
+  if (!*device || !fontSet) return 0;
+  OMXSetMixMode(*device, 0);
+  OMXSetRgbColor(*device, 0, 0, 0);
   return 1;
 }
 
@@ -299,7 +299,7 @@ void TextDrawContext::DrawCaretLine() {
 }
 
 void TextDrawContext::ShowCaret() {
-  if (caretShown || !drawDevice || !fontSet) return;
+  if (caretShown || !GetDrawDevice() || !fontSet) return;
   DrawCaretLine();
   caretShown = 1;
 }
@@ -353,11 +353,12 @@ void TextDrawContext::DrawTextHandle(double x, double y, int square) {
 }
 
 void TextDrawContext::DrawText(const char* text, const GDBVertex& at) {
-  if (!drawDevice || !fontSet || !text) return;
-  SelectOn(drawDevice);
-  OMXSetFontSize(drawDevice, size);
-  OMXSetAngle(drawDevice, angle);
-  OMXSetRgbColor(drawDevice, red, green, blue);
+  VDS_t* device = GetDrawDevice();
+  if (!device || !fontSet || !text) return;
+  SelectOn(device);
+  OMXSetFontSize(device, size);
+  OMXSetAngle(device, angle);
+  OMXSetRgbColor(device, red, green, blue);
   GDBVertex position = ToDevice(at);
-  OMXDrawText(drawDevice, text, &position);
+  OMXDrawText(device, text, &position);
 }

@@ -84,7 +84,11 @@ class ZYQ_API TextDrawContext {
     this->toDevice = toDevice;
     toDeviceUser = user;
   }
-  VDS_t* GetDrawDevice() const { return drawDevice; }
+  // The device asked for at each drawing, for a view that may go while the
+  // context lives: the active view's, or none.
+  typedef VDS_t* (*DeviceSourceFunc)();
+  void SetDeviceSource(DeviceSourceFunc source) { deviceSource = source; }
+  VDS_t* GetDrawDevice() const { return deviceSource ? deviceSource() : drawDevice; }
   void ShowCaret();
   void HideCaret();
   int IsCaretShown() const { return caretShown; }
@@ -116,6 +120,7 @@ class ZYQ_API TextDrawContext {
   int placementFonts = 0;
   TXTConverter* converter;
   VDS_t* drawDevice = nullptr;
+  DeviceSourceFunc deviceSource = nullptr;
   ToDeviceFunc toDevice = nullptr;
   void* toDeviceUser = nullptr;
 };
