@@ -255,9 +255,17 @@ int PEDText::EscapePressed(WUXKeyEvent*) {
   return 0;
 }
 
+// The manager tells its followers (the viewer's New Text button) when
+// its mode starts and ends.
+void PEDText::EnteringMode() {
+  PEDMode::EnteringMode();
+  manager->SendEvent(new PEDEnteringModeEvent(manager));
+}
+
 void PEDText::LeavingMode() {
   manager->Editor().CloseParagraph();
   PEDMode::LeavingMode();
+  manager->SendEvent(new PEDLeavingModeEvent(manager));
 }
 
 void PEDText::ImpendingRefresh(XOMRect*) { manager->Editor().Context().HideCaret(); }

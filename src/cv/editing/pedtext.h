@@ -64,6 +64,7 @@ class ZYQ_API PEDText : public PEDMode {
   int DeletePressed(WUXKeyEvent* key) override;
   // Escape ends the text being typed and stays in the mode.
   int EscapePressed(WUXKeyEvent* key) override;
+  void EnteringMode() override;
   void LeavingMode() override;
   void ImpendingRefresh(XOMRect*) override;
   void CompletedRefresh(XOMRect*) override;
