@@ -23,6 +23,7 @@
 #include "cv/editing/entityeditor.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmeasure.h"
+#include "cv/editing/pedtext.h"
 #include "cv/editing/pedvectortoolsgui.h"
 #include "cv/editing/pointconstraint.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -119,6 +120,7 @@ const TYRNEditToolHooks kOwnEditTools = [] {
   hooks.editedLayerType = OwnEditedLayerType;
   hooks.editedShapeClosed = OwnEditedShapeClosed;
   hooks.toolCommand = OwnToolCommand;
+  hooks.startTextEditing = TextMgrStart;
   return hooks;
 }();
 const TYRNEditToolHooks* gEdit = &kOwnEditTools;

@@ -37,6 +37,7 @@
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
 #include "testsupport.h"
+#include "toolbutton.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/pixmap.h"
@@ -83,25 +84,6 @@ WUXWindow* WindowNamed(const char* name) {
   for (int i = children.GetCount() - 1; i >= 0; --i)
     if (auto* window = dynamic_cast<WUXWindow*>(children[i]))
       if (window->GetName() && std::string(window->GetName()) == name) return window;
-  return nullptr;
-}
-
-// The tool button of a command on any bar of the viewer window.
-YXTButcon* ToolButton(const std::string& command) {
-  TBToolbarConfig* config = TBToolbarConfig::OfCurrentWindow();
-  std::unique_ptr<XOMArray> bars(config ? config->GetToolbars() : nullptr);
-  for (int i = 0; bars && i < bars->GetCount(); ++i) {
-    YXTButconBar* bar = static_cast<TBToolbar*>((*bars)[i])->GetElement();
-    for (int b = 0; bar && b < bar->GetButcons().GetCount(); ++b) {
-      auto* button = static_cast<YXTButcon*>(bar->GetButcons()[b]);
-      const char* name = button->GetDefinition() ? button->GetDefinition()->GetName() : nullptr;
-      const std::string defined = name ? name : "";
-      if (defined.size() > command.size() &&
-          defined.compare(defined.size() - command.size(), command.size(), command) == 0 &&
-          defined[defined.size() - command.size() - 1] == '-')
-        return button;
-    }
-  }
   return nullptr;
 }
 

@@ -1,0 +1,276 @@
+// The text manager of a viewer window and its text mode.
+#include "cv/editing/pedtext.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "base/low/nls.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/fonts.h"
+#include "base/omxrst/rsttable.h"
+#include "base/omxrst/vds.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/viewlayer.h"
+#include "base/xom/rect.h"
+#include "cv/app/appevents.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/txtline.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wuxview.h"
+#include "wux/pixmap.h"
+
+namespace {
+
+const int kTextPrimitive = 4;
+
+TYRNMap* ActiveMap() {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  return view ? dynamic_cast<TYRNMap*>(view->GetMap()) : nullptr;
+}
+
+VDS_t* ActiveScreenDevice() {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  return view ? view->GetScreenDevice() : nullptr;
+}
+
+// Paper to the active view's pixels, for the edit marks.
+void PaperToView(void*, double x, double y, double* vx, double* vy) {
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  TYRNViewLayer* viewLayer = view ? view->GetViewLayerRef() : nullptr;
+  if (!viewLayer) return;
+  double rx = 0, ry = 0;
+  viewLayer->MapToRaster(x, y, &rx, &ry);
+  view->ViewLayerToView(rx, ry, vx, vy);
+}
+
+int IsTextStyle(const ARTStyle_t* style) {
+  for (int i = 0; style && i < style->partCount; ++i)
+    if (style->parts[i] && ARTGetPrimType(style->parts[i]->primitive) == kTextPrimitive) return 1;
+  return 0;
+}
+
+const ARTPart_t* TextPart(const ARTStyle_t* style) {
+  for (int i = 0; style && i < style->partCount; ++i)
+    if (style->parts[i] && ARTGetPrimType(style->parts[i]->primitive) == kTextPrimitive) return style->parts[i];
+  return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- manager
+
+TextMgr::TextMgr(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    GetTYRNRegistry()->RegisterClass(nullptr, "TextMgr", "TYRNObject", nullptr);
+  }
+}
+
+TextMgr::~TextMgr() { editor.CloseAll(); }
+
+const char* TextMgr::CreateRefusal(int haveRst, int haveTextRepCode, int fontsLoaded, int repCodeField, int textField) {
+  if (!haveRst) return "@NO_RST: There's no RST link to the current vector layer!";
+  if (!haveTextRepCode) return "@NO_TEXT_REPCODE: There's no text repcode in the RST!";
+  if (fontsLoaded && repCodeField && textField) return nullptr;
+  if (!fontsLoaded) return "@NO_FONT: No fonts currently loaded!";
+  if (repCodeField) return "@NO_TEXT_FIELD: There's no text field in the current layer!";
+  return "@NO_REPCODE_FIELD: There's no repcode field in the current layer!";
+}
+
+int TextMgr::FontsLoaded() {
+  OMXInitFont();
+  return OMXGetFirstFont() != nullptr;
+}
+
+ARTStyle_t* TextMgr::FirstTextStyle(RSTAbstract* rst) {
+  for (ARTStyle_t* s = rst ? rst->GetFirstStyle() : nullptr; s; s = rst->GetNextStyle(s))
+    if (IsTextStyle(s)) return s;
+  return nullptr;
+}
+
+TYRNMap* TextMgr::GetMap() const { return ActiveMap(); }
+
+TYRNMapVectorLayer* TextMgr::CurrentLayer() const {
+  TYRNMap* map = GetMap();
+  return map ? dynamic_cast<TYRNMapVectorLayer*>(map->GetCurrentLayer("TYRNMapVectorLayer")) : nullptr;
+}
+
+int TextMgr::CanCreate() {
+  TYRNMapVectorLayer* layer = CurrentLayer();
+  if (!layer) return 0;
+  RSTAbstract* rst = layer->GetActiveRST();
+  const char* refusal = CreateRefusal(rst != nullptr, FirstTextStyle(rst) != nullptr, FontsLoaded(),
+                                      TXTLayerHasRepCodeField(layer), TXTLayerHasTextField(layer));
+  if (refusal) {
+    ShowMessage(NLSLookup(refusal));
+    return 0;
+  }
+  return GetMap() != nullptr;
+}
+
+int TextMgr::CanEdit(TYRNMapVectorLayer* textLayer) {
+  TYRNMapVectorLayer* layer = CurrentLayer();
+  if (!layer) return 0;
+  // The label manager's layers keep their styles by other means.
+  const char* name = textLayer ? textLayer->GetNameRef() : nullptr;
+  if (name && !strncasecmp(name, "Label_Layer", 11))
+    return TXTLayerHasTextField(textLayer) && GetMap() && textLayer->GetActiveRST();
+  return FontsLoaded() && TXTLayerHasRepCodeField(layer) && TXTLayerHasTextField(layer) && GetMap() &&
+         layer->GetActiveRST();
+}
+
+int TextMgr::CreateParagraph(double paperX, double paperY) {
+  TYRNMapVectorLayer* layer = CurrentLayer();
+  if (!layer || !CanCreate()) return 0;
+  TYRNMapArea* area = layer->GetArea();
+  const double at[3] = {paperX, paperY, 0};
+  if (!area || !area->ContainsPaperPoint(at)) {
+    ShowMessage(NLSLookup("@OUTSIDE_AREA:Can not create a text outside the area."));
+    return 0;
+  }
+  ARTStyle_t* style = FirstTextStyle(layer->GetActiveRST());
+  const ARTPart_t* part = TextPart(style);
+  TextDrawContext& context = editor.Context();
+  const char* font = nullptr;
+  if (!(part && ARTGetPartParam(part, 16, &font) == 0 && font && context.SetFont(font)))
+    if (OMXFont_t* first = OMXGetFirstFont()) context.SetFont(first->name);
+  double size = 0;
+  if (part && ARTGetPartParam(part, 17, &size) == 0 && size > 0) context.SetSize(size);
+  return editor.CreateAt(layer, paperX, paperY, style ? style->name : nullptr) >= 0;
+}
+
+void TextMgr::ShowMessage(const char* text) { lastMessage = text ? text : ""; }
+
+void TextMgr::Activate() {
+  TYRNViewWindow* window = ViewerWindow();
+  FSMPED* machine = window ? window->GetEditMachine() : nullptr;
+  if (!machine) return;
+  auto* mode = dynamic_cast<PEDText*>(machine->GetNamedChild("PEDText"));
+  if (mode && machine->GetCurrentMode() == mode) {
+    machine->InstallDefault();
+    return;
+  }
+  if (!mode) mode = new PEDText(machine, "PEDText", this);
+  machine->InstallMode(mode, 1, 1);
+}
+
+XOMEvObject* TextMgrStart() {
+  TYRNViewWindow* window = ViewerWindow();
+  if (!window) return nullptr;
+  auto* manager = dynamic_cast<TextMgr*>(window->GetNamedChild("TextEditingManager"));
+  if (!manager) manager = new TextMgr(window, "TextEditingManager");
+  manager->Activate();
+  return manager;
+}
+
+// ------------------------------------------------------------------- mode
+
+PEDText::PEDText(TYRNObject* machine, const char* name, TextMgr* manager) : PEDMode(machine, name), manager(manager) {}
+
+void PEDText::BindDevice() {
+  TextDrawContext& context = manager->Editor().Context();
+  context.SetDrawDevice(nullptr, PaperToView, nullptr);
+  context.SetDeviceSource(ActiveScreenDevice);
+}
+
+int PEDText::LeftButtonReleased(TKVMouseButtonEvent* event) {
+  if (!event || !TextMgr::FontsLoaded()) return 0;
+  TYRNWUXView* view = TYRNGetActiveWUXView();
+  TYRNViewLayer* viewLayer = view ? view->GetViewLayerRef() : nullptr;
+  if (!viewLayer) return 0;
+  double rx = 0, ry = 0, px = 0, py = 0;
+  view->ViewToViewLayer(event->GridFlag ? event->GridX : event->RasterX,
+                        event->GridFlag ? event->GridY : event->RasterY, &rx, &ry);
+  viewLayer->RasterToMap(rx, ry, &px, &py);
+  BindDevice();
+  PEDTextEditor& editor = manager->Editor();
+  if (TXTParagraph* current = editor.Current())
+    if (current->PlaceCaretAt({px, py, 0})) return 0;
+  editor.Context().HideCaret();
+  if (manager->CreateParagraph(px, py)) {
+    editor.Current()->ShowCaret();
+    editor.Context().ShowCaret();
+  }
+  return 0;
+}
+
+int PEDText::KeyPressed(WUXKeyEvent* key) {
+  PEDTextEditor& editor = manager->Editor();
+  TXTParagraph* p = editor.Current();
+  // Without an open text the keys are not the mode's.
+  if (!key || !p) return 0;
+  switch (key->GetKey()) {
+    case WUXKeyBackSpace:
+      editor.Backspace();
+      break;
+    case WUXKeyLeft:
+      p->CaretLeft();
+      break;
+    case WUXKeyRight:
+      p->CaretRight();
+      break;
+    case WUXKeyUp:
+      p->CaretUp();
+      break;
+    case WUXKeyDown:
+      p->CaretDown();
+      break;
+    case WUXKeyHome:
+      p->CaretHome();
+      break;
+    case WUXKeyEnd:
+      p->CaretEnd();
+      break;
+    default:
+      if (key->GetKey() >= 32 && key->GetKey() < 256) {
+        const char one[2] = {static_cast<char>(key->GetKey()), 0};
+        editor.InsertText(one);
+      }
+      break;
+  }
+  return 0;
+}
+
+int PEDText::EnterPressed(WUXKeyEvent*) {
+  if (manager->Editor().Current()) manager->Editor().InsertText("\n");
+  return 0;
+}
+
+int PEDText::DeletePressed(WUXKeyEvent*) {
+  if (manager->Editor().Current()) manager->Editor().Delete();
+  return 0;
+}
+
+int PEDText::EscapePressed(WUXKeyEvent*) {
+  manager->Editor().CloseParagraph();
+  return 0;
+}
+
+// The manager tells its followers (the viewer's New Text button) when
+// its mode starts and ends.
+void PEDText::EnteringMode() {
+  PEDMode::EnteringMode();
+  manager->SendEvent(new PEDEnteringModeEvent(manager));
+}
+
+void PEDText::LeavingMode() {
+  manager->Editor().CloseParagraph();
+  PEDMode::LeavingMode();
+  manager->SendEvent(new PEDLeavingModeEvent(manager));
+}
+
+void PEDText::ImpendingRefresh(XOMRect*) { manager->Editor().Context().HideCaret(); }
+
+void PEDText::CompletedRefresh(XOMRect* rect) {
+  PEDMode::CompletedRefresh(rect);
+  if (manager->Editor().Current()) manager->Editor().Context().ShowCaret();
+}

@@ -1,0 +1,231 @@
+// The text editor: opening, creating and closing text shapes and the
+// writes of their text, anchor and angle with undo.
+#include "cv/editing/pedtexteditor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/render/objects/tyrnundo.h"
+#include "cv/editing/txtline.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapvectorlayer.h"
+
+namespace {
+
+enum { kStepText = 1, kStepAngle = 2, kStepMove = 3, kStepCreate = 4 };
+
+GDBLayer_t* DataOf(TYRNMapVectorLayer* layer) { return layer ? layer->GetGDBLayer() : nullptr; }
+
+}  // namespace
+
+int TXTLayerHasTextField(TYRNMapVectorLayer* layer) {
+  GDBLayer_t* gdb = DataOf(layer);
+  return gdb && gdb->nTextField >= 0;
+}
+
+int TXTLayerHasRepCodeField(TYRNMapVectorLayer* layer) {
+  GDBLayer_t* gdb = DataOf(layer);
+  return gdb && gdb->nREPCodeField >= 0;
+}
+
+int TXTLayerHasAngleField(TYRNMapVectorLayer* layer) {
+  GDBLayer_t* gdb = DataOf(layer);
+  return gdb && gdb->nAngleField >= 0;
+}
+
+// ------------------------------------------------------------ shape store
+
+void TXTLayerShape::Step(int kind, const char* label) {
+  if (lastStep != kind)
+    if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->StartNewUndoStep(label, layer);
+  lastStep = kind;
+  layer->UndoMark();
+}
+
+std::string TXTLayerShape::ShapeText() {
+  const char* text = layer ? layer->GetShapeText(shapeId) : nullptr;
+  return text ? text : "";
+}
+
+int TXTLayerShape::WriteShapeText(const char* text) {
+  if (!layer || shapeId < 0 || !TXTLayerHasTextField(layer)) return 0;
+  Step(kStepText, "@TextEditorSetText:Type Text");
+  layer->SetShapeText(shapeId, text, 1);
+  return 1;
+}
+
+int TXTLayerShape::WriteAngle(double angle) {
+  if (!layer || shapeId < 0 || !TXTLayerHasAngleField(layer)) return 0;
+  double old = 0;
+  if (layer->GetShapeAngle(shapeId, &old) && std::fabs(old - angle) < 1e-9) return 0;
+  Step(kStepAngle, "@TextEditorRotate:Rotate Text");
+  layer->SetShapeAngle(shapeId, angle);
+  return 1;
+}
+
+int TXTLayerShape::WriteAnchor(const GDBVertex& paper) {
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!area || shapeId < 0) return 0;
+  GDBVertex v{0, 0, 0};
+  area->PaperToLayerGeoref(paper.x, paper.y, layer, &v.x, &v.y);
+  Step(kStepMove, "@TextEditorMove:Move Text");
+  layer->SetShapeVertices(shapeId, 1, &v);
+  return 1;
+}
+
+// ----------------------------------------------------------------- editor
+
+PEDTextEditor::PEDTextEditor(TYRNMap* map)
+    : map(map), context(map, &converter), allocator(std::make_unique<TXTAllocator>()) {
+  converter.Create(&context, nullptr);
+}
+
+PEDTextEditor::~PEDTextEditor() {
+  // The paragraphs give their lines back to the allocator before it goes.
+  open.clear();
+}
+
+void PEDTextEditor::SetMap(TYRNMap* newMap) {
+  if (newMap == map) return;
+  CloseAll();
+  map = newMap;
+}
+
+PEDTextEditor::Open* PEDTextEditor::Build(TYRNMapVectorLayer* layer, int shapeId, const GDBVertex& anchor,
+                                          const std::string& text) {
+  auto entry = std::make_unique<Open>();
+  entry->shape = std::make_unique<TXTLayerShape>(layer, shapeId);
+  TXTAllocator* pool = text.size() < kTXTEditableLimit ? allocator.get() : nullptr;
+  double angle = 0;
+  if (layer && shapeId >= 0 && layer->GetShapeAngle(shapeId, &angle))
+    context.SetAngle(angle);
+  else
+    context.SetAngle(0);
+  entry->paragraph = std::make_unique<TXTParagraph>(&context, pool, entry->shape.get(), anchor);
+  Open* made = entry.get();
+  open.push_back(std::move(entry));
+  current = made;
+  converter.SetParagraph(made->paragraph.get());
+  if (!text.empty()) made->paragraph->SetText(text.c_str());
+  made->paragraph->CaretEnd();
+  return made;
+}
+
+void PEDTextEditor::Drop(Open* entry) {
+  if (!entry) return;
+  if (entry == current) {
+    current = nullptr;
+    converter.SetParagraph(nullptr);
+    context.HideCaret();
+  }
+  for (auto it = open.begin(); it != open.end(); ++it)
+    if (it->get() == entry) {
+      open.erase(it);
+      return;
+    }
+}
+
+int PEDTextEditor::CreateAt(TYRNMapVectorLayer* layer, double paperX, double paperY, const char* repCode) {
+  CloseParagraph();
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!area || !TXTLayerHasTextField(layer)) return -1;
+  GDBVertex v{0, 0, 0};
+  area->PaperToLayerGeoref(paperX, paperY, layer, &v.x, &v.y);
+  if (TYRNUndoManager* undo = TYRNUndoManager::Get())
+    undo->StartNewUndoStep("@TextMgrCreateParagraph:Create Text", layer);
+  layer->UndoMark();
+  int id = layer->AddShape(-1, 1, &v, repCode, 0);
+  if (id < 0) return -1;
+  Build(layer, id, {paperX, paperY, 0}, "");
+  return id;
+}
+
+int PEDTextEditor::OpenShape(TYRNMapVectorLayer* layer, int shapeId) {
+  GDBLayer_t* gdb = DataOf(layer);
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!gdb || !area || shapeId < 0) return 0;
+  const char* stored = layer->GetShapeText(shapeId);
+  std::string text = stored ? stored : "";
+  if (text.size() > kTXTBlockLimit) return 0;
+  CloseParagraph();
+  int count = 0;
+  const GDBVertex* v = GDBGetVerticesRef(gdb, shapeId, &count);
+  GDBVertex anchor{0, 0, 0};
+  if (v && count > 0) area->LayerGeorefToPaper(layer, v[0].x, v[0].y, &anchor.x, &anchor.y);
+  Open* made = Build(layer, shapeId, anchor, text);
+  return made->paragraph->IsBlock() ? 2 : 1;
+}
+
+void PEDTextEditor::CloseParagraph() {
+  if (!current) return;
+  Open* entry = current;
+  TXTParagraph* p = entry->paragraph.get();
+  TXTLayerShape* s = entry->shape.get();
+  // A text placed and never typed into leaves no empty shape behind.
+  if (!p->IsBlock() && p->IsEmpty() && s->Layer() && s->ShapeId() >= 0) {
+    if (TYRNUndoManager* undo = TYRNUndoManager::Get())
+      undo->StartNewUndoStep("@TextEditorDeleteEmpty:Delete Empty Text", s->Layer());
+    s->Layer()->UndoMark();
+    s->Layer()->DeleteShape(s->ShapeId());
+  }
+  s->Close();
+  Drop(entry);
+}
+
+void PEDTextEditor::CloseAll() {
+  CloseParagraph();
+  current = nullptr;
+  open.clear();
+}
+
+int PEDTextEditor::InsertText(const char* bytes) { return Current() ? Current()->InsertText(bytes) : TXT_REFUSED; }
+int PEDTextEditor::Backspace() { return Current() ? Current()->Backspace() : TXT_REFUSED; }
+int PEDTextEditor::Delete() { return Current() ? Current()->Delete() : TXT_REFUSED; }
+
+int PEDTextEditor::SetText(const char* text, int force) {
+  if (!current || !text) return 0;
+  TXTLayerShape* s = current->shape.get();
+  if (!force && s->ShapeText() == text) return 0;
+  if (std::strlen(text) > kTXTBlockLimit) return 0;
+  TYRNMapVectorLayer* layer = s->Layer();
+  int id = s->ShapeId();
+  GDBVertex anchor = current->paragraph->Anchor();
+  Drop(current);
+  // The text goes to the shape first, so that a block keeps it too.
+  TXTLayerShape writer(layer, id);
+  writer.WriteShapeText(text);
+  Build(layer, id, anchor, text);
+  return 1;
+}
+
+int PEDTextEditor::Import(const char* bytes) {
+  if (!current || !bytes) return 0;
+  std::string text = current->shape->ShapeText();
+  if (text.size() + std::strlen(bytes) > kTXTBlockLimit) return 0;
+  if (text.size() + std::strlen(bytes) < kTXTEditableLimit && !current->paragraph->IsBlock()) {
+    for (const char* p = bytes; *p;) {
+      char glyph[3];
+      int n = TXTNextGlyph(p, glyph);
+      if (glyph[0] != '\r') current->paragraph->InsertText(glyph);
+      p += n;
+    }
+    return 1;
+  }
+  return SetText((text + bytes).c_str(), 1);
+}
+
+int PEDTextEditor::Rotate(double angle) {
+  if (!current) return 0;
+  if (!current->shape->WriteAngle(angle)) return 0;
+  current->paragraph->SetAngle(angle);
+  return 1;
+}
+
+int PEDTextEditor::MoveBy(double dx, double dy) {
+  if (!current) return 0;
+  TXTParagraph* p = current->paragraph.get();
+  p->MoveBy(dx, dy);
+  return current->shape->WriteAnchor(p->Anchor());
+}

@@ -1,0 +1,102 @@
+// The text editor of a map: the paragraphs of the text shapes it opened,
+// the current one, and every change written to the shapes through the
+// layer's shape editing with undo.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cv/editing/txtconverter.h"
+#include "cv/editing/txtdraw.h"
+#include "cv/editing/txtparagraph.h"
+#include "cv/editing/txtpool.h"
+#include "platform/export/zyqapi.h"
+
+class TYRNMap;
+class TYRNMapVectorLayer;
+
+// Texts up to this many bytes are edited character by character; longer
+// ones, up to the import limit, only as a block.
+constexpr size_t kTXTEditableLimit = 2000;
+constexpr size_t kTXTBlockLimit = 32000;
+
+// The text, anchor and angle of one text shape of a layer. Each kind of
+// change is one undo step: the first write of a kind starts it, the
+// writes that follow while the text stays open join it.
+class ZYQ_API TXTLayerShape : public TXTShapeStore {
+ public:
+  TXTLayerShape(TYRNMapVectorLayer* layer, int shapeId) : layer(layer), shapeId(shapeId) {}
+  std::string ShapeText() override;
+  int WriteShapeText(const char* text) override;
+  // Radians; no undo step where the layer keeps no angle.
+  int WriteAngle(double angle);
+  int WriteAnchor(const GDBVertex& paper);
+  TYRNMapVectorLayer* Layer() const { return layer; }
+  int ShapeId() const { return shapeId; }
+  void Close() { lastStep = 0; }
+
+ private:
+  void Step(int kind, const char* label);
+
+  TYRNMapVectorLayer* layer;
+  int shapeId;
+  int lastStep = 0;
+};
+
+// Whether the layer's data layer keeps texts, representation codes and
+// angles.
+ZYQ_API int TXTLayerHasTextField(TYRNMapVectorLayer* layer);
+ZYQ_API int TXTLayerHasRepCodeField(TYRNMapVectorLayer* layer);
+ZYQ_API int TXTLayerHasAngleField(TYRNMapVectorLayer* layer);
+
+class ZYQ_API PEDTextEditor {
+ public:
+  explicit PEDTextEditor(TYRNMap* map = nullptr);
+  ~PEDTextEditor();
+  PEDTextEditor(const PEDTextEditor&) = delete;
+  PEDTextEditor& operator=(const PEDTextEditor&) = delete;
+
+  void SetMap(TYRNMap* map);
+  TextDrawContext& Context() { return context; }
+
+  // A new text shape of the layer at the paper point, made the current
+  // paragraph; a current text left empty is deleted first. Answers the
+  // shape id, -1 when the layer took no shape.
+  int CreateAt(TYRNMapVectorLayer* layer, double paperX, double paperY, const char* repCode);
+  // 1 editable, 2 block, 0 not opened (too long, or no such shape).
+  int OpenShape(TYRNMapVectorLayer* layer, int shapeId);
+  // Ends editing the current text; an empty one is deleted.
+  void CloseParagraph();
+  void CloseAll();
+
+  TXTParagraph* Current() const { return current ? current->paragraph.get() : nullptr; }
+  TXTLayerShape* CurrentShape() const { return current ? current->shape.get() : nullptr; }
+
+  int InsertText(const char* bytes);
+  int Backspace();
+  int Delete();
+  // Replaces the current text; the same text writes nothing unless forced.
+  int SetText(const char* text, int force);
+  // Appends the bytes at the caret; a text that grows past the editable
+  // limit is reopened as a block. 0 when the result would pass the block
+  // limit.
+  int Import(const char* bytes);
+  int Rotate(double angle);
+  int MoveBy(double dx, double dy);
+
+ private:
+  struct Open {
+    std::unique_ptr<TXTLayerShape> shape;
+    std::unique_ptr<TXTParagraph> paragraph;
+  };
+  Open* Build(TYRNMapVectorLayer* layer, int shapeId, const GDBVertex& anchor, const std::string& text);
+  void Drop(Open* open);
+
+  TYRNMap* map;
+  TXTConverter converter;
+  TextDrawContext context;
+  std::unique_ptr<TXTAllocator> allocator;
+  std::vector<std::unique_ptr<Open>> open;
+  Open* current = nullptr;
+};

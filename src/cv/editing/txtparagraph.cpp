@@ -1,0 +1,308 @@
+// Paragraphs of the text model.
+#include "cv/editing/txtparagraph.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "cv/editing/txtchar.h"
+#include "cv/editing/txtdraw.h"
+#include "cv/editing/txtline.h"
+
+namespace {
+const double kTolerance = 1e-9;
+}
+
+TXTParagraph::TXTParagraph(TextDrawContext* ctx, TXTAllocator* alloc, TXTShapeStore* shapeStore, const GDBVertex& at)
+    : store(shapeStore), anchor(at), context(ctx), allocator(alloc) {
+  block = alloc ? 0 : 1;
+  if (context) angle = context->GetAngle();
+  double h = context ? context->GetSize() : 0;
+  frame.Set(anchor.x, anchor.y, anchor.x, anchor.y + (block ? 0 : h));
+  if (block || !context) return;
+  TXTLine* first = allocator->NewLine(context);
+  if (!first) return;
+  lines.Append(first);
+  first->PlaceAt(anchor.x, anchor.y);
+  caretLine = first;
+}
+
+TXTParagraph::~TXTParagraph() {
+  while (lines.Count()) {
+    TXTLine* l = lines.First();
+    lines.RemoveFirst();
+    allocator->FreeLine(l);
+  }
+}
+
+void TXTParagraph::SetText(const char* text) {
+  if (block || !context || !text) return;
+  context->SetLive(0);
+  allocator->SetGrowth(static_cast<int32_t>(std::strlen(text)));
+  for (const char* p = text; *p;) {
+    char glyph[3];
+    int n = TXTNextGlyph(p, glyph);
+    InsertText(glyph);
+    p += n;
+  }
+  context->SetLive(1);
+  WriteBack();
+}
+
+std::string TXTParagraph::GetText() const {
+  if (!lines.Count()) return store ? store->ShapeText() : std::string();
+  std::string text;
+  for (auto* n = lines.FirstNode(); n; n = n->next)
+    if (n->item) text += n->item->GetText();
+  return text;
+}
+
+int TXTParagraph::IsEmpty() const {
+  for (char c : GetText())
+    if (c != ' ' && c != '\t') return 0;
+  return 1;
+}
+
+int TXTParagraph::WriteBack() {
+  if (block || !context || !context->IsLive() || !store) return 0;
+  std::string text = GetText();
+  // Compared exactly: a change of letter case alone is an edit too.
+  if (store->ShapeText() == text) return 0;
+  return store->WriteShapeText(text.c_str());
+}
+
+int TXTParagraph::InsertText(const char* bytes) {
+  if (block || !context || !caretLine || !bytes) return TXT_REFUSED;
+  if (!std::strcmp(bytes, "\n")) {
+    int result = NewLine();
+    WriteBack();
+    return result;
+  }
+  if (!std::strcmp(bytes, "\r")) return TXT_REFUSED;
+  int result = caretLine->InsertText(bytes);
+  if (result == TXT_REFUSED) return result;
+  if (!context->IsMultiCharGlyph(static_cast<unsigned char>(bytes[0]))) ++charCount;
+  RecomputeFrame();
+  ShowCaret();
+  WriteBack();
+  return result;
+}
+
+int TXTParagraph::AfterDeletion(int result) {
+  if (result == TXT_DELETED) --charCount;
+  RecomputeFrame();
+  ShowCaret();
+  WriteBack();
+  return result;
+}
+
+int TXTParagraph::Backspace() {
+  if (block || !caretLine) return TXT_REFUSED;
+  int result = caretLine->Backspace();
+  if (result == TXT_AT_LINE_START) {
+    int index = lines.IndexOf(caretLine);
+    if (index > 0) {
+      TXTLine* prev = lines.At(index - 1);
+      TXTLine* gone = caretLine;
+      prev->DropBreak();
+      prev->Join(gone);
+      lines.RemoveItem(gone);
+      allocator->FreeLine(gone);
+      caretLine = prev;
+      Restack();
+    }
+  }
+  return AfterDeletion(result);
+}
+
+int TXTParagraph::Delete() {
+  if (block || !caretLine) return TXT_REFUSED;
+  int result = caretLine->Delete();
+  if (result == TXT_AT_LINE_END) {
+    TXTLine* next = lines.At(lines.IndexOf(caretLine) + 1);
+    if (next) {
+      int column = caretLine->CaretColumn();
+      caretLine->DropBreak();
+      caretLine->Join(next);
+      caretLine->SetCaretColumn(column);
+      lines.RemoveItem(next);
+      allocator->FreeLine(next);
+      Restack();
+    }
+  }
+  return AfterDeletion(result);
+}
+
+int TXTParagraph::NewLine() {
+  if (block || !caretLine) return TXT_REFUSED;
+  TXTLine* line = allocator->NewLine(context);
+  if (!line) return TXT_REFUSED;
+  caretLine->SplitInto(line);
+  caretLine->AppendBreak();
+  lines.InsertAfter(line, caretLine);
+  caretLine = line;
+  line->CaretHome();
+  Restack();
+  RecomputeFrame();
+  ShowCaret();
+  return TXT_NEWLINE;
+}
+
+void TXTParagraph::Restack() {
+  double h = context ? context->GetSize() : 0;
+  double y = anchor.y;
+  for (auto* n = lines.FirstNode(); n; n = n->next) {
+    if (!n->item) continue;
+    if (std::fabs(n->item->Bottom() - y) >= kTolerance || std::fabs(n->item->Left() - anchor.x) >= kTolerance)
+      n->item->PlaceAt(anchor.x, y);
+    y -= h;
+  }
+}
+
+void TXTParagraph::RecomputeFrame() {
+  double h = context ? context->GetSize() : 0;
+  frame.Reset();
+  for (auto* n = lines.FirstNode(); n; n = n->next)
+    if (n->item)
+      frame.Merge(n->item->Left(), n->item->Bottom(), n->item->Left() + n->item->Width(), n->item->Bottom() + h);
+  if (frame.IsEmpty()) frame.Set(anchor.x, anchor.y, anchor.x, anchor.y + h);
+}
+
+int TXTParagraph::CaretIndex() const {
+  int index = 0;
+  for (auto* n = lines.FirstNode(); n; n = n->next) {
+    if (!n->item) continue;
+    if (n->item == caretLine) return index + caretLine->CaretOffset();
+    index += static_cast<int>(n->item->GetText().size());
+  }
+  return index;
+}
+
+TXTLine* TXTParagraph::LineAtY(double y) const {
+  double h = context ? context->GetSize() : 0;
+  for (auto* n = lines.FirstNode(); n; n = n->next)
+    if (n->item && n->item->Bottom() <= y + kTolerance && y < n->item->Bottom() + h) return n->item;
+  return nullptr;
+}
+
+int TXTParagraph::PlaceCaretAt(const GDBVertex& point) {
+  if (!frame.ContainsPoint(point.x, point.y, 1)) return 0;
+  TXTLine* line = LineAtY(point.y);
+  if (!line) return 0;
+  GDBVertex p = point;
+  if (!line->CaretFromPoint(p)) {
+    // Beyond the last character of the line: its end.
+    if (point.x <= line->Left())
+      line->CaretHome();
+    else
+      line->CaretEnd();
+  }
+  caretLine = line;
+  ShowCaret();
+  return 1;
+}
+
+void TXTParagraph::CaretToLine(TXTLine* line) {
+  if (!line) return;
+  caretLine = line;
+  ShowCaret();
+}
+
+int TXTParagraph::CaretLeft() {
+  if (!caretLine) return 0;
+  if (!caretLine->CaretLeft()) {
+    int index = lines.IndexOf(caretLine);
+    if (index <= 0) return 0;
+    caretLine = lines.At(index - 1);
+    caretLine->CaretEnd();
+  }
+  ShowCaret();
+  return 1;
+}
+
+int TXTParagraph::CaretRight() {
+  if (!caretLine) return 0;
+  if (!caretLine->CaretRight()) {
+    TXTLine* next = lines.At(lines.IndexOf(caretLine) + 1);
+    if (!next) return 0;
+    caretLine = next;
+    caretLine->CaretHome();
+  }
+  ShowCaret();
+  return 1;
+}
+
+int TXTParagraph::CaretUp() {
+  int index = lines.IndexOf(caretLine);
+  if (index <= 0) return 0;
+  int column = caretLine->CaretColumn();
+  TXTLine* line = lines.At(index - 1);
+  if (!line->SetCaretColumn(column)) line->CaretEnd();
+  CaretToLine(line);
+  return 1;
+}
+
+int TXTParagraph::CaretDown() {
+  TXTLine* line = caretLine ? lines.At(lines.IndexOf(caretLine) + 1) : nullptr;
+  if (!line) return 0;
+  int column = caretLine->CaretColumn();
+  if (!line->SetCaretColumn(column)) line->CaretEnd();
+  CaretToLine(line);
+  return 1;
+}
+
+void TXTParagraph::CaretHome() {
+  if (caretLine) caretLine->CaretHome();
+  ShowCaret();
+}
+
+void TXTParagraph::CaretEnd() {
+  if (caretLine) caretLine->CaretEnd();
+  ShowCaret();
+}
+
+void TXTParagraph::ShowCaret() {
+  if (!context) return;
+  int shown = context->IsCaretShown();
+  if (shown) context->HideCaret();
+  if (caretLine)
+    context->SetSecondPoint(caretLine->CaretX(), caretLine->Bottom());
+  else
+    context->SetSecondPoint(frame.GetCorner(0).x, frame.GetCorner(0).y);
+  context->ResetAnchor();
+  if (shown) context->ShowCaret();
+}
+
+void TXTParagraph::SetAngle(double radians) {
+  angle = radians;
+  if (context) context->SetAngle(radians);
+}
+
+void TXTParagraph::MoveBy(double dx, double dy) {
+  if (std::fabs(dx) < kTolerance && std::fabs(dy) < kTolerance) return;
+  anchor.x += dx;
+  anchor.y += dy;
+  for (auto* n = lines.FirstNode(); n; n = n->next)
+    if (n->item) n->item->PlaceAt(n->item->Left() + dx, n->item->Bottom() + dy);
+  RecomputeFrame();
+}
+
+int TXTParagraph::FitOnCurve(const GDBVertex* vertices, int count, std::vector<GDBVertex>* placed) {
+  if (block || !context || lines.Count() != 1 || count < 2) return 0;
+  int n = 0;
+  std::vector<GDBVertex> points =
+      context->LayoutTextAlongLine(vertices, count, GetText().c_str(), &n, context->GetSize());
+  if (points.empty()) return 0;
+  fitted = 1;
+  if (placed) *placed = points;
+  return 1;
+}
+
+double TXTParagraph::FrameWidth() const { return frame.GetCorner(1).x - frame.GetCorner(0).x; }
+
+int TXTParagraph::LineSpanAt(double y, double* width, int* trailingBlanks) const {
+  TXTLine* line = LineAtY(y);
+  if (!line) return 0;
+  *width = line->Width();
+  *trailingBlanks = line->TrailingBlanks();
+  return 1;
+}

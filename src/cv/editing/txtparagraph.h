@@ -1,0 +1,102 @@
+// The live model of one text shape while it is edited: its lines, the
+// caret line, the anchor and angle, the frame and the selection, and the
+// writing of its text back to the shape.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/gdb/vector/gdbvertex.h"
+#include "cv/editing/txtconverter.h"
+#include "cv/editing/txtpool.h"
+#include "cv/mapmodel/boundingbox.h"
+#include "platform/export/zyqapi.h"
+
+class TextDrawContext;
+class TXTAllocator;
+class TXTLine;
+
+// Where a paragraph's text lives: the text shape of a layer, reached
+// through the layer's shape editing with undo.
+class ZYQ_API TXTShapeStore {
+ public:
+  virtual ~TXTShapeStore() = default;
+  virtual std::string ShapeText() = 0;
+  // One undo step; 0 when the edit was refused.
+  virtual int WriteShapeText(const char* text) = 0;
+};
+
+class ZYQ_API TXTParagraph : public TXTFrameSource {
+ public:
+  // An editable paragraph at the paper point; a block paragraph when the
+  // allocator is null (its text is neither loaded nor written).
+  TXTParagraph(TextDrawContext* context, TXTAllocator* allocator, TXTShapeStore* store, const GDBVertex& anchor);
+  ~TXTParagraph() override;
+  TXTParagraph(const TXTParagraph&) = delete;
+  TXTParagraph& operator=(const TXTParagraph&) = delete;
+
+  int IsBlock() const { return block; }
+  void SetText(const char* text);
+  std::string GetText() const;
+  int IsEmpty() const;
+  // Writes the text to the shape when it differs, letter case included.
+  int WriteBack();
+
+  // "\n" starts a new line (2), "\r" is refused (4).
+  int InsertText(const char* bytes);
+  int Backspace();
+  int Delete();
+  int NewLine();
+
+  int LineCount() const { return lines.Count(); }
+  TXTLine* LineAt(int index) const { return lines.At(index); }
+  TXTLine* CaretLine() const { return caretLine; }
+  int CaretIndex() const;
+  int CharCount() const { return charCount; }
+  // The caret goes to the point when it lies in the frame; 1 then.
+  int PlaceCaretAt(const GDBVertex& point);
+  int CaretLeft();
+  int CaretRight();
+  int CaretUp();
+  int CaretDown();
+  void CaretHome();
+  void CaretEnd();
+  void ShowCaret();
+
+  void SetAngle(double radians);
+  double GetAngle() const { return angle; }
+  const GDBVertex& Anchor() const { return anchor; }
+  void MoveBy(double dx, double dy);
+  const BoundingBox& Frame() const { return frame; }
+  void RecomputeFrame();
+  // Lays a one-line text along the path, two points per character; a
+  // paragraph of several lines cannot be fitted (0).
+  int FitOnCurve(const GDBVertex* vertices, int count, std::vector<GDBVertex>* placed);
+  int IsFitted() const { return fitted; }
+
+  // The frame source of the converter.
+  GDBVertex FrameAnchor() const override { return anchor; }
+  double FrameWidth() const override;
+  int IsFittedFrame() const override { return fitted; }
+  int IsBlockFrame() const override { return block; }
+  int LineSpanAt(double y, double* width, int* trailingBlanks) const override;
+
+ private:
+  TXTLine* LineAtY(double y) const;
+  void Restack();
+  void CaretToLine(TXTLine* line);
+  int AfterDeletion(int result);
+
+  double angle = 0;
+  int32_t charCount = 0;
+  int32_t fitted = 0;
+  int32_t block = 0;
+  TXTShapeStore* store;
+  GDBVertex anchor;
+  TXTLine* caretLine = nullptr;
+  TextDrawContext* context;
+  TXTAllocator* allocator;
+  BoundingBox frame;
+  PtrDList<TXTLine> lines;
+};
