@@ -834,7 +834,7 @@ TEST(BriselBatch, ScriptsEndTheProgramWithTheirOutputErrorsAndStatus) {
        ""},
       {{"-batch", "-cmd", "PRINT 1; QUIT; PRINT 2", "-cmd", "PRINT 3"}, "1\n", "", 0, ""},
       {{"-batch", "-cmd", "PRINT 1 / 0", "-cmd", "QUIT"}, "", "E608:Divide by zero.\n\n", 0, ""},
-      {{"-batch", "-cmd", "RUN \"x\""}, "Currently unsupported statement:RUN\n", "", 0, ""},
+      {{"-batch", "-cmd", "RUN \"x\""}, "", "E603:Unable to find requested procedure/executable.\n\n", 1, ""},
       // Without -batch the program runs on after its scripts, but QUIT
       // ends it.
       {{"-cmd", "PRINT 5; QUIT"}, "5\n", "", 0, ""},
