@@ -25,6 +25,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/layoutgrid.h"
 #include "cv/editing/mapselectors.h"
 #include "cv/editing/pedmode.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -322,6 +323,15 @@ bool EvaluateRule(const TYRNUpdateItem* owner, Rule& rule) {
   if (owner->EvaluateCompiledRule(rule.data(), static_cast<int>(rule.size()), &result)) return result != 0;
   owner->Debug("Error while evaluating boolean Stack\n");
   return false;
+}
+
+// Which shapes a vector layer's type takes: a layer of no type takes all.
+void LayerTypeTerms(TYRNMapVectorLayer* layer, bool* point, bool* line, bool* area, bool* topo) {
+  const unsigned type = layer && layer->GetGDBLayer() ? GDBGetLayerType(layer->GetGDBLayer(), 0) : 0;
+  *point = type == 0 || type == 3 || type == 5;
+  *line = type == 0 || type == 1 || type == 6;
+  *area = type == 0 || type == 2 || type == 4;
+  *topo = type >= 1 && type <= 3;
 }
 
 bool OfClass(const TYRNObject* object, const char* className) {
@@ -828,6 +838,9 @@ void TYRNUpdateItem::MapTerms() {
   t[kMapMode] = !t[kAreaMode];
   t[kAreaWithUnpixelGeoref] = !area || DecodeGeosys(area->GetProjectionString(), nullptr) != 5;
   t[kProjectTileCachingOn] = !project || project->AllMapsTileCaching();
+  // Asked without making a grid the map does not have.
+  t[kShowLayoutGrid] = map && HasLayoutGrid(map) && IsLayoutGridVisible(map);
+  t[kSnapToGrid] = map && HasLayoutGrid(map) && IsSnapToLayoutGrid(map);
   t[kVectorLayerExist] = map && map->GetVectorLayerCount() > 0;
   TYRNObject* any = map ? map->GetCurrentLayer("TYRNMapLayer") : nullptr;
   TYRNObject* image = map ? map->GetCurrentLayer("TYRNMapRGBLayer|TYRNMapPCTLayer") : nullptr;
@@ -923,6 +936,17 @@ void TYRNUpdateItem::SelectionTerms() {
   t[kVectorLayerSelectionUngrouping] = several && grouped;
   t[kVectorLayerSelectionAttaching] = several && !topological && rings;
   t[kVectorLayerSelectionDetaching] = count == 1 && !topological && rings;
+  // The nodes chosen on one shape by the node editing tools.
+  SelectionNode* node = map ? map->GetSelectionNode() : nullptr;
+  TYRNMapVectorLayer* nodeLayer = node && !node->IsNodeSelectionEmpty() ? node->GetLayer() : nullptr;
+  t[kSelNodeSelection] = nodeLayer != nullptr;
+  t[kSelNodeSelectionEditable] = nodeLayer && nodeLayer->IsWritable();
+  if (nodeLayer)
+    LayerTypeTerms(nodeLayer, &t[kSelNodeSelectionIsPoint], &t[kSelNodeSelectionIsLine], &t[kSelNodeSelectionIsArea],
+                   &t[kSelNodeSelectionIsTopo]);
+  else
+    t[kSelNodeSelectionIsPoint] = t[kSelNodeSelectionIsLine] = t[kSelNodeSelectionIsArea] = t[kSelNodeSelectionIsTopo] =
+        false;
   ClipboardTerms();
 }
 
@@ -967,11 +991,8 @@ void TYRNUpdateItem::StatusChangeActiveObject(TYRNProject* project) {
     t[kActiveLayerDisplayable] = displayed;
     t[kActiveLayerSelectable] = vector->IsSelectable() != 0;
     t[kActiveVectorLayerAsRST] = vector->IsExplicitRST() != 0;
-    const unsigned type = vector->GetGDBLayer() ? GDBGetLayerType(vector->GetGDBLayer(), 0) : 0;
-    t[kActiveVectorLayerTypeIsPoint] = type == 0 || type == 3 || type == 5;
-    t[kActiveVectorLayerTypeIsLine] = type == 0 || type == 1 || type == 6;
-    t[kActiveVectorLayerTypeIsArea] = type == 0 || type == 2 || type == 4;
-    t[kActiveVectorLayerTypeIsTopo] = type >= 1 && type <= 3;
+    LayerTypeTerms(vector, &t[kActiveVectorLayerTypeIsPoint], &t[kActiveVectorLayerTypeIsLine],
+                   &t[kActiveVectorLayerTypeIsArea], &t[kActiveVectorLayerTypeIsTopo]);
     GDBLayer_t* gdb = vector->GetGDBLayer();
     t[kTextStringAttributeIsSet] = gdb && GDBGetSystemField(gdb, "Text") >= 0;
     t[kRepCodeAttributeIsSet] = gdb && GDBGetSystemField(gdb, "REPCode") >= 0;

@@ -24,6 +24,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/layoutgrid.h"
 #include "cv/editing/pedmode.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/activeobjects.h"
@@ -451,6 +452,20 @@ TEST_F(UpdateItemTest, LayerTermsFollowTheActiveLayerAndItsArea) {
     EXPECT_EQ(Term("ActiveMap"), 1);
     EXPECT_EQ(Term("AreaMode"), 1);
   }
+  // The map's layout grid, shown and snapping; a map without one is asked
+  // without being given one.
+  EXPECT_EQ(Term("ShowLayoutGrid"), 0);
+  EXPECT_EQ(HasLayoutGrid(map), 0);
+  JGOLayoutGrid* grid = GetLayoutGrid(map);
+  ASSERT_NE(grid, nullptr);
+  for (int on : {1, 0}) {
+    grid->SetVisible(on, 0);
+    grid->SetSnapToGrid(!on, 0);
+    item->UpdateAll();
+    EXPECT_EQ(Term("ShowLayoutGrid"), on);
+    EXPECT_EQ(Term("SnapToGrid"), !on);
+  }
+  EXPECT_EQ(Term("SelNodeSelection"), 0);
 
   GDBLayer_t* gdb = GDBCreateLayer(GDBCreate(GDB_FORMAT_MEMORY, "typed", 10, 10, 0, 1, ""), "L", "D", "");
   auto* layer = new TypedVectorLayer(gdb);
