@@ -23,6 +23,7 @@
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/app/tkvprefs.h"
+#include "cv/display/overviewarea.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/tyrnmap.h"
@@ -591,6 +592,8 @@ void ClearOverview(TYRNViewWindow* window) {
   if (it == Shown().end()) return;
   TYRNOverview* overview = it->second;
   Shown().erase(it);
+  if (auto* host = dynamic_cast<TYRNOverviewArea*>(window->GetOverviewHolder()))
+    if (host->GetOverview() == overview) return host->DetachOverview();
   overview->DestroyNow();
 }
 
@@ -598,7 +601,10 @@ void ShowOverview(TYRNViewWindow* window, TYRNWUXView* view, TYRNMap* map, TYRNM
   ClearOverview(window);
   WUXPixmap* pixmap = OverviewPixmap(window);
   if (!pixmap || !view || !map) return;
-  auto* overview = new TYRNOverview(view, "Overview", pixmap, nullptr, map, area);
+  auto* host = dynamic_cast<TYRNOverviewArea*>(window->GetOverviewHolder());
+  TYRNOverview* overview =
+      host ? host->AttachViewOverview(view, map, area) : new TYRNOverview(view, "Overview", pixmap, nullptr, map, area);
+  if (!overview) return;
   overview->AddCallback(WObjectDestroyEvent::Code, OverviewGoneCB, EvImmediate, nullptr, nullptr);
   Shown()[window] = overview;
   overview->Fit(pixmap->GetXSize(), pixmap->GetYSize());

@@ -116,39 +116,81 @@ int LayerItemArray::Equals(const LayerItemArray* other) const {
   return 1;
 }
 
-static LayerItemArray* GroupAt(const XOMArray* queue, int index) {
+XOMArray* CreateRenderingQueueArray() { return new XOMArray; }
+
+LayerItemArray* SafeArrayAt(const XOMArray* queue, int index) {
+  if (!queue || index < 0 || index >= queue->GetCount()) return nullptr;
   return static_cast<LayerItemArray*>((*queue)[index]);
 }
 
-void DrawingQueueInsert(XOMArray* queue, int64_t key, int64_t subKey, TYRNMapLayer* layer) {
+int CanRenderTogether(const TYRNObject* a, const TYRNObject* b) {
+  if (!a || !b) return 0;
+  if (a->IsA("TYRNMapVectorLayer") && b->IsA("TYRNMapVectorLayer")) return 1;
+  if (TYRNMapLayer::IsMetaLayer(a) && TYRNMapLayer::IsMetaLayer(b)) return 1;
+  // A bitmap layer is drawn over what lies below it by a renderer of its
+  // own.
+  return TYRNMapLayer::IsImageLayer(a) && TYRNMapLayer::IsImageLayer(b) && !a->IsA("TYRNMapBitmapLayer") &&
+                 !b->IsA("TYRNMapBitmapLayer")
+             ? 1
+             : 0;
+}
+
+void InsertIntoRenderingQueue(XOMArray* queue, int64_t priority, int64_t orderIndex, TYRNMapLayer* layer) {
   if (!queue || !layer) return;
-  int at = 0;
-  while (at < queue->GetCount() && GroupAt(queue, at)->GetPriority() < key) ++at;
-  LayerItemArray* group = at < queue->GetCount() ? GroupAt(queue, at) : nullptr;
-  if (!group || group->GetPriority() != key) {
-    group = new LayerItemArray(key);
-    if (at < queue->GetCount())
-      queue->InsertAt(at, group);
-    else
-      queue->Add(group);
+  const int count = queue->GetCount();
+  int insertAt = 0;
+  for (int g = 0; g < count; ++g) {
+    LayerItemArray* group = SafeArrayAt(queue, g);
+    if (group->GetPriority() == priority) {
+      TYRNMapLayer* first = group->GetLayer(0);
+      if (!first) return;
+      if (CanRenderTogether(first, layer)) {
+        // Among the group's layers by their order in the map; the order
+        // index kept with each stands for its place among its parent's
+        // children and its area's place in the map alike.
+        int at = 0;
+        while (at < group->GetCount() && orderIndex > group->GetItem(at)->GetSubKey()) ++at;
+        group->InsertLayer(at, 0, layer);
+        group->GetItem(at)->SetSubKey(orderIndex);
+        return;
+      }
+      insertAt = g + 1;
+      continue;
+    }
+    const bool last = g == count - 1;
+    if (!last && priority > group->GetPriority() && priority < SafeArrayAt(queue, g + 1)->GetPriority()) {
+      insertAt = g + 1;
+      break;
+    }
+    if (g == 0 && priority < group->GetPriority()) {
+      insertAt = 0;
+      break;
+    }
+    if (last && priority > group->GetPriority()) {
+      insertAt = count;
+      break;
+    }
   }
-  int index = 0;
-  while (index < group->GetCount() && group->GetItem(index)->GetSubKey() <= subKey) ++index;
-  group->InsertLayer(index, 0, layer);
-  group->GetItem(index)->SetSubKey(subKey);
+  auto* group = new LayerItemArray(priority);
+  group->InsertLayer(0, 0, layer);
+  group->GetItem(0)->SetSubKey(orderIndex);
+  if (insertAt < count)
+    queue->InsertAt(insertAt, group);
+  else
+    queue->Add(group);
 }
 
 int RenderingQueuesEqual(const XOMArray* a, const XOMArray* b) {
   if (!a || !b) return a == b;
   if (a->GetCount() != b->GetCount()) return 0;
   for (int i = 0; i < a->GetCount(); ++i)
-    if (GroupAt(a, i)->Differs(GroupAt(b, i))) return 0;
+    if (SafeArrayAt(a, i)->Differs(SafeArrayAt(b, i))) return 0;
   return 1;
 }
 
-void DestroyRenderingQueue(XOMArray* queue) {
+void DestroyObjectArray(XOMArray* queue) {
   if (!queue) return;
-  for (int i = 0; i < queue->GetCount(); ++i) GroupAt(queue, i)->DestroyNow();
+  for (int i = 0; i < queue->GetCount(); ++i) SafeArrayAt(queue, i)->DestroyNow();
   delete queue;
 }
 
@@ -175,12 +217,12 @@ static void QueueArea(const TYRNMap* map, TYRNMapArea* area, int64_t areaIndex, 
       continue;
     }
     const int64_t key = layer->GetPriority() + kAreaStride * areaIndex + kAreaStride * area->GetPriority();
-    DrawingQueueInsert(queue, key, i + kAreaStride * areaIndex, layer);
+    InsertIntoRenderingQueue(queue, key, i + kAreaStride * areaIndex, layer);
   }
 }
 
 XOMArray* TYRNMap::CreateRenderingQueue(TYRNViewLayer* viewLayer) const {
-  auto* queue = new XOMArray;
+  XOMArray* queue = CreateRenderingQueueArray();
   auto* boundArea = viewLayer ? dynamic_cast<TYRNMapArea*>(viewLayer->GetArea()) : nullptr;
   if (boundArea) {
     Debug("CreateRenderingQueue VL: %p in Area Mode: %p\n", static_cast<void*>(viewLayer),

@@ -100,12 +100,20 @@ class ZYQ_API LayerItemArray : public TYRNObject {
   XOMArray* items;
 };
 
-// Inserts the layer into the queue (an array of LayerItemArray groups) by
-// ascending key; layers of equal key share one group, ordered there by
-// ascending sub-key.
-ZYQ_API void DrawingQueueInsert(XOMArray* queue, int64_t key, int64_t subKey, TYRNMapLayer* layer);
+// A new empty queue (an array of LayerItemArray groups).
+ZYQ_API XOMArray* CreateRenderingQueueArray();
+// 1 when one renderer draws both: two vector layers, two meta layers, or
+// two image layers of which neither is a bitmap layer.
+ZYQ_API int CanRenderTogether(const TYRNObject* a, const TYRNObject* b);
+// Queues the layer by ascending priority: it joins the first group of its
+// priority whose layers it can be drawn with, placed by its order index;
+// otherwise a new group goes after the groups of that priority it cannot
+// join, or between the lower and the higher priorities.
+ZYQ_API void InsertIntoRenderingQueue(XOMArray* queue, int64_t priority, int64_t orderIndex, TYRNMapLayer* layer);
+// The group at the index; null out of range or without a queue.
+ZYQ_API LayerItemArray* SafeArrayAt(const XOMArray* queue, int index);
 // 1 when both queues have as many groups and each pair is equal (null
 // queues are equal only to each other).
-int RenderingQueuesEqual(const XOMArray* a, const XOMArray* b);
+ZYQ_API int RenderingQueuesEqual(const XOMArray* a, const XOMArray* b);
 // Destroys the groups and the array; null is ignored.
-void DestroyRenderingQueue(XOMArray* queue);
+ZYQ_API void DestroyObjectArray(XOMArray* queue);

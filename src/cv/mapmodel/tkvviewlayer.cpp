@@ -181,7 +181,7 @@ void TYRNTKVViewLayer::DropQueuedMapChanges() {
 }
 
 void TYRNTKVViewLayer::ReleaseQueue() {
-  if (ownsQueue) DestroyRenderingQueue(queue);
+  if (ownsQueue) DestroyObjectArray(queue);
   queue = nullptr;
   ownsQueue = 0;
 }
@@ -450,7 +450,7 @@ int TYRNTKVViewLayer::QueueUnchanged() {
   XOMArray* fresh = map->CreateRenderingQueue(this);
   if (!GetPrintMode()) HideCoveredLayers(fresh);
   const int equal = RenderingQueuesEqual(fresh, queue);
-  DestroyRenderingQueue(fresh);
+  DestroyObjectArray(fresh);
   return equal;
 }
 

@@ -95,7 +95,7 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   void* RestoreState(void* state, int isUndo, int keepCurrent) override;
   TYRNViewLayer* CreateViewLayer(TYRNObject* view, XOMEvObject* area, double xSize, double ySize,
                                  int printMode) override;
-  // A new queue of LayerItemArray groups (DestroyRenderingQueue frees it):
+  // A new queue of LayerItemArray groups (DestroyObjectArray frees it):
   // the drawable layers of the view layer's area, or of every drawable
   // area without view layer or area, that the view's scale shows.
   XOMArray* CreateRenderingQueue(TYRNViewLayer* viewLayer) const;

@@ -75,7 +75,7 @@ void TYRNPrintView::DestroyRespond() {
   TYRNViewLayer* own = ReplaceViewLayer(nullptr, 1.0, 1.0);
   if (auto* layer = dynamic_cast<TYRNTKVViewLayer*>(own)) layer->SetRenderingQueue(nullptr);
   if (own) own->DestroyNow();
-  DestroyRenderingQueue(queue);
+  DestroyObjectArray(queue);
   queue = nullptr;
   TYRNRasterView::DestroyRespond();
 }
@@ -161,7 +161,7 @@ void TYRNPrintView::ResetGroups() {
 
 int TYRNPrintView::BuildQueue() {
   TYRNMap* m = GetPrintMap();
-  DestroyRenderingQueue(queue);
+  DestroyObjectArray(queue);
   queue = m ? m->CreateRenderingQueue(nullptr) : nullptr;
   ResetGroups();
   return GroupCount(queue) > 0;

@@ -22,6 +22,9 @@
 #include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/maprgblayer.h"
 #include "cv/rastertools/atcorlib.h"
+#include "gearkit/wuutil.h"
+#include "wux/display.h"
+#include "wux/monitor.h"
 
 namespace {
 
@@ -328,12 +331,11 @@ int TYRNAtcorMetaLayer::Deserialize(const PTNSubTree* tree) {
   p.cloudDisplay = tree->GetChildAsBool("ATCloudDspl");
   AdoptChannelNames(tree->GetChildAsStringList("ATSlots"));
 
-  // A haze mask named but gone is made again by the library, which is a
-  // no-op where the library is absent.
-  if (hazeNamed && access(p.hazeFileName.c_str(), F_OK) != 0) {
+  // A haze mask named but gone is made again.
+  const bool remask = hazeNamed && access(p.hazeFileName.c_str(), F_OK) != 0;
+  if (remask) {
     p.hazeMask = 0;
     p.cloudMask = 0;
-    lib.Masking();
   }
 
   p.thermalChannel = tree->GetChildAsInteger("ATTemch");
@@ -345,7 +347,78 @@ int TYRNAtcorMetaLayer::Deserialize(const PTNSubTree* tree) {
   for (size_t i = 0; i < n && i < outChannels.size(); ++i) p.outChannels[i] = outChannels[i];
 
   // The names written under "Slots" as well are taken once.
-  return TYRNMetaLayer::Deserialize(tree);
+  const int read = TYRNMetaLayer::Deserialize(tree);
+  if (remask) RecomputeMasks();
+  return read;
+}
+
+namespace {
+
+TYRNAtcorMaskHooks gMaskHooks{};
+
+// The progress window of a mask run, gone on every way out.
+struct MaskMonitor {
+  MaskMonitor() {
+    WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+    if (!display) return;
+    window = new WUXMonitor(display, "AtcorMaskM1", wuxText, "@HazeMaskM:Haze/Cloud Mask", wuxEnd);
+    window->Popup(0, static_cast<WUXWindow*>(nullptr));
+  }
+  ~MaskMonitor() {
+    if (!window) return;
+    window->Popdown();
+    window->DestroyNow();
+  }
+  MaskMonitor(const MaskMonitor&) = delete;
+  MaskMonitor& operator=(const MaskMonitor&) = delete;
+  static int Progress(void* data, double fraction) {
+    auto* self = static_cast<MaskMonitor*>(data);
+    return self->window ? WUXMonitorProgress(fraction, "@HazeMaskM:Haze/Cloud Mask", self->window) : 1;
+  }
+  WUXMonitor* window = nullptr;
+};
+
+}  // namespace
+
+void TYRNSetAtcorMaskHooks(const TYRNAtcorMaskHooks* hooks) { gMaskHooks = hooks ? *hooks : TYRNAtcorMaskHooks{}; }
+
+void TYRNAtcorMetaLayer::RecomputeMasks() {
+  AtcorLib* lib = atcorLib.get();
+  if (!lib) return;
+  {
+    MaskMonitor monitor;
+    lib->SetIMPProgFunc(MaskMonitor::Progress, &monitor);
+    lib->Masking();
+    lib->SetIMPProgFunc(nullptr, nullptr);
+  }
+  // Without the library no mask was made, and none joins the meta layer.
+  if (!lib->IsLoaded()) return;
+  HeapList names(AddStringToList(nullptr, "RGB Slot"));
+  TYRNMap* map = GetMap();
+  if (gMaskHooks.makeCloudMaskLayer) names.reset(gMaskHooks.makeCloudMaskLayer(this, map, names.release()));
+  if (gMaskHooks.makeHazeMaskLayer) names.reset(gMaskHooks.makeHazeMaskLayer(this, map, names.release()));
+  SetChannelNames(names.get());
+}
+
+void TYRNAtcorMetaLayer::OfferMaskSaving() {
+  const AtcorParams* p = GetParams();
+  if (!p) return;
+  if (FindMapLayer("Cloud Mask") && p->cloudFile && p->cloudDisplay) OpenMaskSavePanel(1);
+  if (FindMapLayer("Haze Mask") && p->hazeFile && p->hazeDisplay) OpenMaskSavePanel(0);
+}
+
+namespace {
+
+void WindowGoneCB(XOMEvent* event) { *static_cast<bool*>(event->GetUserData()) = true; }
+
+}  // namespace
+
+void TYRNAtcorMetaLayer::OpenMaskSavePanel(int cloud) {
+  XOMEvObject* panel = gMaskHooks.openMaskSavePanel ? gMaskHooks.openMaskSavePanel(this, cloud ? 1 : 0) : nullptr;
+  if (!panel) return;
+  bool gone = false;
+  panel->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, nullptr, &gone);
+  while (!gone) WUDispatchEvents(4);
 }
 
 TYRNObject* TYRNAtcorMetaLayer::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {

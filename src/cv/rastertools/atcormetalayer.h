@@ -5,10 +5,30 @@
 
 #include <memory>
 
+#include "base/low/stringlist.h"
 #include "cv/classification/metalayer.h"
 
 class AtcorLib;
 struct AtcorParams;
+class TYRNAtcorMetaLayer;
+class TYRNMap;
+class XOMEvObject;
+
+// What the meta layer asks of the atmospheric-correction tools, which come
+// later: the mask layers of a correction and the save panel of a mask. A
+// null entry leaves that step out.
+struct TYRNAtcorMaskHooks {
+  // Each adds the meta layer's cloud or haze mask layer to the map when
+  // the correction has that mask, appending its slot name to the names;
+  // answers the names as they then are.
+  StringList (*makeCloudMaskLayer)(TYRNAtcorMetaLayer* meta, TYRNMap* map, StringList names);
+  StringList (*makeHazeMaskLayer)(TYRNAtcorMetaLayer* meta, TYRNMap* map, StringList names);
+  // Shows the bitmap save panel of the meta layer's cloud (1) or haze (0)
+  // mask layer; the panel's window, whose going ends the wait, or null
+  // when none opened.
+  XOMEvObject* (*openMaskSavePanel)(TYRNAtcorMetaLayer* meta, int cloud);
+};
+ZYQ_API void TYRNSetAtcorMaskHooks(const TYRNAtcorMaskHooks* hooks);
 
 class ZYQ_API TYRNAtcorMetaLayer : public TYRNMetaLayer {
  public:
@@ -33,12 +53,22 @@ class ZYQ_API TYRNAtcorMetaLayer : public TYRNMetaLayer {
   // Takes the binding (and the record it holds) of a correction just run.
   void SetAtcorLib(AtcorLib* lib);
 
+  // Offers to save the cloud mask, then the haze mask, each when its map
+  // layer exists, its file is open and it is to be shown.
+  void OfferMaskSaving();
+  // The save panel of the cloud (1) or haze (0) mask; returns once the
+  // panel's window is gone.
+  void OpenMaskSavePanel(int cloud);
+
   static TYRNObject* CreateFromTree(TYRNObject* area, const char* name, PTNSubTree* tree);
 
  private:
   void Init();
   void SetWatchedFile(TYRNFile* file);
   void CloseFiles();
+  // Has the library make the masks again under a progress window, then
+  // the mask layers join the meta layer.
+  void RecomputeMasks();
   static void ChangedCB(XOMEvent* event);
   static void FileGoneCB(XOMEvent* event);
 

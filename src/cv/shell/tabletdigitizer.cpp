@@ -19,8 +19,10 @@
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/scriptvalues.h"
+#include "cv/mapmodel/tiedown.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/viewer/tkvcursor.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
 #include "gearkit/wpref.h"
@@ -193,8 +195,45 @@ void SetTabletDevice(DIGTablet* device) {
   if (!IMPRegisteredForExit(ReleaseTablet)) IMPAtExit(ReleaseTablet);
 }
 
+namespace {
+
+const TYRNTieDownHooks kTieDownSet{
+    [](TYRNObject* parent, const char* name) -> TYRNObject* { return new TYRNTieDown(parent, name); },
+    [](TYRNObject* target, const TYRNObject* source) {
+      if (auto* set = dynamic_cast<TYRNTieDown*>(target)) set->CopyFrom(dynamic_cast<const TYRNTieDown*>(source));
+    },
+    [](const TYRNObject* tieDown) {
+      auto* set = dynamic_cast<const TYRNTieDown*>(tieDown);
+      return set ? set->IsValid() : 0;
+    },
+    [](const TYRNObject* tieDown, double x, double y, double* outX, double* outY) {
+      auto* set = dynamic_cast<const TYRNTieDown*>(tieDown);
+      if (!set || !set->Transform(&x, &y)) return 0;
+      *outX = x;
+      *outY = y;
+      return 1;
+    },
+    "TYRNTieDown"};
+
+// The active area's digitizer, without making one.
+TYRNTabletDigitizer* ActiveDigitizer() {
+  TYRNObject* area = AreaOrActive(nullptr);
+  return area ? dynamic_cast<TYRNTabletDigitizer*>(area->GetNamedChild("TabletDigitizer")) : nullptr;
+}
+
+}  // namespace
+
 void RegisterTabletDigitizerClass() {
   GetTYRNRegistry()->RegisterClass(nullptr, "TYRNTabletDigitizer", "TYRNObject", TYRNTabletDigitizer::Create);
+  TYRNRegisterTieDown();
+  // The packets go through the tie-down sets unless a table came first.
+  if (!gTieDown.create && !gTieDown.transform) gTieDown = kTieDownSet;
+  TYRNRegisterFacilityTerm("TabletDigitizerIsDigitizing", IsTabletDigitizerOpen);
+  TYRNRegisterFacilityTerm("TabletDigitizerIsRegistered", [] {
+    TYRNTabletDigitizer* digitizer = ActiveDigitizer();
+    TYRNObject* tieDown = digitizer ? digitizer->GetTieDown() : nullptr;
+    return tieDown && gTieDown.isValid && gTieDown.isValid(tieDown) ? 1 : 0;
+  });
 }
 
 // ---------------------------------------------------------------- digitizer

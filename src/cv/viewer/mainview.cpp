@@ -15,6 +15,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/display/overview.h"
+#include "cv/display/overviewarea.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedoverview.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -92,6 +93,7 @@ void AddPopupSeparator(WUXParent* menu) { new WUXPopupItem(menu, "SEPARATOR", wu
 
 // The overview shown for the window's view, or null.
 TYRNPixmapOverview* ShownOverview(TYRNViewWindow* window) {
+  if (auto* host = dynamic_cast<TYRNOverviewArea*>(window->GetOverviewHolder())) return host->GetOverview();
   TYRNWUXView* view = window->GetView();
   return view ? dynamic_cast<TYRNPixmapOverview*>(view->GetNamedChild("Overview")) : nullptr;
 }
@@ -204,8 +206,8 @@ void TYRNMainView::InitOverviewState() {
     TYRNViewWindow::InitOverviewState();
     return;
   }
-  auto* area = new WUXArea(panes.left, "OverviewA", wuxResizable, 3, wuxMargin, 0, wuxEnd);
-  auto* pixmap = new WUXPixmap(area, "OverviewP", wuxBackingStore, 1, wuxResizable, 3, wuxEnd);
+  auto* area = new TYRNOverviewArea(panes.left, "OverviewA", wuxResizable, 3, wuxMargin, 0, wuxEnd);
+  WUXPixmap* pixmap = area->GetPixmap();
   pixmap->Place(wuxLeftFlush, 1, wuxTopFlush, 1);
   // The drawing surface fills the area whatever size the layout gives it.
   area->AddCallback(WUXGeometryEvent::Code, YXTSplitter::ExpandContractCB, EvImmediate, nullptr, pixmap);

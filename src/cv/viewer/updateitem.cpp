@@ -2,8 +2,10 @@
 // elements it keeps, what each term follows, and the re-evaluation once per burst of changes.
 #include "cv/viewer/updateitem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/layoutgrid.h"
 #include "cv/editing/mapselectors.h"
 #include "cv/editing/pedmode.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -31,6 +34,7 @@
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerport.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/maprgblayer.h"
@@ -43,6 +47,7 @@
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/tyrnfinder.h"
 #include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewerpanels.h"
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/wuxview.h"
 #include "wux/button.h"
@@ -82,7 +87,7 @@
   X(FMFileIsZYQDSK) X(FMFileIsVEMBLQuad) X(SymbolEditorOpen) X(SymbolFileCanBeModified)                      \
   X(SymbolRSTCanBeModified) X(SymbolRSTHasSymbol) X(SymbolHasCurrentSymbol) X(SymbolAreGuidesShowing)        \
   X(SymbolLayerModified) X(VectorMapSelection) X(VectorMapSelectionEditable) X(SelectionOnActiveLayer)       \
-  X(MultiSelectionOnActiveLayer) X(AllSelectionInSameLayer) X(UniqueSelectionInMap)                          \
+  X(MultiSelectionOnActiveLayer) X(VectorLayerSelection) X(AllSelectionInSameLayer) X(UniqueSelectionInMap)                          \
   X(UniqueSelectionAsLayerRST) X(UniqueSelectionIsEditableTxtFld) X(VectorLayerSelectionGrouping)            \
   X(VectorLayerSelectionUngrouping) X(VectorLayerSelectionAttaching) X(VectorLayerSelectionDetaching)        \
   X(SelNodeSelection) X(SelNodeSelectionEditable) X(SelNodeSelectionIsPoint) X(SelNodeSelectionIsLine)       \
@@ -113,135 +118,220 @@ const char* const kTermNames[] = {
 enum { kOperand = 0, kOperator = 1 };
 enum { kNot = 0, kAnd = 1, kOr = 2 };
 constexpr size_t kMaxEntries = 256;
-constexpr size_t kMaxOperand = 99;
+constexpr int kMaxOperand = 99;
 
-struct RuleEntry {
-  int kind;
-  int value;
-  int operandValue;
-};
-using Rule = std::vector<RuleEntry>;
+using Rule = std::vector<TYRNUpdateItem::RuleEntry>;
+
+// The conditions by their numbers in the rules' own numbering, which the
+// terms above keep in an order of their own.
+// clang-format off
+const char* const kConditionNames[] = {
+    "ActiveMap", "ActiveArea", "AreaExist", "AreaMode", "MapMode", "ShowLayoutGrid", "SnapToGrid",
+    "TabletDigitizerIsDigitizing", "TabletDigitizerIsRegistered", "RegisterTabletPanelIsOpened",
+    "ProjectTileCachingOn", "VectorLayerExist", "ActiveObject", "ActiveLayer", "ActiveLayerHasExtents",
+    "ActiveLayerDisplayable", "ActiveLayerSelectable", "ActiveRST", "ActiveRSTEditable", "ActiveVectorLayer",
+    "ActiveVectorLayerEditable", "ActiveVectorLayerDisplayable", "ActiveVectorLayerAsRST",
+    "ActiveVectorLayerTypeIsPoint", "ActiveVectorLayerTypeIsLine", "ActiveVectorLayerTypeIsArea",
+    "ActiveVectorLayerTypeIsTopo", "ActiveVectorLayerHasShapes", "OpenableVectorLayer", "TextStringAttributeIsSet",
+    "ImageWithAttributes", "VectorLayerValidForDirectRST", "ImageLayerValidForDirectRST", "ActiveBitmapLayer",
+    "ActiveBitmapLayerEditable", "ActivePCTLayer", "ActivePCTLayerEditable", "ActiveImageLayer",
+    "ActiveImageLayerEditable", "ActiveImageLayerDisplayable", "ActiveRGBLayer", "ActiveRGBLayerEditable",
+    "ActiveGreyLayer", "SingleSourceActiveRGBLayer", "ActiveClassMetaLayer", "ActiveThematicLayer",
+    "ActiveNoBitmapThematicLayer", "ActiveClassLayer", "ActiveLayerValidProjection", "ActiveNoClassLayer",
+    "ClassificationTrainingChannel", "ClassificationTrainingChannelReadyForInput", "HasValidPCT",
+    "MapHasNoClassification", "HasNoClassification", "HasClassification", "ActiveAtcorMetaLayer",
+    "ActiveROIMetaLayer", "SelectionAllow", "SelectionOnActiveLayer", "MultiSelectionOnActiveLayer",
+    "VectorLayerSelection", "VectorMapSelection", "VectorMapSelectionEditable", "AllSelectionInSameLayer",
+    "VectorLayerSelectionGrouping", "VectorLayerSelectionUngrouping", "VectorLayerSelectionAttaching",
+    "VectorLayerSelectionDetaching", "UniqueSelectionInMap", "UniqueSelectionAsLayerRST", "SelNodeSelection",
+    "SelNodeSelectionEditable", "SelNodeSelectionIsPoint", "SelNodeSelectionIsLine", "SelNodeSelectionIsArea",
+    "SelNodeSelectionIsTopo", "SelNodeSelectionHasRings", "TreeMultiSelection", "TreeSingleSelection",
+    "TreeSelection", "TreeLayerSelected", "TreeLayerImageSelected", "TreeLayerVectorSelected", "TreeAreaSelected",
+    "TreeAreaSelectedAnd2MoreLayer", "TreeAreaSelectedAndHasRGBLayer", "TreeAreaSelectedAndTwoOrMoreLayers",
+    "MapTreeListActive", "FileTreeListActive", "TreeSelectionCutAvailable", "TreeSelectionCopyAvailable",
+    "TreeSelectionPasteAvailable", "UndoAvailable", "RedoAvailable", "ProjectModified", "FMFileOpened",
+    "FMFileAsLayerImage", "FMFileIsActive", "FMFileAsOver3ImageChannel", "FMFileIsWritable",
+    "FMFileCanCreateOverviews", "FMFileHasOverView", "FMFileIsZYQDSK", "DefaultLayerExist", "DefaultRGBLayerExist",
+    "DefaultImageLayerExist", "DefaultVectorLayerExist", "CursorIsOverImage", "CursorIsOverImageAndRGBImage",
+    "AsClonedWindows", "ActiveSurroundItem", "ActiveBorderItem", "ActiveIndexationItem", "ActiveNeatlineItem",
+    "ActiveLogoItem", "ActiveGridItem", "ActiveTitleItem", "ActiveScalebarItem", "ActiveNorthArrowItem",
+    "ActiveLegendItem", "SomeSurroundVisible", "SomeSurroundNotVisible", "OpenGLSupported", "SymbolEditorOpen",
+    "SymbolFileCanBeModified", "SymbolRSTCanBeModified", "SymbolRSTHasSymbol", "ShapeCutAvailable",
+    "ShapeCopyAvailable", "ShapePasteAvailable", "SymbolHasCurrentSymbol", "SymbolAreGuidesShowing",
+    "AreaWithUnpixelGeoref", "GeneralCutAvailable", "GeneralCopyAvailable", "GeneralPasteAvailable",
+    "RepCodeAttributeIsSet", "ActiveUnknownItem", "ActiveVectorLayerAsTxtFldEditable",
+    "UniqueSelectionIsEditableTxtFld", "FMImageLayerIsActive", "FMVectorLayerIsActive", "SymbolLayerModified",
+    "FMFileIsVEMBLQuad"};
+// clang-format on
+constexpr int kConditionCount = static_cast<int>(sizeof kConditionNames / sizeof kConditionNames[0]);
+static_assert(kConditionCount == 145, "one name per condition number");
+
+// The term behind each condition number.
+const int* TermOfCondition() {
+  static int terms[kConditionCount];
+  static const bool filled = [] {
+    for (int c = 0; c < kConditionCount; ++c) {
+      terms[c] = -1;
+      for (int t = 0; t < kTermCount; ++t)
+        if (std::strcmp(kConditionNames[c], kTermNames[t]) == 0) terms[c] = t;
+    }
+    return true;
+  }();
+  (void)filled;
+  return terms;
+}
 
 bool IsOperandChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Right-grouping descent over one text: every binary operator takes the
-// whole rest of the text as its right operand, so a&b|c is a and (b or c).
-class RuleCompiler {
- public:
-  RuleCompiler(const TYRNUpdateItem* owner, const char* text) : owner(owner), text(text) {}
-  bool Compile(Rule* out) {
-    rule = out;
-    const size_t end = std::strlen(text);
-    if (!Expression(0, end)) return false;
-    if (rule->size() > kMaxEntries) return Fail(" Expression has more than 256 entries\n");
-    return true;
-  }
+// The one list a compilation gathers its entries in; a rule whose list
+// would outgrow it is refused.
+Rule& SharedRuleList() {
+  static Rule list;
+  return list;
+}
 
- private:
-  bool Fail(const char* message) {
-    owner->Debug("%s", message);
-    return false;
-  }
-  size_t SkipBlanks(size_t at, size_t end) const {
-    while (at < end && IsBlank(text[at])) ++at;
-    return at;
-  }
-  bool Operand(size_t* at, size_t end) {
-    const size_t start = *at;
-    while (*at < end && IsOperandChar(text[*at])) ++*at;
-    if (*at == start) {
-      owner->Debug(" Unexpected character at position %d\n", static_cast<int>(start));
-      return false;
-    }
-    if (*at - start > kMaxOperand) return Fail(" Operand is too long\n");
-    const std::string name(text + start, *at - start);
-    rule->push_back({kOperand, owner->GetTermIndex(name.c_str()), 0});
-    return true;
-  }
-  // The text in [at, end) holds one expression.
-  bool Expression(size_t at, size_t end) {
-    at = SkipBlanks(at, end);
-    if (at >= end) return Fail(" Blank expression\n");
-    if (text[at] == '(') {
-      int depth = 0;
-      size_t close = at;
-      for (; close < end; ++close) {
-        if (text[close] == '(') ++depth;
-        if (text[close] == ')' && --depth == 0) break;
-      }
-      if (close >= end) return Fail(" Mismatched brackets\n");
-      if (!Expression(at + 1, close)) return false;
-      at = close + 1;
-    } else if (text[at] == '!') {
-      ++at;
-      if (!Operand(&at, end)) return false;
-      rule->push_back({kOperator, kNot, 0});
-    } else {
-      if (!Operand(&at, end)) return false;
-    }
-    at = SkipBlanks(at, end);
-    if (at >= end) return true;
-    const char c = text[at];
-    if (c == '&' || c == '|') {
-      if (!Expression(at + 1, end)) return false;
-      rule->push_back({kOperator, c == '&' ? kAnd : kOr, 0});
-      return true;
-    }
-    // A "!" after any operand, a negated one too (!a!b), would only leave
-    // a value unused below the result: refused alike.
-    if (c == '!') {
-      owner->Debug(" Operator %c is a unary operator\n", c);
-      return false;
-    }
-    if (c == ')') return Fail(" Mismatched brackets\n");
-    owner->Debug(" Unrecognised character %c\n", c);
-    return false;
-  }
+}  // namespace
 
-  const TYRNUpdateItem* owner;
-  const char* text;
-  Rule* rule = nullptr;
-};
+int TYRNUpdateItem::ParseRule(const char* text, int start, int end) const {
+  Rule& list = SharedRuleList();
+  auto fail = [this](const char* message) {
+    Debug("%s", message);
+    return 0;
+  };
+  auto append = [&](int kind, int number) {
+    if (list.size() >= kMaxEntries) return fail(" Expression has more than 256 entries\n");
+    list.push_back({kind, number, 0});
+    return 1;
+  };
+  int at = start;
+  while (at < end && IsBlank(text[at])) ++at;
+  if (at >= end) return fail(" Blank expression\n");
+  const bool negated = text[at] == '!';
+  if (negated) {
+    // "!" takes the name right after it, so "!(" and "! a" are blanks.
+    const int from = ++at;
+    while (at < end && IsOperandChar(text[at])) ++at;
+    if (at - from > kMaxOperand) return fail(" Operand is too long\n");
+    if (!ParseRule(text, from, at) || !append(kOperator, kNot)) return 0;
+  } else if (text[at] == '(') {
+    int depth = 0, close = at;
+    for (; close < end; ++close) {
+      if (text[close] == '(') ++depth;
+      if (text[close] == ')' && --depth == 0) break;
+    }
+    if (close >= end) return fail(" Mismatched brackets\n");
+    if (!ParseRule(text, at + 1, close)) return 0;
+    at = close + 1;
+  } else if (IsOperandChar(text[at])) {
+    const int from = at;
+    while (at < end && IsOperandChar(text[at])) ++at;
+    if (at - from > kMaxOperand) return fail(" Operand is too long\n");
+    const std::string name(text + from, static_cast<size_t>(at - from));
+    if (!append(kOperand, GetConditionId(name.c_str()))) return 0;
+  } else {
+    Debug(" Unexpected character at position %d\n", at);
+    return 0;
+  }
+  while (at < end && IsBlank(text[at])) ++at;
+  if (at >= end) return 1;
+  const char c = text[at];
+  if (c != '!' && c != '&' && c != '|') {
+    Debug(" Unrecognised character %c\n", c);
+    return 0;
+  }
+  // A "!" after a negated name too (!a!b) would leave the first value
+  // unused below the result, so the rule would quietly mean its last name:
+  // refused like any other "!" in an operator's place.
+  if (c == '!') {
+    Debug(" Operator %c is a unary operator\n", c);
+    return 0;
+  }
+  if (!ParseRule(text, at + 1, end)) return 0;
+  return append(kOperator, c == '&' ? kAnd : kOr);
+}
 
-bool CompileRule(const TYRNUpdateItem* owner, const char* text, Rule* rule) {
+TYRNUpdateItem::RuleEntry* TYRNUpdateItem::CompileRule(const char* text, int* count) const {
+  Rule& list = SharedRuleList();
+  list.clear();
+  if (count) *count = 0;
+  if (!text || !ParseRule(text, 0, static_cast<int>(std::strlen(text)))) return nullptr;
+  auto* rule = new RuleEntry[list.size() ? list.size() : 1];
+  std::copy(list.begin(), list.end(), rule);
+  if (count) *count = static_cast<int>(list.size());
+  return rule;
+}
+
+int TYRNUpdateItem::EvaluateStack(const RuleEntry* rule, int count, int* result) const {
+  if (!rule || count <= 0) {
+    Debug("Stack is corrupt!\n");
+    return 0;
+  }
+  std::vector<int> stack;
+  stack.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const RuleEntry& entry = rule[i];
+    if (entry.kind == kOperand) {
+      stack.push_back(entry.value);
+      continue;
+    }
+    const size_t arity = entry.number == kNot ? 1 : 2;
+    if (entry.number != kNot && entry.number != kAnd && entry.number != kOr) {
+      Debug(" Invalid operator in stack: %d\n", entry.number);
+      return 0;
+    }
+    if (stack.size() < arity) {
+      Debug(" Stack is not well formed!\n");
+      return 0;
+    }
+    if (entry.number == kNot) {
+      stack.back() = stack.back() == 0 ? 1 : 0;
+      continue;
+    }
+    const int right = stack.back();
+    stack.pop_back();
+    stack.back() = entry.number == kAnd ? (stack.back() && right) : (stack.back() || right);
+  }
+  if (stack.empty()) {
+    Debug("Stack is corrupt!\n");
+    return 0;
+  }
+  if (result) *result = stack.back();
+  return 1;
+}
+
+int TYRNUpdateItem::EvaluateCompiledRule(RuleEntry* rule, int count, int* result) const {
+  for (int i = 0; rule && i < count; ++i)
+    if (rule[i].kind == kOperand) rule[i].value = GetConditionState(rule[i].number) ? 1 : 0;
+  return EvaluateStack(rule, count, result);
+}
+
+namespace {
+
+bool CompileInto(const TYRNUpdateItem* owner, const char* text, Rule* rule) {
   rule->clear();
-  if (!text) return false;
-  if (RuleCompiler(owner, text).Compile(rule)) return true;
-  rule->clear();
+  int count = 0;
+  std::unique_ptr<TYRNUpdateItem::RuleEntry[]> compiled(owner->CompileRule(text, &count));
+  if (!compiled) return false;
+  rule->assign(compiled.get(), compiled.get() + count);
+  return true;
+}
+
+// A rule that does not evaluate counts as false.
+bool EvaluateRule(const TYRNUpdateItem* owner, Rule& rule) {
+  int result = 0;
+  if (owner->EvaluateCompiledRule(rule.data(), static_cast<int>(rule.size()), &result)) return result != 0;
+  owner->Debug("Error while evaluating boolean Stack\n");
   return false;
 }
 
-bool EvaluateRule(const TYRNUpdateItem* owner, Rule& rule) {
-  std::vector<int> stack;
-  stack.reserve(rule.size());
-  auto fail = [&](const char* message) {
-    owner->Debug("%s", message);
-    owner->Debug("Error while evaluating boolean Stack\n");
-    return false;
-  };
-  for (RuleEntry& entry : rule) {
-    if (entry.kind == kOperand) {
-      entry.operandValue = owner->GetTermValue(entry.value) ? 1 : 0;
-      stack.push_back(entry.operandValue);
-      continue;
-    }
-    if (entry.value == kNot) {
-      if (stack.empty()) return fail(" Stack is not well formed!\n");
-      stack.back() = !stack.back();
-      continue;
-    }
-    if (entry.value != kAnd && entry.value != kOr) {
-      owner->Debug(" Invalid operator in stack: %d\n", entry.value);
-      return fail("");
-    }
-    if (stack.size() < 2) return fail(" Stack is not well formed!\n");
-    const int right = stack.back();
-    stack.pop_back();
-    stack.back() = entry.value == kAnd ? (stack.back() && right) : (stack.back() || right);
-  }
-  if (stack.empty()) return fail("Stack is corrupt!\n");
-  return stack.back() != 0;
+// Which shapes a vector layer's type takes: a layer of no type takes all.
+void LayerTypeTerms(TYRNMapVectorLayer* layer, bool* point, bool* line, bool* area, bool* topo) {
+  const unsigned type = layer && layer->GetGDBLayer() ? GDBGetLayerType(layer->GetGDBLayer(), 0) : 0;
+  *point = type == 0 || type == 3 || type == 5;
+  *line = type == 0 || type == 1 || type == 6;
+  *area = type == 0 || type == 2 || type == 4;
+  *topo = type >= 1 && type <= 3;
 }
 
 bool OfClass(const TYRNObject* object, const char* className) {
@@ -304,6 +394,7 @@ void Watch(XOMEvObject* source, std::initializer_list<int> codes, EvPriority pri
 TYRNUpdateItem::TYRNUpdateItem(TYRNViewWindow* window)
     : TYRNObject(window, "UpdateItem"), window(window), state(new State) {
   SetSerializable(0);
+  state->openGL = IsOpenGLAvailable() != 0;
   AddCallback(UIConditionChangedEvent::Code, ConditionChangedCB, EvLow, this, nullptr);
   if (TKVApp* app = GetTKVApp()) {
     state->app = app;
@@ -378,24 +469,30 @@ void TYRNRegisterFacilityTerm(const char* name, TYRNFacilityTest test) {
   FacilityTerms().push_back({name, test});
 }
 
-int TYRNUpdateItem::GetTermIndex(const char* name) const {
+int TYRNUpdateItem::GetConditionId(const char* name) const {
   if (!name) return -1;
-  for (int i = 0; i < kTermCount; ++i)
-    if (IMPSameName(kTermNames[i], name)) return i;
+  for (int i = 0; i < kConditionCount; ++i)
+    if (IMPSameName(kConditionNames[i], name)) return i;
   const std::vector<FacilityTerm>& facilities = FacilityTerms();
   for (size_t i = 0; i < facilities.size(); ++i)
-    if (IMPSameName(facilities[i].name.c_str(), name)) return kTermCount + static_cast<int>(i);
+    if (IMPSameName(facilities[i].name.c_str(), name)) return kConditionCount + static_cast<int>(i);
   return -1;
 }
 
-int TYRNUpdateItem::GetTermValue(int index) const {
+int TYRNUpdateItem::GetConditionState(int number) const {
   const std::vector<FacilityTerm>& facilities = FacilityTerms();
   // Asked at each evaluation: a panel may come after the rules compiled.
-  if (index >= kTermCount && index - kTermCount < static_cast<int>(facilities.size())) {
-    const FacilityTerm& term = facilities[static_cast<size_t>(index - kTermCount)];
+  if (number >= kConditionCount && number - kConditionCount < static_cast<int>(facilities.size())) {
+    const FacilityTerm& term = facilities[static_cast<size_t>(number - kConditionCount)];
     return term.test && term.test() ? 1 : 0;
   }
-  return index >= 0 && index < kTermCount && state->terms[index] ? 1 : 0;
+  if (number < 0 || number >= kConditionCount) return 0;
+  // A condition the program's upper parts know (the tablet's) answers
+  // through the test they registered under its name.
+  for (const FacilityTerm& facility : facilities)
+    if (facility.test && IMPSameName(facility.name.c_str(), kConditionNames[number])) return facility.test() ? 1 : 0;
+  const int term = TermOfCondition()[number];
+  return term >= 0 && state->terms[term] ? 1 : 0;
 }
 
 int TYRNUpdateItem::TreeKindBit(int kind) const {
@@ -423,7 +520,7 @@ void TYRNUpdateItem::AddItem(XOMEvObject* element, const char* rule, TYRNActionS
   State::Record& record = state->records[index];
   record = State::Record{};
   record.element = element;
-  record.hasRule = CompileRule(this, rule, &record.rule);
+  record.hasRule = CompileInto(this, rule, &record.rule);
   record.testOnly = !rule && extraTest;
   record.extraTest = extraTest;
   record.action = action;
@@ -496,7 +593,7 @@ void TYRNUpdateItem::UpdateItem(int index) {
   if (!pressedRule) return;
   StatusChangeActiveObject(ProjectOfWindow(window));
   Rule rule;
-  const bool pressed = CompileRule(this, pressedRule, &rule) && EvaluateRule(this, rule);
+  const bool pressed = CompileInto(this, pressedRule, &rule) && EvaluateRule(this, rule);
   if (auto* definition = dynamic_cast<YXTButconDefn*>(record.element))
     definition->SetPressed(pressed ? 1 : 0, nullptr);
   else if (auto* check = dynamic_cast<WUXCheckBox*>(record.element))
@@ -515,7 +612,7 @@ void TYRNUpdateItem::UpdateAll() {
 
 int TYRNUpdateItem::EvaluateCondition(const char* ruleText) {
   Rule rule;
-  return CompileRule(this, ruleText, &rule) && EvaluateRule(this, rule) ? 1 : 0;
+  return CompileInto(this, ruleText, &rule) && EvaluateRule(this, rule) ? 1 : 0;
 }
 
 // ---- re-evaluation ----
@@ -741,6 +838,9 @@ void TYRNUpdateItem::MapTerms() {
   t[kMapMode] = !t[kAreaMode];
   t[kAreaWithUnpixelGeoref] = !area || DecodeGeosys(area->GetProjectionString(), nullptr) != 5;
   t[kProjectTileCachingOn] = !project || project->AllMapsTileCaching();
+  // Asked without making a grid the map does not have.
+  t[kShowLayoutGrid] = map && HasLayoutGrid(map) && IsLayoutGridVisible(map);
+  t[kSnapToGrid] = map && HasLayoutGrid(map) && IsSnapToLayoutGrid(map);
   t[kVectorLayerExist] = map && map->GetVectorLayerCount() > 0;
   TYRNObject* any = map ? map->GetCurrentLayer("TYRNMapLayer") : nullptr;
   TYRNObject* image = map ? map->GetCurrentLayer("TYRNMapRGBLayer|TYRNMapPCTLayer") : nullptr;
@@ -822,6 +922,7 @@ void TYRNUpdateItem::SelectionTerms() {
   t[kVectorMapSelectionEditable] = shapes > 0 && editable;
   t[kSelectionOnActiveLayer] = onActive == 1;
   t[kMultiSelectionOnActiveLayer] = onActive > 1;
+  t[kVectorLayerSelection] = t[kSelectionOnActiveLayer] || t[kMultiSelectionOnActiveLayer];
   t[kAllSelectionInSameLayer] = count == 1;
   t[kUniqueSelectionInMap] = shapes == 1;
   t[kUniqueSelectionAsLayerRST] = count == 1 && layers[0]->IsExplicitRST();
@@ -835,6 +936,17 @@ void TYRNUpdateItem::SelectionTerms() {
   t[kVectorLayerSelectionUngrouping] = several && grouped;
   t[kVectorLayerSelectionAttaching] = several && !topological && rings;
   t[kVectorLayerSelectionDetaching] = count == 1 && !topological && rings;
+  // The nodes chosen on one shape by the node editing tools.
+  SelectionNode* node = map ? map->GetSelectionNode() : nullptr;
+  TYRNMapVectorLayer* nodeLayer = node && !node->IsNodeSelectionEmpty() ? node->GetLayer() : nullptr;
+  t[kSelNodeSelection] = nodeLayer != nullptr;
+  t[kSelNodeSelectionEditable] = nodeLayer && nodeLayer->IsWritable();
+  if (nodeLayer)
+    LayerTypeTerms(nodeLayer, &t[kSelNodeSelectionIsPoint], &t[kSelNodeSelectionIsLine], &t[kSelNodeSelectionIsArea],
+                   &t[kSelNodeSelectionIsTopo]);
+  else
+    t[kSelNodeSelectionIsPoint] = t[kSelNodeSelectionIsLine] = t[kSelNodeSelectionIsArea] = t[kSelNodeSelectionIsTopo] =
+        false;
   ClipboardTerms();
 }
 
@@ -879,11 +991,8 @@ void TYRNUpdateItem::StatusChangeActiveObject(TYRNProject* project) {
     t[kActiveLayerDisplayable] = displayed;
     t[kActiveLayerSelectable] = vector->IsSelectable() != 0;
     t[kActiveVectorLayerAsRST] = vector->IsExplicitRST() != 0;
-    const unsigned type = vector->GetGDBLayer() ? GDBGetLayerType(vector->GetGDBLayer(), 0) : 0;
-    t[kActiveVectorLayerTypeIsPoint] = type == 0 || type == 3 || type == 5;
-    t[kActiveVectorLayerTypeIsLine] = type == 0 || type == 1 || type == 6;
-    t[kActiveVectorLayerTypeIsArea] = type == 0 || type == 2 || type == 4;
-    t[kActiveVectorLayerTypeIsTopo] = type >= 1 && type <= 3;
+    LayerTypeTerms(vector, &t[kActiveVectorLayerTypeIsPoint], &t[kActiveVectorLayerTypeIsLine],
+                   &t[kActiveVectorLayerTypeIsArea], &t[kActiveVectorLayerTypeIsTopo]);
     GDBLayer_t* gdb = vector->GetGDBLayer();
     t[kTextStringAttributeIsSet] = gdb && GDBGetSystemField(gdb, "Text") >= 0;
     t[kRepCodeAttributeIsSet] = gdb && GDBGetSystemField(gdb, "REPCode") >= 0;
@@ -905,12 +1014,11 @@ void TYRNUpdateItem::StatusChangeActiveObject(TYRNProject* project) {
       t[kActivePCTLayerEditable] = editable;
       t[kHasValidPCT] = pct && pct->GetPCT();
     }
-    t[kActiveBitmapLayer] = OfClass(raster, "TYRNMapBitmapLayer");
+    t[kActiveBitmapLayer] = GetActiveBitmapLayer() != nullptr;
     t[kActiveBitmapLayerEditable] = t[kActiveBitmapLayer] && editable;
-    auto* rgb = dynamic_cast<TYRNMapRGBLayer*>(raster);
-    t[kActiveRGBLayer] = rgb != nullptr;
-    t[kActiveRGBLayerEditable] = rgb && editable;
-    t[kActiveGreyLayer] = rgb && rgb->IsGreyLayer();
+    t[kActiveRGBLayer] = GetActiveRGBLayer() != nullptr;
+    t[kActiveRGBLayerEditable] = t[kActiveRGBLayer] && editable;
+    t[kActiveGreyLayer] = IsGreyScale() != 0;
   }
   t[kActiveLayer] = t[kActiveVectorLayer] || t[kActiveImageLayer];
   TYRNObject* meta = mapLayer ? mapLayer->GetMetaLayer() : nullptr;
@@ -954,6 +1062,49 @@ void TYRNUpdateItem::StatusChangeActiveObject(TYRNProject* project) {
   PEDMode* mode = machine ? machine->GetCurrentMode() : nullptr;
   if (mode && IMPSameName(mode->GetNameRef(), "PEDBuild")) machine->InstallDefault(1, 1);
   SelectionTerms();
+}
+
+// ---- the active layer's tests ----
+
+namespace {
+
+TYRNObject* ActiveMapLayer(const TYRNViewWindow* window) {
+  TYRNProject* project = window ? ProjectOfWindow(window) : nullptr;
+  return project ? project->GetActiveObject("MapActiveLayer") : nullptr;
+}
+
+}  // namespace
+
+TYRNMapBitmapLayer* TYRNUpdateItem::GetActiveBitmapLayer() const {
+  return dynamic_cast<TYRNMapBitmapLayer*>(ActiveMapLayer(window));
+}
+
+TYRNMapRGBLayer* TYRNUpdateItem::GetActiveRGBLayer() const {
+  return dynamic_cast<TYRNMapRGBLayer*>(ActiveMapLayer(window));
+}
+
+TYRNMapRGBLayer* TYRNUpdateItem::GetActiveGreyRGBLayer() const {
+  TYRNMapRGBLayer* rgb = GetActiveRGBLayer();
+  return rgb && rgb->IsGreyLayer() ? rgb : nullptr;
+}
+
+int TYRNUpdateItem::CountBandFiles(const TYRNMapRGBLayer* layer) {
+  FMFileManager* files = layer ? GetProjectFileManager() : nullptr;
+  if (!files) return 0;
+  std::vector<const FMGDBFile*> seen;
+  for (const char* band : {"RedImage", "GreenImage", "BlueImage"}) {
+    TYRNMapLayerPort* port = layer->FindPort(band);
+    auto* raster = port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
+    if (!raster) return 0;
+    const FMGDBFile* file = files->FindByHandle(raster->GetFilePointer());
+    if (file && std::find(seen.begin(), seen.end(), file) == seen.end()) seen.push_back(file);
+  }
+  return static_cast<int>(seen.size());
+}
+
+int TYRNUpdateItem::IsOpenGLAvailable() {
+  const TYRNViewerPanelHooks& panels = TYRNViewerPanels();
+  return panels.openGLAvailable && panels.openGLAvailable() ? 1 : 0;
 }
 
 // ---- the viewer's seams and the actions' tracker ----

@@ -13,7 +13,9 @@
 #include "platform/export/zyqapi.h"
 
 class TYRNCVTree;
+class TYRNMapBitmapLayer;
 class TYRNMapLayer;
+class TYRNMapRGBLayer;
 class TYRNProject;
 class TYRNViewWindow;
 class XOMEvent;
@@ -24,7 +26,9 @@ class XOMEvObject;
 // panel is missing names the term in its rule, so that its items show
 // greyed instead of doing nothing. The commands register the terms of the
 // panels they open with their handlers; the test answers nonzero while
-// the panel is there. A name registered again gets the later test.
+// the panel is there. A name registered again gets the later test. A
+// condition's own name registers the answer of a condition that the
+// program's upper parts know (the tablet's).
 typedef int (*TYRNFacilityTest)();
 ZYQ_API void TYRNRegisterFacilityTerm(const char* name, TYRNFacilityTest test);
 
@@ -36,10 +40,29 @@ class ZYQ_API TYRNUpdateItem : public TYRNObject {
   const char* GetClassName() const override { return "TYRNUpdateItem"; }
   void DestroyRespond() override;
 
-  // The term's number, case ignored; -1 for a name that is no term.
-  virtual int GetTermIndex(const char* name) const;
-  // False for -1 and any number without a term.
-  virtual int GetTermValue(int index) const;
+  // The condition's number, case ignored; -1 for a null name or one that
+  // names no condition. The facility terms follow the conditions.
+  virtual int GetConditionId(const char* name) const;
+  // False for -1 and any number without a condition.
+  virtual int GetConditionState(int number) const;
+
+  // One entry of a compiled rule's postfix list: an operand (kind 0) with
+  // its condition number and, once evaluated, its truth, or an operator
+  // (kind 1): 0 not, 1 and, 2 or.
+  struct RuleEntry {
+    int kind;
+    int number;
+    int value;
+  };
+  // The rule's list as a new array (delete[]) and its length; null, with
+  // a trace saying why, when the text does not parse.
+  RuleEntry* CompileRule(const char* text, int* count) const;
+  // Parses text[start, end) onto the list of the compilation under way.
+  int ParseRule(const char* text, int start, int end) const;
+  // Fills every operand's truth, then evaluates; 1 with the result, 0
+  // for a list that does not evaluate.
+  int EvaluateCompiledRule(RuleEntry* rule, int count, int* result) const;
+  int EvaluateStack(const RuleEntry* rule, int count, int* result) const;
 
   // A null element does nothing. A rule that does not compile leaves the
   // element's sensitivity alone; an extra test that answers 0 keeps it
@@ -60,6 +83,20 @@ class ZYQ_API TYRNUpdateItem : public TYRNObject {
   // Follows the tree the project view shows: its selection, its keyboard
   // input and its going; null follows none.
   void SetTree(TYRNCVTree* tree);
+
+  // The project's active map layer ("MapActiveLayer") when it is of the
+  // kind; null otherwise and without a project.
+  TYRNMapBitmapLayer* GetActiveBitmapLayer() const;
+  TYRNMapRGBLayer* GetActiveRGBLayer() const;
+  // The active RGB layer when it is shown in grey.
+  TYRNMapRGBLayer* GetActiveGreyRGBLayer() const;
+  int IsGreyScale() const { return GetActiveGreyRGBLayer() ? 1 : 0; }
+  // The distinct open files of the project's file manager behind the red,
+  // green and blue bands; 0 without a file manager or when a band has no
+  // raster layer.
+  static int CountBandFiles(const TYRNMapRGBLayer* layer);
+  // Whether the program can draw through OpenGL (the cube viewer).
+  static int IsOpenGLAvailable();
 
   TYRNViewWindow* GetWindow() const { return window; }
   int GetItemCount() const;

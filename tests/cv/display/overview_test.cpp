@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -23,6 +24,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/display/overview.h"
+#include "cv/display/overviewarea.h"
 #include "cv/editing/pedoverview.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/maprgblayer.h"
@@ -406,6 +408,124 @@ TEST_F(SubsetTest, TilesTakeTheirSizeFromPixelsOfTheAreasFirstImage) {
   layer->DestroyNow();
   Settle();
   GDBClose(fp);
+}
+
+// ------------------------------------------------------------ the host area
+
+// A host that counts how often it resizes its pixmap.
+class CountingArea : public TYRNOverviewArea {
+ public:
+  using TYRNOverviewArea::TYRNOverviewArea;
+  void ResizePixmap() override {
+    ++resizes;
+    TYRNOverviewArea::ResizePixmap();
+  }
+  int resizes = 0;
+};
+
+// The overview's host in a window of its own beside the main view's test
+// pixmap.
+class OverviewAreaTest : public OverviewTest {
+ protected:
+  void SetUp() override {
+    OverviewTest::SetUp();
+    if (IsSkipped()) return;
+    original = gFollower;
+    host = new WUXWindow(display_, "H", wuxXOff, 200, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+    area = new CountingArea(host, "OverviewA", wuxXSize, kOW, wuxYSize, kOH, wuxMargin, 0, wuxEnd);
+    host->Popup(0, static_cast<const WUXArray*>(nullptr));
+    area->Resize(kOW, kOH);
+    Settle();
+  }
+  void TearDown() override {
+    if (host) host->DestroyNow();
+    for (FollowMainView* follower : followers) delete follower;
+    gFollower = original;
+    OverviewTest::TearDown();
+  }
+  TYRNOverview* Attach() {
+    TYRNOverview* made = area->AttachViewOverview(mainView, map, nullptr);
+    followers.push_back(gFollower);
+    return made;
+  }
+
+ public:
+  // Counts the live overview objects the view holds by the host's name.
+  int Hosted() const {
+    int count = 0;
+    for (int i = 0; i < mainView->GetChildCount(); ++i)
+      count += std::string(mainView->GetChild(i)->GetNameRef()) == "TYRNOverview";
+    return count;
+  }
+
+ protected:
+  WUXWindow* host = nullptr;
+  CountingArea* area = nullptr;
+  std::vector<FollowMainView*> followers;
+  FollowMainView* original = nullptr;
+};
+
+TEST_F(OverviewAreaTest, ShowsTheMainViewsBoxOnItsPixmap) {
+  WUXPixmap* surface = area->GetPixmap();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->GetXSize(), kOW);
+  TYRNOverview* shown = Attach();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_STREQ(shown->GetNameRef(), "TYRNOverview");
+  EXPECT_EQ(shown->GetPixmap(), surface);
+  mainView->SetViewportOrigin(100, 75);
+  ASSERT_EQ(shown->Refresh(nullptr, 0), 1);
+  gFollower->Update();
+  Settle();
+  EXPECT_EQ(Front(surface, 16, 12 + 12), 0xFF0000u);
+  EXPECT_EQ(Front(surface, 16 + 31, 12 + 12), 0xFF0000u);
+  EXPECT_EQ(Front(surface, 16 + 16, 12 + 12), 0x5A5A5Au);
+}
+
+TEST_F(OverviewAreaTest, AttachingReplacesTheFirstOverviewBeforeMakingTheNext) {
+  TYRNOverview* first = Attach();
+  ASSERT_NE(first, nullptr);
+  static int hostedWhenGone;
+  static OverviewAreaTest* self;
+  hostedWhenGone = -1;
+  self = this;
+  first->AddCallback(
+      WObjectDestroyEvent::Code, [](XOMEvent*) { hostedWhenGone = self->Hosted(); }, EvImmediate, nullptr, nullptr);
+  TYRNOverview* second = Attach();
+  EXPECT_EQ(hostedWhenGone, 1) << "the second came before the first went";
+  EXPECT_EQ(area->GetOverview(), second);
+  EXPECT_EQ(Hosted(), 1);
+}
+
+TEST_F(OverviewAreaTest, AnOverviewDestroyedElsewhereLeavesTheAreaEmptyAndUsable) {
+  Attach()->DestroyNow();
+  EXPECT_EQ(area->GetOverview(), nullptr);
+  area->DetachOverview();
+  EXPECT_EQ(Hosted(), 0);
+  EXPECT_NE(Attach(), nullptr);
+  area->DetachOverview();
+  EXPECT_EQ(area->GetOverview(), nullptr);
+  EXPECT_EQ(Hosted(), 0);
+}
+
+TEST_F(OverviewAreaTest, AnExposeWhileEmptyClearsAndABurstOfResizesIsOne) {
+  WUXPixmap* surface = area->GetPixmap();
+  const uint32_t background = Front(surface, 5, 5);
+  const XOMColor red(255, 0, 0);
+  area->GetDrawContext()->Change(wuxDrawColor, &red, wuxEnd);
+  area->GetDrawContext()->FillRectangle(0, 0, 20, 20);
+  Settle();
+  ASSERT_EQ(Front(surface, 5, 5), 0xFF0000u);
+  auto* expose = new WUXExposeEvent(surface);
+  expose->rect = XOMRect{0, 0, kOW, kOH};
+  surface->SendEvent(expose);
+  Settle();
+  EXPECT_EQ(Front(surface, 5, 5), background);
+
+  area->resizes = 0;
+  for (int i = 0; i < 3; ++i) surface->SendEvent(new WUXGeometryEvent(surface));
+  Settle();
+  EXPECT_EQ(area->resizes, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <vector>
@@ -77,7 +78,7 @@ class RenderQueueTest : public ::testing::Test {
   TYRNMapArea* NewArea() { return map->FindAreaByIndex(map->NewArea(-1.0, -1.0)); }
   int64_t IndexOf(TYRNMapArea* area) { return map->GetChildren().GetIndex(area); }
   Queue QueueOf(TYRNViewLayer* viewLayer = nullptr) {
-    return Queue(map->CreateRenderingQueue(viewLayer), DestroyRenderingQueue);
+    return Queue(map->CreateRenderingQueue(viewLayer), DestroyObjectArray);
   }
   static LayerItemArray* Group(const Queue& queue, int i) { return static_cast<LayerItemArray*>((*queue)[i]); }
   // The layers of the queue, group by group.
@@ -108,12 +109,81 @@ TEST_F(RenderQueueTest, LayersQueueByAreaAndPriorityWithEqualKeysGrouped) {
 
   Queue queue = QueueOf();
   using Layers = std::vector<TYRNMapLayer*>;
-  EXPECT_EQ(RenderQueueTest::Layers(queue), (std::vector<Layers>{{bottom}, {twinA, twinB}, {top}, {other}}));
+  // Layers of one key that no renderer draws together go in groups of their
+  // own, in the order queued.
+  EXPECT_EQ(RenderQueueTest::Layers(queue), (std::vector<Layers>{{bottom}, {twinA}, {twinB}, {top}, {other}}));
   const int64_t base = 65536 * (IndexOf(first) + 1);
   EXPECT_EQ(Group(queue, 0)->GetPriority(), base + 1);
   EXPECT_EQ(Group(queue, 1)->GetPriority(), base + 3);
-  EXPECT_EQ(Group(queue, 3)->GetPriority(), 65536 * (IndexOf(second) + 2));
+  EXPECT_EQ(Group(queue, 2)->GetPriority(), base + 3);
+  EXPECT_EQ(Group(queue, 4)->GetPriority(), 65536 * (IndexOf(second) + 2));
   for (int i = 0; i < queue->GetCount(); ++i) EXPECT_EQ(Group(queue, i)->GetEnabled(), 1);
+}
+
+// A layer of the kind its class name gives, for the grouping rule.
+class KindLayer : public QueueLayer {
+ public:
+  KindLayer(TYRNObject* area, const char* kind) : QueueLayer(area, 0), kind(kind) {}
+  const char* GetClassName() const override { return kind; }
+  const char* kind;
+};
+
+TEST_F(RenderQueueTest, InsertionGroupsByPriorityAndWhatDrawsTogether) {
+  struct Layer {
+    const char* kind;
+    int64_t priority;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Layer> layers;
+    // The groups by the layers' indexes, and their priorities.
+    std::vector<std::vector<int>> groups;
+    std::vector<int64_t> priorities;
+  } cases[] = {
+      {"one layer", {{"TYRNMapVectorLayer", 2}}, {{0}}, {2}},
+      {"two vectors", {{"TYRNMapVectorLayer", 2}, {"TYRNMapVectorLayer", 2}}, {{0, 1}}, {2}},
+      {"vector then image", {{"TYRNMapVectorLayer", 2}, {"TYRNMapRGBLayer", 2}}, {{0}, {1}}, {2, 2}},
+      {"image then vector", {{"TYRNMapRGBLayer", 2}, {"TYRNMapVectorLayer", 2}}, {{0}, {1}}, {2, 2}},
+      {"images", {{"TYRNMapRGBLayer", 2}, {"TYRNMapPCTLayer", 2}}, {{0, 1}}, {2}},
+      {"bitmap after image", {{"TYRNMapRGBLayer", 2}, {"TYRNMapBitmapLayer", 2}}, {{0}, {1}}, {2, 2}},
+      {"two bitmaps", {{"TYRNMapBitmapLayer", 2}, {"TYRNMapBitmapLayer", 2}}, {{0}, {1}}, {2, 2}},
+      {"image after bitmap", {{"TYRNMapBitmapLayer", 2}, {"TYRNMapThematicLayer", 2}}, {{0}, {1}}, {2, 2}},
+      {"meta layers", {{"TYRNMetaLayer", 2}, {"TYRNMetaLayer", 2}}, {{0, 1}}, {2}},
+      {"5, 1, 3",
+       {{"TYRNMapVectorLayer", 5}, {"TYRNMapVectorLayer", 1}, {"TYRNMapVectorLayer", 3}},
+       {{1}, {2}, {0}},
+       {1, 3, 5}},
+      {"a vector joins its kind past an image",
+       {{"TYRNMapVectorLayer", 2}, {"TYRNMapRGBLayer", 2}, {"TYRNMapVectorLayer", 2}, {"TYRNMapVectorLayer", 1}},
+       {{3}, {0, 2}, {1}},
+       {1, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TYRNMapLayer*> layers;
+    XOMArray* raw = CreateRenderingQueueArray();
+    Queue queue(raw, DestroyObjectArray);
+    for (const Layer& l : c.layers) {
+      layers.push_back(new KindLayer(first, l.kind));
+      InsertIntoRenderingQueue(raw, l.priority, first->GetChildCount() - 1, layers.back());
+    }
+    std::vector<std::vector<int>> groups;
+    std::vector<int64_t> priorities;
+    for (int g = 0; SafeArrayAt(raw, g); ++g) {
+      groups.emplace_back();
+      for (int i = 0; i < SafeArrayAt(raw, g)->GetCount(); ++i)
+        groups.back().push_back(static_cast<int>(
+            std::find(layers.begin(), layers.end(), SafeArrayAt(raw, g)->GetLayer(i)) - layers.begin()));
+      priorities.push_back(SafeArrayAt(raw, g)->GetPriority());
+    }
+    EXPECT_EQ(groups, c.groups);
+    EXPECT_EQ(priorities, c.priorities);
+    EXPECT_EQ(SafeArrayAt(raw, -1), nullptr);
+    queue.reset();
+    for (TYRNMapLayer* layer : layers) layer->DestroyNow();
+  }
+  EXPECT_EQ(SafeArrayAt(nullptr, 0), nullptr);
+  EXPECT_EQ(CanRenderTogether(nullptr, first), 0);
 }
 
 TEST_F(RenderQueueTest, KeysOfHighAreaPrioritiesDoNotWrapAround) {
@@ -165,8 +235,8 @@ TEST_F(RenderQueueTest, LayersThatCannotBeDrawnStayOut) {
 }
 
 TEST_F(RenderQueueTest, AHiddenLayerIsQueuedWithoutItsRenderFlag) {
-  auto* shown = new QueueLayer(first, 0);
-  auto* hidden = new QueueLayer(first, 0);
+  auto* shown = new KindLayer(first, "TYRNMapVectorLayer");
+  auto* hidden = new KindLayer(first, "TYRNMapVectorLayer");
   hidden->SetDisplayable(0);
   Queue queue = QueueOf();
   ASSERT_EQ(queue->GetCount(), 1);

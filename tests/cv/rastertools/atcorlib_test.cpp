@@ -9,9 +9,13 @@
 
 #include "base/low/environment.h"
 #include "base/low/symbols.h"
+#include "hazefixinstall.h"
 #include "testsupport.h"
 
 namespace atcorlib_test {
+
+using hazefixinstall::StubCalls;
+using hazefixinstall::WithInstalled;
 
 // Every operation of the binding once, in the order a correction run uses
 // them.
@@ -29,24 +33,6 @@ void CallEverything(AtcorLib& lib) {
   double other = 0;
   lib.Sunny(1, 2, 3, 4, 5, 6, 0.5f, &sun, &other);
   lib.Run();
-}
-
-const char* StubCalls() {
-  auto calls = reinterpret_cast<const char* (*)()>(IMPGetSymbol(AtcorLib::LibraryFile(), "HazefixCalls"));
-  return calls ? calls() : "";
-}
-
-// A test installation whose "exe" folder holds the stand-in (or nothing)
-// under the wrapper's file name; the binding is made in a fresh process, so
-// that no earlier case's library stays loaded.
-void WithInstalled(const char* stub, void (*body)()) {
-  TempDir home;
-  mkdir(home.file("exe").c_str(), 0755);
-  if (stub) WriteFile(home.file(std::string("exe/") + AtcorLib::LibraryFile()), ReadFile(stub));
-  const std::string before = IMPMunge("$ZYQHOME");
-  IMPSetZYQHome(home.path().c_str());
-  IN_FRESH_PROCESS(body);
-  IMPSetZYQHome(before.c_str());
 }
 
 TEST(AtcorLib, WithoutTheLibraryEveryCallIsANoOp) {

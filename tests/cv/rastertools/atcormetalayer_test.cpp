@@ -17,8 +17,10 @@
 #include "base/xom/parsetree.h"
 #include "cv/app/mapevents.h"
 #include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/mapbitmaplayer.h"
 #include "cv/rastertools/atcorlib.h"
 #include "guitestsupport.h"
+#include "hazefixinstall.h"
 #include "testsupport.h"
 
 namespace atcormetalayer_test {
@@ -224,6 +226,119 @@ TEST(AtcorMetaLayer, EveryKeyRoundTripsInAFreshProcess) {
     area->DestroyNow();
   });
   std::filesystem::remove_all(SharedFolder(here, getpid()));
+}
+
+// ------------------------------------------------------------ the masks
+
+// What the correction tools were asked: the mask layers made and the save
+// panels opened, in order.
+std::string gAsked;
+int gCloudDisplay = 0;
+
+StringList AddSlot(StringList names, const char* slot) {
+  gAsked += std::string(slot) + ";";
+  return AddStringToList(names, slot);
+}
+
+const TYRNAtcorMaskHooks kMaskTools{
+    [](TYRNAtcorMetaLayer*, TYRNMap*, StringList names) { return AddSlot(names, "Cloud Mask"); },
+    [](TYRNAtcorMetaLayer*, TYRNMap*, StringList names) { return AddSlot(names, "Haze Mask"); },
+    [](TYRNAtcorMetaLayer*, int cloud) -> XOMEvObject* {
+      gAsked += cloud ? "save cloud;" : "save haze;";
+      // The panel closes a round later.
+      auto* panel = new TYRNObject(nullptr, "SaveBitPanel");
+      panel->AddCallback(
+          JMiscChangedEvent::Code, [](XOMEvent* event) { static_cast<XOMEvObject*>(event->GetSource())->DestroyNow(); },
+          EvNormal, nullptr, nullptr);
+      panel->SendEvent(new JMiscChangedEvent(panel));
+      return panel;
+    }};
+
+// A layout whose haze mask file is gone: read with the library there, the
+// library makes the masks again and both mask layers join; without it,
+// nothing is asked of the tools and the names stay as stored.
+void ReadWithAGoneHazeMask(bool loaded) {
+  TYRNMetaLayer::RegisterClasses();
+  OwnDispatcher dispatcher;
+  gAsked.clear();
+  TYRNSetAtcorMaskHooks(&kMaskTools);
+  auto* area = new TYRNMapArea();
+  AtcorParams p;
+  p.hazeFileName = "/nonexistent/haze.zyq";
+  p.cloudFileName = "/nonexistent/cloud.zyq";
+  p.hazeMask = p.cloudMask = 2;
+  TYRNAtcorMetaLayer* written = WithParams(area, p);
+  const char* slots[] = {"RGB Slot", nullptr};
+  written->SetChannelNames(const_cast<char**>(slots));
+  PTNSubTree tree("InstanceInfo");
+  ASSERT_TRUE(written->Serialize(&tree));
+  auto* back = static_cast<TYRNAtcorMetaLayer*>(TYRNAtcorMetaLayer::CreateFromTree(area, "Atcor", &tree));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetAtcorLib()->IsLoaded(), loaded ? 1 : 0) << back->GetAtcorLib()->GetLoadError();
+  EXPECT_EQ(back->GetParams()->hazeMask, 0);
+  EXPECT_EQ(back->GetParams()->cloudMask, 0);
+  if (loaded) {
+    const std::string calls = hazefixinstall::StubCalls();
+    EXPECT_NE(calls.find("SetIMPProgFunc:42;Masking:42;"), std::string::npos) << calls;
+    EXPECT_EQ(gAsked, "Cloud Mask;Haze Mask;");
+    EXPECT_EQ(Names(back->GetChannelNames()), (std::vector<std::string>{"RGB Slot", "Cloud Mask", "Haze Mask"}));
+  } else {
+    EXPECT_EQ(gAsked, "");
+    EXPECT_EQ(Names(back->GetChannelNames()), (std::vector<std::string>{"RGB Slot"}));
+  }
+  TYRNSetAtcorMaskHooks(nullptr);
+  area->DestroyNow();
+}
+
+TEST(AtcorMetaLayer, AGoneHazeMaskIsMadeAgainAndItsLayersJoin) {
+  hazefixinstall::WithInstalled(ZYQ_TEST_HAZEFIX, [] { ReadWithAGoneHazeMask(true); });
+  hazefixinstall::WithInstalled(nullptr, [] { ReadWithAGoneHazeMask(false); });
+}
+
+// Saving is offered for the cloud mask first, then the haze mask, each
+// only with its layer, its open file and its display flag; every panel is
+// waited for until it closed.
+TEST(AtcorMetaLayer, MaskSavingIsOfferedCloudFirstForShownOpenMasksWithLayers) {
+  TYRNMetaLayer::RegisterClasses();
+  OwnDispatcher dispatcher;
+  TYRNSetAtcorMaskHooks(&kMaskTools);
+  TempDir dir;
+  const std::string maskFile = dir.file("mask.bin");
+  WriteFile(maskFile, "mask");
+  struct Case {
+    bool cloudLayer, cloudOpen, cloudShown, hazeLayer, hazeOpen, hazeShown;
+    const char* asked;
+  } cases[] = {
+      {true, true, true, true, true, true, "save cloud;save haze;"},
+      {false, true, true, true, true, true, "save haze;"},
+      {true, false, true, true, true, false, ""},
+      {true, true, false, true, false, true, ""},
+      {true, true, true, false, false, false, "save cloud;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    auto* area = new TYRNMapArea();
+    AtcorParams p;
+    if (c.cloudOpen) p.cloudFile = fopen(maskFile.c_str(), "r");
+    if (c.hazeOpen) p.hazeFile = fopen(maskFile.c_str(), "r");
+    p.cloudDisplay = c.cloudShown;
+    p.hazeDisplay = c.hazeShown;
+    TYRNAtcorMetaLayer* meta = WithParams(area, p);
+    for (auto [wanted, name] : {std::pair{c.cloudLayer, "Cloud Mask"}, std::pair{c.hazeLayer, "Haze Mask"}}) {
+      if (!wanted) continue;
+      auto* layer = new TYRNMapBitmapLayer();
+      layer->SetName(name);
+      layer->ChangeParent(area);
+    }
+    gAsked.clear();
+    meta->OfferMaskSaving();
+    EXPECT_EQ(gAsked, c.asked);
+    if (p.cloudFile) fclose(p.cloudFile);
+    if (p.hazeFile) fclose(p.hazeFile);
+    meta->GetParams()->cloudFile = meta->GetParams()->hazeFile = nullptr;
+    area->DestroyNow();
+  }
+  TYRNSetAtcorMaskHooks(nullptr);
 }
 
 }  // namespace atcormetalayer_test

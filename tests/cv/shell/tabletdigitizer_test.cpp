@@ -16,8 +16,10 @@
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tiedown.h"
 #include "cv/shell/startup.h"
 #include "cv/viewer/tkvcursor.h"
+#include "cv/viewer/updateitem.h"
 #include "cv/viewer/viewwindow.h"
 #include "dialoglog.h"
 #include "gearkit/wpref.h"
@@ -329,6 +331,52 @@ TEST(TabletInTheProgram, PacketsDriveTheCursorThroughTheTieDown) {
 
     SetTabletDigitizerOpen(0);
     EXPECT_EQ(IsTabletDigitizerOpen(), 0);
+  });
+}
+
+// The program's own tie-down sets: the digitizer copies the set it is
+// given, moves the cursor through its fit, and the rules learn that the
+// tablet is registered once the set is valid.
+TEST(TabletInTheProgram, TheTieDownSetRegistersTheTablet) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    unsetenv("DISPLAY");
+    ASSERT_NE(programstart::StartOnNewImage(dir, 64, 64, 3), nullptr);
+    auto* window = dynamic_cast<TYRNViewWindow*>(TYRNGetCurrentProject()->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    TYRNMapArea* area = window->GetArea();
+    TYRNUpdateItem* rules = window->GetUpdateItem();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(rules, nullptr);
+    window->GetCursor()->AddCallback(DIGMouseMovedEvent::Code, Seen, EvImmediate, nullptr, nullptr);
+    const int registered = rules->GetConditionId("TabletDigitizerIsRegistered");
+    EXPECT_EQ(registered, 8);
+    EXPECT_EQ(rules->GetConditionState(registered), 0);
+
+    TYRNTabletDigitizer* digitizer = GetTabletDigitizer(nullptr);
+    ASSERT_NE(digitizer, nullptr);
+    auto* points = new TYRNTieDown(nullptr, "Points");
+    points->Fit("METER", "METER");
+    const double pts[][4] = {{0, 0, 1, 2}, {100, 0, 11, 2}, {0, 100, 1, 12}};
+    for (const auto& p : pts) points->AddPoint(p[0], p[1], p[2], p[3]);
+    digitizer->SetTieDown(points);
+    digitizer->SetGeoref(area->GetGeorefRef());
+    EXPECT_EQ(rules->GetConditionState(registered), 0) << "three points";
+    gSeen.clear();
+    digitizer->ProcessPacket({600, 600, 0, DIG_EVENT_MOVE});
+    EXPECT_TRUE(gSeen.empty()) << "an invalid set moves nothing";
+
+    points->AddPoint(100, 100, 11, 12);
+    digitizer->SetTieDown(points);
+    auto* copy = dynamic_cast<TYRNTieDown*>(digitizer->GetTieDown());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetPointCount(), 4);
+    EXPECT_EQ(rules->GetConditionState(registered), 1);
+    gSeen.clear();
+    digitizer->ProcessPacket({600, 600, 0, DIG_EVENT_MOVE});
+    EXPECT_EQ(gSeen, (std::vector<std::string>{"moved 0" + At(area, 600, 600)}));
+    EXPECT_NE(GetTYRNRegistry()->GetCreateFunc("TYRNTieDown"), nullptr) << "a stored set is restored";
+    points->DestroyNow();
   });
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -15,6 +16,7 @@
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
@@ -22,6 +24,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/layoutgrid.h"
 #include "cv/editing/pedmode.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/activeobjects.h"
@@ -43,6 +46,7 @@
 #include "gearkit/wpref.h"
 #include "guitestsupport.h"
 #include "headlessapp.h"
+#include "mapmodel/utmrgbfile.h"
 #include "platform/nw/nwtest.h"
 #include "programstart.h"
 #include "shapefilefixture.h"
@@ -65,10 +69,10 @@ namespace {
 class Rules : public TYRNUpdateItem {
  public:
   using TYRNUpdateItem::TYRNUpdateItem;
-  void Set(const char* name, int value) { values[GetTermIndex(name)] = value; }
-  int GetTermValue(int index) const override {
+  void Set(const char* name, int value) { values[GetConditionId(name)] = value; }
+  int GetConditionState(int index) const override {
     auto it = values.find(index);
-    return it != values.end() ? it->second : TYRNUpdateItem::GetTermValue(index);
+    return it != values.end() ? it->second : TYRNUpdateItem::GetConditionState(index);
   }
   std::map<int, int> values;
 };
@@ -115,7 +119,7 @@ class UpdateItemTest : public HeadlessAppTest {
     manager->SetActiveObject(object);
     item->StatusChangeActiveObject(project);
   }
-  int Term(const char* name) const { return item->TYRNUpdateItem::GetTermValue(item->GetTermIndex(name)); }
+  int Term(const char* name) const { return item->TYRNUpdateItem::GetConditionState(item->GetConditionId(name)); }
 
   TYRNProject* project = nullptr;
   TYRNViewWindow* window = nullptr;
@@ -141,16 +145,23 @@ TEST_F(UpdateItemTest, RulesGroupToTheRightAndATextThatDoesNotCompileLeavesTheEl
       {"!ActiveMap&ActiveArea", 0, 1, 0, 1, nullptr},
       {"!ActiveMap&ActiveArea", 1, 1, 0, 0, nullptr},
       {"!ActiveMap&ActiveArea", 0, 0, 0, 0, nullptr},
-      {"!(ActiveMap)", 0, 0, 0, -1, " Unexpected character at position 1\n"},
-      {"! ActiveMap", 0, 0, 0, -1, " Unexpected character at position 1\n"},
+      {"!(ActiveMap)", 0, 0, 0, -1, " Blank expression\n"},
+      {"!(ActiveMap|ActiveArea)", 0, 0, 0, -1, " Blank expression\n"},
+      {"! ActiveMap", 0, 0, 0, -1, " Blank expression\n"},
+      {"&ActiveMap", 1, 0, 0, -1, " Unexpected character at position 0\n"},
+      {"ActiveMap & (ActiveArea", 1, 1, 0, -1, " Mismatched brackets\n"},
+      {"ActiveMap + ActiveArea", 1, 1, 0, -1, " Unrecognised character +\n"},
+      {"ActiveMap | ActiveArea", 0, 1, 0, 1, nullptr},
+      {"UNDOAVAILABLE|activemap", 1, 0, 0, 1, nullptr},
       {"!ActiveMap!ActiveArea", 0, 1, 0, -1, " Operator ! is a unary operator\n"},
       {"ActiveMap!ActiveArea", 0, 1, 0, -1, " Operator ! is a unary operator\n"},
       {long99 + "|AreaExist", 0, 0, 1, 1, nullptr},
       {long100 + "|AreaExist", 0, 0, 1, -1, " Operand is too long\n"},
       {"Nonsense|ActiveMap", 1, 0, 0, 1, nullptr},
       {"Nonsense|ActiveMap", 0, 0, 0, 0, nullptr},
+      {"Nonsense", 1, 1, 1, 0, nullptr},
       {"(ActiveMap|AreaExist", 0, 0, 1, -1, " Mismatched brackets\n"},
-      {"ActiveMap)", 1, 0, 0, -1, " Mismatched brackets\n"},
+      {"ActiveMap)", 1, 0, 0, -1, " Unrecognised character )\n"},
       {"ActiveMap|", 1, 0, 0, -1, " Blank expression\n"},
       {"ActiveMap#", 1, 0, 0, -1, " Unrecognised character #\n"},
       {many, 1, 0, 0, -1, " Expression has more than 256 entries\n"},
@@ -174,6 +185,72 @@ TEST_F(UpdateItemTest, RulesGroupToTheRightAndATextThatDoesNotCompileLeavesTheEl
       item->RemoveItemsOf(button);
     }
   }
+}
+
+// The numbers and lists the rules compile to, and the evaluation of
+// lists that no compilation makes.
+TEST_F(UpdateItemTest, ConditionNumbersAndPostfixLists) {
+  const struct {
+    const char* name;
+    int number;
+  } numbers[] = {{"ActiveMap", 0},
+                 {"UndoAvailable", 93},
+                 {"UNDOAVAILABLE", 93},
+                 {"VectorLayerSelection", 61},
+                 {"ActiveIndexationItem", 113},
+                 {"FMFileIsVEMBLQuad", 144},
+                 {"Nonsense", -1},
+                 {nullptr, -1}};
+  for (const auto& n : numbers) EXPECT_EQ(item->GetConditionId(n.name), n.number) << (n.name ? n.name : "null");
+  EXPECT_EQ(item->TYRNUpdateItem::GetConditionState(145 + 1000), 0);
+  EXPECT_EQ(item->TYRNUpdateItem::GetConditionState(-1), 0);
+  // The map index keeps no active item: always false.
+  EXPECT_EQ(item->TYRNUpdateItem::GetConditionState(113), 0);
+
+  auto list = [&](const char* text) {
+    int count = -1;
+    std::unique_ptr<TYRNUpdateItem::RuleEntry[]> rule(item->CompileRule(text, &count));
+    std::string out;
+    for (int i = 0; rule && i < count; ++i) out += (rule[i].kind ? "op" : "") + std::to_string(rule[i].number) + " ";
+    return rule ? out : "null";
+  };
+  EXPECT_EQ(list("ActiveLayer|ActiveArea"), "13 1 op2 ");
+  EXPECT_EQ(list("ActiveLayer | ActiveArea"), list("ActiveLayer|ActiveArea"));
+  EXPECT_EQ(list("ActiveMap & ActiveArea | AreaExist"), "0 1 2 op2 op1 ");
+  EXPECT_EQ(list("!ActiveMap"), "0 op0 ");
+  EXPECT_EQ(list("A !B"), "null");
+
+  using Entry = TYRNUpdateItem::RuleEntry;
+  struct Case {
+    std::vector<Entry> list;
+    int ok, result;
+    const char* trace;
+  } stacks[] = {
+      {{{0, 0, 1}, {0, 1, 0}, {1, 2, 0}}, 1, 1, nullptr},
+      {{{0, 0, 1}, {0, 1, 0}, {1, 1, 0}}, 1, 0, nullptr},
+      {{{0, 0, 0}, {1, 0, 0}}, 1, 1, nullptr},
+      {{{1, 0, 0}}, 0, 0, " Stack is not well formed!\n"},
+      {{{0, 0, 1}, {1, 1, 0}}, 0, 0, " Stack is not well formed!\n"},
+      {{{0, 0, 1}, {0, 0, 1}, {1, 7, 0}}, 0, 0, " Invalid operator in stack: 7\n"},
+      {{}, 0, 0, "Stack is corrupt!\n"},
+  };
+  for (const Case& c : stacks) {
+    TraceCapture trace(1);
+    int result = -1;
+    EXPECT_EQ(item->EvaluateStack(c.list.data(), static_cast<int>(c.list.size()), &result), c.ok);
+    if (c.ok) EXPECT_EQ(result, c.result);
+    if (c.trace) EXPECT_NE(trace.text().find(c.trace), std::string::npos) << trace.text();
+  }
+  // Evaluating a compiled list fills its operands from the conditions.
+  item->Set("ActiveMap", 1);
+  item->Set("ActiveArea", 0);
+  int count = 0, result = -1;
+  std::unique_ptr<Entry[]> rule(item->CompileRule("ActiveMap & !ActiveArea", &count));
+  ASSERT_TRUE(rule);
+  ASSERT_EQ(item->EvaluateCompiledRule(rule.get(), count, &result), 1);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(rule[0].value, 1);
+  EXPECT_EQ(rule[1].value, 0);
 }
 
 // ---------------------------------------------------------------- items
@@ -375,6 +452,20 @@ TEST_F(UpdateItemTest, LayerTermsFollowTheActiveLayerAndItsArea) {
     EXPECT_EQ(Term("ActiveMap"), 1);
     EXPECT_EQ(Term("AreaMode"), 1);
   }
+  // The map's layout grid, shown and snapping; a map without one is asked
+  // without being given one.
+  EXPECT_EQ(Term("ShowLayoutGrid"), 0);
+  EXPECT_EQ(HasLayoutGrid(map), 0);
+  JGOLayoutGrid* grid = GetLayoutGrid(map);
+  ASSERT_NE(grid, nullptr);
+  for (int on : {1, 0}) {
+    grid->SetVisible(on, 0);
+    grid->SetSnapToGrid(!on, 0);
+    item->UpdateAll();
+    EXPECT_EQ(Term("ShowLayoutGrid"), on);
+    EXPECT_EQ(Term("SnapToGrid"), !on);
+  }
+  EXPECT_EQ(Term("SelNodeSelection"), 0);
 
   GDBLayer_t* gdb = GDBCreateLayer(GDBCreate(GDB_FORMAT_MEMORY, "typed", 10, 10, 0, 1, ""), "L", "D", "");
   auto* layer = new TypedVectorLayer(gdb);
@@ -436,6 +527,75 @@ TEST_F(UpdateItemTest, LayerTermsFollowTheActiveLayerAndItsArea) {
     ASSERT_NE(machine->GetCurrentMode(), nullptr) << b.mode;
     EXPECT_STREQ(machine->GetCurrentMode()->GetNameRef(), b.after) << b.mode << " writable " << b.writable;
   }
+}
+
+// A false rule greys its element at once; a user data object that goes
+// takes its record's test along and leaves the rule.
+TEST_F(UpdateItemTest, RecordsTakeTheirRuleAtOnceAndLoseTheTestWithTheirUserData) {
+  item->Set("ActiveMap", 0);
+  auto* button = new WUXButton(toplevel, "B", wuxEnd);
+  button->SetSensitive(1);
+  item->AddItem(button, "ActiveMap", nullptr, nullptr, nullptr);
+  EXPECT_EQ(button->IsSensitive(), 0);
+
+  item->Set("ActiveMap", 1);
+  auto* data = new TYRNObject(nullptr, "Data");
+  auto* guarded = new WUXButton(toplevel, "G", wuxEnd);
+  item->AddItem(guarded, "ActiveMap", Refuse, nullptr, data);
+  EXPECT_EQ(guarded->IsSensitive(), 0);
+  data->DestroyNow();
+  item->UpdateAll();
+  EXPECT_EQ(guarded->IsSensitive(), 1);
+  item->Set("ActiveMap", 0);
+  item->UpdateAll();
+  EXPECT_EQ(guarded->IsSensitive(), 0);
+}
+
+TEST_F(UpdateItemTest, TheActiveLayersKindGreyAndBandFiles) {
+  static TYRNProject* current = nullptr;
+  current = project;
+  TYRNProjectAppHooks links{};
+  links.getProject = [](TKVApp*) { return current; };
+  const TYRNProjectAppHooks* formerLinks = TYRNSetProjectAppHooks(&links);
+  TempDir dir;
+  FMFileManager* files = project->GetFileManager();
+  ASSERT_NE(files, nullptr);
+  int ids[3];
+  for (int f = 0; f < 3; ++f) {
+    const std::string path = dir.file("rgb" + std::to_string(f) + ".zyq");
+    ASSERT_TRUE(WriteUTMRGBFile(path, 4, 4, 4000400, 100, [](int c, int, int) { return static_cast<uint8_t>(c); }));
+    ids[f] = files->OpenFile(path.c_str(), "r");
+    ASSERT_GE(ids[f], 0);
+  }
+  auto channel = [&](int f, int c) {
+    return static_cast<TYRNRasterLayer*>(files->GetTYRNFile(ids[f])->GetLayerRef(2, c));
+  };
+  auto* map = new TYRNMap(project, "Map");
+  map->SetPaperSize(0, 0, 100, 100);
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  auto* single = new TYRNMapRGBLayer(channel(0, 1), channel(0, 2), channel(0, 3), -1);
+  auto* mixed = new TYRNMapRGBLayer(channel(0, 1), channel(1, 1), channel(2, 1), -1);
+  map->AddLayer(single, area, 0, 0, 0);
+  map->AddLayer(mixed, area, 0, 0, 0);
+  EXPECT_EQ(TYRNUpdateItem::CountBandFiles(single), 1);
+  EXPECT_EQ(TYRNUpdateItem::CountBandFiles(mixed), 3);
+  EXPECT_EQ(TYRNUpdateItem::CountBandFiles(nullptr), 0);
+
+  MakeActive(single, map);
+  EXPECT_EQ(item->GetActiveRGBLayer(), single);
+  EXPECT_EQ(item->GetActiveBitmapLayer(), nullptr);
+  EXPECT_EQ(item->GetActiveGreyRGBLayer(), nullptr);
+  EXPECT_EQ(Term("ActiveRGBLayer"), 1);
+  EXPECT_EQ(Term("ActiveGreyLayer"), 0);
+  single->SetLayerColourMode(1);
+  MakeActive(single, map);
+  EXPECT_EQ(item->GetActiveGreyRGBLayer(), single);
+  EXPECT_EQ(item->IsGreyScale(), 1);
+  EXPECT_EQ(Term("ActiveGreyLayer"), 1);
+  MakeActive(nullptr, map);
+  EXPECT_EQ(item->GetActiveRGBLayer(), nullptr);
+  EXPECT_EQ(Term("ActiveRGBLayer"), 0);
+  TYRNSetProjectAppHooks(formerLinks);
 }
 
 // ---------------------------------------------------------------- the workbench
