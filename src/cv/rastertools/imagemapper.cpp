@@ -78,12 +78,12 @@ TYRNImageMapperPanel::TYRNImageMapperPanel(TYRNProject* owner, TYRNMapRGBLayer* 
   SetSerializable(0);
   WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
   if (display) {
-    window = new WUXWindow(display, "ImgMapperW", wuxTitle, "@Map-RGBMapping:RGB Mapping", wuxEnd);
+    window = new WUXWindow(display, "ImgMapperW", wuxTitle, "@Map-RGBMapping:RGB Mapping", wuxResizable, 3, wuxEnd);
     AddCloseAndHelp(window, ControlCB, this);
     labelArea = new WUXArea(window, "TargetA", wuxEnd);
     auto* title = new WUXLabel(labelArea, "TargetL", wuxText, "@Map-TargetMapLayer:Target Map Layer:", wuxEnd);
     targetLabel = new WUXLabel(labelArea, "MapLayerL", wuxText, "@@None", wuxEnd);
-    targetLabel->Place(wuxLeftAttach, title, wuxEnd);
+    targetLabel->Place(wuxLeftAttach, title, wuxXOff, kSpacing, wuxEnd);
   }
   mapper = new TYRNObjectMapper(this, window, kMinTableWidth, kMinTableHeight, "@ImageLayers:Image Layers");
   mapper->SetTargets("@@Red|@@Green|@@Blue");
@@ -125,11 +125,17 @@ TYRNImageMapperPanel::~TYRNImageMapperPanel() {
 void TYRNImageMapperPanel::Popup() {
   if (!window || empty) return;
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
+  // The texts are measured in the grid's font only once it is on the
+  // screen.
+  mapper->Refit();
   int width = kMinTableWidth, height = kMinTableHeight;
   if (YXTTable* table = mapper->GetTable()) table->GetMaximumTableSize(&width, &height);
   width = std::min(std::max(width, kMinTableWidth), kMaxTableWidth);
   height = std::min(std::max(height, kMinTableHeight), kMaxTableHeight);
   const int labels = labelArea ? labelArea->GetYSize() : 0;
+  // The window fits itself round its elements once it is shown: the grid
+  // takes its size first.
+  if (YXTTable* table = mapper->GetTable()) table->Resize(width, height);
   window->ResizeClientRegion(width + 2 * kSpacing, height + labels + 3 * kSpacing);
   Layout();
 }

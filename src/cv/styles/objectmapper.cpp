@@ -48,7 +48,8 @@ TYRNObjectMapper::TYRNObjectMapper(TYRNObject* parent, WUXParent* parentElement,
   SetSerializable(0);
   if (parentElement) {
     // The size only starts the grid off: the owner lays it out.
-    table = new YXTTable(parentElement, "MapperT", wuxXSize, std::max(width, 1), wuxYSize, std::max(height, 1));
+    table = new YXTTable(parentElement, "MapperT", wuxXSize, std::max(width, 1), wuxYSize, std::max(height, 1),
+                         wuxResizable, 3);
     table->SetDefaultCellValues(YXTResCellUserData, static_cast<void*>(nullptr), wuxEnd);
     table->SetOptions(32);
     table->SetContinuousScroll(0, 0);

@@ -63,6 +63,9 @@ class ZYQ_API TYRNObjectMapper : public TYRNObject {
   int ClicksEnabled() const { return clicks; }
 
   YXTTable* GetTable() const { return table; }
+  // Sizes the columns to their texts again, as the grid's font measures
+  // them now.
+  void Refit() { Rebuild(); }
 
  private:
   void Rebuild();

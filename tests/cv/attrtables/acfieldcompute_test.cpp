@@ -16,10 +16,13 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
@@ -271,6 +274,93 @@ TEST(RasterCalculator, ASingleValueIsPrintedIntoTheResultDialog) {
     ASSERT_EQ(calc.Compute(nullptr, 1), 1);
     ASSERT_EQ(view.informed.size(), 1u);
     EXPECT_EQ(view.informed[0], "Single Value Result|Result: 12.5");
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// The raster calculator's program run by the interpreter over a real
+// file: %1 + %2 into channel 3, and the same under a mask of the pixels
+// where channel 1 is odd written into channel 4, agree pixel for pixel
+// with numpy on the same arrays.
+TEST(RasterCalculator, TheModelWritesTheChannelsNumpyComputes) {
+  const int w = 23, h = 17;
+  TempDir dir;
+  const std::string path = dir.file("scene.zyq");
+  std::vector<uint8_t> a(w * h), b(w * h);
+  for (int i = 0; i < w * h; ++i) {
+    a[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 7) % 120);
+    b[static_cast<size_t>(i)] = static_cast<uint8_t>((i * 13) % 110);
+  }
+  FILE* raw = std::fopen(dir.file("ab.u8").c_str(), "wb");
+  ASSERT_NE(raw, nullptr);
+  std::fwrite(a.data(), 1, a.size(), raw);
+  std::fwrite(b.data(), 1, b.size(), raw);
+  std::fclose(raw);
+  const std::string computed = CommandOutput(
+      "/usr/bin/python3 -c 'import numpy as np, sys; v = np.fromfile(sys.argv[1], np.uint8).astype(int); "
+      "a, b = v[:" +
+      std::to_string(w * h) + "], v[" + std::to_string(w * h) +
+      ":]; "
+      "print(\" \".join(str(x) for x in np.concatenate([a + b, np.where(a % 2 == 1, a * 2, 0)])))' " +
+      ShellWord(dir.file("ab.u8")) + " 2>/dev/null");
+  std::vector<int> expected;
+  for (const char* s = computed.c_str(); *s;) {
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (end == s) break;
+    expected.push_back(static_cast<int>(v));
+    s = end;
+  }
+  if (expected.size() != static_cast<size_t>(2 * w * h)) GTEST_SKIP() << "numpy is not at hand";
+  IN_FRESH_PROCESS([&] {
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), w, h, 5, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    int channel = 1;
+    GDBByteChanIO(fp, 1, 0, 0, w, h, a.data(), w, h, 1, &channel);
+    channel = 2;
+    GDBByteChanIO(fp, 1, 0, 0, w, h, b.data(), w, h, 1, &channel);
+    // The mask: channel 5 holds 1 where channel 1 is odd.
+    std::vector<uint8_t> odd(a.size());
+    for (size_t i = 0; i < a.size(); ++i) odd[i] = a[i] % 2;
+    channel = 5;
+    GDBByteChanIO(fp, 1, 0, 0, w, h, odd.data(), w, h, 1, &channel);
+    GDBClose(fp);
+    View view;
+    {
+      ACBandCompute calc(nullptr);
+      calc.SetView(&view);
+      calc.SetSourceFileName(path);
+      calc.SetOutputTarget("", "3", false, "");
+      view.text = "%1 + %2";
+      ASSERT_EQ(calc.Compute(nullptr, 1), 1) << (IMPErrString() ? IMPErrString() : "");
+    }
+    {
+      ACBandCompute calc(nullptr);
+      calc.SetView(&view);
+      calc.SetSourceFileName(path);
+      calc.SetOutputTarget("", "4", false, "");
+      view.text = "if (%5 = 1) then\n%1 * 2\nelse\n0\nendif";
+      ASSERT_EQ(calc.Compute(nullptr, 1), 1) << (IMPErrString() ? IMPErrString() : "");
+    }
+    fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> sum(a.size()), masked(a.size());
+    channel = 3;
+    GDBByteChanIO(fp, 0, 0, 0, w, h, sum.data(), w, h, 1, &channel);
+    channel = 4;
+    GDBByteChanIO(fp, 0, 0, 0, w, h, masked.data(), w, h, 1, &channel);
+    GDBClose(fp);
+    int wrong = 0;
+    for (int i = 0; i < w * h; ++i) {
+      wrong += sum[static_cast<size_t>(i)] != expected[static_cast<size_t>(i)];
+      wrong += masked[static_cast<size_t>(i)] != expected[static_cast<size_t>(w * h + i)];
+    }
+    EXPECT_EQ(wrong, 0) << "first sum " << int(sum[1]) << " want " << expected[1] << ", first masked " << int(masked[1])
+                        << " want " << expected[static_cast<size_t>(w * h + 1)];
   });
 }
 
