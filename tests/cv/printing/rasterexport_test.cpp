@@ -62,6 +62,11 @@ TEST(RasterExport, TheSampleMapAsABitmapAndTheFormatsFields) {
     jpeg->GetCompressionField()->SetText("30", 0);
     jpeg->CheckQuality();
     EXPECT_STREQ(jpeg->GetCompressionField()->GetText(), "30");
+    const std::string picture = dir.file("sample.jpg");
+    EXPECT_EQ(jpeg->Export(picture.c_str()), 1);
+    const std::string jpegInfo = CommandOutput("gdalinfo " + ShellWord(picture));
+    EXPECT_NE(jpegInfo.find("Driver: JPEG"), std::string::npos) << jpegInfo;
+    EXPECT_NE(jpegInfo.find("Band 3 "), std::string::npos) << jpegInfo;
     delete jpeg;
 
     char text[64];
