@@ -233,8 +233,7 @@ void GDIMemFill(OMXDeviceFuncs_t* t) {
   GDIMemFunctions(t);
 }
 
-// The raster-file devices share the band output of the printer layer;
-// their own Open and Redraw come with the file writers.
+// The raster-file devices share the band output of the printer layer.
 void FileSlots(OMXDeviceFuncs_t* t, const char* description) {
   SetName(t, description);
   GDIFillSharedSlots(t);
@@ -242,39 +241,28 @@ void FileSlots(OMXDeviceFuncs_t* t, const char* description) {
   t->Close = PRNCloseDevice;
   t->Flush = PRNFlush;
   t->PutImage = GDIPutImageDIB;
+  t->Redraw = GDIFileRedraw;
 }
 
-void GDIZyqdskFill(OMXDeviceFuncs_t* t) { FileSlots(t, "GDIZYQDSK file"); }
-void GDITiffFill(OMXDeviceFuncs_t* t) { FileSlots(t, "GDITIFF file"); }
+void GDIZyqdskFill(OMXDeviceFuncs_t* t) {
+  FileSlots(t, "GDIZYQDSK file");
+  t->Open = GDIZYQDSKFileOpen;
+}
+void GDITiffFill(OMXDeviceFuncs_t* t) {
+  FileSlots(t, "GDITIFF file");
+  t->Open = GDITIFFFileOpen;
+}
 void GDIHprtlFill(OMXDeviceFuncs_t* t) {
   FileSlots(t, "GDIZYQDSK3 file");
+  t->Open = GDIHPRTLFileOpen;
   t->GetResolution = PRNGetResolution;
 }
 void GDIGdbFill(OMXDeviceFuncs_t* t) {
   FileSlots(t, "GDI GDB Export File");
-  t->Open = GDIGDBOpenDevice;
+  t->Open = GDIGDBFileOpen;
 }
-
-GDIGDBFileSteps gFileSteps = {};
 
 }  // namespace
-
-GDIGDBFileSteps GDISetGDBFileSteps(const GDIGDBFileSteps* steps) {
-  GDIGDBFileSteps previous = gFileSteps;
-  gFileSteps = steps ? *steps : GDIGDBFileSteps{};
-  return previous;
-}
-
-int GDIGDBCreateFile(VDS_t* vds) { return gFileSteps.createFile ? gFileSteps.createFile(vds) : 0; }
-int GDIFileWriteBand(VDS_t* vds) { return gFileSteps.writeBand ? gFileSteps.writeBand(vds) : 0; }
-int GDIFileCloseOutput(VDS_t* vds) { return gFileSteps.closeOutput ? gFileSteps.closeOutput(vds) : 0; }
-
-int GDIGDBOpenDevice(VDS_t* vds, va_list* args) {
-  // The caller of the open does not use its answer; whether the file could
-  // be made shows in the print record's file.
-  PRNOpenDevice(vds, GDIGDBCreateFile, nullptr, GDIFileWriteBand, nullptr, GDIFileCloseOutput, args);
-  return 1;
-}
 
 void GDIRegisterDevices() {
   static const struct {

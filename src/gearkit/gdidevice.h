@@ -98,24 +98,43 @@ struct GDIPrintJob_t {
 // Registers the nine devices in their order; called once at start-up.
 void GDIRegisterDevices();
 
-// The "GDIGDB file" device renders a map into a new 24-bit raster file of
-// the data access layer. Its file is made, written band by band and
-// closed by the picture export, which installs the three steps here;
-// until it does, the file step answers 0 and the device draws into its
-// band and writes nothing.
-struct GDIGDBFileSteps {
-  int (*createFile)(VDS_t* vds);
-  int (*writeBand)(VDS_t* vds);
-  int (*closeOutput)(VDS_t* vds);
-};
-// Installs the steps (null: none); answers the previous ones.
-GDIGDBFileSteps GDISetGDBFileSteps(const GDIGDBFileSteps* steps);
-int GDIGDBCreateFile(VDS_t* vds);
-int GDIFileWriteBand(VDS_t* vds);
-int GDIFileCloseOutput(VDS_t* vds);
-// The device's open: the banded printer layer with the file steps (no
-// page steps of its own) and the print parameters as they came; 1 always.
-int GDIGDBOpenDevice(VDS_t* vds, va_list* args);
+// The raster-file devices: a map drawn band by band into a 24-bit DIB
+// section of the page width and band height, each band written to the file
+// at its flush. "GDIGDB file" makes a file of any writable format of the
+// data access layer, "GDITIFF file" the same with the compression text as
+// its only options, "GDIZYQDSK file" a native file of three 8-bit channels
+// and "GDI HPRTL" a native file of three one-bit bitmap segments. Open
+// arguments are the banded printer layer's; each answers 1 (a file that
+// could not be made shows as no file, and the bands write nothing).
+int GDIGDBFileOpen(VDS_t* vds, va_list* args);
+int GDITIFFFileOpen(VDS_t* vds, va_list* args);
+int GDIZYQDSKFileOpen(VDS_t* vds, va_list* args);
+int GDIHPRTLFileOpen(VDS_t* vds, va_list* args);
+// Fills the whole band with the background colour.
+int GDIFileRedraw(VDS_t* vds);
+
+// Fills a box of the DC with the context's background colour.
+void GDIFillBackground(VDS_t* vds, NWHDC dc, const NWRect* box);
+// The bytes of one row of a 24-bit DIB: 3 a pixel, padded to 4.
+int GDIDibStride(int width);
+// A memory DC with a top-down 24-bit DIB section of the context's size.
+void GDIMakeWorkDIB(VDS_t* vds, GDIDevice_t* d);
+// The context's device record (window flag 1) with its work DIB and its
+// clipping reset.
+void GDIOpenWorkRecord(VDS_t* vds);
+// Copies DIB rows (blue, green, red) into red, green and blue outputs that
+// advance by step bytes a pixel (1 for planes, 3 for an interleaved
+// buffer); under the context's clipping mask only its set pixels.
+void GDIDibToRGB(VDS_t* vds, const uint8_t* bits, int stride, int width, int rows, uint8_t* red, uint8_t* green,
+                 uint8_t* blue, int step);
+// The 8 x 8 ordered-dither matrix, by row then column.
+extern const uint8_t GDIBayer[8][8];
+// The HP RTL planes of DIB rows: one bit a pixel, most significant first,
+// set for ink. Dithering 0 is ordered, 1 clustered; with any other type the
+// planes stay cleared (no ink). The planes hold ceil(width x rows / 8)
+// bytes each.
+void GDIDitherPlanes(const uint8_t* bits, int stride, int width, int rows, int blackWhite, int dithering,
+                     uint8_t* const planes[3]);
 
 GDIDevice_t* GDICreateDevice(VDS_t* vds);
 void GDIDestroyDevice(VDS_t* vds);

@@ -38,6 +38,59 @@ NWHBITMAP GDICreateDibSection(NWHDC dc, int width, int height, int bitCount, voi
   return bitmap;
 }
 
+// A memory DC holding a top-down 24-bit DIB of the context's size. Every
+// context has its own, also on caller planes, so that two contexts of
+// different sizes never draw into each other's picture.
+void GDIMakeWorkDIB(VDS_t* vds, GDIDevice_t* d) {
+  GDIReleaseWorkDC(vds);
+  if (vds->pixWidth <= 0 || vds->pixHeight <= 0) return;
+  void* bits = nullptr;
+  NWHBITMAP bitmap = GDICreateDibSection(nullptr, vds->pixWidth, -vds->pixHeight, 24, &bits);
+  if (!bitmap) return;
+  d->workDC = NWCreateCompatibleDC(nullptr);
+  d->workBitmap = bitmap;
+  d->workPrevious = NWSelectObject(d->workDC, bitmap);
+  d->dibBits = static_cast<uint8_t*>(bits);
+  d->dibStride = GDIDibStride(vds->pixWidth);
+}
+
+void GDIFillBackground(VDS_t* vds, NWHDC dc, const NWRect* box) {
+  const OMXColor2_t saved = vds->color;
+  vds->color = vds->backColor;
+  NWHBRUSH brush = NWCreateSolidBrush(GDIGetRGB(vds));
+  vds->color = saved;
+  NWFillRect(dc, box, brush);
+  NWDeleteObject(brush);
+}
+
+void GDIOpenWorkRecord(VDS_t* vds) {
+  GDIDevice_t* d = GDICreateDevice(vds);
+  d->windowFlag = 1;
+  vds->devInfo->priv = d;
+  GDIMakeWorkDIB(vds, d);
+  vds->stride = d->dibStride;
+  GDIInitClip(vds);
+}
+
+int GDIDibStride(int width) { return (width * 3 + 3) & ~3; }
+
+void GDIDibToRGB(VDS_t* vds, const uint8_t* bits, int stride, int width, int rows, uint8_t* red, uint8_t* green,
+                 uint8_t* blue, int step) {
+  const bool masked = vds->maskOn && vds->mask;
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* row = bits + static_cast<size_t>(y) * stride;
+    const size_t at = static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      const size_t bit = at + x;
+      if (masked && !(vds->mask[bit >> 3] & (0x80 >> (bit & 7)))) continue;
+      const size_t to = bit * step;
+      blue[to] = row[3 * x];
+      green[to] = row[3 * x + 1];
+      red[to] = row[3 * x + 2];
+    }
+  }
+}
+
 namespace {
 
 void FreePlanes(VDS_t* vds) {
@@ -65,22 +118,6 @@ void TakePlanes(VDS_t* vds, uint8_t* red, uint8_t* green, uint8_t* blue) {
   vds->planes[2] = red ? blue : nullptr;
 }
 
-// A memory DC holding a top-down 24-bit DIB of the context's size. Every
-// context has its own, also on caller planes, so that two contexts of
-// different sizes never draw into each other's picture.
-void MakeWorkDIB(VDS_t* vds, GDIDevice_t* d) {
-  GDIReleaseWorkDC(vds);
-  if (vds->pixWidth <= 0 || vds->pixHeight <= 0) return;
-  void* bits = nullptr;
-  NWHBITMAP bitmap = GDICreateDibSection(nullptr, vds->pixWidth, -vds->pixHeight, 24, &bits);
-  if (!bitmap) return;
-  d->workDC = NWCreateCompatibleDC(nullptr);
-  d->workBitmap = bitmap;
-  d->workPrevious = NWSelectObject(d->workDC, bitmap);
-  d->dibBits = static_cast<uint8_t*>(bits);
-  d->dibStride = (vds->pixWidth * 3 + 3) & ~3;
-}
-
 int GDIMemOpen(VDS_t* vds, va_list* args) {
   const int width = va_arg(*args, int);
   const int height = va_arg(*args, int);
@@ -96,12 +133,7 @@ int GDIMemOpen(VDS_t* vds, va_list* args) {
   } else {
     TakePlanes(vds, red, green, blue);
   }
-  GDIDevice_t* d = GDICreateDevice(vds);
-  d->windowFlag = 1;
-  vds->devInfo->priv = d;
-  MakeWorkDIB(vds, d);
-  vds->stride = d->dibStride;
-  GDIInitClip(vds);
+  GDIOpenWorkRecord(vds);
   GDIAttachRenderer(vds);
   return 1;
 }
@@ -122,7 +154,7 @@ int GDIMemSetMedia(VDS_t* vds, va_list* args) {
   } else {
     TakePlanes(vds, red, green, blue);
   }
-  MakeWorkDIB(vds, d);
+  GDIMakeWorkDIB(vds, d);
   vds->stride = d->dibStride;
   GDIInitClip(vds);
   return 1;
@@ -133,12 +165,7 @@ int GDIMemRedraw(VDS_t* vds) {
   if (!dc) return 0;
   NWRect box;
   NWGetClipBox(dc, &box);
-  const OMXColor2_t saved = vds->color;
-  vds->color = vds->backColor;
-  NWHBRUSH brush = NWCreateSolidBrush(GDIGetRGB(vds));
-  vds->color = saved;
-  NWFillRect(dc, &box, brush);
-  NWDeleteObject(brush);
+  GDIFillBackground(vds, dc, &box);
   return 1;
 }
 
@@ -146,19 +173,8 @@ int GDIMemFlush(VDS_t* vds) {
   GDIDevice_t* d = GDIRecord(vds);
   NWGdiFlush();
   if (!d || !d->dibBits || !vds->planes[0] || !vds->planes[1] || !vds->planes[2]) return 0;
-  const int w = vds->pixWidth, h = vds->pixHeight;
-  const bool masked = vds->maskOn && vds->mask;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = d->dibBits + static_cast<size_t>(y) * d->dibStride;
-    const size_t at = static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      const size_t bit = at + x;
-      if (masked && !(vds->mask[bit >> 3] & (0x80 >> (bit & 7)))) continue;
-      vds->planes[2][bit] = row[3 * x];
-      vds->planes[1][bit] = row[3 * x + 1];
-      vds->planes[0][bit] = row[3 * x + 2];
-    }
-  }
+  GDIDibToRGB(vds, d->dibBits, d->dibStride, vds->pixWidth, vds->pixHeight, vds->planes[0], vds->planes[1],
+              vds->planes[2], 1);
   return 1;
 }
 

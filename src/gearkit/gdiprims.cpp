@@ -401,10 +401,6 @@ void GDITransparentFill(VDS_t* vds, const NWPoint* points, int count) {
     return;
   }
   const int phaseX = left < 0 ? -left % 8 : 0, phaseY = top < 0 ? -top % 8 : 0;
-  static const uint8_t kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-                                       {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-                                       {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-                                       {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
   const NWCOLORREF colour = GDIGetRGB(vds);
   const NWCOLORREF key = colour == NW_RGB(255, 255, 255) ? NW_RGB(0, 0, 0) : NW_RGB(255, 255, 255);
   const int w = x1 - x0, h = y1 - y0;
@@ -415,7 +411,7 @@ void GDITransparentFill(VDS_t* vds, const NWPoint* points, int count) {
   const int cw = std::min(8, w), ch = std::min(8, h);
   for (int j = 0; j < ch; ++j)
     for (int i = 0; i < cw; ++i)
-      NWSetPixelV(memDC, i, j, 4.0 * kBayer[(j + phaseY) % 8][(i + phaseX) % 8] < limit ? colour : key);
+      NWSetPixelV(memDC, i, j, 4.0 * GDIBayer[(j + phaseY) % 8][(i + phaseX) % 8] < limit ? colour : key);
   Replicate(memDC, cw, ch, w, h);
   {
     ClipScope clip(dc, region);

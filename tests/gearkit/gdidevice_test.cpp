@@ -32,7 +32,7 @@ TEST(GdiRegistration, NineDevicesInOrderWithTheirTables) {
       const char* name;
       uint32_t kind;
       const char* description;
-      bool drawsItself;  // Open and the shared slots filled
+      bool drawsItself;  // the shared slots filled
     } cases[] = {
         {"Screen", 1, "Screen", true},
         {"GDIScreen", 17, "GDIScreen", true},
@@ -51,7 +51,7 @@ TEST(GdiRegistration, NineDevicesInOrderWithTheirTables) {
       EXPECT_STREQ(d->name, c.name);
       EXPECT_EQ(d->caps, c.kind);
       EXPECT_STREQ(d->funcs->name, c.description);
-      EXPECT_EQ(d->funcs->Open != nullptr, c.drawsItself || std::string(c.name) == "GDIGDB file");
+      EXPECT_NE(d->funcs->Open, nullptr);
       if (c.drawsItself) {
         EXPECT_NE(d->funcs->Close, nullptr);
         EXPECT_NE(d->funcs->Flush, nullptr);
@@ -61,7 +61,7 @@ TEST(GdiRegistration, NineDevicesInOrderWithTheirTables) {
       if (c.kind == 26) {
         EXPECT_EQ(d->funcs->Close, PRNCloseDevice);
         EXPECT_EQ(d->funcs->Flush, PRNFlush);
-        EXPECT_EQ(d->funcs->Redraw, nullptr);
+        EXPECT_EQ(d->funcs->Redraw, GDIFileRedraw);
         EXPECT_EQ(d->funcs->FilledPolygon, GDIFilledPolygon);
         EXPECT_EQ(d->funcs->GetResolution == PRNGetResolution, std::string(c.name) == "GDI HPRTL");
       }
@@ -72,57 +72,6 @@ TEST(GdiRegistration, NineDevicesInOrderWithTheirTables) {
     EXPECT_NE(list->funcs->LineWUX, nullptr);
     EXPECT_NE(list->next->funcs->LineWUX, nullptr);
     EXPECT_EQ(list->next->next->next->next->funcs->LineWUX, nullptr);
-  });
-}
-
-// The file export's steps, recorded; the file step's answer is the test's.
-std::vector<std::string> gFileSteps;
-int gCreateAnswer = 1;
-int RecordCreate(VDS_t* vds) {
-  gFileSteps.push_back("create " + std::to_string(vds->pixWidth) + "x" + std::to_string(vds->pixHeight));
-  return gCreateAnswer;
-}
-int RecordBand(VDS_t* vds) {
-  gFileSteps.push_back("band at " + std::to_string(PRNGetOffsetLine(vds)));
-  return 1;
-}
-int RecordClose(VDS_t*) {
-  gFileSteps.push_back("close");
-  return 1;
-}
-
-TEST(GdiGdbExport, OpensThroughTheBandedLayerWithTheFileStepsAndAnswersOne) {
-  IN_FRESH_PROCESS([] {
-    GDIRegisterDevices();
-    const GDIGDBFileSteps steps = {RecordCreate, RecordBand, RecordClose};
-    GDISetGDBFileSteps(&steps);
-    TempDir dir;
-    for (int answer : {1, 0}) {
-      SCOPED_TRACE(answer);
-      gFileSteps.clear();
-      gCreateAnswer = answer;
-      VDS_t* vds = OMXCreateVDS();
-      // Page 30 wide and 25 high, in bands of 10 lines: the last band is
-      // short, and with no page-end step its flush only rewinds the page.
-      EXPECT_EQ(OMXOpenDevice(vds, "GDIGDB file", 0, dir.file("map").c_str(), 24, 30, 10, 25, 72.0, 0, "", 0), 1);
-      for (int band = 0; band < 3; ++band) OMXFlush(vds);
-      EXPECT_EQ(PRNGetOffsetLine(vds), 0);
-      OMXFlush(vds);
-      EXPECT_EQ(PRNGetOffsetLine(vds), 10);
-      OMXCloseDevice(vds);
-      OMXDestroyVDS(vds);
-      EXPECT_EQ(gFileSteps, (std::vector<std::string>{"create 30x10", "band at 0", "band at 10", "band at 20",
-                                                      "band at 0", "close"}));
-    }
-    // Without the export's steps the device opens and writes nothing.
-    GDISetGDBFileSteps(nullptr);
-    gFileSteps.clear();
-    VDS_t* vds = OMXCreateVDS();
-    EXPECT_EQ(OMXOpenDevice(vds, "GDIGDB file", 0, dir.file("none").c_str(), 24, 8, 4, 8, 72.0, 0, "", 0), 1);
-    OMXFlush(vds);
-    OMXCloseDevice(vds);
-    OMXDestroyVDS(vds);
-    EXPECT_TRUE(gFileSteps.empty());
   });
 }
 

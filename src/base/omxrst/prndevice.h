@@ -56,18 +56,18 @@ ZYQ_API int PRNGetDitheringType(VDS_t* vds);
 ZYQ_API void PRNSetPrinterInfo(VDS_t* vds, void* info);
 ZYQ_API void* PRNGetPrinterInfo(VDS_t* vds);
 
-// ---- inside the raster devices ----
+// ---- inside the raster devices (also the GDI raster-file devices') ----
 
 // The table of a banded device: the framework's life cycle, the memory
 // device's drawing, and the given internal name and open.
 void PRNFillTable(OMXDeviceFuncs_t* table, const char* name, int (*open)(VDS_t*, va_list*));
 // Writes pixel georeferencing (units "PIXEL", origin 0, pixel size 1) and
 // the descriptions of channels 1, 2 and 3.
-void PRNDescribePage(FILE* fp, const char* const names[3]);
+ZYQ_API void PRNDescribePage(FILE* fp, const char* const names[3]);
 
 // Three band planes of the page width and band height, 8 bits a pixel or,
 // with bits, one bit a pixel; false (planes null) when they cannot be had.
-bool PRNAllocatePlanes(VDS_t* vds, bool bits);
+ZYQ_API bool PRNAllocatePlanes(VDS_t* vds, bool bits);
 // The lines the current band puts on the page: the band height, less on
 // the last band; 0 or less past the page.
-int PRNBandLines(VDS_t* vds);
+ZYQ_API int PRNBandLines(VDS_t* vds);

@@ -167,15 +167,24 @@ int TYRNPrintView::BuildQueue() {
   return GroupCount(queue) > 0;
 }
 
-void TYRNPrintView::StartTask() {
-  if (task) {
-    task->Uninstall();
-    task->DestroyNow();
-  }
-  task = new TYRNPrintTask(this, "RefreshTYRNPrintViewTask");
-  task->InstallAsCurrent();
-  task->MakeLink(this, "VodidFor", 0);
+TYRNScaleRangeOff::TYRNScaleRangeOff(TYRNMap* map) : map(map), former(map->GetScaleRangeDisplay()) {
+  map->SetScaleRangeDisplay(0);
 }
+
+TYRNScaleRangeOff::~TYRNScaleRangeOff() { map->SetScaleRangeDisplay(former); }
+
+TYRNPrintTask* TYRNRestartPrintTask(TYRNObject* owner, TYRNPrintTask* previous) {
+  if (previous) {
+    previous->Uninstall();
+    previous->DestroyNow();
+  }
+  auto* task = new TYRNPrintTask(owner, "RefreshTYRNPrintViewTask");
+  task->InstallAsCurrent();
+  task->MakeLink(owner, "VodidFor", 0);
+  return task;
+}
+
+void TYRNPrintView::StartTask() { task = TYRNRestartPrintTask(this, task); }
 
 void TYRNPrintView::EndTask() {
   if (task) task->Uninstall();
@@ -439,14 +448,7 @@ void TYRNWinPrintView::OpenDevice() {
 
 void TYRNWinPrintView::Print() {
   TYRNMap* m = GetPrintMap();
-  // Every layer prints whatever its display scale range; the map's
-  // setting comes back however the print ends.
-  struct ScaleRangeOff {
-    TYRNMap* map;
-    int32_t former;
-    ~ScaleRangeOff() { map->SetScaleRangeDisplay(former); }
-  } scaleRange{m, m->GetScaleRangeDisplay()};
-  m->SetScaleRangeDisplay(0);
+  const TYRNScaleRangeOff scaleRange(m);
   if (!BuildQueue()) {
     IMPError(-1, IMP_WARNING, "%s", NLSLookup("@Warning_NothingToPrint:Nothing to Print, cancelling print job."));
     return;

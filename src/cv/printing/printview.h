@@ -9,6 +9,8 @@
 
 #include "platform/export/zyqapi.h"
 
+#include <cstdint>
+
 #include "base/render/renderers/rasterview.h"
 
 class TYRNMap;
@@ -144,6 +146,24 @@ class ZYQ_API TYRNExportPrintView : public TYRNPrintView {
  private:
   double paper[4] = {0, 0, 0, 0};
 };
+
+// Every layer drawn whatever its display scale range while the owner
+// lives; the map's setting comes back however the drawing ends.
+class ZYQ_API TYRNScaleRangeOff {
+ public:
+  explicit TYRNScaleRangeOff(TYRNMap* map);
+  ~TYRNScaleRangeOff();
+  TYRNScaleRangeOff(const TYRNScaleRangeOff&) = delete;
+  TYRNScaleRangeOff& operator=(const TYRNScaleRangeOff&) = delete;
+
+ private:
+  TYRNMap* map;
+  int32_t former;
+};
+
+// Ends and destroys the previous task (none: nothing) and answers a new
+// print task of the owner, installed as current and linked to it.
+ZYQ_API TYRNPrintTask* TYRNRestartPrintTask(TYRNObject* owner, TYRNPrintTask* previous);
 
 class TYRNViewWindow;
 // The viewer's Print command: a "PrintView" under the window for the map

@@ -34,6 +34,7 @@
 #include "cv/mapmodel/rstmgr.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/mapserver/xmlproject.h"
+#include "cv/printing/exportpanel.h"
 #include "cv/printing/printview.h"
 #include "cv/styles/stylecommands.h"
 #include "cv/styles/stylepanels.h"
@@ -113,11 +114,16 @@ void RepresentationEditorPanel(TYRNObject* table, const char* path, WUXParent*) 
 
 TYRNObject* LinkNewRSTToLayer(TYRNObject* layer) { return LinkNewRST(dynamic_cast<TYRNMapLayer*>(layer), 1); }
 
+void PrintMapToFile(TYRNObject*, WUXParent* parent) {
+  if (TYRNViewWindow* window = ViewerWindow()) TKVOpenMapExportPanel(window, parent);
+}
+
 // The panels this library builds itself; the others come from the
 // pieces that install a table of their own.
 TYRNViewerPanelHooks DefaultPanels() {
   TYRNViewerPanelHooks panels{};
   panels.printView = TYRNPrintViewerWindow;
+  panels.printToFile = PrintMapToFile;
   panels.repCodeSelection = RepCodeSelectionPanel;
   panels.linkNewRST = LinkNewRSTToLayer;
   panels.layerRepresentationEditor = LayerRepresentationEditorPanel;

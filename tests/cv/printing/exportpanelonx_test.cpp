@@ -1,0 +1,104 @@
+// The export panel driven by a person at the X server: from the viewer's
+// "ExportMap" action, a base name typed into the file name field and OK
+// write a bitmap into the working directory that an outside reader reads.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "../panels/layerpanelfixture.h"
+#include "../panels/onscreen.h"
+#include "base/low/directory.h"
+#include "base/low/nls.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/tyrnaction.h"
+#include "cv/printing/exportformats.h"
+#include "cv/printing/exportpanel.h"
+#include "cv/viewer/viewercommands.h"
+#include "cv/viewer/viewwindow.h"
+#include "cv/viewer/wuxview.h"
+#include "programstart.h"
+#include "screenperson.h"
+#include "testsupport.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/window.h"
+
+namespace exportpanelonx_test {
+
+namespace {
+
+using screenperson::Person;
+
+void StartShown() {
+  TempDir* dir = new TempDir();  // the program keeps its files for the process
+  ASSERT_NE(programstart::StartOnNewImage(*dir, 40, 30, 3), nullptr);
+  ASSERT_TRUE(programstart::PumpUntil([] {
+    return NWTestNativeWindow(static_cast<NWHWND>(ViewerWindow()->GetToolkitWindow()->GetNTVElement())) != 0 &&
+           !ViewerWindow()->GetView()->IsRasterSizePending();
+  }));
+  programstart::Settle();
+  gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
+}
+
+const char* TKVExportPanel_FieldText() {
+  TKVExportPanel* panel = TKVLatestExportPanel();
+  const char* text = panel ? panel->GetFileField()->GetText() : nullptr;
+  return text ? text : "";
+}
+
+WUXWindow* PanelWindow() { return TKVLatestExportPanel() ? TKVLatestExportPanel()->GetWindow() : nullptr; }
+
+void ClickElement(const Person& p, const char* name) {
+  NWPoint at{};
+  ASSERT_TRUE(screenperson::OnProgramOr(
+      [&] {
+        WUXWindow* w = PanelWindow();
+        return w && onscreen::Middle(layerpanelfixture::Find(w, name), &at);
+      },
+      false))
+      << name;
+  p.Click(at.x, at.y);
+}
+
+}  // namespace
+
+TEST(ExportPanelOnX, ABaseNameAndOkWriteTheBitmapIntoTheWorkingDirectory) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartShown();
+    const std::string folder = IMPGetCWD();
+    screenperson::WithPerson([&](const Person& p) {
+      screenperson::OnProgram([] { FindAction("ExportMap")->Invoke(nullptr, 0, nullptr); });
+      const auto shown = p.WaitForWindow(NLSLookup("@TKVExport-PrintMapToFile:Print map to file"));
+      ASSERT_NE(shown.xid, 0u);
+      // The first click may only bring the new window forward.
+      ClickElement(p, "FileNameTF");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ClickElement(p, "FileNameTF");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      p.Type("shown");
+      EXPECT_TRUE(Person::WaitUntil(
+          [] {
+            return screenperson::OnProgramOr([] { return std::string(TKVExportPanel_FieldText()) == "shown"; }, false);
+          },
+          std::chrono::seconds(10)));
+      screenperson::OnProgram([] { TKVLatestExportPanel()->GetManager()->GetMenu()->SetSelection(3, 1, 0); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ClickElement(p, "okB");
+      const std::string file = folder + "/shown.bmp";
+      ASSERT_TRUE(Person::WaitUntil([&] { return access(file.c_str(), F_OK) == 0; }, std::chrono::seconds(20))) << file;
+      EXPECT_TRUE(
+          Person::WaitUntil([&] { return !p.Showing(NLSLookup("@TKVExport-PrintMapToFile:Print map to file")); },
+                            std::chrono::seconds(10)));
+      const std::string info = CommandOutput("gdalinfo " + ShellWord(file));
+      EXPECT_NE(info.find("Band 3 Block="), std::string::npos) << info;
+      EXPECT_EQ(info.find("Band 4"), std::string::npos) << info;
+    });
+  });
+}
+
+}  // namespace exportpanelonx_test
