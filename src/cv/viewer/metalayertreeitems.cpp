@@ -281,11 +281,7 @@ void TISurround::Populate() {
   for (int i = 0; surround && i < surround->GetChildCount(); ++i) {
     auto* element = dynamic_cast<SRDObject*>(surround->GetChild(i));
     if (!element || !element->IsGenerated() || RowFor(element)) continue;
-    for (const ElementKind& kind : kElementKinds)
-      if (element->IsA(kind.className)) {
-        new TISurroundElement(GetProjectView(), element, this, kind.kind, kind.icon);
-        break;
-      }
+    TISurroundElement::Make(this, element);
   }
   SortChildren();
 }
@@ -352,6 +348,13 @@ TISurroundElement::TISurroundElement(TYRNProjectView* view, SRDObject* element, 
     watchedLayer->AddCallback(WObjectDestroyEvent::Code, VisibilityCB, EvImmediate, this, nullptr);
   }
   WatchActiveObject();
+}
+
+TISurroundElement* TISurroundElement::Make(TISurround* parent, SRDObject* element) {
+  for (const ElementKind& kind : kElementKinds)
+    if (element && element->IsA(kind.className))
+      return new TISurroundElement(parent ? parent->GetProjectView() : nullptr, element, parent, kind.kind, kind.icon);
+  return nullptr;
 }
 
 TISurroundElement::~TISurroundElement() { StopWatchingLayer(); }

@@ -117,6 +117,9 @@ class ZYQ_API TISurround : public GenericItem {
 class ZYQ_API TISurroundElement : public GenericItem {
  public:
   TISurroundElement(TYRNProjectView* view, SRDObject* element, YXTTreeItem* parent, int kind, const char* icon);
+  // The row of the element's kind (its item type and picture) under the
+  // surround's row; null for an element of no known kind.
+  static TISurroundElement* Make(TISurround* parent, SRDObject* element);
   ~TISurroundElement() override;
   const char* GetClassName() const override { return "TISurroundElement"; }
   int GetKind() const override { return kind; }
