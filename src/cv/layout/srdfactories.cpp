@@ -12,6 +12,7 @@
 #include "cv/layout/srdframetabs.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
+#include "cv/layout/srdtitletab.h"
 #include "cv/viewer/metalayertreeitems.h"
 #include "cv/viewer/wysiwygpanel.h"
 #include "wux/events.h"
@@ -100,6 +101,7 @@ void SRDRegisterSurroundFactories() {
   for (int i = 0; const SRDElementKindUI* kind = SRDElementKindAt(i); ++i)
     registry->RegisterClass(nullptr, kind->factoryClass, "FCTRYSurroundElement", kCreateElementUI[i]);
   SRDRegisterFrameTabs();
+  SRDRegisterTitleTab();
 }
 
 SurroundElementTab* SRDOpenElementProperties(TYRNFactoryBuilder* builder) {

@@ -17,6 +17,8 @@
 #include "cv/layout/srdframetabs.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdrepcodeitem.h"
+#include "cv/layout/srdtitle.h"
+#include "cv/layout/srdtitletab.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/viewer/namedregion.h"
 #include "layouttestfixture.h"
@@ -49,10 +51,8 @@ TEST(SurroundFactories, EachKindHasItsFactoryAndOnlyRegisteredKindsOpenATab) {
       const char* factory;
       const char* tab;  // null: that kind's tab comes later
     } cases[] = {
-        {0, "FCTRYNeatlineUI", "SRDNeatlineTab"},
-        {1, "FCTRYBorderUI", "SRDBorderTab"},
-        {2, "FCTRYGridUI", nullptr},
-        {7, "FCTRYTitleUI", nullptr},
+        {0, "FCTRYNeatlineUI", "SRDNeatlineTab"}, {1, "FCTRYBorderUI", "SRDBorderTab"}, {2, "FCTRYGridUI", nullptr},
+        {7, "FCTRYTitleUI", "SRDTitleTab"},       {6, "FCTRYScaleBarUI", nullptr},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.factory);
@@ -220,6 +220,54 @@ TEST(BorderTab, DistancesStopAtZeroAndTheFrameSaysWhatTheyAreMeasuredFrom) {
     ASSERT_NE(tab, nullptr);
     frame = dynamic_cast<WUXArea*>(tab->GetDistanceField(SRDFrameTab::kLeft)->GetParent());
     EXPECT_STREQ(frame->GetText(), NLSLookup("@DistanceTO:Distance to neatline"));
+    tab->DestroyNow();
+  });
+}
+
+std::string DescriptionOf(SRDObject* element, const char* virtualKey) {
+  return SurroundElementTab::GetRepCodeDescription(element, virtualKey);
+}
+
+TEST(TitleTab, LoadsTheAlignmentsStylesAndAppliesANewStyleToAllThreeAlignments) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app(0);
+    ASSERT_NE(MakeDefault(app, 0), nullptr);
+    auto* title = dynamic_cast<SRDTitle*>(MakeDefault(app, 7));
+    ASSERT_NE(title, nullptr);
+    title->SetAlignment(2);
+    auto* factory = dynamic_cast<FCTRYSurroundElement*>(title->GetFactory());
+    ASSERT_NE(factory, nullptr);
+    auto* tab = dynamic_cast<SRDTitleTab*>(factory->CreatePropertiesPanel(nullptr, 0));
+    ASSERT_NE(tab, nullptr);
+    tab->Popup();
+    EXPECT_STREQ(tab->GetTitleField()->GetText(), title->GetTitle().c_str());
+    EXPECT_EQ(tab->GetAlignment()->GetSelection(), 2);
+    // Aligned right: the right styles' descriptions.
+    EXPECT_EQ(std::string(tab->GetStyleField(0)->GetText()), DescriptionOf(title, "RgtTtl"));
+    EXPECT_EQ(std::string(tab->GetStyleField(1)->GetText()), DescriptionOf(title, "RgtSub"));
+    EXPECT_FALSE(DescriptionOf(title, "RgtTtl").empty());
+
+    // The subtitle's style chosen for the title, texts and spacing typed.
+    std::string subtitleKey;
+    ASSERT_TRUE(title->GetREPStyleKey("CtrSub", &subtitleKey));
+    const std::string subtitleStyle = DescriptionOf(title, "CtrSub");
+    tab->ChooseStyle(0, subtitleKey.c_str(), title->GetRST());
+    EXPECT_EQ(std::string(tab->GetStyleField(0)->GetText()), subtitleKey + " -" + subtitleStyle);
+    Type(tab->GetTitleField(), "Town of the north");
+    tab->GetAlignment()->SetSelection(0, 1, 0);
+    const struct {
+      const char* typed;
+      double stored;
+    } spacings[] = {{"3.5", 3.5}, {"200000", 100000}, {"-2", 0}};
+    for (const auto& c : spacings) {
+      SCOPED_TRACE(c.typed);
+      Type(tab->GetSpacingField(), c.typed);
+      tab->Apply();
+      EXPECT_DOUBLE_EQ(title->GetSpacing(), c.stored);
+    }
+    EXPECT_EQ(title->GetTitle(), "Town of the north");
+    EXPECT_EQ(title->GetAlignment(), 0);
+    for (const char* key : {"LftTtl", "CtrTtl", "RgtTtl"}) EXPECT_EQ(DescriptionOf(title, key), subtitleStyle) << key;
     tab->DestroyNow();
   });
 }
