@@ -137,6 +137,11 @@ class ZYQ_API TISurroundElement : public GenericItem {
   // "SRDObjectPopupMenu".
   void BuildPopupMenu() override;
   void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex) override;
+  // Shows the element's generation area, or, where the viewer shows the
+  // whole sheet of the element's map, edits it in the layout mode.
+  void ActionWhenSelected(YXTTIRelPosition position) override;
+  // Leaves the layout mode, when it is still the viewer's.
+  void ActionWhenUnSelected() override;
 
  protected:
   void RunCommand(int command) override;

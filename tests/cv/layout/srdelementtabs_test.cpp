@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/low/nls.h"
 #include "base/omxrst/devices.h"

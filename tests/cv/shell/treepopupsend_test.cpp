@@ -1056,6 +1056,23 @@ TEST(TreePopupsOnX, TheNeatlinesTabMovesTheNeatlineByTheTypedDistances) {
         EXPECT_NEAR((ring.y1 - ring.y0) - (area.y1 - area.y0), 4.5, 1e-6);
       });
       screenmenus::TakeDown(p, start);
+      // A click on the neatline's row: the viewer, which shows an area,
+      // shows the neatline's own.
+      NWPoint row{};
+      ASSERT_TRUE(PointAt("surround element", &row));
+      p.Click(row.x, row.y);
+      EXPECT_TRUE(Person::WaitUntil(
+          [] {
+            return screenperson::OnProgramOr(
+                [] {
+                  SRDNeatline* neatline = Neatline();
+                  return neatline && ViewerWindow()->GetArea() &&
+                         ViewerWindow()->GetArea() == neatline->GetGenerationArea();
+                },
+                false);
+          },
+          std::chrono::seconds(10)))
+          << "the viewer did not go to the neatline";
     });
   });
 }
