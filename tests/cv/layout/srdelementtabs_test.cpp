@@ -16,8 +16,13 @@
 #include "cv/layout/srdactions.h"
 #include "cv/layout/srdfactories.h"
 #include "cv/layout/srdframetabs.h"
+#include "cv/layout/srdgenttle.h"
+#include "cv/layout/srdlegend.h"
+#include "cv/layout/srdlegendtree.h"
+#include "cv/layout/srdlgditem.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdrepcodeitem.h"
+#include "cv/layout/srdsection.h"
 #include "cv/layout/srdtitle.h"
 #include "cv/layout/srdtitletab.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -456,6 +461,79 @@ TEST(JGONamedRegion, FollowsItsRegionsExtentAndEnd) {
     EXPECT_EQ(box[0] + box[1] + box[2] + box[3], 0);
     lone->DestroyNow();
     orphan->DestroyNow();
+  });
+}
+
+}  // namespace
+}  // namespace srdelementtabs_test
+
+namespace srdelementtabs_test {
+namespace {
+
+std::vector<std::string> Texts(const YXTTreeItem* parent) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < parent->GetCount(); ++i) {
+    const char* text = parent->GetItem(i)->GetText();
+    texts.push_back(text ? text : "(none)");
+  }
+  return texts;
+}
+
+TEST(SRDLegendTree, RowsFollowTheSectionsAndDeletionsGoThroughTheLegend) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    auto* legend = new SRDLegend(app.surround, "@@Legend", app.surround->GetRST(), "Legend of the town", 1, 1, 0.5,
+                                 SRDMillimeters(), 0, 5, 1, 1, 15.0, 0.0, 1, 0, 2, 0, 1, 1, 2, 4);
+    app.surround->AddSurroundElement(legend);
+    SRDSection* root = legend->GetRootSection();
+    ASSERT_NE(root, nullptr);
+    SRDSection* roads = root->AddNewDfltSection("Roads", 1);
+    SRDSection* untitled = root->AddNewDfltSection("Gone", 1);
+    ASSERT_NE(roads, nullptr);
+    ASSERT_NE(untitled, nullptr);
+    ASSERT_NE(untitled->GetSectionTitle(), nullptr);
+    untitled->GetSectionTitle()->DestroyNow();
+    auto* widget = new YXTTree(static_cast<WUXParent*>(nullptr), "LegendTree");
+    auto* rootRow = new SRDLegendTree(nullptr, widget, "Legend", root);
+    EXPECT_EQ(Texts(rootRow), (std::vector<std::string>{"Roads", "Unused Parameter"}));
+    EXPECT_EQ(rootRow->IsLegendItem(), 0);
+
+    // A section added while shown gets its row.
+    rootRow->NewSection();
+    EXPECT_EQ(Texts(rootRow), (std::vector<std::string>{"Roads", "Unused Parameter", "Default Section"}));
+    // A rename goes to the clone's title; the section keeps its own.
+    ASSERT_EQ(rootRow->GetCount(), 3);
+    auto* roadsRow = static_cast<LegendGenericItem*>(rootRow->GetItem(0));
+    roadsRow->RenameDone("Streets");
+    EXPECT_EQ(roads->GetSectionTitle()->GetText(), "Roads");
+    auto* clone = dynamic_cast<SRDSection*>(roads->GetClone());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetSectionTitle()->GetText(), "Streets");
+
+    // Several deleted: each marked deleted in the legend, last first, and
+    // their rows gone.
+    std::vector<int> order;
+    struct Seen {
+      static void CB(XOMEvent* event) {
+        auto* seen = static_cast<std::vector<int>*>(event->GetUserData());
+        seen->push_back(
+            static_cast<SRDRowItem*>(static_cast<SRDLegendElementCreatedEvent*>(event)->Element)->GetRowIndex());
+      }
+    };
+    for (SRDRowItem* row : root->GetRowChildren())
+      row->AddCallback(SRDLegendElementCreatedEvent::Code, Seen::CB, EvImmediate, nullptr, &order);
+    LegendGenericItem* picked[2] = {roadsRow, static_cast<LegendGenericItem*>(rootRow->GetItem(1))};
+    const int first = roads->GetRowIndex(), second = untitled->GetRowIndex();
+    LegendGenericItem::DeleteItems(picked, 2);
+    EXPECT_EQ(order, (std::vector<int>{second, first}));
+    EXPECT_EQ(Texts(rootRow), (std::vector<std::string>{"Default Section"}));
+    EXPECT_EQ(roads->GetChangeState(), SRDCloneItem::kDeleted);
+    EXPECT_EQ(root->GetRowChildren().size(), 3u);
+    // The root's Delete takes only its row: the legend keeps its rows.
+    rootRow->Delete();
+    EXPECT_EQ(root->GetRowChildren().size(), 3u);
+    EXPECT_EQ(roads->GetParent(), root);
+    widget->DestroyNow();
   });
 }
 
