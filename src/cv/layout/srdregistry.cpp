@@ -6,6 +6,7 @@
 #include "base/low/nls.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "cv/layout/srddivision.h"
+#include "cv/layout/srdfactories.h"
 #include "cv/layout/srdgridcross.h"
 #include "cv/layout/srdlegend.h"
 #include "cv/layout/srdlogo.h"
@@ -98,6 +99,7 @@ void RegisterSurroundClasses() {
   for (const SurroundClass& entry : kSurroundClasses)
     registry->RegisterClass(nullptr, entry.name, entry.base, entry.create);
   RegisterLegendClasses();
+  SRDRegisterSurroundFactories();
 }
 
 void SRDInstallSurroundHooks() {

@@ -11,6 +11,8 @@
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/classification/metalayer.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdsurround.h"
@@ -20,6 +22,7 @@
 #include "cv/mapmodel/maplayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnaction.h"
+#include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/maplayerkinditems.h"
 #include "cv/viewer/maplayertreeitems.h"
 #include "cv/viewer/treepopups.h"
@@ -281,11 +284,7 @@ void TISurround::Populate() {
   for (int i = 0; surround && i < surround->GetChildCount(); ++i) {
     auto* element = dynamic_cast<SRDObject*>(surround->GetChild(i));
     if (!element || !element->IsGenerated() || RowFor(element)) continue;
-    for (const ElementKind& kind : kElementKinds)
-      if (element->IsA(kind.className)) {
-        new TISurroundElement(GetProjectView(), element, this, kind.kind, kind.icon);
-        break;
-      }
+    TISurroundElement::Make(this, element);
   }
   SortChildren();
 }
@@ -352,6 +351,13 @@ TISurroundElement::TISurroundElement(TYRNProjectView* view, SRDObject* element, 
     watchedLayer->AddCallback(WObjectDestroyEvent::Code, VisibilityCB, EvImmediate, this, nullptr);
   }
   WatchActiveObject();
+}
+
+TISurroundElement* TISurroundElement::Make(TISurround* parent, SRDObject* element) {
+  for (const ElementKind& kind : kElementKinds)
+    if (element && element->IsA(kind.className))
+      return new TISurroundElement(parent ? parent->GetProjectView() : nullptr, element, parent, kind.kind, kind.icon);
+  return nullptr;
 }
 
 TISurroundElement::~TISurroundElement() { StopWatchingLayer(); }
@@ -423,6 +429,29 @@ void TISurroundElement::BuildPopupMenu() {
 
 void TISurroundElement::RunCommand(int command) {
   if (command == kRenameElement) EditText();
+}
+
+void TISurroundElement::ActionWhenSelected(YXTTIRelPosition position) {
+  GenericItem::ActionWhenSelected(position);
+  auto* element = dynamic_cast<SRDObject*>(GetObject());
+  TYRNProject* project = GetProject();
+  auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+  TYRNMapArea* area = element ? element->GetGenerationArea() : nullptr;
+  if (!window || !area) return;
+  auto* map = dynamic_cast<TYRNMap*>(area->GetParent());
+  if (window->GetArea()) {
+    window->ShowArea(map, area);
+    return;
+  }
+  if (map && map == window->GetMap()) InstallLayout(window, area);
+}
+
+void TISurroundElement::ActionWhenUnSelected() {
+  TYRNProject* project = GetProject();
+  auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+  FSMPED* machine = window ? window->GetEditMachine() : nullptr;
+  PEDMode* current = machine ? machine->GetCurrentMode() : nullptr;
+  if (current && current == machine->GetNamedChild("PEDLayout")) machine->InstallDefault();
 }
 
 void TISurroundElement::UpdateLook(int, int, int, int) {

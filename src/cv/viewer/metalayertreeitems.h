@@ -117,6 +117,9 @@ class ZYQ_API TISurround : public GenericItem {
 class ZYQ_API TISurroundElement : public GenericItem {
  public:
   TISurroundElement(TYRNProjectView* view, SRDObject* element, YXTTreeItem* parent, int kind, const char* icon);
+  // The row of the element's kind (its item type and picture) under the
+  // surround's row; null for an element of no known kind.
+  static TISurroundElement* Make(TISurround* parent, SRDObject* element);
   ~TISurroundElement() override;
   const char* GetClassName() const override { return "TISurroundElement"; }
   int GetKind() const override { return kind; }
@@ -134,6 +137,11 @@ class ZYQ_API TISurroundElement : public GenericItem {
   // "SRDObjectPopupMenu".
   void BuildPopupMenu() override;
   void UpdateLook(int mapId, int areaNumber, int layerId, int rstIndex) override;
+  // Shows the element's generation area, or, where the viewer shows the
+  // whole sheet of the element's map, edits it in the layout mode.
+  void ActionWhenSelected(YXTTIRelPosition position) override;
+  // Leaves the layout mode, when it is still the viewer's.
+  void ActionWhenUnSelected() override;
 
  protected:
   void RunCommand(int command) override;

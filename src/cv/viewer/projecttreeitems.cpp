@@ -157,16 +157,12 @@ void GenericItem::ActionWhenSelected(YXTTIRelPosition position) {
   if (position == 1 && project && object) project->SetActiveObject(object);
 }
 
-namespace {
-
-void InstallLayout(TYRNViewWindow* window, TYRNObject* given) {
-  FSMPED* machine = window->GetEditMachine();
+void GenericItem::InstallLayout(TYRNViewWindow* window, TYRNObject* given) {
+  FSMPED* machine = window ? window->GetEditMachine() : nullptr;
   if (!machine) return;
   machine->InstallModeByName("PEDLayout", 1, 1);
   if (auto* mode = dynamic_cast<PEDMode*>(machine->GetNamedChild("PEDLayout"))) mode->ActivateObject(given);
 }
-
-}  // namespace
 
 void GenericItem::ShowInViewer() {
   TYRNViewWindow* window = GetViewWindow();

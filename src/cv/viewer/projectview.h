@@ -91,6 +91,8 @@ class ZYQ_API GenericItem : public YXTTreeItem {
   virtual void ObjectGone();
   // Takes the item out of its parent and its tree and deletes it.
   void Vanish();
+  // The window's edit machine in the layout mode, working on the object.
+  static void InstallLayout(TYRNViewWindow* window, TYRNObject* given);
   // A plain entry of the item's pop-up; choosing it runs RunCommand.
   WUXElement* AddCommand(WUXParent* menu, const char* name, const char* text, int command);
   virtual void RunCommand(int) {}

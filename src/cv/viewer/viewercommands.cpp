@@ -9,6 +9,7 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
 #include "cv/layout/srdactions.h"
+#include "cv/layout/srdfactories.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/initialdisplay.h"
 #include "cv/mapmodel/mapvectorlayer.h"
@@ -151,6 +152,7 @@ void BindViewerCommands() {
   RegisterPEDModeCommands();
   RegisterDebugCommands();
   RegisterSurroundCommands();
+  SRDInstallElementProperties();
   BindSymbolEditorActions();
 }
 

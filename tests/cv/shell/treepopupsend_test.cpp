@@ -30,12 +30,16 @@
 #include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/viewlayer.h"
 #include "base/xom/color.h"
+#include "base/xom/containers.h"
 #include "cv/attrtables/saveasareas.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtsswindow.h"
+#include "cv/layout/srdframetabs.h"
+#include "cv/layout/srdneatline.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -64,6 +68,7 @@
 #include "shapefilefixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/label.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
@@ -611,7 +616,7 @@ std::vector<Step> Table() {
       Does("surround", {"Surround Items", "Show Surround"},
            [] { return RowOf("surround element") && RowOf("surround element")->IsChecked(); }),
       Renames("surround element", {"Rename"}),
-      Greyed("surround element", {"Properties..."}),
+      Opens("surround element", {"Properties..."}, "Neatline"),
       Does("surround element", {"Delete Element"}, Grew("surround element", -1), Count("surround element")),
       Does("surround", {"Delete Surround"}, Grew("surround", -1), Count("surround")),
       // The files tree's own menu, and the files' rows.
@@ -959,6 +964,115 @@ TEST(TreePopupsOnX, TheFileRowsPropertiesShowTheFilesFacts) {
       EXPECT_NE(text("DiskSizeInfoL").find(" bytes)"), std::string::npos) << text("DiskSizeInfoL");
       EXPECT_EQ(text("IntLeavTypeL"), "Band");
       screenmenus::TakeDown(p, before);
+    });
+  });
+}
+
+// The neatline's tab open in the program, or null.
+SRDNeatlineTab* NeatlineTab() {
+  std::unique_ptr<XOMBag> tabs(GetTYRNRegistry()->GetMatchingObjects(nullptr, "SRDNeatlineTab"));
+  XOMIter it;
+  return dynamic_cast<SRDNeatlineTab*>(it.Start(tabs.get()));
+}
+
+SRDNeatline* Neatline() {
+  auto* surround = MainArea() ? dynamic_cast<SRDSurround*>(MainArea()->GetSurround()) : nullptr;
+  return surround ? dynamic_cast<SRDNeatline*>(surround->GetNeatline()) : nullptr;
+}
+
+// A click on the element of the tab, once the screen shows it.
+bool ClickTabElement(const Person& p, const std::function<WUXElement*(SRDNeatlineTab*)>& element) {
+  NWPoint at{};
+  const bool shown = Person::WaitUntil(
+      [&] {
+        return screenperson::OnProgramOr(
+            [&] {
+              SRDNeatlineTab* tab = NeatlineTab();
+              WUXElement* shownElement = tab ? element(tab) : nullptr;
+              return shownElement && screenperson::ElementOnScreen(shownElement, 6, 6, &at);
+            },
+            false);
+      },
+      std::chrono::seconds(10));
+  if (shown) p.Click(at.x, at.y);
+  return shown;
+}
+
+// The area row's Create, Neatline; then the neatline row's Properties:
+// distances typed into its tab and Apply move the neatline off the area
+// by them in the layout.
+TEST(TreePopupsOnX, TheNeatlinesTabMovesTheNeatlineByTheTypedDistances) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    WithPerson([](const Person& p) {
+      const std::vector<Shown> start = p.Windows();
+      ASSERT_TRUE(OpenMenu(p, "area")) << "no menu opened";
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("area"); }, {"Create", "Neatline"}));
+      ASSERT_TRUE(Person::WaitUntil(
+          [] { return screenperson::OnProgramOr([] { return RowOf("surround element") != nullptr; }, false); },
+          std::chrono::seconds(15)))
+          << "no neatline row";
+      ASSERT_TRUE(OpenMenu(p, "surround element")) << "no menu opened";
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("surround element"); }, {"Properties..."}));
+      EXPECT_EQ(screenmenus::NewWindowTitle(p, start), "Neatline");
+      const struct {
+        SRDFrameTab::Side side;
+        const char* typed;
+      } typing[] = {{SRDFrameTab::kLeft, "7"}, {SRDFrameTab::kTop, "4.5"}};
+      for (const auto& t : typing) {
+        ASSERT_TRUE(ClickTabElement(p, [&](SRDNeatlineTab* tab) { return tab->GetDistanceField(t.side); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        p.Key(XK_End);
+        for (int i = 0; i < 12; ++i) p.Key(XK_BackSpace);
+        p.Type(t.typed);
+        p.Key(XK_Tab);
+      }
+      ASSERT_TRUE(ClickTabElement(p, [](SRDNeatlineTab* tab) {
+        return tab->GetWindow() ? tab->GetWindow()->FindElement("PropApplyB") : nullptr;
+      }));
+      EXPECT_TRUE(Person::WaitUntil(
+          [] {
+            return screenperson::OnProgramOr(
+                [] {
+                  SRDNeatline* neatline = Neatline();
+                  return neatline && std::fabs(neatline->GetLeftSpacing() - 7) < 1e-9 &&
+                         std::fabs(neatline->GetTopSpacing() - 4.5) < 1e-9;
+                },
+                false);
+          },
+          std::chrono::seconds(10)))
+          << "the neatline did not take the distances";
+      // The regenerated ring stands off the area by them.
+      screenperson::OnProgram([] {
+        SRDNeatline* neatline = Neatline();
+        ASSERT_NE(neatline, nullptr);
+        const ANCRect area = MainArea()->GetPaperRect();
+        const ANCRect ring = neatline->GetAnchor()->GetPaperRect();
+        EXPECT_NEAR(ring.x0, area.x0 - 7, 1e-6);
+        // The image's ground runs down the page: the top distance shows as
+        // a taller ring, whichever paper edge it lands on.
+        EXPECT_NEAR((ring.y1 - ring.y0) - (area.y1 - area.y0), 4.5, 1e-6);
+      });
+      screenmenus::TakeDown(p, start);
+      // A click on the neatline's row: the viewer, which shows an area,
+      // shows the neatline's own.
+      NWPoint row{};
+      ASSERT_TRUE(PointAt("surround element", &row));
+      p.Click(row.x, row.y);
+      EXPECT_TRUE(Person::WaitUntil(
+          [] {
+            return screenperson::OnProgramOr(
+                [] {
+                  SRDNeatline* neatline = Neatline();
+                  return neatline && ViewerWindow()->GetArea() &&
+                         ViewerWindow()->GetArea() == neatline->GetGenerationArea();
+                },
+                false);
+          },
+          std::chrono::seconds(10)))
+          << "the viewer did not go to the neatline";
     });
   });
 }
