@@ -20,6 +20,7 @@
 #include "cv/shellbase/scriptrun.h"
 #include "slvorn/vorndebug.h"
 #include "slvorn/vorndeclare.h"
+#include "slvorn/vorndialogs.h"
 #include "slvorn/vornlexer.h"
 #include "slvorn/vornmodel.h"
 #include "slvorn/vornparse.h"
@@ -579,6 +580,7 @@ void VORNInstallRunnerHooks() {
   static const VORNRunnerHooks hooks = [] {
     VORNRunnerHooks h{};
     h.registerKeywords = InitSymbolTable;
+    h.registerGUIIntrinsics = VORNRegisterGUIIntrinsics;
     h.createSession = VORNCreateSession;
     h.currentSession = VORNCurrentSession;
     h.selectSession = HookSelect;
