@@ -3,13 +3,19 @@
 // the dialog.
 #include "slvorn/vorndialogs.h"
 
+#include <strings.h>
+
+#include <cstdio>
 #include <string>
 
 #include "base/low/debug.h"
 #include "gearkit/compat.h"
 #include "gearkit/legacylayer.h"
+#include "gearkit/wuutil.h"
+#include "slvorn/vorndeclare.h"
 #include "slvorn/vornintrinsic.h"
 #include "wux/display.h"
+#include "wux/events.h"
 #include "wux/fileselector.h"
 #include "wux/yxt/yxthelp.h"
 
@@ -64,6 +70,67 @@ VORNNode* GUIQuestion(int, VORNNode** argv) {
   return NewNumberValue(Ask(YXTDialogQuestion, "@@Question", Text(argv[0]), Buttons(argv[1], argv[2]).c_str()));
 }
 
+// What a file selector of a script answered: its text on a choice,
+// "<cancel>" when it went without one.
+struct FileAnswer {
+  WUXFileSelector* selector = nullptr;
+  std::string text;
+  bool given = false;
+};
+
+void FileChosenCB(XOMEvent* event) {
+  auto* answer = static_cast<FileAnswer*>(event->GetUserData());
+  const char* text = answer->selector->GetText();
+  answer->text = text ? text : "";
+  answer->given = true;
+}
+void FileSelectorGoneCB(XOMEvent* event) {
+  auto* answer = static_cast<FileAnswer*>(event->GetUserData());
+  if (answer->given) return;
+  answer->text = "<cancel>";
+  answer->given = true;
+}
+
+// An empty text counts as absent.
+const char* Given(int argc, VORNNode** argv, int index) {
+  const char* text = index < argc ? Text(argv[index]) : "";
+  return *text ? text : nullptr;
+}
+
+VORNNode* GUIFileSelect(int argc, VORNNode** argv) {
+  const char* kind = Text(argv[0]);
+  static const char* const kKinds[] = {"General", "OpenExisting", "Save", "Directory"};
+  bool known = false;
+  for (const char* k : kKinds) known = known || strcasecmp(kind, k) == 0;
+  if (!known) {
+    ScriptError(608,
+                "VFileSelect() class `%s' not recognised.  Value should\nbe General, OpenExisting, Save, or "
+                "Directory.\n",
+                kind);
+    return NewStringValue("");
+  }
+  const int directory = strcasecmp(kind, "Directory") == 0 ? 1 : 0;
+  const char* title = Given(argc, argv, 1);
+  if (!title) title = directory ? "Select a Directory" : "Select a File";
+  const char* filter = Given(argc, argv, 2);
+  const char* initial = Given(argc, argv, 3);
+  static int counter = 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "VFS-%d", counter++);
+  FileAnswer answer;
+  answer.selector = new WUXFileSelector(WUGetPrimaryDisplay(), name, wuxFileMask, filter ? filter : "", wuxTitle, title,
+                                        wuxShowDir, directory, wuxShowOth, directory, wuxEnd);
+  if (initial) answer.selector->SetText(initial, 1);
+  answer.selector->AddCallback(WUXSelectEvent::Code, FileChosenCB, EvImmediate, nullptr, &answer);
+  answer.selector->AddCallback(WUXPopdownEvent::Code, FileSelectorGoneCB, EvImmediate, nullptr, &answer);
+  answer.selector->Popup(0, static_cast<const WUXArray*>(nullptr));
+  while (!answer.given) WUDispatchEvents(4);
+  answer.selector->RemoveCallback(WUXSelectEvent::Code, FileChosenCB, EvImmediate, nullptr, &answer);
+  answer.selector->RemoveCallback(WUXPopdownEvent::Code, FileSelectorGoneCB, EvImmediate, nullptr, &answer);
+  answer.selector->Destroy();
+  return NewStringValue(answer.text.c_str());
+}
+
 }  // namespace
 
 void RegisterWUXIntrinsics() {
@@ -78,6 +145,7 @@ void RegisterGUIIntrinsics() {
   AddIntrinsic("GUIWarning", GUIWarning, "S");
   AddIntrinsic("GUIInformation", GUIInformation, "S");
   AddIntrinsic("GUIQuestion", GUIQuestion, "SSS");
+  AddIntrinsic("GUIFileSelect", GUIFileSelect, "S!SSSS");
 }
 
 void VORNRegisterGUIIntrinsics() {

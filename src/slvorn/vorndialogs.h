@@ -6,7 +6,8 @@
 // The toolkit library's message boxes and pushed responses (WUXQuestion,
 // WUXPushResponse, WUXWarning, WUXInformation, WUXPushFileResponse).
 void RegisterWUXIntrinsics();
-// The GUI dialog list (GUIInformation, GUIQuestion, GUIWarning).
+// The GUI dialog list (GUIWarning, GUIInformation, GUIQuestion,
+// GUIFileSelect).
 void RegisterGUIIntrinsics();
 // Both, in that order: the interpreter start's GUI registration.
 void VORNRegisterGUIIntrinsics();

@@ -25,6 +25,22 @@ TEST_F(Dialogs, APushedResponseAnswersTheNextBoxOnly) {
   Check(cases, sizeof cases / sizeof cases[0]);
 }
 
+// A pushed file response answers the next selector: a name chosen, or
+// "<cancel>" as a selector closed without a choice answers.
+TEST_F(Dialogs, FileSelectionTakesThePushedAnswerAndKnowsItsKinds) {
+  VORNRegisterGUIIntrinsics();
+  const Case cases[] = {
+      {"PRINT GUIFileSelect(\"Folder\")", "",
+       "E608:VFileSelect() class `Folder' not recognised.  Value should\nbe General, OpenExisting, Save, or "
+       "Directory.\n"},
+      {"CALL WUXPushFileResponse(\"<cancel>\")\nPRINT GUIFileSelect(\"Save\")", "<cancel>\n", ""},
+      {"CALL WUXPushFileResponse(\"/data/run 2/x.zyq\")\nPRINT GUIFileSelect(\"general\", \"Pick\", \"\", "
+       "\"first.zyq\")",
+       "/data/run 2/x.zyq\n", ""},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+}
+
 }  // namespace
 
 }  // namespace vorndialogs_test
