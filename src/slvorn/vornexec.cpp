@@ -28,6 +28,7 @@
 #include "slvorn/vornstatements.h"
 #include "slvorn/vornsymbols.h"
 #include "slvorn/vorntasks.h"
+#include "slvorn/vornwizard.h"
 
 namespace {
 
@@ -581,6 +582,7 @@ void VORNInstallRunnerHooks() {
     VORNRunnerHooks h{};
     h.registerKeywords = InitSymbolTable;
     h.registerGUIIntrinsics = VORNRegisterGUIIntrinsics;
+    h.registerWizardIntrinsics = VORNRegisterWizardIntrinsics;
     h.createSession = VORNCreateSession;
     h.currentSession = VORNCurrentSession;
     h.selectSession = HookSelect;
