@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/low/debug.h"
+#include "base/xom/events.h"
 #include "gearkit/compat.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
