@@ -15,6 +15,7 @@
 #include "gearkit/wuutil.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornintrinsic.h"
+#include "slvorn/vornsymbols.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
@@ -150,9 +151,10 @@ void RegisterGUIIntrinsics() {
 }
 
 void VORNRegisterGUIIntrinsics() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  // Once per start of the language: a shutdown takes the names away.
+  static int done = -1;
+  if (done == VORNStartNumber()) return;
+  done = VORNStartNumber();
   RegisterWUXIntrinsics();
   RegisterGUIIntrinsics();
 }

@@ -343,10 +343,11 @@ void RegisterTYRNEventGlobals() {
 }
 
 void RegisterTYRNIntrinsics() {
-  static bool done = false;
-  if (done) return;
+  // Once per start of the language: a shutdown takes the names away.
+  static int done = -1;
+  if (done == VORNStartNumber()) return;
   DebugOver(2, "<Entering RegisterTYRNIntrinsics()>\n");
-  done = true;
+  done = VORNStartNumber();
   VORNDeclareObjectClasses();
 
   const int object = DefineClass("TYRNObject", "XOMEvObject", 16,

@@ -10,6 +10,7 @@
 #include "gearkit/legacylayer.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornintrinsic.h"
+#include "slvorn/vornsymbols.h"
 #include "wux/display.h"
 #include "wux/element.h"
 
@@ -115,9 +116,10 @@ std::vector<WIZCursorPosition> WIZCursorPath(int cx, int cy, int x, int y, int64
 }
 
 void VORNRegisterWizardIntrinsics() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  // Once per start of the language: a shutdown takes the names away.
+  static int done = -1;
+  if (done == VORNStartNumber()) return;
+  done = VORNStartNumber();
   AddIntrinsic("WIZMoveCursor", WIZMoveCursor, "!*n");
   AddIntrinsic("WIZGetDisplayXSize", WIZGetDisplayXSize, "");
   AddIntrinsic("WIZGetDisplayYSize", WIZGetDisplayYSize, "");
