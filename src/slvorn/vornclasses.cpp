@@ -44,6 +44,8 @@ struct Descriptor {
   std::vector<VORNFieldInfo> fields;
   std::vector<VORNNode*> methods;
   void* (*allocator)(VORNNode* descriptor, int64_t size) = nullptr;
+  // Told of every script class declared below this one, at any depth.
+  void (*subclassHook)(int classId, int baseId) = nullptr;
   // A class of native objects: each variable gets one from make and gives
   // it back through release.
   void* (*make)() = nullptr;
@@ -671,6 +673,22 @@ void VORNDeclareClass(int nameId, VORNNode* fields, int baseId) {
   Descriptor* d = VORNGetErrorState() ? nullptr : Find(nameId);
   if (d) DeclareFields(d, fields, 0, 0);
   FreeValueNode(fields);
+  if (!d) return;
+  for (int ancestor = baseId; ancestor;) {
+    const Descriptor* a = Find(ancestor);
+    if (!a) break;
+    if (a->subclassHook) a->subclassHook(nameId, baseId);
+    ancestor = a->base;
+  }
+}
+
+void VORNSetClassAllocation(int classId, int flags, void* (*allocator)(VORNNode* descriptor, int64_t size),
+                            void (*subclassHook)(int classId, int baseId)) {
+  Descriptor* d = Find(classId);
+  if (!d) return;
+  d->flags = static_cast<uint8_t>(flags);
+  d->allocator = allocator;
+  d->subclassHook = subclassHook;
 }
 
 void VORNDefineBasicType(int code, int size) {

@@ -40,6 +40,12 @@ void VORNDefineNativeClass(int nameId, void* (*make)(), void (*release)(void*));
 // classes derive from, in the built-in class list; those already there are
 // kept.
 void VORNDeclareObjectClasses();
+// Sets a declared class's flags as given (nothing inherited is kept), the
+// allocator that makes its objects when flag 128 is among them, and the
+// hook told of each script class later declared below it (either may be
+// null). Classes declared afterwards inherit the allocator.
+void VORNSetClassAllocation(int classId, int flags, void* (*allocator)(VORNNode* descriptor, int64_t size),
+                            void (*subclassHook)(int classId, int baseId));
 void VORNDefineBasicType(int code, int size);
 // One field of a structure or class as laid out: access 0 normal, 1
 // ReadOnly, 2 Private.

@@ -20,6 +20,7 @@
 #include "cv/shellbase/scriptrun.h"
 #include "slvorn/vorndebug.h"
 #include "slvorn/vorndeclare.h"
+#include "slvorn/vorndialogs.h"
 #include "slvorn/vornlexer.h"
 #include "slvorn/vornmodel.h"
 #include "slvorn/vornparse.h"
@@ -27,6 +28,7 @@
 #include "slvorn/vornstatements.h"
 #include "slvorn/vornsymbols.h"
 #include "slvorn/vorntasks.h"
+#include "slvorn/vornwizard.h"
 
 namespace {
 
@@ -579,6 +581,8 @@ void VORNInstallRunnerHooks() {
   static const VORNRunnerHooks hooks = [] {
     VORNRunnerHooks h{};
     h.registerKeywords = InitSymbolTable;
+    h.registerGUIIntrinsics = VORNRegisterGUIIntrinsics;
+    h.registerWizardIntrinsics = VORNRegisterWizardIntrinsics;
     h.createSession = VORNCreateSession;
     h.currentSession = VORNCurrentSession;
     h.selectSession = HookSelect;

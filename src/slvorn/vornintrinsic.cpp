@@ -23,6 +23,7 @@
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 #include "slvorn/vorntasks.h"
+#include "slvorn/vorntyrn.h"
 
 namespace {
 
@@ -400,7 +401,6 @@ void RegisterTapeIntrinsics() { DebugOver(1, "<tape intrinsics>\n"); }
 void RegisterNetIntrinsics() { DebugOver(1, "<NET and DDE intrinsics>\n"); }
 void RegisterVectorIntrinsics() { DebugOver(1, "<vector intrinsics>\n"); }
 void RegisterStatisticsIntrinsics() { DebugOver(1, "<statistics intrinsics>\n"); }
-void RegisterTYRNClasses() { DebugOver(1, "<TYRN classes>\n"); }
 void RegisterTransferInfoClass() { DebugOver(1, "<DBTransferInfo class>\n"); }
 
 }  // namespace
@@ -415,7 +415,7 @@ void VORNRegisterIntrinsicLists() {
   RegisterNetIntrinsics();
   RegisterVectorIntrinsics();
   RegisterStatisticsIntrinsics();
-  RegisterTYRNClasses();
+  RegisterTYRNIntrinsics();
   VORNRegisterProgressIntrinsics();
   RegisterTransferInfoClass();
 }

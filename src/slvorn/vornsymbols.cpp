@@ -427,9 +427,16 @@ void DestroySymbolEntry(VORNNode* entry) {
   std::free(entry);
 }
 
+namespace {
+int gStartNumber = 0;
+}  // namespace
+
+int VORNStartNumber() { return gStartNumber; }
+
 void InitSymbolTable() {
   if (gStarted) return;
   gStarted = 1;
+  ++gStartNumber;
   SetTypeAlignments();
   static const struct {
     const char* word;

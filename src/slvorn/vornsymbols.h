@@ -157,6 +157,10 @@ ZYQ_API const char* SymbolIdName(int id);
 ZYQ_API int CountSymbolNames();
 ZYQ_API void FreeSymbolNames();
 ZYQ_API void InitSymbolTable();
+// Which start of the language this is (from 1; 0 before the first): what
+// a start registered is gone after VORNShutdown, so a registration kept
+// once per start compares this number.
+int VORNStartNumber();
 // What InitSymbolTable registered with the runtime's exit handlers.
 void VORNShutdown();
 

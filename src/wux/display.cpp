@@ -202,10 +202,7 @@ void WUXTrimDialogTitle(char* title) {
 
 int WUXDisplay::PopupDialog(WUXDialogType type, const char* title, const char* message, const char* buttons,
                             int defaultButton) {
-  if (gResponsePending) {
-    gResponsePending = false;
-    return gResponse;
-  }
+  if (int pushed = 0; TakePushedResponse(&pushed)) return pushed;
   if (!WUXGetRoot()) {
     Debug("%s: %s\n", title ? title : "", message ? message : "");
     return 1;
@@ -231,6 +228,13 @@ int WUXDisplay::NTVPopupDialog(WUXDialogType type, const char* title, char** lin
 void WUXDisplay::PushResponse(int response) {
   gResponsePending = true;
   gResponse = response;
+}
+
+int WUXDisplay::TakePushedResponse(int* response) {
+  if (!gResponsePending) return 0;
+  gResponsePending = false;
+  if (response) *response = gResponse;
+  return 1;
 }
 
 void WUXDisplay::SetDialogImage(WUXDialogType type, WUXImage* image) {

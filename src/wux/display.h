@@ -81,6 +81,9 @@ class WUX_API WUXDisplay : public WUXParent {
   // The native box of a dialog, lines and labels split already.
   int NTVPopupDialog(WUXDialogType type, const char* title, char** lines, char** buttons, int defaultButton);
   static void PushResponse(int response);
+  // 1 and the pushed response, which is used up, when one is waiting;
+  // else 0. Callers that answer without a display take it here.
+  static int TakePushedResponse(int* response);
   void SetDialogImage(WUXDialogType type, WUXImage* image);
   WUXImage* GetDialogImage(WUXDialogType type) const;
   void SetCursor(WUXCursor cursor, const XOMColor* color);

@@ -530,6 +530,64 @@ TEST(BriselStartOnX, AStartUpWarningStandsAboveTheViewerWithTheFocus) {
   EXPECT_GT(right, box.attributes.width - 10);
 }
 
+// A script's question from "-cmd": the box is titled "Question", shows its
+// text and two buttons side by side at its foot, and a click on the first
+// answers the script 1.
+TEST(BriselStartOnX, AScriptsQuestionIsAnsweredByAClickOnItsFirstButton) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  TempDir dir;
+  const pid_t pid = StartOnX(
+      dir, {"-cmd",
+            "LOCAL DOUBLE x; x = GUIQuestion(\"Carry on with the run?\", \"Carry\", \"Stop\"); PRINT \"answer \", x"});
+  ASSERT_GT(pid, 0);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Shown box;
+  const bool up = WaitFor([&] {
+    box = FindShown(display, "WUX_POPUP", "Question");
+    return box.xid != 0;
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  box = FindShown(display, "WUX_POPUP", "Question");
+  // The buttons stand left and right of the box's middle with a gap
+  // between them: the lowest rows where a column inside each button
+  // differs from the gap's column are the buttons' rows.
+  const XWindowAttributes& a = box.attributes;
+  const int middle = a.width / 2, first = middle - 14, second = middle + 14;
+  int top = -1, bottom = -1, dark = 0;
+  bool secondToo = false;
+  if (box.xid) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), a.x, a.y, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    for (int y = a.height - 3; image && y > a.height / 3; --y) {
+      const unsigned long gap = XGetPixel(image, middle, y);
+      const bool inButton = XGetPixel(image, first, y) != gap;
+      if (inButton && bottom < 0) bottom = y;
+      if (inButton && bottom >= 0) top = y;
+      if (inButton && XGetPixel(image, second, y) != gap) secondToo = true;
+      if (!inButton && bottom >= 0) break;
+    }
+    for (int y = 0; image && y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40) ++dark;
+      }
+    if (image) XDestroyImage(image);
+  }
+  if (top >= 0) ClickThroughServer(display, a.x + first, a.y + (top + bottom) / 2);
+  const bool answered = WaitFor([&] { return ReadFile(dir.file("trace")).find("answer 1") != std::string::npos; });
+  const bool gone = WaitFor([&] { return FindShown(display, "WUX_POPUP", "Question").xid == 0; });
+  XCloseDisplay(display);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(up) << "no question shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
+  EXPECT_GT(dark, 50) << "no text shown in the box";
+  ASSERT_GE(top, 0) << "no button found at the box's foot";
+  EXPECT_TRUE(secondToo) << "no second button beside the first";
+  EXPECT_TRUE(answered) << ReadFile(dir.file("trace")).substr(0, 4000);
+  EXPECT_TRUE(gone);
+}
+
 // The close button of a window manager on the viewer window: the program
 // ends with status 0 and writes the user's preferences. Started on no file,
 // the project holds no changes, so nothing is asked first.
