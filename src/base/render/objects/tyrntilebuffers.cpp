@@ -199,7 +199,9 @@ PageMaker& ThePageMaker() {
 // waits for the page maker's call on any block to end (about a
 // millisecond), where giving pages back does not. Under the pool's lock.
 const size_t kBlocksPerStretch = 32;
-std::vector<unsigned char*> gFreeBlocks;
+// Never destroyed, as the pool is: a page maker may still take a block
+// ahead while the process ends.
+std::vector<unsigned char*>& gFreeBlocks = *new std::vector<unsigned char*>;
 
 unsigned char* FreeAddress() {
   if (gFreeBlocks.empty()) {
@@ -234,7 +236,7 @@ void ReleaseAddress(unsigned char* block) {
 // uses), and never more than half the blocks in use: a program with few
 // tiles keeps few such pages. Under the pool's lock.
 const size_t kMostAhead = 16;
-std::vector<unsigned char*> gMadeBlocks;
+std::vector<unsigned char*>& gMadeBlocks = *new std::vector<unsigned char*>;
 size_t gMakingAhead = 0;
 
 size_t BlocksAhead(const Pool& pool) { return std::min(kMostAhead, pool.blocks.size() / 2); }
