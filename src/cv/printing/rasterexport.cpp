@@ -15,6 +15,7 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/mapscale.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/render/renderers/viewlayer.h"
 #include "cv/app/tkvapp.h"
