@@ -726,6 +726,17 @@ void VORNRemoveClass(VORNNode** list, VORNNode* descriptor) {
   FreeDescriptor(d);
 }
 
+void VORNForEachClassMethod(void (*visit)(VORNNode* method, void* data), void* data) {
+  VORNListIterator classes;
+  ListIteratorInit(&classes, 3);
+  while (VORNNode* entry = ListIteratorNext(&classes)) {
+    if (entry->kind != 530) continue;
+    const auto* d = reinterpret_cast<const Descriptor*>(entry);
+    for (VORNNode* m : d->methods)
+      if (m && m->kind == 516 && DefiningClass(m) == d->head.code) visit(m, data);
+  }
+}
+
 int VORNClassBase(int typeCode) {
   const Descriptor* d = Find(typeCode);
   return d ? d->base : 0;

@@ -118,14 +118,26 @@ bool SameFile(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
+// The loaded procedures of the file, then the methods of the classes it
+// declared.
 std::vector<VORNNode*> ProceduresOf(const char* file) {
-  std::vector<VORNNode*> found;
+  struct Search {
+    const char* file;
+    std::vector<VORNNode*> found;
+  } search{file, {}};
   VORNNode** list = VORNSessionList(VORNCurrentSession(), 11);
   for (VORNNode* at = list ? *list : nullptr; at; at = at->next) {
     VORNProcedure* p = AsProcedure(at);
-    if (p && p->path && SameFile(p->path, file)) found.push_back(at);
+    if (p && p->path && SameFile(p->path, file)) search.found.push_back(at);
   }
-  return found;
+  VORNForEachClassMethod(
+      [](VORNNode* method, void* data) {
+        auto* s = static_cast<Search*>(data);
+        VORNProcedure* p = AsProcedure(method);
+        if (p && p->path && SameFile(p->path, s->file)) s->found.push_back(method);
+      },
+      &search);
+  return search.found;
 }
 
 Breakpoint* Find(int number) {
@@ -413,6 +425,16 @@ void VORNClearFileBreakpoints(const char* file) {
     }
   }
   if (removed) DKPrintf("Cleared breakpoints in %s\n", file);
+}
+
+void VORNForgetBreakpointsOf(const VORNNode* procedure) {
+  std::vector<Breakpoint>& list = State().breakpoints;
+  for (size_t i = 0; i < list.size();) {
+    if (list[i].procedure == procedure)
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
 }
 
 void VORNDebugList() {

@@ -42,6 +42,9 @@ int VORNBreakpointEnabled(int number);
 int VORNFindBreakpoint(const char* file, int line);
 int VORNBreakpointCount();
 void VORNClearFileBreakpoints(const char* file);
+// Forgets the records of a procedure or method about to be destroyed (its
+// breakpoint nodes go with its body).
+void VORNForgetBreakpointsOf(const VORNNode* procedure);
 
 // The halted procedure's file, name (new texts the caller frees) and the
 // current statement's line (0 when none).

@@ -97,6 +97,9 @@ int VORNClassBase(int typeCode);
 // class takes) in the class's table.
 // 0 when the class refused it (and destroyed it).
 int VORNAddMethod(int classId, VORNNode* method);
+// Calls visit for each method a class of the current session or of the
+// system defined itself (inherited slots are visited with their class).
+void VORNForEachClassMethod(void (*visit)(VORNNode* method, void* data), void* data);
 // Destroys count elements of the type and frees the memory.
 void VORNFreeObjects(void* memory, int typeCode, int64_t count);
 // A script error (600 to 613) with a printf-formatted text.

@@ -102,6 +102,7 @@ VORNNode* Reloaded(VORNNode* entry) {
   DebugOver(1, "InvokeUFunction force reloading:%s\n", procedure->path);
   const int id = entry->code;
   char* path = strdup(procedure->path);
+  VORNClearFileBreakpoints(path);
   // Every procedure of the file goes, so that one the file no longer
   // defines is not called in its old form.
   if (VORNNode** list = VORNSessionList(VORNCurrentSession(), 11))
@@ -514,6 +515,8 @@ VORNNode* LoadProcedureFile(const char* path, int replace) {
     for (VORNNode* at = procedures ? *procedures : nullptr; at; at = at->next) {
       if (at->code != id) continue;
       if (!replace) return nullptr;
+      if (VORNProcedure* old = reinterpret_cast<VORNProcedure*>(at); at->kind == 516 && old->path)
+        VORNClearFileBreakpoints(old->path);
       DestroyInList(11, id);
       break;
     }

@@ -418,6 +418,7 @@ void DestroySymbolEntry(VORNNode* entry) {
         }
   auto* procedure = reinterpret_cast<VORNProcedure*>(entry);
   if (entry->kind == 516) {
+    VORNForgetBreakpointsOf(entry);
     FreeValueNode(procedure->body);
     std::free(procedure->path);
     std::free(procedure->parameterTypes);

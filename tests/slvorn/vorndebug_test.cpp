@@ -170,4 +170,33 @@ TEST_F(Debugger, BreakpointNumbersAreNeverReused) {
                                                           path + ":\nPRINT N\nVORN DEBUG 1><end>\n42\n");
 }
 
+// A reload replaces the procedures the breakpoints were set in: their
+// records go with a message, and nothing halts in (or writes to) the old
+// bodies. Breakpoints also reach the methods of the file's classes.
+TEST_F(Debugger, ReloadClearsTheFilesBreakpointsAndMethodsTakeThem) {
+  TempDir dir;
+  const std::string path = dir.path() + "/demo.vrn";
+  std::ofstream(path) << kCounter;
+  const std::string file = "\"" + path + "\"";
+  EXPECT_EQ(Printed("LOAD " + file + "\nDEBUG BREAK " + file + " 3\n"), "");
+  ASSERT_EQ(VORNBreakpointCount(), 1);
+  printed.clear();
+  ASSERT_NE(LoadProcedureFile(path.c_str(), 1), nullptr);
+  EXPECT_EQ(printed, "Cleared breakpoints in " + path + "\n");
+  EXPECT_EQ(VORNBreakpointCount(), 0);
+  EXPECT_EQ(Printed("CALL demo\n"), "42\n");
+  DestroyInList(11, FindSymbolId("demo"));
+
+  const Case method = {"a breakpoint in a method of the file's class",
+                       "DEFINE Class Tally\nDOUBLE N\nENDDEFINE\n"
+                       "DEFINE Method Bump() ON Tally\nthis.N = this.N + 1\nPRINT this.N\nENDDEFINE\n"
+                       "LOCAL Tally T\nCALL T.Bump()\nCALL T.Bump()\n",
+                       "CALL demo\nDEBUG BREAK \"@\" 6\nCALL demo\n",
+                       {"DEBUG CONTINUE"},
+                       "1\n2\nHalted at function Bump, line 6,\nfile @:\nPRINT this.N\nVORN DEBUG 1>DEBUG CONTINUE\n1\n"
+                       "Halted at function Bump, line 6,\nfile @:\nPRINT this.N\nVORN DEBUG 1><end>\n2\n",
+                       ""};
+  Check(method);
+}
+
 }  // namespace vorndebug_test
