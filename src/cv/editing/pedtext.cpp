@@ -17,6 +17,7 @@
 #include "base/xom/rect.h"
 #include "cv/app/appevents.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/textgui.h"
 #include "cv/editing/txtline.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
@@ -26,6 +27,7 @@
 #include "cv/viewer/viewwindow.h"
 #include "cv/viewer/wuxview.h"
 #include "wux/pixmap.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -73,9 +75,95 @@ TextMgr::TextMgr(TYRNObject* parent, const char* name) : TYRNObject(parent, name
     registered = true;
     GetTYRNRegistry()->RegisterClass(nullptr, "TextMgr", "TYRNObject", nullptr);
   }
+  // The panel is a window of its own beside the viewer's, on its parent.
+  auto* window = dynamic_cast<TYRNViewWindow*>(parent);
+  WUXParent* beside = window && window->GetToolkitWindow() ? window->GetToolkitWindow()->GetParent() : nullptr;
+  if (!beside) return;
+  panel = new TextGui(beside, static_cast<int>(kTXTBlockLimit));
+  const int codes[] = {TXTApplyChangesEvent::Code, TXTCurvedATextEvent::Code, TXTSmoothATextEvent::Code,
+                       TXTStraightenATextEvent::Code, TXTSetModeEvent::Code};
+  for (int code : codes) panel->AddCallback(code, PanelCB, EvNormal, this, nullptr);
 }
 
-TextMgr::~TextMgr() { editor.CloseAll(); }
+TextMgr::~TextMgr() {
+  editor.CloseAll();
+  if (panel) {
+    panel->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    delete panel;
+  }
+}
+
+void TextMgr::ShowPanel() {
+  if (!panel) return;
+  panel->SetActive(1);
+  TYRNMapVectorLayer* layer = CurrentLayer();
+  RSTAbstract* rst = layer ? layer->GetActiveRST() : nullptr;
+  if (rst && rst->GetRSTType() == 8) rst = nullptr;
+  // The table first: a window built without one closes at once.
+  panel->SetRST(rst);
+  if (rst && !panel->GetWindow()) panel->Build();
+  if (rst && rst->GetRSTType() == 0 && panel->GetWindow() && CanCreate()) {
+    panel->UpdateValues();
+    panel->RefreshTree();
+    panel->Show();
+    panel->EnableButton(1, 1);
+    if (!repCode.empty() && panel->SelectRepCode(repCode.c_str())) return;
+    panel->SelectFirstTextRepCode();
+  } else {
+    panel->SetActive(0);
+  }
+}
+
+void TextMgr::Apply() {
+  if (!panel) return;
+  TextGuiRepCode code;
+  RSTAbstract* rst = panel->GetRST();
+  if (!panel->GetSelectedRepCode(&code) || code.id == -1 || !rst || !rst->GetStyleById(code.id)) return;
+  double angle = 0, size = 0, width = 0;
+  int type = 0, source = 0;
+  const char* text = nullptr;
+  panel->GetSettings(&angle, &size, &width, &type, &text, &source);
+  repCode = code.name;
+  if (editor.Current()) {
+    editor.Rotate(angle);
+    if (text && source == 2) {
+      editor.SetText(text, 0);
+    } else if (text && source == 3) {
+      panel->SetBusy(1);
+      editor.Import(text);
+      panel->SetBusy(7);
+    }
+    if (TXTLayerShape* shape = editor.CurrentShape()) panel->SetText(shape->ShapeText().c_str());
+  } else if (!text) {
+    panel->SetText(nullptr);
+  }
+  panel->SetTextSource(0);
+}
+
+void TextMgr::PanelCB(XOMEvent* event) {
+  auto* manager = static_cast<TextMgr*>(event->GetTarget());
+  switch (event->GetCode()) {
+    case TXTApplyChangesEvent::Code:
+      manager->Apply();
+      return;
+    case TXTStraightenATextEvent::Code:
+      if (manager->panel) {
+        manager->panel->SetAngle(0);
+        manager->panel->EnableAngle();
+      }
+      return;
+    case TXTSetModeEvent::Code: {
+      TYRNViewWindow* window = ViewerWindow();
+      FSMPED* machine = window ? window->GetEditMachine() : nullptr;
+      auto* mode = machine ? dynamic_cast<PEDText*>(machine->GetNamedChild("PEDText")) : nullptr;
+      if (mode && machine->GetCurrentMode() != mode) manager->Activate();
+      return;
+    }
+    default:
+      // Fitting on curves waits for a picked line, which the mode gives.
+      return;
+  }
+}
 
 const char* TextMgr::CreateRefusal(int haveRst, int haveTextRepCode, int fontsLoaded, int repCodeField, int textField) {
   if (!haveRst) return "@NO_RST: There's no RST link to the current vector layer!";
@@ -137,7 +225,9 @@ int TextMgr::CreateParagraph(double paperX, double paperY) {
     ShowMessage(NLSLookup("@OUTSIDE_AREA:Can not create a text outside the area."));
     return 0;
   }
-  ARTStyle_t* style = FirstTextStyle(layer->GetActiveRST());
+  RSTAbstract* rst = layer->GetActiveRST();
+  ARTStyle_t* picked = rst && !repCode.empty() ? rst->GetStyleByKey(repCode.c_str()) : nullptr;
+  ARTStyle_t* style = IsTextStyle(picked) ? picked : FirstTextStyle(rst);
   const ARTPart_t* part = TextPart(style);
   TextDrawContext& context = editor.Context();
   const char* font = nullptr;
@@ -148,7 +238,10 @@ int TextMgr::CreateParagraph(double paperX, double paperY) {
   return editor.CreateAt(layer, paperX, paperY, style ? style->name : nullptr) >= 0;
 }
 
-void TextMgr::ShowMessage(const char* text) { lastMessage = text ? text : ""; }
+void TextMgr::ShowMessage(const char* text) {
+  lastMessage = text ? text : "";
+  if (panel) panel->ShowMessage(text);
+}
 
 void TextMgr::Activate() {
   TYRNViewWindow* window = ViewerWindow();
@@ -157,9 +250,11 @@ void TextMgr::Activate() {
   auto* mode = dynamic_cast<PEDText*>(machine->GetNamedChild("PEDText"));
   if (mode && machine->GetCurrentMode() == mode) {
     machine->InstallDefault();
+    if (panel) panel->Close();
     return;
   }
   if (!mode) mode = new PEDText(machine, "PEDText", this);
+  ShowPanel();
   machine->InstallMode(mode, 1, 1);
 }
 

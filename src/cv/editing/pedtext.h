@@ -12,6 +12,7 @@
 #include "platform/export/zyqapi.h"
 
 class RSTAbstract;
+class TextGui;
 class TYRNMap;
 class TYRNMapVectorLayer;
 struct ARTStyle_t;
@@ -47,9 +48,24 @@ class ZYQ_API TextMgr : public TYRNObject {
   // when it is the current mode.
   void Activate();
 
+  // The "Text Editing Tools" panel (none without a toolkit window).
+  TextGui* GetPanel() const { return panel; }
+  // The code new texts take: the panel's pick, else the table's first
+  // text code.
+  const std::string& GetRepCode() const { return repCode; }
+  // The panel's Apply: its code for new texts, its angle, and the text
+  // typed in its Text Edition dialog or imported from a file for the open
+  // one.
+  void Apply();
+
  private:
+  static void PanelCB(XOMEvent* event);
+  void ShowPanel();
+
   PEDTextEditor editor;
   std::string lastMessage;
+  TextGui* panel = nullptr;
+  std::string repCode;
 };
 
 // The text mode: a click places a new text or the caret, keys type.

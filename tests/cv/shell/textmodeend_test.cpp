@@ -33,6 +33,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedtext.h"
+#include "cv/editing/textgui.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/project.h"
@@ -48,8 +49,10 @@
 #include "shapefilefixture.h"
 #include "testsupport.h"
 #include "toolbutton.h"
+#include "wux/label.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
+#include "wux/window.h"
 
 // Last: Xlib's macros would clash with the names above.
 #include "xtestclick.h"
@@ -111,15 +114,17 @@ TEST(TextModeEndToEnd, NewTextAClickAndTypingShowTheTextAndPutItInTheFile) {
     for (OMXFont_t* f = OMXGetFirstFont(); f && !font; f = OMXGetNextFont(f))
       if (f->kind == OMX_FONT_SYSTEM) font = f->name;
     ASSERT_NE(font, nullptr) << "no system font";
-    ARTStyle_t* style = ARTBuildStyle("road", 91, 0, 0, nullptr);
     OMXColor2_t yellow{};
     yellow.space = OMX_RGB;
     yellow.c.byte[0] = yellow.c.byte[1] = 255;
-    ARTAddPart(style, REPCreateVectorTextPart(1, &yellow, font, 40, nullptr));
-    layer->CreateDirectRST(data);
-    RST* table = layer->GetDirectRST();
+    // A style table of the map, which the text editing tools show.
+    auto* table = dynamic_cast<RST*>(map->FindRSTById(map->NewRST(1, 0, 1)));
     ASSERT_NE(table, nullptr);
-    table->AddStyle(style, "road", 0);
+    table->CreateGroup("Texts", 1, 0);
+    ASSERT_NE(table->CreateDefaultREPStyle("road", 1, -1, 0), nullptr);
+    table->AddPart(table->GetREPCodeByKey("road"), REPCreateVectorTextPart(1, &yellow, font, 40, nullptr), 0);
+    layer->SetRST(table);
+    ASSERT_EQ(layer->GetActiveRST(), table);
     project->SetActiveObject(layer);
     TYRNViewWindow* viewer = ViewerWindow();
     ASSERT_TRUE(programstart::PumpUntil([viewer] {
@@ -140,7 +145,22 @@ TEST(TextModeEndToEnd, NewTextAClickAndTypingShowTheTextAndPutItInTheFile) {
       PEDMode* mode = viewer->GetEditMachine() ? viewer->GetEditMachine()->GetCurrentMode() : nullptr;
       return mode && !strcmp(mode->GetClassName(), "PEDText");
     })) << "the button started no text mode";
-
+    // The text editing tools come up with the table's text style picked,
+    // its size shown, and the style taken for the texts to come.
+    auto* manager = dynamic_cast<TextMgr*>(viewer->GetNamedChild("TextEditingManager"));
+    ASSERT_NE(manager, nullptr);
+    TextGui* panel = manager->GetPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(programstart::PumpUntil([panel, manager] {
+      return panel->GetWindow() && panel->GetSelectedCount() == 1 && manager->GetRepCode() == "road";
+    })) << "no text editing tools with the text style picked: "
+        << manager->LastMessage();
+    EXPECT_STREQ(panel->GetWindow()->GetText(), "Text Editing Tools");
+    EXPECT_STREQ(panel->GetSizeLabel()->GetText(), "40.000");
+    EXPECT_STREQ(panel->GetAlignmentLabel()->GetText(), "Left");
+    // Moved aside, as a user would, so that the view takes the click.
+    panel->GetWindow()->Move(900, 0);
+    programstart::Settle();
     TYRNWUXView* view = viewer->GetView();
     auto* hwnd = static_cast<NWHWND>(view->GetPixmap()->GetNTVElement());
     const int clickX = view->GetPixmap()->GetXSize() / 3, clickY = view->GetPixmap()->GetYSize() / 2;
