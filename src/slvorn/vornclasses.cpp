@@ -1,6 +1,7 @@
 // Type descriptors of the basic types, structures and classes, the layout
 // of their fields, the allocation, initialisation and destruction of typed
 // storage, and element reads and writes through subfield chains.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -862,6 +863,45 @@ void VORNFreeObjects(void* memory, int typeCode, int64_t count) {
   if (d && (d->flags & (kSystemClass | kAllocated))) return;
   Allocations().erase(reinterpret_cast<uintptr_t>(memory));
   std::free(memory);
+}
+
+void* VORNReallocateObjects(void* memory, int typeCode, int64_t count) {
+  if (typeCode == VT_INT) typeCode = VT_INTEGER;
+  if (count < 1) count = 1;
+  auto& all = Allocations();
+  const auto found = all.find(reinterpret_cast<uintptr_t>(memory));
+  Descriptor* d = Level(typeCode) ? nullptr : Find(typeCode);
+  const int64_t element = Level(typeCode) ? kPointerSize : (d && d->size > 0 ? d->size : 1);
+  const int64_t bytes = count * element;
+  if (!memory || found == all.end()) {
+    // Memory not handed out here has no known owner: it is copied into a
+    // new block and left as it is, never freed behind its owner's back.
+    char* fresh = static_cast<char*>(VORNAllocateObjects(typeCode, count));
+    const int64_t known = KnownCount(memory, 1);
+    if (fresh && memory && known > 0) std::memcpy(fresh, memory, static_cast<size_t>(std::min(known, bytes)));
+    return fresh;
+  }
+  const Allocation before = found->second;
+  const bool sameType = before.type == typeCode && d && !(d->flags & kNoDestroy) && d->size > 0;
+  if (sameType && bytes < before.bytes)
+    for (int64_t k = count; k < before.bytes / d->size; ++k) Destroy(d, static_cast<char*>(memory) + k * d->size);
+  char* moved = static_cast<char*>(std::realloc(memory, static_cast<size_t>(bytes)));
+  if (!moved) {
+    ScriptError(605, "Out of memory allocating %ld elements of type %s.", static_cast<long>(count), NameOf(typeCode));
+    return nullptr;
+  }
+  all.erase(found);
+  all[reinterpret_cast<uintptr_t>(moved)] = {bytes, typeCode, d && !IsBasic(typeCode) ? d->serial : 0};
+  if (bytes > before.bytes) {
+    std::memset(moved + before.bytes, 0, static_cast<size_t>(bytes - before.bytes));
+    if (d && d->size > 0 && !(d->flags & kNoInit) && (!d->fields.empty() || !d->methods.empty()))
+      for (int64_t k = (before.bytes + d->size - 1) / d->size; k < count; ++k) Initialize(d, moved + k * d->size);
+  }
+  return moved;
+}
+
+int VORNIsAllocation(const void* memory) {
+  return memory && Allocations().count(reinterpret_cast<uintptr_t>(memory)) ? 1 : 0;
 }
 
 int64_t VORNTypeSize(int typeCode) { return SizeOf(typeCode); }

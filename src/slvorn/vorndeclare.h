@@ -100,6 +100,12 @@ int VORNAddMethod(int classId, VORNNode* method);
 // Calls visit for each method a class of the current session or of the
 // system defined itself (inherited slots are visited with their class).
 void VORNForEachClassMethod(void (*visit)(VORNNode* method, void* data), void* data);
+// The block of ours resized to count elements of the type (the new ones
+// zeroed and initialised, those cut off destroyed); memory not made here
+// is copied into a new block instead and left alone. Null after an error.
+void* VORNReallocateObjects(void* memory, int typeCode, int64_t count);
+// 1 when the address is the start of a block made here and not yet freed.
+int VORNIsAllocation(const void* memory);
 // Destroys count elements of the type and frees the memory.
 void VORNFreeObjects(void* memory, int typeCode, int64_t count);
 // A script error (600 to 613) with a printf-formatted text.

@@ -407,6 +407,7 @@ void RegisterTransferInfoClass() { DebugOver(1, "<DBTransferInfo class>\n"); }
 
 void VORNRegisterIntrinsicLists() {
   VORNRegisterCoreIntrinsics();
+  VORNRegisterMemoryIntrinsics();
   VORNRegisterScreenIntrinsics();
   RegisterFileIntrinsics();
   RegisterTapeIntrinsics();

@@ -45,5 +45,7 @@ void VORNRegisterIntrinsicLists();
 int VORNSetNoDataMode(int on);
 // Text, date and mathematics, and the constants PI and e.
 void VORNRegisterCoreIntrinsics();
+// Typed memory, identifiers, script errors, parameters and georeferencing.
+void VORNRegisterMemoryIntrinsics();
 // The screen intrinsics that share PRINT's cursor code.
 void VORNRegisterScreenIntrinsics();
