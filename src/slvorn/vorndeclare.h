@@ -104,6 +104,9 @@ void VORNForEachClassMethod(void (*visit)(VORNNode* method, void* data), void* d
 // zeroed and initialised, those cut off destroyed); memory not made here
 // is copied into a new block instead and left alone. Null after an error.
 void* VORNReallocateObjects(void* memory, int typeCode, int64_t count);
+// The bytes a pointer value's memory may be used for: its elements of its
+// type, never past the end of a block made here; 0 for another value.
+int64_t VORNPointerBytes(const VORNNode* value);
 // 1 when the address is the start of a block made here and not yet freed.
 int VORNIsAllocation(const void* memory);
 // Destroys count elements of the type and frees the memory.

@@ -23,10 +23,22 @@ void AddGlobalVariable(const char* name, VORNNode* value);
 // next number (from 1). A specifier is a file number or the name of a
 // registered file; a value of another kind reports error 600 "Illegal file
 // specifier". kind is kept for file kinds; -1 accepts any.
+// Numbers are never given twice; a name matches without regard to case,
+// and the file found moves to the front (the newest of two opens of one
+// name is found).
 int RegisterScriptFile(FILE* file);
 FILE* EvalFileSpecifier(VORNNode* specifier, int kind);
-// The file leaves the table (it is about to be closed).
+// The file by number (above 0), else by name id and (unless -1) kind.
+FILE* FindScriptFile(int number, int nameId, int kind);
+// The file's most recent record leaves the table (the file is about to be
+// closed); the handle is not closed.
 void UnregisterScriptFile(FILE* file);
+// Every record leaves the table, its disk file or database closed.
+void CloseAllScriptFiles();
+// The number of the file's most recent record, 0 for none.
+int ScriptFileNumber(FILE* file);
+// The text and binary file intrinsics over the table.
+void VORNRegisterFileIntrinsics();
 
 // Calls the entry with runtime errors trappable; never null.
 VORNNode* CallIntrinsic(VORNNode* entry, VORNNode* arguments);

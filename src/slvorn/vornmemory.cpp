@@ -25,16 +25,6 @@ double Num(const VORNNode* v) { return v->kind == VORN_NUMBER ? v->value.number 
 bool IsPointer(const VORNNode* v) { return v && (v->kind == VORN_POINTER || v->kind == VORN_BUFFER); }
 VORNNode* Zero() { return NewNumberValue(0); }
 
-// The bytes a pointer value may be trusted with: its count of elements of
-// its type, and never past the end of a block the interpreter made.
-int64_t PointerBytes(const VORNNode* v) {
-  const int64_t element = VORNElementSize(v->code);
-  int64_t bytes = static_cast<int64_t>(v->value.pointer.count) * (element > 0 ? element : 1);
-  const int64_t known = VORNKnownCount(v->value.pointer.address, 1);
-  if (known > 0 && known < bytes) bytes = known;
-  return v->value.pointer.address ? bytes : 0;
-}
-
 // The type an unevaluated first argument names (0: none); INT is INTEGER.
 int TypeArgument(const VORNNode* node) {
   if (!node || node->kind != VORN_IDENTIFIER) return 0;
@@ -146,7 +136,7 @@ VORNNode* MEMCopy(int, VORNNode** argv) {
   const int64_t bytes = static_cast<int64_t>(wanted);
   // A count beyond either block would read or write memory that belongs
   // to something else.
-  const int64_t from = PointerBytes(source), to = PointerBytes(target);
+  const int64_t from = VORNPointerBytes(source), to = VORNPointerBytes(target);
   if (bytes > from || bytes > to) {
     ScriptError(605, "MEMCopy() of %ld bytes exceeds the %ld bytes of its %s block.", static_cast<long>(bytes),
                 static_cast<long>(bytes > from ? from : to), bytes > from ? "source" : "destination");
@@ -338,7 +328,7 @@ bool IsDoubles(const VORNNode* v) { return IsPointer(v) && v->code == VT_DOUBLE 
 
 // A point list of at least count x, y pairs, or the 605 error.
 bool HoldsPoints(const VORNNode* list, int64_t count) {
-  const int64_t doubles = PointerBytes(list) / static_cast<int64_t>(sizeof(double));
+  const int64_t doubles = VORNPointerBytes(list) / static_cast<int64_t>(sizeof(double));
   if (doubles >= 2 * count) return true;
   ScriptError(605,
               "There are only %g points in the passed point list, but\nyou have requested that %ld points be "
@@ -421,6 +411,14 @@ VORNNode* GCPPolyTransform(int argc, VORNNode** argv) {
 }
 
 }  // namespace
+
+int64_t VORNPointerBytes(const VORNNode* v) {
+  if (!v || (v->kind != VORN_POINTER && v->kind != VORN_BUFFER) || !v->value.pointer.address) return 0;
+  const int64_t element = VORNElementSize(v->code);
+  const int64_t bytes = static_cast<int64_t>(v->value.pointer.count) * (element > 0 ? element : 1);
+  const int64_t known = VORNKnownCount(v->value.pointer.address, 1);
+  return known > 0 && known < bytes ? known : bytes;
+}
 
 void VORNRegisterMemoryIntrinsics() {
   static const struct {
