@@ -352,6 +352,7 @@ void RegisterTransferInfoClass() { DebugOver(1, "<DBTransferInfo class>\n"); }
 void VORNRegisterIntrinsicLists() {
   VORNRegisterCoreIntrinsics();
   VORNRegisterMemoryIntrinsics();
+  VORNRegisterSystemIntrinsics();
   VORNRegisterScreenIntrinsics();
   VORNRegisterFileIntrinsics();
   RegisterTapeIntrinsics();

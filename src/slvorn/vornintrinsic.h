@@ -59,5 +59,7 @@ int VORNSetNoDataMode(int on);
 void VORNRegisterCoreIntrinsics();
 // Typed memory, identifiers, script errors, parameters and georeferencing.
 void VORNRegisterMemoryIntrinsics();
+// The bindings of the runtime's system services.
+void VORNRegisterSystemIntrinsics();
 // The screen intrinsics that share PRINT's cursor code.
 void VORNRegisterScreenIntrinsics();
