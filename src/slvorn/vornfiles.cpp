@@ -19,6 +19,7 @@
 #include "base/low/environment.h"
 #include "base/low/filelock.h"
 #include "base/low/fptable.h"
+#include "base/low/tape/tape.h"
 #include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
@@ -59,6 +60,16 @@ std::list<ScriptFile>::iterator Find(int number, int nameId, int kind) {
     return table.begin();
   }
   return table.end();
+}
+
+// Each kind of handle the table holds goes back the way it was opened.
+void CloseHandle(FILE* file) {
+  if (fpTestFlag(file, FPF_TAPE))
+    VORNQuietly([&] { TapeClose(file); });
+  else if (IsDiskKind(fp2type(file)))
+    VORNQuietly([&] { DKClose(file); });
+  else
+    VORNQuietly([&] { GDBClose(file); });
 }
 
 const char* Text(const VORNNode* v) { return v && v->value.text ? v->value.text : ""; }
@@ -115,7 +126,7 @@ VORNNode* TextWrite(int, VORNNode** argv) {
 VORNNode* CloseFile(int, VORNNode** argv) {
   if (FILE* file = EvalFileSpecifier(argv[0], -1)) {
     UnregisterScriptFile(file);
-    VORNQuietly([&] { DKClose(file); });
+    CloseHandle(file);
   }
   return Zero();
 }
@@ -373,11 +384,7 @@ void CloseAllScriptFiles() {
   closing.swap(Table());
   for (const ScriptFile& f : closing) {
     // Another record of a shared handle may have closed it already.
-    if (!fpValidate(f.file)) continue;
-    if (IsDiskKind(f.kind))
-      VORNQuietly([&] { DKClose(f.file); });
-    else
-      VORNQuietly([&] { GDBClose(f.file); });
+    if (fpValidate(f.file)) CloseHandle(f.file);
   }
 }
 

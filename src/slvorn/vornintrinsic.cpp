@@ -341,7 +341,6 @@ namespace {
 
 // The libraries whose lists have their place in the start-up order but
 // come with later parts of the interpreter.
-void RegisterTapeIntrinsics() { DebugOver(1, "<tape intrinsics>\n"); }
 void RegisterNetIntrinsics() { DebugOver(1, "<NET and DDE intrinsics>\n"); }
 void RegisterVectorIntrinsics() { DebugOver(1, "<vector intrinsics>\n"); }
 void RegisterStatisticsIntrinsics() { DebugOver(1, "<statistics intrinsics>\n"); }
@@ -355,7 +354,7 @@ void VORNRegisterIntrinsicLists() {
   VORNRegisterSystemIntrinsics();
   VORNRegisterScreenIntrinsics();
   VORNRegisterFileIntrinsics();
-  RegisterTapeIntrinsics();
+  VORNRegisterTapeIntrinsics();
   RegisterDBIntrinsics();
   VORNRegisterTaskIntrinsics();
   RegisterNetIntrinsics();

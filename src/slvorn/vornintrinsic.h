@@ -39,6 +39,8 @@ void CloseAllScriptFiles();
 int ScriptFileNumber(FILE* file);
 // The text and binary file intrinsics over the table.
 void VORNRegisterFileIntrinsics();
+// The tape intrinsics (tapes are script files too).
+void VORNRegisterTapeIntrinsics();
 
 // Calls the entry with runtime errors trappable; never null.
 VORNNode* CallIntrinsic(VORNNode* entry, VORNNode* arguments);
