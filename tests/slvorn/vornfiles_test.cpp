@@ -14,24 +14,12 @@ namespace vornfiles_test {
 
 namespace {
 
-struct Files : vorntest::Scripted {
+struct Files : vorntest::InFolder {
   void TearDown() override {
     CloseAllScriptFiles();
     Scripted::TearDown();
   }
-  // The script with every "@" replaced by the scratch folder.
-  std::string In(const std::string& script) const {
-    std::string out;
-    for (char c : script) out += c == '@' ? dir.path() : std::string(1, c);
-    return out;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir.file(name));
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  TempDir dir;
+  std::string Read(const std::string& name) const { return ReadAll(dir.file(name)); }
 };
 
 TEST_F(Files, TextFilesByNumberAndByName) {
@@ -71,11 +59,7 @@ TEST_F(Files, BadArgumentsAndRefusedOperations) {
        "E003:Unable to access source file '@/absent.txt' in CopyFile().\n"},
       {"PRINT TEXTImport(\"@/absent.txt\")", "", "E003:Unable to open file '@/absent.txt' in TEXT$IMPORT.\n"},
   };
-  for (const Case& c : cases) {
-    const std::string text = In(c.text), printed = In(c.printed), error = In(c.error);
-    const Case filled{text.c_str(), printed.c_str(), error.c_str()};
-    Check(&filled, 1);
-  }
+  CheckIn(cases, sizeof cases / sizeof cases[0]);
   struct stat status;
   EXPECT_NE(stat(dir.file("no").c_str(), &status), 0) << "a failed copy leaves nothing behind";
   EXPECT_EQ(Read("kept.txt"), "kept\n");
@@ -103,11 +87,7 @@ TEST_F(Files, BinaryAndDescriptorIntrinsics) {
       {"CALL TEXTExport(\"@/out.txt\", 5)", "", "E608:Expecting MString as argument 2 of TEXTExport().\n"},
       {"CALL ChangeProtection(\"@/out.txt\", \"rdonly\")", "", ""},
   };
-  for (const Case& c : cases) {
-    const std::string text = In(c.text), printed = In(c.printed), error = In(c.error);
-    const Case filled{text.c_str(), printed.c_str(), error.c_str()};
-    Check(&filled, 1);
-  }
+  CheckIn(cases, sizeof cases / sizeof cases[0]);
   EXPECT_EQ(Read("out.txt"), "alpha\nbeta\n");
   struct stat status;
   ASSERT_EQ(stat(dir.file("out.txt").c_str(), &status), 0);

@@ -16,32 +16,12 @@ namespace vornsystem_test {
 
 namespace {
 
-struct System : vorntest::Scripted {
+struct System : vorntest::InFolder {
   void TearDown() override {
     CloseAllScriptFiles();
     unsetenv("VORN_SYSTEM_EMPTY");
     Scripted::TearDown();
   }
-  // The text with every "@" replaced by the scratch folder.
-  std::string In(const std::string& text) const {
-    std::string out;
-    for (char c : text) out += c == '@' ? dir.path() : std::string(1, c);
-    return out;
-  }
-  void CheckIn(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      const std::string text = In(cases[i].text), printed = In(cases[i].printed), error = In(cases[i].error);
-      const Case filled{text.c_str(), printed.c_str(), error.c_str()};
-      Check(&filled, 1);
-    }
-  }
-  std::string Read(const std::string& path) const {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  TempDir dir;
 };
 
 TEST_F(System, PathsDirectoriesAndStatus) {
@@ -100,10 +80,10 @@ TEST_F(System, RedirectedOutputGoesIntoAFile) {
                         .c_str()),
             0);
   InstallPrintfHandler([](const char* text) { printed += text; });
-  std::string name = Read(dir.file("name.txt"));
+  std::string name = ReadAll(dir.file("name.txt"));
   ASSERT_FALSE(name.empty());
   name.pop_back();
-  EXPECT_EQ(Read(name), "into the file\n");
+  EXPECT_EQ(ReadAll(name), "into the file\n");
   std::remove(name.c_str());
   EXPECT_EQ(Printed("PRINT \"after\"\n"), "after\n");
 }

@@ -11,7 +11,7 @@ namespace vorntape_test {
 
 namespace {
 
-struct Tapes : vorntest::Scripted {
+struct Tapes : vorntest::InFolder {
   void SetUp() override {
     Scripted::SetUp();
     std::ofstream(dir.file("blank.tap"), std::ios::binary) << "ZYQ-TAPE";
@@ -21,19 +21,6 @@ struct Tapes : vorntest::Scripted {
     CloseAllScriptFiles();
     Scripted::TearDown();
   }
-  std::string In(const std::string& text) const {
-    std::string out;
-    for (char c : text) out += c == '@' ? dir.path() : std::string(1, c);
-    return out;
-  }
-  void CheckIn(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      const std::string text = In(cases[i].text), printed = In(cases[i].printed), error = In(cases[i].error);
-      const Case filled{text.c_str(), printed.c_str(), error.c_str()};
-      Check(&filled, 1);
-    }
-  }
-  TempDir dir;
 };
 
 TEST_F(Tapes, BlocksWrittenRewoundAndReadBack) {
@@ -48,12 +35,9 @@ TEST_F(Tapes, BlocksWrittenRewoundAndReadBack) {
               &error),
       "4\n5\n6\n1 BOT: :    1\n4 65\n5 66\n6 67\n-1    :E:   -1\n");
   EXPECT_EQ(error, "");
-  std::ifstream in(dir.file("blank.tap"), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
   const std::string expected = std::string("ZYQ-TAPE") + std::string("\x04\0\0\0A\0\0\0", 8) +
                                std::string("\x05\0\0\0B\0\0\0\0", 9) + std::string("\x06\0\0\0C\0\0\0\0\x63", 10);
-  EXPECT_EQ(bytes.str(), expected);
+  EXPECT_EQ(ReadAll(dir.file("blank.tap")), expected);
 }
 
 TEST_F(Tapes, WrongFilesModesAndOperations) {
