@@ -341,7 +341,6 @@ namespace {
 
 // The libraries whose lists have their place in the start-up order but
 // come with later parts of the interpreter.
-void RegisterNetIntrinsics() { DebugOver(1, "<NET and DDE intrinsics>\n"); }
 void RegisterVectorIntrinsics() { DebugOver(1, "<vector intrinsics>\n"); }
 void RegisterStatisticsIntrinsics() { DebugOver(1, "<statistics intrinsics>\n"); }
 void RegisterTransferInfoClass() { DebugOver(1, "<DBTransferInfo class>\n"); }
@@ -357,7 +356,7 @@ void VORNRegisterIntrinsicLists() {
   VORNRegisterTapeIntrinsics();
   RegisterDBIntrinsics();
   VORNRegisterTaskIntrinsics();
-  RegisterNetIntrinsics();
+  VORNRegisterIPCIntrinsics();
   RegisterVectorIntrinsics();
   RegisterStatisticsIntrinsics();
   RegisterTYRNIntrinsics();

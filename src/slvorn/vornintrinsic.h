@@ -41,6 +41,8 @@ int ScriptFileNumber(FILE* file);
 void VORNRegisterFileIntrinsics();
 // The tape intrinsics (tapes are script files too).
 void VORNRegisterTapeIntrinsics();
+// The NETPort and NETLink classes and the DDE intrinsics.
+void VORNRegisterIPCIntrinsics();
 
 // Calls the entry with runtime errors trappable; never null.
 VORNNode* CallIntrinsic(VORNNode* entry, VORNNode* arguments);
