@@ -54,7 +54,7 @@ std::list<ScriptFile>::iterator Find(int number, int nameId, int kind) {
   auto& table = Table();
   for (auto at = table.begin(); at != table.end(); ++at) {
     const bool hit =
-        number > 0 ? at->number == number : nameId && at->nameId == nameId && (kind == -1 || at->kind == kind);
+        number > 0 ? at->number == number : nameId && at->nameId == nameId && (kind <= 0 || at->kind == kind);
     if (!hit) continue;
     table.splice(table.begin(), table, at);
     return table.begin();

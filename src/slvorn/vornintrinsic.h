@@ -22,13 +22,15 @@ void AddGlobalVariable(const char* name, VORNNode* value);
 // The interpreter's table of open script files. A file registered gets the
 // next number (from 1). A specifier is a file number or the name of a
 // registered file; a value of another kind reports error 600 "Illegal file
-// specifier". kind is kept for file kinds; -1 accepts any.
+// specifier". A name must also be of the kind (a format number) when that
+// is above 0.
 // Numbers are never given twice; a name matches without regard to case,
 // and the file found moves to the front (the newest of two opens of one
 // name is found).
 int RegisterScriptFile(FILE* file);
 FILE* EvalFileSpecifier(VORNNode* specifier, int kind);
-// The file by number (above 0), else by name id and (unless -1) kind.
+// The file by number (above 0), else by name id and kind; a kind of 0 or
+// -1 accepts any (the model's callers pass 0).
 FILE* FindScriptFile(int number, int nameId, int kind);
 // The file's most recent record leaves the table (the file is about to be
 // closed); the handle is not closed.

@@ -183,6 +183,8 @@ VORNNode* LastErrorMessage(int, VORNNode**) {
   return NewStringValue(text ? text : "");
 }
 
+VORNNode* LastInput(int, VORNNode**) { return NewStringValue(VORNLastInputLine()); }
+
 VORNNode* UserError(int argc, VORNNode** argv) {
   const int code = static_cast<int>(Num(argv[0]));
   char* text = nullptr;
@@ -435,6 +437,7 @@ void VORNRegisterMemoryIntrinsics() {
                {"F$ERRNUM", LastErrorNumber, ""},
                {"GetLastErrorNumber", LastErrorNumber, ""},
                {"GetLastErrorMessage", LastErrorMessage, ""},
+               {"F$INPUT", LastInput, ""},
                {"VORNError", UserError, "N!SV"},
                {"ReCastVORNError", ReCastError, ""},
                {"F$PARTYP", ParType, " "},

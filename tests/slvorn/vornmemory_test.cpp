@@ -58,6 +58,11 @@ TEST_F(Memory, ErrorsAreRaisedAndReadBack) {
   Check(cases, sizeof cases / sizeof cases[0]);
 }
 
+TEST_F(Memory, LastInputLineIsKept) {
+  input.push_back("typed words");
+  EXPECT_EQ(Printed("LOCAL $T\nINPUT $T\nPRINT \"[\", F$INPUT(), \"]\"\n"), "[typed words]\n");
+}
+
 TEST_F(Memory, PointListsAreTransformedInPlace) {
   const Case cases[] = {
       {"LOCAL DOUBLE From(6)\nLOCAL DOUBLE To(6)\nLOCAL DOUBLE Pts(2)\n"
