@@ -12,6 +12,7 @@
 #include "base/low/prmfile.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"
+#include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
@@ -263,24 +264,36 @@ VORNNode* ParType(int, VORNNode** argv) {
   }
 }
 
-VORNNode* ParLimit(VORNNode** argv, int which, const char* error) {
+VORNNode* ParLimit(VORNNode** argv, bool minimum, const char* error) {
   const VORNNode* entry = ParameterEntry(argv[0]);
   double lower = 0, upper = 0, standard = 0;
   if (!entry || !VORNParameterLimits(entry, &lower, &upper, &standard)) {
     ScriptError(600, "%s", error);
     return Zero();
   }
-  return NewNumberValue(which == 0 ? lower : which == 1 ? upper : standard);
+  return NewNumberValue(minimum ? lower : upper);
 }
-VORNNode* ParMin(int, VORNNode** argv) { return ParLimit(argv, 0, "F$PARMIN requires a numeric parameter argument."); }
-VORNNode* ParMax(int, VORNNode** argv) { return ParLimit(argv, 1, "F$PARMAX requires a numeric parameter argument."); }
+VORNNode* ParMin(int, VORNNode** argv) {
+  return ParLimit(argv, true, "F$PARMIN requires a numeric parameter argument.");
+}
+VORNNode* ParMax(int, VORNNode** argv) {
+  return ParLimit(argv, false, "F$PARMAX requires a numeric parameter argument.");
+}
 VORNNode* ParDef(int, VORNNode** argv) {
   const VORNNode* entry = ParameterEntry(argv[0]);
   if (entry && entry->kind == 518) {
     const char* text = reinterpret_cast<const VORNVariable*>(entry)->texts[2];
     return NewStringValue(text ? text : "");
   }
-  return ParLimit(argv, 2, "F$PARDEF requires a parameter argument.");
+  if (!entry || entry->kind != 517) {
+    ScriptError(600, "F$PARDEF requires a parameter argument.");
+    return Zero();
+  }
+  // The parameter file holds the default, as RESET reads it.
+  char description[40] = {}, text[16] = {};
+  float standard = 0, lower = 0, upper = 0;
+  VORNQuietly([&] { IMPGetDefault(SymbolIdName(entry->code), description, text, &standard, &lower, &upper); });
+  return NewNumberValue(standard);
 }
 
 // The task parameter file's answer for a key.

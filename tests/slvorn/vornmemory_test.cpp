@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/low/prmfile.h"
 #include "base/proj/projinfo.h"
 #include "slvorn/vorndeclare.h"
 
@@ -54,6 +55,25 @@ TEST_F(Memory, ErrorsAreRaisedAndReadBack) {
       {"CALL DestroyIdent(\"PI\")", "", "E601:Failed to find object associated with identifier.\n"},
       {"LOCAL GeoInfo Where\nPRINT F$PARTYP(Where), \" \", F$PARTYP(NotKnownHere)", "GeoInfo UNDEFINED\n", ""},
       {"PRINT F$PARTYP(3)", "", "E600:F$PARTYP() requires a parameter argument.\n"},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(Memory, ScriptAndTaskFileParameters) {
+  TempDir dir;
+  OwnParameterFile prm(dir.path());
+  ASSERT_EQ(IMPDefParm("MEMLEVEL", "level", 'N', 5, 1, 9, ""), 1);
+  ASSERT_EQ(IMPDefParm("MEMLABEL", "label", 'C', 0, 0, 0, "north"), 1);
+  const Case cases[] = {
+      {"DEFINE MEMPN = N, 0, 10, 5, \"desc\"\nPRINT F$PARTYP(MEMPN), \" \", F$PARMIN(MEMPN), \" \", "
+       "F$PARMAX(MEMPN), \" \", F$PARDEF(MEMPN)",
+       "N 0 10 5\n", ""},
+      {"LOCAL Plain\nPRINT F$PARMIN(Plain)", "", "E600:F$PARMIN requires a numeric parameter argument.\n"},
+      {"PRINT GetParType(\"MEMLEVEL\"), GetParType(\"MEMLABEL\"), \" \", GetParMin(\"MEMLEVEL\"), \" \", "
+       "GetParMax(\"MEMLEVEL\"), \" \", GetParDef(\"MEMLEVEL\"), \" \", GetParDef(\"MEMLABEL\")",
+       "NC 1 9 5 north\n", ""},
+      {"PRINT GetParMin(\"MEMLABEL\")", "", "E600:GetParMin requires a numeric parameter argument.\n"},
+      {"PRINT GetParType(\"NOSUCHKEY\")", "", "E600:GetParType() requires a parameter argument.\n"},
   };
   Check(cases, sizeof cases / sizeof cases[0]);
 }
