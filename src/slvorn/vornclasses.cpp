@@ -951,6 +951,9 @@ void GeoInfoToProjInfo(const void* geoInfo, ProjInfo_t* georef, int pixels, int 
   georef->ul_y = corners[1];
   georef->pixel_x = pixels > 0 ? (corners[2] - corners[0]) / pixels : 0;
   georef->pixel_y = lines > 0 ? (corners[3] - corners[1]) / lines : 0;
+  // The record holds georeferencing from here on: the projection engine
+  // takes none without the mark, parameters or not.
+  georef->flags |= 1;
   char decoded[24] = {};
   if (!RequiresProjInfo(DecodeGeosys(units, decoded))) return;
   for (int i = 0; i < 15; ++i) std::memcpy(&georef->parms[i], record + fields[5 + i].offset, sizeof(double));
@@ -958,7 +961,6 @@ void GeoInfoToProjInfo(const void* geoInfo, ProjInfo_t* georef, int pixels, int 
   for (int i = 0; i < 2; ++i) std::memcpy(&landsat[i], record + fields[20 + i].offset, sizeof(int32_t));
   georef->lsat_number = landsat[0];
   georef->path_number = landsat[1];
-  georef->flags |= 1;
 }
 
 int VORNClassFlags(int typeCode) {

@@ -91,6 +91,15 @@ TEST_F(Memory, PointListsAreTransformedInPlace) {
        "Pts(1) = 5\nPts(2) = 5\nPRINT GCPPolyTransform(1, 3, From, To, 1, Pts), \" \", Pts(1), \" \", Pts(2)",
        "1 110 210\n", ""},
       {"LOCAL DOUBLE One(2)\nPRINT GCPPolyTransform(1, 1, One, One, 1, One)", "0\n", ""},
+      // On the zone's central meridian at the equator a UTM point is
+      // (500000, 0) on any ellipsoid.
+      {"LOCAL GeoInfo Geo\nLOCAL GeoInfo Zone\nGeo.Units = \"LONG E000\"\nZone.Units = \"UTM 11 E000\"\n"
+       "LOCAL DOUBLE At(4)\nAt(1) = -117\nAt(2) = 0\nAt(3) = -117\nAt(4) = 0\n"
+       "PRINT Reproject(Geo, Zone, 2, At), \" \", Round(At(1)), \" \", Round(At(4)), \" \", Geo.Compatible(Zone), "
+       "\" \", Zone.Compatible(Zone)",
+       "1 500000 0 0 1\n", ""},
+      {"LOCAL GeoInfo Zone\nLOCAL DOUBLE Pair(2)\nPRINT Zone.Compatible(Pair)", "",
+       "E600:Expecting GeoInfo structure in Compatible() argument.\n"},
       {"LOCAL GeoInfo A\nLOCAL GeoInfo B\nLOCAL DOUBLE Short(3)\nPRINT Reproject(A, B, 2, Short)", "",
        "E605:There are only 1.5 points in the passed point list, but\nyou have requested that 2 points be "
        "processed.\n"},
