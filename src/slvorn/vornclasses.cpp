@@ -64,6 +64,9 @@ struct Allocation {
   int64_t bytes;
   int32_t type;
   uint64_t serial;
+  // A block a script allocated itself (EAlloc): the script resizes and
+  // frees it, where the blocks of variables belong to their variables.
+  bool script = false;
 };
 
 // Memory this file handed out, by start address: a pointer read from a
@@ -865,18 +868,30 @@ void VORNFreeObjects(void* memory, int typeCode, int64_t count) {
   std::free(memory);
 }
 
+void* VORNAllocateScriptBlock(int typeCode, int64_t count) {
+  void* memory = VORNAllocateObjects(typeCode, count);
+  auto found = Allocations().find(reinterpret_cast<uintptr_t>(memory));
+  if (found != Allocations().end()) found->second.script = true;
+  return memory;
+}
+
+int VORNIsScriptBlock(const void* memory) {
+  const auto found = memory ? Allocations().find(reinterpret_cast<uintptr_t>(memory)) : Allocations().end();
+  return found != Allocations().end() && found->second.script ? 1 : 0;
+}
+
 void* VORNReallocateObjects(void* memory, int typeCode, int64_t count) {
   if (typeCode == VT_INT) typeCode = VT_INTEGER;
   if (count < 1) count = 1;
   auto& all = Allocations();
-  const auto found = all.find(reinterpret_cast<uintptr_t>(memory));
+  const auto found = memory ? all.find(reinterpret_cast<uintptr_t>(memory)) : all.end();
   Descriptor* d = Level(typeCode) ? nullptr : Find(typeCode);
   const int64_t element = Level(typeCode) ? kPointerSize : (d && d->size > 0 ? d->size : 1);
   const int64_t bytes = count * element;
-  if (!memory || found == all.end()) {
-    // Memory not handed out here has no known owner: it is copied into a
-    // new block and left as it is, never freed behind its owner's back.
-    char* fresh = static_cast<char*>(VORNAllocateObjects(typeCode, count));
+  if (found == all.end() || !found->second.script) {
+    // A block that belongs to a variable, or to nobody known here, is
+    // copied into a new one and left to its owner.
+    char* fresh = static_cast<char*>(VORNAllocateScriptBlock(typeCode, count));
     const int64_t known = KnownCount(memory, 1);
     if (fresh && memory && known > 0) std::memcpy(fresh, memory, static_cast<size_t>(std::min(known, bytes)));
     return fresh;
@@ -891,17 +906,15 @@ void* VORNReallocateObjects(void* memory, int typeCode, int64_t count) {
     return nullptr;
   }
   all.erase(found);
-  all[reinterpret_cast<uintptr_t>(moved)] = {bytes, typeCode, d && !IsBasic(typeCode) ? d->serial : 0};
+  Allocation& now = all[reinterpret_cast<uintptr_t>(moved)];
+  now = {bytes, typeCode, d && !IsBasic(typeCode) ? d->serial : 0};
+  now.script = true;
   if (bytes > before.bytes) {
     std::memset(moved + before.bytes, 0, static_cast<size_t>(bytes - before.bytes));
     if (d && d->size > 0 && !(d->flags & kNoInit) && (!d->fields.empty() || !d->methods.empty()))
       for (int64_t k = (before.bytes + d->size - 1) / d->size; k < count; ++k) Initialize(d, moved + k * d->size);
   }
   return moved;
-}
-
-int VORNIsAllocation(const void* memory) {
-  return memory && Allocations().count(reinterpret_cast<uintptr_t>(memory)) ? 1 : 0;
 }
 
 int64_t VORNTypeSize(int typeCode) { return SizeOf(typeCode); }

@@ -61,7 +61,7 @@ VORNNode* EAlloc(int, VORNNode** argv) {
   if (!TypeAndCount(argv, "Expecting data type as first argument to EAlloc()",
                     "Expecting positive numeric value as second argument to EAlloc()", &type, &count))
     return Zero();
-  void* memory = VORNAllocateObjects(type, count);
+  void* memory = VORNAllocateScriptBlock(type, count);
   return memory ? Owning(type, count, memory) : Zero();
 }
 
@@ -76,7 +76,7 @@ VORNNode* ERealloc(int, VORNNode** argv) {
     ScriptError(600, "Unable to free expression result in ERealloc()");
     return Zero();
   }
-  const bool ours = VORNIsAllocation(old->value.pointer.address);
+  const bool ours = VORNIsScriptBlock(old->value.pointer.address);
   void* memory = VORNReallocateObjects(old->value.pointer.address, type, count);
   // The old block now lives on in the new one: its value must not free it.
   if (memory && ours && old->kind == VORN_BUFFER) old->kind = VORN_POINTER;
@@ -103,9 +103,10 @@ VORNNode* EFree(int, VORNNode** argv) {
     if (entry && (entry->kind == 531 || entry->kind == 532)) {
       auto* variable = reinterpret_cast<VORNVariable*>(entry);
       void* old = variable->address;
-      // A pointer variable frees only a block the interpreter made, so a
-      // second EFree or a pointer into foreign memory frees nothing.
-      if (entry->kind == 531 || VORNIsAllocation(old)) VORNFreeObjects(old, variable->typeCode, variable->count);
+      // A pointer variable frees only a block the script allocated, so a
+      // second EFree or a pointer into another variable's storage frees
+      // nothing.
+      if (entry->kind == 531 || VORNIsScriptBlock(old)) VORNFreeObjects(old, variable->typeCode, variable->count);
       variable->address = nullptr;
       variable->count = 0;
       entry->kind = 532;
@@ -119,7 +120,7 @@ VORNNode* EFree(int, VORNNode** argv) {
     return Zero();
   }
   void* old = value->value.pointer.address;
-  if (VORNIsAllocation(old)) VORNFreeObjects(old, value->code, value->value.pointer.count);
+  if (VORNIsScriptBlock(old)) VORNFreeObjects(old, value->code, value->value.pointer.count);
   VORNNode* result = NewPointerValue(value->code, 0, old);
   value->kind = VORN_POINTER;
   FreeValueNode(value);

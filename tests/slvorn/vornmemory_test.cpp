@@ -34,6 +34,11 @@ TEST_F(Memory, BlocksAllocateResizeCopyAndFree) {
       {"LOCAL BYTE PTR Raw\nRaw = EAlloc(INTEGER, 2)\nLOCAL DOUBLE PTR Seen\nSeen = ECast(DOUBLE, 1, Raw)\n"
        "PRINT F$LEN(Seen)\nCALL EFree(Raw)",
        "1\n", ""},
+      // A variable's own storage is copied, never resized or freed under it.
+      {"LOCAL INTEGER Owned(2)\nOwned(2) = 6\nLOCAL INTEGER PTR Grown\nGrown = ERealloc(INTEGER, 8, Owned)\n"
+       "Grown(8) = 1\nPRINT F$LEN(Grown), \" \", Grown(2), \" \", F$LEN(Owned), \" \", Owned(2)\n"
+       "LOCAL INTEGER PTR Into\nInto = Owned\nCALL EFree(Into)\nOwned(1) = 3\nCALL EFree(Grown)",
+       "8 6 2 6\n", ""},
       {"PRINT EAlloc(INTEGER, 0)", "", "E600:Expecting positive numeric value as second argument to EAlloc()\n"},
       {"PRINT EAlloc(NoSuchTypeAtAll, 3)", "", "E607:Expecting data type as first argument to EAlloc()\n"},
       {"PRINT EFree(3)", "", "E600:Unable to free expression result in EFree()\n"},
