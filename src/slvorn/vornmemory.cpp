@@ -93,6 +93,9 @@ VORNNode* ECast(int, VORNNode** argv) {
     ScriptError(600, "Unable to free expression result in ECast()");
     return Zero();
   }
+  // A block made for this call lives on behind the new view (which EFree
+  // frees) instead of going with the call's arguments.
+  if (argv[2]->kind == VORN_BUFFER && VORNIsScriptBlock(argv[2]->value.pointer.address)) argv[2]->kind = VORN_POINTER;
   return NewPointerValue(type, static_cast<int>(count), argv[2]->value.pointer.address);
 }
 

@@ -32,8 +32,9 @@ TEST_F(Memory, BlocksAllocateResizeCopyAndFree) {
        "CALL MEMCopy(Dst, Src, 9) ONERROR PRINT GetLastErrorNumber()\nCALL EFree(Src)\nCALL EFree(Dst)",
        "E605:MEMCopy() of 32 bytes exceeds the 8 bytes of its destination block.\n\n0\n605\n", ""},
       {"LOCAL BYTE PTR Raw\nRaw = EAlloc(INTEGER, 2)\nLOCAL DOUBLE PTR Seen\nSeen = ECast(DOUBLE, 1, Raw)\n"
-       "PRINT F$LEN(Seen)\nCALL EFree(Raw)",
-       "1\n", ""},
+       "PRINT F$LEN(Seen)\nCALL EFree(Raw)\nSeen = ECast(DOUBLE, 2, EAlloc(INTEGER, 4))\nSeen(2) = 2.5\n"
+       "PRINT Seen(2)\nCALL EFree(Seen)",
+       "1\n2.5\n", ""},
       // A variable's own storage is copied, never resized or freed under it.
       {"LOCAL INTEGER Owned(2)\nOwned(2) = 6\nLOCAL INTEGER PTR Grown\nGrown = ERealloc(INTEGER, 8, Owned)\n"
        "Grown(8) = 1\nPRINT F$LEN(Grown), \" \", Grown(2), \" \", F$LEN(Owned), \" \", Owned(2)\n"
