@@ -1,6 +1,7 @@
 // Type descriptors of the basic types, structures and classes, the layout
 // of their fields, the allocation, initialisation and destruction of typed
 // storage, and element reads and writes through subfield chains.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +64,9 @@ struct Allocation {
   int64_t bytes;
   int32_t type;
   uint64_t serial;
+  // A block a script allocated itself (EAlloc): the script resizes and
+  // frees it, where the blocks of variables belong to their variables.
+  bool script = false;
 };
 
 // Memory this file handed out, by start address: a pointer read from a
@@ -864,6 +868,55 @@ void VORNFreeObjects(void* memory, int typeCode, int64_t count) {
   std::free(memory);
 }
 
+void* VORNAllocateScriptBlock(int typeCode, int64_t count) {
+  void* memory = VORNAllocateObjects(typeCode, count);
+  auto found = Allocations().find(reinterpret_cast<uintptr_t>(memory));
+  if (found != Allocations().end()) found->second.script = true;
+  return memory;
+}
+
+int VORNIsScriptBlock(const void* memory) {
+  const auto found = memory ? Allocations().find(reinterpret_cast<uintptr_t>(memory)) : Allocations().end();
+  return found != Allocations().end() && found->second.script ? 1 : 0;
+}
+
+void* VORNReallocateObjects(void* memory, int typeCode, int64_t count) {
+  if (typeCode == VT_INT) typeCode = VT_INTEGER;
+  if (count < 1) count = 1;
+  auto& all = Allocations();
+  const auto found = memory ? all.find(reinterpret_cast<uintptr_t>(memory)) : all.end();
+  Descriptor* d = Level(typeCode) ? nullptr : Find(typeCode);
+  const int64_t element = Level(typeCode) ? kPointerSize : (d && d->size > 0 ? d->size : 1);
+  const int64_t bytes = count * element;
+  if (found == all.end() || !found->second.script) {
+    // A block that belongs to a variable, or to nobody known here, is
+    // copied into a new one and left to its owner.
+    char* fresh = static_cast<char*>(VORNAllocateScriptBlock(typeCode, count));
+    const int64_t known = KnownCount(memory, 1);
+    if (fresh && memory && known > 0) std::memcpy(fresh, memory, static_cast<size_t>(std::min(known, bytes)));
+    return fresh;
+  }
+  const Allocation before = found->second;
+  const bool sameType = before.type == typeCode && d && !(d->flags & kNoDestroy) && d->size > 0;
+  if (sameType && bytes < before.bytes)
+    for (int64_t k = count; k < before.bytes / d->size; ++k) Destroy(d, static_cast<char*>(memory) + k * d->size);
+  char* moved = static_cast<char*>(std::realloc(memory, static_cast<size_t>(bytes)));
+  if (!moved) {
+    ScriptError(605, "Out of memory allocating %ld elements of type %s.", static_cast<long>(count), NameOf(typeCode));
+    return nullptr;
+  }
+  all.erase(found);
+  Allocation& now = all[reinterpret_cast<uintptr_t>(moved)];
+  now = {bytes, typeCode, d && !IsBasic(typeCode) ? d->serial : 0};
+  now.script = true;
+  if (bytes > before.bytes) {
+    std::memset(moved + before.bytes, 0, static_cast<size_t>(bytes - before.bytes));
+    if (d && d->size > 0 && !(d->flags & kNoInit) && (!d->fields.empty() || !d->methods.empty()))
+      for (int64_t k = (before.bytes + d->size - 1) / d->size; k < count; ++k) Initialize(d, moved + k * d->size);
+  }
+  return moved;
+}
+
 int64_t VORNTypeSize(int typeCode) { return SizeOf(typeCode); }
 
 int64_t VORNKnownCount(const void* address, int64_t elementSize) { return KnownCount(address, elementSize); }
@@ -911,6 +964,9 @@ void GeoInfoToProjInfo(const void* geoInfo, ProjInfo_t* georef, int pixels, int 
   georef->ul_y = corners[1];
   georef->pixel_x = pixels > 0 ? (corners[2] - corners[0]) / pixels : 0;
   georef->pixel_y = lines > 0 ? (corners[3] - corners[1]) / lines : 0;
+  // The record holds georeferencing from here on: the projection engine
+  // takes none without the mark, parameters or not.
+  georef->flags |= 1;
   char decoded[24] = {};
   if (!RequiresProjInfo(DecodeGeosys(units, decoded))) return;
   for (int i = 0; i < 15; ++i) std::memcpy(&georef->parms[i], record + fields[5 + i].offset, sizeof(double));
@@ -918,7 +974,6 @@ void GeoInfoToProjInfo(const void* geoInfo, ProjInfo_t* georef, int pixels, int 
   for (int i = 0; i < 2; ++i) std::memcpy(&landsat[i], record + fields[20 + i].offset, sizeof(int32_t));
   georef->lsat_number = landsat[0];
   georef->path_number = landsat[1];
-  georef->flags |= 1;
 }
 
 int VORNClassFlags(int typeCode) {

@@ -100,6 +100,19 @@ int VORNAddMethod(int classId, VORNNode* method);
 // Calls visit for each method a class of the current session or of the
 // system defined itself (inherited slots are visited with their class).
 void VORNForEachClassMethod(void (*visit)(VORNNode* method, void* data), void* data);
+// New elements as VORNAllocateObjects makes them, in a block the script
+// owns itself (EAlloc), which only the script resizes and frees.
+void* VORNAllocateScriptBlock(int typeCode, int64_t count);
+// 1 when the address is the start of such a block, not yet freed.
+int VORNIsScriptBlock(const void* memory);
+// A script's own block resized to count elements of the type (the new ones
+// zeroed and initialised, those cut off destroyed); any other memory is
+// copied into a new block of the script's and left to its owner. Null
+// after an error.
+void* VORNReallocateObjects(void* memory, int typeCode, int64_t count);
+// The bytes a pointer value's memory may be used for: its elements of its
+// type, never past the end of a block made here; 0 for another value.
+int64_t VORNPointerBytes(const VORNNode* value);
 // Destroys count elements of the type and frees the memory.
 void VORNFreeObjects(void* memory, int typeCode, int64_t count);
 // A script error (600 to 613) with a printf-formatted text.

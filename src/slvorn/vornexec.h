@@ -162,6 +162,8 @@ const char* VORNCursorPosition(int row, int column);
 // The terminal type of the escape sequences (from "TERMINAL;").
 void VORNSetTerminalType(int type);
 void VORNReadTerminalType();
+// The last line INPUT or ASK read (empty before the first).
+const char* VORNLastInputLine();
 // One input item (up to its comma) as a number: any expression.
 int VORNParseNumber(const char* text, double* number);
 // A parameter entry's description, and a numeric one's limits and default.

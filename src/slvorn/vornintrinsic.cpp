@@ -4,7 +4,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "base/low/debug.h"
-#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -82,17 +80,6 @@ bool DerivesFrom(int typeCode, int wanted) {
   for (int type = typeCode, steps = 0; type && steps < 64; type = VORNClassBase(type), ++steps)
     if (type == wanted) return true;
   return false;
-}
-
-struct ScriptFile {
-  int number;
-  FILE* file;
-  std::string name;
-};
-
-std::vector<ScriptFile>& ScriptFiles() {
-  static std::vector<ScriptFile> files;
-  return files;
 }
 
 // A file specifier names an open script file.
@@ -249,48 +236,6 @@ VORNNode* RunCall(Call& call, VORNNode* arguments, void* object) {
 
 }  // namespace
 
-int RegisterScriptFile(FILE* file) {
-  if (!file) return 0;
-  std::vector<ScriptFile>& files = ScriptFiles();
-  int number = 1;
-  for (const ScriptFile& f : files) number = std::max(number, f.number + 1);
-  const char* name = fp2filename(file);
-  files.insert(files.begin(), {number, file, name ? name : ""});
-  return number;
-}
-
-void UnregisterScriptFile(FILE* file) {
-  std::vector<ScriptFile>& files = ScriptFiles();
-  for (size_t i = 0; i < files.size();)
-    if (files[i].file == file)
-      files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
-    else
-      ++i;
-}
-
-FILE* EvalFileSpecifier(VORNNode* specifier, int) {
-  if (!specifier) return nullptr;
-  VORNNode* own = nullptr;
-  VORNNode* value = specifier;
-  if (value->kind != VORN_NUMBER && value->kind != VORN_STRING) {
-    value = own = EvaluateExpression(specifier);
-    if (value) CoerceBufferToString(value);
-  }
-  FILE* found = nullptr;
-  if (value && value->kind == VORN_NUMBER) {
-    const int number = static_cast<int>(value->value.number);
-    for (const ScriptFile& f : ScriptFiles())
-      if (number > 0 && f.number == number) found = f.file;
-  } else if (value && value->kind == VORN_STRING) {
-    for (const ScriptFile& f : ScriptFiles())
-      if (!found && value->value.text && f.name == value->value.text) found = f.file;
-  } else {
-    ScriptError(600, "Illegal file specifier");
-  }
-  FreeValueNode(own);
-  return found;
-}
-
 VORNNode* AddIntrinsic(const char* name, VORNIntrinsicHandler handler, const char* signature) {
   return AddIntrinsicEntry(0, name, handler, signature);
 }
@@ -396,9 +341,6 @@ namespace {
 
 // The libraries whose lists have their place in the start-up order but
 // come with later parts of the interpreter.
-void RegisterFileIntrinsics() { DebugOver(1, "<file intrinsics>\n"); }
-void RegisterTapeIntrinsics() { DebugOver(1, "<tape intrinsics>\n"); }
-void RegisterNetIntrinsics() { DebugOver(1, "<NET and DDE intrinsics>\n"); }
 void RegisterVectorIntrinsics() { DebugOver(1, "<vector intrinsics>\n"); }
 void RegisterStatisticsIntrinsics() { DebugOver(1, "<statistics intrinsics>\n"); }
 void RegisterTransferInfoClass() { DebugOver(1, "<DBTransferInfo class>\n"); }
@@ -407,12 +349,14 @@ void RegisterTransferInfoClass() { DebugOver(1, "<DBTransferInfo class>\n"); }
 
 void VORNRegisterIntrinsicLists() {
   VORNRegisterCoreIntrinsics();
+  VORNRegisterMemoryIntrinsics();
+  VORNRegisterSystemIntrinsics();
   VORNRegisterScreenIntrinsics();
-  RegisterFileIntrinsics();
-  RegisterTapeIntrinsics();
+  VORNRegisterFileIntrinsics();
+  VORNRegisterTapeIntrinsics();
   RegisterDBIntrinsics();
   VORNRegisterTaskIntrinsics();
-  RegisterNetIntrinsics();
+  VORNRegisterIPCIntrinsics();
   RegisterVectorIntrinsics();
   RegisterStatisticsIntrinsics();
   RegisterTYRNIntrinsics();

@@ -22,11 +22,29 @@ void AddGlobalVariable(const char* name, VORNNode* value);
 // The interpreter's table of open script files. A file registered gets the
 // next number (from 1). A specifier is a file number or the name of a
 // registered file; a value of another kind reports error 600 "Illegal file
-// specifier". kind is kept for file kinds; -1 accepts any.
+// specifier". A name must also be of the kind (a format number) when that
+// is above 0.
+// Numbers are never given twice; a name matches without regard to case,
+// and the file found moves to the front (the newest of two opens of one
+// name is found).
 int RegisterScriptFile(FILE* file);
 FILE* EvalFileSpecifier(VORNNode* specifier, int kind);
-// The file leaves the table (it is about to be closed).
+// The file by number (above 0), else by name id and kind; a kind of 0 or
+// -1 accepts any (the model's callers pass 0).
+FILE* FindScriptFile(int number, int nameId, int kind);
+// The file's most recent record leaves the table (the file is about to be
+// closed); the handle is not closed.
 void UnregisterScriptFile(FILE* file);
+// Every record leaves the table, its disk file or database closed.
+void CloseAllScriptFiles();
+// The number of the file's most recent record, 0 for none.
+int ScriptFileNumber(FILE* file);
+// The text and binary file intrinsics over the table.
+void VORNRegisterFileIntrinsics();
+// The tape intrinsics (tapes are script files too).
+void VORNRegisterTapeIntrinsics();
+// The NETPort and NETLink classes and the DDE intrinsics.
+void VORNRegisterIPCIntrinsics();
 
 // Calls the entry with runtime errors trappable; never null.
 VORNNode* CallIntrinsic(VORNNode* entry, VORNNode* arguments);
@@ -45,5 +63,9 @@ void VORNRegisterIntrinsicLists();
 int VORNSetNoDataMode(int on);
 // Text, date and mathematics, and the constants PI and e.
 void VORNRegisterCoreIntrinsics();
+// Typed memory, identifiers, script errors, parameters and georeferencing.
+void VORNRegisterMemoryIntrinsics();
+// The bindings of the runtime's system services.
+void VORNRegisterSystemIntrinsics();
 // The screen intrinsics that share PRINT's cursor code.
 void VORNRegisterScreenIntrinsics();

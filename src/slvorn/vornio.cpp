@@ -34,6 +34,8 @@ enum { kBold = 32000, kBlink, kReverse, kUnder, kAllOff, kClearLine, kClearScree
 int gTerminal = 0;
 int gIntegerWidth = 8;
 int gEvalLevel = 0;
+// The last line the user gave INPUT or ASK.
+std::string gLastInput;
 
 const char* NameOf(int id) {
   const char* name = SymbolIdName(id);
@@ -495,6 +497,7 @@ void VORNInput(VORNNode* statement) {
         ScriptError(608, "Reach end of input from user.");
       return;
     }
+    gLastInput.assign(line, std::strcspn(line, "\n"));
     if (strings) {
       VORNNode* value = NewStringValue(line);
       VORNAssign(parts.targets[0], value);
@@ -558,6 +561,7 @@ void VORNAsk(VORNNode* statement) {
     return;
   }
   line[std::strcspn(line, "\n")] = 0;
+  gLastInput = line;
   VORNNode* target = parts.targets[0];
   if (entry->kind == 518) {
     VORNNode* value = NewStringValue(line);
@@ -883,6 +887,8 @@ VORNNode* Logo(int, VORNNode** argv) {
 }
 
 }  // namespace
+
+const char* VORNLastInputLine() { return gLastInput.c_str(); }
 
 const char* VORNCursorPosition(int row, int column) {
   static char text[48];

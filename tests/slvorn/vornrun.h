@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,31 @@ struct Scripted : Run {
     }
   }
   VORNStatementHandler standIn = nullptr;
+};
+
+// Scripts over a scratch folder: every "@" in a case's texts stands for
+// the folder's path.
+struct InFolder : Scripted {
+  std::string In(const std::string& text) const {
+    std::string out;
+    for (char c : text) out += c == '@' ? dir.path() : std::string(1, c);
+    return out;
+  }
+  void CheckIn(const Case* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const std::string text = In(cases[i].text), printed = In(cases[i].printed), error = In(cases[i].error);
+      const Case filled{text.c_str(), printed.c_str(), error.c_str()};
+      Check(&filled, 1);
+    }
+  }
+  // The whole file, as an outside reader sees it.
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  TempDir dir;
 };
 
 }  // namespace vorntest
