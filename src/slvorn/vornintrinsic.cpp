@@ -20,6 +20,7 @@
 #include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
+#include "slvorn/vornraster.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 #include "slvorn/vorntasks.h"
@@ -415,6 +416,7 @@ void VORNRegisterIntrinsicLists() {
   RegisterNetIntrinsics();
   RegisterVectorIntrinsics();
   RegisterStatisticsIntrinsics();
+  VORNRegisterRasterModelIntrinsics();
   RegisterTYRNIntrinsics();
   VORNRegisterProgressIntrinsics();
   RegisterTransferInfoClass();

@@ -228,7 +228,7 @@ bool HaveGdalNumpy() {
 
 std::vector<float> Floats(const std::string& bytes) {
   std::vector<float> v(bytes.size() / 4);
-  std::memcpy(v.data(), bytes.data(), v.size() * 4);
+  if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 4);
   return v;
 }
 
