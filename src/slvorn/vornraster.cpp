@@ -4,6 +4,7 @@
 #include "slvorn/vornraster.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "base/gdb/raster/chansize.h"
@@ -53,52 +54,55 @@ std::unique_ptr<RATProcessingImage> MaskOf(FILE* file, int channel, const RATIma
                                        nullptr, "MaskRaster");
 }
 
+// Runs the body over the elevations, the output channel and the mask the
+// arguments name (file, elevation channel, output channel [, mask
+// channel]); the body's result, or -1 after a script error.
+int OverElevations(int argc, VORNNode** argv, const char* intrinsic,
+                   const std::function<int(FILE*, RATDEM&, int, RATProcessingImage&)>& body) {
+  int channels = 0;
+  FILE* file = WritableRaster(argv[0], channels, intrinsic);
+  const int demChannel = Int(argv[1]), outChannel = Int(argv[2]);
+  const int maskChannel = argc > 3 ? Int(argv[3]) : 0;
+  if (!file || !ChannelsValid(channels, {demChannel, outChannel}) ||
+      (maskChannel && !ChannelsValid(channels, {maskChannel})))
+    return -1;
+  int result = -1;
+  const bool ok = VORNQuietly([&] {
+    RATDEM dem(file, demChannel, RAT_BUFFER_LINES, kFlowBufferLines, nullptr, "DEMRaster");
+    auto mask = MaskOf(file, maskChannel, dem);
+    result = body(file, dem, outChannel, *mask);
+  });
+  if (!ok) {
+    ScriptError(608, "%s() failed.", intrinsic);
+    return -1;
+  }
+  return result;
+}
+
 // SumRasterDirectionaly(file, elevation channel, cumulative channel [, mask
 // channel]): the result code of the flow accumulation (0 success).
 VORNNode* SumRasterDirectionaly(int argc, VORNNode** argv) {
-  int channels = 0;
-  FILE* file = WritableRaster(argv[0], channels, "SumRasterDirectionaly");
-  const int demChannel = Int(argv[1]), sumChannel = Int(argv[2]);
-  const int maskChannel = argc > 3 ? Int(argv[3]) : 0;
-  if (!file || !ChannelsValid(channels, {demChannel, sumChannel}) ||
-      (maskChannel && !ChannelsValid(channels, {maskChannel})))
-    return NewNumberValue(-1);
-  int code = -1;
-  const bool ok = VORNQuietly([&] {
-    RATDEM dem(file, demChannel, RAT_BUFFER_LINES, kFlowBufferLines, nullptr, "DEMRaster");
-    RATNeighbor cumulative(file, sumChannel, 0, RAT_BUFFER_LINES, kFlowBufferLines, nullptr, "CumulativeRaster");
-    RATNeighbor amounts(4, dem.ChanXSize(), dem.ChanYSize(), dem.PixelXSize(), dem.PixelYSize(), RAT_BUFFER_LINES,
-                        kFlowBufferLines, nullptr, "RATSumRaster");
-    auto mask = MaskOf(file, maskChannel, dem);
-    amounts.FillTheImage(1.0);
-    cumulative.CopyValues(amounts);
-    code = dem.SumRaster(amounts, cumulative, *mask);
-  });
-  if (!ok) ScriptError(608, "SumRasterDirectionaly() failed.");
-  return NewNumberValue(code);
+  return NewNumberValue(OverElevations(
+      argc, argv, "SumRasterDirectionaly", [](FILE* file, RATDEM& dem, int channel, RATProcessingImage& mask) {
+        RATNeighbor cumulative(file, channel, 0, RAT_BUFFER_LINES, kFlowBufferLines, nullptr, "CumulativeRaster");
+        RATNeighbor amounts(4, dem.ChanXSize(), dem.ChanYSize(), dem.PixelXSize(), dem.PixelYSize(), RAT_BUFFER_LINES,
+                            kFlowBufferLines, nullptr, "RATSumRaster");
+        amounts.FillTheImage(1.0);
+        cumulative.CopyValues(amounts);
+        return dem.SumRaster(amounts, cumulative, mask);
+      }));
 }
 
 // CreateFlowDirectionRaster(file, elevation channel, direction channel [,
 // mask channel]): neighbour numbers 0 (north) to 7 clockwise, 8 where the
 // flow ends; the number of such pixels.
 VORNNode* CreateFlowDirectionRaster(int argc, VORNNode** argv) {
-  int channels = 0;
-  FILE* file = WritableRaster(argv[0], channels, "CreateFlowDirectionRaster");
-  const int demChannel = Int(argv[1]), directionChannel = Int(argv[2]);
-  const int maskChannel = argc > 3 ? Int(argv[3]) : 0;
-  if (!file || !ChannelsValid(channels, {demChannel, directionChannel}) ||
-      (maskChannel && !ChannelsValid(channels, {maskChannel})))
-    return NewNumberValue(-1);
-  int count = -1;
-  const bool ok = VORNQuietly([&] {
-    RATDEM dem(file, demChannel, RAT_BUFFER_LINES, kFlowBufferLines, nullptr, "DEMRaster");
-    RATDirection directions(file, directionChannel, RAT_NEIGHBOR, RAT_BUFFER_LINES, kFlowBufferLines, nullptr,
-                            "DirectionRaster");
-    auto mask = MaskOf(file, maskChannel, dem);
-    count = dem.CreateFlowDirectionRaster(directions, *mask);
-  });
-  if (!ok) ScriptError(608, "CreateFlowDirectionRaster() failed.");
-  return NewNumberValue(count);
+  return NewNumberValue(OverElevations(argc, argv, "CreateFlowDirectionRaster",
+                                       [](FILE* file, RATDEM& dem, int channel, RATProcessingImage& mask) {
+                                         RATDirection directions(file, channel, RAT_NEIGHBOR, RAT_BUFFER_LINES,
+                                                                 kFlowBufferLines, nullptr, "DirectionRaster");
+                                         return dem.CreateFlowDirectionRaster(directions, mask);
+                                       }));
 }
 
 }  // namespace
