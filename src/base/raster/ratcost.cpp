@@ -49,7 +49,9 @@ ProcImageError RATCost::GetCostAsFloat(int pixel, int line, int direction, float
 }
 
 ProcImageError RATCost::Bresenham(int p1, int l1, int p2, int l2, void* data, RATLineCallback callback) {
-  return bufferImage_ ? bufferImage_->Bresenham(p1, l1, p2, l2, data, callback) : PIE_NOT_INITIALIZED;
+  if (bufferImage_) return bufferImage_->Bresenham(p1, l1, p2, l2, data, callback);
+  double error = 0;
+  return RATWalkLine(p1, l1, p2, l2, error, nullptr, data, callback);
 }
 
 // ------------------------------------------------------------ RATConstCost

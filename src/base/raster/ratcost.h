@@ -24,6 +24,7 @@ class ZYQ_API RATCost : public RATImage {
   virtual int GetProjection(ProjInfo_t& projection);
   ProcImageError GetCostAsFloat(int pixel, int line, int direction, float& cost);
   ProcImageError Bresenham(int p1, int l1, int p2, int l2, void* data, RATLineCallback callback);
+  const ImageRectStruct& BufferedArea() const { return area_; }
 
  protected:
   // The area rule: 10 for a pixel on a line above the area.

@@ -901,13 +901,18 @@ ProcImageError RATProcessingImage::Bresenham(int p1, int l1, int p2, int l2, voi
 
 ProcImageError RATProcessingImage::BresenhamWithError(int p1, int l1, int p2, int l2, double& error, int clip,
                                                       void* data, RATLineCallback callback) {
+  return RATWalkLine(p1, l1, p2, l2, error, clip ? &area_ : nullptr, data, callback);
+}
+
+ProcImageError RATWalkLine(int p1, int l1, int p2, int l2, double& error, const ImageRectStruct* clip, void* data,
+                           RATLineCallback callback) {
   ProcImageError result = PIE_NO_ERROR;
   const int ps = p2 >= p1 ? 1 : -1;
   const int ls = l2 >= l1 ? 1 : -1;
   // The walk leaves the area toward the side its major axis moves to.
   auto left = [&](int p, int l, bool pixelMajor) {
     const int s = pixelMajor ? ps : ls;
-    return s > 0 ? (p > area_.lastPixel || l > area_.lastLine) : (p < area_.firstPixel || l < area_.firstLine);
+    return s > 0 ? (p > clip->lastPixel || l > clip->lastLine) : (p < clip->firstPixel || l < clip->firstLine);
   };
   auto visit = [&](int p, int l, bool pixelMajor) {
     if (clip && left(p, l, pixelMajor)) {

@@ -83,6 +83,12 @@ ZYQ_API int WithinTolerance(double a, double b, double tolerance);
 ZYQ_API double RoundPosNum(double x);
 ZYQ_API double Round(double x, int places);
 ZYQ_API const char* DirectionNumToAscii(int direction);
+// Visits every position from (p1, l1) to (p2, l2), both included, carrying
+// the error of the minor axis; with a clip rectangle the walk ends (9)
+// where it leaves it toward the side it moves to. A callback's 9 ends it
+// at once; otherwise the last non-zero result is returned.
+ZYQ_API ProcImageError RATWalkLine(int p1, int l1, int p2, int l2, double& error, const ImageRectStruct* clip,
+                                   void* data, RATLineCallback callback);
 // Copies the text of the code, cut to length - 1 characters.
 ZYQ_API void GetErrorMsg(ProcImageError code, char* buffer, int length);
 
