@@ -54,6 +54,18 @@ TEST(RATDistanceTest, HalfStepsOfSquareOblongAndSurfaceSteps) {
   ASSERT_EQ(PIE_NO_ERROR, surface.GetDistance(0, 0, RAT_EAST, a, b));
   EXPECT_NEAR(5.8309519, a, 1e-7);
   EXPECT_NEAR(5.8309519, b, 1e-7);
+
+  // The measure follows its DEM's buffered strips: a line above the
+  // current strip is refused, one below it is measured.
+  RATNeighbor tall(4, 4, 30, 10, 10, RAT_BUFFER_LINES, 10, nullptr, "tall");
+  RATDEMDistance strips(tall, nullptr, "strips");
+  ImageRectStruct area;
+  strips.ResetBufferedArea(area);
+  EXPECT_EQ(1, strips.MoveBufferedArea(area));
+  EXPECT_EQ(10, area.firstLine);
+  EXPECT_EQ(PIE_OUTSIDE_BUFFERED_AREA, strips.GetDistanceIfInBufferedArea(1, 5, RAT_EAST, a, b));
+  EXPECT_EQ(PIE_NO_ERROR, strips.GetDistanceIfInBufferedArea(1, 25, RAT_EAST, a, b));
+  EXPECT_DOUBLE_EQ(5, a);
 }
 
 TEST(RATDistanceTest, MultipliersFollowTheTraversalClasses) {
