@@ -403,14 +403,22 @@ bool RATCashe::HaveBlock(int number) const {
 }
 
 void RATCashe::WriteBlockToFile(ImageBlockStruct& block) {
-  if (!ValidBlock(block) || block.state == 2 || !file_ || sectors_ == 0) return;
-  DKPut(file_, block.number * sectors_ + 1, sectors_, block.data);
+  if (!ValidBlock(block) || block.state == 2 || sectors_ == 0) return;
+  // Without a spill file the blocks stay in memory rather than being lost.
+  if (file_ && DKPut(file_, block.number * sectors_ + 1, sectors_, block.data) == 0)
+    memory_.erase(block.number);
+  else
+    memory_[block.number].assign(block.data, block.data + blockLength_);
   if (written_.size() <= static_cast<size_t>(block.number)) written_.resize(static_cast<size_t>(block.number) + 1);
   written_[static_cast<size_t>(block.number)] = true;
 }
 
 void RATCashe::ReadBlockFromFile(ImageBlockStruct& block) {
-  if (file_ && sectors_ > 0) DKGet(file_, block.number * sectors_ + 1, sectors_, block.data);
+  const auto kept = memory_.find(block.number);
+  if (kept != memory_.end())
+    std::memcpy(block.data, kept->second.data(), kept->second.size());
+  else if (file_ && sectors_ > 0)
+    DKGet(file_, block.number * sectors_ + 1, sectors_, block.data);
   block.state = 2;
 }
 

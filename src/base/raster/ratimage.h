@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "base/low/progress.h"
@@ -205,6 +206,8 @@ class ZYQ_API RATCashe : public TYRNObject {
   ImageBlockStruct current_;
   std::vector<uint8_t*> pool_;
   std::vector<bool> written_;
+  // Blocks the spill file could not take.
+  std::map<int, std::vector<uint8_t>> memory_;
 };
 
 class ZYQ_API RATProcessingImage : public RATImage {
