@@ -96,8 +96,10 @@ int RATNeighbor::CreateVectors(GDBLayer_t* layer, double threshold) {
   for (const auto& chain : chains) {
     for (size_t i = 0; i < chain.size(); ++i) {
       double x = 0, y = 0;
-      VTranFromPixel(&transform, chain[i].m_x, chain[i].m_y, &x, &y);
-      vertices[i] = GDBVertex{x + halfPixelWidth_, y + halfPixelHeight_, 0};
+      // The centre of the cell, half a pixel and half a line in from its
+      // corner whichever way the map's axes run.
+      VTranFromPixel(&transform, chain[i].m_x + 0.5, chain[i].m_y + 0.5, &x, &y);
+      vertices[i] = GDBVertex{x, y, 0};
     }
     const int id = GDBCreateShape(layer, -1);
     if (id < 0) {

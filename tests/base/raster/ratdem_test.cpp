@@ -3,6 +3,7 @@
 // and accumulation on elev.tif against an independent numpy D8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,8 +14,11 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
+#include "base/low/random.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/ratdem.h"
@@ -129,6 +133,66 @@ TEST(RATDEMTest, MaskValuesAndTheFlatFix) {
   Flow slope({{6, 6, 6, 6, 6}, {6, 6, 6, 6, 6}, {6, 6, 6, 5, 6}, {6, 6, 6, 6, 6}, {6, 6, 6, 6, 6}});
   EXPECT_EQ(1, slope.dem.EliminateFlatAreas(count, only));
   EXPECT_EQ(0, count) << "a pixel with a lower neighbour is left alone";
+}
+
+TEST(RATDEMTest, BumpingAndTracedLines) {
+  // Random bumping draws directions 0 to 6: an amount one step from the
+  // centre never lands northwest of it, and next to the border it may
+  // leave the image. (An amount moved to a pixel the scan has still to
+  // reach is bumped again there, so only the earlier places are counted.)
+  IMPInitRandom(275);
+  std::vector<int> landed(9, 0);
+  int lost = 0;
+  for (int run = 0; run < 200; ++run) {
+    Flow flat({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
+    flat.amounts.FillTheImage(0);
+    flat.amounts.SetValue(1, 1, 1);
+    int count = 0;
+    ASSERT_EQ(1, flat.dem.RandomlyBumpDeadlockedPixels(flat.amounts, flat.mask, 1, count));
+    EXPECT_GE(count, 1);
+    for (int i = 0; i < 9; ++i) landed[static_cast<size_t>(i)] += At(flat.amounts, i % 3, i / 3) == 1;
+    flat.amounts.FillTheImage(0);
+    flat.amounts.SetValue(0, 1, 1);
+    flat.dem.RandomlyBumpDeadlockedPixels(flat.amounts, flat.mask, 3, count);
+    double total = 0;
+    for (int i = 0; i < 9; ++i) total += At(flat.amounts, i % 3, i / 3);
+    lost += total == 0;
+  }
+  EXPECT_EQ(0, landed[0]) << "northwest";
+  for (int i : {1, 2, 3}) EXPECT_GT(landed[static_cast<size_t>(i)], 0) << i;
+  EXPECT_GT(lost, 0);
+
+  // Cells at or above the threshold joined into lines through their
+  // centres, in the layer's map units.
+  IDBRegister();
+  TempDir dir;
+  FILE* fp = IDBCreate(dir.file("lines.zyq").c_str(), 5, 4, 0, 0, 0, 1, "BAND");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ProjInfo_t proj{};
+  Geosys2ProjInfo2(&proj, "METRE", 100, 40, 10, -10, 0, 0);
+  GDBProjectionIO(fp, 1, &proj);
+  std::vector<float> cells = {0, 0, 0, 0, 0, 0, 5, 6, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const int channel = 1;
+  GDBRealChanIO(fp, 1, 0, 0, 5, 4, cells.data(), 5, 4, 1, &channel);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "Traced", "", nullptr);
+  GDBSetProjectionInfo(layer, &proj);
+  {
+    RATNeighbor raster(fp, 1, 0, RAT_BUFFER_LINES, 4, nullptr, "raster");
+    EXPECT_EQ(1, raster.CreateVectors(layer, 5));
+  }
+  const int id = GDBGetFirst(layer);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(-1, GDBGetNext(layer, id)) << "one joined line";
+  const GDBShape* shape = GDBGetShapeRef(layer, id);
+  ASSERT_EQ(3, shape->nVertices);
+  std::vector<double> xs;
+  for (int k = 0; k < 3; ++k) {
+    xs.push_back(shape->pasVertices[k].x);
+    EXPECT_DOUBLE_EQ(25, shape->pasVertices[k].y);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ((std::vector<double>{115, 125, 135}), xs);
+  GDBClose(fp);
 }
 
 TEST(RATDirectionTest, UnitsConversionsAndMetadata) {
