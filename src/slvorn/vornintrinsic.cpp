@@ -18,6 +18,7 @@
 #include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
+#include "slvorn/vornraster.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 #include "slvorn/vorntasks.h"
@@ -359,6 +360,7 @@ void VORNRegisterIntrinsicLists() {
   VORNRegisterIPCIntrinsics();
   RegisterVectorIntrinsics();
   RegisterStatisticsIntrinsics();
+  VORNRegisterRasterModelIntrinsics();
   RegisterTYRNIntrinsics();
   VORNRegisterProgressIntrinsics();
   RegisterTransferInfoClass();
