@@ -32,6 +32,7 @@
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/analysis/analysisprogress.h"
 #include "base/vector/analysis/linebreak.h"
+#include "base/vector/analysis/overlayparts.h"
 #include "base/vector/analysis/vectorclean.h"
 #include "base/vector/geometry/segments.h"
 #include "base/vector/geometry/worklists.h"
@@ -288,17 +289,6 @@ void OverlaySpatial::TransferFieldsValue(GDBShape* output, GDBLayer_t* layerA, i
   }
 }
 
-std::vector<OverlaySpatial::Part> OverlaySpatial::PartsOf(GDBLayer_t* layer, const GDBShape* shape) {
-  std::vector<Part> parts;
-  const int rings = GDBGetRingCount(layer, shape, nullptr);
-  for (int r = 0; r < rings; ++r) {
-    int first = 0, last = -1;
-    if (GDBGetRingInfo(layer, shape, r, &first, &last, nullptr) && last >= first)
-      parts.push_back(Part{shape->pasVertices + first, last - first + 1});
-  }
-  return parts;
-}
-
 GDBLayer_t* OverlaySpatial::LinesOf(const OverlayInput& input, GDBLayer_t** areas) {
   *areas = nullptr;
   if (input.kind != GDB_LTYPE_TOPO_AREAS) return input.layer;
@@ -345,11 +335,12 @@ void OverlaySpatial::FindNodesByLineOnLine(PointCache& cache, GDBLayer_t* layer,
   GDBLayer_t* areas = nullptr;
   GDBLayer_t* other = LinesOf(Inputs[static_cast<size_t>(k)], &areas);
   if (!other) return;
-  const std::vector<Part> lineParts = PartsOf(layer, line);
+  const std::vector<ShapePart> lineParts = ShapePartsOf(layer, line);
   int otherId = -1;
   while (GDBShape* shape = GetNextSelectShape(other, Inputs[static_cast<size_t>(k)].selected, otherId, &otherId)) {
-    for (const Part& b : PartsOf(other, shape))
-      for (const Part& a : lineParts) FindNodesCrossLines(cache, layer, id, line, a, other, otherId, shape, b, areas);
+    for (const ShapePart& b : ShapePartsOf(other, shape))
+      for (const ShapePart& a : lineParts)
+        FindNodesCrossLines(cache, layer, id, line, a, other, otherId, shape, b, areas);
     GDBShapeFree(other, shape);
   }
 }
@@ -369,8 +360,8 @@ GDBShape* OverlaySpatial::GetAreaUseArc(GDBLayer_t* areas, const GDBShape* arc, 
 }
 
 void OverlaySpatial::FindNodesCrossLines(PointCache& cache, GDBLayer_t* layerA, int idA, const GDBShape* shapeA,
-                                         const Part& a, GDBLayer_t* layerB, int idB, const GDBShape* shapeB,
-                                         const Part& b, GDBLayer_t* areas) {
+                                         const ShapePart& a, GDBLayer_t* layerB, int idB, const GDBShape* shapeB,
+                                         const ShapePart& b, GDBLayer_t* areas) {
   if (!ExtentsOverlap(a.vertices, a.count, b.vertices, b.count)) return;
   GDBLayer_t* sideLayer = layerB;
   int sideId = idB;
@@ -431,7 +422,7 @@ void OverlaySpatial::CutInputs(const std::vector<int>& inputs, GDBLayer_t* targe
     if (!layer) continue;
     int id = -1;
     while (GDBShape* shape = GetNextSelectShape(layer, Inputs[static_cast<size_t>(j)].selected, id, &id)) {
-      for (const Part& part : PartsOf(layer, shape)) {
+      for (const ShapePart& part : ShapePartsOf(layer, shape)) {
         IntersectionList list;
         for (int i = 0; i < InputCount; ++i)
           if (i != j) FindCrossByLineOnLine(list, part, i, j < i);
@@ -448,18 +439,19 @@ void OverlaySpatial::CutInputs(const std::vector<int>& inputs, GDBLayer_t* targe
   }
 }
 
-void OverlaySpatial::FindCrossByLineOnLine(IntersectionList& list, const Part& part, int i, bool jBeforeI) {
+void OverlaySpatial::FindCrossByLineOnLine(IntersectionList& list, const ShapePart& part, int i, bool jBeforeI) {
   GDBLayer_t* areas = nullptr;
   GDBLayer_t* other = LinesOf(Inputs[static_cast<size_t>(i)], &areas);
   if (!other) return;
   int id = -1;
   while (GDBShape* shape = GetNextSelectShape(other, Inputs[static_cast<size_t>(i)].selected, id, &id)) {
-    for (const Part& b : PartsOf(other, shape)) FindCrossByLineSegment(list, part, b, jBeforeI);
+    for (const ShapePart& b : ShapePartsOf(other, shape)) FindCrossByLineSegment(list, part, b, jBeforeI);
     GDBShapeFree(other, shape);
   }
 }
 
-void OverlaySpatial::FindCrossByLineSegment(IntersectionList& list, const Part& a, const Part& b, bool aFirst) {
+void OverlaySpatial::FindCrossByLineSegment(IntersectionList& list, const ShapePart& a, const ShapePart& b,
+                                            bool aFirst) {
   if (!ExtentsOverlap(a.vertices, a.count, b.vertices, b.count)) return;
   for (int s = 0; s + 1 < a.count; ++s)
     for (int t = 0; t + 1 < b.count; ++t) {
@@ -475,7 +467,7 @@ void OverlaySpatial::FindCrossByLineSegment(IntersectionList& list, const Part& 
     }
 }
 
-void OverlaySpatial::MakeLineLayer(IntersectionList& list, GDBLayer_t* layer, const Part& part, int id,
+void OverlaySpatial::MakeLineLayer(IntersectionList& list, GDBLayer_t* layer, const ShapePart& part, int id,
                                    const GDBShape* shape, GDBLayer_t* target, bool arcs) {
   auto write = [&](const std::vector<GDBVertex>& piece) {
     // Arcs take their fields from the areas they bound once those exist.

@@ -12,6 +12,7 @@
 #include "platform/export/zyqapi.h"
 
 class IntersectionList;
+struct ShapePart;
 
 // One carried-over field: where its value comes from and where it goes.
 struct FieldTransferSpec {
@@ -42,10 +43,6 @@ class ZYQ_API OverlaySpatial : public LayerOverlay {
   int Execute() override;
 
  private:
-  struct Part {
-    const GDBVertex* vertices;
-    int count;
-  };
   struct PointCache;
 
   int SetLayerStuffs();
@@ -59,23 +56,22 @@ class ZYQ_API OverlaySpatial : public LayerOverlay {
   void TransferFieldsValue(GDBShape* output, GDBLayer_t* layer, int id, const GDBShape* feature);
   void TransferFieldsValue(GDBShape* output, GDBLayer_t* layerA, int idA, const GDBShape* featureA, GDBLayer_t* layerB,
                            int idB, const GDBShape* featureB);
-  std::vector<Part> PartsOf(GDBLayer_t* layer, const GDBShape* shape);
   // The layer whose lines an input offers: a topological area input's arcs.
   GDBLayer_t* LinesOf(const OverlayInput& input, GDBLayer_t** areas);
 
   int OverlayVecPoint(double start, double span);
   void FindNodesByLineOnLine(PointCache& cache, GDBLayer_t* layer, int id, const GDBShape* line, int k);
-  void FindNodesCrossLines(PointCache& cache, GDBLayer_t* layerA, int idA, const GDBShape* shapeA, const Part& a,
-                           GDBLayer_t* layerB, int idB, const GDBShape* shapeB, const Part& b, GDBLayer_t* areas);
+  void FindNodesCrossLines(PointCache& cache, GDBLayer_t* layerA, int idA, const GDBShape* shapeA, const ShapePart& a,
+                           GDBLayer_t* layerB, int idB, const GDBShape* shapeB, const ShapePart& b, GDBLayer_t* areas);
   GDBShape* GetAreaUseArc(GDBLayer_t* areas, const GDBShape* arc, int* id);
 
   int OverlayVecLine(double start, double span);
   // Cuts every line part of the inputs at its crossings with the other
   // inputs into the target: output lines with their fields, or bare arcs.
   void CutInputs(const std::vector<int>& inputs, GDBLayer_t* target, bool arcs, double start, double span);
-  void FindCrossByLineOnLine(IntersectionList& list, const Part& part, int i, bool jBeforeI);
-  void FindCrossByLineSegment(IntersectionList& list, const Part& a, const Part& b, bool aFirst);
-  void MakeLineLayer(IntersectionList& list, GDBLayer_t* layer, const Part& part, int id, const GDBShape* shape,
+  void FindCrossByLineOnLine(IntersectionList& list, const ShapePart& part, int i, bool jBeforeI);
+  void FindCrossByLineSegment(IntersectionList& list, const ShapePart& a, const ShapePart& b, bool aFirst);
+  void MakeLineLayer(IntersectionList& list, GDBLayer_t* layer, const ShapePart& part, int id, const GDBShape* shape,
                      GDBLayer_t* target, bool arcs);
 
   int OverlayTopoArc(double start, double span);

@@ -1,0 +1,77 @@
+// The statistical overlay: for every feature of a source layer, the features of a target layer that are closest
+// to it, cross it or lie in it, stored on the source feature as new fields (aggregates of the target's attributes,
+// their count, the distance to the closest).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "base/gdb/vector/gdblayer.h"
+#include "base/raster/layeroverlay.h"
+#include "platform/export/zyqapi.h"
+
+// Where one aggregation definition of the target lands in the source.
+struct AggregateFieldSpec {
+  int field = -1;  // in the target layer
+  int type = GDB_FIELD_INTEGER;
+  int function = -1;
+  int weightField = -1;
+  int weightType = 0;
+  int outputField = -1;  // in the source layer
+};
+
+class ZYQ_API OverlayStatistical : public LayerOverlay {
+ public:
+  OverlayStatistical() = default;
+  void SetAttCount() { count_ = true; }
+  void SetAttDistance() { distance_ = true; }
+  void SetPartialWithin() { partial_ = true; }
+  int OutputLayerType() override { return -1; }
+  int OutputLayerSubType() override { return 1; }
+
+  // Kinds of the two inputs.
+  enum { KIND_NONE = 0, KIND_POINT = 1, KIND_LINE = 2, KIND_POLYGON = 3, KIND_THEMATIC = 4, KIND_RASTER = 5 };
+
+ protected:
+  int InitializeLayers() override;
+  int Execute() override;
+  int Terminate() override;
+
+ private:
+  struct Polygon;
+
+  int SetAggrAttributes(const LayerDef& source, const LayerDef& target);
+  int SetOtherAttributes();
+  int GetFirstShapeId(GDBLayer_t* layer, int selected);
+  int GetNextShapeId(GDBLayer_t* layer, int id, int selected);
+  void DisplayProgress(int done, int total);
+  // Runs the search on every source feature taking part, with progress.
+  void WalkSource(const std::function<void(int)>& each);
+  // Stores what was found for the feature and writes it back.
+  void Store(int id, std::vector<int>& ids, double distance, bool withDistance);
+  void AddAggregateAtt(GDBShape* feature, const std::vector<int>& ids);
+
+  void OverlayClosest();
+  void OverlayPointPolygon();
+  void OverlayLineCrossing();
+  void OverlayPolygonContain();
+  bool GetPolygon(GDBLayer_t* layer, int topo, int id, Polygon* polygon);
+
+  GDBLayer_t* source_ = nullptr;
+  GDBLayer_t* target_ = nullptr;
+  int sourceKind_ = KIND_NONE, targetKind_ = KIND_NONE;
+  int sourceTopo_ = 0, targetTopo_ = 0;
+  int sourceSelected_ = 0, targetSelected_ = 0;
+  int batchMode_ = 0;
+  bool count_ = false, distance_ = false, partial_ = false;
+  int countField_ = -1, distanceField_ = -1;
+  std::vector<AggregateFieldSpec> specs_;
+  std::vector<AttAggrDef> defs_;
+};
+
+// 1 when the extents of the two polylines overlap and a pair of their
+// segments meets within the tolerance.
+ZYQ_API int DoPolylinesCross(const GDBVertex* a, int na, const GDBVertex* b, int nb, double tolerance);
+// 1 when the polyline crosses the polygon's outline or starts inside it.
+ZYQ_API int IsPolylineOnPolygon(const GDBVertex* line, int n, const GDBVertex* polygon, int count, const int32_t* rings,
+                                double tolerance);

@@ -1,0 +1,144 @@
+// The statistical overlay of vector layers: closest features with their distance, containing and contained
+// features with their count and aggregated attributes, crossings, and the fields it adds to the source.
+#include "base/vector/analysis/statoverlay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
+#include "base/vector/analysis/analysisinit.h"
+
+namespace statoverlay_test {
+
+using Line = std::vector<GDBVertex>;
+
+class StatOverlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MRYRegister();
+    VCTAnalysisInitLayer();
+    fp_ = GDBCreate(GDB_FORMAT_MEMORY, "stat", 10, 10, 0, 1, "");
+    ASSERT_NE(fp_, nullptr);
+  }
+  void TearDown() override { GDBClose(fp_); }
+
+  // A layer with an integer field CODE.
+  GDBLayer_t* NewLayer(const char* name, const std::vector<Line>& shapes) {
+    GDBLayer_t* layer = GDBCreateLayer(fp_, name, "", "");
+    GDBAddField(layer, "CODE", GDB_FIELD_INTEGER, nullptr);
+    int code = 10;
+    for (const Line& line : shapes) {
+      const int id = GDBCreateShape(layer, -1);
+      GDBSetVertices(layer, id, static_cast<int>(line.size()), line.data());
+      GDBField f;
+      f.i = code;
+      code += 10;
+      GDBSetFieldValue(layer, id, 0, f);
+    }
+    return layer;
+  }
+  // Runs with count and distance on and SUM(CODE) of the target.
+  int Run(GDBLayer_t* source, GDBLayer_t* target, bool partial = false) {
+    OverlayStatistical overlay;
+    LayerDef to(fp_, LAYERDEF_VECTOR, GDBLayer2Segment(target), 0);
+    to.SetAttDef(0, AGGR_SUM, -1, nullptr, GDBField{});
+    overlay.SetLayers({LayerDef(fp_, LAYERDEF_VECTOR, GDBLayer2Segment(source), 0), to});
+    overlay.SetAttCount();
+    overlay.SetAttDistance();
+    if (partial) overlay.SetPartialWithin();
+    return overlay.Run();
+  }
+  // "count sum distance" per source feature.
+  static std::vector<std::string> Results(GDBLayer_t* layer) {
+    const int count = GDBGetFieldIndex(layer, "OverlayCount"), sum = GDBGetFieldIndex(layer, "SUM(CODE)"),
+              distance = GDBGetFieldIndex(layer, "OverlayDistance");
+    std::vector<std::string> out;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+      const GDBField* r = GDBGetRecordRef(layer, id);
+      const double d = r[distance].d;
+      out.push_back(std::to_string(r[count].i) + " " + std::to_string(r[sum].i) + " " +
+                    (d < -1e300 ? std::string("none") : std::to_string(d).substr(0, 4)));
+    }
+    return out;
+  }
+
+  FILE* fp_ = nullptr;
+};
+
+Line Square(double x0, double y0, double x1, double y1) {
+  return {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}, {x0, y0, 0}};
+}
+
+TEST_F(StatOverlayTest, PointsFindTheClosestLineFirstInLayerOrder) {
+  // Line 10 along y = 0 from 0 to 2; lines 20 and 30 at y = 4 and y = 6.
+  GDBLayer_t* lines = NewLayer("L", {{{0, 0, 0}, {2, 0, 0}}, {{0, 4, 0}, {2, 4, 0}}, {{0, 6, 0}, {2, 6, 0}}});
+  // On line 10; equally near 20 and 30; near 30 only.
+  GDBLayer_t* points = NewLayer("P", {{{1, 0, 0}}, {{1, 5, 0}}, {{1, 7, 0}}});
+  ASSERT_EQ(Run(points, lines), 1) << IMPErrString();
+  EXPECT_EQ(Results(points), (std::vector<std::string>{"1 10 0.00", "1 20 1.00", "1 30 1.00"}));
+}
+
+TEST_F(StatOverlayTest, PointsAggregateEveryPolygonThatHoldsThem) {
+  GDBLayer_t* polygons = NewLayer("A", {Square(0, 0, 4, 4), Square(2, 2, 6, 6)});
+  // In both; in the first only; outside, nearer the second's outline.
+  GDBLayer_t* points = NewLayer("P", {{{3, 3, 0}}, {{1, 1, 0}}, {{8, 5, 0}}});
+  ASSERT_EQ(Run(points, polygons), 1) << IMPErrString();
+  EXPECT_EQ(Results(points), (std::vector<std::string>{"2 30 0.00", "1 10 0.00", "1 20 2.00"}));
+}
+
+TEST_F(StatOverlayTest, PolygonsCountWhatLiesWithinThem) {
+  GDBLayer_t* lines = NewLayer("L", {{{1, 1, 0}, {2, 2, 0}},    // inside
+                                     {{1, 1, 0}, {6, 1, 0}},    // leaving
+                                     {{1, 2, 0}, {4, 2, 0}},    // ending on the boundary
+                                     {{5, 5, 0}, {6, 6, 0}}});  // outside
+  struct Case {
+    bool partial;
+    std::string result;
+  } cases[] = {{false, "2 40 none"}, {true, "3 60 none"}};
+  for (const Case& c : cases) {
+    GDBLayer_t* square = NewLayer(c.partial ? "S2" : "S1", {Square(0, 0, 4, 4)});
+    ASSERT_EQ(Run(square, lines, c.partial), 1) << IMPErrString();
+    EXPECT_EQ(Results(square), (std::vector<std::string>{c.result})) << c.partial;
+  }
+
+  // Polygons: the same square is within, one sticking out is not, one that
+  // only shares an edge is not even partly.
+  GDBLayer_t* targets = NewLayer("T", {Square(0, 0, 4, 4), Square(2, 2, 5, 3), Square(4, 0, 6, 4)});
+  for (const Case& c : {Case{false, "1 10 none"}, Case{true, "2 30 none"}}) {
+    GDBLayer_t* square = NewLayer(c.partial ? "Q2" : "Q1", {Square(0, 0, 4, 4)});
+    ASSERT_EQ(Run(square, targets, c.partial), 1);
+    EXPECT_EQ(Results(square), (std::vector<std::string>{c.result})) << c.partial;
+  }
+}
+
+TEST_F(StatOverlayTest, LinesCountTheLinesTheyCross) {
+  GDBLayer_t* targets = NewLayer("T", {{{1, -1, 0}, {1, 1, 0}}, {{3, -1, 0}, {3, 1, 0}}, {{9, -1, 0}, {9, 1, 0}}});
+  GDBLayer_t* lines = NewLayer("L", {{{0, 0, 0}, {4, 0, 0}}, {{5, 5, 0}, {6, 6, 0}}});
+  ASSERT_EQ(Run(lines, targets), 1);
+  EXPECT_EQ(Results(lines), (std::vector<std::string>{"2 30 none", "0 -2147483648 none"}));
+}
+
+TEST_F(StatOverlayTest, FieldsAreAddedEvenWhenNothingCanBeMeasured) {
+  // A target of points and lines together runs no overlay and succeeds.
+  GDBLayer_t* mixed = NewLayer("M", {{{1, 1, 0}}, {{0, 0, 0}, {1, 0, 0}}});
+  GDBLayer_t* points = NewLayer("P", {{{1, 1, 0}}});
+  GDBAddField(points, "OverlayCount", GDB_FIELD_INTEGER, nullptr);
+  ASSERT_EQ(Run(points, mixed), 1);
+  // The new count field got a name of its own beside the one there.
+  EXPECT_GE(GDBGetFieldIndex(points, "OverlayCount_1"), 0);
+  EXPECT_GE(GDBGetFieldIndex(points, "SUM(CODE)"), 0);
+  // Sources of mixed kinds or without shapes fail the run.
+  GDBLayer_t* empty = NewLayer("E", {});
+  EXPECT_EQ(Run(empty, mixed), 0);
+  EXPECT_EQ(Run(mixed, points), 0);
+}
+
+}  // namespace statoverlay_test
