@@ -4,17 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/shp/shp.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "base/vector/analysis/analysisinit.h"
+#include "testsupport.h"
 
 namespace statoverlay_test {
 
@@ -140,5 +148,67 @@ TEST_F(StatOverlayTest, FieldsAreAddedEvenWhenNothingCanBeMeasured) {
   EXPECT_EQ(Run(empty, mixed), 0);
   EXPECT_EQ(Run(mixed, points), 0);
 }
+
+#ifdef ZYQ_SF_DIR
+// Counts and sums of points per county of nc.shp, against shapely over the
+// same points.
+TEST_F(StatOverlayTest, PointsPerCountyAgreeWithShapely) {
+  const std::string shp = std::string(ZYQ_SF_DIR) + "/nc.shp";
+  if (access(shp.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << shp;
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import shapely, osgeo'", &status);
+  if (status != 0) GTEST_SKIP() << "no shapely or python3-gdal for /usr/bin/python3";
+  SHPRegister();
+  FILE* nc = GDBOpen(shp.c_str(), "r");
+  ASSERT_NE(nc, nullptr);
+  GDBLayer_t* counties = GDBCreateLayer(fp_, "Counties", "", "");
+  ASSERT_GT(GDBVectorCopy(nc, 1, fp_, GDBLayer2Segment(counties), nullptr, nullptr, nullptr), 0);
+  GDBClose(nc);
+  // Points on a skewed lattice over the state, each with its number.
+  TempDir dir;
+  std::string text;
+  std::vector<Line> points;
+  for (int k = 0; k < 3000; ++k) {
+    // Printed and read back, so that both sides test the very same points.
+    const std::string x = std::to_string(-84.4 + std::fmod(k * 0.618034, 1.0) * 9.0);
+    const std::string y = std::to_string(33.8 + (k / 3000.0) * 2.9);
+    points.push_back({{std::stod(x), std::stod(y), 0}});
+    text += x + " " + y + "\n";
+  }
+  GDBLayer_t* target = NewLayer("Points", points);
+  {
+    FILE* out = std::fopen(dir.file("points.txt").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(text.c_str(), out);
+    std::fclose(out);
+  }
+  const std::string script = dir.file("oracle.py");
+  {
+    FILE* out = std::fopen(script.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(
+        "import sys\nfrom osgeo import ogr\nfrom shapely import wkb\nfrom shapely.geometry import Point\n"
+        "pts=[tuple(map(float,l.split())) for l in open(sys.argv[2])]\n"
+        "ds=ogr.Open(sys.argv[1])\n"
+        "for f in ds.GetLayer(0):\n"
+        "  g=wkb.loads(bytes(f.GetGeometryRef().ExportToWkb()))\n"
+        "  inside=[k for k,p in enumerate(pts) if g.covers(Point(p))]\n"
+        "  print(len(inside), sum(10+10*k for k in inside) if inside else -2147483648)\n",
+        out);
+    std::fclose(out);
+  }
+  const std::string expected = CommandOutput("/usr/bin/python3 " + ShellWord(script) + " " + ShellWord(shp) + " " +
+                                             ShellWord(dir.file("points.txt")));
+  ASSERT_EQ(Run(counties, target), 1) << IMPErrString();
+  std::string got;
+  const int count = GDBGetFieldIndex(counties, "OverlayCount"), sum = GDBGetFieldIndex(counties, "SUM(CODE)");
+  for (int id = GDBGetFirst(counties); id != -1; id = GDBGetNext(counties, id)) {
+    const GDBField* r = GDBGetRecordRef(counties, id);
+    got += std::to_string(r[count].i) + " " + std::to_string(r[sum].i) + "\n";
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 100);
+}
+#endif
 
 }  // namespace statoverlay_test
