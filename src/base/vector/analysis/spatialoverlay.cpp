@@ -568,12 +568,19 @@ int OverlaySpatial::OverlayTopoArea(GDBLayer_t* areaLayer, double start, double 
   DeleteDuplicateVertices(arcs);
   RemovePointShape(arcs);
   GDBTruncateDupArcSegments(arcs, nullptr, nullptr, 1, 0, 0);
+  // The last cut can leave a piece starting with its end point twice, or
+  // within the layer's tolerance of it, which the topology refuses as a
+  // whole: cleaned once more.
+  RemoveDuplicateVertices(arcs);
+  RemovePointShape(arcs);
   EnsureLengthField(arcs);
   GDBSyncLayer(arcs);
   void* w4 = window(3);
   const int built = GDBPolig(arcs, nodes, areaLayer, w4 ? IMPCumulativeProgress : nullptr, w4);
   std::free(w4);
-  if (built == 2) CopyAttFromOriginalLayer(areaLayer, start + 4 * step, step);
+  // Without a topology there are no areas: the run did not do its work.
+  if (built != 2) return 0;
+  CopyAttFromOriginalLayer(areaLayer, start + 4 * step, step);
   return 1;
 }
 
@@ -698,9 +705,10 @@ int OverlaySpatial::OverlayVecPolygon1(double start, double span) {
   if (!temp) return 0;
   GDBLayer_t* areas = GDBCreateLayer(temp, "TempArea", "TempArea", nullptr);
   int result = 0;
-  if (areas && GDBVectorCopy(GDBLayer2fp(Output), GDBLayer2Segment(Output), temp, GDBLayer2Segment(areas), nullptr,
-                             nullptr, nullptr) > 0) {
-    OverlayTopoArea(areas, start, span);
+  if (areas &&
+      GDBVectorCopy(GDBLayer2fp(Output), GDBLayer2Segment(Output), temp, GDBLayer2Segment(areas), nullptr, nullptr,
+                    nullptr) > 0 &&
+      OverlayTopoArea(areas, start, span)) {
     if (GDBGetFieldIndex(Output, "RingStart") < 0) GDBAddField(Output, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
     const int rings = GDBGetFieldIndex(Output, "RingStart");
     std::vector<int> from(static_cast<size_t>(Output->nFields), -1);

@@ -4,21 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/shp/shp.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "base/vector/analysis/analysisinit.h"
+#include "testsupport.h"
 
 namespace spatialoverlay_test {
 
@@ -215,5 +223,92 @@ TEST_F(SpatialOverlayTest, InputsItCannotOverlayFailTheRun) {
   EXPECT_LT(GDBGetFieldIndex(lines, "lengthy"), 0);
   EXPECT_EQ(Run({Input(a, 0, "NAME_OUT"), Input(b, 1, "CODE_OUT")}, lines, GDB_LTYPE_TABLE), 0);
 }
+
+#ifdef ZYQ_SF_DIR
+// The counties of nc.shp cut by a grid of squares into whole polygons: the
+// area of every county and square pair against shapely's intersection.
+TEST_F(SpatialOverlayTest, CountiesCutByAGridAgreeWithShapely) {
+  const std::string shp = std::string(ZYQ_SF_DIR) + "/nc.shp";
+  if (access(shp.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << shp;
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import shapely, osgeo'", &status);
+  if (status != 0) GTEST_SKIP() << "no shapely or python3-gdal for /usr/bin/python3";
+  SHPRegister();
+  FILE* nc = GDBOpen(shp.c_str(), "r");
+  ASSERT_NE(nc, nullptr);
+  GDBLayer_t* counties = GDBCreateLayer(fp_, "Counties", "", "");
+  ASSERT_GT(GDBVectorCopy(nc, 1, fp_, GDBLayer2Segment(counties), nullptr, nullptr, nullptr), 0);
+  GDBClose(nc);
+  GDBLayer_t* grid = NewLayer("Grid");
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 6; ++column) {
+      const double x = -84.5 + column * 1.55, y = 33.8 + row * 1.0;
+      Add(grid, {{x, y, 0}, {x, y + 1, 0}, {x + 1.55, y + 1, 0}, {x + 1.55, y, 0}, {x, y, 0}}, "cell",
+          row * 6 + column);
+    }
+  LayerDef countyDef(fp_, LAYERDEF_VECTOR, GDBLayer2Segment(counties), 0);
+  GDBField none{};
+  none.i = -1;
+  countyDef.SetAttDef(-1, AGGR_NONE, -1, "COUNTY", none);
+  GDBLayer_t* pieces = GDBCreateLayer(fp_, "Pieces", "", "");
+  ASSERT_EQ(Run({countyDef, Input(grid, 1, "CODE_OUT")}, pieces, GDB_LTYPE_WHOLE_POLYGONS, OVERLAY_INTERSECTION), 1)
+      << IMPErrString();
+  // Area per county and cell, summed over the pieces.
+  std::map<std::pair<int, int>, double> got;
+  const int county = GDBGetFieldIndex(pieces, "COUNTY"), cell = GDBGetFieldIndex(pieces, "CODE_OUT");
+  const int rings = GDBGetFieldIndex(pieces, "RingStart");
+  for (int id = GDBGetFirst(pieces); id != -1; id = GDBGetNext(pieces, id)) {
+    const GDBShape* shape = GDBGetShapeRef(pieces, id);
+    const int32_t* starts = rings >= 0 ? shape->pasRecord[rings].l : nullptr;
+    const int n = starts ? starts[0] : 0;
+    double area = 0;
+    for (int r = 0, first = 0; r <= n; ++r) {
+      const int end = r < n ? starts[r + 1] : shape->nVertices;
+      double twice = 0;
+      for (int k = first; k + 1 < end; ++k)
+        twice += shape->pasVertices[k].x * shape->pasVertices[k + 1].y -
+                 shape->pasVertices[k + 1].x * shape->pasVertices[k].y;
+      // The outer ring and its holes turn opposite ways.
+      area += twice / 2;
+      first = end;
+    }
+    got[{shape->pasRecord[county].i, shape->pasRecord[cell].i}] += std::fabs(area);
+  }
+  TempDir dir;
+  const std::string script = dir.file("oracle.py");
+  {
+    FILE* out = std::fopen(script.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(
+        "import sys\nfrom osgeo import ogr\nfrom shapely import wkb\nfrom shapely.geometry import box\n"
+        "ds=ogr.Open(sys.argv[1])\n"
+        "for fid,f in enumerate(ds.GetLayer(0)):\n"
+        "  g=wkb.loads(bytes(f.GetGeometryRef().ExportToWkb()))\n"
+        "  for row in range(3):\n"
+        "    for col in range(6):\n"
+        "      x=-84.5+col*1.55; y=33.8+row*1.0\n"
+        "      a=g.intersection(box(x,y,x+1.55,y+1)).area\n"
+        "      if a>0: print(fid,row*6+col,repr(a))\n",
+        out);
+    std::fclose(out);
+  }
+  std::istringstream lines(CommandOutput("/usr/bin/python3 " + ShellWord(script) + " " + ShellWord(shp)));
+  std::map<std::pair<int, int>, double> expected;
+  int a = 0, b = 0;
+  double area = 0;
+  while (lines >> a >> b >> area) expected[{a, b}] = area;
+  ASSERT_GT(expected.size(), 150u);
+  // Shape ids of the copy follow the file's order from 0.
+  for (const auto& [key, value] : expected) {
+    auto found = got.find(key);
+    if (value < 1e-9) continue;
+    ASSERT_NE(found, got.end()) << key.first << "/" << key.second;
+    // Cleaning moves vertices within the layer's tolerance of 1e-8 degrees:
+    // a sliver of a few thousandths of a degree may differ by 1e-12.
+    EXPECT_NEAR(found->second, value, value * 1e-9 + 1e-12) << key.first << "/" << key.second;
+  }
+  for (const auto& [key, value] : got) EXPECT_TRUE(expected.count(key)) << key.first << "/" << key.second;
+}
+#endif
 
 }  // namespace spatialoverlay_test
