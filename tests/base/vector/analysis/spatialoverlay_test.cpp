@@ -23,6 +23,7 @@
 #include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/shp/shp.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "base/vector/analysis/analysisinit.h"
@@ -133,6 +134,43 @@ TEST_F(SpatialOverlayTest, TwoCrossingLinesGiveOnePointOrFourPieces) {
   EXPECT_EQ(diagonal, 2);
   EXPECT_EQ(falling, 2);
   EXPECT_GE(GDBGetFieldIndex(lines, "Length"), 0);
+}
+
+TEST_F(SpatialOverlayTest, TheRegionCutsTheInputsFirst) {
+  // The clippers work through the layers' objects: a native file has them.
+  IDBRegister();
+  TempDir dir;
+  GDBClose(fp_);
+  fp_ = IDBCreate(dir.file("region.zyq").c_str(), 4, 4, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(fp_, nullptr) << IMPErrString();
+  GDBLayer_t* a = NewLayer("A");
+  GDBLayer_t* b = NewLayer("B");
+  Add(a, {{0, 0, 0}, {4, 4, 0}}, "diagonal", 7);
+  Add(b, {{0, 3, 0}, {4, 1, 0}}, "falling", 9);
+  struct Case {
+    double x, width;
+    int points, lines;
+  } cases[] = {{0, 4, 1, 4}, {2.5, 1.5, 0, 2}};
+  for (const Case& c : cases) {
+    GDBLayer_t* points = GDBCreateLayer(fp_, "Points", "", "");
+    GDBLayer_t* lines = GDBCreateLayer(fp_, "Lines", "", "");
+    for (GDBLayer_t* out : {points, lines}) {
+      OverlaySpatial overlay;
+      overlay.SetLayers({Input(a, 0, "NAME_OUT"), Input(b, 1, "CODE_OUT")});
+      overlay.SetOutput(fp_, LAYERDEF_VECTOR, GDBLayer2Segment(out));
+      overlay.SetOutputLayerType(out == points ? GDB_LTYPE_POINTS : GDB_LTYPE_ARCS);
+      overlay.SetRegion(c.x, -1, c.width, 6);
+      ASSERT_EQ(overlay.Run(), 1) << IMPErrString();
+    }
+    // Right of x = 2.5 the lines no longer meet: each is one piece.
+    EXPECT_EQ(GDBGetNumShapes(points), c.points) << c.x;
+    EXPECT_EQ(GDBGetNumShapes(lines), c.lines) << c.x;
+    for (int id = GDBGetFirst(lines); id != -1; id = GDBGetNext(lines, id)) {
+      int n = 0;
+      const GDBVertex* v = GDBGetVerticesRef(lines, id, &n);
+      for (int k = 0; k < n; ++k) EXPECT_GE(v[k].x, c.x - 1e-9);
+    }
+  }
 }
 
 TEST_F(SpatialOverlayTest, LinesThroughOnePointMakeOnePointFilledByTheFirstToReachIt) {
