@@ -9,6 +9,10 @@
 #include <limits>
 #include <string>
 
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/aggregate.h"
@@ -23,6 +27,11 @@
 #include "base/gdb/vector/shapeselected.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/proj/projinfo.h"
+#include "base/raster/polycontainras.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/analysis/analysisprogress.h"
 #include "base/vector/analysis/overlayparts.h"
@@ -230,31 +239,74 @@ int VectorKind(GDBLayer_t* layer, int topo, bool asTarget) {
 }  // namespace
 
 int OverlayStatistical::Execute() {
-  for (const LayerDef& def : {Layers[0], Layers[1]})
-    if (def.GetType() != LAYERDEF_VECTOR) {
-      // Rasters are not measured by this overlay: a run that left every
-      // field at its default would pass for a result.
-      IMPError(-1, IMP_WARNING, "%s",
-               NLSLookup("@OverlayStatRaster:Statistical overlays with raster inputs are not available."));
-      return 0;
-    }
-  if (!target_ || GDBGetNumShapes(source_) <= 0 || GDBGetNumShapes(target_) <= 0) return 0;
+  // Thematic rasters and raster sources are not measured by this overlay:
+  // a run that left every field at its default would pass for a result.
+  const bool rasterTarget = Layers[1].GetType() == LAYERDEF_IMAGE && !target_;
+  if (Layers[0].GetType() != LAYERDEF_VECTOR || (Layers[1].GetType() != LAYERDEF_VECTOR && !rasterTarget)) {
+    IMPError(-1, IMP_WARNING, "%s",
+             NLSLookup("@OverlayStatRaster:Statistical overlays of thematic rasters are not available."));
+    return 0;
+  }
+  if (GDBGetNumShapes(source_) <= 0) return 0;
   sourceTopo_ = GDBIsTopoLayer(source_);
-  targetTopo_ = GDBIsTopoLayer(target_);
   sourceKind_ = VectorKind(source_, sourceTopo_, false);
   if (sourceKind_ == KIND_NONE) return 0;
-  targetKind_ = VectorKind(target_, targetTopo_, true);
+  if (rasterTarget) {
+    if (!SetRasterTarget()) return 0;
+    targetKind_ = KIND_RASTER;
+    if (sourceKind_ == KIND_LINE) {
+      IMPError(-1, IMP_WARNING, "%s",
+               NLSLookup("@OverlayStatLineRaster:Statistical overlays of lines over rasters are not available."));
+      return 0;
+    }
+  } else {
+    if (!target_ || GDBGetNumShapes(target_) <= 0) return 0;
+    targetTopo_ = GDBIsTopoLayer(target_);
+    targetKind_ = VectorKind(target_, targetTopo_, true);
+  }
   if (!SetAggrAttributes(Layers[0], Layers[1]) || !SetOtherAttributes()) return 0;
   if (targetKind_ == KIND_NONE) return 1;
-  if (sourceKind_ == KIND_POINT && targetKind_ == KIND_POLYGON)
+  if (targetKind_ == KIND_RASTER) {
+    if (sourceKind_ == KIND_POINT)
+      OverlayPointRaster();
+    else
+      OverlayPolygonRaster();
+  } else if (sourceKind_ == KIND_POINT && targetKind_ == KIND_POLYGON) {
     OverlayPointPolygon();
-  else if ((sourceKind_ == KIND_POINT && targetKind_ != KIND_POLYGON) ||
-           (sourceKind_ == KIND_LINE && targetKind_ == KIND_POINT))
+  } else if ((sourceKind_ == KIND_POINT && targetKind_ != KIND_POLYGON) ||
+             (sourceKind_ == KIND_LINE && targetKind_ == KIND_POINT)) {
     OverlayClosest();
-  else if (sourceKind_ == KIND_LINE)
+  } else if (sourceKind_ == KIND_LINE) {
     OverlayLineCrossing();
-  else
+  } else {
     OverlayPolygonContain();
+  }
+  return 1;
+}
+
+int OverlayStatistical::SetRasterTarget() {
+  rasterFile_ = Layers[1].GetFILEPtr();
+  rasterChannel_ = Layers[1].GetIndex();
+  rasterType_ = rasterFile_ ? GDBChanType(rasterFile_, rasterChannel_) : 0;
+  if (rasterType_ == 0) return 0;
+  const char* text = GDBFetchMetaDataEntry(rasterFile_, LAYERDEF_IMAGE, rasterChannel_, "NO_DATA_VALUE");
+  rasterNoData_ = static_cast<float>(std::atof(text ? text : "-2147483648"));
+  rasterWidth_ = GDBChanXSize(rasterFile_);
+  rasterHeight_ = GDBChanYSize(rasterFile_);
+  TYRNFile* file = fp2TYRNFile(rasterFile_);
+  auto* raster = file ? dynamic_cast<TYRNRasterLayer*>(file->GetLayerRef(LAYERDEF_IMAGE, rasterChannel_)) : nullptr;
+  targetGeoref_ = raster ? raster->GetFileGeorefRef() : nullptr;
+  TYRNFile* sourceFile = fp2TYRNFile(Layers[0].GetFILEPtr());
+  auto* vector = sourceFile
+                     ? dynamic_cast<TYRNVectorLayer*>(sourceFile->GetLayerRef(LAYERDEF_VECTOR, Layers[0].GetIndex()))
+                     : nullptr;
+  sourceGeoref_ = vector ? vector->GetGeorefRef() : nullptr;
+  if (!targetGeoref_) return 0;
+  reproject_ = sourceGeoref_ && !sourceGeoref_->IsGeosysCompatible(targetGeoref_);
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  GDBProjectionIO(rasterFile_, 0, &projection);
+  pixelArea_ = std::fabs(projection.pixel_x) * std::fabs(projection.pixel_y);
   return 1;
 }
 
@@ -269,6 +321,7 @@ int OverlayStatistical::SetAggrAttributes(const LayerDef&, const LayerDef& targe
   defs_ = target.GetAttDefs();
   specs_.clear();
   if (defs_.empty()) return 1;
+  if (!target_) return SetAggrPixelAttributes();
   int* types = GDBGetAggrFieldTypes(target_, defs_.data(), static_cast<int>(defs_.size()));
   for (size_t k = 0; k < defs_.size(); ++k) {
     const AttAggrDef& def = defs_[k];
@@ -308,21 +361,46 @@ int OverlayStatistical::SetAggrAttributes(const LayerDef&, const LayerDef& targe
   return 1;
 }
 
-int OverlayStatistical::SetOtherAttributes() {
-  if (count_) {
-    GDBField zero{};
-    countField_ = GDBAddField(source_, "OverlayCount", GDB_FIELD_INTEGER, &zero);
-    if (countField_ < 0) return 0;
-    GDBSetFieldNoDataValue(source_, countField_, kIntegerNoData);
-  }
-  if (distance_) {
-    GDBField none{};
-    none.d = -1.7976931348623158e+308;
-    distanceField_ = GDBAddField(source_, "OverlayDistance", GDB_FIELD_DOUBLE, &none);
-    if (distanceField_ < 0) return 0;
-    GDBSetFieldNoDataValue(source_, distanceField_, kDoubleNoData);
+int OverlayStatistical::SetAggrPixelAttributes() {
+  for (const AttAggrDef& def : defs_) {
+    AggregateFieldSpec spec;
+    spec.function = def.GetAggrFunc();
+    spec.type = rasterType_ == 4 ? GDB_FIELD_FLOAT : GDB_FIELD_INTEGER;
+    const bool real = IsDoubleFunction(spec.function);
+    const int type = real ? GDB_FIELD_DOUBLE : spec.type;
+    const std::string text = real                      ? std::string(kDoubleNoData)
+                             : type == GDB_FIELD_FLOAT ? MkName("%f", static_cast<double>(rasterNoData_))
+                                                       : MkName("%i", static_cast<int>(rasterNoData_));
+    GDBField value{};
+    GDBSetFieldValueString(&value, type, text.c_str());
+    spec.outputField = GDBAddField(source_, GDBAggrFieldName(spec.function, "PixelValue", nullptr), type, &value);
+    if (spec.outputField < 0) return 0;
+    GDBSetFieldNoDataValue(source_, spec.outputField, text.c_str());
+    spec.type = type;
+    specs_.push_back(spec);
   }
   return 1;
+}
+
+int OverlayStatistical::SetOtherAttributes() {
+  auto add = [&](bool on, const std::string& name, int type, int* field) {
+    if (!on) return true;
+    GDBField value{};
+    if (type == GDB_FIELD_DOUBLE) value.d = -1.7976931348623158e+308;
+    *field = GDBAddField(source_, name.c_str(), type, &value);
+    if (*field < 0) return false;
+    GDBSetFieldNoDataValue(source_, *field, type == GDB_FIELD_DOUBLE ? kDoubleNoData : kIntegerNoData);
+    return true;
+  };
+  return add(count_, "OverlayCount", GDB_FIELD_INTEGER, &countField_) &&
+                 add(countPixelOn_, MkName("OverlayCount(%i)", static_cast<int>(countPixel_)), GDB_FIELD_INTEGER,
+                     &countPixelField_) &&
+                 add(distance_, "OverlayDistance", GDB_FIELD_DOUBLE, &distanceField_) &&
+                 add(surfaceArea_, "SurfaceArea", GDB_FIELD_DOUBLE, &surfaceAreaField_) &&
+                 add(areaPixelOn_, MkName("SurfaceArea(%i)", static_cast<int>(areaPixel_)), GDB_FIELD_DOUBLE,
+                     &areaPixelField_)
+             ? 1
+             : 0;
 }
 
 int OverlayStatistical::GetFirstShapeId(GDBLayer_t* layer, int selected) { return GetNextShapeId(layer, -1, selected); }
@@ -543,5 +621,163 @@ void OverlayStatistical::OverlayPolygonContain() {
       }
       Store(id, found, 0, false);
     }
+  });
+}
+
+// ---- over a plain raster ----
+
+float OverlayStatistical::GetPointOnPixel(const GDBVertex& point, bool* inside) {
+  double x = point.x, y = point.y;
+  if (reproject_) sourceGeoref_->GeorefToGeoref(x, y, targetGeoref_, &x, &y);
+  targetGeoref_->GeorefToRaster(x, y, &x, &y);
+  *inside = x >= 0 && y >= 0 && x < rasterWidth_ && y < rasterHeight_;
+  if (!*inside) return 0;
+  float value = 0;
+  GDBRealChanIOLow(rasterFile_, 0, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 1, 1, &value, 1, 1,
+                   1, &rasterChannel_);
+  return value;
+}
+
+void OverlayStatistical::GetPolygonContainPixels(Polygon& polygon, std::vector<float>* values,
+                                                 std::vector<float>* window, std::vector<int>* mask, int* width,
+                                                 int* height) {
+  values->clear();
+  window->clear();
+  mask->clear();
+  *width = *height = 0;
+  std::vector<GDBVertex>& v = polygon.vertices;
+  for (GDBVertex& p : v) {
+    if (reproject_) sourceGeoref_->GeorefToGeoref(p.x, p.y, targetGeoref_, &p.x, &p.y);
+    targetGeoref_->GeorefToRaster(p.x, p.y, &p.x, &p.y);
+  }
+  double x0 = v[0].x, x1 = x0, y0 = v[0].y, y1 = y0;
+  for (const GDBVertex& p : v)
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  if (x1 < 0 || x0 >= rasterWidth_ || y1 < 0 || y0 >= rasterHeight_) return;
+  const int c0 = std::max(0, static_cast<int>(std::floor(x0))), c1 = std::min(rasterWidth_ - 1, static_cast<int>(x1));
+  const int r0 = std::max(0, static_cast<int>(std::floor(y0))), r1 = std::min(rasterHeight_ - 1, static_cast<int>(y1));
+  *width = c1 - c0 + 1;
+  *height = r1 - r0 + 1;
+  window->assign(static_cast<size_t>(*width) * static_cast<size_t>(*height), 0.0f);
+  mask->assign(window->size(), 0);
+  GDBRealChanIOLow(rasterFile_, 0, c0, r0, *width, *height, window->data(), *width, *height, 1, &rasterChannel_);
+  // A pixel is within the polygon when its centre is: shifted by half a
+  // pixel, the centres lie on the whole numbers the scan lines run along.
+  for (GDBVertex& p : v) p.x -= 0.5, p.y -= 0.5;
+  const int* rings = polygon.rings[0] > 0 ? polygon.rings.data() : nullptr;
+  PolyContainRas scan(v.data(), static_cast<int>(v.size()), rings, r0, r1);
+  for (int r = r0; r <= r1; ++r) {
+    double* crossings = nullptr;
+    const int n = scan.GetScanLine(r, &crossings);
+    for (int k = 0; k + 1 < n; k += 2) {
+      const int from = std::max(c0, static_cast<int>(std::ceil(crossings[k])));
+      const int to = std::min(c1, static_cast<int>(std::floor(crossings[k + 1])));
+      for (int c = from; c <= to; ++c) {
+        const size_t at = static_cast<size_t>(r - r0) * static_cast<size_t>(*width) + static_cast<size_t>(c - c0);
+        if ((*window)[at] == rasterNoData_) continue;
+        values->push_back((*window)[at]);
+        (*mask)[at] = 1;
+      }
+    }
+    delete[] crossings;
+  }
+}
+
+void OverlayStatistical::AddAggregatePixelAtt(GDBShape* feature, const std::vector<float>& values) {
+  if (!feature->pasRecord || values.empty()) return;
+  for (const AggregateFieldSpec& spec : specs_) {
+    const double value = spec.function == AGGR_NONE
+                             ? values.front()
+                             : GDBAggregateValues(values.data(), static_cast<int>(values.size()), spec.function);
+    GDBField& target = feature->pasRecord[spec.outputField];
+    if (spec.type == GDB_FIELD_DOUBLE)
+      target.d = value;
+    else if (spec.type == GDB_FIELD_FLOAT)
+      target.f = static_cast<float>(value);
+    else
+      target.i = static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+  }
+}
+
+void OverlayStatistical::StorePixels(int id, const std::vector<float>& values, double surfaceArea) {
+  if (values.empty()) return;
+  GDBShape* feature = GDBGetShape(source_, id);
+  if (!feature) return;
+  AddAggregatePixelAtt(feature, values);
+  if (GDBField* r = feature->pasRecord) {
+    const int n = static_cast<int>(values.size());
+    if (countField_ >= 0) r[countField_].i = n;
+    if (countPixelField_ >= 0)
+      r[countPixelField_].i = static_cast<int32_t>(std::count(values.begin(), values.end(), countPixel_));
+    if (surfaceAreaField_ >= 0) r[surfaceAreaField_].d = surfaceArea;
+    if (areaPixelField_ >= 0) r[areaPixelField_].d = GetSurfaceArea(n, values.data(), areaPixel_);
+  }
+  GDBSetShape(source_, id, feature);
+  GDBShapeFree(source_, feature);
+}
+
+double OverlayStatistical::GetSurfaceArea(int count) const { return count * pixelArea_; }
+
+double OverlayStatistical::GetSurfaceArea(int count, const float* values, float value) const {
+  return static_cast<double>(std::count(values, values + count, value)) * pixelArea_;
+}
+
+double OverlayStatistical::GetSurfaceArea(const float* z, const int* mask, int width, int height, int value) const {
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  GDBProjectionIO(rasterFile_, 0, &projection);
+  const double pw = std::fabs(projection.pixel_x), ph = std::fabs(projection.pixel_y);
+  auto in = [&](int r, int c) { return mask[static_cast<size_t>(r) * width + c] == value; };
+  auto at = [&](int r, int c) { return static_cast<double>(z[static_cast<size_t>(r) * width + c]); };
+  // Sides between pixel centres over the surface: vertical, horizontal and
+  // diagonal neighbours.
+  auto side = [&](int ra, int ca, int rb, int cb) {
+    const double dz = at(ra, ca) - at(rb, cb);
+    const double dy = ra != rb ? ph : 0, dx = ca != cb ? pw : 0;
+    return std::sqrt(dz * dz + dx * dx + dy * dy);
+  };
+  double area = 0;
+  for (int r = 0; r + 1 < height; ++r)
+    for (int c = 0; c + 1 < width; ++c) {
+      if (!in(r, c)) continue;
+      if (c > 0 && !in(r, c - 1) && in(r + 1, c - 1) && in(r + 1, c))
+        area += GetTriangleAreaFromSides(side(r, c, r + 1, c), side(r + 1, c - 1, r + 1, c), side(r, c, r + 1, c - 1));
+      if (in(r + 1, c) && in(r + 1, c + 1))
+        area += GetTriangleAreaFromSides(side(r, c, r + 1, c), side(r + 1, c, r + 1, c + 1), side(r, c, r + 1, c + 1));
+      if (in(r, c + 1) && in(r + 1, c + 1))
+        area += GetTriangleAreaFromSides(side(r, c + 1, r + 1, c + 1), side(r, c, r, c + 1), side(r, c, r + 1, c + 1));
+      if (!in(r + 1, c + 1) && in(r + 1, c) && in(r, c + 1))
+        area += GetTriangleAreaFromSides(side(r, c, r + 1, c), side(r, c, r, c + 1), side(r + 1, c, r, c + 1));
+    }
+  return area;
+}
+
+void OverlayStatistical::OverlayPointRaster() {
+  WalkSource([&](int id) {
+    GDBShape* feature = GDBGetShape(source_, id);
+    if (feature && feature->nVertices > 0) {
+      std::vector<float> values;
+      for (const ShapePart& part : ShapePartsOf(source_, feature)) {
+        bool inside = false;
+        // A point off the raster reads 0, a value like any other unless 0
+        // is the no-data value.
+        const float value = GetPointOnPixel(part.vertices[0], &inside);
+        if (value != rasterNoData_) values.push_back(value);
+      }
+      StorePixels(id, values, GetSurfaceArea(static_cast<int>(values.size())));
+    }
+    GDBShapeFree(source_, feature);
+  });
+}
+
+void OverlayStatistical::OverlayPolygonRaster() {
+  Polygon polygon;
+  std::vector<float> values, window;
+  std::vector<int> mask;
+  WalkSource([&](int id) {
+    if (!GetPolygon(source_, sourceTopo_, id, &polygon)) return;
+    int width = 0, height = 0;
+    GetPolygonContainPixels(polygon, &values, &window, &mask, &width, &height);
+    StorePixels(id, values, values.empty() ? 0 : GetSurfaceArea(window.data(), mask.data(), width, height, 1));
   });
 }

@@ -3,12 +3,15 @@
 // their count, the distance to the closest).
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/raster/layeroverlay.h"
 #include "platform/export/zyqapi.h"
+
+class TYRNGeoref;
 
 // Where one aggregation definition of the target lands in the source.
 struct AggregateFieldSpec {
@@ -26,6 +29,17 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
   void SetAttCount() { count_ = true; }
   void SetAttDistance() { distance_ = true; }
   void SetPartialWithin() { partial_ = true; }
+  // Over a raster target: values equal to the value counted, the surface
+  // area of the pixels found, and the area of those of the value.
+  void SetAttCountPixel(int value) {
+    countPixel_ = static_cast<float>(value);
+    countPixelOn_ = true;
+  }
+  void SetAttSurfaceArea() { surfaceArea_ = true; }
+  void SetAttAreaPixel(int value) {
+    areaPixel_ = static_cast<float>(value);
+    areaPixelOn_ = true;
+  }
   int OutputLayerType() override { return -1; }
   int OutputLayerSubType() override { return 1; }
 
@@ -42,6 +56,7 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
 
   int SetAggrAttributes(const LayerDef& source, const LayerDef& target);
   int SetOtherAttributes();
+  int SetAggrPixelAttributes();
   int GetFirstShapeId(GDBLayer_t* layer, int selected);
   int GetNextShapeId(GDBLayer_t* layer, int id, int selected);
   void DisplayProgress(int done, int total);
@@ -57,6 +72,19 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
   void OverlayPolygonContain();
   bool GetPolygon(GDBLayer_t* layer, int topo, int id, Polygon* polygon);
 
+  // Over a plain raster target.
+  int SetRasterTarget();
+  float GetPointOnPixel(const GDBVertex& point, bool* inside);
+  void GetPolygonContainPixels(Polygon& polygon, std::vector<float>* values, std::vector<float>* window,
+                               std::vector<int>* mask, int* width, int* height);
+  void AddAggregatePixelAtt(GDBShape* feature, const std::vector<float>& values);
+  void StorePixels(int id, const std::vector<float>& values, double surfaceArea);
+  double GetSurfaceArea(int count) const;
+  double GetSurfaceArea(int count, const float* values, float value) const;
+  double GetSurfaceArea(const float* elevations, const int* mask, int width, int height, int value) const;
+  void OverlayPointRaster();
+  void OverlayPolygonRaster();
+
   GDBLayer_t* source_ = nullptr;
   GDBLayer_t* target_ = nullptr;
   int sourceKind_ = KIND_NONE, targetKind_ = KIND_NONE;
@@ -65,6 +93,16 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
   int batchMode_ = 0;
   bool count_ = false, distance_ = false, partial_ = false;
   int countField_ = -1, distanceField_ = -1;
+  bool countPixelOn_ = false, surfaceArea_ = false, areaPixelOn_ = false;
+  float countPixel_ = 0, areaPixel_ = 0;
+  int countPixelField_ = -1, surfaceAreaField_ = -1, areaPixelField_ = -1;
+  TYRNGeoref* sourceGeoref_ = nullptr;
+  TYRNGeoref* targetGeoref_ = nullptr;
+  bool reproject_ = false;
+  FILE* rasterFile_ = nullptr;
+  int rasterChannel_ = 0, rasterType_ = 0, rasterWidth_ = 0, rasterHeight_ = 0;
+  float rasterNoData_ = 0;
+  double pixelArea_ = 0;
   std::vector<AggregateFieldSpec> specs_;
   std::vector<AttAggrDef> defs_;
 };

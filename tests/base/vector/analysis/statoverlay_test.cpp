@@ -8,19 +8,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/shp/shp.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/analysis/analysisinit.h"
 #include "testsupport.h"
 
@@ -147,6 +154,74 @@ TEST_F(StatOverlayTest, FieldsAreAddedEvenWhenNothingCanBeMeasured) {
   GDBLayer_t* empty = NewLayer("E", {});
   EXPECT_EQ(Run(empty, mixed), 0);
   EXPECT_EQ(Run(mixed, points), 0);
+}
+
+// Points and polygons over a plain 5 by 5 raster from (0, 5) to (5, 0),
+// one unit a pixel: value 7 everywhere but -9999 (its no-data value) at the
+// pixel of column 4, row 4.
+TEST(StatOverlayRasterTest, PixelsUnderPointsAndPolygons) {
+  IDBRegister();
+  TempDir dir;
+  FILE* fp = IDBCreate(dir.file("r.zyq").c_str(), 5, 5, 0, 0, 0, 1, "BAND");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ProjInfo_t p;
+  InitProjInfo(&p, 0);
+  std::strcpy(p.geosys, "METRE");
+  p.ul_x = 0;
+  p.ul_y = 5;
+  p.pixel_x = 1;
+  p.pixel_y = -1;
+  GDBProjectionIO(fp, 1, &p);
+  std::vector<float> values(25, 7.0f);
+  values[24] = -9999;
+  const int channel = 1;
+  GDBRealChanIO(fp, 1, 0, 0, 5, 5, values.data(), 5, 5, 1, &channel);
+  GDBSetMetaDataEntry(fp, LAYERDEF_IMAGE, 1, "NO_DATA_VALUE", "-9999");
+  auto layer = [&](const char* name, const std::vector<Line>& shapes) {
+    GDBLayer_t* l = GDBCreateLayer(fp, name, "", nullptr);
+    GDBSetProjectionInfo(l, &p);
+    for (const Line& shape : shapes)
+      GDBSetVertices(l, GDBCreateShape(l, -1), static_cast<int>(shape.size()), shape.data());
+    return l;
+  };
+  auto run = [&](GDBLayer_t* source) {
+    OverlayStatistical overlay;
+    LayerDef raster(fp, LAYERDEF_IMAGE, 1, 0);
+    raster.SetAttDef(0, AGGR_MEAN, -1, nullptr, GDBField{});
+    overlay.SetLayers({LayerDef(fp, LAYERDEF_VECTOR, GDBLayer2Segment(source), 0), raster});
+    overlay.SetAttCount();
+    overlay.SetAttSurfaceArea();
+    overlay.SetAttCountPixel(7);
+    return overlay.Run();
+  };
+  // "count mean area count-of-7" per feature.
+  auto results = [&](GDBLayer_t* l) {
+    const int count = GDBGetFieldIndex(l, "OverlayCount"), mean = GDBGetFieldIndex(l, "MEAN(PixelValue)");
+    const int area = GDBGetFieldIndex(l, "SurfaceArea"), sevens = GDBGetFieldIndex(l, "OverlayCount(7)");
+    std::vector<std::string> out;
+    for (int id = GDBGetFirst(l); id != -1; id = GDBGetNext(l, id)) {
+      const GDBField* r = GDBGetRecordRef(l, id);
+      auto text = [](double d) { return d < -1e300 ? std::string("none") : std::to_string(d).substr(0, 4); };
+      out.push_back(std::to_string(r[count].i) + " " + text(r[mean].d) + " " + text(r[area].d) + " " +
+                    std::to_string(r[sevens].i));
+    }
+    return out;
+  };
+
+  // The centres of a 3 by 3 block (a flat surface of 4 pixel areas between
+  // the centres); one pixel (no area); the block of four at the corner
+  // whose no-data pixel drops out, leaving one triangle.
+  GDBLayer_t* polygons =
+      layer("Polygons", {Square(1.2, 1.2, 3.8, 3.8), Square(0.2, 4.2, 0.8, 4.8), Square(3.2, 0.2, 4.8, 1.8)});
+  ASSERT_EQ(run(polygons), 1) << IMPErrString();
+  EXPECT_EQ(results(polygons), (std::vector<std::string>{"9 7.00 4.00 9", "1 7.00 0.00 1", "3 7.00 0.50 3"}));
+
+  // On a pixel; off the raster, reading 0, which is not no-data; on the
+  // no-data pixel, keeping the defaults.
+  GDBLayer_t* points = layer("Points", {{{2.5, 2.5, 0}}, {{9, 9, 0}}, {{4.5, 0.5, 0}}});
+  ASSERT_EQ(run(points), 1) << IMPErrString();
+  EXPECT_EQ(results(points), (std::vector<std::string>{"1 7.00 1.00 1", "1 0.00 1.00 0", "0 none none 0"}));
+  IDBClose(fp);
 }
 
 #ifdef ZYQ_SF_DIR
