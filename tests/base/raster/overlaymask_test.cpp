@@ -14,6 +14,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
+#include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/layeroverlay.h"
 #include "base/render/objects/tyrnfile.h"
@@ -39,13 +40,8 @@ class Masked : public LayerOverlay {
 FILE* Raster(const TempDir& dir, const char* name) {
   FILE* fp = IDBCreate(dir.file(name).c_str(), 4, 2, 0, 1, 0, 0, "BAND");
   EXPECT_NE(fp, nullptr) << IMPErrString();
-  ProjInfo_t p;
-  InitProjInfo(&p, 0);
-  std::strcpy(p.geosys, "METRE");
-  p.ul_x = 0;
-  p.ul_y = 2;
-  p.pixel_x = 1.0;
-  p.pixel_y = -1.0;
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 2, 1.0, -1.0, 0, 0);
   GDBProjectionIO(fp, 1, &p);
   return fp;
 }

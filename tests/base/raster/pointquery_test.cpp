@@ -12,6 +12,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
+#include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -30,13 +31,8 @@ class Grid {
     IDBRegister();
     fp = IDBCreate(dir.file("grid.zyq").c_str(), 10, 10, 1, 0, 0, 0, "BAND");
     EXPECT_NE(fp, nullptr) << IMPErrString();
-    ProjInfo_t p;
-    InitProjInfo(&p, 0);
-    std::strcpy(p.geosys, "METRE");
-    p.ul_x = 0;
-    p.ul_y = 10;
-    p.pixel_x = 1.0;
-    p.pixel_y = -1.0;
+    ProjInfo_t p{};
+    Geosys2ProjInfo2(&p, "METRE", 0, 10, 1.0, -1.0, 0, 0);
     GDBProjectionIO(fp, 1, &p);
     layer = GDBCreateLayer(fp, "Points", "", nullptr);
     GDBSetProjectionInfo(layer, &p);

@@ -26,6 +26,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/analysis/analysisinit.h"
@@ -164,13 +165,8 @@ TEST(StatOverlayRasterTest, PixelsUnderPointsAndPolygons) {
   TempDir dir;
   FILE* fp = IDBCreate(dir.file("r.zyq").c_str(), 5, 5, 0, 0, 0, 1, "BAND");
   ASSERT_NE(fp, nullptr) << IMPErrString();
-  ProjInfo_t p;
-  InitProjInfo(&p, 0);
-  std::strcpy(p.geosys, "METRE");
-  p.ul_x = 0;
-  p.ul_y = 5;
-  p.pixel_x = 1;
-  p.pixel_y = -1;
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 5, 1, -1, 0, 0);
   GDBProjectionIO(fp, 1, &p);
   std::vector<float> values(25, 7.0f);
   values[24] = -9999;
