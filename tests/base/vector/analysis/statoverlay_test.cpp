@@ -25,6 +25,7 @@
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -279,6 +280,77 @@ TEST_F(StatOverlayTest, PointsPerCountyAgreeWithShapely) {
   }
   EXPECT_EQ(got, expected);
   EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 100);
+}
+
+// Zonal means of a raster over the counties of nc.shp, against numpy over
+// the counties rasterised by GDAL (pixel centres inside).
+TEST_F(StatOverlayTest, ZonalMeansAgreeWithNumpy) {
+  const std::string shp = std::string(ZYQ_SF_DIR) + "/nc.shp";
+  if (access(shp.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << shp;
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import numpy, osgeo'", &status);
+  if (status != 0) GTEST_SKIP() << "no numpy or python3-gdal for /usr/bin/python3";
+  SHPRegister();
+  IDBRegister();
+  FILE* nc = GDBOpen(shp.c_str(), "r");
+  ASSERT_NE(nc, nullptr);
+  GDBLayer_t* counties = GDBCreateLayer(fp_, "Counties", "", "");
+  ASSERT_GT(GDBVectorCopy(nc, 1, fp_, GDBLayer2Segment(counties), nullptr, nullptr, nullptr), 0);
+  GDBClose(nc);
+  TempDir dir;
+  const int width = 180, height = 60;
+  FILE* raster = IDBCreate(dir.file("values.zyq").c_str(), width, height, 0, 0, 0, 1, "BAND");
+  ASSERT_NE(raster, nullptr);
+  ProjInfo_t p;
+  GDBGetProjectionInfo(counties, &p);
+  p.ul_x = -84.4;
+  p.ul_y = 36.65;
+  p.pixel_x = 0.05;
+  p.pixel_y = -0.05;
+  GDBProjectionIO(raster, 1, &p);
+  std::vector<float> values(static_cast<size_t>(width) * height);
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c)
+      values[static_cast<size_t>(r) * width + c] = static_cast<float>((c * 7 + r * 3) % 11);
+  const int channel = 1;
+  GDBRealChanIO(raster, 1, 0, 0, width, height, values.data(), width, height, 1, &channel);
+
+  OverlayStatistical overlay;
+  LayerDef target(raster, LAYERDEF_IMAGE, 1, 0);
+  target.SetAttDef(0, AGGR_MEAN, -1, nullptr, GDBField{});
+  overlay.SetLayers({LayerDef(fp_, LAYERDEF_VECTOR, GDBLayer2Segment(counties), 0), target});
+  overlay.SetAttCount();
+  ASSERT_EQ(overlay.Run(), 1) << IMPErrString();
+
+  const std::string script = dir.file("oracle.py");
+  {
+    FILE* out = std::fopen(script.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(
+        "import sys\nimport numpy as np\nfrom osgeo import gdal, ogr\ngdal.PushErrorHandler('CPLQuietErrorHandler')\n"
+        "w,h=180,60\nr,c=np.mgrid[0:h,0:w]\nv=((c*7+r*3)%11).astype(np.float32)\n"
+        "ds=ogr.Open(sys.argv[1]); lyr=ds.GetLayer(0)\n"
+        "for f in lyr:\n"
+        "  m=gdal.GetDriverByName('MEM').Create('',w,h,1,gdal.GDT_Byte)\n"
+        "  m.SetGeoTransform((-84.4,0.05,0,36.65,0,-0.05))\n"
+        "  mem=ogr.GetDriverByName('Memory').CreateDataSource('m'); l=mem.CreateLayer('z')\n"
+        "  g=ogr.Feature(l.GetLayerDefn()); g.SetGeometry(f.GetGeometryRef().Clone()); l.CreateFeature(g)\n"
+        "  gdal.RasterizeLayer(m,[1],l,burn_values=[1])\n"
+        "  inside=m.GetRasterBand(1).ReadAsArray()==1\n"
+        "  n=int(inside.sum())\n"
+        "  print(n, '%.6f' % (float(v[inside].astype(np.float64).mean()) if n else -1))\n",
+        out);
+    std::fclose(out);
+  }
+  const std::string expected = CommandOutput("/usr/bin/python3 " + ShellWord(script) + " " + ShellWord(shp));
+  const int count = GDBGetFieldIndex(counties, "OverlayCount"), mean = GDBGetFieldIndex(counties, "MEAN(PixelValue)");
+  std::string got;
+  for (int id = GDBGetFirst(counties); id != -1; id = GDBGetNext(counties, id)) {
+    const GDBField* r = GDBGetRecordRef(counties, id);
+    got += std::to_string(r[count].i) + " " + (r[count].i ? MkName("%.6f", r[mean].d) : "-1.000000") + "\n";
+  }
+  EXPECT_EQ(got, expected);
+  GDBClose(raster);
 }
 #endif
 
