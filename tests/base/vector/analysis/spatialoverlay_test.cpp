@@ -27,6 +27,7 @@
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "base/vector/analysis/analysisinit.h"
+#include "ncoracle.h"
 #include "testsupport.h"
 
 namespace spatialoverlay_test {
@@ -266,17 +267,10 @@ TEST_F(SpatialOverlayTest, InputsItCannotOverlayFailTheRun) {
 // The counties of nc.shp cut by a grid of squares into whole polygons: the
 // area of every county and square pair against shapely's intersection.
 TEST_F(SpatialOverlayTest, CountiesCutByAGridAgreeWithShapely) {
-  const std::string shp = std::string(ZYQ_SF_DIR) + "/nc.shp";
-  if (access(shp.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << shp;
-  int status = 0;
-  CommandOutput("/usr/bin/python3 -c 'import shapely, osgeo'", &status);
-  if (status != 0) GTEST_SKIP() << "no shapely or python3-gdal for /usr/bin/python3";
-  SHPRegister();
-  FILE* nc = GDBOpen(shp.c_str(), "r");
-  ASSERT_NE(nc, nullptr);
-  GDBLayer_t* counties = GDBCreateLayer(fp_, "Counties", "", "");
-  ASSERT_GT(GDBVectorCopy(nc, 1, fp_, GDBLayer2Segment(counties), nullptr, nullptr, nullptr), 0);
-  GDBClose(nc);
+  const std::string missing = ncoracle::Missing("shapely, osgeo");
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  GDBLayer_t* counties = ncoracle::Counties(fp_);
+  ASSERT_NE(counties, nullptr);
   GDBLayer_t* grid = NewLayer("Grid");
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 6; ++column) {
@@ -313,24 +307,17 @@ TEST_F(SpatialOverlayTest, CountiesCutByAGridAgreeWithShapely) {
     got[{shape->pasRecord[county].i, shape->pasRecord[cell].i}] += std::fabs(area);
   }
   TempDir dir;
-  const std::string script = dir.file("oracle.py");
-  {
-    FILE* out = std::fopen(script.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    std::fputs(
-        "import sys\nfrom osgeo import ogr\nfrom shapely import wkb\nfrom shapely.geometry import box\n"
-        "ds=ogr.Open(sys.argv[1])\n"
-        "for fid,f in enumerate(ds.GetLayer(0)):\n"
-        "  g=wkb.loads(bytes(f.GetGeometryRef().ExportToWkb()))\n"
-        "  for row in range(3):\n"
-        "    for col in range(6):\n"
-        "      x=-84.5+col*1.55; y=33.8+row*1.0\n"
-        "      a=g.intersection(box(x,y,x+1.55,y+1)).area\n"
-        "      if a>0: print(fid,row*6+col,repr(a))\n",
-        out);
-    std::fclose(out);
-  }
-  std::istringstream lines(CommandOutput("/usr/bin/python3 " + ShellWord(script) + " " + ShellWord(shp)));
+  const std::string script =
+      "import sys\nfrom osgeo import ogr\nfrom shapely import wkb\nfrom shapely.geometry import box\n"
+      "ds=ogr.Open(sys.argv[1])\n"
+      "for fid,f in enumerate(ds.GetLayer(0)):\n"
+      "  g=wkb.loads(bytes(f.GetGeometryRef().ExportToWkb()))\n"
+      "  for row in range(3):\n"
+      "    for col in range(6):\n"
+      "      x=-84.5+col*1.55; y=33.8+row*1.0\n"
+      "      a=g.intersection(box(x,y,x+1.55,y+1)).area\n"
+      "      if a>0: print(fid,row*6+col,repr(a))\n";
+  std::istringstream lines(ncoracle::Run(dir, script));
   std::map<std::pair<int, int>, double> expected;
   int a = 0, b = 0;
   double area = 0;

@@ -31,6 +31,7 @@
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/analysis/analysisinit.h"
+#include "ncoracle.h"
 #include "testsupport.h"
 
 namespace statoverlay_test {
@@ -225,17 +226,10 @@ TEST(StatOverlayRasterTest, PixelsUnderPointsAndPolygons) {
 // Counts and sums of points per county of nc.shp, against shapely over the
 // same points.
 TEST_F(StatOverlayTest, PointsPerCountyAgreeWithShapely) {
-  const std::string shp = std::string(ZYQ_SF_DIR) + "/nc.shp";
-  if (access(shp.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << shp;
-  int status = 0;
-  CommandOutput("/usr/bin/python3 -c 'import shapely, osgeo'", &status);
-  if (status != 0) GTEST_SKIP() << "no shapely or python3-gdal for /usr/bin/python3";
-  SHPRegister();
-  FILE* nc = GDBOpen(shp.c_str(), "r");
-  ASSERT_NE(nc, nullptr);
-  GDBLayer_t* counties = GDBCreateLayer(fp_, "Counties", "", "");
-  ASSERT_GT(GDBVectorCopy(nc, 1, fp_, GDBLayer2Segment(counties), nullptr, nullptr, nullptr), 0);
-  GDBClose(nc);
+  const std::string missing = ncoracle::Missing("shapely, osgeo");
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  GDBLayer_t* counties = ncoracle::Counties(fp_);
+  ASSERT_NE(counties, nullptr);
   // Points on a skewed lattice over the state, each with its number.
   TempDir dir;
   std::string text;
@@ -254,23 +248,15 @@ TEST_F(StatOverlayTest, PointsPerCountyAgreeWithShapely) {
     std::fputs(text.c_str(), out);
     std::fclose(out);
   }
-  const std::string script = dir.file("oracle.py");
-  {
-    FILE* out = std::fopen(script.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    std::fputs(
-        "import sys\nfrom osgeo import ogr\nfrom shapely import wkb\nfrom shapely.geometry import Point\n"
-        "pts=[tuple(map(float,l.split())) for l in open(sys.argv[2])]\n"
-        "ds=ogr.Open(sys.argv[1])\n"
-        "for f in ds.GetLayer(0):\n"
-        "  g=wkb.loads(bytes(f.GetGeometryRef().ExportToWkb()))\n"
-        "  inside=[k for k,p in enumerate(pts) if g.covers(Point(p))]\n"
-        "  print(len(inside), sum(10+10*k for k in inside) if inside else -2147483648)\n",
-        out);
-    std::fclose(out);
-  }
-  const std::string expected = CommandOutput("/usr/bin/python3 " + ShellWord(script) + " " + ShellWord(shp) + " " +
-                                             ShellWord(dir.file("points.txt")));
+  const std::string script =
+      "import sys\nfrom osgeo import ogr\nfrom shapely import wkb\nfrom shapely.geometry import Point\n"
+      "pts=[tuple(map(float,l.split())) for l in open(sys.argv[2])]\n"
+      "ds=ogr.Open(sys.argv[1])\n"
+      "for f in ds.GetLayer(0):\n"
+      "  g=wkb.loads(bytes(f.GetGeometryRef().ExportToWkb()))\n"
+      "  inside=[k for k,p in enumerate(pts) if g.covers(Point(p))]\n"
+      "  print(len(inside), sum(10+10*k for k in inside) if inside else -2147483648)\n";
+  const std::string expected = ncoracle::Run(dir, script, ShellWord(dir.file("points.txt")));
   ASSERT_EQ(Run(counties, target), 1) << IMPErrString();
   std::string got;
   const int count = GDBGetFieldIndex(counties, "OverlayCount"), sum = GDBGetFieldIndex(counties, "SUM(CODE)");
@@ -285,18 +271,11 @@ TEST_F(StatOverlayTest, PointsPerCountyAgreeWithShapely) {
 // Zonal means of a raster over the counties of nc.shp, against numpy over
 // the counties rasterised by GDAL (pixel centres inside).
 TEST_F(StatOverlayTest, ZonalMeansAgreeWithNumpy) {
-  const std::string shp = std::string(ZYQ_SF_DIR) + "/nc.shp";
-  if (access(shp.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << shp;
-  int status = 0;
-  CommandOutput("/usr/bin/python3 -c 'import numpy, osgeo'", &status);
-  if (status != 0) GTEST_SKIP() << "no numpy or python3-gdal for /usr/bin/python3";
-  SHPRegister();
+  const std::string missing = ncoracle::Missing("numpy, osgeo");
+  if (!missing.empty()) GTEST_SKIP() << missing;
   IDBRegister();
-  FILE* nc = GDBOpen(shp.c_str(), "r");
-  ASSERT_NE(nc, nullptr);
-  GDBLayer_t* counties = GDBCreateLayer(fp_, "Counties", "", "");
-  ASSERT_GT(GDBVectorCopy(nc, 1, fp_, GDBLayer2Segment(counties), nullptr, nullptr, nullptr), 0);
-  GDBClose(nc);
+  GDBLayer_t* counties = ncoracle::Counties(fp_);
+  ASSERT_NE(counties, nullptr);
   TempDir dir;
   const int width = 180, height = 60;
   FILE* raster = IDBCreate(dir.file("values.zyq").c_str(), width, height, 0, 0, 0, 1, "BAND");
@@ -322,27 +301,20 @@ TEST_F(StatOverlayTest, ZonalMeansAgreeWithNumpy) {
   overlay.SetAttCount();
   ASSERT_EQ(overlay.Run(), 1) << IMPErrString();
 
-  const std::string script = dir.file("oracle.py");
-  {
-    FILE* out = std::fopen(script.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    std::fputs(
-        "import sys\nimport numpy as np\nfrom osgeo import gdal, ogr\ngdal.PushErrorHandler('CPLQuietErrorHandler')\n"
-        "w,h=180,60\nr,c=np.mgrid[0:h,0:w]\nv=((c*7+r*3)%11).astype(np.float32)\n"
-        "ds=ogr.Open(sys.argv[1]); lyr=ds.GetLayer(0)\n"
-        "for f in lyr:\n"
-        "  m=gdal.GetDriverByName('MEM').Create('',w,h,1,gdal.GDT_Byte)\n"
-        "  m.SetGeoTransform((-84.4,0.05,0,36.65,0,-0.05))\n"
-        "  mem=ogr.GetDriverByName('Memory').CreateDataSource('m'); l=mem.CreateLayer('z')\n"
-        "  g=ogr.Feature(l.GetLayerDefn()); g.SetGeometry(f.GetGeometryRef().Clone()); l.CreateFeature(g)\n"
-        "  gdal.RasterizeLayer(m,[1],l,burn_values=[1])\n"
-        "  inside=m.GetRasterBand(1).ReadAsArray()==1\n"
-        "  n=int(inside.sum())\n"
-        "  print(n, '%.6f' % (float(v[inside].astype(np.float64).mean()) if n else -1))\n",
-        out);
-    std::fclose(out);
-  }
-  const std::string expected = CommandOutput("/usr/bin/python3 " + ShellWord(script) + " " + ShellWord(shp));
+  const std::string script =
+      "import sys\nimport numpy as np\nfrom osgeo import gdal, ogr\ngdal.PushErrorHandler('CPLQuietErrorHandler')\n"
+      "w,h=180,60\nr,c=np.mgrid[0:h,0:w]\nv=((c*7+r*3)%11).astype(np.float32)\n"
+      "ds=ogr.Open(sys.argv[1]); lyr=ds.GetLayer(0)\n"
+      "for f in lyr:\n"
+      "  m=gdal.GetDriverByName('MEM').Create('',w,h,1,gdal.GDT_Byte)\n"
+      "  m.SetGeoTransform((-84.4,0.05,0,36.65,0,-0.05))\n"
+      "  mem=ogr.GetDriverByName('Memory').CreateDataSource('m'); l=mem.CreateLayer('z')\n"
+      "  g=ogr.Feature(l.GetLayerDefn()); g.SetGeometry(f.GetGeometryRef().Clone()); l.CreateFeature(g)\n"
+      "  gdal.RasterizeLayer(m,[1],l,burn_values=[1])\n"
+      "  inside=m.GetRasterBand(1).ReadAsArray()==1\n"
+      "  n=int(inside.sum())\n"
+      "  print(n, '%.6f' % (float(v[inside].astype(np.float64).mean()) if n else -1))\n";
+  const std::string expected = ncoracle::Run(dir, script);
   const int count = GDBGetFieldIndex(counties, "OverlayCount"), mean = GDBGetFieldIndex(counties, "MEAN(PixelValue)");
   std::string got;
   for (int id = GDBGetFirst(counties); id != -1; id = GDBGetNext(counties, id)) {
