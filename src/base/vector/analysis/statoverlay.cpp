@@ -254,11 +254,6 @@ int OverlayStatistical::Execute() {
   if (rasterTarget) {
     if (!SetRasterTarget()) return 0;
     targetKind_ = KIND_RASTER;
-    if (sourceKind_ == KIND_LINE) {
-      IMPError(-1, IMP_WARNING, "%s",
-               NLSLookup("@OverlayStatLineRaster:Statistical overlays of lines over rasters are not available."));
-      return 0;
-    }
   } else {
     if (!target_ || GDBGetNumShapes(target_) <= 0) return 0;
     targetTopo_ = GDBIsTopoLayer(target_);
@@ -269,6 +264,8 @@ int OverlayStatistical::Execute() {
   if (targetKind_ == KIND_RASTER) {
     if (sourceKind_ == KIND_POINT)
       OverlayPointRaster();
+    else if (sourceKind_ == KIND_LINE)
+      OverlayLineRaster();
     else
       OverlayPolygonRaster();
   } else if (sourceKind_ == KIND_POINT && targetKind_ == KIND_POLYGON) {
@@ -398,7 +395,10 @@ int OverlayStatistical::SetOtherAttributes() {
                  add(distance_, "OverlayDistance", GDB_FIELD_DOUBLE, &distanceField_) &&
                  add(surfaceArea_, "SurfaceArea", GDB_FIELD_DOUBLE, &surfaceAreaField_) &&
                  add(areaPixelOn_, MkName("SurfaceArea(%i)", static_cast<int>(areaPixel_)), GDB_FIELD_DOUBLE,
-                     &areaPixelField_)
+                     &areaPixelField_) &&
+                 add(surfaceLength_, "SurfaceLength", GDB_FIELD_DOUBLE, &surfaceLengthField_) &&
+                 add(lengthPixelOn_, MkName("SurfaceLength(%i)", static_cast<int>(lengthPixel_)), GDB_FIELD_DOUBLE,
+                     &lengthPixelField_)
              ? 1
              : 0;
 }
@@ -699,7 +699,7 @@ void OverlayStatistical::AddAggregatePixelAtt(GDBShape* feature, const std::vect
   }
 }
 
-void OverlayStatistical::StorePixels(int id, const std::vector<float>& values, double surfaceArea) {
+void OverlayStatistical::StorePixels(int id, const std::vector<float>& values, double surface, double ofValue) {
   if (values.empty()) return;
   GDBShape* feature = GDBGetShape(source_, id);
   if (!feature) return;
@@ -709,8 +709,13 @@ void OverlayStatistical::StorePixels(int id, const std::vector<float>& values, d
     if (countField_ >= 0) r[countField_].i = n;
     if (countPixelField_ >= 0)
       r[countPixelField_].i = static_cast<int32_t>(std::count(values.begin(), values.end(), countPixel_));
-    if (surfaceAreaField_ >= 0) r[surfaceAreaField_].d = surfaceArea;
-    if (areaPixelField_ >= 0) r[areaPixelField_].d = GetSurfaceArea(n, values.data(), areaPixel_);
+    if (sourceKind_ == KIND_LINE) {
+      if (surfaceLengthField_ >= 0) r[surfaceLengthField_].d = surface;
+      if (lengthPixelField_ >= 0) r[lengthPixelField_].d = ofValue;
+    } else {
+      if (surfaceAreaField_ >= 0) r[surfaceAreaField_].d = surface;
+      if (areaPixelField_ >= 0) r[areaPixelField_].d = GetSurfaceArea(n, values.data(), areaPixel_);
+    }
   }
   GDBSetShape(source_, id, feature);
   GDBShapeFree(source_, feature);
@@ -779,5 +784,128 @@ void OverlayStatistical::OverlayPolygonRaster() {
     int width = 0, height = 0;
     GetPolygonContainPixels(polygon, &values, &window, &mask, &width, &height);
     StorePixels(id, values, values.empty() ? 0 : GetSurfaceArea(window.data(), mask.data(), width, height, 1));
+  });
+}
+
+bool OverlayStatistical::PartWindow(const ShapePart& part, std::vector<GDBVertex>* raster, std::vector<float>* window,
+                                    int* c0, int* r0, int* width, int* height) {
+  raster->assign(part.vertices, part.vertices + part.count);
+  for (GDBVertex& p : *raster) {
+    if (reproject_) sourceGeoref_->GeorefToGeoref(p.x, p.y, targetGeoref_, &p.x, &p.y);
+    targetGeoref_->GeorefToRaster(p.x, p.y, &p.x, &p.y);
+  }
+  double x0 = (*raster)[0].x, x1 = x0, y0 = (*raster)[0].y, y1 = y0;
+  for (const GDBVertex& p : *raster)
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  if (x1 < 0 || x0 >= rasterWidth_ || y1 < 0 || y0 >= rasterHeight_) return false;
+  *c0 = std::max(0, static_cast<int>(std::floor(x0)));
+  *r0 = std::max(0, static_cast<int>(std::floor(y0)));
+  const int c1 = std::min(rasterWidth_ - 1, static_cast<int>(std::floor(x1)));
+  const int r1 = std::min(rasterHeight_ - 1, static_cast<int>(std::floor(y1)));
+  *width = c1 - *c0 + 1;
+  *height = r1 - *r0 + 1;
+  window->assign(static_cast<size_t>(*width) * static_cast<size_t>(*height), 0.0f);
+  GDBRealChanIOLow(rasterFile_, 0, *c0, *r0, *width, *height, window->data(), *width, *height, 1, &rasterChannel_);
+  return true;
+}
+
+void OverlayStatistical::GetLineOnPixels(GDBShape* line, std::vector<float>* values) {
+  values->clear();
+  std::vector<GDBVertex> v;
+  std::vector<float> window;
+  int c0 = 0, r0 = 0, w = 0, h = 0;
+  for (const ShapePart& part : ShapePartsOf(source_, line)) {
+    if (!PartWindow(part, &v, &window, &c0, &r0, &w, &h)) continue;
+    // A pixel covers its own square of raster coordinates, as for points.
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) {
+        const double x = c0 + c, y = r0 + r;
+        const bool under = v.size() == 1
+                               ? v[0].x >= x && v[0].x < x + 1 && v[0].y >= y && v[0].y < y + 1
+                               : DoesPolylineCrossRect(v.data(), static_cast<int>(v.size()), x, y, x + 1, y + 1) != 0;
+        const float value = window[static_cast<size_t>(r) * w + c];
+        if (under && value != rasterNoData_) values->push_back(value);
+      }
+  }
+}
+
+namespace {
+
+// The samples along a segment of raster coordinates every half pixel, the
+// last at its end.
+template <class Step>
+void WalkSegment(const GDBVertex& a, const GDBVertex& b, const Step& step) {
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  if (!(length > 0)) return;
+  for (double t = 0; t < length; t += 0.5) {
+    const double u = std::min(t + 0.5, length);
+    step(a.x + (b.x - a.x) * t / length, a.y + (b.y - a.y) * t / length, a.x + (b.x - a.x) * u / length,
+         a.y + (b.y - a.y) * u / length);
+  }
+}
+
+}  // namespace
+
+void OverlayStatistical::WalkLineSteps(
+    GDBShape* line, const std::function<void(bool onA, float a, bool onB, float b, double planar)>& step) {
+  std::vector<GDBVertex> v;
+  std::vector<float> window;
+  int c0 = 0, r0 = 0, w = 0, h = 0;
+  for (const ShapePart& part : ShapePartsOf(source_, line)) {
+    if (!PartWindow(part, &v, &window, &c0, &r0, &w, &h)) continue;
+    auto sample = [&](double x, double y, bool* on) {
+      *on = x >= 0 && x < rasterWidth_ && y >= 0 && y < rasterHeight_;
+      const int c = static_cast<int>(std::floor(x)) - c0, r = static_cast<int>(std::floor(y)) - r0;
+      if (!*on || c < 0 || r < 0 || c >= w || r >= h) return rasterNoData_;
+      return window[static_cast<size_t>(r) * w + c];
+    };
+    for (size_t k = 0; k + 1 < v.size(); ++k)
+      WalkSegment(v[k], v[k + 1], [&](double xa, double ya, double xb, double yb) {
+        bool onA = false, onB = false;
+        const float za = sample(xa, ya, &onA), zb = sample(xb, yb, &onB);
+        double ga[2] = {xa, ya}, gb[2] = {xb, yb};
+        targetGeoref_->RasterToGeoref(&ga[0], &ga[1], 1);
+        targetGeoref_->RasterToGeoref(&gb[0], &gb[1], 1);
+        step(onA, za, onB, zb, std::hypot(gb[0] - ga[0], gb[1] - ga[1]));
+      });
+  }
+}
+
+double OverlayStatistical::GetSurfaceLength(GDBShape* line) {
+  double total = 0;
+  WalkLineSteps(line, [&](bool onA, float za, bool onB, float zb, double planar) {
+    const bool validA = onA && za != rasterNoData_, validB = onB && zb != rasterNoData_;
+    if (onA && onB) {
+      if (validA && validB) total += std::sqrt(planar * planar + (zb - za) * static_cast<double>(zb - za));
+    } else if (validA || validB) {
+      total += planar / 2;
+    }
+  });
+  return total;
+}
+
+double OverlayStatistical::GetSurfaceLength(GDBShape* line, int value) {
+  double total = 0;
+  WalkLineSteps(line, [&](bool onA, float za, bool onB, float zb, double planar) {
+    const bool a = onA && static_cast<int>(za) == value, b = onB && static_cast<int>(zb) == value;
+    if (onA && onB)
+      total += a && b ? planar : a != b ? planar / 2 : 0;
+    else if (a || b)
+      total += planar / 2;
+  });
+  return total;
+}
+
+void OverlayStatistical::OverlayLineRaster() {
+  std::vector<float> values;
+  WalkSource([&](int id) {
+    GDBShape* feature = GDBGetShape(source_, id);
+    if (feature && feature->nVertices > 0) {
+      GetLineOnPixels(feature, &values);
+      if (!values.empty())
+        StorePixels(id, values, surfaceLength_ ? GetSurfaceLength(feature) : 0,
+                    lengthPixelOn_ ? GetSurfaceLength(feature, static_cast<int>(lengthPixel_)) : 0);
+    }
+    GDBShapeFree(source_, feature);
   });
 }

@@ -14,6 +14,8 @@
 class TYRNGeoref;
 
 // Where one aggregation definition of the target lands in the source.
+struct ShapePart;
+
 struct AggregateFieldSpec {
   int field = -1;  // in the target layer
   int type = GDB_FIELD_INTEGER;
@@ -36,6 +38,13 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
     countPixelOn_ = true;
   }
   void SetAttSurfaceArea() { surfaceArea_ = true; }
+  // Over a raster target: the length of lines over the surface, and over
+  // the pixels of one value.
+  void SetAttSurfaceLength() { surfaceLength_ = true; }
+  void SetAttLengthPixel(int value) {
+    lengthPixel_ = static_cast<float>(value);
+    lengthPixelOn_ = true;
+  }
   void SetAttAreaPixel(int value) {
     areaPixel_ = static_cast<float>(value);
     areaPixelOn_ = true;
@@ -78,10 +87,23 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
   void GetPolygonContainPixels(Polygon& polygon, std::vector<float>* values, std::vector<float>* window,
                                std::vector<int>* mask, int* width, int* height);
   void AddAggregatePixelAtt(GDBShape* feature, const std::vector<float>& values);
-  void StorePixels(int id, const std::vector<float>& values, double surfaceArea);
+  // Surface area or length as the source is polygons and points or lines.
+  void StorePixels(int id, const std::vector<float>& values, double surface, double ofValue = -1);
   double GetSurfaceArea(int count) const;
   double GetSurfaceArea(int count, const float* values, float value) const;
   double GetSurfaceArea(const float* elevations, const int* mask, int width, int height, int value) const;
+  // The part in raster coordinates and the window of pixels under its
+  // extents; false when it misses the raster.
+  bool PartWindow(const ShapePart& part, std::vector<GDBVertex>* raster, std::vector<float>* window, int* c0, int* r0,
+                  int* width, int* height);
+  void GetLineOnPixels(GDBShape* line, std::vector<float>* values);
+  // Each half-pixel step along the line over the raster: whether its ends
+  // lie on the raster, their values, and its planar length in map units.
+  void WalkLineSteps(GDBShape* line,
+                     const std::function<void(bool onA, float a, bool onB, float b, double planar)>& step);
+  double GetSurfaceLength(GDBShape* line);
+  double GetSurfaceLength(GDBShape* line, int value);
+  void OverlayLineRaster();
   void OverlayPointRaster();
   void OverlayPolygonRaster();
 
@@ -96,6 +118,9 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
   bool countPixelOn_ = false, surfaceArea_ = false, areaPixelOn_ = false;
   float countPixel_ = 0, areaPixel_ = 0;
   int countPixelField_ = -1, surfaceAreaField_ = -1, areaPixelField_ = -1;
+  bool surfaceLength_ = false, lengthPixelOn_ = false;
+  float lengthPixel_ = 0;
+  int surfaceLengthField_ = -1, lengthPixelField_ = -1;
   TYRNGeoref* sourceGeoref_ = nullptr;
   TYRNGeoref* targetGeoref_ = nullptr;
   bool reproject_ = false;

@@ -219,6 +219,30 @@ TEST(StatOverlayRasterTest, PixelsUnderPointsAndPolygons) {
   GDBLayer_t* points = layer("Points", {{{2.5, 2.5, 0}}, {{9, 9, 0}}, {{4.5, 0.5, 0}}});
   ASSERT_EQ(run(points), 1) << IMPErrString();
   EXPECT_EQ(results(points), (std::vector<std::string>{"1 7.00 1.00 1", "1 0.00 1.00 0", "0 none none 0"}));
+
+  // Lines: along the centres of a row over four pixels; off the raster;
+  // leaving it, where the step across the edge counts half.
+  GDBLayer_t* lines =
+      layer("Lines", {{{0.5, 2.5, 0}, {3.5, 2.5, 0}}, {{6, 1, 0}, {8, 3, 0}}, {{4.5, 3.5, 0}, {6.5, 3.5, 0}}});
+  OverlayStatistical overlay;
+  overlay.SetLayers({LayerDef(fp, LAYERDEF_VECTOR, GDBLayer2Segment(lines), 0), LayerDef(fp, LAYERDEF_IMAGE, 1, 0)});
+  overlay.SetAttCount();
+  overlay.SetAttSurfaceLength();
+  overlay.SetAttLengthPixel(7);
+  ASSERT_EQ(overlay.Run(), 1) << IMPErrString();
+  const int count = GDBGetFieldIndex(lines, "OverlayCount"), length = GDBGetFieldIndex(lines, "SurfaceLength"),
+            ofSeven = GDBGetFieldIndex(lines, "SurfaceLength(7)");
+  struct Expected {
+    int count;
+    double length, ofSeven;
+  } expected[] = {{4, 3.0, 3.0}, {0, -1.7976931348623158e+308, -1.7976931348623158e+308}, {1, 0.25, 0.25}};
+  int k = 0;
+  for (int id = GDBGetFirst(lines); id != -1; id = GDBGetNext(lines, id), ++k) {
+    const GDBField* r = GDBGetRecordRef(lines, id);
+    EXPECT_EQ(r[count].i, expected[k].count) << k;
+    EXPECT_DOUBLE_EQ(r[length].d, expected[k].length) << k;
+    EXPECT_DOUBLE_EQ(r[ofSeven].d, expected[k].ofSeven) << k;
+  }
   IDBClose(fp);
 }
 
