@@ -207,6 +207,10 @@ struct OverlayStatistical::Polygon {
   std::vector<int32_t> rings{0};
 };
 
+OverlayStatistical::~OverlayStatistical() {
+  if (batchSet_) TYRNVectorLayerSetBatchMode(source_, batchMode_);
+}
+
 int OverlayStatistical::InitializeLayers() {
   if (Layers.size() < 2) return 0;
   source_ = Layers[0].GetGDBLayer();
@@ -214,6 +218,7 @@ int OverlayStatistical::InitializeLayers() {
   if (!source_) return 0;
   batchMode_ = TYRNVectorLayerGetBatchMode(source_);
   TYRNVectorLayerSetBatchMode(source_, 1);
+  batchSet_ = true;
   sourceSelected_ = Layers[0].GetSelection();
   targetSelected_ = Layers[1].GetSelection();
   return 1;
@@ -309,6 +314,7 @@ int OverlayStatistical::SetRasterTarget() {
 
 int OverlayStatistical::Terminate() {
   TYRNVectorLayerSetBatchMode(source_, batchMode_);
+  batchSet_ = false;
   specs_.clear();
   TYRNVectorLayerShapeFieldModified(source_, -1, -1);
   return 1;

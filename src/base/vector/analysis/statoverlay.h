@@ -28,6 +28,9 @@ struct AggregateFieldSpec {
 class ZYQ_API OverlayStatistical : public LayerOverlay {
  public:
   OverlayStatistical() = default;
+  // A run that failed after switching the source to batch mode switches
+  // it back, so that its views follow its changes again.
+  ~OverlayStatistical() override;
   void SetAttCount() { count_ = true; }
   void SetAttDistance() { distance_ = true; }
   void SetPartialWithin() { partial_ = true; }
@@ -113,6 +116,7 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
   int sourceTopo_ = 0, targetTopo_ = 0;
   int sourceSelected_ = 0, targetSelected_ = 0;
   int batchMode_ = 0;
+  bool batchSet_ = false;
   bool count_ = false, distance_ = false, partial_ = false;
   int countField_ = -1, distanceField_ = -1;
   bool countPixelOn_ = false, surfaceArea_ = false, areaPixelOn_ = false;

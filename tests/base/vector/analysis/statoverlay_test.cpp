@@ -156,7 +156,10 @@ TEST_F(StatOverlayTest, FieldsAreAddedEvenWhenNothingCanBeMeasured) {
   // Sources of mixed kinds or without shapes fail the run.
   GDBLayer_t* empty = NewLayer("E", {});
   EXPECT_EQ(Run(empty, mixed), 0);
+  // A failed run leaves the source's batch mode as it found it.
+  TYRNVectorLayerSetBatchMode(mixed, 0);
   EXPECT_EQ(Run(mixed, points), 0);
+  EXPECT_EQ(TYRNVectorLayerGetBatchMode(mixed), 0);
 }
 
 // Points and polygons over a plain 5 by 5 raster from (0, 5) to (5, 0),
