@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/aggregate.h"
@@ -207,10 +209,6 @@ struct OverlayStatistical::Polygon {
   std::vector<int32_t> rings{0};
 };
 
-OverlayStatistical::~OverlayStatistical() {
-  if (batchSet_) TYRNVectorLayerSetBatchMode(source_, batchMode_);
-}
-
 int OverlayStatistical::InitializeLayers() {
   if (Layers.size() < 2) return 0;
   source_ = Layers[0].GetGDBLayer();
@@ -244,21 +242,37 @@ int VectorKind(GDBLayer_t* layer, int topo, bool asTarget) {
 }  // namespace
 
 int OverlayStatistical::Execute() {
-  // Thematic rasters and raster sources are not measured by this overlay:
-  // a run that left every field at its default would pass for a result.
-  const bool rasterTarget = Layers[1].GetType() == LAYERDEF_IMAGE && !target_;
-  if (Layers[0].GetType() != LAYERDEF_VECTOR || (Layers[1].GetType() != LAYERDEF_VECTOR && !rasterTarget)) {
-    IMPError(-1, IMP_WARNING, "%s",
-             NLSLookup("@OverlayStatRaster:Statistical overlays of thematic rasters are not available."));
-    return 0;
+  const int done = ExecuteBody();
+  // A failed run switches the source back from batch mode, so that its
+  // views follow its changes again; Terminate does it after a good one.
+  if (!done && batchSet_) {
+    TYRNVectorLayerSetBatchMode(source_, batchMode_);
+    batchSet_ = false;
   }
+  return done;
+}
+
+int OverlayStatistical::ExecuteBody() {
+  // Raster sources and polygons over thematic rasters are not measured by
+  // this overlay: a run that left every field at its default would pass
+  // for a result.
+  const bool rasterTarget = Layers[1].GetType() == LAYERDEF_IMAGE;
+  auto refuse = [] {
+    IMPError(-1, IMP_WARNING, "%s",
+             NLSLookup("@OverlayStatRaster:This statistical overlay of a thematic raster is not available."));
+    return 0;
+  };
+  if (Layers[0].GetType() != LAYERDEF_VECTOR || (Layers[1].GetType() != LAYERDEF_VECTOR && !rasterTarget))
+    return refuse();
   if (GDBGetNumShapes(source_) <= 0) return 0;
   sourceTopo_ = GDBIsTopoLayer(source_);
   sourceKind_ = VectorKind(source_, sourceTopo_, false);
   if (sourceKind_ == KIND_NONE) return 0;
   if (rasterTarget) {
+    if (target_ && sourceKind_ == KIND_POLYGON) return refuse();
     if (!SetRasterTarget()) return 0;
-    targetKind_ = KIND_RASTER;
+    targetKind_ = target_ ? KIND_THEMATIC : KIND_RASTER;
+    if (target_) GDBRasterGetJoinLayer(rasterFile_, rasterChannel_, &classField_);
   } else {
     if (!target_ || GDBGetNumShapes(target_) <= 0) return 0;
     targetTopo_ = GDBIsTopoLayer(target_);
@@ -266,7 +280,9 @@ int OverlayStatistical::Execute() {
   }
   if (!SetAggrAttributes(Layers[0], Layers[1]) || !SetOtherAttributes()) return 0;
   if (targetKind_ == KIND_NONE) return 1;
-  if (targetKind_ == KIND_RASTER) {
+  if (targetKind_ == KIND_THEMATIC) {
+    OverlayVectorTHMR();
+  } else if (targetKind_ == KIND_RASTER) {
     if (sourceKind_ == KIND_POINT)
       OverlayPointRaster();
     else if (sourceKind_ == KIND_LINE)
@@ -444,7 +460,7 @@ void OverlayStatistical::AddAggregateAtt(GDBShape* feature, const std::vector<in
   std::free(record);
 }
 
-void OverlayStatistical::Store(int id, std::vector<int>& ids, double distance, bool withDistance) {
+void OverlayStatistical::Store(int id, std::vector<int>& ids, double distance, bool withDistance, bool counted) {
   ids.erase(std::remove(ids.begin(), ids.end(), -1), ids.end());
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -452,7 +468,8 @@ void OverlayStatistical::Store(int id, std::vector<int>& ids, double distance, b
   GDBShape* feature = GDBGetShape(source_, id);
   if (!feature) return;
   AddAggregateAtt(feature, ids);
-  if (feature->pasRecord && countField_ >= 0) feature->pasRecord[countField_].i = static_cast<int32_t>(ids.size());
+  if (feature->pasRecord && countField_ >= 0 && counted)
+    feature->pasRecord[countField_].i = static_cast<int32_t>(ids.size());
   if (feature->pasRecord && distanceField_ >= 0 && withDistance) feature->pasRecord[distanceField_].d = distance;
   GDBSetShape(source_, id, feature);
   GDBShapeFree(source_, feature);
@@ -911,6 +928,50 @@ void OverlayStatistical::OverlayLineRaster() {
       if (!values.empty())
         StorePixels(id, values, surfaceLength_ ? GetSurfaceLength(feature) : 0,
                     lengthPixelOn_ ? GetSurfaceLength(feature, static_cast<int>(lengthPixel_)) : 0);
+    }
+    GDBShapeFree(source_, feature);
+  });
+}
+
+// ---- over a thematic raster ----
+
+int OverlayStatistical::GetClassShapeId(int value) {
+  if (classField_ < 0) return value >= 0 && GDBGetShapeRef(target_, value) ? value : -1;
+  if (classIds_.empty()) {
+    const int type = target_->pasFieldDefn[classField_].nType;
+    for (int id = GDBGetNext(target_, -1); id >= 0; id = GDBGetNext(target_, id)) {
+      const GDBField* v = GDBGetFieldValue(target_, id, classField_);
+      if (!v) continue;
+      const int key = type == GDB_FIELD_INTEGER  ? v->i
+                      : type == GDB_FIELD_FLOAT  ? static_cast<int>(v->f)
+                      : type == GDB_FIELD_DOUBLE ? static_cast<int>(std::clamp(v->d, -2147483648.0, 2147483647.0))
+                                                 : -1;
+      classIds_.emplace(key, id);
+    }
+    // An empty table still needs a map to look in.
+    classIds_.emplace(std::numeric_limits<int>::min(), -1);
+  }
+  const auto found = classIds_.find(value);
+  return found == classIds_.end() ? -1 : found->second;
+}
+
+void OverlayStatistical::OverlayVectorTHMR() {
+  std::vector<float> values;
+  WalkSource([&](int id) {
+    GDBShape* feature = GDBGetShape(source_, id);
+    if (feature && feature->nVertices > 0) {
+      std::vector<int> classes;
+      if (sourceKind_ == KIND_POINT) {
+        // A point off the raster reads 0 like a pixel of class 0.
+        for (const ShapePart& part : ShapePartsOf(source_, feature)) {
+          bool inside = false;
+          classes.push_back(GetClassShapeId(static_cast<int>(GetPointOnPixel(part.vertices[0], &inside))));
+        }
+      } else {
+        GetLineOnPixels(feature, &values);
+        for (float v : values) classes.push_back(GetClassShapeId(static_cast<int>(v)));
+      }
+      Store(id, classes, 0, false, sourceKind_ == KIND_LINE);
     }
     GDBShapeFree(source_, feature);
   });

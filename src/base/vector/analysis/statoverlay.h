@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
@@ -28,9 +29,6 @@ struct AggregateFieldSpec {
 class ZYQ_API OverlayStatistical : public LayerOverlay {
  public:
   OverlayStatistical() = default;
-  // A run that failed after switching the source to batch mode switches
-  // it back, so that its views follow its changes again.
-  ~OverlayStatistical() override;
   void SetAttCount() { count_ = true; }
   void SetAttDistance() { distance_ = true; }
   void SetPartialWithin() { partial_ = true; }
@@ -66,6 +64,7 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
  private:
   struct Polygon;
 
+  int ExecuteBody();
   int SetAggrAttributes(const LayerDef& source, const LayerDef& target);
   int SetOtherAttributes();
   int SetAggrPixelAttributes();
@@ -75,7 +74,7 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
   // Runs the search on every source feature taking part, with progress.
   void WalkSource(const std::function<void(int)>& each);
   // Stores what was found for the feature and writes it back.
-  void Store(int id, std::vector<int>& ids, double distance, bool withDistance);
+  void Store(int id, std::vector<int>& ids, double distance, bool withDistance, bool counted = true);
   void AddAggregateAtt(GDBShape* feature, const std::vector<int>& ids);
 
   void OverlayClosest();
@@ -107,6 +106,10 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
   double GetSurfaceLength(GDBShape* line);
   double GetSurfaceLength(GDBShape* line, int value);
   void OverlayLineRaster();
+  // The record of a class of the thematic target: by its class-value field,
+  // or its shape id without one; -1 for none.
+  int GetClassShapeId(int value);
+  void OverlayVectorTHMR();
   void OverlayPointRaster();
   void OverlayPolygonRaster();
 
@@ -132,6 +135,8 @@ class ZYQ_API OverlayStatistical : public LayerOverlay {
   int rasterChannel_ = 0, rasterType_ = 0, rasterWidth_ = 0, rasterHeight_ = 0;
   float rasterNoData_ = 0;
   double pixelArea_ = 0;
+  int classField_ = -1;
+  std::map<int, int> classIds_;
   std::vector<AggregateFieldSpec> specs_;
   std::vector<AttAggrDef> defs_;
 };

@@ -18,7 +18,9 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -246,6 +248,65 @@ TEST(StatOverlayRasterTest, PixelsUnderPointsAndPolygons) {
     EXPECT_DOUBLE_EQ(r[length].d, expected[k].length) << k;
     EXPECT_DOUBLE_EQ(r[ofSeven].d, expected[k].ofSeven) << k;
   }
+  IDBClose(fp);
+}
+
+// Points and lines over a thematic row of three pixels of classes 1, 2 and
+// 5 from (0, 1) to (3, 0), whose table knows classes 1 (VALUE 100) and 2
+// (VALUE 200).
+TEST(StatOverlayRasterTest, ClassesUnderPointsAndLines) {
+  IDBRegister();
+  TempDir dir;
+  FILE* fp = IDBCreate(dir.file("t.zyq").c_str(), 3, 1, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 1, 1, -1, 0, 0);
+  GDBProjectionIO(fp, 1, &p);
+  std::vector<float> classes = {1, 2, 5};
+  const int channel = 1;
+  GDBRealChanIO(fp, 1, 0, 0, 3, 1, classes.data(), 3, 1, 1, &channel);
+  GDBLayer_t* table = GDBCreateLayer(fp, "Classes", "", nullptr);
+  const int key = GDBAddField(table, "CLASS", GDB_FIELD_INTEGER, nullptr);
+  const int value = GDBAddField(table, "VALUE", GDB_FIELD_INTEGER, nullptr);
+  for (int k = 1; k <= 2; ++k) {
+    const int id = GDBCreateShape(table, -1);
+    GDBSetValue(table, id, key, k);
+    GDBSetValue(table, id, value, 100 * k);
+  }
+  GDBRasterAddJoin(fp, channel, table, key);
+  auto run = [&](const std::vector<Line>& shapes) {
+    GDBLayer_t* l = GDBCreateLayer(fp, "Features", "", nullptr);
+    GDBSetProjectionInfo(l, &p);
+    for (const Line& shape : shapes)
+      GDBSetVertices(l, GDBCreateShape(l, -1), static_cast<int>(shape.size()), shape.data());
+    OverlayStatistical overlay;
+    LayerDef raster(fp, LAYERDEF_IMAGE, channel, 0);
+    raster.SetAttDef(value, AGGR_SUM, -1, nullptr, GDBField{});
+    overlay.SetLayers({LayerDef(fp, LAYERDEF_VECTOR, GDBLayer2Segment(l), 0), raster});
+    overlay.SetAttCount();
+    EXPECT_EQ(overlay.Run(), 1) << IMPErrString();
+    const int count = GDBGetFieldIndex(l, "OverlayCount"), sum = GDBGetFieldIndex(l, "SUM(VALUE)");
+    std::vector<std::string> out;
+    for (int id = GDBGetFirst(l); id != -1; id = GDBGetNext(l, id)) {
+      const GDBField* r = GDBGetRecordRef(l, id);
+      out.push_back(std::to_string(r[count].i) + " " + std::to_string(r[sum].i));
+    }
+    return out;
+  };
+  // Points store no count: on class 1, on class 5 without a record, and
+  // off the raster, where class 0 has none either.
+  EXPECT_EQ(run({{{0.5, 0.5, 0}}, {{2.5, 0.5, 0}}, {{7, 7, 0}}}),
+            (std::vector<std::string>{"0 100", "0 -2147483648", "0 -2147483648"}));
+  // A line over all three classes; one over class 2 alone.
+  EXPECT_EQ(run({{{0.2, 0.5, 0}, {2.8, 0.5, 0}}, {{1.2, 0.5, 0}, {1.8, 0.5, 0}}}),
+            (std::vector<std::string>{"2 300", "1 200"}));
+  // Polygons over a thematic raster are refused.
+  GDBLayer_t* polygons = GDBCreateLayer(fp, "Polygons", "", nullptr);
+  const Line square = Square(0, 0, 1, 1);
+  GDBSetVertices(polygons, GDBCreateShape(polygons, -1), 5, square.data());
+  OverlayStatistical overlay;
+  overlay.SetLayers({LayerDef(fp, LAYERDEF_VECTOR, GDBLayer2Segment(polygons), 0), LayerDef(fp, LAYERDEF_IMAGE, 1, 0)});
+  EXPECT_EQ(overlay.Run(), 0);
   IDBClose(fp);
 }
 
