@@ -93,6 +93,13 @@ class ZYQ_API LayerOverlay {
   // the source without them; 1, or 0 (and an empty target) when the
   // source has no vertices.
   int MoveShapeGeometry(GDBLayer_t* layer, GDBShape* target, GDBShape* source);
+  // 1 when the shape of count vertices (ring starts as a counted list, or
+  // null) lies under the region and the mask: it meets the region with a
+  // segment (or is a point in it) and touches a mask area or cell.
+  int IsUnderMask(int count, const GDBVertex* vertices, const int32_t* rings);
+  // 1 when the cell at line and pixel of a raster with this georeferencing
+  // lies under the mask.
+  int IsUnderMask(int line, int pixel, TYRNGeoref* georef);
 
   LayerDef MaskDef;
   GDBGMultiGeometry* MaskGeometry = nullptr;
@@ -121,6 +128,10 @@ class ZYQ_API LayerOverlay {
   void GetMaskGeometry();
   TYRNGeoref* GetMaskGeoref();
   double GetMaskNoDataValue();
+  int IsUnderVectorMask(int count, const GDBVertex* vertices, const int32_t* rings, const double box[4]);
+  int IsUnderShapeMask(int count, const GDBVertex* vertices, const int32_t* rings, const double box[4],
+                       GDBLayer_t* mask, const GDBShape* shape);
+  int IsUnderRasterMask(int count, const GDBVertex* vertices, const double box[4]);
 
   std::string MaskTempName;
 };

@@ -35,6 +35,10 @@ ZYQ_API GDBField* GDBGetAggrField(GDBLayer_t* layer, const int* ids, int count, 
                                   int weightField);
 // The output field name in a formatting buffer of MkName.
 ZYQ_API const char* GDBGetAggrOutputName(AggrFuncType kind, const char* field, const char* weightField);
+// The name the statistical overlay asks for by this name: the same.
+inline const char* GDBAggrFieldName(AggrFuncType kind, const char* field, const char* weightField) {
+  return GDBGetAggrOutputName(kind, field, weightField);
+}
 // The aggregate of plain values; 0 for kinds other than 0..8 and for no
 // values.
 ZYQ_API double GDBAggregateValues(const float* values, int count, AggrFuncType kind);
