@@ -12,6 +12,7 @@
 #include "cv/layout/srdframetabs.h"
 #include "cv/layout/srdgridtab.h"
 #include "cv/layout/srdobject.h"
+#include "cv/layout/srdscalebartab.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/layout/srdtitletab.h"
 #include "cv/viewer/metalayertreeitems.h"
@@ -104,6 +105,7 @@ void SRDRegisterSurroundFactories() {
   SRDRegisterFrameTabs();
   SRDRegisterTitleTab();
   SRDRegisterGridTab();
+  SRDRegisterScaleBarTab();
 }
 
 SurroundElementTab* SRDOpenElementProperties(TYRNFactoryBuilder* builder) {

@@ -22,6 +22,7 @@
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdrepcodeitem.h"
+#include "cv/layout/srdtabwidgets.h"
 #include "cv/layout/srdtitletab.h"
 #include "cv/mapmodel/maparea.h"
 #include "gearkit/unitswidget.h"
@@ -43,8 +44,6 @@ enum AdvancedButton { kAdvancedOk = 1, kAdvancedCancel = 2 };
 
 const char* Mm() { return NLSLookup(kMillimetres); }
 const char* Deg() { return NLSLookup(kDegrees); }
-
-int SameText(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 // What a widget's callback stands for.
 enum Hook {
@@ -82,37 +81,6 @@ enum Hook {
 
 void* HookData(Hook hook) { return reinterpret_cast<void*>(static_cast<intptr_t>(hook)); }
 
-double Number(const WUXElement* field) {
-  const char* text = field ? field->GetText() : nullptr;
-  return text && *text ? std::atof(text) : 0.0;
-}
-
-void Write(WUXElement* field, const char* format, double value) {
-  if (!field) return;
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  field->SetText(text, 0);
-}
-
-void WriteCount(WUXElement* field, int value) {
-  if (!field) return;
-  char text[32];
-  std::snprintf(text, sizeof text, "%d", value);
-  field->SetText(text, 0);
-}
-
-double Convert(const char* from, double value, const char* to) {
-  double out = value;
-  if (from && to && !SameText(from, to) && ConvertUnitsFromTo(from, value, to, &out)) return out;
-  return value;
-}
-
-WUXOptionMenu* UnitsMenu(WUXParent* parent, const char* name, StringList list) {
-  auto* menu = new WUXOptionMenu(parent, name, wuxStringList, list, wuxEnd);
-  DestroyStringList(list);
-  return menu;
-}
-
 void SetMenuList(WUXOptionMenu* menu, StringList list) {
   if (menu) menu->SetList(0, wuxStringList, list, wuxEnd);
   DestroyStringList(list);
@@ -129,43 +97,9 @@ StringList ModeUnits(int mode) {
   return mode == 2 ? GetAngularUnitsList() : mode == 1 ? GetLinearUnitsList() : GetPaperUnitsList();
 }
 
-WUXTextField* Spin(WUXParent* parent, const char* name, int width, const char* initial) {
-  return new WUXTextField(parent, name, wuxWidthInChars, width, wuxFieldType, 1, wuxClickInc, 1.0, wuxText, initial,
-                          wuxEnd);
-}
-
-WUXTextField* CodeField(WUXParent* parent, const char* name, int width) {
-  return new WUXTextField(parent, name, wuxWidthInChars, width, wuxIsEditable, 0, wuxEnd);
-}
-
-// Browse waits for the code browser; until it comes, greyed.
-WUXButton* BrowseButton(WUXParent* parent, const char* name) {
-  auto* button = new WUXButton(parent, name, wuxText, "@@Browse...", wuxEnd);
-  button->SetSensitive(0);
-  return button;
-}
-
-WUXRadioManager* Radio(WUXParent* parent, const char* name,
-                       std::initializer_list<std::pair<const char*, const char*>> buttons, WUXRadioButton** made) {
-  auto* manager = new WUXRadioManager(parent, name, wuxEnd);
-  int i = 0;
-  for (const auto& [buttonName, text] : buttons) {
-    auto* button = text ? new WUXRadioButton(parent, buttonName, wuxText, text, wuxEnd)
-                        : new WUXRadioButton(parent, buttonName, wuxEnd);
-    manager->AddRadioButton(button);
-    if (made) made[i] = button;
-    ++i;
-  }
-  return manager;
-}
-
 WUXRadioButton* ButtonOf(WUXRadioManager* manager, int index) {
   if (!manager || index < 0 || index >= manager->GetRadioButtons().GetCount()) return nullptr;
   return static_cast<WUXRadioButton*>(manager->GetRadioButtons()[index]);
-}
-
-void Sensitive(WUXElement* element, int on) {
-  if (element) element->SetSensitive(on);
 }
 
 // The line buttons in order lines, crosses, none stand for grid kinds 0, 2, 1.
@@ -230,7 +164,7 @@ SRDGrid* SRDGridTab::ShownGrid() const { return dynamic_cast<SRDGrid*>(GetShownE
 
 int SRDGridTab::AreaInDegrees() const {
   TYRNMapArea* area = GetArea();
-  return area && SameText(area->GetUnitsLabel(), Deg());
+  return area && SRDTabSameText(area->GetUnitsLabel(), Deg());
 }
 
 int SRDGridTab::AreaProjectable() const {
@@ -267,11 +201,11 @@ void SRDGridTab::BuildGeneralPage() {
   distanceUnits = new UpdateUnitsWidget(0);
   for (int k = 0; k < 4; ++k) {
     captions[k] = new WUXLabel(frame, captionNames[k], wuxText, captionTexts[k], wuxEnd);
-    distance[k] = Spin(frame, fieldNames[k], 8, "1.000");
+    distance[k] = SRDTabSpin(frame, fieldNames[k], 8, "1.000");
     distanceUnits->AddField(distance[k], 0, 0, 0);
     distanceUnits->SetValue(Mm(), distance[k], 1.0);
   }
-  distanceMenu = UnitsMenu(frame, "UnitsOM", GetPaperUnitsList());
+  distanceMenu = SRDTabUnitsMenu(frame, "UnitsOM", GetPaperUnitsList());
   distanceCaption = new WUXLabel(frame, "MM", wuxText, Mm(), wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 5, 0, 0, wuxElement, captions[0], wuxElement, distance[0], wuxElement, captions[2],
                  wuxElement, distance[2], wuxElement, distanceMenu, wuxElement, captions[1], wuxElement, distance[1],
@@ -279,22 +213,22 @@ void SRDGridTab::BuildGeneralPage() {
 
   auto* typeArea = new WUXArea(inner, "QSGridTabGridTypeA", wuxTitle, "@GridType:Grid Type", wuxFrame, 1, wuxEnd);
   WUXRadioButton* prio[2] = {};
-  countSpacing = Radio(typeArea, "SurroundCountSpacingRM",
-                       {{"SurroundCount", "@@Count"}, {"SurroundSpacingRB", "@@Spacing"}}, prio);
+  countSpacing = SRDTabRadio(typeArea, "SurroundCountSpacingRM",
+                             {{"SurroundCount", "@@Count"}, {"SurroundSpacingRB", "@@Spacing"}}, prio);
 
   spacingArea = new WUXArea(typeArea, "QSGridTabSpacingA", wuxEnd);
   WUXRadioButton* modes[3] = {};
-  unitsMode = Radio(spacingArea, "SurroundGridSpacingRM",
-                    {{"SurroundGridPaper", "@@Paper"},
-                     {"SurroundGridGeo", "@@Georeferenced"},
-                     {"SurroundGridLat", "@SurroundGridLatitude:Longitude/Latitude"}},
-                    modes);
+  unitsMode = SRDTabRadio(spacingArea, "SurroundGridSpacingRM",
+                          {{"SurroundGridPaper", "@@Paper"},
+                           {"SurroundGridGeo", "@@Georeferenced"},
+                           {"SurroundGridLat", "@SurroundGridLatitude:Longitude/Latitude"}},
+                          modes);
   advancedButton = new WUXButton(spacingArea, "GridTabButtonAdvance", wuxText, "@@Advanced...", wuxEnd);
   auto* widthLabel = new WUXLabel(spacingArea, "ColumnsWidthL", wuxText, "@ColumnWidthL:Column Width: ", wuxEnd);
-  widthField = Spin(spacingArea, "WidthTF", 8, "1.000");
+  widthField = SRDTabSpin(spacingArea, "WidthTF", 8, "1.000");
   auto* heightLabel = new WUXLabel(spacingArea, "HeightL", wuxText, "@GrdRwHgtL:Row Height: ", wuxEnd);
-  heightField = Spin(spacingArea, "HeightTF", 8, "1.000");
-  spacingMenu = UnitsMenu(spacingArea, "UnitsOM", GetPaperUnitsList());
+  heightField = SRDTabSpin(spacingArea, "HeightTF", 8, "1.000");
+  spacingMenu = SRDTabUnitsMenu(spacingArea, "UnitsOM", GetPaperUnitsList());
   spacingMenuMode = 0;
   spacingCaption = new WUXLabel(spacingArea, "Meters", wuxText, Mm(), wuxEnd);
   spacingKeep = new WUXCheckBox(spacingArea, "KeepEqualCB", wuxText, "@KeepEqual:Keep equal", wuxEnd);
@@ -304,9 +238,9 @@ void SRDGridTab::BuildGeneralPage() {
 
   countArea = new WUXArea(typeArea, "QSGridTabCountA", wuxEnd);
   auto* rowsLabel = new WUXLabel(countArea, "GridRowsL", wuxText, "@GridRowsL:Rows: ", wuxEnd);
-  rowsField = Spin(countArea, "RowsTF", 8, "1");
+  rowsField = SRDTabSpin(countArea, "RowsTF", 8, "1");
   auto* columnsLabel = new WUXLabel(countArea, "GridColumnsL", wuxText, "@GridColumnsL:Columns: ", wuxEnd);
-  columnsField = Spin(countArea, "ColumnsTF", 8, "1");
+  columnsField = SRDTabSpin(countArea, "ColumnsTF", 8, "1");
   countKeep = new WUXCheckBox(countArea, "KeepEqualCB", wuxText, "@KeepEqual:Keep equal", wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, rowsLabel, wuxElement, rowsField, wuxElement, countKeep,
                  wuxElement, columnsLabel, wuxElement, columnsField, wuxEnd);
@@ -338,12 +272,12 @@ void SRDGridTab::BuildLayoutPage() {
   borderBox = new WUXCheckBox(borderArea, "StyleBorderCB", wuxText, "@GridBorder:Grid Border", wuxEnd);
   borderStyleArea = new WUXArea(borderArea, "StyleBorderInfoA", wuxEnd);
   auto* borderLabel = new WUXLabel(borderStyleArea, "StyleRepcodeBorderL", wuxText, "@RepcodeL:Repcode:", wuxEnd);
-  borderField = CodeField(borderStyleArea, "GridLBorderTF", 45);
-  borderBrowse = BrowseButton(borderStyleArea, "StyleRepcodeBorderB");
+  borderField = SRDTabCodeField(borderStyleArea, "GridLBorderTF", 45);
+  borderBrowse = SRDTabBrowseButton(borderStyleArea, "StyleRepcodeBorderB");
   auto* widthLabel = new WUXLabel(borderStyleArea, "StyleThicknessL", wuxText, "@WidthL:Width:", wuxEnd);
   thicknessField = new WUXTextField(borderStyleArea, "StyleThicknessTF", wuxWidthInChars, 8, wuxFieldType, 1, wuxMin,
                                     0.0, wuxClickInc, 1.0, wuxText, "0.000", wuxEnd);
-  thicknessMenu = UnitsMenu(borderStyleArea, "StyleThicknessOM", GetPaperUnitsList());
+  thicknessMenu = SRDTabUnitsMenu(borderStyleArea, "StyleThicknessOM", GetPaperUnitsList());
   thicknessUnits = new UpdateUnitsWidget(0);
   thicknessUnits->AddField(thicknessField, 0, 0, 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, borderLabel, wuxElement, borderField, wuxElement, borderBrowse,
@@ -352,20 +286,20 @@ void SRDGridTab::BuildLayoutPage() {
 
   auto* lineArea = new WUXArea(inner, "StyleGridLineA", wuxFrame, 1, wuxEnd);
   WUXRadioButton* lines[3] = {};
-  lineChoice = Radio(
+  lineChoice = SRDTabRadio(
       lineArea, "StyleLineRM",
       {{"StyleLineRB", "@GridLine:Grid Line"}, {"StyleCrossRB", "@GridCross:Grid Cross"}, {"StyleNoLineRB", "@@None"}},
       lines);
   lineStyleArea = new WUXArea(lineArea, "StyleRepcodeLineA", wuxEnd);
   auto* lineLabel = new WUXLabel(lineStyleArea, "StyleRepcodeLineL", wuxText, "@RepcodeL:Repcode:", wuxEnd);
-  lineField = CodeField(lineStyleArea, "StyleRepcodeLineTF", 45);
-  lineBrowse = BrowseButton(lineStyleArea, "StyleRepcodeLineB");
+  lineField = SRDTabCodeField(lineStyleArea, "StyleRepcodeLineTF", 45);
+  lineBrowse = SRDTabBrowseButton(lineStyleArea, "StyleRepcodeLineB");
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, lineLabel, wuxElement, lineField, wuxElement, lineBrowse, wuxEnd);
   crossSizeArea = new WUXArea(lineArea, "StyleCrossSizeA", wuxEnd);
   auto* sizeLabel = new WUXLabel(crossSizeArea, "StyleCrossSizeL", wuxText, "@StyleCrossSizeL:Cross Size:", wuxEnd);
   crossSizeField = new WUXTextField(crossSizeArea, "StyleCrossSizeTF", wuxWidthInChars, 8, wuxFieldType, 1, wuxClickInc,
                                     1.0, wuxText, "1.0", wuxEnd);
-  crossSizeMenu = UnitsMenu(crossSizeArea, "StyleCrossSizeOM", WithPercent(GetPaperUnitsList()));
+  crossSizeMenu = SRDTabUnitsMenu(crossSizeArea, "StyleCrossSizeOM", WithPercent(GetPaperUnitsList()));
   crossSizeUnit = kPercent;
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, sizeLabel, wuxElement, crossSizeField, wuxElement, crossSizeMenu,
                  wuxEnd);
@@ -388,8 +322,9 @@ void SRDGridTab::BuildHeadingsPage() {
   auto* styleArea = new WUXArea(inner, "GridHeadingStyle&LocalizationA", wuxTitle,
                                 "@GridHeading=Style-local:Heading Style and Localization", wuxFrame, 1, wuxEnd);
   WUXRadioButton* styles[2] = {};
-  headingStyle = Radio(styleArea, "HeadingStyleRM",
-                       {{"HeadingFirstOptionRB", "@@GeoStyle"}, {"HeadingSecondOptionRB", "@@PaperStyle"}}, styles);
+  headingStyle =
+      SRDTabRadio(styleArea, "HeadingStyleRM",
+                  {{"HeadingFirstOptionRB", "@@GeoStyle"}, {"HeadingSecondOptionRB", "@@PaperStyle"}}, styles);
   auto* sidesArea = new WUXArea(styleArea, "HeadingDrawA", wuxEnd);
   static const char* const sideNames[4] = {"HeadingLeftCB", "HeadingRightCB", "HeadingTopCB", "HeadingBottomCB"};
   static const char* const sideTexts[4] = {"@@Left", "@@Right", "@@Top", "@@Bottom"};
@@ -403,12 +338,12 @@ void SRDGridTab::BuildHeadingsPage() {
 
   headingRepArea = new WUXArea(inner, "HeadingRepDistA", wuxTitle, "@@Repcode", wuxFrame, 1, wuxEnd);
   auto* codeLabel = new WUXLabel(headingRepArea, "HeadingRepcodeL", wuxText, "@HeadingRepcodeL:Repcode: ", wuxEnd);
-  headingField = CodeField(headingRepArea, "HeadingRepcodeTF", 20);
-  headingBrowse = BrowseButton(headingRepArea, "HeadingRepBrowseBottonB");
+  headingField = SRDTabCodeField(headingRepArea, "HeadingRepcodeTF", 20);
+  headingBrowse = SRDTabBrowseButton(headingRepArea, "HeadingRepBrowseBottonB");
   auto* distanceLabel = new WUXLabel(headingRepArea, "HeadingDistanceL", wuxText,
                                      "@HeadingDistanceL:Distance from heading to grid", wuxEnd);
-  headingDistanceField = Spin(headingRepArea, "HeadingDistanceTF", 16, "1.000");
-  headingUnitsMenu = UnitsMenu(headingRepArea, "HeadingUnitsValueOM", GetPaperUnitsList());
+  headingDistanceField = SRDTabSpin(headingRepArea, "HeadingDistanceTF", 16, "1.000");
+  headingUnitsMenu = SRDTabUnitsMenu(headingRepArea, "HeadingUnitsValueOM", GetPaperUnitsList());
   headingUnits = new UpdateUnitsWidget(0);
   headingUnits->AddField(headingDistanceField, 0, 0, 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, codeLabel, wuxElement, headingField, wuxElement, headingBrowse,
@@ -481,23 +416,23 @@ void SRDGridTab::BuildLabelPage() {
     frames[which] = new WUXArea(inner, s.area, wuxTitle, s.title, wuxFrame, 1, wuxEnd);
     auto* choice = new WUXArea(frames[which], s.choiceArea, wuxEnd);
     WUXRadioButton* buttons[5] = {};
-    placement[which] = Radio(choice, s.manager,
-                             {{s.buttons[0], nullptr},
-                              {s.buttons[1], nullptr},
-                              {s.buttons[2], nullptr},
-                              {s.buttons[3], nullptr},
-                              {s.buttons[4], nullptr}},
-                             buttons);
+    placement[which] = SRDTabRadio(choice, s.manager,
+                                   {{s.buttons[0], nullptr},
+                                    {s.buttons[1], nullptr},
+                                    {s.buttons[2], nullptr},
+                                    {s.buttons[3], nullptr},
+                                    {s.buttons[4], nullptr}},
+                                   buttons);
     auto* none = new WUXLabel(choice, s.noneLabel, wuxText, "@@None", wuxEnd);
     WUXArrangeGrid(WUXOHorizontal, 6, 0, 0, wuxElement, buttons[0], wuxElement, buttons[1], wuxElement, buttons[2],
                    wuxElement, buttons[3], wuxElement, buttons[4], wuxElement, none, wuxEnd);
     offsetAreas[which] = new WUXArea(frames[which], s.param, wuxEnd);
     auto* vertical = new WUXLabel(offsetAreas[which], s.fields[0], wuxText, "@VerticalOffset:Vertical Offset", wuxEnd);
-    offsetFields[2 * which] = Spin(offsetAreas[which], s.fields[1], 8, "0.000");
+    offsetFields[2 * which] = SRDTabSpin(offsetAreas[which], s.fields[1], 8, "0.000");
     auto* horizontal =
         new WUXLabel(offsetAreas[which], s.fields[2], wuxText, "@HorizontalOffset:Horizontal Offset", wuxEnd);
-    offsetFields[2 * which + 1] = Spin(offsetAreas[which], s.fields[3], 8, "0.000");
-    offsetMenus[which] = UnitsMenu(offsetAreas[which], s.menu, GetPaperUnitsList());
+    offsetFields[2 * which + 1] = SRDTabSpin(offsetAreas[which], s.fields[3], 8, "0.000");
+    offsetMenus[which] = SRDTabUnitsMenu(offsetAreas[which], s.menu, GetPaperUnitsList());
     offsetKeep[which] = new WUXCheckBox(offsetAreas[which], s.keep, wuxText, "@KeepEqual:Keep equal", wuxEnd);
     WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, vertical, wuxElement, offsetFields[2 * which], wuxElement,
                    offsetMenus[which], wuxElement, horizontal, wuxElement, offsetFields[2 * which + 1], wuxElement,
@@ -517,8 +452,8 @@ void SRDGridTab::BuildLabelPage() {
   }
   labelStyleArea = new WUXArea(inner, "LabelRepcode&FormatA", wuxFrame, 1, wuxEnd);
   auto* codeLabel = new WUXLabel(labelStyleArea, "RepcodeLabelL", wuxText, "@RepcodeLabelL:Label RepCode", wuxEnd);
-  labelField = CodeField(labelStyleArea, "RepcodeLabelTF", 45);
-  labelBrowse = BrowseButton(labelStyleArea, "RepcodeLabelB");
+  labelField = SRDTabCodeField(labelStyleArea, "RepcodeLabelTF", 45);
+  labelBrowse = SRDTabBrowseButton(labelStyleArea, "RepcodeLabelB");
   auto* formatLabel = new WUXLabel(labelStyleArea, "FormatLabelL", wuxText, "@FormatLabelL:Label Format", wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, codeLabel, wuxElement, labelField, wuxElement, labelBrowse,
                  wuxElement, formatLabel, wuxEnd);
@@ -544,11 +479,11 @@ const char* SRDGridTab::SpacingMenuUnit() const {
 }
 
 double SRDGridTab::ReadSpacing(WUXTextField* field, const char* unit) const {
-  return Convert(SpacingMenuUnit(), Number(field), unit);
+  return SRDTabConvert(SpacingMenuUnit(), SRDTabNumber(field), unit);
 }
 
 void SRDGridTab::WriteSpacing(WUXTextField* field, const char* unit, double value) {
-  Write(field, "%.2f", Convert(unit, value, SpacingMenuUnit()));
+  SRDTabWrite(field, "%.2f", SRDTabConvert(unit, value, SpacingMenuUnit()));
 }
 
 void SRDGridTab::RebuildSpacingMenu(int mode) {
@@ -577,7 +512,7 @@ void SRDGridTab::SetSpacingUnit(const char* unit, int convert) {
   spacingMenu->SetText(unit, 0);
   if (convert)
     for (WUXTextField* field : {widthField, heightField})
-      Write(field, "%.2f", Convert(before.c_str(), Number(field), SpacingMenuUnit()));
+      SRDTabWrite(field, "%.2f", SRDTabConvert(before.c_str(), SRDTabNumber(field), SpacingMenuUnit()));
   if (spacingCaption) spacingCaption->SetText(SpacingMenuUnit(), 0);
 }
 
@@ -629,18 +564,18 @@ void SRDGridTab::RecomputeFromSpacings() {
   double rowHeight = ReadSpacing(heightField, unit.c_str());
   if (!(columnWidth > 0)) columnWidth = 1.0;
   if (!(rowHeight > 0)) rowHeight = 1.0;
-  WriteCount(rowsField, std::max(1, static_cast<int>(height / rowHeight)));
-  WriteCount(columnsField, std::max(1, static_cast<int>(width / columnWidth)));
+  SRDTabWriteWhole(rowsField, std::max(1, static_cast<int>(height / rowHeight)));
+  SRDTabWriteWhole(columnsField, std::max(1, static_cast<int>(width / columnWidth)));
 }
 
 void SRDGridTab::RecomputeFromCounts() {
   if (spacingKeep) spacingKeep->SetPressed(0, 0);
   double width = 0, height = 0;
   if (!ExtentSize(shownMode, &width, &height)) return;
-  int rows = static_cast<int>(Number(rowsField));
-  int columns = static_cast<int>(Number(columnsField));
-  if (rows < 1) rows = 1, WriteCount(rowsField, 1);
-  if (columns < 1) columns = 1, WriteCount(columnsField, 1);
+  int rows = static_cast<int>(SRDTabNumber(rowsField));
+  int columns = static_cast<int>(SRDTabNumber(columnsField));
+  if (rows < 1) rows = 1, SRDTabWriteWhole(rowsField, 1);
+  if (columns < 1) columns = 1, SRDTabWriteWhole(columnsField, 1);
   const std::string unit = ModeSpacingUnit(shownMode);
   if (spacingMenu && spacingMenu->GetOptionItemIndex(unit.c_str()) >= 0) spacingMenu->SetText(unit.c_str(), 0);
   if (spacingCaption) spacingCaption->SetText(SpacingMenuUnit(), 0);
@@ -662,13 +597,13 @@ void SRDGridTab::ModeButtonsSensitivity() {
   if (!unitsMode) return;
   WUXRadioButton *paper = ButtonOf(unitsMode, 0), *geo = ButtonOf(unitsMode, 1), *lat = ButtonOf(unitsMode, 2);
   if (!AreaInDegrees()) {
-    Sensitive(paper, 1);
-    Sensitive(geo, 1);
-    Sensitive(lat, AreaProjectable());
+    SRDTabSensitive(paper, 1);
+    SRDTabSensitive(geo, 1);
+    SRDTabSensitive(lat, AreaProjectable());
   } else {
-    Sensitive(paper, 1);
-    Sensitive(geo, 0);
-    Sensitive(lat, 1);
+    SRDTabSensitive(paper, 1);
+    SRDTabSensitive(geo, 0);
+    SRDTabSensitive(lat, 1);
   }
 }
 
@@ -678,8 +613,8 @@ void SRDGridTab::CountSpacingChanged() {
   if (prio == previousPrio) return;
   previousPrio = prio;
   busy = 1;
-  Sensitive(spacingArea, prio == 1);
-  Sensitive(countArea, prio == 0);
+  SRDTabSensitive(spacingArea, prio == 1);
+  SRDTabSensitive(countArea, prio == 0);
   if (prio == 1) ModeButtonsSensitivity();
   if (unitsMode && unitsMode->GetSelection() == 2) {
     UnitsModeChanged();
@@ -729,7 +664,7 @@ void SRDGridTab::SwitchTexts(int graticule) {
 
 double SRDGridTab::CrossPercentOfColumn(double size) const {
   double rect[4] = {};
-  const int columns = std::max(1, static_cast<int>(Number(columnsField)));
+  const int columns = std::max(1, static_cast<int>(SRDTabNumber(columnsField)));
   if (!(size > 0) || !GridExtent(shownMode, rect)) return 20.0;
   const double column = std::fabs(rect[2] - rect[0]) / columns;
   return column > 0 ? size / column * 100.0 : 20.0;
@@ -745,10 +680,10 @@ void SRDGridTab::RefreshLayout() {
   WUXRadioButton* geoStyle = ButtonOf(headingStyle, 0);
   if (prio == 0) {
     if (busy && shownMode == 2) SwitchTexts(0);
-    Sensitive(geoStyle, 0);
+    SRDTabSensitive(geoStyle, 0);
     headingStyle->SetSelection(1, 0, 0);
   } else {
-    Sensitive(geoStyle, 1);
+    SRDTabSensitive(geoStyle, 1);
     headingStyle->SetSelection(shownMode == 0 ? 1 : 0, 0, 0);
   }
   HeadingStyleChanged();
@@ -757,25 +692,25 @@ void SRDGridTab::RefreshLayout() {
   const char* chosen = crossSizeMenu->GetText() ? crossSizeMenu->GetText() : kPercent;
   const std::string base = ModeSpacingUnit(shownMode);
   if (busy) {
-    if (!SameText(crossSizeUnit.c_str(), kPercent)) {
+    if (!SRDTabSameText(crossSizeUnit.c_str(), kPercent)) {
       const std::string before = ModeSpacingUnit(previousMode == 3 ? shownMode : previousMode);
-      const double size = Convert(crossSizeUnit.c_str(), Number(crossSizeField), before.c_str());
+      const double size = SRDTabConvert(crossSizeUnit.c_str(), SRDTabNumber(crossSizeField), before.c_str());
       const double column = ShownGrid() ? ShownGrid()->GetColumnWidth() : 0;
-      Write(crossSizeField, "%.2f", column > 0 ? size / column * 100.0 : 20.0);
+      SRDTabWrite(crossSizeField, "%.2f", column > 0 ? size / column * 100.0 : 20.0);
       crossSizeMenu->SetText(kPercent, 0);
     }
-  } else if (!SameText(chosen, crossSizeUnit.c_str())) {
-    const double value = Number(crossSizeField);
+  } else if (!SRDTabSameText(chosen, crossSizeUnit.c_str())) {
+    const double value = SRDTabNumber(crossSizeField);
     double rect[4] = {};
-    const int columns = std::max(1, static_cast<int>(Number(columnsField)));
+    const int columns = std::max(1, static_cast<int>(SRDTabNumber(columnsField)));
     const double column = GridExtent(shownMode, rect) ? std::fabs(rect[2] - rect[0]) / columns : 0;
-    if (SameText(chosen, kPercent)) {
-      const double size = Convert(crossSizeUnit.c_str(), value, base.c_str());
-      Write(crossSizeField, "%.2f", column > 0 ? size / column * 100.0 : 20.0);
-    } else if (SameText(crossSizeUnit.c_str(), kPercent)) {
-      Write(crossSizeField, "%.2f", Convert(base.c_str(), value * column * 0.01, chosen));
+    if (SRDTabSameText(chosen, kPercent)) {
+      const double size = SRDTabConvert(crossSizeUnit.c_str(), value, base.c_str());
+      SRDTabWrite(crossSizeField, "%.2f", column > 0 ? size / column * 100.0 : 20.0);
+    } else if (SRDTabSameText(crossSizeUnit.c_str(), kPercent)) {
+      SRDTabWrite(crossSizeField, "%.2f", SRDTabConvert(base.c_str(), value * column * 0.01, chosen));
     } else {
-      Write(crossSizeField, "%.2f", Convert(crossSizeUnit.c_str(), value, chosen));
+      SRDTabWrite(crossSizeField, "%.2f", SRDTabConvert(crossSizeUnit.c_str(), value, chosen));
     }
   }
   RebuildCrossSizeMenu();
@@ -786,22 +721,22 @@ void SRDGridTab::RefreshLayout() {
     lineChoice->SetSelection(0, 0, 0);
     LineChoiceChanged();
   }
-  Sensitive(ButtonOf(lineChoice, 1), shownMode != 0);
-  Sensitive(ButtonOf(lineChoice, 2), shownMode != 0);
+  SRDTabSensitive(ButtonOf(lineChoice, 1), shownMode != 0);
+  SRDTabSensitive(ButtonOf(lineChoice, 2), shownMode != 0);
 }
 
 void SRDGridTab::LineChoiceChanged() {
   if (!lineChoice) return;
   const int kind = LineKind();
   if (kind == 2) {
-    Sensitive(lineStyleArea, 1);
-    Sensitive(crossSizeArea, 1);
+    SRDTabSensitive(lineStyleArea, 1);
+    SRDTabSensitive(crossSizeArea, 1);
     for (WUXCheckBox* side : headingSides) side->SetPressed(0, 0);
-    Sensitive(headingRepArea, 0);
-    Sensitive(cellFormatArea, 0);
+    SRDTabSensitive(headingRepArea, 0);
+    SRDTabSensitive(cellFormatArea, 0);
   } else {
-    Sensitive(lineStyleArea, kind == 0);
-    Sensitive(crossSizeArea, 0);
+    SRDTabSensitive(lineStyleArea, kind == 0);
+    SRDTabSensitive(crossSizeArea, 0);
     for (WUXCheckBox* side : headingSides) side->SetPressed(1, 0);
     headingStyle->SetSelection(0, 0, 0);
     HeadingStyleChanged();
@@ -816,9 +751,9 @@ void SRDGridTab::LineChoiceChanged() {
 void SRDGridTab::HeadingSidesChanged() {
   int any = 0;
   for (WUXCheckBox* side : headingSides) any |= side && side->GetPressed();
-  Sensitive(headingRepArea, any);
-  Sensitive(numberFormatArea, any);
-  Sensitive(cellFormatArea, any);
+  SRDTabSensitive(headingRepArea, any);
+  SRDTabSensitive(numberFormatArea, any);
+  SRDTabSensitive(cellFormatArea, any);
 }
 
 void SRDGridTab::HeadingStyleChanged() {
@@ -837,7 +772,7 @@ void SRDGridTab::RefreshHeadings() {
   if (headingUnitsMenu->GetText()) {
     const std::string shown = headingUnitsMenu->GetText();
     const double mm = headingUnits->GetValueAsDouble(Mm(), headingDistanceField);
-    headingUnits->SetValue(shown.c_str(), headingDistanceField, Convert(Mm(), mm, shown.c_str()));
+    headingUnits->SetValue(shown.c_str(), headingDistanceField, SRDTabConvert(Mm(), mm, shown.c_str()));
   }
 }
 
@@ -846,9 +781,9 @@ void SRDGridTab::RefreshHeadings() {
 void SRDGridTab::PlacementChanged() {
   if (!placement[0]) return;
   const int east = placement[0]->GetSelection(), north = placement[1]->GetSelection();
-  Sensitive(offsetAreas[0], east != 4);
-  Sensitive(offsetAreas[1], north != 4);
-  Sensitive(labelStyleArea, east != 4 || north != 4);
+  SRDTabSensitive(offsetAreas[0], east != 4);
+  SRDTabSensitive(offsetAreas[1], north != 4);
+  SRDTabSensitive(labelStyleArea, east != 4 || north != 4);
 }
 
 void SRDGridTab::RefreshLabel() {
@@ -864,7 +799,7 @@ void SRDGridTab::RefreshLabel() {
     for (WUXRadioManager* manager : placement) manager->SetSelection(4, 0, 0);
     PlacementChanged();
   }
-  Sensitive(labelPage, shownMode != 0);
+  SRDTabSensitive(labelPage, shownMode != 0);
 }
 
 // -------------------------------------------------------------- callbacks
@@ -886,7 +821,7 @@ void SRDGridTab::ChoiceCB(XOMEvent* event) {
     case kWidth:
     case kHeight: {
       WUXTextField* field = hook == kWidth ? tab->widthField : tab->heightField;
-      if (!(Number(field) > 0)) field->SetText("1.0", 0);
+      if (!(SRDTabNumber(field) > 0)) field->SetText("1.0", 0);
       if (tab->spacingKeep->GetPressed())
         (hook == kWidth ? tab->heightField : tab->widthField)->SetText(field->GetText(), 0);
       tab->Recompute();
@@ -895,19 +830,19 @@ void SRDGridTab::ChoiceCB(XOMEvent* event) {
     case kRows:
     case kColumns: {
       WUXTextField* field = hook == kRows ? tab->rowsField : tab->columnsField;
-      if (Number(field) < 1) field->SetText("1", 0);
+      if (SRDTabNumber(field) < 1) field->SetText("1", 0);
       if (tab->countKeep->GetPressed())
         (hook == kRows ? tab->columnsField : tab->rowsField)->SetText(field->GetText(), 0);
       tab->Recompute();
       break;
     }
     case kSpacingKeep:
-      if (Number(tab->widthField) < 0) tab->widthField->SetText("0.0", 0);
+      if (SRDTabNumber(tab->widthField) < 0) tab->widthField->SetText("0.0", 0);
       if (tab->spacingKeep->GetPressed()) tab->heightField->SetText(tab->widthField->GetText(), 0);
       tab->Recompute();
       break;
     case kCountKeep:
-      if (Number(tab->rowsField) < 1) tab->rowsField->SetText("1", 0);
+      if (SRDTabNumber(tab->rowsField) < 1) tab->rowsField->SetText("1", 0);
       if (tab->countKeep->GetPressed()) tab->columnsField->SetText(tab->rowsField->GetText(), 0);
       tab->Recompute();
       break;
@@ -924,7 +859,7 @@ void SRDGridTab::ChoiceCB(XOMEvent* event) {
       tab->OpenAdvancedWindow();
       break;
     case kBorderBox:
-      Sensitive(tab->borderStyleArea, tab->borderBox->GetPressed());
+      SRDTabSensitive(tab->borderStyleArea, tab->borderBox->GetPressed());
       tab->RefreshLayout();
       break;
     case kThicknessUnits:
@@ -953,7 +888,7 @@ void SRDGridTab::ChoiceCB(XOMEvent* event) {
     case kOffset3: {
       const int index = hook - kOffset0;
       WUXTextField* field = tab->offsetFields[index];
-      if (Number(field) < 0) field->SetText("0.00", 0);
+      if (SRDTabNumber(field) < 0) field->SetText("0.00", 0);
       if (tab->offsetKeep[index / 2]->GetPressed()) tab->offsetFields[index ^ 1]->SetText(field->GetText(), 0);
       break;
     }
@@ -961,7 +896,7 @@ void SRDGridTab::ChoiceCB(XOMEvent* event) {
     case kOffsetKeepNorth: {
       const int which = hook - kOffsetKeepEast;
       WUXTextField* vertical = tab->offsetFields[2 * which];
-      if (Number(vertical) < 0) vertical->SetText("0.00", 0);
+      if (SRDTabNumber(vertical) < 0) vertical->SetText("0.00", 0);
       if (tab->offsetKeep[which]->GetPressed()) tab->offsetFields[2 * which + 1]->SetText(vertical->GetText(), 0);
       break;
     }
@@ -976,7 +911,7 @@ void SRDGridTab::ChoiceCB(XOMEvent* event) {
       break;
     }
     case kUseStart:
-      for (WUXTextField* field : tab->startFields) Sensitive(field, tab->useStart && tab->useStart->GetPressed());
+      for (WUXTextField* field : tab->startFields) SRDTabSensitive(field, tab->useStart && tab->useStart->GetPressed());
       break;
   }
 }
@@ -999,7 +934,7 @@ void SRDGridTab::LoadValues() {
   else
     RecomputeFromSpacings();
   RefreshLayout();
-  Sensitive(borderStyleArea, borderBox->GetPressed());
+  SRDTabSensitive(borderStyleArea, borderBox->GetPressed());
   RefreshHeadings();
   RefreshLabel();
 }
@@ -1015,16 +950,16 @@ void SRDGridTab::LoadGeneral(SRDGrid* grid) {
   // pages load their values.
   previousPrio = -1;
   CountSpacingChanged();
-  WriteCount(rowsField, grid->GetRows());
-  WriteCount(columnsField, grid->GetColumns());
+  SRDTabWriteWhole(rowsField, grid->GetRows());
+  SRDTabWriteWhole(columnsField, grid->GetColumns());
   countKeep->SetPressed(grid->GetKeepCountsEqual() ? 1 : 0, 0);
   ModeButtonsSensitivity();
   RebuildSpacingMenu(shownMode);
   const std::string unit = grid->GetSpacingUnit();
   if (!unit.empty() && spacingMenu->GetOptionItemIndex(unit.c_str()) >= 0) {
     spacingMenu->SetText(unit.c_str(), 0);
-    Write(widthField, "%.2f", grid->GetColumnWidth());
-    Write(heightField, "%.2f", grid->GetRowHeight());
+    SRDTabWrite(widthField, "%.2f", grid->GetColumnWidth());
+    SRDTabWrite(heightField, "%.2f", grid->GetRowHeight());
   }
   spacingKeep->SetPressed(grid->GetKeepWidthHeightEqual() ? 1 : 0, 0);
   if (distanceMenu->GetText()) {
@@ -1044,12 +979,12 @@ void SRDGridTab::LoadLayout(SRDGrid* grid) {
   SwitchTexts(shownMode == 2);
   crossSizeMenu->SetText(grid->GetCrossSizeUnit(), 0);
   RebuildCrossSizeMenu();
-  Write(crossSizeField, "%.2f", CrossPercentOfColumn(grid->GetStoredCrossSize()));
+  SRDTabWrite(crossSizeField, "%.2f", CrossPercentOfColumn(grid->GetStoredCrossSize()));
   crossSizeMenu->SetText(kPercent, 0);
   crossSizeUnit = kPercent;
   const int kind = grid->GetGridType();
-  Sensitive(lineStyleArea, kind == 0 || kind == 2);
-  Sensitive(crossSizeArea, kind == 2);
+  SRDTabSensitive(lineStyleArea, kind == 0 || kind == 2);
+  SRDTabSensitive(crossSizeArea, kind == 2);
   layoutLoaded = 1;
 }
 
@@ -1110,12 +1045,12 @@ void SRDGridTab::WriteGeneral(SRDGrid* grid) {
   const int prio = countSpacing->GetSelection();
   if (prio == 0 || prio == 1) grid->SetCountSpacingPrio(prio);
   grid->SetKeepCountsEqual(countKeep->GetPressed());
-  grid->SetRows(std::max(1, static_cast<int>(Number(rowsField))));
-  grid->SetColumns(std::max(1, static_cast<int>(Number(columnsField))));
+  grid->SetRows(std::max(1, static_cast<int>(SRDTabNumber(rowsField))));
+  grid->SetColumns(std::max(1, static_cast<int>(SRDTabNumber(columnsField))));
   grid->SetKeepWidthHeightEqual(spacingKeep->GetPressed());
   const int mode = unitsMode->GetSelection();
   if (mode >= 0 && mode <= 2) grid->SetGridUnits(mode);
-  const double width = Number(widthField), height = Number(heightField);
+  const double width = SRDTabNumber(widthField), height = SRDTabNumber(heightField);
   if (width > 0 && height > 0) {
     grid->SetColumnWidth(width);
     grid->SetRowHeight(height);
@@ -1145,15 +1080,15 @@ void SRDGridTab::WriteLayout(SRDGrid* grid) {
     grid->SetREPStyle(graticuleTexts ? "Grid_Graticule_Line" : "Grid_Line", item->GetCode(), item->GetStyleTable());
   if (grid->GetGridType() != 2) return;
   const char* chosen = crossSizeMenu->GetText() ? crossSizeMenu->GetText() : kPercent;
-  if (!SameText(chosen, kPercent)) {
-    grid->SetCrossSize(Convert(chosen, Number(crossSizeField), ModeSpacingUnit(shownMode).c_str()));
+  if (!SRDTabSameText(chosen, kPercent)) {
+    grid->SetCrossSize(SRDTabConvert(chosen, SRDTabNumber(crossSizeField), ModeSpacingUnit(shownMode).c_str()));
     return;
   }
-  const double percent = Number(crossSizeField);
+  const double percent = SRDTabNumber(crossSizeField);
   double rect[4] = {};
   if (percent > 0) {
     if (!GridExtent(shownMode, rect)) return;
-    const int columns = std::max(1, static_cast<int>(Number(columnsField)));
+    const int columns = std::max(1, static_cast<int>(SRDTabNumber(columnsField)));
     grid->SetCrossSize(std::fabs(rect[2] - rect[0]) / columns * percent * 0.01);
     return;
   }
@@ -1177,12 +1112,13 @@ void SRDGridTab::WriteHeadings(SRDGrid* grid) {
   const int style = headingStyle->GetSelection() == 1 ? 1 : 0;
   grid->SetHeadingStyle(style);
   std::string unit = SpacingMenuUnit();
-  if (SameText(unit.c_str(), NLSLookup("@@Minutes")) || SameText(unit.c_str(), NLSLookup("@@Seconds"))) unit = Deg();
+  if (SRDTabSameText(unit.c_str(), NLSLookup("@@Minutes")) || SRDTabSameText(unit.c_str(), NLSLookup("@@Seconds")))
+    unit = Deg();
   grid->SetHeadingUnit(unit.c_str());
   if (style == 1) {
     auto position = [](WUXOptionMenu* menu) {
       const char* text = menu->GetText();
-      return SameText(text, "1,2,3") ? 0 : SameText(text, "A,B,C") ? 1 : 2;
+      return SRDTabSameText(text, "1,2,3") ? 0 : SRDTabSameText(text, "A,B,C") ? 1 : 2;
     };
     grid->SetThematicRowFormat(position(headingRowsMenu));
     grid->SetThematicColumnFormat(position(headingColumnsMenu));
@@ -1253,16 +1189,10 @@ void SRDGridTab::AdvancedGoneCB(XOMEvent* event) {
 void SRDGridTab::OpenAdvancedWindow() {
   CloseAdvancedWindow();
   SRDGrid* grid = ShownGrid();
-  if (!GetWindow() || !grid) return;
-  advanced = new WUXWindow(GetWindow(), "GridAdvWind", wuxTitle, "@GridGeneralAdvanced:Grid General-Advanced", wuxEnd);
-  advanced->AddActionButton("AdvOkB", wuxText, "@@OK", wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction,
-                            AdvancedCB, wuxCallbackTarget, this, wuxCallbackData,
-                            reinterpret_cast<void*>(intptr_t(kAdvancedOk)), wuxEnd);
-  advanced->AddActionButton("AdvCancelB", wuxText, "@@Cancel", wuxCallbackCode, int(WUXSelectEvent::Code),
-                            wuxCallbackFunction, AdvancedCB, wuxCallbackTarget, this, wuxCallbackData,
-                            reinterpret_cast<void*>(intptr_t(kAdvancedCancel)), wuxEnd);
-  advanced->AddCallback(WUXPopdownEvent::Code, AdvancedGoneCB, EvImmediate, this, nullptr);
-  advanced->AddCallback(WObjectDestroyEvent::Code, AdvancedGoneCB, EvImmediate, this, nullptr);
+  if (!grid) return;
+  advanced =
+      MakeAdvancedWindow("GridAdvWind", "@GridGeneralAdvanced:Grid General-Advanced", AdvancedCB, AdvancedGoneCB);
+  if (!advanced) return;
 
   const int mode = shownMode;
   const std::string unit = mode == 0 ? std::string(Mm()) : ModeSpacingUnit(1);
@@ -1271,9 +1201,9 @@ void SRDGridTab::OpenAdvancedWindow() {
   useStart =
       new WUXCheckBox(startArea, "UseStartingPointCB", wuxText, "@UseStartingPointCB:Use starting point", wuxEnd);
   auto* xLabel = new WUXLabel(startArea, "XL", wuxText, "@XL_:X: ", wuxEnd);
-  startFields[0] = Spin(startArea, "XTF", 8, "1.000");
+  startFields[0] = SRDTabSpin(startArea, "XTF", 8, "1.000");
   auto* yLabel = new WUXLabel(startArea, "YL", wuxText, "@YL_:Y: ", wuxEnd);
-  startFields[1] = Spin(startArea, "YTF", 8, "1.000");
+  startFields[1] = SRDTabSpin(startArea, "YTF", 8, "1.000");
   const char* startUnit = mode == 2 ? Deg() : unit.c_str();
   auto* xUnit = new WUXLabel(startArea, "MM", wuxText, startUnit, wuxEnd);
   auto* yUnit = new WUXLabel(startArea, "MM", wuxText, startUnit, wuxEnd);
@@ -1288,7 +1218,7 @@ void SRDGridTab::OpenAdvancedWindow() {
   WUXLabel* labels[4] = {};
   for (int i = 0; i < 4; ++i) {
     labels[i] = new WUXLabel(extentArea, labelNames[i], wuxText, labelTexts[i], wuxEnd);
-    extentFields[i] = Spin(extentArea, fieldNames[i], 8, "1.000");
+    extentFields[i] = SRDTabSpin(extentArea, fieldNames[i], 8, "1.000");
   }
   auto* defaultButton = new WUXButton(extentArea, "DefaultButton", wuxText, "@@Default", wuxEnd);
   auto* unit1 = new WUXLabel(extentArea, "MM1", wuxText, unit.c_str(), wuxEnd);
@@ -1306,14 +1236,14 @@ void SRDGridTab::OpenAdvancedWindow() {
     if (at != std::string::npos) caption.replace(at, 2, based);
     new WUXLabel(area, "ReactionL", wuxText, caption.c_str(), wuxEnd);
     if (buttons == 3)
-      return Radio(area, "SurroundBorderRM",
-                   {{"SurroundBorderRepos", "@@Reposition"},
-                    {"SurroundBorderRegen", "@@Regenerate"},
-                    {"SurroundBorderNothing", "@DoNothing:Do nothing"}},
-                   nullptr);
-    return Radio(area, "SurroundBorderRM",
-                 {{"SurroundBorderRegen", "@@Regenerate"}, {"SurroundBorderNothing", "@DoNothing:Do nothing"}},
-                 nullptr);
+      return SRDTabRadio(area, "SurroundBorderRM",
+                         {{"SurroundBorderRepos", "@@Reposition"},
+                          {"SurroundBorderRegen", "@@Regenerate"},
+                          {"SurroundBorderNothing", "@DoNothing:Do nothing"}},
+                         nullptr);
+    return SRDTabRadio(area, "SurroundBorderRM",
+                       {{"SurroundBorderRegen", "@@Regenerate"}, {"SurroundBorderNothing", "@DoNothing:Do nothing"}},
+                       nullptr);
   };
   reactions[0] = reactionRow("AreaLabelA", "@AutoMoveSrd:When %s\nmoves, automatically:", 3);
   reactions[1] = reactionRow("AreaLabelB", "@AutoRsz:When %s\nis resized, automatically:", 2);
@@ -1325,17 +1255,17 @@ void SRDGridTab::OpenAdvancedWindow() {
     startX = start.x, startY = start.y, startZ = start.z;
   }
   useStart->SetPressed(useStartingPoint ? 1 : 0, 0);
-  Write(startFields[0], "%.1f", startX);
-  Write(startFields[1], "%.1f", startY);
-  for (WUXTextField* field : startFields) Sensitive(field, useStartingPoint != 0);
+  SRDTabWrite(startFields[0], "%.1f", startX);
+  SRDTabWrite(startFields[1], "%.1f", startY);
+  for (WUXTextField* field : startFields) SRDTabSensitive(field, useStartingPoint != 0);
   useStart->AddCallback(WUXSelectEvent::Code, ChoiceCB, EvImmediate, this, HookData(kUseStart));
 
   auto fillExtent = [this, mode]() {
     double rect[4] = {};
     if (!GridExtent(mode, rect)) return;
     for (int i = 0; i < 4; ++i) {
-      Write(extentFields[i], "%.2f", rect[i]);
-      Sensitive(extentFields[i], mode != 2);
+      SRDTabWrite(extentFields[i], "%.2f", rect[i]);
+      SRDTabSensitive(extentFields[i], mode != 2);
     }
   };
   fillExtent();
@@ -1345,7 +1275,7 @@ void SRDGridTab::OpenAdvancedWindow() {
         auto* tab = static_cast<SRDGridTab*>(event->GetTarget());
         double rect[4] = {};
         if (!tab->GridExtent(tab->shownMode, rect)) return;
-        for (int i = 0; i < 4; ++i) Write(tab->extentFields[i], "%.2f", rect[i]);
+        for (int i = 0; i < 4; ++i) SRDTabWrite(tab->extentFields[i], "%.2f", rect[i]);
       },
       EvImmediate, this, nullptr);
 
@@ -1362,9 +1292,9 @@ void SRDGridTab::ReadElementPages() {
   TYRNMapArea* area = GetArea();
   if (!area || !extentFields[0]) return;
   const int mode = unitsMode ? unitsMode->GetSelection() : shownMode;
-  for (int i = 0; i < 4; ++i) extent[i] = Number(extentFields[i]);
-  startX = Number(startFields[0]);
-  startY = Number(startFields[1]);
+  for (int i = 0; i < 4; ++i) extent[i] = SRDTabNumber(extentFields[i]);
+  startX = SRDTabNumber(startFields[0]);
+  startY = SRDTabNumber(startFields[1]);
   useStartingPoint = useStart->GetPressed();
   movedReaction = SRDFrameTab::ReadReaction(reactions[0], kMoveReactions, 3);
   resizedReaction = SRDFrameTab::ReadReaction(reactions[1], kSizeReactions, 2);
@@ -1383,7 +1313,7 @@ void SRDGridTab::ReadElementPages() {
     return;
   const double values[4] = {left, right, top, bottom};
   const char* shown = distanceMenu->GetText() ? distanceMenu->GetText() : Mm();
-  for (int k = 0; k < 4; ++k) distanceUnits->SetValue(shown, distance[k], Convert(Mm(), values[k], shown));
+  for (int k = 0; k < 4; ++k) distanceUnits->SetValue(shown, distance[k], SRDTabConvert(Mm(), values[k], shown));
   Recompute();
 }
 

@@ -59,7 +59,7 @@ TEST(SurroundFactories, EachKindHasItsFactoryAndOnlyRegisteredKindsOpenATab) {
     } cases[] = {
         {0, "FCTRYNeatlineUI", "SRDNeatlineTab"}, {1, "FCTRYBorderUI", "SRDBorderTab"},
         {2, "FCTRYGridUI", "SRDGridTab"},         {7, "FCTRYTitleUI", "SRDTitleTab"},
-        {6, "FCTRYScaleBarUI", nullptr},
+        {6, "FCTRYScaleBarUI", "SRDScaleBarTab"},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.factory);

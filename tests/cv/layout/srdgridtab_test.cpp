@@ -11,9 +11,11 @@
 
 #include "base/low/nls.h"
 #include "base/proj/projinfo.h"
+#include "cv/layout/srdactions.h"
 #include "cv/layout/srdfactories.h"
 #include "cv/layout/srdgrid.h"
 #include "cv/layout/srdgridtab.h"
+#include "elementtabdriver.h"
 #include "layouttestfixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
@@ -29,22 +31,6 @@ using layouttest::LayoutApp;
 
 SRDGrid* MakeGrid(LayoutApp& app) { return dynamic_cast<SRDGrid*>(SRDCreateDefaultElement(app.area, 2)); }
 
-SRDGridTab* OpenTab(SRDObject* element) {
-  auto* factory = dynamic_cast<FCTRYSurroundElement*>(element->GetFactory());
-  if (!factory) return nullptr;
-  auto* tab = dynamic_cast<SRDGridTab*>(factory->CreatePropertiesPanel(nullptr, 0));
-  if (tab) tab->Popup();
-  return tab;
-}
-
-void Type(WUXElement* field, const char* text) { field->SetText(text, 1); }
-void Choose(WUXElement* manager, int index) { manager->SetSelection(index, 1, 0); }
-// Headless check boxes are not realized and tell nobody of a press: the
-// test sends the press as the toolkit would.
-void Press(WUXCheckBox* box, int on) {
-  box->SetPressed(on, 1);
-  if (!box->IsRealized()) box->SendEvent(new WUXSelectEvent);
-}
 double Value(const WUXElement* field) { return std::atof(field->GetText()); }
 WUXElement* Button(WUXRadioManager* manager, int index) { return manager->GetRadioButtons()[index]; }
 
@@ -74,7 +60,7 @@ TEST(GridTab, GeneralPageRecomputesCountsAndSpacingsAndKeepsPairsEqual) {
     ASSERT_NE(grid, nullptr);
     // The area is 100 by 80 mm; 50 mm on both sides make the grid 200 wide.
     PaperCounts(grid, 50, 50, 0, 0);
-    SRDGridTab* tab = OpenTab(grid);
+    SRDGridTab* tab = layouttest::OpenElementTab<SRDGridTab>(grid);
     ASSERT_NE(tab, nullptr);
     EXPECT_STREQ(tab->GetClassName(), "SRDGridTab");
     EXPECT_EQ(tab->GetShownMode(), 0);
@@ -82,29 +68,29 @@ TEST(GridTab, GeneralPageRecomputesCountsAndSpacingsAndKeepsPairsEqual) {
     // of reach, the counts in reach.
     EXPECT_EQ(tab->GetSpacingArea()->IsSensitive(), 0);
     EXPECT_EQ(tab->GetCountArea()->IsSensitive(), 1);
-    Type(tab->GetColumnsField(), "4");
+    layouttest::TypeInto(tab->GetColumnsField(), "4");
     EXPECT_STREQ(tab->GetWidthField()->GetText(), "50.00");
-    Type(tab->GetColumnsField(), "10");
+    layouttest::TypeInto(tab->GetColumnsField(), "10");
     EXPECT_STREQ(tab->GetWidthField()->GetText(), "20.00");
     EXPECT_STREQ(tab->GetSpacingMenu()->GetText(), NLSLookup("@@Millimeters"));
-    Type(tab->GetRowsField(), "0");
+    layouttest::TypeInto(tab->GetRowsField(), "0");
     EXPECT_STREQ(tab->GetRowsField()->GetText(), "1");
     EXPECT_STREQ(tab->GetHeightField()->GetText(), "80.00");
-    Press(tab->GetCountKeepEqual(), 1);
-    Type(tab->GetRowsField(), "7");
+    layouttest::PressBox(tab->GetCountKeepEqual(), 1);
+    layouttest::TypeInto(tab->GetRowsField(), "7");
     EXPECT_STREQ(tab->GetColumnsField()->GetText(), "7");
 
     // Spacing mode: a row height of 0 becomes 1.0 and the rows follow.
-    Choose(tab->GetCountSpacing(), 1);
+    layouttest::ChooseIn(tab->GetCountSpacing(), 1);
     EXPECT_EQ(tab->GetSpacingArea()->IsSensitive(), 1);
     EXPECT_EQ(tab->GetCountArea()->IsSensitive(), 0);
-    Type(tab->GetHeightField(), "0");
+    layouttest::TypeInto(tab->GetHeightField(), "0");
     EXPECT_STREQ(tab->GetHeightField()->GetText(), "1.0");
     EXPECT_STREQ(tab->GetRowsField()->GetText(), "80");
     EXPECT_EQ(tab->GetCountKeepEqual()->GetPressed(), 0) << "spacing mode clears the count box";
-    Press(tab->GetSpacingKeepEqual(), 1);
+    layouttest::PressBox(tab->GetSpacingKeepEqual(), 1);
     EXPECT_STREQ(tab->GetHeightField()->GetText(), tab->GetWidthField()->GetText());
-    Type(tab->GetWidthField(), "25");
+    layouttest::TypeInto(tab->GetWidthField(), "25");
     EXPECT_STREQ(tab->GetHeightField()->GetText(), "25");
     EXPECT_STREQ(tab->GetColumnsField()->GetText(), "8");
     EXPECT_STREQ(tab->GetRowsField()->GetText(), "3");
@@ -128,14 +114,14 @@ TEST(GridTab, AppliedCountsRegenerateTheLinesAtTheColumnWidthAndCancelLeavesTheG
     PaperCounts(grid, 0, 0, 0, 0);
     grid->SetRows(2);
     grid->SetColumns(2);
-    SRDGridTab* tab = OpenTab(grid);
+    SRDGridTab* tab = layouttest::OpenElementTab<SRDGridTab>(grid);
     ASSERT_NE(tab, nullptr);
-    Type(tab->GetColumnsField(), "10");
-    Type(tab->GetRowsField(), "4");
+    layouttest::TypeInto(tab->GetColumnsField(), "10");
+    layouttest::TypeInto(tab->GetRowsField(), "4");
     // Cancel writes nothing.
     tab->Cancel();
     EXPECT_EQ(grid->GetColumns(), 2);
-    Type(tab->GetColumnsField(), "10");
+    layouttest::TypeInto(tab->GetColumnsField(), "10");
     tab->Apply();
     EXPECT_EQ(grid->GetColumns(), 10);
     EXPECT_FALSE(grid->NeedsRegeneration());
@@ -171,7 +157,7 @@ TEST(GridTab, AreaInDegreesMakesThePaperGridGeographicBeforeItShows) {
     SRDGrid* grid = MakeGrid(app);
     ASSERT_NE(grid, nullptr);
     grid->SetGridUnits(0);
-    SRDGridTab* tab = OpenTab(grid);
+    SRDGridTab* tab = layouttest::OpenElementTab<SRDGridTab>(grid);
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(grid->GetGridUnits(), 2);
     EXPECT_EQ(tab->GetShownMode(), 2);
@@ -179,7 +165,7 @@ TEST(GridTab, AreaInDegreesMakesThePaperGridGeographicBeforeItShows) {
     // Georeferenced is out of reach on such an area.
     EXPECT_EQ(Button(tab->GetUnitsMode(), 1)->IsSensitive(), 0);
     // Cell names cannot stay chosen in geographic units.
-    Choose(tab->GetHeadingStyle(), 1);
+    layouttest::ChooseIn(tab->GetHeadingStyle(), 1);
     EXPECT_EQ(tab->GetHeadingStyle()->GetSelection(), 0);
     tab->DestroyNow();
   });
@@ -192,7 +178,7 @@ TEST(GridTab, AdvancedWindowRecomputesTheDistancesExceptInGeographicUnits) {
     ASSERT_NE(grid, nullptr);
     PaperCounts(grid, 0, 0, 0, 0);
     grid->SetCountSpacingPrio(1);
-    SRDGridTab* tab = OpenTab(grid);
+    SRDGridTab* tab = layouttest::OpenElementTab<SRDGridTab>(grid);
     ASSERT_NE(tab, nullptr);
     tab->GetAdvancedButton()->SetSelection(0, 0, 0);
     tab->OpenAdvancedWindow();
@@ -201,10 +187,10 @@ TEST(GridTab, AdvancedWindowRecomputesTheDistancesExceptInGeographicUnits) {
     EXPECT_DOUBLE_EQ(Value(tab->GetExtentField(0)), 20);
     EXPECT_DOUBLE_EQ(Value(tab->GetExtentField(3)), 110);
     EXPECT_EQ(tab->GetStartField(0)->IsSensitive(), tab->GetUseStartingPoint()->GetPressed());
-    Type(tab->GetExtentField(0), "15");
-    Type(tab->GetExtentField(2), "130");
-    Press(tab->GetUseStartingPoint(), 1);
-    Type(tab->GetStartField(0), "7");
+    layouttest::TypeInto(tab->GetExtentField(0), "15");
+    layouttest::TypeInto(tab->GetExtentField(2), "130");
+    layouttest::PressBox(tab->GetUseStartingPoint(), 1);
+    layouttest::TypeInto(tab->GetStartField(0), "7");
     tab->ReadElementPages();
     EXPECT_TRUE(tab->HasPendingValues());
     EXPECT_DOUBLE_EQ(tab->GetDistance(SRDGridTab::kLeft), 5);
@@ -227,7 +213,7 @@ TEST(GridTab, AdvancedWindowRecomputesTheDistancesExceptInGeographicUnits) {
     ASSERT_NE(grid, nullptr);
     grid->SetCountSpacingPrio(1);
     grid->SetGeographic(app.area);
-    SRDGridTab* tab = OpenTab(grid);
+    SRDGridTab* tab = layouttest::OpenElementTab<SRDGridTab>(grid);
     ASSERT_NE(tab, nullptr);
     ASSERT_EQ(tab->GetShownMode(), 2);
     const double left = tab->GetDistance(SRDGridTab::kLeft);
@@ -271,12 +257,12 @@ TEST(GridTab, CrossSizeShowsAsPercentOfAColumnAndAppliesBack) {
       if (c.stored > 0) grid->SetCrossSize(c.stored);
       gDialogs.clear();
       WUXSetDialogShower(RecordDialog);
-      SRDGridTab* tab = OpenTab(grid);
+      SRDGridTab* tab = layouttest::OpenElementTab<SRDGridTab>(grid);
       ASSERT_NE(tab, nullptr);
       EXPECT_STREQ(tab->GetCrossSizeMenu()->GetText(), "Percent of Grid");
       EXPECT_STREQ(tab->GetCrossSizeField()->GetText(), c.shown);
       EXPECT_EQ(tab->GetCrossSizeArea()->IsSensitive(), 1);
-      if (c.typed) Type(tab->GetCrossSizeField(), c.typed);
+      if (c.typed) layouttest::TypeInto(tab->GetCrossSizeField(), c.typed);
       const double before = grid->GetStoredCrossSize();
       tab->Apply();
       if (c.applied > 0) {
@@ -301,17 +287,17 @@ TEST(GridTab, LineChoiceDrivesHeadingSidesAndLabelsAndPaperGridsKeepLines) {
     ASSERT_NE(grid, nullptr);
     grid->SetGridUnits(1);
     grid->SetCountSpacingPrio(1);
-    SRDGridTab* tab = OpenTab(grid);
+    SRDGridTab* tab = layouttest::OpenElementTab<SRDGridTab>(grid);
     ASSERT_NE(tab, nullptr);
-    Choose(tab->GetLineChoice(), 1);  // crosses
+    layouttest::ChooseIn(tab->GetLineChoice(), 1);  // crosses
     for (int side = 0; side < 4; ++side)
       EXPECT_EQ(tab->GetHeadingSide(static_cast<SRDGridTab::Side>(side))->GetPressed(), 0) << side;
     EXPECT_EQ(tab->GetHeadingStyleArea()->IsSensitive(), 0);
     EXPECT_EQ(tab->GetCrossSizeArea()->IsSensitive(), 1);
     EXPECT_EQ(tab->GetPlacement(0)->GetSelection(), 0);
     EXPECT_EQ(tab->GetPlacement(1)->GetSelection(), 0);
-    Choose(tab->GetHeadingStyle(), 1);
-    Choose(tab->GetLineChoice(), 0);  // lines
+    layouttest::ChooseIn(tab->GetHeadingStyle(), 1);
+    layouttest::ChooseIn(tab->GetLineChoice(), 0);  // lines
     for (int side = 0; side < 4; ++side)
       EXPECT_EQ(tab->GetHeadingSide(static_cast<SRDGridTab::Side>(side))->GetPressed(), 1) << side;
     EXPECT_EQ(tab->GetHeadingStyle()->GetSelection(), 0) << "coordinate values at the lines";
@@ -321,10 +307,10 @@ TEST(GridTab, LineChoiceDrivesHeadingSidesAndLabelsAndPaperGridsKeepLines) {
 
     // Changing to paper units: lines only, no labels, and the heading
     // distance and label offsets start afresh.
-    Choose(tab->GetLineChoice(), 1);
-    Type(tab->GetHeadingDistanceField(), "7");
-    Type(tab->GetOffsetField(0), "3");
-    Choose(tab->GetUnitsMode(), 0);
+    layouttest::ChooseIn(tab->GetLineChoice(), 1);
+    layouttest::TypeInto(tab->GetHeadingDistanceField(), "7");
+    layouttest::TypeInto(tab->GetOffsetField(0), "3");
+    layouttest::ChooseIn(tab->GetUnitsMode(), 0);
     EXPECT_EQ(tab->GetShownMode(), 0);
     EXPECT_EQ(tab->GetLineChoice()->GetSelection(), 0);
     EXPECT_EQ(Button(tab->GetLineChoice(), 1)->IsSensitive(), 0);
@@ -354,7 +340,7 @@ TEST(GridTab, HeadingsAndLabelPagesLoadAndWriteTheirSettings) {
     grid->SetLeftHeading(0);
     grid->SetLabelEastPlacement(2);
     grid->SetLabelNorthVerOffset(1.5);
-    SRDGridTab* tab = OpenTab(grid);
+    SRDGridTab* tab = layouttest::OpenElementTab<SRDGridTab>(grid);
     ASSERT_NE(tab, nullptr);
     EXPECT_DOUBLE_EQ(Value(tab->GetHeadingDistanceField()), 4);
     EXPECT_EQ(tab->GetHeadingSide(SRDGridTab::kLeft)->GetPressed(), 0);
@@ -363,21 +349,22 @@ TEST(GridTab, HeadingsAndLabelPagesLoadAndWriteTheirSettings) {
     EXPECT_DOUBLE_EQ(Value(tab->GetOffsetField(2)), 1.5);
     EXPECT_EQ(tab->GetLabelPage()->IsSensitive(), 1);
     // Offsets never go negative, and a kept pair follows its first field.
-    Type(tab->GetOffsetField(1), "-2");
+    layouttest::TypeInto(tab->GetOffsetField(1), "-2");
     EXPECT_STREQ(tab->GetOffsetField(1)->GetText(), "0.00");
-    Press(tab->GetOffsetKeepEqual(1), 1);
+    layouttest::PressBox(tab->GetOffsetKeepEqual(1), 1);
     EXPECT_STREQ(tab->GetOffsetField(3)->GetText(), tab->GetOffsetField(2)->GetText());
     // With no side on, the style and formats are out of reach.
-    for (int side = 0; side < 4; ++side) Press(tab->GetHeadingSide(static_cast<SRDGridTab::Side>(side)), 0);
+    for (int side = 0; side < 4; ++side)
+      layouttest::PressBox(tab->GetHeadingSide(static_cast<SRDGridTab::Side>(side)), 0);
     EXPECT_EQ(tab->GetHeadingStyleArea()->IsSensitive(), 0);
-    Press(tab->GetHeadingSide(SRDGridTab::kBottom), 1);
+    layouttest::PressBox(tab->GetHeadingSide(SRDGridTab::kBottom), 1);
     EXPECT_EQ(tab->GetHeadingStyleArea()->IsSensitive(), 1);
-    Choose(tab->GetHeadingStyle(), 1);
+    layouttest::ChooseIn(tab->GetHeadingStyle(), 1);
     EXPECT_EQ(tab->GetCellFormatArea()->IsVisible(), 1);
     EXPECT_EQ(tab->GetNumberFormatArea()->IsVisible(), 0);
     tab->GetHeadingRowsMenu()->SetText("A,B,C", 1);
     tab->GetHeadingColumnsMenu()->SetText("1,2,3", 1);
-    Type(tab->GetHeadingDistanceField(), "3");
+    layouttest::TypeInto(tab->GetHeadingDistanceField(), "3");
     tab->Apply();
     EXPECT_EQ(grid->GetHeadingStyle(), 1);
     EXPECT_EQ(grid->GetThematicRowFormat(), 1);
