@@ -41,6 +41,8 @@ constexpr char kCustom[] = "@Custom:Custom";
 const char* Mm() { return NLSLookup(kMillimetres); }
 
 const char* const kTitleKeys[3] = {"SBLftTtl", "SBCtrTtl", "SBRgtTtl"};
+// The regions in the order column + 2 x row.
+const char* const kRegionKeys[6] = {"SBTopLftB", "SBTopRgtB", "SBMdlLftB", "SBMdlRgtB", "SBBtmLftB", "SBBtmRgtB"};
 
 // The top or bottom placement buttons of headings and the title.
 WUXRadioManager* Placement(WUXParent* parent, const char* area) {
@@ -112,6 +114,7 @@ void SRDScaleBarTab::DestroyRespond() {
   titleBrowse = nullptr;
   placement = alignment = barType = divisionPlacement = subPlacement = nullptr;
   titleDistanceMenu = heightMenu = divisionUnits = divisionDistanceMenu = subDistanceMenu = nullptr;
+  for (auto*& cell : regionCells) cell = nullptr;
   stylePage = lineArea = subTickArea = barArea = middleRow = outlineArea = divisionCountArea = divisionHeadingArea =
       subPage = subHeadingArea = nullptr;
   middleUnit = subSizeLabel = nullptr;
@@ -141,6 +144,11 @@ void SRDScaleBarTab::ShowCode(WUXTextField* field, SRDObject* element, const cha
 void SRDScaleBarTab::WriteCode(SRDObject* element, WUXTextField* field, const char* key) {
   if (SRDRepCodeRSTItem* item = GetRepCodeItem(field); item && item->IsModified() && item->GetCode())
     element->SetREPStyle(key, item->GetCode(), item->GetStyleTable());
+}
+
+void SRDScaleBarTab::ChooseRegionStyle(int column, int row, const char* code, RSTAbstract* table) {
+  if (column < 0 || column > 1 || row < 0 || row > 2 || !table) return;
+  ChooseStyle(regionCells[column + 2 * row], code, table);
 }
 
 void SRDScaleBarTab::ChooseStyle(WUXTextField* field, const char* code, RSTAbstract* table) {
@@ -355,6 +363,20 @@ void SRDScaleBarTab::BuildStylePage() {
   heightUnits = new UpdateUnitsWidget(0);
   heightUnits->AddField(barHeight, 0, 0, 0);
   heightUnits->AddField(middleHeight, 0, 0, 0);
+  // The six regions of the bar types, column 0 left, 1 right, row 0 top,
+  // 1 middle, 2 bottom; a region is picked, then its code chosen.
+  auto* regionArea =
+      new WUXArea(barArea, "QSScaleBarRepCodesBArA", wuxTitle, "@BarRepCodesArea:Bar RepCodes", wuxFrame, 1, wuxEnd);
+  new WUXLabel(regionArea, "SelecRegionL", wuxText, "@SelectRCRegionsLbl:Select a region then choose its RepCode",
+               wuxEnd);
+  auto* table = new WUXArea(regionArea, "LayoutTable", wuxEnd);
+  WUXResList cells;
+  for (int i = 0; i < 6; ++i) {
+    regionCells[i] = SRDTabCodeField(table, kRegionKeys[i], 25);
+    cells.AddPtr(wuxElement, regionCells[i]);
+  }
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, cells);
+  SRDTabBrowseButton(regionArea, "BrowseButton4");
   showOutline = new WUXCheckBox(barArea, "ShowUotlineCB", wuxText, "@LayoutShowOutCB:Show outline", wuxEnd);
   outlineArea =
       new WUXArea(barArea, "QSScaleBarShowOutlineA", wuxTitle, "@OutlineRepCodes:Outline RepCode", wuxFrame, 1, wuxEnd);
@@ -410,6 +432,8 @@ void SRDScaleBarTab::ArrangeStyle() {
   barArea->SetVisible(type != 0);
   middleRow->SetVisible(type == 3);
   shownRows = type == 0 ? 0 : type;
+  for (int i = 0; i < 6; ++i)
+    if (regionCells[i]) regionCells[i]->SetVisible(i / 2 < shownRows);
 }
 
 void SRDScaleBarTab::SubdivisionSizeLabel() {
@@ -577,6 +601,7 @@ void SRDScaleBarTab::LoadValues() {
   heightUnits->SetValue(Mm(), middleHeight, bar->GetMiddleHeight());
   showOutline->SetPressed(bar->GetShowOutline() ? 1 : 0, 0);
   ShowCode(outlineCode, bar, "SBOutLn");
+  for (int i = 0; i < 6; ++i) ShowCode(regionCells[i], bar, kRegionKeys[i]);
   StyleChanged();
   ArrangeStyle();
 
@@ -641,6 +666,8 @@ void SRDScaleBarTab::ApplyToElement(SRDObject* element) {
     bar->SetShowOutline(showOutline->GetPressed());
     WriteCode(bar, outlineCode, "SBOutLn");
   }
+  // All six regions, those of the rows the type hides too.
+  for (int i = 0; i < 6; ++i) WriteCode(bar, regionCells[i], kRegionKeys[i]);
 
   // Division.
   bar->SetMainCount(SRDTabWhole(divisionCount));

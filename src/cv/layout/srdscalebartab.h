@@ -37,6 +37,12 @@ class ZYQ_API SRDScaleBarTab : public SurroundElementTab {
   // Records a code picked for a code field, as the code browser does.
   void ChooseStyle(WUXTextField* field, const char* code, RSTAbstract* table);
 
+  // Records a code picked for a region of the bar (column 0 left, 1
+  // right; row 0 top, 1 middle, 2 bottom); a code without table is not
+  // taken.
+  void ChooseRegionStyle(int column, int row, const char* code, RSTAbstract* table);
+  WUXTextField* GetRegionCell(int column, int row) const { return regionCells[column + 2 * row]; }
+
   void OpenDivisionWindow();
   void OpenSubdivisionWindow();
   // The two windows' OK.
@@ -144,6 +150,7 @@ class ZYQ_API SRDScaleBarTab : public SurroundElementTab {
   WUXCheckBox* showOutline = nullptr;
   WUXArea* outlineArea = nullptr;
   WUXTextField* outlineCode = nullptr;
+  WUXTextField* regionCells[6] = {};
   int shownRows = 1;
 
   WUXArea* divisionCountArea = nullptr;

@@ -98,8 +98,17 @@ TEST(ScaleBarTab, BarHeightsKeepTheirMinimumAndTheMiddleStaysWithinTheBar) {
     tab->GetTabs()->SelectTab("QSLayoutScaleBarTab");
     EXPECT_EQ(tab->GetShownRegionRows(), 1);
     EXPECT_EQ(tab->GetMiddleRow()->IsVisible(), 0);
+    EXPECT_EQ(tab->GetRegionCell(0, 0)->IsVisible(), 1);
+    EXPECT_EQ(tab->GetRegionCell(1, 2)->IsVisible(), 0);
+    // The bottom right region is hidden, yet the code picked for it while
+    // the triple bar showed it is written.
+    const std::string chosen = Key(bar, "SBTopLftB");
+    const std::string description = SurroundElementTab::GetRepCodeDescription(bar, "SBTopLftB");
+    ASSERT_NE(description, SurroundElementTab::GetRepCodeDescription(bar, "SBBtmRgtB"));
+    tab->ChooseRegionStyle(1, 2, chosen.c_str(), bar->GetRST());
     tab->Apply();
     EXPECT_EQ(bar->GetScalebarType(), 1);
+    EXPECT_EQ(SurroundElementTab::GetRepCodeDescription(bar, "SBBtmRgtB"), description);
     tab->DestroyNow();
   });
 }
