@@ -33,6 +33,7 @@
 #include "wux/list.h"
 #include "wux/parent.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttabcontrol.h"
 
 namespace {
@@ -77,6 +78,7 @@ enum Hook {
   kOffsetMenuEast,
   kOffsetMenuNorth,
   kUseStart,
+  kPageShown,
 };
 
 void* HookData(Hook hook) { return reinterpret_cast<void*>(static_cast<intptr_t>(hook)); }
@@ -139,7 +141,7 @@ void SRDGridTab::DestroyRespond() {
   distanceMenu = nullptr;
   distanceCaption = spacingCaption = nullptr;
   countSpacing = unitsMode = lineChoice = headingStyle = nullptr;
-  spacingArea = countArea = layoutPage = labelPage = nullptr;
+  spacingArea = countArea = layoutPage = labelPage = headingsPage = nullptr;
   advancedButton = borderBrowse = lineBrowse = headingBrowse = labelBrowse = nullptr;
   widthField = heightField = rowsField = columnsField = nullptr;
   spacingMenu = thicknessMenu = crossSizeMenu = headingUnitsMenu = headingRowsMenu = headingColumnsMenu = nullptr;
@@ -186,6 +188,9 @@ void SRDGridTab::CreateElementPages() {
   BuildLayoutPage();
   BuildHeadingsPage();
   BuildLabelPage();
+  // The tab control shows a page's areas as they were made each time it
+  // comes up: the Headings page then shows the format of its style again.
+  GetTabs()->AddCallback(YXTTabSelectEvent::Code, ChoiceCB, EvImmediate, this, HookData(kPageShown));
 }
 
 void SRDGridTab::BuildGeneralPage() {
@@ -317,8 +322,8 @@ void SRDGridTab::BuildLayoutPage() {
 }
 
 void SRDGridTab::BuildHeadingsPage() {
-  auto* page = new WUXArea(GetTabs(), "QSHeadingTab", wuxText, "@@Headings", wuxEnd);
-  auto* inner = new WUXArea(page, "QSGridTabGeneral", wuxEnd);
+  headingsPage = new WUXArea(GetTabs(), "QSHeadingTab", wuxText, "@@Headings", wuxEnd);
+  auto* inner = new WUXArea(headingsPage, "QSGridTabGeneral", wuxEnd);
   auto* styleArea = new WUXArea(inner, "GridHeadingStyle&LocalizationA", wuxTitle,
                                 "@GridHeading=Style-local:Heading Style and Localization", wuxFrame, 1, wuxEnd);
   WUXRadioButton* styles[2] = {};
@@ -716,7 +721,11 @@ void SRDGridTab::RefreshLayout() {
   RebuildCrossSizeMenu();
   if (thicknessUnits && thicknessMenu && thicknessMenu->GetText()) thicknessUnits->SetUnits(thicknessMenu->GetText());
 
-  // A paper grid is always drawn with lines.
+  PaperKeepsLines();
+}
+
+// A paper grid is always drawn with lines.
+void SRDGridTab::PaperKeepsLines() {
   if (shownMode == 0 && lineChoice->GetSelection() != 0) {
     lineChoice->SetSelection(0, 0, 0);
     LineChoiceChanged();
@@ -910,6 +919,9 @@ void SRDGridTab::ChoiceCB(XOMEvent* event) {
       }
       break;
     }
+    case kPageShown:
+      if (tab->headingsPage && tab->GetTabs()->GetSelectedTabElement() == tab->headingsPage) tab->HeadingStyleChanged();
+      break;
     case kUseStart:
       for (WUXTextField* field : tab->startFields) SRDTabSensitive(field, tab->useStart && tab->useStart->GetPressed());
       break;
@@ -933,7 +945,10 @@ void SRDGridTab::LoadValues() {
     RecomputeFromCounts();
   else
     RecomputeFromSpacings();
-  RefreshLayout();
+  // The pages hold the grid's own choices now; only the rules that bind
+  // them are applied, not a refresh that would choose for the user.
+  PaperKeepsLines();
+  HeadingStyleChanged();
   SRDTabSensitive(borderStyleArea, borderBox->GetPressed());
   RefreshHeadings();
   RefreshLabel();

@@ -116,6 +116,7 @@ class ZYQ_API SRDGridTab : public SurroundElementTab {
   void UnitsModeChanged();
   void ModeButtonsSensitivity();
   void RefreshLayout();
+  void PaperKeepsLines();
   void RefreshHeadings();
   void RefreshLabel();
   void LineChoiceChanged();
@@ -205,6 +206,7 @@ class ZYQ_API SRDGridTab : public SurroundElementTab {
   int graticuleTexts = 0;
   int layoutLoaded = 0;
 
+  WUXArea* headingsPage = nullptr;
   WUXRadioManager* headingStyle = nullptr;
   WUXCheckBox* headingSides[4] = {};
   WUXArea* headingRepArea = nullptr;

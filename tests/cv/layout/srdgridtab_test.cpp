@@ -23,6 +23,7 @@
 #include "wux/events.h"
 #include "wux/list.h"
 #include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 namespace srdgridtab_test {
 namespace {
@@ -340,8 +341,15 @@ TEST(GridTab, HeadingsAndLabelPagesLoadAndWriteTheirSettings) {
     grid->SetLeftHeading(0);
     grid->SetLabelEastPlacement(2);
     grid->SetLabelNorthVerOffset(1.5);
+    grid->SetHeadingStyle(1);
+    grid->SetThematicRowFormat(0);
     SRDGridTab* tab = layouttest::OpenElementTab<SRDGridTab>(grid);
     ASSERT_NE(tab, nullptr);
+    // The stored cell names come back as they were.
+    tab->GetTabs()->SelectTab("QSHeadingTab");
+    EXPECT_EQ(tab->GetHeadingStyle()->GetSelection(), 1);
+    EXPECT_EQ(tab->GetCellFormatArea()->IsVisible(), 1);
+    EXPECT_STREQ(tab->GetHeadingRowsMenu()->GetText(), "1,2,3");
     EXPECT_DOUBLE_EQ(Value(tab->GetHeadingDistanceField()), 4);
     EXPECT_EQ(tab->GetHeadingSide(SRDGridTab::kLeft)->GetPressed(), 0);
     EXPECT_EQ(tab->GetHeadingSide(SRDGridTab::kTop)->GetPressed(), 1);
