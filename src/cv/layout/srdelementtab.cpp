@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "cv/layout/srdrepcodeitem.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "wux/events.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -117,6 +120,21 @@ SRDRepCodeRSTItem* SurroundElementTab::SetStylePreview(WUXElement* field, const 
       return entry.item;
     }
   return nullptr;
+}
+
+WUXWindow* SurroundElementTab::MakeAdvancedWindow(const char* name, const char* title, XOMEventCallback buttons,
+                                                  XOMEventCallback gone) {
+  if (!GetWindow()) return nullptr;
+  auto* window = new WUXWindow(GetWindow(), name, wuxTitle, title, wuxEnd);
+  window->AddActionButton("AdvOkB", wuxText, "@@OK", wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction,
+                          buttons, wuxCallbackTarget, this, wuxCallbackData, reinterpret_cast<void*>(intptr_t(1)),
+                          wuxEnd);
+  window->AddActionButton("AdvCancelB", wuxText, "@@Cancel", wuxCallbackCode, int(WUXSelectEvent::Code),
+                          wuxCallbackFunction, buttons, wuxCallbackTarget, this, wuxCallbackData,
+                          reinterpret_cast<void*>(intptr_t(2)), wuxEnd);
+  window->AddCallback(WUXPopdownEvent::Code, gone, EvImmediate, this, nullptr);
+  window->AddCallback(WObjectDestroyEvent::Code, gone, EvImmediate, this, nullptr);
+  return window;
 }
 
 void SRDRegisterElementTab(const char* elementClass, SRDElementTabMaker maker) {

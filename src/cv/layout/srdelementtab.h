@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/xom/events.h"
 #include "cv/mapmodel/panel.h"
 #include "platform/export/zyqapi.h"
 
@@ -18,6 +19,7 @@ class SRDRepCodeRSTItem;
 class TYRNMapArea;
 class WUXElement;
 class WUXParent;
+class WUXWindow;
 class XOMEvent;
 
 class ZYQ_API SurroundElementTab : public PropertiesPanel {
@@ -73,6 +75,12 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
   // The item of a field, or null before its first preview.
   SRDRepCodeRSTItem* GetRepCodeItem(const WUXElement* field) const;
 
+ protected:
+  // A new Advanced window over the tab's window with OK (user data 1) and
+  // Cancel (2) running the callback, and the callback for its pop-down and
+  // destruction; null before the tab has a window.
+  WUXWindow* MakeAdvancedWindow(const char* name, const char* title, XOMEventCallback buttons, XOMEventCallback gone);
+
  private:
   static void TargetGoneCB(XOMEvent* event);
   void Unfollow();
@@ -84,7 +92,7 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
   SRDQuickStyleList* quickStyles = nullptr;
   int regenerateOnApply;
   // One item per style field, in the order the fields were first shown.
-  static constexpr int kMaxStyleFields = 4;
+  static constexpr int kMaxStyleFields = 16;
   struct StyleField {
     const WUXElement* field;
     SRDRepCodeRSTItem* item;

@@ -10,7 +10,9 @@
 #include "cv/layout/srdactions.h"
 #include "cv/layout/srdelementtab.h"
 #include "cv/layout/srdframetabs.h"
+#include "cv/layout/srdgridtab.h"
 #include "cv/layout/srdobject.h"
+#include "cv/layout/srdscalebartab.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/layout/srdtitletab.h"
 #include "cv/viewer/metalayertreeitems.h"
@@ -102,6 +104,8 @@ void SRDRegisterSurroundFactories() {
     registry->RegisterClass(nullptr, kind->factoryClass, "FCTRYSurroundElement", kCreateElementUI[i]);
   SRDRegisterFrameTabs();
   SRDRegisterTitleTab();
+  SRDRegisterGridTab();
+  SRDRegisterScaleBarTab();
 }
 
 SurroundElementTab* SRDOpenElementProperties(TYRNFactoryBuilder* builder) {

@@ -61,6 +61,11 @@ class ZYQ_API SRDFrameTab : public SurroundElementTab {
   // Nothing pending: Apply leaves the element's reactions as they are.
   int HasPendingReactions() const { return !nothingPending; }
 
+  // Selects in the manager the button of the reaction: the value's index
+  // in the list, else the last button.
+  static void SelectReaction(WUXRadioManager* manager, int value, const int* values, int count);
+  static int ReadReaction(WUXRadioManager* manager, const int* values, int count);
+
   // Opens (again) the Advanced window, filled from the pages.
   virtual void OpenAdvancedWindow() = 0;
   // The Advanced window's OK: takes its values as pending.
@@ -81,10 +86,6 @@ class ZYQ_API SRDFrameTab : public SurroundElementTab {
   // subclass then adds; the older one goes.
   WUXWindow* NewAdvancedWindow(const char* name, const char* title);
   void CloseAdvancedWindow();
-  // Selects in the manager the button of the reaction: the value's index
-  // in the list, else the last button.
-  static void SelectReaction(WUXRadioManager* manager, int value, const int* values, int count);
-  static int ReadReaction(WUXRadioManager* manager, const int* values, int count);
   const char* ShownUnits() const;
 
   // The reactions Apply writes once the Advanced window was confirmed.

@@ -57,8 +57,9 @@ TEST(SurroundFactories, EachKindHasItsFactoryAndOnlyRegisteredKindsOpenATab) {
       const char* factory;
       const char* tab;  // null: that kind's tab comes later
     } cases[] = {
-        {0, "FCTRYNeatlineUI", "SRDNeatlineTab"}, {1, "FCTRYBorderUI", "SRDBorderTab"}, {2, "FCTRYGridUI", nullptr},
-        {7, "FCTRYTitleUI", "SRDTitleTab"},       {6, "FCTRYScaleBarUI", nullptr},
+        {0, "FCTRYNeatlineUI", "SRDNeatlineTab"}, {1, "FCTRYBorderUI", "SRDBorderTab"},
+        {2, "FCTRYGridUI", "SRDGridTab"},         {7, "FCTRYTitleUI", "SRDTitleTab"},
+        {6, "FCTRYScaleBarUI", "SRDScaleBarTab"},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.factory);
