@@ -1,6 +1,6 @@
 // The neighbourhood relations of topological area layers, read from the
 // areas' arc id lists and the arcs' left and right areas, and the maker
-// that hands the data access layer every vector analysis.
+// that hands the data access layer every neighbourhood analysis.
 #include <set>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/vector/analysis/rasterneighbors.h"
 #include "base/vector/analysis/vectorneighbors.h"
 
 TopoAreaNeighbors::TopoAreaNeighbors(const LayerDef& input) : VectorAreaNeighbors(input.GetGDBLayer(), 0.0) {
@@ -181,6 +182,8 @@ AreaNeighbors* MakeVectorNeighbors(GDBAreaNeighborsKind kind, const LayerDef& in
       return new NeighborContainPlg(input);
     case GDB_NEIGHBOR_INSIDE_PLG:
       return new NeighborInsidePlg(input);
+    case GDB_NEIGHBOR_THM_RASTER:
+      return new NeighborTHMRaster(input);
     default:
       return nullptr;
   }

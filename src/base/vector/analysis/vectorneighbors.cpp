@@ -36,14 +36,6 @@ OwnedShape CopyShape(GDBLayer_t* layer, int id) {
   return OwnedShape(layer ? GDBGetShape(layer, id) : nullptr, NeighborShapeFree{layer});
 }
 
-template <typename T>
-T* HeapCopy(const std::vector<T>& values) {
-  if (values.empty()) return nullptr;
-  T* out = static_cast<T*>(std::malloc(sizeof(T) * values.size()));
-  std::memcpy(out, values.data(), sizeof(T) * values.size());
-  return out;
-}
-
 bool BoxesMeet(const GDBShape* a, const GDBShape* b) {
   double ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
   GetShapeExtents(a, &ax0, &ay0, &ax1, &ay1);
@@ -224,7 +216,7 @@ int VectorAreaNeighbors::GetRingSharedPerimeters(const GDBVertex* a, int countA,
     stretches.front() += stretches.back();
     stretches.pop_back();
   }
-  *lengths = HeapCopy(stretches);
+  *lengths = NeighborHeapCopy(stretches);
   return static_cast<int>(stretches.size());
 }
 
@@ -250,7 +242,7 @@ int VectorAreaNeighbors::GetSharedPerimeter(int idA, int idB, double** lengths) 
     }
   }
   if (all.empty() && DoShapesShareVertex(a.get(), b.get())) all.push_back(0.0);
-  *lengths = HeapCopy(all);
+  *lengths = NeighborHeapCopy(all);
   return static_cast<int>(all.size());
 }
 
@@ -337,10 +329,10 @@ void VectorAreaNeighbors::PublishRows(bool levels) {
     percent.push_back(row.percent);
   }
   Count = static_cast<int>(Rows_.size());
-  NeighborIds = HeapCopy(neighbors);
-  SharedPerimeters = HeapCopy(shared);
-  SharedPercentages = HeapCopy(percent);
-  if (levels) Levels = HeapCopy(levelValues);
+  NeighborIds = NeighborHeapCopy(neighbors);
+  SharedPerimeters = NeighborHeapCopy(shared);
+  SharedPercentages = NeighborHeapCopy(percent);
+  if (levels) Levels = NeighborHeapCopy(levelValues);
 }
 
 void VectorAreaNeighbors::Run() {
@@ -371,11 +363,11 @@ void VectorAreaNeighbors::Run() {
   }
   Rows_.clear();
   Count = static_cast<int>(inputs.size());
-  InputIds = HeapCopy(inputs);
-  NeighborIds = HeapCopy(neighbors);
-  SharedPerimeters = HeapCopy(shared);
-  SharedPercentages = HeapCopy(percent);
-  if (HasLevels()) Levels = HeapCopy(levels);
+  InputIds = NeighborHeapCopy(inputs);
+  NeighborIds = NeighborHeapCopy(neighbors);
+  SharedPerimeters = NeighborHeapCopy(shared);
+  SharedPercentages = NeighborHeapCopy(percent);
+  if (HasLevels()) Levels = NeighborHeapCopy(levels);
 }
 
 // ---- whole polygons ----
@@ -440,7 +432,7 @@ int* KeepCandidates(GDBLayer_t* layer, const GDBShape* shape, const int* ids, in
     if (within) kept.push_back(ids[k]);
   }
   if (found) *found = static_cast<int>(kept.size());
-  return HeapCopy(kept);
+  return NeighborHeapCopy(kept);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/gdb/vector/areaneighbors.h"
@@ -12,6 +14,16 @@
 
 struct GDBLayer_t;
 struct GDBShape;
+
+// A result array of the neighbourhood analyses: a malloc'ed copy of the
+// values, null when there are none.
+template <typename T>
+T* NeighborHeapCopy(const std::vector<T>& values) {
+  if (values.empty()) return nullptr;
+  T* out = static_cast<T*>(std::malloc(sizeof(T) * values.size()));
+  std::memcpy(out, values.data(), sizeof(T) * values.size());
+  return out;
+}
 
 class ZYQ_API VectorAreaNeighbors : public AreaNeighbors {
  public:
@@ -156,5 +168,5 @@ class ZYQ_API NeighborInsideTopo : public TopoAreaNeighbors {
   bool HasLevels() const override { return true; }
 };
 
-// Installs the maker of the vector (and, once built, raster) analyses.
+// Installs the maker of the vector and thematic raster analyses.
 void VCTAreaNeighborsInit();
