@@ -17,6 +17,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/layerdef.h"
+#include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/neighborreport.h"
