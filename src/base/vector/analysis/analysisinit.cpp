@@ -1,10 +1,11 @@
-// Hands the data access layer the analysis layer's hooks: the intersection of layers and the removal of exact
-// duplicates.
+// Hands the data access layer the analysis layer's hooks: the intersection of layers, the removal of exact
+// duplicates and the makers of the area neighbourhood analyses.
 #include "base/vector/analysis/analysisinit.h"
 
 #include "base/gdb/vector/overlay.h"
 #include "base/vector/analysis/intersections.h"
 #include "base/vector/analysis/vectorclean.h"
+#include "base/vector/analysis/vectorneighbors.h"
 
 void VCTAnalysisInitLayer() {
   GDBVectorAnalysisHooks hooks{};
@@ -13,4 +14,5 @@ void VCTAnalysisInitLayer() {
     VCTRemoveExactDuplicates(layer, option, progress, data);
   };
   GDBSetVectorAnalysisHooks(&hooks);
+  VCTAreaNeighborsInit();
 }
