@@ -344,7 +344,6 @@ namespace {
 // come with later parts of the interpreter.
 void RegisterVectorIntrinsics() { DebugOver(1, "<vector intrinsics>\n"); }
 void RegisterStatisticsIntrinsics() { DebugOver(1, "<statistics intrinsics>\n"); }
-void RegisterTransferInfoClass() { DebugOver(1, "<DBTransferInfo class>\n"); }
 
 }  // namespace
 
@@ -363,5 +362,5 @@ void VORNRegisterIntrinsicLists() {
   VORNRegisterRasterModelIntrinsics();
   RegisterTYRNIntrinsics();
   VORNRegisterProgressIntrinsics();
-  RegisterTransferInfoClass();
+  VORNRegisterTransferInfoClass();
 }

@@ -29,6 +29,12 @@ void AddGlobalVariable(const char* name, VORNNode* value);
 // name is found).
 int RegisterScriptFile(FILE* file);
 FILE* EvalFileSpecifier(VORNNode* specifier, int kind);
+// The DBTransferInfo class: layer transfers made, filled and run by
+// scripts.
+void VORNRegisterTransferInfoClass();
+// Frees the requests scripts made and did not destroy (interpreter
+// shutdown).
+void VORNDestroyTransferRequests();
 // The file by number (above 0), else by name id and kind; a kind of 0 or
 // -1 accepts any (the model's callers pass 0).
 FILE* FindScriptFile(int number, int nameId, int kind);

@@ -614,6 +614,7 @@ void VORNShutdown() {
   VORNFreePrompt();
   VORNAliasClear();
   VORNDropBreakpoints();
+  VORNDestroyTransferRequests();
   VORNDestroyAllSessions();
   for (int list : {7, 8, 9, 17}) DestroyEntireList(list);
   FreeSymbolNames();

@@ -297,6 +297,54 @@ TEST_F(DB, AVectorHashOfVerticesAndProjectionUsesMaskSeventeen) {
   EXPECT_NE(error.find("Unable to find vector layer `99'"), std::string::npos) << error;
 }
 
+// A transfer request made by EAlloc: a channel of the fixture copied into
+// a file of the script's, the new channel's number read back, and the
+// request's checks and its end.
+TEST_F(DB, TransferInfoCopiesALayerIntoTheDestinationFile) {
+  const std::string into = dir.file("into.zyq");
+  FILE* made = IDBCreate(into.c_str(), 20, 10, 0, 0, 0, 1, "BAND");
+  ASSERT_NE(made, nullptr) << IMPErrString();
+  GDBClose(made);
+  const std::string start =
+      "LOCAL DBTransferInfo PTR T\nLOCAL INTEGER PTR Whole\nLOCAL INTEGER Two(2)\nLOCAL g\n"
+      "g = DBOpen(\"" +
+      into + "\", \"r+\")\nT = EAlloc(DBTransferInfo, 1)\n";
+  std::string error;
+  EXPECT_EQ(Opened(start + "CALL T.SetDestFile(g)\nCALL T.AddLayer(f, \"img\", 2, Whole, 1)\nPRINT T.Transfer()\n"
+                           "PRINT T.GetNewLayerNumber(1)\nCALL T.Destroy()\nCALL DBClose(g)",
+                   &error),
+            "1\n1\n")
+      << error;
+  EXPECT_EQ(error, "");
+  FILE* fp = GDBOpen(into.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  std::vector<float> pixels(200);
+  int channel = 1;
+  GDBRealChanIO(fp, 0, 0, 0, 20, 10, pixels.data(), 20, 10, 1, &channel);
+  GDBClose(fp);
+  EXPECT_EQ(pixels[0], 0.0f);
+  EXPECT_EQ(pixels[57], 57.0f);
+  EXPECT_EQ(pixels[199], 199.0f);
+
+  const Step refused[] = {
+      {"CALL T.AddLayer(f, \"XYZ\", 1, Whole, 1)", "", "DBTransferInfo AddLayer given unknown layer type XYZ."},
+      {"CALL T.AddLayer(f, \"IMG\", 0, Whole, 1)", "", "unknown input channel/segment 0."},
+      {"CALL T.AddLayer(f, \"IMG\", 1, Whole, -1)", "", "unknown output channel/segment -1."},
+      {"CALL T.AddLayer(f, \"IMG\", 1, Two, 1)", "", "DBTransferInfo AddLayer given illegal DBIW."},
+      {"PRINT T.GetNewLayerNumber(1)", "", "DBTransferInfo GetNewLayer given illegal layer index 1."},
+      {"CALL T.Destroy()\nCALL T.Destroy()", "", "DBTransferInfo Destroy given a transfer that does not exist"},
+      {"CALL T.Destroy()\nPRINT T.Transfer()", "", "DBTransferInfo Transfer given a transfer that does not exist"},
+  };
+  for (const Step& step : refused) {
+    Opened(start + step.body, &error);
+    EXPECT_NE(error.find(step.error), std::string::npos) << step.body << ": " << error;
+  }
+  Printed("LOCAL DBTransferInfo PTR Many\nMany = EAlloc(DBTransferInfo, 2)\n", &error);
+  EXPECT_NE(error.find("only one object"), std::string::npos) << error;
+  // The requests the failed scripts left go with the interpreter.
+  VORNDestroyTransferRequests();
+}
+
 }  // namespace
 
 }  // namespace vorndb_test
