@@ -133,6 +133,24 @@ class ZYQ_API DLLayer {
   // through "PixelValue"; OutLayerDef becomes the channel.
   GDBLayer_t* AddRasterChannel(FILE* fp, int channelType);
 
+  // Steps every vector dissolve takes before its own work: the topology
+  // of an existing output linked, the groups made, the destination
+  // classified and checked, and the layer(s) to write made. 1 when the
+  // run can go on.
+  int PrepareRun(DLOutLayerType kind);
+  // A run that failed after its target was made: a temporary file is
+  // deleted and a new file closed; a layer made in a file the user has
+  // open stays, with the file.
+  void AbandonTarget();
+  // Builds the node layer of a topology that has none in a new memory
+  // file "InMemory" (released with ReleaseNodeLayer); null when it cannot.
+  FILE* BuildNodesInMemory(GDBLayer_t* arcs);
+  // True for the operate types written through a temporary file.
+  bool WritesThroughTemporary() const {
+    return OperateType == DL_OP_IN_PLACE || OperateType == DL_OP_SAME_FILE_REPLACE_LAYER ||
+           OperateType == DL_OP_OTHER_FILE_REPLACE_LAYER;
+  }
+
   int BeginProcessMonitor(const char* message);
   int StartProcessMonitor(const char* message);
   int AdvanceProcessMonitor(int units, const char* message);
