@@ -552,6 +552,26 @@ void DLLayer::AbandonTarget() {
   if (WindowState) WindowState->ExistingOutputLayer = nullptr;
 }
 
+int DLLayer::EachGroup(const std::function<int(const int* ids, int count, int single)>& take) {
+  const int groupCount = Groups->GetNumberGroups();
+  Groups->MoveToFirstGroup();
+  for (int g = 0; g < groupCount; ++g) {
+    int* ids = nullptr;
+    const int count = Groups->GetShapeIdArray(&ids);
+    const int ok = count <= 0 || take(ids, count, 0);
+    free(ids);
+    if (!ok) return 0;
+    if (!Groups->MoveToNextGroup()) break;
+  }
+  if (UseAllShapes != 0) return 1;
+  int* unselected = nullptr;
+  const int n = GetUnSelectedShapeIds(&unselected);
+  int ok = 1;
+  for (int k = 0; k < n && ok; ++k) ok = take(&unselected[k], 1, 1);
+  free(unselected);
+  return ok;
+}
+
 FILE* DLLayer::BuildNodesInMemory(GDBLayer_t* arcs) {
   FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "InMemory", 512, 512, 0, 1, "");
   if (!fp) return nullptr;

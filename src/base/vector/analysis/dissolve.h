@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -142,6 +143,10 @@ class ZYQ_API DLLayer {
   // deleted and a new file closed; a layer made in a file the user has
   // open stays, with the file.
   void AbandonTarget();
+  // Hands take each group's ids, then, when only the selection took part,
+  // each unselected shape as a group of one (single 1); 0 at the first
+  // group that take refuses.
+  int EachGroup(const std::function<int(const int* ids, int count, int single)>& take);
   // Builds the node layer of a topology that has none in a new memory
   // file "InMemory" (released with ReleaseNodeLayer); null when it cannot.
   FILE* BuildNodesInMemory(GDBLayer_t* arcs);

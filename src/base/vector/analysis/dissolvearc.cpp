@@ -107,30 +107,13 @@ GDBLayer_t* DLArcLayer::DissAdjacentInNewLayer() {
 
   const char* message = "@DissolveArcsAdj:Dissolve Arcs: Adjacent - New Layer";
   StartProcessMonitor(message);
-  const int groupCount = Groups->GetNumberGroups();
-  Groups->MoveToFirstGroup();
-  for (int g = 0; g < groupCount; ++g) {
-    int* ids = nullptr;
-    const int count = Groups->GetShapeIdArray(&ids);
-    const int made = count > 0 ? AddChainShape(target, ids, count) : 0;
-    free(ids);
-    if (made < 0) return fail();
+  const int ok = EachGroup([&](const int* ids, int count, int) {
+    if (AddChainShape(target, ids, count) < 0) return 0;
     // A cancelled display stops the reporting, not the run.
     AdvanceProcessMonitor(count, message);
-    if (!Groups->MoveToNextGroup()) break;
-  }
-  if (UseAllShapes == 0) {
-    int* unselected = nullptr;
-    const int n = GetUnSelectedShapeIds(&unselected);
-    for (int k = 0; k < n; ++k) {
-      if (AddChainShape(target, &unselected[k], 1) < 0) {
-        free(unselected);
-        return fail();
-      }
-      AdvanceProcessMonitor(1, message);
-    }
-    free(unselected);
-  }
+    return 1;
+  });
+  if (!ok) return fail();
   StopProcessMonitor();
   GDBSyncLayer(target);
   if (GDBCreateNodes(target, target->psTopo->psNodeLayer, nullptr, nullptr) != 1) return fail();
@@ -190,27 +173,8 @@ GDBLayer_t* DLArcLayer::DissAllFeaturesInNewLayer() {
     return ok;
   };
 
-  const int groupCount = Groups->GetNumberGroups();
-  Groups->MoveToFirstGroup();
-  for (int g = 0; g < groupCount; ++g) {
-    int* ids = nullptr;
-    const int count = Groups->GetShapeIdArray(&ids);
-    const bool ok = count <= 0 || addShape(ids, count, true);
-    free(ids);
-    if (!ok) return fail();
-    if (!Groups->MoveToNextGroup()) break;
-  }
-  if (UseAllShapes == 0) {
-    int* unselected = nullptr;
-    const int n = GetUnSelectedShapeIds(&unselected);
-    for (int k = 0; k < n; ++k) {
-      if (!addShape(&unselected[k], 1, false)) {
-        free(unselected);
-        return fail();
-      }
-    }
-    free(unselected);
-  }
+  if (!EachGroup([&](const int* ids, int count, int single) { return addShape(ids, count, !single) ? 1 : 0; }))
+    return fail();
   StopProcessMonitor();
   return target;
 }

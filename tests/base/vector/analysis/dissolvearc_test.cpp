@@ -48,12 +48,6 @@ class ArcDissolveTest : public dissolvetopo::TopoFiles {
       }
     }
   }
-  // The dissolved shape whose KEY and SUM(POP) are these.
-  static int Find(GDBLayer_t* layer, const char* key, int pop) {
-    for (int id : Ids(layer))
-      if (Text(layer, id, "KEY") == key && Value(layer, id, "SUM(POP)") == pop) return id;
-    return -1;
-  }
 };
 
 }  // namespace

@@ -96,6 +96,12 @@ class TopoFiles : public ::testing::Test {
     const GDBField* v = GDBGetFieldValue(layer, id, GDBGetFieldIndex(layer, field));
     return v && v->s ? v->s : "";
   }
+  // The dissolved shape whose KEY and SUM(POP) are these, or -1.
+  static int Find(GDBLayer_t* layer, const char* key, int pop) {
+    for (int id : Ids(layer))
+      if (Text(layer, id, "KEY") == key && Value(layer, id, "SUM(POP)") == pop) return id;
+    return -1;
+  }
   static std::vector<int> Ids(GDBLayer_t* layer) {
     std::vector<int> ids;
     for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
