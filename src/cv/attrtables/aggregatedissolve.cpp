@@ -31,6 +31,7 @@
 #include "base/vector/analysis/aggregateshapes.h"
 #include "base/vector/analysis/dissolvearc.h"
 #include "base/vector/analysis/dissolvearea.h"
+#include "base/vector/analysis/dissolvenode.h"
 #include "base/vector/geometry/shapegroup.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/yxtsswindow.h"
@@ -577,6 +578,10 @@ GDBLayer_t* YXTGDBAaDAtt::Dissolve(int* unprocessedCount, int** pairs) {
     case GDB_TOPO_AREAS:
       GDBLinkTopoLayers(nullptr, nullptr, in);
       engine = new DLAreaLayer(&state);
+      break;
+    case GDB_TOPO_NODES:
+      GDBLinkTopoLayers(nullptr, in, nullptr);
+      engine = new DLNodeLayer(&state);
       break;
     default:
       break;
