@@ -84,6 +84,8 @@ class AggregateDissolveTest : public projectfixture::ProjectFixture {
   }
   void TearDown() override {
     if (YXTGDBAaDAtt* open = YXTGDBAaDAtt::Current()) open->DestroyNow();
+    // The dialogs' windows go before their display does.
+    projectfixture::Deliver();
     for (int seg = GDBTopoSegNext(fp, GDB_TOPO_ARCS, 0); seg > 0; seg = GDBTopoSegNext(fp, GDB_TOPO_ARCS, seg))
       if (GDBLayer_t* layer = GDBGetLayer(fp, seg))
         if (layer->psTopo) GDBUnlinkTopoLayers(layer);

@@ -227,3 +227,24 @@ TEST_F(AreaDissolveTest, InPlaceReplacesTheInputAreas) {
 }
 
 }  // namespace dissolvearea_test
+
+namespace dissolvearea_test {
+
+// A cancel answered to the topology build ends an in-place run with the
+// input as it was.
+TEST_F(AreaDissolveTest, ACancelledInPlaceRunLeavesTheInputAsItWas) {
+  Squares();
+  StateFor(areas_, in_, GDBLayer2Segment(areas_), 0);
+  state_.Progress = [](double, const char*, void*) { return 0; };
+  int data = 0;
+  state_.ProgressData = &data;
+  const int before = GDBSegCount(in_, GDB_SEG_VECTOR);
+  DLAreaLayer dissolve(&state_);
+  EXPECT_EQ(dissolve.StartDissolve(), nullptr);
+  EXPECT_EQ(GDBGetNumShapes(areas_), 4);
+  for (int id : ids_) EXPECT_FALSE(Text(areas_, id, "KEY").empty());
+  EXPECT_EQ(GDBGetNumShapes(arcs_), 5);
+  EXPECT_EQ(GDBSegCount(in_, GDB_SEG_VECTOR), before);
+}
+
+}  // namespace dissolvearea_test
