@@ -8,6 +8,7 @@
 #include "cv/app/appevents.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/acdialog.h"
+#include "cv/attrtables/aggregatedissolve.h"
 #include "cv/attrtables/bufferwizard.h"
 #include "cv/attrtables/spatsel.h"
 #include "cv/attrtables/yxtsswindow.h"
@@ -260,6 +261,7 @@ void TKVAppInstallViewWindows() {
   YXTInstallSpreadsheetActions();
   ACInstallCalculatorPanels();
   InstallBufferWizard();
+  InstallAggregateDissolveDialog();
   SpatSelInstallQueries();
   TYRNInstallOverviews();
   TYRNInstallPixmapCursor();

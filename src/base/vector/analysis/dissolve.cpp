@@ -25,6 +25,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeselected.h"
 #include "base/gdb/vector/vectorcopy.h"
+#include "base/gdbfrmts/dlg/dlg.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -76,6 +77,11 @@ FILE* CreateLike(FILE* in, const char* name) {
 // disk file of the same name that is not ours.
 void DeleteFileWeMade(FILE* fp, const std::string& name) {
   const int format = fp2type(fp);
+  // Closing leaves the link records of the file's topologies behind.
+  for (int kind : {GDB_TOPO_ARCS, GDB_TOPO_AREAS, GDB_TOPO_NODES})
+    for (int seg = GDBTopoSegNext(fp, kind, 0); seg > 0; seg = GDBTopoSegNext(fp, kind, seg))
+      if (GDBLayer_t* layer = GDBGetLayer(fp, seg))
+        if (layer->psTopo) GDBUnlinkTopoLayers(layer);
   GDBClose(fp);
   if (format != GDB_FORMAT_MEMORY) GDBDelete(format, name.c_str());
 }
@@ -505,4 +511,75 @@ GDBLayer_t* DLLayer::AddRasterChannel(FILE* fp, int channelType) {
   GDBRasterAddJoin(fp, channel, table, field);
   OutLayerDef.Set(fp, LAYERDEF_IMAGE, channel, 0);
   return table;
+}
+
+int DLLayer::PrepareRun(DLOutLayerType kind) {
+  FILE* out = OutLayerDef.GetFILEPtr();
+  const int number = OutLayerDef.GetIndex();
+  if (out && number > 0) {
+    if (GDBLayer_t* existing = GDBGetLayer(out, number)) {
+      switch (GDBIsTopoLayer(existing)) {
+        case GDB_TOPO_ARCS:
+          GDBLinkTopoLayers(existing, nullptr, nullptr);
+          break;
+        case GDB_TOPO_AREAS:
+          GDBLinkTopoLayers(nullptr, nullptr, existing);
+          break;
+        case GDB_TOPO_NODES:
+          GDBLinkTopoLayers(nullptr, existing, nullptr);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (!GetAttrGroupData(nullptr, 0)) return 0;
+  OperateType = GetOutFileType();
+  if (OperateType == DL_OP_INVALID) return 0;
+  if (OperateType != DL_OP_NEW_FILE && !IsFileToModify(OutLayerDef.GetFILEPtr())) return 0;
+  return SetTargetFile(OperateType, kind);
+}
+
+void DLLayer::AbandonTarget() {
+  if (WritesThroughTemporary()) {
+    DiscardTargetFile();
+  } else if (OperateType == DL_OP_NEW_FILE && OutLayerDef.GetFILEPtr()) {
+    // Only the run holds the new file; the input's file and another file
+    // the user has open stay open.
+    GDBClose(OutLayerDef.GetFILEPtr());
+    OutLayerDef.Set(nullptr, LAYERDEF_VECTOR, -1, 0);
+  }
+  if (WindowState) WindowState->ExistingOutputLayer = nullptr;
+}
+
+int DLLayer::EachGroup(const std::function<int(const int* ids, int count, int single)>& take) {
+  const int groupCount = Groups->GetNumberGroups();
+  Groups->MoveToFirstGroup();
+  for (int g = 0; g < groupCount; ++g) {
+    int* ids = nullptr;
+    const int count = Groups->GetShapeIdArray(&ids);
+    const int ok = count <= 0 || take(ids, count, 0);
+    free(ids);
+    if (!ok) return 0;
+    if (!Groups->MoveToNextGroup()) break;
+  }
+  if (UseAllShapes != 0) return 1;
+  int* unselected = nullptr;
+  const int n = GetUnSelectedShapeIds(&unselected);
+  int ok = 1;
+  for (int k = 0; k < n && ok; ++k) ok = take(&unselected[k], 1, 1);
+  free(unselected);
+  return ok;
+}
+
+FILE* DLLayer::BuildNodesInMemory(GDBLayer_t* arcs) {
+  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "InMemory", 512, 512, 0, 1, "");
+  if (!fp) return nullptr;
+  GDBLayer_t* nodes = nullptr;
+  if (!DLGDBTopoBuildNodes(arcs, fp, 0, &nodes, nullptr) || !nodes || !arcs->psTopo ||
+      arcs->psTopo->psNodeLayer != nodes) {
+    ReleaseNodeLayer(fp, arcs);
+    return nullptr;
+  }
+  return fp;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -132,6 +133,28 @@ class ZYQ_API DLLayer {
   // A new channel of the type in the file with a vector layer joined to it
   // through "PixelValue"; OutLayerDef becomes the channel.
   GDBLayer_t* AddRasterChannel(FILE* fp, int channelType);
+
+  // Steps every vector dissolve takes before its own work: the topology
+  // of an existing output linked, the groups made, the destination
+  // classified and checked, and the layer(s) to write made. 1 when the
+  // run can go on.
+  int PrepareRun(DLOutLayerType kind);
+  // A run that failed after its target was made: a temporary file is
+  // deleted and a new file closed; a layer made in a file the user has
+  // open stays, with the file.
+  void AbandonTarget();
+  // Hands take each group's ids, then, when only the selection took part,
+  // each unselected shape as a group of one (single 1); 0 at the first
+  // group that take refuses.
+  int EachGroup(const std::function<int(const int* ids, int count, int single)>& take);
+  // Builds the node layer of a topology that has none in a new memory
+  // file "InMemory" (released with ReleaseNodeLayer); null when it cannot.
+  FILE* BuildNodesInMemory(GDBLayer_t* arcs);
+  // True for the operate types written through a temporary file.
+  bool WritesThroughTemporary() const {
+    return OperateType == DL_OP_IN_PLACE || OperateType == DL_OP_SAME_FILE_REPLACE_LAYER ||
+           OperateType == DL_OP_OTHER_FILE_REPLACE_LAYER;
+  }
 
   int BeginProcessMonitor(const char* message);
   int StartProcessMonitor(const char* message);

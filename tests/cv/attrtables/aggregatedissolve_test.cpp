@@ -1,0 +1,243 @@
+// The aggregate and dissolve dialog headless: what opens for which layer,
+// the warnings and refusals of its checks, the definitions its tables give
+// and dissolves run from it into a new layer and into the input itself.
+#include "cv/attrtables/aggregatedissolve.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/topo/topobuild.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/render/objects/tyrnfile.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
+#include "cv/panels/caltable.h"
+#include "cv/panels/layerchooser.h"
+#include "projectfixture.h"
+#include "wux/button.h"
+#include "wux/display.h"
+
+namespace aggregatedissolve_test {
+namespace {
+
+std::vector<std::string> gSaid;  // titles and texts of the dialogs shown
+int gAnswer = 1;
+
+int Answer(WUXDisplay*, WUXDialogType, const char* title, char** lines, char**, int) {
+  std::string text;
+  for (char** l = lines; l && *l; ++l) text += std::string(text.empty() ? "" : "\n") + *l;
+  gSaid.push_back(std::string(title ? title : "") + "|" + text);
+  return gAnswer;
+}
+
+// A native file: "TopoLine", an arc topology of three arcs joined end to end
+// (KIND a a b, LEN 1 2 4), a table layer "Notes" and a point layer "Wells".
+std::string WriteFile(const std::string& path) {
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 64, 64, 0, 1, "");
+  if (!fp) return "";
+  GDBLayer_t* arcs = GDBCreateTopoLayers(fp, "", 1, "", 0, "");
+  GDBLayer_t* nodes = arcs->psTopo->psNodeLayer;
+  GDBAddField(arcs, "KIND", GDB_FIELD_STRING, nullptr);
+  GDBAddField(arcs, "LEN", GDB_FIELD_INTEGER, nullptr);
+  const GDBVertex lines[3][2] = {{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}, {{20, 0, 0}, {30, 0, 0}}};
+  const char* kinds[] = {"a", "a", "b"};
+  for (int k = 0; k < 3; ++k) {
+    const int id = GDBCreateShape(arcs, -1);
+    GDBSetVertices(arcs, id, 2, lines[k]);
+    GDBSetValueString(arcs, id, GDBGetFieldIndex(arcs, "KIND"), kinds[k]);
+    GDBSetValue(arcs, id, GDBGetFieldIndex(arcs, "LEN"), 1 << k);
+  }
+  GDBPolig(arcs, nodes, nullptr, nullptr, nullptr);
+  GDBLayer_t* notes = GDBCreateLayer(fp, "Notes", "Notes", "");
+  GDBAddField(notes, "TEXT", GDB_FIELD_STRING, nullptr);
+  GDBSetLayerType(notes, GDB_LTYPE_TABLE);
+  GDBLayer_t* wells = GDBCreateLayer(fp, "Wells", "Wells", "");
+  GDBAddField(wells, "DEPTH", GDB_FIELD_INTEGER, nullptr);
+  const GDBVertex at{5, 5, 0};
+  GDBSetVertices(wells, GDBCreateShape(wells, -1), 1, &at);
+  GDBSetLayerType(wells, GDB_LTYPE_POINTS);
+  GDBUnlinkTopoLayers(arcs);
+  GDBClose(fp);
+  return path;
+}
+
+class AggregateDissolveTest : public projectfixture::ProjectFixture {
+ protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    former = WUXSetDialogShower(Answer);
+    gSaid.clear();
+    gAnswer = 1;
+    path = WriteFile(dir.file("roads.zyq"));
+    fileId = Files()->OpenFile(path.c_str(), "r+");
+    ASSERT_GE(fileId, 0);
+    fp = Files()->FindById(fileId)->GetGDBFile();
+  }
+  void TearDown() override {
+    if (YXTGDBAaDAtt* open = YXTGDBAaDAtt::Current()) open->DestroyNow();
+    // The dialogs' windows go before their display does.
+    projectfixture::Deliver();
+    for (int seg = GDBTopoSegNext(fp, GDB_TOPO_ARCS, 0); seg > 0; seg = GDBTopoSegNext(fp, GDB_TOPO_ARCS, seg))
+      if (GDBLayer_t* layer = GDBGetLayer(fp, seg))
+        if (layer->psTopo) GDBUnlinkTopoLayers(layer);
+    WUXSetDialogShower(former);
+    ProjectFixture::TearDown();
+  }
+  // The rendering layer of the file's layer of that name.
+  TYRNObject* Layer(const char* name) {
+    for (int seg = 1; seg < 16; ++seg)
+      if (GDBLayer_t* layer = GDBGetLayer(fp, seg); layer && std::string(layer->pszName) == name)
+        return fp2TYRNFile(fp)->GetLayerRef(116, seg);
+    return nullptr;
+  }
+  GDBLayer_t* GDB(const char* name) {
+    for (int seg = 1; seg < 16; ++seg)
+      if (GDBLayer_t* layer = GDBGetLayer(fp, seg); layer && std::string(layer->pszName) == name) return layer;
+    return nullptr;
+  }
+  // The layer's text in the choosers.
+  std::string Shown(const char* name) {
+    GDBLayer_t* layer = GDB(name);
+    FMLayerInfo* info = layer ? Files()->FindLayer(fileId, 116, GDBLayer2Segment(layer)) : nullptr;
+    const char* text = info ? info->GetFullDescription() : nullptr;
+    return text ? text : "";
+  }
+  bool Said(const std::string& text) const {
+    for (const std::string& s : gSaid)
+      if (s.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The row of the table for the field.
+  static int Row(YXTCalTable* table, const char* field) {
+    for (int r = 0; r < table->GetRowCount(); ++r)
+      if (std::string(table->GetRowName(r)) == field) return r;
+    return -1;
+  }
+  WUXDialogShower former = nullptr;
+  std::string path;
+  int fileId = -1;
+  FILE* fp = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AggregateDissolveTest, WhatOpensForWhichLayer) {
+  // No layer and no active layer: aggregating opens nothing.
+  EXPECT_EQ(YXTGDBAaDAtt::Open(display.get(), nullptr, YXTGDBAaDAtt::kAggregate), nullptr);
+  // Dissolving opens with empty choosers.
+  YXTGDBAaDAtt* empty = YXTGDBAaDAtt::Open(display.get(), nullptr, YXTGDBAaDAtt::kDissolve);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_FALSE(empty->GetOutputChooser()->IsSensitive());
+  empty->DestroyNow();
+  // Points are dissolved as all shapes, whatever adjacency.
+  YXTGDBAaDAtt* points = YXTGDBAaDAtt::Open(display.get(), Layer("Wells"), YXTGDBAaDAtt::kDissolve);
+  ASSERT_NE(points, nullptr);
+  EXPECT_EQ(points->GetOptionRadio()->GetSelection(nullptr), 1);
+  EXPECT_FALSE(points->GetOptionRadio()->IsSensitive());
+  EXPECT_TRUE(gSaid.empty());
+  points->DestroyNow();
+  // A table has nothing to dissolve.
+  YXTGDBAaDAtt* table = YXTGDBAaDAtt::Open(display.get(), Layer("Notes"), YXTGDBAaDAtt::kDissolve);
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(Said("Warning|Current input layer can not be used for Dissolve\nbecause it has no geographic data."))
+      << (gSaid.empty() ? "" : gSaid[0]);
+  table->DestroyNow();
+}
+
+TEST_F(AggregateDissolveTest, DefinitionsOfTheTables) {
+  YXTGDBAaDAtt* dialog = YXTGDBAaDAtt::Open(display.get(), Layer("TopoLine"), YXTGDBAaDAtt::kAggregate);
+  ASSERT_NE(dialog, nullptr);
+  YXTCalTable* simple = dialog->GetSimpleTable();
+  const int kind = Row(simple, "KIND"), len = Row(simple, "LEN");
+  ASSERT_GE(kind, 0);
+  ASSERT_GE(len, 0);
+  simple->ToggleBasedOn(kind);
+  simple->RowFunction[len] = 3;  // Sum
+  dialog->BuildDefinitions();
+  auto codes = [&] {
+    std::vector<int> out;
+    for (const AttAggrDef& def : dialog->GetInput().GetAttDefs()) out.push_back(def.GetAggrFunc());
+    return out;
+  };
+  EXPECT_EQ(codes(), (std::vector<int>{AGGR_BASED_ON, 2}));
+  // Advanced: Sum, Mean and a weight give three definitions.
+  dialog->SwitchSimpleAdvanced();
+  YXTCalTable* advanced = dialog->GetAdvancedTable();
+  EXPECT_EQ(advanced->RowFunctions[Row(advanced, "KIND")][0], 0);  // Based on carried over
+  auto& states = advanced->RowFunctions[Row(advanced, "LEN")];
+  EXPECT_EQ(states[3], 1);
+  states[4] = 1;
+  states[YXTCalTable::kWeighted] = GDBGetFieldIndex(GDB("TopoLine"), "LEN");
+  dialog->BuildDefinitions();
+  EXPECT_EQ(codes(), (std::vector<int>{AGGR_BASED_ON, 2, 3, 11}));
+  // Back to simple: the first of the functions stays.
+  dialog->SwitchSimpleAdvanced();
+  EXPECT_EQ(simple->RowFunction[len], 3);
+  EXPECT_EQ(simple->RowFunction[kind], 0);
+  dialog->GetCountBox()->SetPressed(1, 0);
+  dialog->BuildDefinitions();
+  EXPECT_EQ(codes(), (std::vector<int>{AGGR_BASED_ON, 2, AGGR_COUNT}));
+}
+
+TEST_F(AggregateDissolveTest, AttributesWithoutABasedOnRowMakeOneGroup) {
+  YXTGDBAaDAtt* dialog = YXTGDBAaDAtt::Open(display.get(), Layer("TopoLine"), YXTGDBAaDAtt::kAggregate);
+  ASSERT_NE(dialog, nullptr);
+  YXTCalTable* simple = dialog->GetSimpleTable();
+  simple->RowFunction[Row(simple, "LEN")] = 3;
+  dialog->BuildDefinitions();
+  GDBLayer_t* result = dialog->Aggregate();
+  ASSERT_NE(result, nullptr);
+  ASSERT_EQ(GDBGetNumShapes(result), 1);
+  EXPECT_EQ(GDBGetValue(result, GDBGetFirst(result), GDBGetFieldIndex(result, "SUM(LEN)")), 7);
+}
+
+TEST_F(AggregateDissolveTest, ALayerOfTheInputsTopologyIsRefusedAsOutput) {
+  YXTGDBAaDAtt* dialog = YXTGDBAaDAtt::Open(display.get(), Layer("TopoLine"), YXTGDBAaDAtt::kDissolve);
+  ASSERT_NE(dialog, nullptr);
+  LayerChooser* out = dialog->GetOutputChooser();
+  out->GetOutputTypeMenu()->SetSelection(1, 1, 0);
+  out->SetFileName(path.c_str());
+  out->SetLayerText(Shown("Node").c_str(), 1);
+  projectfixture::Deliver();
+  ASSERT_EQ(out->GetGDBLayer(), GDB("Node"));
+  dialog->Run();
+  EXPECT_TRUE(Said("The output cannot be written to a segment that is referenced by the input."));
+  EXPECT_EQ(YXTGDBAaDAtt::Current(), dialog);  // still open
+}
+
+TEST_F(AggregateDissolveTest, TheInputAsOutputAsksAndYesUpdatesIt) {
+  YXTGDBAaDAtt* dialog = YXTGDBAaDAtt::Open(display.get(), Layer("TopoLine"), YXTGDBAaDAtt::kDissolve);
+  ASSERT_NE(dialog, nullptr);
+  LayerChooser* out = dialog->GetOutputChooser();
+  out->GetOutputTypeMenu()->SetSelection(1, 1, 0);
+  out->SetFileName(path.c_str());
+  projectfixture::Deliver();
+  out->SetLayerText(Shown("TopoLine").c_str(), 1);
+  projectfixture::Deliver();
+  YXTCalTable* simple = dialog->GetSimpleTable();
+  simple->ToggleBasedOn(Row(simple, "KIND"));
+  simple->RowFunction[Row(simple, "LEN")] = 3;
+  EXPECT_EQ(dialog->IsInPlace(), 1);
+  gAnswer = 0;  // No: nothing happens
+  dialog->Run();
+  EXPECT_TRUE(Said("Are you sure you want to update input layer?"));
+  EXPECT_EQ(GDBGetNumShapes(GDB("TopoLine")), 3);
+  ASSERT_EQ(YXTGDBAaDAtt::Current(), dialog);
+  gAnswer = 1;
+  dialog->Run();
+  EXPECT_EQ(YXTGDBAaDAtt::Current(), nullptr);
+  GDBLayer_t* roads = GDB("TopoLine");
+  ASSERT_NE(roads, nullptr);
+  EXPECT_EQ(GDBGetNumShapes(roads), 2);
+}
+
+}  // namespace aggregatedissolve_test
