@@ -84,7 +84,7 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
   SRDQuickStyleList* quickStyles = nullptr;
   int regenerateOnApply;
   // One item per style field, in the order the fields were first shown.
-  static constexpr int kMaxStyleFields = 4;
+  static constexpr int kMaxStyleFields = 8;
   struct StyleField {
     const WUXElement* field;
     SRDRepCodeRSTItem* item;

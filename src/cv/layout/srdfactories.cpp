@@ -10,6 +10,7 @@
 #include "cv/layout/srdactions.h"
 #include "cv/layout/srdelementtab.h"
 #include "cv/layout/srdframetabs.h"
+#include "cv/layout/srdlegendtab.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/layout/srdtitletab.h"
@@ -102,6 +103,7 @@ void SRDRegisterSurroundFactories() {
     registry->RegisterClass(nullptr, kind->factoryClass, "FCTRYSurroundElement", kCreateElementUI[i]);
   SRDRegisterFrameTabs();
   SRDRegisterTitleTab();
+  SRDRegisterLegendTab();
 }
 
 SurroundElementTab* SRDOpenElementProperties(TYRNFactoryBuilder* builder) {
