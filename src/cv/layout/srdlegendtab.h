@@ -126,6 +126,7 @@ class ZYQ_API SRDLegendTab : public SurroundElementTab {
   YXTTree* GetColumnTreeWidget() const { return columnTree; }
   WUXWindow* GetAdvancedWindow() const { return advanced; }
   WUXTextField* GetAdvancedField(int index) const { return advancedFields[index]; }
+  WUXCheckBox* GetAdvancedKeepBox(int pair) const { return advancedKeep[pair]; }
   // Opens the Advanced section window for the shown section.
   void OpenAdvancedWindow();
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,45 @@ TEST(SRDLegendTab, ATitleShownAsTheTranslationOfItsKeyKeepsTheKey) {
     tab->GetTitleField()->SetText("Town legend", 1);
     tab->Apply();
     EXPECT_EQ(legend->GetGenTitle()->GetText(), "Town legend");
+    tab->DestroyNow();
+  });
+}
+
+TEST(SRDLegendTab, TheAdvancedWindowKeepsItsPairsEqualAndOkWritesTheSectionCopy) {
+  IN_FRESH_PROCESS([] {
+    LayoutApp app;
+    SRDLegend* legend = AddLegend(app, 1);
+    AddSections(legend, 1);
+    SRDLegendTab* tab = Open(legend);
+    ASSERT_NE(tab, nullptr);
+    tab->ShowPage("@StructureTab:Structure");
+    auto* entry = tab->GetLegendTreeRoot()->GetItem(0);
+    ASSERT_NE(entry, nullptr);
+    tab->GetLegendTreeWidget()->SelectAndHighligth(entry, 0);
+    SRDSection* section = static_cast<LegendGenericItem*>(entry)->GetSection();
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(tab->GetRemoveButton()->IsSensitive(), 1);
+    tab->OpenAdvancedWindow();
+    ASSERT_NE(tab->GetAdvancedWindow(), nullptr);
+    // Indentation left/right is a pair kept equal; 0 or less becomes 1.0.
+    auto number = [&](int field) { return std::atof(tab->GetAdvancedField(field)->GetText()); };
+    EXPECT_DOUBLE_EQ(number(0), 2.0);
+    tab->GetAdvancedKeepBox(0)->SetPressed(1, 1);
+    tab->GetAdvancedField(0)->SetText("4", 1);
+    EXPECT_DOUBLE_EQ(number(1), 4.0);
+    tab->GetAdvancedField(1)->SetText("-1", 1);
+    EXPECT_DOUBLE_EQ(number(0), 1.0);
+    EXPECT_DOUBLE_EQ(number(1), 1.0);
+    tab->GetAdvancedField(2)->SetText("3", 1);
+    tab->ReadElementPages();
+    auto* copy = dynamic_cast<SRDSection*>(section->GetClone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_DOUBLE_EQ(copy->GetIndentLeft(), 1.0);
+    EXPECT_DOUBLE_EQ(copy->GetInterSpacing(), 3.0);
+    // The live section waits for Apply.
+    EXPECT_DOUBLE_EQ(section->GetInterSpacing(), 1.5);
+    tab->Apply();
+    EXPECT_DOUBLE_EQ(section->GetInterSpacing(), 3.0);
     tab->DestroyNow();
   });
 }
