@@ -11,6 +11,7 @@
 #include "cv/layout/srdelementtab.h"
 #include "cv/layout/srdframetabs.h"
 #include "cv/layout/srdlegendtab.h"
+#include "cv/layout/srdnortharrowtab.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/layout/srdtitletab.h"
@@ -104,6 +105,7 @@ void SRDRegisterSurroundFactories() {
   SRDRegisterFrameTabs();
   SRDRegisterTitleTab();
   SRDRegisterLegendTab();
+  SRDRegisterNorthArrowTab();
 }
 
 SurroundElementTab* SRDOpenElementProperties(TYRNFactoryBuilder* builder) {

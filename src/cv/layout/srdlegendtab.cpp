@@ -153,7 +153,7 @@ void SRDLegendTab::CreateElementPages() {
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, top, wuxElement, bottom, wuxEnd);
   auto* border = new WUXArea(inner, "QSLegendGeneralTabLegendBorder", wuxFrame, 1, wuxEnd);
   showBorder = new WUXCheckBox(border, "ShowCB", wuxText, "@LgndBrdrShow:Show legend border", wuxEnd);
-  showBorder->AddCallback(WUXValueChangedEvent::Code, SensitivityCB, EvImmediate, this, nullptr);
+  showBorder->AddCallback(WUXSelectEvent::Code, SensitivityCB, EvImmediate, this, nullptr);
   auto* codeLabel = new WUXLabel(border, "NumberLabel", wuxText, "@LgndBrdrRC:Legend Border RepCode :", wuxEnd);
   borderCode = new WUXTextField(border, "GenRepCodeTF", wuxWidthInChars, 40, wuxIsEditable, 0, wuxEnd);
   borderBrowse = new WUXButton(border, "BrowseButton0", wuxText, "@@Browse...", wuxEnd);
@@ -171,7 +171,7 @@ void SRDLegendTab::CreateTitlePage() {
   auto* inner = new WUXArea(page, "QSLegendTitleTab", wuxEnd);
   auto* head = new WUXArea(inner, "QSGridTabHead", wuxEnd);
   titleShown = new WUXCheckBox(head, "TitleShowLegCB", wuxText, "@ShowLgndTitle:Show legend title", wuxEnd);
-  titleShown->AddCallback(WUXValueChangedEvent::Code, SensitivityCB, EvImmediate, this, nullptr);
+  titleShown->AddCallback(WUXSelectEvent::Code, SensitivityCB, EvImmediate, this, nullptr);
   titleGrid = new WUXArea(inner, "QSGridTabGeneral", wuxFrame, 1, wuxEnd);
   titleText = new WUXTextField(titleGrid, "TitleShowLegTF", wuxWidthInChars, 40, wuxEnd);
   auto* dummy = new WUXLabel(titleGrid, "DummyL1", wuxText, "", wuxEnd);
@@ -227,7 +227,7 @@ void SRDLegendTab::CreateFilterPage() {
     drawing->AddCallback(WUXButtonReleaseEvent::Code, FilterClickCB, EvNormal, this, nullptr);
   auto* below = new WUXArea(inner, "QSLegendTextRepCode", wuxEnd);
   addText = new WUXCheckBox(below, "mseAddTextCB", wuxText, "@AddTextRST:Add text to RST hierarchy", wuxEnd);
-  addText->AddCallback(WUXValueChangedEvent::Code, SensitivityCB, EvImmediate, this, nullptr);
+  addText->AddCallback(WUXSelectEvent::Code, SensitivityCB, EvImmediate, this, nullptr);
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, filterTable, wuxElement, below, wuxEnd);
 }
 
@@ -285,7 +285,7 @@ void SRDLegendTab::CreateStructurePage() {
   auto* titleRow = new WUXArea(sectionArea, "SectionTitleHead", wuxEnd);
   sectionTitleShown =
       new WUXCheckBox(titleRow, "SecShowTitleCB", wuxText, "@SecShowTitleCB:Show Section Title : ", wuxEnd);
-  sectionTitleShown->AddCallback(WUXValueChangedEvent::Code, SensitivityCB, EvImmediate, this, nullptr);
+  sectionTitleShown->AddCallback(WUXSelectEvent::Code, SensitivityCB, EvImmediate, this, nullptr);
   sectionTitleArea = new WUXArea(sectionArea, "SectionTitleAreaA", wuxEnd);
   sectionTitleText = new WUXLabel(sectionTitleArea, "TITLE", wuxText, "", wuxEnd);
   auto* titleCodeLabel = new WUXLabel(sectionTitleArea, "SectionTitleLabel", wuxText,
@@ -380,9 +380,11 @@ void SRDLegendTab::CreateColumnsPage() {
   }
   // The width and margin checks run after the group (called first) took
   // the typed value.
-  for (WUXElement* element : std::initializer_list<WUXElement*>{columnEdit, columnWidth, marginLeft, marginRight,
-                                                                keepEqual, keepAll, showColumnBorder, columnUnitsMenu})
+  for (WUXElement* element :
+       std::initializer_list<WUXElement*>{columnEdit, columnWidth, marginLeft, marginRight, columnUnitsMenu})
     element->AddCallback(WUXValueChangedEvent::Code, ColumnFieldCB, EvImmediate, this, nullptr);
+  for (WUXElement* box : std::initializer_list<WUXElement*>{keepEqual, keepAll, showColumnBorder})
+    box->AddCallback(WUXSelectEvent::Code, ColumnFieldCB, EvImmediate, this, nullptr);
 }
 
 // ---------------------------------------------------------------- loading
@@ -1318,9 +1320,9 @@ void SRDLegendTab::OpenAdvancedWindow() {
   WUXParent* keepAreas[4] = {sectionA, symbolA, titleA, delimiterA};
   for (int i = 0; i < 4; ++i) {
     advancedKeep[i] = new WUXCheckBox(keepAreas[i], keepNames[i], wuxText, "@KeepEqual:Keep equal", wuxEnd);
-    advancedKeep[i]->AddCallback(WUXValueChangedEvent::Code, AdvancedFieldCB, EvImmediate, this, nullptr);
+    advancedKeep[i]->AddCallback(WUXSelectEvent::Code, AdvancedFieldCB, EvImmediate, this, nullptr);
   }
-  delimiters->AddCallback(WUXValueChangedEvent::Code, AdvancedFieldCB, EvImmediate, this, nullptr);
+  delimiters->AddCallback(WUXSelectEvent::Code, AdvancedFieldCB, EvImmediate, this, nullptr);
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, sectionA, wuxElement, symbolA, wuxElement, titleA, wuxElement,
                  delimiters, wuxElement, delimiterA, wuxEnd);
   // Filling from the section's working copy.

@@ -23,6 +23,7 @@
 #include "layouttestfixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/events.h"
 #include "wux/label.h"
 #include "wux/yxt/yxttree.h"
 
@@ -104,6 +105,12 @@ std::vector<std::string> RowTexts(SRDInfoCont* legend) {
   return texts;
 }
 
+// A check box clicked: its new state and the event a click sends.
+void Click(WUXCheckBox* box, int on) {
+  box->SetPressed(on, 0);
+  box->SendEvent(new WUXSelectEvent);
+}
+
 YXTTreeItem* FindText(YXTTreeItem* item, const std::string& text) {
   if (!item) return nullptr;
   if (item->GetText() && text == item->GetText()) return item;
@@ -120,6 +127,11 @@ TEST(SRDLegendTab, TheColumnCountIsKeptInRangeAndMovesTheEditedColumn) {
     SRDLegendTab* tab = Open(legend);
     ASSERT_NE(tab, nullptr);
     EXPECT_STREQ(tab->GetColumnCountField()->GetText(), "3");
+    // The border's code follows "Show legend border".
+    EXPECT_EQ(tab->GetBorderCodeField()->IsSensitive(), 1);
+    Click(tab->GetShowBorderBox(), 0);
+    EXPECT_EQ(tab->GetBorderCodeField()->IsSensitive(), 0);
+    EXPECT_EQ(tab->GetBorderBrowse()->IsSensitive(), 0);
     // 3 columns over 7 entries below the root section.
     tab->RedistributeFirstItems();
     EXPECT_EQ(FirstRows(tab, 3), (std::vector<int>{0, 2, 4}));
@@ -196,7 +208,7 @@ TEST(SRDLegendTab, AWidthBelowTheMarginsClearsThemAndKeepAllWidensEveryColumn) {
     SRDLegend* legend = AddLegend(app, 2);
     SRDLegendTab* tab = Open(legend);
     ASSERT_NE(tab, nullptr);
-    tab->GetKeepEqualBox()->SetPressed(0, 1);
+    Click(tab->GetKeepEqualBox(), 0);
     tab->GetMarginField(0)->SetText("3", 1);
     tab->GetMarginField(1)->SetText("2", 1);
     tab->GetKeepEqualBox()->SetPressed(1, 0);
@@ -210,7 +222,7 @@ TEST(SRDLegendTab, AWidthBelowTheMarginsClearsThemAndKeepAllWidensEveryColumn) {
     EXPECT_STREQ(tab->GetColumnWidthField()->GetText(), "1.0");
     // With "Keep equal" on, a margin typed goes to the other one.
     tab->GetColumnWidthField()->SetText("50", 1);
-    tab->GetKeepEqualBox()->SetPressed(1, 1);
+    Click(tab->GetKeepEqualBox(), 1);
     tab->GetMarginField(0)->SetText("6", 1);
     EXPECT_STREQ(tab->GetMarginField(1)->GetText(), "6");
     tab->Apply();
@@ -363,7 +375,7 @@ TEST(SRDLegendTab, TheAdvancedWindowKeepsItsPairsEqualAndOkWritesTheSectionCopy)
     // Indentation left/right is a pair kept equal; 0 or less becomes 1.0.
     auto number = [&](int field) { return std::atof(tab->GetAdvancedField(field)->GetText()); };
     EXPECT_DOUBLE_EQ(number(0), 2.0);
-    tab->GetAdvancedKeepBox(0)->SetPressed(1, 1);
+    Click(tab->GetAdvancedKeepBox(0), 1);
     tab->GetAdvancedField(0)->SetText("4", 1);
     EXPECT_DOUBLE_EQ(number(1), 4.0);
     tab->GetAdvancedField(1)->SetText("-1", 1);
