@@ -11,6 +11,7 @@
 #include "cv/layout/srdelementtab.h"
 #include "cv/layout/srdframetabs.h"
 #include "cv/layout/srdlegendtab.h"
+#include "cv/layout/srdlogotab.h"
 #include "cv/layout/srdnortharrowtab.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
@@ -106,6 +107,7 @@ void SRDRegisterSurroundFactories() {
   SRDRegisterTitleTab();
   SRDRegisterLegendTab();
   SRDRegisterNorthArrowTab();
+  SRDRegisterLogoTab();
 }
 
 SurroundElementTab* SRDOpenElementProperties(TYRNFactoryBuilder* builder) {
