@@ -14,6 +14,7 @@
 #include "cv/layout/srdlogotab.h"
 #include "cv/layout/srdnortharrowtab.h"
 #include "cv/layout/srdobject.h"
+#include "cv/layout/srdstreetindextab.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/layout/srdtitletab.h"
 #include "cv/viewer/metalayertreeitems.h"
@@ -127,5 +128,7 @@ void SRDInstallElementProperties() {
   hooks = former ? *former : SRDSurroundWindowHooks{};
   if (!hooks.openElementProperties)
     hooks.openElementProperties = [](TYRNFactoryBuilder* element) { SRDOpenElementProperties(element); };
+  if (!hooks.openIndexationWizard)
+    hooks.openIndexationWizard = [](TYRNMapArea* area) { SRDOpenStreetIndexWindow(area); };
   SRDSetSurroundWindowHooks(&hooks);
 }
