@@ -109,6 +109,7 @@ void SRDLegendTab::DestroyRespond() {
   rootSection = nullptr;
   shownSection = nullptr;
   shownItem = nullptr;
+  madeHere.clear();
   hierarchy.clear();
   filterRows.clear();
   SurroundElementTab::DestroyRespond();
@@ -637,9 +638,10 @@ void SRDLegendTab::AddGroup(RSTAbstract* table, int group, SRDSection* under) {
   const char* name = table->GetGroupNameById(group);
   SRDSection* made = under->AddNewDfltSection(name ? name : "", 1);
   if (!made) return;
+  madeHere.push_back(made);
   for (const HierarchyEntry& entry : hierarchy)
     if (entry.kind == 2 && entry.table == table && entry.group == group && entry.item->IsDisplayable())
-      made->AddNewDfltLegendItem(table, entry.key.c_str());
+      if (SRDLegendItem* item = made->AddNewDfltLegendItem(table, entry.key.c_str())) madeHere.push_back(item);
 }
 
 void SRDLegendTab::AddSelectedToLegend() {
@@ -657,12 +659,13 @@ void SRDLegendTab::AddSelectedToLegend() {
     if (entry.kind == 1) {
       AddGroup(entry.table, entry.group, under);
     } else if (entry.kind == 2) {
-      under->AddNewDfltLegendItem(entry.table, entry.key.c_str());
+      if (SRDLegendItem* item = under->AddNewDfltLegendItem(entry.table, entry.key.c_str())) madeHere.push_back(item);
     } else if (entry.kind == 0) {
       for (TKVLutGroup_t* group = entry.table->GetFirstGroup(); group; group = entry.table->GetNextGroup(group))
         AddGroup(entry.table, group->id, under);
     }
   }
+  RedistributeFirstItems();
   if (legendTree) legendTree->Draw();
 }
 
@@ -682,6 +685,7 @@ void SRDLegendTab::RemoveSelectedFromLegend() {
   shownItem = nullptr;
   legendTree->FlushSelection(nullptr);
   LegendGenericItem::DeleteItems(picked.data(), static_cast<int>(picked.size()));
+  RedistributeFirstItems();
   RefreshPropertyAreas();
   legendTree->Draw();
 }
@@ -689,7 +693,9 @@ void SRDLegendTab::RemoveSelectedFromLegend() {
 void SRDLegendTab::AddSection() {
   SRDSection* under = CurrentSection();
   if (!under) return;
-  under->AddNewDfltSection(NLSLookup("@DefaultSection:Default Section"), 1);
+  if (SRDSection* made = under->AddNewDfltSection(NLSLookup("@DefaultSection:Default Section"), 1))
+    madeHere.push_back(made);
+  RedistributeFirstItems();
   if (legendTree) legendTree->Draw();
 }
 
@@ -1218,6 +1224,7 @@ void SRDLegendTab::Apply() {
     }
     target->ReplaceRowItems(rows.data(), static_cast<int>(rows.size()));
   }
+  madeHere.clear();
   shownSection = nullptr;
   shownItem = nullptr;
   if (GetRegenerateOnApply()) {
@@ -1230,18 +1237,15 @@ void SRDLegendTab::Apply() {
 }
 
 void SRDLegendTab::CancelEntries() {
-  std::vector<LegendGenericItem*> entries = Entries(legendRoot);
-  // Later entries first, so that a created section goes with its rows.
-  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    SRDCloneItem* part = (*it)->GetSection();
-    if (!part) part = (*it)->GetLegendItem();
-    if (!part) continue;
-    // Made in this tab: nothing of it was committed, so it goes.
-    if (part->GetChangeState() == SRDCloneItem::kCreated)
-      part->DestroyNow();
-    else
-      part->CancelAllChanges();
+  for (LegendGenericItem* entry : Entries(legendRoot)) {
+    SRDCloneItem* part = entry->GetSection();
+    if (!part) part = entry->GetLegendItem();
+    if (part && std::find(madeHere.begin(), madeHere.end(), part) == madeHere.end()) part->CancelAllChanges();
   }
+  // What this tab made was never committed: it goes, the latest first, so
+  // that a section made here goes after the rows made in it.
+  for (auto it = madeHere.rbegin(); it != madeHere.rend(); ++it) (*it)->DestroyNow();
+  madeHere.clear();
   if (rootSection) rootSection->CancelAllChanges();
   if (SRDLegend* legend = Shown())
     for (SRDColumn* column : legend->GetColumns())

@@ -17,6 +17,7 @@ class SRDColumn;
 class SRDLegend;
 class SRDLegendItem;
 class SRDLegendTree;
+class SRDRowItem;
 class SRDSection;
 class TYRNMapLayer;
 class UpdateUnitsWidget;
@@ -222,6 +223,9 @@ class ZYQ_API SRDLegendTab : public SurroundElementTab {
   WUXButton* sectionBrowse = nullptr;
   WUXRadioManager* placement = nullptr;
   int shownKind = -1;
+  // The sections and items this tab made since the last Apply, in the
+  // order made: Cancel takes them away again.
+  std::vector<SRDRowItem*> madeHere;
   SRDSection* shownSection = nullptr;
   SRDLegendItem* shownItem = nullptr;
   // The Advanced section window.

@@ -279,7 +279,11 @@ TEST(SRDLegendTab, StructureEditsApplyInTreeOrderAndCancelLeavesTheRows) {
     Town town = AddTown(app);
     SRDLegend* legend = AddLegend(app, 1);
     ASSERT_EQ(legend->Generate(1), 1);
+    // A section made before the tab, never through an editor's Apply, is
+    // the legend's own: the tab's Cancel keeps it.
+    legend->GetRootSection()->AddNewDfltSection("Kept", 1);
     const std::vector<std::string> before = RowTexts(legend);
+    ASSERT_EQ(std::count(before.begin(), before.end(), "SKept"), 1);
     SRDLegendTab* tab = Open(legend);
     ASSERT_NE(tab, nullptr);
     tab->ShowPage("@StructureTab:Structure");
