@@ -131,8 +131,6 @@ void SRDLegendTab::CreateContents() {
   CreateStructurePage();
   CreateColumnsPage();
   if (GetTabs()) GetTabs()->AddCallback(YXTTabSelectEvent::Code, TabChangeCB, EvImmediate, this, nullptr);
-  if (SRDLegend* legend = Shown())
-    legend->AddCallback(SRDLegendElementCreatedEvent::Code, ModelChangeCB, EvImmediate, this, nullptr);
 }
 
 void SRDLegendTab::CreateElementPages() {
@@ -838,11 +836,6 @@ void SRDLegendTab::TabChangeCB(XOMEvent* event) {
 
 void SRDLegendTab::LegendSelectCB(XOMEvent* event) {
   static_cast<SRDLegendTab*>(event->GetTarget())->RefreshPropertyAreas();
-}
-
-void SRDLegendTab::ModelChangeCB(XOMEvent* event) {
-  auto* tab = static_cast<SRDLegendTab*>(event->GetTarget());
-  if (tab->treeBuilt) tab->RedistributeFirstItems();
 }
 
 // ---------------------------------------------------------------- columns

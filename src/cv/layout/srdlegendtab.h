@@ -178,7 +178,6 @@ class ZYQ_API SRDLegendTab : public SurroundElementTab {
   static void ColumnTreeSelectCB(XOMEvent* event);
   static void ColumnFieldCB(XOMEvent* event);
   static void FilterClickCB(XOMEvent* event);
-  static void ModelChangeCB(XOMEvent* event);
   static void AdvancedCB(XOMEvent* event);
   static void AdvancedFieldCB(XOMEvent* event);
 
