@@ -101,6 +101,12 @@ SRDLegendTab::~SRDLegendTab() {
 
 void SRDLegendTab::DestroyRespond() {
   CloseAdvancedWindow();
+  // A tab closed without Apply leaves the legend as it found it: no
+  // working copies, no rows or columns of its own making.
+  if (SRDLegend* legend = Shown()) {
+    CancelEntries();
+    legend->SyncColumnCount();
+  }
   delete titleUnits;
   delete columnUnits;
   delete advancedUnits;

@@ -167,6 +167,7 @@ TEST(SRDLegendTab, FirstItemsAreSpreadAndAChoiceTooCloseIsRefused) {
     LayoutApp app;
     SRDLegend* legend = AddLegend(app, 3);
     AddSections(legend, 2);
+    const int committedRow = legend->GetColumn(1)->GetFirstRow();
     SRDLegendTab* tab = Open(legend);
     ASSERT_NE(tab, nullptr);
     tab->RedistributeFirstItems();
@@ -198,7 +199,10 @@ TEST(SRDLegendTab, FirstItemsAreSpreadAndAChoiceTooCloseIsRefused) {
     EXPECT_EQ(tab->GetWorkingColumn(1)->GetFirstRow(), 5);
     // Nothing reached the legend's own columns before Apply.
     EXPECT_EQ(legend->GetColumn(1)->GetClone() != nullptr, true);
+    // Closed without Apply: the legend keeps no working copy.
     tab->DestroyNow();
+    EXPECT_EQ(legend->GetColumn(1)->GetClone(), nullptr);
+    EXPECT_EQ(legend->GetColumn(1)->GetFirstRow(), committedRow);
   });
 }
 
