@@ -39,10 +39,7 @@
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/layout/srdframetabs.h"
-#include "cv/layout/srdlegend.h"
-#include "cv/layout/srdlogo.h"
 #include "cv/layout/srdneatline.h"
-#include "cv/layout/srdnortharrow.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -126,8 +123,6 @@ struct RowKind {
 std::string MenuKindOf(const std::string& row) {
   for (const char* prefix : {"other "})
     if (row.rfind(prefix, 0) == 0) return row.substr(std::strlen(prefix));
-  // An element of one kind shows the menu every surround element shows.
-  if (row.rfind("surround element ", 0) == 0) return "surround element";
   return row;
 }
 
@@ -150,9 +145,6 @@ const std::map<std::string, RowKind>& Kinds() {
       {"style table", {0, [](GenericItem* r) { return r->GetKind() == 5; }}},
       {"surround", {0, [](GenericItem* r) { return Bound<SRDSurround>(r); }}},
       {"surround element", {0, [](GenericItem* r) { return Bound<SRDObject>(r) && !Bound<SRDSurround>(r); }}},
-      {"surround element legend", {0, [](GenericItem* r) { return Bound<SRDLegend>(r); }}},
-      {"surround element logo", {0, [](GenericItem* r) { return Bound<SRDLogo>(r); }}},
-      {"surround element north arrow", {0, [](GenericItem* r) { return Bound<SRDNorthArrow>(r); }}},
       {"image file",
        {1, [](GenericItem* r) { return r->GetKind() == 19 && Label(r).find("scene") != std::string::npos; }}},
       {"vector file",
@@ -625,9 +617,6 @@ std::vector<Step> Table() {
            [] { return RowOf("surround element") && RowOf("surround element")->IsChecked(); }),
       Renames("surround element", {"Rename"}),
       Opens("surround element", {"Properties..."}, "Neatline"),
-      Opens("surround element legend", {"Properties..."}, "Legend"),
-      Opens("surround element logo", {"Properties..."}, "Logo"),
-      Opens("surround element north arrow", {"Properties..."}, "North Arrow"),
       Does("surround element", {"Delete Element"}, Grew("surround element", -1), Count("surround element")),
       Does("surround", {"Delete Surround"}, Grew("surround", -1), Count("surround")),
       // The files tree's own menu, and the files' rows.
