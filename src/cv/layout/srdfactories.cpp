@@ -11,8 +11,12 @@
 #include "cv/layout/srdelementtab.h"
 #include "cv/layout/srdframetabs.h"
 #include "cv/layout/srdgridtab.h"
+#include "cv/layout/srdlegendtab.h"
+#include "cv/layout/srdlogotab.h"
+#include "cv/layout/srdnortharrowtab.h"
 #include "cv/layout/srdobject.h"
 #include "cv/layout/srdscalebartab.h"
+#include "cv/layout/srdstreetindextab.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/layout/srdtitletab.h"
 #include "cv/viewer/metalayertreeitems.h"
@@ -106,6 +110,9 @@ void SRDRegisterSurroundFactories() {
   SRDRegisterTitleTab();
   SRDRegisterGridTab();
   SRDRegisterScaleBarTab();
+  SRDRegisterLegendTab();
+  SRDRegisterNorthArrowTab();
+  SRDRegisterLogoTab();
 }
 
 SurroundElementTab* SRDOpenElementProperties(TYRNFactoryBuilder* builder) {
@@ -125,5 +132,7 @@ void SRDInstallElementProperties() {
   hooks = former ? *former : SRDSurroundWindowHooks{};
   if (!hooks.openElementProperties)
     hooks.openElementProperties = [](TYRNFactoryBuilder* element) { SRDOpenElementProperties(element); };
+  if (!hooks.openIndexationWizard)
+    hooks.openIndexationWizard = [](TYRNMapArea* area) { SRDOpenStreetIndexWindow(area); };
   SRDSetSurroundWindowHooks(&hooks);
 }

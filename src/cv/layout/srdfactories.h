@@ -54,7 +54,8 @@ ZYQ_API const SRDElementKindUI* SRDElementKindAt(int index);
 // the tabs built with them.
 ZYQ_API void SRDRegisterSurroundFactories();
 // Makes the surround commands open an element's tab through its factory
-// (keeping the other window hooks installed before).
+// and the index action the street index window (keeping the other window
+// hooks installed before).
 ZYQ_API void SRDInstallElementProperties();
 // The opener: pops the tab up over the viewer; the tab goes when it pops
 // down or ends, and reloads on PANUpdateEvent. The tab made, or null.

@@ -333,8 +333,10 @@ void SRDInfoCont::AddColumns(int count) {
     editorColumns = 0;
     return;
   }
-  for (int i = editorColumns; i < count; ++i) new SRDColumn(this, GetNameRef(), 0);
-  editorColumns = std::max(editorColumns, count);
+  // Columns past the count stay until a commit or a cancel decides.
+  const int have = GetColumnCount();
+  for (int i = have; i < count; ++i) new SRDColumn(this, GetNameRef(), 0);
+  editorColumns = count;
 }
 
 void SRDInfoCont::SyncColumnCount() {

@@ -91,6 +91,8 @@ class ZYQ_API SRDInfoCont : public SRDPositionable {
   void CountStoredColumn() { ++committedColumns; }
   int GetColumnCount() const { return static_cast<int>(columns.size()); }
   int GetCommittedColumnCount() const { return committedColumns; }
+  // The columns the editor works with (AddColumns sets it).
+  int GetEditorColumnCount() const { return editorColumns; }
   SRDColumn* GetColumn(int index) const;
   const std::vector<SRDColumn*>& GetColumns() const { return columns; }
 

@@ -209,9 +209,10 @@ void SRDLogo::SetDPI(double value, int recompute) {
   SetNeedsRegeneration();
 }
 
-double SRDLogo::GetDefaultDPI() const {
-  TYRNMapArea* area = GetApplyArea();
-  if (!GetMap() || !area) return 72;
+double SRDLogo::GetDefaultDPI() const { return GetMap() ? DefaultDPIFor(GetApplyArea(), imageWidth) : 72; }
+
+double SRDLogo::DefaultDPIFor(TYRNMapArea* area, int imageWidth) {
+  if (!area) return 72;
   double paperWidth = 0, paperHeight = 0;
   area->GetPaperSize(&paperWidth, &paperHeight);
   const double target = std::fmax(std::fabs(paperHeight) / 25.4 / 7, 0.25);

@@ -53,6 +53,8 @@ class ZYQ_API SRDLogo : public SRDPositionable {
   void SetLogoUnits(const char* word);
   void SetDPI(double dpi, int recompute);
   double GetDefaultDPI() const;
+  // The resolution that makes an image of that width fit the area's sheet.
+  static double DefaultDPIFor(TYRNMapArea* area, int imageWidth);
   const std::string& GetLogoFile() const { return logoFile; }
   double GetLogoWidth() const { return width; }
   double GetLogoHeight() const { return height; }

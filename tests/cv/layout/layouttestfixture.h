@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/shapes.h"
@@ -148,6 +151,16 @@ struct LayoutApp : defaulttabletest::DefaultTableApp {
     return rect;
   }
 };
+
+// A three-channel native raster of the size, mid grey.
+inline void WriteRaster(const std::string& path, int width, int height) {
+  FILE* fp = GDBCreate(3, path.c_str(), width, height, 3, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 128);
+  for (int band = 1; band <= 3; ++band)
+    GDBByteChanIO(fp, 1, 0, 0, width, height, pixels.data(), width, height, 1, &band);
+  GDBClose(fp);
+}
 
 // The projection engine reads its earth models from the etc folder.
 inline void EarthModels() {

@@ -24,15 +24,7 @@ namespace {
 
 using layouttest::LayoutApp;
 
-// A three-channel native raster of the size, mid grey.
-void WriteRaster(const std::string& path, int width, int height) {
-  FILE* fp = GDBCreate(3, path.c_str(), width, height, 3, 1, "BAND");
-  ASSERT_NE(fp, nullptr);
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 128);
-  for (int band = 1; band <= 3; ++band)
-    GDBByteChanIO(fp, 1, 0, 0, width, height, pixels.data(), width, height, 1, &band);
-  GDBClose(fp);
-}
+using layouttest::WriteRaster;
 
 // The sheet's area 148 x 210 mm (A5 upright) at 1:1000.
 void MakeAreaA5(LayoutApp& app) {

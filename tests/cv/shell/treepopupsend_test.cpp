@@ -487,7 +487,7 @@ std::vector<Step> Table() {
       Does("area", {"Create", "Logo"}, Grew("surround element", 1), Count("surround element")),
       Does("area", {"Create", "Neatline"}, Grew("surround element", 1), Count("surround element")),
       Greyed("area", {"Create", "Neatline"}),
-      Greyed("area", {"Street Index..."}),
+      Opens("area", {"Street Index..."}, "Indexation"),
       // Zoomed in four times first (the view's resolution is its pixels per
       // raster unit): the entry brings the whole area back.
       Does(

@@ -1,0 +1,157 @@
+// The properties window of a street index: its columns, spacing and
+// styles, its title, the grid with its headings and lock mode, which text
+// codes and words feed it, and the entry list itself; Apply generates the
+// index on the sheet, and the settings go to and come from ".idx" files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cv/layout/srdelementtab.h"
+#include "platform/export/zyqapi.h"
+
+class IDXIndex;
+class RSTAbstract;
+class SelectFilePanel;
+class UpdateUnitsWidget;
+class WUXButton;
+class WUXCheckBox;
+class WUXOptionMenu;
+class WUXRadioManager;
+class WUXTextField;
+class YXTTable;
+class YXTTree;
+class YXTTreeItem;
+
+class ZYQ_API SRDStreetIndexTab : public SurroundElementTab {
+ public:
+  // The grid lock modes of "GridLockRM", in its order.
+  enum { kLockSpacing = 0, kLockCount = 1, kNoLock = 2 };
+  // A text style of the Filtering trees: its row in each tree.
+  struct FilterStyle {
+    RSTAbstract* table;
+    std::string key;
+    YXTTreeItem* left;
+    YXTTreeItem* right;
+  };
+
+  SRDStreetIndexTab(TYRNMapArea* area, WUXParent* owner, const char* title, int modal, IDXIndex* index, int withApply);
+  ~SRDStreetIndexTab() override;
+  const char* GetClassName() const override { return "SRDStreetIndexTab"; }
+  void DestroyRespond() override;
+
+  void CreateContents() override;
+  void LoadValues() override;
+  void ApplyToElement(SRDObject*) override {}
+  void Apply() override;
+  // Hides the window; nothing is sent.
+  void Cancel() override;
+  TYRNMapArea* GetApplyArea() const override { return GetArea(); }
+
+  // Writes the pages into the index and the index into the file; 0 when
+  // it could not be written.
+  int SaveTo(const char* file);
+  // Reads the file into the index and shows it; 0 when it could not be
+  // read (the index keeps its state).
+  int LoadFrom(const char* file);
+  // The Filtering page's moves: the selected rows of one tree to the other.
+  void MoveToAdd();
+  void MoveToExclude();
+  void FillFilterTrees();
+  // The entries built again from the chosen codes.
+  void Build();
+  void FillEntryTable();
+
+  IDXIndex* GetIndex() const { return index; }
+  WUXTextField* GetColumnCountField() const { return columnCount; }
+  WUXTextField* GetColumnWidthField() const { return columnWidth; }
+  WUXTextField* GetExtentField(int i) const { return extents[i]; }
+  WUXTextField* GetSpacingField(int rows) const { return rows ? rowSpacing : columnSpacing; }
+  WUXTextField* GetCountField(int rows) const { return rows ? rowCount : columnCountGrid; }
+  WUXOptionMenu* GetHeadingMenu(int rows) const { return rows ? rowHeadings : columnHeadings; }
+  WUXRadioManager* GetLock() const { return lock; }
+  YXTTree* GetFilterTree(int right) const { return right ? rightTree : leftTree; }
+  const std::vector<FilterStyle>& GetFilterStyles() const { return filterStyles; }
+  WUXTextField* GetItemCountField() const { return itemCount; }
+  YXTTable* GetEntryTable() const { return entryTable; }
+  WUXCheckBox* GetTitleShownBox() const { return titleShown; }
+  WUXTextField* GetTitleField() const { return titleText; }
+
+ protected:
+  void CreateElementPages() override;
+
+ private:
+  void CreateTitlePage();
+  void CreateGridPage();
+  void CreateFilteringPage();
+  void CreateListPage();
+  void ApplyGeneral();
+  void ApplyTitle();
+  void ApplyGrid();
+  void ApplyFiltering();
+  void GeneralChanged(WUXElement* field);
+  void ExtentsChanged();
+  void CountChanged(int rows);
+  void SpacingChanged(int rows);
+  void GridChanged();
+  int ReadCount(WUXTextField* field);
+  double ReadSpacing(WUXTextField* field);
+  void ShowCount(WUXTextField* field, int count);
+  void ShowSpacing(WUXTextField* field, double millimetres);
+  double Extent(int rows) const;
+  void Move(int toRight);
+  void UpdateListButtons();
+  void OpenFilePanel(int save);
+  const char* ShownUnits() const;
+
+  static void GeneralCB(XOMEvent* event);
+  static void GridCB(XOMEvent* event);
+  static void ButtonCB(XOMEvent* event);
+  static void TabChangeCB(XOMEvent* event);
+  static void FileChosenCB(XOMEvent* event);
+  static void FilePanelGoneCB(XOMEvent* event);
+  static void SensitivityCB(XOMEvent* event);
+
+  IDXIndex* index;
+  int guard = 0;
+  int filterFilled = 0;
+  // General page.
+  WUXTextField* columnCount = nullptr;
+  WUXTextField* columnWidth = nullptr;
+  WUXTextField* interColumn = nullptr;
+  WUXTextField* interItem = nullptr;
+  WUXOptionMenu* unitsMenu = nullptr;
+  WUXCheckBox* showBorder = nullptr;
+  WUXTextField* borderCode = nullptr;
+  WUXButton* borderBrowse = nullptr;
+  UpdateUnitsWidget* generalUnits = nullptr;
+  // Title page.
+  WUXCheckBox* titleShown = nullptr;
+  WUXTextField* titleText = nullptr;
+  WUXTextField* titleCode = nullptr;
+  WUXButton* titleBrowse = nullptr;
+  // Grid page.
+  WUXTextField* extents[4] = {};
+  WUXCheckBox* displayGrid = nullptr;
+  WUXTextField* rowSpacing = nullptr;
+  WUXTextField* columnSpacing = nullptr;
+  WUXTextField* rowCount = nullptr;
+  WUXTextField* columnCountGrid = nullptr;
+  WUXOptionMenu* rowHeadings = nullptr;
+  WUXOptionMenu* columnHeadings = nullptr;
+  WUXRadioManager* lock = nullptr;
+  // Filtering page.
+  YXTTree* leftTree = nullptr;
+  YXTTree* rightTree = nullptr;
+  std::vector<FilterStyle> filterStyles;
+  // Index List page.
+  WUXTextField* itemCount = nullptr;
+  YXTTable* entryTable = nullptr;
+  WUXButton* listButtons[5] = {};
+  SelectFilePanel* filePanel = nullptr;
+  int filePanelSaves = 0;
+};
+
+// What the index action opens: a new index of the area in this window,
+// shown; the index goes with the window. The window, or null.
+ZYQ_API SRDStreetIndexTab* SRDOpenStreetIndexWindow(TYRNMapArea* area);
