@@ -280,8 +280,9 @@ void PCTEditPanel::BuildRangeTab() {
   manager->AddRadioButton(standardRadio);
   manager->AddRadioButton(customRadio);
   manager->SetSelection(0, 0, 0);
-  for (WUXRadioButton* b : {standardRadio, customRadio})
-    b->AddCallback(WUXSelectEvent::Code, ControlCB, EvImmediate, nullptr, this);
+  // The group tells of the choice, not its buttons.
+  for (int code : {int{WUXSelectEvent::Code}, int{WUXValueChangedEvent::Code}})
+    manager->AddCallback(code, ControlCB, EvImmediate, nullptr, this);
 
   standardArea = new WUXArea(choice, "StandardA", wuxEnd);
   standardArea->Place(wuxTopAttach, standardRadio, wuxEnd);
@@ -1008,6 +1009,8 @@ void PCTEditPanel::ControlCB(XOMEvent* event) {
     if (element == self->colourFields[i]) return self->TypeColourMarker(i, self->colourFields[i]->GetText());
     if (element == self->histFields[i]) return self->TypeHistogramMarker(i, self->histFields[i]->GetText());
   }
+  WUXRadioManager* choice = self->standardRadio ? self->standardRadio->GetRadioManager() : nullptr;
+  if (choice && element == choice) return self->SetCustom(choice->GetSelection() == 1);
   if (element == self->outsideMenu) return self->SetOutsideMode(self->outsideMenu->GetSelection());
   if (element == self->shiftSlider) {
     DestroyMatchingEvents(EvAny, WUXValueChangedEvent::Code, self->shiftSlider, nullptr, ControlCB, self);
@@ -1029,8 +1032,6 @@ void PCTEditPanel::ControlCB(XOMEvent* event) {
     self->holdButton->SetPressed(self->holdColour);
     return;
   }
-  if (!std::strcmp(name, "StandardRB") || !std::strcmp(name, "CustomRB"))
-    return self->SetCustom(self->customRadio->GetPressed());
   if (!std::strcmp(name, "UseOriginalB")) return self->UseStandardRamp(14);
   if (!std::strcmp(name, "InterpolateB")) return self->Interpolate();
   if (!std::strcmp(name, "MapB")) return self->Map();
