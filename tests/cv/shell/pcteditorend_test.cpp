@@ -42,10 +42,12 @@
 namespace pcteditorend_test {
 namespace {
 
+using onscreen::PixelsOf;
+using onscreen::ShownTitled;
+using onscreen::TabOnScreen;
 using screenperson::OnProgram;
 using screenperson::OnProgramOr;
 using screenperson::Person;
-using screenperson::Shown;
 
 const int kW = 64, kH = 48;
 
@@ -75,24 +77,6 @@ TYRNMapPCTLayer* ShownPCTLayer() {
   return layer;
 }
 
-int ShownTitled(const Person& p, const std::string& title) {
-  int count = 0;
-  for (const Shown& s : p.Windows()) count += s.title == title ? 1 : 0;
-  return count;
-}
-
-std::vector<uint32_t> PixelsOf(const Person& p, WUXElement* element, int* width) {
-  NWPoint at{};
-  int w = 0, h = 0;
-  OnProgram([&] {
-    w = element->GetXSize();
-    h = element->GetYSize();
-    return screenperson::ElementOnScreen(element, 0, 0, &at);
-  });
-  *width = w;
-  return p.Pixels(at.x, at.y, w, h);
-}
-
 bool IsMidGrey(uint32_t v) {
   const uint32_t r = (v >> 16) & 255, g = (v >> 8) & 255, b = v & 255;
   return r == g && g == b && r > 10 && r < 245;
@@ -105,31 +89,6 @@ int MidGreysInView(const Person& p) {
   int count = 0;
   for (uint32_t v : PixelsOf(p, view, &width)) count += IsMidGrey(v) ? 1 : 0;
   return count;
-}
-
-// Where a tab's label shows in the strip along the top of the control.
-bool TabOnScreen(YXTTabControl* tabs, int index, NWPoint* at) {
-  WUXElement* strip = nullptr;
-  for (int i = 0; i < tabs->GetChildren().GetCount(); ++i) {
-    WUXElement* child = tabs->GetChildren()[i];
-    if (!dynamic_cast<WUXPixmap*>(child) || !onscreen::Hwnd(child)) continue;
-    if (!strip || child->GetYOff() < strip->GetYOff() ||
-        (child->GetYOff() == strip->GetYOff() && child->GetXSize() > strip->GetXSize()))
-      strip = child;
-  }
-  if (!strip) return false;
-  int x = 2, height = 0;
-  for (int i = 0; i <= index; ++i) {
-    int w = 0, h = 0;
-    WUXStringSize(tabs, tabs->GetTabElement(i)->GetText(), &w, &h, WUXFNormal);
-    const int width = std::max(40, w + 14);
-    height = std::max(20, h + 8);
-    x += i == index ? width / 2 : width;
-  }
-  NWPoint point{x, strip->GetYSize() - 2 - height / 2};
-  if (!NWClientToScreen(onscreen::Hwnd(strip), &point)) return false;
-  *at = point;
-  return true;
 }
 
 void ClickNamed(const Person& p, PCTEditPanel* panel, const char* name) {
