@@ -9,10 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/gdb/core/formatcaps.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/layerref.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/low/fptable.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
@@ -31,6 +39,7 @@
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/panels/colorselect.h"
 #include "cv/viewer/rastercommands.h"
+#include "gearkit/compat.h"
 #include "gearkit/wuevents.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -392,6 +401,36 @@ void PCTEditPanel::Close() {
 void PCTEditPanel::Cancel() {
   if (table) TakeEntries(saved, nullptr);
   Close();
+}
+
+int PCTEditPanel::Save(int asDefault) {
+  TYRNFile* file = image ? image->GetTYRNFile() : nullptr;
+  FILE* out = image ? image->GetFilePointer() : nullptr;
+  if (!table || !file || !out) return 0;
+  auto* segment = dynamic_cast<TYRNPCTLayer*>(tablePort ? tablePort->GetObject() : nullptr);
+  if (!segment || segment->GetFilePointer() != out) {
+    const int kind = image->GetDataType() == GDB_CHAN_8U ? GDB_SEG_PCT : GDB_SEG_BREAKPOINT_PCT;
+    const int made = GDBFormatSupports(fp2type(out), kind)
+                         ? IMPWithoutFatal([&] { return file->SegCreate("PCT", "Edited pseudo-colour table", kind); })
+                         : 0;
+    segment = made > 0 ? dynamic_cast<TYRNPCTLayer*>(file->GetLayerRef(kind, made)) : nullptr;
+    TYRNPCT* into = segment ? IMPWithoutFatal([&] { return segment->GetPCTRef(); }) : nullptr;
+    if (!into) {
+      PopupWarning(NLSLookup("@CVPCTEdit-NoSave:The file cannot hold the pseudo-colour table."), nullptr);
+      return 0;
+    }
+    into->SetFrom(table);
+  }
+  segment->Commit();
+  if (asDefault) {
+    const HeapText reference(
+        GDBBuildREF(1, image->GetFilename(), segment->GetFilename(), segment->GetType(), segment->GetIndex()));
+    if (reference)
+      IMPWithoutFatal([&] {
+        return GDBSetMetaDataEntry(out, GDB_LAYERTYPE_IMAGE, image->GetIndex(), "DEFAULT_PCT_REF", reference.get());
+      });
+  }
+  return 1;
 }
 
 // ---------------------------------------------------------------- table
@@ -1024,6 +1063,10 @@ void PCTEditPanel::ControlCB(XOMEvent* event) {
   if (!std::strcmp(name, "CloseB")) return self->Close();
   if (!std::strcmp(name, "CancelB")) return self->Cancel();
   if (!std::strcmp(name, "HelpB")) return YXTShowHelp("Vezide_Rozezi|PCT_Edit");
+  if (!std::strcmp(name, "SaveB") || !std::strcmp(name, "SaveDefaultB")) {
+    self->Save(name[4] == 'D');
+    return;
+  }
   if (!std::strcmp(name, "InsertB")) return self->InsertBeforeSelected();
   if (!std::strcmp(name, "DeleteB")) return self->DeleteSelected();
   if (!std::strcmp(name, "SingleApplyB")) return self->ApplyColour();

@@ -52,6 +52,10 @@ class ZYQ_API PCTEditPanel : public TYRNObject {
   void Close();
   // The entries of the opening back into the table, then Close.
   void Cancel();
+  // Writes the table into the image's file: into the table's own segment
+  // of that file, else into a new one; asDefault also names it the
+  // image's default table. 0 after the warning of what stood in the way.
+  int Save(int asDefault);
 
   // ---- Single Value ----
   // Smooth 3, Stepped 1, Gray Ramp 4, Random 2 over the data range.

@@ -11,8 +11,11 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -34,21 +37,27 @@ class PCTEditorTest : public rasterlayertest::RasterLayerTest {
  protected:
   void SetUp() override {
     RasterLayerTest::SetUp();
-    const std::string path = dir.file("ramp.zyq");
+    layer = MakeLayer("ramp.zyq", "r");
+    ASSERT_NE(layer, nullptr);
+  }
+
+  // A pseudo-colour layer over a new ramp file opened in the mode, with
+  // three classes: red from 0, green from 100, blue from 200.
+  TYRNMapPCTLayer* MakeLayer(const char* name, const char* mode) {
+    const std::string path = dir.file(name);
     FILE* fp = GDBCreate(3, path.c_str(), 16, 16, 1, 1, "BAND");
-    ASSERT_NE(fp, nullptr);
+    if (!fp) return nullptr;
     std::vector<uint8_t> pixels(256);
     for (int i = 0; i < 256; ++i) pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
     int channel = 1;
     GDBByteChanIOLow(fp, 1, 0, 0, 16, 16, pixels.data(), 16, 16, 1, &channel);
     GDBClose(fp);
     FMFileManager* files = GetProjectFileManager();
-    const int id = files->OpenFile(path.c_str(), "r");
+    const int id = files->OpenFile(path.c_str(), mode);
     auto* image = static_cast<TYRNRasterLayer*>(files->GetTYRNFile(id)->GetLayerRef(2, 1));
-    layer = new TYRNMapPCTLayer(image);
-    TYRNMapLayerPort* port = layer->FindPort("PCT");
+    auto* made = new TYRNMapPCTLayer(image);
+    TYRNMapLayerPort* port = made->FindPort("PCT");
     auto* table = new TYRNPCT(port, "EditedPCT");
-    // Three classes: red from 0, green from 100, blue from 200.
     TYRNPCTEntry entries[3];
     const int values[3] = {0, 100, 200};
     for (int i = 0; i < 3; ++i) {
@@ -57,6 +66,7 @@ class PCTEditorTest : public rasterlayertest::RasterLayerTest {
     }
     table->SetEntries(3, entries);
     port->SetObject(table);
+    return made;
   }
   void TearDown() override {
     if (layer) layer->DestroyNow();
@@ -261,6 +271,36 @@ TEST_F(PCTEditorTest, CancelAfterApplyMapAndAPredefinedTableRestoresTheTableOfTh
   EXPECT_EQ(Entries().size(), 256u);
   EXPECT_TRUE(Grey(panel->GetRamp()[0], 0));
   EXPECT_TRUE(Grey(panel->GetTarget()[0], 0));
+}
+
+TEST_F(PCTEditorTest, SaveWritesTheTableIntoTheImagesFileAndAsDefaultNamesIt) {
+  // A file opened for reading only takes nothing.
+  PCTEditPanel* panel = Open();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Save(0), 0);
+
+  TYRNOwned<TYRNMapPCTLayer> writable(MakeLayer("writable.zyq", "r+"));
+  ASSERT_NE(writable.get(), nullptr);
+  TYRNOpenPCTEditor(writable.get());
+  panel = dynamic_cast<PCTEditPanel*>(writable->GetNamedChild("PCTEditor"));
+  ASSERT_NE(panel, nullptr);
+  panel->UseStandardRamp(4);
+  panel->Map();
+  ASSERT_EQ(panel->Save(1), 1);
+  auto* image = static_cast<TYRNRasterLayer*>(writable->FindPort("PCTImage")->GetObject());
+  FILE* fp = image->GetFilePointer();
+  const int segment = GDBSegNext(fp, GDB_SEG_PCT, 0);
+  ASSERT_GT(segment, 0);
+  const char* reference = GDBFetchMetaDataEntry(fp, 2, 1, "DEFAULT_PCT_REF");
+  ASSERT_NE(reference, nullptr);
+  EXPECT_NE(std::string(reference).find("PCT:" + std::to_string(segment)), std::string::npos) << reference;
+  // The segment holds the 768-byte form of the grey table.
+  auto* written = dynamic_cast<TYRNPCTLayer*>(image->GetTYRNFile()->GetLayerRef(GDB_SEG_PCT, segment));
+  ASSERT_NE(written, nullptr);
+  unsigned char classic[768] = {};
+  written->GetPCTRef()->GetClassicPCT(classic);
+  for (int v : {0, 64, 200, 254}) EXPECT_LE(std::abs(classic[v] - v), 1) << v;
+  EXPECT_EQ(classic[100], classic[256 + 100]);
 }
 
 }  // namespace
