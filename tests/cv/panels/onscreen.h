@@ -59,7 +59,7 @@ inline bool LineMiddle(WUXList* list, int line, NWPoint* at) {
 }
 
 // Where the layer's file pixel (px, py) shows on the viewer's view.
-inline bool OnView(TYRNMapRGBLayer* layer, double px, double py, NWPoint* at) {
+inline bool OnView(TYRNMapLayer* layer, double px, double py, NWPoint* at) {
   std::unique_ptr<XOMArray> sources(layer->GetSourceLayers());
   auto* raster = sources && sources->GetCount() ? dynamic_cast<TYRNRasterLayer*>((*sources)[0]) : nullptr;
   TYRNWUXView* view = ViewerWindow() ? ViewerWindow()->GetView() : nullptr;

@@ -1,6 +1,7 @@
 // The pseudo-colour table editor reached as a person reaches it in the
 // started program on the X server: "Edit PCT..." on a pseudo-colour
-// layer's row opens one editor however often it is asked; on the
+// layer's row opens one editor however often it is asked; a click on the
+// view lights the table's row of the value under the cursor; on the
 // "Range-based" tab a black-to-white interpolation draws the exact grey
 // ramp, Map turns the viewer's pixels grey and the histogram's bars with
 // them, and Cancel brings back the layer's own colours.
@@ -118,6 +119,25 @@ TEST(PCTEditorOnX, InterpolatedGreyMappedOntoTheLayerAndCancelledFromItsRowMenu)
       ASSERT_NE(p.WaitForWindow("PCT Editing").xid, 0u) << "the editor did not show";
       auto* panel = OnProgram([&] { return dynamic_cast<PCTEditPanel*>(layer->GetNamedChild("PCTEditor")); });
       ASSERT_NE(panel, nullptr);
+
+      // A click on the view puts the cursor there: the row of the value
+      // under it lights up, class 128 on the right, class 0 on the left.
+      const struct {
+        double column;
+        int row;
+      } places[] = {{56.5, 1}, {8.5, 0}};
+      for (const auto& place : places) {
+        NWPoint at{};
+        ASSERT_TRUE(OnProgram([&] { return onscreen::OnView(layer, place.column, 24.5, &at); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        p.Click(at.x, at.y);
+        EXPECT_TRUE(Person::WaitUntil(
+            [&] { return OnProgramOr([&] { return panel->GetSelectedRows() == std::vector<int>{place.row}; }, false); },
+            std::chrono::seconds(10)))
+            << "column " << place.column;
+      }
+
+      // Asked again, the same editor comes forward over the viewer.
       ASSERT_TRUE(maprows::ChooseFromRowMenu(p, layer, {"Edit PCT..."}));
       std::this_thread::sleep_for(std::chrono::milliseconds(800));
       EXPECT_EQ(ShownTitled(p, "PCT Editing"), 1);
