@@ -26,6 +26,7 @@
 #include "cv/rastertools/dempanel.h"
 #include "cv/rastertools/histogrampanels.h"
 #include "cv/rastertools/imagemapper.h"
+#include "cv/rastertools/pcteditor.h"
 #include "cv/rastertools/scatterplotpanel.h"
 #include "cv/rastertools/tileview.h"
 #include "cv/styles/stylepanels.h"
@@ -275,6 +276,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallProfileAndScatterPanels();
   TYRNInstallHistogramPanels();
   TYRNInstallImageMapper();
+  TYRNInstallPCTEditor();
   TYRNInstallDataMergeWizard();
   TYRNInstallTileView();
   TYRNInstallDEMPanel();

@@ -1,11 +1,13 @@
 // Where a person finds things on the program's screen: the middle of an
-// element, of a list's line, of a file pixel on the viewer's view, the
-// colour shown there, and an entry of the viewer's menus chosen with
+// element, of a list's line, of a tab, of a file pixel on the viewer's
+// view, the colour shown there and an element's pixels, the windows of a
+// title, and an entry of the viewer's menus chosen with
 // clicks.
 #pragma once
 
 #include <strings.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "wux/list.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 // Last: it brings Xlib, whose macros clash with names of the program.
 #include "screenmenus.h"
@@ -56,7 +59,7 @@ inline bool LineMiddle(WUXList* list, int line, NWPoint* at) {
 }
 
 // Where the layer's file pixel (px, py) shows on the viewer's view.
-inline bool OnView(TYRNMapRGBLayer* layer, double px, double py, NWPoint* at) {
+inline bool OnView(TYRNMapLayer* layer, double px, double py, NWPoint* at) {
   std::unique_ptr<XOMArray> sources(layer->GetSourceLayers());
   auto* raster = sources && sources->GetCount() ? dynamic_cast<TYRNRasterLayer*>((*sources)[0]) : nullptr;
   TYRNWUXView* view = ViewerWindow() ? ViewerWindow()->GetView() : nullptr;
@@ -74,6 +77,51 @@ inline bool OnView(TYRNMapRGBLayer* layer, double px, double py, NWPoint* at) {
 inline uint32_t PixelAt(const Person& p, NWPoint at) {
   const std::vector<uint32_t> one = p.Pixels(at.x, at.y, 1, 1);
   return one.empty() ? 0xFFFFFFFFu : one[0];
+}
+
+// The screen's pixels of an element, row by row; *width gets its width.
+inline std::vector<uint32_t> PixelsOf(const Person& p, WUXElement* element, int* width) {
+  NWPoint at{};
+  int w = 0, h = 0;
+  screenperson::OnProgram([&] {
+    w = element->GetXSize();
+    h = element->GetYSize();
+    return screenperson::ElementOnScreen(element, 0, 0, &at);
+  });
+  *width = w;
+  return p.Pixels(at.x, at.y, w, h);
+}
+
+// How many windows on the screen carry the title.
+inline int ShownTitled(const Person& p, const std::string& title) {
+  int count = 0;
+  for (const screenperson::Shown& s : p.Windows()) count += s.title == title ? 1 : 0;
+  return count;
+}
+
+// Where a tab's label shows in the strip along the top of the control.
+inline bool TabOnScreen(YXTTabControl* tabs, int index, NWPoint* at) {
+  WUXElement* strip = nullptr;
+  for (int i = 0; tabs && i < tabs->GetChildren().GetCount(); ++i) {
+    WUXElement* child = tabs->GetChildren()[i];
+    if (!dynamic_cast<WUXPixmap*>(child) || !Hwnd(child)) continue;
+    if (!strip || child->GetYOff() < strip->GetYOff() ||
+        (child->GetYOff() == strip->GetYOff() && child->GetXSize() > strip->GetXSize()))
+      strip = child;
+  }
+  if (!strip) return false;
+  int x = 2, height = 0;
+  for (int i = 0; i <= index; ++i) {
+    int w = 0, h = 0;
+    WUXStringSize(tabs, tabs->GetTabElement(i)->GetText(), &w, &h, WUXFNormal);
+    const int width = std::max(40, w + 14);
+    height = std::max(20, h + 8);
+    x += i == index ? width / 2 : width;
+  }
+  NWPoint point{x, strip->GetYSize() - 2 - height / 2};
+  if (!NWClientToScreen(Hwnd(strip), &point)) return false;
+  *at = point;
+  return true;
 }
 
 // Opens the menu of a window's bar (by its text or name) and chooses the

@@ -92,31 +92,7 @@ void ClickIn(const Person& p, const char* tab, const char* name, double fx = 0.5
 // Where a tab's label shows in the strip along the top of the control.
 bool TabOnScreen(int index, NWPoint* at) {
   YXTTabControl* tabs = Tools() ? Tools()->GetTabs() : nullptr;
-  if (!tabs) return false;
-  WUXElement* strip = nullptr;
-  for (int i = 0; i < tabs->GetChildren().GetCount(); ++i) {
-    WUXElement* child = tabs->GetChildren()[i];
-    if (!dynamic_cast<WUXPixmap*>(child) || !onscreen::Hwnd(child)) continue;
-    if (!strip || child->GetYOff() < strip->GetYOff() ||
-        (child->GetYOff() == strip->GetYOff() && child->GetXSize() > strip->GetXSize()))
-      strip = child;
-  }
-  if (!strip) return false;
-  int x = 2, height = 0;
-  for (int i = 0; i <= index; ++i) {
-    int w = 0, h = 0;
-    WUXStringSize(tabs, tabs->GetTabElement(i)->GetText(), &w, &h, WUXFNormal);
-    const int width = std::max(40, w + 14);
-    height = std::max(20, h + 8);
-    if (i == index)
-      x += width / 2;
-    else
-      x += width;
-  }
-  NWPoint p{x, strip->GetYSize() - 2 - height / 2};
-  if (!NWClientToScreen(onscreen::Hwnd(strip), &p)) return false;
-  *at = p;
-  return true;
+  return tabs && onscreen::TabOnScreen(tabs, index, at);
 }
 
 bool ChooseTab(const Person& p, int mode) {

@@ -55,6 +55,8 @@
 namespace histogrampanelsend_test {
 namespace {
 
+using onscreen::PixelsOf;
+using onscreen::ShownTitled;
 using screenperson::OnProgram;
 using screenperson::OnProgramOr;
 using screenperson::Person;
@@ -65,25 +67,6 @@ const int kW = 40, kH = 30;
 using maprows::ChooseFromRowMenu;
 using maprows::Find;
 using maprows::MapsTreeRow;
-
-int ShownTitled(const Person& p, const std::string& title) {
-  int count = 0;
-  for (const Shown& s : p.Windows()) count += s.title == title ? 1 : 0;
-  return count;
-}
-
-// The screen's pixels of an element, row by row.
-std::vector<uint32_t> PixelsOf(const Person& p, WUXElement* element, int* width) {
-  NWPoint at{};
-  int w = 0, h = 0;
-  OnProgram([&] {
-    w = element->GetXSize();
-    h = element->GetYSize();
-    return screenperson::ElementOnScreen(element, 0, 0, &at);
-  });
-  *width = w;
-  return p.Pixels(at.x, at.y, w, h);
-}
 
 uint32_t Rgb(const char* name) {
   XOMColor c;

@@ -22,9 +22,9 @@ struct GDBFileObjectHooks;
 class XOMEvent;
 
 // The built-in tables, classic layout.
-extern const unsigned char abySmoothPCT[768];
-extern const unsigned char abySteppedPCT[768];
-extern const unsigned char abyRandomPCT[768];
+extern ZYQ_API const unsigned char abySmoothPCT[768];
+extern ZYQ_API const unsigned char abySteppedPCT[768];
+extern ZYQ_API const unsigned char abyRandomPCT[768];
 extern const unsigned char abyBlueToGreenPCT[768];
 extern const unsigned char abyGreenYellowRedPCT[768];
 extern const unsigned char abyElevationPCT[768];
