@@ -132,10 +132,11 @@ class ZYQ_API RATDirection : public RATNeighbor {
                                   RATProcessingImage& mask);
 
   static void InitializeTrigValues();
-  static double adfTangent[361];
-  static double adfCosine[361];
-  static double adfSine[361];
-  static int bTrigValuesInitialized;
+  // The library's own tables: callers outside it use the Get functions.
+  ZYQ_LOCAL static double adfTangent[361];
+  ZYQ_LOCAL static double adfCosine[361];
+  ZYQ_LOCAL static double adfSine[361];
+  ZYQ_LOCAL static int bTrigValuesInitialized;
 
   // 1 re-points one of two pixels that point at each other, 0 cuts one.
   int eSumImageDeadLockMethod = 1;
