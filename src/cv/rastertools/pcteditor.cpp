@@ -133,7 +133,8 @@ PCTEditPanel::PCTEditPanel(TYRNMapPCTLayer* layer) : TYRNObject(layer, "PCTEdito
     lastEntryValue = table->GetEntryRef(table->GetSize() - 1)->dfBoundary;
   }
   FindImage();
-  for (int i = 0; i < 256; ++i) ramp[i] = Colour{abySmoothPCT[i], abySmoothPCT[256 + i], abySmoothPCT[512 + i]};
+  const unsigned char* smooth = TYRNBuiltinPCTTable(kSmoothPCT);
+  for (int i = 0; i < 256; ++i) ramp[i] = Colour{smooth[i], smooth[256 + i], smooth[512 + i]};
   SampleTable(target);
   Build();
 }
@@ -644,10 +645,7 @@ void PCTEditPanel::TrackCursor() {
 
 void PCTEditPanel::UseStandardRamp(int kind) {
   rampKind = kind;
-  const unsigned char* known = kind == 3   ? abySmoothPCT
-                               : kind == 1 ? abySteppedPCT
-                               : kind == 2 ? abyRandomPCT
-                                           : nullptr;
+  const unsigned char* known = kind >= 1 && kind <= 3 ? TYRNBuiltinPCTTable(kind) : nullptr;
   if (known) {
     for (int i = 0; i < 256; ++i) ramp[i] = Colour{known[i], known[256 + i], known[512 + i]};
   } else if (kind == 4) {

@@ -22,9 +22,9 @@ struct GDBFileObjectHooks;
 class XOMEvent;
 
 // The built-in tables, classic layout.
-extern ZYQ_API const unsigned char abySmoothPCT[768];
-extern ZYQ_API const unsigned char abySteppedPCT[768];
-extern ZYQ_API const unsigned char abyRandomPCT[768];
+extern const unsigned char abySmoothPCT[768];
+extern const unsigned char abySteppedPCT[768];
+extern const unsigned char abyRandomPCT[768];
 extern const unsigned char abyBlueToGreenPCT[768];
 extern const unsigned char abyGreenYellowRedPCT[768];
 extern const unsigned char abyElevationPCT[768];
@@ -50,6 +50,11 @@ enum TYRNKnownPCT {
   // 14 and up: the PCT segments of "colorschemes.zyq", in file order.
   kFirstPredefinedPCT = 14
 };
+
+// The classic 768-byte table of a built-in scheme (stepped 1, random 2,
+// smooth 3), null for any other kind: what callers outside the library
+// read the tables through.
+ZYQ_API const unsigned char* TYRNBuiltinPCTTable(int kind);
 
 class ZYQ_API TYRNPCTEntry {
  public:

@@ -337,3 +337,16 @@ const unsigned char abyRedYellowGreenCyanBluePCT[768] = {
     46,  45,  44,  43,  42,  41,  40,  39,  38,  37,  36,  35,  34,  33,  32,  31,  30,  29,  28,  27,  25,  24,  23,
     22,  21,  20,  19,  18,  17,  16,  15,  15,
 };
+
+const unsigned char* TYRNBuiltinPCTTable(int kind) {
+  switch (kind) {
+    case kSteppedPCT:
+      return abySteppedPCT;
+    case kRandomPCT:
+      return abyRandomPCT;
+    case kSmoothPCT:
+      return abySmoothPCT;
+    default:
+      return nullptr;
+  }
+}
