@@ -34,6 +34,8 @@
 #include "wux/list.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
+#include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 namespace {
 
