@@ -255,7 +255,10 @@ void PCTEditPanel::BuildSingleTab() {
   const int tableWidth = 4 * colourWidth + valueWidth + 24;
   const int tableHeight = (kVisibleRows + 1) * rowHeight + 6;
   entryTable = new PCTEntryTable(this, current, "CurrentPCTT", wuxXSize, tableWidth, wuxYSize, tableHeight);
+  // The table keeps the texts it is given rather than asking for them.
+  entryTable->SetContainerMode(1);
   entryTable->SetSize(5, 1);
+  entryTable->ShowHeadings(1, 0);
   static const char* const kHeadings[5] = {"@@Color", "@@Breakpoint", "@@R", "@@G", "@@B"};
   for (int c = 0; c < 5; ++c) {
     entryTable->SetCellValues(c, -1, wuxText, NLSLookup(kHeadings[c]), wuxEnd);
@@ -613,7 +616,7 @@ void PCTEditPanel::DrawEntryCell(WUXDrawContext* context, int column, int row, i
   const XOMColor grey(240, 240, 240);
   const TYRNPCTEntry* e = table && row < table->GetSize() ? table->GetEntryRef(row) : nullptr;
   const XOMColor fill = column == 0 && e ? XOMColor(e->red, e->green, e->blue) : grey;
-  context->Change(wuxClipRect, nullptr, wuxDrawColor, &fill, wuxEnd);
+  context->Change(wuxDrawColor, &fill, wuxEnd);
   context->FillRectangle(x, y, w, h);
   if (std::find(selected.begin(), selected.end(), row) == selected.end()) return;
   // The chosen row is outlined across its five cells.

@@ -34,6 +34,7 @@
 #include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
+#include "wux/yxt/yxttable.h"
 
 // Last: Xlib's macros would clash with the names above.
 #include "maprows.h"
@@ -119,6 +120,18 @@ TEST(PCTEditorOnX, InterpolatedGreyMappedOntoTheLayerAndCancelledFromItsRowMenu)
       ASSERT_NE(p.WaitForWindow("PCT Editing").xid, 0u) << "the editor did not show";
       auto* panel = OnProgram([&] { return dynamic_cast<PCTEditPanel*>(layer->GetNamedChild("PCTEditor")); });
       ASSERT_NE(panel, nullptr);
+      // The table view shows the headings and each entry's breakpoint and
+      // colour components.
+      const std::vector<std::string> cells = OnProgram([&] {
+        std::vector<std::string> texts;
+        YXTTable* view = panel->GetEntryTable();
+        for (const auto& at : {std::pair<int, int>{1, -1}, {4, -1}, {1, 0}, {1, 1}})
+          if (const char* text =
+                  view ? static_cast<const char*>(view->GetCellValue(at.first, at.second, wuxText)) : nullptr)
+            texts.emplace_back(text);
+        return texts;
+      });
+      EXPECT_EQ(cells, (std::vector<std::string>{"Breakpoint", "B", "0", "128"}));
 
       // A click on the view puts the cursor there: the row of the value
       // under it lights up, class 128 on the right, class 0 on the left.
