@@ -55,16 +55,16 @@ bool IsComputedName(const char* name) {
   return false;
 }
 
-bool HoldsDefault(const FieldTransferSpec& spec, const GDBField& value) {
-  switch (spec.type) {
+bool HoldsDefault(const FieldTransferSpec& transfer, const GDBField& value) {
+  switch (transfer.type) {
     case GDB_FIELD_FLOAT:
-      return value.f == spec.defaultValue.f;
+      return value.f == transfer.defaultValue.f;
     case GDB_FIELD_DOUBLE:
-      return value.d == spec.defaultValue.d;
+      return value.d == transfer.defaultValue.d;
     case GDB_FIELD_STRING:
-      return std::strcmp(value.s ? value.s : "", spec.defaultValue.s ? spec.defaultValue.s : "") == 0;
+      return std::strcmp(value.s ? value.s : "", transfer.defaultValue.s ? transfer.defaultValue.s : "") == 0;
     case GDB_FIELD_INTEGER:
-      return value.i == spec.defaultValue.i;
+      return value.i == transfer.defaultValue.i;
     default:
       return false;
   }
@@ -108,7 +108,7 @@ void EnsureLengthField(GDBLayer_t* layer) {
 OverlaySpatial::OverlaySpatial() { InitProjInfo(&Projection, 0); }
 
 OverlaySpatial::~OverlaySpatial() {
-  for (FieldTransferSpec& spec : Specs) GDBFieldFree(spec.type, &spec.defaultValue);
+  for (FieldTransferSpec& transfer : Transfers) GDBFieldFree(transfer.type, &transfer.defaultValue);
 }
 
 int OverlaySpatial::InitializeLayers() {
@@ -162,15 +162,16 @@ int OverlaySpatial::SetAttributeStuffs() {
     for (const AttAggrDef& def : Layers[i].GetAttDefs()) {
       const char* name = def.GetOutputName();
       if (IsComputedName(name)) continue;
-      FieldTransferSpec spec;
-      spec.layer = source;
-      spec.sourceField = def.GetFieldIndex() >= 0 && def.GetFieldIndex() < source->nFields ? def.GetFieldIndex() : -1;
-      spec.type = spec.sourceField >= 0 ? source->pasFieldDefn[spec.sourceField].nType : GDB_FIELD_INTEGER;
+      FieldTransferSpec transfer;
+      transfer.layer = source;
+      transfer.sourceField =
+          def.GetFieldIndex() >= 0 && def.GetFieldIndex() < source->nFields ? def.GetFieldIndex() : -1;
+      transfer.type = transfer.sourceField >= 0 ? source->pasFieldDefn[transfer.sourceField].nType : GDB_FIELD_INTEGER;
       const GDBField value = def.GetDefaulValue();
-      spec.defaultValue = GDBFieldCopy(spec.type, &value);
-      spec.outputField = GDBAddField(Output, name, spec.type, nullptr);
-      Specs.push_back(spec);
-      if (spec.outputField < 0) return 0;
+      transfer.defaultValue = GDBFieldCopy(transfer.type, &value);
+      transfer.outputField = GDBAddField(Output, name, transfer.type, nullptr);
+      Transfers.push_back(transfer);
+      if (transfer.outputField < 0) return 0;
     }
   }
   if (OutLayerType == GDB_LTYPE_TOPO_ARCS || OutLayerType == GDB_LTYPE_ARCS) EnsureLengthField(Output);
@@ -247,26 +248,26 @@ int OverlaySpatial::WalkTotal(const std::vector<int>& inputs) {
 
 GDBShape* OverlaySpatial::CreateNewOutputShape() {
   GDBShape* shape = GDBShapeAlloc(Output);
-  for (const FieldTransferSpec& spec : Specs) {
+  for (const FieldTransferSpec& transfer : Transfers) {
     if (!shape->pasRecord) break;
-    GDBFieldFree(spec.type, &shape->pasRecord[spec.outputField]);
-    shape->pasRecord[spec.outputField] = GDBFieldCopy(spec.type, &spec.defaultValue);
+    GDBFieldFree(transfer.type, &shape->pasRecord[transfer.outputField]);
+    shape->pasRecord[transfer.outputField] = GDBFieldCopy(transfer.type, &transfer.defaultValue);
   }
   return shape;
 }
 
 void OverlaySpatial::TransferFieldsValue(GDBShape* output, GDBLayer_t* layer, int id, const GDBShape* feature) {
   if (!output->pasRecord) return;
-  for (const FieldTransferSpec& spec : Specs) {
-    if (spec.layer != layer) continue;
-    GDBField& target = output->pasRecord[spec.outputField];
-    GDBFieldFree(spec.type, &target);
-    if (spec.sourceField < 0) {
+  for (const FieldTransferSpec& transfer : Transfers) {
+    if (transfer.layer != layer) continue;
+    GDBField& target = output->pasRecord[transfer.outputField];
+    GDBFieldFree(transfer.type, &target);
+    if (transfer.sourceField < 0) {
       target.i = id;
     } else if (feature && feature->pasRecord) {
-      target = GDBFieldCopy(spec.type, &feature->pasRecord[spec.sourceField]);
+      target = GDBFieldCopy(transfer.type, &feature->pasRecord[transfer.sourceField]);
     } else {
-      target = GDBFieldCopy(spec.type, &spec.defaultValue);
+      target = GDBFieldCopy(transfer.type, &transfer.defaultValue);
     }
   }
 }
@@ -274,18 +275,18 @@ void OverlaySpatial::TransferFieldsValue(GDBShape* output, GDBLayer_t* layer, in
 void OverlaySpatial::TransferFieldsValue(GDBShape* output, GDBLayer_t* layerA, int idA, const GDBShape* featureA,
                                          GDBLayer_t* layerB, int idB, const GDBShape* featureB) {
   if (!output->pasRecord) return;
-  for (const FieldTransferSpec& spec : Specs) {
-    GDBField& target = output->pasRecord[spec.outputField];
-    if (!HoldsDefault(spec, target)) continue;
-    const bool fromA = spec.layer == layerA;
-    if (!fromA && spec.layer != layerB) continue;
+  for (const FieldTransferSpec& transfer : Transfers) {
+    GDBField& target = output->pasRecord[transfer.outputField];
+    if (!HoldsDefault(transfer, target)) continue;
+    const bool fromA = transfer.layer == layerA;
+    if (!fromA && transfer.layer != layerB) continue;
     const GDBShape* feature = fromA ? featureA : featureB;
-    if (spec.sourceField >= 0 && !(feature && feature->pasRecord)) continue;
-    GDBFieldFree(spec.type, &target);
-    if (spec.sourceField < 0)
+    if (transfer.sourceField >= 0 && !(feature && feature->pasRecord)) continue;
+    GDBFieldFree(transfer.type, &target);
+    if (transfer.sourceField < 0)
       target.i = fromA ? idA : idB;
     else
-      target = GDBFieldCopy(spec.type, &feature->pasRecord[spec.sourceField]);
+      target = GDBFieldCopy(transfer.type, &feature->pasRecord[transfer.sourceField]);
   }
 }
 
@@ -672,9 +673,9 @@ void OverlaySpatial::CopyAttFromOriginalLayer(GDBLayer_t* areas, double start, d
     GDBShape* area = GDBGetShape(areas, id);
     if (!area) continue;
     if (area->pasRecord)
-      for (const FieldTransferSpec& spec : Specs) {
-        GDBFieldFree(spec.type, &area->pasRecord[spec.outputField]);
-        area->pasRecord[spec.outputField] = GDBFieldCopy(spec.type, &spec.defaultValue);
+      for (const FieldTransferSpec& transfer : Transfers) {
+        GDBFieldFree(transfer.type, &area->pasRecord[transfer.outputField]);
+        area->pasRecord[transfer.outputField] = GDBFieldCopy(transfer.type, &transfer.defaultValue);
       }
     int inside = 0;
     double x = 0, y = 0;

@@ -81,7 +81,7 @@ class ZYQ_API OverlaySpatial : public LayerOverlay {
   int FindPointInsideArea(GDBLayer_t* areas, int id, double* x, double* y);
   GDBShape* FindAreaShapePointIn(const OverlayInput& input, double x, double y, int* id);
 
-  std::vector<FieldTransferSpec> Specs;
+  std::vector<FieldTransferSpec> Transfers;
   std::vector<OverlayInput> Inputs;
   int InputCount = 0;
   double Tolerance = 1e-07;

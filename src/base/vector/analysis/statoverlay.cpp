@@ -344,37 +344,38 @@ int OverlayStatistical::SetAggrAttributes(const LayerDef&, const LayerDef& targe
   int* types = GDBGetAggrFieldTypes(target_, defs_.data(), static_cast<int>(defs_.size()));
   for (size_t k = 0; k < defs_.size(); ++k) {
     const AttAggrDef& def = defs_[k];
-    AggregateFieldSpec spec;
-    spec.field = def.GetFieldIndex();
-    spec.function = def.GetAggrFunc();
-    spec.weightField = def.GetWeightField();
-    const bool field = spec.field >= 0 && spec.field < target_->nFields;
-    spec.type = field ? target_->pasFieldDefn[spec.field].nType : GDB_FIELD_INTEGER;
-    if (spec.weightField >= 0 && spec.weightField < target_->nFields)
-      spec.weightType = target_->pasFieldDefn[spec.weightField].nType;
-    const char* base = field ? GDBGetFieldName(target_, spec.field) : "ShapeId";
-    const char* weight =
-        spec.function == AGGR_WEIGHTED && spec.weightType ? GDBGetFieldName(target_, spec.weightField) : nullptr;
-    const std::string name = GDBAggrFieldName(spec.function, base, weight);
+    AggregateFieldSpec aggregate;
+    aggregate.field = def.GetFieldIndex();
+    aggregate.function = def.GetAggrFunc();
+    aggregate.weightField = def.GetWeightField();
+    const bool field = aggregate.field >= 0 && aggregate.field < target_->nFields;
+    aggregate.type = field ? target_->pasFieldDefn[aggregate.field].nType : GDB_FIELD_INTEGER;
+    if (aggregate.weightField >= 0 && aggregate.weightField < target_->nFields)
+      aggregate.weightType = target_->pasFieldDefn[aggregate.weightField].nType;
+    const char* base = field ? GDBGetFieldName(target_, aggregate.field) : "ShapeId";
+    const char* weight = aggregate.function == AGGR_WEIGHTED && aggregate.weightType
+                             ? GDBGetFieldName(target_, aggregate.weightField)
+                             : nullptr;
+    const std::string name = GDBAggrFieldName(aggregate.function, base, weight);
     // A count holds a number whatever the field counted: the field takes
     // the type the aggregation yields.
-    const int type = IsDoubleFunction(spec.function) ? GDB_FIELD_DOUBLE : types ? types[k] : spec.type;
-    const char* noData = IsDoubleFunction(spec.function) ? kDoubleNoData
-                         : type == spec.type && field && GDBGetFieldNoDataValue(target_, spec.field)
-                             ? GDBGetFieldNoDataValue(target_, spec.field)
+    const int type = IsDoubleFunction(aggregate.function) ? GDB_FIELD_DOUBLE : types ? types[k] : aggregate.type;
+    const char* noData = IsDoubleFunction(aggregate.function) ? kDoubleNoData
+                         : type == aggregate.type && field && GDBGetFieldNoDataValue(target_, aggregate.field)
+                             ? GDBGetFieldNoDataValue(target_, aggregate.field)
                              : TypeNoData(type);
     const std::string text = noData;
     GDBField value{};
     GDBSetFieldValueString(&value, type, text.c_str());
-    spec.outputField = GDBAddField(source_, name.c_str(), type, &value);
+    aggregate.outputField = GDBAddField(source_, name.c_str(), type, &value);
     GDBFieldFree(type, &value);
-    if (spec.outputField < 0) {
+    if (aggregate.outputField < 0) {
       std::free(types);
       return 0;
     }
-    GDBSetFieldNoDataValue(source_, spec.outputField, text.c_str());
-    spec.type = type;
-    specs_.push_back(spec);
+    GDBSetFieldNoDataValue(source_, aggregate.outputField, text.c_str());
+    aggregate.type = type;
+    specs_.push_back(aggregate);
   }
   std::free(types);
   return 1;
@@ -382,21 +383,22 @@ int OverlayStatistical::SetAggrAttributes(const LayerDef&, const LayerDef& targe
 
 int OverlayStatistical::SetAggrPixelAttributes() {
   for (const AttAggrDef& def : defs_) {
-    AggregateFieldSpec spec;
-    spec.function = def.GetAggrFunc();
-    spec.type = rasterType_ == 4 ? GDB_FIELD_FLOAT : GDB_FIELD_INTEGER;
-    const bool real = IsDoubleFunction(spec.function);
-    const int type = real ? GDB_FIELD_DOUBLE : spec.type;
+    AggregateFieldSpec aggregate;
+    aggregate.function = def.GetAggrFunc();
+    aggregate.type = rasterType_ == 4 ? GDB_FIELD_FLOAT : GDB_FIELD_INTEGER;
+    const bool real = IsDoubleFunction(aggregate.function);
+    const int type = real ? GDB_FIELD_DOUBLE : aggregate.type;
     const std::string text = real                      ? std::string(kDoubleNoData)
                              : type == GDB_FIELD_FLOAT ? MkName("%f", static_cast<double>(rasterNoData_))
                                                        : MkName("%i", static_cast<int>(rasterNoData_));
     GDBField value{};
     GDBSetFieldValueString(&value, type, text.c_str());
-    spec.outputField = GDBAddField(source_, GDBAggrFieldName(spec.function, "PixelValue", nullptr), type, &value);
-    if (spec.outputField < 0) return 0;
-    GDBSetFieldNoDataValue(source_, spec.outputField, text.c_str());
-    spec.type = type;
-    specs_.push_back(spec);
+    aggregate.outputField =
+        GDBAddField(source_, GDBAggrFieldName(aggregate.function, "PixelValue", nullptr), type, &value);
+    if (aggregate.outputField < 0) return 0;
+    GDBSetFieldNoDataValue(source_, aggregate.outputField, text.c_str());
+    aggregate.type = type;
+    specs_.push_back(aggregate);
   }
   return 1;
 }
@@ -708,14 +710,14 @@ void OverlayStatistical::GetPolygonContainPixels(Polygon& polygon, std::vector<f
 
 void OverlayStatistical::AddAggregatePixelAtt(GDBShape* feature, const std::vector<float>& values) {
   if (!feature->pasRecord || values.empty()) return;
-  for (const AggregateFieldSpec& spec : specs_) {
-    const double value = spec.function == AGGR_NONE
+  for (const AggregateFieldSpec& aggregate : specs_) {
+    const double value = aggregate.function == AGGR_NONE
                              ? values.front()
-                             : GDBAggregateValues(values.data(), static_cast<int>(values.size()), spec.function);
-    GDBField& target = feature->pasRecord[spec.outputField];
-    if (spec.type == GDB_FIELD_DOUBLE)
+                             : GDBAggregateValues(values.data(), static_cast<int>(values.size()), aggregate.function);
+    GDBField& target = feature->pasRecord[aggregate.outputField];
+    if (aggregate.type == GDB_FIELD_DOUBLE)
       target.d = value;
-    else if (spec.type == GDB_FIELD_FLOAT)
+    else if (aggregate.type == GDB_FIELD_FLOAT)
       target.f = static_cast<float>(value);
     else
       target.i = static_cast<int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
