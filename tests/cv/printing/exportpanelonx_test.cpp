@@ -12,6 +12,7 @@
 #include "../panels/layerpanelfixture.h"
 #include "../panels/onscreen.h"
 #include "base/low/directory.h"
+#include "base/low/heap.h"
 #include "base/low/nls.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/tyrnaction.h"
@@ -44,10 +45,12 @@ void StartShown() {
   gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
 }
 
-const char* TKVExportPanel_FieldText() {
+// What the person's typing put into the file name field so far (the field
+// takes the value into its own text only when the panel reads it).
+std::string TKVExportPanel_FieldText() {
   TKVExportPanel* panel = TKVLatestExportPanel();
-  const char* text = panel ? panel->GetFileField()->GetText() : nullptr;
-  return text ? text : "";
+  HeapText native(panel ? panel->GetFileField()->GetNTVText() : nullptr);
+  return native ? native.get() : "";
 }
 
 WUXWindow* PanelWindow() { return TKVLatestExportPanel() ? TKVLatestExportPanel()->GetWindow() : nullptr; }
@@ -75,17 +78,21 @@ TEST(ExportPanelOnX, ABaseNameAndOkWriteTheBitmapIntoTheWorkingDirectory) {
       screenperson::OnProgram([] { FindAction("ExportMap")->Invoke(nullptr, 0, nullptr); });
       const auto shown = p.WaitForWindow(NLSLookup("@TKVExport-PrintMapToFile:Print map to file"));
       ASSERT_NE(shown.xid, 0u);
-      // The first click may only bring the new window forward.
-      ClickElement(p, "FileNameTF");
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      ClickElement(p, "FileNameTF");
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      p.Type("shown");
-      EXPECT_TRUE(Person::WaitUntil(
-          [] {
-            return screenperson::OnProgramOr([] { return std::string(TKVExportPanel_FieldText()) == "shown"; }, false);
-          },
-          std::chrono::seconds(10)));
+      // The first click may only bring the new window forward, and on a
+      // loaded server keys may arrive before the field has the focus: click
+      // and type again until the field holds the name.
+      const auto holds = [] {
+        return screenperson::OnProgramOr([] { return TKVExportPanel_FieldText() == "shown"; }, false);
+      };
+      for (int attempt = 0; attempt < 3 && !holds(); ++attempt) {
+        ClickElement(p, "FileNameTF");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        p.Key(XK_End);
+        for (int i = 0; i < 24; ++i) p.Key(XK_BackSpace);
+        p.Type("shown");
+        Person::WaitUntil(holds, std::chrono::seconds(3));
+      }
+      EXPECT_TRUE(holds());
       screenperson::OnProgram([] { TKVLatestExportPanel()->GetManager()->GetMenu()->SetSelection(3, 1, 0); });
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ClickElement(p, "okB");
