@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/low/nls.h"
@@ -16,12 +18,15 @@
 #include "base/render/renderers/viewlayer.h"
 #include "base/xom/rect.h"
 #include "cv/app/appevents.h"
+#include "cv/app/tkvapp.h"
+#include "cv/editing/clickfinder.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/textgui.h"
 #include "cv/editing/txtline.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mapvectorlayer.h"
 #include "cv/mapmodel/rst.h"
+#include "cv/mapmodel/selection.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/viewercommands.h"
 #include "cv/viewer/viewwindow.h"
@@ -125,7 +130,9 @@ void TextMgr::Apply() {
   panel->GetSettings(&angle, &size, &width, &type, &text, &source);
   repCode = code.name;
   if (editor.Current()) {
-    editor.Rotate(angle);
+    // A text on a curve keeps angle 0.
+    if (!editor.Current()->IsFitted()) editor.Rotate(angle);
+    editor.SetJustification(type, width);
     if (text && source == 2) {
       editor.SetText(text, 0);
     } else if (text && source == 3) {
@@ -146,11 +153,14 @@ void TextMgr::PanelCB(XOMEvent* event) {
     case TXTApplyChangesEvent::Code:
       manager->Apply();
       return;
+    case TXTCurvedATextEvent::Code:
+      manager->FitOnPickedLine(0);
+      return;
+    case TXTSmoothATextEvent::Code:
+      manager->FitOnPickedLine(1);
+      return;
     case TXTStraightenATextEvent::Code:
-      if (manager->panel) {
-        manager->panel->SetAngle(0);
-        manager->panel->EnableAngle();
-      }
+      manager->Straighten();
       return;
     case TXTSetModeEvent::Code: {
       TYRNViewWindow* window = ViewerWindow();
@@ -160,8 +170,73 @@ void TextMgr::PanelCB(XOMEvent* event) {
       return;
     }
     default:
-      // Fitting on curves waits for a picked line, which the mode gives.
       return;
+  }
+}
+
+// ------------------------------------------------------------ curve fitting
+
+TYRNMapVectorLayer* TextMgr::PickedLayer() const {
+  TYRNMap* map = GetMap();
+  return map && pickedLayerId >= 0 ? dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(pickedLayerId)) : nullptr;
+}
+
+int TextMgr::PickLine(double paperX, double paperY, double tolerance) {
+  UnhighlightPickedLine();
+  pickedLayerId = -1;
+  pickedLine = -1;
+  TYRNMap* map = GetMap();
+  TXTLayerShape* open = editor.CurrentShape();
+  if (!map || !open || !open->Layer()) return 0;
+  std::unique_ptr<TYRNClickFinder> finder(TYRNClickFinder::Create(map, tolerance));
+  if (!finder) return 0;
+  // Only a line of the open text's own map area can carry it.
+  int layerId = -1;
+  for (int shape = finder->FindFirst(paperX, paperY, &layerId); shape != -1; shape = finder->FindNext(&layerId)) {
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(layerId));
+    if (!layer || layer->GetArea() != open->Layer()->GetArea()) continue;
+    if (layer == open->Layer() && shape == open->ShapeId()) continue;
+    pickedLayerId = layerId;
+    pickedLine = shape;
+    return 1;
+  }
+  return 0;
+}
+
+void TextMgr::HighlightPickedLine() {
+  TYRNMapVectorLayer* layer = PickedLayer();
+  if (Selection* selection = layer ? layer->GetSelection() : nullptr) selection->AddShapeGroup(pickedLine);
+}
+
+void TextMgr::UnhighlightPickedLine() {
+  TYRNMapVectorLayer* layer = PickedLayer();
+  if (Selection* selection = layer ? layer->GetSelection() : nullptr) selection->RemoveShape(pickedLine);
+}
+
+void TextMgr::FitOnPickedLine(int smoothFit) {
+  pickingLine = 0;
+  smooth = smoothFit;
+  if (panel) {
+    panel->SetAngle(0);
+    panel->DisableAngle();
+  }
+  if (!editor.Current()) return;
+  TYRNMapVectorLayer* layer = PickedLayer();
+  if (!layer) {
+    pickingLine = 1;
+    return;
+  }
+  UnhighlightPickedLine();
+  editor.FitParagraphOnCurved(layer, pickedLine, smooth);
+  pickedLayerId = -1;
+  pickedLine = -1;
+}
+
+void TextMgr::Straighten() {
+  editor.UnFitParagraphFomCurved();
+  if (panel) {
+    panel->SetAngle(0);
+    panel->EnableAngle();
   }
 }
 
@@ -277,17 +352,67 @@ void PEDText::BindDevice() {
   context.SetDeviceSource(ActiveScreenDevice);
 }
 
-int PEDText::LeftButtonReleased(TKVMouseButtonEvent* event) {
-  if (!event || !TextMgr::FontsLoaded()) return 0;
+namespace {
+
+// The paper point of a view position of the active view.
+int ViewToPaper(double x, double y, double* px, double* py) {
   TYRNWUXView* view = TYRNGetActiveWUXView();
   TYRNViewLayer* viewLayer = view ? view->GetViewLayerRef() : nullptr;
   if (!viewLayer) return 0;
-  double rx = 0, ry = 0, px = 0, py = 0;
-  view->ViewToViewLayer(event->GridFlag ? event->GridX : event->RasterX,
-                        event->GridFlag ? event->GridY : event->RasterY, &rx, &ry);
-  viewLayer->RasterToMap(rx, ry, &px, &py);
+  double rx = 0, ry = 0;
+  view->ViewToViewLayer(x, y, &rx, &ry);
+  viewLayer->RasterToMap(rx, ry, px, py);
+  return 1;
+}
+
+// How far a click may miss a line, on paper: the snap tolerance in pixels,
+// at least two.
+double PaperTolerance(double x, double y) {
+  TKVApp* app = GetTKVApp();
+  const double pixels = std::fmax(app ? app->GetSnapTolerance() : 2.0, 2.0);
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  ViewToPaper(x, y, &ax, &ay);
+  ViewToPaper(x + pixels, y, &bx, &by);
+  return std::hypot(bx - ax, by - ay);
+}
+
+}  // namespace
+
+int PEDText::Motion(TKVMouseButtonEvent* event) {
+  if (event && manager->IsPickingLine() && curve && curve->GetVertexCount() > 0)
+    curve->MoveTo(event->GridFlag ? event->GridX : event->RasterX, event->GridFlag ? event->GridY : event->RasterY);
+  return 1;
+}
+
+int PEDText::LeftButtonReleased(TKVMouseButtonEvent* event) {
+  if (!event || !TextMgr::FontsLoaded()) return 0;
+  const double x = event->GridFlag ? event->GridX : event->RasterX;
+  const double y = event->GridFlag ? event->GridY : event->RasterY;
+  // While the manager waits for a curve, clicks digitize it.
+  if (manager->IsPickingLine()) {
+    if (!curve) curve = std::make_unique<DigitizePolyline>(1, 0, -1, nullptr);
+    curve->AddViewPoint(x, y);
+    return 0;
+  }
+  double px = 0, py = 0;
+  if (!ViewToPaper(x, y, &px, &py)) return 0;
   BindDevice();
   PEDTextEditor& editor = manager->Editor();
+  // Shift or Control picks the line to fit the open text on.
+  if (editor.Current() && (event->Modifiers & (WUXModShift | WUXModControl))) {
+    double lx = 0, ly = 0;
+    ViewToPaper(event->RasterX, event->RasterY, &lx, &ly);
+    if (manager->PickLine(lx, ly, PaperTolerance(event->RasterX, event->RasterY))) {
+      manager->HighlightPickedLine();
+      if (TextGui* panel = manager->GetPanel()) {
+        panel->DisableButtons(0);
+        panel->EnableButton(1, 1);
+        panel->EnableButton(4, 0);
+        panel->EnableButton(5, 0);
+      }
+      return 0;
+    }
+  }
   if (TXTParagraph* current = editor.Current())
     if (current->PlaceCaretAt({px, py, 0})) return 0;
   editor.Context().HideCaret();
@@ -336,8 +461,32 @@ int PEDText::KeyPressed(WUXKeyEvent* key) {
 }
 
 int PEDText::EnterPressed(WUXKeyEvent*) {
-  if (manager->Editor().Current()) manager->Editor().InsertText("\n");
+  if (manager->IsPickingLine())
+    FinishCurve();
+  else if (manager->Editor().Current())
+    manager->Editor().InsertText("\n");
   return 0;
+}
+
+void PEDText::FinishCurve() {
+  manager->StopPickingLine();
+  if (!curve) return;
+  int count = 0;
+  GDBVertex* vertices = curve->GetVertices(&count);
+  std::vector<GDBVertex> paper;
+  for (int i = 0; vertices && i < count; ++i) {
+    GDBVertex p{0, 0, 0};
+    if (ViewToPaper(vertices[i].x, vertices[i].y, &p.x, &p.y)) paper.push_back(p);
+  }
+  free(vertices);
+  if (paper.size() >= 2)
+    manager->Editor().FitParagraphOnCurved(paper.data(), static_cast<int>(paper.size()), manager->GetSmooth());
+  curve->Reset();
+}
+
+void PEDText::CancelCurve() {
+  manager->StopPickingLine();
+  if (curve) curve->Reset();
 }
 
 int PEDText::DeletePressed(WUXKeyEvent*) {
@@ -346,7 +495,10 @@ int PEDText::DeletePressed(WUXKeyEvent*) {
 }
 
 int PEDText::EscapePressed(WUXKeyEvent*) {
-  manager->Editor().CloseParagraph();
+  if (manager->IsPickingLine())
+    CancelCurve();
+  else
+    manager->Editor().CloseParagraph();
   return 0;
 }
 

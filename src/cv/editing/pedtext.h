@@ -3,10 +3,12 @@
 // of the window's edit-mode machine that turns clicks and keys into them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "base/render/objects/tyrnobject.h"
+#include "cv/editing/digitizepolyline.h"
 #include "cv/editing/pedmode.h"
 #include "cv/editing/pedtexteditor.h"
 #include "platform/export/zyqapi.h"
@@ -58,6 +60,23 @@ class ZYQ_API TextMgr : public TYRNObject {
   // one.
   void Apply();
 
+  // Fitting the open text on a curve. A Shift- or Control-click picks the
+  // first shape under the paper point (within the paper tolerance) in the
+  // open text's map area and highlights it; Curved Text (smooth 0) or
+  // Smooth Curved Text (1) then fits the text on it, or, with no line
+  // picked, waits for the user to digitize one.
+  int PickLine(double paperX, double paperY, double tolerance);
+  void HighlightPickedLine();
+  void UnhighlightPickedLine();
+  void FitOnPickedLine(int smooth);
+  void Straighten();
+  int IsPickingLine() const { return pickingLine; }
+  void StopPickingLine() { pickingLine = 0; }
+  int GetSmooth() const { return smooth; }
+  // The picked line's layer while the map still has it, and its shape.
+  TYRNMapVectorLayer* PickedLayer() const;
+  int PickedLine() const { return pickedLine; }
+
  private:
   static void PanelCB(XOMEvent* event);
   void ShowPanel();
@@ -66,6 +85,12 @@ class ZYQ_API TextMgr : public TYRNObject {
   std::string lastMessage;
   TextGui* panel = nullptr;
   std::string repCode;
+  int32_t pickingLine = 0;
+  int32_t smooth = 0;
+  // The layer is kept by its id, so that a layer removed meanwhile is not
+  // reached.
+  int32_t pickedLayerId = -1;
+  int32_t pickedLine = -1;
 };
 
 // The text mode: a click places a new text or the caret, keys type.
@@ -75,10 +100,12 @@ class ZYQ_API PEDText : public PEDMode {
   const char* GetClassName() const override { return "PEDText"; }
 
   int LeftButtonReleased(TKVMouseButtonEvent* event) override;
+  int Motion(TKVMouseButtonEvent* event) override;
   int KeyPressed(WUXKeyEvent* key) override;
   int EnterPressed(WUXKeyEvent* key) override;
   int DeletePressed(WUXKeyEvent* key) override;
-  // Escape ends the text being typed and stays in the mode.
+  // Escape ends the text being typed, or the curve being digitized, and
+  // stays in the mode.
   int EscapePressed(WUXKeyEvent* key) override;
   void EnteringMode() override;
   void LeavingMode() override;
@@ -87,7 +114,11 @@ class ZYQ_API PEDText : public PEDMode {
 
  private:
   void BindDevice();
+  // Return while a curve is digitized: the open text is fitted on it.
+  void FinishCurve();
+  void CancelCurve();
   TextMgr* manager;
+  std::unique_ptr<DigitizePolyline> curve;
 };
 
 // The manager of the active viewer window, made on first use; what the

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum { kStepText = 1, kStepAngle = 2, kStepMove = 3, kStepCreate = 4 };
+enum { kStepText = 1, kStepAngle = 2, kStepMove = 3, kStepCreate = 4, kStepFit = 5 };
 
 GDBLayer_t* DataOf(TYRNMapVectorLayer* layer) { return layer ? layer->GetGDBLayer() : nullptr; }
 
@@ -73,6 +73,37 @@ int TXTLayerShape::WriteAnchor(const GDBVertex& paper) {
   Step(kStepMove, "@TextEditorMove:Move Text");
   layer->SetShapeVertices(shapeId, 1, &v);
   return 1;
+}
+
+int TXTLayerShape::WriteVertices(const std::vector<GDBVertex>& paper, const char* label, int move) {
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!area || shapeId < 0 || paper.empty()) return 0;
+  std::vector<GDBVertex> v(paper.size(), GDBVertex{0, 0, 0});
+  for (size_t i = 0; i < paper.size(); ++i) area->PaperToLayerGeoref(paper[i].x, paper[i].y, layer, &v[i].x, &v[i].y);
+  if (move) {
+    Step(kStepMove, label);
+  } else {
+    // Each fit or straightening is a step of its own.
+    lastStep = 0;
+    Step(kStepFit, label);
+    lastStep = 0;
+  }
+  layer->SetShapeVertices(shapeId, static_cast<int>(v.size()), v.data());
+  if (TXTLayerHasAngleField(layer)) layer->SetShapeAngle(shapeId, 0);
+  return 1;
+}
+
+std::vector<GDBVertex> TXTLayerShape::PaperVertices() const {
+  std::vector<GDBVertex> paper;
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  int count = 0;
+  const GDBVertex* v = area && shapeId >= 0 ? GDBGetVerticesRef(layer->GetGDBLayer(), shapeId, &count) : nullptr;
+  for (int i = 0; v && i < count; ++i) {
+    GDBVertex p{0, 0, 0};
+    area->LayerGeorefToPaper(layer, v[i].x, v[i].y, &p.x, &p.y);
+    paper.push_back(p);
+  }
+  return paper;
 }
 
 // ----------------------------------------------------------------- editor
@@ -155,6 +186,8 @@ int PEDTextEditor::OpenShape(TYRNMapVectorLayer* layer, int shapeId) {
   GDBVertex anchor{0, 0, 0};
   if (v && count > 0) area->LayerGeorefToPaper(layer, v[0].x, v[0].y, &anchor.x, &anchor.y);
   Open* made = Build(layer, shapeId, anchor, text);
+  // A text on a curve keeps two points per character.
+  if (count > 1 && !made->paragraph->IsBlock()) made->paragraph->LayOutFitted(made->shape->PaperVertices());
   return made->paragraph->IsBlock() ? 2 : 1;
 }
 
@@ -227,5 +260,52 @@ int PEDTextEditor::MoveBy(double dx, double dy) {
   if (!current) return 0;
   TXTParagraph* p = current->paragraph.get();
   p->MoveBy(dx, dy);
+  if (p->IsFitted()) {
+    std::vector<GDBVertex> points = current->shape->PaperVertices();
+    for (GDBVertex& v : points) v.x += dx, v.y += dy;
+    return current->shape->WriteVertices(points, "@TextEditorMove:Move Text", 1);
+  }
   return current->shape->WriteAnchor(p->Anchor());
+}
+
+int PEDTextEditor::FitParagraphOnCurved(TYRNMapVectorLayer* lineLayer, int lineId, int smooth) {
+  TYRNMapArea* area = lineLayer ? lineLayer->GetArea() : nullptr;
+  if (!area || lineId < 0) return 0;
+  int count = 0;
+  const GDBVertex* v = GDBGetVerticesRef(lineLayer->GetGDBLayer(), lineId, &count);
+  if (!v || count < 2) return 0;
+  std::vector<GDBVertex> paper(count, GDBVertex{0, 0, 0});
+  for (int i = 0; i < count; ++i) area->LayerGeorefToPaper(lineLayer, v[i].x, v[i].y, &paper[i].x, &paper[i].y);
+  return FitParagraphOnCurved(paper.data(), count, smooth);
+}
+
+int PEDTextEditor::FitParagraphOnCurved(const GDBVertex* paper, int count, int smooth) {
+  TXTParagraph* paragraph = Current();
+  TXTLayerShape* shape = CurrentShape();
+  if (!paragraph || !shape || !paper || count < 2) return 0;
+  std::vector<GDBVertex> placed;
+  if (!paragraph->FitOnCurve(paper, count, smooth, &placed)) return 0;
+  shape->WriteVertices(placed, "TextEditor::FitParagraphOnCurved()");
+  shape->Close();
+  return 1;
+}
+
+int PEDTextEditor::UnFitParagraphFomCurved() {
+  TXTParagraph* paragraph = Current();
+  TXTLayerShape* shape = CurrentShape();
+  if (!paragraph || !shape) return 0;
+  // A text box is laid out again from its text; any other text only when
+  // it was fitted.
+  const int straightened = paragraph->Straighten();
+  if (!straightened && !paragraph->IsTextBox()) return 0;
+  shape->WriteVertices({paragraph->Anchor()}, "TextEditor::UnFitParagraphFomCurved()");
+  if (paragraph->IsTextBox()) SetText(paragraph->GetText().c_str(), 1);
+  shape->Close();
+  paragraph->ShowCaret();
+  return 1;
+}
+
+void PEDTextEditor::SetJustification(int mode, double width) {
+  context.SetTextBoxMode(mode, width);
+  if (TXTParagraph* paragraph = Current()) paragraph->SetTextBox(mode == 3);
 }

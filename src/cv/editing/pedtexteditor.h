@@ -32,6 +32,12 @@ class ZYQ_API TXTLayerShape : public TXTShapeStore {
   // Radians; no undo step where the layer keeps no angle.
   int WriteAngle(double angle);
   int WriteAnchor(const GDBVertex& paper);
+  // The shape's vertices become the paper points, its angle 0: a fit or
+  // straightening in an undo step of its own, a move (fitted texts move
+  // all their points) joining the moves before it.
+  int WriteVertices(const std::vector<GDBVertex>& paper, const char* label, int move = 0);
+  // The shape's vertices on paper.
+  std::vector<GDBVertex> PaperVertices() const;
   TYRNMapVectorLayer* Layer() const { return layer; }
   int ShapeId() const { return shapeId; }
   void Close() { lastStep = 0; }
@@ -84,6 +90,17 @@ class ZYQ_API PEDTextEditor {
   int Import(const char* bytes);
   int Rotate(double angle);
   int MoveBy(double dx, double dy);
+
+  // Fits the current text along a line shape of a layer, or along a path
+  // of paper points, smoothed first when asked; one undo step. 1 when
+  // fitted (a text of several lines is not).
+  int FitParagraphOnCurved(TYRNMapVectorLayer* lineLayer, int lineId, int smooth);
+  int FitParagraphOnCurved(const GDBVertex* paper, int count, int smooth);
+  // Puts a fitted text back on one baseline from its first point; one
+  // undo step.
+  int UnFitParagraphFomCurved();
+  // Mode 0 left, 1 centre, 2 right, 3 text box of the width.
+  void SetJustification(int mode, double width);
 
  private:
   struct Open {

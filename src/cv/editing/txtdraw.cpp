@@ -12,6 +12,7 @@
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
+#include "base/omxrst/geometry.h"
 #include "base/omxrst/repfonts.h"
 #include "base/omxrst/vds.h"
 #include "cv/editing/txtconverter.h"
@@ -225,10 +226,19 @@ void TextDrawContext::GetPointTextExtents(const GDBVertex& at, const char* text,
 }
 
 std::vector<GDBVertex> TextDrawContext::LayoutTextAlongLine(const GDBVertex* v, int n, const char* text, int* count,
-                                                            double step, double* spacingOut) const {
+                                                            double step, double* spacingOut, int smooth) const {
   std::vector<GDBVertex> out;
   if (count) *count = 0;
   if (!v || n < 2 || !text) return out;
+  if (smooth) {
+    GDBVertex* curve = nullptr;
+    int curveCount = 0;
+    LSCBezierCurve(v, n, &curve, &curveCount);
+    std::vector<GDBVertex> smoothed(curve, curve + (curve ? curveCount : 0));
+    free(curve);
+    if (smoothed.size() < 2) return out;
+    return LayoutTextAlongLine(smoothed.data(), static_cast<int>(smoothed.size()), text, count, step, spacingOut, 0);
+  }
   std::vector<double> widths;
   for (const char* p = text; *p;) {
     char glyph[3];

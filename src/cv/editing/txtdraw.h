@@ -69,9 +69,10 @@ class ZYQ_API TextDrawContext {
   // and n - 1 sizes below it.
   void GetPointTextExtents(const GDBVertex& anchor, const char* text, GDBVertex* min, GDBVertex* max) const;
   // Two points per glyph along the path: its start and a point one step
-  // on in its direction. Answers the points; count gets their number.
+  // on in its direction. Answers the points; count gets their number. With
+  // smooth the path is first replaced by a Bezier curve through it.
   std::vector<GDBVertex> LayoutTextAlongLine(const GDBVertex* vertices, int vertexCount, const char* text, int* count,
-                                             double step, double* spacing = nullptr) const;
+                                             double step, double* spacing = nullptr, int smooth = 0) const;
 
   // Edit marks, inverted on the device the context draws on: the active
   // view's screen device, given by the viewer. Positions are paper units;

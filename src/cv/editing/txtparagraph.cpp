@@ -281,19 +281,73 @@ void TXTParagraph::MoveBy(double dx, double dy) {
   if (std::fabs(dx) < kTolerance && std::fabs(dy) < kTolerance) return;
   anchor.x += dx;
   anchor.y += dy;
-  for (auto* n = lines.FirstNode(); n; n = n->next)
-    if (n->item) n->item->PlaceAt(n->item->Left() + dx, n->item->Bottom() + dy);
+  if (fitted) {
+    // Characters on a curve move each on their own; a new placement of
+    // the line would put them back on a baseline.
+    for (TXTChar* c : Chars()) c->MoveBy(dx, dy);
+  } else {
+    for (auto* n = lines.FirstNode(); n; n = n->next)
+      if (n->item) n->item->PlaceAt(n->item->Left() + dx, n->item->Bottom() + dy);
+  }
   RecomputeFrame();
 }
 
-int TXTParagraph::FitOnCurve(const GDBVertex* vertices, int count, std::vector<GDBVertex>* placed) {
-  if (block || !context || lines.Count() != 1 || count < 2) return 0;
-  int n = 0;
-  std::vector<GDBVertex> points =
-      context->LayoutTextAlongLine(vertices, count, GetText().c_str(), &n, context->GetSize());
-  if (points.empty()) return 0;
+std::vector<TXTChar*> TXTParagraph::Chars() const {
+  std::vector<TXTChar*> chars;
+  for (auto* n = lines.FirstNode(); n; n = n->next)
+    for (int w = 0; n->item && w < n->item->WordCount(); ++w)
+      for (int c = 0; c < n->item->WordAt(w)->Size(); ++c) chars.push_back(n->item->WordAt(w)->CharAt(c));
+  return chars;
+}
+
+int TXTParagraph::LayOutFitted(const std::vector<GDBVertex>& paper) {
+  if (block || !context || lines.Count() != 1 || paper.size() < 2) return 0;
+  std::vector<TXTChar*> chars = Chars();
+  GDBVertex at = paper[0], toward = paper[1];
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (2 * i + 1 < paper.size()) {
+      at = paper[2 * i];
+      toward = paper[2 * i + 1];
+    } else if (i > 0) {
+      // On from where the character before ends, the same way.
+      const double dx = toward.x - at.x, dy = toward.y - at.y, l = std::hypot(dx, dy);
+      const double advance = chars[i - 1]->Advance();
+      const double ux = l > kTolerance ? dx / l : 1, uy = l > kTolerance ? dy / l : 0;
+      at = {at.x + ux * advance, at.y + uy * advance, 0};
+      toward = {at.x + dx, at.y + dy, 0};
+    }
+    chars[i]->InitAlong(at, toward);
+  }
+  anchor = paper[0];
   fitted = 1;
+  SetAngle(0);
+  return 1;
+}
+
+int TXTParagraph::FitOnCurve(const GDBVertex* vertices, int count, int smooth, std::vector<GDBVertex>* placed) {
+  if (block || !context || lines.Count() != 1 || count < 2) return 0;
+  std::vector<TXTChar*> chars = Chars();
+  int n = 0;
+  // The second point of each character lies this far on along the path.
+  const double step = 0.1;
+  std::vector<GDBVertex> points =
+      context->LayoutTextAlongLine(vertices, count, GetText().c_str(), &n, step, nullptr, smooth);
+  if (chars.empty() || points.size() != 2 * chars.size()) return 0;
+  anchor = points[0];
+  for (size_t i = 0; i < chars.size(); ++i) chars[i]->InitAlong(points[2 * i], points[2 * i + 1]);
+  fitted = 1;
+  SetAngle(0);
   if (placed) *placed = points;
+  return 1;
+}
+
+int TXTParagraph::Straighten() {
+  if (!fitted) return 0;
+  fitted = 0;
+  for (auto* n = lines.FirstNode(); n; n = n->next)
+    if (n->item) n->item->PlaceAt(anchor.x, anchor.y);
+  Restack();
+  RecomputeFrame();
   return 1;
 }
 

@@ -15,6 +15,7 @@
 
 class TextDrawContext;
 class TXTAllocator;
+class TXTChar;
 class TXTLine;
 
 // Where a paragraph's text lives: the text shape of a layer, reached
@@ -70,10 +71,21 @@ class ZYQ_API TXTParagraph : public TXTFrameSource {
   void MoveBy(double dx, double dy);
   const BoundingBox& Frame() const { return frame; }
   void RecomputeFrame();
-  // Lays a one-line text along the path, two points per character; a
-  // paragraph of several lines cannot be fitted (0).
-  int FitOnCurve(const GDBVertex* vertices, int count, std::vector<GDBVertex>* placed);
+  // Lays a one-line text along the paper path (smoothed first when asked),
+  // two points per character, the anchor on the first; a paragraph of
+  // several lines, or a layout that does not give two points for each
+  // character, is not fitted (0) and nothing changes.
+  int FitOnCurve(const GDBVertex* vertices, int count, int smooth, std::vector<GDBVertex>* placed);
+  // Back on one horizontal baseline from the anchor; 0 when not fitted.
+  int Straighten();
+  // A text read from a shape of several vertices: each character from its
+  // pair of points, those past the last pair going on in the direction of
+  // the one before. Only a one-line text; 1 when laid out.
+  int LayOutFitted(const std::vector<GDBVertex>& paper);
   int IsFitted() const { return fitted; }
+  // Text-box mode: lines wrapped to the box width and justified.
+  void SetTextBox(int on) { textBox = on ? 1 : 0; }
+  int IsTextBox() const { return textBox; }
 
   // The frame source of the converter.
   GDBVertex FrameAnchor() const override { return anchor; }
@@ -83,6 +95,7 @@ class ZYQ_API TXTParagraph : public TXTFrameSource {
   int LineSpanAt(double y, double* width, int* trailingBlanks) const override;
 
  private:
+  std::vector<TXTChar*> Chars() const;
   TXTLine* LineAtY(double y) const;
   void Restack();
   void CaretToLine(TXTLine* line);
@@ -91,6 +104,7 @@ class ZYQ_API TXTParagraph : public TXTFrameSource {
   double angle = 0;
   int32_t charCount = 0;
   int32_t fitted = 0;
+  int32_t textBox = 0;
   int32_t block = 0;
   TXTShapeStore* store;
   GDBVertex anchor;

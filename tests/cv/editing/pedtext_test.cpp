@@ -201,4 +201,99 @@ TEST(PEDTextEditor, RotatingIsOneUndoStepWhereTheLayerKeepsAngles) {
   }
 }
 
+// A Shift-click picks a line for the open text, Curved Text fits the text
+// on it as one undo step and Straighten puts it back; without a picked
+// line the text waits for a digitized curve, which Return uses and Escape
+// drops.
+TEST(PEDText, TextsAreFittedOnPickedAndDigitizedCurvesAndStraightened) {
+  IN_FRESH_PROCESS([] {
+    TextScene s;
+    s.Click(30, 60);
+    s.Type("Road");
+    GDBLayer_t* data = s.layer->GetGDBLayer();
+    const int text = GDBGetFirst(data);
+    const GDBVertex anchor = editingtest::Vertices(s.layer, text)[0];
+    // A line from the anchor to the right and up, in the text's own area.
+    const GDBVertex line[3] = {anchor, {anchor.x + 40, anchor.y, 0}, {anchor.x + 60, anchor.y + 20, 0}};
+    const int lineId = GDBCreateShape(data, -1);
+    GDBSetVertices(data, lineId, 3, line);
+    double vx = 0, vy = 0;
+    editingtest::LayerToScreen(s.layer, s.shown->view, anchor.x + 20, anchor.y, &vx, &vy);
+    const auto shiftClick = [&](double x, double y) {
+      for (int kind = 0; kind < 3; ++kind) {
+        TKVMouseButtonEvent* e = kind == 0 ? static_cast<TKVMouseButtonEvent*>(new CURMouseButtonMotionEvent(s.source))
+                                 : kind == 1 ? static_cast<TKVMouseButtonEvent*>(new CURMouseButtonPressEvent(s.source))
+                                             : new CURMouseButtonReleaseEvent(s.source);
+        e->Button = 1;
+        e->Modifiers = WUXModShift;
+        e->RasterX = x;
+        e->RasterY = y;
+        s.source->SendEvent(e);
+        s.Pump();
+      }
+    };
+    shiftClick(vx, vy);
+    ASSERT_EQ(s.manager->PickedLine(), lineId);
+    EXPECT_EQ(s.layer->GetSelection()->IndexOf(lineId) >= 0, true);
+    s.manager->FitOnPickedLine(0);
+    std::vector<GDBVertex> fitted = editingtest::Vertices(s.layer, text);
+    ASSERT_EQ(fitted.size(), 8u);
+    EXPECT_NEAR(fitted[0].x, anchor.x, 1e-6);
+    EXPECT_NEAR(fitted[0].y, anchor.y, 1e-6);
+    for (const GDBVertex& v : fitted) EXPECT_GE(v.x, anchor.x - 1e-6);
+    EXPECT_EQ(s.Text(text), "Road");
+    EXPECT_EQ(s.manager->PickedLine(), -1);
+    EXPECT_EQ(s.layer->GetSelection()->IndexOf(lineId) >= 0, false);
+    EXPECT_EQ(TopUndo(), "Undo TextEditor::FitParagraphOnCurved()");
+    // Undo takes the fit back whole, Redo gives it again.
+    ASSERT_EQ(TYRNUndoManager::Get()->Undo(), 1);
+    EXPECT_EQ(editingtest::Vertices(s.layer, text).size(), 1u);
+    ASSERT_EQ(TYRNUndoManager::Get()->Redo(), 1);
+    EXPECT_EQ(editingtest::Vertices(s.layer, text).size(), 8u);
+    // Opened again it is still on its curve, and a move takes every point.
+    PEDTextEditor& editor = s.manager->Editor();
+    editor.CloseParagraph();
+    ASSERT_EQ(editor.OpenShape(s.layer, text), 1);
+    EXPECT_TRUE(editor.Current()->IsFitted());
+    ASSERT_EQ(editor.MoveBy(1, 2), 1);
+    const std::vector<GDBVertex> moved = editingtest::Vertices(s.layer, text);
+    ASSERT_EQ(moved.size(), 8u);
+    for (size_t i = 1; i < moved.size(); ++i) {
+      EXPECT_NEAR(moved[i].x - fitted[i].x, moved[0].x - fitted[0].x, 1e-6);
+      EXPECT_NEAR(moved[i].y - fitted[i].y, moved[0].y - fitted[0].y, 1e-6);
+    }
+    EXPECT_GT(moved[0].x, fitted[0].x);
+    ASSERT_EQ(TYRNUndoManager::Get()->Undo(), 1);
+    EXPECT_NEAR(editingtest::Vertices(s.layer, text)[0].x, fitted[0].x, 1e-9);
+    editor.CloseParagraph();
+    ASSERT_EQ(editor.OpenShape(s.layer, text), 1);
+
+    s.manager->Straighten();
+    std::vector<GDBVertex> straight = editingtest::Vertices(s.layer, text);
+    ASSERT_EQ(straight.size(), 1u);
+    EXPECT_NEAR(straight[0].x, anchor.x, 1e-6);
+    EXPECT_NEAR(straight[0].y, anchor.y, 1e-6);
+    EXPECT_FALSE(s.manager->Editor().Current()->IsFitted());
+
+    // No line picked: Smooth Curved Text waits for one to be digitized.
+    s.manager->FitOnPickedLine(1);
+    ASSERT_TRUE(s.manager->IsPickingLine());
+    s.Click(vx, vy);
+    s.Click(vx + 30, vy);
+    s.Key(WUXKeyEscape);
+    EXPECT_FALSE(s.manager->IsPickingLine());
+    EXPECT_EQ(editingtest::Vertices(s.layer, text).size(), 1u);
+    EXPECT_EQ(s.Text(text), "Road");
+    s.manager->FitOnPickedLine(1);
+    s.Click(vx, vy);
+    s.Click(vx + 30, vy - 10);
+    s.Click(vx + 60, vy);
+    EXPECT_EQ(s.Shapes(), 2);
+    s.Key(WUXKeyReturn);
+    EXPECT_FALSE(s.manager->IsPickingLine());
+    EXPECT_EQ(editingtest::Vertices(s.layer, text).size(), 8u);
+    EXPECT_EQ(s.Text(text), "Road");
+  });
+}
+
 }  // namespace pedtext_test

@@ -197,15 +197,36 @@ TEST_F(TextModel, AnEditOfLetterCaseAloneIsWritten) {
   EXPECT_FALSE(paragraph->IsEmpty());
 }
 
-TEST_F(TextModel, OnlyAOneLineTextIsFittedOnACurve) {
+TEST_F(TextModel, OnlyAOneLineTextIsFittedOnACurveAndStraightenedBack) {
   GDBVertex curve[3] = {{0, 0, 0}, {10, 0, 0}, {20, 5, 0}};
   std::vector<GDBVertex> placed;
   Paragraph("ab\ncd");
-  EXPECT_FALSE(paragraph->FitOnCurve(curve, 3, &placed));
+  EXPECT_FALSE(paragraph->FitOnCurve(curve, 3, 0, &placed));
   EXPECT_FALSE(paragraph->IsFitted());
+  EXPECT_FALSE(paragraph->Straighten());
   Paragraph("abcd");
-  EXPECT_TRUE(paragraph->FitOnCurve(curve, 3, &placed));
-  EXPECT_EQ(placed.size(), 8u);
+  paragraph->SetAngle(0.5);
+  ASSERT_TRUE(paragraph->FitOnCurve(curve, 3, 0, &placed));
+  ASSERT_EQ(placed.size(), 8u);
+  // The text starts at the curve's start, each character's second point
+  // a tenth on along the curve, and a text on a curve has no angle.
+  EXPECT_DOUBLE_EQ(paragraph->Anchor().x, 0);
+  EXPECT_DOUBLE_EQ(paragraph->Anchor().y, 0);
+  EXPECT_NEAR(placed[1].x - placed[0].x, 0.1, 1e-9);
+  EXPECT_DOUBLE_EQ(paragraph->GetAngle(), 0);
+  // The last character stands on the rising segment.
+  EXPECT_GT(placed[6].x, 10);
+  EXPECT_NEAR(placed[6].y, (placed[6].x - 10) / 2, 1e-9);
+  // Smoothing gives another path through the same ends.
+  std::vector<GDBVertex> smoothed;
+  Paragraph("abcd");
+  ASSERT_TRUE(paragraph->FitOnCurve(curve, 3, 1, &smoothed));
+  ASSERT_EQ(smoothed.size(), 8u);
+  EXPECT_NE(smoothed[6].y, placed[6].y);
+  EXPECT_TRUE(paragraph->Straighten());
+  EXPECT_FALSE(paragraph->IsFitted());
+  EXPECT_DOUBLE_EQ(paragraph->LineAt(0)->Bottom(), 0);
+  EXPECT_DOUBLE_EQ(paragraph->LineAt(0)->Left(), 0);
 }
 
 TEST_F(TextModel, ABlockParagraphHoldsNoText) {
