@@ -10,6 +10,7 @@
 #include "cv/attrtables/acdialog.h"
 #include "cv/attrtables/aggregatedissolve.h"
 #include "cv/attrtables/bufferwizard.h"
+#include "cv/attrtables/overlaywizard.h"
 #include "cv/attrtables/spatsel.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/display/overview.h"
@@ -262,6 +263,7 @@ void TKVAppInstallViewWindows() {
   YXTInstallSpreadsheetActions();
   ACInstallCalculatorPanels();
   InstallBufferWizard();
+  InstallOverlayWizard();
   InstallAggregateDissolveDialog();
   SpatSelInstallQueries();
   TYRNInstallOverviews();
