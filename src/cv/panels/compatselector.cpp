@@ -100,7 +100,7 @@ YXTCompatibleFileSelector::YXTCompatibleFileSelector(WUXParent* parent, const ch
                                  wuxEnd);
   tree = gTreeHooks && gTreeHooks->create ? gTreeHooks->create(treeArea, "FileTree", treeResources, this)
                                           : new YXTTree(treeArea, "FileTree", treeResources, 0);
-  if (tree) root = new YXTTreeItem(tree, "Root_Tree", YXTResImageName, "tl_file.bmp", wuxEnd);
+  if (tree) root = new YXTTreeItem(tree, "Root_Tree", YXTResImageName, "tl_file.bmp", YXTResShowCheckBox, 0, wuxEnd);
 
   summaryArea =
       new WUXArea(this, "SummaryA", wuxTitle, "@@Summary", wuxTopAttach, buttons, wuxLeftAttach, treeArea, wuxEnd);

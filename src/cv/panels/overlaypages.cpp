@@ -213,19 +213,24 @@ void OverlayWizardInputLayer::SetSelectedShapesOption(int sensitive, int pressed
 OverlayWizardSpatAttSpec::OverlayWizardSpatAttSpec(OverlayWizardBase* wizard, const char* pageName, int index)
     : OverlayWizardPage(wizard, pageName, index) {
   WUXArea* area = GetArea();
-  Label(area, "OlaySpatAttrsDescL", "@Olay_Spat_AttTitle:Set which attributes you want to be present in the output.");
-  Label(area, "OlaySpatAttrsLayerL", "@LayerL:Layer:");
-  layerMenu = new WUXOptionMenu(area, "OlaySpatLayerlistOM", wuxEnd);
-  Label(area, "OlayAttrsInputL", "@Olay_SpatAttrsInput:Input Attribute:");
+  // Rows: the description; the input layer; the input attributes with Add
+  // beside them and the output table with its buttons; the tip.
+  WUXElement* description = Label(area, "OlaySpatAttrsDescL",
+                                  "@Olay_Spat_AttTitle:Set which attributes you want to be present in the output.");
+  WUXElement* layerLabel = Label(area, "OlaySpatAttrsLayerL", "@LayerL:Layer:");
+  // Made with a text and a width, so that it has its size before the
+  // inputs fill it.
+  layerMenu = new WUXOptionMenu(area, "OlaySpatLayerlistOM", wuxTokenString, " ", wuxXSize, 260, wuxEnd);
+  WUXElement* inputLabel = Label(area, "OlayAttrsInputL", "@Olay_SpatAttrsInput:Input Attribute:");
   sourceList = new WUXList(area, "OlaySrcAttsList", wuxHintText, "@OlaySrcAttsTable:Source attributes", wuxWidthInChars,
-                           18, wuxEnd);
+                           18, wuxYSize, 260, wuxEnd);
   sourceList->AddCallback(WUXValueChangedEvent::Code, ListCB, EvImmediate, this, nullptr);
   addButton = new WUXButton(area, "OlaySpatAddAtts", wuxText, "@Add_Arrow:> Add >", wuxHintText,
                             "@OlaySpatAddAtts:Add attributes to target attributes list", wuxEnd);
   addButton->AddCallback(kSelectCode, AddCB, EvImmediate, this, nullptr);
-  Label(area, "OlaySpatAttrsOutputL", "@Olay_SpatOutAtt:Output Attributes:");
-  upButton = new WUXButton(area, "OlaySpatUpB", wuxArrow, 1, wuxXSize, 24, wuxYSize, 24, wuxEnd);
-  downButton = new WUXButton(area, "OlaySpatDownB", wuxArrow, 2, wuxXSize, 24, wuxYSize, 24, wuxEnd);
+  WUXElement* outputLabel = Label(area, "OlaySpatAttrsOutputL", "@Olay_SpatOutAtt:Output Attributes:");
+  upButton = new WUXButton(area, "OlaySpatUpB", wuxArrow, 0, wuxXSize, 24, wuxYSize, 24, wuxEnd);
+  downButton = new WUXButton(area, "OlaySpatDownB", wuxArrow, 1, wuxXSize, 24, wuxYSize, 24, wuxEnd);
   upButton->AddCallback(kSelectCode, UpDownCB, EvImmediate, this, const_cast<char*>("UP"));
   downButton->AddCallback(kSelectCode, UpDownCB, EvImmediate, this, const_cast<char*>("DOWN"));
   removeButton = new WUXButton(area, "OlaySpatAddAtts", wuxText, "@@Remove", wuxEnd);
@@ -242,7 +247,22 @@ OverlayWizardSpatAttSpec::OverlayWizardSpatAttSpec(OverlayWizardBase* wizard, co
   table->SetSize(1, 0);
   table->SetCellValues(0, -1, wuxText, NLSLookup("@@Attribute"), wuxEnd);
   table->SetWidth(0, 180);
-  Label(area, "OlaySpatTipL", "@Olay_SpatTip:Tip:Attributes can be renamed by editing the cells.");
+  WUXElement* tip = Label(area, "OlaySpatTipL", "@Olay_SpatTip:Tip:Attributes can be renamed by editing the cells.");
+  if (layerLabel && description) layerLabel->Place(wuxTopAttach, description, wuxEnd);
+  if (layerLabel) layerMenu->Place(wuxTopAttach, description, wuxLeftAttach, layerLabel, wuxEnd);
+  if (inputLabel) inputLabel->Place(wuxTopAttach, layerMenu, wuxEnd);
+  sourceList->Place(wuxTopAttach, inputLabel ? static_cast<WUXElement*>(inputLabel) : layerMenu, wuxEnd);
+  addButton->Place(wuxTopAttach, inputLabel ? static_cast<WUXElement*>(inputLabel) : layerMenu, wuxLeftAttach,
+                   sourceList, wuxEnd);
+  if (outputLabel) outputLabel->Place(wuxTopAttach, layerMenu, wuxLeftAttach, addButton, wuxEnd);
+  frame->Place(wuxTopAttach, inputLabel ? static_cast<WUXElement*>(inputLabel) : layerMenu, wuxLeftAttach, addButton,
+               wuxEnd);
+  upButton->Place(wuxTopAttach, inputLabel ? static_cast<WUXElement*>(inputLabel) : layerMenu, wuxLeftAttach, frame,
+                  wuxEnd);
+  downButton->Place(wuxTopAttach, upButton, wuxLeftAttach, frame, wuxEnd);
+  removeButton->Place(wuxTopAttach, frame, wuxLeftAttach, addButton, wuxEnd);
+  selectAllButton->Place(wuxTopAttach, frame, wuxLeftAttach, removeButton, wuxEnd);
+  if (tip) tip->Place(wuxTopAttach, removeButton, wuxEnd);
 }
 
 void OverlayWizardSpatAttSpec::Activate(int) {
@@ -487,18 +507,28 @@ OverlayWizardOutput::OverlayWizardOutput(OverlayWizardBase* wizard, const char* 
   option->SetSelection(0, 0, 0);
   maskBox = new WUXCheckBox(options, "MasktoLimitCK", wuxText,
                             "@OlaySpatOutput_masklimit:Use a Mask to Limit Output:", wuxEnd);
-  maskMenu = new WUXOptionMenu(options, "MaskLimitOM", wuxEnd);
+  maskMenu = new WUXOptionMenu(options, "MaskLimitOM", wuxTokenString, " ", wuxXSize, 200, wuxEnd);
   selectedOnly = new WUXCheckBox(options, "UseOnlySelectedFeatCK", wuxText,
                                  "@UseOnlySelectedFeatCK:Using Only Selected Shapes", wuxEnd);
   selectedOnly->SetSensitive(0);
   regionBox = new WUXCheckBox(options, "RegiontoLimitCK", wuxText,
                               "@RegiontoLimit:Use a Named Region to Limit Output:", wuxEnd);
   regionBox->SetSensitive(0);
+  // The options stand below the union and intersection choices; placed
+  // before the output area is attached below them.
+  maskBox->Place(wuxTopAttach, intersectionButton, wuxEnd);
+  maskMenu->Place(wuxTopAttach, intersectionButton, wuxLeftAttach, maskBox, wuxEnd);
+  selectedOnly->Place(wuxTopAttach, maskMenu, wuxEnd);
+  regionBox->Place(wuxTopAttach, selectedOnly, wuxEnd);
   auto* layerArea = new WUXArea(area, "OutputOptionA", wuxTitle, "@OutputLayer:Output Layer", wuxTopAttach, options,
                                 wuxRightStretch, 1, wuxEnd);
-  Label(layerArea, "OlaySpatOutpuTypeL", "@@Type");
-  typeMenu = new WUXOptionMenu(layerArea, "OutputLayerTypeOM", wuxEnd);
+  WUXElement* typeLabel = Label(layerArea, "OlaySpatOutpuTypeL", "@@Type");
+  // Sized before the inputs give it its entries.
+  typeMenu = new WUXOptionMenu(layerArea, "OutputLayerTypeOM", wuxTokenString, " ", wuxXSize, 200, wuxEnd);
   chooser = new LayerChooser(layerArea, "OutpuLayerSelector", kVector, 1, WUXResList(wuxFileMask, "*.*", wuxEnd));
+  // The output chooser stands below the type.
+  if (typeLabel) typeMenu->Place(wuxLeftAttach, typeLabel, wuxEnd);
+  chooser->Place(wuxTopAttach, typeMenu, wuxEnd);
   chooser->AddCallback(WUXValueChangedEvent::Code, OutputChangedCB, EvNormal, this, nullptr);
   maskBox->AddCallback(WUXSelectEvent::Code, MaskBoxCB, EvImmediate, this, nullptr);
   maskMenu->AddCallback(WUXValueChangedEvent::Code, MaskMenuCB, EvImmediate, this, nullptr);
