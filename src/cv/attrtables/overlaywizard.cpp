@@ -157,6 +157,8 @@ OverlayWizard::~OverlayWizard() {
   if (gCurrent == this) gCurrent = nullptr;
 }
 
+OverlayWizard* OverlayWizard::Current() { return gCurrent; }
+
 WizardPanel* OverlayWizard::GetPage(int index) const { return index >= 0 && index < 9 ? pages[index] : nullptr; }
 
 const char* OverlayWizard::TitleOf(int index) { return kTitles[index >= 0 && index < 8 ? index : 8]; }

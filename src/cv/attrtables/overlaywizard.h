@@ -45,6 +45,8 @@ class ZYQ_API OverlayWizard : public OverlayWizardBase {
   OverlayWizard(WUXParent* parent, const char* title);
   ~OverlayWizard() override;
   const char* GetClassName() const override { return "OverlayWizard"; }
+  // The wizard the viewer opened, while it is open.
+  static OverlayWizard* Current();
 
   // The page of the index (0 to 8), or null.
   WizardPanel* GetPage(int index) const;
