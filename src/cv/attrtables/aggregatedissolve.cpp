@@ -43,6 +43,7 @@
 #include "cv/mapmodel/rst.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/panels/caltable.h"
+#include "cv/panels/dialogbuttons.h"
 #include "cv/panels/layerchooser.h"
 #include "cv/viewer/analysiscommands.h"
 #include "cv/viewer/viewercommands.h"
@@ -249,15 +250,7 @@ void YXTGDBAaDAtt::Build() {
   advancedTable = new YXTCalTable(mainArea, "AADAdvancedT", layer, 1, mode,
                                   WUXResList(wuxXSize, 600, wuxYSize, 200, wuxTopAttach, usingArea, wuxEnd));
   advancedTable->SetVisible(0);
-  const struct {
-    const char* name;
-    const char* text;
-    Action action;
-  } kButtons[] = {{"OkB", "@@OK", kOk}, {"CancelB", "@@Cancel", kCancel}, {"HelpB", "@@Help", kHelp}};
-  for (const auto& b : kButtons)
-    window->AddActionButton(b.name, wuxText, b.text, wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction,
-                            EventCB, wuxCallbackTarget, this, wuxCallbackData,
-                            reinterpret_cast<void*>(intptr_t{b.action}), wuxEnd);
+  AddOkCancelHelpButtons(window, EventCB, this, kOk, kCancel, kHelp);
 }
 
 void YXTGDBAaDAtt::UpdateForLayer(GDBLayer_t* layer) {

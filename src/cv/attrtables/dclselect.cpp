@@ -31,6 +31,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "cv/attrtables/flsselect.h"
 #include "cv/mapmodel/mapvectorlayer.h"
+#include "cv/panels/dialogbuttons.h"
 #include "wux/button.h"
 #include "wux/events.h"
 #include "wux/label.h"
@@ -146,17 +147,7 @@ void DCLSelect::BuildDCLDialog() {
   memberList = new WUXList(window, "DCLLayerGroupList", wuxHintText, "@LayerList:Layer List", wuxEnd);
   columnList =
       new WUXList(window, "DCLColumnsGroupList", wuxHintText, "@CommonColumnsList:Common Columns List", wuxEnd);
-  const struct {
-    const char* name;
-    const char* text;
-    Action action;
-  } kButtons[] = {{"OkB", "@@OK", kOk}, {"CancelB", "@@Cancel", kCancel}, {"HelpB", "@@Help", kHelp}};
-  for (const auto& b : kButtons) {
-    WUXElement* button = window->AddActionButton(b.name, wuxText, b.text, wuxCallbackCode, int(WUXSelectEvent::Code),
-                                                 wuxCallbackFunction, EventCB, wuxCallbackTarget, this, wuxCallbackData,
-                                                 reinterpret_cast<void*>(intptr_t{b.action}), wuxEnd);
-    if (b.action == kOk) okButton = button;
-  }
+  okButton = AddOkCancelHelpButtons(window, EventCB, this, kOk, kCancel, kHelp);
   if (okButton) okButton->SetSensitive(0);
 }
 

@@ -27,6 +27,8 @@
 #include "base/render/objects/tyrnundo.h"
 #include "cv/app/mapevents.h"
 #include "cv/attrtables/acdialog.h"
+#include "cv/attrtables/aggregatedissolve.h"
+#include "cv/attrtables/areaneighbors.h"
 #include "cv/attrtables/ssfrselect.h"
 #include "cv/attrtables/sspreferences.h"
 #include "cv/attrtables/ssstatusbar.h"
@@ -241,6 +243,9 @@ void YXTSSWindow::BuildMenus() {
   };
   static const Entry kTools[] = {
       {"TableJoinSMI", "@SSMenu-Tools-TableJoinsMI:Table Joins...", 'T', 0, kTableJoins, 0, 0},
+      {},
+      {"AreaNeighborsMI", "@AreaNeighbors:Area Neighbors...", 'N', 0, kAreaNeighbors, 0, 0},
+      {"AggregateMI", "@AggregateAttributes:Aggregate Attributes...", 'A', 0, kAggregate, 0, 0},
   };
   static const Entry kHelpEntries[] = {
       {"SSMainHelpMI", "@SSMenu-Help-MainMI:Main...", 'M', 0, kHelp, 0, 0},
@@ -563,6 +568,12 @@ void YXTSSWindow::RunCommand(int command, int data, XOMEvObject* source) {
     case kTableJoins:
       Debug("<DefineTableJoinCB()>\n");
       break;
+    case kAreaNeighbors:
+      AreaNeighborsDialog::OpenFor(GetLayerObject());
+      break;
+    case kAggregate:
+      if (GetDisplay()) YXTGDBAaDAtt::Open(GetDisplay(), GetLayerObject(), YXTGDBAaDAtt::kAggregate);
+      break;
     case kHelp:
       YXTShowHelp("Vezide_Rozezi|SpreadSheet_MainMenu_Help");
       break;
@@ -849,6 +860,9 @@ void YXTSSWindow::UpdateMenuSensitivity() {
   set(fieldMenu, "ShowAllMI", hidden > 0);
   set(fieldMenu, "ComputeMI", writable);
   set(fieldMenu, "UpdateGeometryMI", writable);
+  // The neighbourhood needs areas: topological areas or whole polygons.
+  const int layerType = gdb ? static_cast<int>(GDBGetLayerType(gdb, 1)) : 0;
+  set(toolsMenu, "AreaNeighborsMI", layerType == 2 || layerType == 4);
 
   auto button = [this](const char* name, int on) {
     if (YXTButconDefn* b = FindButton(name)) b->SetSensitive(on ? 1 : 0);

@@ -116,6 +116,8 @@ class ZYQ_API YXTSSWindow : public WUXWindow, public YXTSpreadSheetHost {
     kCompute,
     kUpdateGeometry,
     kTableJoins,
+    kAreaNeighbors,
+    kAggregate,
     kHelp
   };
   void RunCommand(int command, int data, XOMEvObject* source);

@@ -39,6 +39,7 @@
 #include "cv/mapmodel/messagecentre.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/panels/dialogbuttons.h"
 #include "wux/button.h"
 #include "wux/events.h"
 #include "wux/label.h"
@@ -50,8 +51,6 @@
 namespace {
 
 enum Button { kOk, kCancel, kHelp };
-
-void* Tag(Button b) { return reinterpret_cast<void*>(intptr_t(b)); }
 
 std::string Format(double value) {
   char text[64];
@@ -127,14 +126,7 @@ std::string MakeUniqueLayerName(const TYRNMap* map, const char* base) {
 NewLayerPanel::NewLayerPanel(TYRNMapArea* area, WUXParent* parent, const char* name, const char* title,
                              const char* help)
     : WUXWindow(parent, name, WUXResList(wuxKeyFromList, wuxTitle, title, wuxEnd)), area(area), help(help ? help : "") {
-  const struct {
-    const char* name;
-    const char* text;
-    Button button;
-  } kButtons[] = {{"OkB", "@@OK", kOk}, {"CancelB", "@@Cancel", kCancel}, {"HelpB", "@@Help", kHelp}};
-  for (const auto& b : kButtons)
-    AddActionButton(b.name, wuxText, b.text, wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction, ButtonCB,
-                    wuxCallbackTarget, this, wuxCallbackData, Tag(b.button), wuxEnd);
+  AddOkCancelHelpButtons(this, ButtonCB, this, kOk, kCancel, kHelp);
   AddCallback(WUXPopdownEvent::Code, ClosedCB, EvLow, this, nullptr);
   auto* section = new WUXArea(this, "JTNewLyr_GeoRefArea", wuxTitle, "@@Georeferencing", wuxEnd);
   auto* optionArea = new WUXArea(section, "JTNewLyr_GeoOptA", wuxEnd);

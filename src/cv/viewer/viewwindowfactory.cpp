@@ -9,6 +9,7 @@
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/acdialog.h"
 #include "cv/attrtables/aggregatedissolve.h"
+#include "cv/attrtables/areaneighbors.h"
 #include "cv/attrtables/bufferwizard.h"
 #include "cv/attrtables/overlaywizard.h"
 #include "cv/attrtables/spatsel.h"
@@ -261,6 +262,7 @@ void TKVAppInstallViewWindows() {
   TYRNInstallMetaLayerItems();
   TYRNInstallFileTreeItems();
   YXTInstallSpreadsheetActions();
+  InstallAreaNeighborsDialog();
   ACInstallCalculatorPanels();
   InstallBufferWizard();
   InstallOverlayWizard();

@@ -90,10 +90,9 @@ bool NeighborTHMRaster::InitRasterGroups() {
 bool NeighborTHMRaster::Report(double fraction, double* threshold, const char* format, double value, bool integer) {
   if (!Progress || fraction <= *threshold) return true;
   *threshold += 0.01;
-  char* message = integer ? MkName(NLSLookup(format), static_cast<int>(value)) : MkName(NLSLookup(format), value);
-  const int go = Progress(fraction, message, ProgressData);
-  std::free(message);
-  return go != 0;
+  // The message lives in one of the formatter's own buffers.
+  const char* message = integer ? MkName(NLSLookup(format), static_cast<int>(value)) : MkName(NLSLookup(format), value);
+  return Progress(fraction, message, ProgressData) != 0;
 }
 
 void NeighborTHMRaster::AddRow(int input, int neighbor, int level, double shared, double total) {

@@ -342,9 +342,8 @@ void VectorAreaNeighbors::Run() {
   for (int id = GetNextShapeId(AreaLayer, -1); id != -1; id = GetNextShapeId(AreaLayer, id)) {
     if (Progress) {
       counter = counter % 100 + 1;
-      char* message = MkName(NLSLookup("Finding Area Neighbor: %i"), id);
-      const int go = Progress(counter / 100.0, message, ProgressData);
-      std::free(message);
+      // The message lives in one of the formatter's own buffers.
+      const int go = Progress(counter / 100.0, MkName(NLSLookup("Finding Area Neighbor: %i"), id), ProgressData);
       if (!go) IMPError(3, IMP_ERROR, "%s", NLSLookup("@UserCancelled:User Cancelled"));
     }
     Run(id);
