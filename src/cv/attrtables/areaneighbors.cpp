@@ -188,12 +188,15 @@ void AreaNeighborsDialog::Build() {
   table = new YXTTable(attributes, "AN_AttributesT", wuxXSize, 310, wuxYSize, rows * 23 + kMargin + 2);
   table->SetContainerMode(1);
   table->SetSize(3, 0);
+  // Column headings only; the first heading has two lines.
+  table->ShowHeadings(1, 0);
+  table->SetHeight(-1, 36);
   table->SetCellValues(0, -1, wuxText, NLSLookup("@AN_InputAreas:Input  \nAreas"), wuxEnd);
   table->SetCellValues(1, -1, wuxText, NLSLookup("@@Neighbors"), wuxEnd);
   table->SetCellValues(2, -1, wuxText, NLSLookup("@@Attribute"), wuxEnd);
   table->SetWidth(0, 60);
   table->SetWidth(1, 70);
-  table->SetWidth(2, 160);
+  table->SetWidth(2, 176);
   if (WUXPixmap* drawn = table->GetPixmap()) listen(drawn, WUXButtonPressEvent::Code, kTable);
   selectResultBox = new WUXCheckBox(window, "AN_SeleResCB", wuxText, "@AN_SeleResult:Select Found Neighbors",
                                     wuxTopAttach, attributes, wuxEnd);
@@ -317,6 +320,8 @@ int AreaNeighborsDialog::Run() {
                            static_cast<int>(inputs.size()), neighbors.data(), static_cast<int>(neighbors.size()),
                            TYRNMonitorProgress, nullptr, result);
   PMEndProcess();
+  // The message line does not keep the last step once the work is done.
+  TYRNMonitorProgress(1.0, "", nullptr);
   if (result) ShowResult();
   Close();
   return done;

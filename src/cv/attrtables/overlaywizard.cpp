@@ -310,6 +310,8 @@ int OverlayWizard::Run(LayerOverlay* overlay, const char* monitorText) {
   overlay->SetProgress(TYRNMonitorProgress, nullptr);
   const int done = overlay->Run();
   PMEndProcess();
+  // The message line does not keep the last step once the work is done.
+  TYRNMonitorProgress(1.0, "", nullptr);
   return done;
 }
 
