@@ -32,6 +32,7 @@
 #include "base/vector/analysis/dissolvearc.h"
 #include "base/vector/analysis/dissolvearea.h"
 #include "base/vector/analysis/dissolvenode.h"
+#include "base/vector/analysis/dissolveunstruct.h"
 #include "base/vector/geometry/shapegroup.h"
 #include "cv/app/tkvapp.h"
 #include "cv/attrtables/yxtsswindow.h"
@@ -577,9 +578,13 @@ GDBLayer_t* YXTGDBAaDAtt::Dissolve(int* unprocessedCount, int** pairs) {
       engine = new DLNodeLayer(&state);
       break;
     default:
+      engine = new DLUnstructLayer(&state);
       break;
   }
   GDBLayer_t* result = engine ? engine->StartDissolve() : nullptr;
+  // Only the unstructured dissolve carries shapes over unprocessed.
+  if (auto* unstructured = dynamic_cast<DLUnstructLayer*>(engine); result && unstructured)
+    if (unstructured->GetMappedUnUsedIdNum() > 0) *unprocessedCount = unstructured->GetMappedUnUsedShapeIds(pairs);
   PMInitialize(0);
   delete engine;
   return result;
@@ -596,7 +601,17 @@ void YXTGDBAaDAtt::ReportFailure() {
       text, "@@OK", 0);
 }
 
-void YXTGDBAaDAtt::ReportUnprocessed(const int*, int) {}
+void YXTGDBAaDAtt::ReportUnprocessed(const int* pairs, int count) {
+  std::string text = NLSLookup("Dissolve completed but the following shapes were not processed:");
+  text += "\n";
+  text += NLSLookup("Original ID  -  New ID:");
+  for (int k = 0; pairs && k < count; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "\n%6d     %6d", pairs[2 * k], pairs[2 * k + 1]);
+    text += line;
+  }
+  Say(YXTDialogInformation, "@@Dissolve", text.c_str(), "@@OK", 0);
+}
 
 void YXTGDBAaDAtt::Run() {
   GDBLayer_t* layer = input.GetGDBLayer();

@@ -65,6 +65,17 @@ std::string WriteFile(const std::string& path) {
   const GDBVertex at{5, 5, 0};
   GDBSetVertices(wells, GDBCreateShape(wells, -1), 1, &at);
   GDBSetLayerType(wells, GDB_LTYPE_POINTS);
+  // A plain line layer: two touching streets of KIND a and a stray
+  // vertex of KIND b.
+  GDBLayer_t* streets = GDBCreateLayer(fp, "Streets", "Streets", "");
+  GDBSetLayerType(streets, GDB_LTYPE_ARCS);
+  GDBAddField(streets, "KIND", GDB_FIELD_STRING, nullptr);
+  const GDBVertex street[3][2] = {{{0, 50, 0}, {10, 50, 0}}, {{10, 50, 0}, {20, 50, 0}}, {{5, 60, 0}, {5, 60, 0}}};
+  for (int k = 0; k < 3; ++k) {
+    const int id = GDBCreateShape(streets, -1);
+    GDBSetVertices(streets, id, k == 2 ? 1 : 2, street[k]);
+    GDBSetValueString(streets, id, 0, k == 2 ? "b" : "a");
+  }
   GDBUnlinkTopoLayers(arcs);
   GDBClose(fp);
   return path;
@@ -238,6 +249,28 @@ TEST_F(AggregateDissolveTest, TheInputAsOutputAsksAndYesUpdatesIt) {
   GDBLayer_t* roads = GDB("TopoLine");
   ASSERT_NE(roads, nullptr);
   EXPECT_EQ(GDBGetNumShapes(roads), 2);
+}
+
+// A layer without topology is dissolved too: the touching streets become
+// one, and the stray vertex is carried over and listed with its new id.
+TEST_F(AggregateDissolveTest, APlainLayerIsDissolvedAndItsLeftoversListed) {
+  YXTGDBAaDAtt* dialog = YXTGDBAaDAtt::Open(display.get(), Layer("Streets"), YXTGDBAaDAtt::kDissolve);
+  ASSERT_NE(dialog, nullptr);
+  LayerChooser* out = dialog->GetOutputChooser();
+  out->GetOutputTypeMenu()->SetSelection(1, 1, 0);
+  out->SetFileName(path.c_str());
+  projectfixture::Deliver();
+  out->SetLayerText("Joined", 1);
+  projectfixture::Deliver();
+  YXTCalTable* simple = dialog->GetSimpleTable();
+  simple->ToggleBasedOn(Row(simple, "KIND"));
+  dialog->Run();
+  EXPECT_EQ(YXTGDBAaDAtt::Current(), nullptr) << (gSaid.empty() ? "" : gSaid.back());
+  GDBLayer_t* joined = GDB("Joined");
+  ASSERT_NE(joined, nullptr);
+  EXPECT_EQ(GDBGetNumShapes(joined), 2);
+  EXPECT_TRUE(Said("Dissolve completed but the following shapes were not processed:\nOriginal ID  -  New ID:\n     2"))
+      << (gSaid.empty() ? "" : gSaid.back());
 }
 
 }  // namespace aggregatedissolve_test

@@ -513,7 +513,7 @@ GDBLayer_t* DLLayer::AddRasterChannel(FILE* fp, int channelType) {
   return table;
 }
 
-int DLLayer::PrepareRun(DLOutLayerType kind) {
+int DLLayer::PrepareRun(DLOutLayerType kind, const int* ids, int count) {
   FILE* out = OutLayerDef.GetFILEPtr();
   const int number = OutLayerDef.GetIndex();
   if (out && number > 0) {
@@ -533,7 +533,7 @@ int DLLayer::PrepareRun(DLOutLayerType kind) {
       }
     }
   }
-  if (!GetAttrGroupData(nullptr, 0)) return 0;
+  if (!GetAttrGroupData(ids, count)) return 0;
   OperateType = GetOutFileType();
   if (OperateType == DL_OP_INVALID) return 0;
   if (OperateType != DL_OP_NEW_FILE && !IsFileToModify(OutLayerDef.GetFILEPtr())) return 0;

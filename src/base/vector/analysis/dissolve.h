@@ -138,7 +138,9 @@ class ZYQ_API DLLayer {
   // of an existing output linked, the groups made, the destination
   // classified and checked, and the layer(s) to write made. 1 when the
   // run can go on.
-  int PrepareRun(DLOutLayerType kind);
+  // With ids, only those shapes are grouped (a selection still limits
+  // them when only the selection takes part).
+  int PrepareRun(DLOutLayerType kind, const int* ids = nullptr, int count = 0);
   // A run that failed after its target was made: a temporary file is
   // deleted and a new file closed; a layer made in a file the user has
   // open stays, with the file.
