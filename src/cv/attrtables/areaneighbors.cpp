@@ -449,7 +449,18 @@ void InstallAreaNeighborsDialog() {
   if (const TYRNAnalysisHooks* former = TYRNSetAnalysisHooks(nullptr)) hooks = *former;
   if (!hooks.analysisPanel)
     hooks.analysisPanel = [](const char* command, TYRNObject* object, TYRNViewWindow*) {
-      if (command && strcasecmp(command, "AreaNeighbors") == 0) AreaNeighborsDialog::OpenFor(object);
+      if (!command || strcasecmp(command, "AreaNeighbors") != 0) return;
+      // A layer whose shapes are of no one kind has no areas to relate.
+      auto* layer = dynamic_cast<TYRNMapVectorLayer*>(object);
+      GDBLayer_t* data = layer ? layer->GetGDBLayer() : nullptr;
+      if (data && GDBGetLayerType(data, 1) == GDB_LTYPE_UNKNOWN) {
+        if (WUXDisplay* display = WUXDisplay::GetDefaultDisplay())
+          display->PopupDialog(
+              YXTDialogWarning, "@UnKnowLayerType:UnKnown layer type",
+              "@UnKnowLayerType_areangbr:Unable to run this operator because the layer type is unknown.", "@@OK", 0);
+        return;
+      }
+      AreaNeighborsDialog::OpenFor(object);
     };
   TYRNSetAnalysisHooks(&hooks);
 }
