@@ -20,6 +20,7 @@
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/shp/shp.h"
+#include "cv/attrtables/areaneighbors.h"
 #include "cv/attrtables/yxtgdbtabless.h"
 #include "cv/attrtables/yxtsswindow.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -30,7 +31,9 @@
 #include "programstart.h"
 #include "screenperson.h"
 #include "testsupport.h"
+#include "wux/button.h"
 #include "wux/display.h"
+#include "wux/window.h"
 
 // Last: it brings Xlib, whose macros clash with names of the program.
 #include "../panels/onscreen.h"
@@ -162,6 +165,84 @@ TEST(SpreadsheetMenusOnX, ADeletedRecordIsGoneFromTheSavedShapefile) {
     EXPECT_EQ(listed.find("NAME (String) = b"), std::string::npos) << listed;
     EXPECT_NE(listed.find("NAME (String) = c"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("COUNT"), std::string::npos) << listed;
+  });
+}
+
+// Tools > Area Neighbors... on a layer of three squares, two of them side
+// by side: the dialog opens, OK runs, and the result shows in an
+// attribute window of its own with the two adjacent areas selected.
+TEST(SpreadsheetMenusOnX, ToolsAreaNeighborsShowsTheNeighboursInAWindowOfTheirOwn) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();  // the program keeps its files for the process
+    const std::string image = dir->file("scene.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, image.c_str(), 32, 32, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBClose(fp);
+    const std::string squares = dir->file("squares.shp");
+    fp = GDBCreate(SHP_FORMAT, squares.c_str(), 512, 512, 0, 1, "POLYGON");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* areas = GDBCreateLayer(fp, "Areas", "Areas", "");
+    GDBAddField(areas, "ZONE", GDB_FIELD_STRING, nullptr);
+    const struct {
+      double x;
+      const char* zone;
+    } kSquares[] = {{0, "West"}, {10, "East"}, {30, "Far"}};
+    for (const auto& q : kSquares) {
+      const GDBVertex ring[5] = {{q.x, 0, 0}, {q.x, 10, 0}, {q.x + 10, 10, 0}, {q.x + 10, 0, 0}, {q.x, 0, 0}};
+      const int id = GDBCreateShape(areas, -1);
+      GDBSetVertices(areas, id, 5, ring);
+      GDBSetValueString(areas, id, 0, q.zone);
+    }
+    const int segment = areas->nSegment;
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(*dir, "DefaultEnhancement: 1\n", image));
+    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
+    TYRNMap* map = ViewerCurrentMap();
+    TYRNProject* project = dynamic_cast<TYRNProject*>(GetTKVApp()->GetProject(0));
+    auto* layer =
+        new TYRNMapVectorLayer(project->GetFileManager()->OpenFile(squares.c_str(), "r"), segment, nullptr, 0);
+    map->AddLayer(layer, map->GetCurrentArea(), 0, 0, 1);
+    ASSERT_TRUE(programstart::PumpUntil([] { return true; }));
+    FindAction("SpreadSheet")->Invoke(layer, 0, nullptr);
+    ASSERT_TRUE(programstart::PumpUntil([&] {
+      gWindow = YXTSSWindow::FindForMapLayer(layer);
+      return gWindow && NWTestNativeWindow(static_cast<NWHWND>(gWindow->GetNTVElement())) != 0;
+    }));
+    programstart::Settle();
+    gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
+    screenperson::WithPerson([&](const Person& p) {
+      EXPECT_TRUE(Sensitive("ToolsMI", "AreaNeighborsMI")) << "a layer of areas";
+      ASSERT_TRUE(onscreen::ChooseFromWindowMenu(
+          p, [] { return gWindow; }, "Tools", "Area Neighbors..."));
+      ASSERT_TRUE(Person::WaitUntil(
+          [] { return screenperson::OnProgramOr([] { return AreaNeighborsDialog::Current() != nullptr; }, false); },
+          std::chrono::seconds(10)))
+          << "the dialog did not open";
+      NWPoint at{};
+      ASSERT_TRUE(screenperson::OnProgramOr(
+          [&] {
+            AreaNeighborsDialog* dialog = AreaNeighborsDialog::Current();
+            dialog->GetSelectResultBox()->SetPressed(1, 0);
+            return screenperson::ElementOnScreen(dialog->GetWindow()->FindElement("OkB"), 5, 5, &at);
+          },
+          false));
+      p.Click(at.x, at.y);
+      EXPECT_TRUE(Person::WaitUntil(
+          [] { return screenperson::OnProgramOr([] { return AreaNeighborsDialog::Current() == nullptr; }, false); },
+          std::chrono::seconds(20)))
+          << "OK did not run the analysis";
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] {
+            for (const auto& shown : p.Windows())
+              if (shown.title.find("AreaNeighbors") != std::string::npos) return true;
+            return false;
+          },
+          std::chrono::seconds(20)))
+          << "no attribute window of the result";
+      EXPECT_EQ(screenperson::OnProgramOr([&] { return GDBGetLayerSelectionCount(layer->GetGDBLayer()); }, -1), 2);
+    });
   });
 }
 
