@@ -98,8 +98,7 @@ class Sweep {
  private:
   void NewStrip(Edge* e, double x, double y);
   static void StripVertex(Edge* e, int where, bool left, double x, double y);
-  static Edge* PreviousOutput(Edge* e, double y, double* px);
-  static Edge* NextOutput(Edge* e, double y, double* nx);
+  static Edge* NearestOutput(Edge* e, bool before, double y, double* at);
   void ClassifyStrip(Edge* e, int kind, double yb, Edge*& cf, int& cft);
   void CrossStrip(Edge* e0, Edge* e1, int kind, double x, double y);
   OutContour* Open(Edge* e, double x, double y);
@@ -633,17 +632,10 @@ void Sweep::StripVertex(Edge* e, int where, bool left, double x, double y) {
 // The nearest edge before e (after e) that carries a strip above, and its
 // x at height y; none when the table ends first, and the vertex that
 // would have gone to it is then left out.
-Edge* Sweep::PreviousOutput(Edge* e, double y, double* px) {
-  Edge* d = e->prev;
-  while (d && !d->strip[kAbove]) d = d->prev;
-  if (d) *px = d->botx + d->dx * (y - d->boty);
-  return d;
-}
-
-Edge* Sweep::NextOutput(Edge* e, double y, double* nx) {
-  Edge* d = e->next;
-  while (d && !d->strip[kAbove]) d = d->next;
-  if (d) *nx = d->botx + d->dx * (y - d->boty);
+Edge* Sweep::NearestOutput(Edge* e, bool before, double y, double* at) {
+  Edge* d = before ? e->prev : e->next;
+  while (d && !d->strip[kAbove]) d = before ? d->prev : d->next;
+  if (d) *at = d->botx + d->dx * (y - d->boty);
   return d;
 }
 
@@ -769,7 +761,7 @@ void Sweep::CrossStrip(Edge* e0, Edge* e1, int kind, double x, double y) {
       break;
     case 2:
       if (q) {
-        Edge* next = NextOutput(e1, y, &nx);
+        Edge* next = NearestOutput(e1, false, y, &nx);
         StripVertex(e1, kAbove, true, x, y);
         StripVertex(next, kAbove, false, nx, y);
         e0->strip[kAbove] = e1->strip[kAbove];
@@ -778,7 +770,7 @@ void Sweep::CrossStrip(Edge* e0, Edge* e1, int kind, double x, double y) {
       break;
     case 4:
       if (p) {
-        Edge* prev = PreviousOutput(e0, y, &px);
+        Edge* prev = NearestOutput(e0, true, y, &px);
         StripVertex(prev, kAbove, true, px, y);
         StripVertex(e0, kAbove, false, x, y);
         e1->strip[kAbove] = e0->strip[kAbove];
@@ -789,17 +781,17 @@ void Sweep::CrossStrip(Edge* e0, Edge* e1, int kind, double x, double y) {
       if (p && q) {
         StripVertex(e0, kAbove, false, x, y);
         StripVertex(e1, kAbove, true, x, y);
-        Edge* prev = PreviousOutput(e0, y, &px);
+        Edge* prev = NearestOutput(e0, true, y, &px);
         StripVertex(prev, kAbove, true, px, y);
-        Edge* next = NextOutput(e1, y, &nx);
+        Edge* next = NearestOutput(e1, false, y, &nx);
         StripVertex(next, kAbove, false, nx, y);
         splitAround(prev, next);
       }
       break;
     case 7: {
-      Edge* prev = PreviousOutput(e0, y, &px);
+      Edge* prev = NearestOutput(e0, true, y, &px);
       StripVertex(prev, kAbove, true, px, y);
-      Edge* next = NextOutput(e1, y, &nx);
+      Edge* next = NearestOutput(e1, false, y, &nx);
       StripVertex(next, kAbove, false, nx, y);
       splitAround(prev, next);
       break;
@@ -818,7 +810,7 @@ void Sweep::CrossStrip(Edge* e0, Edge* e1, int kind, double x, double y) {
     case 11:
       if (p) {
         StripVertex(e0, kAbove, true, x, y);
-        Edge* next = NextOutput(e1, y, &nx);
+        Edge* next = NearestOutput(e1, false, y, &nx);
         StripVertex(next, kAbove, false, nx, y);
         e1->strip[kAbove] = e0->strip[kAbove];
         e0->strip[kAbove] = nullptr;
@@ -827,7 +819,7 @@ void Sweep::CrossStrip(Edge* e0, Edge* e1, int kind, double x, double y) {
     case 13:
       if (q) {
         StripVertex(e1, kAbove, false, x, y);
-        Edge* prev = PreviousOutput(e0, y, &px);
+        Edge* prev = NearestOutput(e0, true, y, &px);
         StripVertex(prev, kAbove, true, px, y);
         e0->strip[kAbove] = e1->strip[kAbove];
         e1->strip[kAbove] = nullptr;
@@ -838,10 +830,10 @@ void Sweep::CrossStrip(Edge* e0, Edge* e1, int kind, double x, double y) {
         StripVertex(e0, kAbove, false, x, y);
         StripVertex(e1, kAbove, true, x, y);
         e0->strip[kAbove] = e1->strip[kAbove] = nullptr;
-        Edge* prev = PreviousOutput(e0, y, &px);
+        Edge* prev = NearestOutput(e0, true, y, &px);
         StripVertex(prev, kAbove, true, px, y);
         if (prev) NewStrip(prev, px, y);
-        Edge* next = NextOutput(e1, y, &nx);
+        Edge* next = NearestOutput(e1, false, y, &nx);
         StripVertex(next, kAbove, false, nx, y);
         if (next) {
           next->strip[kAbove] = prev ? prev->strip[kAbove] : nullptr;
