@@ -6,7 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +136,114 @@ TEST(VDEMTest, WithoutA3DLayerNothingIsWritten) {
   for (float v : f.Run({line}, {5}, 10)) EXPECT_EQ(v, 0.0f);
   GDBLayer_t* ignored = f.Layer({{{2.5, 2.5, 9}}});
   for (float v : f.Run({ignored}, {6}, 10)) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(VDEMTest, ContoursOfElevGridBackCloseToTheRaster) {
+  if (std::system("which gdal_contour >/dev/null 2>&1") != 0 ||
+      std::system("/usr/bin/python3 -c 'from osgeo import ogr; import scipy.interpolate' 2>/dev/null") != 0)
+    GTEST_SKIP() << "gdal_contour, python3-gdal or scipy is not installed";
+  TempDir dir;
+  const std::string elev = std::string(ZYQ_TERRA_DIR) + "/elev.tif";
+  const std::string shp = dir.file("contours.shp");
+  CommandOutput("gdal_contour -q -i 50 -a elev " + ShellWord(elev) + " " + ShellWord(shp));
+  // Each contour as its height and vertex count, then its vertices; then
+  // the raster itself, row by row.
+  std::istringstream in(GdalPython(dir,
+                                   "from osgeo import ogr\n"
+                                   "d = gdal.Open('" +
+                                       elev +
+                                       "')\n"
+                                       "g = d.GetGeoTransform()\n"
+                                       "print(d.RasterXSize, d.RasterYSize, *g)\n"
+                                       "s = ogr.Open('" +
+                                       shp +
+                                       "')\n"
+                                       "l = s.GetLayer(0)\n"
+                                       "print(l.GetFeatureCount())\n"
+                                       "for f in l:\n"
+                                       "  p = f.GetGeometryRef().GetPoints()\n"
+                                       "  print(f.GetField('elev'), len(p))\n"
+                                       "  for q in p: print(repr(q[0]), repr(q[1]))\n"
+                                       "a = d.GetRasterBand(1).ReadAsArray()\n"
+                                       "print(d.GetRasterBand(1).GetNoDataValue())\n"
+                                       "for r in a: print(' '.join(str(int(v)) for v in r))\n"
+                                       "import numpy as np\n"
+                                       "from scipy.interpolate import griddata\n"
+                                       "l.ResetReading()\n"
+                                       "p = []; z = []\n"
+                                       "for f in l:\n"
+                                       "  for q in f.GetGeometryRef().GetPoints():\n"
+                                       "    p.append(q[:2]); z.append(f.GetField('elev'))\n"
+                                       "X, Y = np.meshgrid(g[0] + (np.arange(d.RasterXSize) + 0.5) * g[1],\n"
+                                       "                   g[3] + (np.arange(d.RasterYSize) + 0.5) * g[5])\n"
+                                       "v = griddata(np.array(p), np.array(z), (X, Y), method='linear')\n"
+                                       "for r in v: print(' '.join(repr(float(x)) for x in r))\n"));
+  int w = 0, h = 0, count = 0;
+  double g[6];
+  in >> w >> h >> g[0] >> g[1] >> g[2] >> g[3] >> g[4] >> g[5] >> count;
+  ASSERT_TRUE(in);
+  ASSERT_EQ(w, 95);
+  ASSERT_GT(count, 5);
+  IDBRegister();
+  FILE* fp = IDBCreate(dir.file("dem.zyq").c_str(), w, h, 0, 0, 0, 1, "BAND");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", g[0], g[3], g[1], g[5], 0, 0);
+  GDBProjectionIO(fp, 1, &p);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "Contours", "", nullptr);
+  GDBSetProjectionInfo(layer, &p);
+  for (int c = 0; c < count; ++c) {
+    double z = 0;
+    int n = 0;
+    in >> z >> n;
+    std::vector<GDBVertex> v(static_cast<size_t>(n));
+    for (GDBVertex& q : v) {
+      in >> q.x >> q.y;
+      q.z = z;
+    }
+    GDBSetVertices(layer, GDBCreateShape(layer, -1), n, v.data());
+  }
+  double noData = 0;
+  in >> noData;
+  std::vector<double> truth(static_cast<size_t>(w) * h);
+  for (double& t : truth) in >> t;
+  // Linear interpolation of the contours' vertices (nan outside their
+  // hull), the yardstick.
+  std::vector<double> linear(truth.size());
+  for (double& t : linear) {
+    std::string word;
+    in >> word;
+    t = std::stod(word);
+  }
+  ASSERT_TRUE(in);
+  std::vector<GDBLayer_t*> layers = {layer};
+  std::vector<int32_t> fields = {-1}, kinds = {0};
+  VDEMParams_t params;
+  VDEMParamInit(&params);
+  params.nLayers = 1;
+  params.layerList = layers.data();
+  params.fieldList = fields.data();
+  params.kindList = kinds.data();
+  params.outFile = fp;
+  params.maxIter = 20;
+  VDEM(&params);
+  std::vector<float> out(truth.size());
+  int channel = 1;
+  GDBRealChanIO(fp, 0, 0, 0, w, h, out.data(), w, h, 1, &channel);
+  IDBClose(fp);
+  double ours = 0, theirs = 0;
+  int used = 0;
+  for (size_t k = 0; k < truth.size(); ++k) {
+    if (truth[k] == noData || std::isnan(linear[k])) continue;
+    ours += std::fabs(out[k] - truth[k]);
+    theirs += std::fabs(linear[k] - truth[k]);
+    ++used;
+  }
+  ASSERT_GT(used, w * h / 3);
+  // Contours every 50 m over rugged ground: the gridded surface comes as
+  // close to the raster as linear interpolation of the contour vertices,
+  // within a quarter, and well within half an interval.
+  EXPECT_LT(ours / used, 1.25 * theirs / used);
+  EXPECT_LT(ours / used, 25.0);
 }
 
 }  // namespace vdem_test
