@@ -1,6 +1,6 @@
-// Surfaces from vector points: the module's ports and parameters turned
-// into the base library's TIN overlay, its output area, its run and the
-// history left on the output channel.
+// Surfaces from vector layers: the module's ports and parameters turned
+// into the base library's TIN overlay or elevation gridding, their output
+// area, their run and the history left on the output channel.
 #include "model/pf_surface.h"
 
 #include <strings.h>
@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/layerdef.h"
 #include "base/gdb/raster/chanframe.h"
@@ -18,9 +20,11 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/utilities.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/tincontour.h"
+#include "base/raster/vdem.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
 #include "model/m_port.h"
@@ -139,5 +143,83 @@ int TININTPF(MModule* module, void* context) {
   if (!op.Run()) return 0;
   GDBWriteHistory(out, kChannelLayer, channel, "Created by the TININT Operation");
   if (progress) progress(1.0, "", module);
+  return 1;
+}
+
+int VDEMINTPF(MModule* module, void* context) {
+  (void)context;
+  MPort* input = MRequirePort(module, "Input");
+  MPort* output = MRequirePort(module, "Output");
+  const int count = input->GetLayerCount(kMDefaultLayers);
+  std::vector<GDBLayer_t*> layers;
+  for (int k = 0; k < count; ++k)
+    layers.push_back(GDBGetLayer(input->GetLayerFile(k, kMDefaultLayers), input->GetLayerNumber(k, kMDefaultLayers)));
+  if (layers.empty() || !layers[0]) return 0;
+  std::vector<int32_t> kinds;
+  {
+    std::string list = Text(module, "VecType");
+    for (char& c : list)
+      if (c == ',' || c == ';') c = ' ';
+    std::istringstream in(list);
+    int kind = 0;
+    while (in >> kind) kinds.push_back(kind);
+  }
+  kinds.resize(layers.size(), -1);
+  const std::string field = Text(module, "FieldName");
+  std::vector<int32_t> fields;
+  for (size_t k = 0; k < layers.size(); ++k) {
+    const int index = layers[k] && (kinds[k] == 0 || kinds[k] == 1) && !field.empty()
+                          ? GDBGetFieldIndex(layers[k], field.c_str())
+                          : -1;
+    fields.push_back(index < 0 ? -1 : index);
+  }
+  int pixels = atoi(Text(module, "Pixels").c_str()), lines = atoi(Text(module, "Lines").c_str());
+  const double dx = std::fabs(atof(Text(module, "PixelXSize").c_str()));
+  const double dy = std::fabs(atof(Text(module, "PixelYSize").c_str()));
+  if (!(dx > 0) || !(dy > 0)) return 0;
+  ProjInfo_t georef{};
+  GDBGetProjectionInfo(layers[0], &georef);
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (int id = GDBGetFirst(layers[0]); id >= 0; id = GDBGetNext(layers[0], id)) {
+    int n = 0;
+    const GDBVertex* v = GDBGetVerticesRef(layers[0], id, &n);
+    for (int k = 0; k < n; ++k) {
+      x0 = std::fmin(x0, v[k].x);
+      x1 = std::fmax(x1, v[k].x);
+      y0 = std::fmin(y0, v[k].y);
+      y1 = std::fmax(y1, v[k].y);
+    }
+  }
+  if (x0 > x1) return 0;
+  georef.ul_x = x0;
+  georef.ul_y = y1;
+  georef.pixel_x = dx;
+  georef.pixel_y = -dy;
+  if (pixels <= 0) pixels = static_cast<int>((x1 - x0) / dx);
+  if (lines <= 0) lines = static_cast<int>((y1 - y0) / dy);
+  if (pixels <= 0 || lines <= 0) return 0;
+  if (output->SetupRasterLayers(1, pixels, lines, 4, &georef) < 1) return 0;
+  FILE* out = output->GetLayerFile(0, kMDefaultLayers);
+  const int channel = output->GetLayerNumber(0, kMDefaultLayers);
+  VDEMParams_t p;
+  VDEMParamInit(&p);
+  p.nLayers = static_cast<int32_t>(layers.size());
+  p.layerList = layers.data();
+  p.fieldList = fields.data();
+  p.kindList = kinds.data();
+  p.outFile = out;
+  p.outChannel = channel;
+  p.xOff = p.yOff = 0;
+  p.xSize = pixels;
+  p.ySize = lines;
+  p.maxIter = atoi(Text(module, "MAXITER").c_str());
+  const int mega = atoi(Text(module, "MemSize").c_str());
+  if (mega > 0 && mega < 2048) p.memBytes = mega << 20;
+  p.progressFn = MModule::GetProgressFunction();
+  p.progressData = module;
+  VDEM(&p);
+  GDBWriteHistory(
+      out, kChannelLayer, channel,
+      MkName("Grid DEM from Vector Layers, file %s", MLayerFileName(input->GetLayerFile(0, kMDefaultLayers)).c_str()));
   return 1;
 }

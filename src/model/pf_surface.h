@@ -1,5 +1,6 @@
-// The process functions that grid surfaces from the points of a vector
-// layer: the triangulated-network surface and its derivatives.
+// The process functions that grid surfaces from vector layers: the
+// triangulated-network surface and its derivatives, and the elevation
+// model from heighted and shaping features.
 #pragma once
 
 class MModule;
@@ -8,3 +9,8 @@ class MModule;
 // area of "Bitmap", "InputArea" or the points' extents, its edges into
 // "OutputArcs" when attached; 1, or 0.
 int TININTPF(MModule* module, void* context);
+
+// "VDEMINTPF": an elevation model in a new 32-bit real "Output" channel
+// gridded from the layers of "Input", each of the kind its "VecType"
+// entry gives; 1, or 0.
+int VDEMINTPF(MModule* module, void* context);

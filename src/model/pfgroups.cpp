@@ -32,7 +32,7 @@ void RegisterImageProcessFunctions() {
 
 void RegisterGISProcessFunctions() { RegisterProcessFunction("TININTPF", "", TININTPF); }
 void RegisterMiscProcessFunctions() {}
-void RegisterGeophysicsProcessFunctions() {}
+void RegisterGeophysicsProcessFunctions() { RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF); }
 
 void RegisterHyperspectralProcessFunctions() {
   RegisterProcessFunction("APPLRT", "", APPLRT);

@@ -1,6 +1,7 @@
-// The network surface process function: a plane sampled over the area
-// raster's grid, the back value outside the hull, and the module failing
-// without an output area.
+// The surface process functions: the network's plane sampled over the
+// area raster's grid with the back value outside the hull, the module
+// failing without an output area, and an elevation model gridded from a
+// spot-height layer over the layer's extents.
 #include "model/pf_surface.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -116,6 +119,46 @@ TEST_F(TinSurface, WithoutAnAreaOrPixelSizesTheModuleFails) {
   GDBClose(fp);
   EXPECT_EQ(PFTExecute(FindProcessFunction("TININTPF", ""), &module, nullptr), 0);
   EXPECT_EQ(module.GetNamedPort("Output")->GetLayerCount(kMDefaultLayers), 0);
+}
+
+TEST_F(TinSurface, ElevationModelFromSpotHeightsOverTheLayersExtents) {
+  RegisterGeophysicsProcessFunctions();
+  const int segment = WriteInput(dir.file("in.zyq"));
+  auto definition =
+      pftest::Batch("VDEMINTPF", Key("Name", "String", "VDEMINT") + Tree("InputPorts", Port("Input", "Vector")) +
+                                     Tree("OutputPorts", Port("Output")) +
+                                     pftest::Parameters({"Pixels", "Lines", "MAXITER", "MemSize", "FieldName",
+                                                         "VecType", "PixelXSize", "PixelYSize"}));
+  MModule module(1, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  module.GetNamedPort("Input")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  module.GetNamedParameter("VecType")->SetValue("1");
+  module.GetNamedParameter("MAXITER")->SetValue("10");
+  module.GetNamedParameter("PixelXSize")->SetValue("0.5");
+  module.GetNamedParameter("PixelYSize")->SetValue("0.5");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("VDEMINTPF", ""), &module, nullptr), 1) << module.GetLog();
+  MPort* out = module.GetNamedPort("Output");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 1);
+  FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+  const int channel = out->GetLayerNumber(0, kMDefaultLayers);
+  // The points span 8 units both ways: 16 x 16 cells of half a unit.
+  EXPECT_EQ(GDBChanXSize(result), 16);
+  EXPECT_EQ(GDBChanYSize(result), 16);
+  const std::vector<float> v = pftest::ReadLayer(result, channel);
+  // The points lie on a plane: the fitted plane holds them all and the
+  // grid follows it.
+  for (int row = 0; row < 16; ++row)
+    for (int col = 0; col < 16; ++col) {
+      const double x = 4 + (col + 0.5) * 0.5, y = 12 - (row + 0.5) * 0.5;
+      EXPECT_NEAR(v[static_cast<size_t>(row * 16 + col)], Plane(x, y), 0.05) << row << " " << col;
+    }
+  bool found = false;
+  for (int k = 0; k < 16 && !found; ++k) {
+    const char* h = GDBReadHistory(result, 2, channel, k);
+    found = h && std::string(h).find("Grid DEM from Vector Layers, file in.zyq") != std::string::npos;
+  }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace pf_surface_test
