@@ -23,6 +23,7 @@
 #include "base/low/utilities.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/raster/natneighbour.h"
 #include "base/raster/tincontour.h"
 #include "base/raster/vdem.h"
 #include "model/m_module.h"
@@ -221,5 +222,39 @@ int VDEMINTPF(MModule* module, void* context) {
   GDBWriteHistory(
       out, kChannelLayer, channel,
       MkName("Grid DEM from Vector Layers, file %s", MLayerFileName(input->GetLayerFile(0, kMDefaultLayers)).c_str()));
+  return 1;
+}
+
+int NNINTPF(MModule* module, void* context) {
+  (void)context;
+  MPort* input = MRequirePort(module, "Input");
+  MPort* output = MRequirePort(module, "Output");
+  FILE* pointsFile = input->GetLayerFile(0, kMDefaultLayers);
+  const int segment = input->GetLayerNumber(0, kMDefaultLayers);
+  GDBLayer_t* points = GDBGetLayer(pointsFile, segment);
+  if (!points) return 0;
+  int pixels = 0, lines = 0;
+  ProjInfo_t georef{};
+  if (!OutputArea(module, points, &pixels, &lines, &georef)) return 0;
+  if (output->SetupRasterLayers(1, pixels, lines, 4, &georef) < 1) return 0;
+  FILE* out = output->GetLayerFile(0, kMDefaultLayers);
+  const int channel = output->GetLayerNumber(0, kMDefaultLayers);
+  const std::string field = Text(module, "FieldName");
+  XYZPoints xyz{};
+  if (!ReadXYZ(out, &xyz, pointsFile, segment, field.empty() ? "zcoord" : field.c_str(), 1)) {
+    XYZPointsFree(&xyz);
+    return 0;
+  }
+  IMPProgressFunc progress = MModule::GetProgressFunction();
+  if (progress) progress(0.0, "", module);
+  const int window[4] = {0, 0, pixels, lines};
+  const int extrapolate = strcasecmp(Text(module, "EXTRAP").c_str(), "ON") == 0 ? 1 : 0;
+  const int ok = NNInterpolate(out, &xyz, channel, window, extrapolate, progress, module);
+  XYZPointsFree(&xyz);
+  if (!ok) return 0;
+  if (progress) progress(1.0001, "", module);
+  GDBWriteHistory(out, kChannelLayer, channel,
+                  MkName("NNInterpolate,Field Name %s,layer, %d, file %s", field.c_str(), segment,
+                         MLayerFileName(pointsFile).c_str()));
   return 1;
 }

@@ -14,3 +14,9 @@ int TININTPF(MModule* module, void* context);
 // gridded from the layers of "Input", each of the kind its "VecType"
 // entry gives; 1, or 0.
 int VDEMINTPF(MModule* module, void* context);
+
+// "NNINTPF": the points of "Input" with the value of "FieldName" gridded
+// by natural neighbours into a new 32-bit real "Output" channel over the
+// points' extents at "XPixSize" by "YPixSize", extrapolating when
+// "EXTRAP" is "ON"; 1, or 0.
+int NNINTPF(MModule* module, void* context);

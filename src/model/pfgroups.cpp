@@ -32,7 +32,10 @@ void RegisterImageProcessFunctions() {
 
 void RegisterGISProcessFunctions() { RegisterProcessFunction("TININTPF", "", TININTPF); }
 void RegisterMiscProcessFunctions() {}
-void RegisterGeophysicsProcessFunctions() { RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF); }
+void RegisterGeophysicsProcessFunctions() {
+  RegisterProcessFunction("NNINTPF", "", NNINTPF);
+  RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF);
+}
 
 void RegisterHyperspectralProcessFunctions() {
   RegisterProcessFunction("APPLRT", "", APPLRT);

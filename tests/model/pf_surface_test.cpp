@@ -161,4 +161,31 @@ TEST_F(TinSurface, ElevationModelFromSpotHeightsOverTheLayersExtents) {
   EXPECT_TRUE(found);
 }
 
+TEST_F(TinSurface, NaturalNeighboursOverThePointsExtents) {
+  RegisterGeophysicsProcessFunctions();
+  const int segment = WriteInput(dir.file("in.zyq"));
+  auto definition =
+      pftest::Batch("NNINTPF", Key("Name", "String", "NNINT") + Tree("InputPorts", Port("Input", "Vector")) +
+                                   Tree("OutputPorts", Port("Output")) +
+                                   pftest::Parameters({"EXTRAP", "FieldName", "XPixSize", "YPixSize"}));
+  MModule module(1, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  module.GetNamedPort("Input")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  module.GetNamedParameter("EXTRAP")->SetValue("on");
+  module.GetNamedParameter("XPixSize")->SetValue("1");
+  module.GetNamedParameter("YPixSize")->SetValue("1");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("NNINTPF", ""), &module, nullptr), 1) << module.GetLog();
+  MPort* out = module.GetNamedPort("Output");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 1);
+  FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+  EXPECT_EQ(GDBChanXSize(result), 8);
+  const std::vector<float> v = pftest::ReadLayer(result, out->GetLayerNumber(0, kMDefaultLayers));
+  // Natural neighbours are exact for a plane: within the jitter.
+  for (int row = 1; row < 7; ++row)
+    for (int col = 1; col < 7; ++col)
+      EXPECT_NEAR(v[static_cast<size_t>(row * 8 + col)], Plane(4 + col + 0.5, 12 - row - 0.5), 1e-2)
+          << row << " " << col;
+}
+
 }  // namespace pf_surface_test
