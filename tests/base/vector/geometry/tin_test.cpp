@@ -218,6 +218,29 @@ TEST(TINAnalysisTest, EdgesWrittenToALayer) {
   }
 }
 
+TEST(TINAnalysisTest, CollinearLeadingNodesThenOffTheLine) {
+  // Five nodes on one line, then one on either side: the fan over the
+  // ordered line, whichever side comes first.
+  for (double first : {8.0, 2.0}) {
+    TempDir dir;
+    PointFile f(dir, 10, 10);
+    std::vector<Pt> points;
+    for (double x : {3.5, 0.5, 4.5, 1.5, 2.5}) points.push_back({x, 5.5, x + 5.5});
+    points.push_back({2.7, first, 2.7 + first});
+    points.push_back({2.7, 10 - first, 12.7 - first});
+    f.Add(points);
+    TINAnalysis tin;
+    f.Build(tin, 0, 1);
+    ASSERT_EQ(tin.NodeCount(), 7);
+    GDBLayer_t* arcs = f.NewLayer("TINLines");
+    tin.SaveTin(arcs);
+    // 3n - 3 - h edges with four hull nodes.
+    EXPECT_EQ(GDBGetNumShapes(arcs), 14) << first;
+    for (double x : {1.8, 2.2, 3.3})
+      for (double y : {4.6, 5.2, 6.4}) EXPECT_NEAR(At(tin, 1, x, y), x + y, 1e-9) << first << " " << x << " " << y;
+  }
+}
+
 TEST(TINAnalysisTest, MatchesScipyDelaunayAndGriddata) {
   if (std::system("/usr/bin/python3 -c 'import scipy.spatial, scipy.interpolate' 2>/dev/null") != 0)
     GTEST_SKIP() << "scipy is not installed for /usr/bin/python3";
