@@ -4,6 +4,7 @@
 
 #include "model/pf_colour.h"
 #include "model/pf_image.h"
+#include "model/pf_surface.h"
 #include "model/pf_tolv.h"
 #include "model/pfuncman.h"
 
@@ -29,9 +30,12 @@ void RegisterImageProcessFunctions() {
   RegisterProcessFunction("Image2IfPF", "", Image2IfPF);
 }
 
-void RegisterGISProcessFunctions() {}
+void RegisterGISProcessFunctions() { RegisterProcessFunction("TININTPF", "", TININTPF); }
 void RegisterMiscProcessFunctions() {}
-void RegisterGeophysicsProcessFunctions() {}
+void RegisterGeophysicsProcessFunctions() {
+  RegisterProcessFunction("NNINTPF", "", NNINTPF);
+  RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF);
+}
 
 void RegisterHyperspectralProcessFunctions() {
   RegisterProcessFunction("APPLRT", "", APPLRT);

@@ -40,6 +40,14 @@ struct OutContour {
   int count;
 };
 
+// A triangle strip being built: its left and right chains, which the
+// result interleaves.
+struct Strip {
+  std::vector<OutVertex> left;
+  std::vector<OutVertex> right;
+  int count;
+};
+
 struct Edge {
   double botx, boty, topx, topy;
   double xb, xt, dx;
@@ -48,6 +56,7 @@ struct Edge {
   int side[2];
   int state[2];
   OutContour* out[2];
+  Strip* strip[2];
   Edge* prev;  // active edge table
   Edge* next;
   Edge* pred;  // along the bound
@@ -78,14 +87,20 @@ bool Combine(gpc_op op, bool c, bool s) {
 
 class Sweep {
  public:
-  explicit Sweep(gpc_op op) : op_(op) {}
+  explicit Sweep(gpc_op op, bool strips = false) : op_(op), strips_(strips) {}
 
   void AddPolygon(gpc_polygon* p, int type);
   bool HasMinima() const { return !minima_.empty(); }
   void Run();
   void Emit(gpc_polygon* result);
+  void EmitStrips(gpc_tristrip* result);
 
  private:
+  void NewStrip(Edge* e, double x, double y);
+  static void StripVertex(Edge* e, int where, bool left, double x, double y);
+  static Edge* NearestOutput(Edge* e, bool before, double y, double* at);
+  void ClassifyStrip(Edge* e, int kind, double yb, Edge*& cf, int& cft);
+  void CrossStrip(Edge* e0, Edge* e1, int kind, double x, double y);
   OutContour* Open(Edge* e, double x, double y);
   OutVertex* NewVertex(double x, double y);
   void AddLeft(OutContour* c, double x, double y);
@@ -106,6 +121,8 @@ class Sweep {
   void Advance(double yt);
 
   gpc_op op_;
+  bool strips_;
+  std::deque<Strip> stripList_;
   std::deque<std::vector<Edge>> blocks_;
   std::map<double, Edge*> minima_;
   std::vector<double> beams_;
@@ -306,6 +323,8 @@ void Sweep::Classify(double yb) {
   // clip.
   int parity[2] = {op_ == GPC_DIFFERENCE ? 1 : 0, 0};
   OutContour* cf = nullptr;
+  Edge* cfEdge = nullptr;
+  int cft = 0;
   double px = -DBL_MAX;
   for (Edge* e = aet_; e; e = e->next) {
     int exists[2];
@@ -334,6 +353,10 @@ void Sweep::Classify(double yb) {
     for (int t = 0; t < 2; ++t)
       if (exists[t]) horiz[t] = kNextHorizontal[horiz[t]][(exists[t] - 1) * 2 + parity[t]];
     if (!contributing) continue;
+    if (strips_) {
+      ClassifyStrip(e, int(tr) + 2 * int(tl) + 4 * int(br) + 8 * int(bl), yb, cfEdge, cft);
+      continue;
+    }
     const double x = e->xb;
     const double y = yb;
     OutContour*& above = e->out[kAbove];
@@ -394,6 +417,7 @@ void Sweep::RemoveEnded(double yb, double yt, bool last) {
       Edge* prev = e->prev;
       if (e->state[kBelow] == kHead && prev && prev->state[kBelow] == kTail) {
         prev->out[kBelow] = e->out[kBelow];
+        prev->strip[kBelow] = e->strip[kBelow];
         prev->state[kBelow] = kSingle;
         if (prev->prev && prev->prev->state[kBelow] == kTail) prev->state[kBelow] = kHead;
       }
@@ -458,7 +482,8 @@ void Sweep::Cross(const Crossing& c) {
     const double x = c.x, y = c.y;
     auto add = [&](OutContour* to, bool left) { left ? AddLeft(to, x, y) : AddRight(to, x, y); };
     const int kind = int(tr) + 2 * int(tl) + 4 * int(br) + 8 * int(bl);
-    switch (kind) {
+    if (strips_) CrossStrip(e0, e1, kind, x, y);
+    switch (strips_ ? 0 : kind) {
       case 1:  // a maximum: the two contours join and end here
       case 14:
         if (p && q) {
@@ -512,8 +537,14 @@ void Sweep::Cross(const Crossing& c) {
 // and the bundle tails right before it).
 void Sweep::SwapBundles(Edge* e0, Edge* e1) {
   Edge* first0 = e0;
-  if (e0->state[kAbove] == kHead)
-    while (first0->prev && first0->prev->state[kAbove] == kTail) first0 = first0->prev;
+  if (e0->state[kAbove] == kHead) {
+    // Strips also pass edges that carry nothing above.
+    auto passes = [&](const Edge* p) {
+      if (!strips_) return p->state[kAbove] == kTail;
+      return !p->bundle[kAbove][kClip] && !p->bundle[kAbove][kSubject] && p->state[kAbove] != kHead;
+    };
+    while (first0->prev && passes(first0->prev)) first0 = first0->prev;
+  }
   Edge* first1 = e0->next;
   // Crossings come in height order, so e1's bundle follows e0's; should
   // rounding ever break that, the table is left as it is rather than cut.
@@ -541,18 +572,21 @@ void Sweep::Advance(double yt) {
     Edge* succ = e->succ;
     if (e->topy == yt && succ) {
       succ->out[kBelow] = e->out[kAbove];
+      succ->strip[kBelow] = e->strip[kAbove];
       succ->state[kBelow] = e->state[kAbove];
       succ->bundle[kBelow][kClip] = e->bundle[kAbove][kClip];
       succ->bundle[kBelow][kSubject] = e->bundle[kAbove][kSubject];
       Replace(e, succ);
     } else {
       e->out[kBelow] = e->out[kAbove];
+      e->strip[kBelow] = e->strip[kAbove];
       e->state[kBelow] = e->state[kAbove];
       e->bundle[kBelow][kClip] = e->bundle[kAbove][kClip];
       e->bundle[kBelow][kSubject] = e->bundle[kAbove][kSubject];
       e->xb = e->xt;
     }
     e->out[kAbove] = nullptr;
+    e->strip[kAbove] = nullptr;
     e = next;
   }
 }
@@ -580,6 +614,258 @@ void Sweep::Run() {
     FindCrossings(yb, yt - yb);
     for (const Crossing& c : crossings_) Cross(c);
     Advance(yt);
+  }
+}
+
+void Sweep::NewStrip(Edge* e, double x, double y) {
+  stripList_.push_back(Strip{{OutVertex{x, y, nullptr}}, {}, 1});
+  e->strip[kAbove] = &stripList_.back();
+}
+
+void Sweep::StripVertex(Edge* e, int where, bool left, double x, double y) {
+  Strip* s = e ? e->strip[where] : nullptr;
+  if (!s) return;
+  (left ? s->left : s->right).push_back(OutVertex{x, y, nullptr});
+  ++s->count;
+}
+
+// The nearest edge before e (after e) that carries a strip above, and its
+// x at height y; none when the table ends first, and the vertex that
+// would have gone to it is then left out.
+Edge* Sweep::NearestOutput(Edge* e, bool before, double y, double* at) {
+  Edge* d = before ? e->prev : e->next;
+  while (d && !d->strip[kAbove]) d = before ? d->prev : d->next;
+  if (d) *at = d->botx + d->dx * (y - d->boty);
+  return d;
+}
+
+// The strip actions at a vertex of the boundary; cf is the edge carried
+// from the left, cft the class of the last left edge, internal left
+// intermediate or internal maximum passed.
+void Sweep::ClassifyStrip(Edge* e, int kind, double yb, Edge*& cf, int& cft) {
+  enum { kLeftEdge = 10, kInternalLeft = 11, kInternalMaximum = 14 };
+  const double x = e->xb, y = yb;
+  Strip*& above = e->strip[kAbove];
+  Strip* const cfAbove = cf ? cf->strip[kAbove] : nullptr;
+  const bool movedX = cf && x != cf->xb;
+  // The left edge's lower end, when it lies below, closes the strip at cf
+  // and a new one opens there.
+  auto reopenAtCf = [&]() {
+    if (!cf) return;
+    if (cf->boty != yb) StripVertex(cf, kBelow, true, cf->xb, yb);
+    NewStrip(cf, cf->xb, yb);
+  };
+  switch (kind) {
+    case 1:
+      if (movedX) StripVertex(e, kBelow, false, x, y);
+      above = nullptr;
+      cf = nullptr;
+      break;
+    case 2:
+      StripVertex(e, kBelow, true, x, y);
+      above = nullptr;
+      cf = e;
+      break;
+    case 4:
+      above = cfAbove;
+      if (movedX) StripVertex(e, kAbove, false, x, y);
+      cf = nullptr;
+      break;
+    case 5:
+      above = cfAbove;
+      if (cft == kLeftEdge) {
+        if (cf && cf->boty == yb) {
+          StripVertex(e, kBelow, false, x, y);
+        } else if (e->boty == yb) {
+          if (cf) StripVertex(cf, kBelow, true, cf->xb, y);
+          StripVertex(e, kBelow, false, x, y);
+        }
+      } else {
+        StripVertex(e, kBelow, false, x, y);
+        StripVertex(e, kAbove, false, x, y);
+      }
+      cf = nullptr;
+      break;
+    case 6:
+      StripVertex(e, kBelow, true, x, y);
+      above = cfAbove;
+      if (movedX) StripVertex(cf, kAbove, false, x, y);
+      cf = e;
+      break;
+    case 7:
+      if (cft == kLeftEdge) reopenAtCf();
+      above = cf ? cf->strip[kAbove] : nullptr;
+      StripVertex(e, kAbove, false, x, y);
+      break;
+    case 8:
+      NewStrip(e, x, y);
+      cf = e;
+      break;
+    case 9:
+      StripVertex(e, kBelow, false, x, y);
+      above = nullptr;
+      NewStrip(e, x, y);
+      cf = e;
+      break;
+    case 10:
+      if (e->boty == yb) StripVertex(e, kBelow, true, x, y);
+      above = e->strip[kBelow];
+      cf = e;
+      cft = kLeftEdge;
+      break;
+    case 11:
+      NewStrip(e, x, y);
+      cf = e;
+      cft = kInternalLeft;
+      break;
+    case 13:
+      if (cft == kLeftEdge) reopenAtCf();
+      StripVertex(e, kBelow, false, x, y);
+      above = nullptr;
+      break;
+    case 14:
+      StripVertex(e, kBelow, true, x, y);
+      above = nullptr;
+      cft = kInternalMaximum;
+      break;
+    default:
+      break;
+  }
+}
+
+// The strip actions where two edges cross at (x, y).
+void Sweep::CrossStrip(Edge* e0, Edge* e1, int kind, double x, double y) {
+  Strip* const p = e0->strip[kAbove];
+  Strip* const q = e1->strip[kAbove];
+  double px = x, nx = x;
+  // The previous output opens a strip at (px, y) which e1 then carries,
+  // and the next output takes a strip opened at e0.
+  auto splitAround = [&](Edge* prev, Edge* next) {
+    if (prev) {
+      NewStrip(prev, px, y);
+      e1->strip[kAbove] = prev->strip[kAbove];
+    }
+    StripVertex(e1, kAbove, false, x, y);
+    NewStrip(e0, x, y);
+    if (next) {
+      next->strip[kAbove] = e0->strip[kAbove];
+      StripVertex(next, kAbove, false, nx, y);
+    }
+  };
+  switch (kind) {
+    case 1:
+      if (p && q) {
+        StripVertex(e0, kAbove, true, x, y);
+        e0->strip[kAbove] = e1->strip[kAbove] = nullptr;
+      }
+      break;
+    case 2:
+      if (q) {
+        Edge* next = NearestOutput(e1, false, y, &nx);
+        StripVertex(e1, kAbove, true, x, y);
+        StripVertex(next, kAbove, false, nx, y);
+        e0->strip[kAbove] = e1->strip[kAbove];
+        e1->strip[kAbove] = nullptr;
+      }
+      break;
+    case 4:
+      if (p) {
+        Edge* prev = NearestOutput(e0, true, y, &px);
+        StripVertex(prev, kAbove, true, px, y);
+        StripVertex(e0, kAbove, false, x, y);
+        e1->strip[kAbove] = e0->strip[kAbove];
+        e0->strip[kAbove] = nullptr;
+      }
+      break;
+    case 6:
+      if (p && q) {
+        StripVertex(e0, kAbove, false, x, y);
+        StripVertex(e1, kAbove, true, x, y);
+        Edge* prev = NearestOutput(e0, true, y, &px);
+        StripVertex(prev, kAbove, true, px, y);
+        Edge* next = NearestOutput(e1, false, y, &nx);
+        StripVertex(next, kAbove, false, nx, y);
+        splitAround(prev, next);
+      }
+      break;
+    case 7: {
+      Edge* prev = NearestOutput(e0, true, y, &px);
+      StripVertex(prev, kAbove, true, px, y);
+      Edge* next = NearestOutput(e1, false, y, &nx);
+      StripVertex(next, kAbove, false, nx, y);
+      splitAround(prev, next);
+      break;
+    }
+    case 8:
+      NewStrip(e1, x, y);
+      e0->strip[kAbove] = e1->strip[kAbove];
+      break;
+    case 9:
+      if (p && q) {
+        StripVertex(e0, kAbove, true, x, y);
+        NewStrip(e1, x, y);
+        e0->strip[kAbove] = e1->strip[kAbove];
+      }
+      break;
+    case 11:
+      if (p) {
+        StripVertex(e0, kAbove, true, x, y);
+        Edge* next = NearestOutput(e1, false, y, &nx);
+        StripVertex(next, kAbove, false, nx, y);
+        e1->strip[kAbove] = e0->strip[kAbove];
+        e0->strip[kAbove] = nullptr;
+      }
+      break;
+    case 13:
+      if (q) {
+        StripVertex(e1, kAbove, false, x, y);
+        Edge* prev = NearestOutput(e0, true, y, &px);
+        StripVertex(prev, kAbove, true, px, y);
+        e0->strip[kAbove] = e1->strip[kAbove];
+        e1->strip[kAbove] = nullptr;
+      }
+      break;
+    case 14:
+      if (p && q) {
+        StripVertex(e0, kAbove, false, x, y);
+        StripVertex(e1, kAbove, true, x, y);
+        e0->strip[kAbove] = e1->strip[kAbove] = nullptr;
+        Edge* prev = NearestOutput(e0, true, y, &px);
+        StripVertex(prev, kAbove, true, px, y);
+        if (prev) NewStrip(prev, px, y);
+        Edge* next = NearestOutput(e1, false, y, &nx);
+        StripVertex(next, kAbove, false, nx, y);
+        if (next) {
+          next->strip[kAbove] = prev ? prev->strip[kAbove] : nullptr;
+          StripVertex(next, kAbove, false, nx, y);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Sweep::EmitStrips(gpc_tristrip* result) {
+  int n = 0;
+  for (const Strip& s : stripList_)
+    if (s.count > 2) ++n;
+  result->count = n;
+  result->strips = nullptr;
+  if (n == 0) return;
+  result->strips = static_cast<gpc_contour*>(std::malloc(sizeof(gpc_contour) * size_t(n)));
+  int k = 0;
+  for (const Strip& s : stripList_) {
+    if (s.count <= 2) continue;
+    gpc_contour& out = result->strips[k++];
+    out.count = s.count;
+    out.vertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * size_t(s.count)));
+    size_t l = 0, r = 0;
+    for (int v = 0; v < s.count; ++v) {
+      const bool fromLeft = l < s.left.size() && (r >= s.right.size() || l <= r);
+      const OutVertex& o = fromLeft ? s.left[l++] : s.right[r++];
+      out.vertices[v] = GDBVertex{o.x, o.y, 0.0};
+    }
   }
 }
 
@@ -788,4 +1074,32 @@ void gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_po
   if (result == clip) gpc_free_polygon(clip);
   sweep.Run();
   sweep.Emit(result);
+}
+
+void gpc_tristrip_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_tristrip* result) {
+  result->count = 0;
+  result->strips = nullptr;
+  const bool noSubject = subject->count == 0, noClip = clip->count == 0;
+  if ((noSubject && noClip) || (noSubject && (op == GPC_INTERSECTION || op == GPC_DIFFERENCE)) ||
+      (noClip && op == GPC_INTERSECTION))
+    return;
+  if ((op == GPC_INTERSECTION || op == GPC_DIFFERENCE) && !noSubject && !noClip) SkipDisjoint(op, subject, clip);
+  Sweep sweep(op, true);
+  if (!noSubject) sweep.AddPolygon(subject, kSubject);
+  if (!noClip) sweep.AddPolygon(clip, kClip);
+  if (!sweep.HasMinima()) return;
+  sweep.Run();
+  sweep.EmitStrips(result);
+}
+
+void gpc_polygon_to_tristrip(gpc_polygon* polygon, gpc_tristrip* result) {
+  gpc_polygon empty{0, nullptr, nullptr};
+  gpc_tristrip_clip(GPC_DIFFERENCE, polygon, &empty, result);
+}
+
+void gpc_free_tristrip(gpc_tristrip* strips) {
+  for (int s = 0; s < strips->count; ++s) std::free(strips->strips[s].vertices);
+  std::free(strips->strips);
+  strips->strips = nullptr;
+  strips->count = 0;
 }

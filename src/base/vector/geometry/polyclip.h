@@ -50,3 +50,19 @@ ZYQ_API void gpc_free_polygon(gpc_polygon* polygon);
 // result = subject op clip. result may be subject or clip itself; any other
 // result record is overwritten without being freed, so pass a fresh one.
 ZYQ_API void gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_polygon* result);
+
+// Triangle strips: in each strip every three consecutive vertices form a
+// triangle. The strip array and each strip's vertices come from malloc.
+struct gpc_tristrip {
+  int count;
+  gpc_contour* strips;
+};
+typedef gpc_tristrip gpc_tristrip_set;
+
+// subject op clip as triangle strips; strips of fewer than three vertices
+// are dropped, and nothing results in a count of 0 and a null array.
+ZYQ_API void gpc_tristrip_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_tristrip* result);
+// The area of one polygon as triangle strips.
+ZYQ_API void gpc_polygon_to_tristrip(gpc_polygon* polygon, gpc_tristrip* result);
+// Frees every strip and the array, and sets the count to 0.
+ZYQ_API void gpc_free_tristrip(gpc_tristrip* strips);

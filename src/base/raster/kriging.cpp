@@ -1,0 +1,450 @@
+// Ordinary kriging: the points read into the leaves of a binary tree over
+// the output extent, and for each leaf one system of its own points and
+// the neighbours its octant-balanced search keeps, inverted once and used
+// for every pixel of the leaf.
+#include "base/raster/kriging.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/matrix.h"
+#include "base/low/nls.h"
+#include "base/raster/vtran.h"
+
+namespace {
+
+struct KPoint {
+  double x, y, z;
+};
+
+struct Rect {
+  double x0, x1, y0, y1;
+};
+
+struct Node {
+  Rect r;
+  std::vector<KPoint> points;
+  Node* parent = nullptr;
+  Node* child[2] = {nullptr, nullptr};
+  int axis = 0;  // of an inner node: 0 split along x, 1 along y
+  double split = 0;
+};
+
+struct Selected {
+  KPoint p;
+  int octant;
+  double d2;
+  bool own;
+};
+
+// The work of one run.
+struct Run {
+  KRGParams* p = nullptr;
+  int window[4] = {0, 0, 0, 0};
+  double x0 = 0, y0 = 0, dx = 1, dy = 1;
+  double A1 = 0, A2 = 1, B1 = 0, B3 = 1;
+  Rect extent{};
+  std::deque<Node> nodes;
+  Node* root = nullptr;
+  Node* lastLeaf = nullptr;
+  double minimum = 1e300, maximum = -1e300;
+  long nodeCount = 0, matrices = 0, matrixPoints = 0, duplicates = 0, singular = 0;
+  int leaves = 0, done = 0;
+  // The smallest leaf side worth a split: points closer than this stay in
+  // one leaf beyond its capacity.
+  double minSide = 0;
+
+  bool Holds(const Rect& r, double x, double y) const {
+    const bool inX = x >= r.x0 && (x < r.x1 || (r.x1 == extent.x1 && x <= r.x1));
+    const bool inY = y >= r.y0 && (y < r.y1 || (r.y1 == extent.y1 && y <= r.y1));
+    return inX && inY;
+  }
+  Node* LeafFor(double x, double y) {
+    if (lastLeaf && Holds(lastLeaf->r, x, y)) return lastLeaf;
+    Node* n = root;
+    while (n->child[0]) n = Holds(n->child[0]->r, x, y) ? n->child[0] : n->child[1];
+    return n;
+  }
+  void Insert(const KPoint& q) {
+    Node* leaf = LeafFor(q.x, q.y);
+    while (static_cast<int>(leaf->points.size()) >= p->maxPerBlock) {
+      const double w = leaf->r.x1 - leaf->r.x0, h = leaf->r.y1 - leaf->r.y0;
+      if (std::max(w, h) <= minSide) break;
+      nodes.push_back(Node{});
+      Node* a = &nodes.back();
+      nodes.push_back(Node{});
+      Node* b = &nodes.back();
+      leaf->axis = h > w ? 1 : 0;
+      leaf->split = leaf->axis ? (leaf->r.y0 + leaf->r.y1) / 2 : (leaf->r.x0 + leaf->r.x1) / 2;
+      a->r = b->r = leaf->r;
+      if (leaf->axis) {
+        a->r.y1 = b->r.y0 = leaf->split;
+      } else {
+        a->r.x1 = b->r.x0 = leaf->split;
+      }
+      a->parent = b->parent = leaf;
+      for (const KPoint& k : leaf->points) ((leaf->axis ? k.y : k.x) >= leaf->split ? b : a)->points.push_back(k);
+      leaf->points.clear();
+      leaf->points.shrink_to_fit();
+      leaf->child[0] = a;
+      leaf->child[1] = b;
+      ++leaves;
+      leaf = (leaf->axis ? q.y : q.x) >= leaf->split ? b : a;
+    }
+    leaf->points.push_back(q);
+    lastLeaf = leaf;
+  }
+};
+
+bool Overlaps(const Rect& a, const Rect& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
+bool Inside(const Rect& in, const Rect& out) {
+  return in.x0 >= out.x0 && in.x1 <= out.x1 && in.y0 >= out.y0 && in.y1 <= out.y1;
+}
+
+// The block's selection of points for one system.
+class Selection {
+ public:
+  Selection(Run& run, const Rect& block) : run_(run), block_(block), search_(run.extent) {
+    cx_ = (block.x0 + block.x1) / 2;
+    cy_ = (block.y0 + block.y1) / 2;
+  }
+  const Rect& Search() const { return search_; }
+  const std::vector<Selected>& Points() const { return points_; }
+
+  // KrigingSelectPoint: takes, exchanges or refuses one point.
+  void Offer(const KPoint& q, bool own) {
+    for (const Selected& s : points_)
+      if (std::fabs(s.p.x - q.x) < 1e-6 && std::fabs(s.p.y - q.y) < 1e-6) {
+        if (own) {
+          ++run_.duplicates;
+          if (s.p.z != q.z)
+            Debug("Duplicate points: %9.1f, %9.1f, %6.1f, %6.1f - second ignored\n\n", q.x, q.y, s.p.z, q.z);
+        }
+        return;
+      }
+    const double ddx = q.x < block_.x0 ? block_.x0 - q.x : q.x > block_.x1 ? q.x - block_.x1 : 0;
+    const double ddy = q.y < block_.y0 ? block_.y0 - q.y : q.y > block_.y1 ? q.y - block_.y1 : 0;
+    int octant = -1;
+    if (ddx != 0 || ddy != 0) {
+      const bool above = q.y >= cy_, right = q.x >= cx_;
+      if (above && right)
+        octant = ddx > ddy ? 0 : 1;
+      else if (above)
+        octant = ddx >= ddy ? 3 : 2;
+      else if (right)
+        octant = ddy >= ddx ? 6 : 7;
+      else
+        octant = ddy > ddx ? 5 : 4;
+    }
+    const Selected s{q, octant, ddx * ddx + ddy * ddy, own};
+    const int max = run_.p->maxPerMatrix, min = run_.p->minPerOctant;
+    if (!own && neighbours_ >= max) {
+      int worst = -1;
+      for (size_t k = 0; k < points_.size(); ++k) {
+        const Selected& t = points_[k];
+        if (t.own || (t.octant >= 0 && Count(t.octant) <= min)) continue;
+        if (worst < 0 || t.d2 > points_[static_cast<size_t>(worst)].d2) worst = static_cast<int>(k);
+      }
+      int replace = -1;
+      if (octant >= 0 && Count(octant) >= min && (worst < 0 || s.d2 >= points_[static_cast<size_t>(worst)].d2)) {
+        int far = -1;
+        for (size_t k = 0; k < points_.size(); ++k)
+          if (!points_[k].own && points_[k].octant == octant &&
+              (far < 0 || points_[k].d2 > points_[static_cast<size_t>(far)].d2))
+            far = static_cast<int>(k);
+        if (far >= 0 && s.d2 < points_[static_cast<size_t>(far)].d2) replace = far;
+      } else if (worst >= 0 && s.d2 < points_[static_cast<size_t>(worst)].d2) {
+        replace = worst;
+      }
+      if (replace < 0) return;
+      points_[static_cast<size_t>(replace)] = s;
+      if (octant >= 0) Shrink();
+      return;
+    }
+    points_.push_back(s);
+    if (!own) ++neighbours_;
+  }
+
+ private:
+  int Count(int octant) const {
+    int n = 0;
+    for (const Selected& t : points_)
+      if (!t.own && t.octant == octant) ++n;
+    return n;
+  }
+  // With a side's two octants well stocked, nothing beyond the farthest
+  // point kept can enter from that side.
+  void Shrink() {
+    double far = 0;
+    for (const Selected& t : points_) far = std::max(far, t.d2);
+    const double reach = std::sqrt(far);
+    const int need = 2 * run_.p->minPerOctant;
+    if (Count(0) + Count(7) >= need) search_.x1 = std::min(search_.x1, block_.x1 + reach);
+    if (Count(1) + Count(2) >= need) search_.y1 = std::min(search_.y1, block_.y1 + reach);
+    if (Count(3) + Count(4) >= need) search_.x0 = std::max(search_.x0, block_.x0 - reach);
+    if (Count(5) + Count(6) >= need) search_.y0 = std::max(search_.y0, block_.y0 - reach);
+  }
+
+  Run& run_;
+  Rect block_;
+  Rect search_;
+  double cx_ = 0, cy_ = 0;
+  std::vector<Selected> points_;
+  int neighbours_ = 0;
+};
+
+void OfferSubtree(Node* n, Selection& sel, double cx, double cy) {
+  if (!Overlaps(n->r, sel.Search())) return;
+  if (!n->child[0]) {
+    for (const KPoint& q : n->points) {
+      const Rect& s = sel.Search();
+      if (q.x >= s.x0 && q.x <= s.x1 && q.y >= s.y0 && q.y <= s.y1) sel.Offer(q, false);
+    }
+    return;
+  }
+  const bool second = (n->axis ? cy : cx) >= n->split;
+  OfferSubtree(n->child[second ? 1 : 0], sel, cx, cy);
+  OfferSubtree(n->child[second ? 0 : 1], sel, cx, cy);
+}
+
+bool KrigingBlock(Run& run, Node* leaf) {
+  KRGParams* p = run.p;
+  const Rect& b = leaf->r;
+  const int right = run.window[0] + run.window[2], bottom = run.window[1] + run.window[3];
+  const int c0 = std::max(run.window[0], static_cast<int>(run.A1 + run.A2 * b.x0));
+  const int c1 = std::min(right, static_cast<int>(run.A1 + run.A2 * b.x1));
+  const int r0 = std::max(run.window[1], static_cast<int>(run.B1 + run.B3 * b.y1));
+  const int r1 = std::min(bottom, static_cast<int>(run.B1 + run.B3 * b.y0));
+  if (c0 >= c1 || r0 >= r1) return true;
+  Selection sel(run, b);
+  const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+  for (Node* n = leaf; n->parent && !Inside(sel.Search(), n->r); n = n->parent) {
+    Node* other = n->parent->child[0] == n ? n->parent->child[1] : n->parent->child[0];
+    OfferSubtree(other, sel, cx, cy);
+  }
+  for (const KPoint& q : leaf->points) sel.Offer(q, true);
+  const std::vector<Selected>& s = sel.Points();
+  const int n = static_cast<int>(s.size());
+  if (n == 0) return true;
+  const int m = n + 1;
+  std::vector<double> a(static_cast<size_t>(m) * m, 0.0);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const double h = std::hypot(s[i].p.x - s[j].p.x, s[i].p.y - s[j].p.y);
+      a[static_cast<size_t>(i) * m + j] =
+          i == j ? p->nugget : KrigingVariogram(p->model, p->nugget, p->sill, p->range, h);
+    }
+    a[static_cast<size_t>(i) * m + n] = a[static_cast<size_t>(n) * m + i] = 1.0;
+  }
+  double det = 0;
+  MatrixInv(a.data(), m, &det);
+  ++run.matrices;
+  run.matrixPoints += n;
+  const bool isSingular = det == 0;
+  if (isSingular) ++run.singular;
+  const int width = c1 - c0;
+  std::vector<float> line(static_cast<size_t>(width)), var(static_cast<size_t>(width));
+  std::vector<double> g(static_cast<size_t>(m));
+  for (int r = r0; r < r1; ++r) {
+    int channel = p->outChannel, vchannel = p->varChannel;
+    if (p->useBackground) {
+      GDBRealChanIO(p->outFile, 0, c0, r, width, 1, line.data(), width, 1, 1, &channel);
+      if (vchannel > 0) GDBRealChanIO(p->outFile, 0, c0, r, width, 1, var.data(), width, 1, 1, &vchannel);
+    }
+    for (int c = c0; c < c1; ++c) {
+      const size_t k = static_cast<size_t>(c - c0);
+      if (isSingular) {
+        if (p->useBackground) {
+          line[k] = static_cast<float>(p->backgroundValue);
+          var[k] = static_cast<float>(p->backgroundValue);
+        } else {
+          // No estimate can be had: the background value marks it.
+          line[k] = var[k] = static_cast<float>(p->backgroundValue);
+        }
+        continue;
+      }
+      if (p->useBackground && line[k] != static_cast<float>(p->backgroundValue)) continue;
+      const double x = (c + 0.5 - run.A1) / run.A2, y = (r + 0.5 - run.B1) / run.B3;
+      for (int i = 0; i < n; ++i)
+        g[static_cast<size_t>(i)] =
+            KrigingVariogram(p->model, p->nugget, p->sill, p->range, std::hypot(x - s[i].p.x, y - s[i].p.y));
+      g[static_cast<size_t>(n)] = 1.0;
+      double estimate = 0, error = 0;
+      for (int i = 0; i < n; ++i) {
+        double lambda = 0;
+        for (int j = 0; j < m; ++j) lambda += a[static_cast<size_t>(i) * m + j] * g[static_cast<size_t>(j)];
+        estimate += lambda * s[i].p.z;
+        error += lambda * g[static_cast<size_t>(i)];
+      }
+      line[k] = static_cast<float>(estimate);
+      var[k] = static_cast<float>(std::sqrt(std::max(error, 0.0)));
+    }
+    GDBRealChanIO(p->outFile, 1, c0, r, width, 1, line.data(), width, 1, 1, &channel);
+    if (vchannel > 0) GDBRealChanIO(p->outFile, 1, c0, r, width, 1, var.data(), width, 1, 1, &vchannel);
+  }
+  return true;
+}
+
+bool KrigingLeaves(Run& run, Node* n) {
+  if (n->child[0]) return KrigingLeaves(run, n->child[0]) && KrigingLeaves(run, n->child[1]);
+  if (!run.p->progress(static_cast<double>(run.done) / run.leaves, nullptr, run.p->progressData)) return false;
+  ++run.done;
+  return KrigingBlock(run, n);
+}
+
+void KrigingInit(Run& run) {
+  KRGParams* p = run.p;
+  if (!p->outFile)
+    IMPError(3, IMP_ERROR, "%s", NLSLookup("@TroubleOpeningOutputRasterFile:Trouble opening output raster file.\n"));
+  if (p->window) {
+    std::copy(p->window, p->window + 4, run.window);
+  } else {
+    run.window[2] = GDBChanXSize(p->outFile);
+    run.window[3] = GDBChanYSize(p->outFile);
+  }
+  ProjInfo_t proj{};
+  GDBProjectionIO(p->outFile, 0, &proj);
+  run.x0 = proj.ul_x;
+  run.y0 = proj.ul_y;
+  run.dx = proj.pixel_x;
+  run.dy = proj.pixel_y;
+  run.A1 = -run.x0 / run.dx;
+  run.A2 = 1 / run.dx;
+  run.B1 = -run.y0 / run.dy;
+  run.B3 = 1 / run.dy;
+  const double ax = run.x0 + run.window[0] * run.dx, bx = run.x0 + (run.window[0] + run.window[2]) * run.dx;
+  const double ay = run.y0 + run.window[1] * run.dy, by = run.y0 + (run.window[1] + run.window[3]) * run.dy;
+  run.extent = {std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)};
+  if (p->model < 1 || p->model > 3) p->model = 1;
+  if (p->nugget < 0) p->nugget = 0;
+  if (p->sill <= 0) p->sill = 1.0;
+  if (p->blockMode != 1) p->blockMode = 2;
+  if (p->minPerOctant < 0) p->minPerOctant = 1;
+  if (p->maxPerBlock < 1) p->maxPerBlock = 5;
+  if (p->maxPerMatrix < 1) p->maxPerMatrix = std::max({3 * p->maxPerBlock, 8 * p->minPerOctant, 10});
+  if (!p->progress) p->progress = IMPDummyProgress;
+  run.minSide = 1e-9 * std::max(run.extent.x1 - run.extent.x0, run.extent.y1 - run.extent.y0);
+}
+
+void KrigingScanInData(Run& run) {
+  KRGParams* p = run.p;
+  run.nodes.push_back(Node{});
+  run.root = &run.nodes.back();
+  run.root->r = run.extent;
+  run.leaves = 1;
+  ProjInfo_t image{};
+  GDBProjectionIO(p->outFile, 0, &image);
+  for (int l = 0; l < p->layerCount; ++l) {
+    GDBLayer_t* layer = p->layers[l].layer;
+    if (!layer) continue;
+    ProjInfo_t own{};
+    GDBGetProjectionInfo(layer, &own);
+    VTranInfo tran{};
+    VTranSetup(&image, &own, &tran);
+    for (int id = GDBGetFirst(layer); id >= 0; id = GDBGetNext(layer, id)) {
+      int count = 0;
+      const GDBVertex* v = GDBGetVerticesRef(layer, id, &count);
+      for (int k = 0; k < count; ++k) {
+        double px = 0, py = 0;
+        VTranToPixel(&tran, v[k].x, v[k].y, &px, &py);
+        const KPoint q{run.x0 + px * run.dx, run.y0 + py * run.dy,
+                       p->layers[l].field < 0 ? v[k].z : GDBGetValue(layer, id, p->layers[l].field)};
+        if (!run.Holds(run.extent, q.x, q.y)) continue;
+        run.minimum = std::min(run.minimum, q.z);
+        run.maximum = std::max(run.maximum, q.z);
+        run.Insert(q);
+        ++run.nodeCount;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void InitKrigingOptions(KRGParams* p) {
+  p->layerCount = 0;
+  p->outFile = nullptr;
+  p->outChannel = 1;
+  p->varChannel = 0;
+  p->window = nullptr;
+  p->progress = IMPDummyProgress;
+  p->progressData = nullptr;
+  p->useBackground = 0;
+  p->backgroundValue = 1.0e24;
+  p->model = 1;
+  p->nugget = 0.0;
+  p->sill = 1.0;
+  p->range = -1.0;
+  p->maxPerMatrix = -1;
+  p->minPerOctant = 1;
+  p->blockMode = 2;
+  p->maxPerBlock = -1;
+  p->xBlockSize = -1.0;
+  p->yBlockSize = -1.0;
+}
+
+int KRGAddLayer(KRGParams* p, GDBLayer_t* layer, int field) {
+  if (p->layerCount >= KRG_MAX_LAYERS)
+    IMPError(11, IMP_ERROR,
+             NLSLookup("@AttemptingOperateManyVectorLayersForKRIGINGfnctMax_NUM_:Attempting to operate with too many "
+                       "vector layers\nfor KRIGING() function (MAX = %d)\n"),
+             KRG_MAX_LAYERS);
+  p->layers[p->layerCount] = {layer, field};
+  return ++p->layerCount;
+}
+
+double KrigingVariogram(int model, double nugget, double sill, double range, double h) {
+  switch (model) {
+    case 1:
+      if (h >= range) return nugget + sill;
+      return nugget + sill * (1.5 * h / range - 0.5 * std::pow(h / range, 3));
+    case 2:
+      return nugget + sill * (1 - std::exp(-3 * h / range));
+    case 3:
+      return nugget + sill * (1 - std::exp(-3 * h * h / (range * range)));
+    default:
+      return 0;
+  }
+}
+
+int PointKriging(KRGParams* p) {
+  Debug("\n\nKRIGING: DEM Kriging interpolation from points.\n");
+  if (!p) {
+    IMPError(11, IMP_ERROR, "%s",
+             NLSLookup("@NullPointerForKRIGINGParamStruct:Null pointer for the KRIGING parameters structure.\n"));
+    return 0;
+  }
+  Run run;
+  run.p = p;
+  if (!IMPTrap([&] { KrigingInit(run); })) return 0;
+  if (p->progress) p->progress(0, "Scanning Data", p->progressData);
+  if (!IMPTrap([&] { KrigingScanInData(run); })) return 0;
+  if (run.maximum < run.minimum) {
+    GDBSync(p->outFile);
+    IMPError(70, IMP_ERROR, "%s",
+             NLSLookup("@ElevationMissingOrNotSuitableForGridding:Elevation values are either missing or not "
+                       "suitable for gridding.\n"));
+    return 0;
+  }
+  const double spacing = std::sqrt((run.extent.x1 - run.extent.x0) * (run.extent.y1 - run.extent.y0) / run.nodeCount);
+  if (p->range <= 0) p->range = 8 * spacing;
+  Debug("\n    Kriging: Number of elevation nodes: %ld", run.nodeCount);
+  bool finished = false;
+  if (!IMPTrap([&] { finished = KrigingLeaves(run, run.root); })) return 0;
+  Debug("\n  Number of duplicate points processed %ld", run.duplicates);
+  Debug("\n  Number of singular matrices ignored %ld", run.singular);
+  GDBSync(p->outFile);
+  if (!finished) return 0;
+  p->progress(1.0, nullptr, p->progressData);
+  return 1;
+}

@@ -1,0 +1,22 @@
+// The process functions that grid surfaces from vector layers: the
+// triangulated-network surface and its derivatives, and the elevation
+// model from heighted and shaping features.
+#pragma once
+
+class MModule;
+
+// "TININTPF": the network of "InputPoints" sampled into "Output" over the
+// area of "Bitmap", "InputArea" or the points' extents, its edges into
+// "OutputArcs" when attached; 1, or 0.
+int TININTPF(MModule* module, void* context);
+
+// "VDEMINTPF": an elevation model in a new 32-bit real "Output" channel
+// gridded from the layers of "Input", each of the kind its "VecType"
+// entry gives; 1, or 0.
+int VDEMINTPF(MModule* module, void* context);
+
+// "NNINTPF": the points of "Input" with the value of "FieldName" gridded
+// by natural neighbours into a new 32-bit real "Output" channel over the
+// points' extents at "XPixSize" by "YPixSize", extrapolating when
+// "EXTRAP" is "ON"; 1, or 0.
+int NNINTPF(MModule* module, void* context);

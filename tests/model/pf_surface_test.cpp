@@ -1,0 +1,191 @@
+// The surface process functions: the network's plane sampled over the
+// area raster's grid with the back value outside the hull, the module
+// failing without an output area, and an elevation model gridded from a
+// spot-height layer over the layer's extents.
+#include "model/pf_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnvectorlayer.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_port.h"
+#include "model/pfgroups.h"
+#include "model/pfuncman.h"
+#include "pftest.h"
+#include "testsupport.h"
+
+namespace pf_surface_test {
+
+namespace {
+
+using pftest::Key;
+using pftest::Port;
+using pftest::Tree;
+
+double Plane(double x, double y) { return 3 * x + y - 7; }
+
+// A 16 x 16 grid of one map unit from (0, 16) and a point layer of nine
+// plane heights from (4, 4) to (12, 12); the vector segment's number.
+int WriteInput(const std::string& path) {
+  IDBRegister();
+  FILE* fp = IDBCreate(path.c_str(), 16, 16, 1, 0, 0, 0, "BAND");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 16, 1, -1, 0, 0);
+  GDBProjectionIO(fp, 1, &p);
+  GDBLayer_t* points = GDBCreateLayer(fp, "Points", "", nullptr);
+  GDBSetProjectionInfo(points, &p);
+  for (double x : {4.0, 8.0, 12.0})
+    for (double y : {4.0, 8.0, 12.0}) {
+      const GDBVertex v{x, y, Plane(x, y)};
+      GDBSetVertices(points, GDBCreateShape(points, -1), 1, &v);
+    }
+  const int segment = GDBLayer2Segment(points);
+  IDBClose(fp);
+  return segment;
+}
+
+class TinSurface : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterGISProcessFunctions(); }
+  std::unique_ptr<MSBatchModule> Definition() {
+    return pftest::Batch(
+        "TININTPF",
+        Key("Name", "String", "TININT") +
+            Tree("InputPorts", Port("InputPoints", "Vector") + Port("InputArea") + Port("Bitmap", "Bitmap")) +
+            Tree("OutputPorts", Port("Output") + Port("OutputArcs", "Vector")) +
+            pftest::Parameters({"NumericFieldName1", "Function", "Azimuth", "Zenith", "Filtering", "Linear",
+                                "InsideHull", "OutputChanType", "BackValue", "XPixSize", "YPixSize"}));
+  }
+  pftest::Dispatching events;
+  TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(TinSurface, APlaneOverTheAreaGridAndTheBackValueOutside) {
+  const int segment = WriteInput(dir.file("in.zyq"));
+  auto definition = Definition();
+  MModule module(1, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  module.GetNamedPort("InputPoints")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  module.GetNamedPort("InputArea")->SetLayer(fp, 1, 2, 0, kMDefaultLayers);
+  GDBClose(fp);
+  module.GetNamedParameter("NumericFieldName1")->SetValue("(z-coord)");
+  module.GetNamedParameter("Function")->SetValue("weighted average");
+  module.GetNamedParameter("Filtering")->SetValue("Average");
+  module.GetNamedParameter("Linear")->SetValue("Linear");
+  module.GetNamedParameter("InsideHull")->SetValue("1");
+  module.GetNamedParameter("OutputChanType")->SetValue("32R");
+  module.GetNamedParameter("BackValue")->SetValue("-5");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("TININTPF", ""), &module, nullptr), 1) << module.GetLog();
+  MPort* out = module.GetNamedPort("Output");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 1);
+  const std::vector<float> v =
+      pftest::ReadLayer(out->GetLayerFile(0, kMDefaultLayers), out->GetLayerNumber(0, kMDefaultLayers));
+  ASSERT_EQ(v.size(), 256u);
+  for (int row = 0; row < 16; ++row)
+    for (int col = 0; col < 16; ++col) {
+      const double x = col + 0.5, y = 16 - row - 0.5;
+      const float got = v[static_cast<size_t>(row * 16 + col)];
+      if (x > 4 && x < 12 && y > 4 && y < 12)
+        EXPECT_NEAR(got, Plane(x, y), 1e-4) << row << " " << col;
+      else
+        EXPECT_EQ(got, -5.0f) << row << " " << col;
+    }
+}
+
+TEST_F(TinSurface, WithoutAnAreaOrPixelSizesTheModuleFails) {
+  const int segment = WriteInput(dir.file("in.zyq"));
+  auto definition = Definition();
+  MModule module(1, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  module.GetNamedPort("InputPoints")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  EXPECT_EQ(PFTExecute(FindProcessFunction("TININTPF", ""), &module, nullptr), 0);
+  EXPECT_EQ(module.GetNamedPort("Output")->GetLayerCount(kMDefaultLayers), 0);
+}
+
+TEST_F(TinSurface, ElevationModelFromSpotHeightsOverTheLayersExtents) {
+  RegisterGeophysicsProcessFunctions();
+  const int segment = WriteInput(dir.file("in.zyq"));
+  auto definition =
+      pftest::Batch("VDEMINTPF", Key("Name", "String", "VDEMINT") + Tree("InputPorts", Port("Input", "Vector")) +
+                                     Tree("OutputPorts", Port("Output")) +
+                                     pftest::Parameters({"Pixels", "Lines", "MAXITER", "MemSize", "FieldName",
+                                                         "VecType", "PixelXSize", "PixelYSize"}));
+  MModule module(1, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  module.GetNamedPort("Input")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  module.GetNamedParameter("VecType")->SetValue("1");
+  module.GetNamedParameter("MAXITER")->SetValue("10");
+  module.GetNamedParameter("PixelXSize")->SetValue("0.5");
+  module.GetNamedParameter("PixelYSize")->SetValue("0.5");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("VDEMINTPF", ""), &module, nullptr), 1) << module.GetLog();
+  MPort* out = module.GetNamedPort("Output");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 1);
+  FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+  const int channel = out->GetLayerNumber(0, kMDefaultLayers);
+  // The points span 8 units both ways: 16 x 16 cells of half a unit.
+  EXPECT_EQ(GDBChanXSize(result), 16);
+  EXPECT_EQ(GDBChanYSize(result), 16);
+  const std::vector<float> v = pftest::ReadLayer(result, channel);
+  // The points lie on a plane: the fitted plane holds them all and the
+  // grid follows it.
+  for (int row = 0; row < 16; ++row)
+    for (int col = 0; col < 16; ++col) {
+      const double x = 4 + (col + 0.5) * 0.5, y = 12 - (row + 0.5) * 0.5;
+      EXPECT_NEAR(v[static_cast<size_t>(row * 16 + col)], Plane(x, y), 0.05) << row << " " << col;
+    }
+  bool found = false;
+  for (int k = 0; k < 16 && !found; ++k) {
+    const char* h = GDBReadHistory(result, 2, channel, k);
+    found = h && std::string(h).find("Grid DEM from Vector Layers, file in.zyq") != std::string::npos;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(TinSurface, NaturalNeighboursOverThePointsExtents) {
+  RegisterGeophysicsProcessFunctions();
+  const int segment = WriteInput(dir.file("in.zyq"));
+  auto definition =
+      pftest::Batch("NNINTPF", Key("Name", "String", "NNINT") + Tree("InputPorts", Port("Input", "Vector")) +
+                                   Tree("OutputPorts", Port("Output")) +
+                                   pftest::Parameters({"EXTRAP", "FieldName", "XPixSize", "YPixSize"}));
+  MModule module(1, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+  module.GetNamedPort("Input")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  module.GetNamedParameter("EXTRAP")->SetValue("on");
+  module.GetNamedParameter("XPixSize")->SetValue("1");
+  module.GetNamedParameter("YPixSize")->SetValue("1");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("NNINTPF", ""), &module, nullptr), 1) << module.GetLog();
+  MPort* out = module.GetNamedPort("Output");
+  ASSERT_EQ(out->GetLayerCount(kMDefaultLayers), 1);
+  FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+  EXPECT_EQ(GDBChanXSize(result), 8);
+  const std::vector<float> v = pftest::ReadLayer(result, out->GetLayerNumber(0, kMDefaultLayers));
+  // Natural neighbours are exact for a plane: within the jitter.
+  for (int row = 1; row < 7; ++row)
+    for (int col = 1; col < 7; ++col)
+      EXPECT_NEAR(v[static_cast<size_t>(row * 8 + col)], Plane(4 + col + 0.5, 12 - row - 0.5), 1e-2)
+          << row << " " << col;
+}
+
+}  // namespace pf_surface_test
