@@ -200,6 +200,7 @@ MCanvas::MCanvas(ModelApp* app) : app_(app) {
 MCanvas::~MCanvas() {
   DebugOver(2, "<MCanvas::~MCanvas>\n");
   DetachModel();
+  DestroyModuleToPlace();
   delete view_;
   delete dc_;
   if (window_) {
@@ -227,6 +228,7 @@ void MCanvas::OpenWindow() {
                           &background_, wuxDoubleBuffer, 1, wuxResizable, WUXOBoth, wuxEnd);
   pixmapBox_.Set(0, 0, pixmap_->GetXSize(), pixmap_->GetYSize());
   dc_ = new WUXDrawContext(pixmap_, wuxEnd);
+  RegisterPixmapCallbacks();
   if (hBarPresent_) {
     hBar_ = new WUXScrollBar(drawingArea_, "HorPixmapSB", wuxOrientation, 1, wuxXOff, 0, wuxYOff, 300, wuxXSize,
                              kMinWidth, wuxResizable, WUXOHorizontal, wuxEnd);
@@ -565,6 +567,14 @@ void MCanvas::AttachModel(MModel* model) {
 
 void MCanvas::DetachModel() {
   if (!model_) return;
+  // What the mouse modes hold belongs to the model that goes.
+  if (mode_ == kPlacementMode) EndPlacingModuleMode(0);
+  DestroyModuleToPlace();
+  HandleArrowPortDisplay(nullptr);
+  resizing_ = nullptr;
+  resizeDrawn_ = bandDrawn_ = dragDrawn_ = placeDrawn_ = 0;
+  dragOutlines_.clear();
+  mode_ = kNormalMode;
   model_->RemoveCallback(-1, nullptr, EvAny, this, this);
   model_ = nullptr;
   UpdatePixmapScrollBars();
@@ -903,6 +913,10 @@ void MCanvas::HandleStepCB() {
 
 void MCanvas::HandleRun() {
   if (!model_ || running_) return;
+  // A module being placed goes where its outline was; a pending
+  // connection ends.
+  SetMode(kNormalMode);
+  ConnectToPort(nullptr);
   MModel* model = model_;
   model->SetProgressFunction(ProgressCB, this);
   model->DeselectAll();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/xom/color.h"
 #include "base/xom/events.h"
@@ -13,6 +14,9 @@
 #include "model/m_point.h"
 
 class MModel;
+class MModule;
+class MPipe;
+class MPort;
 class MModelView;
 class ModelApp;
 class MLogger;
@@ -106,8 +110,45 @@ class MCanvas : public XOMEvObject {
   // The pointer shape over the canvas, remembered; and the mouse mode.
   void SetCursor(int cursor);
   int GetCursor() const { return cursor_; }
-  void SetMode(int mode) { mode_ = mode; }
   int GetMode() const { return mode_; }
+
+  // Mouse modes: each has its cursor and its name in the state area.
+  enum { kNormalMode = 0, kPlacementMode = 1, kSelectionMode = 2, kDraggingMode = 3, kResizeMode = 6 };
+  enum { kArrowCursor = 0, kMoveCursor = 4, kCrossCursor = 7, kResizeCursor = 15 };
+  // Leaves the current mode (placing, selecting or resizing as it ends)
+  // and enters the given one.
+  void SetMode(int mode);
+  void SetModeCursor(int mode);
+  static void EnterPixmapCB(XOMEvent* event);
+  static void LeavePixmapCB(XOMEvent* event);
+  static void ButtonMotionCB(XOMEvent* event);
+  static void ButtonPressCB(XOMEvent* event);
+  static void ButtonReleaseCB(XOMEvent* event);
+  void HandleLeftButtonPress(int x, int y, int modifier, int doublePress);
+  // Button 3: selects the module under the pointer (Shift: the port or
+  // pipe for a connection).
+  void HandleMiddleButtonPress(int x, int y, int modifier);
+  // Button 2: zoom out with Control, else the module's control panel.
+  void HandleRightButtonPress(int x, int y, int modifier);
+  void HandleButtonMotionResize(const MPoint& model, const MPoint& view);
+  void HandleButtonMotionPlaceNewModule(const MPoint& view);
+  // A new top-left (view) for the box (view) that puts the model's snap
+  // reference point of the box on the nearest grid line.
+  MPoint SnapToGrid(const MBBox& box, const MPoint& topLeft) const;
+  void StartPlacingModule(const char* name);
+  // The popup's common modules: the item's text is the module's name.
+  static void HandleAddMergeModuleCB(XOMEvent* event);
+  void DuplicateSelectedModuleCB();
+  void EndPlacingModuleMode(int place);
+  void ErasePlaceModuleRect();
+  MModule* GetModuleToPlace() const { return toPlace_; }
+  const MBBox& GetPlaceModuleRect() const { return placeRect_; }
+  void SelectConnectionPort(MPort* port);
+  void SelectPipeSourcePort(MPipe* pipe);
+  void ConnectToPort(MPort* port);
+  void ConnectToPipe(MPipe* pipe);
+  void HandleArrowPortDisplay(MPort* port);
+  MPort* GetHighlightedPort() const { return highlightedPort_; }
 
   // Drawing.
   WUXPixmap* GetPixmap() const { return pixmap_; }
@@ -220,6 +261,18 @@ class MCanvas : public XOMEvObject {
 
  private:
   static void GeometryCB(XOMEvent* event);
+  void RegisterPixmapCallbacks();
+  void PressOnModule(MModule* module, const MPoint& model, const MPoint& view, int modifier);
+  void PressOnPipe(MPipe* pipe, const MPoint& model);
+  void DrawRubberBand();
+  void EndRubberBand();
+  void EndResize();
+  void MoveDragOutlines(const MPoint& view);
+  void TakeDragOutlines();
+  void HoverStep(const MPoint& model);
+  void ShowWritableState();
+  void DestroyModuleToPlace();
+  static void HighlightedPortDestroyCB(XOMEvent* event);
   static void HorScrollBarValueChangedCB(XOMEvent* event);
   static void VerScrollBarValueChangedCB(XOMEvent* event);
   static void ScrollBarChanged(XOMEvent* event, int horizontal);
@@ -284,6 +337,24 @@ class MCanvas : public XOMEvObject {
   int pendingOpen_ = 0;
   int saveWaiting_ = 0;
   int saveResult_ = 0;
+
+  // Mouse mode state, all boxes in view coordinates.
+  MModule* toPlace_ = nullptr;
+  MBBox placeRect_;
+  int placeDrawn_ = 0;
+  MBBox band_;  // anchor and signed size
+  int bandDrawn_ = 0;
+  MPoint dragAnchor_, lastPress_;
+  int dragDrawn_ = 0;
+  struct DragOutline {
+    MModule* module;
+    MBBox box;
+  };
+  std::vector<DragOutline> dragOutlines_;
+  MBBox resizeRect_;
+  MModule* resizing_ = nullptr;
+  int resizeDrawn_ = 0;
+  MPort* highlightedPort_ = nullptr;
 };
 
 // The link through which the application object makes and drives canvases.

@@ -1247,6 +1247,247 @@ TEST_F(CanvasTest, AnXorOutlineInvertsTheWindowOnlyAndGoesWhenDrawnAgain) {
   EXPECT_EQ(a->bufferMask, WUXDrawBack);
 }
 
+// The pointer on the canvas's pixmap, as the toolkit reports it.
+class CanvasMouseTest : public CanvasTest {
+ protected:
+  template <class E>
+  void Send(int x, int y, int modifier = 0, int button = 1) {
+    auto* e = new E(canvas_->GetPixmap());
+    e->x = x;
+    e->y = y;
+    e->button = button;
+    e->modifier = modifier;
+    canvas_->GetPixmap()->SendEvent(e);
+    Pump();
+  }
+  void Press(MPoint p, int modifier = 0) { Send<WUXButtonPressEvent>(p.x, p.y, modifier); }
+  void Move(MPoint p) { Send<WUXButtonMotionEvent>(p.x, p.y); }
+  void Release(MPoint p) { Send<WUXButtonReleaseEvent>(p.x, p.y); }
+  void Drag(MPoint from, MPoint to) {
+    Press(from);
+    Move(MPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
+    Move(to);
+    Release(to);
+  }
+  static MPoint Centre(const MBBox& b) { return MPoint(b.x + b.width / 2, b.y + b.height / 2); }
+  static MPort* PortOf(MModule* m, int area) { return m->GetPortAreaAt(area)->GetPort(0); }
+  // The stand-in kinds the canvas finds by name in the module library.
+  void UseLibrary() {
+    IMPTrapHere([] { MStaticModule::GetStaticModuleList(); });
+    MStaticModule::ReadModuleDefinitions("/nonexistent/modules.def");
+    XOMArray* library = MStaticModule::GetStaticModuleList();
+    import_.reset(modeltest::MakeDefinition("(Name String \"Import\")\n" +
+                                            modeltest::PortList("OutputPorts", 1, "Out", kRaster)));
+    export_.reset(
+        modeltest::MakeDefinition("(Name String \"Export\")\n" + modeltest::PortList("InputPorts", 1, "In", kRaster)));
+    for (MStaticModule* kind : {import_.get(), export_.get(), source_.get(), sink_.get()}) library->Add(kind);
+  }
+  std::unique_ptr<MStaticModule> import_, export_;
+};
+
+TEST_F(CanvasMouseTest, SnappingPutsTheReferencePointOnTheNearestGridLineForEitherSign) {
+  Model()->SetGridSpacing(16, 16);
+  Model()->SetSnapAlignment(0);
+  const MBBox box(0, 0, 60, 40);
+  struct Case {
+    int to, expected;
+  } cases[] = {{24, 16}, {25, 32}, {8, 0}, {-12, -16}, {-8, -16}, {-7, 0}, {-9, -16}, {32, 32}};
+  for (const Case& c : cases) {
+    const MPoint t = canvas_->SnapToGrid(box, MPoint(c.to, c.to));
+    EXPECT_EQ(t.x, c.expected) << c.to;
+    EXPECT_EQ(t.y, c.expected) << c.to;
+  }
+  // By the bottom-right corner: x + 59 lands on a line.
+  Model()->SetSnapAlignment(3);
+  const MPoint t = canvas_->SnapToGrid(box, MPoint(24, 24));
+  EXPECT_EQ((t.x + 59) % 16, 0);
+  EXPECT_EQ(t.x, 21);
+}
+
+TEST_F(CanvasMouseTest, DraggingMovesTheSelectionOnReleaseAndAPressReleasedInPlaceMovesNothing) {
+  MModule* a = Add(source_.get(), MPoint(40, 40));
+  canvas_->Repaint();
+  Pump();
+  const MBBox before = a->GetBBox();
+  const MPoint grip = Centre(a->GetBody());
+  Press(grip);
+  EXPECT_EQ(canvas_->GetMode(), MCanvas::kDraggingMode);
+  EXPECT_STREQ(canvas_->GetStateText(), "Dragging Mode");
+  EXPECT_EQ(canvas_->GetCursor(), MCanvas::kMoveCursor);
+  EXPECT_TRUE(a->IsSelected());
+  Release(grip);
+  EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+  EXPECT_EQ(a->GetBBox().x, before.x);
+  EXPECT_EQ(a->GetBBox().y, before.y);
+  EXPECT_EQ(canvas_->GetCursor(), MCanvas::kArrowCursor);
+
+  Drag(grip, MPoint(grip.x + 50, grip.y + 30));
+  EXPECT_EQ(a->GetBBox().x, before.x + 50);
+  EXPECT_EQ(a->GetBBox().y, before.y + 30);
+  // The window shows no outline left behind.
+  for (int x = before.x + 50; x < before.x + 50 + before.width; x += 7)
+    ASSERT_EQ(Front(canvas_->GetPixmap(), x, before.y + 30 - 1), Back(canvas_->GetPixmap(), x, before.y + 30 - 1));
+
+  // With the grid: a top-left at 24 + 16k lands on 16 + 16k.
+  Model()->SetSnapToGrid(1);
+  Model()->SetGridSpacing(16, 16);
+  Model()->MoveModule(a, MPoint(64, 64));
+  Pump();
+  const MPoint g = Centre(a->GetBody());
+  Drag(g, MPoint(g.x + 24, g.y + 25));
+  EXPECT_EQ(a->GetBBox().x, 80);
+  EXPECT_EQ(a->GetBBox().y, 96);
+}
+
+TEST_F(CanvasMouseTest, ControlPressTogglesOneModuleAndABandSelectsWhatItTouchesEitherWay) {
+  MModule* a = Add(source_.get(), MPoint(40, 40));
+  MModule* b = Add(sink_.get(), MPoint(200, 40));
+  MModule* c = Add(sink_.get(), MPoint(200, 220));
+  Pump();
+  Press(Centre(a->GetBody()));
+  Release(Centre(a->GetBody()));
+  Press(Centre(b->GetBody()), WUXModControl);
+  Release(Centre(b->GetBody()));
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_EQ(Model()->GetSelectedModuleCount(), 2);
+  Press(Centre(a->GetBody()), WUXModControl);
+  Release(Centre(a->GetBody()));
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_EQ(Model()->GetSelectedModuleCount(), 1);
+
+  // A band over a and b from above left, and the same band from below right.
+  const MBBox ab = a->GetBBox(), bb = b->GetBBox();
+  const MPoint topLeft(ab.x + 5, ab.y - 5), bottomRight(bb.x + 5, bb.y + bb.height + 5);
+  for (auto band : {std::make_pair(topLeft, bottomRight), std::make_pair(bottomRight, topLeft)}) {
+    Press(MPoint(5, ab.y + ab.height + 60));  // empty canvas: nothing stays selected
+    Release(MPoint(5, ab.y + ab.height + 60));
+    EXPECT_EQ(Model()->GetSelectedModuleCount(), 0);
+    Press(band.first);
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kSelectionMode);
+    Move(band.second);
+    Release(band.second);
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_FALSE(c->IsSelected());
+    EXPECT_EQ(Front(canvas_->GetPixmap(), band.first.x, band.first.y),
+              Back(canvas_->GetPixmap(), band.first.x, band.first.y));
+  }
+}
+
+TEST_F(CanvasMouseTest, ACommentResizesFromItsCornerButNotBelowItsLeastSize) {
+  std::unique_ptr<MStaticModule> comment(modeltest::MakeDefinition(
+      "(Name String \"Comment\")\n" +
+      modeltest::InputGroup(modeltest::Parameter("(Name String \"Text\")\n(ValueType String \"String\")\n"))));
+  MModule* note = Add(comment.get(), MPoint(40, 40));
+  Pump();
+  const MBBox box = note->GetBBox();
+  const MPoint corner(box.x + box.width - 3, box.y + box.height - 3);
+  Move(corner);
+  EXPECT_EQ(canvas_->GetCursor(), MCanvas::kResizeCursor);
+  Press(corner);
+  EXPECT_EQ(canvas_->GetMode(), MCanvas::kResizeMode);
+  EXPECT_STREQ(canvas_->GetStatusHint(), "Resize Module Mode");
+  Move(MPoint(box.x + 150, box.y + 100));
+  Move(MPoint(box.x + 40, box.y + 20));  // below 80 by 50: the outline stays
+  Release(MPoint(box.x + 40, box.y + 20));
+  EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+  EXPECT_EQ(note->GetBBox().x, box.x);
+  EXPECT_EQ(note->GetBBox().width, 151);
+  EXPECT_EQ(note->GetBBox().height, 101);
+  // Straight to a small size: the least one is kept.
+  const MBBox big = note->GetBBox();
+  const MPoint c2(big.x + big.width - 2, big.y + big.height - 2);
+  Press(c2);
+  Move(MPoint(big.x + 80, big.y + 50));
+  Move(MPoint(big.x + 79, big.y + 10));
+  Release(MPoint(big.x + 10, big.y + 10));
+  EXPECT_EQ(note->GetBBox().width, 81);
+  EXPECT_EQ(note->GetBBox().height, 51);
+}
+
+TEST_F(CanvasMouseTest, PlacingAndConnectingWithTheMouse) {
+  IN_FRESH_PROCESS([this] {
+    UseLibrary();
+    // A press on the canvas places the chosen module centred there.
+    canvas_->StartPlacingModule("Import");
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kPlacementMode);
+    EXPECT_STREQ(canvas_->GetStateText(), "Placement Mode");
+    EXPECT_EQ(canvas_->GetCursor(), MCanvas::kCrossCursor);
+    const MPoint at(120, 100);
+    Move(MPoint(110, 90));
+    Move(at);
+    Press(at);
+    Release(at);
+    ASSERT_EQ(Model()->GetModuleCount(), 1);
+    MModule* imp = Model()->GetModuleAt(0, 0);
+    EXPECT_STREQ(imp->GetShortName(), "Import");
+    EXPECT_TRUE(imp->IsSelected());
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+    const MPoint centre = imp->GetBBox().GetCenter();
+    EXPECT_LE(std::abs(centre.x - at.x), 1);
+    EXPECT_LE(std::abs(centre.y - at.y), 1);
+    canvas_->Repaint();
+    Pump();
+    EXPECT_EQ(Pixel(Centre(imp->GetBody()).x, Centre(imp->GetBody()).y), Shade(1, 65));
+
+    // From its output port to a second module's input: a pipe.
+    MModule* sink = Add(sink_.get(), MPoint(300, 80));
+    Pump();
+    Press(Centre(PortOf(imp, 1)->GetBBox()));
+    Release(Centre(PortOf(imp, 1)->GetBBox()));
+    EXPECT_EQ(Model()->GetSelectedPort(), PortOf(imp, 1));
+    EXPECT_STREQ(canvas_->GetStateText(), "In Connection Mode");
+    Press(Centre(PortOf(sink, 0)->GetBBox()));
+    Release(Centre(PortOf(sink, 0)->GetBBox()));
+    ASSERT_EQ(Model()->GetPipeCount(), 1);
+    EXPECT_EQ(PortOf(sink, 0)->GetPipe(), PortOf(imp, 1)->GetPipe());
+    EXPECT_EQ(Model()->GetSelectedPort(), nullptr);
+    EXPECT_STREQ(canvas_->GetStateText(), " Writeable");
+
+    // Shift on an output port, then a press: an Export joined to it.
+    Press(Centre(PortOf(imp, 1)->GetBBox()), WUXModShift);
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kPlacementMode);
+    Move(MPoint(200, 250));
+    Press(MPoint(200, 250));
+    Release(MPoint(200, 250));
+    ASSERT_EQ(Model()->GetModuleCount(), 3);
+    MModule* exp = Model()->GetModuleAt(2, 0);
+    EXPECT_STREQ(exp->GetShortName(), "Export");
+    ASSERT_NE(PortOf(exp, 0)->GetPipe(), nullptr);
+    EXPECT_EQ(PortOf(exp, 0)->GetPipe()->GetIncomingPort(), PortOf(imp, 1));
+
+    // Choosing again while placing ends the mode and places nothing.
+    canvas_->StartPlacingModule("Import");
+    canvas_->StartPlacingModule("Import");
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+    Press(MPoint(400, 300));
+    Release(MPoint(400, 300));
+    EXPECT_EQ(Model()->GetModuleCount(), 3);
+
+    // An unknown kind is told; the next press leaves the mode.
+    gReported.clear();
+    canvas_->StartPlacingModule("NoSuchKind");
+    EXPECT_NE(gReported.find("Unable to find MStaticModule NoSuchKind"), std::string::npos) << gReported;
+    Press(MPoint(400, 300));
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+    EXPECT_EQ(Model()->GetModuleCount(), 3);
+
+    // Duplicate places a copy of the first selected module.
+    Model()->DeselectAll();
+    imp->SetSelected(1);
+    Model()->AddSelectedModule(imp);
+    canvas_->DuplicateSelectedModuleCB();
+    Move(MPoint(120, 300));
+    Press(MPoint(120, 300));
+    ASSERT_EQ(Model()->GetModuleCount(), 4);
+    EXPECT_STREQ(Model()->GetModuleAt(3, 0)->GetShortName(), "Import");
+    EXPECT_NE(Model()->GetModuleAt(3, 0)->GetModuleId(), imp->GetModuleId());
+  });
+}
+
 }  // namespace
 
 // In the workbench, closing the editor's window ends the program: first
