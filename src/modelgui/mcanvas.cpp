@@ -243,6 +243,8 @@ void MCanvas::OpenWindow() {
   }
   status_ = new YXTMessageBar(window_, "StatusBar", wuxEnd);
   LoadPreferenceFile();
+  CreateMenuBar();
+  CreatePopupMenu();
   const char* wx = WPrefFetch("WindowX");
   const char* wy = WPrefFetch("WindowY");
   const int ownWidth = window_->GetClientXSize(), ownHeight = window_->GetClientYSize();
@@ -562,7 +564,11 @@ void MCanvas::AttachModel(MModel* model) {
   model->AddCallback(2225, ModuleExecutedCB, EvNormal, this, this);
   model->AddCallback(MRepaintEvent::Code, RepaintCB, EvLow, this, this);
   model->AddCallback(MModelBBoxChangedEvent::Code, ModelBBoxChangedCB, EvNormal, this, this);
+  // Menu states follow what the model shows and whether it runs.
+  model->AddCallback(MModelChangedEvent::Code, UpdateMenuBarCB, EvLow, this, this);
+  model->AddCallback(MModelExecutionEvent::Code, UpdateMenuBarCB, EvLow, this, this);
   UpdatePixmapScrollBars();
+  SendEvent(new MCanvasChangedEvent(this));
 }
 
 void MCanvas::DetachModel() {

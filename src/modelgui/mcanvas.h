@@ -4,6 +4,7 @@
 // runs it with a progress report and a console.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ class WUXDisplay;
 class WUXDrawContext;
 class WUXElement;
 class WUXArea;
+class WUXParent;
 class WUXPixmap;
+class WUXPopupItem;
 class WUXScrollBar;
 class WUXWindow;
 class YXTMessageBar;
@@ -136,7 +139,7 @@ class MCanvas : public XOMEvObject {
   // reference point of the box on the nearest grid line.
   MPoint SnapToGrid(const MBBox& box, const MPoint& topLeft) const;
   void StartPlacingModule(const char* name);
-  // The popup's common modules: the item's text is the module's name.
+  // The popup's common modules: the callback's datum is the module's name.
   static void HandleAddMergeModuleCB(XOMEvent* event);
   void DuplicateSelectedModuleCB();
   void EndPlacingModuleMode(int place);
@@ -149,6 +152,57 @@ class MCanvas : public XOMEvObject {
   void ConnectToPipe(MPipe* pipe);
   void HandleArrowPortDisplay(MPort* port);
   MPort* GetHighlightedPort() const { return highlightedPort_; }
+
+  // Bars and menus, built once with the window; the canvas keeps the
+  // entries whose state it changes.
+  void CreateMenuBar();
+  void CreatePopupMenu();
+  WUXPopupItem* GetPopupMenu() const { return popup_; }
+  void SetPopupMenuState();
+  // Sensitivities and check states from the model's and canvas's state.
+  static void UpdateMenuBarCB(XOMEvent* event);
+  void SetMenuBar();
+  void SetMenuBarItems();
+  void SetButtonBarItems();
+  void SetPopupMenuItems();
+  void UpdateZoomMenuItemSensitivities();
+  // A menu, popup or bar entry by its element name, or null.
+  WUXElement* FindEntry(const char* name) const;
+  static void HandleTolvStyleCB(XOMEvent* event);
+  int IsRetainPreviousParameters() const { return retainPrevious_; }
+
+  // Commands.
+  void HandleCopyCB();
+  void HandlePasteCB();
+  void HandleSelectAllCB();
+  void HandleRefreshCB();
+  void HandleHideGridCB();
+  void HandleSnapGridCB();
+  void HandleCompactModeCB();
+  void HandleIconVisibilityModeCB();
+  void HandleDeleteCB() { Delete(); }
+  void Delete();
+  void HandleBreakConnectionCB();
+  void HandleRotateCB();
+  void OpenSelectedMCPCB();
+  void HandleDestroyMCPanelsCB();
+  void HandleDestroyModelViewersCB();
+  void HandleLibrarianCB();
+  void HandleMainPreferenceCB();
+  void HandleModelProfileCB();
+  void ModuleHelp();
+  void HandleHelpCB() { ModuleHelp(); }
+  void HandleActivateCB();
+  // Fills the popup's "View Pipe Contents" submenu with the cached layers
+  // of the selected pipe (or pipe cache).
+  void CreatePipeContentsPopupMenu(WUXParent* parent);
+  int GetPipeContentsItemCount() const { return static_cast<int>(pipeItems_.size()); }
+  WUXElement* GetPipeContentsItem(int i) const { return pipeItems_[i]; }
+  static void HandleShowLayerCB(XOMEvent* event);
+  static void KeyPressCB(XOMEvent* event);
+  void HandleKey(int key, int modifier);
+  int GetHiddenStep() const { return hiddenStep_; }
+  int IsSlideShowRunning() const { return slideStep_ >= 0; }
 
   // Drawing.
   WUXPixmap* GetPixmap() const { return pixmap_; }
@@ -262,6 +316,14 @@ class MCanvas : public XOMEvObject {
  private:
   static void GeometryCB(XOMEvent* event);
   void RegisterPixmapCallbacks();
+  static void CommandCB(XOMEvent* event);
+  void RunCommand(int command);
+  void AddMenuEntries(WUXParent* menu, const struct MCanvasMenuEntry* entries, int count);
+  void SetSensitive(const char* name, int flag);
+  void SetPressed(const char* name, int flag);
+  void StartSlideShow();
+  static void SlideShowCB(XOMEvent* event);
+  void SlideShowStep();
   void PressOnModule(MModule* module, const MPoint& model, const MPoint& view, int modifier);
   void PressOnPipe(MPipe* pipe, const MPoint& model);
   void DrawRubberBand();
@@ -355,6 +417,18 @@ class MCanvas : public XOMEvObject {
   MModule* resizing_ = nullptr;
   int resizeDrawn_ = 0;
   MPort* highlightedPort_ = nullptr;
+
+  int menusPresent_ = 0;
+  std::map<std::string, WUXElement*> entries_;
+  int retainPrevious_ = 0;
+  WUXPopupItem* popup_ = nullptr;
+  WUXElement* pipeMenu_ = nullptr;
+  std::vector<WUXElement*> pipeItems_;
+  MPipe* pipeItemsPipe_ = nullptr;
+  int hiddenStep_ = 0;
+  int slideStep_ = -1;
+  std::string slideBackground_;
+  XOMEvObject* slideImage_ = nullptr;
 };
 
 // The link through which the application object makes and drives canvases.

@@ -19,7 +19,9 @@
 #include "modelgui/modelapp.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ void MCanvas::RegisterPixmapCallbacks() {
   pixmap_->AddCallback(WUXButtonPressEvent::Code, ButtonPressCB, EvImmediate, this, this);
   pixmap_->AddCallback(WUXDoubleButtonPressEvent::Code, ButtonPressCB, EvImmediate, this, this);
   pixmap_->AddCallback(WUXButtonReleaseEvent::Code, ButtonReleaseCB, EvImmediate, this, this);
+  pixmap_->AddCallback(WUXKeyPressEvent::Code, KeyPressCB, EvNormal, this, this);
 }
 
 // ------------------------------------------------------------------ modes
@@ -449,16 +452,24 @@ void MCanvas::HandleMiddleButtonPress(int x, int y, int modifier) {
       m->SetSelected(1);
       model_->AddSelectedModule(m);
     }
-    return;
+  } else {
+    MPort* port = m ? m->GetCurrentModule()->GetPort(q) : nullptr;
+    MPipe* pipe = port && port->IsOutput() ? nullptr : model_->GetPipe(q);
+    if (port && port->IsOutput()) {
+      port->SetSelected(1);
+      SelectConnectionPort(port);
+    } else if (pipe) {
+      if (pipe->GetIncomingPort()) pipe->GetIncomingPort()->SetSelected(1);
+      SelectPipeSourcePort(pipe);
+    } else {
+      return;
+    }
   }
-  MPort* port = m ? m->GetCurrentModule()->GetPort(q) : nullptr;
-  if (port && port->IsOutput()) {
-    port->SetSelected(1);
-    SelectConnectionPort(port);
-  } else if (MPipe* pipe = model_->GetPipe(q)) {
-    if (pipe->GetIncomingPort()) pipe->GetIncomingPort()->SetSelected(1);
-    SelectPipeSourcePort(pipe);
-  }
+  if (!popup_) return;
+  SetPopupMenuState();
+  SetPopupMenuItems();
+  const int top = drawingArea_ ? drawingArea_->GetYOff() : 0;
+  popup_->Popup(x, y + top, 3);
 }
 
 void MCanvas::HandleRightButtonPress(int x, int y, int modifier) {
@@ -547,10 +558,9 @@ void MCanvas::StartPlacingModule(const char* name) {
 }
 
 void MCanvas::HandleAddMergeModuleCB(XOMEvent* event) {
-  auto* canvas = static_cast<MCanvas*>(event->GetUserData());
-  auto* item = dynamic_cast<WUXElement*>(event->GetSource());
-  if (!canvas || !item) return;
-  canvas->StartPlacingModule(item->GetText());
+  auto* canvas = dynamic_cast<MCanvas*>(event->GetTarget());
+  const auto* name = static_cast<const char*>(event->GetUserData());
+  if (canvas && name) canvas->StartPlacingModule(name);
 }
 
 void MCanvas::DuplicateSelectedModuleCB() {

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +43,7 @@
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
 #include "slvorn/vornsession.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
@@ -1486,6 +1490,220 @@ TEST_F(CanvasMouseTest, PlacingAndConnectingWithTheMouse) {
     EXPECT_STREQ(Model()->GetModuleAt(3, 0)->GetShortName(), "Import");
     EXPECT_NE(Model()->GetModuleAt(3, 0)->GetModuleId(), imp->GetModuleId());
   });
+}
+
+// A kind whose run calls back, so that a case can look at the canvas
+// while the model runs.
+class WatchedKind : public modeltest::StandInKind {
+ public:
+  int Execute(MModule*) override {
+    if (during) during();
+    return 1;
+  }
+  std::function<void()> during;
+};
+
+class CanvasMenuTest : public CanvasMouseTest {
+ protected:
+  void Choose(const char* name) {
+    WUXElement* item = canvas_->FindEntry(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->SendEvent(new WUXSelectEvent(item));
+    Pump();
+  }
+  int Sensitive(const char* name) {
+    WUXElement* item = canvas_->FindEntry(name);
+    return item ? item->IsSensitive() : -1;
+  }
+  void Select(std::initializer_list<MModule*> modules) {
+    Model()->DeselectAll();
+    for (MModule* m : modules) {
+      m->SetSelected(1);
+      Model()->AddSelectedModule(m);
+    }
+    canvas_->SetMenuBar();
+  }
+};
+
+TEST_F(CanvasMenuTest, TheMenuBarFollowsTheUsersMenuPreferencesAndEditStartsWithALine) {
+  WUXWindow* w = canvas_->GetWindow();
+  auto* edit = dynamic_cast<WUXParent*>(canvas_->FindEntry("EditMI"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_GT(edit->GetChildren().GetCount(), 1);
+  EXPECT_STREQ(static_cast<WUXElement*>(edit->GetChildren()[0])->GetName(), "SEPARATOR");
+  EXPECT_STREQ(static_cast<WUXElement*>(edit->GetChildren()[1])->GetName(), "CopyMI");
+  EXPECT_NE(w->FindElement("EditMI|RotateMI"), nullptr);
+
+  // A second canvas made after the preferences were set.
+  WPrefAdd("disable-menu", "EditMI RotateMI");
+  WPrefAdd("menu", "proc Extra ExtraMI");
+  auto* second = new MCanvas(app_);
+  second->OpenWindow();
+  Pump();
+  WUXWindow* w2 = second->GetWindow();
+  EXPECT_EQ(w2->FindElement("EditMI|RotateMI"), nullptr);
+  EXPECT_EQ(second->FindEntry("RotateMI"), nullptr);
+  EXPECT_NE(w2->FindElement("EditMI|CopyMI"), nullptr);
+  const WUXArray& top = w2->GetChildren();
+  int help = -1, extra = -1;
+  for (int i = 0; i < top.GetCount(); ++i) {
+    const char* name = static_cast<WUXElement*>(top[i])->GetName();
+    if (std::strcmp(name, "HelpMI") == 0) help = i;
+    if (std::strcmp(name, "ExtraMI") == 0) extra = i;
+  }
+  EXPECT_GE(help, 0);
+  if (extra >= 0) EXPECT_GT(extra, help);
+  // Its states are set without reaching the removed entry.
+  second->SetMenuBar();
+  WPrefDeleteKeys("disable-menu", 0);
+  WPrefDeleteKeys("menu", 0);
+  second->DestroyNow();
+  Pump();
+}
+
+TEST_F(CanvasMenuTest, CopyAndPasteMakeNewSelectedModulesBesideTheOriginals) {
+  IN_FRESH_PROCESS([this] {
+    UseLibrary();
+    MModule* a = Add(source_.get(), MPoint(40, 40));
+    MModule* b = Add(sink_.get(), MPoint(200, 60));
+    Select({a, b});
+    EXPECT_EQ(Sensitive("CopyMI"), 1);
+    EXPECT_EQ(Sensitive("PasteMI"), 0);
+    Choose("CopyMI");
+    EXPECT_EQ(Sensitive("PasteMI"), 1);
+    const int top = std::max(a->GetModuleId(), b->GetModuleId());
+    Choose("PasteMI");
+    ASSERT_EQ(Model()->GetModuleCount(), 4);
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    EXPECT_EQ(Model()->GetSelectedModuleCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      MModule* original = i == 0 ? a : b;
+      MModule* copy = Model()->GetModuleAt(2 + i, 0);
+      EXPECT_STREQ(copy->GetShortName(), original->GetShortName());
+      EXPECT_TRUE(copy->IsSelected());
+      EXPECT_GT(copy->GetModuleId(), top);
+      const MPoint c = original->GetBBox().GetCenter();
+      EXPECT_EQ(copy->GetBBox().x, c.x + 5);
+      EXPECT_EQ(copy->GetBBox().y, c.y + 5);
+    }
+    EXPECT_NE(Model()->GetModuleAt(2, 0)->GetModuleId(), Model()->GetModuleAt(3, 0)->GetModuleId());
+  });
+}
+
+TEST_F(CanvasMenuTest, EntriesFollowTheSelectionAndTheRun) {
+  MModule* a = Add(source_.get(), MPoint(40, 40));
+  MModule* b = Add(sink_.get(), MPoint(200, 60));
+  Select({a});
+  EXPECT_EQ(Sensitive("DuplicateModPI"), 1);
+  EXPECT_EQ(Sensitive("HelpPI"), 1);
+  EXPECT_EQ(Sensitive("RotateMI"), 1);
+  Select({a, b});
+  EXPECT_EQ(Sensitive("DuplicateModPI"), 0);
+  EXPECT_EQ(Sensitive("HelpPI"), 0);
+  EXPECT_EQ(Sensitive("SelectAllMI"), 0);
+  Select({});
+  EXPECT_EQ(Sensitive("SelectAllMI"), 1);
+  EXPECT_EQ(Sensitive("DeleteMI"), 0);
+  Choose("SelectAllMI");
+  EXPECT_EQ(Model()->GetSelectedModuleCount(), 2);
+
+  WatchedKind kind;
+  int runDuring = -1, abortDuring = -1;
+  kind.during = [&] {
+    canvas_->SetMenuBar();
+    runDuring = Sensitive("ActivateMI");
+    abortDuring = Sensitive("AbortMI");
+  };
+  Add(&kind, MPoint(300, 200));
+  Choose("ActivateMI");
+  EXPECT_EQ(runDuring, 0);
+  EXPECT_EQ(abortDuring, 1);
+  EXPECT_EQ(Sensitive("ActivateMI"), 1);
+  EXPECT_EQ(Sensitive("AbortMI"), 0);
+}
+
+TEST_F(CanvasMenuTest, ViewCommandsChangeTheModelsLooksAndRotateLeavesAComment) {
+  std::unique_ptr<MStaticModule> comment(modeltest::MakeDefinition(
+      "(Name String \"Comment\")\n" +
+      modeltest::InputGroup(modeltest::Parameter("(Name String \"Text\")\n(ValueType String \"String\")\n"))));
+  MModule* note = Add(comment.get(), MPoint(40, 40));
+  MModule* a = Add(source_.get(), MPoint(200, 60));
+  Select({note, a});
+  const int side = a->GetOutputAreaAttachment();
+  const MBBox noteBox = note->GetBBox();
+  Choose("RotateMI");
+  EXPECT_NE(a->GetOutputAreaAttachment(), side);
+  EXPECT_EQ(note->GetBBox().width, noteBox.width);
+  EXPECT_EQ(note->GetBBox().x, noteBox.x);
+
+  const int snap = Model()->IsSnapToGrid();
+  Choose("SnapGridCB");
+  EXPECT_EQ(Model()->IsSnapToGrid(), !snap);
+  EXPECT_EQ(canvas_->IsSnapToGrid(), snap);  // the preference stays
+  auto* box = dynamic_cast<WUXCheckBox*>(canvas_->FindEntry("SnapGridCB"));
+  ASSERT_NE(box, nullptr);
+  Choose("CompactCB");
+  EXPECT_TRUE(Model()->IsCompactLook());
+  EXPECT_TRUE(a->IsCompactLook());
+  Choose("IconVisibleCB");
+  EXPECT_EQ(a->IsIconVisible(), Model()->IsIconVisible());
+  const int grid = Model()->IsShowGrid();
+  Choose("GridCB");
+  EXPECT_EQ(Model()->IsShowGrid(), !grid);
+
+  // Delete takes the selection; the key does the same.
+  Select({a});
+  canvas_->HandleKey(WUXKeyDelete, 0);
+  EXPECT_EQ(Model()->GetModuleCount(), 1);
+  Select({note});
+  Choose("DeleteMI");
+  EXPECT_EQ(Model()->GetModuleCount(), 0);
+}
+
+TEST_F(CanvasMenuTest, APipesContentsListShowsItsFirst32Layers) {
+  TempDir dir;
+  const std::string path = dir.file("many.zyq");
+  pftest::WriteRaster(path, 4, 4, 40, 1, [](int c, int x, int y) { return c + x + y; });
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(300, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  MPipe* pipe = Model()->GetPipeAt(0, 0);
+  for (int i = 0; i < 40; ++i) pipe->SetLayer(fp, i + 1, 2, i);
+  ASSERT_EQ(pipe->GetLayerCount(), 40);
+  Model()->SetSelectedPipe(pipe);
+  canvas_->SetPopupMenuState();
+  ASSERT_EQ(canvas_->GetPipeContentsItemCount(), 33);
+  EXPECT_STREQ(canvas_->GetPipeContentsItem(0)->GetName(), "0");
+  EXPECT_NE(std::string(canvas_->GetPipeContentsItem(0)->GetText()).find("[1]"), std::string::npos)
+      << canvas_->GetPipeContentsItem(0)->GetText();
+  EXPECT_STREQ(canvas_->GetPipeContentsItem(32)->GetName(), "32");
+  EXPECT_STREQ(canvas_->GetPipeContentsItem(32)->GetText(), "...Only First 32 Layers shown.");
+  // Built again, the old items go.
+  canvas_->SetPopupMenuState();
+  EXPECT_EQ(canvas_->GetPipeContentsItemCount(), 33);
+  pipe->ClearLayers();
+  Model()->SetSelectedPipe(nullptr);
+  GDBClose(fp);
+}
+
+TEST_F(CanvasMenuTest, TheHiddenSequenceRunsOnTimedEventsWithoutHoldingTheLoop) {
+  const auto start = std::chrono::steady_clock::now();
+  canvas_->HandleKey('t', WUXModAlt);
+  canvas_->HandleKey('x', WUXModAlt);  // other letters keep the step
+  EXPECT_EQ(canvas_->GetHiddenStep(), 1);
+  canvas_->HandleKey('v', WUXModAlt);
+  canvas_->HandleKey('v', 0);  // without Alt: nothing
+  EXPECT_EQ(canvas_->GetHiddenStep(), 2);
+  canvas_->HandleKey('m', WUXModAlt);
+  EXPECT_EQ(canvas_->GetHiddenStep(), 0);
+  EXPECT_TRUE(canvas_->IsSlideShowRunning());
+  Pump();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(canvas_->IsSlideShowRunning());
+  EXPECT_STREQ(canvas_->GetBackgroundColourName(), "black");
 }
 
 }  // namespace
