@@ -32,6 +32,7 @@
 #include "model/m_staticmodule.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mlogger.h"
+#include "modelgui/mmessagebar.h"
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
@@ -44,7 +45,6 @@
 #include "wux/scrollbar.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
-#include "wux/yxt/yxtmessagebar.h"
 
 namespace {
 
@@ -166,8 +166,10 @@ void MConsole::ShowModuleLog(XOMEvent* event) {
   if (strcasecmp(kind.c_str(), "Info") == 0) {
     std::snprintf(line, sizeof line, "\n%s: %d\n", module->GetShortName(), module->GetModuleId());
     console->Write(line);
-    for (int i = 0; i < module->GetParameterCount(0); ++i) {
-      MParameter* p = module->GetInputParameter(i);
+    // A mega module reports the parameters of the module it shows.
+    MModule* shown = module->GetCurrentModule();
+    for (int i = 0; i < shown->GetParameterCount(0); ++i) {
+      MParameter* p = shown->GetInputParameter(i);
       if (!p) continue;
       const std::string text = std::string("\t") + p->GetName() + ":" + p->GetValue() + "\n";
       console->Write(text.c_str());
@@ -241,7 +243,9 @@ void MCanvas::OpenWindow() {
     vBar_->AddCallback(WUXSelectEvent::Code, VerScrollBarValueChangedCB, EvImmediate, this, this);
     vBar_->AddCallback(WUXValueChangedEvent::Code, VerScrollBarValueChangedCB, EvImmediate, this, this);
   }
-  status_ = new YXTMessageBar(window_, "StatusBar", wuxEnd);
+  status_ = new YXTMessageBar1(window_, "StatusBar", wuxEnd);
+  // Hints go right, the access mode and mouse mode left.
+  status_->SetOwnTextRight(1);
   LoadPreferenceFile();
   CreateMenuBar();
   CreatePopupMenu();
@@ -460,7 +464,10 @@ void MCanvas::SetCursor(int cursor) {
   if (WUXDisplay* display = GetDisplay()) display->SetCursor(cursor, nullptr);
 }
 
-void MCanvas::SetStateText(const char* text) { state_ = text ? text : ""; }
+void MCanvas::SetStateText(const char* text) {
+  state_ = text ? text : "";
+  if (status_) status_->SetSecondMessage(state_.c_str());
+}
 
 void MCanvas::Repaint() { SendEvent(new MRepaintEvent(this)); }
 
@@ -915,6 +922,7 @@ void MCanvas::HandleStepCB() {
   if (!model_) return;
   if (MModule* m = model_->GetRunningModule()) m->SetAbort(1);
   abortRequested_ = 1;
+  if (status_) status_->SetAborted(1);
 }
 
 void MCanvas::HandleRun() {

@@ -30,7 +30,7 @@ class WUXPixmap;
 class WUXPopupItem;
 class WUXScrollBar;
 class WUXWindow;
-class YXTMessageBar;
+class YXTMessageBar1;
 
 // Partial repaint request: clear first, update the scroll bars.
 class MPartialRepaintEvent : public MPlainEvent<2220> {
@@ -256,7 +256,7 @@ class MCanvas : public XOMEvObject {
   // Window parts.
   WUXScrollBar* GetHorizontalBar() const { return hBar_; }
   WUXScrollBar* GetVerticalBar() const { return vBar_; }
-  YXTMessageBar* GetStatusBar() const { return status_; }
+  YXTMessageBar1* GetStatusBar() const { return status_; }
   WUXArea* GetDrawingArea() const { return drawingArea_; }
   void UpdatePixmapScrollBars();
   void EnablePixmapScrollBars(int on);
@@ -370,7 +370,7 @@ class MCanvas : public XOMEvObject {
   WUXArea* drawingArea_ = nullptr;
   WUXScrollBar* hBar_ = nullptr;
   WUXScrollBar* vBar_ = nullptr;
-  YXTMessageBar* status_ = nullptr;
+  YXTMessageBar1* status_ = nullptr;
   XOMColor background_{160, 160, 160};
   XOMColor grid_{0, 0, 255};
   std::string backgroundName_ = "Grey", gridName_ = "Blue";

@@ -39,6 +39,7 @@
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
 #include "modelgui/mlogger.h"
+#include "modelgui/mmessagebar.h"
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
@@ -53,7 +54,6 @@
 #include "wux/region.h"
 #include "wux/scrollbar.h"
 #include "wux/window.h"
-#include "wux/yxt/yxtmessagebar.h"
 
 namespace mcanvas_test {
 
@@ -428,7 +428,7 @@ TEST_F(CanvasTest, ProgressShowsItsHintAndOnlyReportsInRangeHonourAbort) {
     const char* hint;
     int shown;
   } cases[] = {{1.5, "100% step", 0}, {-0.2, "  0% step", 0}, {0.5, " 50% step", 1}};
-  YXTMessageBar* bar = canvas_->GetStatusBar();
+  YXTMessageBar1* bar = canvas_->GetStatusBar();
   for (const Case& c : cases) {
     const int before = canvas_->GetProgressShown();
     const int cells = bar->GetMonitor()->GetCellsDrawn();
@@ -1704,6 +1704,72 @@ TEST_F(CanvasMenuTest, TheHiddenSequenceRunsOnTimedEventsWithoutHoldingTheLoop) 
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_TRUE(canvas_->IsSlideShowRunning());
   EXPECT_STREQ(canvas_->GetBackgroundColourName(), "black");
+}
+
+TEST_F(CanvasMenuTest, TheStatusBarSplitsItsWidthAndItsProgressStopsAfterAbortUntilReset) {
+  auto* bar = new YXTMessageBar1(canvas_->GetWindow(), "TestBar", wuxEnd);
+  EXPECT_EQ(bar->GetYSize(), 32);
+  EXPECT_EQ(bar->GetSpacing(), 4);
+  bar->Resize(408, 32);
+  bar->ChangeGeometry();
+  EXPECT_EQ(bar->GetLeftMessage()->GetXSize(), 100);
+  EXPECT_EQ(bar->GetRightMessage()->GetXSize(), 200);
+  EXPECT_EQ(bar->GetMonitor()->GetXSize(), 100);
+  EXPECT_EQ(bar->GetRightMessage()->GetXOff(), 104);
+  EXPECT_EQ(bar->GetMonitor()->GetXOff(), 308);
+
+  EXPECT_EQ(YXTMessageBar1Progress(0.8, "eighty", bar), 1);
+  const int eighty = bar->GetMonitor()->GetCellsDrawn();
+  EXPECT_GT(eighty, 0);
+  EXPECT_STREQ(bar->GetLeftMessage()->GetText(), "eighty");
+  bar->UpdateMonitor(0.3);  // starts afresh below the last value
+  EXPECT_LT(bar->GetMonitor()->GetCellsDrawn(), eighty);
+  bar->SetAborted(1);
+  EXPECT_EQ(YXTMessageBar1Progress(0.9, "late", bar), 0);
+  EXPECT_STREQ(bar->GetLeftMessage()->GetText(), "eighty");
+  EXPECT_EQ(YXTMessageBar1Progress(0.95, "later", bar), 0);
+  bar->ResetMonitor();
+  EXPECT_EQ(YXTMessageBar1Progress(0.1, "again", bar), 1);
+  EXPECT_STREQ(bar->GetLeftMessage()->GetText(), "again");
+  bar->DestroyNow();
+
+  // The canvas's own bar: hints right, the mode left; Abort marks it.
+  YXTMessageBar1* own = canvas_->GetStatusBar();
+  canvas_->SetStatusHint("a hint");
+  canvas_->SetStateText("Selection Mode");
+  EXPECT_STREQ(own->GetRightMessage()->GetText(), "a hint");
+  EXPECT_STREQ(own->GetLeftMessage()->GetText(), "Selection Mode");
+  Choose("AbortMI");
+  EXPECT_TRUE(own->IsAborted());
+}
+
+TEST_F(CanvasMenuTest, TheConsoleEntryOpensOneWindowAndModuleReportsCopyOnlyWhatTheyHold) {
+  Choose("ConsoleMI");
+  MConsole* console = canvas_->GetConsole();
+  WUXWindow* first = console->GetWindow();
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->GetText(), "Warning Messages");
+  Choose("ConsoleMI");
+  EXPECT_EQ(console->GetWindow(), first);
+  console->Clear();
+  Pump();
+  // A module with an empty log writes nothing; one with lines, each after
+  // a tab.
+  MModule* m = Add(source_.get(), MPoint(40, 40));
+  auto* report = new MModuleLogEvent(m);
+  m->AddCallback(MModuleLogEvent::Code, MConsole::ShowModuleLog, EvImmediate, console, console);
+  m->ClearLog();
+  m->SendEvent(report);
+  Pump();
+  EXPECT_STREQ(console->GetText(), "");
+  m->WriteToLog("first\nsecond", 1);
+  m->SendEvent(new MModuleLogEvent(m));
+  Pump();
+  const std::string text = console->GetText();
+  EXPECT_NE(text.find("\n\tfirst"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\tsecond"), std::string::npos) << text;
+  EXPECT_STREQ(console->GetTextBlock()->GetText(), console->GetText());
+  m->RemoveCallback(MModuleLogEvent::Code, MConsole::ShowModuleLog, EvAny, console, console);
 }
 
 }  // namespace
