@@ -4,6 +4,7 @@
 // runs it with a progress report and a console.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -199,6 +200,18 @@ class MCanvas : public XOMEvObject {
   int GetPipeContentsItemCount() const { return static_cast<int>(pipeItems_.size()); }
   WUXElement* GetPipeContentsItem(int i) const { return pipeItems_[i]; }
   static void HandleShowLayerCB(XOMEvent* event);
+
+  // The viewers of a pipe's cache: index -1 is the whole cache.
+  void ViewCache(MPipe* pipe, int index);
+  void HandleViewCacheCB();
+  void ViewRasterLayer(MPipe* pipe, int red, int green, int blue, int index);
+  void ViewRasterLayer(FILE* fp, MPipe* pipe, int red, int green, int blue);
+  void ViewBitmapLayer(MPipe* pipe, int index);
+  void ViewVectorLayer(MPipe* pipe, int index);
+  void ViewSegmentLayer(MPipe* pipe, int index, int type);
+  // One pipe's cache, or with none every pipe's of the model.
+  void ClearCache(MPipe* pipe);
+  void HandleClearCacheCB();
   static void KeyPressCB(XOMEvent* event);
   void HandleKey(int key, int modifier);
   int GetHiddenStep() const { return hiddenStep_; }

@@ -361,8 +361,7 @@ void MCanvas::RunCommand(int command) {
       Delete();
       break;
     case kClearCacheCmd:
-      for (int i = 0; model_ && i < model_->GetPipeCount(); ++i) model_->GetPipeAt(i, 0)->ClearLayers();
-      Repaint();
+      HandleClearCacheCB();
       break;
     case kDeleteViewersCmd:
       HandleDestroyModelViewersCB();
@@ -443,7 +442,7 @@ void MCanvas::RunCommand(int command) {
       OpenSelectedMCPCB();
       break;
     case kViewCacheCmd:
-      if (MPipe* pipe = ChosenPipe(model_)) ViewPipeCache(pipe, -1);
+      HandleViewCacheCB();
       break;
     case kHelpCmd:
       ModuleHelp();
@@ -648,7 +647,7 @@ void MCanvas::Delete() {
     if (model_->GetModuleAt(i, 0)->GetExecutionState() == MModule::kRunning) return;
   if (model_->GetSelectedModuleCount() == 0) {
     if (MPipe* cache = model_->GetHighlightedPipe()) {
-      cache->ClearLayers();
+      ClearCache(cache);
       model_->DeselectAll();
     } else if (MPipe* pipe = model_->GetSelectedPipe()) {
       ConnectToPort(nullptr);
@@ -796,7 +795,67 @@ void MCanvas::HandleShowLayerCB(XOMEvent* event) {
   auto* item = dynamic_cast<WUXElement*>(event->GetSource());
   auto* pipe = static_cast<MPipe*>(event->GetUserData());
   if (!canvas || !item || !canvas->model_ || pipe != canvas->pipeItemsPipe_) return;
-  ViewPipeCache(pipe, std::atoi(item->GetName()));
+  canvas->ViewCache(pipe, std::atoi(item->GetName()));
+}
+
+// ------------------------------------------------------------ cache views
+
+void MCanvas::ViewCache(MPipe* pipe, int index) {
+  if (model_ && pipe) ViewPipeCache(pipe, index);
+}
+
+void MCanvas::HandleViewCacheCB() {
+  if (MPipe* pipe = ChosenPipe(model_)) ViewCache(pipe, -1);
+}
+
+void MCanvas::ViewRasterLayer(MPipe* pipe, int red, int green, int blue, int index) {
+  if (!pipe || pipe->GetLayerCount() == 0) return;
+  ViewRasterLayer(pipe->GetLayerFile(index < 0 ? 0 : index), pipe, red, green, blue);
+}
+
+void MCanvas::ViewRasterLayer(FILE* fp, MPipe* pipe, int red, int green, int blue) {
+  if (!fp || !pipe) return;
+  // Each channel is checked first; a bad one is told by the check and no
+  // viewer opens.
+  for (int channel : {red, green, blue}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Layer[%d]", channel);
+    if (!IMPTrapCallHere([&] { CheckChan(fp, name, &channel, 1); })) return;
+  }
+  ViewFileRGB(fp, pipe->GetIncomingPort(), red, green, blue);
+}
+
+void MCanvas::ViewBitmapLayer(MPipe* pipe, int index) {
+  if (pipe) ViewPipeBitmapCache(pipe, index);
+}
+
+void MCanvas::ViewVectorLayer(MPipe* pipe, int index) {
+  if (pipe) ViewPipeVectorCache(pipe, index);
+}
+
+void MCanvas::ViewSegmentLayer(MPipe* pipe, int index, int type) {
+  if (!pipe || pipe->GetLayerCount() == 0) return;
+  FILE* fp = pipe->GetLayerFile(0);
+  for (int i = 0; i < pipe->GetLayerCount(); ++i) {
+    const int k = pipe->GetLayerNumber(i);
+    if (!IMPTrapCallHere([&] { GDBSegCheck(fp, &k, 1, type & 0xffff, "Layer"); })) return;
+  }
+  ViewPortSegmentCache(pipe->GetIncomingPort(), index, type);
+}
+
+void MCanvas::ClearCache(MPipe* pipe) {
+  if (!model_) return;
+  if (pipe) {
+    pipe->ClearLayers();
+    return;
+  }
+  for (int i = 0; i < model_->GetPipeCount(); ++i) model_->GetPipeAt(i, 0)->ClearLayers();
+}
+
+void MCanvas::HandleClearCacheCB() {
+  ClearCache(nullptr);
+  if (model_ && model_->GetHighlightedPipe()) model_->DeselectHighlightedPipe();
+  Repaint();
 }
 
 // ------------------------------------------------------------------- keys

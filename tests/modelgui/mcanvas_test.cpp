@@ -36,6 +36,7 @@
 #include "model/m_portarea.h"
 #include "model/m_scriptclasses.h"
 #include "model/m_staticmodule.h"
+#include "modelgui/mcacheview.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
 #include "modelgui/mlogger.h"
@@ -1770,6 +1771,55 @@ TEST_F(CanvasMenuTest, TheConsoleEntryOpensOneWindowAndModuleReportsCopyOnlyWhat
   EXPECT_NE(text.find("\n\tsecond"), std::string::npos) << text;
   EXPECT_STREQ(console->GetTextBlock()->GetText(), console->GetText());
   m->RemoveCallback(MModuleLogEvent::Code, MConsole::ShowModuleLog, EvAny, console, console);
+}
+
+std::vector<MFileViewRequest> gViewed;
+
+TEST_F(CanvasMenuTest, ThePopupViewsTheSelectedPipesCacheAndClearAllEmptiesEveryCache) {
+  gViewed.clear();
+  MFileViewerFunc former = MSetFileViewer([](const MFileViewRequest& r) -> XOMEvObject* {
+    gViewed.push_back(r);
+    return nullptr;
+  });
+  TempDir dir;
+  const std::string path = dir.file("one.zyq");
+  pftest::WriteRaster(path, 4, 4, 2, 1, [](int c, int x, int y) { return c + x + y; });
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(300, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  MPipe* pipe = Model()->GetPipeAt(0, 0);
+
+  // No pipe chosen: nothing at all.
+  gReported.clear();
+  Choose("ViewCachePI");
+  EXPECT_TRUE(gViewed.empty());
+  EXPECT_EQ(gReported, "");
+  // An empty cache is told.
+  Model()->SetSelectedPipe(pipe);
+  Choose("ViewCachePI");
+  EXPECT_TRUE(gViewed.empty());
+  EXPECT_NE(gReported.find("No layers currently in the cache, view failed."), std::string::npos) << gReported;
+  // One raster layer viewed whole: grey.
+  pipe->SetLayer(fp, 2, 2, 0);
+  Choose("ViewCachePI");
+  ASSERT_EQ(gViewed.size(), 1u);
+  EXPECT_EQ(gViewed[0].red, 2);
+  EXPECT_EQ(gViewed[0].green, 2);
+  EXPECT_EQ(gViewed[0].blue, 2);
+  // A channel the file lacks opens nothing.
+  canvas_->ViewRasterLayer(fp, pipe, 1, 2, 9);
+  EXPECT_EQ(gViewed.size(), 1u);
+
+  canvas_->SetMenuBar();
+  EXPECT_EQ(Sensitive("ClearCacheMI"), 1);
+  Choose("ClearCacheMI");
+  EXPECT_EQ(pipe->GetLayerCount(), 0);
+  EXPECT_EQ(Sensitive("ClearCacheMI"), 0);
+  Model()->SetSelectedPipe(nullptr);
+  GDBClose(fp);
+  MSetFileViewer(former);
 }
 
 }  // namespace
