@@ -43,6 +43,7 @@
 #include "modelgui/mmessagebar.h"
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
+#include "modelgui/mpipeportcolour.h"
 #include "modelgui/mportview.h"
 #include "slvorn/vornsession.h"
 #include "wux/button.h"
@@ -1820,6 +1821,59 @@ TEST_F(CanvasMenuTest, ThePopupViewsTheSelectedPipesCacheAndClearAllEmptiesEvery
   Model()->SetSelectedPipe(nullptr);
   GDBClose(fp);
   MSetFileViewer(former);
+}
+
+TEST_F(CanvasMenuTest, ThePipeColourPanelSetsGroupsRestoresDefaultsAndOutlivesItsSources) {
+  auto* window = new WUXWindow(display_, "PrefW", wuxTitle, "Preferences", wuxEnd);
+  auto* tab = new WUXArea(window, "PipeColoursA", wuxEnd);
+  auto* panel = new MPipePortColour(app_, tab);
+  window->Popup(0, static_cast<const WUXArray*>(nullptr));
+  Pump();
+  EXPECT_STREQ(canvas_->GetStatusHint(), "Edit Pipe/Port Colours");
+  ASSERT_NE(panel->GetMenu("RasterOM"), nullptr);
+  EXPECT_EQ(panel->GetMenu("RasterOM")->GetSelection(), canvas_->GetPipeColourIndex(2));
+  // Cyan for Binary colours both binary kinds.
+  panel->GetMenu("BINOM")->SetSelection(8, 1, 0);
+  Pump();
+  EXPECT_EQ(canvas_->GetPipeColourIndex(180), 8);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(181), 8);
+  panel->GetMenu("ORBOM")->SetSelection(3, 1, 0);
+  panel->GetMenu("VectorOM")->SetSelection(6, 1, 0);
+  Pump();
+  EXPECT_EQ(canvas_->GetPipeColourIndex(262260), 6);
+
+  // Set to Defaults redraws at once, Orbital black.
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(300, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  Pump();
+  const int draws = canvas_->GetModelView()->GetDrawCount();
+  panel->GetDefaultButton()->SendEvent(new WUXSelectEvent(panel->GetDefaultButton()));
+  EXPECT_GT(canvas_->GetModelView()->GetDrawCount(), draws);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(160), 0);
+  EXPECT_EQ(panel->GetMenu("ORBOM")->GetSelection(), 0);
+  for (int code : {116, 65652, 131188, 262260, 524404}) EXPECT_EQ(canvas_->GetPipeColourIndex(code), 1) << code;
+  EXPECT_EQ(canvas_->GetPipeColourIndex(180), 8);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(2), 4);
+
+  // The current model changes; the panel still leaves the model it
+  // listened to, and no later notice reaches it once it is gone.
+  MModel* first = Model();
+  canvas_->FileNewModel(nullptr);
+  Pump();
+  ASSERT_NE(Model(), first);
+  panel->DestroyNow();
+  first->SendEvent(new MModelChangedEvent(first));
+  canvas_->SendEvent(new MCanvasChangedEvent(canvas_));
+  Pump();
+  // Built again and its model closed first: the panel forgets it.
+  auto* again = new MPipePortColour(app_, tab);
+  canvas_->FileCloseModel();
+  Pump();
+  again->DestroyNow();
+  Pump();
+  window->DestroyNow();
+  Pump();
 }
 
 }  // namespace
