@@ -171,6 +171,7 @@ class MCanvas : public XOMEvObject {
   WUXElement* FindEntry(const char* name) const;
   static void HandleTolvStyleCB(XOMEvent* event);
   int IsRetainPreviousParameters() const { return retainPrevious_; }
+  void SetRetainPreviousParameters(int flag) { retainPrevious_ = flag ? 1 : 0; }
 
   // Commands.
   void HandleCopyCB();
@@ -433,7 +434,7 @@ class MCanvas : public XOMEvObject {
 
   int menusPresent_ = 0;
   std::map<std::string, WUXElement*> entries_;
-  int retainPrevious_ = 0;
+  int retainPrevious_ = 1;
   WUXPopupItem* popup_ = nullptr;
   WUXElement* pipeMenu_ = nullptr;
   std::vector<WUXElement*> pipeItems_;

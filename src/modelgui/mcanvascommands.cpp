@@ -33,6 +33,7 @@
 #include "modelgui/mcanvas.h"
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
+#include "modelgui/mpreferences.h"
 #include "wux/button.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
@@ -727,7 +728,9 @@ void MCanvas::HandleLibrarianCB() {
 }
 
 void MCanvas::HandleMainPreferenceCB() {
-  if (app_) app_->OpenMainPreferenceWindow();
+  if (!app_) return;
+  MMainPreference::Install(app_);
+  app_->OpenMainPreferenceWindow();
 }
 
 void MCanvas::HandleModelProfileCB() {

@@ -45,6 +45,7 @@
 #include "modelgui/modelapp.h"
 #include "modelgui/mpipeportcolour.h"
 #include "modelgui/mportview.h"
+#include "modelgui/mpreferences.h"
 #include "slvorn/vornsession.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -56,6 +57,7 @@
 #include "wux/region.h"
 #include "wux/scrollbar.h"
 #include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 namespace mcanvas_test {
 
@@ -1874,6 +1876,113 @@ TEST_F(CanvasMenuTest, ThePipeColourPanelSetsGroupsRestoresDefaultsAndOutlivesIt
   Pump();
   window->DestroyNow();
   Pump();
+}
+
+class PreferenceTest : public CanvasMenuTest {
+ protected:
+  MMainPreference* Open() {
+    Choose("MainPreferenceMI");
+    auto* preference = dynamic_cast<MMainPreference*>(app_->MainPreference().object);
+    EXPECT_NE(preference, nullptr);
+    return preference;
+  }
+  // Types the text and confirms it with Enter, as the field reports it.
+  static void Enter(WUXElement* field, const char* text) {
+    ASSERT_NE(field, nullptr);
+    field->SetText(text, 0);
+    field->SendEvent(new WUXSelectEvent(field));
+  }
+};
+
+TEST_F(PreferenceTest, TypedValuesAreTakenInRangeAndRefusedWithTheirMessageOutside) {
+  MMainPreference* preference = Open();
+  ASSERT_NE(preference, nullptr);
+  ASSERT_NE(preference->GetWindow(), nullptr);
+  EXPECT_STREQ(preference->GetWindow()->GetText(), "Main Preferences");
+  EXPECT_EQ(preference->GetTabControl()->GetNumTabs(), 4);
+  MCanvasPreference* page = preference->GetCanvasPage();
+  MWindowPreference* window = preference->GetWindowPage();
+  struct Case {
+    const char* field;
+    const char* text;
+    bool taken;
+    const char* shown;  // the field afterwards
+  } cases[] = {
+      {"GridXTF", "16", true, "16"},
+      {"GridXTF", "128", true, "128"},
+      {"GridXTF", "15", false, "15"},
+      {"GridXTF", "129", false, "129"},
+      {"GridXTF", "abc", false, "0"},
+      {"GridXTF", "32px", true, "32"},
+      {"CacheWindowSizeXTF", "64", true, "64"},
+      {"CacheWindowSizeXTF", "4096", true, "4096"},
+      {"CacheWindowSizeXTF", "63", false, "63"},
+      {"CacheWindowSizeXTF", "4097", false, "4097"},
+      {"DoubleClickTF", "0.1", true, "0.10"},
+      {"DoubleClickTF", "0.75", true, "0.75"},
+      {"DoubleClickTF", "0.09", false, "0.09"},
+      {"DoubleClickTF", "0.76", false, "0.76"},
+  };
+  for (const Case& c : cases) {
+    MPreferencePage* owner = page->Find(c.field) ? static_cast<MPreferencePage*>(page) : window;
+    gReported.clear();
+    Enter(owner->Find(c.field), c.text);
+    Pump();
+    EXPECT_STREQ(owner->Find(c.field)->GetText(), c.shown) << c.field << " " << c.text;
+    if (c.taken) {
+      EXPECT_EQ(gReported, "") << c.field << " " << c.text;
+    } else {
+      EXPECT_NE(gReported.find("valid"), std::string::npos) << c.field << " " << c.text << ": " << gReported;
+    }
+  }
+  int gx = 0, gy = 0;
+  Model()->GetGridSpacing(&gx, &gy);
+  EXPECT_EQ(gx, 32);
+  EXPECT_EQ(app_->GetCacheWindowWidth(), 4096);
+  EXPECT_DOUBLE_EQ(canvas_->GetDoubleClickTime(), 0.75);
+  // An empty X field tells only the X message.
+  gReported.clear();
+  page->Find("GridXTF")->SetText("", 0);
+  page->KeyPressGrid();
+  EXPECT_NE(gReported.find("Please specify the X-axis grid spacing"), std::string::npos) << gReported;
+  EXPECT_EQ(gReported.find("Y-axis"), std::string::npos) << gReported;
+}
+
+TEST_F(PreferenceTest, CancelRestoresTheColourAtOpeningAndTheFrameDestroysThePages) {
+  canvas_->SetModuleColourIndex(MCanvas::ColourIndexOfName("Grey"));
+  MMainPreference* preference = Open();
+  ASSERT_NE(preference, nullptr);
+  MGeneralPreference* general = preference->GetGeneralPage();
+  WUXElement* colour = general->Find("ModuleColourOM");
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->GetSelection(), 2);  // Grey, shown by name
+  colour->SetSelection(3, 1, 0);         // Red
+  Pump();
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 3);
+  preference->Cancel();
+  Pump();
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 11);
+  EXPECT_STREQ(MCanvas::ColourNameOfIndex(canvas_->GetModuleColourIndex()), "Grey");
+  EXPECT_EQ(preference->GetWindow(), nullptr);
+
+  // Reopened: new pages; closed from the frame: the pages go, nothing is
+  // taken or dropped.
+  Open();
+  ASSERT_NE(preference->GetCanvasPage(), nullptr);
+  canvas_->SetModuleColourIndex(4);
+  WUXWindow* w = preference->GetWindow();
+  w->SendEvent(new WUXCloseRequestEvent(w));
+  Pump();
+  EXPECT_EQ(preference->GetCanvasPage(), nullptr);
+  EXPECT_EQ(preference->GetWindow(), nullptr);
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 4);
+  Open();
+  EXPECT_NE(preference->GetCanvasPage(), nullptr);
+  EXPECT_NE(preference->GetColourPage(), nullptr);
+  // Accept keeps what is in force.
+  preference->Close();
+  Pump();
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 4);
 }
 
 }  // namespace
