@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "../cv/programstart.h"
@@ -20,6 +21,7 @@
 #include "modelgui/mcanvas.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/modelapp.h"
+#include "modelgui/mpreferences.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornsession.h"
 #include "wux/pixmap.h"
@@ -135,6 +137,66 @@ TEST(CanvasOnX, TheConsoleOpensFromTheMenuAndModulesArePlacedMovedAndConnectedBy
       p.Click(to.x, to.y);
       EXPECT_TRUE(Person::WaitUntil([] { return OnProgram([] { return Canvas()->GetModel()->GetPipeCount(); }) == 1; },
                                     std::chrono::seconds(5)));
+    });
+  });
+}
+
+// A field of the preference window's page, clicked into, emptied and
+// typed into with Enter until what it confirms holds: the first click may
+// only bring the window forward, and keys may arrive before the focus.
+bool TypeInto(const Person& p, const std::function<WUXElement*()>& field, const char* text,
+              const std::function<bool()>& holds) {
+  for (int attempt = 0; attempt < 3 && !holds(); ++attempt) {
+    NWPoint at{};
+    if (!OnProgram([&] { return onscreen::Middle(field(), &at); })) return false;
+    p.Click(at.x, at.y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    p.Key(XK_End);
+    for (int i = 0; i < 8; ++i) p.Key(XK_BackSpace);
+    p.Type(text);
+    p.Key(XK_Return);
+    Person::WaitUntil(holds, std::chrono::seconds(3));
+  }
+  return holds();
+}
+
+TEST(CanvasOnX, PreferencesTypedInTakeEffectAndCancelRestoresThem) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 1), nullptr);
+    VORNSession* session = VORNGetRunnerHooks()->currentSession();
+    RunMacro("CALL LaunchModeller()", session);
+    ASSERT_TRUE(programstart::PumpUntil([] { return Canvas() && Canvas()->GetWindow(); }));
+    auto preference = [] { return dynamic_cast<MMainPreference*>(FindModelApp()->MainPreference().object); };
+    auto grid = [] {
+      int x = 0, y = 0;
+      Canvas()->GetModel()->GetGridSpacing(&x, &y);
+      return x;
+    };
+
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_TRUE(onscreen::ChooseFromWindowMenu(
+          p, [] { return Canvas()->GetWindow(); }, "PreferenceMI", "Preference..."))
+          << "no Preference... entry";
+      ASSERT_NE(p.WaitForWindow("Main Preferences").xid, 0u) << "the preferences did not show";
+      const int before = OnProgram(grid);
+      EXPECT_TRUE(TypeInto(
+          p, [&] { return preference()->GetCanvasPage()->Find("GridXTF"); }, "128",
+          [&] { return OnProgram(grid) == 128; }))
+          << OnProgram(grid);
+      EXPECT_TRUE(TypeInto(
+          p, [&] { return preference()->GetCanvasPage()->Find("DoubleClickTF"); }, "0.75",
+          [&] { return OnProgram([] { return Canvas()->GetDoubleClickTime(); }) == 0.75; }));
+      // Cancel brings back what was in force at opening and closes.
+      NWPoint cancel{};
+      ASSERT_TRUE(
+          OnProgram([&] { return onscreen::Middle(preference()->GetWindow()->FindElement("CancelB"), &cancel); }));
+      p.Click(cancel.x, cancel.y);
+      EXPECT_TRUE(Person::WaitUntil([&] { return OnProgram([&] { return preference()->GetWindow() == nullptr; }); },
+                                    std::chrono::seconds(5)));
+      EXPECT_EQ(OnProgram(grid), before);
+      EXPECT_EQ(OnProgram([] { return Canvas()->GetDoubleClickTime(); }), 0.25);
     });
   });
 }
