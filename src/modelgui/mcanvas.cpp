@@ -30,6 +30,8 @@
 #include "model/m_parameter.h"
 #include "model/m_pipe.h"
 #include "model/m_staticmodule.h"
+#include "modelgui/mcacheview.h"
+#include "modelgui/mdetailreports.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mlogger.h"
 #include "modelgui/mmessagebar.h"
@@ -194,6 +196,12 @@ MCanvas::MCanvas(ModelApp* app) : app_(app) {
   DebugOver(2, "<MCanvas::MCanvas>\n");
   canvasId_ = app_ ? app_->GetNewCanvasId() : 0;
   console_ = new MConsole(this);
+  // Cached layers that are no picture open in the detail panel unless
+  // another one was installed.
+  if (MDetailPanelFunc before = MSetDetailPanel(nullptr))
+    MSetDetailPanel(before);
+  else
+    MSetDetailPanel(MOpenViewDetailPanel);
   AddCallback(MRepaintEvent::Code, RepaintCB, EvLow, this, this);
   AddCallback(MPartialRepaintEvent::Code, PartialRepaintCB, EvLow, this, this);
   if (app_) app_->SetCurrentCanvas(this);

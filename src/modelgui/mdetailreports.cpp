@@ -6,9 +6,19 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "base/gdb/core/textaccess.h"
+#include "base/gdb/core/textread.h"
 #include "base/gdb/sensor/segdata.h"
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "modelgui/modelapp.h"
+#include "wux/events.h"
+#include "wux/parent.h"
+#include "wux/textblock.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -185,4 +195,87 @@ StringList NeuralNetReport(FILE* fp, int layer) {
   StringList list = nullptr;
   for (const std::string& line : MNeuralNetReportLines(net)) list = AddStringToList(list, line.c_str());
   return list;
+}
+
+// ------------------------------------------------------------------ panel
+
+ViewDetailPanel::ViewDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height)
+    : fp_(fp), layer_(layer), type_(type) {
+  WUXDisplay* display = FindModelApp() ? FindModelApp()->GetDisplay() : nullptr;
+  if (!display) return;
+  const std::string name = std::string(title ? title : "") + "_ViewDetailPaneW";
+  window_ = new WUXWindow(display, name.c_str(), wuxTitle, title ? title : "", wuxXSize, width, wuxYSize, height,
+                          wuxResizable, WUXOBoth, wuxEnd);
+  area_ = new WUXArea(window_, "ViewDetailA", wuxResizable, WUXOBoth, wuxEnd);
+  text_ = new WUXTextBlock(area_, "ViewTextTB", wuxXSize, 60, wuxYSize, 20, wuxResizable, WUXOBoth, wuxEnd);
+  window_->AddCallback(WUXCloseRequestEvent::Code, ManagerCB, EvImmediate, this, this);
+  window_->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvNormal, this, this);
+  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  Fill();
+}
+
+ViewDetailPanel::~ViewDetailPanel() {
+  if (window_) {
+    window_->RemoveCallback(-1, nullptr, EvAny, this, this);
+    window_->DestroyNow();
+  }
+}
+
+void ViewDetailPanel::ShowText(StringList lines) {
+  std::string text;
+  for (StringList l = lines; l && *l; ++l) text += std::string(*l) + "\n";
+  if (text_) text_->SetText(text.c_str(), 0);
+}
+
+void ViewDetailPanel::Fill() {
+  if (!fp_ || !text_) return;
+  switch (type_) {
+    case 140: {
+      std::string text;
+      IMPTrapCallHere([&] {
+        GDBTextHandle handle{};
+        if (!GDBTextAccess(fp_, &handle, "r", layer_, nullptr)) return;
+        char line[512];
+        while (GDBTextRead(&handle, line, sizeof line)) {
+          text += line;
+          text += "\n";
+        }
+      });
+      text_->SetText(text.c_str(), 0);
+      break;
+    }
+    case 180: {
+      StringList lines = NeuralNetReport(fp_, layer_);
+      ShowText(lines);
+      DestroyStringList(lines);
+      break;
+    }
+    default:
+      DebugOver(1, "<Attempt to view a non-raster cache not supported yet.>\n");
+      IMPError(-1, IMP_WARNING, "%s",
+               NLSLookup("@MCanvas-NonRasterCache:Attempt to view a non-raster cache not supported yet."));
+      break;
+  }
+  if (window_) window_->SendEvent(new WUXGeometryEvent(window_));
+}
+
+void ViewDetailPanel::ManagerCB(XOMEvent* event) {
+  auto* panel = static_cast<ViewDetailPanel*>(event->GetUserData());
+  if (event->GetCode() != WUXCloseRequestEvent::Code) {
+    DebugOver(2, "<Unhandled event in ViewDetailPanel::ManagerCB()>\n");
+    return;
+  }
+  panel->Destroy();
+}
+
+void ViewDetailPanel::GeometryCB(XOMEvent* event) {
+  auto* panel = static_cast<ViewDetailPanel*>(event->GetUserData());
+  if (!panel->window_ || !panel->area_) return;
+  const int w = panel->window_->GetClientXSize(), h = panel->window_->GetClientYSize();
+  panel->area_->Resize(w > 4 ? w - 4 : 1, h > 4 ? h - 4 : 1);
+  if (panel->text_) panel->text_->Resize(w > 8 ? w - 8 : 1, h > 8 ? h - 8 : 1);
+}
+
+XOMEvObject* MOpenViewDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height) {
+  return new ViewDetailPanel(fp, layer, title, type, width, height);
 }

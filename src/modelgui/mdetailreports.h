@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "base/low/stringlist.h"
+#include "base/xom/events.h"
+
+class WUXArea;
+class WUXElement;
+class WUXWindow;
 
 struct MNeuralNet {
   struct Channel {
@@ -35,3 +40,30 @@ int ReadNeuralNetSegment(FILE* fp, int layer, MNeuralNet* net);
 std::vector<std::string> MNeuralNetReportLines(const MNeuralNet& net);
 // The report's lines, null when the segment is no neural network.
 StringList NeuralNetReport(FILE* fp, int layer);
+
+// The window that shows a cached layer which is no picture as a report
+// text; it goes when its window is closed.
+class ViewDetailPanel : public XOMEvObject {
+ public:
+  ViewDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height);
+  ~ViewDetailPanel() override;
+  ViewDetailPanel(const ViewDetailPanel&) = delete;
+  ViewDetailPanel& operator=(const ViewDetailPanel&) = delete;
+  const char* GetClassName() const override { return "ViewDetailPanel"; }
+  void Fill();
+  void ShowText(StringList lines);
+  WUXWindow* GetWindow() const { return window_; }
+  WUXElement* GetTextBlock() const { return text_; }
+
+ private:
+  static void ManagerCB(XOMEvent* event);
+  static void GeometryCB(XOMEvent* event);
+  FILE* fp_;
+  int layer_, type_;
+  WUXWindow* window_ = nullptr;
+  WUXArea* area_ = nullptr;
+  WUXElement* text_ = nullptr;
+};
+
+// The detail panel the cache viewers open.
+XOMEvObject* MOpenViewDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height);

@@ -5,6 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "../model/pftest.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/textaccess.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/imperror.h"
+#include "modelgui/modelapp.h"
+#include "testsupport.h"
+#include "wux/display.h"
+#include "wux/window.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -127,6 +138,37 @@ TEST(NeuralNetReport, CountsBeyondTheBoundsOrTheDataAreRefused) {
   MNeuralNet net;
   EXPECT_EQ(MParseNeuralNet(other.data(), static_cast<int64_t>(other.size()), &net), 0);
   EXPECT_EQ(MParseNeuralNet("ZYQ neural net  ", 16, &net), 0);
+}
+
+TEST(ViewDetailPanel, ATextSegmentIsShownAndAnUnknownKindIsTold) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("notes.zyq");
+    pftest::WriteRaster(path, 4, 4, 1, 1, [](int, int x, int y) { return x + y; });
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    GDBTextHandle out{};
+    const int segment = GDBTextAccess(fp, &out, "w", 0, nullptr);
+    ASSERT_GT(segment, 0);
+    GDBTextWrite(&out, "first line");
+    GDBTextWrite(&out, "second line");
+    GDBTextWrite(&out, nullptr);
+    auto* app = GetModelApp();
+    app->SetDisplay(new WUXDisplay("Screen", wuxEnd));
+    auto* panel = new ViewDetailPanel(fp, segment, "Notes", 140, 500, 500);
+    ASSERT_NE(panel->GetWindow(), nullptr);
+    EXPECT_STREQ(panel->GetWindow()->GetText(), "Notes");
+    EXPECT_STREQ(panel->GetTextBlock()->GetText(), "first line\nsecond line\n");
+    panel->DestroyNow();
+    static std::string warned;
+    InstallIMPWarningHandler([](const char* text) { warned += text; });
+    auto* other = new ViewDetailPanel(fp, 1, "Other", 999, 500, 500);
+    EXPECT_STREQ(other->GetTextBlock()->GetText(), "");
+    EXPECT_NE(warned.find("Attempt to view a non-raster cache not supported yet."), std::string::npos) << warned;
+    other->DestroyNow();
+    PopIMPWarningHandler();
+    GDBClose(fp);
+  });
 }
 
 }  // namespace
