@@ -48,17 +48,19 @@ const FontGlyph_t* FontCache_t::GetGlyph(int code) {
   auto* glyph = static_cast<FontGlyph_t*>(std::calloc(1, GetGlyphRecordSize()));
   if (!glyph) return nullptr;
   glyph->code = code;
-  int filled = 0;
-  if (table_)
-    filled = FillFromTable(glyph);
-  else if (base_)
-    filled = FillFromBase(glyph);
-  if (!filled) {
+  if (!FontCacheGlyphSource(this, glyph)) {
     std::free(glyph);
     return nullptr;
   }
   glyphs_[code] = glyph;
   return glyph;
+}
+
+int FontCacheGlyphSource(const FontCache_t* cache, FontGlyph_t* glyph) {
+  if (!cache || !glyph) return 0;
+  if (cache->table_) return cache->FillFromTable(glyph);
+  if (cache->base_) return cache->FillFromBase(glyph);
+  return 0;
 }
 
 int FontCache_t::FillFromTable(FontGlyph_t* glyph) const {

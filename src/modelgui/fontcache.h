@@ -28,6 +28,12 @@ struct FontMetrics_t {
   int32_t rows;
 };
 
+class FontCache_t;
+// Fills a new glyph record of the cache from its source: its static table
+// when it has one, else its base cache through the derivation; 1 when the
+// record was filled. A cache made here never reads a font definition file.
+int FontCacheGlyphSource(const FontCache_t* cache, FontGlyph_t* glyph);
+
 class FontCache_t : public XOMEvObject {
  public:
   FontCache_t();
@@ -55,6 +61,7 @@ class FontCache_t : public XOMEvObject {
   static void TransformPoint(const double transform[6], double x, double y, double* tx, double* ty);
 
  private:
+  friend int FontCacheGlyphSource(const FontCache_t* cache, FontGlyph_t* glyph);
   int FillFromTable(FontGlyph_t* glyph) const;
   int FillFromBase(FontGlyph_t* glyph) const;
 

@@ -470,6 +470,8 @@ XOMEvObject* MShowDetailPanel(FILE* fp, int layer, const char* title, int type, 
 }
 
 void ViewPipeCache(MPipe* pipe, int index) { ViewCache(OfPipe(pipe), index); }
+void ViewPipeBitmapCache(MPipe* pipe, int index) { ViewBitmaps(OfPipe(pipe), index); }
+void ViewPipeVectorCache(MPipe* pipe, int index) { ViewVectors(OfPipe(pipe), index); }
 
 FILE* CreateDummyBitmapFile(MPort* port, std::vector<MCompatibleLayer>& list, int index) {
   return DummyBitmapFile(OfPort(port), list, index);

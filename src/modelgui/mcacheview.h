@@ -70,6 +70,9 @@ void ViewPortVectorCache(MPort* port, int index);
 void ViewPortSegmentCache(MPort* port, int index, int type);
 // The pipe's cache shown the same way.
 void ViewPipeCache(MPipe* pipe, int index);
+// The same by kind, on the pipe's cached layers.
+void ViewPipeBitmapCache(MPipe* pipe, int index);
+void ViewPipeVectorCache(MPipe* pipe, int index);
 
 // View files: a new picture of three 8-bit channels the size of the first
 // bitmap layer, and a one-channel one covering the vector layers (the

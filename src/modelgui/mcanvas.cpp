@@ -30,8 +30,11 @@
 #include "model/m_parameter.h"
 #include "model/m_pipe.h"
 #include "model/m_staticmodule.h"
+#include "modelgui/mcacheview.h"
+#include "modelgui/mdetailreports.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mlogger.h"
+#include "modelgui/mmessagebar.h"
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mportview.h"
@@ -44,7 +47,6 @@
 #include "wux/scrollbar.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
-#include "wux/yxt/yxtmessagebar.h"
 
 namespace {
 
@@ -166,8 +168,10 @@ void MConsole::ShowModuleLog(XOMEvent* event) {
   if (strcasecmp(kind.c_str(), "Info") == 0) {
     std::snprintf(line, sizeof line, "\n%s: %d\n", module->GetShortName(), module->GetModuleId());
     console->Write(line);
-    for (int i = 0; i < module->GetParameterCount(0); ++i) {
-      MParameter* p = module->GetInputParameter(i);
+    // A mega module reports the parameters of the module it shows.
+    MModule* shown = module->GetCurrentModule();
+    for (int i = 0; i < shown->GetParameterCount(0); ++i) {
+      MParameter* p = shown->GetInputParameter(i);
       if (!p) continue;
       const std::string text = std::string("\t") + p->GetName() + ":" + p->GetValue() + "\n";
       console->Write(text.c_str());
@@ -192,6 +196,12 @@ MCanvas::MCanvas(ModelApp* app) : app_(app) {
   DebugOver(2, "<MCanvas::MCanvas>\n");
   canvasId_ = app_ ? app_->GetNewCanvasId() : 0;
   console_ = new MConsole(this);
+  // Cached layers that are no picture open in the detail panel unless
+  // another one was installed.
+  if (MDetailPanelFunc before = MSetDetailPanel(nullptr))
+    MSetDetailPanel(before);
+  else
+    MSetDetailPanel(MOpenViewDetailPanel);
   AddCallback(MRepaintEvent::Code, RepaintCB, EvLow, this, this);
   AddCallback(MPartialRepaintEvent::Code, PartialRepaintCB, EvLow, this, this);
   if (app_) app_->SetCurrentCanvas(this);
@@ -200,6 +210,7 @@ MCanvas::MCanvas(ModelApp* app) : app_(app) {
 MCanvas::~MCanvas() {
   DebugOver(2, "<MCanvas::~MCanvas>\n");
   DetachModel();
+  DestroyModuleToPlace();
   delete view_;
   delete dc_;
   if (window_) {
@@ -227,6 +238,7 @@ void MCanvas::OpenWindow() {
                           &background_, wuxDoubleBuffer, 1, wuxResizable, WUXOBoth, wuxEnd);
   pixmapBox_.Set(0, 0, pixmap_->GetXSize(), pixmap_->GetYSize());
   dc_ = new WUXDrawContext(pixmap_, wuxEnd);
+  RegisterPixmapCallbacks();
   if (hBarPresent_) {
     hBar_ = new WUXScrollBar(drawingArea_, "HorPixmapSB", wuxOrientation, 1, wuxXOff, 0, wuxYOff, 300, wuxXSize,
                              kMinWidth, wuxResizable, WUXOHorizontal, wuxEnd);
@@ -239,8 +251,12 @@ void MCanvas::OpenWindow() {
     vBar_->AddCallback(WUXSelectEvent::Code, VerScrollBarValueChangedCB, EvImmediate, this, this);
     vBar_->AddCallback(WUXValueChangedEvent::Code, VerScrollBarValueChangedCB, EvImmediate, this, this);
   }
-  status_ = new YXTMessageBar(window_, "StatusBar", wuxEnd);
+  status_ = new YXTMessageBar1(window_, "StatusBar", wuxEnd);
+  // Hints go right, the access mode and mouse mode left.
+  status_->SetOwnTextRight(1);
   LoadPreferenceFile();
+  CreateMenuBar();
+  CreatePopupMenu();
   const char* wx = WPrefFetch("WindowX");
   const char* wy = WPrefFetch("WindowY");
   const int ownWidth = window_->GetClientXSize(), ownHeight = window_->GetClientYSize();
@@ -456,7 +472,10 @@ void MCanvas::SetCursor(int cursor) {
   if (WUXDisplay* display = GetDisplay()) display->SetCursor(cursor, nullptr);
 }
 
-void MCanvas::SetStateText(const char* text) { state_ = text ? text : ""; }
+void MCanvas::SetStateText(const char* text) {
+  state_ = text ? text : "";
+  if (status_) status_->SetSecondMessage(state_.c_str());
+}
 
 void MCanvas::Repaint() { SendEvent(new MRepaintEvent(this)); }
 
@@ -560,11 +579,23 @@ void MCanvas::AttachModel(MModel* model) {
   model->AddCallback(2225, ModuleExecutedCB, EvNormal, this, this);
   model->AddCallback(MRepaintEvent::Code, RepaintCB, EvLow, this, this);
   model->AddCallback(MModelBBoxChangedEvent::Code, ModelBBoxChangedCB, EvNormal, this, this);
+  // Menu states follow what the model shows and whether it runs.
+  model->AddCallback(MModelChangedEvent::Code, UpdateMenuBarCB, EvLow, this, this);
+  model->AddCallback(MModelExecutionEvent::Code, UpdateMenuBarCB, EvLow, this, this);
   UpdatePixmapScrollBars();
+  SendEvent(new MCanvasChangedEvent(this));
 }
 
 void MCanvas::DetachModel() {
   if (!model_) return;
+  // What the mouse modes hold belongs to the model that goes.
+  if (mode_ == kPlacementMode) EndPlacingModuleMode(0);
+  DestroyModuleToPlace();
+  HandleArrowPortDisplay(nullptr);
+  resizing_ = nullptr;
+  resizeDrawn_ = bandDrawn_ = dragDrawn_ = placeDrawn_ = 0;
+  dragOutlines_.clear();
+  mode_ = kNormalMode;
   model_->RemoveCallback(-1, nullptr, EvAny, this, this);
   model_ = nullptr;
   UpdatePixmapScrollBars();
@@ -899,10 +930,15 @@ void MCanvas::HandleStepCB() {
   if (!model_) return;
   if (MModule* m = model_->GetRunningModule()) m->SetAbort(1);
   abortRequested_ = 1;
+  if (status_) status_->SetAborted(1);
 }
 
 void MCanvas::HandleRun() {
   if (!model_ || running_) return;
+  // A module being placed goes where its outline was; a pending
+  // connection ends.
+  SetMode(kNormalMode);
+  ConnectToPort(nullptr);
   MModel* model = model_;
   model->SetProgressFunction(ProgressCB, this);
   model->DeselectAll();

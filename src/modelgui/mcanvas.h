@@ -4,7 +4,10 @@
 // runs it with a progress report and a console.
 #pragma once
 
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/xom/color.h"
 #include "base/xom/events.h"
@@ -13,6 +16,9 @@
 #include "model/m_point.h"
 
 class MModel;
+class MModule;
+class MPipe;
+class MPort;
 class MModelView;
 class ModelApp;
 class MLogger;
@@ -20,10 +26,12 @@ class WUXDisplay;
 class WUXDrawContext;
 class WUXElement;
 class WUXArea;
+class WUXParent;
 class WUXPixmap;
+class WUXPopupItem;
 class WUXScrollBar;
 class WUXWindow;
-class YXTMessageBar;
+class YXTMessageBar1;
 
 // Partial repaint request: clear first, update the scroll bars.
 class MPartialRepaintEvent : public MPlainEvent<2220> {
@@ -106,8 +114,109 @@ class MCanvas : public XOMEvObject {
   // The pointer shape over the canvas, remembered; and the mouse mode.
   void SetCursor(int cursor);
   int GetCursor() const { return cursor_; }
-  void SetMode(int mode) { mode_ = mode; }
   int GetMode() const { return mode_; }
+
+  // Mouse modes: each has its cursor and its name in the state area.
+  enum { kNormalMode = 0, kPlacementMode = 1, kSelectionMode = 2, kDraggingMode = 3, kResizeMode = 6 };
+  enum { kArrowCursor = 0, kMoveCursor = 4, kCrossCursor = 7, kResizeCursor = 15 };
+  // Leaves the current mode (placing, selecting or resizing as it ends)
+  // and enters the given one.
+  void SetMode(int mode);
+  void SetModeCursor(int mode);
+  static void EnterPixmapCB(XOMEvent* event);
+  static void LeavePixmapCB(XOMEvent* event);
+  static void ButtonMotionCB(XOMEvent* event);
+  static void ButtonPressCB(XOMEvent* event);
+  static void ButtonReleaseCB(XOMEvent* event);
+  void HandleLeftButtonPress(int x, int y, int modifier, int doublePress);
+  // Button 3: selects the module under the pointer (Shift: the port or
+  // pipe for a connection).
+  void HandleMiddleButtonPress(int x, int y, int modifier);
+  // Button 2: zoom out with Control, else the module's control panel.
+  void HandleRightButtonPress(int x, int y, int modifier);
+  void HandleButtonMotionResize(const MPoint& model, const MPoint& view);
+  void HandleButtonMotionPlaceNewModule(const MPoint& view);
+  // A new top-left (view) for the box (view) that puts the model's snap
+  // reference point of the box on the nearest grid line.
+  MPoint SnapToGrid(const MBBox& box, const MPoint& topLeft) const;
+  void StartPlacingModule(const char* name);
+  // The popup's common modules: the callback's datum is the module's name.
+  static void HandleAddMergeModuleCB(XOMEvent* event);
+  void DuplicateSelectedModuleCB();
+  void EndPlacingModuleMode(int place);
+  void ErasePlaceModuleRect();
+  MModule* GetModuleToPlace() const { return toPlace_; }
+  const MBBox& GetPlaceModuleRect() const { return placeRect_; }
+  void SelectConnectionPort(MPort* port);
+  void SelectPipeSourcePort(MPipe* pipe);
+  void ConnectToPort(MPort* port);
+  void ConnectToPipe(MPipe* pipe);
+  void HandleArrowPortDisplay(MPort* port);
+  MPort* GetHighlightedPort() const { return highlightedPort_; }
+
+  // Bars and menus, built once with the window; the canvas keeps the
+  // entries whose state it changes.
+  void CreateMenuBar();
+  void CreatePopupMenu();
+  WUXPopupItem* GetPopupMenu() const { return popup_; }
+  void SetPopupMenuState();
+  // Sensitivities and check states from the model's and canvas's state.
+  static void UpdateMenuBarCB(XOMEvent* event);
+  void SetMenuBar();
+  void SetMenuBarItems();
+  void SetButtonBarItems();
+  void SetPopupMenuItems();
+  void UpdateZoomMenuItemSensitivities();
+  // A menu, popup or bar entry by its element name, or null.
+  WUXElement* FindEntry(const char* name) const;
+  static void HandleTolvStyleCB(XOMEvent* event);
+  int IsRetainPreviousParameters() const { return retainPrevious_; }
+  void SetRetainPreviousParameters(int flag) { retainPrevious_ = flag ? 1 : 0; }
+
+  // Commands.
+  void HandleCopyCB();
+  void HandlePasteCB();
+  void HandleSelectAllCB();
+  void HandleRefreshCB();
+  void HandleHideGridCB();
+  void HandleSnapGridCB();
+  void HandleCompactModeCB();
+  void HandleIconVisibilityModeCB();
+  void HandleDeleteCB() { Delete(); }
+  void Delete();
+  void HandleBreakConnectionCB();
+  void HandleRotateCB();
+  void OpenSelectedMCPCB();
+  void HandleDestroyMCPanelsCB();
+  void HandleDestroyModelViewersCB();
+  void HandleLibrarianCB();
+  void HandleMainPreferenceCB();
+  void HandleModelProfileCB();
+  void ModuleHelp();
+  void HandleHelpCB() { ModuleHelp(); }
+  void HandleActivateCB();
+  // Fills the popup's "View Pipe Contents" submenu with the cached layers
+  // of the selected pipe (or pipe cache).
+  void CreatePipeContentsPopupMenu(WUXParent* parent);
+  int GetPipeContentsItemCount() const { return static_cast<int>(pipeItems_.size()); }
+  WUXElement* GetPipeContentsItem(int i) const { return pipeItems_[i]; }
+  static void HandleShowLayerCB(XOMEvent* event);
+
+  // The viewers of a pipe's cache: index -1 is the whole cache.
+  void ViewCache(MPipe* pipe, int index);
+  void HandleViewCacheCB();
+  void ViewRasterLayer(MPipe* pipe, int red, int green, int blue, int index);
+  void ViewRasterLayer(FILE* fp, MPipe* pipe, int red, int green, int blue);
+  void ViewBitmapLayer(MPipe* pipe, int index);
+  void ViewVectorLayer(MPipe* pipe, int index);
+  void ViewSegmentLayer(MPipe* pipe, int index, int type);
+  // One pipe's cache, or with none every pipe's of the model.
+  void ClearCache(MPipe* pipe);
+  void HandleClearCacheCB();
+  static void KeyPressCB(XOMEvent* event);
+  void HandleKey(int key, int modifier);
+  int GetHiddenStep() const { return hiddenStep_; }
+  int IsSlideShowRunning() const { return slideStep_ >= 0; }
 
   // Drawing.
   WUXPixmap* GetPixmap() const { return pixmap_; }
@@ -161,7 +270,7 @@ class MCanvas : public XOMEvObject {
   // Window parts.
   WUXScrollBar* GetHorizontalBar() const { return hBar_; }
   WUXScrollBar* GetVerticalBar() const { return vBar_; }
-  YXTMessageBar* GetStatusBar() const { return status_; }
+  YXTMessageBar1* GetStatusBar() const { return status_; }
   WUXArea* GetDrawingArea() const { return drawingArea_; }
   void UpdatePixmapScrollBars();
   void EnablePixmapScrollBars(int on);
@@ -220,6 +329,26 @@ class MCanvas : public XOMEvObject {
 
  private:
   static void GeometryCB(XOMEvent* event);
+  void RegisterPixmapCallbacks();
+  static void CommandCB(XOMEvent* event);
+  void RunCommand(int command);
+  void AddMenuEntries(WUXParent* menu, const struct MCanvasMenuEntry* entries, int count);
+  void SetSensitive(const char* name, int flag);
+  void SetPressed(const char* name, int flag);
+  void StartSlideShow();
+  static void SlideShowCB(XOMEvent* event);
+  void SlideShowStep();
+  void PressOnModule(MModule* module, const MPoint& model, const MPoint& view, int modifier);
+  void PressOnPipe(MPipe* pipe, const MPoint& model);
+  void DrawRubberBand();
+  void EndRubberBand();
+  void EndResize();
+  void MoveDragOutlines(const MPoint& view);
+  void TakeDragOutlines();
+  void HoverStep(const MPoint& model);
+  void ShowWritableState();
+  void DestroyModuleToPlace();
+  static void HighlightedPortDestroyCB(XOMEvent* event);
   static void HorScrollBarValueChangedCB(XOMEvent* event);
   static void VerScrollBarValueChangedCB(XOMEvent* event);
   static void ScrollBarChanged(XOMEvent* event, int horizontal);
@@ -255,7 +384,7 @@ class MCanvas : public XOMEvObject {
   WUXArea* drawingArea_ = nullptr;
   WUXScrollBar* hBar_ = nullptr;
   WUXScrollBar* vBar_ = nullptr;
-  YXTMessageBar* status_ = nullptr;
+  YXTMessageBar1* status_ = nullptr;
   XOMColor background_{160, 160, 160};
   XOMColor grid_{0, 0, 255};
   std::string backgroundName_ = "Grey", gridName_ = "Blue";
@@ -284,6 +413,36 @@ class MCanvas : public XOMEvObject {
   int pendingOpen_ = 0;
   int saveWaiting_ = 0;
   int saveResult_ = 0;
+
+  // Mouse mode state, all boxes in view coordinates.
+  MModule* toPlace_ = nullptr;
+  MBBox placeRect_;
+  int placeDrawn_ = 0;
+  MBBox band_;  // anchor and signed size
+  int bandDrawn_ = 0;
+  MPoint dragAnchor_, lastPress_;
+  int dragDrawn_ = 0;
+  struct DragOutline {
+    MModule* module;
+    MBBox box;
+  };
+  std::vector<DragOutline> dragOutlines_;
+  MBBox resizeRect_;
+  MModule* resizing_ = nullptr;
+  int resizeDrawn_ = 0;
+  MPort* highlightedPort_ = nullptr;
+
+  int menusPresent_ = 0;
+  std::map<std::string, WUXElement*> entries_;
+  int retainPrevious_ = 1;
+  WUXPopupItem* popup_ = nullptr;
+  WUXElement* pipeMenu_ = nullptr;
+  std::vector<WUXElement*> pipeItems_;
+  MPipe* pipeItemsPipe_ = nullptr;
+  int hiddenStep_ = 0;
+  int slideStep_ = -1;
+  std::string slideBackground_;
+  XOMEvObject* slideImage_ = nullptr;
 };
 
 // The link through which the application object makes and drives canvases.

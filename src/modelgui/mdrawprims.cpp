@@ -46,6 +46,8 @@ bool MShadedColour(int index, int amount, XOMColor* colour) {
   return true;
 }
 
+bool MPaletteColour(int index, XOMColor* colour) { return MShadedColour(index, 0, colour); }
+
 void SetShadedColour(WUXDrawContext* dc, int index, int amount) {
   XOMColor colour;
   if (!dc || !MShadedColour(index, amount, &colour)) return;

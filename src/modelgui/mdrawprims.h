@@ -16,6 +16,8 @@ enum { kMPaletteSize = 13 };
 // Palette index and amount: the palette colour lowered by the amount on
 // each channel, not below 0. False for an index outside the palette.
 bool MShadedColour(int index, int amount, XOMColor* colour);
+// The palette colour itself.
+bool MPaletteColour(int index, XOMColor* colour);
 
 void SetShadedColour(WUXDrawContext* dc, int index, int amount);
 void SetLineWidth(WUXDrawContext* dc, int width);

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +36,18 @@
 #include "model/m_portarea.h"
 #include "model/m_scriptclasses.h"
 #include "model/m_staticmodule.h"
+#include "modelgui/mcacheview.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
 #include "modelgui/mlogger.h"
+#include "modelgui/mmessagebar.h"
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
+#include "modelgui/mpipeportcolour.h"
 #include "modelgui/mportview.h"
+#include "modelgui/mpreferences.h"
 #include "slvorn/vornsession.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
@@ -49,7 +57,7 @@
 #include "wux/region.h"
 #include "wux/scrollbar.h"
 #include "wux/window.h"
-#include "wux/yxt/yxtmessagebar.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 namespace mcanvas_test {
 
@@ -424,7 +432,7 @@ TEST_F(CanvasTest, ProgressShowsItsHintAndOnlyReportsInRangeHonourAbort) {
     const char* hint;
     int shown;
   } cases[] = {{1.5, "100% step", 0}, {-0.2, "  0% step", 0}, {0.5, " 50% step", 1}};
-  YXTMessageBar* bar = canvas_->GetStatusBar();
+  YXTMessageBar1* bar = canvas_->GetStatusBar();
   for (const Case& c : cases) {
     const int before = canvas_->GetProgressShown();
     const int cells = bar->GetMonitor()->GetCellsDrawn();
@@ -1245,6 +1253,736 @@ TEST_F(CanvasTest, AnXorOutlineInvertsTheWindowOnlyAndGoesWhenDrawnAgain) {
   EXPECT_EQ(a->function, WUXDrawCopy);
   EXPECT_EQ(a->lineStyle, 0);
   EXPECT_EQ(a->bufferMask, WUXDrawBack);
+}
+
+// The pointer on the canvas's pixmap, as the toolkit reports it.
+class CanvasMouseTest : public CanvasTest {
+ protected:
+  template <class E>
+  void Send(int x, int y, int modifier = 0, int button = 1) {
+    auto* e = new E(canvas_->GetPixmap());
+    e->x = x;
+    e->y = y;
+    e->button = button;
+    e->modifier = modifier;
+    canvas_->GetPixmap()->SendEvent(e);
+    Pump();
+  }
+  void Press(MPoint p, int modifier = 0) { Send<WUXButtonPressEvent>(p.x, p.y, modifier); }
+  void Move(MPoint p) { Send<WUXButtonMotionEvent>(p.x, p.y); }
+  void Release(MPoint p) { Send<WUXButtonReleaseEvent>(p.x, p.y); }
+  void Drag(MPoint from, MPoint to) {
+    Press(from);
+    Move(MPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
+    Move(to);
+    Release(to);
+  }
+  static MPoint Centre(const MBBox& b) { return MPoint(b.x + b.width / 2, b.y + b.height / 2); }
+  static MPort* PortOf(MModule* m, int area) { return m->GetPortAreaAt(area)->GetPort(0); }
+  // The stand-in kinds the canvas finds by name in the module library.
+  void UseLibrary() {
+    IMPTrapHere([] { MStaticModule::GetStaticModuleList(); });
+    MStaticModule::ReadModuleDefinitions("/nonexistent/modules.def");
+    XOMArray* library = MStaticModule::GetStaticModuleList();
+    import_.reset(modeltest::MakeDefinition("(Name String \"Import\")\n" +
+                                            modeltest::PortList("OutputPorts", 1, "Out", kRaster)));
+    export_.reset(
+        modeltest::MakeDefinition("(Name String \"Export\")\n" + modeltest::PortList("InputPorts", 1, "In", kRaster)));
+    for (MStaticModule* kind : {import_.get(), export_.get(), source_.get(), sink_.get()}) library->Add(kind);
+  }
+  std::unique_ptr<MStaticModule> import_, export_;
+};
+
+TEST_F(CanvasMouseTest, SnappingPutsTheReferencePointOnTheNearestGridLineForEitherSign) {
+  Model()->SetGridSpacing(16, 16);
+  Model()->SetSnapAlignment(0);
+  const MBBox box(0, 0, 60, 40);
+  struct Case {
+    int to, expected;
+  } cases[] = {{24, 16}, {25, 32}, {8, 0}, {-12, -16}, {-8, -16}, {-7, 0}, {-9, -16}, {32, 32}};
+  for (const Case& c : cases) {
+    const MPoint t = canvas_->SnapToGrid(box, MPoint(c.to, c.to));
+    EXPECT_EQ(t.x, c.expected) << c.to;
+    EXPECT_EQ(t.y, c.expected) << c.to;
+  }
+  // By the bottom-right corner: x + 59 lands on a line.
+  Model()->SetSnapAlignment(3);
+  const MPoint t = canvas_->SnapToGrid(box, MPoint(24, 24));
+  EXPECT_EQ((t.x + 59) % 16, 0);
+  EXPECT_EQ(t.x, 21);
+}
+
+TEST_F(CanvasMouseTest, DraggingMovesTheSelectionOnReleaseAndAPressReleasedInPlaceMovesNothing) {
+  MModule* a = Add(source_.get(), MPoint(40, 40));
+  canvas_->Repaint();
+  Pump();
+  const MBBox before = a->GetBBox();
+  const MPoint grip = Centre(a->GetBody());
+  Press(grip);
+  EXPECT_EQ(canvas_->GetMode(), MCanvas::kDraggingMode);
+  EXPECT_STREQ(canvas_->GetStateText(), "Dragging Mode");
+  EXPECT_EQ(canvas_->GetCursor(), MCanvas::kMoveCursor);
+  EXPECT_TRUE(a->IsSelected());
+  Release(grip);
+  EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+  EXPECT_EQ(a->GetBBox().x, before.x);
+  EXPECT_EQ(a->GetBBox().y, before.y);
+  EXPECT_EQ(canvas_->GetCursor(), MCanvas::kArrowCursor);
+
+  Drag(grip, MPoint(grip.x + 50, grip.y + 30));
+  EXPECT_EQ(a->GetBBox().x, before.x + 50);
+  EXPECT_EQ(a->GetBBox().y, before.y + 30);
+  // The window shows no outline left behind.
+  for (int x = before.x + 50; x < before.x + 50 + before.width; x += 7)
+    ASSERT_EQ(Front(canvas_->GetPixmap(), x, before.y + 30 - 1), Back(canvas_->GetPixmap(), x, before.y + 30 - 1));
+
+  // With the grid: a top-left at 24 + 16k lands on 16 + 16k.
+  Model()->SetSnapToGrid(1);
+  Model()->SetGridSpacing(16, 16);
+  Model()->MoveModule(a, MPoint(64, 64));
+  Pump();
+  const MPoint g = Centre(a->GetBody());
+  Drag(g, MPoint(g.x + 24, g.y + 25));
+  EXPECT_EQ(a->GetBBox().x, 80);
+  EXPECT_EQ(a->GetBBox().y, 96);
+}
+
+TEST_F(CanvasMouseTest, ControlPressTogglesOneModuleAndABandSelectsWhatItTouchesEitherWay) {
+  MModule* a = Add(source_.get(), MPoint(40, 40));
+  MModule* b = Add(sink_.get(), MPoint(200, 40));
+  MModule* c = Add(sink_.get(), MPoint(200, 220));
+  Pump();
+  Press(Centre(a->GetBody()));
+  Release(Centre(a->GetBody()));
+  Press(Centre(b->GetBody()), WUXModControl);
+  Release(Centre(b->GetBody()));
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_EQ(Model()->GetSelectedModuleCount(), 2);
+  Press(Centre(a->GetBody()), WUXModControl);
+  Release(Centre(a->GetBody()));
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_EQ(Model()->GetSelectedModuleCount(), 1);
+
+  // A band over a and b from above left, and the same band from below right.
+  const MBBox ab = a->GetBBox(), bb = b->GetBBox();
+  const MPoint topLeft(ab.x + 5, ab.y - 5), bottomRight(bb.x + 5, bb.y + bb.height + 5);
+  for (auto band : {std::make_pair(topLeft, bottomRight), std::make_pair(bottomRight, topLeft)}) {
+    Press(MPoint(5, ab.y + ab.height + 60));  // empty canvas: nothing stays selected
+    Release(MPoint(5, ab.y + ab.height + 60));
+    EXPECT_EQ(Model()->GetSelectedModuleCount(), 0);
+    Press(band.first);
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kSelectionMode);
+    Move(band.second);
+    Release(band.second);
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_FALSE(c->IsSelected());
+    EXPECT_EQ(Front(canvas_->GetPixmap(), band.first.x, band.first.y),
+              Back(canvas_->GetPixmap(), band.first.x, band.first.y));
+  }
+}
+
+TEST_F(CanvasMouseTest, ACommentResizesFromItsCornerButNotBelowItsLeastSize) {
+  std::unique_ptr<MStaticModule> comment(modeltest::MakeDefinition(
+      "(Name String \"Comment\")\n" +
+      modeltest::InputGroup(modeltest::Parameter("(Name String \"Text\")\n(ValueType String \"String\")\n"))));
+  MModule* note = Add(comment.get(), MPoint(40, 40));
+  Pump();
+  const MBBox box = note->GetBBox();
+  const MPoint corner(box.x + box.width - 3, box.y + box.height - 3);
+  Move(corner);
+  EXPECT_EQ(canvas_->GetCursor(), MCanvas::kResizeCursor);
+  Press(corner);
+  EXPECT_EQ(canvas_->GetMode(), MCanvas::kResizeMode);
+  EXPECT_STREQ(canvas_->GetStatusHint(), "Resize Module Mode");
+  Move(MPoint(box.x + 150, box.y + 100));
+  Move(MPoint(box.x + 40, box.y + 20));  // below 80 by 50: the outline stays
+  Release(MPoint(box.x + 40, box.y + 20));
+  EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+  EXPECT_EQ(note->GetBBox().x, box.x);
+  EXPECT_EQ(note->GetBBox().width, 151);
+  EXPECT_EQ(note->GetBBox().height, 101);
+  // Straight to a small size: the least one is kept.
+  const MBBox big = note->GetBBox();
+  const MPoint c2(big.x + big.width - 2, big.y + big.height - 2);
+  Press(c2);
+  Move(MPoint(big.x + 80, big.y + 50));
+  Move(MPoint(big.x + 79, big.y + 10));
+  Release(MPoint(big.x + 10, big.y + 10));
+  EXPECT_EQ(note->GetBBox().width, 81);
+  EXPECT_EQ(note->GetBBox().height, 51);
+}
+
+TEST_F(CanvasMouseTest, PlacingAndConnectingWithTheMouse) {
+  IN_FRESH_PROCESS([this] {
+    UseLibrary();
+    // A press on the canvas places the chosen module centred there.
+    canvas_->StartPlacingModule("Import");
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kPlacementMode);
+    EXPECT_STREQ(canvas_->GetStateText(), "Placement Mode");
+    EXPECT_EQ(canvas_->GetCursor(), MCanvas::kCrossCursor);
+    const MPoint at(120, 100);
+    Move(MPoint(110, 90));
+    Move(at);
+    Press(at);
+    Release(at);
+    ASSERT_EQ(Model()->GetModuleCount(), 1);
+    MModule* imp = Model()->GetModuleAt(0, 0);
+    EXPECT_STREQ(imp->GetShortName(), "Import");
+    EXPECT_TRUE(imp->IsSelected());
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+    const MPoint centre = imp->GetBBox().GetCenter();
+    EXPECT_LE(std::abs(centre.x - at.x), 1);
+    EXPECT_LE(std::abs(centre.y - at.y), 1);
+    canvas_->Repaint();
+    Pump();
+    EXPECT_EQ(Pixel(Centre(imp->GetBody()).x, Centre(imp->GetBody()).y), Shade(1, 65));
+
+    // From its output port to a second module's input: a pipe.
+    MModule* sink = Add(sink_.get(), MPoint(300, 80));
+    Pump();
+    Press(Centre(PortOf(imp, 1)->GetBBox()));
+    Release(Centre(PortOf(imp, 1)->GetBBox()));
+    EXPECT_EQ(Model()->GetSelectedPort(), PortOf(imp, 1));
+    EXPECT_STREQ(canvas_->GetStateText(), "In Connection Mode");
+    Press(Centre(PortOf(sink, 0)->GetBBox()));
+    Release(Centre(PortOf(sink, 0)->GetBBox()));
+    ASSERT_EQ(Model()->GetPipeCount(), 1);
+    EXPECT_EQ(PortOf(sink, 0)->GetPipe(), PortOf(imp, 1)->GetPipe());
+    EXPECT_EQ(Model()->GetSelectedPort(), nullptr);
+    EXPECT_STREQ(canvas_->GetStateText(), " Writeable");
+
+    // Shift on an output port, then a press: an Export joined to it.
+    Press(Centre(PortOf(imp, 1)->GetBBox()), WUXModShift);
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kPlacementMode);
+    Move(MPoint(200, 250));
+    Press(MPoint(200, 250));
+    Release(MPoint(200, 250));
+    ASSERT_EQ(Model()->GetModuleCount(), 3);
+    MModule* exp = Model()->GetModuleAt(2, 0);
+    EXPECT_STREQ(exp->GetShortName(), "Export");
+    ASSERT_NE(PortOf(exp, 0)->GetPipe(), nullptr);
+    EXPECT_EQ(PortOf(exp, 0)->GetPipe()->GetIncomingPort(), PortOf(imp, 1));
+
+    // Choosing again while placing ends the mode and places nothing.
+    canvas_->StartPlacingModule("Import");
+    canvas_->StartPlacingModule("Import");
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+    Press(MPoint(400, 300));
+    Release(MPoint(400, 300));
+    EXPECT_EQ(Model()->GetModuleCount(), 3);
+
+    // An unknown kind is told; the next press leaves the mode.
+    gReported.clear();
+    canvas_->StartPlacingModule("NoSuchKind");
+    EXPECT_NE(gReported.find("Unable to find MStaticModule NoSuchKind"), std::string::npos) << gReported;
+    Press(MPoint(400, 300));
+    EXPECT_EQ(canvas_->GetMode(), MCanvas::kNormalMode);
+    EXPECT_EQ(Model()->GetModuleCount(), 3);
+
+    // Duplicate places a copy of the first selected module.
+    Model()->DeselectAll();
+    imp->SetSelected(1);
+    Model()->AddSelectedModule(imp);
+    canvas_->DuplicateSelectedModuleCB();
+    Move(MPoint(120, 300));
+    Press(MPoint(120, 300));
+    ASSERT_EQ(Model()->GetModuleCount(), 4);
+    EXPECT_STREQ(Model()->GetModuleAt(3, 0)->GetShortName(), "Import");
+    EXPECT_NE(Model()->GetModuleAt(3, 0)->GetModuleId(), imp->GetModuleId());
+  });
+}
+
+// A kind whose run calls back, so that a case can look at the canvas
+// while the model runs.
+class WatchedKind : public modeltest::StandInKind {
+ public:
+  int Execute(MModule*) override {
+    if (during) during();
+    return 1;
+  }
+  std::function<void()> during;
+};
+
+class CanvasMenuTest : public CanvasMouseTest {
+ protected:
+  void Choose(const char* name) {
+    WUXElement* item = canvas_->FindEntry(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->SendEvent(new WUXSelectEvent(item));
+    Pump();
+  }
+  int Sensitive(const char* name) {
+    WUXElement* item = canvas_->FindEntry(name);
+    return item ? item->IsSensitive() : -1;
+  }
+  void Select(std::initializer_list<MModule*> modules) {
+    Model()->DeselectAll();
+    for (MModule* m : modules) {
+      m->SetSelected(1);
+      Model()->AddSelectedModule(m);
+    }
+    canvas_->SetMenuBar();
+  }
+};
+
+TEST_F(CanvasMenuTest, TheMenuBarFollowsTheUsersMenuPreferencesAndEditStartsWithALine) {
+  WUXWindow* w = canvas_->GetWindow();
+  auto* edit = dynamic_cast<WUXParent*>(canvas_->FindEntry("EditMI"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_GT(edit->GetChildren().GetCount(), 1);
+  EXPECT_STREQ(static_cast<WUXElement*>(edit->GetChildren()[0])->GetName(), "SEPARATOR");
+  EXPECT_STREQ(static_cast<WUXElement*>(edit->GetChildren()[1])->GetName(), "CopyMI");
+  EXPECT_NE(w->FindElement("EditMI|RotateMI"), nullptr);
+
+  // A second canvas made after the preferences were set.
+  WPrefAdd("disable-menu", "EditMI RotateMI");
+  WPrefAdd("menu", "proc Extra ExtraMI");
+  auto* second = new MCanvas(app_);
+  second->OpenWindow();
+  Pump();
+  WUXWindow* w2 = second->GetWindow();
+  EXPECT_EQ(w2->FindElement("EditMI|RotateMI"), nullptr);
+  EXPECT_EQ(second->FindEntry("RotateMI"), nullptr);
+  EXPECT_NE(w2->FindElement("EditMI|CopyMI"), nullptr);
+  const WUXArray& top = w2->GetChildren();
+  int help = -1, extra = -1;
+  for (int i = 0; i < top.GetCount(); ++i) {
+    const char* name = static_cast<WUXElement*>(top[i])->GetName();
+    if (std::strcmp(name, "HelpMI") == 0) help = i;
+    if (std::strcmp(name, "ExtraMI") == 0) extra = i;
+  }
+  EXPECT_GE(help, 0);
+  if (extra >= 0) EXPECT_GT(extra, help);
+  // Its states are set without reaching the removed entry.
+  second->SetMenuBar();
+  WPrefDeleteKeys("disable-menu", 0);
+  WPrefDeleteKeys("menu", 0);
+  second->DestroyNow();
+  Pump();
+}
+
+TEST_F(CanvasMenuTest, CopyAndPasteMakeNewSelectedModulesBesideTheOriginals) {
+  IN_FRESH_PROCESS([this] {
+    UseLibrary();
+    MModule* a = Add(source_.get(), MPoint(40, 40));
+    MModule* b = Add(sink_.get(), MPoint(200, 60));
+    Select({a, b});
+    EXPECT_EQ(Sensitive("CopyMI"), 1);
+    EXPECT_EQ(Sensitive("PasteMI"), 0);
+    Choose("CopyMI");
+    EXPECT_EQ(Sensitive("PasteMI"), 1);
+    const int top = std::max(a->GetModuleId(), b->GetModuleId());
+    Choose("PasteMI");
+    ASSERT_EQ(Model()->GetModuleCount(), 4);
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    EXPECT_EQ(Model()->GetSelectedModuleCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      MModule* original = i == 0 ? a : b;
+      MModule* copy = Model()->GetModuleAt(2 + i, 0);
+      EXPECT_STREQ(copy->GetShortName(), original->GetShortName());
+      EXPECT_TRUE(copy->IsSelected());
+      EXPECT_GT(copy->GetModuleId(), top);
+      const MPoint c = original->GetBBox().GetCenter();
+      EXPECT_EQ(copy->GetBBox().x, c.x + 5);
+      EXPECT_EQ(copy->GetBBox().y, c.y + 5);
+    }
+    EXPECT_NE(Model()->GetModuleAt(2, 0)->GetModuleId(), Model()->GetModuleAt(3, 0)->GetModuleId());
+  });
+}
+
+TEST_F(CanvasMenuTest, EntriesFollowTheSelectionAndTheRun) {
+  MModule* a = Add(source_.get(), MPoint(40, 40));
+  MModule* b = Add(sink_.get(), MPoint(200, 60));
+  Select({a});
+  EXPECT_EQ(Sensitive("DuplicateModPI"), 1);
+  EXPECT_EQ(Sensitive("HelpPI"), 1);
+  EXPECT_EQ(Sensitive("RotateMI"), 1);
+  Select({a, b});
+  EXPECT_EQ(Sensitive("DuplicateModPI"), 0);
+  EXPECT_EQ(Sensitive("HelpPI"), 0);
+  EXPECT_EQ(Sensitive("SelectAllMI"), 0);
+  Select({});
+  EXPECT_EQ(Sensitive("SelectAllMI"), 1);
+  EXPECT_EQ(Sensitive("DeleteMI"), 0);
+  Choose("SelectAllMI");
+  EXPECT_EQ(Model()->GetSelectedModuleCount(), 2);
+
+  WatchedKind kind;
+  int runDuring = -1, abortDuring = -1;
+  kind.during = [&] {
+    canvas_->SetMenuBar();
+    runDuring = Sensitive("ActivateMI");
+    abortDuring = Sensitive("AbortMI");
+  };
+  Add(&kind, MPoint(300, 200));
+  Choose("ActivateMI");
+  EXPECT_EQ(runDuring, 0);
+  EXPECT_EQ(abortDuring, 1);
+  EXPECT_EQ(Sensitive("ActivateMI"), 1);
+  EXPECT_EQ(Sensitive("AbortMI"), 0);
+}
+
+TEST_F(CanvasMenuTest, ViewCommandsChangeTheModelsLooksAndRotateLeavesAComment) {
+  std::unique_ptr<MStaticModule> comment(modeltest::MakeDefinition(
+      "(Name String \"Comment\")\n" +
+      modeltest::InputGroup(modeltest::Parameter("(Name String \"Text\")\n(ValueType String \"String\")\n"))));
+  MModule* note = Add(comment.get(), MPoint(40, 40));
+  MModule* a = Add(source_.get(), MPoint(200, 60));
+  Select({note, a});
+  const int side = a->GetOutputAreaAttachment();
+  const MBBox noteBox = note->GetBBox();
+  Choose("RotateMI");
+  EXPECT_NE(a->GetOutputAreaAttachment(), side);
+  EXPECT_EQ(note->GetBBox().width, noteBox.width);
+  EXPECT_EQ(note->GetBBox().x, noteBox.x);
+
+  const int snap = Model()->IsSnapToGrid();
+  Choose("SnapGridCB");
+  EXPECT_EQ(Model()->IsSnapToGrid(), !snap);
+  EXPECT_EQ(canvas_->IsSnapToGrid(), snap);  // the preference stays
+  auto* box = dynamic_cast<WUXCheckBox*>(canvas_->FindEntry("SnapGridCB"));
+  ASSERT_NE(box, nullptr);
+  Choose("CompactCB");
+  EXPECT_TRUE(Model()->IsCompactLook());
+  EXPECT_TRUE(a->IsCompactLook());
+  Choose("IconVisibleCB");
+  EXPECT_EQ(a->IsIconVisible(), Model()->IsIconVisible());
+  const int grid = Model()->IsShowGrid();
+  Choose("GridCB");
+  EXPECT_EQ(Model()->IsShowGrid(), !grid);
+
+  // Delete takes the selection; the key does the same.
+  Select({a});
+  canvas_->HandleKey(WUXKeyDelete, 0);
+  EXPECT_EQ(Model()->GetModuleCount(), 1);
+  Select({note});
+  Choose("DeleteMI");
+  EXPECT_EQ(Model()->GetModuleCount(), 0);
+}
+
+TEST_F(CanvasMenuTest, APipesContentsListShowsItsFirst32Layers) {
+  TempDir dir;
+  const std::string path = dir.file("many.zyq");
+  pftest::WriteRaster(path, 4, 4, 40, 1, [](int c, int x, int y) { return c + x + y; });
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(300, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  MPipe* pipe = Model()->GetPipeAt(0, 0);
+  for (int i = 0; i < 40; ++i) pipe->SetLayer(fp, i + 1, 2, i);
+  ASSERT_EQ(pipe->GetLayerCount(), 40);
+  Model()->SetSelectedPipe(pipe);
+  canvas_->SetPopupMenuState();
+  ASSERT_EQ(canvas_->GetPipeContentsItemCount(), 33);
+  EXPECT_STREQ(canvas_->GetPipeContentsItem(0)->GetName(), "0");
+  EXPECT_NE(std::string(canvas_->GetPipeContentsItem(0)->GetText()).find("[1]"), std::string::npos)
+      << canvas_->GetPipeContentsItem(0)->GetText();
+  EXPECT_STREQ(canvas_->GetPipeContentsItem(32)->GetName(), "32");
+  EXPECT_STREQ(canvas_->GetPipeContentsItem(32)->GetText(), "...Only First 32 Layers shown.");
+  // Built again, the old items go.
+  canvas_->SetPopupMenuState();
+  EXPECT_EQ(canvas_->GetPipeContentsItemCount(), 33);
+  pipe->ClearLayers();
+  Model()->SetSelectedPipe(nullptr);
+  GDBClose(fp);
+}
+
+TEST_F(CanvasMenuTest, TheHiddenSequenceRunsOnTimedEventsWithoutHoldingTheLoop) {
+  const auto start = std::chrono::steady_clock::now();
+  canvas_->HandleKey('t', WUXModAlt);
+  canvas_->HandleKey('x', WUXModAlt);  // other letters keep the step
+  EXPECT_EQ(canvas_->GetHiddenStep(), 1);
+  canvas_->HandleKey('v', WUXModAlt);
+  canvas_->HandleKey('v', 0);  // without Alt: nothing
+  EXPECT_EQ(canvas_->GetHiddenStep(), 2);
+  canvas_->HandleKey('m', WUXModAlt);
+  EXPECT_EQ(canvas_->GetHiddenStep(), 0);
+  EXPECT_TRUE(canvas_->IsSlideShowRunning());
+  Pump();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(canvas_->IsSlideShowRunning());
+  EXPECT_STREQ(canvas_->GetBackgroundColourName(), "black");
+}
+
+TEST_F(CanvasMenuTest, TheStatusBarSplitsItsWidthAndItsProgressStopsAfterAbortUntilReset) {
+  auto* bar = new YXTMessageBar1(canvas_->GetWindow(), "TestBar", wuxEnd);
+  EXPECT_EQ(bar->GetYSize(), 32);
+  EXPECT_EQ(bar->GetSpacing(), 4);
+  bar->Resize(408, 32);
+  bar->ChangeGeometry();
+  EXPECT_EQ(bar->GetLeftMessage()->GetXSize(), 100);
+  EXPECT_EQ(bar->GetRightMessage()->GetXSize(), 200);
+  EXPECT_EQ(bar->GetMonitor()->GetXSize(), 100);
+  EXPECT_EQ(bar->GetRightMessage()->GetXOff(), 104);
+  EXPECT_EQ(bar->GetMonitor()->GetXOff(), 308);
+
+  EXPECT_EQ(YXTMessageBar1Progress(0.8, "eighty", bar), 1);
+  const int eighty = bar->GetMonitor()->GetCellsDrawn();
+  EXPECT_GT(eighty, 0);
+  EXPECT_STREQ(bar->GetLeftMessage()->GetText(), "eighty");
+  bar->UpdateMonitor(0.3);  // starts afresh below the last value
+  EXPECT_LT(bar->GetMonitor()->GetCellsDrawn(), eighty);
+  bar->SetAborted(1);
+  EXPECT_EQ(YXTMessageBar1Progress(0.9, "late", bar), 0);
+  EXPECT_STREQ(bar->GetLeftMessage()->GetText(), "eighty");
+  EXPECT_EQ(YXTMessageBar1Progress(0.95, "later", bar), 0);
+  bar->ResetMonitor();
+  EXPECT_EQ(YXTMessageBar1Progress(0.1, "again", bar), 1);
+  EXPECT_STREQ(bar->GetLeftMessage()->GetText(), "again");
+  bar->DestroyNow();
+
+  // The canvas's own bar: hints right, the mode left; Abort marks it.
+  YXTMessageBar1* own = canvas_->GetStatusBar();
+  canvas_->SetStatusHint("a hint");
+  canvas_->SetStateText("Selection Mode");
+  EXPECT_STREQ(own->GetRightMessage()->GetText(), "a hint");
+  EXPECT_STREQ(own->GetLeftMessage()->GetText(), "Selection Mode");
+  Choose("AbortMI");
+  EXPECT_TRUE(own->IsAborted());
+}
+
+TEST_F(CanvasMenuTest, TheConsoleEntryOpensOneWindowAndModuleReportsCopyOnlyWhatTheyHold) {
+  Choose("ConsoleMI");
+  MConsole* console = canvas_->GetConsole();
+  WUXWindow* first = console->GetWindow();
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->GetText(), "Warning Messages");
+  Choose("ConsoleMI");
+  EXPECT_EQ(console->GetWindow(), first);
+  console->Clear();
+  Pump();
+  // A module with an empty log writes nothing; one with lines, each after
+  // a tab.
+  MModule* m = Add(source_.get(), MPoint(40, 40));
+  auto* report = new MModuleLogEvent(m);
+  m->AddCallback(MModuleLogEvent::Code, MConsole::ShowModuleLog, EvImmediate, console, console);
+  m->ClearLog();
+  m->SendEvent(report);
+  Pump();
+  EXPECT_STREQ(console->GetText(), "");
+  m->WriteToLog("first\nsecond", 1);
+  m->SendEvent(new MModuleLogEvent(m));
+  Pump();
+  const std::string text = console->GetText();
+  EXPECT_NE(text.find("\n\tfirst"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\tsecond"), std::string::npos) << text;
+  EXPECT_STREQ(console->GetTextBlock()->GetText(), console->GetText());
+  m->RemoveCallback(MModuleLogEvent::Code, MConsole::ShowModuleLog, EvAny, console, console);
+}
+
+std::vector<MFileViewRequest> gViewed;
+
+TEST_F(CanvasMenuTest, ThePopupViewsTheSelectedPipesCacheAndClearAllEmptiesEveryCache) {
+  gViewed.clear();
+  MFileViewerFunc former = MSetFileViewer([](const MFileViewRequest& r) -> XOMEvObject* {
+    gViewed.push_back(r);
+    return nullptr;
+  });
+  TempDir dir;
+  const std::string path = dir.file("one.zyq");
+  pftest::WriteRaster(path, 4, 4, 2, 1, [](int c, int x, int y) { return c + x + y; });
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(300, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  MPipe* pipe = Model()->GetPipeAt(0, 0);
+
+  // No pipe chosen: nothing at all.
+  gReported.clear();
+  Choose("ViewCachePI");
+  EXPECT_TRUE(gViewed.empty());
+  EXPECT_EQ(gReported, "");
+  // An empty cache is told.
+  Model()->SetSelectedPipe(pipe);
+  Choose("ViewCachePI");
+  EXPECT_TRUE(gViewed.empty());
+  EXPECT_NE(gReported.find("No layers currently in the cache, view failed."), std::string::npos) << gReported;
+  // One raster layer viewed whole: grey.
+  pipe->SetLayer(fp, 2, 2, 0);
+  Choose("ViewCachePI");
+  ASSERT_EQ(gViewed.size(), 1u);
+  EXPECT_EQ(gViewed[0].red, 2);
+  EXPECT_EQ(gViewed[0].green, 2);
+  EXPECT_EQ(gViewed[0].blue, 2);
+  // A channel the file lacks opens nothing.
+  canvas_->ViewRasterLayer(fp, pipe, 1, 2, 9);
+  EXPECT_EQ(gViewed.size(), 1u);
+
+  canvas_->SetMenuBar();
+  EXPECT_EQ(Sensitive("ClearCacheMI"), 1);
+  Choose("ClearCacheMI");
+  EXPECT_EQ(pipe->GetLayerCount(), 0);
+  EXPECT_EQ(Sensitive("ClearCacheMI"), 0);
+  Model()->SetSelectedPipe(nullptr);
+  GDBClose(fp);
+  MSetFileViewer(former);
+}
+
+TEST_F(CanvasMenuTest, ThePipeColourPanelSetsGroupsRestoresDefaultsAndOutlivesItsSources) {
+  auto* window = new WUXWindow(display_, "PrefW", wuxTitle, "Preferences", wuxEnd);
+  auto* tab = new WUXArea(window, "PipeColoursA", wuxEnd);
+  auto* panel = new MPipePortColour(app_, tab);
+  window->Popup(0, static_cast<const WUXArray*>(nullptr));
+  Pump();
+  EXPECT_STREQ(canvas_->GetStatusHint(), "Edit Pipe/Port Colours");
+  ASSERT_NE(panel->GetMenu("RasterOM"), nullptr);
+  EXPECT_EQ(panel->GetMenu("RasterOM")->GetSelection(), canvas_->GetPipeColourIndex(2));
+  // Cyan for Binary colours both binary kinds.
+  panel->GetMenu("BINOM")->SetSelection(8, 1, 0);
+  Pump();
+  EXPECT_EQ(canvas_->GetPipeColourIndex(180), 8);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(181), 8);
+  panel->GetMenu("ORBOM")->SetSelection(3, 1, 0);
+  panel->GetMenu("VectorOM")->SetSelection(6, 1, 0);
+  Pump();
+  EXPECT_EQ(canvas_->GetPipeColourIndex(262260), 6);
+
+  // Set to Defaults redraws at once, Orbital black.
+  MModule* a = Add(source_.get(), MPoint(20, 100));
+  MModule* b = Add(sink_.get(), MPoint(300, 100));
+  ASSERT_TRUE(Model()->ConnectPorts(a->GetPortAreaAt(1)->GetPort(0), b->GetPortAreaAt(0)->GetPort(0)));
+  Pump();
+  const int draws = canvas_->GetModelView()->GetDrawCount();
+  panel->GetDefaultButton()->SendEvent(new WUXSelectEvent(panel->GetDefaultButton()));
+  EXPECT_GT(canvas_->GetModelView()->GetDrawCount(), draws);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(160), 0);
+  EXPECT_EQ(panel->GetMenu("ORBOM")->GetSelection(), 0);
+  for (int code : {116, 65652, 131188, 262260, 524404}) EXPECT_EQ(canvas_->GetPipeColourIndex(code), 1) << code;
+  EXPECT_EQ(canvas_->GetPipeColourIndex(180), 8);
+  EXPECT_EQ(canvas_->GetPipeColourIndex(2), 4);
+
+  // The current model changes; the panel still leaves the model it
+  // listened to, and no later notice reaches it once it is gone.
+  MModel* first = Model();
+  canvas_->FileNewModel(nullptr);
+  Pump();
+  ASSERT_NE(Model(), first);
+  panel->DestroyNow();
+  first->SendEvent(new MModelChangedEvent(first));
+  canvas_->SendEvent(new MCanvasChangedEvent(canvas_));
+  Pump();
+  // Built again and its model closed first: the panel forgets it.
+  auto* again = new MPipePortColour(app_, tab);
+  canvas_->FileCloseModel();
+  Pump();
+  again->DestroyNow();
+  Pump();
+  window->DestroyNow();
+  Pump();
+}
+
+class PreferenceTest : public CanvasMenuTest {
+ protected:
+  MMainPreference* Open() {
+    Choose("MainPreferenceMI");
+    auto* preference = dynamic_cast<MMainPreference*>(app_->MainPreference().object);
+    EXPECT_NE(preference, nullptr);
+    return preference;
+  }
+  // Types the text and confirms it with Enter, as the field reports it.
+  static void Enter(WUXElement* field, const char* text) {
+    ASSERT_NE(field, nullptr);
+    field->SetText(text, 0);
+    field->SendEvent(new WUXSelectEvent(field));
+  }
+};
+
+TEST_F(PreferenceTest, TypedValuesAreTakenInRangeAndRefusedWithTheirMessageOutside) {
+  MMainPreference* preference = Open();
+  ASSERT_NE(preference, nullptr);
+  ASSERT_NE(preference->GetWindow(), nullptr);
+  EXPECT_STREQ(preference->GetWindow()->GetText(), "Main Preferences");
+  EXPECT_EQ(preference->GetTabControl()->GetNumTabs(), 4);
+  MCanvasPreference* page = preference->GetCanvasPage();
+  MWindowPreference* window = preference->GetWindowPage();
+  struct Case {
+    const char* field;
+    const char* text;
+    bool taken;
+    const char* shown;  // the field afterwards
+  } cases[] = {
+      {"GridXTF", "16", true, "16"},
+      {"GridXTF", "128", true, "128"},
+      {"GridXTF", "15", false, "15"},
+      {"GridXTF", "129", false, "129"},
+      {"GridXTF", "abc", false, "0"},
+      {"GridXTF", "32px", true, "32"},
+      {"CacheWindowSizeXTF", "64", true, "64"},
+      {"CacheWindowSizeXTF", "4096", true, "4096"},
+      {"CacheWindowSizeXTF", "63", false, "63"},
+      {"CacheWindowSizeXTF", "4097", false, "4097"},
+      {"DoubleClickTF", "0.1", true, "0.10"},
+      {"DoubleClickTF", "0.75", true, "0.75"},
+      {"DoubleClickTF", "0.09", false, "0.09"},
+      {"DoubleClickTF", "0.76", false, "0.76"},
+  };
+  for (const Case& c : cases) {
+    MPreferencePage* owner = page->Find(c.field) ? static_cast<MPreferencePage*>(page) : window;
+    gReported.clear();
+    Enter(owner->Find(c.field), c.text);
+    Pump();
+    EXPECT_STREQ(owner->Find(c.field)->GetText(), c.shown) << c.field << " " << c.text;
+    if (c.taken) {
+      EXPECT_EQ(gReported, "") << c.field << " " << c.text;
+    } else {
+      EXPECT_NE(gReported.find("valid"), std::string::npos) << c.field << " " << c.text << ": " << gReported;
+    }
+  }
+  int gx = 0, gy = 0;
+  Model()->GetGridSpacing(&gx, &gy);
+  EXPECT_EQ(gx, 32);
+  EXPECT_EQ(app_->GetCacheWindowWidth(), 4096);
+  EXPECT_DOUBLE_EQ(canvas_->GetDoubleClickTime(), 0.75);
+  // An empty X field tells only the X message.
+  gReported.clear();
+  page->Find("GridXTF")->SetText("", 0);
+  page->KeyPressGrid();
+  EXPECT_NE(gReported.find("Please specify the X-axis grid spacing"), std::string::npos) << gReported;
+  EXPECT_EQ(gReported.find("Y-axis"), std::string::npos) << gReported;
+}
+
+TEST_F(PreferenceTest, CancelRestoresTheColourAtOpeningAndTheFrameDestroysThePages) {
+  canvas_->SetModuleColourIndex(MCanvas::ColourIndexOfName("Grey"));
+  MMainPreference* preference = Open();
+  ASSERT_NE(preference, nullptr);
+  MGeneralPreference* general = preference->GetGeneralPage();
+  WUXElement* colour = general->Find("ModuleColourOM");
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->GetSelection(), 2);  // Grey, shown by name
+  colour->SetSelection(3, 1, 0);         // Red
+  Pump();
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 3);
+  preference->Cancel();
+  Pump();
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 11);
+  EXPECT_STREQ(MCanvas::ColourNameOfIndex(canvas_->GetModuleColourIndex()), "Grey");
+  EXPECT_EQ(preference->GetWindow(), nullptr);
+
+  // Reopened: new pages; closed from the frame: the pages go, nothing is
+  // taken or dropped.
+  Open();
+  ASSERT_NE(preference->GetCanvasPage(), nullptr);
+  canvas_->SetModuleColourIndex(4);
+  WUXWindow* w = preference->GetWindow();
+  w->SendEvent(new WUXCloseRequestEvent(w));
+  Pump();
+  EXPECT_EQ(preference->GetCanvasPage(), nullptr);
+  EXPECT_EQ(preference->GetWindow(), nullptr);
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 4);
+  Open();
+  EXPECT_NE(preference->GetCanvasPage(), nullptr);
+  EXPECT_NE(preference->GetColourPage(), nullptr);
+  // Accept keeps what is in force.
+  preference->Close();
+  Pump();
+  EXPECT_EQ(canvas_->GetModuleColourIndex(), 4);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnobject.h"
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"

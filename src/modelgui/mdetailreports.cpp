@@ -1,0 +1,281 @@
+// The neural-network segment's fields and the lines of its report.
+#include "modelgui/mdetailreports.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdarg>
+
+#include "base/gdb/core/textaccess.h"
+#include "base/gdb/core/textread.h"
+#include "base/gdb/sensor/segdata.h"
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
+#include "base/low/utilities.h"
+#include "modelgui/modelapp.h"
+#include "wux/events.h"
+#include "wux/parent.h"
+#include "wux/textblock.h"
+#include "wux/window.h"
+
+namespace {
+
+constexpr int kField = 16;
+// Far beyond any real network, small enough that the weight count of a
+// layer pair cannot overflow.
+constexpr int kMaxLayers = 64;
+constexpr int kMaxUnits = 1 << 16;
+
+class Fields {
+ public:
+  Fields(const char* data, int64_t length) : data_(data), length_(length) {}
+  bool Int(int* value) {
+    if (!Room()) return false;
+    *value = ScanInt(data_ + at_, kField);
+    at_ += kField;
+    return true;
+  }
+  bool Real(double* value) {
+    if (!Room()) return false;
+    *value = ScanDouble(data_ + at_, kField);
+    at_ += kField;
+    return true;
+  }
+  // Whether count further fields fit.
+  bool Holds(int64_t count) const { return count >= 0 && at_ + count * kField <= length_; }
+
+ private:
+  bool Room() const { return at_ + kField <= length_; }
+  const char* data_;
+  int64_t length_;
+  int64_t at_ = kField;
+};
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+bool Whole(double v) { return std::floor(v) == v && std::fabs(v) < 2e9; }
+
+}  // namespace
+
+int MParseNeuralNet(const char* data, int64_t length, MNeuralNet* net) {
+  if (!data || !net || length < kField || strncasecmp(data, "ZYQ neural net  ", kField) != 0) return 0;
+  *net = MNeuralNet();
+  Fields f(data, length);
+  int layers = 0, inputs = 0;
+  if (!f.Int(&net->cycles) || !f.Int(&net->samples) || !f.Int(&net->maxBuffer) || !f.Int(&net->maxBits) ||
+      !f.Real(&net->totalError) || !f.Real(&net->maxError) || !f.Real(&net->momentum) || !f.Real(&net->learning) ||
+      !f.Int(&layers) || !f.Int(&inputs))
+    return 0;
+  if (layers < 2 || layers > kMaxLayers || inputs < 0 || inputs > kMNetMaxChannels || !f.Holds(4LL * inputs)) return 0;
+  int inputUnits = 0;
+  for (int c = 0; c < inputs; ++c) {
+    MNeuralNet::Channel ch;
+    f.Int(&ch.channel);
+    f.Int(&ch.units);
+    f.Real(&ch.minimum);
+    f.Real(&ch.maximum);
+    if (ch.units < 0 || ch.units > kMaxUnits) return 0;
+    inputUnits += ch.units;
+    net->channels.push_back(ch);
+  }
+  if (inputUnits > kMaxUnits) return 0;
+  net->units.push_back(inputUnits);
+  for (int k = 1; k < layers; ++k) {
+    int n = 0;
+    if (!f.Int(&n) || n < 0 || n > kMaxUnits) return 0;
+    net->units.push_back(n);
+  }
+  const int outputs = net->units.back();
+  if (outputs > kMNetMaxOutputs || !f.Holds(2LL * outputs)) return 0;
+  for (int u = 0; u < outputs; ++u) {
+    int bitmap = 0;
+    double value = 0;
+    f.Int(&bitmap);
+    f.Real(&value);
+    net->bitmaps.push_back(bitmap);
+    net->values.push_back(value);
+  }
+  int64_t expected = 0;
+  for (int k = 0; k + 1 < layers; ++k) expected += static_cast<int64_t>(net->units[k] + 1) * net->units[k + 1];
+  int total = 0;
+  if (!f.Int(&total) || total != expected || !f.Holds(expected)) return 0;
+  net->weights.resize(static_cast<size_t>(expected));
+  for (double& w : net->weights) f.Real(&w);
+  return 1;
+}
+
+int ReadNeuralNetSegment(FILE* fp, int layer, MNeuralNet* net) {
+  std::vector<char> data;
+  const int read = IMPTrapCallHere([&] {
+    const int64_t length = GDBGetBinaryLength(fp, layer);
+    if (length <= 0) return;
+    data.resize(static_cast<size_t>(length));
+    if (!GDBBinaryIO(fp, 0, layer, 0, length, data.data())) data.clear();
+  });
+  if (!read || data.empty()) return 0;
+  return MParseNeuralNet(data.data(), static_cast<int64_t>(data.size()), net);
+}
+
+std::vector<std::string> MNeuralNetReportLines(const MNeuralNet& n) {
+  std::vector<std::string> out;
+  const int hidden = static_cast<int>(n.units.size()) - 2;
+  out.push_back(Format(" Number of learning cycles to date  : %10d", n.cycles));
+  out.push_back(n.samples ? Format(" Number of samples used from        : %10d", n.samples)
+                          : " Number of samples used from        :    Default");
+  out.push_back(n.maxBuffer ? Format("  Max number of samples (buffer)    : %10d", n.maxBuffer)
+                            : "  Max number of samples (buffer)    :    Default\n");
+  out.push_back(n.maxBits ? Format("   Max number of samples (bits set) : %10d", n.maxBits)
+                          : "   Max number of samples (bits set) :    Default\n");
+  if (n.cycles) {
+    out.push_back(Format(" Normalized total error to date     : %10.7f", n.totalError));
+    out.push_back(Format(" Maximum individual error to date   : %10.7f", n.maxError));
+  } else {
+    out.push_back(" Normalized total error to date     :        N/A");
+    out.push_back(" Maximum individual error to date   :        N/A");
+  }
+  out.push_back(Format(" Momentum rate                      : %10.7f", n.momentum));
+  out.push_back(Format(" Learning rate                      : %10.7f", n.learning));
+  out.push_back(Format("\n Number of units in the input  layer:  %d", n.units.front()));
+  for (int h = 1; h <= hidden; ++h) out.push_back(Format("                    hidden layer %3d:  %d", h, n.units[h]));
+  out.push_back(Format("                    the output layer:  %d", n.units.back()));
+  out.push_back("\n  Input         Input       Channel Scale Range");
+  out.push_back(" Channel        Units       Minimum     Maximum");
+  int s = 0;
+  for (const MNeuralNet::Channel& c : n.channels) {
+    if (c.minimum == 0 && c.maximum == 0)
+      out.push_back(Format(" %4d       %3d to %3d      Default     Default", c.channel, s + 1, s + c.units));
+    else
+      out.push_back(Format(" %4d       %3d to %3d    %10f  %10f", c.channel, s + 1, s + c.units, c.minimum, c.maximum));
+    s += c.units;
+  }
+  out.push_back("\n Training      Output        Output");
+  out.push_back("  Bitmap        Unit          Value");
+  int withBitmap = 0;
+  for (int b : n.bitmaps) withBitmap += b > 0 ? 1 : 0;
+  for (size_t i = 0; i < n.values.size(); ++i) {
+    const int u = static_cast<int>(i) + 1;
+    const double v = n.values[i];
+    if (u <= withBitmap)
+      out.push_back(Whole(v) ? Format(" %4d          %4d       %10d", n.bitmaps[i], u, static_cast<int>(v))
+                             : Format(" %4d          %4d       %10f", n.bitmaps[i], u, v));
+    else
+      out.push_back(Whole(v) ? Format("               %4d       %10d", u, static_cast<int>(v))
+                             : Format("               %4d       %10f", u, v));
+  }
+  size_t w = 0;
+  for (int k = 0; k <= hidden; ++k) {
+    const bool output = k == hidden;
+    for (int u = 1; u <= n.units[k + 1]; ++u) {
+      std::string head = output ? Format("\n Weights between unit %d of the output layer", u)
+                                : Format("\n Weights between unit %d of hidden layer %d", u, k + 1);
+      head += k == 0 ? " and units of the input layer" : Format(" and units of hidden layer %d", k);
+      out.push_back(head);
+      for (int i = 0; i < n.units[k] && w < n.weights.size(); ++i) out.push_back(Format(" %f", n.weights[w++]));
+      const double threshold = w < n.weights.size() ? n.weights[w++] : 0;
+      out.push_back(output ? Format(" Threshold of unit %d of the output layer is %f", u, threshold)
+                           : Format(" Threshold of unit %d of hidden layer %d is %f", u, k + 1, threshold));
+    }
+  }
+  return out;
+}
+
+StringList NeuralNetReport(FILE* fp, int layer) {
+  MNeuralNet net;
+  if (!ReadNeuralNetSegment(fp, layer, &net)) return nullptr;
+  StringList list = nullptr;
+  for (const std::string& line : MNeuralNetReportLines(net)) list = AddStringToList(list, line.c_str());
+  return list;
+}
+
+// ------------------------------------------------------------------ panel
+
+ViewDetailPanel::ViewDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height)
+    : fp_(fp), layer_(layer), type_(type) {
+  WUXDisplay* display = FindModelApp() ? FindModelApp()->GetDisplay() : nullptr;
+  if (!display) return;
+  const std::string name = std::string(title ? title : "") + "_ViewDetailPaneW";
+  window_ = new WUXWindow(display, name.c_str(), wuxTitle, title ? title : "", wuxXSize, width, wuxYSize, height,
+                          wuxResizable, WUXOBoth, wuxEnd);
+  area_ = new WUXArea(window_, "ViewDetailA", wuxResizable, WUXOBoth, wuxEnd);
+  text_ = new WUXTextBlock(area_, "ViewTextTB", wuxXSize, 60, wuxYSize, 20, wuxResizable, WUXOBoth, wuxEnd);
+  window_->AddCallback(WUXCloseRequestEvent::Code, ManagerCB, EvImmediate, this, this);
+  window_->AddCallback(WUXGeometryEvent::Code, GeometryCB, EvNormal, this, this);
+  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  Fill();
+}
+
+ViewDetailPanel::~ViewDetailPanel() {
+  if (window_) {
+    window_->RemoveCallback(-1, nullptr, EvAny, this, this);
+    window_->DestroyNow();
+  }
+}
+
+void ViewDetailPanel::ShowText(StringList lines) {
+  std::string text;
+  for (StringList l = lines; l && *l; ++l) text += std::string(*l) + "\n";
+  if (text_) text_->SetText(text.c_str(), 0);
+}
+
+void ViewDetailPanel::Fill() {
+  if (!fp_ || !text_) return;
+  switch (type_) {
+    case 140: {
+      std::string text;
+      IMPTrapCallHere([&] {
+        GDBTextHandle handle{};
+        if (!GDBTextAccess(fp_, &handle, "r", layer_, nullptr)) return;
+        char line[512];
+        while (GDBTextRead(&handle, line, sizeof line)) {
+          text += line;
+          text += "\n";
+        }
+      });
+      text_->SetText(text.c_str(), 0);
+      break;
+    }
+    case 180: {
+      StringList lines = NeuralNetReport(fp_, layer_);
+      ShowText(lines);
+      DestroyStringList(lines);
+      break;
+    }
+    default:
+      DebugOver(1, "<Attempt to view a non-raster cache not supported yet.>\n");
+      IMPError(-1, IMP_WARNING, "%s",
+               NLSLookup("@MCanvas-NonRasterCache:Attempt to view a non-raster cache not supported yet."));
+      break;
+  }
+  if (window_) window_->SendEvent(new WUXGeometryEvent(window_));
+}
+
+void ViewDetailPanel::ManagerCB(XOMEvent* event) {
+  auto* panel = static_cast<ViewDetailPanel*>(event->GetUserData());
+  if (event->GetCode() != WUXCloseRequestEvent::Code) {
+    DebugOver(2, "<Unhandled event in ViewDetailPanel::ManagerCB()>\n");
+    return;
+  }
+  panel->Destroy();
+}
+
+void ViewDetailPanel::GeometryCB(XOMEvent* event) {
+  auto* panel = static_cast<ViewDetailPanel*>(event->GetUserData());
+  if (!panel->window_ || !panel->area_) return;
+  const int w = panel->window_->GetClientXSize(), h = panel->window_->GetClientYSize();
+  panel->area_->Resize(w > 4 ? w - 4 : 1, h > 4 ? h - 4 : 1);
+  if (panel->text_) panel->text_->Resize(w > 8 ? w - 8 : 1, h > 8 ? h - 8 : 1);
+}
+
+XOMEvObject* MOpenViewDetailPanel(FILE* fp, int layer, const char* title, int type, int width, int height) {
+  return new ViewDetailPanel(fp, layer, title, type, width, height);
+}

@@ -1,0 +1,175 @@
+// The neural-network segment of the layer detail reports: its fields are
+// parsed into the report's lines, and counts beyond the report's bounds or
+// beyond the data are refused before anything is sized from them.
+#include "modelgui/mdetailreports.h"
+
+#include <gtest/gtest.h>
+
+#include "../model/pftest.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/textaccess.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/imperror.h"
+#include "modelgui/modelapp.h"
+#include "testsupport.h"
+#include "wux/display.h"
+#include "wux/window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace mdetailreports_test {
+namespace {
+
+std::string Field(const std::string& text) {
+  std::string f = text.substr(0, 16);
+  f.resize(16, ' ');
+  return f;
+}
+
+struct Net {
+  int cycles = 0, layers = 3, channels = 1, inputUnits = 2, hidden = 2, outputs = 1, weights = -1;
+  bool truncate = false;
+  std::string Bytes() const {
+    std::string s = Field("ZYQ NEURAL NET");
+    s += Field(std::to_string(cycles)) + Field("0") + Field("5") + Field("0");
+    s += Field("0.25") + Field("0.5") + Field("0.9") + Field("0.1");
+    s += Field(std::to_string(layers)) + Field(std::to_string(channels));
+    for (int c = 0; c < std::min(channels, 2); ++c)
+      s += Field(std::to_string(c + 1)) + Field(std::to_string(inputUnits)) + Field("0") + Field("0");
+    if (layers == 3) s += Field(std::to_string(hidden));
+    s += Field(std::to_string(outputs));
+    for (int u = 0; u < std::min(outputs, 2); ++u) s += Field("7") + Field("1");
+    const int expected = layers == 3 ? (inputUnits + 1) * hidden + (hidden + 1) * outputs : (inputUnits + 1) * outputs;
+    s += Field(std::to_string(weights < 0 ? expected : weights));
+    for (int w = 0; w < (truncate ? expected / 2 : expected); ++w) s += Field(std::to_string(w) + ".5");
+    return s;
+  }
+};
+
+TEST(NeuralNetReport, OneHiddenLayerIsReportedFromTheInputThroughToTheOutput) {
+  const std::string data = Net().Bytes();
+  MNeuralNet net;
+  ASSERT_EQ(MParseNeuralNet(data.data(), static_cast<int64_t>(data.size()), &net), 1);
+  EXPECT_EQ(net.units, (std::vector<int>{2, 2, 1}));
+  ASSERT_EQ(net.weights.size(), 9u);
+  EXPECT_DOUBLE_EQ(net.weights[8], 8.5);
+  const std::vector<std::string> lines = MNeuralNetReportLines(net);
+  auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+  EXPECT_TRUE(has(" Normalized total error to date     :        N/A"));
+  EXPECT_TRUE(has("  Max number of samples (buffer)    :          5"));
+  EXPECT_TRUE(has("   Max number of samples (bits set) :    Default\n"));
+  EXPECT_TRUE(has("                    hidden layer   1:  2"));
+  EXPECT_TRUE(has("    1         1 to   2      Default     Default"));
+  EXPECT_TRUE(has("    7             1                1"));
+  EXPECT_TRUE(has("\n Weights between unit 1 of hidden layer 1 and units of the input layer"));
+  EXPECT_TRUE(has("\n Weights between unit 1 of the output layer and units of hidden layer 1"));
+  EXPECT_TRUE(has(" Threshold of unit 2 of hidden layer 1 is 5.500000"));
+  EXPECT_TRUE(has(" Threshold of unit 1 of the output layer is 8.500000"));
+
+  // Without hidden layers the weights go straight to the output layer.
+  Net flat;
+  flat.layers = 2;
+  const std::string two = flat.Bytes();
+  ASSERT_EQ(MParseNeuralNet(two.data(), static_cast<int64_t>(two.size()), &net), 1);
+  const std::vector<std::string> direct = MNeuralNetReportLines(net);
+  EXPECT_NE(std::find(direct.begin(), direct.end(),
+                      "\n Weights between unit 1 of the output layer and units of the input layer"),
+            direct.end());
+}
+
+TEST(NeuralNetReport, CountsBeyondTheBoundsOrTheDataAreRefused) {
+  struct Case {
+    const char* what;
+    Net net;
+  } cases[] = {
+      {"1025 channels",
+       [] {
+         Net n;
+         n.channels = 1025;
+         return n;
+       }()},
+      {"255 outputs",
+       [] {
+         Net n;
+         n.outputs = 255;
+         return n;
+       }()},
+      {"a million layers",
+       [] {
+         Net n;
+         n.layers = 1000000;
+         return n;
+       }()},
+      {"one layer",
+       [] {
+         Net n;
+         n.layers = 1;
+         return n;
+       }()},
+      {"negative units",
+       [] {
+         Net n;
+         n.inputUnits = -5;
+         return n;
+       }()},
+      {"a weight count that disagrees",
+       [] {
+         Net n;
+         n.weights = 1000000000;
+         return n;
+       }()},
+      {"weights cut short",
+       [] {
+         Net n;
+         n.truncate = true;
+         return n;
+       }()},
+  };
+  for (const Case& c : cases) {
+    const std::string data = c.net.Bytes();
+    MNeuralNet net;
+    EXPECT_EQ(MParseNeuralNet(data.data(), static_cast<int64_t>(data.size()), &net), 0) << c.what;
+  }
+  const std::string other = "Not a network at all, long enough to hold fields";
+  MNeuralNet net;
+  EXPECT_EQ(MParseNeuralNet(other.data(), static_cast<int64_t>(other.size()), &net), 0);
+  EXPECT_EQ(MParseNeuralNet("ZYQ neural net  ", 16, &net), 0);
+}
+
+TEST(ViewDetailPanel, ATextSegmentIsShownAndAnUnknownKindIsTold) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("notes.zyq");
+    pftest::WriteRaster(path, 4, 4, 1, 1, [](int, int x, int y) { return x + y; });
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    GDBTextHandle out{};
+    const int segment = GDBTextAccess(fp, &out, "w", 0, nullptr);
+    ASSERT_GT(segment, 0);
+    GDBTextWrite(&out, "first line");
+    GDBTextWrite(&out, "second line");
+    GDBTextWrite(&out, nullptr);
+    auto* app = GetModelApp();
+    app->SetDisplay(new WUXDisplay("Screen", wuxEnd));
+    auto* panel = new ViewDetailPanel(fp, segment, "Notes", 140, 500, 500);
+    ASSERT_NE(panel->GetWindow(), nullptr);
+    EXPECT_STREQ(panel->GetWindow()->GetText(), "Notes");
+    EXPECT_STREQ(panel->GetTextBlock()->GetText(), "first line\nsecond line\n");
+    panel->DestroyNow();
+    static std::string warned;
+    InstallIMPWarningHandler([](const char* text) { warned += text; });
+    auto* other = new ViewDetailPanel(fp, 1, "Other", 999, 500, 500);
+    EXPECT_STREQ(other->GetTextBlock()->GetText(), "");
+    EXPECT_NE(warned.find("Attempt to view a non-raster cache not supported yet."), std::string::npos) << warned;
+    other->DestroyNow();
+    PopIMPWarningHandler();
+    GDBClose(fp);
+  });
+}
+
+}  // namespace
+}  // namespace mdetailreports_test
