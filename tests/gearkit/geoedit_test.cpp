@@ -1,0 +1,203 @@
+#include "gearkit/geoedit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "base/proj/angles.h"
+#include "gearkit/georef.h"
+#include "legacyfixture.h"
+#include "testsupport.h"
+#include "wux/list.h"
+#include "wux/parent.h"
+#include "wux/window.h"
+
+namespace geoedit_test {
+
+namespace {
+
+// The user's typing into a field, which says so.
+void Type(WUXElement* field, const char* text) { field->SetText(text, 1); }
+
+double Number(const WUXElement* field) {
+  double value = 0;
+  DecodeCoordinate(4, field->GetText(), 1, &value);
+  return value;
+}
+
+double Degrees(const WUXElement* field) {
+  double value = 0;
+  DMSToDec(field->GetText(), &value);
+  return value;
+}
+
+// A north-up UTM raster of 512 by 512 pixels of 30 m.
+Georef_t* UtmGeoref() {
+  Georef_t* g = CreateGeoref();
+  SetGeorefUnits(g, "UTM    11 S D000", nullptr);
+  g->SetTransform(500000, 30, 4000000, -30, 0, 0);
+  return g;
+}
+
+// Long/lat of UTM zone 11 north on WGS 84 by the GDAL library.
+bool OracleLongLat(double x, double y, double* lon, double* lat) {
+  char command[512];
+  std::snprintf(
+      command, sizeof command,
+      "/usr/bin/python3 -c \"from osgeo import osr; a=osr.SpatialReference(); a.ImportFromEPSG(32611); "
+      "b=osr.SpatialReference(); b.ImportFromEPSG(4326); "
+      "b.SetAxisMappingStrategy(osr.OAMS_TRADITIONAL_GIS_ORDER); "
+      "p=osr.CoordinateTransformation(a,b).TransformPoint(%.6f,%.6f); print('%%.12f %%.12f' %% (p[0],p[1]))\" "
+      "2>/dev/null",
+      x, y);
+  FILE* pipe = popen(command, "r");
+  if (!pipe) return false;
+  const int read = std::fscanf(pipe, "%lf %lf", lon, lat);
+  pclose(pipe);
+  return read == 2;
+}
+
+WUXWindow* TestWindow() { return new WUXWindow(WUGetPrimaryDisplay(), "GETestW", wuxTitle, "Test", wuxEnd); }
+
+}  // namespace
+
+// The corners read back the raster's; a typed lower-right X changes only
+// the pixel width and drops a rotation; pixel, metre and foot relabel the
+// same numbers; halving the size doubles the pixel size.
+TEST_F(LegacyTest, GeoEditCornersAndSizeKeepTheOtherCorner) {
+  IN_FRESH_PROCESS([] {
+    StartLayer();
+    WUXWindow* window = TestWindow();
+    Georef_t* g = UtmGeoref();
+    GeoEdit_t* e = CreateGeoEdit(512, 512, g, window, kGeoEditRotation);
+    ASSERT_NE(e->ulxField, nullptr);
+    EXPECT_DOUBLE_EQ(Number(e->ulxField), 500000);
+    EXPECT_DOUBLE_EQ(Number(e->ulyField), 4000000);
+    EXPECT_DOUBLE_EQ(Number(e->lrxField), 515360);
+    EXPECT_DOUBLE_EQ(Number(e->lryField), 3984640);
+    EXPECT_STREQ(e->ulxLabel->GetText(), "E");
+    EXPECT_STREQ(e->ulyLabel->GetText(), "N");
+    EXPECT_STREQ(e->systemMenu->GetText(), "UTM");
+    EXPECT_STREQ(e->pixelSizeXValue->GetText(), "30 meters");
+    EXPECT_DOUBLE_EQ(e->region.x, 500000);
+    EXPECT_DOUBLE_EQ(e->region.y, 4000000);
+    EXPECT_DOUBLE_EQ(e->region.height, -15360);
+
+    Type(e->lrxField, "520480");
+    EXPECT_DOUBLE_EQ(g->transform[0], 500000);
+    EXPECT_DOUBLE_EQ(g->transform[1], 40);
+    EXPECT_DOUBLE_EQ(g->transform[3], 4000000);
+    EXPECT_DOUBLE_EQ(g->transform[5], -30);
+    EXPECT_DOUBLE_EQ(Number(e->lrxField), 520480);
+
+    // A turned raster: the edit keeps the corners of its extent and drops
+    // the turn.
+    g->SetRotation(0.1, 256, 256);
+    EXPECT_NE(g->transform[2], 0);
+    double minX, minY, maxX, maxY;
+    DataRectToGeorefBounds(g, 512, 512, &minX, &minY, &maxX, &maxY);
+    UpdateGeoEdit(e);
+    Type(e->lrxField, "521000");
+    EXPECT_EQ(g->transform[2], 0);
+    EXPECT_EQ(g->transform[4], 0);
+    EXPECT_DOUBLE_EQ(g->transform[0], minX);
+    EXPECT_DOUBLE_EQ(g->transform[3], maxY);
+    EXPECT_DOUBLE_EQ(g->transform[1], (521000 - minX) / 512);
+    EXPECT_DOUBLE_EQ(g->transform[5], (minY - maxY) / 512);
+    g->SetTransform(500000, 40, 4000000, -30, 0, 0);
+    UpdateGeoEdit(e);
+
+    // An empty corner field reads as 0.
+    Type(e->ulxField, "");
+    EXPECT_DOUBLE_EQ(g->transform[0], 0);
+    EXPECT_DOUBLE_EQ(Number(e->lrxField), 520480);
+    Type(e->ulxField, "500000");
+
+    SetGeoEditImageSize(e, 256, 256);
+    EXPECT_DOUBLE_EQ(g->transform[1], 80);
+    EXPECT_DOUBLE_EQ(g->transform[5], -60);
+    EXPECT_DOUBLE_EQ(Number(e->ulxField), 500000);
+    EXPECT_DOUBLE_EQ(Number(e->lrxField), 520480);
+    EXPECT_EQ(e->width, 256);
+
+    // Metre and foot keep the numbers; only the string changes.
+    for (const char* item : {"Meter", "Foot", "Pixel"}) {
+      e->systemMenu->SetText(item, 1);
+      EXPECT_DOUBLE_EQ(g->transform[0], 500000) << item;
+      EXPECT_DOUBLE_EQ(g->transform[1], 80) << item;
+    }
+    EXPECT_EQ(g->code, 5);
+    EXPECT_STREQ(e->ulxField->GetText(), "");
+    // A pixel georef of pixel size 1 keeps its size.
+    g->SetTransform(0, 1, 0, 1, 0, 0);
+    SetGeoEditImageSize(e, 100, 100);
+    EXPECT_EQ(e->width, 256);
+    EXPECT_DOUBLE_EQ(g->transform[1], 1);
+
+    delete e;
+    delete g;
+    window->DestroyNow();
+  });
+}
+
+// The geographic form and the switch to Long/Lat both give the corners as
+// the projection library gives them, to 1e-6 degree.
+TEST_F(LegacyTest, GeoEditLongLatCornersMatchTheProjectionLibrary) {
+  double ulLon, ulLat, lrLon, lrLat;
+  if (!OracleLongLat(500000, 4000000, &ulLon, &ulLat) || !OracleLongLat(515360, 3984640, &lrLon, &lrLat))
+    GTEST_SKIP() << "python3-gdal is not installed";
+  IN_FRESH_PROCESS([=] {
+    StartLayer();
+    WUXWindow* window = TestWindow();
+    Georef_t* g = UtmGeoref();
+    GeoEdit_t* e = CreateGeoEdit(512, 512, g, window, 0);
+    e->cornersMenu->SetText("Geographic", 1);
+    EXPECT_EQ(e->geographicCorners, 1);
+    EXPECT_NEAR(Degrees(e->ulxField), ulLon, 1e-6);
+    EXPECT_NEAR(Degrees(e->ulyField), ulLat, 1e-6);
+    EXPECT_NEAR(Degrees(e->lrxField), lrLon, 1e-6);
+    EXPECT_NEAR(Degrees(e->lryField), lrLat, 1e-6);
+    EXPECT_STREQ(e->ulxLabel->GetText(), "Long");
+
+    e->cornersMenu->SetText("Geocoded", 1);
+    EXPECT_DOUBLE_EQ(Number(e->ulxField), 500000);
+    e->systemMenu->SetText("Long/Lat", 1);
+    EXPECT_EQ(g->code, 3);
+    EXPECT_NEAR(g->transform[0], ulLon, 1e-6);
+    EXPECT_NEAR(g->transform[3], ulLat, 1e-6);
+    EXPECT_NEAR(g->transform[0] + 512 * g->transform[1], lrLon, 1e-6);
+    EXPECT_NEAR(g->transform[3] + 512 * g->transform[5], lrLat, 1e-6);
+    EXPECT_EQ(e->geographicCorners, 1);
+    EXPECT_NEAR(Degrees(e->ulxField), ulLon, 1e-6);
+    EXPECT_NEAR(Degrees(e->lryField), lrLat, 1e-6);
+
+    delete e;
+    delete g;
+    window->DestroyNow();
+  });
+}
+
+// The stored and shown forms of a georeferencing string, both ways.
+TEST(GeoEditText, SystemStringsLocalizeAndParseBack) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"METRE D000", "METER D000"}, Case{"UTM    11 S D000", "UTM    11 S D000"},
+                        Case{"LONG/LAT D000", "LONG/LAT D000"}, Case{"FOOT", "FOOT"}, Case{"ACEA E000", "ACEA E000"}}) {
+    char shown[48], back[48];
+    LocalizeGeosys(c.stored, shown);
+    EXPECT_STREQ(shown, c.shown);
+    ParseSystemText(shown, back);
+    EXPECT_STREQ(back, c.stored);
+  }
+  char back[48];
+  ParseSystemText("Long/Lat E012", back);
+  EXPECT_STREQ(back, "LONG/LAT E012");
+  ParseSystemText("Meters", back);
+  EXPECT_STREQ(back, "METRE");
+}
+
+}  // namespace geoedit_test
