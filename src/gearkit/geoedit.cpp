@@ -265,8 +265,21 @@ void ParentGoneCB(XOMEvent* event) {
   }
 }
 
-void EarthModelCB(XOMEvent*) {}
-void MoreCB(XOMEvent*) {}
+void EarthModelCB(XOMEvent* event) { OpenEarthModelDialog(static_cast<GeoEdit_t*>(event->GetUserData())); }
+
+// The zone or parameter dialog of the current system.
+void MoreCB(XOMEvent* event) {
+  auto* e = static_cast<GeoEdit_t*>(event->GetUserData());
+  if (!e->georef) return;
+  e->reprojectArmed = 0;
+  const int code = e->georef->code;
+  if (code < -1 || code > 51 || (code >= 9 && code <= 19)) {
+    PopupWarning(NLSLookup("@ge_w_units:Unknown georeference unit"), nullptr);
+    return;
+  }
+  if (code == 1 || code == 2) OpenUTMZoneDialog(e);
+  if (code == 37 || code == 43 || code == 44) OpenSPCSZoneDialog(e);
+}
 
 double RotationRadians(const GeoEdit_t* e) {
   if (!e->rotationField || !e->rotationUnits) return 0;
@@ -573,9 +586,12 @@ void SystemMenuCB(XOMEvent* event) {
   const int hasEarth = GetEarthModel(e->georef->geosys, earth);
   char text[32];
   auto is = [chosen](const char* key) { return strcasecmp(chosen, NLSLookup(key)) == 0; };
-  if (is("@@UTM") || is("@@SPCS") || is("@@Other")) {
-    // The zone and projection choices belong to their dialogs.
-    return;
+  if (is("@@UTM")) {
+    OpenUTMZoneDialog(e);
+  } else if (is("@@SPCS")) {
+    OpenSPCSZoneDialog(e);
+  } else if (is("@@Other")) {
+    // The projections with parameters are chosen in their own dialogs.
   } else if (is("@LongLat:Long/Lat")) {
     SaveForReprojection(e);
     std::snprintf(text, sizeof text, "LONG %s", earth);
@@ -729,12 +745,20 @@ void AddSubDialog(GeoEdit_t* e, WUXWindow* dialog) {
     }
 }
 
-void CloseSubDialog(GeoEdit_t* e, const char* name) {
-  if (!e || !name) return;
+void CloseSubDialog(GeoEdit_t* e, const char* wanted) {
+  if (!e || !wanted) return;
+  // The name may be the dialog's own, which goes with it.
+  const std::string copy = wanted;
+  const char* name = copy.c_str();
   for (WUXWindow*& slot : e->subDialogs) {
     if (!slot || strcasecmp(slot->GetName(), name) != 0) continue;
     WUXWindow* dialog = slot;
     slot = nullptr;
+    if (strcasecmp(name, "GEditEarthModels") == 0) e->datumList = e->ellipsoidList = nullptr;
+    if (strcasecmp(name, "GEditUTMZones") == 0) e->utmZoneList = nullptr;
+    if (strcasecmp(name, "GEditUTMRows") == 0) e->utmRowList = nullptr;
+    if (strcasecmp(name, "GEditSPCSZones") == 0) e->spcsZoneList = nullptr;
+    dialog->RemoveCallback(-1, nullptr, EvAny, nullptr, e);
     dialog->Popdown();
     dialog->RequestDeferredDelete();
   }

@@ -3,6 +3,7 @@
 // raster of a given size, written at once into the georef it is bound to.
 #pragma once
 
+#include "base/low/stringlist.h"
 #include "base/xom/events.h"
 #include "platform/export/zyqapi.h"
 
@@ -11,6 +12,7 @@ class UpdateUnitsWidget;
 class WUXArea;
 class WUXButton;
 class WUXElement;
+class WUXList;
 class WUXOptionMenu;
 class WUXParent;
 class WUXWindow;
@@ -59,6 +61,11 @@ class ZYQ_API GeoEdit_t : public XOMEvObject {
   // The auxiliary dialogs that are open or kept, by element name; at most
   // one shows at a time.
   WUXWindow* subDialogs[8] = {};
+  // The lists of the coordinate system choice dialogs, while they exist,
+  // and the earth model dialog's chosen tab (0 datums, 1 ellipsoids).
+  WUXList *datumList = nullptr, *ellipsoidList = nullptr;
+  int earthModelTabIndex = 0;
+  WUXList *utmZoneList = nullptr, *utmRowList = nullptr, *spcsZoneList = nullptr;
   Georef_t* previousGeoref = nullptr;
   // The coordinate kind the corner texts were last written in; texts of
   // another kind say nothing about the orientation the user chose.
@@ -85,6 +92,21 @@ ZYQ_API void ReprojectExtent(GeoEdit_t* editor);
 ZYQ_API void AddSubDialog(GeoEdit_t* editor, WUXWindow* dialog);
 ZYQ_API void CloseSubDialog(GeoEdit_t* editor, const char* name);
 ZYQ_API void CloseAllSubDialogs(GeoEdit_t* editor);
+
+// The coordinate system choice dialogs; each closes the editor's other
+// dialogs and pops up.
+ZYQ_API void OpenEarthModelDialog(GeoEdit_t* editor);
+ZYQ_API void OpenUTMZoneDialog(GeoEdit_t* editor);
+ZYQ_API void OpenUTMRowDialog(GeoEdit_t* editor);
+ZYQ_API void OpenSPCSZoneDialog(GeoEdit_t* editor);
+// The rows of the choice lists, new lists the caller destroys.
+ZYQ_API StringList GetUTMZoneList();
+ZYQ_API StringList GetUTMRowList();
+ZYQ_API StringList GetSPCSZoneList();
+ZYQ_API void EAcceptCB(XOMEvent* event);
+ZYQ_API void UTMZoneAcceptCB(XOMEvent* event);
+ZYQ_API void UTMRowAcceptCB(XOMEvent* event);
+ZYQ_API void SPCSZoneAcceptCB(XOMEvent* event);
 
 // The callbacks, for the owners that drive the editor as a user does.
 ZYQ_API void SystemMenuCB(XOMEvent* event);

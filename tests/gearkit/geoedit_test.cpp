@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "base/low/stringlist.h"
 #include "base/proj/angles.h"
 #include "gearkit/georef.h"
 #include "legacyfixture.h"
 #include "testsupport.h"
+#include "wux/button.h"
 #include "wux/list.h"
 #include "wux/parent.h"
 #include "wux/window.h"
@@ -198,6 +201,115 @@ TEST(GeoEditText, SystemStringsLocalizeAndParseBack) {
   EXPECT_STREQ(back, "LONG/LAT E012");
   ParseSystemText("Meters", back);
   EXPECT_STREQ(back, "METRE");
+}
+
+}  // namespace geoedit_test
+
+namespace geoedit_test {
+
+namespace {
+
+WUXList* ListIn(const char* window, const char* list) {
+  return dynamic_cast<WUXList*>(WUGetPrimaryDisplay()->FindElement((std::string(window) + "|" + list).c_str()));
+}
+
+// Picks the list entry that begins with the text and presses the button.
+void Choose(const char* window, const char* list, const char* entry, const char* button) {
+  WUXList* shown = ListIn(window, list);
+  ASSERT_NE(shown, nullptr) << list;
+  char** entries = shown->GetList();
+  int index = -1;
+  for (int i = 0; entries && entries[i]; ++i)
+    if (index < 0 && std::strncmp(entries[i], entry, std::strlen(entry)) == 0) index = i;
+  ASSERT_GE(index, 0) << entry;
+  shown->SetSelection(index, 0, 0);
+  WUXElement* press = WUGetPrimaryDisplay()->FindElement((std::string(window) + "|" + button).c_str());
+  ASSERT_NE(press, nullptr) << button;
+  press->SendEvent(new WUXSelectEvent);
+}
+
+bool Showing(const char* window) {
+  auto* shown = dynamic_cast<WUXWindow*>(WUGetPrimaryDisplay()->FindElement(window));
+  return shown && shown->IsShowing();
+}
+
+}  // namespace
+
+// The rows of the zone lists as a person reads them.
+TEST(GeoEditLists, ZoneAndRowListsReadAsTabled) {
+  HeapList zones(GetUTMZoneList()), rows(GetUTMRowList()), spcs(GetSPCSZoneList());
+  ASSERT_EQ(CountStringList(zones.get()), 60);
+  EXPECT_STREQ(zones.get()[0], "Zone  1 - 180 W to 174 W");
+  EXPECT_STREQ(zones.get()[30], "Zone 31 -   0 E to   6 E");
+  ASSERT_EQ(CountStringList(rows.get()), 22);
+  EXPECT_STREQ(rows.get()[2], "Row C - 80 S to 72 S");
+  EXPECT_STREQ(rows.get()[21], "Row X - 72 N to 84 N");
+  ASSERT_EQ(CountStringList(spcs.get()), 261);
+  for (int i = 0; spcs.get()[i]; ++i) EXPECT_EQ(std::strlen(spcs.get()[i]), 58u) << spcs.get()[i];
+  EXPECT_STREQ(spcs.get()[0], "Alabama ------------ East ------------- (NAD27)  SPAF 0101");
+  EXPECT_STREQ(spcs.get()[1], "                                        (NAD83)  SPAF 0101");
+}
+
+// UTM zone then row on a metre georef, State Plane rows by datum, and an
+// ellipsoid that changes only the earth model; each dialog is reached from
+// the editor's menu and buttons.
+TEST_F(LegacyTest, GeoEditChoiceDialogsWriteTheString) {
+  IN_FRESH_PROCESS([] {
+    StartLayer();
+    WUXWindow* window = TestWindow();
+    Georef_t* g = CreateGeoref();
+    SetGeorefUnits(g, "METRE D122", nullptr);
+    g->SetTransform(1000, 10, 5000, -10, 0, 0);
+    GeoEdit_t* e = CreateGeoEdit(100, 100, g, window, 0);
+
+    e->systemMenu->SetText("UTM", 1);
+    EXPECT_TRUE(Showing("GEditUTMZones"));
+    Choose("GEditUTMZones", "UZUTMZoneList", "Zone 31", "UZAcceptB");
+    EXPECT_STREQ(g->geosys, "UTM    31   D122");
+    EXPECT_FALSE(Showing("GEditUTMZones"));
+    EXPECT_TRUE(Showing("GEditUTMRows"));
+    Choose("GEditUTMRows", "URUTMRows", "Southern", "URAcceptB");
+    EXPECT_STREQ(g->geosys, "UTM    31 C D122");
+    // The row leads on to the earth model.
+    EXPECT_TRUE(Showing("GEditEarthModels"));
+    e->earthModelTabIndex = 0;
+    Choose("GEditEarthModels", "GEEarthModelTab|GEDatumArea|GEDatumList", "D000", "EAcceptB");
+    EXPECT_STREQ(g->geosys, "UTM    31 C D000");
+    EXPECT_FALSE(Showing("GEditEarthModels"));
+
+    e->moreButton->SendEvent(new WUXSelectEvent);
+    Choose("GEditUTMZones", "UZUTMZoneList", "Zone 32", "UZAcceptB");
+    Choose("GEditUTMRows", "URUTMRows", "Northern", "URAcceptB");
+    EXPECT_STREQ(g->geosys, "UTM    32   D000");
+    CloseAllSubDialogs(e);
+
+    e->systemMenu->SetText("SPCS", 1);
+    Choose("GEditSPCSZones", "SZSPCSZoneList", "Alabama", "SZAcceptB");
+    EXPECT_STREQ(g->geosys + 12, "D-01");
+    e->systemMenu->SetText("SPCS", 1);
+    Choose("GEditSPCSZones", "SZSPCSZoneList", "                                        (NAD83)  SPAF 0101",
+           "SZAcceptB");
+    EXPECT_STREQ(g->geosys + 12, "D-02");
+
+    // An ellipsoid on a metre georef: the numbers stay.
+    e->systemMenu->SetText("Meter", 1);
+    g->SetTransform(1000, 10, 5000, -10, 0, 0);
+    e->earthModelButton->SendEvent(new WUXSelectEvent);
+    e->earthModelTabIndex = 1;
+    Choose("GEditEarthModels", "GEEarthModelTab|GEEllipsoidArea|GEEllipsoidList", "E001", "EAcceptB");
+    EXPECT_STREQ(g->geosys + 12, "E001");
+    EXPECT_EQ(std::string(g->geosys, 5), "METRE");
+    EXPECT_DOUBLE_EQ(g->transform[0], 1000);
+    EXPECT_DOUBLE_EQ(g->transform[1], 10);
+
+    // A dialog does not outlive its editor.
+    e->earthModelButton->SendEvent(new WUXSelectEvent);
+    delete e;
+    WUDispatchEvents(0);
+    EXPECT_EQ(WUGetPrimaryDisplay()->FindElement("GEditEarthModels"), nullptr);
+    delete g;
+    window->DestroyNow();
+  });
 }
 
 }  // namespace geoedit_test
