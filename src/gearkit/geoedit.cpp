@@ -279,6 +279,7 @@ void MoreCB(XOMEvent* event) {
   }
   if (code == 1 || code == 2) OpenUTMZoneDialog(e);
   if (code == 37 || code == 43 || code == 44) OpenSPCSZoneDialog(e);
+  if (code >= 20) OpenProjectionParameters(e);
 }
 
 double RotationRadians(const GeoEdit_t* e) {
@@ -485,6 +486,7 @@ void UpdateGeoEdit(GeoEdit_t* e) {
     Sensitive(e->earthModelButton, editable);
     const bool noMore = code == 3 || code == 4 || code == 6 || code == 42 || code == 47 || code == 51;
     Sensitive(e->moreButton, editable && !noMore);
+    SetProjectionFieldSensitivity(code, e);
   }
   ShowPixelSize(e);
   ComputeRegion(e);
@@ -591,7 +593,7 @@ void SystemMenuCB(XOMEvent* event) {
   } else if (is("@@SPCS")) {
     OpenSPCSZoneDialog(e);
   } else if (is("@@Other")) {
-    // The projections with parameters are chosen in their own dialogs.
+    OpenPickProjectionDialog(e);
   } else if (is("@LongLat:Long/Lat")) {
     SaveForReprojection(e);
     std::snprintf(text, sizeof text, "LONG %s", earth);
@@ -758,6 +760,7 @@ void CloseSubDialog(GeoEdit_t* e, const char* wanted) {
     if (strcasecmp(name, "GEditUTMZones") == 0) e->utmZoneList = nullptr;
     if (strcasecmp(name, "GEditUTMRows") == 0) e->utmRowList = nullptr;
     if (strcasecmp(name, "GEditSPCSZones") == 0) e->spcsZoneList = nullptr;
+    if (strcasecmp(name, "GEditPickProj") == 0) e->genericProjList = e->userProjList = nullptr;
     dialog->RemoveCallback(-1, nullptr, EvAny, nullptr, e);
     dialog->Popdown();
     dialog->RequestDeferredDelete();

@@ -66,6 +66,11 @@ class ZYQ_API GeoEdit_t : public XOMEvObject {
   WUXList *datumList = nullptr, *ellipsoidList = nullptr;
   int earthModelTabIndex = 0;
   WUXList *utmZoneList = nullptr, *utmRowList = nullptr, *spcsZoneList = nullptr;
+  // The projection pick dialog's lists and chosen tab (0 generic, 1 user),
+  // and the code an open parameter dialog defines.
+  WUXList *genericProjList = nullptr, *userProjList = nullptr;
+  int nPPTabIndex = 0;
+  int paramCode = 0;
   Georef_t* previousGeoref = nullptr;
   // The coordinate kind the corner texts were last written in; texts of
   // another kind say nothing about the orientation the user chose.
@@ -99,6 +104,16 @@ ZYQ_API void OpenEarthModelDialog(GeoEdit_t* editor);
 ZYQ_API void OpenUTMZoneDialog(GeoEdit_t* editor);
 ZYQ_API void OpenUTMRowDialog(GeoEdit_t* editor);
 ZYQ_API void OpenSPCSZoneDialog(GeoEdit_t* editor);
+ZYQ_API void OpenPickProjectionDialog(GeoEdit_t* editor);
+// The parameter dialogs of a projection code; the title is an entry of the
+// generic projection list.
+ZYQ_API void OpenGenericProjectionDialog(GeoEdit_t* editor, int code, const char* title);
+ZYQ_API void OpenMiscProjectionDialog(GeoEdit_t* editor, int code, const char* title);
+// The parameter dialog of the georef's own projection ("More...").
+void OpenProjectionParameters(GeoEdit_t* editor);
+ZYQ_API void SetProjectionFieldSensitivity(int code, GeoEdit_t* editor);
+ZYQ_API StringList GetGenericProjectionList();
+ZYQ_API StringList GetUserProjectionList();
 // The rows of the choice lists, new lists the caller destroys.
 ZYQ_API StringList GetUTMZoneList();
 ZYQ_API StringList GetUTMRowList();

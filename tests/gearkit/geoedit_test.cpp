@@ -9,6 +9,7 @@
 
 #include "base/low/stringlist.h"
 #include "base/proj/angles.h"
+#include "base/proj/geosys.h"
 #include "gearkit/georef.h"
 #include "legacyfixture.h"
 #include "testsupport.h"
@@ -307,6 +308,103 @@ TEST_F(LegacyTest, GeoEditChoiceDialogsWriteTheString) {
     delete e;
     WUDispatchEvents(0);
     EXPECT_EQ(WUGetPrimaryDisplay()->FindElement("GEditEarthModels"), nullptr);
+    delete g;
+    window->DestroyNow();
+  });
+}
+
+}  // namespace geoedit_test
+
+namespace geoedit_test {
+
+namespace {
+
+WUXElement* In(const char* window, const char* element) {
+  return WUGetPrimaryDisplay()->FindElement((std::string(window) + "|" + element).c_str());
+}
+
+std::string LastDialogText() { return Dialogs().empty() ? "" : Dialogs().back().text; }
+
+}  // namespace
+
+// "Other" leads to the projection list; the rectified skew orthomorphic
+// opens with its defaults in the point-and-azimuth form, checks the scale
+// and the azimuth while they are typed, and its accept stores the record.
+TEST_F(LegacyTest, GeoEditProjectionParametersAreCheckedAndStored) {
+  IN_FRESH_PROCESS([] {
+    StartLayer();
+    WUXWindow* window = TestWindow();
+    Georef_t* g = CreateGeoref();
+    SetGeorefUnits(g, "METRE D000", nullptr);
+    g->SetTransform(0, 10, 1000, -10, 0, 0);
+    GeoEdit_t* e = CreateGeoEdit(100, 100, g, window, 0);
+
+    e->systemMenu->SetText("Other", 1);
+    ASSERT_TRUE(Showing("GEditPickProj"));
+    HeapList generic(GetGenericProjectionList());
+    int ec = 0, om = 0, rso = 0, spcs = 0;
+    for (int i = 0; generic.get()[i]; ++i) {
+      const std::string entry = generic.get()[i];
+      ec += entry.rfind("EC ", 0) == 0;
+      om += entry.rfind("OM ", 0) == 0;
+      rso += entry.rfind("RSO ", 0) == 0;
+      spcs += entry.rfind("SPCS", 0) == 0 || entry.rfind("SPAF", 0) == 0 || entry.rfind("SPIF", 0) == 0;
+    }
+    EXPECT_EQ(ec, 2);
+    EXPECT_EQ(om, 2);
+    EXPECT_EQ(rso, 1);
+    EXPECT_EQ(spcs, 0);
+
+    Choose("GEditPickProj", "GEPickProjTab|GEProjArea|GEProjList", "RSO ", "PPAcceptB");
+    ASSERT_TRUE(Showing("GEditMiscProj"));
+    EXPECT_EQ(e->azimuthForm, 1);
+    double value = 0;
+    DecodeCoordinate(3, In("GEditMiscProj", "MPLongitudeTF")->GetText(), 1, &value);
+    EXPECT_NEAR(value, 102.25, 1e-9);
+    DecodeCoordinate(3, In("GEditMiscProj", "MPLatitudeTF")->GetText(), 0, &value);
+    EXPECT_NEAR(value, 4.0, 1e-9);
+    EXPECT_STREQ(In("GEditMiscProj", "MPScaleTF")->GetText(), "0.9998400000");
+    EXPECT_STREQ(In("GEditMiscProj", "MPFalseEastTF")->GetText(), "804671.3");
+    EXPECT_EQ(std::string(In("GEditMiscProj", "MPAzimuthTF")->GetText()).substr(0, 4), "323d");
+    EXPECT_FALSE(In("GEditMiscProj", "MPHeightTF")->IsSensitive());
+    EXPECT_FALSE(In("GEditMiscProj", "MPLong1TF")->IsSensitive());
+
+    // The scale lies above 0 and below 1.1.
+    struct Scale {
+      const char* typed;
+      bool refused;
+    };
+    for (const Scale& c : {Scale{"1.05", false}, Scale{"1.1", true}, Scale{"0", true}}) {
+      Dialogs().clear();
+      Type(In("GEditMiscProj", "MPScaleTF"), c.typed);
+      EXPECT_EQ(!Dialogs().empty(), c.refused) << c.typed;
+      if (c.refused) EXPECT_EQ(LastDialogText(), "Scale can be less or equal 1.0, more than 0.0") << c.typed;
+    }
+    EXPECT_STREQ(In("GEditMiscProj", "MPScaleTF")->GetText(), "0");
+    Type(In("GEditMiscProj", "MPScaleTF"), "0.99984");
+
+    // An azimuth past 180 keeps its whole degrees and no hemisphere.
+    Dialogs().clear();
+    Type(In("GEditMiscProj", "MPAzimuthTF"), "200d30'");
+    EXPECT_TRUE(Dialogs().empty());
+    const std::string azimuth = In("GEditMiscProj", "MPAzimuthTF")->GetText();
+    EXPECT_EQ(azimuth.substr(0, 6), "200d30") << azimuth;
+    EXPECT_EQ(azimuth.find_first_of("EW"), std::string::npos) << azimuth;
+
+    In("GEditMiscProj", "MPAcceptB")->SendEvent(new WUXSelectEvent);
+    EXPECT_FALSE(Showing("GEditMiscProj"));
+    EXPECT_FALSE(Showing("GEditPickProj"));
+    EXPECT_TRUE(Showing("GEditEarthModels"));
+    EXPECT_EQ(g->code, 46);
+    ASSERT_TRUE(g->hasProjInfo);
+    EXPECT_NEAR(g->projInfo.parms[14], 200.5, 1e-9);
+    EXPECT_NEAR(g->projInfo.parms[8], 0.99984, 1e-12);
+    EXPECT_NEAR(g->projInfo.parms[6], 804671.3, 1e-9);
+    char rsoString[20];
+    DecodeGeosys("RSO D85", rsoString);
+    EXPECT_STREQ(g->geosys, rsoString);
+
+    delete e;
     delete g;
     window->DestroyNow();
   });
