@@ -20,7 +20,9 @@
 #include "base/proj/projinfo.h"
 #include "base/proj/userproj.h"
 #include "gearkit/compat.h"
+#include "gearkit/geoeditdialog.h"
 #include "gearkit/georef.h"
+#include "gearkit/legacylayer.h"
 #include "gearkit/unitswidget.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
@@ -82,7 +84,7 @@ void SetItemSensitive(WUXOptionMenu* menu, const char* item, int on) {
     static_cast<WUXElement*>(menu->GetChildren()[index])->SetSensitive(on);
 }
 
-bool Fixed(const GeoEdit_t* e) { return (e->flags & (kGeoEditReadOnly | kGeoEditSystemFixed)) != 0; }
+bool Fixed(const GeoEdit_t* e) { return GeoEditSystemFixed(e) != 0; }
 
 bool HasCorners(const GeoEdit_t* e) { return e->ulxField && e->ulyField && e->lrxField && e->lryField; }
 
@@ -234,12 +236,6 @@ void DisplayText(const Georef_t* georef, char* out) {
   else
     std::snprintf(text, sizeof text, "%s", georef->geosys);
   LocalizeGeosys(text, out);
-}
-
-void SaveForReprojection(GeoEdit_t* e) {
-  if (!e->georef) return;
-  if (!e->previousGeoref) e->previousGeoref = CreateGeoref();
-  CopyGeoref(e->georef, e->previousGeoref);
 }
 
 void EditorEventCB(XOMEvent* event) {
@@ -595,7 +591,7 @@ void SystemMenuCB(XOMEvent* event) {
   } else if (is("@@Other")) {
     OpenPickProjectionDialog(e);
   } else if (is("@LongLat:Long/Lat")) {
-    SaveForReprojection(e);
+    SaveGeorefForReprojection(e);
     std::snprintf(text, sizeof text, "LONG %s", earth);
     e->holdRefresh = 1;
     SetGeorefUnits(e->georef, text, nullptr);
@@ -626,7 +622,7 @@ void GeosysTFCB(XOMEvent* event) {
   static int busy = 0;
   if (busy) return;
   busy = 1;
-  SaveForReprojection(e);
+  SaveGeorefForReprojection(e);
   e->holdRefresh = 1;
   char parsed[48];
   ParseSystemText(FieldText(e->systemField), parsed);
@@ -771,4 +767,48 @@ void CloseAllSubDialogs(GeoEdit_t* e) {
   if (!e) return;
   for (WUXWindow*& slot : e->subDialogs)
     if (slot) CloseSubDialog(e, slot->GetName());
+}
+
+int GeoEditSystemFixed(const GeoEdit_t* e) { return (e->flags & (kGeoEditReadOnly | kGeoEditSystemFixed)) ? 1 : 0; }
+
+void SaveGeorefForReprojection(GeoEdit_t* e) {
+  if (!e || !e->georef) return;
+  if (!e->previousGeoref) e->previousGeoref = CreateGeoref();
+  CopyGeoref(e->georef, e->previousGeoref);
+}
+
+WUXWindow* FindSubDialog(GeoEdit_t* e, const char* name) {
+  for (WUXWindow* dialog : e->subDialogs)
+    if (dialog && strcasecmp(dialog->GetName(), name) == 0) return dialog;
+  return nullptr;
+}
+
+namespace {
+
+void SubDialogCancelCB(XOMEvent* event) { CloseAllSubDialogs(static_cast<GeoEdit_t*>(event->GetUserData())); }
+
+}  // namespace
+
+WUXWindow* MakeSubDialog(GeoEdit_t* e, const char* name, const char* title, const char* prefix, XOMEventCallback accept,
+                         const char* acceptHint, const char* cancelHint, const char* helpHint) {
+  auto* window = new WUXWindow(WUGetPrimaryDisplay(), name, wuxTitle, title, wuxResizable, 3, wuxEnd);
+  window->AddCallback(WUXCloseRequestEvent::Code, SubDialogCancelCB, EvImmediate, nullptr, e);
+  const std::string acceptName = std::string(prefix) + "AcceptB", cancelName = std::string(prefix) + "CancelB",
+                    helpName = std::string(prefix) + "HelpB";
+  window->AddActionButton(acceptName.c_str(), wuxText, "@@Accept", wuxHintText, acceptHint ? acceptHint : "",
+                          wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction, accept, wuxCallbackData, e,
+                          wuxEnd);
+  window->AddActionButton(cancelName.c_str(), wuxText, "@@Cancel", wuxHintText, cancelHint ? cancelHint : "",
+                          wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction, SubDialogCancelCB,
+                          wuxCallbackData, e, wuxEnd);
+  window->AddActionButton(helpName.c_str(), wuxText, "@@Help", wuxHintText, helpHint ? helpHint : "", wuxEnd);
+  AddSubDialog(e, window);
+  return window;
+}
+
+void ShowSubDialog(GeoEdit_t* e, WUXWindow* window, int keepPick) {
+  for (WUXWindow* dialog : e->subDialogs)
+    if (dialog && dialog != window && !(keepPick && strcasecmp(dialog->GetName(), "GEditPickProj") == 0))
+      CloseSubDialog(e, dialog->GetName());
+  window->Popup(0, static_cast<const WUXArray*>(nullptr));
 }

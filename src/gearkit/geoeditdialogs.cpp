@@ -15,6 +15,7 @@
 #include "base/proj/geosys.h"
 #include "gearkit/compat.h"
 #include "gearkit/geoedit.h"
+#include "gearkit/geoeditdialog.h"
 #include "gearkit/georef.h"
 #include "gearkit/legacylayer.h"
 #include "wux/button.h"
@@ -135,36 +136,6 @@ int CountItems(const char* list) {
 
 GeoEdit_t* EditorOf(XOMEvent* event) { return static_cast<GeoEdit_t*>(event->GetUserData()); }
 
-bool Fixed(const GeoEdit_t* e) { return (e->flags & (kGeoEditReadOnly | kGeoEditSystemFixed)) != 0; }
-
-WUXWindow* FindDialog(GeoEdit_t* e, const char* name) {
-  for (WUXWindow* dialog : e->subDialogs)
-    if (dialog && strcasecmp(dialog->GetName(), name) == 0) return dialog;
-  return nullptr;
-}
-
-void CancelCB(XOMEvent* event) { CloseAllSubDialogs(EditorOf(event)); }
-
-// The dialog window with its accept, cancel and help buttons; the
-// window's close box cancels.
-WUXWindow* MakeDialog(GeoEdit_t* e, const char* name, const char* title, const char* prefix, XOMEventCallback accept,
-                      const char* acceptHint, const char* cancelHint, const char* helpHint) {
-  WUXParent* root = WUGetPrimaryDisplay();
-  auto* window = new WUXWindow(root, name, wuxTitle, title, wuxResizable, 3, wuxEnd);
-  window->AddCallback(WUXCloseRequestEvent::Code, CancelCB, EvImmediate, nullptr, e);
-  const std::string acceptName = std::string(prefix) + "AcceptB", cancelName = std::string(prefix) + "CancelB",
-                    helpName = std::string(prefix) + "HelpB";
-  window->AddActionButton(acceptName.c_str(), wuxText, "@@Accept", wuxHintText, acceptHint ? acceptHint : "",
-                          wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction, accept, wuxCallbackData, e,
-                          wuxEnd);
-  window->AddActionButton(cancelName.c_str(), wuxText, "@@Cancel", wuxHintText, cancelHint ? cancelHint : "",
-                          wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction, CancelCB, wuxCallbackData, e,
-                          wuxEnd);
-  window->AddActionButton(helpName.c_str(), wuxText, "@@Help", wuxHintText, helpHint ? helpHint : "", wuxEnd);
-  AddSubDialog(e, window);
-  return window;
-}
-
 size_t Widest(const StringList list) {
   size_t widest = 0;
   for (int i = 0; list && list[i]; ++i) widest = std::max(widest, std::strlen(list[i]));
@@ -177,12 +148,6 @@ WUXList* MakeList(WUXParent* parent, const char* name, const StringList entries,
                            wuxHeightInChars, 15, wuxEnd);
   list->AddCallback(WUXDoubleButtonPressEvent::Code, accept, EvImmediate, nullptr, e);
   return list;
-}
-
-void Show(GeoEdit_t* e, WUXWindow* window) {
-  for (WUXWindow* dialog : e->subDialogs)
-    if (dialog && dialog != window) CloseSubDialog(e, dialog->GetName());
-  window->Popup(0, static_cast<const WUXArray*>(nullptr));
 }
 
 const char* Selected(const WUXList* list) {
@@ -198,11 +163,6 @@ void ShowSystem(GeoEdit_t* e) {
   char shown[48];
   LocalizeGeosys(e->georef->geosys, shown);
   e->systemField->SetText(shown, 0);
-}
-
-void SaveForReprojection(GeoEdit_t* e) {
-  if (!e->previousGeoref) e->previousGeoref = CreateGeoref();
-  CopyGeoref(e->georef, e->previousGeoref);
 }
 
 void ForgetLists(XOMEvent* event) {
@@ -325,12 +285,12 @@ StringList GetSPCSZoneList() {
 
 void OpenEarthModelDialog(GeoEdit_t* e) {
   if (!e) return;
-  WUXWindow* window = FindDialog(e, "GEditEarthModels");
+  WUXWindow* window = FindSubDialog(e, "GEditEarthModels");
   if (!window) {
-    window = MakeDialog(e, "GEditEarthModels", "@EarthModels:Earth Models", "E", EAcceptCB,
-                        "@GEditEarthModels-AcceptHint:Accept Currently Selected Earth Model",
-                        "@GEditEarthModels-CancelHint:Cancel Earth Model Selection",
-                        "@GEditEarthModels-HelpHint:Help For Earth Models");
+    window = MakeSubDialog(e, "GEditEarthModels", "@EarthModels:Earth Models", "E", EAcceptCB,
+                           "@GEditEarthModels-AcceptHint:Accept Currently Selected Earth Model",
+                           "@GEditEarthModels-CancelHint:Cancel Earth Model Selection",
+                           "@GEditEarthModels-HelpHint:Help For Earth Models");
     WatchDialog(e, window);
     HeapList datums(DatumList()), ellipsoids(EllipsoidList());
     const size_t width = std::max(Widest(datums.get()), Widest(ellipsoids.get()));
@@ -346,7 +306,7 @@ void OpenEarthModelDialog(GeoEdit_t* e) {
     tabs->AddCallback(WUXValueChangedEvent::Code, EMTabSelectCB, EvImmediate, nullptr, e);
     e->earthModelTabIndex = 0;
   }
-  Show(e, window);
+  ShowSubDialog(e, window, 0);
 }
 
 void EAcceptCB(XOMEvent* event) {
@@ -361,7 +321,7 @@ void EAcceptCB(XOMEvent* event) {
     DecodeGeosys(g->geosys, norm);
     std::snprintf(norm, sizeof norm, "%-12.12s%.4s", std::string(norm).c_str(), earth);
     if (GeorefIsProjectable(g)) {
-      SaveForReprojection(e);
+      SaveGeorefForReprojection(e);
       if (g->hasProjInfo) {
         ProjInfo_t copy = g->projInfo;
         std::snprintf(copy.geosys, sizeof copy.geosys, "%s", norm);
@@ -384,22 +344,22 @@ void EAcceptCB(XOMEvent* event) {
 
 void OpenUTMZoneDialog(GeoEdit_t* e) {
   if (!e) return;
-  WUXWindow* window = FindDialog(e, "GEditUTMZones");
+  WUXWindow* window = FindSubDialog(e, "GEditUTMZones");
   if (!window) {
-    window = MakeDialog(e, "GEditUTMZones", "@UTMZones:UTM Zones", "UZ", UTMZoneAcceptCB,
-                        "@GEdit-UTMZones-AcceptHint:Accept Currently Selected Zone",
-                        "@GEdit-UTMZones-CancelHint:Cancel UTM Zone Selection",
-                        "@HelpUTMzonesAndRows:Help For UTM Zones and Rows");
+    window = MakeSubDialog(e, "GEditUTMZones", "@UTMZones:UTM Zones", "UZ", UTMZoneAcceptCB,
+                           "@GEdit-UTMZones-AcceptHint:Accept Currently Selected Zone",
+                           "@GEdit-UTMZones-CancelHint:Cancel UTM Zone Selection",
+                           "@HelpUTMzonesAndRows:Help For UTM Zones and Rows");
     WatchDialog(e, window);
     HeapList zones(GetUTMZoneList());
     e->utmZoneList = MakeList(window, "UZUTMZoneList", zones.get(), std::strlen(zones.get()[0]), e, UTMZoneAcceptCB);
   }
-  Show(e, window);
+  ShowSubDialog(e, window, 0);
 }
 
 void UTMZoneAcceptCB(XOMEvent* event) {
   GeoEdit_t* e = EditorOf(event);
-  if (Fixed(e) || !e->georef) {
+  if (GeoEditSystemFixed(e) || !e->georef) {
     CloseSubDialog(e, "GEditUTMZones");
     OpenUTMRowDialog(e);
     return;
@@ -415,7 +375,7 @@ void UTMZoneAcceptCB(XOMEvent* event) {
   std::snprintf(text, sizeof text, "UTM %s", earth);
   const int code = DecodeGeosys(text, norm);
   if (code != 1 && code != 2) return;
-  SaveForReprojection(e);
+  SaveGeorefForReprojection(e);
   char digits[3];
   std::snprintf(digits, sizeof digits, "%2d", zone);
   norm[7] = digits[0];
@@ -432,23 +392,23 @@ void UTMZoneAcceptCB(XOMEvent* event) {
 
 void OpenUTMRowDialog(GeoEdit_t* e) {
   if (!e) return;
-  WUXWindow* window = FindDialog(e, "GEditUTMRows");
+  WUXWindow* window = FindSubDialog(e, "GEditUTMRows");
   if (!window) {
-    window = MakeDialog(e, "GEditUTMRows", "@ge_utmzones:UTM Rows", "UR", UTMRowAcceptCB,
-                        "@GEdit-UTMRows-AcceptHint:Accept Currently Selected Row",
-                        "@GEdit-UTMRows-CancelHint:Cancel UTM Row Selection",
-                        "@HelpUTMzonesAndRows:Help For UTM Zones and Rows");
+    window = MakeSubDialog(e, "GEditUTMRows", "@ge_utmzones:UTM Rows", "UR", UTMRowAcceptCB,
+                           "@GEdit-UTMRows-AcceptHint:Accept Currently Selected Row",
+                           "@GEdit-UTMRows-CancelHint:Cancel UTM Row Selection",
+                           "@HelpUTMzonesAndRows:Help For UTM Zones and Rows");
     WatchDialog(e, window);
     HeapList rows(GetUTMRowList());
     e->utmRowList = MakeList(window, "URUTMRows", rows.get(), std::strlen(rows.get()[0]), e, UTMRowAcceptCB);
   }
-  Show(e, window);
+  ShowSubDialog(e, window, 0);
 }
 
 void UTMRowAcceptCB(XOMEvent* event) {
   GeoEdit_t* e = EditorOf(event);
   const char* entry = Selected(e->utmRowList);
-  if (Fixed(e) || !e->georef || !entry) {
+  if (GeoEditSystemFixed(e) || !e->georef || !entry) {
     CloseSubDialog(e, "GEditUTMRows");
     return;
   }
@@ -479,21 +439,21 @@ void UTMRowAcceptCB(XOMEvent* event) {
 
 void OpenSPCSZoneDialog(GeoEdit_t* e) {
   if (!e) return;
-  WUXWindow* window = FindDialog(e, "GEditSPCSZones");
+  WUXWindow* window = FindSubDialog(e, "GEditSPCSZones");
   if (!window) {
-    window = MakeDialog(e, "GEditSPCSZones", "@ge_spcszones:State Plane Zones", "SZ", SPCSZoneAcceptCB, nullptr,
-                        nullptr, nullptr);
+    window = MakeSubDialog(e, "GEditSPCSZones", "@ge_spcszones:State Plane Zones", "SZ", SPCSZoneAcceptCB, nullptr,
+                           nullptr, nullptr);
     WatchDialog(e, window);
     HeapList zones(GetSPCSZoneList());
     e->spcsZoneList = MakeList(window, "SZSPCSZoneList", zones.get(), std::strlen(zones.get()[0]), e, SPCSZoneAcceptCB);
   }
-  Show(e, window);
+  ShowSubDialog(e, window, 0);
 }
 
 void SPCSZoneAcceptCB(XOMEvent* event) {
   GeoEdit_t* e = EditorOf(event);
   const char* entry = Selected(e->spcsZoneList);
-  if (Fixed(e) || !e->georef) {
+  if (GeoEditSystemFixed(e) || !e->georef) {
     CloseSubDialog(e, "GEditSPCSZones");
     return;
   }
@@ -507,7 +467,7 @@ void SPCSZoneAcceptCB(XOMEvent* event) {
   char norm[20] = {};
   const int code = DecodeGeosys(std::string(entry + length - 9).c_str(), norm);
   if (code == 37 || code == 43 || code == 44) {
-    SaveForReprojection(e);
+    SaveGeorefForReprojection(e);
     if (std::strstr(entry, "NAD27")) std::memcpy(norm + 12, "D-01", 4);
     if (std::strstr(entry, "NAD83")) std::memcpy(norm + 12, "D-02", 4);
     norm[16] = '\0';

@@ -22,6 +22,7 @@
 #include "base/proj/userproj.h"
 #include "gearkit/compat.h"
 #include "gearkit/geoedit.h"
+#include "gearkit/geoeditdialog.h"
 #include "gearkit/georef.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
@@ -126,14 +127,8 @@ bool FieldSensitive(const ParamField& f, int code, bool generic, const GeoEdit_t
   return false;
 }
 
-WUXWindow* FindDialog(GeoEdit_t* e, const char* name) {
-  for (WUXWindow* dialog : e->subDialogs)
-    if (dialog && strcasecmp(dialog->GetName(), name) == 0) return dialog;
-  return nullptr;
-}
-
 WUXElement* FieldOf(GeoEdit_t* e, const ParamField& f, bool generic) {
-  WUXWindow* window = FindDialog(e, generic ? "GEditGenProj" : "GEditMiscProj");
+  WUXWindow* window = FindSubDialog(e, generic ? "GEditGenProj" : "GEditMiscProj");
   const char* name = generic ? f.generic : f.other;
   return window && name ? window->FindElement(name) : nullptr;
 }
@@ -279,33 +274,9 @@ WUXElement* MakeField(WUXParent* parent, const char* name, int chars, WUXElement
   return field;
 }
 
-void CancelCB(XOMEvent* event) { CloseAllSubDialogs(EditorOf(event)); }
-
 void GPAcceptCB(XOMEvent* event);
 void MPAcceptCB(XOMEvent* event);
 void PPAcceptCB(XOMEvent* event);
-
-WUXWindow* MakeDialog(GeoEdit_t* e, const char* name, const char* title, const char* prefix, XOMEventCallback accept) {
-  auto* window = new WUXWindow(WUGetPrimaryDisplay(), name, wuxTitle, title, wuxResizable, 3, wuxEnd);
-  window->AddCallback(WUXCloseRequestEvent::Code, CancelCB, EvImmediate, nullptr, e);
-  const std::string a = std::string(prefix) + "AcceptB", c = std::string(prefix) + "CancelB",
-                    h = std::string(prefix) + "HelpB";
-  window->AddActionButton(a.c_str(), wuxText, "@@Accept", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
-                          accept, wuxCallbackData, e, wuxEnd);
-  window->AddActionButton(c.c_str(), wuxText, "@@Cancel", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
-                          CancelCB, wuxCallbackData, e, wuxEnd);
-  window->AddActionButton(h.c_str(), wuxText, "@@Help", wuxEnd);
-  AddSubDialog(e, window);
-  return window;
-}
-
-// Closes the other dialogs but the pick dialog, and pops up.
-void Show(GeoEdit_t* e, WUXWindow* window, bool keepPick) {
-  for (WUXWindow* dialog : e->subDialogs)
-    if (dialog && dialog != window && !(keepPick && strcasecmp(dialog->GetName(), "GEditPickProj") == 0))
-      CloseSubDialog(e, dialog->GetName());
-  window->Popup(0, static_cast<const WUXArray*>(nullptr));
-}
 
 void BuildGenericDialog(GeoEdit_t* e, WUXWindow* window) {
   const int chars = 20;
@@ -381,7 +352,7 @@ void BuildOtherDialog(GeoEdit_t* e, WUXWindow* window) {
 }
 
 WUXOptionMenu* MenuOf(GeoEdit_t* e, const char* name) {
-  WUXWindow* window = FindDialog(e, "GEditMiscProj");
+  WUXWindow* window = FindSubDialog(e, "GEditMiscProj");
   return window ? dynamic_cast<WUXOptionMenu*>(window->FindElement(name)) : nullptr;
 }
 
@@ -438,10 +409,10 @@ void FillDialog(GeoEdit_t* e, int code, const char* title, bool generic) {
 
 void OpenParameterDialog(GeoEdit_t* e, int code, const char* title, bool generic) {
   const char* name = generic ? "GEditGenProj" : "GEditMiscProj";
-  WUXWindow* window = FindDialog(e, name);
+  WUXWindow* window = FindSubDialog(e, name);
   if (!window) {
-    window = MakeDialog(e, name, "@ge_projdef:Projection Definition", generic ? "GP" : "MP",
-                        generic ? GPAcceptCB : MPAcceptCB);
+    window = MakeSubDialog(e, name, "@ge_projdef:Projection Definition", generic ? "GP" : "MP",
+                           generic ? GPAcceptCB : MPAcceptCB, nullptr, nullptr, nullptr);
     if (generic)
       BuildGenericDialog(e, window);
     else
@@ -452,7 +423,7 @@ void OpenParameterDialog(GeoEdit_t* e, int code, const char* title, bool generic
   e->paramCode = code;
   FillDialog(e, code, title, generic);
   SetProjectionFieldSensitivity(code, e);
-  Show(e, window, true);
+  ShowSubDialog(e, window, 1);
 }
 
 void ParamFieldCB(XOMEvent* event) {
@@ -475,7 +446,7 @@ void ParamFieldCB(XOMEvent* event) {
 // The keyword chosen in the pick dialog, else the georef's own.
 std::string ChosenKeyword(GeoEdit_t* e) {
   const char* entry = nullptr;
-  if (FindDialog(e, "GEditPickProj")) {
+  if (FindSubDialog(e, "GEditPickProj")) {
     WUXList* list = e->nPPTabIndex == 1 ? e->userProjList : e->genericProjList;
     if (list && list->GetSelection() >= 0) entry = list->GetText();
   }
@@ -560,8 +531,7 @@ void Accept(GeoEdit_t* e, bool generic) {
     if (code == 45) DecodeGeosys("CASS D85", record.geosys);
     if (code == 46 && record.parms[2] == 102.25 && record.parms[3] == 4.0) DecodeGeosys("RSO D85", record.geosys);
     record.flags = 1;
-    if (!e->previousGeoref) e->previousGeoref = CreateGeoref();
-    CopyGeoref(g, e->previousGeoref);
+    SaveGeorefForReprojection(e);
     SetGeorefUnits(g, record.geosys, &record);
     if (GeorefIsProjectable(e->previousGeoref))
       ReprojectExtent(e);
@@ -603,8 +573,7 @@ void PPAcceptCB(XOMEvent* event) {
   e->reprojectArmed = 1;
   if (e->nPPTabIndex == 1) {
     if (UserProjection_t* user = FindUserProjection(keyword.c_str())) {
-      if (!e->previousGeoref) e->previousGeoref = CreateGeoref();
-      CopyGeoref(g, e->previousGeoref);
+      SaveGeorefForReprojection(e);
       SetGeorefUnits(g, user->proj.geosys, &user->proj);
       ReprojectExtent(e);
     } else {
@@ -631,8 +600,7 @@ void PPAcceptCB(XOMEvent* event) {
       std::snprintf(earth, sizeof earth, "D211");
     char text[40];
     std::snprintf(text, sizeof text, "%-12.12s%.4s", norm, earth);
-    if (!e->previousGeoref) e->previousGeoref = CreateGeoref();
-    CopyGeoref(g, e->previousGeoref);
+    SaveGeorefForReprojection(e);
     SetGeorefUnits(g, text, nullptr);
     ReprojectExtent(e);
   } else if (code != 8) {
@@ -721,9 +689,10 @@ StringList GetUserProjectionList() {
 
 void OpenPickProjectionDialog(GeoEdit_t* e) {
   if (!e) return;
-  WUXWindow* window = FindDialog(e, "GEditPickProj");
+  WUXWindow* window = FindSubDialog(e, "GEditPickProj");
   if (!window) {
-    window = MakeDialog(e, "GEditPickProj", "@ge_other:Other Projections", "PP", PPAcceptCB);
+    window =
+        MakeSubDialog(e, "GEditPickProj", "@ge_other:Other Projections", "PP", PPAcceptCB, nullptr, nullptr, nullptr);
     HeapList generic(GetGenericProjectionList()), user(GetUserProjectionList());
     size_t width = 20;
     for (StringList list : {generic.get(), user.get()})
@@ -743,7 +712,7 @@ void OpenPickProjectionDialog(GeoEdit_t* e) {
     tabs->AddCallback(WUXValueChangedEvent::Code, PPTabSelectCB, EvImmediate, nullptr, e);
     e->nPPTabIndex = 0;
   }
-  Show(e, window, false);
+  ShowSubDialog(e, window, 0);
 }
 
 void OpenGenericProjectionDialog(GeoEdit_t* e, int code, const char* title) {
@@ -758,7 +727,7 @@ void SetProjectionFieldSensitivity(int code, GeoEdit_t* e) {
   if (!e) return;
   const bool locked = (e->flags & (kGeoEditReadOnly | kGeoEditSystemFixed)) != 0;
   for (bool generic : {true, false}) {
-    if (!FindDialog(e, generic ? "GEditGenProj" : "GEditMiscProj")) continue;
+    if (!FindSubDialog(e, generic ? "GEditGenProj" : "GEditMiscProj")) continue;
     for (const ParamField& f : kFields)
       if (WUXElement* field = FieldOf(e, f, generic))
         field->SetSensitive(!locked && FieldSensitive(f, code, generic, e));
