@@ -368,7 +368,7 @@ GeoEdit_t* CreateGeoEdit(int width, int height, Georef_t* georef, WUXParent* par
   }
 
   if (parent) {
-    parent->AddCallback(WPopdownEvent::Code, ParentGoneCB, EvImmediate, nullptr, e);
+    parent->AddCallback(WUXPopdownEvent::Code, ParentGoneCB, EvImmediate, nullptr, e);
     parent->AddCallback(WObjectDestroyEvent::Code, ParentGoneCB, EvImmediate, nullptr, e);
   }
   e->systemMenu->AddCallback(WUXSelectEvent::Code, SystemMenuCB, EvImmediate, nullptr, e);

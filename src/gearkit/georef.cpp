@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/gdb/raster/chaninfo.h"
 #include "base/low/imperror.h"
@@ -78,7 +79,11 @@ void CopyGeoref(const Georef_t* from, Georef_t* to) {
   to->Changed();
 }
 
-void SetGeorefUnits(Georef_t* georef, const char* geosys, const ProjInfo_t* info) {
+namespace {
+
+// The string and record without the announcement, for setters that change
+// the transform too and announce once.
+void StoreUnits(Georef_t* georef, const char* geosys, const ProjInfo_t* info) {
   if (!georef) return;
   if (!geosys || !*geosys) {
     std::memset(georef->geosys, 0, sizeof georef->geosys);
@@ -96,6 +101,17 @@ void SetGeorefUnits(Georef_t* georef, const char* geosys, const ProjInfo_t* info
   } else {
     InitProjInfo(&georef->projInfo, 0);
   }
+}
+
+void StoreTransform(Georef_t* georef, const double values[6]) {
+  std::memcpy(georef->transform, values, sizeof georef->transform);
+}
+
+}  // namespace
+
+void SetGeorefUnits(Georef_t* georef, const char* geosys, const ProjInfo_t* info) {
+  if (!georef) return;
+  StoreUnits(georef, geosys, info);
   georef->Changed();
 }
 
@@ -222,14 +238,11 @@ int CreateGeorefFromFile(Georef_t* georef, FILE* file) {
     ok = IMPErrno() == 0 && geosys[0];
     IMPSetErrno(0);
   }
-  if (!ok) {
-    SetGeorefUnits(georef, "PIXEL", nullptr);
-    georef->SetTransform(0, 1, 0, 1, 0, 0);
-    return 0;
-  }
-  SetGeorefUnits(georef, geosys, nullptr);
-  georef->SetTransform(ulx, pw, uly, ph, r1, r2);
-  return 1;
+  const double pixel[6] = {0, 1, 0, 0, 0, 1}, read[6] = {ulx, pw, r1, uly, r2, ph};
+  StoreUnits(georef, ok ? geosys : "PIXEL", nullptr);
+  StoreTransform(georef, ok ? read : pixel);
+  georef->Changed();
+  return ok;
 }
 
 int WriteGeorefToFile(const Georef_t* georef, FILE* file) {
@@ -244,4 +257,60 @@ int WriteGeorefToFile(const Georef_t* georef, FILE* file) {
   const int ok = IMPErrno() == 0;
   IMPSetErrno(0);
   return ok;
+}
+
+std::string Georef_t::ToText() const {
+  std::string text = std::string("Georef: \"") + geosys + "\"";
+  char number[64];
+  const double values[4] = {transform[0], transform[3], transform[1], transform[5]};
+  for (double value : values) {
+    std::snprintf(number, sizeof number, hasProjInfo ? " %26.18E" : " %lg", value);
+    text += number;
+  }
+  if (hasProjInfo) {
+    if (char* parms = ProjInfo2Parms(&projInfo)) {
+      text += std::string(" \"") + parms + "\"";
+      std::free(parms);
+    }
+  }
+  return text;
+}
+
+int Georef_t::SetFromText(const char* line) {
+  if (!line) return 0;
+  std::vector<std::string> tokens;
+  for (const char* p = line; *p;) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    if (!*p) break;
+    std::string token;
+    if (*p == '"') {
+      const char* end = std::strchr(p + 1, '"');
+      if (!end) return 0;
+      token.assign(p + 1, end);
+      p = end + 1;
+    } else {
+      while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') token += *p++;
+    }
+    tokens.push_back(token);
+  }
+  if (tokens.size() != 6 && tokens.size() != 7) return 0;
+  double values[4];
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    values[i] = std::strtod(tokens[2 + i].c_str(), &end);
+    if (end == tokens[2 + i].c_str() || *end) return 0;
+  }
+  ProjInfo_t info;
+  const bool withRecord = tokens.size() == 7;
+  if (withRecord) {
+    InitProjInfo(&info, 0);
+    std::snprintf(info.geosys, sizeof info.geosys, "%.16s", tokens[1].c_str());
+    const IMPFatalScope quiet(0);
+    if (!ProjParms2Info(tokens[6].c_str(), &info)) return 0;
+  }
+  StoreUnits(this, tokens[1].c_str(), withRecord ? &info : nullptr);
+  const double transform[6] = {values[0], values[2], 0, values[1], 0, values[3]};
+  StoreTransform(this, transform);
+  Changed();
+  return 1;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "base/proj/projinfo.h"
 #include "base/xom/events.h"
@@ -35,6 +36,13 @@ class ZYQ_API Georef_t : public XOMEvObject {
   int hasProjInfo = 0;
   ProjInfo_t projInfo;
   double transform[6] = {0, 1, 0, 0, 0, 1};
+
+  // "Georef: " with the quoted string, the upper-left corner and pixel
+  // sizes and, with a record, its quoted parameter text.
+  std::string ToText() const;
+  // Reads a line of that form; 0 (nothing changed) for another count of
+  // tokens.
+  int SetFromText(const char* line);
 
   void Changed();
 };
