@@ -11,6 +11,7 @@
 #include "base/proj/angles.h"
 #include "gearkit/compat.h"
 #include "gearkit/geoedit.h"
+#include "gearkit/geoeditdialog.h"
 #include "gearkit/georef.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
@@ -26,19 +27,6 @@ constexpr double kLargestNativeSize = 99999999;
 const char* const kModeTexts[] = {"@DBSM-PLGeo:Use pixels/lines and bounds.",
                                   "@DBSM-PLRes:Use pixels/lines and resolution.",
                                   "@DBSM-GeoRes:Use bounds and resolution."};
-
-WUXElement* Factory(bool field, WUXParent* parent, const char* name, const char* text, int chars, WUXElement* above,
-                    WUXElement* left) {
-  const WUElementFactories* factories = WUGetElementFactories();
-  auto make = factories ? (field ? factories->textField : factories->label) : nullptr;
-  if (!make) return nullptr;
-  WUXResList resources(wuxEnd);
-  if (text) resources.AddPtr(wuxText, const_cast<char*>(text));
-  if (chars) resources.AddInt(wuxWidthInChars, chars);
-  if (above) resources.AddPtr(wuxTopAttach, above);
-  if (left) resources.AddPtr(wuxLeftAttach, left);
-  return make(parent, name, resources);
-}
 
 bool Geographic(const DBSizeMan* m) { return m->editor && m->editor->georef && m->editor->georef->code == 3; }
 
@@ -156,16 +144,16 @@ DBSizeMan* CreateSizeControl(WUXParent* parent, Georef_t* georef, int flags, int
     DestroyStringList(items);
     m->modeMenu->SetSelection(0, 0, 0);
   }
-  WUXElement* sizeLabel = Factory(false, area, "SizeL", "@SizeL:Size:", 0, m->modeMenu, nullptr);
-  m->pixelsField = Factory(true, area, "XSizeTF", nullptr, 7, m->modeMenu, sizeLabel);
-  WUXElement* pixelsLabel = Factory(false, area, "XSizeL", "@@Pixels", 0, m->modeMenu, m->pixelsField);
-  m->linesField = Factory(true, area, "YSizeTF", nullptr, 7, m->modeMenu, pixelsLabel);
-  Factory(false, area, "YSizeL", "@@Lines", 0, m->modeMenu, m->linesField);
-  WUXElement* resLabel = Factory(false, area, "ResL", "@PixelSizeL:Pixel Size:", 0, sizeLabel, nullptr);
-  m->xPixelSizeField = Factory(true, area, "ResXTF", nullptr, 15, sizeLabel, resLabel);
-  WUXElement* xLabel = Factory(false, area, "ResXL", "@@X", 0, sizeLabel, m->xPixelSizeField);
-  m->yPixelSizeField = Factory(true, area, "ResYTF", nullptr, 15, sizeLabel, xLabel);
-  Factory(false, area, "ResYL", "@@Y", 0, sizeLabel, m->yPixelSizeField);
+  WUXElement* sizeLabel = MakeFactoryElement(0, area, "SizeL", "@SizeL:Size:", 0, m->modeMenu, nullptr);
+  m->pixelsField = MakeFactoryElement(1, area, "XSizeTF", nullptr, 7, m->modeMenu, sizeLabel);
+  WUXElement* pixelsLabel = MakeFactoryElement(0, area, "XSizeL", "@@Pixels", 0, m->modeMenu, m->pixelsField);
+  m->linesField = MakeFactoryElement(1, area, "YSizeTF", nullptr, 7, m->modeMenu, pixelsLabel);
+  MakeFactoryElement(0, area, "YSizeL", "@@Lines", 0, m->modeMenu, m->linesField);
+  WUXElement* resLabel = MakeFactoryElement(0, area, "ResL", "@PixelSizeL:Pixel Size:", 0, sizeLabel, nullptr);
+  m->xPixelSizeField = MakeFactoryElement(1, area, "ResXTF", nullptr, 15, sizeLabel, resLabel);
+  WUXElement* xLabel = MakeFactoryElement(0, area, "ResXL", "@@X", 0, sizeLabel, m->xPixelSizeField);
+  m->yPixelSizeField = MakeFactoryElement(1, area, "ResYTF", nullptr, 15, sizeLabel, xLabel);
+  MakeFactoryElement(0, area, "ResYL", "@@Y", 0, sizeLabel, m->yPixelSizeField);
   m->editor = CreateGeoEdit(pixels, lines, georef, area, flags);
   ShowFromGeoref(m);
   for (WUXElement* field : {m->pixelsField, m->linesField, m->xPixelSizeField, m->yPixelSizeField})

@@ -36,29 +36,6 @@ namespace {
 
 const char* const kSystemItems[] = {"@@Pixel", "@@UTM", "@LongLat:Long/Lat", "@@Meter", "@@Foot", "@@SPCS", "@@Other"};
 
-WUXElement* MakeLabel(WUXParent* parent, const char* name, const char* text, const WUXResList& place) {
-  const WUElementFactories* factories = WUGetElementFactories();
-  if (!factories || !factories->label) return nullptr;
-  WUXResList resources(place);
-  resources.AddPtr(wuxText, const_cast<char*>(text));
-  return factories->label(parent, name, resources);
-}
-
-WUXElement* MakeField(WUXParent* parent, const char* name, int chars, const WUXResList& place) {
-  const WUElementFactories* factories = WUGetElementFactories();
-  if (!factories || !factories->textField) return nullptr;
-  WUXResList resources(place);
-  resources.AddInt(wuxWidthInChars, chars);
-  return factories->textField(parent, name, resources);
-}
-
-WUXResList Below(WUXElement* above, WUXElement* left = nullptr) {
-  WUXResList place(wuxEnd);
-  if (above) place.AddPtr(wuxTopAttach, above);
-  if (left) place.AddPtr(wuxLeftAttach, left);
-  return place;
-}
-
 void Sensitive(WUXElement* element, int on) {
   if (element) element->SetSensitive(on);
 }
@@ -308,7 +285,7 @@ GeoEdit_t* CreateGeoEdit(int width, int height, Georef_t* georef, WUXParent* par
   e->area = new WUXArea(parent, "GeoEditArea", wuxEnd);
   WUXArea* a = e->area;
 
-  WUXElement* caption = MakeLabel(a, "GESystemL", "@CoordinatesL:Coordinates:", WUXResList(wuxEnd));
+  WUXElement* caption = MakeFactoryElement(0, a, "GESystemL", "@CoordinatesL:Coordinates:", 0, nullptr, nullptr);
   StringList items = nullptr;
   for (const char* item : kSystemItems) items = AddStringToList(items, NLSLookup(item));
   {
@@ -317,8 +294,8 @@ GeoEdit_t* CreateGeoEdit(int width, int height, Georef_t* georef, WUXParent* par
     e->systemMenu = new WUXOptionMenu(a, "GESystemMenu", place);
   }
   DestroyStringList(items);
-  e->systemField =
-      MakeField(a, "GESystemTF", static_cast<int>(std::strlen("WWWW 8888 W W888")), Below(nullptr, e->systemMenu));
+  e->systemField = MakeFactoryElement(1, a, "GESystemTF", nullptr, static_cast<int>(std::strlen("WWWW 8888 W W888")),
+                                      nullptr, e->systemMenu);
   e->earthModelButton = new WUXButton(
       a, "GEEarthModelB", wuxText, "@EarthModel:Earth Model", wuxHintText, "@EarthModelHint:Select Earth Model",
       wuxLeftAttach, e->systemField ? static_cast<WUXElement*>(e->systemField) : e->systemMenu, wuxEnd);
@@ -327,27 +304,29 @@ GeoEdit_t* CreateGeoEdit(int width, int height, Georef_t* georef, WUXParent* par
   WUXElement* lowest = e->systemMenu;
 
   if (!(flags & kGeoEditNoBounds)) {
-    WUXElement* bounds = MakeLabel(a, "GEBoundsL", "@BoundsL:Bounds:", Below(lowest));
+    WUXElement* bounds = MakeFactoryElement(0, a, "GEBoundsL", "@BoundsL:Bounds:", 0, lowest, nullptr);
     {
-      WUXResList place = Below(lowest, bounds);
+      WUXResList place(wuxEnd);
+      if (lowest) place.AddPtr(wuxTopAttach, lowest);
+      if (bounds) place.AddPtr(wuxLeftAttach, bounds);
       place.AddPtr(wuxTokenString, const_cast<char*>("@@Geocoded|@@Geographic"));
       e->cornersMenu = new WUXOptionMenu(a, "GECornersMenu", place);
     }
     const int xChars = 16, yChars = 15;
-    WUXElement* ul = MakeLabel(a, "GEULL", "@UpperLeftL:Upper Left:", Below(e->cornersMenu));
-    e->ulxField = MakeField(a, "GEULXTF", xChars, Below(e->cornersMenu, ul));
-    e->ulxLabel = MakeLabel(a, "GEULXL", "@@X", Below(e->cornersMenu, e->ulxField));
-    e->ulyField = MakeField(a, "GEULYTF", yChars, Below(e->cornersMenu, e->ulxLabel));
-    e->ulyLabel = MakeLabel(a, "GEULYL", "@@Y", Below(e->cornersMenu, e->ulyField));
-    WUXElement* lr = MakeLabel(a, "GELRL", "@LowerRightL:Lower Right:", Below(e->ulxField));
-    e->lrxField = MakeField(a, "GELRXTF", xChars, Below(e->ulxField, lr));
-    e->lrxLabel = MakeLabel(a, "GELRXL", "@@X", Below(e->ulxField, e->lrxField));
-    e->lryField = MakeField(a, "GELRYTF", yChars, Below(e->ulxField, e->lrxLabel));
-    e->lryLabel = MakeLabel(a, "GELRYL", "@@Y", Below(e->ulxField, e->lryField));
+    WUXElement* ul = MakeFactoryElement(0, a, "GEULL", "@UpperLeftL:Upper Left:", 0, e->cornersMenu, nullptr);
+    e->ulxField = MakeFactoryElement(1, a, "GEULXTF", nullptr, xChars, e->cornersMenu, ul);
+    e->ulxLabel = MakeFactoryElement(0, a, "GEULXL", "@@X", 0, e->cornersMenu, e->ulxField);
+    e->ulyField = MakeFactoryElement(1, a, "GEULYTF", nullptr, yChars, e->cornersMenu, e->ulxLabel);
+    e->ulyLabel = MakeFactoryElement(0, a, "GEULYL", "@@Y", 0, e->cornersMenu, e->ulyField);
+    WUXElement* lr = MakeFactoryElement(0, a, "GELRL", "@LowerRightL:Lower Right:", 0, e->ulxField, nullptr);
+    e->lrxField = MakeFactoryElement(1, a, "GELRXTF", nullptr, xChars, e->ulxField, lr);
+    e->lrxLabel = MakeFactoryElement(0, a, "GELRXL", "@@X", 0, e->ulxField, e->lrxField);
+    e->lryField = MakeFactoryElement(1, a, "GELRYTF", nullptr, yChars, e->ulxField, e->lrxLabel);
+    e->lryLabel = MakeFactoryElement(0, a, "GELRYL", "@@Y", 0, e->ulxField, e->lryField);
     lowest = e->lrxField ? e->lrxField : static_cast<WUXElement*>(e->cornersMenu);
     if (flags & kGeoEditRotation) {
-      WUXElement* caption2 = MakeLabel(a, "GERotationL", "@RotationL:Rotation:", Below(lowest));
-      e->rotationField = MakeField(a, "GELDescRotTF", 13, Below(lowest, caption2));
+      WUXElement* caption2 = MakeFactoryElement(0, a, "GERotationL", "@RotationL:Rotation:", 0, lowest, nullptr);
+      e->rotationField = MakeFactoryElement(1, a, "GELDescRotTF", nullptr, 13, lowest, caption2);
       StringList units = GetDegreeUnitsList();
       WUXResList place(wuxStringList, units, wuxEnd);
       place.AddPtr(wuxTopAttach, lowest);
@@ -360,10 +339,11 @@ GeoEdit_t* CreateGeoEdit(int width, int height, Georef_t* georef, WUXParent* par
       lowest = e->rotationUnitsMenu;
     }
     if (!(flags & kGeoEditNoPixelSize)) {
-      e->pixelSizeXHead = MakeLabel(a, "PSXHeadL", "@PixelSizeX_Colon:Pixel Size X:", Below(lowest));
-      e->pixelSizeXValue = MakeLabel(a, "PSX", "", Below(lowest, e->pixelSizeXHead));
-      e->pixelSizeYHead = MakeLabel(a, "PSYHeadL", "@PixelSizeY_Colon:Pixel Size Y:", Below(e->pixelSizeXHead));
-      e->pixelSizeYValue = MakeLabel(a, "PSY", "", Below(e->pixelSizeXHead, e->pixelSizeYHead));
+      e->pixelSizeXHead = MakeFactoryElement(0, a, "PSXHeadL", "@PixelSizeX_Colon:Pixel Size X:", 0, lowest, nullptr);
+      e->pixelSizeXValue = MakeFactoryElement(0, a, "PSX", "", 0, lowest, e->pixelSizeXHead);
+      e->pixelSizeYHead =
+          MakeFactoryElement(0, a, "PSYHeadL", "@PixelSizeY_Colon:Pixel Size Y:", 0, e->pixelSizeXHead, nullptr);
+      e->pixelSizeYValue = MakeFactoryElement(0, a, "PSY", "", 0, e->pixelSizeXHead, e->pixelSizeYHead);
     }
   }
 
@@ -775,6 +755,19 @@ void SaveGeorefForReprojection(GeoEdit_t* e) {
   if (!e || !e->georef) return;
   if (!e->previousGeoref) e->previousGeoref = CreateGeoref();
   CopyGeoref(e->georef, e->previousGeoref);
+}
+
+WUXElement* MakeFactoryElement(int field, WUXParent* parent, const char* name, const char* text, int chars,
+                               WUXElement* above, WUXElement* left) {
+  const WUElementFactories* factories = WUGetElementFactories();
+  auto make = factories ? (field ? factories->textField : factories->label) : nullptr;
+  if (!make) return nullptr;
+  WUXResList resources(wuxEnd);
+  if (text) resources.AddPtr(wuxText, const_cast<char*>(text));
+  if (chars) resources.AddInt(wuxWidthInChars, chars);
+  if (above) resources.AddPtr(wuxTopAttach, above);
+  if (left) resources.AddPtr(wuxLeftAttach, left);
+  return make(parent, name, resources);
 }
 
 WUXWindow* FindSubDialog(GeoEdit_t* e, const char* name) {

@@ -253,23 +253,9 @@ GeoEdit_t* EditorOf(XOMEvent* event) { return static_cast<GeoEdit_t*>(event->Get
 
 void ParamFieldCB(XOMEvent* event);
 
-WUXElement* MakeLabel(WUXParent* parent, const char* name, const char* text, WUXElement* above, WUXElement* left) {
-  const WUElementFactories* factories = WUGetElementFactories();
-  if (!factories || !factories->label) return nullptr;
-  WUXResList resources(wuxText, text, wuxEnd);
-  if (above) resources.AddPtr(wuxTopAttach, above);
-  if (left) resources.AddPtr(wuxLeftAttach, left);
-  return factories->label(parent, name, resources);
-}
-
 WUXElement* MakeField(WUXParent* parent, const char* name, int chars, WUXElement* above, WUXElement* left,
                       GeoEdit_t* e) {
-  const WUElementFactories* factories = WUGetElementFactories();
-  if (!factories || !factories->textField) return nullptr;
-  WUXResList resources(wuxWidthInChars, chars, wuxEnd);
-  if (above) resources.AddPtr(wuxTopAttach, above);
-  if (left) resources.AddPtr(wuxLeftAttach, left);
-  WUXElement* field = factories->textField(parent, name, resources);
+  WUXElement* field = MakeFactoryElement(1, parent, name, nullptr, chars, above, left);
   if (field) field->AddCallback(WUXValueChangedEvent::Code, ParamFieldCB, EvImmediate, nullptr, e);
   return field;
 }
@@ -280,58 +266,62 @@ void PPAcceptCB(XOMEvent* event);
 
 void BuildGenericDialog(GeoEdit_t* e, WUXWindow* window) {
   const int chars = 20;
-  WUXElement* filler1 = MakeLabel(window, "GPFiller1", "", nullptr, nullptr);
-  WUXElement* origin = MakeLabel(window, "GPTrueOriginLabel", "@ge_origin:True origin:", nullptr, filler1);
-  WUXElement* par1 = MakeLabel(window, "GP1stStParLabel", "@ge_stdpar1:1st std parallel:", nullptr, origin);
-  WUXElement* par2 = MakeLabel(window, "GP2ndStParLabel", "@ge_stdpar2:2nd std parallel:", nullptr, par1);
-  WUXElement* filler2 = MakeLabel(window, "GPFiller2", "", nullptr, par2);
-  MakeLabel(window, "GPFalseLabel", "@ge_false:False:", nullptr, filler2);
-  WUXElement* lonLabel = MakeLabel(window, "GPLongitudeLabel", "@@Longitude", filler1, nullptr);
+  WUXElement* filler1 = MakeFactoryElement(0, window, "GPFiller1", "", 0, nullptr, nullptr);
+  WUXElement* origin =
+      MakeFactoryElement(0, window, "GPTrueOriginLabel", "@ge_origin:True origin:", 0, nullptr, filler1);
+  WUXElement* par1 =
+      MakeFactoryElement(0, window, "GP1stStParLabel", "@ge_stdpar1:1st std parallel:", 0, nullptr, origin);
+  WUXElement* par2 =
+      MakeFactoryElement(0, window, "GP2ndStParLabel", "@ge_stdpar2:2nd std parallel:", 0, nullptr, par1);
+  WUXElement* filler2 = MakeFactoryElement(0, window, "GPFiller2", "", 0, nullptr, par2);
+  MakeFactoryElement(0, window, "GPFalseLabel", "@ge_false:False:", 0, nullptr, filler2);
+  WUXElement* lonLabel = MakeFactoryElement(0, window, "GPLongitudeLabel", "@@Longitude", 0, filler1, nullptr);
   WUXElement* lon = MakeField(window, "GPLongitudeTF", chars, filler1, lonLabel, e);
-  WUXElement* filler3 = MakeLabel(window, "GPFiller3", "", filler1, lon);
-  WUXElement* filler4 = MakeLabel(window, "GPFiller4", "", filler1, filler3);
-  WUXElement* east = MakeLabel(window, "GPEastingLabel", "@ge_east:Easting", filler1, filler4);
+  WUXElement* filler3 = MakeFactoryElement(0, window, "GPFiller3", "", 0, filler1, lon);
+  WUXElement* filler4 = MakeFactoryElement(0, window, "GPFiller4", "", 0, filler1, filler3);
+  WUXElement* east = MakeFactoryElement(0, window, "GPEastingLabel", "@ge_east:Easting", 0, filler1, filler4);
   MakeField(window, "GPFalseEastTF", chars, filler1, east, e);
-  WUXElement* latLabel = MakeLabel(window, "GPLatitudeLabel", "@@Latitude", lonLabel, nullptr);
+  WUXElement* latLabel = MakeFactoryElement(0, window, "GPLatitudeLabel", "@@Latitude", 0, lonLabel, nullptr);
   WUXElement* lat = MakeField(window, "GPLatitudeTF", chars, lonLabel, latLabel, e);
   WUXElement* p1 = MakeField(window, "GP1stStParTF", chars, lonLabel, lat, e);
   WUXElement* p2 = MakeField(window, "GP2ndStParTF", chars, lonLabel, p1, e);
-  WUXElement* north = MakeLabel(window, "GPNorthingLabel", "@ge_north:Northing", lonLabel, p2);
+  WUXElement* north = MakeFactoryElement(0, window, "GPNorthingLabel", "@ge_north:Northing", 0, lonLabel, p2);
   MakeField(window, "GPFalseNorthTF", chars, lonLabel, north, e);
 }
 
 void BuildOtherDialog(GeoEdit_t* e, WUXWindow* window) {
   const int chars = 20;
-  WUXElement* above = MakeLabel(window, "MPTrueOriginLabel", "@ge_origin:True origin:", nullptr, nullptr);
-  WUXElement* l = MakeLabel(window, "MPLongitudeLabel", "@@Longitude", above, nullptr);
+  WUXElement* above =
+      MakeFactoryElement(0, window, "MPTrueOriginLabel", "@ge_origin:True origin:", 0, nullptr, nullptr);
+  WUXElement* l = MakeFactoryElement(0, window, "MPLongitudeLabel", "@@Longitude", 0, above, nullptr);
   WUXElement* f = MakeField(window, "MPLongitudeTF", chars, above, l, e);
-  l = MakeLabel(window, "MPLatitudeLabel", "@@Latitude", above, f);
+  l = MakeFactoryElement(0, window, "MPLatitudeLabel", "@@Latitude", 0, above, f);
   MakeField(window, "MPLatitudeTF", chars, above, l, e);
   above = l;
-  l = MakeLabel(window, "MPPoint1Label", "@ge_point1:Point 1:", above, nullptr);
+  l = MakeFactoryElement(0, window, "MPPoint1Label", "@ge_point1:Point 1:", 0, above, nullptr);
   f = MakeField(window, "MPLong1TF", chars, above, l, e);
   MakeField(window, "MPLat1TF", chars, above, f, e);
   above = l;
-  l = MakeLabel(window, "MPPoint2Label", "@ge_point2:Point 2:", above, nullptr);
+  l = MakeFactoryElement(0, window, "MPPoint2Label", "@ge_point2:Point 2:", 0, above, nullptr);
   f = MakeField(window, "MPLong2TF", chars, above, l, e);
   MakeField(window, "MPLat2TF", chars, above, f, e);
   above = l;
-  l = MakeLabel(window, "MPAzimuthLabel", "@ge_azimuth:Azimuth:", above, nullptr);
+  l = MakeFactoryElement(0, window, "MPAzimuthLabel", "@ge_azimuth:Azimuth:", 0, above, nullptr);
   MakeField(window, "MPAzimuthTF", chars, above, l, e);
   above = l;
-  l = MakeLabel(window, "MPScaleLabel", "@ge_scale:Scale:", above, nullptr);
+  l = MakeFactoryElement(0, window, "MPScaleLabel", "@ge_scale:Scale:", 0, above, nullptr);
   MakeField(window, "MPScaleTF", chars, above, l, e);
   above = l;
-  l = MakeLabel(window, "MPHeightLabel", "@HeightL:Height:", above, nullptr);
+  l = MakeFactoryElement(0, window, "MPHeightLabel", "@HeightL:Height:", 0, above, nullptr);
   MakeField(window, "MPHeightTF", chars, above, l, e);
   above = l;
-  l = MakeLabel(window, "MPLandsatLabel", "@ge_lsat:Landsat:", above, nullptr);
-  WUXElement* n = MakeLabel(window, "MPLsatNumLabel", "@ge_lsatnum:Number", above, l);
+  l = MakeFactoryElement(0, window, "MPLandsatLabel", "@ge_lsat:Landsat:", 0, above, nullptr);
+  WUXElement* n = MakeFactoryElement(0, window, "MPLsatNumLabel", "@ge_lsatnum:Number", 0, above, l);
   f = MakeField(window, "MPLsatNumTF", 3, above, n, e);
-  WUXElement* p = MakeLabel(window, "MPLsatPathLabel", "@ge_lsatpath:Path", above, f);
+  WUXElement* p = MakeFactoryElement(0, window, "MPLsatPathLabel", "@ge_lsatpath:Path", 0, above, f);
   MakeField(window, "MPLsatPathTF", 4, above, p, e);
   above = l;
-  l = MakeLabel(window, "MPIsinLabel", "@ge_isin_colon:ISIN:", above, nullptr);
+  l = MakeFactoryElement(0, window, "MPIsinLabel", "@ge_isin_colon:ISIN:", 0, above, nullptr);
   {
     WUXResList place(wuxTokenString, "@ISIN_21600:21600 zones|@ISIN_43200:43200 zones|@ISIN_86400:86400 zones", wuxEnd);
     if (above) place.AddPtr(wuxTopAttach, above);
@@ -344,10 +334,10 @@ void BuildOtherDialog(GeoEdit_t* e, WUXWindow* window) {
     new WUXOptionMenu(window, "MPIsinJustify", justify);
   }
   above = l;
-  l = MakeLabel(window, "MPFalseL", "@ge_false:False:", above, nullptr);
-  WUXElement* east = MakeLabel(window, "MPEastingLabel", "@ge_east:Easting", above, l);
+  l = MakeFactoryElement(0, window, "MPFalseL", "@ge_false:False:", 0, above, nullptr);
+  WUXElement* east = MakeFactoryElement(0, window, "MPEastingLabel", "@ge_east:Easting", 0, above, l);
   f = MakeField(window, "MPFalseEastTF", chars, above, east, e);
-  WUXElement* north = MakeLabel(window, "MPNorthingLabel", "@ge_north:Northing", above, f);
+  WUXElement* north = MakeFactoryElement(0, window, "MPNorthingLabel", "@ge_north:Northing", 0, above, f);
   MakeField(window, "MPFalseNorthTF", chars, above, north, e);
 }
 

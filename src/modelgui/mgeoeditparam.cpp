@@ -11,6 +11,7 @@
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "gearkit/geoedit.h"
+#include "gearkit/geoeditdialog.h"
 #include "gearkit/georef.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
@@ -48,19 +49,6 @@ int OptionFlags(const char* list) {
   return flags;
 }
 
-WUXElement* Make(bool field, WUXParent* parent, const char* name, const char* text, WUXElement* above,
-                 WUXElement* left) {
-  const WUElementFactories* factories = WUGetElementFactories();
-  auto make = factories ? (field ? factories->textField : factories->label) : nullptr;
-  if (!make) return nullptr;
-  WUXResList resources(wuxEnd);
-  if (text) resources.AddPtr(wuxText, const_cast<char*>(text));
-  if (field) resources.AddInt(wuxWidthInChars, 13);
-  if (above) resources.AddPtr(wuxTopAttach, above);
-  if (left) resources.AddPtr(wuxLeftAttach, left);
-  return make(parent, name, resources);
-}
-
 void ShowNumber(WUXElement* field, int value) {
   if (!field) return;
   char text[24];
@@ -88,11 +76,12 @@ void MGeoEditMCPParameter::Create(WUXParent* parent, int) {
   georef_ = CreateGeoref();
   editor_ = CreateGeoEdit(width_, height_, georef_, geoEditArea_, flags_);
   if (!(flags_ & 8)) {
-    WUXElement* label = Make(false, area_, "DBSizeL", "Database Size (Width/Height)", geoEditArea_, nullptr);
-    WUXElement* xLabel = Make(false, area_, "XL", "Pixels ", label, nullptr);
-    xField_ = Make(true, area_, "XDBSize", nullptr, label, xLabel);
-    WUXElement* yLabel = Make(false, area_, "YL", " Lines ", label, xField_);
-    yField_ = Make(true, area_, "YDBSize", nullptr, label, yLabel);
+    WUXElement* label =
+        MakeFactoryElement(0, area_, "DBSizeL", "Database Size (Width/Height)", 0, geoEditArea_, nullptr);
+    WUXElement* xLabel = MakeFactoryElement(0, area_, "XL", "Pixels ", 0, label, nullptr);
+    xField_ = MakeFactoryElement(1, area_, "XDBSize", nullptr, 13, label, xLabel);
+    WUXElement* yLabel = MakeFactoryElement(0, area_, "YL", " Lines ", 0, label, xField_);
+    yField_ = MakeFactoryElement(1, area_, "YDBSize", nullptr, 13, label, yLabel);
     for (WUXElement* field : {xField_, yField_}) {
       if (!field) continue;
       XOMEventCallback handler = field == xField_ ? XSizeCB : YSizeCB;
