@@ -278,8 +278,12 @@ TEST_F(LegacyTest, GeoEditChoiceDialogsWriteTheString) {
     EXPECT_STREQ(g->geosys, "UTM    31 C D000");
     EXPECT_FALSE(Showing("GEditEarthModels"));
 
+    // A zone changed through More... keeps the corner numbers.
+    const double before[2] = {g->transform[0], g->transform[3]};
     e->moreButton->SendEvent(new WUXSelectEvent);
     Choose("GEditUTMZones", "UZUTMZoneList", "Zone 32", "UZAcceptB");
+    EXPECT_DOUBLE_EQ(g->transform[0], before[0]);
+    EXPECT_DOUBLE_EQ(g->transform[3], before[1]);
     Choose("GEditUTMRows", "URUTMRows", "Northern", "URAcceptB");
     EXPECT_STREQ(g->geosys, "UTM    32   D000");
     CloseAllSubDialogs(e);
