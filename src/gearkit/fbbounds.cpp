@@ -48,7 +48,8 @@ FBDataBaseBounds::FBDataBaseBounds(WUXParent* parent, WUXElement* below, WUXElem
   georef = CreateGeoref();
   WUXElement* title =
       MakeFactoryElement(0, parent, "DataBaseT", "@FBDBBnds-DataBaseT:Database Size", 0, below, nullptr);
-  new WUXButton(parent, "ViewB", wuxText, "@@Preview", wuxEnd);
+  previewButton = new WUXButton(parent, "ViewB", wuxText, "@@Preview", wuxEnd);
+  previewButton->AddCallback(WUXSelectEvent::Code, PreviewCB, EvImmediate, nullptr, this);
   mainArea = new WUXArea(parent, "DataBaseMainA", wuxTopAttach, title, wuxEnd);
   area = CreateSubWindowArea(mainArea, 512, 512, 160, 3);
   area->AddCallback(WViewChangeEvent::Code, BoundsChangedCB, EvImmediate, nullptr, this);
@@ -99,8 +100,23 @@ FBDataBaseBounds::~FBDataBaseBounds() {
   delete georef;
 }
 
+void FBDataBaseBounds::PreviewCB(XOMEvent* event) {
+  FBDataBaseBounds* b = Of(event);
+  b->preview = !b->preview;
+  const XOMRect r = b->GetWindow();
+  SubWindowFileRequest request;
+  request.file = b->source;
+  request.showImage = b->preview;
+  request.area = b->area;
+  request.element = b->previewButton;
+  SetSubWindowFile(&request);
+  b->areaWindow = 1;
+  b->SetWindow(r.x, r.y, r.width, r.height);
+}
+
 void FBDataBaseBounds::EnableForFile(FILE* file) {
   if (mainArea) mainArea->SetSensitive(file ? 1 : 0);
+  if (previewButton) previewButton->SetSensitive(file ? 1 : 0);
   if (!file && area) SetSubWindowImage(area, nullptr, 0);
 }
 
@@ -114,7 +130,12 @@ void FBDataBaseBounds::SetSourceFile(FILE* file, const XOMRect* rectangle) {
   areaWindow = rectangle ? 0 : 1;
   CreateGeorefFromFile(georef, file);
   EnableForFile(file);
-  if (file && sourceWidth > 0 && sourceHeight > 0) SetSubWindowImageSize(area, sourceWidth, sourceHeight);
+  SubWindowFileRequest request;
+  request.file = file;
+  request.showImage = preview;
+  request.area = area;
+  request.element = previewButton;
+  SetSubWindowFile(&request);
   Update();
 }
 

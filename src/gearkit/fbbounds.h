@@ -46,6 +46,8 @@ class ZYQ_API FBDataBaseBounds : public XOMEvObject {
   static void SystemChangedCB(XOMEvent* event);
   static void BoundsChangedCB(XOMEvent* event);
   static void FieldsEnteredCB(XOMEvent* event);
+  static void PreviewCB(XOMEvent* event);
+  int IsPreviewing() const { return preview; }
 
  private:
   void Update();
@@ -67,6 +69,7 @@ class ZYQ_API FBDataBaseBounds : public XOMEvObject {
   int (*test)(void*) = nullptr;
   void* testData = nullptr;
   WUXArea* mainArea = nullptr;
+  WUXElement* previewButton = nullptr;
   WUXOptionMenu* systemMenu = nullptr;
   WUXElement* lowerRightLabel = nullptr;
   WUXElement* secondLabel = nullptr;

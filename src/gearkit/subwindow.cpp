@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "base/gdb/raster/chansize.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
 #include "gearkit/wuevents.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
@@ -218,4 +221,53 @@ void SubWindowMouseCB(XOMEvent* event) {
       DrawSubWindow(s);
       break;
   }
+}
+
+WUXImage* BuildOverviewImage(FILE* file, int width, int height, int red, int green, int blue) {
+  if (!file || width < 1 || height < 1) return nullptr;
+  int pixels = 0, lines = 0, channels = 0;
+  {
+    const IMPFatalScope quiet(0);
+    GDBSizeInfo(file, &pixels, &lines, &channels);
+    IMPSetErrno(0);
+  }
+  if (red <= 0) red = channels < 2 ? channels : 1;
+  if (green <= 0) green = channels < 3 ? channels : 2;
+  if (blue <= 0) blue = channels < 4 ? channels : 3;
+  // The toolkit's image reader samples the channels down to the size.
+  return new WUXImage(fp2name(file), width, height, red, green, blue);
+}
+
+void SetSubWindowFile(const SubWindowFileRequest* request) {
+  SubWindow_t* s = request ? request->area : nullptr;
+  if (!s) return;
+  if (!request->file) {
+    if (request->element) request->element->SetSensitive(0);
+    SetSubWindowImage(s, nullptr, 0);
+    return;
+  }
+  int pixels = 0, lines = 0, channels = -1;
+  {
+    const IMPFatalScope quiet(0);
+    GDBSizeInfo(request->file, &pixels, &lines, &channels);
+    IMPSetErrno(0);
+  }
+  if (pixels <= 0 || lines <= 0) {
+    SetSubWindowImage(s, nullptr, 0);
+    return;
+  }
+  SetSubWindowImageSize(s, pixels, lines);
+  if (channels < 1) {
+    SetSubWindowImage(s, nullptr, 0);
+    if (channels == 0 && request->element) request->element->SetSensitive(0);
+    return;
+  }
+  if (request->element) request->element->SetSensitive(1);
+  if (!request->showImage) {
+    SetSubWindowImage(s, nullptr, 0);
+    return;
+  }
+  const bool one = channels < 3;
+  SetSubWindowImage(s, BuildOverviewImage(request->file, s->pixmapWidth, s->pixmapHeight, 1, one ? 1 : 2, one ? 1 : 3),
+                    1);
 }

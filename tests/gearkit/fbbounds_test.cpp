@@ -12,6 +12,7 @@
 #include "gearkit/subwindow.h"
 #include "legacyfixture.h"
 #include "testsupport.h"
+#include "wux/image.h"
 #include "wux/window.h"
 
 namespace fbbounds_test {
@@ -66,6 +67,16 @@ TEST_F(LegacyTest, BoundsButtonsAndFieldsKeepTheWindowInTheImage) {
     bounds->Field(2)->SendEvent(new WUXSelectEvent);
     EXPECT_EQ(bounds->GetSubWindow()->window.width, 400);
     EXPECT_EQ(bounds->GetSubWindow()->window.x + bounds->GetSubWindow()->window.width, 1000);
+
+    // The preview shows an overview of the file at the pixmap's size and
+    // keeps the window.
+    window->FindElement("ViewB")->SendEvent(new WUXSelectEvent);
+    EXPECT_TRUE(bounds->IsPreviewing());
+    ASSERT_NE(bounds->GetSubWindow()->image, nullptr);
+    EXPECT_EQ(bounds->GetSubWindow()->image->GetXSize(), bounds->GetSubWindow()->pixmapWidth);
+    EXPECT_EQ(bounds->GetSubWindow()->pixmapWidth, 160);
+    EXPECT_EQ(bounds->GetSubWindow()->pixmapHeight, 128);
+    EXPECT_EQ(Fields(bounds), "600 0 1000 400");
 
     bounds->SetSystem(4);
     EXPECT_EQ(Fields(bounds), "2200 9000 800 800");
