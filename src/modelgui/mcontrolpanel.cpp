@@ -2,6 +2,7 @@
 // Accept, Run, Cancel and Remove, the choice of inner module, resizing and
 // the link that lets the application object open panels.
 #include "modelgui/mcontrolpanel.h"
+#include "modelgui/mgeoeditparam.h"
 
 #include <strings.h>
 
@@ -59,7 +60,10 @@ const ModelAppPanelLink kPanelLink = {CreatePanel, OpenPanel};
 
 }  // namespace
 
-void MInstallModuleControlPanels() { ModelAppSetPanelLink(&kPanelLink); }
+void MInstallModuleControlPanels() {
+  ModelAppSetPanelLink(&kPanelLink);
+  MRegisterGeoEditParameterControl();
+}
 
 MModuleControlPanel::MModuleControlPanel(ModelApp* app, MModule* module) : app_(app), module_(module) {
   DebugOver(0, "<MModuleControlPanel::MModuleControlPanel>\n");

@@ -1,16 +1,18 @@
-// The message-box intrinsics of scripts. Every box goes to the primary
-// display, whose pushed response, when one is waiting, answers in place of
-// the dialog.
+// The message-box intrinsics of scripts and the launcher of the
+// georeferencing edit panel. Every box goes to the primary display, whose
+// pushed response, when one is waiting, answers in place of the dialog.
 #include "slvorn/vorndialogs.h"
 
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/low/debug.h"
 #include "base/xom/events.h"
 #include "gearkit/compat.h"
+#include "gearkit/geoeditpanel.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
 #include "slvorn/vorndeclare.h"
@@ -133,6 +135,37 @@ VORNNode* GUIFileSelect(int argc, VORNNode** argv) {
   return NewStringValue(answer.text.c_str());
 }
 
+// The georeferencing edit panel opened last with MODAL, until it goes.
+XOMEvObject* gModalGeoEditPanel = nullptr;
+
+void GeoEditPanelGoneCB(XOMEvent* event) {
+  if (gModalGeoEditPanel == event->GetSource()) gModalGeoEditPanel = nullptr;
+}
+
+VORNNode* LaunchGeoEditPanel(int argc, VORNNode** argv) {
+  const int type = FindSymbolId("XOMEvObject");
+  if (argc != 2 && argc != 3) return NewPointerValue(type, 0, nullptr);
+  int flags = 0, modal = 0;
+  std::string options = argc == 3 ? Text(argv[2]) : "";
+  for (char& c : options)
+    if (c == '|') c = ' ';
+  char word[64];
+  for (const char* p = options.c_str(); std::sscanf(p, "%63s", word) == 1;) {
+    if (strncasecmp(word, "READONLY", 8) == 0) flags |= 1;
+    if (strncasecmp(word, "NOCORNERS", 9) == 0) flags |= 2;
+    if (strncasecmp(word, "LOCKUNITS", 9) == 0) flags |= 4;
+    if (strncasecmp(word, "MODAL", 5) == 0) modal = 1;
+    p = std::strstr(p, word) + std::strlen(word);
+  }
+  GCNGeoEditPanel* panel = CreateGeoEditPanel(Text(argv[0]), Text(argv[1]), flags, modal, -1, -1);
+  if (!panel) return NewPointerValue(type, 0, nullptr);
+  if (!modal) return NewPointerValue(type, 1, panel);
+  gModalGeoEditPanel = panel;
+  panel->AddCallback(WObjectDestroyEvent::Code, GeoEditPanelGoneCB, EvImmediate, nullptr, nullptr);
+  while (gModalGeoEditPanel) WUDispatchEvents(4);
+  return nullptr;
+}
+
 }  // namespace
 
 void RegisterWUXIntrinsics() {
@@ -148,6 +181,7 @@ void RegisterGUIIntrinsics() {
   AddIntrinsic("GUIInformation", GUIInformation, "S");
   AddIntrinsic("GUIQuestion", GUIQuestion, "SSS");
   AddIntrinsic("GUIFileSelect", GUIFileSelect, "S!SSSS");
+  AddIntrinsic("LaunchGeoEditPanel", LaunchGeoEditPanel, "SS!S");
 }
 
 void VORNRegisterGUIIntrinsics() {

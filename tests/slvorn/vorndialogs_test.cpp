@@ -44,3 +44,23 @@ TEST_F(Dialogs, FileSelectionTakesThePushedAnswerAndKnowsItsKinds) {
 }  // namespace
 
 }  // namespace vorndialogs_test
+
+namespace vorndialogs_test {
+
+namespace {
+
+// Without a display the georeferencing panel cannot be shown: the call
+// gives an empty pointer whatever its options, and a modal one does not
+// wait.
+TEST_F(Dialogs, GeoEditPanelWithoutADisplayGivesNoPanel) {
+  VORNRegisterGUIIntrinsics();
+  const Case cases[] = {
+      {"CALL LaunchGeoEditPanel(\"in.zyq\", \"out.txt\")\nPRINT 1", "1\n", ""},
+      {"CALL LaunchGeoEditPanel(\"in.zyq\", \"out.txt\", \"READONLY|MODAL\")\nPRINT 1", "1\n", ""},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+}
+
+}  // namespace
+
+}  // namespace vorndialogs_test

@@ -44,7 +44,7 @@ Counter_t* CreateCounter(void* parent, const char* title) {
   return gOps.createCounter ? gOps.createCounter(parent, title) : nullptr;
 }
 
-void DataToGeoref(const Georef_t* georef, double pixel, double line, double* x, double* y) {
+void DataToGeoref(const WindowGeoref_t* georef, double pixel, double line, double* x, double* y) {
   if (gOps.dataToGeoref) {
     gOps.dataToGeoref(georef, pixel, line, x, y);
     return;

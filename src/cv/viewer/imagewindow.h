@@ -23,7 +23,7 @@ struct ImagePlane_t {
 
 // The georeferencing of a window's data: an affine transform from window
 // pixels to map coordinates, and the units text.
-struct Georef_t {
+struct WindowGeoref_t {
   double transform[6] = {0, 1, 0, 0, 0, 1};
   char units[17] = {};
 };
@@ -32,7 +32,7 @@ struct Georef_t {
 // vertex count, three values passed through to the file unchanged and its
 // vertices (x, y pairs); and the search tree over them.
 struct VectorData_t {
-  Georef_t georef;
+  WindowGeoref_t georef;
   int count = 0;
   int* vertexCounts = nullptr;
   int* types = nullptr;
@@ -105,7 +105,7 @@ struct ImageWindowOps {
   // A counter with its monitor window under the parent.
   Counter_t* (*createCounter)(void* parent, const char* title);
   // Window pixel to map coordinates.
-  void (*dataToGeoref)(const Georef_t* georef, double pixel, double line, double* x, double* y);
+  void (*dataToGeoref)(const WindowGeoref_t* georef, double pixel, double line, double* x, double* y);
   // Drops the vectors without vertices or without a vertex array from the
   // parallel arrays; 1 when it removed any.
   int (*compactVectorArrays)(int* count, double** vertices, int* vertexCounts, int* types, int* groups,
@@ -152,7 +152,7 @@ ZYQ_API void GetBitmapRow(ImageWindow_t* window, int plane, int row, int width, 
 ZYQ_API void OverlayDeferredRedraw(int raised);
 ZYQ_API void CounterSetValue(Counter_t* counter, double value);
 ZYQ_API Counter_t* CreateCounter(void* parent, const char* title);
-ZYQ_API void DataToGeoref(const Georef_t* georef, double pixel, double line, double* x, double* y);
+ZYQ_API void DataToGeoref(const WindowGeoref_t* georef, double pixel, double line, double* x, double* y);
 ZYQ_API int CompactVectorArrays(int* count, double** vertices, int* vertexCounts, int* types, int* groups,
                                 int* attributes);
 ZYQ_API void FreeVectorTree(void* tree);

@@ -65,7 +65,7 @@ Counter_t* NewCounter(void*, const char* title) {
   gStandIn->events.push_back(std::string("counter ") + title);
   return reinterpret_cast<Counter_t*>(gStandIn);
 }
-void ToMap(const Georef_t* g, double pixel, double line, double* x, double* y) {
+void ToMap(const WindowGeoref_t* g, double pixel, double line, double* x, double* y) {
   *x = g->transform[0] + pixel * g->transform[1] + line * g->transform[2];
   *y = g->transform[3] + pixel * g->transform[4] + line * g->transform[5];
 }
