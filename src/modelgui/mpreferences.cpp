@@ -21,6 +21,7 @@
 #include "modelgui/mcanvas.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mpipeportcolour.h"
+#include "wux/display.h"
 #include "wux/button.h"
 #include "wux/events.h"
 #include "wux/label.h"
