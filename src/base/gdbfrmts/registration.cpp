@@ -23,6 +23,7 @@
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
 #include "base/gdbfrmts/gav/gav.h"
+#include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
@@ -190,7 +191,7 @@ const Slot kImageList[] = {
     {"EIIRegister", Run<EIIRegister>},
     {"BMPDBRegister", Run<BMPDBRegister>},
     {"MFFRegister", kNotBuilt},
-    {"GGFRegister", kNotBuilt},
+    {"GGFRegister", Run<GGFRegister>},
     {"AVHRegister", kNotBuilt},
     {"XBMRegister", Run<XBMRegister>},
     {"NDFRegister", kNotBuilt},
