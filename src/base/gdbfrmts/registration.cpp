@@ -26,6 +26,7 @@
 #include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/pcx/pcx.h"
@@ -187,7 +188,7 @@ const Slot kImageList[] = {
     {"GRDRegister", kNotBuilt},
     {"VICARRegister", kNotBuilt},
     {"LIPRegister", kNotBuilt},
-    {"GXFRegister", kNotBuilt},
+    {"GXFRegister", Run<GXFRegister>},
     {"EIIRegister", Run<EIIRegister>},
     {"BMPDBRegister", Run<BMPDBRegister>},
     {"MFFRegister", kNotBuilt},
