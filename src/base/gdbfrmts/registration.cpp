@@ -27,6 +27,7 @@
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/gxf/gxf.h"
+#include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/pcx/pcx.h"
@@ -211,7 +212,7 @@ const Slot kImageList[] = {
     {"PCXRegister", Run<PCXRegister>},
     {"GTOPO30Register", kNotBuilt},
     {"ELASRegister", Run<ELASRegister>},
-    {"IDRRegister", kNotBuilt},
+    {"IDRRegister", Run<IDRRegister>},
     {"AIIRegister", kNotBuilt},
     {"TileLayerFormatRegister", kNotBuilt},
     {"BILRegister", Run<BILRegister>},
