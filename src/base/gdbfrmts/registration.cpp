@@ -28,6 +28,7 @@
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
+#include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/pcx/pcx.h"
@@ -204,7 +205,7 @@ const Slot kImageList[] = {
     {"SWFRegister", kNotBuilt},
     {"SPSRegister", kNotBuilt},
     {"ORBRegister", kNotBuilt},
-    {"IISRegister", kNotBuilt},
+    {"IISRegister", Run<IISRegister>},
     {"EOSRegister", kNotBuilt},
     {"MPRRegister", kNotBuilt},
     {"GIFRegister", Run<GIFRegister>},
