@@ -29,6 +29,7 @@
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/iis/iis.h"
+#include "base/gdbfrmts/ilwis/ilwis.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/pcx/pcx.h"
@@ -207,7 +208,7 @@ const Slot kImageList[] = {
     {"ORBRegister", kNotBuilt},
     {"IISRegister", Run<IISRegister>},
     {"EOSRegister", kNotBuilt},
-    {"MPRRegister", kNotBuilt},
+    {"MPRRegister", Run<MPRRegister>},
     {"GIFRegister", Run<GIFRegister>},
     {"NVIRegister", Run<NVIRegister>},
     {"PCXRegister", Run<PCXRegister>},

@@ -24,6 +24,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/promote.h"
+#include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
@@ -450,7 +451,10 @@ void AfterWrite(IDRFileInfo& r, const T* buffer, int64_t values, bool reals) {
   }
 }
 
-std::string Entry(const char* key, const std::string& value) { return std::string(key) + "=" + value; }
+// Metadata entries are "key: value" lines.
+StringList Add(StringList list, const char* key, const std::string& value) {
+  return SetAuxEntry(list, key, value.c_str());
+}
 std::string Real(double v) { return Formatted("%lf", v); }
 
 }  // namespace
@@ -663,30 +667,29 @@ StringList IDRMetaDataIO(FILE* fp, int mode, int layerType, int object, StringLi
   if (mode == 0) {
     if (!r->a1) {
       if (r->minValue != r->maxValue) {
-        list = AddStringToList(list, Entry("SCALING_MIN", Real(r->minValue)).c_str());
-        list = AddStringToList(list, Entry("SCALING_MAX", Real(r->maxValue)).c_str());
+        list = Add(list, "SCALING_MIN", Real(r->minValue));
+        list = Add(list, "SCALING_MAX", Real(r->maxValue));
       }
     } else if (band) {
       const int n = object - 1;
-      list = AddStringToList(list, Entry("SCALING_MIN", std::to_string(r->bandDisplayMin[n])).c_str());
-      list = AddStringToList(list, Entry("SCALING_MAX", std::to_string(r->bandDisplayMax[n])).c_str());
-      list = AddStringToList(list, Entry("MIN_VALUE", std::to_string(r->bandMin[n])).c_str());
-      list = AddStringToList(list, Entry("MAX_VALUE", std::to_string(r->bandMax[n])).c_str());
+      list = Add(list, "SCALING_MIN", std::to_string(r->bandDisplayMin[n]));
+      list = Add(list, "SCALING_MAX", std::to_string(r->bandDisplayMax[n]));
+      list = Add(list, "MIN_VALUE", std::to_string(r->bandMin[n]));
+      list = Add(list, "MAX_VALUE", std::to_string(r->bandMax[n]));
     } else if (!r->rgb24) {
-      list = AddStringToList(list, Entry("SCALING_MIN", Real(r->displayMin)).c_str());
-      list = AddStringToList(list, Entry("SCALING_MAX", Real(r->displayMax)).c_str());
-      list = AddStringToList(list, Entry("MIN_VALUE", Real(r->minValue)).c_str());
-      list = AddStringToList(list, Entry("MAX_VALUE", Real(r->maxValue)).c_str());
+      list = Add(list, "SCALING_MIN", Real(r->displayMin));
+      list = Add(list, "SCALING_MAX", Real(r->displayMax));
+      list = Add(list, "MIN_VALUE", Real(r->minValue));
+      list = Add(list, "MAX_VALUE", Real(r->maxValue));
     }
-    if (r->flagValue != IDR_NO_FLAG) list = AddStringToList(list, Entry("NO_DATA_VALUE", Real(r->flagValue)).c_str());
+    if (r->flagValue != IDR_NO_FLAG) list = Add(list, "NO_DATA_VALUE", Real(r->flagValue));
     return list;
   }
   for (int i = 0; list && list[i]; ++i) {
-    const std::string entry = list[i];
-    const size_t equals = entry.find('=');
-    if (equals == std::string::npos) continue;
-    const std::string key = entry.substr(0, equals);
-    const char* value = entry.c_str() + equals + 1;
+    char* parsed = nullptr;
+    const char* value = nullptr;
+    if (!ParseAuxEntry(list[i], &parsed, &value) || !parsed || !value) continue;
+    const std::string key = parsed;
     if (key == "NO_DATA_VALUE") {
       r->flagValue = std::atof(value);
       continue;

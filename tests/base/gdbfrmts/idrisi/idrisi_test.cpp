@@ -169,7 +169,7 @@ TEST_F(IdrisiDriver, NamedReferenceSystems) {
   EXPECT_EQ(p.parms[6], 500000.0);
   EXPECT_EQ(p.parms[8], 0.9996);
   // A change that leaves the projection alone keeps the named system.
-  StringList entries = AddStringToList(nullptr, "NO_DATA_VALUE=255");
+  StringList entries = AddStringToList(nullptr, "NO_DATA_VALUE: 255");
   IDRMetaDataIO(fp, 1, 2, 1, entries);
   DestroyStringList(entries);
   IDRClose(fp);
@@ -247,15 +247,15 @@ TEST_F(IdrisiDriver, NoDataValueIsReportedOnlyWhenSet) {
       if (e.rfind(key, 0) == 0) return e;
     return std::string();
   };
-  StringList entries = AddStringToList(nullptr, "NO_DATA_VALUE=-99999");
+  StringList entries = AddStringToList(nullptr, "NO_DATA_VALUE: -99999");
   IDRMetaDataIO(fp, 1, 2, 1, entries);
   DestroyStringList(entries);
   EXPECT_EQ(has("NO_DATA_VALUE"), "");
-  entries = AddStringToList(nullptr, "NO_DATA_VALUE=-5");
+  entries = AddStringToList(nullptr, "NO_DATA_VALUE: -5");
   IDRMetaDataIO(fp, 1, 2, 1, entries);
   DestroyStringList(entries);
-  EXPECT_EQ(has("NO_DATA_VALUE"), "NO_DATA_VALUE=-5.000000");
-  EXPECT_EQ(has("MIN_VALUE"), "MIN_VALUE=0.000000");
+  EXPECT_EQ(has("NO_DATA_VALUE"), "NO_DATA_VALUE: -5.000000");
+  EXPECT_EQ(has("MIN_VALUE"), "MIN_VALUE: 0.000000");
   IDRClose(fp);
 }
 
