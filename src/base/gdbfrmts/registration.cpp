@@ -30,6 +30,7 @@
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/ilwis/ilwis.h"
+#include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/pcx/pcx.h"
@@ -163,8 +164,8 @@ const Slot kImageList[] = {
     {"LIMRegister", kNotBuilt},
     {"ERDRegister", Run<ERDRegister>},
     {"XWDRegister", Run<XWDRegister>},
-    {"NDBRegister", kNotBuilt},
-    {"NDBRGBRegister", kNotBuilt},
+    {"NDBRegister", Run<NDBRegister>},
+    {"NDBRGBRegister", Run<NDBRGBRegister>},
     {"SUNRegister", Run<SUNRegister>},
     {"DOQRegister", kNotBuilt},
     {"DO2Register", kNotBuilt},
