@@ -33,6 +33,7 @@
 #include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/nlaps/nlaps.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -199,7 +200,7 @@ const Slot kImageList[] = {
     {"GGFRegister", Run<GGFRegister>},
     {"AVHRegister", kNotBuilt},
     {"XBMRegister", Run<XBMRegister>},
-    {"NDFRegister", kNotBuilt},
+    {"NDFRegister", Run<NDFRegister>},
     {"DRIRegister", kNotBuilt},
     {"GRSRegister", kNotBuilt},
     {"DTERegister", kNotBuilt},
