@@ -32,6 +32,7 @@
 #include "base/gdbfrmts/ilwis/ilwis.h"
 #include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
+#include "base/gdbfrmts/las/las.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/nlaps/nlaps.h"
 #include "base/gdbfrmts/pcx/pcx.h"
@@ -177,7 +178,7 @@ const Slot kImageList[] = {
     {"CIMRegister", kNotBuilt},
     {"MEMRegister", kNotBuilt},
     {"SPVRegister", Run<SPVRegister>},
-    {"LASRegister", kNotBuilt},
+    {"LASRegister", Run<LASRegister>},
     {"WMPRegister", kNotBuilt},
     {"PPMDBRegister", Run<PPMDBRegister>},
     {"ADRGRegister", kNotBuilt},
