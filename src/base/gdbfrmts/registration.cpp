@@ -33,6 +33,8 @@
 #include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
+#include "base/gdbfrmts/lips/lips.h"
+#include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/nlaps/nlaps.h"
 #include "base/gdbfrmts/pcx/pcx.h"
@@ -176,7 +178,7 @@ const Slot kImageList[] = {
     {"DGNRegister", kNotBuilt},
     {"HIRegister", kNotBuilt},
     {"CIMRegister", kNotBuilt},
-    {"MEMRegister", kNotBuilt},
+    {"MEMRegister", Run<MEMRegister>},
     {"SPVRegister", Run<SPVRegister>},
     {"LASRegister", Run<LASRegister>},
     {"WMPRegister", kNotBuilt},
@@ -193,7 +195,7 @@ const Slot kImageList[] = {
     {"LSCRegister", kNotBuilt},
     {"GRDRegister", kNotBuilt},
     {"VICARRegister", kNotBuilt},
-    {"LIPRegister", kNotBuilt},
+    {"LIPRegister", Run<LIPRegister>},
     {"GXFRegister", Run<GXFRegister>},
     {"EIIRegister", Run<EIIRegister>},
     {"BMPDBRegister", Run<BMPDBRegister>},
