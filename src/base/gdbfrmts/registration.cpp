@@ -36,6 +36,7 @@
 #include "base/gdbfrmts/lips/lips.h"
 #include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/mff/mff.h"
 #include "base/gdbfrmts/nlaps/nlaps.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
@@ -199,7 +200,7 @@ const Slot kImageList[] = {
     {"GXFRegister", Run<GXFRegister>},
     {"EIIRegister", Run<EIIRegister>},
     {"BMPDBRegister", Run<BMPDBRegister>},
-    {"MFFRegister", kNotBuilt},
+    {"MFFRegister", Run<MFFRegister>},
     {"GGFRegister", Run<GGFRegister>},
     {"AVHRegister", kNotBuilt},
     {"XBMRegister", Run<XBMRegister>},
