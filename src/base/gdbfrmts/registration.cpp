@@ -26,6 +26,7 @@
 #include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/gtopo30/gtopo30.h"
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/iis/iis.h"
@@ -218,7 +219,7 @@ const Slot kImageList[] = {
     {"GIFRegister", Run<GIFRegister>},
     {"NVIRegister", Run<NVIRegister>},
     {"PCXRegister", Run<PCXRegister>},
-    {"GTOPO30Register", kNotBuilt},
+    {"GTORegister", Run<GTORegister>},
     {"ELASRegister", Run<ELASRegister>},
     {"IDRRegister", Run<IDRRegister>},
     {"AIIRegister", kNotBuilt},
