@@ -428,7 +428,7 @@ int MPRGcpIO(FILE* fp, int mode, int segment, int* count, char* rasterGeosys, ch
     if (mode != 0)
       IMPError(20, IMP_ERROR, NLSLookup("@CannotWiteToGCP_SEG_:Cannot write to GCP segment %d\n"), segment);
     if (rasterGeosys) std::strcpy(rasterGeosys, "PIXEL");
-    if (groundGeosys) std::snprintf(groundGeosys, 17, "%s", r->projection.geosys);
+    if (groundGeosys) std::snprintf(groundGeosys, 17, "%.16s", r->projection.geosys);
     if (rasterElevationUnit) std::strcpy(rasterElevationUnit, "METER");
     if (groundElevationUnit) std::strcpy(groundElevationUnit, "METER");
     // The tie points are shapes of the georeference file's point layer,
