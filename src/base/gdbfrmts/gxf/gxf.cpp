@@ -272,11 +272,13 @@ FILE* OpenFile(const char* path, const char* mode) {
     if (strcasecmp(mode, "r") != 0)
       IMPError(2, IMP_ERROR, "%s", NLSLookup("@CannotUpdateExistingGXFfile:Cannot update an existing GXF file.\n"));
     r->lastReadable = r->rows;
-    // Every value takes at least one character: a header claiming more
-    // values than the file could hold is not this file's.
+  }
+  // Every value takes at least one character: read only, a header claiming
+  // more values than the file could hold is not this file's (an empty
+  // grid included, whose lines would all be zeros).
+  if (strcasecmp(mode, "r") == 0)
     if (const char* why = ImagePastFile(r->gridStart + int64_t{r->points} * r->rows, r->fileSize))
       IMPError(19, IMP_ERROR, NLSLookup("@GXFFile_FLN_Damaged_TXT_:The GXF file %s is damaged:\n%s.\n"), path, why);
-  }
   if (RawDefine(fp, r->points, r->rows, 1, 4, RAW_INTERLEAVE_BAND, 0) != 0)
     IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
   FCNSetChanInfo(fp, 1, 4, 1, GXFReadLine, GXFWriteLine, 0);

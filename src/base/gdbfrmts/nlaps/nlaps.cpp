@@ -13,6 +13,7 @@
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/textaccess.h"
+#include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
@@ -167,7 +168,11 @@ FILE* OpenFile(const char* path, const char* mode) {
     if (band.empty() || !Exists(band))
       IMPError(19, IMP_ERROR, NLSLookup("@UnableToFindBand_FLN_:Unable to find expected band file `%s'.\n"),
                band.c_str());
-    // A band file shorter than its band reads as zeros past its end.
+    // A band file a little short reads as zeros past its end; one far
+    // shorter than its band is not this header's.
+    if (const char* why = ImagePastFile(int64_t{pixels} * lines, DKSize(band.c_str())))
+      IMPError(19, IMP_ERROR, NLSLookup("@NDFBand_FLN_Damaged_TXT_:The NLAPS band file %s is damaged:\n%s.\n"),
+               band.c_str(), why);
     FILE* raw = RawOpen(band.c_str(), "r", pixels, lines, 1, 1, RAW_INTERLEAVE_BAND, 0);
     if (!raw) IMPError(IMPErrno() ? IMPErrno() : 3, IMP_ERROR, "%s", IMPErrString());
     r->bands.push_back(raw);

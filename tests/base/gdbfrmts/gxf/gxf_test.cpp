@@ -134,6 +134,7 @@ TEST_F(GxfDriver, Refusals) {
       {"update", Gxf("", "1 2\n3 4\n5 6\n"), "r+", 2, "Cannot update an existing GXF file."},
       {"access", Gxf("", "1 2\n3 4\n5 6\n"), "w", 11, "access"},
       {"rows past the file", Gxf("", "1 2\n", 200000, 100000), "r", 19, "damaged"},
+      {"an empty grid of that size", Gxf("", "", 200000, 100000), "r", 19, "damaged"},
   };
   int n = 0;
   for (const Case& c : cases) {
