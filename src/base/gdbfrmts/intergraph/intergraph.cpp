@@ -113,6 +113,7 @@ void ReadTiles(NDBFile& r, const char* path) {
   if (count < wanted)
     Damaged(path, MkName(NLSLookup("@NDBTileCount_NUM_NUM_:its directory lists %lld tiles of %lld"),
                          static_cast<long long>(count), static_cast<long long>(wanted)));
+  if (wanted * 12 > DKSize(path)) Damaged(path, NLSLookup("@NDBTileDirectoryShort:its tile directory is cut short"));
   std::vector<uint8_t> entries(static_cast<size_t>(wanted * 12));
   if (DKRead(r.handle, entries.data(), at + 128, wanted * 12) != wanted * 12)
     Damaged(path, NLSLookup("@NDBTileDirectoryShort:its tile directory is cut short"));
@@ -188,8 +189,10 @@ FILE* OpenFile(const char* path, const char* mode) {
     default:
       return unwind.Keep();
   }
-  if (bytes)
-    if (const char* why = ImagePastFile(r->dataOffset + pixels * bytes, DKSize(path))) Damaged(path, why);
+  // A run-length pair repeats at most 128 bytes: the lines need at least a
+  // sixty-fourth of their bytes.
+  const int64_t least = bytes ? pixels * bytes : r->dtc == 27 ? pixels * 3 / 64 : 0;
+  if (const char* why = ImagePastFile(r->dataOffset + least, DKSize(path))) Damaged(path, why);
   if (r->dtc == 65) {
     ReadTiles(*r, path);
     channels = r->channels;

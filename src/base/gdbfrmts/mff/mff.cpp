@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdbfrmts/common/colourmaps.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
@@ -106,6 +107,10 @@ FILE* OpenFile(const char* path, const char* mode) {
       IMPError(19, IMP_ERROR,
                NLSLookup("@MFFTooManyBands_FLN_:The MFF data set %s has more than 100 band files or 300 channels.\n"),
                path);
+    const int size = type == 1 ? 1 : type == 4 ? 4 : 2;
+    if (const char* why = ImagePastFile(int64_t{r->pixels} * r->lines * size * (complex ? 2 : 1), DKSize(band.c_str())))
+      IMPError(19, IMP_ERROR, NLSLookup("@MFFBand_FLN_Damaged_TXT_:The MFF band file %s is damaged:\n%s.\n"),
+               band.c_str(), why);
     Band b;
     b.path = band;
     b.dataType = type;
