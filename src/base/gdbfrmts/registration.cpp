@@ -23,10 +23,22 @@
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
 #include "base/gdbfrmts/gav/gav.h"
+#include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/gtopo30/gtopo30.h"
+#include "base/gdbfrmts/gxf/gxf.h"
+#include "base/gdbfrmts/idrisi/idrisi.h"
+#include "base/gdbfrmts/iis/iis.h"
+#include "base/gdbfrmts/ilwis/ilwis.h"
+#include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
+#include "base/gdbfrmts/las/las.h"
+#include "base/gdbfrmts/lips/lips.h"
+#include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/mff/mff.h"
+#include "base/gdbfrmts/nlaps/nlaps.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -158,8 +170,8 @@ const Slot kImageList[] = {
     {"LIMRegister", kNotBuilt},
     {"ERDRegister", Run<ERDRegister>},
     {"XWDRegister", Run<XWDRegister>},
-    {"NDBRegister", kNotBuilt},
-    {"NDBRGBRegister", kNotBuilt},
+    {"NDBRegister", Run<NDBRegister>},
+    {"NDBRGBRegister", Run<NDBRGBRegister>},
     {"SUNRegister", Run<SUNRegister>},
     {"DOQRegister", kNotBuilt},
     {"DO2Register", kNotBuilt},
@@ -168,9 +180,9 @@ const Slot kImageList[] = {
     {"DGNRegister", kNotBuilt},
     {"HIRegister", kNotBuilt},
     {"CIMRegister", kNotBuilt},
-    {"MEMRegister", kNotBuilt},
+    {"MEMRegister", Run<MEMRegister>},
     {"SPVRegister", Run<SPVRegister>},
-    {"LASRegister", kNotBuilt},
+    {"LASRegister", Run<LASRegister>},
     {"WMPRegister", kNotBuilt},
     {"PPMDBRegister", Run<PPMDBRegister>},
     {"ADRGRegister", kNotBuilt},
@@ -185,15 +197,15 @@ const Slot kImageList[] = {
     {"LSCRegister", kNotBuilt},
     {"GRDRegister", kNotBuilt},
     {"VICARRegister", kNotBuilt},
-    {"LIPRegister", kNotBuilt},
-    {"GXFRegister", kNotBuilt},
+    {"LIPRegister", Run<LIPRegister>},
+    {"GXFRegister", Run<GXFRegister>},
     {"EIIRegister", Run<EIIRegister>},
     {"BMPDBRegister", Run<BMPDBRegister>},
-    {"MFFRegister", kNotBuilt},
-    {"GGFRegister", kNotBuilt},
+    {"MFFRegister", Run<MFFRegister>},
+    {"GGFRegister", Run<GGFRegister>},
     {"AVHRegister", kNotBuilt},
     {"XBMRegister", Run<XBMRegister>},
-    {"NDFRegister", kNotBuilt},
+    {"NDFRegister", Run<NDFRegister>},
     {"DRIRegister", kNotBuilt},
     {"GRSRegister", kNotBuilt},
     {"DTERegister", kNotBuilt},
@@ -201,15 +213,15 @@ const Slot kImageList[] = {
     {"SWFRegister", kNotBuilt},
     {"SPSRegister", kNotBuilt},
     {"ORBRegister", kNotBuilt},
-    {"IISRegister", kNotBuilt},
+    {"IISRegister", Run<IISRegister>},
     {"EOSRegister", kNotBuilt},
-    {"MPRRegister", kNotBuilt},
+    {"MPRRegister", Run<MPRRegister>},
     {"GIFRegister", Run<GIFRegister>},
     {"NVIRegister", Run<NVIRegister>},
     {"PCXRegister", Run<PCXRegister>},
-    {"GTOPO30Register", kNotBuilt},
+    {"GTORegister", Run<GTORegister>},
     {"ELASRegister", Run<ELASRegister>},
-    {"IDRRegister", kNotBuilt},
+    {"IDRRegister", Run<IDRRegister>},
     {"AIIRegister", kNotBuilt},
     {"TileLayerFormatRegister", kNotBuilt},
     {"BILRegister", Run<BILRegister>},

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/gdbfrmts/common/stylekeyhash.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
@@ -20,8 +21,8 @@ namespace {
 // ---- the style table ----
 
 int HashStyle(const void* value, int buckets) {
-  return static_cast<int>(static_cast<uint32_t>(static_cast<const ARTStyle_t*>(value)->id) %
-                          static_cast<uint32_t>(buckets));
+  const uint32_t code = static_cast<uint32_t>(static_cast<const ARTStyle_t*>(value)->id);
+  return ARTHashStyleKey(&code, buckets);
 }
 
 int TableSize(int type) {

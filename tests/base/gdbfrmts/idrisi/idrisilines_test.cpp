@@ -65,7 +65,7 @@ class IdrisiImage {
     return fp_;
   }
   void Attach(FILE* fp) {
-    info_.fp = fp;
+    info_.handle = fp;
     IDRList = &info_;
   }
   const std::string& path() const { return path_; }

@@ -1,0 +1,429 @@
+// The IIS driver: the FLAB directory walked across its blocks, the label checked against the file, tile rows read
+// into a per-channel cache, georeferencing from the user coordinate system, and the binary segments read, grown
+// and created.
+#include "base/gdbfrmts/iis/iis.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdbfrmts/common/colourmaps.h"
+#include "base/gdbfrmts/common/driverrecord.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/raw/rawtiles.h"
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/low/promote.h"
+#include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
+
+namespace {
+
+struct Entry {
+  int32_t type, subtype;
+  int64_t offset;       // of the entry's data
+  int64_t size;         // bytes
+  int64_t entryOffset;  // of the entry itself
+};
+
+struct TileRow {
+  int64_t firstLine = -1, lastLine = -1;
+  std::vector<uint8_t> bytes;  // one row of tiles
+};
+
+struct IISInfo_t {
+  IISInfo_t* next = nullptr;
+  FILE* handle = nullptr;
+  int64_t directory = 0;  // byte offset D of the first directory block
+  std::vector<Entry> entries;
+  int32_t label[12] = {};
+  int bytesPerValue = 1;
+  std::vector<TileRow> tiles;
+  ProjInfo_t projection{};
+  int64_t lengthWordOffset = 0;
+  int64_t fileBlocks = 0;
+};
+
+IISInfo_t* gFiles = nullptr;
+
+IISInfo_t* Find(const void* fp) {
+  return fp && IMPHandleValid(const_cast<void*>(fp)) && Promote(fp, &gFiles) ? gFiles : nullptr;
+}
+IISInfo_t* Known(FILE* fp) {
+  IISInfo_t* r = Find(fp);
+  if (!r) IMPErrChar(177, IMP_ERROR, "fp", "");
+  return r;
+}
+
+int32_t Big32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+                              static_cast<uint32_t>(p[2]) << 8 | p[3]);
+}
+void PutBig32(uint8_t* p, int32_t v) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (24 - 8 * i));
+}
+double BigReal(const uint8_t* p) {
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits = bits << 8 | p[i];
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+
+void ReadAt(FILE* fp, void* buffer, int64_t offset, int64_t count) {
+  if (offset < 0 || DKRead(fp, buffer, offset, count) != count)
+    IMPError(19, IMP_ERROR, NLSLookup("@IISFile_FLN_CutShort_NUM_:The IIS file %s ends before byte %lld.\n"),
+             fp2filename(fp), static_cast<long long>(offset + count));
+}
+
+// Walks the directory from its first block, following continuation
+// entries; every block is read once, so a loop of blocks ends.
+void ReadDirectory(IISInfo_t& r) {
+  uint8_t word[4];
+  ReadAt(r.handle, word, 4, 4);
+  r.directory = static_cast<uint32_t>(Big32(word));
+  r.lengthWordOffset = r.directory + 20;
+  ReadAt(r.handle, word, r.lengthWordOffset, 4);
+  r.fileBlocks = Big32(word);
+  r.entries.clear();
+  uint8_t block[IIS_BLOCK];
+  int64_t blockOffset = r.directory;
+  int at = 24;
+  std::set<int64_t> seen;
+  while (seen.insert(blockOffset).second) {
+    ReadAt(r.handle, block, blockOffset, IIS_BLOCK);
+    bool next = false;
+    for (; at + 16 <= IIS_BLOCK; at += 16) {
+      const uint8_t* e = block + at;
+      const int32_t type = Big32(e);
+      if (type == -1) return;
+      if (type == -3) continue;
+      if (type == -2) {
+        blockOffset = int64_t{Big32(e + 8)} * IIS_BLOCK;
+        at = 0;
+        next = true;
+        break;
+      }
+      if (r.entries.size() >= IIS_MAX_ENTRIES) return;
+      r.entries.push_back({type, Big32(e + 4), r.directory + (int64_t{Big32(e + 8)} - 1) * IIS_BLOCK,
+                           static_cast<int64_t>(static_cast<uint32_t>(Big32(e + 12))), blockOffset + at});
+    }
+    if (!next) return;
+  }
+}
+
+const Entry* FirstOfType(const IISInfo_t& r, int type) {
+  for (const Entry& e : r.entries)
+    if (e.type == type) return &e;
+  return nullptr;
+}
+
+[[noreturn]] void Damaged(const char* path, const char* what) {
+  IMPError(19, IMP_ERROR, NLSLookup("@IISFile_FLN_Damaged_TXT_:The IIS file %s is damaged:\n%s.\n"), path, what);
+  std::abort();
+}
+
+void ReadUcs(IISInfo_t& r, const Entry& ucs) {
+  uint8_t b[136] = {};
+  ReadAt(r.handle, b, ucs.offset, sizeof b);
+  const int kind = Big32(b + 4);
+  char name[33] = {};
+  std::memcpy(name, b + 12, 32);
+  double d[6];
+  for (int i = 0; i < 6; ++i) d[i] = BigReal(b + 44 + 8 * i);
+  char geosys[20] = "METRE";
+  if (strncasecmp(name, "UTM", 3) == 0) std::snprintf(geosys, sizeof geosys, "UTM    %c%c   D000", name[6], name[7]);
+  char canonical[20] = {};
+  DecodeGeosys(geosys, canonical);
+  if (kind == 1) {
+    Geosys2ProjInfo(&r.projection, canonical, d[0] + d[1], d[2] + d[3], d[0], d[2]);
+    DebugOver(1, "<UCS %.32s linear found>\n", name);
+  } else {
+    Geosys2ProjInfo(&r.projection, "PIXEL", d[2], d[5], d[0], d[4]);
+    DebugOver(1, "<UCS %.32s rigid found>\n", name);
+  }
+}
+
+FILE* OpenFile(const char* path, const char* mode) {
+  if (!mode || (mode[0] != 'r' && mode[0] != 'R')) IMPErrChar(43, IMP_ERROR, "pszAccess", mode ? mode : "");
+  // Binary segments are written through an "r+" handle.
+  FILE* fp = DKOpen(path, IIS_FORMAT, strcasecmp(mode, "r+") == 0 ? "r+" : "r");
+  if (!fp) IMPErrChar(3, IMP_ERROR, "filename", path);
+  OpenUnwind<IISInfo_t> unwind(&gFiles, fp);
+  IISInfo_t* r = unwind.NewRecord();
+  ReadDirectory(*r);
+  const Entry* label = FirstOfType(*r, IIS_FLAB_LABEL);
+  if (!label)
+    IMPError(-1, IMP_ERROR, "%s",
+             NLSLookup("@CantFindIMbtLabelFlagRec:Can't find IMbtLabel flab record ... giving up.\n"));
+  uint8_t words[48];
+  ReadAt(fp, words, label->offset, sizeof words);
+  for (int i = 0; i < 12; ++i) r->label[i] = Big32(words + 4 * i);
+  const int dataType = r->label[1];
+  const int channelType = dataType == 1 ? 1 : dataType == 2 ? 3 : dataType == 4 ? 4 : 0;
+  if (!channelType)
+    IMPError(-1, IMP_ERROR,
+             NLSLookup("@UnsupportedRasterDataType_NUM_In_FLN_:Unsupported raster data type `%d'\nin file %s.\n"),
+             dataType, path);
+  r->bytesPerValue = dataType;
+  const int64_t width = r->label[2], height = r->label[3], channels = r->label[4];
+  const int64_t tileWidth = r->label[6], tileHeight = r->label[7];
+  if (width < 1 || height < 1 || channels < 1 || tileWidth < 1 || tileHeight < 1 || tileWidth > width ||
+      tileHeight > height)
+    Damaged(path,
+            MkName(NLSLookup("@IISLabelSizes:its label gives %lld x %lld pixels, %lld channels and tiles of %lld "
+                             "x %lld"),
+                   static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(channels),
+                   static_cast<long long>(tileWidth), static_cast<long long>(tileHeight)));
+  const int64_t across = (width + tileWidth - 1) / tileWidth, down = (height + tileHeight - 1) / tileHeight;
+  const __int128 imageBytes =
+      static_cast<__int128>(tileWidth) * tileHeight * r->bytesPerValue * across * down * channels;
+  if (imageBytes > INT64_MAX / 2)
+    Damaged(path, NLSLookup("@IISImageTooLarge:its sizes give an image larger than any file"));
+  if (const char* why = ImagePastFile(static_cast<int64_t>(imageBytes), DKSize(path))) Damaged(path, why);
+
+  if (RawDefine(fp, static_cast<int>(width), static_cast<int>(height), static_cast<int>(channels), channelType,
+                RAW_INTERLEAVE_BAND, 0) != 0)
+    IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
+  r->tiles.resize(static_cast<size_t>(channels));
+  // The reader hands over values in the machine's byte order.
+  for (int c = 1; c <= channels; ++c) FCNSetChanInfo(fp, c, channelType, 1, IISReadTileLine, nullptr, c);
+
+  Geosys2ProjInfo(&r->projection, "PIXEL", 0, 0, 1, 1);
+  if (const Entry* ucs = FirstOfType(*r, IIS_FLAB_UCS))
+    ReadUcs(*r, *ucs);
+  else
+    DebugOver(1, "<No UCS found ... default to pixel>\n");
+  return unwind.Keep();
+}
+
+const Entry& BinarySegment(IISInfo_t& r, int segment) {
+  if (segment < 1 || segment > static_cast<int>(r.entries.size())) IMPErrInt(23, IMP_ERROR, "Segment", segment, -1);
+  const Entry& e = r.entries[static_cast<size_t>(segment - 1)];
+  if (e.type != IIS_FLAB_BINARY) IMPErrInt(22, IMP_ERROR, "Segment", segment, -1);
+  return e;
+}
+
+}  // namespace
+
+int IISTestOpen(const GDBTestInfo* probe) {
+  if (!probe || probe->kind != GDB_PROBE_FILE || !probe->header || probe->headerLength <= IIS_BLOCK) return 0;
+  const char* h = probe->header;
+  return h[0] == 0 && h[1] == 0 && h[2] == 0 && h[3] == 0 && strncasecmp(h + 8, "IIS ", 4) == 0 ? 1 : 0;
+}
+
+FILE* IISOpen(const char* path, const char* mode) {
+  FILE* fp = nullptr;
+  if (!IMPTrapHere([&] { fp = OpenFile(path, mode); })) return nullptr;
+  return fp;
+}
+
+int IISClose(FILE* fp) { return CloseInTrap(&gFiles, fp); }
+
+int IISReadTileLine(FILE* fp, intptr_t channel, int line, int pixels, void* buffer) {
+  IISInfo_t* r = Known(fp);
+  if (channel < 1 || channel > static_cast<intptr_t>(r->tiles.size()) || line < 0 || line >= r->label[3]) return 0;
+  const int64_t width = r->label[2], height = r->label[3];
+  const int64_t tileWidth = r->label[6], tileHeight = r->label[7], size = r->bytesPerValue;
+  const int64_t across = (width + tileWidth - 1) / tileWidth, down = (height + tileHeight - 1) / tileHeight;
+  const int64_t tileBytes = tileWidth * tileHeight * size;
+  TileRow& cache = r->tiles[static_cast<size_t>(channel - 1)];
+  if (line < cache.firstLine || line > cache.lastLine) {
+    const Entry* image = FirstOfType(*r, IIS_FLAB_IMAGE);
+    if (!image)
+      IMPError(-1, IMP_ERROR, NLSLookup("@UnableFindImageDataIn_FLN_:Unable to find image data within %s."),
+               fp2filename(fp));
+    const int64_t row = line / tileHeight;
+    cache.bytes.resize(static_cast<size_t>(tileBytes * across));
+    for (int64_t c = 0; c < across; ++c) {
+      const int64_t at = image->offset + tileBytes * (row + c * down + across * down * (channel - 1));
+      uint8_t* into = cache.bytes.data() + c * tileBytes;
+      // A tile cut short by the end of the file reads as zeros.
+      const int64_t got = std::max<int64_t>(0, DKRead(fp, into, at, tileBytes));
+      std::fill(into + got, into + tileBytes, 0);
+    }
+    cache.firstLine = row * tileHeight;
+    cache.lastLine = cache.firstLine + tileHeight - 1;
+  }
+  const int64_t inTile = line - cache.firstLine;
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  const int64_t wanted = std::min<int64_t>(pixels, width);
+  for (int64_t c = 0; c < across; ++c) {
+    const int64_t first = c * tileWidth;
+    const int64_t n = std::min(tileWidth, wanted - first);
+    if (n <= 0) break;
+    const uint8_t* from = cache.bytes.data() + c * tileBytes + inTile * tileWidth * size;
+    uint8_t* to = out + first * size;
+    for (int64_t i = 0; i < n; ++i)
+      for (int64_t b = 0; b < size; ++b) to[i * size + b] = from[i * size + size - 1 - b];
+  }
+  return 1;
+}
+
+int IISProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
+  int kind = -1;
+  IMPTrapHere([&] {
+    IISInfo_t* r = Known(fp);
+    if (mode == 0)
+      *projection = r->projection;
+    else
+      DebugOver(1, "<IISProjectionIO() ... write not supproted>\n");
+    kind = DecodeGeosys(projection->geosys, nullptr);
+  });
+  return kind;
+}
+
+int IISSatEphemerisIO(FILE* fp, int mode, int, GDBSatEphemeris*) {
+  return IMPTrapHere([&] {
+    Known(fp);
+    if (mode != 0)
+      IMPError(338, IMP_ERROR,
+               NLSLookup("@UnableToWriteSatOrbIngoToI2SFilesOnlyReadingSupp_FLN_:Unable to write satellite orbital "
+                         "information to\nI2S format files.  Only spot reading is supported.FILE = %s"),
+               fp2filename(fp));
+    IMPError(23, IMP_ERROR, NLSLookup("@NoOrbitInfoFor_FLN_:No orbit information for `%s'."), fp2filename(fp));
+  })
+             ? 0
+             : -1;
+}
+
+int IISSegNext(FILE* fp, int layerType, int previous) {
+  IISInfo_t* r = Find(fp);
+  if (!r || layerType != GDB_SEG_BINARY) return -1;
+  for (size_t i = static_cast<size_t>(std::max(previous, 0)); i < r->entries.size(); ++i)
+    if (r->entries[i].type == IIS_FLAB_BINARY) return i == 0 ? -1 : static_cast<int>(i) + 1;
+  return -1;
+}
+
+int64_t IISGetBinaryLength(FILE* fp, int segment) {
+  int64_t length = -1;
+  IMPTrapHere([&] { length = BinarySegment(*Known(fp), segment).size; });
+  return length;
+}
+
+int IISBinaryIO(FILE* fp, int mode, int segment, int64_t offset, int64_t length, void* buffer) {
+  return IMPTrapHere([&] {
+    IISInfo_t* r = Known(fp);
+    const Entry& e = BinarySegment(*r, segment);
+    if (offset < 0 || length < 0) IMPErrLong(11, IMP_ERROR, "offset", static_cast<long>(offset), -1);
+    if (mode == 0) {
+      if (offset + length > e.size)
+        IMPError(-1, IMP_ERROR,
+                 NLSLookup("@AttemptRead_NUM_BytesPastEndOf_SEG_In_FLN_:Attempt to read %d bytes past end of segment "
+                           "%d\nin file %s.\n"),
+                 static_cast<int>(offset + length - e.size), segment, fp2filename(fp));
+      ReadAt(fp, buffer, e.offset + offset, length);
+      return;
+    }
+    if (offset + length > e.size) {
+      const int64_t endBlock = (e.offset + e.size + IIS_BLOCK - 1) / IIS_BLOCK;
+      if (endBlock < r->fileBlocks)
+        IMPError(-1, IMP_ERROR,
+                 NLSLookup("@CantIncreaseSizeOf_SEG_IsntAtEndOf_FLN_:Can't increase size of binary segment/flab "
+                           "%d\nthat isn't at the end of the file.\nFile = %s\n"),
+                 segment, fp2filename(fp));
+      uint8_t word[4];
+      r->fileBlocks = (e.offset + offset + length + IIS_BLOCK - 1) / IIS_BLOCK;
+      PutBig32(word, static_cast<int32_t>(r->fileBlocks));
+      if (DKWrite(fp, word, r->lengthWordOffset, 4) != 4) IMPErrChar(46, IMP_ERROR, "fp", fp2filename(fp));
+      PutBig32(word, static_cast<int32_t>(offset + length));
+      if (DKWrite(fp, word, e.entryOffset + 12, 4) != 4) IMPErrChar(46, IMP_ERROR, "fp", fp2filename(fp));
+      r->entries[static_cast<size_t>(segment - 1)].size = offset + length;
+    }
+    if (DKWrite(fp, buffer, e.offset + offset, length) != length) IMPErrChar(46, IMP_ERROR, "fp", fp2filename(fp));
+  })
+             ? 0
+             : -1;
+}
+
+int IISSegCreate(FILE* fp, const char*, const char*, int layerType) {
+  int created = -1;
+  IMPTrapHere([&] {
+    IISInfo_t* r = Known(fp);
+    if (layerType != GDB_SEG_BINARY)
+      IMPError(
+          11, IMP_ERROR,
+          NLSLookup("@IISformatDoesntSuppCreationOf_EXP_Seg:IIS format doesn't support creation of %s segments.\n"),
+          GDBLayerTypeToShortName(layerType));
+    uint8_t block[IIS_BLOCK];
+    int64_t blockOffset = r->directory;
+    int at = 24;
+    std::set<int64_t> seen;
+    bool found = false;
+    while (!found && seen.insert(blockOffset).second) {
+      ReadAt(fp, block, blockOffset, IIS_BLOCK);
+      bool next = false;
+      for (; at + 16 <= IIS_BLOCK; at += 16) {
+        const uint8_t* e = block + at;
+        const int32_t type = Big32(e);
+        if (type == -1 || type == -3) {
+          found = true;
+          break;
+        }
+        if (type == -2) {
+          blockOffset = int64_t{Big32(e + 8)} * IIS_BLOCK;
+          at = 0;
+          next = true;
+          break;
+        }
+        DebugOver(2, "<IISSegCreate() - Skip %d/%d/%d/%d>\n", type, Big32(e + 4), Big32(e + 8), Big32(e + 12));
+      }
+      if (!next) break;
+    }
+    const bool endMarker = found && Big32(block + at) == -1;
+    if (!found || (endMarker && at + 32 > IIS_BLOCK))
+      IMPError(124, IMP_ERROR,
+               NLSLookup("@UnableCreateSegOn_FLN_:Unable to create binary segment on %s.\nGDB IIS translator doesn't "
+                         "support creating new FLAB directories."),
+               fp2filename(fp));
+    uint8_t entry[32] = {};
+    PutBig32(entry, IIS_FLAB_BINARY);
+    PutBig32(entry + 8, static_cast<int32_t>((r->fileBlocks * IIS_BLOCK - r->directory) / IIS_BLOCK + 1));
+    PutBig32(entry + 16, -1);
+    const int64_t bytes = endMarker ? 32 : 16;
+    if (DKWrite(fp, entry, blockOffset + at, bytes) != bytes) IMPErrChar(46, IMP_ERROR, "fp", fp2filename(fp));
+    ReadDirectory(*r);
+    for (size_t i = 0; i < r->entries.size(); ++i)
+      if (r->entries[i].type == IIS_FLAB_BINARY) created = static_cast<int>(i) + 1;
+  });
+  return created;
+}
+
+void IISRegister() {
+  IMPTrapHere([] {
+    GDBInfo_s* info = GDBRegister(IIS_FORMAT);
+    if (!info) return;
+    info->Test = IISTestOpen;
+    info->Open = IISOpen;
+    info->Close = IISClose;
+    info->SizeInfo = RawSizeInfo;
+    info->ChanType = RawChanType;
+    info->ByteChanIO = RawByteChanIO;
+    info->IntChanIO = RawIntChanIO;
+    info->RealChanIO = RawRealChanIO;
+    info->Hint = RawHint;
+    info->GetChanInfo = RawGetChanInfo;
+    info->ProjectionIO = IISProjectionIO;
+    info->SatEphemerisIO = IISSatEphemerisIO;
+    info->SegNext = IISSegNext;
+    info->SegCreate = IISSegCreate;
+    info->BinaryIO = IISBinaryIO;
+    info->GetBinaryLength = IISGetBinaryLength;
+    std::strcpy(info->ShortName, "IIS");
+    info->Description = "IIS (VISTA/PRISM) Raster";
+  });
+}
