@@ -53,7 +53,7 @@ void BM_PackedLineReader(benchmark::State& state) {
   for (auto _ : state) {
     FILE* fp = DKOpen(path.c_str(), 1, "r");
     IDRFileInfo info;
-    info.fp = fp;
+    info.handle = fp;
     info.dataType = IDR_TYPE_BYTE;
     info.rows = kSize;
     info.lineStarts.assign(kSize, 0);
