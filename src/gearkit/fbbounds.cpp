@@ -11,6 +11,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/stringlist.h"
 #include "gearkit/geoeditdialog.h"
 #include "gearkit/georef.h"
 #include "gearkit/subwindow.h"

@@ -27,6 +27,7 @@
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "wux/button.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/list.h"
 #include "wux/parent.h"

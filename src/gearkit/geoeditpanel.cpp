@@ -17,6 +17,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "gearkit/compat.h"
 #include "gearkit/geoedit.h"
 #include "gearkit/georef.h"
 #include "gearkit/legacylayer.h"

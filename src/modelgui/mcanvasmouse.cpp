@@ -7,6 +7,7 @@
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/xom/dispatcher.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_pipe.h"
@@ -17,6 +18,7 @@
 #include "modelgui/mcanvas.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/modelapp.h"
+#include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/menu.h"

@@ -15,6 +15,7 @@
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
 #include "modelgui/modelapp.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/parent.h"
 #include "wux/textblock.h"

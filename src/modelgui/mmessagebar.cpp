@@ -2,6 +2,7 @@
 // a half and a quarter of its width, and its progress callback.
 #include "modelgui/mmessagebar.h"
 
+#include <initializer_list>
 #include "base/low/debug.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
