@@ -39,6 +39,9 @@ class ZYQ_API SRDQuickStyleList : public TYRNObject {
   // Built-in quick styles (not deletable) keep their names.
   int RenameQuickStyle(SRDQuickStyle* style, const char* newName);
   virtual int CreateQuickStyle(SRDObject* element) = 0;
+  // A quick style of the kind under the parent holding a copy of the
+  // element, not added to the list; null without element.
+  virtual SRDQuickStyle* NewQuickStyle(TYRNObject* parent, const char* name, SRDObject* element) const = 0;
   int AddQuickStyle(SRDQuickStyle* style);
   // Takes the quick style out without destroying it.
   int Remove(SRDQuickStyle* style);
@@ -82,6 +85,7 @@ class ZYQ_API SRDQuickStyleList : public TYRNObject {
     Class(TYRNObject* parent, const char* name, const PTNSubTree* tree = nullptr);             \
     const char* GetClassName() const override { return #Class; }                               \
     int CreateQuickStyle(SRDObject* element) override;                                         \
+    SRDQuickStyle* NewQuickStyle(TYRNObject* parent, const char* name, SRDObject* element) const override; \
     const char* GetDefaultFileName() const override { return File; }                           \
     static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree); \
   };
