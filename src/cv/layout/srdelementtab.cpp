@@ -70,6 +70,7 @@ void SurroundElementTab::ForgetPages() {
   qsBasedOn = nullptr;
   qsAdd = qsRemove = nullptr;
   qsTable = nullptr;
+  qsRowsFilled = -1;
   // The working style is the tab's child and goes with it.
   workingStyle = nullptr;
   for (BrowseEntry& entry : browseEntries) entry = BrowseEntry{};

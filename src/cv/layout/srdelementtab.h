@@ -248,6 +248,7 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
   WUXButton* qsRemove = nullptr;
   YXTTable* qsTable = nullptr;
   int storingWorkingStyle = 0;
+  int qsRowsFilled = -1;
 
   // Code browser and the field it was opened for.
   Panel* browser = nullptr;

@@ -79,15 +79,15 @@ class ZYQ_API SRDQuickStyleList : public TYRNObject {
 
 // One list class per element kind; a kind whose quick styles cannot be made
 // here answers 0 from CreateQuickStyle.
-#define ZYQ_DECLARE_QUICK_STYLE_LIST(Class, File)                                              \
-  class ZYQ_API Class : public SRDQuickStyleList {                                             \
-   public:                                                                                     \
-    Class(TYRNObject* parent, const char* name, const PTNSubTree* tree = nullptr);             \
-    const char* GetClassName() const override { return #Class; }                               \
-    int CreateQuickStyle(SRDObject* element) override;                                         \
+#define ZYQ_DECLARE_QUICK_STYLE_LIST(Class, File)                                                          \
+  class ZYQ_API Class : public SRDQuickStyleList {                                                         \
+   public:                                                                                                 \
+    Class(TYRNObject* parent, const char* name, const PTNSubTree* tree = nullptr);                         \
+    const char* GetClassName() const override { return #Class; }                                           \
+    int CreateQuickStyle(SRDObject* element) override;                                                     \
     SRDQuickStyle* NewQuickStyle(TYRNObject* parent, const char* name, SRDObject* element) const override; \
-    const char* GetDefaultFileName() const override { return File; }                           \
-    static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree); \
+    const char* GetDefaultFileName() const override { return File; }                                       \
+    static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);             \
   };
 
 ZYQ_DECLARE_QUICK_STYLE_LIST(SRDNeatlineQSTList, "neatline.qst")

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -216,8 +216,8 @@ void SurroundElementTab::BrowseRepCodes(WUXElement* field, int mode) {
         if (RSTAbstract* rst = map->GetRST(i); rst && rst->IsUserVisible()) owner = rst;
   CloseBrowser();
   WUXWindow* over = field->GetWindow() ? field->GetWindow() : GetWindow();
-  browser = gElementTabHooks->openRepCodeBrowser(over, owner, "@BrowseRepCode:Browse RepCodes", "Vezide_Rozezi|Browse_RepCodes",
-                                       mode);
+  browser = gElementTabHooks->openRepCodeBrowser(over, owner, "@BrowseRepCode:Browse RepCodes",
+                                                 "Vezide_Rozezi|Browse_RepCodes", mode);
   if (!browser) return;
   browsedField = field;
   for (int code : {int(PANApplyEvent::Code), int(PANTerminateEvent::Code), int(WUXPopdownEvent::Code)})
@@ -245,7 +245,8 @@ void SurroundElementTab::CloseBrowser() {
 void SurroundElementTab::RepCodeChosen(WUXElement* field) {
   std::string code;
   RSTAbstract* table = nullptr;
-  if (!field || !browser || !gElementTabHooks || !gElementTabHooks->pickedRepCode || !gElementTabHooks->pickedRepCode(browser, &code, &table))
+  if (!field || !browser || !gElementTabHooks || !gElementTabHooks->pickedRepCode ||
+      !gElementTabHooks->pickedRepCode(browser, &code, &table))
     return;
   if (table) {
     const char* description = table->GetREPCodeDescByKey(code.c_str());
@@ -269,12 +270,12 @@ void SurroundElementTab::CreateQuickStylePage() {
   qsBasedOn = new WUXLabel(inner, "QSTSurroundElementBaseOn", wuxText, "@@Unknown", wuxEnd);
   auto* caption = new WUXLabel(inner, "QSTSurroundElementLabel", wuxText,
                                "@QSTSurroundElementLabel:Available Quick Styles :", wuxEnd);
-  qsAdd = new WUXButton(inner, "QSTSurroundElementPlusB", wuxText, "@AddQS:Add QS", wuxHintText, "@AddQS:Add QS",
-                        wuxEnd);
+  qsAdd =
+      new WUXButton(inner, "QSTSurroundElementPlusB", wuxText, "@AddQS:Add QS", wuxHintText, "@AddQS:Add QS", wuxEnd);
   qsRemove = new WUXButton(inner, "QSTSurroundElementMinusB", wuxText, "@RemoveQS:Remove QS", wuxHintText,
                            "@RemoveQS:Remove QS", wuxEnd);
-  qsTable = new YXTTable(inner, "QuickStyleTable", wuxXSize, kQuickStyleTableWidth, wuxYSize, 220, YXTResRows, 1, YXTResColumns,
-                         1, wuxEnd);
+  qsTable = new YXTTable(inner, "QuickStyleTable", wuxXSize, kQuickStyleTableWidth, wuxYSize, 220, YXTResRows, 1,
+                         YXTResColumns, 1, wuxEnd);
   qsTable->ShowHeadings(0, 0);
   qsTable->SetContainerMode(1);
   const XOMColor black(0, 0, 0);
@@ -299,9 +300,10 @@ void SurroundElementTab::QuickStyleCB(XOMEvent* event) {
     tab->RemoveQuickStyle();
   else if (which && which == tab->qsTable) {
     auto* change = dynamic_cast<XOMRectEvent*>(event);
-    const char* text = change && tab->qsTable ? static_cast<const char*>(
-                                                    tab->qsTable->GetCellValue(change->rect.x, change->rect.y, wuxText))
-                                              : nullptr;
+    const char* text =
+        change && tab->qsTable
+            ? static_cast<const char*>(tab->qsTable->GetCellValue(change->rect.x, change->rect.y, wuxText))
+            : nullptr;
     tab->RenameQuickStyle(text);
   } else if (tab->qsTable) {
     int row = -1;
@@ -314,13 +316,17 @@ void SurroundElementTab::FillQuickStyleTable() {
   if (!qsTable) return;
   const int width = qsTable->GetXSize() > 0 ? qsTable->GetXSize() : kQuickStyleTableWidth;
   if (!quickStyles) {
+    qsRowsFilled = 1;
     qsTable->SetSize(1, 1);
     qsTable->SetWidth(0, 160);
     qsTable->SetCellValues(0, 0, wuxText, NLSLookup(kWorkingStyle), wuxIsEditable, 0, wuxEnd);
   } else {
     char** names = quickStyles->GetQuickStyleNames(GetApplyArea() ? GetApplyArea() : area);
     const int n = quickStyles->GetQuickStyleCount();
-    if (qsTable->GetPrintRows() != n + 1) {
+    // Refilled only when the count changed since the last fill: a typed
+    // name stays until it is taken.
+    if (qsRowsFilled != n + 1) {
+      qsRowsFilled = n + 1;
       qsTable->SetSize(1, n + 1);
       qsTable->SetWidth(0, width - 40);
       qsTable->SetCellValues(0, 0, wuxText, NLSLookup(kWorkingStyle), wuxIsEditable, 0, wuxEnd);
@@ -409,6 +415,7 @@ void SurroundElementTab::AddQuickStyle() {
   std::free(rows);
   if (row != 0) return;
   quickStyles->CreateQuickStyle(shown);
+  qsRowsFilled = -1;
   FillQuickStyleTable();
 }
 
@@ -430,6 +437,7 @@ void SurroundElementTab::RemoveQuickStyle() {
   StoreWorkingStyle();
   quickStyles->Delete(name.c_str());
   selectedName.clear();
+  qsRowsFilled = -1;
   FillQuickStyleTable();
 }
 
@@ -472,8 +480,8 @@ void SurroundElementTab::CreatePositionPage() {
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, xLabel, wuxElement, posX, wuxElement, positionUnitsMenu,
                  wuxElement, yLabel, wuxElement, posY, wuxElement, positionUnitsLabel, wuxEnd);
   advanceButton = new WUXButton(inner, "AdvanceB", wuxText, "@@Advanced...", wuxEnd);
-  previewPixmap =
-      new WUXPixmap(inner, "PreviewPixmapPosition", wuxXSize, kPositionPreviewSize, wuxYSize, kPositionPreviewSize, wuxEnd);
+  previewPixmap = new WUXPixmap(inner, "PreviewPixmapPosition", wuxXSize, kPositionPreviewSize, wuxYSize,
+                                kPositionPreviewSize, wuxEnd);
   auto* note = new WUXLabel(inner, "PositionNoteL", wuxText,
                             "@GraphicalRepresentation:This graphical representation does not match\n"
                             "the real size of the corresponding surround element\n"
@@ -532,7 +540,8 @@ void SurroundElementTab::SetPositionUnits(const char* units) {
 
 void SurroundElementTab::SetOffsets(double x, double y) {
   if (!positionUnits) return;
-  const std::string units = positionUnitsLabel && positionUnitsLabel->GetText() ? positionUnitsLabel->GetText() : PositionMm();
+  const std::string units =
+      positionUnitsLabel && positionUnitsLabel->GetText() ? positionUnitsLabel->GetText() : PositionMm();
   double shownX = x, shownY = y;
   if (!ConvertUnitsFromTo(PositionMm(), x, units.c_str(), &shownX)) shownX = x;
   if (!ConvertUnitsFromTo(PositionMm(), y, units.c_str(), &shownY)) shownY = y;
@@ -646,8 +655,8 @@ void SurroundElementTab::PlaceElementAnchorAt(int x, int y) {
   if (!elementFrame) return;
   // The chosen point lies a half or a whole side from the top left corner.
   const int anchor = std::clamp(elementFrame->GetAnchor(), 0, 8);
-  elementFrame->Place(x - (anchor % 3) * (elementSize[0] / 2), y - (anchor / 3) * (elementSize[1] / 2),
-                      elementSize[0], elementSize[1]);
+  elementFrame->Place(x - (anchor % 3) * (elementSize[0] / 2), y - (anchor / 3) * (elementSize[1] / 2), elementSize[0],
+                      elementSize[1]);
 }
 
 void SurroundElementTab::DrawPositionPreview() {
@@ -707,14 +716,15 @@ void SurroundElementTab::ResetReactions() { takeShownReactions = 1; }
 void SurroundElementTab::OpenAdvancedWindow() {
   CloseAdvancedPosition();
   if (!GetWindow()) return;
-  auto* panel = new AdvanceWindow(GetWindow(), "@@Position-Advanced", 0, "Vezide_Rozezi|To_set_advanced_position_options");
+  auto* panel =
+      new AdvanceWindow(GetWindow(), "@@Position-Advanced", 0, "Vezide_Rozezi|To_set_advanced_position_options");
   advancedPosition = panel;
   WUXWindow* window = panel->GetWindow();
   if (!window) return;
   static const char* const kAreas[3] = {"AreaLabelA", "AreaLabelB", "AreaLabelC"};
-  static const char* const kHeadings[3] = {"@AutoMoveSrd:When %s\nmoves, automatically:",
-                                           "@AutoRsz:When %s\nis resized, automatically:",
-                                           "@AutoRsc:When %s\nis rescaled, automatically:"};
+  static const char* const kHeadings[3] = {
+      "@AutoMoveSrd:When %s\nmoves, automatically:", "@AutoRsz:When %s\nis resized, automatically:",
+      "@AutoRsc:When %s\nis rescaled, automatically:"};
   WUXResList stack;
   for (int k = 0; k < 3; ++k) {
     auto* frame = new WUXArea(window, kAreas[k], wuxFrame, 1, wuxEnd);

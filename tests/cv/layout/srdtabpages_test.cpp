@@ -89,19 +89,18 @@ struct FakeBrowser : Panel {
 FakeBrowser* gLastBrowser = nullptr;
 TYRNObject* gBrowsedOwner = nullptr;
 
-const SRDElementTabHooks kFakeHooks = {
-    [](WUXParent*, TYRNObject* owner, const char*, const char*, int) -> Panel* {
-      gBrowsedOwner = owner;
-      return gLastBrowser = new FakeBrowser;
-    },
-    [](Panel* panel, std::string* code, RSTAbstract** table) -> int {
-      auto* browser = dynamic_cast<FakeBrowser*>(panel);
-      if (!browser || browser->code.empty()) return 0;
-      *code = browser->code;
-      *table = browser->table;
-      return 1;
-    },
-    [](WUXPixmap*) -> SRDPreviewFrame* { return new FakeFrame; }};
+const SRDElementTabHooks kFakeHooks = {[](WUXParent*, TYRNObject* owner, const char*, const char*, int) -> Panel* {
+                                         gBrowsedOwner = owner;
+                                         return gLastBrowser = new FakeBrowser;
+                                       },
+                                       [](Panel* panel, std::string* code, RSTAbstract** table) -> int {
+                                         auto* browser = dynamic_cast<FakeBrowser*>(panel);
+                                         if (!browser || browser->code.empty()) return 0;
+                                         *code = browser->code;
+                                         *table = browser->table;
+                                         return 1;
+                                       },
+                                       [](WUXPixmap*) -> SRDPreviewFrame* { return new FakeFrame; }};
 
 TEST(QuickStylePage, AKindWithoutListShowsTheWorkingStyleAloneAndAListShowsItsStyles) {
   IN_FRESH_PROCESS([] {
