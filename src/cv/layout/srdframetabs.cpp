@@ -489,10 +489,7 @@ void SRDBorderTab::DestroyRespond() {
 }
 
 const char* SRDBorderTab::DistanceTitle() const {
-  TYRNMapArea* area = GetArea();
-  auto* surround = area ? dynamic_cast<SRDSurround*>(area->GetSurround()) : nullptr;
-  return surround && surround->GetNeatline() ? "@DistanceTO:Distance to neatline"
-                                             : "@DistanceTOApp:Distance to application area";
+  return HasNeatline() ? "@DistanceTO:Distance to neatline" : "@DistanceTOApp:Distance to application area";
 }
 
 void SRDBorderTab::ArrangeDistances(WUXArea*, WUXLabel* const captions[4], WUXLabel* const unitLabels[3]) {

@@ -172,12 +172,16 @@ TEST(QuickStylePage, AddedStylesRenameUniquelyAndRemoveButBuiltInOnesStay) {
     const std::string taken = Cell(table, 1);
     table->SetCellValues(0, mine, wuxText, taken.c_str(), wuxEnd);
     tab->RenameQuickStyle(taken.c_str());
-    EXPECT_EQ(Cell(table, mine), taken + " (2)");
-    EXPECT_NE(list->GetQuickStyle((taken + " (2)").c_str()), nullptr);
+    // " (2)", or a later number where earlier runs left styles of that
+    // name in the user's quick style directory.
+    const std::string unique = Cell(table, mine);
+    EXPECT_EQ(unique.rfind(taken + " (", 0), 0u) << unique;
+    EXPECT_EQ(unique.back(), ')');
+    EXPECT_NE(list->GetQuickStyle(unique.c_str()), nullptr);
 
     tab->GetRemoveQuickStyleButton()->SendEvent(new WUXSelectEvent);
     EXPECT_EQ(list->GetQuickStyleCount(), before + 1);
-    EXPECT_EQ(list->GetQuickStyle((taken + " (2)").c_str()), nullptr);
+    EXPECT_EQ(list->GetQuickStyle(unique.c_str()), nullptr);
     EXPECT_EQ(table->GetPrintRows(), before + 2);
 
     // A built-in style is neither removed nor renamed.
