@@ -163,6 +163,9 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
   WUXButton* GetAddQuickStyleButton() const { return qsAdd; }
   WUXButton* GetRemoveQuickStyleButton() const { return qsRemove; }
   WUXLabel* GetBasedOnField() const { return qsBasedOn; }
+  // What the Help button shows for the selected page: the topic
+  // registered for the page and its label, else the tab's own.
+  std::string GetPageHelpTopic() const;
   // Makes the row the only highlighted and current one, as a click does.
   void ChooseQuickStyleRow(int row);
 
@@ -212,6 +215,7 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
  private:
   static void TargetGoneCB(XOMEvent* event);
   static void PageSwitchCB(XOMEvent* event);
+  static void HelpCB(XOMEvent* event);
   static void QuickStyleCB(XOMEvent* event);
   static void PositionCB(XOMEvent* event);
   static void BrowseCB(XOMEvent* event);

@@ -32,6 +32,7 @@
 #include "wux/button.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/htmlhelp.h"
 #include "wux/image.h"
 #include "wux/label.h"
 #include "wux/list.h"
@@ -123,6 +124,22 @@ void SurroundElementTab::CreateContents() {
   CreatePositionPage();
   CreateQuickStylePage();
   if (GetTabs()) GetTabs()->AddCallback(YXTTabSelectEvent::Code, PageSwitchCB, EvImmediate, this, nullptr);
+  SetHelpCallback(HelpCB, this, nullptr);
+}
+
+std::string SurroundElementTab::GetPageHelpTopic() const {
+  WUXElement* page = GetTabs() ? GetTabs()->GetSelectedTabElement() : nullptr;
+  const char* label = page ? page->GetText() : nullptr;
+  // The two shared pages are registered once for every kind.
+  const int shared = IsTabPage(page, kQuickStyleLabel) || IsTabPage(page, kPositionLabel);
+  const char* topic =
+      page && GetHelpTopics() ? GetHelpTopics()->Find(shared ? nullptr : page->GetName(), label) : nullptr;
+  return topic ? topic : GetHelpTopic();
+}
+
+void SurroundElementTab::HelpCB(XOMEvent* event) {
+  auto* tab = static_cast<SurroundElementTab*>(event->GetTarget());
+  WUXHelpSetTopic(tab->GetPageHelpTopic().c_str(), nullptr);
 }
 
 void SurroundElementTab::Update(XOMEvent*) {

@@ -132,6 +132,17 @@ TEST(QuickStylePage, AKindWithoutListShowsTheWorkingStyleAloneAndAListShowsItsSt
     ASSERT_NE(tab->GetWorkingStyle()->GetElement(), nullptr);
     EXPECT_NE(tab->GetWorkingStyle()->GetElement(), neatline);
     EXPECT_NE(std::string(tab->GetBasedOnField()->GetText()).find(NLSLookup("@BasedOn:Based on")), std::string::npos);
+    // Help follows the page: the shared pages' topics, else the tab's own.
+    EXPECT_EQ(tab->GetPageHelpTopic(), tab->GetHelpTopic());
+    const struct {
+      const char* page;
+      const char* topic;
+    } help[] = {{"QSTSurroundElementTab", "Vezide_Rozezi|SRDQkStyles:Working_with_Quick_Styles"},
+                {"QSTSurroundElementPositionTab", "Vezide_Rozezi|SRDPos:Positioning_Surround_Elements"}};
+    for (const auto& h : help) {
+      ShowPage(tab, h.page);
+      EXPECT_EQ(tab->GetPageHelpTopic(), h.topic);
+    }
     tab->DestroyNow();
   });
 }
