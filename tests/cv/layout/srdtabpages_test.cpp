@@ -10,6 +10,7 @@
 #include "base/low/nls.h"
 #include "base/omxrst/rsttable.h"
 #include "cv/app/appevents.h"
+#include "cv/app/tkvapp.h"
 #include "cv/layout/srdactions.h"
 #include "cv/layout/srdfactories.h"
 #include "cv/layout/srdframetabs.h"
@@ -152,10 +153,14 @@ TEST(QuickStylePage, AddedStylesRenameUniquelyAndRemoveButBuiltInOnesStay) {
     LayoutApp app(0);
     SRDObject* neatline = SRDCreateDefaultElement(app.area, 0);
     ASSERT_NE(neatline, nullptr);
+    // A built-in style among them, which no person may change.
+    SRDQuickStyleList* kept = GetTKVApp()->GetQuickStyleManager()->GetList(0);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(kept->AddQuickStyle(new QSTNeatline(kept, "Built in", nullptr, 0)));
     auto* tab = OpenTab<SRDNeatlineTab>(neatline);
     ASSERT_NE(tab, nullptr);
     SRDQuickStyleList* list = tab->GetQuickStyleList();
-    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list, kept);
     YXTTable* table = tab->GetQuickStyleTable();
     const int before = list->GetQuickStyleCount();
 
@@ -195,19 +200,18 @@ TEST(QuickStylePage, AddedStylesRenameUniquelyAndRemoveButBuiltInOnesStay) {
     EXPECT_EQ(list->GetQuickStyle(unique.c_str()), nullptr);
     EXPECT_EQ(table->GetPrintRows(), before + 2);
 
-    // A built-in style is neither removed nor renamed.
-    for (int row = 1; row < table->GetPrintRows(); ++row) {
-      SRDQuickStyle* style = list->GetQuickStyle(Cell(table, row).c_str());
-      if (!style || style->IsDeletable()) continue;
-      const std::string name = Cell(table, row);
-      tab->ChooseQuickStyleRow(row);
-      EXPECT_EQ(tab->GetRemoveQuickStyleButton()->IsSensitive(), 0);
-      tab->RenameQuickStyle("Renamed");
-      EXPECT_NE(list->GetQuickStyle(name.c_str()), nullptr);
-      tab->RemoveQuickStyle();
-      EXPECT_NE(list->GetQuickStyle(name.c_str()), nullptr);
-      break;
-    }
+    // The built-in style is neither renamed nor removed.
+    int fixed = -1;
+    for (int row = 1; row < table->GetPrintRows(); ++row)
+      if (Cell(table, row) == "Built in") fixed = row;
+    ASSERT_GT(fixed, 0);
+    EXPECT_EQ(Editable(table, fixed), 0);
+    tab->ChooseQuickStyleRow(fixed);
+    EXPECT_EQ(tab->GetRemoveQuickStyleButton()->IsSensitive(), 0);
+    tab->RenameQuickStyle("Renamed");
+    tab->RemoveQuickStyle();
+    EXPECT_NE(list->GetQuickStyle("Built in"), nullptr);
+    EXPECT_EQ(list->GetQuickStyle("Renamed"), nullptr);
     tab->DestroyNow();
   });
 }
