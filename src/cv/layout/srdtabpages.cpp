@@ -287,10 +287,19 @@ void SurroundElementTab::CreateQuickStylePage() {
   qsBasedOn = new WUXLabel(inner, "QSTSurroundElementBaseOn", wuxText, "@@Unknown", wuxEnd);
   auto* caption = new WUXLabel(inner, "QSTSurroundElementLabel", wuxText,
                                "@QSTSurroundElementLabel:Available Quick Styles :", wuxEnd);
-  qsAdd =
-      new WUXButton(inner, "QSTSurroundElementPlusB", wuxText, "@AddQS:Add QS", wuxHintText, "@AddQS:Add QS", wuxEnd);
-  qsRemove = new WUXButton(inner, "QSTSurroundElementMinusB", wuxText, "@RemoveQS:Remove QS", wuxHintText,
-                           "@RemoveQS:Remove QS", wuxEnd);
+  // Their pictures show cyan as the page's background; without the
+  // pictures the texts stand in.
+  const XOMColor cyan(0, 255, 255);
+  const XOMColor behind = inner->GetBackground();
+  auto button = [&](const char* name, const char* bitmap, const char* text) {
+    WUXImage* picture = WUXPrepareIcon(bitmap, &cyan, &behind, nullptr);
+    auto* made = picture ? new WUXButton(inner, name, wuxImage, picture, wuxHintText, text, wuxEnd)
+                         : new WUXButton(inner, name, wuxText, text, wuxHintText, text, wuxEnd);
+    delete picture;
+    return made;
+  };
+  qsAdd = button("QSTSurroundElementPlusB", "as_plus.bmp", "@AddQS:Add QS");
+  qsRemove = button("QSTSurroundElementMinusB", "as_minus.bmp", "@RemoveQS:Remove QS");
   qsTable = new YXTTable(inner, "QuickStyleTable", wuxXSize, kQuickStyleTableWidth, wuxYSize, 220, YXTResRows, 1,
                          YXTResColumns, 1, wuxEnd);
   qsTable->ShowHeadings(0, 0);
