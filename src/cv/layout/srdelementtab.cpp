@@ -53,8 +53,10 @@ SurroundElementTab::~SurroundElementTab() {
 }
 
 void SurroundElementTab::ForgetPages() {
-  CloseBrowser();
-  CloseAdvancedPosition();
+  if (pagesWindow) pagesWindow->RemoveCallback(-1, PagesGoneCB, EvAny, this, nullptr);
+  pagesWindow = nullptr;
+  CloseBrowser(1);
+  CloseAdvancedPosition(1);
   delete referenceFrame;
   delete elementFrame;
   referenceFrame = elementFrame = nullptr;

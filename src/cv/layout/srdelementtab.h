@@ -216,6 +216,7 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
   static void TargetGoneCB(XOMEvent* event);
   static void PageSwitchCB(XOMEvent* event);
   static void HelpCB(XOMEvent* event);
+  static void PagesGoneCB(XOMEvent* event);
   static void QuickStyleCB(XOMEvent* event);
   static void PositionCB(XOMEvent* event);
   static void BrowseCB(XOMEvent* event);
@@ -223,9 +224,9 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
   static void AdvancedPositionCB(XOMEvent* event);
   void Unfollow();
   void SetShown(SRDObject* element);
-  void CloseBrowser();
+  void CloseBrowser(int now = 0);
   void ForgetPages();
-  void CloseAdvancedPosition();
+  void CloseAdvancedPosition(int now = 0);
   void MakeWorkingStyle();
   void PlaceElementFrame();
   void PlaceElementAnchorAt(int x, int y);
@@ -270,6 +271,7 @@ class ZYQ_API SurroundElementTab : public PropertiesPanel {
   WUXLabel* positionUnitsLabel = nullptr;
   WUXButton* advanceButton = nullptr;
   WUXPixmap* previewPixmap = nullptr;
+  WUXWindow* pagesWindow = nullptr;
   WUXDrawContext* previewContext = nullptr;
   UpdateUnitsWidget* positionUnits = nullptr;
   SRDPreviewFrame* referenceFrame = nullptr;

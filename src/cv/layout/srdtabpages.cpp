@@ -125,6 +125,13 @@ void SurroundElementTab::CreateContents() {
   CreateQuickStylePage();
   if (GetTabs()) GetTabs()->AddCallback(YXTTabSelectEvent::Code, PageSwitchCB, EvImmediate, this, nullptr);
   SetHelpCallback(HelpCB, this, nullptr);
+  // The pages' helpers hold widgets of the window: they go with it.
+  pagesWindow = GetWindow();
+  if (pagesWindow) pagesWindow->AddCallback(WObjectDestroyEvent::Code, PagesGoneCB, EvImmediate, this, nullptr);
+}
+
+void SurroundElementTab::PagesGoneCB(XOMEvent* event) {
+  static_cast<SurroundElementTab*>(event->GetTarget())->ForgetPages();
 }
 
 std::string SurroundElementTab::GetPageHelpTopic() const {
@@ -250,13 +257,18 @@ void SurroundElementTab::BrowserCB(XOMEvent* event) {
     tab->CloseBrowser();
 }
 
-void SurroundElementTab::CloseBrowser() {
+void SurroundElementTab::CloseBrowser(int now) {
   Panel* gone = browser;
   browser = nullptr;
   browsedField = nullptr;
   if (!gone) return;
   gone->RemoveCallback(-1, BrowserCB, EvAny, this, nullptr);
-  gone->Destroy();
+  // From its own events it goes once they are delivered; from the tab's
+  // end at once, while the window it sits on is still there.
+  if (now)
+    gone->DestroyNow();
+  else
+    gone->Destroy();
 }
 
 void SurroundElementTab::RepCodeChosen(WUXElement* field) {
@@ -779,13 +791,16 @@ void SurroundElementTab::AdvancedPositionCB(XOMEvent* event) {
     tab->CloseAdvancedPosition();
 }
 
-void SurroundElementTab::CloseAdvancedPosition() {
+void SurroundElementTab::CloseAdvancedPosition(int now) {
   Panel* gone = advancedPosition;
   advancedPosition = nullptr;
   for (auto*& row : reactionRows) row = nullptr;
   if (!gone) return;
   gone->RemoveCallback(-1, AdvancedPositionCB, EvAny, this, nullptr);
-  gone->Destroy();
+  if (now)
+    gone->DestroyNow();
+  else
+    gone->Destroy();
 }
 
 void SurroundElementTab::LoadReactions() {

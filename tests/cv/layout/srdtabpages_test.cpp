@@ -344,6 +344,14 @@ TEST(PositionPage, ThePreviewPlacesTheElementByItsOffsetsAndADragGivesWholeMilli
     EXPECT_EQ(title->GetMasterAnchor(), 0);
     EXPECT_DOUBLE_EQ(title->GetOffsetX(), x);
     EXPECT_DOUBLE_EQ(title->GetOffsetY(), y);
+    // The window closed first takes the preview and the Advanced window
+    // along; the tab then ends cleanly.
+    tab->GetPositionAdvancedButton()->SendEvent(new WUXSelectEvent);
+    ASSERT_NE(tab->GetPositionAdvancedWindow(), nullptr);
+    tab->GetWindow()->DestroyNow();
+    EXPECT_EQ(tab->GetPositionAdvancedWindow(), nullptr);
+    EXPECT_EQ(tab->GetElementFrame(), nullptr);
+    EXPECT_EQ(tab->GetPositionPixmap(), nullptr);
     tab->DestroyNow();
     SRDSetElementTabHooks(former);
   });
