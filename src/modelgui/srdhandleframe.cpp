@@ -64,6 +64,13 @@ void SRDHandleFrame::DrawHandles() {
   }
 }
 
+void SRDHandleFrame::Redraw() {
+  if (!context || !main) return;
+  context->Change(wuxDrawColor, &frameColour, wuxEnd);
+  context->DrawRectangle(main->GetXOff() + 5, main->GetYOff() + 5, width, height);
+  DrawHandles();
+}
+
 void SRDHandleFrame::SelectHandle(int index) {
   if (index < 0 || index >= static_cast<int>(handles.size())) return;
   selected = index;

@@ -25,6 +25,13 @@ class ZYQ_API SRDHandleFrame {
   void SelectHandle(int index);
   void Move(int x, int y);
   void SetDraggable(int on) { draggable = on; }
+  // The fill of the chosen handle and of the others.
+  void SetHandleColours(const XOMColor& chosen, const XOMColor& others) {
+    selectedFill = chosen;
+    handleFill = others;
+  }
+  // Draws the rectangle and its handles where they are, over the pixmap.
+  void Redraw();
   void GetPosition(int* x, int* y) const {
     *x = posX;
     *y = posY;

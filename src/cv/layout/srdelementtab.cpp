@@ -47,7 +47,36 @@ SurroundElementTab::SurroundElementTab(TYRNMapArea* area, WUXParent* parent, con
   if (target) target->AddCallback(WObjectDestroyEvent::Code, TargetGoneCB, EvImmediate, this, nullptr);
 }
 
-SurroundElementTab::~SurroundElementTab() { Unfollow(); }
+SurroundElementTab::~SurroundElementTab() {
+  Unfollow();
+  ForgetPages();
+}
+
+void SurroundElementTab::ForgetPages() {
+  if (pagesWindow) pagesWindow->RemoveCallback(-1, PagesGoneCB, EvAny, this, nullptr);
+  pagesWindow = nullptr;
+  CloseBrowser(1);
+  CloseAdvancedPosition(1);
+  delete referenceFrame;
+  delete elementFrame;
+  referenceFrame = elementFrame = nullptr;
+  delete previewContext;
+  previewContext = nullptr;
+  delete positionUnits;
+  positionUnits = nullptr;
+  posX = posY = nullptr;
+  positionUnitsMenu = nullptr;
+  positionUnitsLabel = nullptr;
+  advanceButton = nullptr;
+  previewPixmap = nullptr;
+  qsBasedOn = nullptr;
+  qsAdd = qsRemove = nullptr;
+  qsTable = nullptr;
+  qsRowsFilled = -1;
+  // The working style is the tab's child and goes with it.
+  workingStyle = nullptr;
+  for (BrowseEntry& entry : browseEntries) entry = BrowseEntry{};
+}
 
 void SurroundElementTab::Unfollow() {
   if (target) target->RemoveCallback(-1, TargetGoneCB, EvAny, this, nullptr);
@@ -58,6 +87,7 @@ void SurroundElementTab::DestroyRespond() {
   Unfollow();
   // The items are the tab's children and go with it.
   for (StyleField& entry : styleFields) entry = StyleField{};
+  ForgetPages();
   quickStyles = nullptr;
   PropertiesPanel::DestroyRespond();
 }
@@ -75,6 +105,7 @@ void SurroundElementTab::Cancel() {
 void SurroundElementTab::Apply() {
   if (target) {
     ApplyToElement(target);
+    ApplyPosition(target);
     if (regenerateOnApply) target->Regenerate(1, 1);
     shown = target;
   }

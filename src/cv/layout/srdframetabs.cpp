@@ -102,10 +102,7 @@ void SRDFrameTab::CreateElementPages() {
   auto* codeLabel = new WUXLabel(codeRow, names.codeLabel, wuxText, names.codeLabelText, wuxEnd);
   codeField = new WUXTextField(codeRow, names.codeField, wuxWidthInChars, 40, wuxIsEditable, 0, wuxEnd);
   browse = new WUXButton(codeRow, names.browse, wuxText, "@@Browse...", wuxEnd);
-  // The code is picked among the map's style tables the user sees; the
-  // picking window comes with the code browser, until then the button
-  // stays greyed.
-  browse->SetSensitive(0);
+  AttachBrowse(browse, codeField, 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, codeLabel, wuxElement, codeField, wuxElement, browse, wuxEnd);
 
   auto* frame = new WUXArea(inner, names.distanceArea, wuxTitle, DistanceTitle(), wuxFrame, 1, wuxEnd);
@@ -492,10 +489,7 @@ void SRDBorderTab::DestroyRespond() {
 }
 
 const char* SRDBorderTab::DistanceTitle() const {
-  TYRNMapArea* area = GetArea();
-  auto* surround = area ? dynamic_cast<SRDSurround*>(area->GetSurround()) : nullptr;
-  return surround && surround->GetNeatline() ? "@DistanceTO:Distance to neatline"
-                                             : "@DistanceTOApp:Distance to application area";
+  return HasNeatline() ? "@DistanceTO:Distance to neatline" : "@DistanceTOApp:Distance to application area";
 }
 
 void SRDBorderTab::ArrangeDistances(WUXArea*, WUXLabel* const captions[4], WUXLabel* const unitLabels[3]) {

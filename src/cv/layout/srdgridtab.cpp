@@ -279,6 +279,7 @@ void SRDGridTab::BuildLayoutPage() {
   auto* borderLabel = new WUXLabel(borderStyleArea, "StyleRepcodeBorderL", wuxText, "@RepcodeL:Repcode:", wuxEnd);
   borderField = SRDTabCodeField(borderStyleArea, "GridLBorderTF", 45);
   borderBrowse = SRDTabBrowseButton(borderStyleArea, "StyleRepcodeBorderB");
+  AttachBrowse(borderBrowse, borderField, 0);
   auto* widthLabel = new WUXLabel(borderStyleArea, "StyleThicknessL", wuxText, "@WidthL:Width:", wuxEnd);
   thicknessField = new WUXTextField(borderStyleArea, "StyleThicknessTF", wuxWidthInChars, 8, wuxFieldType, 1, wuxMin,
                                     0.0, wuxClickInc, 1.0, wuxText, "0.000", wuxEnd);
@@ -299,6 +300,7 @@ void SRDGridTab::BuildLayoutPage() {
   auto* lineLabel = new WUXLabel(lineStyleArea, "StyleRepcodeLineL", wuxText, "@RepcodeL:Repcode:", wuxEnd);
   lineField = SRDTabCodeField(lineStyleArea, "StyleRepcodeLineTF", 45);
   lineBrowse = SRDTabBrowseButton(lineStyleArea, "StyleRepcodeLineB");
+  AttachBrowse(lineBrowse, lineField, 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, lineLabel, wuxElement, lineField, wuxElement, lineBrowse, wuxEnd);
   crossSizeArea = new WUXArea(lineArea, "StyleCrossSizeA", wuxEnd);
   auto* sizeLabel = new WUXLabel(crossSizeArea, "StyleCrossSizeL", wuxText, "@StyleCrossSizeL:Cross Size:", wuxEnd);
@@ -345,6 +347,7 @@ void SRDGridTab::BuildHeadingsPage() {
   auto* codeLabel = new WUXLabel(headingRepArea, "HeadingRepcodeL", wuxText, "@HeadingRepcodeL:Repcode: ", wuxEnd);
   headingField = SRDTabCodeField(headingRepArea, "HeadingRepcodeTF", 20);
   headingBrowse = SRDTabBrowseButton(headingRepArea, "HeadingRepBrowseBottonB");
+  AttachBrowse(headingBrowse, headingField, 0);
   auto* distanceLabel = new WUXLabel(headingRepArea, "HeadingDistanceL", wuxText,
                                      "@HeadingDistanceL:Distance from heading to grid", wuxEnd);
   headingDistanceField = SRDTabSpin(headingRepArea, "HeadingDistanceTF", 16, "1.000");
@@ -459,6 +462,7 @@ void SRDGridTab::BuildLabelPage() {
   auto* codeLabel = new WUXLabel(labelStyleArea, "RepcodeLabelL", wuxText, "@RepcodeLabelL:Label RepCode", wuxEnd);
   labelField = SRDTabCodeField(labelStyleArea, "RepcodeLabelTF", 45);
   labelBrowse = SRDTabBrowseButton(labelStyleArea, "RepcodeLabelB");
+  AttachBrowse(labelBrowse, labelField, 0);
   auto* formatLabel = new WUXLabel(labelStyleArea, "FormatLabelL", wuxText, "@FormatLabelL:Label Format", wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, codeLabel, wuxElement, labelField, wuxElement, labelBrowse,
                  wuxElement, formatLabel, wuxEnd);

@@ -162,6 +162,7 @@ void SRDLegendTab::CreateElementPages() {
   auto* codeLabel = new WUXLabel(border, "NumberLabel", wuxText, "@LgndBrdrRC:Legend Border RepCode :", wuxEnd);
   borderCode = new WUXTextField(border, "GenRepCodeTF", wuxWidthInChars, 40, wuxIsEditable, 0, wuxEnd);
   borderBrowse = new WUXButton(border, "BrowseButton0", wuxText, "@@Browse...", wuxEnd);
+  AttachBrowse(borderBrowse, borderCode, 0);
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, showBorder, wuxElement, codeLabel, wuxElement, borderCode,
                  wuxElement, borderBrowse, wuxEnd);
   sampleBorder = new WUXCheckBox(inner, "ShowBorderCB", wuxText, "@LgndSmplBrdr:Sample border", wuxEnd);
@@ -183,6 +184,7 @@ void SRDLegendTab::CreateTitlePage() {
   auto* codeLabel = new WUXLabel(titleGrid, "LabelIndex", wuxText, "@LgndTtlRC:Legend title RepCode", wuxEnd);
   titleCode = new WUXTextField(titleGrid, "TitleLegRepCodeTF", wuxWidthInChars, 40, wuxIsEditable, 0, wuxEnd);
   titleBrowse = new WUXButton(titleGrid, "BrowseButton", wuxText, "@@Browse...", wuxEnd);
+  AttachBrowse(titleBrowse, titleCode, 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, titleText, wuxElement, dummy, wuxElement, codeLabel, wuxElement,
                  titleCode, wuxElement, titleBrowse, wuxEnd);
   auto* place =
@@ -297,15 +299,18 @@ void SRDLegendTab::CreateStructurePage() {
                                       "@SectionTitleLabel:Section Title RepCode :", wuxEnd);
   sectionCodes[0] = new WUXTextField(sectionTitleArea, "SecSectionTF", wuxWidthInChars, 40, wuxIsEditable, 0, wuxEnd);
   sectionBrowse = new WUXButton(sectionTitleArea, "BrowseButton0", wuxText, "@@Browse...", wuxEnd);
+  AttachBrowse(sectionBrowse, sectionCodes[0], 0);
   WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, sectionTitleText, wuxElement, titleCodeLabel, wuxElement,
                  sectionCodes[0], wuxElement, sectionBrowse, wuxEnd);
   auto* codes = new WUXArea(sectionArea, "ItemRepCodeA", wuxEnd);
   auto* itemLabel = new WUXLabel(codes, "ItemTextLabel", wuxText, "@ItemTextLabel:Item text Repcode :", wuxEnd);
   sectionCodes[1] = new WUXTextField(codes, "SecItemTF", wuxWidthInChars, 45, wuxIsEditable, 0, wuxEnd);
   auto* itemBrowse = new WUXButton(codes, "BrowseButton1", wuxText, "@@Browse...", wuxEnd);
+  AttachBrowse(itemBrowse, sectionCodes[1], 0);
   auto* delimLabel = new WUXLabel(codes, "DelimiterLabel", wuxText, "@DelimiterLabel:Delimeter RepCode :", wuxEnd);
   sectionCodes[2] = new WUXTextField(codes, "SecDelimTF", wuxWidthInChars, 45, wuxIsEditable, 0, wuxEnd);
   auto* delimBrowse = new WUXButton(codes, "BrowseButton2", wuxText, "@@Browse...", wuxEnd);
+  AttachBrowse(delimBrowse, sectionCodes[2], 0);
   auto* samples = new WUXArea(codes, "SamplePlacementA", wuxEnd);
   auto* symbolLabel = new WUXLabel(samples, "SymbolLabel", wuxText, "@SymbolLabel:Sample placement :", wuxEnd);
   placement = new WUXRadioManager(samples, "SymbolPlacementRM", wuxEnd);
@@ -315,8 +320,9 @@ void SRDLegendTab::CreateStructurePage() {
   placement->AddRadioButton(sampleRight);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, symbolLabel, wuxElement, sampleLeft, wuxElement, sampleRight,
                  wuxEnd);
-  // The codes are picked with the code browser of the program's tools.
-  for (WUXButton* button : {itemBrowse, delimBrowse}) button->SetSensitive(HasUserStyleTables());
+  // The codes are picked among the map's style tables the user sees.
+  for (WUXButton* button : {itemBrowse, delimBrowse})
+    button->SetSensitive(HasUserStyleTables() && button->IsSensitive());
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, itemLabel, wuxElement, sectionCodes[1], wuxElement, itemBrowse,
                  wuxElement, delimLabel, wuxElement, sectionCodes[2], wuxElement, delimBrowse, wuxEnd);
   auto* advancedButton = new WUXButton(sectionArea, "AdvanceButton", wuxText, "@@Advanced...", wuxEnd);
@@ -366,6 +372,7 @@ void SRDLegendTab::CreateColumnsPage() {
   showColumnBorder = new WUXCheckBox(border, "ShowColumnCB", wuxText, "@ShowColumnBrdrCB:Show column border", wuxEnd);
   columnBorderCode = new WUXTextField(border, "ColShowBorderTF", wuxWidthInChars, 33, wuxIsEditable, 0, wuxEnd);
   columnBrowse = new WUXButton(border, "BrowseButton", wuxText, "@@Browse...", wuxEnd);
+  AttachBrowse(columnBrowse, columnBorderCode, 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, showColumnBorder, wuxElement, columnBorderCode, wuxElement,
                  columnBrowse, wuxEnd);
   auto* beginLabel =

@@ -159,6 +159,8 @@ void SRDNorthArrowTab::CreateArrowPage(Arrow arrow) {
       new WUXTextField(p.frame, Named(n.prefix, "HeadingTF").c_str(), wuxWidthInChars, 40, wuxIsEditable, 0, wuxEnd);
   p.browse[0] = new WUXButton(p.frame, Named(n.prefix, "BrowseButtonA").c_str(), wuxText, "@@Browse...", wuxEnd);
   p.browse[1] = new WUXButton(p.frame, Named(n.prefix, "BrowseButtonB").c_str(), wuxText, "@@Browse...", wuxEnd);
+  AttachBrowse(p.browse[0], p.codes[0], 0);
+  AttachBrowse(p.browse[1], p.codes[1], 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, p.display, wuxElement, p.heading, wuxElement, advancedButton,
                  wuxElement, angleLabel, wuxElement, p.angle, wuxElement, p.units, wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, symbolLabel, wuxElement, headingLabel, wuxElement, p.codes[0],

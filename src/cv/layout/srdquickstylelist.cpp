@@ -264,8 +264,11 @@ SRDQuickStyleList* SRDQuickStyleList::ReadQuickStyleFile(const char* path, const
     if (!element) return 0;                                                                               \
     const std::string name =                                                                              \
         std::string(NLSLookup(Text(element->GetNameRef()))) + " " + NLSLookup("@QuickStyle:Quick Style"); \
-    if (!AddQuickStyle(new Style(this, name.c_str(), element, 1))) return 0;                              \
+    if (!AddQuickStyle(NewQuickStyle(this, name.c_str(), element))) return 0;                             \
     return SaveQuickStyleList(nullptr);                                                                   \
+  }                                                                                                       \
+  SRDQuickStyle* Class::NewQuickStyle(TYRNObject* parent, const char* name, SRDObject* element) const {   \
+    return element ? new Style(parent, name, element, 1) : nullptr;                                       \
   }
 
 ZYQ_QUICK_STYLE_LIST(SRDNeatlineQSTList, QSTNeatline)

@@ -39,6 +39,9 @@ class ZYQ_API SRDQuickStyleList : public TYRNObject {
   // Built-in quick styles (not deletable) keep their names.
   int RenameQuickStyle(SRDQuickStyle* style, const char* newName);
   virtual int CreateQuickStyle(SRDObject* element) = 0;
+  // A quick style of the kind under the parent holding a copy of the
+  // element, not added to the list; null without element.
+  virtual SRDQuickStyle* NewQuickStyle(TYRNObject* parent, const char* name, SRDObject* element) const = 0;
   int AddQuickStyle(SRDQuickStyle* style);
   // Takes the quick style out without destroying it.
   int Remove(SRDQuickStyle* style);
@@ -76,14 +79,15 @@ class ZYQ_API SRDQuickStyleList : public TYRNObject {
 
 // One list class per element kind; a kind whose quick styles cannot be made
 // here answers 0 from CreateQuickStyle.
-#define ZYQ_DECLARE_QUICK_STYLE_LIST(Class, File)                                              \
-  class ZYQ_API Class : public SRDQuickStyleList {                                             \
-   public:                                                                                     \
-    Class(TYRNObject* parent, const char* name, const PTNSubTree* tree = nullptr);             \
-    const char* GetClassName() const override { return #Class; }                               \
-    int CreateQuickStyle(SRDObject* element) override;                                         \
-    const char* GetDefaultFileName() const override { return File; }                           \
-    static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree); \
+#define ZYQ_DECLARE_QUICK_STYLE_LIST(Class, File)                                                          \
+  class ZYQ_API Class : public SRDQuickStyleList {                                                         \
+   public:                                                                                                 \
+    Class(TYRNObject* parent, const char* name, const PTNSubTree* tree = nullptr);                         \
+    const char* GetClassName() const override { return #Class; }                                           \
+    int CreateQuickStyle(SRDObject* element) override;                                                     \
+    SRDQuickStyle* NewQuickStyle(TYRNObject* parent, const char* name, SRDObject* element) const override; \
+    const char* GetDefaultFileName() const override { return File; }                                       \
+    static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);             \
   };
 
 ZYQ_DECLARE_QUICK_STYLE_LIST(SRDNeatlineQSTList, "neatline.qst")

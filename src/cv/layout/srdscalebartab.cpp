@@ -193,6 +193,7 @@ void SRDScaleBarTab::BuildGeneralPage() {
   auto* codeLabel = new WUXLabel(grid, "AreaScaleBarL", wuxText, "@AreaScaleBarL:Scale bar title RepCode", wuxEnd);
   titleCode = SRDTabCodeField(grid, "GenRepcodeTF", 40);
   titleBrowse = SRDTabBrowseButton(grid, "BrowseButton");
+  AttachBrowse(titleBrowse, titleCode, 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, scaleLabel, wuxElement, scaleText, wuxElement,
                  new WUXLabel(grid, "DummyL0", wuxText, "", wuxEnd), wuxElement, showTitle, wuxElement, titleText,
                  wuxElement, dummy, wuxElement, codeLabel, wuxElement, titleCode, wuxElement, titleBrowse, wuxEnd);
@@ -262,6 +263,7 @@ void SRDScaleBarTab::BuildDivisionPage() {
   auto* codeLabel = new WUXLabel(divisionHeadingArea, "HeadingL", wuxText, "@HeadingRepCode:Heading RepCode", wuxEnd);
   divisionHeadingCode = SRDTabCodeField(divisionHeadingArea, "GenShowScaleTF", 45);
   auto* browse = SRDTabBrowseButton(divisionHeadingArea, "BrowseButton");
+  AttachBrowse(browse, divisionHeadingCode, 0);
   divisionPlacement = Placement(divisionHeadingArea, "RadioManagerAreaDiv");
   auto* distanceLabel = new WUXLabel(divisionHeadingArea, "DistanceScalebarLabel", wuxText,
                                      "@DistanceScalebarLabel:Distance from scalebar:", wuxEnd);
@@ -300,6 +302,7 @@ void SRDScaleBarTab::BuildSubdivisionPage() {
   auto* codeLabel = new WUXLabel(subHeadingArea, "HeadingL", wuxText, "@HeadingRepCode:Heading RepCode", wuxEnd);
   subHeadingCode = SRDTabCodeField(subHeadingArea, "RepCodeTF", 45);
   auto* browse = SRDTabBrowseButton(subHeadingArea, "BrowseButton");
+  AttachBrowse(browse, subHeadingCode, 0);
   subPlacement = Placement(subHeadingArea, "RadioManagerAreaSubDiv");
   auto* distanceLabel = new WUXLabel(subHeadingArea, "DistanceL", wuxText, "@DistanceL:Distance from scalebar", wuxEnd);
   subDistance = SRDTabSpin(subHeadingArea, "SubDivMmUnitsTF", 8, "0.1");
@@ -324,6 +327,7 @@ void SRDScaleBarTab::BuildStylePage() {
   auto* barLabel = new WUXLabel(lineArea, "BarRepCode", wuxText, "@BarRepCode:Bar RepCode", wuxEnd);
   lineCode = SRDTabCodeField(lineArea, "LAyoutBArRepTF", 45);
   auto* lineBrowse = SRDTabBrowseButton(lineArea, "BrowseButton");
+  AttachBrowse(lineBrowse, lineCode, 0);
   centreTicks = new WUXCheckBox(lineArea, "LayoutCentreCB", wuxText,
                                 "@LayoutCentreTicksCB:Center ticks vertically on scale", wuxEnd);
   auto* divisionArea =
@@ -331,6 +335,7 @@ void SRDScaleBarTab::BuildStylePage() {
   auto* divLabel = new WUXLabel(divisionArea, "DivLAbel", wuxText, "@DivTickRC_L:Division tick RepCode", wuxEnd);
   divisionTickCode = SRDTabCodeField(divisionArea, "LayoutDivRepTF", 55);
   auto* divBrowse = SRDTabBrowseButton(divisionArea, "BrowseButton2");
+  AttachBrowse(divBrowse, divisionTickCode, 0);
   auto* tickLabel = new WUXLabel(divisionArea, "TickLabel", wuxText, "@TickHeightL:Tick height   ", wuxEnd);
   divisionTickHeight = SRDTabSpin(divisionArea, "LayoutDivTickTF", 8, "1.0");
   auto* mm1 = new WUXLabel(divisionArea, "DivLabelHeight", wuxText, "@@Millimeters", wuxEnd);
@@ -339,6 +344,7 @@ void SRDScaleBarTab::BuildStylePage() {
   auto* subLabel = new WUXLabel(subTickArea, "SubLabel", wuxText, "@SubdivTckRC_L:Subdivision tick RepCode", wuxEnd);
   subTickCode = SRDTabCodeField(subTickArea, "LayoutSubRepTF", 55);
   auto* subBrowse = SRDTabBrowseButton(subTickArea, "BrowseButton1");
+  AttachBrowse(subBrowse, subTickCode, 0);
   auto* subHeightLabel = new WUXLabel(subTickArea, "SubLabelHeight", wuxText, "@TickHeightL:Tick height   ", wuxEnd);
   subTickHeight = SRDTabSpin(subTickArea, "LayoutDivTickTF", 8, "1.000");
   auto* mm2 = new WUXLabel(subTickArea, "DivLabelHeight", wuxText, "@@Millimeters", wuxEnd);
@@ -381,7 +387,7 @@ void SRDScaleBarTab::BuildStylePage() {
   outlineArea =
       new WUXArea(barArea, "QSScaleBarShowOutlineA", wuxTitle, "@OutlineRepCodes:Outline RepCode", wuxFrame, 1, wuxEnd);
   outlineCode = SRDTabCodeField(outlineArea, "GenShowScaleTF", 50);
-  SRDTabBrowseButton(outlineArea, "BrowseButton5");
+  AttachBrowse(SRDTabBrowseButton(outlineArea, "BrowseButton5"), outlineCode, 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, heightLabel, wuxElement, barHeight, wuxElement, heightMenu,
                  wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, lineArea, wuxElement, barArea, wuxEnd);

@@ -31,7 +31,8 @@ double SRDTabConvert(const char* from, double value, const char* to);
 WUXTextField* SRDTabSpin(WUXParent* parent, const char* name, int width, const char* initial);
 // A field that shows a style's description and is never typed into.
 WUXTextField* SRDTabCodeField(WUXParent* parent, const char* name, int width);
-// Browse waits for the code browser; until it comes, greyed.
+// A greyed Browse button; SurroundElementTab::AttachBrowse makes it open
+// the code browser for its field.
 WUXButton* SRDTabBrowseButton(WUXParent* parent, const char* name);
 // A menu of the list, which it frees.
 WUXOptionMenu* SRDTabUnitsMenu(WUXParent* parent, const char* name, StringList list);

@@ -98,9 +98,8 @@ void SRDTitleTab::CreateElementPages() {
   auto* styleSubtitle = new WUXLabel(styles, "SubTitleL", wuxText, "@SRDSubTitleL:Subtitle:", wuxEnd);
   styleFields[1] = new WUXTextField(styles, "GenRepSubTitleTF", wuxWidthInChars, 35, wuxIsEditable, 0, wuxEnd);
   browse[1] = new WUXButton(styles, "BrowseButtonB", wuxText, "@@Browse...", wuxEnd);
-  // The styles are picked with the code browser; until it comes, greyed.
-  browse[0]->SetSensitive(0);
-  browse[1]->SetSensitive(0);
+  AttachBrowse(browse[0], styleFields[0], 0);
+  AttachBrowse(browse[1], styleFields[1], 0);
   WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, styleTitle, wuxElement, styleFields[0], wuxElement, browse[0],
                  wuxElement, styleSubtitle, wuxElement, styleFields[1], wuxElement, browse[1], wuxEnd);
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, texts, wuxElement, align, wuxElement, spacing, wuxElement, styles,

@@ -240,13 +240,20 @@ int HelpTopicTable::Add(const char* pageName, const char* tabLabel, const char* 
   return ++count;
 }
 
-std::string HelpTopicTable::Lookup(const char* pageName, const char* tabLabel) const {
+const char* HelpTopicTable::Find(const char* pageName, const char* tabLabel) const {
   const char* page = pageName ? pageName : "Generic";
   const char* label = tabLabel ? tabLabel : "";
   for (int i = 0; i < count; ++i) {
     if (!strcasecmp(rows[i].pageName, page) && rows[i].tabLabel && !strcasecmp(rows[i].tabLabel, label))
       return rows[i].topic;
   }
+  return nullptr;
+}
+
+std::string HelpTopicTable::Lookup(const char* pageName, const char* tabLabel) const {
+  if (const char* topic = Find(pageName, tabLabel)) return topic;
+  const char* page = pageName ? pageName : "Generic";
+  const char* label = tabLabel ? tabLabel : "";
   char text[1200];
   std::snprintf(text, sizeof text, "Cannot find registered help for tab name: %s\n tab control %s\n", page, label);
   return text;

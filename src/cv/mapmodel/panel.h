@@ -118,6 +118,8 @@ class ZYQ_API HelpTopicTable {
   // The topic of the first row matching both names in any case, or the
   // diagnostic that names what was looked for.
   std::string Lookup(const char* pageName, const char* tabLabel) const;
+  // The topic of the first matching row, or null.
+  const char* Find(const char* pageName, const char* tabLabel) const;
   int GetCount() const { return count; }
   int GetCapacity() const { return capacity; }
 

@@ -41,6 +41,8 @@
 #include "cv/layout/srdframetabs.h"
 #include "cv/layout/srdneatline.h"
 #include "cv/layout/srdobject.h"
+#include "cv/layout/srdquickstyle.h"
+#include "cv/layout/srdquickstylelist.h"
 #include "cv/layout/srdsurround.h"
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/fmentries.h"
@@ -74,12 +76,15 @@
 #include "wux/window.h"
 #include "wux/yxt/yxtfilecombo.h"
 #include "wux/yxt/yxttabcontrol.h"
+#include "wux/yxt/yxttable.h"
 #include "wux/yxt/yxttree.h"
 
 // Last: Xlib's macros would clash with the names above.
 #include "screenmenus.h"
 #include "screenperson.h"
 #include "screenviewer.h"
+
+#include "../panels/onscreen.h"
 
 namespace treepopupsend_test {
 namespace {
@@ -1073,6 +1078,107 @@ TEST(TreePopupsOnX, TheNeatlinesTabMovesTheNeatlineByTheTypedDistances) {
           },
           std::chrono::seconds(10)))
           << "the viewer did not go to the neatline";
+    });
+  });
+}
+
+// The neatline's tab, past its General page: a distance typed there is in
+// the working style once the Quick Style tab is clicked, and Add QS keeps
+// it as a new quick style in the kind's file on disk.
+TEST(TreePopupsOnX, TheQuickStylePageKeepsTheTypedNeatlineAsANewQuickStyle) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    StartScene();
+    if (::testing::Test::HasFatalFailure()) return;
+    WithPerson([](const Person& p) {
+      const std::vector<Shown> start = p.Windows();
+      ASSERT_TRUE(OpenMenu(p, "area")) << "no menu opened";
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("area"); }, {"Create", "Neatline"}));
+      ASSERT_TRUE(Person::WaitUntil(
+          [] { return screenperson::OnProgramOr([] { return RowOf("surround element") != nullptr; }, false); },
+          std::chrono::seconds(15)))
+          << "no neatline row";
+      ASSERT_TRUE(OpenMenu(p, "surround element")) << "no menu opened";
+      ASSERT_TRUE(screenmenus::Choose(p, [] { return MenuOf("surround element"); }, {"Properties..."}));
+      EXPECT_EQ(screenmenus::NewWindowTitle(p, start), "Neatline");
+      ASSERT_TRUE(ClickTabElement(p, [](SRDNeatlineTab* tab) { return tab->GetDistanceField(SRDFrameTab::kLeft); }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      p.Key(XK_End);
+      for (int i = 0; i < 12; ++i) p.Key(XK_BackSpace);
+      p.Type("6");
+      p.Key(XK_Tab);
+
+      NWPoint label{};
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  SRDNeatlineTab* tab = NeatlineTab();
+                  YXTTabControl* tabs = tab ? tab->GetTabs() : nullptr;
+                  return tabs && onscreen::TabOnScreen(tabs, tabs->GetTabElementIndex("QSTSurroundElementTab"), &label);
+                },
+                false);
+          },
+          std::chrono::seconds(10)))
+          << "no Quick Style tab";
+      p.Click(label.x, label.y);
+      int before = -1;
+      ASSERT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  SRDNeatlineTab* tab = NeatlineTab();
+                  SRDQuickStyle* working = tab ? tab->GetWorkingStyle() : nullptr;
+                  auto* shown = working ? dynamic_cast<SRDNeatline*>(working->GetElement()) : nullptr;
+                  if (!shown || std::fabs(shown->GetLeftSpacing() - 6) > 1e-9) return false;
+                  const char* row = static_cast<const char*>(tab->GetQuickStyleTable()->GetCellValue(0, 0, wuxText));
+                  before = tab->GetQuickStyleList()->GetQuickStyleCount();
+                  return row && std::string(row) == "Current Working Style";
+                },
+                false);
+          },
+          std::chrono::seconds(10)))
+          << "the working style did not take the typed distance: "
+          << screenperson::OnProgramOr(
+                 [] {
+                   SRDNeatlineTab* tab = NeatlineTab();
+                   SRDQuickStyle* working = tab ? tab->GetWorkingStyle() : nullptr;
+                   auto* shown = working ? dynamic_cast<SRDNeatline*>(working->GetElement()) : nullptr;
+                   const char* row =
+                       tab && tab->GetQuickStyleTable()
+                           ? static_cast<const char*>(tab->GetQuickStyleTable()->GetCellValue(0, 0, wuxText))
+                           : nullptr;
+                   return "page " + std::to_string(tab ? tab->GetTabs()->GetSelectedTabIndex() : -9) + " list " +
+                          std::to_string(tab && tab->GetQuickStyleList() ? 1 : 0) + " working " +
+                          std::to_string(working ? 1 : 0) + " left " +
+                          std::to_string(shown ? shown->GetLeftSpacing() : -1) + " row " + (row ? row : "-");
+                 },
+                 std::string("?"));
+      ASSERT_TRUE(ClickTabElement(p, [](SRDNeatlineTab* tab) { return tab->GetAddQuickStyleButton(); }));
+      std::string file;
+      EXPECT_TRUE(Person::WaitUntil(
+          [&] {
+            return screenperson::OnProgramOr(
+                [&] {
+                  SRDNeatlineTab* tab = NeatlineTab();
+                  SRDQuickStyleList* list = tab ? tab->GetQuickStyleList() : nullptr;
+                  if (!list || list->GetQuickStyleCount() != before + 1) return false;
+                  file = GetQuickStyleDirectory() + "/" + list->GetDefaultFileName();
+                  return tab->GetQuickStyleTable()->GetPrintRows() == before + 2;
+                },
+                false);
+          },
+          std::chrono::seconds(10)))
+          << "Add QS added no row";
+      // The kind's file names the new style, read as plain text.
+      std::string text;
+      if (FILE* in = std::fopen(file.c_str(), "rb")) {
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+        std::fclose(in);
+      }
+      EXPECT_NE(text.find("Neatline Quick Style"), std::string::npos) << file;
+      screenmenus::TakeDown(p, start);
     });
   });
 }
