@@ -18,6 +18,7 @@
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornintrinsic.h"
 #include "slvorn/vornsymbols.h"
+#include "slvorn/vornxom.h"
 
 namespace {
 
@@ -349,6 +350,7 @@ void RegisterTYRNIntrinsics() {
   DebugOver(2, "<Entering RegisterTYRNIntrinsics()>\n");
   done = VORNStartNumber();
   VORNDeclareObjectClasses();
+  RegisterXOMIntrinsics();
 
   const int object = DefineClass("TYRNObject", "XOMEvObject", 16,
                                  {{"Destroy", ObjDestroy, "J"},

@@ -70,6 +70,13 @@ inline VORNVariable* SessionPointer(const char* name, int typeCode, int64_t coun
   return v;
 }
 
+// A probe intrinsic: the class name and count a pointer value carries, as
+// "name/count".
+inline VORNNode* PointerTypeProbe(int, VORNNode** argv) {
+  const char* name = SymbolIdName(argv[0]->code & VORN_TYPE_MASK);
+  return NewStringValue((std::string(name ? name : "?") + "/" + std::to_string(argv[0]->value.pointer.count)).c_str());
+}
+
 struct Run : Front {
   static inline std::string printed;
   static inline std::deque<std::string> input;
