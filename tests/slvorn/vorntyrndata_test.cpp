@@ -24,15 +24,7 @@ struct TyrnData : vorntest::InFolder {
     NVIRegister();
   }
   void TearDown() override {
-    for (int n = 1; n <= 64; ++n) {
-      VORNNode number = {};
-      number.kind = VORN_NUMBER;
-      number.value.number = n;
-      if (FILE* fp = EvalFileSpecifier(&number, -1)) {
-        UnregisterScriptFile(fp);
-        GDBClose(fp);
-      }
-    }
+    vorntest::CloseScriptFiles();
     InFolder::TearDown();
   }
 };
