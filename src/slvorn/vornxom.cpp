@@ -167,11 +167,7 @@ VORNNode* XomGetRequestor(int, VORNNode** argv) {
   XOMEvent* event = XomEvent(argv[0]);
   return XomPointer("XOMEvObject", event ? event->GetTarget() : nullptr);
 }
-VORNNode* XomGetCBData(int, VORNNode** argv) {
-  const XOM2CBInfo* record = XomRecordOf(XomEvent(argv[0]));
-  if (!record || !record->data) return nullptr;
-  return EvaluateExpression(record->data);
-}
+VORNNode* XomGetCBData(int argc, VORNNode** argv);
 VORNNode* XomGetPriority(int, VORNNode** argv) {
   XOMEvent* event = XomEvent(argv[0]);
   return NewNumberValue(event ? static_cast<int>(event->GetPriority()) : 0);
@@ -253,7 +249,9 @@ int XomCallbackFunction(const char* method, VORNNode* function, int argc, VORNNo
   return function->code;
 }
 
-VORNNode* XomAddCallback(int argc, VORNNode** argv) {
+}  // namespace
+
+VORNNode* XOMAddCallbackHandler(int argc, VORNNode** argv) {
   XOMEvObject* object = XomEvObject(argv[0]);
   int priority = 1;
   const int function = XomCallbackFunction("AddCallback", argc >= 3 ? argv[2] : nullptr, argc, argv, 4, &priority);
@@ -264,6 +262,20 @@ VORNNode* XomAddCallback(int argc, VORNNode** argv) {
   XomCallbackBag()->Add(record);
   return XomPointer("XOM2CBInfo", record);
 }
+
+void XOMTrackScriptObject(XOMObject* object) {
+  if (object) XomMade(object);
+}
+
+VORNNode* XOMEventCBDataHandler(int, VORNNode** argv) {
+  const XOM2CBInfo* record = XomRecordOf(XomEvent(argv[0]));
+  if (!record || !record->data) return nullptr;
+  return EvaluateExpression(record->data);
+}
+
+namespace {
+
+VORNNode* XomGetCBData(int argc, VORNNode** argv) { return XOMEventCBDataHandler(argc, argv); }
 
 VORNNode* XomRemoveCallback(int argc, VORNNode** argv) {
   XOMEvObject* object = XomEvObject(argv[0]);
@@ -463,7 +475,7 @@ void RegisterXOMIntrinsics() {
                              {"GetPriority", XomGetPriority, "R"}});
   XomAddMethods("XOMEvObject", {{"Destroy", XomEvDestroy, "R"},
                                 {"SendEvent", XomSendEvent, "RR(XOMEvent)!N"},
-                                {"AddCallback", XomAddCallback, "RN !*N"},
+                                {"AddCallback", XOMAddCallbackHandler, "RN !*N"},
                                 {"RemoveCallback", XomRemoveCallback, "RR(XOM2CBInfo)N !*N"},
                                 {"RequestDeferredDelete", XomRequestDeferredDelete, "R"}});
   XomAddMethods("XOMContainer", {{"Add", XomContainerAdd, "RR(XOMObject)"},
@@ -499,7 +511,7 @@ void RegisterXOMIntrinsics() {
   AddIntrinsic("XOMEvObject", XomGetObject, "R(XOMEvent)");
   AddIntrinsic("XOMEvCBData", XomGetCBData, "R(XOMEvent)");
   AddIntrinsic("XOMEvReason", XomGetCode, "R(XOMEvent)");
-  AddIntrinsic("XOMAddCallback", XomAddCallback, "R(XOMEvObject)N !*N");
+  AddIntrinsic("XOMAddCallback", XOMAddCallbackHandler, "R(XOMEvObject)N !*N");
 
   const struct {
     const char* name;
