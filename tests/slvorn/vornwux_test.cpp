@@ -4,11 +4,17 @@
 // refusals of bad resource lists, classes and reasons.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
 #include "slvorn/vorndialogs.h"
+#include "slvorn/vornintrinsic.h"
 #include "testsupport.h"
 #include "vornrun.h"
+#include "wux/element.h"
+#include "wux/win/winmain.h"
 
 namespace vornwux_test {
 
@@ -80,6 +86,44 @@ TEST_F(Toolkit, EventFieldsAndBadArgumentsAreReported) {
       {T("CALL WUXMainLoop(\"EPLow\")\nPRINT WUXRSelect, \" \", WUXRCloseRequest, \" \", wuxText"), "213 215 37\n", ""},
   };
   Check(cases, sizeof cases / sizeof cases[0]);
+}
+
+// A person at the screen: the field of the script's form gets the keys,
+// then its button a click.
+VORNNode* PersonTypesAndClicks(int, VORNNode** argv) {
+  auto* field = static_cast<WUXElement*>(static_cast<XOMEvObject*>(argv[0]->value.pointer.address));
+  auto* button = static_cast<WUXElement*>(static_cast<XOMEvObject*>(argv[1]->value.pointer.address));
+  if (!field || !button || !field->GetNTVElement() || !button->GetNTVElement()) return NewStringValue("not shown");
+  NWSetFocus(static_cast<NWHWND>(field->GetNTVElement()));
+  for (int vk : {'A', 'D', 'A'}) {
+    NWTestKey(vk, 1);
+    NWTestKey(vk, 0);
+  }
+  NWTestPumpUntilIdle(500);
+  NWPoint at{5, 5};
+  NWClientToScreen(static_cast<NWHWND>(button->GetNTVElement()), &at);
+  NWTestClick(at.x, at.y);
+  NWTestPumpUntilIdle(500);
+  return NewStringValue("done");
+}
+
+TEST_F(Toolkit, APersonTypesIntoTheScriptsFieldAndClicksItsButton) {
+  const char* backend = std::getenv("ZYQ_NW_BACKEND");
+  if (backend && std::string(backend) == "x11") GTEST_SKIP() << "types and clicks through the headless screen's input";
+  NWTestReset(1280, 1024, 24);
+  WINInstallNativeLayer();
+  VORNRegisterGUIIntrinsics();
+  AddIntrinsic("ZzPerson", PersonTypesAndClicks, "RR");
+  std::string error;
+  EXPECT_EQ(Printed(std::string(kDialog) +
+                        "DEFINE FUNCTION ONGO(E)\nPRINT \"typed \", "
+                        "WUXGetText(WUXGetNamedChild(WUXGetParent(XOMEvObject(E)), \"Field\"))\nENDDEFINE\n"
+                        "CALL WUXAddCallback(b, WUXRSelect, ONGO, 0)\nCALL WUXPopup(w)\nCALL WUXSleep(10)\n"
+                        "PRINT ZzPerson(t, b)\nCALL WUXMainLoop(\"EPWait\")\nPRINT l.GetText()\nCALL WUXDestroy(w)\n"
+                        "CALL WUXSleep(1)\n",
+                    &error),
+            "done\ntyped ada\nYour name:\n");
+  EXPECT_EQ(error, "");
 }
 
 // WUXExit ends the program through the toolkit, with exit status 0.
