@@ -67,6 +67,19 @@ TEST_F(Vectors, ShapesAndFieldsReadAsGdalReadsThem) {
   EXPECT_EQ(error, "");
 }
 
+// The layer's projection (geographic on NAD27, whose Clarke 1866
+// ellipsoid is earth model E000) reaches the script's GeoInfo.
+TEST_F(Vectors, ReadGeoInfoGivesTheLayersProjection) {
+  std::string error;
+  EXPECT_EQ(Printed(Open() + "LOCAL GeoInfo geo\nLOCAL Vertex v\nCALL VECReadGeoInfo(f, 1, geo)\nPRINT geo.Units\n"
+                             "CALL VECReadGeoInfo(f, 1, v)\n",
+                    &error),
+            "LONG/LAT    E000\n");
+  EXPECT_EQ(error,
+            "E608:Expecting pointer of type `GeoInfo' as argument 3\n of VECReadGeoInfo(), but got a pointer of type "
+            "Vertex.\n");
+}
+
 TEST_F(Vectors, ANewLayerWrittenByScriptIsWhatGdalReads) {
   if (!Have("osgeo.ogr")) GTEST_SKIP() << "python3-gdal is not installed";
   std::string error;
