@@ -4,6 +4,7 @@
 // event makers and senders, and the event loop.
 #include <strings.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/low/debug.h"
+#include "base/xom/color.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
 #include "gearkit/legacylayer.h"
@@ -41,6 +43,7 @@
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 namespace {
 
@@ -459,6 +462,117 @@ VORNNode* WxSetValue(int, VORNNode** argv) {
   return nullptr;
 }
 
+// Classes whose elements keep a selection.
+bool WxHasSelection(const WUXElement* e) {
+  for (const char* name :
+       {"WUXOptionMenu", "WUXList", "WUXRadioManager", "YXTComboBox", "YXTFileComboSelector", "YXTGraphicList"})
+    if (WxClassIs(e, name)) return true;
+  return false;
+}
+VORNNode* WxSetSelection(int, VORNNode** argv) {
+  WUXElement* e = WxElement(argv[0]);
+  if (WxHasSelection(e)) e->SetSelection(WxInt(argv[1]), 0, 0);
+  return nullptr;
+}
+VORNNode* WxGetSelection(int, VORNNode** argv) {
+  WUXElement* e = WxElement(argv[0]);
+  return NewNumberValue(WxHasSelection(e) ? e->GetSelection(nullptr) : -1);
+}
+VORNNode* WxStrings(const std::vector<std::string>& texts) {
+  std::vector<std::string> copies = texts;
+  std::vector<char*> list;
+  for (std::string& t : copies) list.push_back(&t[0]);
+  list.push_back(nullptr);
+  return NewStringListValue(list.data());
+}
+VORNNode* WxSetMString(int, VORNNode** argv) {
+  WUXElement* e = WxElement(argv[0]);
+  const VORNStringList* strings = argv[1]->value.list;
+  std::vector<char*> list;
+  for (int i = 0; strings && i < strings->count; ++i) list.push_back(strings->texts[i]);
+  list.push_back(nullptr);
+  WUXResList resources;
+  resources.AddPtr(35, list.data());
+  if (WxClassIs(e, "WUXOptionMenu"))
+    static_cast<WUXOptionMenu*>(e)->SetList(0, resources);
+  else if (WxClassIs(e, "WUXList"))
+    static_cast<WUXList*>(e)->SetList(0, resources);
+  return nullptr;
+}
+VORNNode* WxGetMString(int, VORNNode** argv) {
+  WUXElement* e = WxElement(argv[0]);
+  std::vector<std::string> texts;
+  if (WxClassIs(e, "WUXOptionMenu")) {
+    const auto* menu = static_cast<WUXOptionMenu*>(e);
+    for (int i = 0;; ++i) {
+      char* name = menu->GetOptionItemName(i);
+      if (!name) break;
+      texts.emplace_back(name);
+      std::free(name);
+    }
+  } else if (WxClassIs(e, "WUXList")) {
+    for (char** s = static_cast<WUXList*>(e)->GetList(); s && *s; ++s) texts.emplace_back(*s);
+  }
+  return WxStrings(texts);
+}
+VORNNode* WxArrangeGrid(int argc, VORNNode** argv) {
+  WUXResList resources;
+  if (!BuildResourceList(argc, argv, 4, &resources)) return nullptr;
+  const char* word = WxText(argv[0]);
+  const int orientation = (word[0] == 'V' || word[0] == 'v') ? 2 : 1;
+  const int count = WxInt(argv[1]);
+  if (count < 1 || count > 1000) {
+    ScriptError(608, "Illegal count value in WUXArrangeGrid():%d", count);
+    return nullptr;
+  }
+  WUXArrangeGrid(orientation, count, std::abs(WxNumber(argv[2])) > 0.0001, std::abs(WxNumber(argv[3])) > 0.0001,
+                 resources);
+  return nullptr;
+}
+VORNNode* WxPlace(int argc, VORNNode** argv) {
+  WUXElement* e = WxElement(argv[0]);
+  WUXResList resources;
+  if (e && BuildResourceList(argc, argv, 1, &resources)) e->Place(resources);
+  return nullptr;
+}
+// A colour in the named space from up to four components. Called as the
+// foundation classes' maker (no argument, or a colour to copy), it answers
+// as that one does, so that scripts written for either form work.
+VORNNode* WxCreateColor(int argc, VORNNode** argv) {
+  if (argc == 0 || argv[0]->kind != VORN_STRING) {
+    const auto* from = argc >= 1 ? static_cast<XOMColorEx*>(static_cast<XOMObject*>(WxAddress(argv[0]))) : nullptr;
+    XOMColorEx* copy = from ? new XOMColorEx(*from) : new XOMColorEx;
+    XOMTrackScriptObject(copy);
+    return NewPointerValue(WxId("XOMColorEx"), 1, static_cast<XOMObject*>(copy));
+  }
+  const char* space = WxText(argv[0]);
+  float c[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4 && 1 + i < argc; ++i) c[i] = static_cast<float>(WxNumber(argv[1 + i]));
+  auto b = [&](int i) { return static_cast<unsigned char>(static_cast<int>(c[i])); };
+  XOMColorEx* colour = nullptr;
+  if (strcasecmp(space, "CMYK") == 0)
+    colour = new XOMColorEx(b(0), b(1), b(2), b(3));
+  else if (strcasecmp(space, "GREY") == 0 || strcasecmp(space, "GRAY") == 0)
+    colour = new XOMColorEx(b(0));
+  else if (strcasecmp(space, "HLS") == 0)
+    colour = new XOMColorEx(c[0], c[1], c[2]);
+  else
+    colour = new XOMColorEx(static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2]));
+  XOMTrackScriptObject(colour);
+  return NewPointerValue(WxId("XOMColorEx"), 1, static_cast<XOMObject*>(colour));
+}
+VORNNode* WxSelectTab(int, VORNNode** argv) {
+  auto* tabs = static_cast<YXTTabControl*>(WxElement(argv[0]));
+  if (WxIsNumber(argv[1])) {
+    if (tabs) tabs->SelectTab(WxInt(argv[1]));
+  } else if (argv[1] && argv[1]->kind == VORN_STRING) {
+    if (tabs) tabs->SelectTab(argv[1]->value.text);
+  } else {
+    ScriptError(600, "Argument must be a string, or integer for\n.SelectTab()");
+  }
+  return nullptr;
+}
+
 // ---- events ----
 
 const struct {
@@ -757,8 +871,14 @@ void RegisterWUXElementIntrinsics() {
                 {"WUXGetText", WxGetText, "R"},
                 {"WUXIsVisible", WxIsVisible, "R"},
                 {"WUXSetVisible", WxSetVisible, "RN"},
+                {"WUXSetSelection", WxSetSelection, "RN"},
+                {"WUXGetSelection", WxGetSelection, "R"},
                 {"WUXDestroy", WxDestroy, "R"},
-                {"WUXResize", WxResize, "RNN"}};
+                {"WUXSetMString", WxSetMString, "RL"},
+                {"WUXGetMString", WxGetMString, "R"},
+                {"WUXArrangeGrid", WxArrangeGrid, "SNNNV"},
+                {"WUXResize", WxResize, "RNN"},
+                {"WUXPlace", WxPlace, "RV"}};
   for (const auto& p : kPlain) AddIntrinsic(p.name, p.handler, p.signature);
 }
 
@@ -790,9 +910,17 @@ void RegisterWUXEventIntrinsics() {
   AddIntrinsicMethod(key, "GetKey", WxKeyGet, "R");
   AddIntrinsicMethod(key, "GetModifier", WxKeyModifier, "R");
 
+  // The toolkit's colour maker is the one scripts reach: it comes after
+  // the foundation classes' own of the same name.
+  AddIntrinsic("CreateXOMColorEx", WxCreateColor, "!*NNNN");
+  DefineScriptClass(WxId("WUXPopupItem"), WxId("WUXElement"), 16, 9);
   for (const auto& r : kReasons)
     if (!FindSymbolId(r.name)) AddGlobalVariable(r.name, NewNumberValue(r.code));
+  const int tabs = WxId("YXTTabControl");
+  DefineScriptClass(tabs, WxId("WUXElement"), 16, 9);
+  AddIntrinsicMethod(tabs, "SelectTab", WxSelectTab, "R*");
   for (const WxResource& r : kResources)
     if (!FindSymbolId(r.name)) AddGlobalVariable(r.name, NewNumberValue(r.key));
+  DefineScriptClass(WxId("YXTButconDefn"), WxId("WUXElement"), 16, 9);
   AddIntrinsic("YXTSendEvent", YXTSendEventIntrinsic, "RSV");
 }

@@ -165,16 +165,17 @@ TEST_F(Statements, StatusReportCounts) {
   // version intrinsic; the types the start-up (four structures, eight
   // object classes, the six more of the rendering library's object model,
   // its thirteen data classes from georefs to tile iterators, MetaData,
-  // NETPort, NETLink and DBTransferInfo) and this script declared; three
-  // more (WUXElement and its two event classes) once an earlier case of
-  // the run registered the toolkit library, whose classes stay.
+  // NETPort, NETLink and DBTransferInfo) and this script declared; six
+  // more (WUXElement, WUXPopupItem, YXTTabControl, YXTButconDefn and the
+  // two event classes) once an earlier case of the run registered the
+  // toolkit library, whose classes stay.
   AddIntrinsic("F$VERSION", VersionStandIn, "");
   const std::string report = Printed("DEFINE STRUCTURE Reported\nDOUBLE Width\nENDDEFINE\nVORN\n");
   EXPECT_EQ(report.rfind("VORN+ Internal Status Report", 0), 0u) << report;
   EXPECT_NE(report.find("Release: VORN+ V9.1.0   SYSTEM: Linux/x86_6 OS: GNU/Linux  \n"), std::string::npos) << report;
   EXPECT_NE(report.find("Basic Types:       9"), std::string::npos) << report;
   EXPECT_TRUE(report.find("Complex Types:    36\n") != std::string::npos ||
-              report.find("Complex Types:    39\n") != std::string::npos)
+              report.find("Complex Types:    42\n") != std::string::npos)
       << report;
   EXPECT_NE(report.find("Identifiers:"), std::string::npos);
 }

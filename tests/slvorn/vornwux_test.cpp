@@ -83,6 +83,15 @@ TEST_F(Toolkit, EventFieldsAndBadArgumentsAreReported) {
       {T("PRINT w.Nope"), "",
        "E601:Attempt to access field `Nope', in object `ZzDialog' of type\nWUXElement failed.  No child object "
        "matches that name.\n"},
+      {T("LOCAL WUXElement PTR li\nLOCAL MSTRING m\nli = WUXCreate(\"WUXList\", w, \"Pick\", \"wuxStringList\", "
+         "w.GetChildrenNames())\nm = WUXGetMString(li)\nPRINT m\nCALL WUXSetSelection(li, 2)\nPRINT "
+         "WUXGetSelection(li), WUXGetSelection(l)"),
+       "Caption\nField\nGo\n2-1\n", ""},
+      {T("CALL WUXArrangeGrid(\"vertical\", 0, 0, 0, \"wuxElement\", l)"), "",
+       "E608:Illegal count value in WUXArrangeGrid():0\n"},
+      {T("LOCAL XOMColorEx PTR c\nc = CreateXOMColorEx(\"sepia\", 10, 20, 30)\nPRINT c.GetRed(), c.GetBlue()\n"
+         "CALL c.Destroy()\nc = CreateXOMColorEx(\"grey\", 99)\nPRINT c.GetGrey()\nCALL c.Destroy()"),
+       "1030\n99\n", ""},
       {T("CALL WUXMainLoop(\"EPLow\")\nPRINT WUXRSelect, \" \", WUXRCloseRequest, \" \", wuxText"), "213 215 37\n", ""},
   };
   Check(cases, sizeof cases / sizeof cases[0]);
