@@ -11,6 +11,7 @@
 #include "base/gdb/core/segments.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnaffine.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlayer.h"
@@ -21,6 +22,8 @@
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntileregion.h"
+#include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/rect.h"
 #include "slvorn/vorndeclare.h"
@@ -666,6 +669,83 @@ VORNNode* CreateTileLayerIter(int argc, VORNNode** argv) {
   return TdTyped("TYRNTileLayerIter", new TYRNTileLayerIter(TileLayer(argv[0]), w.x, w.y, w.width, w.height));
 }
 
+// ---- TYRNView, TYRNRasterView and TYRNAbstractMap ----
+
+TYRNView* View(VORNNode* v) { return TdAs<TYRNView>(v); }
+TYRNRasterView* RView(VORNNode* v) { return TdAs<TYRNRasterView>(v); }
+VORNNode* ViewSetOffset(int, VORNNode** argv) {
+  View(argv[0])->SetOffset(TdNumber(argv[1]), TdNumber(argv[2]));
+  return nullptr;
+}
+VORNNode* ViewResize(int, VORNNode** argv) {
+  View(argv[0])->Resize(TdNumber(argv[1]), TdNumber(argv[2]));
+  return nullptr;
+}
+VORNNode* ViewChangeResolution(int, VORNNode** argv) {
+  View(argv[0])->ChangeResolution(TdNumber(argv[1]), TdNumber(argv[2]), TdNumber(argv[3]));
+  return nullptr;
+}
+VORNNode* ViewGetResolution(int, VORNNode** argv) { return TdNum(View(argv[0])->GetResolution()); }
+VORNNode* ViewRefresh(int argc, VORNNode** argv) {
+  View(argv[0])->Refresh(TdRect(argc, argv, 1), 0);
+  return nullptr;
+}
+VORNNode* ViewXOff(int, VORNNode** argv) { return TdNum(View(argv[0])->GetXOff()); }
+VORNNode* ViewYOff(int, VORNNode** argv) { return TdNum(View(argv[0])->GetYOff()); }
+VORNNode* ViewXSize(int, VORNNode** argv) { return TdNum(View(argv[0])->GetXSize()); }
+VORNNode* ViewYSize(int, VORNNode** argv) { return TdNum(View(argv[0])->GetYSize()); }
+VORNNode* ViewContains(int, VORNNode** argv) {
+  return TdNum(View(argv[0])->Contains(TdNumber(argv[1]), TdNumber(argv[2])) ? 1 : 0);
+}
+VORNNode* ViewGetMap(int, VORNNode** argv) { return CreateTYRNPtrNode(View(argv[0])->GetMap()); }
+VORNNode* ViewRefreshView(int, VORNNode** argv) {
+  TYRNView* view = View(argv[0]);
+  view->SendEvent(new JViewRefreshEvent(view));
+  return nullptr;
+}
+VORNNode* RvRasterXSize(int, VORNNode** argv) { return TdNum(RView(argv[0])->GetRasterXSize()); }
+VORNNode* RvRasterYSize(int, VORNNode** argv) { return TdNum(RView(argv[0])->GetRasterYSize()); }
+VORNNode* RvSetRasterSize(int, VORNNode** argv) {
+  RView(argv[0])->SetRasterSize(TdInt(argv[1]), TdInt(argv[2]));
+  return nullptr;
+}
+// The first entry of an array of the element type, or null when it holds
+// none.
+template <class T>
+T* TdFirst(VORNNode* v) {
+  return TdCount(v) >= 1 ? static_cast<T*>(TdAddress(v)) : nullptr;
+}
+VORNNode* RvRasterToMap(int, VORNNode** argv) {
+  double *x = TdFirst<double>(argv[3]), *y = TdFirst<double>(argv[4]);
+  if (!x || !y) return TdZero();
+  return TdNum(RView(argv[0])->RasterToMap(TdInt(argv[1]), TdInt(argv[2]), x, y));
+}
+VORNNode* RvMapToRaster(int, VORNNode** argv) {
+  int *x = TdFirst<int>(argv[3]), *y = TdFirst<int>(argv[4]);
+  if (!x || !y) return TdZero();
+  return TdNum(RView(argv[0])->MapToRaster(TdNumber(argv[1]), TdNumber(argv[2]), x, y));
+}
+VORNNode* RvViewToLayer(int, VORNNode** argv) {
+  int *x = TdFirst<int>(argv[3]), *y = TdFirst<int>(argv[4]);
+  if (!x || !y) return TdZero();
+  return TdNum(RView(argv[0])->ViewToViewLayer(TdInt(argv[1]), TdInt(argv[2]), x, y));
+}
+VORNNode* RvLayerToView(int, VORNNode** argv) {
+  int *x = TdFirst<int>(argv[3]), *y = TdFirst<int>(argv[4]);
+  if (!x || !y) return TdZero();
+  return TdNum(RView(argv[0])->ViewLayerToView(TdInt(argv[1]), TdInt(argv[2]), x, y));
+}
+VORNNode* RvViewportXOff(int, VORNNode** argv) { return TdNum(RView(argv[0])->GetViewportXOff()); }
+VORNNode* RvViewportYOff(int, VORNNode** argv) { return TdNum(RView(argv[0])->GetViewportYOff()); }
+VORNNode* RvViewportXSize(int, VORNNode** argv) { return TdNum(RView(argv[0])->GetViewportXSize()); }
+VORNNode* RvViewportYSize(int, VORNNode** argv) { return TdNum(RView(argv[0])->GetViewportYSize()); }
+VORNNode* RvSetViewport(int, VORNNode** argv) {
+  RView(argv[0])->SetViewport(TdInt(argv[1]), TdInt(argv[2]), TdInt(argv[3]), TdInt(argv[4]));
+  return nullptr;
+}
+VORNNode* MapXSize(int, VORNNode** argv) { return TdNum(TdAs<TYRNAbstractMap>(argv[0])->GetXSize()); }
+VORNNode* MapYSize(int, VORNNode** argv) { return TdNum(TdAs<TYRNAbstractMap>(argv[0])->GetYSize()); }
+
 void AddGlobals(std::initializer_list<std::pair<const char*, int>> globals) {
   for (const auto& g : globals)
     if (!FindSymbolId(g.first)) AddGlobalVariable(g.first, NewNumberValue(g.second));
@@ -836,4 +916,32 @@ void RegisterTYRNDataClasses() {
                    {"GetYSize", LiYSize, "J"}});
   AddIntrinsic("CreateTYRNTileIter", CreateTileIter, "R!NNNN");
   AddIntrinsic("CreateTYRNTileLayerIter", CreateTileLayerIter, "R!NNNN");
+
+  DefineTYRNClass("TYRNView", "TYRNObject", 16,
+                  {{"SetOffset", ViewSetOffset, "JNN"},
+                   {"Resize", ViewResize, "JNN"},
+                   {"ChangeResolution", ViewChangeResolution, "JNNN"},
+                   {"GetResolution", ViewGetResolution, "J"},
+                   {"Refresh", ViewRefresh, "J!R"},
+                   {"GetXOff", ViewXOff, "J"},
+                   {"GetYOff", ViewYOff, "J"},
+                   {"GetXSize", ViewXSize, "J"},
+                   {"GetYSize", ViewYSize, "J"},
+                   {"Contains", ViewContains, "JNN"},
+                   {"GetMap", ViewGetMap, "J"},
+                   {"RefreshView", ViewRefreshView, "J"}});
+  DefineTYRNClass("TYRNRasterView", "TYRNView", 16,
+                  {{"GetRasterXSize", RvRasterXSize, "J"},
+                   {"GetRasterYSize", RvRasterYSize, "J"},
+                   {"SetRasterSize", RvSetRasterSize, "JNN"},
+                   {"RasterToMap", RvRasterToMap, "JNNR(double)R(double)"},
+                   {"MapToRaster", RvMapToRaster, "JNNR(integer)R(integer)"},
+                   {"ViewToViewLayer", RvViewToLayer, "JNNR(integer)R(integer)"},
+                   {"ViewLayerToView", RvLayerToView, "JNNR(integer)R(integer)"},
+                   {"GetViewportXOff", RvViewportXOff, "J"},
+                   {"GetViewportYOff", RvViewportYOff, "J"},
+                   {"GetViewportXSize", RvViewportXSize, "J"},
+                   {"GetViewportYSize", RvViewportYSize, "J"},
+                   {"SetViewport", RvSetViewport, "JNNNN"}});
+  DefineTYRNClass("TYRNAbstractMap", "TYRNObject", 16, {{"GetXSize", MapXSize, "J"}, {"GetYSize", MapYSize, "J"}});
 }

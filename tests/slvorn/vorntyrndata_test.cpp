@@ -9,8 +9,10 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdbfrmts/envi/envi.h"
+#include "base/render/renderers/rasterview.h"
 #include "slvorn/vorndb.h"
 #include "slvorn/vornintrinsic.h"
+#include "slvorn/vorntyrn.h"
 #include "testsupport.h"
 #include "vornrun.h"
 
@@ -158,6 +160,33 @@ TEST_F(TyrnData, GeorefTransformsAndMasksRefuseBadArguments) {
       // A method of another class on a live object.
       {"LOCAL TYRNGeoref PTR g\nLOCAL TYRNTile PTR t\ng = CreateTYRNGeoref()\nt = g\nPRINT t.GetCol()", "",
        "E608:Attempt to invoke TYRNTile.GetCol() method on\na pointer not derived from TYRNTile.\n"},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+}
+
+// A view without a map, with the resolution of its kind left fixed, for
+// the script.
+struct PlainView : TYRNView {
+  PlainView() : TYRNView(nullptr, "ZzView", nullptr, nullptr) {}
+  void ChangeResolution(double, double, double) override {}
+  double GetResolution() override { return 1; }
+};
+VORNNode* NewView(int, VORNNode**) { return CreateTYRNPtrNode(new PlainView); }
+
+TEST_F(TyrnData, ViewsAnswerForTheirOwnArea) {
+  AddIntrinsic("ZzNewView", NewView, "");
+  const std::string p =
+      "LOCAL TYRNView PTR v\nLOCAL TYRNTile PTR t\nv = ZzNewView()\nCALL v.SetOffset(0, 0)\n"
+      "CALL v.Resize(100, 50)\n";
+  std::vector<std::string> texts;
+  texts.reserve(4);
+  auto T = [&texts, &p](const char* text) { return texts.emplace_back(p + text).c_str(); };
+  const Case cases[] = {
+      {T("PRINT v.Contains(100, 50), v.Contains(100.5, 0), v.Contains(0, 0), \" \", v.GetXSize(), \" \", "
+         "v.GetClassName()"),
+       "101 100 TYRNView\n", ""},
+      {T("t = v\nPRINT t.GetRow()"), "",
+       "E608:Attempt to invoke TYRNTile.GetRow() method on\na pointer not derived from TYRNTile.\n"},
   };
   Check(cases, sizeof cases / sizeof cases[0]);
 }
