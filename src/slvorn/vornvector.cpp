@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/topo/topobuild.h"
 #include "base/gdb/topo/topocheck.h"
@@ -26,9 +25,9 @@
 #include "base/gdb/vector/quadtree.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcopy.h"
-#include "base/gdb/vector/vectorhooks.h"
 #include "base/low/fptable.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
@@ -294,13 +293,7 @@ VORNNode* VECWriteGeoInfo(int, VORNNode** argv) {
   }
   ProjInfo_t projection{};
   GeoInfoToProjInfo(VcAddress(argv[2]), &projection, 1, 1);
-  VORNQuietly([&] {
-    const GDBVectorLayerHooks& hooks = GDBGetVectorLayerHooks();
-    if (layer->poOwner && hooks.SetProjectionInfo)
-      hooks.SetProjectionInfo(layer, &projection);
-    else if (layer->psInfo && layer->psInfo->SetProjectionInfo)
-      layer->psInfo->SetProjectionInfo(layer, &projection);
-  });
+  VORNQuietly([&] { GDBSetProjectionInfo(layer, &projection); });
   return NewNumberValue(0);
 }
 
