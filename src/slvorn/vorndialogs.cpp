@@ -169,11 +169,13 @@ VORNNode* LaunchGeoEditPanel(int argc, VORNNode** argv) {
 }  // namespace
 
 void RegisterWUXIntrinsics() {
+  RegisterWUXElementIntrinsics();
   AddIntrinsic("WUXQuestion", WUXQuestion, "SSS");
   AddIntrinsic("WUXPushResponse", WUXPushResponse, "N");
   AddIntrinsic("WUXWarning", WUXWarning, "S");
   AddIntrinsic("WUXInformation", WUXInformation, "S");
   AddIntrinsic("WUXPushFileResponse", WUXPushFileResponse, "S");
+  RegisterWUXEventIntrinsics();
 }
 
 void RegisterGUIIntrinsics() {

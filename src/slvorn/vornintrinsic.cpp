@@ -23,6 +23,7 @@
 #include "slvorn/vornsymbols.h"
 #include "slvorn/vorntasks.h"
 #include "slvorn/vorntyrn.h"
+#include "slvorn/vornvector.h"
 
 namespace {
 
@@ -338,15 +339,6 @@ void AssertIntrinsicArgKind(VORNNode* value, int kind) {
   VORNFatalError(600, "Type mismatch in intrinsic function arguments.");
 }
 
-namespace {
-
-// The libraries whose lists have their place in the start-up order but
-// come with later parts of the interpreter.
-void RegisterVectorIntrinsics() { DebugOver(1, "<vector intrinsics>\n"); }
-void RegisterStatisticsIntrinsics() { DebugOver(1, "<statistics intrinsics>\n"); }
-
-}  // namespace
-
 void VORNRegisterIntrinsicLists() {
   VORNRegisterCoreIntrinsics();
   VORNRegisterMemoryIntrinsics();
@@ -358,7 +350,7 @@ void VORNRegisterIntrinsicLists() {
   VORNRegisterTaskIntrinsics();
   VORNRegisterIPCIntrinsics();
   RegisterVectorIntrinsics();
-  RegisterStatisticsIntrinsics();
+  RegisterStatsIntrinsics();
   VORNRegisterRasterModelIntrinsics();
   RegisterTYRNIntrinsics();
   VORNRegisterProgressIntrinsics();

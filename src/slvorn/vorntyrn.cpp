@@ -18,6 +18,7 @@
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornintrinsic.h"
 #include "slvorn/vornsymbols.h"
+#include "slvorn/vornxom.h"
 
 namespace {
 
@@ -250,22 +251,6 @@ VORNNode* UndoMark(int, VORNNode** argv) {
 // empty pointer the script can test.
 VORNNode* GetUndoManager(int, VORNNode**) { return NewPointerValue(Id("TYRNUndoManager"), 0, nullptr); }
 
-struct Method {
-  const char* name;
-  VORNIntrinsicHandler handler;
-  const char* signature;
-};
-
-int DefineClass(const char* name, const char* base, int flags, std::initializer_list<Method> methods) {
-  const int id = Id(name);
-  // The foundation declarations already hold TYRNObject; declaring it
-  // again would drop the classes other libraries derived from it.
-  if (VORNClassFlags(id) < 0 || VORNClassBase(id) != (base ? Id(base) : 0))
-    DefineScriptClass(id, base ? Id(base) : 0, flags, 9);
-  for (const Method& m : methods) AddIntrinsicMethod(id, m.name, m.handler, m.signature);
-  return id;
-}
-
 struct EventGlobal {
   const char* name;
   int code;
@@ -336,6 +321,16 @@ VORNNode* CreateTYRNPtrNode(TYRNObject* object) {
   return NewPointerValue(Id("TYRNObject"), 0, nullptr);
 }
 
+int DefineTYRNClass(const char* name, const char* base, int flags, std::initializer_list<TYRNMethod> methods) {
+  const int id = Id(name);
+  // The foundation declarations already hold TYRNObject; declaring it
+  // again would drop the classes other libraries derived from it.
+  if (VORNClassFlags(id) < 0 || VORNClassBase(id) != (base ? Id(base) : 0))
+    DefineScriptClass(id, base ? Id(base) : 0, flags, 9);
+  for (const TYRNMethod& m : methods) AddIntrinsicMethod(id, m.name, m.handler, m.signature);
+  return id;
+}
+
 void SetTYRNActionHook(VORNIntrinsicHandler hook) { gActionHook = hook; }
 
 void RegisterTYRNEventGlobals() {
@@ -349,33 +344,34 @@ void RegisterTYRNIntrinsics() {
   DebugOver(2, "<Entering RegisterTYRNIntrinsics()>\n");
   done = VORNStartNumber();
   VORNDeclareObjectClasses();
+  RegisterXOMIntrinsics();
 
-  const int object = DefineClass("TYRNObject", "XOMEvObject", 16,
-                                 {{"Destroy", ObjDestroy, "J"},
-                                  {"GetName", ObjGetName, "J"},
-                                  {"GetFullName", ObjGetFullName, "J"},
-                                  {"SetName", ObjSetName, "JS"},
-                                  {"ChangeParent", ObjChangeParent, "J(TYRNObject)R"},
-                                  {"GetParent", ObjGetParent, "J"},
-                                  {"AddChild", ObjAddChild, "JJ"},
-                                  {"RemoveChild", ObjRemoveChild, "JJ"},
-                                  {"GetChildren", ObjGetChildren, "J"},
-                                  {"HasChild", ObjHasChild, "JJ"},
-                                  {"GetChild", ObjGetChild, "JN"},
-                                  {"GetChildCount", ObjGetChildCount, "J"},
-                                  {"GetRoot", ObjGetRoot, "J"},
-                                  {"GetNamedChild", ObjGetNamedChild, "JS"},
-                                  {"GetDynamicField", ObjGetDynamicField, "JS"},
-                                  {"MakeLink", ObjMakeLink, "JJ!SN"},
-                                  {"BreakLink", ObjBreakLink, "JJ!S"},
-                                  {"GetLink", ObjGetLink, "JS!N"},
-                                  {"GetBackLink", ObjGetBackLink, "JS!N"},
-                                  {"GetLinks", ObjGetLinks, "J"},
-                                  {"GetBackLinks", ObjGetBackLinks, "J"},
-                                  {"IsReferenced", ObjIsReferenced, "J"},
-                                  {"Verify", ObjVerify, "R!S"},
-                                  {"AssertVerify", ObjAssertVerify, "R!S"},
-                                  {"Action", ObjAction, "JS!V"}});
+  const int object = DefineTYRNClass("TYRNObject", "XOMEvObject", 16,
+                                     {{"Destroy", ObjDestroy, "J"},
+                                      {"GetName", ObjGetName, "J"},
+                                      {"GetFullName", ObjGetFullName, "J"},
+                                      {"SetName", ObjSetName, "JS"},
+                                      {"ChangeParent", ObjChangeParent, "J(TYRNObject)R"},
+                                      {"GetParent", ObjGetParent, "J"},
+                                      {"AddChild", ObjAddChild, "JJ"},
+                                      {"RemoveChild", ObjRemoveChild, "JJ"},
+                                      {"GetChildren", ObjGetChildren, "J"},
+                                      {"HasChild", ObjHasChild, "JJ"},
+                                      {"GetChild", ObjGetChild, "JN"},
+                                      {"GetChildCount", ObjGetChildCount, "J"},
+                                      {"GetRoot", ObjGetRoot, "J"},
+                                      {"GetNamedChild", ObjGetNamedChild, "JS"},
+                                      {"GetDynamicField", ObjGetDynamicField, "JS"},
+                                      {"MakeLink", ObjMakeLink, "JJ!SN"},
+                                      {"BreakLink", ObjBreakLink, "JJ!S"},
+                                      {"GetLink", ObjGetLink, "JS!N"},
+                                      {"GetBackLink", ObjGetBackLink, "JS!N"},
+                                      {"GetLinks", ObjGetLinks, "J"},
+                                      {"GetBackLinks", ObjGetBackLinks, "J"},
+                                      {"IsReferenced", ObjIsReferenced, "J"},
+                                      {"Verify", ObjVerify, "R!S"},
+                                      {"AssertVerify", ObjAssertVerify, "R!S"},
+                                      {"Action", ObjAction, "JS!V"}});
   AddIntrinsic("CreateTYRNObject", CreateObject, "!RS");
   for (int i : {0, 1, 3}) AddEventGlobal(kEventGlobals[i]);
   VORNSetClassAllocation(object, VORNClassFlags(object) | 16 | 128, NewPlainObject, nullptr);
@@ -385,24 +381,26 @@ void RegisterTYRNIntrinsics() {
   VORNAddField(Id("TYRNLinkInfo"), Id("pszType"), VT_CHAR | VORN_PTR_LEVEL, 1, 0);
   VORNAddField(Id("TYRNLinkInfo"), Id("bReference"), VT_INTEGER, 1, 0);
 
-  const int vorn = DefineClass("TYRNVornObject", "TYRNObject", 128, {});
+  const int vorn = DefineTYRNClass("TYRNVornObject", "TYRNObject", 128, {});
   VORNAddField(vorn, Id("ObjectData"), VT_BYTE, kObjectDataSize, 2);
   VORNSetClassAllocation(vorn, 128, NewVornObject, VornSubclassDeclared);
   GetTYRNRegistry()->RegisterClass(nullptr, "TYRNVornObject", "TYRNObject", nullptr);
 
-  DefineClass("TYRNRegistry", "XOMEvObject", 16,
-              {{"GetMatchingObject", RegGetMatchingObject, "RSS"},
-               {"GetMatchingObjects", RegGetMatchingObjects, "RSS"},
-               {"GetSuperClass", RegGetSuperClass, "RS"},
-               {"GetDebugMode", RegGetDebugMode, "RS"},
-               {"SetDebugMode", RegSetDebugMode, "RSN"},
-               {"GetClassList", RegGetClassList, "R!SN"}});
+  DefineTYRNClass("TYRNRegistry", "XOMEvObject", 16,
+                  {{"GetMatchingObject", RegGetMatchingObject, "RSS"},
+                   {"GetMatchingObjects", RegGetMatchingObjects, "RSS"},
+                   {"GetSuperClass", RegGetSuperClass, "RS"},
+                   {"GetDebugMode", RegGetDebugMode, "RS"},
+                   {"SetDebugMode", RegSetDebugMode, "RSN"},
+                   {"GetClassList", RegGetClassList, "R!SN"}});
   AddGlobalVariable("TYRNRegistry", NewPointerValue(Id("TYRNRegistry"), 1, GetTYRNRegistry()));
 
-  DefineClass("TYRNUndo", "TYRNObject", 16,
-              {{"EnableUndo", UndoEnable, "JN"}, {"IsUndoEnabled", UndoIsEnabled, "J"}, {"UndoMark", UndoMark, "J"}});
-  DefineClass("TYRNMemoryManager", "TYRNObject", 16, {});
-  DefineClass("TYRNUndoManager", "TYRNMemoryManager", 16, {});
+  DefineTYRNClass(
+      "TYRNUndo", "TYRNObject", 16,
+      {{"EnableUndo", UndoEnable, "JN"}, {"IsUndoEnabled", UndoIsEnabled, "J"}, {"UndoMark", UndoMark, "J"}});
+  RegisterTYRNDataClasses();
+  DefineTYRNClass("TYRNMemoryManager", "TYRNObject", 16, {});
+  DefineTYRNClass("TYRNUndoManager", "TYRNMemoryManager", 16, {});
   AddIntrinsic("GetTYRNUndoManager", GetUndoManager, "!N");
 
   RegisterTYRNEventGlobals();

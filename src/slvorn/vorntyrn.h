@@ -2,6 +2,8 @@
 // tree handed to scripts as pointer values typed by their class.
 #pragma once
 
+#include <initializer_list>
+
 #include "cv/mapmodel/scriptvalues.h"
 
 class TYRNObject;
@@ -18,3 +20,15 @@ VORNNode* CreateTYRNPtrNode(TYRNObject* object);
 void SetTYRNActionHook(VORNIntrinsicHandler hook);
 // A numeric global per event class, skipping names already known.
 void RegisterTYRNEventGlobals();
+
+struct TYRNMethod {
+  const char* name;
+  VORNIntrinsicHandler handler;
+  const char* signature;
+};
+// Declares the script class below its base (unless it is declared so
+// already) and adds the methods; gives the class id.
+int DefineTYRNClass(const char* name, const char* base, int flags, std::initializer_list<TYRNMethod> methods);
+// The files, layers, georeferencing, masks, tiles and iterators; called
+// by RegisterTYRNIntrinsics in its order.
+void RegisterTYRNDataClasses();

@@ -44,17 +44,7 @@ struct DB : vorntest::Scripted {
   void TearDown() override {
     VORNEndModel();
     VORNSetDefaultDatabase(-1);
-    // The files the scripts left open leave the table the other suites
-    // number their files in.
-    for (int n = 1; n <= 64; ++n) {
-      VORNNode number = {};
-      number.kind = VORN_NUMBER;
-      number.value.number = n;
-      if (FILE* fp = EvalFileSpecifier(&number, -1)) {
-        UnregisterScriptFile(fp);
-        GDBClose(fp);
-      }
-    }
+    vorntest::CloseScriptFiles();
     Scripted::TearDown();
   }
   // What the script printed after opening the fixture as f, and the

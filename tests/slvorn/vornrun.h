@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "slvorn/vornexec.h"
+#include "slvorn/vornintrinsic.h"
 #include "slvorn/vornlexer.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornstatements.h"
@@ -68,6 +70,27 @@ inline VORNVariable* SessionPointer(const char* name, int typeCode, int64_t coun
   v->address = address;
   AddToList(10, &v->head);
   return v;
+}
+
+// Every file the scripts left open leaves the table the other suites
+// number their files in, and is closed.
+inline void CloseScriptFiles() {
+  for (int n = 1; n <= 64; ++n) {
+    VORNNode number = {};
+    number.kind = VORN_NUMBER;
+    number.value.number = n;
+    if (FILE* fp = EvalFileSpecifier(&number, -1)) {
+      UnregisterScriptFile(fp);
+      GDBClose(fp);
+    }
+  }
+}
+
+// A probe intrinsic: the class name and count a pointer value carries, as
+// "name/count".
+inline VORNNode* PointerTypeProbe(int, VORNNode** argv) {
+  const char* name = SymbolIdName(argv[0]->code & VORN_TYPE_MASK);
+  return NewStringValue((std::string(name ? name : "?") + "/" + std::to_string(argv[0]->value.pointer.count)).c_str());
 }
 
 struct Run : Front {

@@ -164,13 +164,19 @@ TEST_F(Statements, StatusReportCounts) {
   // The version text's system and OS words, from a stand-in of the
   // version intrinsic; the types the start-up (four structures, eight
   // object classes, the six more of the rendering library's object model,
-  // MetaData, NETPort, NETLink and DBTransferInfo) and this script declared.
+  // its sixteen data classes from georefs to views, MetaData,
+  // NETPort, NETLink and DBTransferInfo) and this script declared; six
+  // more (WUXElement, WUXPopupItem, YXTTabControl, YXTButconDefn and the
+  // two event classes) once an earlier case of the run registered the
+  // toolkit library, whose classes stay.
   AddIntrinsic("F$VERSION", VersionStandIn, "");
   const std::string report = Printed("DEFINE STRUCTURE Reported\nDOUBLE Width\nENDDEFINE\nVORN\n");
   EXPECT_EQ(report.rfind("VORN+ Internal Status Report", 0), 0u) << report;
   EXPECT_NE(report.find("Release: VORN+ V9.1.0   SYSTEM: Linux/x86_6 OS: GNU/Linux  \n"), std::string::npos) << report;
   EXPECT_NE(report.find("Basic Types:       9"), std::string::npos) << report;
-  EXPECT_NE(report.find("Complex Types:    23\n"), std::string::npos) << report;
+  EXPECT_TRUE(report.find("Complex Types:    39\n") != std::string::npos ||
+              report.find("Complex Types:    45\n") != std::string::npos)
+      << report;
   EXPECT_NE(report.find("Identifiers:"), std::string::npos);
 }
 

@@ -19,15 +19,11 @@ namespace {
 
 using ObjectModel = vorntest::Scripted;
 
-// The class name and count a pointer value carries, as "name/count".
-VORNNode* Typed(int, VORNNode** argv) {
-  const char* name = SymbolIdName(argv[0]->code & VORN_TYPE_MASK);
-  return NewStringValue((std::string(name ? name : "?") + "/" + std::to_string(argv[0]->value.pointer.count)).c_str());
-}
+using vorntest::PointerTypeProbe;
 // The pointer as CreateTYRNPtrNode types it.
 VORNNode* Retyped(int argc, VORNNode** argv) {
   VORNNode* value = CreateTYRNPtrNode(static_cast<TYRNObject*>(argv[0]->value.pointer.address));
-  VORNNode* text = Typed(argc, &value);
+  VORNNode* text = PointerTypeProbe(argc, &value);
   FreeValueNode(value);
   return text;
 }
@@ -37,7 +33,7 @@ VORNNode* Kill(int, VORNNode** argv) {
 }
 
 void AddProbes() {
-  AddIntrinsic("ZzTyped", Typed, "R");
+  AddIntrinsic("ZzTyped", PointerTypeProbe, "R");
   AddIntrinsic("ZzRetyped", Retyped, "R");
   AddIntrinsic("ZzKill", Kill, "R");
 }
