@@ -16,6 +16,7 @@
 #include "base/render/renderers/tyrnhistogram.h"
 #include "slvorn/vorndb.h"
 #include "slvorn/vorndeclare.h"
+#include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
 #include "slvorn/vornvector.h"
 
