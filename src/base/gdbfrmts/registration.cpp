@@ -27,6 +27,7 @@
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/nitf/nitf.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -175,7 +176,7 @@ const Slot kImageList[] = {
     {"PPMDBRegister", Run<PPMDBRegister>},
     {"ADRGRegister", kNotBuilt},
     {"DTEDRegister", kNotBuilt},
-    {"NITFRegister", kNotBuilt},
+    {"NITFRegister", Run<NITFRegister>},
     {"TGARegister", Run<TGARegister>},
     {"EFFRegister", kNotBuilt},
     {"HDF4Register", kNotBuilt},
