@@ -2,6 +2,8 @@
 // modules loaded, and the binding of an entry under its name with a trailing or a leading underscore, or as it is.
 #include "base/low/symbols.h"
 
+#include <strings.h>
+
 #include <string>
 
 #include "base/low/cchcache.h"
@@ -33,9 +35,29 @@ void Remember(const char* name, void* module) {
   CCHUpdate(gLibraries, name, module);
 }
 
+// Libraries that the platform's packages provide under names of their
+// own: found under those names in the installation and then in the
+// system's library folders, which only the administrator writes.
+struct MappedLibrary {
+  const char* name;
+  const char* soname;
+};
+const MappedLibrary kMapped[] = {
+    {"HD413M.DLL", "libdfalt.so.0"}, {"HM413M.DLL", "libmfhdfalt.so.0"}, {"LIBHDF_P.DLL", "libhdfeos.so.0"}};
+const char* const kSystemFolders[] = {"/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib64", "/usr/lib",
+                                      "/lib"};
+
+const char* Mapped(const char* library) {
+  for (const MappedLibrary& m : kMapped)
+    if (strcasecmp(library, m.name) == 0) return m.soname;
+  return nullptr;
+}
+
 bool Usable(const std::string& path) { return !path.empty() && path[0] == '/' && DKCheck(path.c_str()); }
 
-std::string FindLibrary(const char* library) {
+std::string FindLibrary(const char* given) {
+  const char* soname = Mapped(given);
+  const char* library = soname ? soname : given;
   for (const char* form : {"$ZYQHOME\\exe\\%s", "$ZYQGROUP\\exe\\%s", "$ZYQMASTER\\exe\\%s"}) {
     std::string candidate = IMPMunge(form, library);
     if (Usable(candidate)) return candidate;
@@ -43,6 +65,11 @@ std::string FindLibrary(const char* library) {
   std::string installed = std::string(PLTInstallLibDir()) + "/" + library;
   if (Usable(installed)) return installed;
   if (Usable(library)) return library;
+  if (soname)
+    for (const char* folder : kSystemFolders) {
+      const std::string system = std::string(folder) + "/" + soname;
+      if (Usable(system)) return system;
+    }
   return "";
 }
 
