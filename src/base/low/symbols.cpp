@@ -38,19 +38,28 @@ void Remember(const char* name, void* module) {
 // Libraries that the platform's packages provide under names of their
 // own: found under those names in the installation and then in the
 // system's library folders, which only the administrator writes.
+// The scientific data set library takes entries of the base library
+// without naming it, so the base library is loaded first and offers its
+// entries to those loaded after it.
 struct MappedLibrary {
   const char* name;
   const char* soname;
+  const char* needs;
 };
-const MappedLibrary kMapped[] = {
-    {"HD413M.DLL", "libdfalt.so.0"}, {"HM413M.DLL", "libmfhdfalt.so.0"}, {"LIBHDF_P.DLL", "libhdfeos.so.0"}};
+const MappedLibrary kMapped[] = {{"HD413M.DLL", "libdfalt.so.0", nullptr},
+                                 {"HM413M.DLL", "libmfhdfalt.so.0", "HD413M.DLL"},
+                                 {"LIBHDF_P.DLL", "libhdfeos.so.0", "HM413M.DLL"}};
 const char* const kSystemFolders[] = {"/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib64", "/usr/lib",
                                       "/lib"};
 
-const char* Mapped(const char* library) {
+const MappedLibrary* MappingOf(const char* library) {
   for (const MappedLibrary& m : kMapped)
-    if (strcasecmp(library, m.name) == 0) return m.soname;
+    if (strcasecmp(library, m.name) == 0) return &m;
   return nullptr;
+}
+const char* Mapped(const char* library) {
+  const MappedLibrary* m = MappingOf(library);
+  return m ? m->soname : nullptr;
 }
 
 bool Usable(const std::string& path) { return !path.empty() && path[0] == '/' && DKCheck(path.c_str()); }
@@ -82,7 +91,9 @@ void* OpenLibrary(const char* library) {
     DebugOver(0, "IMPOpenLibrary(): Unable to find library:%s\n", library);
     return nullptr;
   }
-  void* module = PLTLoadLibrary(path.c_str());
+  const MappedLibrary* mapping = MappingOf(library);
+  if (mapping && mapping->needs && !OpenLibrary(mapping->needs)) return nullptr;
+  void* module = mapping ? PLTLoadLibraryGlobal(path.c_str()) : PLTLoadLibrary(path.c_str());
   if (!module) {
     DebugOver(0, "Unable to find library or its components:%s\n", library);
     return nullptr;
