@@ -25,6 +25,7 @@
 #include "base/gdbfrmts/gav/gav.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/hdf/hdfbind.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/nitf/nitf.h"
@@ -179,7 +180,7 @@ const Slot kImageList[] = {
     {"NITFRegister", Run<NITFRegister>},
     {"TGARegister", Run<TGARegister>},
     {"EFFRegister", kNotBuilt},
-    {"HDF4Register", kNotBuilt},
+    {"HDF4Register", Run<HDF4Register>},
     {"HDFRegister", kNotBuilt},
     {"DEMRegister", kNotBuilt},
     {"NTFRegister", kNotBuilt},

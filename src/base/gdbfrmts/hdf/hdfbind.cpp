@@ -61,7 +61,12 @@ Binding gHDF4, gHEG, gHES;
 }  // namespace
 
 void HDF4Register() {
-  if (gHDF4.tried) return;
+  if (gHDF4.tried) {
+    // A format table emptied since (a fresh start of the drivers) gets
+    // the record again; the libraries are not bound twice.
+    if (gHDF4.bound) HDF4RegisterDriver();
+    return;
+  }
   const char* missing = gHDF4.Bind({
       {kBase, true, {"Hopen"}},
       {kBase,
@@ -79,11 +84,12 @@ void HDF4Register() {
         "VSfdefine", "VSfexist", "VSfindex", "VSgetfields", "VSgetid", "VSgetname", "VSread", "VSsetfields", "VSsizeof",
         "VSwrite"}},
   });
-  if (missing)
+  if (missing) {
     IMPError(-1, IMP_WARNING,
              NLSLookup("@UnableFindHDF4Support_LIB_:Unable to find HDF4 support shared libraries (%s).\n"), missing);
-  // The scientific data set driver's record is filled by that driver once
-  // it is part of the library; the binding is what it will call.
+    return;
+  }
+  HDF4RegisterDriver();
 }
 
 GDBInfo_s* HEGRegister() {

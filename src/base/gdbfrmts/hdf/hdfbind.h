@@ -17,6 +17,9 @@ ZYQ_API void HDF4Register();
 ZYQ_API GDBInfo_s* HEGRegister();
 ZYQ_API GDBInfo_s* HESRegister();
 
+// Fills the record of the scientific data set driver, format 124.
+void HDF4RegisterDriver();
+
 // An entry bound for the driver (null when the library lacks it or the
 // binding failed), by the name the library gives it.
 void* HDF4Entry(const char* name);
