@@ -28,6 +28,7 @@
 #include "base/gdbfrmts/hdf/hdfbind.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/ncsahdf/ncsahdf.h"
 #include "base/gdbfrmts/nitf/nitf.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
@@ -181,7 +182,7 @@ const Slot kImageList[] = {
     {"TGARegister", Run<TGARegister>},
     {"EFFRegister", kNotBuilt},
     {"HDF4Register", Run<HDF4Register>},
-    {"HDFRegister", kNotBuilt},
+    {"HDFRegister", Run<HDFRegister>},
     {"DEMRegister", kNotBuilt},
     {"NTFRegister", kNotBuilt},
     {"LSCRegister", kNotBuilt},
