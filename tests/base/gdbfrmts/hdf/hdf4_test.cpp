@@ -247,6 +247,38 @@ TEST_F(Hdf4Driver, ThreeDimensionalAndSameNamedDataSetsReadAsGdalReadsThem) {
   }
 }
 
+TEST_F(Hdf4Driver, FilesThatGdalWritesReadAsGdalReadsThem) {
+  if (!HaveGdal()) GTEST_SKIP() << "python3-gdal is not installed";
+  const std::string path = dir_.file("gdal.hdf"), raw = path + ".raw";
+  const std::string out =
+      GdalPython(dir_,
+                 "import numpy as np\n"
+                 "d = gdal.GetDriverByName('MEM').Create('', 128, 96, 1)\n"
+                 "y, x = np.mgrid[0:96, 0:128]\n"
+                 "d.GetRasterBand(1).WriteArray((x * 3 + y * 5 + 70) % 256)\n"
+                 "gdal.GetDriverByName('HDF4Image').CreateCopy('" +
+                     path +
+                     "', d, options=['RANK=2'])\n"
+                     "n = gdal.Open('" +
+                     path + "')\nopen('" + raw + "', 'wb').write(n.GetRasterBand(1).ReadRaster())\n");
+  ASSERT_EQ(out, "");
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  int pixels = 0, lines = 0, channels = 0;
+  GDBSizeInfo(fp, &pixels, &lines, &channels);
+  EXPECT_EQ(pixels, 128);
+  EXPECT_EQ(lines, 96);
+  ASSERT_EQ(channels, 1);
+  std::string got;
+  for (int b = 1; b <= 1; ++b) {
+    std::vector<uint8_t> v(128 * 96);
+    GDBByteChanIO(fp, 0, 0, 0, 128, 96, v.data(), 128, 96, 1, &b);
+    got.append(v.begin(), v.end());
+  }
+  EXPECT_TRUE(got == ReadFile(raw)) << "the pixels differ from GDAL's";
+  GDBClose(fp);
+}
+
 TEST_F(Hdf4Driver, CreatedFilesHoldOneDefaultDataSetPerChannel) {
   const std::string path = dir_.file("made.hdf");
   FILE* fp = GDBCreate(HDF4_FORMAT, path.c_str(), 120, 100, 3, 1, "");
