@@ -177,6 +177,8 @@ TEST_F(NitfDriver, FilesThatGdalWritesReadAsGdalReadsThem) {
       {"unsigned", "['BLOCKXSIZE=8', 'BLOCKYSIZE=8']", 2, 16, 24, "UInt16", 3},
       {"real", "[]", 1, 9, 5, "Float32", 4},
       {"nsif", "['FHDR=NSIF01.00']", 1, 11, 6, "Byte", 1},
+      // Wider than four digits: GDAL writes blocks of 0 pixels.
+      {"wide", "[]", 1, 10000, 3, "Byte", 1},
       {"jpeg", "['IC=C3']", 3, 40, 24, "Byte", 1},
       {"jpeg grey", "['IC=C3']", 1, 24, 16, "Byte", 1},
   };
