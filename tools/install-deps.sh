@@ -34,7 +34,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make lld clang-format bison python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgctp-dev libblas-dev
+  libgctp-dev libblas-dev libhdf4-alt-dev
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
   libproj-dev proj-data

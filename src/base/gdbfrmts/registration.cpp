@@ -28,6 +28,7 @@
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
 #include "base/gdbfrmts/gxf/gxf.h"
+#include "base/gdbfrmts/hdf/hdfbind.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/ilwis/ilwis.h"
@@ -38,6 +39,8 @@
 #include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/mff/mff.h"
+#include "base/gdbfrmts/ncsahdf/ncsahdf.h"
+#include "base/gdbfrmts/nitf/nitf.h"
 #include "base/gdbfrmts/nlaps/nlaps.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
@@ -187,11 +190,11 @@ const Slot kImageList[] = {
     {"PPMDBRegister", Run<PPMDBRegister>},
     {"ADRGRegister", kNotBuilt},
     {"DTEDRegister", kNotBuilt},
-    {"NITFRegister", kNotBuilt},
+    {"NITFRegister", Run<NITFRegister>},
     {"TGARegister", Run<TGARegister>},
     {"EFFRegister", kNotBuilt},
-    {"HDF4Register", kNotBuilt},
-    {"HDFRegister", kNotBuilt},
+    {"HDF4Register", Run<HDF4Register>},
+    {"HDFRegister", Run<HDFRegister>},
     {"DEMRegister", kNotBuilt},
     {"NTFRegister", kNotBuilt},
     {"LSCRegister", kNotBuilt},

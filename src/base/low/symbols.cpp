@@ -2,6 +2,8 @@
 // modules loaded, and the binding of an entry under its name with a trailing or a leading underscore, or as it is.
 #include "base/low/symbols.h"
 
+#include <strings.h>
+
 #include <string>
 
 #include "base/low/cchcache.h"
@@ -33,9 +35,38 @@ void Remember(const char* name, void* module) {
   CCHUpdate(gLibraries, name, module);
 }
 
+// Libraries that the platform's packages provide under names of their
+// own: found under those names in the installation and then in the
+// system's library folders, which only the administrator writes.
+// The scientific data set library takes entries of the base library
+// without naming it, so the base library is loaded first and offers its
+// entries to those loaded after it.
+struct MappedLibrary {
+  const char* name;
+  const char* soname;
+  const char* needs;
+};
+const MappedLibrary kMapped[] = {{"HD413M.DLL", "libdfalt.so.0", nullptr},
+                                 {"HM413M.DLL", "libmfhdfalt.so.0", "HD413M.DLL"},
+                                 {"LIBHDF_P.DLL", "libhdfeos.so.0", "HM413M.DLL"}};
+const char* const kSystemFolders[] = {"/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib64", "/usr/lib",
+                                      "/lib"};
+
+const MappedLibrary* MappingOf(const char* library) {
+  for (const MappedLibrary& m : kMapped)
+    if (strcasecmp(library, m.name) == 0) return &m;
+  return nullptr;
+}
+const char* Mapped(const char* library) {
+  const MappedLibrary* m = MappingOf(library);
+  return m ? m->soname : nullptr;
+}
+
 bool Usable(const std::string& path) { return !path.empty() && path[0] == '/' && DKCheck(path.c_str()); }
 
-std::string FindLibrary(const char* library) {
+std::string FindLibrary(const char* given) {
+  const char* soname = Mapped(given);
+  const char* library = soname ? soname : given;
   for (const char* form : {"$ZYQHOME\\exe\\%s", "$ZYQGROUP\\exe\\%s", "$ZYQMASTER\\exe\\%s"}) {
     std::string candidate = IMPMunge(form, library);
     if (Usable(candidate)) return candidate;
@@ -43,6 +74,11 @@ std::string FindLibrary(const char* library) {
   std::string installed = std::string(PLTInstallLibDir()) + "/" + library;
   if (Usable(installed)) return installed;
   if (Usable(library)) return library;
+  if (soname)
+    for (const char* folder : kSystemFolders) {
+      const std::string system = std::string(folder) + "/" + soname;
+      if (Usable(system)) return system;
+    }
   return "";
 }
 
@@ -55,7 +91,9 @@ void* OpenLibrary(const char* library) {
     DebugOver(0, "IMPOpenLibrary(): Unable to find library:%s\n", library);
     return nullptr;
   }
-  void* module = PLTLoadLibrary(path.c_str());
+  const MappedLibrary* mapping = MappingOf(library);
+  if (mapping && mapping->needs && !OpenLibrary(mapping->needs)) return nullptr;
+  void* module = mapping ? PLTLoadLibraryGlobal(path.c_str()) : PLTLoadLibrary(path.c_str());
   if (!module) {
     DebugOver(0, "Unable to find library or its components:%s\n", library);
     return nullptr;

@@ -5,7 +5,11 @@
 // program directories ($ZYQHOME, $ZYQGROUP and $ZYQMASTER "exe", then the
 // folder of the base library itself), or from an absolute path the caller
 // gives; a bare name is never looked for in the working directory or the
-// system's search path. Loaded libraries stay loaded for the process.
+// system's search path. The libraries that other systems name HD413M.DLL,
+// HM413M.DLL and LIBHDF_P.DLL are the platform's HDF4 and HDF-EOS
+// libraries (libdfalt.so.0, libmfhdfalt.so.0, libhdfeos.so.0), looked for
+// under those names in the installation and then in the system's library
+// folders. Loaded libraries stay loaded for the process.
 #pragma once
 
 #include "platform/export/zyqapi.h"

@@ -11,6 +11,11 @@ void* PLTLoadLibrary(const char* path) {
   return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 }
 
+void* PLTLoadLibraryGlobal(const char* path) {
+  if (!path || path[0] != '/') return nullptr;
+  return dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+}
+
 void* PLTGetSymbol(void* library, const char* name) {
   if (!library || !name) return nullptr;
   return dlsym(library, name);

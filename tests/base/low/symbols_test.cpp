@@ -79,6 +79,17 @@ TEST_F(SymbolsTest, LibrariesAreNeverTakenFromTheWorkingDirectory) {
   EXPECT_NE(IMPOpenLibrary(dir_.file("zyqcwd_910.so").c_str()), nullptr);
 }
 
+TEST_F(SymbolsTest, HdfLibrariesGoByThePlatformsNamesForThem) {
+  // The installation's copy under the platform's name serves the other
+  // system's name, in any case.
+  Install("libdfalt.so.0");
+  void* module = IMPOpenLibrary("HD413M.DLL");
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(IMPGetSymbol("hd413m.dll", "Plain"), nullptr);
+  // A name outside the mapping is not taken for another.
+  EXPECT_EQ(IMPOpenLibrary("HD999M.DLL"), nullptr);
+}
+
 }  // namespace
 
 }  // namespace symbols_test

@@ -1335,6 +1335,14 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
       {"rgb.ras", "convert rbg.png SUN:rgb.ras", "", "Sun raster images of type 3 (RGB) are not read", false},
       {"img.xwd", "pnmtoxwd rbg.ppm > img.xwd", "xwdtopnm img.xwd > img.xwd.pnm", nullptr, false},
       {"plain.ppm", "pnmtoplainpnm rbg.ppm > plain.ppm", "", "Plain any-maps (P3)", false},
+      {"image.ntf", "gdal_translate -q -of NITF rbg.png image.ntf", gdalPnm + "image.ntf image.ntf.pnm", nullptr,
+       false},
+      {"blocks.ntf", "gdal_translate -q -of NITF -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 rbg.png blocks.ntf",
+       gdalPnm + "blocks.ntf blocks.ntf.pnm", nullptr, false},
+      {"nsif.ntf", "gdal_translate -q -of NITF -co FHDR=NSIF01.00 rbg.png nsif.ntf", gdalPnm + "nsif.ntf nsif.ntf.pnm",
+       nullptr, false},
+      {"bands.hdf", "gdal_translate -q -of HDF4Image -co RANK=2 -b 1 -outsize 128 96 rbg.png bands.hdf",
+       gdalPnm + "bands.hdf bands.hdf.pnm", nullptr, true},
   };
   FreshUser user;
   // No stretch and nearest resampling: the view shows the file's own
