@@ -146,6 +146,8 @@ class MCanvas : public XOMEvObject {
   void EndPlacingModuleMode(int place);
   void ErasePlaceModuleRect();
   MModule* GetModuleToPlace() const { return toPlace_; }
+  // Takes the module as the one to place, destroying the former one.
+  void SetModuleToPlace(MModule* module);
   const MBBox& GetPlaceModuleRect() const { return placeRect_; }
   void SelectConnectionPort(MPort* port);
   void SelectPipeSourcePort(MPipe* pipe);

@@ -31,6 +31,7 @@
 #include "model/m_staticmodule.h"
 #include "modelgui/mcacheview.h"
 #include "modelgui/mcanvas.h"
+#include "modelgui/mlibrarian.h"
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mpreferences.h"
@@ -724,7 +725,9 @@ void MCanvas::HandleDestroyModelViewersCB() {
 }
 
 void MCanvas::HandleLibrarianCB() {
-  if (app_) app_->OpenLibrarianWindow();
+  if (!app_) return;
+  ModuleLibrarian::Install(app_);
+  app_->OpenLibrarianWindow();
 }
 
 void MCanvas::HandleMainPreferenceCB() {

@@ -22,6 +22,7 @@
 #include "modelgui/modelapp.h"
 #include "modelgui/mpipeportcolour.h"
 #include "wux/button.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
