@@ -114,6 +114,10 @@ ModuleLibrarian::ModuleLibrarian(ModelApp* app) : app_(app) {
 ModuleLibrarian::~ModuleLibrarian() {
   CloseWindow();
   DestroyShownModule();
+  for (MModule* m : opened_) {
+    if (app_) app_->RemoveModuleControlPanel(m);
+    m->DestroyNow();
+  }
 }
 
 void ModuleLibrarian::Install(ModelApp* app) {
@@ -490,6 +494,8 @@ void ModuleLibrarian::ModuleDoubleClick() {
   MModule* q = GetSelectedModule(item);
   if (!q) return;
   q->SetModel(app_->GetSingleModel() ? app_->GetSingleModel() : app_->GetCurrentModel());
+  // It belongs to no model: the librarian keeps it for its panel.
+  opened_.push_back(q);
   app_->OpenModuleControlPanel(q);
 }
 

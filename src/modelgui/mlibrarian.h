@@ -85,5 +85,7 @@ class ModuleLibrarian : public XOMEvObject {
   MCategory* top_ = nullptr;
   MCategory* sub_ = nullptr;
   std::vector<MStaticModule*> items_;
+  // The modules opened on their own for their control panels.
+  std::vector<MModule*> opened_;
   int resizing_ = 0;
 };

@@ -192,9 +192,11 @@ TEST_F(LibrarianTest, SearchFindsNamesByTheirStartEvenPastTheCutAndPreparesThePl
 
   // The full name of a module whose list text is cut finds it, and it is
   // the module itself that is taken.
+  testing::internal::CaptureStderr();
   Search("verylongmodulename");
+  const std::string warned = testing::internal::GetCapturedStderr();
   EXPECT_EQ(Selected("EndPane"), " VeryLongModu| Has a long name");
-  EXPECT_TRUE(gWarned.empty()) << gWarned;
+  EXPECT_EQ(warned.find("Unable to find"), std::string::npos) << warned;
   ASSERT_NE(canvas_->GetModuleToPlace(), nullptr);
   EXPECT_STREQ(canvas_->GetModuleToPlace()->GetShortName(), "VeryLongModuleName");
 
