@@ -17,6 +17,7 @@
 
 class MModel;
 class MModule;
+class RMFLManager;
 class MPipe;
 class MPort;
 class MModelView;
@@ -159,6 +160,8 @@ class MCanvas : public XOMEvObject {
   // Bars and menus, built once with the window; the canvas keeps the
   // entries whose state it changes.
   void CreateMenuBar();
+  // The File menu's recent model files, made with the menu bar.
+  RMFLManager* GetRecentFiles() const { return recentFiles_; }
   void CreatePopupMenu();
   WUXPopupItem* GetPopupMenu() const { return popup_; }
   void SetPopupMenuState();
@@ -435,6 +438,7 @@ class MCanvas : public XOMEvObject {
   MPort* highlightedPort_ = nullptr;
 
   int menusPresent_ = 0;
+  RMFLManager* recentFiles_ = nullptr;
   std::map<std::string, WUXElement*> entries_;
   int retainPrevious_ = 1;
   WUXPopupItem* popup_ = nullptr;
