@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../model/modeltest.h"
 #include "../wux/win/pixfixture.h"
 #include "base/low/imperror.h"
 #include "base/xom/dispatcher.h"
@@ -67,6 +68,7 @@ class LibrarianTest : public PixmapTest {
       dispatcher_->InstallAppDispatcher([](int) { return 0; });
     }
     static bool read = false;
+    Parked().Unpark();
     if (!read) {
       TempDir dir;
       WriteFile(dir.file("lib.def"), kLibrary);
@@ -89,8 +91,14 @@ class LibrarianTest : public PixmapTest {
     Pump();
     librarian_ = dynamic_cast<ModuleLibrarian*>(app_->Librarian().object);
   }
+  static modeltest::ParkedCategories& Parked() {
+    // Never destroyed: the categories stay reachable to the end.
+    static auto* parked = new modeltest::ParkedCategories({"LibTestImagery", "LibTestVector"});
+    return *parked;
+  }
   void TearDown() override {
     if (!IsSkipped()) {
+      Parked().Park();
       if (FindModelApp()) FindModelApp()->DestroyNow();
       Pump();
       WUXSetDialogShower(nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../cv/guitestsupport.h"
+#include "../model/modeltest.h"
 #include "../wux/win/pixfixture.h"
 #include "base/xom/dispatcher.h"
 #include "gearkit/modeleroptions.h"
@@ -66,6 +67,7 @@ class LibraryPanelTest : public PixmapTest {
       dispatcher_->InstallAppDispatcher([](int) { return 0; });
     }
     static bool read = false;
+    Parked().Unpark();
     if (!read) {
       TempDir dir;
       WriteFile(dir.file("lib.def"), kLibrary);
@@ -80,14 +82,26 @@ class LibraryPanelTest : public PixmapTest {
       return 0;
     });
     OpenDisplay();
+    // The program's panels and library window, and afterwards what other
+    // suites had.
+    formerLink_ = ModelAppSetPanelLink(nullptr);
+    formerFactory_ = ModelAppSetLibrarianPanelFactory(nullptr);
     MInstallModuleControlPanels();
+  }
+  static modeltest::ParkedCategories& Parked() {
+    // Never destroyed: the categories stay reachable to the end.
+    static auto* parked = new modeltest::ParkedCategories({"Common", "PanelImagery"});
+    return *parked;
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      Parked().Park();
       DestroyLibrarianPanel();
       if (FindModelApp()) FindModelApp()->DestroyNow();
       Pump();
       WUXSetDialogShower(nullptr);
+      ModelAppSetPanelLink(formerLink_);
+      ModelAppSetLibrarianPanelFactory(formerFactory_);
     }
     PixmapTest::TearDown();
     dispatcher_.reset();
@@ -129,6 +143,8 @@ class LibraryPanelTest : public PixmapTest {
   }
 
   ProgramWidgets widgets_;
+  const ModelAppPanelLink* formerLink_ = nullptr;
+  MLibrarianPanelFactory formerFactory_ = nullptr;
   std::unique_ptr<XOMDispatcher> dispatcher_;
   MRModelerOptions options_;
 };
