@@ -112,12 +112,13 @@ ModuleLibrarian::ModuleLibrarian(ModelApp* app) : app_(app) {
 }
 
 ModuleLibrarian::~ModuleLibrarian() {
+  // The application may be going away itself: it is told nothing.
+  app_ = nullptr;
   CloseWindow();
   DestroyShownModule();
-  for (MModule* m : opened_) {
-    if (app_) app_->RemoveModuleControlPanel(m);
-    m->DestroyNow();
-  }
+  if (ModelApp* app = FindModelApp())
+    for (MModule* m : opened_) app->RemoveModuleControlPanel(m);
+  for (MModule* m : opened_) m->DestroyNow();
 }
 
 void ModuleLibrarian::Install(ModelApp* app) {
