@@ -24,6 +24,7 @@
 #include "gearkit/reportsave.h"
 #include "gearkit/sfselector.h"
 #include "gearkit/wpref.h"
+#include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -721,6 +722,8 @@ int MCanvas::OpenModel(const char* path) {
   SetTitleBar();
   Repaint();
   SetStateText(writable ? " Writeable" : " ReadOnly");
+  // The recent model files follow what was opened.
+  if (app_) app_->SendEvent(new WFileChangeEvent(this));
   return 1;
 }
 

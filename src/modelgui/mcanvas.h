@@ -17,6 +17,7 @@
 
 class MModel;
 class MModule;
+class RMFLManager;
 class MPipe;
 class MPort;
 class MModelView;
@@ -146,6 +147,8 @@ class MCanvas : public XOMEvObject {
   void EndPlacingModuleMode(int place);
   void ErasePlaceModuleRect();
   MModule* GetModuleToPlace() const { return toPlace_; }
+  // Takes the module as the one to place, destroying the former one.
+  void SetModuleToPlace(MModule* module);
   const MBBox& GetPlaceModuleRect() const { return placeRect_; }
   void SelectConnectionPort(MPort* port);
   void SelectPipeSourcePort(MPipe* pipe);
@@ -157,6 +160,8 @@ class MCanvas : public XOMEvObject {
   // Bars and menus, built once with the window; the canvas keeps the
   // entries whose state it changes.
   void CreateMenuBar();
+  // The File menu's recent model files, made with the menu bar.
+  RMFLManager* GetRecentFiles() const { return recentFiles_; }
   void CreatePopupMenu();
   WUXPopupItem* GetPopupMenu() const { return popup_; }
   void SetPopupMenuState();
@@ -433,6 +438,7 @@ class MCanvas : public XOMEvObject {
   MPort* highlightedPort_ = nullptr;
 
   int menusPresent_ = 0;
+  RMFLManager* recentFiles_ = nullptr;
   std::map<std::string, WUXElement*> entries_;
   int retainPrevious_ = 1;
   WUXPopupItem* popup_ = nullptr;

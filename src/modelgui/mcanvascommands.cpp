@@ -31,9 +31,11 @@
 #include "model/m_staticmodule.h"
 #include "modelgui/mcacheview.h"
 #include "modelgui/mcanvas.h"
+#include "modelgui/mlibrarian.h"
 #include "modelgui/mmodelview.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mpreferences.h"
+#include "modelgui/mrecentfiles.h"
 #include "wux/button.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
@@ -277,6 +279,7 @@ void MCanvas::CreateMenuBar() {
   WUXMenuItem::StartMenuChanges(window_);
   AddMenuEntries(window_, kFileMenu, static_cast<int>(sizeof kFileMenu / sizeof *kFileMenu));
   auto* file = static_cast<WUXParent*>(FindEntry("FileMI"));
+  if (!recentFiles_) recentFiles_ = AddRecentFileList(file, app_);
   WUAddDebugMenu(file);
   // The editor run alone ends the program; inside the workbench it only
   // closes its window.
@@ -724,7 +727,9 @@ void MCanvas::HandleDestroyModelViewersCB() {
 }
 
 void MCanvas::HandleLibrarianCB() {
-  if (app_) app_->OpenLibrarianWindow();
+  if (!app_) return;
+  ModuleLibrarian::Install(app_);
+  app_->OpenLibrarianWindow();
 }
 
 void MCanvas::HandleMainPreferenceCB() {

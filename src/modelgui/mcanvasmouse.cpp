@@ -559,6 +559,12 @@ void MCanvas::StartPlacingModule(const char* name) {
   if (model_) toPlace_ = new MModule(model_->GetNewModuleId(), def, nullptr);
 }
 
+void MCanvas::SetModuleToPlace(MModule* module) {
+  if (module == toPlace_) return;
+  DestroyModuleToPlace();
+  toPlace_ = module;
+}
+
 void MCanvas::HandleAddMergeModuleCB(XOMEvent* event) {
   auto* canvas = dynamic_cast<MCanvas*>(event->GetTarget());
   const auto* name = static_cast<const char*>(event->GetUserData());

@@ -27,6 +27,7 @@
 #include "modelgui/mcontrolpanel.h"
 #include "modelgui/mdrawprims.h"
 #include "modelgui/mimagecontainer.h"
+#include "modelgui/mlibrarypanel.h"
 #include "modelgui/mlogger.h"
 #include "modelgui/mparamtabs.h"
 #include "modelgui/mpopupfilesel.h"
@@ -560,10 +561,16 @@ void OpenAlgorithmLibrarianForLayer(MRModelerOptions* options, const char* helpK
     DebugOver(2, "nLayerType: %d\n", options->layerType);
     DebugOver(2, "nLayerNum: %d\n", options->layerNumber);
   }
+  if (!gPanelFactory) MInstallLibrarianPanel();
   if (gPanelFactory) {
-    if (gLibrarianPanel) gLibrarianPanel->DestroyNow();
-    gLibrarianPanel = gPanelFactory(app, options, helpKey);
-    if (gLibrarianPanel) gLibrarianPanel->AddCallback(6, PanelGoneCB, EvImmediate, nullptr, nullptr);
+    // The panel lasts the run with its recent algorithms and searches: a
+    // factory that hands the same one back keeps it.
+    XOMEvObject* panel = gPanelFactory(app, options, helpKey);
+    if (panel != gLibrarianPanel) {
+      if (gLibrarianPanel) gLibrarianPanel->DestroyNow();
+      gLibrarianPanel = panel;
+      if (gLibrarianPanel) gLibrarianPanel->AddCallback(6, PanelGoneCB, EvImmediate, nullptr, nullptr);
+    }
   }
   TKVApp* host = GetTKVApp();
   if (host && !gWatchedHost) {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/low/diskfile.h"
 #include "base/xom/parsetree.h"
 #include "model/m_staticmodule.h"
+#include "model/m_staticport.h"
 #include "testsupport.h"
 
 namespace modeltest {
@@ -62,5 +64,43 @@ inline std::string PortList(const char* list, int count, const char* prefix, con
     text += "(MStaticPort SubTree\n(Name String \"" + std::string(prefix) + std::to_string(i) + "\")\n" + keys + ")\n";
   return text + ")\n";
 }
+
+// Top categories a suite read once for all its cases, taken out of the
+// library's list between cases so that other suites see the list as they
+// left it, and put back at the start of each case.
+class ParkedCategories {
+ public:
+  explicit ParkedCategories(std::vector<std::string> names) : names_(std::move(names)) {}
+  void Park() {
+    XOMArray* list = MCategory::GetCategoryList();
+    if (!list) return;
+    std::vector<MCategory*> ours;
+    for (int i = 0; i < list->GetCount(); ++i) {
+      auto* category = static_cast<MCategory*>((*list)[i]);
+      for (const std::string& name : names_)
+        if (category && category->GetName() && name == category->GetName()) {
+          ours.push_back(category);
+          break;
+        }
+    }
+    for (MCategory* category : ours) list->Remove(category);
+    // Removal leaves holes that the library's walks would stop at.
+    if (MCategory::GetCategoryList()) list->Pack();
+    parked_.insert(parked_.end(), ours.begin(), ours.end());
+  }
+  void Unpark() {
+    // The list goes with the last category; a category made and dropped
+    // brings it back.
+    if (!MCategory::GetCategoryList()) delete new MCategory(nullptr, nullptr);
+    XOMArray* list = MCategory::GetCategoryList();
+    for (MCategory* category : parked_)
+      if (list) list->Add(category);
+    if (list) parked_.clear();
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<MCategory*> parked_;
+};
 
 }  // namespace modeltest

@@ -2,7 +2,9 @@
 // the X server: "Console ..." from the View menu opens the "Warning
 // Messages" window, a click places a chosen module where the person
 // clicked, a drag moves it, and a click on its output port and then on
-// another module's input connects them with a pipe.
+// another module's input connects them with a pipe; the View menu's
+// "Module Librarian..." lists the library's categories and its search
+// finds modules by name.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,12 +20,15 @@
 #include "model/m_port.h"
 #include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
+#include "model/m_staticport.h"
 #include "modelgui/mcanvas.h"
 #include "modelgui/mdrawprims.h"
+#include "modelgui/mlibrarian.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mpreferences.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornsession.h"
+#include "wux/list.h"
 #include "wux/pixmap.h"
 #include "wux/window.h"
 
@@ -197,6 +202,61 @@ TEST(CanvasOnX, PreferencesTypedInTakeEffectAndCancelRestoresThem) {
                                     std::chrono::seconds(5)));
       EXPECT_EQ(OnProgram(grid), before);
       EXPECT_EQ(OnProgram([] { return Canvas()->GetDoubleClickTime(); }), 0.25);
+    });
+  });
+}
+
+TEST(CanvasOnX, TheLibrarianFromTheViewMenuListsTheCategoriesAndFindsModulesByName) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    ASSERT_NE(programstart::StartOnNewImage(dir, 8, 8, 1), nullptr);
+    auto module = [](const char* name) {
+      return std::string("(MSBatchModule SubTree\n(MStaticModule SubTree\n(Name String \"") + name +
+             "\")\n(Comment String \"About " + name + "\")\n(CategoryList String \"OnXImagery|OnXFilters\")\n)\n)\n";
+    };
+    WriteFile(dir.file("lib.def"),
+              "(Root SubTree\n(MCategory SubTree\n(Name String \"OnXImagery\")\n(Children SubTree\n"
+              "(MCategory SubTree\n(Name String \"OnXFilters\")\n)\n)\n)\n" +
+                  module("Band") + module("angle") + module("ANG") + module("VeryLongModuleName") + ")\n");
+    MStaticModule::ReadModuleDefinitions(dir.file("lib.def").c_str());
+    VORNSession* session = VORNGetRunnerHooks()->currentSession();
+    RunMacro("CALL LaunchModeller()", session);
+    ASSERT_TRUE(programstart::PumpUntil([] { return Canvas() && Canvas()->GetWindow(); }));
+    auto librarian = [] { return dynamic_cast<ModuleLibrarian*>(FindModelApp()->Librarian().object); };
+    auto selected = [&] {
+      return OnProgram([&] {
+        auto* list = dynamic_cast<WUXList*>(librarian()->Find("EndPane"));
+        const int n = list ? list->GetSelection() : -1;
+        return n >= 0 ? std::string(list->GetList()[n]) : std::string();
+      });
+    };
+
+    screenperson::WithPerson([&](const Person& p) {
+      ASSERT_TRUE(onscreen::ChooseFromWindowMenu(
+          p, [] { return Canvas()->GetWindow(); }, "ViewMI", "Module Librarian..."))
+          << "no Module Librarian entry in the View menu";
+      ASSERT_NE(p.WaitForWindow("Module Librarian").xid, 0u) << "the librarian did not show";
+      const bool listed = OnProgram([&] {
+        auto* tops = dynamic_cast<WUXList*>(librarian()->Find("TopPane"));
+        for (char** s = tops ? tops->GetList() : nullptr; s && *s; ++s)
+          if (std::string(*s) == "OnXImagery") return true;
+        return false;
+      });
+      EXPECT_TRUE(listed);
+      OnProgram([&] {
+        librarian()->SetCategory(MCategory::FindCategory("OnXImagery|OnXFilters"));
+        return 0;
+      });
+      EXPECT_TRUE(TypeInto(
+          p, [&] { return librarian()->Find("SearchTF"); }, "an",
+          [&] { return selected() == " ANG         | About ANG"; }))
+          << selected();
+      EXPECT_TRUE(TypeInto(
+          p, [&] { return librarian()->Find("SearchTF"); }, "verylongmodulename",
+          [&] { return selected() == " VeryLongModu| About VeryLongModuleName"; }))
+          << selected();
+      EXPECT_STREQ(OnProgram([] { return Canvas()->GetModuleToPlace(); })->GetShortName(), "VeryLongModuleName");
     });
   });
 }
