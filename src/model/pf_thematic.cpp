@@ -45,32 +45,29 @@ int AreaRepPF(MModule* module, void* context) {
   const std::string name = Text(module, "Filename");
   FILE* report = DKOpen(name.c_str(), 4, "w");
   if (!report) return 0;
+  // Errors unwind through this frame: the guard shuts the file on every
+  // way out.
+  struct Closer {
+    void operator()(FILE* fp) const { DKClose(fp); }
+  };
+  std::unique_ptr<FILE, Closer> guard(report);
   IMPProgressFunc progress = MModule::GetProgressFunction();
-  int ok = 0;
-  // The report file is closed whether the run succeeds, fails or traps.
-  const int ran = IMPTrapHere([&] {
-    std::unique_ptr<AreaReportBase> op;
-    if (layers.size() == 2)
-      op = std::make_unique<AreaCrossTAB>();
-    else
-      op = std::make_unique<AreaReport>();
-    op->SetUnits(Text(module, "Units").c_str());
-    op->SetLayers(layers);
-    MPort* mask = module->GetNamedPort("Bitmap");
-    if (mask && mask->GetLayerCount(kMDefaultLayers) > 0)
-      op->SetMask(mask->GetLayerFile(0, kMDefaultLayers), mask->GetLayerType(0, kMDefaultLayers),
-                  mask->GetLayerNumber(0, kMDefaultLayers), 0);
-    if (progress && !progress(0.0, "", module))
-      IMPError(1, IMP_ERROR, "%s", NLSLookup("@UserCancelled:User cancelled"));
-    op->SetOutput(report, 140, -1);
-    op->SetOverlayMethod(OVERLAY_UNION);
-    op->SetProgress(progress, module);
-    ok = op->Run();
-  });
-  DKClose(report);
-  // A trapped error goes on to the module's own trap once the file is shut.
-  if (!ran) IMPError(1, IMP_ERROR, "%s", std::string(IMPErrString()).c_str());
-  if (!ok) return 0;
+  std::unique_ptr<AreaReportBase> op;
+  if (layers.size() == 2)
+    op = std::make_unique<AreaCrossTAB>();
+  else
+    op = std::make_unique<AreaReport>();
+  op->SetUnits(Text(module, "Units").c_str());
+  op->SetLayers(layers);
+  MPort* mask = module->GetNamedPort("Bitmap");
+  if (mask && mask->GetLayerCount(kMDefaultLayers) > 0)
+    op->SetMask(mask->GetLayerFile(0, kMDefaultLayers), mask->GetLayerType(0, kMDefaultLayers),
+                mask->GetLayerNumber(0, kMDefaultLayers), 0);
+  if (progress && !progress(0.0, "", module)) IMPError(1, IMP_ERROR, "%s", NLSLookup("@UserCancelled:User cancelled"));
+  op->SetOutput(report, 140, -1);
+  op->SetOverlayMethod(OVERLAY_UNION);
+  op->SetProgress(progress, module);
+  if (!op->Run()) return 0;
   if (progress) progress(1.0, "", module);
   return 1;
 }
