@@ -5,6 +5,7 @@
 #include "model/pf_colour.h"
 #include "model/pf_image.h"
 #include "model/pf_surface.h"
+#include "model/pf_thematic.h"
 #include "model/pf_tolv.h"
 #include "model/pfuncman.h"
 
@@ -30,7 +31,11 @@ void RegisterImageProcessFunctions() {
   RegisterProcessFunction("Image2IfPF", "", Image2IfPF);
 }
 
-void RegisterGISProcessFunctions() { RegisterProcessFunction("TININTPF", "", TININTPF); }
+void RegisterGISProcessFunctions() {
+  RegisterProcessFunction("TININTPF", "", TININTPF);
+  RegisterProcessFunction("AreaCrosPF", "", AreaRepPF);
+  RegisterProcessFunction("AreaRepPF", "", AreaRepPF);
+}
 void RegisterMiscProcessFunctions() {}
 void RegisterGeophysicsProcessFunctions() {
   RegisterProcessFunction("NNINTPF", "", NNINTPF);

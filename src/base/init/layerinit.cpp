@@ -5,6 +5,7 @@
 #include "base/gdbfrmts/driversinit.h"
 #include "base/geomodel/geomodelinit.h"
 #include "base/omxrst/omxinit.h"
+#include "base/raster/rasterattributes.h"
 #include "base/render/objects/tyrninit.h"
 #include "base/render/renderers/renderersinit.h"
 #include "base/vector/analysis/analysisinit.h"
@@ -17,6 +18,7 @@ void ZYQInitLayers() {
   VCTGeometryInitLayer();
   OMXInitLayer();
   TYRNRenderersInitLayer();
+  RSTInitLayer();
   VCTAnalysisInitLayer();
   GEOInitLayer();
 }

@@ -64,7 +64,9 @@ void CopyFieldProperties(GDBLayer_t* source, int from, GDBLayer_t* target, int t
   if (const char* text = GDBGetFieldScientificFormat(source, from)) GDBSetFieldScientificFormat(target, to, text);
 }
 
-int AddFieldToLayer(GDBLayer_t* source, int field, GDBLayer_t* target, const char* name) {
+}  // namespace
+
+int AddNewFieldToOutLayer(GDBLayer_t* source, int field, GDBLayer_t* target, const char* name) {
   const int type = GDBGetFieldType(source, field);
   const int index = GDBAddField(target, name, type, nullptr);
   const char* noData = GDBGetFieldNoDataValue(source, field);
@@ -92,8 +94,6 @@ int AddFieldToLayer(GDBLayer_t* source, int field, GDBLayer_t* target, const cha
   CopyFieldProperties(source, field, target, index);
   return index;
 }
-
-}  // namespace
 
 int UniqConditionRaster::OutputLayerSubType() {
   if (Layers.empty()) return 1;
@@ -136,7 +136,7 @@ void UniqConditionRaster::CreateCombinedSchema(GDBLayer_t* out) {
     if (CopyMode == 1) {
       for (int j = 0; j < GDBGetNumFields(table); ++j) {
         const std::string name = MkName("%s_%d", GDBGetFieldName(table, j), ordinal);
-        Slots.push_back({ordinal, j, AddFieldToLayer(table, j, out, name.c_str())});
+        Slots.push_back({ordinal, j, AddNewFieldToOutLayer(table, j, out, name.c_str())});
       }
       continue;
     }
@@ -147,7 +147,7 @@ void UniqConditionRaster::CreateCombinedSchema(GDBLayer_t* out) {
         index = GDBAddField(out, name, GDB_FIELD_INTEGER, nullptr);
         GDBSetFieldNoDataValue(out, index, "-2147483648");
       } else {
-        index = AddFieldToLayer(table, def.GetFieldIndex(), out, name);
+        index = AddNewFieldToOutLayer(table, def.GetFieldIndex(), out, name);
       }
       Slots.push_back({ordinal, def.GetFieldIndex(), index});
     }

@@ -12,6 +12,13 @@
 #include "base/vector/geometry/pixelcache.h"
 #include "platform/export/zyqapi.h"
 
+struct GDBLayer_t;
+
+// A field like the source's in the target under the name: its type, its
+// no-data value (or the lowest of its type), format and properties; the
+// new index.
+int AddNewFieldToOutLayer(GDBLayer_t* source, int field, GDBLayer_t* target, const char* name);
+
 class ZYQ_API UniqConditionRaster : public RasterOverlay {
  public:
   UniqConditionRaster() = default;

@@ -18,7 +18,9 @@
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/utilities.h"
+#include "base/raster/rasterattributes.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/dispatcher.h"
 #include "cv/app/mapevents.h"
@@ -602,5 +604,17 @@ void YXTInstallSpreadsheetActions() {
     };
   if (!hooks.popupSpreadsheet)
     hooks.popupSpreadsheet = [](WUXWindow* window) { window->Popup(0, static_cast<const WUXArray*>(nullptr)); };
+  // A channel's default attributes: one point per class with its value,
+  // area and, when asked, perimeter.
+  if (!hooks.rasterAttributes)
+    hooks.rasterAttributes = [](TYRNObject* object, GDBLayer_t* output, int perimeter) -> int {
+      auto* channel = dynamic_cast<TYRNRasterLayer*>(object);
+      if (!channel || !output) return 0;
+      RasterAttributes op;
+      op.SetLayer(channel->GetFilePointer(), LAYERDEF_IMAGE, channel->GetIndex(), 0);
+      op.SetOutput(channel->GetFilePointer(), LAYERDEF_VECTOR, GDBLayer2Segment(output));
+      op.SetGeneratePerimeter(perimeter);
+      return op.Run();
+    };
   TYRNSetAnalysisHooks(&hooks);
 }

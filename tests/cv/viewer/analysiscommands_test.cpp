@@ -11,8 +11,10 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
@@ -309,6 +311,13 @@ TEST(AnalysisCommands, PanelCommandsFindTheirPanelsByNameOrSayTheyAreNotAvailabl
     Invoke("SpreadSheet", layer);
     EXPECT_EQ(gQuestion, "@CREATE_PREFERENCE_MESSAGE:No raster attributes exist.\nCreate default attributes?\n\n\n");
     EXPECT_GT(GDBLayerNameToSeg(file, "Attribute"), 0);
+    // The table is filled with one record per class and joined to the
+    // channel by its class value.
+    GDBLayer_t* table = GDBRasterGetJoinLayer(file, 1, nullptr);
+    ASSERT_NE(table, nullptr);
+    EXPECT_GT(GDBGetNumShapes(table), 0);
+    EXPECT_EQ(GDBGetFieldIndex(table, "PixelValue"), 0);
+    EXPECT_GE(GDBGetFieldIndex(table, "Area"), 0);
     TYRNSetCommandPanel("CheckQuestionDialog", nullptr);
   });
 }

@@ -45,9 +45,8 @@ struct GDBRasterAttrHooks {
   // into its undo journal before it is replaced.
   void (*JournalRepTable)(GDBLayer_t* layer, const ARTStyleList_t* current);
   // Computes the class statistics of the channel into its attribute table
-  // (file and segment of the table), with perimeters when asked. Nobody
-  // fills it yet: the raster attribute overlay of the raster modelling
-  // layer will.
+  // (file and segment of the table), with perimeters when asked; the
+  // raster modelling layer's class attributes fill it.
   void (*UpdateRasterAttributes)(FILE* fp, int channel, FILE* tableFp, int tableSegment, int perimeter);
 };
 void GDBSetRasterAttrHooks(const GDBRasterAttrHooks* hooks);

@@ -206,7 +206,7 @@ int SetShape(FILE* fp, int channel, const GDBShape* shape) {
 void TYRNInstallRasterJoinHooks() {
   const GDBRasterJoinHooks hooks = {GetJoinLayer, GetRecordRef, GetShapeRef, SetRecord, SetShape};
   GDBSetRasterJoinHooks(&hooks);
-  // The raster statistics are not part of this library yet.
+  // The raster modelling layer, which starts later, adds the statistics.
   const GDBRasterAttrHooks attributes = {TYRNVectorLayerJournalRepTable, nullptr};
   GDBSetRasterAttrHooks(&attributes);
 }
