@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/xom/dispatcher.h"
+#include "cv/viewer/legacycoords.h"
 #include "gearkit/wuevents.h"
 
 namespace {
@@ -49,8 +50,9 @@ void DataToGeoref(const Georef_t* georef, double pixel, double line, double* x, 
     gOps.dataToGeoref(georef, pixel, line, x, y);
     return;
   }
-  *x = pixel;
-  *y = line;
+  const double* t = georef->transform;
+  if (x) *x = t[Georef_t::A] * pixel + t[Georef_t::B] * line + t[Georef_t::X0];
+  if (y) *y = t[Georef_t::D] * pixel + t[Georef_t::E] * line + t[Georef_t::Y0];
 }
 
 int CompactVectorArrays(int* count, double** vertices, int* vertexCounts, int* types, int* groups, int* attributes) {
@@ -118,15 +120,16 @@ void BuildStretch(int kind, const uint32_t bins[256], uint8_t lut[256]) {
 int ImageWindowSubsampleFactor(ImageWindow_t* window) {
   if (!window) return 1;
   if (window->zoomQuery) return window->zoomQuery(window);
-  if (window->view.width <= 0) return 1;
-  return std::max(1, window->width / window->view.width);
+  // A window whose pixmap size nobody set is as large as its image.
+  const int windowWidth = window->windowWidth > 0 ? window->windowWidth : window->width;
+  const int windowHeight = window->windowHeight > 0 ? window->windowHeight : window->height;
+  if (window->view.width <= 0 || windowWidth <= 0) return 1;
+  if (window->view.height > 0 && windowHeight / window->view.height < 1) return 0;
+  return ZoomLadder(windowWidth, window->view.width);
 }
 
 void ClampRectToImage(const ImageWindow_t* window, XOMRect* rect) {
-  rect->width = std::min(rect->width, window->width);
-  rect->height = std::min(rect->height, window->height);
-  rect->x = std::clamp(rect->x, 0, std::max(0, window->width - rect->width));
-  rect->y = std::clamp(rect->y, 0, std::max(0, window->height - rect->height));
+  ClampRectToImage(rect, window->width, window->height);
 }
 
 int RecentreViewOnCursor(ImageWindow_t* window) {

@@ -12,6 +12,7 @@
 
 #include "base/xom/events.h"
 #include "base/xom/rect.h"
+#include "cv/viewer/legacygeoref.h"
 #include "platform/export/zyqapi.h"
 
 // One image plane of a window: its pixel type (a data type of the data
@@ -19,13 +20,6 @@
 struct ImagePlane_t {
   int pixelType = 1;
   uint8_t lut[256] = {};
-};
-
-// The georeferencing of a window's data: an affine transform from window
-// pixels to map coordinates, and the units text.
-struct Georef_t {
-  double transform[6] = {0, 1, 0, 0, 0, 1};
-  char units[17] = {};
 };
 
 // Vectors drawn in a window, in window pixel coordinates: per vector its
@@ -55,6 +49,9 @@ struct VectorRef_t {
 // A named memory image of planes that a window's guns show; the
 // machinery's own.
 struct ImageContext_t;
+class ImageData_t;
+class GraphicData_t;
+struct PMHPreferPixmap;
 
 struct ImageWindow_t : public XOMEvObject {
   const char* GetClassName() const override { return "ImageWindow_t"; }
@@ -86,6 +83,27 @@ struct ImageWindow_t : public XOMEvObject {
   // How large the user may make the memory image, and in which steps.
   int resizeLimit[2] = {0, 0};
   int resizeStep[2] = {1, 1};
+
+  // The pixmap's size; the view is the part of the image it shows.
+  int windowWidth = 0;
+  int windowHeight = 0;
+  Georef_t* georef = nullptr;
+  // The planes on the red, green and blue guns, the bit planes shown (bit
+  // i for plane i + 1) and the optional per-gun tables (null: the plane's).
+  ImageData_t* guns[3] = {nullptr, nullptr, nullptr};
+  GraphicData_t* graphicData = nullptr;
+  int bitMask = 0;
+  uint8_t* gunTables[3] = {nullptr, nullptr, nullptr};
+  // Overlay colours of bit planes 1 to 8 and 9 to 16, as display pixels.
+  std::vector<uint32_t> overlayLow;
+  std::vector<uint32_t> overlayHigh;
+  // The display's pixel layout the composition writes.
+  PMHPreferPixmap* pixelFormat = nullptr;
+  // Set by the composition: what it placed last (window pixels, packed
+  // rows of the display's layout).
+  std::vector<uint8_t> placed;
+  XOMRect placedRect;
+  int repaintQueued = 1;
 };
 
 // A progress counter with its monitor window.
