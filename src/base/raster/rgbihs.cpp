@@ -86,18 +86,22 @@ void RGBtoIHS(int red, int green, int blue, int* intensity, int* hue, int* satur
   const double c2 = 0.70710678 * green - 0.70710678 * red;
   const double pi = 3.14159265358979323846;
   double theta;
-  if (std::fabs(c1) >= 1e-10)
+  if (std::fabs(c1) >= 1e-10) {
+    // Only the arc tangent needs bringing into its quadrant: the two
+    // straight angles below are in theirs already, and moving them again
+    // would give hues past a full turn.
     theta = std::atan(c2 / c1);
-  else
+    if (green > red && theta < 0)
+      theta += pi;
+    else if (green < red && theta > 0)
+      theta += pi;
+    else if (green == red && red > blue)
+      theta = pi;
+    else if (theta < 0)
+      theta += 2 * pi;
+  } else {
     theta = green < red ? 3 * pi / 2 : pi / 2;
-  if (green > red && theta < 0)
-    theta += pi;
-  else if (green < red && theta > 0)
-    theta += pi;
-  else if (green == red && red > blue)
-    theta = pi;
-  else if (theta < 0)
-    theta += 2 * pi;
+  }
   *hue = static_cast<int>(theta * 40.58451048843332);
   *saturation = static_cast<int>(std::sqrt(c1 * c1 + c2 * c2) * 1.2247450369008475);
 }
