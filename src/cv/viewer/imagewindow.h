@@ -55,6 +55,7 @@ struct PMHPreferPixmap;
 
 struct ImageWindow_t : public XOMEvObject {
   const char* GetClassName() const override { return "ImageWindow_t"; }
+  ~ImageWindow_t() override;
 
   std::string name;
   FILE* file = nullptr;
@@ -104,7 +105,29 @@ struct ImageWindow_t : public XOMEvObject {
   std::vector<uint8_t> placed;
   XOMRect placedRect;
   int repaintQueued = 1;
+  // Called in order for every repaint with a rectangle of window pixels.
+  std::vector<void (*)(ImageWindow_t*, const XOMRect*)> repaintFunctions;
+  // Minimum and maximum pixmap sizes; -1: no maximum.
+  int minWidth = 1, maxWidth = -1, minHeight = 1, maxHeight = -1;
+
+  void SetResizeConstraints(int maximumWidth, int maximumHeight, int minimumWidth, int minimumHeight);
 };
+
+// Gun 1 red, 2 green, 3 blue, 4 all three. The handler (ImageWindowManage
+// when null) follows the plane and its georeferencing.
+ZYQ_API void TieImageToGun(ImageWindow_t* window, ImageData_t* plane, XOMEventCallback handler, int gun);
+ZYQ_API void UntieImageFromGun(ImageWindow_t* window, int gun);
+// The window's handler of its planes' and its own events.
+ZYQ_API void ImageWindowManage(XOMEvent* event);
+// Registers the window's handlers on itself and its georeferencing and
+// the standard repaint; the window is of the size given.
+ZYQ_API void ImageWindowInit(ImageWindow_t* window, const char* name, int width, int height);
+// Repaints a rectangle of window pixels, or (-1, -1, -1, -1) the whole.
+ZYQ_API void RepaintImageWindow(ImageWindow_t* window, const XOMRect* rect);
+// The zoom factor after one step in (1) or out (0) from the given one.
+ZYQ_API int ImageWindowZoomStep(int factor, int in);
+// Steps the window's zoom in or out, through its zoom function when set.
+ZYQ_API void ImageWindowZoom(ImageWindow_t* window, int in);
 
 // A progress counter with its monitor window.
 struct Counter_t;
