@@ -7,6 +7,7 @@
 
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/legacycoords.h"
+#include "cv/viewer/legacycounter.h"
 #include "gearkit/wuevents.h"
 
 namespace {
@@ -38,11 +39,17 @@ void OverlayDeferredRedraw(int raised) {
 }
 
 void CounterSetValue(Counter_t* counter, double value) {
-  if (gOps.counterSetValue) gOps.counterSetValue(counter, value);
+  if (gOps.counterSetValue) {
+    gOps.counterSetValue(counter, value);
+    return;
+  }
+  if (!counter) return;
+  SetCurrentCounter(counter);
+  CounterSetValue(value);
 }
 
 Counter_t* CreateCounter(void* parent, const char* title) {
-  return gOps.createCounter ? gOps.createCounter(parent, title) : nullptr;
+  return gOps.createCounter ? gOps.createCounter(parent, title) : CreateLegacyCounter(title);
 }
 
 void DataToGeoref(const Georef_t* georef, double pixel, double line, double* x, double* y) {
