@@ -255,6 +255,36 @@ TEST_F(WindowTest, EnlargementsAndPackedRows) {
   EXPECT_EQ(window_->placed[3 * 4 + 2], 44);
 }
 
+TEST_F(WindowTest, WithoutInstalledOperationsTheViewersContextsAreLegacyContexts) {
+  const ImageWindowOps none{};
+  const ImageWindowOps previous = SetImageWindowOps(&none);
+  ImageWindowInit(window_, "viewer", 4, 4);
+  ImageContext_t* handle = CreateImageContext("ViewerFullRes", 4, 4, 2);
+  Context_t* context = FindContext("viewerfullres");
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(reinterpret_cast<Context_t*>(handle), context);
+  EXPECT_EQ(ImageContextPlane(handle, 1), context->planes[1]);
+  EXPECT_EQ(ImageContextPlane(handle, 2), nullptr);
+  TieImageToGun(window_, handle, 1, 4);
+  EXPECT_EQ(GunPlane(window_, 3), context->planes[1]);
+  context->planes[1]->pixels[0] = 7;
+  uint32_t bins[256];
+  double min, max;
+  XOMRect all(0, 0, 4, 4);
+  PlaneHistogram(GunPlane(window_, 1), &all, bins, &min, &max);
+  EXPECT_EQ(bins[7], 1u);
+  EXPECT_EQ(bins[0], 15u);
+  EXPECT_EQ(SetPlaneRange(GunPlane(window_, 1), 0, 100), 1);
+  EXPECT_EQ(context->planes[1]->rangeMax, 100);
+  EXPECT_EQ(PlaneLUT(GunPlane(window_, 1)), context->planes[1]->lut);
+  ReleaseGun(window_, 4);
+  EXPECT_EQ(GunPlane(window_, 1), nullptr);
+  DestroyImageContext(handle);
+  Pump();
+  EXPECT_EQ(FindContext("ViewerFullRes"), nullptr);
+  SetImageWindowOps(&previous);
+}
+
 }  // namespace
 
 }  // namespace legacywindow_test
