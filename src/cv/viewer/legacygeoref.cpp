@@ -23,6 +23,8 @@
 #include "base/proj/mgrs.h"
 #include "base/proj/projinfo.h"
 #include "base/proj/userproj.h"
+#include "base/render/objects/tyrnaffine.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycoords.h"
 #include "gearkit/wpref.h"
@@ -112,6 +114,30 @@ double Georef_t::GetRotation() const {
   else if (transform[B] + 1e-9 < 0)
     angle = r + 360;
   return angle * 0.017453292519943295;
+}
+
+void Georef_t::CopyToTYRNGeoref(TYRNGeoref* object) const {
+  ProjInfo_t record;
+  GetProjInfo(&record);
+  object->SetProjection(&record);
+  TYRNAffineTransform affine(nullptr, "TYRNAffineTransform", transform[A], transform[B], transform[X0], transform[D],
+                             transform[E], transform[Y0]);
+  object->SetAffineTransform(&affine);
+}
+
+void Georef_t::SetFromTYRNGeoref(const TYRNGeoref* object, int notify) {
+  ProjInfo_t record;
+  const ProjInfo_t* projection = object->GetProjectionRef(&record);
+  SetGeorefUnits(this, nullptr, projection);
+  if (const TYRNAffineTransform* affine = object->GetAffineTransformRef()) {
+    double a, b, x0, d, e, y0;
+    affine->GetTransform(&a, &b, &x0, &d, &e, &y0);
+    GeorefSetTransform(this, x0, a, y0, e, b, d, notify);
+  } else if (projection) {
+    // The record's first rotation term is D, its second B.
+    GeorefSetTransform(this, projection->ul_x, projection->pixel_x, projection->ul_y, projection->pixel_y,
+                       projection->rot_y, projection->rot_x, 1);
+  }
 }
 
 Georef_t* CreateGeoref() {

@@ -9,6 +9,7 @@
 #include "platform/export/zyqapi.h"
 
 struct ProjInfo_t;
+class TYRNGeoref;
 
 // A georeferencing system and the affine transform from image (pixel, line)
 // to georeferenced coordinates: X = A * pixel + B * line + X0 and
@@ -30,6 +31,10 @@ class ZYQ_API Georef_t : public XOMEvObject {
   int GetProjInfo(ProjInfo_t* out) const;
   // The transform's rotation in radians.
   double GetRotation() const;
+  // The exchange with the rendering library's georeferencing: the
+  // projection record and the affine transform (A, B, X0, D, E, Y0).
+  void CopyToTYRNGeoref(TYRNGeoref* object) const;
+  void SetFromTYRNGeoref(const TYRNGeoref* object, int notify);
 
   // -1 not georeferenced yet, 0 reset, else the projection code of units.
   int kind = -1;

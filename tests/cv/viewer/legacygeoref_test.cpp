@@ -12,6 +12,8 @@
 #include <string>
 
 #include "base/low/debug.h"
+#include "base/render/objects/tyrnaffine.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/imagewindow.h"
 #include "gearkit/wpref.h"
@@ -188,6 +190,29 @@ TEST(LegacyGeorefTest, EveryKindDecodesWhatItEncodes) {
   EXPECT_EQ(DecodeCoordinate(3, "10d00'00.00\" N", "10d00'00.00\" N", &x, &y), 0);
   EXPECT_EQ(DecodeCoordinate(4, "12 13", "1", &x, &y), 0);
   EXPECT_EQ(DecodeCoordinate(4, "", "", &x, &y), 0);
+}
+
+TEST(LegacyGeorefTest, TheRenderingLibrarysGeoreferencingReceivesAndGivesTheTransform) {
+  Made g("UTM 11 S D000", 500000, 30, 4000000, -30);
+  GeorefSetTransform(&g.g, 500000, 30, 4000000, -30, 0.5, 0.25, 0);
+  TYRNOwned<TYRNGeoref> owned(new TYRNGeoref(nullptr, "exchange"));
+  TYRNGeoref& object = *owned.get();
+  g.g.CopyToTYRNGeoref(&object);
+  ASSERT_NE(object.GetAffineTransformRef(), nullptr);
+  double m[6];
+  object.GetAffineTransformRef()->GetTransform(&m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+  EXPECT_EQ(m[0], 30);
+  EXPECT_EQ(m[1], 0.5);
+  EXPECT_EQ(m[2], 500000);
+  EXPECT_EQ(m[3], 0.25);
+  EXPECT_EQ(m[4], -30);
+  EXPECT_EQ(m[5], 4000000);
+  Georef_t back;
+  back.SetFromTYRNGeoref(&object, 1);
+  EXPECT_EQ(back.kind, 2);
+  EXPECT_TRUE(GeorefsEqual(&back, &g.g));
+  EXPECT_EQ(back.transform[Georef_t::B], 0.5);
+  EXPECT_EQ(back.transform[Georef_t::D], 0.25);
 }
 
 TEST(LegacyGeorefTest, ImagePositionsAreOneBased) {
