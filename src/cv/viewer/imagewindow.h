@@ -52,6 +52,9 @@ struct ImageContext_t;
 class ImageData_t;
 class GraphicData_t;
 struct PMHPreferPixmap;
+class WUXParent;
+class WUXPixmap;
+class WUXDrawContext;
 
 struct ImageWindow_t : public XOMEvObject {
   const char* GetClassName() const override { return "ImageWindow_t"; }
@@ -107,6 +110,9 @@ struct ImageWindow_t : public XOMEvObject {
   int repaintQueued = 1;
   // Called in order for every repaint with a rectangle of window pixels.
   std::vector<void (*)(ImageWindow_t*, const XOMRect*)> repaintFunctions;
+  // Where the window draws, when it has a pixmap of its own.
+  WUXPixmap* pixmap = nullptr;
+  WUXDrawContext* drawContext = nullptr;
   // Minimum and maximum pixmap sizes; -1: no maximum.
   int minWidth = 1, maxWidth = -1, minHeight = 1, maxHeight = -1;
 
@@ -122,6 +128,10 @@ ZYQ_API void ImageWindowManage(XOMEvent* event);
 // Registers the window's handlers on itself and its georeferencing and
 // the standard repaint; the window is of the size given.
 ZYQ_API void ImageWindowInit(ImageWindow_t* window, const char* name, int width, int height);
+// A window with a pixmap of the size at (x, y) in the parent, drawing 32-bit
+// true colour unless a pixel format is set on it; its exposures repaint it.
+ZYQ_API ImageWindow_t* CreateImageWindow(WUXParent* parent, int flags, const char* name, int width, int height, int x,
+                                         int y);
 // Repaints a rectangle of window pixels, or (-1, -1, -1, -1) the whole.
 ZYQ_API void RepaintImageWindow(ImageWindow_t* window, const XOMRect* rect);
 // The zoom factor after one step in (1) or out (0) from the given one.

@@ -16,6 +16,9 @@
 #include "cv/viewer/legacycoords.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
+#include "wux/drawcontext.h"
+#include "wux/image.h"
+#include "wux/pixmap.h"
 
 namespace {
 
@@ -380,6 +383,24 @@ void PlaceIWindowImage(ImageWindow_t* window, const uint8_t* pixels, int x, int 
                   static_cast<size_t>(bpp));
     }
   }
+  // The draw context is made on the realized pixmap, at its first drawing.
+  if (!window->drawContext && window->pixmap && window->pixmap->IsRealized())
+    window->drawContext = new WUXDrawContext(window->pixmap, wuxEnd);
+  if (!window->drawContext || bpp != 4) return;
+  // The pixmap takes the placed true-colour pixels as three planes.
+  const size_t count = static_cast<size_t>(width) * height;
+  std::vector<unsigned char> planes(3 * count);
+  for (int j = 0; j < height; j++) {
+    const auto* in = reinterpret_cast<const uint32_t*>(pixels + OutRow(f, j, height) * inRow);
+    for (int i = 0; i < width; i++) {
+      const size_t k = static_cast<size_t>(j) * width + i;
+      planes[k] = static_cast<unsigned char>(in[i] >> f->redShift);
+      planes[count + k] = static_cast<unsigned char>(in[i] >> f->greenShift);
+      planes[2 * count + k] = static_cast<unsigned char>(in[i] >> f->blueShift);
+    }
+  }
+  WUXImage image(WUXImageRGB, width, height, planes.data(), planes.data() + count, planes.data() + 2 * count, 0);
+  window->drawContext->DrawImage(&image, 0, 0, x, y, width, height);
 }
 
 void StandardRepaintImage(ImageWindow_t* window, const XOMRect* rect) {

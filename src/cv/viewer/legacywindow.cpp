@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "base/low/debug.h"
+#include "base/omxrst/pixmap.h"
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycompose.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/legacycoords.h"
 #include "gearkit/wuevents.h"
+#include "wux/drawcontext.h"
+#include "wux/events.h"
+#include "wux/pixmap.h"
 
 namespace {
 
@@ -82,7 +86,54 @@ void CoalesceRepaint(ImageWindow_t* window, XOMRect p) {
 
 }  // namespace
 
-ImageWindow_t::~ImageWindow_t() { delete georef; }
+// The true-colour layout of windows whose display gave none.
+PMHPreferPixmap* DefaultPixelFormat() {
+  static PMHPreferPixmap format = [] {
+    PMHPreferPixmap f{};
+    f.bytesPerPixel = 4;
+    f.depth = 24;
+    f.rowAlignment = 4;
+    f.redShift = 16;
+    f.greenShift = 8;
+    f.blueShift = 0;
+    f.rowsTopDown = 1;
+    return f;
+  }();
+  return &format;
+}
+
+void PixmapEvents(XOMEvent* event) {
+  auto* window = static_cast<ImageWindow_t*>(event->GetTarget());
+  if (event->GetCode() == WUXExposeEvent::Code) {
+    auto* repaint = new WRepaintEvent(window);
+    repaint->rect = static_cast<WUXExposeEvent*>(event)->rect;
+    window->SendEvent(repaint);
+  } else if (event->GetCode() == WObjectDestroyEvent::Code) {
+    // The pixmap goes with its parent; its draw context goes first.
+    delete window->drawContext;
+    window->drawContext = nullptr;
+    window->pixmap = nullptr;
+  }
+}
+
+ImageWindow_t::~ImageWindow_t() {
+  if (pixmap) {
+    pixmap->RemoveCallback(-1, PixmapEvents, EvAny, this, nullptr);
+    delete drawContext;
+  }
+  delete georef;
+}
+
+ImageWindow_t* CreateImageWindow(WUXParent* parent, int flags, const char* name, int width, int height, int x, int y) {
+  auto* window = new ImageWindow_t;
+  window->flags = flags;
+  ImageWindowInit(window, name, width, height);
+  window->pixelFormat = DefaultPixelFormat();
+  window->pixmap = new WUXPixmap(parent, name, wuxXSize, width, wuxYSize, height, wuxXOff, x, wuxYOff, y, wuxEnd);
+  window->pixmap->AddCallback(WUXExposeEvent::Code, PixmapEvents, EvImmediate, window, nullptr);
+  window->pixmap->AddCallback(WObjectDestroyEvent::Code, PixmapEvents, EvImmediate, window, nullptr);
+  return window;
+}
 
 void ImageWindow_t::SetResizeConstraints(int maximumWidth, int maximumHeight, int minimumWidth, int minimumHeight) {
   if (maxWidth == maximumWidth && maxHeight == maximumHeight && minWidth == minimumWidth && minHeight == minimumHeight)
@@ -111,6 +162,7 @@ void ImageWindowInit(ImageWindow_t* window, const char* name, int width, int hei
   window->AddCallback(WViewChangeEvent::Code, ImageWindowManage, EvUrgent, window, nullptr);
   window->AddCallback(WKeyEvent::Code, ImageWindowManage, EvUrgent, window, nullptr);
   window->AddCallback(WRepaintEvent::Code, ImageWindowManage, EvLow, window, nullptr);
+  window->AddCallback(WObjectDestroyEvent::Code, ImageWindowManage, EvLow, window, nullptr);
   window->georef->AddCallback(WMiscChangeEvent::Code, ImageWindowManage, EvNormal, window, nullptr);
 }
 
@@ -228,6 +280,13 @@ void ImageWindowManage(XOMEvent* event) {
       break;
     }
     case WObjectDestroyEvent::Code:
+      if (event->GetSource() == window) {
+        DropQueuedEvents(WObjectDestroyEvent::Code, window, nullptr);
+        Debug(" DestroyImageWindow(%s) ", window->name.c_str());
+        UntieImageFromGun(window, 4);
+        delete window;
+        break;
+      }
       // The plane is going: it must not be shown any longer.
       for (int g = 0; g < 3; g++)
         if (window->guns[g] == event->GetSource()) UntieImageFromGun(window, g + 1);
