@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "../../wux/win/pixfixture.h"
@@ -32,6 +35,11 @@ class WindowPixmapTest : public PixmapTest {
     WUEnsureDispatcher();
     IDBRegister();
   }
+
+ public:
+  void Open() { OpenDisplay(); }
+  WUXWindow*& Window() { return window_; }
+  WUXDisplay* Display() { return display_; }
   void Pump() {
     for (int round = 0; round < 20; round++) {
       int busy = 0;
@@ -41,12 +49,32 @@ class WindowPixmapTest : public PixmapTest {
       if (!busy) break;
     }
   }
+
+ protected:
   TempDir dir_;
 };
 
-TEST_F(WindowPixmapTest, AnRGBFileShownInAContextIsTheWindowsPixels) {
+uint32_t Front(const WUXPixmap* p, int x, int y) {
+  return NWTestWindowPixel(static_cast<NWHWND>(p->GetNTVElement()), x, y);
+}
+
+// The file's pixels on the screen at 1:1, then one zoom step in on a key.
+void ShowsTheFile(WindowPixmapTest& t, const std::string& path);
+
+TEST_F(WindowPixmapTest, AnRGBFileShownInAContextIsTheWindowsPixels) { ShowsTheFile(*this, dir_.file("rgb.zyq")); }
+
+// The same on the X server, the pixels read back from it.
+class LegacyWindowOnX : public WindowPixmapTest {};
+
+TEST_F(LegacyWindowOnX, AnRGBFileShownInAContextIsTheServersPixels) {
+  const char* backend = getenv("ZYQ_NW_BACKEND");
+  const char* display = getenv("DISPLAY");
+  if (!backend || strcmp(backend, "x11") != 0 || !display || !*display) GTEST_SKIP() << "needs an X server";
+  ShowsTheFile(*this, dir_.file("rgb.zyq"));
+}
+
+void ShowsTheFile(WindowPixmapTest& t, const std::string& path) {
   constexpr int kW = 8, kH = 6;
-  const std::string path = dir_.file("rgb.zyq");
   FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kW, kH, 3, 1, "");
   ASSERT_NE(fp, nullptr);
   std::vector<uint8_t> channel(kW * kH);
@@ -61,13 +89,14 @@ TEST_F(WindowPixmapTest, AnRGBFileShownInAContextIsTheWindowsPixels) {
     GDBByteChanIO(fp, 0, 0, 0, kW, kH, context->planes[static_cast<size_t>(c - 1)]->pixels, kW, kH, 1, &c);
   context->AttachFile(fp, 1);
 
-  OpenDisplay();
-  window_ = new WUXWindow(display_, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+  t.Open();
+  WUXWindow*& window_ = t.Window();
+  window_ = new WUXWindow(t.Display(), "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
   ImageWindow_t* image = CreateImageWindow(window_, 0, "ImageWindow", kW, kH, 0, 0);
   for (int gun = 1; gun <= 3; gun++) TieImageToGun(image, context->planes[static_cast<size_t>(gun - 1)], nullptr, gun);
   context->imageWindow = image;
   window_->Popup(0, static_cast<const WUXArray*>(nullptr));
-  Pump();
+  t.Pump();
   auto expected = [&](int x, int y) {
     uint32_t p = 0;
     for (int c = 0; c < 3; c++) p = p << 8 | context->planes[static_cast<size_t>(c)]->pixels[y * kW + x];
@@ -79,13 +108,13 @@ TEST_F(WindowPixmapTest, AnRGBFileShownInAContextIsTheWindowsPixels) {
   auto* key = new WKeyEvent(image);
   key->value = 65543;
   image->SendEvent(key);
-  Pump();
+  t.Pump();
   EXPECT_EQ(ImageWindowSubsampleFactor(image), 2);
   for (int y = 0; y < kH; y++)
     for (int x = 0; x < kW; x++) ASSERT_EQ(Front(image->pixmap, x, y), expected(x / 2, y / 2)) << x << "," << y;
   // The context takes its window with it.
   SendDestroy(context);
-  Pump();
+  t.Pump();
 }
 
 }  // namespace
