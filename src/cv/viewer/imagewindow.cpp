@@ -47,7 +47,8 @@ void CounterSetValue(Counter_t* counter, double value) {
     gOps.counterSetValue(counter, value);
     return;
   }
-  if (!counter) return;
+  // A counter of operations installed before, now gone, is not ours to use.
+  if (!IsLegacyCounter(counter)) return;
   SetCurrentCounter(counter);
   CounterSetValue(value);
 }

@@ -43,8 +43,10 @@ Counter_t::~Counter_t() {
   monitor = nullptr;
 }
 
+int IsLegacyCounter(const Counter_t* counter) { return counter && Made().count(const_cast<Counter_t*>(counter)); }
+
 void EndCounter(Counter_t* counter) {
-  if (counter && Made().count(counter)) counter->SendEvent(new WObjectDestroyEvent(counter));
+  if (IsLegacyCounter(counter)) counter->SendEvent(new WObjectDestroyEvent(counter));
 }
 
 Counter_t* CreateLegacyCounter(const char* message) {

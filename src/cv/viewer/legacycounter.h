@@ -22,6 +22,8 @@ struct ZYQ_API Counter_t : public XOMEvObject {
 // neither is made current nor shown; a WObjectDestroyEvent to the counter
 // or its monitor ends both. Null without a display.
 Counter_t* CreateLegacyCounter(const char* message);
+// 1 for a counter made here, not by installed operations.
+int IsLegacyCounter(const Counter_t* counter);
 // Ends a counter made here (one of installed operations is left alone).
 void EndCounter(Counter_t* counter);
 ZYQ_API Counter_t* CreateDelayedCounter(void* owner, const char* message);
