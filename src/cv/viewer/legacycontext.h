@@ -45,7 +45,7 @@ class ZYQ_API ImageData_t : public XOMEvObject {
   char* description = nullptr;
   SourceDesc_t source;
   Georef_t* georef = nullptr;
-  uint8_t lut[256];
+  uint8_t lut[256] = {};
   uint8_t* pixels = nullptr;
   int64_t bufferLength = 0;
   int32_t* savedHistogram = nullptr;
@@ -57,7 +57,7 @@ class ZYQ_API ImageData_t : public XOMEvObject {
   PlaneDataAccess access = nullptr;
   void* accessData = nullptr;
   int rangeFixed = 0;
-  float realLut[256];
+  float realLut[256] = {};
   int skipNextRebuild = 0;
 };
 
