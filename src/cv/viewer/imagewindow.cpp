@@ -57,16 +57,6 @@ Counter_t* CreateCounter(void* parent, const char* title) {
   return gOps.createCounter ? gOps.createCounter(parent, title) : CreateLegacyCounter(title);
 }
 
-void DataToGeoref(const Georef_t* georef, double pixel, double line, double* x, double* y) {
-  if (gOps.dataToGeoref) {
-    gOps.dataToGeoref(georef, pixel, line, x, y);
-    return;
-  }
-  const double* t = georef->transform;
-  if (x) *x = t[Georef_t::A] * pixel + t[Georef_t::B] * line + t[Georef_t::X0];
-  if (y) *y = t[Georef_t::D] * pixel + t[Georef_t::E] * line + t[Georef_t::Y0];
-}
-
 int CompactVectorArrays(int* count, double** vertices, int* vertexCounts, int* types, int* groups, int* attributes) {
   return gOps.compactVectorArrays ? gOps.compactVectorArrays(count, vertices, vertexCounts, types, groups, attributes)
                                   : 0;

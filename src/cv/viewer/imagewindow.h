@@ -12,7 +12,7 @@
 
 #include "base/xom/events.h"
 #include "base/xom/rect.h"
-#include "cv/viewer/legacygeoref.h"
+#include "gearkit/legacygeoref.h"
 #include "platform/export/zyqapi.h"
 
 // One image plane of a window: its pixel type (a data type of the data
@@ -155,8 +155,6 @@ struct ImageWindowOps {
   void (*counterSetValue)(Counter_t* counter, double value);
   // A counter with its monitor window under the parent.
   Counter_t* (*createCounter)(void* parent, const char* title);
-  // Window pixel to map coordinates.
-  void (*dataToGeoref)(const Georef_t* georef, double pixel, double line, double* x, double* y);
   // Drops the vectors without vertices or without a vertex array from the
   // parallel arrays; 1 when it removed any.
   int (*compactVectorArrays)(int* count, double** vertices, int* vertexCounts, int* types, int* groups,
@@ -203,7 +201,6 @@ ZYQ_API void GetBitmapRow(ImageWindow_t* window, int plane, int row, int width, 
 ZYQ_API void OverlayDeferredRedraw(int raised);
 ZYQ_API void CounterSetValue(Counter_t* counter, double value);
 ZYQ_API Counter_t* CreateCounter(void* parent, const char* title);
-ZYQ_API void DataToGeoref(const Georef_t* georef, double pixel, double line, double* x, double* y);
 ZYQ_API int CompactVectorArrays(int* count, double** vertices, int* vertexCounts, int* types, int* groups,
                                 int* attributes);
 ZYQ_API void FreeVectorTree(void* tree);

@@ -15,7 +15,7 @@
 #include "base/low/fptable.h"
 #include "base/low/vocabulary.h"
 #include "cv/viewer/imagewindow.h"
-#include "cv/viewer/legacygeoref.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 
 namespace {

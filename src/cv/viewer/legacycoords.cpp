@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/proj/mgrs.h"
+#include "base/proj/projinfo.h"
 #include "base/raster/rgbihs.h"
 #include "base/xom/color.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycontext.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 
 namespace {
@@ -267,4 +270,115 @@ void ColorRGBToIHS(const XOMColor* from, XOMColor* to) {
   int i, h, s;
   RGBtoIHS(from->GetRed(), from->GetGreen(), from->GetBlue(), &i, &h, &s);
   to->SetRGB(i, h, s);
+}
+
+int EncodePosition(XOMEvObject* object, const Georef_t* georef, int mode, double pixel, double line, char* xText,
+                   char* yText, char* xLabel, char* yLabel, int flags) {
+  if (mode < 1 || mode > 5) return 1;
+  int result = 1;
+  xLabel[0] = yLabel[0] = '\0';
+  switch (mode) {
+    case 1:
+      std::sprintf(xText, "%d", static_cast<int>(std::ceil(pixel)));
+      std::sprintf(yText, "%d", static_cast<int>(std::ceil(line)));
+      break;
+    case 2: {
+      double fx = 0, fy = 0;
+      result = object ? DataToFile(object, pixel, line, &fx, &fy) : 0;
+      std::sprintf(xText, "%d", static_cast<int>(std::ceil(fx + 0.0001)));
+      std::sprintf(yText, "%d", static_cast<int>(std::ceil(fy + 0.0001)));
+      break;
+    }
+    case 3:
+      if (georef->kind == 0 || georef->kind == -1) {
+        result = 0;
+        break;
+      }
+      {
+        double x, y;
+        DataToGeoref(georef, pixel, line, &x, &y);
+        EncodeCoordinate(georef->kind, x, y, flags, xText, xLabel, yText, yLabel);
+      }
+      break;
+    case 4: {
+      Georef_t* longLat = LongLatGeorefOf(georef);
+      double x, y, lx, ly;
+      DataToGeoref(georef, pixel, line, &x, &y);
+      if (!longLat || !GeorefToGeoref(georef, x, y, longLat, &lx, &ly))
+        result = 0;
+      else
+        EncodeCoordinate(3, lx, ly, flags, xText, xLabel, yText, yLabel);
+      SendDestroy(longLat);
+      break;
+    }
+    default: {
+      double x, y;
+      DataToGeoref(georef, pixel, line, &x, &y);
+      ProjInfo_t record;
+      if (georef->kind == 0 || georef->kind == -1 || !georef->GetProjInfo(&record) ||
+          !GeocodedToMGRS(&record, x, y, flags, xText)) {
+        result = 0;
+        break;
+      }
+      std::strcpy(xLabel, "MGRS");
+      yText[0] = '\0';
+      break;
+    }
+  }
+  if (result && mode <= 2) {
+    std::strcpy(xLabel, "P");
+    std::strcpy(yLabel, "L");
+    if (flags & 2) {
+      std::strcat(xText, xLabel);
+      std::strcat(yText, yLabel);
+      xLabel[0] = yLabel[0] = '\0';
+    }
+  }
+  if (!result) xText[0] = yText[0] = xLabel[0] = yLabel[0] = '\0';
+  return result;
+}
+
+int DecodePosition(XOMEvObject* object, const Georef_t* georef, int mode, const char* xText, const char* yText,
+                   double* pixel, double* line) {
+  double p = 0, l = 0;
+  switch (mode) {
+    case 1:
+      p = std::atoi(xText) - 0.5;
+      l = std::atoi(yText) - 0.5;
+      break;
+    case 2:
+      if (!object || !FileToData(object, std::atoi(xText) - 0.5, std::atoi(yText) - 0.5, &p, &l)) return 0;
+      break;
+    case 3: {
+      if (georef->kind == 0 || georef->kind == -1) return 0;
+      double x, y;
+      if (!DecodeCoordinate(georef->kind, xText, yText, &x, &y)) return 0;
+      GeorefToData(georef, x, y, &p, &l);
+      break;
+    }
+    case 4: {
+      Georef_t* longLat = LongLatGeorefOf(georef);
+      if (!longLat) return 0;
+      double lx, ly, x, y;
+      const int ok = DecodeCoordinate(3, xText, yText, &lx, &ly) && GeorefToGeoref(longLat, lx, ly, georef, &x, &y);
+      SendDestroy(longLat);
+      if (!ok) return 0;
+      GeorefToData(georef, x, y, &p, &l);
+      break;
+    }
+    case 5: {
+      if (georef->kind == 0 || georef->kind == -1) return 0;
+      ProjInfo_t record;
+      georef->GetProjInfo(&record);
+      double x, y;
+      if (!MGRSToGeocoded(xText, &record, &x, &y)) return 0;
+      GeorefToData(georef, x, y, &p, &l);
+      break;
+    }
+    default:
+      return 1;
+  }
+  *pixel = p;
+  *line = l;
+  return 1;
 }

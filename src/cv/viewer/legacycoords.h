@@ -12,6 +12,7 @@ struct ImageWindow_t;
 class ImageData_t;
 class XOMEvObject;
 class XOMColor;
+class Georef_t;
 
 // A window of pixels of one type (1 unsigned 8-bit, 2 signed 16-bit, 3
 // unsigned 16-bit, 4 real), with its steps in elements.
@@ -55,3 +56,10 @@ ZYQ_API DataView_t* DefaultPlaneDataAccess(void* clientData, ImageData_t* plane,
 ZYQ_API int ColorAssign(const XOMColor* from, XOMColor* to);
 ZYQ_API void ColorIHSToRGB(const XOMColor* from, XOMColor* to);
 ZYQ_API void ColorRGBToIHS(const XOMColor* from, XOMColor* to);
+
+// Position modes: 1 image, 2 file pixels, 3 georeferenced, 4 longitude and
+// latitude, 5 MGRS. The object is a context, plane or bit-plane set.
+ZYQ_API int EncodePosition(XOMEvObject* object, const Georef_t* georef, int mode, double pixel, double line,
+                           char* xText, char* yText, char* xLabel, char* yLabel, int flags);
+ZYQ_API int DecodePosition(XOMEvObject* object, const Georef_t* georef, int mode, const char* xText, const char* yText,
+                           double* pixel, double* line);

@@ -17,7 +17,7 @@
 #include "base/low/fptable.h"
 #include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
-#include "cv/viewer/legacygeoref.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "testsupport.h"

@@ -15,7 +15,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycontext.h"
-#include "cv/viewer/legacygeoref.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuutil.h"
 
 namespace legacycoords_test {

@@ -2,7 +2,7 @@
 // of matching, merging, the singular transform, the one-line text form,
 // and the coordinate and position texts.
 
-#include "cv/viewer/legacygeoref.h"
+#include "gearkit/legacygeoref.h"
 
 #include <gtest/gtest.h>
 

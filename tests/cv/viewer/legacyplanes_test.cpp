@@ -16,7 +16,7 @@
 #include "base/low/debug.h"
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/legacycontext.h"
-#include "cv/viewer/legacygeoref.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "testsupport.h"

@@ -14,7 +14,7 @@
 #include "cv/viewer/legacycompose.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/legacycoords.h"
-#include "cv/viewer/legacygeoref.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 

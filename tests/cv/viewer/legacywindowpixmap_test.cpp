@@ -19,7 +19,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycontext.h"
-#include "cv/viewer/legacygeoref.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuutil.h"
 #include "testsupport.h"
 #include "wux/win/winmain.h"

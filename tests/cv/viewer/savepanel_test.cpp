@@ -65,10 +65,6 @@ Counter_t* NewCounter(void*, const char* title) {
   gStandIn->events.push_back(std::string("counter ") + title);
   return reinterpret_cast<Counter_t*>(gStandIn);
 }
-void ToMap(const Georef_t* g, double pixel, double line, double* x, double* y) {
-  *x = g->transform[0] + pixel * g->transform[1] + line * g->transform[2];
-  *y = g->transform[Georef_t::Y0] + pixel * g->transform[Georef_t::D] + line * g->transform[Georef_t::E];
-}
 int Compact(int* count, double** vertices, int* counts, int* types, int* groups, int* attributes) {
   int kept = 0;
   for (int k = 0; k < *count; ++k) {
@@ -98,8 +94,7 @@ class SavePanelTest : public ::testing::Test {
     NVIRegister();
     CMLRegister();
     gStandIn = &standIn_;
-    const ImageWindowOps ops = {OpenContext, BitmapRow, Deferred, Counter,    NewCounter,
-                                ToMap,       Compact,   FreeTree, RebuildTree};
+    const ImageWindowOps ops = {OpenContext, BitmapRow, Deferred, Counter, NewCounter, Compact, FreeTree, RebuildTree};
     former_ = SetImageWindowOps(&ops);
     window_.name = "EditWindow";
     window_.width = 4;

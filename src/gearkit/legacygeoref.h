@@ -31,6 +31,9 @@ class ZYQ_API Georef_t : public XOMEvObject {
   int GetProjInfo(ProjInfo_t* out) const;
   // The transform's rotation in radians.
   double GetRotation() const;
+  // Turns the transform about the image position (cx, cy) so that its
+  // rotation becomes the angle (radians); nothing when it already is.
+  void SetRotation(double angle, double cx, double cy);
   // The exchange with the rendering library's georeferencing: the
   // projection record and the affine transform (A, B, X0, D, E, Y0).
   void CopyToTYRNGeoref(TYRNGeoref* object) const;
@@ -65,7 +68,7 @@ ZYQ_API int GeorefSameSystem(const Georef_t* a, const Georef_t* b);
 ZYQ_API int GeorefsMatch(const Georef_t* a, const Georef_t* b);
 ZYQ_API int GeorefsEqual(const Georef_t* a, const Georef_t* b);
 
-// DataToGeoref, the other direction, is declared with the image window.
+ZYQ_API void DataToGeoref(const Georef_t* georef, double pixel, double line, double* x, double* y);
 ZYQ_API void GeorefToData(const Georef_t* georef, double x, double y, double* pixel, double* line);
 ZYQ_API int GeorefToGeoref(const Georef_t* from, double x, double y, const Georef_t* to, double* outX, double* outY);
 ZYQ_API void DataRectToGeorefBounds(const Georef_t* georef, int width, int height, double* minX, double* minY,
@@ -74,6 +77,9 @@ ZYQ_API void DataRectToGeorefBounds(const Georef_t* georef, int width, int heigh
 // The georeferencing of a data set's image channels ("PIXEL" when it has
 // none or cannot be read), copied onto the target.
 ZYQ_API void CreateGeorefFromFile(FILE* file, int unused, Georef_t* target);
+// Writes the georeferencing into a file open for update unless the file
+// already holds it; 0 when the file refused it.
+ZYQ_API int WriteGeorefToFile(FILE* file, const Georef_t* georef);
 
 // 'Georef: "units" X0 Y0 A E' with the projection parameters when there
 // is a record; a new heap text the caller frees.
@@ -88,13 +94,6 @@ ZYQ_API void EncodeCoordinate(int kind, double x, double y, int flags, char* xTe
 ZYQ_API int DecodeCoordinate(int kind, const char* xText, const char* yText, double* x, double* y);
 // A LONG/LAT georeferencing on the same earth model, or null.
 ZYQ_API Georef_t* LongLatGeorefOf(const Georef_t* georef);
-// Position modes: 1 image, 2 file pixels, 3 georeferenced, 4 longitude and
-// latitude, 5 MGRS. The object is a context, plane or bit-plane set.
-ZYQ_API int EncodePosition(XOMEvObject* object, const Georef_t* georef, int mode, double pixel, double line,
-                           char* xText, char* yText, char* xLabel, char* yLabel, int flags);
-ZYQ_API int DecodePosition(XOMEvObject* object, const Georef_t* georef, int mode, const char* xText, const char* yText,
-                           double* pixel, double* line);
-
 // Forgets the precision read from the preferences, so the next coordinate
 // text reads it again.
 void ResetCoordinatePrecision();

@@ -1,6 +1,6 @@
 // The legacy georeferencing object: setting, copying, merging and comparing
 // it, its one-line text form, and the coordinate and position texts.
-#include "cv/viewer/legacygeoref.h"
+#include "gearkit/legacygeoref.h"
 
 #include <strings.h>
 
@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/low/debug.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
@@ -20,13 +22,10 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
-#include "base/proj/mgrs.h"
 #include "base/proj/projinfo.h"
 #include "base/proj/userproj.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrngeoref.h"
-#include "cv/viewer/imagewindow.h"
-#include "cv/viewer/legacycoords.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuevents.h"
 
@@ -493,114 +492,45 @@ Georef_t* LongLatGeorefOf(const Georef_t* georef) {
   return longLat;
 }
 
-int EncodePosition(XOMEvObject* object, const Georef_t* georef, int mode, double pixel, double line, char* xText,
-                   char* yText, char* xLabel, char* yLabel, int flags) {
-  if (mode < 1 || mode > 5) return 1;
-  int result = 1;
-  xLabel[0] = yLabel[0] = '\0';
-  switch (mode) {
-    case 1:
-      std::sprintf(xText, "%d", static_cast<int>(std::ceil(pixel)));
-      std::sprintf(yText, "%d", static_cast<int>(std::ceil(line)));
-      break;
-    case 2: {
-      double fx = 0, fy = 0;
-      result = object ? DataToFile(object, pixel, line, &fx, &fy) : 0;
-      std::sprintf(xText, "%d", static_cast<int>(std::ceil(fx + 0.0001)));
-      std::sprintf(yText, "%d", static_cast<int>(std::ceil(fy + 0.0001)));
-      break;
-    }
-    case 3:
-      if (georef->kind == 0 || georef->kind == -1) {
-        result = 0;
-        break;
-      }
-      {
-        double x, y;
-        DataToGeoref(georef, pixel, line, &x, &y);
-        EncodeCoordinate(georef->kind, x, y, flags, xText, xLabel, yText, yLabel);
-      }
-      break;
-    case 4: {
-      Georef_t* longLat = LongLatGeorefOf(georef);
-      double x, y, lx, ly;
-      DataToGeoref(georef, pixel, line, &x, &y);
-      if (!longLat || !GeorefToGeoref(georef, x, y, longLat, &lx, &ly))
-        result = 0;
-      else
-        EncodeCoordinate(kLongLat, lx, ly, flags, xText, xLabel, yText, yLabel);
-      SendDestroy(longLat);
-      break;
-    }
-    default: {
-      double x, y;
-      DataToGeoref(georef, pixel, line, &x, &y);
-      ProjInfo_t record;
-      if (georef->kind == 0 || georef->kind == -1 || !georef->GetProjInfo(&record) ||
-          !GeocodedToMGRS(&record, x, y, flags, xText)) {
-        result = 0;
-        break;
-      }
-      std::strcpy(xLabel, "MGRS");
-      yText[0] = '\0';
-      break;
-    }
-  }
-  if (result && mode <= 2) {
-    std::strcpy(xLabel, "P");
-    std::strcpy(yLabel, "L");
-    if (flags & 2) {
-      std::strcat(xText, xLabel);
-      std::strcat(yText, yLabel);
-      xLabel[0] = yLabel[0] = '\0';
-    }
-  }
-  if (!result) xText[0] = yText[0] = xLabel[0] = yLabel[0] = '\0';
-  return result;
+void DataToGeoref(const Georef_t* georef, double pixel, double line, double* x, double* y) {
+  const double* t = georef->transform;
+  if (x) *x = t[Georef_t::A] * pixel + t[Georef_t::B] * line + t[Georef_t::X0];
+  if (y) *y = t[Georef_t::D] * pixel + t[Georef_t::E] * line + t[Georef_t::Y0];
 }
 
-int DecodePosition(XOMEvObject* object, const Georef_t* georef, int mode, const char* xText, const char* yText,
-                   double* pixel, double* line) {
-  double p = 0, l = 0;
-  switch (mode) {
-    case 1:
-      p = std::atoi(xText) - 0.5;
-      l = std::atoi(yText) - 0.5;
-      break;
-    case 2:
-      if (!object || !FileToData(object, std::atoi(xText) - 0.5, std::atoi(yText) - 0.5, &p, &l)) return 0;
-      break;
-    case 3: {
-      if (georef->kind == 0 || georef->kind == -1) return 0;
-      double x, y;
-      if (!DecodeCoordinate(georef->kind, xText, yText, &x, &y)) return 0;
-      GeorefToData(georef, x, y, &p, &l);
-      break;
+void Georef_t::SetRotation(double angle, double cx, double cy) {
+  const double current = GetRotation();
+  if (std::fabs(angle - current) < 1e-9) return;
+  TYRNAffineTransform temp(nullptr, "Temp", transform[A], transform[B], transform[X0], transform[D], transform[E],
+                           transform[Y0]);
+  // Undo the present turn, then turn by the requested angle, both about
+  // the centre.
+  temp.Rotate(-current, cx, cy);
+  temp.Rotate(angle, cx, cy);
+  temp.GetTransform(&transform[A], &transform[B], &transform[X0], &transform[D], &transform[E], &transform[Y0]);
+  Announce(this);
+}
+
+int WriteGeorefToFile(FILE* file, const Georef_t* georef) {
+  if (!georef || !file) return 0;
+  Georef_t current;
+  CreateGeorefFromFile(file, 0, &current);
+  if (GeorefsEqual(&current, georef)) return 1;
+  int ok = 0;
+  IMPTrapCallBody([&] {
+    if (georef->projection) {
+      ProjInfo_t record = *georef->projection;
+      WriteAffine(georef, &record);
+      GDBProjectionIO(file, 1, &record);
+    } else {
+      char units[32];
+      std::snprintf(units, sizeof units, "%s", georef->units[0] ? georef->units : "PIXEL");
+      double x0 = georef->transform[Georef_t::X0], a = georef->transform[Georef_t::A];
+      double y0 = georef->transform[Georef_t::Y0], e = georef->transform[Georef_t::E];
+      GDBGeorefIO(file, 1, units, &x0, &a, &y0, &e);
     }
-    case 4: {
-      Georef_t* longLat = LongLatGeorefOf(georef);
-      if (!longLat) return 0;
-      double lx, ly, x, y;
-      const int ok =
-          DecodeCoordinate(kLongLat, xText, yText, &lx, &ly) && GeorefToGeoref(longLat, lx, ly, georef, &x, &y);
-      SendDestroy(longLat);
-      if (!ok) return 0;
-      GeorefToData(georef, x, y, &p, &l);
-      break;
-    }
-    case 5: {
-      if (georef->kind == 0 || georef->kind == -1) return 0;
-      ProjInfo_t record;
-      georef->GetProjInfo(&record);
-      double x, y;
-      if (!MGRSToGeocoded(xText, &record, &x, &y)) return 0;
-      GeorefToData(georef, x, y, &p, &l);
-      break;
-    }
-    default:
-      return 1;
-  }
-  *pixel = p;
-  *line = l;
-  return 1;
+    GDBSync(file);
+    ok = 1;
+  });
+  return ok;
 }
