@@ -503,10 +503,10 @@ void Georef_t::SetRotation(double angle, double cx, double cy) {
   if (std::fabs(angle - current) < 1e-9) return;
   TYRNAffineTransform temp(nullptr, "Temp", transform[A], transform[B], transform[X0], transform[D], transform[E],
                            transform[Y0]);
-  // Undo the present turn, then turn by the requested angle, both about
-  // the centre.
-  temp.Rotate(-current, cx, cy);
-  temp.Rotate(angle, cx, cy);
+  // The rendering library turns the other way round: undo the present
+  // turn, then turn by the requested angle, both about the centre.
+  temp.Rotate(current, cx, cy);
+  temp.Rotate(-angle, cx, cy);
   temp.GetTransform(&transform[A], &transform[B], &transform[X0], &transform[D], &transform[E], &transform[Y0]);
   Announce(this);
 }
