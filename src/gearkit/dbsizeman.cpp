@@ -12,7 +12,7 @@
 #include "gearkit/compat.h"
 #include "gearkit/geoedit.h"
 #include "gearkit/geoeditdialog.h"
-#include "gearkit/georef.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "wux/events.h"
@@ -28,7 +28,7 @@ const char* const kModeTexts[] = {"@DBSM-PLGeo:Use pixels/lines and bounds.",
                                   "@DBSM-PLRes:Use pixels/lines and resolution.",
                                   "@DBSM-GeoRes:Use bounds and resolution."};
 
-bool Geographic(const DBSizeMan* m) { return m->editor && m->editor->georef && m->editor->georef->code == 3; }
+bool Geographic(const DBSizeMan* m) { return m->editor && m->editor->georef && m->editor->georef->kind == 3; }
 
 void ShowPixelSize(DBSizeMan* m, WUXElement* field, double value) {
   if (!field) return;
@@ -62,7 +62,7 @@ void ShowFromGeoref(DBSizeMan* m) {
   GeoEdit_t* e = m->editor;
   if (!e) return;
   if (e->georef)
-    ShowAll(m, e->georef->transform[1], e->georef->transform[5], e->width, e->height);
+    ShowAll(m, e->georef->transform[Georef_t::A], e->georef->transform[Georef_t::E], e->width, e->height);
   else
     ShowAll(m, 0, 0, e->width, e->height);
   if (!e->georef) {
@@ -182,8 +182,8 @@ void SizeFieldsCB(XOMEvent* event) {
   int pixels = ReadSize(m->pixelsField), lines = ReadSize(m->linesField);
   double x = ReadPixelSize(m, m->xPixelSizeField, false);
   double y = -ReadPixelSize(m, m->yPixelSizeField, true);
-  const double x0 = g->transform[0], y0 = g->transform[3];
-  double x1 = e->width * g->transform[1] + x0, y1 = e->height * g->transform[5] + y0;
+  const double x0 = g->transform[Georef_t::X0], y0 = g->transform[Georef_t::Y0];
+  double x1 = e->width * g->transform[Georef_t::A] + x0, y1 = e->height * g->transform[Georef_t::E] + y0;
   if (std::fabs(x1 - x0) < 1e-7) x1 = x0 + 0.0001;
   if (std::fabs(y1 - y0) < 1e-7) y1 = y0 - 0.0001;
   if (pixels < 1) pixels = 1;
@@ -245,7 +245,7 @@ void SizeFieldsCB(XOMEvent* event) {
   SetGeoEditImageSize(e, pixels, lines);
   e->width = pixels;
   e->height = lines;
-  GeorefSetIfChanged(g, x0, y0, (x1 - x0) / pixels, (y1 - y0) / lines);
+  GeorefSetIfChanged(g, x0, (x1 - x0) / pixels, y0, (y1 - y0) / lines, 1);
   m->writing = 0;
   ShowAll(m, x, y, pixels, lines);
   UpdateGeoEdit(e);

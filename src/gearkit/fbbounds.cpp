@@ -13,7 +13,7 @@
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "gearkit/geoeditdialog.h"
-#include "gearkit/georef.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/subwindow.h"
 #include "gearkit/wuevents.h"
 #include "wux/button.h"
@@ -22,6 +22,15 @@
 #include "wux/parent.h"
 
 namespace {
+
+// The lengths of a pixel's sides on the map, signed as the transform's
+// straight terms.
+double PixelWidth(const Georef_t* g) {
+  return std::copysign(std::hypot(g->transform[Georef_t::A], g->transform[Georef_t::D]), g->transform[Georef_t::A]);
+}
+double PixelHeight(const Georef_t* g) {
+  return std::copysign(std::hypot(g->transform[Georef_t::B], g->transform[Georef_t::E]), g->transform[Georef_t::E]);
+}
 
 struct SystemEntry {
   const char* text;
@@ -129,7 +138,7 @@ void FBDataBaseBounds::SetSourceFile(FILE* file, const XOMRect* rectangle) {
   IMPSetErrno(0);
   window = rectangle ? *rectangle : XOMRect(0, 0, sourceWidth, sourceHeight);
   areaWindow = rectangle ? 0 : 1;
-  CreateGeorefFromFile(georef, file);
+  CreateGeorefFromFile(file, 0, georef);
   EnableForFile(file);
   SubWindowFileRequest request;
   request.file = file;
@@ -175,11 +184,9 @@ int FBDataBaseBounds::WriteCornerFields(int second, double, const XOMRect&) {
   char tx[32], ty[32], ax[16] = "", ay[16] = "";
   if (system == 3 && second && !corners) {
     // Sizes in map units.
-    if (georef->code <= 0 || georef->code == 5) return 0;
-    EncodeCoordinate(georef->code, std::fabs(r.width * scale * georef->GetPixelWidth()), 1, kCoordinatePrecise, tx,
-                     nullptr);
-    EncodeCoordinate(georef->code, std::fabs(r.height * scale * georef->GetPixelHeight()), 0, kCoordinatePrecise, ty,
-                     nullptr);
+    if (georef->kind <= 0 || georef->kind == 5) return 0;
+    EncodeOneCoordinate(georef->kind, std::fabs(r.width * scale * PixelWidth(georef)), 1, 8, tx, nullptr);
+    EncodeOneCoordinate(georef->kind, std::fabs(r.height * scale * PixelHeight(georef)), 0, 8, ty, nullptr);
     std::strcpy(ax, "m");
     std::strcpy(ay, "m");
   } else if (system == 1 || (second && !corners)) {
@@ -188,19 +195,19 @@ int FBDataBaseBounds::WriteCornerFields(int second, double, const XOMRect&) {
     std::snprintf(ax, sizeof ax, "%s", NLSLookup("@@P"));
     std::snprintf(ay, sizeof ay, "%s", NLSLookup("@@L"));
   } else {
-    if (georef->code <= 0 || georef->code == 5) return 0;
+    if (georef->kind <= 0 || georef->kind == 5) return 0;
     double mx, my;
     DataToGeoref(georef, px, py, &mx, &my);
-    int kind = georef->code;
+    int kind = georef->kind;
     if (system == 4) {
-      Georef_t* geographic = LongLatGeorefFor(georef);
+      Georef_t* geographic = LongLatGeorefOf(georef);
       const int moved = geographic && GeorefToGeoref(georef, mx, my, geographic, &mx, &my);
       delete geographic;
       if (!moved) return 0;
       kind = 3;
     }
-    EncodeCoordinate(kind, mx, 1, kCoordinatePrecise, tx, ax);
-    EncodeCoordinate(kind, my, 0, kCoordinatePrecise, ty, ay);
+    EncodeOneCoordinate(kind, mx, 1, 8, tx, ax);
+    EncodeOneCoordinate(kind, my, 0, 8, ty, ay);
   }
   x->SetText(tx, 0);
   y->SetText(ty, 0);
@@ -218,23 +225,23 @@ int FBDataBaseBounds::ReadFields(double values[4]) {
     const char* ta = TextOf(fields[2 * half]);
     const char* tb = TextOf(fields[2 * half + 1]);
     if (system == 1 || (half && !corners && system == 1)) {
-      if (!DecodeCoordinate(4, ta, 1, &a) || !DecodeCoordinate(4, tb, 0, &b)) return 0;
+      if (!DecodeOneCoordinate(4, ta, 1, &a) || !DecodeOneCoordinate(4, tb, 0, &b)) return 0;
     } else if (half && !corners) {
-      if (!DecodeCoordinate(4, ta, 1, &a) || !DecodeCoordinate(4, tb, 0, &b)) return 0;
-      const double pw = std::fabs(georef->GetPixelWidth()), ph = std::fabs(georef->GetPixelHeight());
+      if (!DecodeOneCoordinate(4, ta, 1, &a) || !DecodeOneCoordinate(4, tb, 0, &b)) return 0;
+      const double pw = std::fabs(PixelWidth(georef)), ph = std::fabs(PixelHeight(georef));
       if (pw == 0 || ph == 0) return 0;
       a = std::fabs(a / pw);
       b = std::fabs(b / ph);
     } else {
-      const int kind = system == 4 ? 3 : georef->code;
-      if (!DecodeCoordinate(kind, ta, 1, &a) || !DecodeCoordinate(kind, tb, 0, &b)) return 0;
+      const int kind = system == 4 ? 3 : georef->kind;
+      if (!DecodeOneCoordinate(kind, ta, 1, &a) || !DecodeOneCoordinate(kind, tb, 0, &b)) return 0;
       if (system == 4) {
-        Georef_t* geographic = LongLatGeorefFor(georef);
+        Georef_t* geographic = LongLatGeorefOf(georef);
         const int moved = geographic && GeorefToGeoref(geographic, a, b, georef, &a, &b);
         delete geographic;
         if (!moved) return 0;
       }
-      if (!GeorefToData(georef, a, b, &a, &b)) return 0;
+      GeorefToData(georef, a, b, &a, &b);
     }
     values[2 * half] = a;
     values[2 * half + 1] = b;

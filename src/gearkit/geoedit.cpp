@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/low/debug.h"
+#include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/units.h"
@@ -21,7 +22,7 @@
 #include "base/proj/userproj.h"
 #include "gearkit/compat.h"
 #include "gearkit/geoeditdialog.h"
-#include "gearkit/georef.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/unitswidget.h"
 #include "gearkit/wuevents.h"
@@ -70,21 +71,21 @@ bool HasCorners(const GeoEdit_t* e) { return e->ulxField && e->ulyField && e->lr
 // asked and possible; the caller deletes it.
 Georef_t* GeographicFor(const GeoEdit_t* e) {
   if (!e->geographicCorners || !e->georef) return nullptr;
-  return LongLatGeorefFor(e->georef);
+  return LongLatGeorefOf(e->georef);
 }
 
 // The four corner texts read under the kind, moved from the geographic
 // georef into the editor's when one is given; empty fields take the
 // defaults.
 void ReadCorners(const GeoEdit_t* e, const Georef_t* geographic, const double defaults[4], double values[4]) {
-  const int kind = geographic ? 3 : e->georef->code;
+  const int kind = geographic ? 3 : e->georef->kind;
   WUXElement* const fields[4] = {e->ulxField, e->ulyField, e->lrxField, e->lryField};
   bool taken[4];
   for (int i = 0; i < 4; ++i) {
     const char* text = FieldText(fields[i]);
     taken[i] = !Blank(text) && kind == e->cornerKind;
     if (taken[i])
-      DecodeCoordinate(kind, text, i % 2 == 0, &values[i]);
+      DecodeOneCoordinate(kind, text, i % 2 == 0, &values[i]);
     else
       values[i] = defaults[i];
   }
@@ -123,7 +124,7 @@ void UpdateCornerFields(GeoEdit_t* e) {
   corner[1] = read[1] >= read[3] ? maxY : minY;
   corner[3] = read[1] >= read[3] ? minY : maxY;
 
-  Georef_t* geographic = GeorefIsProjectable(e->georef) ? LongLatGeorefFor(e->georef) : nullptr;
+  Georef_t* geographic = GeorefIsProjectable(e->georef) ? LongLatGeorefOf(e->georef) : nullptr;
   double longLat[4];
   bool geographicOk = geographic != nullptr;
   for (int c = 0; c < 2 && geographicOk; ++c)
@@ -135,18 +136,18 @@ void UpdateCornerFields(GeoEdit_t* e) {
   WUXElement* const labels[4] = {e->ulxLabel, e->ulyLabel, e->lrxLabel, e->lryLabel};
   for (int i = 0; i < 4; ++i) {
     char text[32], axis[16];
-    EncodeCoordinate(showGeographic ? 3 : e->georef->code, showGeographic ? longLat[i] : corner[i], i % 2 == 0,
-                     kCoordinatePrecise, text, axis);
+    EncodeOneCoordinate(showGeographic ? 3 : e->georef->kind, showGeographic ? longLat[i] : corner[i], i % 2 == 0, 8,
+                        text, axis);
     Text(fields[i], text);
     Text(labels[i], axis);
   }
-  e->cornerKind = showGeographic ? 3 : e->georef->code;
+  e->cornerKind = showGeographic ? 3 : e->georef->kind;
   if (e->cornersMenu) {
     SetItemSensitive(e->cornersMenu, "@@Geographic", geographicOk ? 1 : 0);
-    SetItemSensitive(e->cornersMenu, "@@Geocoded", !(geographicOk && e->georef->code == 3));
+    SetItemSensitive(e->cornersMenu, "@@Geocoded", !(geographicOk && e->georef->kind == 3));
     if (!geographicOk) {
       e->cornersMenu->SetSelection(0, 0, 0);
-    } else if (e->georef->code == 3) {
+    } else if (e->georef->kind == 3) {
       e->cornersMenu->SetText("@@Geographic", 0);
       e->geographicCorners = 1;
     }
@@ -161,18 +162,18 @@ void ShowPixelSize(GeoEdit_t* e) {
     Text(e->pixelSizeYValue, NLSLookup("@NA:N/A"));
     return;
   }
-  if (e->georef->code == 5) {
+  if (e->georef->kind == 5) {
     const std::string shown = std::string("1.000000 ") + NLSLookup("@@Pixel");
     Text(e->pixelSizeXValue, shown.c_str());
     Text(e->pixelSizeYValue, shown.c_str());
     return;
   }
   char units[32] = {};
-  if (e->georef->hasProjInfo) {
-    ProjInfo_t copy = e->georef->projInfo;
+  if (e->georef->projection) {
+    ProjInfo_t copy = *e->georef->projection;
     if (ProjInfoGridUnits(&copy)) std::snprintf(units, sizeof units, "%s", copy.grid_units);
-  } else if (e->georef->geosys[0]) {
-    ProcessGridUnits(-1, e->georef->geosys, units);
+  } else if (e->georef->units[0]) {
+    ProcessGridUnits(-1, e->georef->units, units);
   }
   const char* name = units;
   if (strcasecmp(units, "METRE") == 0) name = NLSLookup("@meters:meters");
@@ -181,15 +182,21 @@ void ShowPixelSize(GeoEdit_t* e) {
   if (strcasecmp(units, "DEGREE") == 0) name = NLSLookup("@degrees:degrees");
   const double* t = e->georef->transform;
   char text[96];
-  std::snprintf(text, sizeof text, "%g %s", AffineXSize(t[0], t[1], t[2], t[3], t[4], t[5]), name);
+  std::snprintf(
+      text, sizeof text, "%g %s",
+      AffineXSize(t[Georef_t::X0], t[Georef_t::A], t[Georef_t::B], t[Georef_t::Y0], t[Georef_t::D], t[Georef_t::E]),
+      name);
   Text(e->pixelSizeXValue, text);
-  std::snprintf(text, sizeof text, "%g %s", AffineYSize(t[0], t[1], t[2], t[3], t[4], t[5]), name);
+  std::snprintf(
+      text, sizeof text, "%g %s",
+      AffineYSize(t[Georef_t::X0], t[Georef_t::A], t[Georef_t::B], t[Georef_t::Y0], t[Georef_t::D], t[Georef_t::E]),
+      name);
   Text(e->pixelSizeYValue, text);
 }
 
 void UpdateSystemMenu(GeoEdit_t* e) {
   if (!e->systemMenu || !e->georef) return;
-  const int code = e->georef->code;
+  const int code = e->georef->kind;
   const char* item = "@@Other";
   if (code == -1 || code == 0 || code == 5) item = "@@Pixel";
   if (code == 1 || code == 2) item = "@@UTM";
@@ -206,13 +213,13 @@ void UpdateSystemMenu(GeoEdit_t* e) {
 // its name.
 void DisplayText(const Georef_t* georef, char* out) {
   char name[20] = {};
-  if (!georef->hasProjInfo || !GetUserProjectionName(&georef->projInfo, name))
-    std::snprintf(name, sizeof name, "%.16s", georef->geosys);
+  if (!georef->projection || !GetUserProjectionName(georef->projection, name))
+    std::snprintf(name, sizeof name, "%.16s", georef->units);
   char text[48];
   if (UserProjection_t* user = FindUserProjection(name))
     std::snprintf(text, sizeof text, "%-12.12s%.4s", user->name, user->proj.geosys + 12);
   else
-    std::snprintf(text, sizeof text, "%s", georef->geosys);
+    std::snprintf(text, sizeof text, "%s", georef->units);
   LocalizeGeosys(text, out);
 }
 
@@ -246,7 +253,7 @@ void MoreCB(XOMEvent* event) {
   auto* e = static_cast<GeoEdit_t*>(event->GetUserData());
   if (!e->georef) return;
   e->reprojectArmed = 0;
-  const int code = e->georef->code;
+  const int code = e->georef->kind;
   if (code < -1 || code > 51 || (code >= 9 && code <= 19)) {
     PopupWarning(NLSLookup("@ge_w_units:Unknown georeference unit"), nullptr);
     return;
@@ -438,11 +445,11 @@ void UpdateGeoEdit(GeoEdit_t* e) {
   Sensitive(e->rotationUnitsMenu, editable);
   UpdateSystemMenu(e);
   ShowRotation(e);
-  const int code = e->georef->code;
+  const int code = e->georef->kind;
   char shown[48];
   if (code == 5 || code == -1) {
     if (code == 5)
-      LocalizeGeosys(e->georef->geosys, shown);
+      LocalizeGeosys(e->georef->units, shown);
     else
       shown[0] = '\0';
     Text(e->systemField, shown);
@@ -546,13 +553,13 @@ void SetGeoEditImageSize(GeoEdit_t* e, int width, int height) {
   if (height < 1) height = 1;
   if (width == e->width && height == e->height) return;
   Georef_t* g = e->georef;
-  if (!g || (g->code == 5 && g->transform[1] == 1.0 && g->transform[5] == 1.0)) return;
-  const double pixelWidth = e->width * g->transform[1] / width;
-  const double pixelHeight = e->height * g->transform[5] / height;
+  if (!g || (g->kind == 5 && g->transform[Georef_t::A] == 1.0 && g->transform[Georef_t::E] == 1.0)) return;
+  const double pixelWidth = e->width * g->transform[Georef_t::A] / width;
+  const double pixelHeight = e->height * g->transform[Georef_t::E] / height;
   e->width = width;
   e->height = height;
   const double rotation = RotationRadians(e);
-  g->SetTransform(g->transform[0], pixelWidth, g->transform[3], pixelHeight, 0, 0);
+  GeorefSetTransform(g, g->transform[Georef_t::X0], pixelWidth, g->transform[Georef_t::Y0], pixelHeight, 0, 0, 1);
   if (e->rotationField && std::fabs(rotation) >= 1e-9) g->SetRotation(-rotation, width / 2.0, height / 2.0);
   e->SendEvent(new WResizeEvent(e));
 }
@@ -562,7 +569,7 @@ void SystemMenuCB(XOMEvent* event) {
   if (!e->georef || !e->systemMenu) return;
   const char* chosen = e->systemMenu->GetText();
   char earth[8] = {};
-  const int hasEarth = GetEarthModel(e->georef->geosys, earth);
+  const int hasEarth = GetEarthModel(e->georef->units, earth);
   char text[32];
   auto is = [chosen](const char* key) { return strcasecmp(chosen, NLSLookup(key)) == 0; };
   if (is("@@UTM")) {
@@ -608,11 +615,11 @@ void GeosysTFCB(XOMEvent* event) {
   char parsed[48];
   ParseSystemText(FieldText(e->systemField), parsed);
   char userName[20] = {};
-  const bool user = e->georef->hasProjInfo && GetUserProjectionName(&e->georef->projInfo, userName);
-  if (!e->georef->hasProjInfo || user) {
+  const bool user = e->georef->projection && GetUserProjectionName(e->georef->projection, userName);
+  if (!e->georef->projection || user) {
     SetGeorefUnits(e->georef, parsed, nullptr);
   } else {
-    ProjInfo_t copy = e->georef->projInfo;
+    ProjInfo_t copy = *e->georef->projection;
     std::snprintf(copy.geosys, sizeof copy.geosys, "%.16s", parsed);
     if (RequiresProjInfo(DecodeGeosys(copy.geosys, nullptr)))
       SetGeorefUnits(e->georef, copy.geosys, &copy);
@@ -662,8 +669,8 @@ void CornerFieldCB(XOMEvent* event) {
   if (geographic) {
     const int first = index & ~1;
     double lon = 0, lat = 0;
-    DecodeCoordinate(3, FieldText(fields[first]), 1, &lon);
-    DecodeCoordinate(3, FieldText(fields[first + 1]), 0, &lat);
+    DecodeOneCoordinate(3, FieldText(fields[first]), 1, &lon);
+    DecodeOneCoordinate(3, FieldText(fields[first + 1]), 0, &lat);
     double x, y;
     if (GeorefToGeoref(geographic, lon, lat, e->georef, &x, &y)) {
       corner[first] = x;
@@ -671,10 +678,10 @@ void CornerFieldCB(XOMEvent* event) {
     }
     delete geographic;
   } else {
-    DecodeCoordinate(e->georef->code, FieldText(field), index % 2 == 0, &corner[index]);
+    DecodeOneCoordinate(e->georef->kind, FieldText(field), index % 2 == 0, &corner[index]);
   }
-  e->georef->SetTransform(corner[0], (corner[2] - corner[0]) / e->width, corner[1], (corner[3] - corner[1]) / e->height,
-                          0, 0);
+  GeorefSetTransform(e->georef, corner[0], (corner[2] - corner[0]) / e->width, corner[1],
+                     (corner[3] - corner[1]) / e->height, 0, 0, 1);
   UpdateGeoEdit(e);
   busy = 0;
 }
@@ -711,7 +718,7 @@ void ReprojectExtent(GeoEdit_t* e) {
   if (!GeorefToGeoref(before, minX, maxY, e->georef, &ulx, &uly) ||
       !GeorefToGeoref(before, maxX, minY, e->georef, &lrx, &lry))
     return;
-  e->georef->SetTransform(ulx, (lrx - ulx) / e->width, uly, (lry - uly) / e->height, 0, 0);
+  GeorefSetTransform(e->georef, ulx, (lrx - ulx) / e->width, uly, (lry - uly) / e->height, 0, 0, 1);
   if (std::fabs(rotation) >= 1e-9) e->georef->SetRotation(rotation, cx, cy);
 }
 
@@ -752,10 +759,31 @@ void CloseAllSubDialogs(GeoEdit_t* e) {
 
 int GeoEditSystemFixed(const GeoEdit_t* e) { return (e->flags & (kGeoEditReadOnly | kGeoEditSystemFixed)) ? 1 : 0; }
 
+int GeorefIsProjectable(const Georef_t* georef) {
+  if (!georef || georef->kind <= 0) return 0;
+  const IMPFatalScope quiet(0);
+  return IsProjectable(georef->units, georef->projection) ? 1 : 0;
+}
+
+void EncodeOneCoordinate(int kind, double value, int isX, int flags, char* text, char* label) {
+  char other[64], otherLabel[16], ownLabel[16] = "";
+  if (isX)
+    EncodeCoordinate(kind, value, 0, flags, text, ownLabel, other, otherLabel);
+  else
+    EncodeCoordinate(kind, 0, value, flags, other, otherLabel, text, ownLabel);
+  if (label) std::snprintf(label, 16, "%s", ownLabel);
+}
+
+int DecodeOneCoordinate(int kind, const char* text, int isX, double* value) {
+  double unused = 0;
+  return isX ? DecodeCoordinate(kind, text, nullptr, value, &unused)
+             : DecodeCoordinate(kind, nullptr, text, &unused, value);
+}
+
 void SaveGeorefForReprojection(GeoEdit_t* e) {
   if (!e || !e->georef) return;
   if (!e->previousGeoref) e->previousGeoref = CreateGeoref();
-  CopyGeoref(e->georef, e->previousGeoref);
+  GeorefCopy(e->georef, e->previousGeoref);
 }
 
 WUXElement* MakeFactoryElement(int field, WUXParent* parent, const char* name, const char* text, int chars,

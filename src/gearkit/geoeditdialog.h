@@ -6,6 +6,7 @@
 #include "base/xom/events.h"
 
 class GeoEdit_t;
+class Georef_t;
 class WUXElement;
 class WUXParent;
 class WUXWindow;
@@ -22,6 +23,12 @@ WUXWindow* MakeSubDialog(GeoEdit_t* editor, const char* name, const char* title,
 void ShowSubDialog(GeoEdit_t* editor, WUXWindow* dialog, int keepPick);
 // Copies the georef into previousGeoref, made on first use.
 void SaveGeorefForReprojection(GeoEdit_t* editor);
+// Whether positions in the georef's system can be moved to another one.
+int GeorefIsProjectable(const Georef_t* georef);
+// One axis of EncodeCoordinate and DecodeCoordinate (X when isX is set);
+// the label may be null.
+void EncodeOneCoordinate(int kind, double value, int isX, int flags, char* text, char* label);
+int DecodeOneCoordinate(int kind, const char* text, int isX, double* value);
 // 1 with the read-only or system-fixed flag.
 int GeoEditSystemFixed(const GeoEdit_t* editor);
 // A label (field 0) or a text field (field 1) through the installed element

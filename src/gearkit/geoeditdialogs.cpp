@@ -13,10 +13,11 @@
 #include "base/low/stringlist.h"
 #include "base/proj/datum.h"
 #include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 #include "gearkit/compat.h"
 #include "gearkit/geoedit.h"
 #include "gearkit/geoeditdialog.h"
-#include "gearkit/georef.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/legacylayer.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -161,7 +162,7 @@ const char* Selected(const WUXList* list) {
 void ShowSystem(GeoEdit_t* e) {
   if (!e->systemField || !e->georef) return;
   char shown[48];
-  LocalizeGeosys(e->georef->geosys, shown);
+  LocalizeGeosys(e->georef->units, shown);
   e->systemField->SetText(shown, 0);
 }
 
@@ -314,16 +315,16 @@ void EAcceptCB(XOMEvent* event) {
   GeoEdit_t* e = EditorOf(event);
   Georef_t* g = e->georef;
   const char* entry = Selected(e->earthModelTabIndex == 1 ? e->ellipsoidList : e->datumList);
-  if (g && g->code != 5 && g->code != -1 && entry && !(e->flags & kGeoEditReadOnly)) {
+  if (g && g->kind != 5 && g->kind != -1 && entry && !(e->flags & kGeoEditReadOnly)) {
     char earth[5];
     std::snprintf(earth, sizeof earth, "%.4s", entry);
     char norm[20] = {};
-    DecodeGeosys(g->geosys, norm);
+    DecodeGeosys(g->units, norm);
     std::snprintf(norm, sizeof norm, "%-12.12s%.4s", std::string(norm).c_str(), earth);
     if (GeorefIsProjectable(g)) {
       SaveGeorefForReprojection(e);
-      if (g->hasProjInfo) {
-        ProjInfo_t copy = g->projInfo;
+      if (g->projection) {
+        ProjInfo_t copy = *g->projection;
         std::snprintf(copy.geosys, sizeof copy.geosys, "%s", norm);
         copy.parms[0] = copy.parms[1] = 0;
         if (copy.flags & 1) copy.flags = 1;
@@ -333,8 +334,8 @@ void EAcceptCB(XOMEvent* event) {
       }
       ReprojectExtent(e);
       ShowSystem(e);
-    } else if (g->code == 4 || g->code == 6) {
-      if (g->hasProjInfo) g->projInfo.parms[0] = g->projInfo.parms[1] = 0;
+    } else if (g->kind == 4 || g->kind == 6) {
+      if (g->projection) g->projection->parms[0] = g->projection->parms[1] = 0;
       SetGeorefUnits(g, norm, nullptr);
       ShowSystem(e);
     }
@@ -371,7 +372,7 @@ void UTMZoneAcceptCB(XOMEvent* event) {
     return;
   }
   char earth[8] = {}, text[32], norm[20] = {};
-  GetEarthModel(e->georef->geosys, earth);
+  GetEarthModel(e->georef->units, earth);
   std::snprintf(text, sizeof text, "UTM %s", earth);
   const int code = DecodeGeosys(text, norm);
   if (code != 1 && code != 2) return;
@@ -425,7 +426,7 @@ void UTMRowAcceptCB(XOMEvent* event) {
     return;
   }
   char norm[20] = {};
-  const int code = DecodeGeosys(e->georef->geosys, norm);
+  const int code = DecodeGeosys(e->georef->units, norm);
   bool chained = false;
   if (code == 1 || code == 2) {
     norm[10] = row;

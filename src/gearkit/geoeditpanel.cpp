@@ -19,7 +19,7 @@
 #include "base/low/nls.h"
 #include "gearkit/compat.h"
 #include "gearkit/geoedit.h"
-#include "gearkit/georef.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
@@ -124,7 +124,7 @@ void GCNGeoEditPanel::ReadFile(const char* name) {
     // The file's own size: the georeferencing read below describes it.
     editor->width = width < 1 ? 1 : width;
     editor->height = height < 1 ? 1 : height;
-    CreateGeorefFromFile(georef, file);
+    CreateGeorefFromFile(file, 0, georef);
     GDBClose(file);
   } else {
     IMPSetErrno(0);
@@ -148,7 +148,7 @@ void GCNGeoEditPanel::ReadFile(const char* name) {
       editor->height = height;
       SetImageSize(width, height);
     }
-    if (!georefLine.empty()) georef->SetFromText(georefLine.c_str());
+    if (!georefLine.empty()) GeorefParse(georef, georefLine.c_str());
   }
   editor->SendEvent(new WGeorefChangeEvent(editor));
 }
@@ -159,7 +159,7 @@ void GCNGeoEditPanel::WriteFile(const char* name) {
   if (!outputFile || !*outputFile || !georef || !editor) return;
   const IMPFatalScope quiet(0);
   if (FILE* file = GDBOpen(outputFile, "r+")) {
-    if (!WriteGeorefToFile(georef, file))
+    if (!WriteGeorefToFile(file, georef))
       PopupWarningF("%s\n%s.", NLSLookup("@UnableToUpdateFileGeoref:Unable to update georeferencing for:"), outputFile);
     GDBClose(file);
     return;
@@ -168,7 +168,9 @@ void GCNGeoEditPanel::WriteFile(const char* name) {
   FILE* text = std::fopen(outputFile, "w");
   if (!text) return;
   std::fprintf(text, "DBSize: %d %d\n", editor->width, editor->height);
-  std::fprintf(text, "%s\n", georef->ToText().c_str());
+  char* line = GeorefFormat(georef);
+  std::fprintf(text, "%s\n", line);
+  std::free(line);
   std::fclose(text);
 }
 

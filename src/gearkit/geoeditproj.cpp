@@ -23,7 +23,7 @@
 #include "gearkit/compat.h"
 #include "gearkit/geoedit.h"
 #include "gearkit/geoeditdialog.h"
-#include "gearkit/georef.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
 #include "wux/button.h"
@@ -143,12 +143,12 @@ const char* TextOf(const WUXElement* field) {
 std::string AzimuthText(double azimuth) {
   char text[32];
   if (azimuth > 180) {
-    EncodeCoordinate(3, azimuth - 180, 1, kCoordinatePrecise, text, nullptr);
+    EncodeOneCoordinate(3, azimuth - 180, 1, 8, text, nullptr);
     char degrees[8];
     std::snprintf(degrees, sizeof degrees, "%3d", static_cast<int>(azimuth));
     std::memcpy(text, degrees, 3);
   } else {
-    EncodeCoordinate(3, azimuth, 1, kCoordinatePrecise, text, nullptr);
+    EncodeOneCoordinate(3, azimuth, 1, 8, text, nullptr);
   }
   for (char* p = text; *p; ++p)
     if (*p == 'E' || *p == 'W') *p = ' ';
@@ -164,13 +164,13 @@ bool ReadAzimuth(const char* text, double* azimuth) {
   if (end == text || leading < 0 || leading > 360) return false;
   double value = 0;
   if (leading < 180) {
-    if (!(DecodeCoordinate(3, text, 1, &value))) return false;
+    if (!(DecodeOneCoordinate(3, text, 1, &value))) return false;
   } else {
     // The degrees above 180 are no longitude: read the rest after 180 less.
     const char* rest = text;
     while (*rest >= '0' && *rest <= '9') ++rest;
     const std::string shifted = std::to_string(static_cast<int>(leading) - 180) + rest;
-    if (!DecodeCoordinate(3, shifted.c_str(), 1, &value)) return false;
+    if (!DecodeOneCoordinate(3, shifted.c_str(), 1, &value)) return false;
     value += 180;
   }
   if (value < 0 || value > 360) return false;
@@ -185,24 +185,24 @@ bool ReadField(const ParamField& f, const char* text, int lsatNumber, double* ou
   switch (f.kind) {
     case kLongitude:
       *refusal = kWarnLong;
-      if (!DecodeCoordinate(3, text, 1, &value)) return false;
+      if (!DecodeOneCoordinate(3, text, 1, &value)) return false;
       break;
     case kLatitude:
       *refusal = kWarnLat;
-      if (!DecodeCoordinate(3, text, 0, &value)) return false;
+      if (!DecodeOneCoordinate(3, text, 0, &value)) return false;
       break;
     case kEasting:
     case kNorthing:
       *refusal = f.kind == kEasting ? kWarnEast : kWarnNorth;
-      if (!DecodeCoordinate(4, text, f.kind == kEasting, &value)) return false;
+      if (!DecodeOneCoordinate(4, text, f.kind == kEasting, &value)) return false;
       break;
     case kScale:
       *refusal = kWarnScale;
-      if (!DecodeCoordinate(4, text, 1, &value) || !(value > 0 && value < 1.1)) return false;
+      if (!DecodeOneCoordinate(4, text, 1, &value) || !(value > 0 && value < 1.1)) return false;
       break;
     case kHeight:
       *refusal = kWarnHeight;
-      if (!DecodeCoordinate(4, text, 1, &value) || !(value > 0)) return false;
+      if (!DecodeOneCoordinate(4, text, 1, &value) || !(value > 0)) return false;
       break;
     case kAzimuth:
       *refusal = kWarnAzimuth;
@@ -210,14 +210,14 @@ bool ReadField(const ParamField& f, const char* text, int lsatNumber, double* ou
       break;
     case kLsatNumber:
       *refusal = kWarnLsatNumber;
-      if (!DecodeCoordinate(4, text, 1, &value) || !In(static_cast<int>(value), {1, 2, 3, 4, 5, 7}) ||
+      if (!DecodeOneCoordinate(4, text, 1, &value) || !In(static_cast<int>(value), {1, 2, 3, 4, 5, 7}) ||
           value != std::trunc(value))
         return false;
       break;
     case kLsatPath: {
       const bool early = lsatNumber >= 1 && lsatNumber <= 3;
       *refusal = early ? kWarnLsatPath1 : kWarnLsatPath4;
-      if (!DecodeCoordinate(4, text, 1, &value) || value != std::trunc(value)) return false;
+      if (!DecodeOneCoordinate(4, text, 1, &value) || value != std::trunc(value)) return false;
       const int limit = lsatNumber == 0 ? 251 : early ? 251 : (In(lsatNumber, {4, 5, 7}) ? 233 : 0);
       if (value < 1 || value > limit) return false;
       break;
@@ -232,7 +232,7 @@ std::string Written(const ParamField& f, double value) {
   switch (f.kind) {
     case kLongitude:
     case kLatitude:
-      EncodeCoordinate(3, value, f.kind == kLongitude, kCoordinatePrecise, text, nullptr);
+      EncodeOneCoordinate(3, value, f.kind == kLongitude, 8, text, nullptr);
       return text;
     case kScale:
       std::snprintf(text, sizeof text, "%12.10f", value);
@@ -244,7 +244,7 @@ std::string Written(const ParamField& f, double value) {
       std::snprintf(text, sizeof text, "%1d", static_cast<int>(value));
       return text;
     default:
-      EncodeCoordinate(4, value, f.kind != kNorthing, kCoordinatePrecise, text, nullptr);
+      EncodeOneCoordinate(4, value, f.kind != kNorthing, 8, text, nullptr);
       return text;
   }
 }
@@ -349,7 +349,7 @@ WUXOptionMenu* MenuOf(GeoEdit_t* e, const char* name) {
 void FillDialog(GeoEdit_t* e, int code, const char* title, bool generic) {
   e->twoStdParallels = 0;
   e->azimuthForm = 0;
-  const ProjInfo_t* record = e->georef && e->georef->hasProjInfo ? &e->georef->projInfo : nullptr;
+  const ProjInfo_t* record = e->georef && e->georef->projection ? e->georef->projection : nullptr;
   double values[15] = {};
   int lsat = 0, path = 0;
   if (record) {
@@ -440,7 +440,7 @@ std::string ChosenKeyword(GeoEdit_t* e) {
     WUXList* list = e->nPPTabIndex == 1 ? e->userProjList : e->genericProjList;
     if (list && list->GetSelection() >= 0) entry = list->GetText();
   }
-  std::string keyword = entry ? entry : (e->georef ? e->georef->geosys : "");
+  std::string keyword = entry ? entry : (e->georef ? e->georef->units : "");
   const size_t dash = keyword.find('-');
   if (entry && dash != std::string::npos) keyword = keyword.substr(0, dash);
   if (keyword.size() > 12) keyword = keyword.substr(0, 12);
@@ -456,15 +456,15 @@ void Accept(GeoEdit_t* e, bool generic) {
   InitProjInfo(&record, 0);
   char text[40];
   std::snprintf(text, sizeof text, "%-12.12s%.4s", ChosenKeyword(e).c_str(),
-                std::strlen(g->geosys) > 12 ? g->geosys + 12 : "");
+                std::strlen(g->units) > 12 ? g->units + 12 : "");
   std::string geosys = text;
   if (UserProjection_t* user = FindUserProjection(text)) geosys = std::string(user->proj.geosys, 16);
   char norm[20] = {};
   const int code = DecodeGeosys(geosys.c_str(), norm);
   std::snprintf(record.geosys, sizeof record.geosys, "%s", norm);
-  if (g->hasProjInfo) {
-    record.parms[0] = g->projInfo.parms[0];
-    record.parms[1] = g->projInfo.parms[1];
+  if (g->projection) {
+    record.parms[0] = g->projection->parms[0];
+    record.parms[1] = g->projection->parms[1];
   }
   bool accepted = true;
   int lsat = 0;
@@ -585,7 +585,7 @@ void PPAcceptCB(XOMEvent* event) {
   if (code == 42 || code == 47 || code == 51) {
     char earth[8] = {};
     if (code == 42)
-      GetEarthModel(g->geosys, earth);
+      GetEarthModel(g->units, earth);
     else
       std::snprintf(earth, sizeof earth, "D211");
     char text[40];
@@ -733,10 +733,10 @@ static std::string ProjectionTitle(GeoEdit_t* e) {
   if (!e || !e->georef) return "";
   HeapList list(GetGenericProjectionList());
   char norm[20] = {};
-  const int code = DecodeGeosys(e->georef->geosys, norm);
+  const int code = DecodeGeosys(e->georef->units, norm);
   std::string keyword(norm, strnlen(norm, 12));
   while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
-  const ProjInfo_t* record = e->georef->hasProjInfo ? &e->georef->projInfo : nullptr;
+  const ProjInfo_t* record = e->georef->projection ? e->georef->projection : nullptr;
   const char* variant = nullptr;
   if (code == 22)
     variant = record && record->parms[5] != 0 ? "@ge_ec2: (2 Std Parallels)" : "@ge_ec1: (1 Std Parallel)";
@@ -756,7 +756,7 @@ static std::string ProjectionTitle(GeoEdit_t* e) {
 
 void OpenProjectionParameters(GeoEdit_t* e) {
   if (!e || !e->georef) return;
-  const int code = e->georef->code;
+  const int code = e->georef->kind;
   const std::string title = ProjectionTitle(e);
   if (OtherDialogCode(code))
     OpenMiscProjectionDialog(e, code, title.c_str());

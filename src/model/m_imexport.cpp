@@ -38,6 +38,8 @@
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
+#include "cv/viewer/imagewindow.h"
+#include "cv/viewer/legacycounter.h"
 #include "model/m_event.h"
 #include "model/m_fileinfo.h"
 #include "model/m_keys.h"
@@ -174,7 +176,12 @@ int ParameterInt(MModule* module, const char* name, int otherwise) {
 
 void WarnNotCreated(const char* name) { MWarnFileNotCreated(name); }
 
-MCounterHooks gCounters;
+// The legacy layer's counters unless a caller installs others.
+void* LegacyCreateCounter(const char* text) { return CreateCounter(nullptr, text); }
+void LegacyCounterSetValue(void* counter, double value) { CounterSetValue(static_cast<Counter_t*>(counter), value); }
+void LegacyDestroyCounter(void* counter) { EndCounter(static_cast<Counter_t*>(counter)); }
+
+MCounterHooks gCounters = {LegacyCreateCounter, LegacyCounterSetValue, LegacyDestroyCounter};
 
 // The number a channel of the type gets when it is added to the file, or
 // -1 when it cannot be added.

@@ -7,9 +7,9 @@
 class MModule;
 class MPort;
 
-// The progress counter an export shows while it adds a channel to a file;
-// the printing layer's counters fill it from their start-up, and until
-// they do nothing shows. Null puts the empty table back.
+// The progress counter an export shows while it adds a channel to a file:
+// the legacy image layer's counter unless others are installed. Null puts
+// the empty table back, after which nothing shows.
 struct MCounterHooks {
   void* (*CreateCounter)(const char* text) = nullptr;
   void (*CounterSetValue)(void* counter, double value) = nullptr;

@@ -12,7 +12,7 @@
 #include "base/proj/projinfo.h"
 #include "gearkit/geoedit.h"
 #include "gearkit/geoeditdialog.h"
-#include "gearkit/georef.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "model/m_event.h"
@@ -24,21 +24,22 @@
 namespace {
 
 ProjInfo_t ToProjInfo(const Georef_t* g) {
-  ProjInfo_t info = g->GetProjection();
-  std::snprintf(info.geosys, sizeof info.geosys, "%s", g->geosys);
-  info.ul_x = g->transform[0];
-  info.pixel_x = g->transform[1];
-  info.rot_x = g->transform[2];
-  info.ul_y = g->transform[3];
-  info.rot_y = g->transform[4];
-  info.pixel_y = g->transform[5];
+  ProjInfo_t info;
+  g->GetProjInfo(&info);
+  std::snprintf(info.geosys, sizeof info.geosys, "%s", g->units);
+  info.ul_x = g->transform[Georef_t::X0];
+  info.pixel_x = g->transform[Georef_t::A];
+  info.rot_x = g->transform[Georef_t::B];
+  info.ul_y = g->transform[Georef_t::Y0];
+  info.rot_y = g->transform[Georef_t::D];
+  info.pixel_y = g->transform[Georef_t::E];
   return info;
 }
 
 void FromProjInfo(Georef_t* g, const ProjInfo_t& info) {
   const int code = DecodeGeosys(info.geosys, nullptr);
   SetGeorefUnits(g, info.geosys, RequiresProjInfo(code) ? &info : nullptr);
-  g->SetTransform(info.ul_x, info.pixel_x, info.ul_y, info.pixel_y, info.rot_x, info.rot_y);
+  GeorefSetTransform(g, info.ul_x, info.pixel_x, info.ul_y, info.pixel_y, info.rot_x, info.rot_y, 1);
 }
 
 // Each option word may stand anywhere in the value list.
@@ -108,7 +109,7 @@ void MGeoEditMCPParameter::Refresh() {
   refreshing_ = 1;
   if (value_.empty()) {
     SetGeorefUnits(georef_, "PIXEL", nullptr);
-    georef_->SetTransform(0, 1.0, 0, 1.0, 0, 0);
+    GeorefSetTransform(georef_, 0, 1.0, 0, 1.0, 0, 0, 1);
     FormatValue();
   }
   ProjInfo_t info;

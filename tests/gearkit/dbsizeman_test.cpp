@@ -5,7 +5,8 @@
 #include <string>
 
 #include "gearkit/geoedit.h"
-#include "gearkit/georef.h"
+#include "gearkit/geoeditdialog.h"
+#include "gearkit/legacygeoref.h"
 #include "legacyfixture.h"
 #include "testsupport.h"
 #include "wux/list.h"
@@ -21,7 +22,7 @@ void Type(WUXElement* field, const char* text) { field->SetText(text, 1); }
 Georef_t* Metre(double x0, double width) {
   Georef_t* g = CreateGeoref();
   SetGeorefUnits(g, "METRE D000", nullptr);
-  g->SetTransform(x0, width / 100, 100, -1, 0, 0);
+  GeorefSetTransform(g, x0, width / 100, 100, -1, 0, 0, 1);
   return g;
 }
 
@@ -53,7 +54,7 @@ TEST_F(LegacyTest, SizeManagerKeepsSizeBoundsAndPixelSizeInStep) {
       EXPECT_STREQ(s.manager->xPixelSizeField->GetText(), "1.0000");
       EXPECT_STREQ(s.manager->pixelsField->GetText(), "100");
       Type(s.manager->pixelsField, "50");
-      EXPECT_DOUBLE_EQ(s.georef->transform[1], 2);
+      EXPECT_DOUBLE_EQ(s.georef->transform[Georef_t::A], 2);
       EXPECT_STREQ(s.manager->xPixelSizeField->GetText(), "2.0000");
       EXPECT_EQ(GetSizeControlEditor(s.manager)->width, 50);
     }
@@ -61,9 +62,9 @@ TEST_F(LegacyTest, SizeManagerKeepsSizeBoundsAndPixelSizeInStep) {
       Scene s(10, 100, 0);
       Type(s.manager->xPixelSizeField, "0.5");
       Type(s.manager->pixelsField, "200");
-      EXPECT_DOUBLE_EQ(s.georef->transform[0] + 200 * s.georef->transform[1], 110);
+      EXPECT_DOUBLE_EQ(s.georef->transform[Georef_t::X0] + 200 * s.georef->transform[Georef_t::A], 110);
       double value = 0;
-      DecodeCoordinate(4, s.manager->editor->lrxField->GetText(), 1, &value);
+      DecodeOneCoordinate(4, s.manager->editor->lrxField->GetText(), 1, &value);
       EXPECT_DOUBLE_EQ(value, 110);
     }
     {
@@ -74,7 +75,7 @@ TEST_F(LegacyTest, SizeManagerKeepsSizeBoundsAndPixelSizeInStep) {
       ASSERT_EQ(Dialogs().size(), 1u);
       EXPECT_EQ(Dialogs()[0].buttons, "Change Resolution|Change Lower Right");
       EXPECT_EQ(s.manager->editor->width, 33);
-      EXPECT_DOUBLE_EQ(s.georef->transform[1], 100.0 / 33);
+      EXPECT_DOUBLE_EQ(s.georef->transform[Georef_t::A], 100.0 / 33);
       Type(s.manager->xPixelSizeField, "7");
       EXPECT_EQ(Dialogs().size(), 1u);
     }
@@ -85,7 +86,7 @@ TEST_F(LegacyTest, SizeManagerKeepsSizeBoundsAndPixelSizeInStep) {
       Type(s.manager->xPixelSizeField, "1");
       EXPECT_TRUE(Dialogs().empty());
       EXPECT_EQ(s.manager->editor->width, 100);
-      EXPECT_DOUBLE_EQ(s.georef->transform[0] + 100 * s.georef->transform[1], 100.0005);
+      EXPECT_DOUBLE_EQ(s.georef->transform[Georef_t::X0] + 100 * s.georef->transform[Georef_t::A], 100.0005);
     }
     {
       // More pixels than a native file holds: warned and refused.
@@ -95,7 +96,7 @@ TEST_F(LegacyTest, SizeManagerKeepsSizeBoundsAndPixelSizeInStep) {
       ASSERT_EQ(Dialogs().size(), 1u);
       EXPECT_NE(Dialogs()[0].text.find("99999999"), std::string::npos);
       EXPECT_EQ(s.manager->editor->width, 100);
-      EXPECT_DOUBLE_EQ(s.georef->transform[1], 1);
+      EXPECT_DOUBLE_EQ(s.georef->transform[Georef_t::A], 1);
       EXPECT_STREQ(s.manager->xPixelSizeField->GetText(), "1.0000");
     }
   });

@@ -79,7 +79,7 @@ TEST_F(LegacyTest, BoundsButtonsAndFieldsKeepTheWindowInTheImage) {
     EXPECT_EQ(Fields(bounds), "600 0 1000 400");
 
     bounds->SetSystem(4);
-    EXPECT_EQ(Fields(bounds), "2200 9000 800 800");
+    EXPECT_EQ(Fields(bounds), "2200.000 9000.000 800.000 800.000");
     EXPECT_STREQ(bounds->UnitLabel(2)->GetText(), "m");
     EXPECT_TRUE(bounds->IsValid());
 

@@ -10,7 +10,9 @@
 #include "base/low/stringlist.h"
 #include "base/proj/angles.h"
 #include "base/proj/geosys.h"
-#include "gearkit/georef.h"
+#include "base/proj/projinfo.h"
+#include "gearkit/geoeditdialog.h"
+#include "gearkit/legacygeoref.h"
 #include "legacyfixture.h"
 #include "testsupport.h"
 #include "wux/button.h"
@@ -27,7 +29,7 @@ void Type(WUXElement* field, const char* text) { field->SetText(text, 1); }
 
 double Number(const WUXElement* field) {
   double value = 0;
-  DecodeCoordinate(4, field->GetText(), 1, &value);
+  DecodeOneCoordinate(4, field->GetText(), 1, &value);
   return value;
 }
 
@@ -41,7 +43,7 @@ double Degrees(const WUXElement* field) {
 Georef_t* UtmGeoref() {
   Georef_t* g = CreateGeoref();
   SetGeorefUnits(g, "UTM    11 S D000", nullptr);
-  g->SetTransform(500000, 30, 4000000, -30, 0, 0);
+  GeorefSetTransform(g, 500000, 30, 4000000, -30, 0, 0, 1);
   return g;
 }
 
@@ -90,38 +92,38 @@ TEST_F(LegacyTest, GeoEditCornersAndSizeKeepTheOtherCorner) {
     EXPECT_DOUBLE_EQ(e->region.height, -15360);
 
     Type(e->lrxField, "520480");
-    EXPECT_DOUBLE_EQ(g->transform[0], 500000);
-    EXPECT_DOUBLE_EQ(g->transform[1], 40);
-    EXPECT_DOUBLE_EQ(g->transform[3], 4000000);
-    EXPECT_DOUBLE_EQ(g->transform[5], -30);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::X0], 500000);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::A], 40);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::Y0], 4000000);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::E], -30);
     EXPECT_DOUBLE_EQ(Number(e->lrxField), 520480);
 
     // A turned raster: the edit keeps the corners of its extent and drops
     // the turn.
     g->SetRotation(0.1, 256, 256);
-    EXPECT_NE(g->transform[2], 0);
+    EXPECT_NE(g->transform[Georef_t::B], 0);
     double minX, minY, maxX, maxY;
     DataRectToGeorefBounds(g, 512, 512, &minX, &minY, &maxX, &maxY);
     UpdateGeoEdit(e);
     Type(e->lrxField, "521000");
-    EXPECT_EQ(g->transform[2], 0);
-    EXPECT_EQ(g->transform[4], 0);
-    EXPECT_DOUBLE_EQ(g->transform[0], minX);
-    EXPECT_DOUBLE_EQ(g->transform[3], maxY);
-    EXPECT_DOUBLE_EQ(g->transform[1], (521000 - minX) / 512);
-    EXPECT_DOUBLE_EQ(g->transform[5], (minY - maxY) / 512);
-    g->SetTransform(500000, 40, 4000000, -30, 0, 0);
+    EXPECT_EQ(g->transform[Georef_t::B], 0);
+    EXPECT_EQ(g->transform[Georef_t::D], 0);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::X0], minX);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::Y0], maxY);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::A], (521000 - minX) / 512);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::E], (minY - maxY) / 512);
+    GeorefSetTransform(g, 500000, 40, 4000000, -30, 0, 0, 1);
     UpdateGeoEdit(e);
 
     // An empty corner field reads as 0.
     Type(e->ulxField, "");
-    EXPECT_DOUBLE_EQ(g->transform[0], 0);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::X0], 0);
     EXPECT_DOUBLE_EQ(Number(e->lrxField), 520480);
     Type(e->ulxField, "500000");
 
     SetGeoEditImageSize(e, 256, 256);
-    EXPECT_DOUBLE_EQ(g->transform[1], 80);
-    EXPECT_DOUBLE_EQ(g->transform[5], -60);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::A], 80);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::E], -60);
     EXPECT_DOUBLE_EQ(Number(e->ulxField), 500000);
     EXPECT_DOUBLE_EQ(Number(e->lrxField), 520480);
     EXPECT_EQ(e->width, 256);
@@ -129,16 +131,16 @@ TEST_F(LegacyTest, GeoEditCornersAndSizeKeepTheOtherCorner) {
     // Metre and foot keep the numbers; only the string changes.
     for (const char* item : {"Meter", "Foot", "Pixel"}) {
       e->systemMenu->SetText(item, 1);
-      EXPECT_DOUBLE_EQ(g->transform[0], 500000) << item;
-      EXPECT_DOUBLE_EQ(g->transform[1], 80) << item;
+      EXPECT_DOUBLE_EQ(g->transform[Georef_t::X0], 500000) << item;
+      EXPECT_DOUBLE_EQ(g->transform[Georef_t::A], 80) << item;
     }
-    EXPECT_EQ(g->code, 5);
+    EXPECT_EQ(g->kind, 5);
     EXPECT_STREQ(e->ulxField->GetText(), "");
     // A pixel georef of pixel size 1 keeps its size.
-    g->SetTransform(0, 1, 0, 1, 0, 0);
+    GeorefSetTransform(g, 0, 1, 0, 1, 0, 0, 1);
     SetGeoEditImageSize(e, 100, 100);
     EXPECT_EQ(e->width, 256);
-    EXPECT_DOUBLE_EQ(g->transform[1], 1);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::A], 1);
 
     delete e;
     delete g;
@@ -168,11 +170,11 @@ TEST_F(LegacyTest, GeoEditLongLatCornersMatchTheProjectionLibrary) {
     e->cornersMenu->SetText("Geocoded", 1);
     EXPECT_DOUBLE_EQ(Number(e->ulxField), 500000);
     e->systemMenu->SetText("Long/Lat", 1);
-    EXPECT_EQ(g->code, 3);
-    EXPECT_NEAR(g->transform[0], ulLon, 1e-6);
-    EXPECT_NEAR(g->transform[3], ulLat, 1e-6);
-    EXPECT_NEAR(g->transform[0] + 512 * g->transform[1], lrLon, 1e-6);
-    EXPECT_NEAR(g->transform[3] + 512 * g->transform[5], lrLat, 1e-6);
+    EXPECT_EQ(g->kind, 3);
+    EXPECT_NEAR(g->transform[Georef_t::X0], ulLon, 1e-6);
+    EXPECT_NEAR(g->transform[Georef_t::Y0], ulLat, 1e-6);
+    EXPECT_NEAR(g->transform[Georef_t::X0] + 512 * g->transform[Georef_t::A], lrLon, 1e-6);
+    EXPECT_NEAR(g->transform[Georef_t::Y0] + 512 * g->transform[Georef_t::E], lrLat, 1e-6);
     EXPECT_EQ(e->geographicCorners, 1);
     EXPECT_NEAR(Degrees(e->ulxField), ulLon, 1e-6);
     EXPECT_NEAR(Degrees(e->lryField), lrLat, 1e-6);
@@ -260,52 +262,52 @@ TEST_F(LegacyTest, GeoEditChoiceDialogsWriteTheString) {
     WUXWindow* window = TestWindow();
     Georef_t* g = CreateGeoref();
     SetGeorefUnits(g, "METRE D122", nullptr);
-    g->SetTransform(1000, 10, 5000, -10, 0, 0);
+    GeorefSetTransform(g, 1000, 10, 5000, -10, 0, 0, 1);
     GeoEdit_t* e = CreateGeoEdit(100, 100, g, window, 0);
 
     e->systemMenu->SetText("UTM", 1);
     EXPECT_TRUE(Showing("GEditUTMZones"));
     Choose("GEditUTMZones", "UZUTMZoneList", "Zone 31", "UZAcceptB");
-    EXPECT_STREQ(g->geosys, "UTM    31   D122");
+    EXPECT_STREQ(g->units, "UTM    31   D122");
     EXPECT_FALSE(Showing("GEditUTMZones"));
     EXPECT_TRUE(Showing("GEditUTMRows"));
     Choose("GEditUTMRows", "URUTMRows", "Southern", "URAcceptB");
-    EXPECT_STREQ(g->geosys, "UTM    31 C D122");
+    EXPECT_STREQ(g->units, "UTM    31 C D122");
     // The row leads on to the earth model.
     EXPECT_TRUE(Showing("GEditEarthModels"));
     e->earthModelTabIndex = 0;
     Choose("GEditEarthModels", "GEEarthModelTab|GEDatumArea|GEDatumList", "D000", "EAcceptB");
-    EXPECT_STREQ(g->geosys, "UTM    31 C D000");
+    EXPECT_STREQ(g->units, "UTM    31 C D000");
     EXPECT_FALSE(Showing("GEditEarthModels"));
 
     // A zone changed through More... keeps the corner numbers.
-    const double before[2] = {g->transform[0], g->transform[3]};
+    const double before[2] = {g->transform[Georef_t::X0], g->transform[Georef_t::Y0]};
     e->moreButton->SendEvent(new WUXSelectEvent);
     Choose("GEditUTMZones", "UZUTMZoneList", "Zone 32", "UZAcceptB");
-    EXPECT_DOUBLE_EQ(g->transform[0], before[0]);
-    EXPECT_DOUBLE_EQ(g->transform[3], before[1]);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::X0], before[0]);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::Y0], before[1]);
     Choose("GEditUTMRows", "URUTMRows", "Northern", "URAcceptB");
-    EXPECT_STREQ(g->geosys, "UTM    32   D000");
+    EXPECT_STREQ(g->units, "UTM    32   D000");
     CloseAllSubDialogs(e);
 
     e->systemMenu->SetText("SPCS", 1);
     Choose("GEditSPCSZones", "SZSPCSZoneList", "Alabama", "SZAcceptB");
-    EXPECT_STREQ(g->geosys + 12, "D-01");
+    EXPECT_STREQ(g->units + 12, "D-01");
     e->systemMenu->SetText("SPCS", 1);
     Choose("GEditSPCSZones", "SZSPCSZoneList", "                                        (NAD83)  SPAF 0101",
            "SZAcceptB");
-    EXPECT_STREQ(g->geosys + 12, "D-02");
+    EXPECT_STREQ(g->units + 12, "D-02");
 
     // An ellipsoid on a metre georef: the numbers stay.
     e->systemMenu->SetText("Meter", 1);
-    g->SetTransform(1000, 10, 5000, -10, 0, 0);
+    GeorefSetTransform(g, 1000, 10, 5000, -10, 0, 0, 1);
     e->earthModelButton->SendEvent(new WUXSelectEvent);
     e->earthModelTabIndex = 1;
     Choose("GEditEarthModels", "GEEarthModelTab|GEEllipsoidArea|GEEllipsoidList", "E001", "EAcceptB");
-    EXPECT_STREQ(g->geosys + 12, "E001");
-    EXPECT_EQ(std::string(g->geosys, 5), "METRE");
-    EXPECT_DOUBLE_EQ(g->transform[0], 1000);
-    EXPECT_DOUBLE_EQ(g->transform[1], 10);
+    EXPECT_STREQ(g->units + 12, "E001");
+    EXPECT_EQ(std::string(g->units, 5), "METRE");
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::X0], 1000);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::A], 10);
 
     // A dialog does not outlive its editor.
     e->earthModelButton->SendEvent(new WUXSelectEvent);
@@ -340,7 +342,7 @@ TEST_F(LegacyTest, GeoEditProjectionParametersAreCheckedAndStored) {
     WUXWindow* window = TestWindow();
     Georef_t* g = CreateGeoref();
     SetGeorefUnits(g, "METRE D000", nullptr);
-    g->SetTransform(0, 10, 1000, -10, 0, 0);
+    GeorefSetTransform(g, 0, 10, 1000, -10, 0, 0, 1);
     GeoEdit_t* e = CreateGeoEdit(100, 100, g, window, 0);
 
     e->systemMenu->SetText("Other", 1);
@@ -363,12 +365,12 @@ TEST_F(LegacyTest, GeoEditProjectionParametersAreCheckedAndStored) {
     ASSERT_TRUE(Showing("GEditMiscProj"));
     EXPECT_EQ(e->azimuthForm, 1);
     double value = 0;
-    DecodeCoordinate(3, In("GEditMiscProj", "MPLongitudeTF")->GetText(), 1, &value);
+    DecodeOneCoordinate(3, In("GEditMiscProj", "MPLongitudeTF")->GetText(), 1, &value);
     EXPECT_NEAR(value, 102.25, 1e-9);
-    DecodeCoordinate(3, In("GEditMiscProj", "MPLatitudeTF")->GetText(), 0, &value);
+    DecodeOneCoordinate(3, In("GEditMiscProj", "MPLatitudeTF")->GetText(), 0, &value);
     EXPECT_NEAR(value, 4.0, 1e-9);
     EXPECT_STREQ(In("GEditMiscProj", "MPScaleTF")->GetText(), "0.9998400000");
-    EXPECT_STREQ(In("GEditMiscProj", "MPFalseEastTF")->GetText(), "804671.3");
+    EXPECT_STREQ(In("GEditMiscProj", "MPFalseEastTF")->GetText(), "804671.300");
     EXPECT_EQ(std::string(In("GEditMiscProj", "MPAzimuthTF")->GetText()).substr(0, 4), "323d");
     EXPECT_FALSE(In("GEditMiscProj", "MPHeightTF")->IsSensitive());
     EXPECT_FALSE(In("GEditMiscProj", "MPLong1TF")->IsSensitive());
@@ -399,14 +401,14 @@ TEST_F(LegacyTest, GeoEditProjectionParametersAreCheckedAndStored) {
     EXPECT_FALSE(Showing("GEditMiscProj"));
     EXPECT_FALSE(Showing("GEditPickProj"));
     EXPECT_TRUE(Showing("GEditEarthModels"));
-    EXPECT_EQ(g->code, 46);
-    ASSERT_TRUE(g->hasProjInfo);
-    EXPECT_NEAR(g->projInfo.parms[14], 200.5, 1e-9);
-    EXPECT_NEAR(g->projInfo.parms[8], 0.99984, 1e-12);
-    EXPECT_NEAR(g->projInfo.parms[6], 804671.3, 1e-9);
+    EXPECT_EQ(g->kind, 46);
+    ASSERT_TRUE(g->projection);
+    EXPECT_NEAR(g->projection->parms[14], 200.5, 1e-9);
+    EXPECT_NEAR(g->projection->parms[8], 0.99984, 1e-12);
+    EXPECT_NEAR(g->projection->parms[6], 804671.3, 1e-9);
     char rsoString[20];
     DecodeGeosys("RSO D85", rsoString);
-    EXPECT_STREQ(g->geosys, rsoString);
+    EXPECT_STREQ(g->units, rsoString);
 
     delete e;
     delete g;

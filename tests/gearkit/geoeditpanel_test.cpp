@@ -14,7 +14,8 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/low/vocabulary.h"
 #include "gearkit/geoedit.h"
-#include "gearkit/georef.h"
+#include "gearkit/geoeditdialog.h"
+#include "gearkit/legacygeoref.h"
 #include "legacyfixture.h"
 #include "testsupport.h"
 #include "wux/window.h"
@@ -65,7 +66,7 @@ WUXElement* InPanel(const char* name) {
 
 double Number(const WUXElement* field) {
   double value = 0;
-  DecodeCoordinate(4, field->GetText(), 1, &value);
+  DecodeOneCoordinate(4, field->GetText(), 1, &value);
   return value;
 }
 
@@ -143,11 +144,11 @@ TEST_F(LegacyTest, GeoEditPanelTextFileRoundTrips) {
     WUDispatchEvents(0);
     EXPECT_EQ(again->GetEditor()->width, 512);
     Georef_t* g = again->GetGeoref();
-    EXPECT_EQ(std::string(g->geosys), "UTM    11 S D000");
-    EXPECT_DOUBLE_EQ(g->transform[0], 500000);
-    EXPECT_DOUBLE_EQ(g->transform[1], 30);
-    EXPECT_DOUBLE_EQ(g->transform[3], 4000000);
-    EXPECT_DOUBLE_EQ(g->transform[5], -30);
+    EXPECT_EQ(std::string(g->units), "UTM    11 S D000");
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::X0], 500000);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::A], 30);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::Y0], 4000000);
+    EXPECT_DOUBLE_EQ(g->transform[Georef_t::E], -30);
     InPanel("CancelB")->SendEvent(new WUXSelectEvent);
     WUDispatchEvents(0);
 

@@ -8,7 +8,7 @@
 #include "../model/modeltest.h"
 #include "../wux/yxt/panelfixture.h"
 #include "gearkit/geoedit.h"
-#include "gearkit/georef.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuutil.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -74,7 +74,7 @@ class GeoEditParamTest : public PanelTest {
 TEST_F(GeoEditParamTest, AnEmptyValueStartsAsPixelsAndTheWidthIsTyped) {
   MGeoEditMCPParameter* c = Control("");
   ASSERT_NE(c->GetEditor(), nullptr);
-  EXPECT_EQ(c->GetGeoref()->code, 5);
+  EXPECT_EQ(c->GetGeoref()->kind, 5);
   EXPECT_EQ(c->GetWidth(), 512);
   EXPECT_EQ(c->GetHeight(), 512);
   ASSERT_NE(Find("XDBSize"), nullptr);

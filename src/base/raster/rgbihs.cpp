@@ -79,3 +79,42 @@ void RGBToIHSTransform(float* output, const float* input, int n, int scale, cons
     (hexcone ? Hexcone : Cylinder)(r, g, b, scale, output + 3 * p);
   }
 }
+
+void RGBtoIHS(int red, int green, int blue, int* intensity, int* hue, int* saturation) {
+  *intensity = static_cast<int>((red + green + blue) * 0.33308669423076925);
+  const double c1 = 0.81649658 * blue - 0.40824829 * red - 0.40824829 * green;
+  const double c2 = 0.70710678 * green - 0.70710678 * red;
+  const double pi = 3.14159265358979323846;
+  double theta;
+  if (std::fabs(c1) >= 1e-10) {
+    // Only the arc tangent needs bringing into its quadrant: the two
+    // straight angles below are in theirs already, and moving them again
+    // would give hues past a full turn.
+    theta = std::atan(c2 / c1);
+    if (green > red && theta < 0)
+      theta += pi;
+    else if (green < red && theta > 0)
+      theta += pi;
+    else if (green == red && red > blue)
+      theta = pi;
+    else if (theta < 0)
+      theta += 2 * pi;
+  } else {
+    theta = green < red ? 3 * pi / 2 : pi / 2;
+  }
+  *hue = static_cast<int>(theta * 40.58451048843332);
+  *saturation = static_cast<int>(std::sqrt(c1 * c1 + c2 * c2) * 1.2247450369008475);
+}
+
+void IHStoRGB(int intensity, int hue, int saturation, int* red, int* green, int* blue) {
+  const double a = hue * 0.02463994238109642;
+  const double c = saturation * std::cos(a) * 0.81649647;
+  const double s = saturation * std::sin(a) * 0.81649647 * 0.70710678;
+  // The inverse of the forward intensity scaling, so that a grey comes back
+  // as itself.
+  const double d = intensity * 1.0007404736;
+  auto limit = [](double v) { return std::clamp(static_cast<int>(v), 1, 255); };
+  *red = limit(d - 0.40824829 * c - s);
+  *green = limit(d - 0.40824829 * c + s);
+  *blue = limit(d + 0.81649658 * c);
+}

@@ -10,3 +10,8 @@
 // another name is fatal error 43 and converts nothing. With scale set the
 // results are brought to 8-bit ranges; hues are in degrees otherwise.
 ZYQ_API void RGBToIHSTransform(float* output, const float* input, int n, int scale, const char* model);
+
+// One 8-bit colour each way; hue in 1/255 of a turn. IHStoRGB gives each
+// component in 1 to 255.
+ZYQ_API void RGBtoIHS(int red, int green, int blue, int* intensity, int* hue, int* saturation);
+ZYQ_API void IHStoRGB(int intensity, int hue, int saturation, int* red, int* green, int* blue);

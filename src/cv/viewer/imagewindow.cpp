@@ -3,9 +3,15 @@
 #include "cv/viewer/imagewindow.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "base/xom/dispatcher.h"
+#include "cv/viewer/legacycontext.h"
+#include "cv/viewer/legacycoords.h"
+#include "cv/viewer/legacycounter.h"
+#include "cv/viewer/legacyplanes.h"
 #include "gearkit/wuevents.h"
 
 namespace {
@@ -37,20 +43,18 @@ void OverlayDeferredRedraw(int raised) {
 }
 
 void CounterSetValue(Counter_t* counter, double value) {
-  if (gOps.counterSetValue) gOps.counterSetValue(counter, value);
+  if (gOps.counterSetValue) {
+    gOps.counterSetValue(counter, value);
+    return;
+  }
+  // A counter of operations installed before, now gone, is not ours to use.
+  if (!IsLegacyCounter(counter)) return;
+  SetCurrentCounter(counter);
+  CounterSetValue(value);
 }
 
 Counter_t* CreateCounter(void* parent, const char* title) {
-  return gOps.createCounter ? gOps.createCounter(parent, title) : nullptr;
-}
-
-void DataToGeoref(const WindowGeoref_t* georef, double pixel, double line, double* x, double* y) {
-  if (gOps.dataToGeoref) {
-    gOps.dataToGeoref(georef, pixel, line, x, y);
-    return;
-  }
-  *x = pixel;
-  *y = line;
+  return gOps.createCounter ? gOps.createCounter(parent, title) : CreateLegacyCounter(title);
 }
 
 int CompactVectorArrays(int* count, double** vertices, int* vertexCounts, int* types, int* groups, int* attributes) {
@@ -66,28 +70,51 @@ void RebuildVectorTree(VectorData_t* set) {
   if (gOps.rebuildVectorTree) gOps.rebuildVectorTree(set);
 }
 
+// Without installed operations a context handle is one of the legacy
+// contexts.
 ImageContext_t* CreateImageContext(const char* name, int width, int height, int planes) {
-  return gOps.createContext ? gOps.createContext(name, width, height, planes) : nullptr;
+  if (gOps.createContext) return gOps.createContext(name, width, height, planes);
+  return reinterpret_cast<ImageContext_t*>(CreateNamedContext(name, width, height, planes));
 }
 
 void DestroyImageContext(ImageContext_t* context) {
-  if (context && gOps.destroyContext) gOps.destroyContext(context);
+  if (!context) return;
+  if (gOps.destroyContext)
+    gOps.destroyContext(context);
+  else if (!gOps.createContext)
+    SendDestroy(reinterpret_cast<Context_t*>(context));
 }
 
 XOMEvObject* ImageContextPlane(ImageContext_t* context, int plane) {
-  return context && gOps.contextPlane ? gOps.contextPlane(context, plane) : nullptr;
+  if (!context) return nullptr;
+  if (gOps.contextPlane) return gOps.contextPlane(context, plane);
+  if (gOps.createContext) return nullptr;
+  const Context_t* c = reinterpret_cast<Context_t*>(context);
+  return plane >= 0 && plane < static_cast<int>(c->planes.size()) ? c->planes[static_cast<size_t>(plane)] : nullptr;
 }
 
 void TieImageToGun(ImageWindow_t* window, ImageContext_t* context, int plane, int gun) {
-  if (window && context && gOps.tieImageToGun) gOps.tieImageToGun(window, context, plane, gun);
+  if (!window || !context) return;
+  if (gOps.tieImageToGun) {
+    gOps.tieImageToGun(window, context, plane, gun);
+    return;
+  }
+  if (auto* p = static_cast<ImageData_t*>(gOps.createContext ? nullptr : ImageContextPlane(context, plane)))
+    TieImageToGun(window, p, nullptr, gun);
 }
 
 void ReleaseGun(ImageWindow_t* window, int gun) {
-  if (window && gOps.releaseGun) gOps.releaseGun(window, gun);
+  if (!window) return;
+  if (gOps.releaseGun)
+    gOps.releaseGun(window, gun);
+  else
+    UntieImageFromGun(window, gun);
 }
 
 XOMEvObject* GunPlane(ImageWindow_t* window, int gun) {
-  return window && gOps.gunPlane ? gOps.gunPlane(window, gun) : nullptr;
+  if (!window) return nullptr;
+  if (gOps.gunPlane) return gOps.gunPlane(window, gun);
+  return gun >= 1 && gun <= 3 ? window->guns[gun - 1] : nullptr;
 }
 
 int LoadContextImage(ImageContext_t* context, FILE* file, int count, const int* channels, const XOMRect* source,
@@ -97,36 +124,80 @@ int LoadContextImage(ImageContext_t* context, FILE* file, int count, const int* 
              : 0;
 }
 
-uint8_t* PlaneLUT(XOMEvObject* plane) { return plane && gOps.planeLUT ? gOps.planeLUT(plane) : nullptr; }
+namespace {
 
-uint8_t* GunLUT(ImageWindow_t* window, int gun) { return window && gOps.gunLUT ? gOps.gunLUT(window, gun) : nullptr; }
+ImageData_t* AsPlane(XOMEvObject* object) {
+  return object && std::strcmp(object->GetClassName(), "ImageData_t") == 0 ? static_cast<ImageData_t*>(object)
+                                                                           : nullptr;
+}
+
+}  // namespace
+
+uint8_t* PlaneLUT(XOMEvObject* plane) {
+  if (!plane) return nullptr;
+  if (gOps.planeLUT) return gOps.planeLUT(plane);
+  ImageData_t* p = AsPlane(plane);
+  return p ? p->lut : nullptr;
+}
+
+uint8_t* GunLUT(ImageWindow_t* window, int gun) {
+  if (!window) return nullptr;
+  if (gOps.gunLUT) return gOps.gunLUT(window, gun);
+  return gun >= 1 && gun <= 3 ? window->gunTables[gun - 1] : nullptr;
+}
 
 void PlaneHistogram(XOMEvObject* plane, const XOMRect* rect, uint32_t bins[256], double* min, double* max) {
   std::memset(bins, 0, 256 * sizeof(uint32_t));
   *min = *max = 0;
-  if (plane && gOps.planeHistogram) gOps.planeHistogram(plane, rect, bins, min, max);
+  if (!plane) return;
+  if (gOps.planeHistogram) {
+    gOps.planeHistogram(plane, rect, bins, min, max);
+    return;
+  }
+  ImageData_t* p = AsPlane(plane);
+  if (!p) return;
+  int32_t counts[256];
+  float lo, hi;
+  XOMRect area = rect ? *rect : XOMRect(0, 0, p->width, p->height);
+  ComputePlaneHistogram(p, nullptr, 0, counts, &lo, &hi, &area);
+  for (int i = 0; i < 256; i++) bins[i] = static_cast<uint32_t>(counts[i]);
+  *min = lo;
+  *max = hi;
 }
 
 int SetPlaneRange(XOMEvObject* plane, double min, double max) {
-  return plane && gOps.setPlaneRange ? gOps.setPlaneRange(plane, min, max) : 0;
+  if (!plane) return 0;
+  if (gOps.setPlaneRange) return gOps.setPlaneRange(plane, min, max);
+  ImageData_t* p = AsPlane(plane);
+  if (!p || (p->rangeMin == static_cast<float>(min) && p->rangeMax == static_cast<float>(max))) return 0;
+  p->rangeMin = static_cast<float>(min);
+  p->rangeMax = static_cast<float>(max);
+  return 1;
 }
 
 void BuildStretch(int kind, const uint32_t bins[256], uint8_t lut[256]) {
-  if (gOps.buildStretch) gOps.buildStretch(kind, bins, lut);
+  if (gOps.buildStretch) {
+    gOps.buildStretch(kind, bins, lut);
+    return;
+  }
+  int32_t counts[256];
+  for (int i = 0; i < 256; i++) counts[i] = static_cast<int32_t>(std::min<uint32_t>(bins[i], INT32_MAX));
+  ComputeEnhancementLUT(kind, counts, lut);
 }
 
 int ImageWindowSubsampleFactor(ImageWindow_t* window) {
   if (!window) return 1;
   if (window->zoomQuery) return window->zoomQuery(window);
-  if (window->view.width <= 0) return 1;
-  return std::max(1, window->width / window->view.width);
+  // A window whose pixmap size nobody set is as large as its image.
+  const int windowWidth = window->windowWidth > 0 ? window->windowWidth : window->width;
+  const int windowHeight = window->windowHeight > 0 ? window->windowHeight : window->height;
+  if (window->view.width <= 0 || windowWidth <= 0) return 1;
+  if (window->view.height > 0 && windowHeight / window->view.height < 1) return 0;
+  return ZoomLadder(windowWidth, window->view.width);
 }
 
 void ClampRectToImage(const ImageWindow_t* window, XOMRect* rect) {
-  rect->width = std::min(rect->width, window->width);
-  rect->height = std::min(rect->height, window->height);
-  rect->x = std::clamp(rect->x, 0, std::max(0, window->width - rect->width));
-  rect->y = std::clamp(rect->y, 0, std::max(0, window->height - rect->height));
+  ClampRectToImage(rect, window->width, window->height);
 }
 
 int RecentreViewOnCursor(ImageWindow_t* window) {

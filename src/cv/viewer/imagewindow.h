@@ -12,6 +12,7 @@
 
 #include "base/xom/events.h"
 #include "base/xom/rect.h"
+#include "gearkit/legacygeoref.h"
 #include "platform/export/zyqapi.h"
 
 // One image plane of a window: its pixel type (a data type of the data
@@ -21,18 +22,11 @@ struct ImagePlane_t {
   uint8_t lut[256] = {};
 };
 
-// The georeferencing of a window's data: an affine transform from window
-// pixels to map coordinates, and the units text.
-struct WindowGeoref_t {
-  double transform[6] = {0, 1, 0, 0, 0, 1};
-  char units[17] = {};
-};
-
 // Vectors drawn in a window, in window pixel coordinates: per vector its
 // vertex count, three values passed through to the file unchanged and its
 // vertices (x, y pairs); and the search tree over them.
 struct VectorData_t {
-  WindowGeoref_t georef;
+  Georef_t georef;
   int count = 0;
   int* vertexCounts = nullptr;
   int* types = nullptr;
@@ -55,9 +49,16 @@ struct VectorRef_t {
 // A named memory image of planes that a window's guns show; the
 // machinery's own.
 struct ImageContext_t;
+class ImageData_t;
+class GraphicData_t;
+struct PMHPreferPixmap;
+class WUXParent;
+class WUXPixmap;
+class WUXDrawContext;
 
 struct ImageWindow_t : public XOMEvObject {
   const char* GetClassName() const override { return "ImageWindow_t"; }
+  ~ImageWindow_t() override;
 
   std::string name;
   FILE* file = nullptr;
@@ -86,7 +87,57 @@ struct ImageWindow_t : public XOMEvObject {
   // How large the user may make the memory image, and in which steps.
   int resizeLimit[2] = {0, 0};
   int resizeStep[2] = {1, 1};
+
+  // The pixmap's size; the view is the part of the image it shows.
+  int windowWidth = 0;
+  int windowHeight = 0;
+  Georef_t* georef = nullptr;
+  // The planes on the red, green and blue guns, the bit planes shown (bit
+  // i for plane i + 1) and the optional per-gun tables (null: the plane's).
+  ImageData_t* guns[3] = {nullptr, nullptr, nullptr};
+  GraphicData_t* graphicData = nullptr;
+  int bitMask = 0;
+  uint8_t* gunTables[3] = {nullptr, nullptr, nullptr};
+  // Overlay colours of bit planes 1 to 8 and 9 to 16, as display pixels.
+  std::vector<uint32_t> overlayLow;
+  std::vector<uint32_t> overlayHigh;
+  // The display's pixel layout the composition writes.
+  PMHPreferPixmap* pixelFormat = nullptr;
+  // Set by the composition: what it placed last (window pixels, packed
+  // rows of the display's layout).
+  std::vector<uint8_t> placed;
+  XOMRect placedRect;
+  int repaintQueued = 1;
+  // Called in order for every repaint with a rectangle of window pixels.
+  std::vector<void (*)(ImageWindow_t*, const XOMRect*)> repaintFunctions;
+  // Where the window draws, when it has a pixmap of its own.
+  WUXPixmap* pixmap = nullptr;
+  WUXDrawContext* drawContext = nullptr;
+  // Minimum and maximum pixmap sizes; -1: no maximum.
+  int minWidth = 1, maxWidth = -1, minHeight = 1, maxHeight = -1;
+
+  void SetResizeConstraints(int maximumWidth, int maximumHeight, int minimumWidth, int minimumHeight);
 };
+
+// Gun 1 red, 2 green, 3 blue, 4 all three. The handler (ImageWindowManage
+// when null) follows the plane and its georeferencing.
+ZYQ_API void TieImageToGun(ImageWindow_t* window, ImageData_t* plane, XOMEventCallback handler, int gun);
+ZYQ_API void UntieImageFromGun(ImageWindow_t* window, int gun);
+// The window's handler of its planes' and its own events.
+ZYQ_API void ImageWindowManage(XOMEvent* event);
+// Registers the window's handlers on itself and its georeferencing and
+// the standard repaint; the window is of the size given.
+ZYQ_API void ImageWindowInit(ImageWindow_t* window, const char* name, int width, int height);
+// A window with a pixmap of the size at (x, y) in the parent, drawing 32-bit
+// true colour unless a pixel format is set on it; its exposures repaint it.
+ZYQ_API ImageWindow_t* CreateImageWindow(WUXParent* parent, int flags, const char* name, int width, int height, int x,
+                                         int y);
+// Repaints a rectangle of window pixels, or (-1, -1, -1, -1) the whole.
+ZYQ_API void RepaintImageWindow(ImageWindow_t* window, const XOMRect* rect);
+// The zoom factor after one step in (1) or out (0) from the given one.
+ZYQ_API int ImageWindowZoomStep(int factor, int in);
+// Steps the window's zoom in or out, through its zoom function when set.
+ZYQ_API void ImageWindowZoom(ImageWindow_t* window, int in);
 
 // A progress counter with its monitor window.
 struct Counter_t;
@@ -104,8 +155,6 @@ struct ImageWindowOps {
   void (*counterSetValue)(Counter_t* counter, double value);
   // A counter with its monitor window under the parent.
   Counter_t* (*createCounter)(void* parent, const char* title);
-  // Window pixel to map coordinates.
-  void (*dataToGeoref)(const WindowGeoref_t* georef, double pixel, double line, double* x, double* y);
   // Drops the vectors without vertices or without a vertex array from the
   // parallel arrays; 1 when it removed any.
   int (*compactVectorArrays)(int* count, double** vertices, int* vertexCounts, int* types, int* groups,
@@ -152,7 +201,6 @@ ZYQ_API void GetBitmapRow(ImageWindow_t* window, int plane, int row, int width, 
 ZYQ_API void OverlayDeferredRedraw(int raised);
 ZYQ_API void CounterSetValue(Counter_t* counter, double value);
 ZYQ_API Counter_t* CreateCounter(void* parent, const char* title);
-ZYQ_API void DataToGeoref(const WindowGeoref_t* georef, double pixel, double line, double* x, double* y);
 ZYQ_API int CompactVectorArrays(int* count, double** vertices, int* vertexCounts, int* types, int* groups,
                                 int* attributes);
 ZYQ_API void FreeVectorTree(void* tree);

@@ -21,6 +21,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
+#include "cv/viewer/legacycounter.h"
 #include "cv/viewer/savepanel.h"
 #include "gearkit/wuevents.h"
 
@@ -103,7 +104,11 @@ MultiLevelWin::~MultiLevelWin() {
   if (fullRes) DestroyImageContext(fullRes);
   overview = fullRes = nullptr;
   CloseFile();
-  if (monitor) CounterSetValue(monitor, 1);
+  if (monitor) {
+    CounterSetValue(monitor, 1);
+    // The counter and its monitor are the window's to end.
+    EndCounter(monitor);
+  }
 }
 
 void MultiLevelWin::CloseFile() {

@@ -21,7 +21,7 @@
 #include "cv/shell/splash.h"
 #include "gearkit/geoedit.h"
 #include "gearkit/geoeditpanel.h"
-#include "gearkit/georef.h"
+#include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"

@@ -65,10 +65,6 @@ Counter_t* NewCounter(void*, const char* title) {
   gStandIn->events.push_back(std::string("counter ") + title);
   return reinterpret_cast<Counter_t*>(gStandIn);
 }
-void ToMap(const WindowGeoref_t* g, double pixel, double line, double* x, double* y) {
-  *x = g->transform[0] + pixel * g->transform[1] + line * g->transform[2];
-  *y = g->transform[3] + pixel * g->transform[4] + line * g->transform[5];
-}
 int Compact(int* count, double** vertices, int* counts, int* types, int* groups, int* attributes) {
   int kept = 0;
   for (int k = 0; k < *count; ++k) {
@@ -98,8 +94,7 @@ class SavePanelTest : public ::testing::Test {
     NVIRegister();
     CMLRegister();
     gStandIn = &standIn_;
-    const ImageWindowOps ops = {OpenContext, BitmapRow, Deferred, Counter,    NewCounter,
-                                ToMap,       Compact,   FreeTree, RebuildTree};
+    const ImageWindowOps ops = {OpenContext, BitmapRow, Deferred, Counter, NewCounter, Compact, FreeTree, RebuildTree};
     former_ = SetImageWindowOps(&ops);
     window_.name = "EditWindow";
     window_.width = 4;
@@ -385,7 +380,8 @@ namespace {
 // metres, from (100, 500) down to the south.
 struct VectorSet {
   VectorSet() {
-    set.georef = {{100, 2, 0, 500, 0, -2}, "METRE"};
+    GeorefSetTransform(&set.georef, 100, 2, 500, -2, 0, 0, 0);
+    std::strcpy(set.georef.units, "METRE");
     set.count = 3;
     set.vertexCounts = counts;
     set.types = types;
