@@ -15,6 +15,7 @@
 #include "base/low/fptable.h"
 #include "base/low/vocabulary.h"
 #include "cv/viewer/imagewindow.h"
+#include "cv/viewer/legacycoords.h"
 #include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 
