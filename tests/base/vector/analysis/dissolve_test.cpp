@@ -779,6 +779,15 @@ size_t TemporaryFiles() {
 }
 
 TEST_F(DissolveTest, ATemporaryFileWhoseLayerCannotBeMadeIsDeleted) {
+  // A folder of its own to count in: other cases running beside this one
+  // make temporary files in the shared working folder.
+  TempDir work;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(work.path());
+  struct Back {
+    std::filesystem::path to;
+    ~Back() { std::filesystem::current_path(to); }
+  } back{previous};
   state_.OutputLayer = state_.InputLayer;
   GDBInfo_s* info = GDBGetFormatInfo(GDB_FORMAT_MEMORY);
   auto* const create = info->CreateLayer;
