@@ -161,14 +161,14 @@ GDBLayer_t* GetScriptVectorLayer(VORNNode* file, VORNNode* number) {
 }
 
 int ResolveFieldSpec(VORNNode** argv, int position, GDBLayer_t* layer) {
-  VORNNode* spec = argv[position];
+  VORNNode* named = argv[position];
   int index = -1;
-  if (spec && (spec->kind == VORN_INTEGER || spec->kind == VORN_NUMBER)) {
-    index = StInt(spec) - 1;
-  } else if (spec && IsStringValue(spec) && CoerceBufferToString(spec)) {
-    index = layer ? GDBGetFieldIndex(layer, spec->value.text) : -1;
+  if (named && (named->kind == VORN_INTEGER || named->kind == VORN_NUMBER)) {
+    index = StInt(named) - 1;
+  } else if (named && IsStringValue(named) && CoerceBufferToString(named)) {
+    index = layer ? GDBGetFieldIndex(layer, named->value.text) : -1;
     if (index < 0) {
-      ScriptError(605, NLSLookup("@FieldNotFound:Field %s not found in table %s.\n"), spec->value.text,
+      ScriptError(605, NLSLookup("@FieldNotFound:Field %s not found in table %s.\n"), named->value.text,
                   layer && layer->pszName ? layer->pszName : "NULL");
       return -1;
     }

@@ -472,7 +472,8 @@ std::string Frame(const char* ic, uint32_t maskEntry0, uint32_t maskEntry1) {
   i.nbpc = 1;
   i.nppbh = i.nppbv = 256;
   // The RPFHDR data: the location section's offset 28 bytes after the
-  // specification number; patched once the header length is known.
+  // format's document number ("MIL-C-89038"); patched once the header
+  // length is known.
   std::string rpfhdr(48, ' ');
   rpfhdr.replace(16, 11, "MIL-C-89038");
   f.fileExtensions = Tre("RPFHDR", rpfhdr);
