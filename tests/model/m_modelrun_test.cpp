@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -127,6 +128,11 @@ void WriteScene(const std::string& path, int (*value)(int, int, int), int width 
 
 int Small(int channel, int x, int y) { return channel + 2 * x + y; }
 
+// The folders of a run: an installation with its "etc" folder and a home.
+void MakeInstallation(const TempDir& dir) {
+  for (const char* folder : {"install", "install/etc", "home"}) mkdir(dir.file(folder).c_str(), 0755);
+}
+
 // Runs the model file of the folder through the runner program with the
 // folder's installation and module library; answers what it printed.
 std::string RunModel(const TempDir& dir, const char* model, int* status) {
@@ -140,9 +146,7 @@ std::string RunModel(const TempDir& dir, const char* model, int* status) {
 TEST(ModelRun, AModelFileImportsInvertsAndExportsPixelForPixel) {
   IDBRegister();
   TempDir dir;
-  mkdir(dir.file("install").c_str(), 0755);
-  mkdir(dir.file("install/etc").c_str(), 0755);
-  mkdir(dir.file("home").c_str(), 0755);
+  MakeInstallation(dir);
   WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
   WriteFile(dir.file("runner.def"), Definitions());
   const std::string input = dir.file("scene.zyq");
@@ -220,9 +224,7 @@ TEST(ModelRun, TwoImportsAddedByTheStreamingModuleAndExported) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
     TempDir dir;
-    mkdir(dir.file("install").c_str(), 0755);
-    mkdir(dir.file("install/etc").c_str(), 0755);
-    mkdir(dir.file("home").c_str(), 0755);
+    MakeInstallation(dir);
     WriteFile(dir.file("install/etc/modules.def"), "(Root SubTree\n)\n");
     // A UTM grid needs the earth models of the installation.
     char* ellipsoids = IMPFindFile("etc", "ellips.txt");
@@ -281,6 +283,58 @@ TEST(ModelRun, TwoImportsAddedByTheStreamingModuleAndExported) {
     GDBClose(result);
     // The fitted copy of the second image went with the run's other layers.
     EXPECT_EQ(CommandOutput("find '" + dir.file("home") + "' -name '*.tmp'"), "");
+  }
+}
+
+// The module library the program ships, not one of the tests: a model made
+// of its Import, Negative, Add and Export modules runs end to end.
+TEST(ModelRun, TheShippedModuleLibraryRunsImportArithmeticAndExport) {
+  IDBRegister();
+  TempDir dir;
+  MakeInstallation(dir);
+  std::string shipped = __FILE__;
+  for (int i = 0; i < 3; ++i) shipped = shipped.substr(0, shipped.rfind('/'));
+  ASSERT_TRUE(DKCopy((shipped + "/share/modeller/modules.def").c_str(), dir.file("install/etc/modules.def").c_str()));
+  WriteFile(dir.file("runner.def"), "(Root SubTree\n)\n");
+  const std::string input = dir.file("scene.zyq");
+  WriteScene(input, Value);
+  const std::string negative = dir.file("negative.zyq"), sum = dir.file("sum.zyq");
+  auto exporter = [](int id, const std::string& file) {
+    return Module(id, "Export",
+                  Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                      Values({{"Filename", file}, {"OutputFormat", ""}, {"DataType", "32R"}}));
+  };
+  const std::string model = Tree(
+      "Model", Tree("DrawOrderedModules",
+                    Module(0, "Import",
+                           Area("OutputPortArea", "Output", "OutputRaster1", "Raster") +
+                               Values({{"Filename", input}, {"LayerSelection", input + "|1^1|1^2|1^3"}})) +
+                        Module(1, "Negative", "") + exporter(2, negative) + Module(3, "Add", "") + exporter(4, sum)) +
+                   Tree("DrawOrderedPipes", Pipe(0, "OutputRaster1", 0, {{"Input1", 1}, {"Input1", 3}, {"Input2", 3}}) +
+                                                Pipe(1, "Result1", 1, {{"InputRaster1", 2}}) +
+                                                Pipe(2, "Result1", 3, {{"InputRaster1", 4}})));
+  WriteFile(dir.file("shipped.mod"), model);
+  int status = -1;
+  const std::string output = RunModel(dir, "shipped.mod", &status);
+  ASSERT_EQ(status, 0) << output;
+  for (auto [file, factor] : {std::pair<std::string, int>{negative, -1}, {sum, 2}}) {
+    SCOPED_TRACE(file);
+    zyqtest::File header(file);
+    EXPECT_EQ(header.h.channels, 3);
+    FILE* result = GDBOpen(file.c_str(), "r");
+    ASSERT_NE(result, nullptr);
+    std::string read, expected;
+    for (int c = 1; c <= 3; ++c)
+      for (int y = 0; y < kHeight; ++y) {
+        std::vector<float> line(kWidth);
+        GDBRealChanIO(result, 0, 0, y, kWidth, 1, line.data(), kWidth, 1, 1, &c);
+        for (int x = 0; x < kWidth; ++x) {
+          read += std::to_string(static_cast<int>(line[x])) + " ";
+          expected += std::to_string(factor * Value(c, x, y)) + " ";
+        }
+      }
+    EXPECT_EQ(read, expected);
+    GDBClose(result);
   }
 }
 
