@@ -334,6 +334,9 @@ void MCanvas::HandleLeftButtonPress(int x, int y, int modifier, int doublePress)
   MPoint q = p;
   transform_.Inverse(q);
   if (mode_ == kPlacementMode && model_->GetPermissions()) {
+    // A press with no motion since placing began (a click right after
+    // choosing the module) still places it where the press is.
+    HandleButtonMotionPlaceNewModule(p);
     SetMode(kNormalMode);
     return;
   }

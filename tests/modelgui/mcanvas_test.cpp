@@ -1416,6 +1416,20 @@ TEST_F(CanvasMouseTest, ACommentResizesFromItsCornerButNotBelowItsLeastSize) {
   EXPECT_EQ(note->GetBBox().height, 51);
 }
 
+TEST_F(CanvasMouseTest, AClickRightAfterChoosingAModulePlacesItAtTheClick) {
+  IN_FRESH_PROCESS([this] {
+    UseLibrary();
+    canvas_->StartPlacingModule("Import");
+    const MPoint at(200, 150);
+    Press(at);
+    Release(at);
+    ASSERT_EQ(Model()->GetModuleCount(), 1);
+    const MPoint centre = Model()->GetModuleAt(0, 0)->GetBBox().GetCenter();
+    EXPECT_LE(std::abs(centre.x - at.x), 1);
+    EXPECT_LE(std::abs(centre.y - at.y), 1);
+  });
+}
+
 TEST_F(CanvasMouseTest, PlacingAndConnectingWithTheMouse) {
   IN_FRESH_PROCESS([this] {
     UseLibrary();
