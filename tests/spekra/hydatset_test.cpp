@@ -17,7 +17,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
-#include "testsupport.h"
+#include "hytestutil.h"
 
 namespace hydatset_test {
 
@@ -26,11 +26,8 @@ struct DataSetFree {
 };
 using DataSetOwner = std::unique_ptr<HYDataSet, DataSetFree>;
 
-template <class F>
-std::string Failure(F&& body) {
-  if (IMPTrap(body)) return "";
-  return IMPErrString() ? IMPErrString() : "?";
-}
+using hytest::Failure;
+using hytest::Trans;
 
 struct Entry {
   int channel;  // 0: the file itself
@@ -67,16 +64,6 @@ HYDataSet* Open(const std::string& path, const char* mode) {
   HYDataSet* ds = nullptr;
   IMPTrap([&] { ds = HYOpen(path.c_str(), mode); });
   return ds;
-}
-
-HYRadTrans* Trans(int quant, std::vector<float> gains, std::vector<float> offsets) {
-  HYRadTrans* t = HYCreateRadTrans(static_cast<int>(gains.size()));
-  t->eRadQuant = quant;
-  for (size_t i = 0; i < gains.size(); ++i) {
-    t->pafGains[i] = gains[i];
-    t->pafOffsets[i] = offsets[i];
-  }
-  return t;
 }
 
 TEST(HYDataSetTest, OpenModesAndAFileWithoutEntries) {

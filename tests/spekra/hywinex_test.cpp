@@ -16,53 +16,14 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
-#include "testsupport.h"
+#include "hytestutil.h"
 
 namespace hywinex_test {
 
-struct DataSetFree {
-  void operator()(HYDataSet* ds) const {
-    if (ds->GDBFile) GDBClose(ds->GDBFile);
-    HYFree(ds);
-  }
-};
-using DataSetOwner = std::unique_ptr<HYDataSet, DataSetFree>;
-
-template <class F>
-std::string Failure(F&& body) {
-  if (IMPTrap(body)) return "";
-  return IMPErrString() ? IMPErrString() : "?";
-}
-
-// An initialised window that frees itself.
-struct Window : HYWinEx {
-  Window(int intlv, int x, int y, int w, int h, std::vector<int> bands, int xi = 1, int yi = 1, int level = 0) {
-    HYInitWinEx(this);
-    eBandIntlv = intlv;
-    nRadTransLev = level;
-    nXOff = x;
-    nYOff = y;
-    nXSize = w;
-    nYSize = h;
-    SampDesc.nXSampleInt = xi;
-    SampDesc.nYSampleInt = yi;
-    SampDesc.nNumBands = static_cast<int>(bands.size());
-    EXPECT_TRUE(IMPTrap([&] { EXPECT_EQ(HYAllocWinEx(this), 0); }));
-    for (size_t b = 0; SampDesc.panBandMap && b < bands.size(); ++b) SampDesc.panBandMap[b] = bands[b];
-  }
-  ~Window() { HYFreeWinEx(this); }
-  Window(const Window&) = delete;
-};
-
-HYRadTrans* Trans(int quant, std::vector<float> gains, std::vector<float> offsets) {
-  HYRadTrans* t = HYCreateRadTrans(static_cast<int>(gains.size()));
-  t->eRadQuant = quant;
-  for (size_t i = 0; i < gains.size(); ++i) {
-    t->pafGains[i] = gains[i];
-    t->pafOffsets[i] = offsets[i];
-  }
-  return t;
-}
+using hytest::DataSetOwner;
+using hytest::Failure;
+using hytest::Trans;
+using hytest::Window;
 
 // A new native data set of `bands` 32-bit real bands.
 DataSetOwner Created(const std::string& path, int width, int height, int bands) {
@@ -216,17 +177,11 @@ TEST(HYWinExTest, CopiesBetweenOffsetWindowsZeroFill) {
             std::string::npos);
 }
 
-bool HaveGdalNumpy() {
-  int status = -1;
-  CommandOutput("/usr/bin/python3 -c 'import numpy; from osgeo import gdal' 2>/dev/null", &status);
-  return status == 0;
-}
-
 // A window of a file GDAL wrote, read at level 2 through a permuted band
 // map, equals GDAL's read of the same window times each band's composed
 // gain plus its offset.
 TEST(HYWinExTest, ReadEqualsGdalWithComposedTransforms) {
-  if (!HaveGdalNumpy()) GTEST_SKIP() << "/usr/bin/python3 has no numpy or osgeo.gdal";
+  if (!hytest::HavePython(true)) GTEST_SKIP() << "/usr/bin/python3 has no numpy or osgeo.gdal";
   TempDir dir;
   const std::string path = dir.file("cube.hdr");
   std::string out = GdalPython(dir, R"(
