@@ -38,6 +38,10 @@ SPK_API int HYAllocCbk(HYCbk* pCbk);
 SPK_API int HYFreeCbk(HYCbk* pCbk);
 // Copies every code vector, matching components by band index.
 SPK_API int HYCopyCbk(const HYCbk* pCbkSrc, HYCbk* pCbkDst);
+// The code book from the data set's cube at the code book's transform
+// level, and back (stored as it is, without undoing the level).
+SPK_API int HYReadCbk(const HYDataSet* pDataSet, HYCbk* pCbk);
+SPK_API int HYWriteCbk(const HYDataSet* pDataSet, const HYCbk* pCbk);
 SPK_API int HYExtractVectCbk(VEC* pCodeVect, const HYCbk* pCbk, int nCodeVect);
 SPK_API int HYInsertVectCbk(const VEC* pCodeVect, HYCbk* pCbk, int nCodeVect);
 
@@ -46,6 +50,11 @@ SPK_API void HYInitWinIM(HYWinIM* pWinIM);
 SPK_API int HYAllocWinIM(HYWinIM* pWinIM);
 SPK_API int HYResizeWinIM(HYWinIM* pWinIM, int nXSize, int nYSize, int nXSampleInt, int nYSampleInt);
 SPK_API int HYFreeWinIM(HYWinIM* pWinIM);
+// The window's indices from the data set's cube (subsampled through a
+// full-resolution block), and the whole index map back from a window of
+// the data set's size.
+SPK_API int HYReadWinIM(const HYDataSet* pDataSet, HYWinIM* pWinIM);
+SPK_API int HYWriteWinIM(const HYDataSet* pDataSet, const HYWinIM* pWinIM);
 // Offsets taken as sample counts; destination samples outside the source
 // become 0.
 SPK_API int HYCopyWinIM(const HYWinIM* pWinIMSrc, HYWinIM* pWinIMDst);

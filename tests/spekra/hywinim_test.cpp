@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hytestutil.h"
+#include "spekra/hycubeio.h"
 #include "spekra/hyroi.h"
 
 namespace hywinim_test {
@@ -69,6 +70,70 @@ TEST(HYCbkTest, VectorsAndCopiesByBandIndex) {
   ASSERT_EQ(HYAllocCbk(&empty), 0);
   EXPECT_EQ(empty.pafCodebook, nullptr);
   EXPECT_EQ(HYFreeCbk(&empty), 0);
+}
+
+// Stored components read as floats; floats stored truncated with their
+// low bits kept.
+TEST(HYCbkTest, StoredComponentTypes) {
+  const unsigned char u16[] = {0xff, 0xff, 0x34, 0x12};
+  EXPECT_EQ(HYCubeComponent(u16, 3, 0), 65535.0f);
+  EXPECT_EQ(HYCubeComponent(u16, 3, 1), 4660.0f);
+  EXPECT_EQ(HYCubeComponent(u16, 2, 0), -1.0f);
+  EXPECT_EQ(HYCubeComponent(u16, 1, 1), 255.0f);
+  unsigned char out[8] = {};
+  HYCubeSetComponent(out, 1, 0, 300.7f);
+  EXPECT_EQ(out[0], 44);
+  HYCubeSetComponent(out, 2, 1, -1.5f);
+  EXPECT_EQ(HYCubeComponent(out, 2, 1), -1.0f);
+  HYCubeSetComponent(out, 3, 1, 70000.9f);
+  EXPECT_EQ(HYCubeComponent(out, 3, 1), 70000.0f - 65536.0f);
+  HYCubeSetComponent(out, 4, 1, 2.25f);
+  EXPECT_EQ(HYCubeComponent(out, 4, 1), 2.25f);
+  HYCubeSetComponent(out, 1, 0, 1e30f);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(HYCubeComponentBytes(5), 0);
+}
+
+// Code books and index maps against a data set's cube: what is refused
+// before anything is read or written.
+TEST(HYCbkTest, CubeTransfersRefuseBeforeTouchingTheFile) {
+  TempDir dir;
+  const std::string name = dir.file("cube.pix");
+  WriteFile(name, "x");
+  FILE* handle = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(handle, nullptr);
+  HYDataSet ds{};
+  ds.szFileName = const_cast<char*>(name.c_str());
+  ds.nXSize = ds.nYSize = 4;
+  HYBandRef refs[2] = {{0, -1, 1, 3}, {1, -1, 2, 3}};
+  ds.pBandRefs = refs;
+  ds.Sensor.nNumBands = 2;
+  FILE* handles[1] = {handle};
+  ds.VQubeInfo.papfVQChan = handles;
+  ds.VQubeInfo.nNumVQChans = 1;
+  ds.VQubeInfo.nCodeVectors = 3;
+  ds.VQubeInfo.nDataType = 3;
+  ds.VQubeInfo.nBitsPerIndex = 2;
+  Cbk two({0}, {{1}, {2}});
+  EXPECT_NE(Failure([&] { HYReadCbk(&ds, &two); }).find("pCbk->nNumVects != pDataSet->VQubeInfo.nCodeVectors"),
+            std::string::npos);
+  Cbk expl({1}, {{1}, {2}, {3}});
+  int status = -1;
+  ASSERT_TRUE(IMPTrap([&] { status = HYReadCbk(&ds, &expl); }));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(HYWriteCbk(&ds, &expl), 1);
+  Cbk ok({0}, {{1}, {2}, {3}});
+  ds.VQubeInfo.nDataType = 9;
+  EXPECT_EQ(HYWriteCbk(&ds, &ok), 1);
+  ds.VQubeInfo.papfVQChan = nullptr;
+  ds.VQubeInfo.nDataType = 3;
+  EXPECT_NE(Failure([&] { HYReadCbk(&ds, &ok); }).find("pafpVQChan) == NULL"), std::string::npos);
+  IndexMap part(0, 0, 2, 4);
+  ds.VQubeInfo.papfVQChan = handles;
+  EXPECT_EQ(HYWriteWinIM(&ds, &part), 1);
+  IndexMap far(3, 0, 2, 4);
+  EXPECT_EQ(HYReadWinIM(&ds, &far), 1);
+  std::fclose(handle);
 }
 
 // Sums of absolute differences; a sample exactly between two code
