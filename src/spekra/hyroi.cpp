@@ -12,6 +12,8 @@
 
 #include "base/low/imperror.h"
 #include "spekra/hyroitext.h"
+#include "spekra/hywinex.h"
+#include "spekra/hywinim.h"
 
 namespace {
 
@@ -234,6 +236,32 @@ int HYInROIWin(const HYROI* roi, int xOff, int yOff, int xInterval, int yInterva
     in = HYGetROIBit(roi, static_cast<int>(px - box.x0), static_cast<int>(py - box.y0));
   if (inside) *inside = in ? 1 : 0;
   return 0;
+}
+
+int HYROIWinEx(const HYROI* roi, const HYWinEx* pWinEx, int* overlaps, int* firstX, int* firstY, int* lastX,
+               int* lastY) {
+  if (!pWinEx) return IMPError(83, IMP_FATAL, "%s: pWinEx == NULL\n", "HYROIWinEx ()"), 1;
+  return HYROIWin(roi, pWinEx->nXOff, pWinEx->nYOff, pWinEx->nNumXSamples, pWinEx->nNumYSamples,
+                  pWinEx->SampDesc.nXSampleInt, pWinEx->SampDesc.nYSampleInt, overlaps, firstX, firstY, lastX, lastY);
+}
+
+int HYROIWinIM(const HYROI* roi, const HYWinIM* pWinIM, int* overlaps, int* firstX, int* firstY, int* lastX,
+               int* lastY) {
+  if (!pWinIM) return IMPError(83, IMP_FATAL, "%s: pWinIM == NULL\n", "HYROIWinIM ()"), 1;
+  return HYROIWin(roi, pWinIM->nXOff, pWinIM->nYOff, pWinIM->nNumXSamples, pWinIM->nNumYSamples, pWinIM->nXSampleInt,
+                  pWinIM->nYSampleInt, overlaps, firstX, firstY, lastX, lastY);
+}
+
+int HYInROIWinEx(const HYROI* roi, const HYWinEx* pWinEx, int sampleX, int sampleY, int* inside) {
+  if (!pWinEx) return IMPError(83, IMP_FATAL, "%s: pWinEx == NULL\n", "HYInROIWinEx ()"), 1;
+  return HYInROIWin(roi, pWinEx->nXOff, pWinEx->nYOff, pWinEx->SampDesc.nXSampleInt, pWinEx->SampDesc.nYSampleInt,
+                    sampleX, sampleY, inside);
+}
+
+int HYInROIWinIM(const HYROI* roi, const HYWinIM* pWinIM, int sampleX, int sampleY, int* inside) {
+  if (!pWinIM) return IMPError(83, IMP_FATAL, "%s: pWinIM == NULL\n", "HYInROIWinIM ()"), 1;
+  return HYInROIWin(roi, pWinIM->nXOff, pWinIM->nYOff, pWinIM->nXSampleInt, pWinIM->nYSampleInt, sampleX, sampleY,
+                    inside);
 }
 
 HYROI* HYConsolidateROIs(const HYROI* list, int count, HYROI* consolidated) {

@@ -16,6 +16,9 @@
 
 #include "spekra/spkapi.h"
 
+struct HYWinEx;
+struct HYWinIM;
+
 enum HYROIType : int32_t { HY_ROI_UNKNOWN = 0, HY_ROI_POINT = 1, HY_ROI_RECTANGLE = 2, HY_ROI_BITMAP = 3 };
 
 struct SPK_API HYROI {
@@ -67,6 +70,14 @@ SPK_API int HYROIWin(const HYROI* roi, int xOff, int yOff, int numXSamples, int 
 // Whether sample (column, line) of the window lies in the ROI. 0 or 1.
 SPK_API int HYInROIWin(const HYROI* roi, int xOff, int yOff, int xInterval, int yInterval, int sampleX, int sampleY,
                        int* inside);
+// The same against the offsets, sample counts and intervals of an
+// explicit-sample or index-map window.
+SPK_API int HYROIWinEx(const HYROI* roi, const HYWinEx* pWinEx, int* overlaps, int* firstX, int* firstY, int* lastX,
+                       int* lastY);
+SPK_API int HYROIWinIM(const HYROI* roi, const HYWinIM* pWinIM, int* overlaps, int* firstX, int* firstY, int* lastX,
+                       int* lastY);
+SPK_API int HYInROIWinEx(const HYROI* roi, const HYWinEx* pWinEx, int sampleX, int sampleY, int* inside);
+SPK_API int HYInROIWinIM(const HYROI* roi, const HYWinIM* pWinIM, int sampleX, int sampleY, int* inside);
 
 // Merges the list into one bitmap ROI: the given one (its box kept, the
 // rest clipped away) or, with null, a new one over the union of the boxes,

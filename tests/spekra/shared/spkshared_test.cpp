@@ -5,8 +5,17 @@
 
 #include <string>
 
+#include <unistd.h>
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imptrapcall.h"
+#include "spekra/hydatset.h"
 #include "spekra/hyroi.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace spkshared_test {
 
@@ -31,6 +40,33 @@ TEST(SpekraShared, FailuresUnwindToTheCallersTrap) {
   EXPECT_EQ(IMPTrapCallBody([&] { merged = HYConsolidateROIs(list, 2, nullptr); }), 0);
   EXPECT_EQ(merged, reinterpret_cast<HYROI*>(1));
   HYFreeROIList(list, 2);
+}
+
+// A data set whose metadata cannot be read: the open had made the record,
+// opened the file and read the bands before the failure unwound out of
+// the library; the leak check of the sanitized build sees that all of it
+// was released.
+TEST(SpekraShared, AFailedOpenReleasesWhatItMade) {
+  // The program links the shared libraries only, so it makes its folder
+  // itself.
+  std::string folder = (std::filesystem::temp_directory_path() / "spkshared.XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  struct Remove {
+    std::string path;
+    ~Remove() { std::filesystem::remove_all(path); }
+  } remove{folder};
+  const std::string path = folder + "/bad.pix";
+  ImageRegister();
+  FILE* fp = nullptr;
+  ASSERT_EQ(IMPTrapCallBody([&] { fp = IDBCreate(path.c_str(), 3, 3, 2, 0, 0, 0, "PIXEL"); }), 1);
+  GDBSetMetaDataEntry(fp, 1, 0, "NumberOfRadTrans", "1");
+  GDBSetMetaDataEntry(fp, 2, 2, "RadiometricTrans_Quantity_1", "refl");
+  GDBClose(fp);
+  HYDataSet* ds = reinterpret_cast<HYDataSet*>(1);
+  EXPECT_EQ(IMPTrapCallBody([&] { ds = HYOpen(path.c_str(), "r"); }), 0);
+  EXPECT_EQ(ds, reinterpret_cast<HYDataSet*>(1));
+  EXPECT_NE(std::string(IMPErrString()).find("RadiometricTrans_Quantity_1 inconsistent across bands"),
+            std::string::npos);
 }
 
 }  // namespace spkshared_test

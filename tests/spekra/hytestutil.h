@@ -1,0 +1,76 @@
+// Helpers the hyperspectral library's cases share: trapped failures, data
+// set and window owners, transforms and an oracle check.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/low/imperror.h"
+#include "spekra/hydatset.h"
+#include "spekra/hywinex.h"
+#include "testsupport.h"
+
+namespace hytest {
+
+// The message of a failure that unwound to the trap, or "" when the body
+// ran through.
+template <class F>
+std::string Failure(F&& body) {
+  if (IMPTrap(body)) return "";
+  return IMPErrString() ? IMPErrString() : "?";
+}
+
+// Frees a data set and closes the file it holds.
+struct DataSetClose {
+  void operator()(HYDataSet* ds) const {
+    if (ds->GDBFile) GDBClose(ds->GDBFile);
+    HYFree(ds);
+  }
+};
+using DataSetOwner = std::unique_ptr<HYDataSet, DataSetClose>;
+
+inline HYRadTrans* Trans(int quant, std::vector<float> gains, std::vector<float> offsets) {
+  HYRadTrans* t = HYCreateRadTrans(static_cast<int>(gains.size()));
+  t->eRadQuant = quant;
+  for (size_t i = 0; i < gains.size(); ++i) {
+    t->pafGains[i] = gains[i];
+    t->pafOffsets[i] = offsets[i];
+  }
+  return t;
+}
+
+// An allocated explicit-sample window that frees itself.
+struct Window : HYWinEx {
+  Window(int intlv, int x, int y, int w, int h, std::vector<int> bands, int xi = 1, int yi = 1, int level = 0) {
+    HYInitWinEx(this);
+    eBandIntlv = intlv;
+    nRadTransLev = level;
+    nXOff = x;
+    nYOff = y;
+    nXSize = w;
+    nYSize = h;
+    SampDesc.nXSampleInt = xi;
+    SampDesc.nYSampleInt = yi;
+    SampDesc.nNumBands = static_cast<int>(bands.size());
+    EXPECT_TRUE(IMPTrap([&] { EXPECT_EQ(HYAllocWinEx(this), 0); }));
+    for (size_t b = 0; SampDesc.panBandMap && b < bands.size(); ++b) SampDesc.panBandMap[b] = bands[b];
+  }
+  ~Window() { HYFreeWinEx(this); }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+};
+
+// Whether /usr/bin/python3 has numpy (and GDAL when asked).
+inline bool HavePython(bool gdal) {
+  int status = -1;
+  std::string imports = gdal ? "import numpy; from osgeo import gdal" : "import numpy";
+  CommandOutput("/usr/bin/python3 -c '" + imports + "' 2>/dev/null", &status);
+  return status == 0;
+}
+
+}  // namespace hytest
