@@ -15,6 +15,7 @@
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
 #include "base/gdbfrmts/dlg/dlg.h"
+#include "base/gdbfrmts/dted/dted.h"
 #include "base/gdbfrmts/dvd/dvd.h"
 #include "base/gdbfrmts/dvof/dvof.h"
 #include "base/gdbfrmts/dxf/dxf.h"
@@ -189,7 +190,7 @@ const Slot kImageList[] = {
     {"WMPRegister", kNotBuilt},
     {"PPMDBRegister", Run<PPMDBRegister>},
     {"ADRGRegister", kNotBuilt},
-    {"DTEDRegister", kNotBuilt},
+    {"DTEDRegister", Run<DTEDRegister>},
     {"NITFRegister", Run<NITFRegister>},
     {"TGARegister", Run<TGARegister>},
     {"EFFRegister", kNotBuilt},
