@@ -49,6 +49,7 @@
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
+#include "base/gdbfrmts/vicar/vicar.h"
 #include "base/gdbfrmts/xbm/xbm.h"
 #include "base/gdbfrmts/xwd/xwd.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -179,7 +180,7 @@ const Slot kImageList[] = {
     {"SUNRegister", Run<SUNRegister>},
     {"DOQRegister", kNotBuilt},
     {"DO2Register", kNotBuilt},
-    {"UNIRegister", kNotBuilt},
+    {"UNIRegister", Run<UNIRegister>},
     {"ARSRegister", kNotBuilt},
     {"DGNRegister", kNotBuilt},
     {"HIRegister", kNotBuilt},
@@ -187,7 +188,7 @@ const Slot kImageList[] = {
     {"MEMRegister", Run<MEMRegister>},
     {"SPVRegister", Run<SPVRegister>},
     {"LASRegister", Run<LASRegister>},
-    {"WMPRegister", kNotBuilt},
+    {"WMPRegister", Run<WMPRegister>},
     {"PPMDBRegister", Run<PPMDBRegister>},
     {"ADRGRegister", kNotBuilt},
     {"DTEDRegister", Run<DTEDRegister>},
@@ -200,7 +201,7 @@ const Slot kImageList[] = {
     {"NTFRegister", kNotBuilt},
     {"LSCRegister", kNotBuilt},
     {"GRDRegister", kNotBuilt},
-    {"VICARRegister", kNotBuilt},
+    {"VICARRegister", Run<VICARRegister>},
     {"LIPRegister", Run<LIPRegister>},
     {"GXFRegister", Run<GXFRegister>},
     {"EIIRegister", Run<EIIRegister>},
