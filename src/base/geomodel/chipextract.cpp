@@ -175,7 +175,8 @@ int StoreChip(const ExtractRequest& r, const ExtractGeo& geo, int x, int y, int 
   header.pixelSizeX = geo.image.pixel_x;
   header.lineStepY = geo.image.pixel_y;
   char* parms = ProjInfo2Parms(&geo.image);
-  snprintf(header.projection, sizeof header.projection, "%s", parms ? parms : "");
+  // The system's name first, so that readers of the chip know its system.
+  snprintf(header.projection, sizeof header.projection, "%-16.16s %s", geo.image.geosys, parms ? parms : "");
   std::free(parms);
 
   const size_t samples = pixels * r.count;
