@@ -14,6 +14,7 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdbfrmts/chipdb/chipdb.h"
 #include "base/gdbfrmts/imggeo/imggeo.h"
 #include "base/low/fptable.h"
@@ -203,6 +204,26 @@ int StoreChip(const ExtractRequest& r, const ExtractGeo& geo, int x, int y, int 
   return number;
 }
 
+// The first two whole numbers of a date text ("15-MAR-2021 ..." gives 15
+// and 2021), 0 where there are fewer.
+void DateNumbers(const char* text, int* date) {
+  date[0] = date[1] = 0;
+  int found = 0;
+  for (const char* p = text; *p && found < 2;) {
+    if (*p >= '0' && *p <= '9') {
+      date[found++] = static_cast<int>(std::strtol(p, const_cast<char**>(&p), 10));
+    } else {
+      ++p;
+    }
+  }
+}
+
+// Owns a sensor model.
+struct OwnedImgGeo {
+  ImgGeo* model;
+  ~OwnedImgGeo() { ImgGeoDeallocate(model); }
+};
+
 }  // namespace
 
 int HVChipExtract(FILE* image, const int* channels, int channelCount, const double* noData, int skipNoData, int* window,
@@ -306,4 +327,84 @@ int* HVCheckGoodness(FILE* database, int channel, const int* chips, int count, d
     std::copy(good.begin(), good.end(), flags);
     return flags;
   });
+}
+
+int HVFindOverlap(FILE* raw, int modelSegment, FILE* image, float chipLongitudes, float chipLatitudes, int* window,
+                  int* date) {
+  date[0] = date[1] = 0;
+  if (modelSegment > 0) {
+    GDBSatEphemeris ephemeris{};
+    if (GDBSatEphemerisIO(raw, 0, modelSegment, &ephemeris) != 0) return 0;
+    DateNumbers(ephemeris.DateImageTaken, date);
+    GDBSatEphemerisFree(&ephemeris);
+  }
+  ProjInfo_t rawProj{};
+  InitProjInfo(&rawProj, 0);
+  if (modelSegment == 0) GDBProjectionIO(raw, 0, &rawProj);
+  OwnedImgGeo model{modelSegment > 0   ? ImgGeoFromOrbit(raw, modelSegment)
+                    : modelSegment < 0 ? ImgGeoFromGCPs(raw, -modelSegment, -2)
+                                       : ImgGeoFromProjection(&rawProj)};
+  ProjInfo_t ground{}, geographic{};
+  ImgGeoGetProjection(model.model, &ground);
+  if (!LongLatProjInfo(nullptr, &ground, &geographic))
+    IMPError(-1, IMP_ERROR,
+             NLSLookup("@UnableReprojectFromRawFile_UNITS_To_UNITS_:Unable to reproject from raw files projection "
+                       "%s\nto Long/Lat.\n"),
+             ground.geosys);
+  int pixels = 0, lines = 0;
+  GDBSizeInfo(raw, &pixels, &lines, nullptr);
+  double minX = 1e300, maxX = -1e300, maxY = -1e300, minY = 1e300;
+  for (const double px : {0.0, static_cast<double>(pixels)})
+    for (const double py : {0.0, static_cast<double>(lines)}) {
+      double gx = 0, gy = 0, lon = 0, lat = 0;
+      ImgGeoFromPixel(model.model, px, py, 0, &gx, &gy, nullptr);
+      ProjInfo_t from = ground, to = geographic;
+      if (!GCTPTransform(&from, gx, gy, &to, &lon, &lat))
+        IMPError(-1, IMP_ERROR,
+                 NLSLookup("@UnableReprojectFromRawFile_UNITS_To_UNITS_:Unable to reproject from raw files "
+                           "projection %s\nto %s.\n"),
+                 ground.geosys, geographic.geosys);
+      HVDetermineCorners(lon, lat, &minX, &maxX, &maxY, &minY);
+    }
+  minX -= chipLongitudes / 2.0, maxX += chipLongitudes / 2.0;
+  minY -= chipLatitudes / 2.0, maxY += chipLatitudes / 2.0;
+
+  ProjInfo_t placed{}, placedGeographic{};
+  InitProjInfo(&placed, 0);
+  GDBProjectionIO(image, 0, &placed);
+  if (!LongLatProjInfo(nullptr, &placed, &placedGeographic)) return 0;
+  int width = 0, height = 0;
+  GDBSizeInfo(image, &width, &height, nullptr);
+  double iMinX = 1e300, iMaxX = -1e300, iMaxY = -1e300, iMinY = 1e300;
+  const double cornerX[2] = {placed.ul_x, placed.ul_x + width * placed.pixel_x};
+  const double cornerY[2] = {placed.ul_y, placed.ul_y + height * placed.pixel_y};
+  for (int k = 0; k < 2; ++k) {
+    double lon = 0, lat = 0;
+    ProjInfo_t from = placed, to = placedGeographic;
+    if (!GCTPTransform(&from, cornerX[k], cornerY[k], &to, &lon, &lat)) return 0;
+    HVDetermineCorners(lon, lat, &iMinX, &iMaxX, &iMaxY, &iMinY);
+  }
+  const double west = std::max(minX, iMinX), east = std::min(maxX, iMaxX);
+  const double south = std::max(minY, iMinY), north = std::min(maxY, iMaxY);
+  if (!(west < east) || !(south < north)) return 0;
+
+  // Back into the image's pixels: the box's north-west and south-east.
+  double px[2], py[2];
+  const double lons[2] = {west, east}, lats[2] = {north, south};
+  for (int k = 0; k < 2; ++k) {
+    double mx = 0, my = 0;
+    ProjInfo_t from = placedGeographic, to = placed;
+    if (!GCTPTransform(&from, lons[k], lats[k], &to, &mx, &my)) return 0;
+    px[k] = (mx - placed.ul_x) / placed.pixel_x;
+    py[k] = (my - placed.ul_y) / placed.pixel_y;
+  }
+  int x0 = static_cast<int>(std::floor(std::min(px[0], px[1]))),
+      x1 = static_cast<int>(std::ceil(std::max(px[0], px[1])));
+  int y0 = static_cast<int>(std::floor(std::min(py[0], py[1]))),
+      y1 = static_cast<int>(std::ceil(std::max(py[0], py[1])));
+  x0 = std::clamp(x0, 0, width), x1 = std::clamp(x1, 0, width);
+  y0 = std::clamp(y0, 0, height), y1 = std::clamp(y1, 0, height);
+  if (x1 - x0 <= 0 || y1 - y0 <= 0) return 0;
+  window[0] = x0, window[1] = y0, window[2] = x1 - x0, window[3] = y1 - y0;
+  return 1;
 }

@@ -23,6 +23,15 @@ ZYQ_API int HVChipExtract(FILE* image, const int* channels, int channelCount, co
                           int* window, int wanted, int chipWidth, int chipHeight, int unused, FILE* database,
                           const char* source1, const char* source2, int value1, int value2, FILE* dem, int demChannel,
                           int** chips, HVProgressFunc progress);
+// The window (x, y, width, height) of the georeferenced image that the raw
+// scene covers, widened by half the chip extents (degrees of longitude and
+// latitude): 1, or 0 when they do not overlap or the orbit cannot be read.
+// The raw scene is placed by its orbit segment (above 0), its GCP segment
+// (the negated number below 0) or its own georeferencing (0); date gets
+// the first two numbers of the orbit's acquisition date (0, 0 without).
+// A raw scene whose system has no longitude and latitude is error -1.
+ZYQ_API int HVFindOverlap(FILE* raw, int modelSegment, FILE* image, float chipLongitudes, float chipLatitudes,
+                          int* window, int* date);
 // The candidates (a -1-ended list, freed here) whose date text matches the
 // pattern, as a new -1-ended list.
 ZYQ_API int* HVDateSearch(CDBChipPointer** pointers, int* candidates, const char* pattern);

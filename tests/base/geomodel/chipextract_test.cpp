@@ -124,6 +124,41 @@ TEST(HVChipExtract, NarrowWindowsNoDataAndMixedTypes) {
   EXPECT_NE(std::string(IMPErrString()).find("DBIC selected are of different type"), std::string::npos);
 }
 
+TEST(HVFindOverlap, WindowOfTheImageTheSceneCovers) {
+  Scene s;
+  // The raw scene: 200 x 200 pixels of 30 m from (400000, 5000000); the
+  // image starts 100 pixels east and south of it.
+  FILE* raw = IDBCreate(s.dir.file("raw.zyq").c_str(), 200, 200, 1, 0, 0, 0, "BAND");
+  ProjInfo_t rawUtm{};
+  Geosys2ProjInfo(&rawUtm, "UTM 18 T E008", 400000, 5000000, 30, -30);
+  GDBProjectionIO(raw, 1, &rawUtm);
+  FILE* image = IDBCreate(s.dir.file("placed.zyq").c_str(), 300, 300, 1, 0, 0, 0, "BAND");
+  ProjInfo_t utm{};
+  Geosys2ProjInfo(&utm, "UTM 18 T E008", 403000, 4997000, 30, -30);
+  GDBProjectionIO(image, 1, &utm);
+  int window[4] = {-1, -1, -1, -1}, date[2] = {7, 7};
+  ASSERT_EQ(HVFindOverlap(raw, 0, image, 0, 0, window, date), 1);
+  EXPECT_EQ(window[0], 0);
+  EXPECT_EQ(window[1], 0);
+  // The scene's longitude and latitude box reaches a little past its
+  // grid rectangle.
+  EXPECT_NEAR(window[2], 100, 6);
+  EXPECT_NEAR(window[3], 100, 6);
+  EXPECT_EQ(date[0], 0);
+  // Wider chips widen the box.
+  int wider[4];
+  ASSERT_EQ(HVFindOverlap(raw, 0, image, 0.02f, 0.02f, wider, date), 1);
+  EXPECT_GT(wider[2], window[2] + 20);
+
+  // A scene wholly outside the image.
+  ProjInfo_t far{};
+  Geosys2ProjInfo(&far, "UTM 18 T E008", 600000, 5200000, 30, -30);
+  GDBProjectionIO(raw, 1, &far);
+  EXPECT_EQ(HVFindOverlap(raw, 0, image, 0, 0, window, date), 0);
+  IDBClose(image);
+  IDBClose(raw);
+}
+
 TEST(HVCheckGoodness, VarianceRulesAndDateSearch) {
   TempDir dir;
   IMPFatal(0);
