@@ -12,6 +12,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/geomodel/rbf.h"
+#include "base/low/imperror.h"
 #include "testsupport.h"
 
 namespace rbf_test {
@@ -175,6 +176,19 @@ TEST(RBFInterpolation, WritesTheWindowAndACancelLeavesItUntouched) {
   ASSERT_TRUE(check.Fit());
   EXPECT_NEAR(after[3 * 12 + 2], check.At(100 + 2 * 40, 800 - 3 * 30), 1e-4);
   EXPECT_NEAR(after[7 * 12 + 9], check.At(100 + 9 * 40, 800 - 7 * 30), 1e-4);
+
+  // A task of 1 MB cannot hold the thin-plate system of 300 points: the
+  // driver refuses before it writes.
+  GDBRealChanIO(fp, 1, 0, 0, 12, 9, before.data(), 12, 9, 1, &channel);
+  ScopedEnv small("ZYQ_RAM_HINT", "1");
+  Surface many(true, Points(300));
+  many.p.outputFile = fp;
+  many.p.outputChannel = 1;
+  many.p.window = window;
+  EXPECT_EQ(RBFInterpolation(&many.p), 0);
+  EXPECT_NE(std::string(IMPErrString()).find("Too many terms (data points) for interpolation"), std::string::npos);
+  GDBRealChanIO(fp, 0, 0, 0, 12, 9, after.data(), 12, 9, 1, &channel);
+  EXPECT_EQ(after, before);
   IDBClose(fp);
 }
 
