@@ -14,14 +14,13 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/chipdb/chipdb.h"
-#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/geomodel/warp.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
-#include "base/low/tempnames.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
+#include "base/raster/scratchimage.h"
 
 namespace {
 
@@ -59,30 +58,6 @@ void ToChip(void* data, double u, double v, double* x, double* y) {
   *x = (du * t.cosine - dv * t.sine) / t.xScale + t.chipWidth / 2;
   *y = (dv * t.cosine + du * t.sine) / t.yScale + t.chipHeight / 2;
 }
-
-// A scratch native file in the temporary folder, removed when it goes.
-class ScratchImage {
- public:
-  ScratchImage(int width, int height, int channels, int type) {
-    const char* dir = IMPGetTempDir();
-    path_ = IMPRelTempNameExt(dir ? dir : "", "zyq");
-    std::remove(path_.c_str());
-    IDBRegister();
-    const bool bytes = type == GDB_CHAN_8U;
-    fp_ = IDBCreate(path_.c_str(), width, height, bytes ? channels : 0, 0, 0, bytes ? 0 : channels, "PIXEL");
-  }
-  ~ScratchImage() {
-    if (fp_) IDBClose(fp_);
-    std::remove(path_.c_str());
-  }
-  ScratchImage(const ScratchImage&) = delete;
-  ScratchImage& operator=(const ScratchImage&) = delete;
-  FILE* fp() const { return fp_; }
-
- private:
-  std::string path_;
-  FILE* fp_ = nullptr;
-};
 
 // Closes a data set when it goes.
 struct OpenDataSet {
@@ -174,7 +149,6 @@ void* HVRotateScale(FILE* database, int chip, const int* channels, int channelCo
     if (!source.fp) IMPErrChar(177, IMP_ERROR, "ChipId", name.c_str());
     const int outType = asked == GDB_CHAN_32R || header.type != GDB_CHAN_8U ? GDB_CHAN_32R : GDB_CHAN_8U;
     ScratchImage out(W, H, channelCount, outType);
-    if (!out.fp()) IMPErrChar(11, IMP_ERROR, "ChipData", "");
 
     RotateTransform t{std::cos(-rotation), std::sin(-rotation), xScale, yScale, double(W), double(H), w, h};
     std::vector<int32_t> inChannels(channels, channels + channelCount), outChannels(channelCount);

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/gdb/raster/chanio.h"
 #include "base/low/imperror.h"
 #include "base/low/process.h"
+#include "base/raster/scratchimage.h"
 
 namespace {
 
@@ -61,14 +65,52 @@ struct Kernel {
 
 int Shifted(int j, int size, int centre) { return centre == 1 ? (j + size / 2) % size : j; }
 
-// The whole W x H array of reals the drivers work in, refused when it is
-// larger than the share of memory a task may take.
-std::vector<double> WorkArray(int width, int height) {
-  const int64_t cells = static_cast<int64_t>(width) * height;
-  const int64_t room = static_cast<int64_t>(0.6 * static_cast<double>(IMPGetMemory(nullptr))) / 4;
-  if (cells > room) IMPErrLong(11, IMP_ERROR, "window", static_cast<long>(cells), -1);
-  return std::vector<double>(static_cast<size_t>(cells), 0.0);
-}
+// The W x H array between the row and the column passes: in memory when
+// it fits the share of memory a task may take, else in a channel window
+// of 32-bit reals (the output itself, or a scratch file), columns moved in
+// blocks of as many as that share holds.
+class TransformStore {
+ public:
+  TransformStore(int width, int height) : width_(width), height_(height) {
+    const int64_t room = static_cast<int64_t>(0.6 * static_cast<double>(IMPGetMemory(nullptr))) / 4;
+    fits_ = static_cast<int64_t>(width) * height <= room;
+    if (fits_) memory_.assign(static_cast<size_t>(width) * height, 0.0);
+    blockColumns_ = fits_ ? width : static_cast<int>(std::clamp<int64_t>(room / height, 1, width));
+  }
+  bool Fits() const { return fits_; }
+  // Where the rows go when they do not fit: a channel window's corner.
+  void UseChannel(FILE* fp, int channel, int x, int y) { fp_ = fp, channel_ = channel, x_ = x, y_ = y; }
+  int BlockColumns() const { return blockColumns_; }
+  void PutRow(int i, const double* row) {
+    if (fits_) {
+      std::copy(row, row + width_, memory_.begin() + static_cast<ptrdiff_t>(i) * width_);
+      return;
+    }
+    std::vector<float> line(row, row + width_);
+    GDBRealChanIO(fp_, 1, x_, y_ + i, width_, 1, line.data(), width_, 1, 1, &channel_);
+  }
+  // Columns j0 .. j0 + count - 1 into block[i * count + c].
+  void GetColumns(int j0, int count, std::vector<double>& block) {
+    block.resize(static_cast<size_t>(count) * height_);
+    if (fits_) {
+      for (int i = 0; i < height_; ++i)
+        for (int c = 0; c < count; ++c)
+          block[static_cast<size_t>(i) * count + c] = memory_[static_cast<size_t>(i) * width_ + j0 + c];
+      return;
+    }
+    std::vector<float> v(block.size());
+    GDBRealChanIO(fp_, 0, x_ + j0, y_, count, height_, v.data(), count, height_, 1, &channel_);
+    std::copy(v.begin(), v.end(), block.begin());
+  }
+
+ private:
+  int width_, height_;
+  bool fits_ = true;
+  int blockColumns_ = 1;
+  std::vector<double> memory_;
+  FILE* fp_ = nullptr;
+  int channel_ = 1, x_ = 0, y_ = 0;
+};
 
 }  // namespace
 
@@ -172,29 +214,43 @@ int Transform2DForward(int type, FILE* input, const int* inputChannel, const int
     RequirePowerOfTwo("outputWindow", H);
     if (w > W || h > H) IMPErrInt(11, IMP_ERROR, "inputWindow", w > W ? w : h, -1);
     tell(-1.0, nullptr);
-    std::vector<double> a = WorkArray(W, H);
+    TransformStore store(W, H);
+    // Rows that do not fit in memory wait in the output window itself.
+    if (!store.Fits()) store.UseChannel(output, outputChannel, outputWindow[0], outputWindow[1]);
     Kernel rows(type, W), columns(type, H);
     std::vector<float> line(static_cast<size_t>(w));
-    std::vector<double> v(static_cast<size_t>(std::max(W, H)));
-    for (int i = 0; i < h; ++i) {
-      if (!tell(i * 0.5 / h, "Performing 1D transform on 1 row of image")) return;
-      GDBRealChanIO(input, 0, inputWindow[0], inputWindow[1] + i, w, 1, line.data(), w, 1, 1, inputChannel);
-      std::fill(v.begin(), v.end(), 0.0);
-      std::copy(line.begin(), line.end(), v.begin());
-      rows.Apply(v.data(), false);
-      for (int j = 0; j < W; ++j) a[static_cast<size_t>(i) * W + Shifted(j, W, centre)] = v[j];
+    std::vector<double> v(static_cast<size_t>(std::max(W, H))), row(static_cast<size_t>(W));
+    for (int i = 0; i < H; ++i) {
+      std::fill(row.begin(), row.end(), 0.0);
+      if (i < h) {
+        if (!tell(i * 0.5 / h, "Performing 1D transform on 1 row of image")) return;
+        GDBRealChanIO(input, 0, inputWindow[0], inputWindow[1] + i, w, 1, line.data(), w, 1, 1, inputChannel);
+        std::fill(v.begin(), v.end(), 0.0);
+        std::copy(line.begin(), line.end(), v.begin());
+        rows.Apply(v.data(), false);
+        for (int j = 0; j < W; ++j) row[Shifted(j, W, centre)] = v[j];
+      } else if (store.Fits()) {
+        break;  // rows below the window stay zero
+      }
+      store.PutRow(i, row.data());
     }
     const double divisor = type == TRANSFORM_COSINE ? W / 2.0 : W;
-    std::vector<double> out(a.size());
-    for (int j = 0; j < W; ++j) {
-      if (!tell(j * 0.5 / W + 0.5, "Performing 1D transform on 1 col of image")) return;
-      std::fill(v.begin(), v.end(), 0.0);
-      for (int i = 0; i < h; ++i) v[i] = a[static_cast<size_t>(i) * W + j];
-      columns.Apply(v.data(), false);
-      for (int i = 0; i < H; ++i) out[static_cast<size_t>(Shifted(i, H, centre)) * W + j] = v[i] / divisor;
+    std::vector<double> block;
+    for (int j0 = 0; j0 < W; j0 += store.BlockColumns()) {
+      const int count = std::min(store.BlockColumns(), W - j0);
+      store.GetColumns(j0, count, block);
+      std::vector<float> out(static_cast<size_t>(count) * H);
+      for (int c = 0; c < count; ++c) {
+        if (!tell((j0 + c) * 0.5 / W + 0.5, "Performing 1D transform on 1 col of image")) return;
+        std::fill(v.begin(), v.end(), 0.0);
+        for (int i = 0; i < h; ++i) v[i] = block[static_cast<size_t>(i) * count + c];
+        columns.Apply(v.data(), false);
+        for (int i = 0; i < H; ++i)
+          out[static_cast<size_t>(Shifted(i, H, centre)) * count + c] = static_cast<float>(v[i] / divisor);
+      }
+      GDBRealChanIO(output, 1, outputWindow[0] + j0, outputWindow[1], count, H, out.data(), count, H, 1,
+                    &outputChannel);
     }
-    std::vector<float> reals(out.begin(), out.end());
-    GDBRealChanIO(output, 1, outputWindow[0], outputWindow[1], W, H, reals.data(), W, H, 1, &outputChannel);
     tell(1.0, nullptr);
     result = 1;
   });
@@ -211,7 +267,12 @@ int Transform2DInverse(int type, FILE* input, int inputChannel, const int* input
     RequirePowerOfTwo("inputWindow", W);
     RequirePowerOfTwo("inputWindow", H);
     tell(-1.0, nullptr);
-    std::vector<double> a = WorkArray(W, H);
+    TransformStore store(W, H);
+    std::unique_ptr<ScratchImage> scratch;
+    if (!store.Fits()) {
+      scratch = std::make_unique<ScratchImage>(W, H, 1, GDB_CHAN_32R);
+      store.UseChannel(scratch->fp(), 1, 0, 0);
+    }
     Kernel rows(type, W), columns(type, H);
     std::vector<float> line(static_cast<size_t>(W));
     std::vector<double> v(static_cast<size_t>(std::max(W, H)));
@@ -220,18 +281,25 @@ int Transform2DInverse(int type, FILE* input, int inputChannel, const int* input
       GDBRealChanIO(input, 0, inputWindow[0], inputWindow[1] + i, W, 1, line.data(), W, 1, 1, &inputChannel);
       for (int j = 0; j < W; ++j) v[j] = line[Shifted(j, W, centre)];
       rows.Apply(v.data(), true);
-      std::copy(v.begin(), v.begin() + W, a.begin() + static_cast<ptrdiff_t>(i) * W);
+      store.PutRow(i, v.data());
     }
     const double divisor = type == TRANSFORM_COSINE ? H / 2.0 : H;
     const double rounding = GDBChanType(output, outputChannel) == GDB_CHAN_32R ? 0.0 : 0.5;
-    std::vector<float> out(static_cast<size_t>(ow) * oh);
-    for (int j = 0; j < ow; ++j) {
-      if (!tell(j * 0.5 / outputWindow[2] + 0.5, "Performing 1D transform on 1 col of image")) return;
-      for (int i = 0; i < H; ++i) v[i] = a[static_cast<size_t>(Shifted(i, H, centre)) * W + j];
-      columns.Apply(v.data(), true);
-      for (int i = 0; i < oh; ++i) out[static_cast<size_t>(i) * ow + j] = static_cast<float>(v[i] / divisor + rounding);
+    std::vector<double> block;
+    for (int j0 = 0; j0 < ow; j0 += store.BlockColumns()) {
+      const int count = std::min(store.BlockColumns(), ow - j0);
+      store.GetColumns(j0, count, block);
+      std::vector<float> out(static_cast<size_t>(count) * oh);
+      for (int c = 0; c < count; ++c) {
+        if (!tell((j0 + c) * 0.5 / outputWindow[2] + 0.5, "Performing 1D transform on 1 col of image")) return;
+        for (int i = 0; i < H; ++i) v[i] = block[static_cast<size_t>(Shifted(i, H, centre)) * count + c];
+        columns.Apply(v.data(), true);
+        for (int i = 0; i < oh; ++i)
+          out[static_cast<size_t>(i) * count + c] = static_cast<float>(v[i] / divisor + rounding);
+      }
+      GDBRealChanIO(output, 1, outputWindow[0] + j0, outputWindow[1], count, oh, out.data(), count, oh, 1,
+                    &outputChannel);
     }
-    GDBRealChanIO(output, 1, outputWindow[0], outputWindow[1], ow, oh, out.data(), ow, oh, 1, &outputChannel);
     tell(1.0, nullptr);
     result = 1;
   });

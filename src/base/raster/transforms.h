@@ -39,14 +39,17 @@ ZYQ_API double PowerN(double x, int k);
 // of the output window's size W x H (powers of two at least w and h), rows
 // then columns, zero-padded; type 2 cosine, 3 Walsh with bit reversal,
 // others Walsh. With the centre flag 1 coefficient 0 moves to (W/2, H/2).
-// 1 done, 0 cancelled or after a trapped error.
+// Row results that do not fit the task's memory share wait in the output
+// window. 1 done, 0 cancelled or after a trapped error.
 ZYQ_API int Transform2DForward(int type, FILE* input, const int* inputChannel, const int* inputWindow, FILE* output,
                                int outputChannel, const int* outputWindow, int centre, TransformProgressFunc progress,
                                void* progressData);
 // Coefficients of the input window (W x H) back to values in the output
 // window; a channel that is not 32-bit real receives the values rounded.
-// The name buffer is kept for callers that name a scratch file; the whole
-// array is held in memory. 1 done, 0 cancelled or after a trapped error.
+// Row results that do not fit the task's memory share wait in a scratch
+// file of the temporary folder, removed at the end; the name buffer, whose
+// size the call is not told, is not written. 1 done, 0 cancelled or after
+// a trapped error.
 ZYQ_API int Transform2DInverse(int type, FILE* input, int inputChannel, const int* inputWindow, FILE* output,
                                int outputChannel, const int* outputWindow, char* tempName, int centre,
                                TransformProgressFunc progress, void* progressData);

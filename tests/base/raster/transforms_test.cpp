@@ -12,6 +12,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
+#include "base/low/process.h"
 #include "base/raster/transforms.h"
 #include "testsupport.h"
 
@@ -159,6 +160,42 @@ TEST(Transform2D, RoundTripsCentringAndRefusals) {
   // A cancel on the first row report.
   auto stop = [](double fraction, const char*, void*) { return fraction >= 0 ? 0 : 1; };
   EXPECT_EQ(Transform2DForward(1, image, &one, window, image, 4, spectrum, 0, stop, nullptr), 0);
+  IDBClose(image);
+}
+
+TEST(Transform2D, ArraysLargerThanTheMemoryShareGoThroughFiles) {
+  TempDir dir;
+  IDBRegister();
+  const int side = 512;  // 1 MB of task memory holds about 157,000 reals
+  FILE* image = IDBCreate(dir.file("large.zyq").c_str(), side, side, 2, 0, 0, 2, "BAND");
+  ASSERT_NE(image, nullptr);
+  std::vector<uint8_t> bytes(static_cast<size_t>(side) * side);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((i * 7919 + i / side * 31) % 251);
+  const int one = 1, three = 3, four = 4;
+  GDBByteChanIO(image, 1, 0, 0, side, side, bytes.data(), side, side, 1, &one);
+  const int window[4] = {0, 0, 500, 480}, spectrum[4] = {0, 0, side, side};
+  for (int type : {3, static_cast<int>(TRANSFORM_COSINE)}) {
+    ASSERT_EQ(Transform2DForward(type, image, &one, window, image, 3, spectrum, 1, nullptr, nullptr), 1);
+    {
+      ScopedEnv small("ZYQ_RAM_HINT", "1");
+      ASSERT_EQ(IMPGetMemory(nullptr), 1048576);
+      ASSERT_EQ(Transform2DForward(type, image, &one, window, image, 4, spectrum, 1, nullptr, nullptr), 1);
+    }
+    std::vector<float> inMemory(bytes.size()), blocked(bytes.size());
+    GDBRealChanIO(image, 0, 0, 0, side, side, inMemory.data(), side, side, 1, &three);
+    GDBRealChanIO(image, 0, 0, 0, side, side, blocked.data(), side, side, 1, &four);
+    for (size_t i = 0; i < bytes.size(); i += 997) ASSERT_NEAR(blocked[i], inMemory[i], 1e-3) << type << " " << i;
+
+    ScopedEnv small("ZYQ_RAM_HINT", "1");
+    const int back[4] = {0, 0, 500, 480};
+    ASSERT_EQ(Transform2DInverse(type, image, 4, spectrum, image, 2, back, nullptr, 1, nullptr, nullptr), 1);
+    std::vector<uint8_t> result(bytes.size());
+    const int two = 2;
+    GDBByteChanIO(image, 0, 0, 0, side, side, result.data(), side, side, 1, &two);
+    for (int y = 0; y < 480; y += 7)
+      for (int x = 0; x < 500; x += 5)
+        ASSERT_EQ(result[static_cast<size_t>(y) * side + x], bytes[static_cast<size_t>(y) * side + x]) << x << " " << y;
+  }
   IDBClose(image);
 }
 
