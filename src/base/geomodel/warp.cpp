@@ -664,6 +664,40 @@ void CopyMetadata(const WarpOptions& o, bool bitmap) {
   GDBDestroyTransfer(request);
 }
 
+// One resampler over the window: the line cache for the data kind, then
+// the engine (each bitmap on its own).
+void RunMember(const WarpOptions& o, const int* window, int kind, int mode, int span, int spacing) {
+  LineCache cache;
+  cache.kind = kind;
+  cache.source = o.inputFile;
+  cache.width = GDBChanXSize(o.inputFile);
+  cache.height = GDBChanYSize(o.inputFile);
+  if (cache.width < 1 || cache.height < 1) IMPErrInt(11, IMP_ERROR, "inputFile", 0, -1);
+  cache.bitInput = o.bitChannelInput != 0;
+  if (kind == GDB_CHAN_BITMAP) {
+    cache.channels = 1;
+    SizeCache(cache, o, 1);
+    for (int j = 0; j < o.channelCount; ++j) {
+      WarpOptions one = o;
+      one.channelCount = 1;
+      one.inputChannels = o.inputChannels + j;
+      one.outputChannels = o.outputChannels + j;
+      cache.sourceChannels = one.inputChannels;
+      cache.Empty();
+      WarpRun(one, window, kind, kNearest, cache, span, 1).Run();
+    }
+  } else {
+    cache.channels = o.channelCount;
+    cache.sourceChannels = o.inputChannels;
+    // Bitmap sources name segments, which the bit-channel reader checks.
+    for (int j = 0; j < o.channelCount && !o.bitChannelInput; ++j)
+      if (GDBChanType(o.inputFile, o.inputChannels[j]) == 0)
+        IMPErrInt(11, IMP_ERROR, "inputChannels", o.inputChannels[j], j);
+    if (!AttachMemory(cache)) SizeCache(cache, o, LinesNeeded(mode));
+    WarpRun(o, window, kind, mode, cache, span, spacing).Run();
+  }
+}
+
 int Warp(WarpOptions* options) {
   const WarpOptions& o = *options;
   int window[4];
@@ -694,36 +728,7 @@ int Warp(WarpOptions* options) {
                               "WarpImage():%d\n"),
                     mode));
   const int spacing = kind == GDB_CHAN_BITMAP || mode == kCacheNearest ? 1 : std::max(1, o.sampleStep);
-
-  LineCache cache;
-  cache.kind = kind;
-  cache.source = o.inputFile;
-  cache.width = GDBChanXSize(o.inputFile);
-  cache.height = GDBChanYSize(o.inputFile);
-  if (cache.width < 1 || cache.height < 1) IMPErrInt(11, IMP_ERROR, "inputFile", 0, -1);
-  cache.bitInput = o.bitChannelInput != 0;
-  if (kind == GDB_CHAN_BITMAP) {
-    cache.channels = 1;
-    SizeCache(cache, o, 1);
-    for (int j = 0; j < o.channelCount; ++j) {
-      WarpOptions one = o;
-      one.channelCount = 1;
-      one.inputChannels = o.inputChannels + j;
-      one.outputChannels = o.outputChannels + j;
-      cache.sourceChannels = one.inputChannels;
-      cache.Empty();
-      WarpRun(one, window, kind, kNearest, cache, span, 1).Run();
-    }
-  } else {
-    cache.channels = o.channelCount;
-    cache.sourceChannels = o.inputChannels;
-    // Bitmap sources name segments, which the bit-channel reader checks.
-    for (int j = 0; j < o.channelCount && !o.bitChannelInput; ++j)
-      if (GDBChanType(o.inputFile, o.inputChannels[j]) == 0)
-        IMPErrInt(11, IMP_ERROR, "inputChannels", o.inputChannels[j], j);
-    if (!AttachMemory(cache)) SizeCache(cache, o, LinesNeeded(mode));
-    WarpRun(o, window, kind, mode, cache, span, spacing).Run();
-  }
+  RunMember(o, window, kind, mode, span, spacing);
   if (o.transferLayers) CopyMetadata(o, kind == GDB_CHAN_BITMAP);
   return 1;
 }
@@ -732,6 +737,45 @@ int Warp(WarpOptions* options) {
 
 int WarpImage(WarpOptions* options) {
   return IMPTrapValue(0, [&] { return Warp(options); });
+}
+
+namespace {
+
+// A member called on its own, inside its own error trap.
+void Member(const WarpOptions* options, const int* window, int kind, int mode, int spacing, int span) {
+  IMPTrap([&] { RunMember(*options, window, kind, mode, span, std::max(1, spacing)); });
+}
+
+int SinXMode(const WarpOptions* options) { return options->resampling == kSinX16 ? kSinX16 : kSinX8; }
+
+}  // namespace
+
+void WarpNearest(const WarpOptions* options, const int* window, int kind, int span) {
+  Member(options, window, kind, kNearest, 1, span);
+}
+void WarpCacheNearest(const WarpOptions* options, const int* window, int kind) {
+  Member(options, window, kind, kCacheNearest, 1, 0);
+}
+void WarpNearestSampling(const WarpOptions* options, const int* window, int kind, int spacing, int span) {
+  Member(options, window, kind, kNearest, spacing, span);
+}
+void WarpBilinear(const WarpOptions* options, const int* window, int kind, int span) {
+  Member(options, window, kind, kBilinear, 1, span);
+}
+void WarpBilinearSampling(const WarpOptions* options, const int* window, int kind, int spacing, int span) {
+  Member(options, window, kind, kBilinear, spacing, span);
+}
+void WarpCubic(const WarpOptions* options, const int* window, int kind, int span) {
+  Member(options, window, kind, kCubic, 1, span);
+}
+void WarpCubicSampling(const WarpOptions* options, const int* window, int kind, int spacing, int span) {
+  Member(options, window, kind, kCubic, spacing, span);
+}
+void WarpSinX(const WarpOptions* options, const int* window, int kind, int span) {
+  Member(options, window, kind, SinXMode(options), 1, span);
+}
+void WarpSinXSampling(const WarpOptions* options, const int* window, int kind, int spacing, int span) {
+  Member(options, window, kind, SinXMode(options), spacing, span);
 }
 
 void WarpBounds(const WarpOptions* options, int* window, int* inputSpan) {

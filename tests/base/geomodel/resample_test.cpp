@@ -196,6 +196,36 @@ TEST(WarpResample, CubicOnRealDataScalesANoDataReference) {
   EXPECT_EQ(dst.At(3, 2), 27.0f);  // the neighbour's taps: the no-data one counts as the reference
 }
 
+// The members called on their own give the bytes WarpImage gives through
+// them: cubic exact, and sin(x)/x evaluated every 5 pixels.
+TEST(WarpResample, NamedMembersCalledDirectlyMatchWarpImage) {
+  Image src(kW, kH, 2);
+  src.Fill(Pattern);
+  const double turn[4] = {0.93, 0.71, 1.07, -0.45};
+  struct Case {
+    int mode, spacing;
+    void (*member)(const WarpOptions*, const int*, int, int, int);
+  };
+  auto cubic = [](const WarpOptions* o, const int* w, int kind, int, int span) { WarpCubic(o, w, kind, span); };
+  for (const Case c : {Case{3, 1, cubic}, Case{4, 5, WarpSinXSampling}, Case{5, 5, WarpSinXSampling},
+                       Case{3, 5, WarpCubicSampling}, Case{2, 5, WarpBilinearSampling}}) {
+    Image viaImage(kW, kH, 2), direct(kW, kH, 2);
+    Request a(src, viaImage, 2), b(src, direct, 2);
+    for (Request* r : {&a, &b}) {
+      r->o.resampling = c.mode;
+      r->o.sampleStep = c.spacing;
+      r->o.transform = Affine;
+      r->o.transformData = const_cast<double*>(turn);
+    }
+    ASSERT_EQ(WarpImage(&a.o), 1) << IMPErrString();
+    int window[4], span = 0;
+    WarpBounds(&b.o, window, &span);
+    c.member(&b.o, window, GDB_CHAN_8U, c.spacing, span);
+    EXPECT_EQ(direct.Get(), viaImage.Get()) << "mode " << c.mode << " spacing " << c.spacing;
+    EXPECT_NE(direct.Get(), src.Get());
+  }
+}
+
 }  // namespace
 
 }  // namespace resample_test
