@@ -111,4 +111,3 @@ BENCHMARK(BM_MatchTemplate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseMa
 
 }  // namespace chipmatch_bench
 
-BENCHMARK_MAIN();

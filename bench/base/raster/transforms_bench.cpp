@@ -83,4 +83,3 @@ BENCHMARK(BM_NumpyFFT)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualT
 
 }  // namespace transforms_bench
 
-BENCHMARK_MAIN();
