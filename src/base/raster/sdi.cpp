@@ -23,7 +23,7 @@ namespace {
 const int kBuckets = 1024;
 
 // The unique conditions met so far, numbered in order of first appearance.
-struct ConditionTable {
+struct UniconTable {
   int layers;
   std::vector<int> heads = std::vector<int>(kBuckets, -1);
   std::vector<int> next;
@@ -129,7 +129,7 @@ void Group(const SDIGroupParams* p, SDIInfo* info) {
       trainingCounts(counts.size());
   std::vector<int64_t> foldCounts(counts.size() * 5), foldTotals(5);
   std::vector<uint16_t> labels(pixels);
-  ConditionTable table;
+  UniconTable table;
   table.layers = layers;
   int64_t s = 0, t = 0;
   std::vector<int32_t> row(static_cast<size_t>(w) * layers);
