@@ -20,6 +20,7 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/raster/rasterunique.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "testsupport.h"
 
 namespace rasterunique_test {
