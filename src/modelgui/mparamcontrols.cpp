@@ -1,0 +1,736 @@
+// Building the plain parameter controls, showing the parameter's value in
+// their widgets and turning what the user types or chooses into the value
+// text, with the checks each control type asks for.
+#include "modelgui/mparamcontrols.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "gearkit/compat.h"
+#include "gearkit/questions.h"
+#include "gearkit/wuevents.h"
+#include "model/m_event.h"
+#include "model/m_keys.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_staticparam.h"
+#include "modelgui/mcombobox.h"
+#include "modelgui/mcontrolpanel.h"
+#include "wux/button.h"
+#include "wux/events.h"
+#include "wux/fileselector.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/parent.h"
+#include "wux/scrollbar.h"
+#include "wux/textblock.h"
+#include "wux/win/wincontrols.h"
+#include "wux/window.h"
+
+namespace {
+
+const char* ParamText(const char* text) { return text ? text : ""; }
+
+// A value shows as a single blank when it is empty.
+const char* Shown(const std::string& value) { return value.empty() ? " " : value.c_str(); }
+
+// The value list items of the parameter, its value list text split at "|".
+std::string ItemTokens(const MParameter* parameter) { return ParamText(parameter->GetValidValues()); }
+std::vector<std::string> Items(const MParameter* parameter) {
+  const std::string text = ItemTokens(parameter);
+  return text.empty() ? std::vector<std::string>() : MSplitFields(text, '|');
+}
+
+int TextWidth(const WUXElement* element, const char* text) {
+  int w = 0, h = 0;
+  WINTextExtent(element, 0, text, &w, &h);
+  return w;
+}
+
+// The width of twenty digits, which a text field shows at least.
+int FieldWidth(const WUXElement* element) { return std::max(50, TextWidth(element, "12345678901234567890")); }
+
+// Whether the text begins with the word, any case.
+bool Begins(const char* text, const char* word) { return strncasecmp(ParamText(text), word, std::strlen(word)) == 0; }
+
+// An import menu other than "Local" or an exported one keeps the widget
+// insensitive.
+void ApplyImportSensitivity(WUXElement* menu, const std::function<void(int)>& set) {
+  set(1);
+  if (!Begins(menu->GetText(), "Exported:") && !Begins(menu->GetText(), "Local")) set(0);
+}
+
+template <class T>
+T* Control(XOMEvent* event) {
+  return static_cast<T*>(event->GetUserData());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- common
+
+void MPlainMCPParameter::FollowParameter() {
+  MParameter* parameter = GetParameter();
+  parameter->AddCallback(MValueChangedEvent::Code, ParameterValueChangedCB, EvImmediate, nullptr, this);
+  parameter->SendEvent(new MValueChangedEvent(parameter));
+}
+
+void MPlainMCPParameter::ParameterValueChangedCB(XOMEvent* event) {
+  auto* control = Control<MPlainMCPParameter>(event);
+  if (!control->HasPanelWindow(0)) return;
+  control->SetValue(control->GetParameter()->GetValue());
+  control->Update(control->GetUpdateElement());
+}
+
+void MPlainMCPParameter::TakeElementText(WUXElement* element) {
+  SetPanelModified();
+  ValidateValue(element);
+  const std::string text = ParamText(element->GetText());
+  SetValue(text.c_str());
+  SendEvent(new MValueChangedEvent(this));
+  if (ShowsLocalImport()) SetLocalValue(text.c_str());
+}
+
+void MPlainMCPParameter::TextFieldCB(XOMEvent* event) {
+  auto* control = Control<MPlainMCPParameter>(event);
+  if (!control->HasPanelWindow(0)) return;
+  DebugOver(0, "<MTextFieldMCPParameter::TextFieldCB>\n");
+  control->TakeElementText(control->mainControl_);
+}
+
+void MPlainMCPParameter::ControlChangedCB(XOMEvent* event) {
+  auto* control = Control<MPlainMCPParameter>(event);
+  DebugOver(0, "<%s::ControlChangedCB>\n", control->GetClassName());
+  if (control->mainControl_) control->TakeElementText(control->mainControl_);
+}
+
+// ---------------------------------------------------------------- text field
+
+void MTextFieldMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  MStaticParameter* sp = GetParameter()->GetDefinition();
+  field_ = new WUXTextField(controlArea_, "TF", wuxResizable, int{WUXOHorizontal}, wuxHintText, sp->GetHintText(),
+                            wuxText, Shown(value_), wuxIsEditable, IsOutput() ? 0 : 1, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  field_->Size(wuxXSize, FieldWidth(field_), wuxEnd);
+  field_->AddCallback(WUXValueChangedEvent::Code, TextFieldCB, EvImmediate, nullptr, this);
+  mainControl_ = field_;
+  FollowParameter();
+}
+
+void MTextFieldMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  field_ = nullptr;
+}
+
+// ---------------------------------------------------------------- text block
+
+MTextBlockMCPParameter::MTextBlockMCPParameter(MParameter* parameter) : MPlainMCPParameter(parameter) {
+  stretchVertically_ = 1;
+}
+
+void MTextBlockMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  block_ =
+      new WUXTextBlock(controlArea_, "TB", wuxWidthInChars, 31, wuxHeightInChars, 5, wuxHasScrollBar, int{WUXOBoth},
+                       wuxHintText, GetParameter()->GetDefinition()->GetHintText(), wuxText, Shown(value_),
+                       wuxIsEditable, IsOutput() ? 0 : 1, wuxResizable, int{WUXOBoth}, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  block_->AddCallback(WUXValueChangedEvent::Code, ControlChangedCB, EvImmediate, nullptr, this);
+  mainControl_ = block_;
+  FollowParameter();
+}
+
+void MTextBlockMCPParameter::Place() {
+  MBaseMCPParameter::Place();
+  if (!block_ || !controlArea_) return;
+  const int width = std::max(50, controlArea_->GetClientXSize() - block_->GetXOff() - 6);
+  const int height = std::max(10, controlArea_->GetClientYSize() - block_->GetYOff() - 6);
+  block_->Size(wuxXSize, width, wuxYSize, height, wuxEnd);
+}
+
+void MTextBlockMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  block_ = nullptr;
+}
+
+// ---------------------------------------------------------------- label
+
+void MLabelMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  const char* text = Shown(value_);
+  label_ = new WUXLabel(controlArea_, "Label", wuxText, text, wuxWidthInChars, static_cast<int>(std::strlen(text)) + 1,
+                        wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  mainControl_ = label_;
+  FollowParameter();
+}
+
+void MLabelMCPParameter::Place() {
+  MBaseMCPParameter::Place();
+  if (!label_ || !controlArea_) return;
+  label_->Size(wuxXSize, std::max(50, controlArea_->GetClientXSize() - label_->GetXOff() - 6), wuxEnd);
+}
+
+void MLabelMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  label_ = nullptr;
+}
+
+// ---------------------------------------------------------------- option menu
+
+void MOptionMenuMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  const std::string tokens = ItemTokens(GetParameter());
+  menu_ = new WUXOptionMenu(controlArea_, "OM", wuxTokenString, tokens.c_str(), wuxResizable, int{WUXOHorizontal},
+                            wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  menu_->SetText(Shown(value_), 0);
+  menu_->AddCallback(WUXValueChangedEvent::Code, ControlChangedCB, EvImmediate, nullptr, this);
+  mainControl_ = menu_;
+  FollowParameter();
+}
+
+void MOptionMenuMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  menu_ = nullptr;
+}
+
+// ---------------------------------------------------------------- list
+
+MListMCPParameter::MListMCPParameter(MParameter* parameter) : MPlainMCPParameter(parameter) { stretchVertically_ = 1; }
+
+void MListMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  const std::string tokens = ItemTokens(GetParameter());
+  rows_ = std::min(5, static_cast<int>(Items(GetParameter()).size()));
+  list_ = new WUXList(controlArea_, "List", wuxTokenString, tokens.c_str(), wuxHasScrollBar, int{WUXOBoth},
+                      wuxWidthInChars, 20, wuxHeightInChars, std::max(1, rows_), wuxResizable, int{WUXOBoth}, wuxXOff,
+                      0, wuxYOff, 0, wuxEnd);
+  list_->SetText(Shown(value_), 0);
+  list_->AddCallback(WUXValueChangedEvent::Code, ControlChangedCB, EvImmediate, nullptr, this);
+  mainControl_ = list_;
+  FollowParameter();
+}
+
+void MListMCPParameter::Place() {
+  MBaseMCPParameter::Place();
+  if (!list_ || !controlArea_) return;
+  const int width = std::max(50, controlArea_->GetClientXSize() - list_->GetXOff() - 6);
+  const int height = std::max(10, controlArea_->GetClientYSize() - list_->GetYOff() - 6);
+  list_->Size(wuxXSize, width, wuxYSize, height, wuxEnd);
+}
+
+void MListMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  list_ = nullptr;
+}
+
+// ---------------------------------------------------------------- check box
+
+void MCheckBoxMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  box_ = new WUXCheckBox(controlArea_, "CB", wuxText, "", wuxXSize, 31, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  box_->SetPressed(std::atoi(value_.c_str()) != 0, 0);
+  box_->AddCallback(WUXSelectEvent::Code, CheckBoxCB, EvImmediate, nullptr, this);
+  mainControl_ = box_;
+  FollowParameter();
+}
+
+void MCheckBoxMCPParameter::CheckBoxCB(XOMEvent* event) {
+  auto* control = Control<MCheckBoxMCPParameter>(event);
+  if (!control->box_) return;
+  const char* text = control->box_->GetPressed() ? "1" : "0";
+  control->SetPanelModified();
+  if (!control->IsValueValid(text)) {
+    // The box goes back to what the parameter holds.
+    control->box_->SetPressed(control->GetParameter()->GetIntValue() != 0, 0);
+    control->ReportInvalidValue(text);
+    return;
+  }
+  control->SetValue(text);
+  control->SendEvent(new MValueChangedEvent(control));
+  if (control->ShowsLocalImport()) control->SetLocalValue(text);
+}
+
+void MCheckBoxMCPParameter::Update(WUXElement*) {
+  MBaseMCPParameter::Update(nullptr);
+  if (!box_) return;
+  WUXElement* menu = GetImportOptionMenu();
+  if (!menu) {
+    box_->SetPressed(std::atoi(value_.c_str()) != 0, 0);
+    return;
+  }
+  box_->SetPressed(std::atoi((ShowsLocalImport() ? localValue_ : value_).c_str()) != 0, 0);
+  ApplyImportSensitivity(menu, [this](int flag) { box_->SetSensitive(flag); });
+}
+
+void MCheckBoxMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  box_ = nullptr;
+}
+
+// ---------------------------------------------------------------- radio
+
+void MRadioControlMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  group_ = new WUXRadioManager(controlArea_, "RM", wuxEnd);
+  const std::vector<std::string> items = Items(GetParameter());
+  WUXResList grid(wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  for (size_t i = 0; i < items.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Button#%d", static_cast<int>(i) + 1);
+    auto* button = new WUXRadioButton(controlArea_, name, wuxText, items[i].c_str(), wuxEnd);
+    group_->AddRadioButton(button);
+    grid.AddPtr(wuxElement, button);
+  }
+  if (!items.empty()) WUXArrangeGrid(1, static_cast<int>(items.size()), 0, 0, grid);
+  Select(value_);
+  group_->AddCallback(WUXValueChangedEvent::Code, RadioCB, EvImmediate, nullptr, this);
+  mainControl_ = group_;
+  FollowParameter();
+}
+
+void MRadioControlMCPParameter::Select(const std::string& text) {
+  if (!group_ || group_->GetRadioButtons().GetCount() == 0) return;
+  int chosen = 0;
+  const WUXArray& buttons = group_->GetRadioButtons();
+  for (int i = 0; i < buttons.GetCount(); ++i)
+    if (strcasecmp(ParamText(static_cast<WUXElement*>(buttons[i])->GetText()), text.c_str()) == 0) chosen = i;
+  if (group_->GetSelection() != chosen) group_->SetSelection(chosen, 0, 0);
+}
+
+void MRadioControlMCPParameter::RadioCB(XOMEvent* event) {
+  auto* control = Control<MRadioControlMCPParameter>(event);
+  if (!control->group_) return;
+  control->SetPanelModified();
+  control->ValidateValue(control->group_);
+  const std::string text = ParamText(control->group_->GetText());
+  control->SetValue(text.c_str());
+  if (control->ShowsLocalImport()) control->SetLocalValue(text.c_str());
+}
+
+void MRadioControlMCPParameter::Update(WUXElement*) {
+  MBaseMCPParameter::Update(nullptr);
+  if (!group_) return;
+  WUXElement* menu = GetImportOptionMenu();
+  if (!menu) {
+    Select(value_);
+    return;
+  }
+  Select(ShowsLocalImport() ? localValue_ : value_);
+  ApplyImportSensitivity(menu, [this](int flag) { group_->SetSensitive(flag); });
+}
+
+void MRadioControlMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  group_ = nullptr;
+}
+
+// ---------------------------------------------------------------- slider
+
+double MSliderMCPParameter::SnapValue(double x) const {
+  MStaticParameter* sp = GetParameter()->GetDefinition();
+  const double minimum = MReadNumber(sp->GetMinimum());
+  const double maximum = MReadNumber(sp->GetMaximum());
+  const double increment = MReadNumber(sp->GetIncrement());
+  if (!(x > minimum)) return minimum;
+  // A step of nothing leaves the value where it is, within the limits.
+  if (!(increment > 0)) return std::min(x, maximum);
+  double v = minimum + increment * std::floor((std::min(x, maximum) - minimum) / increment + 0.5);
+  if (v > maximum) v -= increment;
+  return v;
+}
+
+std::string MSliderMCPParameter::DisplayText(double value) const {
+  switch (GetParameter()->GetDefinition()->GetValueType()) {
+    case kMInt: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%d", static_cast<int>(std::trunc(value)));
+      return text;
+    }
+    case kMFloat:
+      return MFormatNumber("%f", value);
+    case kMDouble:
+      return MFormatNumber("%.13f", value);
+    default:
+      return "";
+  }
+}
+
+void MSliderMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  MStaticParameter* sp = GetParameter()->GetDefinition();
+  slider_ =
+      new WUXSlider(controlArea_, "S", wuxMin, MReadNumber(sp->GetMinimum()), wuxMax, MReadNumber(sp->GetMaximum()),
+                    wuxClickInc, MReadNumber(sp->GetIncrement()), wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  const std::string shown = " = " + DisplayText(SnapValue(MReadNumber(value_.c_str())));
+  label_ = new WUXLabel(controlArea_, "SliderL", wuxText, shown.c_str(), wuxWidthInChars,
+                        static_cast<int>(shown.size()) + 6, wuxLeftAttach, slider_, wuxVerCenter, slider_, wuxEnd);
+  slider_->AddCallback(WUXValueChangedEvent::Code, SliderCB, EvImmediate, nullptr, this);
+  mainControl_ = slider_;
+  Update(nullptr);
+  FollowParameter();
+}
+
+void MSliderMCPParameter::ShowAt(double value) {
+  moving_ = 1;
+  slider_->SetValue(value, 0);
+  label_->SetText((" = " + DisplayText(value)).c_str(), 0);
+  moving_ = 0;
+}
+
+void MSliderMCPParameter::SliderCB(XOMEvent* event) {
+  auto* control = Control<MSliderMCPParameter>(event);
+  if (!control->slider_ || control->moving_) return;
+  control->SetPanelModified();
+  const double snapped = control->SnapValue(control->slider_->GetValue());
+  control->SetValue(MFormatNumber("%.15f", snapped).c_str());
+  const std::string shown = control->DisplayText(snapped);
+  control->label_->SetText((" = " + shown).c_str(), 0);
+  if (control->ShowsLocalImport()) control->SetLocalValue(shown.c_str());
+}
+
+void MSliderMCPParameter::Update(WUXElement*) {
+  MBaseMCPParameter::Update(nullptr);
+  if (!slider_ || !label_) return;
+  const double value = SnapValue(MReadNumber(value_.c_str()));
+  const double local = SnapValue(MReadNumber(localValue_.c_str()));
+  WUXElement* menu = GetImportOptionMenu();
+  if (menu && GetTabSet() && GetTabSet()->AreGlobalParamsShown()) {
+    const bool isLocal = ShowsLocalImport();
+    ShowAt(isLocal ? local : value);
+    const int sensitive = isLocal || Begins(menu->GetText(), "Exported:");
+    slider_->SetSensitive(sensitive);
+    label_->SetSensitive(sensitive);
+    if (isLocal) value_ = DisplayText(value);
+    return;
+  }
+  ShowAt(value);
+  slider_->SetSensitive(1);
+  label_->SetSensitive(1);
+  value_ = localValue_ = MFormatNumber("%f", slider_->GetValue());
+}
+
+void MSliderMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  slider_ = nullptr;
+  label_ = nullptr;
+}
+
+// ---------------------------------------------------------------- combo box
+
+MComboBoxMCPParameter::~MComboBoxMCPParameter() { DropCombo(); }
+
+void MComboBoxMCPParameter::DropCombo() {
+  if (!combo_) return;
+  combo_->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  delete combo_;
+  combo_ = nullptr;
+}
+
+void MComboBoxMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  DropCombo();
+  combo_ = new MComboBox(controlArea_, 100, 1);
+  StringList items = nullptr;
+  for (const std::string& item : Items(GetParameter())) items = AddStringToList(items, item.c_str());
+  combo_->SetPopupMenuList(items);
+  int widest = 0;
+  for (int i = 0; items && items[i]; ++i) widest = std::max(widest, TextWidth(combo_->GetTextField(), items[i]));
+  DestroyStringList(items);
+  const int width = std::max(widest + 24, std::max(100, TextWidth(combo_->GetTextField(), "12345678901234567890")) -
+                                              MComboBox::kButtonWidth - 1);
+  combo_->GetTextField()->Size(wuxXSize, width, wuxEnd);
+  combo_->Place(nullptr, nullptr, nullptr);
+  combo_->SetText(value_.c_str());
+  mainControl_ = combo_->GetTextField();
+  combo_->AddCallback(MValueChangedEvent::Code, ComboTextFieldCB, EvNormal, nullptr, this);
+  combo_->AddCallback(WUXButtonPressEvent::Code, ComboButtonPressCB, EvImmediate, nullptr, this);
+  combo_->AddCallback(WUXButtonReleaseEvent::Code, ComboButtonReleaseCB, EvImmediate, nullptr, this);
+  combo_->AddCallback(WUXSelectEvent::Code, ComboPopupMenuCB, EvImmediate, nullptr, this);
+  GetParameter()->AddCallback(MValueChangedEvent::Code, ValueListChangedCB, EvImmediate, nullptr, this);
+  FollowParameter();
+}
+
+void MComboBoxMCPParameter::ValueListChangedCB(XOMEvent* event) {
+  auto* control = Control<MComboBoxMCPParameter>(event);
+  if (!control->combo_) return;
+  StringList items = nullptr;
+  for (const std::string& item : Items(control->GetParameter())) items = AddStringToList(items, item.c_str());
+  StringList now = control->combo_->GetItems();
+  if (!StringListsEqual(items, now)) control->combo_->SetPopupMenuList(items);
+  DestroyStringList(items);
+}
+
+void MComboBoxMCPParameter::ComboButtonPressCB(XOMEvent* event) {
+  Control<MComboBoxMCPParameter>(event)->validateOnChange_ = 0;
+}
+
+void MComboBoxMCPParameter::ComboButtonReleaseCB(XOMEvent* event) {
+  auto* control = Control<MComboBoxMCPParameter>(event);
+  if (control->validateOnChange_) return;
+  control->validateOnChange_ = 1;
+  control->HandleNewTextFieldValue();
+}
+
+void MComboBoxMCPParameter::HandleNewTextFieldValue() {
+  SetPanelModified();
+  const std::string text = ParamText(combo_->GetText());
+  SetValue(text.c_str());
+  SendEvent(new MValueChangedEvent(this));
+  if (ShowsLocalImport()) SetLocalValue(text.c_str());
+}
+
+void MComboBoxMCPParameter::ComboPopupMenuCB(XOMEvent* event) {
+  auto* control = Control<MComboBoxMCPParameter>(event);
+  if (!control->combo_) return;
+  control->SetPanelModified();
+  const int chosen = control->combo_->GetSelectedIndex();
+  StringList items = control->combo_->GetItems();
+  if (chosen < 0 || chosen >= CountStringList(items)) return;
+  const std::string text = items[chosen];
+  control->SetValue(text.c_str());
+  control->SendEvent(new MValueChangedEvent(control));
+  if (control->ShowsLocalImport()) control->SetLocalValue(text.c_str());
+}
+
+void MComboBoxMCPParameter::ComboTextFieldCB(XOMEvent* event) {
+  auto* control = Control<MComboBoxMCPParameter>(event);
+  if (!control->combo_ || !control->HasPanelWindow(0)) return;
+  control->SetPanelModified();
+  if (!control->validateOnChange_) return;
+  control->ValidateValue(control->mainControl_);
+  const std::string text = ParamText(control->combo_->GetText());
+  control->SetValue(text.c_str());
+  control->SendEvent(new MValueChangedEvent(control));
+  if (control->ShowsLocalImport()) control->SetLocalValue(text.c_str());
+}
+
+void MComboBoxMCPParameter::Update(WUXElement*) {
+  MBaseMCPParameter::Update(nullptr);
+  if (!combo_) return;
+  WUXElement* menu = GetImportOptionMenu();
+  const std::string& shown = menu && ShowsLocalImport() ? localValue_ : value_;
+  if (std::strcmp(ParamText(combo_->GetText()), shown.c_str()) != 0) combo_->SetText(shown.c_str());
+  if (menu) ApplyImportSensitivity(menu, [this](int flag) { combo_->SetSensitive(flag); });
+}
+
+void MComboBoxMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  // Its elements went with the page; the box object goes now.
+  if (combo_) combo_->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  combo_ = nullptr;
+}
+
+// ---------------------------------------------------------------- file selector
+
+MFileSelectorMCPParameter::MFileSelectorMCPParameter(MParameter* parameter) : MPlainMCPParameter(parameter) {
+  layoutMode_ = 1;
+  stretchHorizontally_ = 1;
+}
+
+MFileSelectorMCPParameter::~MFileSelectorMCPParameter() {
+  if (selector_) selector_->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+}
+
+int MFileSelectorMCPParameter::ControlType() const { return GetParameter()->GetDefinition()->GetControlType(); }
+
+void MFileSelectorMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  button_ = new WUXButton(controlArea_, "FileSelectorB", wuxText, "Select ...", wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  button_->AddCallback(WUXSelectEvent::Code, SelectButtonCB, EvImmediate, nullptr, this);
+  field_ =
+      new WUXTextField(controlArea_, "FileSelectorTF", wuxXSize, 300, wuxLeftAttach, button_, wuxVerCenter, button_,
+                       wuxRightStretch, 0, wuxResizable, int{WUXOHorizontal}, wuxText, Shown(value_), wuxEnd);
+  mainControl_ = field_;
+  field_->AddCallback(WUXSelectEvent::Code, FileNameCB, EvImmediate, nullptr, this);
+  field_->AddCallback(WUXValueChangedEvent::Code, FileNameCB, EvImmediate, nullptr, this);
+  GetParameter()->AddCallback(MValueChangedEvent::Code, ParameterValueChangedCB, EvImmediate, nullptr, this);
+  Place();
+}
+
+void MFileSelectorMCPParameter::Place() {
+  MBaseMCPParameter::Place();
+  if (!field_ || !controlArea_) return;
+  field_->Size(wuxXSize, std::max(50, controlArea_->GetClientXSize() - field_->GetXOff() - 6), wuxEnd);
+}
+
+void MFileSelectorMCPParameter::AdjustSensitivity() {
+  const int flag = parameterArea_ ? parameterArea_->IsSensitive() : 1;
+  if (button_) button_->SetSensitive(flag);
+  if (field_) field_->SetSensitive(flag);
+}
+
+void MFileSelectorMCPParameter::SelectButtonCB(XOMEvent* event) {
+  auto* control = Control<MFileSelectorMCPParameter>(event);
+  MModuleControlPanel* panel = control->GetPanel();
+  WUXWindow* window = panel ? panel->GetWindow() : nullptr;
+  if (!window) return;
+  if (!control->selector_) {
+    static char topic[] = "COMMONUTILS_FILESELECTION";
+    control->selector_ = new WUXFileSelector(window, "MCPFileSelectFS", wuxTitle, "@SelectFile:Select File",
+                                             wuxFileMask, "*.*", wuxCallbackCode, WUXHelpEvent::Code,
+                                             wuxCallbackFunction, WUHelpTopicCB, wuxCallbackData, topic, wuxEnd);
+    control->selector_->AddCallback(WUXSelectEvent::Code, FileSelectedCB, EvImmediate, nullptr, control);
+  }
+  control->selector_->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+namespace {
+
+// The directory part of a name, "/" and "\" both separating.
+std::string DirectoryOf(const std::string& name) {
+  const size_t cut = name.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : name.substr(0, cut == 0 ? 1 : cut);
+}
+
+bool IsDirectory(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ExistsOnDisk(const std::string& name) {
+  struct stat st;
+  return !name.empty() && stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Whether the data access layer can read it, its errors kept quiet.
+bool Readable(const std::string& name) {
+  const int former = IMPFatal(0);
+  FILE* fp = GDBOpen(name.c_str(), "r");
+  IMPFatal(former);
+  if (!fp) return false;
+  GDBClose(fp);
+  return true;
+}
+
+std::string ShortName(const std::string& name) {
+  return name.size() > 32 ? "..." + name.substr(name.size() - 29) : name;
+}
+
+}  // namespace
+
+void MFileSelectorMCPParameter::FileNameCB(XOMEvent* event) {
+  auto* control = Control<MFileSelectorMCPParameter>(event);
+  if (!control->field_ || !control->HasPanelWindow(0) || control->checking_) return;
+  // The field reports its Enter and its change: the same name is taken once.
+  std::string name = ParamText(control->field_->GetText());
+  if (name == " ") name.clear();
+  if (name == control->value_ && event->GetCode() == WUXValueChangedEvent::Code) return;
+  control->TakeFileName(name, true);
+}
+
+void MFileSelectorMCPParameter::FileSelectedCB(XOMEvent* event) {
+  auto* control = Control<MFileSelectorMCPParameter>(event);
+  if (!control->selector_) return;
+  control->TakeFileName(ParamText(control->selector_->GetText()), false);
+}
+
+void MFileSelectorMCPParameter::TakeFileName(std::string name, bool typed) {
+  SetPanelModified();
+  const int type = ControlType();
+  const std::string directory = DirectoryOf(name);
+  const bool missing = type == kMFileSelectorRead && !name.empty() &&
+                       ((!directory.empty() && !IsDirectory(directory)) || (!Readable(name) && !ExistsOnDisk(name)));
+  const bool exists = ExistsOnDisk(name);
+  checking_ = 1;
+  if (missing) {
+    const std::string text =
+        "File " + ShortName(name) + " \n" + NLSLookup("@MBaseMCPParameter-AcceptParameterValue:doesn't exist!");
+    PopupWarning(text.c_str(), nullptr);
+    if (!typed) {
+      selector_->SetText("", 0);
+      checking_ = 0;
+      return;
+    }
+    name.clear();
+  } else if (exists && (type == kMFileSelectorWrite || (typed && type == kMFileSelectorAppend))) {
+    if (type == kMFileSelectorWrite) {
+      const std::string question = ShortName(name) + " Exists! Do you want to overwrite ?";
+      // Nothing is deleted before the module writes: the run replaces it.
+      if (MultiQuestion("Question", question.c_str(), "YES|NO") != 0) {
+        if (typed)
+          field_->SetText("", 0);
+        else
+          selector_->SetText("", 0);
+        name.clear();
+      }
+    } else if (MMegaTab* set = GetTabSet()) {
+      // The output format follows the file's own format.
+      if (MBaseMCPParameter* format = set->FindParameterControl("OutputFormat")) format->Update(nullptr);
+    }
+  }
+  checking_ = 0;
+  SetValue(name.c_str());
+  SendEvent(new MValueChangedEvent(this));
+  if (!typed || name.empty()) field_->SetText(Shown(name), 0);
+  if (ShowsLocalImport()) SetLocalValue(name.c_str());
+  if (type == kMFileSelectorRead) SendEvent(new WFileChangeEvent(this));
+}
+
+void MFileSelectorMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  layoutMode_ = 1;
+  button_ = nullptr;
+  field_ = nullptr;
+  if (selector_) selector_->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  selector_ = nullptr;
+}
+
+// ---------------------------------------------------------------- registration
+
+namespace {
+
+template <class T>
+MBaseMCPParameter* Make(MParameter* parameter, const char*) {
+  return new T(parameter);
+}
+
+const struct {
+  const char* name;
+  MParameterControlFactory factory;
+} kPlainControls[] = {
+    {"MTextFieldMCPParameter", Make<MTextFieldMCPParameter>},
+    {"MTextBlockMCPParameter", Make<MTextBlockMCPParameter>},
+    {"MLabelMCPParameter", Make<MLabelMCPParameter>},
+    {"MOptionMenuMCPParameter", Make<MOptionMenuMCPParameter>},
+    {"MListMCPParameter", Make<MListMCPParameter>},
+    {"MCheckBoxMCPParameter", Make<MCheckBoxMCPParameter>},
+    {"MRadioControlMCPParameter", Make<MRadioControlMCPParameter>},
+    {"MSliderMCPParameter", Make<MSliderMCPParameter>},
+    {"MComboBoxMCPParameter", Make<MComboBoxMCPParameter>},
+    {"MFileSelectorMCPParameter", Make<MFileSelectorMCPParameter>},
+};
+
+}  // namespace
+
+void MRegisterPlainParameterControls() {
+  for (const auto& control : kPlainControls) MRegisterParameterControlFactory(control.name, control.factory);
+}
+
+void MRegisterMissingPlainParameterControls() {
+  for (const auto& control : kPlainControls)
+    if (!MHasParameterControlFactory(control.name)) MRegisterParameterControlFactory(control.name, control.factory);
+}
