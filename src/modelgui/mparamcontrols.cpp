@@ -22,7 +22,6 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "gearkit/compat.h"
-#include "gearkit/questions.h"
 #include "gearkit/wuevents.h"
 #include "model/m_event.h"
 #include "model/m_keys.h"
@@ -126,7 +125,8 @@ void MTextFieldMCPParameter::Create(WUXParent* parent, int index) {
   CreateControlArea(0);
   MStaticParameter* sp = GetParameter()->GetDefinition();
   field_ = new WUXTextField(controlArea_, "TF", wuxResizable, int{WUXOHorizontal}, wuxHintText, sp->GetHintText(),
-                            wuxText, Shown(value_), wuxIsEditable, IsOutput() ? 0 : 1, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+                            wuxText, Shown(value_), wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  field_->SetEditable(IsOutput() ? 0 : 1);
   field_->Size(wuxXSize, FieldWidth(field_), wuxEnd);
   field_->AddCallback(WUXValueChangedEvent::Code, TextFieldCB, EvImmediate, nullptr, this);
   mainControl_ = field_;
@@ -670,7 +670,7 @@ void MFileSelectorMCPParameter::TakeFileName(std::string name, bool typed) {
     if (type == kMFileSelectorWrite) {
       const std::string question = ShortName(name) + " Exists! Do you want to overwrite ?";
       // Nothing is deleted before the module writes: the run replaces it.
-      if (MultiQuestion("Question", question.c_str(), "YES|NO") != 0) {
+      if (PopupQuestion(question.c_str(), "YES", "NO", nullptr) != 1) {
         if (typed)
           field_->SetText("", 0);
         else

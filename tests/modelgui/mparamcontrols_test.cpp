@@ -1,0 +1,294 @@
+// The plain parameter controls in a module's control panel on the
+// headless screen: the value text each control makes of what the user
+// types or chooses, what reaches the parameter on Accept, refused values,
+// sensitivity that follows other values, and the file name checks.
+#include "modelgui/mparamcontrols.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../model/modeltest.h"
+#include "../model/pftest.h"
+#include "../wux/yxt/panelfixture.h"
+#include "model/m_model.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_staticmodule.h"
+#include "model/m_staticparam.h"
+#include "modelgui/mcontrolpanel.h"
+#include "modelgui/modelapp.h"
+#include "testsupport.h"
+#include "wux/button.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/scrollbar.h"
+#include "wux/textblock.h"
+#include "wux/window.h"
+
+namespace mparamcontrols_test {
+namespace {
+
+using pftest::Key;
+using pftest::Tree;
+
+std::string Param(const std::string& name, const std::string& control, const std::string& extra = "") {
+  return Tree("MStaticParameter", Key("Name", "String", name) + Key("Label", "String", name) +
+                                      Key("ControlType", "String", control) + "(IsMandatory Bool FALSE)\n" + extra);
+}
+
+class ParamControlsTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    if (IsSkipped()) return;
+    dispatcher_.InstallAppDispatcher([](int) { return 0; });
+    OpenDisplay();
+    app_ = GetModelApp();
+    app_->SetDisplay(display_);
+    formerLink_ = ModelAppSetPanelLink(nullptr);
+    MInstallModuleControlPanels();
+    MRegisterPlainParameterControls();
+    model_ = std::make_unique<MModel>(nullptr, "controls.mod");
+  }
+  void TearDown() override {
+    if (!IsSkipped()) {
+      app_->CloseModuleControlPanels();
+      model_.reset();
+      if (FindModelApp()) FindModelApp()->DestroyNow();
+      Drain();
+      ModelAppSetPanelLink(formerLink_);
+    }
+    PanelTest::TearDown();
+  }
+  MModule* Module(const std::string& inputs, const std::string& outputs = "") {
+    definitions_.push_back(
+        pftest::Batch("PanelRecordPF", Key("Name", "String", "Tuner") + Tree("InputParameters", inputs) +
+                                           (outputs.empty() ? std::string() : Tree("OutputParameters", outputs))));
+    auto* module = new MModule(model_->GetNewModuleId(), definitions_.back().get(), nullptr);
+    model_->AddModule(module);
+    return module;
+  }
+  MModuleControlPanel* Open(MModule* module) {
+    auto* panel = static_cast<MModuleControlPanel*>(app_->OpenModuleControlPanel(module));
+    Settle();
+    return panel;
+  }
+  template <class T>
+  T* ControlOf(MModuleControlPanel* panel, const char* name) {
+    return dynamic_cast<T*>(panel->GetShownTabSet()->FindParameterControl(name));
+  }
+
+  ModelApp* app_ = nullptr;
+  const ModelAppPanelLink* formerLink_ = nullptr;
+  std::unique_ptr<MModel> model_;
+  std::vector<std::unique_ptr<MSBatchModule>> definitions_;
+  TempDir dir_;
+};
+
+TEST(ParamControlClasses, EachControlTypeNamesItsClassAndSomeNone) {
+  const struct {
+    int type;
+    const char* expected;
+  } cases[] = {{0, "MTextFieldMCPParameter"},
+               {24, "MTextFieldMCPParameter"},
+               {1, "MTextBlockMCPParameter"},
+               {2, "MRadioControlMCPParameter"},
+               {3, "MRadioControlMCPParameter"},
+               {4, "MFileSelectorMCPParameter"},
+               {19, "MFileSelectorMCPParameter"},
+               {23, "MFileSelectorMCPParameter"},
+               {15, "MComboBoxMCPParameter"},
+               {12, nullptr},
+               {27, nullptr},
+               {-1, nullptr}};
+  for (const auto& c : cases) {
+    const char* named = MControlClassFor(c.type);
+    if (c.expected)
+      EXPECT_STREQ(named, c.expected) << c.type;
+    else
+      EXPECT_EQ(named, nullptr) << c.type;
+  }
+}
+
+TEST_F(ParamControlsTest, TypedTextChosenOptionCheckAndRadioReachTheParametersOnAccept) {
+  MModule* module = Module(
+      Param("Title", "TextField") +
+      Param("Mode", "OptionMenu", Key("ValueList", "String", "Fast|Slow|Exact") + Key("Value", "String", "Fast")) +
+      Param("Flag", "CheckBox", Key("ValueType", "String", "Int") + Key("Value", "String", "5")) +
+      Param("Kind", "RadioButton", Key("ValueList", "String", "Red|Green|Blue") + Key("Value", "String", "Purple")));
+  MModuleControlPanel* panel = Open(module);
+  ASSERT_NE(panel, nullptr);
+  auto* title = ControlOf<MTextFieldMCPParameter>(panel, "Title");
+  auto* mode = ControlOf<MOptionMenuMCPParameter>(panel, "Mode");
+  auto* flag = ControlOf<MCheckBoxMCPParameter>(panel, "Flag");
+  auto* kind = ControlOf<MRadioControlMCPParameter>(panel, "Kind");
+  ASSERT_TRUE(title && mode && flag && kind);
+  // An empty value shows as a blank; "5" shows the box pressed; a value
+  // that is no item selects the first button.
+  EXPECT_STREQ(title->GetTextField()->GetText(), " ");
+  ASSERT_NE(title->GetDescriptionLabel(), nullptr);
+  EXPECT_STREQ(title->GetDescriptionLabel()->GetText(), "Title");
+  EXPECT_STREQ(title->GetArea()->GetName(), "Title-ParamA");
+  EXPECT_EQ(flag->GetCheckBox()->GetPressed(), 1);
+  EXPECT_EQ(kind->GetRadioManager()->GetSelection(), 0);
+  EXPECT_STREQ(mode->GetOptionMenu()->GetText(), "Fast");
+
+  title->GetTextField()->SetText("Evening run", 1);
+  mode->GetOptionMenu()->SetText("Slow", 1);
+  flag->GetCheckBox()->SetPressed(0, 1);
+  kind->GetRadioManager()->SetSelection(2, 1, 0);
+  Settle();
+  EXPECT_STREQ(title->GetText(), "Evening run");
+  EXPECT_STREQ(flag->GetText(), "0");
+  EXPECT_STREQ(kind->GetText(), "Blue");
+  EXPECT_TRUE(panel->IsDirty());
+  // Nothing reaches the module before Accept.
+  EXPECT_STREQ(module->GetNamedParameter("Title")->GetValue(), "");
+  panel->HandleAccept();
+  EXPECT_EQ(app_->GetModuleControlPanel(module), nullptr);
+  EXPECT_STREQ(module->GetNamedParameter("Title")->GetValue(), "Evening run");
+  EXPECT_STREQ(module->GetNamedParameter("Mode")->GetValue(), "Slow");
+  EXPECT_STREQ(module->GetNamedParameter("Flag")->GetValue(), "0");
+  EXPECT_STREQ(module->GetNamedParameter("Kind")->GetValue(), "Blue");
+  EXPECT_TRUE(model_->IsModified());
+}
+
+TEST_F(ParamControlsTest, AValueSetElsewhereShowsAndAnOutputShowsItsValueUnlessBlank) {
+  MModule* module = Module(Param("Title", "TextField") + Param("Notes", "TextBlock"),
+                           Param("Count", "TextField", "(ParameterType String \"Output\")\n") +
+                               Param("Said", "Label", "(ParameterType String \"Output\")\n"));
+  module->GetNamedParameter("Count")->SetValue("42");
+  module->GetNamedParameter("Said")->SetValue(" ");
+  MModuleControlPanel* panel = Open(module);
+  ASSERT_NE(panel, nullptr);
+  auto* count = ControlOf<MTextFieldMCPParameter>(panel, "Count");
+  auto* said = ControlOf<MLabelMCPParameter>(panel, "Said");
+  ASSERT_TRUE(count && said);
+  EXPECT_STREQ(count->GetTextField()->GetText(), "42");
+  EXPECT_EQ(count->GetTextField()->GetEditable(), 0);
+  EXPECT_STREQ(said->GetLabel()->GetText(), " ");
+  module->GetNamedParameter("Title")->SetValue("From a script");
+  module->GetNamedParameter("Notes")->SetValue("line one\nline two");
+  EXPECT_STREQ(ControlOf<MTextFieldMCPParameter>(panel, "Title")->GetTextField()->GetText(), "From a script");
+  EXPECT_STREQ(ControlOf<MTextBlockMCPParameter>(panel, "Notes")->GetTextBlock()->GetText(), "line one\nline two");
+  EXPECT_TRUE(ControlOf<MTextBlockMCPParameter>(panel, "Notes")->StretchesVertically());
+}
+
+TEST_F(ParamControlsTest, ARefusedValueIsWarnedAboutMarkedAndEmptiedOnAccept) {
+  MModule* module = Module(Param("Count", "TextField",
+                                 Key("ValueType", "String", "Int") + Key("Minimum", "String", "0") +
+                                     Key("Maximum", "String", "10") + Key("Value", "String", "3")));
+  MModuleControlPanel* panel = Open(module);
+  auto* count = ControlOf<MTextFieldMCPParameter>(panel, "Count");
+  ASSERT_NE(count, nullptr);
+  // Without the program's own display the warnings go to the standard
+  // error.
+  testing::internal::CaptureStderr();
+  count->GetTextField()->SetText("99", 1);
+  Settle();
+  // The typed text is warned about but stays the value text.
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "Module Tuner Count value of 99 does not map into the parameter value or limits:"),
+            std::string::npos);
+  EXPECT_EQ(panel->GetShownTabSet()->GetMarkedInputParameter(), module->GetNamedParameter("Count"));
+  EXPECT_STREQ(count->GetText(), "99");
+  testing::internal::CaptureStderr();
+  panel->HandleAccept();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "Module Tuner Count value of \"\" does not map into the parameter value or limits:"),
+            std::string::npos);
+  ASSERT_EQ(app_->GetModuleControlPanel(module), panel);
+  EXPECT_FALSE(count->IsAccepted());
+  EXPECT_STREQ(count->GetText(), "");
+  EXPECT_STREQ(module->GetNamedParameter("Count")->GetValue(), "3");
+}
+
+TEST_F(ParamControlsTest, ADependantIsSensitiveOnlyWhileItsConditionsHold) {
+  MModule* module = Module(Param("Name", "TextField") + Param("Size", "TextField") +
+                           Param("IfNamed", "TextField", Key("DependantParam", "String", "Name|_NotEmpty")) +
+                           Param("IfUnnamed", "TextField", Key("DependantParam", "String", "Name|_Empty")) +
+                           Param("Both", "TextField", Key("DependantParam", "String", "Name|_NotEmpty|Size|Big:Huge")));
+  MModuleControlPanel* panel = Open(module);
+  auto* name = ControlOf<MTextFieldMCPParameter>(panel, "Name");
+  auto* size = ControlOf<MTextFieldMCPParameter>(panel, "Size");
+  ASSERT_TRUE(name && size);
+  auto sensitive = [&](const char* control) {
+    return panel->GetShownTabSet()->FindParameterControl(control)->IsSensitive();
+  };
+  name->GetTextField()->SetText("river", 1);
+  EXPECT_TRUE(sensitive("IfNamed"));
+  EXPECT_FALSE(sensitive("IfUnnamed"));
+  EXPECT_FALSE(sensitive("Both"));
+  size->GetTextField()->SetText("huge", 1);
+  EXPECT_TRUE(sensitive("Both"));
+  name->GetTextField()->SetText("", 1);
+  EXPECT_FALSE(sensitive("IfNamed"));
+  EXPECT_TRUE(sensitive("IfUnnamed"));
+  EXPECT_FALSE(sensitive("Both"));
+  EXPECT_FALSE(panel->GetShownTabSet()->FindParameterControl("Both")->GetArea()->IsSensitive());
+}
+
+TEST_F(ParamControlsTest, TheSliderSnapsToItsStepsAndAListShowsAtMostFiveRows) {
+  MModule* module = Module(
+      Param("Level", "Slider",
+            Key("ValueType", "String", "Double") + Key("Minimum", "String", "0") + Key("Maximum", "String", "10") +
+                Key("Increment", "String", "3") + Key("Value", "String", "9.6")) +
+      Param("Two", "List", Key("ValueList", "String", "a|b")) +
+      Param("Nine", "List", Key("ValueList", "String", "a|b|c|d|e|f|g|h|i") + Key("Value", "String", "c")));
+  MModuleControlPanel* panel = Open(module);
+  auto* level = ControlOf<MSliderMCPParameter>(panel, "Level");
+  ASSERT_NE(level, nullptr);
+  const struct { double in, out; } snaps[] = {{10, 9}, {9.6, 9}, {0, 0}, {-2, 0}, {4.4, 3}, {4.6, 6}};
+  for (const auto& s : snaps) EXPECT_DOUBLE_EQ(level->SnapValue(s.in), s.out) << s.in;
+  EXPECT_STREQ(level->GetLabel()->GetText(), " = 9.0000000000000");
+  EXPECT_DOUBLE_EQ(MReadNumber(level->GetText()), 9.0);
+  ASSERT_TRUE(ControlOf<MListMCPParameter>(panel, "Two") && ControlOf<MListMCPParameter>(panel, "Nine"));
+  EXPECT_EQ(ControlOf<MListMCPParameter>(panel, "Two")->GetVisibleRows(), 2);
+  EXPECT_EQ(ControlOf<MListMCPParameter>(panel, "Nine")->GetVisibleRows(), 5);
+  EXPECT_STREQ(ControlOf<MListMCPParameter>(panel, "Nine")->GetList()->GetText(), "c");
+  ControlOf<MListMCPParameter>(panel, "Nine")->GetList()->SetSelection(7, 1, 0);
+  panel->HandleAccept();
+  EXPECT_STREQ(module->GetNamedParameter("Nine")->GetValue(), "h");
+  EXPECT_DOUBLE_EQ(MReadNumber(module->GetNamedParameter("Level")->GetValue()), 9.0);
+}
+
+TEST_F(ParamControlsTest, FileNamesAreCheckedByTheControlType) {
+  MModule* module = Module(Param("Source", "FileSelector_r") + Param("Target", "FileSelector_w"));
+  WriteFile(dir_.file("there.txt"), "kept");
+  MModuleControlPanel* panel = Open(module);
+  auto* source = ControlOf<MFileSelectorMCPParameter>(panel, "Source");
+  auto* target = ControlOf<MFileSelectorMCPParameter>(panel, "Target");
+  ASSERT_TRUE(source && target);
+  EXPECT_STREQ(source->GetButton()->GetText(), "Select ...");
+  EXPECT_TRUE(source->StretchesHorizontally());
+  int chosen = 0;
+  source->AddCallback(
+      kMFileChosenEvent, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr, &chosen);
+  // A missing file to read is warned about and forgotten.
+  testing::internal::CaptureStderr();
+  source->GetTextField()->SetText(dir_.file("missing.zyq").c_str(), 1);
+  const std::string warned = testing::internal::GetCapturedStderr();
+  EXPECT_NE(warned.find("File "), std::string::npos) << warned;
+  EXPECT_NE(warned.find("doesn't exist!"), std::string::npos) << warned;
+  EXPECT_STREQ(source->GetText(), "");
+  EXPECT_EQ(chosen, 1);
+  source->GetTextField()->SetText(dir_.file("there.txt").c_str(), 1);
+  EXPECT_EQ(source->GetText(), dir_.file("there.txt"));
+  EXPECT_EQ(chosen, 2);
+  // An existing file to write is asked about; taking it deletes nothing
+  // before the module writes.
+  testing::internal::CaptureStderr();
+  target->GetTextField()->SetText(dir_.file("there.txt").c_str(), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(" Exists! Do you want to overwrite ?"), std::string::npos);
+  EXPECT_EQ(target->GetText(), dir_.file("there.txt"));
+  EXPECT_EQ(ReadFile(dir_.file("there.txt")), "kept");
+  panel->HandleAccept();
+  EXPECT_EQ(std::string(module->GetNamedParameter("Source")->GetValue()), dir_.file("there.txt"));
+  EXPECT_EQ(std::string(module->GetNamedParameter("Target")->GetValue()), dir_.file("there.txt"));
+}
+
+}  // namespace
+}  // namespace mparamcontrols_test
