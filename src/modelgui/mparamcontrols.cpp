@@ -35,11 +35,16 @@
 #include "wux/fileselector.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/parent.h"
+#include "wux/pixmap.h"
 #include "wux/scrollbar.h"
 #include "wux/textblock.h"
 #include "wux/win/wincontrols.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxtresources.h"
+#include "wux/yxt/yxttable.h"
 
 namespace {
 
@@ -543,6 +548,152 @@ void MComboBoxMCPParameter::Reset() {
   combo_ = nullptr;
 }
 
+// ---------------------------------------------------------------- table
+
+MTableMCPParameter::MTableMCPParameter(MParameter* parameter) : MPlainMCPParameter(parameter) {
+  stretchVertically_ = 1;
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> MTableMCPParameter::Rows(const char* valueList) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+  const std::string text = ParamText(valueList);
+  if (text.empty()) return rows;
+  const std::vector<std::string> fields = MSplitFields(text, ':');
+  for (size_t i = 0; i < fields.size(); i += 2)
+    rows.emplace_back(fields[i], i + 1 < fields.size() ? MSplitFields(fields[i + 1], '|') : std::vector<std::string>());
+  return rows;
+}
+
+void MTableMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  table_ = new YXTTable(controlArea_, "TableTBL", wuxXSize, 240, wuxYSize, 120, wuxResizable, int{WUXOBoth},
+                        YXTResColumns, 2, YXTResRows, 3, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  const XOMColor black(0, 0, 0);
+  table_->SetDefaultCellValues(wuxJustify, 1, wuxForeground, &black, wuxEnd);
+  table_->SetContainerMode(1);
+  table_->ShowHeadings(1, 1);
+  table_->SetWidth(-1, 90);
+  table_->SetWidth(0, 120);
+  table_->SetWidth(1, 120);
+  table_->AddCallback(YXTCellChangeEvent::Code, TableCellChangeCB, EvImmediate, nullptr, this);
+  if (WUXPixmap* pixmap = table_->GetPixmap())
+    pixmap->AddCallback(WUXButtonPressEvent::Code, TablePressCB, EvImmediate, nullptr, this);
+  mainControl_ = table_;
+  Update(nullptr);
+  FollowParameter();
+}
+
+void MTableMCPParameter::FillTable() {
+  if (!table_) return;
+  // The value list text describes the rows; the local value keeps it.
+  localValue_ = ParamText(GetParameter()->GetValidValues());
+  const auto rows = Rows(localValue_.c_str());
+  filling_ = 1;
+  if (table_->GetRows() != static_cast<int>(rows.size())) {
+    // The element shows the heading column, the first column and at most
+    // two rows; the others scroll.
+    table_->SetSize(2, static_cast<int>(rows.size()));
+    table_->ResizeInNumberOfCells(2, std::max(1, std::min<int>(2, static_cast<int>(rows.size()))));
+  }
+  const XOMColor blue(0, 0, 255);
+  table_->SetCellValues(-1, -1, wuxText, "Layer Numbers", wuxEnd);
+  table_->SetCellValues(0, -1, wuxText, "Layer Name", wuxEnd);
+  table_->SetCellValues(1, -1, wuxText, "Field Name", wuxEnd);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    char heading[32];
+    std::snprintf(heading, sizeof heading, "    %d     ", static_cast<int>(i));
+    const int row = static_cast<int>(i);
+    table_->SetCellValues(-1, row, wuxText, heading, wuxEnd);
+    table_->SetCellValues(0, row, wuxText, rows[i].first.c_str(), wuxForeground, &blue, wuxJustify, 1, wuxEnd);
+    const char* first = rows[i].second.empty() ? "" : rows[i].second[0].c_str();
+    table_->SetCellValues(1, row, wuxText, first, wuxForeground, &blue, wuxJustify, 1, wuxEnd);
+  }
+  filling_ = 0;
+}
+
+void MTableMCPParameter::Place() {
+  MBaseMCPParameter::Place();
+  if (!table_ || !controlArea_) return;
+  table_->Size(wuxXSize, std::max(50, controlArea_->GetClientXSize() - table_->GetXOff() - 6), wuxYSize,
+               std::max(10, controlArea_->GetClientYSize() - table_->GetYOff() - 6), wuxEnd);
+}
+
+void MTableMCPParameter::TakeCellText(int column, int row, const char* text) {
+  DebugOver(0, "Text in Col: %d Row %d has changed to %s\n", column, row, ParamText(text));
+  if (!IsValueValid(text)) {
+    filling_ = 1;
+    table_->SetCellValues(column, row, wuxText, GetParameter()->GetValue(), wuxEnd);
+    filling_ = 0;
+    ReportInvalidValue(text);
+    return;
+  }
+  SetPanelModified();
+  SetValue(text);
+  SendEvent(new MValueChangedEvent(this));
+  if (ShowsLocalImport()) SetLocalValue(text);
+}
+
+void MTableMCPParameter::TableCellChangeCB(XOMEvent* event) {
+  auto* control = Control<MTableMCPParameter>(event);
+  if (!control->table_ || control->filling_) return;
+  const XOMRect& at = static_cast<XOMRectEvent*>(event)->rect;
+  YXTCell_t* cell = control->table_->GetYXTCell(at.x, at.y);
+  control->TakeCellText(at.x, at.y, cell ? cell->text : nullptr);
+}
+
+void MTableMCPParameter::OpenRowPopup(int row, int x, int y) {
+  const auto rows = Rows(localValue_.c_str());
+  if (row < 0 || row >= static_cast<int>(rows.size())) return;
+  WUXWindow* window = table_->GetWindow();
+  if (!window) return;
+  if (popup_) popup_->Destroy();
+  popup_ = new WUXPopupItem(window, "Popup", wuxEnd);
+  popupRow_ = row;
+  for (size_t i = 0; i < rows[row].second.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Popup%d", static_cast<int>(i) + 1);
+    auto* item = new WUXPopupItem(popup_, name, wuxText, rows[row].second[i].c_str(), wuxEnd);
+    item->AddCallback(WUXSelectEvent::Code, TablePopupCB, EvImmediate, nullptr, this);
+  }
+  popup_->Popup(x, y, 1);
+}
+
+void MTableMCPParameter::TablePressCB(XOMEvent* event) {
+  auto* control = Control<MTableMCPParameter>(event);
+  auto* press = static_cast<WUXButtonEvent*>(event);
+  if (!control->table_ || press->GetButton() != 1) return;
+  int column = -1, row = -1;
+  if (!control->table_->ScreenToCell(event, &column, &row) || column != 1 || row < 0) return;
+  control->OpenRowPopup(row, press->x, press->y);
+}
+
+void MTableMCPParameter::TablePopupCB(XOMEvent* event) {
+  auto* control = Control<MTableMCPParameter>(event);
+  auto* item = static_cast<WUXElement*>(event->GetSource());
+  if (!control->table_ || !item || control->popupRow_ < 0) return;
+  // The chosen value shows in its row and becomes the value.
+  const std::string text = ParamText(item->GetText());
+  control->filling_ = 1;
+  control->table_->SetCellValues(1, control->popupRow_, wuxText, text.c_str(), wuxEnd);
+  control->filling_ = 0;
+  control->TakeCellText(1, control->popupRow_, text.c_str());
+  control->table_->Draw(1);
+}
+
+void MTableMCPParameter::Update(WUXElement*) {
+  MBaseMCPParameter::Update(nullptr);
+  FillTable();
+  if (table_) table_->Draw(0);
+}
+
+void MTableMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  table_ = nullptr;
+  popup_ = nullptr;
+  popupRow_ = -1;
+}
+
 // ---------------------------------------------------------------- file selector
 
 MFileSelectorMCPParameter::MFileSelectorMCPParameter(MParameter* parameter) : MPlainMCPParameter(parameter) {
@@ -722,6 +873,7 @@ const struct {
     {"MSliderMCPParameter", Make<MSliderMCPParameter>},
     {"MComboBoxMCPParameter", Make<MComboBoxMCPParameter>},
     {"MFileSelectorMCPParameter", Make<MFileSelectorMCPParameter>},
+    {"MTableMCPParameter", Make<MTableMCPParameter>},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "modelgui/mparamtabs.h"
 
@@ -14,6 +16,8 @@ class WUXFileSelector;
 class WUXLabel;
 class WUXList;
 class WUXOptionMenu;
+class WUXPopupItem;
+class YXTTable;
 class WUXRadioManager;
 class WUXSlider;
 class WUXTextBlock;
@@ -184,6 +188,38 @@ class MComboBoxMCPParameter : public MPlainMCPParameter {
   void HandleNewTextFieldValue();
   void DropCombo();
   MComboBox* combo_ = nullptr;
+};
+
+// A table of rows named by the value list, "name:values:name:values",
+// each row's values separated by "|": the first column shows the row's
+// name, the second the chosen value, from a pop-up of the row's values.
+class MTableMCPParameter : public MPlainMCPParameter {
+ public:
+  explicit MTableMCPParameter(MParameter* parameter);
+  const char* GetClassName() const override { return "MTableMCPParameter"; }
+  WUXElement* GetUpdateElement() const override { return nullptr; }
+  void Create(WUXParent* parent, int index) override;
+  void Place() override;
+  void Update(WUXElement* element) override;
+  void Reset() override;
+  YXTTable* GetTable() const { return table_; }
+  WUXPopupItem* GetPopup() const { return popup_; }
+  // The rows the value list describes: each row's name and its values.
+  static std::vector<std::pair<std::string, std::vector<std::string>>> Rows(const char* valueList);
+  static void TableCellChangeCB(XOMEvent* event);
+  static void TablePressCB(XOMEvent* event);
+  static void TablePopupCB(XOMEvent* event);
+
+ private:
+  void FillTable();
+  // Takes a cell's text as the value, or puts the value back when it is
+  // refused.
+  void TakeCellText(int column, int row, const char* text);
+  void OpenRowPopup(int row, int x, int y);
+  YXTTable* table_ = nullptr;
+  WUXPopupItem* popup_ = nullptr;
+  int popupRow_ = -1;
+  int filling_ = 0;
 };
 
 // A file name typed or chosen; the control type decides whether the file

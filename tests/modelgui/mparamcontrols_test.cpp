@@ -24,9 +24,12 @@
 #include "wux/button.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/scrollbar.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxttable.h"
 
 namespace mparamcontrols_test {
 namespace {
@@ -288,6 +291,42 @@ TEST_F(ParamControlsTest, FileNamesAreCheckedByTheControlType) {
   panel->HandleAccept();
   EXPECT_EQ(std::string(module->GetNamedParameter("Source")->GetValue()), dir_.file("there.txt"));
   EXPECT_EQ(std::string(module->GetNamedParameter("Target")->GetValue()), dir_.file("there.txt"));
+}
+
+TEST_F(ParamControlsTest, TheTableNamesItsRowsFromTheValueListAndTakesAChosenOrTypedCell) {
+  EXPECT_EQ(MTableMCPParameter::Rows("").size(), 0u);
+  const auto rows = MTableMCPParameter::Rows("Roads:Width|Lanes:Rivers:Depth");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].first, "Roads");
+  EXPECT_EQ(rows[0].second, (std::vector<std::string>{"Width", "Lanes"}));
+  EXPECT_EQ(rows[1].second, (std::vector<std::string>{"Depth"}));
+
+  MModule* module = Module(Param("Fields", "Table", Key("ValueList", "String", "Roads:Width|Lanes:Rivers:Depth")));
+  MModuleControlPanel* panel = Open(module);
+  auto* fields = ControlOf<MTableMCPParameter>(panel, "Fields");
+  ASSERT_NE(fields, nullptr);
+  YXTTable* table = fields->GetTable();
+  ASSERT_EQ(table->GetRows(), 2);
+  auto cell = [&](int column, int row) {
+    YXTCell_t* c = table->GetYXTCell(column, row);
+    return std::string(c && c->text ? c->text : "");
+  };
+  EXPECT_EQ(cell(-1, -1), "Layer Numbers");
+  EXPECT_EQ(cell(0, -1), "Layer Name");
+  EXPECT_EQ(cell(1, -1), "Field Name");
+  EXPECT_EQ(cell(-1, 1), "    1     ");
+  EXPECT_EQ(cell(0, 1), "Rivers");
+  EXPECT_EQ(cell(1, 0), "Width");
+  EXPECT_TRUE(fields->StretchesVertically());
+  // A cell typed in becomes the value.
+  table->SetCellValues(1, 1, wuxText, "Depth", wuxEnd);
+  auto* changed = new YXTCellChangeEvent(table);
+  changed->rect = XOMRect(1, 1, 1, 1);
+  table->SendEvent(changed);
+  Settle();
+  EXPECT_STREQ(fields->GetText(), "Depth");
+  panel->HandleAccept();
+  EXPECT_STREQ(module->GetNamedParameter("Fields")->GetValue(), "Depth");
 }
 
 }  // namespace
