@@ -21,16 +21,21 @@
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/stringlist.h"
+#include "cv/panels/formatselect.h"
 #include "gearkit/compat.h"
 #include "gearkit/wuevents.h"
 #include "model/m_event.h"
 #include "model/m_keys.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
 #include "model/m_staticparam.h"
 #include "modelgui/mcombobox.h"
 #include "modelgui/mcontrolpanel.h"
 #include "wux/button.h"
+#include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/fileselector.h"
 #include "wux/label.h"
@@ -694,6 +699,121 @@ void MTableMCPParameter::Reset() {
   popupRow_ = -1;
 }
 
+// ---------------------------------------------------------------- format selector
+
+namespace {
+
+const int kFormatColumns = 3, kFormatRows = 24;
+
+// A check mark filled in the cell's colour.
+void DrawPortMark(WUXDrawContext* dc, int, int, const XOMRect* cell, YXTCell_t* record, int) {
+  if (!dc || !cell) return;
+  const double s = std::min(cell->width, cell->height);
+  const double x0 = cell->x + (cell->width - 1.3 * s) / 2, y = cell->y;
+  WUXPoint points[] = {{static_cast<int>(x0), static_cast<int>(y + 0.43 * s)},
+                       {static_cast<int>(x0 + 0.4 * s), static_cast<int>(y + s)},
+                       {static_cast<int>(x0 + 1.2 * s), static_cast<int>(y - 1)},
+                       {static_cast<int>(x0 + 0.4 * s), static_cast<int>(y + 0.67 * s)},
+                       {static_cast<int>(x0), static_cast<int>(y + 0.43 * s)}};
+  const XOMColor black(0, 0, 0);
+  dc->Change(wuxDrawColor, record && record->foreground ? record->foreground : &black, wuxEnd);
+  dc->FillPolygon(points, 5);
+}
+
+}  // namespace
+
+MFormatSelectorMCPParameter::MFormatSelectorMCPParameter(MParameter* parameter) : MPlainMCPParameter(parameter) {
+  layoutMode_ = 1;
+  stretchHorizontally_ = 1;
+}
+
+void MFormatSelectorMCPParameter::Create(WUXParent* parent, int index) {
+  MBaseMCPParameter::Create(parent, index);
+  CreateControlArea(0);
+  chooser_ = new YXTFormatComboSelector(controlArea_, "FormatChooserA", static_cast<const char*>(nullptr));
+  chooser_->Place(wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  SetFormatSelection(value_);
+  table_ =
+      new YXTTable(controlArea_, "FormatTable", wuxXSize, 350, wuxYSize, 120, YXTResColumns, kFormatColumns, YXTResRows,
+                   kFormatRows, wuxTopAttach, chooser_, wuxYOff, 2 * WUGetSpacing(), wuxLeftFlush, 0, wuxEnd);
+  table_->ShowHeadings(1, 0);
+  table_->SetContainerMode(1);
+  table_->SetWidth(1, 200);
+  const XOMColor blue(0, 0, 255);
+  const char* headings[] = {"@MFormatSelector-Ports:Ports", "@FormatSelector-allow:Allowed Layers",
+                            "@FormatSelector-numbers:Numbers"};
+  for (int c = 0; c < kFormatColumns; ++c)
+    table_->SetCellValues(c, -1, wuxText, NLSLookup(headings[c]), wuxForeground, &blue, wuxEnd);
+  mainControl_ = chooser_;
+  FillFormatTable(chooser_->GetFormatIndex());
+  chooser_->AddCallback(WUXValueChangedEvent::Code, ChooserChangedCB, EvImmediate, nullptr, this);
+  FollowParameter();
+}
+
+void MFormatSelectorMCPParameter::SetFormatSelection(const std::string& text) {
+  if (!chooser_) return;
+  const std::vector<std::string> fields = MSplitFields(text, '|');
+  const int format = text.empty() ? 3 : std::atoi(fields[0].c_str());
+  updating_ = 1;
+  chooser_->SelectFormat(format);
+  updating_ = 0;
+  options_ = fields.size() > 1 ? fields[1] : "";
+  optionsFormat_ = format;
+}
+
+void MFormatSelectorMCPParameter::FillFormatTable(int format) {
+  if (!table_) return;
+  table_->ClearCell(0, 0, kFormatColumns, kFormatRows);
+  StringList names = GetParameter()->GetFormatKindNames(format);
+  MModule* module = GetParameter()->GetModule();
+  MPortArea* ports = module ? module->GetPortAreaAt(0) : nullptr;
+  const XOMColor black(0, 0, 0);
+  for (int i = 0; names && names[i] && i < kFormatRows; ++i) {
+    table_->SetCellValues(1, i, wuxText, NLSLookup(names[i]), wuxEnd);
+    const int code = GetParameter()->GetFormatKindCode(i);
+    for (int p = 0; ports && p < ports->GetPortCount(); ++p)
+      if (ports->GetPort(p)->GetType() == code)
+        table_->SetCellValues(0, i, YXTResCellDrawFunction, reinterpret_cast<void*>(DrawPortMark), wuxForeground,
+                              &black, wuxEnd);
+  }
+  DestroyStringList(names);
+  table_->Draw(0);
+}
+
+void MFormatSelectorMCPParameter::Place() {
+  MBaseMCPParameter::Place();
+  if (!chooser_ || !controlArea_) return;
+  chooser_->Resize(std::max(50, controlArea_->GetClientXSize() - chooser_->GetXOff() - 6), chooser_->GetYSize());
+}
+
+void MFormatSelectorMCPParameter::ChooserChangedCB(XOMEvent* event) {
+  auto* control = Control<MFormatSelectorMCPParameter>(event);
+  if (control->updating_) return;
+  control->SetPanelModified();
+  control->Update(nullptr);
+  control->SendEvent(new MValueChangedEvent(control));
+}
+
+void MFormatSelectorMCPParameter::Update(WUXElement*) {
+  MBaseMCPParameter::Update(nullptr);
+  if (!chooser_) return;
+  const int format = chooser_->GetFormatIndex();
+  std::string options = chooser_->GetOptions();
+  // Options given with the value stay while their format is chosen.
+  if (options.empty() && format == optionsFormat_) options = options_;
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", format);
+  value_ = localValue_ = options.empty() ? std::string(number) : std::string(number) + "|" + options;
+  FillFormatTable(format);
+}
+
+void MFormatSelectorMCPParameter::Reset() {
+  MBaseMCPParameter::Reset();
+  layoutMode_ = 1;
+  chooser_ = nullptr;
+  table_ = nullptr;
+}
+
 // ---------------------------------------------------------------- file selector
 
 MFileSelectorMCPParameter::MFileSelectorMCPParameter(MParameter* parameter) : MPlainMCPParameter(parameter) {
@@ -874,6 +994,7 @@ const struct {
     {"MComboBoxMCPParameter", Make<MComboBoxMCPParameter>},
     {"MFileSelectorMCPParameter", Make<MFileSelectorMCPParameter>},
     {"MTableMCPParameter", Make<MTableMCPParameter>},
+    {"MFormatSelectorMCPParameter", Make<MFormatSelectorMCPParameter>},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ class WUXLabel;
 class WUXList;
 class WUXOptionMenu;
 class WUXPopupItem;
+class YXTFormatComboSelector;
 class YXTTable;
 class WUXRadioManager;
 class WUXSlider;
@@ -220,6 +221,34 @@ class MTableMCPParameter : public MPlainMCPParameter {
   WUXPopupItem* popup_ = nullptr;
   int popupRow_ = -1;
   int filling_ = 0;
+};
+
+// The output format, as "format number|options": a format chooser above a
+// table of the layer kinds the format can hold, the module's input ports
+// of each kind ticked.
+class MFormatSelectorMCPParameter : public MPlainMCPParameter {
+ public:
+  explicit MFormatSelectorMCPParameter(MParameter* parameter);
+  const char* GetClassName() const override { return "MFormatSelectorMCPParameter"; }
+  WUXElement* GetUpdateElement() const override { return nullptr; }
+  void Create(WUXParent* parent, int index) override;
+  void Place() override;
+  void Update(WUXElement* element) override;
+  void Reset() override;
+  YXTFormatComboSelector* GetChooser() const { return chooser_; }
+  YXTTable* GetFormatTable() const { return table_; }
+  void FillFormatTable(int format);
+  // Sets the chooser from a value text.
+  void SetFormatSelection(const std::string& text);
+  static void ChooserChangedCB(XOMEvent* event);
+
+ private:
+  YXTFormatComboSelector* chooser_ = nullptr;
+  YXTTable* table_ = nullptr;
+  // The options of the value text, kept while the chooser has none.
+  std::string options_;
+  int optionsFormat_ = -1;
+  int updating_ = 0;
 };
 
 // A file name typed or chosen; the control type decides whether the file

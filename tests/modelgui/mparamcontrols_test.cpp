@@ -13,9 +13,12 @@
 #include "../model/modeltest.h"
 #include "../model/pftest.h"
 #include "../wux/yxt/panelfixture.h"
+#include "cv/panels/formatselect.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
 #include "model/m_staticparam.h"
 #include "modelgui/mcontrolpanel.h"
@@ -327,6 +330,41 @@ TEST_F(ParamControlsTest, TheTableNamesItsRowsFromTheValueListAndTakesAChosenOrT
   EXPECT_STREQ(fields->GetText(), "Depth");
   panel->HandleAccept();
   EXPECT_STREQ(module->GetNamedParameter("Fields")->GetValue(), "Depth");
+}
+
+TEST_F(ParamControlsTest, TheFormatSelectorStoresItsFormatAndTicksTheKindsOfTheInputPorts) {
+  definitions_.push_back(
+      pftest::Batch("PanelRecordPF", Key("Name", "String", "Writer") + Tree("InputPorts", pftest::Port("Input1")) +
+                                         Tree("InputParameters", Param("OutputFormat", "FormatSelector"))));
+  auto* module = new MModule(model_->GetNewModuleId(), definitions_.back().get(), nullptr);
+  model_->AddModule(module);
+  MModuleControlPanel* panel = Open(module);
+  auto* format = ControlOf<MFormatSelectorMCPParameter>(panel, "OutputFormat");
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(format->GetLayoutMode(), 1);
+  const int chosen = format->GetChooser()->GetFormatIndex();
+  EXPECT_EQ(std::string(format->GetText()), std::to_string(chosen));
+  YXTTable* table = format->GetFormatTable();
+  auto text = [&](int column, int row) {
+    YXTCell_t* c = table->GetYXTCell(column, row);
+    return std::string(c && c->text ? c->text : "");
+  };
+  EXPECT_EQ(text(0, -1), "Ports");
+  EXPECT_EQ(text(1, -1), "Allowed Layers");
+  EXPECT_EQ(text(2, -1), "Numbers");
+  // The row of the input port's kind carries the mark, the others none.
+  const int portKind = module->GetPortAreaAt(0)->GetPort(0)->GetType();
+  MParameter* parameter = module->GetNamedParameter("OutputFormat");
+  int marked = 0;
+  for (int row = 0; row < 24 && !text(1, row).empty(); ++row) {
+    YXTCell_t* c = table->GetYXTCell(0, row);
+    const bool mark = c && c->drawFunction;
+    EXPECT_EQ(mark, parameter->GetFormatKindCode(row) == portKind) << row;
+    marked += mark;
+  }
+  EXPECT_EQ(marked, 1);
+  panel->HandleAccept();
+  EXPECT_EQ(std::string(parameter->GetValue()), std::to_string(chosen));
 }
 
 }  // namespace
