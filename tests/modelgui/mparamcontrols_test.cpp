@@ -21,10 +21,12 @@
 #include "model/m_portarea.h"
 #include "model/m_staticmodule.h"
 #include "model/m_staticparam.h"
+#include "modelgui/mcombobox.h"
 #include "modelgui/mcontrolpanel.h"
 #include "modelgui/modelapp.h"
 #include "testsupport.h"
 #include "wux/button.h"
+#include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
@@ -365,6 +367,28 @@ TEST_F(ParamControlsTest, TheFormatSelectorStoresItsFormatAndTicksTheKindsOfTheI
   EXPECT_EQ(marked, 1);
   panel->HandleAccept();
   EXPECT_EQ(std::string(parameter->GetValue()), std::to_string(chosen));
+}
+
+TEST_F(ParamControlsTest, TheComboBoxTakesAChosenItemOrATypedText) {
+  MModule* module =
+      Module(Param("Side", "ComboBox", Key("ValueList", "String", "North|South") + Key("Value", "String", "North")));
+  MModuleControlPanel* panel = Open(module);
+  auto* side = ControlOf<MComboBoxMCPParameter>(panel, "Side");
+  ASSERT_NE(side, nullptr);
+  MComboBox* combo = side->GetComboBox();
+  EXPECT_EQ(CountStringList(combo->GetItems()), 2);
+  EXPECT_STREQ(combo->GetText(), "North");
+  EXPECT_GE(combo->GetTextField()->GetXSize(), 100 - MComboBox::kButtonWidth - 1);
+  WUXElement* south = combo->GetPopupEntry(1);
+  ASSERT_NE(south, nullptr);
+  south->SendEvent(new WUXSelectEvent(south));
+  Settle();
+  EXPECT_STREQ(side->GetText(), "South");
+  combo->GetTextField()->SetText("West", 1);
+  Settle();
+  EXPECT_STREQ(side->GetText(), "West");
+  panel->HandleAccept();
+  EXPECT_STREQ(module->GetNamedParameter("Side")->GetValue(), "West");
 }
 
 }  // namespace
