@@ -11,6 +11,7 @@
 
 #include "base/low/debug.h"
 #include "base/low/nls.h"
+#include "base/xom/containers.h"
 #include "gearkit/compat.h"
 #include "model/m_event.h"
 #include "model/m_model.h"
@@ -21,7 +22,10 @@
 #include "modelgui/mcontrolpanel.h"
 #include "modelgui/modelapp.h"
 #include "modelgui/mparamtabs.h"
+#include "wux/button.h"
+#include "wux/events.h"
 #include "wux/label.h"
+#include "wux/list.h"
 #include "wux/parent.h"
 #include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
@@ -152,6 +156,9 @@ void MBaseMCPParameter::ValidateValue(WUXElement* element) {
       else
         set_->SetMarkedInputParameter(parameter_, 1);
     }
+  } else if (GetImportOptionMenu() && parameter_->IsExported() && !CheckImportersAccept(text.c_str())) {
+    if (ModelApp* app = FindModelApp())
+      if (MModule* module = parameter_->GetModule()) app->OpenModuleControlPanel(module);
   }
 }
 
@@ -172,7 +179,10 @@ int MBaseMCPParameter::AcceptParameterValue() {
   DebugOver(0, "<MBaseMCPParameter::AcceptParameterValue>\n");
   MParameter* parameter = parameter_;
   // Output parameters keep the values their module gave them.
-  if (IsOutput()) return accepted_ = 1;
+  if (IsOutput()) {
+    AcceptGlobalState();
+    return accepted_ = 1;
+  }
   const std::string text = Text(GetText());
   if (!parameter->IsValueValid(text.c_str())) {
     value_.clear();
@@ -195,7 +205,9 @@ int MBaseMCPParameter::AcceptParameterValue() {
     MModule* module = parameter->GetModule();
     if (MModel* model = module ? module->GetModel() : nullptr) model->SetModified(1);
   }
-  return accepted_ = 1;
+  accepted_ = 1;
+  AcceptGlobalState();
+  return 1;
 }
 
 void MBaseMCPParameter::Update(WUXElement* element) {
@@ -321,6 +333,222 @@ void MBaseMCPParameter::Reset() {
   localValue_ = value_;
   layoutMode_ = 0;
   ForgetElements();
+  globalArea_ = nullptr;
+  importMenu_ = exportBox_ = exportNameField_ = nullptr;
+  candidates_.clear();
+  importSource_ = nullptr;
+  exportFlag_ = 0;
+  exportName_.clear();
 }
 
 void MBaseMCPParameter::NotifyExportedParameters() { DebugOver(0, "<MBaseMCPParameter::NotifyExportedParameters>\n"); }
+
+// ---------------------------------------------------------------- import and export
+
+WUXElement* MBaseMCPParameter::GetImportOptionMenu() const {
+  return importMenu_ && set_ && set_->AreGlobalParamsShown() ? importMenu_ : nullptr;
+}
+
+WUXElement* MBaseMCPParameter::GetExportCheckBox() const { return exportBox_; }
+WUXElement* MBaseMCPParameter::GetExportNameField() const { return exportNameField_; }
+
+void MBaseMCPParameter::CreateGlobalParameterElements() {
+  DebugOver(0, "<MBaseMCPParameter::CreateGlobalParameterElements>\n");
+  if (!set_ || !set_->AreGlobalParamsShown() || !globalArea_) return;
+  if (parameter_->GetDefinition()->IsLocal()) return;
+  if (IsOutput()) {
+    CreateExportCheckBox();
+    CreateExportNameField();
+    UpdateExportNameSensitivity();
+  } else {
+    CreateImportOptionMenu();
+  }
+}
+
+std::string MBaseMCPParameter::BuildImportList() {
+  candidates_.clear();
+  MModule* module = parameter_->GetModule();
+  XOMArray found;
+  parameter_->CollectExportedInputs(module, found);
+  parameter_->CollectExportedOutputs(module, found);
+  for (int i = 0; i < found.GetCount(); ++i) candidates_.push_back(static_cast<MParameter*>(found[i]));
+  // The source the parameter imports from now leads the list, and the
+  // former first goes to the end.
+  if (MParameter* source = parameter_->GetImportSource()) {
+    auto at = std::find(candidates_.begin(), candidates_.end(), source);
+    if (at != candidates_.end()) {
+      if (at != candidates_.begin()) {
+        MParameter* first = candidates_.front();
+        candidates_.erase(at);
+        candidates_.front() = source;
+        candidates_.push_back(first);
+      }
+      importSource_ = source;
+    }
+  }
+  std::string items;
+  auto add = [&](const std::string& item) { items += (items.empty() ? "" : "|") + item; };
+  if (parameter_->IsImported() && importSource_) {
+    for (MParameter* candidate : candidates_) add(candidate->GetExportedName());
+    add("Local");
+  } else {
+    add("Local");
+    if (!parameter_->IsExported()) add("Export As");
+    for (MParameter* candidate : candidates_) {
+      const bool ownName = std::strcmp(candidate->GetExportedName(), candidate->GetName()) == 0;
+      add(ownName ? std::string("Exported:") + candidate->GetExportedName()
+                  : std::string(candidate->GetExportedName()));
+    }
+    if (parameter_->IsExported()) add(std::string("Exported:") + parameter_->GetExportedName());
+  }
+  if (parameter_->IsExported()) {
+    exportFlag_ = 1;
+    // A name of its own that the parameter was exported under is kept.
+    exportName_ = parameter_->GetExportedName();
+  }
+  return items;
+}
+
+void MBaseMCPParameter::CreateImportOptionMenu() {
+  const std::string items = BuildImportList();
+  char name[256];
+  std::snprintf(name, sizeof name, "%s-OM", parameter_->GetName());
+  auto* menu = new WUXOptionMenu(globalArea_, name, wuxTokenString, items.c_str(), wuxResizable, int{WUXOHorizontal},
+                                 wuxXSize, 130, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  importMenu_ = menu;
+  if (parameter_->IsExported()) menu->SetText((std::string("Exported:") + parameter_->GetExportedName()).c_str(), 0);
+  if (importSource_) {
+    SelectImportSource(importSource_, 0);
+    if (parameter_->GetImportedName()) menu->SetText(parameter_->GetImportedName(), 0);
+  }
+  menu->AddCallback(WUXValueChangedEvent::Code, ImportOptionMenuCB, EvImmediate, nullptr, this);
+}
+
+void MBaseMCPParameter::SelectImportSource(MParameter* source, int update) {
+  importSource_ = source;
+  if (source) value_ = IsValueValid(source->GetValue()) ? Text(source->GetValue()) : "";
+  if (update) Update(nullptr);
+}
+
+void MBaseMCPParameter::CreateExportCheckBox() {
+  char name[256];
+  std::snprintf(name, sizeof name, "%s-CB", parameter_->GetName());
+  auto* box = new WUXCheckBox(globalArea_, name, wuxText, "", wuxXSize, 31, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  exportFlag_ = parameter_->IsExported();
+  box->SetPressed(exportFlag_, 0);
+  box->AddCallback(WUXSelectEvent::Code, ExportCheckBoxCB, EvImmediate, nullptr, this);
+  exportBox_ = box;
+}
+
+void MBaseMCPParameter::CreateExportNameField() {
+  char name[256];
+  std::snprintf(name, sizeof name, "%s-TF", parameter_->GetName());
+  const char* shown = parameter_->IsExported() ? parameter_->GetExportedName() : "";
+  if (parameter_->IsExported()) exportName_ = shown;
+  exportNameField_ = new WUXTextField(globalArea_, name, wuxXSize, 100, wuxResizable, int{WUXOHorizontal}, wuxText,
+                                      shown, wuxLeftAttach, exportBox_, wuxYOff, 0, wuxEnd);
+  exportNameField_->AddCallback(WUXValueChangedEvent::Code, ExportNameCB, EvImmediate, nullptr, this);
+}
+
+void MBaseMCPParameter::UpdateExportNameSensitivity() {
+  auto* box = dynamic_cast<WUXCheckBox*>(exportBox_);
+  if (exportNameField_ && box) exportNameField_->SetSensitive(box->GetPressed());
+}
+
+void MBaseMCPParameter::PlaceGlobalElements() {
+  if (!parameterArea_) return;
+  const int y = parameterArea_->GetYOff();
+  if (importMenu_) importMenu_->Move(0, y);
+  if (exportBox_) exportBox_->Move(0, y);
+  if (exportNameField_ && exportBox_) exportNameField_->Move(exportBox_->GetXOff() + exportBox_->GetXSize() + 2, y);
+}
+
+void MBaseMCPParameter::ImportOptionMenuCB(XOMEvent* event) {
+  DebugOver(0, "<MBaseMCPParameter::ImportOptionMenuCB>\n");
+  auto* control = static_cast<MBaseMCPParameter*>(event->GetUserData());
+  auto* menu = dynamic_cast<WUXOptionMenu*>(control->importMenu_);
+  if (!menu) return;
+  // The choice is what Accept hands to the parameter: a candidate to
+  // import from, "Export As" to export it, "Local" for neither.
+  const std::string chosen = Text(menu->GetText());
+  MParameter* parameter = control->parameter_;
+  const std::string own = std::string("Exported:") + parameter->GetExportedName();
+  if (chosen == "Local") {
+    control->importSource_ = nullptr;
+    control->exportFlag_ = 0;
+  } else if (chosen == "Export As" || (parameter->IsExported() && chosen == own)) {
+    control->importSource_ = nullptr;
+    control->exportFlag_ = 1;
+    if (control->exportName_.empty()) control->exportName_ = parameter->GetExportedName();
+  } else {
+    const int index = menu->GetOptionItemIndex(chosen.c_str());
+    // The candidates stand after "Local" and "Export As", or first when
+    // the parameter imports already.
+    const int first = parameter->IsImported() && control->importSource_ ? 0 : (parameter->IsExported() ? 1 : 2);
+    const int at = index - first;
+    if (at >= 0 && at < static_cast<int>(control->candidates_.size())) {
+      control->exportFlag_ = 0;
+      control->SelectImportSource(control->candidates_[static_cast<size_t>(at)], 0);
+    }
+  }
+  control->SetPanelModified();
+  control->Update(control->GetMainControl());
+}
+
+void MBaseMCPParameter::ExportCheckBoxCB(XOMEvent* event) {
+  DebugOver(0, "<MBaseMCPParameter::ExportCheckBoxCB>\n");
+  auto* control = static_cast<MBaseMCPParameter*>(event->GetUserData());
+  auto* box = dynamic_cast<WUXCheckBox*>(control->exportBox_);
+  if (!box) return;
+  control->exportFlag_ = box->GetPressed();
+  if (control->exportFlag_ && control->exportName_.empty() && control->exportNameField_)
+    control->exportName_ = Text(control->exportNameField_->GetText());
+  control->UpdateExportNameSensitivity();
+  control->SetPanelModified();
+}
+
+void MBaseMCPParameter::ExportNameCB(XOMEvent* event) {
+  auto* control = static_cast<MBaseMCPParameter*>(event->GetUserData());
+  if (control->HasPanelWindow(0) && control->exportFlag_ && control->exportNameField_)
+    control->exportName_ = Text(control->exportNameField_->GetText());
+}
+
+void MBaseMCPParameter::AcceptGlobalState() {
+  if (!set_ || !set_->AreGlobalParamsShown() || parameter_->GetDefinition()->IsLocal()) return;
+  MParameter* parameter = parameter_;
+  parameter->ImportFrom(exportFlag_ ? nullptr : importSource_);
+  parameter->SetExported(exportFlag_);
+  if (exportFlag_) {
+    parameter->SetExportedName(exportName_.c_str());
+    parameter->SendEvent(new MValueChangedEvent(parameter));
+  } else if (importSource_) {
+    parameter->SetImportedName(importSource_->GetExportedName());
+    parameter->SetImported(1);
+  } else {
+    parameter->SetImported(0);
+    parameter->SetImportedName("");
+    parameter->SetExportedName(exportName_.empty() ? parameter->GetName() : exportName_.c_str());
+  }
+  NotifyExportedParameters();
+}
+
+int MBaseMCPParameter::CheckImportersAccept(const char* text) {
+  if (!set_ || !set_->AreGlobalParamsShown() || !parameter_->IsExported()) return 1;
+  MModule* module = parameter_->GetModule();
+  XOMArray refusing;
+  parameter_->CollectRejectingImporters(Text(text), refusing);
+  if (refusing.GetCount() == 0) return 1;
+  std::string message = std::string("Module ") + (module ? module->GetShortName() : "") + " exported " +
+                        Text(parameter_->GetDefinition()->GetLabel()) + " value of " + Text(text) +
+                        " does not map into the following imported parameter value or limits:\n\n";
+  ModelApp* app = FindModelApp();
+  for (int i = 0; i < refusing.GetCount(); ++i) {
+    auto* importer = static_cast<MParameter*>(refusing[i]);
+    MModule* owner = importer->GetModule();
+    if (app && owner) app->OpenModuleControlPanel(owner);
+    message += std::string(owner ? owner->GetShortName() : "") + " Module's " +
+               Text(importer->GetDefinition()->GetLabel()) + " parameter.\n\n";
+  }
+  PopupWarning(message.c_str(), nullptr);
+  return 0;
+}

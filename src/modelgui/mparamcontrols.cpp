@@ -34,6 +34,7 @@
 #include "model/m_staticparam.h"
 #include "modelgui/mcombobox.h"
 #include "modelgui/mcontrolpanel.h"
+#include "modelgui/modelapp.h"
 #include "wux/button.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
@@ -92,6 +93,18 @@ T* Control(XOMEvent* event) {
 }  // namespace
 
 // ---------------------------------------------------------------- common
+
+namespace {
+
+// An exported value that an importer refuses still becomes the value; the
+// module's own panel comes up with the others.
+void CheckImporters(MBaseMCPParameter* control, const char* text) {
+  if (control->CheckImportersAccept(text)) return;
+  if (ModelApp* app = FindModelApp())
+    if (MModule* module = control->GetParameter()->GetModule()) app->OpenModuleControlPanel(module);
+}
+
+}  // namespace
 
 void MPlainMCPParameter::FollowParameter() {
   MParameter* parameter = GetParameter();
@@ -275,6 +288,7 @@ void MCheckBoxMCPParameter::CheckBoxCB(XOMEvent* event) {
     control->ReportInvalidValue(text);
     return;
   }
+  CheckImporters(control, text);
   control->SetValue(text);
   control->SendEvent(new MValueChangedEvent(control));
   if (control->ShowsLocalImport()) control->SetLocalValue(text);
@@ -516,6 +530,7 @@ void MComboBoxMCPParameter::ComboPopupMenuCB(XOMEvent* event) {
   auto* control = Control<MComboBoxMCPParameter>(event);
   if (!control->combo_) return;
   control->SetPanelModified();
+  CheckImporters(control, control->combo_->GetText());
   const int chosen = control->combo_->GetSelectedIndex();
   StringList items = control->combo_->GetItems();
   if (chosen < 0 || chosen >= CountStringList(items)) return;
@@ -634,6 +649,7 @@ void MTableMCPParameter::TakeCellText(int column, int row, const char* text) {
     return;
   }
   SetPanelModified();
+  CheckImporters(this, text);
   SetValue(text);
   SendEvent(new MValueChangedEvent(this));
   if (ShowsLocalImport()) SetLocalValue(text);

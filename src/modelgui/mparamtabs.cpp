@@ -178,6 +178,7 @@ void MParameterMCPTab::Create() {
     int index = 0;
     for (size_t i = 0; i < all.size(); ++i)
       if (all[i] == control) index = static_cast<int>(i);
+    control->SetGlobalArea(global_);
     control->Create(parameters_, index);
     control->AddCallback(2201, TempParameterValueChangedCB, EvNormal, nullptr, this);
   }
@@ -260,6 +261,7 @@ void MParameterMCPTab::Place() {
   }
   int nonLocal = 0;
   for (MBaseMCPParameter* control : controls_) nonLocal += !control->GetParameter()->GetDefinition()->IsLocal();
+  for (MBaseMCPParameter* control : controls_) control->PlaceGlobalElements();
   icons_->Place(wuxXOff, 0, wuxYOff, 0, wuxEnd);
   parameters_->Place(wuxLeftAttach, icons_, wuxTopAlign, icons_, wuxEnd);
   if (shown && nonLocal) {

@@ -104,10 +104,34 @@ class MBaseMCPParameter : public XOMEvObject {
   void UpdateSensitivityOfDependantParameters();
   void CreateControlArea(int forceFrame);
   void CreateDescriptionLabel();
-  // The import or export elements; none are made here.
-  virtual void CreateGlobalParameterElements() {}
-  virtual WUXElement* GetImportOptionMenu() const { return nullptr; }
-  virtual WUXElement* GetExportCheckBox() const { return nullptr; }
+  // The import option menu of an input parameter, the export check box
+  // and name field of an output parameter, in the tab's import or export
+  // area, while the editor shows global parameters.
+  void SetGlobalArea(WUXArea* area) { globalArea_ = area; }
+  virtual void CreateGlobalParameterElements();
+  // The import option menu while global parameters are shown, else none.
+  WUXElement* GetImportOptionMenu() const;
+  WUXElement* GetExportCheckBox() const;
+  WUXElement* GetExportNameField() const;
+  // The menu's items: the exported parameters of the model's other modules
+  // that suit this one, with "Local" and "Export As".
+  std::string BuildImportList();
+  void SelectImportSource(MParameter* source, int update);
+  void SetExportFlag(int flag) { exportFlag_ = flag; }
+  void SetExportName(const char* text) { exportName_ = text ? text : ""; }
+  MParameter* GetImportSource() const { return importSource_; }
+  int GetExportFlag() const { return exportFlag_; }
+  const char* GetExportName() const { return exportName_.c_str(); }
+  const std::vector<MParameter*>& GetCandidates() const { return candidates_; }
+  // 1 when every parameter importing this exported one takes the text;
+  // otherwise warns, naming them, opens their panels and answers 0.
+  int CheckImportersAccept(const char* text);
+  void UpdateExportNameSensitivity();
+  // Lines the import or export elements up with the parameter's area.
+  void PlaceGlobalElements();
+  static void ImportOptionMenuCB(XOMEvent* event);
+  static void ExportCheckBoxCB(XOMEvent* event);
+  static void ExportNameCB(XOMEvent* event);
   void NotifyExportedParameters();
   int IsOutput() const;
   // 1 when the import option menu shows and reads "Local".
@@ -142,6 +166,20 @@ class MBaseMCPParameter : public XOMEvObject {
   int validateOnChange_ = 1;
 
  private:
+  void CreateImportOptionMenu();
+  void CreateExportCheckBox();
+  void CreateExportNameField();
+  // Hands the import source and export state to the parameter on accept.
+  void AcceptGlobalState();
+  WUXArea* globalArea_ = nullptr;
+  WUXElement* importMenu_ = nullptr;
+  WUXElement* exportBox_ = nullptr;
+  WUXElement* exportNameField_ = nullptr;
+  MParameter* importSource_ = nullptr;
+  int exportFlag_ = 0;
+  std::string exportName_;
+  std::vector<MParameter*> candidates_;
+
   MParameter* parameter_;
   MMegaTab* set_ = nullptr;
   int setIndex_ = 0;
