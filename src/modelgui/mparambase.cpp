@@ -228,13 +228,15 @@ void MBaseMCPParameter::Update(WUXElement* element) {
     value_ = localValue_;
   else if (!menu)
     localValue_ = value_;
-  if (MParameter* source = parameter_->GetImportSource()) {
+  // The source chosen in the import menu, else the one the parameter has.
+  MParameter* source = importSource_ ? importSource_ : (menu ? nullptr : parameter_->GetImportSource());
+  if (source) {
     MStaticParameter* ssp = source->GetDefinition();
-    if (ssp && ssp->GetParameterType() == kMOutputParameter) {
-      value_ = Text(source->GetValue());
-    } else if (ModelApp* app = FindModelApp()) {
+    value_ = Text(source->GetValue());
+    if (ssp && ssp->GetParameterType() != kMOutputParameter) {
       // An imported input follows what its module's open panel shows.
-      auto* panel = static_cast<MModuleControlPanel*>(app->GetModuleControlPanel(source->GetModule()));
+      ModelApp* app = FindModelApp();
+      auto* panel = app ? static_cast<MModuleControlPanel*>(app->GetModuleControlPanel(source->GetModule())) : nullptr;
       MMegaTab* shown = panel ? panel->GetShownTabSet() : nullptr;
       if (MBaseMCPParameter* control = shown ? shown->FindParameterControl(source->GetName()) : nullptr)
         value_ = Text(control->GetText());

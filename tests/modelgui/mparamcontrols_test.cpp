@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,9 +72,9 @@ class ParamControlsTest : public PanelTest {
     }
     PanelTest::TearDown();
   }
-  MModule* Module(const std::string& inputs, const std::string& outputs = "") {
+  MModule* Module(const std::string& inputs, const std::string& outputs = "", const std::string& name = "Tuner") {
     definitions_.push_back(
-        pftest::Batch("PanelRecordPF", Key("Name", "String", "Tuner") + Tree("InputParameters", inputs) +
+        pftest::Batch("PanelRecordPF", Key("Name", "String", name) + Tree("InputParameters", inputs) +
                                            (outputs.empty() ? std::string() : Tree("OutputParameters", outputs))));
     auto* module = new MModule(model_->GetNewModuleId(), definitions_.back().get(), nullptr);
     model_->AddModule(module);
@@ -389,6 +390,135 @@ TEST_F(ParamControlsTest, TheComboBoxTakesAChosenItemOrATypedText) {
   EXPECT_STREQ(side->GetText(), "West");
   panel->HandleAccept();
   EXPECT_STREQ(module->GetNamedParameter("Side")->GetValue(), "West");
+}
+
+class GlobalParamsTest : public ParamControlsTest {
+ protected:
+  void SetUp() override {
+    ParamControlsTest::SetUp();
+    if (!IsSkipped()) app_->EnableGlobalParams(1);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) app_->EnableGlobalParams(0);
+    ParamControlsTest::TearDown();
+  }
+  // A module whose one text parameter "Name" is exported under the name.
+  MModule* Exporter(const std::string& module, const std::string& exported, const std::string& extra = "") {
+    MModule* m = Module(Param("Name", "TextField", extra), "", module);
+    MParameter* p = m->GetNamedParameter("Name");
+    p->SetExported(1);
+    p->SetExportedName(exported.c_str());
+    return m;
+  }
+  static std::vector<std::string> Items(WUXElement* menu) {
+    std::vector<std::string> items;
+    auto* om = dynamic_cast<WUXOptionMenu*>(menu);
+    for (int i = 0; om; ++i) {
+      char* text = om->GetOptionItemName(i);
+      if (!text) break;
+      items.push_back(text);
+      std::free(text);
+    }
+    return items;
+  }
+};
+
+TEST_F(GlobalParamsTest, TheImportMenuOffersLocalExportAsAndTheCandidatesOnlyWhileTheLevelIsOn) {
+  MModule* module = Module(Param("Title", "TextField") + Param("Own", "TextField", "(IsLocal Bool TRUE)\n"),
+                           Param("Result", "TextField", "(ParameterType String \"Output\")\n"));
+  MModuleControlPanel* panel = Open(module);
+  auto* title = ControlOf<MTextFieldMCPParameter>(panel, "Title");
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(title->GetImportOptionMenu(), nullptr);
+  EXPECT_STREQ(title->GetImportOptionMenu()->GetName(), "Title-OM");
+  EXPECT_EQ(Items(title->GetImportOptionMenu()), (std::vector<std::string>{"Local", "Export As"}));
+  EXPECT_EQ(ControlOf<MTextFieldMCPParameter>(panel, "Own")->GetImportOptionMenu(), nullptr);
+  auto* result = ControlOf<MTextFieldMCPParameter>(panel, "Result");
+  ASSERT_NE(result->GetExportCheckBox(), nullptr);
+  EXPECT_STREQ(result->GetExportNameField()->GetName(), "Result-TF");
+  EXPECT_FALSE(result->GetExportNameField()->IsSensitive());
+  app_->CloseModuleControlPanels();
+  Settle();
+  // With the level off nothing is offered and the field stays editable.
+  app_->EnableGlobalParams(0);
+  panel = Open(module);
+  title = ControlOf<MTextFieldMCPParameter>(panel, "Title");
+  EXPECT_EQ(title->GetImportOptionMenu(), nullptr);
+  EXPECT_EQ(ControlOf<MTextFieldMCPParameter>(panel, "Result")->GetExportCheckBox(), nullptr);
+  EXPECT_TRUE(title->GetTextField()->IsSensitive());
+}
+
+TEST_F(GlobalParamsTest, AnImportedSourceLeadsTheCandidatesAndAChoiceReachesTheParameterOnAccept) {
+  MModule* a = Exporter("First", "Alpha");
+  MModule* b = Exporter("Second", "Beta");
+  MModule* c = Exporter("Third", "Gamma");
+  a->GetNamedParameter("Name")->SetValue("from first");
+  c->GetNamedParameter("Name")->SetValue("from third");
+  MModule* module = Module(Param("Name", "TextField"), "", "Importer");
+  MParameter* importer = module->GetNamedParameter("Name");
+  importer->ImportFrom(c->GetNamedParameter("Name"));
+  importer->SetImportedName("Gamma");
+  MModuleControlPanel* panel = Open(module);
+  auto* control = ControlOf<MTextFieldMCPParameter>(panel, "Name");
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(control->GetCandidates().size(), 3u);
+  EXPECT_EQ(Items(control->GetImportOptionMenu()), (std::vector<std::string>{"Gamma", "Beta", "Alpha", "Local"}));
+  EXPECT_STREQ(control->GetImportOptionMenu()->GetText(), "Gamma");
+  // An imported value shows read-only.
+  EXPECT_STREQ(control->GetTextField()->GetText(), "from third");
+  EXPECT_FALSE(control->GetTextField()->IsSensitive());
+  // Another candidate chosen becomes the source on Accept.
+  control->GetImportOptionMenu()->SetText("Alpha", 1);
+  Settle();
+  EXPECT_EQ(control->GetImportSource(), a->GetNamedParameter("Name"));
+  panel->HandleAccept();
+  EXPECT_EQ(importer->GetImportSource(), a->GetNamedParameter("Name"));
+  EXPECT_TRUE(importer->IsImported());
+  EXPECT_STREQ(importer->GetImportedName(), "Alpha");
+  (void)b;
+  // "Local" then "Export As" on a fresh panel: the parameter is exported
+  // under its own name and imports nothing.
+  panel = Open(module);
+  control = ControlOf<MTextFieldMCPParameter>(panel, "Name");
+  control->GetImportOptionMenu()->SetText("Local", 1);
+  EXPECT_TRUE(control->GetTextField()->IsSensitive());
+  control->GetTextField()->SetText("mine", 1);
+  panel->HandleAccept();
+  EXPECT_EQ(importer->GetImportSource(), nullptr);
+  EXPECT_FALSE(importer->IsImported());
+  EXPECT_STREQ(importer->GetValue(), "mine");
+  panel = Open(module);
+  control = ControlOf<MTextFieldMCPParameter>(panel, "Name");
+  control->GetImportOptionMenu()->SetText("Export As", 1);
+  panel->HandleAccept();
+  EXPECT_TRUE(importer->IsExported());
+  EXPECT_STREQ(importer->GetExportedName(), "Name");
+}
+
+TEST_F(GlobalParamsTest, ARefusedExportedValueNamesEveryRefusingImporterInOneWarning) {
+  const std::string limited = Key("ValueType", "String", "Int") + Key("Maximum", "String", "5");
+  MModule* source = Exporter("Source", "Level", Key("ValueType", "String", "Int"));
+  MModule* one = Module(Param("Name", "TextField", limited), "", "One");
+  MModule* two = Module(Param("Name", "TextField", limited), "", "Two");
+  for (MModule* m : {one, two}) {
+    m->GetNamedParameter("Name")->ImportFrom(source->GetNamedParameter("Name"));
+    m->GetNamedParameter("Name")->SetImportedName("Level");
+  }
+  MModuleControlPanel* panel = Open(source);
+  auto* control = ControlOf<MTextFieldMCPParameter>(panel, "Name");
+  ASSERT_NE(control, nullptr);
+  testing::internal::CaptureStderr();
+  control->GetTextField()->SetText("9", 1);
+  Settle();
+  const std::string warned = testing::internal::GetCapturedStderr();
+  EXPECT_NE(warned.find("Module Source exported Name value of 9 does not map into the following imported parameter "
+                        "value or limits:\n\nOne Module's Name parameter.\n\nTwo Module's Name parameter."),
+            std::string::npos)
+      << warned;
+  // The refusing modules' panels come up; the exporter keeps the value.
+  EXPECT_NE(app_->GetModuleControlPanel(one), nullptr);
+  EXPECT_NE(app_->GetModuleControlPanel(two), nullptr);
+  EXPECT_STREQ(control->GetText(), "9");
 }
 
 }  // namespace
