@@ -61,6 +61,8 @@ MBaseMCPParameter::MBaseMCPParameter(MParameter* parameter) : parameter_(paramet
 
 MBaseMCPParameter::~MBaseMCPParameter() {
   if (parameter_) parameter_->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+  // Events its elements queued must not reach it any more.
+  for (XOMEvObject* element : watched_) element->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
 }
 
 WUXElement* MBaseMCPParameter::GetArea() const { return parameterArea_; }
@@ -335,6 +337,7 @@ void MBaseMCPParameter::Reset() {
   localValue_ = value_;
   layoutMode_ = 0;
   ForgetElements();
+  watched_.clear();
   globalArea_ = nullptr;
   importMenu_ = exportBox_ = exportNameField_ = nullptr;
   candidates_.clear();
@@ -423,7 +426,7 @@ void MBaseMCPParameter::CreateImportOptionMenu() {
     SelectImportSource(importSource_, 0);
     if (parameter_->GetImportedName()) menu->SetText(parameter_->GetImportedName(), 0);
   }
-  menu->AddCallback(WUXValueChangedEvent::Code, ImportOptionMenuCB, EvImmediate, nullptr, this);
+  Watch(menu)->AddCallback(WUXValueChangedEvent::Code, ImportOptionMenuCB, EvImmediate, nullptr, this);
 }
 
 void MBaseMCPParameter::SelectImportSource(MParameter* source, int update) {
@@ -438,7 +441,7 @@ void MBaseMCPParameter::CreateExportCheckBox() {
   auto* box = new WUXCheckBox(globalArea_, name, wuxText, "", wuxXSize, 31, wuxXOff, 0, wuxYOff, 0, wuxEnd);
   exportFlag_ = parameter_->IsExported();
   box->SetPressed(exportFlag_, 0);
-  box->AddCallback(WUXSelectEvent::Code, ExportCheckBoxCB, EvImmediate, nullptr, this);
+  Watch(box)->AddCallback(WUXSelectEvent::Code, ExportCheckBoxCB, EvImmediate, nullptr, this);
   exportBox_ = box;
 }
 
@@ -449,7 +452,7 @@ void MBaseMCPParameter::CreateExportNameField() {
   if (parameter_->IsExported()) exportName_ = shown;
   exportNameField_ = new WUXTextField(globalArea_, name, wuxXSize, 100, wuxResizable, int{WUXOHorizontal}, wuxText,
                                       shown, wuxLeftAttach, exportBox_, wuxYOff, 0, wuxEnd);
-  exportNameField_->AddCallback(WUXValueChangedEvent::Code, ExportNameCB, EvImmediate, nullptr, this);
+  Watch(exportNameField_)->AddCallback(WUXValueChangedEvent::Code, ExportNameCB, EvImmediate, nullptr, this);
 }
 
 void MBaseMCPParameter::UpdateExportNameSensitivity() {

@@ -151,7 +151,7 @@ void MTextFieldMCPParameter::Create(WUXParent* parent, int index) {
                             wuxText, Shown(value_), wuxXOff, 0, wuxYOff, 0, wuxEnd);
   field_->SetEditable(IsOutput() ? 0 : 1);
   field_->Size(wuxXSize, FieldWidth(field_), wuxEnd);
-  field_->AddCallback(WUXValueChangedEvent::Code, TextFieldCB, EvImmediate, nullptr, this);
+  Watch(field_)->AddCallback(WUXValueChangedEvent::Code, TextFieldCB, EvImmediate, nullptr, this);
   mainControl_ = field_;
   FollowParameter();
 }
@@ -174,7 +174,7 @@ void MTextBlockMCPParameter::Create(WUXParent* parent, int index) {
       new WUXTextBlock(controlArea_, "TB", wuxWidthInChars, 31, wuxHeightInChars, 5, wuxHasScrollBar, int{WUXOBoth},
                        wuxHintText, GetParameter()->GetDefinition()->GetHintText(), wuxText, Shown(value_),
                        wuxIsEditable, IsOutput() ? 0 : 1, wuxResizable, int{WUXOBoth}, wuxXOff, 0, wuxYOff, 0, wuxEnd);
-  block_->AddCallback(WUXValueChangedEvent::Code, ControlChangedCB, EvImmediate, nullptr, this);
+  Watch(block_)->AddCallback(WUXValueChangedEvent::Code, ControlChangedCB, EvImmediate, nullptr, this);
   mainControl_ = block_;
   FollowParameter();
 }
@@ -224,7 +224,7 @@ void MOptionMenuMCPParameter::Create(WUXParent* parent, int index) {
   menu_ = new WUXOptionMenu(controlArea_, "OM", wuxTokenString, tokens.c_str(), wuxResizable, int{WUXOHorizontal},
                             wuxXOff, 0, wuxYOff, 0, wuxEnd);
   menu_->SetText(Shown(value_), 0);
-  menu_->AddCallback(WUXValueChangedEvent::Code, ControlChangedCB, EvImmediate, nullptr, this);
+  Watch(menu_)->AddCallback(WUXValueChangedEvent::Code, ControlChangedCB, EvImmediate, nullptr, this);
   mainControl_ = menu_;
   FollowParameter();
 }
@@ -247,7 +247,7 @@ void MListMCPParameter::Create(WUXParent* parent, int index) {
                       wuxWidthInChars, 20, wuxHeightInChars, std::max(1, rows_), wuxResizable, int{WUXOBoth}, wuxXOff,
                       0, wuxYOff, 0, wuxEnd);
   list_->SetText(Shown(value_), 0);
-  list_->AddCallback(WUXValueChangedEvent::Code, ControlChangedCB, EvImmediate, nullptr, this);
+  Watch(list_)->AddCallback(WUXValueChangedEvent::Code, ControlChangedCB, EvImmediate, nullptr, this);
   mainControl_ = list_;
   FollowParameter();
 }
@@ -272,7 +272,7 @@ void MCheckBoxMCPParameter::Create(WUXParent* parent, int index) {
   CreateControlArea(0);
   box_ = new WUXCheckBox(controlArea_, "CB", wuxText, "", wuxXSize, 31, wuxXOff, 0, wuxYOff, 0, wuxEnd);
   box_->SetPressed(std::atoi(value_.c_str()) != 0, 0);
-  box_->AddCallback(WUXSelectEvent::Code, CheckBoxCB, EvImmediate, nullptr, this);
+  Watch(box_)->AddCallback(WUXSelectEvent::Code, CheckBoxCB, EvImmediate, nullptr, this);
   mainControl_ = box_;
   FollowParameter();
 }
@@ -328,7 +328,7 @@ void MRadioControlMCPParameter::Create(WUXParent* parent, int index) {
   }
   if (!items.empty()) WUXArrangeGrid(1, static_cast<int>(items.size()), 0, 0, grid);
   Select(value_);
-  group_->AddCallback(WUXValueChangedEvent::Code, RadioCB, EvImmediate, nullptr, this);
+  Watch(group_)->AddCallback(WUXValueChangedEvent::Code, RadioCB, EvImmediate, nullptr, this);
   mainControl_ = group_;
   FollowParameter();
 }
@@ -410,7 +410,7 @@ void MSliderMCPParameter::Create(WUXParent* parent, int index) {
   const std::string shown = " = " + DisplayText(SnapValue(MReadNumber(value_.c_str())));
   label_ = new WUXLabel(controlArea_, "SliderL", wuxText, shown.c_str(), wuxWidthInChars,
                         static_cast<int>(shown.size()) + 6, wuxLeftAttach, slider_, wuxVerCenter, slider_, wuxEnd);
-  slider_->AddCallback(WUXValueChangedEvent::Code, SliderCB, EvImmediate, nullptr, this);
+  Watch(slider_)->AddCallback(WUXValueChangedEvent::Code, SliderCB, EvImmediate, nullptr, this);
   mainControl_ = slider_;
   Update(nullptr);
   FollowParameter();
@@ -596,9 +596,9 @@ void MTableMCPParameter::Create(WUXParent* parent, int index) {
   table_->SetWidth(-1, 90);
   table_->SetWidth(0, 120);
   table_->SetWidth(1, 120);
-  table_->AddCallback(YXTCellChangeEvent::Code, TableCellChangeCB, EvImmediate, nullptr, this);
+  Watch(table_)->AddCallback(YXTCellChangeEvent::Code, TableCellChangeCB, EvImmediate, nullptr, this);
   if (WUXPixmap* pixmap = table_->GetPixmap())
-    pixmap->AddCallback(WUXButtonPressEvent::Code, TablePressCB, EvImmediate, nullptr, this);
+    Watch(pixmap)->AddCallback(WUXButtonPressEvent::Code, TablePressCB, EvImmediate, nullptr, this);
   mainControl_ = table_;
   Update(nullptr);
   FollowParameter();
@@ -762,7 +762,7 @@ void MFormatSelectorMCPParameter::Create(WUXParent* parent, int index) {
     table_->SetCellValues(c, -1, wuxText, NLSLookup(headings[c]), wuxForeground, &blue, wuxEnd);
   mainControl_ = chooser_;
   FillFormatTable(chooser_->GetFormatIndex());
-  chooser_->AddCallback(WUXValueChangedEvent::Code, ChooserChangedCB, EvImmediate, nullptr, this);
+  Watch(chooser_)->AddCallback(WUXValueChangedEvent::Code, ChooserChangedCB, EvImmediate, nullptr, this);
   FollowParameter();
 }
 
@@ -847,13 +847,13 @@ void MFileSelectorMCPParameter::Create(WUXParent* parent, int index) {
   MBaseMCPParameter::Create(parent, index);
   CreateControlArea(0);
   button_ = new WUXButton(controlArea_, "FileSelectorB", wuxText, "Select ...", wuxXOff, 0, wuxYOff, 0, wuxEnd);
-  button_->AddCallback(WUXSelectEvent::Code, SelectButtonCB, EvImmediate, nullptr, this);
+  Watch(button_)->AddCallback(WUXSelectEvent::Code, SelectButtonCB, EvImmediate, nullptr, this);
   field_ =
       new WUXTextField(controlArea_, "FileSelectorTF", wuxXSize, 300, wuxLeftAttach, button_, wuxVerCenter, button_,
                        wuxRightStretch, 0, wuxResizable, int{WUXOHorizontal}, wuxText, Shown(value_), wuxEnd);
   mainControl_ = field_;
-  field_->AddCallback(WUXSelectEvent::Code, FileNameCB, EvImmediate, nullptr, this);
-  field_->AddCallback(WUXValueChangedEvent::Code, FileNameCB, EvImmediate, nullptr, this);
+  Watch(field_)->AddCallback(WUXSelectEvent::Code, FileNameCB, EvImmediate, nullptr, this);
+  Watch(field_)->AddCallback(WUXValueChangedEvent::Code, FileNameCB, EvImmediate, nullptr, this);
   GetParameter()->AddCallback(MValueChangedEvent::Code, ParameterValueChangedCB, EvImmediate, nullptr, this);
   Place();
 }
@@ -965,8 +965,13 @@ void MFileSelectorMCPParameter::TakeFileName(std::string name, bool typed) {
         name.clear();
       }
     } else if (MMegaTab* set = GetTabSet()) {
-      // The output format follows the file's own format.
-      if (MBaseMCPParameter* format = set->FindParameterControl("OutputFormat")) format->Update(nullptr);
+      // The output format follows the format the existing file opens with.
+      auto* format = dynamic_cast<MFormatSelectorMCPParameter*>(set->FindParameterControl("OutputFormat"));
+      if (format && format->GetChooser()) {
+        const int before = format->GetChooser()->GetFormatIndex();
+        format->GetChooser()->SetFileName(name.c_str());
+        if (format->GetChooser()->GetFormatIndex() != before) format->Update(nullptr);
+      }
     }
   }
   checking_ = 0;

@@ -151,6 +151,13 @@ class MBaseMCPParameter : public XOMEvObject {
  protected:
   // Forgets the elements the base made.
   void ForgetElements();
+  // An element whose events the control handles: the control leaves it
+  // when the control goes first.
+  template <class T>
+  T* Watch(T* element) {
+    watched_.push_back(element);
+    return element;
+  }
 
   WUXParent* parent_ = nullptr;
   WUXArea* parameterArea_ = nullptr;
@@ -179,6 +186,7 @@ class MBaseMCPParameter : public XOMEvObject {
   int exportFlag_ = 0;
   std::string exportName_;
   std::vector<MParameter*> candidates_;
+  std::vector<XOMEvObject*> watched_;
 
   MParameter* parameter_;
   MMegaTab* set_ = nullptr;

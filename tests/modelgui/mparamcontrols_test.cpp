@@ -14,6 +14,7 @@
 #include "../model/modeltest.h"
 #include "../model/pftest.h"
 #include "../wux/yxt/panelfixture.h"
+#include "base/gdbfrmts/registration.h"
 #include "cv/panels/formatselect.h"
 #include "model/m_model.h"
 #include "model/m_module.h"
@@ -519,6 +520,23 @@ TEST_F(GlobalParamsTest, ARefusedExportedValueNamesEveryRefusingImporterInOneWar
   EXPECT_NE(app_->GetModuleControlPanel(one), nullptr);
   EXPECT_NE(app_->GetModuleControlPanel(two), nullptr);
   EXPECT_STREQ(control->GetText(), "9");
+}
+
+TEST_F(ParamControlsTest, AnExistingFileToAppendToGivesItsFormatToTheOutputFormat) {
+  IDBRegister();
+  pftest::WriteRaster(dir_.file("kept.zyq"), 4, 2, 1, 4, [](int, int x, int) { return float(x); });
+  MModule* module = Module(Param("Target", "FileSelector_aw") +
+                           Param("OutputFormat", "FormatSelector", Key("Value", "String", "59")));
+  MModuleControlPanel* panel = Open(module);
+  auto* format = ControlOf<MFormatSelectorMCPParameter>(panel, "OutputFormat");
+  auto* target = ControlOf<MFileSelectorMCPParameter>(panel, "Target");
+  ASSERT_TRUE(format && target);
+  ASSERT_EQ(format->GetChooser()->GetFormatIndex(), 59) << "the bitmap format is not offered";
+  EXPECT_STREQ(format->GetText(), "59");
+  target->GetTextField()->SetText(dir_.file("kept.zyq").c_str(), 1);
+  EXPECT_EQ(format->GetChooser()->GetFormatIndex(), 3);
+  EXPECT_STREQ(format->GetText(), "3");
+  EXPECT_EQ(target->GetText(), dir_.file("kept.zyq"));
 }
 
 }  // namespace
