@@ -75,6 +75,17 @@ int TextWidth(const WUXElement* element, const char* text) {
 // The width of twenty digits, which a text field shows at least.
 int FieldWidth(const WUXElement* element) { return std::max(50, TextWidth(element, "12345678901234567890")); }
 
+// The widget fills the control area but for a margin of 6; at least 50
+// wide and, when it takes the height too, 10 high.
+void FillControlArea(WUXElement* widget, const WUXArea* area, bool height) {
+  if (!widget || !area) return;
+  const int width = std::max(50, area->GetClientXSize() - widget->GetXOff() - 6);
+  if (height)
+    widget->Size(wuxXSize, width, wuxYSize, std::max(10, area->GetClientYSize() - widget->GetYOff() - 6), wuxEnd);
+  else
+    widget->Size(wuxXSize, width, wuxEnd);
+}
+
 // Whether the text begins with the word, any case.
 bool Begins(const char* text, const char* word) { return strncasecmp(ParamText(text), word, std::strlen(word)) == 0; }
 
@@ -181,10 +192,7 @@ void MTextBlockMCPParameter::Create(WUXParent* parent, int index) {
 
 void MTextBlockMCPParameter::Place() {
   MBaseMCPParameter::Place();
-  if (!block_ || !controlArea_) return;
-  const int width = std::max(50, controlArea_->GetClientXSize() - block_->GetXOff() - 6);
-  const int height = std::max(10, controlArea_->GetClientYSize() - block_->GetYOff() - 6);
-  block_->Size(wuxXSize, width, wuxYSize, height, wuxEnd);
+  FillControlArea(block_, controlArea_, true);
 }
 
 void MTextBlockMCPParameter::Reset() {
@@ -206,8 +214,7 @@ void MLabelMCPParameter::Create(WUXParent* parent, int index) {
 
 void MLabelMCPParameter::Place() {
   MBaseMCPParameter::Place();
-  if (!label_ || !controlArea_) return;
-  label_->Size(wuxXSize, std::max(50, controlArea_->GetClientXSize() - label_->GetXOff() - 6), wuxEnd);
+  FillControlArea(label_, controlArea_, false);
 }
 
 void MLabelMCPParameter::Reset() {
@@ -254,10 +261,7 @@ void MListMCPParameter::Create(WUXParent* parent, int index) {
 
 void MListMCPParameter::Place() {
   MBaseMCPParameter::Place();
-  if (!list_ || !controlArea_) return;
-  const int width = std::max(50, controlArea_->GetClientXSize() - list_->GetXOff() - 6);
-  const int height = std::max(10, controlArea_->GetClientYSize() - list_->GetYOff() - 6);
-  list_->Size(wuxXSize, width, wuxYSize, height, wuxEnd);
+  FillControlArea(list_, controlArea_, true);
 }
 
 void MListMCPParameter::Reset() {
@@ -570,6 +574,29 @@ void MComboBoxMCPParameter::Reset() {
 
 // ---------------------------------------------------------------- table
 
+namespace {
+
+// A choice cell: a small raised drop mark near its right edge, and its
+// text in the rest of the cell.
+void DrawChoiceCell(WUXDrawContext* dc, int, int, const XOMRect* cell, YXTCell_t* record, int) {
+  if (!dc || !cell) return;
+  const XOMColor face(250, 250, 250), dark(12, 12, 12), mid(150, 150, 150), black(0, 0, 0);
+  const int x = cell->x + cell->width - 15, y = cell->y + 2, w = 12, h = std::max(4, cell->height - 4);
+  dc->Change(wuxDrawColor, &face, wuxEnd);
+  dc->FillRectangle(x, y, w, h);
+  dc->Change(wuxDrawColor, &mid, wuxEnd);
+  dc->DrawLine(x, y, x + w - 1, y);
+  dc->DrawLine(x, y, x, y + h - 1);
+  dc->Change(wuxDrawColor, &dark, wuxEnd);
+  dc->DrawLine(x, y + h - 1, x + w - 1, y + h - 1);
+  dc->DrawLine(x + w - 1, y, x + w - 1, y + h - 1);
+  const XOMRect text(cell->x, cell->y, std::max(0, cell->width - 16), cell->height);
+  dc->Change(wuxDrawColor, record && record->foreground ? record->foreground : &black, wuxEnd);
+  dc->DrawText(&text, 1, record && record->text ? record->text : "");
+}
+
+}  // namespace
+
 MTableMCPParameter::MTableMCPParameter(MParameter* parameter) : MPlainMCPParameter(parameter) {
   stretchVertically_ = 1;
 }
@@ -627,16 +654,15 @@ void MTableMCPParameter::FillTable() {
     table_->SetCellValues(-1, row, wuxText, heading, wuxEnd);
     table_->SetCellValues(0, row, wuxText, rows[i].first.c_str(), wuxForeground, &blue, wuxJustify, 1, wuxEnd);
     const char* first = rows[i].second.empty() ? "" : rows[i].second[0].c_str();
-    table_->SetCellValues(1, row, wuxText, first, wuxForeground, &blue, wuxJustify, 1, wuxEnd);
+    table_->SetCellValues(1, row, wuxText, first, wuxForeground, &blue, wuxJustify, 1, YXTResCellDrawFunction,
+                          reinterpret_cast<void*>(DrawChoiceCell), wuxEnd);
   }
   filling_ = 0;
 }
 
 void MTableMCPParameter::Place() {
   MBaseMCPParameter::Place();
-  if (!table_ || !controlArea_) return;
-  table_->Size(wuxXSize, std::max(50, controlArea_->GetClientXSize() - table_->GetXOff() - 6), wuxYSize,
-               std::max(10, controlArea_->GetClientYSize() - table_->GetYOff() - 6), wuxEnd);
+  FillControlArea(table_, controlArea_, true);
 }
 
 void MTableMCPParameter::TakeCellText(int column, int row, const char* text) {
@@ -860,8 +886,7 @@ void MFileSelectorMCPParameter::Create(WUXParent* parent, int index) {
 
 void MFileSelectorMCPParameter::Place() {
   MBaseMCPParameter::Place();
-  if (!field_ || !controlArea_) return;
-  field_->Size(wuxXSize, std::max(50, controlArea_->GetClientXSize() - field_->GetXOff() - 6), wuxEnd);
+  FillControlArea(field_, controlArea_, false);
 }
 
 void MFileSelectorMCPParameter::AdjustSensitivity() {

@@ -324,6 +324,9 @@ TEST_F(ParamControlsTest, TheTableNamesItsRowsFromTheValueListAndTakesAChosenOrT
   EXPECT_EQ(cell(-1, 1), "    1     ");
   EXPECT_EQ(cell(0, 1), "Rivers");
   EXPECT_EQ(cell(1, 0), "Width");
+  // The value cells are drawn as choices.
+  EXPECT_NE(table->GetYXTCell(1, 0)->drawFunction, nullptr);
+  EXPECT_EQ(table->GetYXTCell(0, 0)->drawFunction, nullptr);
   EXPECT_TRUE(fields->StretchesVertically());
   // A cell typed in becomes the value.
   table->SetCellValues(1, 1, wuxText, "Depth", wuxEnd);
