@@ -1,8 +1,12 @@
-// The plain parameter controls in a module's control panel on the
-// headless screen: the value text each control makes of what the user
-// types or chooses, what reaches the parameter on Accept, refused values,
-// sensitivity that follows other values, and the file name checks.
+// The parameter controls in a module's control panel on the headless
+// screen: the value text each control makes of what the user types or
+// chooses, what reaches the parameter on Accept, refused values,
+// sensitivity that follows other values, the file name checks, the import
+// and export elements and the layer selector.
 #include "modelgui/mparamcontrols.h"
+#include "model/m_fileinfo.h"
+#include "model/m_keys.h"
+#include "modelgui/mlayerselparam.h"
 
 #include <gtest/gtest.h>
 
@@ -540,6 +544,123 @@ TEST_F(ParamControlsTest, AnExistingFileToAppendToGivesItsFormatToTheOutputForma
   EXPECT_EQ(format->GetChooser()->GetFormatIndex(), 3);
   EXPECT_STREQ(format->GetText(), "3");
   EXPECT_EQ(target->GetText(), dir_.file("kept.zyq"));
+}
+
+}  // namespace
+}  // namespace mparamcontrols_test
+
+namespace mparamcontrols_test {
+namespace {
+
+class LayerSelectorTest : public ParamControlsTest {
+ protected:
+  void SetUp() override {
+    ParamControlsTest::SetUp();
+    if (IsSkipped()) return;
+    IDBRegister();
+    MRegisterLayerSelectorParameterControl();
+    pftest::WriteRaster(dir_.file("five.zyq"), 4, 2, 5, 4, [](int layer, int x, int) { return float(layer + x); });
+  }
+  MLayerSelectorMCPParameter* Open(const std::string& value, MModule** made = nullptr) {
+    MModule* module =
+        Module(Param("File", "FileSelector_r") + Param("Layers", "LayerSelector", Key("Value", "String", value)));
+    if (made) *made = module;
+    panel_ = ParamControlsTest::Open(module);
+    return ControlOf<MLayerSelectorMCPParameter>(panel_, "Layers");
+  }
+  static std::string Image(int channel) { return "|IMG^" + std::to_string(channel) + "^ ^ ^ ^ "; }
+  MModuleControlPanel* panel_ = nullptr;
+};
+
+TEST_F(LayerSelectorTest, AFileOfImageChannelsShowsAllAndRasterAndChosenLayersReachTheValue) {
+  MModule* module = nullptr;
+  MLayerSelectorMCPParameter* layers = Open(dir_.file("five.zyq"), &module);
+  ASSERT_NE(layers, nullptr);
+  EXPECT_STREQ(layers->GetTabLabel()->GetText(), "Available Data Types");
+  std::vector<std::string> visible;
+  for (int i = 0; i < MLayerSelectorMCPParameter::kTabCount; ++i)
+    if (layers->GetTabButton(i)->IsVisible()) visible.push_back(layers->GetTabButton(i)->GetName());
+  // The native file keeps its georeferencing as a layer of its own.
+  EXPECT_EQ(visible, (std::vector<std::string>{"AllRB", "RasterRB", "GEORB"}));
+  EXPECT_EQ(CountStringList(layers->GetInputList()->GetList()), 6);
+  // The Raster tab lists the channels.
+  layers->GetTabGroup()->SetSelection(1, 1, 0);
+  EXPECT_EQ(layers->GetTypeFilter(), 2);
+  EXPECT_EQ(CountStringList(layers->GetInputList()->GetList()), 5);
+  // The second channel chosen twice, then all of them.
+  for (int twice = 0; twice < 2; ++twice) {
+    layers->GetInputList()->SetSelection(1, 0, 0);
+    layers->AddSelected();
+  }
+  EXPECT_EQ(layers->GetChosenLayers().size(), 2u);
+  layers->GetAddAllButton()->SendEvent(new WUXSelectEvent(layers->GetAddAllButton()));
+  EXPECT_EQ(layers->GetChosenLayers().size(), 7u);
+  EXPECT_TRUE(layers->GetClearAllButton()->IsSensitive());
+  // Under "All" the output list shows every chosen layer.
+  layers->GetTabGroup()->SetSelection(0, 1, 0);
+  EXPECT_EQ(CountStringList(layers->GetOutputList()->GetList()), 7);
+  panel_->HandleAccept();
+  const std::vector<std::string> parts = MSplitFields(module->GetNamedParameter("Layers")->GetValue(), '|');
+  ASSERT_EQ(parts.size(), 8u);
+  EXPECT_EQ(parts[0], dir_.file("five.zyq"));
+  EXPECT_EQ(parts[1].rfind("IMG^2^", 0), 0u) << parts[1];
+  EXPECT_EQ(parts[2].rfind("IMG^2^", 0), 0u) << parts[2];
+}
+
+TEST_F(LayerSelectorTest, ChosenLayersTheFileLacksAreNamedAndDropped) {
+  const std::string file = dir_.file("five.zyq");
+  testing::internal::CaptureStderr();
+  MLayerSelectorMCPParameter* layers = Open(file + Image(2) + Image(7));
+  std::string warned = testing::internal::GetCapturedStderr();
+  ASSERT_NE(layers, nullptr);
+  EXPECT_NE(warned.find("The following layers could not be found\n \nIMG: 7\n"), std::string::npos) << warned;
+  ASSERT_EQ(layers->GetChosenLayers().size(), 1u);
+  EXPECT_EQ(layers->GetChosenLayers()[0]->GetLayerNumber(), 2);
+  EXPECT_TRUE(layers->GetMissingLayers().empty());
+  // Twelve missing channels give one line; a missing table none.
+  std::string many = file;
+  for (int c = 10; c < 22; ++c) many += Image(c);
+  many += "|TBL^3^ ^ ^ ^ ";
+  testing::internal::CaptureStderr();
+  layers->LoadSelection(many);
+  warned = testing::internal::GetCapturedStderr();
+  EXPECT_NE(warned.find("IMG: 12 or more layers are missing"), std::string::npos) << warned;
+  EXPECT_EQ(warned.find("TBL"), std::string::npos) << warned;
+  EXPECT_TRUE(layers->GetChosenLayers().empty());
+  // Only a file name: nothing chosen and nothing said.
+  testing::internal::CaptureStderr();
+  layers->LoadSelection(file);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("could not be found"), std::string::npos);
+  EXPECT_TRUE(layers->GetChosenLayers().empty());
+}
+
+TEST_F(LayerSelectorTest, AFileChosenInThePanelIsListedAndAFileThatCannotBeReadShowsNone) {
+  MLayerSelectorMCPParameter* layers = Open("");
+  ASSERT_NE(layers, nullptr);
+  EXPECT_STREQ(layers->GetTabLabel()->GetText(), "No Data Types Available");
+  EXPECT_FALSE(layers->GetInputList()->IsSensitive());
+  auto* file = ControlOf<MFileSelectorMCPParameter>(panel_, "File");
+  ASSERT_NE(file, nullptr);
+  file->GetTextField()->SetText(dir_.file("five.zyq").c_str(), 1);
+  Settle();
+  EXPECT_STREQ(layers->GetFileName(), dir_.file("five.zyq").c_str());
+  EXPECT_EQ(CountStringList(layers->GetInputList()->GetList()), 6);
+  EXPECT_TRUE(layers->GetInputList()->IsSensitive());
+  WriteFile(dir_.file("plain.txt"), "not a data set");
+  testing::internal::CaptureStderr();
+  layers->HandleNewFile(dir_.file("plain.txt").c_str());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to open file"), std::string::npos);
+  EXPECT_STREQ(layers->GetTabLabel()->GetText(), "No Data Types Available");
+  EXPECT_FALSE(layers->GetInputList()->IsSensitive());
+  EXPECT_FALSE(layers->GetTabButton(1)->IsVisible());
+}
+
+TEST(LayerSelectorTypes, KindsMatchTheirVectorTypeAndBreakPointForms) {
+  EXPECT_TRUE(MLayerSelectorMCPParameter::TypesMatch(116, 131188));
+  EXPECT_TRUE(MLayerSelectorMCPParameter::TypesMatch(170, 172));
+  EXPECT_TRUE(MLayerSelectorMCPParameter::TypesMatch(173, 171));
+  EXPECT_FALSE(MLayerSelectorMCPParameter::TypesMatch(2, 116));
+  EXPECT_FALSE(MLayerSelectorMCPParameter::TypesMatch(170, 171));
 }
 
 }  // namespace
