@@ -3,6 +3,8 @@
 // the link that lets the application object open panels.
 #include "modelgui/mcontrolpanel.h"
 #include "modelgui/mgeoeditparam.h"
+#include "modelgui/mlayerselparam.h"
+#include "modelgui/mparamcontrols.h"
 
 #include <strings.h>
 
@@ -63,6 +65,9 @@ const ModelAppPanelLink kPanelLink = {CreatePanel, OpenPanel};
 void MInstallModuleControlPanels() {
   ModelAppSetPanelLink(&kPanelLink);
   MRegisterGeoEditParameterControl();
+  // Controls registered before the panels are installed stay.
+  MRegisterMissingPlainParameterControls();
+  MRegisterLayerSelectorParameterControl();
 }
 
 MModuleControlPanel::MModuleControlPanel(ModelApp* app, MModule* module) : app_(app), module_(module) {

@@ -99,8 +99,13 @@ const char* MControlClassFor(int type) {
       return "MGeoEditMCPParameter";
     case kMFormatSelector:
       return "MFormatSelectorMCPParameter";
-    default:
+    case kMTextField:
+    case kMTextFieldList:
       return "MTextFieldMCPParameter";
+    default:
+      // The unnamed codes after the bound stand for file choosers too; 12
+      // and anything past the format selector show no control.
+      return type >= 19 && type <= 23 ? "MFileSelectorMCPParameter" : nullptr;
   }
 }
 
@@ -112,9 +117,12 @@ void MRemoveParameterControlFactory(const char* className) {
   if (className) Factories().erase(className);
 }
 
+int MHasParameterControlFactory(const char* className) { return className && Factories().count(className) ? 1 : 0; }
+
 MBaseMCPParameter* CreateParameterControl(MParameter* parameter) {
   if (!parameter || !parameter->GetDefinition()) return nullptr;
   const char* className = MControlClassFor(parameter->GetDefinition()->GetControlType());
+  if (!className) return nullptr;
   auto found = Factories().find(className);
   return found == Factories().end() ? nullptr : found->second(parameter, className);
 }
@@ -170,6 +178,7 @@ void MParameterMCPTab::Create() {
     int index = 0;
     for (size_t i = 0; i < all.size(); ++i)
       if (all[i] == control) index = static_cast<int>(i);
+    control->SetGlobalArea(global_);
     control->Create(parameters_, index);
     control->AddCallback(2201, TempParameterValueChangedCB, EvNormal, nullptr, this);
   }
@@ -252,6 +261,7 @@ void MParameterMCPTab::Place() {
   }
   int nonLocal = 0;
   for (MBaseMCPParameter* control : controls_) nonLocal += !control->GetParameter()->GetDefinition()->IsLocal();
+  for (MBaseMCPParameter* control : controls_) control->PlaceGlobalElements();
   icons_->Place(wuxXOff, 0, wuxYOff, 0, wuxEnd);
   parameters_->Place(wuxLeftAttach, icons_, wuxTopAlign, icons_, wuxEnd);
   if (shown && nonLocal) {
@@ -303,28 +313,6 @@ void MParameterMCPTab::UpdateIcons() {
 
 void MParameterMCPTab::TempParameterValueChangedCB(XOMEvent* event) {
   static_cast<MParameterMCPTab*>(event->GetUserData())->UpdateIcons();
-}
-
-int MBaseMCPParameter::AcceptParameterValue() {
-  MParameter* parameter = parameter_;
-  const std::vector<MBaseMCPParameter*>* outputs = set_ ? &set_->GetOutputControls() : nullptr;
-  if (outputs && std::find(outputs->begin(), outputs->end(), this) != outputs->end()) return accepted_ = 1;
-  const std::string text = GetText() ? GetText() : "";
-  if (!parameter->IsValueValid(text.c_str())) {
-    accepted_ = 0;
-    if (set_) {
-      const char* group = parameter->GetDefinition()->GetGroup();
-      set_->SelectTab(group && *group ? group : "InputParams1");
-      set_->SetMarkedInputParameter(parameter, 1);
-    }
-    return 0;
-  }
-  if (std::strcmp(parameter->GetValue(), text.c_str()) != 0) {
-    parameter->SetValue(text.c_str());
-    MModule* module = parameter->GetModule();
-    if (MModel* model = module ? module->GetModel() : nullptr) model->SetModified(1);
-  }
-  return accepted_ = 1;
 }
 
 MMegaTab::MMegaTab(MModule* module, int innerIndex) : module_(module), innerIndex_(innerIndex) {}

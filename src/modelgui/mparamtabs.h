@@ -5,6 +5,7 @@
 // icons beside the controls.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "base/xom/color.h"
@@ -33,29 +34,43 @@ const char* MStatusImageName(int enabled, int invalid, int mandatory);
 
 // A parameter's control as the tabs use it. The panel's control classes
 // derive from it; each makes its area, label and value widgets in Create
-// and sends MValueChangedEvent (2201) when its shown value changes.
+// and sends MValueChangedEvent (2201) when its shown value changes. The
+// control keeps the text the user edits apart from the parameter, whose
+// value only changes when the panel accepts the controls.
 class MMegaTab;
+class WUXLabel;
 
 class MBaseMCPParameter : public XOMEvObject {
  public:
-  explicit MBaseMCPParameter(MParameter* parameter) : parameter_(parameter) {}
+  explicit MBaseMCPParameter(MParameter* parameter);
+  ~MBaseMCPParameter() override;
   const char* GetClassName() const override { return "MBaseMCPParameter"; }
   MParameter* GetParameter() const { return parameter_; }
 
-  virtual void Create(WUXParent* parent, int index) = 0;
-  virtual void Place() {}
+  // Builds the parameter area under the parent with its description label.
+  virtual void Create(WUXParent* parent, int index);
+  // Lays out the label and the control area and sizes the control area.
+  virtual void Place();
   virtual void AdjustVisibility() {}
-  virtual void Reset() {}
+  virtual void AdjustSensitivity() {}
+  // Forgets every element and takes the parameter's value again, before
+  // the panel is rebuilt.
+  virtual void Reset();
+  // Brings the value texts in line with the parameter and, when an element
+  // is given, shows the value in it.
+  virtual void Update(WUXElement* element);
+  virtual void Hide();
+  virtual void Show();
   // The text the control shows now.
-  virtual const char* GetText() const = 0;
-  virtual WUXElement* GetArea() const = 0;
+  virtual const char* GetText() const { return value_.c_str(); }
+  virtual WUXElement* GetArea() const;
   // The label's top within the area.
   virtual int GetLabelTop() const { return 0; }
-  virtual int StretchesHorizontally() const { return 0; }
-  virtual int StretchesVertically() const { return 0; }
+  virtual int StretchesHorizontally() const { return stretchHorizontally_; }
+  virtual int StretchesVertically() const { return stretchVertically_; }
   // The widest text of its import or export elements, 0 without them.
   virtual int GetGlobalTextWidth() const { return 0; }
-  virtual void SetSensitive(int flag) { sensitive_ = flag; }
+  virtual void SetSensitive(int flag);
   // A layer selector lists the layers of the file a file selector of its
   // tab set chose; other controls ignore it.
   virtual void ListLayersOf(const char* /*fileName*/) {}
@@ -67,33 +82,133 @@ class MBaseMCPParameter : public XOMEvObject {
     setIndex_ = index;
   }
   MMegaTab* GetTabSet() const { return set_; }
+  MModuleControlPanel* GetPanel() const;
   // Stores the shown value in the parameter: 1, or 0 when an input
   // parameter refuses it, which selects the parameter's tab and marks it.
   // Output parameters keep their values.
   virtual int AcceptParameterValue();
   int IsAccepted() const { return accepted_; }
 
+  void SetValue(const char* text);
+  void SetLocalValue(const char* text);
+  const char* GetValue() const { return value_.c_str(); }
+  const char* GetLocalValue() const { return localValue_.c_str(); }
+  int IsValueValid(const char* text) const;
+  // Checks the element's text as the user left it: a refused text is
+  // warned about and marks the parameter on its tab. The caller takes the
+  // text as the value either way.
+  void ValidateValue(WUXElement* element);
+  void ReportInvalidValue(const char* text);
+  // Makes the module's parameters that depend on this one's value
+  // sensitive exactly while all their conditions hold.
+  void UpdateSensitivityOfDependantParameters();
+  void CreateControlArea(int forceFrame);
+  void CreateDescriptionLabel();
+  // The import option menu of an input parameter, the export check box
+  // and name field of an output parameter, in the tab's import or export
+  // area, while the editor shows global parameters.
+  void SetGlobalArea(WUXArea* area) { globalArea_ = area; }
+  virtual void CreateGlobalParameterElements();
+  // The import option menu while global parameters are shown, else none.
+  WUXElement* GetImportOptionMenu() const;
+  WUXElement* GetExportCheckBox() const;
+  WUXElement* GetExportNameField() const;
+  // The menu's items: the exported parameters of the model's other modules
+  // that suit this one, with "Local" and "Export As".
+  std::string BuildImportList();
+  void SelectImportSource(MParameter* source, int update);
+  void SetExportFlag(int flag) { exportFlag_ = flag; }
+  void SetExportName(const char* text) { exportName_ = text ? text : ""; }
+  MParameter* GetImportSource() const { return importSource_; }
+  int GetExportFlag() const { return exportFlag_; }
+  const char* GetExportName() const { return exportName_.c_str(); }
+  const std::vector<MParameter*>& GetCandidates() const { return candidates_; }
+  // 1 when every parameter importing this exported one takes the text;
+  // otherwise warns, naming them, opens their panels and answers 0.
+  int CheckImportersAccept(const char* text);
+  void UpdateExportNameSensitivity();
+  // Lines the import or export elements up with the parameter's area.
+  void PlaceGlobalElements();
+  static void ImportOptionMenuCB(XOMEvent* event);
+  static void ExportCheckBoxCB(XOMEvent* event);
+  static void ExportNameCB(XOMEvent* event);
+  void NotifyExportedParameters();
+  int IsOutput() const;
+  // 1 when the import option menu shows and reads "Local".
+  int ShowsLocalImport() const;
+  WUXElement* GetMainControl() const { return mainControl_; }
+  WUXArea* GetControlArea() const { return controlArea_; }
+  WUXLabel* GetDescriptionLabel() const { return descriptionLabel_; }
+  int GetLayoutMode() const { return layoutMode_; }
+  int GetValidateOnChange() const { return validateOnChange_; }
+  void SetValidateOnChange(int flag) { validateOnChange_ = flag; }
+  void SetFramed(int flag) { framed_ = flag; }
+  // Sets the panel's modified flag, when there is a panel.
+  void SetPanelModified() const;
+  // Whether the panel's window exists (and, with `showing`, is up).
+  int HasPanelWindow(int showing) const;
+
+ protected:
+  // Forgets the elements the base made.
+  void ForgetElements();
+  // An element whose events the control handles: the control leaves it
+  // when the control goes first.
+  template <class T>
+  T* Watch(T* element) {
+    watched_.push_back(element);
+    return element;
+  }
+
+  WUXParent* parent_ = nullptr;
+  WUXArea* parameterArea_ = nullptr;
+  WUXLabel* descriptionLabel_ = nullptr;
+  WUXArea* controlArea_ = nullptr;
+  WUXElement* mainControl_ = nullptr;
+  std::string value_;
+  std::string localValue_;
+  int framed_ = 0;
+  int layoutMode_ = 0;
+  int stretchHorizontally_ = 0;
+  int stretchVertically_ = 0;
+  int validateOnChange_ = 1;
+
  private:
+  void CreateImportOptionMenu();
+  void CreateExportCheckBox();
+  void CreateExportNameField();
+  // Hands the import source and export state to the parameter on accept.
+  void AcceptGlobalState();
+  WUXArea* globalArea_ = nullptr;
+  WUXElement* importMenu_ = nullptr;
+  WUXElement* exportBox_ = nullptr;
+  WUXElement* exportNameField_ = nullptr;
+  MParameter* importSource_ = nullptr;
+  int exportFlag_ = 0;
+  std::string exportName_;
+  std::vector<MParameter*> candidates_;
+  std::vector<XOMEvObject*> watched_;
+
   MParameter* parameter_;
   MMegaTab* set_ = nullptr;
   int setIndex_ = 0;
   int accepted_ = 0;
   int sensitive_ = 1;
-  int labelColumns_ = 0;
+  int labelColumns_ = 40;
 };
 
 // The event a file selector control sends when a file was chosen; its
 // text is the chosen name.
 enum { kMFileChosenEvent = 18 };
 
-// The control class a ControlType number asks for; a number not listed
-// counts as "TextField".
+// The control class a ControlType number asks for; null for 12 and for
+// the codes past the format selector, which show no control.
 const char* MControlClassFor(int controlType);
 // Makes a control of the named class; the panel's control classes register
 // themselves. A class without a factory makes no control.
 typedef MBaseMCPParameter* (*MParameterControlFactory)(MParameter* parameter, const char* className);
 void MRegisterParameterControlFactory(const char* className, MParameterControlFactory factory);
 void MRemoveParameterControlFactory(const char* className);
+int MHasParameterControlFactory(const char* className);
 MBaseMCPParameter* CreateParameterControl(MParameter* parameter);
 
 // What every tab of the panel shares: its page and the status images.
