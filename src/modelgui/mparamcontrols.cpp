@@ -948,8 +948,11 @@ void MFileSelectorMCPParameter::FileNameCB(XOMEvent* event) {
   auto* control = Control<MFileSelectorMCPParameter>(event);
   if (!control->field_ || !control->HasPanelWindow(0) || control->checking_) return;
   // The field reports its Enter and its change: the same name is taken once.
+  // An empty field shows one blank, which typing goes after: blanks
+  // around a typed name are never part of it.
   std::string name = ParamText(control->field_->GetText());
-  if (name == " ") name.clear();
+  const size_t first = name.find_first_not_of(" \t");
+  name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
   if (name == control->value_ && event->GetCode() == WUXValueChangedEvent::Code) return;
   control->TakeFileName(name, true);
 }

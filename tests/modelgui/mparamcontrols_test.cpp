@@ -292,6 +292,10 @@ TEST_F(ParamControlsTest, FileNamesAreCheckedByTheControlType) {
   source->GetTextField()->SetText(dir_.file("there.txt").c_str(), 1);
   EXPECT_EQ(source->GetText(), dir_.file("there.txt"));
   EXPECT_EQ(chosen, 2);
+  // Typed after the blank an empty field shows: the same file.
+  source->GetTextField()->SetText("", 1);
+  source->GetTextField()->SetText((" " + dir_.file("there.txt") + " ").c_str(), 1);
+  EXPECT_EQ(source->GetText(), dir_.file("there.txt"));
   // An existing file to write is asked about; taking it deletes nothing
   // before the module writes.
   testing::internal::CaptureStderr();
