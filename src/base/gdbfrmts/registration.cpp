@@ -26,6 +26,7 @@
 #include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/grass/grass.h"
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
@@ -120,7 +121,7 @@ const Slot kVectorList[] = {
     {"INFRegister", kNotBuilt},
     {"TINRegister", kNotBuilt},
     {"AIIRegister", kNotBuilt},
-    {"GRSRegister", kNotBuilt},
+    {"GRSRegister", Run<GRSRegister>},
     {"OBJRegister", kNotBuilt},
     {"GIARegister", kNotBuilt},
     {"MPPRegister", kNotBuilt},
@@ -210,7 +211,7 @@ const Slot kImageList[] = {
     {"XBMRegister", Run<XBMRegister>},
     {"NDFRegister", Run<NDFRegister>},
     {"DRIRegister", kNotBuilt},
-    {"GRSRegister", kNotBuilt},
+    {"GRSRegister", Run<GRSRegister>},
     {"DTERegister", kNotBuilt},
     {"SSIRegister", kNotBuilt},
     {"SWFRegister", kNotBuilt},
