@@ -34,5 +34,11 @@ ZYQ_API int GRSIntChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize
                          int bufferXSize, int bufferYSize, int channelCount, const int* channels);
 ZYQ_API int GRSGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* offset, int64_t* pixelStride,
                            int64_t* lineStride, int* byteSwapped);
+// A new empty vector map of a "dig" (binary) or "dig_ascii" (text) path,
+// opened for update; null, without a report, for any other path.
+ZYQ_API FILE* GRSCreateVecFile(const char* path);
+ZYQ_API int GRSVectorInfo(FILE* fp, int func, int segment, GDBVecInfo* info);
+ZYQ_API int GRSVectorIO(GDBVecInfo* info, int func, int first, int count, int* vertexCounts, int* types, int* kinds,
+                        int* attributes, double** vertexPointers, double* vertexBuffer, int capacity);
 // The raw engine's line function of a compressed layer (`layer` from 1).
 ZYQ_API int GRSReadRLEScanline(FILE* cell, intptr_t layer, int row, int columns, void* destination);

@@ -35,6 +35,46 @@ std::string GRSElementPath(const char* element, const std::string& mapset, const
 
 int GRSCellSize(int dataType) { return dataType == 1 ? 1 : dataType == 2 ? 2 : 4; }
 
+// (declared in grassinternal.h)
+std::string GRSReadText(const std::string& path) {
+  if (!DKCheck(path.c_str())) IMPErrChar(159, IMP_ERROR, "filename", path.c_str());
+  FILE* fp = DKOpen(path.c_str(), 1, "r");
+  if (!fp) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
+  struct Closer {
+    FILE* fp;
+    ~Closer() {
+      IMPTrapHere([&] { DKClose(fp); });
+    }
+  } closer{fp};
+  const int64_t size = std::max<int64_t>(0, DKSize(path.c_str()));
+  std::string text(static_cast<size_t>(size), '\0');
+  const int64_t got = size > 0 ? DKRead(fp, text.data(), 0, size) : 0;
+  text.resize(static_cast<size_t>(std::max<int64_t>(0, got)));
+  return text;
+}
+
+std::vector<std::string> GRSLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+void GRSWriteText(const std::string& path, const std::string& text) {
+  FILE* fp = DKOpen(path.c_str(), 1, "w");
+  if (!fp) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
+  const int64_t put = text.empty() ? 0 : DKWrite(fp, text.data(), 0, static_cast<int64_t>(text.size()));
+  const bool closed = DKClose(fp) == 0;
+  if (put != static_cast<int64_t>(text.size()) || !closed) IMPErrChar(339, IMP_ERROR, "filename", path.c_str());
+}
+
 namespace {
 
 enum { kPctSegment = 171, kVectorSegment = 116 };
@@ -63,46 +103,6 @@ struct SplitPath {
 
 std::string MapsetName(const std::string& mapset) { return SplitPath(mapset).Last(); }
 
-// The whole of a small text file; a file that cannot be read is error 159.
-std::string ReadText(const std::string& path) {
-  if (!DKCheck(path.c_str())) IMPErrChar(159, IMP_ERROR, "filename", path.c_str());
-  FILE* fp = DKOpen(path.c_str(), 1, "r");
-  if (!fp) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
-  struct Closer {
-    FILE* fp;
-    ~Closer() {
-      IMPTrapHere([&] { DKClose(fp); });
-    }
-  } closer{fp};
-  const int64_t size = std::max<int64_t>(0, DKSize(path.c_str()));
-  std::string text(static_cast<size_t>(size), '\0');
-  const int64_t got = size > 0 ? DKRead(fp, text.data(), 0, size) : 0;
-  text.resize(static_cast<size_t>(std::max<int64_t>(0, got)));
-  return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  FILE* fp = DKOpen(path.c_str(), 1, "w");
-  if (!fp) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
-  const int64_t put = text.empty() ? 0 : DKWrite(fp, text.data(), 0, static_cast<int64_t>(text.size()));
-  const bool closed = DKClose(fp) == 0;
-  if (put != static_cast<int64_t>(text.size()) || !closed) IMPErrChar(339, IMP_ERROR, "filename", path.c_str());
-}
-
 std::string Trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return "";
@@ -119,7 +119,7 @@ struct CellHeader {
 
 CellHeader ParseCellHeader(const std::string& text) {
   CellHeader h;
-  for (const std::string& line : Lines(text)) {
+  for (const std::string& line : GRSLines(text)) {
     const size_t colon = line.find(':');
     if (colon == std::string::npos) continue;
     const std::string key = Trimmed(line.substr(0, colon));
@@ -176,12 +176,12 @@ void WriteCellHeader(const std::string& path, int columns, int rows, int dataTyp
   integer("cols:", columns);
   integer("format:", HeaderFormat(dataType));
   integer("compressed:", compression);
-  WriteText(path, t);
+  GRSWriteText(path, t);
 }
 
 // Reads a layer's header into the record; the first layer sets the size.
 void ReadLayerHeader(GRSInfo_t* r, GRSLayer_t& layer, bool first, bool* sawFormat) {
-  CellHeader h = ParseCellHeader(ReadText(GRSElementPath("cellhd", layer.mapset, layer.name)));
+  CellHeader h = ParseCellHeader(GRSReadText(GRSElementPath("cellhd", layer.mapset, layer.name)));
   if (!h.hasCols && h.hasEwres && h.ewres != 0 && h.hasEast && h.hasWest)
     h.cols = static_cast<int>(std::fabs((h.east - h.west) / h.ewres)), h.hasCols = true;
   if (!h.hasRows && h.hasNsres && h.nsres != 0 && h.hasNorth && h.hasSouth)
@@ -222,7 +222,7 @@ std::vector<GRSLayer_t> GroupLayers(const std::string& group) {
   const std::string location = SplitPath(SplitPath(at.directory.substr(0, at.directory.size() - 1)).directory).Parent();
   const std::string ref = group + "/REF";
   if (!DKCheck(ref.c_str())) return layers;
-  for (const std::string& line : Lines(ReadText(ref))) {
+  for (const std::string& line : GRSLines(GRSReadText(ref))) {
     const std::string text = Trimmed(line);
     const size_t gap = text.find_first_of(" \t");
     if (text.empty() || gap == std::string::npos) continue;
@@ -278,13 +278,22 @@ FILE* OpenDataSet(const char* path, const char* mode) {
   } else if (SameElement(element, "group")) {
     layers = GroupLayers(p);
   }
-  if (layers.empty()) return nullptr;
+  const bool vector =
+      layers.empty() && (SameElement(element, "dig") || SameElement(element, "dig_ascii")) && DKCheck(path);
+  if (layers.empty() && !vector) return nullptr;
 
   PendingRecord pending(path);
   GRSInfo_t* r = pending.r;
   const size_t n = std::strlen(mode);
   r->update = (n > 1 && mode[1] == '+') || (n > 2 && mode[2] == '+');
   if (r->update) fpSETflag(r->handle, FPF_WRITE);
+  if (vector) {
+    GRSOpenVector(r, at.Parent(), at.name, SameElement(element, "dig"));
+    if (RawDefine(r->handle, 512, 512, 0, 1, RAW_INTERLEAVE_BAND, 0) != 0)
+      IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
+    GRSRegister();
+    return pending.Keep();
+  }
   r->layers = layers;
   r->layerCount = static_cast<int32_t>(layers.size());
   bool sawFormat = false;
@@ -309,7 +318,7 @@ GRSInfo_t* Known(FILE* fp, int number) {
 
 // Categories 0 to 255 of a colour file, in either of its two forms.
 void ParseColours(const std::string& text, uint8_t* table) {
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = GRSLines(text);
   if (lines.empty()) return;
   auto set = [&](int c, int red, int green, int blue) {
     table[c] = static_cast<uint8_t>(red);
@@ -414,6 +423,7 @@ int GRSClose(FILE* fp) {
           WriteCellHeader(header, r->columns, r->rows, layer.dataType, r->projection, r->zone, r->west, r->north,
                           r->east, r->south, std::max(layer.compression, 0));
         });
+    steps.Run([&] { GRSCloseVector(r); });
     for (GRSLayer_t& layer : r->layers) steps.Run([&] { GRSCloseCellLayer(r, layer); });
     steps.Raise();
     result = 0;
@@ -439,14 +449,14 @@ FILE* GRSCreateCell(const char* path, int columns, int rows, int dataType, int p
     if (DKCheck(header.c_str())) IMPErrChar(2, IMP_ERROR, "filename", header.c_str());
     if (DKCheck(cell.c_str())) IMPErrChar(2, IMP_ERROR, "filename", cell.c_str());
     WriteCellHeader(header, columns, rows, dataType, projection, zone, west, north, east, south, 0);
-    WriteText(cell, "");
+    GRSWriteText(cell, "");
     fp = GRSOpen(cell.c_str(), "r+");
   });
   return fp;
 }
 
 FILE* GRSCreate(const char* path, int columns, int rows, int channels, int dataType, const char*) {
-  if (channels == 0) return nullptr;
+  if (channels == 0) return GRSCreateVecFile(path);
   return GRSCreateCell(path, columns, rows, dataType, 99, 0, 0.0, rows, columns, 0.0);
 }
 
@@ -513,11 +523,11 @@ int GRSPctIO(FILE* fp, int func, int layer, uint8_t* table) {
     if (func == 0) {
       std::memset(table, 0, 768);
       if (!DKCheck(path.c_str())) IMPErrInt(20, IMP_ERROR, "segnum", layer, -1);
-      ParseColours(ReadText(path), table);
+      ParseColours(GRSReadText(path), table);
     } else if (func == 1) {
       std::string t = "% 0 255\n";
       for (int c = 0; c < 256; ++c) t += MkName("%d:%d:%d:%d\n", c, table[c], table[256 + c], table[512 + c]);
-      WriteText(path, t);
+      GRSWriteText(path, t);
       r->coloursKnown = false;
     } else {
       IMPErrInt(43, IMP_ERROR, "func", func, -1);
@@ -541,6 +551,8 @@ int GRSSegNext(FILE* fp, int layerType, int after) {
           next = k;
           return;
         }
+    } else if (layerType == kVectorSegment) {
+      next = after >= r->vector.segmentCount ? -1 : std::max(after, 0) + 1;
     }
   });
   return next;
@@ -555,7 +567,10 @@ int GRSSegDescIO(FILE* fp, int func, int layerType, int segment, char* text) {
       const GRSLayer_t& l = r->layers[static_cast<size_t>(segment - 1)];
       std::strcpy(text, MkName("PCT for Mapset:%s Cell:%s", MapsetName(l.mapset).c_str(), l.name.c_str()));
     } else if (layerType == kVectorSegment) {
-      IMPErrInt(23, IMP_ERROR, "segnum(VEC)", segment, -1);
+      if (segment < 1 || segment > r->vector.segmentCount) IMPErrInt(23, IMP_ERROR, "segnum(VEC)", segment, -1);
+      const std::string mapset = MapsetName(r->vector.mapset);
+      std::strcpy(text, mapset.empty() ? "Mapset: <unknown> Layer: <unknown>"
+                                       : MkName("Mapset:%s   Layer:%s", mapset.c_str(), r->vector.name.c_str()));
     } else {
       std::strcpy(text, MkName("Segment %d of type %d", segment, layerType));
     }
@@ -581,6 +596,8 @@ void GRSRegister() {
     info->IntChanIO = GRSIntChanIO;
     info->GetChanInfo = GRSGetChanInfo;
     info->PctIO = GRSPctIO;
+    info->VectorInfo = GRSVectorInfo;
+    info->VectorIO = GRSVectorIO;
     info->SegNext = GRSSegNext;
     info->SegDescIO = GRSSegDescIO;
     std::strcpy(info->ShortName, "GRS");
