@@ -30,6 +30,7 @@
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
+#include "base/gdbfrmts/hibr/hibr.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/ilwis/ilwis.h"
@@ -138,7 +139,7 @@ const Slot kVectorList[] = {
     {"SDTSRegister", Run<SDTSRegister>},
     {"OTHGRegister", kNotBuilt},
     {"MITABRegister", kNotBuilt},
-    {"HIBRRegister", kNotBuilt},
+    {"HIBRRegister", Run<HIBRRegister>},
     {"CGMRegister", kNotBuilt},
     {"DVDRegister", Run<DVDRegister>},
     {"LOLRegister", kNotBuilt},
@@ -182,7 +183,7 @@ const Slot kImageList[] = {
     {"UNIRegister", kNotBuilt},
     {"ARSRegister", kNotBuilt},
     {"DGNRegister", kNotBuilt},
-    {"HIRegister", kNotBuilt},
+    {"HIRegister", Run<HIRegister>},
     {"CIMRegister", kNotBuilt},
     {"MEMRegister", Run<MEMRegister>},
     {"SPVRegister", Run<SPVRegister>},
@@ -231,7 +232,7 @@ const Slot kImageList[] = {
     {"BILRegister", Run<BILRegister>},
     {"BIPRegister", Run<BIPRegister>},
     {"ERSRegister", Run<ERSRegister>},
-    {"HIBRRegister", kNotBuilt},
+    {"HIBRRegister", Run<HIBRRegister>},
     {"SDTSRegister", Run<SDTSRegister>},
     {"ABGRegister", kNotBuilt},
     {"ESIRegister", kNotBuilt},
