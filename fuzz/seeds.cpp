@@ -346,6 +346,32 @@ std::string Joined(std::initializer_list<std::string> files) {
   return out;
 }
 
+// GRASS maps: a compressed raster with a colour table, and a vector map in
+// text form with labels, then in binary form.
+void GrassMaps() {
+  const std::string header =
+      "proj: 1\nzone: 11\nnorth: 30\nsouth: 0\neast: 40\nwest: 0\nrows: 3\ncols: 4\n"
+      "format: 0\ncompressed: 1\n";
+  // Offsets of four bytes, then a run, a row stored plain and two runs.
+  const std::string rows[3] = {std::string("\x01\x04\x07", 3), std::string("\x01\x01\x02\x03\x04", 5),
+                               std::string("\x01\x02\x08\x02\x09", 5)};
+  std::string cells(1, '\x04'), data;
+  for (int k = 0; k <= 3; ++k) {
+    const uint32_t at = static_cast<uint32_t>(17 + data.size());
+    for (int b = 3; b >= 0; --b) cells += static_cast<char>(at >> (8 * b));
+    if (k < 3) data += rows[k];
+  }
+  cells += data;
+  const std::string colours = "% 0 255\n0:0 255:255\n3:255:0:0\n";
+  const std::string text = "ORGANIZATION: x\nZONE:             11\nVERTI:\nL  2\n 10.0 5.0\n 10.0 15.0\nA  1\n 3 4\n";
+  const std::string labels = "L  10.0 11.0 7\nA  3.0 4.0 12\n";
+  std::string binary(243, '\0');
+  const char record[] = {0, 0,    0, 1, 0, 0, 0, 1, 0x3F, static_cast<char>(0xF0), 0, 0, 0, 0, 0,
+                         0, 0x40, 0, 0, 0, 0, 0, 0, 0};
+  binary += std::string(record, sizeof record);
+  Seed("grass", "maps", Joined({header, cells, colours, text, binary, labels}));
+}
+
 // The small image formats, each with one and with three channels where
 // the writer makes them (X bitmaps hold one bit plane).
 void SmallImages(const std::string& work) {
@@ -557,6 +583,7 @@ int main(int argc, char** argv) {
   BandImages(work);
   HeaderImages(work);
   VectorFiles(work);
+  GrassMaps();
   HelpSources();
   for (const ProgramSeed& seed : ProgramSeeds(work)) Seed(seed.target.c_str(), seed.name.c_str(), seed.bytes);
   std::string clean = std::string("rm -rf ") + work;

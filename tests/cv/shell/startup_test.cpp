@@ -1343,6 +1343,16 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
        nullptr, false},
       {"bands.hdf", "gdal_translate -q -of HDF4Image -co RANK=2 -b 1 -outsize 128 96 rbg.png bands.hdf",
        gdalPnm + "bands.hdf bands.hdf.pnm", nullptr, true},
+      // A raster map of a GRASS database: its cells are the red band as
+      // bytes, which GDAL reads through a header beside them; that header
+      // goes before the program opens the map, so that the map is seen as
+      // a GRASS one.
+      {"db/PERMANENT/cell/red",
+       "mkdir -p db/PERMANENT/cell db/PERMANENT/cellhd && gdal_translate -q -of ENVI -b 1 rbg.png "
+       "db/PERMANENT/cell/red && printf 'proj: 99\\nzone: 0\\nnorth: 48\\nsouth: 0\\neast: 64\\nwest: 0\\n"
+       "rows: 48\\ncols: 64\\nformat: 0\\ncompressed: 0\\n' > db/PERMANENT/cellhd/red && " +
+           gdalPnm + "db/PERMANENT/cell/red db/PERMANENT/cell/red.pnm",
+       "rm -f db/PERMANENT/cell/red.hdr db/PERMANENT/cell/red.aux.xml", nullptr, true},
   };
   FreshUser user;
   // No stretch and nearest resampling: the view shows the file's own
