@@ -219,7 +219,9 @@ const Slot kImageList[] = {
     {"SPSRegister", kNotBuilt},
     {"ORBRegister", kNotBuilt},
     {"IISRegister", Run<IISRegister>},
-    {"EOSRegister", kNotBuilt},
+    // The HDF-EOS directory driver is not in the library yet: its slot
+    // registers the grid driver, which it registers after itself.
+    {"EOSRegister", Run<HEGRegister>},
     {"MPRRegister", Run<MPRRegister>},
     {"GIFRegister", Run<GIFRegister>},
     {"NVIRegister", Run<NVIRegister>},

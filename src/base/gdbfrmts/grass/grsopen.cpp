@@ -236,32 +236,17 @@ std::vector<GRSLayer_t> GroupLayers(const std::string& group) {
 
 bool SameElement(const std::string& element, const char* name) { return strcasecmp(element.c_str(), name) == 0; }
 
-// A record being opened, handed out only when the open completes.
-struct PendingRecord {
-  GRSInfo_t* r = new GRSInfo_t;
-  explicit PendingRecord(const char* path) {
-    r->handle = static_cast<FILE*>(fpAlloc(path, GRS_FORMAT, r));
-    r->next = gGRSFiles;
-    gGRSFiles = r;
-  }
-  PendingRecord(const PendingRecord&) = delete;
-  PendingRecord& operator=(const PendingRecord&) = delete;
-  ~PendingRecord() {
-    if (!r) return;
-    FILE* fp = r->handle;
-    UnlinkRecord(&gGRSFiles, r);
-    for (GRSLayer_t& layer : r->layers) IMPTrapHere([&] { GRSCloseCellLayer(r, layer); });
-    IMPTrapHere([&] {
-      if (RawPromote(fp)) RawClose(fp);
-    });
-    delete r;
-    fpDealloc(fp);
-  }
-  FILE* Keep() {
-    FILE* fp = r->handle;
-    r = nullptr;
-    return fp;
-  }
+// The cell files a record holds open.
+void ReleaseLayers(GRSInfo_t* r) {
+  for (GRSLayer_t& layer : r->layers) IMPTrapHere([&] { GRSCloseCellLayer(r, layer); });
+}
+
+// A record being opened, handed out only when the open completes; the
+// record is its own handle.
+struct PendingRecord : FpRecordUnwind<GRSInfo_t> {
+  explicit PendingRecord(const char* path)
+      : FpRecordUnwind(&gGRSFiles, path, GRS_FORMAT, true, ReleaseLayers), r(record()) {}
+  GRSInfo_t* r;
 };
 
 FILE* OpenDataSet(const char* path, const char* mode) {

@@ -102,7 +102,7 @@ GDBInfo_s* HEGRegister() {
           "GDinqfields", "GDfieldinfo", "GDreadfield", "GDwritefield", "GDprojinfo", "GDdefproj", "GDchkgdid"}},
         {kScientific, false, {"SDfindattr", "SDattrinfo", "SDreadattr"}},
     });
-  return nullptr;
+  return gHEG.bound ? HEGRegisterDriver() : nullptr;
 }
 
 GDBInfo_s* HESRegister() {

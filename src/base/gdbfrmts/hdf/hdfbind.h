@@ -6,6 +6,9 @@
 
 #include "platform/export/zyqapi.h"
 
+#include <cstdint>
+#include <string>
+
 struct GDBInfo_s;
 
 // Binds the HDF4 base and scientific data set libraries; without them
@@ -17,11 +20,21 @@ ZYQ_API void HDF4Register();
 ZYQ_API GDBInfo_s* HEGRegister();
 ZYQ_API GDBInfo_s* HESRegister();
 
-// Fills the record of the scientific data set driver, format 124.
+// Fills the record of the scientific data set driver, format 124, and of
+// the HDF-EOS grid driver, format 115.
 void HDF4RegisterDriver();
+GDBInfo_s* HEGRegisterDriver();
 
 // An entry bound for the driver (null when the library lacks it or the
 // binding failed), by the name the library gives it.
 void* HDF4Entry(const char* name);
 void* HEGEntry(const char* name);
 void* HESEntry(const char* name);
+
+// Which dimensions of a data set run along pixels, lines and bands, from
+// their sizes and names; HDF-EOS data (`eos`) skips no name and has no rule
+// for sizes of 256.
+void HDFDimRoles(int rank, const int32_t* sizes, const char* const* names, bool eos, int* x, int* y, int* z);
+// The wanted x and y sizes of a size part "(x x y x z)": false, and both 0,
+// unless it holds exactly three sizes.
+bool HDFSizePart(std::string size, int* wantX, int* wantY);
