@@ -1353,6 +1353,11 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
        "rows: 48\\ncols: 64\\nformat: 0\\ncompressed: 0\\n' > db/PERMANENT/cellhd/red && " +
            gdalPnm + "db/PERMANENT/cell/red db/PERMANENT/cell/red.pnm",
        "rm -f db/PERMANENT/cell/red.hdr db/PERMANENT/cell/red.aux.xml", nullptr, true},
+      // One grid of an HDF-EOS file, named by its data set name: the red
+      // band written as its 8-bit field through the HDF-EOS library.
+      {"grid.hdf:heg:G",
+       "gdal_translate -q -of ENVI -b 1 -outsize 128 96 -r near rbg.png red.raw && /usr/bin/python3 ../eosgrid.py",
+       gdalPnm + "'HDF4_EOS:EOS_GRID:\"grid.hdf\":G:Red' grid.hdf:heg:G.pnm", nullptr, true},
   };
   FreshUser user;
   // No stretch and nearest resampling: the view shows the file's own
@@ -1362,6 +1367,17 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
   WriteFile(user.preferences, "DefaultEnhancement: 1\nResampleMethod: Nearest\n");
   const std::string data = user.dir.file("image files");
   ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  // The HDF-EOS grid's maker: the red band at 128 x 96 (a field of less
+  // than 10,000 cells is no channel) in a UTM grid.
+  WriteFile(data + "/eosgrid.py",
+            "import ctypes\ncells = open('red.raw', 'rb').read()\n"
+            "eos = ctypes.CDLL('libhdfeos.so.0')\nD2 = ctypes.c_double * 2\nI2 = ctypes.c_int32 * 2\n"
+            "f = eos.GDopen(b'grid.hdf', 4)\n"
+            "g = eos.GDcreate(f, b'G', 128, 96, D2(500000, 4000096), D2(500128, 4000000))\n"
+            "eos.GDdefproj(g, 1, 31, 12, (ctypes.c_double * 16)())\n"
+            "eos.GDdeffield(g, b'Red', b'YDim,XDim', 21, 0)\n"
+            "eos.GDwritefield(g, b'Red', I2(0, 0), None, I2(96, 128), cells)\n"
+            "eos.GDdetach(g)\neos.GDclose(f)\n");
   // Each case in a folder of its own. Its picture: red, blue and green
   // quarters with a white and a black corner, so that a picture turned or
   // mirrored shows wrong, and a small white square at a place of the
