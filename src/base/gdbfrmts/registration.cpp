@@ -76,6 +76,11 @@ bool TitanPlugInInstalled() { return PlugInInstalled("titanlink"); }
 
 // ---- the lists -------------------------------------------------------------------------
 
+void EosGridsAndSwaths() {
+  HEGRegister();
+  HESRegister();
+}
+
 // Register functions answer their record, a flag or nothing; the lists
 // only call them.
 typedef void (*RegisterFunc)();
@@ -220,8 +225,9 @@ const Slot kImageList[] = {
     {"ORBRegister", kNotBuilt},
     {"IISRegister", Run<IISRegister>},
     // The HDF-EOS directory driver is not in the library yet: its slot
-    // registers the grid driver, which it registers after itself.
-    {"EOSRegister", Run<HEGRegister>},
+    // registers the grid and swath drivers, which it registers after
+    // itself.
+    {"EOSRegister", EosGridsAndSwaths},
     {"MPRRegister", Run<MPRRegister>},
     {"GIFRegister", Run<GIFRegister>},
     {"NVIRegister", Run<NVIRegister>},

@@ -180,35 +180,10 @@ void ReadProjection(HEGFileInfo_t* r) {
     j.parms[0] = p[0], j.parms[1] = p[1];
 }
 
-// The character attributes named from the format with 0, 1, 2 ... (one
-// name for a format without "%"), joined.
 std::string ReadMetaText(const HEGFileInfo_t* r, const char* format, bool* found) {
   int32_t file = 0, sd = 0, group = 0;
   if (Entry<GDchkgdidFn>("GDchkgdid")(r->gridId, "HEGDumpMetadata", &file, &sd, &group) != 0) return "";
-  std::vector<int32_t> indexes;
-  std::vector<int32_t> counts;
-  const bool numbered = std::strchr(format, '%') != nullptr;
-  for (int n = 0;; ++n) {
-    const std::string name = numbered ? MkName(format, n) : format;
-    const int32_t index = Entry<SDfindattrFn>("SDfindattr")(sd, name.c_str());
-    if (index < 0) break;
-    char attribute[kNameBuffer / 64] = {};
-    int32_t type = 0, count = 0;
-    if (Entry<SDattrinfoFn>("SDattrinfo")(sd, index, attribute, &type, &count) == 0 && (type == 3 || type == 4) &&
-        count > 0) {
-      indexes.push_back(index);
-      counts.push_back(count);
-    }
-    if (!numbered) break;
-  }
-  std::string text;
-  for (size_t k = 0; k < indexes.size(); ++k) {
-    std::vector<char> b(static_cast<size_t>(counts[k]) + 1, '\0');
-    Entry<SDreadattrFn>("SDreadattr")(sd, indexes[k], b.data());
-    text.append(b.data(), strnlen(b.data(), b.size()));
-  }
-  if (!text.empty()) *found = true;
-  return text;
+  return HDFReadAttributes(HEGEntry, sd, format, found);
 }
 
 // The grid and the file a record holds open.
@@ -440,6 +415,64 @@ int LineIO(FILE* fp, intptr_t channel, int line, int pixels, void* buffer, bool 
 
 }  // namespace
 
+std::string HDFReadAttributes(void* (*entry)(const char*), int32_t sd, const char* format, bool* found) {
+  auto bound = [&](const char* name) {
+    void* f = entry(name);
+    if (!f) IMPErrChar(-1, IMP_ERROR, "HDF-EOS", name);
+    return f;
+  };
+  const auto find = reinterpret_cast<SDfindattrFn>(bound("SDfindattr"));
+  const auto info = reinterpret_cast<SDattrinfoFn>(bound("SDattrinfo"));
+  const auto read = reinterpret_cast<SDreadattrFn>(bound("SDreadattr"));
+  std::vector<int32_t> indexes, counts;
+  const bool numbered = std::strchr(format, '%') != nullptr;
+  for (int n = 0;; ++n) {
+    const std::string name = numbered ? MkName(format, n) : format;
+    const int32_t index = find(sd, name.c_str());
+    if (index < 0) break;
+    char attribute[1024] = {};
+    int32_t type = 0, count = 0;
+    if (info(sd, index, attribute, &type, &count) == 0 && (type == 3 || type == 4) && count > 0) {
+      indexes.push_back(index);
+      counts.push_back(count);
+    }
+    if (!numbered) break;
+  }
+  std::string text;
+  for (size_t k = 0; k < indexes.size(); ++k) {
+    std::vector<char> b(static_cast<size_t>(counts[k]) + 1, '\0');
+    read(sd, indexes[k], b.data());
+    text.append(b.data(), strnlen(b.data(), b.size()));
+  }
+  if (!text.empty()) *found = true;
+  return text;
+}
+
+void HDFReadTextHandle(FILE* fp, GDBTextHandle* handle, const char* access, int segment) {
+  if (!access || std::strcmp(access, "r") != 0) IMPErrChar(43, IMP_ERROR, "access", access ? access : "");
+  handle->access = 0;
+  handle->fp = fp;
+  handle->segment = segment;
+  handle->position = 0;
+}
+
+int HDFTextLine(const std::string& t, int* position, char* buffer, int size) {
+  size_t at = static_cast<size_t>(std::max(*position, 0));
+  if (at >= t.size()) return 0;
+  if (size < 2) return 1;
+  size_t n = 0;
+  while (at + n < t.size() && t[at + n] != '\n' && t[at + n] != '\0' && n < static_cast<size_t>(size - 1)) ++n;
+  std::memcpy(buffer, t.data() + at, n);
+  buffer[n] = '\0';
+  at += n;
+  if (at < t.size() && (t[at] == '\n' || t[at] == '\0')) {
+    ++at;
+    if (at < t.size() && t[at] == '\r') ++at;
+  }
+  *position = static_cast<int>(at);
+  return 1;
+}
+
 void HEGDimRoles(int rank, const int32_t* sizes, const char* const* names, int* x, int* y, int* z) {
   HDFDimRoles(rank, sizes, names, true, x, y, z);
 }
@@ -513,11 +546,7 @@ int HEGSegNext(FILE* fp, int layerType, int previous) {
 int HEGTextAccess(FILE* fp, GDBTextHandle* handle, const char* access, int segment) {
   return IMPTrapHere([&] {
     if (!Find(fp)) IMPErrChar(29, IMP_ERROR, "fp", "invalid file pointer");
-    if (!access || std::strcmp(access, "r") != 0) IMPErrChar(43, IMP_ERROR, "access", access ? access : "");
-    handle->access = 0;
-    handle->fp = fp;
-    handle->segment = segment;
-    handle->position = 0;
+    HDFReadTextHandle(fp, handle, access, segment);
   })
              ? 1
              : 0;
@@ -528,21 +557,7 @@ int HEGTextRead(GDBTextHandle* handle, char* buffer, int size) {
   IMPTrapHere([&] {
     HEGFileInfo_t* r = handle ? Find(handle->fp) : nullptr;
     if (!r) IMPErrChar(29, IMP_ERROR, "fp", "invalid file pointer");
-    const std::string& t = r->metadata;
-    size_t at = static_cast<size_t>(std::max(handle->position, 0));
-    if (!r->hasMetadata || at >= t.size()) return;
-    result = 1;
-    if (size < 2) return;
-    size_t n = 0;
-    while (at + n < t.size() && t[at + n] != '\n' && t[at + n] != '\0' && n < static_cast<size_t>(size - 1)) ++n;
-    std::memcpy(buffer, t.data() + at, n);
-    buffer[n] = '\0';
-    at += n;
-    if (at < t.size() && (t[at] == '\n' || t[at] == '\0')) {
-      ++at;
-      if (at < t.size() && t[at] == '\r') ++at;
-    }
-    handle->position = static_cast<int>(at);
+    if (r->hasMetadata) result = HDFTextLine(r->metadata, &handle->position, buffer, size);
   });
   return result;
 }
