@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
+#include "base/gdbfrmts/hdf/hdfcube.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
@@ -78,6 +80,7 @@ struct HESFileInfo_t {
   bool hasMetadata = false;
   std::vector<IndexMap> maps;
   std::vector<std::string> arrays;  // the array segments' names
+  std::unique_ptr<VQCube_t> cube;   // set for a vector-quantised cube
 };
 
 HESFileInfo_t* gHesFiles = nullptr;
@@ -291,7 +294,15 @@ FILE* OpenSwath(const char* name) {
     if (strcasecmp(f.c_str(), "RadiometricCorrTable") == 0) radiometric = true;
     if (!field.empty() && strcasecmp(f.c_str(), field.c_str()) != 0) continue;
     FieldInfo info;
-    if (!Describe(swath, f, &info) || !ChannelType(info.type) || info.rank < 2 || info.rank > 3) continue;
+    if (!Describe(swath, f, &info) || !ChannelType(info.type)) continue;
+    const bool book = strcasecmp(f.c_str(), "CodeBook") == 0, map = strcasecmp(f.c_str(), "IndexMap") == 0;
+    if (info.rank == 1 && (book || map)) {
+      if (!r->cube) r->cube = std::make_unique<VQCube_t>();
+      r->cube->swath = swath;
+      (book ? r->cube->codeBookLength : r->cube->indexMapLength) = info.sizes[0];
+      continue;
+    }
+    if (info.rank < 2 || info.rank > 3) continue;
     const char* names[kMaxRank] = {};
     for (size_t k = 0; k < info.dims.size() && k < kMaxRank; ++k) names[k] = info.dims[k].c_str();
     int x = 1, y = 0, z = 2;
@@ -314,6 +325,23 @@ FILE* OpenSwath(const char* name) {
       r->band.push_back(info.rank == 3 ? b : 0);
       types.push_back(ChannelType(info.type));
     }
+  }
+  if (r->cube) {
+    // The cube's bands are the channels: one per band, decoded by line.
+    VQReadHeaders(r->cube.get());
+    if (r->pixels == 0) r->pixels = r->cube->pixels, r->lines = r->cube->lines;
+    if (r->cube->pixels == r->pixels && r->cube->lines == r->lines)
+      for (int b = 1; b <= r->cube->bands; ++b) {
+        r->fields.push_back("");
+        r->descriptions.push_back(MkName("%s; %d;", swathName.c_str(), b));
+        r->swathIds.push_back(swath);
+        r->rank.push_back(0);
+        r->x.push_back(1);
+        r->y.push_back(0);
+        r->z.push_back(2);
+        r->band.push_back(b);
+        types.push_back(r->cube->dataType);
+      }
   }
   r->channels = static_cast<int32_t>(types.size());
   if (r->channels == 0) {
@@ -404,6 +432,10 @@ int LineIO(FILE* fp, intptr_t channel, int line, int pixels, void* buffer, bool 
   if (channel < 1 || channel > r->channels) IMPErrInt(21, IMP_ERROR, "channel", static_cast<int>(channel), -1);
   const size_t c = static_cast<size_t>(channel - 1);
   const int32_t id = r->swathIds[c];
+  if (r->rank[c] == 0) {
+    if (!write) HESReadVQLine(r->cube.get(), r, r->band[c], line, pixels, buffer);
+    return 1;
+  }
   if (write) {
     int32_t start[2] = {line, 0}, edge[2] = {1, pixels};
     Entry<SWfieldioFn>("SWwritefield")(id, r->fields[c].c_str(), start, nullptr, edge, buffer);
@@ -418,6 +450,11 @@ int LineIO(FILE* fp, intptr_t channel, int line, int pixels, void* buffer, bool 
 }
 
 }  // namespace
+
+VQCube_t* HESCubeOf(FILE* fp) {
+  HESFileInfo_t* r = Find(fp);
+  return r && r->cube && !r->fields.empty() && r->rank.back() == 0 ? r->cube.get() : nullptr;
+}
 
 int HESTestOpen(const GDBTestInfo* probe) {
   if (!probe || probe->kind == GDB_PROBE_FILE || !probe->path) return 0;
