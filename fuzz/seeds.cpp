@@ -346,6 +346,31 @@ std::string Joined(std::initializer_list<std::string> files) {
   return out;
 }
 
+// A HIBR image of two bands and a 16-vector code book, and a HIDISK image
+// of two 8-bit channels, most significant byte first.
+void HyperspectralImages() {
+  std::string hibr = std::string("\x00\x02\x00\x04\x00\x02\x00\x03\x00\x02\x00\x00", 12);
+  hibr += std::string(64, '\0') + std::string("\x3F\x80\x00\x00\x40\x00\x00\x00", 8);
+  for (int k = 0; k < 32; ++k) hibr += std::string{'\0', static_cast<char>(k)};
+  hibr += std::string("\x00\x0F\x01\x02\x03\x04", 6);
+  Seed("hibr", "scene_vq", hibr);
+  std::string hid(512, ' ');
+  hid.replace(12, 8, "02 JAN27");
+  auto put = [&](size_t at, uint32_t v) {
+    for (int b = 0; b < 4; ++b) hid[at + static_cast<size_t>(b)] = static_cast<char>(v >> (8 * (3 - b)));
+  };
+  put(180, 1);
+  put(184, 111);
+  hid.replace(188, 4, "   1");
+  put(224, 2);
+  put(228, 2);
+  put(232, 16);
+  put(236, 1);
+  put(248, 2);
+  put(252, 8);
+  Seed("hibr", "scene_hid", hid + std::string(1024, '\x07'));
+}
+
 // GRASS maps: a compressed raster with a colour table, and a vector map in
 // text form with labels, then in binary form.
 void GrassMaps() {
@@ -584,6 +609,7 @@ int main(int argc, char** argv) {
   HeaderImages(work);
   VectorFiles(work);
   GrassMaps();
+  HyperspectralImages();
   HelpSources();
   for (const ProgramSeed& seed : ProgramSeeds(work)) Seed(seed.target.c_str(), seed.name.c_str(), seed.bytes);
   std::string clean = std::string("rm -rf ") + work;
