@@ -50,6 +50,12 @@ typedef int32_t (*SWdeffieldFn)(int32_t, const char*, const char*, int32_t, int3
 typedef int32_t (*SWdefdimmapFn)(int32_t, const char*, const char*, int32_t, int32_t);
 typedef int32_t (*SWchkswidFn)(int32_t, const char*, int32_t*, int32_t*, int32_t*);
 typedef int32_t (*SDsetattrFn)(int32_t, const char*, int32_t, int32_t, const void*);
+typedef int32_t (*HopenFn)(const char*, int32_t, int16_t);
+typedef int32_t (*VSgetidFn)(int32_t, int32_t);
+typedef int32_t (*VSattachFn)(int32_t, int32_t, const char*);
+typedef int32_t (*VSinquireFn)(int32_t, int32_t*, int32_t*, char*, int32_t*, char*);
+typedef int32_t (*VSsetfieldsFn)(int32_t, const char*);
+typedef int32_t (*VSreadFn)(int32_t, uint8_t*, int32_t, int32_t);
 
 template <class F>
 F Entry(const char* name) {
@@ -81,6 +87,7 @@ struct HESFileInfo_t {
   std::vector<IndexMap> maps;
   std::vector<std::string> arrays;  // the array segments' names
   std::unique_ptr<VQCube_t> cube;   // set for a vector-quantised cube
+  std::string path;                 // of the file, for the vdata segments
 };
 
 HESFileInfo_t* gHesFiles = nullptr;
@@ -208,8 +215,8 @@ void ReadGeolocation(HESFileInfo_t* r, int32_t swath, const std::string& field) 
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < columns; ++column) {
       const size_t k = static_cast<size_t>(row) * columns + column;
-      r->pixel.push_back(hasLattice ? planes[k] + 0.5 : column * double{pixelStep} + pixelOffset + 0.5);
-      r->line.push_back(hasLattice ? planes[n + k] + 0.5 : row * double{lineStep} + lineOffset + 0.5);
+      r->pixel.push_back(hasLattice ? planes[k] + 0.5 : column * static_cast<double>(pixelStep) + pixelOffset + 0.5);
+      r->line.push_back(hasLattice ? planes[n + k] + 0.5 : row * static_cast<double>(lineStep) + lineOffset + 0.5);
       r->longitude.push_back(longitudes[k]);
       double phi = latitudes[k];
       if (geocentric) phi = std::atan(std::tan(phi * M_PI / 180) / (1 - e2)) * 180 / M_PI;
@@ -235,6 +242,74 @@ void ReadIndexMaps(HESFileInfo_t* r, int32_t swath) {
                                           m.entries.data());
     r->maps.push_back(m);
     r->arrays.push_back("MapIndex");
+  }
+}
+
+// One vdata of the file: its name, field names and records.
+struct Vdata {
+  std::string name;
+  std::vector<std::string> fields;
+  int32_t records = 0, size = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// Every vdata of the file in order (none when the file cannot be opened
+// through the vdata interface).
+std::vector<Vdata> ReadVdatas(const std::string& path) {
+  std::vector<Vdata> all;
+  const int32_t h = Entry<HopenFn>("Hopen")(path.c_str(), 1, 0);
+  if (h == -1) return all;
+  Entry<SWidFn>("Vinitialize")(h);
+  for (int32_t ref = -1; (ref = Entry<VSgetidFn>("VSgetid")(h, ref)) != -1;) {
+    const int32_t vs = Entry<VSattachFn>("VSattach")(h, ref, "r");
+    if (vs == -1) continue;
+    Vdata v;
+    std::vector<char> fields(kListBuffer, '\0');
+    char name[256] = {};
+    int32_t interlace = 0;
+    if (Entry<VSinquireFn>("VSinquire")(vs, &v.records, &interlace, fields.data(), &v.size, name) != -1 &&
+        v.records >= 0 && v.size >= 0 && int64_t{v.records} * v.size <= (int64_t{1} << 30)) {
+      v.name = name;
+      v.fields = SplitAt(fields.data(), ',');
+      v.bytes.assign(static_cast<size_t>(v.records) * static_cast<size_t>(v.size), 0);
+      if (v.records > 0 && Entry<VSsetfieldsFn>("VSsetfields")(vs, fields.data()) != -1)
+        Entry<VSreadFn>("VSread")(vs, v.bytes.data(), v.records, 0);
+      all.push_back(v);
+    }
+    Entry<SWidFn>("VSdetach")(vs);
+  }
+  Entry<SWidFn>("Vfinish")(h);
+  Entry<SWidFn>("Hclose")(h);
+  return all;
+}
+
+bool Named(const std::string& name, const char* wanted) { return strcasecmp(name.c_str(), wanted) == 0; }
+
+// The vdatas that are array segments, and the text of the others.
+void ScanVdatas(HESFileInfo_t* r, const std::string& path) {
+  bool ancillary = false, time = false;
+  for (const Vdata& v : ReadVdatas(path)) {
+    if (Named(v.name, "Spectral Calibration")) {
+      r->arrays.push_back(v.name);
+      ancillary = true;
+    } else if (Named(v.name, "Ancillary_Data")) {
+      if (!ancillary) r->arrays.push_back(v.name);
+      ancillary = true;
+    } else if (Named(v.name, "Level 1B Swath Metadata")) {
+      r->arrays.push_back(v.name);
+    } else if (Named(v.name, "Time")) {
+      if (!time) r->arrays.push_back(v.name);
+      time = true;
+    } else if (v.name.find("Field") != std::string::npos) {
+      for (int32_t k = 0; k < v.records && (k + 1) * int64_t{4} <= static_cast<int64_t>(v.bytes.size()); ++k) {
+        int32_t value = 0;
+        std::memcpy(&value, v.bytes.data() + 4 * static_cast<size_t>(k), 4);
+        r->other += MkName("%s[%d]=%d\n", v.name.c_str(), k, value);
+      }
+    } else if (v.name.find("Version") != std::string::npos) {
+      const char* text = reinterpret_cast<const char*>(v.bytes.data());
+      r->other += v.name + ":    " + std::string(text, strnlen(text, v.bytes.size())) + "\n";
+    }
   }
 }
 
@@ -363,6 +438,8 @@ FILE* OpenSwath(const char* name) {
       r->metadata += HDFReadAttributes(HESEntry, sd, format, &r->hasMetadata);
   ReadGeolocation(r, swath, firstField);
   ReadIndexMaps(r, swath);
+  r->path = path;
+  ScanVdatas(r, path);
   if (radiometric) r->arrays.push_back("RadiometricCorrTable");
   return pending.Keep();
 }
@@ -553,8 +630,16 @@ int HESSegDescIO(FILE* fp, int mode, int layerType, int segment, char* text) {
     const std::string& name = r->arrays[static_cast<size_t>(segment - 1)];
     if (name.find("MapIndex") != std::string::npos)
       d = MkName("%s:Mapping Index:%d", r->swath.c_str(), segment);
+    else if (name.find("Spectral Ca") != std::string::npos)
+      d = "Spectral Calibration";
+    else if (name.find("Level 1B S") != std::string::npos)
+      d = "Level 1B Swath Metadata";
     else if (name.find("RadiometricCorrTable") != std::string::npos)
       d = "Radiometric Correction Table";
+    else if (name.find("Time") != std::string::npos)
+      d = MkName("%s:Time", r->swath.c_str());
+    else if (name.find("Ancillary_Data") != std::string::npos)
+      d = "Ancillary_Data";
   }
   std::strcpy(text, d.c_str());
   return 1;
@@ -615,14 +700,48 @@ int HESArrayIO(FILE* fp, int mode, int segment, int* dimensionCount, int* dimens
                NLSLookup("@WritingGCPtoHDF-EOSswathFileNotSuppByGDBGcpioFnctOn_FLN_:Writing GCPs to HDF EOS Swath "
                          "files not supported via\nconventional GDB GcpIO() function on file:\n%s.\n"),
                fp2name(fp));
-    if (segment < 1 || segment > static_cast<int>(r->maps.size())) IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
-    const IndexMap& m = r->maps[static_cast<size_t>(segment - 1)];
+    if (segment < 1 || segment > static_cast<int>(r->arrays.size())) IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
+    const std::string& name = r->arrays[static_cast<size_t>(segment - 1)];
+    std::vector<double> out;
+    int rows = 1, columns = 0;
+    if (name == "MapIndex") {
+      const IndexMap& m = r->maps[static_cast<size_t>(segment - 1)];
+      columns = static_cast<int>(m.entries.size());
+      out.assign(m.entries.begin(), m.entries.end());
+    } else if (name == "RadiometricCorrTable") {
+      FieldInfo f;
+      if (!Describe(r->swathIds[0], name, &f) || f.rank != 2 || f.type != 5)
+        IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
+      rows = f.sizes[0];
+      columns = f.sizes[1];
+      std::vector<float> cells(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+      Entry<SWfieldioFn>("SWreadfield")(r->swathIds[0], name.c_str(), nullptr, nullptr, nullptr, cells.data());
+      out.assign(cells.begin(), cells.end());
+    } else {
+      // The vdata of that name: its records' fields as 32-bit values,
+      // "Channel Number" counting the records from 1.
+      for (const Vdata& v : ReadVdatas(r->path)) {
+        if (!Named(v.name, name.c_str())) continue;
+        const size_t fields = std::max<size_t>(v.fields.size(), 1);
+        rows = v.records;
+        columns = static_cast<int>(fields);
+        for (int32_t k = 0; k < v.records; ++k)
+          for (size_t f = 0; f < fields; ++f) {
+            const size_t at = static_cast<size_t>(k) * static_cast<size_t>(v.size) + 4 * f;
+            float value = 0;
+            if (at + 4 <= v.bytes.size()) std::memcpy(&value, v.bytes.data() + at, 4);
+            const bool channel = f < v.fields.size() && Named(v.fields[f], "Channel Number");
+            out.push_back(channel ? k + 1 : value);
+          }
+        break;
+      }
+    }
     *dimensionCount = 2;
-    dimensions[0] = 1;
-    dimensions[1] = static_cast<int>(m.entries.size());
+    dimensions[0] = rows;
+    dimensions[1] = columns;
     if (mode == -1 || !values) return;
-    *values = static_cast<double*>(std::malloc(sizeof(double) * std::max<size_t>(m.entries.size(), 1)));
-    for (size_t k = 0; k < m.entries.size(); ++k) (*values)[k] = m.entries[k];
+    *values = static_cast<double*>(std::malloc(sizeof(double) * std::max<size_t>(out.size(), 1)));
+    std::copy(out.begin(), out.end(), *values);
   })
              ? 1
              : 0;

@@ -234,8 +234,34 @@ TEST_F(HdfEosSwath, IndexMapsAndTheRadiometricTableAreArraySegments) {
   int32_t rowsMap[4] = {0, 30, 60, 99}, columnsMap[3] = {0, 60, 119};
   sw_.Index(s, "GeoTrack", "DataTrack", rowsMap);
   sw_.Index(s, "GeoXTrack", "DataXTrack", columnsMap);
+  s = Reattach(f, s, "M");
+  std::vector<float> table(12);
+  for (size_t k = 0; k < table.size(); ++k) table[k] = 0.5f * static_cast<float>(k);
+  sw_.Write(s, "RadiometricCorrTable", table.data());
   sw_.Detach(s);
   sw_.Close(f);
+  // A calibration table of three records beside the swath, through the
+  // vdata interface.
+  void* base = dlopen("libdfalt.so.0", RTLD_NOW | RTLD_GLOBAL);
+  ASSERT_NE(base, nullptr);
+  auto at = [&](const char* name) { return dlsym(base, name); };
+  const int32_t h = reinterpret_cast<int32_t (*)(const char*, int32_t, int16_t)>(at("Hopen"))(path.c_str(), 3, 0);
+  reinterpret_cast<int32_t (*)(int32_t)>(at("Vinitialize"))(h);
+  const int32_t vs = reinterpret_cast<int32_t (*)(int32_t, int32_t, const char*)>(at("VSattach"))(h, -1, "w");
+  auto define = reinterpret_cast<int32_t (*)(int32_t, const char*, int32_t, int32_t)>(at("VSfdefine"));
+  define(vs, "Channel Number", 24, 1);
+  define(vs, "Wavelength", 5, 1);
+  reinterpret_cast<int32_t (*)(int32_t, const char*)>(at("VSsetfields"))(vs, "Channel Number,Wavelength");
+  reinterpret_cast<int32_t (*)(int32_t, const char*)>(at("VSsetname"))(vs, "Spectral Calibration");
+  struct Record {
+    int32_t channel;
+    float wavelength;
+  } records[3] = {{7, 0.45f}, {8, 0.55f}, {9, 0.65f}};
+  reinterpret_cast<int32_t (*)(int32_t, const void*, int32_t, int32_t)>(at("VSwrite"))(vs, records, 3, 0);
+  reinterpret_cast<int32_t (*)(int32_t)>(at("VSdetach"))(vs);
+  reinterpret_cast<int32_t (*)(int32_t)>(at("Vfinish"))(h);
+  reinterpret_cast<int32_t (*)(int32_t)>(at("Hclose"))(h);
+
   FILE* fp = HESOpen((path + ":hes:M").c_str(), "r");
   ASSERT_NE(fp, nullptr) << ErrText();
   std::vector<std::string> described;
@@ -244,14 +270,27 @@ TEST_F(HdfEosSwath, IndexMapsAndTheRadiometricTableAreArraySegments) {
     HESSegDescIO(fp, 0, 181, k, text);
     described.push_back(text);
   }
-  EXPECT_EQ(described,
-            (std::vector<std::string>{"M:Mapping Index:1", "M:Mapping Index:2", "Radiometric Correction Table"}));
+  EXPECT_EQ(described, (std::vector<std::string>{"M:Mapping Index:1", "M:Mapping Index:2", "Spectral Calibration",
+                                                 "Radiometric Correction Table"}));
   int dimensions = 0, sizes[2] = {};
   double* values = nullptr;
   ASSERT_EQ(HESArrayIO(fp, 0, 1, &dimensions, sizes, &values), 1) << ErrText();
   EXPECT_EQ(sizes[1], 4);
   EXPECT_EQ(values[3], 99);
   std::free(values);
+  ASSERT_EQ(HESArrayIO(fp, 0, 3, &dimensions, sizes, &values), 1) << ErrText();
+  EXPECT_EQ(sizes[0], 3);
+  EXPECT_EQ(sizes[1], 2);
+  EXPECT_EQ(values[2], 2);  // the second record's channel number
+  EXPECT_FLOAT_EQ(static_cast<float>(values[5]), 0.65f);
+  std::free(values);
+  ASSERT_EQ(HESArrayIO(fp, 0, 4, &dimensions, sizes, &values), 1) << ErrText();
+  EXPECT_EQ(sizes[0], 4);
+  EXPECT_EQ(sizes[1], 3);
+  EXPECT_EQ(values[11], 5.5);
+  std::free(values);
+  EXPECT_EQ(HESArrayIO(fp, 1, 1, &dimensions, sizes, &values), 0);
+  EXPECT_EQ(imp_errno, 46);
   HESClose(fp);
 }
 
