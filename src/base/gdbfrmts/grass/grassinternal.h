@@ -81,6 +81,9 @@ void GRSOpenCellLayer(GRSInfo_t* r, int layer);
 // Closes the layer's cell handle; a file written is given its exact size.
 void GRSCloseCellLayer(GRSInfo_t* r, GRSLayer_t& layer);
 int GRSCellSize(int dataType);
+// A layer of four-byte cells, opened as a read-only channel of reals.
+void GRSOpenWideLayer(GRSInfo_t* r, GRSLayer_t& layer, int number, const std::string& path, const char* mode,
+                      bool marker);
 // The whole of a small text file; a file that cannot be read is error 159.
 std::string GRSReadText(const std::string& path);
 // The lines of a text, without their line ends.

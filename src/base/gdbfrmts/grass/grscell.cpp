@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/grass/grass.h"
 #include "base/gdbfrmts/grass/grassinternal.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -78,7 +79,53 @@ void Widen(const uint8_t* from, int width, uint8_t* to, int size, int count) {
   }
 }
 
+// A row of four-byte cells as 32-bit reals: the cells read as stored
+// (plain) or decoded, most significant byte first, then converted.
+int ReadWideRow(FILE* cell, intptr_t number, int row, int columns, void* destination) {
+  GRSInfo_t* r = gGRSFiles;
+  if (!r || number < 1 || number > r->layerCount) IMPErrChar(999, IMP_ERROR, "function", "GRSReadRLEScanline");
+  const GRSLayer_t& layer = r->layers[static_cast<size_t>(number - 1)];
+  std::vector<uint8_t> cells(static_cast<size_t>(columns) * 4, 0);
+  if (layer.compression == 0)
+    DKRead(cell, cells.data(), int64_t{row} * columns * 4, static_cast<int64_t>(cells.size()));
+  else
+    GRSReadRLEScanline(cell, number, row, columns, cells.data());
+  float* out = static_cast<float*>(destination);
+  for (int i = 0; i < columns; ++i) {
+    const uint8_t* p = cells.data() + 4 * static_cast<size_t>(i);
+    const uint32_t v =
+        static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    out[i] = static_cast<float>(static_cast<int32_t>(v));
+  }
+  return 1;
+}
+
 }  // namespace
+
+// Four-byte cells have no channel type of their own: they are served as
+// a function channel of 32-bit reals, read-only.
+void GRSOpenWideLayer(GRSInfo_t* r, GRSLayer_t& layer, int number, const std::string& path, const char* mode,
+                      bool marker) {
+  FILE* fp = DKOpen(path.c_str(), 1, mode);
+  if (!fp) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
+  struct Closer {
+    FILE* fp;
+    ~Closer() {
+      if (!fp) return;
+      IMPTrapHere([&] {
+        if (RawPromote(fp)) RawClose(fp);
+      });
+      IMPTrapHere([&] { DKClose(fp); });
+    }
+  } closer{fp};
+  if (layer.compression != 0) ReadIndex(layer, fp, path, r->rows, marker);
+  if (RawDefine(fp, r->columns, r->rows, 1, GDB_CHAN_32R, RAW_INTERLEAVE_BAND, 0) != 0)
+    IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
+  FCNSetChanInfo(fp, 1, GDB_CHAN_32R, 1, ReadWideRow, nullptr, number);
+  closer.fp = nullptr;
+  layer.cell = fp;
+  layer.diskHandle = true;
+}
 
 void GRSOpenCellLayer(GRSInfo_t* r, int number) {
   GRSLayer_t& layer = r->layers[static_cast<size_t>(number - 1)];
@@ -93,6 +140,10 @@ void GRSOpenCellLayer(GRSInfo_t* r, int number) {
     marker = DKRead(probe, head, 0, 3) == 3 && std::memcmp(head, kMarker, 3) == 0;
     DKClose(probe);
     if (layer.compression == -1) layer.compression = marker ? 2 : 0;
+  }
+  if (layer.dataType == 5) {
+    GRSOpenWideLayer(r, layer, number, path, mode, marker);
+    return;
   }
   if (layer.compression == 0) {
     layer.cell = RawOpen(path.c_str(), mode, r->columns, r->rows, 1, layer.dataType, RAW_INTERLEAVE_BAND, 0);
@@ -133,12 +184,13 @@ void GRSCloseCellLayer(GRSInfo_t* r, GRSLayer_t& layer) {
   IMPFirstFailure steps;
   steps.Run([&] { RawClose(fp); });
   if (layer.diskHandle) steps.Run([&] { DKClose(fp); });
-  // A plain layer written is cut or extended to its cells; a compressed
-  // one is never written, and its length is its rows'.
+  // A plain layer written is cut or extended to its cells, of its own
+  // size (a group may mix sizes); a compressed one is never written, and
+  // its length is its rows'.
   if (r->update && layer.compression == 0)
     steps.Run([&] {
       const std::string path = GRSElementPath("cell", layer.mapset, layer.name);
-      DKTruncate(path.c_str(), int64_t{r->rows} * r->columns * GRSCellSize(r->fileType));
+      DKTruncate(path.c_str(), int64_t{r->rows} * r->columns * GRSCellSize(layer.dataType));
     });
   steps.Raise();
 }

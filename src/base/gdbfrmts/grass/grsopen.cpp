@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/grass/grassinternal.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -191,6 +192,8 @@ void ReadLayerHeader(GRSInfo_t* r, GRSLayer_t& layer, bool first, bool* sawForma
       layer.dataType = 1;
     else if (h.format == 1)
       layer.dataType = 2;
+    else if (h.format == 3)
+      layer.dataType = 5;
     else
       IMPErrInt(22, IMP_ERROR, "format", h.format, -1);
     r->fileType = layer.dataType;
@@ -289,7 +292,9 @@ FILE* OpenDataSet(const char* path, const char* mode) {
     if (sawFormat) lastType = r->fileType;
   }
   r->fileType = lastType;
-  if (RawDefine(r->handle, r->columns, r->rows, r->layerCount, r->fileType, RAW_INTERLEAVE_BAND, 0) != 0)
+  // Four-byte cells reach callers as 32-bit reals (GRSOpenWideLayer).
+  if (RawDefine(r->handle, r->columns, r->rows, r->layerCount, r->fileType == 5 ? GDB_CHAN_32R : r->fileType,
+                RAW_INTERLEAVE_BAND, 0) != 0)
     IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
   GRSRegister();
   return pending.Keep();

@@ -239,6 +239,40 @@ TEST_F(Grass, SixteenBitCellsReadAsTheirValuesInBothLayouts) {
   }
 }
 
+TEST_F(Grass, FourByteCellsReadAsRealsAndGroupsKeepEachLayersSize) {
+  const std::string big = Big(static_cast<uint32_t>(-5), 4) + Big(70000, 4);
+  Map("wide", Header(2, 2, "format: 3\n"), big + Big(1, 4) + Big(2, 4));
+  Map("packed", Header(2, 2, "format: 3\ncompressed: 1\n"),
+      WidthIndexed(1, {Bytes({4, 2}) + Big(123456, 4), Bytes({4}) + Big(7, 4) + Big(static_cast<uint32_t>(-8), 4)}));
+  Map("bytes", Header(2, 2), Bytes({1, 2, 3, 4}));
+  for (const char* name : {"wide", "packed"}) {
+    FILE* fp = GRSOpen((mapset_ + "cell/" + name).c_str(), "r");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    EXPECT_EQ(GDBChanType(fp, 1), GDB_CHAN_32R);
+    float v[4] = {};
+    const int one = 1;
+    GDBRealChanIO(fp, 0, 0, 0, 2, 2, v, 2, 2, 1, &one);
+    if (std::string(name) == "wide")
+      EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{-5, 70000, 1, 2}));
+    else
+      EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{123456, 123456, 7, -8}));
+    GRSClose(fp);
+  }
+  // A group of byte and four-byte layers opened for update leaves every
+  // cell file at its own length.
+  std::filesystem::create_directories(mapset_ + "group/mixed");
+  WriteFile(mapset_ + "group/mixed/REF", "bytes PERMANENT\nwide PERMANENT\n");
+  FILE* fp = GRSOpen((mapset_ + "group/mixed").c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  float v[8] = {};
+  const int both[2] = {1, 2};
+  GDBRealChanIO(fp, 0, 0, 0, 2, 2, v, 2, 2, 2, both);
+  EXPECT_EQ(v[3], 70000);
+  GRSClose(fp);
+  EXPECT_EQ(std::filesystem::file_size(mapset_ + "cell/wide"), 16u);
+  EXPECT_EQ(std::filesystem::file_size(mapset_ + "cell/bytes"), 4u);
+}
+
 TEST_F(Grass, GroupsMapChannelsToPositionsAndColourTables) {
   Map("a", Header(1, 3), Bytes({1, 2, 3}));
   Map("b", Header(1, 3), Bytes({4, 5, 6}), "other");
