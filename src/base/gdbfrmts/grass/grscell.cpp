@@ -79,6 +79,19 @@ void Widen(const uint8_t* from, int width, uint8_t* to, int size, int count) {
   }
 }
 
+// Closes a cell file's disk handle, and the engine's use of it, unless it
+// was handed to the layer.
+struct CellHandleCloser {
+  FILE* fp;
+  ~CellHandleCloser() {
+    if (!fp) return;
+    IMPTrapHere([&] {
+      if (RawPromote(fp)) RawClose(fp);
+    });
+    IMPTrapHere([&] { DKClose(fp); });
+  }
+};
+
 // A row of four-byte cells as 32-bit reals: the cells read as stored
 // (plain) or decoded, most significant byte first, then converted.
 int ReadWideRow(FILE* cell, intptr_t number, int row, int columns, void* destination) {
@@ -108,16 +121,7 @@ void GRSOpenWideLayer(GRSInfo_t* r, GRSLayer_t& layer, int number, const std::st
                       bool marker) {
   FILE* fp = DKOpen(path.c_str(), 1, mode);
   if (!fp) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
-  struct Closer {
-    FILE* fp;
-    ~Closer() {
-      if (!fp) return;
-      IMPTrapHere([&] {
-        if (RawPromote(fp)) RawClose(fp);
-      });
-      IMPTrapHere([&] { DKClose(fp); });
-    }
-  } closer{fp};
+  CellHandleCloser closer{fp};
   if (layer.compression != 0) ReadIndex(layer, fp, path, r->rows, marker);
   if (RawDefine(fp, r->columns, r->rows, 1, GDB_CHAN_32R, RAW_INTERLEAVE_BAND, 0) != 0)
     IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
@@ -155,16 +159,7 @@ void GRSOpenCellLayer(GRSInfo_t* r, int number) {
   }
   FILE* fp = DKOpen(path.c_str(), 1, mode);
   if (!fp) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
-  struct Closer {
-    FILE* fp;
-    ~Closer() {
-      if (!fp) return;
-      IMPTrapHere([&] {
-        if (RawPromote(fp)) RawClose(fp);
-      });
-      IMPTrapHere([&] { DKClose(fp); });
-    }
-  } closer{fp};
+  CellHandleCloser closer{fp};
   ReadIndex(layer, fp, path, r->rows, marker);
   if (RawDefine(fp, r->columns, r->rows, 1, layer.dataType, RAW_INTERLEAVE_BAND, 0) != 0)
     IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString() ? IMPErrString() : "");
