@@ -1313,7 +1313,7 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
   // ERDAS file lies in metres, the others in pixels, which the sample's
   // area cannot take: a new project comes before the first of each; the
   // others of a kind are shown in the same area, one over the other.
-  const Case cases[] = {
+  const Case all[] = {
       {"rle.tga", "pamtotga -rgb rbg.ppm > rle.tga", "", "ImageTyp = RLE", false},
       {"erdas.lan", "gdal_translate -q -of LAN rbg.png erdas.lan", gdalPnm + "erdas.lan erdas.lan.pnm", nullptr, true},
       {"ehdr.bil", "gdal_translate -q -of EHdr rbg.png ehdr.bil", gdalPnm + "ehdr.bil ehdr.bil.pnm", nullptr, true},
@@ -1359,6 +1359,11 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
        "gdal_translate -q -of ENVI -b 1 -outsize 128 96 -r near rbg.png red.raw && /usr/bin/python3 ../eosgrid.py",
        gdalPnm + "'HDF4_EOS:EOS_GRID:\"grid.hdf\":G:Red' grid.hdf:heg:G.pnm", nullptr, true},
   };
+  // The HDF-EOS grid can only be made where the HDF-EOS library is.
+  std::vector<Case> cases(std::begin(all), std::end(all));
+  struct stat library;
+  if (stat("/usr/lib/x86_64-linux-gnu/libhdfeos.so.0", &library) != 0 && stat("/usr/lib/libhdfeos.so.0", &library) != 0)
+    cases.pop_back();
   FreshUser user;
   // No stretch and nearest resampling: the view shows the file's own
   // pixel values at 1:1.
@@ -1404,7 +1409,7 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
   for (const Case& c : cases) {
     if (!run.up) break;
     SCOPED_TRACE(c.file);
-    const std::string path = folders[static_cast<size_t>(&c - cases)] + "/" + c.file;
+    const std::string path = folders[static_cast<size_t>(&c - cases.data())] + "/" + c.file;
     const bool shows = !c.oracle.empty();
     if (c.fresh) run.viewer = NewProject(display, run.viewer);
     ASSERT_NE(run.viewer.xid, 0u);
@@ -1413,7 +1418,7 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
     // The project the sample opened in holds changes, so that Save Project
     // is offered and Open... is the fifth entry; a new project's may hold
     // none, and Open... is then reached by its key.
-    const bool selected = ChooseAndTypePath(display, run.viewer, &c == cases ? 5 : 0, path);
+    const bool selected = ChooseAndTypePath(display, run.viewer, &c == cases.data() ? 5 : 0, path);
     if (!selected)
       KeepPicture(WindowPicture(display, DefaultRootWindow(display)),
                   TestPicturePath(user.dir, (std::string("screen-") + c.file + ".ppm").c_str()));
