@@ -346,6 +346,57 @@ std::string Joined(std::initializer_list<std::string> files) {
   return out;
 }
 
+// A HIBR image of two bands and a 16-vector code book, and a HIDISK image
+// of two 8-bit channels, most significant byte first.
+void HyperspectralImages() {
+  std::string hibr = std::string("\x00\x02\x00\x04\x00\x02\x00\x03\x00\x02\x00\x00", 12);
+  hibr += std::string(64, '\0') + std::string("\x3F\x80\x00\x00\x40\x00\x00\x00", 8);
+  for (int k = 0; k < 32; ++k) hibr += std::string{'\0', static_cast<char>(k)};
+  hibr += std::string("\x00\x0F\x01\x02\x03\x04", 6);
+  Seed("hibr", "scene_vq", hibr);
+  std::string hid(512, ' ');
+  hid.replace(12, 8, "02 JAN27");
+  auto put = [&](size_t at, uint32_t v) {
+    for (int b = 0; b < 4; ++b) hid[at + static_cast<size_t>(b)] = static_cast<char>(v >> (8 * (3 - b)));
+  };
+  put(180, 1);
+  put(184, 111);
+  hid.replace(188, 4, "   1");
+  put(224, 2);
+  put(228, 2);
+  put(232, 16);
+  put(236, 1);
+  put(248, 2);
+  put(252, 8);
+  Seed("hibr", "scene_hid", hid + std::string(1024, '\x07'));
+}
+
+// GRASS maps: a compressed raster with a colour table, and a vector map in
+// text form with labels, then in binary form.
+void GrassMaps() {
+  const std::string header =
+      "proj: 1\nzone: 11\nnorth: 30\nsouth: 0\neast: 40\nwest: 0\nrows: 3\ncols: 4\n"
+      "format: 0\ncompressed: 1\n";
+  // Offsets of four bytes, then a run, a row stored plain and two runs.
+  const std::string rows[3] = {std::string("\x01\x04\x07", 3), std::string("\x01\x01\x02\x03\x04", 5),
+                               std::string("\x01\x02\x08\x02\x09", 5)};
+  std::string cells(1, '\x04'), data;
+  for (int k = 0; k <= 3; ++k) {
+    const uint32_t at = static_cast<uint32_t>(17 + data.size());
+    for (int b = 3; b >= 0; --b) cells += static_cast<char>(at >> (8 * b));
+    if (k < 3) data += rows[k];
+  }
+  cells += data;
+  const std::string colours = "% 0 255\n0:0 255:255\n3:255:0:0\n";
+  const std::string text = "ORGANIZATION: x\nZONE:             11\nVERTI:\nL  2\n 10.0 5.0\n 10.0 15.0\nA  1\n 3 4\n";
+  const std::string labels = "L  10.0 11.0 7\nA  3.0 4.0 12\n";
+  std::string binary(243, '\0');
+  const char record[] = {0, 0,    0, 1, 0, 0, 0, 1, 0x3F, static_cast<char>(0xF0), 0, 0, 0, 0, 0,
+                         0, 0x40, 0, 0, 0, 0, 0, 0, 0};
+  binary += std::string(record, sizeof record);
+  Seed("grass", "maps", Joined({header, cells, colours, text, binary, labels}));
+}
+
 // The small image formats, each with one and with three channels where
 // the writer makes them (X bitmaps hold one bit plane).
 void SmallImages(const std::string& work) {
@@ -557,6 +608,8 @@ int main(int argc, char** argv) {
   BandImages(work);
   HeaderImages(work);
   VectorFiles(work);
+  GrassMaps();
+  HyperspectralImages();
   HelpSources();
   for (const ProgramSeed& seed : ProgramSeeds(work)) Seed(seed.target.c_str(), seed.name.c_str(), seed.bytes);
   std::string clean = std::string("rm -rf ") + work;

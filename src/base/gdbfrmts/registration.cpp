@@ -27,9 +27,11 @@
 #include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/grass/grass.h"
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
+#include "base/gdbfrmts/hibr/hibr.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/ilwis/ilwis.h"
@@ -75,6 +77,11 @@ bool SdsPlugInInstalled() { return PlugInInstalled("sdslink"); }
 bool TitanPlugInInstalled() { return PlugInInstalled("titanlink"); }
 
 // ---- the lists -------------------------------------------------------------------------
+
+void EosGridsAndSwaths() {
+  HEGRegister();
+  HESRegister();
+}
 
 // Register functions answer their record, a flag or nothing; the lists
 // only call them.
@@ -122,7 +129,7 @@ const Slot kVectorList[] = {
     {"INFRegister", kNotBuilt},
     {"TINRegister", kNotBuilt},
     {"AIIRegister", kNotBuilt},
-    {"GRSRegister", kNotBuilt},
+    {"GRSRegister", Run<GRSRegister>},
     {"OBJRegister", kNotBuilt},
     {"GIARegister", kNotBuilt},
     {"MPPRegister", kNotBuilt},
@@ -139,7 +146,7 @@ const Slot kVectorList[] = {
     {"SDTSRegister", Run<SDTSRegister>},
     {"OTHGRegister", kNotBuilt},
     {"MITABRegister", kNotBuilt},
-    {"HIBRRegister", kNotBuilt},
+    {"HIBRRegister", Run<HIBRRegister>},
     {"CGMRegister", kNotBuilt},
     {"DVDRegister", Run<DVDRegister>},
     {"LOLRegister", kNotBuilt},
@@ -183,7 +190,7 @@ const Slot kImageList[] = {
     {"UNIRegister", Run<UNIRegister>},
     {"ARSRegister", kNotBuilt},
     {"DGNRegister", kNotBuilt},
-    {"HIRegister", kNotBuilt},
+    {"HIRegister", Run<HIRegister>},
     {"CIMRegister", kNotBuilt},
     {"MEMRegister", Run<MEMRegister>},
     {"SPVRegister", Run<SPVRegister>},
@@ -212,14 +219,17 @@ const Slot kImageList[] = {
     {"XBMRegister", Run<XBMRegister>},
     {"NDFRegister", Run<NDFRegister>},
     {"DRIRegister", kNotBuilt},
-    {"GRSRegister", kNotBuilt},
+    {"GRSRegister", Run<GRSRegister>},
     {"DTERegister", kNotBuilt},
     {"SSIRegister", kNotBuilt},
     {"SWFRegister", kNotBuilt},
     {"SPSRegister", kNotBuilt},
     {"ORBRegister", kNotBuilt},
     {"IISRegister", Run<IISRegister>},
-    {"EOSRegister", kNotBuilt},
+    // The HDF-EOS directory driver is not in the library yet: its slot
+    // registers the grid and swath drivers, which it registers after
+    // itself.
+    {"EOSRegister", EosGridsAndSwaths},
     {"MPRRegister", Run<MPRRegister>},
     {"GIFRegister", Run<GIFRegister>},
     {"NVIRegister", Run<NVIRegister>},
@@ -232,7 +242,7 @@ const Slot kImageList[] = {
     {"BILRegister", Run<BILRegister>},
     {"BIPRegister", Run<BIPRegister>},
     {"ERSRegister", Run<ERSRegister>},
-    {"HIBRRegister", kNotBuilt},
+    {"HIBRRegister", Run<HIBRRegister>},
     {"SDTSRegister", Run<SDTSRegister>},
     {"ABGRegister", kNotBuilt},
     {"ESIRegister", kNotBuilt},

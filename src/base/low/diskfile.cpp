@@ -35,6 +35,7 @@
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
 #include "base/low/promote.h"
+#include "base/low/tempnames.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "platform/file/file.h"
@@ -2022,6 +2023,30 @@ int DKTruncate(const char* name, int64_t length) {
     rc = -1;
   if (!open) close(fd);
   return rc;
+}
+
+FILE* DKTmpfile() {
+  FILE* fp = nullptr;
+  IMPTrap([&] {
+    const char* folder = IMPGetTempDir();
+    if (!folder) IMPErrChar(339, IMP_ERROR, "filename", "<temporary folder>");
+    std::string name = folder;
+    if (!name.empty() && name.back() != '/') name += '/';
+    name += "zyqtmpXXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+      PrintSysError("DKTmpfile", false);
+      IMPErrChar(339, IMP_ERROR, "filename", name.c_str());
+    }
+    unlink(name.c_str());
+    fp = fdopen(fd, "w+b");
+    if (!fp) {
+      close(fd);
+      IMPErrChar(339, IMP_ERROR, "filename", name.c_str());
+    }
+    Register(fp, "", 1, FPF_STDIO | FPF_DKIO | FPF_WRITE, fd);
+  });
+  return fp;
 }
 
 void DKRename(const char* oldName, const char* newName) {

@@ -236,6 +236,11 @@ ZYQ_API int DKSyncToDisk(FILE* fp);
 // 0 when the file now has the length, -1 otherwise.
 ZYQ_API int DKTruncate(const char* name, int64_t length);
 ZYQ_API void DKRename(const char* oldName, const char* newName);
+// An anonymous temporary file open for reading and writing, made under a
+// name that no other process can take and gone from the folder at once, so
+// that nothing is left when it is closed (DKClose): the handle, or null
+// after a trapped error.
+ZYQ_API FILE* DKTmpfile();
 // Puts a finished file in the place of another in one step, its data
 // flushed to the disk first: the target's readers see the old file or the
 // new one, never neither. 1 done; 0 after a trapped error (both files are

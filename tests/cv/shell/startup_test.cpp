@@ -1313,7 +1313,7 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
   // ERDAS file lies in metres, the others in pixels, which the sample's
   // area cannot take: a new project comes before the first of each; the
   // others of a kind are shown in the same area, one over the other.
-  const Case cases[] = {
+  const Case all[] = {
       {"rle.tga", "pamtotga -rgb rbg.ppm > rle.tga", "", "ImageTyp = RLE", false},
       {"erdas.lan", "gdal_translate -q -of LAN rbg.png erdas.lan", gdalPnm + "erdas.lan erdas.lan.pnm", nullptr, true},
       {"ehdr.bil", "gdal_translate -q -of EHdr rbg.png ehdr.bil", gdalPnm + "ehdr.bil ehdr.bil.pnm", nullptr, true},
@@ -1343,7 +1343,27 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
        nullptr, false},
       {"bands.hdf", "gdal_translate -q -of HDF4Image -co RANK=2 -b 1 -outsize 128 96 rbg.png bands.hdf",
        gdalPnm + "bands.hdf bands.hdf.pnm", nullptr, true},
+      // A raster map of a GRASS database: its cells are the red band as
+      // bytes, which GDAL reads through a header beside them; that header
+      // goes before the program opens the map, so that the map is seen as
+      // a GRASS one.
+      {"db/PERMANENT/cell/red",
+       "mkdir -p db/PERMANENT/cell db/PERMANENT/cellhd && gdal_translate -q -of ENVI -b 1 rbg.png "
+       "db/PERMANENT/cell/red && printf 'proj: 99\\nzone: 0\\nnorth: 48\\nsouth: 0\\neast: 64\\nwest: 0\\n"
+       "rows: 48\\ncols: 64\\nformat: 0\\ncompressed: 0\\n' > db/PERMANENT/cellhd/red && " +
+           gdalPnm + "db/PERMANENT/cell/red db/PERMANENT/cell/red.pnm",
+       "rm -f db/PERMANENT/cell/red.hdr db/PERMANENT/cell/red.aux.xml", nullptr, true},
+      // One grid of an HDF-EOS file, named by its data set name: the red
+      // band written as its 8-bit field through the HDF-EOS library.
+      {"grid.hdf:heg:G",
+       "gdal_translate -q -of ENVI -b 1 -outsize 128 96 -r near rbg.png red.raw && /usr/bin/python3 ../eosgrid.py",
+       gdalPnm + "'HDF4_EOS:EOS_GRID:\"grid.hdf\":G:Red' grid.hdf:heg:G.pnm", nullptr, true},
   };
+  // The HDF-EOS grid can only be made where the HDF-EOS library is.
+  std::vector<Case> cases(std::begin(all), std::end(all));
+  struct stat library;
+  if (stat("/usr/lib/x86_64-linux-gnu/libhdfeos.so.0", &library) != 0 && stat("/usr/lib/libhdfeos.so.0", &library) != 0)
+    cases.pop_back();
   FreshUser user;
   // No stretch and nearest resampling: the view shows the file's own
   // pixel values at 1:1.
@@ -1352,6 +1372,17 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
   WriteFile(user.preferences, "DefaultEnhancement: 1\nResampleMethod: Nearest\n");
   const std::string data = user.dir.file("image files");
   ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  // The HDF-EOS grid's maker: the red band at 128 x 96 (a field of less
+  // than 10,000 cells is no channel) in a UTM grid.
+  WriteFile(data + "/eosgrid.py",
+            "import ctypes\ncells = open('red.raw', 'rb').read()\n"
+            "eos = ctypes.CDLL('libhdfeos.so.0')\nD2 = ctypes.c_double * 2\nI2 = ctypes.c_int32 * 2\n"
+            "f = eos.GDopen(b'grid.hdf', 4)\n"
+            "g = eos.GDcreate(f, b'G', 128, 96, D2(500000, 4000096), D2(500128, 4000000))\n"
+            "eos.GDdefproj(g, 1, 31, 12, (ctypes.c_double * 16)())\n"
+            "eos.GDdeffield(g, b'Red', b'YDim,XDim', 21, 0)\n"
+            "eos.GDwritefield(g, b'Red', I2(0, 0), None, I2(96, 128), cells)\n"
+            "eos.GDdetach(g)\neos.GDclose(f)\n");
   // Each case in a folder of its own. Its picture: red, blue and green
   // quarters with a white and a black corner, so that a picture turned or
   // mirrored shows wrong, and a small white square at a place of the
@@ -1378,7 +1409,7 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
   for (const Case& c : cases) {
     if (!run.up) break;
     SCOPED_TRACE(c.file);
-    const std::string path = folders[static_cast<size_t>(&c - cases)] + "/" + c.file;
+    const std::string path = folders[static_cast<size_t>(&c - cases.data())] + "/" + c.file;
     const bool shows = !c.oracle.empty();
     if (c.fresh) run.viewer = NewProject(display, run.viewer);
     ASSERT_NE(run.viewer.xid, 0u);
@@ -1387,7 +1418,7 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
     // The project the sample opened in holds changes, so that Save Project
     // is offered and Open... is the fifth entry; a new project's may hold
     // none, and Open... is then reached by its key.
-    const bool selected = ChooseAndTypePath(display, run.viewer, &c == cases ? 5 : 0, path);
+    const bool selected = ChooseAndTypePath(display, run.viewer, &c == cases.data() ? 5 : 0, path);
     if (!selected)
       KeepPicture(WindowPicture(display, DefaultRootWindow(display)),
                   TestPicturePath(user.dir, (std::string("screen-") + c.file + ".ppm").c_str()));

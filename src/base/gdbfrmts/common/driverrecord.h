@@ -8,6 +8,7 @@
 
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/promote.h"
 #include "base/low/vocabulary.h"
@@ -60,6 +61,48 @@ class OpenUnwind {
   Record** head_;
   FILE* fp_;
   Record* record_ = nullptr;
+};
+
+// Holds a record whose handle is an entry of the open-file table made for
+// it (the record itself, or the entry's own address) until the open hands
+// it out: an error unwinding past it releases the engine's state, what the
+// driver holds (`Release` on the record, in a trap), the record and the
+// entry.
+template <class Record>
+class FpRecordUnwind {
+ public:
+  // `ownHandle`: the record is the handle, else the entry's address is.
+  FpRecordUnwind(Record** head, const char* name, int format, bool ownHandle, void (*release)(Record*))
+      : head_(head), record_(new Record), release_(release) {
+    record_->handle = static_cast<FILE*>(fpAlloc(name, format, ownHandle ? record_ : nullptr));
+    record_->next = *head_;
+    *head_ = record_;
+  }
+  FpRecordUnwind(const FpRecordUnwind&) = delete;
+  FpRecordUnwind& operator=(const FpRecordUnwind&) = delete;
+  ~FpRecordUnwind() {
+    if (!record_) return;
+    FILE* fp = record_->handle;
+    UnlinkRecord(head_, record_);
+    IMPTrapHere([&] {
+      if (RawPromote(fp)) RawClose(fp);
+    });
+    if (release_) IMPTrapHere([&] { release_(record_); });
+    delete record_;
+    fpDealloc(fp);
+  }
+  Record* record() const { return record_; }
+  // The open succeeded: the record and its handle stay.
+  FILE* Keep() {
+    FILE* fp = record_->handle;
+    record_ = nullptr;
+    return fp;
+  }
+
+ private:
+  Record** head_;
+  Record* record_;
+  void (*release_)(Record*);
 };
 
 // Closes a file of the engine: the record leaves the list, `last` has a

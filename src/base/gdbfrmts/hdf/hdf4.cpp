@@ -168,38 +168,20 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The data sets and the file a record holds open.
+void ReleaseDataSets(HDF4FileInfo_t* r) {
+  if (r->kind != 1) return;
+  for (int32_t id : r->ids) Entry<SDendFn>("SDendaccess")(id);
+  r->ids.clear();
+  if (r->fileId != -1) Entry<SDendFn>("SDend")(r->fileId);
+  r->fileId = -1;
+}
+
 // Holds a handle made with fpAlloc and its record until it is handed out.
-struct Pending {
-  HDF4FileInfo_t* r = new HDF4FileInfo_t;
-  explicit Pending(const char* name) {
-    r->handle = static_cast<FILE*>(fpAlloc(name, HDF4_FORMAT, nullptr));
-    r->next = gFiles;
-    gFiles = r;
-  }
-  Pending(const Pending&) = delete;
-  Pending& operator=(const Pending&) = delete;
-  ~Pending() {
-    if (!r) return;
-    FILE* fp = r->handle;
-    UnlinkRecord(&gFiles, r);
-    IMPTrapHere([&] {
-      if (RawPromote(fp)) RawClose(fp);
-    });
-    if (r->kind == 1) IMPTrapHere([&] { Release(r); });
-    delete r;
-    fpDealloc(fp);
-  }
-  static void Release(HDF4FileInfo_t* r) {
-    for (int32_t id : r->ids) Entry<SDendFn>("SDendaccess")(id);
-    r->ids.clear();
-    if (r->fileId != -1) Entry<SDendFn>("SDend")(r->fileId);
-    r->fileId = -1;
-  }
-  FILE* Keep() {
-    FILE* fp = r->handle;
-    r = nullptr;
-    return fp;
-  }
+struct Pending : FpRecordUnwind<HDF4FileInfo_t> {
+  explicit Pending(const char* name)
+      : FpRecordUnwind(&gFiles, name, HDF4_FORMAT, false, ReleaseDataSets), r(record()) {}
+  HDF4FileInfo_t* r;
 };
 
 void CheckAccess(const char* access) {
@@ -240,21 +222,7 @@ void SplitDataSetName(const std::string& rest, std::string* name, int* wantX, in
     const size_t further = size.find(':');
     size = further == std::string::npos ? "" : size.substr(further + 1);
   }
-  for (char& c : size) {
-    if (c == '(' || c == ')') c = ' ';
-    if (c == 'x' || c == 'X') c = ',';
-  }
-  std::vector<std::string> pieces;
-  size_t from = 0;
-  for (;;) {
-    const size_t comma = size.find(',', from);
-    pieces.push_back(size.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  if (pieces.size() != 3) return;
-  *wantX = std::atoi(pieces[0].c_str());
-  *wantY = std::atoi(pieces[1].c_str());
+  HDFSizePart(size, wantX, wantY);
 }
 
 size_t FindMarker(const std::string& name) {
@@ -426,7 +394,7 @@ bool Contains(const std::string& text, std::initializer_list<const char*> words)
 
 }  // namespace
 
-void HDF4DimRoles(int rank, const int32_t* sizes, const char* const* names, int* xOut, int* yOut, int* zOut) {
+void HDFDimRoles(int rank, const int32_t* sizes, const char* const* names, bool eos, int* xOut, int* yOut, int* zOut) {
   int x = 1, y = 0, z = 2;
   bool xFound = false, yFound = false, zFound = false, bySize = false;
   if (rank > 2) {
@@ -445,7 +413,8 @@ void HDF4DimRoles(int rank, const int32_t* sizes, const char* const* names, int*
     if (!names[k]) continue;
     std::string n = names[k];
     for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (n.rfind("FAKEDIM", 0) == 0) continue;
+    // HDF-EOS names its dimensions itself: none is skipped there.
+    if (!eos && n.rfind("FAKEDIM", 0) == 0) continue;
     if (Contains(n, {"X", "HORIZ", "PIXEL", "SAMPLE", "COLUMN"})) {
       x = k;
       xFound = true;
@@ -464,7 +433,7 @@ void HDF4DimRoles(int rank, const int32_t* sizes, const char* const* names, int*
     if (xFound && yFound && !zFound) z = 3 - x - y;
     if (xFound && zFound && !yFound) y = 3 - x - z;
     if (yFound && zFound && !xFound) x = 3 - y - z;
-    if (!xFound && !yFound && !zFound && !bySize) {
+    if (!eos && !xFound && !yFound && !zFound && !bySize) {
       int at = -1, count = 0;
       for (int k = 0; k < 3; ++k)
         if (sizes[k] == 256) at = k, ++count;
@@ -484,6 +453,30 @@ void HDF4DimRoles(int rank, const int32_t* sizes, const char* const* names, int*
   *xOut = x;
   *yOut = y;
   *zOut = z;
+}
+
+void HDF4DimRoles(int rank, const int32_t* sizes, const char* const* names, int* xOut, int* yOut, int* zOut) {
+  HDFDimRoles(rank, sizes, names, false, xOut, yOut, zOut);
+}
+
+bool HDFSizePart(std::string size, int* wantX, int* wantY) {
+  *wantX = *wantY = 0;
+  for (char& c : size) {
+    if (c == '(' || c == ')') c = ' ';
+    if (c == 'x' || c == 'X') c = ',';
+  }
+  std::vector<std::string> pieces;
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = size.find(',', from);
+    pieces.push_back(size.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  if (pieces.size() != 3) return false;
+  *wantX = std::atoi(pieces[0].c_str());
+  *wantY = std::atoi(pieces[1].c_str());
+  return true;
 }
 
 int HDF4TestOpen(const GDBTestInfo* probe) {
@@ -522,7 +515,7 @@ int HDF4Close(FILE* handle) {
     steps.Run([&] {
       if (RawPromote(handle)) RawClose(handle);
     });
-    if (r->kind == 1) steps.Run([&] { Pending::Release(r); });
+    steps.Run([&] { ReleaseDataSets(r); });
     delete r;
     fpDealloc(handle);
     steps.Raise();

@@ -102,7 +102,7 @@ GDBInfo_s* HEGRegister() {
           "GDinqfields", "GDfieldinfo", "GDreadfield", "GDwritefield", "GDprojinfo", "GDdefproj", "GDchkgdid"}},
         {kScientific, false, {"SDfindattr", "SDattrinfo", "SDreadattr"}},
     });
-  return nullptr;
+  return gHEG.bound ? HEGRegisterDriver() : nullptr;
 }
 
 GDBInfo_s* HESRegister() {
@@ -122,7 +122,7 @@ GDBInfo_s* HESRegister() {
          {"Hclose", "Vfinish", "Vinitialize", "VSattach", "VSdetach", "VSgetid", "VSread", "VSsetfields", "VSinquire",
           "VSseek", "VSfpack"}},
     });
-  return nullptr;
+  return gHES.bound ? HESRegisterDriver() : nullptr;
 }
 
 void* HDF4Entry(const char* name) { return gHDF4.Find(name); }
