@@ -110,4 +110,3 @@ BENCHMARK(BM_MatchTemplate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseMa
 }  // namespace
 
 }  // namespace chipmatch_bench
-

@@ -82,4 +82,3 @@ BENCHMARK(BM_NumpyFFT)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualT
 }  // namespace
 
 }  // namespace transforms_bench
-
