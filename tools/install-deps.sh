@@ -21,7 +21,9 @@
 # The VEMBL study-area database is an SQLite file (libsqlite3-dev); the
 # database plug-ins' data-source layer is built on unixODBC (unixodbc-dev).
 # The window layer's printers list the machine's print queues through
-# libcups (libcups2-dev). The sanitized test build forms its library's
+# libcups (libcups2-dev). The HDF drivers load the HDF4 libraries
+# (libhdf4-alt-dev) and the HDF-EOS grid and swath library (libhdfeos0)
+# by name at run time. The sanitized test build forms its library's
 # units with a script at configure time (tools/unit-groups.py), and its test
 # UnityUnits checks them, both in python3. The toolkit's OpenGL plug-in
 # draws with Mesa's off-screen renderer (libosmesa6), loaded by name at run
@@ -34,7 +36,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make lld clang-format bison python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgctp-dev libblas-dev libhdf4-alt-dev
+  libgctp-dev libblas-dev libhdf4-alt-dev libhdfeos0
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
   libproj-dev proj-data
