@@ -1,12 +1,11 @@
-// Stored code-vector components, and the cube file transfers. The base
-// library has no cube driver yet: no handle of a cube exists, and every
-// transfer says it failed.
+// Stored code-vector components, and the cube file transfers through the
+// base library's cube functions.
 #include "spekra/hycubeio.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "base/low/debug.h"
+#include "base/gdbfrmts/hdf/vqube.h"
 
 int HYCubeComponentBytes(int type) {
   switch (type) {
@@ -63,22 +62,18 @@ void HYCubeSetComponent(void* buffer, int type, int64_t index, float value) {
   }
 }
 
-int HYCubeGetCodeBook(FILE*, void*) {
-  Debug("%s: no driver reads vector-quantised cubes\n", "VQubeGetCodeBook()");
-  return 0;
+int HYCubeGetCodeBook(FILE* fp, void* buffer) { return VQubeGetCodeBook(fp, buffer); }
+
+int HYCubeGetIndexMap(FILE* fp, const int* window, uint16_t* buffer) { return VQubeGetIndexMap(fp, window, buffer); }
+
+// The buffer holds `components` values per code vector, one for each band
+// of the code book, and all of them are stored.
+int HYCubePutCodeBook(const char* name, int codeVectors, int type, int components, int, const int*,
+                      const void* values) {
+  return VQubePutCodeBook(name, codeVectors, type, components, components, nullptr, values);
 }
 
-int HYCubeGetIndexMap(FILE*, const int*, uint16_t*) {
-  Debug("%s: no driver reads vector-quantised cubes\n", "VQubeGetIndexMap()");
-  return 0;
-}
-
-int HYCubePutCodeBook(const char*, int, int, int, int, const int*, const void*) {
-  Debug("%s: no driver writes vector-quantised cubes\n", "VQubePutCodeBook()");
-  return 0;
-}
-
-int HYCubePutIndexMap(const char*, const int*, int, int, int, const uint16_t*) {
-  Debug("%s: no driver writes vector-quantised cubes\n", "VQubePutIndexMap()");
-  return 0;
+int HYCubePutIndexMap(const char* name, const int* window, int codeVectors, int xSize, int ySize,
+                      const uint16_t* indexes) {
+  return VQubePutIndexMap(name, window, codeVectors, xSize, ySize, indexes);
 }

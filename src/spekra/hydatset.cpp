@@ -30,18 +30,16 @@ T* AllocArray(int64_t count) {
   return static_cast<T*>(std::calloc(count > 0 ? static_cast<size_t>(count) : 1, sizeof(T)));
 }
 
+// The cube description's handles and lists go; its sizes stay.
 void ReleaseVQubeInfo(VQubeInfo_t* info) {
-  for (int i = 0; info->papfVQChan && i < info->nNumVQChans; ++i)
-    if (info->papfVQChan[i]) GDBClose(info->papfVQChan[i]);
-  for (int i = 0; info->papfExplChan && i < info->nNumExplChans; ++i)
-    if (info->papfExplChan[i]) GDBClose(info->papfExplChan[i]);
-  std::free(info->panVQChans);
-  std::free(info->papfVQChan);
-  std::free(info->panExplChans);
-  std::free(info->papfExplChan);
-  info->panVQChans = info->panExplChans = nullptr;
-  info->papfVQChan = info->papfExplChan = nullptr;
-  info->nNumVQChans = info->nNumExplChans = 0;
+  VQubeInfo_t kept = *info;
+  VQubeCleanUp(info);
+  info->nPixels = kept.nPixels;
+  info->nLines = kept.nLines;
+  info->nCodeVectors = kept.nCodeVectors;
+  info->nDataType = kept.nDataType;
+  info->nReserved = kept.nReserved;
+  info->nBitsPerIndex = kept.nBitsPerIndex;
 }
 
 bool InList(const int32_t* list, int count, int value) {
@@ -261,9 +259,10 @@ int HYCreate(HYDataSet* pDataSet) {
   if (HYEvalBandMapFmt(ds, 0, nullptr, &numVQ) != 0)
     return IMPError(83, IMP_FATAL, "%s: HYEvalBandmapFmt () failed.\n", label), 1;
   if (numVQ >= 1 && vq.nNumVQChans > 0 && vq.nNumExplChans == 0) {
-    // The base library has no cube writer: say so rather than answer
-    // success for a file that was never made.
-    return IMPError(83, IMP_FATAL, "%s: VQubeCreate () failed.\n", label), 1;
+    // A cube that could not be made is a failure, not a file.
+    if (!VQubeCreate(ds->szFileName, ds->nXSize, ds->nYSize, ds->Sensor.nNumBands, vq.nCodeVectors, vq.nDataType))
+      return IMPError(83, IMP_FATAL, "%s: VQubeCreate () failed.\n", label), 1;
+    return 0;
   }
   int counts[4] = {0, 0, 0, 0};
   for (int i = 0; i < ds->Sensor.nNumBands; ++i) {

@@ -318,8 +318,12 @@ int HYReadMetadata(HYDataSet* pDataSet) {
   if (transforms < 0) return 1;
   int channels = GDBChanNum(ds->GDBFile);
   if (channels < 1) return 0;
-  // No file of the base library is a vector-quantised cube yet: every
-  // band is an ordinary channel.
+  if (VQubeGetInfo(ds->GDBFile, &ds->VQubeInfo) && ds->VQubeInfo.nCodeVectors >= 1) {
+    if (ds->VQubeInfo.nPixels != ds->nXSize)
+      return IMPError(83, IMP_FATAL, "%s: pDataSet->nXSize != pDataSet->VQubeInfo.nPixels\n", label), 1;
+    if (ds->VQubeInfo.nLines != ds->nYSize)
+      return IMPError(83, IMP_FATAL, "%s: pDataSet->nYSize != pDataSet->VQubeInfo.nLines\n", label), 1;
+  }
   std::vector<HeapList> lists = ChannelLists(ds->GDBFile, channels);
   if (!ReadBands(ds, lists)) return 1;
   if (!ReadTransforms(ds, lists, transforms)) return 1;

@@ -2,6 +2,7 @@
 // files the cases write themselves.
 #include "spekra/hydatset.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -186,12 +187,13 @@ TEST(HYDataSetTest, CreateMakesANativeFileOfTheBandTypes) {
   EXPECT_NE(Failure([&] { HYCreate(again.get()); }).find("already exists"), std::string::npos);
 }
 
-// A cube cannot be made yet: the call says so instead of answering
-// success for a file that does not exist.
-TEST(HYDataSetTest, CreatingAVectorQuantisedCubeFails) {
+// A cube is made through the base library's cube writer; where it cannot
+// be made, the call says so instead of answering success for a file that
+// does not exist.
+TEST(HYDataSetTest, CreatingAVectorQuantisedCube) {
   TempDir dir;
   DataSetOwner ds(static_cast<HYDataSet*>(std::calloc(1, sizeof(HYDataSet))));
-  ds->szFileName = strdup(dir.file("cube.pix").c_str());
+  ds->szFileName = strdup(dir.file("missing/cube.pix").c_str());
   ds->nXSize = ds->nYSize = 4;
   ds->Sensor.nNumBands = 1;
   ds->pBandRefs = static_cast<HYBandRef*>(std::calloc(1, sizeof(HYBandRef)));
@@ -199,11 +201,21 @@ TEST(HYDataSetTest, CreatingAVectorQuantisedCubeFails) {
   ds->VQubeInfo.nNumVQChans = 1;
   ds->VQubeInfo.nCodeVectors = 70000;
   ds->VQubeInfo.nBitsPerIndex = 8;
+  ds->VQubeInfo.nDataType = 3;
   EXPECT_NE(Failure([&] { HYCreate(ds.get()); }).find("range of 1 to 65535"), std::string::npos);
   ds->VQubeInfo.nCodeVectors = 256;
   EXPECT_NE(Failure([&] { HYCreate(ds.get()); }).find("VQubeCreate"), std::string::npos);
   EXPECT_EQ(ds->GDBFile, nullptr);
   EXPECT_FALSE(DKCheck(ds->szFileName));
+  void* eos = dlopen("libhdfeos.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!eos) eos = dlopen("libhdfeos.so.0", RTLD_NOW);
+  if (!eos) GTEST_SKIP() << "the HDF-EOS library is not installed";
+  dlclose(eos);
+  std::free(ds->szFileName);
+  ds->szFileName = strdup(dir.file("cube.pix").c_str());
+  EXPECT_EQ(HYCreate(ds.get()), 0);
+  EXPECT_TRUE(DKCheck(ds->szFileName));
+  EXPECT_EQ(ds->GDBFile, nullptr);
 }
 
 // A record of three bands with responses, qualities, a transform and a

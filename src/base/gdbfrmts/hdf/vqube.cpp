@@ -357,19 +357,19 @@ int VQubeGetInfo(FILE* fp, VQubeInfo_t* info) {
   return IMPTrapValue(0, [&] {
     VQCube_t* c = HESCubeOf(fp);
     if (!c) return 0;
-    info->xSize = c->pixels;
-    info->ySize = c->lines;
-    info->cubeChannelCount = c->bands;
-    info->cubeChannels = static_cast<int32_t*>(std::calloc(static_cast<size_t>(c->bands), sizeof(int32_t)));
-    info->cubeHandles = static_cast<FILE**>(std::calloc(static_cast<size_t>(c->bands), sizeof(FILE*)));
+    info->nPixels = c->pixels;
+    info->nLines = c->lines;
+    info->nNumVQChans = c->bands;
+    info->panVQChans = static_cast<int32_t*>(std::calloc(static_cast<size_t>(c->bands), sizeof(int32_t)));
+    info->papfVQChan = static_cast<FILE**>(std::calloc(static_cast<size_t>(c->bands), sizeof(FILE*)));
     for (int b = 0; b < c->bands; ++b) {
-      info->cubeChannels[b] = b + 1;
-      info->cubeHandles[b] = fp;
+      info->panVQChans[b] = b + 1;
+      info->papfVQChan[b] = fp;
       fpReference(fp);
     }
-    info->codeVectors = c->vectors;
-    info->dataType = c->dataType;
-    info->bits = c->bits;
+    info->nCodeVectors = c->vectors;
+    info->nDataType = c->dataType;
+    info->nBitsPerIndex = c->bits;
     return c->bands > 0 ? 1 : 0;
   });
 }
@@ -406,13 +406,13 @@ int VQubeGetIndexMap(FILE* fp, const int* window, uint16_t* output) {
 
 void VQubeCleanUp(VQubeInfo_t* info) {
   if (!info) return;
-  for (int k = 0; k < info->cubeChannelCount; ++k)
-    if (info->cubeHandles && info->cubeHandles[k]) GDBClose(info->cubeHandles[k]);
-  for (int k = 0; k < info->plainChannelCount; ++k)
-    if (info->plainHandles && info->plainHandles[k]) GDBClose(info->plainHandles[k]);
-  std::free(info->cubeChannels);
-  std::free(info->cubeHandles);
-  std::free(info->plainChannels);
-  std::free(info->plainHandles);
+  for (int k = 0; k < info->nNumVQChans; ++k)
+    if (info->papfVQChan && info->papfVQChan[k]) GDBClose(info->papfVQChan[k]);
+  for (int k = 0; k < info->nNumExplChans; ++k)
+    if (info->papfExplChan && info->papfExplChan[k]) GDBClose(info->papfExplChan[k]);
+  std::free(info->panVQChans);
+  std::free(info->papfVQChan);
+  std::free(info->panExplChans);
+  std::free(info->papfExplChan);
   *info = VQubeInfo_t{};
 }

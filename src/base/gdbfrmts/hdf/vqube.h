@@ -9,17 +9,17 @@
 #include <cstdio>
 
 struct VQubeInfo_t {
-  int32_t xSize = 0, ySize = 0;
-  int32_t cubeChannelCount = 0;
-  int32_t* cubeChannels = nullptr;  // owned
-  FILE** cubeHandles = nullptr;     // owned, one reference each
-  int32_t plainChannelCount = 0;
-  int32_t* plainChannels = nullptr;
-  FILE** plainHandles = nullptr;
-  int32_t codeVectors = 0;
-  int32_t dataType = 0;
-  int32_t reserved = 0;
-  int32_t bits = 0;
+  int32_t nPixels = 0, nLines = 0;
+  int32_t nNumVQChans = 0;
+  int32_t* panVQChans = nullptr;  // owned
+  FILE** papfVQChan = nullptr;    // owned, one reference each
+  int32_t nNumExplChans = 0;
+  int32_t* panExplChans = nullptr;
+  FILE** papfExplChan = nullptr;
+  int32_t nCodeVectors = 0;
+  int32_t nDataType = 0;
+  int32_t nReserved = 0;
+  int32_t nBitsPerIndex = 0;
 };
 
 // A window: x offset, y offset, width, height.

@@ -171,10 +171,10 @@ TEST_F(VQube, RandomCubesDecodeToTheirCodeVectorsExactly) {
     EXPECT_EQ(copy, book);
     VQubeInfo_t info;
     ASSERT_EQ(VQubeGetInfo(fp, &info), 1);
-    EXPECT_EQ(info.cubeChannelCount, c.bands);
-    EXPECT_EQ(info.codeVectors, c.vectors);
-    EXPECT_EQ(info.dataType, c.type);
-    EXPECT_EQ(info.cubeChannels[c.bands - 1], c.bands);
+    EXPECT_EQ(info.nNumVQChans, c.bands);
+    EXPECT_EQ(info.nCodeVectors, c.vectors);
+    EXPECT_EQ(info.nDataType, c.type);
+    EXPECT_EQ(info.panVQChans[c.bands - 1], c.bands);
     VQubeCleanUp(&info);
     bool same = true;
     std::vector<float> row(static_cast<size_t>(c.pixels));
