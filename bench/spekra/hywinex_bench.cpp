@@ -114,8 +114,8 @@ void BM_NumpyGdalLevel2(benchmark::State& state) {
 
 void BM_ReadRatio(benchmark::State& state) { ReportRatio(state, gOurs, gNumpy, "ours/numpy"); }
 
-}  // namespace hywinex_bench
+BENCHMARK(BM_HYReadWinExLevel2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumpyGdalLevel2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRatio)->Iterations(1);
 
-BENCHMARK(hywinex_bench::BM_HYReadWinExLevel2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(hywinex_bench::BM_NumpyGdalLevel2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(hywinex_bench::BM_ReadRatio)->Iterations(1);
+}  // namespace hywinex_bench
