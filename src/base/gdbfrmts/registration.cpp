@@ -36,6 +36,7 @@
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
 #include "base/gdbfrmts/lips/lips.h"
+#include "base/gdbfrmts/mapinfo/mif.h"
 #include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/mff/mff.h"
@@ -115,7 +116,7 @@ const Slot kVectorList[] = {
     {"CCGRegister", kNotBuilt},
     {"MRYRegister", Run<MRYRegister>},
     {"GAVRegister", Run<GAVRegister>},
-    {"MIFRegister", kNotBuilt},
+    {"MIFRegister", Run<MIFRegister>},
     {"AIBRegister", kNotBuilt},
     {"INFRegister", kNotBuilt},
     {"TINRegister", kNotBuilt},

@@ -1,0 +1,400 @@
+// MapInfo interchange files through the data access layer: the probe, the
+// objects and records read from files written by hand and by GDAL, the
+// header's errors, and the files written read back here and by GDAL.
+#include "base/gdbfrmts/mapinfo/mif.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
+#include "base/omxrst/artparams.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/artunits.h"
+#include "base/omxrst/omxinit.h"
+#include "base/proj/projinfo.h"
+#include "testsupport.h"
+
+namespace mif_test {
+
+namespace {
+
+std::string ErrText() { return imp_errstring ? imp_errstring : ""; }
+
+struct MIF : ::testing::Test {
+  void SetUp() override {
+    OMXInitLayer();
+    ARTInitSystem();
+    MIFRegister();
+  }
+  void TearDown() override {
+    if (fp) GDBClose(fp);
+  }
+  // The pair written and opened; the layer in `layer`.
+  FILE* Open(const std::string& mif, const std::string& mid, const char* name = "t.mif") {
+    WriteFile(dir.file(name), mif);
+    const std::string midName = std::string(name).substr(0, std::strlen(name) - 4) + ".mid";
+    if (!mid.empty()) WriteFile(dir.file(midName), mid);
+    fp = GDBOpen(dir.file(name).c_str(), "r");
+    layer = fp ? GDBGetLayer(fp, 1) : nullptr;
+    return fp;
+  }
+  TempDir dir;
+  IMPFatalScope trappable;
+  FILE* fp = nullptr;
+  GDBLayer_t* layer = nullptr;
+};
+
+GDBTestInfo Probe(const char* path, std::string* bytes) {
+  bytes->resize(GDB_PROBE_HEADER_SIZE + 1, '\0');
+  GDBTestInfo p{};
+  p.kind = GDB_PROBE_FILE;
+  p.path = path;
+  p.header = &(*bytes)[0];
+  p.headerLength = static_cast<int32_t>(std::strlen(bytes->c_str()));
+  return p;
+}
+
+std::vector<int> RingStarts(GDBLayer_t* layer, int id) {
+  const int f = GDBGetFieldIndex(layer, "RingStart");
+  const GDBField* v = GDBGetFieldValue(layer, id, f);
+  std::vector<int> out;
+  if (v && v->l)
+    for (int k = 0; k <= v->l[0]; ++k) out.push_back(v->l[k]);
+  return out;
+}
+
+const char* const kObjects =
+    "Version 300\n"
+    "Charset \"WindowsLatin1\"\n"
+    "Delimiter \",\"\n"
+    "Columns 4\n"
+    "  Name Char(10)\n"
+    "  Flag Logical\n"
+    "  ANGLE Float\n"
+    "  Count Integer\n"
+    "Data\n"
+    "\n"
+    "Point 1 2\n"
+    "    Symbol (35,255,12)\n"
+    "Pline\n"
+    "\n"
+    "  3\n"
+    "0 0\n1 1\n2 0\n"
+    "    Pen (2,2,16711680)\n"
+    "Pline 4\n"
+    "0 0\n1 0\n1 1\n0 1\n"
+    "Pline Multiple 2\n"
+    "  2\n0 0\n1 1\n"
+    "  3\n5 5\n6 6\n7 5\n"
+    "Region 1\n"
+    "  4\n0 0\n0 1\n1 1\n0 0\n"
+    "    Pen (1,2,0)\n"
+    "    Brush (1,0,16777215)\n"
+    "Region 1\n"
+    "  4\n0 0\n0 1\n1 1\n0 0\n"
+    "    Brush (2,255,16777215)\n"
+    "Text \"a\\nb\"\n"
+    "    Angle 90\n"
+    "Arc 0 0 2 2 350 10\n"
+    "Line 0 0 3 4\n"
+    "Rect 0 0 2 1\n"
+    "Ellipse 0 0 2 2\n"
+    "None\n";
+
+const char* const kRecords =
+    "\"a\",T,1.5,1\n"
+    "\"b\",  t,2.5,2\n"
+    "\"c,d\",F,0,3\n"
+    "\"e\"\"f\",x,0,4\n"
+    "\"\",T,0,5\n"
+    "\"\",T,0,6\n"
+    "\"\",T,0,7\n"
+    "\"\",T,0,8\n"
+    "\"\",T,0,9\n"
+    "\"\",T,0,10\n"
+    "\"\",T,0,11\n"
+    "\"\",T,0,12\n";
+
+}  // namespace
+
+TEST_F(MIF, RegistersFormat78AndProbesTheFirstTwoLines) {
+  const GDBInfo_s* info = GDBGetFormatInfo(MIF_FORMAT);
+  ASSERT_TRUE(info);
+  EXPECT_STREQ(info->ShortName, "MIF");
+  EXPECT_STREQ(info->Description, "MapInfo Data Interchange Format");
+  EXPECT_EQ(info->Caps.MaxLayers, 1);
+  EXPECT_EQ(info->Caps.ShapesHandedOver, 1);
+  WriteFile(dir.file("c.mif"), "Version 300\nColumns 1\n");
+  const std::string companion = dir.file("c.mid");
+  struct Case {
+    const char* path;
+    std::string bytes;
+    int want;
+  } cases[] = {
+      {"a.mif", "Version 300\nCharset \"Neutral\"\n", 1},
+      {"a.MIF", "version 450\r\ncoordsys Earth\n", 1},
+      {"a.mif", "Version 300\nData\n", 1},
+      {"a.mif", "Version 300\nBounds (0,0) (1,1)\n", 0},
+      {"a.mif", "Version 300", 0},
+      {"a.mif", "Versions 300\nData\n", 0},
+      {"a.txt", "Version 300\nData\n", 0},
+      {"a.Mif", "Version 300\nData\n", 0},
+      {companion.c_str(), "anything\n", 1},
+      {"/nowhere/x.mid", "anything\n", 0},
+  };
+  for (Case& c : cases) {
+    std::string bytes = c.bytes;
+    const GDBTestInfo probe = Probe(c.path, &bytes);
+    EXPECT_EQ(info->Test(&probe), c.want) << c.path << " " << c.bytes;
+  }
+  EXPECT_EQ(TakeText(info->DataSetName("/d/x.MID")), "/d/x.MIF");
+  EXPECT_EQ(TakeText(info->DataSetName("/d.v/x.Mid")), "/d.v/x.mif");
+  EXPECT_EQ(TakeText(info->DataSetName("/d.v/x")), "/d.v/x.mif");
+}
+
+// Every kind of object with its record, the driver's three fields after
+// the kept columns, and the styles its clauses make.
+TEST_F(MIF, ReadsEveryObjectWithItsRecordAndStyle) {
+  ASSERT_TRUE(Open(kObjects, kRecords)) << ErrText();
+  ASSERT_TRUE(layer);
+  // "ANGLE" in the file is dropped: one Angle field, the driver's.
+  ASSERT_EQ(GDBGetNumFields(layer), 6);
+  const char* names[] = {"Name", "Flag", "Count", "Angle", "TextString", "RingStart"};
+  const int types[] = {GDB_FIELD_STRING, GDB_FIELD_INTEGER, GDB_FIELD_INTEGER,
+                       GDB_FIELD_FLOAT,  GDB_FIELD_STRING,  GDB_FIELD_COUNTED_INT};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_STREQ(GDBGetFieldName(layer, i), names[i]);
+    EXPECT_EQ(GDBGetFieldType(layer, i), types[i]) << names[i];
+  }
+  ProjInfo_t p;
+  GDBGetProjectionInfo(layer, &p);
+  EXPECT_EQ(std::string(p.geosys).substr(0, 4), "LONG");
+
+  struct Want {
+    int vertices;
+    const char* name;
+    int flag;
+    std::vector<int> rings;
+  } want[] = {
+      {1, "a", 1, {0}}, {3, "b", 1, {0}}, {4, "c,d", 0, {0}}, {5, "e\"f", 0, {1, 2}},
+      {4, "", 1, {0}},  {4, "", 1, {0}},  {0, "", 1, {0}},    {7, "", 1, {0}},
+      {2, "", 1, {0}},  {5, "", 1, {0}},  {121, "", 1, {0}},  {0, "", 1, {0}},
+  };
+  int id = GDBGetFirst(layer);
+  for (int k = 0; k < 12; ++k, id = GDBGetNext(layer, id)) {
+    ASSERT_EQ(id, k);
+    int count = 0;
+    GDBGetVerticesRef(layer, id, &count);
+    EXPECT_EQ(count, want[k].vertices) << "object " << k;
+    EXPECT_STREQ(GDBGetFieldValue(layer, id, 0)->s, want[k].name) << k;
+    EXPECT_EQ(GDBGetFieldValue(layer, id, 1)->i, want[k].flag) << k;
+    EXPECT_EQ(GDBGetFieldValue(layer, id, 2)->i, k + 1);
+    EXPECT_EQ(RingStarts(layer, id), want[k].rings) << k;
+  }
+  EXPECT_EQ(id, -1);
+  EXPECT_STREQ(GDBGetFieldValue(layer, 6, 4)->s, "a\nb");
+  EXPECT_NEAR(GDBGetFieldValue(layer, 6, 3)->f, M_PI / 2, 1e-6);
+  int count = 0;
+  const GDBVertex* arc = GDBGetVerticesRef(layer, 7, &count);
+  // From 350 degrees up through 360 to 10: cos 350 on the box's circle.
+  EXPECT_NEAR(arc[0].x, std::cos(350 * M_PI / 180) + 1, 1e-9);
+  EXPECT_NEAR(arc[6].x, std::cos(368 * M_PI / 180) + 1, 1e-9);
+  const GDBVertex* rect = GDBGetVerticesRef(layer, 9, &count);
+  const double rx[] = {0, 0, 2, 2, 0}, ry[] = {0, 1, 1, 0, 0};
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(rect[i].x == rx[i] && rect[i].y == ry[i]) << i;
+  EXPECT_DOUBLE_EQ(layer->sExtentMin.x, 0);
+  EXPECT_DOUBLE_EQ(layer->sExtentMax.x, 7);
+  EXPECT_DOUBLE_EQ(layer->sExtentMax.y, 6);
+
+  // Going back rewinds both files.
+  EXPECT_STREQ(GDBGetFieldValue(layer, 2, 0)->s, "c,d");
+
+  ARTStyleList_t* styles = GDBGetRepTable(layer);
+  ASSERT_TRUE(styles);
+  std::map<std::string, int> primitives;
+  for (ARTStyle_t* s = ARTGetFirstStyle(styles); s; s = ARTGetNextStyle(styles))
+    ++primitives[ARTGetPrimNameById(ARTGetPart(s, 0)->primitive)];
+  EXPECT_EQ(primitives["Point - Symbol"], 1);
+  EXPECT_EQ(primitives["Polygon - Fill"], 1);
+  EXPECT_EQ(primitives["Vector - Text"], 1);
+  EXPECT_GE(primitives["Line - Solid"], 2);
+}
+
+TEST_F(MIF, TransformAndCoordSysAreApplied) {
+  ASSERT_TRUE(
+      Open("Version 300\nCoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0\n"
+           "Transform 2, 3, 10, 20\nColumns 1\n  id integer\nData\nPoint 1 1\nLine 0 0 1 2\n",
+           "7\n8\n"))
+      << ErrText();
+  ProjInfo_t p;
+  GDBGetProjectionInfo(layer, &p);
+  EXPECT_EQ(std::string(p.geosys).substr(0, 3), "UTM");
+  EXPECT_EQ(p.pixel_x, 1);
+  int count = 0;
+  const GDBVertex* v = GDBGetVerticesRef(layer, 1, &count);
+  ASSERT_EQ(count, 2);
+  EXPECT_DOUBLE_EQ(v[1].x, 12);
+  EXPECT_DOUBLE_EQ(v[1].y, 26);
+  EXPECT_EQ(GDBGetFieldValue(layer, 1, 0)->i, 8);
+}
+
+TEST_F(MIF, HeaderFaultsFailTheOpenWithTheirMessage) {
+  struct Case {
+    std::string mif;
+    const char* message;
+  } cases[] = {
+      {"Verzion 300\nData\n", "Invalid MIF header."},
+      {"Version 300\nCharset \"Neutral\"\nColumns 1\n  a integer\n", "Invalid MIF header information at line 4"},
+      {"Version 300\nColumns 3\n  a integer\nData\n", "be 3; but found only 1 column definitions"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir.file("h.mif"), c.mif);
+    EXPECT_FALSE(GDBGetFormatInfo(MIF_FORMAT)->Open(dir.file("h.mif").c_str(), "r")) << c.mif;
+    EXPECT_NE(ErrText().find(c.message), std::string::npos) << ErrText();
+  }
+  WriteFile(dir.file("u.mif"), "Version 300\nData\n");
+  EXPECT_FALSE(GDBGetFormatInfo(MIF_FORMAT)->Open(dir.file("u.mif").c_str(), "r+"));
+  EXPECT_NE(ErrText().find("Access string `r+' illegal"), std::string::npos) << ErrText();
+}
+
+TEST_F(MIF, DamagedObjectsAndRecordsAreReportedNotCrashed) {
+  // Without a .mid the objects read with default records.
+  ASSERT_TRUE(Open("Version 300\nColumns 1\n  a integer\nData\nPoint 1 1\n", "")) << ErrText();
+  EXPECT_NE(ErrText().find("will proceed without attributes"), std::string::npos) << ErrText();
+  EXPECT_EQ(GDBGetFieldValue(layer, 0, 0)->i, 0);
+  GDBClose(fp);
+  fp = nullptr;
+
+  ASSERT_TRUE(Open("Version 300\nColumns 2\n  a integer\n  b integer\nData\nPoint 1 1\nPline 4\n1 1\n2 2\n", "5\n"))
+      << ErrText();
+  GDBShape* point = layer->psInfo->GetShape(layer, 0);
+  ASSERT_TRUE(point);
+  EXPECT_NE(ErrText().find("at line 1: File may be corrupt"), std::string::npos) << ErrText();
+  EXPECT_EQ(point->pasRecord[0].i, 5);
+  GDBShapeFree(layer, point);
+  EXPECT_FALSE(layer->psInfo->GetShape(layer, 1));
+  EXPECT_NE(ErrText().find("Got unexpected End of File"), std::string::npos) << ErrText();
+  GDBClose(fp);
+  fp = nullptr;
+
+  ASSERT_TRUE(Open("Version 300\nColumns 1\n  a integer\nData\nRegion 2\n  3\n1 1\n2 2\n", "1\n")) << ErrText();
+  EXPECT_FALSE(layer->psInfo->GetShape(layer, 0));
+  EXPECT_NE(ErrText().find("MIF file corrupted or truncated"), std::string::npos) << ErrText();
+}
+
+namespace {
+
+bool HaveOgr() {
+  return system("command -v ogr2ogr >/dev/null 2>&1 && /usr/bin/python3 -c 'from osgeo import ogr' 2>/dev/null") == 0;
+}
+
+// One line per feature from GDAL's reader: its values ("|" between them,
+// doubles with 17 digits) and then each ring or line as "x y" pairs.
+std::string OgrDump(const TempDir& dir, const std::string& path) {
+  return GdalPython(
+      dir,
+      "from osgeo import ogr\n"
+      "ds = ogr.Open(sys.argv[1] if len(sys.argv) > 1 else " +
+          ("'" + path + "'") +
+          ")\n"
+          "lyr = ds.GetLayer(0)\n"
+          "def rings(g, out):\n"
+          "    if g is None: return\n"
+          "    if g.GetGeometryCount() > 0:\n"
+          "        for i in range(g.GetGeometryCount()): rings(g.GetGeometryRef(i), out)\n"
+          "    elif g.GetPointCount() > 0:\n"
+          "        out.append(' '.join('%.17g %.17g' % (g.GetX(i), g.GetY(i)) for i in range(g.GetPointCount())))\n"
+          "for f in lyr:\n"
+          "    vals = []\n"
+          "    for i in range(f.GetFieldCount()):\n"
+          "        v = f.GetField(i)\n"
+          "        vals.append('%.17g' % v if isinstance(v, float) else str(v))\n"
+          "    out = []\n"
+          "    rings(f.GetGeometryRef(), out)\n"
+          "    print('|'.join(vals) + '#' + ';'.join(sorted(out)))\n");
+}
+
+// The same line made from our reading of the layer's first `fields` fields.
+std::string OurLine(GDBLayer_t* layer, int id, int fields) {
+  std::string line;
+  char number[64];
+  for (int f = 0; f < fields; ++f) {
+    if (f) line += "|";
+    const GDBField* v = GDBGetFieldValue(layer, id, f);
+    switch (GDBGetFieldType(layer, f)) {
+      case GDB_FIELD_STRING:
+        line += v->s;
+        break;
+      case GDB_FIELD_INTEGER:
+        line += std::to_string(v->i);
+        break;
+      default:
+        std::snprintf(number, sizeof number, "%.17g", v->d);
+        line += number;
+        break;
+    }
+  }
+  int count = 0;
+  const GDBVertex* v = GDBGetVerticesRef(layer, id, &count);
+  std::vector<int> starts = RingStarts(layer, id);
+  std::vector<int> bounds;
+  for (size_t k = 1; k < starts.size(); ++k) bounds.push_back(starts[k]);
+  bounds.push_back(count);
+  std::vector<std::string> rings;
+  int from = 0;
+  for (int to : bounds) {
+    std::string ring;
+    for (int i = from; i < to; ++i) {
+      std::snprintf(number, sizeof number, "%s%.17g %.17g", i > from ? " " : "", v[i].x, v[i].y);
+      ring += number;
+    }
+    rings.push_back(ring);
+    from = to;
+  }
+  std::sort(rings.begin(), rings.end());
+  line += "#";
+  for (size_t k = 0; k < rings.size(); ++k) line += (k ? ";" : "") + rings[k];
+  return line;
+}
+
+}  // namespace
+
+// Counties written by GDAL's MapInfo writer read as GDAL reads them: the
+// values exactly, every ring's vertices to the digit.
+TEST_F(MIF, ReadsCountiesAsGdalDoes) {
+  if (!HaveOgr()) GTEST_SKIP() << "ogr2ogr and python3-gdal are not installed";
+  const std::string mif = dir.file("nc.mif");
+  CommandOutput("ogr2ogr -f 'MapInfo File' -dsco FORMAT=MIF " + ShellWord(mif) + " " +
+                ShellWord(std::string(ZYQ_SF_DIR) + "/nc.shp"));
+  const std::vector<std::string> gdal = TextLines(OgrDump(dir, mif));
+  ASSERT_EQ(gdal.size(), 100u);
+  fp = GDBOpen(mif.c_str(), "r");
+  ASSERT_TRUE(fp) << ErrText();
+  layer = GDBGetLayer(fp, 1);
+  ASSERT_EQ(GDBGetNumFields(layer), 14 + 3);
+  int id = GDBGetFirst(layer);
+  for (size_t k = 0; k < gdal.size(); ++k, id = GDBGetNext(layer, id)) {
+    ASSERT_EQ(id, static_cast<int>(k));
+    EXPECT_EQ(OurLine(layer, id, 14), gdal[k]) << "feature " << k;
+  }
+  EXPECT_EQ(id, -1);
+}
+}  // namespace mif_test
