@@ -23,6 +23,7 @@
 #include "base/omxrst/omxstrings.h"
 #include "base/omxrst/rstschema.h"
 #include "base/omxrst/tkvlut.h"
+#include "base/omxrst/vds.h"
 #include "base/render/objects/tyrnfile.h"
 
 namespace {
@@ -127,8 +128,8 @@ int DescribeStyle(const ARTStyleList_t* list, int id, GDBStyleSummary* out) {
   ARTGetPartParam(part, ART_PARAM_DIAMETER, &out->diameter);
   ARTGetPartParam(part, ART_PARAM_SCALE, &out->scale);
   ARTGetPartParam(part, ART_PARAM_SIZE, &out->size);
-  int32_t alignment = 0;
-  if (ARTGetPartParam(part, ART_PARAM_ALIGNMENT, &alignment) == 0) out->alignment = alignment;
+  const OMXAnchor2_t* anchor = nullptr;
+  if (ARTGetPartParam(part, ART_PARAM_ALIGNMENT, &anchor) == 0 && anchor) out->alignment = anchor->code;
   const char* font = nullptr;
   if (ARTGetPartParam(part, ART_PARAM_FONT, &font) == 0 && font)
     std::snprintf(out->font, sizeof out->font, "%.*s", static_cast<int>(std::strcspn(font, "\t")), font);

@@ -22,6 +22,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
+#include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
@@ -396,5 +397,177 @@ TEST_F(MIF, ReadsCountiesAsGdalDoes) {
     EXPECT_EQ(OurLine(layer, id, 14), gdal[k]) << "feature " << k;
   }
   EXPECT_EQ(id, -1);
+}
+
+namespace {
+
+// A new data set with its layer; the projection is plain metres unless
+// given.
+struct Written {
+  explicit Written(const std::string& path, const char* geosys = "METRE") {
+    fp = GDBCreate(MIF_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+    layer = fp ? GDBCreateLayer(fp, "w", "w", "") : nullptr;
+    if (!layer) return;
+    ProjInfo_t p;
+    InitProjInfo(&p, 3);
+    std::snprintf(p.geosys, sizeof p.geosys, "%s", geosys);
+    p.flags = 1;
+    layer->psInfo->SetProjectionInfo(layer, &p);
+  }
+  int Add(std::vector<GDBVertex> v) {
+    const int id = GDBCreateShape(layer, -1);
+    GDBSetVertices(layer, id, static_cast<int>(v.size()), v.data());
+    return id;
+  }
+  void Close() {
+    if (fp) GDBClose(fp);
+    fp = nullptr;
+  }
+  ~Written() { Close(); }
+  FILE* fp = nullptr;
+  GDBLayer_t* layer = nullptr;
+};
+
+// A ground style list with one style of the primitive at the id.
+ARTStyleList_t* OneStyle(const char* primitive, int id, uint32_t rgb, const char* font = nullptr) {
+  ARTStyleList_t* list = ARTAllocStyleList();
+  ARTSetARTUnit(list, REPUnits_t{ART_UNITS_GROUND, ART_UNIT_METER});
+  std::vector<ARTParamArg_t> args{{"Color", ART_TYPE_PACKED_COLOR, ARTValue_t::Ptr(&rgb)}};
+  if (font) args.push_back({"Font", ART_TYPE_FONT, ARTValue_t::Ptr(font)});
+  args.push_back({"Size", ART_TYPE_DOUBLE, ARTValue_t::Double(2.0)});
+  ARTPart_t* part = ARTBuildPart(0, ARTGetPrimIdByName(primitive), static_cast<int>(args.size()), args.data());
+  ARTAddStyle(list, ARTBuildStyle("s", id, 0, 1, &part));
+  return list;
+}
+
+}  // namespace
+
+TEST_F(MIF, WritesOnlyInIdOrder) {
+  Written w(dir.file("o.mif"));
+  ASSERT_TRUE(w.layer) << ErrText();
+  const GDBInfo_s* info = w.layer->psInfo;
+  ASSERT_EQ(GDBAddField(w.layer, "n", GDB_FIELD_INTEGER, nullptr), 0);
+  EXPECT_EQ(info->CreateShape(w.layer, -1), 0);
+  EXPECT_EQ(info->CreateShape(w.layer, -1), 1);
+  // Fields are refused once a shape exists.
+  EXPECT_EQ(info->AddField(w.layer, "late", GDB_FIELD_INTEGER, nullptr), 0);
+  GDBShape* shape = GDBShapeAlloc(w.layer);
+  auto set = [&](int id) { return IMPTrapHere([&] { info->SetShape(w.layer, id, shape); }); };
+  EXPECT_FALSE(set(1));
+  EXPECT_NE(ErrText().find("The MIF format supports only sequential access"), std::string::npos) << ErrText();
+  EXPECT_TRUE(set(0));
+  EXPECT_TRUE(set(1));
+  EXPECT_FALSE(set(2));  // never made by CreateShape
+  EXPECT_FALSE(set(1));  // written already
+  GDBShapeFree(w.layer, shape);
+  // The existing pair is not overwritten.
+  EXPECT_FALSE(GDBCreate(MIF_FORMAT, dir.file("o.mif").c_str(), 512, 512, 0, 1, ""));
+}
+
+// The header: cleaned column names, the bounds filled in at close from
+// the vertices written (zero without any), none for LONG/LAT.
+TEST_F(MIF, HeaderNamesColumnsAndFillsInTheBounds) {
+  {
+    Written w(dir.file("b.mif"));
+    GDBAddField(w.layer, "2nd value", GDB_FIELD_STRING, nullptr);
+    GDBAddField(w.layer, "abcdefghijklmnopqrstuvwxyz0123456789ABCD", GDB_FIELD_DOUBLE, nullptr);
+    GDBAddField(w.layer, "x-y", GDB_FIELD_INTEGER, nullptr);
+    GDBAddField(w.layer, "Name", GDB_FIELD_STRING, nullptr, "%-12s");
+    w.Add({{1, 2, 0}, {3, -4, 0}});
+    w.Add({{-5, 6, 0}});
+  }
+  const std::vector<std::string> lines = TextLines(ReadFile(dir.file("b.mif")));
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[0], "Version 300");
+  EXPECT_EQ(lines[2], "Delimiter \",\"");
+  EXPECT_NE(lines[4].find(" Bounds (       -5.00000,        -4.00000) (        3.00000,         6.00000)"),
+            std::string::npos)
+      << lines[4];
+  EXPECT_EQ(lines[5], "Columns 4");
+  EXPECT_EQ(lines[6], "  _2nd_value char(254)");
+  EXPECT_EQ(lines[7], "  abcdefghijklmnopqrstuvwxyz01234 float");
+  EXPECT_EQ(lines[8], "  x_y integer");
+  EXPECT_EQ(lines[9], "  Name char(12)");
+  EXPECT_EQ(lines[10], "Data");
+  EXPECT_EQ(lines[11], "LINE 1.000000 2.000000 3.000000 -4.000000");
+  EXPECT_EQ(TextLines(ReadFile(dir.file("b.mid")))[0], "\"\",0.000000,0,\"\"");
+
+  { Written w(dir.file("z.mif")); }
+  {
+    Written w(dir.file("e.mif"));
+    w.Add({});
+  }
+  EXPECT_NE(ReadFile(dir.file("e.mif"))
+                .find(" Bounds (        0.00000,         0.00000) (        0.00000,         0.00000)\n"),
+            std::string::npos);
+  {
+    Written w(dir.file("l.mif"), "LONG");
+    w.Add({{1, 2, 0}});
+  }
+  EXPECT_EQ(ReadFile(dir.file("l.mif")).find("Bounds"), std::string::npos);
+}
+
+// A point and a text shape with styles of their ids; the text's line end
+// travels as backslash-n and comes back on reading.
+TEST_F(MIF, WritesSymbolsAndTextsFromTheStyleTable) {
+  {
+    Written w(dir.file("s.mif"));
+    GDBAddField(w.layer, "TextString", GDB_FIELD_STRING, nullptr);
+    GDBAddField(w.layer, "Angle", GDB_FIELD_DOUBLE, nullptr);
+    ARTStyleList_t* styles = OneStyle("Point - Symbol", 0, 0xFF0000);
+    ARTStyleList_t* text = OneStyle("Vector - Text", 1, 0x0000FF, "Arial\tWestern");
+    ARTMergeStyleLists(styles, text);
+    ARTDestroyStyleList(text);
+    GDBSetRepTable(w.layer, styles);
+    ARTDestroyStyleList(styles);
+    w.Add({{1, 2, 0}});
+    const int t = w.Add({{10, 20, 0}});
+    GDBField value;
+    value.s = const_cast<char*>("two\nlines \"quoted\"");
+    GDBSetFieldValue(w.layer, t, 0, value);
+    value.d = M_PI / 2;
+    GDBSetFieldValue(w.layer, t, 1, value);
+  }
+  const std::string written = ReadFile(dir.file("s.mif"));
+  EXPECT_NE(written.find("POINT 1.000000 2.000000\n  Symbol (35, 16711680, 10)\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("TEXT \"two\\nlines \"\"quoted\"\"\"\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("  Angle 90.000000\n  Font (\"Arial\", 0, 0, 255 )\n"), std::string::npos) << written;
+  ASSERT_TRUE((fp = GDBOpen(dir.file("s.mif").c_str(), "r"))) << ErrText();
+  layer = GDBGetLayer(fp, 1);
+  const int textField = GDBGetFieldIndex(layer, "TextString");
+  ASSERT_GE(textField, 0);
+  EXPECT_STREQ(GDBGetFieldValue(layer, 1, textField)->s, "two\nlines \"quoted\"");
+  int count = 0;
+  const GDBVertex* v = GDBGetVerticesRef(layer, 1, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_DOUBLE_EQ(v[0].x, 10);
+}
+
+// What is written GDAL reads back: kinds, rings and values.
+TEST_F(MIF, GdalReadsWhatIsWritten) {
+  if (!HaveOgr()) GTEST_SKIP() << "ogr2ogr and python3-gdal are not installed";
+  {
+    Written w(dir.file("g.mif"));
+    GDBAddField(w.layer, "name", GDB_FIELD_STRING, nullptr);
+    GDBAddField(w.layer, "n", GDB_FIELD_INTEGER, nullptr);
+    GDBAddField(w.layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    StringList meta = AddStringToList(nullptr, "LAYER_TYPE: WHOLE_POLYGONS");
+    w.layer->psInfo->MetaDataIO(w.fp, 1, GDB_SEG_VECTOR, 1, meta);
+    DestroyStringList(meta);
+    const int a = w.Add({{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {0, 0, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {1, 1, 0}});
+    int32_t rings[] = {1, 4};
+    GDBField value;
+    value.l = rings;
+    GDBSetFieldValue(w.layer, a, 2, value);
+    value.s = const_cast<char*>("say \"hi\", x");
+    GDBSetFieldValue(w.layer, a, 0, value);
+    value.i = -7;
+    GDBSetFieldValue(w.layer, a, 1, value);
+    w.Add({{5, 5, 0}});
+  }
+  const std::vector<std::string> gdal = TextLines(OgrDump(dir, dir.file("g.mif")));
+  ASSERT_EQ(gdal.size(), 2u) << ReadFile(dir.file("g.mif"));
+  EXPECT_EQ(gdal[0], "say \"hi\", x|-7#0 0 0 4 4 4 0 0;1 1 1 2 2 2 1 1");
+  EXPECT_EQ(gdal[1], "|0#5 5");
 }
 }  // namespace mif_test
