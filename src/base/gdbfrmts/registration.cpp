@@ -26,6 +26,7 @@
 #include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/gte/gte.h"
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
@@ -147,7 +148,7 @@ const Slot kVectorList[] = {
     {"GDBDXFRegister", Run<GDBDXFRegister>},
     {"IFFTRegister", kNotBuilt},
     {"NTXRegister", kNotBuilt},
-    {"GTERegister", kNotBuilt},
+    {"GTERegister", Run<GTERegister>},
     {"ORARegister", Run<ORARegister>, OracleHomeKnown},
     {"OGDIRegister", Run<OGDIRegister>},
     {"PLTRegister", kNotBuilt},

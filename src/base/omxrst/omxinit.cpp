@@ -18,6 +18,7 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
+#include "base/omxrst/arttext.h"
 #include "base/omxrst/artunits.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
@@ -163,6 +164,12 @@ void OMXInitLayer() {
   styles.StyleUnitsType = [](const ARTStyleList_t* list) { return ARTUNTGetUnitsType(list); };
   styles.ConvertStyleSizes = ConvertStyleSizes;
   styles.DescribeStyle = DescribeStyle;
+  styles.WriteStyleText = [](const ARTStyleList_t* list, void (*write)(const char*, void*), void* data) {
+    return LSCWriteART(list, write, data, nullptr);
+  };
+  styles.ReadStyleText = [](char* (*read)(void*), void* data, const char* symbolMode) {
+    return LSCReadART(read, data, nullptr, symbolMode);
+  };
   GDBSetStyleHooks(&styles);
   // Drawing-exchange files keep their representation schema beside them.
   GDBSchemaHooks schema = GDBGetSchemaHooks();

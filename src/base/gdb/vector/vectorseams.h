@@ -35,6 +35,12 @@ struct GDBStyleHooks {
   int (*StyleUnitsType)(const ARTStyleList_t* list);
   int (*ConvertStyleSizes)(ARTStyleList_t* list, double factor);
   int (*DescribeStyle)(const ARTStyleList_t* list, int id, struct GDBStyleSummary* summary);
+  // A list in the text form of style files, as lines handed to the
+  // writer (each with its line end), and read back from lines handed out
+  // by the reader (a heap text each, null at the end); null when there is
+  // none. Symbol files are opened in symbolMode.
+  int (*WriteStyleText)(const ARTStyleList_t* list, void (*write)(const char* text, void* data), void* data);
+  ARTStyleList_t* (*ReadStyleText)(char* (*read)(void* data), void* data, const char* symbolMode);
 };
 
 // The first part of a style as a file format that knows pens, brushes,
