@@ -31,6 +31,7 @@
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
+#include "base/gdbfrmts/idrisi/idrisivec.h"
 #include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/ilwis/ilwis.h"
 #include "base/gdbfrmts/intergraph/intergraph.h"
@@ -102,7 +103,7 @@ const Slot kVectorList[] = {
     {"DGNRegister", kNotBuilt},
     {"SHPRegister", Run<SHPRegister>},
     {"DBFRegister", Run<DBFRegister>},
-    {"DVCRegister", kNotBuilt},
+    {"DVCRegister", Run<DVCRegister>},
     {"DLGRegister", Run<DLGRegister>},
     {"NTFRegister", kNotBuilt},
     {"NTFLLRegister", kNotBuilt},
