@@ -34,6 +34,7 @@
 #include "base/gdbfrmts/idrisi/idrisivec.h"
 #include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/ilwis/ilwis.h"
+#include "base/gdbfrmts/ilwis/ilwisvec.h"
 #include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
@@ -126,11 +127,11 @@ const Slot kVectorList[] = {
     {"GRSRegister", kNotBuilt},
     {"OBJRegister", kNotBuilt},
     {"GIARegister", kNotBuilt},
-    {"MPPRegister", kNotBuilt},
+    {"MPPRegister", Run<MPPRegister>},
     {"MPSRegister", kNotBuilt},
-    {"GRFRegister", kNotBuilt},
+    {"GRFRegister", Run<GRFRegister>},
     {"MPARegister", kNotBuilt},
-    {"TBTRegister", kNotBuilt},
+    {"TBTRegister", Run<TBTRegister>},
     {"GGJRegister", Run<GGJRegister>},
     {"CMBRegister", Run<CMBRegister>},
     {"TBBRegister", kNotBuilt},
