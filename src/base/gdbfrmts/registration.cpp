@@ -34,6 +34,7 @@
 #include "base/gdbfrmts/idrisi/idrisivec.h"
 #include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/ilwis/ilwis.h"
+#include "base/gdbfrmts/ilwis/ilwismaps.h"
 #include "base/gdbfrmts/ilwis/ilwisvec.h"
 #include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
@@ -128,9 +129,9 @@ const Slot kVectorList[] = {
     {"OBJRegister", kNotBuilt},
     {"GIARegister", kNotBuilt},
     {"MPPRegister", Run<MPPRegister>},
-    {"MPSRegister", kNotBuilt},
+    {"MPSRegister", Run<MPSRegister>},
     {"GRFRegister", Run<GRFRegister>},
-    {"MPARegister", kNotBuilt},
+    {"MPARegister", Run<MPARegister>},
     {"TBTRegister", Run<TBTRegister>},
     {"GGJRegister", Run<GGJRegister>},
     {"CMBRegister", Run<CMBRegister>},

@@ -16,6 +16,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/ilwis/ilwismaps.h"
 #include "base/gdbfrmts/ilwis/ilwisobject.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
@@ -229,6 +230,131 @@ TEST_F(Ilwis, GeoreferencesOpenAsTheirPoints) {
   EXPECT_EQ(shape->pasRecord[3].i, 4);
   GDBShapeFree(layer, shape);
   EXPECT_FALSE(layer->psInfo->GetShape(layer, 2));
+  GDBClose(fp);
+}
+
+}  // namespace ilwisvec_test
+
+namespace ilwisvec_test {
+
+namespace {
+
+struct Raw {
+  std::string b;
+  explicit Raw(size_t header = 0) : b(header, '\0') {}
+  Raw& At(size_t offset) {
+    if (b.size() < offset) b.resize(offset, '\0');
+    return *this;
+  }
+  Raw& I16(int v) {
+    b += static_cast<char>(v & 0xFF);
+    b += static_cast<char>((v >> 8) & 0xFF);
+    return *this;
+  }
+  Raw& I32(int32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    return *this;
+  }
+  Raw& F64(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) b += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return *this;
+  }
+};
+
+// A 2.x segment record k: first and last points, first and last index.
+void Segment(Raw* seg, int k, int x1, int y1, int x2, int y2, int32_t f, int32_t g) {
+  seg->At(static_cast<size_t>(40 * k) + 16).I16(x1).I16(y1).I16(x2).I16(y2).At(static_cast<size_t>(40 * k) + 32);
+  seg->I32(f).I32(g);
+}
+
+struct IlwisMaps : ::testing::Test {
+  void SetUp() override {
+    MPSRegister();
+    MPARegister();
+  }
+  TempDir dir;
+  IMPFatalScope trappable;
+};
+
+}  // namespace
+
+// Ten segments of which two are deleted, the coordinate encoding, and
+// the intermediate points a segment's indexes name.
+TEST_F(IlwisMaps, SegmentMapsOfTheOldStore) {
+  WriteFile(dir.file("s.mps"),
+            Padded("[Ilwis]\nType=BaseMap\nVersion=2.2\n[BaseMap]\nDomain=value.dom\nType=SegmentMap\n[SegmentMap]\n"
+                   "alfa=0.5\nBeta1=1000\nBeta2=2000\nType=SegmentMapStore\n[SegmentMapStore]\nDataSeg=s.seg\n"
+                   "DataSegCode=s.sc#\nDataCrd=s.crd\nSegments=10\nDeletedSegments=2\n"));
+  Raw seg, code, crd(168);
+  for (int k = 1; k <= 10; ++k) {
+    const bool deleted = k == 3 || k == 7;
+    Segment(&seg, k, 10, -4, k, k, deleted ? -1 : k == 2 ? 5 : 0, k == 2 ? 5 : 0);
+    code.At(static_cast<size_t>(4 * k)).I32(100 + k);
+  }
+  seg.At(440);
+  for (int e = 0; e < 8; ++e) crd.I16(e).I16(-e);
+  WriteFile(dir.file("s.seg"), seg.b);
+  WriteFile(dir.file("s.sc#"), code.b);
+  WriteFile(dir.file("s.crd"), crd.b);
+  FILE* fp = GDBOpen(dir.file("s.mps").c_str(), "r");
+  ASSERT_TRUE(fp) << ErrText();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  ASSERT_TRUE(layer);
+  std::vector<int> ids;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  int count = 0;
+  const GDBVertex* v = GDBGetVerticesRef(layer, 1, &count);
+  ASSERT_EQ(count, 2);  // indexes 0 and 0
+  EXPECT_EQ(v[0].x, 1005);
+  EXPECT_EQ(v[0].y, 1998);
+  v = GDBGetVerticesRef(layer, 2, &count);
+  ASSERT_EQ(count, 3);  // indexes 5 and 5
+  EXPECT_EQ(v[1].x, 1002.5);
+  EXPECT_EQ(v[1].y, 1997.5);
+  // Id 3 is segment 4: segment 3 is deleted.
+  EXPECT_EQ(GDBGetFieldValue(layer, 3, 0)->i, 104);
+  GDBClose(fp);
+}
+
+// A polygon with an island walks two rings; a polygon of no area is not
+// offered; a value domain leaves the id at 0.
+TEST_F(IlwisMaps, PolygonMapsWalkTheirTopologies) {
+  WriteFile(dir.file("p.mpa"),
+            Padded("[Ilwis]\nDescription=lakes\nType=BaseMap\nVersion=2.2\n[BaseMap]\nDomain=value.dom\n"
+                   "Type=PolygonMap\n[PolygonMap]\nType=PolygonMapStore\n[PolygonMapStore]\nDataPol=p.pol\n"
+                   "DataPolCode=p.pl#\nDataTop=p.top\nPolygons=3\n[SegmentMap]\nalfa=1\nBeta1=0\nBeta2=0\n"
+                   "Type=SegmentMapStore\n[SegmentMapStore]\nDataSeg=p.seg\nDataCrd=p.crd\n"));
+  Raw seg, crd(168), top, pol, code;
+  Segment(&seg, 1, 0, 0, 0, 0, 0, 2);  // the outer square through entries 0 to 2
+  Segment(&seg, 2, 2, 2, 2, 2, 3, 5);  // the island through entries 3 to 5
+  crd.I16(0).I16(10).I16(10).I16(10).I16(10).I16(0).I16(2).I16(4).I16(4).I16(4).I16(4).I16(2);
+  top.At(8).I16(2).I16(2).I16(1).I16(0).I16(1).I16(1).I16(0).I16(1);
+  pol.At(26).I16(1).At(30).F64(100).At(42 + 26).I16(1).At(42 + 30).F64(0).At(84 + 26).I16(2).At(84 + 30).F64(4);
+  pol.At(126);
+  code.I32(7).I32(8);
+  WriteFile(dir.file("p.seg"), seg.b);
+  WriteFile(dir.file("p.crd"), crd.b);
+  WriteFile(dir.file("p.top"), top.b);
+  WriteFile(dir.file("p.pol"), pol.b);
+  WriteFile(dir.file("p.pl#"), code.b);
+  FILE* fp = GDBOpen(dir.file("p.mpa").c_str(), "r");
+  ASSERT_TRUE(fp) << ErrText();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  ASSERT_TRUE(layer);
+  EXPECT_STREQ(layer->pszDescription, "lakes");
+  EXPECT_EQ(GDBGetNext(layer, 1), 2);
+  EXPECT_EQ(GDBGetNext(layer, 2), -1);  // the polygon of area 0 is left out
+  int count = 0;
+  GDBGetVerticesRef(layer, 1, &count);
+  EXPECT_EQ(count, 10);
+  const GDBField* rings = GDBGetFieldValue(layer, 1, GDBGetFieldIndex(layer, "RingStart"));
+  ASSERT_TRUE(rings && rings->l);
+  EXPECT_EQ(rings->l[0], 1);
+  EXPECT_EQ(rings->l[1], 5);
+  EXPECT_EQ(GDBGetFieldValue(layer, 1, 0)->i, 0);
   GDBClose(fp);
 }
 
