@@ -19,6 +19,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdb/vector/vectorseams.h"
+#include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -437,11 +438,7 @@ int NextShapeId(GTEFile* f, GDBLayer_t* layer, int previous) {
 }
 
 void Release(GTEFile* f) {
-  for (GTEFile** link = &gFiles; *link; link = &(*link)->next)
-    if (*link == f) {
-      *link = f->next;
-      break;
-    }
+  UnlinkRecord(&gFiles, f);
   if (f->read) DKClose(f->read);
   if (f->write) DKClose(f->write);
   for (int i = 0; i < f->layerCount; ++i) FreeLayer(f->layers[i]);

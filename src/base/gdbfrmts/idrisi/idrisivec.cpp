@@ -19,6 +19,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
@@ -228,11 +229,7 @@ std::string BaseName(const std::string& path) {
 }
 
 void Release(DVCInfo_t* r) {
-  for (DVCInfo_t** link = &gFiles; *link; link = &(*link)->next)
-    if (*link == r) {
-      *link = r->next;
-      break;
-    }
+  UnlinkRecord(&gFiles, r);
   for (int i = 0; i < r->layerCount; ++i) GDBLayerFree(r->layers[i]);
   std::free(r->layers);
   if (r->handle) {

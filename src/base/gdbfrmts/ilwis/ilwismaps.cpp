@@ -20,6 +20,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/ilwis/ilwisobject.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
@@ -40,29 +41,6 @@ namespace ilwismaps {
 // A walk that has not closed its ring after this many pieces is taken
 // for a damaged topology and ends.
 constexpr int kMostPieces = 1000000;
-
-int32_t Int32(FILE* f, int64_t at) {
-  uint8_t b[4] = {};
-  if (!f || DKRead(f, b, at, 4) != 4) return 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-int16_t Int16(FILE* f, int64_t at) {
-  uint8_t b[2] = {};
-  if (!f || DKRead(f, b, at, 2) != 2) return 0;
-  return static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
-}
-
-double Real(FILE* f, int64_t at) {
-  uint8_t b[8] = {};
-  if (!f || DKRead(f, b, at, 8) != 8) return 0;
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
 
 // The information both maps share.
 struct MapInfo {
@@ -93,11 +71,7 @@ MapInfo* OwnerOf(const GDBLayer_t* layer) { return layer ? Find(layer->fp) : nul
 bool Ilwis3(const MapInfo* r) { return r->version >= 3; }
 
 void Release(MapInfo* r) {
-  for (MapInfo** link = &gMaps; *link; link = &(*link)->next)
-    if (*link == r) {
-      *link = r->next;
-      break;
-    }
+  UnlinkRecord(&gMaps, r);
   for (FILE* f : {r->seg, r->segCode, r->crd, r->pol, r->polCode, r->top})
     if (f) DKClose(f);
   if (r->attributes) GDBClose(r->attributes);
@@ -124,25 +98,25 @@ GDBVertex Decoded(const MapInfo* r, int16_t sx, int16_t sy) {
 std::vector<GDBVertex> Segment2x(const MapInfo* r, int k) {
   const int64_t at = int64_t{40} * k;
   std::vector<GDBVertex> v;
-  v.push_back(Decoded(r, Int16(r->seg, at + 16), Int16(r->seg, at + 18)));
-  const int32_t f = Int32(r->seg, at + 32), g = Int32(r->seg, at + 36);
+  v.push_back(Decoded(r, IlwisReadInt16(r->seg, at + 16), IlwisReadInt16(r->seg, at + 18)));
+  const int32_t f = IlwisReadInt32(r->seg, at + 32), g = IlwisReadInt32(r->seg, at + 36);
   if (!(f == 0 && g == 0) && g >= f && f >= 0) {
     const int64_t size = DKSize(DKName(r->crd));
     for (int64_t e = f; e <= g && 168 + 4 * e + 4 <= size; ++e)
-      v.push_back(Decoded(r, Int16(r->crd, 168 + 4 * e), Int16(r->crd, 170 + 4 * e)));
+      v.push_back(Decoded(r, IlwisReadInt16(r->crd, 168 + 4 * e), IlwisReadInt16(r->crd, 170 + 4 * e)));
   }
-  v.push_back(Decoded(r, Int16(r->seg, at + 20), Int16(r->seg, at + 22)));
+  v.push_back(Decoded(r, IlwisReadInt16(r->seg, at + 20), IlwisReadInt16(r->seg, at + 22)));
   return v;
 }
 
 // The coordinates of an Ilwis 3 record: a byte count at 32 and that many
 // bytes of (x, y) doubles; *after is where the bytes after them begin.
 std::vector<GDBVertex> Coordinates3(FILE* data, int64_t record, int64_t* after) {
-  const int32_t n = std::max(0, Int32(data, record + 32));
+  const int32_t n = std::max(0, IlwisReadInt32(data, record + 32));
   const int64_t size = DKSize(DKName(data));
   std::vector<GDBVertex> v;
   for (int64_t k = 0; k < n / 16 && record + 36 + 16 * k + 16 <= size; ++k)
-    v.push_back(GDBVertex{Real(data, record + 36 + 16 * k), Real(data, record + 44 + 16 * k), 0});
+    v.push_back(GDBVertex{IlwisReadReal(data, record + 36 + 16 * k), IlwisReadReal(data, record + 44 + 16 * k), 0});
   if (after) *after = record + 36 + n;
   return v;
 }
@@ -226,16 +200,16 @@ void OpenMap(MapInfo* r, const char* access) {
       const int deleted = std::atoi(value(segmentStore, "DeletedSegments").c_str());
       const int64_t size = DKSize(DKName(r->seg));
       for (int k = 1; k <= segments && int64_t{40} * k + 40 <= size; ++k)
-        if (deleted == 0 || Int32(r->seg, int64_t{40} * k + 32) >= 0) r->kept.push_back(k);
+        if (deleted == 0 || IlwisReadInt32(r->seg, int64_t{40} * k + 32) >= 0) r->kept.push_back(k);
     }
   } else if (Ilwis3(r)) {
     for (size_t j = 0; j < r->store.offsets.size(); ++j)
-      if (Real(r->store.data, r->store.offsets[j] + 32) > 0) r->kept.push_back(static_cast<int32_t>(j));
+      if (IlwisReadReal(r->store.data, r->store.offsets[j] + 32) > 0) r->kept.push_back(static_cast<int32_t>(j));
   } else {
     const int count = std::atoi(value(value(mapType, "Type"), "Polygons").c_str());
     const int64_t size = DKSize(DKName(r->pol));
     for (int j = 0; j < count && int64_t{42} * j + 42 <= size; ++j)
-      if (Real(r->pol, int64_t{42} * j + 30) > 0) r->kept.push_back(j);
+      if (IlwisReadReal(r->pol, int64_t{42} * j + 30) > 0) r->kept.push_back(j);
   }
   r->handle = static_cast<FILE*>(fpAlloc(r->path.c_str(), r->polygons ? MPA_FORMAT : MPS_FORMAT, r));
   fpSETflag(r->handle, FPF_GDB);
@@ -288,13 +262,9 @@ void OpenMap(MapInfo* r, const char* access) {
 
 // ---- shapes ----
 
-void SetVertices(GDBShape* shape, const std::vector<GDBVertex>& v) {
-  std::free(shape->pasVertices);
-  shape->pasVertices = nullptr;
-  shape->nVertices = static_cast<int32_t>(v.size());
-  if (v.empty()) return;
-  shape->pasVertices = static_cast<GDBVertex*>(std::malloc(v.size() * sizeof(GDBVertex)));
-  std::copy(v.begin(), v.end(), shape->pasVertices);
+// The vertices of a shape that has none yet.
+void SetVertices(const GDBLayer_t* layer, GDBShape* shape, const std::vector<GDBVertex>& v) {
+  if (!v.empty()) GDBAddRingToShape(layer, shape, v.data(), static_cast<int>(v.size()));
 }
 
 void SetText(GDBShape* shape, int field, const std::string& text) {
@@ -309,13 +279,13 @@ GDBShape* SegmentShape(MapInfo* r, GDBLayer_t* layer, int id) {
     const int64_t at = RecordAt(r->store, id - 1);
     if (at >= 0) {
       int64_t after = 0;
-      SetVertices(shape, Coordinates3(r->store.data, at, &after));
-      value = Int32(r->store.data, after + 4);
+      SetVertices(layer, shape, Coordinates3(r->store.data, at, &after));
+      value = IlwisReadInt32(r->store.data, after + 4);
     }
   } else {
     const int k = r->kept[static_cast<size_t>(id - 1)];
-    SetVertices(shape, Segment2x(r, k));
-    value = Int32(r->segCode, int64_t{4} * k);
+    SetVertices(layer, shape, Segment2x(r, k));
+    value = IlwisReadInt32(r->segCode, int64_t{4} * k);
   }
   if (value < 0) value = 1;
   shape->pasRecord[0].i = value;
@@ -340,10 +310,10 @@ std::vector<GDBVertex> Piece(const MapInfo* r, int t, int* next) {
     }
     int64_t after = 0;
     v = Coordinates3(r->topology.data, at, &after);
-    *next = t > 0 ? Int32(r->topology.data, after + 12) : Int32(r->topology.data, after + 16);
+    *next = t > 0 ? IlwisReadInt32(r->topology.data, after + 12) : IlwisReadInt32(r->topology.data, after + 16);
   } else {
     v = Segment2x(r, a);
-    *next = t > 0 ? Int16(r->top, int64_t{8} * a) : Int16(r->top, int64_t{8} * a + 2);
+    *next = t > 0 ? IlwisReadInt16(r->top, int64_t{8} * a) : IlwisReadInt16(r->top, int64_t{8} * a + 2);
   }
   if (t < 0) std::reverse(v.begin(), v.end());
   return v;
@@ -381,14 +351,14 @@ GDBShape* PolygonShape(MapInfo* r, GDBLayer_t* layer, int id) {
   double area = 0, length = 0;
   if (Ilwis3(r)) {
     const int64_t at = RecordAt(r->store, j);
-    area = Real(r->store.data, at + 32);
-    length = Real(r->store.data, at + 40);
-    t0 = Int32(r->store.data, at + 48);
-    value = Int32(r->store.data, at + 52);
+    area = IlwisReadReal(r->store.data, at + 32);
+    length = IlwisReadReal(r->store.data, at + 40);
+    t0 = IlwisReadInt32(r->store.data, at + 48);
+    value = IlwisReadInt32(r->store.data, at + 52);
   } else {
-    t0 = Int16(r->pol, int64_t{42} * j + 26);
-    const int k = Int16(r->top, int64_t{8} * std::abs(t0) + (t0 > 0 ? 4 : 6));
-    value = k >= 1 ? Int32(r->polCode, int64_t{4} * (k - 1)) : 0;
+    t0 = IlwisReadInt16(r->pol, int64_t{42} * j + 26);
+    const int k = IlwisReadInt16(r->top, int64_t{8} * std::abs(t0) + (t0 > 0 ? 4 : 6));
+    value = k >= 1 ? IlwisReadInt32(r->polCode, int64_t{4} * (k - 1)) : 0;
   }
   WalkRings(r, layer, shape, t0);
   if (r->domain.classCount > 0 && value >= 0 && value <= r->domain.classCount) {
@@ -498,18 +468,11 @@ int MapSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection) {
 
 StringList MapMetaDataIO(FILE* fp, int mode, int type, int number, StringList list) {
   MapInfo* r = Find(fp);
-  if (!r || mode != 0 || type != GDB_SEG_VECTOR) return nullptr;
-  StringList raw = RawMetaDataIO(fp, 0, type, number, list);
-  StringList entries = AddAuxEntry(nullptr, "LAYER_TYPE", r->polygons ? "WHOLE_POLYGONS" : "ARCS");
-  entries = AddStringList(entries, raw);
-  DestroyStringList(raw);
-  return entries;
+  return r ? IlwisLayerTypeEntries(fp, mode, type, number, list, r->polygons ? "WHOLE_POLYGONS" : "ARCS") : nullptr;
 }
 
 void Fill(GDBInfo_s* info) {
-  info->SizeInfo = RawSizeInfo;
-  info->ChanType = RawChanType;
-  info->Hint = RawHint;
+  IlwisReadOnlyCaps(info);
   info->Close = MapClose;
   info->GetLayer = MapGetLayer;
   info->SegNext = MapSegNext;
@@ -518,9 +481,6 @@ void Fill(GDBInfo_s* info) {
   info->GetProjectionInfo = MapGetProjectionInfo;
   info->SetProjectionInfo = MapSetProjectionInfo;
   info->MetaDataIO = MapMetaDataIO;
-  int32_t* words = &info->Caps.HasGeometry;
-  for (int w : {3, 5, 7, 8, 9, 10, 12, 15, 16, 17, 18, 19, 23}) words[w - 1] = 1;
-  for (int w : {1, 6, 14, 20, 22, 27, 28}) words[w - 1] = 0;
 }
 
 }  // namespace ilwismaps

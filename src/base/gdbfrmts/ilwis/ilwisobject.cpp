@@ -11,10 +11,14 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdbvertex.h"
+#include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
@@ -339,4 +343,45 @@ bool IlwisDomainClassName(const IlwisDomain_t& domain, int number, std::string* 
     at += n;
   }
   return true;
+}
+
+int16_t IlwisReadInt16(FILE* data, int64_t at) {
+  uint8_t b[2] = {};
+  if (!data || DKRead(data, b, at, 2) != 2) return 0;
+  return static_cast<int16_t>(static_cast<uint16_t>(b[0] | b[1] << 8));
+}
+
+int32_t IlwisReadInt32(FILE* data, int64_t at) {
+  uint8_t b[4] = {};
+  if (!data || DKRead(data, b, at, 4) != 4) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+double IlwisReadReal(FILE* data, int64_t at) {
+  uint8_t b[8] = {};
+  if (!data || DKRead(data, b, at, 8) != 8) return 0;
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+void IlwisReadOnlyCaps(GDBInfo_s* info) {
+  info->SizeInfo = RawSizeInfo;
+  info->ChanType = RawChanType;
+  info->Hint = RawHint;
+  int32_t* words = &info->Caps.HasGeometry;
+  for (int w : {3, 5, 7, 8, 9, 10, 12, 15, 16, 17, 18, 19, 23}) words[w - 1] = 1;
+  for (int w : {1, 6, 14, 20, 22, 27, 28}) words[w - 1] = 0;
+}
+
+StringList IlwisLayerTypeEntries(FILE* fp, int mode, int type, int number, StringList list, const char* kind) {
+  if (mode != 0 || type != GDB_SEG_VECTOR) return nullptr;
+  StringList raw = RawMetaDataIO(fp, 0, type, number, list);
+  StringList entries = AddAuxEntry(nullptr, "LAYER_TYPE", kind);
+  entries = AddStringList(entries, raw);
+  DestroyStringList(raw);
+  return entries;
 }

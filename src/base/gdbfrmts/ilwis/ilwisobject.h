@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+struct GDBInfo_s;
 struct ProjInfo_t;
+typedef char** StringList;
 struct GDBVertex;
 
 // The lines of a text file without their line ends; none when it cannot
@@ -94,3 +96,16 @@ ZYQ_API void FreeIlwisDomain(IlwisDomain_t* domain);
 ZYQ_API bool IlwisDomainClassName(const IlwisDomain_t& domain, int number, std::string* name, std::string* code);
 // The text stored at a column's place: up to its terminating zero.
 ZYQ_API std::string IlwisReadText(FILE* data, int64_t at);
+
+// Little-endian numbers of a data file at a byte offset; 0 where the file
+// ends before them.
+int16_t IlwisReadInt16(FILE* data, int64_t at);
+int32_t IlwisReadInt32(FILE* data, int64_t at);
+double IlwisReadReal(FILE* data, int64_t at);
+
+// What the read-only Ilwis vector drivers share: their capability words,
+// and the metadata of their vector segment, "LAYER_TYPE" of the kind
+// followed by the raw engine's entries (null for anything but a read of
+// a vector segment).
+void IlwisReadOnlyCaps(GDBInfo_s* info);
+StringList IlwisLayerTypeEntries(FILE* fp, int mode, int type, int number, StringList list, const char* kind);

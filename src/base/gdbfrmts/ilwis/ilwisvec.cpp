@@ -18,6 +18,7 @@
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/ilwis/ilwisobject.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
@@ -40,23 +41,6 @@ constexpr uint32_t kUndefined = 0x80000000u;
 
 bool Is(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 bool IsInteger(const std::string& type) { return Is(type, "Int") || Is(type, "Long") || Is(type, "Byte"); }
-
-int32_t ReadInt(FILE* data, int64_t at) {
-  uint8_t b[4] = {};
-  if (!data || DKRead(data, b, at, 4) != 4) return 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-double ReadDouble(FILE* data, int64_t at) {
-  uint8_t b[8] = {};
-  if (!data || DKRead(data, b, at, 8) != 8) return 0;
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -132,24 +116,6 @@ void CheckAccess(const char* access) {
   if (!access || strcasecmp(access, "r") != 0) IMPErrChar(43, IMP_ERROR, "access", access ? access : "");
 }
 
-StringList LayerTypeEntries(FILE* fp, int mode, int type, int number, StringList list, const char* kind) {
-  if (mode != 0 || type != GDB_SEG_VECTOR) return nullptr;
-  StringList raw = RawMetaDataIO(fp, 0, type, number, list);
-  StringList entries = AddAuxEntry(nullptr, "LAYER_TYPE", kind);
-  entries = AddStringList(entries, raw);
-  DestroyStringList(raw);
-  return entries;
-}
-
-template <class Info>
-void Unlink(Info* r, Info** head) {
-  for (Info** link = head; *link; link = &(*link)->next)
-    if (*link == r) {
-      *link = r->next;
-      return;
-    }
-}
-
 // ---- attribute tables ----
 
 struct TBTColumn {
@@ -175,7 +141,7 @@ TBTInfo* gTables = nullptr;
 TBTInfo* FindTable(const void* fp) { return fp && Promote(fp, &gTables) ? gTables : nullptr; }
 
 void ReleaseTable(TBTInfo* r) {
-  Unlink(r, &gTables);
+  UnlinkRecord(&gTables, r);
   r->frame.Release();
   FreeIlwisTableStore(&r->store);
   FreeIlwisDomain(&r->domain);
@@ -288,7 +254,7 @@ GDBShape* TBTGetShape(GDBLayer_t* layer, int id) {
     const TBTColumn& c = r->columns[i];
     GDBField& out = shape->pasRecord[first + static_cast<int>(i)];
     if (Is(c.type, "Int") || Is(c.type, "Long") || Is(c.type, "Byte")) {
-      const int32_t raw = ReadInt(r->store.data, at);
+      const int32_t raw = IlwisReadInt32(r->store.data, at);
       int32_t value = static_cast<uint32_t>(raw) == kUndefined ? 0 : raw;
       if (Is(c.type, "Byte")) value = static_cast<int32_t>(value + c.offset);
       if (c.fieldType == GDB_FIELD_DOUBLE)
@@ -296,7 +262,7 @@ GDBShape* TBTGetShape(GDBLayer_t* layer, int id) {
       else if (c.fieldType == GDB_FIELD_INTEGER)
         out.i = value;
     } else if (Is(c.type, "Real")) {
-      out.d = ReadDouble(r->store.data, at);
+      out.d = IlwisReadReal(r->store.data, at);
     } else if (Is(c.type, "String")) {
       GDBFieldFree(GDB_FIELD_STRING, &out);
       out.s = _HString(IlwisReadText(r->store.data, at).c_str());
@@ -327,7 +293,7 @@ int TBTSegNext(FILE* fp, int type, int previous) {
 }
 
 StringList TBTMetaDataIO(FILE* fp, int mode, int type, int number, StringList list) {
-  return FindTable(fp) ? LayerTypeEntries(fp, mode, type, number, list, "TABLE") : nullptr;
+  return FindTable(fp) ? IlwisLayerTypeEntries(fp, mode, type, number, list, "TABLE") : nullptr;
 }
 
 // ---- point maps ----
@@ -349,7 +315,7 @@ MPPInfo* gPoints = nullptr;
 MPPInfo* FindPoints(const void* fp) { return fp && Promote(fp, &gPoints) ? gPoints : nullptr; }
 
 void ReleasePoints(MPPInfo* r) {
-  Unlink(r, &gPoints);
+  UnlinkRecord(&gPoints, r);
   if (r->attributes) GDBClose(r->attributes);
   r->frame.Release();
   FreeIlwisTableStore(&r->store);
@@ -450,13 +416,13 @@ GDBShape* MPPGetShape(GDBLayer_t* layer, int id) {
       const std::string& type = r->store.storeTypes[c];
       const bool isName = static_cast<int>(c) == r->nameColumn;
       if (IsInteger(type) || Is(type, "Real")) {
-        const double number = IsInteger(type) ? ReadInt(r->store.data, at) : ReadDouble(r->store.data, at);
+        const double number = IsInteger(type) ? IlwisReadInt32(r->store.data, at) : IlwisReadReal(r->store.data, at);
         if (early && c == 0) v.x = number;
         if (early && c == 1) v.y = number;
         if (isName) value = static_cast<int32_t>(number);
       } else if (Is(type, "Coord")) {
-        v.x = ReadDouble(r->store.data, at);
-        v.y = ReadDouble(r->store.data, at + 8);
+        v.x = IlwisReadReal(r->store.data, at);
+        v.y = IlwisReadReal(r->store.data, at + 8);
       }
       // Every column is stepped over by its stored size, texts and
       // coordinate buffers too, so later columns are read in place.
@@ -527,7 +493,7 @@ int MPPProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
 }
 
 StringList MPPMetaDataIO(FILE* fp, int mode, int type, int number, StringList list) {
-  return FindPoints(fp) ? LayerTypeEntries(fp, mode, type, number, list, "POINTS") : nullptr;
+  return FindPoints(fp) ? IlwisLayerTypeEntries(fp, mode, type, number, list, "POINTS") : nullptr;
 }
 
 // ---- georeference points ----
@@ -549,7 +515,7 @@ GRFInfo* gGeoRefs = nullptr;
 GRFInfo* FindGeoRef(const void* fp) { return fp && Promote(fp, &gGeoRefs) ? gGeoRefs : nullptr; }
 
 void ReleaseGeoRef(GRFInfo* r) {
-  Unlink(r, &gGeoRefs);
+  UnlinkRecord(&gGeoRefs, r);
   r->frame.Release();
   if (r->data) DKClose(r->data);
   delete r;
@@ -663,7 +629,7 @@ GDBShape* GRFGetShape(GDBLayer_t* layer, int id) {
     for (int c = 0; c < r->columns; ++c) {
       const int type = r->fieldTypes[static_cast<size_t>(c)];
       const int64_t at = 128 + id * r->rowBytes + r->columnOffsets[static_cast<size_t>(c)];
-      const double number = type == GDB_FIELD_DOUBLE ? ReadDouble(r->data, at) : ReadInt(r->data, at);
+      const double number = type == GDB_FIELD_DOUBLE ? IlwisReadReal(r->data, at) : IlwisReadInt32(r->data, at);
       if (c == 0) v.x = number;
       if (c == 1) v.y = number;
       if (!type) continue;
@@ -678,18 +644,6 @@ GDBShape* GRFGetShape(GDBLayer_t* layer, int id) {
   return shape;
 }
 
-void RawSlots(GDBInfo_s* info) {
-  info->SizeInfo = RawSizeInfo;
-  info->ChanType = RawChanType;
-  info->Hint = RawHint;
-}
-
-void ReadOnlyCaps(GDBInfo_s* info) {
-  int32_t* words = &info->Caps.HasGeometry;
-  for (int w : {3, 5, 7, 8, 9, 10, 12, 15, 16, 17, 18, 19, 23}) words[w - 1] = 1;
-  for (int w : {1, 6, 14, 20, 22, 27, 28}) words[w - 1] = 0;
-}
-
 }  // namespace ilwisvec
 }  // namespace
 
@@ -697,7 +651,6 @@ void TBTRegister() {
   using namespace ilwisvec;
   GDBInfo_s* info = GDBRegister(TBT_FORMAT);
   if (!info) return;
-  RawSlots(info);
   info->Test = TBTTestOpen;
   info->Open = TBTOpen;
   info->Close = TBTClose;
@@ -708,14 +661,13 @@ void TBTRegister() {
   info->MetaDataIO = TBTMetaDataIO;
   std::strcpy(info->ShortName, "tbt");
   info->Description = "Ilwis Table";
-  ReadOnlyCaps(info);
+  IlwisReadOnlyCaps(info);
 }
 
 void MPPRegister() {
   using namespace ilwisvec;
   GDBInfo_s* info = GDBRegister(MPP_FORMAT);
   if (!info) return;
-  RawSlots(info);
   info->Test = MPPTestOpen;
   info->Open = MPPOpen;
   info->Close = MPPClose;
@@ -729,14 +681,13 @@ void MPPRegister() {
   info->MetaDataIO = MPPMetaDataIO;
   std::strcpy(info->ShortName, "mpp");
   info->Description = "Ilwis Points";
-  ReadOnlyCaps(info);
+  IlwisReadOnlyCaps(info);
 }
 
 void GRFRegister() {
   using namespace ilwisvec;
   GDBInfo_s* info = GDBRegister(GRF_FORMAT);
   if (!info) return;
-  RawSlots(info);
   info->MetaDataIO = RawMetaDataIO;
   info->Test = GRFTestOpen;
   info->Open = GRFOpen;
@@ -747,5 +698,5 @@ void GRFRegister() {
   info->GetShape = GRFGetShape;
   std::strcpy(info->ShortName, "grf");
   info->Description = "Ilwis 2.x Vectors (.GR#)";
-  ReadOnlyCaps(info);
+  IlwisReadOnlyCaps(info);
 }

@@ -17,8 +17,10 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
+#include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/mapinfo/coordsys.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
@@ -420,13 +422,9 @@ void AccumulateExtents(GDBVertex* minimum, GDBVertex* maximum, const GDBShape* s
   maximum->z = std::max(maximum->z, hi.z);
 }
 
-void SetVertices(GDBShape* shape, const std::vector<GDBVertex>& v) {
-  std::free(shape->pasVertices);
-  shape->pasVertices = nullptr;
-  shape->nVertices = static_cast<int32_t>(v.size());
-  if (v.empty()) return;
-  shape->pasVertices = static_cast<GDBVertex*>(std::malloc(v.size() * sizeof(GDBVertex)));
-  std::memcpy(shape->pasVertices, v.data(), v.size() * sizeof(GDBVertex));
+// The vertices of a shape that has none yet.
+void SetVertices(const GDBLayer_t* layer, GDBShape* shape, const std::vector<GDBVertex>& v) {
+  if (!v.empty()) GDBAddRingToShape(layer, shape, v.data(), static_cast<int>(v.size()));
 }
 
 // The sections of a REGION or PLINE object; with keep the vertices and
@@ -656,7 +654,7 @@ void ReadObject(MIFInfo_t* r, GDBShape* shape) {
     default:
       break;
   }
-  SetVertices(shape, v);
+  SetVertices(r->layers[0], shape, v);
   if (!r->allRead) AccumulateExtents(&r->minimum, &r->maximum, shape);
   Clauses c;
   bool next = false;
@@ -1020,11 +1018,7 @@ void FillBounds(MIFInfo_t* r) {
 }
 
 void Release(MIFInfo_t* r) {
-  for (MIFInfo_t** link = &gFiles; *link; link = &(*link)->next)
-    if (*link == r) {
-      *link = r->next;
-      break;
-    }
+  UnlinkRecord(&gFiles, r);
   if (r->mif) DKClose(r->mif);
   if (r->mid) DKClose(r->mid);
   for (int i = 0; i < r->layerCount; ++i) GDBLayerFree(r->layers[i]);
