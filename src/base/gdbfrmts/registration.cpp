@@ -36,6 +36,7 @@
 #include "base/gdbfrmts/ilwis/ilwis.h"
 #include "base/gdbfrmts/ilwis/ilwismaps.h"
 #include "base/gdbfrmts/ilwis/ilwisvec.h"
+#include "base/gdbfrmts/info/info.h"
 #include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
@@ -122,7 +123,7 @@ const Slot kVectorList[] = {
     {"GAVRegister", Run<GAVRegister>},
     {"MIFRegister", Run<MIFRegister>},
     {"AIBRegister", kNotBuilt},
-    {"INFRegister", kNotBuilt},
+    {"INFRegister", Run<INFRegister>},
     {"TINRegister", kNotBuilt},
     {"AIIRegister", kNotBuilt},
     {"GRSRegister", kNotBuilt},
