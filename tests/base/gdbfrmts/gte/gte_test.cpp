@@ -230,3 +230,36 @@ TEST_F(GTE, ReadsAHandWrittenFileAndStopsAtDamage) {
 }
 
 }  // namespace gte_test
+
+namespace gte_test {
+
+// Every cut of a written file at a line end opens or fails, and what opens
+// reads to its end.
+TEST_F(GTE, CutFilesFailOrReadNeverCrash) {
+  const std::string path = dir.file("whole.gte");
+  FILE* fp = GDBCreate(GTE_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+  GDBLayer_t* layer = GDBCreateLayer(fp, "a", "a", "");
+  GDBAddField(layer, "s", GDB_FIELD_STRING, nullptr);
+  GDBAddField(layer, "l", GDB_FIELD_COUNTED_INT, nullptr);
+  AddShape(layer, {{1, 2, 3}, {4, 5, 6}});
+  AddShape(layer, {{7, 8, 9}});
+  GDBCreateLayer(fp, "b", "b", "");
+  GDBClose(fp);
+  const std::vector<std::string> lines = TextLines(ReadFile(path));
+  const GDBInfo_s* info = GDBGetFormatInfo(GTE_FORMAT);
+  for (size_t n = 1; n < lines.size(); ++n) {
+    std::string cut;
+    for (size_t i = 0; i < n; ++i) cut += lines[i] + "\n";
+    WriteFile(dir.file("cut.gte"), cut);
+    FILE* f = info->Open(dir.file("cut.gte").c_str(), "r");
+    if (!f) continue;
+    for (int s = info->SegNext(f, GDB_SEG_VECTOR, 0); s > 0; s = info->SegNext(f, GDB_SEG_VECTOR, s)) {
+      GDBLayer_t* l = info->GetLayer(f, s);
+      for (int id = info->GetNextShapeId(l, -1), k = 0; id >= 0 && k < 10; id = info->GetNextShapeId(l, id), ++k)
+        info->GetShape(l, id);
+    }
+    info->Close(f);
+  }
+}
+
+}  // namespace gte_test

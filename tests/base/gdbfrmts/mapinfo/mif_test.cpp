@@ -571,3 +571,37 @@ TEST_F(MIF, GdalReadsWhatIsWritten) {
   EXPECT_EQ(gdal[1], "|0#5 5");
 }
 }  // namespace mif_test
+
+namespace mif_test {
+
+// Every cut of a file at a line end, and every line dropped in turn, opens
+// or fails with a message; what opens reads to its end.
+TEST_F(MIF, DamagedFilesFailOrReadNeverCrash) {
+  const std::vector<std::string> lines = TextLines(kObjects);
+  std::vector<std::string> damaged;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    std::string cut, dropped;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i < n) cut += lines[i] + "\n";
+      if (i != n) dropped += lines[i] + "\n";
+    }
+    damaged.push_back(cut);
+    damaged.push_back(dropped);
+  }
+  const GDBInfo_s* info = GDBGetFormatInfo(MIF_FORMAT);
+  for (const std::string& text : damaged) {
+    WriteFile(dir.file("d.mif"), text);
+    WriteFile(dir.file("d.mid"), kRecords);
+    FILE* f = info->Open(dir.file("d.mif").c_str(), "r");
+    if (!f) {
+      EXPECT_FALSE(ErrText().empty());
+      continue;
+    }
+    GDBLayer_t* l = info->GetLayer(f, 1);
+    for (int id = info->GetNextShapeId(l, -1), n = 0; id >= 0 && n < 100; id = info->GetNextShapeId(l, id), ++n)
+      GDBShapeFree(l, info->GetShape(l, id));
+    info->Close(f);
+  }
+}
+
+}  // namespace mif_test
