@@ -21,6 +21,8 @@
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorcopy.h"
+#include "base/gdbfrmts/shp/shp.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
@@ -602,6 +604,37 @@ TEST_F(MIF, DamagedFilesFailOrReadNeverCrash) {
       GDBShapeFree(l, info->GetShape(l, id));
     info->Close(f);
   }
+}
+
+}  // namespace mif_test
+
+namespace mif_test {
+
+// The counties copied into a new interchange file by the layer copy: GDAL reads 100 regions with their names, and our
+// reading gives back every county's rings.
+TEST_F(MIF, CountiesSavedAsInterchangeReadBackInGdal) {
+  if (!HaveOgr()) GTEST_SKIP() << "ogr2ogr and python3-gdal are not installed";
+  SHPRegister();
+  FILE* shp = GDBOpen((std::string(ZYQ_SF_DIR) + "/nc.shp").c_str(), "r");
+  ASSERT_TRUE(shp) << ErrText();
+  const std::string out = dir.file("saved.mif");
+  FILE* written = GDBCreate(MIF_FORMAT, out.c_str(), 512, 512, 0, 1, "");
+  ASSERT_TRUE(written) << ErrText();
+  ASSERT_GT(GDBVectorCp(shp, 1, written, 0, nullptr, 0), 0) << ErrText();
+  GDBClose(written);
+  const std::vector<std::string> gdal = TextLines(GdalPython(
+      dir, "from osgeo import ogr\nds = ogr.Open('" + out +
+               "')\nfor f in ds.GetLayer(0):\n    print(f.GetGeometryRef().GetGeometryName(), f.GetField('NAME'))\n"));
+  ASSERT_EQ(gdal.size(), 100u) << ReadFile(out).substr(0, 600);
+  GDBLayer_t* source = GDBGetLayer(shp, 1);
+  const int name = GDBGetFieldIndex(source, "NAME");
+  int id = GDBGetFirst(source);
+  for (size_t k = 0; k < gdal.size(); ++k, id = GDBGetNext(source, id)) {
+    EXPECT_EQ(gdal[k].find("POLYGON"), gdal[k].rfind("POLYGON")) << gdal[k];
+    EXPECT_NE(gdal[k].find("POLYGON"), std::string::npos) << gdal[k];
+    EXPECT_EQ(gdal[k].substr(gdal[k].find(' ') + 1), GDBGetFieldValue(source, id, name)->s);
+  }
+  GDBClose(shp);
 }
 
 }  // namespace mif_test
