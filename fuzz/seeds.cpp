@@ -32,7 +32,10 @@
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/gte/gte.h"
+#include "base/gdbfrmts/idrisi/idrisivec.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
+#include "base/gdbfrmts/mapinfo/mif.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/shp/shp.h"
@@ -557,6 +560,14 @@ void VectorFiles(const std::string& work) {
   if (WrittenLayer(DBF_FORMAT, work + "/table.dbf")) Seed("dbf", "table.dbf", fuzz::Slurp(work + "/table.dbf"));
   if (WrittenLayer(DXF_FORMAT, work + "/drawing.dxf", {"EntityType", "TextString"}))
     Seed("dxf", "drawing.dxf", fuzz::Slurp(work + "/drawing.dxf"));
+  MIFRegister();
+  GTERegister();
+  DVCRegister();
+  if (WrittenLayer(MIF_FORMAT, work + "/objects.mif", {"NAME", "TextString"}))
+    Seed("mif", "objects", Joined({fuzz::Slurp(work + "/objects.mif"), fuzz::Slurp(work + "/objects.mid")}));
+  if (WrittenLayer(GTE_FORMAT, work + "/layers.gte")) Seed("gte", "layers.gte", fuzz::Slurp(work + "/layers.gte"));
+  if (WrittenLayer(DVC_FORMAT, work + "/features.dvc"))
+    Seed("idrisivec", "features", Joined({fuzz::Slurp(work + "/features.vec"), fuzz::Slurp(work + "/features.dvc")}));
 }
 
 // Help sources of each kind the parsers read (the first byte chooses).

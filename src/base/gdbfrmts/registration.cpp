@@ -28,17 +28,23 @@
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/grass/grass.h"
+#include "base/gdbfrmts/gte/gte.h"
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
 #include "base/gdbfrmts/hibr/hibr.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
+#include "base/gdbfrmts/idrisi/idrisivec.h"
 #include "base/gdbfrmts/iis/iis.h"
 #include "base/gdbfrmts/ilwis/ilwis.h"
+#include "base/gdbfrmts/ilwis/ilwismaps.h"
+#include "base/gdbfrmts/ilwis/ilwisvec.h"
+#include "base/gdbfrmts/info/info.h"
 #include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
 #include "base/gdbfrmts/lips/lips.h"
+#include "base/gdbfrmts/mapinfo/mif.h"
 #include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/mff/mff.h"
@@ -109,7 +115,7 @@ const Slot kVectorList[] = {
     {"DGNRegister", kNotBuilt},
     {"SHPRegister", Run<SHPRegister>},
     {"DBFRegister", Run<DBFRegister>},
-    {"DVCRegister", kNotBuilt},
+    {"DVCRegister", Run<DVCRegister>},
     {"DLGRegister", Run<DLGRegister>},
     {"NTFRegister", kNotBuilt},
     {"NTFLLRegister", kNotBuilt},
@@ -124,19 +130,19 @@ const Slot kVectorList[] = {
     {"CCGRegister", kNotBuilt},
     {"MRYRegister", Run<MRYRegister>},
     {"GAVRegister", Run<GAVRegister>},
-    {"MIFRegister", kNotBuilt},
+    {"MIFRegister", Run<MIFRegister>},
     {"AIBRegister", kNotBuilt},
-    {"INFRegister", kNotBuilt},
+    {"INFRegister", Run<INFRegister>},
     {"TINRegister", kNotBuilt},
     {"AIIRegister", kNotBuilt},
     {"GRSRegister", Run<GRSRegister>},
     {"OBJRegister", kNotBuilt},
     {"GIARegister", kNotBuilt},
-    {"MPPRegister", kNotBuilt},
-    {"MPSRegister", kNotBuilt},
-    {"GRFRegister", kNotBuilt},
-    {"MPARegister", kNotBuilt},
-    {"TBTRegister", kNotBuilt},
+    {"MPPRegister", Run<MPPRegister>},
+    {"MPSRegister", Run<MPSRegister>},
+    {"GRFRegister", Run<GRFRegister>},
+    {"MPARegister", Run<MPARegister>},
+    {"TBTRegister", Run<TBTRegister>},
     {"GGJRegister", Run<GGJRegister>},
     {"CMBRegister", Run<CMBRegister>},
     {"TBBRegister", kNotBuilt},
@@ -155,7 +161,7 @@ const Slot kVectorList[] = {
     {"GDBDXFRegister", Run<GDBDXFRegister>},
     {"IFFTRegister", kNotBuilt},
     {"NTXRegister", kNotBuilt},
-    {"GTERegister", kNotBuilt},
+    {"GTERegister", Run<GTERegister>},
     {"ORARegister", Run<ORARegister>, OracleHomeKnown},
     {"OGDIRegister", Run<OGDIRegister>},
     {"PLTRegister", kNotBuilt},

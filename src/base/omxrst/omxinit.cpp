@@ -3,6 +3,10 @@
 
 #include "base/omxrst/omxinit.h"
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -11,13 +15,16 @@
 #include "base/low/imperror.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
+#include "base/omxrst/arttext.h"
 #include "base/omxrst/artunits.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
 #include "base/omxrst/rstschema.h"
 #include "base/omxrst/tkvlut.h"
+#include "base/omxrst/vds.h"
 #include "base/render/objects/tyrnfile.h"
 
 namespace {
@@ -79,6 +86,57 @@ void PrepareDrawingList(ARTStyleList_t* list, const char* symbolFile) {
   if (symbolFile) IMPWithoutFatal([&] { return ARTOpenSymbolDataSet(list, symbolFile, "r+"); });
 }
 
+// ---- interchange-file styles ----
+
+ARTStyleList_t* NewGroundStyleList(int unit) {
+  ARTStyleList_t* list = ARTAllocStyleList();
+  ARTSetARTUnit(list, REPUnits_t{ART_UNITS_GROUND, unit});
+  return list;
+}
+
+int FindOrInsertStyle(ARTStyleList_t* list, const char* primitive, int color, int count, const char* const* names,
+                      const double* values, const char* font) {
+  if (!list || !primitive) return 0;
+  const uint32_t rgb = static_cast<uint32_t>(color) & 0xFFFFFFu;
+  std::vector<ARTParamArg_t> args;
+  args.push_back(ARTParamArg_t{"Color", ART_TYPE_PACKED_COLOR, ARTValue_t::Ptr(&rgb)});
+  for (int i = 0; i < count; ++i)
+    args.push_back(ARTParamArg_t{names[i], ART_TYPE_DOUBLE, ARTValue_t::Double(values[i])});
+  if (font) args.push_back(ARTParamArg_t{"Font", ART_TYPE_FONT, ARTValue_t::Ptr(font)});
+  return ARTFindOrInsertStyle(list, primitive, static_cast<int>(args.size()), args.data()) ? 1 : 0;
+}
+
+int ConvertStyleSizes(ARTStyleList_t* list, double factor) {
+  static const int32_t kSizes[] = {ART_PARAM_WIDTH, ART_PARAM_SCALE, ART_PARAM_DIAMETER, ART_PARAM_STEP,
+                                   ART_PARAM_SPACE, ART_PARAM_DASH,  ART_PARAM_END};
+  return ARTConvertStyleListWithFactor(list, kSizes, factor);
+}
+
+int DescribeStyle(const ARTStyleList_t* list, int id, GDBStyleSummary* out) {
+  const ARTStyle_t* style = list ? ARTGetStyleById(list, id) : nullptr;
+  const ARTPart_t* part = style ? ARTGetPart(style, 0) : nullptr;
+  if (!part || !out) return 0;
+  *out = GDBStyleSummary{};
+  out->family = ARTGetStyleType(style, 0);
+  std::snprintf(out->primitive, sizeof out->primitive, "%s", ARTGetPrimNameById(part->primitive) ?: "");
+  const OMXColor2_t* color = nullptr;
+  if (ARTGetPartParam(part, ART_PARAM_COLOR, &color) == 0 && color) {
+    OMXColor2_t rgb = *color;
+    if (rgb.space != OMX_RGB) OMXConvertColor(color, &rgb, OMX_RGB);
+    out->color = rgb.c.byte[0] << 16 | rgb.c.byte[1] << 8 | rgb.c.byte[2];
+  }
+  out->hasWidth = ARTGetPartParam(part, ART_PARAM_WIDTH, &out->width) == 0;
+  ARTGetPartParam(part, ART_PARAM_DIAMETER, &out->diameter);
+  ARTGetPartParam(part, ART_PARAM_SCALE, &out->scale);
+  ARTGetPartParam(part, ART_PARAM_SIZE, &out->size);
+  const OMXAnchor2_t* anchor = nullptr;
+  if (ARTGetPartParam(part, ART_PARAM_ALIGNMENT, &anchor) == 0 && anchor) out->alignment = anchor->code;
+  const char* font = nullptr;
+  if (ARTGetPartParam(part, ART_PARAM_FONT, &font) == 0 && font)
+    std::snprintf(out->font, sizeof out->font, "%.*s", static_cast<int>(std::strcspn(font, "\t")), font);
+  return 1;
+}
+
 }  // namespace
 
 void OMXInitLayer() {
@@ -100,6 +158,17 @@ void OMXInitLayer() {
     if (!entry) return 0;
     *code = entry->repCode;
     return 1;
+  };
+  styles.NewGroundStyleList = NewGroundStyleList;
+  styles.FindOrInsertStyle = FindOrInsertStyle;
+  styles.StyleUnitsType = [](const ARTStyleList_t* list) { return ARTUNTGetUnitsType(list); };
+  styles.ConvertStyleSizes = ConvertStyleSizes;
+  styles.DescribeStyle = DescribeStyle;
+  styles.WriteStyleText = [](const ARTStyleList_t* list, void (*write)(const char*, void*), void* data) {
+    return LSCWriteART(list, write, data, nullptr);
+  };
+  styles.ReadStyleText = [](char* (*read)(void*), void* data, const char* symbolMode) {
+    return LSCReadART(read, data, nullptr, symbolMode);
   };
   GDBSetStyleHooks(&styles);
   // Drawing-exchange files keep their representation schema beside them.

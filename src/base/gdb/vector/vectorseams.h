@@ -22,6 +22,37 @@ struct GDBStyleHooks {
   // The code of the look-up table entry that the shape's representation
   // key selects: 1 with *code, 0 when the table has no entry for the key.
   int (*LookupRepCode)(const ARTStyleList_t* list, GDBLayer_t* layer, int shapeId, int* code);
+  // The style tables of interchange files, which give each object a pen,
+  // brush, symbol or font: a new ground list of the unit (2 metres, 3
+  // feet); the style of a primitive with the colour (0xRRGGBB), the named
+  // double parameters and a font (null for none) found in the list or
+  // added to it, 1 when there is one; the units type of a list (1 for
+  // null); the size parameters of every style multiplied by the factor;
+  // and what the style of an id says (1, or 0 when the list has none).
+  ARTStyleList_t* (*NewGroundStyleList)(int unit);
+  int (*FindOrInsertStyle)(ARTStyleList_t* list, const char* primitive, int color, int count, const char* const* names,
+                           const double* values, const char* font);
+  int (*StyleUnitsType)(const ARTStyleList_t* list);
+  int (*ConvertStyleSizes)(ARTStyleList_t* list, double factor);
+  int (*DescribeStyle)(const ARTStyleList_t* list, int id, struct GDBStyleSummary* summary);
+  // A list in the text form of style files, as lines handed to the
+  // writer (each with its line end), and read back from lines handed out
+  // by the reader (a heap text each, null at the end); null when there is
+  // none. Symbol files are opened in symbolMode.
+  int (*WriteStyleText)(const ARTStyleList_t* list, void (*write)(const char* text, void* data), void* data);
+  ARTStyleList_t* (*ReadStyleText)(char* (*read)(void* data), void* data, const char* symbolMode);
+};
+
+// The first part of a style as a file format that knows pens, brushes,
+// symbols and fonts needs it.
+struct GDBStyleSummary {
+  int family;          // of the first part: 1 point, 2 line, 3 polygon, 4 text, 0 other
+  char primitive[64];  // the first part's primitive name
+  int color;           // red x 65536 + green x 256 + blue
+  int hasWidth;        // 1 when the part has a "Width"
+  double width, diameter, scale, size;
+  int alignment;  // "Alignment": 0 left, 1 centre, 2 right
+  char font[64];  // the font's name
 };
 
 struct GDBEditCheckHooks {
