@@ -32,6 +32,7 @@
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "gearkit/fbmainpanel.h"
+#include "gearkit/textformat.h"
 
 namespace {
 
@@ -52,15 +53,6 @@ std::string Trimmed(std::string text) {
   if (first == std::string::npos) return {};
   const size_t last = text.find_last_not_of(" \t\r\n");
   return text.substr(first, last - first + 1);
-}
-
-// A formatted text, through the runtime's heap formatter.
-template <class... Args>
-std::string Format(const char* format, Args... args) {
-  char* text = HSPrintf(format, args...);
-  std::string out = text ? text : "";
-  std::free(text);
-  return out;
 }
 
 // Reads blocks of a native file; false (and a zeroed buffer) when the read
@@ -211,13 +203,13 @@ std::string BuildFileLabel(FILE* file) {
 std::string BuildChannelLabel(int channel, int dataType, int writeLocked, const char* description) {
   static const char* const kTags[] = {"", " [8u]", "[16s]", "[16u]", "[32r]"};
   const char* tag = dataType >= 1 && dataType <= 4 ? kTags[dataType] : "";
-  return Format(writeLocked ? "%2dL%s: %-50.50s" : "%2d %s: %-50.50s", channel, tag, description ? description : "");
+  return GKFormat(writeLocked ? "%2dL%s: %-50.50s" : "%2d %s: %-50.50s", channel, tag, description ? description : "");
 }
 
 std::string ConstructLayerDesc(int segment, int layerType, const char* name, const char* description) {
   const char* shortName = GDBLayerTypeToShortName(layerType);
-  return Format("%d [%s]: %-8.8s: %-50.50s", segment, shortName ? shortName : "", name ? name : "",
-                description ? description : "");
+  return GKFormat("%d [%s]: %-8.8s: %-50.50s", segment, shortName ? shortName : "", name ? name : "",
+                  description ? description : "");
 }
 
 const char* FBLayerTypeLabel(int layerType) {
@@ -278,11 +270,11 @@ std::string FBDBLayoutText(int layout, int tileSize, int compression) {
     case 3:
       return "File interleaved";
     case 4: {
-      const std::string tiles = tileSize == -1 ? "default tile size" : Format("%dx%d tile size", tileSize, tileSize);
+      const std::string tiles = tileSize == -1 ? "default tile size" : GKFormat("%dx%d tile size", tileSize, tileSize);
       const char* packing = compression == 0   ? "JPEG compression"
                             : compression == 1 ? "RLE compression"
                                                : "no compression";
-      return Format("Tiled, %s, %s", tiles.c_str(), packing);
+      return GKFormat("Tiled, %s, %s", tiles.c_str(), packing);
     }
     default:
       return "Unknown";
@@ -369,16 +361,16 @@ void FBFileNode::Select() {
 void FBFileNode::Read() {
   const int format = fp2type(file);
   const GDBInfo_s* info = GDBGetFormatInfo(format);
-  fileType = info ? Format("%s (%s)", info->Description ? info->Description : "", info->ShortName) : "";
+  fileType = info ? GKFormat("%s (%s)", info->Description ? info->Description : "", info->ShortName) : "";
   int width = 0, height = 0, channels = 0;
   Quietly([&] { GDBSizeInfo(file, &width, &height, &channels); });
-  imagery = Format("%d Pixels by %d Lines by %d Channels", width, height, channels);
+  imagery = GKFormat("%d Pixels by %d Lines by %d Channels", width, height, channels);
   version = fileSize = identification = facility = description1 = description2 = created = updated = "";
   if (IsNative(file)) {
     char block[kBlock];
     ReadBlocks(file, 1, 1, block);
     version = Field(block + 8, 8);
-    fileSize = Format("%.2f MegaBytes", std::atof(std::string(block + 16, 16).c_str()) / 2048.0);
+    fileSize = GKFormat("%.2f MegaBytes", std::atof(std::string(block + 16, 16).c_str()) / 2048.0);
     identification = Field(block + 48, 64);
     facility = Field(block + 112, 32);
     description1 = Field(block + 144, 64);
@@ -423,7 +415,7 @@ void FBRasterLayerNode::Read() {
     dataType = GDBChanType(file, channel);
     GDBChanDescIO(file, 0, channel, text);
   });
-  size = Format("%dP by %dL", width, height);
+  size = GKFormat("%dP by %dL", width, height);
   static const char* const kTypes[] = {"", "8 bit unsigned integer", "16 bit signed integer", "16 bit unsigned integer",
                                        "32 bit real"};
   type = dataType >= 1 && dataType <= 4 ? kTypes[dataType] : "";
@@ -435,8 +427,8 @@ void FBRasterLayerNode::Read() {
     int ok = 0;
     Quietly([&] { ok = IDBImageHeaderIO(file, 0, channel, header); });
     if (ok) {
-      created = Format("%16.16s", Field(header + 128, 16).c_str());
-      updated = Format("%16.16s", Field(header + 144, 16).c_str());
+      created = GKFormat("%16.16s", Field(header + 128, 16).c_str());
+      updated = GKFormat("%16.16s", Field(header + 144, 16).c_str());
       writeLocked = header[200] == 'W';
     }
   }
@@ -481,16 +473,16 @@ void FBSegmentLayerNode::Read() {
     char state = 0, segName[9] = {};
     int segType = 0, start = 0, blocks = 0;
     Quietly([&] { IDBSegInfo(file, segment, &state, &segType, segName, &start, &blocks); });
-    name = Format("%-8.8s", segName);
-    size = blocks >= 2048 ? Format("%.2f MegaBytes", blocks / 2048.0) : Format("%.2f KiloBytes", blocks / 2.0);
+    name = GKFormat("%-8.8s", segName);
+    size = blocks >= 2048 ? GKFormat("%.2f MegaBytes", blocks / 2048.0) : GKFormat("%.2f KiloBytes", blocks / 2.0);
     char header[2 * kBlock];
     if (ReadBlocks(file, start, 2, header)) {
-      created = Format("%16.16s", Field(header + 128, 16).c_str());
-      updated = Format("%16.16s", Field(header + 144, 16).c_str());
+      created = GKFormat("%16.16s", Field(header + 128, 16).c_str());
+      updated = GKFormat("%16.16s", Field(header + 144, 16).c_str());
     }
   }
   const GDBLayerTypeEntry* row = TypeRow(layerType, nullptr);
-  type = row ? Format("%d %s/%s", layerType, row->shortName, NLSLookup(row->longName)) : Format("%d", layerType);
+  type = row ? GKFormat("%d %s/%s", layerType, row->shortName, NLSLookup(row->longName)) : GKFormat("%d", layerType);
   label = ConstructLayerDesc(segment, layerType, IsNative(file) ? name.c_str() : "", description.c_str());
   read = 1;
 }
@@ -759,7 +751,7 @@ void FBRasterOverviewNode::Read() {
   count = 0;
   for (int i = 0; i < total; ++i) {
     if (list[i].baseChannel != channel) continue;
-    std::string text = Format(" 1/%d", static_cast<int>(std::lround(list[i].level)));
+    std::string text = GKFormat(" 1/%d", static_cast<int>(std::lround(list[i].level)));
     if (!list[i].valid) text += " (dirty)";
     levels.push_back(text);
     ++count;
