@@ -8,7 +8,9 @@
 
 #include "base/low/debug.h"
 #include "base/low/nls.h"
+#include "gearkit/colormix.h"
 #include "gearkit/textformat.h"
+#include "gearkit/wuevents.h"
 #include "wux/drawcontext.h"
 #include "wux/pixmap.h"
 #include "wux/resources.h"
@@ -36,11 +38,38 @@ YXTTViewTable::YXTTViewTable(WUXParent* parent, const char* name, const WUXResLi
   defaultHeight = GetDefaultHeight();
   if (WUXPixmap* pixmap = GetPixmap())
     pixmap->AddCallback(WUXButtonPressEvent::Code, ButtonPressCB, EvImmediate, this, nullptr);
+  AddCallback(WColorChangeEvent::Code, PCTColorChangeCB, EvImmediate, this, nullptr);
 }
 
 YXTTViewTable::~YXTTViewTable() {
   if (WUXPixmap* pixmap = GetPixmap())
     pixmap->RemoveCallback(WUXButtonPressEvent::Code, ButtonPressCB, EvAny, this, nullptr);
+  if (mixer) {
+    // The mixer edits this table's colour and tells this table: both go.
+    mixer->callerColour = nullptr;
+    mixer->notifyTarget = nullptr;
+    mixer->SendEvent(new WObjectDestroyEvent(mixer));
+    mixer->RequestDeferredDelete();
+  }
+}
+
+void YXTTViewTable::OpenPCTColorEditor(int row) {
+  if (row < 0 || row >= 256 || !pctEditable) return;
+  currentColour = XOMColor(pct[row], pct[row + 256], pct[row + 512]);
+  currentRow = row;
+  if (!mixer)
+    mixer = CreateColorMixWindow("YXTTViewTableColorMixer", "PCT Color Editing", kColorMixSample, &currentColour, this,
+                                 nullptr, nullptr);
+  mixer->SetColor(currentColour);
+  mixer->SendEvent(new WPopupEvent(mixer));
+}
+
+void YXTTViewTable::PCTColorChangeCB(XOMEvent* event) {
+  auto* table = static_cast<YXTTViewTable*>(event->GetTarget());
+  // Only the table's own mixer tells it of colour changes.
+  if (!table || !table->mixer) return;
+  table->UpdateRGBEntriesFromColor(table->currentRow, table->currentColour);
+  table->SendEvent(new YXTUpdateEvent(table));
 }
 
 void YXTTViewTable::Resize(int width, int height) {
@@ -421,9 +450,12 @@ void YXTTViewTable::CellPressed(int column, int row, int x, int y) {
     SetHighlight(-1, row, GetColumns() + 1, 1, 1, 1);
   if (mode == kPCT && selectable) {
     SetHighlight(-1, row, GetColumns() + 1, 1, 1, 1);
-    if (GetColumns() == 5 && column != 3) {
+    if (GetColumns() == 5 && column == 3) {
+      OpenPCTColorEditor(row);
+    } else if (GetColumns() == 5) {
       currentColour = GetRowColor(row);
       currentRow = row;
+      if (mixer) mixer->SetColor(currentColour);
     }
   }
 }

@@ -21,6 +21,8 @@ struct YXTTVGCPRow {
   double x1 = 0, y1 = 0, elev1 = 0, x2 = 0, y2 = 0, elev2 = 0;
 };
 
+class ColorMix_t;
+
 class YXTTViewTable : public YXTTable {
  public:
   enum Mode { kReset = 0, kNameValue = 1, kOneColumn = 2, kTwoColumns = 3, kGCP = 4, kLUT = 5, kPCT = 6 };
@@ -66,6 +68,13 @@ class YXTTViewTable : public YXTTable {
   static void DrawCrossedColorCell(WUXDrawContext* context, int column, int row, const XOMRect* content,
                                    YXTCell_t* cell, int highlighted);
 
+  // Opens the colour mixer on a row of the 256-entry table when the table
+  // is editable; its changes go into the row.
+  void OpenPCTColorEditor(int row);
+  ColorMix_t* GetColorMixer() const { return mixer; }
+  const XOMColor& GetCurrentColor() const { return currentColour; }
+  int GetCurrentRow() const { return currentRow; }
+
   void FitToSize();
   // What a button press on a cell does: the check box, then the row
   // highlight of the layouts that select rows.
@@ -75,6 +84,7 @@ class YXTTViewTable : public YXTTable {
 
  private:
   static void ButtonPressCB(XOMEvent* event);
+  static void PCTColorChangeCB(XOMEvent* event);
   // Fills a Color cell with the colour of its row's Red, Green and Blue
   // cells.
   static void DrawColorCell(WUXDrawContext* context, int column, int row, const XOMRect* content, YXTCell_t* cell,
@@ -100,6 +110,7 @@ class YXTTViewTable : public YXTTable {
   uint8_t pct[768] = {};
   uint8_t lut[256] = {};
   std::string units[4];
+  ColorMix_t* mixer = nullptr;
   XOMColor currentColour = XOMColor(0, 0, 0);
   int currentRow = 0;
 };

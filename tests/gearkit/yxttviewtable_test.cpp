@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "gearkit/colormix.h"
 #include "gearkit/wuutil.h"
 #include "legacyfixture.h"
 #include "testsupport.h"
@@ -169,6 +170,43 @@ TEST_F(TViewTest, NameValueRowsEndWithANewPairAndAFiller) {
     EXPECT_EQ(table->CellText(0, 0), "Sensor");
     table->Resize(600, 400);
     EXPECT_GE(table->GetContentWidth(1), table->GetContentWidth(0)) << "the last column takes the room left";
+  });
+}
+
+// The colour editor opens on an editable 256-entry table only, is made
+// once, and its changes reach the row's cells and the table's copy.
+TEST_F(TViewTest, TheColourEditorWritesIntoTheRow) {
+  IN_FRESH_PROCESS([] {
+    YXTTViewTable* table = MakeTable();
+    uint8_t pct[768] = {};
+    pct[7] = 10;
+    table->SetupPCT(pct, 0);
+    table->OpenPCTColorEditor(7);
+    EXPECT_EQ(table->GetColorMixer(), nullptr) << "a read-only table opens nothing";
+
+    table->SetupPCT(pct, 1);
+    table->OpenPCTColorEditor(256);
+    EXPECT_EQ(table->GetColorMixer(), nullptr);
+    table->CellPressed(3, 7, 0, 0);
+    ColorMix_t* mixer = table->GetColorMixer();
+    ASSERT_NE(mixer, nullptr) << "a click on the Color cell opens the editor";
+    ASSERT_NE(mixer->window, nullptr);
+    EXPECT_STREQ(mixer->window->GetName(), "YXTTViewTableColorMixer");
+    EXPECT_TRUE(mixer->GetColor() == XOMColor(10, 0, 0));
+    table->OpenPCTColorEditor(9);
+    EXPECT_EQ(table->GetColorMixer(), mixer) << "the same mixer again";
+    EXPECT_EQ(table->GetCurrentRow(), 9);
+
+    mixer->SetColor(XOMColor(1, 2, 3));
+    WUDispatchEvents(0);
+    EXPECT_EQ(table->CellText(0, 9), " 1 ");
+    EXPECT_EQ(table->CellText(2, 9), " 3 ");
+    EXPECT_EQ(table->GetPCTCopy()[256 + 9], 2);
+    EXPECT_EQ(table->CellText(0, 7), " 10 ") << "the row edited before stays";
+
+    table->CellPressed(1, 7, 0, 0);
+    EXPECT_EQ(table->GetCurrentRow(), 7);
+    EXPECT_TRUE(mixer->GetColor() == XOMColor(10, 0, 0)) << "the mixer shows the row clicked";
   });
 }
 
