@@ -31,7 +31,7 @@
 #include "base/low/paths.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
-#include "gearkit/fbmainpanel.h"
+#include "gearkit/fbpanelviews.h"
 #include "gearkit/textformat.h"
 
 namespace {
@@ -163,7 +163,7 @@ bool SegmentOfType(FILE* file, int layerType, int segment) {
 
 // ---- the base node ----
 
-FBNode::FBNode(FBMainPanel* owner, FILE* handle, const char* text) : panel(owner), file(handle) {
+FBNode::FBNode(FBPanelViews* owner, FILE* handle, const char* text) : panel(owner), file(handle) {
   if (text) label = text;
 }
 
@@ -349,7 +349,7 @@ std::vector<std::string> FBReadHistory(FILE* file, int number, int channelFlag) 
 
 // ---- the kinds of node ----
 
-FBFileNode::FBFileNode(FBMainPanel* owner, FILE* handle) : FBNode(owner, handle) {
+FBFileNode::FBFileNode(FBPanelViews* owner, FILE* handle) : FBNode(owner, handle) {
   label = BuildFileLabel(handle);
   Read();
 }
@@ -384,7 +384,7 @@ void FBFileNode::Read() {
   read = 1;
 }
 
-FBLayerTypeNode::FBLayerTypeNode(FBMainPanel* owner, FILE* handle, int type)
+FBLayerTypeNode::FBLayerTypeNode(FBPanelViews* owner, FILE* handle, int type)
     : FBNode(owner, handle, FBLayerTypeLabel(type)), layerType(type) {}
 
 void FBLayerTypeNode::Select() {
@@ -393,7 +393,7 @@ void FBLayerTypeNode::Select() {
 
 const char* FBLayerTypeNode::GetBitmapName() const { return TypeIcon(layerType, true); }
 
-FBRasterLayerNode::FBRasterLayerNode(FBMainPanel* owner, FILE* handle, int number)
+FBRasterLayerNode::FBRasterLayerNode(FBPanelViews* owner, FILE* handle, int number)
     : FBNode(owner, handle, " "), channel(number) {}
 
 void FBRasterLayerNode::Select() {
@@ -436,7 +436,7 @@ void FBRasterLayerNode::Read() {
   read = 1;
 }
 
-FBHistoryNode::FBHistoryNode(FBMainPanel* owner, FILE* handle, int isChannel, int which)
+FBHistoryNode::FBHistoryNode(FBPanelViews* owner, FILE* handle, int isChannel, int which)
     : FBNode(owner, handle, "History"), channelFlag(isChannel), number(which) {}
 
 void FBHistoryNode::Select() {
@@ -449,7 +449,7 @@ void FBHistoryNode::Read() {
   read = 1;
 }
 
-FBSegmentLayerNode::FBSegmentLayerNode(FBMainPanel* owner, FILE* handle, int type, int number)
+FBSegmentLayerNode::FBSegmentLayerNode(FBPanelViews* owner, FILE* handle, int type, int number)
     : FBNode(owner, handle, " "), layerType(type), segment(number) {
   TypeRow(layerType, &typeRow);
   nameRow = LabelRow(layerType);
@@ -487,7 +487,7 @@ void FBSegmentLayerNode::Read() {
   read = 1;
 }
 
-FBMetaDataNode::FBMetaDataNode(FBMainPanel* owner, FILE* handle, int type, int which)
+FBMetaDataNode::FBMetaDataNode(FBPanelViews* owner, FILE* handle, int type, int which)
     : FBNode(owner, handle, "MetaData"), layerType(type), number(which) {}
 
 void FBMetaDataNode::Select() {
@@ -510,7 +510,7 @@ void FBMetaDataNode::Read() {
   read = 1;
 }
 
-FBGCPSegmentDataNode::FBGCPSegmentDataNode(FBMainPanel* owner, FILE* handle, int number)
+FBGCPSegmentDataNode::FBGCPSegmentDataNode(FBPanelViews* owner, FILE* handle, int number)
     : FBNode(owner, handle, "Data"), segment(number) {}
 
 void FBGCPSegmentDataNode::Select() {
@@ -554,7 +554,7 @@ int FBGCPSegmentDataNode::Write() {
   return ok;
 }
 
-FBLUTSegmentDataNode::FBLUTSegmentDataNode(FBMainPanel* owner, FILE* handle, int number)
+FBLUTSegmentDataNode::FBLUTSegmentDataNode(FBPanelViews* owner, FILE* handle, int number)
     : FBNode(owner, handle, "Data") {
   data.segment = number;
 }
@@ -581,7 +581,7 @@ void FBLUTSegmentDataNode::Read() {
   read = 1;
 }
 
-FBOrbitSegmentDataNode::FBOrbitSegmentDataNode(FBMainPanel* owner, FILE* handle, int number)
+FBOrbitSegmentDataNode::FBOrbitSegmentDataNode(FBPanelViews* owner, FILE* handle, int number)
     : FBNode(owner, handle, "Data"), segment(number) {}
 
 void FBOrbitSegmentDataNode::Select() {
@@ -604,7 +604,7 @@ void FBOrbitSegmentDataNode::Read() {
   read = 1;
 }
 
-FBPCTSegmentDataNode::FBPCTSegmentDataNode(FBMainPanel* owner, FILE* handle, int number)
+FBPCTSegmentDataNode::FBPCTSegmentDataNode(FBPanelViews* owner, FILE* handle, int number)
     : FBNode(owner, handle, "Data") {
   data.segment = number;
 }
@@ -631,7 +631,7 @@ void FBPCTSegmentDataNode::Read() {
   read = 1;
 }
 
-FBTextSegmentDataNode::FBTextSegmentDataNode(FBMainPanel* owner, FILE* handle, int number)
+FBTextSegmentDataNode::FBTextSegmentDataNode(FBPanelViews* owner, FILE* handle, int number)
     : FBNode(owner, handle, "Data"), segment(number) {}
 
 void FBTextSegmentDataNode::Select() {
@@ -658,7 +658,7 @@ void FBTextSegmentDataNode::Read() {
   read = 1;
 }
 
-FBProjectionNode::FBProjectionNode(FBMainPanel* owner, FILE* handle, int type, int number)
+FBProjectionNode::FBProjectionNode(FBPanelViews* owner, FILE* handle, int type, int number)
     : FBNode(owner, handle, "Projection"), layerType(type), segment(number) {}
 
 void FBProjectionNode::Select() {
@@ -666,7 +666,7 @@ void FBProjectionNode::Select() {
   if (panel) panel->ShowProjectionTView(this);
 }
 
-FBRasterLinkNode::FBRasterLinkNode(FBMainPanel* owner, FILE* handle, int number)
+FBRasterLinkNode::FBRasterLinkNode(FBPanelViews* owner, FILE* handle, int number)
     : FBNode(owner, handle, "Raw Format"), channel(number) {
   Read();
 }
@@ -734,7 +734,7 @@ void FBRasterLinkNode::Read() {
   read = 1;
 }
 
-FBRasterOverviewNode::FBRasterOverviewNode(FBMainPanel* owner, FILE* handle, int number)
+FBRasterOverviewNode::FBRasterOverviewNode(FBPanelViews* owner, FILE* handle, int number)
     : FBNode(owner, handle, "Overview"), channel(number) {}
 
 void FBRasterOverviewNode::Select() {
@@ -781,7 +781,7 @@ FBNode* Adopt(FBNode* parent, FBNode* child) {
   return child;
 }
 
-void BuildChannel(FBMainPanel* panel, FILE* file, FBNode* group, int channel) {
+void BuildChannel(FBPanelViews* panel, FILE* file, FBNode* group, int channel) {
   FBNode* node = Adopt(group, new FBRasterLayerNode(panel, file, channel));
   char name[162] = {};
   int64_t offset = 0, pixel = 0, line = 0;
@@ -800,7 +800,7 @@ void BuildChannel(FBMainPanel* panel, FILE* file, FBNode* group, int channel) {
   if (HasVisibleMetaData(file, 2, channel)) Adopt(node, new FBMetaDataNode(panel, file, 2, channel));
 }
 
-void BuildSegment(FBMainPanel* panel, FILE* file, FBNode* group, int layerType, int segment) {
+void BuildSegment(FBPanelViews* panel, FILE* file, FBNode* group, int layerType, int segment) {
   FBNode* node = Adopt(group, new FBSegmentLayerNode(panel, file, layerType, segment));
   if (IsNative(file) && !FBReadHistory(file, segment, 0).empty())
     Adopt(node, new FBHistoryNode(panel, file, 0, segment));
@@ -833,7 +833,7 @@ void BuildSegment(FBMainPanel* panel, FILE* file, FBNode* group, int layerType, 
 
 }  // namespace
 
-FBFileNode* FBBuildFileTree(FBMainPanel* panel, FILE* file, int showGeoSegments) {
+FBFileNode* FBBuildFileTree(FBPanelViews* panel, FILE* file, int showGeoSegments) {
   auto* root = new FBFileNode(panel, file);
   if (HasVisibleMetaData(file, 1, 0)) Adopt(root, new FBMetaDataNode(panel, file, 1, 0));
   int channels = 0;
@@ -883,5 +883,6 @@ void FBDeleteTree(FBNode* node) {
     node->RemoveChild(child);
     FBDeleteTree(child);
   }
-  delete node;
+  // Whatever shows the node (a tree item) hears of it going.
+  node->DestroyNow();
 }

@@ -12,13 +12,13 @@
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
 
-class FBMainPanel;
+class FBPanelViews;
 
 // The base of every node: the owner panel, the file (not owned), the
 // label, the parent and the children (not owned by the node either).
 class FBNode : public XOMEvObject {
  public:
-  FBNode(FBMainPanel* panel, FILE* file, const char* label = nullptr);
+  FBNode(FBPanelViews* panel, FILE* file, const char* label = nullptr);
   ~FBNode() override;
   const char* GetClassName() const override { return "FBNode"; }
 
@@ -39,7 +39,7 @@ class FBNode : public XOMEvObject {
   int IsWritable() const;
   int IsRead() const { return read; }
   FILE* GetFile() const { return file; }
-  FBMainPanel* GetPanel() const { return panel; }
+  FBPanelViews* GetPanel() const { return panel; }
 
  protected:
   // Reads the node once before its view is shown.
@@ -47,7 +47,7 @@ class FBNode : public XOMEvObject {
     if (!read) Read();
   }
 
-  FBMainPanel* panel;
+  FBPanelViews* panel;
   FILE* file;
   std::string label;
   std::string secondary = " ";
@@ -58,7 +58,7 @@ class FBNode : public XOMEvObject {
 
 class FBFileNode : public FBNode {
  public:
-  FBFileNode(FBMainPanel* panel, FILE* file);
+  FBFileNode(FBPanelViews* panel, FILE* file);
   const char* GetClassName() const override { return "FBFileNode"; }
   int GetNodeType() const override { return 1; }
   void Select() override;
@@ -71,7 +71,7 @@ class FBFileNode : public FBNode {
 
 class FBLayerTypeNode : public FBNode {
  public:
-  FBLayerTypeNode(FBMainPanel* panel, FILE* file, int layerType);
+  FBLayerTypeNode(FBPanelViews* panel, FILE* file, int layerType);
   const char* GetClassName() const override { return "FBLayerTypeNode"; }
   int GetNodeType() const override { return 2; }
   void Select() override;
@@ -84,7 +84,7 @@ class FBLayerTypeNode : public FBNode {
 
 class FBRasterLayerNode : public FBNode {
  public:
-  FBRasterLayerNode(FBMainPanel* panel, FILE* file, int channel);
+  FBRasterLayerNode(FBPanelViews* panel, FILE* file, int channel);
   const char* GetClassName() const override { return "FBRasterLayerNode"; }
   int GetNodeType() const override { return 3; }
   void Select() override;
@@ -99,7 +99,7 @@ class FBRasterLayerNode : public FBNode {
 
 class FBHistoryNode : public FBNode {
  public:
-  FBHistoryNode(FBMainPanel* panel, FILE* file, int channelFlag, int number);
+  FBHistoryNode(FBPanelViews* panel, FILE* file, int channelFlag, int number);
   const char* GetClassName() const override { return "FBHistoryNode"; }
   int GetNodeType() const override { return 4; }
   void Select() override;
@@ -112,7 +112,7 @@ class FBHistoryNode : public FBNode {
 
 class FBSegmentLayerNode : public FBNode {
  public:
-  FBSegmentLayerNode(FBMainPanel* panel, FILE* file, int layerType, int segment);
+  FBSegmentLayerNode(FBPanelViews* panel, FILE* file, int layerType, int segment);
   const char* GetClassName() const override { return "FBSegmentLayerNode"; }
   int GetNodeType() const override { return 5; }
   void Select() override;
@@ -127,7 +127,7 @@ class FBSegmentLayerNode : public FBNode {
 
 class FBMetaDataNode : public FBNode {
  public:
-  FBMetaDataNode(FBMainPanel* panel, FILE* file, int layerType, int number);
+  FBMetaDataNode(FBPanelViews* panel, FILE* file, int layerType, int number);
   const char* GetClassName() const override { return "FBMetaDataNode"; }
   int GetNodeType() const override { return 6; }
   void Select() override;
@@ -143,7 +143,7 @@ class FBMetaDataNode : public FBNode {
 // larger set is shown read-only and never written back cut short.
 class FBGCPSegmentDataNode : public FBNode {
  public:
-  FBGCPSegmentDataNode(FBMainPanel* panel, FILE* file, int segment);
+  FBGCPSegmentDataNode(FBPanelViews* panel, FILE* file, int segment);
   const char* GetClassName() const override { return "FBGCPSegmentDataNode"; }
   int GetNodeType() const override { return 7; }
   void Select() override;
@@ -177,7 +177,7 @@ struct FBTableData {
 
 class FBLUTSegmentDataNode : public FBNode {
  public:
-  FBLUTSegmentDataNode(FBMainPanel* panel, FILE* file, int segment);
+  FBLUTSegmentDataNode(FBPanelViews* panel, FILE* file, int segment);
   const char* GetClassName() const override { return "FBLUTSegmentDataNode"; }
   int GetNodeType() const override { return 8; }
   void Select() override;
@@ -189,7 +189,7 @@ class FBLUTSegmentDataNode : public FBNode {
 
 class FBOrbitSegmentDataNode : public FBNode {
  public:
-  FBOrbitSegmentDataNode(FBMainPanel* panel, FILE* file, int segment);
+  FBOrbitSegmentDataNode(FBPanelViews* panel, FILE* file, int segment);
   const char* GetClassName() const override { return "FBOrbitSegmentDataNode"; }
   int GetNodeType() const override { return 9; }
   void Select() override;
@@ -202,7 +202,7 @@ class FBOrbitSegmentDataNode : public FBNode {
 
 class FBPCTSegmentDataNode : public FBNode {
  public:
-  FBPCTSegmentDataNode(FBMainPanel* panel, FILE* file, int segment);
+  FBPCTSegmentDataNode(FBPanelViews* panel, FILE* file, int segment);
   const char* GetClassName() const override { return "FBPCTSegmentDataNode"; }
   int GetNodeType() const override { return 10; }
   void Select() override;
@@ -214,7 +214,7 @@ class FBPCTSegmentDataNode : public FBNode {
 
 class FBTextSegmentDataNode : public FBNode {
  public:
-  FBTextSegmentDataNode(FBMainPanel* panel, FILE* file, int segment);
+  FBTextSegmentDataNode(FBPanelViews* panel, FILE* file, int segment);
   const char* GetClassName() const override { return "FBTextSegmentDataNode"; }
   int GetNodeType() const override { return 11; }
   void Select() override;
@@ -230,7 +230,7 @@ class FBTextSegmentDataNode : public FBNode {
 
 class FBProjectionNode : public FBNode {
  public:
-  FBProjectionNode(FBMainPanel* panel, FILE* file, int layerType, int segment);
+  FBProjectionNode(FBPanelViews* panel, FILE* file, int layerType, int segment);
   const char* GetClassName() const override { return "FBProjectionNode"; }
   int GetNodeType() const override { return 12; }
   void Select() override;
@@ -241,7 +241,7 @@ class FBProjectionNode : public FBNode {
 
 class FBRasterLinkNode : public FBNode {
  public:
-  FBRasterLinkNode(FBMainPanel* panel, FILE* file, int channel);
+  FBRasterLinkNode(FBPanelViews* panel, FILE* file, int channel);
   const char* GetClassName() const override { return "FBRasterLinkNode"; }
   int GetNodeType() const override { return 13; }
   void Select() override;
@@ -261,7 +261,7 @@ class FBRasterLinkNode : public FBNode {
 
 class FBRasterOverviewNode : public FBNode {
  public:
-  FBRasterOverviewNode(FBMainPanel* panel, FILE* file, int channel);
+  FBRasterOverviewNode(FBPanelViews* panel, FILE* file, int channel);
   const char* GetClassName() const override { return "FBRasterOverviewNode"; }
   int GetNodeType() const override { return 14; }
   void Select() override;
@@ -304,6 +304,6 @@ std::vector<std::string> FBReadHistory(FILE* file, int number, int channelFlag);
 // node with its groups, layers and their data nodes, in file order. The
 // georeferencing group lists its segments only for native files and when
 // asked to.
-FBFileNode* FBBuildFileTree(FBMainPanel* panel, FILE* file, int showGeoSegments);
+FBFileNode* FBBuildFileTree(FBPanelViews* panel, FILE* file, int showGeoSegments);
 // Deletes a node and everything under it, children first.
 void FBDeleteTree(FBNode* node);

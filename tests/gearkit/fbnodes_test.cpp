@@ -20,13 +20,13 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
 #include "base/low/vocabulary.h"
-#include "gearkit/fbmainpanel.h"
+#include "gearkit/fbpanelviews.h"
 #include "testsupport.h"
 
 namespace fbnodes_test {
 
 // Records which view each selection asked for.
-struct ViewLog : FBMainPanel {
+struct ViewLog : FBPanelViews {
   std::vector<std::string> shown;
   void ShowFileTView(FBFileNode*) override { shown.push_back("file"); }
   void ShowRasterLayerTView(FBRasterLayerNode*) override { shown.push_back("raster"); }

@@ -20,9 +20,9 @@ class FBRasterOverviewNode;
 
 // Each view operation shows the information view of the node it is given;
 // a panel that has no view for a kind leaves the operation as it is here.
-class FBMainPanel {
+class FBPanelViews {
  public:
-  virtual ~FBMainPanel() = default;
+  virtual ~FBPanelViews() = default;
 
   virtual void ShowFileTView(FBFileNode*) {}
   virtual void ShowLayerTypeTView(FBLayerTypeNode*) {}
