@@ -6,11 +6,15 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -30,6 +34,7 @@
 #include "wux/label.h"
 #include "wux/menu.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtevents.h"
 
 namespace {
 
@@ -192,6 +197,7 @@ void FBMainPanel::BuildWindow() {
   table = new YXTTViewTable(tableArea, "FBMainTViewT",
                             WUXResList(wuxKeyFromList, wuxXSize, 480, wuxYSize, 240, wuxResizable, 3, wuxEnd), 0);
   table->Reset();
+  table->AddCallback(YXTCellChangeEvent::Code, TViewTableCellEditCB, EvImmediate, this, nullptr);
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
   if (context && context->file) HandleNewContextFile();
   UpdateTView(1);
@@ -420,15 +426,17 @@ void FBMainPanel::ShowLayerTypeTView(FBLayerTypeNode* node) {
 void FBMainPanel::ShowRasterLayerTView(FBRasterLayerNode* node) {
   if (!table) return;
   ShowTitle(GKFormat("Image Channel %d", node->channel).c_str());
-  const std::pair<const char*, const std::string*> rows[] = {{"Size", &node->size},
+  const std::pair<const char*, const std::string*> rows[] = {{"Description", &node->description},
+                                                             {"Size", &node->size},
                                                              {"Type", &node->type},
-                                                             {"Description", &node->description},
                                                              {"Created", &node->created},
                                                              {"Last Update", &node->updated}};
   table->SetupOneColumn(static_cast<int>(std::size(rows)) + 1);
   for (size_t i = 0; i < std::size(rows); ++i)
     table->SetOneColumnRow(static_cast<int>(i), rows[i].first, rows[i].second->c_str(), 0);
   table->SetOneColumnRow(static_cast<int>(std::size(rows)), "Locking", node->GetLockingText(), 1);
+  // Only the description can be changed, and only in a file open for update.
+  if (node->IsWritable()) table->SetCellValues(0, 0, wuxIsEditable, 1, wuxEnd);
 }
 
 void FBMainPanel::ShowSegmentLayerTView(FBSegmentLayerNode* node) {
@@ -460,4 +468,90 @@ void FBMainPanel::ShowLUTSegmentDataTView(FBLUTSegmentDataNode* node) {
     table->SetupBreakPointLUT(node->data.points.data(), static_cast<int>(node->data.points.size()), node->IsWritable());
   else
     table->SetupLUT(node->data.table, node->IsWritable());
+}
+
+// ---- write-back of edited cells ----
+
+void FBMainPanel::TViewTableCellEditCB(XOMEvent* event) {
+  auto* self = static_cast<FBMainPanel*>(event->GetTarget());
+  auto* change = dynamic_cast<YXTCellChangeEvent*>(event);
+  if (!self || !change || !self->current) return;
+  const int column = change->rect.x, row = change->rect.y;
+  switch (self->current->GetNodeType()) {
+    case 3:
+      if (column == 0 && row == 0) self->WriteRasterLayerDescInfo();
+      break;
+    case 6:
+      self->WriteMetaDataInfo(row);
+      break;
+    case 8:
+      self->WriteLUTSegmentData(row);
+      break;
+    default:
+      break;
+  }
+}
+
+void FBMainPanel::WriteRasterLayerDescInfo() {
+  auto* node = dynamic_cast<FBRasterLayerNode*>(current);
+  if (!node || !node->IsWritable() || !table) return;
+  char text[GDB_DESCRIPTION_SIZE + 1] = {};
+  std::snprintf(text, sizeof text, "%s", table->CellText(0, 0).c_str());
+  IMPTrapCallHere([&] { GDBChanDescIO(node->GetFile(), 1, node->channel, text); });
+  IMPSetErrno(0);
+  FBFileSync(node->GetFile());
+  node->Read();
+  if (YXTTreeItem* item = tree ? tree->FindItemWithReference(node) : nullptr)
+    item->Change(wuxText, node->GetText(), wuxEnd);
+}
+
+void FBMainPanel::WriteMetaDataInfo(int row) {
+  auto* node = dynamic_cast<FBMetaDataNode*>(current);
+  if (!node || !node->IsWritable() || !table) return;
+  // A pair typed into the empty row gets a new empty row below it.
+  if (row == static_cast<int>(node->keys.size())) table->AddNameValueRow(1);
+  std::vector<std::string> names, values;
+  for (int r = 0; r < table->GetRows() - 1; ++r) {
+    std::string name = table->CellText(0, r);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    if (name.empty()) continue;
+    const std::string value = table->CellText(1, r);
+    // A later row of the same name replaces an earlier one.
+    auto same = std::find_if(names.begin(), names.end(),
+                             [&](const std::string& n) { return strcasecmp(n.c_str(), name.c_str()) == 0; });
+    if (same != names.end()) {
+      values[same - names.begin()] = value;
+      continue;
+    }
+    names.push_back(name);
+    values.push_back(value);
+  }
+  std::vector<std::string> entries;
+  for (size_t i = 0; i < names.size(); ++i) entries.push_back(names[i] + ": " + values[i]);
+  FBMetaDataIO(node->GetFile(), 1, node->layerType, node->number, entries, GetDebugMode() > 0);
+  FBFileSync(node->GetFile());
+  node->Read();
+}
+
+void FBMainPanel::WriteLUTSegmentData(int row) {
+  auto* node = dynamic_cast<FBLUTSegmentDataNode*>(current);
+  if (!node || !table || node->data.actualType != GDB_SEG_LUT || row < 0 || row > 255) return;
+  const int value = table->GetLUTValue(row);
+  if (value < 0 || value > 255) {
+    table->SetLUTValue(row, node->data.table[row]);
+    return;
+  }
+  table->SetLUTValue(row, value);
+  uint8_t values[256];
+  for (int i = 0; i < 256; ++i) values[i] = static_cast<uint8_t>(table->GetLUTValue(i));
+  int written = 0;
+  IMPTrapCallHere([&] { written = GDBLutIO(node->GetFile(), 1, node->data.segment, values); });
+  IMPSetErrno(0);
+  if (!written) {
+    table->SetLUTValue(row, node->data.table[row]);
+    return;
+  }
+  std::memcpy(node->data.table, values, sizeof values);
+  FBFileSync(node->GetFile());
 }

@@ -55,6 +55,11 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   // Called by the tree items.
   void ItemSelected();
 
+  // The write-back of edited view cells into the file.
+  void WriteRasterLayerDescInfo();
+  void WriteMetaDataInfo(int row);
+  void WriteLUTSegmentData(int row);
+
  private:
   static void OpenWindowCB(XOMEvent* event);
   static void CloseWindowCB(XOMEvent* event);
@@ -63,6 +68,7 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   static void ContextFileChangeCB(XOMEvent* event);
   static void ContextDestroyCB(XOMEvent* event);
   static void MenuCB(XOMEvent* event);
+  static void TViewTableCellEditCB(XOMEvent* event);
   void BuildWindow();
   void BuildMenus();
   void AddContextCallbacks();

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include "../headlessapp.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/core/textaccess.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/fptable.h"
 #include "base/low/vocabulary.h"
@@ -25,6 +28,7 @@
 #include "testsupport.h"
 #include "wux/menu.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtevents.h"
 
 namespace filebrowser_test {
 
@@ -64,6 +68,8 @@ class FileBrowserTest : public HeadlessAppTest {
     GDBLutIO(fp, 1, lut, table);
     GDBSegCreate(fp, "PCT", "pct", GDB_SEG_PCT);
     GDBSegCreate(fp, "GCP", "gcp", GDB_SEG_GCP);
+    GDBSetMetaDataEntry(fp, 1, 0, "Project", "Test");
+    GDBSetMetaDataEntry(fp, 1, 0, "_Hidden", "kept");
     GDBClose(fp);
     return path;
   }
@@ -74,6 +80,29 @@ class FileBrowserTest : public HeadlessAppTest {
     std::vector<std::string> out;
     for (int i = 0; item && i < item->GetCount(); ++i) out.push_back(item->GetItem(i)->GetText());
     return out;
+  }
+
+  // The browser on the fixture, its file item found.
+  YXTTreeItem* Browse(FBMainPanel** browser, const std::string& path) {
+    *browser = Open();
+    (*browser)->GetContext()->AttachFile(GDBOpen(path.c_str(), "r"), 1);
+    OwnDispatcher::Drain();
+    YXTTreeItem* root = (*browser)->GetTree()->GetRoot();
+    return root->GetCount() ? root->GetItem(0) : nullptr;
+  }
+  void Select(FBMainPanel* browser, YXTTreeItem* item) {
+    browser->GetTree()->FlushSelection(nullptr);
+    browser->GetTree()->SelectAndHighligth(item, 0);
+    OwnDispatcher::Drain();
+  }
+  // A person types the text into the cell and leaves it.
+  void Type(FBMainPanel* browser, int column, int row, const char* text) {
+    YXTTViewTable* table = browser->GetTable();
+    table->SetCellValues(column, row, wuxText, text, wuxEnd);
+    auto* change = new YXTCellChangeEvent(table);
+    change->rect.Set(column, row, 1, 1);
+    table->SendEvent(change);
+    OwnDispatcher::Drain();
   }
 
   TempDir dir;
@@ -111,9 +140,9 @@ TEST_F(FileBrowserTest, TheTreeShowsTheFileItsGroupsAndLayers) {
   ASSERT_EQ(root->GetCount(), 1);
   YXTTreeItem* fileItem = root->GetItem(0);
   EXPECT_EQ(Texts(fileItem),
-            (std::vector<std::string>{"Image Channels", "Georeferencing", "Look-Up Tables", "Bitmaps", "Text Segments",
-                                      "Pseudo-Color Tables", "Ground Control Point Segments"}));
-  YXTTreeItem* channels = fileItem->GetItem(0);
+            (std::vector<std::string>{"MetaData", "Image Channels", "Georeferencing", "Look-Up Tables", "Bitmaps",
+                                      "Text Segments", "Pseudo-Color Tables", "Ground Control Point Segments"}));
+  YXTTreeItem* channels = fileItem->GetItem(1);
   ASSERT_EQ(channels->GetCount(), 3);
   EXPECT_EQ(std::string(channels->GetItem(0)->GetText()).substr(0, 9), " 1  [8u]:");
   for (const char* name : {"FBMainFileMI|FBMainFileDeleteMI", "FBMainViewMI|FBMainViewRefreshMI",
@@ -121,7 +150,7 @@ TEST_F(FileBrowserTest, TheTreeShowsTheFileItsGroupsAndLayers) {
     EXPECT_TRUE(Item(browser, name)->IsSensitive()) << name;
 
   // Selecting the LUT's data shows its values.
-  YXTTreeItem* lutData = fileItem->GetItem(2)->GetItem(0)->GetItem(0);
+  YXTTreeItem* lutData = fileItem->GetItem(3)->GetItem(0)->GetItem(0);
   ASSERT_STREQ(lutData->GetText(), "Data");
   browser->GetTree()->SelectAndHighligth(lutData, 0);
   OwnDispatcher::Drain();
@@ -132,6 +161,88 @@ TEST_F(FileBrowserTest, TheTreeShowsTheFileItsGroupsAndLayers) {
   browser->DestroyNow();
   EXPECT_EQ(GetFileBrowser(), nullptr);
   EXPECT_EQ(context->file, nullptr);
+}
+
+// A LUT value outside a byte is put back and nothing written; a good one
+// writes the whole table.
+TEST_F(FileBrowserTest, LookupTableEditsAreCheckedAndWritten) {
+  FBMainPanel* browser = nullptr;
+  YXTTreeItem* fileItem = Browse(&browser, Fixture());
+  ASSERT_NE(fileItem, nullptr);
+  Select(browser, fileItem->GetItem(3)->GetItem(0)->GetItem(0));
+  ASSERT_STREQ(browser->GetViewTitle(), "Look-Up Table");
+  FILE* file = browser->GetFileNode()->GetFile();
+  Type(browser, 0, 40, "300");
+  EXPECT_EQ(browser->GetTable()->CellText(0, 40), " 215 ");
+  uint8_t table[256] = {};
+  ASSERT_EQ(GDBLutIO(file, 0, GDBSegNext(file, GDB_SEG_LUT, 0), table), 1);
+  EXPECT_EQ(table[40], 215);
+  Type(browser, 0, 40, "12");
+  ASSERT_EQ(GDBLutIO(file, 0, GDBSegNext(file, GDB_SEG_LUT, 0), table), 1);
+  EXPECT_EQ(table[40], 12);
+  EXPECT_EQ(table[41], 214) << "the other entries stay";
+}
+
+// A pair typed into the empty row is written and a new empty row follows;
+// clearing a name deletes its entry; hidden entries survive.
+TEST_F(FileBrowserTest, MetaDataEditsWriteTheEntries) {
+  FBMainPanel* browser = nullptr;
+  YXTTreeItem* fileItem = Browse(&browser, Fixture());
+  ASSERT_NE(fileItem, nullptr);
+  ASSERT_STREQ(fileItem->GetItem(0)->GetText(), "MetaData");
+  Select(browser, fileItem->GetItem(0));
+  YXTTViewTable* table = browser->GetTable();
+  ASSERT_EQ(table->GetRows(), 3) << "one entry, the empty row and the filler";
+  EXPECT_EQ(table->CellText(0, 0), "Project");
+  FILE* file = browser->GetFileNode()->GetFile();
+  table->SetCellValues(0, 1, wuxText, "Sensor", wuxEnd);
+  Type(browser, 1, 1, "TM");
+  EXPECT_EQ(table->GetRows(), 4);
+  const char* sensor = GDBFetchMetaDataEntry(file, 1, 0, "Sensor");
+  ASSERT_NE(sensor, nullptr);
+  EXPECT_STREQ(sensor, "TM");
+  Type(browser, 0, 0, "");
+  EXPECT_EQ(GDBFetchMetaDataEntry(file, 1, 0, "Project"), nullptr);
+  const char* hidden = GDBFetchMetaDataEntry(file, 1, 0, "_Hidden");
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_STREQ(hidden, "kept");
+}
+
+// A description typed into a channel's view is in the file when it is
+// opened again.
+TEST_F(FileBrowserTest, AChannelDescriptionSurvivesReopening) {
+  const std::string path = Fixture();
+  FBMainPanel* browser = nullptr;
+  YXTTreeItem* fileItem = Browse(&browser, path);
+  ASSERT_NE(fileItem, nullptr);
+  Select(browser, fileItem->GetItem(1)->GetItem(1));
+  ASSERT_STREQ(browser->GetViewTitle(), "Image Channel 2");
+  Type(browser, 0, 0, "Near infrared");
+  browser->DestroyNow();
+  OwnDispatcher::Drain();
+  FILE* again = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(again, nullptr);
+  char text[65] = {};
+  GDBChanDescIO(again, 0, 2, text);
+  EXPECT_STREQ(text, "Near infrared");
+  GDBClose(again);
+}
+
+// A file the user may only read shows no editable cell.
+TEST_F(FileBrowserTest, AReadOnlyFileShowsNoEditableCell) {
+  const std::string path = Fixture();
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  FBMainPanel* browser = nullptr;
+  YXTTreeItem* fileItem = Browse(&browser, path);
+  ASSERT_NE(fileItem, nullptr);
+  EXPECT_NE(std::string(browser->GetWindow()->GetText()).find("(Read-Only)"), std::string::npos);
+  Select(browser, fileItem->GetItem(0));
+  YXTTViewTable* table = browser->GetTable();
+  for (int r = 0; r < table->GetRows(); ++r)
+    for (int c = 0; c < 2; ++c)
+      EXPECT_EQ(reinterpret_cast<intptr_t>(table->GetCellValue(c, r, wuxIsEditable)), 0) << c << "," << r;
+  EXPECT_FALSE(browser->GetWindow()->FindElement("FBMainEditMI|FBMainEditCreateLUTSegmentMI")->IsSensitive());
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
 }
 
 }  // namespace filebrowser_test
