@@ -136,8 +136,27 @@ void PopdownCB(XOMEvent* event) {
 void DestroyCB(XOMEvent* event) {
   auto* m = static_cast<ColorMix_t*>(event->GetTarget());
   if (!m || !m->window) return;
+  for (WUXPixmap* pixmap : {m->sample, m->swatch})
+    if (pixmap) pixmap->RemoveCallback(WObjectDestroyEvent::Code, nullptr, EvAny, nullptr, m);
+  m->window->RemoveCallback(WObjectDestroyEvent::Code, nullptr, EvAny, nullptr, m);
   m->window->RequestDeferredDelete();
   m->window = nullptr;
+  m->sample = m->swatch = nullptr;
+  m->sampleContext = m->swatchContext = nullptr;
+}
+
+// A pixmap went, and its drawing context with it.
+void PixmapGoneCB(XOMEvent* event) {
+  auto* m = static_cast<ColorMix_t*>(event->GetUserData());
+  if (!m) return;
+  if (event->GetSource() == m->sample) {
+    m->sample = nullptr;
+    m->sampleContext = nullptr;
+  }
+  if (event->GetSource() == m->swatch) {
+    m->swatch = nullptr;
+    m->swatchContext = nullptr;
+  }
 }
 
 // The window went: the mixer no longer has controls to keep.
@@ -147,6 +166,7 @@ void WindowGoneCB(XOMEvent* event) {
   m->window = nullptr;
   m->area = nullptr;
   m->sample = m->swatch = nullptr;
+  m->sampleContext = m->swatchContext = nullptr;
   for (int k = 0; k < 3; ++k) {
     m->labels[k] = nullptr;
     m->sliders[k] = nullptr;
@@ -172,9 +192,12 @@ XOMColor ColorMixRampEntry(int n, int grey) {
   return XOMColor(255, 255, 255);
 }
 
+// The pixmaps own their drawing contexts; the elements that outlive the
+// mixer no longer tell it of their going.
 ColorMix_t::~ColorMix_t() {
-  delete sampleContext;
-  delete swatchContext;
+  for (WUXPixmap* pixmap : {sample, swatch})
+    if (pixmap) pixmap->RemoveCallback(WObjectDestroyEvent::Code, nullptr, EvAny, nullptr, this);
+  if (window) window->RemoveCallback(WObjectDestroyEvent::Code, nullptr, EvAny, nullptr, this);
 }
 
 XOMColor ColorMix_t::PickAt(int x) const {
@@ -228,6 +251,7 @@ ColorMix_t* CreateColorMix(WUXParent* parent, int flags, XOMColor* callerColour,
     m->sample->AddCallback(WUXExposeEvent::Code, SampleExposeCB, EvImmediate, nullptr, m);
     m->sample->AddCallback(WUXButtonPressEvent::Code, SamplePickCB, EvImmediate, nullptr, m);
     m->sample->AddCallback(WUXButtonReleaseEvent::Code, SamplePickCB, EvImmediate, nullptr, m);
+    m->sample->AddCallback(WObjectDestroyEvent::Code, PixmapGoneCB, EvImmediate, nullptr, m);
     above = m->sample;
   }
   static const char* const kNames[3][4] = {{"RedL", "@RedL:Red:", "RedS", "RedTF"},
@@ -262,6 +286,7 @@ ColorMix_t* CreateColorMix(WUXParent* parent, int flags, XOMColor* callerColour,
                             wuxLeftAttach, m->fields[1], wuxTopAlign, m->labels[0], wuxEnd);
   m->swatchContext = new WUXDrawContext(m->swatch, wuxEnd);
   m->swatch->AddCallback(WUXExposeEvent::Code, SwatchExposeCB, EvImmediate, nullptr, m);
+  m->swatch->AddCallback(WObjectDestroyEvent::Code, PixmapGoneCB, EvImmediate, nullptr, m);
 
   m->AddCallback(WColorChangeEvent::Code, RefreshCB, EvNormal, m, nullptr);
   if (notifyTarget) m->AddCallback(WColorChangeEvent::Code, TakeBackCB, EvNormal, m, nullptr);

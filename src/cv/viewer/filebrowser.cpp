@@ -198,6 +198,7 @@ void FBMainPanel::BuildWindow() {
                             WUXResList(wuxKeyFromList, wuxXSize, 480, wuxYSize, 240, wuxResizable, 3, wuxEnd), 0);
   table->Reset();
   table->AddCallback(YXTCellChangeEvent::Code, TViewTableCellEditCB, EvImmediate, this, nullptr);
+  table->AddCallback(WColorChangeEvent::Code, TViewTableColorChangeCB, EvNormal, this, nullptr);
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
   if (context && context->file) HandleNewContextFile();
   UpdateTView(1);
@@ -404,7 +405,7 @@ const char* FBMainPanel::GetViewTitle() const { return titleLabel ? titleLabel->
 
 void FBMainPanel::ShowFileTView(FBFileNode* node) {
   if (!table) return;
-  ShowTitle(node->GetText());
+  ShowTitle(NLSLookup("@FileInfo:File Information"));
   const std::pair<const char*, const std::string*> rows[] = {
       {"File Type", &node->fileType},        {"Imagery", &node->imagery},
       {"DB Layout", &node->dbLayout},        {"Version", &node->version},
@@ -425,7 +426,7 @@ void FBMainPanel::ShowLayerTypeTView(FBLayerTypeNode* node) {
 
 void FBMainPanel::ShowRasterLayerTView(FBRasterLayerNode* node) {
   if (!table) return;
-  ShowTitle(GKFormat("Image Channel %d", node->channel).c_str());
+  ShowTitle(NLSLookup("@FBMain-TViewTypeLICI:Image Channel Information"));
   const std::pair<const char*, const std::string*> rows[] = {{"Description", &node->description},
                                                              {"Size", &node->size},
                                                              {"Type", &node->type},
@@ -441,7 +442,7 @@ void FBMainPanel::ShowRasterLayerTView(FBRasterLayerNode* node) {
 
 void FBMainPanel::ShowSegmentLayerTView(FBSegmentLayerNode* node) {
   if (!table) return;
-  ShowTitle(node->GetSegmentTypeName());
+  ShowTitle(GKFormat(NLSLookup("@_EXP_Information:%s Information"), node->GetSegmentTypeName()).c_str());
   const std::pair<const char*, const std::string*> rows[] = {
       {"Description", &node->description}, {"Name", &node->name},          {"Size", &node->size}, {"Type", &node->type},
       {"Created", &node->created},         {"Last Update", &node->updated}};
@@ -453,7 +454,7 @@ void FBMainPanel::ShowSegmentLayerTView(FBSegmentLayerNode* node) {
 
 void FBMainPanel::ShowMetaDataTView(FBMetaDataNode* node) {
   if (!table) return;
-  ShowTitle("MetaData");
+  ShowTitle(NLSLookup("@FBMain-TViewTypeLMI:MetaData Information"));
   const int rows = static_cast<int>(node->keys.size()) + 2;
   table->SetupNameValue(rows, node->IsWritable());
   for (size_t i = 0; i < node->keys.size(); ++i)
@@ -463,7 +464,7 @@ void FBMainPanel::ShowMetaDataTView(FBMetaDataNode* node) {
 
 void FBMainPanel::ShowLUTSegmentDataTView(FBLUTSegmentDataNode* node) {
   if (!table) return;
-  ShowTitle("Look-Up Table");
+  ShowTitle(NLSLookup("@FBMain-TViewTypeLLD:LUT Segment Data"));
   if (node->data.actualType == GDB_SEG_BREAKPOINT_LUT)
     table->SetupBreakPointLUT(node->data.points.data(), static_cast<int>(node->data.points.size()), node->IsWritable());
   else
@@ -486,6 +487,9 @@ void FBMainPanel::TViewTableCellEditCB(XOMEvent* event) {
       break;
     case 8:
       self->WriteLUTSegmentData(row);
+      break;
+    case 7:
+      self->WriteGCPSegmentData(row);
       break;
     default:
       break;
@@ -554,4 +558,73 @@ void FBMainPanel::WriteLUTSegmentData(int row) {
   }
   std::memcpy(node->data.table, values, sizeof values);
   FBFileSync(node->GetFile());
+}
+
+void FBMainPanel::ShowPCTSegmentDataTView(FBPCTSegmentDataNode* node) {
+  if (!table) return;
+  ShowTitle(NLSLookup("@FBMain-TViewTypeLPD:PCT Segment Data"));
+  if (node->data.actualType == GDB_SEG_BREAKPOINT_PCT)
+    table->SetupBreakPointPCT(node->data.points.data(), static_cast<int>(node->data.points.size()), 0);
+  else
+    table->SetupPCT(node->data.table, node->IsWritable());
+}
+
+// A set of more points than the classic form writes is shown read-only, so
+// that no edit can cut it short.
+void FBMainPanel::ShowGCPSegmentDataTView(FBGCPSegmentDataNode* node) {
+  if (!table) return;
+  ShowTitle(NLSLookup("@FBMain-TViewTypeLGD:GCP Segment Data"));
+  table->SetupGCPTable(node->IsEditable(), node->rasterGeosys, node->rasterElevationUnit, node->groundGeosys,
+                       node->groundElevationUnit, node->count, node->ids.data(), node->pixel.data(), node->line.data(),
+                       node->rasterElevation.data(), node->groundX.data(), node->groundY.data(),
+                       node->groundElevation.data());
+}
+
+void FBMainPanel::ShowHistoryTView(FBHistoryNode* node) {
+  if (!table) return;
+  ShowTitle(NLSLookup("@FBMain-TViewTypeLHI:History Information"));
+  table->SetupOneColumn(static_cast<int>(node->lines.size()) + 1);
+  for (size_t i = 0; i < node->lines.size(); ++i) {
+    const std::string& line = node->lines[i];
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos && colon != 0 && colon != line.size() - 1)
+      table->SetOneColumnRow(static_cast<int>(i), line.substr(0, colon).c_str(), line.substr(colon + 1).c_str(), 0);
+    else
+      table->SetOneColumnRow(static_cast<int>(i), " ", line.c_str(), 0);
+  }
+  table->FitToSize();
+}
+
+void FBMainPanel::WriteGCPSegmentData(int row) {
+  auto* node = dynamic_cast<FBGCPSegmentDataNode*>(current);
+  if (!node || !table || row < 0 || row > 255 || !node->IsEditable()) return;
+  for (int i = 0; i < node->count; ++i) {
+    const YXTTVGCPRow r = table->GetGCPRow(i);
+    node->ids[i] = r.id;
+    node->pixel[i] = r.x1;
+    node->line[i] = r.y1;
+    node->rasterElevation[i] = r.elev1;
+    node->groundX[i] = r.x2;
+    node->groundY[i] = r.y2;
+    node->groundElevation[i] = r.elev2;
+  }
+  if (node->Write()) FBFileSync(node->GetFile());
+}
+
+void FBMainPanel::WritePCTSegmentData() {
+  auto* node = dynamic_cast<FBPCTSegmentDataNode*>(current);
+  if (!node || !table || node->data.actualType != GDB_SEG_PCT || !node->IsWritable()) return;
+  uint8_t values[768];
+  std::memcpy(values, table->GetPCTCopy(), sizeof values);
+  int written = 0;
+  IMPTrapCallHere([&] { written = GDBPctIO(node->GetFile(), 1, node->data.segment, values); });
+  IMPSetErrno(0);
+  if (!written) return;
+  std::memcpy(node->data.table, values, sizeof values);
+  FBFileSync(node->GetFile());
+}
+
+void FBMainPanel::TViewTableColorChangeCB(XOMEvent* event) {
+  auto* self = static_cast<FBMainPanel*>(event->GetTarget());
+  if (self) self->WritePCTSegmentData();
 }

@@ -51,6 +51,9 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   void ShowSegmentLayerTView(FBSegmentLayerNode* node) override;
   void ShowMetaDataTView(FBMetaDataNode* node) override;
   void ShowLUTSegmentDataTView(FBLUTSegmentDataNode* node) override;
+  void ShowPCTSegmentDataTView(FBPCTSegmentDataNode* node) override;
+  void ShowGCPSegmentDataTView(FBGCPSegmentDataNode* node) override;
+  void ShowHistoryTView(FBHistoryNode* node) override;
 
   // Called by the tree items.
   void ItemSelected();
@@ -59,6 +62,8 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   void WriteRasterLayerDescInfo();
   void WriteMetaDataInfo(int row);
   void WriteLUTSegmentData(int row);
+  void WriteGCPSegmentData(int row);
+  void WritePCTSegmentData();
 
  private:
   static void OpenWindowCB(XOMEvent* event);
@@ -69,6 +74,7 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   static void ContextDestroyCB(XOMEvent* event);
   static void MenuCB(XOMEvent* event);
   static void TViewTableCellEditCB(XOMEvent* event);
+  static void TViewTableColorChangeCB(XOMEvent* event);
   void BuildWindow();
   void BuildMenus();
   void AddContextCallbacks();

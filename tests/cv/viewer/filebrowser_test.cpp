@@ -23,6 +23,7 @@
 #include "base/low/vocabulary.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/viewerpanels.h"
+#include "gearkit/colormix.h"
 #include "gearkit/fbnodes.h"
 #include "gearkit/yxttviewtable.h"
 #include "testsupport.h"
@@ -154,7 +155,7 @@ TEST_F(FileBrowserTest, TheTreeShowsTheFileItsGroupsAndLayers) {
   ASSERT_STREQ(lutData->GetText(), "Data");
   browser->GetTree()->SelectAndHighligth(lutData, 0);
   OwnDispatcher::Drain();
-  EXPECT_STREQ(browser->GetViewTitle(), "Look-Up Table");
+  EXPECT_STREQ(browser->GetViewTitle(), "LUT Segment Data");
   EXPECT_EQ(browser->GetTable()->GetLUTValue(40), 215);
 
   // Closing the browser of the default context leaves it without a file.
@@ -170,7 +171,7 @@ TEST_F(FileBrowserTest, LookupTableEditsAreCheckedAndWritten) {
   YXTTreeItem* fileItem = Browse(&browser, Fixture());
   ASSERT_NE(fileItem, nullptr);
   Select(browser, fileItem->GetItem(3)->GetItem(0)->GetItem(0));
-  ASSERT_STREQ(browser->GetViewTitle(), "Look-Up Table");
+  ASSERT_STREQ(browser->GetViewTitle(), "LUT Segment Data");
   FILE* file = browser->GetFileNode()->GetFile();
   Type(browser, 0, 40, "300");
   EXPECT_EQ(browser->GetTable()->CellText(0, 40), " 215 ");
@@ -216,7 +217,7 @@ TEST_F(FileBrowserTest, AChannelDescriptionSurvivesReopening) {
   YXTTreeItem* fileItem = Browse(&browser, path);
   ASSERT_NE(fileItem, nullptr);
   Select(browser, fileItem->GetItem(1)->GetItem(1));
-  ASSERT_STREQ(browser->GetViewTitle(), "Image Channel 2");
+  ASSERT_STREQ(browser->GetViewTitle(), "Image Channel Information");
   Type(browser, 0, 0, "Near infrared");
   browser->DestroyNow();
   OwnDispatcher::Drain();
@@ -243,6 +244,54 @@ TEST_F(FileBrowserTest, AReadOnlyFileShowsNoEditableCell) {
       EXPECT_EQ(reinterpret_cast<intptr_t>(table->GetCellValue(c, r, wuxIsEditable)), 0) << c << "," << r;
   EXPECT_FALSE(browser->GetWindow()->FindElement("FBMainEditMI|FBMainEditCreateLUTSegmentMI")->IsSensitive());
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+}
+
+// A colour mixed in the colour table's editor is written into the file;
+// a control point typed into its view is too.
+TEST_F(FileBrowserTest, MixedColoursAndTypedPointsAreWritten) {
+  const std::string path = Fixture();
+  {
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    int count = 2;
+    int ids[2] = {1, 2};
+    double c[6][2] = {{1, 2}, {3, 4}, {0, 0}, {500000, 500100}, {4000000, 4000100}, {0, 0}};
+    char raster[21] = "PIXEL", ground[21] = "UTM    11 S D000", ru[21] = "METRE", gu[21] = "METRE";
+    GDBGcpIO(fp, 1, 0, GDBSegNext(fp, GDB_SEG_GCP, 0), &count, raster, ground, ru, gu, ids, c[0], c[1], c[2], c[3],
+             c[4], c[5]);
+    GDBClose(fp);
+  }
+  FBMainPanel* browser = nullptr;
+  YXTTreeItem* fileItem = Browse(&browser, path);
+  ASSERT_NE(fileItem, nullptr);
+  FILE* file = browser->GetFileNode()->GetFile();
+
+  Select(browser, fileItem->GetItem(6)->GetItem(0)->GetItem(0));
+  ASSERT_STREQ(browser->GetViewTitle(), "PCT Segment Data");
+  YXTTViewTable* table = browser->GetTable();
+  table->OpenPCTColorEditor(5);
+  ASSERT_NE(table->GetColorMixer(), nullptr);
+  table->GetColorMixer()->SetColor(XOMColor(10, 20, 30));
+  OwnDispatcher::Drain();
+  uint8_t pct[768] = {};
+  ASSERT_EQ(GDBPctIO(file, 0, GDBSegNext(file, GDB_SEG_PCT, 0), pct), 1);
+  EXPECT_EQ(pct[5], 10);
+  EXPECT_EQ(pct[256 + 5], 20);
+  EXPECT_EQ(pct[512 + 5], 30);
+
+  Select(browser, fileItem->GetItem(7)->GetItem(0)->GetItem(0));
+  ASSERT_STREQ(browser->GetViewTitle(), "GCP Segment Data");
+  ASSERT_EQ(table->GetRows(), 3);
+  Type(browser, 0, 1, " 500200.5 ");
+  int count = 256;
+  std::vector<int> ids(256);
+  std::vector<double> v[6];
+  for (auto& a : v) a.assign(256, 0);
+  char t[4][64] = {};
+  GDBGcpIO(file, 0, 0, GDBSegNext(file, GDB_SEG_GCP, 0), &count, t[0], t[1], t[2], t[3], ids.data(), v[0].data(),
+           v[1].data(), v[2].data(), v[3].data(), v[4].data(), v[5].data());
+  ASSERT_EQ(count, 2);
+  EXPECT_DOUBLE_EQ(v[3][1], 500200.5);
+  EXPECT_DOUBLE_EQ(v[3][0], 500000);
 }
 
 }  // namespace filebrowser_test
