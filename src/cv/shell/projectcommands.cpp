@@ -547,7 +547,14 @@ void RegisterProjectCommands() {
 }
 
 void RegisterToolCommands() {
-  TYRNRegisterFacilityTerm("FileUtilityAvailable", [] { return FileUtilityOffers("FileUtility"); });
+  // The File Utility window has a term of its own: the other file
+  // utilities (export, import, link, reproject, transfer) go together.
+  TYRNRegisterFacilityTerm("FileBrowserAvailable", [] { return FileUtilityOffers("FileUtility"); });
+  TYRNRegisterFacilityTerm("FileUtilityAvailable", [] {
+    for (const char* name : {"ExportToNew", "Import", "Link", "Reproject", "Transfer"})
+      if (FileUtilityOffers(name)) return 1;
+    return 0;
+  });
   TYRNRegisterFacilityTerm("SubsetAvailable", [] { return FileUtilityOffers("Subset"); });
   TYRNRegisterFacilityTerm("PropertiesPanelAvailable", [] { return TYRNViewerPanels().properties ? 1 : 0; });
   for (const char* name : {"FileUtility", "Import", "Link", "ExportToNew", "Reproject", "Subset", "Transfer"})

@@ -98,6 +98,7 @@
 #include "cv/styles/labelplacement.h"
 #include "cv/styles/stylecommands.h"
 #include "cv/viewer/appoptionspanel.h"
+#include "cv/viewer/filebrowser.h"
 #include "cv/viewer/gpstool.h"
 #include "cv/viewer/layoutgridpanel.h"
 #include "cv/viewer/namedregion.h"
@@ -116,6 +117,17 @@
 #include "wux/display.h"
 
 namespace {
+
+void FileUtilityPanels(const char* command, TYRNProject* project, FILE* file) {
+  if (command && strcasecmp(command, "FileUtility") == 0)
+    OpenFileBrowser(nullptr);
+  else
+    TYRNSubsetFileUtility(command, project, file);
+}
+
+int FileUtilityPanelsOffer(const char* command) {
+  return (command && strcasecmp(command, "FileUtility") == 0) || TYRNSubsetFileUtilityOffers(command);
+}
 
 // The project tree's file entries stand for their files.
 void ShowFileOrLayerProperties(TYRNObject* object, TYRNViewWindow*) {
@@ -513,9 +525,11 @@ void TKVAppInstallMapModel() {
       // "VisTools" opens new visualisation tools on the viewer's view.
       if (!panels.visualizationTools) panels.visualizationTools = TYRNOpenVisualizationTools;
       // The files tree's "Subset" opens the subset panel on the selected file.
+      // "FileUtility" opens the File Utility on its default context; the
+      // files tree's "Subset" opens the subset panel on the selected file.
       if (!panels.fileUtility) {
-        panels.fileUtility = TYRNSubsetFileUtility;
-        panels.fileUtilityOffers = TYRNSubsetFileUtilityOffers;
+        panels.fileUtility = FileUtilityPanels;
+        panels.fileUtilityOffers = FileUtilityPanelsOffer;
       }
       // In web-server mode "OpenMessageCentre" opens the server's monitor.
       if (!panels.showServerMonitor) panels.showServerMonitor = [] { ShowWebServerPanel(); };

@@ -1,0 +1,124 @@
+// The File Utility window: the tree of the context's current file, its
+// menus, the information view of the selected entry, and the one panel of
+// the program that shows them.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "base/xom/events.h"
+#include "gearkit/fbpanelviews.h"
+#include "platform/export/zyqapi.h"
+#include "wux/yxt/yxttree.h"
+
+class Context_t;
+class FBNode;
+class FBFileNode;
+class RFLManager;
+class WUXElement;
+class WUXLabel;
+class WUXMenuItem;
+class WUXWindow;
+class YXTTViewTable;
+
+class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
+ public:
+  explicit FBMainPanel(WUXParent* parent);
+  ~FBMainPanel() override;
+  const char* GetClassName() const override { return "FBMainPanel"; }
+
+  void SetContext(Context_t* context);
+  Context_t* GetContext() const { return context; }
+  WUXWindow* GetWindow() const { return window; }
+  YXTTree* GetTree() const { return tree; }
+  YXTTViewTable* GetTable() const { return table; }
+  FBFileNode* GetFileNode() const { return fileNodes.empty() ? nullptr : fileNodes.front(); }
+  const char* GetViewTitle() const;
+
+  // Opens the file for browsing, for update when it can.
+  static FILE* OpenFile(const char* name);
+  void CloseAllFiles();
+  void UpdateWindowTitle();
+  void UpdateMenuItemSensitivities();
+  // The view of the last selected node (force: even when it is current).
+  void UpdateTView(int force);
+  void ClearSelections();
+  void RefreshHView(int expand);
+
+  void ShowFileTView(FBFileNode* node) override;
+  void ShowLayerTypeTView(FBLayerTypeNode* node) override;
+  void ShowRasterLayerTView(FBRasterLayerNode* node) override;
+  void ShowSegmentLayerTView(FBSegmentLayerNode* node) override;
+  void ShowMetaDataTView(FBMetaDataNode* node) override;
+  void ShowLUTSegmentDataTView(FBLUTSegmentDataNode* node) override;
+  void ShowPCTSegmentDataTView(FBPCTSegmentDataNode* node) override;
+  void ShowGCPSegmentDataTView(FBGCPSegmentDataNode* node) override;
+  void ShowHistoryTView(FBHistoryNode* node) override;
+
+  // Called by the tree items.
+  void ItemSelected();
+
+  // The write-back of edited view cells into the file.
+  void WriteRasterLayerDescInfo();
+  void WriteMetaDataInfo(int row);
+  void WriteLUTSegmentData(int row);
+  void WriteGCPSegmentData(int row);
+  void WritePCTSegmentData();
+
+ private:
+  static void OpenWindowCB(XOMEvent* event);
+  static void CloseWindowCB(XOMEvent* event);
+  static void ObjectDestroyCB(XOMEvent* event);
+  static void WindowDestroyedCB(XOMEvent* event);
+  static void ContextFileChangeCB(XOMEvent* event);
+  static void ContextDestroyCB(XOMEvent* event);
+  static void MenuCB(XOMEvent* event);
+  static void TViewTableCellEditCB(XOMEvent* event);
+  static void TViewTableColorChangeCB(XOMEvent* event);
+  void BuildWindow();
+  void BuildMenus();
+  void AddContextCallbacks();
+  void RemoveContextCallbacks();
+  void HandleNewContextFile();
+  void ConstructFileNode(FILE* file);
+  void AddItems(FBNode* node, YXTTreeItem* parentItem);
+  void DeleteTree();
+  void ShowTitle(const char* text);
+
+  WUXParent* parent;
+  Context_t* context = nullptr;
+  WUXWindow* window = nullptr;
+  YXTTree* tree = nullptr;
+  YXTTreeItem* rootItem = nullptr;
+  WUXLabel* titleLabel = nullptr;
+  YXTTViewTable* table = nullptr;
+  WUXMenuItem *deleteItem = nullptr, *refreshItem = nullptr, *clearItem = nullptr, *collapseItem = nullptr;
+  WUXMenuItem *createLUTItem = nullptr, *createPCTItem = nullptr, *createTextItem = nullptr;
+  WUXMenuItem *addMetaItem = nullptr, *deleteMetaItem = nullptr;
+  std::vector<FBFileNode*> fileNodes;
+  FBNode* current = nullptr;
+  int showGeoSegments = 0;
+  int closing = 0;
+};
+
+// A tree item that shows one node and goes when the node goes.
+class FBTreeItem : public YXTTreeItem {
+ public:
+  FBTreeItem(YXTTreeItem* parent, FBMainPanel* panel, FBNode* node);
+  FBTreeItem(YXTTree* tree, FBMainPanel* panel, const char* name);
+  ~FBTreeItem() override;
+  void ActionWhenSelected(YXTTIRelPosition) override;
+  int HasReferenceEqualTo(void* reference) override { return node && reference == node; }
+  FBNode* GetNode() const { return node; }
+
+ private:
+  static void NodeGoneCB(XOMEvent* event);
+  FBMainPanel* panel;
+  FBNode* node = nullptr;
+};
+
+// The program's File Utility: made on first use, bound to the context
+// (or to "FUtilityDefault" when none is given) and raised.
+ZYQ_API FBMainPanel* OpenFileBrowser(Context_t* context);
+// The panel while it exists, else null.
+ZYQ_API FBMainPanel* GetFileBrowser();
