@@ -18,6 +18,7 @@
 #include "cv/viewer/legacycoords.h"
 #include "cv/viewer/legacyundo.h"
 #include "cv/viewer/legacyvecdata.h"
+#include "cv/viewer/legacyvectors.h"
 #include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 
@@ -71,6 +72,7 @@ void RecomputeContextGeoref(Context_t* context) {
     if (plane) GeorefMerge(plane->georef, &merged);
   if (GraphicData_t* graphic = context->graphicData)
     for (Georef_t* georef : graphic->georefs) GeorefMerge(georef, &merged);
+  for (VectorData_t* segment : context->vectorSegments) GeorefMerge(&segment->georef, &merged);
   for (GDBVecData* data : context->vecData) {
     if (!data->georef || data->georef->kind == -1) continue;
     Georef_t* own = data->ContextGeoref(context);
@@ -97,6 +99,8 @@ void DestroyContext(Context_t* context) {
   if (context->imageWindow) SendDestroy(context->imageWindow);
   for (ImageData_t* plane : context->planes) SendDestroy(plane);
   SendDestroy(context->graphicData);
+  for (VectorData_t* segment : context->vectorSegments) SendDestroy(segment);
+  context->vectorSegments.clear();
   // Copied: each one unties itself when it goes.
   const std::vector<GDBVecData*> tied = context->vecData;
   if (context->activeVecData) DestroyUndoBuffer(context->activeVecData->undoBuffer);
@@ -365,6 +369,8 @@ void ContextManager(XOMEvent* event) {
     }
     case WDataMappingEvent::Code:
       if (!context->georef->lock) RecomputeContextGeoref(context);
+      for (VectorData_t* segment : context->vectorSegments)
+        segment->georef.AddCallback(WGeorefChangeEvent::Code, ContextManager, EvNormal, context, nullptr);
       break;
     case WGeorefChangeEvent::Code:
       if (context->georef->lock && context->georefLockHeld && context->imageWindow) {

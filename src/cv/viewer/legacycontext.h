@@ -16,6 +16,7 @@ struct ImageWindow_t;
 struct DataView_t;
 class ImageData_t;
 class GDBVecData;
+struct VectorData_t;
 
 // Where a plane's pixels came from: kind 0 nowhere, 2 a channel or segment
 // of a file; plane pixel (x, y) lies at file pixel
@@ -108,6 +109,8 @@ class ZYQ_API Context_t : public XOMEvObject {
   ImageWindow_t* imageWindow = nullptr;
   std::vector<XOMEvObject*> attached;
   int georefLockHeld = 0;
+  // Read from files into the context's pixel coordinates; owned.
+  std::vector<VectorData_t*> vectorSegments;
   // Tied, not owned: they are told when the context goes.
   std::vector<GDBVecData*> vecData;
   GDBVecData* activeVecData = nullptr;

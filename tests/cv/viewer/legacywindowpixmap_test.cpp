@@ -40,15 +40,7 @@ class WindowPixmapTest : public PixmapTest {
   void Open() { OpenDisplay(); }
   WUXWindow*& Window() { return window_; }
   WUXDisplay* Display() { return display_; }
-  void Pump() {
-    for (int round = 0; round < 20; round++) {
-      int busy = 0;
-      NWTestPumpUntilIdle(100);
-      while (WUXProcessEvent()) busy = 1;
-      while (XOMGetDispatcher()->Dispatch(EvAllButLowest)) busy = 1;
-      if (!busy) break;
-    }
-  }
+  void Pump() { PumpAll(); }
 
  protected:
   TempDir dir_;
@@ -102,8 +94,13 @@ void ShowsTheFile(WindowPixmapTest& t, const std::string& path) {
     for (int c = 0; c < 3; c++) p = p << 8 | context->planes[static_cast<size_t>(c)]->pixels[y * kW + x];
     return p;
   };
+  // Over the image the white cross of the cursor, at image (1, 1) from
+  // the start, reaches across the whole small window.
+  auto shown = [&](int x, int y, int cursorX, int cursorY, int factor) {
+    return x == cursorX || y == cursorY ? 0xFFFFFFu : expected(x / factor, y / factor);
+  };
   for (int y = 0; y < kH; y++)
-    for (int x = 0; x < kW; x++) ASSERT_EQ(Front(image->pixmap, x, y), expected(x, y)) << x << "," << y;
+    for (int x = 0; x < kW; x++) ASSERT_EQ(Front(image->pixmap, x, y), shown(x, y, 1, 1, 1)) << x << "," << y;
   // One zoom step in on a key, from the top left.
   auto* key = new WKeyEvent(image);
   key->value = 65543;
@@ -111,7 +108,7 @@ void ShowsTheFile(WindowPixmapTest& t, const std::string& path) {
   t.Pump();
   EXPECT_EQ(ImageWindowSubsampleFactor(image), 2);
   for (int y = 0; y < kH; y++)
-    for (int x = 0; x < kW; x++) ASSERT_EQ(Front(image->pixmap, x, y), expected(x / 2, y / 2)) << x << "," << y;
+    for (int x = 0; x < kW; x++) ASSERT_EQ(Front(image->pixmap, x, y), shown(x, y, 2, 2, 2)) << x << "," << y;
   // The context takes its window with it.
   SendDestroy(context);
   t.Pump();
