@@ -77,6 +77,9 @@ class WUXParent;
 class WUXPixmap;
 class WUXDrawContext;
 
+class GDBVecData;
+class GDBVecView;
+
 struct ImageWindow_t : public XOMEvObject {
   const char* GetClassName() const override { return "ImageWindow_t"; }
   ~ImageWindow_t() override;
@@ -106,6 +109,11 @@ struct ImageWindow_t : public XOMEvObject {
   // Draws a cursor in place of the crosses when set.
   void (*drawCursor)(ImageWindow_t* window, int which) = nullptr;
   int panDisabled = 0;
+  // The vector data shown over the image, in drawing order, while shown.
+  std::vector<GDBVecData*> vecData;
+  int showsVectors = 1;
+  // Draws a view's vectors in place of the plain drawing when set.
+  void (*specialVectorRepaint)(GDBVecView* view, const XOMRect* rect, void* buffers) = nullptr;
   // Set while channels load into the window's planes: cursors are then
   // repainted rather than drawn.
   int loading = 0;

@@ -3,6 +3,7 @@
 // georeferencing it keeps for every context it is tied to.
 #include "cv/viewer/legacyvecdata.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,8 @@
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/legacyundo.h"
+#include "cv/viewer/legacyvectors.h"
+#include "cv/viewer/legacyvecview.h"
 #include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 
@@ -34,6 +37,20 @@ int gNextColour = 0;
 // Georeferencing of a PIXEL system has y growing down the image.
 constexpr int kPixelKind = 5;
 
+ImageWindow_t* gEditedWindow = nullptr;
+
+void EditedWindowGone(XOMEvent* event) {
+  if (event->GetSource() == gEditedWindow) gEditedWindow = nullptr;
+}
+
+void RepaintWindowOf(GDBVecView* view) {
+  if (view->window) view->window->SendEvent(new WRepaintEvent(view->window));
+}
+
+// The window's repaint list draws its vector data through their views,
+// before the cursors.
+void RepaintViews(ImageWindow_t* window, const XOMRect* rect) { RepaintWindowVectorViews(window, rect, nullptr); }
+
 bool AllZero(const GDBVertex& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 void ProjectionWriter(XOMEvent* event) {
@@ -44,6 +61,16 @@ void ProjectionWriter(XOMEvent* event) {
 }
 
 void DestroyVecData(GDBVecData* data) {
+  for (auto& [window, view] : data->views) {
+    if (view->window) {
+      RepaintWindowOf(view);
+      auto& shown = view->window->vecData;
+      shown.erase(std::remove(shown.begin(), shown.end(), data), shown.end());
+    }
+    view->vectorData = nullptr;
+    SendDestroy(view);
+  }
+  data->views.clear();
   // Copied: untying changes the list.
   const std::vector<Context_t*> contexts = data->contexts;
   for (Context_t* context : contexts) context->UntieVecData(data);
@@ -65,12 +92,18 @@ void VecDataHandler(XOMEvent* event) {
       DestroyVecData(data);
       return;
     case WDataChangeEvent::Code:
+      return;
     case WRepaintEvent::Code:
     case WColorChangeEvent::Code:
     case 38:
-    case WVecDataChangeEvent::Code:
-      // The views that show the data repaint from these.
+      for (int code : {int{WRepaintEvent::Code}, int{WColorChangeEvent::Code}, 38}) DropQueuedEvents(code, data, data);
+      for (auto& entry : data->views) RepaintWindowOf(entry.second);
       return;
+    case WVecDataChangeEvent::Code: {
+      auto* extent = static_cast<WExtentEvent*>(event);
+      for (auto& entry : data->views) entry.second->RepaintBetween(&extent->first, &extent->second);
+      return;
+    }
     default:
       Debug("VecMan:Event Code %d\n", event->GetCode());
   }
@@ -165,6 +198,54 @@ Georef_t* GDBVecData::ContextGeoref(const Context_t* context) const {
   for (size_t i = 0; i < contexts.size(); i++)
     if (contexts[i] == context) return contextGeorefs[i];
   return nullptr;
+}
+
+ImageWindow_t* GDBVecData::EditedWindow() { return gEditedWindow; }
+
+GDBVecView* GDBVecData::ViewFor(ImageWindow_t* window) const {
+  auto found = views.find(window);
+  return found == views.end() ? nullptr : found->second;
+}
+
+void GDBVecData::SetViewGeoref(Georef_t* target, const ImageWindow_t* window) const {
+  GDBVertex minimum, maximum;
+  ExtentsOr(layer, window->georef, window->width, window->height, &minimum, &maximum);
+  if (window->width <= 0 || window->height <= 0) return;
+  const double a = (maximum.x - minimum.x) / window->width;
+  const double extent = (maximum.y - minimum.y) / window->height;
+  if (georef->kind == kPixelKind)
+    GeorefSetIfChanged(target, minimum.x, a, minimum.y, extent, 1);
+  else
+    GeorefSetIfChanged(target, minimum.x, a, maximum.y, -extent, 1);
+}
+
+void GDBVecData::AddWindow(ImageWindow_t* window) {
+  if (!window || ViewFor(window)) return;
+  auto* view = new GDBVecView(this, window);
+  views[window] = view;
+  SetViewGeoref(view->viewGeoref, window);
+  if (!gEditedWindow) {
+    gEditedWindow = window;
+    window->AddCallback(WObjectDestroyEvent::Code, EditedWindowGone, EvImmediate, nullptr, nullptr);
+  }
+  window->vecData.push_back(this);
+  auto& repaint = window->repaintFunctions;
+  if (std::find(repaint.begin(), repaint.end(), RepaintViews) == repaint.end()) {
+    // Over the image and the segments, under the cursors.
+    auto cursors = std::find(repaint.begin(), repaint.end(), RepaintImageWindowCursors);
+    repaint.insert(cursors, RepaintViews);
+  }
+  view->SyncGeoref();
+}
+
+void GDBVecData::RemoveWindow(ImageWindow_t* window) {
+  auto found = views.find(window);
+  if (found == views.end()) return;
+  GDBVecView* view = found->second;
+  views.erase(found);
+  auto& shown = window->vecData;
+  shown.erase(std::remove(shown.begin(), shown.end(), this), shown.end());
+  SendDestroy(view);
 }
 
 void GDBVecData::SetColours(const XOMColor* first, const XOMColor* second) {
@@ -331,6 +412,10 @@ int* GDBVecData::GetActiveEntities(int* count) const {
 
 void GDBVecData::SetActiveEntities(const int* ids, int count) {
   if (count == 1 && activeIds.size() == 1 && activeIds[0] == ids[0]) return;
+  for (auto& entry : views) {
+    entry.second->UnmarkActiveVertex();
+    entry.second->DrawShapes(activeIds.data(), static_cast<int>(activeIds.size()), 0);
+  }
   Debug("&&&&&&& Undrawining %d\n", static_cast<int>(activeIds.size()));
   const int oldFirst = activeIds.empty() ? -1 : activeIds[0];
   const bool hadAny = !activeIds.empty();
@@ -340,19 +425,24 @@ void GDBVecData::SetActiveEntities(const int* ids, int count) {
     activeIds.assign(ids, ids + count);
   if (hadAny && !activeIds.empty()) Debug("Setting Active Entity from %d -> %d\n", oldFirst, activeIds[0]);
   activeVertex = -1;
+  for (auto& entry : views) entry.second->DrawShapes(activeIds.data(), static_cast<int>(activeIds.size()), 1);
   SendEvent(new WAEntChangeEvent(this));
 }
 
 void GDBVecData::SetActiveVertex(int vertex) {
   if (vertex == -1) {
+    for (auto& entry : views) entry.second->UnmarkActiveVertex();
     activeVertex = -1;
   } else {
     if (vertex == activeVertex || activeIds.empty()) return;
     Debug("Setting Active vertex %d ->%d\n", activeVertex, vertex);
     activeVertex = vertex;
     int n = 0;
-    GDBGetVerticesRef(layer, activeIds[0], &n);
-    if (vertex < 0 || vertex >= n) Debug("Invalid Active Vertex Box Id:%d%d %d\n", activeIds[0], vertex, n);
+    const GDBVertex* vertices = GDBGetVerticesRef(layer, activeIds[0], &n);
+    if (vertex < 0 || vertex >= n)
+      Debug("Invalid Active Vertex Box Id:%d%d %d\n", activeIds[0], vertex, n);
+    else if (vertexBoxesShown)
+      for (auto& entry : views) entry.second->MarkActiveVertex(&vertices[vertex]);
   }
   SendEvent(new WVertexChangeEvent(this));
 }

@@ -3,6 +3,7 @@
 // changed area of an edit and the georeferencing per tied context.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "base/gdb/vector/gdbvertex.h"
@@ -17,6 +18,8 @@ struct GDBShape;
 class Context_t;
 class Georef_t;
 class UndoBuffer_t;
+class GDBVecView;
+struct ImageWindow_t;
 
 class ZYQ_API GDBVecData : public XOMEvObject {
  public:
@@ -39,6 +42,16 @@ class ZYQ_API GDBVecData : public XOMEvObject {
   void UntieContext(Context_t* context);
   // The georeferencing kept for a tied context, or null.
   Georef_t* ContextGeoref(const Context_t* context) const;
+
+  // Shows the data in the window through a view of its own, or stops.
+  void AddWindow(ImageWindow_t* window);
+  void RemoveWindow(ImageWindow_t* window);
+  GDBVecView* ViewFor(ImageWindow_t* window) const;
+  // Spreads the layer's extents (else the window's georeferenced image
+  // area) over the window's image.
+  void SetViewGeoref(Georef_t* target, const ImageWindow_t* window) const;
+  // The first window that got vector data, while it lives: the one edited.
+  static ImageWindow_t* EditedWindow();
 
   void SetColours(const XOMColor* first, const XOMColor* second);
   const XOMColor& GetColour() const { return colour; }
@@ -73,6 +86,7 @@ class ZYQ_API GDBVecData : public XOMEvObject {
 
   GDBLayer_t* layer = nullptr;
   Georef_t* georef = nullptr;
+  std::map<ImageWindow_t*, GDBVecView*> views;
   std::vector<Context_t*> contexts;
   std::vector<Georef_t*> contextGeorefs;
   UndoBuffer_t* undoBuffer = nullptr;

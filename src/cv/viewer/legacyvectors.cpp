@@ -18,6 +18,7 @@
 #include "base/low/fptable.h"
 #include "base/low/vocabulary.h"
 #include "cv/viewer/imagewindow.h"
+#include "cv/viewer/legacycompose.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/legacycoords.h"
 #include "gearkit/legacygeoref.h"
@@ -90,12 +91,6 @@ void RepaintNode(ImageWindow_t* window, const VectorData_t* data, const VectorTr
   for (int shape : node->shapes)
     if (ShapeMeets(data, shape, r)) DrawVectorShape(window, data, shape, s.sx, s.sy, s.vx, s.vy);
   for (const VectorTreeNode_t* child : node->children) RepaintNode(window, data, child, r, s);
-}
-
-WUXDrawContext* WindowDrawContext(ImageWindow_t* window) {
-  if (!window->drawContext && window->pixmap && window->pixmap->IsRealized())
-    window->drawContext = new WUXDrawContext(window->pixmap, wuxEnd);
-  return window->drawContext;
 }
 
 void RequestRepaint(ImageWindow_t* window, const XOMRect& box) {
@@ -347,7 +342,7 @@ VectorData_t* ReadVectorSegment(FILE* file, int segment, Context_t* context, Loa
 
 void DrawVectorShape(ImageWindow_t* window, const VectorData_t* data, int shape, double sx, double sy, double viewX,
                      double viewY) {
-  WUXDrawContext* dc = WindowDrawContext(window);
+  WUXDrawContext* dc = ImageWindowDrawContext(window);
   if (!dc) return;
   const int n = data->vertexCounts[shape];
   const double* v = data->vertices[shape];
@@ -383,7 +378,7 @@ void RepaintVectorData(ImageWindow_t* window, const XOMRect* rect) {
   r.right = static_cast<int>(std::ceil(rect->width / s.sx + r.left));
   r.top = static_cast<int>(rect->y / s.sy + s.vy);
   r.bottom = static_cast<int>(std::ceil(rect->height / s.sy + r.top));
-  WUXDrawContext* dc = WindowDrawContext(window);
+  WUXDrawContext* dc = ImageWindowDrawContext(window);
   if (!dc) return;
   for (const VectorData_t* data : window->vectorSets) {
     if (!data) continue;
@@ -425,7 +420,7 @@ void DrawImageWindowCursor(ImageWindow_t* window, int which) {
   if (which == 1 && !window->cursorVisible[1]) return;
   XOMRect box;
   if (!CursorBoxToDraw(window, which, &box)) return;
-  WUXDrawContext* dc = WindowDrawContext(window);
+  WUXDrawContext* dc = ImageWindowDrawContext(window);
   if (!dc) return;
   const double* at = CursorPosition(window, which);
   int wx = 0, wy = 0;

@@ -1,11 +1,13 @@
 // Vector segments read into contexts: extents, the overlapping tree and
-// its depth, the preset colours, shapes drawn over an image window, and the
-// window's cursor boxes and the panning that follows the cursor.
+// its depth, the preset colours, shapes drawn over an image window, the
+// window's cursor boxes and the panning that follows the cursor; and the
+// views through which legacy vector data is drawn in image windows.
 
 #include "cv/viewer/legacyvectors.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "base/xom/dispatcher.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycontext.h"
+#include "cv/viewer/legacyvecdata.h"
+#include "cv/viewer/legacyvecview.h"
 #include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
@@ -51,6 +55,17 @@ class VectorsTest : public PixmapTest {
     *segment = layer->nSegment;
     GDBClose(fp);
     return GDBOpen(path.c_str(), "r");
+  }
+  // Pops the window up, repaints the image window whole and answers a
+  // reader of its pixels.
+  auto ShowAndRepaint(ImageWindow_t* image) {
+    window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+    Pump();
+    const XOMRect whole(-1, -1, -1, -1);
+    RepaintImageWindow(image, &whole);
+    Pump();
+    return
+        [image](int x, int y) { return NWTestWindowPixel(static_cast<NWHWND>(image->pixmap->GetNTVElement()), x, y); };
   }
   TempDir dir_;
 };
@@ -245,12 +260,7 @@ TEST_F(VectorsTest, SegmentShapesAreDrawnOverTheWindowInTheirColour) {
   ASSERT_NE(data, nullptr);
   data->colour = XOMColor(0, 255, 0);
   image->vectorSets.push_back(data);
-  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
-  Pump();
-  const XOMRect whole(-1, -1, -1, -1);
-  RepaintImageWindow(image, &whole);
-  Pump();
-  auto at = [&](int x, int y) { return NWTestWindowPixel(static_cast<NWHWND>(image->pixmap->GetNTVElement()), x, y); };
+  const auto at = ShowAndRepaint(image);
   // File and context are both PIXEL: the identity maps one onto the other.
   EXPECT_EQ(at(7, 5), 0x00FF00u);
   EXPECT_EQ(at(7, 7), 0u);
@@ -265,6 +275,73 @@ TEST_F(VectorsTest, SegmentShapesAreDrawnOverTheWindowInTheirColour) {
   SendDestroy(context);
   Pump();
   GDBClose(fp);
+}
+
+TEST_F(VectorsTest, AVectorViewDrawsPixelDataClippedAndCrossesAndOutlivesItsWindow) {
+  int segment = 0;
+  // A line from far left of the window along row 10, and a single point.
+  FILE* fp = File("view.zyq", {{{-5000, 10, 0}, {30, 10, 0}}, {{20, 30, 0}}}, &segment);
+  OpenDisplay();
+  window_ = new WUXWindow(display_, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+  Context_t* context = CreateNamedContext("Viewed", 40, 40, 1);
+  ImageWindow_t* image = CreateImageWindow(window_, 0, "Viewed", 40, 40, 0, 0);
+  image->width = image->height = 40;
+  image->cursorVisible[0] = 0;
+  TieImageToGun(image, context->planes[0], nullptr, 4);
+  SetGeorefUnits(image->georef, "UTM 11 D000", nullptr);
+  GeorefSetTransform(image->georef, 500000, 30, 4000000, -30, 0, 0, 0);
+  context->imageWindow = image;
+  GDBVecData* data = CreateGDBVecData(GDBGetLayer(fp, segment));
+  ASSERT_NE(data, nullptr);
+  const XOMColor green(0, 255, 0);
+  data->SetColours(&green, nullptr);
+  data->AddWindow(image);
+  GDBVecView* view = data->ViewFor(image);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(GDBVecData::EditedWindow() != nullptr, true);
+  Pump();
+  // PIXEL data over a UTM window: the identity.
+  const double* t = view->viewGeoref->transform;
+  EXPECT_EQ(view->viewGeoref->kind, 5);
+  EXPECT_EQ(t[Georef_t::X0], 0);
+  EXPECT_EQ(t[Georef_t::A], 1);
+  EXPECT_EQ(t[Georef_t::Y0], 0);
+  EXPECT_EQ(t[Georef_t::E], 1);
+  const auto at = ShowAndRepaint(image);
+  // The far line is clipped to the window: row 10 from the left edge to
+  // x 30, nothing beyond it and nothing on other rows.
+  for (int x = 0; x <= 30; x++) EXPECT_EQ(at(x, 10), 0x00FF00u) << x;
+  EXPECT_EQ(at(32, 10), 0u);
+  for (int x = 0; x < 40; x++) {
+    EXPECT_EQ(at(x, 9), 0u) << x;
+    EXPECT_EQ(at(x, 11), 0u) << x;
+  }
+  // The point: a cross of 7 pixels each way, nothing on its diagonal.
+  for (int d = -3; d <= 3; d++) {
+    EXPECT_EQ(at(20 + d, 30), 0x00FF00u) << d;
+    EXPECT_EQ(at(20, 30 + d), 0x00FF00u) << d;
+  }
+  EXPECT_EQ(at(21, 31), 0u);
+  // Coordinates: window pixel (20, 30) is centred on the point's place.
+  GDBVertex p{20, 30, 0};
+  view->WindowToGeoref(&p, 1, 0);
+  EXPECT_EQ(p.x, 20.5);
+  EXPECT_EQ(p.y, 30.5);
+  // Without its window the view draws nothing and still converts.
+  const XOMRect whole(-1, -1, -1, -1);
+  context->imageWindow = nullptr;
+  SendDestroy(image);
+  Pump();
+  EXPECT_EQ(view->window, nullptr);
+  view->Repaint(&whole, nullptr);
+  GDBVertex q{7, 8, 0};
+  GDBVertex* copied = view->GeorefToWindow(&q, 1, 1);
+  EXPECT_EQ(copied->x, 7);
+  EXPECT_EQ(copied->y, 8);
+  std::free(copied);
+  SendDestroy(data);
+  SendDestroy(context);
+  Pump();
 }
 
 }  // namespace
