@@ -16,6 +16,7 @@
 #include "base/low/vocabulary.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycoords.h"
+#include "cv/viewer/legacyload.h"
 #include "cv/viewer/legacyundo.h"
 #include "cv/viewer/legacyvecdata.h"
 #include "cv/viewer/legacyvectors.h"
@@ -112,6 +113,12 @@ void DestroyContext(Context_t* context) {
   }
   for (XOMEvObject* object : context->attached) SendDestroy(object);
   context->attached.clear();
+  for (LoadPanel_t*& request : context->loadPanels) {
+    if (!request) continue;
+    request->context = nullptr;
+    SendDestroy(request);
+    request = nullptr;
+  }
   context->RemoveCallback(-1, ContextManager, EvAny, context, nullptr);
   delete context;
 }

@@ -17,6 +17,7 @@ struct DataView_t;
 class ImageData_t;
 class GDBVecData;
 struct VectorData_t;
+class LoadPanel_t;
 
 // Where a plane's pixels came from: kind 0 nowhere, 2 a channel or segment
 // of a file; plane pixel (x, y) lies at file pixel
@@ -114,6 +115,8 @@ class ZYQ_API Context_t : public XOMEvObject {
   // Tied, not owned: they are told when the context goes.
   std::vector<GDBVecData*> vecData;
   GDBVecData* activeVecData = nullptr;
+  // The context's load requests of the kinds 10 to 14; owned.
+  LoadPanel_t* loadPanels[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 
 ZYQ_API Context_t* CreateContext();
