@@ -19,6 +19,7 @@
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycontext.h"
+#include "cv/viewer/legacystylebuckets.h"
 #include "cv/viewer/legacyundo.h"
 #include "cv/viewer/legacyvectors.h"
 #include "cv/viewer/legacyvecview.h"
@@ -78,6 +79,8 @@ void DestroyVecData(GDBVecData* data) {
   SendDestroy(data->georef);
   data->georef = nullptr;
   DestroyUndoBuffer(data->undoBuffer);
+  DestroyStyleBuckets(data->styleBuckets);
+  data->styleBuckets = nullptr;
   FILE* file = data->layer ? data->layer->fp : nullptr;
   data->layer = nullptr;
   data->RemoveCallback(-1, nullptr, EvAny, data, nullptr);

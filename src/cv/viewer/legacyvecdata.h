@@ -19,6 +19,7 @@ class Context_t;
 class Georef_t;
 class UndoBuffer_t;
 class GDBVecView;
+struct StyleBuckets_t;
 struct ImageWindow_t;
 
 class ZYQ_API GDBVecData : public XOMEvObject {
@@ -95,6 +96,9 @@ class ZYQ_API GDBVecData : public XOMEvObject {
   XOMColor secondColour{255, 255, 255};
   std::vector<int> activeIds;
   int activeVertex = -1;
+  // Made from the layer's styles when drawn with them; rebuilt when stale.
+  StyleBuckets_t* styleBuckets = nullptr;
+  int styleBucketsStale = 0;
   int vertexBoxesShown = 1;
   int batchDepth = 0;
   GDBVertex pendingMin{0, 0, 0};
