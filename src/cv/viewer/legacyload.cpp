@@ -14,6 +14,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
@@ -235,8 +236,14 @@ LoadPanel_t* CreateLoadPanel(Context_t* context, int kind, int) {
     case LOAD_IMAGE_CHANNELS:
       request->load = LoadImageChannels;
       break;
+    case LOAD_BITMAP_SEGMENTS:
+      request->load = LoadBitmapSegments;
+      break;
     case LOAD_VECTOR_SEGMENT:
       request->load = LoadVectorSegment;
+      break;
+    case LOAD_PCT_SEGMENT:
+      request->load = LoadPCTSegment;
       break;
     case LOAD_LUT_SEGMENTS:
       request->load = LoadLUTSegments;
@@ -394,6 +401,80 @@ void ReadChannelsIntoPlanes(LoadPanel_t* r) {
   GeoreferencePlanes(r, src, dst, planes);
   Describe(r, src, dst, planes);
   Progress(r, 100.1);
+}
+
+void LoadBitmapSegments(LoadPanel_t* r) {
+  Context_t* context = r->context;
+  GraphicData_t* graphic = context ? context->graphicData : nullptr;
+  if (!graphic || !IMPHandleValid(r->file)) return;
+  std::vector<std::pair<int, int>> planes;  // (plane number, segment)
+  const int count = std::min<int>(graphic->planeCount, static_cast<int>(r->entries.size()));
+  for (int i = 0; i < count; i++)
+    if (r->entries[static_cast<size_t>(i)]) planes.emplace_back(i + 1, r->entries[static_cast<size_t>(i)]);
+  if (planes.empty()) return;
+  const XOMRect src = r->sourceWindow ? *r->sourceWindow : XOMRect(0, 0, GDBChanXSize(r->file), GDBChanYSize(r->file));
+  const XOMRect dst = r->destinationWindow ? *r->destinationWindow : XOMRect(0, 0, context->width, context->height);
+  if (src.width < 1 || src.height < 1 || dst.width < 1 || dst.height < 1 || context->width < 1) return;
+  const int chunk = std::max(1, std::min(64, 8 * WUGetScratchBufferSize() / context->width));
+  const double ratio = static_cast<double>(src.height) / dst.height;
+  LoadingFlag loading(context);
+  Progress(r, 0);
+  std::vector<uint8_t> packed;
+  const int n = static_cast<int>(planes.size());
+  for (int k = 0; k < n; k++) {
+    const int bit = planes[static_cast<size_t>(k)].first - 1;
+    for (int row = 0; row < dst.height; row += chunk) {
+      const int s = std::min(chunk, dst.height - row);
+      packed.assign((static_cast<size_t>(dst.width) * s + 7) / 8, 0);
+      GDBBitmapIO(r->file, 0, planes[static_cast<size_t>(k)].second, src.x, static_cast<int>(row * ratio + src.y),
+                  src.width, std::max(1, static_cast<int>(s * ratio)), packed.data(), dst.width, s);
+      for (int j = 0; j < s; j++)
+        for (int i = 0; i < dst.width; i++) {
+          const int64_t b = int64_t{j} * dst.width + i;
+          const bool on = packed[static_cast<size_t>(b / 8)] & (0x80 >> (b % 8));
+          const int64_t at = (int64_t{dst.y} + row + j) * context->width + dst.x + i;
+          if (graphic->mask16) {
+            const auto m = static_cast<uint16_t>(1u << bit);
+            graphic->mask16[at] = on ? graphic->mask16[at] | m : graphic->mask16[at] & ~m;
+          } else if (graphic->mask8) {
+            const auto m = static_cast<uint8_t>(1u << bit);
+            graphic->mask8[at] = on ? graphic->mask8[at] | m : graphic->mask8[at] & ~m;
+          }
+        }
+      Progress(r, (static_cast<double>(row) / dst.height + k) / n);
+    }
+  }
+  // Two corners carry the file's georeferencing onto the destination.
+  Georef_t file;
+  CreateGeorefFromFile(r->file, 0, &file);
+  double x0, y0, x1, y1;
+  DataToGeoref(&file, src.x, src.y, &x0, &y0);
+  DataToGeoref(&file, src.x + src.width, src.y + src.height, &x1, &y1);
+  const double a = (x1 - x0) / dst.width, e = (y1 - y0) / dst.height;
+  GeorefSetIfChanged(&file, x0 - dst.x * a, a, y0 - dst.y * e, e, 0);
+  const char* name = fp2filename(r->file);
+  for (const auto& [plane, segment] : planes) {
+    const size_t i = static_cast<size_t>(plane - 1);
+    if (i < graphic->georefs.size()) GeorefCopy(&file, graphic->georefs[i]);
+    SourceDesc_t& source = graphic->sources[i];
+    std::free(source.fileName);
+    source.fileName = strdup(name ? name : "");
+    source.kind = 2;
+    source.channel = segment;
+    source.source = src;
+    source.destination = dst;
+    graphic->SendEvent(new WDataChangeEvent(graphic));
+    graphic->SendEvent(new WMiscChangeEvent(graphic));
+  }
+  Progress(r, 100.1);
+}
+
+void LoadPCTSegment(LoadPanel_t* r) {
+  ImageWindow_t* window = r->context ? r->context->imageWindow : nullptr;
+  // A colour table needs a window to show it in.
+  if (!r->entries[0] || !window) return;
+  GDBPctIO(r->file, 0, r->entries[0], window->pct);
+  window->SendEvent(new WPCTChangeEvent(window));
 }
 
 void LoadLUTSegments(LoadPanel_t* r) {

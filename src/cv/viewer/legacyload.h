@@ -48,5 +48,7 @@ ZYQ_API LoadPanel_t* CreateLoadPanel(Context_t* context, int kind, int value);
 ZYQ_API void DestroyLoadPanel(XOMEvent* event);
 ZYQ_API void LoadImageChannels(LoadPanel_t* request);
 ZYQ_API void ReadChannelsIntoPlanes(LoadPanel_t* request);
+ZYQ_API void LoadBitmapSegments(LoadPanel_t* request);
 ZYQ_API void LoadLUTSegments(LoadPanel_t* request);
+ZYQ_API void LoadPCTSegment(LoadPanel_t* request);
 ZYQ_API void LoadVectorSegment(LoadPanel_t* request);

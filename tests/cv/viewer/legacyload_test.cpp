@@ -15,6 +15,9 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -200,6 +203,48 @@ TEST_F(LoadTest, AVectorSegmentBecomesMemoryVectorDataOrAVectorObject) {
   Pump();
   EXPECT_EQ(context->loadPanels[LOAD_VECTOR_SEGMENT - LOAD_IMAGE_CHANNELS], nullptr);
   SendDestroy(data);
+  SendDestroy(context);
+  Pump();
+  GDBClose(fp);
+}
+
+TEST_F(LoadTest, BitmapSegmentsSetAndClearTheirBitPlaneAndColourTablesReachTheWindow) {
+  const std::string path = dir_.file("bits.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 4, 4, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  const int bitmap = GDBSegCreate(fp, "Bitmap", "", GDB_SEG_BITMAP);
+  uint8_t packed[2] = {0xCC, 0x00};  // rows 1100, 1100, 0000, 0000
+  GDBBitmapIO(fp, 1, bitmap, 0, 0, 4, 4, packed, 4, 4);
+  const int pctSegment = GDBSegCreate(fp, "Colours", "", GDB_SEG_PCT);
+  uint8_t table[768];
+  for (int i = 0; i < 768; i++) table[i] = static_cast<uint8_t>(i * 7);
+  GDBPctIO(fp, 1, pctSegment, table);
+  GDBClose(fp);
+  fp = GDBOpen(path.c_str(), "r");
+  Context_t* context = CreateNamedContext("Bits", 4, 4, 1);
+  context->graphicData = CreateGraphicData(2, 4, 4);
+  // Bit 2 set everywhere beforehand, bit 1 as a neighbour left alone.
+  for (int k = 0; k < 16; k++) context->graphicData->mask8[k] = 0x3;
+  LoadPanel_t* request = CreateLoadPanel(context, LOAD_BITMAP_SEGMENTS, 0);
+  EXPECT_EQ(request->entryCount, 2);
+  request->file = fp;
+  request->entries[1] = bitmap;
+  request->load(request);
+  const uint8_t expected[16] = {3, 3, 1, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  for (int k = 0; k < 16; k++) EXPECT_EQ(context->graphicData->mask8[k], expected[k]) << k;
+  EXPECT_EQ(context->graphicData->sources[1].channel, bitmap);
+  EXPECT_EQ(context->graphicData->sources[1].kind, 2);
+  // A colour table needs the context's window.
+  LoadPanel_t* colours = CreateLoadPanel(context, LOAD_PCT_SEGMENT, 0);
+  colours->file = fp;
+  colours->entries[0] = pctSegment;
+  colours->load(colours);
+  ImageWindow_t window;
+  ImageWindowInit(&window, "Colours", 4, 4);
+  context->imageWindow = &window;
+  colours->load(colours);
+  EXPECT_EQ(std::memcmp(window.pct, table, 768), 0);
+  context->imageWindow = nullptr;
   SendDestroy(context);
   Pump();
   GDBClose(fp);
