@@ -195,6 +195,23 @@ TEST_F(LoadTest, AVectorSegmentBecomesMemoryVectorDataOrAVectorObject) {
   GDBVecData* data = context->vecData[0];
   EXPECT_EQ(data->GetNumShapes(), 1);
   EXPECT_EQ(fp2type(data->layer->fp), GDB_FORMAT_MEMORY);
+  // "CompactVectors" from the environment: "on" in any case picks the
+  // compressed memory format, "OFF" the plain one.
+  struct Case {
+    const char* value;
+    int format;
+  } cases[] = {{"on", GDB_FORMAT_COMPRESSED_MEMORY}, {"OfF", GDB_FORMAT_MEMORY}};
+  for (const Case& c : cases) {
+    setenv("CompactVectors", c.value, 1);
+    request->load(request);
+    unsetenv("CompactVectors");
+    ASSERT_EQ(context->vecData.size(), 2u) << c.value;
+    GDBVecData* more = context->vecData[1];
+    EXPECT_EQ(fp2type(more->layer->fp), c.format) << c.value;
+    EXPECT_EQ(more->GetNumShapes(), 1) << c.value;
+    SendDestroy(more);
+    Pump();
+  }
   request->flags = LOAD_FLAG_DIRECT_VECTORS;
   request->load(request);
   ASSERT_EQ(context->vectorSegments.size(), 1u);
