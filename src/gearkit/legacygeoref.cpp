@@ -12,6 +12,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
@@ -533,4 +534,23 @@ int WriteGeorefToFile(FILE* file, const Georef_t* georef) {
     ok = 1;
   });
   return ok;
+}
+
+void ReadVectorGeoref(FILE* file, int segment, Georef_t* georef) {
+  if (!georef) return;
+  delete georef->projection;
+  georef->projection = nullptr;
+  GDBVecInfo info{};
+  if (!GDBVectorInfo(file, 0, segment, &info)) return;
+  info.geosys[sizeof(info.geosys) - 1] = '\0';
+  SetGeorefUnits(georef, info.geosys, nullptr);
+  if (RequiresProjInfo(georef->kind)) {
+    ProjInfo_t record;
+    InitProjInfo(&record, 0);
+    if (GDBProjectionIO(file, 0, &record) && GeosysCompatible(record.geosys, georef->units))
+      SetGeorefUnits(georef, info.geosys, &record);
+    else
+      Debug("Georeferencing system mismatch between vectors and file\n");
+  }
+  Announce(georef);
 }

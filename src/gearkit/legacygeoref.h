@@ -77,6 +77,9 @@ ZYQ_API void DataRectToGeorefBounds(const Georef_t* georef, int width, int heigh
 // The georeferencing of a data set's image channels ("PIXEL" when it has
 // none or cannot be read), copied onto the target.
 ZYQ_API void CreateGeorefFromFile(FILE* file, int unused, Georef_t* target);
+// The georeferencing system of a vector segment (its projection record
+// when the system needs one and the file's agrees with it); announced.
+ZYQ_API void ReadVectorGeoref(FILE* file, int segment, Georef_t* georef);
 // Writes the georeferencing into a file open for update unless the file
 // already holds it; 0 when the file refused it.
 ZYQ_API int WriteGeorefToFile(FILE* file, const Georef_t* georef);

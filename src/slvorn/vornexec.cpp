@@ -223,7 +223,7 @@ int RunGuarded(int limit) {
   gRunDepth = 1;
   {
     IMPFatalScope nonFatal;
-    ran = IMPTrapCallBody([limit] { RunStatements(limit); });
+    ran = IMPTrapCallBody([limit] { VORNRunStatements(limit); });
   }
   gRunDepth = 0;
   // The interrupt ended this run; the next one starts afresh.
@@ -263,7 +263,7 @@ int VORNRunProtected(VORNNode* entry) {
   VORNContextSetProcedure(context, entry);
   VORNSetContextStatement(context, procedure->body->child);
   if (gRunDepth > 0) {
-    RunStatements(0);
+    VORNRunStatements(0);
     return 0;
   }
   // A command that fails inside a model, or leaves one open, ends it.
@@ -272,7 +272,11 @@ int VORNRunProtected(VORNNode* entry) {
   return state;
 }
 
-void RunStatements(int limit) {
+void VORNDebugStop(VORNNode* statement) {
+  if (gStepHook) gStepHook(statement);
+}
+
+void VORNRunStatements(int budget) {
   VORNSession* session = VORNCurrentSession();
   for (;;) {
     VORNContext* context = VORNCurrentContext();
@@ -286,29 +290,33 @@ void RunStatements(int limit) {
       break;
     }
     if (VORNGetErrorState()) {
-      if (!gBreakOnError || !gStepHook) break;
-      gStepHook(statement);
-      if (VORNGetErrorState()) break;
-    }
-    if (limit > 0 && VORNStatementCount(session) >= limit) break;
-    if (VORNFinishedTaskCount()) RunTaskExitFunctions();
-    const int step = VORNGetStepMode(session);
-    if ((step == -1 || (step > 0 && step >= VORNContextDepth())) && statement->kind != VORN_BREAKPOINT && gStepHook) {
-      gStepHook(statement);
+      if (!gBreakOnError) break;
+      VORNDebugStop(statement);
       statement = VORNContextStatement(context);
       // The prompt may have ended the script (EXIT, QUIT).
-      if (!statement || VORNGetErrorState() || gQuit) break;
+      if (!statement || gQuit) break;
     }
-    VORNSetContextStatement(context, statement->next);
-    ExecuteStatement(statement);
+    if (budget > 0 && VORNStatementCount(session) >= budget) break;
+    const int step = VORNGetStepMode(session);
+    if ((step == -1 || (step > 0 && step >= VORNContextDepth())) && statement->kind != VORN_BREAKPOINT) {
+      VORNDebugStop(statement);
+      statement = VORNContextStatement(context);
+      if (!statement || gQuit) break;
+    }
+    // A finished task's exit function takes the place of a statement.
+    if (!VORNRunLatestTaskExit()) {
+      VORNSetContextStatement(context, statement->next);
+      VORNExecuteStatement(statement);
+    }
     const int state = VORNGetErrorState();
     VORNNode* handler = nullptr;
     // No TRY catches an interrupt: the person wants the script stopped.
-    if (state && state != 611 && !VORNInterruptRequested() && VORNPopTry(context, &handler)) {
+    if (state && state != 611 && !VORNInterruptRequested() && VORNPopErrorHandler(context, &handler)) {
       VORNSetContextStatement(context, handler);
       VORNSetErrorState(0);
     }
   }
+  // Stepping ends with the outermost script.
   if (VORNContextDepth() == 1) VORNSetStepMode(session, 0);
 }
 
@@ -327,7 +335,7 @@ int VORNIsInertStatement(int code) {
   }
 }
 
-void ExecuteStatement(VORNNode* node) {
+void VORNExecuteStatement(VORNNode* node) {
   if (!node) return;
   if (node->kind == VORN_JUMP) {
     VORNSetContextStatement(VORNCurrentContext(), node->value.target);
@@ -565,7 +573,7 @@ void HookStart(VORNNode* procedure) {
 }
 void HookRun(int budget) {
   if (gRunDepth > 0)
-    RunStatements(budget);
+    VORNRunStatements(budget);
   else
     RunGuarded(budget);
 }

@@ -52,8 +52,13 @@ VORNNode* LookupAssignTarget(int id, int deep);
 
 // Running.
 int VORNRunProtected(VORNNode* entry);
-void RunStatements(int limit);
-void ExecuteStatement(VORNNode* node);
+// Runs the current context's statements from its next one; a budget above
+// 0 ends the run before the statement at which the session's statement
+// weights reach it.
+void VORNRunStatements(int budget);
+void VORNExecuteStatement(VORNNode* node);
+// Hands the statement to the debugger, which may change what runs next.
+void VORNDebugStop(VORNNode* statement);
 // The statements that do nothing when run (status display and comments).
 int VORNIsInertStatement(int code);
 VORNNode* InvokeUFunction(VORNNode* entry, VORNNode* arguments, void* object, int classId);
@@ -132,7 +137,7 @@ VORNContext* VORNContextPrevious(const VORNContext* context);
 // The context's TRY handlers (each counted in the session's TRY nesting):
 // a pop gives the innermost handler's target.
 void VORNPushTry(VORNContext* context, VORNNode* target);
-int VORNPopTry(VORNContext* context, VORNNode** target = nullptr);
+int VORNPopErrorHandler(VORNContext* context, VORNNode** target = nullptr);
 int VORNHasTry(const VORNContext* context);
 
 // The session log: the open file (owned) and its name, and the level.

@@ -220,7 +220,7 @@ void VORNTry(VORNNode* statement) {
   Continue(EntryOf(guarded));
 }
 
-void VORNTryDone(VORNNode*) { VORNPopTry(VORNCurrentContext()); }
+void VORNTryDone(VORNNode*) { VORNPopErrorHandler(VORNCurrentContext()); }
 
 void VORNStatementElse(VORNNode*) {}
 
@@ -233,7 +233,7 @@ void VORNOnError(VORNNode* clause) {
     return;
   }
   VORNSetErrorState(0);
-  if (clause->child) ExecuteStatement(clause->child);
+  if (clause->child) VORNExecuteStatement(clause->child);
 }
 
 void VORNRegisterFlowHandlers() {

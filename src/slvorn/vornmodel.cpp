@@ -490,7 +490,7 @@ void RunBranch(VORNNode* branch) {
   for (VORNNode* s = first; s && !VORNGetErrorState(); s = branch && branch->kind == VORN_PROGRAM ? s->next : nullptr) {
     if (s->kind != VORN_KEYWORD) continue;
     VORNNode* resume = VORNContextStatement(context);
-    ExecuteStatement(s);
+    VORNExecuteStatement(s);
     VORNSetContextStatement(context, resume);
   }
 }

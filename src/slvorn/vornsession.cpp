@@ -270,7 +270,7 @@ void PopContext() {
   FreeValueNode(context->kept);
   // A handler left behind by a RETURN or an unwound run no longer guards
   // anything: errors must not stay hidden after it.
-  while (VORNPopTry(context)) {
+  while (VORNPopErrorHandler(context)) {
   }
   FreeLabels(context->labels);
   FreeCache(context);
@@ -317,7 +317,7 @@ void VORNPushTry(VORNContext* context, VORNNode* target) {
   context->tries = handler;
   VORNAddErrorNesting(gCurrent, 0, 1);
 }
-int VORNPopTry(VORNContext* context, VORNNode** target) {
+int VORNPopErrorHandler(VORNContext* context, VORNNode** target) {
   if (!context || !context->tries) return 0;
   VORNNode* handler = context->tries;
   context->tries = handler->next;

@@ -625,6 +625,29 @@ void RunTaskExitFunctions() {
   }
 }
 
+int VORNRunLatestTaskExit() {
+  // An exit function runs whole before the next one starts: the loop of
+  // its own statements leaves the others to the loop that called it, so
+  // they run in the order they were taken.
+  static int running = 0;
+  if (running || !gFinishedCount.load()) return 0;
+  TaskRecord* record;
+  {
+    std::lock_guard<std::mutex> hold(gTaskLock);
+    if (!gFinished) return 0;
+    // The list is newest first.
+    record = gFinished;
+    gFinished = record->next;
+    --gFinishedCount;
+  }
+  struct Running {
+    Running() { running = 1; }
+    ~Running() { running = 0; }
+  } hold;
+  ExecuteTaskExitFunc(record);
+  return 1;
+}
+
 int VORNFinishedTaskCount() { return gFinishedCount.load(); }
 
 int VORNPendingTaskCount() {

@@ -31,6 +31,9 @@ void ETaskExitHandler(int pid, int exitCode);
 // Runs the exit functions of the finished tasks, oldest first (the executor
 // before each statement, the poller from the event loop).
 void RunTaskExitFunctions();
+// Runs the exit function of the task that finished last and forgets it; 0
+// when no finished task waits (the statement loop, one per pass).
+int VORNRunLatestTaskExit();
 // Whether a task is registered or finished with an exit function pending.
 int VORNPendingTaskCount();
 // The finished tasks whose exit functions have not run (read without the

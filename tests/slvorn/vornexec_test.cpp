@@ -196,7 +196,7 @@ TEST_F(Exec, StatementLoop) {
     VORNNode* node = NewNode(VORN_KEYWORD, c.code);
     if (c.code == VK_LOAD) node->child = NewStringValue("nothere");
     VORNSetStatementCount(session, 0);
-    ExecuteStatement(node);
+    VORNExecuteStatement(node);
     EXPECT_EQ(VORNStatementCount(session), c.cost) << SymbolIdName(c.code);
     FreeValueNode(node);
   }
@@ -204,13 +204,13 @@ TEST_F(Exec, StatementLoop) {
   // says so.
   VORNStatementHandler runHandler = VORNSetStatementHandler(VK_RUN, nullptr);
   VORNNode* run = NewNode(VORN_KEYWORD, VK_RUN);
-  ExecuteStatement(run);
+  VORNExecuteStatement(run);
   FreeValueNode(run);
   VORNSetStatementHandler(VK_RUN, runHandler);
   EXPECT_EQ(printed, "No matches found.\nCurrently unsupported statement:RUN\n");
   VORNSetErrorState(0);
   VORNNode* jump = NewNode(VORN_KEYWORD, VK_GOTO);
-  ExecuteStatement(jump);
+  VORNExecuteStatement(jump);
   FreeValueNode(jump);
   EXPECT_EQ(LastError(), "E604:Unexpected GOTO statement encountered.\n");
   VORNSetErrorState(0);
@@ -223,11 +223,11 @@ TEST_F(Exec, StatementLoop) {
   VORNContextSetProcedure(VORNCurrentContext(), entry);
   VORNSetContextStatement(VORNCurrentContext(), reinterpret_cast<VORNProcedure*>(entry)->body->child);
   VORNSetStatementCount(session, 0);
-  RunStatements(2);
+  VORNRunStatements(2);
   EXPECT_EQ(VORNStatementCount(session), 2);
   EXPECT_EQ(V("a"), "2");
   VORNSetStatementCount(session, 0);
-  RunStatements(2);
+  VORNRunStatements(2);
   EXPECT_EQ(V("a"), "3");
   EXPECT_EQ(VORNContextStatement(VORNCurrentContext()), nullptr);
   DestroySymbolEntry(entry);
@@ -247,6 +247,59 @@ void Observe(VORNNode*) {
   if (!procedure || gVarargs >= 0 || procedure->code != FindSymbolId("Hold")) return;
   gVarargs = VORNVarargsCount(context);
   for (VORNNode* at = *VORNSessionList(nullptr, 16); at; at = at->next) gKinds.push_back(at->kind);
+}
+
+std::vector<int> gStopDepths;
+// The person at the debugger steps over at every stop.
+void StepOver(VORNNode*) {
+  gStopDepths.push_back(VORNContextDepth());
+  VORNSetStepMode(VORNCurrentSession(), VORNContextDepth());
+}
+
+TEST_F(Exec, StatementLoopStopsForTheEndAnErrorAndSteppingOver) {
+  VORNSession* session = VORNCurrentSession();
+  ASSERT_EQ(RunText("DEFINE FUNCTION Inner()\nq = 1\nq = 2\nENDDEFINE\n"), 0);
+  Global(513, "q");
+  Global(513, "b");
+  // No next statement in the outermost context: nothing runs, stepping
+  // ends.
+  PushContext(71);
+  ASSERT_EQ(VORNContextDepth(), 1);
+  VORNSetStepMode(session, -1);
+  VORNSetContextStatement(VORNCurrentContext(), nullptr);
+  VORNRunStatements(0);
+  EXPECT_EQ(VORNGetStepMode(session), 0);
+
+  VORNSetSourceText("b = 1\nCALL Inner()\nb = 2\n");
+  VORNNode* entry = ParseProcedure("outer");
+  VORNNode* first = reinterpret_cast<VORNProcedure*>(entry)->body->child;
+  // An error pending with break-on-error off: nothing runs.
+  VORNSetContextStatement(VORNCurrentContext(), first);
+  VORNSetErrorState(605);
+  VORNRunStatements(0);
+  EXPECT_EQ(V("b"), "0");
+  EXPECT_EQ(VORNContextStatement(VORNCurrentContext()), first);
+  VORNSetErrorState(0);
+
+  // Stepping over at depth 2: the called procedure runs at depth 3 without
+  // a stop; every statement of depth 2 gets one.
+  PushContext(71);
+  VORNContextSetProcedure(VORNCurrentContext(), entry);
+  VORNSetContextStatement(VORNCurrentContext(), first);
+  const VORNStepHook former = VORNSetStepHook(StepOver);
+  gStopDepths.clear();
+  VORNSetStepMode(session, 2);
+  VORNRunStatements(0);
+  VORNSetStepHook(former);
+  EXPECT_EQ(gStopDepths, (std::vector<int>{2, 2, 2}));
+  EXPECT_EQ(V("q"), "2");
+  EXPECT_EQ(V("b"), "2");
+  // Not the outermost context: the step mode stays.
+  EXPECT_EQ(VORNGetStepMode(session), 2);
+  VORNSetStepMode(session, 0);
+  PopContext();
+  PopContext();
+  DestroySymbolEntry(entry);
 }
 
 TEST_F(Exec, ProcedureCalls) {

@@ -135,6 +135,30 @@ TEST_F(Tasks, RunTaskWaitsStartsAndCallsTheExitFunction) {
   EXPECT_EQ(Printed("PRINT F$STRING(STARTED)\n"), std::to_string(pid) + "\n");
 }
 
+TEST_F(Tasks, TheStatementLoopRunsFinishedTasksExitFunctionsLatestFirstBeforeTheNextStatement) {
+  // The poller stays off: only the statement loop runs exit functions.
+  VORNEventObject* poller = VORNTaskExitPoller();
+  ASSERT_NE(poller, nullptr);
+  SetTaskExitPollerActive(poller, 0);
+  const std::string pids = Printed(
+      "DEFINE FUNCTION ONEXIT(PA, RA)\nPRINTF \"exit %d\\n\", RA\nENDDEFINE\n"
+      "GLOBAL P1\nGLOBAL P2\nP1 = RunTask(\"" +
+      kChild + "\", \"sleep\", \"\", ONEXIT)\nP2 = RunTask(\"" + kChild +
+      "\", \"sleep\", \"\", ONEXIT)\nPRINT P1\nPRINT P2\n");
+  std::istringstream words(pids);
+  int first = 0, second = 0;
+  words >> first >> second;
+  ASSERT_GT(first, 0) << pids;
+  ASSERT_GT(second, 0) << pids;
+  // Both finish while no statement runs, the first one first.
+  ETaskExitHandler(first, 1);
+  ETaskExitHandler(second, 2);
+  EXPECT_EQ(VORNFinishedTaskCount(), 2);
+  EXPECT_EQ(Printed("PRINT \"next\"\n"), "exit 2\nexit 1\nnext\n");
+  EXPECT_EQ(VORNPendingTaskCount(), 0);
+  EXPECT_EQ(Printed("PRINT KillTask(P1)\nPRINT KillTask(P2)\n"), "1\n1\n");
+}
+
 TEST_F(Tasks, KillTaskAndKillTaskByName) {
   EXPECT_EQ(Printed("LOCAL PX\nPX = RunTask(\"" + kChild + "\", \"sleep\", \"\")\nPRINT KillTask(PX)\n"), "1\n");
   EXPECT_EQ(Printed("PRINT KillTask(999999999)\n"), "-1\n");

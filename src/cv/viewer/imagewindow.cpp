@@ -12,6 +12,7 @@
 #include "cv/viewer/legacycoords.h"
 #include "cv/viewer/legacycounter.h"
 #include "cv/viewer/legacyplanes.h"
+#include "cv/viewer/legacyvectors.h"
 #include "gearkit/wuevents.h"
 
 namespace {
@@ -59,15 +60,21 @@ Counter_t* CreateCounter(void* parent, const char* title) {
 
 int CompactVectorArrays(int* count, double** vertices, int* vertexCounts, int* types, int* groups, int* attributes) {
   return gOps.compactVectorArrays ? gOps.compactVectorArrays(count, vertices, vertexCounts, types, groups, attributes)
-                                  : 0;
+                                  : CompactVectorShapes(count, vertices, vertexCounts, types, groups, attributes);
 }
 
 void FreeVectorTree(void* tree) {
-  if (gOps.freeVectorTree) gOps.freeVectorTree(tree);
+  if (gOps.freeVectorTree)
+    gOps.freeVectorTree(tree);
+  else
+    DestroyVectorTree(static_cast<VectorTreeNode_t*>(tree));
 }
 
 void RebuildVectorTree(VectorData_t* set) {
-  if (gOps.rebuildVectorTree) gOps.rebuildVectorTree(set);
+  if (gOps.rebuildVectorTree)
+    gOps.rebuildVectorTree(set);
+  else
+    BuildVectorTree(set);
 }
 
 // Without installed operations a context handle is one of the legacy
@@ -213,11 +220,6 @@ int RecentreViewOnCursor(ImageWindow_t* window) {
   view = moved;
   window->SendEvent(new WViewChangeEvent(window));
   return 1;
-}
-
-void SetImageWindowCursor(ImageWindow_t* window, int, double x, double y) {
-  window->cursor[0] = x;
-  window->cursor[1] = y;
 }
 
 void DropQueuedEvents(int code, XOMEvObject* source, XOMEvObject* target) {

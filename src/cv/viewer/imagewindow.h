@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/xom/color.h"
 #include "base/xom/events.h"
 #include "base/xom/rect.h"
+#include "cv/viewer/legacycontext.h"
 #include "gearkit/legacygeoref.h"
 #include "platform/export/zyqapi.h"
 
@@ -22,18 +24,37 @@ struct ImagePlane_t {
   uint8_t lut[256] = {};
 };
 
-// Vectors drawn in a window, in window pixel coordinates: per vector its
-// vertex count, three values passed through to the file unchanged and its
-// vertices (x, y pairs); and the search tree over them.
-struct VectorData_t {
+// A vector segment held in memory for a context and drawn over its
+// windows: per shape its vertex count, kind (2 point, 1 line), group and
+// attribute values passed through to files unchanged and its first vertex
+// (x, y pairs in the context's pixel coordinates, in the vertex buffer);
+// and the search tree over the shapes.
+struct VectorData_t : public XOMEvObject {
+  const char* GetClassName() const override { return "VectorData_t"; }
+
+  char* description = nullptr;
+  SourceDesc_t source;
   Georef_t georef;
   int count = 0;
+  int capacity = 0;
+  XOMColor colour{255, 255, 255};
+  // Of all vertices, in context pixels.
+  double bounds[4] = {0, 0, 0, 0};
   int* vertexCounts = nullptr;
   int* types = nullptr;
   int* groups = nullptr;
   int* attributes = nullptr;
   double** vertices = nullptr;
+  // Vertex buffer: room and bytes used, then x, y doubles.
+  int64_t bufferCapacity = 0;
+  int64_t bufferUsed = 0;
+  double* buffer = nullptr;
+  // The root VectorTreeNode_t, or null.
   void* tree = nullptr;
+  int treeDepth = 0;
+  int lineWidth = 1;
+  char* name = nullptr;
+  int attachCount = 0;
 };
 
 // A vector layer of a file that a window shows.
@@ -56,6 +77,9 @@ class WUXParent;
 class WUXPixmap;
 class WUXDrawContext;
 
+class GDBVecData;
+class GDBVecView;
+
 struct ImageWindow_t : public XOMEvObject {
   const char* GetClassName() const override { return "ImageWindow_t"; }
   ~ImageWindow_t() override;
@@ -74,6 +98,25 @@ struct ImageWindow_t : public XOMEvObject {
   // memory-image pixels.
   XOMRect view;
   double cursor[2] = {0, 0};
+  double secondaryCursor[2] = {0, 0};
+  // Per cursor, primary (0) and secondary (1): shown, and in which colour.
+  int cursorVisible[2] = {1, 0};
+  XOMColor cursorColour[2] = {{255, 255, 255}, {127, 127, 127}};
+  int cursorsSuppressed = 0;
+  int pointerIsCursor = 0;
+  // While set nothing is drawn into the window.
+  int drawingHeld = 0;
+  // Draws a cursor in place of the crosses when set.
+  void (*drawCursor)(ImageWindow_t* window, int which) = nullptr;
+  int panDisabled = 0;
+  // The vector data shown over the image, in drawing order, while shown.
+  std::vector<GDBVecData*> vecData;
+  int showsVectors = 1;
+  // Draws a view's vectors in place of the plain drawing when set.
+  void (*specialVectorRepaint)(GDBVecView* view, const XOMRect* rect, void* buffers) = nullptr;
+  // Set while channels load into the window's planes: cursors are then
+  // repainted rather than drawn.
+  int loading = 0;
   // Display mode: 1 shows three planes on the red, green and blue guns, 3
   // one plane through a colour table.
   int mode = 1;

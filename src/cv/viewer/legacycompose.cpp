@@ -383,10 +383,7 @@ void PlaceIWindowImage(ImageWindow_t* window, const uint8_t* pixels, int x, int 
                   static_cast<size_t>(bpp));
     }
   }
-  // The draw context is made on the realized pixmap, at its first drawing.
-  if (!window->drawContext && window->pixmap && window->pixmap->IsRealized())
-    window->drawContext = new WUXDrawContext(window->pixmap, wuxEnd);
-  if (!window->drawContext || bpp != 4) return;
+  if (!ImageWindowDrawContext(window) || bpp != 4) return;
   // The pixmap takes the placed true-colour pixels as three planes.
   const size_t count = static_cast<size_t>(width) * height;
   std::vector<unsigned char> planes(3 * count);
@@ -401,6 +398,13 @@ void PlaceIWindowImage(ImageWindow_t* window, const uint8_t* pixels, int x, int 
   }
   WUXImage image(WUXImageRGB, width, height, planes.data(), planes.data() + count, planes.data() + 2 * count, 0);
   window->drawContext->DrawImage(&image, 0, 0, x, y, width, height);
+}
+
+WUXDrawContext* ImageWindowDrawContext(ImageWindow_t* window) {
+  // Made at the first drawing on the realized pixmap.
+  if (!window->drawContext && window->pixmap && window->pixmap->IsRealized())
+    window->drawContext = new WUXDrawContext(window->pixmap, wuxEnd);
+  return window->drawContext;
 }
 
 void StandardRepaintImage(ImageWindow_t* window, const XOMRect* rect) {

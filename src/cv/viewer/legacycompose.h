@@ -10,6 +10,7 @@
 
 struct ImageWindow_t;
 struct DataView_t;
+class WUXDrawContext;
 
 ZYQ_API void ComposeTrueColourZoomIn(ImageWindow_t* window, const XOMRect* repaint, const DataView_t* red,
                                      const DataView_t* green, const DataView_t* blue, int dataWidth, int dataHeight);
@@ -28,3 +29,6 @@ ZYQ_API void BuildOverlayColourTables(ImageWindow_t* window);
 ZYQ_API void PlaceIWindowImage(ImageWindow_t* window, const uint8_t* pixels, int x, int y, int width, int height);
 // Repaints the rectangle of window pixels from the gun planes.
 ZYQ_API void StandardRepaintImage(ImageWindow_t* window, const XOMRect* rect);
+// The window's draw context, made on its pixmap once that is realized;
+// null before.
+WUXDrawContext* ImageWindowDrawContext(ImageWindow_t* window);

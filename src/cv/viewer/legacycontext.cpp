@@ -16,6 +16,10 @@
 #include "base/low/vocabulary.h"
 #include "cv/viewer/imagewindow.h"
 #include "cv/viewer/legacycoords.h"
+#include "cv/viewer/legacyload.h"
+#include "cv/viewer/legacyundo.h"
+#include "cv/viewer/legacyvecdata.h"
+#include "cv/viewer/legacyvectors.h"
 #include "gearkit/legacygeoref.h"
 #include "gearkit/wuevents.h"
 
@@ -69,6 +73,20 @@ void RecomputeContextGeoref(Context_t* context) {
     if (plane) GeorefMerge(plane->georef, &merged);
   if (GraphicData_t* graphic = context->graphicData)
     for (Georef_t* georef : graphic->georefs) GeorefMerge(georef, &merged);
+  for (VectorData_t* segment : context->vectorSegments) GeorefMerge(&segment->georef, &merged);
+  for (GDBVecData* data : context->vecData) {
+    if (!data->georef || data->georef->kind == -1) continue;
+    Georef_t* own = data->ContextGeoref(context);
+    if (merged.kind == -1) {
+      GeorefCopy(data->georef, &merged);
+      if (own) {
+        const double* t = own->transform;
+        GeorefSetIfChanged(&merged, t[Georef_t::X0], t[Georef_t::A], t[Georef_t::Y0], t[Georef_t::E], 1);
+      }
+    } else if (own && !GeorefSameSystem(&merged, own)) {
+      GeorefReset(&merged);
+    }
+  }
   GeorefCopy(&merged, context->georef);
 }
 
@@ -82,8 +100,25 @@ void DestroyContext(Context_t* context) {
   if (context->imageWindow) SendDestroy(context->imageWindow);
   for (ImageData_t* plane : context->planes) SendDestroy(plane);
   SendDestroy(context->graphicData);
+  for (VectorData_t* segment : context->vectorSegments) SendDestroy(segment);
+  context->vectorSegments.clear();
+  // Copied: each one unties itself when it goes.
+  const std::vector<GDBVecData*> tied = context->vecData;
+  if (context->activeVecData) DestroyUndoBuffer(context->activeVecData->undoBuffer);
+  context->activeVecData = nullptr;
+  context->vecData.clear();
+  for (GDBVecData* data : tied) {
+    if (data->georef) data->georef->RemoveCallback(WGeorefChangeEvent::Code, nullptr, EvAny, context, nullptr);
+    data->UntieContext(context);
+  }
   for (XOMEvObject* object : context->attached) SendDestroy(object);
   context->attached.clear();
+  for (LoadPanel_t*& request : context->loadPanels) {
+    if (!request) continue;
+    request->context = nullptr;
+    SendDestroy(request);
+    request = nullptr;
+  }
   context->RemoveCallback(-1, ContextManager, EvAny, context, nullptr);
   delete context;
 }
@@ -227,6 +262,41 @@ XOMEvObject* Context_t::FindObjectByClass(const char* className) const {
   return nullptr;
 }
 
+void Context_t::TieVecData(GDBVecData* data, XOMEventCallback handler) {
+  if (!data) return;
+  vecData.push_back(data);
+  if (handler && data->georef) data->georef->AddCallback(WGeorefChangeEvent::Code, handler, EvNormal, this, nullptr);
+  data->TieContext(this);
+  SendEvent(new WDataMappingEvent(this));
+}
+
+void Context_t::UntieVecData(GDBVecData* data) {
+  auto found = std::find(vecData.begin(), vecData.end(), data);
+  if (found == vecData.end()) return;
+  vecData.erase(found);
+  // Vector data that goes away can no longer be edited here.
+  if (activeVecData == data) activeVecData = nullptr;
+  if (data->georef) data->georef->RemoveCallback(WGeorefChangeEvent::Code, nullptr, EvAny, this, nullptr);
+  data->UntieContext(this);
+  SendEvent(new WDataMappingEvent(this));
+}
+
+void Context_t::SetActiveVecData(GDBVecData* data) {
+  GDBVecData* previous = activeVecData;
+  if (previous) DestroyUndoBuffer(previous->undoBuffer);
+  activeVecData = data;
+  if (data) {
+    if (data->undoBuffer) {
+      Debug("*** Destroying old undo buffer ***");
+      DestroyUndoBuffer(data->undoBuffer);
+    }
+    CreateUndoBuffer()->Tie(data);
+  }
+  auto* event = new WLayerChangeEvent;
+  event->object = previous;
+  SendEvent(event);
+}
+
 Context_t* CreateContext() {
   auto* context = new Context_t;
   char text[32];
@@ -306,6 +376,8 @@ void ContextManager(XOMEvent* event) {
     }
     case WDataMappingEvent::Code:
       if (!context->georef->lock) RecomputeContextGeoref(context);
+      for (VectorData_t* segment : context->vectorSegments)
+        segment->georef.AddCallback(WGeorefChangeEvent::Code, ContextManager, EvNormal, context, nullptr);
       break;
     case WGeorefChangeEvent::Code:
       if (context->georef->lock && context->georefLockHeld && context->imageWindow) {

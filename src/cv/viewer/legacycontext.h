@@ -15,6 +15,9 @@ class Georef_t;
 struct ImageWindow_t;
 struct DataView_t;
 class ImageData_t;
+class GDBVecData;
+struct VectorData_t;
+class LoadPanel_t;
 
 // Where a plane's pixels came from: kind 0 nowhere, 2 a channel or segment
 // of a file; plane pixel (x, y) lies at file pixel
@@ -88,6 +91,13 @@ class ZYQ_API Context_t : public XOMEvObject {
   void AttachFile(FILE* file, int adopt);
   void AddObject(XOMEvObject* object);
   XOMEvObject* FindObjectByClass(const char* className) const;
+  // The handler (callers pass ContextManager) follows the vector data's
+  // georeferencing.
+  void TieVecData(GDBVecData* data, XOMEventCallback handler);
+  void UntieVecData(GDBVecData* data);
+  // The one being edited; it owns the context's undo buffer.
+  void SetActiveVecData(GDBVecData* data);
+  GDBVecData* GetActiveVecData() const { return activeVecData; }
 
   char* name = nullptr;
   FILE* file = nullptr;
@@ -100,6 +110,13 @@ class ZYQ_API Context_t : public XOMEvObject {
   ImageWindow_t* imageWindow = nullptr;
   std::vector<XOMEvObject*> attached;
   int georefLockHeld = 0;
+  // Read from files into the context's pixel coordinates; owned.
+  std::vector<VectorData_t*> vectorSegments;
+  // Tied, not owned: they are told when the context goes.
+  std::vector<GDBVecData*> vecData;
+  GDBVecData* activeVecData = nullptr;
+  // The context's load requests of the kinds 10 to 14; owned.
+  LoadPanel_t* loadPanels[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 
 ZYQ_API Context_t* CreateContext();

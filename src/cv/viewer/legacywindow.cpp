@@ -10,6 +10,7 @@
 #include "cv/viewer/legacycompose.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/legacycoords.h"
+#include "cv/viewer/legacyvectors.h"
 #include "gearkit/wuevents.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
@@ -155,7 +156,7 @@ void ImageWindowInit(ImageWindow_t* window, const char* name, int width, int hei
   window->cursor[0] = window->cursor[1] = 1.0;
   if (!window->georef) window->georef = CreateGeoref();
   window->width = window->height = 0;
-  window->repaintFunctions.assign(1, StandardRepaintImage);
+  window->repaintFunctions = {StandardRepaintImage, RepaintVectorData, RepaintImageWindowCursors};
   const int normal[] = {WLUTChangeEvent::Code,    WPCTChangeEvent::Code,   WDataMappingEvent::Code,
                         WGeorefChangeEvent::Code, WColorChangeEvent::Code, WModeChangeEvent::Code};
   for (int code : normal) window->AddCallback(code, ImageWindowManage, EvNormal, window, nullptr);

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/xom/dispatcher.h"
 #include "winfixture.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
 #include "wux/win/wingdi.h"
+#include "wux/win/winmain.h"
 #include "wux/win/winpixmap.h"
 #include "wux/window.h"
 
@@ -32,6 +34,16 @@ class PixmapTest : public WinTest {
   }
   void OpenDisplay() {
     if (!display_) display_ = new WUXDisplay("Screen", wuxEnd);
+  }
+  // Runs the screen, the toolkit and the dispatcher until all are idle.
+  static void PumpAll() {
+    for (int round = 0; round < 20; round++) {
+      int busy = 0;
+      NWTestPumpUntilIdle(100);
+      while (WUXProcessEvent()) busy = 1;
+      while (XOMGetDispatcher()->Dispatch(EvAllButLowest)) busy = 1;
+      if (!busy) break;
+    }
   }
   // A pixmap of the size with the further keys, realised and shown; the
   // queue is left for the test to run.
