@@ -40,17 +40,6 @@ TYRNClassLabelPanel* gLabelPanel = nullptr;
 
 enum LabelButton { kLabelNew, kLabelDelete, kLabelInit, kLabelSave, kLabelClose, kLabelHelp };
 
-TYRNLayer* LabelSourceImage(TYRNMapLayer* layer) {
-  TYRNMapLayerPort* port = layer ? layer->FindPort("PCTImage") : nullptr;
-  return port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
-}
-
-TYRNFile* LabelMetaLayerFile(TYRNObject* metaLayer) {
-  auto* meta = dynamic_cast<TYRNClassMetaLayer*>(metaLayer);
-  TYRNLayer* image = meta ? LabelSourceImage(meta->GetClassifiedLayer()) : nullptr;
-  return image ? image->GetTYRNFile() : nullptr;
-}
-
 }  // namespace
 
 TYRNClassLabelPanel* TYRNClassLabelPanel::GetPanel() { return gLabelPanel; }
@@ -67,7 +56,7 @@ void TYRNClassLabelPanel::Open(TYRNMapLayer* classified, TYRNMapLayer* result, T
     panel->SendEvent(new WPopupEvent(panel));
     return;
   }
-  if (TYRNFile* file = LabelMetaLayerFile(metaLayer))
+  if (TYRNFile* file = PostClassMetaLayerFile(metaLayer))
     PostClassificationSetupPanel::Open(Open, PostClassificationSetupPanel::kLabelling, file, metaLayer);
 }
 
@@ -103,8 +92,8 @@ void TYRNClassLabelPanel::WatchSession(TYRNSession* fresh) {
 }
 
 void TYRNClassLabelPanel::SetupSession() {
-  TYRNLayer* classifiedImage = LabelSourceImage(classifiedLayer);
-  TYRNLayer* resultImage = LabelSourceImage(resultLayer);
+  TYRNLayer* classifiedImage = PostClassSourceImage(classifiedLayer);
+  TYRNLayer* resultImage = PostClassSourceImage(resultLayer);
   classifiedChannel = classifiedImage ? classifiedImage->GetIndex() : 0;
   resultChannel = resultImage ? resultImage->GetIndex() : 0;
   if (classifiedImage && classifiedImage->GetFilename()) fileName = classifiedImage->GetFilename();

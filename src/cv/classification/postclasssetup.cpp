@@ -50,6 +50,17 @@ FILE* OpenFileForUpdate(const char* path) {
   return fp;
 }
 
+TYRNLayer* PostClassSourceImage(TYRNMapLayer* layer) {
+  TYRNMapLayerPort* port = layer ? layer->FindPort("PCTImage") : nullptr;
+  return port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
+}
+
+TYRNFile* PostClassMetaLayerFile(TYRNObject* metaLayer) {
+  auto* meta = dynamic_cast<TYRNClassMetaLayer*>(metaLayer);
+  TYRNLayer* image = meta ? PostClassSourceImage(meta->GetClassifiedLayer()) : nullptr;
+  return image ? image->GetTYRNFile() : nullptr;
+}
+
 namespace {
 
 const char kSetupNoFile[] = "@NoFileSelected_:No file selected.";
@@ -65,10 +76,9 @@ int SetupFieldNumber(const WUXTextField* field) {
   return text ? std::atoi(text) : 0;
 }
 
-// The channel of a PCT map layer's "PCTImage" source, 0 without one.
+// The channel of a PCT map layer's source, 0 without one.
 int SetupSourceChannel(TYRNMapLayer* layer) {
-  TYRNMapLayerPort* port = layer ? layer->FindPort("PCTImage") : nullptr;
-  auto* image = port ? dynamic_cast<TYRNLayer*>(port->GetObject()) : nullptr;
+  TYRNLayer* image = PostClassSourceImage(layer);
   return image ? image->GetIndex() : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/export/zyqapi.h"
 
 class TYRNFile;
+class TYRNLayer;
 class TYRNMapArea;
 class TYRNMapLayer;
 class WUXElement;
@@ -85,6 +86,11 @@ class ZYQ_API PostClassificationSetupPanel : public TYRNObject {
   int minimumHeight = 0;
   std::string lastWarning;
 };
+
+// The raster a PCT map layer shows (its "PCTImage" source), or null.
+ZYQ_API TYRNLayer* PostClassSourceImage(TYRNMapLayer* layer);
+// The file of a class meta layer's classified image, or null.
+ZYQ_API TYRNFile* PostClassMetaLayerFile(TYRNObject* metaLayer);
 
 // Opens the data set for update with runtime errors suppressed; null (and
 // the runtime's error number cleared) when it cannot be.

@@ -4,8 +4,11 @@
 
 #include "base/render/objects/tyrnfile.h"
 #include "cv/classification/classlabelpanel.h"
+#include "cv/classification/jms_aggregate.h"
+#include "cv/classification/metalayer.h"
 #include "cv/classification/postclasssetup.h"
 #include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerport.h"
 #include "cv/viewer/analysiscommands.h"
 
 namespace {
@@ -25,8 +28,19 @@ void PostClassPanel(const char* command, TYRNObject* metaLayer, TYRNObject* file
       PostClassificationSetupPanel::Open(TYRNClassLabelPanel::Open, PostClassificationSetupPanel::kLabelling, chosen,
                                          nullptr);
   } else if (!strcasecmp(command, "ClassAggregation")) {
-    if (TYRNFile* chosen = PostClassFileOfEntry(file))
-      PostClassificationSetupPanel::Open(nullptr, PostClassificationSetupPanel::kAggregation, chosen, nullptr);
+    auto* meta = dynamic_cast<TYRNClassMetaLayer*>(metaLayer);
+    TYRNMapLayer* classified = meta ? meta->FindMapLayer("Classified Image") : nullptr;
+    TYRNMapLayer* result = meta ? meta->FindMapLayer("Result Channel") : nullptr;
+    // An aggregation meta layer with both its layers goes straight to its
+    // panel; any other gets the channel setup first.
+    if (meta && meta->GetMetaLayerType() == 3 && classified && result) {
+      JMSAggregatePanel::Open(classified, result, meta);
+      return;
+    }
+    TYRNFile* chosen = meta ? PostClassMetaLayerFile(meta) : PostClassFileOfEntry(file);
+    if (chosen)
+      PostClassificationSetupPanel::Open(JMSAggregatePanel::Open, PostClassificationSetupPanel::kAggregation, chosen,
+                                         meta);
   }
 }
 

@@ -10,16 +10,21 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "classmetafixture.h"
 #include "cv/classification/classinfo.h"
 #include "cv/classification/classlabelpanel.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/classlisttable.h"
+#include "cv/classification/jms_aggregate.h"
 #include "cv/classification/metalayer.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
@@ -301,6 +306,160 @@ TEST(TYRNClassLabelPanel, FollowsTheSetupAndSavesTheClassesWithTheChannel) {
       metas += dynamic_cast<TYRNClassMetaLayer*>(area->GetChild(i)) ? 1 : 0;
     EXPECT_EQ(metas, 1) << "the old meta layer went, the new one is in the same area";
     EXPECT_NE(MetaIn(area, "Class Labelling MetaLayer"), nullptr);
+    WUXSetDialogShower(nullptr);
+  });
+}
+
+}  // namespace postclasssetup_test
+
+namespace postclasssetup_test {
+
+std::vector<uint8_t> ReadChannel(FILE* fp, int channel) {
+  std::vector<uint8_t> pixels(kSize * kSize);
+  GDBByteChanIO(fp, 0, 0, 0, kSize, kSize, pixels.data(), kSize, kSize, 1, &channel);
+  return pixels;
+}
+
+// The aggregation panel after the channel setup on a chosen file, input
+// channel 2 and output channel 3.
+JMSAggregatePanel* OpenAggregation(FMGDBFile* entry, const char* in, const char* out) {
+  TYRNGetClassificationHooks()->classPanel("ClassAggregation", nullptr, entry);
+  Pump();
+  WUXWindow* setup = Shown("PostClSetupPanelW");
+  if (!setup) return nullptr;
+  Type(setup, "PostClSetupInputA|PostClSetup-InputChanTF", in);
+  Type(setup, "PostClSetupOutputA|PostClSetup-OutputChanTF", out);
+  Press(setup, "AcceptB");
+  return JMSAggregatePanel::GetPanel();
+}
+
+TEST(JMSAggregatePanel, StripsOfFiveRows) {
+  EXPECT_EQ(JMSAggregationStrips(12), (std::vector<int>{5, 5, 2}));
+  EXPECT_EQ(JMSAggregationStrips(10), (std::vector<int>{5, 5}));
+  EXPECT_EQ(JMSAggregationStrips(3), (std::vector<int>{3}));
+  EXPECT_TRUE(JMSAggregationStrips(0).empty());
+}
+
+// Input class 3 assigned to aggregate class 7: Apply makes every pixel of
+// 3 a 7 in the output channel, as the viewer's own handle reads it, and
+// keeps the others; the unassigned classes join the aggregate list once,
+// however often Apply runs; the output channel carries the classes, the
+// description and the scaling entries.
+TEST(JMSAggregatePanel, ApplyMapsAssignedClassesAndCarriesTheOthers) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    FMGDBFile* entry = StartOnClassifiedFile(dir);
+    ASSERT_NE(entry, nullptr);
+    JMSAggregatePanel* panel = OpenAggregation(entry, "2", "3");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetWindow(), nullptr);
+    EXPECT_TRUE(panel->GetWindow()->IsShowing());
+    EXPECT_STREQ(panel->GetWindow()->GetText(), "Aggregate");
+    EXPECT_EQ(panel->GetInputChannel(), 2);
+    EXPECT_EQ(panel->GetOutputChannel(), 3);
+    TYRNClassInfoList* inputs = panel->GetInputList();
+    TYRNClassInfoList* aggregates = panel->GetAggregateList();
+    ASSERT_NE(inputs, nullptr);
+    ASSERT_NE(aggregates, nullptr);
+    for (int v : {1, 2, 3}) EXPECT_NE(inputs->FindClass(v), nullptr) << v;
+    EXPECT_EQ(aggregates->GetClassCount(), 0);
+
+    Press(panel->GetWindow(), "JMSAggAggregClassesA|JMSAggAggregClassesNewB");
+    ASSERT_EQ(aggregates->GetClassCount(), 1);
+    EXPECT_EQ(aggregates->GetClass(0)->GetValue(), 4) << "the first value above the input classes";
+    aggregates->GetClass(0)->SetValue(7);
+    aggregates->GetClass(0)->SetName("Urban", 1);
+    panel->GetInputTable()->HighlightClass(inputs->FindClass(3), 1, 1);
+    panel->GetAggregateTable()->HighlightClass(aggregates->FindClass(7), 1, 1);
+    Pump();
+    EXPECT_TRUE(panel->GetWindow()->FindElement("JMSAggAddRemoveA|JMSAggAddB")->IsSensitive());
+    Press(panel->GetWindow(), "JMSAggAddRemoveA|JMSAggAddB");
+    EXPECT_TRUE(inputs->FindClass(3)->IsAssociated(aggregates->FindClass(7)));
+    Press(panel->GetWindow(), "ApplyToOutputChannelB");
+
+    FILE* own = entry->GetGDBFile();
+    std::vector<uint8_t> result = ReadChannel(own, 3);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const int in = 1 + y % 3;
+        ASSERT_EQ(result[static_cast<size_t>(y * kSize + x)], in == 3 ? 7 : in) << x << ", " << y;
+      }
+    std::vector<int> values;
+    for (int i = 0; i < aggregates->GetClassCount(); ++i) values.push_back(aggregates->GetClass(i)->GetValue());
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 7})) << "the unassigned classes keep their values";
+    Press(panel->GetWindow(), "ApplyToOutputChannelB");
+    EXPECT_EQ(aggregates->GetClassCount(), 3) << "a second Apply adds no class";
+    EXPECT_EQ(ReadChannel(own, 3), result);
+
+    FILE* fresh = GDBOpen(dir.file("classes.zyq").c_str(), "r");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(ReadChannel(fresh, 3), result);
+    char description[GDB_DESCRIPTION_SIZE + 1] = {};
+    GDBChanDescIO(fresh, 0, 3, description);
+    EXPECT_STREQ(description, "Aggregation result from Channel 2");
+    EXPECT_STREQ(GDBFetchMetaDataEntry(fresh, GDB_LAYERTYPE_IMAGE, 3, "SCALING_MAX"), "255");
+    EXPECT_STREQ(GDBFetchMetaDataEntry(fresh, GDB_LAYERTYPE_IMAGE, 3, "Class_7_Name"), "Urban");
+    EXPECT_STREQ(GDBFetchMetaDataEntry(fresh, GDB_LAYERTYPE_IMAGE, 3, "Class_7_AggregSource"), "3");
+    EXPECT_NE(GDBFetchMetaDataEntry(fresh, GDB_LAYERTYPE_IMAGE, 3, "Class_1_Name"), nullptr);
+    GDBClose(fresh);
+  });
+}
+
+// The viewing modes recolour only the input layer's table: mode 4 without
+// assignments is all black, mode 0 shows an assigned class in its
+// aggregate's colour and, with the toggle, a selected one in the
+// highlight colour; the same channels for input and output answered "No"
+// write nothing.
+TEST(JMSAggregatePanel, ViewingModesAndTheSameChannelQuestion) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    FMGDBFile* entry = StartOnClassifiedFile(dir);
+    ASSERT_NE(entry, nullptr);
+    classmetafixture::gQuestions.clear();
+    WUXSetDialogShower(classmetafixture::AnswerBox);
+    JMSAggregatePanel* panel = OpenAggregation(entry, "2", "2");
+    ASSERT_NE(panel, nullptr);
+    TYRNClassInfoList* inputs = panel->GetInputList();
+    TYRNClassInfoList* aggregates = panel->GetAggregateList();
+    ASSERT_NE(inputs, nullptr);
+    auto colours = [&] {
+      std::vector<int> rgb;
+      for (const TYRNPCTEntry& e : panel->MakePCTEntries())
+        if (e.dfBoundary >= 1 && e.dfBoundary <= 3) rgb.push_back(e.red << 16 | e.green << 8 | e.blue);
+      return rgb;
+    };
+    const std::vector<int> own = colours();
+    ASSERT_EQ(own.size(), 3u);
+    panel->SetViewingMode(JMSAggregatePanel::kAggregateClasses);
+    EXPECT_EQ(colours(), (std::vector<int>{0, 0, 0}));
+    TYRNClassInfo* aggregate = aggregates->AddClass(9, 1);
+    aggregate->SetColor(XOMColor(0, 200, 0), 1);
+    inputs->FindClass(2)->AssociateClass(aggregate);
+    EXPECT_EQ(colours(), (std::vector<int>{0, 200 << 8, 0}));
+    panel->SetViewingMode(JMSAggregatePanel::kNormalMode);
+    EXPECT_EQ(colours(), (std::vector<int>{own[0], 200 << 8, own[2]}));
+    panel->GetInputTable()->HighlightClass(inputs->FindClass(2), 1, 1);
+    panel->SetHighlight(1);
+    EXPECT_EQ(colours(), (std::vector<int>{own[0], 255 << 16, own[2]})) << "the highlight wins over the aggregate";
+    // What the layer's table shows is what the mode made.
+    auto* layer = dynamic_cast<TYRNMapPCTLayer*>(
+        dynamic_cast<TYRNClassMetaLayer*>(panel->GetParent())->FindMapLayer("Classified Image"));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetPCT(), nullptr);
+    bool found = false;
+    for (int i = 0; i < layer->GetPCT()->GetSize(); ++i)
+      if (layer->GetPCT()->GetEntryRef(i)->dfBoundary == 2) {
+        found = true;
+        EXPECT_EQ(layer->GetPCT()->GetEntryRef(i)->red, 255);
+      }
+    EXPECT_TRUE(found);
+
+    const std::vector<uint8_t> before = ReadChannel(entry->GetGDBFile(), 2);
+    classmetafixture::gAnswer = 1;  // the first button: "No"
+    EXPECT_EQ(panel->Apply(), 0);
+    ASSERT_EQ(classmetafixture::gQuestions.size(), 1u);
+    EXPECT_NE(classmetafixture::gQuestions[0].find("The input and output channels are the same."), std::string::npos);
+    EXPECT_EQ(ReadChannel(entry->GetGDBFile(), 2), before);
     WUXSetDialogShower(nullptr);
   });
 }
