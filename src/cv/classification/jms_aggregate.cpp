@@ -44,14 +44,26 @@
 #include "wux/events.h"
 #include "wux/label.h"
 #include "wux/monitor.h"
+#include "wux/resources.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtfilesel.h"
 #include "wux/yxt/yxthelp.h"
 
 namespace {
 
 JMSAggregatePanel* gAggregatePanel = nullptr;
 
-enum AggregateButton { kAggClose, kAggApply, kAggSetup, kAggHelp, kAggAdd, kAggRemove, kAggNew, kAggDelete };
+enum AggregateButton {
+  kAggClose,
+  kAggApply,
+  kAggSetup,
+  kAggHelp,
+  kAggAdd,
+  kAggRemove,
+  kAggNew,
+  kAggDelete,
+  kAggExport
+};
 
 const int kAggregationStripRows = 5;
 
@@ -241,7 +253,8 @@ void JMSAggregatePanel::Build() {
   aggregateTable->SetShowReserved(1);
   auto* fresh = button(aggregateArea, "JMSAggAggregClassesNewB", "@@New", kAggNew);
   auto* del = button(aggregateArea, "JMSAggAggregClassesDeleteB", "@@Delete", kAggDelete);
-  WUXArrangeGrid(WUXOVertical, 2, 0, 0, wuxElement, fresh, wuxElement, del, wuxEnd);
+  auto* save = button(aggregateArea, "JMSAggAggregClassesExportB", "@Save_LLL:Save ...", kAggExport);
+  WUXArrangeGrid(WUXOVertical, 3, 0, 0, wuxElement, fresh, wuxElement, del, wuxElement, save, wuxEnd);
   for (TYRNYXTClassListTable* table : {inputTable, aggregateTable})
     table->AddCallback(WUXSelectEvent::Code, SelectionCB, EvLow, this, nullptr);
   window->AddCallback(WUXPopdownEvent::Code, EventCB, EvLow, this, nullptr);
@@ -249,6 +262,12 @@ void JMSAggregatePanel::Build() {
 }
 
 void JMSAggregatePanel::CloseWindow() {
+  if (exportPanel) {
+    JMSExportPanel* gone = exportPanel;
+    exportPanel = nullptr;
+    gone->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    delete gone;
+  }
   DebugOver(2, "<JMSAggregatePanel::CloseWindow>\n");
   ::DebugOver(2, "<JMSAggregatePanel::CloseWindow>\n");
   if (window && window->IsShowing()) window->Popdown();
@@ -334,6 +353,7 @@ void JMSAggregatePanel::UpdateButtons() {
   sensitive("JMSAggInputClassesA|JMSAggInputClassesHighlightClassB", inputs.GetCount() > 0);
   sensitive("JMSAggAddRemoveA|JMSAggAddB", canAdd);
   sensitive("JMSAggAddRemoveA|JMSAggRemoveB", canRemove);
+  sensitive("JMSAggAggregClassesA|JMSAggAggregClassesExportB", aggregates.GetCount() > 0);
   sensitive("JMSAggAggregClassesA|JMSAggAggregClassesDeleteB",
             aggregates.GetCount() > 0 && aggregateTable && aggregateTable->GetRowCount() > 0);
   inputs.Empty();
@@ -542,6 +562,74 @@ int JMSAggregatePanel::WriteExport(const char* path) {
   return 1;
 }
 
+void JMSAggregatePanel::OpenExport() {
+  if (exportPanel) return;
+  exportPanel = new JMSExportPanel();
+  exportPanel->AddCallback(WDataChangeEvent::Code, ExportCB, EvImmediate, this, nullptr);
+  exportPanel->AddCallback(WObjectDestroyEvent::Code, ExportCB, EvImmediate, this, nullptr);
+}
+
+// The export window's Accept: the file written, then the window goes; a
+// "No" to overwriting keeps it up.
+void JMSAggregatePanel::ExportCB(XOMEvent* event) {
+  auto* self = static_cast<JMSAggregatePanel*>(event->GetTarget());
+  JMSExportPanel* panel = self->exportPanel;
+  if (!panel || event->GetSource() != panel) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    self->exportPanel = nullptr;
+    return;
+  }
+  if (!self->WriteExport(panel->GetFileName())) return;
+  self->exportPanel = nullptr;
+  panel->RemoveCallback(-1, nullptr, EvAny, self, nullptr);
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->RequestDeferredDelete(panel);
+}
+
+JMSExportPanel::JMSExportPanel() {
+  TKVApp* app = GetTKVApp();
+  WUXDisplay* display = app && app->GetDisplay() ? app->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+  if (!display) return;
+  window = new WUXWindow(display, "AggExportClassW", wuxTitle, "@Aggreg-Export:Save Aggregate Session", wuxEnd);
+  selector = new YXTFileSel(window, "AggregFileSelExp", wuxFileMask, "*.txt", wuxWidthInChars, 30, wuxEnd);
+  selector->AddCallback(WUXValueChangedEvent::Code, ControlCB, EvImmediate, this, nullptr);
+  for (const auto& b : {std::make_pair("AcceptB", "@@Accept"), std::make_pair("CancelB", "@@Cancel"),
+                        std::make_pair("HelpB", "@@Help")}) {
+    WUXElement* made = window->AddActionButton(b.first, wuxText, b.second, wuxCallbackCode, int(WUXSelectEvent::Code),
+                                               wuxCallbackFunction, ControlCB, wuxCallbackTarget, this, wuxEnd);
+    if (!std::strcmp(b.first, "AcceptB")) acceptButton = made;
+  }
+  if (acceptButton) acceptButton->SetSensitive(0);
+  window->AddCallback(WUXCloseRequestEvent::Code, ControlCB, EvImmediate, this, nullptr);
+  window->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+JMSExportPanel::~JMSExportPanel() {
+  if (!window) return;
+  window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (window->IsShowing()) window->Popdown();
+  window->RequestDeferredDelete();
+}
+
+void JMSExportPanel::ControlCB(XOMEvent* event) {
+  auto* self = static_cast<JMSExportPanel*>(event->GetTarget());
+  XOMObject* source = event->GetSource();
+  if (source == self->selector) {
+    if (self->acceptButton) self->acceptButton->SetSensitive(*self->selector->GetFileName() != 0);
+    return;
+  }
+  const char* name = source == self->window ? "CancelB" : static_cast<WUXElement*>(source)->GetName();
+  if (name && !std::strcmp(name, "AcceptB")) {
+    self->fileName = self->selector ? self->selector->GetFileName() : "";
+    if (!self->fileName.empty()) self->SendEvent(new WDataChangeEvent(self));
+  } else if (name && !std::strcmp(name, "CancelB")) {
+    self->SendEvent(new WObjectDestroyEvent(self));
+    if (self->window && self->window->IsShowing()) self->window->Popdown();
+    if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->RequestDeferredDelete(self);
+  } else if (name && !std::strcmp(name, "HelpB")) {
+    YXTShowHelp("Vezide_Rozezi|Aggregate_Save_Panel");
+  }
+}
+
 // ---------------------------------------------------------------- events
 
 void JMSAggregatePanel::EventCB(XOMEvent* event) {
@@ -597,6 +685,9 @@ void JMSAggregatePanel::ButtonCB(XOMEvent* event) {
       break;
     case kAggDelete:
       self->DeleteAggregateClasses();
+      break;
+    case kAggExport:
+      self->OpenExport();
       break;
     default:
       break;

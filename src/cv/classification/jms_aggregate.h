@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/render/objects/tyrnobject.h"
+#include "base/xom/events.h"
 #include "platform/export/zyqapi.h"
 
 class TYRNClassInfo;
@@ -23,6 +24,7 @@ class WUXRadioManager;
 class WUXWindow;
 class XOMArray;
 class XOMEvent;
+class YXTFileSel;
 
 class ZYQ_API JMSAggregatePanel : public TYRNObject {
  public:
@@ -67,6 +69,11 @@ class ZYQ_API JMSAggregatePanel : public TYRNObject {
   // The classes written into the aggregate list's text file, after the
   // overwrite question for an existing one; 1 when written.
   int WriteExport(const char* path);
+  // The export window of "JMSAggAggregClassesExportB", made on a press.
+  void OpenExport();
+  class JMSExportPanel* GetExportPanel() const {
+    return exportPanel;
+  }
 
   int GetViewingMode() const { return viewingMode; }
   int GetInputChannel() const { return inputChannel; }
@@ -92,6 +99,7 @@ class ZYQ_API JMSAggregatePanel : public TYRNObject {
   static void ClassChangeCB(XOMEvent* event);
   static void MetaLayerGoneCB(XOMEvent* event);
   static void ListGoneCB(XOMEvent* event);
+  static void ExportCB(XOMEvent* event);
 
   TYRNMapLayer* inputLayer = nullptr;
   TYRNMapLayer* outputLayer = nullptr;
@@ -112,7 +120,31 @@ class ZYQ_API JMSAggregatePanel : public TYRNObject {
   TYRNYXTClassListTable* aggregateTable = nullptr;
   WUXRadioManager* viewingRadio = nullptr;
   WUXCheckBox* highlightToggle = nullptr;
+  class JMSExportPanel* exportPanel = nullptr;
   std::string lastWarning;
+};
+
+// The window that asks for the text file the aggregate classes go to; its
+// Accept announces WDataChangeEvent from the panel.
+class ZYQ_API JMSExportPanel : public XOMEvObject {
+ public:
+  JMSExportPanel();
+  ~JMSExportPanel() override;
+  JMSExportPanel(const JMSExportPanel&) = delete;
+  JMSExportPanel& operator=(const JMSExportPanel&) = delete;
+  const char* GetClassName() const override { return "JMSExportPanel"; }
+
+  const char* GetFileName() const { return fileName.c_str(); }
+  WUXWindow* GetWindow() const { return window; }
+  YXTFileSel* GetFileSelector() const { return selector; }
+
+ private:
+  static void ControlCB(XOMEvent* event);
+
+  WUXWindow* window = nullptr;
+  WUXElement* acceptButton = nullptr;
+  YXTFileSel* selector = nullptr;
+  std::string fileName;
 };
 
 // The rows of each strip Apply reads and writes for an image of the

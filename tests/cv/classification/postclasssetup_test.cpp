@@ -16,6 +16,7 @@
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/low/diskfile.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -41,6 +42,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtfilesel.h"
 
 namespace postclasssetup_test {
 
@@ -460,6 +462,77 @@ TEST(JMSAggregatePanel, ViewingModesAndTheSameChannelQuestion) {
     ASSERT_EQ(classmetafixture::gQuestions.size(), 1u);
     EXPECT_NE(classmetafixture::gQuestions[0].find("The input and output channels are the same."), std::string::npos);
     EXPECT_EQ(ReadChannel(entry->GetGDBFile(), 2), before);
+    WUXSetDialogShower(nullptr);
+  });
+}
+
+}  // namespace postclasssetup_test
+
+namespace postclasssetup_test {
+
+// "Save ..." writes one line per aggregate class as the class-list
+// loader reads it back, a name holding "|" included; "No" to the
+// overwrite question leaves the file and keeps the export window up.
+TEST(JMSAggregatePanel, ExportLinesRoundTripThroughTheLoader) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    FMGDBFile* entry = StartOnClassifiedFile(dir);
+    ASSERT_NE(entry, nullptr);
+    WUXSetDialogShower(classmetafixture::AnswerBox);
+    JMSAggregatePanel* panel = OpenAggregation(entry, "2", "3");
+    ASSERT_NE(panel, nullptr);
+    TYRNClassInfoList* inputs = panel->GetInputList();
+    TYRNClassInfoList* aggregates = panel->GetAggregateList();
+    TYRNClassInfo* mixed = aggregates->AddClass(7, 1);
+    mixed->SetName("Sand|Gravel", 1);
+    mixed->SetDescription("50% \\ dry", 1);
+    mixed->SetColor(XOMColor(10, 20, 30), 1);
+    inputs->FindClass(1)->AssociateClass(mixed);
+    inputs->FindClass(3)->AssociateClass(mixed);
+    TYRNClassInfo* empty = aggregates->AddClass(9, 1);
+    empty->SetName("Empty", 1);
+    empty->SetColor(XOMColor(0, 0, 0), 1);
+    panel->GetAggregateTable()->HighlightClass(mixed, 1, 1);
+    Pump();
+    Press(panel->GetWindow(), "JMSAggAggregClassesA|JMSAggAggregClassesExportB");
+    JMSExportPanel* exporter = panel->GetExportPanel();
+    ASSERT_NE(exporter, nullptr);
+    WUXWindow* window = Shown("AggExportClassW");
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(window->GetText(), "Save Aggregate Session");
+    EXPECT_FALSE(window->FindElement("AcceptB")->IsSensitive());
+    const std::string path = dir.file("aggregates.txt");
+    exporter->GetFileSelector()->SetFileName(path.c_str(), 1);
+    EXPECT_TRUE(window->FindElement("AcceptB")->IsSensitive());
+    Press(window, "AcceptB");
+    EXPECT_EQ(panel->GetExportPanel(), nullptr) << "the window goes once the file is written";
+    const std::string written = ReadFile(path);
+    EXPECT_EQ(written, "7 | Sand\\|Gravel | 10 | 20 | 30 | 50% \\\\ dry | 1, 3\n9 | Empty | 0 | 0 | 0 |  | \n")
+        << written;
+
+    FILE* in = DKOpen(path.c_str(), 4, "r");
+    ASSERT_NE(in, nullptr);
+    auto* loaded = new TYRNClassInfoList(in, "|");
+    DKClose(in);
+    TYRNClassInfo* back = loaded->FindClass(7);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back->GetName()), " Sand|Gravel ");
+    EXPECT_EQ(std::string(back->GetDescription()), " 50% \\ dry ");
+    loaded->DestroyNow();
+
+    // Again onto the existing file, answered "No".
+    Press(panel->GetWindow(), "JMSAggAggregClassesA|JMSAggAggregClassesExportB");
+    exporter = panel->GetExportPanel();
+    ASSERT_NE(exporter, nullptr);
+    mixed->SetName("Changed", 1);
+    exporter->GetFileSelector()->SetFileName(path.c_str(), 1);
+    classmetafixture::gQuestions.clear();
+    classmetafixture::gAnswer = 0;
+    Press(Shown("AggExportClassW"), "AcceptB");
+    ASSERT_EQ(classmetafixture::gQuestions.size(), 1u);
+    EXPECT_EQ(classmetafixture::gQuestions[0], "File exists. Do you wish to overwrite?");
+    EXPECT_EQ(ReadFile(path), written);
+    EXPECT_EQ(panel->GetExportPanel(), exporter) << "the export window stays";
     WUXSetDialogShower(nullptr);
   });
 }
