@@ -118,10 +118,11 @@ void TYRNClassLabelPanel::Build() {
   if (!display) return;
   window = new WUXWindow(display, "ClassLabelW", wuxTitle, "@ClassLabelling:Class Labelling", wuxResizable, 3, wuxEnd);
   auto* fileTitle = new WUXLabel(window, "FileL", wuxText, "@FilenameL:Filename:", wuxEnd);
-  fileLabel = new WUXLabel(window, "FilenameL", wuxText, "", wuxWidthInChars, 50, wuxLeftAttach, fileTitle, wuxEnd);
+  fileLabel = new WUXLabel(window, "FilenameL", wuxText, fileName.c_str(), wuxWidthInChars, 50, wuxLeftAttach,
+                           fileTitle, wuxEnd);
   auto* channelTitle = new WUXLabel(window, "ChanL", wuxText, "@ChannelL:Channel:", wuxTopAttach, fileTitle, wuxEnd);
-  channelLabel = new WUXLabel(window, "ChannelNumL", wuxText, "", wuxWidthInChars, 6, wuxLeftAttach, channelTitle,
-                              wuxTopAttach, fileTitle, wuxEnd);
+  channelLabel = new WUXLabel(window, "ChannelNumL", wuxText, std::to_string(classifiedChannel).c_str(),
+                              wuxWidthInChars, 6, wuxLeftAttach, channelTitle, wuxTopAttach, fileTitle, wuxEnd);
   table = new TYRNYXTClassListTable(window, "ClassListLT", wuxXSize, 480, wuxYSize, 240, wuxTopAttach, channelTitle,
                                     wuxRightStretch, 1, wuxBottomStretch, 1);
   table->SetEditable(1);
@@ -143,7 +144,7 @@ void TYRNClassLabelPanel::Build() {
     button->SetSensitive(0);
     row.AddPtr(wuxElement, button);
   }
-  WUXArrangeGrid(WUXOVertical, 4, 0, 0, row);
+  WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, row);
   buttons->SetSensitive(0);
   for (const auto& b : {std::make_pair("Close", kLabelClose), std::make_pair("Help", kLabelHelp)})
     window->AddActionButton(b.first, wuxText, b.first == std::string("Close") ? "@@Close" : "@@Help", wuxCallbackCode,

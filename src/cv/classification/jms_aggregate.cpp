@@ -73,6 +73,11 @@ TYRNClassInfo* FirstPartner(TYRNClassInfo* c) {
   return partners.GetCount() > 0 ? static_cast<TYRNClassInfo*>(partners[0]) : nullptr;
 }
 
+// A path shown in 40 characters: its end, after "...".
+std::string ShortPath(const std::string& path) {
+  return path.size() <= 40 ? path : "..." + path.substr(path.size() - 37);
+}
+
 void Selected(TYRNYXTClassListTable* table, XOMArray* out) {
   if (table) table->GetSelectedClasses(out);
   out->Pack();
@@ -106,6 +111,11 @@ JMSAggregatePanel::JMSAggregatePanel(TYRNMapLayer* input, TYRNMapLayer* output, 
     registered = true;
   }
   gAggregatePanel = this;
+  TYRNLayer* inputImage = PostClassSourceImage(inputLayer);
+  TYRNLayer* outputImage = PostClassSourceImage(outputLayer);
+  inputChannel = inputImage ? inputImage->GetIndex() : 0;
+  outputChannel = outputImage ? outputImage->GetIndex() : 0;
+  if (outputImage && outputImage->GetFilename()) outputPath = outputImage->GetFilename();
   if (metaLayer) metaLayer->AddCallback(WObjectDestroyEvent::Code, MetaLayerGoneCB, EvImmediate, this, nullptr);
   AddCallback(WPopupEvent::Code, EventCB, EvUrgent, this, nullptr);
   AddCallback(WPopdownEvent::Code, EventCB, EvLow, this, nullptr);
@@ -150,10 +160,6 @@ void JMSAggregatePanel::DropLists() {
 void JMSAggregatePanel::Setup() {
   setupDone = 1;
   TYRNLayer* inputImage = PostClassSourceImage(inputLayer);
-  TYRNLayer* outputImage = PostClassSourceImage(outputLayer);
-  inputChannel = inputImage ? inputImage->GetIndex() : 0;
-  outputChannel = outputImage ? outputImage->GetIndex() : 0;
-  if (outputImage && outputImage->GetFilename()) outputPath = outputImage->GetFilename();
   updateHandle = OpenFileForUpdate(outputPath.c_str());
   if (!updateHandle) {
     Warn(MkName(NLSLookup("@CannotOpenForUpdate:Unable to open %s\nfor update."), outputPath.c_str()));
@@ -213,15 +219,21 @@ void JMSAggregatePanel::Build() {
                             ButtonCB, wuxCallbackTarget, this, wuxCallbackData,
                             reinterpret_cast<void*>(intptr_t(a.which)), wuxEnd);
   auto* fileArea = new WUXArea(window, "JMSAggFileA", wuxEnd);
-  auto* l1 = new WUXLabel(fileArea, "AggregFileL1", wuxText, "@FileL_:File: ", wuxEnd);
-  new WUXLabel(fileArea, "JMSAggregFilenameL", wuxText, "", wuxWidthInChars, 40, wuxLeftAttach, l1, wuxEnd);
-  auto* l2 = new WUXLabel(fileArea, "JMSAggFileL2", wuxText, "@InputChanL:Input Channel: ", wuxTopAttach, l1, wuxEnd);
-  new WUXLabel(fileArea, "JMSAggregInputChanL", wuxText, "", wuxWidthInChars, 6, wuxLeftAttach, l2, wuxTopAttach, l1,
-               wuxEnd);
-  auto* l3 =
-      new WUXLabel(fileArea, "JMSAggFileL3", wuxText, "@OutputChannelL_:Output Channel: ", wuxTopAttach, l2, wuxEnd);
-  new WUXLabel(fileArea, "JMSAggregOutputChanL", wuxText, "", wuxWidthInChars, 6, wuxLeftAttach, l3, wuxTopAttach, l2,
-               wuxEnd);
+  WUXResList fileGrid;
+  const struct {
+    const char* name;
+    const char* text;
+    const char* value;
+    std::string shown;
+  } kFileRows[] = {
+      {"AggregFileL1", "@FileL_:File: ", "JMSAggregFilenameL", ShortPath(outputPath)},
+      {"JMSAggFileL2", "@InputChanL:Input Channel: ", "JMSAggregInputChanL", std::to_string(inputChannel)},
+      {"JMSAggFileL3", "@OutputChannelL_:Output Channel: ", "JMSAggregOutputChanL", std::to_string(outputChannel)}};
+  for (const auto& row : kFileRows) {
+    fileGrid.AddPtr(wuxElement, new WUXLabel(fileArea, row.name, wuxText, row.text, wuxEnd));
+    fileGrid.AddPtr(wuxElement, new WUXLabel(fileArea, row.value, wuxText, row.shown.c_str(), wuxEnd));
+  }
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, fileGrid);
   auto* viewing = new WUXArea(window, "JMSAggViewingA", wuxText, "@Aggreg-ViewingA:Viewing Options", wuxTopAttach,
                               fileArea, wuxEnd);
   viewingRadio = new WUXRadioManager(viewing, "JMSAggViewingRM", wuxTokenString,
@@ -239,7 +251,8 @@ void JMSAggregatePanel::Build() {
   inputTable->SetMultiSelect(1);
   inputTable->SetShowReserved(1);
   highlightToggle = new WUXCheckBox(inputArea, "JMSAggInputClassesHighlightClassB", wuxText,
-                                    "@HighlightClasses:Highlight Classes", wuxTopAttach, inputTable, wuxEnd);
+                                    "@HighlightClasses:Highlight Classes", wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, inputTable, wuxElement, highlightToggle, wuxEnd);
   highlightToggle->AddCallback(WUXSelectEvent::Code, SelectionCB, EvImmediate, this, nullptr);
   auto* middle = new WUXArea(window, "JMSAggAddRemoveA", wuxTopAttach, viewing, wuxLeftAttach, inputArea, wuxEnd);
   auto* add = button(middle, "JMSAggAddB", "@AddB:Add >>", kAggAdd);
@@ -254,7 +267,8 @@ void JMSAggregatePanel::Build() {
   auto* fresh = button(aggregateArea, "JMSAggAggregClassesNewB", "@@New", kAggNew);
   auto* del = button(aggregateArea, "JMSAggAggregClassesDeleteB", "@@Delete", kAggDelete);
   auto* save = button(aggregateArea, "JMSAggAggregClassesExportB", "@Save_LLL:Save ...", kAggExport);
-  WUXArrangeGrid(WUXOVertical, 3, 0, 0, wuxElement, fresh, wuxElement, del, wuxElement, save, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, fresh, wuxElement, del, wuxElement, save, wuxTopAttach,
+                 aggregateTable, wuxEnd);
   for (TYRNYXTClassListTable* table : {inputTable, aggregateTable})
     table->AddCallback(WUXSelectEvent::Code, SelectionCB, EvLow, this, nullptr);
   window->AddCallback(WUXPopdownEvent::Code, EventCB, EvLow, this, nullptr);
@@ -638,15 +652,7 @@ void JMSAggregatePanel::EventCB(XOMEvent* event) {
   if (code == WPopupEvent::Code) {
     if (!self->window) self->Build();
     if (!self->setupDone) self->Setup();
-    if (self->window) {
-      auto label = [self](const char* path, const std::string& text) {
-        if (WUXElement* e = self->window->FindElement(path)) e->SetText(text.c_str(), 0);
-      };
-      label("JMSAggFileA|JMSAggregFilenameL", self->outputPath);
-      label("JMSAggFileA|JMSAggregInputChanL", std::to_string(self->inputChannel));
-      label("JMSAggFileA|JMSAggregOutputChanL", std::to_string(self->outputChannel));
-      self->window->Popup(0, static_cast<const WUXArray*>(nullptr));
-    }
+    if (self->window) self->window->Popup(0, static_cast<const WUXArray*>(nullptr));
     self->UpdateButtons();
     self->UpdateViewingMethod();
   } else if (code == WDataChangeEvent::Code) {

@@ -29,6 +29,7 @@
 #include "cv/mapmodel/mappctlayer.h"
 #include "cv/mapmodel/project.h"
 #include "cv/mapmodel/tyrnmap.h"
+#include "cv/viewer/viewwindow.h"
 #include "gearkit/compat.h"
 #include "gearkit/wuevents.h"
 #include "wux/button.h"
@@ -283,7 +284,10 @@ TYRNMapArea* PostClassificationSetupPanel::GetMapAndArea() {
   if (!area) {
     map->NewArea(-1, -1);
     area = map->GetCurrentArea();
-    if (area) map->SendEvent(new JMapChangedEvent(map));
+    if (!area) return nullptr;
+    // The new area is where the layers will show: the viewer goes there.
+    if (auto* viewer = dynamic_cast<TYRNViewWindow*>(current->GetViewWindow())) viewer->ShowArea(map, area);
+    map->SendEvent(new JMapChangedEvent(map));
   }
   return area;
 }
