@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "base/low/heap.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/xom/containers.h"
 #include "cv/classification/classinfo.h"
 #include "cv/classification/classlist.h"
 #include "cv/classification/classlisttable.h"
@@ -25,7 +27,9 @@
 #include "cv/mapmodel/actionregistry.h"
 #include "cv/mapmodel/maparea.h"
 #include "cv/mapmodel/mappctlayer.h"
+#include "cv/mapmodel/maprgblayer.h"
 #include "cv/mapmodel/project.h"
+#include "cv/mapmodel/scriptvalues.h"
 #include "cv/mapmodel/tyrnaction.h"
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/viewer/viewercommands.h"
@@ -227,6 +231,75 @@ TEST(PostClassOnX, AggregationThroughTheFileSelectorMapsClassThreeToSeven) {
       EXPECT_TRUE(Person::WaitUntil([&] { return PixelAt(p, three) == 0xFF00FFu; }, std::chrono::seconds(10)))
           << std::hex << PixelAt(p, three);
       EXPECT_NE(PixelAt(p, one), 0xFF00FFu);
+    });
+  });
+}
+
+}  // namespace postclassonx_test
+
+namespace postclassonx_test {
+
+// "Labelling..." on a selected class meta layer: the channel setup in
+// labelling mode on the layer's file, then the class labelling window.
+TEST(PostClassOnX, LabellingOnAMetaLayerOpensTheSetupThenTheLabellingWindow) {
+  if (!screenperson::OnXServer()) GTEST_SKIP() << "runs on an X server only";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("classes.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kSize, kSize, 3, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) pixels[static_cast<size_t>(y * kSize + x)] = static_cast<uint8_t>(ClassAt(x, y));
+    int channel = 2;
+    GDBByteChanIO(fp, 1, 0, 0, kSize, kSize, pixels.data(), kSize, kSize, 1, &channel);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
+    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
+    ASSERT_TRUE(programstart::UntilViewerShown());
+    // An aggregation meta layer made beforehand through the setup.
+    TYRNRasterLayer* shown = nullptr;
+    {
+      TYRNMapRGBLayer* rgb = programstart::ShownRGBLayer();
+      std::unique_ptr<XOMArray> sources(rgb->GetSourceLayers());
+      shown = dynamic_cast<TYRNRasterLayer*>((*sources)[0]);
+    }
+    ASSERT_NE(shown, nullptr);
+    auto* setup = PostClassificationSetupPanel::Open(nullptr, PostClassificationSetupPanel::kAggregation,
+                                                     shown->GetTYRNFile(), nullptr);
+    programstart::Settle();
+    setup->GetControl("PostClSetup-InputChanTF")->SetText("2", 0);
+    setup->GetControl("PostClSetup-OutputChanTF")->SetText("3", 0);
+    ASSERT_EQ(setup->AcceptCB(), 1);
+    programstart::Settle();
+    auto* map = dynamic_cast<TYRNMap*>(ViewerProject()->GetCurrentMap());
+    TYRNObject* meta = map->GetCurrentArea()->GetNamedChild("Class Aggregation MetaLayer");
+    ASSERT_NE(meta, nullptr);
+
+    screenperson::WithPerson([&](const Person& p) {
+      screenperson::OnProgram([&] {
+        TYRNAction* action = FindAction("ClassLabelling");
+        if (action) FreeValueNode(action->Invoke(meta, 0, nullptr));
+      });
+      ASSERT_NE(p.WaitForWindow("Channel Setup").xid, 0u);
+      EXPECT_EQ(
+          screenperson::OnProgramOr([] { return Element("PostClSetupPanelW", "PostClSetupOutputA") != nullptr; }, true),
+          false)
+          << "labelling shows the input list alone";
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(TypeInto(p, "PostClSetupPanelW", "PostClSetupInputA|PostClSetup-InputChanTF", "2"));
+      p.Key(XK_Tab);
+      ClickOn(p, "PostClSetupPanelW", "AcceptB");
+      EXPECT_NE(p.WaitForWindow("Class Labelling").xid, 0u);
+      EXPECT_TRUE(screenperson::OnProgramOr(
+          [&] {
+            auto* area = map->GetCurrentArea();
+            return area->GetNamedChild("Class Labelling MetaLayer") != nullptr &&
+                   area->GetNamedChild("Class Aggregation MetaLayer") == nullptr;
+          },
+          false))
+          << "the labelling meta layer replaced the one it was opened on";
     });
   });
 }
