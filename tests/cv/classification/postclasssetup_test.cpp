@@ -538,3 +538,45 @@ TEST(JMSAggregatePanel, ExportLinesRoundTripThroughTheLoader) {
 }
 
 }  // namespace postclasssetup_test
+
+namespace postclasssetup_test {
+
+// A 16-bit classified channel: its class values are mapped, and a value
+// beyond the 256 of the value map passes unchanged instead of indexing
+// past it.
+TEST(JMSAggregatePanel, SixteenBitValuesBeyondTheMapPassUnchanged) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string path = dir.file("wide.zyq");
+    ALLRegister();
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), kSize, kSize, 3, 3, "BAND");
+    ASSERT_NE(fp, nullptr);
+    std::vector<int32_t> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) pixels[static_cast<size_t>(y * kSize + x)] = x == 0 ? 3000 : 1 + y % 3;
+    int channel = 2;
+    GDBIntChanIO(fp, 1, 0, 0, kSize, kSize, pixels.data(), kSize, kSize, 1, &channel);
+    GDBClose(fp);
+    ASSERT_TRUE(programstart::StartLikeTheProgram(dir, "DefaultEnhancement: 1\n", path));
+    ASSERT_NE(programstart::ShownRGBLayer(), nullptr);
+    FMGDBFile* entry = ViewerProject()->GetFileManager()->FindByName(path.c_str());
+    ASSERT_NE(entry, nullptr);
+    JMSAggregatePanel* panel = OpenAggregation(entry, "2", "3");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetInputList(), nullptr);
+    ASSERT_NE(panel->GetInputList()->FindClass(3), nullptr);
+    TYRNClassInfo* seven = panel->GetAggregateList()->AddClass(7, 1);
+    panel->GetInputList()->FindClass(3)->AssociateClass(seven);
+    ASSERT_EQ(panel->Apply(), 1);
+    std::vector<int32_t> out(kSize * kSize);
+    int result = 3;
+    GDBIntChanIO(entry->GetGDBFile(), 0, 0, 0, kSize, kSize, out.data(), kSize, kSize, 1, &result);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const int in = pixels[static_cast<size_t>(y * kSize + x)];
+        ASSERT_EQ(out[static_cast<size_t>(y * kSize + x)], in == 3 ? 7 : in) << x << ", " << y;
+      }
+  });
+}
+
+}  // namespace postclasssetup_test
