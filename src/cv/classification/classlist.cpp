@@ -553,12 +553,52 @@ void TYRNClassInfoList::Save(FILE* fp, int channel, int force) {
   modified = 0;
 }
 
+namespace {
+
+// A "|" inside a name or description would split its field when the
+// file is read back: it is written with a backslash before it, and so is
+// a backslash.
+std::string EscapeBars(const char* text) {
+  std::string out;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == '|' || *p == '\\') out += '\\';
+    out += *p;
+  }
+  return out;
+}
+
+// The escaped bars and backslashes of a line stand aside while it is split.
+const char kHiddenBar = '\x01', kHiddenBackslash = '\x02';
+
+std::string HideEscapedBars(const char* line) {
+  std::string out;
+  for (const char* p = line; *p; ++p) {
+    if (p[0] == '\\' && (p[1] == '|' || p[1] == '\\')) {
+      out += p[1] == '|' ? kHiddenBar : kHiddenBackslash;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+void RestoreEscapedBars(char* field) {
+  for (char* p = field; *p; ++p) {
+    if (*p == kHiddenBar) *p = '|';
+    if (*p == kHiddenBackslash) *p = '\\';
+  }
+}
+
+}  // namespace
+
 void TYRNClassInfoList::LoadFromText(FILE* textFile, const char* delimiters) {
   if (!textFile) return;
   while (const char* shared = DKReadLine(textFile)) {
     // The reader's buffer is reused by the next line and by other readers.
-    std::string line(shared);
+    std::string line = HideEscapedBars(shared);
     HeapList fields(TokenizeDelim(line.c_str(), delimiters ? delimiters : "|"));
+    for (char** f = fields.get(); f && *f; ++f) RestoreEscapedBars(*f);
     int count = CountStringList(fields.get());
     auto field = [&](int i, const char* missing) { return i < count ? fields.get()[i] : missing; };
     int value = std::atoi(field(0, " "));
@@ -578,8 +618,9 @@ void TYRNClassInfoList::WriteText(FILE* textFile) {
   for (int i = 0; i < classes.GetCount(); ++i)
     if (TYRNClassInfo* c = GetClass(i)) {
       const XOMColor& color = c->GetColor();
-      std::string line = MkName("%d | %s | %d | %d | %d | %s | %s\n", c->GetValue(), c->GetName(), color.red,
-                                color.green, color.blue, c->GetDescription(), c->GetAggregateSourceText());
+      std::string line =
+          MkName("%d | %s | %d | %d | %d | %s | %s\n", c->GetValue(), EscapeBars(c->GetName()).c_str(), color.red,
+                 color.green, color.blue, EscapeBars(c->GetDescription()).c_str(), c->GetAggregateSourceText());
       DKFWrite(line.data(), 1, static_cast<int64_t>(line.size()), textFile);
     }
 }

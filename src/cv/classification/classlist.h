@@ -84,6 +84,8 @@ class ZYQ_API TYRNClassInfoList : public TYRNObject {
   XOMArray& GetDuplicateNames() { return duplicateNames; }
   XOMArray& GetDuplicateColors() { return duplicateColors; }
   int IsModified() const { return modified; }
+  // What a panel that loaded the list, or deleted from it, says of it.
+  void SetModified(int on) { modified = on ? 1 : 0; }
   int IsFromMetadata() const { return fromMetadata; }
   // The signature records of all classes, brought up to date (the caller
   // frees the array, not the records); empty without a session.

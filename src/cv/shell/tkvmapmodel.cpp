@@ -27,6 +27,7 @@
 #include "cv/classification/metalayer.h"
 #include "cv/classification/pedseed.h"
 #include "cv/classification/polygonseed.h"
+#include "cv/classification/postclasssetup.h"
 #include "cv/classification/session.h"
 #include "cv/classification/sigcalc.h"
 #include "cv/classification/sigstats.h"
@@ -621,6 +622,7 @@ void TKVAppInstallMapModel() {
   // Classification and correction layers are grouped by meta layers; the
   // viewer's classification commands reach them and the classify panel.
   TYRNInstallMetaLayers();
+  TYRNInstallPostClassificationHooks();
   // Every map picks and selects through a selector of its own.
   if (!TYRNGetMapHooks().createSelector) TYRNInstallMapSelectors();
 }
