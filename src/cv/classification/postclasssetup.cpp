@@ -16,6 +16,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"

@@ -14,6 +14,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/xom/parsetree.h"
 #include "cv/app/mapevents.h"
 #include "cv/mapmodel/maparea.h"
