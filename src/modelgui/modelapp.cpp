@@ -81,6 +81,9 @@ ModelApp::ModelApp() {
   gInstance = this;
   ChooseParameterFile();
   standalone_ = strcasecmp(ApplicationName(), "modeller") == 0;
+  // The viewer modules' definitions name these functions: they must be
+  // there when the library is read.
+  RegisterViewerProcessFunctions();
   LoadStaticModules();
   auto* container = new MImageContainer();
   MSetImageContainer(container);
@@ -91,7 +94,6 @@ ModelApp::ModelApp() {
   MCreatePortBitmaps();
   LoadRecentPopupMenuFiles();
   logger_ = new MLogger();
-  RegisterViewerProcessFunctions();
 }
 
 void ModelApp::ChooseParameterFile() {

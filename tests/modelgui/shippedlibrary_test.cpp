@@ -16,7 +16,7 @@
 #include "model/m_staticmodule.h"
 #include "model/m_staticport.h"
 #include "model/m_streaming.h"
-#include "modelgui/mviewerpf.h"
+#include "modelgui/modelapp.h"
 #include "testsupport.h"
 
 namespace shippedlibrary_test {
@@ -55,7 +55,9 @@ TEST(ShippedModuleLibrary, EveryDefinitionRunsARegisteredFunctionAndIsListedWith
     IMPSetZYQHome(ShareFolder().c_str());
     setenv("ZYQGROUP", group.path().c_str(), 1);
     IMPInfo.argc = 0;
-    RegisterViewerProcessFunctions();
+    // The editor's application object reads the library, as the program
+    // does when the editor starts.
+    ASSERT_NE(GetModelApp(), nullptr);
     XOMArray* list = MStaticModule::GetStaticModuleList();
     ASSERT_NE(list, nullptr);
     std::set<std::string> names;
