@@ -32,7 +32,7 @@ struct Layout {
 
 Layout LayoutOf(FILE* fp, int channel) {
   Layout l{};
-  char name[64] = "";
+  char name[4096] = "";
   RawGetChanInfo(fp, channel, name, sizeof name, &l.start, &l.pixelStep, &l.lineStep, &l.swapped);
   return l;
 }
