@@ -14,6 +14,7 @@
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
+#include "base/gdbfrmts/dem/usgsdem.h"
 #include "base/gdbfrmts/dlg/dlg.h"
 #include "base/gdbfrmts/dted/dted.h"
 #include "base/gdbfrmts/dvd/dvd.h"
@@ -210,7 +211,7 @@ const Slot kImageList[] = {
     {"EFFRegister", kNotBuilt},
     {"HDF4Register", Run<HDF4Register>},
     {"HDFRegister", Run<HDFRegister>},
-    {"DEMRegister", kNotBuilt},
+    {"DEMRegister", Run<DEMRegister>},
     {"NTFRegister", kNotBuilt},
     {"LSCRegister", kNotBuilt},
     {"GRDRegister", kNotBuilt},
