@@ -16,6 +16,7 @@
 #include "base/gdbfrmts/dbf/dbf.h"
 #include "base/gdbfrmts/dem/usgsdem.h"
 #include "base/gdbfrmts/dlg/dlg.h"
+#include "base/gdbfrmts/doq/doq.h"
 #include "base/gdbfrmts/dted/dted.h"
 #include "base/gdbfrmts/dvd/dvd.h"
 #include "base/gdbfrmts/dvof/dvof.h"
@@ -192,8 +193,8 @@ const Slot kImageList[] = {
     {"NDBRegister", Run<NDBRegister>},
     {"NDBRGBRegister", Run<NDBRGBRegister>},
     {"SUNRegister", Run<SUNRegister>},
-    {"DOQRegister", kNotBuilt},
-    {"DO2Register", kNotBuilt},
+    {"DOQRegister", Run<DOQRegister>},
+    {"DO2Register", Run<DO2Register>},
     {"UNIRegister", Run<UNIRegister>},
     {"ARSRegister", kNotBuilt},
     {"DGNRegister", kNotBuilt},
