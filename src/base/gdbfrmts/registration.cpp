@@ -17,6 +17,7 @@
 #include "base/gdbfrmts/dem/usgsdem.h"
 #include "base/gdbfrmts/dlg/dlg.h"
 #include "base/gdbfrmts/doq/doq.h"
+#include "base/gdbfrmts/dte/dte.h"
 #include "base/gdbfrmts/dted/dted.h"
 #include "base/gdbfrmts/dvd/dvd.h"
 #include "base/gdbfrmts/dvof/dvof.h"
@@ -228,7 +229,7 @@ const Slot kImageList[] = {
     {"NDFRegister", Run<NDFRegister>},
     {"DRIRegister", kNotBuilt},
     {"GRSRegister", Run<GRSRegister>},
-    {"DTERegister", kNotBuilt},
+    {"DTERegister", Run<DTERegister>},
     {"SSIRegister", kNotBuilt},
     {"SWFRegister", kNotBuilt},
     {"SPSRegister", kNotBuilt},
