@@ -58,6 +58,7 @@
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/shp/shp.h"
+#include "base/gdbfrmts/spotsar/spotsar.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
 #include "base/gdbfrmts/vicar/vicar.h"
@@ -232,7 +233,7 @@ const Slot kImageList[] = {
     {"DTERegister", Run<DTERegister>},
     {"SSIRegister", kNotBuilt},
     {"SWFRegister", kNotBuilt},
-    {"SPSRegister", kNotBuilt},
+    {"SPSRegister", Run<SPSRegister>},
     {"ORBRegister", kNotBuilt},
     {"IISRegister", Run<IISRegister>},
     // The HDF-EOS directory driver is not in the library yet: its slot
