@@ -9,6 +9,7 @@
 
 #include "base/gdb/core/deferredstubs.h"
 #include "base/gdb/core/pluginstubs.h"
+#include "base/gdbfrmts/adrg/adrg.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
@@ -207,7 +208,7 @@ const Slot kImageList[] = {
     {"LASRegister", Run<LASRegister>},
     {"WMPRegister", Run<WMPRegister>},
     {"PPMDBRegister", Run<PPMDBRegister>},
-    {"ADRGRegister", kNotBuilt},
+    {"ADRGRegister", Run<ADRGRegister>},
     {"DTEDRegister", Run<DTEDRegister>},
     {"NITFRegister", Run<NITFRegister>},
     {"TGARegister", Run<TGARegister>},
