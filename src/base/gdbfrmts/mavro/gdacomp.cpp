@@ -257,6 +257,10 @@ void gdaGetText(GdaCursor* c, int n, char* text) {
   text[n] = 0;
   c->at += n;
   str_Trim(text);
+  // What the blanks left behind is cleared, so that the field compares as
+  // the text it holds.
+  const size_t length = std::strlen(text);
+  std::memset(text + length, 0, static_cast<size_t>(n) + 1 - length);
 }
 
 void gdaPutText(GdaCursor* c, const char* text, int n) {
