@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdbfrmts/grass/mapsupport.h"
 #include "base/gdbfrmts/mavro/gdaslots.h"
 #include "mavrofixture.h"
 #include "testsupport.h"
@@ -128,6 +129,55 @@ TEST(GdaMapTest, PythonWrittenMapsOpenInBothOrders) {
     EXPECT_EQ(gdaLevelCountUsed(m), 1);
     EXPECT_EQ(gdaMapClose(m), 0);
   }
+}
+
+TEST(GdaMapTest, IndexChainsAreFollowedThroughTheirLinks) {
+  TempDir dir;
+  const std::string base = dir.file("m");
+  ASSERT_EQ(WriteMavroFixture(base, "big", "lineindex=3"), "");
+  MapRecord* m = nullptr;
+  ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), 0) << LastGdaError();
+  EXPECT_EQ(gdaMapLineIndexCount(m), 3);
+  EXPECT_EQ(gdaMapTextIndexCount(m), 0);
+  ASSERT_EQ(varr_Count(m->chains[0].addresses), 3);
+  EXPECT_EQ(varr_GetValue(m->chains[0].addresses, 0), m->chains[0].first);
+  EXPECT_EQ(varr_GetValue(m->chains[0].addresses, 2) - varr_GetValue(m->chains[0].addresses, 1), 20);
+  EXPECT_EQ(gdaSlotCheck(m, gdaKindLineIndex, 3), 0);
+  EXPECT_EQ(gdaSlotCheck(m, gdaKindLineIndex, 4), gdaNoSuchObjectErr);
+  EXPECT_EQ(gdaSlotCheck(m, gdaKindTextIndex, 1), gdaNoSuchObjectErr);
+  gdaMapClose(m);
+  ASSERT_EQ(WriteMavroFixture(base, "big", "lineindex=3 cycleindex"), "");
+  EXPECT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), gdaInconsistentErr);
+  gdaErrorStateFree();
+}
+
+TEST(GdaMapTest, SwappedMapsAreWrittenInTheirOwnOrder) {
+  TempDir dir;
+  const std::string base = dir.file("m");
+  ASSERT_EQ(gdaMapCreateOrdered(base.c_str(), 1), 0);
+  for (const char* ext : {".hdr", ".vfl", ".rfl", ".dfl"}) {
+    const std::string bytes = ReadFile(base + ext);
+    EXPECT_EQ(bytes[0], ext[1] == 'h' ? 0 : ext[1] == 'v' ? 0x03 : ext[1] == 'r' ? 0x07 : 0x0B) << ext;
+  }
+  MapRecord* m = nullptr;
+  ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &m), 0) << LastGdaError();
+  EXPECT_EQ(m->header->swap, 1);
+  GdaMapProjection p{3, 4, -1, 1, {2, -2}, 0, 500000, 60};
+  ASSERT_EQ(gdaMapSetGroup(m, 4, &p), 0);
+  ASSERT_EQ(gdaLevelSetName(m, gdaLevelOwnName, 64, "edge"), 0);
+  ASSERT_EQ(gdaMapClose(m), 0);
+  ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), 0);
+  GdaMapProjection back{};
+  ASSERT_EQ(gdaMapGetGroup(m, 4, &back), 0);
+  EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
+  LevelHandle h;
+  EXPECT_EQ(gdaLevelGet(m, 64, &h), 0);
+  EXPECT_STREQ(h.name, "EDGE");
+  gdaMapClose(m);
+  // The zone, read from outside as a big-endian number at its word.
+  const std::string bytes = ReadFile(base + ".hdr");
+  const int32_t map = RawLong(bytes, 32, true);
+  EXPECT_EQ(RawLong(bytes, map + 6 + 36, true), 60);
 }
 
 TEST(GdaMapTest, LevelNamesAreStoredUpperCaseWithoutBlanks) {

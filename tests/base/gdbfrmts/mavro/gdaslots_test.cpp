@@ -85,6 +85,29 @@ TEST(GdaSlotsTest, AllocationReservesTheLowestFreeSlot) {
   EXPECT_TRUE(Visited(gdaIterCover(f.m, 4)).empty());
 }
 
+TEST(GdaSlotsTest, SlotsPastSixteenLiveInTheExtensions) {
+  TempDir dir;
+  const std::string base = dir.file("m");
+  ASSERT_EQ(WriteMavroFixture(base, "little", "cluts=A"), "");
+  MapRecord* m = nullptr;
+  ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ | GDA_FILE_WRITE, &m), 0);
+  const int32_t clut = gdaSlotGet(m, gdaKindCLUT, 1);
+  gdaSlotSet(m, gdaKindCLUT, 50, clut);
+  gdaSlotSet(m, gdaKindTLUT, 100, 12345);
+  gdaSlotSet(m, gdaKindView, 17, 999);
+  ASSERT_EQ(gdaMapClose(m), 0);
+  ASSERT_EQ(gdaMapOpen(base.c_str(), GDA_FILE_READ, &m), 0) << LastGdaError();
+  EXPECT_EQ(gdaSlotGet(m, gdaKindCLUT, 50), clut);
+  EXPECT_EQ(gdaSlotGet(m, gdaKindTLUT, 100), 12345);
+  EXPECT_EQ(gdaSlotGet(m, gdaKindView, 17), 999);
+  // The same colour table under a second number keeps its name once.
+  EXPECT_EQ(gdaNameFind(m, gdaKindCLUT, "A"), 1);
+  EXPECT_EQ(gdaNameOf(m, gdaKindCLUT, 50), nullptr);
+  EXPECT_EQ(Visited(gdaIterCLUT(m)), (std::vector<int32_t>{1, 50}));
+  EXPECT_EQ(gdaMapCLUTCount(m), 2);
+  gdaMapClose(m);
+}
+
 TEST(GdaSlotsTest, SlotChecksFollowTheKindsRanges) {
   FixtureMap f("little", "dbviews=A,B");
   struct Case {

@@ -16,6 +16,8 @@
 #   hugedbview         the first DBView claims 2**31 - 1 words
 #   cycledbview        the last DBView links back to the first
 #   cyclelevel=L       level L's element chain links back to its start
+#   lineindex=N        a chain of N line index segments
+#   cycleindex         the last line index segment links back to the first
 import struct
 import sys
 
@@ -102,7 +104,16 @@ def main():
         clut = text(name, 8) + p("h", 3) + bytes(40) + p("h", 1) + p("hhh", 255, 0, 0)
         clut_slots.append(hdr.seg(13, clut))
     clut_slots += [0] * (16 - len(clut_slots))
-    ga = bytes(2 * 9) + bytes(40) + p("h", 16) + b"".join(p("i", a) for a in clut_slots) + p("h", 16) + bytes(64)
+    chain = []
+    for i in range(int(opts.get("lineindex", ["0"])[0])):
+        at = hdr.seg(10, p("hhh", i, 0, 0) + bytes(2 * 11))
+        if chain:
+            hdr.patch(chain[-1], 6, "i", at)
+        chain.append(at)
+    if "cycleindex" in opts and chain:
+        hdr.patch(chain[-1], 6, "i", chain[0])
+    heads = p("hi", len(chain), chain[0] if chain else 0) + bytes(12)
+    ga = heads + bytes(40) + p("h", 16) + b"".join(p("i", a) for a in clut_slots) + p("h", 16) + bytes(64)
     ga_seg = hdr.seg(8, ga)
     tlut_ext = hdr.seg(18, p("i", 84) + bytes(4 * 84))
     clut_ext = hdr.seg(19, p("i", 84) + bytes(4 * 84))
