@@ -2,8 +2,6 @@
 // record, zeroed and tracked memory blocks, and word-addressed files.
 #pragma once
 
-#include "platform/export/zyqapi.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -95,42 +93,42 @@ struct GdaErrorRecord {
   char text[GDA_ERROR_TEXT];
 };
 
-ZYQ_API const char* gdaErrorName(int code);
+const char* gdaErrorName(int code);
 // The name of an object kind, null outside 0 to 17.
-ZYQ_API const char* gdaKindName(int kind);
+const char* gdaKindName(int kind);
 // The process's record, null while there is none.
-ZYQ_API const GdaErrorRecord* gdaErrorState();
-ZYQ_API void gdaErrorStateInit();
-ZYQ_API void gdaErrorStateFree();
-ZYQ_API int gdaSetError(int code);
-ZYQ_API int gdaClearError();
+const GdaErrorRecord* gdaErrorState();
+void gdaErrorStateInit();
+void gdaErrorStateFree();
+int gdaSetError(int code);
+int gdaClearError();
 // Appends an argument while fewer than sixteen are held; texts and reals
 // take what is left of the text area and are cut to it.
-ZYQ_API void gdaAddErrorArg(int kind, int32_t value);
-ZYQ_API void gdaAddErrorArg(int kind, const char* text);
-ZYQ_API void gdaAddErrorArg(int kind, double value);
+void gdaAddErrorArg(int kind, int32_t value);
+void gdaAddErrorArg(int kind, const char* text);
+void gdaAddErrorArg(int kind, double value);
 // " { code, name, arguments... }" cut to the buffer; empty with no record.
-ZYQ_API void gdaFormatError(char* buffer, int size);
+void gdaFormatError(char* buffer, int size);
 
 // Raisers: each sets the code, appends the arguments and answers the code.
-ZYQ_API int gdaRaise(int code);
-ZYQ_API int gdaRaiseText(int code, const char* text);
-ZYQ_API int gdaRaiseLong(int code, int32_t value);
-ZYQ_API int gdaRaiseLong2(int code, int32_t first, int32_t second);
-ZYQ_API int gdaRaiseShortLong(int code, int16_t first, int32_t second);
-ZYQ_API int gdaRaiseTextLong2(int code, const char* text, int32_t first, int32_t second);
-ZYQ_API int gdaRaiseKind(int code, int kind);
-ZYQ_API int gdaRaiseKindLong(int code, int kind, int32_t number);
-ZYQ_API int gdaRaiseKindText(int code, int kind, const char* text);
+int gdaRaise(int code);
+int gdaRaiseText(int code, const char* text);
+int gdaRaiseLong(int code, int32_t value);
+int gdaRaiseLong2(int code, int32_t first, int32_t second);
+int gdaRaiseShortLong(int code, int16_t first, int32_t second);
+int gdaRaiseTextLong2(int code, const char* text, int32_t first, int32_t second);
+int gdaRaiseKind(int code, int kind);
+int gdaRaiseKindLong(int code, int kind, int32_t number);
+int gdaRaiseKindText(int code, int kind, const char* text);
 
 // ---- memory ----
 
-ZYQ_API int gdaAlloc(void** p, size_t bytes);
-ZYQ_API int gdaAllocWords(void** p, size_t words);
-ZYQ_API int gdaStrDup(char** p, const char* text);
-ZYQ_API int gdaFree(void** p);
+int gdaAlloc(void** p, size_t bytes);
+int gdaAllocWords(void** p, size_t words);
+int gdaStrDup(char** p, const char* text);
+int gdaFree(void** p);
 // Keeps the first failure of a run of steps that must all run.
-ZYQ_API void gdaKeepFirst(int status, int* first);
+void gdaKeepFirst(int status, int* first);
 
 // Memory blocks owned by an open map, freed with it: a circular list
 // through a header in front of each block's data.
@@ -143,12 +141,12 @@ struct TrackdBlkHeader {
 
 struct MapRecord;
 
-ZYQ_API int gdaTrackInit(TrackdBlkHeader** head);
-ZYQ_API int gdaTrackAlloc(MapRecord* map, int32_t bytes, void** p);
-ZYQ_API int gdaTrackFree(void** p);
-ZYQ_API int32_t gdaTrackLength(const void* p);
-ZYQ_API int gdaTrackResize(MapRecord* map, int32_t bytes, void** p);
-ZYQ_API void gdaTrackFreeAll(TrackdBlkHeader** head);
+int gdaTrackInit(TrackdBlkHeader** head);
+int gdaTrackAlloc(MapRecord* map, int32_t bytes, void** p);
+int gdaTrackFree(void** p);
+int32_t gdaTrackLength(const void* p);
+int gdaTrackResize(MapRecord* map, int32_t bytes, void** p);
+void gdaTrackFreeAll(TrackdBlkHeader** head);
 
 // ---- word files ----
 
@@ -165,28 +163,28 @@ struct GdaFile {
 
 // The absolute form of the path in a buffer of the library's, valid until
 // the next call; null when it cannot be formed.
-ZYQ_API const char* gdaFullPath(const char* path);
-ZYQ_API int gdaFileOpen(const char* path, int flags, GdaFile** file);
-ZYQ_API int gdaFileCreate(const char* path);
-ZYQ_API int gdaFileClose(GdaFile* file);
-ZYQ_API int gdaFileRead(GdaFile* file, int32_t address, int32_t words, void* buffer);
-ZYQ_API int gdaFileWrite(GdaFile* file, int32_t address, int32_t words, const void* buffer);
-ZYQ_API int gdaFilePad(GdaFile* file, int64_t words);
-ZYQ_API int gdaFileSync(GdaFile* file);
-ZYQ_API int64_t gdaFileSize(const GdaFile* file);
-ZYQ_API int gdaFileDelete(const char* path);
-ZYQ_API int gdaOpenTemp(GdaFile** file);
+const char* gdaFullPath(const char* path);
+int gdaFileOpen(const char* path, int flags, GdaFile** file);
+int gdaFileCreate(const char* path);
+int gdaFileClose(GdaFile* file);
+int gdaFileRead(GdaFile* file, int32_t address, int32_t words, void* buffer);
+int gdaFileWrite(GdaFile* file, int32_t address, int32_t words, const void* buffer);
+int gdaFilePad(GdaFile* file, int64_t words);
+int gdaFileSync(GdaFile* file);
+int64_t gdaFileSize(const GdaFile* file);
+int gdaFileDelete(const char* path);
+int gdaOpenTemp(GdaFile** file);
 
 // ---- small helpers ----
 
-ZYQ_API int gdaFlagTest(uint32_t flags, int bit);
-ZYQ_API void gdaFlagSet(uint32_t* flags, int bit);
-ZYQ_API void gdaFlagClear(uint32_t* flags, int bit);
+int gdaFlagTest(uint32_t flags, int bit);
+void gdaFlagSet(uint32_t* flags, int bit);
+void gdaFlagClear(uint32_t* flags, int bit);
 // A stored segment type without its deleted mark.
-ZYQ_API int16_t gdaTypeAbs(int16_t word);
-ZYQ_API int32_t gdaTag(const char* text);
-ZYQ_API int32_t gdaWordsForBytes(int32_t bytes);
-ZYQ_API void gdaDateText(char* buffer, int size);
-ZYQ_API int gdaIsReadable(const void* pointer, size_t bytes);
-ZYQ_API int32_t gdaPeekInt32(const void* p);
-ZYQ_API int16_t gdaPeekInt16(const void* p);
+int16_t gdaTypeAbs(int16_t word);
+int32_t gdaTag(const char* text);
+int32_t gdaWordsForBytes(int32_t bytes);
+void gdaDateText(char* buffer, int size);
+int gdaIsReadable(const void* pointer, size_t bytes);
+int32_t gdaPeekInt32(const void* p);
+int16_t gdaPeekInt16(const void* p);

@@ -46,25 +46,25 @@ struct MavroFile {
 
 // The extension of a component kind (".hdr", ".vfl", ...), ".zer" for an
 // unused index.
-ZYQ_API const char* MavroFileExtension(int kind);
+const char* MavroFileExtension(int kind);
 // The magic word of a component kind.
-ZYQ_API int16_t MavroFileMagic(int kind);
+int16_t MavroFileMagic(int kind);
 // The component's name: the base's extension replaced by, or else
 // extended with, the kind's.
-ZYQ_API void MavroFileName(const char* base, int kind, char* name, int size);
+void MavroFileName(const char* base, int kind, char* name, int size);
 
-ZYQ_API int MavroFileCreate(const char* base, int kind, int swap, MavroFile** file);
-ZYQ_API int MavroFileOpen(const char* base, int kind, int flags, MavroFile** file);
-ZYQ_API int MavroFileFlush(MavroFile* file);
-ZYQ_API int MavroFileClose(MavroFile* file);
-ZYQ_API int MavroFileRead(MavroFile* file, int32_t address, int32_t words, void* buffer);
-ZYQ_API int MavroFileWrite(MavroFile* file, int32_t address, int32_t words, const void* buffer);
-ZYQ_API int MavroFileReserve(MavroFile* file, int32_t words, int32_t* address);
-ZYQ_API uint8_t* MavroFileKindHeader(MavroFile* file);
-ZYQ_API int MavroFileDelete(const char* base, int kind);
-ZYQ_API int MavroFileRename(const char* fromBase, const char* toBase, int kind);
+int MavroFileCreate(const char* base, int kind, int swap, MavroFile** file);
+int MavroFileOpen(const char* base, int kind, int flags, MavroFile** file);
+int MavroFileFlush(MavroFile* file);
+int MavroFileClose(MavroFile* file);
+int MavroFileRead(MavroFile* file, int32_t address, int32_t words, void* buffer);
+int MavroFileWrite(MavroFile* file, int32_t address, int32_t words, const void* buffer);
+int MavroFileReserve(MavroFile* file, int32_t words, int32_t* address);
+uint8_t* MavroFileKindHeader(MavroFile* file);
+int MavroFileDelete(const char* base, int kind);
+int MavroFileRename(const char* fromBase, const char* toBase, int kind);
 // The file's size in words.
-ZYQ_API int64_t MavroFileSize(const MavroFile* file);
+int64_t MavroFileSize(const MavroFile* file);
 
 // A position in a buffer of a file's numbers and that file's byte order.
 struct GdaCursor {
@@ -72,20 +72,20 @@ struct GdaCursor {
   int32_t swap;
 };
 
-ZYQ_API GdaCursor gdaCursor(void* buffer, int swap);
-ZYQ_API int32_t gdaGetLong(GdaCursor* c);
-ZYQ_API int16_t gdaGetShort(GdaCursor* c);
-ZYQ_API void gdaPutLong(GdaCursor* c, int32_t value);
-ZYQ_API void gdaPutShort(GdaCursor* c, int16_t value);
-ZYQ_API void gdaPutZeros(GdaCursor* c, int words);
-ZYQ_API void gdaSkipWords(GdaCursor* c, int words);
-ZYQ_API void gdaPutByte(GdaCursor* c, uint8_t value);
+GdaCursor gdaCursor(void* buffer, int swap);
+int32_t gdaGetLong(GdaCursor* c);
+int16_t gdaGetShort(GdaCursor* c);
+void gdaPutLong(GdaCursor* c, int32_t value);
+void gdaPutShort(GdaCursor* c, int16_t value);
+void gdaPutZeros(GdaCursor* c, int words);
+void gdaSkipWords(GdaCursor* c, int words);
+void gdaPutByte(GdaCursor* c, uint8_t value);
 // n bytes into text (which holds n + 1), ended and trimmed of blanks.
-ZYQ_API void gdaGetText(GdaCursor* c, int n, char* text);
+void gdaGetText(GdaCursor* c, int n, char* text);
 // The text's first n characters, or the whole text padded with blanks.
-ZYQ_API void gdaPutText(GdaCursor* c, const char* text, int n);
-ZYQ_API void gdaPutBytes(GdaCursor* c, const void* bytes, int n);
-ZYQ_API void gdaGetLongs(GdaCursor* c, int n, int32_t* values);
-ZYQ_API void gdaPutLongs(GdaCursor* c, int n, const int32_t* values);
+void gdaPutText(GdaCursor* c, const char* text, int n);
+void gdaPutBytes(GdaCursor* c, const void* bytes, int n);
+void gdaGetLongs(GdaCursor* c, int n, int32_t* values);
+void gdaPutLongs(GdaCursor* c, int n, const int32_t* values);
 // Three words read as (first | second x 65536, third).
-ZYQ_API void gdaGetWordTriple(GdaCursor* c, int32_t* combined, int16_t* third);
+void gdaGetWordTriple(GdaCursor* c, int32_t* combined, int16_t* third);

@@ -161,29 +161,29 @@ struct GdaTableRecOps {
   int (*write)(MapRecord* map, TableRec* table);
   void (*release)(TableRec* table);
 };
-ZYQ_API void gdaSetTableRecOps(const GdaTableRecOps* ops);
-ZYQ_API const GdaTableRecOps* gdaTableRecOps();
+void gdaSetTableRecOps(const GdaTableRecOps* ops);
+const GdaTableRecOps* gdaTableRecOps();
 
-ZYQ_API int gdaMapCreate(const char* base);
+int gdaMapCreate(const char* base);
 // As gdaMapCreate in a given byte order (1: most significant byte first).
 int gdaMapCreateOrdered(const char* base, int swap);
-ZYQ_API int gdaMapOpen(const char* base, int flags, MapRecord** map);
-ZYQ_API int gdaMapFlush(MapRecord* map);
-ZYQ_API int gdaMapClose(MapRecord* map);
-ZYQ_API int gdaMapDelete(const char* base);
-ZYQ_API int gdaMapRename(const char* oldBase, const char* newBase);
-ZYQ_API void gdaMapName(const MapRecord* map, char* buffer, int size);
-ZYQ_API void gdaMapGetDescription(const MapRecord* map, char* text, int size);
-ZYQ_API void gdaMapSetDescription(MapRecord* map, const char* text);
+int gdaMapOpen(const char* base, int flags, MapRecord** map);
+int gdaMapFlush(MapRecord* map);
+int gdaMapClose(MapRecord* map);
+int gdaMapDelete(const char* base);
+int gdaMapRename(const char* oldBase, const char* newBase);
+void gdaMapName(const MapRecord* map, char* buffer, int size);
+void gdaMapGetDescription(const MapRecord* map, char* text, int size);
+void gdaMapSetDescription(MapRecord* map, const char* text);
 // Group 0 is the identification, 1 to 5 the map header groups.
-ZYQ_API int gdaMapGetGroup(const MapRecord* map, int group, void* record);
-ZYQ_API int gdaMapSetGroup(MapRecord* map, int group, const void* record);
-ZYQ_API int gdaMapCLUTCount(const MapRecord* map);
-ZYQ_API int gdaMapViewCount(const MapRecord* map);
-ZYQ_API int gdaMapDBViewCount(const MapRecord* map);
-ZYQ_API int gdaMapLineIndexCount(const MapRecord* map);
-ZYQ_API int gdaMapTextIndexCount(const MapRecord* map);
-ZYQ_API int gdaMapPointIndexCount(const MapRecord* map);
+int gdaMapGetGroup(const MapRecord* map, int group, void* record);
+int gdaMapSetGroup(MapRecord* map, int group, const void* record);
+int gdaMapCLUTCount(const MapRecord* map);
+int gdaMapViewCount(const MapRecord* map);
+int gdaMapDBViewCount(const MapRecord* map);
+int gdaMapLineIndexCount(const MapRecord* map);
+int gdaMapTextIndexCount(const MapRecord* map);
+int gdaMapPointIndexCount(const MapRecord* map);
 
 // ---- levels ----
 
@@ -206,18 +206,18 @@ enum GdaLevelName {
   gdaLevelSurfaceCover = 5
 };
 
-ZYQ_API int gdaLevelInit(MapRecord* map, int level, LevelHandle* handle);
-ZYQ_API int gdaLevelGet(MapRecord* map, int level, LevelHandle* handle);
-ZYQ_API int gdaLevelFindFree(MapRecord* map, LevelHandle* handle);
-ZYQ_API int gdaLevelSetName(MapRecord* map, int which, int level, const char* text);
+int gdaLevelInit(MapRecord* map, int level, LevelHandle* handle);
+int gdaLevelGet(MapRecord* map, int level, LevelHandle* handle);
+int gdaLevelFindFree(MapRecord* map, LevelHandle* handle);
+int gdaLevelSetName(MapRecord* map, int which, int level, const char* text);
 // The name `which` of the level's LEVEL record, at most 8 characters.
-ZYQ_API int gdaLevelGetName(MapRecord* map, int which, int level, char* text, int size);
-ZYQ_API int gdaLevelStore(LevelHandle* handle);
-ZYQ_API int gdaLevelCountUsed(MapRecord* map);
-ZYQ_API int gdaLevelStatistics(MapRecord* map, LevelHandle* handle);
-ZYQ_API int gdaLevelNameInUse(int level, const char* text);
-ZYQ_API int gdaLevelClear(MapRecord* map, int level);
-ZYQ_API int gdaLevelHandleValid(const LevelHandle* handle);
+int gdaLevelGetName(MapRecord* map, int which, int level, char* text, int size);
+int gdaLevelStore(LevelHandle* handle);
+int gdaLevelCountUsed(MapRecord* map);
+int gdaLevelStatistics(MapRecord* map, LevelHandle* handle);
+int gdaLevelNameInUse(int level, const char* text);
+int gdaLevelClear(MapRecord* map, int level);
+int gdaLevelHandleValid(const LevelHandle* handle);
 
 // ---- the raster file's cover index ----
 

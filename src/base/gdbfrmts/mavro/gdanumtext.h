@@ -3,8 +3,6 @@
 // reals written as decimal text, and blank padding.
 #pragma once
 
-#include "platform/export/zyqapi.h"
-
 #include <cstdint>
 
 enum { GDA_NUMTEXT_MAX = 100 };
@@ -25,15 +23,15 @@ struct GdaParsedInt {
 };
 
 // Parses the first `length` characters (the whole text for 0).
-ZYQ_API void gdaParseInt(const char* text, int length, GdaParsedInt* result);
-ZYQ_API int gdaFitsShort(int32_t value);
-ZYQ_API int gdaIntWidth(int32_t value);
-ZYQ_API int gdaIntWidthDecimals(int32_t value, int decimals);
-ZYQ_API int gdaRealWidth(double value, int decimals);
-ZYQ_API void gdaIntText(int32_t value, GdaNumText* text);
-ZYQ_API void gdaIntTextDecimals(int32_t value, int decimals, GdaNumText* text);
+void gdaParseInt(const char* text, int length, GdaParsedInt* result);
+int gdaFitsShort(int32_t value);
+int gdaIntWidth(int32_t value);
+int gdaIntWidthDecimals(int32_t value, int decimals);
+int gdaRealWidth(double value, int decimals);
+void gdaIntText(int32_t value, GdaNumText* text);
+void gdaIntTextDecimals(int32_t value, int decimals, GdaNumText* text);
 // Digits by repeated subtraction, the fraction truncated.
-ZYQ_API void gdaRealText(double value, int decimals, GdaNumText* text);
-ZYQ_API void gdaPadRight(const char* text, int length, char* field, int width);
-ZYQ_API void gdaPadLeft(const char* text, int length, char* field, int width);
-ZYQ_API int gdaTrimmedLength(const char* text, int length);
+void gdaRealText(double value, int decimals, GdaNumText* text);
+void gdaPadRight(const char* text, int length, char* field, int width);
+void gdaPadLeft(const char* text, int length, char* field, int width);
+int gdaTrimmedLength(const char* text, int length);

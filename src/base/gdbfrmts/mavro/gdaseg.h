@@ -21,20 +21,20 @@ struct SegHandle {
 };
 
 // 7 for the types with a 32-bit length (3500 to 3799), else 6.
-ZYQ_API int gdaSegHeaderWords(int type);
-ZYQ_API int gdaSegCreate(MavroFile* file, int type, int32_t dataWords, SegHandle* handle);
-ZYQ_API int gdaSegReadHeader(MavroFile* file, int32_t address, int expectedType, SegHandle* handle);
-ZYQ_API int gdaElemReadHeader(MavroFile* file, int32_t address, SegHandle* handle);
-ZYQ_API int gdaSegAllocData(SegHandle* handle, int32_t words);
-ZYQ_API int gdaSegReadData(SegHandle* handle, int32_t offset, int32_t words);
-ZYQ_API int gdaSegReadAll(MavroFile* file, int32_t address, int expectedType, SegHandle* handle);
-ZYQ_API int gdaSegWriteHeader(SegHandle* handle);
-ZYQ_API int gdaSegWrite(SegHandle* handle);
-ZYQ_API int gdaSegWriteData(SegHandle* handle, int32_t offset, int32_t words, const void* source);
-ZYQ_API int gdaSegDelete(MavroFile* file, int32_t address, int expectedType);
-ZYQ_API void gdaSegRelease(SegHandle* handle);
+int gdaSegHeaderWords(int type);
+int gdaSegCreate(MavroFile* file, int type, int32_t dataWords, SegHandle* handle);
+int gdaSegReadHeader(MavroFile* file, int32_t address, int expectedType, SegHandle* handle);
+int gdaElemReadHeader(MavroFile* file, int32_t address, SegHandle* handle);
+int gdaSegAllocData(SegHandle* handle, int32_t words);
+int gdaSegReadData(SegHandle* handle, int32_t offset, int32_t words);
+int gdaSegReadAll(MavroFile* file, int32_t address, int expectedType, SegHandle* handle);
+int gdaSegWriteHeader(SegHandle* handle);
+int gdaSegWrite(SegHandle* handle);
+int gdaSegWriteData(SegHandle* handle, int32_t offset, int32_t words, const void* source);
+int gdaSegDelete(MavroFile* file, int32_t address, int expectedType);
+void gdaSegRelease(SegHandle* handle);
 // A cursor on the handle's data buffer in its file's byte order.
-ZYQ_API GdaCursor gdaSegCursor(SegHandle* handle);
+GdaCursor gdaSegCursor(SegHandle* handle);
 
 enum { GDA_DISK_ARRAY_BUFFER = 32768 };
 
@@ -52,13 +52,13 @@ struct DiskArray {
   int32_t dirty;
 };
 
-ZYQ_API int gdaDiskArrayOpen(DiskArray** array, MavroFile* file, int32_t start, int32_t size, int32_t count);
-ZYQ_API int gdaDiskArrayElement(DiskArray* array, int32_t index, void** pointer);
-ZYQ_API int gdaDiskArrayElementForWrite(DiskArray* array, int32_t index, void** pointer);
-ZYQ_API int gdaDiskArrayGetInt(DiskArray* array, int32_t index, int32_t* value);
-ZYQ_API int gdaDiskArrayPutInt(DiskArray* array, int32_t index, int32_t value);
-ZYQ_API int gdaDiskArrayFlush(DiskArray* array);
-ZYQ_API int gdaDiskArrayCopy(DiskArray* source, DiskArray* target);
-ZYQ_API int gdaDiskArrayClose(DiskArray** array);
+int gdaDiskArrayOpen(DiskArray** array, MavroFile* file, int32_t start, int32_t size, int32_t count);
+int gdaDiskArrayElement(DiskArray* array, int32_t index, void** pointer);
+int gdaDiskArrayElementForWrite(DiskArray* array, int32_t index, void** pointer);
+int gdaDiskArrayGetInt(DiskArray* array, int32_t index, int32_t* value);
+int gdaDiskArrayPutInt(DiskArray* array, int32_t index, int32_t value);
+int gdaDiskArrayFlush(DiskArray* array);
+int gdaDiskArrayCopy(DiskArray* source, DiskArray* target);
+int gdaDiskArrayClose(DiskArray** array);
 // The word length of page p.
-ZYQ_API int32_t gdaDiskArrayPageWords(const DiskArray* array, int32_t page);
+int32_t gdaDiskArrayPageWords(const DiskArray* array, int32_t page);

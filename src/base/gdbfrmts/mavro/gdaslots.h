@@ -50,52 +50,52 @@ struct GdaDBView {
   int16_t values[4];
 };
 
-ZYQ_API int gdaSlotCheck(MapRecord* map, int kind, int32_t number);
-ZYQ_API int32_t gdaSlotGet(MapRecord* map, int kind, int32_t number);
-ZYQ_API void gdaSlotSet(MapRecord* map, int kind, int32_t number, int32_t address);
-ZYQ_API int gdaSlotAllocate(MapRecord* map, int kind, int32_t* number);
-ZYQ_API int gdaCoverKindOf(int coverKind);
-ZYQ_API int gdaTableKindOf(int tableKind);
-ZYQ_API int32_t gdaTableSlot(MapRecord* map, int tableKind, int32_t number);
-ZYQ_API int gdaLinearSlot(int kind, int32_t number);
-ZYQ_API int gdaTableRecOf(MapRecord* map, int tableKind, int32_t number, int slot, TableRec** table);
-ZYQ_API int gdaMapCheckWritable(const MapRecord* map);
+int gdaSlotCheck(MapRecord* map, int kind, int32_t number);
+int32_t gdaSlotGet(MapRecord* map, int kind, int32_t number);
+void gdaSlotSet(MapRecord* map, int kind, int32_t number, int32_t address);
+int gdaSlotAllocate(MapRecord* map, int kind, int32_t* number);
+int gdaCoverKindOf(int coverKind);
+int gdaTableKindOf(int tableKind);
+int32_t gdaTableSlot(MapRecord* map, int tableKind, int32_t number);
+int gdaLinearSlot(int kind, int32_t number);
+int gdaTableRecOf(MapRecord* map, int tableKind, int32_t number, int slot, TableRec** table);
+int gdaMapCheckWritable(const MapRecord* map);
 
-ZYQ_API int gdaNameTablesInit(MapRecord* map);
-ZYQ_API int32_t gdaNameFind(MapRecord* map, int kind, const char* name);
-ZYQ_API const char* gdaNameOf(MapRecord* map, int kind, int32_t number);
-ZYQ_API int gdaNameSet(MapRecord* map, int kind, int32_t number, const char* name);
-ZYQ_API int gdaNameRemove(MapRecord* map, int kind, int32_t number);
-ZYQ_API void gdaNameTablesFree(MapRecord* map);
+int gdaNameTablesInit(MapRecord* map);
+int32_t gdaNameFind(MapRecord* map, int kind, const char* name);
+const char* gdaNameOf(MapRecord* map, int kind, int32_t number);
+int gdaNameSet(MapRecord* map, int kind, int32_t number, const char* name);
+int gdaNameRemove(MapRecord* map, int kind, int32_t number);
+void gdaNameTablesFree(MapRecord* map);
 // Reads the names of the map's colour tables, lookup tables and views into
 // their tables; a name another object of the kind took first is skipped.
-ZYQ_API int gdaNameTablesLoad(MapRecord* map);
+int gdaNameTablesLoad(MapRecord* map);
 
-ZYQ_API ObjectIter gdaIterCLUT(MapRecord* map);
-ZYQ_API ObjectIter gdaIterTLUT(MapRecord* map);
-ZYQ_API ObjectIter gdaIterView(MapRecord* map);
-ZYQ_API ObjectIter gdaIterLevel(MapRecord* map);
-ZYQ_API ObjectIter gdaIterCover(MapRecord* map, int coverKind);
-ZYQ_API ObjectIter gdaIterTable(MapRecord* map, int tableKind);
-ZYQ_API ObjectIter gdaIterDBView(MapRecord* map);
-ZYQ_API ObjectIter gdaIterElement(MapRecord* map);
-ZYQ_API void gdaIterNext(ObjectIter* iter);
-ZYQ_API int gdaIterDone(const ObjectIter* iter);
-ZYQ_API int32_t gdaIterCurrent(const ObjectIter* iter);
+ObjectIter gdaIterCLUT(MapRecord* map);
+ObjectIter gdaIterTLUT(MapRecord* map);
+ObjectIter gdaIterView(MapRecord* map);
+ObjectIter gdaIterLevel(MapRecord* map);
+ObjectIter gdaIterCover(MapRecord* map, int coverKind);
+ObjectIter gdaIterTable(MapRecord* map, int tableKind);
+ObjectIter gdaIterDBView(MapRecord* map);
+ObjectIter gdaIterElement(MapRecord* map);
+void gdaIterNext(ObjectIter* iter);
+int gdaIterDone(const ObjectIter* iter);
+int32_t gdaIterCurrent(const ObjectIter* iter);
 
-ZYQ_API int gdaDBViewLoad(MapRecord* map);
-ZYQ_API int32_t gdaDBViewAddress(MapRecord* map, int32_t number);
-ZYQ_API int gdaDBViewGet(MapRecord* map, int32_t number, GdaDBView* record);
+int gdaDBViewLoad(MapRecord* map);
+int32_t gdaDBViewAddress(MapRecord* map, int32_t number);
+int gdaDBViewGet(MapRecord* map, int32_t number, GdaDBView* record);
 
-ZYQ_API int gdaDatabaseOpen(MapRecord* map, int flags);
-ZYQ_API int gdaTableIndexWrite(MapRecord* map, int tableKind);
-ZYQ_API int gdaDatabaseFlush(MapRecord* map);
-ZYQ_API int gdaDatabaseClose(MapRecord* map);
+int gdaDatabaseOpen(MapRecord* map, int flags);
+int gdaTableIndexWrite(MapRecord* map, int tableKind);
+int gdaDatabaseFlush(MapRecord* map);
+int gdaDatabaseClose(MapRecord* map);
 
 // A node of a singly linked list whose nodes point back at the list head.
 struct GdaListNode {
   GdaListNode* next;
   GdaListNode** head;
 };
-ZYQ_API void gdaListPush(GdaListNode** head, GdaListNode* node);
-ZYQ_API void gdaListUnlink(GdaListNode* node);
+void gdaListPush(GdaListNode** head, GdaListNode* node);
+void gdaListUnlink(GdaListNode* node);
