@@ -71,7 +71,7 @@ TEST(GdaMapTest, CreatedMapRoundTripsEveryGroup) {
   EXPECT_STREQ(text, "Streets of the old town");
   gdaMapName(m, text, sizeof text);
   EXPECT_EQ(text, base);
-  for (int level : {1, 7, 64}) {
+  for (int level = 1; level <= 64; ++level) {
     char name[9];
     ASSERT_EQ(gdaLevelGetName(m, gdaLevelOwnName, level, name, sizeof name), 0);
     char expected[9];
