@@ -1,0 +1,182 @@
+# Writes small map files (header, vector, raster and database component
+# files) from the format's tables alone, in either byte order, so that the
+# library's reader is checked against files it did not make itself.
+#
+#   mavro_writer.py BASE little|big [option ...]
+#
+# Options:
+#   cluts=A,B,...      colour tables in slots 1, 2, ... with these names
+#   dbviews=A,-B,C     a DBView chain; a leading "-" marks a deleted one
+#   lines=L:+,-        level L gets line elements, "+" live, "-" deleted
+#   levelname=L:NAME   name 0 of level L
+#   noviewext          the view slot extension address is 0
+#   levels=N           the header's number of levels
+#   noraster           no raster file
+#   description=TEXT   the map description
+#   hugedbview         the first DBView claims 2**31 - 1 words
+#   cycledbview        the last DBView links back to the first
+#   cyclelevel=L       level L's element chain links back to its start
+#   lineindex=N        a chain of N line index segments
+#   cycleindex         the last line index segment links back to the first
+import struct
+import sys
+
+
+class Component:
+    MAGIC = {1: 1, 2: 1001, 3: 2001, 4: 3000}
+    EXT = {1: ".hdr", 2: ".vfl", 3: ".rfl", 4: ".dfl"}
+
+    def __init__(self, kind, order):
+        self.kind = kind
+        self.o = "<" if order == "little" else ">"
+        self.words = bytearray(512)  # the 256-word header region
+        self.kind_header = bytearray(2 * 224)
+
+    def end(self):
+        return len(self.words) // 2 + 1
+
+    def seg(self, type_, data, level=0, link=0, long_length=False, length=None):
+        address = self.end()
+        header_words = 7 if long_length else 6
+        if length is None:
+            length = header_words + len(data) // 2
+        h = struct.pack(self.o + "hh", type_, level)
+        h += struct.pack(self.o + ("i" if long_length else "h"), length)
+        h += struct.pack(self.o + "ih", link, 1)
+        self.words += h + data
+        return address
+
+    def patch(self, address, offset_bytes, fmt, *values):
+        at = 2 * (address - 1) + offset_bytes
+        packed = struct.pack(self.o + fmt, *values)
+        self.words[at:at + len(packed)] = packed
+
+    def write(self, base):
+        first_free = self.end()
+        self.words += struct.pack(self.o + "h", -1)
+        common = struct.pack(self.o + "hhhihhhhhhi", self.MAGIC[self.kind], 0, 256, -1, 1, 2, 2, 1, self.kind, -1,
+                             first_free)
+        common += b"01-Jan-2026 " + b"02-Jan-2026 " + struct.pack(self.o + "h", 5)
+        block = common + bytes(self.kind_header)
+        self.words[0:len(block)] = block
+        with open(base + self.EXT[self.kind], "wb") as f:
+            f.write(self.words)
+
+
+def text(s, n):
+    return s.encode("latin-1")[:n].ljust(n, b" ")
+
+
+def main():
+    base, order = sys.argv[1], sys.argv[2]
+    opts = {}
+    for a in sys.argv[3:]:
+        k, _, v = a.partition("=")
+        opts.setdefault(k, []).append(v)
+    o = "<" if order == "little" else ">"
+    p = lambda fmt, *v: struct.pack(o + fmt, *v)
+
+    # ---- header file ----
+    hdr = Component(1, order)
+    map_data = bytearray(2 * 203)
+    map_data[2:18] = p("iiii", 10, 20, 1000, 2000)
+    map_data[22:24] = b"MM"
+    map_data[24:28] = p("i", 1500)
+    map_data[32:36] = p("i", 1)
+    map_data[72:76] = p("i", 32)  # zone
+    map_data[130:134] = b"TEXT"
+    map_data[376:378] = b"KM"
+    map_seg = hdr.seg(3, bytes(map_data))
+    names = {}
+    for v in opts.get("levelname", []):
+        level, _, name = v.partition(":")
+        names[int(level)] = name
+    level_addresses = []
+    for level in range(1, 65):
+        rec = text(names.get(level, "LEVEL%02d" % level), 8) + bytes(32) + p("h", 1) + bytes(2 * 24)
+        level_addresses.append(hdr.seg(5, rec))
+    level_table = hdr.seg(4, bytes(40) + b"".join(p("i", a) for a in level_addresses))
+    view_index = hdr.seg(14, bytes(2 * 52))
+    view_ext = 0 if "noviewext" in opts else hdr.seg(17, p("i", 84) + bytes(4 * 84))
+    font = hdr.seg(7, text("FONTABLE", 128) + bytes(40) + p("h", 2) + bytes(256))
+    clut_slots = []
+    for name in (opts["cluts"][0].split(",") if "cluts" in opts else []):
+        clut = text(name, 8) + p("h", 3) + bytes(40) + p("h", 1) + p("hhh", 255, 0, 0)
+        clut_slots.append(hdr.seg(13, clut))
+    clut_slots += [0] * (16 - len(clut_slots))
+    chain = []
+    for i in range(int(opts.get("lineindex", ["0"])[0])):
+        at = hdr.seg(10, p("hhh", i, 0, 0) + bytes(2 * 11))
+        if chain:
+            hdr.patch(chain[-1], 6, "i", at)
+        chain.append(at)
+    if "cycleindex" in opts and chain:
+        hdr.patch(chain[-1], 6, "i", chain[0])
+    heads = p("hi", len(chain), chain[0] if chain else 0) + bytes(12)
+    ga = heads + bytes(40) + p("h", 16) + b"".join(p("i", a) for a in clut_slots) + p("h", 16) + bytes(64)
+    ga_seg = hdr.seg(8, ga)
+    tlut_ext = hdr.seg(18, p("i", 84) + bytes(4 * 84))
+    clut_ext = hdr.seg(19, p("i", 84) + bytes(4 * 84))
+    description = opts.get("description", [""])[0]
+    desc = hdr.seg(20, p("i", 7) + text(description, 256))
+    levels = int(opts.get("levels", ["64"])[0])
+    kh = p("hhh", levels, 16, 0) + p("i", 0) + p("iiiii", map_seg, level_table, view_index, font, ga_seg)
+    kh += bytes(12) + p("hh", 0, 0) + p("iii", 0, 0, 0) + p("iiii", tlut_ext, clut_ext, view_ext, desc)
+    hdr.kind_header[0:len(kh)] = kh
+    hdr.write(base)
+
+    # ---- vector file ----
+    vfl = Component(2, order)
+    first = [0] * 64
+    last = [0] * 64
+    for v in opts.get("lines", []):
+        level, _, marks = v.partition(":")
+        level = int(level)
+        previous = 0
+        for mark in marks.split(","):
+            points = p("h", 2) + p("iiii", 0, 0, 5, 5)
+            at = vfl.seg(1003 if mark == "+" else -1003, points, level=level)
+            if previous:
+                vfl.patch(previous, 6, "i", at)
+            else:
+                first[level - 1] = at
+            previous = at
+        last[level - 1] = previous
+    for v in opts.get("cyclelevel", []):
+        level = int(v)
+        a = vfl.seg(1003, bytes(10), level=level)
+        b = vfl.seg(1003, bytes(10), level=level, link=a)
+        vfl.patch(a, 6, "i", b)
+        first[level - 1], last[level - 1] = a, b
+    table = vfl.seg(1002, b"".join(p("ii", first[i], last[i]) for i in range(64)))
+    vfl.kind_header[0:10] = p("hii", 0, table, 0)
+    vfl.write(base)
+
+    # ---- database file ----
+    dfl = Component(4, order)
+    index = [dfl.seg(3101 + k, bytes(256)) for k in range(3)]
+    chain = opts["dbviews"][0].split(",") if "dbviews" in opts else []
+    addresses = []
+    for i, name in enumerate(chain):
+        deleted = name.startswith("-")
+        data = bytes(2) + text(name.lstrip("-"), 16) + bytes(16) + text("T1", 32) + bytes(96) + p("hhhh", 1, 2, 3, 4)
+        data += bytes(2 * 18)
+        length = 0x7FFFFFFF if (i == 0 and "hugedbview" in opts) else None
+        at = dfl.seg(-3700 if deleted else 3700, data, long_length=True, length=length)
+        if addresses:
+            dfl.patch(addresses[-1], 8, "i", at)
+        addresses.append(at)
+    if "cycledbview" in opts and addresses:
+        dfl.patch(addresses[-1], 8, "i", addresses[0])
+    dfl.kind_header[0:22] = p("hiiiii", 3, index[0], index[1], index[2], addresses[0] if addresses else 0, 0)
+    dfl.write(base)
+
+    # ---- raster file ----
+    if "noraster" not in opts:
+        rfl = Component(3, order)
+        covers = [rfl.seg(2002 + k, bytes(256)) for k in range(3)]
+        rfl.kind_header[0:12] = p("iii", *covers)
+        rfl.write(base)
+
+
+main()
