@@ -59,6 +59,7 @@
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/shp/shp.h"
+#include "base/gdbfrmts/socet/socet.h"
 #include "base/gdbfrmts/spotsar/spotsar.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
@@ -86,6 +87,9 @@ bool SdsEnabled() { return IMPGetEnv("SDS_ENABLED") != nullptr; }
 bool PlugInInstalled(const char* base) { return DKCheck(IMPMunge("$ZYQHOME/exe/%s_%d.so", base, GDB_PLUGIN_RELEASE)); }
 bool SdsPlugInInstalled() { return PlugInInstalled("sdslink"); }
 bool TitanPlugInInstalled() { return PlugInInstalled("titanlink"); }
+// The system ships without the tiled image library: a start without it
+// skips the Socet Set formats quietly.
+bool SsiPlugInInstalled() { return PlugInInstalled("ssilink"); }
 
 // ---- the lists -------------------------------------------------------------------------
 
@@ -232,7 +236,7 @@ const Slot kImageList[] = {
     {"DRIRegister", kNotBuilt},
     {"GRSRegister", Run<GRSRegister>},
     {"DTERegister", Run<DTERegister>},
-    {"SSIRegister", kNotBuilt},
+    {"SSIRegister", Run<SSIRegister>, SsiPlugInInstalled},
     {"SWFRegister", kNotBuilt},
     {"SPSRegister", Run<SPSRegister>},
     {"ORBRegister", kNotBuilt},
