@@ -78,15 +78,15 @@ const char kWriter[] =
     "    out += c if layout in ('1', '884', 'despite') else c[:60] + end\n"
     "    open(sys.argv[0].replace('script.py', name), 'wb').write(out)\n";
 
-// Three geographic profiles of 150 posts (two blocks each), 3 arc-seconds
-// apart: post i (south to north) of profile c holds c * 1000 + i - 50.
-std::string GeographicCall(const std::string& name, const std::string& layout, bool exponentLow) {
-  return "profiles = [(-424800 + 3 * c, 122400, [c * 1000 + i - 50 for i in range(150)]) for c in range(3)]\n"
+// Three geographic profiles of `posts` posts, 3 arc-seconds apart: post i
+// (south to north) of profile c holds c * 1000 + i - 50.
+std::string GeographicCall(const std::string& name, const std::string& layout, bool exponentLow, int posts) {
+  const std::string n = std::to_string(posts), top = std::to_string(122400 + 3 * (posts - 1));
+  return "profiles = [(-424800 + 3 * c, 122400, [c * 1000 + i - 50 for i in range(" + n +
+         ")]) for c in range(3)]\n"
          "write('" +
-         name + "', '" + layout +
-         "', 0, 0, 3.0, 3.0, 1.0, profiles, (-424800, 122400 + 447), (-424794, 122400), "
-         "exponent_low=" +
-         (exponentLow ? "True" : "False") + ")\nprint('made')\n";
+         name + "', '" + layout + "', 0, 0, 3.0, 3.0, 1.0, profiles, (-424800, " + top +
+         "), (-424794, 122400), exponent_low=" + (exponentLow ? "True" : "False") + ")\nprint('made')\n";
 }
 
 std::vector<float> ReadReal(FILE* fp, int width, int height) {
@@ -109,27 +109,30 @@ TEST_F(USGSDEMDriver, EveryRecordLayoutReadsTheSameProfiles) {
   struct Case {
     const char* layout;
     bool exponentLow;  // a profile minimum written "-0.5D-01", one value to the free-text scan
-  } cases[] = {{"1", false}, {"884", false}, {"2", false}, {"4", false}, {"3", true}, {"5", true}, {"despite", false}};
+    int posts;         // 146 fill one block of a blocked layout, 147 two
+  } cases[] = {{"1", false, 150}, {"1", false, 146}, {"1", false, 147}, {"884", false, 150}, {"2", false, 146},
+               {"2", false, 147}, {"4", false, 147}, {"3", true, 150},  {"5", true, 150},    {"despite", false, 150}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.layout);
-    const std::string name = std::string("g") + c.layout + ".dem";
-    if (!Write(GeographicCall(name, c.layout, c.exponentLow))) GTEST_SKIP() << "python3-gdal is not installed";
+    SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.posts));
+    const std::string name = std::string("g") + c.layout + "_" + std::to_string(c.posts) + ".dem";
+    if (!Write(GeographicCall(name, c.layout, c.exponentLow, c.posts))) GTEST_SKIP() << "python3-gdal is not installed";
     FILE* fp = GDBOpen(dir_.file(name).c_str(), "r");
     ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+    const int lines = c.posts;
     ASSERT_EQ(GDBChanXSize(fp), 3);
-    ASSERT_EQ(GDBChanYSize(fp), 150);
+    ASSERT_EQ(GDBChanYSize(fp), lines);
     EXPECT_EQ(GDBChanType(fp, 1), 2);
-    const std::vector<float> values = ReadReal(fp, 3, 150);
+    const std::vector<float> values = ReadReal(fp, 3, lines);
     int wrong = 0;
-    for (int row = 0; row < 150; ++row)
+    for (int row = 0; row < lines; ++row)
       for (int col = 0; col < 3; ++col)
-        wrong += values[static_cast<size_t>(row) * 3 + static_cast<size_t>(col)] != col * 1000 + (149 - row) - 50;
+        wrong += values[static_cast<size_t>(row) * 3 + static_cast<size_t>(col)] != col * 1000 + (lines - 1 - row) - 50;
     EXPECT_EQ(wrong, 0);
     ProjInfo_t georef{};
     GDBProjectionIO(fp, 0, &georef);
     EXPECT_EQ(std::string(georef.geosys).substr(0, 4), "LONG");
     EXPECT_NEAR(georef.ul_x, (-424800 - 1.5) / 3600, 1e-9);
-    EXPECT_NEAR(georef.ul_y, (122400 + 447 + 1.5) / 3600, 1e-9);
+    EXPECT_NEAR(georef.ul_y, (122400 + 3 * (lines - 1) + 1.5) / 3600, 1e-9);
     EXPECT_NEAR(georef.pixel_x, 3.0 / 3600, 1e-12);
     EXPECT_NEAR(georef.pixel_y, -3.0 / 3600, 1e-12);
     const std::vector<std::string> meta = TakeList(GDBMetaDataIO(fp, 0, 2, 1, nullptr));
@@ -177,12 +180,12 @@ TEST_F(USGSDEMDriver, PartialUTMProfilesLeaveNoDataAndTenthsGiveReals) {
 
 TEST_F(USGSDEMDriver, AnExtentOfNoSensibleSizeIsRefused) {
   const std::string calls =
-      "write('tall.dem', '1', 1, 11, 30.0, 30.0, 1.0, [(0, 0, [1]), (30, 300030, [2])], (0, 300030), (30, 0))\n"
+      "write('tall.dem', '1', 1, 11, 30.0, 30.0, 1.0, [(0, 0, [1]), (30, 300000, [2])], (0, 300000), (30, 0))\n"
       "print('made')\n";
   if (!Write(calls)) GTEST_SKIP() << "python3-gdal is not installed";
   EXPECT_EQ(DEMOpen(dir_.file("tall.dem").c_str(), "r"), nullptr);
   EXPECT_EQ(IMPErrno(), 19);
-  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("Computed ysize of 10002 is illegal"),
+  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("Computed ysize of 10001 is illegal"),
             std::string::npos);
   WriteFile(dir_.file("text.dem"), std::string(2000, 'x'));
   EXPECT_EQ(DEMOpen(dir_.file("text.dem").c_str(), "r"), nullptr);
@@ -190,7 +193,7 @@ TEST_F(USGSDEMDriver, AnExtentOfNoSensibleSizeIsRefused) {
 }
 
 TEST_F(USGSDEMDriver, ChangesToAFreeTextFileAreRefusedAndTheFileKept) {
-  if (!Write(GeographicCall("free.dem", "3", false))) GTEST_SKIP() << "python3-gdal is not installed";
+  if (!Write(GeographicCall("free.dem", "3", false, 150))) GTEST_SKIP() << "python3-gdal is not installed";
   const std::string before = ReadFile(dir_.file("free.dem"));
   FILE* fp = GDBOpen(dir_.file("free.dem").c_str(), "r+");
   ASSERT_NE(fp, nullptr);
@@ -262,7 +265,7 @@ TEST_F(USGSDEMDriver, AGdalFileReadsAsGdalReadsItAndTakesChangesBack) {
 
 TEST_F(USGSDEMDriver, ANewQuadrangleIsWrittenWholeForGdal) {
   const std::string path = dir_.file("q.dem");
-  FILE* fp = DEMCreate(path.c_str(), 0, -118.0, 34.125, 11, "METER");
+  FILE* fp = DEMCreate(path.c_str(), 0, -118.0, 34.0, 11, "METER");
   ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
   const int width = GDBChanXSize(fp), height = GDBChanYSize(fp);
   // A 7.5-minute quadrangle at 30 metres is some 385 by 465 posts.
@@ -273,7 +276,7 @@ TEST_F(USGSDEMDriver, ANewQuadrangleIsWrittenWholeForGdal) {
   const int channel = 1;
   GDBIntChanIO(fp, 1, 0, 0, width, height, values.data(), width, height, 1, &channel);
   GDBClose(fp);
-  EXPECT_EQ(DEMCreate(path.c_str(), 0, -118.0, 34.125, 11, "METER"), nullptr);
+  EXPECT_EQ(DEMCreate(path.c_str(), 0, -118.0, 34.0, 11, "METER"), nullptr);
   EXPECT_EQ(IMPErrno(), 2);
   EXPECT_EQ(DEMCreate(dir_.file("k.dem").c_str(), 2, -118.0, 34.125, 11, "METER"), nullptr);
   EXPECT_EQ(IMPErrno(), 11);
