@@ -10,6 +10,7 @@
 #include "base/gdb/core/deferredstubs.h"
 #include "base/gdb/core/pluginstubs.h"
 #include "base/gdbfrmts/adrg/adrg.h"
+#include "base/gdbfrmts/aigrid/aigrid.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
@@ -222,7 +223,7 @@ const Slot kImageList[] = {
     {"DEMRegister", Run<DEMRegister>},
     {"NTFRegister", kNotBuilt},
     {"LSCRegister", kNotBuilt},
-    {"GRDRegister", kNotBuilt},
+    {"GRDRegister", Run<GRDRegister>},
     {"VICARRegister", Run<VICARRegister>},
     {"LIPRegister", Run<LIPRegister>},
     {"GXFRegister", Run<GXFRegister>},
