@@ -64,6 +64,7 @@
 #include "base/gdbfrmts/spotsar/spotsar.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
+#include "base/gdbfrmts/tin/tin.h"
 #include "base/gdbfrmts/vicar/vicar.h"
 #include "base/gdbfrmts/xbm/xbm.h"
 #include "base/gdbfrmts/xwd/xwd.h"
@@ -143,7 +144,7 @@ const Slot kVectorList[] = {
     {"MIFRegister", Run<MIFRegister>},
     {"AIBRegister", kNotBuilt},
     {"INFRegister", Run<INFRegister>},
-    {"TINRegister", kNotBuilt},
+    {"TINRegister", Run<TINRegister>},
     {"AIIRegister", kNotBuilt},
     {"GRSRegister", Run<GRSRegister>},
     {"OBJRegister", kNotBuilt},
