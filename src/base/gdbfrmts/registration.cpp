@@ -17,6 +17,7 @@
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
 #include "base/gdbfrmts/dem/usgsdem.h"
+#include "base/gdbfrmts/dfad/dfad.h"
 #include "base/gdbfrmts/dlg/dlg.h"
 #include "base/gdbfrmts/doq/doq.h"
 #include "base/gdbfrmts/dte/dte.h"
@@ -183,7 +184,7 @@ const Slot kVectorList[] = {
     {"DBADORegister", Run<DBADORegister>},
     {"SDSRegister", Run<SDSRegister>, SdsEnabled},
     {"SDERegister", Run<SDERegister>},
-    {"DFADRegister", kNotBuilt},
+    {"DFADRegister", Run<DFADRegister>},
     {"DAFIFRegister", Run<DAFIFRegister>},
     {"DVOFRegister", Run<DVOFRegister>},
     {"BIGIDEARegister", Run<BIGIDEARegister>},

@@ -9,14 +9,13 @@
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/openlayers.h"
+#include "base/gdbfrmts/common/featurelayer.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/paths.h"
 #include "base/low/promote.h"
 #include "base/low/vocabulary.h"
-#include "base/proj/gctpconv.h"
-#include "base/proj/geosys.h"
 
 namespace {
 
@@ -145,11 +144,7 @@ GDBShape* GetShape(GDBLayer_t* layer, int id) {
   return shape;
 }
 
-int GetProjectionInfo(GDBLayer_t* /*layer*/, ProjInfo_t* projection) {
-  const char* geosys = "LONG E00";
-  Geosys2ProjInfo(projection, geosys, 0, 0, 1, 1);
-  return DecodeGeosys(geosys, nullptr);
-}
+int GetProjectionInfo(GDBLayer_t*, ProjInfo_t* projection) { return LongLatLayerProjection(projection); }
 
 }  // namespace
 
@@ -172,12 +167,6 @@ GDBInfo_s* DVOFRegister() {
   info->GetProjectionInfo = GetProjectionInfo;
   std::strcpy(info->ShortName, "DVOF");
   info->Description = "DVOF";
-  // Words as counted from 1: 1, 3, 12 (one layer) and 16 to 20 set; 5 to
-  // 10, 14, 15, 22, 23 (the shape stays ours), 27 and 28 cleared.
-  GDBCaps_t& c = info->Caps;
-  c.HasGeometry = c.HasAttributes = c.MaxLayers = 1;
-  c.CapWord15 = c.CapWord16 = c.CapWord17 = c.CapWord18 = c.CapWord19 = 1;
-  c.CapWord4 = c.CapWord5 = c.CapWord6 = c.CanModifyShapes = c.UpdateModeDefault = c.CanModifyAttributes = 0;
-  c.CanModifyOverlayOutput = c.CapWord14 = c.CapWord21 = c.ShapesHandedOver = c.CapWord26 = c.CapWord27 = 0;
+  FeatureLayerCaps(info->Caps);
   return info;
 }
