@@ -57,6 +57,7 @@
 #include "base/gdbfrmts/ncsahdf/ncsahdf.h"
 #include "base/gdbfrmts/nitf/nitf.h"
 #include "base/gdbfrmts/nlaps/nlaps.h"
+#include "base/gdbfrmts/orbimage/orbimage.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -242,7 +243,7 @@ const Slot kImageList[] = {
     {"SSIRegister", Run<SSIRegister>, SsiPlugInInstalled},
     {"SWFRegister", kNotBuilt},
     {"SPSRegister", Run<SPSRegister>},
-    {"ORBRegister", kNotBuilt},
+    {"ORBRegister", Run<ORBRegister>},
     {"IISRegister", Run<IISRegister>},
     // The HDF-EOS directory driver is not in the library yet: its slot
     // registers the grid and swath drivers, which it registers after
