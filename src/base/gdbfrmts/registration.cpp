@@ -13,6 +13,7 @@
 #include "base/gdbfrmts/aigrid/aigrid.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
+#include "base/gdbfrmts/ccogif/ccogif.h"
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
@@ -140,7 +141,7 @@ const Slot kVectorList[] = {
     {"NTFAPRegister", kNotBuilt},
     {"NTFMDRegister", kNotBuilt},
     {"SQDRegister", kNotBuilt},
-    {"CCGRegister", kNotBuilt},
+    {"CCGRegister", Run<CCGRegister>},
     {"MRYRegister", Run<MRYRegister>},
     {"GAVRegister", Run<GAVRegister>},
     {"MIFRegister", Run<MIFRegister>},
