@@ -98,6 +98,12 @@ bool SsiPlugInInstalled() { return PlugInInstalled("ssilink"); }
 
 // ---- the lists -------------------------------------------------------------------------
 
+void (*gTileLayerFormatRegister)() = nullptr;
+
+void TileLayerFormat() {
+  if (gTileLayerFormatRegister) gTileLayerFormatRegister();
+}
+
 void EosGridsAndSwaths() {
   HEGRegister();
   HESRegister();
@@ -258,7 +264,7 @@ const Slot kImageList[] = {
     {"ELASRegister", Run<ELASRegister>},
     {"IDRRegister", Run<IDRRegister>},
     {"AIIRegister", kNotBuilt},
-    {"TileLayerFormatRegister", kNotBuilt},
+    {"TileLayerFormatRegister", TileLayerFormat},
     {"BILRegister", Run<BILRegister>},
     {"BIPRegister", Run<BIPRegister>},
     {"ERSRegister", Run<ERSRegister>},
@@ -316,6 +322,8 @@ void RunList(const char* list, const Slot* slots, size_t count, bool* done) {
 }
 
 }  // namespace
+
+void SetTileLayerFormatRegister(void (*registerFunction)()) { gTileLayerFormatRegister = registerFunction; }
 
 void VectorRegister() { RunList("VectorRegister", kVectorList, std::size(kVectorList), &gVectorDone); }
 

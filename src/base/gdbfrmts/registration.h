@@ -32,3 +32,7 @@ ZYQ_API int CheapRegister();
 // ends the list silently, and a later call runs it again.
 ZYQ_API void VectorRegister();
 ZYQ_API void ImageRegister();
+
+// The rendering library's tile layer format lies above the drivers: its
+// start-up hands over the function the raster list calls in its place.
+void SetTileLayerFormatRegister(void (*registerFunction)());

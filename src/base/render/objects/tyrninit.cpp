@@ -7,6 +7,7 @@
 #include "base/gdb/core/infoseams.h"
 #include "base/render/objects/monitorpoller.h"
 #include "base/render/objects/spatialop.h"
+#include "base/render/objects/tilelayerformat.h"
 #include "base/render/objects/tyrnbitmapio.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngcp.h"
@@ -32,4 +33,5 @@ void TYRNInitLayer() {
   TYRNInstallSpatialOpHooks();
   TYRNInstallBitmapHooks();
   TYRNInstallMonitorPoller();
+  TYRNInstallTileLayerFormat();
 }
