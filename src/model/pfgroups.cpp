@@ -3,7 +3,9 @@
 #include "model/pfgroups.h"
 
 #include "model/pf_colour.h"
+#include "model/pf_filters.h"
 #include "model/pf_image.h"
+#include "model/pf_reproject.h"
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
 #include "model/pf_tolv.h"
@@ -36,10 +38,19 @@ void RegisterGISProcessFunctions() {
   RegisterProcessFunction("AreaCrosPF", "", AreaRepPF);
   RegisterProcessFunction("AreaRepPF", "", AreaRepPF);
 }
-void RegisterMiscProcessFunctions() {}
+void RegisterMiscProcessFunctions() {
+  RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);
+  RegisterProcessFunction("MVBufferPF", "", MVBufferPF);
+}
 void RegisterGeophysicsProcessFunctions() {
+  RegisterProcessFunction("FTFPF", "", FTFPF);
+  RegisterProcessFunction("FTIPF", "", FTIPF);
+  RegisterProcessFunction("FFREQPF", "", FFREQPF);
   RegisterProcessFunction("NNINTPF", "", NNINTPF);
   RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF);
+  RegisterProcessFunction("SARFILTPF", "", SARFILTPF);
+  RegisterProcessFunction("TEXPF", "", TEXPF);
+  RegisterProcessFunction("RELCPF", "", RELCPF);
 }
 
 void RegisterHyperspectralProcessFunctions() {
