@@ -13,8 +13,10 @@
 
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
@@ -113,6 +115,80 @@ void RasterizeFeaturesPort(MModule* module, ProjInfo_t* georef, int32_t* width, 
   params.progress = MModule::GetProgressFunction();
   params.progressData = module;
   GridArcs(&params);
+}
+
+// ---- output areas ----
+
+bool VectorLayerExtents(GDBLayer_t* layer, double* xmin, double* ymin, double* xmax, double* ymax) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (int id = GDBGetFirst(layer); id >= 0; id = GDBGetNext(layer, id)) {
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(layer, id, &count);
+    for (int k = 0; k < count; ++k) {
+      x0 = std::min(x0, v[k].x);
+      x1 = std::max(x1, v[k].x);
+      y0 = std::min(y0, v[k].y);
+      y1 = std::max(y1, v[k].y);
+    }
+  }
+  *xmin = x0;
+  *ymin = y0;
+  *xmax = x1;
+  *ymax = y1;
+  return x0 <= x1;
+}
+
+bool GetVectorLayerRasterArea(MPort* port, ProjInfo_t* georef, MModule* module, int window[4]) {
+  InitProjInfo(georef, 0);
+  window[0] = window[1] = window[2] = window[3] = 0;
+  FILE* fp = port ? port->GetLayerFile(0, kMDefaultLayers) : nullptr;
+  GDBLayer_t* layer = fp ? GDBGetLayer(fp, port->GetLayerNumber(0, kMDefaultLayers)) : nullptr;
+  if (!layer) return false;
+  GDBGetProjectionInfo(layer, georef);
+  if (strncasecmp(georef->geosys, "PIXEL", 5) == 0) {
+    window[2] = window[3] = 512;
+    georef->ul_x = georef->ul_y = 0;
+    georef->pixel_x = 1;
+    georef->pixel_y = 1;
+    return true;
+  }
+  double x0, y0, x1, y1;
+  if (!VectorLayerExtents(layer, &x0, &y0, &x1, &y1)) return false;
+  const MParameter* xp = module->GetNamedParameter("XPixSize");
+  const MParameter* yp = module->GetNamedParameter("YPixSize");
+  double xs = xp ? xp->GetDoubleValue() : 0, ys = yp ? yp->GetDoubleValue() : 0;
+  if (strncasecmp(georef->geosys, "LONG", 4) == 0) {
+    constexpr double kDegreesPerMetre = 9.00900900900901e-6;
+    const double kDegree = std::acos(-1.0) / 180;
+    ys *= kDegreesPerMetre;
+    xs *= kDegreesPerMetre * std::fabs(std::cos((y0 + y1) / 2 * kDegree));
+  }
+  if (!(xs > 0) || !(ys > 0)) return false;
+  const double w = std::floor((x1 - x0) / xs) + 1, h = std::floor((y1 - y0) / ys) + 1;
+  if (w > 2147483647.0 || h > 2147483647.0) return false;
+  window[2] = static_cast<int>(w);
+  window[3] = static_cast<int>(h);
+  georef->ul_x = x0;
+  georef->ul_y = y1;
+  georef->pixel_x = xs;
+  georef->pixel_y = -ys;
+  return true;
+}
+
+bool GetOutputRasterArea(MModule* module, const char* pointPort, const char* areaPort, const char* bitmapPort,
+                         ProjInfo_t* georef, int window[4]) {
+  for (const char* name : {bitmapPort, areaPort}) {
+    MPort* port = name ? module->GetNamedPort(name) : nullptr;
+    if (!port || port->GetLayerCount(kMDefaultLayers) <= 0) continue;
+    FILE* fp = port->GetLayerFile(0, kMDefaultLayers);
+    InitProjInfo(georef, 0);
+    GDBProjectionIO(fp, 0, georef);
+    window[0] = window[1] = 0;
+    window[2] = GDBChanXSize(fp);
+    window[3] = GDBChanYSize(fp);
+    return window[2] > 0 && window[3] > 0;
+  }
+  return GetVectorLayerRasterArea(module->GetNamedPort(pointPort), georef, module, window);
 }
 
 // ---- regions and row buckets ----

@@ -14,6 +14,7 @@
 #include "base/proj/projinfo.h"
 
 class MModule;
+class MPort;
 struct GDBLayer_t;
 
 // ---- raster-shape parameters ----
@@ -38,6 +39,21 @@ int32_t ReadAttribute(MModule* module);
 // deletes the file).
 void RasterizeFeaturesPort(MModule* module, ProjInfo_t* georef, int32_t* width, int32_t* height, int16_t* dataType,
                            FILE** fp, char** name);
+
+// ---- output areas of vector inputs ----
+
+// The corners of all the layer's vertices; false for a layer without any.
+bool VectorLayerExtents(GDBLayer_t* layer, double* xmin, double* ymin, double* xmax, double* ymax);
+// The raster over the first vector layer of the port: its projection;
+// 512 x 512 pixels for "PIXEL" units; otherwise the layer's extents at
+// the module's "XPixSize" by "YPixSize" (metres turned into degrees on a
+// long/lat layer), floor(extent / size) + 1 pixels from (xmin, ymax).
+// False when the sizes or the layer do not give an area.
+bool GetVectorLayerRasterArea(MPort* port, ProjInfo_t* georef, MModule* module, int window[4]);
+// The bitmap port's first file when it holds layers, else the area port's
+// first file when it holds one, else the vector area of the point port.
+bool GetOutputRasterArea(MModule* module, const char* pointPort, const char* areaPort, const char* bitmapPort,
+                         ProjInfo_t* georef, int window[4]);
 
 // ---- row buckets and regions ----
 

@@ -30,6 +30,7 @@
 #include "model/m_parameter.h"
 #include "model/m_port.h"
 #include "model/pf_frame.h"
+#include "model/pf_rasterize.h"
 
 namespace {
 
@@ -67,18 +68,8 @@ bool OutputArea(MModule* module, GDBLayer_t* points, int* pixels, int* lines, Pr
   const double dx = std::fabs(atof(Text(module, "XPixSize").c_str()));
   const double dy = std::fabs(atof(Text(module, "YPixSize").c_str()));
   if (!(dx > 0) || !(dy > 0)) return false;
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (int id = GDBGetFirst(points); id >= 0; id = GDBGetNext(points, id)) {
-    int count = 0;
-    const GDBVertex* v = GDBGetVerticesRef(points, id, &count);
-    for (int k = 0; k < count; ++k) {
-      x0 = std::fmin(x0, v[k].x);
-      x1 = std::fmax(x1, v[k].x);
-      y0 = std::fmin(y0, v[k].y);
-      y1 = std::fmax(y1, v[k].y);
-    }
-  }
-  if (x0 > x1) return false;
+  double x0, y0, x1, y1;
+  if (!VectorLayerExtents(points, &x0, &y0, &x1, &y1)) return false;
   *pixels = std::max(1, static_cast<int>(std::ceil((x1 - x0) / dx)));
   *lines = std::max(1, static_cast<int>(std::ceil((y1 - y0) / dy)));
   ProjInfo_t own{};
@@ -180,18 +171,8 @@ int VDEMINTPF(MModule* module, void* context) {
   if (!(dx > 0) || !(dy > 0)) return 0;
   ProjInfo_t georef{};
   GDBGetProjectionInfo(layers[0], &georef);
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (int id = GDBGetFirst(layers[0]); id >= 0; id = GDBGetNext(layers[0], id)) {
-    int n = 0;
-    const GDBVertex* v = GDBGetVerticesRef(layers[0], id, &n);
-    for (int k = 0; k < n; ++k) {
-      x0 = std::fmin(x0, v[k].x);
-      x1 = std::fmax(x1, v[k].x);
-      y0 = std::fmin(y0, v[k].y);
-      y1 = std::fmax(y1, v[k].y);
-    }
-  }
-  if (x0 > x1) return 0;
+  double x0, y0, x1, y1;
+  if (!VectorLayerExtents(layers[0], &x0, &y0, &x1, &y1)) return 0;
   georef.ul_x = x0;
   georef.ul_y = y1;
   georef.pixel_x = dx;

@@ -9,6 +9,7 @@
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
 #include "model/pf_tolv.h"
+#include "model/pf_vecgrid.h"
 #include "model/pfuncman.h"
 
 // Each group registers its functions in the order of the library's list;
@@ -34,6 +35,8 @@ void RegisterImageProcessFunctions() {
 }
 
 void RegisterGISProcessFunctions() {
+  RegisterProcessFunction("GRDPOLPF", "", GRDPOLPF);
+  RegisterProcessFunction("GRDVECPF", "", GRDVECPF);
   RegisterProcessFunction("TININTPF", "", TININTPF);
   RegisterProcessFunction("AreaCrosPF", "", AreaRepPF);
   RegisterProcessFunction("AreaRepPF", "", AreaRepPF);
