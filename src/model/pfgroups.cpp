@@ -5,6 +5,7 @@
 #include "model/pf_colour.h"
 #include "model/pf_filters.h"
 #include "model/pf_image.h"
+#include "model/pf_invdist.h"
 #include "model/pf_reproject.h"
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
@@ -49,6 +50,7 @@ void RegisterGeophysicsProcessFunctions() {
   RegisterProcessFunction("FTFPF", "", FTFPF);
   RegisterProcessFunction("FTIPF", "", FTIPF);
   RegisterProcessFunction("FFREQPF", "", FFREQPF);
+  RegisterProcessFunction("IDINTPF", "", IDINTPF);
   RegisterProcessFunction("NNINTPF", "", NNINTPF);
   RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF);
   RegisterProcessFunction("SARFILTPF", "", SARFILTPF);
