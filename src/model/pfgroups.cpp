@@ -51,6 +51,8 @@ void RegisterGeophysicsProcessFunctions() {
   RegisterProcessFunction("FTIPF", "", FTIPF);
   RegisterProcessFunction("FFREQPF", "", FFREQPF);
   RegisterProcessFunction("IDINTPF", "", IDINTPF);
+  RegisterProcessFunction("IDINTConfigPF", "", IDINTConfigPF);
+  RegisterProcessFunction("VectorConfigPF", "", VectorConfigPF);
   RegisterProcessFunction("NNINTPF", "", NNINTPF);
   RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF);
   RegisterProcessFunction("SARFILTPF", "", SARFILTPF);

@@ -2,7 +2,8 @@
 // shapefile gridded as a numpy transcription of the rules does it and as
 // gdal_grid's invdist does where both take every point, the start radius
 // defaulting to an eighth of the largest, a pixel layer's 512 x 512 grid
-// and the history cut after 47 characters.
+// and the history cut after 47 characters; the field names of a piped
+// layer offered as a parameter's choices and the defined ones restored.
 #include "model/pf_invdist.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,10 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
+#include "model/m_model.h"
 #include "model/m_module.h"
 #include "model/m_parameter.h"
+#include "model/m_pipe.h"
 #include "model/m_port.h"
 #include "model/pfgroups.h"
 #include "model/pfuncman.h"
@@ -324,6 +327,65 @@ TEST_F(InverseDistance, DefaultsHistoryAndPixelLayers) {
   FILE* out = module.GetNamedPort("Output")->GetLayerFile(0, kMDefaultLayers);
   EXPECT_EQ(GDBChanXSize(out), 512);
   EXPECT_EQ(GDBChanYSize(out), 512);
+}
+
+TEST(FieldChoices, APipedLayersFieldsReplaceTheDefinedChoicesUntilUnpiped) {
+  pftest::Dispatching events;
+  RegisterGeophysicsProcessFunctions();
+  TempDir dir;
+  IDBRegister();
+  const std::string path = dir.file("fields.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 4, 4, 1, 0, 0, 0, "BAND");
+  GDBLayer_t* layer = GDBCreateLayer(fp, "Points", "", nullptr);
+  for (const char* name : {"A", "B", "C"}) GDBAddField(layer, name, 2, nullptr);
+  const int segment = GDBLayer2Segment(layer);
+  GDBLayer_t* bare = GDBCreateLayer(fp, "Bare", "", nullptr);
+  const int bareSegment = GDBLayer2Segment(bare);
+  IDBClose(fp);
+
+  const std::string field =
+      Tree("MStaticParameter", Key("Name", "String", "FieldName") + Key("ValueList", "String", "Height|Depth") +
+                                   "(IsMandatory Bool FALSE)\n");
+  auto source =
+      pftest::Batch("CommentPf", Key("Name", "String", "Points") + Tree("OutputPorts", Port("Out", "Vector")));
+  struct Case {
+    const char* function;
+    std::string keys;
+  };
+  for (const Case& c : {Case{"IDINTConfigPF", ""},
+                        Case{"VectorConfigPF", Key("ConfigChangeArgs", "String", "FieldName:Input:2|Nothing:Input")}}) {
+    SCOPED_TRACE(c.function);
+    auto idint = pftest::Batch("IDINTPF", Key("Name", "String", "IDINT") + Key("ConfigChangePF", "String", c.function) +
+                                              c.keys + Tree("InputPorts", Port("Input", "Vector")) +
+                                              Tree("OutputPorts", Port("Output")) + Tree("InputParameters", field));
+    MModel model(nullptr, "choices.mod");
+    auto* from = new MModule(model.GetNewModuleId(), source.get(), nullptr);
+    model.AddModule(from);
+    auto* to = new MModule(model.GetNewModuleId(), idint.get(), nullptr);
+    model.AddModule(to);
+    MParameter* choices = to->GetNamedParameter("FieldName");
+    ProcessFunction configure = FindProcessFunction(c.function, "");
+    ASSERT_NE(configure, nullptr);
+    configure(to, to);
+    EXPECT_STREQ(choices->GetValidValues(), "Height|Depth") << "unpiped: the defined choices";
+    ASSERT_TRUE(model.ConnectPorts(from->GetNamedPort("Out"), to->GetNamedPort("Input")));
+    MPipe* pipe = to->GetNamedPort("Input")->GetPipe();
+    ASSERT_NE(pipe, nullptr);
+    FILE* layers = GDBOpen(path.c_str(), "r");
+    // A layer without fields first: it leaves the choices as they are.
+    pipe->SetLayer(layers, bareSegment, 116, 0);
+    pipe->SetLayer(layers, segment, 116, 1);
+    GDBClose(layers);
+    configure(to, to);
+    EXPECT_STREQ(choices->GetValidValues(), "A|B|C");
+    pipe->ClearLayers();
+    model.DeletePipe(pipe);
+    events.dispatcher.DispatchLoop(EvAllButLowest);
+    ASSERT_EQ(to->GetNamedPort("Input")->GetPipe(), nullptr);
+    configure(to, to);
+    EXPECT_STREQ(choices->GetValidValues(), "Height|Depth") << "unpiped again";
+    events.dispatcher.DispatchLoop(EvAllButLowest);
+  }
 }
 
 }  // namespace pf_invdist_test
