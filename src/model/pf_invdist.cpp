@@ -46,13 +46,10 @@ int IDINTPF(MModule* module, void*) {
   if (!points || count <= 0) IMPError(-1, IMP_ERROR, "Port Input holds no layer.\n");
   int checked[4] = {0, 0, 0, 0};
   CheckWin(points, "DBIW", checked);
-  ProjInfo_t georef;
   int window[4];
-  if (!GetVectorLayerRasterArea(input, &georef, module, window))
-    IMPError(-1, IMP_ERROR, "The output raster's size cannot be found from the points and XPixSize, YPixSize.\n");
-  if (!output->SetupRasterLayers(1, window[2], window[3], 4, &georef)) return 0;
-  FILE* out = output->GetLayerFile(0, kMDefaultLayers);
-  const int channel = output->GetLayerNumber(0, kMDefaultLayers);
+  FILE* out = nullptr;
+  int channel = 0;
+  if (!SetupVectorAreaRaster(module, input, output, &out, &channel, window)) return 0;
 
   std::vector<int32_t> layers;
   for (int i = 0; i < count; ++i) layers.push_back(input->GetLayerNumber(i, kMDefaultLayers));

@@ -175,6 +175,16 @@ bool GetVectorLayerRasterArea(MPort* port, ProjInfo_t* georef, MModule* module, 
   return true;
 }
 
+bool SetupVectorAreaRaster(MModule* module, MPort* input, MPort* output, FILE** fp, int* channel, int window[4]) {
+  ProjInfo_t georef;
+  if (!GetVectorLayerRasterArea(input, &georef, module, window))
+    IMPError(-1, IMP_ERROR, "The output raster's size cannot be found from the points and XPixSize, YPixSize.\n");
+  if (!output->SetupRasterLayers(1, window[2], window[3], 4, &georef)) return false;
+  *fp = output->GetLayerFile(0, kMDefaultLayers);
+  *channel = output->GetLayerNumber(0, kMDefaultLayers);
+  return *fp != nullptr;
+}
+
 bool GetOutputRasterArea(MModule* module, const char* pointPort, const char* areaPort, const char* bitmapPort,
                          ProjInfo_t* georef, int window[4]) {
   for (const char* name : {bitmapPort, areaPort}) {

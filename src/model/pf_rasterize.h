@@ -50,6 +50,10 @@ bool VectorLayerExtents(GDBLayer_t* layer, double* xmin, double* ymin, double* x
 // long/lat layer), floor(extent / size) + 1 pixels from (xmin, ymax).
 // False when the sizes or the layer do not give an area.
 bool GetVectorLayerRasterArea(MPort* port, ProjInfo_t* georef, MModule* module, int window[4]);
+// A new 32-bit real channel on the output port over the vector area of the
+// input port (a runtime error when the area cannot be found); its file
+// and channel, or false when it could not be made.
+bool SetupVectorAreaRaster(MModule* module, MPort* input, MPort* output, FILE** fp, int* channel, int window[4]);
 // The bitmap port's first file when it holds layers, else the area port's
 // first file when it holds one, else the vector area of the point port.
 bool GetOutputRasterArea(MModule* module, const char* pointPort, const char* areaPort, const char* bitmapPort,

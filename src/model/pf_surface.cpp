@@ -18,8 +18,10 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/geomodel/rbf.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/process.h"
 #include "base/low/utilities.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -239,3 +241,89 @@ int NNINTPF(MModule* module, void* context) {
                          MLayerFileName(pointsFile).c_str()));
   return 1;
 }
+
+namespace {
+
+// A radial basis surface through the points of the first input layer.
+int RadialSurface(MModule* module, bool thinPlate) {
+  MPort* input = MRequirePort(module, "Input");
+  MPort* output = MRequirePort(module, "Output");
+  FILE* pointsFile = input->GetLayerFile(0, kMDefaultLayers);
+  const int segment = input->GetLayerNumber(0, kMDefaultLayers);
+  if (!pointsFile) IMPError(-1, IMP_ERROR, "Port Input holds no layer.\n");
+  int window[4];
+  FILE* out = nullptr;
+  int channel = 0;
+  if (!SetupVectorAreaRaster(module, input, output, &out, &channel, window)) return 0;
+  const std::string field = Text(module, "FieldName");
+  XYZPoints xyz{};
+  if (!ReadXYZ(out, &xyz, pointsFile, segment, field.empty() ? "zcoord" : field.c_str(), 0)) {
+    XYZPointsFree(&xyz);
+    return 0;
+  }
+  const int64_t n = xyz.count;
+  if (thinPlate) {
+    int known = 0;
+    int64_t memory = IMPGetMemory(&known);
+    if (memory <= 0) memory = 268435456;
+    const double bytes = static_cast<double>(n + 3) * static_cast<double>(n + 3) * 8;
+    if (n > 4000 || bytes > 0.4 * static_cast<double>(memory)) {
+      module->WriteToLog(NLSLookup("@TooManyDataPointsForInterpolation:Too many terms (data points) for interpolation"),
+                         0);
+      XYZPointsFree(&xyz);
+      return 0;
+    }
+  }
+  // The solver counts its points from 1.
+  std::vector<double> x(static_cast<size_t>(n) + 1), y(static_cast<size_t>(n) + 1), z(static_cast<size_t>(n) + 1);
+  for (int64_t k = 0; k < n; ++k) {
+    x[static_cast<size_t>(k) + 1] = xyz.x[k];
+    y[static_cast<size_t>(k) + 1] = xyz.y[k];
+    z[static_cast<size_t>(k) + 1] = xyz.value[k];
+  }
+  int32_t area[4] = {0, 0, window[2], window[3]};
+  RBFParams p{};
+  MQCoeffs options{};
+  TPSCoeffs thinCoefficients{};
+  p.outputFile = out;
+  p.pixelWidth = xyz.xPixelSize;
+  p.pixelHeight = xyz.yPixelSize;
+  p.firstX = xyz.upperLeftX + xyz.xPixelSize / 2;
+  p.firstY = xyz.upperLeftY + xyz.yPixelSize / 2;
+  p.x = x.data();
+  p.y = y.data();
+  p.z = z.data();
+  p.n = static_cast<int32_t>(n);
+  p.outputChannel = channel;
+  p.window = area;
+  IMPProgressFunc progress = MModule::GetProgressFunction();
+  p.progressData = module;
+  if (thinPlate) {
+    p.progress = progress;
+    p.coefficients = &thinCoefficients;
+    p.prepare = TPSTransformXYZ;
+    p.create = TPSCreateCoeffs;
+    p.destroy = TPSDestroyCoeffs;
+    p.interpolate = TPSInterpolateAtPoint;
+  } else {
+    options.Flatness = MRequireParameter(module, "Flatness")->GetDoubleValue();
+    p.coefficients = &options;
+    p.prepare = MQTransformXYZ;
+    p.create = MQCreateCoeffs;
+    p.destroy = MQDestroyCoeffs;
+    p.interpolate = MQInterpolateAtPoint;
+  }
+  XYZPointsFree(&xyz);
+  if (thinPlate && progress) progress(0.0, "", module);
+  if (!RBFInterpolation(&p)) return 0;
+  if (thinPlate && progress) progress(1.0001, "", module);
+  GDBWriteHistory(out, kChannelLayer, channel,
+                  MkName("%s,Field Name %s, layer %d, file %s", thinPlate ? "TPSINT" : "MQSINT", field.c_str(), segment,
+                         MLayerFileName(pointsFile).c_str()));
+  return 1;
+}
+
+}  // namespace
+
+int TPSINTPF(MModule* module, void*) { return RadialSurface(module, true); }
+int MQSINTPF(MModule* module, void*) { return RadialSurface(module, false); }

@@ -54,6 +54,8 @@ void RegisterGeophysicsProcessFunctions() {
   RegisterProcessFunction("IDINTConfigPF", "", IDINTConfigPF);
   RegisterProcessFunction("VectorConfigPF", "", VectorConfigPF);
   RegisterProcessFunction("NNINTPF", "", NNINTPF);
+  RegisterProcessFunction("TPSINTPF", "", TPSINTPF);
+  RegisterProcessFunction("MQSINTPF", "", MQSINTPF);
   RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF);
   RegisterProcessFunction("SARFILTPF", "", SARFILTPF);
   RegisterProcessFunction("TEXPF", "", TEXPF);

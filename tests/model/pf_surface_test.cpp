@@ -189,3 +189,70 @@ TEST_F(TinSurface, NaturalNeighboursOverThePointsExtents) {
 }
 
 }  // namespace pf_surface_test
+
+namespace pf_surface_test {
+
+TEST_F(TinSurface, RadialBasisSurfacesThroughThePointsAndTheSizeLimit) {
+  RegisterGeophysicsProcessFunctions();
+  const int segment = WriteInput(dir.file("in.zyq"));
+  struct Case {
+    const char* function;
+    double tolerance;
+  };
+  for (const Case& c : {Case{"TPSINTPF", 1e-3}, Case{"MQSINTPF", 1.0}}) {
+    SCOPED_TRACE(c.function);
+    auto definition =
+        pftest::Batch(c.function, Key("Name", "String", c.function) + Tree("InputPorts", Port("Input", "Vector")) +
+                                      Tree("OutputPorts", Port("Output")) +
+                                      pftest::Parameters({"FieldName", "Flatness", "XPixSize", "YPixSize"}));
+    MModule module(1, definition.get(), nullptr);
+    FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+    module.GetNamedPort("Input")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+    GDBClose(fp);
+    module.GetNamedParameter("Flatness")->SetValue("1");
+    module.GetNamedParameter("XPixSize")->SetValue("1");
+    module.GetNamedParameter("YPixSize")->SetValue("1");
+    ASSERT_EQ(PFTExecute(FindProcessFunction(c.function, ""), &module, nullptr), 1) << module.GetLog();
+    MPort* out = module.GetNamedPort("Output");
+    FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+    // The points span 8 units: 9 x 9 pixels from (4, 12), estimated at the
+    // pixels' centres.
+    ASSERT_EQ(GDBChanXSize(result), 9);
+    ASSERT_EQ(GDBChanYSize(result), 9);
+    const std::vector<float> v = pftest::ReadLayer(result, out->GetLayerNumber(0, kMDefaultLayers));
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col)
+        EXPECT_NEAR(v[static_cast<size_t>(row * 9 + col)], Plane(4 + col + 0.5, 12 - row - 0.5), c.tolerance)
+            << row << " " << col;
+  }
+
+  // 4001 points are more than the thin-plate solver takes.
+  IDBRegister();
+  FILE* many = IDBCreate(dir.file("many.zyq").c_str(), 4, 4, 1, 0, 0, 0, "BAND");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 100, 1, -1, 0, 0);
+  GDBProjectionIO(many, 1, &p);
+  GDBLayer_t* points = GDBCreateLayer(many, "Points", "", nullptr);
+  GDBSetProjectionInfo(points, &p);
+  for (int k = 0; k < 4001; ++k) {
+    const GDBVertex vertex{static_cast<double>(k % 64), static_cast<double>(k / 64), 1.0 * k};
+    GDBSetVertices(points, GDBCreateShape(points, -1), 1, &vertex);
+  }
+  const int manySegment = GDBLayer2Segment(points);
+  IDBClose(many);
+  auto definition = pftest::Batch(
+      "TPSINTPF", Key("Name", "String", "TPSINT") + Tree("InputPorts", Port("Input", "Vector")) +
+                      Tree("OutputPorts", Port("Output")) + pftest::Parameters({"FieldName", "XPixSize", "YPixSize"}));
+  MModule module(2, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("many.zyq").c_str(), "r");
+  module.GetNamedPort("Input")->SetLayer(fp, manySegment, 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  module.GetNamedParameter("XPixSize")->SetValue("1");
+  module.GetNamedParameter("YPixSize")->SetValue("1");
+  EXPECT_EQ(PFTExecute(FindProcessFunction("TPSINTPF", ""), &module, nullptr), 0);
+  EXPECT_NE(std::string(module.GetLog()).find("Too many terms (data points) for interpolation"), std::string::npos)
+      << module.GetLog();
+  EXPECT_EQ(module.IsFailed(), 0) << "refused in the log, the module itself not marked failed";
+}
+
+}  // namespace pf_surface_test
