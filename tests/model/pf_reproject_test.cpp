@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnvectorlayer.h"
@@ -140,6 +143,74 @@ TEST_F(Misc, BuffersOfTheAbsoluteWidthIntoACopyOfTheRaster) {
       }
     }
   EXPECT_GE(burnt, 15 * 3);
+}
+
+}  // namespace pf_reproject_test
+
+namespace pf_reproject_test {
+
+TEST_F(Misc, VectorLayersMovedIntoTheSystemOfTheProjectionText) {
+  RegisterGeophysicsProcessFunctions();
+  IDBRegister();
+  const std::string path = dir.file("utm.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 4, 4, 1, 0, 0, 0, "BAND");
+  ProjInfo_t utm{};
+  Geosys2ProjInfo(&utm, "UTM 11 E000", 400000, 5000040, 10, -10);
+  GDBProjectionIO(fp, 1, &utm);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "Sites", "", nullptr);
+  GDBSetProjectionInfo(layer, &utm);
+  const std::vector<GDBVertex> sites = {{400000, 5000000, 1}, {450000, 5010000, 2}, {380500.5, 4950000.25, 3}};
+  for (const GDBVertex& v : sites) GDBSetVertices(layer, GDBCreateShape(layer, -1), 1, &v);
+  const int segment = GDBLayer2Segment(layer);
+  IDBClose(fp);
+
+  auto definition =
+      pftest::Batch("VECPROPF", Key("Name", "String", "VECPRO") + Tree("InputPorts", Port("Input", "Vector")) +
+                                    Tree("OutputPorts", Port("Output", "Vector")) + pftest::Parameters({"Projection"}));
+  ProjInfo_t geographic{};
+  Geosys2ProjInfo(&geographic, "LONG/LAT E000", 0, 0, 1, 1);
+  struct Case {
+    std::string projection;
+    bool works;
+  };
+  for (const Case& c : {Case{FormatGeoEditValue(&geographic, 100, 80), true}, Case{"LONG/LAT E000", false},
+                        Case{"1|0|LONG/LAT E000", false}}) {
+    SCOPED_TRACE(c.projection);
+    MModule module(1, definition.get(), nullptr);
+    FILE* in = GDBOpen(path.c_str(), "r");
+    module.GetNamedPort("Input")->SetLayer(in, segment, 116, 0, kMDefaultLayers);
+    GDBClose(in);
+    module.GetNamedParameter("Projection")->SetValue(c.projection.c_str());
+    const int result = PFTExecute(FindProcessFunction("VECPROPF", ""), &module, nullptr);
+    if (!c.works) {
+      EXPECT_EQ(result, 0);
+      EXPECT_NE(std::string(module.GetLog()).find("does not name a georeferencing system"), std::string::npos)
+          << module.GetLog();
+      continue;
+    }
+    ASSERT_EQ(result, 1) << module.GetLog() << IMPErrString();
+    MPort* out = module.GetNamedPort("Output");
+    GDBLayer_t* moved = GDBGetLayer(out->GetLayerFile(0, kMDefaultLayers), out->GetLayerNumber(0, kMDefaultLayers));
+    ASSERT_NE(moved, nullptr);
+    std::string points;
+    for (const GDBVertex& v : sites) points += std::to_string(v.x) + " " + std::to_string(v.y) + "\n";
+    const std::string expected = CommandOutput("printf '" + points +
+                                               "' | gdaltransform -output_xy -s_srs '+proj=utm +zone=11 +ellps=clrk66 "
+                                               "+no_defs' -t_srs '+proj=longlat +ellps=clrk66 +no_defs'");
+    std::istringstream lines(expected);
+    int id = GDBGetFirst(moved);
+    for (size_t k = 0; k < sites.size(); ++k, id = GDBGetNext(moved, id)) {
+      double lon = 0, lat = 0;
+      ASSERT_TRUE(static_cast<bool>(lines >> lon >> lat)) << expected;
+      ASSERT_GE(id, 0);
+      int count = 0;
+      const GDBVertex* v = GDBGetVerticesRef(moved, id, &count);
+      ASSERT_EQ(count, 1);
+      EXPECT_NEAR(v[0].x, lon, 1e-6) << k;
+      EXPECT_NEAR(v[0].y, lat, 1e-6) << k;
+      EXPECT_EQ(v[0].z, sites[k].z);
+    }
+  }
 }
 
 }  // namespace pf_reproject_test
