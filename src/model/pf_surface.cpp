@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "base/gdb/core/layerdef.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/dem/detdem.h"
 #include "base/geomodel/rbf.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -327,3 +330,97 @@ int RadialSurface(MModule* module, bool thinPlate) {
 
 int TPSINTPF(MModule* module, void*) { return RadialSurface(module, true); }
 int MQSINTPF(MModule* module, void*) { return RadialSurface(module, false); }
+
+namespace {
+
+// The parameter's value, or the default with the parameter's message in
+// the log.
+double ValueOrDefault(MModule* module, const char* name, double fallback, const char* message) {
+  MParameter* p = MRequireParameter(module, name);
+  if (p->HasValue()) return p->GetDoubleValue();
+  module->WriteToLog(message, 0);
+  return fallback;
+}
+
+}  // namespace
+
+int GCPELEVPF(MModule* module, void*) {
+  MPort* dem = MRequirePort(module, "InputDEM");
+  MPort* input = MRequirePort(module, "InputGCP");
+  MPort* output = MRequirePort(module, "OutputGCP");
+  const double scale = ValueOrDefault(
+      module, "Scale", 1, "\n\nThe parameter 'Scale' was not specified and the\ndefaultvalue was used instead.");
+  const double offset = ValueOrDefault(
+      module, "Offset", 0, "\n\nThe parameter 'Offset' was not specified and the\ndefault value was used instead.");
+  const double back = ValueOrDefault(module, "BackElev", -979956771.893,
+                                     "\n\nThe parameter 'BackElev' was not specified and the\ndefault value was used "
+                                     "instead.");
+  FILE* model = dem->GetLayerFile(0, kMDefaultLayers);
+  FILE* points = input->GetLayerFile(0, kMDefaultLayers);
+  if (!model || !points) IMPError(-1, IMP_ERROR, "Ports InputDEM and InputGCP must hold layers.\n");
+  const int channel = dem->GetLayerNumber(0, kMDefaultLayers);
+  constexpr int kMaxPoints = 256;
+  int count = kMaxPoints;
+  char rasterSystem[21] = "", groundSystem[21] = "", rasterUnit[21] = "", groundUnit[21] = "";
+  std::vector<int> ids(kMaxPoints);
+  std::vector<double> pixel(kMaxPoints), line(kMaxPoints), rasterZ(kMaxPoints), x(kMaxPoints), y(kMaxPoints),
+      z(kMaxPoints);
+  GDBGcpIO(points, 0, 0, input->GetLayerNumber(0, kMDefaultLayers), &count, rasterSystem, groundSystem, rasterUnit,
+           groundUnit, ids.data(), pixel.data(), line.data(), rasterZ.data(), x.data(), y.data(), z.data());
+  count = std::max(0, std::min(count, kMaxPoints));
+  ProjInfo_t georef;
+  InitProjInfo(&georef, 0);
+  GDBProjectionIO(model, 0, &georef);
+  ProjInfo_t ground;
+  InitProjInfo(&ground, 0);
+  Geosys2ProjInfo(&ground, groundSystem, 0, 0, 1, 1);
+  if (!ProjCompatible(&ground, &georef)) return 0;
+
+  const int width = GDBChanXSize(model), height = GDBChanYSize(model);
+  if (output->GetLayerCount(kMDefaultLayers) > 0) output->ClearLayers(kMDefaultLayers);
+  if (!output->SetupSegmentLayers(1, 214, width, height, "", "", &georef, nullptr)) return 0;
+  FILE* out = output->GetLayerFile(0, kMDefaultLayers);
+  const int segment = output->GetLayerNumber(0, kMDefaultLayers);
+
+  const bool pixelUnits = strncasecmp(georef.geosys, "PIXEL", 5) == 0;
+  const int stride = width + 2;
+  std::vector<float> cache(static_cast<size_t>(stride) + width + 2);
+  int reload = 1, cached = -1;
+  const double x0 = georef.ul_x, y0 = georef.ul_y;
+  const double x1 = x0 + width * georef.pixel_x, y1 = y0 + height * georef.pixel_y;
+  for (int k = 0; k < count; ++k) {
+    const double px = x[k], py = y[k];
+    if (!pixelUnits) {
+      if (px < std::min(x0, x1) || px > std::max(x0, x1) || py < std::min(y0, y1) || py > std::max(y0, y1)) {
+        module->WriteToLog(MkName(" GCP no.  %d  position (%f13.3),(%f13.3) outside DEM database.", k, px, py), 0);
+        continue;
+      }
+      double elevation = back;
+      DetDem(model, px, py, &elevation, x0, y0, georef.pixel_x, georef.pixel_y, width, height, channel, &reload,
+             cache.data(), stride, back, &cached);
+      // A model of 32-bit reals holds the background as the nearest float,
+      // which the default background is far from at 1e-4.
+      const double stored = static_cast<float>(back);
+      if (std::fabs(elevation - back) >= 0.0001 && std::fabs(elevation - stored) >= 0.0001)
+        z[k] = (elevation + offset) * scale;
+      else
+        module->WriteToLog(MkName(" GCP no.  %d  position (%f13.3),(%f13.3) has background elevation.", k, px, py), 0);
+    } else {
+      if (px < 1 || px > width || py < 1 || py > height) {
+        module->WriteToLog(MkName(" GCP no.  %d  position (%f13.3),(%f13.3) outside DEM database.", k, px, py), 0);
+        continue;
+      }
+      float value = 0;
+      int c = channel;
+      GDBRealChanIO(model, 0, static_cast<int>(std::lround(px)) - 1, static_cast<int>(std::lround(py)) - 1, 1, 1,
+                    &value, 1, 1, 1, &c);
+      z[k] = (value + offset) * scale;
+    }
+  }
+  GDBGcpIO(out, 1, 0, segment, &count, rasterSystem, groundSystem, rasterUnit, groundUnit, ids.data(), pixel.data(),
+           line.data(), rasterZ.data(), x.data(), y.data(), z.data());
+  char description[1024];
+  std::snprintf(description, sizeof description, "GCPElevations from a DEM, file %s", MLayerFileName(model).c_str());
+  GDBSegDescIO(out, 1, 214, segment, description);
+  return 1;
+}

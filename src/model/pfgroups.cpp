@@ -57,6 +57,7 @@ void RegisterGeophysicsProcessFunctions() {
   RegisterProcessFunction("TPSINTPF", "", TPSINTPF);
   RegisterProcessFunction("MQSINTPF", "", MQSINTPF);
   RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF);
+  RegisterProcessFunction("GCPELEVPF", "", GCPELEVPF);
   RegisterProcessFunction("VECPROPF", "", VECPROPF);
   RegisterProcessFunction("SARFILTPF", "", SARFILTPF);
   RegisterProcessFunction("TEXPF", "", TEXPF);

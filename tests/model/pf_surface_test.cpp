@@ -12,6 +12,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chansize.h"
@@ -253,6 +254,68 @@ TEST_F(TinSurface, RadialBasisSurfacesThroughThePointsAndTheSizeLimit) {
   EXPECT_NE(std::string(module.GetLog()).find("Too many terms (data points) for interpolation"), std::string::npos)
       << module.GetLog();
   EXPECT_EQ(module.IsFailed(), 0) << "refused in the log, the module itself not marked failed";
+}
+
+}  // namespace pf_surface_test
+
+namespace pf_surface_test {
+
+TEST_F(TinSurface, ControlPointsTakeTheModelsElevationsUnlessOutsideOrOnTheBackground) {
+  RegisterGeophysicsProcessFunctions();
+  IDBRegister();
+  const float background = static_cast<float>(-979956771.893);
+  const std::string path = dir.file("dem.zyq");
+  // Elevations 100 + column + 2 x row at the pixel centres, one pixel on
+  // the default background.
+  pftest::WriteRaster(path, 10, 10, 1, 4, [&](int, int x, int y) {
+    return x == 7 && y == 7 ? background : static_cast<float>(100 + x + 2 * y);
+  });
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 10, 1, -1, 0, 0);
+  GDBProjectionIO(fp, 1, &p);
+  const int segment = GDBSegCreate(fp, "GCP", "points", 214);
+  int count = 3;
+  char raster[21] = "PIXEL", ground[21] = "METRE", rasterUnit[21] = "METRE", groundUnit[21] = "METRE";
+  int ids[3] = {1, 2, 3};
+  double pixel[3] = {1, 2, 3}, line[3] = {1, 2, 3}, rasterZ[3] = {0, 0, 0};
+  double x[3] = {3.5, 20, 7.5}, y[3] = {6.5, 5, 2.5}, z[3] = {-1, -2, -3};
+  GDBGcpIO(fp, 1, 0, segment, &count, raster, ground, rasterUnit, groundUnit, ids, pixel, line, rasterZ, x, y, z);
+  GDBClose(fp);
+
+  auto definition = pftest::Batch("GCPELEVPF", Key("Name", "String", "GCPELEV") +
+                                                   Tree("InputPorts", Port("InputDEM") + Port("InputGCP", "GCP")) +
+                                                   Tree("OutputPorts", Port("OutputGCP", "GCP")) +
+                                                   pftest::Parameters({"Scale", "Offset", "BackElev"}));
+  MModule module(1, definition.get(), nullptr);
+  FILE* in = GDBOpen(path.c_str(), "r");
+  module.GetNamedPort("InputDEM")->SetLayer(in, 1, 2, 0, kMDefaultLayers);
+  module.GetNamedPort("InputGCP")->SetLayer(in, segment, 214, 0, kMDefaultLayers);
+  GDBClose(in);
+  module.GetNamedParameter("Scale")->SetValue("2");
+  module.GetNamedParameter("Offset")->SetValue("1");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("GCPELEVPF", ""), &module, nullptr), 1) << module.GetLog();
+  const std::string log = module.GetLog();
+  EXPECT_NE(log.find("The parameter 'BackElev' was not specified"), std::string::npos) << log;
+  EXPECT_NE(log.find(" GCP no.  1  position"), std::string::npos) << log;
+  EXPECT_NE(log.find("outside DEM database."), std::string::npos) << log;
+  EXPECT_NE(log.find(" GCP no.  2  position"), std::string::npos) << log;
+  EXPECT_NE(log.find("has background elevation."), std::string::npos) << log;
+
+  MPort* out = module.GetNamedPort("OutputGCP");
+  FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+  int read = 256;
+  std::vector<int> rid(256);
+  std::vector<double> c[6];
+  for (auto& v : c) v.resize(256);
+  char t[4][21] = {};
+  GDBGcpIO(result, 0, 0, out->GetLayerNumber(0, kMDefaultLayers), &read, t[0], t[1], t[2], t[3], rid.data(),
+           c[0].data(), c[1].data(), c[2].data(), c[3].data(), c[4].data(), c[5].data());
+  ASSERT_EQ(read, 3);
+  // (3.5, 6.5) is the centre of column 3, row 3: 109, then (109 + 1) x 2.
+  EXPECT_NEAR(c[5][0], 220, 1e-3);
+  EXPECT_EQ(c[5][1], -2) << "outside: kept";
+  EXPECT_EQ(c[5][2], -3) << "on the background: kept";
 }
 
 }  // namespace pf_surface_test
