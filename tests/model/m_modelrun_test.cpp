@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -442,6 +444,102 @@ TEST(ModelRun, TheShippedLibraryGridsTheShapefilesPolygonsLikeGdalRasterize) {
     }
   EXPECT_GT(filled, 600) << "the polygons' insides were compared";
   EXPECT_EQ(wrong, 0);
+}
+
+// The shipped library's inverse-distance surface between an Import of a
+// 50-point shapefile and an Export: where every point takes part, the
+// exported raster equals gdal_grid's invdist within 1 % of the range.
+TEST(ModelRun, TheShippedLibraryInterpolatesAShapefilesPointsLikeGdalGrid) {
+  if (CommandOutput("command -v gdal_grid ogr2ogr").empty()) GTEST_SKIP() << "gdal-bin is not installed";
+  IDBRegister();
+  SHPRegister();
+  TempDir dir;
+  MakeInstallation(dir);
+  std::string shipped = __FILE__;
+  for (int i = 0; i < 3; ++i) shipped = shipped.substr(0, shipped.rfind('/'));
+  ASSERT_TRUE(DKCopy((shipped + "/share/modeller/modules.def").c_str(), dir.file("install/etc/modules.def").c_str()));
+  for (const char* table : {"ellips.txt", "datum.txt"})
+    ASSERT_TRUE(
+        DKCopy((shipped + "/share/etc/" + table).c_str(), dir.file(std::string("install/etc/") + table).c_str()));
+  WriteFile(dir.file("runner.def"), "(Root SubTree\n)\n");
+  // 50 points on a jittered lattice, one to a 4-metre cell.
+  std::string csv = "WKT,H\n";
+  for (int k = 0; k < 50; ++k) {
+    const double x = 400000 + 10 * (k % 10) + (k * 37 % 49) / 10.0, y = 5000000 + 16 * (k / 10) + (k * 23 % 47) / 10.0;
+    char line[128];
+    std::snprintf(line, sizeof line, "\"POINT(%.2f %.2f)\",%.3f\n", x, y,
+                  50 + 0.3 * (x - 400000) - 0.1 * (y - 5000000) + k % 7);
+    csv += line;
+  }
+  WriteFile(dir.file("wells.csv"), csv);
+  const std::string shp = dir.file("wells.shp");
+  int status = -1;
+  CommandOutput("ogr2ogr -q -f 'ESRI Shapefile' -a_srs EPSG:32611 '" + shp + "' '" + dir.file("wells.csv") +
+                    "' -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -oo AUTODETECT_TYPE=YES",
+                &status);
+  ASSERT_EQ(status, 0);
+  FILE* fp = GDBOpen(shp.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  const int segment = GDBSegNext(fp, 116, 0);
+  GDBClose(fp);
+  const std::string vectorPipe =
+      Tree("MPipe", "(PipeId Integer 0)\n" + Key("PortDataType", "String", "Vector") +
+                        Key("IncomingPortName", "String", "OutputVector1") + "(IncomingModuleId Integer 0)\n" +
+                        Key("OutgoingPortName", "String", "Input") + "(OutgoingModuleId Integer 1)\n");
+  const std::string model = Tree(
+      "Model",
+      Tree("DrawOrderedModules",
+           Module(0, "Import",
+                  Area("OutputPortArea", "Output", "OutputVector1", "Vector") +
+                      Values({{"Filename", shp}, {"LayerSelection", shp + "|2^" + std::to_string(segment)}})) +
+               Module(1, "IDINT",
+                      Values({{"FieldName", "H"},
+                              {"EXPONEN", "2"},
+                              {"MINPNT", "50"},
+                              {"MAXRD", "1000"},
+                              {"STARTRD", "1000"},
+                              {"SimpleWeight", "SIMPLE"},
+                              {"XPixSize", "4"},
+                              {"YPixSize", "4"}})) +
+               Module(2, "Export",
+                      Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                          Values(
+                              {{"Filename", dir.file("surface.zyq")}, {"OutputFormat", ""}, {"DataType", "Input"}}))) +
+          Tree("DrawOrderedPipes", vectorPipe + Pipe(1, "Output", 1, {{"InputRaster1", 2}})));
+  WriteFile(dir.file("surface.mod"), model);
+  const std::string output = RunModel(dir, "surface.mod", &status);
+  ASSERT_EQ(status, 0) << output;
+  FILE* surface = GDBOpen(dir.file("surface.zyq").c_str(), "r");
+  ASSERT_NE(surface, nullptr);
+  const int w = GDBChanXSize(surface), h = GDBChanYSize(surface);
+  ProjInfo_t g{};
+  GDBProjectionIO(surface, 0, &g);
+  std::vector<float> ours(static_cast<size_t>(w) * h);
+  int channel = 1;
+  for (int y = 0; y < h; ++y)
+    GDBRealChanIO(surface, 0, 0, y, w, 1, ours.data() + static_cast<size_t>(y) * w, w, 1, 1, &channel);
+  GDBClose(surface);
+  ASSERT_GT(w, 20);
+  // gdal_grid estimates at pixel centres, ours at the corners: its grid is
+  // shifted by half a pixel.
+  char extent[256];
+  std::snprintf(extent, sizeof extent, "-txe %.6f %.6f -tye %.6f %.6f -outsize %d %d", g.ul_x - g.pixel_x / 2,
+                g.ul_x + (w - 0.5) * g.pixel_x, g.ul_y - g.pixel_y / 2, g.ul_y + (h - 0.5) * g.pixel_y, w, h);
+  CommandOutput("gdal_grid -q -a invdist:power=2:smoothing=0 -zfield H -ot Float64 " + std::string(extent) + " '" +
+                    shp + "' '" + dir.file("grid.tif") + "'",
+                &status);
+  ASSERT_EQ(status, 0);
+  std::istringstream dump(GdalPython(dir,
+                                     "a = gdal.Open(sys.argv[0].replace('script.py', 'grid.tif')).ReadAsArray()\n"
+                                     "print(' '.join('%.6f' % v for v in a.ravel()))\n"));
+  std::vector<double> theirs;
+  for (double v; dump >> v;) theirs.push_back(v);
+  ASSERT_EQ(theirs.size(), ours.size());
+  double low = 1e300, high = -1e300;
+  for (double v : theirs) low = std::min(low, v), high = std::max(high, v);
+  int off = 0;
+  for (size_t k = 0; k < theirs.size(); ++k) off += std::fabs(ours[k] - theirs[k]) > 0.01 * (high - low);
+  EXPECT_EQ(off, 0) << "of " << theirs.size() << " pixels";
 }
 
 }  // namespace m_modelrun_test
