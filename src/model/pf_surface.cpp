@@ -13,13 +13,18 @@
 #include <vector>
 
 #include "base/gdb/core/layerdef.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/dem/detdem.h"
+#include "base/geomodel/rbf.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/process.h"
 #include "base/low/utilities.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -30,6 +35,7 @@
 #include "model/m_parameter.h"
 #include "model/m_port.h"
 #include "model/pf_frame.h"
+#include "model/pf_rasterize.h"
 
 namespace {
 
@@ -67,18 +73,8 @@ bool OutputArea(MModule* module, GDBLayer_t* points, int* pixels, int* lines, Pr
   const double dx = std::fabs(atof(Text(module, "XPixSize").c_str()));
   const double dy = std::fabs(atof(Text(module, "YPixSize").c_str()));
   if (!(dx > 0) || !(dy > 0)) return false;
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (int id = GDBGetFirst(points); id >= 0; id = GDBGetNext(points, id)) {
-    int count = 0;
-    const GDBVertex* v = GDBGetVerticesRef(points, id, &count);
-    for (int k = 0; k < count; ++k) {
-      x0 = std::fmin(x0, v[k].x);
-      x1 = std::fmax(x1, v[k].x);
-      y0 = std::fmin(y0, v[k].y);
-      y1 = std::fmax(y1, v[k].y);
-    }
-  }
-  if (x0 > x1) return false;
+  double x0, y0, x1, y1;
+  if (!VectorLayerExtents(points, &x0, &y0, &x1, &y1)) return false;
   *pixels = std::max(1, static_cast<int>(std::ceil((x1 - x0) / dx)));
   *lines = std::max(1, static_cast<int>(std::ceil((y1 - y0) / dy)));
   ProjInfo_t own{};
@@ -180,18 +176,8 @@ int VDEMINTPF(MModule* module, void* context) {
   if (!(dx > 0) || !(dy > 0)) return 0;
   ProjInfo_t georef{};
   GDBGetProjectionInfo(layers[0], &georef);
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (int id = GDBGetFirst(layers[0]); id >= 0; id = GDBGetNext(layers[0], id)) {
-    int n = 0;
-    const GDBVertex* v = GDBGetVerticesRef(layers[0], id, &n);
-    for (int k = 0; k < n; ++k) {
-      x0 = std::fmin(x0, v[k].x);
-      x1 = std::fmax(x1, v[k].x);
-      y0 = std::fmin(y0, v[k].y);
-      y1 = std::fmax(y1, v[k].y);
-    }
-  }
-  if (x0 > x1) return 0;
+  double x0, y0, x1, y1;
+  if (!VectorLayerExtents(layers[0], &x0, &y0, &x1, &y1)) return 0;
   georef.ul_x = x0;
   georef.ul_y = y1;
   georef.pixel_x = dx;
@@ -256,5 +242,185 @@ int NNINTPF(MModule* module, void* context) {
   GDBWriteHistory(out, kChannelLayer, channel,
                   MkName("NNInterpolate,Field Name %s,layer, %d, file %s", field.c_str(), segment,
                          MLayerFileName(pointsFile).c_str()));
+  return 1;
+}
+
+namespace {
+
+// A radial basis surface through the points of the first input layer.
+int RadialSurface(MModule* module, bool thinPlate) {
+  MPort* input = MRequirePort(module, "Input");
+  MPort* output = MRequirePort(module, "Output");
+  FILE* pointsFile = input->GetLayerFile(0, kMDefaultLayers);
+  const int segment = input->GetLayerNumber(0, kMDefaultLayers);
+  if (!pointsFile) IMPError(-1, IMP_ERROR, "Port Input holds no layer.\n");
+  int window[4];
+  FILE* out = nullptr;
+  int channel = 0;
+  if (!SetupVectorAreaRaster(module, input, output, &out, &channel, window)) return 0;
+  const std::string field = Text(module, "FieldName");
+  XYZPoints xyz{};
+  if (!ReadXYZ(out, &xyz, pointsFile, segment, field.empty() ? "zcoord" : field.c_str(), 0)) {
+    XYZPointsFree(&xyz);
+    return 0;
+  }
+  const int64_t n = xyz.count;
+  if (thinPlate) {
+    int known = 0;
+    int64_t memory = IMPGetMemory(&known);
+    if (memory <= 0) memory = 268435456;
+    const double bytes = static_cast<double>(n + 3) * static_cast<double>(n + 3) * 8;
+    if (n > 4000 || bytes > 0.4 * static_cast<double>(memory)) {
+      module->WriteToLog(NLSLookup("@TooManyDataPointsForInterpolation:Too many terms (data points) for interpolation"),
+                         0);
+      XYZPointsFree(&xyz);
+      return 0;
+    }
+  }
+  // The solver counts its points from 1.
+  std::vector<double> x(static_cast<size_t>(n) + 1), y(static_cast<size_t>(n) + 1), z(static_cast<size_t>(n) + 1);
+  for (int64_t k = 0; k < n; ++k) {
+    x[static_cast<size_t>(k) + 1] = xyz.x[k];
+    y[static_cast<size_t>(k) + 1] = xyz.y[k];
+    z[static_cast<size_t>(k) + 1] = xyz.value[k];
+  }
+  int32_t area[4] = {0, 0, window[2], window[3]};
+  RBFParams p{};
+  MQCoeffs options{};
+  TPSCoeffs thinCoefficients{};
+  p.outputFile = out;
+  p.pixelWidth = xyz.xPixelSize;
+  p.pixelHeight = xyz.yPixelSize;
+  p.firstX = xyz.upperLeftX + xyz.xPixelSize / 2;
+  p.firstY = xyz.upperLeftY + xyz.yPixelSize / 2;
+  p.x = x.data();
+  p.y = y.data();
+  p.z = z.data();
+  p.n = static_cast<int32_t>(n);
+  p.outputChannel = channel;
+  p.window = area;
+  IMPProgressFunc progress = MModule::GetProgressFunction();
+  p.progressData = module;
+  if (thinPlate) {
+    p.progress = progress;
+    p.coefficients = &thinCoefficients;
+    p.prepare = TPSTransformXYZ;
+    p.create = TPSCreateCoeffs;
+    p.destroy = TPSDestroyCoeffs;
+    p.interpolate = TPSInterpolateAtPoint;
+  } else {
+    options.Flatness = MRequireParameter(module, "Flatness")->GetDoubleValue();
+    p.coefficients = &options;
+    p.prepare = MQTransformXYZ;
+    p.create = MQCreateCoeffs;
+    p.destroy = MQDestroyCoeffs;
+    p.interpolate = MQInterpolateAtPoint;
+  }
+  XYZPointsFree(&xyz);
+  if (thinPlate && progress) progress(0.0, "", module);
+  if (!RBFInterpolation(&p)) return 0;
+  if (thinPlate && progress) progress(1.0001, "", module);
+  GDBWriteHistory(out, kChannelLayer, channel,
+                  MkName("%s,Field Name %s, layer %d, file %s", thinPlate ? "TPSINT" : "MQSINT", field.c_str(), segment,
+                         MLayerFileName(pointsFile).c_str()));
+  return 1;
+}
+
+}  // namespace
+
+int TPSINTPF(MModule* module, void*) { return RadialSurface(module, true); }
+int MQSINTPF(MModule* module, void*) { return RadialSurface(module, false); }
+
+namespace {
+
+// The parameter's value, or the default with the parameter's message in
+// the log.
+double ValueOrDefault(MModule* module, const char* name, double fallback, const char* message) {
+  MParameter* p = MRequireParameter(module, name);
+  if (p->HasValue()) return p->GetDoubleValue();
+  module->WriteToLog(message, 0);
+  return fallback;
+}
+
+}  // namespace
+
+int GCPELEVPF(MModule* module, void*) {
+  MPort* dem = MRequirePort(module, "InputDEM");
+  MPort* input = MRequirePort(module, "InputGCP");
+  MPort* output = MRequirePort(module, "OutputGCP");
+  const double scale = ValueOrDefault(
+      module, "Scale", 1, "\n\nThe parameter 'Scale' was not specified and the\ndefaultvalue was used instead.");
+  const double offset = ValueOrDefault(
+      module, "Offset", 0, "\n\nThe parameter 'Offset' was not specified and the\ndefault value was used instead.");
+  const double back = ValueOrDefault(module, "BackElev", -979956771.893,
+                                     "\n\nThe parameter 'BackElev' was not specified and the\ndefault value was used "
+                                     "instead.");
+  FILE* model = dem->GetLayerFile(0, kMDefaultLayers);
+  FILE* points = input->GetLayerFile(0, kMDefaultLayers);
+  if (!model || !points) IMPError(-1, IMP_ERROR, "Ports InputDEM and InputGCP must hold layers.\n");
+  const int channel = dem->GetLayerNumber(0, kMDefaultLayers);
+  constexpr int kMaxPoints = 256;
+  int count = kMaxPoints;
+  char rasterSystem[21] = "", groundSystem[21] = "", rasterUnit[21] = "", groundUnit[21] = "";
+  std::vector<int> ids(kMaxPoints);
+  std::vector<double> pixel(kMaxPoints), line(kMaxPoints), rasterZ(kMaxPoints), x(kMaxPoints), y(kMaxPoints),
+      z(kMaxPoints);
+  GDBGcpIO(points, 0, 0, input->GetLayerNumber(0, kMDefaultLayers), &count, rasterSystem, groundSystem, rasterUnit,
+           groundUnit, ids.data(), pixel.data(), line.data(), rasterZ.data(), x.data(), y.data(), z.data());
+  count = std::max(0, std::min(count, kMaxPoints));
+  ProjInfo_t georef;
+  InitProjInfo(&georef, 0);
+  GDBProjectionIO(model, 0, &georef);
+  ProjInfo_t ground;
+  InitProjInfo(&ground, 0);
+  Geosys2ProjInfo(&ground, groundSystem, 0, 0, 1, 1);
+  if (!ProjCompatible(&ground, &georef)) return 0;
+
+  const int width = GDBChanXSize(model), height = GDBChanYSize(model);
+  if (output->GetLayerCount(kMDefaultLayers) > 0) output->ClearLayers(kMDefaultLayers);
+  if (!output->SetupSegmentLayers(1, 214, width, height, "", "", &georef, nullptr)) return 0;
+  FILE* out = output->GetLayerFile(0, kMDefaultLayers);
+  const int segment = output->GetLayerNumber(0, kMDefaultLayers);
+
+  const bool pixelUnits = strncasecmp(georef.geosys, "PIXEL", 5) == 0;
+  const int stride = width + 2;
+  std::vector<float> cache(static_cast<size_t>(stride) + width + 2);
+  int reload = 1, cached = -1;
+  const double x0 = georef.ul_x, y0 = georef.ul_y;
+  const double x1 = x0 + width * georef.pixel_x, y1 = y0 + height * georef.pixel_y;
+  for (int k = 0; k < count; ++k) {
+    const double px = x[k], py = y[k];
+    if (!pixelUnits) {
+      if (px < std::min(x0, x1) || px > std::max(x0, x1) || py < std::min(y0, y1) || py > std::max(y0, y1)) {
+        module->WriteToLog(MkName(" GCP no.  %d  position (%f13.3),(%f13.3) outside DEM database.", k, px, py), 0);
+        continue;
+      }
+      double elevation = back;
+      DetDem(model, px, py, &elevation, x0, y0, georef.pixel_x, georef.pixel_y, width, height, channel, &reload,
+             cache.data(), stride, back, &cached);
+      // A model of 32-bit reals holds the background as the nearest float,
+      // which the default background is far from at 1e-4.
+      const double stored = static_cast<float>(back);
+      if (std::fabs(elevation - back) >= 0.0001 && std::fabs(elevation - stored) >= 0.0001)
+        z[k] = (elevation + offset) * scale;
+      else
+        module->WriteToLog(MkName(" GCP no.  %d  position (%f13.3),(%f13.3) has background elevation.", k, px, py), 0);
+    } else {
+      if (px < 1 || px > width || py < 1 || py > height) {
+        module->WriteToLog(MkName(" GCP no.  %d  position (%f13.3),(%f13.3) outside DEM database.", k, px, py), 0);
+        continue;
+      }
+      float value = 0;
+      int c = channel;
+      GDBRealChanIO(model, 0, static_cast<int>(std::lround(px)) - 1, static_cast<int>(std::lround(py)) - 1, 1, 1,
+                    &value, 1, 1, 1, &c);
+      z[k] = (value + offset) * scale;
+    }
+  }
+  GDBGcpIO(out, 1, 0, segment, &count, rasterSystem, groundSystem, rasterUnit, groundUnit, ids.data(), pixel.data(),
+           line.data(), rasterZ.data(), x.data(), y.data(), z.data());
+  char description[1024];
+  std::snprintf(description, sizeof description, "GCPElevations from a DEM, file %s", MLayerFileName(model).c_str());
+  GDBSegDescIO(out, 1, 214, segment, description);
   return 1;
 }

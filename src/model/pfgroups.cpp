@@ -3,10 +3,14 @@
 #include "model/pfgroups.h"
 
 #include "model/pf_colour.h"
+#include "model/pf_filters.h"
 #include "model/pf_image.h"
+#include "model/pf_invdist.h"
+#include "model/pf_reproject.h"
 #include "model/pf_surface.h"
 #include "model/pf_thematic.h"
 #include "model/pf_tolv.h"
+#include "model/pf_vecgrid.h"
 #include "model/pfuncman.h"
 
 // Each group registers its functions in the order of the library's list;
@@ -32,14 +36,32 @@ void RegisterImageProcessFunctions() {
 }
 
 void RegisterGISProcessFunctions() {
+  RegisterProcessFunction("GRDPOLPF", "", GRDPOLPF);
+  RegisterProcessFunction("GRDVECPF", "", GRDVECPF);
   RegisterProcessFunction("TININTPF", "", TININTPF);
   RegisterProcessFunction("AreaCrosPF", "", AreaRepPF);
   RegisterProcessFunction("AreaRepPF", "", AreaRepPF);
 }
-void RegisterMiscProcessFunctions() {}
+void RegisterMiscProcessFunctions() {
+  RegisterProcessFunction("ReprojectImagePF", "", ReprojectImagePF);
+  RegisterProcessFunction("MVBufferPF", "", MVBufferPF);
+}
 void RegisterGeophysicsProcessFunctions() {
+  RegisterProcessFunction("FTFPF", "", FTFPF);
+  RegisterProcessFunction("FTIPF", "", FTIPF);
+  RegisterProcessFunction("FFREQPF", "", FFREQPF);
+  RegisterProcessFunction("IDINTPF", "", IDINTPF);
+  RegisterProcessFunction("IDINTConfigPF", "", IDINTConfigPF);
+  RegisterProcessFunction("VectorConfigPF", "", VectorConfigPF);
   RegisterProcessFunction("NNINTPF", "", NNINTPF);
+  RegisterProcessFunction("TPSINTPF", "", TPSINTPF);
+  RegisterProcessFunction("MQSINTPF", "", MQSINTPF);
   RegisterProcessFunction("VDEMINTPF", "", VDEMINTPF);
+  RegisterProcessFunction("GCPELEVPF", "", GCPELEVPF);
+  RegisterProcessFunction("VECPROPF", "", VECPROPF);
+  RegisterProcessFunction("SARFILTPF", "", SARFILTPF);
+  RegisterProcessFunction("TEXPF", "", TEXPF);
+  RegisterProcessFunction("RELCPF", "", RELCPF);
 }
 
 void RegisterHyperspectralProcessFunctions() {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +17,12 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/shp/shp.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
@@ -336,6 +344,202 @@ TEST(ModelRun, TheShippedModuleLibraryRunsImportArithmeticAndExport) {
     EXPECT_EQ(read, expected);
     GDBClose(result);
   }
+}
+
+// The shipped library's polygon gridding between an Import of a shapefile
+// and an Export: the exported raster equals gdal_rasterize of the same
+// shapefile over the same grid inside the polygons and outside them.
+TEST(ModelRun, TheShippedLibraryGridsTheShapefilesPolygonsLikeGdalRasterize) {
+  if (CommandOutput("command -v gdal_rasterize ogr2ogr").empty()) GTEST_SKIP() << "gdal-bin is not installed";
+  IDBRegister();
+  SHPRegister();
+  TempDir dir;
+  MakeInstallation(dir);
+  std::string shipped = __FILE__;
+  for (int i = 0; i < 3; ++i) shipped = shipped.substr(0, shipped.rfind('/'));
+  ASSERT_TRUE(DKCopy((shipped + "/share/modeller/modules.def").c_str(), dir.file("install/etc/modules.def").c_str()));
+  // The shapefile's UTM zone needs the installation's ellipsoids and datums.
+  for (const char* table : {"ellips.txt", "datum.txt"})
+    ASSERT_TRUE(
+        DKCopy((shipped + "/share/etc/" + table).c_str(), dir.file(std::string("install/etc/") + table).c_str()));
+  WriteFile(dir.file("runner.def"), "(Root SubTree\n)\n");
+  WriteFile(dir.file("zones.csv"),
+            "WKT,VAL\n"
+            "\"POLYGON((400002.4 5000038.3,400027.6 5000035.1,400019.8 5000004.7,400003.1 5000011.2,400002.4 "
+            "5000038.3))\",7\n"
+            "\"POLYGON((400030.2 5000039.6,400047.9 5000021.3,400029.6 5000001.4,400030.2 5000039.6))\",200\n");
+  const std::string shp = dir.file("zones.shp");
+  int status = -1;
+  CommandOutput("ogr2ogr -q -f 'ESRI Shapefile' -a_srs EPSG:32611 '" + shp + "' '" + dir.file("zones.csv") +
+                    "' -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -oo AUTODETECT_TYPE=YES",
+                &status);
+  ASSERT_EQ(status, 0);
+  FILE* fp = GDBOpen(shp.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  const int segment = GDBSegNext(fp, 116, 0);
+  GDBClose(fp);
+  const std::string vectorPipe =
+      Tree("MPipe", "(PipeId Integer 0)\n" + Key("PortDataType", "String", "Vector") +
+                        Key("IncomingPortName", "String", "OutputVector1") + "(IncomingModuleId Integer 0)\n" +
+                        Key("OutgoingPortName", "String", "Input") + "(OutgoingModuleId Integer 1)\n");
+  const std::string model = Tree(
+      "Model",
+      Tree("DrawOrderedModules",
+           Module(0, "Import",
+                  Area("OutputPortArea", "Output", "OutputVector1", "Vector") +
+                      Values({{"Filename", shp}, {"LayerSelection", shp + "|2^" + std::to_string(segment)}})) +
+               Module(1, "GRDPOL",
+                      Values({{"ALGO", "POLYGON"},
+                              {"NumericFieldName1", "VAL"},
+                              {"LayerType", "Raster"},
+                              {"XPixSize", "1"},
+                              {"YPixSize", "1"}})) +
+               Module(2, "Export",
+                      Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                          Values({{"Filename", dir.file("grid.zyq")}, {"OutputFormat", ""}, {"DataType", "Input"}}))) +
+          Tree("DrawOrderedPipes", vectorPipe + Pipe(1, "OutputRaster", 1, {{"InputRaster1", 2}})));
+  WriteFile(dir.file("grid.mod"), model);
+  const std::string output = RunModel(dir, "grid.mod", &status);
+  ASSERT_EQ(status, 0) << output;
+  zyqtest::File header(dir.file("grid.zyq"));
+  EXPECT_EQ(header.h.channels, 1);
+  FILE* grid = GDBOpen(dir.file("grid.zyq").c_str(), "r");
+  ASSERT_NE(grid, nullptr);
+  // 46 x 39 one-metre pixels over the extents, 8-bit for the values 7 and
+  // 200.
+  const int w = GDBChanXSize(grid), h = GDBChanYSize(grid);
+  EXPECT_EQ(w, 46);
+  EXPECT_EQ(h, 39);
+  EXPECT_EQ(GDBChanType(grid, 1), 1);
+  ProjInfo_t g{};
+  GDBProjectionIO(grid, 0, &g);
+  std::vector<float> ours(static_cast<size_t>(w) * h);
+  int channel = 1;
+  for (int y = 0; y < h; ++y)
+    GDBRealChanIO(grid, 0, 0, y, w, 1, ours.data() + static_cast<size_t>(y) * w, w, 1, 1, &channel);
+  GDBClose(grid);
+  char te[256];
+  std::snprintf(te, sizeof te, "-te %.6f %.6f %.6f %.6f -ts %d %d", g.ul_x, g.ul_y + g.pixel_y * h,
+                g.ul_x + g.pixel_x * w, g.ul_y, w, h);
+  CommandOutput("gdal_rasterize -q -a VAL -ot Float32 -init 0 " + std::string(te) + " '" + shp + "' '" +
+                    dir.file("gdal.tif") + "'",
+                &status);
+  ASSERT_EQ(status, 0);
+  std::istringstream dump(GdalPython(dir,
+                                     "a = gdal.Open(sys.argv[0].replace('script.py', 'gdal.tif')).ReadAsArray()\n"
+                                     "print(' '.join(str(int(v)) for v in a.ravel()))\n"));
+  std::vector<float> theirs;
+  for (int v; dump >> v;) theirs.push_back(static_cast<float>(v));
+  ASSERT_EQ(theirs.size(), ours.size());
+  int filled = 0, wrong = 0;
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      const float v = theirs[static_cast<size_t>(y) * w + x];
+      bool inside = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) inside = inside && theirs[static_cast<size_t>(y + dy) * w + x + dx] == v;
+      if (!inside) continue;
+      filled += v != 0;
+      wrong += ours[static_cast<size_t>(y) * w + x] != v;
+    }
+  EXPECT_GT(filled, 600) << "the polygons' insides were compared";
+  EXPECT_EQ(wrong, 0);
+}
+
+// The shipped library's inverse-distance surface between an Import of a
+// 50-point shapefile and an Export: where every point takes part, the
+// exported raster equals gdal_grid's invdist within 1 % of the range.
+TEST(ModelRun, TheShippedLibraryInterpolatesAShapefilesPointsLikeGdalGrid) {
+  if (CommandOutput("command -v gdal_grid ogr2ogr").empty()) GTEST_SKIP() << "gdal-bin is not installed";
+  IDBRegister();
+  SHPRegister();
+  TempDir dir;
+  MakeInstallation(dir);
+  std::string shipped = __FILE__;
+  for (int i = 0; i < 3; ++i) shipped = shipped.substr(0, shipped.rfind('/'));
+  ASSERT_TRUE(DKCopy((shipped + "/share/modeller/modules.def").c_str(), dir.file("install/etc/modules.def").c_str()));
+  for (const char* table : {"ellips.txt", "datum.txt"})
+    ASSERT_TRUE(
+        DKCopy((shipped + "/share/etc/" + table).c_str(), dir.file(std::string("install/etc/") + table).c_str()));
+  WriteFile(dir.file("runner.def"), "(Root SubTree\n)\n");
+  // 50 points on a jittered lattice, one to a 4-metre cell.
+  std::string csv = "WKT,H\n";
+  for (int k = 0; k < 50; ++k) {
+    const double x = 400000 + 10 * (k % 10) + (k * 37 % 49) / 10.0, y = 5000000 + 16 * (k / 10) + (k * 23 % 47) / 10.0;
+    char line[128];
+    std::snprintf(line, sizeof line, "\"POINT(%.2f %.2f)\",%.3f\n", x, y,
+                  50 + 0.3 * (x - 400000) - 0.1 * (y - 5000000) + k % 7);
+    csv += line;
+  }
+  WriteFile(dir.file("wells.csv"), csv);
+  const std::string shp = dir.file("wells.shp");
+  int status = -1;
+  CommandOutput("ogr2ogr -q -f 'ESRI Shapefile' -a_srs EPSG:32611 '" + shp + "' '" + dir.file("wells.csv") +
+                    "' -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -oo AUTODETECT_TYPE=YES",
+                &status);
+  ASSERT_EQ(status, 0);
+  FILE* fp = GDBOpen(shp.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  const int segment = GDBSegNext(fp, 116, 0);
+  GDBClose(fp);
+  const std::string vectorPipe =
+      Tree("MPipe", "(PipeId Integer 0)\n" + Key("PortDataType", "String", "Vector") +
+                        Key("IncomingPortName", "String", "OutputVector1") + "(IncomingModuleId Integer 0)\n" +
+                        Key("OutgoingPortName", "String", "Input") + "(OutgoingModuleId Integer 1)\n");
+  const std::string model = Tree(
+      "Model",
+      Tree("DrawOrderedModules",
+           Module(0, "Import",
+                  Area("OutputPortArea", "Output", "OutputVector1", "Vector") +
+                      Values({{"Filename", shp}, {"LayerSelection", shp + "|2^" + std::to_string(segment)}})) +
+               Module(1, "IDINT",
+                      Values({{"FieldName", "H"},
+                              {"EXPONEN", "2"},
+                              {"MINPNT", "50"},
+                              {"MAXRD", "1000"},
+                              {"STARTRD", "1000"},
+                              {"SimpleWeight", "SIMPLE"},
+                              {"XPixSize", "4"},
+                              {"YPixSize", "4"}})) +
+               Module(2, "Export",
+                      Area("InputPortArea", "Input", "InputRaster1", "Raster") +
+                          Values(
+                              {{"Filename", dir.file("surface.zyq")}, {"OutputFormat", ""}, {"DataType", "Input"}}))) +
+          Tree("DrawOrderedPipes", vectorPipe + Pipe(1, "Output", 1, {{"InputRaster1", 2}})));
+  WriteFile(dir.file("surface.mod"), model);
+  const std::string output = RunModel(dir, "surface.mod", &status);
+  ASSERT_EQ(status, 0) << output;
+  FILE* surface = GDBOpen(dir.file("surface.zyq").c_str(), "r");
+  ASSERT_NE(surface, nullptr);
+  const int w = GDBChanXSize(surface), h = GDBChanYSize(surface);
+  ProjInfo_t g{};
+  GDBProjectionIO(surface, 0, &g);
+  std::vector<float> ours(static_cast<size_t>(w) * h);
+  int channel = 1;
+  for (int y = 0; y < h; ++y)
+    GDBRealChanIO(surface, 0, 0, y, w, 1, ours.data() + static_cast<size_t>(y) * w, w, 1, 1, &channel);
+  GDBClose(surface);
+  ASSERT_GT(w, 20);
+  // gdal_grid estimates at pixel centres, ours at the corners: its grid is
+  // shifted by half a pixel.
+  char extent[256];
+  std::snprintf(extent, sizeof extent, "-txe %.6f %.6f -tye %.6f %.6f -outsize %d %d", g.ul_x - g.pixel_x / 2,
+                g.ul_x + (w - 0.5) * g.pixel_x, g.ul_y - g.pixel_y / 2, g.ul_y + (h - 0.5) * g.pixel_y, w, h);
+  CommandOutput("gdal_grid -q -a invdist:power=2:smoothing=0 -zfield H -ot Float64 " + std::string(extent) + " '" +
+                    shp + "' '" + dir.file("grid.tif") + "'",
+                &status);
+  ASSERT_EQ(status, 0);
+  std::istringstream dump(GdalPython(dir,
+                                     "a = gdal.Open(sys.argv[0].replace('script.py', 'grid.tif')).ReadAsArray()\n"
+                                     "print(' '.join('%.6f' % v for v in a.ravel()))\n"));
+  std::vector<double> theirs;
+  for (double v; dump >> v;) theirs.push_back(v);
+  ASSERT_EQ(theirs.size(), ours.size());
+  double low = 1e300, high = -1e300;
+  for (double v : theirs) low = std::min(low, v), high = std::max(high, v);
+  int off = 0;
+  for (size_t k = 0; k < theirs.size(); ++k) off += std::fabs(ours[k] - theirs[k]) > 0.01 * (high - low);
+  EXPECT_EQ(off, 0) << "of " << theirs.size() << " pixels";
 }
 
 }  // namespace m_modelrun_test

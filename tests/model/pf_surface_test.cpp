@@ -12,6 +12,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chansize.h"
@@ -186,6 +187,135 @@ TEST_F(TinSurface, NaturalNeighboursOverThePointsExtents) {
     for (int col = 1; col < 7; ++col)
       EXPECT_NEAR(v[static_cast<size_t>(row * 8 + col)], Plane(4 + col + 0.5, 12 - row - 0.5), 1e-2)
           << row << " " << col;
+}
+
+}  // namespace pf_surface_test
+
+namespace pf_surface_test {
+
+TEST_F(TinSurface, RadialBasisSurfacesThroughThePointsAndTheSizeLimit) {
+  RegisterGeophysicsProcessFunctions();
+  const int segment = WriteInput(dir.file("in.zyq"));
+  struct Case {
+    const char* function;
+    double tolerance;
+  };
+  for (const Case& c : {Case{"TPSINTPF", 1e-3}, Case{"MQSINTPF", 1.0}}) {
+    SCOPED_TRACE(c.function);
+    auto definition =
+        pftest::Batch(c.function, Key("Name", "String", c.function) + Tree("InputPorts", Port("Input", "Vector")) +
+                                      Tree("OutputPorts", Port("Output")) +
+                                      pftest::Parameters({"FieldName", "Flatness", "XPixSize", "YPixSize"}));
+    MModule module(1, definition.get(), nullptr);
+    FILE* fp = GDBOpen(dir.file("in.zyq").c_str(), "r");
+    module.GetNamedPort("Input")->SetLayer(fp, segment, 116, 0, kMDefaultLayers);
+    GDBClose(fp);
+    module.GetNamedParameter("Flatness")->SetValue("1");
+    module.GetNamedParameter("XPixSize")->SetValue("1");
+    module.GetNamedParameter("YPixSize")->SetValue("1");
+    ASSERT_EQ(PFTExecute(FindProcessFunction(c.function, ""), &module, nullptr), 1) << module.GetLog();
+    MPort* out = module.GetNamedPort("Output");
+    FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+    // The points span 8 units: 9 x 9 pixels from (4, 12), estimated at the
+    // pixels' centres.
+    ASSERT_EQ(GDBChanXSize(result), 9);
+    ASSERT_EQ(GDBChanYSize(result), 9);
+    const std::vector<float> v = pftest::ReadLayer(result, out->GetLayerNumber(0, kMDefaultLayers));
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col)
+        EXPECT_NEAR(v[static_cast<size_t>(row * 9 + col)], Plane(4 + col + 0.5, 12 - row - 0.5), c.tolerance)
+            << row << " " << col;
+  }
+
+  // 4001 points are more than the thin-plate solver takes.
+  IDBRegister();
+  FILE* many = IDBCreate(dir.file("many.zyq").c_str(), 4, 4, 1, 0, 0, 0, "BAND");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 100, 1, -1, 0, 0);
+  GDBProjectionIO(many, 1, &p);
+  GDBLayer_t* points = GDBCreateLayer(many, "Points", "", nullptr);
+  GDBSetProjectionInfo(points, &p);
+  for (int k = 0; k < 4001; ++k) {
+    const GDBVertex vertex{static_cast<double>(k % 64), static_cast<double>(k / 64), 1.0 * k};
+    GDBSetVertices(points, GDBCreateShape(points, -1), 1, &vertex);
+  }
+  const int manySegment = GDBLayer2Segment(points);
+  IDBClose(many);
+  auto definition = pftest::Batch(
+      "TPSINTPF", Key("Name", "String", "TPSINT") + Tree("InputPorts", Port("Input", "Vector")) +
+                      Tree("OutputPorts", Port("Output")) + pftest::Parameters({"FieldName", "XPixSize", "YPixSize"}));
+  MModule module(2, definition.get(), nullptr);
+  FILE* fp = GDBOpen(dir.file("many.zyq").c_str(), "r");
+  module.GetNamedPort("Input")->SetLayer(fp, manySegment, 116, 0, kMDefaultLayers);
+  GDBClose(fp);
+  module.GetNamedParameter("XPixSize")->SetValue("1");
+  module.GetNamedParameter("YPixSize")->SetValue("1");
+  EXPECT_EQ(PFTExecute(FindProcessFunction("TPSINTPF", ""), &module, nullptr), 0);
+  EXPECT_NE(std::string(module.GetLog()).find("Too many terms (data points) for interpolation"), std::string::npos)
+      << module.GetLog();
+  EXPECT_EQ(module.IsFailed(), 0) << "refused in the log, the module itself not marked failed";
+}
+
+}  // namespace pf_surface_test
+
+namespace pf_surface_test {
+
+TEST_F(TinSurface, ControlPointsTakeTheModelsElevationsUnlessOutsideOrOnTheBackground) {
+  RegisterGeophysicsProcessFunctions();
+  IDBRegister();
+  const float background = static_cast<float>(-979956771.893);
+  const std::string path = dir.file("dem.zyq");
+  // Elevations 100 + column + 2 x row at the pixel centres, one pixel on
+  // the default background.
+  pftest::WriteRaster(path, 10, 10, 1, 4, [&](int, int x, int y) {
+    return x == 7 && y == 7 ? background : static_cast<float>(100 + x + 2 * y);
+  });
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ProjInfo_t p{};
+  Geosys2ProjInfo2(&p, "METRE", 0, 10, 1, -1, 0, 0);
+  GDBProjectionIO(fp, 1, &p);
+  const int segment = GDBSegCreate(fp, "GCP", "points", 214);
+  int count = 3;
+  char raster[21] = "PIXEL", ground[21] = "METRE", rasterUnit[21] = "METRE", groundUnit[21] = "METRE";
+  int ids[3] = {1, 2, 3};
+  double pixel[3] = {1, 2, 3}, line[3] = {1, 2, 3}, rasterZ[3] = {0, 0, 0};
+  double x[3] = {3.5, 20, 7.5}, y[3] = {6.5, 5, 2.5}, z[3] = {-1, -2, -3};
+  GDBGcpIO(fp, 1, 0, segment, &count, raster, ground, rasterUnit, groundUnit, ids, pixel, line, rasterZ, x, y, z);
+  GDBClose(fp);
+
+  auto definition = pftest::Batch("GCPELEVPF", Key("Name", "String", "GCPELEV") +
+                                                   Tree("InputPorts", Port("InputDEM") + Port("InputGCP", "GCP")) +
+                                                   Tree("OutputPorts", Port("OutputGCP", "GCP")) +
+                                                   pftest::Parameters({"Scale", "Offset", "BackElev"}));
+  MModule module(1, definition.get(), nullptr);
+  FILE* in = GDBOpen(path.c_str(), "r");
+  module.GetNamedPort("InputDEM")->SetLayer(in, 1, 2, 0, kMDefaultLayers);
+  module.GetNamedPort("InputGCP")->SetLayer(in, segment, 214, 0, kMDefaultLayers);
+  GDBClose(in);
+  module.GetNamedParameter("Scale")->SetValue("2");
+  module.GetNamedParameter("Offset")->SetValue("1");
+  ASSERT_EQ(PFTExecute(FindProcessFunction("GCPELEVPF", ""), &module, nullptr), 1) << module.GetLog();
+  const std::string log = module.GetLog();
+  EXPECT_NE(log.find("The parameter 'BackElev' was not specified"), std::string::npos) << log;
+  EXPECT_NE(log.find(" GCP no.  1  position"), std::string::npos) << log;
+  EXPECT_NE(log.find("outside DEM database."), std::string::npos) << log;
+  EXPECT_NE(log.find(" GCP no.  2  position"), std::string::npos) << log;
+  EXPECT_NE(log.find("has background elevation."), std::string::npos) << log;
+
+  MPort* out = module.GetNamedPort("OutputGCP");
+  FILE* result = out->GetLayerFile(0, kMDefaultLayers);
+  int read = 256;
+  std::vector<int> rid(256);
+  std::vector<double> c[6];
+  for (auto& v : c) v.resize(256);
+  char t[4][21] = {};
+  GDBGcpIO(result, 0, 0, out->GetLayerNumber(0, kMDefaultLayers), &read, t[0], t[1], t[2], t[3], rid.data(),
+           c[0].data(), c[1].data(), c[2].data(), c[3].data(), c[4].data(), c[5].data());
+  ASSERT_EQ(read, 3);
+  // (3.5, 6.5) is the centre of column 3, row 3: 109, then (109 + 1) x 2.
+  EXPECT_NEAR(c[5][0], 220, 1e-3);
+  EXPECT_EQ(c[5][1], -2) << "outside: kept";
+  EXPECT_EQ(c[5][2], -3) << "on the background: kept";
 }
 
 }  // namespace pf_surface_test

@@ -7,6 +7,7 @@
 
 #include "../model/modeltest.h"
 #include "../wux/yxt/panelfixture.h"
+#include "base/proj/projinfo.h"
 #include "gearkit/geoedit.h"
 #include "gearkit/legacygeoref.h"
 #include "gearkit/wuutil.h"

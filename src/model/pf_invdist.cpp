@@ -1,0 +1,157 @@
+// Inverse-distance gridding in a model: the output sized over the point
+// layer, the module's parameters turned into the interpolation request,
+// the history line that records them, and the field choices offered for
+// the layers piped in.
+#include "model/pf_invdist.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+
+#include <string>
+#include <vector>
+
+#include "base/gdb/raster/chancheck.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/utilities.h"
+#include "base/proj/projinfo.h"
+#include "base/raster/invdist.h"
+#include "model/m_module.h"
+#include "model/m_parameter.h"
+#include "model/m_pipe.h"
+#include "model/m_port.h"
+#include "model/m_portarea.h"
+#include "model/m_staticparam.h"
+#include "model/pf_frame.h"
+#include "model/pf_rasterize.h"
+
+int IDINTPF(MModule* module, void*) {
+  MPort* input = MRequirePort(module, "Input");
+  MPort* output = MRequirePort(module, "Output");
+  const std::string field = MRequireParameter(module, "FieldName")->GetValue();
+  const int exponent = MRequireParameter(module, "EXPONEN")->GetIntValue();
+  const int minPoints = MRequireParameter(module, "MINPNT")->GetIntValue();
+  const double maxRadius = MRequireParameter(module, "MAXRD")->GetDoubleValue();
+  MParameter* start = MRequireParameter(module, "STARTRD");
+  const double startRadius = start->HasValue() ? start->GetDoubleValue() : maxRadius * 0.125;
+  MParameter* empty = MRequireParameter(module, "EMPTYVL");
+  const float emptyValue = empty->HasValue() ? empty->GetFloatValue() : 0.0f;
+  const bool simple = strcasecmp(MRequireParameter(module, "SimpleWeight")->GetValue(), "SIMPLE") == 0;
+
+  FILE* points = input->GetLayerFile(0, kMDefaultLayers);
+  const int count = input->GetLayerCount(kMDefaultLayers);
+  if (!points || count <= 0) IMPError(-1, IMP_ERROR, "Port Input holds no layer.\n");
+  int checked[4] = {0, 0, 0, 0};
+  CheckWin(points, "DBIW", checked);
+  int window[4];
+  FILE* out = nullptr;
+  int channel = 0;
+  if (!SetupVectorAreaRaster(module, input, output, &out, &channel, window)) return 0;
+
+  std::vector<int32_t> layers;
+  for (int i = 0; i < count; ++i) layers.push_back(input->GetLayerNumber(i, kMDefaultLayers));
+  const int32_t area[4] = {0, 0, window[2], window[3]};
+  InvDistParams p{};
+  p.vectorFile = points;
+  p.layers = layers.data();
+  p.layerCount = count;
+  p.fieldName = field.c_str();
+  p.outputFile = out;
+  p.window = area;
+  p.outputChannel = channel;
+  p.weighted = simple ? 0 : 1;
+  p.startRadius = startRadius;
+  p.maxRadius = maxRadius;
+  p.minPoints = minPoints;
+  p.useEmptyValue = 1;
+  p.emptyValue = emptyValue;
+  p.exponent = exponent;
+  p.progress = MModule::GetProgressFunction();
+  p.progressData = module->GetSelf();
+  if (p.progress) p.progress(0, "", module);
+  if (!InvDistInterp(&p)) return 0;
+  if (p.progress) p.progress(1.0001, "", module);
+  std::string history =
+      simple ? MkName("SIVD: E=%d,MNPTS=%d,MXR=%g,DBVS=%d,FLD=%s\n", exponent, minPoints, maxRadius, layers[0],
+                      field.c_str())
+             : MkName("WIVD: MNPTS=%d,MXR=%g,DBVS=%d,FLD=%s\n", minPoints, maxRadius, layers[0], field.c_str());
+  if (history.size() > 47) history.resize(47);
+  GDBWriteHistory(out, 2, channel, history.c_str());
+  return 1;
+}
+
+namespace {
+
+// The layer's field names joined by "|".
+std::string FieldNameList(const GDBLayer_t* layer) {
+  std::string list;
+  for (int i = 0; i < GDBGetNumFields(layer); ++i) {
+    const char* name = GDBGetFieldName(layer, i);
+    DebugOver(2, "Field returned is %d %s\n", i + 1, name);
+    if (!list.empty()) list += "|";
+    if (name && *name) list += name;
+  }
+  DebugOver(2, "Value List %s\n", list.c_str());
+  return list;
+}
+
+// The layer of the pipe at that position (from 0) when it has fields.
+GDBLayer_t* LayerWithFields(const MPipe* pipe, int i) {
+  if (i < 0 || i >= pipe->GetLayerCount() || !pipe->GetLayerFile(i)) return nullptr;
+  GDBLayer_t* layer = GDBGetLayer(pipe->GetLayerFile(i), pipe->GetLayerNumber(i));
+  return layer && GDBGetNumFields(layer) > 0 ? layer : nullptr;
+}
+
+// The defined choices again, told to whoever shows them.
+void RestoreChoices(MParameter* parameter) { parameter->SetValidValues(parameter->GetDefinition()->GetValueList()); }
+
+}  // namespace
+
+int IDINTConfigPF(MModule* module, void*) {
+  module->HoldConfigChanges();
+  MParameter* field = module->GetNamedParameter("FieldName");
+  MPortArea* inputs = module->GetCurrentModule()->GetPortAreaAt(0);
+  for (int k = 0; field && inputs && k < inputs->GetPortCount(); ++k) {
+    MPort* port = inputs->GetPort(k);
+    if (MPipe* pipe = port ? port->GetPipe() : nullptr) {
+      for (int i = 0; i < pipe->GetLayerCount(); ++i)
+        if (GDBLayer_t* layer = LayerWithFields(pipe, i)) field->SetValidValues(FieldNameList(layer).c_str());
+    } else {
+      RestoreChoices(field);
+    }
+  }
+  module->ClearPendingConfigChange();
+  module->ReleaseConfigChanges();
+  return 1;
+}
+
+int VectorConfigPF(MModule* module, void*) {
+  const std::string args = module->GetConfigChangeArgs();
+  size_t start = 0;
+  while (start <= args.size()) {
+    const size_t bar = args.find('|', start);
+    const std::string item = args.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    start = bar == std::string::npos ? args.size() + 1 : bar + 1;
+    const size_t colon = item.find(':');
+    if (item.empty() || colon == std::string::npos) continue;
+    const std::string parameterName = item.substr(0, colon);
+    const size_t second = item.find(':', colon + 1);
+    const std::string portName =
+        item.substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
+    const int position = second == std::string::npos ? 1 : std::atoi(item.c_str() + second + 1);
+    MParameter* parameter = module->GetNamedParameter(parameterName.c_str());
+    MPort* port = module->GetNamedPort(portName.c_str());
+    if (!parameter) continue;
+    MPipe* pipe = port ? port->GetPipe() : nullptr;
+    if (!port || !port->IsConnected() || !pipe) {
+      RestoreChoices(parameter);
+      continue;
+    }
+    if (GDBLayer_t* layer = LayerWithFields(pipe, position - 1))
+      parameter->SetValidValues(FieldNameList(layer).c_str());
+  }
+  return 1;
+}
