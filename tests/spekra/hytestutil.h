@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
 #include "spekra/hydatset.h"
 #include "spekra/hywinex.h"
@@ -33,6 +36,20 @@ struct DataSetClose {
   }
 };
 using DataSetOwner = std::unique_ptr<HYDataSet, DataSetClose>;
+
+// A new native data set of `bands` 32-bit real bands.
+inline DataSetOwner Created(const std::string& path, int width, int height, int bands) {
+  ImageRegister();
+  DataSetOwner ds(static_cast<HYDataSet*>(std::calloc(1, sizeof(HYDataSet))));
+  ds->szFileName = strdup(path.c_str());
+  ds->nXSize = width;
+  ds->nYSize = height;
+  ds->Sensor.nNumBands = bands;
+  ds->pBandRefs = static_cast<HYBandRef*>(std::calloc(bands, sizeof(HYBandRef)));
+  for (int i = 0; i < bands; ++i) ds->pBandRefs[i] = {1, -1, i + 1, GDB_CHAN_32R};
+  EXPECT_TRUE(IMPTrap([&] { EXPECT_EQ(HYCreate(ds.get()), 0); }));
+  return ds;
+}
 
 inline HYRadTrans* Trans(int quant, std::vector<float> gains, std::vector<float> offsets) {
   HYRadTrans* t = HYCreateRadTrans(static_cast<int>(gains.size()));
