@@ -28,15 +28,9 @@ namespace hyspec_test {
 using hytest::Created;
 using hytest::DataSetOwner;
 using hytest::Failure;
-
-struct SchemaFree {
-  void operator()(HYSTSchema* s) const { HYFreeSTSchema(s); }
-};
-using SchemaOwner = std::unique_ptr<HYSTSchema, SchemaFree>;
-struct SpecFree {
-  void operator()(HYSpec* s) const { HYFreeSpec(s); }
-};
-using SpecOwner = std::unique_ptr<HYSpec, SpecFree>;
+using hytest::SchemaOwner;
+using hytest::Sensor;
+using hytest::SpecOwner;
 
 // An in-memory layer whose fields have the names given (reals after an
 // "m", texts otherwise); the file closes with the object.
@@ -51,20 +45,6 @@ struct NamedLayer {
       GDBAddField(layer, n.c_str(), n[0] == 'm' ? GDB_FIELD_DOUBLE : GDB_FIELD_STRING, nullptr);
   }
   ~NamedLayer() { GDBClose(fp); }
-};
-
-// A sensor of box bands at the centres given.
-struct Sensor : HYSensor {
-  std::vector<HYBandResp> resp;
-  std::vector<int32_t> qual;
-  explicit Sensor(std::vector<float> centres) {
-    std::memset(static_cast<HYSensor*>(this), 0, sizeof(HYSensor));
-    for (float c : centres) resp.push_back({HY_RT_BOX, c, 0, 0, 10.0f, 0, 0, nullptr});
-    qual.assign(centres.size(), HY_BQ_PLOT);
-    nNumBands = static_cast<int>(centres.size());
-    pBandResp = resp.data();
-    peBandQual = qual.data();
-  }
 };
 
 TEST(HYSpecTest, FieldNamesOfMeasurementsAndQualities) {

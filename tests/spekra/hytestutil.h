@@ -15,6 +15,7 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
 #include "spekra/hydatset.h"
+#include "spekra/hyspec.h"
 #include "spekra/hywinex.h"
 #include "testsupport.h"
 
@@ -81,6 +82,39 @@ struct Window : HYWinEx {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 };
+
+struct SchemaFree {
+  void operator()(HYSTSchema* s) const { HYFreeSTSchema(s); }
+};
+using SchemaOwner = std::unique_ptr<HYSTSchema, SchemaFree>;
+struct SpecFree {
+  void operator()(HYSpec* s) const { HYFreeSpec(s); }
+};
+using SpecOwner = std::unique_ptr<HYSpec, SpecFree>;
+
+// A sensor of box bands at the centres given.
+struct Sensor : HYSensor {
+  std::vector<HYBandResp> resp;
+  std::vector<int32_t> qual;
+  explicit Sensor(std::vector<float> centres) {
+    std::memset(static_cast<HYSensor*>(this), 0, sizeof(HYSensor));
+    for (float c : centres) resp.push_back({HY_RT_BOX, c, 0, 0, 10.0f, 0, 0, nullptr});
+    qual.assign(centres.size(), HY_BQ_PLOT);
+    nNumBands = static_cast<int>(centres.size());
+    pBandResp = resp.data();
+    peBandQual = qual.data();
+  }
+  Sensor(const Sensor&) = delete;
+  Sensor& operator=(const Sensor&) = delete;
+};
+
+// A schema without image fields measuring at the wavelengths given.
+inline SchemaOwner SchemaOf(const std::vector<float>& wavelengths) {
+  Sensor sensor(wavelengths);
+  std::vector<int> bands;
+  for (size_t i = 0; i < wavelengths.size(); ++i) bands.push_back(static_cast<int>(i));
+  return SchemaOwner(HYSTSchemaFromProfile(&sensor, bands.data(), static_cast<int>(bands.size()), 0));
+}
 
 // Whether /usr/bin/python3 has numpy (and GDAL when asked).
 inline bool HavePython(bool gdal) {
