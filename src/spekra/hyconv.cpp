@@ -12,6 +12,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "spekra/hyspecint.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ struct CoeffsFree {
   void operator()(HYConvCoeffs* c) const { HYFreeConvCoeffs(c); }
 };
 using CoeffsOwner = std::unique_ptr<HYConvCoeffs, CoeffsFree>;
-struct SchemaFree {
-  void operator()(HYSTSchema* s) const { HYFreeSTSchema(s); }
-};
-using SchemaOwner = std::unique_ptr<HYSTSchema, SchemaFree>;
-struct SpecFree {
-  void operator()(HYSpec* s) const { HYFreeSpec(s); }
-};
-using SpecOwner = std::unique_ptr<HYSpec, SpecFree>;
 
 // A wavelength in whole thousandths, as schemas are matched.
 long long Thousandths(float wlen) { return static_cast<long long>(static_cast<double>(wlen) * 1000.0 + 0.5); }
@@ -269,9 +262,9 @@ HYSpec** HYConvLib(GDBLayer_t* hLibLayer, const HYSensor* pSensor, const int* pa
   if (!panSelBands) return IMPError(83, IMP_FATAL, "%s: panSelBands == NULL.\n", label), nullptr;
   if (!hLibLayer) return IMPError(83, IMP_FATAL, "%s: hLibLayer == NULL.\n", label), nullptr;
   if (!pnSpectra) return IMPError(83, IMP_FATAL, "%s: pnSpectra == NULL.\n", label), nullptr;
-  SchemaOwner lib(HYSTSchemaFromLayer(hLibLayer));
+  HYSTSchemaOwner lib(HYSTSchemaFromLayer(hLibLayer));
   if (!lib) return Debug("%s: HYSTSchemaFromLayer() failed\n", label), nullptr;
-  SchemaOwner sensor(HYSTSchemaFromProfile(pSensor, panSelBands, nNumSelBands, 0));
+  HYSTSchemaOwner sensor(HYSTSchemaFromProfile(pSensor, panSelBands, nNumSelBands, 0));
   if (!sensor) return Debug("%s: HYSTSchemaFromProfile() failed\n", label), nullptr;
   const bool similar = HYSimilarSTSchema(lib.get(), sensor.get()) != 0;
   int count = 0;
@@ -294,7 +287,7 @@ HYSpec** HYConvLib(GDBLayer_t* hLibLayer, const HYSensor* pSensor, const int* pa
   }
   int k = 0;
   for (int id = GDBGetFirst(hLibLayer); id != -1 && k < count; id = GDBGetNext(hLibLayer, id), ++k) {
-    SpecOwner spec(HYCreateSpec(lib.get()));
+    HYSpecOwner spec(HYCreateSpec(lib.get()));
     if (!spec) return Debug("%s: HYCreateSpec () failed\n", label), nullptr;
     if (HYEvalSpecFromShape(hLibLayer, id, lib.get(), spec.get()) != 0)
       return Debug("%s: HYEvalSpecFromShape () failed\n", label), nullptr;
@@ -304,7 +297,7 @@ HYSpec** HYConvLib(GDBLayer_t* hLibLayer, const HYSensor* pSensor, const int* pa
       out.list[k] = spec.release();
       continue;
     }
-    SpecOwner resampled(HYCreateSpec(sensor.get()));
+    HYSpecOwner resampled(HYCreateSpec(sensor.get()));
     if (!resampled) return Debug("%s: HYCreateSpec () failed\n", label), nullptr;
     if (HYConvSpec(spec.get(), resampled.get(), coeffs.get(), 0, panSelBands, nNumSelBands) != 0)
       return Debug("%s: HYConvSpec () failed\n", label), nullptr;

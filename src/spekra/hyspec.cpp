@@ -23,6 +23,7 @@
 #include "base/low/vocabulary.h"
 #include "spekra/hyroi.h"
 #include "spekra/hyroitext.h"
+#include "spekra/hyspecint.h"
 #include "spekra/hystats.h"
 
 namespace {
@@ -43,15 +44,6 @@ const HYNameDesc kFldID[] = {{"unknown", nullptr},
 constexpr int kNumFldIDs = 6;
 constexpr int kNumBandQuals = 5;
 constexpr int kNumRadQuants = 7;
-
-struct SchemaFree {
-  void operator()(HYSTSchema* s) const { HYFreeSTSchema(s); }
-};
-using SchemaOwner = std::unique_ptr<HYSTSchema, SchemaFree>;
-struct SpecFree {
-  void operator()(HYSpec* s) const { HYFreeSpec(s); }
-};
-using SpecOwner = std::unique_ptr<HYSpec, SpecFree>;
 
 template <class T>
 T* Zeroed(int64_t count) {
@@ -148,7 +140,7 @@ HYSTSchema* HYSTSchemaFromProfile(const HYSensor* pSensor, const int* panSelBand
   if (!pSensor->pBandResp) return IMPError(374, IMP_ERROR, ""), nullptr;
   if (!panSelBands && nNumSelBands > 0) return IMPError(83, IMP_FATAL, "%s: panSelBands == NULL.\n", label), nullptr;
   if (nNumSelBands < 0) nNumSelBands = 0;
-  SchemaOwner s(Zeroed<HYSTSchema>(1));
+  HYSTSchemaOwner s(Zeroed<HYSTSchema>(1));
   if (!s) return IMPError(83, IMP_FATAL, "%s: pRetVal == NULL, error in HMalloc ().\n", label), nullptr;
   const int metas = bImageDerived ? 5 : 2;
   s->pMetaFlds = Zeroed<HYSTField>(metas);
@@ -186,7 +178,7 @@ HYSTSchema* HYSTSchemaFromLayer(GDBLayer_t* hLayer) {
   if (!hLayer) return IMPError(83, IMP_FATAL, "%s: hLayer == NULL.\n", label), nullptr;
   const int count = GDBGetNumFields(hLayer);
   if (count == 0) return IMPError(83, IMP_FATAL, "%s: nNumFields == 0.\n", label), nullptr;
-  SchemaOwner s(Zeroed<HYSTSchema>(1));
+  HYSTSchemaOwner s(Zeroed<HYSTSchema>(1));
   if (!s) return IMPError(83, IMP_FATAL, "%s: pRetVal == NULL,HMalloc () failed", label), nullptr;
   int metas = 0, meas = 0, quals = 0;
   for (int i = 0; i < count; ++i) {
@@ -328,7 +320,7 @@ int HYWriteSpectraLayer(const char* szFilO, GDBLayer_t* hLayer, int nFormat) {
 HYSpec* HYCreateSpec(const HYSTSchema* pSTSchema) {
   const char* label = "HYCreateSpec ()";
   if (!pSTSchema) return IMPError(83, IMP_FATAL, "%s: pSTSchema == NULL\n", label), nullptr;
-  SpecOwner s(Zeroed<HYSpec>(1));
+  HYSpecOwner s(Zeroed<HYSpec>(1));
   if (!s) return IMPError(83, IMP_FATAL, "%s: pSpectrum == NULL, HMalloc() failed.\n", label), nullptr;
   const int n = pSTSchema->nNumMeasFlds;
   s->nNumMeasVals = n;
