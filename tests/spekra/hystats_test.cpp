@@ -20,6 +20,7 @@ namespace hystats_test {
 using hytest::Created;
 using hytest::DataSetOwner;
 using hytest::Failure;
+using hytest::OneLineStrips;
 using hytest::Window;
 
 using Fill = std::function<float(int x, int y, int b)>;
@@ -45,12 +46,6 @@ struct Stats : HYBandStats {
     EXPECT_EQ(HYAllocMembsBandStats(this, mask, bands), 0);
   }
   ~Stats() { HYFreeMembsBandStats(this); }
-};
-
-// Every strip one sample line: the task's memory is taken as unknown.
-struct OneLineStrips {
-  OneLineStrips() { setenv("ZYQ_RAM_HINT", "-1", 1); }
-  ~OneLineStrips() { unsetenv("ZYQ_RAM_HINT"); }
 };
 
 TEST(HYBandStatsTest, EmptyRegionSingleSampleAndNegativeData) {

@@ -116,6 +116,12 @@ inline SchemaOwner SchemaOf(const std::vector<float>& wavelengths) {
   return SchemaOwner(HYSTSchemaFromProfile(&sensor, bands.data(), static_cast<int>(bands.size()), 0));
 }
 
+// Every strip one sample line: the task's memory is taken as unknown.
+struct OneLineStrips {
+  OneLineStrips() { setenv("ZYQ_RAM_HINT", "-1", 1); }
+  ~OneLineStrips() { unsetenv("ZYQ_RAM_HINT"); }
+};
+
 // Whether /usr/bin/python3 has numpy (and GDAL when asked).
 inline bool HavePython(bool gdal) {
   int status = -1;
