@@ -13,6 +13,7 @@
 #include "base/gdb/raster/chancheck.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/progress.h"
 #include "spekra/hydatset.h"
@@ -52,7 +53,7 @@ struct Window : HYWinEx {
     nYSize = lines;
     SampDesc.nXSampleInt = SampDesc.nYSampleInt = 1;
     SampDesc.nNumBands = static_cast<int>(bands.size());
-    if (!IMPTrapHere([&] { HYAllocWinEx(this); }) || !pafSamples) return false;
+    if (HYAllocWinEx(this) != 0 || !pafSamples) return false;
     for (size_t b = 0; b < bands.size(); ++b) SampDesc.panBandMap[b] = bands[b];
     return true;
   }
@@ -80,7 +81,7 @@ int LinesPerStrip(const HYDataSet* ds, int bands, float fraction) {
 
 void ReadStrip(const HYDataSet* ds, Window* w, int line) {
   w->nYOff = line;
-  if (!IMPTrapHere([&] { HYReadWinEx(ds, w); }))
+  if (HYReadWinEx(ds, w) != 0)
     IMPError(62, IMP_ERROR, "Unable to read scanline %d\n so BRDFCOR will exit.\n", line + 1);
 }
 
@@ -88,7 +89,9 @@ void ReadStrip(const HYDataSet* ds, Window* w, int line) {
 
 void BRDFCorrection(const char* szFileName, const int* panChans, int nChans, int nOrder) {
   OpenDataSet open;
-  IMPTrapHere([&] { open.ds = HYOpen(szFileName, "r+"); });
+  // A missing file is named as the task's parameter; an open that fails
+  // otherwise reports itself.
+  if (szFileName && DKCheck(szFileName)) open.ds = HYOpen(szFileName, "r+");
   if (!open.ds) {
     IMPErrChar(159, IMP_ERROR, "FILI", szFileName ? szFileName : "");
     return;
@@ -201,7 +204,7 @@ void BRDFCorrection(const char* szFileName, const int* panChans, int nChans, int
       float* dst = wout.papafStart[y - wout.nYOff];
       for (int x = 0; x < width; ++x)
         for (int k = 0; k < bands; ++k) dst[x * bands + k] = src[x * bands + k] - (trend[k][x] - bandMean[k]);
-      if (y == stripEnd && !IMPTrapHere([&] { HYWriteWinEx(ds, &wout); }))
+      if (y == stripEnd && HYWriteWinEx(ds, &wout) != 0)
         IMPError(62, IMP_ERROR, "Unable to write scanline %d\n so BRDFCOR will exit.\n", y + 1);
       IMPCounter(static_cast<double>(y + 1) / height);
     }

@@ -234,11 +234,10 @@ int HYIsASpectraLayer(GDBLayer_t* hLayer) {
   bool target = false, meas = false;
   const int count = GDBGetNumFields(hLayer);
   for (int i = 0; i < count; ++i) {
+    const char* name = GDBGetFieldName(hLayer, i);
+    if (!name || !*name) return IMPError(83, IMP_FATAL, "%s: EvalSTFldHdr () failed.\n", "HYIsASpectraLayer ()"), 0;
     HYSTField f;
-    if (!IMPTrap([&] { EvalSTFldHdr(hLayer, i, &f); })) {
-      IMPError(83, IMP_FATAL, "%s: EvalSTFldHdr () failed.\n", "HYIsASpectraLayer ()");
-      return 0;
-    }
+    EvalSTFldHdr(hLayer, i, &f);
     target = target || f.eFldID == HY_FLD_TARGET;
     meas = meas || f.eFldID == HY_FLD_MEAS;
   }
@@ -495,7 +494,8 @@ int HYEvalSpecFromDataSet(const HYDataSet* pDataSet, int nRadTransLev, const HYS
              1;
   }
   HYBandStats stats{0, nullptr, nullptr, pSpectrum->pMeas, pSpectrum->pSD, nullptr};
-  if (!IMPTrap([&] { HYEvalBandStats(pDataSet, nRadTransLev, pSampDesc, pSpectrum->paROI, &stats); }))
+  // A failing evaluation reports itself and unwinds.
+  if (HYEvalBandStats(pDataSet, nRadTransLev, pSampDesc, pSpectrum->paROI, &stats) != 0)
     return IMPError(83, IMP_FATAL, "%s: Failed to evaluate the measurement vector, failure in HYEvalbandStats ().\n",
                     label),
            1;
