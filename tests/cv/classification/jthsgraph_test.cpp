@@ -9,22 +9,14 @@
 
 #include "cv/classification/tyrnspectrum.h"
 #include "projectfixture.h"
+#include "spectrumfixture.h"
 
 namespace jthsgraph_test {
 namespace {
 
-// A schema of the wavelengths with quality fields.
-HYSTSchema* SchemaOf(const std::vector<float>& wavelengths) {
-  std::vector<HYBandResp> resp;
-  for (float w : wavelengths) resp.push_back({HY_RT_BOX, w, 0, 0, 10.0f, 0, 0, nullptr});
-  HYSensor sensor{};
-  sensor.nNumBands = static_cast<int>(wavelengths.size());
-  sensor.pBandResp = resp.data();
-  std::vector<int> bands;
-  for (size_t i = 0; i < wavelengths.size(); ++i) bands.push_back(static_cast<int>(i));
-  return HYSTSchemaFromProfile(&sensor, bands.data(), static_cast<int>(bands.size()), 1);
-}
+using spectrumfixture::SchemaOf;
 
+// A spectrum of bands at 400, 401, ... nm with values 1, 2, ...
 TYRNHYSpectrum* Spectrum(int bands, const std::vector<int>& quality) {
   std::vector<float> w;
   for (int i = 0; i < bands; ++i) w.push_back(400.0f + i);

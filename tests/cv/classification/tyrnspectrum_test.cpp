@@ -16,22 +16,13 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
+#include "spectrumfixture.h"
 #include "spekra/hywinex.h"
 #include "testsupport.h"
 
 namespace tyrnspectrum_test {
 
-// A schema of measurements at the wavelengths, with quality fields.
-HYSTSchema* SchemaOf(std::vector<float> wavelengths) {
-  std::vector<HYBandResp> resp;
-  for (float w : wavelengths) resp.push_back({HY_RT_BOX, w, 0, 0, 10.0f, 0, 0, nullptr});
-  HYSensor sensor{};
-  sensor.nNumBands = static_cast<int>(wavelengths.size());
-  sensor.pBandResp = resp.data();
-  std::vector<int> bands;
-  for (size_t i = 0; i < wavelengths.size(); ++i) bands.push_back(static_cast<int>(i));
-  return HYSTSchemaFromProfile(&sensor, bands.data(), static_cast<int>(bands.size()), 1);
-}
+using spectrumfixture::SchemaOf;
 
 // A spectrum of the values and qualities at the wavelengths.
 TYRNHYSpectrum* Spectrum(std::vector<float> w, std::vector<double> v, std::vector<int> q) {
