@@ -15,6 +15,7 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -227,6 +228,40 @@ TEST(HYSpecTest, ALayerWrittenAsAShapefileReadsBack) {
   for (const char* field : {"Target: String", "Quantity: String", "m400_000: Real", "m500_000: Real"})
     EXPECT_NE(listed.find(field), std::string::npos) << field << "\n" << listed;
   EXPECT_NE(listed.find("Feature Count: 3"), std::string::npos) << listed;
+}
+
+// A format that holds fewer fields than the layer: the copy keeps what
+// it can, warns with the number dropped and still succeeds.
+int (*gAddField)(GDBLayer_t*, const char*, int, const GDBField*) = nullptr;
+int RefuseQualities(GDBLayer_t* layer, const char* name, int type, const GDBField* value) {
+  return name[0] == 'q' ? 0 : gAddField(layer, name, type, value);
+}
+std::string gWarned;
+
+TEST(HYSpecTest, AFormatHoldingFewerFieldsWarns) {
+  VectorRegister();
+  Sensor sensor({400.0f, 500.0f});
+  const int bands[] = {0, 1};
+  SchemaOwner schema(HYSTSchemaFromProfile(&sensor, bands, 2, 1));
+  GDBLayer_t* layer = HYCreateSpectraLayer(schema.get());
+  ASSERT_NE(layer, nullptr);
+  SpecOwner spec(HYCreateSpec(schema.get()));
+  spec->pMeas->ve[0] = 1.0;
+  ASSERT_EQ(HYAddShapeFromSpec(layer, schema.get(), spec.get()), 0);
+  // The in-memory driver, made to refuse the two quality fields.
+  GDBInfo_s* driver = layer->psInfo;
+  ASSERT_NE(driver, nullptr);
+  gAddField = driver->AddField;
+  driver->AddField = RefuseQualities;
+  gWarned.clear();
+  InstallIMPWarningHandler([](const char* text) { gWarned += text; });
+  const int status = HYWriteSpectraLayer("copy", layer, 60);
+  PopIMPWarningHandler();
+  driver->AddField = gAddField;
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(gWarned.find("The last 2 fields were dropped when spectra were\noutput to copy"), std::string::npos)
+      << gWarned;
+  GDBClose(GDBLayer2fp(layer));
 }
 
 // The mean and deviation of a rectangle of a data set, its quantity at
