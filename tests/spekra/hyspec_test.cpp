@@ -89,6 +89,23 @@ TEST(HYSpecTest, SchemasFromLayersAndProfiles) {
   EXPECT_EQ(s->pMeasFlds[1].fWavelength, 500.0f);
   EXPECT_EQ(s->pMeasFlds[1].nQualFldInd, -1);
 
+  // A spectral library file's layer keeps its measurements to 3000 nm.
+  NamedLayer lib({"Target", "m2500_000", "m3000_500", "m2999_9995", "q3000_500"});
+  // No driver of the format is part of the library: a bare record at its
+  // number stands for one.
+  if (!GDBGetFormatInfo(29)) GDBRegister(29);
+  GDBInfo_s* own = lib.layer->psInfo;
+  lib.layer->psInfo = GDBGetFormatInfo(29);
+  ASSERT_NE(lib.layer->psInfo, nullptr);
+  SchemaOwner cut(HYSTSchemaFromLayer(lib.layer));
+  lib.layer->psInfo = own;
+  ASSERT_EQ(cut->nNumMeasFlds, 2);
+  EXPECT_EQ(cut->pMeasFlds[0].fWavelength, 2500.0f);
+  EXPECT_EQ(cut->pMeasFlds[1].nFldInd, 3);
+  EXPECT_EQ(cut->nNumQualFlds, 0);
+  SchemaOwner whole(HYSTSchemaFromLayer(lib.layer));
+  EXPECT_EQ(whole->nNumMeasFlds, 3) << "other formats keep every measurement";
+
   Sensor sensor({500.0f, 450.0f, 400.0f});
   const int bands[] = {2, 1, 0};
   SchemaOwner image(HYSTSchemaFromProfile(&sensor, bands, 3, 1));
