@@ -1,7 +1,11 @@
-// Allocation and arithmetic of the library's vectors and matrices.
+// Allocation, arithmetic and the least-squares QR factorisation of the
+// library's vectors and matrices.
 #include "spekra/hymat.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -100,4 +104,64 @@ VEC* mv_mlt(const MAT* A, const VEC* x, VEC* out) {
     out->ve[i] = sum;
   }
   return out;
+}
+
+MAT* m_copy(const MAT* A, MAT* out) {
+  if (!A) return nullptr;
+  if (!out) out = m_get(static_cast<int>(A->m), static_cast<int>(A->n));
+  if (!out || out->m != A->m || out->n != A->n) return nullptr;
+  std::memcpy(out->base, A->base, static_cast<size_t>(A->m) * A->n * sizeof(double));
+  return out;
+}
+
+MAT* QRfactor(MAT* A, VEC* diag) {
+  if (!A || !diag || A->m < A->n || diag->dim != A->n) return nullptr;
+  const uint32_t m = A->m, n = A->n;
+  for (uint32_t k = 0; k < n; ++k) {
+    double norm = 0.0;
+    for (uint32_t i = k; i < m; ++i) norm += A->me[i][k] * A->me[i][k];
+    norm = std::sqrt(norm);
+    if (norm == 0.0) {
+      diag->ve[k] = 0.0;
+      continue;
+    }
+    // v = x - alpha e1 with alpha of the opposite sign to x's first entry,
+    // so that nothing cancels; R's diagonal entry is alpha.
+    const double alpha = A->me[k][k] > 0.0 ? -norm : norm;
+    diag->ve[k] = A->me[k][k] - alpha;
+    A->me[k][k] = alpha;
+    double vv = diag->ve[k] * diag->ve[k];
+    for (uint32_t i = k + 1; i < m; ++i) vv += A->me[i][k] * A->me[i][k];
+    for (uint32_t j = k + 1; j < n; ++j) {
+      double dot = diag->ve[k] * A->me[k][j];
+      for (uint32_t i = k + 1; i < m; ++i) dot += A->me[i][k] * A->me[i][j];
+      const double f = 2.0 * dot / vv;
+      A->me[k][j] -= f * diag->ve[k];
+      for (uint32_t i = k + 1; i < m; ++i) A->me[i][j] -= f * A->me[i][k];
+    }
+  }
+  return A;
+}
+
+VEC* QRsolve(const MAT* QR, const VEC* diag, const VEC* b, VEC* x) {
+  if (!QR || !diag || !b || !x || diag->dim != QR->n || b->dim != QR->m || x->dim != QR->n) return nullptr;
+  const uint32_t m = QR->m, n = QR->n;
+  std::vector<double> y(b->ve, b->ve + m);
+  for (uint32_t k = 0; k < n; ++k) {
+    if (diag->ve[k] == 0.0) continue;
+    double vv = diag->ve[k] * diag->ve[k], dot = diag->ve[k] * y[k];
+    for (uint32_t i = k + 1; i < m; ++i) {
+      vv += QR->me[i][k] * QR->me[i][k];
+      dot += QR->me[i][k] * y[i];
+    }
+    const double f = 2.0 * dot / vv;
+    y[k] -= f * diag->ve[k];
+    for (uint32_t i = k + 1; i < m; ++i) y[i] -= f * QR->me[i][k];
+  }
+  for (uint32_t k = n; k-- > 0;) {
+    double sum = y[k];
+    for (uint32_t j = k + 1; j < n; ++j) sum -= QR->me[k][j] * x->ve[j];
+    x->ve[k] = QR->me[k][k] != 0.0 ? sum / QR->me[k][k] : 0.0;
+  }
+  return x;
 }

@@ -1,6 +1,6 @@
 // The small vectors and matrices of the hyperspectral library: band
 // vectors of doubles, integer vectors and row-major matrices of doubles,
-// with the few operations the windows and linear transforms need.
+// with the few operations the windows, linear transforms and fits need.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,17 @@ SPK_API VEC* v_zero(VEC* v);
 SPK_API VEC* v_sub(const VEC* a, const VEC* b, VEC* out);
 SPK_API VEC* v_add(const VEC* a, const VEC* b, VEC* out);
 SPK_API VEC* mv_mlt(const MAT* A, const VEC* x, VEC* out);
+
+// out = a copy of A (out null: a new matrix); null when the sizes differ
+// or a new matrix cannot be made.
+SPK_API MAT* m_copy(const MAT* A, MAT* out);
+// Householder QR of A (m >= n) in place: R on and above the diagonal, the
+// reflections below it with their leading entries in diag (n entries).
+// Null when the sizes do not fit.
+SPK_API MAT* QRfactor(MAT* A, VEC* diag);
+// The least-squares x of A x = b from QRfactor's A and diag; a zero
+// diagonal entry of R gives 0 for that unknown. Null when sizes differ.
+SPK_API VEC* QRsolve(const MAT* QR, const VEC* diag, const VEC* b, VEC* x);
 
 // Owners for the objects above, for code that must release them on every
 // path.

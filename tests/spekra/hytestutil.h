@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
 #include "spekra/hydatset.h"
+#include "spekra/hyspec.h"
 #include "spekra/hywinex.h"
 #include "testsupport.h"
 
@@ -33,6 +37,20 @@ struct DataSetClose {
   }
 };
 using DataSetOwner = std::unique_ptr<HYDataSet, DataSetClose>;
+
+// A new native data set of `bands` 32-bit real bands.
+inline DataSetOwner Created(const std::string& path, int width, int height, int bands) {
+  ImageRegister();
+  DataSetOwner ds(static_cast<HYDataSet*>(std::calloc(1, sizeof(HYDataSet))));
+  ds->szFileName = strdup(path.c_str());
+  ds->nXSize = width;
+  ds->nYSize = height;
+  ds->Sensor.nNumBands = bands;
+  ds->pBandRefs = static_cast<HYBandRef*>(std::calloc(bands, sizeof(HYBandRef)));
+  for (int i = 0; i < bands; ++i) ds->pBandRefs[i] = {1, -1, i + 1, GDB_CHAN_32R};
+  EXPECT_TRUE(IMPTrap([&] { EXPECT_EQ(HYCreate(ds.get()), 0); }));
+  return ds;
+}
 
 inline HYRadTrans* Trans(int quant, std::vector<float> gains, std::vector<float> offsets) {
   HYRadTrans* t = HYCreateRadTrans(static_cast<int>(gains.size()));
@@ -63,6 +81,45 @@ struct Window : HYWinEx {
   ~Window() { HYFreeWinEx(this); }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
+};
+
+struct SchemaFree {
+  void operator()(HYSTSchema* s) const { HYFreeSTSchema(s); }
+};
+using SchemaOwner = std::unique_ptr<HYSTSchema, SchemaFree>;
+struct SpecFree {
+  void operator()(HYSpec* s) const { HYFreeSpec(s); }
+};
+using SpecOwner = std::unique_ptr<HYSpec, SpecFree>;
+
+// A sensor of box bands at the centres given.
+struct Sensor : HYSensor {
+  std::vector<HYBandResp> resp;
+  std::vector<int32_t> qual;
+  explicit Sensor(std::vector<float> centres) {
+    std::memset(static_cast<HYSensor*>(this), 0, sizeof(HYSensor));
+    for (float c : centres) resp.push_back({HY_RT_BOX, c, 0, 0, 10.0f, 0, 0, nullptr});
+    qual.assign(centres.size(), HY_BQ_PLOT);
+    nNumBands = static_cast<int>(centres.size());
+    pBandResp = resp.data();
+    peBandQual = qual.data();
+  }
+  Sensor(const Sensor&) = delete;
+  Sensor& operator=(const Sensor&) = delete;
+};
+
+// A schema without image fields measuring at the wavelengths given.
+inline SchemaOwner SchemaOf(const std::vector<float>& wavelengths) {
+  Sensor sensor(wavelengths);
+  std::vector<int> bands;
+  for (size_t i = 0; i < wavelengths.size(); ++i) bands.push_back(static_cast<int>(i));
+  return SchemaOwner(HYSTSchemaFromProfile(&sensor, bands.data(), static_cast<int>(bands.size()), 0));
+}
+
+// Every strip one sample line: the task's memory is taken as unknown.
+struct OneLineStrips {
+  OneLineStrips() { setenv("ZYQ_RAM_HINT", "-1", 1); }
+  ~OneLineStrips() { unsetenv("ZYQ_RAM_HINT"); }
 };
 
 // Whether /usr/bin/python3 has numpy (and GDAL when asked).

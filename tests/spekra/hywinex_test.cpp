@@ -20,24 +20,11 @@
 
 namespace hywinex_test {
 
+using hytest::Created;
 using hytest::DataSetOwner;
 using hytest::Failure;
 using hytest::Trans;
 using hytest::Window;
-
-// A new native data set of `bands` 32-bit real bands.
-DataSetOwner Created(const std::string& path, int width, int height, int bands) {
-  ImageRegister();
-  DataSetOwner ds(static_cast<HYDataSet*>(std::calloc(1, sizeof(HYDataSet))));
-  ds->szFileName = strdup(path.c_str());
-  ds->nXSize = width;
-  ds->nYSize = height;
-  ds->Sensor.nNumBands = bands;
-  ds->pBandRefs = static_cast<HYBandRef*>(std::calloc(bands, sizeof(HYBandRef)));
-  for (int i = 0; i < bands; ++i) ds->pBandRefs[i] = {1, -1, i + 1, GDB_CHAN_32R};
-  EXPECT_TRUE(IMPTrap([&] { EXPECT_EQ(HYCreate(ds.get()), 0); }));
-  return ds;
-}
 
 TEST(HYWinExTest, LayoutsRemaindersAndVectors) {
   for (int intlv : {HY_BAND_SEQ, HY_PIXEL_INTLV, HY_LINE_INTLV}) {
