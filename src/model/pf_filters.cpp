@@ -19,6 +19,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/progress.h"
 #include "base/low/random.h"
 #include "base/low/utilities.h"
@@ -82,7 +83,7 @@ bool CheckedWindow(MModule* module, FILE* input, int window[4]) {
   window[1] = Int(module, "YOffset");
   window[2] = Int(module, "XSize");
   window[3] = Int(module, "YSize");
-  if (!IMPTrapHere([&] { CheckWin(input, "DBIW", window); }) || window[2] <= 0 || window[3] <= 0) {
+  if (!IMPTrapCallHere([&] { CheckWin(input, "DBIW", window); }) || window[2] <= 0 || window[3] <= 0) {
     IMPSetErrno(0);
     module->WriteToLog("Invalid window size entered.\n", 0);
     return false;
