@@ -39,6 +39,7 @@
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
+#include "base/gdbfrmts/hdf/seawifs.h"
 #include "base/gdbfrmts/hibr/hibr.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/idrisi/idrisivec.h"
@@ -248,7 +249,7 @@ const Slot kImageList[] = {
     {"GRSRegister", Run<GRSRegister>},
     {"DTERegister", Run<DTERegister>},
     {"SSIRegister", Run<SSIRegister>, SsiPlugInInstalled},
-    {"SWFRegister", kNotBuilt},
+    {"SWFRegister", Run<SWFRegister>},
     {"SPSRegister", Run<SPSRegister>},
     {"ORBRegister", Run<ORBRegister>},
     {"IISRegister", Run<IISRegister>},

@@ -56,7 +56,7 @@ struct Binding {
   }
 };
 
-Binding gHDF4, gHEG, gHES;
+Binding gHDF4, gHEG, gHES, gSWF;
 
 }  // namespace
 
@@ -125,6 +125,29 @@ GDBInfo_s* HESRegister() {
   return gHES.bound ? HESRegisterDriver() : nullptr;
 }
 
+bool SWFBind() {
+  if (!gSWF.tried) {
+    const char* missing = gSWF.Bind({
+        {kScientific, true, {"SDstart"}},
+        {kScientific,
+         true,
+         {"SDfindattr", "SDreadattr", "SDattrinfo", "SDnametoindex", "SDselect", "SDgetinfo", "SDreaddata",
+          "SDendaccess", "SDend"}},
+        {kBase, true, {"Hopen", "Hclose", "Vinitialize", "Vfinish"}},
+    });
+    // Every entry is needed: a missing one counts as missing libraries.
+    for (const auto& e : gSWF.entries)
+      if (!e.second) gSWF.bound = false;
+    if (missing || !gSWF.bound)
+      IMPError(-1, IMP_WARNING,
+               NLSLookup("@UnableFindSeaWiFSsupportShared_LIB_:Unable to find SeaWiFS support shared libraries "
+                         "(%s).\n"),
+               kScientific);
+  }
+  return gSWF.bound;
+}
+
 void* HDF4Entry(const char* name) { return gHDF4.Find(name); }
+void* SWFEntry(const char* name) { return gSWF.Find(name); }
 void* HEGEntry(const char* name) { return gHEG.Find(name); }
 void* HESEntry(const char* name) { return gHES.Find(name); }

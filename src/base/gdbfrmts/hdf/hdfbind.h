@@ -33,6 +33,11 @@ GDBInfo_s* HESRegisterDriver();
 void* HDF4Entry(const char* name);
 void* HEGEntry(const char* name);
 void* HESEntry(const char* name);
+// The SeaWiFS driver's entries of the scientific and base libraries, bound
+// on the first call (a warning, once, when any is missing): true when
+// all were found.
+bool SWFBind();
+void* SWFEntry(const char* name);
 
 // Which dimensions of a data set run along pixels, lines and bands, from
 // their sizes and names; HDF-EOS data (`eos`) skips no name and has no rule
