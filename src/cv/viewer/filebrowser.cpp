@@ -21,6 +21,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
+#include "cv/viewer/dbcreate.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/recentfiles.h"
@@ -47,6 +48,7 @@ constexpr int kTextSegment = 140;
 
 enum MenuCommand {
   kFileClose = 1,
+  kFileNew,
   kFileDelete,
   kViewRefresh,
   kViewClear,
@@ -241,6 +243,7 @@ void FBMainPanel::BuildMenus() {
     return made;
   };
   auto* file = new WUXMenuItem(window, "FBMainFileMI", wuxText, "@@File", wuxMnemonic, int('F'), wuxEnd);
+  item(file, "FBMainFileNewMI", "@New...:New...", kFileNew);
   deleteItem = item(file, "FBMainFileDeleteMI", "@@Delete", kFileDelete);
   RFLManager::Create(file, context);
   item(file, "FBMainFileExitMI", "@@Close", kFileClose);
@@ -273,6 +276,9 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
     case kFileClose:
       self->DestroyNow();
       return;
+    case kFileNew:
+      OpenCreationManager(self->context, nullptr, 0);
+      break;
     case kFileDelete:
       self->FileDelete();
       break;
