@@ -264,6 +264,14 @@ void CreateSimpleVector(DBCreate_t* m) {
 }  // namespace
 
 DBCreate_t::~DBCreate_t() {
+  for (DBGenericCreatePanel*& panel : genericPanels) {
+    delete panel;
+    panel = nullptr;
+  }
+  for (DBFormatPanel*& panel : formatPanels) {
+    delete panel;
+    panel = nullptr;
+  }
   for (WUXWindow*& panel : panels)
     if (panel) {
       panel->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
@@ -334,11 +342,14 @@ void CreateFromTypeCB(DBCreate_t* m) {
     case 21:
       CreateSimpleVector(m);
       break;
+    case 9:
+      ShowErdasPanel(m);
+      break;
+    case 14:
+      ShowSunPanel(m);
+      break;
     default:
-      // The panels of the other formats are not part of this program
-      // yet: the selector comes back, with the reason.
-      PopupWarning(NLSLookup("@New-NoPanelM:Files of this format cannot be created here yet."), nullptr);
-      if (m->typeSelector) PopupElement(m->typeSelector);
+      ShowGenericPanel(m);
       break;
   }
 }

@@ -10,10 +10,13 @@
 #include "platform/export/zyqapi.h"
 
 class Context_t;
+class DBGenericCreatePanel;
+struct DBFormatPanel;
 class DBSizeMan;
 class GeoEdit_t;
 class Georef_t;
 class WUXOptionMenu;
+class WUXParent;
 class WUXRadioManager;
 class WUXTextField;
 class WUXWindow;
@@ -54,6 +57,35 @@ class ZYQ_API DBCreate_t : public XOMEvObject {
   WUXTextField* channelFields[4] = {};
   WUXOptionMenu* layoutMenu = nullptr;
   DBSizeMan* sizeControl = nullptr;
+  // The generic panel of each format and the fields of the Erdas and Sun
+  // raster panels; the Erdas panel's 16-bit flag.
+  DBGenericCreatePanel* genericPanels[kFormats] = {};
+  DBFormatPanel* formatPanels[kFormats] = {};
+  int erdas16 = 0;
+};
+
+// The generic panel of a format, built from its driver record.
+class ZYQ_API DBGenericCreatePanel : public XOMEvObject {
+ public:
+  const char* GetClassName() const override { return "DBGenericCreatePanel"; }
+
+  DBCreate_t* manager = nullptr;
+  int format = 0;
+  WUXWindow* window = nullptr;
+  WUXTextField* nameField = nullptr;
+  WUXRadioManager* dataTypes = nullptr;
+  WUXTextField* channelsField = nullptr;
+  WUXTextField* optionsField = nullptr;
+  DBSizeMan* sizeControl = nullptr;
+  int dataType = 1;
+  int channels = 1;
+};
+
+// The fields of a format's own panel.
+struct ZYQ_API DBFormatPanel {
+  WUXWindow* window = nullptr;
+  WUXTextField *nameField = nullptr, *pixelsField = nullptr, *linesField = nullptr, *channelsField = nullptr;
+  WUXRadioManager* fileType = nullptr;
 };
 
 // Finds or makes the manager of the context (null: the program's own),
@@ -70,6 +102,22 @@ ZYQ_API void CreationCancelCB(DBCreate_t* manager);
 // The end of every creation: the file flushed, the windows down and the
 // file handed to the context (the reference with it).
 ZYQ_API void NotifyCreated(DBCreate_t* manager, FILE* file);
+
+// The generic panel of the manager's format, the Erdas LAN/GIS and the Sun
+// raster panels, and their Create buttons.
+ZYQ_API void ShowGenericPanel(DBCreate_t* manager);
+ZYQ_API void GenericCreateCB(DBGenericCreatePanel* panel);
+ZYQ_API void ShowErdasPanel(DBCreate_t* manager);
+ZYQ_API void ErdasCreateCB(DBCreate_t* manager);
+ZYQ_API void ShowSunPanel(DBCreate_t* manager);
+ZYQ_API void SunCreateCB(DBCreate_t* manager);
+
+// What every creation panel shares (not exported): the window with its
+// Create, Cancel and Help buttons in the manager's slot of the format, and
+// a text field with its label beside it.
+WUXWindow* DBCreatePanelFrame(DBCreate_t* manager, int format, const std::string& name, const std::string& title);
+WUXTextField* DBCreateLabelledField(WUXParent* parent, const char* labelName, const char* label, const char* name,
+                                    int chars);
 
 // The native raster file panel ("ZYQDSK File Creation") and its Create.
 ZYQ_API void ShowZyqdskPanel(DBCreate_t* manager);

@@ -72,57 +72,17 @@ std::string TextOf(const WUXElement* field) {
   return text ? text : "";
 }
 
-enum Button { kCreate, kCancel, kHelp };
-
-void PanelButtonCB(XOMEvent* event) {
-  auto* m = static_cast<DBCreate_t*>(event->GetTarget());
-  switch (static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData()))) {
-    case kCreate:
-      ZyqdskCreateCB(m);
-      break;
-    case kCancel:
-      if (WUXWindow* w = PanelOf(m)) PopdownElement(w);
-      CreationCancelCB(m);
-      break;
-    default:
-      YXTShowHelp("gear|data file|file cr|zyqdsk");
-      break;
-  }
-}
-
-void PanelCloseCB(XOMEvent* event) { CreationCancelCB(static_cast<DBCreate_t*>(event->GetTarget())); }
-
-WUXTextField* LabelledField(WUXParent* parent, const char* labelName, const char* label, const char* fieldName,
-                            int chars) {
-  auto* l = new WUXLabel(parent, labelName, wuxText, label, wuxEnd);
-  auto* f = new WUXTextField(parent, fieldName, wuxWidthInChars, chars, wuxEnd);
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, l, wuxElement, f, wuxEnd);
-  return f;
-}
-
 void BuildPanel(DBCreate_t* m) {
-  TKVApp* app = GetTKVApp();
-  WUXDisplay* display = app && app->GetDisplay() ? app->GetDisplay() : WUXDisplay::GetDefaultDisplay();
-  if (!display) return;
-  auto* w = new WUXWindow(display, "ZYQCreateW", wuxTitle, "@NewZYQD-TitleW:ZYQDSK File Creation", wuxEnd);
-  m->panels[kNative] = w;
-  w->AddCallback(WUXCloseRequestEvent::Code, PanelCloseCB, EvNormal, m, nullptr);
-  const struct {
-    const char* name;
-    const char* text;
-    Button button;
-  } kButtons[] = {{"CreateB", "@@Create", kCreate}, {"CancelB", "@@Cancel", kCancel}, {"HelpB", "@@Help", kHelp}};
-  for (const auto& b : kButtons)
-    w->AddActionButton(b.name, wuxText, b.text, wuxCallbackCode, int(WUXSelectEvent::Code), wuxCallbackFunction,
-                       PanelButtonCB, wuxCallbackTarget, m, wuxCallbackData,
-                       reinterpret_cast<void*>(intptr_t(b.button)), wuxEnd);
+  WUXWindow* w = DBCreatePanelFrame(m, kNative, "ZYQCreateW", "@NewZYQD-TitleW:ZYQDSK File Creation");
+  if (!w) return;
   auto* names = new WUXArea(w, "AreaTitleT", wuxTitle, "@NewZYQD-Name&IdT:Name and Identification", wuxEnd);
   auto* file = new WUXArea(names, "FileA", wuxEnd);
-  m->fileField = LabelledField(file, "FileL", "@FileNameL:File Name:", "FileTextTF", 40);
+  m->fileField = DBCreateLabelledField(file, "FileL", "@FileNameL:File Name:", "FileTextTF", 40);
   auto* facility = new WUXArea(names, "FacilityA", wuxEnd);
-  m->facilityField = LabelledField(facility, "FacilityL", "@NewZYQD-FacilityL:Facility:", "FacilityTextTF", 32);
+  m->facilityField = DBCreateLabelledField(facility, "FacilityL", "@NewZYQD-FacilityL:Facility:", "FacilityTextTF", 32);
   auto* description = new WUXArea(names, "DescA", wuxEnd);
-  m->descriptionField = LabelledField(description, "DescLabelL", "@DescriptionL:Description:", "DescTextTF", 40);
+  m->descriptionField =
+      DBCreateLabelledField(description, "DescLabelL", "@DescriptionL:Description:", "DescTextTF", 40);
   WUXArrangeGrid(WUXOHorizontal, 1, 0, 0, wuxElement, file, wuxElement, facility, wuxElement, description, wuxEnd);
 
   auto* counts = new WUXArea(w, "TitleBarT", wuxTitle, "@NewZYQD-NoChannelT: Number of Channels", wuxEnd);

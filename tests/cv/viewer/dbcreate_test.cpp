@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "../../base/gdbfrmts/zyqdsk/zyqdsk_reader.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/fptable.h"
 #include "browserprogram.h"
 #include "cv/viewer/legacycontext.h"
@@ -253,6 +256,139 @@ TEST(DBCreate, OtherRasterFormatTakesItsMenu) {
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(entry.substr(0, entry.find(':')), info->ShortName) << entry;
     EXPECT_NE(m->format, 3);
+  });
+}
+
+}  // namespace dbcreate_test
+
+namespace dbcreate_test {
+
+// Chooses the type selector's entry of that text; false when it has none.
+bool ChooseType(DBCreate_t* m, const char* text) {
+  for (int i = 0; m->typeChoice->VerifySelection(i) && i >= 0; ++i) {
+    m->typeChoice->SetSelection(i, 1, 0);
+    if (m->typeChoice->GetText() && std::string(m->typeChoice->GetText()) == text) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> RadioTexts(WUXRadioManager* group) {
+  std::vector<std::string> texts;
+  if (!group) return texts;
+  const WUXArray& buttons = group->GetRadioButtons();
+  for (int i = 0; i < buttons.GetCount(); ++i)
+    texts.push_back(static_cast<WUXElement*>(buttons[i])->GetText() ? static_cast<WUXElement*>(buttons[i])->GetText()
+                                                                    : "");
+  return texts;
+}
+
+// Drivers at spare format numbers with only the channel functions named.
+int ByteIO(FILE*, int, int, int, int, int, uint8_t*, int, int, int, const int*) { return 0; }
+int RealIO(FILE*, int, int, int, int, int, float*, int, int, int, const int*) { return 0; }
+FILE* NoCreate(const char*, int, int, int, int, const char*) { return nullptr; }
+void RegisterFake(int format, const char* code, bool byte, bool real) {
+  GDBInfo_s* info = GDBRegister(format);
+  std::strcpy(info->ShortName, code);
+  info->Description = "Fake channels";
+  info->Create = NoCreate;
+  if (byte) info->ByteChanIO = ByteIO;
+  if (real) info->RealChanIO = RealIO;
+}
+
+// The generic panel builds itself from the driver: byte and real channels
+// offer 8U and 32R; real channels alone no choice and type 4; a vector
+// format no channels and no georeferencing. A driver that refuses keeps
+// the panel up with the reason.
+TEST(DBCreate, TheGenericPanelFollowsTheDriver) {
+  IN_FRESH_PROCESS([] {
+    Ops o;
+    RegisterFake(191, "FBR", true, true);
+    RegisterFake(192, "FRO", false, true);
+    DBCreate_t* m = OpenCreationManager(nullptr, o.dir.file("generic.img").c_str(), 0);
+    ASSERT_NE(m, nullptr);
+    for (int format : {191, 192, 65}) {
+      m->format = format;
+      Type(m->nameField, o.dir.file("generic" + std::to_string(format)));
+      CreateFromTypeCB(m);
+      programstart::Settle();
+    }
+    DBGenericCreatePanel* both = m->genericPanels[191];
+    ASSERT_NE(both, nullptr);
+    EXPECT_STREQ(both->window->GetText(), "Fake channels Creation");
+    EXPECT_EQ(RadioTexts(both->dataTypes), (std::vector<std::string>{"8U", "32R"}));
+    EXPECT_NE(both->channelsField, nullptr);
+    EXPECT_NE(m->geoEdits[191], nullptr);
+
+    DBGenericCreatePanel* real = m->genericPanels[192];
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->dataTypes, nullptr);
+    EXPECT_EQ(real->dataType, 4);
+
+    DBGenericCreatePanel* shapes = m->genericPanels[65];
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_EQ(shapes->channelsField, nullptr);
+    EXPECT_EQ(shapes->sizeControl, nullptr);
+    EXPECT_EQ(m->geoEdits[65], nullptr);
+
+    gShown.clear();
+    Press(both->window, "CreateB");
+    ASSERT_EQ(gShown.size(), 1u);
+    EXPECT_EQ(gShown[0].rfind("Could not create the file.", 0), 0u) << gShown[0];
+    EXPECT_TRUE(both->window->IsShowing()) << "the panel stays for a correction";
+  });
+}
+
+// An Erdas file of four 16-bit channels made through the selector opens in
+// the program and in an outside reader; the Sun raster panel's 24-bit
+// choice gives three channels.
+TEST(DBCreate, ErdasAndSunRasterFiles) {
+  IN_FRESH_PROCESS([] {
+    Ops o;
+    Context_t* context = CreateNamedContext("ErdasTest", 0, 0, 0);
+    const std::string erdas = o.dir.file("scene.lan");
+    DBCreate_t* m = OpenCreationManager(context, erdas.c_str(), 0);
+    ASSERT_TRUE(ChooseType(m, "Erdas .LAN/.GIS"));
+    EXPECT_EQ(m->format, 9);
+    Press(m->typeSelector, "NewB");
+    DBFormatPanel* p = m->formatPanels[9];
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->window->GetText(), "Erdas File Creation");
+    Type(p->pixelsField, "64");
+    Type(p->linesField, "32");
+    Type(p->channelsField, "4");
+    p->fileType->SetSelection(1, 1, 0);
+    programstart::Settle();
+    Press(p->window, "CreateB");
+    EXPECT_EQ(m->channels[3], 4);
+    ASSERT_NE(context->file, nullptr);
+    EXPECT_EQ(fp2type(context->file), 9);
+    EXPECT_EQ(GDBChanNum(context->file), 4);
+    EXPECT_EQ(GDBChanType(context->file, 1), 3);
+    context->AttachFile(nullptr, 0);
+    int status = 0;
+    const std::string info = CommandOutput("gdalinfo " + ShellWord(erdas) + " 2>&1", &status);
+    if (status == 127) {
+      std::fprintf(stderr, "gdalinfo is not installed: the outside check is left out\n");
+    } else {
+      EXPECT_NE(info.find("Size is 64, 32"), std::string::npos) << info;
+      EXPECT_NE(info.find("Band 4 "), std::string::npos) << info;
+      EXPECT_NE(info.find("Int16"), std::string::npos) << "16-bit samples: " << info;
+    }
+
+    const std::string sun = o.dir.file("scene.ras");
+    OpenCreationManager(context, sun.c_str(), 0);
+    ASSERT_TRUE(ChooseType(m, "Sun Rasterfile"));
+    Press(m->typeSelector, "NewB");
+    DBFormatPanel* s = m->formatPanels[14];
+    ASSERT_NE(s, nullptr);
+    Type(s->pixelsField, "20");
+    Type(s->linesField, "10");
+    s->fileType->SetSelection(1, 1, 0);
+    programstart::Settle();
+    Press(s->window, "CreateB");
+    ASSERT_NE(context->file, nullptr);
+    EXPECT_EQ(fp2type(context->file), 14);
+    EXPECT_EQ(GDBChanNum(context->file), 3);
   });
 }
 
