@@ -20,6 +20,7 @@
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "cv/app/tkvapp.h"
+#include "cv/viewer/fileselect.h"
 #include "cv/viewer/legacycontext.h"
 #include "gearkit/compat.h"
 #include "gearkit/geoedit.h"
@@ -354,9 +355,16 @@ void CreateFromTypeCB(DBCreate_t* m) {
   }
 }
 
+// The context database selector that handed the name over, if any.
+static XOMEvObject* HandingSelector(DBCreate_t* m) {
+  return m->nameGiven && m->context ? m->context->FindObjectByClass("FileSelect_t") : nullptr;
+}
+
 void CreationCancelCB(DBCreate_t* m) {
   if (!m) return;
   PopdownAll(m);
+  // The file selection of the context comes back.
+  if (XOMEvObject* selector = HandingSelector(m)) selector->SendEvent(new WPopupEvent(selector));
   m->SendEvent(new WPopdownEvent(m));
 }
 
@@ -365,6 +373,13 @@ void NotifyCreated(DBCreate_t* m, FILE* file) {
   IMPTrapCallHere([&] { GDBSync(file); });
   IMPSetErrno(0);
   PopdownAll(m);
-  if (m->context) m->context->AttachFile(file, 1);
+  if (auto* selector = dynamic_cast<FileSelect_t*>(HandingSelector(m))) {
+    // The selector binds the file and hides itself.
+    selector->file = file;
+    selector->plain = 0;
+    selector->SendEvent(new WFileChangeEvent(selector));
+  } else if (m->context) {
+    m->context->AttachFile(file, 1);
+  }
   m->SendEvent(new WPopdownEvent(m));
 }

@@ -22,6 +22,7 @@
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "cv/viewer/dbcreate.h"
+#include "cv/viewer/fileselect.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/recentfiles.h"
@@ -48,6 +49,7 @@ constexpr int kTextSegment = 140;
 
 enum MenuCommand {
   kFileClose = 1,
+  kFileOpen,
   kFileNew,
   kFileDelete,
   kViewRefresh,
@@ -243,6 +245,7 @@ void FBMainPanel::BuildMenus() {
     return made;
   };
   auto* file = new WUXMenuItem(window, "FBMainFileMI", wuxText, "@@File", wuxMnemonic, int('F'), wuxEnd);
+  item(file, "FBMainFileOpenMI", "@@Open...", kFileOpen);
   item(file, "FBMainFileNewMI", "@New...:New...", kFileNew);
   deleteItem = item(file, "FBMainFileDeleteMI", "@@Delete", kFileDelete);
   RFLManager::Create(file, context);
@@ -276,6 +279,9 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
     case kFileClose:
       self->DestroyNow();
       return;
+    case kFileOpen:
+      OpenContextDatabaseSelector(self->context, 0);
+      break;
     case kFileNew:
       OpenCreationManager(self->context, nullptr, 0);
       break;

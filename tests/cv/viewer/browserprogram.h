@@ -14,6 +14,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/low/vocabulary.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -105,32 +106,23 @@ struct Ops {
     programstart::Settle();
   }
   FILE* File() { return browser->GetFileNode() ? browser->GetFileNode()->GetFile() : nullptr; }
-  // A window of the program's screen by its element name, and a button or
-  // field of it.
-  static WUXWindow* Window(const char* name) {
-    WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
-    return display ? dynamic_cast<WUXWindow*>(display->FindElement(name)) : nullptr;
-  }
-  static WUXElement* Element(const char* window, const char* name) {
-    WUXWindow* w = Window(window);
-    return w ? w->FindElement(name) : nullptr;
-  }
-  static void Press(const char* window, const char* button) {
-    WUXElement* b = Element(window, button);
-    ASSERT_NE(b, nullptr) << window << "|" << button;
-    b->SendEvent(new WUXSelectEvent(b));
-    programstart::Settle();
-  }
-  static void Type(const char* window, const char* field, const char* text) {
-    WUXElement* f = Element(window, field);
-    ASSERT_NE(f, nullptr) << window << "|" << field;
-    f->SetText(text, 1);
-    programstart::Settle();
-  }
-
   TempDir* home = new TempDir();  // the program keeps its files for the process
   TempDir dir;
   FBMainPanel* browser = nullptr;
 };
+
+// A person presses the window's button, or types into the field.
+inline void Press(WUXWindow* window, const char* button) {
+  ASSERT_NE(window, nullptr);
+  WUXElement* b = window->FindElement(button);
+  ASSERT_NE(b, nullptr) << button;
+  b->SendEvent(new WUXSelectEvent(b));
+  programstart::Settle();
+}
+inline void Type(WUXElement* field, const std::string& text) {
+  ASSERT_NE(field, nullptr);
+  field->SetText(text.c_str(), 1);
+  programstart::Settle();
+}
 
 }  // namespace browserprogram

@@ -33,7 +33,9 @@ namespace dbcreate_test {
 using browserprogram::gAnswer;
 using browserprogram::gShown;
 using browserprogram::Ops;
+using browserprogram::Press;
 using browserprogram::SizeOf;
+using browserprogram::Type;
 
 // The manager of the File Utility's context after File > New..., its type
 // selector shown.
@@ -43,20 +45,6 @@ DBCreate_t* NewFromTheFileUtility(Ops& o) {
   DBCreate_t* m = FindCreationManager(o.browser->GetContext());
   EXPECT_NE(m, nullptr);
   return m;
-}
-
-void Press(WUXWindow* window, const char* button) {
-  ASSERT_NE(window, nullptr);
-  WUXElement* b = window->FindElement(button);
-  ASSERT_NE(b, nullptr) << button;
-  b->SendEvent(new WUXSelectEvent(b));
-  programstart::Settle();
-}
-
-void Type(WUXElement* field, const std::string& text) {
-  ASSERT_NE(field, nullptr);
-  field->SetText(text.c_str(), 1);
-  programstart::Settle();
 }
 
 // The selector with the name typed and the native format chosen, through
