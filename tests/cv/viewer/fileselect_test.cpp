@@ -103,6 +103,26 @@ TEST(FileSelect, ANewNameGoesToTheCreationManager) {
   });
 }
 
+// Cancelling the creation of a name the selector handed over brings the
+// context's file selection back, which then takes another choice.
+TEST(FileSelect, CancelledCreationBringsTheSelectionBack) {
+  IN_FRESH_PROCESS([] {
+    Ops o;
+    Context_t* context = CreateNamedContext("CancelTest", 0, 0, 0);
+    FileSelect_t* record = Choose(context, 2, o.dir.file("later.zyq"));
+    ASSERT_NE(record, nullptr);
+    DBCreate_t* m = FindCreationManager(context);
+    ASSERT_NE(m, nullptr);
+    const std::string existing = o.Fixture();
+    WUXFileSelector::PushResponse(existing.c_str());
+    Press(m->typeSelector, "CancelB");
+    EXPECT_FALSE(m->typeSelector->IsShowing());
+    ASSERT_NE(context->file, nullptr) << "the selection came back and took the existing file";
+    EXPECT_NE(std::string(fp2filename(context->file)).find("ops.zyq"), std::string::npos);
+    EXPECT_EQ(SizeOf(o.dir.file("later.zyq")), -1);
+  });
+}
+
 // A 100 x 50 byte file no driver reads, defined as raw: a negative header
 // is refused and shown as 0; the accepted definition opens the file with
 // its bytes as pixels. No to the ".aux" question opens all the same and
