@@ -227,6 +227,42 @@ TEST(FileSelect, RawSixteenBitSignedLittleEndian) {
   });
 }
 
+// A side file already beside the data file is replaced only when the user
+// says so: No keeps it as it was, and the definition opens all the same.
+TEST(FileSelect, AnExistingSideFileIsKeptUnlessReplacing) {
+  IN_FRESH_PROCESS([] {
+    Ops o;
+    Context_t* context = CreateNamedContext("RawSide", 0, 0, 0);
+    const std::string path = o.dir.file("scan.dat"), side = o.dir.file("scan.aux");
+    WriteFile(path, std::string(20 * 10, '\5'));
+    WriteFile(side, "kept notes of another tool\n");
+    gAnswer = 1;
+    FileSelect_t* record = Choose(context, 0, path);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->rawPanel, nullptr);
+    Type(record->headerField, "0");
+    Type(record->pixelsField, "20");
+    Type(record->linesField, "10");
+    Type(record->channelsField, "1");
+    // Yes to saving, then No to replacing.
+    static int answers = 0;
+    answers = 0;
+    WUXSetDialogShower([](WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
+      std::string text;
+      for (int i = 0; lines && lines[i]; ++i) text += std::string(i ? "\n" : "") + lines[i];
+      gShown.push_back(text);
+      return ++answers == 1 ? 1 : 0;
+    });
+    gShown.clear();
+    Press(record->rawPanel, "AcceptB");
+    ASSERT_EQ(gShown.size(), 2u);
+    EXPECT_EQ(gShown[1], "The file " + side + " exists already.\nDo you want to replace it?");
+    EXPECT_EQ(ReadFile(side), "kept notes of another tool\n");
+    ASSERT_NE(context->file, nullptr);
+    EXPECT_EQ(GDBChanXSize(context->file), 20);
+  });
+}
+
 // Invalid dimensions: one warning, pixels emptied, lines kept, channels 1.
 TEST(FileSelect, RawDimensionsAreChecked) {
   IN_FRESH_PROCESS([] {
