@@ -21,6 +21,8 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
+#include "cv/viewer/dbcreate.h"
+#include "cv/viewer/fileselect.h"
 #include "cv/viewer/filetreeitems.h"
 #include "cv/viewer/legacycontext.h"
 #include "cv/viewer/recentfiles.h"
@@ -42,7 +44,25 @@ FBMainPanel* gBrowser = nullptr;
 
 const char kDefaultContext[] = "FUtilityDefault";
 
-enum MenuCommand { kFileClose = 1, kViewRefresh, kViewClear, kViewCollapse };
+// The layer type of a text segment.
+constexpr int kTextSegment = 140;
+
+enum MenuCommand {
+  kFileClose = 1,
+  kFileOpen,
+  kFileNew,
+  kFileDelete,
+  kViewRefresh,
+  kViewClear,
+  kViewCollapse,
+  kEditDeleteLayers,
+  kEditAddMetaData,
+  kEditDeleteMetaData,
+  kEditDeleteOverviews,
+  kEditCreateLUT,
+  kEditCreatePCT,
+  kEditCreateText
+};
 
 bool Writable(FILE* file) { return file && fpTestFlag(file, FPF_WRITE); }
 
@@ -125,12 +145,14 @@ void FBMainPanel::AddContextCallbacks() {
   if (!context) return;
   context->AddCallback(WFileChangeEvent::Code, ContextFileChangeCB, EvNormal, this, nullptr);
   context->AddCallback(WObjectDestroyEvent::Code, ContextDestroyCB, EvImmediate, this, nullptr);
+  context->AddCallback(WDataMappingEvent::Code, ContextDataMappingCB, EvUrgent, this, nullptr);
 }
 
 void FBMainPanel::RemoveContextCallbacks() {
   if (!context) return;
   context->RemoveCallback(WFileChangeEvent::Code, ContextFileChangeCB, EvAny, this, nullptr);
   context->RemoveCallback(WObjectDestroyEvent::Code, ContextDestroyCB, EvAny, this, nullptr);
+  context->RemoveCallback(WDataMappingEvent::Code, ContextDataMappingCB, EvAny, this, nullptr);
 }
 
 void FBMainPanel::OpenWindowCB(XOMEvent* event) {
@@ -177,6 +199,15 @@ void FBMainPanel::ContextFileChangeCB(XOMEvent* event) {
   self->SendEvent(new WFileChangeEvent(self));
 }
 
+// Another user of the context changed the file's layers: the tree is
+// rebuilt from what the file now holds.
+void FBMainPanel::ContextDataMappingCB(XOMEvent* event) {
+  auto* self = static_cast<FBMainPanel*>(event->GetTarget());
+  if (!self || !self->window) return;
+  self->RefreshHView(1);
+  self->SendEvent(new WDataMappingEvent(self));
+}
+
 void FBMainPanel::BuildWindow() {
   current = nullptr;
   window = new WUXWindow(parent, "FBMainPanelW", wuxTitle, "@FileUtility:File Utility", wuxResizable, 3, wuxEnd);
@@ -214,16 +245,25 @@ void FBMainPanel::BuildMenus() {
     return made;
   };
   auto* file = new WUXMenuItem(window, "FBMainFileMI", wuxText, "@@File", wuxMnemonic, int('F'), wuxEnd);
-  deleteItem = item(file, "FBMainFileDeleteMI", "@@Delete", 0);
+  item(file, "FBMainFileOpenMI", "@@Open...", kFileOpen);
+  item(file, "FBMainFileNewMI", "@New...:New...", kFileNew);
+  deleteItem = item(file, "FBMainFileDeleteMI", "@@Delete", kFileDelete);
   RFLManager::Create(file, context);
   item(file, "FBMainFileExitMI", "@@Close", kFileClose);
   auto* edit = new WUXMenuItem(window, "FBMainEditMI", wuxText, "@@Edit", wuxMnemonic, int('E'), wuxEnd);
-  addMetaItem = item(edit, "FBMainEditAddMetaDataMI", "@FBMain-EditAddMetaDataMI:Add MetaData", 0);
-  deleteMetaItem = item(edit, "FBMainEditDeleteMetaDataMI", "@FBMain-EditDeleteMetaDataMI:Delete MetaData", 0);
-  createLUTItem = item(edit, "FBMainEditCreateLUTSegmentMI", "@FBMain-EditCreateLUTSegmentMI:Create LUT Segment", 0);
-  createPCTItem = item(edit, "FBMainEditCreatePCTSegmentMI", "@FBMain-EditCreatePCTSegmentMI:Create PCT Segment", 0);
-  createTextItem =
-      item(edit, "FBMainEditCreateTextSegmentMI", "@FBMain-EditCreateTextSegmentMI:Create Text Segment", 0);
+  deleteLayersItem =
+      item(edit, "FBMainEditDeleteLayersMI", "@FBMain-EditDeleteLayersMI:Delete Layers", kEditDeleteLayers);
+  addMetaItem = item(edit, "FBMainEditAddMetaDataMI", "@FBMain-EditAddMetaDataMI:Add MetaData", kEditAddMetaData);
+  deleteMetaItem =
+      item(edit, "FBMainEditDeleteMetaDataMI", "@FBMain-EditDeleteMetaDataMI:Delete MetaData", kEditDeleteMetaData);
+  deleteOverviewsItem =
+      item(edit, "FBMainEditDeleteOverviewsMI", "@DeleteOverviews:Delete Overviews", kEditDeleteOverviews);
+  createLUTItem =
+      item(edit, "FBMainEditCreateLUTSegmentMI", "@FBMain-EditCreateLUTSegmentMI:Create LUT Segment", kEditCreateLUT);
+  createPCTItem =
+      item(edit, "FBMainEditCreatePCTSegmentMI", "@FBMain-EditCreatePCTSegmentMI:Create PCT Segment", kEditCreatePCT);
+  createTextItem = item(edit, "FBMainEditCreateTextSegmentMI", "@FBMain-EditCreateTextSegmentMI:Create Text Segment",
+                        kEditCreateText);
   auto* view = new WUXMenuItem(window, "FBMainViewMI", wuxText, "@@View", wuxMnemonic, int('V'), wuxEnd);
   refreshItem = item(view, "FBMainViewRefreshMI", "@@Refresh", kViewRefresh);
   clearItem = item(view, "FBMainViewClearSelectionsMI", "@FBMain-ViewClearSelectionsMI:Clear Selections", kViewClear);
@@ -239,6 +279,36 @@ void FBMainPanel::MenuCB(XOMEvent* event) {
     case kFileClose:
       self->DestroyNow();
       return;
+    case kFileOpen:
+      OpenContextDatabaseSelector(self->context, 0);
+      break;
+    case kFileNew:
+      OpenCreationManager(self->context, nullptr, 0);
+      break;
+    case kFileDelete:
+      self->FileDelete();
+      break;
+    case kEditDeleteLayers:
+      self->HandleDeleteLayers();
+      break;
+    case kEditAddMetaData:
+      self->HandleAddMetaData();
+      break;
+    case kEditDeleteMetaData:
+      self->HandleDeleteMetaData();
+      break;
+    case kEditDeleteOverviews:
+      self->DeleteOverviews();
+      break;
+    case kEditCreateLUT:
+      self->HandleCreateNewSegment(GDB_SEG_LUT);
+      break;
+    case kEditCreatePCT:
+      self->HandleCreateNewSegment(GDB_SEG_PCT);
+      break;
+    case kEditCreateText:
+      self->HandleCreateNewSegment(kTextSegment);
+      break;
     case kViewRefresh:
       self->RefreshHView(1);
       break;
@@ -363,6 +433,9 @@ void FBMainPanel::UpdateMenuItemSensitivities() {
   const int kind = current ? current->GetNodeType() : -1;
   addMetaItem->SetSensitive(oneSelected && writable && (kind == 1 || kind == 3 || kind == 5) && !current->FindChild(6));
   deleteMetaItem->SetSensitive(oneSelected && writable && kind == 6);
+  const std::vector<FBNode*> selection = GetSelectedNodes();
+  deleteLayersItem->SetSensitive(CanDeleteLayers(selection));
+  deleteOverviewsItem->SetSensitive(SelectionIsOverviews(selection) || (node && FBFileHasOverviews(file)));
   collapseItem->SetSensitive(node != nullptr);
 }
 

@@ -57,6 +57,17 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
 
   // Called by the tree items.
   void ItemSelected();
+  // The selected nodes in the order they were selected.
+  std::vector<FBNode*> GetSelectedNodes() const;
+
+  // The File and Edit menu operations on the browsed file; each checks
+  // its conditions again and does nothing when they fail.
+  void FileDelete();
+  void HandleDeleteLayers();
+  void HandleAddMetaData();
+  void HandleDeleteMetaData();
+  void DeleteOverviews();
+  void HandleCreateNewSegment(int layerType);
 
   // The write-back of edited view cells into the file.
   void WriteRasterLayerDescInfo();
@@ -72,6 +83,7 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   static void WindowDestroyedCB(XOMEvent* event);
   static void ContextFileChangeCB(XOMEvent* event);
   static void ContextDestroyCB(XOMEvent* event);
+  static void ContextDataMappingCB(XOMEvent* event);
   static void MenuCB(XOMEvent* event);
   static void TViewTableCellEditCB(XOMEvent* event);
   static void TViewTableColorChangeCB(XOMEvent* event);
@@ -84,6 +96,10 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   void AddItems(FBNode* node, YXTTreeItem* parentItem);
   void DeleteTree();
   void ShowTitle(const char* text);
+  void DeleteFile(FBFileNode* node);
+  // Rebuilds the tree from the file and shows the node at the metadata
+  // address (layer type, number) selected, when there is one.
+  void RebuildAndSelect(int layerType, int number, int nodeType);
 
   WUXParent* parent;
   Context_t* context = nullptr;
@@ -95,6 +111,7 @@ class ZYQ_API FBMainPanel : public XOMEvObject, public FBPanelViews {
   WUXMenuItem *deleteItem = nullptr, *refreshItem = nullptr, *clearItem = nullptr, *collapseItem = nullptr;
   WUXMenuItem *createLUTItem = nullptr, *createPCTItem = nullptr, *createTextItem = nullptr;
   WUXMenuItem *addMetaItem = nullptr, *deleteMetaItem = nullptr;
+  WUXMenuItem *deleteLayersItem = nullptr, *deleteOverviewsItem = nullptr;
   std::vector<FBFileNode*> fileNodes;
   FBNode* current = nullptr;
   int showGeoSegments = 0;
@@ -116,6 +133,15 @@ class FBTreeItem : public YXTTreeItem {
   FBMainPanel* panel;
   FBNode* node = nullptr;
 };
+
+// Whether the selected nodes can all be deleted: channels whose driver can
+// delete channels and which are not write-locked, and segments of a native
+// file other than georeferencing, all in a file open for update.
+ZYQ_API int CanDeleteLayers(const std::vector<FBNode*>& selection);
+// Whether every selected node is an overview node of a writable native file.
+ZYQ_API int SelectionIsOverviews(const std::vector<FBNode*>& selection);
+// Whether the file is native, writable and has at least one overview.
+ZYQ_API int FBFileHasOverviews(FILE* file);
 
 // The program's File Utility: made on first use, bound to the context
 // (or to "FUtilityDefault" when none is given) and raised.

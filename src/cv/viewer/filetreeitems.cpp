@@ -835,14 +835,6 @@ bool IsDeletableLayer(const TYRNLayer* layer) {
   return true;
 }
 
-// The progress of the channel deletion under way; the driver's progress
-// report carries no data of its own.
-Counter_t* gDeletionCounter = nullptr;
-int DeletionProgress(double fraction, const char*, void*) {
-  if (gDeletionCounter) CounterSetValue(gDeletionCounter, fraction);
-  return 1;
-}
-
 // Deletes the channels of one file at once behind a progress counter with
 // the title; their unsaved changes go first.
 void DeleteChannels(WUXParent* parent, const char* title, FILE* file, const std::vector<TYRNLayer*>& channels) {
@@ -851,14 +843,7 @@ void DeleteChannels(WUXParent* parent, const char* title, FILE* file, const std:
     IMPTrapCallHere([&] { channel->DiscardChanges(); });
     numbers.push_back(channel->GetIndex());
   }
-  Counter_t* counter = CreateCounter(parent, title);
-  gDeletionCounter = counter;
-  if (counter) CounterSetValue(counter, 0);
-  IMPTrapCallHere([&] { GDBChanDelete(file, static_cast<int>(numbers.size()), numbers.data(), DeletionProgress); });
-  IMPSetErrno(0);
-  gDeletionCounter = nullptr;
-  // A value of 1 closes the counter's window.
-  if (counter) CounterSetValue(counter, 1.0);
+  FBDeleteChannels(parent, title, file, numbers);
 }
 
 // One segment (a vector layer or another kind) out of its file.
@@ -918,6 +903,32 @@ int IsTableLayer(TYRNLayer* layer) {
   auto* vector = dynamic_cast<TYRNVectorLayer*>(layer);
   GDBLayer_t* gdb = vector ? vector->GetGDBLayer() : nullptr;
   return !gdb || IMPTrapCallValue(0u, [&] { return GDBGetLayerType(gdb, 1); }) == 7;
+}
+
+namespace {
+
+// The progress of the channel deletion under way; the driver's progress
+// report carries no data of its own.
+Counter_t* gDeletionCounter = nullptr;
+int DeletionProgress(double fraction, const char*, void*) {
+  if (gDeletionCounter) CounterSetValue(gDeletionCounter, fraction);
+  return 1;
+}
+
+}  // namespace
+
+int FBDeleteChannels(WUXParent* parent, const char* title, FILE* file, const std::vector<int>& numbers) {
+  Counter_t* counter = CreateCounter(parent, title);
+  gDeletionCounter = counter;
+  if (counter) CounterSetValue(counter, 0);
+  int done = 0;
+  IMPTrapCallHere(
+      [&] { done = GDBChanDelete(file, static_cast<int>(numbers.size()), numbers.data(), DeletionProgress); });
+  IMPSetErrno(0);
+  gDeletionCounter = nullptr;
+  // A value of 1 closes the counter's window.
+  if (counter) CounterSetValue(counter, 1.0);
+  return done;
 }
 
 void FBFileSync(FILE* file) {

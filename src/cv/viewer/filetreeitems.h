@@ -283,6 +283,10 @@ ZYQ_API int IsTableLayer(TYRNLayer* layer);
 // Writes what the driver holds of the file when it keeps a write cache;
 // errors are cleared.
 ZYQ_API void FBFileSync(FILE* file);
+// Deletes the listed channels of a file in one call behind a progress
+// counter with the title; answers the driver's result (0 after an error,
+// which is cleared).
+ZYQ_API int FBDeleteChannels(WUXParent* parent, const char* title, FILE* file, const std::vector<int>& numbers);
 
 // Fills the project view's file-item seam with the file nodes.
 ZYQ_API void TYRNInstallFileTreeItems();
