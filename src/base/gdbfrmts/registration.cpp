@@ -19,6 +19,7 @@
 #include "base/gdbfrmts/dvd/dvd.h"
 #include "base/gdbfrmts/dvof/dvof.h"
 #include "base/gdbfrmts/dxf/dxf.h"
+#include "base/gdbfrmts/e00/aii.h"
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/erdas/erdas.h"
@@ -134,7 +135,7 @@ const Slot kVectorList[] = {
     {"AIBRegister", kNotBuilt},
     {"INFRegister", Run<INFRegister>},
     {"TINRegister", kNotBuilt},
-    {"AIIRegister", kNotBuilt},
+    {"AIIRegister", Run<AIIRegister>},
     {"GRSRegister", Run<GRSRegister>},
     {"OBJRegister", kNotBuilt},
     {"GIARegister", kNotBuilt},
@@ -243,7 +244,7 @@ const Slot kImageList[] = {
     {"GTORegister", Run<GTORegister>},
     {"ELASRegister", Run<ELASRegister>},
     {"IDRRegister", Run<IDRRegister>},
-    {"AIIRegister", kNotBuilt},
+    {"AIIRegister", Run<AIIRegister>},
     {"TileLayerFormatRegister", kNotBuilt},
     {"BILRegister", Run<BILRegister>},
     {"BIPRegister", Run<BIPRegister>},

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/proj/projinfo.h"
 #include "platform/export/zyqapi.h"
 
 struct GDBLayer_t;
+struct GDBTestInfo;
+typedef char** StringList;
 
 enum { AII_FORMAT = 52 };
 
@@ -18,8 +22,47 @@ enum { AII_FORMAT = 52 };
 // every layer the driver makes (read from an E00 file or created in one)
 // and freed with the layer.
 struct ZYQ_API AIILayerInfo {
-  int32_t kind;    // the coverage part the layer stands for
+  int32_t kind;    // the coverage part the layer stands for (AII_KIND_...)
   char* coverage;  // heap, owned: the coverage's name
+  // Where the section's records begin: the offset of the line after which
+  // they follow, and its line number (-1 when none).
+  int32_t sectionLine = -1;
+  int64_t sectionOffset = 0;
+  // The INFO table: the offset and line after which its records follow.
+  int32_t tableLine = -1;
+  int64_t tableOffset = 0;
+  int32_t shapeCount = -1;
+  int32_t countKnown = 0;
+  int32_t firstId = 1;
+  // Offsets of every tenth record (the line before it), -1 while unknown.
+  std::vector<int64_t> seekOffsets;
+  std::vector<int32_t> seekLines;
+  // The INFO item layout: per item its field type and characters.
+  std::vector<int32_t> itemTypes;
+  std::vector<int32_t> itemWidths;
+  int32_t recordCount = 0;
+  int32_t linesPerRecord = 0;
+  // The attribute window: records [windowFirst, windowLast] of the table.
+  std::vector<std::vector<std::string>> window;
+  int32_t windowFirst = -1;
+  int32_t windowLast = -1;
+  int32_t attribsInitialised = 0;
+  int32_t extentsApplied = 0;
+  int32_t arcIdList = -1, repCode = -1, textString = -1, textHeight = -1;
+  int32_t topoFields[4] = {-1, -1, -1, -1};  // FNODE#, TNODE#, LPOLY#, RPOLY#
+  int32_t topoFromArc[4] = {0, 0, 0, 0};     // filled from the ARC record
+};
+
+// The kinds of layers.
+enum {
+  AII_KIND_UNKNOWN = 0,
+  AII_KIND_ARCS = 1,
+  AII_KIND_CENTROIDS = 2,
+  AII_KIND_LABELS = 3,
+  AII_KIND_POLYGONS = 4,
+  AII_KIND_NODES = 5,
+  AII_KIND_TEXT = 6,
+  AII_KIND_TABLE = 7
 };
 
 // The line reader's state of one file. Uncompressed files are read in
@@ -51,6 +94,34 @@ struct ZYQ_API AIIFileInfo {
   AIIFileInfo* next;
   FILE* handle;
   AIILineState reader = {};
+  GDBLayer_t** layers = nullptr;
+  int32_t layerCount = 0;
+  int32_t scanned = 0;
+  int32_t writing = 0;
+  int32_t doublePrecision = 1;
+  int32_t hasPolygons = 0;
+  int32_t arcTopology = 0;
+  // The reader's place: the layer whose section is being read and the
+  // number of its record last parsed (-1 before the first).
+  GDBLayer_t* current = nullptr;
+  int32_t currentRecord = -1;
+  int32_t lastParsed = -1;                // the last record of the section last read to its end
+  int32_t labelId = 0, labelPolygon = 0;  // of the label record last read
+  ProjInfo_t projection = {};
+  int32_t projectionKnown = 0;
+  int32_t boundsValid = 0;
+  GDBVertex boundsMin = {0, 0, 0}, boundsMax = {0, 0, 0};
+  // The grid, when the file holds one.
+  int32_t isGrid = 0;
+  int32_t columns = 0, rows = 0;
+  int32_t channelType = 2;
+  std::vector<int64_t> scanlines;  // rows + 1 offsets, -1 while unknown
+  int64_t fileSize = 0;
+  double noData = 0;
+  double cellWidth = 1, cellHeight = 1;
+  double left = 0, top = 0;
+  int32_t vatLayer = 0;
+  StringList metadata = nullptr;
 };
 
 // The head of the list of open E00 files.
@@ -61,6 +132,19 @@ AIIFileInfo*& AIIOpenFiles();
 // and for a layer of a file the driver does not hold open. Nothing is
 // changed but the order of the list of open files.
 ZYQ_API int AIIClearLayer(GDBLayer_t* layer);
+
+// ---- the driver ----
+
+// Reserves format 52 ("E00", "Arc/Info Import/Export") and fills its
+// record; nothing when the number is taken.
+ZYQ_API void AIIRegister();
+ZYQ_API int AIITestOpen(const GDBTestInfo* probe);
+// Opens an E00 file for reading (mode "r" only): null on failure.
+ZYQ_API FILE* AIIOpen(const char* path, const char* mode);
+ZYQ_API int AIIClose(FILE* fp);
+ZYQ_API StringList AIIOptionKeywords();
+ZYQ_API StringList AIIOptionValues(const char* keyword);
+ZYQ_API const char* AIIOptionDefault(const char* keyword);
 
 // ---- the line reader ----
 
