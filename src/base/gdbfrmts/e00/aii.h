@@ -13,7 +13,9 @@
 #include "platform/export/zyqapi.h"
 
 struct GDBLayer_t;
+struct GDBShape;
 struct GDBTestInfo;
+struct GDBField;
 typedef char** StringList;
 
 enum { AII_FORMAT = 52 };
@@ -35,15 +37,15 @@ struct ZYQ_API AIILayerInfo {
   int32_t countKnown = 0;
   int32_t firstId = 1;
   // Offsets of every tenth record (the line before it), -1 while unknown.
-  std::vector<int64_t> seekOffsets;
-  std::vector<int32_t> seekLines;
+  std::vector<int64_t> seekOffsets = {};
+  std::vector<int32_t> seekLines = {};
   // The INFO item layout: per item its field type and characters.
-  std::vector<int32_t> itemTypes;
-  std::vector<int32_t> itemWidths;
+  std::vector<int32_t> itemTypes = {};
+  std::vector<int32_t> itemWidths = {};
   int32_t recordCount = 0;
   int32_t linesPerRecord = 0;
   // The attribute window: records [windowFirst, windowLast] of the table.
-  std::vector<std::vector<std::string>> window;
+  std::vector<std::vector<std::string>> window = {};
   int32_t windowFirst = -1;
   int32_t windowLast = -1;
   int32_t attribsInitialised = 0;
@@ -51,6 +53,40 @@ struct ZYQ_API AIILayerInfo {
   int32_t arcIdList = -1, repCode = -1, textString = -1, textHeight = -1;
   int32_t topoFields[4] = {-1, -1, -1, -1};  // FNODE#, TNODE#, LPOLY#, RPOLY#
   int32_t topoFromArc[4] = {0, 0, 0, 0};     // filled from the ARC record
+  // Writing: ids handed out and written, the field giving the user id,
+  // the INFO items and records, the shapes refused.
+  int32_t lastHanded = 0;
+  int32_t lastWritten = -1;
+  int32_t userIdField = -1;
+  int32_t finished = 0;
+  int32_t notWritten = 0;
+  int32_t tableDefined = 0;
+  std::vector<struct AIIWriteItem> writeItems = {};
+  std::vector<std::string> writeRecords = {};  // each record's items, one text per item joined by '\n'
+  std::string layerType = {};                  // the LAYER_TYPE entry the caller set
+};
+
+// One item of an INFO table being written: its INFO width and type, output
+// width and decimals, name, and where its value comes from (a field index,
+// or one of the computed sources below).
+struct AIIWriteItem {
+  int32_t width = 0;  // negative while a text's width is the longest seen
+  int32_t type = 0;   // 20 character, 30 integer as text, 50 binary integer, 60 binary float
+  int32_t output = -1;
+  int32_t decimals = -1;
+  std::string name = {};
+  int32_t source = 0;
+};
+enum {
+  AII_SOURCE_COVER_NUMBER = -2,
+  AII_SOURCE_USER_ID = -3,
+  AII_SOURCE_FROM_NODE = -4,
+  AII_SOURCE_TO_NODE = -5,
+  AII_SOURCE_LEFT = -6,
+  AII_SOURCE_RIGHT = -7,
+  AII_SOURCE_LENGTH = -8,
+  AII_SOURCE_AREA = -9,
+  AII_SOURCE_PERIMETER = -10
 };
 
 // The kinds of layers.
@@ -74,7 +110,7 @@ struct ZYQ_API AIILineState {
   int32_t mapped = 0;      // the chunk is the file's mapped view
   int32_t line = 0;        // number of the current line; 0 before the first
   // The chunk: `data` holds `length` bytes of the file from `chunkStart`.
-  std::vector<char> buffer;
+  std::vector<char> buffer = {};
   const char* data = nullptr;
   int64_t length = 0;
   int64_t chunkSize = 0;  // fixed at the first fill unless set before it
@@ -85,7 +121,7 @@ struct ZYQ_API AIILineState {
   int64_t lineStart = 0;  // file offset of the current line
   int32_t seeked = 0;     // the read position was set by a seek
   int32_t atEnd = 0;      // no more data
-  std::string text;       // the current line
+  std::string text = {};  // the current line
 };
 
 // One open E00 file. The records form a process-wide list searched with
@@ -115,14 +151,43 @@ struct ZYQ_API AIIFileInfo {
   int32_t isGrid = 0;
   int32_t columns = 0, rows = 0;
   int32_t channelType = 2;
-  std::vector<int64_t> scanlines;  // rows + 1 offsets, -1 while unknown
+  std::vector<int64_t> scanlines = {};  // rows + 1 offsets, -1 while unknown
   int64_t fileSize = 0;
   double noData = 0;
   double cellWidth = 1, cellHeight = 1;
   double left = 0, top = 0;
   int32_t vatLayer = 0;
   StringList metadata = nullptr;
+  // Writing: the creation options, the cover name (the file's base name in
+  // upper case), the text not yet written and where it goes, the pieces
+  // split arcs added so far and the highest node number.
+  std::string options = {};
+  std::string cover = {};
+  std::string pending = {};
+  int64_t writeOffset = 0;
+  int32_t extraPieces = 0;
+  int32_t highestNode = 0;
 };
+
+// The record of an open E00 file (made current), or null.
+AIIFileInfo* AIIFind(const void* fp);
+// A new layer of the file of that kind and description, its section
+// starting at the reader's current line.
+GDBLayer_t* AIINewLayer(AIIFileInfo* file, int kind, const char* description);
+// Unlinks the record and frees it with its layers, engine state and handle.
+void AIIFreeFileInfo(AIIFileInfo* file);
+// A new record of the handle at the head of the list, freed with the
+// handle when an error unwinds past it before the open hands it out.
+struct AIIFileUnwind {
+  explicit AIIFileUnwind(FILE* fp);
+  ~AIIFileUnwind();
+  AIIFileUnwind(const AIIFileUnwind&) = delete;
+  AIIFileUnwind& operator=(const AIIFileUnwind&) = delete;
+  AIIFileInfo* f;
+};
+// Finishes every layer of a file open for writing and writes the closing
+// sections.
+void AIIFinishFile(AIIFileInfo* file);
 
 // The head of the list of open E00 files.
 AIIFileInfo*& AIIOpenFiles();
@@ -142,6 +207,17 @@ ZYQ_API int AIITestOpen(const GDBTestInfo* probe);
 // Opens an E00 file for reading (mode "r" only): null on failure.
 ZYQ_API FILE* AIIOpen(const char* path, const char* mode);
 ZYQ_API int AIIClose(FILE* fp);
+// Creates an E00 file for writing one layer (options "SINGLEONLY" for
+// single precision); null on failure.
+ZYQ_API FILE* AIICreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options);
+ZYQ_API GDBLayer_t* AIICreateLayer(FILE* fp, const char* name, const char* description, const char* options);
+ZYQ_API int AIIAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+ZYQ_API int AIICreateShape(GDBLayer_t* layer, int previous);
+ZYQ_API int AIISetShape(GDBLayer_t* layer, int id, const GDBShape* shape);
+ZYQ_API void AIIFinishLayer(AIIFileInfo* file, GDBLayer_t* layer);
+// A number in the format after a sign column ("-" or a blank), with
+// exponents of two digits.
+ZYQ_API std::string _AIIFormatDouble(const char* format, double value);
 ZYQ_API StringList AIIOptionKeywords();
 ZYQ_API StringList AIIOptionValues(const char* keyword);
 ZYQ_API const char* AIIOptionDefault(const char* keyword);

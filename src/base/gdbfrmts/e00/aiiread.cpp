@@ -43,7 +43,7 @@ constexpr int kWindowLimit = 50000;
 constexpr int kSeekStep = 10;
 constexpr int kEndOfSection = 999999999;
 
-AIIFileInfo* Find(const void* fp) { return fp && Promote(fp, &AIIOpenFiles()) ? AIIOpenFiles() : nullptr; }
+AIIFileInfo* Find(const void* fp) { return AIIFind(fp); }
 
 AIILayerInfo* Info(const GDBLayer_t* layer) { return static_cast<AIILayerInfo*>(layer->pDriverData); }
 
@@ -64,7 +64,13 @@ int Column(const std::string& line, int column, int width) {
 
 // ---- layers ----
 
-GDBLayer_t* NewLayer(AIIFileInfo* f, int kind, const char* description) {
+GDBLayer_t* NewLayer(AIIFileInfo* f, int kind, const char* description) { return AIINewLayer(f, kind, description); }
+
+}  // namespace
+
+AIIFileInfo* AIIFind(const void* fp) { return fp && Promote(fp, &AIIOpenFiles()) ? AIIOpenFiles() : nullptr; }
+
+GDBLayer_t* AIINewLayer(AIIFileInfo* f, int kind, const char* description) {
   GDBLayer_t* layer = GDBIncreaseLayerArray(f->handle, &f->layers, &f->layerCount);
   AIILayerInfo* info = new AIILayerInfo();
   info->kind = kind;
@@ -82,6 +88,8 @@ GDBLayer_t* LayerOfKind(AIIFileInfo* f, int kind) {
   return nullptr;
 }
 
+namespace {
+
 void FreeLayer(GDBLayer_t* layer) {
   if (AIILayerInfo* info = Info(layer)) {
     DebugOver(2, "Free Layer Info %s\n", layer->pszDescription ? layer->pszDescription : "");
@@ -92,7 +100,19 @@ void FreeLayer(GDBLayer_t* layer) {
   GDBLayerFree(layer);
 }
 
-void FreeFile(AIIFileInfo* f) {
+}  // namespace
+
+AIIFileUnwind::AIIFileUnwind(FILE* fp) : f(new AIIFileInfo()) {
+  f->next = AIIOpenFiles();
+  f->handle = fp;
+  AIIOpenFiles() = f;
+}
+
+AIIFileUnwind::~AIIFileUnwind() {
+  if (f) AIIFreeFileInfo(f);
+}
+
+void AIIFreeFileInfo(AIIFileInfo* f) {
   UnlinkRecord(&AIIOpenFiles(), f);
   for (int i = 0; i < f->layerCount; ++i)
     if (f->layers[i]->psTopo) GDBUnlinkTopoLayers(f->layers[i]);
@@ -107,6 +127,8 @@ void FreeFile(AIIFileInfo* f) {
   }
   delete f;
 }
+
+namespace {
 
 // ---- INFO tables ----
 
@@ -734,16 +756,8 @@ FILE* OpenFile(const char* path, const char* mode) {
   if (!mode || std::strcmp(mode, "r") != 0) IMPErrChar(43, IMP_ERROR, "access", mode ? mode : "");
   FILE* fp = DKOpen(path, AII_FORMAT, "rm");
   if (!fp) IMPErrChar(IMPErrno() ? IMPErrno() : 3, IMP_ERROR, "filename", path);
-  AIIFileInfo* f = new AIIFileInfo();
-  f->next = AIIOpenFiles();
-  f->handle = fp;
-  AIIOpenFiles() = f;
-  struct Undo {
-    AIIFileInfo* f;
-    ~Undo() {
-      if (f) FreeFile(f);
-    }
-  } undo{f};
+  AIIFileUnwind undo(fp);
+  AIIFileInfo* f = undo.f;
   f->fileSize = DKSize(path);
   char head[16] = {};
   DKRead(fp, head, 0, sizeof head - 1);
@@ -878,15 +892,6 @@ GDBShape* GetShape(GDBLayer_t* layer, int id) {
   });
 }
 
-// A new shape of a layer without driver state takes the id asked for, or
-// the next after the layer's count; the caches hold it.
-int CreateShape(GDBLayer_t* layer, int requested) {
-  if (!OwnerOf(layer) || layer->pDriverData) return -1;
-  return std::max(requested, GDBGetNumShapes(layer));
-}
-
-int SetShape(GDBLayer_t* layer, int id, const GDBShape*) { return OwnerOf(layer) && !layer->pDriverData ? id : -1; }
-
 StringList MetaDataIO(FILE* fp, int mode, int type, int n, StringList list) {
   AIIFileInfo* f = Find(fp);
   if (!f) return nullptr;
@@ -928,6 +933,8 @@ StringList MetaDataIO(FILE* fp, int mode, int type, int n, StringList list) {
       return GDBCoverageDescribeLayer(out, layer, f->layers, f->layerCount, f->arcTopology);
     }
     StringList rest = nullptr;
+    if (f->writing)
+      if (const char* type = FetchAuxEntry(list, "LAYER_TYPE")) Info(layer)->layerType = type;
     for (StringList p = list; p && *p; ++p) {
       const char* equals = std::strchr(*p, '=');
       const std::string key = equals ? std::string(*p, static_cast<size_t>(equals - *p)) : std::string(*p);
@@ -1017,7 +1024,10 @@ int AIIClose(FILE* fp) {
   IMPTrapHere([&] {
     AIIFileInfo* f = IMPHandleValid(fp) ? Find(fp) : nullptr;
     if (!f) IMPErrChar(23, IMP_ERROR, "fp", "Invalid file pointer.\n");
-    FreeFile(f);
+    IMPFirstFailure first;
+    if (f->writing) first.Run([&] { AIIFinishFile(f); });
+    AIIFreeFileInfo(f);
+    first.Raise();
     result = 0;
   });
   return result;
@@ -1057,8 +1067,11 @@ void AIIRegister() {
   info->SetProjectionInfo = SetProjectionInfo;
   info->GetNextShapeId = GetNextShapeId;
   info->GetShape = GetShape;
-  info->CreateShape = CreateShape;
-  info->SetShape = SetShape;
+  info->CreateShape = AIICreateShape;
+  info->SetShape = AIISetShape;
+  info->Create = AIICreate;
+  info->CreateLayer = AIICreateLayer;
+  info->AddField = AIIAddField;
   info->SegNext = SegNext;
   info->SegDescIO = SegDescIO;
   info->MetaDataIO = MetaDataIO;
