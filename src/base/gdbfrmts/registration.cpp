@@ -9,6 +9,7 @@
 
 #include "base/gdb/core/deferredstubs.h"
 #include "base/gdb/core/pluginstubs.h"
+#include "base/gdbfrmts/age/age.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
@@ -112,7 +113,7 @@ struct Slot {
 const Slot kVectorList[] = {
     {"ARTInitSystem", kNotBuilt},
     {"IDBRegister", Run<IDBRegister>},
-    {"AGERegister", kNotBuilt},
+    {"AGERegister", Run<AGERegister>},
     {"DGNRegister", kNotBuilt},
     {"SHPRegister", Run<SHPRegister>},
     {"DBFRegister", Run<DBFRegister>},

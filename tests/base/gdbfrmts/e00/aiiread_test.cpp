@@ -161,7 +161,8 @@ TEST_F(AII, TheProbeTakesExportFilesByTheirFirstSection) {
   };
   for (const Case& c : cases) {
     WriteFile(dir.file("p.e00"), c.text);
-    GDBTestInfo* probe = GDBTestInfoMarshal(dir.file("p.e00").c_str(), nullptr);
+    const std::string path = dir.file("p.e00");
+    GDBTestInfo* probe = GDBTestInfoMarshal(path.c_str(), nullptr);
     EXPECT_EQ(AIITestOpen(probe), c.mine) << c.text;
     GDBTestInfoDestroy(probe);
   }
