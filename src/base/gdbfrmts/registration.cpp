@@ -10,6 +10,7 @@
 #include "base/gdb/core/deferredstubs.h"
 #include "base/gdb/core/pluginstubs.h"
 #include "base/gdbfrmts/age/age.h"
+#include "base/gdbfrmts/aib/aib.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
@@ -133,7 +134,7 @@ const Slot kVectorList[] = {
     {"MRYRegister", Run<MRYRegister>},
     {"GAVRegister", Run<GAVRegister>},
     {"MIFRegister", Run<MIFRegister>},
-    {"AIBRegister", kNotBuilt},
+    {"AIBRegister", Run<AIBRegister>},
     {"INFRegister", Run<INFRegister>},
     {"TINRegister", kNotBuilt},
     {"AIIRegister", Run<AIIRegister>},

@@ -22,7 +22,6 @@
 #include "base/gdbfrmts/e00/aii.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
-#include "base/low/cchcache.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -843,26 +842,11 @@ int LastId(const GDBLayer_t* layer) {
   return info->shapeCount;
 }
 
-// The shapes of a layer without driver state (the node layer built from
-// the arcs) live only in the layer's caches: its ids are their keys.
-int NextCachedId(const GDBLayer_t* layer, int previous) {
-  int next = -1;
-  for (const CCHCache* cache : {layer->psReadCache, layer->psModifyCache}) {
-    if (!cache) continue;
-    CCHPair** pairs = CCHGetAllEntries(cache);
-    for (CCHPair** p = pairs; p && *p; ++p) {
-      const int id = static_cast<int>(reinterpret_cast<intptr_t>((*p)->key));
-      if (id > previous && (next < 0 || id < next)) next = id;
-    }
-    std::free(pairs);
-  }
-  return next;
-}
-
 int GetNextShapeId(GDBLayer_t* layer, int previous) {
   AIIFileInfo* f = OwnerOf(layer);
   if (!f) return -1;
-  if (!layer->pDriverData) return NextCachedId(layer, previous);
+  // The node layer built from the arcs holds its shapes in its caches.
+  if (!layer->pDriverData) return GDBCoverageNextNodeId(layer, previous);
   AIILayerInfo* info = Info(layer);
   if (!f->writing) CountShapes(f, layer);
   if (previous == -1) {
@@ -917,30 +901,12 @@ StringList MetaDataIO(FILE* fp, int mode, int type, int n, StringList list) {
   if (type == GDB_SEG_VECTOR && layer->pDriverData) {
     if (mode == 0) {
       StringList out = RawMetaDataIO(fp, 0, type, n, nullptr);
-      static const struct {
-        const char* field;
-        const char* key;
-        const char* unit;
-      } kMeasures[] = {{"AREA", "Area_FieldId", "Square Meters"},
-                       {"PERIMETER", "Perimeter_FieldId", "Meters"},
-                       {"LENGTH", "Length_FieldId", "Meters"}};
-      for (const auto& m : kMeasures) {
-        if (GDBGetFieldIndex(layer, m.field) < 0 || FetchAuxEntry(out, m.key)) continue;
-        out = SetAuxEntry(out, m.key, m.field);
-        HeapText key(HSPrintf("Field_%s_%s", m.field, "ConversionName"));
-        out = SetAuxEntry(out, key.get(), m.unit);
-      }
+      out = GDBCoverageMeasureEntries(out, layer);
       return GDBCoverageDescribeLayer(out, layer, f->layers, f->layerCount, f->arcTopology);
     }
-    StringList rest = nullptr;
     if (f->writing)
       if (const char* type = FetchAuxEntry(list, "LAYER_TYPE")) Info(layer)->layerType = type;
-    for (StringList p = list; p && *p; ++p) {
-      const char* equals = std::strchr(*p, '=');
-      const std::string key = equals ? std::string(*p, static_cast<size_t>(equals - *p)) : std::string(*p);
-      if (key == "LAYER_TYPE" || (key.size() > 4 && key.compare(key.size() - 4, 4, "_REF") == 0)) continue;
-      rest = AddStringToList(rest, *p);
-    }
+    StringList rest = GDBCoverageStoredEntries(list);
     if (rest) {
       RawMetaDataIO(fp, 1, type, n, rest);
       DestroyStringList(rest);

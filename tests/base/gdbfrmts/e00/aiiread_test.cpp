@@ -27,6 +27,7 @@
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
+#include "layerwalk.h"
 #include "testsupport.h"
 
 namespace aiiread_test {
@@ -129,18 +130,8 @@ struct AII : ::testing::Test {
     WriteFile(dir.file(name), text);
     return GDBOpen(dir.file(name).c_str(), "r");
   }
-  GDBLayer_t* Layer(FILE* fp, const char* description) {
-    for (int s = GDBSegNext(fp, GDB_SEG_VECTOR, 0); s > 0; s = GDBSegNext(fp, GDB_SEG_VECTOR, s)) {
-      GDBLayer_t* layer = GDBGetLayer(fp, s);
-      if (layer && layer->pszDescription && std::string(layer->pszDescription) == description) return layer;
-    }
-    return nullptr;
-  }
-  std::vector<int> Ids(GDBLayer_t* layer) {
-    std::vector<int> ids;
-    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
-    return ids;
-  }
+  GDBLayer_t* Layer(FILE* fp, const char* description) { return LayerCalled(fp, description, true); }
+  std::vector<int> Ids(GDBLayer_t* layer) { return ShapeIds(layer); }
   TempDir dir;
   IMPFatalScope trappable;
 };

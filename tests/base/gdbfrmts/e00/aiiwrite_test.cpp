@@ -20,6 +20,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "layerwalk.h"
 #include "testsupport.h"
 
 namespace aiiwrite_test {
@@ -32,13 +33,7 @@ struct AIIWrite : ::testing::Test {
   IMPFatalScope trappable;
 };
 
-GDBLayer_t* LayerOf(FILE* fp, const char* description) {
-  for (int s = GDBSegNext(fp, GDB_SEG_VECTOR, 0); s > 0; s = GDBSegNext(fp, GDB_SEG_VECTOR, s)) {
-    GDBLayer_t* layer = GDBGetLayer(fp, s);
-    if (layer && layer->pszDescription && std::string(layer->pszDescription) == description) return layer;
-  }
-  return nullptr;
-}
+GDBLayer_t* LayerOf(FILE* fp, const char* description) { return LayerCalled(fp, description, true); }
 
 // Writes shapes of the given vertex lists, each with a name and a class.
 void WriteShapes(GDBLayer_t* layer, const std::vector<std::vector<GDBVertex>>& shapes) {
