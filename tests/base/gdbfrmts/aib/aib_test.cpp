@@ -1,6 +1,7 @@
 // Binary coverages: arcs alone with their topology fields and node layer, polygons from id 2 with their arc lists,
 // labels first when the path names them, the old layout refused, and NO_AIB; checked against GDAL's AVCBin reader.
 #include "base/gdbfrmts/aib/aib.h"
+#include "base/gdbfrmts/info/info.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,6 +77,7 @@ std::string Arcs() {
 struct AIB : ::testing::Test {
   void SetUp() override {
     AIBRegister();
+    INFRegister();
     cover = dir.file("square");
     mkdir(cover.c_str(), 0755);
   }
@@ -146,6 +148,53 @@ TEST_F(AIB, PolygonsStartAtTwoAndLabelsComeFirstWhenNamed) {
   GDBLayer_t* first = GDBGetLayer(fp, 1);
   ASSERT_TRUE(first);
   EXPECT_STREQ(first->pszName, "Points");
+  GDBClose(fp);
+}
+
+// An INFO item of the item file: name, width, 1-based position, output
+// width, decimals, type.
+std::string Item(const char* name, int width, int position, int output, int type) {
+  auto be16 = [](int v) { return std::string{static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)}; };
+  std::string item(144, '\0');
+  std::string n = name;
+  n.resize(16, ' ');
+  item.replace(0, 16, n);
+  item.replace(16, 2, be16(width));
+  item.replace(20, 2, be16(position));
+  item.replace(26, 2, be16(output));
+  item.replace(28, 2, be16(-1));
+  item.replace(30, 2, be16(type));
+  return item;
+}
+
+TEST_F(AIB, ThePolygonTableIsJoinedToPolygonsAndLabelsByPolygonId) {
+  WriteFile(cover + "/pal.adf", File(Polygon(1, {-2, -3}) + Polygon(2, {1, 2}) + Polygon(3, {-1, 3})));
+  WriteFile(cover + "/lab.adf", File(Label(7, 3, 7.5, 5) + Label(8, 2, 2.5, 5)));
+  WriteFile(cover + "/pat.adf", BeFloat(-100) + BeFloat(40) + Be32(1) + Be32(0) + BeFloat(50) + BeFloat(30) + Be32(2) +
+                                    Be32(101) + BeFloat(50) + BeFloat(30) + Be32(3) + Be32(102));
+  mkdir(dir.file("info").c_str(), 0755);
+  WriteFile(dir.file("info/arc.dir"), "");
+  std::string pointer = "../square/pat.adf";
+  pointer.resize(80, ' ');
+  WriteFile(dir.file("info/arc0001.dat"), pointer);
+  WriteFile(dir.file("info/arc0001.nit"), Item("AREA", 4, 1, 12, 6) + Item("PERIMETER", 4, 5, 12, 6) +
+                                              Item("SQUARE#", 4, 9, 5, 5) + Item("SQUARE-ID", 4, 13, 5, 5));
+  FILE* fp = GDBOpen(cover.c_str(), "r");
+  ASSERT_TRUE(fp) << (imp_errstring ? imp_errstring : "");
+  GDBLayer_t* polygons = Named(fp, "Polygons");
+  GDBLayer_t* points = Named(fp, "Points");
+  ASSERT_TRUE(polygons && points);
+  EXPECT_EQ(GDBGetFieldIndex(polygons, "USER-ID"), -1) << "the table takes the user id's place";
+  EXPECT_EQ(Int(polygons, 3, "SQUARE-ID"), 102);
+  EXPECT_DOUBLE_EQ(GDBGetFieldValue(polygons, 2, GDBGetFieldIndex(polygons, "AREA"))->d, 50);
+  // With the polygon topology a label's id is its polygon's.
+  EXPECT_EQ(Ids(points), (std::vector<int>{3, 2}));
+  EXPECT_EQ(Int(points, 2, "SQUARE-ID"), 101);
+  int n = 0;
+  GDBVertex* v = GDBGetVertices(points, 2, &n);
+  ASSERT_EQ(n, 1);
+  EXPECT_DOUBLE_EQ(v[0].x, 2.5);
+  std::free(v);
   GDBClose(fp);
 }
 
