@@ -186,6 +186,11 @@ TEST_F(AIIWrite, ATextOfTwoVerticesIsNotWrittenAndCounted) {
   }
   ASSERT_EQ(warnings.seen.size(), 1u);
   EXPECT_NE(warnings.seen[0].find("1 shapes not written to text layer"), std::string::npos) << warnings.seen[0];
+  // A text layer has no table: the bounds and tics still sit in an INFO
+  // section of their own.
+  const std::string written = ReadFile(path);
+  EXPECT_NE(written.find("\nIFO  3\nTEXT.BND "), std::string::npos) << written;
+  EXPECT_NE(written.find("\nEOI\nEOS\n"), std::string::npos);
   FILE* fp = GDBOpen(path.c_str(), "r");
   ASSERT_TRUE(fp);
   GDBLayer_t* text = LayerOf(fp, "AII-Text Layer");
