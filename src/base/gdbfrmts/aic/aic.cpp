@@ -100,7 +100,7 @@ void MakeFolder(AICFileInfo* f) {
   f->folder = text.data();
 }
 
-void Mirror(AICFileInfo* f, GDBLayer_t* source, GDBLayer_t* mirror) {
+void Mirror(GDBLayer_t* source, GDBLayer_t* mirror) {
   mirror->pDriverData = source;
   std::free(mirror->pszName);
   std::free(mirror->pszDescription);
@@ -112,7 +112,6 @@ void Mirror(AICFileInfo* f, GDBLayer_t* source, GDBLayer_t* mirror) {
     GDBDefineNewField(mirror, d.pszName, d.pszDescription, d.nType, &d.uDefault, d.pszFormat);
   }
   _GDBSetNumShapes(mirror, GDBGetNumShapes(source));
-  (void)f;
 }
 
 void Release(AICFileInfo* f) {
@@ -159,13 +158,16 @@ FILE* OpenCoverage(const char* path, const char* mode) {
   MakeFolder(f);
   f->shapefileName = TempShapefile(f, 'p');
   AICRunArc(coverage.c_str(), f->shapefileName.c_str(), "export");
-  f->shapefile = GDBOpen(f->shapefileName.c_str(), mode && std::strchr(mode, '+') ? "r+" : "r+");
+  // Changes go to the shapefile whatever the coverage was opened for: the
+  // coverage itself changes only on close.
+  (void)mode;
+  f->shapefile = GDBOpen(f->shapefileName.c_str(), "r+");
   if (!f->shapefile) IMPError(IMPErrno() ? IMPErrno() : 19, IMP_ERROR, "%s", IMPErrString());
   if (RawDefine(f->handle, 512, 512, 0, 1, RAW_INTERLEAVE_BAND, 0) != 0)
     IMPError(IMPErrno() ? IMPErrno() : 3, IMP_ERROR, "%s", IMPErrString());
   for (int s = GDBSegNext(f->shapefile, GDB_SEG_VECTOR, 0); s > 0; s = GDBSegNext(f->shapefile, GDB_SEG_VECTOR, s))
     if (GDBLayer_t* source = GDBGetLayer(f->shapefile, s))
-      Mirror(f, source, GDBIncreaseLayerArray(f->handle, &f->layers, &f->layerCount));
+      Mirror(source, GDBIncreaseLayerArray(f->handle, &f->layers, &f->layerCount));
   const std::string prj = coverage + "/prj.adf";
   if (DKCheck(prj.c_str())) {
     StringList lines = TextFileToStringList(prj.c_str());
@@ -310,7 +312,7 @@ GDBLayer_t* CreateLayer(FILE* fp, const char* name, const char* description, con
   if (!source) return nullptr;
   f->modified = 1;
   GDBLayer_t* mirror = GDBIncreaseLayerArray(f->handle, &f->layers, &f->layerCount);
-  Mirror(f, source, mirror);
+  Mirror(source, mirror);
   return mirror;
 }
 

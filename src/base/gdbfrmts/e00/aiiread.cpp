@@ -859,9 +859,10 @@ int GetNextShapeId(GDBLayer_t* layer, int previous) {
 GDBShape* GetShape(GDBLayer_t* layer, int id) {
   AIIFileInfo* f = OwnerOf(layer);
   if (!f) return nullptr;
-  if (!layer->pDriverData) return nullptr;
+  // A file being written is not read back.
+  if (!layer->pDriverData || f->writing) return nullptr;
   AIILayerInfo* info = Info(layer);
-  if (!f->writing) CountShapes(f, layer);
+  CountShapes(f, layer);
   FirstId(f, info);
   if (id < info->firstId || id > LastId(layer)) return nullptr;
   return IMPTrapValue<GDBShape*>(nullptr, [&]() -> GDBShape* {
