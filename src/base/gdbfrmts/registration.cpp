@@ -10,6 +10,8 @@
 #include "base/gdb/core/deferredstubs.h"
 #include "base/gdb/core/pluginstubs.h"
 #include "base/gdbfrmts/adrg/adrg.h"
+#include "base/gdbfrmts/age/age.h"
+#include "base/gdbfrmts/aib/aib.h"
 #include "base/gdbfrmts/aigrid/aigrid.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
@@ -26,6 +28,7 @@
 #include "base/gdbfrmts/dvd/dvd.h"
 #include "base/gdbfrmts/dvof/dvof.h"
 #include "base/gdbfrmts/dxf/dxf.h"
+#include "base/gdbfrmts/e00/aii.h"
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/erdas/erdas.h"
@@ -132,7 +135,7 @@ struct Slot {
 const Slot kVectorList[] = {
     {"ARTInitSystem", kNotBuilt},
     {"IDBRegister", Run<IDBRegister>},
-    {"AGERegister", kNotBuilt},
+    {"AGERegister", Run<AGERegister>},
     {"DGNRegister", kNotBuilt},
     {"SHPRegister", Run<SHPRegister>},
     {"DBFRegister", Run<DBFRegister>},
@@ -152,10 +155,10 @@ const Slot kVectorList[] = {
     {"MRYRegister", Run<MRYRegister>},
     {"GAVRegister", Run<GAVRegister>},
     {"MIFRegister", Run<MIFRegister>},
-    {"AIBRegister", kNotBuilt},
+    {"AIBRegister", Run<AIBRegister>},
     {"INFRegister", Run<INFRegister>},
     {"TINRegister", Run<TINRegister>},
-    {"AIIRegister", kNotBuilt},
+    {"AIIRegister", Run<AIIRegister>},
     {"GRSRegister", Run<GRSRegister>},
     {"OBJRegister", kNotBuilt},
     {"GIARegister", kNotBuilt},
@@ -264,7 +267,7 @@ const Slot kImageList[] = {
     {"GTORegister", Run<GTORegister>},
     {"ELASRegister", Run<ELASRegister>},
     {"IDRRegister", Run<IDRRegister>},
-    {"AIIRegister", kNotBuilt},
+    {"AIIRegister", Run<AIIRegister>},
     {"TileLayerFormatRegister", TileLayerFormat},
     {"BILRegister", Run<BILRegister>},
     {"BIPRegister", Run<BIPRegister>},

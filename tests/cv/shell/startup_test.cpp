@@ -1445,6 +1445,105 @@ TEST(BriselStartOnX, RasterFilesOfOtherProgramsShowAsTheyReadOrOneBoxSaysWhy) {
   run.End();
 }
 
+// Arc/Info data of three kinds opened one after another with File >
+// Open..., each in a new project: an interchange file's grid, an
+// interchange file's coverage and a binary coverage's arcs. Each is
+// drawn into the view (its picture changes, and a grid shows both of its
+// values apart) and no box says anything.
+TEST(BriselStartOnX, ArcInfoFilesAndCoveragesShowInTheView) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  FreshUser user;
+  const std::string data = user.dir.file("arc info");
+  ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+  auto e = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%14.7E", v);
+    return std::string(text);
+  };
+  // A 64 x 48 grid: 10 in the left half, 200 in the right.
+  std::string grid = "EXP  0 /tmp/GRID.E00\nGRD  2\n        64        48         1" + e(-9999) + "\n" + e(1) + e(1) +
+                     "\n" + e(0) + e(0) + "\n" + e(64) + e(48) + "\n";
+  for (int r = 0; r < 48; ++r)
+    for (int c = 0; c < 64; ++c) {
+      char v[16];
+      std::snprintf(v, sizeof v, "%14d", c < 32 ? 10 : 200);
+      grid += v;
+      if (c % 5 == 4 || c == 63) grid += "\n";
+    }
+  WriteFile(data + "/grid.e00", grid + "EOG\nEOS\n");
+  // Two crossing arcs of a coverage.
+  const char* end = "        -1         0         0         0         0         0         0\n";
+  WriteFile(data + "/cross.e00",
+            "EXP  0 /tmp/CROSS.E00\nARC  2\n         1         1         0         0         0"
+            "         0         2\n" +
+                e(0) + e(0) + e(100) + e(100) +
+                "\n         2         2         0         0         0         0         2\n" + e(0) + e(100) + e(100) +
+                e(0) + "\n" + end + "EOS\n");
+  // The same cross as a binary coverage's "arc.adf".
+  auto be = [](int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    return std::string{static_cast<char>(u >> 24), static_cast<char>(u >> 16 & 0xFF), static_cast<char>(u >> 8 & 0xFF),
+                       static_cast<char>(u & 0xFF)};
+  };
+  auto bf = [&](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return be(static_cast<int32_t>(u));
+  };
+  std::string arcs;
+  for (int k = 0; k < 2; ++k) {
+    const std::string body =
+        be(k + 1) + be(0) + be(0) + be(0) + be(0) + be(2) + bf(0) + bf(k ? 100 : 0) + bf(100) + bf(k ? 0 : 100);
+    arcs += be(k + 1) + be(static_cast<int32_t>(body.size() / 2)) + body;
+  }
+  std::string header = be(9993) + be(1) + std::string(16, '\0') + be(static_cast<int32_t>((100 + arcs.size()) / 2));
+  header.resize(100, '\0');
+  ASSERT_EQ(mkdir((data + "/cover").c_str(), 0700), 0);
+  WriteFile(data + "/cover/arc.adf", header + arcs);
+
+  SampleRun run(user);
+  Display* display = run.display;
+  bool first = true;
+  // The binary coverage is chosen by its arcs file, as the file selector
+  // opens folders rather than hand them out.
+  for (const char* name : {"grid.e00", "cross.e00", "cover/arc.adf"}) {
+    if (!run.up) break;
+    SCOPED_TRACE(name);
+    const std::string path = data + "/" + name;
+    run.viewer = NewProject(display, run.viewer);
+    ASSERT_NE(run.viewer.xid, 0u);
+    const Picture before = SettledPicture(display, run.viewer.xid);
+    const size_t traced = ReadFile(user.log).size();
+    ASSERT_TRUE(ChooseAndTypePath(display, run.viewer, first ? 5 : 0, path)) << "Open... showed no file selector";
+    first = false;
+    Picture seen;
+    const bool drawn = WaitFor(
+        [&] {
+          run.viewer = FindViewer(display);
+          seen = SettledPicture(display, run.viewer.xid);
+          return seen.w > 0 && !(seen == before);
+        },
+        std::chrono::seconds(30));
+    if (!drawn) KeepPicture(seen, TestPicturePath(user.dir, "opened-arcinfo.ppm"));
+    EXPECT_TRUE(drawn) << "the view did not change";
+    if (std::string(name) == "grid.e00") {
+      // The two halves of the grid draw in two greys far apart.
+      uint32_t darkest = 0xFFFFFF, brightest = 0;
+      for (uint32_t c : seen.px) {
+        const uint32_t grey = c & 0xFF;
+        if ((c >> 16 & 0xFF) != grey || (c >> 8 & 0xFF) != grey) continue;
+        darkest = std::min(darkest, grey);
+        brightest = std::max(brightest, grey);
+      }
+      EXPECT_GT(brightest, darkest + 100) << "the grid's two values do not show apart";
+    }
+    const std::vector<std::string> boxes = BoxesShownSince(ReadFile(user.log), traced);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+  }
+  run.End();
+}
+
 // File > Open Project... on files that are no projects: one box says so,
 // naming the file as it was chosen, not under a project's extension;
 // nothing is asked about the open project, no second box follows, and

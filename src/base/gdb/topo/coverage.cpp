@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "base/gdb/core/layerref.h"
@@ -16,6 +18,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 
 namespace {
@@ -86,6 +89,48 @@ StringList GDBCoverageDescribeLayer(StringList entries, GDBLayer_t* layer, GDBLa
     entries = SetAuxEntry(entries, other.key, ref.get());
   }
   return entries;
+}
+
+StringList GDBCoverageMeasureEntries(StringList entries, GDBLayer_t* layer) {
+  static const struct {
+    const char* field;
+    const char* key;
+    const char* unit;
+  } kMeasures[] = {{"AREA", "Area_FieldId", "Square Meters"},
+                   {"PERIMETER", "Perimeter_FieldId", "Meters"},
+                   {"LENGTH", "Length_FieldId", "Meters"}};
+  for (const auto& m : kMeasures) {
+    if (GDBGetFieldIndex(layer, m.field) < 0 || FetchAuxEntry(entries, m.key)) continue;
+    entries = SetAuxEntry(entries, m.key, m.field);
+    const std::string key = std::string("Field_") + m.field + "_ConversionName";
+    entries = SetAuxEntry(entries, key.c_str(), m.unit);
+  }
+  return entries;
+}
+
+StringList GDBCoverageStoredEntries(const StringList entries) {
+  StringList kept = nullptr;
+  for (char* const* p = entries; p && *p; ++p) {
+    const char* equals = std::strchr(*p, '=');
+    const std::string key = equals ? std::string(*p, static_cast<size_t>(equals - *p)) : std::string(*p);
+    if (key == "LAYER_TYPE" || (key.size() > 4 && key.compare(key.size() - 4, 4, "_REF") == 0)) continue;
+    kept = AddStringToList(kept, *p);
+  }
+  return kept;
+}
+
+int GDBCoverageNextNodeId(const GDBLayer_t* nodes, int previous) {
+  int next = -1;
+  for (const CCHCache* cache : {nodes->psReadCache, nodes->psModifyCache}) {
+    if (!cache) continue;
+    CCHPair** pairs = CCHGetAllEntries(cache);
+    for (CCHPair** p = pairs; p && *p; ++p) {
+      const int id = static_cast<int>(reinterpret_cast<intptr_t>((*p)->key));
+      if (id > previous && (next < 0 || id < next)) next = id;
+    }
+    std::free(pairs);
+  }
+  return next;
 }
 
 GDBLayer_t* GDBCoverageAddNodeLayer(GDBLayer_t* arcs, FILE* fp, GDBLayer_t*** layers, int* count, GDBTopoLink* topology,

@@ -29,6 +29,20 @@ enum {
 StringList GDBCoverageDescribeLayer(StringList entries, GDBLayer_t* layer, GDBLayer_t** layers, int count,
                                     int topology);
 
+// Completes a coverage layer's metadata: for each of AREA, PERIMETER and
+// LENGTH that the layer has as a field and the list does not name yet,
+// "Area_FieldId", "Perimeter_FieldId" or "Length_FieldId" naming it and
+// its "Field_<name>_ConversionName" ("Square Meters", "Meters").
+StringList GDBCoverageMeasureEntries(StringList entries, GDBLayer_t* layer);
+// A new list of the entries a coverage layer stores: without "LAYER_TYPE"
+// and the "*_REF" entries, which follow from the coverage itself; null
+// when none is left.
+StringList GDBCoverageStoredEntries(const StringList entries);
+
+// The next id after previous (-1 starts) among the shapes the node layer
+// holds in its caches; -1 after the last.
+int GDBCoverageNextNodeId(const GDBLayer_t* nodes, int previous);
+
 // Appends to the coverage's layers a node layer of that name and
 // description, linked into the topology record and built from the arcs:
 // one node per arc end, listing its arcs in the field "ArcIdList" (hidden),

@@ -1,0 +1,231 @@
+// Writing E00 files: arcs split into records of at most 500 vertices with the later arc numbers shifted, single
+// precision, text and label layers, and the closing tables, read back by our reader and by GDAL's AVCE00 reader.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
+#include "base/gdbfrmts/e00/aii.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
+#include "layerwalk.h"
+#include "testsupport.h"
+
+namespace aiiwrite_test {
+
+namespace {
+
+struct AIIWrite : ::testing::Test {
+  void SetUp() override { AIIRegister(); }
+  TempDir dir;
+  IMPFatalScope trappable;
+};
+
+GDBLayer_t* LayerOf(FILE* fp, const char* description) { return LayerCalled(fp, description, true); }
+
+// Writes shapes of the given vertex lists, each with a name and a class.
+void WriteShapes(GDBLayer_t* layer, const std::vector<std::vector<GDBVertex>>& shapes) {
+  const int name = GDBGetFieldIndex(layer, "NAME");
+  const int klass = GDBGetFieldIndex(layer, "CLASS");
+  for (size_t k = 0; k < shapes.size(); ++k) {
+    const int id = GDBCreateShape(layer, -1);
+    ASSERT_EQ(id, static_cast<int>(k + 1));
+    GDBShape* s = GDBShapeAlloc(layer);
+    s->nVertices = static_cast<int>(shapes[k].size());
+    s->pasVertices = shapes[k].empty() ? nullptr : GDBVertexCopy(shapes[k].data(), s->nVertices);
+    if (name >= 0) {
+      std::free(s->pasRecord[name].s);
+      s->pasRecord[name].s = _HString(("road " + std::to_string(k + 1)).c_str());
+    }
+    if (klass >= 0) s->pasRecord[klass].i = static_cast<int>(10 * (k + 1));
+    GDBSetShape(layer, id, s);
+    GDBShapeFree(layer, s);
+  }
+}
+
+std::vector<GDBVertex> Line(int n, double y) {
+  std::vector<GDBVertex> v;
+  for (int i = 0; i < n; ++i) v.push_back({static_cast<double>(i), y + (i % 2), 0});
+  return v;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST_F(AIIWrite, ALongArcIsSplitAndLaterArcsMoveUpReadBackByBothReaders) {
+  const std::string path = dir.file("roads.e00");
+  Warnings warnings;
+  {
+    FILE* fp = GDBCreate(AII_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+    ASSERT_TRUE(fp) << (imp_errstring ? imp_errstring : "");
+    GDBLayer_t* layer = GDBCreateLayer(fp, "roads", "Roads", "ARC");
+    ASSERT_TRUE(layer);
+    ASSERT_GE(GDBAddField(layer, "NAME", GDB_FIELD_STRING, nullptr, "%12s"), 0);
+    ASSERT_GE(GDBAddField(layer, "CLASS", GDB_FIELD_INTEGER, nullptr), 0);
+    WriteShapes(layer, {Line(2, 0), Line(501, 100), Line(3, 200), Line(1, 300)});
+    GDBClose(fp);
+  }
+  ASSERT_EQ(warnings.seen.size(), 1u);
+  EXPECT_NE(warnings.seen[0].find("1 shapes not written to arc layer"), std::string::npos) << warnings.seen[0];
+
+  const std::string text = ReadFile(path);
+  const std::vector<std::string> lines = Lines(text);
+  EXPECT_EQ(lines[1], "ARC  3");
+  EXPECT_EQ(lines[2], "         1         1         0         0         0         0         2");
+  EXPECT_EQ(lines[3].size(), 42u) << "one vertex of 21-character numbers per line";
+  EXPECT_NE(text.find("\n         2         2         0         1         0         0       500\n"), std::string::npos);
+  EXPECT_NE(text.find("\n         3         2         1         0         0         0         2\n"), std::string::npos);
+  EXPECT_NE(text.find("\n         4         3         0         0         0         0         3\n"), std::string::npos);
+  EXPECT_NE(text.find("\nROADS.AAT                       XX   9   9  48         4\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nROADS.BND "), std::string::npos);
+  EXPECT_EQ(lines.back(), "EOS");
+
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_TRUE(fp);
+  GDBLayer_t* arcs = LayerOf(fp, "AII-Arcs Layer");
+  ASSERT_TRUE(arcs);
+  EXPECT_EQ(GDBGetNumShapes(arcs), 4);
+  int a = 0, b = 0;
+  GDBVertex* first = GDBGetVertices(arcs, 2, &a);
+  GDBVertex* second = GDBGetVertices(arcs, 3, &b);
+  ASSERT_EQ(a, 500);
+  ASSERT_EQ(b, 2);
+  EXPECT_DOUBLE_EQ(first[499].x, second[0].x) << "the pieces share a vertex";
+  EXPECT_DOUBLE_EQ(second[1].x, 500);
+  std::free(first);
+  std::free(second);
+  EXPECT_STREQ(GDBGetFieldValue(arcs, 4, GDBGetFieldIndex(arcs, "NAME"))->s, "road 3");
+  EXPECT_EQ(GDBGetFieldValue(arcs, 3, GDBGetFieldIndex(arcs, "CLASS"))->i, 20);
+  EXPECT_EQ(GDBGetFieldValue(arcs, 4, GDBGetFieldIndex(arcs, "ROADS-ID"))->i, 3);
+  EXPECT_NEAR(GDBGetFieldValue(arcs, 3, GDBGetFieldIndex(arcs, "LENGTH"))->d, std::sqrt(2.0), 1e-9);
+  GDBClose(fp);
+
+  if (CommandOutput("ogrinfo --formats 2>/dev/null").find("AVCE00") == std::string::npos)
+    GTEST_SKIP() << "ogrinfo with the AVCE00 reader is not installed";
+  const std::string out = CommandOutput("ogrinfo -ro -al '" + path + "' 2>&1");
+  EXPECT_NE(out.find("Layer name: ARC\nGeometry: Line String\nFeature Count: 4"), std::string::npos) << out;
+  EXPECT_NE(out.find("NAME (String) = road 3"), std::string::npos) << out;
+  EXPECT_NE(out.find("CLASS (Integer) = 30"), std::string::npos) << out;
+}
+
+TEST_F(AIIWrite, SingleOnlyHeadersEndInTwoAndCoordinatesTakeFourteenCharacters) {
+  const std::string path = dir.file("pts.e00");
+  {
+    FILE* fp = GDBCreate(AII_FORMAT, path.c_str(), 512, 512, 0, 1, "SINGLEONLY");
+    ASSERT_TRUE(fp);
+    GDBLayer_t* layer = GDBCreateLayer(fp, "points", "Points", "");
+    ASSERT_TRUE(layer);
+    ASSERT_GE(GDBAddField(layer, "CLASS", GDB_FIELD_INTEGER, nullptr), 0);
+    WriteShapes(layer, {{{1.5, -2.25, 0}}, {{3, 4, 0}}});
+    GDBClose(fp);
+  }
+  const std::vector<std::string> lines = Lines(ReadFile(path));
+  int headers = 0;
+  for (const std::string& l : lines) {
+    if (l.size() == 6 && l.compare(3, 2, "  ") == 0 && std::isupper(static_cast<unsigned char>(l[0]))) {
+      ++headers;
+      EXPECT_EQ(l.back(), '2') << l;
+    }
+  }
+  EXPECT_GE(headers, 4);  // LAB, TOL, SIN, IFO
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "LAB  2");
+  EXPECT_EQ(lines[2], "         1         0 1.5000000E+00-2.2500000E+00");
+  EXPECT_EQ(lines[3].size(), 56u);
+
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_TRUE(fp);
+  GDBLayer_t* labels = LayerOf(fp, "AII-Labels Layer");
+  ASSERT_TRUE(labels);
+  EXPECT_EQ(GDBGetNumShapes(labels), 2);
+  EXPECT_EQ(GDBGetFieldValue(labels, 2, GDBGetFieldIndex(labels, "CLASS"))->i, 20);
+  GDBClose(fp);
+}
+
+TEST_F(AIIWrite, ATextOfTwoVerticesIsNotWrittenAndCounted) {
+  const std::string path = dir.file("text.e00");
+  Warnings warnings;
+  {
+    FILE* fp = GDBCreate(AII_FORMAT, path.c_str(), 512, 512, 0, 1, "");
+    ASSERT_TRUE(fp);
+    GDBLayer_t* layer = GDBCreateLayer(fp, "notes", "Notes", "");
+    ASSERT_TRUE(layer);
+    ASSERT_GE(GDBAddField(layer, "TextString", GDB_FIELD_STRING, nullptr), 0);
+    ASSERT_GE(GDBAddField(layer, "TextHeight", GDB_FIELD_DOUBLE, nullptr), 0);
+    GDBSetTextField(layer, "TextString");
+    GDBSetHeightField(layer, "TextHeight");
+    for (int k = 0; k < 2; ++k) {
+      const int id = GDBCreateShape(layer, -1);
+      GDBShape* s = GDBShapeAlloc(layer);
+      std::vector<GDBVertex> v = k == 0 ? std::vector<GDBVertex>{{7, 8, 0}} : Line(2, 0);
+      s->nVertices = static_cast<int>(v.size());
+      s->pasVertices = GDBVertexCopy(v.data(), s->nVertices);
+      std::free(s->pasRecord[0].s);
+      s->pasRecord[0].s = _HString(k == 0 ? "Town hall" : "lost");
+      s->pasRecord[1].d = 2.5;
+      GDBSetShape(layer, id, s);
+      GDBShapeFree(layer, s);
+    }
+    GDBClose(fp);
+  }
+  ASSERT_EQ(warnings.seen.size(), 1u);
+  EXPECT_NE(warnings.seen[0].find("1 shapes not written to text layer"), std::string::npos) << warnings.seen[0];
+  // A text layer has no table: the bounds and tics still sit in an INFO
+  // section of their own.
+  const std::string written = ReadFile(path);
+  EXPECT_NE(written.find("\nIFO  3\nTEXT.BND "), std::string::npos) << written;
+  EXPECT_NE(written.find("\nEOI\nEOS\n"), std::string::npos);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_TRUE(fp);
+  GDBLayer_t* text = LayerOf(fp, "AII-Text Layer");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(GDBGetNumShapes(text), 1);
+  EXPECT_STREQ(GDBGetFieldValue(text, 1, GDBGetFieldIndex(text, "TextString"))->s, "Town hall");
+  EXPECT_DOUBLE_EQ(GDBGetFieldValue(text, 1, GDBGetFieldIndex(text, "TextHeight"))->d, 2.5);
+  int n = 0;
+  GDBVertex* v = GDBGetVertices(text, 1, &n);
+  ASSERT_EQ(n, 1) << "the repeated point is one vertex";
+  EXPECT_DOUBLE_EQ(v[0].y, 8);
+  std::free(v);
+  GDBClose(fp);
+}
+
+TEST_F(AIIWrite, NumbersTakeASignColumnAndTwoExponentDigits) {
+  EXPECT_EQ(_AIIFormatDouble("%1.7E", 123.0), " 1.2300000E+02");
+  EXPECT_EQ(_AIIFormatDouble("%1.7E", -0.5), "-5.0000000E-01");
+  EXPECT_EQ(_AIIFormatDouble("%1.14E", 1e-300).size(), 22u);
+}
+
+TEST_F(AIIWrite, CreationRefusesAnExistingFileAndUnknownOptions) {
+  WriteFile(dir.file("there.e00"), "x");
+  EXPECT_EQ(GDBCreate(AII_FORMAT, dir.file("there.e00").c_str(), 512, 512, 0, 1, ""), nullptr);
+  FILE* fp = GDBCreate(AII_FORMAT, dir.file("new.e00").c_str(), 512, 512, 0, 1, "");
+  ASSERT_TRUE(fp);
+  EXPECT_EQ(GDBCreateLayer(fp, "x", "", "POLYGON"), nullptr);
+  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("Illegal file creation option: POLYGON"),
+            std::string::npos);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "x", "", "POINT");
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(GDBCreateLayer(fp, "y", "", ""), nullptr) << "the format holds one layer";
+  GDBClose(fp);
+}
+
+}  // namespace
+
+}  // namespace aiiwrite_test
