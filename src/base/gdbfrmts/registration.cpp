@@ -21,6 +21,7 @@
 #include "base/gdbfrmts/dxf/dxf.h"
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
+#include "base/gdbfrmts/envisat/envisat.h"
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
 #include "base/gdbfrmts/gav/gav.h"
@@ -251,7 +252,7 @@ const Slot kImageList[] = {
     {"HIBRRegister", Run<HIBRRegister>},
     {"SDTSRegister", Run<SDTSRegister>},
     {"ABGRegister", kNotBuilt},
-    {"ESIRegister", kNotBuilt},
+    {"ESIRegister", Run<ESIRegister>},
     {"STKRegister", kNotBuilt},
     {"JP2Register", kNotBuilt},
     {"FAKRegister", Run<FAKRegister>},
