@@ -33,6 +33,7 @@
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
+#include "base/gdbfrmts/hdfeos/hdfeos.h"
 #include "base/gdbfrmts/hibr/hibr.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/idrisi/idrisivec.h"
@@ -84,11 +85,6 @@ bool SdsPlugInInstalled() { return PlugInInstalled("sdslink"); }
 bool TitanPlugInInstalled() { return PlugInInstalled("titanlink"); }
 
 // ---- the lists -------------------------------------------------------------------------
-
-void EosGridsAndSwaths() {
-  HEGRegister();
-  HESRegister();
-}
 
 // Register functions answer their record, a flag or nothing; the lists
 // only call them.
@@ -233,10 +229,9 @@ const Slot kImageList[] = {
     {"SPSRegister", kNotBuilt},
     {"ORBRegister", kNotBuilt},
     {"IISRegister", Run<IISRegister>},
-    // The HDF-EOS directory driver is not in the library yet: its slot
-    // registers the grid and swath drivers, which it registers after
-    // itself.
-    {"EOSRegister", EosGridsAndSwaths},
+    // The HDF-EOS directory driver registers the grid and swath drivers
+    // after itself.
+    {"EOSRegister", Run<EOSRegister>},
     {"MPRRegister", Run<MPRRegister>},
     {"GIFRegister", Run<GIFRegister>},
     {"NVIRegister", Run<NVIRegister>},

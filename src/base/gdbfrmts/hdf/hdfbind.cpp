@@ -56,7 +56,8 @@ struct Binding {
   }
 };
 
-Binding gHDF4, gHEG, gHES;
+Binding gHDF4, gHEG, gHES, gEOS;
+const char* gEOSMissing = nullptr;
 
 }  // namespace
 
@@ -125,6 +126,19 @@ GDBInfo_s* HESRegister() {
   return gHES.bound ? HESRegisterDriver() : nullptr;
 }
 
+const char* EOSBind() {
+  if (!gEOS.tried)
+    gEOSMissing = gEOS.Bind({
+        {kEos, true, {"SWopen"}},
+        {kEos,
+         false,
+         {"SWclose", "SWattach", "SWdetach", "SWinqswath", "SWnentries", "SWinqdatafields", "SWfieldinfo", "GDopen",
+          "GDclose", "GDattach", "GDdetach", "GDinqgrid", "GDgridinfo", "GDnentries", "GDinqfields", "GDfieldinfo"}},
+    });
+  return gEOSMissing;
+}
+
 void* HDF4Entry(const char* name) { return gHDF4.Find(name); }
 void* HEGEntry(const char* name) { return gHEG.Find(name); }
 void* HESEntry(const char* name) { return gHES.Find(name); }
+void* EOSEntry(const char* name) { return gEOS.Find(name); }
