@@ -24,6 +24,7 @@
 #include "base/gdbfrmts/envisat/envisat.h"
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
+#include "base/gdbfrmts/fast/fast.h"
 #include "base/gdbfrmts/gav/gav.h"
 #include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
@@ -204,7 +205,7 @@ const Slot kImageList[] = {
     {"DTEDRegister", Run<DTEDRegister>},
     {"NITFRegister", Run<NITFRegister>},
     {"TGARegister", Run<TGARegister>},
-    {"EFFRegister", kNotBuilt},
+    {"EFFRegister", Run<EFFRegister>},
     {"HDF4Register", Run<HDF4Register>},
     {"HDFRegister", Run<HDFRegister>},
     {"DEMRegister", kNotBuilt},
