@@ -14,6 +14,7 @@
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
+#include "base/gdbfrmts/dieps/dieps.h"
 #include "base/gdbfrmts/dlg/dlg.h"
 #include "base/gdbfrmts/dted/dted.h"
 #include "base/gdbfrmts/dvd/dvd.h"
@@ -182,7 +183,7 @@ const Slot kVectorList[] = {
 const Slot kImageList[] = {
     {"RawRegister", Run<RawRegister>},
     {"IDBRegister", Run<IDBRegister>},
-    {"EPHRegister", kNotBuilt},
+    {"EPHRegister", Run<EPHRegister>},
     {"LIMRegister", kNotBuilt},
     {"ERDRegister", Run<ERDRegister>},
     {"XWDRegister", Run<XWDRegister>},
