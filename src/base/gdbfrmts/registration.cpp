@@ -9,9 +9,12 @@
 
 #include "base/gdb/core/deferredstubs.h"
 #include "base/gdb/core/pluginstubs.h"
+#include "base/gdbfrmts/adri/adri.h"
+#include "base/gdbfrmts/aries/aries.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
+#include "base/gdbfrmts/coastwatch/coastwatch.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
 #include "base/gdbfrmts/dieps/dieps.h"
@@ -193,10 +196,10 @@ const Slot kImageList[] = {
     {"DOQRegister", kNotBuilt},
     {"DO2Register", kNotBuilt},
     {"UNIRegister", Run<UNIRegister>},
-    {"ARSRegister", kNotBuilt},
+    {"ARSRegister", Run<ARSRegister>},
     {"DGNRegister", kNotBuilt},
     {"HIRegister", Run<HIRegister>},
-    {"CIMRegister", kNotBuilt},
+    {"CIMRegister", Run<CIMRegister>},
     {"MEMRegister", Run<MEMRegister>},
     {"SPVRegister", Run<SPVRegister>},
     {"LASRegister", Run<LASRegister>},
@@ -223,7 +226,7 @@ const Slot kImageList[] = {
     {"AVHRegister", kNotBuilt},
     {"XBMRegister", Run<XBMRegister>},
     {"NDFRegister", Run<NDFRegister>},
-    {"DRIRegister", kNotBuilt},
+    {"DRIRegister", Run<DRIRegister>},
     {"GRSRegister", Run<GRSRegister>},
     {"DTERegister", kNotBuilt},
     {"SSIRegister", kNotBuilt},

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/gdb/core/textaccess.h"
@@ -34,4 +35,11 @@ void ReadHeaderTextHandle(FILE* fp, GDBTextHandle* handle, const char* mode, int
   handle->fp = fp;
   handle->segment = segment;
   handle->position = 0;
+}
+
+int ReadKeptLine(const std::vector<std::string>& lines, GDBTextHandle* handle, char* buffer, int size) {
+  if (!handle || !buffer || size < 1 || handle->position < 0 || handle->position >= static_cast<int>(lines.size()))
+    return 0;
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", lines[static_cast<size_t>(handle->position++)].c_str());
+  return 1;
 }

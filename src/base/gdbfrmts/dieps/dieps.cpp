@@ -238,30 +238,10 @@ int EPHTextRead(GDBTextHandle* handle, char* buffer, int size) {
   IMPTrapHere([&] {
     EPHFileInfo* r = handle ? Known(handle->fp) : nullptr;
     if (!r) IMPErrChar(29, IMP_ERROR, "fp", "invalid file pointer");
-    if (!buffer || size < 1 || handle->position < 0 || handle->position >= static_cast<int>(r->lines.size())) return;
-    std::snprintf(buffer, static_cast<size_t>(size), "%s", r->lines[static_cast<size_t>(handle->position++)].c_str());
-    got = 1;
+    got = ReadKeptLine(r->lines, handle, buffer, size);
   });
   return got;
 }
-
-namespace {
-int ByteSlot(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer, int bufferWidth,
-             int bufferHeight, int listLength, const int* channels) {
-  return IMPTrapHere([&] {
-    EPHByteChanIO(fp, func, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
-  })
-             ? 0
-             : -1;
-}
-int ChanInfoSlot(FILE* fp, int channel, char* name, int nameSize, int64_t* offset, int64_t* pixelStride,
-                 int64_t* lineStride, int* byteSwapped) {
-  int result = 0;
-  IMPTrapHere(
-      [&] { result = EPHGetChanInfo(fp, channel, name, nameSize, offset, pixelStride, lineStride, byteSwapped); });
-  return result;
-}
-}  // namespace
 
 void EPHRegister() {
   IMPTrapHere([] {
@@ -269,12 +249,12 @@ void EPHRegister() {
     if (!info) return;
     info->SizeInfo = RawSizeInfo;
     info->ChanType = RawChanType;
-    info->ByteChanIO = ByteSlot;
+    info->ByteChanIO = TrappedByteChanIO<EPHByteChanIO>;
     info->Hint = RawHint;
     info->Close = EPHClose;
     info->Open = EPHOpen;
     info->Test = EPHTestOpen;
-    info->GetChanInfo = ChanInfoSlot;
+    info->GetChanInfo = TrappedGetChanInfo<EPHGetChanInfo>;
     info->SegNext = EPHSegNext;
     info->PctIO = EPHPctIO;
     info->MetaDataIO = RawMetaDataIOWithPCT;

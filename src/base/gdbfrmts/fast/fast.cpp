@@ -346,31 +346,15 @@ int EFFSegNext(FILE* fp, int layerType, int previous) {
   return layerType == GDB_SEG_GCP && r->points > 0 ? 1 : -1;
 }
 
-namespace {
-int ByteSlot(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer, int bufferWidth,
-             int bufferHeight, int listLength, const int* channels) {
-  return IMPTrapHere([&] {
-    EFFByteChanIO(fp, func, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
-  })
-             ? 0
-             : -1;
-}
-int GeorefSlot(FILE* fp, int func, char* units, double* ulx, double* px, double* uly, double* py) {
-  int kind = 0;
-  IMPTrapHere([&] { kind = EFFGeorefIO(fp, func, units, ulx, px, uly, py); });
-  return kind;
-}
-}  // namespace
-
 void EFFRegister() {
   IMPTrapHere([] {
     GDBInfo_s* info = GDBRegister(EFF_FORMAT);
     if (!info) return;
     info->SizeInfo = RawSizeInfo;
     info->ChanType = RawChanType;
-    info->ByteChanIO = ByteSlot;
+    info->ByteChanIO = TrappedByteChanIO<EFFByteChanIO>;
     info->Hint = RawHint;
-    info->GeorefIO = GeorefSlot;
+    info->GeorefIO = TrappedGeorefIO<EFFGeorefIO>;
     info->Open = EFFOpen;
     info->Close = EFFClose;
     info->Test = EFFTestOpen;

@@ -288,14 +288,6 @@ int NDFGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* off
   return RawGetChanInfo(r->bands[static_cast<size_t>(channel - 1)], 1, name, nameSize, offset, pixelStride, lineStride,
                         byteSwapped);
 }
-int ByteSlot(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer, int bufferWidth,
-             int bufferHeight, int listLength, const int* channels) {
-  return IMPTrapHere([&] {
-    NDFByteChanIO(fp, func, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
-  })
-             ? 0
-             : -1;
-}
 }  // namespace
 
 void NDFRegister() {
@@ -309,7 +301,7 @@ void NDFRegister() {
     info->SegDescIO = RawSegDescIO;
     info->MetaDataIO = RawMetaDataIO;
     info->ProjectionIO = RawProjectionIO;
-    info->ByteChanIO = ByteSlot;
+    info->ByteChanIO = TrappedByteChanIO<NDFByteChanIO>;
     info->GetChanInfo = NDFGetChanInfo;
     info->TextAccess = NDFTextAccess;
     info->TextRead = NDFTextRead;
