@@ -10,17 +10,21 @@
 #include "base/gdb/core/deferredstubs.h"
 #include "base/gdb/core/pluginstubs.h"
 #include "base/gdbfrmts/adrg/adrg.h"
+#include "base/gdbfrmts/adri/adri.h"
 #include "base/gdbfrmts/age/age.h"
 #include "base/gdbfrmts/aib/aib.h"
 #include "base/gdbfrmts/aigrid/aigrid.h"
+#include "base/gdbfrmts/aries/aries.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/ccogif/ccogif.h"
 #include "base/gdbfrmts/cmb/cmb.h"
+#include "base/gdbfrmts/coastwatch/coastwatch.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
 #include "base/gdbfrmts/dem/usgsdem.h"
 #include "base/gdbfrmts/dfad/dfad.h"
+#include "base/gdbfrmts/dieps/dieps.h"
 #include "base/gdbfrmts/dlg/dlg.h"
 #include "base/gdbfrmts/doq/doq.h"
 #include "base/gdbfrmts/dte/dte.h"
@@ -31,8 +35,10 @@
 #include "base/gdbfrmts/e00/aii.h"
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
+#include "base/gdbfrmts/envisat/envisat.h"
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
+#include "base/gdbfrmts/fast/fast.h"
 #include "base/gdbfrmts/gav/gav.h"
 #include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
@@ -43,6 +49,7 @@
 #include "base/gdbfrmts/gxf/gxf.h"
 #include "base/gdbfrmts/hdf/hdfbind.h"
 #include "base/gdbfrmts/hdf/seawifs.h"
+#include "base/gdbfrmts/hdfeos/hdfeos.h"
 #include "base/gdbfrmts/hibr/hibr.h"
 #include "base/gdbfrmts/idrisi/idrisi.h"
 #include "base/gdbfrmts/idrisi/idrisivec.h"
@@ -106,11 +113,6 @@ void (*gTileLayerFormatRegister)() = nullptr;
 
 void TileLayerFormat() {
   if (gTileLayerFormatRegister) gTileLayerFormatRegister();
-}
-
-void EosGridsAndSwaths() {
-  HEGRegister();
-  HESRegister();
 }
 
 // Register functions answer their record, a flag or nothing; the lists
@@ -208,7 +210,7 @@ const Slot kVectorList[] = {
 const Slot kImageList[] = {
     {"RawRegister", Run<RawRegister>},
     {"IDBRegister", Run<IDBRegister>},
-    {"EPHRegister", kNotBuilt},
+    {"EPHRegister", Run<EPHRegister>},
     {"LIMRegister", kNotBuilt},
     {"ERDRegister", Run<ERDRegister>},
     {"XWDRegister", Run<XWDRegister>},
@@ -218,10 +220,10 @@ const Slot kImageList[] = {
     {"DOQRegister", Run<DOQRegister>},
     {"DO2Register", Run<DO2Register>},
     {"UNIRegister", Run<UNIRegister>},
-    {"ARSRegister", kNotBuilt},
+    {"ARSRegister", Run<ARSRegister>},
     {"DGNRegister", kNotBuilt},
     {"HIRegister", Run<HIRegister>},
-    {"CIMRegister", kNotBuilt},
+    {"CIMRegister", Run<CIMRegister>},
     {"MEMRegister", Run<MEMRegister>},
     {"SPVRegister", Run<SPVRegister>},
     {"LASRegister", Run<LASRegister>},
@@ -231,7 +233,7 @@ const Slot kImageList[] = {
     {"DTEDRegister", Run<DTEDRegister>},
     {"NITFRegister", Run<NITFRegister>},
     {"TGARegister", Run<TGARegister>},
-    {"EFFRegister", kNotBuilt},
+    {"EFFRegister", Run<EFFRegister>},
     {"HDF4Register", Run<HDF4Register>},
     {"HDFRegister", Run<HDFRegister>},
     {"DEMRegister", Run<DEMRegister>},
@@ -248,7 +250,7 @@ const Slot kImageList[] = {
     {"AVHRegister", kNotBuilt},
     {"XBMRegister", Run<XBMRegister>},
     {"NDFRegister", Run<NDFRegister>},
-    {"DRIRegister", kNotBuilt},
+    {"DRIRegister", Run<DRIRegister>},
     {"GRSRegister", Run<GRSRegister>},
     {"DTERegister", Run<DTERegister>},
     {"SSIRegister", Run<SSIRegister>, SsiPlugInInstalled},
@@ -256,10 +258,9 @@ const Slot kImageList[] = {
     {"SPSRegister", Run<SPSRegister>},
     {"ORBRegister", Run<ORBRegister>},
     {"IISRegister", Run<IISRegister>},
-    // The HDF-EOS directory driver is not in the library yet: its slot
-    // registers the grid and swath drivers, which it registers after
-    // itself.
-    {"EOSRegister", EosGridsAndSwaths},
+    // The HDF-EOS directory driver registers the grid and swath drivers
+    // after itself.
+    {"EOSRegister", Run<EOSRegister>},
     {"MPRRegister", Run<MPRRegister>},
     {"GIFRegister", Run<GIFRegister>},
     {"NVIRegister", Run<NVIRegister>},
@@ -275,7 +276,7 @@ const Slot kImageList[] = {
     {"HIBRRegister", Run<HIBRRegister>},
     {"SDTSRegister", Run<SDTSRegister>},
     {"ABGRegister", kNotBuilt},
-    {"ESIRegister", kNotBuilt},
+    {"ESIRegister", Run<ESIRegister>},
     {"STKRegister", kNotBuilt},
     {"JP2Register", kNotBuilt},
     {"FAKRegister", Run<FAKRegister>},

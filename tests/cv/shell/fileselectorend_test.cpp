@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/raster/chansize.h"
+#include "base/low/fptable.h"
 #include "cv/app/tkvapp.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/project.h"
@@ -203,6 +205,55 @@ TEST(FileSelectorPanelEnd, OpenTakesTextVectorFiles) {
       DoubleClickHere(panel, name);
       EXPECT_TRUE(PumpUntil([&] { return manager->FindFileIdByName(data.file(name).c_str()) >= 0; }))
           << "the file did not open";
+    }
+  });
+}
+
+// The Open command on the satellite scenes and small rasters: each fixture,
+// written by its format's independent writer, opens from the panel by a
+// double click and joins the project's files, read by its own driver. The
+// fixtures carry no georeferencing, so that none is warped into the
+// sample's map.
+TEST(FileSelectorPanelEnd, OpenTakesSatelliteScenesAndSmallRasters) {
+  if (OnXServer()) GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    TempDir home;
+    TempDir data;
+    const std::string writers = std::string(ZYQ_SOURCE_SHARE) + "/../tests/base/gdbfrmts/";
+    const auto write = [&](const char* writer, const std::string& path, const char* options) {
+      const std::string dieps = std::strstr(writer, "dieps") ? "write " : "";
+      CommandOutput("/usr/bin/python3 " + ShellWord(writers + writer) + " " + dieps + ShellWord(path) + " " + options);
+    };
+    mkdir(data.file("fast").c_str(), 0755);
+    write("envisat/envisat_fixture.py", data.file("asar.n1"), "product=ASA_IMP_1PXXXXXXXX lines=20 length=30");
+    write("fast/fast_fixture.py", data.file("fast/header.dat"), "bands=123 projection=NONE");
+    write("dieps/dieps_fixture.py", data.file("scene.eph"), "xsize=24 ysize=12");
+    write("coastwatch/coastwatch_fixture.py", data.file("map.cwf"), "pixels=20 lines=15");
+    write("aries/aries_fixture.py", data.file("aries.img"), "lines=12 pixels=16");
+    ASSERT_TRUE(Start(home));
+    FMFileManager* manager = Project()->GetFileManager();
+    struct Case {
+      const char* folder;
+      const char* name;
+      int format;
+    };
+    for (const Case& c : {Case{"", "asar.n1", 170}, Case{"fast", "header.dat", 17}, Case{"", "scene.eph", 71},
+                          Case{"", "map.cwf", 55}, Case{"", "aries.img", 32}}) {
+      SCOPED_TRACE(c.name);
+      const std::string path = *c.folder ? data.file(std::string(c.folder) + "/" + c.name) : data.file(c.name);
+      RunViewerCommand("Open");
+      YXTFileSelector* panel = ShownPanel();
+      ASSERT_NE(panel, nullptr);
+      panel->SetFileMask("*");
+      panel->SetFileName((path.substr(0, path.rfind('/')) + "/").c_str(), 1, 0);
+      Settle();
+      DoubleClickHere(panel, c.name);
+      EXPECT_TRUE(PumpUntil([&] { return manager->FindFileIdByName(path.c_str()) >= 0; })) << "the file did not open";
+      // Opened by its own driver, with its image channels.
+      FILE* fp = manager->GetFileHandle(manager->FindFileIdByName(path.c_str()));
+      ASSERT_NE(fp, nullptr);
+      EXPECT_EQ(fp2type(fp), c.format);
+      EXPECT_GE(GDBChanNum(fp), 1);
     }
   });
 }

@@ -4,6 +4,7 @@
 // create that an error leaves half made.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -145,4 +146,32 @@ int CloseInTrap(Record** head, FILE* fp) {
     result = 0;
   });
   return result;
+}
+
+// The channel slots of a driver whose own entry points raise their errors:
+// each call runs in a trap of its own. The byte transfer answers 0, or -1
+// after a trapped error; the layout query what the entry answers, or 0.
+template <int (*F)(FILE*, int, int, int, int, int, uint8_t*, int, int, int, const int*)>
+int TrappedByteChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+                      int bufferWidth, int bufferHeight, int listLength, const int* channels) {
+  return IMPTrapHere([&] {
+    F(fp, func, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
+  })
+             ? 0
+             : -1;
+}
+template <int (*F)(FILE*, int, char*, int, int64_t*, int64_t*, int64_t*, int*)>
+int TrappedGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* offset, int64_t* pixelStride,
+                       int64_t* lineStride, int* byteSwapped) {
+  int result = 0;
+  IMPTrapHere([&] { result = F(fp, channel, name, nameSize, offset, pixelStride, lineStride, byteSwapped); });
+  return result;
+}
+// The georeferencing slot likewise: the projection kind, or 0.
+template <int (*F)(FILE*, int, char*, double*, double*, double*, double*)>
+int TrappedGeorefIO(FILE* fp, int func, char* units, double* upperLeftX, double* pixelWidth, double* upperLeftY,
+                    double* pixelHeight) {
+  int kind = 0;
+  IMPTrapHere([&] { kind = F(fp, func, units, upperLeftX, pixelWidth, upperLeftY, pixelHeight); });
+  return kind;
 }

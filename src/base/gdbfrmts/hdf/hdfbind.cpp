@@ -56,7 +56,8 @@ struct Binding {
   }
 };
 
-Binding gHDF4, gHEG, gHES, gSWF;
+Binding gHDF4, gHEG, gHES, gSWF, gEOS;
+const char* gEOSMissing = nullptr;
 
 }  // namespace
 
@@ -147,7 +148,20 @@ bool SWFBind() {
   return gSWF.bound;
 }
 
+const char* EOSBind() {
+  if (!gEOS.tried)
+    gEOSMissing = gEOS.Bind({
+        {kEos, true, {"SWopen"}},
+        {kEos,
+         false,
+         {"SWclose", "SWattach", "SWdetach", "SWinqswath", "SWnentries", "SWinqdatafields", "SWfieldinfo", "GDopen",
+          "GDclose", "GDattach", "GDdetach", "GDinqgrid", "GDgridinfo", "GDnentries", "GDinqfields", "GDfieldinfo"}},
+    });
+  return gEOSMissing;
+}
+
 void* HDF4Entry(const char* name) { return gHDF4.Find(name); }
 void* SWFEntry(const char* name) { return gSWF.Find(name); }
 void* HEGEntry(const char* name) { return gHEG.Find(name); }
 void* HESEntry(const char* name) { return gHES.Find(name); }
+void* EOSEntry(const char* name) { return gEOS.Find(name); }

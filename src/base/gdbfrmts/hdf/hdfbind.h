@@ -22,6 +22,11 @@ ZYQ_API void HDF4Register();
 ZYQ_API GDBInfo_s* HEGRegister();
 ZYQ_API GDBInfo_s* HESRegister();
 
+// Binds the HDF-EOS swath and grid entries the directory driver asks its
+// questions with, once per process: the library's name when "SWopen" was
+// not found (then and on every later call), null when they are bound.
+const char* EOSBind();
+
 // Fills the record of the scientific data set driver, format 124, and of
 // the HDF-EOS grid and swath drivers, formats 115 and 105.
 void HDF4RegisterDriver();
@@ -38,6 +43,7 @@ void* HESEntry(const char* name);
 // all were found.
 bool SWFBind();
 void* SWFEntry(const char* name);
+void* EOSEntry(const char* name);
 
 // Which dimensions of a data set run along pixels, lines and bands, from
 // their sizes and names; HDF-EOS data (`eos`) skips no name and has no rule

@@ -14,6 +14,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/textaccess.h"
 #include "base/gdbfrmts/common/colourmaps.h"
+#include "base/gdbfrmts/common/controlpoints.h"
 #include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
@@ -243,20 +244,9 @@ int NDFGcpIO(FILE* fp, int mode, int segment, int* count, char* rasterGeosys, ch
     if (!r) IMPErrChar(29, IMP_ERROR, "fp", "invalid file pointer");
     if (mode != 0)
       IMPError(20, IMP_ERROR, NLSLookup("@CannotWriteToGCP_SEG_:Cannot write to GCP segment %d.\n"), segment);
-    if (count) *count = r->points;
-    if (rasterGeosys) std::strcpy(rasterGeosys, "PIXEL");
-    if (groundGeosys) std::strcpy(groundGeosys, r->geosys);
-    if (rasterElevationUnit) std::strcpy(rasterElevationUnit, "METER");
-    if (groundElevationUnit) std::strcpy(groundElevationUnit, "METER");
-    for (int i = 0; i < r->points; ++i) {
-      if (ids) ids[i] = i + 1;
-      if (pixel) pixel[i] = r->pixel[i];
-      if (line) line[i] = r->line[i];
-      if (rasterElevation) rasterElevation[i] = 0;
-      if (groundX) groundX[i] = r->x[i];
-      if (groundY) groundY[i] = r->y[i];
-      if (groundElevation) groundElevation[i] = 0;
-    }
+    CopyHeaderPoints({r->points, r->pixel, r->line, r->x, r->y, r->geosys}, count, rasterGeosys, groundGeosys,
+                     rasterElevationUnit, groundElevationUnit, ids, pixel, line, rasterElevation, groundX, groundY,
+                     groundElevation);
   })
              ? 0
              : -1;
@@ -265,12 +255,7 @@ int NDFGcpIO(FILE* fp, int mode, int segment, int* count, char* rasterGeosys, ch
 int NDFTextAccess(FILE* fp, GDBTextHandle* handle, const char* mode, int segment) {
   return IMPTrapHere([&] {
     if (!Find(fp)) IMPErrChar(29, IMP_ERROR, "fp", "invalid file pointer");
-    if (!mode || strcasecmp(mode, "r") != 0) IMPErrChar(43, IMP_ERROR, "access", mode ? mode : "");
-    if (!handle) IMPErrChar(11, IMP_ERROR, "tinfo", "");
-    handle->access = 0;
-    handle->fp = fp;
-    handle->segment = segment;
-    handle->position = 0;
+    ReadHeaderTextHandle(fp, handle, mode, segment);
   })
              ? 0
              : -1;
@@ -303,14 +288,6 @@ int NDFGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* off
   return RawGetChanInfo(r->bands[static_cast<size_t>(channel - 1)], 1, name, nameSize, offset, pixelStride, lineStride,
                         byteSwapped);
 }
-int ByteSlot(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer, int bufferWidth,
-             int bufferHeight, int listLength, const int* channels) {
-  return IMPTrapHere([&] {
-    NDFByteChanIO(fp, func, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
-  })
-             ? 0
-             : -1;
-}
 }  // namespace
 
 void NDFRegister() {
@@ -324,7 +301,7 @@ void NDFRegister() {
     info->SegDescIO = RawSegDescIO;
     info->MetaDataIO = RawMetaDataIO;
     info->ProjectionIO = RawProjectionIO;
-    info->ByteChanIO = ByteSlot;
+    info->ByteChanIO = TrappedByteChanIO<NDFByteChanIO>;
     info->GetChanInfo = NDFGetChanInfo;
     info->TextAccess = NDFTextAccess;
     info->TextRead = NDFTextRead;
