@@ -570,6 +570,48 @@ void VectorFiles(const std::string& work) {
     Seed("idrisivec", "features", Joined({fuzz::Slurp(work + "/features.vec"), fuzz::Slurp(work + "/features.dvc")}));
 }
 
+// Fixed-column and tagged texts of the elevation, grid, network and
+// interchange readers, written field by field.
+std::string Field(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+void TextRecords() {
+  Seed("aigrid", "corner.asc",
+       "ncols 3\nnrows 2\nxllcorner 1000\nyllcorner 2000\ncellsize 30\nNODATA_value -9999\n1 2 3\n4.5 -9999 6\n");
+  Seed("aigrid", "centre.asc", "/* a comment\nNCOLS 2\nNROWS 2\nXLLCENTER 0\nYLLCENTER 0\nCELLSIZE 1\n1 2\n3 4\n");
+  Seed("tin", "network.tin",
+       "NODES\n1 0 0 10\n2 100 0 20\n3 100 100 30\nEDGES\n1 1 2 0\n2 2 3 0\n3 3 1 0\nTRIANGLES\n1 1 2 3\n\n");
+  std::string doq = Field("BEGIN_USGS_DOQ_HEADER", 79) + "\n";
+  for (const char* line :
+       {"SAMPLES_AND_LINES 8 4", "BAND_CONTENT BLACK&WHITE", "HORIZONTAL_COORDINATE_SYSTEM UTM", "COORDINATE_ZONE 11",
+        "XY_ORIGIN 400000 3800000", "HORIZONTAL_RESOLUTION 1.0", "BYTE_COUNT 640", "END_USGS_HEADER"})
+    doq += Field(line, 79) + "\n";
+  Seed("doq", "keywords.doq", Field(doq, 640) + std::string(32, '\x40'));
+  // A DEM of one blocked profile of three posts.
+  std::string dem(1024, ' ');
+  dem.replace(0, 4, "TEST");
+  dem.replace(144, 12, "     1     1");
+  dem.replace(156, 12, "     1    11");
+  dem.replace(816, 36, Field("3.0D+01", 12) + Field("3.0D+01", 12) + Field("1.0D+00", 12));
+  dem.replace(852, 12, "     1     1");
+  std::string profile(1024, ' ');
+  profile.replace(0, 24, "     1     1     3     1");
+  profile.replace(24, 48, Field("  5.00000D+05", 24) + Field("  3.00000D+06", 24));
+  profile.replace(144, 18, "    10    11    12");
+  Seed("usgsdem", "blocked.dem", dem + profile + std::string(1024, ' '));
+  std::string sar(4096, '\0');
+  sar.replace(0, 4, "\xAF\xBE\xCD\x09");
+  sar.replace(2088, 8, std::string("\0\0\0\x04\0\0\0\x02", 8));
+  Seed("spotsar", "scene.sar", sar + std::string(16, '\x11'));
+  std::string ccg = Field("VDR ", 2048) + Field("DSHR", 860) + Field("0100", 2048 - 860) + Field("DTHR", 28) +
+                    Field("               0", 256 - 28) + "ADR " + Field("PFLR", 52) +
+                    Field("-075 30 00.00000+045 15 00.00000", 48) + Field("               0", 144 - 100) + "PVLR" +
+                    "EOVR";
+  Seed("ccogif", "points.ccg", ccg);
+}
+
 // Help sources of each kind the parsers read (the first byte chooses).
 void HelpSources() {
   Seed("help", "source",
@@ -622,6 +664,7 @@ int main(int argc, char** argv) {
   GrassMaps();
   HyperspectralImages();
   HelpSources();
+  TextRecords();
   for (const ProgramSeed& seed : ProgramSeeds(work)) Seed(seed.target.c_str(), seed.name.c_str(), seed.bytes);
   std::string clean = std::string("rm -rf ") + work;
   return std::system(clean.c_str()) == 0 ? 0 : 1;

@@ -76,7 +76,7 @@ double Sampled(const Gradient<T>& g, int axialRow, int axialX, int diagonalRow, 
 
 // The row loops also come built for processors with wider vectors, the
 // one to run picked when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ZYQ_CANNY_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define ZYQ_CANNY_CLONES

@@ -211,7 +211,10 @@ void DefineChannel(GRDFileInfo& r) {
   if (RawDefine(r.handle, r.columns, r.rows, 1, r.dataType, RAW_INTERLEAVE_BAND, 0) != 0)
     IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
   FCNSetChanInfo(r.handle, 1, r.dataType, 1, GRDReadRow, GRDWriteRow, 0);
-  r.window.assign(static_cast<size_t>(r.columns) * 12 + 101, '\0');
+  // The window never needs to be larger than the file.
+  r.window.assign(
+      static_cast<size_t>(std::min<int64_t>(int64_t{r.columns} * 12 + 100, std::max<int64_t>(r.fileSize, 20))) + 1,
+      '\0');
 }
 
 FILE* OpenFile(const char* path, const char* mode) {
@@ -247,6 +250,11 @@ FILE* OpenFile(const char* path, const char* mode) {
   if (data >= 0)
     for (int64_t i = data; i < std::min<int64_t>(length, 485); ++i)
       if (head[i] == '.') r->dataType = 4;
+  // Every value takes two bytes at least: a grid claiming more values than
+  // its file can hold is not one.
+  if (data >= 0 && int64_t{r->columns} * r->rows > (r->fileSize - data) / 2 + 1)
+    IMPErrChar(177, IMP_ERROR, "filename", path);
+  if (data < 0 && int64_t{r->columns} * r->rows > int64_t{1} << 31) IMPErrChar(177, IMP_ERROR, "filename", path);
   r->positions.assign(static_cast<size_t>(r->rows), data >= 0 ? kUnknown : kNoData);
   if (data >= 0) r->positions[0] = data;
   DefineChannel(*r);

@@ -3,6 +3,7 @@
 // created; the georeferencing from the header and the "prj" side file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/export/zyqapi.h"

@@ -34,7 +34,7 @@
 // Byte loops between strides need shuffles that the base x86-64
 // instruction set lacks: such loops are also built for processors that
 // have them, the one to run picked when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ZYQ_SHUFFLE_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
 #else
 #define ZYQ_SHUFFLE_CLONES

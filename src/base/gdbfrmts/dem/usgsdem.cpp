@@ -183,7 +183,7 @@ void LoadProfile(DEMFileInfo& r, int profile) {
   if (end < kProfileHead) return;
   int count = 0, start = 0;
   ProfilePlace(r, bytes.data(), &count, &start);
-  const int datum = static_cast<int>(ScanDouble(bytes.data() + 72, 24));
+  const double datum = std::trunc(std::clamp(ScanDouble(bytes.data() + 72, 24), -1e9, 1e9));
   const std::vector<int> values = ReadElevations(bytes.data(), end, count);
   for (size_t i = 0; i < values.size(); ++i) {
     // Rows that the profile's start or count put outside the grid are
@@ -193,9 +193,10 @@ void LoadProfile(DEMFileInfo& r, int profile) {
     const int v = values[i];
     const double magnitude = std::fabs(static_cast<double>(v)) * r.zResolution;
     const int sign = v < 0 ? -1 : 1;
+    // Values past the 16 bits of the grid are held at its limits.
     if (r.integer == 1)
       r.integerGrid[r.Cell(static_cast<int>(row), profile)] =
-          static_cast<int16_t>(datum + sign * static_cast<int>(magnitude + 0.5));
+          static_cast<int16_t>(std::clamp(datum + sign * std::floor(magnitude + 0.5), -32768.0, 32767.0));
     else
       r.realGrid[r.Cell(static_cast<int>(row), profile)] = static_cast<float>(sign * magnitude + datum);
   }
@@ -251,6 +252,14 @@ void ProfileTable(DEMFileInfo& r, int64_t first, int64_t fileSize) {
   r.offsets.resize(static_cast<size_t>(r.pixels));
   r.lengths.resize(static_cast<size_t>(r.pixels));
   for (int p = 0; p < r.pixels; ++p) {
+    // Profiles the file ends before are empty: their columns stay no-data.
+    if (position >= fileSize) {
+      for (; p < r.pixels; ++p) {
+        r.offsets[static_cast<size_t>(p)] = fileSize;
+        r.lengths[static_cast<size_t>(p)] = 0;
+      }
+      break;
+    }
     const auto read = [&] {
       std::fill(buffer.begin(), buffer.end(), 0);
       return std::max<int64_t>(DKRead(r.handle, buffer.data(), position, static_cast<int64_t>(buffer.size())), 0);
@@ -307,6 +316,7 @@ void GroundExtent(DEMFileInfo& r, const char* h, const std::string& geosys, cons
     double minY = 1e10, maxY = -1e10, minX = 1e10, maxX = -1e10;
     static bool reported = false;
     for (size_t p = 0; p < r.offsets.size(); ++p) {
+      if (r.lengths[p] == 0) continue;
       const std::vector<char> head = ReadBytes(r.handle, r.offsets[p], kProfileHead, 1);
       const double y = ScanDouble(head.data() + 48, 24), x = ScanDouble(head.data() + 24, 24);
       const int count = ScanInt(head.data() + 12, 6);
@@ -387,7 +397,11 @@ FILE* OpenFile(const char* path, const char* mode) {
   }
   r->units = ScanInt(h + 535, 5) == 1 ? "FEET" : "METER";
   r->description.assign(h, kProfileHead);
-  ProfileTable(*r, first, DKSize(path));
+  // Every profile takes a head of 144 bytes at least: more profiles than
+  // the file can hold is not a DEM (and no grid is sized from the count).
+  const int64_t fileSize = DKSize(path);
+  if (r->pixels > (fileSize - first) / kProfileHead + 1) IMPErrChar(177, IMP_ERROR, "filename", path);
+  ProfileTable(*r, first, fileSize);
   const std::string earth = EarthModel(h, r->planimetric);
   char text[64];
   switch (r->planimetric) {
@@ -544,9 +558,9 @@ void WriteWholeFile(DEMFileInfo& r) {
 
 // The value a record holds for a cell: the loader's scaling undone, the
 // file's own no-data marker kept.
-int StoredValue(const DEMFileInfo& r, double value, int datum) {
+int StoredValue(const DEMFileInfo& r, double value, double datum) {
   if (value == kNoData) return kNoData;
-  return static_cast<int>(std::lround((value - datum) / r.zResolution));
+  return static_cast<int>(std::clamp(std::round((value - datum) / r.zResolution), -99999.0, 999999.0));
 }
 
 void UpdateWholeFile(DEMFileInfo& r) {
@@ -573,7 +587,7 @@ void UpdateWholeFile(DEMFileInfo& r) {
     int count = 0, start = 0;
     ProfilePlace(r, old.data(), &count, &start);
     const int m = std::max(ScanInt(old.data() + 12, 6), 0);
-    const int datum = static_cast<int>(ScanDouble(old.data() + 72, 24));
+    const double datum = std::trunc(std::clamp(ScanDouble(old.data() + 72, 24), -1e9, 1e9));
     // The head's count stays: the record keeps its length and place.
     std::vector<int> values = ReadElevations(old.data(), end, m);
     values.resize(static_cast<size_t>(m), kNoData);

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #endif
 
@@ -162,7 +162,7 @@ void TakeWholeByteTile(TYRNTile* tile, int xExtent, int yExtent) {
 // x86-64 instruction set; they are also built for processors with 32-byte
 // and with 64-byte vectors (and the byte and word operations on them),
 // the one to run picked when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ZYQ_FILTER_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define ZYQ_FILTER_CLONES
@@ -869,7 +869,7 @@ unsigned char RoundedByteRoot(int32_t square) {
   return static_cast<unsigned char>(std::min(255.0f, RoundedRoot(square)));
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // Four rounded roots: the same correctly rounded square roots, additions
 // and truncations as Rounded(std::sqrt()), as vectors (the library's sqrt
 // stays scalar for its error reporting, which a square never needs).
@@ -900,7 +900,7 @@ __attribute__((target("avx2"))) void RoundedByteRootsAvx2(const int32_t* squares
 
 // Rounded square roots of the squares, as Rounded(std::sqrt()) gives them.
 void RoundedRoots(const int32_t* squares, float* out, int count) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
   if (__builtin_cpu_supports("avx2")) return RoundedRootsAvx2(squares, out, count);
 #endif
   for (int i = 0; i < count; ++i) out[i] = RoundedRoot(squares[i]);
@@ -908,7 +908,7 @@ void RoundedRoots(const int32_t* squares, float* out, int count) {
 
 // The same as bytes, clamped at 255 as a byte tile stores a larger value.
 void RoundedByteRoots(const int32_t* squares, unsigned char* out, int count) {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
   if (__builtin_cpu_supports("avx2")) return RoundedByteRootsAvx2(squares, out, count);
 #endif
   for (int i = 0; i < count; ++i) out[i] = RoundedByteRoot(squares[i]);
