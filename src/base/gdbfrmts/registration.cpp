@@ -51,6 +51,7 @@
 #include "base/gdbfrmts/ncsahdf/ncsahdf.h"
 #include "base/gdbfrmts/nitf/nitf.h"
 #include "base/gdbfrmts/nlaps/nlaps.h"
+#include "base/gdbfrmts/ntf/ntf.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -117,7 +118,7 @@ const Slot kVectorList[] = {
     {"DBFRegister", Run<DBFRegister>},
     {"DVCRegister", Run<DVCRegister>},
     {"DLGRegister", Run<DLGRegister>},
-    {"NTFRegister", kNotBuilt},
+    {"NTFRegister", Run<NTFRegister>},
     {"NTFLLRegister", kNotBuilt},
     {"NTFCTRegister", kNotBuilt},
     {"NTFSTRegister", kNotBuilt},
@@ -211,7 +212,7 @@ const Slot kImageList[] = {
     {"HDF4Register", Run<HDF4Register>},
     {"HDFRegister", Run<HDFRegister>},
     {"DEMRegister", kNotBuilt},
-    {"NTFRegister", kNotBuilt},
+    {"NTFRegister", Run<NTFRegister>},
     {"LSCRegister", kNotBuilt},
     {"GRDRegister", kNotBuilt},
     {"VICARRegister", Run<VICARRegister>},

@@ -1,0 +1,120 @@
+# Writes small NTF volumes for the driver tests, on its own from the code
+# under test: records of fixed columns cut into lines of at most 80
+# characters, "1%" continuing a record onto a "00" line, "0%" ending it.
+# Usage: ntfvolume.py KIND PATH
+import sys
+
+
+def lines_of(record, width=80, tail=""):
+    """The physical lines of one logical record (its content without mark)."""
+    out = []
+    first = True
+    while True:
+        room = width - 2 - (0 if first else 2)
+        chunk, record = record[:room], record[room:]
+        head = "" if first else "00"
+        if record:
+            out.append(head + chunk + "1%")
+        else:
+            out.append(head + chunk + "0%" + tail)
+            return out
+        first = False
+
+
+def col(value, width):
+    return str(value).rjust(width)[:width]
+
+
+def volume_header(level="3", donor="ORDNANCE SURVEY"):
+    # donor 3-22, recipient 23-42, date 43-50, serial 51-56, level 57, version 58-61
+    return "01" + donor.ljust(20) + "TEST".ljust(20) + "20270102" + col(1, 6) + level + "0200"
+
+
+def database_header(name):
+    return ("02" + name.ljust(20) + "TEST".ljust(20) + "20270102").ljust(100)
+
+
+def section_header(xylen=10, xy_mult=1000, z_mult=1000, x_orig=400000, y_orig=300000, extent=(0, 0, 1000, 1000)):
+    s = "07" + "ST00NE".ljust(10) + "1" + "2" + col(xylen, 5) + "1" + col(xy_mult, 10)
+    s += col(5, 5) + "1" + col(z_mult, 10) + col(x_orig, 10) + col(y_orig, 10) + col(0, 10)
+    for v in extent:
+        s += col(v, 10)
+    return s
+
+
+def geometry(gid, pairs, xylen=10, gtype=2):
+    s = "21" + col(gid, 6) + str(gtype) + col(len(pairs), 4)
+    for x, y in pairs:
+        s += col(x, xylen) + col(y, xylen) + "0"
+    return s
+
+
+def point(pid, gid, value):
+    # point id 3-8, geometry id 9-14, two blanks, value 17-20
+    return "15" + col(pid, 6) + col(gid, 6) + "  " + col(value, 4)
+
+
+def line(lid, gid, value):
+    return "23" + col(lid, 6) + col(gid, 6) + "  " + col(value, 4)
+
+
+def vector_volume(db="GENERIC", xylen=10, x_orig=400000, y_orig=300000, xy_mult=1000, tails=False):
+    records = [volume_header(), database_header(db),
+               section_header(xylen=xylen, xy_mult=xy_mult, x_orig=x_orig, y_orig=y_orig)]
+    records += [point(1, 1, 12), geometry(1, [(100, 200)], xylen, 1)]
+    long_line = [(10 * k, 500 + 3 * k) for k in range(9)]
+    records += [line(2, 2, 34), geometry(2, long_line, xylen)]
+    records += [point(3, 3, 56), geometry(3, [(-50, 900)], xylen, 1)]
+    records += [line(4, 4, 78), geometry(4, [(700, 20), (710, 30), (720, 25)], xylen)]
+    records += ["99"]
+    out = []
+    for r in records:
+        out += lines_of(r, tail="   " if tails else "")
+    return out
+
+
+def grid_volume(z_mult, values):
+    width, height = len(values), len(values[0])
+    records = [volume_header(), database_header("OS_LANDRANGER_DTM"),
+               section_header(z_mult=z_mult, extent=(0, 0, 50 * (width - 1), 50 * (height - 1)))]
+    records.append("50" + col(1, 6) + "    " + col(width, 4) + col(height, 4) + col(1, 4)
+                   + col(0, 10) + col(0, 10) + col(50, 10) + col(50, 10))
+    for c, column in enumerate(values):
+        s = "51" + col(c + 1, 6)
+        s = s.ljust(83)
+        for v in column:
+            s += col(v, 4)
+        records.append(s)
+    records.append("99")
+    out = []
+    for r in records:
+        out += lines_of(r)
+    return out
+
+
+def main():
+    kind, path = sys.argv[1], sys.argv[2]
+    grid = [[10 * c + j for j in range(4)] for c in range(3)]
+    grid[1][2] = -7
+    if kind == "vector":
+        out = vector_volume()
+    elif kind == "tails":
+        out = vector_volume(tails=True)
+    elif kind == "xylen0":
+        # XYLEN 0 stands for 10: the coordinates are written 10 wide.
+        out = vector_volume()
+        out = [l if not l.startswith("07") else l[:14] + col(0, 5) + l[19:] for l in out]
+    elif kind == "osni":
+        out = vector_volume(db="OSNI 1:250 000")
+        out[0] = lines_of(volume_header(donor="OSNI"))[0]
+    elif kind == "grid16":
+        out = grid_volume(1000, grid)
+    elif kind == "grid32":
+        out = grid_volume(2500, grid)
+    else:
+        sys.exit("unknown kind " + kind)
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+main()
