@@ -52,6 +52,7 @@
 #include "base/gdbfrmts/nitf/nitf.h"
 #include "base/gdbfrmts/nlaps/nlaps.h"
 #include "base/gdbfrmts/ntf/ntf.h"
+#include "base/gdbfrmts/ntf/ntfproduct.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -119,8 +120,8 @@ const Slot kVectorList[] = {
     {"DVCRegister", Run<DVCRegister>},
     {"DLGRegister", Run<DLGRegister>},
     {"NTFRegister", Run<NTFRegister>},
-    {"NTFLLRegister", kNotBuilt},
-    {"NTFCTRegister", kNotBuilt},
+    {"NTFLLRegister", Run<NTFLLRegister>},
+    {"NTFCTRegister", Run<NTFCTRegister>},
     {"NTFSTRegister", kNotBuilt},
     {"NTFOSRegister", kNotBuilt},
     {"NTFBDRegister", kNotBuilt},

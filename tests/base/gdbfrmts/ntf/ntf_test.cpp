@@ -21,6 +21,7 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
+#include "ntfhelpers.h"
 #include "testsupport.h"
 
 namespace ntf_test {
@@ -31,13 +32,7 @@ class NtfDriver : public ::testing::Test {
  protected:
   void SetUp() override { NTFRegister(); }
   // A volume of the writer's kind, in a file of the given name.
-  std::string Volume(const std::string& kind, const std::string& name = "") {
-    const std::string path = dir_.file(name.empty() ? kind + ".ntf" : name);
-    int status = 0;
-    CommandOutput("/usr/bin/python3 " + ShellWord(ZYQ_NTF_WRITER) + " " + kind + " " + ShellWord(path), &status);
-    EXPECT_EQ(status, 0) << kind;
-    return path;
-  }
+  std::string Volume(const std::string& kind) { return NtfVolume(dir_, kind, kind + ".ntf"); }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_.file(name);
     WriteFile(path, bytes);

@@ -92,6 +92,65 @@ def grid_volume(z_mult, values):
     return out
 
 
+def packed(head, fields, width=78):
+    """A record whose fields never run over a line end: a field that does
+    not fit before the mark starts the next "00" line."""
+    out, line = [], head
+    for f in fields:
+        if len(line) + len(f) > width:
+            out.append(line + "1%")
+            line = "00"
+        line += f
+    out.append(line + "0%")
+    return out
+
+
+def pair_fields(pairs, width):
+    fields = []
+    for x, y in pairs:
+        fields += [col(x, width), col(y, width) + "0"]
+    return fields
+
+
+def land_line(scale=2500):
+    out = lines_of(volume_header(level="2"))
+    out += lines_of(database_header("LAND-LINE"))
+    sec = section_header(xylen=6, xy_mult=10, x_orig=400000, y_orig=300000, extent=(0, 0, 100000, 100000))
+    out += [sec[:78] + "1%", "00" + sec[78:].ljust(76) + "1%",
+            "00" + " " * 28 + col(scale, 9) + "0%"]
+    out += lines_of("90LAND-LINE TEST TILE") + lines_of("90SECOND COMMENT") + lines_of("90THIRD COMMENT")
+    # point: id 3-8, orientation 11-16, feature code 17-20
+    out += lines_of(("15" + col(7, 6) + "  " + col(450, 6) + col(1001, 4)).ljust(30))
+    out += lines_of(geometry(7, [(1234, 5678)], 6, 1))
+    # a line of twelve pairs over three lines
+    pts = [(100 * k + 3, 50 * k + 7) for k in range(12)]
+    out += lines_of(("23" + col(8, 6) + "        " + col(2002, 4)).ljust(30))
+    out += packed("21" + col(8, 6) + "2" + col(len(pts), 4), pair_fields(pts, 6))
+    # a name of thirty characters running over the line end
+    text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"
+    name = "11" + col(9, 6) + col(3003, 4) + col(len(text), 2)
+    out += [name + text[:10] + "1%", "00" + text[10:] + "  0%"]
+    out += lines_of("12" + col(2, 4) + col(25, 3) + "1" + col(900, 4))
+    out += lines_of(geometry(9, [(5000, 6000)], 6, 1))
+    out += ["99" + "0%"]
+    return out
+
+
+def contours():
+    out = lines_of(volume_header(level="1"))
+    out += lines_of(database_header("OS_LANDRANGER_CONT"))
+    out += lines_of(section_header(xylen=10, xy_mult=1000, x_orig=300000, y_orig=200000, extent=(0, 0, 10000, 10000)))
+    out += lines_of("15" + col(55, 6) + "  " + col(123, 6) + col(5000, 4))
+    out += lines_of(geometry(1, [(700, 800)], 10, 1))
+    pts = [(1000 + 10 * k, 2000 + 5 * k) for k in range(7)]
+    out += lines_of("23" + col(66, 6) + "  " + col(50, 6) + col(5100, 4))
+    out += packed("21" + col(2, 6) + "2" + col(len(pts), 4), pair_fields(pts, 10))
+    out += lines_of("15" + col(77, 6) + "  " + col(99, 6) + col(5000, 4))
+    out += lines_of(geometry(3, [(9000, 100)], 10, 1))
+    out += ["990%"]
+    return out
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     grid = [[10 * c + j for j in range(4)] for c in range(3)]
@@ -111,6 +170,15 @@ def main():
         out = grid_volume(1000, grid)
     elif kind == "grid32":
         out = grid_volume(2500, grid)
+    elif kind == "landline":
+        out = land_line()
+    elif kind == "contours":
+        out = contours()
+    elif kind == "strategi_contours":
+        out = contours()
+        out[0] = lines_of(volume_header(level="3"))[0]
+    elif kind == "noend":
+        out = land_line()[:-1]
     else:
         sys.exit("unknown kind " + kind)
     with open(path, "w") as f:

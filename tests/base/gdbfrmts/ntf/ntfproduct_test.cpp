@@ -1,0 +1,245 @@
+// The NTF product frame with the Land-Line and contours drivers on volumes
+// of the test tree's writer: probes by name, level and product text, the
+// segment and shape-id walks, extents, and shapes equal to what the
+// outside reader finds; damaged volumes and volumes without an end record.
+#include "base/gdbfrmts/ntf/ntfproduct.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/ntf/ntf.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/proj/projinfo.h"
+#include "ntfhelpers.h"
+#include "testsupport.h"
+
+namespace ntf_test {
+
+namespace {
+
+class NtfProducts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NTFLLRegister();
+    NTFCTRegister();
+    NTFRegister();
+  }
+  std::string Volume(const std::string& kind, const std::string& name) { return NtfVolume(dir_, kind, name); }
+  TempDir dir_;
+  IMPFatalScope trappable_;
+};
+
+int Probe(int (*test)(const GDBTestInfo*), const std::string& path) {
+  GDBTestInfo* probe = GDBTestInfoMarshal(path.c_str(), nullptr);
+  int answer = test(probe);
+  GDBTestInfoDestroy(probe);
+  return answer;
+}
+
+// Every shape of a layer, through the layer interface.
+std::vector<GDBShape*> Shapes(GDBLayer_t* layer) {
+  std::vector<GDBShape*> out;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) out.push_back(GDBGetShape(layer, id));
+  return out;
+}
+
+void ExpectSameVertices(const GDBShape* shape, const std::vector<double>& xy) {
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(static_cast<size_t>(2 * shape->nVertices), xy.size());
+  for (int k = 0; k < shape->nVertices; ++k) {
+    EXPECT_NEAR(shape->pasVertices[k].x, xy[2 * static_cast<size_t>(k)], 1e-6) << k;
+    EXPECT_NEAR(shape->pasVertices[k].y, xy[2 * static_cast<size_t>(k) + 1], 1e-6) << k;
+  }
+}
+
+int IntField(const std::map<std::string, std::string>& f, const char* name) {
+  auto it = f.find(name);
+  return it == f.end() ? -99999 : std::atoi(it->second.c_str());
+}
+
+}  // namespace
+
+TEST_F(NtfProducts, ProbesWantNameLevelAndProductText) {
+  struct Case {
+    const char* kind;
+    const char* name;
+    int landLine, contours, generic;
+  } cases[] = {
+      {"landline", "tile.ntf", 1, 0, 1},
+      {"landline", "tile.NTF", 1, 0, 1},
+      {"landline", "tile.dat", 0, 0, 1},  // neither "NTF" nor "ntf" in the name
+      {"contours", "cont.ntf", 0, 1, 1},
+      {"strategi_contours", "cont3.ntf", 0, 0, 1},  // level 3: Strategi's, not the contours driver's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Volume(c.kind, c.name);
+    EXPECT_EQ(Probe(NTFLLTestOpen, path), c.landLine);
+    EXPECT_EQ(Probe(NTFCTTestOpen, path), c.contours);
+    EXPECT_EQ(Probe(NTFTestOpen, path), c.generic);
+  }
+  const std::string other = Volume("landline", "plain.dat");
+  FILE* fp = GDBOpen(other.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fp2type(fp), NTF_FORMAT);
+  GDBClose(fp);
+}
+
+TEST_F(NtfProducts, LandLineMatchesTheOutsideReader) {
+  const std::string path = Volume("landline", "ll.ntf");
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(fp2type(fp), 128);
+  EXPECT_EQ(NTFLLSegNext(fp, 116, 0), 1);
+  EXPECT_EQ(NTFLLSegNext(fp, 116, 2), 3);
+  EXPECT_EQ(NTFLLSegNext(fp, 116, 3), -1);
+  EXPECT_EQ(NTFLLSegNext(fp, 101, 0), -1);
+  GDBLayer_t* points = NTFLLGetLayer(fp, 1);
+  GDBLayer_t* lines = NTFLLGetLayer(fp, 2);
+  GDBLayer_t* texts = NTFLLGetLayer(fp, 3);
+  ASSERT_TRUE(points && lines && texts);
+  EXPECT_STREQ(points->pszName, "ll-Point");
+  EXPECT_STREQ(lines->pszName, "ll-Line");
+  EXPECT_STREQ(texts->pszDescription, "ll-Text");
+  EXPECT_EQ(NTFLLGetLayer(fp, 4), nullptr);
+  // Scale 2500 from (400000, 300000): a tile of 1000 metres.
+  GDBVertex low{}, high{};
+  GDBGetExtents(points, &low, &high);
+  EXPECT_EQ(low.x, 400000);
+  EXPECT_EQ(low.y, 300000);
+  EXPECT_EQ(high.x, 401000);
+  EXPECT_EQ(high.y, 301000);
+  // The shape-id walk.
+  EXPECT_EQ(NTFLLGetNextShapeId(points, -1), 0);
+  EXPECT_EQ(NTFLLGetNextShapeId(points, 0), -1);
+  EXPECT_EQ(NTFLLGetShape(points, 1), nullptr);
+  EXPECT_EQ(NTFLLGetShape(points, -1), nullptr);
+
+  std::vector<GDBShape*> p = Shapes(points), l = Shapes(lines), t = Shapes(texts);
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_EQ(l.size(), 1u);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(l[0]->nVertices, 12);
+  EXPECT_STREQ(t[0]->pasRecord[1].s, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+
+  const std::vector<OgrFeature> ogr = OgrFeatures(path);
+  if (ogr.size() != 3) GTEST_SKIP() << "ogrinfo cannot read NTF here";
+  // Orientations are kept in the file's tenths of a degree.
+  EXPECT_EQ(p[0]->pasRecord[0].i, IntField(ogr[0].fields, "POINT_ID"));
+  EXPECT_FLOAT_EQ(p[0]->pasRecord[1].f, 10 * std::atof(ogr[0].fields.at("ORIENT").c_str()));
+  EXPECT_EQ(p[0]->pasRecord[2].i, IntField(ogr[0].fields, "FEAT_CODE"));
+  ExpectSameVertices(p[0], ogr[0].xy);
+  EXPECT_EQ(l[0]->pasRecord[0].i, IntField(ogr[1].fields, "LINE_ID"));
+  EXPECT_EQ(l[0]->pasRecord[1].i, IntField(ogr[1].fields, "FEAT_CODE"));
+  ExpectSameVertices(l[0], ogr[1].xy);
+  EXPECT_EQ(t[0]->pasRecord[0].i, IntField(ogr[2].fields, "TEXT_CODE"));
+  EXPECT_EQ(t[0]->pasRecord[1].s, ogr[2].fields.at("TEXT"));
+  EXPECT_EQ(t[0]->pasRecord[2].i, IntField(ogr[2].fields, "FONT"));
+  EXPECT_FLOAT_EQ(t[0]->pasRecord[3].f, 10 * std::atof(ogr[2].fields.at("TEXT_HT").c_str()));
+  ExpectSameVertices(t[0], ogr[2].xy);
+  for (auto* s : p) GDBShapeFree(points, s);
+  for (auto* s : l) GDBShapeFree(lines, s);
+  for (auto* s : t) GDBShapeFree(texts, s);
+
+  ProjInfo_t proj;
+  EXPECT_GT(NTFLLGetProjectionInfo(points, &proj), 0);
+  EXPECT_EQ(proj.parms[8], 0.9996012717);
+  EXPECT_EQ(proj.ul_x, 400000);
+  EXPECT_EQ(proj.ul_y, 301000);
+  GDBClose(fp);
+}
+
+TEST_F(NtfProducts, ContoursMatchTheOutsideReader) {
+  const std::string path = Volume("contours", "cont.ntf");
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(fp2type(fp), 129);
+  EXPECT_EQ(NTFCTSegNext(fp, 116, 2), -1);
+  GDBLayer_t* points = NTFCTGetLayer(fp, 1);
+  GDBLayer_t* lines = NTFCTGetLayer(fp, 2);
+  ASSERT_TRUE(points && lines);
+  std::vector<GDBShape*> p = Shapes(points), l = Shapes(lines);
+  ASSERT_EQ(p.size(), 2u);
+  ASSERT_EQ(l.size(), 1u);
+  // The spot height's number is its shape identifier, not columns 3-8.
+  EXPECT_EQ(p[0]->pasRecord[0].i, 0);
+  EXPECT_EQ(p[1]->pasRecord[0].i, 1);
+  EXPECT_EQ(l[0]->nVertices, 7);
+  // The extent: the origin to the largest easting and northing.
+  GDBVertex low{}, high{};
+  GDBGetExtents(lines, &low, &high);
+  EXPECT_EQ(low.x, 300000);
+  EXPECT_EQ(low.y, 200000);
+  EXPECT_EQ(high.x, 309000);
+  EXPECT_EQ(high.y, 202030);
+
+  const std::vector<OgrFeature> ogr = OgrFeatures(path);
+  if (ogr.size() != 3) GTEST_SKIP() << "ogrinfo cannot read NTF here";
+  const OgrFeature* ogrPoints[] = {&ogr[0], &ogr[1]};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FLOAT_EQ(p[static_cast<size_t>(i)]->pasRecord[1].f, std::atof(ogrPoints[i]->fields.at("HEIGHT").c_str()));
+    EXPECT_EQ(p[static_cast<size_t>(i)]->pasRecord[2].i, IntField(ogrPoints[i]->fields, "FEAT_CODE"));
+    ExpectSameVertices(p[static_cast<size_t>(i)], ogrPoints[i]->xy);
+  }
+  EXPECT_EQ(l[0]->pasRecord[0].i, IntField(ogr[2].fields, "LINE_ID"));
+  EXPECT_FLOAT_EQ(l[0]->pasRecord[1].f, std::atof(ogr[2].fields.at("HEIGHT").c_str()));
+  ExpectSameVertices(l[0], ogr[2].xy);
+  for (auto* s : p) GDBShapeFree(points, s);
+  for (auto* s : l) GDBShapeFree(lines, s);
+  GDBClose(fp);
+}
+
+TEST_F(NtfProducts, EndlessDamagedAndForeignVolumes) {
+  // Without a termination record every scan stops at the end of the file.
+  const std::string noEnd = Volume("noend", "noend.ntf");
+  FILE* fp = NTFLLOpen(noEnd.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* texts = NTFLLGetLayer(fp, 3);
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(NTFLLGetNextShapeId(texts, -1), 0);
+  // A layer of another file and a handle of another driver.
+  EXPECT_EQ(NTFCTGetShape(texts, 0), nullptr);
+  EXPECT_EQ(NTFCTGetLayer(fp, 1), nullptr);
+  EXPECT_EQ(NTFCTSegNext(fp, 116, 0), -1);
+  EXPECT_EQ(NTFCTClose(fp), -1);
+  EXPECT_EQ(IMPErrno(), 177);
+  EXPECT_EQ(NTFLLOpen(noEnd.c_str(), "w"), nullptr);
+  EXPECT_EQ(IMPErrno(), 43);
+  EXPECT_EQ(NTFLLOpen(dir_.file("missing.ntf").c_str(), "r"), nullptr);
+  EXPECT_EQ(IMPErrno(), 176);
+  EXPECT_EQ(NTFLLClose(fp), 0);
+
+  // Every seventh byte damaged in turn: opens and shape reads end cleanly.
+  for (const char* kind : {"landline", "contours"}) {
+    const std::string good = ReadFile(Volume(kind, "good.ntf"));
+    for (size_t at = 0; at < good.size(); at += 7)
+      for (char c : {'9', '%', '\n', '1'}) {
+        std::string bytes = good;
+        bytes[at] = c;
+        const std::string bad = dir_.file("bad.ntf");
+        WriteFile(bad, bytes);
+        FILE* d = std::string(kind) == "landline" ? NTFLLOpen(bad.c_str(), "r") : NTFCTOpen(bad.c_str(), "r");
+        if (!d) continue;
+        for (int segment = 1; segment <= 3; ++segment) {
+          GDBLayer_t* layer = std::string(kind) == "landline" ? NTFLLGetLayer(d, segment) : NTFCTGetLayer(d, segment);
+          if (!layer) continue;
+          for (int id = 0; id < 4; ++id) GDBShapeFree(layer, layer->psInfo->GetShape(layer, id));
+        }
+        if (std::string(kind) == "landline")
+          NTFLLClose(d);
+        else
+          NTFCTClose(d);
+      }
+  }
+}
+
+}  // namespace ntf_test
