@@ -126,7 +126,7 @@ const Slot kVectorList[] = {
     {"NTFOSRegister", kNotBuilt},
     {"NTFBDRegister", kNotBuilt},
     {"NTFBLRegister", kNotBuilt},
-    {"NTFAPRegister", kNotBuilt},
+    {"NTFAPRegister", Run<NTFAPRegister>},
     {"NTFMDRegister", kNotBuilt},
     {"SQDRegister", kNotBuilt},
     {"CCGRegister", kNotBuilt},

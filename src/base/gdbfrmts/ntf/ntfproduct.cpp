@@ -155,6 +155,39 @@ std::vector<std::pair<int, int>> NTFReadPairs(const std::string& geometry, int w
   return pairs;
 }
 
+bool NTFReadEntries(const std::string& record, NTFEntry (*lookup)(const char* code, const void* context),
+                    const void* context, void (*take)(int field, const std::string& value, void* target),
+                    void* target) {
+  const std::string content = NTFRecordContent(record);
+  size_t at = 8;
+  while (at + 2 <= content.size()) {
+    const NTFEntry entry = lookup(content.c_str() + at, context);
+    if (entry.width == NTFEntry::kUnknown) {
+      NTFReportUnknownCode(content.substr(at));
+      return false;
+    }
+    if (entry.width == NTFEntry::kEnd) break;
+    at += 2;
+    std::string value;
+    if (entry.width > 0) {
+      value = content.substr(std::min(at, content.size()), static_cast<size_t>(entry.width));
+      at += static_cast<size_t>(entry.width);
+    } else if (entry.width == NTFEntry::kToMark) {
+      value = content.substr(std::min(at, content.size()));
+      at = content.size();
+    } else {
+      const size_t slash = content.find('\\', at);
+      value = content.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+      at = slash == std::string::npos ? content.size() : slash + 1;
+    }
+    if (entry.field >= 0 && take) take(entry.field, value, target);
+    if (entry.last) break;
+  }
+  return true;
+}
+
+void NTFReportUnknownCode(const std::string& rest) { DKPrintf("\n--bug--%s", rest.c_str()); }
+
 // ---- layers and shapes ----
 
 GDBLayer_t* NTFAddLayer(NTFProductInfo_t* file, const char* baseName, const char* suffix) {

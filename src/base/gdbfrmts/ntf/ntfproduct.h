@@ -99,6 +99,25 @@ ZYQ_API std::string NTFRecordContent(const std::string& record);
 // column 3 of the continuation lines.
 ZYQ_API std::vector<std::pair<int, int>> NTFReadPairs(const std::string& geometry, int width, int firstLine,
                                                       NTFLines* lines, std::string* lastLine);
+// How an attribute entry's code reads: a value of `width` characters, a
+// text up to the next backslash (kText) or up to the record's mark
+// (kToMark), or the end of the entries (kEnd); the field it fills, or -1
+// when it is read over; and whether the entries end after it.
+struct NTFEntry {
+  enum { kText = 0, kToMark = -1, kEnd = -2, kUnknown = -3 };
+  int width;
+  int field;
+  bool last;
+};
+// Reads the entries of a joined attribute record from column 9 up to its
+// mark, handing each kept value to `take`; answers false when a code was
+// unknown (kUnknown), true otherwise.
+ZYQ_API bool NTFReadEntries(const std::string& record, NTFEntry (*lookup)(const char* code, const void* context),
+                            const void* context, void (*take)(int field, const std::string& value, void* target),
+                            void* target);
+// The "--bug--" line of an unknown attribute code, with the rest of the
+// record, on the standard output.
+ZYQ_API void NTFReportUnknownCode(const std::string& rest);
 // A layer named base + suffix, its description the same text.
 ZYQ_API GDBLayer_t* NTFAddLayer(NTFProductInfo_t* file, const char* baseName, const char* suffix);
 struct NTFFieldDef {
@@ -174,3 +193,4 @@ ZYQ_API GDBInfo_s* NTFProductRegister(const NTFProduct& product, int (*test)(con
 
 NTF_DECLARE_PRODUCT(LL)
 NTF_DECLARE_PRODUCT(CT)
+NTF_DECLARE_PRODUCT(AP)

@@ -243,3 +243,67 @@ TEST_F(NtfProducts, EndlessDamagedAndForeignVolumes) {
 }
 
 }  // namespace ntf_test
+
+namespace ntf_test {
+
+TEST_F(NtfProducts, AddressPointEntriesWidthsAndUnknownCodes) {
+  NTFAPRegister();
+  const std::string path = Volume("addresspoint", "ap.ntf");
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(fp2type(fp), 138);
+  GDBLayer_t* layer = NTFAPGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(NTFAPSegNext(fp, 116, 1), -1);
+  ASSERT_EQ(layer->nFields, 17);
+  EXPECT_STREQ(layer->pasFieldDefn[2].pszFormat, "%8s");
+  GDBVertex low{}, high{};
+  GDBGetExtents(layer, &low, &high);
+  EXPECT_EQ(high.x, 500000 + 50000 * 0.1);
+  EXPECT_EQ(high.y, 100000 + 60000 * 0.1);
+
+  GDBShape* first = NTFAPGetShape(layer, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->pasRecord[0].i, 1);
+  EXPECT_STREQ(first->pasRecord[1].s, "ABCDEFGHIJKLMNOPQR");
+  EXPECT_STREQ(first->pasRecord[10].s, "LONDON");
+  EXPECT_STREQ(first->pasRecord[14].s, "SW1A1AA");
+  for (int field : {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16}) EXPECT_STREQ(first->pasRecord[field].s, "") << field;
+  // An unknown code prints the rest of its record and ends the entries.
+  testing::internal::CaptureStdout();
+  GDBShape* second = NTFAPGetShape(layer, 1);
+  std::fflush(stdout);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(printed.find("\n--bug--ZZXXXX"), std::string::npos) << printed;
+  EXPECT_STREQ(second->pasRecord[5].s, "  12");
+  EXPECT_STREQ(second->pasRecord[8].s, "HIGH STREET");
+
+  const std::vector<OgrFeature> ogr = OgrFeatures(path);
+  if (ogr.size() == 2) {
+    EXPECT_EQ(first->pasRecord[1].s, ogr[0].fields.at("OSAPR"));
+    EXPECT_EQ(first->pasRecord[10].s, ogr[0].fields.at("POST_TOWN_NAME"));
+    EXPECT_EQ(first->pasRecord[14].s, ogr[0].fields.at("POSTCODE"));
+    ExpectSameVertices(first, ogr[0].xy);
+    ExpectSameVertices(second, ogr[1].xy);
+  }
+  NTFAPClose(fp);
+  GDBShapeFree(layer, first);
+  GDBShapeFree(layer, second);
+
+  // A thirty-character post town widens the display to 32.
+  const std::string wide = Volume("addresspoint_long", "wide.ntf");
+  fp = NTFAPOpen(wide.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  layer = NTFAPGetLayer(fp, 1);
+  GDBShape* town = NTFAPGetShape(layer, 0);
+  EXPECT_EQ(std::string(town->pasRecord[10].s).size(), 30u);
+  EXPECT_STREQ(layer->pasFieldDefn[10].pszFormat, "%32s");
+  GDBShapeFree(layer, town);
+  NTFAPClose(fp);
+  // A tile without data does not open.
+  const std::string empty = Volume("addresspoint_nodata", "empty.ntf");
+  EXPECT_EQ(NTFAPOpen(empty.c_str(), "r"), nullptr);
+}
+
+}  // namespace ntf_test

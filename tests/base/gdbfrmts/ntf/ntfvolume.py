@@ -151,6 +151,34 @@ def contours():
     return out
 
 
+def attribute_descriptions(codes):
+    """40 records: code, width (blank for a text), format, name."""
+    out = []
+    for code, width, name in codes:
+        fmt = ("A" + str(width)) if width else "A*"
+        out += lines_of("40" + code + (col(width, 3) if width else "   ") + fmt.ljust(5) + name + "\\")
+    return out
+
+
+def address_point(town="LONDON"):
+    out = lines_of(volume_header(level="2"))
+    out += lines_of(database_header("ADDRESS_POINT"))
+    out += attribute_descriptions([("OA", 18, "OSAPR"), ("PT", 0, "POST_TOWN"), ("PC", 7, "POSTCODE"),
+                                   ("BN", 4, "BUILDING_NUMBER"), ("TN", 0, "THOROUGHFARE")])
+    sec = section_header(xylen=8, xy_mult=100, x_orig=500000, y_orig=100000, extent=(0, 0, 50000, 60000))
+    out += [sec[:78] + "1%", "00" + col(0, 10) + col(0, 10) + col(50000, 10) + col(60000, 10) + "0%"]
+    out += lines_of("15" + col(1, 6) + col(1, 6) + " 1" + col(1, 6))
+    out += lines_of("21" + col(1, 6) + "1" + col(1, 4) + col(12345, 8) + col(67890, 8) + "0")
+    # OA, PT and PC over two lines
+    first = "14" + col(1, 6) + "OA" + "ABCDEFGHIJKLMNOPQR" + "PT" + town + "\\"
+    out += [first + "1%", "00" + "PC" + "SW1A1AA" + "0%"]
+    out += lines_of("15" + col(2, 6) + col(2, 6) + " 1" + col(2, 6))
+    out += lines_of("21" + col(2, 6) + "1" + col(1, 4) + col(200, 8) + col(300, 8) + "0")
+    out += lines_of("14" + col(2, 6) + "BN" + "  12" + "TN" + "HIGH STREET\\" + "ZZ" + "XXXX")
+    out += ["990%"]
+    return out
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     grid = [[10 * c + j for j in range(4)] for c in range(3)]
@@ -177,6 +205,13 @@ def main():
     elif kind == "strategi_contours":
         out = contours()
         out[0] = lines_of(volume_header(level="3"))[0]
+    elif kind == "addresspoint":
+        out = address_point()
+    elif kind == "addresspoint_long":
+        out = address_point(town="A POST TOWN OF THIRTY CHARACTE")
+    elif kind == "addresspoint_nodata":
+        out = address_point()
+        out.insert(3, "90NO DATA FOR THIS TILE0%")
     elif kind == "noend":
         out = land_line()[:-1]
     else:
