@@ -287,9 +287,9 @@ TEST_F(NtfProducts, AddressPointEntriesWidthsAndUnknownCodes) {
     ExpectSameVertices(first, ogr[0].xy);
     ExpectSameVertices(second, ogr[1].xy);
   }
-  NTFAPClose(fp);
   GDBShapeFree(layer, first);
   GDBShapeFree(layer, second);
+  NTFAPClose(fp);
 
   // A thirty-character post town widens the display to 32.
   const std::string wide = Volume("addresspoint_long", "wide.ntf");
