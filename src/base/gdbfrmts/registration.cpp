@@ -125,7 +125,7 @@ const Slot kVectorList[] = {
     {"NTFSTRegister", kNotBuilt},
     {"NTFOSRegister", kNotBuilt},
     {"NTFBDRegister", kNotBuilt},
-    {"NTFBLRegister", kNotBuilt},
+    {"NTFBLRegister", Run<NTFBLRegister>},
     {"NTFAPRegister", Run<NTFAPRegister>},
     {"NTFMDRegister", kNotBuilt},
     {"SQDRegister", kNotBuilt},

@@ -14,6 +14,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/common/driverrecord.h"
+#include "base/gdbfrmts/ntf/ntfproduct.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
@@ -49,10 +50,8 @@ int Field(const std::string& record, int first, int width) {
   return ScanInt(text.c_str(), static_cast<int>(text.size()));
 }
 
-bool Begins(const std::string& record, const char* descriptor) { return record.compare(0, 2, descriptor) == 0; }
-
 bool IsFeature(const std::string& record) {
-  return Begins(record, "11") || Begins(record, "15") || Begins(record, "23");
+  return NTFBegins(record, "11") || NTFBegins(record, "15") || NTFBegins(record, "23");
 }
 
 bool NorthernIreland(const NTFInfo_t& r) {
@@ -106,8 +105,8 @@ FILE* OpenVolume(const char* path) {
   bool first = true;
   for (;;) {
     if (!NTFReadRecord()) IMPErrChar(34, IMP_ERROR, "file", path);
-    if (Begins(r->record, "07")) break;
-    if (!first && Begins(r->record, "02")) {
+    if (NTFBegins(r->record, "07")) break;
+    if (!first && NTFBegins(r->record, "02")) {
       r->databaseHeader = r->record;
       r->hasDatabaseHeader = true;
     }
@@ -116,7 +115,7 @@ FILE* OpenVolume(const char* path) {
   ReadSectionHeader(r, r->record);
   if (!NTFReadRecord()) IMPErrChar(34, IMP_ERROR, "file", path);
   int channels = 0, width = 512, height = 512;
-  if (Begins(r->record, "50")) {
+  if (NTFBegins(r->record, "50")) {
     if (ProfileForm(*r)) {
       width = Field(r->record, 23, 8);
       height = Field(r->record, 31, 8);
@@ -153,7 +152,7 @@ void LoadGrid(NTFInfo_t* r) {
   Rewind(r);
   int column = 0;
   while (column < r->width && NTFReadRecord()) {
-    if (!Begins(r->record, "51")) continue;
+    if (!NTFBegins(r->record, "51")) continue;
     for (int j = 0; j < r->height; ++j) {
       int value = r->gridKind == 0 ? Field(r->record, 19 + 5 * j, 5) : Field(r->record, 84 + 4 * j, 4);
       int row = r->height - 1 - j;
@@ -179,13 +178,13 @@ void CountVectors(NTFInfo_t* r) {
     vertices += pending;
     pending = -1;
   };
-  while (NTFReadRecord() && !Begins(r->record, "99")) {
+  while (NTFReadRecord() && !NTFBegins(r->record, "99")) {
     const std::string& s = r->record;
     if (IsFeature(s)) {
       commit();
-    } else if (Begins(s, "16")) {
+    } else if (NTFBegins(s, "16")) {
       node = true;
-    } else if (Begins(s, "21")) {
+    } else if (NTFBegins(s, "21")) {
       pending = std::max(Field(s, 10, 4), 0);
       double x = r->xOrig + r->xyMult * Field(s, 14, r->xyLen);
       double y = r->yOrig + r->xyMult * Field(s, 14 + r->xyLen, r->xyLen);
@@ -387,33 +386,33 @@ int ReadShapes(NTFInfo_t* r, int segment, int first, int count, int* vertexCount
       if (IsFeature(s)) {
         ++r->lastFeature;
         r->nodeFlag = false;
-      } else if (Begins(s, "16")) {
+      } else if (NTFBegins(s, "16")) {
         r->nodeFlag = true;
-      } else if (Begins(s, "21") && r->nodeFlag) {
+      } else if (NTFBegins(s, "21") && r->nodeFlag) {
         r->heldGeometry = s;
         r->hasHeldGeometry = true;
-      } else if (Begins(s, "99")) {
+      } else if (NTFBegins(s, "99")) {
         Debug("<Premature return from NTFVectorIO>\n");
         return i;
       }
     }
     int kind = 0, id = 0, value = 0;
     const std::string& s = r->record;
-    if (Begins(s, "21")) {
+    if (NTFBegins(s, "21")) {
       kind = r->savedKind;
       id = r->savedId;
       value = r->savedValue;
     } else {
-      kind = Begins(s, "23") ? 1 : 2;
+      kind = NTFBegins(s, "23") ? 1 : 2;
       id = Field(s, 3, 6);
-      if (!Begins(s, "11")) value = segment == 2 ? Field(s, 11, 6) : Field(s, 17, 4);
+      if (!NTFBegins(s, "11")) value = segment == 2 ? Field(s, 11, 6) : Field(s, 17, 4);
     }
     std::string geometry;
     if (r->hasHeldGeometry) {
       geometry.swap(r->heldGeometry);
       r->hasHeldGeometry = false;
     } else {
-      while (!Begins(r->record, "21")) NextOrFail(r);
+      while (!NTFBegins(r->record, "21")) NextOrFail(r);
       geometry = r->record;
     }
     const int pairs = std::max(Field(geometry, 10, 4), 0);
@@ -422,7 +421,7 @@ int ReadShapes(NTFInfo_t* r, int segment, int first, int count, int* vertexCount
       r->savedKind = kind;
       r->savedId = id;
       r->savedValue = value;
-      if (!Begins(r->record, "21")) {
+      if (!NTFBegins(r->record, "21")) {
         r->heldGeometry.swap(geometry);
         r->hasHeldGeometry = true;
       }

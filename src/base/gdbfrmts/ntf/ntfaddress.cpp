@@ -83,14 +83,12 @@ void Take(int field, const std::string& value, void* target) {
     SetFormatWidth(t->layer, field, static_cast<int>(value.size()) + (field == 7 ? 3 : 2));
 }
 
-bool Begins(const std::string& line, const char* descriptor) { return line.compare(0, 2, descriptor) == 0; }
-
-int LayerOf(const std::string& line) { return Begins(line, "15") ? 0 : -1; }
+int LayerOf(const std::string& line) { return NTFBegins(line, "15") ? 0 : -1; }
 
 bool Open(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
   std::string line;
   while (lines->Next(&line))
-    if (Begins(line, "90") && line.compare(2, 21, "NO DATA FOR THIS TILE") == 0) return false;
+    if (NTFBegins(line, "90") && line.compare(2, 21, "NO DATA FOR THIS TILE") == 0) return false;
   lines->Rewind();
   if (!lines->FindSection(&line)) return false;
   file->rawMultiplier = NTFColumnInt(line, 21, 10);
@@ -115,7 +113,7 @@ bool Open(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
 
 void Read(NTFProductInfo_t* file, int index, NTFLayerKind, int, NTFLines* lines, GDBShape* shape) {
   std::string record, line;
-  if (!lines->Next(&record) || !Begins(record, "15")) return;
+  if (!lines->Next(&record) || !NTFBegins(record, "15")) return;
   shape->pasRecord[0].i = NTFColumnInt(record, 3, 6);
   if (!lines->Next(&line)) return;
   NTFSetShapePoint(shape, file->xOrigin + NTFColumnInt(line, 14, 8) * file->multiplier,

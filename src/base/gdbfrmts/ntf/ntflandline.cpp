@@ -10,8 +10,6 @@
 
 namespace {
 
-bool Begins(const std::string& line, const char* descriptor) { return line.compare(0, 2, descriptor) == 0; }
-
 // ---- Land-Line ----
 
 const NTFFieldDef kLLPoint[] = {{"POINT_NUM", GDB_FIELD_INTEGER, "Point Number"},
@@ -26,9 +24,9 @@ const NTFFieldDef kLLText[] = {{"FEATCODE", GDB_FIELD_INTEGER, "Feature Code"},
                                {"ORIENT", GDB_FIELD_FLOAT, "Orientation(degrees)"}};
 
 int LLLayerOf(const std::string& line) {
-  if (Begins(line, "15")) return 0;
-  if (Begins(line, "23")) return 1;
-  if (Begins(line, "11")) return 2;
+  if (NTFBegins(line, "15")) return 0;
+  if (NTFBegins(line, "23")) return 1;
+  if (NTFBegins(line, "11")) return 2;
   return -1;
 }
 
@@ -56,16 +54,6 @@ bool LLOpen(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
   return true;
 }
 
-void SetVertices(GDBShape* shape, const NTFProductInfo_t* file, const std::vector<std::pair<int, int>>& pairs,
-                 double multiplier) {
-  std::free(shape->pasVertices);
-  shape->pasVertices = static_cast<GDBVertex*>(std::calloc(std::max<size_t>(pairs.size(), 1), sizeof(GDBVertex)));
-  for (size_t k = 0; k < pairs.size(); ++k)
-    shape->pasVertices[k] = {file->xOrigin + pairs[k].first * multiplier, file->yOrigin + pairs[k].second * multiplier,
-                             0};
-  shape->nVertices = static_cast<int32_t>(pairs.size());
-}
-
 void PointFrom(GDBShape* shape, const NTFProductInfo_t* file, const std::string& geometry, int width,
                double multiplier) {
   NTFSetShapePoint(shape, file->xOrigin + NTFColumnInt(geometry, 14, width) * multiplier,
@@ -77,18 +65,18 @@ void LLRead(NTFProductInfo_t* file, int, NTFLayerKind kind, int, NTFLines* lines
   if (!lines->Next(&record)) return;
   GDBField* f = shape->pasRecord;
   if (kind == NTF_POINT) {
-    if (!Begins(record, "15")) return;
+    if (!NTFBegins(record, "15")) return;
     f[0].i = NTFColumnInt(record, 3, 6);
     f[1].f = static_cast<float>(NTFColumnReal(record, 11, 6));
     f[2].i = NTFColumnInt(record, 17, 4);
     if (lines->Next(&line)) PointFrom(shape, file, line, 6, file->multiplier);
   } else if (kind == NTF_LINE) {
-    if (!Begins(record, "23")) return;
+    if (!NTFBegins(record, "23")) return;
     f[0].i = NTFColumnInt(record, 3, 6);
     f[1].i = NTFColumnInt(record, 17, 4);
-    if (lines->Next(&line)) SetVertices(shape, file, NTFReadPairs(line, 6, 5, lines, nullptr), file->multiplier);
+    if (lines->Next(&line)) NTFSetShapeVertices(shape, file, NTFReadPairs(line, 6, lines, nullptr), file->multiplier);
   } else if (kind == NTF_TEXT) {
-    if (!Begins(record, "11")) return;
+    if (!NTFBegins(record, "11")) return;
     f[0].i = NTFColumnInt(record, 9, 4);
     const int length = std::max(NTFColumnInt(record, 13, 2), 0);
     const size_t mark = NTFMarkIndex(record);
@@ -142,8 +130,8 @@ bool CTOpen(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
   double maxX = 0, maxY = 0;
   for (;;) {
     const int64_t position = lines->Tell();
-    if (!lines->Next(&line) || Begins(line, "99")) break;
-    const bool point = Begins(line, "15"), contour = Begins(line, "23");
+    if (!lines->Next(&line) || NTFBegins(line, "99")) break;
+    const bool point = NTFBegins(line, "15"), contour = NTFBegins(line, "23");
     if (!point && !contour) continue;
     file->positions[point ? 0 : 1].push_back(position);
     if (!lines->Next(&line)) break;
@@ -151,7 +139,7 @@ bool CTOpen(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
     if (point)
       pairs.emplace_back(NTFColumnInt(line, 14, 10), NTFColumnInt(line, 24, 10));
     else
-      pairs = NTFReadPairs(line, 10, 3, lines, nullptr);
+      pairs = NTFReadPairs(line, 10, lines, nullptr);
     for (const auto& p : pairs) {
       maxX = std::max(maxX, file->xOrigin + p.first);
       maxY = std::max(maxY, file->yOrigin + p.second);
@@ -172,17 +160,17 @@ void CTRead(NTFProductInfo_t* file, int, NTFLayerKind kind, int id, NTFLines* li
   if (!lines->Next(&record)) return;
   GDBField* f = shape->pasRecord;
   if (kind == NTF_POINT) {
-    if (!Begins(record, "15")) return;
+    if (!NTFBegins(record, "15")) return;
     f[0].i = id;
     f[1].f = static_cast<float>(NTFColumnReal(record, 11, 6));
     f[2].i = NTFColumnInt(record, 17, 4);
     if (lines->Next(&line)) PointFrom(shape, file, line, 10, 1.0);
   } else if (kind == NTF_LINE) {
-    if (!Begins(record, "23")) return;
+    if (!NTFBegins(record, "23")) return;
     f[0].i = NTFColumnInt(record, 3, 6);
     f[1].f = static_cast<float>(NTFColumnReal(record, 11, 6));
     f[2].i = NTFColumnInt(record, 17, 4);
-    if (lines->Next(&line)) SetVertices(shape, file, NTFReadPairs(line, 10, 3, lines, nullptr), 1.0);
+    if (lines->Next(&line)) NTFSetShapeVertices(shape, file, NTFReadPairs(line, 10, lines, nullptr), 1.0);
   }
 }
 

@@ -68,8 +68,8 @@ void NTFLines::Seek(int64_t position) {
 bool NTFLines::FindSection(std::string* line) {
   bool rewound = false;
   while (Next(line)) {
-    if (line->compare(0, 2, "07") == 0) return true;
-    if (line->compare(0, 2, "99") == 0) {
+    if (NTFBegins(*line, "07")) return true;
+    if (NTFBegins(*line, "99")) {
       if (rewound) return false;
       rewound = true;
       Rewind();
@@ -114,42 +114,34 @@ std::string NTFJoinRecord(std::string line, NTFLines* lines) {
 
 std::string NTFRecordContent(const std::string& record) { return record.substr(0, NTFMarkIndex(record)); }
 
-std::vector<std::pair<int, int>> NTFReadPairs(const std::string& geometry, int width, int firstLine, NTFLines* lines,
+std::vector<std::pair<int, int>> NTFReadPairs(const std::string& geometry, int width, NTFLines* lines,
                                               std::string* lastLine) {
   std::vector<std::pair<int, int>> pairs;
   const int count = std::max(NTFColumnInt(geometry, 10, 4), 0);
-  const int step = 2 * width + 1;
+  const size_t step = static_cast<size_t>(2 * width + 1);
+  const size_t field = static_cast<size_t>(width);
   std::string line = geometry;
-  int k = 0;
-  for (; k < count && k < firstLine; ++k)
-    pairs.emplace_back(NTFColumnInt(line, 14 + k * step, width), NTFColumnInt(line, 14 + k * step + width, width));
-  // The rest: a field never runs over a line end, so a pair that does not
-  // fit goes on the next continuation line, whole or from its northing.
-  size_t at = 2;  // 0-based index of the next pair on the current line
-  bool onFirst = true;
-  while (k < count) {
-    if (onFirst) {
-      if (!lines->Next(&line)) break;
-      onFirst = false;
-      at = 2;
-    }
+  // A field never runs over a line end: a pair that does not fit before
+  // the mark goes on the next continuation line, whole or from its
+  // northing.
+  size_t at = 13;  // 0-based index of the next pair on the current line
+  for (int k = 0; k < count; ++k) {
     const size_t mark = NTFMarkIndex(line);
     const size_t left = mark > at ? mark - at : 0;
     const int column = static_cast<int>(at) + 1;
-    if (left >= static_cast<size_t>(step)) {
+    if (left >= step) {
       pairs.emplace_back(NTFColumnInt(line, column, width), NTFColumnInt(line, column + width, width));
-      at += static_cast<size_t>(step);
-    } else if (left >= static_cast<size_t>(width)) {
+      at += step;
+    } else if (left >= field) {
       const int x = NTFColumnInt(line, column, width);
       if (!lines->Next(&line)) break;
       pairs.emplace_back(x, NTFColumnInt(line, 3, width));
-      at = static_cast<size_t>(2 + width + 1);
+      at = 2 + field + 1;
     } else {
       if (!lines->Next(&line)) break;
       pairs.emplace_back(NTFColumnInt(line, 3, width), NTFColumnInt(line, 3 + width, width));
-      at = static_cast<size_t>(2 + step);
+      at = 2 + step;
     }
-    ++k;
   }
   if (lastLine) *lastLine = line;
   return pairs;
@@ -218,7 +210,7 @@ void NTFIndexFeatures(NTFProductInfo_t* file, NTFLines* lines, int (*layerOf)(co
   std::string line;
   for (;;) {
     const int64_t position = lines->Tell();
-    if (!lines->Next(&line) || line.compare(0, 2, "99") == 0) break;
+    if (!lines->Next(&line) || NTFBegins(line, "99")) break;
     const int layer = layerOf(line);
     if (layer >= 0 && layer < static_cast<int>(file->positions.size()))
       file->positions[static_cast<size_t>(layer)].push_back(position);
@@ -235,6 +227,16 @@ void NTFSetShapePoint(GDBShape* shape, double x, double y) {
   shape->pasVertices = static_cast<GDBVertex*>(std::calloc(1, sizeof(GDBVertex)));
   shape->pasVertices[0] = {x, y, 0};
   shape->nVertices = 1;
+}
+
+void NTFSetShapeVertices(GDBShape* shape, const NTFProductInfo_t* file, const std::vector<std::pair<int, int>>& pairs,
+                         double multiplier) {
+  std::free(shape->pasVertices);
+  shape->pasVertices = static_cast<GDBVertex*>(std::calloc(std::max<size_t>(pairs.size(), 1), sizeof(GDBVertex)));
+  for (size_t k = 0; k < pairs.size(); ++k)
+    shape->pasVertices[k] = {file->xOrigin + pairs[k].first * multiplier, file->yOrigin + pairs[k].second * multiplier,
+                             0};
+  shape->nVertices = static_cast<int32_t>(pairs.size());
 }
 
 // ---- the slots ----

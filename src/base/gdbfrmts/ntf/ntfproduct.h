@@ -80,6 +80,8 @@ struct NTFProduct {
 
 // ---- helpers for the product readers ----
 
+// The record descriptor in columns 1-2 is the one given.
+inline bool NTFBegins(const std::string& line, const char* descriptor) { return line.compare(0, 2, descriptor) == 0; }
 // The integer in `width` columns from column `first` (from 1); 0 past the
 // end of the line or without digits.
 ZYQ_API int NTFColumnInt(const std::string& line, int first, int width);
@@ -94,11 +96,11 @@ ZYQ_API std::string NTFJoinRecord(std::string line, NTFLines* lines);
 // The record's last "%" and everything after it removed, with the mark.
 ZYQ_API std::string NTFRecordContent(const std::string& record);
 // Coordinate pairs of `width` characters each (a quality character after
-// each pair) that go on over continuation lines, no field ever split:
-// `firstLine` pairs from column 14 of the geometry line, the rest from
-// column 3 of the continuation lines.
-ZYQ_API std::vector<std::pair<int, int>> NTFReadPairs(const std::string& geometry, int width, int firstLine,
-                                                      NTFLines* lines, std::string* lastLine);
+// each) from column 14 of the geometry record, going on over its
+// continuation lines with no field ever split; `lastLine` (when given)
+// gets the last line read.
+ZYQ_API std::vector<std::pair<int, int>> NTFReadPairs(const std::string& geometry, int width, NTFLines* lines,
+                                                      std::string* lastLine);
 // How an attribute entry's code reads: a value of `width` characters, a
 // text up to the next backslash (kText) or up to the record's mark
 // (kToMark), or the end of the entries (kEnd); the field it fills, or -1
@@ -133,6 +135,9 @@ ZYQ_API void NTFSetExtent(NTFProductInfo_t* file);
 ZYQ_API void NTFIndexFeatures(NTFProductInfo_t* file, NTFLines* lines, int (*layerOf)(const std::string& line));
 ZYQ_API void NTFSetShapeString(GDBShape* shape, int field, const std::string& text);
 ZYQ_API void NTFSetShapePoint(GDBShape* shape, double x, double y);
+// The shape's vertices: origin + value x multiplier for each pair.
+ZYQ_API void NTFSetShapeVertices(GDBShape* shape, const NTFProductInfo_t* file,
+                                 const std::vector<std::pair<int, int>>& pairs, double multiplier);
 
 // ---- the frame's slots, for a product ----
 
@@ -194,3 +199,4 @@ ZYQ_API GDBInfo_s* NTFProductRegister(const NTFProduct& product, int (*test)(con
 NTF_DECLARE_PRODUCT(LL)
 NTF_DECLARE_PRODUCT(CT)
 NTF_DECLARE_PRODUCT(AP)
+NTF_DECLARE_PRODUCT(BL)

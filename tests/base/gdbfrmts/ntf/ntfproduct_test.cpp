@@ -307,3 +307,83 @@ TEST_F(NtfProducts, AddressPointEntriesWidthsAndUnknownCodes) {
 }
 
 }  // namespace ntf_test
+
+namespace ntf_test {
+
+TEST_F(NtfProducts, BoundaryLineAreasFromChains) {
+  NTFBLRegister();
+  const std::string path = Volume("boundary", "bl.ntf");
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(fp2type(fp), 136);
+  GDBLayer_t* lines = NTFBLGetLayer(fp, 1);
+  GDBLayer_t* areas = NTFBLGetLayer(fp, 2);
+  GDBLayer_t* collect = NTFBLGetLayer(fp, 3);
+  ASSERT_TRUE(lines && areas && collect);
+  // "ADMIN_AREA_ID" on the fourth line: the area release.
+  EXPECT_STREQ(areas->pszName, "bl-Polygon");
+  EXPECT_EQ(areas->nFields, 3);
+  EXPECT_EQ(collect->nFields, 8);
+
+  std::vector<GDBShape*> l = Shapes(lines);
+  ASSERT_EQ(l.size(), 5u);
+  const std::vector<OgrFeature> ogr = OgrFeatures(path);
+  std::vector<const OgrFeature*> ogrLines;
+  for (const OgrFeature& f : ogr)
+    if (f.layer.find("LINE") != std::string::npos) ogrLines.push_back(&f);
+  if (ogrLines.size() == 5) {
+    for (size_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(l[i]->pasRecord[0].i, IntField(ogrLines[i]->fields, "LINE_ID"));
+      EXPECT_EQ(l[i]->pasRecord[1].i, IntField(ogrLines[i]->fields, "FEAT_CODE"));
+      EXPECT_EQ(l[i]->pasRecord[2].i, IntField(ogrLines[i]->fields, "LK"));
+      ExpectSameVertices(l[i], ogrLines[i]->xy);
+    }
+  } else {
+    ADD_FAILURE() << "ogrinfo gave " << ogrLines.size() << " lines";
+  }
+
+  // Two chains: rings of lines 1, 2, 3 reversed and of lines 4, 5, the
+  // shared nodes given once, and one "RingStart" entry.
+  GDBShape* outer = NTFBLGetShape(areas, 0);
+  ASSERT_NE(outer, nullptr);
+  const std::vector<double> want = {400000, 200000, 400250, 200000, 400500, 200000, 400750, 200000, 401000,
+                                    200000, 401000, 201000, 400000, 201000, 400000, 200000, 400200, 200200,
+                                    400800, 200200, 400800, 200800, 400200, 200800, 400200, 200200};
+  ExpectSameVertices(outer, want);
+  ASSERT_NE(outer->pasRecord[2].l, nullptr);
+  EXPECT_EQ(outer->pasRecord[2].l[0], 1);
+  EXPECT_EQ(outer->pasRecord[2].l[1], 8);
+  EXPECT_EQ(outer->pasRecord[0].i, 77);
+  EXPECT_EQ(outer->pasRecord[1].i, 123456);
+  // Attributes first, one chain, both parts reversed.
+  GDBShape* inner = NTFBLGetShape(areas, 1);
+  ASSERT_NE(inner, nullptr);
+  ExpectSameVertices(inner, {400200, 200200, 400200, 200800, 400800, 200800, 400800, 200200, 400200, 200200});
+  EXPECT_EQ(inner->pasRecord[2].l[0], 0);
+  EXPECT_EQ(inner->pasRecord[0].i, 78);
+  EXPECT_EQ(NTFBLGetShape(areas, 2), nullptr);
+
+  GDBShape* county = NTFBLGetShape(collect, 0);
+  ASSERT_NE(county, nullptr);
+  EXPECT_EQ(county->pasRecord[0].i, 1);
+  EXPECT_EQ(county->pasRecord[1].i, 4242);
+  EXPECT_STREQ(county->pasRecord[2].s, "OPCS01");
+  EXPECT_STREQ(county->pasRecord[3].s, "SOME COUNTY");
+  EXPECT_STREQ(county->pasRecord[4].s, "CTY");
+  EXPECT_STREQ(county->pasRecord[5].s, "ABC");
+  EXPECT_STREQ(county->pasRecord[6].s, "A SECOND NAME");
+  EXPECT_STREQ(county->pasRecord[7].s, "AA");
+  EXPECT_EQ(county->nVertices, 0);
+  for (auto* s : l) GDBShapeFree(lines, s);
+  GDBShapeFree(areas, outer);
+  GDBShapeFree(areas, inner);
+  GDBShapeFree(collect, county);
+  ProjInfo_t proj;
+  EXPECT_GT(NTFBLGetProjectionInfo(lines, &proj), 0);
+  EXPECT_EQ(proj.parms[8], 0.9996);
+  EXPECT_EQ(proj.pixel_x, 1);
+  GDBClose(fp);
+}
+
+}  // namespace ntf_test

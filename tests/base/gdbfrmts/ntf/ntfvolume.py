@@ -179,6 +179,52 @@ def address_point(town="LONDON"):
     return out
 
 
+def boundary_line():
+    """The area release: lines with link attributes, one polygon of two
+    rings built from chains, a simple polygon and a collection."""
+    out = lines_of(volume_header(level="3"))
+    out += lines_of(database_header("Boundary-Line"))
+    out += attribute_descriptions([("AI", 6, "ADMIN_AREA_ID"), ("LK", 10, "LINK_ID"), ("FC", 4, "FEAT_CODE"),
+                                   ("PI", 6, "GLOBAL_ID"), ("HA", 12, "HECTARES"), ("NM", 0, "NAME"),
+                                   ("OP", 6, "OPCS_CODE"), ("AC", 3, "AREA_CODE"), ("NB", 3, "NON_TYPE"),
+                                   ("TY", 2, "TYPE"), ("NA", 0, "NAME_2")])
+    out += lines_of(section_header(xylen=8, xy_mult=100, x_orig=400000, y_orig=200000, extent=(0, 0, 10000, 10000)))
+    lines = [
+        [(0, 0), (2500, 0), (5000, 0), (7500, 0), (10000, 0), (10000, 10000)],
+        [(10000, 10000), (0, 10000)],
+        [(0, 0), (0, 10000)],
+        [(2000, 2000), (8000, 2000), (8000, 8000)],
+        [(8000, 8000), (2000, 8000), (2000, 2000)],
+    ]
+    for i, pts in enumerate(lines):
+        lid = i + 1
+        out += lines_of("23" + col(lid, 6) + col(lid, 6) + " 1" + col(lid, 6))
+        out += packed("21" + col(lid, 6) + "2" + col(len(pts), 4), pair_fields(pts, 8))
+        out += lines_of("14" + col(lid, 6) + "LK" + col(1000 + lid, 10) + "FC" + col(1200 + lid, 4))
+
+    def chain(cid, parts):
+        return packed("24" + col(cid, 6) + col(len(parts), 4), [col(l, 6) + str(d) for l, d in parts])
+
+    def polygon(pid):
+        return lines_of(("31" + col(pid, 6) + col(pid, 6) + " 1" + col(pid, 6)).ljust(40))
+
+    out += polygon(1)
+    out += chain(1, [(1, 1), (2, 1), (3, 2)])
+    out += polygon(2)
+    out += chain(2, [(4, 1), (5, 1)])
+    out += lines_of("33" + col(1, 6) + col(2, 4) + col(1, 6) + col(2, 6))
+    out += lines_of("14" + col(10, 6) + "PI" + col(77, 6) + "HA" + col(123456, 12))
+    # the inner area alone, its attributes first
+    out += polygon(3)
+    out += lines_of("14" + col(11, 6) + "PI" + col(78, 6) + "HA" + col(36000, 12))
+    out += chain(3, [(5, 2), (4, 2)])
+    out += lines_of("34" + col(1, 6) + col(1, 4) + "31" + col(1, 6))
+    out += lines_of("14" + col(12, 6) + "AC" + "CTY" + "AI" + col(4242, 6) + "NB" + "ABC" + "OP" + "OPCS01"
+                    + "TY" + "AA" + "NM" + "SOME COUNTY\\" + "NA" + "A SECOND NAME")
+    out += ["990%"]
+    return out
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     grid = [[10 * c + j for j in range(4)] for c in range(3)]
@@ -212,6 +258,8 @@ def main():
     elif kind == "addresspoint_nodata":
         out = address_point()
         out.insert(3, "90NO DATA FOR THIS TILE0%")
+    elif kind == "boundary":
+        out = boundary_line()
     elif kind == "noend":
         out = land_line()[:-1]
     else:
