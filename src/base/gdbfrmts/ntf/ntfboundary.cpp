@@ -81,30 +81,18 @@ NTFEntry Lookup(const char* code, const void* context) {
   return {NTFEntry::kEnd, -1, false};
 }
 
-struct Target {
-  GDBShape* shape;
-  const GDBLayer_t* layer;
-};
-
+// The area is written in thousandths of a hectare.
 void Take(int field, const std::string& value, void* target) {
-  Target* t = static_cast<Target*>(target);
-  GDBField& f = t->shape->pasRecord[field];
-  switch (t->layer->pasFieldDefn[field].nType) {
-    case GDB_FIELD_INTEGER:
-      f.i = std::atoi(value.c_str());
-      break;
-    case GDB_FIELD_DOUBLE:
-      // The area is written in thousandths of a hectare.
-      f.d = std::atof(value.c_str()) * 0.001;
-      break;
-    default:
-      NTFSetShapeString(t->shape, field, value);
-  }
+  NTFEntryTarget* t = static_cast<NTFEntryTarget*>(target);
+  if (t->layer->pasFieldDefn[field].nType == GDB_FIELD_DOUBLE)
+    t->shape->pasRecord[field].d = std::atof(value.c_str()) * 0.001;
+  else
+    NTFTakeTyped(field, value, target);
 }
 
 void ReadEntries(const std::string& record, NTFLines* lines, EntryTable table, GDBShape* shape,
                  const GDBLayer_t* layer) {
-  Target target{shape, layer};
+  NTFEntryTarget target{shape, layer};
   NTFReadEntries(NTFJoinRecord(record, lines), Lookup, &table, Take, &target);
 }
 
@@ -186,7 +174,6 @@ void ReadLine(NTFProductInfo_t* file, NTFLines* lines, GDBShape* shape, const GD
     if (!NTFBegins(record, "21")) return;
     f[0].i = NTFColumnInt(record, 3, 6);
     NTFSetShapeVertices(shape, file, NTFReadPairs(record, 6, lines, &last), kTenth);
-    if (Continues(last)) lines->Next(&line);
     if (lines->Next(&line)) ReadEntries(line, lines, kSeedLineEntries, shape, layer);
     return;
   }
@@ -194,7 +181,6 @@ void ReadLine(NTFProductInfo_t* file, NTFLines* lines, GDBShape* shape, const GD
   f[0].i = NTFColumnInt(record, 3, 6);
   if (!lines->Next(&line) || !NTFBegins(line, "21")) return;
   NTFSetShapeVertices(shape, file, NTFReadPairs(line, 8, lines, &last), kTenth);
-  if (Continues(last)) lines->Next(&line);
   if (lines->Next(&line) && NTFBegins(line, "14")) {
     f[2].i = NTFColumnInt(line, 11, 10);
     f[1].i = NTFColumnInt(line, 23, 4);

@@ -115,7 +115,7 @@ std::string NTFJoinRecord(std::string line, NTFLines* lines) {
 std::string NTFRecordContent(const std::string& record) { return record.substr(0, NTFMarkIndex(record)); }
 
 std::vector<std::pair<int, int>> NTFReadPairs(const std::string& geometry, int width, NTFLines* lines,
-                                              std::string* lastLine) {
+                                              std::string* lastLine, bool blankShift) {
   std::vector<std::pair<int, int>> pairs;
   const int count = std::max(NTFColumnInt(geometry, 10, 4), 0);
   const size_t step = static_cast<size_t>(2 * width + 1);
@@ -139,19 +139,24 @@ std::vector<std::pair<int, int>> NTFReadPairs(const std::string& geometry, int w
       at = 2 + field + 1;
     } else {
       if (!lines->Next(&line)) break;
-      pairs.emplace_back(NTFColumnInt(line, 3, width), NTFColumnInt(line, 3 + width, width));
-      at = 2 + step;
+      const int from = blankShift && line.size() > 2 && line[2] == ' ' ? 4 : 3;
+      pairs.emplace_back(NTFColumnInt(line, from, width), NTFColumnInt(line, from + width, width));
+      at = static_cast<size_t>(from - 1) + step;
     }
+  }
+  // Whatever of the record is left (a quality character, a bare mark)
+  // is read over.
+  while (NTFMarkIndex(line) < line.size() && line[NTFMarkIndex(line)] == '1' && lines->Next(&line)) {
   }
   if (lastLine) *lastLine = line;
   return pairs;
 }
 
 bool NTFReadEntries(const std::string& record, NTFEntry (*lookup)(const char* code, const void* context),
-                    const void* context, void (*take)(int field, const std::string& value, void* target),
-                    void* target) {
+                    const void* context, void (*take)(int field, const std::string& value, void* target), void* target,
+                    int firstColumn) {
   const std::string content = NTFRecordContent(record);
-  size_t at = 8;
+  size_t at = static_cast<size_t>(std::max(firstColumn, 1) - 1);
   while (at + 2 <= content.size()) {
     const NTFEntry entry = lookup(content.c_str() + at, context);
     if (entry.width == NTFEntry::kUnknown) {
@@ -176,6 +181,27 @@ bool NTFReadEntries(const std::string& record, NTFEntry (*lookup)(const char* co
     if (entry.last) break;
   }
   return true;
+}
+
+void NTFTakeTyped(int field, const std::string& value, void* target) {
+  NTFEntryTarget* t = static_cast<NTFEntryTarget*>(target);
+  GDBField& f = t->shape->pasRecord[field];
+  switch (t->layer->pasFieldDefn[field].nType) {
+    case GDB_FIELD_INTEGER:
+      f.i = std::atoi(value.c_str());
+      break;
+    case GDB_FIELD_FLOAT:
+      f.f = static_cast<float>(std::atof(value.c_str()));
+      break;
+    case GDB_FIELD_DOUBLE:
+      f.d = std::atof(value.c_str());
+      break;
+    case GDB_FIELD_STRING:
+      NTFSetShapeString(t->shape, field, value);
+      break;
+    default:
+      break;
+  }
 }
 
 void NTFReportUnknownCode(const std::string& rest) { DKPrintf("\n--bug--%s", rest.c_str()); }

@@ -35,6 +35,7 @@ struct ZYQ_API NTFProductInfo_t {
   double rawMultiplier = 0;  // XY_MULT as written, for the placement
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   int release = 0;
+  int xyLen = 10;  // coordinate width, where the product takes it from the section header
   std::string database;
 };
 
@@ -97,10 +98,12 @@ ZYQ_API std::string NTFJoinRecord(std::string line, NTFLines* lines);
 ZYQ_API std::string NTFRecordContent(const std::string& record);
 // Coordinate pairs of `width` characters each (a quality character after
 // each) from column 14 of the geometry record, going on over its
-// continuation lines with no field ever split; `lastLine` (when given)
-// gets the last line read.
+// continuation lines with no field ever split, the rest of the record
+// read over; `lastLine` (when given) gets the last line read. With
+// `blankShift`, a pair that starts a continuation line whose column 3 is
+// blank is read from column 4.
 ZYQ_API std::vector<std::pair<int, int>> NTFReadPairs(const std::string& geometry, int width, NTFLines* lines,
-                                                      std::string* lastLine);
+                                                      std::string* lastLine, bool blankShift = false);
 // How an attribute entry's code reads: a value of `width` characters, a
 // text up to the next backslash (kText) or up to the record's mark
 // (kToMark), or the end of the entries (kEnd); the field it fills, or -1
@@ -111,12 +114,19 @@ struct NTFEntry {
   int field;
   bool last;
 };
-// Reads the entries of a joined attribute record from column 9 up to its
-// mark, handing each kept value to `take`; answers false when a code was
-// unknown (kUnknown), true otherwise.
+// Reads the entries of a joined attribute record from `firstColumn` up to
+// its mark, handing each kept value to `take`; answers false when a code
+// was unknown (kUnknown), true otherwise.
 ZYQ_API bool NTFReadEntries(const std::string& record, NTFEntry (*lookup)(const char* code, const void* context),
                             const void* context, void (*take)(int field, const std::string& value, void* target),
-                            void* target);
+                            void* target, int firstColumn = 9);
+// A `take` for NTFReadEntries whose target is an NTFEntryTarget: the value
+// goes into the shape's field as the field's type reads it.
+struct NTFEntryTarget {
+  GDBShape* shape;
+  const GDBLayer_t* layer;
+};
+ZYQ_API void NTFTakeTyped(int field, const std::string& value, void* target);
 // The "--bug--" line of an unknown attribute code, with the rest of the
 // record, on the standard output.
 ZYQ_API void NTFReportUnknownCode(const std::string& rest);
@@ -200,3 +210,5 @@ NTF_DECLARE_PRODUCT(LL)
 NTF_DECLARE_PRODUCT(CT)
 NTF_DECLARE_PRODUCT(AP)
 NTF_DECLARE_PRODUCT(BL)
+NTF_DECLARE_PRODUCT(MD)
+NTF_DECLARE_PRODUCT(OS)

@@ -387,3 +387,138 @@ TEST_F(NtfProducts, BoundaryLineAreasFromChains) {
 }
 
 }  // namespace ntf_test
+
+namespace ntf_test {
+
+TEST_F(NtfProducts, MeridianEntriesDefaultsAndContinuations) {
+  NTFMDRegister();
+  const std::string path = Volume("meridian", "md.ntf");
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(fp2type(fp), 139);
+  GDBLayer_t* lines = NTFMDGetLayer(fp, 1);
+  GDBLayer_t* points = NTFMDGetLayer(fp, 2);
+  GDBLayer_t* texts = NTFMDGetLayer(fp, 3);
+  ASSERT_TRUE(lines && points && texts);
+  EXPECT_STREQ(lines->pszName, "md-Line");
+  EXPECT_STREQ(points->pszName, "md-Point");
+  std::vector<GDBShape*> p = Shapes(points), l = Shapes(lines), t = Shapes(texts);
+  ASSERT_EQ(p.size(), 1u);
+  ASSERT_EQ(l.size(), 2u);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(p[0]->pasRecord[1].i, 5000);
+  EXPECT_STREQ(p[0]->pasRecord[2].s, "ABCDEFGHIJKLM");
+  EXPECT_STREQ(p[0]->pasRecord[6].s, "TOWN CENTRE");
+  EXPECT_STREQ(p[0]->pasRecord[4].s, "Y");
+  // GlobalId keeps its default, as the driver gives it.
+  GDBShape* direct = NTFMDGetShape(points, 0);
+  EXPECT_STREQ(direct->pasRecord[7].s, "     0");
+  GDBShapeFree(points, direct);
+  EXPECT_EQ(l[0]->nVertices, 13);
+  EXPECT_STREQ(l[0]->pasRecord[3].s, "A1");
+  EXPECT_STREQ(l[0]->pasRecord[4].s, "T");
+  // Six pairs: the bare continuation line is read over before the attributes.
+  EXPECT_EQ(l[1]->nVertices, 6);
+  EXPECT_EQ(l[1]->pasRecord[1].i, 3001);
+  EXPECT_STREQ(l[1]->pasRecord[4].s, "N");
+  EXPECT_EQ(t[0]->pasRecord[1].i, 9000);
+  EXPECT_STREQ(t[0]->pasRecord[6].s, "RIVER THAMES");
+  EXPECT_STREQ(t[0]->pasRecord[2].s, "3");
+  EXPECT_STREQ(t[0]->pasRecord[3].s, "25");
+  EXPECT_STREQ(t[0]->pasRecord[4].s, "4");
+  EXPECT_STREQ(t[0]->pasRecord[5].s, "450");
+
+  const std::vector<OgrFeature> ogr = OgrFeatures(path);
+  if (ogr.size() >= 4) {
+    EXPECT_EQ(p[0]->pasRecord[6].s, ogr[0].fields.at("PROPER_NAME"));
+    ExpectSameVertices(p[0], ogr[0].xy);
+    ExpectSameVertices(l[0], ogr[1].xy);
+    ExpectSameVertices(l[1], ogr[2].xy);
+    EXPECT_EQ(t[0]->pasRecord[6].s, ogr[3].fields.at("TEXT"));
+    ExpectSameVertices(t[0], ogr[3].xy);
+  } else {
+    ADD_FAILURE() << "ogrinfo gave " << ogr.size() << " features";
+  }
+  std::vector<double> seven;
+  for (int k = 0; k < 7; ++k) seven.push_back(l[0]->pasVertices[k].x), seven.push_back(l[0]->pasVertices[k].y);
+  for (auto* s : p) GDBShapeFree(points, s);
+  for (auto* s : l) GDBShapeFree(lines, s);
+  for (auto* s : t) GDBShapeFree(texts, s);
+  GDBClose(fp);
+
+  // A continuation line with a blank in column 3 is read from column 4.
+  const std::string blank = Volume("meridian_blank", "blank.ntf");
+  fp = NTFMDOpen(blank.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  lines = NTFMDGetLayer(fp, 1);
+  GDBShape* line = NTFMDGetShape(lines, 0);
+  ExpectSameVertices(line, seven);
+  EXPECT_STREQ(line->pasRecord[3].s, "A1");
+  GDBShapeFree(lines, line);
+  NTFMDClose(fp);
+}
+
+TEST_F(NtfProducts, OscarDatabasesWidthsAndBlankCoordinates) {
+  NTFOSRegister();
+  const std::string path = Volume("oscar_route", "whatever.ntf");
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(fp2type(fp), 131);
+  GDBLayer_t* points = NTFOSGetLayer(fp, 1);
+  GDBLayer_t* lines = NTFOSGetLayer(fp, 2);
+  ASSERT_TRUE(points && lines);
+  EXPECT_STREQ(points->pszName, "ROUTE-MANAGER-Point");
+  EXPECT_STREQ(lines->pszName, "ROUTE-MANAGER-Line");
+  GDBShape* point = NTFOSGetShape(points, 0);
+  GDBShape* line = NTFOSGetShape(lines, 0);
+  ASSERT_TRUE(point && line);
+  // XYLEN 8: columns 14-21 and 22-29.
+  EXPECT_EQ(point->pasVertices[0].x, 401234);
+  EXPECT_EQ(point->pasVertices[0].y, 105678);
+  EXPECT_EQ(point->pasRecord[1].i, 4000);
+  EXPECT_EQ(point->pasRecord[2].i, 1);
+  EXPECT_STREQ(point->pasRecord[3].s, "BIG JUNCTION");
+  EXPECT_EQ(line->pasRecord[1].i, 4100);
+  EXPECT_EQ(line->pasRecord[5].i, 1);  // "SR" fills "TR"
+  EXPECT_FLOAT_EQ(line->pasRecord[4].f, 123);
+  const OgrFeature *ogrPoint = nullptr, *ogrLine = nullptr;
+  const std::vector<OgrFeature> ogr = OgrFeatures(path);
+  for (const OgrFeature& f : ogr) {
+    if (f.layer == "OSCAR_ROUTE_POINT") ogrPoint = &f;
+    if (f.layer == "OSCAR_ROUTE_LINE") ogrLine = &f;
+  }
+  ASSERT_TRUE(ogrPoint && ogrLine) << "ogrinfo gave " << ogr.size() << " features";
+  ExpectSameVertices(point, ogrPoint->xy);
+  ExpectSameVertices(line, ogrLine->xy);
+  std::vector<double> xy;
+  for (int k = 0; k < line->nVertices; ++k) xy.push_back(line->pasVertices[k].x), xy.push_back(line->pasVertices[k].y);
+  GDBShapeFree(points, point);
+  GDBShapeFree(lines, line);
+  GDBClose(fp);
+
+  // Blanks between the values read the same.
+  const std::string spaced = Volume("oscar_blanks", "spaced.ntf");
+  fp = NTFOSOpen(spaced.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  line = NTFOSGetShape(NTFOSGetLayer(fp, 2), 0);
+  ExpectSameVertices(line, xy);
+  GDBShapeFree(NTFOSGetLayer(fp, 2), line);
+  NTFOSClose(fp);
+  // Plain OSCAR: unnamed layers, entries from column 9, names to the mark.
+  const std::string plain = Volume("oscar_plain", "plain.ntf");
+  fp = NTFOSOpen(plain.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_STREQ(NTFOSGetLayer(fp, 1)->pszName, "-Point");
+  line = NTFOSGetShape(NTFOSGetLayer(fp, 2), 0);
+  EXPECT_STREQ(line->pasRecord[7].s, "HIGH ROAD");
+  EXPECT_EQ(line->pasRecord[1].i, 4100);
+  GDBShapeFree(NTFOSGetLayer(fp, 2), line);
+  NTFOSClose(fp);
+  // A tile without data is refused with its message.
+  const std::string empty = Volume("oscar_nodata", "empty.ntf");
+  EXPECT_EQ(NTFOSOpen(empty.c_str(), "r"), nullptr);
+  EXPECT_EQ(IMPErrno(), 176);
+  EXPECT_NE(std::string(IMPErrString()).find("NO OSCAR DATA"), std::string::npos);
+}
+
+}  // namespace ntf_test

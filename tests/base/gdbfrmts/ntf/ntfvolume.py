@@ -225,6 +225,63 @@ def boundary_line():
     return out
 
 
+def zcol(value, width):
+    return str(value).zfill(width)[:width]
+
+
+def meridian(blank=False):
+    out = lines_of(volume_header(level="3"))
+    out += lines_of(database_header("Meridian_01"))
+    out += attribute_descriptions([("FC", 4, "FEAT_CODE"), ("OM", 13, "OSMDR"), ("PN", 0, "PROPER_NAME"),
+                                   ("RT", 1, "ROUNDABOUT"), ("RN", 0, "ROAD_NUM"), ("TR", 1, "TRUNK_ROAD"),
+                                   ("TX", 0, "TEXT")])
+    out += lines_of(section_header(xylen=5, xy_mult=1000, x_orig=300000, y_orig=400000, extent=(0, 0, 20000, 20000)))
+    out += lines_of("15" + col(1, 6) + col(1, 6) + " 1" + col(1, 6))
+    out += lines_of("21" + col(1, 6) + "1" + col(1, 4) + zcol(12345, 5) + zcol(6789, 5) + "0")
+    out += lines_of("14" + col(1, 6) + "FC" + "5000" + "OM" + "ABCDEFGHIJKLM" + "PN" + "TOWN CENTRE\\" + "RT" + "Y")
+    pts = [(100 * k + 11, 200 * k + 22) for k in range(13)]
+    if blank:
+        pts = pts[:7]
+    out += lines_of("23" + col(2, 6) + col(2, 6) + " 1" + col(2, 6))
+    if blank:
+        first = "21" + col(2, 6) + "2" + col(7, 4) + "".join(zcol(x, 5) + zcol(y, 5) + "0" for x, y in pts[:6])
+        out += [first + "1%", "00 " + zcol(pts[6][0], 5) + zcol(pts[6][1], 5) + "00%"]
+    else:
+        out += packed("21" + col(2, 6) + "2" + col(len(pts), 4),
+                      [zcol(x, 5) + zcol(y, 5) + "0" for x, y in pts], width=79)
+    out += lines_of("14" + col(2, 6) + "FC" + "3000" + "RN" + "A1\\" + "TR" + "T")
+    six = pts[:6]
+    out += lines_of("23" + col(3, 6) + col(3, 6) + " 1" + col(3, 6))
+    out += ["21" + col(3, 6) + "2" + col(6, 4) + "".join(zcol(x, 5) + zcol(y, 5) + "0" for x, y in six) + "1%",
+            "000%"]
+    out += lines_of("14" + col(3, 6) + "FC" + "3001")
+    out += lines_of("43" + col(4, 6) + col(4, 6) + " 1" + col(4, 6))
+    out += lines_of("44" + col(4, 6) + col(4, 6))
+    out += lines_of("45" + col(4, 6) + col(3, 4) + col(25, 3) + "4" + col(450, 4))
+    out += lines_of("21" + col(4, 6) + "1" + col(1, 4) + zcol(500, 5) + zcol(600, 5) + "0")
+    out += lines_of("14" + col(4, 6) + "FC" + "9000" + "TX" + "RIVER THAMES\\")
+    out += ["990%"]
+    return out
+
+
+def oscar(database="OSCAR_ROUTE", xylen=8, blanks=False):
+    out = lines_of(volume_header(level="3"))
+    out += lines_of(database_header(database))
+    out += lines_of(section_header(xylen=xylen, xy_mult=1000, x_orig=400000, y_orig=100000,
+                                   extent=(0, 0, 10000, 20000)))
+    start = 24 if database != "OSCAR" else 9
+    pad = " " * (start - 9)
+    out += lines_of("15" + col(1, 6) + col(1, 6) + " 1" + col(1, 6))
+    out += lines_of("21" + col(1, 6) + "1" + col(1, 4) + col(1234, xylen) + col(5678, xylen) + "0")
+    out += lines_of("14" + col(1, 6) + pad + "FC" + "4000" + "RT" + "1" + "JN" + "BIG JUNCTION\\")
+    out += lines_of("23" + col(2, 6) + col(2, 6) + " 1" + col(2, 6))
+    pts = [(100, 200), (300, 400), (500, 600)]
+    out += lines_of("21" + col(2, 6) + "2" + col(3, 4) + "".join(zcol(x, xylen) + ("  " if blanks else "") + zcol(y, xylen) + " " for x, y in pts))
+    out += lines_of("14" + col(2, 6) + pad + "FC" + "4100" + "SR" + "1" + "LL" + "00123" + "PN" + "HIGH ROAD")
+    out += ["990%"]
+    return out
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     grid = [[10 * c + j for j in range(4)] for c in range(3)]
@@ -260,6 +317,19 @@ def main():
         out.insert(3, "90NO DATA FOR THIS TILE0%")
     elif kind == "boundary":
         out = boundary_line()
+    elif kind == "meridian":
+        out = meridian()
+    elif kind == "meridian_blank":
+        out = meridian(blank=True)
+    elif kind == "oscar_route":
+        out = oscar()
+    elif kind == "oscar_blanks":
+        out = oscar(blanks=True)
+    elif kind == "oscar_plain":
+        out = oscar(database="OSCAR", xylen=10)
+    elif kind == "oscar_nodata":
+        out = oscar()
+        out.insert(3, "90NO OSCAR DATA FOR THIS TILE0%")
     elif kind == "noend":
         out = land_line()[:-1]
     else:
