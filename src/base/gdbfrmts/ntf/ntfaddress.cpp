@@ -90,11 +90,8 @@ bool Open(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
   while (lines->Next(&line))
     if (NTFBegins(line, "90") && line.compare(2, 21, "NO DATA FOR THIS TILE") == 0) return false;
   lines->Rewind();
-  if (!lines->FindSection(&line)) return false;
-  file->rawMultiplier = NTFColumnInt(line, 21, 10);
+  if (!NTFReadSection(file, lines, &line)) return false;
   file->multiplier = file->rawMultiplier * 0.001;
-  file->xOrigin = NTFColumnReal(line, 47, 10);
-  file->yOrigin = NTFColumnReal(line, 57, 10);
   std::string extent;
   lines->Next(&extent);
   const int xMin = NTFColumnInt(extent, 3, 10), yMin = NTFColumnInt(extent, 13, 10);

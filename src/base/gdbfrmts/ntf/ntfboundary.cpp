@@ -139,9 +139,7 @@ bool Open(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
   bool area = line.find("ADMIN_AREA_ID") != std::string::npos;
   if (!area && lines->Next(&line)) area = line.find("ADMIN_AREA_ID") != std::string::npos;
   file->release = area ? kAreaRelease : kSeedRelease;
-  if (!lines->FindSection(&line)) return false;
-  file->xOrigin = NTFColumnInt(line, 47, 10);
-  file->yOrigin = NTFColumnInt(line, 57, 10);
+  if (!NTFReadSection(file, lines, &line)) return false;
   file->multiplier = kTenth;
   lines->Next(&line);
   GDBLayer_t* lineLayer = NTFAddLayer(file, base, "-Line");

@@ -32,11 +32,8 @@ int LLLayerOf(const std::string& line) {
 
 bool LLOpen(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
   std::string line;
-  if (!lines->FindSection(&line)) return false;
-  file->rawMultiplier = NTFColumnInt(line, 21, 10);
+  if (!NTFReadSection(file, lines, &line)) return false;
   file->multiplier = file->rawMultiplier * 0.001;
-  file->xOrigin = NTFColumnInt(line, 47, 10);
-  file->yOrigin = NTFColumnInt(line, 57, 10);
   lines->Next(&line);
   int scale = 0;
   if (lines->Next(&line)) scale = NTFColumnInt(line, 31, 9);
@@ -118,10 +115,7 @@ const NTFFieldDef kCTLine[] = {{"LINE_ID", GDB_FIELD_INTEGER, "Line Code"},
 
 bool CTOpen(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
   std::string line;
-  if (!lines->FindSection(&line)) return false;
-  file->rawMultiplier = NTFColumnInt(line, 21, 10);
-  file->xOrigin = NTFColumnInt(line, 47, 10);
-  file->yOrigin = NTFColumnInt(line, 57, 10);
+  if (!NTFReadSection(file, lines, &line)) return false;
   lines->Next(&line);
   NTFAddLayer(file, base, "-Point");
   NTFAddLayer(file, base, "-Line");

@@ -66,9 +66,7 @@ int LayerOf(const std::string& line) {
 
 bool Open(NTFProductInfo_t* file, NTFLines* lines, const char* base) {
   std::string line;
-  if (!lines->FindSection(&line)) return false;
-  file->xOrigin = NTFColumnReal(line, 47, 10);
-  file->yOrigin = NTFColumnReal(line, 57, 10);
+  if (!NTFReadSection(file, lines, &line)) return false;
   lines->Next(&line);
   NTFAddFields(NTFAddLayer(file, base, "-Line"), kLineFields, 10);
   NTFAddFields(NTFAddLayer(file, base, "-Point"), kPointFields, 11);

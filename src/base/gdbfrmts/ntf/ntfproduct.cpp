@@ -206,6 +206,14 @@ void NTFTakeTyped(int field, const std::string& value, void* target) {
 
 void NTFReportUnknownCode(const std::string& rest) { DKPrintf("\n--bug--%s", rest.c_str()); }
 
+bool NTFReadSection(NTFProductInfo_t* file, NTFLines* lines, std::string* line) {
+  if (!lines->FindSection(line)) return false;
+  file->rawMultiplier = NTFColumnInt(*line, 21, 10);
+  file->xOrigin = NTFColumnReal(*line, 47, 10);
+  file->yOrigin = NTFColumnReal(*line, 57, 10);
+  return true;
+}
+
 // ---- layers and shapes ----
 
 GDBLayer_t* NTFAddLayer(NTFProductInfo_t* file, const char* baseName, const char* suffix) {

@@ -130,6 +130,9 @@ ZYQ_API void NTFTakeTyped(int field, const std::string& value, void* target);
 // The "--bug--" line of an unknown attribute code, with the rest of the
 // record, on the standard output.
 ZYQ_API void NTFReportUnknownCode(const std::string& rest);
+// Finds the section header (see NTFLines::FindSection) and takes its raw
+// XY_MULT and its origin; false when there is none.
+ZYQ_API bool NTFReadSection(NTFProductInfo_t* file, NTFLines* lines, std::string* line);
 // A layer named base + suffix, its description the same text.
 ZYQ_API GDBLayer_t* NTFAddLayer(NTFProductInfo_t* file, const char* baseName, const char* suffix);
 struct NTFFieldDef {
@@ -212,3 +215,5 @@ NTF_DECLARE_PRODUCT(AP)
 NTF_DECLARE_PRODUCT(BL)
 NTF_DECLARE_PRODUCT(MD)
 NTF_DECLARE_PRODUCT(OS)
+NTF_DECLARE_PRODUCT(BD)
+NTF_DECLARE_PRODUCT(ST)

@@ -72,19 +72,21 @@ TEST_F(NtfProducts, ProbesWantNameLevelAndProductText) {
   struct Case {
     const char* kind;
     const char* name;
-    int landLine, contours, generic;
+    int landLine, contours, strategi, generic;
   } cases[] = {
-      {"landline", "tile.ntf", 1, 0, 1},
-      {"landline", "tile.NTF", 1, 0, 1},
-      {"landline", "tile.dat", 0, 0, 1},  // neither "NTF" nor "ntf" in the name
-      {"contours", "cont.ntf", 0, 1, 1},
-      {"strategi_contours", "cont3.ntf", 0, 0, 1},  // level 3: Strategi's, not the contours driver's
+      {"landline", "tile.ntf", 1, 0, 0, 1},
+      {"landline", "tile.NTF", 1, 0, 0, 1},
+      {"landline", "tile.dat", 0, 0, 0, 1},  // neither "NTF" nor "ntf" in the name
+      {"contours", "cont.ntf", 0, 1, 0, 1},
+      {"strategi_contours", "cont3.ntf", 0, 0, 1, 1},  // level 3: Strategi's, not the contours driver's
+      {"strategi_contours", "cont3.dat", 0, 0, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = Volume(c.kind, c.name);
     EXPECT_EQ(Probe(NTFLLTestOpen, path), c.landLine);
     EXPECT_EQ(Probe(NTFCTTestOpen, path), c.contours);
+    EXPECT_EQ(Probe(NTFSTTestOpen, path), c.strategi);
     EXPECT_EQ(Probe(NTFTestOpen, path), c.generic);
   }
   const std::string other = Volume("landline", "plain.dat");
@@ -519,6 +521,84 @@ TEST_F(NtfProducts, OscarDatabasesWidthsAndBlankCoordinates) {
   EXPECT_EQ(NTFOSOpen(empty.c_str(), "r"), nullptr);
   EXPECT_EQ(IMPErrno(), 176);
   EXPECT_NE(std::string(IMPErrString()).find("NO OSCAR DATA"), std::string::npos);
+}
+
+}  // namespace ntf_test
+
+namespace ntf_test {
+
+TEST_F(NtfProducts, BaseDataAndStrategiCodesBySum) {
+  NTFBDRegister();
+  NTFSTRegister();
+  const std::string path = Volume("basedata", "bd.ntf");
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(fp2type(fp), 135);
+  GDBLayer_t* points = NTFBDGetLayer(fp, 1);
+  GDBLayer_t* lines = NTFBDGetLayer(fp, 2);
+  GDBLayer_t* texts = NTFBDGetLayer(fp, 3);
+  ASSERT_TRUE(points && lines && texts);
+  GDBShape* point = NTFBDGetShape(points, 0);
+  GDBShape* line = NTFBDGetShape(lines, 0);
+  GDBShape* text = NTFBDGetShape(texts, 0);
+  ASSERT_TRUE(point && line && text);
+  // "FC", "PN" and "OR"; "KL" sums to 151 and is read over with its value.
+  EXPECT_EQ(point->pasRecord[1].i, 1234);
+  EXPECT_STREQ(point->pasRecord[3].s, "HILL TOP");
+  EXPECT_FLOAT_EQ(point->pasRecord[2].f, 450);
+  EXPECT_EQ(line->nVertices, 12);
+  EXPECT_EQ(line->pasRecord[1].i, 2222);
+  EXPECT_STREQ(line->pasRecord[2].s, "RIVER");
+  EXPECT_EQ(text->pasRecord[1].i, 5);
+  EXPECT_FLOAT_EQ(text->pasRecord[2].f, 900);
+  EXPECT_STREQ(text->pasRecord[3].s, "SOME TEXT");
+  const std::vector<OgrFeature> ogr = OgrFeatures(path);
+  ASSERT_GE(ogr.size(), 3u);
+  ExpectSameVertices(point, ogr[0].xy);
+  ExpectSameVertices(line, ogr[1].xy);
+  EXPECT_EQ(line->pasRecord[2].s, ogr[1].fields.at("PROPER_NAME"));
+  ExpectSameVertices(text, ogr[2].xy);
+  EXPECT_EQ(text->pasRecord[3].s, ogr[2].fields.at("TEXT"));
+  GDBShapeFree(points, point);
+  GDBShapeFree(lines, line);
+  GDBShapeFree(texts, text);
+  GDBClose(fp);
+
+  const std::string st = Volume("strategi", "st.ntf");
+  fp = GDBOpen(st.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(fp2type(fp), 130);
+  points = NTFSTGetLayer(fp, 1);
+  lines = NTFSTGetLayer(fp, 2);
+  ASSERT_TRUE(points && lines);
+  // The extent: the origin to the largest point or vertex.
+  GDBVertex low{}, high{};
+  GDBGetExtents(points, &low, &high);
+  EXPECT_EQ(low.x, 500000);
+  EXPECT_EQ(low.y, 100000);
+  EXPECT_EQ(high.x, 580000);
+  EXPECT_EQ(high.y, 191000);
+  GDBShape* bare = NTFSTGetShape(points, 0);
+  GDBShape* village = NTFSTGetShape(points, 1);
+  GDBShape* road = NTFSTGetShape(lines, 0);
+  ASSERT_TRUE(bare && village && road);
+  EXPECT_EQ(bare->pasRecord[1].i, 0);  // attribute reference "000000"
+  EXPECT_STREQ(bare->pasRecord[3].s, "");
+  EXPECT_EQ(village->pasRecord[1].i, 7777);
+  EXPECT_STREQ(village->pasRecord[3].s, "VILLAGE");
+  // Six pairs, the bare line after them read over, then the attributes.
+  EXPECT_EQ(road->nVertices, 6);
+  EXPECT_EQ(road->pasRecord[1].i, 8888);
+  EXPECT_STREQ(road->pasRecord[2].s, "A ROAD");
+  const std::vector<OgrFeature> ogrSt = OgrFeatures(st);
+  ASSERT_GE(ogrSt.size(), 3u);
+  ExpectSameVertices(bare, ogrSt[0].xy);
+  ExpectSameVertices(village, ogrSt[1].xy);
+  ExpectSameVertices(road, ogrSt[2].xy);
+  GDBShapeFree(points, bare);
+  GDBShapeFree(points, village);
+  GDBShapeFree(lines, road);
+  GDBClose(fp);
 }
 
 }  // namespace ntf_test

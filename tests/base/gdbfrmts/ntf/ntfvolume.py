@@ -282,6 +282,49 @@ def oscar(database="OSCAR_ROUTE", xylen=8, blanks=False):
     return out
 
 
+def basedata():
+    out = lines_of(volume_header(level="3"))
+    out += lines_of(database_header("BaseData.GB_01"))
+    out += attribute_descriptions([("FC", 4, "FEAT_CODE"), ("PN", 0, "PROPER_NAME"), ("OR", 4, "ORIENT"),
+                                   ("NU", 0, "NUMBERED_FEATURE"), ("TX", 0, "TEXT"), ("HH", 4, "HEIGHT")])
+    out += lines_of(section_header(xylen=6, xy_mult=1000, x_orig=200000, y_orig=300000, extent=(0, 0, 100000, 100000)))
+    out += lines_of("15" + col(1, 6) + col(1, 6) + " 1" + col(1, 6))
+    out += lines_of("21" + col(1, 6) + "1" + col(1, 4) + col(1234, 6) + col(5678, 6) + "0")
+    # "HH" sums to 144+...: a code summing to 151 ("KL") is read over with its four characters
+    out += lines_of("14" + col(1, 6) + "FC" + "1234" + "KL" + "9999" + "PN" + "HILL TOP\\" + "OR" + "0450")
+    pts = [(1000 * k + 5, 500 * k + 7) for k in range(12)]
+    out += lines_of("23" + col(2, 6) + col(2, 6) + " 1" + col(2, 6))
+    out += packed("21" + col(2, 6) + "2" + col(len(pts), 4), pair_fields(pts, 6))
+    out += lines_of("14" + col(2, 6) + "FC" + "2222" + "PN" + "RIVER\\")
+    out += lines_of("43" + col(3, 6) + col(3, 6) + " 1" + col(3, 6))
+    out += lines_of("44" + col(3, 6) + col(3, 6))
+    out += lines_of("45" + col(3, 6) + col(1, 4) + col(20, 3) + "5" + col(900, 4))
+    out += lines_of("21" + col(3, 6) + "1" + col(1, 4) + col(4000, 6) + col(4500, 6) + "0")
+    out += lines_of("14" + col(3, 6) + "TX" + "SOME TEXT")
+    out += ["990%"]
+    return out
+
+
+def strategi():
+    out = lines_of(volume_header(level="3"))
+    out += lines_of(database_header("Strategi_01"))
+    out += attribute_descriptions([("FC", 4, "FEAT_CODE"), ("PN", 0, "PROPER_NAME"), ("TX", 0, "TEXT")])
+    out += lines_of(section_header(xylen=5, xy_mult=1000, x_orig=500000, y_orig=100000, extent=(0, 0, 99999, 99999)))
+    # a point without attributes
+    out += lines_of("15" + col(1, 6) + col(1, 6) + "  " + "000000")
+    out += lines_of("21" + col(1, 6) + "1" + col(1, 4) + zcol(80000, 5) + zcol(70000, 5) + "0")
+    out += lines_of("15" + col(2, 6) + col(2, 6) + "  " + "000002")
+    out += lines_of("21" + col(2, 6) + "1" + col(1, 4) + zcol(100, 5) + zcol(200, 5) + "0")
+    out += lines_of("14" + col(2, 6) + "FC" + "7777" + "PN" + "VILLAGE\\")
+    six = [(1000 * k, 91000 - 1000 * k) for k in range(6)]
+    out += lines_of("23" + col(3, 6) + col(3, 6) + "  " + "000003")
+    out += ["21" + col(3, 6) + "2" + col(6, 4) + "".join(zcol(x, 5) + zcol(y, 5) + "0" for x, y in six) + "1%",
+            "000%"]
+    out += lines_of("14" + col(3, 6) + "FC" + "8888" + "PN" + "A ROAD\\")
+    out += ["990%"]
+    return out
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     grid = [[10 * c + j for j in range(4)] for c in range(3)]
@@ -330,6 +373,10 @@ def main():
     elif kind == "oscar_nodata":
         out = oscar()
         out.insert(3, "90NO OSCAR DATA FOR THIS TILE0%")
+    elif kind == "basedata":
+        out = basedata()
+    elif kind == "strategi":
+        out = strategi()
     elif kind == "noend":
         out = land_line()[:-1]
     else:
