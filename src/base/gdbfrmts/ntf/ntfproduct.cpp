@@ -323,7 +323,11 @@ struct ProductOpen {
 
 int NTFProductTestOpen(const NTFProduct& product, const GDBTestInfo* probe) {
   if (!probe || probe->kind != GDB_PROBE_FILE || !probe->header || !probe->path) return 0;
-  if (!std::strstr(probe->path, "NTF") && !std::strstr(probe->path, "ntf")) return 0;
+  // The file's own name, not its folders, tells what it is.
+  const char* name = probe->path;
+  for (const char* p = probe->path; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  if (!std::strstr(name, "NTF") && !std::strstr(name, "ntf")) return 0;
   const std::string bytes(probe->header, static_cast<size_t>(std::max(probe->headerLength, 0)));
   if (bytes.size() < 61 || bytes.compare(0, 2, "01") != 0) return 0;
   if (bytes[56] != product.level || bytes.compare(57, 4, "0200") != 0) return 0;

@@ -136,6 +136,19 @@ def land_line(scale=2500):
     return out
 
 
+def land_line_points():
+    """Points only, two of them on the tile's corners."""
+    out = land_line()
+    start = next(i for i, l in enumerate(out) if l.startswith("15"))
+    out = out[:start]
+    spots = [(0, 0), (100000, 100000), (25000, 60000), (70000, 30000), (50000, 50000), (90000, 85000)]
+    for k, (x, y) in enumerate(spots):
+        out += lines_of(("15" + col(k + 1, 6) + "  " + col(0, 6) + col(1000 + k, 4)).ljust(30))
+        out += lines_of(geometry(k + 1, [(x, y)], 6, 1))
+    out += ["990%"]
+    return out
+
+
 def contours():
     out = lines_of(volume_header(level="1"))
     out += lines_of(database_header("OS_LANDRANGER_CONT"))
@@ -346,6 +359,8 @@ def main():
         out = grid_volume(2500, grid)
     elif kind == "landline":
         out = land_line()
+    elif kind == "landline_view":
+        out = land_line_points()
     elif kind == "contours":
         out = contours()
     elif kind == "strategi_contours":
