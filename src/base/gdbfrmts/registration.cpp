@@ -44,6 +44,7 @@
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
 #include "base/gdbfrmts/lips/lips.h"
+#include "base/gdbfrmts/lol/lol.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
 #include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -157,7 +158,7 @@ const Slot kVectorList[] = {
     {"HIBRRegister", Run<HIBRRegister>},
     {"CGMRegister", kNotBuilt},
     {"DVDRegister", Run<DVDRegister>},
-    {"LOLRegister", kNotBuilt},
+    {"LOLRegister", Run<LOLRegister>},
     {"SPCRegister", kNotBuilt},
     {"SPCBRegister", kNotBuilt},
     {"GDBDXFRegister", Run<GDBDXFRegister>},
