@@ -54,6 +54,7 @@
 #include "base/gdbfrmts/nlaps/nlaps.h"
 #include "base/gdbfrmts/ntf/ntf.h"
 #include "base/gdbfrmts/ntf/ntfproduct.h"
+#include "base/gdbfrmts/othg/othg.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -153,7 +154,7 @@ const Slot kVectorList[] = {
     {"TBARegister", kNotBuilt},
     {"VTXRegister", Run<VTXRegister>},
     {"SDTSRegister", Run<SDTSRegister>},
-    {"OTHGRegister", kNotBuilt},
+    {"OTHGRegister", Run<OTHGRegister>},
     {"MITABRegister", kNotBuilt},
     {"HIBRRegister", Run<HIBRRegister>},
     {"CGMRegister", kNotBuilt},

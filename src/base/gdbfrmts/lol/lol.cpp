@@ -13,6 +13,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/common/driverrecord.h"
+#include "base/gdbfrmts/common/textlines.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -45,10 +46,7 @@ LOLInfo_t* gFiles = nullptr;
 
 LOLInfo_t* Find(const void* fp) { return fp && Promote(fp, &gFiles) ? gFiles : nullptr; }
 
-LOLInfo_t* OwnerOf(const GDBLayer_t* layer) {
-  LOLInfo_t* r = layer ? Find(layer->fp) : nullptr;
-  return r && r->layerCount > 0 && r->layers[0] == layer ? r : nullptr;
-}
+LOLInfo_t* OwnerOf(const GDBLayer_t* layer) { return layer ? DriverLayerOwner(&gFiles, layer, layer->fp) : nullptr; }
 
 struct FieldDef {
   const char* name;
@@ -74,20 +72,6 @@ bool NamedAsList(const char* path) {
   for (const char* word : {"LOL", "lol", "TXT", "txt"})
     if (std::strstr(name, word)) return true;
   return false;
-}
-
-// The line that starts at the offset, without its line end.
-std::string LineAt(FILE* fp, int64_t offset) {
-  DKFSeek(fp, offset, 0);
-  std::string line;
-  char buffer[512];
-  for (int64_t got; (got = DKFRead(buffer, 1, sizeof buffer, fp)) > 0;) {
-    const std::string part(buffer, static_cast<size_t>(got));
-    const size_t end = part.find_first_of("\r\n");
-    line += part.substr(0, end);
-    if (end != std::string::npos) break;
-  }
-  return line;
 }
 
 void FillShape(LOLInfo_t* r, const std::string& line) {
@@ -137,35 +121,14 @@ FILE* OpenFile(const char* path, const char* access) {
   std::strcpy(r->projection.geosys, "LONG");
   DecodeGeosys(r->projection.geosys, r->projection.geosys);
   r->projection.flags |= 1;
-  GDBLayer_t* layer = GDBIncreaseLayerArray(fp, &r->layers, &r->layerCount);
-  GlobPtr glob(IMPFile2Glob(path, 0));
-  const char* base = glob && glob->name ? glob->name : "";
-  std::free(layer->pszName);
-  layer->pszName = strdup(base);
-  std::free(layer->pszDescription);
-  layer->pszDescription = strdup(base);
+  GDBLayer_t* layer = DriverAddNamedLayer(fp, &r->layers, &r->layerCount, DriverBaseName(path));
   for (const FieldDef& f : kFields) GDBAddAttInfo(layer, f.name, f.type, nullptr);
   r->shape = GDBShapeAlloc(layer);
   // The records: lines longer than two characters, by their offsets.
-  DKFSeek(fp, 0, 0);
-  int64_t offset = 0;
-  const std::string text = [&] {
-    std::string all;
-    char buffer[8192];
-    for (int64_t got; (got = DKFRead(buffer, 1, sizeof buffer, fp)) > 0;) all.append(buffer, static_cast<size_t>(got));
-    return all;
-  }();
-  while (offset < static_cast<int64_t>(text.size())) {
-    size_t end = text.find_first_of("\r\n", static_cast<size_t>(offset));
-    if (end == std::string::npos) end = text.size();
-    if (end - static_cast<size_t>(offset) > 2) r->positions.push_back(offset);
-    size_t next = end;
-    if (next < text.size()) {
-      const char c = text[next++];
-      if (next < text.size() && (text[next] == '\r' || text[next] == '\n') && text[next] != c) ++next;
-    }
-    offset = static_cast<int64_t>(next);
-  }
+  DriverTextLines lines(fp);
+  std::string line;
+  for (int64_t at = lines.Tell(); lines.Next(&line); at = lines.Tell())
+    if (line.size() > 2) r->positions.push_back(at);
   r->records = static_cast<int>(r->positions.size());
   owned.r = nullptr;
   return unwind.Keep();
@@ -294,7 +257,11 @@ GDBShape* LOLGetShape(GDBLayer_t* layer, int id) {
   if (!r || id < 1 || id > static_cast<int>(r->positions.size())) return nullptr;
   GDBShape* shape = nullptr;
   IMPTrapHere([&] {
-    FillShape(r, LineAt(r->handle, r->positions[static_cast<size_t>(id - 1)]));
+    DriverTextLines lines(r->handle);
+    lines.Seek(r->positions[static_cast<size_t>(id - 1)]);
+    std::string line;
+    lines.Next(&line);
+    FillShape(r, line);
     shape = r->shape;
   });
   return shape;

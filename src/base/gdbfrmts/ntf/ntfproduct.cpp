@@ -30,41 +30,6 @@
 
 // ---- lines ----
 
-NTFLines::NTFLines(FILE* fp) : fp_(fp), buffer_(8192) { Seek(0); }
-
-int NTFLines::Byte() {
-  if (at_ == end_) {
-    start_ += static_cast<int64_t>(end_);
-    at_ = end_ = 0;
-    const int64_t got = DKFRead(buffer_.data(), 1, static_cast<int64_t>(buffer_.size()), fp_);
-    if (got <= 0) return -1;
-    end_ = static_cast<size_t>(got);
-  }
-  return static_cast<unsigned char>(buffer_[at_++]);
-}
-
-bool NTFLines::Next(std::string* line) {
-  line->clear();
-  int c = Byte();
-  if (c < 0) return false;
-  while (c >= 0 && c != '\r' && c != '\n') {
-    line->push_back(static_cast<char>(c));
-    c = Byte();
-  }
-  if (c >= 0) {
-    // CR LF and LF CR end one line; two equal ends are two lines.
-    const int d = Byte();
-    if (d >= 0 && !((d == '\r' || d == '\n') && d != c)) --at_;
-  }
-  return true;
-}
-
-void NTFLines::Seek(int64_t position) {
-  DKFSeek(fp_, position, 0);
-  start_ = position;
-  at_ = end_ = 0;
-}
-
 bool NTFLines::FindSection(std::string* line) {
   bool rewound = false;
   while (Next(line)) {
@@ -217,12 +182,8 @@ bool NTFReadSection(NTFProductInfo_t* file, NTFLines* lines, std::string* line) 
 // ---- layers and shapes ----
 
 GDBLayer_t* NTFAddLayer(NTFProductInfo_t* file, const char* baseName, const char* suffix) {
-  GDBLayer_t* layer = GDBIncreaseLayerArray(file->handle, &file->layers, &file->layerCount);
-  const std::string name = std::string(baseName) + suffix;
-  std::free(layer->pszName);
-  layer->pszName = strdup(name.c_str());
-  std::free(layer->pszDescription);
-  layer->pszDescription = strdup(name.c_str());
+  GDBLayer_t* layer =
+      DriverAddNamedLayer(file->handle, &file->layers, &file->layerCount, std::string(baseName) + suffix);
   file->positions.emplace_back();
   DestroyStringList(RawMetaDataIO(file->handle, 0, GDB_SEG_VECTOR, layer->nSegment, nullptr));
   return layer;
@@ -354,9 +315,7 @@ FILE* NTFProductOpen(const NTFProduct& product, NTFProductInfo_t** list, const c
     NTFLines lines(fp);
     std::string first;
     if (!lines.Next(&first)) return;
-    GlobPtr glob(IMPFile2Glob(path, 0));
-    const char* base = glob && glob->name ? glob->name : "";
-    if (!product.open(file, &lines, base)) return;
+    if (!product.open(file, &lines, DriverBaseName(path).c_str())) return;
     for (int i = 0; i < file->layerCount; ++i)
       _GDBSetNumShapes(file->layers[i], static_cast<int>(file->positions[static_cast<size_t>(i)].size()));
     owned.record = nullptr;

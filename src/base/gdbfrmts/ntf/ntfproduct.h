@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gdbfrmts/common/textlines.h"
+
 struct GDBInfo_s;
 struct GDBLayer_t;
 struct GDBShape;
@@ -41,25 +43,12 @@ struct ZYQ_API NTFProductInfo_t {
 
 // Lines of a volume as the product readers see them: the text without its
 // line end, and the stream position taken before each line.
-class ZYQ_API NTFLines {
+class ZYQ_API NTFLines : public DriverTextLines {
  public:
-  explicit NTFLines(FILE* fp);
-  // The next line; false at the end of the file.
-  bool Next(std::string* line);
-  // The position of the next line's first byte.
-  int64_t Tell() const { return start_ + static_cast<int64_t>(at_); }
-  void Seek(int64_t position);
-  void Rewind() { Seek(0); }
+  explicit NTFLines(FILE* fp) : DriverTextLines(fp) {}
   // Reads up to the line beginning "07" (back to the start once when a
   // "99" line comes first): false when the file has none.
   bool FindSection(std::string* line);
-
- private:
-  int Byte();
-  FILE* fp_;
-  std::vector<char> buffer_;
-  size_t at_ = 0, end_ = 0;  // the unread bytes of the buffer
-  int64_t start_ = 0;        // file position of the buffer's first byte
 };
 
 // The product's own steps.
