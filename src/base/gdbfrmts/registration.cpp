@@ -59,6 +59,7 @@
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/shp/shp.h"
+#include "base/gdbfrmts/socet/socetobj.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
 #include "base/gdbfrmts/vicar/vicar.h"
@@ -140,7 +141,7 @@ const Slot kVectorList[] = {
     {"TINRegister", kNotBuilt},
     {"AIIRegister", kNotBuilt},
     {"GRSRegister", Run<GRSRegister>},
-    {"OBJRegister", kNotBuilt},
+    {"OBJRegister", Run<OBJRegister>},
     {"GIARegister", kNotBuilt},
     {"MPPRegister", Run<MPPRegister>},
     {"MPSRegister", Run<MPSRegister>},
