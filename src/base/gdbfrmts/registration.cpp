@@ -43,6 +43,7 @@
 #include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
+#include "base/gdbfrmts/laserscan/laserscan.h"
 #include "base/gdbfrmts/lips/lips.h"
 #include "base/gdbfrmts/lol/lol.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
@@ -217,7 +218,7 @@ const Slot kImageList[] = {
     {"HDFRegister", Run<HDFRegister>},
     {"DEMRegister", kNotBuilt},
     {"NTFRegister", Run<NTFRegister>},
-    {"LSCRegister", kNotBuilt},
+    {"LSCRegister", Run<LSCRegister>},
     {"GRDRegister", kNotBuilt},
     {"VICARRegister", Run<VICARRegister>},
     {"LIPRegister", Run<LIPRegister>},
