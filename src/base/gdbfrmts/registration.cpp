@@ -27,6 +27,7 @@
 #include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/gina/gina.h"
 #include "base/gdbfrmts/grass/grass.h"
 #include "base/gdbfrmts/gte/gte.h"
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
@@ -143,7 +144,7 @@ const Slot kVectorList[] = {
     {"AIIRegister", kNotBuilt},
     {"GRSRegister", Run<GRSRegister>},
     {"OBJRegister", Run<OBJRegister>},
-    {"GIARegister", kNotBuilt},
+    {"GIARegister", Run<GIARegister>},
     {"MPPRegister", Run<MPPRegister>},
     {"MPSRegister", Run<MPSRegister>},
     {"GRFRegister", Run<GRFRegister>},
