@@ -43,6 +43,7 @@
 #include "base/gdbfrmts/geosoft/geosoft.h"
 #include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/gina/gina.h"
 #include "base/gdbfrmts/grass/grass.h"
 #include "base/gdbfrmts/gte/gte.h"
 #include "base/gdbfrmts/gtopo30/gtopo30.h"
@@ -61,7 +62,9 @@
 #include "base/gdbfrmts/intergraph/intergraph.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/las/las.h"
+#include "base/gdbfrmts/laserscan/laserscan.h"
 #include "base/gdbfrmts/lips/lips.h"
+#include "base/gdbfrmts/lol/lol.h"
 #include "base/gdbfrmts/mapinfo/mif.h"
 #include "base/gdbfrmts/memdem/memdem.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -69,12 +72,16 @@
 #include "base/gdbfrmts/ncsahdf/ncsahdf.h"
 #include "base/gdbfrmts/nitf/nitf.h"
 #include "base/gdbfrmts/nlaps/nlaps.h"
+#include "base/gdbfrmts/ntf/ntf.h"
+#include "base/gdbfrmts/ntf/ntfproduct.h"
 #include "base/gdbfrmts/orbimage/orbimage.h"
+#include "base/gdbfrmts/othg/othg.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/gdbfrmts/socet/socet.h"
+#include "base/gdbfrmts/socet/socetobj.h"
 #include "base/gdbfrmts/spotsar/spotsar.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
@@ -143,15 +150,15 @@ const Slot kVectorList[] = {
     {"DBFRegister", Run<DBFRegister>},
     {"DVCRegister", Run<DVCRegister>},
     {"DLGRegister", Run<DLGRegister>},
-    {"NTFRegister", kNotBuilt},
-    {"NTFLLRegister", kNotBuilt},
-    {"NTFCTRegister", kNotBuilt},
-    {"NTFSTRegister", kNotBuilt},
-    {"NTFOSRegister", kNotBuilt},
-    {"NTFBDRegister", kNotBuilt},
-    {"NTFBLRegister", kNotBuilt},
-    {"NTFAPRegister", kNotBuilt},
-    {"NTFMDRegister", kNotBuilt},
+    {"NTFRegister", Run<NTFRegister>},
+    {"NTFLLRegister", Run<NTFLLRegister>},
+    {"NTFCTRegister", Run<NTFCTRegister>},
+    {"NTFSTRegister", Run<NTFSTRegister>},
+    {"NTFOSRegister", Run<NTFOSRegister>},
+    {"NTFBDRegister", Run<NTFBDRegister>},
+    {"NTFBLRegister", Run<NTFBLRegister>},
+    {"NTFAPRegister", Run<NTFAPRegister>},
+    {"NTFMDRegister", Run<NTFMDRegister>},
     {"SQDRegister", kNotBuilt},
     {"CCGRegister", Run<CCGRegister>},
     {"MRYRegister", Run<MRYRegister>},
@@ -162,8 +169,8 @@ const Slot kVectorList[] = {
     {"TINRegister", Run<TINRegister>},
     {"AIIRegister", Run<AIIRegister>},
     {"GRSRegister", Run<GRSRegister>},
-    {"OBJRegister", kNotBuilt},
-    {"GIARegister", kNotBuilt},
+    {"OBJRegister", Run<OBJRegister>},
+    {"GIARegister", Run<GIARegister>},
     {"MPPRegister", Run<MPPRegister>},
     {"MPSRegister", Run<MPSRegister>},
     {"GRFRegister", Run<GRFRegister>},
@@ -176,12 +183,12 @@ const Slot kVectorList[] = {
     {"TBARegister", kNotBuilt},
     {"VTXRegister", Run<VTXRegister>},
     {"SDTSRegister", Run<SDTSRegister>},
-    {"OTHGRegister", kNotBuilt},
+    {"OTHGRegister", Run<OTHGRegister>},
     {"MITABRegister", kNotBuilt},
     {"HIBRRegister", Run<HIBRRegister>},
     {"CGMRegister", kNotBuilt},
     {"DVDRegister", Run<DVDRegister>},
-    {"LOLRegister", kNotBuilt},
+    {"LOLRegister", Run<LOLRegister>},
     {"SPCRegister", kNotBuilt},
     {"SPCBRegister", kNotBuilt},
     {"GDBDXFRegister", Run<GDBDXFRegister>},
@@ -237,8 +244,8 @@ const Slot kImageList[] = {
     {"HDF4Register", Run<HDF4Register>},
     {"HDFRegister", Run<HDFRegister>},
     {"DEMRegister", Run<DEMRegister>},
-    {"NTFRegister", kNotBuilt},
-    {"LSCRegister", kNotBuilt},
+    {"NTFRegister", Run<NTFRegister>},
+    {"LSCRegister", Run<LSCRegister>},
     {"GRDRegister", Run<GRDRegister>},
     {"VICARRegister", Run<VICARRegister>},
     {"LIPRegister", Run<LIPRegister>},
