@@ -110,6 +110,43 @@ TEST(RegistrationTest, BuiltDriversRegisterWithTheirCodesAndConditionalOnesStayA
   });
 }
 
+TEST(RegistrationTest, ElevationImageGridAndInterchangeFormatsTakeTheirSlots) {
+  IN_FRESH_PROCESS([] {
+    Installation installation({});
+    EXPECT_EQ(CheapRegister(), 0);
+    struct Case {
+      int format;
+      const char* shortName;
+      const char* description;
+    };
+    const Case cases[] = {
+        {20, "DEM", "USGS DEM (Optional)"},
+        {22, "DOQ", "USGS DOQ pre-mid-1997"},
+        {101, "DO2", "USGS DOQ post-mid-1997 (.doq)"},
+        {87, "DTE", "GDE Digital Terrain Model"},
+        {38, "ADRG", "ARC Digitized Raster Graphics CD"},
+        {95, "SPS", "Canadian SpotSAR"},
+        {47, "GRD", "Arc/Info Grid (ASCII)"},
+        {83, "NET", "Arc/Info UNGENERATETIN"},
+        {155, "lvc", "NIMA DFAD (lvc)"},
+        {48, "CCG", "CCOGIF 2.3"},
+        {97, "ORB", "ORBIMAGE SeaWiFS Data Format"},
+        {150, "TIL", "TYRNTileLayer format"},
+    };
+    for (const Case& c : cases) {
+      const GDBInfo_s* record = GDBGetFormatInfo(c.format);
+      ASSERT_NE(record, nullptr) << c.format;
+      EXPECT_STREQ(record->ShortName, c.shortName) << c.format;
+      EXPECT_STREQ(record->Description, c.description) << c.format;
+    }
+    // The tile layer format is never offered for new files.
+    EXPECT_EQ(GDBGetFormatInfo(150)->Caps.NoCreateList, 1);
+    // Without the tiled image library's plug-in the Socet Set formats stay
+    // away, quietly.
+    for (int format : {88, 89, 90}) EXPECT_EQ(GDBGetFormatInfo(format), nullptr) << format;
+  });
+}
+
 TEST(RegistrationTest, OracleSdsAndTitanRegisterOnlyWhenTheirSwitchesAreFound) {
   struct Case {
     const char* what;
