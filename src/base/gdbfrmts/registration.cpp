@@ -18,6 +18,7 @@
 #include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/ccogif/ccogif.h"
+#include "base/gdbfrmts/cgm/cgm.h"
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/coastwatch/coastwatch.h"
 #include "base/gdbfrmts/dafif/dafif.h"
@@ -186,7 +187,7 @@ const Slot kVectorList[] = {
     {"OTHGRegister", Run<OTHGRegister>},
     {"MITABRegister", kNotBuilt},
     {"HIBRRegister", Run<HIBRRegister>},
-    {"CGMRegister", kNotBuilt},
+    {"CGMRegister", Run<CGMRegister>},
     {"DVDRegister", Run<DVDRegister>},
     {"LOLRegister", Run<LOLRegister>},
     {"SPCRegister", kNotBuilt},

@@ -137,6 +137,19 @@ int DescribeStyle(const ARTStyleList_t* list, int id, GDBStyleSummary* out) {
   return 1;
 }
 
+int AddOnePartStyle(ARTStyleList_t* list, const char* primitive, const char* styleName, int kind, const char* parameter,
+                    double value) {
+  const int id = primitive ? ARTGetPrimIdByName(primitive) : -1;
+  if (!list || id < 0) return -1;
+  const ARTParamArg_t args[] = {{parameter, ART_TYPE_DOUBLE, ARTValue_t::Double(value)},
+                                {nullptr, 0, ARTValue_t::Double(0)}};
+  ARTPart_t* part = ARTBuildPart(0, id, parameter ? 1 : 0, parameter ? args : args + 1);
+  if (!part) return -1;
+  const int code = list->styleCount + 1;
+  ARTAddStyle(list, ARTBuildStyle(styleName, code, kind, 1, &part));
+  return code;
+}
+
 }  // namespace
 
 void OMXInitLayer() {
@@ -170,6 +183,11 @@ void OMXInitLayer() {
   styles.ReadStyleText = [](char* (*read)(void*), void* data, const char* symbolMode) {
     return LSCReadART(read, data, nullptr, symbolMode);
   };
+  styles.CopyGlobalSymbolList = [] {
+    const ARTStyleList_t* global = ARTGetGlobalSymbolART();
+    return global ? ARTCopyStyleList(global) : nullptr;
+  };
+  styles.AddOnePartStyle = AddOnePartStyle;
   GDBSetStyleHooks(&styles);
   // Drawing-exchange files keep their representation schema beside them.
   GDBSchemaHooks schema = GDBGetSchemaHooks();

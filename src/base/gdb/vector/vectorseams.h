@@ -41,6 +41,13 @@ struct GDBStyleHooks {
   // none. Symbol files are opened in symbolMode.
   int (*WriteStyleText)(const ARTStyleList_t* list, void (*write)(const char* text, void* data), void* data);
   ARTStyleList_t* (*ReadStyleText)(char* (*read)(void* data), void* data, const char* symbolMode);
+  // A copy of the system's symbol style list (null without one), and a new
+  // style of one part of the primitive named, with one double parameter
+  // (none for a null name), added under the list's next code: the code,
+  // or -1 when the primitive is unknown. Kind 0 line, 1 area, 2 text.
+  ARTStyleList_t* (*CopyGlobalSymbolList)();
+  int (*AddOnePartStyle)(ARTStyleList_t* list, const char* primitive, const char* styleName, int kind,
+                         const char* parameter, double value);
 };
 
 // The first part of a style as a file format that knows pens, brushes,

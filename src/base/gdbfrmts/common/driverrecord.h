@@ -106,6 +106,37 @@ class FpRecordUnwind {
   void (*release_)(Record*);
 };
 
+// Links a new record at the head of the list while its open is under way:
+// an error unwinding past it unlinks the record and hands it to `release`
+// (which frees it); Keep ends the watch.
+template <class Record>
+class LinkedRecord {
+ public:
+  LinkedRecord(Record** head, Record* record, void (*release)(Record*))
+      : head_(head), record_(record), release_(release) {
+    record_->next = *head_;
+    *head_ = record_;
+  }
+  LinkedRecord(const LinkedRecord&) = delete;
+  LinkedRecord& operator=(const LinkedRecord&) = delete;
+  ~LinkedRecord() {
+    if (!record_) return;
+    UnlinkRecord(head_, record_);
+    release_(record_);
+  }
+  void Keep() { record_ = nullptr; }
+
+ private:
+  Record** head_;
+  Record* record_;
+  void (*release_)(Record*);
+};
+
+// The raster side of a vector-only file: 512 by 512 pixels, no channels.
+inline void DefineEmptyRaster(FILE* fp) {
+  if (RawDefine(fp, 512, 512, 0, 1, RAW_INTERLEAVE_BAND, 0) != 0) IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
+}
+
 // Closes a file of the engine: the record leaves the list, `last` has a
 // look at the record (a driver writing what it kept in memory), and the
 // record and the handle go whatever it and the engine say.

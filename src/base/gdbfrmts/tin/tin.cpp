@@ -172,19 +172,8 @@ FILE* Open(const char* path, const char* mode) {
     auto* f = new TINFile;
     f->handle = fp;
     f->name = path;
-    f->next = gFiles;
-    gFiles = f;
-    struct Undo {
-      TINFile* f;
-      ~Undo() {
-        if (f) {
-          UnlinkRecord(&gFiles, f);
-          Release(f);
-        }
-      }
-    } undo{f};
-    if (RawDefine(fp, 512, 512, 0, 1, RAW_INTERLEAVE_BAND, 0) != 0)
-      IMPError(IMPErrno(), IMP_ERROR, "%s", IMPErrString());
+    LinkedRecord<TINFile> pending(&gFiles, f, Release);
+    DefineEmptyRaster(fp);
     f->layer = GDBLayerAlloc(fp);
     f->layer->nSegment = 1;
     f->minimum = {1e35, 1e35, 1e35};
@@ -192,7 +181,7 @@ FILE* Open(const char* path, const char* mode) {
     ReadNetwork(*f);
     _GDBSetNumShapes(f->layer, f->Count());
     _GDBSetExtents(f->layer, &f->minimum, &f->maximum);
-    undo.f = nullptr;
+    pending.Keep();
     result = fp;
   });
   return result;
