@@ -81,6 +81,19 @@ void AtcorLib::GainSet() {
 }
 void AtcorLib::SelectSensor(int sensorType, int tableEntry) {
   if (handle && selectSensor) selectSensor(handle, sensorType, tableEntry);
+  if (sensorType < 0 || sensorType >= static_cast<int>(setup.sensors.size())) return;
+  const AtcorSensor& sensor = setup.sensors[static_cast<size_t>(sensorType)];
+  if (sensor.bandCount <= 0) return;
+  setup.sensorId = sensor.id;
+  setup.bandCount = sensor.bandCount;
+  setup.tiltCapable = sensor.tiltCapable;
+  setup.hazeBand = sensor.hazeBand;
+  setup.redBand = sensor.redBand;
+  setup.nirBand = sensor.nirBand;
+  setup.firstThermalBand = sensor.firstThermalBand;
+  setup.lastThermalBand = sensor.lastThermalBand;
+  setup.bandCentres = sensor.bandCentres;
+  setup.bandCentres.resize(static_cast<size_t>(sensor.bandCount), 0.0f);
 }
 void AtcorLib::ChangeSensor() {
   if (handle && changeSensor) changeSensor(handle);

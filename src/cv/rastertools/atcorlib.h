@@ -23,6 +23,10 @@ struct AtcorSensor {
   float pixelSize = 0;         // default, metres
   int32_t bandRows = 0;        // bands the band table shows
   int32_t gainFlag = 0;
+  // What a selection of the sensor makes current in the block.
+  int32_t id = 0, bandCount = 0, tiltCapable = 0;
+  int32_t hazeBand = 0, redBand = 0, nirBand = 0, firstThermalBand = 0, lastThermalBand = 0;
+  std::vector<float> bandCentres;
 };
 
 // Everything that passes between the correction panels and the library.
@@ -148,6 +152,8 @@ class ZYQ_API AtcorLib {
   void Reset();
   void ReadCal();
   void GainSet();
+  // The library's selection; a sensor the description lists then becomes
+  // the block's current one (id, bands, thermal bands, tilt).
   void SelectSensor(int sensorType, int tableEntry);
   void ChangeSensor();
   void Sunny(double a1, double a2, double a3, double a4, double a5, double a6, float a7, float* result1,

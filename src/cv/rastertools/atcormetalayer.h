@@ -52,6 +52,14 @@ class ZYQ_API TYRNAtcorMetaLayer : public TYRNMetaLayer {
   AtcorLib* GetAtcorLib() const { return atcorLib.get(); }
   // Takes the binding (and the record it holds) of a correction just run.
   void SetAtcorLib(AtcorLib* lib);
+  // Gives the binding up without closing what its set-up holds open.
+  AtcorLib* ReleaseAtcorLib() { return atcorLib.release(); }
+  void SetInputFile(TYRNFile* file) { inputFile = file; }
+
+  // The correction panels open for this meta layer, each null while closed.
+  enum Panel { kConfigPanel, kHazePanel, kAdvancedPanel, kRunPanel, kPanelCount };
+  TYRNObject* GetPanel(Panel which) const { return panels[which]; }
+  void SetPanel(Panel which, TYRNObject* panel) { panels[which] = panel; }
 
   // Offers to save the cloud mask, then the haze mask, each when its map
   // layer exists, its file is open and it is to be shown.
@@ -76,4 +84,5 @@ class ZYQ_API TYRNAtcorMetaLayer : public TYRNMetaLayer {
   TYRNFile* watchedFile = nullptr;
   TYRNFile* inputFile = nullptr;
   std::unique_ptr<AtcorLib> atcorLib;
+  TYRNObject* panels[kPanelCount] = {};
 };

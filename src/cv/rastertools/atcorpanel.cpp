@@ -1,0 +1,1251 @@
+// The atmospheric correction configuration panel, its OK step, the meta
+// layer it makes with the slot layers, and the opener the viewer's command
+// and the meta layer's row reach it through.
+#include "cv/rastertools/atcorpanel.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/low/directory.h"
+#include "base/low/diskfile.h"
+#include "base/low/environment.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/low/vocabulary.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/xom/dispatcher.h"
+#include "cv/app/mapevents.h"
+#include "cv/app/tkvapp.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/fmentries.h"
+#include "cv/mapmodel/layerviewer.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/maplayerfactory.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/rastertools/atcorlib.h"
+#include "cv/rastertools/atcormetalayer.h"
+#include "cv/viewer/metalayertreeitems.h"
+#include "cv/viewer/projectview.h"
+#include "cv/viewer/rastercommands.h"
+#include "cv/viewer/treepopups.h"
+#include "gearkit/compat.h"
+#include "gearkit/wuevents.h"
+#include "wux/button.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/menu.h"
+#include "wux/window.h"
+#include "wux/yxt/yxtcombobox.h"
+#include "wux/yxt/yxtfilecombo.h"
+#include "wux/yxt/yxthelp.h"
+
+namespace {
+
+constexpr int kAtcorKind = 4;
+constexpr char kMetaLayerName[] = "ATCOR MetaLayer";
+
+enum Area { kRural, kUrban, kDesert, kOceanic, kMaritime };
+enum Condition { kDry, kFall, kHumid, kMidSummer, kMidWinter, kArcticSummer, kTropical, kArid, kUSStandard };
+
+const char kAreaItems[] =
+    "@ATC-rural:Rural|@ATC-urban:Urban|@ATC-desert:Desert|@ATC-oceanic:Oceanic|@ATC-maritime:Maritime";
+const char kConditionItems[] =
+    "@ATC-dry:Dry|@ATC-fall:Fall(Spring)|@ATC-humid:Humid|@ATC-midlat_summer:Mid-Latitude Summer|"
+    "@ATC-midlat_winter:Mid-Latitude Winter|@ATC-subarc_summer:Sub-Arctic Summer|@ATC-tropical:Tropical|"
+    "@ATC-arid:Arid|@ATC-usastnd:US Standard";
+const char kThermalItems[] =
+    "@ATC-arid:Arid|@ATC-drydes:Dry Desert|@ATC-fall:Fall(Spring)|@ATC-humid:Humid|"
+    "@ATC-midlat_summer:Mid-Latitude Summer|@ATC-midlat_winter:Mid-Latitude Winter|"
+    "@ATC-subarc_summer:Sub-Arctic Summer|@ATC-subarc_winter:Sub-Arctic Winter|@ATC-tropical:Tropical|"
+    "@ATC-usastnd:US Standard";
+const char kMonthItems[] =
+    "@ATC-Jan:January|@ATC-Feb:February|@ATC-Mar:March|@ATC-Apr:April|@ATC-May:May|@ATC-Jun:June|@ATC-Jul:July|"
+    "@ATC-Aug:August|@ATC-Sep:September|@ATC-Oct:October|@ATC-Nov:November|@ATC-Dec:December";
+
+const char* const kThermalFiles[] = {"arid.tem",
+                                     "dry_desert.tem",
+                                     "fall.tem",
+                                     "humid.tem",
+                                     "midlat_summer.tem",
+                                     "midlat_winter.tem",
+                                     "subarctic_summer.tem",
+                                     "subarctic_winter.tem",
+                                     "tropical.tem",
+                                     "us_standard.tem"};
+const char* const kConditionCodes[] = {"dr", "fa", "hu", "ms", "mw", "ss", "tr", "ar", "us"};
+const char* const kAreaCodes[] = {"rura", "urba", "dese", "ocea", "mari"};
+const char* const kHyperspectral[] = {"h99000_wv04_rura", "h99000_wv20_rura", "h99000_wv29_rura",
+                                      "h99000_wv10_rura", "h99000_wv04_rura", "h99000_wv10_rura",
+                                      "h99000_wv20_rura", "h99000_wv04_rura", "h99000_wv10_rura"};
+
+struct Tilt {
+  const char* token;
+  const char* text;
+};
+const Tilt kTilts[] = {{"1e", "10 deg East"},  {"2e", "20 deg East"},  {"3e", "30 deg East"},  {"1w", "10 deg West"},
+                       {"2w", "20 deg West"},  {"3w", "30 deg West"},  {"1n", "10 deg North"}, {"2n", "20 deg North"},
+                       {"3n", "30 deg North"}, {"1s", "10 deg South"}, {"2s", "20 deg South"}, {"3s", "30 deg South"}};
+
+bool HasThermalCalibration(int sensorId) { return sensorId == 0 || sensorId == 6 || sensorId == 31; }
+
+std::vector<std::string> Tokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string::npos) break;
+    const size_t end = text.find(' ', start);
+    tokens.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    at = end == std::string::npos ? text.size() : end;
+  }
+  return tokens;
+}
+
+std::string Printf(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+std::string Integer(int value) { return std::to_string(value); }
+
+// Opened only to be looked at: a failure is the panel's to report.
+FILE* OpenToLook(const char* name) {
+  if (!name || !*name) return nullptr;
+  IMPFatalScope quiet(0);
+  return GDBOpen(name, "r");
+}
+
+void CloseQuietly(FILE*& fp) {
+  if (!fp) return;
+  IMPFatalScope quiet(0);
+  GDBClose(fp);
+  fp = nullptr;
+}
+
+int ChannelCount(FILE* fp) {
+  int width = 0, height = 0, channels = 0;
+  IMPFatalScope quiet(0);
+  return fp && GDBSizeInfo(fp, &width, &height, &channels) ? channels : 0;
+}
+
+std::string Formatted(const char* key, const char* value) {
+  const char* text = NLSLookup(key);
+  std::string out;
+  for (const char* c = text; *c; ++c) {
+    if (c[0] == '%' && c[1] == 's') {
+      out += value ? value : "";
+      ++c;
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+TYRNProject* CurrentProject() {
+  TKVApp* app = GetTKVApp();
+  return app ? dynamic_cast<TYRNProject*>(app->GetProject(0)) : nullptr;
+}
+
+TYRNMap* FirstMap(TYRNProject* project) {
+  for (int i = 0; project && i < project->GetChildCount(); ++i)
+    if (auto* map = dynamic_cast<TYRNMap*>(project->GetChild(i))) return map;
+  return nullptr;
+}
+
+// The option menu's entries in their order.
+WUXElement* Item(WUXElement* menu, int index) {
+  auto* parent = dynamic_cast<WUXParent*>(menu);
+  if (!parent || index < 0 || index >= parent->GetChildren().GetCount()) return nullptr;
+  return dynamic_cast<WUXElement*>(parent->GetChildren()[index]);
+}
+int ItemCount(WUXElement* menu) {
+  auto* parent = dynamic_cast<WUXParent*>(menu);
+  return parent ? parent->GetChildren().GetCount() : 0;
+}
+
+// The layer a slot is made of, from the source handle of the set-up.
+TYRNMapLayer* MakeSlotLayer(const char* slot, FILE* fp, int number, TYRNProject* project) {
+  if (!fp) return nullptr;
+  TYRNMapLayerFactory* factory = TYRNMapLayerFactory::Instance(project);
+  if (!strcmp(slot, "RGB Slot") || !strcmp(slot, "Corrected Image")) {
+    int red = 1, green = 1, blue = 1;
+    factory->ChooseRGBChannels(fp, &red, &green, &blue);
+    return factory->CreateRGBLayer(fp, red, green, blue);
+  }
+  if (!strcmp(slot, "Haze Mask") || !strcmp(slot, "Cloud Mask")) return factory->CreateBitmapLayer(fp, number);
+  return factory->CreateGreyLayer(fp, number);
+}
+
+StringList AddSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta, const char* slot, const char* description,
+                   FILE* fp, int number) {
+  HeapList list(names);
+  AtcorParams* p = meta ? meta->GetParams() : nullptr;
+  TYRNMapArea* area = meta ? meta->GetArea() : nullptr;
+  TYRNProject* project = CurrentProject();
+  if (!p || !area || !map || !fp) return list.release();
+  TYRNMapLayer* old = meta->FindMapLayer(slot);
+  TYRNMapLayer* layer = MakeSlotLayer(slot, fp, number, project);
+  if (!layer) return list.release();
+  if (old && old != layer) {
+    old->ChangeParent(nullptr);
+    old->DestroyNow();
+  }
+  layer->SetName(slot);
+  layer->SetDescription(description);
+  StringList front = AddStringToList(nullptr, slot);
+  for (char** n = list.get(); n && *n; ++n) front = AddStringToList(front, *n);
+  list.reset(front);
+  layer->SetMetaLayerName(meta->GetNameRef(), slot);
+  TYRNLayerViewer::GetInstance(project)->AddLayerToMap(fp, layer, map, area);
+  return list.release();
+}
+
+}  // namespace
+
+const char* AtcorTiltText(const char* token) {
+  for (const Tilt& t : kTilts)
+    if (token && strncasecmp(token, t.token, 2) == 0) return t.text;
+  return "";
+}
+
+std::string AtcorAtmosphereName(const std::string& prefix, int area, int condition, const std::string& tilt) {
+  const int c = condition >= 0 && condition < 9 ? condition : 0;
+  const int a = area >= 0 && area < 5 ? area : 0;
+  if (strncasecmp(prefix.c_str(), "hy", 2) == 0) return std::string(kHyperspectral[c]) + ".atm";
+  std::string name = prefix + kConditionCodes[c];
+  if (!tilt.empty())
+    name += std::string(kAreaCodes[a], 2) + tilt.substr(0, 2);
+  else
+    name += kAreaCodes[a];
+  return name + ".atm";
+}
+
+// ------------------------------------------------------------ construction
+
+TYRNAtcorPanel::TYRNAtcorPanel(TYRNObject* parent, TYRNAtcorMetaLayer* meta) : TYRNObject(parent, "AtcorPanel") {
+  if (!GetTYRNRegistry()->IsClassRegistered("TYRNAtcorPanel"))
+    GetTYRNRegistry()->RegisterClass(nullptr, "TYRNAtcorPanel", "TYRNObject", nullptr);
+  SetSerializable(0);
+  if (meta && meta->GetAtcorLib()) {
+    lib = meta->GetAtcorLib();
+    WatchMetaLayer(meta);
+  } else {
+    ownLib.reset(AtcorLib::Create());
+    lib = ownLib.get();
+  }
+  params = lib->GetSetup();
+  BuildWindow();
+  if (!metaLayer) {
+    SetSensitive("OKB", 0);
+    SetSensitive("BandSetupB", 0);
+  }
+  SelectInitialSensor();
+  FillCalibrationList();
+  if (!metaLayer) fields["CalFileCB"]->SetText("", 0);
+  FillFileLists();
+  latitude = longitude = 0;
+  SetConditionItems(false);
+  // Without the library nothing can be corrected; the user learns why once.
+  if (!lib->IsLoaded()) PopupWarning(lib->GetLoadError(), nullptr);
+}
+
+TYRNAtcorPanel::~TYRNAtcorPanel() {
+  WatchMetaLayer(nullptr);
+  if (waitingMap) waitingMap->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  CloseSubWindows();
+  if (window) {
+    window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    if (window->IsShowing()) window->Popdown();
+    window->RequestDeferredDelete();
+    window = nullptr;
+  }
+  // A binding of our own still holds what the set-up opened.
+  if (ownLib && params) {
+    AtcorParams& p = *params;
+    FILE* haze = p.hazeFile;
+    if (haze) {
+      CloseQuietly(p.hazeFile);
+      if (p.hazeIsTemporary && !p.hazeFileName.empty()) unlink(p.hazeFileName.c_str());
+    }
+    if (p.cloudFile && p.cloudFile != haze) {
+      CloseQuietly(p.cloudFile);
+      if (p.cloudIsTemporary && !p.cloudFileName.empty()) unlink(p.cloudFileName.c_str());
+    }
+    p.cloudFile = nullptr;
+    CloseQuietly(p.libraryTempFile);
+    CloseQuietly(p.inputFile);
+  }
+}
+
+void TYRNAtcorPanel::BuildWindow() {
+  window = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "AtcorW", wuxTitle,
+                         "@ATC-ACWindow:Atmospheric Correction Configuration", wuxEnd);
+  window->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
+  window->AddCallback(WUXCloseRequestEvent::Code, ControlCB, EvImmediate, this, const_cast<char*>("CancelB"));
+  auto keep = [this](const char* name, WUXElement* element) {
+    fields[name] = element;
+    return element;
+  };
+  auto label = [&](WUXParent* area, const char* name, const char* text) {
+    return keep(name, new WUXLabel(area, name, wuxText, text, wuxEnd));
+  };
+  auto number = [&](WUXParent* area, const char* name, const char* text, int width) {
+    return keep(name, new WUXTextField(area, name, wuxText, text, wuxWidthInChars, width, wuxEnd));
+  };
+  auto menu = [&](WUXParent* area, const char* name, const char* items) {
+    return keep(name, new WUXOptionMenu(area, name, wuxTokenString, items, wuxEnd));
+  };
+  auto files = [&](WUXParent* area, const char* name, const char* pattern) {
+    return keep(name, new YXTFileComboSelector(area, name, pattern, YXTResEditable, 1, wuxEnd));
+  };
+
+  auto* input = new WUXArea(window, "InputA", wuxTitle, "@@Input", wuxEnd);
+  WUXElement* imageLabel = label(input, "ImageFileL", "@ATC-ImageFileL:Image File to Correct");
+  WUXElement* image = files(input, "ImageFileCB", "*.*");
+  WUXArrangeGrid(WUXOVertical, 2, 0, 0, wuxElement, imageLabel, wuxElement, image, wuxEnd);
+
+  auto* elevation =
+      new WUXArea(window, "ElevInfoA", wuxTitle, "@ATC-ElevInfoA:Elevation Information", wuxTopAttach, input, wuxEnd);
+  auto* modes = new WUXRadioManager(elevation, "ElevRM", wuxEnd);
+  keep("ElevRM", modes);
+  auto* constant =
+      new WUXRadioButton(elevation, "EserEnterRB", wuxText, "@ATC-ConstantRB:Constant(km)(ATCOR2)", wuxEnd);
+  auto* fromFile = new WUXRadioButton(elevation, "FileRB", wuxText, "@ATC-FileRB:File (ATCOR3)", wuxEnd);
+  modes->AddRadioButton(constant);
+  modes->AddRadioButton(fromFile);
+  modes->SetSelection(0, 0, 0);
+  WUXElement* elevTF = number(elevation, "ElevTF", "0.2", 3);
+  WUXElement* unitsL = label(elevation, "UnitsL", "@UnitsL:Units:");
+  WUXElement* units = menu(elevation, "UnitsOM", "@@Meter|@@Km|@@Feet");
+  units->SetSelection(1, 0, 0);
+  WUXElement* elevFile = files(elevation, "ElevFileCB", "*.*");
+  WUXElement* elevLayer = keep("ElevLayerCB", new YXTComboBox(elevation, "ElevLayerCB", wuxEnd));
+  WUXElement* setup = keep("SetupB", new WUXButton(elevation, "SetupB", wuxText, "@@Setup", wuxEnd));
+  for (WUXElement* e : {elevFile, elevLayer, setup}) e->SetSensitive(0);
+  WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, constant, wuxElement, elevTF, wuxElement, unitsL, wuxElement,
+                 units, wuxElement, fromFile, wuxElement, elevFile, wuxElement, elevLayer, wuxElement, setup, wuxEnd);
+
+  auto* sensor = new WUXArea(window, "SensorInfoA", wuxTitle, "@ATC-SensorInfoA:Sensor Information", wuxTopAttach,
+                             elevation, wuxEnd);
+  std::string sensorItems;
+  for (const AtcorSensor& s : params->sensors) sensorItems += (sensorItems.empty() ? "" : "|") + s.name;
+  WUXElement* sensorL = label(sensor, "SensorL", "@ATC-SensorL:Sensor Type:");
+  WUXElement* sensorOM = menu(sensor, "SensorOM", sensorItems.c_str());
+  WUXElement* bands =
+      keep("BandSetupB", new WUXButton(sensor, "BandSetupB", wuxText, "@ATC-BandSetupB:Band Setup", wuxEnd));
+  WUXElement* pixL = label(sensor, "PxSzL", "@ATC-PixSz:Pixel Size (m):");
+  WUXElement* pix = number(sensor, "PixSzTF", "", 3);
+  WUXElement* dateL = label(sensor, "DateL", "@ATC-DateL:  Date:");
+  WUXElement* month = menu(sensor, "MonthOM", kMonthItems);
+  WUXElement* day = number(sensor, "DDateTF", "1", 3);
+  WUXElement* year = number(sensor, "YDateTF", "2002", 5);
+  WUXElement* tiltL = label(sensor, "TiltL", "@ATC-TiltL:  Tilt:");
+  WUXElement* tilt = menu(sensor, "TiltOM", "Nadir");
+  tiltL->SetVisible(0);
+  tilt->SetVisible(0);
+  WUXElement* calL = label(sensor, "CalFileL", "@ATC-CalFileL:Calibration File:");
+  WUXElement* cal = files(sensor, "CalFileCB", "*.cal");
+  WUXArrangeGrid(WUXOHorizontal, 4, 0, 0, wuxElement, sensorL, wuxElement, sensorOM, wuxElement, bands, wuxElement,
+                 pixL, wuxElement, pix, wuxElement, dateL, wuxElement, month, wuxElement, day, wuxElement, year,
+                 wuxElement, tiltL, wuxElement, tilt, wuxElement, calL, wuxElement, cal, wuxEnd);
+
+  auto* atmosphere =
+      new WUXArea(window, "AtmInfoA", wuxTitle, "@ATC-AtmInfoA:Atmospheric Information", wuxTopAttach, sensor, wuxEnd);
+  WUXElement* atmL = label(atmosphere, "AtmDefL", "@ATC-AtmDefL:Atmospheric Definition: Area:");
+  WUXElement* atm = menu(atmosphere, "AtmInfoOM", kAreaItems);
+  WUXElement* signL = label(atmosphere, "SignL", "@ATC-SignL:Condition:");
+  WUXElement* condition = menu(atmosphere, "AtmInfoOM2", kConditionItems);
+  WUXElement* thermalL = label(atmosphere, "TAtmDefL", "@ATC-TherAtmDefL:Thermal Atmospheric Definition:");
+  WUXElement* thermal = menu(atmosphere, "TAtmInfoOM", kThermalItems);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, atmL, wuxElement, atm, wuxElement, signL, wuxElement, condition,
+                 wuxElement, thermalL, wuxElement, thermal, wuxEnd);
+
+  auto* correction =
+      new WUXArea(window, "CorrParamA", wuxTitle, "@ATC-CorrParamA:Correction Parameter", wuxLeftAttach, input, wuxEnd);
+  WUXElement* solZL = label(correction, "SolZL", "@ATC-SolZL:Solar Zenith(degree)");
+  WUXElement* solZ = number(correction, "SolZTF", "30.0", 4);
+  WUXElement* solAL = label(correction, "SolAL", "@ATC-SolAL:Solar Azimuth(degree)");
+  WUXElement* solA = number(correction, "SolATF", "30.0", 4);
+  solA->SetSensitive(0);
+  WUXElement* calculate = keep("CalculateB", new WUXButton(correction, "CalculateB", wuxText, "@@Calculate", wuxEnd));
+  WUXElement* visL = label(correction, "VisL", "@ATC-VisL:Visibility(km)");
+  WUXElement* vis = number(correction, "VisTF", "30.0", 3);
+  WUXElement* adjL = label(correction, "AdjL", "@ATC-AdjL:Adjacency(km)");
+  WUXElement* adj = number(correction, "AdjTF", "1.0", 3);
+  WUXElement* kelvinL =
+      label(correction, "KelvinL", "@ATC-KelvinL:Radiance to Temperature Conversion Factor k0 (Kelvin)");
+  WUXElement* kelvin = number(correction, "KelvinTF", "210.6", 4);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, solZL, wuxElement, solZ, wuxElement, solAL, wuxElement, solA,
+                 wuxElement, calculate, wuxElement, visL, wuxElement, vis, wuxElement, adjL, wuxElement, adj,
+                 wuxElement, kelvinL, wuxElement, kelvin, wuxEnd);
+
+  struct Action {
+    const char* name;
+    const char* text;
+  } const actions[] = {{"OKB", "@@OK"}, {"CancelB", "@@Cancel"}, {"HelpB", "@@Help"}};
+  for (const Action& a : actions)
+    keep(a.name, window->AddActionButton(a.name, wuxText, a.text, wuxCallbackCode, WUXSelectEvent::Code,
+                                         wuxCallbackFunction, ControlCB, wuxCallbackTarget, this, wuxCallbackData,
+                                         const_cast<char*>(a.name), wuxEnd));
+
+  // The handlers, each under the name of the control that runs it.
+  for (const char* name : {"ImageFileCB", "CalFileCB", "ElevFileCB"})
+    fields[name]->AddCallback(WUXValueChangedEvent::Code, ControlCB, EvImmediate, this, const_cast<char*>(name));
+  for (const char* name : {"ElevRM", "SensorOM", "AtmInfoOM", "TiltOM", "SetupB", "BandSetupB", "CalculateB"})
+    fields[name]->AddCallback(WUXSelectEvent::Code, ControlCB, EvImmediate, this, const_cast<char*>(name));
+}
+
+WUXElement* TYRNAtcorPanel::GetField(const char* name) const {
+  auto found = fields.find(name ? name : "");
+  return found == fields.end() ? nullptr : found->second;
+}
+
+void TYRNAtcorPanel::SetSensitive(const char* field, int on) const {
+  if (WUXElement* e = GetField(field)) e->SetSensitive(on);
+}
+
+double TYRNAtcorPanel::Number(const char* field) const {
+  WUXElement* e = GetField(field);
+  const char* text = e ? e->GetText() : nullptr;
+  return text && *text ? std::atof(text) : 0.0;
+}
+
+void TYRNAtcorPanel::SelectInitialSensor() {
+  AtcorParams& p = *params;
+  const int count = static_cast<int>(p.sensors.size());
+  int initial = 0;
+  if (metaLayer) {
+    initial = p.sensorIndex;
+    if (p.inputFile && fp2filename(p.inputFile)) imageName = fp2filename(p.inputFile);
+  } else {
+    for (int i = 0; i < count; ++i)
+      if (strncasecmp(p.sensors[i].name.c_str(), "Landsat-4/5 TM", 14) == 0) initial = i;
+  }
+  if (initial < 0 || initial >= count) initial = 0;
+  const bool known = initial < count;
+  lib->SelectSensor(initial, initial < static_cast<int>(p.sensorTable.size()) ? p.sensorTable[initial] : 0);
+  p.sensorIndex = initial;
+  if (known) fields["PixSzTF"]->SetText(Printf("%f", p.sensors[initial].pixelSize).c_str(), 0);
+  ApplySensorArrays();
+  if (known) fields["SensorOM"]->SetSelection(initial, 0, 0);
+  if (p.firstThermalBand > 0) p.thermalOn = 1;
+}
+
+void TYRNAtcorPanel::ApplySensorArrays() {
+  AtcorParams& p = *params;
+  const int index = p.sensorIndex;
+  if (index >= 0 && index < static_cast<int>(p.sensors.size())) p.gainFlag = p.sensors[index].gainFlag;
+  AtcorResetBandArrays(p);
+}
+
+void TYRNAtcorPanel::FillCalibrationList() {
+  AtcorParams& p = *params;
+  const int index = p.sensorIndex;
+  HeapList names;
+  if (index >= 0 && index < static_cast<int>(p.sensors.size())) {
+    const std::string dir = p.sensors[index].calDir;
+    HeapList listed(IMPDirectory(IMPMunge("$ZYQHOME/atcor/cal/%s", dir.c_str())));
+    for (char** n = listed.get(); n && *n; ++n) {
+      const char* dot = strrchr(*n, '.');
+      if (dot && strcasecmp(dot + 1, "cal") == 0)
+        names.reset(AddStringToList(names.release(), IMPMunge("$ZYQHOME/atcor/cal/%s/%s", dir.c_str(), *n)));
+    }
+  }
+  auto* combo = static_cast<YXTComboBox*>(fields["CalFileCB"]);
+  combo->SetList(0, wuxStringList, names.get(), wuxEnd);
+}
+
+void TYRNAtcorPanel::FillFileLists() {
+  HeapList names;
+  TYRNProject* project = dynamic_cast<TYRNProject*>(GetParent());
+  if (!project) project = CurrentProject();
+  if (FMFileManager* manager = project ? project->GetFileManager() : nullptr) {
+    FMFileIterator walk;
+    walk.Start(manager, 6);
+    for (FMGDBFile* entry = walk.First(); entry; entry = walk.Next()) {
+      FILE* fp = entry->GetGDBFile();
+      const char* name = fp ? fp2filename(fp) : nullptr;
+      if (!name || entry->GetFileType() == GDB_FORMAT_RST) continue;
+      const char* dot = strrchr(name, '.');
+      if (dot && strcasecmp(dot, ".sym") == 0) continue;
+      names.reset(AddStringToList(names.release(), name));
+    }
+    walk.Destroy();
+  }
+  for (const char* name : {"ImageFileCB", "ElevFileCB"}) {
+    auto* combo = static_cast<YXTComboBox*>(fields[name]);
+    combo->SetList(0, wuxStringList, names.get(), wuxEnd);
+    combo->SetText("", 0);
+  }
+}
+
+// ------------------------------------------------------------ loading
+
+void TYRNAtcorPanel::LoadParameters(const AtcorParams* given) {
+  if (!given) return;
+  const AtcorParams& p = *given;
+  fields["ImageFileCB"]->SetText(p.inputFileName.c_str(), 0);
+  fields["CalFileCB"]->SetText(p.calibrationFile.c_str(), 0);
+  fields["VisTF"]->SetText(Printf("%f", p.visibilityKm).c_str(), 0);
+  fields["AdjTF"]->SetText(Printf("%f", p.adjacencyKm).c_str(), 0);
+  fields["PixSzTF"]->SetText(Printf("%f", p.pixelSize).c_str(), 0);
+  fields["SolZTF"]->SetText(Printf("%f", p.solarZenith).c_str(), 0);
+  if (p.terrainType == 1) {
+    fields["ElevTF"]->SetText(Printf("%f", p.elevationKm).c_str(), 0);
+    SetSensitive("SolATF", 0);
+  } else {
+    fields["SolATF"]->SetText(Printf("%f", p.solarAzimuth).c_str(), 0);
+    SetSensitive("SolATF", 1);
+    fields["ElevFileCB"]->SetText(p.elevationFile.c_str(), 0);
+  }
+  fields["ElevRM"]->SetSelection(p.terrainType == 1 ? 0 : 1, 0, 0);
+  if (HasThermalCalibration(p.sensorId) && static_cast<size_t>(p.sensorId) < p.thermalCalibration.size())
+    fields["KelvinTF"]->SetText(Printf("%f", p.thermalCalibration[p.sensorId]).c_str(), 0);
+  auto select = [&](const char* name, int index) {
+    WUXElement* menu = fields[name];
+    if (index >= 0 && index < ItemCount(menu)) menu->SetSelection(index, 0, 0);
+  };
+  select("SensorOM", p.sensorIndex);
+  select("MonthOM", p.month - 1);
+  fields["DDateTF"]->SetText(Integer(p.day).c_str(), 0);
+  fields["YDateTF"]->SetText(Integer(p.year).c_str(), 0);
+  select("AtmInfoOM", p.aerosolIndex);
+  select("AtmInfoOM2", p.seasonIndex);
+  select("TAtmInfoOM", p.thermalAtmosphereIndex);
+  if (!p.inputFileName.empty()) imageName = p.inputFileName;
+  SetSensitive("OKB", 1);
+}
+
+// ------------------------------------------------------------ handlers
+
+void TYRNAtcorPanel::ControlCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNAtcorPanel*>(event->GetTarget());
+  const char* name = static_cast<const char*>(event->GetUserData());
+  if (!self || !name || self->closing) return;
+  if (!strcmp(name, "OKB")) {
+    self->Apply();
+  } else if (!strcmp(name, "CancelB")) {
+    self->Cancel();
+  } else if (!strcmp(name, "HelpB")) {
+    YXTShowHelp("Vezide_Rozezi|Atm_Corr_Conf");
+  } else if (!strcmp(name, "ImageFileCB")) {
+    self->OnImageFileChanged();
+  } else if (!strcmp(name, "CalFileCB")) {
+    // Further queued changes of the field say nothing new.
+    DestroyMatchingEvents(EvAny, WUXValueChangedEvent::Code, event->GetSource(), self, ControlCB, event->GetUserData());
+    self->OnCalibrationFileChanged();
+  } else if (!strcmp(name, "ElevRM")) {
+    self->OnElevationModeChanged();
+  } else if (!strcmp(name, "ElevFileCB")) {
+    self->OnElevationFileChanged();
+  } else if (!strcmp(name, "SensorOM")) {
+    self->OnSensorChanged();
+  } else if (!strcmp(name, "AtmInfoOM") || !strcmp(name, "TiltOM")) {
+    self->OnAtmosphereChanged();
+  }
+}
+
+void TYRNAtcorPanel::OnImageFileChanged() {
+  const char* text = fields["ImageFileCB"]->GetText();
+  if (!text || !*text) {
+    SetSensitive("OKB", 0);
+    SetSensitive("BandSetupB", 0);
+    imageName.clear();
+    return;
+  }
+  const std::string name = text;
+  SetSensitive("BandSetupB", 1);
+  imageName = name;
+  const char* cal = fields["CalFileCB"]->GetText();
+  SetSensitive("OKB", cal && *cal ? 1 : 0);
+  FILE* fp = OpenToLook(name.c_str());
+  const int channels = ChannelCount(fp);
+  if (channels <= 0) {
+    PopupWarning(Formatted("@ATC-War4:The file: `%s does  not have image data.", name.c_str()).c_str(), nullptr);
+    SetSensitive("OKB", 0);
+    fields["ImageFileCB"]->SetText("", 0);
+    imageName.clear();
+    CloseQuietly(fp);
+    return;
+  }
+  TakeImageBands(fp, channels);
+  IMPFatalScope quiet(0);
+  auto meta = [&](const char* key) { return GDBFetchMetaDataEntry(fp, 1, 0, key); };
+  if (const char* v = meta("NominalTime_Year")) fields["YDateTF"]->SetText(v, 0);
+  if (const char* v = meta("NominalTime_Day")) fields["DDateTF"]->SetText(v, 0);
+  if (const char* v = meta("NominalTime_Month")) {
+    const int month = std::atoi(v);
+    if (month >= 1 && month <= 12) fields["MonthOM"]->SetSelection(month - 1, 0, 0);
+  }
+  if (const char* v = meta("SensorType")) {
+    const int count = static_cast<int>(params->sensors.size());
+    int found = -1;
+    for (int i = 0; i < count; ++i)
+      if (strncasecmp(params->sensors[i].name.c_str(), v, 14) == 0) found = i;
+    // Unmatched: the tenth sensor, or the last one of a shorter list.
+    if (found < 0) found = count > 9 ? 9 : count - 1;
+    if (found >= 0) fields["SensorOM"]->SetSelection(found, 0, 0);
+  }
+  if (const char* v = meta("NominalLocation_Latitude")) latitude = static_cast<float>(std::atof(v));
+  if (const char* v = meta("NominalLocation_Longitude")) longitude = static_cast<float>(std::atof(v));
+  CloseQuietly(fp);
+}
+
+void TYRNAtcorPanel::TakeImageBands(FILE* fp, int channels) {
+  AtcorParams& p = *params;
+  if (p.thermalOn) {
+    const int needed = p.sensorId == 31 ? 13 : (p.sensorId == 0 || p.sensorId == 6) ? 6 : 0;
+    if (channels < needed) p.thermalOn = 0;
+  }
+  AtcorResetBandArrays(p);
+  p.outputBandCount = p.inputBandCount = 0;
+  IMPFatalScope quiet(0);
+  for (int b = 1; b <= p.bandCount; ++b) {
+    const size_t i = static_cast<size_t>(b - 1);
+    if (b > channels) {
+      p.inputChannels[i] = p.outputNumbers[i] = 0;
+      continue;
+    }
+    p.inputChannels[i] = p.outputNumbers[i] = b;
+    ++p.outputBandCount;
+    ++p.inputBandCount;
+    // A channel that names its response matches the band whose centre it is.
+    const char* fwhm = GDBFetchMetaDataEntry(fp, 2, b, "ResponseProfile_FWHM");
+    if (!fwhm) continue;
+    const double value = std::atof(fwhm);
+    for (int j = 0; j < p.bandCount; ++j) {
+      const double c = p.bandCentres[static_cast<size_t>(j)];
+      if (c - 0.01 <= value && value <= c + 0.01) {
+        p.inputChannels[i] = j + 1;
+        break;
+      }
+    }
+  }
+  std::fill(p.noDataFlags.begin(), p.noDataFlags.end(), 0);
+}
+
+void TYRNAtcorPanel::OnCalibrationFileChanged() {
+  SetSensitive("OKB", 0);
+  const char* text = fields["CalFileCB"]->GetText();
+  if (!text || !*text) return;
+  const std::string name = text;
+  if (access(name.c_str(), F_OK) != 0) {
+    PopupWarning("@TYRNAtcorPanel-NoCalFile:File does not exist.", nullptr);
+    return;
+  }
+  FILE* fp = nullptr;
+  {
+    IMPFatalScope quiet(0);
+    fp = DKOpen(name.c_str(), 4, "r");
+  }
+  if (!fp) {
+    PopupWarning("@TYRNAtcorPanel-CalFileUnopened:File can not be opened.", nullptr);
+    return;
+  }
+  const char* line = nullptr;
+  {
+    IMPFatalScope quiet(0);
+    line = DKReadLine(fp);
+  }
+  const bool good = line && std::atoi(line) > 0 && fp2type(fp) == 4;
+  {
+    IMPFatalScope quiet(0);
+    DKClose(fp);
+  }
+  if (good)
+    SetSensitive("OKB", imageName.empty() ? 0 : 1);
+  else
+    PopupWarning("@TYRNAtcorPanel-BadCalFile:File is not a calibration file.", nullptr);
+}
+
+void TYRNAtcorPanel::OnElevationModeChanged() {
+  const bool file = fields["ElevRM"]->GetSelection() == 1;
+  SetSensitive("ElevTF", file ? 0 : 1);
+  for (const char* name : {"SetupB", "ElevFileCB", "ElevLayerCB", "SolATF"}) SetSensitive(name, file ? 1 : 0);
+  if (!file) {
+    fields["ElevFileCB"]->SetText("", 0);
+    fields["ElevLayerCB"]->SetText("", 0);
+  }
+}
+
+void TYRNAtcorPanel::OnElevationFileChanged() {
+  const char* text = fields["ElevFileCB"]->GetText();
+  if (!text || !*text) return;
+  FILE* fp = OpenToLook(text);
+  if (!fp) return;
+  HeapList rows;
+  const int channels = ChannelCount(fp);
+  {
+    IMPFatalScope quiet(0);
+    static const char* const kTypes[] = {"", "8u", "16s", "16u", "32r"};
+    for (int n = 1; n <= channels; ++n) {
+      const int type = GDBChanType(fp, n);
+      char description[256] = "";
+      GDBChanDescIO(fp, 0, n, description);
+      char row[320];
+      std::snprintf(row, sizeof row, "%4d [%s]: %-50.50s", n, type >= 1 && type <= 4 ? kTypes[type] : "", description);
+      rows.reset(AddStringToList(rows.release(), row));
+    }
+  }
+  auto* combo = static_cast<YXTComboBox*>(fields["ElevLayerCB"]);
+  combo->SetList(0, wuxStringList, rows.get(), wuxEnd);
+  if (channels > 0) combo->SetSelection(0, 0, 0);
+  CloseQuietly(fp);
+}
+
+void TYRNAtcorPanel::OnSensorChanged() {
+  AtcorParams& p = *params;
+  lib->ChangeSensor();
+  const int index = fields["SensorOM"]->GetSelection();
+  if (index < 0 || index >= static_cast<int>(p.sensors.size())) return;
+  fields["PixSzTF"]->SetText(Printf("%f", p.sensors[index].pixelSize).c_str(), 0);
+  lib->SelectSensor(index, index < static_cast<int>(p.sensorTable.size()) ? p.sensorTable[index] : 0);
+  p.sensorIndex = index;
+  const char* k0 = p.sensorId == 6 ? "210.6" : p.sensorId == 31 ? "214.144" : p.sensorId == 0 ? "209.472" : nullptr;
+  if (k0) fields["KelvinTF"]->SetText(k0, 0);
+  if (p.firstThermalBand > 0) p.thermalOn = 1;
+  const bool tilted = p.tiltCapable >= 1;
+  fields["TiltL"]->SetVisible(tilted);
+  fields["TiltOM"]->SetVisible(tilted);
+  if (tilted) {
+    std::string items = "Nadir";
+    for (const std::string& token : Tokens(p.sensors[index].tiltCodes))
+      items += std::string("|") + AtcorTiltText(token.c_str());
+    static_cast<WUXOptionMenu*>(fields["TiltOM"])->SetList(0, wuxTokenString, items.c_str(), wuxEnd);
+    fields["TiltOM"]->SetSelection(0, 0, 0);
+  }
+  FillCalibrationList();
+  fields["CalFileCB"]->SetText("", 0);
+  ApplySensorArrays();
+  SetSensitive("TAtmInfoOM", HasThermalCalibration(p.sensorId));
+  SetConditionItems(false);
+  const char* image = fields["ImageFileCB"]->GetText();
+  if (image && *image) {
+    FILE* fp = OpenToLook(image);
+    const int channels = ChannelCount(fp);
+    if (channels > 0) TakeImageBands(fp, channels);
+    CloseQuietly(fp);
+  }
+}
+
+void TYRNAtcorPanel::OnAtmosphereChanged() { SetConditionItems(true); }
+
+void TYRNAtcorPanel::SetConditionItems(bool atmosphereStep) {
+  WUXElement* conditions = fields["AtmInfoOM2"];
+  for (int i = 0; i < ItemCount(conditions); ++i) Item(conditions, i)->SetSensitive(1);
+  auto off = [&](std::initializer_list<int> items) {
+    for (int i : items)
+      if (WUXElement* item = Item(conditions, i)) item->SetSensitive(0);
+  };
+  const int area = fields["AtmInfoOM"]->GetSelection();
+  const int sensorId = params->sensorId;
+  const bool tiltShown = fields["TiltOM"]->IsVisible() != 0;
+  const bool nadir = fields["TiltOM"]->GetSelection() <= 0;
+  int selected = kDry;
+  switch (area) {
+    case kRural:
+      off({kArid});
+      if (!(sensorId == 0 || sensorId == 6 || sensorId == 9 || sensorId == 21)) {
+        off({kDry});
+        selected = kFall;
+      }
+      if (atmosphereStep && tiltShown && !nadir) off({kHumid});
+      break;
+    case kUrban:
+      if (atmosphereStep) {
+        off({kDry, kArid});
+        selected = kFall;
+        if (tiltShown && !nadir) off({kHumid});
+      } else {
+        off({kFall, kArid});
+      }
+      break;
+    case kDesert:
+      off({kHumid, kMidSummer, kMidWinter, kArcticSummer, kTropical});
+      if (atmosphereStep) {
+        selected = kUSStandard;
+        if (tiltShown && !nadir) {
+          if (sensorId == 2) off({kDry});
+          off({kFall});
+        }
+      }
+      break;
+    case kOceanic:
+      off({kDry, kFall, kMidWinter, kArid});
+      selected = atmosphereStep ? kUSStandard : kHumid;
+      if (atmosphereStep && tiltShown && !nadir) off({kHumid, kTropical});
+      break;
+    case kMaritime:
+      off({kDry, kFall, kHumid, kMidWinter, kArcticSummer, kTropical, kArid, kUSStandard});
+      selected = kMidSummer;
+      if (atmosphereStep && tiltShown && !nadir) off({kMidSummer});
+      break;
+    default:
+      break;
+  }
+  conditions->SetSelection(selected, 0, 0);
+}
+
+// ------------------------------------------------------------ cancel, close
+
+void TYRNAtcorPanel::CloseSubWindows() {
+  for (WUXWindow** sub : {&bandSetup, &solarCalculation, &elevationSetup}) {
+    if (!*sub) continue;
+    (*sub)->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    if ((*sub)->IsShowing()) (*sub)->Popdown();
+    (*sub)->RequestDeferredDelete();
+    *sub = nullptr;
+  }
+}
+
+void TYRNAtcorPanel::Cancel() {
+  CloseSubWindows();
+  if (window && window->IsShowing()) window->Popdown();
+  if (!metaLayer) Close();
+}
+
+void TYRNAtcorPanel::Close() {
+  if (closing) return;
+  closing = 1;
+  if (window) {
+    window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    if (window->IsShowing()) window->Popdown();
+    window->RequestDeferredDelete();
+    window = nullptr;
+  }
+  ChangeParent(nullptr);
+  Destroy();
+}
+
+int TYRNAtcorPanel::Popup() {
+  if (!window) return 0;
+  window->Popup(0, static_cast<const WUXArray*>(nullptr));
+  return 1;
+}
+
+void TYRNAtcorPanel::WindowGoneCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNAtcorPanel*>(event->GetTarget());
+  if (self && event->GetSource() == self->window) self->window = nullptr;
+}
+
+// ------------------------------------------------------------ the OK step
+
+int TYRNAtcorPanel::Apply() {
+  AtcorParams& p = *params;
+  // Nothing is corrected without the library; the user was told at opening.
+  if (!lib->IsLoaded()) return 0;
+  CloseSubWindows();
+  lib->Reset();
+  p.terrainType = fields["ElevRM"]->GetSelection() == 1 ? 2 : 1;
+
+  const std::string image = fields["ImageFileCB"]->GetText() ? fields["ImageFileCB"]->GetText() : "";
+  if (!p.inputFileName.empty()) CloseQuietly(p.inputFile);
+  p.inputFileName = image;
+  p.inputFile = OpenToLook(image.c_str());
+  {
+    int width = 0, height = 0, channels = 0;
+    IMPFatalScope quiet(0);
+    if (p.inputFile && GDBSizeInfo(p.inputFile, &width, &height, &channels)) {
+      p.imageWidth = width;
+      p.imageHeight = height;
+    }
+  }
+  p.calibrationFile = fields["CalFileCB"]->GetText() ? fields["CalFileCB"]->GetText() : "";
+  lib->ReadCal();
+
+  if (p.terrainType == 2) {
+    const std::string dem = fields["ElevFileCB"]->GetText() ? fields["ElevFileCB"]->GetText() : "";
+    FILE* fp = OpenToLook(dem.c_str());
+    int width = -1, height = -1, channels = 0;
+    {
+      IMPFatalScope quiet(0);
+      if (fp) GDBSizeInfo(fp, &width, &height, &channels);
+    }
+    CloseQuietly(fp);
+    if (width != p.imageWidth || height != p.imageHeight) {
+      PopupWarning(Formatted("@ATC-War11:The DEM file: %s \n MUST have the Same Size as Input File. Please Resample "
+                             "the DEM file \n  (ASPECT,SLOPE,SKY,SHADOW Files if used) to Input File Resolution \n "
+                             "before running ATCOR.",
+                             dem.c_str())
+                       .c_str(),
+                   nullptr);
+      if (window) window->Popdown();
+      return 0;
+    }
+    p.elevationFile = dem;
+    const char* layer = fields["ElevLayerCB"]->GetText();
+    p.elevationChannel = layer ? std::atoi(layer) : 0;
+  }
+
+  if (p.gainFlag == 1) {
+    lib->GainSet();
+    AtcorDivideByGains(p);
+  }
+  p.sensorIndex = fields["SensorOM"]->GetSelection();
+  p.month = fields["MonthOM"]->GetSelection() + 1;
+  p.day = static_cast<int32_t>(Number("DDateTF"));
+  p.year = static_cast<int32_t>(Number("YDateTF"));
+  AtcorSetSunDistance(p);
+
+  p.adjacencyKm = static_cast<float>(Number("AdjTF"));
+  p.pixelSize = static_cast<float>(Number("PixSzTF"));
+  p.visibilityKm = static_cast<float>(Number("VisTF"));
+  p.solarZenith = static_cast<float>(Number("SolZTF"));
+  if (p.solarZenith < 0 || p.solarZenith > 90)
+    PopupWarning("@ATC-War9:The Solar Zenith should be between 0 and 90 degree.", nullptr);
+  // The window comes from the pixel size: an empty or zero size has none.
+  const int adjacencyWindow = AtcorAdjacencyWindow(p.pixelSize);
+  if (adjacencyWindow <= 0) {
+    PopupWarning("@ATC-PixelSize:The Pixel Size must be greater than 0.", nullptr);
+    return 0;
+  }
+  p.adjacencyWindow = adjacencyWindow;
+
+  if (p.terrainType == 1) {
+    const double value = Number("ElevTF");
+    const int units = fields["UnitsOM"]->GetSelection();
+    p.elevationKm = static_cast<float>(units == 0 ? value * 0.001 : units == 2 ? value * 0.3048 * 0.001 : value);
+  } else {
+    p.solarAzimuth = static_cast<float>(Number("SolATF"));
+    if (p.solarAzimuth < 0 || p.solarAzimuth > 360)
+      PopupWarning("@ATC-War10:The Solar Azimuth should be between 0 and 360 degree.", nullptr);
+  }
+  if (HasThermalCalibration(p.sensorId)) {
+    if (static_cast<size_t>(p.sensorId) >= p.thermalCalibration.size()) p.thermalCalibration.resize(p.sensorId + 1);
+    p.thermalCalibration[p.sensorId] = static_cast<float>(Number("KelvinTF"));
+  }
+  lib->FindBand();
+  p.bandsFound = 1;
+  if (p.terrainType == 2) p.terrainBandValues.assign(p.bandCount > 0 ? p.bandCount : 0, 10.0f);
+  p.threshold1 = 3.0f;
+  p.threshold2 = 0.8f;
+  p.redReflectance = 2.0f;
+
+  const int index = p.sensorIndex;
+  const AtcorSensor none;
+  const AtcorSensor& sensor = index >= 0 && index < static_cast<int>(p.sensors.size()) ? p.sensors[index] : none;
+  const std::string dir = IMPMunge("$ZYQHOME/atcor/atm_lib/%s/", sensor.atmDir.c_str());
+  const int thermal = fields["TAtmInfoOM"]->GetSelection();
+  p.thermalAtmosphereFile = dir + kThermalFiles[thermal >= 0 && thermal < 10 ? thermal : 0];
+  const int area = fields["AtmInfoOM"]->GetSelection();
+  const int condition = fields["AtmInfoOM2"]->GetSelection();
+  std::string tilt;
+  const int tiltIndex = fields["TiltOM"]->GetSelection();
+  if (p.tiltCapable && tiltIndex > 0) {
+    const std::vector<std::string> tokens = Tokens(sensor.tiltCodes);
+    if (static_cast<size_t>(tiltIndex - 1) < tokens.size()) tilt = tokens[static_cast<size_t>(tiltIndex - 1)];
+  }
+  p.atmosphereFile = dir + AtcorAtmosphereName(sensor.atmPrefix, area, condition, tilt);
+  p.aerosolIndex = area;
+  p.seasonIndex = condition;
+  p.thermalAtmosphereIndex = thermal;
+
+  if (metaLayer)
+    RenewMetaLayer();
+  else
+    CreateMetaLayer();
+  if (window && window->IsShowing()) window->Popdown();
+  return 1;
+}
+
+// ------------------------------------------------------------ meta layer
+
+void TYRNAtcorPanel::WatchMetaLayer(TYRNAtcorMetaLayer* meta) {
+  if (metaLayer == meta) return;
+  if (metaLayer) {
+    metaLayer->RemoveCallback(WObjectDestroyEvent::Code, MetaLayerGoneCB, EvAny, this, nullptr);
+    if (metaLayer->GetPanel(TYRNAtcorMetaLayer::kConfigPanel) == this)
+      metaLayer->SetPanel(TYRNAtcorMetaLayer::kConfigPanel, nullptr);
+  }
+  metaLayer = meta;
+  if (metaLayer) {
+    metaLayer->AddCallback(WObjectDestroyEvent::Code, MetaLayerGoneCB, EvImmediate, this, nullptr);
+    metaLayer->SetPanel(TYRNAtcorMetaLayer::kConfigPanel, this);
+  }
+}
+
+void TYRNAtcorPanel::MetaLayerGoneCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNAtcorPanel*>(event->GetTarget());
+  if (!self || event->GetSource() != self->metaLayer) return;
+  // The binding went with the meta layer: the panel cannot go on.
+  self->metaLayer = nullptr;
+  self->lib = nullptr;
+  self->params = nullptr;
+  self->Close();
+}
+
+void TYRNAtcorPanel::MakeMetaLayerIn(TYRNMapArea* area, TYRNMap* map) {
+  auto* meta = new TYRNAtcorMetaLayer(area, kMetaLayerName, kAtcorKind);
+  SetMetaLayer(meta);
+  if (ownLib) meta->SetAtcorLib(ownLib.release());
+  meta->SetInputFile(params->inputFile ? fp2TYRNFile(params->inputFile) : nullptr);
+  BuildInitialSlots(map);
+}
+
+void TYRNAtcorPanel::SetMetaLayer(TYRNAtcorMetaLayer* meta) {
+  TYRNAtcorMetaLayer* former = metaLayer;
+  if (former == meta) return;
+  WatchMetaLayer(meta);
+  if (former) {
+    // The binding stays with the panel for the new meta layer.
+    if (former->GetAtcorLib() == lib) ownLib.reset(former->ReleaseAtcorLib());
+    former->RemoveMapLayers();
+    former->ChangeParent(nullptr);
+    former->DestroyNow();
+    if (ownLib && meta) meta->SetAtcorLib(ownLib.release());
+  }
+}
+
+void TYRNAtcorPanel::BuildInitialSlots(TYRNMap* map) {
+  if (!metaLayer) return;
+  HeapList names(AddRGBSlot(nullptr, map, metaLayer));
+  metaLayer->SetChannelNames(names.get());
+}
+
+void TYRNAtcorPanel::CreateMetaLayer() {
+  TYRNProject* project = CurrentProject();
+  if (!project) return;
+  auto wait = [this](TYRNMap* map) {
+    waitingMap = map;
+    map->AddCallback(MAPAreaAddedEvent::Code, MapReadyCB, EvLow, this, nullptr);
+    map->NewArea(-1, -1);
+  };
+  if (!FirstMap(project)) {
+    auto* map = new TYRNMap(project, "ATCOR Map");
+    TYRNPaperRect paper{};
+    map->GetPaperRect(&paper);
+    map->SetPaperSize(paper.x, paper.y, paper.x + paper.width, paper.y + paper.width);
+    wait(map);
+    return;
+  }
+  TYRNObject* active = project->GetActiveObject(nullptr);
+  TYRNMap* map = nullptr;
+  TYRNMapArea* area = nullptr;
+  if (auto* activeMap = dynamic_cast<TYRNMap*>(active)) {
+    map = activeMap;
+    area = map->GetCurrentArea();
+  } else if (auto* activeArea = dynamic_cast<TYRNMapArea*>(active)) {
+    area = activeArea;
+    map = dynamic_cast<TYRNMap*>(area->GetParent());
+  } else {
+    map = dynamic_cast<TYRNMap*>(project->GetCurrentMap());
+    if (!map) map = FirstMap(project);
+    area = map ? map->GetCurrentArea() : nullptr;
+  }
+  if (!map) return;
+  if (!area) {
+    // One meta layer, made once the new area is there.
+    wait(map);
+    return;
+  }
+  MakeMetaLayerIn(area, map);
+}
+
+void TYRNAtcorPanel::MapReadyCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNAtcorPanel*>(event->GetTarget());
+  TYRNMap* map = self ? self->waitingMap : nullptr;
+  if (!map) return;
+  map->RemoveCallback(MAPAreaAddedEvent::Code, MapReadyCB, EvAny, self, nullptr);
+  self->waitingMap = nullptr;
+  self->OnMapReady(map);
+}
+
+void TYRNAtcorPanel::OnMapReady(TYRNMap* map) {
+  TYRNMapArea* area = map ? map->GetCurrentArea() : nullptr;
+  if (!area) return;
+  TYRNPaperRect paper{};
+  map->GetPaperRect(&paper);
+  area->SetPaperExtents(paper.x, paper.y, paper.x + paper.width, paper.y + paper.width, 1);
+  MakeMetaLayerIn(area, map);
+  map->SendEvent(new JMapChangedEvent(map));
+}
+
+void TYRNAtcorPanel::RenewMetaLayer() {
+  TYRNMap* map = FirstMap(CurrentProject());
+  TYRNMapArea* area = map ? map->GetCurrentArea() : nullptr;
+  if (!area || !metaLayer) return;
+  for (auto which : {TYRNAtcorMetaLayer::kHazePanel, TYRNAtcorMetaLayer::kAdvancedPanel, TYRNAtcorMetaLayer::kRunPanel})
+    if (TYRNObject* panel = metaLayer->GetPanel(which)) {
+      metaLayer->SetPanel(which, nullptr);
+      panel->SendEvent(new WPopdownEvent(panel));
+      panel->DestroyNow();
+    }
+  metaLayer->RemoveCallback(-1, nullptr, EvAny, metaLayer, nullptr);
+  MakeMetaLayerIn(area, map);
+}
+
+// ------------------------------------------------------------ slots
+
+StringList TYRNAtcorPanel::AddRGBSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta) {
+  AtcorParams* p = meta ? meta->GetParams() : nullptr;
+  return AddSlot(names, map, meta, "RGB Slot", "RGB Input Raster Data", p ? p->inputFile : nullptr, 0);
+}
+StringList TYRNAtcorPanel::AddCorrectedSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta) {
+  AtcorParams* p = meta ? meta->GetParams() : nullptr;
+  return AddSlot(names, map, meta, "Corrected Image", "RGB Corrected Raster", p ? p->correctedFile : nullptr, 0);
+}
+StringList TYRNAtcorPanel::AddFluxSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta) {
+  AtcorParams* p = meta ? meta->GetParams() : nullptr;
+  return AddSlot(names, map, meta, "Flux Image", "Value Added Raster(FLUX)", p ? p->valueAddedFile : nullptr, 1);
+}
+StringList TYRNAtcorPanel::AddVisibilitySlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta) {
+  AtcorParams* p = meta ? meta->GetParams() : nullptr;
+  return AddSlot(names, map, meta, "Visual Channel", "Visibility Raster Layer", p ? p->visibilityFile : nullptr,
+                 p ? p->visibilityChannel : 0);
+}
+StringList TYRNAtcorPanel::AddHazeMaskSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta) {
+  AtcorParams* p = meta ? meta->GetParams() : nullptr;
+  return AddSlot(names, map, meta, "Haze Mask", "Haze Bitmap Mask", p ? p->hazeFile : nullptr, p ? p->hazeSegment : 0);
+}
+StringList TYRNAtcorPanel::AddCloudMaskSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta) {
+  AtcorParams* p = meta ? meta->GetParams() : nullptr;
+  return AddSlot(names, map, meta, "Cloud Mask", "Cloud Bitmap Mask", p ? p->cloudFile : nullptr,
+                 p ? p->cloudSegment : 0);
+}
+
+// ------------------------------------------------------------ opener
+
+int OpenAtmosphericCorrectionPanel(TYRNObject* owner, TYRNAtcorMetaLayer* metaLayer) {
+  if (metaLayer) {
+    auto* panel = dynamic_cast<TYRNAtcorPanel*>(metaLayer->GetPanel(TYRNAtcorMetaLayer::kConfigPanel));
+    if (!panel) panel = new TYRNAtcorPanel(owner, metaLayer);
+    panel->LoadParameters(metaLayer->GetParams());
+    return panel->Popup();
+  }
+  auto* panel = new TYRNAtcorPanel(owner, nullptr);
+  return panel->Popup();
+}
+
+namespace {
+
+enum AtcorCommand {
+  kRename,
+  kConfigure,
+  kHaze,
+  kEditCloud,
+  kEditHaze,
+  kSaveHaze,
+  kSaveCloud,
+  kEditVisibility,
+  kSaveVisibility,
+  kAdvanced,
+  kRun
+};
+
+bool Lists(StringList names, const char* slot) {
+  for (char** n = names; n && *n; ++n)
+    if (!strcmp(*n, slot)) return true;
+  return false;
+}
+
+// The row of a correction's meta layer: its pop-up reaches the correction
+// panels.
+class TYRNAtcorMetaLayerTI : public TYRNMetaLayerTI {
+ public:
+  TYRNAtcorMetaLayerTI(TYRNProjectView* view, TYRNAtcorMetaLayer* meta, YXTTreeItem* parent)
+      : TYRNMetaLayerTI(view, meta, parent) {
+    mcRegisterTYRNClass("TYRNAtcorMetaLayerTI", "TYRNMetaLayerTI", nullptr);
+  }
+  const char* GetClassName() const override { return "TYRNAtcorMetaLayerTI"; }
+
+  void BuildPopupMenu() override {
+    auto* meta = dynamic_cast<TYRNAtcorMetaLayer*>(metaLayer);
+    if (!meta || !meta->GetChannelNames() || !GetTree()) return;
+    if (!NewTreePopup(this, popupMenu, GetTree(), "MetalayerPopupMenu")) return;
+    StringList names = meta->GetChannelNames();
+    const bool haze = Lists(names, "Haze Mask"), cloud = Lists(names, "Cloud Mask");
+    const bool visibility = Lists(names, "Visual Channel");
+    AddActionItem(popupMenu, "AtcorDeletion", meta);
+    AddCommand(popupMenu, "RenamePI", "@@Rename", kRename);
+    AddSeparator(popupMenu);
+    AddCommand(popupMenu, "ConfigPI", "@@Configuration", kConfigure);
+    AddActionItem(popupMenu, "Spectralplot", meta);
+    AddCommand(popupMenu, "HazeDiffPI", "@DefineHazeAndCloud:Define Haze and Cloud", kHaze);
+    AddCommand(popupMenu, "EditCloudPI", "@g_metal-editcloud:Edit Cloud Mask", kEditCloud)->SetSensitive(cloud);
+    AddCommand(popupMenu, "EditHazePI", "@g_metal-edithaze:Edit Haze Mask", kEditHaze)->SetSensitive(haze);
+    AddCommand(popupMenu, "SaveHazePI", "@g_metal-savehaze:Save Haze Mask", kSaveHaze)->SetSensitive(haze);
+    AddCommand(popupMenu, "SaveCloudPI", "@g_metal-savecloud:Save Cloud Mask", kSaveCloud)->SetSensitive(cloud);
+    AddCommand(popupMenu, "EditVisibPI", "@g_metal-editvisib:Edit Visibility", kEditVisibility)
+        ->SetSensitive(visibility);
+    AddCommand(popupMenu, "SaveVisibPI", "@g_metal-savevisib:Save Visibility", kSaveVisibility)
+        ->SetSensitive(visibility);
+    AddCommand(popupMenu, "SetAdvancePI", "@g_metal-SetAdvance:Advanced Options...", kAdvanced);
+    AddCommand(popupMenu, "RunAtcorPI", "@g_metal-RunAtcor:Run Atmospheric Correction...", kRun);
+  }
+
+ protected:
+  void RunCommand(int command) override {
+    auto* meta = dynamic_cast<TYRNAtcorMetaLayer*>(metaLayer);
+    if (!meta) return;
+    if (command == kRename) {
+      EditText();
+      return;
+    }
+    // The correction panels work on a correction's meta layer only.
+    if (meta->GetMetaLayerType() != kAtcorKind) return;
+    if (command == kConfigure) OpenAtmosphericCorrectionPanel(CurrentProject(), meta);
+  }
+};
+
+GenericItem* (*gFormerRow)(AreaItem*, TYRNObject*) = nullptr;
+
+GenericItem* MakeAtcorRow(AreaItem* area, TYRNObject* metaLayer) {
+  if (auto* meta = dynamic_cast<TYRNAtcorMetaLayer*>(metaLayer))
+    return new TYRNAtcorMetaLayerTI(area->GetProjectView(), meta, area);
+  return gFormerRow ? gFormerRow(area, metaLayer) : nullptr;
+}
+
+}  // namespace
+
+void TYRNInstallAtcorPanels() {
+  static TYRNRasterToolHooks hooks{};
+  const TYRNRasterToolHooks* former = TYRNSetRasterToolHooks(nullptr);
+  hooks = former ? *former : TYRNRasterToolHooks{};
+  if (!hooks.atcor)
+    hooks.atcor = [](TYRNObject* object) {
+      auto* meta = dynamic_cast<TYRNAtcorMetaLayer*>(object);
+      TYRNObject* owner = meta ? static_cast<TYRNObject*>(CurrentProject()) : object;
+      OpenAtmosphericCorrectionPanel(owner ? owner : object, meta);
+    };
+  if (!hooks.isAtcorMetaLayer)
+    hooks.isAtcorMetaLayer = [](TYRNObject* object) { return dynamic_cast<TYRNAtcorMetaLayer*>(object) ? 1 : 0; };
+  if (!hooks.removeAtcorMetaLayer)
+    hooks.removeAtcorMetaLayer = [](TYRNObject* object) {
+      auto* meta = dynamic_cast<TYRNAtcorMetaLayer*>(object);
+      if (!meta) return;
+      if (TYRNObject* panel = meta->GetPanel(TYRNAtcorMetaLayer::kConfigPanel))
+        if (auto* config = dynamic_cast<TYRNAtcorPanel*>(panel)) config->Close();
+      meta->RemoveMapLayers();
+      meta->ChangeParent(nullptr);
+      meta->DestroyNow();
+    };
+  TYRNSetRasterToolHooks(&hooks);
+
+  static TYRNProjectViewHooks rows;
+  const TYRNProjectViewHooks* formerRows = TYRNSetProjectViewHooks(nullptr);
+  rows = formerRows ? *formerRows : TYRNProjectViewHooks{};
+  if (rows.makeMetaLayerItem != MakeAtcorRow) {
+    gFormerRow = rows.makeMetaLayerItem;
+    rows.makeMetaLayerItem = MakeAtcorRow;
+  }
+  TYRNSetProjectViewHooks(&rows);
+}

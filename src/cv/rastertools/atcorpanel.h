@@ -1,0 +1,120 @@
+// The atmospheric correction configuration panel: the window in which the
+// user describes an image for the outside correction library, its OK step
+// that completes the correction set-up, and the meta layer whose slot
+// layers show the correction's inputs and results.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "base/low/stringlist.h"
+#include "base/render/objects/tyrnobject.h"
+#include "platform/export/zyqapi.h"
+
+class AtcorLib;
+struct AtcorParams;
+class TYRNAtcorMetaLayer;
+class TYRNMap;
+class TYRNMapArea;
+class WUXElement;
+class WUXOptionMenu;
+class WUXWindow;
+class XOMEvent;
+
+class ZYQ_API TYRNAtcorPanel : public TYRNObject {
+ public:
+  // Without a meta layer the panel makes a binding of its own; the caller
+  // pops the window up.
+  TYRNAtcorPanel(TYRNObject* parent, TYRNAtcorMetaLayer* metaLayer);
+  ~TYRNAtcorPanel() override;
+  const char* GetClassName() const override { return "TYRNAtcorPanel"; }
+
+  // Shows the set-up's values; runs none of the change handlers.
+  void LoadParameters(const AtcorParams* params);
+  int Popup();
+  void Cancel();
+  void Close();
+  // The OK step: the controls become a complete set-up, then the meta
+  // layer is made or renewed. 0 when the step stopped early.
+  int Apply();
+
+  void OnImageFileChanged();
+  void OnCalibrationFileChanged();
+  void OnElevationModeChanged();
+  void OnElevationFileChanged();
+  void OnSensorChanged();
+  void OnAtmosphereChanged();
+
+  // Meta layer and its slots.
+  void CreateMetaLayer();
+  void RenewMetaLayer();
+  void SetMetaLayer(TYRNAtcorMetaLayer* meta);
+  void OnMapReady(TYRNMap* map);
+  void BuildInitialSlots(TYRNMap* map);
+  // Each makes its slot's layer (replacing the one there) and answers the
+  // list with the slot name put in front; the list given is consumed.
+  static StringList AddRGBSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta);
+  static StringList AddCorrectedSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta);
+  static StringList AddFluxSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta);
+  static StringList AddVisibilitySlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta);
+  static StringList AddHazeMaskSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta);
+  static StringList AddCloudMaskSlot(StringList names, TYRNMap* map, TYRNAtcorMetaLayer* meta);
+
+  WUXWindow* GetWindow() const { return window; }
+  // A control by its element name ("ImageFileCB", "SensorOM", ...), or null.
+  WUXElement* GetField(const char* name) const;
+  AtcorParams* GetParams() const { return params; }
+  AtcorLib* GetAtcorLib() const { return lib; }
+  TYRNAtcorMetaLayer* GetMetaLayer() const { return metaLayer; }
+  const std::string& GetImageName() const { return imageName; }
+  float GetLatitude() const { return latitude; }
+  float GetLongitude() const { return longitude; }
+
+ private:
+  void BuildWindow();
+  void SelectInitialSensor();
+  void FillCalibrationList();
+  void FillFileLists();
+  void ApplySensorArrays();
+  // Channel defaults, band matching and the thermal check for an open image.
+  void TakeImageBands(FILE* fp, int channels);
+  void SetConditionItems(bool atmosphereStep);
+  void CloseSubWindows();
+  void MakeMetaLayerIn(TYRNMapArea* area, TYRNMap* map);
+  void WatchMetaLayer(TYRNAtcorMetaLayer* meta);
+  double Number(const char* field) const;
+  void SetSensitive(const char* field, int on) const;
+  static void ControlCB(XOMEvent* event);
+  static void MapReadyCB(XOMEvent* event);
+  static void MetaLayerGoneCB(XOMEvent* event);
+  static void WindowGoneCB(XOMEvent* event);
+
+  WUXWindow* window = nullptr;
+  WUXWindow* bandSetup = nullptr;
+  WUXWindow* solarCalculation = nullptr;
+  WUXWindow* elevationSetup = nullptr;
+  std::unique_ptr<AtcorLib> ownLib;
+  AtcorLib* lib = nullptr;
+  AtcorParams* params = nullptr;
+  TYRNAtcorMetaLayer* metaLayer = nullptr;
+  TYRNMap* waitingMap = nullptr;
+  std::string imageName;
+  float latitude = 0, longitude = 0;
+  std::map<std::string, WUXElement*> fields;
+  int closing = 0;
+};
+
+// Shows the configuration panel: the meta layer's own one, reloaded from
+// its set-up, or a new panel when none is given. The popup's answer.
+ZYQ_API int OpenAtmosphericCorrectionPanel(TYRNObject* owner, TYRNAtcorMetaLayer* metaLayer);
+
+// The text a tilt token stands for ("2w": "20 deg West"); "" for another.
+ZYQ_API const char* AtcorTiltText(const char* token);
+// The solar atmosphere file's name (without its folder) for a prefix, the
+// area (0 Rural .. 4 Maritime) and condition (0 Dry .. 8 US Standard)
+// indices and a tilt token (empty for none).
+ZYQ_API std::string AtcorAtmosphereName(const std::string& prefix, int area, int condition, const std::string& tilt);
+
+// Fills the raster tool hooks for the correction and the meta layer's row.
+ZYQ_API void TYRNInstallAtcorPanels();

@@ -1,0 +1,338 @@
+// The atmospheric correction configuration panel in the program without a
+// screen, opened through the viewer's "Atcor" command: what it says
+// without the correction library, the set-up its OK step composes with a
+// stand-in library, the sensor, atmosphere and image handlers, the meta
+// layer it makes and renews, and the opener's one panel per meta layer.
+#include "cv/rastertools/atcorpanel.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/low/environment.h"
+#include "base/low/stringlist.h"
+#include "cv/mapmodel/actionregistry.h"
+#include "cv/mapmodel/filemanager.h"
+#include "cv/mapmodel/maparea.h"
+#include "cv/mapmodel/maplayer.h"
+#include "cv/mapmodel/project.h"
+#include "cv/mapmodel/tyrnaction.h"
+#include "cv/mapmodel/tyrnmap.h"
+#include "cv/rastertools/atcorlib.h"
+#include "cv/rastertools/atcormetalayer.h"
+#include "hazefixinstall.h"
+#include "programstart.h"
+#include "testsupport.h"
+#include "wux/display.h"
+#include "wux/element.h"
+#include "wux/list.h"
+#include "wux/window.h"
+
+namespace atcorpanel_test {
+
+namespace {
+
+std::vector<std::string> gDialogs;
+
+int Record(WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
+  std::string text;
+  for (char** l = lines; l && *l; ++l) text += std::string(text.empty() ? "" : "\n") + *l;
+  gDialogs.push_back(text);
+  return 1;
+}
+
+// What the library describes when its block is made: a thermal Landsat
+// sensor of seven bands (band 6 thermal), a tilting one and a short list.
+AtcorParams Described() {
+  AtcorParams p;
+  AtcorSensor tm;
+  tm.name = "Landsat-4/5 TM";
+  tm.atmDir = "tm";
+  tm.calDir = "landsat";
+  tm.atmPrefix = "tm";
+  tm.pixelSize = 30;
+  tm.id = 0;
+  tm.bandCount = 7;
+  tm.firstThermalBand = tm.lastThermalBand = 6;
+  tm.bandCentres = {0.49f, 0.56f, 0.66f, 0.83f, 1.65f, 11.45f, 2.21f};
+  AtcorSensor spot;
+  spot.name = "SPOT-4";
+  spot.atmDir = "spot";
+  spot.calDir = "spot";
+  spot.atmPrefix = "sp";
+  spot.tiltCodes = "1e 2W 3n";
+  spot.pixelSize = 20;
+  spot.id = 4;
+  spot.bandCount = 4;
+  spot.tiltCapable = 1;
+  spot.gainFlag = 1;
+  spot.bandCentres = {0.55f, 0.65f, 0.83f, 1.63f};
+  p.sensors = {spot, tm};
+  return p;
+}
+AtcorLib* Seeded() {
+  auto* lib = new AtcorLib();
+  AtcorParams& p = *lib->GetSetup();
+  p = Described();
+  return lib;
+}
+
+void Invoke(const char* name, TYRNObject* target) {
+  TYRNAction* action = FindAction(name);
+  ASSERT_NE(action, nullptr) << name;
+  FreeValueNode(action->Invoke(target, 0, nullptr));
+}
+
+std::vector<TYRNAtcorPanel*> Panels(TYRNProject* project) {
+  std::vector<TYRNAtcorPanel*> panels;
+  for (int i = 0; project && i < project->GetChildCount(); ++i)
+    if (auto* panel = dynamic_cast<TYRNAtcorPanel*>(project->GetChild(i))) panels.push_back(panel);
+  return panels;
+}
+
+TYRNMap* MapNamed(TYRNProject* project, const char* name) {
+  for (int i = 0; project && i < project->GetChildCount(); ++i)
+    if (auto* map = dynamic_cast<TYRNMap*>(project->GetChild(i)))
+      if (map->GetNameRef() && std::string(map->GetNameRef()) == name) return map;
+  return nullptr;
+}
+
+TYRNAtcorMetaLayer* MetaIn(TYRNMapArea* area) {
+  for (int i = 0; area && i < area->GetChildCount(); ++i)
+    if (auto* meta = dynamic_cast<TYRNAtcorMetaLayer*>(area->GetChild(i))) return meta;
+  return nullptr;
+}
+
+std::vector<std::string> Names(StringList list) {
+  std::vector<std::string> names;
+  for (char** n = list; n && *n; ++n) names.emplace_back(*n);
+  return names;
+}
+
+void Set(TYRNAtcorPanel* panel, const char* field, const std::string& text) {
+  WUXElement* e = panel->GetField(field);
+  ASSERT_NE(e, nullptr) << field;
+  e->SetText(text.c_str(), 1);
+}
+void Choose(TYRNAtcorPanel* panel, const char* field, int index) {
+  WUXElement* e = panel->GetField(field);
+  ASSERT_NE(e, nullptr) << field;
+  e->SetSelection(index, 1, 0);
+}
+std::string Text(TYRNAtcorPanel* panel, const char* field) {
+  WUXElement* e = panel->GetField(field);
+  return e && e->GetText() ? e->GetText() : "";
+}
+int Sensitive(TYRNAtcorPanel* panel, const char* menu, int item) {
+  auto* parent = dynamic_cast<WUXParent*>(panel->GetField(menu));
+  auto* entry = parent ? dynamic_cast<WUXElement*>(parent->GetChildren()[item]) : nullptr;
+  return entry ? entry->IsSensitive() : -1;
+}
+
+// A native image of eight-bit channels, with file metadata.
+std::string MakeImage(const TempDir& dir, const char* name, int channels, std::vector<std::string> metadata = {}) {
+  const std::string path = dir.file(name);
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 12, 10, channels, 1, "BAND");
+  if (!metadata.empty()) {
+    HeapList list;
+    for (const std::string& m : metadata) list.reset(AddStringToList(list.release(), m.c_str()));
+    GDBMetaDataIO(fp, 1, 1, 0, list.get());
+  }
+  GDBClose(fp);
+  return path;
+}
+
+// The program started on no file, the library's stand-in in the
+// installation and its sensor description seeded.
+bool StartWithoutMaps(TempDir& dir) {
+  gDialogs.clear();
+  unsetenv("DISPLAY");
+  ALLRegister();
+  if (!programstart::StartLikeTheProgramOn(dir, "DefaultEnhancement: 1\n", {})) return false;
+  programstart::PumpUntil([] { return ViewerWindow() && FindAction("Atcor") && TYRNGetCurrentProject(); });
+  WUXSetDialogShower(Record);
+  AtcorLib::SetFactory(Seeded);
+  return TYRNGetCurrentProject() != nullptr;
+}
+
+// An installation whose "exe" folder holds the library's stand-in, made
+// the program's home once it runs; its folder.
+std::string Install(const TempDir& dir) {
+  const std::string home = dir.file("install");
+  mkdir(home.c_str(), 0755);
+  mkdir((home + "/exe").c_str(), 0755);
+  WriteFile(home + "/exe/" + AtcorLib::LibraryFile(), ReadFile(ZYQ_TEST_HAZEFIX));
+  IMPSetZYQHome(home.c_str());
+  return home;
+}
+
+std::string CalibrationFile(const std::string& home) {
+  const std::string folder = home + "/atcor/cal/landsat";
+  mkdir((home + "/atcor").c_str(), 0755);
+  mkdir((home + "/atcor/cal").c_str(), 0755);
+  mkdir(folder.c_str(), 0755);
+  WriteFile(folder + "/tm.cal", "7 bands\n0.1 0.2\n");
+  WriteFile(folder + "/notes.txt", "not a calibration\n");
+  return folder + "/tm.cal";
+}
+
+}  // namespace
+
+TEST(AtcorPanel, WithoutTheLibraryItSaysWhyOnceAndOKRunsNothing) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(StartWithoutMaps(*dir));
+    AtcorLib::SetFactory(nullptr);
+    TYRNProject* project = TYRNGetCurrentProject();
+    Invoke("Atcor", nullptr);
+    std::vector<TYRNAtcorPanel*> panels = Panels(project);
+    ASSERT_EQ(panels.size(), 1u);
+    TYRNAtcorPanel* panel = panels[0];
+    ASSERT_NE(panel->GetWindow(), nullptr);
+    EXPECT_STREQ(panel->GetWindow()->GetText(), "Atmospheric Correction Configuration");
+    ASSERT_EQ(gDialogs.size(), 1u);
+    EXPECT_EQ(gDialogs[0],
+              "The shared object or DLL libhazefix.so could not be located or its entry point ATCOR_Create.");
+    EXPECT_EQ(panel->GetField("OKB")->IsSensitive(), 0);
+    EXPECT_EQ(panel->Apply(), 0);
+    programstart::Settle();
+    EXPECT_EQ(MapNamed(project, "ATCOR Map"), nullptr);
+    EXPECT_EQ(gDialogs.size(), 1u);
+  });
+}
+
+TEST(AtcorPanel, OKComposesTheSetUpAndMakesTheMetaLayer) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(StartWithoutMaps(*dir));
+    TYRNProject* project = TYRNGetCurrentProject();
+    const std::string image = MakeImage(*dir, "scene.zyq", 7);
+    ASSERT_NE(access(image.c_str(), F_OK), -1);
+    ASSERT_GE(project->GetFileManager()->OpenFile(image.c_str(), "r"), 0);
+    const std::string home = Install(*dir);
+    const std::string cal = CalibrationFile(home);
+    Invoke("Atcor", nullptr);
+    ASSERT_EQ(Panels(project).size(), 1u);
+    TYRNAtcorPanel* panel = Panels(project)[0];
+    EXPECT_TRUE(gDialogs.empty());
+    AtcorParams& p = *panel->GetParams();
+    // The Landsat sensor is chosen first, with its default pixel size.
+    EXPECT_EQ(panel->GetField("SensorOM")->GetSelection(), 1);
+    EXPECT_EQ(Text(panel, "PixSzTF"), "30.000000");
+    EXPECT_EQ(p.thermalOn, 1);
+
+    Set(panel, "ImageFileCB", image);
+    EXPECT_EQ(panel->GetField("OKB")->IsSensitive(), 0) << "no calibration yet";
+    Set(panel, "CalFileCB", cal);
+    EXPECT_EQ(panel->GetField("OKB")->IsSensitive(), 1);
+    Choose(panel, "UnitsOM", 0);
+    Set(panel, "ElevTF", "250");
+    Choose(panel, "MonthOM", 3);
+    Set(panel, "DDateTF", "3");
+    Set(panel, "YDateTF", "2004");
+    Set(panel, "SolZTF", "95");
+    Set(panel, "AdjTF", "1.5");
+    Set(panel, "VisTF", "40");
+    Set(panel, "KelvinTF", "209.5");
+    Choose(panel, "AtmInfoOM", 0);
+    Choose(panel, "AtmInfoOM2", 3);
+    Choose(panel, "TAtmInfoOM", 4);
+    ASSERT_EQ(panel->Apply(), 1);
+    ASSERT_EQ(gDialogs.size(), 1u);
+    EXPECT_EQ(gDialogs[0], "The Solar Zenith should be between 0 and 90 degree.");
+
+    EXPECT_EQ(p.inputFileName, image);
+    ASSERT_NE(p.inputFile, nullptr);
+    EXPECT_EQ(p.imageWidth, 12);
+    EXPECT_EQ(p.imageHeight, 10);
+    EXPECT_EQ(p.calibrationFile, cal);
+    EXPECT_EQ(p.terrainType, 1);
+    EXPECT_NEAR(p.elevationKm, 0.25, 1e-6);
+    EXPECT_FLOAT_EQ(p.solarZenith, 95.0f);
+    EXPECT_FLOAT_EQ(p.adjacencyKm, 1.5f);
+    EXPECT_FLOAT_EQ(p.visibilityKm, 40.0f);
+    EXPECT_FLOAT_EQ(p.pixelSize, 30.0f);
+    EXPECT_EQ(p.adjacencyWindow, 33);
+    EXPECT_EQ(p.month, 4);
+    EXPECT_EQ(p.day, 3);
+    EXPECT_EQ(p.year, 2004);
+    EXPECT_NEAR(p.sunDistanceFactor, 1.0, 0.0002);
+    EXPECT_FLOAT_EQ(p.thermalCalibration[0], 209.5f);
+    EXPECT_EQ(p.bandsFound, 1);
+    EXPECT_FLOAT_EQ(p.threshold1, 3.0f);
+    EXPECT_FLOAT_EQ(p.threshold2, 0.8f);
+    EXPECT_FLOAT_EQ(p.redReflectance, 2.0f);
+    EXPECT_EQ(p.aerosolIndex, 0);
+    EXPECT_EQ(p.seasonIndex, 3);
+    EXPECT_EQ(p.thermalAtmosphereIndex, 4);
+    EXPECT_EQ(p.atmosphereFile, home + "/atcor/atm_lib/tm/tmmsrura.atm");
+    EXPECT_EQ(p.thermalAtmosphereFile, home + "/atcor/atm_lib/tm/midlat_summer.tem");
+    EXPECT_EQ(p.inputChannels, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(p.inputBandCount, 7);
+    EXPECT_EQ(p.outputBandCount, 7);
+    const std::string calls = hazefixinstall::StubCalls();
+    EXPECT_NE(calls.find("Reset:42;ReadCal:42;FindBand:42;"), std::string::npos) << calls;
+
+    // A project without maps gets its own, the meta layer once its area is there.
+    programstart::Settle();
+    TYRNMap* map = MapNamed(project, "ATCOR Map");
+    ASSERT_NE(map, nullptr);
+    TYRNPaperRect paper{};
+    map->GetPaperRect(&paper);
+    EXPECT_DOUBLE_EQ(paper.height, paper.width);
+    TYRNAtcorMetaLayer* meta = MetaIn(map->GetCurrentArea());
+    ASSERT_NE(meta, nullptr);
+    EXPECT_STREQ(meta->GetNameRef(), "ATCOR MetaLayer");
+    EXPECT_EQ(meta->GetMetaLayerType(), 4);
+    EXPECT_EQ(meta->GetParams(), &p);
+    EXPECT_EQ(meta->GetPanel(TYRNAtcorMetaLayer::kConfigPanel), panel);
+    EXPECT_EQ(Names(meta->GetChannelNames()), (std::vector<std::string>{"RGB Slot"}));
+    TYRNMapLayer* rgb = meta->FindMapLayer("RGB Slot");
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_STREQ(rgb->GetMetaLayerName(), "ATCOR MetaLayer");
+
+    // OK again replaces the strings, reopens the image and renews the meta
+    // layer with a fresh RGB slot.
+    Choose(panel, "UnitsOM", 2);
+    Set(panel, "ElevTF", "820");
+    Set(panel, "SolZTF", "45");
+    Choose(panel, "AtmInfoOM", 1);
+    ASSERT_EQ(panel->Apply(), 1);
+    programstart::Settle();
+    EXPECT_NEAR(p.elevationKm, 0.249936, 1e-6);
+    EXPECT_EQ(p.atmosphereFile, home + "/atcor/atm_lib/tm/tmfaurba.atm");
+    EXPECT_EQ(gDialogs.size(), 1u);
+    TYRNAtcorMetaLayer* renewed = MetaIn(map->GetCurrentArea());
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_EQ(renewed->GetParams(), &p);
+    int metas = 0, slots = 0;
+    for (int i = 0; i < map->GetCurrentArea()->GetChildCount(); ++i) {
+      TYRNObject* child = map->GetCurrentArea()->GetChild(i);
+      metas += dynamic_cast<TYRNAtcorMetaLayer*>(child) != nullptr;
+      auto* layer = dynamic_cast<TYRNMapLayer*>(child);
+      slots += layer && layer->GetNameRef() && std::string(layer->GetNameRef()) == "RGB Slot";
+    }
+    EXPECT_EQ(metas, 1);
+    EXPECT_EQ(slots, 1);
+
+    // The meta layer's own panel is the one shown again, reloaded.
+    Set(panel, "VisTF", "99");
+    EXPECT_EQ(OpenAtmosphericCorrectionPanel(project, renewed), 1);
+    EXPECT_EQ(Panels(project).size(), 1u);
+    EXPECT_EQ(Text(panel, "VisTF"), "40.000000");
+    // Without a meta layer every request is a panel of its own.
+    Invoke("Atcor", nullptr);
+    Invoke("Atcor", nullptr);
+    EXPECT_EQ(Panels(project).size(), 3u);
+    AtcorLib::SetFactory(nullptr);
+  });
+}
+
+}  // namespace atcorpanel_test
