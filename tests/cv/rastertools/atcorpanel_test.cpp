@@ -140,10 +140,9 @@ int Sensitive(TYRNAtcorPanel* panel, const char* menu, int item) {
 std::string MakeImage(const TempDir& dir, const char* name, int channels, std::vector<std::string> metadata = {}) {
   const std::string path = dir.file(name);
   FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 12, 10, channels, 1, "BAND");
-  if (!metadata.empty()) {
-    HeapList list;
-    for (const std::string& m : metadata) list.reset(AddStringToList(list.release(), m.c_str()));
-    GDBMetaDataIO(fp, 1, 1, 0, list.get());
+  for (const std::string& m : metadata) {
+    const size_t equals = m.find('=');
+    GDBSetMetaDataEntry(fp, 1, 0, m.substr(0, equals).c_str(), m.substr(equals + 1).c_str());
   }
   GDBClose(fp);
   return path;
@@ -331,6 +330,105 @@ TEST(AtcorPanel, OKComposesTheSetUpAndMakesTheMetaLayer) {
     Invoke("Atcor", nullptr);
     Invoke("Atcor", nullptr);
     EXPECT_EQ(Panels(project).size(), 3u);
+    AtcorLib::SetFactory(nullptr);
+  });
+}
+
+TEST(AtcorPanel, AtmosphereFileAndTiltNames) {
+  struct Case {
+    const char* prefix;
+    int area, condition;
+    const char* tilt;
+    const char* name;
+  } const cases[] = {
+      {"tm", 0, 3, "", "tmmsrura.atm"},        {"tm", 1, 0, "2w", "tmdrur2w.atm"},
+      {"hy", 0, 2, "", "h99000_wv29_rura.atm"}, {"HY", 4, 6, "1e", "h99000_wv20_rura.atm"},
+      {"sp", 4, 8, "", "spusmari.atm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AtcorAtmosphereName(c.prefix, c.area, c.condition, c.tilt), c.name);
+  EXPECT_STREQ(AtcorTiltText("2W"), "20 deg West");
+  EXPECT_STREQ(AtcorTiltText("3s"), "30 deg South");
+  EXPECT_STREQ(AtcorTiltText("4x"), "");
+}
+
+TEST(AtcorPanel, HandlersFollowTheSensorTheImageAndTheArea) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(StartWithoutMaps(*dir));
+    TYRNProject* project = TYRNGetCurrentProject();
+    const std::string single = MakeImage(*dir, "single.zyq", 1, {"SensorType=Unknown sensor", "NominalTime_Year=1999",
+                                                                 "NominalTime_Month=7", "NominalTime_Day=12",
+                                                                 "NominalLocation_Latitude=48.5"});
+    const std::string empty = dir->file("empty.zyq");
+    GDBClose(GDBCreate(GDB_FORMAT_NATIVE, empty.c_str(), 4, 4, 0, 1, "BAND"));
+    Install(*dir);
+    Invoke("Atcor", nullptr);
+    ASSERT_EQ(Panels(project).size(), 1u);
+    TYRNAtcorPanel* panel = Panels(project)[0];
+    AtcorParams& p = *panel->GetParams();
+    ASSERT_EQ(p.thermalOn, 1);
+
+    // One channel cannot feed the thermal band; an unknown sensor name
+    // selects the last sensor of a list shorter than ten.
+    Set(panel, "ImageFileCB", single);
+    EXPECT_EQ(p.thermalOn, 0);
+    EXPECT_EQ(p.inputChannels, (std::vector<int32_t>{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(p.inputBandCount, 1);
+    EXPECT_EQ(panel->GetField("SensorOM")->GetSelection(), 1);
+    EXPECT_EQ(Text(panel, "YDateTF"), "1999");
+    EXPECT_EQ(Text(panel, "DDateTF"), "12");
+    EXPECT_EQ(panel->GetField("MonthOM")->GetSelection(), 6);
+    EXPECT_FLOAT_EQ(panel->GetLatitude(), 48.5f);
+    EXPECT_EQ(panel->GetField("BandSetupB")->IsSensitive(), 1);
+
+    // A file without channels is refused.
+    gDialogs.clear();
+    Set(panel, "ImageFileCB", empty);
+    ASSERT_EQ(gDialogs.size(), 1u);
+    EXPECT_NE(gDialogs[0].find("does  not have image data."), std::string::npos) << gDialogs[0];
+    EXPECT_EQ(Text(panel, "ImageFileCB"), "");
+    EXPECT_EQ(panel->GetImageName(), "");
+
+    // The tilting sensor shows its tilts by their names.
+    Choose(panel, "SensorOM", 0);
+    EXPECT_EQ(p.sensorId, 4);
+    EXPECT_EQ(p.bandCount, 4);
+    EXPECT_EQ(p.gains, std::vector<float>(4, 1.0f));
+    EXPECT_EQ(p.noDataFlags.size(), 4u);
+    EXPECT_EQ(Text(panel, "PixSzTF"), "20.000000");
+    ASSERT_EQ(panel->GetField("TiltOM")->IsVisible(), 1);
+    auto* tilts = dynamic_cast<WUXOptionMenu*>(panel->GetField("TiltOM"));
+    ASSERT_NE(tilts, nullptr);
+    std::vector<std::string> items;
+    for (int i = 0; i < 4; ++i) {
+      char* name = tilts->GetOptionItemName(i);
+      items.emplace_back(name ? name : "");
+      std::free(name);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Nadir", "10 deg East", "20 deg West", "30 deg North"}));
+    EXPECT_EQ(panel->GetField("TAtmInfoOM")->IsSensitive(), 0);
+
+    // Maritime leaves only its one condition; Rural afterwards gives the
+    // others back but for its own row.
+    Choose(panel, "AtmInfoOM", 4);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(Sensitive(panel, "AtmInfoOM2", i), i == 3 ? 1 : 0) << i;
+    EXPECT_EQ(panel->GetField("AtmInfoOM2")->GetSelection(), 3);
+    Choose(panel, "AtmInfoOM", 0);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(Sensitive(panel, "AtmInfoOM2", i), i == 0 || i == 7 ? 0 : 1) << i;
+    Choose(panel, "SensorOM", 1);
+    EXPECT_EQ(panel->GetField("TiltOM")->IsVisible(), 0);
+    EXPECT_EQ(Text(panel, "KelvinTF"), "209.472");
+
+    // An empty pixel size is refused before anything divides by it.
+    Set(panel, "ImageFileCB", single);
+    panel->GetField("OKB")->SetSensitive(1);
+    Set(panel, "PixSzTF", "");
+    gDialogs.clear();
+    EXPECT_EQ(panel->Apply(), 0);
+    ASSERT_EQ(gDialogs.size(), 1u);
+    EXPECT_EQ(gDialogs[0], "The Pixel Size must be greater than 0.");
+    programstart::Settle();
+    EXPECT_EQ(MapNamed(project, "ATCOR Map"), nullptr);
     AtcorLib::SetFactory(nullptr);
   });
 }
