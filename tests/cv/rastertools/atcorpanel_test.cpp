@@ -341,7 +341,7 @@ TEST(AtcorPanel, AtmosphereFileAndTiltNames) {
     const char* tilt;
     const char* name;
   } const cases[] = {
-      {"tm", 0, 3, "", "tmmsrura.atm"},        {"tm", 1, 0, "2w", "tmdrur2w.atm"},
+      {"tm", 0, 3, "", "tmmsrura.atm"},         {"tm", 1, 0, "2w", "tmdrur2w.atm"},
       {"hy", 0, 2, "", "h99000_wv29_rura.atm"}, {"HY", 4, 6, "1e", "h99000_wv20_rura.atm"},
       {"sp", 4, 8, "", "spusmari.atm"},
   };
@@ -356,9 +356,9 @@ TEST(AtcorPanel, HandlersFollowTheSensorTheImageAndTheArea) {
     auto* dir = new TempDir();
     ASSERT_TRUE(StartWithoutMaps(*dir));
     TYRNProject* project = TYRNGetCurrentProject();
-    const std::string single = MakeImage(*dir, "single.zyq", 1, {"SensorType=Unknown sensor", "NominalTime_Year=1999",
-                                                                 "NominalTime_Month=7", "NominalTime_Day=12",
-                                                                 "NominalLocation_Latitude=48.5"});
+    const std::string single = MakeImage(*dir, "single.zyq", 1,
+                                         {"SensorType=Unknown sensor", "NominalTime_Year=1999", "NominalTime_Month=7",
+                                          "NominalTime_Day=12", "NominalLocation_Latitude=48.5"});
     const std::string empty = dir->file("empty.zyq");
     GDBClose(GDBCreate(GDB_FORMAT_NATIVE, empty.c_str(), 4, 4, 0, 1, "BAND"));
     Install(*dir);
