@@ -30,6 +30,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/app/mapevents.h"
 #include "cv/app/tkvapp.h"
+#include "cv/classification/cellpainters.h"
 #include "cv/mapmodel/filemanager.h"
 #include "cv/mapmodel/fmentries.h"
 #include "cv/mapmodel/layerviewer.h"
@@ -52,10 +53,13 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
+#include "wux/pixmap.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtcombobox.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtfilecombo.h"
 #include "wux/yxt/yxthelp.h"
+#include "wux/yxt/yxttable.h"
 
 namespace {
 
@@ -561,6 +565,14 @@ void TYRNAtcorPanel::ControlCB(XOMEvent* event) {
     self->OnSensorChanged();
   } else if (!strcmp(name, "AtmInfoOM") || !strcmp(name, "TiltOM")) {
     self->OnAtmosphereChanged();
+  } else if (!strcmp(name, "BandSetupB")) {
+    self->OpenBandSetup();
+  } else if (!strcmp(name, "BandOKB")) {
+    self->ApplyBandSetup();
+  } else if (!strcmp(name, "BandCancelB")) {
+    self->CloseBandSetup();
+  } else if (!strcmp(name, "BandHelpB")) {
+    YXTShowHelp("Vezide_Rozezi|Atm_Corr_Conf|Band_Setup");
   }
 }
 
@@ -805,10 +817,316 @@ void TYRNAtcorPanel::SetConditionItems(bool atmosphereStep) {
   conditions->SetSelection(selected, 0, 0);
 }
 
+// ------------------------------------------------------------ band setup
+
+namespace {
+
+enum BandColumn { kBandColumn, kInputColumn, kOutputColumn, kNoDataColumn, kGainColumn, kBandColumns };
+
+const XOMColor kHeadingBlue(0, 0, 255);
+const XOMColor kMarkBlack(0, 0, 0);
+const char* const kBandHeadings[] = {"@ATC-Sensor:Sensor#", "@ATC-Inputch:Input\nChannel#",
+                                     "@ATC-OutputCorr:Output\nCorrected", "@NoDataValue:No Data Value",
+                                     "@ATC-gainset:Gain Setting"};
+
+// Some band of the sensor lies in its thermal range.
+bool HasThermalBand(const AtcorParams& p) {
+  const int low = p.firstThermalBand > 1 ? p.firstThermalBand : 1;
+  const int high = p.lastThermalBand < p.bandCount ? p.lastThermalBand : p.bandCount;
+  return p.firstThermalBand >= 1 && low <= high;
+}
+
+void BandFetchCB(XOMEvent* event);
+void BandCellCB(XOMEvent* event);
+void BandPressCB(XOMEvent* event);
+
+}  // namespace
+
+int TYRNAtcorPanel::ThermalBand() const {
+  const AtcorParams& p = *params;
+  if (!HasThermalBand(p)) return 0;
+  return p.sensorId == 0 || p.sensorId == 6 ? 6 : p.sensorId == 31 ? 13 : 0;
+}
+
+int TYRNAtcorPanel::BandOfRow(int row) const {
+  const AtcorParams& p = *params;
+  if (row < 0 || (p.sensorId == 31 && row >= 9)) return 0;
+  const int band = HasThermalBand(p) && row + 1 >= ThermalBand() ? row + 2 : row + 1;
+  return band <= p.bandCount ? band : 0;
+}
+
+int TYRNAtcorPanel::HasOutputMark(int thermal, int row) const {
+  const BandGrid& g = grids[thermal ? 1 : 0];
+  return row >= 0 && row < g.rows ? g.marks[static_cast<size_t>(row)] : 0;
+}
+
+std::string TYRNAtcorPanel::GetBandCell(int thermal, int column, int row) const {
+  const BandGrid& g = grids[thermal ? 1 : 0];
+  if (row < 0 || row >= g.rows || column < 0 || column >= kBandColumns) return "";
+  return g.text[static_cast<size_t>(row * kBandColumns + column)];
+}
+
+int TYRNAtcorPanel::IsBandCellEditable(int thermal, int column, int row) const {
+  const BandGrid& g = grids[thermal ? 1 : 0];
+  if (row < 0 || row >= g.rows || column < 0 || column >= kBandColumns) return 0;
+  return g.editable[static_cast<size_t>(row * kBandColumns + column)];
+}
+
+void TYRNAtcorPanel::EditBandCell(int thermal, int column, int row, const char* text) {
+  BandGrid& g = grids[thermal ? 1 : 0];
+  if (row < 0 || row >= g.rows || column < 0 || column >= kBandColumns) return;
+  g.text[static_cast<size_t>(row * kBandColumns + column)] = text ? text : "";
+  OnBandCellChanged(thermal, column, row);
+}
+
+void TYRNAtcorPanel::ShowBandCells(int thermal, int firstColumn, int lastColumn, int firstRow, int lastRow) {
+  YXTTable* table = thermal ? thermalTable : bandTable;
+  const BandGrid& g = grids[thermal ? 1 : 0];
+  if (!table) return;
+  if (firstRow < 0 && !thermal)
+    for (int c = firstColumn > 0 ? firstColumn : 0; c <= lastColumn && c < kBandColumns; ++c)
+      table->SetCellValues(c, -1, wuxText, NLSLookup(kBandHeadings[c]), wuxForeground, &kHeadingBlue, wuxEnd);
+  for (int r = firstRow > 0 ? firstRow : 0; r <= lastRow && r < g.rows; ++r)
+    for (int c = firstColumn > 0 ? firstColumn : 0; c <= lastColumn && c < kBandColumns; ++c) {
+      const size_t k = static_cast<size_t>(r * kBandColumns + c);
+      const bool mark = c == kOutputColumn && g.marks[static_cast<size_t>(r)];
+      table->SetCellValues(c, r, wuxText, g.text[k].c_str(), wuxIsEditable, g.editable[k], wuxForeground, &kMarkBlack,
+                           YXTResCellDrawFunction, mark ? TYRNColorTickCellPainter : nullptr, wuxEnd);
+    }
+}
+
+void TYRNAtcorPanel::OpenBandSetup() {
+  if (bandSetup) {
+    bandSetup->Popup(0, static_cast<const WUXArray*>(nullptr));
+    return;
+  }
+  const AtcorParams& p = *params;
+  const int index = p.sensorIndex;
+  const AtcorSensor none;
+  const AtcorSensor& sensor = index >= 0 && index < static_cast<int>(p.sensors.size()) ? p.sensors[index] : none;
+  const std::string title = Formatted("@ATC-BandW:Band Setup   (Sensor Type: %s)", sensor.name.c_str());
+  bandSetup = new WUXWindow(WUXDisplay::GetDefaultDisplay(), "BandW", wuxTitle, title.c_str(), wuxEnd);
+  bandSetup->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
+  struct Action {
+    const char* name;
+    const char* text;
+    const char* tag;
+  } const actions[] = {
+      {"OKB", "@@OK", "BandOKB"}, {"CancelB", "@@Cancel", "BandCancelB"}, {"HelpB", "@@Help", "BandHelpB"}};
+  for (const Action& a : actions)
+    bandSetup->AddActionButton(a.name, wuxText, a.text, wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                               ControlCB, wuxCallbackTarget, this, wuxCallbackData, const_cast<char*>(a.tag), wuxEnd);
+  auto* info = new WUXLabel(bandSetup, "InfoL", wuxText,
+                            "@ATC-InfoL:Match file input channels numbers with sensor band number\nfor the data being "
+                            "corrected. Blank channels numbers\nwill not be corrected.",
+                            wuxEnd);
+  auto* reflective =
+      new WUXLabel(bandSetup, "RefL", wuxText, "@ATC-RefSensorL:Reflective Sensor(s)", wuxTopAttach, info, wuxEnd);
+  char bands[96];
+  std::snprintf(bands, sizeof bands, " (HAZE:%d RED:%d NIR:%d) ", p.hazeBand, p.redBand, p.nirBand);
+  new WUXLabel(bandSetup, "SensorL", wuxText, bands, wuxTopAttach, info, wuxLeftAttach, reflective, wuxEnd);
+  const bool hasThermal = HasThermalBand(p);
+  int rows = sensor.bandRows > 0 ? sensor.bandRows : p.bandCount;
+  if (hasThermal && (p.sensorId == 0 || p.sensorId == 6)) rows -= 1;
+  if (hasThermal && p.sensorId == 31) rows -= 5;
+  if (rows < 0) rows = 0;
+  const int shown = rows < 14 ? rows : 14;
+  const int width = kBandColumns * 120 + 24;
+  for (int t = 0; t < 2; ++t) {
+    BandGrid& g = grids[t];
+    g.rows = t == 0 ? rows : (hasThermal && ThermalBand() > 0 ? 1 : 0);
+    g.text.assign(static_cast<size_t>(g.rows * kBandColumns), "");
+    g.editable.assign(g.text.size(), 0);
+    g.marks.assign(static_cast<size_t>(g.rows), 0);
+  }
+  bandTable = new YXTTable(bandSetup, "BandLst", wuxXSize, width, wuxYSize, 30 + shown * 20, YXTResColumns,
+                           kBandColumns, YXTResRows, rows, YXTResCellWidth, 120, wuxTopAttach, reflective, wuxEnd);
+  bandTable->ShowHeadings(1, 0);
+  bandTable->SetHeight(-1, 30);
+  thermalTable = nullptr;
+  if (grids[1].rows) {
+    auto* label =
+        new WUXLabel(bandSetup, "TheL", wuxText, "@ATC-TheL:Thermal Sensor for Calculation of Surface Temperature",
+                     wuxTopAttach, bandTable, wuxEnd);
+    thermalTable = new YXTTable(bandSetup, "ThermalLst", wuxXSize, width, wuxYSize, 30, YXTResColumns, kBandColumns,
+                                YXTResRows, 1, YXTResCellWidth, 120, wuxTopAttach, label, wuxEnd);
+    thermalTable->ShowHeadings(0, 0);
+  }
+  for (YXTTable* table : {bandTable, thermalTable}) {
+    if (!table) continue;
+    table->AddCallback(YXTTableDataFetchEvent::Code, BandFetchCB, EvImmediate, this, nullptr);
+    table->AddCallback(YXTCellChangeEvent::Code, BandCellCB, EvImmediate, this, nullptr);
+    if (table->GetPixmap())
+      table->GetPixmap()->AddCallback(WUXButtonPressEvent::Code, BandPressCB, EvImmediate, this, table);
+  }
+  FillBandTables();
+  bandSetup->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+void TYRNAtcorPanel::FillBandTables() {
+  if (!bandSetup) return;
+  AtcorParams& p = *params;
+  FILE* fp = OpenToLook(imageName.c_str());
+  const int channels = ChannelCount(fp);
+  IMPFatalScope quiet(0);
+  auto fill = [&](BandGrid& g, int row, int band, bool thermalRow) {
+    const size_t i = static_cast<size_t>(band - 1);
+    auto cell = [&](int column, const std::string& text, int editable) {
+      const size_t k = static_cast<size_t>(row * kBandColumns + column);
+      g.text[k] = text;
+      g.editable[k] = editable;
+    };
+    cell(kBandColumn, Integer(band), 0);
+    const int input = i < p.inputChannels.size() ? p.inputChannels[i] : 0;
+    const bool valid = input > 0 && input <= channels;
+    cell(kInputColumn, valid ? Integer(input) : "", 1);
+    const int output = i < p.outputNumbers.size() ? p.outputNumbers[i] : 0;
+    g.marks[static_cast<size_t>(row)] = output > 0 && output <= channels ? 1 : 0;
+    cell(kOutputColumn, "", 0);
+    const char* noData = valid ? GDBFetchMetaDataEntry(fp, 2, input, "NO_DATA_VALUE") : nullptr;
+    if (noData && i < p.noDataFlags.size()) {
+      p.noDataFlags[i] = 1;
+      p.noDataValues[i] = static_cast<float>(std::atof(noData));
+      cell(kNoDataColumn, Printf("%f", p.noDataValues[i]), 0);
+    } else {
+      const bool kept = !thermalRow && i < p.noDataFlags.size() && p.noDataFlags[i] == 1;
+      if (!kept && i < p.noDataFlags.size()) p.noDataFlags[i] = 0;
+      cell(kNoDataColumn, kept ? Printf("%f", p.noDataValues[i]) : "", 1);
+    }
+    if (p.gainFlag < 1)
+      cell(kGainColumn, "n/a", 0);
+    else
+      cell(kGainColumn, Printf("%f", i < p.gains.size() ? p.gains[i] : 1.0), 1);
+  };
+  for (int r = 0; r < grids[0].rows; ++r)
+    if (const int band = BandOfRow(r)) fill(grids[0], r, band, false);
+  if (grids[1].rows && ThermalBand() <= p.bandCount) fill(grids[1], 0, ThermalBand(), true);
+  for (YXTTable* table : {bandTable, thermalTable})
+    if (table) table->Draw(0);
+  CloseQuietly(fp);
+}
+
+void TYRNAtcorPanel::ToggleOutputMark(int thermal, int row) {
+  BandGrid& g = grids[thermal ? 1 : 0];
+  if (row < 0 || row >= g.rows) return;
+  int& mark = g.marks[static_cast<size_t>(row)];
+  mark = GetBandCell(thermal, kInputColumn, row).empty() ? 0 : !mark;
+  if (YXTTable* table = thermal ? thermalTable : bandTable) table->Draw(0);
+}
+
+void TYRNAtcorPanel::OnBandCellChanged(int thermal, int column, int row) {
+  BandGrid& g = grids[thermal ? 1 : 0];
+  if (row < 0 || row >= g.rows || !GetBandCell(thermal, column, row).empty()) return;
+  if (!thermal && column != kOutputColumn) return;
+  g.marks[static_cast<size_t>(row)] = 0;
+  if (YXTTable* table = thermal ? thermalTable : bandTable) table->Draw(0);
+}
+
+void TYRNAtcorPanel::ApplyBandSetup() {
+  if (!bandSetup) return;
+  AtcorParams& p = *params;
+  const size_t n = p.bandCount > 0 ? static_cast<size_t>(p.bandCount) : 0;
+  std::fill(p.inputChannels.begin(), p.inputChannels.end(), 0);
+  std::fill(p.outputNumbers.begin(), p.outputNumbers.end(), 0);
+  std::fill(p.noDataFlags.begin(), p.noDataFlags.end(), 0);
+  p.outputBandCount = 0;
+  int inputs = 0, outputs = 0;
+  bool sixMarked = false;
+  auto noData = [&](int thermal, int row, size_t at) {
+    const std::string text = GetBandCell(thermal, kNoDataColumn, row);
+    p.noDataFlags[at] = text.empty() ? 0 : 1;
+    p.noDataValues[at] = text.empty() ? 0.0f : static_cast<float>(std::atof(text.c_str()));
+  };
+  auto gain = [&](int thermal, int row, size_t at) {
+    if (p.gainFlag > 0) p.gains[at] = static_cast<float>(std::atof(GetBandCell(thermal, kGainColumn, row).c_str()));
+  };
+  const bool thermalIds = p.sensorId == 0 || p.sensorId == 6;
+  for (int r = 0; r < grids[0].rows; ++r) {
+    const size_t at = static_cast<size_t>(thermalIds && r >= 5 ? r + 1 : r);
+    // A row past the sensor's bands has nowhere to go.
+    if (at >= n) continue;
+    gain(0, r, at);
+    const std::string input = GetBandCell(0, kInputColumn, r);
+    if (input.empty()) continue;
+    noData(0, r, at);
+    p.inputChannels[at] = std::atoi(input.c_str());
+    ++inputs;
+    if (grids[0].marks[static_cast<size_t>(r)]) {
+      p.outputNumbers[at] = ++outputs;
+      if (at == 6) sixMarked = true;
+    }
+  }
+  p.thermalOn = 0;
+  if (HasThermalBand(p) && grids[1].rows) {
+    const int t = ThermalBand() > 0 ? ThermalBand() : outputs;
+    const size_t at = static_cast<size_t>(t - 1);
+    p.thermalOn = grids[1].marks[0] && t >= 1 && at < n ? 1 : 0;
+    if (p.thermalOn) {
+      const std::string input = GetBandCell(1, kInputColumn, 0);
+      if (input.empty()) {
+        p.thermalOn = 0;
+        p.noDataFlags[at] = 0;
+        p.inputChannels[at] = 0;
+      } else {
+        noData(1, 0, at);
+        p.inputChannels[at] = std::atoi(input.c_str());
+        ++inputs;
+        ++outputs;
+        p.outputNumbers[at] = thermalIds && sixMarked ? outputs - 1 : outputs;
+        gain(1, 0, at);
+      }
+    }
+  }
+  p.outputBandCount = outputs;
+  p.inputBandCount = inputs;
+  CloseBandSetup();
+}
+
+void TYRNAtcorPanel::CloseBandSetup() {
+  if (!bandSetup) return;
+  bandSetup->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (bandSetup->IsShowing()) bandSetup->Popdown();
+  bandSetup->RequestDeferredDelete();
+  bandSetup = nullptr;
+  bandTable = thermalTable = nullptr;
+  for (BandGrid& g : grids) g = BandGrid();
+}
+
+namespace {
+
+int ThermalOf(TYRNAtcorPanel* self, XOMEvObject* table) { return table == self->GetBandTable(1) ? 1 : 0; }
+
+void BandFetchCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNAtcorPanel*>(event->GetTarget());
+  auto* fetch = static_cast<YXTDataFetchEvent*>(event);
+  self->ShowBandCells(ThermalOf(self, event->GetSource()), fetch->firstColumn, fetch->lastColumn, fetch->firstRow,
+                      fetch->lastRow);
+}
+
+void BandCellCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNAtcorPanel*>(event->GetTarget());
+  auto* change = static_cast<XOMRectEvent*>(event);
+  auto* table = dynamic_cast<YXTTable*>(event->GetSource());
+  if (!table) return;
+  const char* text = static_cast<const char*>(table->GetCellValue(change->rect.x, change->rect.y, wuxText));
+  self->EditBandCell(ThermalOf(self, table), change->rect.x, change->rect.y, text);
+}
+
+void BandPressCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNAtcorPanel*>(event->GetTarget());
+  auto* table = static_cast<YXTTable*>(event->GetUserData());
+  int column = -2, row = -2;
+  if (!table || !table->ScreenToCell(event, &column, &row) || column != kOutputColumn || row < 0) return;
+  self->ToggleOutputMark(ThermalOf(self, table), row);
+}
+
+}  // namespace
+
 // ------------------------------------------------------------ cancel, close
 
 void TYRNAtcorPanel::CloseSubWindows() {
-  for (WUXWindow** sub : {&bandSetup, &solarCalculation, &elevationSetup}) {
+  CloseBandSetup();
+  for (WUXWindow** sub : {&solarCalculation, &elevationSetup}) {
     if (!*sub) continue;
     (*sub)->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     if ((*sub)->IsShowing()) (*sub)->Popdown();
@@ -844,7 +1162,12 @@ int TYRNAtcorPanel::Popup() {
 
 void TYRNAtcorPanel::WindowGoneCB(XOMEvent* event) {
   auto* self = static_cast<TYRNAtcorPanel*>(event->GetTarget());
-  if (self && event->GetSource() == self->window) self->window = nullptr;
+  if (!self) return;
+  if (event->GetSource() == self->window) self->window = nullptr;
+  if (event->GetSource() == self->bandSetup) {
+    self->bandSetup = nullptr;
+    self->bandTable = self->thermalTable = nullptr;
+  }
 }
 
 // ------------------------------------------------------------ the OK step

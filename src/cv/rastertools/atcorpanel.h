@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/low/stringlist.h"
 #include "base/render/objects/tyrnobject.h"
@@ -21,6 +22,7 @@ class WUXElement;
 class WUXOptionMenu;
 class WUXWindow;
 class XOMEvent;
+class YXTTable;
 
 class ZYQ_API TYRNAtcorPanel : public TYRNObject {
  public:
@@ -45,6 +47,28 @@ class ZYQ_API TYRNAtcorPanel : public TYRNObject {
   void OnElevationFileChanged();
   void OnSensorChanged();
   void OnAtmosphereChanged();
+
+  // The band setup window: the image's channels matched with the sensor's
+  // bands, their output order, no-data values and gains.
+  void OpenBandSetup();
+  void FillBandTables();
+  void ApplyBandSetup();
+  // A press on the output column of a row (thermal: the thermal table).
+  void ToggleOutputMark(int thermal, int row);
+  void OnBandCellChanged(int thermal, int column, int row);
+  void CloseBandSetup();
+  WUXWindow* GetBandSetupWindow() const { return bandSetup; }
+  YXTTable* GetBandTable(int thermal) const { return thermal ? thermalTable : bandTable; }
+  int HasOutputMark(int thermal, int row) const;
+  // A cell of a table as the user sees it, and a user's edit of it.
+  std::string GetBandCell(int thermal, int column, int row) const;
+  int IsBandCellEditable(int thermal, int column, int row) const;
+  void EditBandCell(int thermal, int column, int row, const char* text);
+  void ShowBandCells(int thermal, int firstColumn, int lastColumn, int firstRow, int lastRow);
+  // The band a row of the band table shows; 0 for a row past the bands.
+  int BandOfRow(int row) const;
+  // The sensor's thermal band number, 0 without one.
+  int ThermalBand() const;
 
   // Meta layer and its slots.
   void CreateMetaLayer();
@@ -102,6 +126,14 @@ class ZYQ_API TYRNAtcorPanel : public TYRNObject {
   std::string imageName;
   float latitude = 0, longitude = 0;
   std::map<std::string, WUXElement*> fields;
+  YXTTable* bandTable = nullptr;
+  YXTTable* thermalTable = nullptr;
+  // What the two tables show, row by row; the tables draw from it.
+  struct BandGrid {
+    int rows = 0;
+    std::vector<std::string> text;
+    std::vector<int> editable, marks;
+  } grids[2];
   int closing = 0;
 };
 

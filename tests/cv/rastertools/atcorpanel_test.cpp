@@ -32,8 +32,10 @@
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/element.h"
+#include "wux/events.h"
 #include "wux/list.h"
 #include "wux/window.h"
+#include "wux/yxt/yxttable.h"
 
 namespace atcorpanel_test {
 
@@ -429,6 +431,93 @@ TEST(AtcorPanel, HandlersFollowTheSensorTheImageAndTheArea) {
     EXPECT_EQ(gDialogs[0], "The Pixel Size must be greater than 0.");
     programstart::Settle();
     EXPECT_EQ(MapNamed(project, "ATCOR Map"), nullptr);
+    AtcorLib::SetFactory(nullptr);
+  });
+}
+
+namespace {
+
+TYRNAtcorPanel* gPanel = nullptr;
+std::string Cell(int thermal, int column, int row) { return gPanel->GetBandCell(thermal, column, row); }
+void SetCell(int thermal, int column, int row, const char* text) { gPanel->EditBandCell(thermal, column, row, text); }
+
+}  // namespace
+
+TEST(AtcorPanel, BandSetupMatchesChannelsWithTheSensorsBands) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(StartWithoutMaps(*dir));
+    TYRNProject* project = TYRNGetCurrentProject();
+    const std::string image = MakeImage(*dir, "seven.zyq", 7);
+    {
+      FILE* fp = GDBOpen(image.c_str(), "r+");
+      ASSERT_EQ(GDBSetMetaDataEntry(fp, 2, 1, "NO_DATA_VALUE", "0"), 0);
+      GDBClose(fp);
+    }
+    Install(*dir);
+    Invoke("Atcor", nullptr);
+    ASSERT_EQ(Panels(project).size(), 1u);
+    TYRNAtcorPanel* panel = Panels(project)[0];
+    AtcorParams& p = *panel->GetParams();
+    Set(panel, "ImageFileCB", image);
+    panel->GetField("BandSetupB")->SetSelection(0, 1, 0);
+    panel->GetField("BandSetupB")->SendEvent(new WUXSelectEvent);
+    ASSERT_NE(panel->GetBandSetupWindow(), nullptr);
+    EXPECT_STREQ(panel->GetBandSetupWindow()->GetText(), "Band Setup   (Sensor Type: Landsat-4/5 TM)");
+    gPanel = panel;
+    YXTTable* bands = panel->GetBandTable(0);
+    ASSERT_NE(bands, nullptr);
+    ASSERT_NE(panel->GetBandTable(1), nullptr);
+    // Band 6 is the thermal one: the band table skips it.
+    ASSERT_EQ(bands->GetRows(), 6);
+    std::vector<std::string> shown;
+    for (int r = 0; r < 6; ++r) shown.push_back(Cell(0, 0, r));
+    EXPECT_EQ(shown, (std::vector<std::string>{"1", "2", "3", "4", "5", "7"}));
+    EXPECT_EQ(Cell(1, 0, 0), "6");
+    EXPECT_EQ(Cell(0, 1, 5), "7");
+    // The image's own no-data value, read-only.
+    EXPECT_EQ(Cell(0, 3, 0), "0.000000");
+    EXPECT_EQ(panel->IsBandCellEditable(0, 3, 0), 0);
+    EXPECT_EQ(p.noDataFlags[0], 1);
+    EXPECT_EQ(Cell(0, 4, 0), "n/a");
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(panel->HasOutputMark(0, r), 1) << r;
+    EXPECT_EQ(panel->HasOutputMark(1, 0), 1);
+
+    // Cancel leaves the set-up as it was.
+    const std::vector<int32_t> inputs = p.inputChannels, outputs = p.outputNumbers;
+    SetCell(0, 1, 0, "");
+    panel->CloseBandSetup();
+    EXPECT_EQ(p.inputChannels, inputs);
+    EXPECT_EQ(p.outputNumbers, outputs);
+
+    // Every band marked: band 7 follows band 5, the thermal band shares its
+    // position.
+    panel->OpenBandSetup();
+    panel->ApplyBandSetup();
+    EXPECT_EQ(panel->GetBandSetupWindow(), nullptr);
+    EXPECT_EQ(p.outputNumbers, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 6}));
+    EXPECT_EQ(p.outputBandCount, 7);
+    EXPECT_EQ(p.inputBandCount, 7);
+    EXPECT_EQ(p.thermalOn, 1);
+    EXPECT_EQ(p.noDataFlags[0], 1);
+
+    // A mark without an input channel counts for nothing; a press on the
+    // output column of such a row cannot mark it.
+    panel->OpenBandSetup();
+    SetCell(0, 1, 1, "");
+    panel->ToggleOutputMark(0, 1);
+    EXPECT_EQ(panel->HasOutputMark(0, 1), 0);
+    panel->ToggleOutputMark(0, 2);
+    EXPECT_EQ(panel->HasOutputMark(0, 2), 0);
+    panel->ToggleOutputMark(0, 2);
+    EXPECT_EQ(panel->HasOutputMark(0, 2), 1);
+    SetCell(1, 1, 0, "");
+    panel->ApplyBandSetup();
+    EXPECT_EQ(p.inputChannels, (std::vector<int32_t>{1, 0, 3, 4, 5, 0, 7}));
+    EXPECT_EQ(p.outputNumbers, (std::vector<int32_t>{1, 0, 2, 3, 4, 0, 5}));
+    EXPECT_EQ(p.outputBandCount, 5);
+    EXPECT_EQ(p.inputBandCount, 5);
+    EXPECT_EQ(p.thermalOn, 0);
     AtcorLib::SetFactory(nullptr);
   });
 }
