@@ -129,6 +129,7 @@ std::string Printf(const char* format, double value) {
   return text;
 }
 std::string Integer(int value) { return std::to_string(value); }
+std::string Text(const WUXElement* e) { return e && e->GetText() ? e->GetText() : ""; }
 
 // Opened only to be looked at: a failure is the panel's to report.
 FILE* OpenToLook(const char* name) {
@@ -565,6 +566,30 @@ void TYRNAtcorPanel::ControlCB(XOMEvent* event) {
     self->OnSensorChanged();
   } else if (!strcmp(name, "AtmInfoOM") || !strcmp(name, "TiltOM")) {
     self->OnAtmosphereChanged();
+  } else if (!strcmp(name, "SetupB")) {
+    self->OpenElevationSetup();
+  } else if (!strcmp(name, "ElevOKB")) {
+    self->ApplyElevationSetup();
+  } else if (!strcmp(name, "ElevCancelB")) {
+    self->CloseSubWindow(self->elevationSetup);
+  } else if (!strcmp(name, "ElevHelpB")) {
+    YXTShowHelp("Vezide_Rozezi|Atm_Corr_Conf|Elev_Setup");
+  } else if (!strcmp(name, "ElevFileCB2")) {
+    self->OnElevationFile2Changed();
+  } else if (strstr(name, "RM") && self->elevationSetup && self->GetSubField(name) == event->GetSource()) {
+    self->OnTerrainModeChanged(name);
+  } else if (strstr(name, "FileCB") && self->elevationSetup && self->GetSubField(name) == event->GetSource()) {
+    self->OnTerrainFileChanged(name);
+  } else if (!strcmp(name, "CalculateB")) {
+    self->OpenSolarCalculation();
+  } else if (!strcmp(name, "SolarCalculateB")) {
+    self->CalculateSolarAngles();
+  } else if (!strcmp(name, "SolarApplyB")) {
+    self->ApplySolarAngles();
+  } else if (!strcmp(name, "SolarCancelB")) {
+    self->CloseSubWindow(self->solarCalculation);
+  } else if (!strcmp(name, "SolarHelpB")) {
+    YXTShowHelp("Vezide_Rozezi|Atm_Corr_Conf|Solar_Calc");
   } else if (!strcmp(name, "BandSetupB")) {
     self->OpenBandSetup();
   } else if (!strcmp(name, "BandOKB")) {
@@ -815,6 +840,378 @@ void TYRNAtcorPanel::SetConditionItems(bool atmosphereStep) {
       break;
   }
   conditions->SetSelection(selected, 0, 0);
+}
+
+// ------------------------------------------------------------ elevation and sun
+
+namespace {
+
+// The terrain layers of the elevation window: group, file combo, channel
+// combo, the "From File" position in the group, and the block's fields.
+struct TerrainRow {
+  const char* area;
+  const char* title;
+  const char* group;
+  const char* file;
+  const char* layer;
+  const char* layerLabel;
+  const char* buttons[3][2];
+  int fromFile;
+  std::string AtcorParams::*name;
+  int32_t AtcorParams::*channel;
+  int32_t AtcorParams::*mode;
+};
+const TerrainRow kTerrainRows[] = {
+    {"SlopeA",
+     "@ATC-SlopeA:Slope",
+     "SlopeRM",
+     "SlopeFileCB",
+     "SlopeLayerCB",
+     "LayerSL",
+     {{"SlpCalcRB", "@@Calculate"}, {"SlpFileRB", "@FromFile:From File"}, {nullptr, nullptr}},
+     1,
+     &AtcorParams::slopeFile,
+     &AtcorParams::slopeChannel,
+     &AtcorParams::slopeMode},
+    {"AspectA",
+     "@ATC-AspectA:Aspect",
+     "AspectRM",
+     "AspectFileCB",
+     "AspectLayerCB",
+     "LayerAL",
+     {{"AspCalcRB", "@@Calculate"}, {"AspFileRB", "@FromFile:From File"}, {nullptr, nullptr}},
+     1,
+     &AtcorParams::aspectFile,
+     &AtcorParams::aspectChannel,
+     &AtcorParams::aspectMode},
+    {"SkyA",
+     "@ATC-SkyA:Sky View",
+     "SkyRM",
+     "SkyFileCB",
+     "SkyLayerCB",
+     "SkyLayerL",
+     {{"SkyNoneRB", "@@None"}, {"SkyCalcRB", "@@Calculate"}, {"SkyFileRB", "@FromFile:From File"}},
+     2,
+     &AtcorParams::skyViewFile,
+     &AtcorParams::skyViewChannel,
+     &AtcorParams::skyViewMode},
+    {"ShadowA",
+     "@ATC-ShadowA:Shadow",
+     "ShadowRM",
+     "ShadowFileCB",
+     "ShadowLayerCB",
+     "ShadowLayerL",
+     {{"ShadowNoneRB", "@@None"}, {"SkyCalcRB", "@@Calculate"}, {"ShadowFileRB", "@FromFile:From File"}},
+     2,
+     &AtcorParams::shadowFile,
+     &AtcorParams::shadowChannel,
+     &AtcorParams::shadowMode},
+};
+
+// The channels of a file in the form every channel list uses.
+HeapList ChannelRows(const char* name) {
+  HeapList rows;
+  FILE* fp = OpenToLook(name);
+  const int channels = ChannelCount(fp);
+  IMPFatalScope quiet(0);
+  static const char* const kTypes[] = {"", "8u", "16s", "16u", "32r"};
+  for (int n = 1; n <= channels; ++n) {
+    const int type = GDBChanType(fp, n);
+    char description[256] = "";
+    GDBChanDescIO(fp, 0, n, description);
+    char row[320];
+    std::snprintf(row, sizeof row, "%4d [%s]: %-50.50s", n, type >= 1 && type <= 4 ? kTypes[type] : "", description);
+    rows.reset(AddStringToList(rows.release(), row));
+  }
+  CloseQuietly(fp);
+  return rows;
+}
+
+// Lists the file's channels in the combo and selects position (from 1).
+void ListChannels(WUXElement* combo, const char* name, int position) {
+  auto* box = dynamic_cast<YXTComboBox*>(combo);
+  if (!box) return;
+  HeapList rows = ChannelRows(name);
+  box->SetList(0, wuxStringList, rows.get(), wuxEnd);
+  int count = 0;
+  for (char** r = rows.get(); r && *r; ++r) ++count;
+  if (count > 0) box->SetSelection(position >= 1 && position <= count ? position - 1 : 0, 0, 0);
+}
+
+}  // namespace
+
+WUXElement* TYRNAtcorPanel::GetSubField(const char* name) const {
+  auto found = subFields.find(name ? name : "");
+  return found == subFields.end() ? nullptr : found->second;
+}
+
+void TYRNAtcorPanel::OpenElevationSetup() {
+  if (elevationSetup) {
+    elevationSetup->Popup(0, static_cast<const WUXArray*>(nullptr));
+    return;
+  }
+  AtcorParams& p = *params;
+  for (auto it = subFields.begin(); it != subFields.end();)
+    it = it->first.rfind("Solar:", 0) == 0 ? std::next(it) : subFields.erase(it);
+  elevationSetup =
+      new WUXWindow(WUXDisplay::GetDefaultDisplay(), "ElevW", wuxTitle, "@ATC-ElevW:Elevation Data Setup", wuxEnd);
+  elevationSetup->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
+  struct Action {
+    const char* name;
+    const char* text;
+    const char* tag;
+  } const actions[] = {
+      {"OKB", "@@OK", "ElevOKB"}, {"CancelB", "@@Cancel", "ElevCancelB"}, {"HelpB", "@@Help", "ElevHelpB"}};
+  for (const Action& a : actions)
+    subFields[a.name] = elevationSetup->AddActionButton(a.name, wuxText, a.text, wuxCallbackCode, WUXSelectEvent::Code,
+                                                        wuxCallbackFunction, ControlCB, wuxCallbackTarget, this,
+                                                        wuxCallbackData, const_cast<char*>(a.tag), wuxEnd);
+  subFields["OKB"]->SetSensitive(0);
+  auto* elevation = new WUXArea(elevationSetup, "ElevationA", wuxTitle, "@@Elevation", wuxEnd);
+  auto* fileL = new WUXLabel(elevation, "FileEL", wuxText, "@@File", wuxEnd);
+  auto* file2 = new YXTFileComboSelector(elevation, "ElevFileCB2", "*.*", YXTResEditable, 1, wuxEnd);
+  auto* layerL = new WUXLabel(elevation, "LayerEL", wuxText, "@LayerL:Layer:", wuxEnd);
+  auto* layer = new YXTComboBox(elevation, "ElevLayerCB", wuxEnd);
+  auto* stepL = new WUXLabel(elevation, "ElevStepL", wuxText, "@ATC-ElevStepL:Elevation Step:", wuxEnd);
+  auto* step = new WUXTextField(elevation, "ElevStepTF", wuxText, Printf("%f", p.elevationStep).c_str(),
+                                wuxWidthInChars, 4, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, fileL, wuxElement, file2, wuxElement, layerL, wuxElement, layer,
+                 wuxElement, stepL, wuxElement, step, wuxEnd);
+  subFields["ElevFileCB2"] = file2;
+  subFields["ElevLayerCB"] = layer;
+  subFields["ElevStepTF"] = step;
+  {
+    HeapList names;
+    TYRNProject* project = dynamic_cast<TYRNProject*>(GetParent());
+    if (!project) project = CurrentProject();
+    if (FMFileManager* manager = project ? project->GetFileManager() : nullptr) {
+      FMFileIterator walk;
+      walk.Start(manager, 6);
+      for (FMGDBFile* entry = walk.First(); entry; entry = walk.Next())
+        if (FILE* fp = entry->GetGDBFile())
+          if (fp2filename(fp)) names.reset(AddStringToList(names.release(), fp2filename(fp)));
+      walk.Destroy();
+    }
+    file2->SetList(0, wuxStringList, names.get(), wuxEnd);
+  }
+  file2->AddCallback(WUXValueChangedEvent::Code, ControlCB, EvImmediate, this, const_cast<char*>("ElevFileCB2"));
+  WUXElement* above = elevation;
+  for (const TerrainRow& row : kTerrainRows) {
+    auto* area = new WUXArea(elevationSetup, row.area, wuxTitle, row.title, wuxTopAttach, above, wuxEnd);
+    auto* group = new WUXRadioManager(area, row.group, wuxEnd);
+    WUXElement* buttons[3] = {};
+    for (int b = 0; b < 3 && row.buttons[b][0]; ++b) {
+      auto* button = new WUXRadioButton(area, row.buttons[b][0], wuxText, row.buttons[b][1], wuxEnd);
+      group->AddRadioButton(button);
+      buttons[b] = button;
+    }
+    group->SetSelection(0, 0, 0);
+    auto* fileCombo = new YXTFileComboSelector(area, row.file, "*.*", YXTResEditable, 1, wuxEnd);
+    auto* label = new WUXLabel(area, row.layerLabel, wuxText, "@LayerL:Layer:", wuxEnd);
+    auto* channels = new YXTComboBox(area, row.layer, wuxEnd);
+    fileCombo->SetSensitive(0);
+    channels->SetSensitive(0);
+    WUXArrangeGrid(WUXOHorizontal, 3, 0, 0, wuxElement, buttons[0], wuxElement, buttons[1], wuxElement,
+                   buttons[2] ? buttons[2] : static_cast<WUXElement*>(label), wuxElement, fileCombo, wuxElement, label,
+                   wuxElement, channels, wuxEnd);
+    subFields[row.group] = group;
+    subFields[row.file] = fileCombo;
+    subFields[row.layer] = channels;
+    group->AddCallback(WUXSelectEvent::Code, ControlCB, EvImmediate, this, const_cast<char*>(row.group));
+    fileCombo->AddCallback(WUXValueChangedEvent::Code, ControlCB, EvImmediate, this, const_cast<char*>(row.file));
+    above = area;
+  }
+  elevationSetup->Popup(0, static_cast<const WUXArray*>(nullptr));
+  const char* named = fields["ElevFileCB"]->GetText();
+  if (named && *named) {
+    file2->SetText(named, 0);
+    subFields["OKB"]->SetSensitive(1);
+    OnElevationFile2Changed();
+  }
+  for (const TerrainRow& row : kTerrainRows) {
+    const int mode = p.*row.mode;
+    if (mode == row.fromFile) {
+      subFields[row.group]->SetSelection(row.fromFile, 0, 0);
+      OnTerrainModeChanged(row.group);
+      if (p.*row.channel) {
+        subFields[row.file]->SetText((p.*row.name).c_str(), 0);
+        ListChannels(subFields[row.layer], (p.*row.name).c_str(), p.*row.channel);
+      }
+    } else if (row.fromFile == 2 && mode == 1) {
+      subFields[row.group]->SetSelection(1, 0, 0);
+    }
+  }
+}
+
+void TYRNAtcorPanel::OnElevationFile2Changed() {
+  WUXElement* file2 = GetSubField("ElevFileCB2");
+  const char* text = file2 ? file2->GetText() : nullptr;
+  if (!text || !*text) {
+    if (WUXElement* ok = GetSubField("OKB")) ok->SetSensitive(0);
+    return;
+  }
+  const std::string name = text;
+  GetSubField("OKB")->SetSensitive(1);
+  int position = fields["ElevLayerCB"]->GetSelection() + 1;
+  const char* panelName = fields["ElevFileCB"]->GetText();
+  if (!panelName || name != panelName) {
+    fields["ElevFileCB"]->SetText(name.c_str(), 1);
+    position = 1;
+  }
+  if (position < 1) position = 1;
+  ListChannels(fields["ElevLayerCB"], name.c_str(), position);
+  ListChannels(GetSubField("ElevLayerCB"), name.c_str(), position);
+}
+
+void TYRNAtcorPanel::OnTerrainFileChanged(const char* combo) {
+  AtcorParams& p = *params;
+  for (const TerrainRow& row : kTerrainRows) {
+    if (strcmp(combo, row.file) != 0) continue;
+    const char* text = GetSubField(row.file)->GetText();
+    const std::string name = text ? text : "";
+    if (!name.empty() || row.name != &AtcorParams::slopeFile) p.*row.name = name;
+    if (!name.empty()) ListChannels(GetSubField(row.layer), name.c_str(), 1);
+  }
+}
+
+void TYRNAtcorPanel::OnTerrainModeChanged(const char* group) {
+  for (const TerrainRow& row : kTerrainRows) {
+    if (strcmp(group, row.group) != 0) continue;
+    const bool fromFile = GetSubField(row.group)->GetSelection() == row.fromFile;
+    for (const char* name : {row.file, row.layer}) {
+      WUXElement* e = GetSubField(name);
+      e->SetSensitive(fromFile ? 1 : 0);
+      if (!fromFile) e->SetText("", 0);
+    }
+    if (!fromFile) static_cast<YXTComboBox*>(GetSubField(row.layer))->SetList(0, wuxStringList, nullptr, wuxEnd);
+  }
+}
+
+void TYRNAtcorPanel::ApplyElevationSetup() {
+  if (!elevationSetup) return;
+  AtcorParams& p = *params;
+  const char* file2 = GetSubField("ElevFileCB2")->GetText();
+  fields["ElevFileCB"]->SetText(file2 ? file2 : "", 0);
+  const char* layer = GetSubField("ElevLayerCB")->GetText();
+  fields["ElevLayerCB"]->SetText(layer ? layer : "", 0);
+  p.elevationChannel = layer ? std::atoi(layer) : 0;
+  for (const TerrainRow& row : kTerrainRows) {
+    const int choice = GetSubField(row.group)->GetSelection();
+    if (choice == row.fromFile) {
+      const char* name = GetSubField(row.file)->GetText();
+      const char* channel = GetSubField(row.layer)->GetText();
+      p.*row.name = name ? name : "";
+      p.*row.channel = channel ? std::atoi(channel) : 0;
+      p.*row.mode = row.fromFile;
+    } else {
+      // Two-choice groups: calculate (0); three-choice: none (0) or calculate (1).
+      p.*row.mode = row.fromFile == 2 ? choice : 0;
+      p.*row.channel = 0;
+    }
+  }
+  const double step = std::atof(GetSubField("ElevStepTF")->GetText() ? GetSubField("ElevStepTF")->GetText() : "");
+  p.elevationStep = step > 0 ? static_cast<float>(step) : 1.0f;
+  CloseSubWindow(elevationSetup);
+}
+
+void TYRNAtcorPanel::OpenSolarCalculation() {
+  if (solarCalculation) {
+    solarCalculation->Popup(0, static_cast<const WUXArray*>(nullptr));
+    return;
+  }
+  solarCalculation =
+      new WUXWindow(WUXDisplay::GetDefaultDisplay(), "SolarW", wuxTitle, "@ATC-SolarW:Solar Calculations", wuxEnd);
+  solarCalculation->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
+  struct Action {
+    const char* name;
+    const char* text;
+    const char* tag;
+  } const actions[] = {{"ApplyB", "@@Apply", "SolarApplyB"},
+                       {"CancelSolarB", "@@Cancel", "SolarCancelB"},
+                       {"HelpB", "@@Help", "SolarHelpB"}};
+  for (const Action& a : actions)
+    subFields[std::string("Solar:") + a.name] = solarCalculation->AddActionButton(
+        a.name, wuxText, a.text, wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction, ControlCB,
+        wuxCallbackTarget, this, wuxCallbackData, const_cast<char*>(a.tag), wuxEnd);
+  auto* input = new WUXArea(solarCalculation, "InSolarA", wuxTitle, "@@Input", wuxEnd);
+  auto keep = [this](const char* name, WUXElement* e) {
+    subFields[std::string("Solar:") + name] = e;
+    return e;
+  };
+  auto number = [&](const char* name, const std::string& text, int width) {
+    return keep(name, new WUXTextField(input, name, wuxText, text.c_str(), wuxWidthInChars, width, wuxEnd));
+  };
+  auto label = [&](WUXParent* parent, const char* name, const char* text) {
+    return keep(name, new WUXLabel(parent, name, wuxText, text, wuxEnd));
+  };
+  WUXElement* dateL = label(input, "DateL", "@ATC-Date1L:Date:    ");
+  WUXElement* month = keep("MonthOM", new WUXOptionMenu(input, "MonthOM", wuxTokenString, kMonthItems, wuxEnd));
+  const int chosen = fields["MonthOM"]->GetSelection();
+  if (chosen >= 0) month->SetSelection(chosen, 0, 0);
+  WUXElement* day = number("DayTF", Text(fields["DDateTF"]), 3);
+  WUXElement* year = number("YearTF", Text(fields["YDateTF"]), 5);
+  WUXElement* timeL = label(input, "TimeL", "@ATC-TimeL:Time:    ");
+  WUXElement* hour = number("HourTF", "12", 3);
+  WUXElement* minute = number("MinuteTF", "00", 3);
+  WUXElement* second = number("SecondTF", "00", 3);
+  WUXElement* gmt = label(input, "GtmL", "@ATC-GtmL:(GMT)");
+  WUXElement* position = label(input, "PositionL", "@ATC-PositionL:Position:");
+  WUXElement* longitudeL = label(input, "LongitudeL", "@@Longitude");
+  WUXElement* latitudeL = label(input, "LatitudeL", "@@Latitude");
+  WUXElement* dummy = label(input, "DummyL", "");
+  WUXElement* lon = number("LongitudeTF", longitude != 0 ? Printf("%f", longitude) : "", 10);
+  WUXElement* lat = number("LatitudeTF", latitude != 0 ? Printf("%f", latitude) : "", 10);
+  WUXElement* decimal = label(input, "DecimL", "@ATC-DecimL:(decimal degrees)");
+  WUXArrangeGrid(WUXOHorizontal, 5, 0, 0, wuxElement, dateL, wuxElement, month, wuxElement, day, wuxElement, year,
+                 wuxElement, dummy, wuxElement, timeL, wuxElement, hour, wuxElement, minute, wuxElement, second,
+                 wuxElement, gmt, wuxElement, position, wuxElement, longitudeL, wuxElement, latitudeL, wuxElement,
+                 decimal, wuxElement, dummy, wuxElement, dummy, wuxElement, lon, wuxElement, lat, wuxEnd);
+  auto* calculate = keep(
+      "CalculateB", new WUXButton(solarCalculation, "CalculateB", wuxText, "@@Calculate", wuxTopAttach, input, wuxEnd));
+  calculate->AddCallback(WUXSelectEvent::Code, ControlCB, EvImmediate, this, const_cast<char*>("SolarCalculateB"));
+  auto* result = new WUXArea(solarCalculation, "ResultA", wuxTopAttach, calculate, wuxEnd);
+  WUXElement* azL = label(result, "SolarAL", "@ATC-SolarAL:Solar Azimuth = ");
+  WUXElement* az = label(result, "AzimuthL", "xxxxxxxxxxxxx");
+  WUXElement* zeL = label(result, "SolarZL", "@ATC-SolarZL:Solar Zenith = ");
+  WUXElement* ze = label(result, "ZenithL", "xxxxxxxxxxxxx");
+  az->SetText("", 0);
+  ze->SetText("", 0);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, azL, wuxElement, az, wuxElement, zeL, wuxElement, ze, wuxEnd);
+  solarCalculation->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+void TYRNAtcorPanel::CalculateSolarAngles() {
+  auto value = [this](const char* name) {
+    WUXElement* e = GetSubField((std::string("Solar:") + name).c_str());
+    return e && e->GetText() ? std::atof(e->GetText()) : 0.0;
+  };
+  WUXElement* month = GetSubField("Solar:MonthOM");
+  if (!month) return;
+  float zenith = 30.0f;
+  double azimuth = 30.0;
+  lib->Sunny(static_cast<int>(value("YearTF")), month->GetSelection() + 1, static_cast<int>(value("DayTF")),
+             static_cast<int>(value("HourTF")), static_cast<int>(value("MinuteTF")),
+             static_cast<float>(value("LatitudeTF")), static_cast<float>(value("LongitudeTF")), &zenith, &azimuth);
+  GetSubField("Solar:ZenithL")->SetText(Printf("%f", zenith).c_str(), 0);
+  GetSubField("Solar:AzimuthL")->SetText(Printf("%f", azimuth).c_str(), 0);
+}
+
+void TYRNAtcorPanel::ApplySolarAngles() {
+  if (!solarCalculation) return;
+  fields["SolZTF"]->SetText(Text(GetSubField("Solar:ZenithL")).c_str(), 0);
+  fields["SolATF"]->SetText(Text(GetSubField("Solar:AzimuthL")).c_str(), 0);
+  CloseSubWindow(solarCalculation);
+}
+
+void TYRNAtcorPanel::CloseSubWindow(WUXWindow*& sub) {
+  if (!sub) return;
+  sub->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (sub->IsShowing()) sub->Popdown();
+  sub->RequestDeferredDelete();
+  const bool solar = sub == solarCalculation;
+  sub = nullptr;
+  for (auto it = subFields.begin(); it != subFields.end();)
+    it = (it->first.rfind("Solar:", 0) == 0) == solar ? subFields.erase(it) : std::next(it);
 }
 
 // ------------------------------------------------------------ band setup
@@ -1126,13 +1523,8 @@ void BandPressCB(XOMEvent* event) {
 
 void TYRNAtcorPanel::CloseSubWindows() {
   CloseBandSetup();
-  for (WUXWindow** sub : {&solarCalculation, &elevationSetup}) {
-    if (!*sub) continue;
-    (*sub)->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-    if ((*sub)->IsShowing()) (*sub)->Popdown();
-    (*sub)->RequestDeferredDelete();
-    *sub = nullptr;
-  }
+  CloseSubWindow(solarCalculation);
+  CloseSubWindow(elevationSetup);
 }
 
 void TYRNAtcorPanel::Cancel() {
@@ -1164,6 +1556,8 @@ void TYRNAtcorPanel::WindowGoneCB(XOMEvent* event) {
   auto* self = static_cast<TYRNAtcorPanel*>(event->GetTarget());
   if (!self) return;
   if (event->GetSource() == self->window) self->window = nullptr;
+  if (event->GetSource() == self->elevationSetup) self->elevationSetup = nullptr;
+  if (event->GetSource() == self->solarCalculation) self->solarCalculation = nullptr;
   if (event->GetSource() == self->bandSetup) {
     self->bandSetup = nullptr;
     self->bandTable = self->thermalTable = nullptr;

@@ -48,6 +48,24 @@ class ZYQ_API TYRNAtcorPanel : public TYRNObject {
   void OnSensorChanged();
   void OnAtmosphereChanged();
 
+  // The elevation data setup window (rugged terrain) and its OK step.
+  void OpenElevationSetup();
+  void ApplyElevationSetup();
+  void OnElevationFile2Changed();
+  void OnTerrainFileChanged(const char* combo);
+  void OnTerrainModeChanged(const char* group);
+  // The solar calculation window: the library's angles of a date, time
+  // and place, copied into the panel by Apply.
+  void OpenSolarCalculation();
+  void CalculateSolarAngles();
+  void ApplySolarAngles();
+  WUXWindow* GetElevationWindow() const { return elevationSetup; }
+  WUXWindow* GetSolarWindow() const { return solarCalculation; }
+  // A control of the elevation window by its element name, of the solar
+  // window by "Solar:" and its name.
+  WUXElement* GetSubField(const char* name) const;
+  void CloseSubWindow(WUXWindow*& sub);
+
   // The band setup window: the image's channels matched with the sensor's
   // bands, their output order, no-data values and gains.
   void OpenBandSetup();
@@ -126,6 +144,7 @@ class ZYQ_API TYRNAtcorPanel : public TYRNObject {
   std::string imageName;
   float latitude = 0, longitude = 0;
   std::map<std::string, WUXElement*> fields;
+  std::map<std::string, WUXElement*> subFields;
   YXTTable* bandTable = nullptr;
   YXTTable* thermalTable = nullptr;
   // What the two tables show, row by row; the tables draw from it.

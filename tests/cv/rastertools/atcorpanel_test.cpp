@@ -128,10 +128,8 @@ void Choose(TYRNAtcorPanel* panel, const char* field, int index) {
   ASSERT_NE(e, nullptr) << field;
   e->SetSelection(index, 1, 0);
 }
-std::string Text(TYRNAtcorPanel* panel, const char* field) {
-  WUXElement* e = panel->GetField(field);
-  return e && e->GetText() ? e->GetText() : "";
-}
+std::string Text(const WUXElement* e) { return e && e->GetText() ? e->GetText() : ""; }
+std::string Text(TYRNAtcorPanel* panel, const char* field) { return Text(panel->GetField(field)); }
 int Sensitive(TYRNAtcorPanel* panel, const char* menu, int item) {
   auto* parent = dynamic_cast<WUXParent*>(panel->GetField(menu));
   auto* entry = parent ? dynamic_cast<WUXElement*>(parent->GetChildren()[item]) : nullptr;
@@ -518,6 +516,79 @@ TEST(AtcorPanel, BandSetupMatchesChannelsWithTheSensorsBands) {
     EXPECT_EQ(p.outputBandCount, 5);
     EXPECT_EQ(p.inputBandCount, 5);
     EXPECT_EQ(p.thermalOn, 0);
+    AtcorLib::SetFactory(nullptr);
+  });
+}
+
+TEST(AtcorPanel, ElevationSetupAndSolarCalculation) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(StartWithoutMaps(*dir));
+    TYRNProject* project = TYRNGetCurrentProject();
+    const std::string dem = MakeImage(*dir, "dem.zyq", 2);
+    const std::string sky = MakeImage(*dir, "sky.zyq", 4);
+    ASSERT_GE(project->GetFileManager()->OpenFile(dem.c_str(), "r"), 0);
+    Invoke("Atcor", nullptr);
+    ASSERT_EQ(Panels(project).size(), 1u);
+    TYRNAtcorPanel* panel = Panels(project)[0];
+    AtcorParams& p = *panel->GetParams();
+
+    // Without the library both angles stay at their start.
+    panel->GetField("CalculateB")->SendEvent(new WUXSelectEvent);
+    ASSERT_NE(panel->GetSolarWindow(), nullptr);
+    EXPECT_STREQ(panel->GetSolarWindow()->GetText(), "Solar Calculations");
+    EXPECT_EQ(Text(panel->GetSubField("Solar:HourTF")), "12");
+    panel->CalculateSolarAngles();
+    EXPECT_EQ(Text(panel->GetSubField("Solar:ZenithL")), "30.000000");
+    EXPECT_EQ(Text(panel->GetSubField("Solar:AzimuthL")), "30.000000");
+    panel->ApplySolarAngles();
+    EXPECT_EQ(panel->GetSolarWindow(), nullptr);
+    EXPECT_EQ(Text(panel, "SolZTF"), "30.000000");
+    EXPECT_EQ(Text(panel, "SolATF"), "30.000000");
+
+    // A sky-view file kept in the set-up shows with its channel chosen.
+    Choose(panel, "ElevRM", 1);
+    EXPECT_EQ(panel->GetField("SetupB")->IsSensitive(), 1);
+    p.skyViewMode = 2;
+    p.skyViewFile = sky;
+    p.skyViewChannel = 3;
+    struct Case {
+      const char* step;
+      float stored;
+    } const cases[] = {{"5", 5.0f}, {"", 1.0f}, {"0", 1.0f}, {"-2", 1.0f}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.step);
+      panel->GetField("SetupB")->SendEvent(new WUXSelectEvent);
+      ASSERT_NE(panel->GetElevationWindow(), nullptr);
+      EXPECT_STREQ(panel->GetElevationWindow()->GetText(), "Elevation Data Setup");
+      EXPECT_EQ(panel->GetSubField("SkyRM")->GetSelection(), 2);
+      EXPECT_EQ(Text(panel->GetSubField("SkyFileCB")), sky);
+      EXPECT_EQ(Text(panel->GetSubField("SkyLayerCB")).substr(0, 4), "   3");
+      panel->GetSubField("ElevFileCB2")->SetText(dem.c_str(), 1);
+      EXPECT_EQ(panel->GetSubField("OKB")->IsSensitive(), 1);
+      EXPECT_EQ(Text(panel, "ElevFileCB"), dem);
+      panel->GetSubField("ElevStepTF")->SetText(c.step, 0);
+      panel->ApplyElevationSetup();
+      EXPECT_EQ(panel->GetElevationWindow(), nullptr);
+      EXPECT_FLOAT_EQ(p.elevationStep, c.stored);
+      EXPECT_EQ(p.skyViewMode, 2);
+      EXPECT_EQ(p.skyViewChannel, 3);
+      EXPECT_EQ(p.elevationChannel, 1);
+    }
+
+    // Shadow "None" after a file empties its combos and keeps the name.
+    p.shadowMode = 2;
+    p.shadowFile = sky;
+    p.shadowChannel = 2;
+    panel->OpenElevationSetup();
+    EXPECT_EQ(Text(panel->GetSubField("ShadowFileCB")), sky);
+    panel->GetSubField("ShadowRM")->SetSelection(0, 1, 0);
+    EXPECT_EQ(Text(panel->GetSubField("ShadowFileCB")), "");
+    EXPECT_EQ(panel->GetSubField("ShadowLayerCB")->IsSensitive(), 0);
+    panel->ApplyElevationSetup();
+    EXPECT_EQ(p.shadowMode, 0);
+    EXPECT_EQ(p.shadowChannel, 0);
+    EXPECT_EQ(p.shadowFile, sky);
     AtcorLib::SetFactory(nullptr);
   });
 }
