@@ -346,38 +346,38 @@ namespace {
 
 TYRNAtcorMaskHooks gMaskHooks{};
 
-// The progress window of a mask run, gone on every way out.
-struct MaskMonitor {
-  MaskMonitor() {
-    WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
-    if (!display) return;
-    window = new WUXMonitor(display, "AtcorMaskM1", wuxText, "@HazeMaskM:Haze/Cloud Mask", wuxEnd);
-    window->Popup(0, static_cast<WUXWindow*>(nullptr));
-  }
-  ~MaskMonitor() {
-    if (!window) return;
-    window->Popdown();
-    window->DestroyNow();
-  }
-  MaskMonitor(const MaskMonitor&) = delete;
-  MaskMonitor& operator=(const MaskMonitor&) = delete;
-  static int Progress(void* data, double fraction) {
-    auto* self = static_cast<MaskMonitor*>(data);
-    return self->window ? WUXMonitorProgress(fraction, "@HazeMaskM:Haze/Cloud Mask", self->window) : 1;
-  }
-  WUXMonitor* window = nullptr;
-};
-
 }  // namespace
 
 void TYRNSetAtcorMaskHooks(const TYRNAtcorMaskHooks* hooks) { gMaskHooks = hooks ? *hooks : TYRNAtcorMaskHooks{}; }
+
+TYRNAtcorProgress::TYRNAtcorProgress(const char* name, const char* shown) : text(shown ? shown : "") {
+  WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+  if (!display) return;
+  window = new WUXMonitor(display, name, wuxText, text.c_str(), wuxEnd);
+  window->Popup(0, static_cast<WUXWindow*>(nullptr));
+}
+
+TYRNAtcorProgress::~TYRNAtcorProgress() {
+  if (!window) return;
+  window->Popdown();
+  window->DestroyNow();
+}
+
+int TYRNAtcorProgress::Say(const char* shown, double fraction) {
+  if (shown) text = shown;
+  return window ? WUXMonitorProgress(fraction, text.c_str(), window) : 1;
+}
+
+int TYRNAtcorProgress::Progress(void* data, double fraction) {
+  return static_cast<TYRNAtcorProgress*>(data)->Say(nullptr, fraction);
+}
 
 void TYRNAtcorMetaLayer::RecomputeMasks() {
   AtcorLib* lib = atcorLib.get();
   if (!lib) return;
   {
-    MaskMonitor monitor;
-    lib->SetIMPProgFunc(MaskMonitor::Progress, &monitor);
+    TYRNAtcorProgress monitor("AtcorMaskM1", "@HazeMaskM:Haze/Cloud Mask");
+    lib->SetIMPProgFunc(TYRNAtcorProgress::Progress, &monitor);
     lib->Masking();
     lib->SetIMPProgFunc(nullptr, nullptr);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "base/low/stringlist.h"
 #include "cv/classification/metalayer.h"
@@ -29,6 +30,25 @@ struct TYRNAtcorMaskHooks {
   XOMEvObject* (*openMaskSavePanel)(TYRNAtcorMetaLayer* meta, int cloud);
 };
 ZYQ_API void TYRNSetAtcorMaskHooks(const TYRNAtcorMaskHooks* hooks);
+
+class WUXMonitor;
+
+// The progress window of a long library step, gone on every way out of
+// its scope; Progress is what the library reports through.
+class ZYQ_API TYRNAtcorProgress {
+ public:
+  TYRNAtcorProgress(const char* name, const char* text);
+  ~TYRNAtcorProgress();
+  TYRNAtcorProgress(const TYRNAtcorProgress&) = delete;
+  TYRNAtcorProgress& operator=(const TYRNAtcorProgress&) = delete;
+  // Shows the text at the fraction; 1 to go on, 0 when the user quit.
+  int Say(const char* text, double fraction);
+  static int Progress(void* data, double fraction);
+
+ private:
+  WUXMonitor* window = nullptr;
+  std::string text;
+};
 
 class ZYQ_API TYRNAtcorMetaLayer : public TYRNMetaLayer {
  public:

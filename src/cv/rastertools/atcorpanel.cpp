@@ -41,6 +41,7 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/rastertools/atcorlib.h"
 #include "cv/rastertools/atcormetalayer.h"
+#include "cv/rastertools/atcorrunpanel.h"
 #include "cv/viewer/metalayertreeitems.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/rastercommands.h"
@@ -1920,6 +1921,7 @@ class TYRNAtcorMetaLayerTI : public TYRNMetaLayerTI {
     // The correction panels work on a correction's meta layer only.
     if (meta->GetMetaLayerType() != kAtcorKind) return;
     if (command == kConfigure) OpenAtmosphericCorrectionPanel(CurrentProject(), meta);
+    if (command == kRun) OpenAtcorRunPanel(meta);
   }
 };
 

@@ -16,6 +16,8 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/environment.h"
 #include "base/low/stringlist.h"
 #include "cv/mapmodel/actionregistry.h"
@@ -27,9 +29,11 @@
 #include "cv/mapmodel/tyrnmap.h"
 #include "cv/rastertools/atcorlib.h"
 #include "cv/rastertools/atcormetalayer.h"
+#include "cv/rastertools/atcorrunpanel.h"
 #include "hazefixinstall.h"
 #include "programstart.h"
 #include "testsupport.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/element.h"
 #include "wux/events.h"
@@ -589,6 +593,89 @@ TEST(AtcorPanel, ElevationSetupAndSolarCalculation) {
     EXPECT_EQ(p.shadowMode, 0);
     EXPECT_EQ(p.shadowChannel, 0);
     EXPECT_EQ(p.shadowFile, sky);
+    AtcorLib::SetFactory(nullptr);
+  });
+}
+
+TEST(AtcorPanel, RunPanelMakesTheCorrectedFileAndItsSlot) {
+  IN_FRESH_PROCESS([] {
+    auto* dir = new TempDir();
+    ASSERT_TRUE(StartWithoutMaps(*dir));
+    TYRNProject* project = TYRNGetCurrentProject();
+    const std::string image = MakeImage(*dir, "scene.zyq", 7);
+    ASSERT_GE(project->GetFileManager()->OpenFile(image.c_str(), "r"), 0);
+    const std::string home = Install(*dir);
+    const std::string cal = CalibrationFile(home);
+    Invoke("Atcor", nullptr);
+    ASSERT_EQ(Panels(project).size(), 1u);
+    TYRNAtcorPanel* panel = Panels(project)[0];
+    Set(panel, "ImageFileCB", image);
+    Set(panel, "CalFileCB", cal);
+    ASSERT_EQ(panel->Apply(), 1);
+    programstart::Settle();
+    TYRNMap* map = MapNamed(project, "ATCOR Map");
+    ASSERT_NE(map, nullptr);
+    TYRNAtcorMetaLayer* meta = MetaIn(map->GetCurrentArea());
+    ASSERT_NE(meta, nullptr);
+    AtcorParams& p = *meta->GetParams();
+    p.thermalOn = 0;
+
+    TYRNATRunPanel* run = OpenAtcorRunPanel(meta);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(OpenAtcorRunPanel(meta), run);
+    EXPECT_EQ(meta->GetPanel(TYRNAtcorMetaLayer::kRunPanel), run);
+    EXPECT_STREQ(run->GetWindow()->GetText(), "Run Atmospheric Correction");
+    for (const char* box : {"TFluxCB", "HFluxCB", "LatentCB", "SensibleCB", "NetRadCB"})
+      EXPECT_EQ(run->GetField(box)->IsSensitive(), 0) << box;
+    EXPECT_EQ(run->GetField("SaviCB")->IsSensitive(), 1);
+    EXPECT_EQ(run->GetField("RunB")->IsSensitive(), 0);
+
+    // An existing output is asked about under its native name, whatever
+    // extension was typed; yes deletes it.
+    for (const char* typed : {"out", "out.tif"}) {
+      SCOPED_TRACE(typed);
+      WriteFile(dir->file("out.zyq"), "old");
+      gDialogs.clear();
+      run->GetField("OutputFileCB")->SetText(dir->file(typed).c_str(), 1);
+      ASSERT_EQ(gDialogs.size(), 1u);
+      EXPECT_EQ(gDialogs[0], "Do you really want to overwrite?");
+      EXPECT_NE(access(dir->file("out.zyq").c_str(), F_OK), 0);
+      EXPECT_EQ(run->GetField("RunB")->IsSensitive(), 1);
+    }
+    // The value-added output cannot be the corrected one.
+    run->GetField("FluxFileCB")->SetText(dir->file("out.zyq").c_str(), 1);
+    EXPECT_EQ(Text(run->GetField("FluxFileCB")), "");
+    // Products without a value-added file are refused.
+    static_cast<WUXCheckBox*>(run->GetField("SaviCB"))->SetPressed(1, 1);
+    gDialogs.clear();
+    EXPECT_EQ(run->Run(), 0);
+    ASSERT_EQ(gDialogs.size(), 1u);
+    EXPECT_EQ(gDialogs[0], "The Value-Added Data Output File Name must be selected.");
+    static_cast<WUXCheckBox*>(run->GetField("SaviCB"))->SetPressed(0, 1);
+
+    const std::string corrected = dir->file("corrected.zyq");
+    run->GetField("OutputFileCB")->SetText(corrected.c_str(), 1);
+    gDialogs.clear();
+    ASSERT_EQ(run->Run(), 1);
+    EXPECT_TRUE(gDialogs.empty());
+    programstart::Settle();
+    EXPECT_EQ(meta->GetPanel(TYRNAtcorMetaLayer::kRunPanel), nullptr);
+    EXPECT_EQ(p.correctedFileName, corrected);
+    EXPECT_EQ(p.correctionType, 1);
+    EXPECT_FLOAT_EQ(p.outputScale, 4.0f);
+    EXPECT_NE(std::string(hazefixinstall::StubCalls()).find("Run:42;"), std::string::npos);
+    EXPECT_EQ(Names(meta->GetChannelNames()), (std::vector<std::string>{"Corrected Image", "RGB Slot"}));
+    ASSERT_NE(meta->FindMapLayer("Corrected Image"), nullptr);
+    EXPECT_STREQ(meta->FindMapLayer("Corrected Image")->GetMetaLayerName(), "ATCOR MetaLayer");
+    FILE* fp = GDBOpen(corrected.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    int width = 0, height = 0, channels = 0;
+    ASSERT_TRUE(GDBSizeInfo(fp, &width, &height, &channels));
+    EXPECT_EQ(width, 12);
+    EXPECT_EQ(height, 10);
+    EXPECT_EQ(channels, 7);
+    EXPECT_EQ(GDBChanType(fp, 1), 1);
+    GDBClose(fp);
     AtcorLib::SetFactory(nullptr);
   });
 }
