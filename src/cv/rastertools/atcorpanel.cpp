@@ -42,6 +42,7 @@
 #include "cv/rastertools/atcorlib.h"
 #include "cv/rastertools/atcormetalayer.h"
 #include "cv/rastertools/atcorrunpanel.h"
+#include "cv/rastertools/atcorsupport.h"
 #include "cv/viewer/metalayertreeitems.h"
 #include "cv/viewer/projectview.h"
 #include "cv/viewer/rastercommands.h"
@@ -63,6 +64,12 @@
 #include "wux/yxt/yxttable.h"
 
 namespace {
+
+using atcorsupport::CloseQuietly;
+using atcorsupport::Lists;
+using atcorsupport::Printf;
+using atcorsupport::RemoveSlotLayer;
+using atcorsupport::Text;
 
 constexpr int kAtcorKind = 4;
 constexpr char kMetaLayerName[] = "ATCOR MetaLayer";
@@ -124,26 +131,13 @@ std::vector<std::string> Tokens(const std::string& text) {
   return tokens;
 }
 
-std::string Printf(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 std::string Integer(int value) { return std::to_string(value); }
-std::string Text(const WUXElement* e) { return e && e->GetText() ? e->GetText() : ""; }
 
 // Opened only to be looked at: a failure is the panel's to report.
 FILE* OpenToLook(const char* name) {
   if (!name || !*name) return nullptr;
   IMPFatalScope quiet(0);
   return GDBOpen(name, "r");
-}
-
-void CloseQuietly(FILE*& fp) {
-  if (!fp) return;
-  IMPFatalScope quiet(0);
-  GDBClose(fp);
-  fp = nullptr;
 }
 
 int ChannelCount(FILE* fp) {
@@ -1868,12 +1862,6 @@ enum AtcorCommand {
   kAdvanced,
   kRun
 };
-
-bool Lists(StringList names, const char* slot) {
-  for (char** n = names; n && *n; ++n)
-    if (!strcmp(*n, slot)) return true;
-  return false;
-}
 
 // The row of a correction's meta layer: its pop-up reaches the correction
 // panels.

@@ -28,6 +28,7 @@
 #include "cv/rastertools/atcorlib.h"
 #include "cv/rastertools/atcormetalayer.h"
 #include "cv/rastertools/atcorpanel.h"
+#include "cv/rastertools/atcorsupport.h"
 #include "gearkit/compat.h"
 #include "wux/button.h"
 #include "wux/display.h"
@@ -39,6 +40,12 @@
 #include "wux/yxt/yxtresources.h"
 
 namespace {
+
+using atcorsupport::CloseQuietly;
+using atcorsupport::Lists;
+using atcorsupport::Printf;
+using atcorsupport::RemoveSlotLayer;
+using atcorsupport::Text;
 
 struct Product {
   const char* box;
@@ -59,39 +66,11 @@ const Product kProducts[] = {
     {"NetRadCB", "@ATC-NetRadCB:Net Radiation", &AtcorParams::wantNetRadiation, true},
 };
 
-std::string Text(const WUXElement* e) { return e && e->GetText() ? e->GetText() : ""; }
-
 // The name an output is checked under: its extension made "zyq".
 std::string NativeName(const std::string& name) {
   if (name.empty()) return name;
   HeapText changed(IMPSetExtension(name.c_str(), "zyq"));
   return changed ? changed.get() : name;
-}
-
-std::string Printf(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-void RemoveSlotLayer(TYRNAtcorMetaLayer* meta, const char* slot) {
-  if (TYRNMapLayer* layer = meta ? meta->FindMapLayer(slot) : nullptr) {
-    layer->ChangeParent(nullptr);
-    layer->DestroyNow();
-  }
-}
-
-void CloseQuietly(FILE*& fp) {
-  if (!fp) return;
-  IMPFatalScope quiet(0);
-  GDBClose(fp);
-  fp = nullptr;
-}
-
-bool Lists(StringList names, const char* slot) {
-  for (char** n = names; n && *n; ++n)
-    if (!strcmp(*n, slot)) return true;
-  return false;
 }
 
 }  // namespace
